@@ -1,0 +1,61 @@
+# Helpers shared by every subsystem folder.
+
+# tav_library(<name> [DEPS <targets>...] [QT])
+# One static library from every .cpp below the calling folder.
+function(tav_library name)
+  cmake_parse_arguments(A "" "" "DEPS" ${ARGN})
+  file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  if(srcs)
+    add_library(${name} STATIC ${srcs})
+    target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
+    target_link_libraries(${name} PUBLIC ${A_DEPS})
+  else()
+    add_library(${name} INTERFACE)
+    target_include_directories(${name} INTERFACE ${PROJECT_SOURCE_DIR})
+    target_link_libraries(${name} INTERFACE ${A_DEPS})
+  endif()
+endfunction()
+
+# tav_tests(<name> DEPS <targets>...)
+# One GoogleTest executable <name>_tests from every .cpp in the calling folder.
+# Tests find their fixtures through TAV_TEST_DATA (the folder's data/ directory)
+# and may write into TAV_TEST_TMP (a scratch folder in the build tree).
+function(tav_tests name)
+  cmake_parse_arguments(A "" "" "DEPS" ${ARGN})
+  find_package(GTest REQUIRED)
+  include(GoogleTest)
+  file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  add_executable(${name}_tests ${srcs})
+  target_link_libraries(${name}_tests PRIVATE ${A_DEPS} GTest::gtest GTest::gtest_main GTest::gmock)
+  set(tmp ${CMAKE_CURRENT_BINARY_DIR}/tmp)
+  file(MAKE_DIRECTORY ${tmp})
+  target_compile_definitions(${name}_tests PRIVATE
+    TAV_TEST_DATA="${CMAKE_CURRENT_SOURCE_DIR}/data"
+    TAV_TEST_TMP="${tmp}")
+  gtest_discover_tests(${name}_tests
+    WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
+    DISCOVERY_TIMEOUT 120
+    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;XDG_CONFIG_HOME=${tmp}/config")
+endfunction()
+
+# tav_fuzz(<name> SOURCE <file> DEPS <targets>... [SECONDS n])
+# A libFuzzer target, built only with clang and the sanitizers, and run by
+# CTest for a bounded time.
+function(tav_fuzz name)
+  cmake_parse_arguments(A "" "SOURCE;SECONDS" "DEPS" ${ARGN})
+  if(NOT TAV_SANITIZE OR NOT CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+    return()
+  endif()
+  if(NOT A_SECONDS)
+    set(A_SECONDS 20)
+  endif()
+  add_executable(${name} ${A_SOURCE})
+  target_compile_options(${name} PRIVATE -fsanitize=fuzzer)
+  target_link_options(${name} PRIVATE -fsanitize=fuzzer)
+  target_link_libraries(${name} PRIVATE ${A_DEPS})
+  set(corpus ${CMAKE_CURRENT_BINARY_DIR}/${name}-corpus)
+  file(MAKE_DIRECTORY ${corpus})
+  add_test(NAME ${name}
+           COMMAND ${name} -max_total_time=${A_SECONDS} -rss_limit_mb=4096 ${corpus}
+           WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+endfunction()

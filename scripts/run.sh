@@ -1,0 +1,10 @@
+#!/usr/bin/env bash
+# Installs what is missing, makes a plain Release build (no tests) and runs
+# the demonstration of what the system does so far.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bash scripts/install-deps.sh
+build=${TAV_RUN_BUILD:-build/release}
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DTAV_TESTS=OFF -DTAV_BENCH=ON
+cmake --build "$build" -j "${TAV_JOBS:-$(nproc)}"
+exec "$build/apps/tavdemo" "$@"
