@@ -83,7 +83,11 @@ void qLastFiles::buildRecentMenu(qMenu& menu, int firstId, const char* path) {
         for (int id = firstId; menu.hasItem(id); ++id) menu.deleteItem(id);
     }
     for (int32_t i = 0; !at(i).empty(); ++i) {
-        menu.appendItem(firstId + i, "&" + std::to_string(i + 1) + " " + at(i));
+        std::string text = "&";
+        text += std::to_string(i + 1);
+        text += ' ';
+        text += at(i);
+        menu.appendItem(firstId + i, text);
     }
 }
 

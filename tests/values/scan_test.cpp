@@ -105,7 +105,9 @@ TEST(ScanToDigit, DropsSignsAndPoints) {
     for (const Case& c : cases) {
         std::istringstream in(c.text);
         EXPECT_EQ(scanToDigit(in), c.found) << c.text;
-        if (c.found) EXPECT_EQ(in.peek(), c.digit) << c.text;
+        if (c.found) {
+            EXPECT_EQ(in.peek(), c.digit) << c.text;
+        }
     }
 }
 
