@@ -1,7 +1,8 @@
 // Message boxes. Each object shows a modal box in its constructor, through
 // the user-interface service, and keeps the button the user pressed. The
 // caption is the caller's (most often the product word "Tavoret"); a null
-// owner means the application's main frame.
+// owner means the application's main frame. Every kind can also hand the
+// pressed button to a result word of the caller's.
 //
 // Range warnings: the standard text a dialog shows when a number field lies
 // outside its bounds.
@@ -28,6 +29,11 @@ public:
 
     // Shows the box with the caller's style and stores the answer.
     qMessage(qMessageText text, qMessageText caption, uint32_t style, qWindow* owner = nullptr);
+    // The same, also storing the pressed button in `answer`.
+    qMessage(int32_t& answer, qMessageText text, qMessageText caption, uint32_t style, qWindow* owner = nullptr)
+        : qMessage(text, caption, style, owner) {
+        answer = result;
+    }
     // A message not yet shown (result 0), for the range warnings to answer in.
     qMessage() = default;
 
@@ -43,6 +49,8 @@ public:
     static constexpr uint32_t style = qMB_ICONINFORMATION | qMB_OK;  // 0x40
     qIMessage(qMessageText text, qMessageText caption, qWindow* owner = nullptr)
         : qMessage(text, caption, style, owner) {}
+    qIMessage(int32_t& answer, qMessageText text, qMessageText caption, qWindow* owner = nullptr)
+        : qMessage(answer, text, caption, style, owner) {}
 };
 
 // Exclamation icon, OK.
@@ -51,6 +59,8 @@ public:
     static constexpr uint32_t style = qMB_ICONEXCLAMATION | qMB_OK;  // 0x30
     qEMessage(qMessageText text, qMessageText caption, qWindow* owner = nullptr)
         : qMessage(text, caption, style, owner) {}
+    qEMessage(int32_t& answer, qMessageText text, qMessageText caption, qWindow* owner = nullptr)
+        : qMessage(answer, text, caption, style, owner) {}
 };
 
 // Stop icon, OK.
@@ -59,6 +69,8 @@ public:
     static constexpr uint32_t style = qMB_ICONSTOP | qMB_OK;  // 0x10
     qHMessage(qMessageText text, qMessageText caption, qWindow* owner = nullptr)
         : qMessage(text, caption, style, owner) {}
+    qHMessage(int32_t& answer, qMessageText text, qMessageText caption, qWindow* owner = nullptr)
+        : qMessage(answer, text, caption, style, owner) {}
 };
 
 // Question icon, Yes and No.
@@ -67,6 +79,8 @@ public:
     static constexpr uint32_t style = qMB_ICONQUESTION | qMB_YESNO;  // 0x24
     qYNMessage(qMessageText text, qMessageText caption, qWindow* owner = nullptr)
         : qMessage(text, caption, style, owner) {}
+    qYNMessage(int32_t& answer, qMessageText text, qMessageText caption, qWindow* owner = nullptr)
+        : qMessage(answer, text, caption, style, owner) {}
 };
 
 // Question icon, Yes, No and Cancel.
@@ -75,6 +89,8 @@ public:
     static constexpr uint32_t style = qMB_ICONQUESTION | qMB_YESNOCANCEL;  // 0x23
     qYNCMessage(qMessageText text, qMessageText caption, qWindow* owner = nullptr)
         : qMessage(text, caption, style, owner) {}
+    qYNCMessage(int32_t& answer, qMessageText text, qMessageText caption, qWindow* owner = nullptr)
+        : qMessage(answer, text, caption, style, owner) {}
 };
 
 // Question icon, OK and Cancel.
@@ -83,6 +99,8 @@ public:
     static constexpr uint32_t style = qMB_ICONQUESTION | qMB_OKCANCEL;  // 0x21
     qOKCMessage(qMessageText text, qMessageText caption, qWindow* owner = nullptr)
         : qMessage(text, caption, style, owner) {}
+    qOKCMessage(int32_t& answer, qMessageText text, qMessageText caption, qWindow* owner = nullptr)
+        : qMessage(answer, text, caption, style, owner) {}
 };
 
 // Stop icon, Retry and Cancel: a program, document or input file could not
@@ -92,6 +110,8 @@ public:
     static constexpr uint32_t style = qMB_ICONSTOP | qMB_RETRYCANCEL;  // 0x15
     qRCMessage(qMessageText text, qMessageText caption, qWindow* owner = nullptr)
         : qMessage(text, caption, style, owner) {}
+    qRCMessage(int32_t& answer, qMessageText text, qMessageText caption, qWindow* owner = nullptr)
+        : qMessage(answer, text, caption, style, owner) {}
 };
 
 // "<name> is out of range!\nShould be inside [low..high]"; the name is

@@ -100,3 +100,22 @@ TEST_F(Messages, RangeWarnings) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(MessagesResultWord, AnswerGoesToTheCallersWord) {
+    qHeadlessUI ui(nullptr);
+    qUIScope scope(ui);
+    ui.answerButton(qIDYES);
+    ui.answerButton(qIDCANCEL);
+    int32_t answer = 0;
+    qYNMessage(answer, "Interrupt Process?", "Tavoret", nullptr);
+    EXPECT_EQ(answer, qIDYES);
+    qOKCMessage(answer, "Proceed?", "Tavoret");
+    EXPECT_EQ(answer, qIDCANCEL);
+    qIMessage(answer, "Not a module text", "Tavoret");
+    EXPECT_EQ(answer, qIDOK);
+    EXPECT_EQ(ui.requests().back().style, 0x40u);
+}
+
+}  // namespace
