@@ -168,6 +168,23 @@ int qTextStream::splitRest(int line, int column) {
     return 1;
 }
 
+void qTextStream::logInsertion(qEditLine& rec, int line, int column, int oldLength, int count, bool typed) {
+    int n = count;
+    if (trimBlanks && column >= oldLength) n -= rec.trimTrailingBlanks();
+    if (column <= oldLength) {
+        if (n > 0) logOp(qOpInsertChars, line, column, n);
+        return;
+    }
+    // Past the end the blanks that filled the gap belong to the insertion, so
+    // that undo takes them away too (a store that keeps trailing blanks would
+    // otherwise be left with them).
+    n += column - oldLength;
+    if (n <= 0) return;
+    logOp(qOpInsertChars, line, oldLength, n);
+    // Typing goes on after the typed character, not after the gap.
+    if (typed && ops && ops->isRecording()) ops->lastColumn = column;
+}
+
 int qTextStream::insertChars(int line, int column, const char* text, int count) {
     if (!text || !*text || count < 1) return 0;
     if (count == 1) return insertChar(line, column, text[0]);
@@ -194,11 +211,7 @@ int qTextStream::insertChars(int line, int column, const char* text, int count) 
     }
     const int oldLength = rec->length;
     int r = setStatus(rec->insertChars(column, text, count, newlineEndsLine != 0));
-    if (r) {
-        int n = count;
-        if (trimBlanks && column >= oldLength) n -= rec->trimTrailingBlanks();
-        if (n > 0) logOp(qOpInsertChars, line, column, n);
-    }
+    if (r) logInsertion(*rec, line, column, oldLength, count, false);
     return r;
 }
 
@@ -223,11 +236,7 @@ int qTextStream::insertChar(int line, int column, char ch) {
     }
     const int oldLength = rec->length;
     int r = setStatus(rec->insertChar(column, ch, newlineEndsLine != 0));
-    if (r) {
-        int n = 1;
-        if (trimBlanks && column >= oldLength) n -= rec->trimTrailingBlanks();
-        if (n > 0) logOp(qOpInsertChars, line, column, n);
-    }
+    if (r) logInsertion(*rec, line, column, oldLength, 1, true);
     return r;
 }
 

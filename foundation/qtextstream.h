@@ -117,6 +117,7 @@ protected:
     int saveChars(const qEditLine& record, int column, int count);
     int logOp(int code, int line, int column, int count);
     int effectiveMaxLineLength() const;
+    void logInsertion(qEditLine& record, int line, int column, int oldLength, int count, bool typed);
 
 private:
     // Replay steps.
