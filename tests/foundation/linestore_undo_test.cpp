@@ -490,3 +490,54 @@ TEST(UndoRedo, KeystrokesDoNotAllocateEachTime) {
     EXPECT_LE(qMemAllocationCount() - before, 400u / 4 + 4);
     EXPECT_EQ(s.ops->log->size(), 5);
 }
+
+// ---------------------------------------------------------------- failures
+
+TEST(UndoRedo, FailedSaveSkipsTheLoggingNotTheChange) {
+    qTextStream s(false, true);
+    fill(s, {"abcdef"});
+    {
+        qMemFailureScope fail(0, -1);
+        EXPECT_TRUE(s.deleteChars(0, 1, 3));
+    }
+    EXPECT_EQ(linesOf(s), Lines({"aef"}));
+    EXPECT_EQ(s.canUndo(), 0);
+    EXPECT_TRUE(s.ops->undoStore->empty());
+}
+
+TEST(UndoRedo, LineThatCannotComeBackIsReported) {
+    HookedStream s(false, true);
+    Lines start;
+    for (int i = 0; i < 256; ++i) start.push_back("l" + std::to_string(i));
+    fill(s, start);
+    s.insertLine(256, "z", 1);  // a second block
+    s.deleteLine(0);            // merges back into one full block
+    s.closeGroup();
+    {
+        qMemFailureScope fail(0, -1);
+        s.undo();  // putting line 0 back needs a new block
+    }
+    EXPECT_EQ(s.noMemory, 1);
+    EXPECT_EQ(s.lineCount(), 256);
+    EXPECT_TRUE(s.ops->undoStore->empty());  // the lost line's record was let go
+    EXPECT_EQ(s.canUndo(), 0);
+}
+
+TEST(UndoRedo, ClearEmptiesLogAndStores) {
+    qTextStream s(true, true);
+    fill(s, {"abc"});
+    s.deleteChars(0, 0, 2);
+    s.closeGroup();
+    s.insertChar(0, 0, 'x');
+    s.clear();
+    EXPECT_EQ(s.lineCount(), 0);
+    EXPECT_EQ(s.canUndo(), 0);
+    EXPECT_EQ(s.canRedo(), 0);
+    EXPECT_TRUE(s.ops->undoStore->empty());
+    s.undo();
+    s.redo();
+    EXPECT_EQ(s.lineCount(), 0);
+    // A new first keystroke does not merge with anything from before.
+    s.insertChar(0, 0, 'y');
+    EXPECT_EQ(logOf(s), (std::vector<Op>{{3, 0, 0, 1}, {2, 0, 0, 1}}));
+}
