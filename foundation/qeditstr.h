@@ -29,7 +29,7 @@ enum qEditResult : int {
     qEditFileError = -1,  // a file transfer failed
 };
 
-// Owner-defined information carried by a line (a paragraph's specification,
+// Owner-defined information carried by a line (a paragraph's layout settings,
 // for instance). The line record owns it and destroys it with the line.
 class qLineInfo {
 public:

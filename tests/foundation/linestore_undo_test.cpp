@@ -541,3 +541,32 @@ TEST(UndoRedo, ClearEmptiesLogAndStores) {
     s.insertChar(0, 0, 'y');
     EXPECT_EQ(logOf(s), (std::vector<Op>{{3, 0, 0, 1}, {2, 0, 0, 1}}));
 }
+
+// Allocation failures at random points of editing and replay: the store
+// reports them and stays sound (the sanitizers watch for the rest).
+TEST(UndoRedo, RandomAllocationFailuresStaySound) {
+    for (unsigned seed = 300; seed < 330; ++seed) {
+        std::mt19937 rng(seed);
+        HookedStream s(seed % 2 == 0, true);
+        fill(s, {"alpha beta", "", "gamma"});
+        for (int group = 0; group < 40; ++group) {
+            if (rng() % 3 == 0) qMemInjectFailure(long(rng() % 4), 1 + long(rng() % 3));
+            for (int k = 0, n = 1 + int(rng() % 3); k < n; ++k) randomEdit(s, rng, true);
+            qMemClearFailure();
+            s.closeGroup();
+        }
+        for (int k = 0; k < 100; ++k) {
+            if (rng() % 4 == 0) qMemInjectFailure(long(rng() % 4), 1);
+            if (rng() % 2) s.undo();
+            else s.redo();
+            qMemClearFailure();
+        }
+        // Every line is still reachable and within the limit.
+        for (int i = 0; i < s.lineCount(); ++i) {
+            ASSERT_NE(s.lineAt(i), nullptr);
+            ASSERT_LE(s.lineLength(i), qMaxLineLength);
+        }
+        while (s.canUndo()) s.undo();
+        while (s.canRedo()) s.redo();
+    }
+}
