@@ -533,16 +533,46 @@ int nextToken(qParser& p)
     return token;
 }
 
+namespace {
+
+// The keyword table's rows grouped by first letter, each group in table
+// order, so that a word is compared only with the rows it could match and
+// the first matching row of the table still wins.
+struct KeywordIndex {
+    static constexpr int buckets = 27;  // A..Z and '_'
+    short rows[buckets][32];
+    short count[buckets] = {};
+
+    static int bucketOf(char c) { return c == '_' ? 26 : (c >= 'A' && c <= 'Z') ? c - 'A' : -1; }
+
+    KeywordIndex()
+    {
+        for (short i = 0; keywordTable[i].token; ++i) {
+            int b = bucketOf(keywordTable[i].word[0]);
+            if (b >= 0 && count[b] < 32)
+                rows[b][count[b]++] = i;
+        }
+    }
+};
+
+}  // namespace
+
 int lookupKeyword(const char* word)
 {
+    static const KeywordIndex index;
     char upper[keywordLength + 1];
     int n = 0;
     for (; n < keywordLength && word[n]; ++n)
         upper[n] = static_cast<char>(std::toupper(static_cast<unsigned char>(word[n])));
     upper[n] = '\0';
-    for (const qKeyword* k = keywordTable; k->token; ++k)
-        if (std::strcmp(k->word, upper) == 0)
-            return k->token;
+    int b = KeywordIndex::bucketOf(upper[0]);
+    if (b < 0)
+        return TOK_NAME;
+    for (int k = 0; k < index.count[b]; ++k) {
+        const qKeyword& row = keywordTable[index.rows[b][k]];
+        if (std::strcmp(row.word, upper) == 0)
+            return row.token;
+    }
     return TOK_NAME;
 }
 

@@ -144,6 +144,13 @@ TEST(ParseDriver, ErrorsCloseTogetherAreReportedOnce)
                                                         "Main - Error (line 1): Unexpected '2'"}));
 }
 
+TEST(ParseDriver, ErrorsInContinuedStatementsShowTheFirstLine)
+{
+    ParseRun r = parse("a = 1\nx = 1 + \\\n  2 * \\\n  ) + 4\ny = 2 +\n");
+    EXPECT_EQ(r.messages, (std::vector<std::string>{"Main - Error (line 2): Unexpected ')'",
+                                                    "Main - Error (line 5): Incomplete instruction"}));
+}
+
 TEST(ParseDriver, EndOfModuleDuringRecoveryAbandonsTheParse)
 {
     ParseRun r = parse("x = (\n");
