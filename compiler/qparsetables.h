@@ -31,6 +31,11 @@ extern const int nonterminalCount;
 // conflicts are settled in favour of the shift).
 extern const int shiftReduceConflicts;
 extern const int reduceReduceConflicts;
+// One entry per shift/reduce conflict: the state, the token it shifts and
+// the rule it would otherwise have reduced.
+extern const short conflictState[];
+extern const short conflictToken[];
+extern const short conflictRule[];
 
 constexpr int noShifts = -1000;
 constexpr int errorToken = 256;

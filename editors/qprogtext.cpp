@@ -19,7 +19,10 @@ qProgText::qProgText(int maxLength, bool plainText) : qTextStream(true, true), p
     if (maxLength > 0)
         maxLineLength = maxLength < qMaxLineLength ? maxLength : qMaxLineLength;
     rewindSource();
+    // A new text is one empty line; making it is no edit to undo.
+    suspendRecording();
     insertLine(0, "", 0);
+    resumeRecording();
 }
 
 const char* qProgText::lineText(int line, int& length)

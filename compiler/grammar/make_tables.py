@@ -109,10 +109,12 @@ def main():
     # Conflicts as Bison left them: a disabled reduction loses either to a
     # shift (shift/reduce) or to another reduction (reduce/reduce).
     sr = rr = 0
-    for st in states.values():
-        for tok, _rule in st["disabled"]:
+    sr_list = []  # (bison state, token, rule) of each shift/reduce conflict
+    for n, st in states.items():
+        for tok, rule in st["disabled"]:
             if tok in st["shifts"]:
                 sr += 1
+                sr_list.append((n, tok, rule))
             else:
                 rr += 1
 
@@ -153,6 +155,8 @@ def main():
             state_symbol[x] = -a
     if any(v is None for v in state_symbol):
         die("unreachable state")
+
+    sr_list = [(renumber[n], tok, rule) for n, tok, rule in sorted(sr_list)]
 
     # Default reductions and exception blocks.
     default_action = [0] * state_count
@@ -281,6 +285,10 @@ def main():
         arr("ruleLength", [n for _, n in rules]),
         arr("stateSymbol", state_symbol),
         arr("defaultAction", default_action),
+        "// Shift/reduce conflicts settled for the shift: state, token, rule not reduced.",
+        arr("conflictState", [c[0] for c in sr_list] or [0]),
+        arr("conflictToken", [c[1] for c in sr_list] or [0]),
+        arr("conflictRule", [c[2] for c in sr_list] or [0]),
         "",
         "const int exceptionTableSize = %d;" % len(flat_exc),
         "const int actionTableSize = %d;" % size,

@@ -69,6 +69,25 @@ TEST(ParseTables, AutomatonHasTheGrammarsShape)
     EXPECT_EQ(exceptionTableSize, 1231);
 }
 
+TEST(ParseTables, TheTenConflictsShiftAsIntended)
+{
+    // After a CASE test or ELSE mark a line end opens the block body (4); the
+    // dangling ELSE of IF and WHERE (2); the error token after ',' in an
+    // argument list (1); the ';' after a DLL alias (3).
+    std::multiset<std::pair<int, int>> got;
+    for (int i = 0; i < shiftReduceConflicts; ++i) {
+        int s = conflictState[i], t = conflictToken[i];
+        got.insert({t, conflictRule[i]});
+        // The state shifts the token: the shift won.
+        int n = shiftBase[s] + t;
+        ASSERT_TRUE(shiftBase[s] > noShifts && n >= 0 && n < actionTableSize) << s;
+        EXPECT_EQ(stateSymbol[actionTable[n]], t) << s;
+    }
+    std::multiset<std::pair<int, int>> want = {
+        {10, 68}, {10, 68}, {10, 68}, {10, 68}, {271, 88}, {271, 98}, {256, 424}, {';', 701}, {';', 701}, {';', 701}};
+    EXPECT_EQ(got, want);
+}
+
 TEST(ParseTables, TiesGoToRule395AndRule726)
 {
     int plainTargetTies = 0, returnTypeTies = 0;

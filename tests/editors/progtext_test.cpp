@@ -165,6 +165,18 @@ TEST(ProgTextSource, FeedsTheCompiler)
     EXPECT_EQ(tokens, want);
 }
 
+TEST(ProgText, StartsAsOneEmptyLineWithNothingToUndo)
+{
+    qProgText t(500);
+    EXPECT_EQ(t.lineCount(), 1);
+    EXPECT_EQ(t.lineLength(0), 0);
+    EXPECT_EQ(t.maxLineLength, 500);
+    EXPECT_FALSE(t.canUndo());
+    EXPECT_EQ(t.nextSourceChar(), 10);
+    EXPECT_EQ(t.nextSourceChar(), 0);
+    EXPECT_EQ(t.nextSourceChar(), 0);
+}
+
 TEST(ProgTextMarks, PrefixLength)
 {
     auto t = makeText({std::string(1, BLOCK_ON), marks("OB") + "abc", marks("OMF1"), "plain", marks("OE")});
