@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <random>
 
 #include "compiler_test_util.h"
 
@@ -190,4 +191,28 @@ TEST(ParseDriver, EveryPassStartsAfresh)
     EXPECT_EQ(h.parse(), 0);
     EXPECT_EQ(h.log.entries().size(), 4u);  // the same two errors, once per pass
     EXPECT_EQ(h.log.entries()[3].text, "Main - Error (line 1): Unexpected '2'");
+}
+
+TEST(ParseDriver, ArbitraryTextNeverBreaksTheParser)
+{
+    // Random modules built from the language's own pieces and stray bytes:
+    // every pass must end, report at most ten errors and leave the stack in
+    // bounds (the sanitizers watch the rest).
+    const char* pieces[] = {"x", " = ", "1", "2.5e3", "\"s\"", "(", ")", "[", "]", "{", "}", ",", ";", "\n",
+                            "if ", "then ", "else ", "repeat ", "until ", "while ", "for ", "to ", "case ",
+                            "function ", "dfunc ", "int ", "+", "-", "*", "(+)", "..", "<<", "->", "<=",
+                            "\\\n", "\x14", "\x15", "$", "%y", "@f", "root(", "`", "\xC8", "a.b", ":"};
+    std::mt19937 rng(12345);
+    std::uniform_int_distribution<int> pick(0, sizeof(pieces) / sizeof(pieces[0]) - 1);
+    for (int round = 0; round < 300; ++round) {
+        std::string text;
+        int n = 1 + static_cast<int>(rng() % 60);
+        for (int i = 0; i < n; ++i)
+            text += pieces[pick(rng)];
+        ParserHarness h(text);
+        int result = h.parse();
+        EXPECT_TRUE(result == 0 || result == 1) << text;
+        EXPECT_LE(h.parser.errorCount, 10) << text;
+        EXPECT_LE(h.log.entries().size(), 10u) << text;
+    }
 }

@@ -212,6 +212,18 @@ TEST(ProgTextMarks, FindBlockAt)
     t->findBlockAt(line, column, count);
     EXPECT_EQ(count, 0);
 
+    // A 3-line block, asked from its END line.
+    auto three = makeText({marks("OB") + "a", marks("OM") + "b", marks("OE") + "c"});
+    line = 2, column = 0, count = -1;
+    three->findBlockAt(line, column, count);
+    EXPECT_EQ(line, 0);
+    EXPECT_EQ(count, 2);
+    // A column whose begin line is not found above.
+    auto orphan = makeText({marks("OM") + "a", marks("OE") + "b"});
+    line = 1, column = 0, count = -1;
+    orphan->findBlockAt(line, column, count);
+    EXPECT_EQ(count, 0);
+
     line = 0, column = 0, count = -1;  // no marks at all
     t->findBlockAt(line, column, count);
     EXPECT_EQ(count, 0);
