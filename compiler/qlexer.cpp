@@ -1,0 +1,634 @@
+// The lexer: turns the characters of a module into the parse driver's
+// tokens, counts lines for the messages, puts names and literals into the
+// symbol tables and replaces the names of declared constants by their values.
+#include <cctype>
+#include <cstring>
+
+#include "compiler/qparser.h"
+#include "compiler/qtoken.h"
+
+const qKeyword keywordTable[226] = {
+    {"FUNCTION", 265}, {"FUNC", 265}, {"IF", 268}, {"WHERE", 269}, {"THEN", 270}, {"ELSE", 271},
+    {"CASE", 272}, {"WHILE", 273}, {"UNTIL", 274}, {"REPEAT", 275}, {"FOR", 276}, {"TO", 277},
+    {"DOWNTO", 278}, {"BY", 279}, {"DO", 280}, {"LOOP", 281}, {"BREAK", 282}, {"NEXT", 283},
+    {"GOTO", 284}, {"RETURN", 285}, {"TRUE", 286}, {"FALSE", 287}, {"MOD", 288}, {"IN", 301},
+    {"NOT", 302}, {"AND", 303}, {"XOR", 304}, {"OR", 305}, {"ARRAY", 312}, {"VECTOR", 313},
+    {"MATRIX", 314}, {"FILE", 315}, {"BINFILE", 316}, {"CLOSE", 317}, {"SIZE", 318},
+    {"POS", 319}, {"EOF", 320}, {"EXISTS", 321}, {"DELETE", 322}, {"INPUT", 323}, {"READ", 324},
+    {"READTAB", 325}, {"READLN", 326}, {"PRINT", 327}, {"PRINTLN", 328}, {"PRINTPG", 329},
+    {"WRITE", 330}, {"WRITETAB", 331}, {"WRITELN", 332}, {"GRAPH", 333}, {"TABLE", 334},
+    {"OUTWIDTH", 336}, {"OUTW", 336}, {"OUTPREC", 337}, {"OUTP", 337}, {"OUTFORMAT", 338},
+    {"OUTF", 338}, {"OUTZERO", 335}, {"OUTZ", 335}, {"FIRSTINDEX", 339}, {"COMMON", 340},
+    {"CLEAR", 341}, {"FREE", 342}, {"REFRESH", 343}, {"BEEP", 344}, {"WAIT", 345},
+    {"PAUSE", 346}, {"STOP", 347}, {"RESETERROR", 348}, {"HIDEERROR", 349}, {"SHOWERROR", 350},
+    {"LEN", 351}, {"PI", 352}, {"E", 353}, {"MAXNUM", 354}, {"ERRVAL", 355}, {"DIM", 359},
+    {"REPORT", 357}, {"DRAFT", 358}, {"LENGTH", 360}, {"MAX", 361}, {"MIN", 362},
+    {"INDEX", 363}, {"LOC", 363}, {"LOCMIN", 364}, {"LOCMAX", 365}, {"ABS", 372}, {"ABS2", 373},
+    {"SORT", 366}, {"SUM", 367}, {"PRODUCT", 368}, {"PROD", 368}, {"MEAN", 369}, {"STDEV", 370},
+    {"VAR", 371}, {"ARG", 374}, {"PHASE", 374}, {"ANGLE", 374}, {"SIGN", 378}, {"ROUND", 379},
+    {"FLOOR", 380}, {"CEIL", 381}, {"TRUNC", 382}, {"REAL", 375}, {"IMAG", 376}, {"CONJ", 377},
+    {"SQRT", 383}, {"LOG", 384}, {"LN", 384}, {"LOG10", 385}, {"SIN", 386}, {"COS", 387},
+    {"TAN", 388}, {"COT", 389}, {"ASIN", 390}, {"ACOS", 391}, {"ATAN", 392}, {"ATAN2", 393},
+    {"ACOT", 394}, {"SINH", 395}, {"COSH", 396}, {"TANH", 397}, {"COTH", 398}, {"ASINH", 399},
+    {"ACOSH", 400}, {"ATANH", 401}, {"ACOTH", 402}, {"SEC", 403}, {"CSC", 404}, {"SECH", 405},
+    {"CSCH", 406}, {"EXP", 407}, {"RAND", 415}, {"RANDOMIZE", 416}, {"ERF", 408},
+    {"GAMMA", 409}, {"GAMMALN", 410}, {"BESSJ", 411}, {"BESSY", 412}, {"LINTERP", 417},
+    {"INTERP", 418}, {"FITLINE", 419}, {"FITCHEBY", 420}, {"FITPOLY", 421}, {"FITBASIS", 422},
+    {"POLY", 423}, {"SHIFFT", 424}, {"FFT", 425}, {"IFFT", 426}, {"FFTS", 427}, {"IFFTS", 428},
+    {"AROOT", 430}, {"AZERO", 430}, {"ROOT", 429}, {"ZERO", 429}, {"AINTEG", 434},
+    {"INTEG", 431}, {"ADEFINT", 435}, {"DEFINT", 432}, {"ADERIV", 436}, {"DERIV", 433},
+    {"TRANSPOSE", 437}, {"TRANSP", 437}, {"DET", 438}, {"INV", 439}, {"TRACE", 440},
+    {"IDENT", 441}, {"LINSOL", 444}, {"LINSOLSVD", 445}, {"SVD", 446}, {"PACKCOMPLEX", 489},
+    {"UNPACKCOMPLEX", 490}, {"STRLEN", 447}, {"STRUPPER", 448}, {"STRUPP", 448},
+    {"STRLOWER", 449}, {"STRLOW", 449}, {"STRPOS", 450}, {"STRSUB", 451}, {"SUBSTR", 451},
+    {"STRINS", 452}, {"STRDEL", 453}, {"STRTONUM", 454}, {"NUMTOSTR", 455}, {"MESSAGE", 460},
+    {"WMESSAGE", 461}, {"SMESSAGE", 462}, {"YNMESSAGE", 457}, {"YNCMESSAGE", 458},
+    {"OCMESSAGE", 459}, {"ODD", 463}, {"EVEN", 464}, {"MENU", 466}, {"FOPENDLG", 467},
+    {"FSAVEDLG", 468}, {"CLOCK", 469}, {"TIME", 470}, {"BITMAP", 465}, {"DIRECTORY", 471},
+    {"DLL", 472}, {"FREEDLL", 473}, {"DFUNC", 474}, {"DFUNCTION", 474}, {"SDFUNC", 475},
+    {"SDFUNCTION", 475}, {"DVAR", 476}, {"UNSIGNED", 477}, {"VOID", 478}, {"CHAR", 479},
+    {"UCHAR", 480}, {"SHORT", 481}, {"USHORT", 482}, {"INT", 483}, {"UINT", 484}, {"LONG", 483},
+    {"ULONG", 484}, {"FLOAT", 485}, {"DOUBLE", 486}, {"COMPLEX", 487}, {"PTR", 484},
+    {"POINTER", 484}, {"CONST", 488}, {"CONSTANT", 488}, {"__HFDI", 456}, {"SYSTEM", 491},
+    {"", 0},
+};
+
+namespace {
+
+constexpr int maxNameLength = 63;
+constexpr int maxNumberLength = 299;
+constexpr int maxStringLength = 1023;
+constexpr int keywordLength = 13;
+
+// Character classes of the C locale over 0..255; 128..255 belong to none.
+bool isBlank(int c) { return (c >= 9 && c <= 13) || c == 32; }
+bool isLineBlank(int c) { return isBlank(c) && c != 10; }
+bool isDigit(int c) { return c >= '0' && c <= '9'; }
+bool isLetter(int c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+bool isNameStart(int c) { return isLetter(c) || c == '_'; }
+bool isNameChar(int c) { return isLetter(c) || isDigit(c) || c == '_'; }
+bool isPrintable(int c) { return c >= 32 && c <= 126; }
+
+// Next character: the pushback buffer first, then the character source.
+int readChar(qParser& p)
+{
+    if (p.pushbackIndex < p.pushbackCount) {
+        int c = p.pushback[p.pushbackIndex++];
+        if (p.pushbackIndex == p.pushbackCount)
+            p.pushbackIndex = p.pushbackCount = 0;
+        return c;
+    }
+    int c = p.editor->nextSourceChar();
+    return c < 0 ? 0 : c;
+}
+
+// Gives a character back so that it is read next, before anything already
+// waiting in the buffer.
+void unreadChar(qParser& p, int c)
+{
+    if (p.pushbackIndex > 0) {
+        p.pushback[--p.pushbackIndex] = c;
+        return;
+    }
+    if (p.pushbackCount >= 10)
+        return;  // cannot happen: the deepest look-ahead is six characters
+    for (int i = p.pushbackCount; i > 0; --i)
+        p.pushback[i] = p.pushback[i - 1];
+    p.pushback[0] = c;
+    ++p.pushbackCount;
+}
+
+void advance(qParser& p) { p.current = readChar(p); }
+
+int ownerOf(const qFunction* f) { return f ? f->functionId() : 0; }
+
+// ---- numbers -----------------------------------------------------------------
+
+int scanNumber(qParser& p, int length, int points)
+{
+    char* text = p.text;
+    int exponents = 0, imaginaries = 0;
+    bool bad = false;
+    auto append = [&](int c) { text[length++] = static_cast<char>(c); };
+    while (isLetter(p.current) || isDigit(p.current) || p.current == '.' || p.current == '\\') {
+        if (length >= maxNumberLength) {
+            // Full: skip to the next blank (a line end included) and give up.
+            while (p.current != 0 && !isBlank(p.current))
+                advance(p);
+            bad = true;
+            break;
+        }
+        int c = p.current;
+        if (isDigit(c)) {
+            append(c);
+            advance(p);
+        } else if (c == '.') {
+            int next = readChar(p);
+            if (next == '.') {
+                unreadChar(p, next);  // a range follows: the number ends before it
+                break;
+            }
+            ++points;
+            if (exponents)
+                bad = true;
+            append(c);
+            p.current = next;
+        } else if (c == 'E' || c == 'e') {
+            ++exponents;
+            append(c);
+            p.current = readChar(p);
+            if ((p.current == '+' || p.current == '-') && length < maxNumberLength) {
+                append(p.current);
+                advance(p);
+            }
+        } else if (c == 'i' || c == 'j') {
+            ++imaginaries;
+            append(c);
+            advance(p);
+        } else if (c == '\\') {
+            int next = readChar(p);
+            while (isLineBlank(next))
+                next = readChar(p);
+            if (next == 10) {
+                ++p.pendingLines;  // continuation: the number goes on on the next line
+                advance(p);
+            } else {
+                bad = true;
+                append('\\');
+                p.current = next;
+            }
+        } else {
+            bad = true;
+            append(c);
+            advance(p);
+        }
+    }
+    text[length] = '\0';
+
+    int token = 0;
+    if (!bad) {
+        bool digitsOnly = length > 0;
+        for (int i = 0; i < length; ++i)
+            if (!isDigit(static_cast<unsigned char>(text[i])))
+                digitsOnly = false;
+        char last = length > 0 ? text[length - 1] : '\0';
+        if (digitsOnly)
+            token = TOK_INTEGER;
+        else if (points <= 1 && exponents <= 1 && imaginaries <= 1 && last != 'e' && last != 'E') {
+            if (imaginaries == 1 && (last == 'i' || last == 'j'))
+                token = TOK_IMAGINARY;
+            else if (imaginaries == 0)
+                token = TOK_REAL;
+        }
+    }
+    if (token == 0) {
+        reportError(p, CM_ILLEGAL_CONSTANT).appendText(cmTextIllegalConstant).appendText(text).appendChar('\'');
+        std::strcpy(text, "0");
+        token = TOK_INTEGER;
+    }
+    int typeKind = token == TOK_INTEGER ? 4 : token == TOK_REAL ? 5 : 6;
+    qSymbol* symbol = internLiteralOfType(p, text, typeKind);
+    if (!symbol)
+        return 0;
+    p.tokenValue.symbol = symbol;
+    return token;
+}
+
+// ---- strings -----------------------------------------------------------------
+
+int scanString(qParser& p)
+{
+    char* text = p.text;
+    int length = 0;
+    advance(p);  // past the opening quote
+    for (;;) {
+        int c = p.current;
+        if (c == '"') {
+            advance(p);
+            break;
+        }
+        if (c == 10 || c == 0) {
+            reportError(p, CM_UNTERMINATED_STRING).appendText(cmTextUnterminatedString);
+            break;
+        }
+        if (length >= maxStringLength) {
+            reportError(p, CM_STRING_TOO_LONG).appendText(cmTextStringTooLong);
+            while (p.current != '"' && p.current != 10 && p.current != 0)
+                advance(p);
+            if (p.current == '"')
+                advance(p);
+            break;
+        }
+        if (c == '\\') {
+            // A backslash and the blanks after it stay in the string unless a
+            // line end follows them: then all of it is a continuation.
+            int mark = length;
+            text[length++] = '\\';
+            advance(p);
+            while (isLineBlank(p.current) && length < maxStringLength) {
+                text[length++] = static_cast<char>(p.current);
+                advance(p);
+            }
+            if (p.current == 10) {
+                length = mark;
+                ++p.pendingLines;
+                advance(p);
+            }
+            continue;
+        }
+        text[length++] = static_cast<char>(c);
+        advance(p);
+    }
+    text[length] = '\0';
+    qSymbol* symbol = internString(p, text, length);
+    if (!symbol)
+        return 0;
+    p.tokenValue.symbol = symbol;
+    return TOK_STRING;
+}
+
+// ---- names -------------------------------------------------------------------
+
+// Scans a name from `current`; the text may already hold a prefix (the '@').
+// parentOwner: the name was written with '%' or '@' and belongs to the
+// parent of the current function when there is one.
+int scanName(qParser& p, int length, bool parentOwner)
+{
+    char* text = p.text;
+    bool point = false;
+    bool tooLong = false;
+    while (isNameChar(p.current) || (p.current == '.' && !point)) {
+        if (length >= maxNameLength) {
+            if (!tooLong) {
+                reportError(p, CM_NAME_TOO_LONG).appendText(cmTextNameTooLong);
+                tooLong = true;
+            }
+            while (p.current != 0 && !isBlank(p.current))
+                advance(p);
+            break;
+        }
+        if (p.current == '.')
+            point = true;
+        text[length++] = static_cast<char>(p.current);
+        advance(p);
+    }
+    text[length] = '\0';
+    if (point && text[length - 1] == '.' && p.current == '.') {
+        // a..b: the name ends before the range token
+        text[--length] = '\0';
+        unreadChar(p, p.current);
+        p.current = '.';
+        point = false;
+    }
+    int keyword = lookupKeyword(text);
+    if (keyword != TOK_NAME)
+        return keyword;
+
+    int token = TOK_NAME;
+    if (text[0] == '@')
+        token = TOK_FUNCTION_REF;
+    else if (std::strchr(text, '.'))
+        token = TOK_DOTTED_NAME;
+
+    if (token == TOK_NAME && !p.declaringConstant) {
+        if (qSymbol* constant = p.namedConstants.find(text)) {
+            if (constant->typeKind == 3)
+                return constant->id ? TOK_TRUE : TOK_FALSE;
+            if (qSymbol* literal = p.literalPool.findById(constant->id)) {
+                p.tokenValue.symbol = literal;
+                switch (literal->typeKind) {
+                case 2: return TOK_STRING;
+                case 4: return TOK_INTEGER;
+                case 5: return TOK_REAL;
+                case 6: return TOK_IMAGINARY;
+                default: break;
+                }
+            }
+        }
+    }
+
+    qSymbol* symbol = p.pendingNames.add(text, length);
+    if (!symbol) {
+        reportOutOfMemory(p);
+        return 0;
+    }
+    const qFunction* owner = p.currentFunction;
+    if (parentOwner && owner && owner->parent)
+        owner = owner->parent;
+    symbol->owner = static_cast<std::int16_t>(ownerOf(owner));
+    p.tokenValue.symbol = symbol;
+    return token;
+}
+
+// ---- line ends -----------------------------------------------------------------
+
+// The token at a line end: runs of blank lines fold into one newline, and
+// an ELSE, WHILE or UNTIL at the start of the next line may continue the
+// statement before it.
+int newlineToken(qParser& p)
+{
+    p.scanLine = p.tokenLine;
+    while (isBlank(p.current)) {
+        if (p.current == 10)
+            ++p.scanLine;
+        advance(p);
+    }
+    int context = p.lastStatementKeyword;
+    if (!context || !isLetter(p.current))
+        return TOK_NEWLINE;
+
+    char word[8];
+    int read[8];
+    int length = 0, count = 0;
+    word[length++] = static_cast<char>(p.current);
+    while (length < 6) {
+        int c = readChar(p);
+        read[count++] = c;
+        if (!isNameChar(c))
+            break;
+        word[length++] = static_cast<char>(c);
+    }
+    word[length] = '\0';
+    bool wordEnded = count > 0 && !isNameChar(read[count - 1]);
+    int keyword = (length == 4 || length == 5) && wordEnded ? lookupKeyword(word) : TOK_NAME;
+    bool join = ((context == TOK_IF || context == TOK_WHERE) && keyword == TOK_ELSE) ||
+                (context == TOK_REPEAT && (keyword == TOK_WHILE || keyword == TOK_UNTIL));
+    if (join) {
+        p.current = read[count - 1];  // the character after the word
+        p.lastStatementKeyword = 0;
+        p.tokenLine = p.scanLine;
+        return keyword;
+    }
+    for (int i = count - 1; i >= 0; --i)
+        unreadChar(p, read[i]);
+    return TOK_NEWLINE;
+}
+
+// Scans one token starting at `current` (not a blank, newline or the end).
+int scanToken(qParser& p)
+{
+    int c = p.current;
+    switch (c) {
+    case 20:
+        advance(p);
+        return TOK_BLOCK;
+    case 21:
+        advance(p);
+        return TOK_END_BLOCK;
+    case '"':
+        return scanString(p);
+    case '@': {
+        advance(p);
+        if (!isNameStart(p.current))
+            return '@';
+        p.text[0] = '@';
+        return scanName(p, 1, true);
+    }
+    case '%': {
+        advance(p);
+        if (!isNameStart(p.current) || !p.currentFunction || !p.currentFunction->parent)
+            return '%';
+        int token = scanName(p, 0, true);
+        return token == TOK_NAME || token == 0 ? token : '%';
+    }
+    case '$':
+        advance(p);
+        if (p.inFormalExpression && !isNameStart(p.current))
+            return TOK_DOLLAR;
+        return '$';
+    case '(': {
+        advance(p);
+        int op = p.current;
+        int outer = op == '+' ? TOK_OUTER_ADD : op == '-' ? TOK_OUTER_SUBTRACT : op == '*' ? TOK_OUTER_MULTIPLY
+                  : op == '/' ? TOK_OUTER_DIVIDE : op == '^' ? TOK_OUTER_POWER : 0;
+        if (!outer)
+            return '(';
+        int third = readChar(p);
+        if (third == ')') {
+            advance(p);
+            return outer;
+        }
+        unreadChar(p, third);
+        return '(';
+    }
+    case '&':
+    case '*':
+    case '+':
+    case '/':
+        advance(p);
+        if (p.current == '=') {
+            advance(p);
+            return c == '&' ? TOK_APPEND_ASSIGN : c == '*' ? TOK_MULTIPLY_ASSIGN : c == '+' ? TOK_ADD_ASSIGN : TOK_DIVIDE_ASSIGN;
+        }
+        return c;
+    case '-':
+        advance(p);
+        if (p.current == '=') {
+            advance(p);
+            return TOK_SUBTRACT_ASSIGN;
+        }
+        if (p.current == '>') {
+            advance(p);
+            return TOK_ARROW;
+        }
+        return '-';
+    case '<':
+        advance(p);
+        if (p.current == '>') {
+            advance(p);
+            return TOK_NOT_EQUAL;
+        }
+        if (p.current == '=') {
+            advance(p);
+            return TOK_LESS_EQUAL;
+        }
+        if (p.current == '<') {
+            advance(p);
+            return TOK_SHIFT;
+        }
+        return TOK_LESS;
+    case '>':
+        advance(p);
+        if (p.current == '=') {
+            advance(p);
+            return TOK_GREATER_EQUAL;
+        }
+        return TOK_GREATER;
+    case '.':
+        advance(p);
+        if (p.current == '.') {
+            advance(p);
+            return TOK_RANGE;
+        }
+        if (isDigit(p.current)) {
+            p.text[0] = '.';
+            p.text[1] = static_cast<char>(p.current);
+            advance(p);
+            return scanNumber(p, 2, 1);
+        }
+        return '.';
+    default:
+        break;
+    }
+    if (isDigit(c))
+        return scanNumber(p, 0, 0);
+    if (isNameStart(c))
+        return scanName(p, 0, false);
+    advance(p);
+    return isPrintable(c) ? c : ' ';
+}
+
+}  // namespace
+
+void resetLexer(qParser& p)
+{
+    p.lastToken = 0;
+    p.tokenLine = 1;
+    p.scanLine = 0;
+    p.pendingLines = 0;
+    p.lastStatementKeyword = 0;
+    p.inFormalExpression = 0;
+    p.pendingNames.clear();
+    // Characters read ahead in an abandoned pass belong to that pass.
+    p.pushbackIndex = p.pushbackCount = 0;
+    p.editor->rewindSource();
+    advance(p);
+}
+
+int nextToken(qParser& p)
+{
+    if (p.stopped)
+        return 0;
+    if (p.lastToken == TOK_NEWLINE) {
+        p.scanLine += p.pendingLines;
+        p.tokenLine = p.scanLine;
+        p.pendingLines = 0;
+    }
+    int token;
+    for (;;) {
+        while (isLineBlank(p.current))
+            advance(p);
+        if (p.current != '\\')
+            break;
+        int next = readChar(p);
+        while (isLineBlank(next))
+            next = readChar(p);
+        if (next != 10) {
+            p.current = next;
+            p.lastToken = '\\';
+            return '\\';
+        }
+        ++p.pendingLines;
+        advance(p);
+    }
+    if (p.current == 10)
+        token = newlineToken(p);
+    else if (p.current == 0)
+        return 0;
+    else
+        token = scanToken(p);
+    if (token == 0)
+        return 0;
+    p.lastToken = token;
+    return token;
+}
+
+namespace {
+
+// The keyword table's rows grouped by first letter, each group in table
+// order, so that a word is compared only with the rows it could match and
+// the first matching row of the table still wins.
+struct KeywordIndex {
+    static constexpr int buckets = 27;  // A..Z and '_'
+    short rows[buckets][32];
+    short count[buckets] = {};
+
+    static int bucketOf(char c) { return c == '_' ? 26 : (c >= 'A' && c <= 'Z') ? c - 'A' : -1; }
+
+    KeywordIndex()
+    {
+        for (short i = 0; keywordTable[i].token; ++i) {
+            int b = bucketOf(keywordTable[i].word[0]);
+            if (b >= 0 && count[b] < 32)
+                rows[b][count[b]++] = i;
+        }
+    }
+};
+
+}  // namespace
+
+int lookupKeyword(const char* word)
+{
+    static const KeywordIndex index;
+    char upper[keywordLength + 1];
+    int n = 0;
+    for (; n < keywordLength && word[n]; ++n)
+        upper[n] = static_cast<char>(std::toupper(static_cast<unsigned char>(word[n])));
+    upper[n] = '\0';
+    int b = KeywordIndex::bucketOf(upper[0]);
+    if (b < 0)
+        return TOK_NAME;
+    for (int k = 0; k < index.count[b]; ++k) {
+        const qKeyword& row = keywordTable[index.rows[b][k]];
+        if (std::strcmp(row.word, upper) == 0)
+            return row.token;
+    }
+    return TOK_NAME;
+}
+
+const char* tokenName(qParser& p, int token)
+{
+    static char single[2];
+    if (token >= 0 && token < 256) {
+        single[0] = static_cast<char>(token);
+        single[1] = '\0';
+        return single;
+    }
+    switch (token) {
+    case TOK_NAME:
+    case TOK_DOTTED_NAME:
+    case TOK_FUNCTION_REF:
+    case TOK_REAL:
+    case TOK_IMAGINARY:
+    case TOK_INTEGER:
+    case TOK_STRING:
+        return p.tokenValue.symbol && p.tokenValue.symbol->name ? p.tokenValue.symbol->name : "";
+    case TOK_BLOCK: return "block";
+    case TOK_END_BLOCK: return "end of block";
+    case TOK_SHIFT: return "<<";
+    case TOK_ARROW: return "->";
+    case TOK_NOT_EQUAL: return "<>";
+    case TOK_GREATER: return ">";
+    case TOK_GREATER_EQUAL: return ">=";
+    case TOK_LESS: return "<";
+    case TOK_LESS_EQUAL: return "<=";
+    case TOK_ADD_ASSIGN: return "+=";
+    case TOK_SUBTRACT_ASSIGN: return "-=";
+    case TOK_MULTIPLY_ASSIGN: return "*=";
+    case TOK_DIVIDE_ASSIGN: return "/=";
+    case TOK_APPEND_ASSIGN: return "&=";
+    case TOK_RANGE: return "..";
+    default: break;
+    }
+    for (const qKeyword* k = keywordTable; k->token; ++k)
+        if (k->token == token)
+            return k->word;
+    return "";
+}
+
+void reportSyntaxError(qParser& p, int token)
+{
+    if (p.stopped)
+        return;
+    if (token == 0) {
+        reportError(p, CM_UNEXPECTED_END).appendText(cmTextUnexpectedEnd);
+    } else if (token == TOK_NEWLINE || token == ';' || token == TOK_END_BLOCK) {
+        reportError(p, CM_INCOMPLETE_INSTRUCTION).appendText(cmTextIncompleteInstruction);
+    } else {
+        const char* name = tokenName(p, token);
+        if (!*name)
+            reportError(p, CM_SYNTAX_ERROR).appendText(cmTextSyntaxError);
+        else
+            reportError(p, CM_UNEXPECTED_TOKEN).appendText(cmTextUnexpected).appendText(name).appendChar('\'');
+    }
+}

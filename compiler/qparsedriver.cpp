@@ -1,0 +1,133 @@
+// The table-driven LALR(1) parse driver: one pass over the module's tokens,
+// running the rule actions on every reduction, with yacc-style error
+// recovery. The stacks belong to the parser object; nothing is allocated
+// here.
+#include "compiler/qparser.h"
+#include "compiler/qparsetables.h"
+#include "compiler/qtoken.h"
+
+namespace {
+
+using namespace parserTables;
+
+// Offset of each exception state's first (token, action) pair, found once.
+struct ExceptionIndex {
+    int offset[4096];
+    ExceptionIndex()
+    {
+        for (int& o : offset)
+            o = -1;
+        for (int i = 0; i + 1 < exceptionTableSize; i += 2)
+            if (exceptionTable[i] == -1 && exceptionTable[i + 1] >= 0 && exceptionTable[i + 1] < 4096)
+                offset[exceptionTable[i + 1]] = i + 2;
+    }
+};
+
+int exceptionAction(int state, int token)
+{
+    static const ExceptionIndex index;
+    int i = index.offset[state];
+    if (i < 0)
+        return 0;
+    for (; exceptionTable[i] != -2; i += 2)
+        if (exceptionTable[i] == token)
+            return exceptionTable[i + 1];
+    return exceptionTable[i + 1];
+}
+
+int readToken(qParser& p)
+{
+    int t = nextToken(p);
+    return t < 0 ? 0 : t;
+}
+
+}  // namespace
+
+int parseProgram(qParser& p)
+{
+    std::int16_t* const states = p.stateStack;
+    qParseValue* const values = p.valueStack;
+    int top = -1;
+    int state = 0;
+    p.lookahead = -1;
+    p.recoveryLevel = 0;
+
+    for (;;) {
+        // Push the state and the value built for it.
+        if (++top >= parseStackLimit) {
+            reportInternalError(p);
+            return 1;
+        }
+        states[top] = static_cast<std::int16_t>(state);
+        values[top] = p.ruleValue;
+
+        for (;;) {
+            // Shift?
+            int n = shiftBase[state];
+            if (n > noShifts) {
+                if (p.lookahead < 0)
+                    p.lookahead = readToken(p);
+                n += p.lookahead;
+                if (n >= 0 && n < actionTableSize && stateSymbol[actionTable[n]] == p.lookahead) {
+                    p.lookahead = -1;
+                    p.ruleValue = p.tokenValue;
+                    state = actionTable[n];
+                    if (p.recoveryLevel > 0)
+                        --p.recoveryLevel;
+                    break;  // push
+                }
+            }
+
+            // Reduce, accept or fail.
+            int d = defaultAction[state];
+            if (d == -2) {
+                if (p.lookahead < 0)
+                    p.lookahead = readToken(p);
+                d = exceptionAction(state, p.lookahead);
+                if (d < 0)
+                    return 0;
+            }
+
+            if (d > 0) {
+                top -= ruleLength[d];
+                qParseValue* rhs = &values[top + 1];
+                p.ruleValue = *rhs;
+                int lhs = ruleLhs[d];
+                int j = gotoBase[lhs] + states[top] + 1;
+                if (j < actionTableSize && stateSymbol[actionTable[j]] == -lhs)
+                    state = actionTable[j];
+                else
+                    state = actionTable[gotoBase[lhs]];
+                runRuleAction(p, d, rhs);
+                if (p.reductionObserver)
+                    p.reductionObserver(p.observerContext, d);
+                break;  // push
+            }
+
+            // Syntax error.
+            if (p.recoveryLevel == 0)
+                reportSyntaxError(p, p.lookahead);
+            if (p.recoveryLevel < 3) {
+                p.recoveryLevel = 3;
+                // Fall back to the nearest state that can shift the error token.
+                for (; top >= 0; --top) {
+                    int s = states[top];
+                    if (shiftBase[s] <= noShifts)
+                        continue;
+                    int m = shiftBase[s] + errorToken;
+                    if (m >= 0 && m < actionTableSize && stateSymbol[actionTable[m]] == errorToken) {
+                        state = actionTable[m];
+                        break;
+                    }
+                }
+                if (top < 0)
+                    return 1;
+                break;  // push the error state
+            }
+            // Nothing shifted since the last error: drop the look-ahead.
+            if (p.lookahead == 0)
+                return 1;
+            p.lookahead = -1;
+        }
+    }
+}

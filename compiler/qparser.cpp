@@ -1,0 +1,90 @@
+#include "compiler/qparser.h"
+
+#include <new>
+
+#include "foundation/qmemory.h"
+
+qParser::qParser(qCharSource* editor_, qCompileMessageSink* messages_, const qObjectList* documentListA,
+                 const qObjectList* documentListB, qModule* module_, int isSubModule_)
+    : isSubModule(isSubModule_), editor(editor_), messages(messages_), module(module_)
+{
+    documentLists[0] = documentListA;
+    documentLists[1] = documentListB;
+
+    void* values = qAlloc(sizeof(qParseValue) * parseStackSize);
+    if (values) {
+        valueStack = static_cast<qParseValue*>(values);
+        for (int i = 0; i < parseStackSize; ++i)
+            new (&valueStack[i]) qParseValue();
+    }
+    stateStack = static_cast<std::int16_t*>(qAlloc(sizeof(std::int16_t) * parseStackSize, true));
+    text = static_cast<char*>(qAlloc(tokenTextSize, true));
+    mainFunction = qFunction::create(nullptr);
+    currentFunction = mainFunction;
+    if (!valueStack || !stateStack || !text || !mainFunction) {
+        reportOutOfMemory(*this);
+        return;
+    }
+    prepared_ = true;
+}
+
+qParser::~qParser()
+{
+    // The main function takes every function of the module with it; the
+    // remaining tables die with the members, in reverse order of declaration.
+    qFunction::destroy(mainFunction);
+    mainFunction = currentFunction = nullptr;
+    qFree(text);
+    qFree(stateStack);
+    qFree(valueStack);  // qParseValue is trivially destructible
+}
+
+void appendTypeName(qParser& parser, int typeKind)
+{
+    const char* name;
+    switch (typeKind) {
+    case 1: name = "File"; break;
+    case 2: name = "String"; break;
+    case 3: name = "Boolean"; break;
+    case 4:
+    case 5: name = "Numeric"; break;
+    case 6:
+    case 7: name = "Complex"; break;
+    case 16: name = "Function"; break;
+    case 17: name = "Structure"; break;
+    default: name = "???"; break;
+    }
+    parser.messages->appendText(name);
+}
+
+void appendVariableName(qParser& parser, int id, bool parenthesized)
+{
+    if (parenthesized)
+        parser.messages->appendText(" (");
+    const qSymbol* symbol = nullptr;
+    if (id >= 0 && parser.currentFunction)
+        symbol = parser.currentFunction->variables.findById(id);
+    parser.messages->appendText(symbol && symbol->name ? symbol->name : "?");
+    if (parenthesized)
+        parser.messages->appendChar(')');
+}
+
+int checkFileKind(qParser& parser, int typeKind)
+{
+    if (typeKind == 1 || typeKind <= 0)
+        return 0;
+    reportError(parser, CM_TYPE_NOT_EXPECTED);
+    appendTypeName(parser, typeKind);
+    parser.messages->appendText(" used where ");
+    appendTypeName(parser, 1);
+    parser.messages->appendText(" is expected");
+    return 1;
+}
+
+int checkFileOperand(qParser& parser, const qParseValue& value)
+{
+    if (!checkFileKind(parser, value.info().type))
+        return 0;
+    appendVariableName(parser, value.id, true);
+    return 1;
+}

@@ -1,0 +1,178 @@
+// The compiler object of one module compilation. Every part of the compiler
+// keeps its state here: the lexer, the parse stacks, the message counters,
+// the grammar actions' state and every compile-time table.
+#pragma once
+
+#include <cstdint>
+#include <cstring>
+
+#include "compiler/qcharsource.h"
+#include "compiler/qcompilemessages.h"
+#include "compiler/qsymbols.h"
+
+class qObjectList;  // a document's object table (document model)
+
+// Expression descriptor: the four bytes of a parse value read as a type.
+struct qExprInfo {
+    std::uint8_t kind;  // qVarKind: 1 built-in constant, 2 ordinary value, 3 vector or matrix
+    std::int8_t type;   // qTypeKind
+    std::int8_t rank;   // number of dimensions
+    std::uint8_t flag;  // meaning set by the rule
+};
+
+// Semantic value of the parse stack. `value` is the 32-bit word the grammar
+// reads as a count, a label, a token or an expression descriptor; the
+// symbol of a name or literal token travels beside it in `symbol`, since a
+// reference does not fit in 32 bits here.
+struct qParseValue {
+    std::int32_t value = 0;
+    std::int16_t id = -1;
+    qSymbol* symbol = nullptr;
+
+    qExprInfo info() const
+    {
+        qExprInfo i;
+        std::memcpy(&i, &value, sizeof i);
+        return i;
+    }
+    void setInfo(const qExprInfo& i) { std::memcpy(&value, &i, sizeof i); }
+};
+static_assert(sizeof(qExprInfo) == sizeof(std::int32_t));
+
+// Sizes of the parse stacks and the token text.
+constexpr int parseStackSize = 1056;
+constexpr int parseStackLimit = 1025;  // entries the driver may use
+constexpr int tokenTextSize = 1024;
+
+class qParser {
+public:
+    // Prepares the object for compiling the module that `editor` delivers.
+    // When a stack, the text buffer or the main function cannot be had, out of
+    // memory (1008) is reported and the object compiles nothing
+    // (isPrepared() is false).
+    qParser(qCharSource* editor, qCompileMessageSink* messages, const qObjectList* documentListA,
+            const qObjectList* documentListB, qModule* module, int isSubModule);
+    ~qParser();
+    qParser(const qParser&) = delete;
+    qParser& operator=(const qParser&) = delete;
+
+    bool isPrepared() const { return prepared_; }
+
+    // Messages
+    int stopped = 0;
+    int errorCount = 0;
+    int warningCount = 0;
+    int noticeCount = 0;
+    int isSubModule = 0;
+    int structureOpen = 0;
+    int argCount = 1;
+    int calleeInfo = 0;
+    qCharSource* editor = nullptr;
+    qCompileMessageSink* messages = nullptr;
+    const qObjectList* documentLists[2] = {nullptr, nullptr};
+    qModule* module = nullptr;
+    int firstPass = 0;
+    int lastPass = 0;
+
+    // Lexer
+    int pushback[10] = {};
+    int pushbackIndex = 0;
+    int pushbackCount = 0;
+    int current = 0;
+    int lastToken = 0;
+    int tokenLine = 1;
+    int scanLine = 0;
+    int pendingLines = 0;
+    int repeatPass = 0;
+    int lastStatementKeyword = 0;
+    int inFormalExpression = 0;
+    int declaringConstant = 0;
+
+    // Grammar state
+    int assignOperator = 0;
+    int whereThen = 0;
+    int whereElse = 0;
+    int whereRank = 0;
+    qIntStack exitLabels;
+    qIntStack loopLabels;
+    qIntStack caseEndLabels;
+    qIntStack caseTestLabels;
+    qIntStack argTypes;
+    qIntStack listTypes;
+    qIntStack argSymbols;
+    qIntStack indexRanks;
+
+    // Tables
+    qSymbolList pendingNames;
+    qFunction* currentFunction = nullptr;
+    qFunction* mainFunction = nullptr;
+    qSymbolList literalPool;
+    qSymbolList namedConstants;
+    qFuncRouteList routes;
+    qSymbolList dllNames;
+    qFunction* dllFunction = nullptr;  // the DLL function being declared
+    int dllNameCount = 0;
+    int constantCount = 0;
+    int formalIndex = 0;
+
+    // Parse driver
+    qParseValue* valueStack = nullptr;
+    qParseValue tokenValue;
+    qParseValue ruleValue;
+    std::int16_t* stateStack = nullptr;
+    char* text = nullptr;
+    int lookahead = -1;
+    int recoveryLevel = 0;
+
+    // Called after every reduction with the rule's number (diagnostics and
+    // tests); null when nobody listens.
+    void (*reductionObserver)(void* context, int rule) = nullptr;
+    void* observerContext = nullptr;
+
+private:
+    bool prepared_ = false;
+};
+
+// File-kind checks of the operands of READ and WRITE. checkFileKind reports
+// error 1000 unless the type kind is File or not yet known, and returns 1
+// when it reported. checkFileOperand does the same for an expression value
+// and then names the value's variable in parentheses ("?" when it has none).
+int checkFileKind(qParser& parser, int typeKind);
+int checkFileOperand(qParser& parser, const qParseValue& value);
+
+// Message pieces shared by the checks: the name of a type kind, and the name
+// of a variable of the current function (optionally in parentheses).
+void appendTypeName(qParser& parser, int typeKind);
+void appendVariableName(qParser& parser, int id, bool parenthesized);
+
+// ---- Lexer ------------------------------------------------------------------
+
+struct qKeyword {
+    const char* word;
+    int token;
+};
+// 225 keywords and the end row {"", 0}.
+extern const qKeyword keywordTable[226];
+
+// Resets the lexer for a new pass and loads the first character.
+void resetLexer(qParser& parser);
+// The next token; sets tokenValue for name and literal tokens.
+int nextToken(qParser& parser);
+// The keyword token of a word (any case, first 13 characters), or TOK_NAME.
+int lookupKeyword(const char* word);
+// The text by which a token is named in messages.
+const char* tokenName(qParser& parser, int token);
+// The parse driver's report of a token that no rule accepts.
+void reportSyntaxError(qParser& parser, int token);
+
+// ---- Parse driver -------------------------------------------------------------
+
+// One pass of the table-driven parser over the module. 0 when the module was
+// accepted (possibly after recovered syntax errors), 1 when parsing was
+// abandoned.
+int parseProgram(qParser& parser);
+
+// The action of a rule, run on each reduction. rhs points at the value of the
+// rule's first right-hand symbol ($1 is rhs[0], $0 is rhs[-1]); the result is
+// built in parser.ruleValue.
+void runRuleAction(qParser& parser, int rule, qParseValue* rhs);

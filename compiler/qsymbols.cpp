@@ -1,0 +1,443 @@
+#include "compiler/qsymbols.h"
+
+#include <cstring>
+#include <new>
+
+#include "compiler/qcompilemessages.h"
+#include "compiler/qparser.h"
+#include "foundation/qmemory.h"
+
+// ---- qSymbol ---------------------------------------------------------------
+
+qSymbol* qSymbol::create(const char* text, int length)
+{
+    void* block = qAlloc(sizeof(qSymbol));
+    if (!block)
+        return nullptr;
+    qSymbol* symbol = new (block) qSymbol();
+    if (text) {
+        std::size_t n = length < 0 ? std::strlen(text) : static_cast<std::size_t>(length);
+        char* name = static_cast<char*>(qAlloc(n + 1));
+        if (!name) {
+            symbol->~qSymbol();
+            qFree(block);
+            return nullptr;
+        }
+        std::memcpy(name, text, n);
+        name[n] = '\0';
+        symbol->name = name;
+        symbol->capacity_ = static_cast<int>(n);
+    }
+    return symbol;
+}
+
+void qSymbol::destroy(qSymbol* symbol)
+{
+    if (!symbol)
+        return;
+    qFree(symbol->name);
+    symbol->~qSymbol();
+    qFree(symbol);
+}
+
+bool qSymbol::setName(const char* text)
+{
+    std::size_t n = std::strlen(text);
+    if (!name || n > static_cast<std::size_t>(capacity_)) {
+        char* fresh = static_cast<char*>(qAlloc(n + 1));
+        if (!fresh)
+            return false;
+        qFree(name);
+        name = fresh;
+        capacity_ = static_cast<int>(n);
+    }
+    std::memcpy(name, text, n + 1);
+    return true;
+}
+
+// ---- qSymbolList -----------------------------------------------------------
+
+qSymbol* qSymbolList::add(const char* text, int length)
+{
+    qSymbol* symbol = qSymbol::create(text, length);
+    if (symbol)
+        append(symbol);
+    return symbol;
+}
+
+void qSymbolList::append(qSymbol* symbol)
+{
+    if (!symbol)
+        return;
+    symbol->next = nullptr;
+    if (tail)
+        tail->next = symbol;
+    else
+        head = symbol;
+    tail = symbol;
+}
+
+void qSymbolList::remove(qSymbol* symbol)
+{
+    qSymbol* previous = nullptr;
+    for (qSymbol* s = head; s; previous = s, s = s->next) {
+        if (s != symbol)
+            continue;
+        if (previous)
+            previous->next = s->next;
+        else
+            head = s->next;
+        if (tail == s)
+            tail = previous;
+        s->next = nullptr;
+        return;
+    }
+}
+
+qSymbol* qSymbolList::find(const char* text) const
+{
+    if (!text)
+        return nullptr;
+    for (qSymbol* s = head; s; s = s->next)
+        if (s->name && std::strcmp(s->name, text) == 0)
+            return s;
+    return nullptr;
+}
+
+qSymbol* qSymbolList::findById(int id) const
+{
+    for (qSymbol* s = head; s; s = s->next)
+        if (s->id == id)
+            return s;
+    return nullptr;
+}
+
+qSymbol* qSymbolList::findNumeric(const char* text) const
+{
+    if (!text)
+        return nullptr;
+    for (qSymbol* s = head; s; s = s->next)
+        if (s->typeKind >= 4 && s->typeKind <= 7 && s->name && std::strcmp(s->name, text) == 0)
+            return s;
+    return nullptr;
+}
+
+qSymbol* qSymbolList::findString(const char* text) const
+{
+    if (!text)
+        return nullptr;
+    for (qSymbol* s = head; s; s = s->next)
+        if (s->typeKind == 2 && s->name && std::strcmp(s->name, text) == 0)
+            return s;
+    return nullptr;
+}
+
+void qSymbolList::clear()
+{
+    qSymbol* s = head;
+    while (s) {
+        qSymbol* next = s->next;
+        qSymbol::destroy(s);
+        s = next;
+    }
+    head = tail = nullptr;
+}
+
+// ---- qIntStack -------------------------------------------------------------
+
+int qIntStack::push(int value)
+{
+    auto* item = static_cast<qIntItem*>(qAlloc(sizeof(qIntItem)));
+    if (!item)
+        return value;
+    item->next = top;
+    item->value = value;
+    top = item;
+    return value;
+}
+
+int qIntStack::pop(int n)
+{
+    int value = 0;
+    while (n-- > 0 && top) {
+        qIntItem* item = top;
+        value = item->value;
+        top = item->next;
+        if (cursor == item)
+            cursor = top;
+        qFree(item);
+    }
+    return value;
+}
+
+int qIntStack::peek(int n) const
+{
+    if (!top)
+        return 0;
+    qIntItem* item = top;
+    for (int i = 1; i < n && item->next; ++i)
+        item = item->next;
+    return item->value;
+}
+
+int qIntStack::maximum() const
+{
+    int best = 0;
+    for (qIntItem* item = top; item; item = item->next)
+        if (item->value > best)
+            best = item->value;
+    return best;
+}
+
+int qIntStack::depth() const
+{
+    int n = 0;
+    for (qIntItem* item = top; item; item = item->next)
+        ++n;
+    return n;
+}
+
+void qIntStack::clear()
+{
+    while (top) {
+        qIntItem* next = top->next;
+        qFree(top);
+        top = next;
+    }
+    cursor = nullptr;
+}
+
+// ---- op codes and routes ---------------------------------------------------
+
+void qOpcodeList::clear()
+{
+    while (head) {
+        qOpcode* next = head->next;
+        qFree(head);
+        head = next;
+    }
+    tail = nullptr;
+    count = 0;
+}
+
+bool emitOpcode(qOpcodeList& list, int opcode, int operand)
+{
+    auto* op = static_cast<qOpcode*>(qAlloc(sizeof(qOpcode)));
+    if (!op)
+        return false;
+    op->opcode = static_cast<std::int16_t>(opcode);
+    op->operand = static_cast<std::int16_t>(operand);
+    op->next = nullptr;
+    if (list.tail)
+        list.tail->next = op;
+    else
+        list.head = op;
+    list.tail = op;
+    ++list.count;
+    return true;
+}
+
+bool qFuncRouteList::add(int fromFunction, int toFunction, int line)
+{
+    auto* route = static_cast<qFuncRoute*>(qAlloc(sizeof(qFuncRoute)));
+    if (!route)
+        return false;
+    route->fromFunction = static_cast<std::int16_t>(fromFunction);
+    route->toFunction = static_cast<std::int16_t>(toFunction);
+    route->line = line;
+    route->next = nullptr;
+    if (tail)
+        tail->next = route;
+    else
+        head = route;
+    tail = route;
+    ++count;
+    return true;
+}
+
+void qFuncRouteList::clear()
+{
+    while (head) {
+        qFuncRoute* next = head->next;
+        qFree(head);
+        head = next;
+    }
+    tail = nullptr;
+    count = 0;
+}
+
+// ---- functions -------------------------------------------------------------
+
+qFunction* qFunction::create(qSymbol* symbol)
+{
+    void* block = qAlloc(sizeof(qFunction));
+    if (!block)
+        return nullptr;
+    qFunction* function = new (block) qFunction();
+    function->symbol = symbol;
+    return function;
+}
+
+void qFunction::destroy(qFunction* function)
+{
+    if (!function)
+        return;
+    function->~qFunction();
+    qFree(function);
+}
+
+qFunction::~qFunction()
+{
+    // The alias and the DLL parameters go first; the members then die in
+    // reverse order of declaration: children, code, labels, variables,
+    // COMMON names, functions, pending argument types.
+    qFree(dllAlias);
+    dllAlias = nullptr;
+    while (paramHead) {
+        qDParam* next = paramHead->next;
+        while (paramHead->subHead) {
+            qDParamFuncParam* sub = paramHead->subHead->next;
+            qFree(paramHead->subHead);
+            paramHead->subHead = sub;
+        }
+        qFree(paramHead);
+        paramHead = next;
+    }
+    paramTail = nullptr;
+}
+
+int qFunction::addParam(int nativeType, int dims, int byValue, int extent1, int extent2)
+{
+    auto* p = static_cast<qDParam*>(qAlloc(sizeof(qDParam)));
+    if (!p)
+        return 0;
+    p->nativeType = static_cast<std::uint8_t>(nativeType);
+    p->dims = static_cast<std::uint8_t>(dims);
+    p->byValue = static_cast<std::uint8_t>(byValue);
+    p->extent1 = extent1;
+    p->extent2 = extent2;
+    p->subHead = p->subTail = nullptr;
+    p->next = nullptr;
+    if (paramTail)
+        paramTail->next = p;
+    else
+        paramHead = p;
+    paramTail = p;
+    return 1;
+}
+
+int qFunction::addSubParam(int nativeType, int dims, int byValue, int extentMode, int extent1, int extent2)
+{
+    if (!paramTail)
+        return 0;
+    auto* s = static_cast<qDParamFuncParam*>(qAlloc(sizeof(qDParamFuncParam)));
+    if (!s)
+        return 0;
+    s->nativeType = static_cast<std::uint8_t>(nativeType);
+    s->dims = static_cast<std::uint8_t>(dims);
+    s->byValue = static_cast<std::uint8_t>(byValue);
+    s->extentMode = static_cast<std::int8_t>(extentMode);
+    s->extent1 = extent1;
+    s->extent2 = extent2;
+    s->next = nullptr;
+    if (paramTail->subTail)
+        paramTail->subTail->next = s;
+    else
+        paramTail->subHead = s;
+    paramTail->subTail = s;
+    return 1;
+}
+
+qFunction* qFunctionList::addFunction(qSymbol* symbol)
+{
+    qFunction* function = qFunction::create(symbol);
+    if (!function)
+        return nullptr;
+    if (tail)
+        tail->next = function;
+    else
+        head = function;
+    tail = function;
+    return function;
+}
+
+qFunction* qFunctionList::findById(int id) const
+{
+    for (qFunction* f = head; f; f = f->next)
+        if (f->functionId() == id)
+            return f;
+    return nullptr;
+}
+
+void qFunctionList::clear()
+{
+    while (head) {
+        qFunction* next = head->next;
+        qFunction::destroy(head);
+        head = next;
+    }
+    tail = nullptr;
+}
+
+// ---- parser tables ---------------------------------------------------------
+
+namespace {
+
+qSymbol* internLiteral(qParser& parser, const char* text, int length, int typeKind)
+{
+    qSymbol* symbol = parser.literalPool.add(text, length);
+    if (!symbol) {
+        reportOutOfMemory(parser);
+        return nullptr;
+    }
+    symbol->state = 3;
+    symbol->kind = 1;
+    symbol->typeKind = static_cast<std::int8_t>(typeKind);
+    symbol->rank = 0;
+    symbol->id = static_cast<std::int16_t>(parser.constantCount++);
+    return symbol;
+}
+
+}  // namespace
+
+qSymbol* internNumber(qParser& parser, const char* text)
+{
+    if (qSymbol* found = parser.literalPool.findNumeric(text))
+        return found;
+    return internLiteral(parser, text, -1, 4);
+}
+
+qSymbol* internString(qParser& parser, const char* text, int length)
+{
+    std::size_t n = length < 0 ? std::strlen(text) : static_cast<std::size_t>(length);
+    for (qSymbol* s = parser.literalPool.head; s; s = s->next)
+        if (s->typeKind == 2 && s->name && std::strlen(s->name) == n && std::memcmp(s->name, text, n) == 0)
+            return s;
+    return internLiteral(parser, text, static_cast<int>(n), 2);
+}
+
+qSymbol* internLiteralOfType(qParser& parser, const char* text, int typeKind)
+{
+    qSymbol* found = typeKind == 2 ? parser.literalPool.findString(text)
+                                   : parser.literalPool.findNumeric(text);
+    if (found)
+        return found;
+    return internLiteral(parser, text, -1, typeKind);
+}
+
+qSymbol* declareVariable(qParser& parser, const char* name, int kind, int typeKind, int rank)
+{
+    qFunction* function = parser.currentFunction;
+    qSymbol* symbol = function->variables.add(name, -1);
+    if (!symbol) {
+        reportOutOfMemory(parser);
+        return nullptr;
+    }
+    symbol->state = 0;
+    symbol->kind = static_cast<std::uint8_t>(kind);
+    symbol->typeKind = static_cast<std::int8_t>(typeKind);
+    symbol->rank = static_cast<std::int8_t>(rank);
+    symbol->id = static_cast<std::int16_t>(function->variableCount++);
+    symbol->owner = static_cast<std::int16_t>(function->functionId());
+    return symbol;
+}
