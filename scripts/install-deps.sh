@@ -7,7 +7,7 @@ packages=(
   build-essential cmake ninja-build pkg-config git
   clang libclang-rt-14-dev            # sanitizer build and libFuzzer targets
   libgtest-dev libgmock-dev libbenchmark-dev
-  bison                               # parse tables of the compiler
+  bison python3                       # parse tables of the compiler (bison, then our converter)
   libffi-dev                          # calls into user libraries
 )
 
