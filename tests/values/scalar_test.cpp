@@ -77,7 +77,7 @@ TEST(RealScalar, SignAndDomainTestsOnTheUpperWord) {
 TEST(RealScalar, Factorial) {
     struct Case { double x; double want; int err; } cases[] = {
         {0, 1, 0}, {-0.0, 1, 0}, {5, 120, 0}, {12, 479001600, 0}, {13, 6227020800.0, 0},
-        {170, 7.257415615307994e306, 0}, {171, 0, RTE_NUMERIC_OVERFLOW}, {-3, 0, RTE_NUMERIC_ERROR},
+        {170, 7.257415615307999e306, 0}, {171, 0, RTE_NUMERIC_OVERFLOW}, {-3, 0, RTE_NUMERIC_ERROR},
         {2.5, std::tgamma(3.5), 0},
     };
     for (const auto& c : cases) {
