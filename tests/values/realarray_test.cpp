@@ -436,3 +436,22 @@ TEST(RealArray, FileStreamPayload) {
     EXPECT_EQ(c->readFile(c.dims, f), 0);  // nothing left: the error word is set
     EXPECT_EQ(c->readFile(c.dims, f), 0);
 }
+
+TEST(RealArray, LargeResultsMatchElementByElement) {
+    const uint32_t n = (1u << 20) + 3;  // the streaming path and its odd tail
+    auto a = realVecN(n), b = realVecN(n - 1), r = realVecN(n);
+    for (uint32_t i = 0; i < n; ++i) a->realData()[i] = i * 0.25;
+    for (uint32_t i = 0; i + 1 < n; ++i) b->realData()[i] = 1.0 / (i + 1);
+    r->subtract(*a, *b, a.dims, b.dims);
+    bool same = true;
+    for (uint32_t i = 0; i + 1 < n; ++i) same = same && r->realAt(i) == i * 0.25 - 1.0 / (i + 1);
+    EXPECT_TRUE(same);
+    EXPECT_EQ(r->realAt(n - 1), (n - 1) * 0.25);
+    r->multiply(*a, qReal(2), a.dims, nullptr);
+    EXPECT_EQ(r->realAt(n - 1), (n - 1) * 0.5);
+    EXPECT_EQ(r->realAt(7), 3.5);
+    qReal s(1000.0);  // the preset starts the sum
+    auto small = realVec({1, 2, 3, 4, 5});
+    small->sum(small.dims, s);
+    EXPECT_EQ(s.value, 1015.0);
+}
