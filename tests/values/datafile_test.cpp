@@ -258,3 +258,61 @@ TEST(DataFile, FreeElementsClosesAndForgets) {
     EXPECT_EQ(f->stringValue(), "");
     EXPECT_EQ(f->kind(), qDataKind::DataFile);
 }
+
+TEST(DataFile, BinaryStringsBooleansAndComplex) {
+    auto f = fileIn("mixed.bin", 1);
+    f->zeroElements(nullptr);
+    qStr(std::string("ab\0zz", 5)).writeDataFile(nullptr, *f, 0, &kZero);  // up to the NUL
+    strVec({"cd", "e"})->writeDataFile(strVec({"cd", "e"}).dims, *f, 0, &kZero);
+    qBool(1).writeDataFile(nullptr, *f, 0, &kZero);
+    qComplex(1, 2).writeDataFile(nullptr, *f, 0, &kZero);
+    f->close();
+    std::string bytes = slurp(f->path());
+    ASSERT_EQ(bytes.size(), 2u + 3u + 1u + 16u);
+    EXPECT_EQ(bytes.substr(0, 6), std::string("abcde\x01", 6));
+    f->open();
+    qStr s(std::string(4, '.'));  // reads into its present length only
+    s.readDataFile(nullptr, *f);
+    EXPECT_EQ(s.text, "abcd");
+    qStr shortRead("xyz");
+    shortRead.readDataFile(nullptr, *f);  // one byte 'e', then \x01, then the complex's bytes
+    EXPECT_EQ(shortRead.text.size(), 3u);
+    f->seek(5);
+    qBool b;
+    EXPECT_EQ(b.readDataFile(nullptr, *f), 1);
+    EXPECT_EQ(b.value, 1);
+    qComplex c;
+    EXPECT_EQ(c.readDataFile(nullptr, *f), 1);
+    EXPECT_EQ(c.re, 1.0);
+    EXPECT_EQ(c.im, 2.0);
+    qComplex past;
+    EXPECT_EQ(past.readDataFile(nullptr, *f), 0);
+    EXPECT_TRUE(f->eof());
+}
+
+TEST(DataFile, BinaryStringReadStopsBeforeALineFeed) {
+    spit(tmpDir() + "/lf.bin", "ab\ncd");
+    auto f = fileIn("lf.bin", 1);
+    f->open();
+    qStr s("12345");
+    s.readDataFile(nullptr, *f);
+    EXPECT_EQ(s.text, std::string("ab\0" "45", 5));
+    EXPECT_EQ(f->tell(), 2.0);
+}
+
+TEST(OutputFormat, LanguageFlagsTranslateToTheStream) {
+    struct { int flags; int precision; double x; int width; const char* want; } cases[] = {
+        {0, 4, 3.14159, 0, "3.142 "},
+        {QOF_FIXED, 2, 3.14159, 0, "3.14 "},
+        {QOF_SCIENTIFIC, 3, 1234.5, 0, "1.234e+03 "},
+        {QOF_SCIENTIFIC | QOF_UPPERCASE, 1, 1234.5, 0, "1.2E+03 "},
+        {QOF_LEFT, 4, 2.5, 6, "2.5   "},
+        {QOF_SHOWPOINT, 4, 2.0, 0, "2.000 "},
+        {QOF_SHOWPOS, 4, 2.0, 0, "+2 "},
+    };
+    for (auto& c : cases) {
+        qStr s;
+        qReal(c.x).formatToString(nullptr, s, c.precision, c.width, c.flags, &kZero);
+        EXPECT_EQ(s.text, c.want) << c.flags;
+    }
+}
