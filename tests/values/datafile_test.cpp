@@ -137,6 +137,10 @@ TEST(DataFile, ReadersAcceptCarriageReturnLineFeed) {
     qStr past;
     past.readLine(nullptr, *f);
     EXPECT_TRUE(f->eof());
+    double end = static_cast<double>(std::string("x 1 2\r\n3\r\nlast line\r\n").size());
+    EXPECT_EQ(f->tell(), end);  // POS after the end was met
+    EXPECT_EQ(f->size(), end);
+    EXPECT_TRUE(f->eof());
 }
 
 TEST(DataFile, SizeTellAndSeek) {

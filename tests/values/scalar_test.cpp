@@ -370,7 +370,7 @@ TEST(StringScalar, SubstringInsertDeleteClamp) {
         {1, -1, true, ""}, {1.9, 2.9, true, "EL"}, {1e300, 1, true, ""}, {kNaN, 2, true, "HE"},
     };
     for (auto& c : subs) {
-        qStr r;
+        qStr r("stale");
         qReal st(c.start), cnt(c.count);
         r.strSub(qStr("HELLO"), st, c.hasCount ? &cnt : nullptr, nullptr, nullptr, nullptr);
         EXPECT_EQ(r.text, c.want) << c.start << " " << c.count;
