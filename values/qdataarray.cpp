@@ -335,9 +335,21 @@ template <class Make> qData* copyRows(qData* const* rows, qDims dims, int* err, 
         *err = RTE_OUT_OF_MEMORY;
         return nullptr;
     }
-    // every row is visited, also after a failure (its entry stays null)
-    for (uint32_t i = 0; i < dims[0]; ++i)
-        if (rows[i]) r->setRowAt(i, make(rows[i]));
+    // Every row is visited, also after a failure; a copy that lost a row is
+    // not handed out half made.
+    bool lost = false;
+    for (uint32_t i = 0; i < dims[0]; ++i) {
+        if (!rows[i]) continue;
+        qData* row = make(rows[i]);
+        if (!row) lost = true;
+        r->setRowAt(i, row);
+    }
+    if (lost) {
+        *err = RTE_OUT_OF_MEMORY;
+        r->freeElements(dims);
+        delete r;
+        return nullptr;
+    }
     return r;
 }
 }  // namespace
