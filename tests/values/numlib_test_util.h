@@ -53,6 +53,14 @@ struct Matrix {
         for (int i = 0; i < r; ++i) ptrs[i] = data.data() + static_cast<std::size_t>(i) * c;
     }
     Matrix(const Matrix& o) : Matrix(o.rows, o.cols) { data = o.data; }
+    Matrix& operator=(const Matrix& o) {
+        rows = o.rows;
+        cols = o.cols;
+        data = o.data;
+        ptrs.resize(rows);
+        for (int i = 0; i < rows; ++i) ptrs[i] = data.data() + static_cast<std::size_t>(i) * cols;
+        return *this;
+    }
     double* operator[](int i) { return ptrs[i]; }
     const double* operator[](int i) const { return ptrs[i]; }
     double* const* list() { return ptrs.data(); }

@@ -532,6 +532,7 @@ void determinantComplex(const qData*, const double* const* aRe, const double* co
     }
     int sign = 1;
     luDecomposeComplex(aRe, aIm, lr.rows, li.rows, pivot.p, n, &sign, err);
+    if (*err == RTE_OUT_OF_MEMORY) return; // nothing is written when memory runs out
     if (*err >= 5) {
         *resultRe = 0.0;
         *resultIm = 0.0;
