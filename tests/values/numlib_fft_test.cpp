@@ -135,7 +135,7 @@ void referenceFft(long n, double* re, double* im, int d) {
 }
 
 TEST(NumlibFft, BlockedOrderIdenticalToStageOrder) {
-    for (long n : {8L, 4096L, 1L << 15}) {
+    for (long n : {8L, 4096L, 1L << 15, 1L << 16, 1L << 17}) {
         std::mt19937_64 g(n);
         std::normal_distribution<double> u;
         std::vector<double> re(n), im(n);

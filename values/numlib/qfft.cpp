@@ -20,6 +20,7 @@ namespace {
 
 const double kPi = 3.141592653589793;
 const long kBlock = 8192; // complex elements per cache block
+const long kChunk = 1024; // factors per chunk of the large stages
 
 struct Rotation {
     double wpr, wpi;
@@ -62,6 +63,58 @@ void bitReverse(long n, Swap swap) {
     }
 }
 
+// The bit-reversal permutation of re and im. Any order of its exchanges
+// gives the same result; long sequences are permuted through 32 by 32 tiles
+// (index = top 5 bits, middle bits, low 5 bits; the reverse of (a, m, c) is
+// (rev c, rev m, rev a)) so that memory is touched in runs rather than at
+// random.
+void bitReversePermute(long n, double* re, double* im) {
+    int bits = 0;
+    while ((1L << bits) < n) ++bits;
+    const int q = 5;
+    if (bits < 2 * q + 6) {
+        bitReverse(n, [re, im](long i, long j) {
+            std::swap(re[i], re[j]);
+            std::swap(im[i], im[j]);
+        });
+        return;
+    }
+    const long t = 1L << q;
+    const int midBits = bits - 2 * q;
+    auto rev = [](long v, int width) {
+        long r = 0;
+        for (int k = 0; k < width; ++k) r |= ((v >> k) & 1) << (width - 1 - k);
+        return r;
+    };
+    long revQ[1L << q];
+    for (long v = 0; v < t; ++v) revQ[v] = rev(v, q);
+    double bufR[2][1L << (2 * q)], bufI[2][1L << (2 * q)];
+    const int topShift = bits - q;
+    for (long m = 0; m < (1L << midBits); ++m) {
+        const long mr = rev(m, midBits);
+        if (mr < m) continue;
+        const long mids[2] = {m, mr};
+        const int count = mr == m ? 1 : 2;
+        for (int s = 0; s < count; ++s)
+            for (long a = 0; a < t; ++a) {
+                const long base = (a << topShift) | (mids[s] << q);
+                std::memcpy(&bufR[s][a * t], re + base, sizeof(double) * t);
+                std::memcpy(&bufI[s][a * t], im + base, sizeof(double) * t);
+            }
+        // The block of middle m goes to the reversed middle and back.
+        for (int s = 0; s < count; ++s) {
+            const long target = s == 0 ? mr : m;
+            for (long c = 0; c < t; ++c) {
+                const long base = (revQ[c] << topShift) | (target << q);
+                for (long a = 0; a < t; ++a) {
+                    re[base | revQ[a]] = bufR[s][a * t + c];
+                    im[base | revQ[a]] = bufI[s][a * t + c];
+                }
+            }
+        }
+    }
+}
+
 // Stage by stage in the plain order (no work memory).
 void butterfliesPlain(long n, double* re, double* im, int d) {
     double theta = d * kPi;
@@ -80,22 +133,17 @@ void butterfliesPlain(long n, double* re, double* im, int d) {
 
 void fftRadix2(long n, double* re, double* im, int d) {
     if (n <= 1) return;
-    bitReverse(n, [re, im](long i, long j) {
-        std::swap(re[i], re[j]);
-        std::swap(im[i], im[j]);
-    });
-    // Twiddles of every stage: stage with half-length h keeps its factors at
-    // [h, 2h) of the small-stage table (h < block) or in the large table.
+    bitReversePermute(n, re, im);
+    // Twiddles of the stages inside a block: stage with half-length h keeps
+    // its factors at [h, 2h) of the table.
     const long blk = n < kBlock ? n : kBlock;
-    double* tab = static_cast<double*>(std::malloc(sizeof(double) * 2 * static_cast<std::size_t>(blk + n / 2)));
+    double* tab = static_cast<double*>(std::malloc(sizeof(double) * static_cast<std::size_t>(2 * blk + 6 * kChunk)));
     if (!tab) {
         butterfliesPlain(n, re, im, d);
         return;
     }
     double* smallR = tab;
     double* smallI = tab + blk;
-    double* bigR = tab + 2 * blk;
-    double* bigI = bigR + n / 2;
     double theta = d * kPi;
     for (long half = 1; half < blk; half *= 2) {
         const Rotation rot = stageRotation(theta);
@@ -118,18 +166,60 @@ void fftRadix2(long n, double* re, double* im, int d) {
                 for (long m = 0; m < half; ++m) butterfly(r, q, g + m, g + m + half, wr[m], wi[m]);
         }
     }
-    // The remaining stages over the whole sequence.
-    for (long half = blk, step = 2 * blk; half < n; half = step, step *= 2) {
+    // The remaining stages over the whole sequence, two at a time where they
+    // can be: the butterflies of stage h on a group of 4h elements are
+    // followed at once by those of stage 2h on the same group. The factors
+    // come from the recurrence in chunks of m (stage 2h needs the factors m
+    // and m + h: a second cursor, started h steps ahead, runs beside the
+    // first), and each chunk is applied to every group in turn, so memory is
+    // swept in long runs without a table the size of the sequence.
+    double* cw = tab + 2 * blk; // 6 * kChunk factors
+    long half = blk;
+    while (half < n) {
         const Rotation rot = stageRotation(theta);
-        double wr = 1.0, wi = 0.0;
-        for (long m = 0; m < half; ++m) {
-            bigR[m] = wr;
-            bigI[m] = wi;
-            advance(wr, wi, rot);
-        }
-        for (long g = 0; g < n; g += step)
-            for (long m = 0; m < half; ++m) butterfly(re, im, g + m, g + m + half, bigR[m], bigI[m]);
         theta /= 2;
+        double ar = 1.0, ai = 0.0;
+        const long chunk = half < kChunk ? half : kChunk;
+        if (4 * half <= n) {
+            const Rotation rot2 = stageRotation(theta);
+            theta /= 2;
+            double br = 1.0, bi = 0.0, cr = 1.0, ci = 0.0;
+            for (long m = 0; m < half; ++m) advance(cr, ci, rot2);
+            for (long m0 = 0; m0 < half; m0 += chunk) {
+                for (long k = 0; k < chunk; ++k) {
+                    cw[k] = ar;
+                    cw[chunk + k] = ai;
+                    cw[2 * chunk + k] = br;
+                    cw[3 * chunk + k] = bi;
+                    cw[4 * chunk + k] = cr;
+                    cw[5 * chunk + k] = ci;
+                    advance(ar, ai, rot);
+                    advance(br, bi, rot2);
+                    advance(cr, ci, rot2);
+                }
+                for (long g = m0; g < n; g += 4 * half)
+                    for (long k = 0; k < chunk; ++k) {
+                        const long i0 = g + k, i1 = i0 + half, i2 = i1 + half, i3 = i2 + half;
+                        butterfly(re, im, i0, i1, cw[k], cw[chunk + k]);
+                        butterfly(re, im, i2, i3, cw[k], cw[chunk + k]);
+                        butterfly(re, im, i0, i2, cw[2 * chunk + k], cw[3 * chunk + k]);
+                        butterfly(re, im, i1, i3, cw[4 * chunk + k], cw[5 * chunk + k]);
+                    }
+            }
+            half *= 4;
+        } else {
+            for (long m0 = 0; m0 < half; m0 += chunk) {
+                for (long k = 0; k < chunk; ++k) {
+                    cw[k] = ar;
+                    cw[chunk + k] = ai;
+                    advance(ar, ai, rot);
+                }
+                for (long g = m0; g < n; g += 2 * half)
+                    for (long k = 0; k < chunk; ++k)
+                        butterfly(re, im, g + k, g + k + half, cw[k], cw[chunk + k]);
+            }
+            half *= 2;
+        }
     }
     std::free(tab);
 }
