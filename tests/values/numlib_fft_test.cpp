@@ -9,7 +9,10 @@
 #include <cmath>
 #include <random>
 
+// Products and sums are rounded one by one, never fused.
+#if defined(__clang__)
 #pragma clang fp contract(off)
+#endif
 
 namespace {
 

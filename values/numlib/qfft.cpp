@@ -14,7 +14,10 @@
 #include <cstring>
 #include <utility>
 
+// Products and sums are rounded one by one, never fused.
+#if defined(__clang__)
 #pragma clang fp contract(off)
+#endif
 
 namespace {
 

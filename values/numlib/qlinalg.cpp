@@ -16,7 +16,10 @@
 #include <limits>
 #include <utility>
 
+// Products and sums are rounded one by one, never fused.
+#if defined(__clang__)
 #pragma clang fp contract(off)
+#endif
 
 namespace {
 
@@ -178,13 +181,45 @@ LuStatus luCore(const double* const* a, long double* const* lu, int* pivot, int 
 // Forward and backward passes for several right-hand sides at once: each
 // column's arithmetic is that of luBackSubstitute; the columns only share the
 // trip through the rows of LU.
+//
+// zeroTerms: the caller vouches that LU is finite and that no right-hand side
+// holds a negative zero (the unit columns of the inverse). The terms that the
+// forward pass skips before a column's first nonzero are then products of a
+// finite value and +0, and the partial sum is never -0, so subtracting them
+// changes no bit; the columns can run side by side from a common start.
 void backSubstituteColumns(const long double* const* lu, const int* pivot, double* const* cols, int ncols,
-                           int n, int* first) {
+                           int n, int* first, bool zeroTerms = false) {
     for (int c = 0; c < ncols; ++c) first[c] = -1;
     for (int i = 0; i < n; ++i) {
         const long double* row = lu[i];
         const int ip = pivot[i];
-        for (int c = 0; c < ncols; ++c) {
+        int c = 0;
+        if (zeroTerms) {
+            for (; c + 4 <= ncols; c += 4) {
+                double *b0 = cols[c], *b1 = cols[c + 1], *b2 = cols[c + 2], *b3 = cols[c + 3];
+                long double s0 = b0[ip], s1 = b1[ip], s2 = b2[ip], s3 = b3[ip];
+                b0[ip] = b0[i];
+                b1[ip] = b1[i];
+                b2[ip] = b2[i];
+                b3[ip] = b3[i];
+                int k = i;
+                for (int q = 0; q < 4; ++q)
+                    if (first[c + q] >= 0 && first[c + q] < k) k = first[c + q];
+                for (; k < i; ++k) {
+                    const long double l = row[k];
+                    s0 -= l * b0[k];
+                    s1 -= l * b1[k];
+                    s2 -= l * b2[k];
+                    s3 -= l * b3[k];
+                }
+                const long double sv[4] = {s0, s1, s2, s3};
+                for (int q = 0; q < 4; ++q) {
+                    if (first[c + q] < 0 && sv[q] != 0.0L) first[c + q] = i;
+                    cols[c + q][i] = static_cast<double>(sv[q]);
+                }
+            }
+        }
+        for (; c < ncols; ++c) {
             double* b = cols[c];
             long double s = b[ip];
             b[ip] = b[i];
@@ -424,13 +459,20 @@ void invertMatrix(const qData*, const double* const* a, double* const* result, i
     int sign;
     luDecompose(a, lu.rows, pivot.p, n, &sign, err);
     if (*err >= 5) return;
+    bool finite = true;
+    for (int i = 0; i < n && finite; ++i)
+        for (int j = 0; j < n; ++j)
+            if (!std::isfinite(lu.rows[i][j])) {
+                finite = false;
+                break;
+            }
     for (int j0 = 0; j0 < n; j0 += kCols) {
         const int nc = std::min(kCols, n - j0);
         for (int c = 0; c < nc; ++c) {
             std::fill(cols.rows[c], cols.rows[c] + n, 0.0);
             cols.rows[c][j0 + c] = 1.0;
         }
-        backSubstituteColumns(lu.rows, pivot.p, cols.rows, nc, n, first.p);
+        backSubstituteColumns(lu.rows, pivot.p, cols.rows, nc, n, first.p, finite);
         for (int i = 0; i < n; ++i)
             for (int c = 0; c < nc; ++c) result[i][j0 + c] = cols.rows[c][i];
     }
