@@ -43,11 +43,10 @@ double besselY(unsigned n, double x) {
 
 int raisedFlags() { return std::fetestexcept(FE_DIVBYZERO | FE_INVALID | FE_OVERFLOW); }
 
-// Every function against the mpmath table: relative error within 1e-13 times
-// the condition number |x f'(x) / f(x)| where that exceeds 1 (near zeros of
-// J and Y, near the poles of gamma, near the zeros of log-gamma the function
-// itself amplifies the rounding of its argument and of pi, so no algorithm
-// in double precision can do better there).
+// Every function against the mpmath table: relative error within 1e-13.
+// Only points whose condition number |x f'(x) / f(x)| exceeds 1000 (next to
+// zeros of J and Y, where the function itself amplifies the rounding of its
+// argument and of the phase) get 1e-13 times cond / 1000.
 TEST(NumlibSpecialOracle, AgreesWithMpmathWithinConditioning) {
     const auto lines = numtest::dataLines("special.txt");
     ASSERT_GT(lines.size(), 2000u);
@@ -68,7 +67,7 @@ TEST(NumlibSpecialOracle, AgreesWithMpmathWithinConditioning) {
             EXPECT_TRUE(std::isinf(got)) << line;
             continue;
         }
-        const double tol = 1e-13 * (cond > 1.0 ? cond : 1.0);
+        const double tol = 1e-13 * (cond > 1000.0 ? cond / 1000.0 : 1.0);
         const double e = numtest::relErr(got, want);
         EXPECT_LE(e, tol) << line << " got " << got;
         const double scaled = e / (cond > 1.0 ? cond : 1.0);
