@@ -78,6 +78,12 @@ TEST(NumlibFft, SmallLengthsAndSignConvention) {
     }
 }
 
+TEST(NumlibFft, LengthNotAPowerOfTwoIsLeftAlone) {
+    std::vector<double> re = {1, 2, 3, 4, 5, 6}, im(6, 0.0);
+    fftRadix2(6, re.data(), im.data(), +1);
+    EXPECT_EQ(re, (std::vector<double>{1, 2, 3, 4, 5, 6}));
+}
+
 TEST(NumlibFft, ImpulseAndConstant) {
     const long n = 64;
     std::vector<double> re(n, 0.0), im(n, 0.0);

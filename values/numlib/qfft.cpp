@@ -134,8 +134,12 @@ void butterfliesPlain(long n, double* re, double* im, int d) {
 
 } // namespace
 
+bool powerOfTwo(long n) { return n > 0 && (n & (n - 1)) == 0; }
+
 void fftRadix2(long n, double* re, double* im, int d) {
-    if (n <= 1) return;
+    // The callers check the length; anything but a power of 2 would make the
+    // butterflies reach past the sequence, so it is left untouched.
+    if (n <= 1 || !powerOfTwo(n)) return;
     bitReversePermute(n, re, im);
     // Twiddles of the stages inside a block: stage with half-length h keeps
     // its factors at [h, 2h) of the table.
@@ -243,7 +247,7 @@ void fftStrided(long R, long N, long L, long S, double* const* reRows, double* c
         std::memcpy(a, b, bytes);
         std::memcpy(b, scratch, bytes);
     };
-    if (N > 1) {
+    if (N > 1 && powerOfTwo(N)) {
         for (long g = 0; g < G; ++g)
             for (long s = 0; s < S; ++s) {
                 const long base = g * blockRows + s;

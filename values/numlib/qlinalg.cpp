@@ -449,10 +449,11 @@ void solveLinearRealComplex(const qData*, const double* const* a, double* bRe, d
 
 void invertMatrix(const qData*, const double* const* a, double* const* result, int n, int* err) {
     const int kCols = 16; // unit columns solved together
-    Block<int> pivot, first;
+    Block<int> pivot, first, order;
     Rows<double> cols;
     Rows<long double> lu;
-    if (!pivot.allocate(n) || !first.allocate(kCols) || !cols.allocate(kCols, n) || !lu.allocate(n, n)) {
+    if (!pivot.allocate(n) || !first.allocate(kCols) || !order.allocate(n) || !cols.allocate(kCols, n) ||
+        !lu.allocate(n, n)) {
         *err = RTE_OUT_OF_MEMORY;
         return;
     }
@@ -466,15 +467,20 @@ void invertMatrix(const qData*, const double* const* a, double* const* result, i
                 finite = false;
                 break;
             }
-    for (int j0 = 0; j0 < n; j0 += kCols) {
-        const int nc = std::min(kCols, n - j0);
+    // The row interchanges bring the 1 of unit column order[q] to row q, where
+    // its forward pass starts; columns are taken in that order, so that the
+    // columns solved together start their sums at neighbouring rows.
+    for (int i = 0; i < n; ++i) order[i] = i;
+    for (int i = 0; i < n; ++i) std::swap(order[i], order[pivot[i]]);
+    for (int q0 = 0; q0 < n; q0 += kCols) {
+        const int nc = std::min(kCols, n - q0);
         for (int c = 0; c < nc; ++c) {
             std::fill(cols.rows[c], cols.rows[c] + n, 0.0);
-            cols.rows[c][j0 + c] = 1.0;
+            cols.rows[c][order[q0 + c]] = 1.0;
         }
         backSubstituteColumns(lu.rows, pivot.p, cols.rows, nc, n, first.p, finite);
         for (int i = 0; i < n; ++i)
-            for (int c = 0; c < nc; ++c) result[i][j0 + c] = cols.rows[c][i];
+            for (int c = 0; c < nc; ++c) result[i][order[q0 + c]] = cols.rows[c][i];
     }
 }
 
