@@ -184,17 +184,17 @@ double erfReal(double x) {
     if (u > 35.0L) {
         mag = 1.0L;
     } else if (u < 4.0L) {
-        long double d = 0.6666666666666666L * u;
+        long double d = 0.6666666666666666 * u;
         long double s = 1.0L + d;
-        for (int k = 1; k < 100 && d > 1e-15L * s; ++k) {
+        for (int k = 1; k < 100 && d > 1e-15 * s; ++k) {
             d = d * u / (k + 1.5L);
             s += d;
         }
         mag = 2.0L * std::exp(-u) * s * std::sqrt(u) / kSqrtPi;
     } else {
         // Q(1/2, u) by the modified Lentz method.
-        const long double tiny = 1e-300L;
-        long double b = u + 0.5L, c = 1e300L, d = 1.0L / b, h = d;
+        const long double tiny = 1e-300;
+        long double b = u + 0.5L, c = 1e300, d = 1.0L / b, h = d;
         for (int i = 1; i <= 99; ++i) {
             const long double an = -i * (i - 0.5L);
             b += 2.0L;
@@ -205,7 +205,7 @@ double erfReal(double x) {
             d = 1.0L / d;
             const long double delta = d * c;
             h *= delta;
-            if (std::fabs(delta - 1.0L) < 1e-15L) break;
+            if (std::fabs(delta - 1.0L) < 1e-15) break;
         }
         mag = 1.0L - std::exp(-u) * h * std::sqrt(u) / kSqrtPi;
     }
@@ -282,11 +282,11 @@ void besselJArray(const qData*, unsigned order, const double* in, double* out, l
                 const long double bjm = static_cast<long double>(i) * t * bj - bjp;
                 bjp = bj;
                 bj = bjm;
-                if (std::fabs(bj) > 1e100L) {
-                    bj *= 1e-100L;
-                    bjp *= 1e-100L;
-                    ans *= 1e-100L;
-                    sum *= 1e-100L;
+                if (std::fabs(bj) > 1e100) {
+                    bj *= 1e-100;
+                    bjp *= 1e-100;
+                    ans *= 1e-100;
+                    sum *= 1e-100;
                 }
                 if (even) sum += bj;
                 even = !even;
