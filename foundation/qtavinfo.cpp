@@ -1,0 +1,254 @@
+#include "foundation/qtavinfo.h"
+
+#include <pwd.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <string_view>
+
+#include "foundation/qfilename.h"
+
+bool qIsStorablePath(const std::string& path) {
+    return !path.empty() && path.find_first_of("\r\n") == std::string::npos;
+}
+
+namespace {
+
+// One whole line without its line break (a "\r\n" written elsewhere ends a
+// line too). False at the end of the file with nothing read.
+bool readLine(std::FILE* f, std::string& line) {
+    line.clear();
+    int c;
+    bool any = false;
+    while ((c = std::fgetc(f)) != EOF) {
+        any = true;
+        if (c == '\n') break;
+        line.push_back(static_cast<char>(c));
+    }
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    return any;
+}
+
+bool writeLine(std::FILE* f, const std::string& text) {
+    return std::fwrite(text.data(), 1, text.size(), f) == text.size() && std::fputc('\n', f) != EOF;
+}
+
+}  // namespace
+
+// ---- qLastFiles ----
+
+bool qLastFiles::add(const char* path) {
+    if (!path) return false;
+    return add(std::string(path));
+}
+
+bool qLastFiles::add(const std::string& path) {
+    if (!qIsStorablePath(path)) return false;
+    int32_t found = -1;
+    for (int32_t i = 0; i < count; ++i) {
+        if (slots[order[i]] == path) {
+            found = i;
+            break;
+        }
+    }
+    int32_t position;
+    if (found >= 0) {
+        position = found;
+    } else {
+        if (count < maxFiles) ++count;
+        // The last position of the order: the least recent file when the
+        // list is full, else a free slot.
+        position = count - 1;
+        slots[order[position]] = path;
+    }
+    int32_t slot = order[position];
+    for (int32_t i = position; i > 0; --i) order[i] = order[i - 1];
+    order[0] = slot;
+    return true;
+}
+
+const std::string& qLastFiles::at(int32_t position) const {
+    if (position < 0 || position >= count) return empty_;
+    return slots[order[position]];
+}
+
+void qLastFiles::buildRecentMenu(qMenu& menu, int firstId, const char* path) {
+    if (path && !qIsStorablePath(path)) return;
+    if (!path && count == 0) return;
+    if (!path || count == 0) menu.appendSeparator();
+    if (path) {
+        add(path);
+        for (int id = firstId; menu.hasItem(id); ++id) menu.deleteItem(id);
+    }
+    for (int32_t i = 0; !at(i).empty(); ++i) {
+        menu.appendItem(firstId + i, "&" + std::to_string(i + 1) + " " + at(i));
+    }
+}
+
+void qLastFiles::writeLines(std::FILE* stream) const {
+    for (int32_t i = 0; i < count; ++i) {
+        if (qIsStorablePath(at(i))) writeLine(stream, at(i));
+    }
+}
+
+// ---- qLastPrograms ----
+
+bool qLastPrograms::append(const std::string& path) {
+    if (count < 0 || count >= maxPrograms || !qIsStorablePath(path)) return false;
+    slots[count++] = path;
+    return true;
+}
+
+int32_t qLastPrograms::writeLines(std::FILE* stream) const {
+    int32_t n = count < 0 ? 0 : (count > maxPrograms ? maxPrograms : count);
+    for (int32_t i = 0; i < n; ++i) {
+        if (qIsStorablePath(slots[i])) writeLine(stream, slots[i]);
+    }
+    return count;
+}
+
+// ---- sections ----
+
+int findIniSection(std::FILE* stream, const char* name) {
+    if (!stream || !name) return 0;
+    std::rewind(stream);
+    std::string line;
+    while (readLine(stream, line)) {
+        if (line.empty() || line[0] != '[') continue;
+        std::string::size_type close = line.find(']');
+        if (close == std::string::npos) continue;
+        if (std::string_view(line).substr(1, close - 1) == name) return 1;
+    }
+    return 0;
+}
+
+// ---- qTavInfo ----
+
+qTavInfo::qTavInfo() : installDirectory(executableDirectory()), settingsFile(defaultSettingsFile()) { load(); }
+
+qTavInfo::qTavInfo(const std::string& installDir, const std::string& settingsPath)
+    : installDirectory(installDir), settingsFile(settingsPath) {
+    if (!installDirectory.empty() && installDirectory.back() != '/') installDirectory.push_back('/');
+    load();
+}
+
+std::string qTavInfo::executableDirectory() {
+    std::string target(4096, '\0');
+    for (;;) {
+        ssize_t n = readlink("/proc/self/exe", target.data(), target.size());
+        if (n < 0) return "./";
+        if (static_cast<std::size_t>(n) < target.size()) {
+            target.resize(static_cast<std::size_t>(n));
+            break;
+        }
+        target.resize(target.size() * 2);
+    }
+    qFileName exe(nullptr, target.c_str());
+    std::string folder = exe.folder();
+    return folder.empty() ? std::string("./") : folder;
+}
+
+std::string qTavInfo::defaultSettingsFile() {
+    std::string base;
+    // A relative XDG_CONFIG_HOME is to be ignored.
+    const char* xdg = std::getenv("XDG_CONFIG_HOME");
+    if (xdg && xdg[0] == '/') {
+        base = xdg;
+    } else {
+        const char* home = std::getenv("HOME");
+        if (home && home[0] == '/') {
+            base = home;
+        } else {
+            struct passwd* pw = getpwuid(getuid());
+            if (pw && pw->pw_dir && pw->pw_dir[0] == '/') base = pw->pw_dir;
+        }
+        if (base.empty()) return std::string();
+        if (base.back() != '/') base.push_back('/');
+        base += ".config";
+    }
+    if (base.back() != '/') base.push_back('/');
+    return base + qProductWord + "/" + qProductWord + ".ini";
+}
+
+void qTavInfo::load() {
+    if (settingsFile.empty()) return;
+    std::FILE* f = std::fopen(settingsFile.c_str(), "r");
+    if (!f) return;
+    std::string line;
+    if (findIniSection(f, "lastfiles")) {
+        // Slot i takes the i-th line; the order stays 0..4, so the first
+        // line is the most recent file.
+        while (lastFiles.count < qLastFiles::maxFiles && readLine(f, line)) {
+            if (line.empty() || line[0] == '[') break;
+            lastFiles.slots[lastFiles.count++] = line;
+        }
+    }
+    if (findIniSection(f, "programs")) {
+        while (programs.count < qLastPrograms::maxPrograms && readLine(f, line)) {
+            if (line.empty() || line[0] == '[') break;
+            programs.slots[programs.count++] = line;
+        }
+    }
+    std::fclose(f);
+}
+
+void qTavInfo::readSetting(const char* name, char* buffer, int size) const {
+    if (!buffer || size <= 0) return;
+    std::string value;
+    if (!readSetting(name, value)) return;
+    std::size_t n = value.size() < static_cast<std::size_t>(size - 1) ? value.size() : static_cast<std::size_t>(size - 1);
+    std::memcpy(buffer, value.data(), n);
+    buffer[n] = '\0';
+}
+
+bool qTavInfo::readSetting(const char* name, std::string& value) const {
+    if (settingsFile.empty() || !name) return false;
+    std::FILE* f = std::fopen(settingsFile.c_str(), "r");
+    if (!f) return false;
+    bool found = findIniSection(f, name) != 0;
+    if (found) {
+        std::string line;
+        if (!readLine(f, line) || (!line.empty() && line[0] == '[')) line.clear();
+        value = line;
+    }
+    std::fclose(f);
+    return found;
+}
+
+std::FILE* qTavInfo::openForWriting(const char* mode) const {
+    if (settingsFile.empty()) return nullptr;
+    std::filesystem::path folder = std::filesystem::path(settingsFile).parent_path();
+    if (!folder.empty()) {
+        std::error_code ec;
+        std::filesystem::create_directories(folder, ec);
+    }
+    return std::fopen(settingsFile.c_str(), mode);
+}
+
+bool qTavInfo::appendSetting(const char* name, const char* value) const {
+    if (!name || !value) return false;
+    std::string n(name), v(value);
+    // A line break would split the header or the value line and the section
+    // would read back as something else.
+    if (n.empty() || n.find_first_of("[]\r\n") != std::string::npos) return false;
+    if (v.find_first_of("\r\n") != std::string::npos) return false;
+    std::FILE* f = openForWriting("a");
+    if (!f) return false;
+    bool ok = writeLine(f, "[" + n + "]") && writeLine(f, v);
+    if (std::fclose(f) != 0) ok = false;
+    return ok;
+}
+
+bool qTavInfo::writeIniFile() const {
+    std::FILE* f = openForWriting("w");
+    if (!f) return false;
+    bool ok = writeLine(f, "[lastfiles]");
+    lastFiles.writeLines(f);
+    ok = writeLine(f, "[programs]") && ok;
+    programs.writeLines(f);
+    if (std::ferror(f)) ok = false;
+    if (std::fclose(f) != 0) ok = false;
+    return ok;
+}

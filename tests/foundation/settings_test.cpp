@@ -1,0 +1,262 @@
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "foundation/qtavinfo.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class Settings : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir = std::string(TAV_TEST_TMP) + "/settings_" +
+              ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+        ini = dir + "/config/Tavoret/Tavoret.ini";
+    }
+    void writeIni(const std::string& text) {
+        fs::create_directories(fs::path(ini).parent_path());
+        std::ofstream(ini, std::ios::binary) << text;
+    }
+    std::string readIni() {
+        std::ifstream in(ini, std::ios::binary);
+        std::stringstream ss;
+        ss << in.rdbuf();
+        return ss.str();
+    }
+    std::vector<std::string> listOf(const qLastFiles& l) {
+        std::vector<std::string> out;
+        for (int i = 0; !l.at(i).empty(); ++i) out.push_back(l.at(i));
+        return out;
+    }
+    static std::vector<std::string> menuTexts(const qHeadlessMenu& m) {
+        std::vector<std::string> out;
+        for (const auto& item : m.items()) out.push_back(item.separator ? "-" : item.text);
+        return out;
+    }
+    std::string dir, ini;
+};
+
+using Strings = std::vector<std::string>;
+
+TEST_F(Settings, RecentOrderSurvivesARestart) {
+    const int firstId = 300;
+    {
+        qTavInfo info(dir, ini);
+        qHeadlessMenu menu;
+        menu.appendItem(1, "&New");
+        info.lastFiles.buildRecentMenu(menu, firstId, nullptr);  // start-up: empty list, nothing
+        EXPECT_EQ(menuTexts(menu), Strings({"&New"}));
+        for (const char* p : {"/w/a.tav", "/w/b.tav", "/w/c.tav", "/w/a.tav"})
+            info.lastFiles.buildRecentMenu(menu, firstId, p);
+        EXPECT_EQ(listOf(info.lastFiles), Strings({"/w/a.tav", "/w/c.tav", "/w/b.tav"}));
+        EXPECT_EQ(menuTexts(menu), Strings({"&New", "-", "&1 /w/a.tav", "&2 /w/c.tav", "&3 /w/b.tav"}));
+        EXPECT_TRUE(menu.hasItem(firstId + 2));
+        EXPECT_FALSE(menu.hasItem(firstId + 3));
+        EXPECT_FALSE(fs::exists(ini));  // nothing written before the first write
+        EXPECT_TRUE(info.writeIniFile());
+    }
+    EXPECT_EQ(readIni(), "[lastfiles]\n/w/a.tav\n/w/c.tav\n/w/b.tav\n[programs]\n");
+    qTavInfo again(dir, ini);
+    qHeadlessMenu menu;
+    again.lastFiles.buildRecentMenu(menu, firstId, nullptr);
+    EXPECT_EQ(menuTexts(menu), Strings({"-", "&1 /w/a.tav", "&2 /w/c.tav", "&3 /w/b.tav"}));
+}
+
+TEST_F(Settings, AddRules) {
+    qLastFiles l;
+    for (const char* p : {"a", "b", "c", "d", "e", "f"}) l.add(p);
+    EXPECT_EQ(l.count, 5);
+    EXPECT_EQ(listOf(l), Strings({"f", "e", "d", "c", "b"}));
+    l.add("d");  // moves to the front, nothing lost
+    EXPECT_EQ(listOf(l), Strings({"d", "f", "e", "c", "b"}));
+    l.add("b");  // the last one moves to the front
+    EXPECT_EQ(listOf(l), Strings({"b", "d", "f", "e", "c"}));
+    l.add("g");  // the least recent (c) goes
+    EXPECT_EQ(listOf(l), Strings({"g", "b", "d", "f", "e"}));
+    l.add("G");  // compared exactly: another file
+    EXPECT_EQ(listOf(l), Strings({"G", "g", "b", "d", "f"}));
+    EXPECT_FALSE(l.add(""));
+    EXPECT_FALSE(l.add(static_cast<const char*>(nullptr)));
+    EXPECT_FALSE(l.add("two\nlines"));
+    EXPECT_EQ(listOf(l), Strings({"G", "g", "b", "d", "f"}));
+    EXPECT_EQ(l.at(5), "");
+    EXPECT_EQ(l.at(-1), "");
+}
+
+TEST_F(Settings, MenuRebuildKeepsOtherItems) {
+    qLastFiles l;
+    qHeadlessMenu menu;
+    menu.appendItem(1, "E&xit");
+    l.buildRecentMenu(menu, 100, "/p/one.tav");  // first file ever: brings its separator
+    l.buildRecentMenu(menu, 100, "/p/two.tav");
+    EXPECT_EQ(menuTexts(menu), Strings({"E&xit", "-", "&1 /p/two.tav", "&2 /p/one.tav"}));
+    l.buildRecentMenu(menu, 100, "");  // nothing changes
+    l.buildRecentMenu(menu, 100, "bad\npath");
+    EXPECT_EQ(menuTexts(menu), Strings({"E&xit", "-", "&1 /p/two.tav", "&2 /p/one.tav"}));
+}
+
+TEST_F(Settings, ReadingListSections) {
+    writeIni("[lastfiles]\n/1\n/2\n/3\n/4\n/5\n/6\n/7\n[programs]\n/p1\n/P2\n\n/p3\n[editor]\n1 2 3\n");
+    qTavInfo info(dir, ini);
+    EXPECT_EQ(listOf(info.lastFiles), Strings({"/1", "/2", "/3", "/4", "/5"}));
+    EXPECT_EQ(info.programs.count, 2);  // an empty line ends the section
+    EXPECT_EQ(info.programs.slots[0], "/p1");
+    EXPECT_EQ(info.programs.slots[1], "/P2");  // case kept
+    EXPECT_EQ(info.programs.cursor, -1);
+
+    writeIni("[lastfiles]\n/Only/One.TAV\n[programs]\n/x\n");
+    qTavInfo second(dir, ini);
+    EXPECT_EQ(listOf(second.lastFiles), Strings({"/Only/One.TAV"}));
+    EXPECT_EQ(second.programs.count, 1);
+}
+
+TEST_F(Settings, MissingLastFilesSectionMeansNoMenuEntries) {
+    writeIni("[programs]\n/x.tav\n");
+    qTavInfo info(dir, ini);
+    EXPECT_EQ(info.lastFiles.count, 0);
+    qHeadlessMenu menu;
+    info.lastFiles.buildRecentMenu(menu, 10, nullptr);
+    EXPECT_TRUE(menu.items().empty());
+}
+
+TEST_F(Settings, BracketInsideAPathHidesNoSection) {
+    writeIni("[lastfiles]\n/w/a[1.tav\n/w/b].tav\n[programs]\n/w/p.tav\n");
+    qTavInfo info(dir, ini);
+    EXPECT_EQ(listOf(info.lastFiles), Strings({"/w/a[1.tav", "/w/b].tav"}));
+    ASSERT_EQ(info.programs.count, 1);
+    EXPECT_EQ(info.programs.slots[0], "/w/p.tav");
+}
+
+TEST_F(Settings, LongPathsAndCrLfLines) {
+    std::string longPath = "/" + std::string(600, 'x') + ".tav";
+    writeIni("[lastfiles]\r\n" + longPath + "\r\n/short.tav\r\n[programs]\r\n");
+    qTavInfo info(dir, ini);
+    EXPECT_EQ(listOf(info.lastFiles), Strings({longPath, "/short.tav"}));
+}
+
+TEST_F(Settings, ReadSetting) {
+    writeIni("[lastfiles]\n[editor]\n[document]\n1 0 12.5 Times\n[desktop]\n");
+    qTavInfo info(dir, ini);
+    char buf[128];
+    std::strcpy(buf, "unchanged");
+    info.readSetting("editor", buf, sizeof buf);  // next line is a header
+    EXPECT_STREQ(buf, "");
+    std::strcpy(buf, "unchanged");
+    info.readSetting("document", buf, sizeof buf);
+    EXPECT_STREQ(buf, "1 0 12.5 Times");
+    std::strcpy(buf, "unchanged");
+    info.readSetting("Document", buf, sizeof buf);  // names are case-sensitive
+    EXPECT_STREQ(buf, "unchanged");
+    info.readSetting("desktop", buf, sizeof buf);  // the file ends after the header
+    EXPECT_STREQ(buf, "");
+    char small[5];
+    info.readSetting("document", small, sizeof small);
+    EXPECT_STREQ(small, "1 0 ");
+    std::string value = "keep";
+    EXPECT_FALSE(info.readSetting("dictionary", value));
+    EXPECT_EQ(value, "keep");
+
+    qTavInfo nofile(dir, dir + "/nowhere/Tavoret.ini");
+    std::strcpy(buf, "unchanged");
+    nofile.readSetting("document", buf, sizeof buf);
+    EXPECT_STREQ(buf, "unchanged");
+    EXPECT_FALSE(fs::exists(dir + "/nowhere"));  // reading makes no folder
+}
+
+TEST_F(Settings, ShutDownWritesListsThenOptions) {
+    qTavInfo info(dir, ini);
+    info.lastFiles.add("/w/Mixed Case.tav");
+    info.lastFiles.add("/w/b.tav");
+    EXPECT_TRUE(info.programs.append("/w/open1.tav"));
+    EXPECT_TRUE(info.programs.append("/w/open2.tav"));
+    EXPECT_FALSE(info.programs.append("bad\nline"));
+    EXPECT_TRUE(info.writeIniFile());  // makes the folder
+    EXPECT_TRUE(info.appendSetting("editor", "4 1 0"));
+    EXPECT_TRUE(info.appendSetting("desktop", ""));
+    EXPECT_FALSE(info.appendSetting("document", "two\nlines"));
+    EXPECT_FALSE(info.appendSetting("bad]name", "x"));
+    EXPECT_EQ(readIni(),
+              "[lastfiles]\n/w/b.tav\n/w/Mixed Case.tav\n[programs]\n/w/open1.tav\n/w/open2.tav\n"
+              "[editor]\n4 1 0\n[desktop]\n\n");
+    std::string v;
+    EXPECT_TRUE(info.readSetting("editor", v));
+    EXPECT_EQ(v, "4 1 0");
+
+    // The next shut-down truncates the file: old option sections go.
+    qTavInfo next(dir, ini);
+    EXPECT_EQ(listOf(next.lastFiles), Strings({"/w/b.tav", "/w/Mixed Case.tav"}));
+    EXPECT_EQ(next.programs.count, 2);
+    next.programs.count = 0;
+    next.programs.cursor = -1;
+    EXPECT_TRUE(next.writeIniFile());
+    EXPECT_EQ(readIni(), "[lastfiles]\n/w/b.tav\n/w/Mixed Case.tav\n[programs]\n");
+}
+
+TEST_F(Settings, ProgramListIsBounded) {
+    qLastPrograms p;
+    for (int i = 0; i < 8; ++i) EXPECT_TRUE(p.append("/p" + std::to_string(i)));
+    EXPECT_FALSE(p.append("/p8"));
+    EXPECT_EQ(p.count, 8);
+    std::FILE* f = std::tmpfile();
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(p.writeLines(f), 8);
+    std::fclose(f);
+}
+
+TEST_F(Settings, UnwritableFileReportsFailure) {
+    std::ofstream(dir + "/afile") << "x";
+    qTavInfo info(dir, dir + "/afile/Tavoret.ini");  // its folder is a file
+    info.lastFiles.add("/a");
+    EXPECT_FALSE(info.writeIniFile());
+    EXPECT_FALSE(info.appendSetting("editor", "1"));
+}
+
+TEST_F(Settings, DefaultLocations) {
+    std::string savedXdg = std::getenv("XDG_CONFIG_HOME") ? std::getenv("XDG_CONFIG_HOME") : "";
+    bool hadXdg = std::getenv("XDG_CONFIG_HOME") != nullptr;
+    std::string savedHome = std::getenv("HOME") ? std::getenv("HOME") : "";
+
+    setenv("XDG_CONFIG_HOME", (dir + "/xdg").c_str(), 1);
+    EXPECT_EQ(qTavInfo::defaultSettingsFile(), dir + "/xdg/Tavoret/Tavoret.ini");
+    {
+        qTavInfo info;
+        EXPECT_EQ(info.settingsFile, dir + "/xdg/Tavoret/Tavoret.ini");
+        info.lastFiles.add("/z.tav");
+        EXPECT_TRUE(info.writeIniFile());
+        qTavInfo again;
+        EXPECT_EQ(again.lastFiles.at(0), "/z.tav");
+    }
+    unsetenv("XDG_CONFIG_HOME");
+    setenv("HOME", (dir + "/home").c_str(), 1);
+    EXPECT_EQ(qTavInfo::defaultSettingsFile(), dir + "/home/.config/Tavoret/Tavoret.ini");
+    setenv("XDG_CONFIG_HOME", "relative/path", 1);  // ignored
+    EXPECT_EQ(qTavInfo::defaultSettingsFile(), dir + "/home/.config/Tavoret/Tavoret.ini");
+
+    setenv("HOME", savedHome.c_str(), 1);
+    if (hadXdg) setenv("XDG_CONFIG_HOME", savedXdg.c_str(), 1);
+    else unsetenv("XDG_CONFIG_HOME");
+}
+
+TEST(InstallDirectory, IsTheExecutablesFolder) {
+    std::string folder = qTavInfo::executableDirectory();
+    ASSERT_FALSE(folder.empty());
+    EXPECT_EQ(folder.front(), '/');
+    EXPECT_EQ(folder.back(), '/');
+    EXPECT_TRUE(fs::is_regular_file(folder + "foundation_tests"));
+}
+
+}  // namespace
