@@ -2,6 +2,7 @@
 
 #include "foundation/qstream.h"
 #include "interp/qalloc.h"
+#include "interp/qstreamlimit.h"
 #include "interp/qvar.h"
 
 qBackFunc::~qBackFunc() {
@@ -84,6 +85,7 @@ bool qDllParam::read(qFileStream& s) {
         return k == 0;
     }
     if (k <= 0) return true;
+    if (!qStreamCanHold(s, k, 12)) return false;
     callback = qNew<qBackFunc>();
     if (!callback) return false;
     if (!callback->allocate(k) || !callback->read(s)) {

@@ -3,6 +3,7 @@
 #include "foundation/qstream.h"
 #include "interp/qalloc.h"
 #include "interp/qexstack.h"
+#include "interp/qstreamlimit.h"
 #include "interp/qvar.h"
 
 #include <cstring>
@@ -124,7 +125,7 @@ bool qExFunction::read(qFileStream& s, qExModule* owner) {
     if (!readName(s, name)) return false;
     int16_t pc = 0;
     s.readInt16(pc);
-    if (s.failed() || pc < -1) return false;
+    if (s.failed() || pc < -1 || !qStreamCanHold(s, pc + 1, 1)) return false;
     paramCount = pc;
     if (tag != TAG_DLL && paramCount >= 0) {
         paramTypes = qNewArray<uint8_t>(paramCount + 1);
@@ -133,7 +134,7 @@ bool qExFunction::read(qFileStream& s, qExModule* owner) {
     }
     int16_t vc = 0;
     s.readInt16(vc);
-    if (s.failed() || vc < 0) return false;
+    if (s.failed() || vc < 0 || !qStreamCanHold(s, vc, tag == TAG_PROGRAM ? 6 : 0)) return false;
     varCount = vc;
     routeName = name;
     if (tag == TAG_EXTERNAL) {

@@ -3,6 +3,7 @@
 #include "foundation/qstream.h"
 #include "interp/qalloc.h"
 #include "interp/qexstack.h"
+#include "interp/qstreamlimit.h"
 #include "interp/qvar.h"
 
 #include <cstring>
@@ -139,7 +140,7 @@ bool qExModule::readModule(qFileStream& s) {
     unsigned char tag = 0;
     int16_t n = 0;
     s.readByte(tag).readInt16(n);
-    if (s.failed() || tag != 11 || n < 1) return false;
+    if (s.failed() || tag != 11 || n < 1 || !qStreamCanHold(s, n, 1)) return false;
     functions = qNewArray<qExFunction*>(n);
     if (!functions) return false;
     functionCount = n;
@@ -154,7 +155,7 @@ bool qExModule::readModule(qFileStream& s) {
 
     int16_t c = 0;
     s.readByte(tag).readInt16(c);
-    if (s.failed() || tag != 12 || c < 0) return false;
+    if (s.failed() || tag != 12 || !qStreamCanHold(s, c, 6)) return false;
     if (c > 0) {
         constants = qNewArray<qVar*>(c);
         if (!constants) return false;
@@ -168,7 +169,7 @@ bool qExModule::readModule(qFileStream& s) {
 
     int32_t commons = -1;
     s.readByte(tag).readValue(commons);
-    if (s.failed() || tag != 13 || commons < 0) return false;
+    if (s.failed() || tag != 13 || !qStreamCanHold(s, commons, 2)) return false;
     commonList = qNew<qGlobalVarList>();
     if (!commonList) return false;
     commonList->init(commons);
@@ -177,7 +178,7 @@ bool qExModule::readModule(qFileStream& s) {
 
     int32_t r = -1;
     s.readByte(tag).readValue(r);
-    if (s.failed() || tag != 14 || r < 0) return false;
+    if (s.failed() || tag != 14 || !qStreamCanHold(s, r, 8)) return false;
     if (r > 0) {
         routes = qNew<qExFuncRoute>();
         if (!routes) return false;
@@ -187,7 +188,7 @@ bool qExModule::readModule(qFileStream& s) {
 
     int16_t d = -1;
     s.readInt16(d);
-    if (s.failed() || d < 0) return false;
+    if (s.failed() || !qStreamCanHold(s, d, 2)) return false;
     if (d > 0) {
         dllNames = qNewArray<char*>(d);
         dllHandles = qNewArray<void*>(d);

@@ -1,6 +1,7 @@
 #include "interp/qexop.h"
 
 #include "interp/qalloc.h"
+#include "interp/qstreamlimit.h"
 
 bool qExOpArray::read(qFileStream& s) {
     int16_t n = 0;
@@ -208,7 +209,7 @@ bool qExOpList::read(qFileStream& s) {
     if (!readChain(first, s, true)) return false;
     int32_t nFormals = -1;
     s.readValue(nFormals);
-    if (s.failed() || nFormals < 0) return false;
+    if (s.failed() || !qStreamCanHold(s, nFormals, 1)) return false;
     if (nFormals > 0) {
         formalLists = qNewArray<qExOpArray*>(nFormals);
         if (!formalLists) return false;
@@ -218,7 +219,7 @@ bool qExOpList::read(qFileStream& s) {
     }
     int32_t nTargets = -1;
     s.readValue(nTargets);
-    if (s.failed() || nTargets < 0) return false;
+    if (s.failed() || !qStreamCanHold(s, nTargets, 4)) return false;
     if (nTargets > 0) {
         targets = qNewArray<qExJumpTarget>(nTargets);
         if (!targets) return false;

@@ -3,6 +3,7 @@
 #include "foundation/qstream.h"
 #include "interp/qalloc.h"
 #include "interp/qvaluemake.h"
+#include "interp/qstreamlimit.h"
 
 #include <cfloat>
 #include <cmath>
@@ -325,15 +326,6 @@ bool plausibleShape(const qVar& v, uint64_t remaining) {
     return n * minElementBytes(v.type) <= remaining;
 }
 
-uint64_t fileRemaining(qFileStream& s) {
-    if (!s.handle) return 0;
-    long here = std::ftell(s.handle);
-    if (here < 0 || std::fseek(s.handle, 0, SEEK_END) != 0) return UINT64_MAX;
-    long end = std::ftell(s.handle);
-    std::fseek(s.handle, here, SEEK_SET);
-    return end >= here ? static_cast<uint64_t>(end - here) : 0;
-}
-
 template <class S>
 void writeHeader(const qVar& v, S& s, bool& refused) {
     refused = false;
@@ -502,7 +494,7 @@ int qVar::readFromFile(qFileStream& s) {
         }
         if (s.failed()) return 0;
     }
-    if (!plausibleShape(*this, fileRemaining(s))) return 0;
+    if (!plausibleShape(*this, qStreamRemaining(s))) return 0;
     int err = 0;
     createData(&err);
     if (!data) return 0;
