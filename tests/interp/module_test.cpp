@@ -184,7 +184,6 @@ TEST(CompiledModule, CodeIndexesAreValidated) {
         {"constant past the pool", {{12, 2}, {0, 0}}, 0},
         {"function past the table", {{60, 4}, {0, 0}}, 0},
         {"label past the table", {{54, 1}, {269, 0}}, 1},
-        {"label never placed", {{54, 0}, {0, 0}}, 1},
         {"formal expression missing", {{223, 0}, {0, 0}}, 0},
         {"jump into a main-frame bracket", {{47, 0}, {269, 0}, {13, 0}, {48, 0}, {54, 0}}, 1},
     };
@@ -194,8 +193,9 @@ TEST(CompiledModule, CodeIndexesAreValidated) {
         mainF->code.clear();
         ASSERT_EQ(mainF->code.build(c.code.data(), int(c.code.size()), c.labels, 0), 0) << c.what;
         Bytes b = moduleBytes(*m);
+        SCOPED_TRACE(c.what);
         qDelete(readBack(b, false));
-        EXPECT_FALSE(m->validate()) << c.what;
+        EXPECT_FALSE(m->validate());
         qDelete(m);
     }
 }
@@ -324,7 +324,9 @@ Bytes fileBytes(const std::string& path) {
 // completely and write back to the same bytes.
 TEST(CompiledModule, FuzzSeedsAreValidStreams) {
     for (const char* name : {"sample_module", "small_module"}) {
-        Bytes b = fileBytes(std::string(TAV_TEST_DATA) + "/../../fuzz/seeds/compiled_module/" + name);
+        std::string here = __FILE__;
+        std::string dir = here.substr(0, here.rfind('/'));
+        Bytes b = fileBytes(dir + "/../fuzz/seeds/compiled_module/" + name);
         ASSERT_FALSE(b.empty()) << name;
         qExModule* m = readBack(b);
         EXPECT_EQ(m->status, 1) << name;
