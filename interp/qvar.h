@@ -132,6 +132,12 @@ struct qVar {
     void declareShape(qExStack& stack, qIndexEntry* entry, int required, int* err,
                       const char** errName);
     void checkRank(int required, int* err);
+    // The append statements ("<<", opcodes 32 to 43): what they would append
+    // to is not defined for a variable, so instead of silently dropping the
+    // program's values they pop their n operands and report run-time error
+    // 16 "Kind error" about the target. The interpreter releases the index
+    // entry of the indexed forms.
+    void refuseAppend(qExStack& stack, int n, int* err, const char** errName);
     void elementAt(const qVar& source, const qIndexEntry& entry, int firstIndex, int* err,
                    const char** errName);
 
