@@ -105,6 +105,32 @@ public:
     // error is pending.
     void takeFpuStatus();
 
+    // ------------------------------------------------ operator routines
+    // Each decides where an operator's result lives: null (errorCode still
+    // at most 4) to compute in place into the first operand, a pooled
+    // scalar temporary, or a new temporary shaped from the operands. With
+    // errorCode above 4 on entry they do nothing and return null.
+    qVar* prepareArithResult(qVar* a, qVar* b);
+    qVar* prepareUnaryResult(qVar* a, int t);
+    qVar* prepareArithAssign(qVar* target, qVar* value);
+    void checkArithAssignPart(qVar* target, qVar* value);
+    qVar* prepareOuterResult(qVar* a, qVar* b);
+    qVar* prepareMatrixProduct(qVar* a, qVar* b);
+    qVar* prepareFft(qVar* a, int inPlace);
+    qVar* prepareFftAlong(qVar* a, qVar* dimension, int* outIndex, int inPlace);
+    qVar* prepareReduction(qVar** outA, qVar** outDimension, int* outIndex, int* hasDimension);
+    qVar* prepareConcatResult(qVar* a, qVar* b);
+    qVar* prepareStringUnaryResult(qVar* a);
+    qVar* prepareConcatAssign(qVar* target, qVar* value);
+    void checkConcatAssignPart(qVar* target, qVar* value);
+    qVar* prepareCompareResult(qVar* a, qVar* b, int ordered);
+    qVar* prepareInResult(qVar* value, qVar* set);
+    qVar* prepareLogicResult(qVar* a, qVar* b);
+    qVar* prepareNotResult(qVar* a);
+    qVar* prepareIndexResult(qVar* value, qVar* array);
+    qVar* prepareParityResult(qVar* a);
+    static int32_t extentsArePowersOfTwo(int which, const qVar* a);
+
     // Error helper shared by the operator routines.
     void fail(int code, const qVar* about) { qSetError(&errorCode, &errorVarName, code, about); }
 };
