@@ -5,6 +5,7 @@
 #include "interp/qexstack.h"
 #include "interp/qstreamlimit.h"
 #include "interp/qvar.h"
+#include "values/qdatafile.h"
 
 #include <cstring>
 
@@ -404,6 +405,16 @@ void qExFunction::resetRunState(bool full) {
             paramCount = -1;
             varCount = 0;
         }
+    }
+}
+
+void qExFunction::closeFiles() {
+    if (tag == TAG_DLL || !vars) return;
+    for (int i = 0; i < varCount; ++i) {
+        if (paramCount >= 0 && i >= 1 && i <= paramCount) continue;  // the caller's
+        qVar* v = vars[i];
+        if (v && v->type == VT_FILE && v->data && v->data->kind() == qDataKind::DataFile)
+            static_cast<qDataFile*>(v->data)->close();
     }
 }
 

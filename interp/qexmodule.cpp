@@ -256,6 +256,11 @@ bool qExModule::writeModule(qFileStream& s, bool forExecutable) const {
     return s.good();
 }
 
+void qExModule::closeFiles() {
+    for (int i = 0; i < functionCount && functions; ++i)
+        if (functions[i]) functions[i]->closeFiles();
+}
+
 qVar* qExModule::findVariable(const char* text, bool withParams) const {
     if (!text || !*text || *text == ':' || !main()) return nullptr;
     const char* colon = std::strchr(text, ':');

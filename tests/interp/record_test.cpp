@@ -209,3 +209,43 @@ TEST(Var, TakeOverMovesTheValue) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(VarRecord, RealVectorRecordIs36Bytes) {
+    qVar v;
+    int err = 0;
+    const uint32_t three = 3;
+    v.initShaped(VK_VARIABLE, VT_REAL, 1, &three, &err);
+    v.name = qStrDup("x");
+    v.flags = VF_RECORD_VALUE;
+    for (int i = 0; i < 3; ++i) v.data->realData()[i] = i + 0.5;
+    Bytes b = recordOf(v);
+    ASSERT_EQ(b.size(), 36u);
+    EXPECT_EQ(v.serialisedSize(), 36u);
+    EXPECT_EQ(Bytes(b.begin(), b.begin() + 12), (Bytes{2, 0, 'x', 0, 0x10, 2, 5, 1, 3, 0, 0, 0}));
+    qVar back;
+    qTape t(b.data(), static_cast<uint32_t>(b.size()));
+    back.readFromTape(t);
+    ASSERT_TRUE(t.good());
+    ASSERT_EQ(back.rank, 1);
+    EXPECT_EQ(back.dims[0], 3u);
+    EXPECT_EQ(back.data->realAt(2), 2.5);
+    qTape out;
+    back.writeToTape(out);
+    EXPECT_EQ(Bytes(out.buffer(), out.buffer() + out.position()), b);
+
+    // Two records in a row on a tape: the second is read whole.
+    qTape two;
+    v.writeToTape(two);
+    v.writeToTape(two);
+    qTape in(two.buffer(), two.position());
+    qVar r1, r2;
+    r1.readFromTape(in);
+    r2.readFromTape(in);
+    EXPECT_TRUE(in.good());
+    EXPECT_EQ(r2.data->realAt(1), 1.5);
+    EXPECT_EQ(in.remaining(), 0u);
+}
+
+}  // namespace
