@@ -79,6 +79,11 @@ bool qDllParam::read(qFileStream& s) {
     nativeType = t;
     dims = d;
     byValue = b;
+    // Declared extents are array lengths: never negative, never beyond what
+    // a variable can hold.
+    if (extent1 < 0 || extent2 < 0 || extent1 > static_cast<int32_t>(qMaxExtent) ||
+        extent2 > static_cast<int32_t>(qMaxExtent))
+        return false;
     if (nativeType != 11) {
         // Other types carry no description; the count must be empty so that
         // the next entry is not read from the middle of one.
