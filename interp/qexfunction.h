@@ -73,6 +73,7 @@ public:
     void copyForRecursion(qExFunction& o);
     void resetRunState(bool full);
     void leave();
+    void finishCall() { leave(); }
     void dropRoute();
     // Closes the data files held by the result variable and the locals.
     void closeFiles();

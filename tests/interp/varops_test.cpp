@@ -311,3 +311,22 @@ TEST_F(Ops, ComplexScalarConversions) {
 }
 
 }  // namespace
+
+namespace {
+
+// The loop's WHERE form passes the mask value that selects.
+TEST_F(Ops, LoopNamesKeepTheMaskSense) {
+    qVar* x = namedVar("x", VT_REAL);
+    qVar* mask = boolVec({1, 0});
+    stack.push(mask);
+    stack.push(realTemp(6));
+    x->assignMasked(stack, &err, &name, 1);
+    EXPECT_EQ(elements(*x), (std::vector<double>{6, 0}));
+    stack.push(realTemp(2));
+    x->assignMasked(stack, &err, &name, 0);
+    EXPECT_EQ(elements(*x), (std::vector<double>{6, 2}));
+    stack.pop();
+    qVar::destroy(x);
+}
+
+}  // namespace
