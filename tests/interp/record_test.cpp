@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -246,6 +248,38 @@ TEST(VarRecord, RealVectorRecordIs36Bytes) {
     EXPECT_TRUE(in.good());
     EXPECT_EQ(r2.data->realAt(1), 1.5);
     EXPECT_EQ(in.remaining(), 0u);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(Var, ZeroExtentsGiveDimensionError) {
+    const uint32_t none[] = {0};
+    const uint32_t threeD[] = {2, 0, 4};
+    for (auto [rank, dims] : std::vector<std::pair<int, const uint32_t*>>{{1, none}, {3, threeD}}) {
+        qVar v;
+        int err = 0;
+        v.initShaped(VK_VARIABLE, VT_REAL, rank, dims, &err);
+        EXPECT_EQ(err, RTE_DIMENSION) << rank;
+        EXPECT_EQ(v.data, nullptr);
+    }
+}
+
+TEST(Var, LikeAtLeastTakesTheLargerExtents) {
+    const uint32_t three = 3, five = 5;
+    qVar a;
+    int err = 0;
+    a.initShaped(VK_MATRIX, VT_REAL, 1, &three, &err);
+    qVar r;
+    r.initLikeAtLeast(&a, VT_REAL, &five, &err);
+    EXPECT_EQ(err, 0);
+    EXPECT_EQ(r.extent(0), 5u);
+    EXPECT_EQ(r.kind, VK_MATRIX);
+    EXPECT_EQ(r.data->realAt(4), 0.0);
+    qVar s;
+    s.initLike(&a, VT_STRING, &err);
+    EXPECT_EQ(s.kind, VK_VARIABLE);  // kind 3 only for numeric types
 }
 
 }  // namespace
