@@ -105,7 +105,7 @@ public:
             *err = RTE_OUT_OF_MEMORY;
             return;
         }
-        uint32_t keep = o < n ? o : n;
+        uint32_t keep = !elems_ ? 0 : (o < n ? o : n);
         for (uint32_t i = 0; i < keep; ++i) fresh[i] = std::move(elems_[i]);
         release();
         elems_ = fresh;

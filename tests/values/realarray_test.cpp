@@ -455,3 +455,18 @@ TEST(RealArray, LargeResultsMatchElementByElement) {
     small->sum(small.dims, s);
     EXPECT_EQ(s.value, 1015.0);
 }
+
+TEST(RealArray, ResizeAfterTheElementsWereFreed) {
+    auto a = realVec({1, 2});
+    a->freeElements(a.dims);
+    EXPECT_EQ(a->isValid(), 0);
+    int err = 0;
+    uint32_t three[1] = {3};
+    a->resize(a.dims, three, &err);
+    EXPECT_EQ(err, 0);
+    EXPECT_EQ(elems(*a, 3), (std::vector<double>{0, 0, 0}));
+    auto s = strVec({"a"});
+    s->freeElements(s.dims);
+    s->resize(s.dims, three, &err);
+    EXPECT_EQ(strs(*s, 3), (std::vector<std::string>{"", "", ""}));
+}
