@@ -336,3 +336,47 @@ TEST(CompiledModule, FuzzSeedsAreValidStreams) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(FunctionInstance, ExternalNamesSplitAtTheFirstPoint) {
+    const struct {
+        const char* declared;
+        const char* module;
+        const char* route;
+    } cases[] = {{"lib.f", "lib", "f"}, {"f", nullptr, "f"}, {"a.b.c", "a", "b.c"}};
+    for (const auto& c : cases) {
+        qExModule* m = moduleOf({programFunction(nullptr, -1, {}, {{0, 0}}), externalDecl(c.declared, 1)});
+        qExModule* back = readBack(moduleBytes(*m));
+        qExFunction* ext = back->functions[1];
+        ASSERT_NE(ext, nullptr);
+        EXPECT_TRUE(ext->isExternal());
+        if (c.module) EXPECT_STREQ(ext->moduleName, c.module);
+        else EXPECT_EQ(ext->moduleName, nullptr);
+        EXPECT_STREQ(ext->routeName, c.route);
+        EXPECT_EQ(ext->hasCode, 1);
+        qDelete(back);
+        qDelete(m);
+    }
+}
+
+TEST(FunctionInstance, FullResetUnbindsALinkedExternalDeclaration) {
+    qExFunction* ext = externalDecl("lib.g", 2);
+    qExModule* m = moduleOf({programFunction(nullptr, -1, {}, {{0, 0}}), ext});
+    ext->boundModule = ext->routeModule = m;
+    ext->boundIndex = ext->routeIndex = 0;
+    ext->varCount = 1;  // linking copied a parameter count
+    ext->resetRunState(false);
+    EXPECT_EQ(ext->boundModule, m);
+    ext->routeIndex = 5;
+    ext->resetRunState(false);
+    EXPECT_EQ(ext->routeIndex, 0);  // the current route goes back to the static one
+    ext->resetRunState(true);
+    EXPECT_EQ(ext->boundModule, nullptr);
+    EXPECT_EQ(ext->boundIndex, -1);
+    EXPECT_EQ(ext->paramCount, -1);
+    EXPECT_EQ(ext->varCount, 0);
+    qDelete(m);
+}
+
+}  // namespace
