@@ -332,6 +332,8 @@ struct CodeChecker {
 
     bool checkOp(const qExOp& op, bool mainScope) const {
         const int v = op.operand;
+        // Binding n arguments writes locals 1 to n: parameters of this function.
+        if (op.opcode == 31) return v >= 0 && v <= f.paramCount && v < f.varCount;
         switch (operandKind(op.opcode)) {
         case NONE: return true;
         case VARIABLE_OR_NONE:

@@ -65,6 +65,7 @@ void walkOps(const qExModule& m, qExFunction& f, qExOpArray* head, bool formal) 
                     touch(f.code.targets[v].chunk->opAt(f.code.targets[v].index));
                 break;
             case 57: case 58: case 60: touch(m.functions[v]); break;
+            case 31: for (int k = 1; k <= v; ++k) touch(f.vars[k]); break;
             case 223: case 225: case 227: case 229:
                 if (!formal) {
                     qExOpArray* list = f.code.formalLists[v];

@@ -185,6 +185,7 @@ TEST(CompiledModule, CodeIndexesAreValidated) {
         {"function past the table", {{60, 4}, {0, 0}}, 0},
         {"label past the table", {{54, 1}, {269, 0}}, 1},
         {"formal expression missing", {{223, 0}, {0, 0}}, 0},
+        {"binding more arguments than parameters", {{31, 1}, {0, 0}}, 0},
         {"jump into a main-frame bracket", {{47, 0}, {269, 0}, {13, 0}, {48, 0}, {54, 0}}, 1},
     };
     for (const Case& c : cases) {
