@@ -389,6 +389,10 @@ bool qExModule::validate() const {
         if (!f) return false;
         if (f->isDll()) {
             if (f->dllIndex < 0 || f->dllIndex >= dllCount) return false;
+            for (int k = 0; k <= f->paramCount; ++k) {
+                const qBackFunc* cb = f->dllParams[k].callback;
+                if (cb && !cb->sizesWithin(mainVars)) return false;
+            }
             continue;
         }
         if (f->isExternal()) continue;

@@ -381,3 +381,37 @@ TEST(FunctionInstance, FullResetUnbindsALinkedExternalDeclaration) {
 }
 
 }  // namespace
+
+namespace {
+
+// A callback array whose length comes from a parameter or a main-level
+// variable must name one that exists.
+TEST(CompiledModule, CallbackSizeReferencesAreChecked) {
+    const struct {
+        int sizeKind, dims, size1, size2;
+        bool ok;
+    } cases[] = {
+        {1, 1, 1, 0, true},    // length from parameter 1
+        {1, 1, 2, 0, false},   // no parameter 2
+        {-1, 1, 1, 0, true},   // MAIN's variable 1
+        {-1, 1, 2, 0, false},  // MAIN has two variables
+        {3, 2, 0, 1, true},
+        {3, 2, 0, 7, false},
+        {-4, 2, 99, 1, true},  // rows fixed, columns from MAIN's variable 1
+        {5, 1, 0, 0, false},   // no such size kind
+    };
+    for (const auto& c : cases) {
+        qExModule* m = sampleModule();
+        qBackFunc* cb = m->functions[3]->dllParams[2].callback;
+        cb->dimCounts[1] = static_cast<uint8_t>(c.dims);
+        cb->sizeKinds[1] = static_cast<int8_t>(c.sizeKind);
+        cb->size1[1] = c.size1;
+        cb->size2[1] = c.size2;
+        EXPECT_EQ(m->validate(), c.ok) << c.sizeKind << " " << c.size1 << " " << c.size2;
+        qExModule* back = readBack(moduleBytes(*m), c.ok);
+        qDelete(back);
+        qDelete(m);
+    }
+}
+
+}  // namespace
