@@ -415,3 +415,36 @@ TEST(CompiledModule, CallbackSizeReferencesAreChecked) {
 }
 
 }  // namespace
+
+namespace {
+
+// Running out of memory at any allocation of a read fails the read cleanly
+// (no crash, no leak), and the module is refused, never half-accepted.
+TEST(CompiledModule, OutOfMemoryAtEveryStepOfARead) {
+    qExModule* m = sampleModule();
+    Bytes b = moduleBytes(*m);
+    qDelete(m);
+    unsigned long long before = qMemAllocationCount();
+    qExModule* whole = readBack(b);
+    const long allocations = static_cast<long>(qMemAllocationCount() - before);
+    qDelete(whole);
+    ASSERT_GT(allocations, 10);
+    for (long skip = 0; skip < allocations; ++skip) {
+        auto* into = qNew<qExModule>(nullptr);
+        ASSERT_NE(into, nullptr);
+        qFileStream s;
+        openReader(s, b);
+        bool ok;
+        {
+            qMemFailureScope fail(skip);
+            ok = into->readModule(s);
+        }
+        if (ok) {
+            // A failure the reader could absorb must still give the same module.
+            EXPECT_EQ(moduleBytes(*into), b) << skip;
+        }
+        qDelete(into);
+    }
+}
+
+}  // namespace
