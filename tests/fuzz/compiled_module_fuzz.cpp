@@ -96,7 +96,7 @@ void exercise(qExModule& m) {
         if (copy) {
             copy->copyForRecursion(f);
             if (copy->hasCode) {
-                for (const qExOp* op = copy->code.fetch(); op; op = copy->code.fetch()) touch(op);
+                while (!copy->code.atEnd()) touch(copy->code.fetch());
                 copy->leave();
             }
             qDelete(copy);
