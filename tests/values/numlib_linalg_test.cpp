@@ -1,0 +1,483 @@
+#include "values/numlib/qlinalg.h"
+
+#include "foundation/qmemory.h"
+#include "numlib_test_util.h"
+#include "values/qruntimeerror.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <random>
+
+using numtest::Matrix;
+
+namespace {
+
+double maxAbs(const std::vector<double>& v) {
+    double m = 0;
+    for (double x : v) m = std::max(m, std::fabs(x));
+    return m;
+}
+
+Matrix fromRows(std::initializer_list<std::initializer_list<double>> rows) {
+    Matrix m(static_cast<int>(rows.size()), static_cast<int>(rows.begin()->size()));
+    int i = 0;
+    for (const auto& r : rows) {
+        int j = 0;
+        for (double v : r) m[i][j++] = v;
+        ++i;
+    }
+    return m;
+}
+
+Matrix randomMatrix(int r, int c, unsigned seed, double diag = 0.0) {
+    std::mt19937_64 g(seed);
+    std::uniform_real_distribution<double> u(-1.0, 1.0);
+    Matrix m(r, c);
+    for (int i = 0; i < r; ++i)
+        for (int j = 0; j < c; ++j) m[i][j] = u(g) + (i == j ? diag : 0.0);
+    return m;
+}
+
+// Column-by-column Crout with implicit pivoting in extended precision, as
+// plainly as it can be written; the library's panel order must match it bit
+// for bit.
+bool referenceCrout(const Matrix& a, std::vector<std::vector<long double>>& lu, std::vector<int>& pivot, int& sign) {
+    const int n = a.rows;
+    lu.assign(n, std::vector<long double>(n));
+    pivot.assign(n, 0);
+    std::vector<long double> vv(n);
+    sign = 1;
+    for (int i = 0; i < n; ++i) {
+        long double big = 0;
+        for (int j = 0; j < n; ++j) {
+            lu[i][j] = a[i][j];
+            big = std::max(big, std::fabs(lu[i][j]));
+        }
+        if (big == 0) return false;
+        vv[i] = 1.0L / big;
+    }
+    long double smallest = std::numeric_limits<long double>::infinity(), largest = 0;
+    for (int j = 0; j < n; ++j) {
+        for (int i = 0; i < j; ++i) {
+            long double s = lu[i][j];
+            for (int k = 0; k < i; ++k) s -= lu[i][k] * lu[k][j];
+            lu[i][j] = s;
+        }
+        long double big = 0;
+        int imax = j;
+        for (int i = j; i < n; ++i) {
+            long double s = lu[i][j];
+            for (int k = 0; k < j; ++k) s -= lu[i][k] * lu[k][j];
+            lu[i][j] = s;
+            const long double dum = vv[i] * std::fabs(s);
+            if (dum >= big) {
+                big = dum;
+                imax = i;
+            }
+        }
+        if (imax != j) {
+            std::swap(lu[imax], lu[j]);
+            sign = -sign;
+            vv[imax] = vv[j];
+        }
+        pivot[j] = imax;
+        smallest = std::min(smallest, std::fabs(lu[j][j]));
+        largest = std::max(largest, std::fabs(lu[j][j]));
+        if (lu[j][j] == 0) return false;
+        if (j < n - 1) {
+            const long double dum = 1.0L / lu[j][j];
+            for (int i = j + 1; i < n; ++i) lu[i][j] *= dum;
+        }
+    }
+    return smallest / largest >= 2.220446049250313e-16L;
+}
+
+struct ExtRows {
+    std::vector<long double> data;
+    std::vector<long double*> rows;
+    explicit ExtRows(int n) : data(static_cast<std::size_t>(n) * n), rows(n) {
+        for (int i = 0; i < n; ++i) rows[i] = data.data() + static_cast<std::size_t>(i) * n;
+    }
+};
+
+TEST(NumlibLinalgOracle, SolveInverseDeterminantMatchNumpy) {
+    numtest::LineReader in("linalg.txt");
+    int blocks = 0;
+    while (in.more()) {
+        const int n = static_cast<int>(in.next()[0]);
+        Matrix a(n, n), inv(n, n);
+        for (int i = 0; i < n; ++i) {
+            const auto r = in.next();
+            std::copy(r.begin(), r.end(), a[i]);
+        }
+        auto b = in.next();
+        const auto x = in.next();
+        const double det = in.next()[0];
+        for (int i = 0; i < n; ++i) {
+            const auto r = in.next();
+            std::copy(r.begin(), r.end(), inv[i]);
+        }
+        int err = 0;
+        solveLinear(nullptr, a.list(), b.data(), n, &err);
+        EXPECT_EQ(err, 0) << n;
+        for (int i = 0; i < n; ++i) EXPECT_NEAR(b[i], x[i], 1e-13 * maxAbs(x)) << "n=" << n << " i=" << i;
+        Matrix got(n, n);
+        invertMatrix(nullptr, a.list(), got.list(), n, &err);
+        EXPECT_EQ(err, 0);
+        const double scale = maxAbs(inv.data);
+        for (int i = 0; i < n * n; ++i) EXPECT_NEAR(got.data[i], inv.data[i], 1e-13 * scale) << "n=" << n;
+        double d = 0;
+        determinant(nullptr, a.list(), &d, n, &err);
+        EXPECT_EQ(err, 0);
+        EXPECT_NEAR(d, det, 1e-13 * std::fabs(det)) << n;
+        ++blocks;
+    }
+    EXPECT_EQ(blocks, 9);
+}
+
+TEST(NumlibLinalgLu, PanelOrderEqualsPlainCroutBitForBit) {
+    for (int n : {5, 33, 70, 161}) {
+        Matrix a = randomMatrix(n, n, 100 + n);
+        std::vector<std::vector<long double>> ref;
+        std::vector<int> refPivot;
+        int refSign;
+        ASSERT_TRUE(referenceCrout(a, ref, refPivot, refSign));
+        ExtRows lu(n);
+        std::vector<int> pivot(n);
+        int sign = 0, err = 0;
+        luDecompose(a.list(), lu.rows.data(), pivot.data(), n, &sign, &err);
+        ASSERT_EQ(err, 0);
+        EXPECT_EQ(sign, refSign);
+        EXPECT_EQ(pivot, refPivot);
+        int mismatches = 0;
+        for (int i = 0; i < n; ++i)
+            for (int j = 0; j < n; ++j)
+                if (std::memcmp(&lu.rows[i][j], &ref[i][j], 10) != 0) ++mismatches;
+        EXPECT_EQ(mismatches, 0) << "n=" << n;
+        // The inverse solves its columns in groups; each column must equal a
+        // lone back substitution.
+        Matrix inv(n, n);
+        invertMatrix(nullptr, a.list(), inv.list(), n, &err);
+        for (int j = 0; j < n; j += 7) {
+            std::vector<double> col(n, 0.0);
+            col[j] = 1.0;
+            luBackSubstitute(lu.rows.data(), pivot.data(), col.data(), n);
+            for (int i = 0; i < n; ++i) ASSERT_EQ(inv[i][j], col[i]) << n << " " << i << " " << j;
+        }
+    }
+}
+
+TEST(NumlibLinalgLu, SingularMatrices) {
+    struct Case {
+        Matrix a;
+        const char* what;
+    };
+    std::vector<Case> cases;
+    cases.push_back({fromRows({{1, 2}, {2, 4}}), "dependent rows"});
+    cases.push_back({fromRows({{1e-20, 0}, {0, 1}}), "pivot ratio below 2^-52"});
+    cases.push_back({fromRows({{1, 2, 3}, {0, 0, 0}, {4, 5, 6}}), "zero row"});
+    for (auto& c : cases) {
+        std::vector<double> b(c.a.rows, 1.0);
+        int err = 0;
+        solveLinear(nullptr, c.a.list(), b.data(), c.a.rows, &err);
+        EXPECT_EQ(err, RTE_SINGULAR_MATRIX) << c.what;
+        EXPECT_EQ(b, std::vector<double>(c.a.rows, 1.0)) << c.what << ": the solution is left as it was";
+        Matrix out(c.a.rows, c.a.rows);
+        std::fill(out.data.begin(), out.data.end(), 9.0);
+        err = 0;
+        invertMatrix(nullptr, c.a.list(), out.list(), c.a.rows, &err);
+        EXPECT_EQ(err, RTE_SINGULAR_MATRIX) << c.what;
+        EXPECT_EQ(out.data, std::vector<double>(out.data.size(), 9.0)) << c.what;
+    }
+}
+
+TEST(NumlibLinalgLu, RowExchangeAndInverseIntoItself) {
+    Matrix a = fromRows({{0, 1}, {1, 0}});
+    std::vector<double> b = {3, 5};
+    int err = 0;
+    solveLinear(nullptr, a.list(), b.data(), 2, &err);
+    EXPECT_EQ(err, 0);
+    EXPECT_EQ(b, (std::vector<double>{5, 3}));
+    Matrix m = fromRows({{4, 7, 2}, {3, 6, 1}, {2, 5, 3}});
+    const Matrix orig = m;
+    invertMatrix(nullptr, m.list(), m.list(), 3, &err);
+    EXPECT_EQ(err, 0);
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j) {
+            double s = 0;
+            for (int k = 0; k < 3; ++k) s += orig[i][k] * m[k][j];
+            EXPECT_NEAR(s, i == j ? 1.0 : 0.0, 1e-14);
+        }
+}
+
+TEST(NumlibLinalgDeterminant, SmallSizesAndSingularRules) {
+    int err = 0;
+    double d = 42;
+    Matrix a0(0, 0);
+    determinant(nullptr, a0.list(), &d, 0, &err);
+    EXPECT_EQ(d, 42);
+    EXPECT_EQ(err, 0);
+    Matrix s2 = fromRows({{1, 2}, {2, 4}});
+    determinant(nullptr, s2.list(), &d, 2, &err);
+    EXPECT_EQ(d, 0.0);
+    EXPECT_EQ(err, 0);
+    Matrix a3 = fromRows({{2, 0, 1}, {1, 3, 2}, {1, 1, 2}});
+    determinant(nullptr, a3.list(), &d, 3, &err);
+    EXPECT_EQ(d, 6.0);
+    // Exchange of two rows of the 4 by 4 identity.
+    Matrix p = fromRows({{0, 1, 0, 0}, {1, 0, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}});
+    determinant(nullptr, p.list(), &d, 4, &err);
+    EXPECT_EQ(d, -1.0);
+    EXPECT_EQ(err, 0);
+    // Exactly singular (a zero pivot or a zero row): zero, and no error even
+    // when the error word held a warning before.
+    Matrix s4 = fromRows({{1, 2, 3, 4}, {2, 4, 6, 8}, {1, 0, 1, 0}, {0, 1, 0, 1}});
+    err = RTE_NUMERIC_ERROR;
+    d = 7;
+    determinant(nullptr, s4.list(), &d, 4, &err);
+    EXPECT_EQ(d, 0.0);
+    EXPECT_EQ(err, 0);
+    Matrix z4 = fromRows({{1, 2, 3, 4}, {0, 0, 0, 0}, {1, 0, 1, 0}, {0, 1, 0, 1}});
+    d = 7;
+    determinant(nullptr, z4.list(), &d, 4, &err);
+    EXPECT_EQ(d, 0.0);
+    EXPECT_EQ(err, 0);
+    // Singular only by the pivot ratio: reported, not silently zero.
+    Matrix r4 = fromRows({{1e-20, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}});
+    determinant(nullptr, r4.list(), &d, 4, &err);
+    EXPECT_EQ(err, RTE_SINGULAR_MATRIX);
+    EXPECT_EQ(d, 0.0);
+}
+
+struct ComplexMatrix {
+    Matrix re, im;
+    ComplexMatrix(int n, unsigned seed) : re(randomMatrix(n, n, seed, 2.0)), im(randomMatrix(n, n, seed + 1)) {}
+};
+
+TEST(NumlibLinalgComplex, SolveInverseDeterminant) {
+    const int n = 6;
+    ComplexMatrix a(n, 7);
+    std::vector<double> bRe(n), bIm(n);
+    for (int i = 0; i < n; ++i) {
+        bRe[i] = i + 1;
+        bIm[i] = 0.5 - i;
+    }
+    auto xRe = bRe, xIm = bIm;
+    int err = 0;
+    solveLinearComplex(nullptr, a.re.list(), a.im.list(), xRe.data(), xIm.data(), n, &err);
+    ASSERT_EQ(err, 0);
+    for (int i = 0; i < n; ++i) {
+        double sr = 0, si = 0;
+        for (int k = 0; k < n; ++k) {
+            sr += a.re[i][k] * xRe[k] - a.im[i][k] * xIm[k];
+            si += a.re[i][k] * xIm[k] + a.im[i][k] * xRe[k];
+        }
+        EXPECT_NEAR(sr, bRe[i], 1e-13);
+        EXPECT_NEAR(si, bIm[i], 1e-13);
+    }
+    Matrix invRe(n, n), invIm(n, n);
+    invertMatrixComplex(nullptr, a.re.list(), a.im.list(), invRe.list(), invIm.list(), n, &err);
+    ASSERT_EQ(err, 0);
+    for (int i = 0; i < n; ++i)
+        for (int j = 0; j < n; ++j) {
+            double sr = 0, si = 0;
+            for (int k = 0; k < n; ++k) {
+                sr += a.re[i][k] * invRe[k][j] - a.im[i][k] * invIm[k][j];
+                si += a.re[i][k] * invIm[k][j] + a.im[i][k] * invRe[k][j];
+            }
+            EXPECT_NEAR(sr, i == j ? 1.0 : 0.0, 1e-13);
+            EXPECT_NEAR(si, 0.0, 1e-13);
+        }
+    // det(A) det(A^-1) = 1
+    double dr, di, er, ei;
+    determinantComplex(nullptr, a.re.list(), a.im.list(), &dr, &di, n, &err);
+    determinantComplex(nullptr, invRe.list(), invIm.list(), &er, &ei, n, &err);
+    EXPECT_EQ(err, 0);
+    EXPECT_NEAR(dr * er - di * ei, 1.0, 1e-12);
+    EXPECT_NEAR(dr * ei + di * er, 0.0, 1e-12);
+    // 2 by 2 against the closed form.
+    Matrix r2 = fromRows({{1, 2}, {3, 4}}), i2 = fromRows({{0.5, -1}, {2, 0}});
+    determinantComplex(nullptr, r2.list(), i2.list(), &dr, &di, 2, &err);
+    // (1+0.5i)(4) - (2-i)(3+2i) = 4+2i - (8+i) = -4+i
+    EXPECT_NEAR(dr, -4.0, 1e-15);
+    EXPECT_NEAR(di, 1.0, 1e-15);
+}
+
+TEST(NumlibLinalgComplex, SingularAndEmpty) {
+    // Rows (1+i, 2+2i) and (2+2i, 4+4i): the second is twice the first.
+    Matrix r2 = fromRows({{1, 2}, {2, 4}}), i2 = fromRows({{1, 2}, {2, 4}});
+    double dr = 5, di = 5;
+    int err = 0;
+    determinantComplex(nullptr, r2.list(), i2.list(), &dr, &di, 2, &err);
+    EXPECT_EQ(err, RTE_SINGULAR_MATRIX);
+    EXPECT_EQ(dr, 0.0);
+    EXPECT_EQ(di, 0.0);
+    err = 0;
+    determinantComplex(nullptr, r2.list(), i2.list(), &dr, &di, 0, &err);
+    EXPECT_EQ(err, RTE_SINGULAR_MATRIX);
+}
+
+TEST(NumlibLinalgComplex, RealMatrixComplexRightSide) {
+    const int n = 5;
+    Matrix a = randomMatrix(n, n, 9, 1.5);
+    std::vector<double> re = {1, 2, 3, 4, 5}, im = {-1, 0, 1, 0, -1};
+    auto re2 = re, im2 = im;
+    int err = 0;
+    solveLinearRealComplex(nullptr, a.list(), re.data(), im.data(), n, &err);
+    solveLinear(nullptr, a.list(), re2.data(), n, &err);
+    solveLinear(nullptr, a.list(), im2.data(), n, &err);
+    EXPECT_EQ(err, 0);
+    EXPECT_EQ(re, re2);
+    EXPECT_EQ(im, im2);
+}
+
+void checkSvd(int m, int n, unsigned seed) {
+    Matrix a = randomMatrix(m, n, seed);
+    const Matrix orig = a;
+    Matrix v(n, n);
+    std::vector<double> w(n);
+    int err = 0;
+    svdDecompose(nullptr, a.list(), v.list(), w.data(), m, n, &err);
+    ASSERT_EQ(err, 0);
+    for (int i = 0; i < m; ++i)
+        for (int j = 0; j < n; ++j) {
+            double s = 0;
+            for (int k = 0; k < n; ++k) s += a[i][k] * w[k] * v[j][k];
+            EXPECT_NEAR(s, orig[i][j], 1e-13) << m << "x" << n;
+        }
+    for (int k = 0; k < n; ++k) EXPECT_GE(w[k], 0.0);
+    for (int p = 0; p < n; ++p)
+        for (int q = 0; q < n; ++q) {
+            double vv = 0, uu = 0;
+            for (int k = 0; k < n; ++k) vv += v[k][p] * v[k][q];
+            EXPECT_NEAR(vv, p == q ? 1.0 : 0.0, 1e-13);
+            if (m >= n) {
+                for (int k = 0; k < m; ++k) uu += a[k][p] * a[k][q];
+                EXPECT_NEAR(uu, p == q ? 1.0 : 0.0, 1e-13);
+            }
+        }
+}
+
+TEST(NumlibLinalgSvd, ReconstructsWithOrthogonalFactors) {
+    checkSvd(7, 4, 1);
+    checkSvd(4, 7, 2);
+    checkSvd(30, 20, 3);
+    checkSvd(1, 1, 4);
+}
+
+TEST(NumlibLinalgSvd, UnsortedValuesAndSignOfV) {
+    // The Householder step turns the diagonal (1, -3) into the bidiagonal
+    // diagonal (-1, 3); the QR phase then makes -1 positive by negating
+    // column 0 of V. The values keep the order of the columns.
+    Matrix a = fromRows({{1, 0}, {0, -3}});
+    Matrix v(2, 2);
+    double w[2];
+    int err = 0;
+    svdDecompose(nullptr, a.list(), v.list(), w, 2, 2, &err);
+    EXPECT_EQ(err, 0);
+    EXPECT_EQ(w[0], 1.0);
+    EXPECT_EQ(w[1], 3.0);
+    EXPECT_EQ(v.data, (std::vector<double>{-1, 0, 0, 1}));
+    EXPECT_EQ(a.data, (std::vector<double>{-1, 0, 0, -1}));
+    // Unsorted: a larger value after a smaller one stays there.
+    Matrix b = fromRows({{2, 0, 0}, {0, 5, 0}, {0, 0, 1}});
+    Matrix vb(3, 3);
+    double wb[3];
+    svdDecompose(nullptr, b.list(), vb.list(), wb, 3, 3, &err);
+    EXPECT_EQ(err, 0);
+    EXPECT_EQ(std::vector<double>(wb, wb + 3), (std::vector<double>{2, 5, 1}));
+}
+
+TEST(NumlibLinalgSvd, NotConvergingOnNaN) {
+    Matrix a = fromRows({{1, std::nan("")}, {2, 3}});
+    Matrix v(2, 2);
+    double w[2];
+    int err = 0;
+    svdDecompose(nullptr, a.list(), v.list(), w, 2, 2, &err);
+    EXPECT_EQ(err, RTE_NOT_CONVERGING);
+}
+
+TEST(NumlibLinalgLeastSquares, RankDeficientAndFullRank) {
+    Matrix a = fromRows({{1, 2}, {2, 4}, {3, 6}});
+    double b[3] = {1, 2, 3}, x[2];
+    int err = 0;
+    solveLeastSquaresSvd(nullptr, a.list(), b, x, 3, 2, &err);
+    EXPECT_EQ(err, RTE_SINGULAR_MATRIX);
+    EXPECT_NEAR(x[0], 0.2, 1e-15); // minimum-norm solution
+    EXPECT_NEAR(x[1], 0.4, 1e-15);
+    Matrix c = fromRows({{1, 2, 3}, {2, 4, 6}});
+    double b2[2] = {1, 2}, x3[3];
+    err = 0;
+    solveLeastSquaresSvd(nullptr, c.list(), b2, x3, 2, 3, &err);
+    EXPECT_EQ(err, 0);
+    EXPECT_NEAR(x3[0], 1.0 / 14, 1e-15);
+    EXPECT_NEAR(x3[1], 2.0 / 14, 1e-15);
+    EXPECT_NEAR(x3[2], 3.0 / 14, 1e-15);
+    // Full rank: the normal equations hold; the copying form leaves A alone.
+    Matrix f = randomMatrix(9, 3, 5);
+    const Matrix keep = f;
+    double y[9], z[3];
+    for (int i = 0; i < 9; ++i) y[i] = std::sin(i + 1.0);
+    solveLeastSquaresSvdCopy(nullptr, f.list(), y, z, 9, 3, &err);
+    EXPECT_EQ(err, 0);
+    EXPECT_EQ(f.data, keep.data);
+    for (int j = 0; j < 3; ++j) {
+        double g = 0;
+        for (int i = 0; i < 9; ++i) {
+            double r = -y[i];
+            for (int k = 0; k < 3; ++k) r += f[i][k] * z[k];
+            g += f[i][j] * r;
+        }
+        EXPECT_NEAR(g, 0.0, 1e-14);
+    }
+}
+
+// Every allocation of a routine, failed in turn: error 35, outputs untouched;
+// then the same call succeeds.
+template <class Call, class Snapshot>
+void failEachAllocation(Call call, Snapshot snapshot, const char* what) {
+    const auto before = snapshot();
+    for (long skip = 0;; ++skip) {
+        int err = 0;
+        {
+            qMemFailureScope fail(skip);
+            call(&err);
+        }
+        if (err != RTE_OUT_OF_MEMORY) {
+            EXPECT_EQ(err, 0) << what << " after " << skip << " allocations";
+            EXPECT_GE(skip, 1) << what;
+            return;
+        }
+        EXPECT_EQ(snapshot(), before) << what << ": outputs changed although allocation " << skip << " failed";
+        ASSERT_LT(skip, 20) << what;
+    }
+}
+
+TEST(NumlibLinalgMemory, EveryAllocationFailureIsError35) {
+    const int n = 5;
+    Matrix a = randomMatrix(n, n, 11, 2.0), out(n, n);
+    std::vector<double> b(n, 1.0);
+    failEachAllocation([&](int* err) { solveLinear(nullptr, a.list(), b.data(), n, err); }, [&] { return b; },
+                       "solveLinear");
+    failEachAllocation([&](int* err) { invertMatrix(nullptr, a.list(), out.list(), n, err); },
+                       [&] { return out.data; }, "invertMatrix");
+    double d = 3.0;
+    failEachAllocation([&](int* err) { determinant(nullptr, a.list(), &d, n, err); },
+                       [&] { return std::vector<double>{d}; }, "determinant");
+    Matrix im = randomMatrix(n, n, 12);
+    std::vector<double> bi(n, 0.5);
+    failEachAllocation(
+        [&](int* err) { solveLinearComplex(nullptr, a.list(), im.list(), b.data(), bi.data(), n, err); },
+        [&] { return b; }, "solveLinearComplex");
+    double dr = 1, di = 1;
+    failEachAllocation([&](int* err) { determinantComplex(nullptr, a.list(), im.list(), &dr, &di, n, err); },
+                       [&] { return std::vector<double>{dr, di}; }, "determinantComplex");
+    std::vector<double> x(n, 8.0);
+    failEachAllocation([&](int* err) { solveLeastSquaresSvdCopy(nullptr, a.list(), b.data(), x.data(), n, n, err); },
+                       [&] { return x; }, "solveLeastSquaresSvdCopy");
+}
+
+} // namespace

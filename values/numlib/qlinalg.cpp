@@ -1,0 +1,851 @@
+// LU (Crout with implicit pivoting, extended precision), solve, inverse,
+// determinant, SVD (Golub-Reinsch) and least squares.
+//
+// The LU runs right-looking in panels so that the trailing matrix is swept
+// once per panel rather than once per column; every element still receives
+// its updates one product at a time in ascending order of k, each product
+// rounded to extended before it is subtracted, exactly as the column-by-column
+// Crout order would apply them, so the results are the same bit for bit.
+#include "values/numlib/qlinalg.h"
+
+#include "foundation/qmemory.h"
+#include "values/qruntimeerror.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <utility>
+
+// Products and sums are rounded one by one, never fused.
+#if defined(__clang__)
+#pragma clang fp contract(off)
+#endif
+
+namespace {
+
+const long double kPivotRatio = 2.220446049250313e-16L; // 2^-52
+const double kEps = 2.220446049250313e-16;
+
+// A row list over one contiguous data block; allocated all-or-nothing.
+template <class T>
+struct Rows {
+    T** rows = nullptr;
+    T* data = nullptr;
+    Rows() = default;
+    Rows(const Rows&) = delete;
+    Rows& operator=(const Rows&) = delete;
+    ~Rows() { release(); }
+    bool allocate(long r, long c, bool zero = false) {
+        rows = static_cast<T**>(qAlloc(sizeof(T*) * static_cast<std::size_t>(r)));
+        if (!rows) return false;
+        data = static_cast<T*>(qAlloc(sizeof(T) * static_cast<std::size_t>(r) * static_cast<std::size_t>(c), zero));
+        if (!data) {
+            qFree(rows);
+            rows = nullptr;
+            return false;
+        }
+        for (long i = 0; i < r; ++i) rows[i] = data + i * c;
+        return true;
+    }
+    void release() {
+        qFree(data);
+        qFree(rows);
+        data = nullptr;
+        rows = nullptr;
+    }
+};
+
+template <class T>
+struct Block {
+    T* p = nullptr;
+    Block() = default;
+    Block(const Block&) = delete;
+    Block& operator=(const Block&) = delete;
+    ~Block() { qFree(p); }
+    bool allocate(long n, bool zero = false) {
+        p = static_cast<T*>(qAlloc(sizeof(T) * static_cast<std::size_t>(n), zero));
+        return p != nullptr;
+    }
+    T& operator[](long i) { return p[i]; }
+};
+
+enum class LuStatus { ok, zeroRowOrPivot, pivotRatio, noMemory };
+
+void swapRows(long double* a, long double* b, int n) {
+    for (int c = 0; c < n; ++c) std::swap(a[c], b[c]);
+}
+
+const int kPanel = 32;   // columns per panel
+const int kTile = 128;   // trailing columns per sweep of one panel's U block
+
+// Trailing update of rows [r0, n) and columns [c0, n) by the panel k in [k0, k1):
+// x -= L[i][k] U[k][c] for k ascending.
+void trailingUpdate(long double* const* lu, int n, int k0, int k1, int r0, int c0) {
+    for (int cb = c0; cb < n; cb += kTile) {
+        const int ce = std::min(n, cb + kTile);
+        for (int i = r0; i < n; ++i) {
+            long double* row = lu[i];
+            int c = cb;
+            for (; c + 4 <= ce; c += 4) {
+                long double x0 = row[c], x1 = row[c + 1], x2 = row[c + 2], x3 = row[c + 3];
+                for (int k = k0; k < k1; ++k) {
+                    const long double l = row[k];
+                    const long double* u = lu[k] + c;
+                    x0 -= l * u[0];
+                    x1 -= l * u[1];
+                    x2 -= l * u[2];
+                    x3 -= l * u[3];
+                }
+                row[c] = x0;
+                row[c + 1] = x1;
+                row[c + 2] = x2;
+                row[c + 3] = x3;
+            }
+            for (; c < ce; ++c) {
+                long double x = row[c];
+                for (int k = k0; k < k1; ++k) x -= row[k] * lu[k][c];
+                row[c] = x;
+            }
+        }
+    }
+}
+
+LuStatus luCore(const double* const* a, long double* const* lu, int* pivot, int n, int* sign) {
+    *sign = 1;
+    if (n <= 0) return LuStatus::ok;
+    Block<long double> vv;
+    if (!vv.allocate(n)) return LuStatus::noMemory;
+    for (int i = 0; i < n; ++i) {
+        long double big = 0.0L;
+        for (int c = 0; c < n; ++c) {
+            lu[i][c] = a[i][c];
+            const long double t = std::fabs(lu[i][c]);
+            if (t > big) big = t;
+        }
+        if (big == 0.0L) return LuStatus::zeroRowOrPivot;
+        vv[i] = 1.0L / big;
+    }
+    long double smallest = std::numeric_limits<long double>::infinity(), largest = 0.0L;
+    for (int j0 = 0; j0 < n; j0 += kPanel) {
+        const int j1 = std::min(n, j0 + kPanel);
+        // Panel factorization: columns j0..j1-1, every row from the diagonal down.
+        for (int j = j0; j < j1; ++j) {
+            long double big = 0.0L;
+            int imax = j;
+            for (int i = j; i < n; ++i) {
+                const long double dum = vv[i] * std::fabs(lu[i][j]);
+                if (dum >= big) {
+                    big = dum;
+                    imax = i;
+                }
+            }
+            if (imax != j) {
+                swapRows(lu[imax], lu[j], n);
+                *sign = -*sign;
+                vv[imax] = vv[j];
+            }
+            pivot[j] = imax;
+            const long double p = std::fabs(lu[j][j]);
+            if (p < smallest) smallest = p;
+            if (p > largest) largest = p;
+            if (lu[j][j] == 0.0L) return LuStatus::zeroRowOrPivot;
+            if (j < n - 1) {
+                const long double dum = 1.0L / lu[j][j];
+                for (int i = j + 1; i < n; ++i) lu[i][j] *= dum;
+            }
+            // Updates of the rest of the panel by column j.
+            for (int i = j + 1; i < n; ++i) {
+                long double* row = lu[i];
+                const long double l = row[j];
+                const long double* u = lu[j];
+                for (int c = j + 1; c < j1; ++c) row[c] -= l * u[c];
+            }
+        }
+        if (j1 < n) {
+            // U rows of the panel right of it, then the trailing matrix.
+            for (int r = j0 + 1; r < j1; ++r) {
+                long double* row = lu[r];
+                for (int c = j1; c < n; ++c) {
+                    long double x = row[c];
+                    for (int k = j0; k < r; ++k) x -= row[k] * lu[k][c];
+                    row[c] = x;
+                }
+            }
+            trailingUpdate(lu, n, j0, j1, j1, j1);
+        }
+    }
+    if (smallest / largest < kPivotRatio) return LuStatus::pivotRatio;
+    return LuStatus::ok;
+}
+
+// Forward and backward passes for several right-hand sides at once: each
+// column's arithmetic is that of luBackSubstitute; the columns only share the
+// trip through the rows of LU.
+//
+// zeroTerms: the caller vouches that LU is finite and that no right-hand side
+// holds a negative zero (the unit columns of the inverse). The terms that the
+// forward pass skips before a column's first nonzero are then products of a
+// finite value and +0, and the partial sum is never -0, so subtracting them
+// changes no bit; the columns can run side by side from a common start.
+void backSubstituteColumns(const long double* const* lu, const int* pivot, double* const* cols, int ncols,
+                           int n, int* first, bool zeroTerms = false) {
+    for (int c = 0; c < ncols; ++c) first[c] = -1;
+    for (int i = 0; i < n; ++i) {
+        const long double* row = lu[i];
+        const int ip = pivot[i];
+        int c = 0;
+        if (zeroTerms) {
+            for (; c + 4 <= ncols; c += 4) {
+                double *b0 = cols[c], *b1 = cols[c + 1], *b2 = cols[c + 2], *b3 = cols[c + 3];
+                long double s0 = b0[ip], s1 = b1[ip], s2 = b2[ip], s3 = b3[ip];
+                b0[ip] = b0[i];
+                b1[ip] = b1[i];
+                b2[ip] = b2[i];
+                b3[ip] = b3[i];
+                int k = i;
+                for (int q = 0; q < 4; ++q)
+                    if (first[c + q] >= 0 && first[c + q] < k) k = first[c + q];
+                for (; k < i; ++k) {
+                    const long double l = row[k];
+                    s0 -= l * b0[k];
+                    s1 -= l * b1[k];
+                    s2 -= l * b2[k];
+                    s3 -= l * b3[k];
+                }
+                const long double sv[4] = {s0, s1, s2, s3};
+                for (int q = 0; q < 4; ++q) {
+                    if (first[c + q] < 0 && sv[q] != 0.0L) first[c + q] = i;
+                    cols[c + q][i] = static_cast<double>(sv[q]);
+                }
+            }
+        }
+        for (; c < ncols; ++c) {
+            double* b = cols[c];
+            long double s = b[ip];
+            b[ip] = b[i];
+            if (first[c] >= 0) {
+                for (int k = first[c]; k < i; ++k) s -= row[k] * b[k];
+            } else if (s != 0.0L) {
+                first[c] = i;
+            }
+            b[i] = static_cast<double>(s);
+        }
+    }
+    for (int i = n - 1; i >= 0; --i) {
+        const long double* row = lu[i];
+        int c = 0;
+        for (; c + 4 <= ncols; c += 4) {
+            double *b0 = cols[c], *b1 = cols[c + 1], *b2 = cols[c + 2], *b3 = cols[c + 3];
+            long double s0 = b0[i], s1 = b1[i], s2 = b2[i], s3 = b3[i];
+            for (int k = i + 1; k < n; ++k) {
+                const long double l = row[k];
+                s0 -= l * b0[k];
+                s1 -= l * b1[k];
+                s2 -= l * b2[k];
+                s3 -= l * b3[k];
+            }
+            b0[i] = static_cast<double>(s0 / row[i]);
+            b1[i] = static_cast<double>(s1 / row[i]);
+            b2[i] = static_cast<double>(s2 / row[i]);
+            b3[i] = static_cast<double>(s3 / row[i]);
+        }
+        for (; c < ncols; ++c) {
+            double* b = cols[c];
+            long double s = b[i];
+            for (int k = i + 1; k < n; ++k) s -= row[k] * b[k];
+            b[i] = static_cast<double>(s / row[i]);
+        }
+    }
+}
+
+// Complex extended arithmetic on separate parts.
+struct CE {
+    long double re, im;
+};
+
+LuStatus luCoreComplex(const double* const* aRe, const double* const* aIm, long double* const* lr,
+                       long double* const* li, int* pivot, int n, int* sign) {
+    *sign = 1;
+    if (n <= 0) return LuStatus::ok;
+    Block<long double> vv;
+    if (!vv.allocate(n)) return LuStatus::noMemory;
+    for (int i = 0; i < n; ++i) {
+        long double big = 0.0L;
+        for (int c = 0; c < n; ++c) {
+            lr[i][c] = aRe[i][c];
+            li[i][c] = aIm[i][c];
+            const long double t = scaledHypot(lr[i][c], li[i][c]);
+            if (t > big) big = t;
+        }
+        if (big == 0.0L) return LuStatus::zeroRowOrPivot;
+        vv[i] = 1.0L / big;
+    }
+    long double smallest = std::numeric_limits<long double>::infinity(), largest = 0.0L;
+    for (int j = 0; j < n; ++j) {
+        long double big = 0.0L;
+        int imax = j;
+        for (int i = j; i < n; ++i) {
+            const long double dum = vv[i] * scaledHypot(lr[i][j], li[i][j]);
+            if (dum >= big) {
+                big = dum;
+                imax = i;
+            }
+        }
+        if (imax != j) {
+            swapRows(lr[imax], lr[j], n);
+            swapRows(li[imax], li[j], n);
+            *sign = -*sign;
+            vv[imax] = vv[j];
+        }
+        pivot[j] = imax;
+        const long double p = scaledHypot(lr[j][j], li[j][j]);
+        if (p < smallest) smallest = p;
+        if (p > largest) largest = p;
+        if (lr[j][j] == 0.0L && li[j][j] == 0.0L) return LuStatus::zeroRowOrPivot;
+        if (j < n - 1) {
+            const long double pr = lr[j][j], pi = li[j][j];
+            const long double d = pr * pr + pi * pi;
+            const long double rr = pr / d, ri = -pi / d;
+            for (int i = j + 1; i < n; ++i) {
+                const long double xr = lr[i][j], xi = li[i][j];
+                lr[i][j] = xr * rr - xi * ri;
+                li[i][j] = xr * ri + xi * rr;
+            }
+        }
+        for (int i = j + 1; i < n; ++i) {
+            long double* rowR = lr[i];
+            long double* rowI = li[i];
+            const long double l_r = rowR[j], l_i = rowI[j];
+            const long double* uR = lr[j];
+            const long double* uI = li[j];
+            for (int c = j + 1; c < n; ++c) {
+                rowR[c] -= l_r * uR[c] - l_i * uI[c];
+                rowI[c] -= l_r * uI[c] + l_i * uR[c];
+            }
+        }
+    }
+    if (smallest / largest < kPivotRatio) return LuStatus::pivotRatio;
+    return LuStatus::ok;
+}
+
+void backSubstituteComplexExt(const long double* const* lr, const long double* const* li, const int* pivot,
+                              double* bRe, double* bIm, int n) {
+    int first = -1;
+    for (int i = 0; i < n; ++i) {
+        const int ip = pivot[i];
+        long double sr = bRe[ip], si = bIm[ip];
+        bRe[ip] = bRe[i];
+        bIm[ip] = bIm[i];
+        if (first >= 0) {
+            for (int k = first; k < i; ++k) {
+                sr -= lr[i][k] * bRe[k] - li[i][k] * bIm[k];
+                si -= lr[i][k] * bIm[k] + li[i][k] * bRe[k];
+            }
+        } else if (sr != 0.0L || si != 0.0L) {
+            first = i;
+        }
+        bRe[i] = static_cast<double>(sr);
+        bIm[i] = static_cast<double>(si);
+    }
+    for (int i = n - 1; i >= 0; --i) {
+        long double sr = bRe[i], si = bIm[i];
+        for (int k = i + 1; k < n; ++k) {
+            sr -= lr[i][k] * bRe[k] - li[i][k] * bIm[k];
+            si -= lr[i][k] * bIm[k] + li[i][k] * bRe[k];
+        }
+        const long double pr = lr[i][i], pi = li[i][i];
+        const long double d = pr * pr + pi * pi;
+        bRe[i] = static_cast<double>((sr * pr + si * pi) / d);
+        bIm[i] = static_cast<double>((si * pr - sr * pi) / d);
+    }
+}
+
+template <class T>
+T hypotScaled(T a, T b) {
+    const T p = std::fabs(a), q = std::fabs(b);
+    if (p == 0) return q;
+    if (q == 0) return p;
+    if (p <= q) {
+        const T r = p / q;
+        return q * std::sqrt(r * r + T(1));
+    }
+    const T r = q / p;
+    return p * std::sqrt(T(1) + r * r);
+}
+
+inline double signOf(double a, double b) { return b >= 0.0 ? std::fabs(a) : -std::fabs(a); }
+
+} // namespace
+
+double scaledHypot(double a, double b) { return hypotScaled(a, b); }
+long double scaledHypot(long double a, long double b) { return hypotScaled(a, b); }
+
+void luDecompose(const double* const* a, long double* const* lu, int* pivot, int n, int* sign, int* err) {
+    switch (luCore(a, lu, pivot, n, sign)) {
+    case LuStatus::ok: break;
+    case LuStatus::noMemory: *err = RTE_OUT_OF_MEMORY; break;
+    default: *err = RTE_SINGULAR_MATRIX; break;
+    }
+}
+
+void luBackSubstitute(const long double* const* lu, const int* pivot, double* b, int n) {
+    int first = -1;
+    backSubstituteColumns(lu, pivot, &b, 1, n, &first);
+}
+
+void luDecomposeComplex(const double* const* aRe, const double* const* aIm, long double* const* luRe,
+                        long double* const* luIm, int* pivot, int n, int* sign, int* err) {
+    switch (luCoreComplex(aRe, aIm, luRe, luIm, pivot, n, sign)) {
+    case LuStatus::ok: break;
+    case LuStatus::noMemory: *err = RTE_OUT_OF_MEMORY; break;
+    default: *err = RTE_SINGULAR_MATRIX; break;
+    }
+}
+
+void luBackSubstituteComplex(const long double* const* luRe, const long double* const* luIm, const int* pivot,
+                             double* bRe, double* bIm, int n) {
+    backSubstituteComplexExt(luRe, luIm, pivot, bRe, bIm, n);
+}
+
+void solveLinear(const qData*, const double* const* a, double* b, int n, int* err) {
+    Block<int> pivot;
+    Rows<long double> lu;
+    if (!pivot.allocate(n) || !lu.allocate(n, n)) {
+        *err = RTE_OUT_OF_MEMORY;
+        return;
+    }
+    int sign;
+    luDecompose(a, lu.rows, pivot.p, n, &sign, err);
+    if (*err < 5) luBackSubstitute(lu.rows, pivot.p, b, n);
+}
+
+void solveLinearComplex(const qData*, const double* const* aRe, const double* const* aIm, double* bRe,
+                        double* bIm, int n, int* err) {
+    Block<int> pivot;
+    Rows<long double> lr, li;
+    if (!pivot.allocate(n) || !lr.allocate(n, n) || !li.allocate(n, n)) {
+        *err = RTE_OUT_OF_MEMORY;
+        return;
+    }
+    int sign;
+    luDecomposeComplex(aRe, aIm, lr.rows, li.rows, pivot.p, n, &sign, err);
+    if (*err < 5) luBackSubstituteComplex(lr.rows, li.rows, pivot.p, bRe, bIm, n);
+}
+
+void solveLinearRealComplex(const qData*, const double* const* a, double* bRe, double* bIm, int n, int* err) {
+    Block<int> pivot;
+    Rows<long double> lu;
+    if (!pivot.allocate(n) || !lu.allocate(n, n)) {
+        *err = RTE_OUT_OF_MEMORY;
+        return;
+    }
+    int sign;
+    luDecompose(a, lu.rows, pivot.p, n, &sign, err);
+    if (*err < 5) {
+        luBackSubstitute(lu.rows, pivot.p, bRe, n);
+        luBackSubstitute(lu.rows, pivot.p, bIm, n);
+    }
+}
+
+void invertMatrix(const qData*, const double* const* a, double* const* result, int n, int* err) {
+    const int kCols = 16; // unit columns solved together
+    Block<int> pivot, first, order;
+    Rows<double> cols;
+    Rows<long double> lu;
+    if (!pivot.allocate(n) || !first.allocate(kCols) || !order.allocate(n) || !cols.allocate(kCols, n) ||
+        !lu.allocate(n, n)) {
+        *err = RTE_OUT_OF_MEMORY;
+        return;
+    }
+    int sign;
+    luDecompose(a, lu.rows, pivot.p, n, &sign, err);
+    if (*err >= 5) return;
+    bool finite = true;
+    for (int i = 0; i < n && finite; ++i)
+        for (int j = 0; j < n; ++j)
+            if (!std::isfinite(lu.rows[i][j])) {
+                finite = false;
+                break;
+            }
+    // The row interchanges bring the 1 of unit column order[q] to row q, where
+    // its forward pass starts; columns are taken in that order, so that the
+    // columns solved together start their sums at neighbouring rows.
+    for (int i = 0; i < n; ++i) order[i] = i;
+    for (int i = 0; i < n; ++i) std::swap(order[i], order[pivot[i]]);
+    for (int q0 = 0; q0 < n; q0 += kCols) {
+        const int nc = std::min(kCols, n - q0);
+        for (int c = 0; c < nc; ++c) {
+            std::fill(cols.rows[c], cols.rows[c] + n, 0.0);
+            cols.rows[c][order[q0 + c]] = 1.0;
+        }
+        backSubstituteColumns(lu.rows, pivot.p, cols.rows, nc, n, first.p, finite);
+        for (int i = 0; i < n; ++i)
+            for (int c = 0; c < nc; ++c) result[i][order[q0 + c]] = cols.rows[c][i];
+    }
+}
+
+void invertMatrixComplex(const qData*, const double* const* aRe, const double* const* aIm,
+                         double* const* resultRe, double* const* resultIm, int n, int* err) {
+    Block<int> pivot;
+    Block<double> colRe, colIm;
+    Rows<long double> lr, li;
+    if (!pivot.allocate(n) || !colRe.allocate(n) || !colIm.allocate(n) || !lr.allocate(n, n) ||
+        !li.allocate(n, n)) {
+        *err = RTE_OUT_OF_MEMORY;
+        return;
+    }
+    int sign;
+    luDecomposeComplex(aRe, aIm, lr.rows, li.rows, pivot.p, n, &sign, err);
+    if (*err >= 5) return;
+    for (int j = 0; j < n; ++j) {
+        std::fill(colRe.p, colRe.p + n, 0.0);
+        std::fill(colIm.p, colIm.p + n, 0.0);
+        colRe[j] = 1.0;
+        luBackSubstituteComplex(lr.rows, li.rows, pivot.p, colRe.p, colIm.p, n);
+        for (int i = 0; i < n; ++i) {
+            resultRe[i][j] = colRe[i];
+            resultIm[i][j] = colIm[i];
+        }
+    }
+}
+
+void determinant(const qData*, const double* const* a, double* result, int n, int* err) {
+    if (n <= 0) return;
+    if (n == 1) {
+        *result = a[0][0];
+        return;
+    }
+    if (n == 2) {
+        *result = static_cast<double>(static_cast<long double>(a[0][0]) * a[1][1] -
+                                      static_cast<long double>(a[0][1]) * a[1][0]);
+        return;
+    }
+    if (n == 3) {
+        const long double r =
+            static_cast<long double>(a[0][0]) *
+                (static_cast<long double>(a[1][1]) * a[2][2] - static_cast<long double>(a[1][2]) * a[2][1]) -
+            static_cast<long double>(a[0][1]) *
+                (static_cast<long double>(a[1][0]) * a[2][2] - static_cast<long double>(a[1][2]) * a[2][0]) +
+            static_cast<long double>(a[0][2]) *
+                (static_cast<long double>(a[1][0]) * a[2][1] - static_cast<long double>(a[1][1]) * a[2][0]);
+        *result = static_cast<double>(r);
+        return;
+    }
+    Block<int> pivot;
+    Rows<long double> lu;
+    if (!pivot.allocate(n) || !lu.allocate(n, n)) {
+        *err = RTE_OUT_OF_MEMORY;
+        return;
+    }
+    int sign = 1;
+    switch (luCore(a, lu.rows, pivot.p, n, &sign)) {
+    case LuStatus::ok: {
+        long double d = sign;
+        for (int i = 0; i < n; ++i) d *= lu.rows[i][i];
+        *result = static_cast<double>(d);
+        return;
+    }
+    case LuStatus::zeroRowOrPivot:
+        // Exactly singular: the determinant is zero, which is no error.
+        *err = RTE_NONE;
+        *result = 0.0;
+        return;
+    case LuStatus::pivotRatio:
+        // Nearly singular: reported, as the complex determinant does.
+        *err = RTE_SINGULAR_MATRIX;
+        *result = 0.0;
+        return;
+    case LuStatus::noMemory:
+        *err = RTE_OUT_OF_MEMORY;
+        return;
+    }
+}
+
+void determinantComplex(const qData*, const double* const* aRe, const double* const* aIm, double* resultRe,
+                        double* resultIm, int n, int* err) {
+    if (n <= 0) {
+        *err = RTE_SINGULAR_MATRIX;
+        return;
+    }
+    if (n == 1) {
+        *resultRe = aRe[0][0];
+        *resultIm = aIm[0][0];
+        return;
+    }
+    Block<int> pivot;
+    Rows<long double> lr, li;
+    if (!pivot.allocate(n) || !lr.allocate(n, n) || !li.allocate(n, n)) {
+        *err = RTE_OUT_OF_MEMORY;
+        return;
+    }
+    int sign = 1;
+    luDecomposeComplex(aRe, aIm, lr.rows, li.rows, pivot.p, n, &sign, err);
+    if (*err == RTE_OUT_OF_MEMORY) return; // nothing is written when memory runs out
+    if (*err >= 5) {
+        *resultRe = 0.0;
+        *resultIm = 0.0;
+        return;
+    }
+    long double dr = sign, di = 0.0L;
+    for (int i = 0; i < n; ++i) {
+        const long double xr = lr.rows[i][i], xi = li.rows[i][i];
+        const long double t = dr * xr - di * xi;
+        di = dr * xi + di * xr;
+        dr = t;
+    }
+    *resultRe = static_cast<double>(dr);
+    *resultIm = static_cast<double>(di);
+}
+
+void svdDecompose(const qData*, double* const* a, double* const* v, double* w, int m, int n, int* err) {
+    if (m <= 0 || n <= 0) return;
+    Block<double> rv1b;
+    if (!rv1b.allocate(n)) {
+        *err = RTE_OUT_OF_MEMORY;
+        return;
+    }
+    double* rv1 = rv1b.p;
+    double g = 0.0, scale = 0.0, anorm = 0.0, s, f, h, c, x, y, z;
+    int l = 0;
+    // Householder reduction to bidiagonal form.
+    for (int i = 0; i < n; ++i) {
+        l = i + 1;
+        rv1[i] = scale * g;
+        g = s = scale = 0.0;
+        if (i < m) {
+            for (int k = i; k < m; ++k) scale += std::fabs(a[k][i]);
+            if (scale != 0.0) {
+                for (int k = i; k < m; ++k) {
+                    a[k][i] /= scale;
+                    s += a[k][i] * a[k][i];
+                }
+                f = a[i][i];
+                g = -signOf(std::sqrt(s), f);
+                h = f * g - s;
+                a[i][i] = f - g;
+                for (int j = l; j < n; ++j) {
+                    s = 0.0;
+                    for (int k = i; k < m; ++k) s += a[k][i] * a[k][j];
+                    f = s / h;
+                    for (int k = i; k < m; ++k) a[k][j] += f * a[k][i];
+                }
+                for (int k = i; k < m; ++k) a[k][i] *= scale;
+            }
+        }
+        w[i] = scale * g;
+        g = s = scale = 0.0;
+        if (i < m && i != n - 1) {
+            for (int k = l; k < n; ++k) scale += std::fabs(a[i][k]);
+            if (scale != 0.0) {
+                for (int k = l; k < n; ++k) {
+                    a[i][k] /= scale;
+                    s += a[i][k] * a[i][k];
+                }
+                f = a[i][l];
+                g = -signOf(std::sqrt(s), f);
+                h = f * g - s;
+                a[i][l] = f - g;
+                for (int k = l; k < n; ++k) rv1[k] = a[i][k] / h;
+                for (int j = l; j < m; ++j) {
+                    s = 0.0;
+                    for (int k = l; k < n; ++k) s += a[j][k] * a[i][k];
+                    for (int k = l; k < n; ++k) a[j][k] += s * rv1[k];
+                }
+                for (int k = l; k < n; ++k) a[i][k] *= scale;
+            }
+        }
+        anorm = std::max(anorm, std::fabs(w[i]) + std::fabs(rv1[i]));
+    }
+    // Right-hand transformations.
+    for (int i = n - 1; i >= 0; --i) {
+        if (i < n - 1) {
+            if (g != 0.0) {
+                for (int j = l; j < n; ++j) v[j][i] = (a[i][j] / a[i][l]) / g;
+                for (int j = l; j < n; ++j) {
+                    s = 0.0;
+                    for (int k = l; k < n; ++k) s += a[i][k] * v[k][j];
+                    for (int k = l; k < n; ++k) v[k][j] += s * v[k][i];
+                }
+            }
+            for (int j = l; j < n; ++j) v[i][j] = v[j][i] = 0.0;
+        }
+        v[i][i] = 1.0;
+        g = rv1[i];
+        l = i;
+    }
+    // Left-hand transformations, over min(m, n) columns.
+    for (int i = std::min(m, n) - 1; i >= 0; --i) {
+        l = i + 1;
+        g = w[i];
+        for (int j = l; j < n; ++j) a[i][j] = 0.0;
+        if (g != 0.0) {
+            g = 1.0 / g;
+            for (int j = l; j < n; ++j) {
+                s = 0.0;
+                for (int k = l; k < m; ++k) s += a[k][i] * a[k][j];
+                f = (s / a[i][i]) * g;
+                for (int k = i; k < m; ++k) a[k][j] += f * a[k][i];
+            }
+            for (int j = i; j < m; ++j) a[j][i] *= g;
+        } else {
+            for (int j = i; j < m; ++j) a[j][i] = 0.0;
+        }
+        ++a[i][i];
+    }
+    // Diagonalisation of the bidiagonal form by implicit-shift QR.
+    for (int k = n - 1; k >= 0; --k) {
+        for (int its = 1;; ++its) {
+            bool flag = true;
+            int nm = 0;
+            for (l = k; l >= 0; --l) {
+                nm = l - 1;
+                if (std::fabs(rv1[l]) + anorm == anorm) {
+                    flag = false;
+                    break;
+                }
+                if (std::fabs(w[nm]) + anorm == anorm) break;
+            }
+            if (flag) {
+                // Cancellation of rv1[l].
+                c = 0.0;
+                s = 1.0;
+                for (int i = l; i <= k; ++i) {
+                    f = s * rv1[i];
+                    rv1[i] = c * rv1[i];
+                    if (std::fabs(f) + anorm == anorm) break;
+                    g = w[i];
+                    h = scaledHypot(f, g);
+                    w[i] = h;
+                    h = 1.0 / h;
+                    c = g * h;
+                    s = -f * h;
+                    for (int j = 0; j < m; ++j) {
+                        y = a[j][nm];
+                        z = a[j][i];
+                        a[j][nm] = y * c + z * s;
+                        a[j][i] = z * c - y * s;
+                    }
+                }
+            }
+            z = w[k];
+            if (l == k) {
+                if (z < 0.0) {
+                    w[k] = -z;
+                    for (int j = 0; j < n; ++j) v[j][k] = -v[j][k];
+                }
+                break;
+            }
+            if (its > 100) {
+                *err = RTE_NOT_CONVERGING;
+                return;
+            }
+            x = w[l];
+            nm = k - 1;
+            y = w[nm];
+            g = rv1[nm];
+            h = rv1[k];
+            f = ((y - z) * (y + z) + (g - h) * (g + h)) / (2.0 * h * y);
+            g = scaledHypot(f, 1.0);
+            f = ((x - z) * (x + z) + h * ((y / (f + signOf(g, f))) - h)) / x;
+            c = s = 1.0;
+            for (int j = l; j <= nm; ++j) {
+                const int i = j + 1;
+                g = rv1[i];
+                y = w[i];
+                h = s * g;
+                g = c * g;
+                z = scaledHypot(f, h);
+                rv1[j] = z;
+                c = f / z;
+                s = h / z;
+                f = x * c + g * s;
+                g = g * c - x * s;
+                h = y * s;
+                y *= c;
+                for (int jj = 0; jj < n; ++jj) {
+                    x = v[jj][j];
+                    z = v[jj][i];
+                    v[jj][j] = x * c + z * s;
+                    v[jj][i] = z * c - x * s;
+                }
+                z = scaledHypot(f, h);
+                w[j] = z;
+                if (z != 0.0) {
+                    z = 1.0 / z;
+                    c = f * z;
+                    s = h * z;
+                }
+                f = c * g + s * y;
+                x = c * y - s * g;
+                for (int jj = 0; jj < m; ++jj) {
+                    y = a[jj][j];
+                    z = a[jj][i];
+                    a[jj][j] = y * c + z * s;
+                    a[jj][i] = z * c - y * s;
+                }
+            }
+            rv1[l] = 0.0;
+            rv1[k] = f;
+            w[k] = x;
+        }
+    }
+}
+
+void svdBackSubstitute(const double* const* u, const double* const* v, const double* w, const double* b,
+                       double* x, int m, int n, int* err) {
+    Block<double> t;
+    if (!t.allocate(n)) {
+        *err = RTE_OUT_OF_MEMORY;
+        return;
+    }
+    for (int j = 0; j < n; ++j) {
+        double s = 0.0;
+        if (!qnum::isNegligible(w[j])) {
+            for (int i = 0; i < m; ++i) s += u[i][j] * b[i];
+            s /= w[j];
+        }
+        t[j] = s;
+    }
+    for (int j = 0; j < n; ++j) {
+        double s = 0.0;
+        for (int k = 0; k < n; ++k) s += v[j][k] * t[k];
+        x[j] = s;
+    }
+}
+
+void solveLeastSquaresSvd(const qData* owner, double* const* a, const double* b, double* x, int m, int n,
+                          int* err) {
+    if (m <= 0 || n <= 0) return;
+    Block<double> w;
+    Rows<double> v;
+    if (!w.allocate(n) || !v.allocate(n, n)) {
+        *err = RTE_OUT_OF_MEMORY;
+        return;
+    }
+    svdDecompose(owner, a, v.rows, w.p, m, n, err);
+    if (*err > 4) return;
+    double wmax = w[0], wmin = w[0];
+    for (int j = 1; j < n; ++j) {
+        if (w[j] > wmax) wmax = w[j];
+        if (w[j] < wmin) wmin = w[j];
+    }
+    const double ratio = wmax == 0.0 ? 0.0 : wmin / wmax;
+    if (ratio < kEps) {
+        const double thresh = kEps * wmax;
+        for (int j = 0; j < n; ++j)
+            if (w[j] < thresh) w[j] = 0.0;
+        if (m >= n) *err = RTE_SINGULAR_MATRIX;
+    }
+    svdBackSubstitute(a, v.rows, w.p, b, x, m, n, err);
+}
+
+void solveLeastSquaresSvdCopy(const qData* owner, const double* const* a, const double* b, double* x, int m,
+                              int n, int* err) {
+    Rows<double> copy;
+    if (!copy.allocate(m, n)) {
+        *err = RTE_OUT_OF_MEMORY;
+        return;
+    }
+    for (int i = 0; i < m; ++i) std::copy(a[i], a[i] + n, copy.rows[i]);
+    solveLeastSquaresSvd(owner, copy.rows, b, x, m, n, err);
+}
