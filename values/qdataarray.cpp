@@ -8,8 +8,12 @@
 #include "foundation/qstream.h"
 #include "values/qboolarray.h"
 #include "values/qcomplexarray.h"
+#include "values/numlib/qfft.h"
+#include "values/numlib/qinterp.h"
+#include "values/numlib/qlinalg.h"
 #include "values/qdatafile.h"
 #include "values/qrealarray.h"
+#include "values/qrowlist.h"
 #include "values/qstrarray.h"
 #include "values/qvalueio.h"
 
@@ -1140,3 +1144,99 @@ int qDataArray::writeFile(qDims d, qFileStream& file) const {
     QDA_ROWS(writeFile(d + 1, file))
     return file.good() ? 1 : 0;
 }
+
+// ------------------------------------------------ numerical library entries
+
+void qDataArray::linInterpInPlace(const double* y, const double* x, uint32_t count, qDims d, int* err) {
+    double* slopes = nullptr;
+    linearSlopes(this, y, x, count, &slopes, err);
+    if (*err < 5) QDA_ROWS(linInterpRowInPlace(y, x, count, slopes, d + 1))
+    qFree(slopes);
+}
+void qDataArray::linInterp(const double* y, const double* x, uint32_t count, const qData& s, qDims d, int* err) {
+    double* slopes = nullptr;
+    linearSlopes(this, y, x, count, &slopes, err);
+    if (*err < 5) QDA_ROWS(linInterpRow(y, x, count, slopes, rowOf(s, i), d + 1))
+    qFree(slopes);
+}
+void qDataArray::splineInterpInPlace(const double* y, const double* x, uint32_t count, qDims d, int* err) {
+    double *b = nullptr, *c = nullptr, *dd = nullptr;
+    naturalSpline(this, y, x, count, &b, &c, &dd, err);
+    if (*err < 5) QDA_ROWS(splineInterpRowInPlace(y, x, count, b, c, dd, d + 1))
+    qFree(b);
+    qFree(c);
+    qFree(dd);
+}
+void qDataArray::splineInterp(const double* y, const double* x, uint32_t count, const qData& s, qDims d,
+                              int* err) {
+    double *b = nullptr, *c = nullptr, *dd = nullptr;
+    naturalSpline(this, y, x, count, &b, &c, &dd, err);
+    if (*err < 5) QDA_ROWS(splineInterpRow(y, x, count, b, c, dd, rowOf(s, i), d + 1))
+    qFree(b);
+    qFree(c);
+    qFree(dd);
+}
+
+void qDataArray::fftInPlace(int rank, qDims d, int direction, int* err) {
+    if (*err >= 5) return;
+    if (!leaf_ || !leafImag_) {
+        *err = RTE_INTERNAL;
+        return;
+    }
+    fftAllDimensions(this, static_cast<long>(leafCount_), rank, d, reinterpret_cast<double* const*>(leaf_),
+                     reinterpret_cast<double* const*>(leafImag_), direction, err);
+}
+
+void qDataArray::fftDimInPlace(int k, int rank, qDims d, int direction, int* err) {
+    if (*err >= 5) return;
+    if (!leaf_ || !leafImag_) {
+        *err = RTE_INTERNAL;
+        return;
+    }
+    fftAlongDimension(this, k, static_cast<long>(leafCount_), rank, d, reinterpret_cast<double* const*>(leaf_),
+                      reinterpret_cast<double* const*>(leafImag_), direction, err);
+}
+
+// The inverse of a square matrix from the source's rows into self's rows
+// (complex when self's row 0 has an imaginary block).
+void qDataArray::inverse(const qData& matrix, qDims d, int* err) {
+    if (*err >= 5 || !rows_ || !rows_[0]) return;
+    uint32_t n = d[0];
+    qRowList outRe(*this, n), inRe(matrix, n);
+    if (!outRe.ok() || !inRe.ok()) {
+        *err = RTE_OUT_OF_MEMORY;
+        return;
+    }
+    if (rows_[0]->imagData()) {
+        qRowList outIm(*this, n, true);
+        if (!outIm.ok()) {
+            *err = RTE_OUT_OF_MEMORY;
+            return;
+        }
+        qData** src = matrix.rowTable();
+        if (src && src[0] && src[0]->imagData()) {
+            qRowList inIm(matrix, n, true);
+            if (!inIm.ok()) {
+                *err = RTE_OUT_OF_MEMORY;
+                return;
+            }
+            invertMatrixComplex(this, inRe.get(), inIm.get(), outRe.get(), outIm.get(), static_cast<int>(n), err);
+            return;
+        }
+        // a real source: imaginary parts 0
+        double* zeros = qBlockNew<double>(n, nullptr);
+        double** zeroRows = static_cast<double**>(qAlloc(std::size_t(n ? n : 1) * sizeof(double*)));
+        if (zeros && zeroRows) {
+            for (uint32_t i = 0; i < n; ++i) zeroRows[i] = zeros;
+            invertMatrixComplex(this, inRe.get(), zeroRows, outRe.get(), outIm.get(), static_cast<int>(n), err);
+        } else {
+            *err = RTE_OUT_OF_MEMORY;
+        }
+        qFree(zeros);
+        qFree(zeroRows);
+        return;
+    }
+    invertMatrix(this, inRe.get(), outRe.get(), static_cast<int>(n), err);
+}
+
+void qDataArray::inverseInPlace(qDims d, int* err) { inverse(*this, d, err); }
