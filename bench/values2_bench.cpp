@@ -25,6 +25,7 @@ struct Complex {
             a.imagData()[i] = 1.0 - 0.25 * i;
             b.realData()[i] = 1.0 / (i + 1.0);
             b.imagData()[i] = 2.0 + (i % 7);
+            r.realData()[i] = r.imagData()[i] = 0.0;  // the result's pages are mapped before timing
         }
     }
 };
@@ -111,6 +112,7 @@ struct Matrix {
                 double x = std::sin(0.001 * i) + 0.5 * j, y = 1.0 / (1.0 + i + j);
                 a.rowTable()[i]->realData()[j] = fa[std::size_t(i) * kCols + j] = x;
                 b.rowTable()[i]->realData()[j] = fb[std::size_t(i) * kCols + j] = y;
+                r.rowTable()[i]->realData()[j] = 0.0;
             }
     }
     ~Matrix() {
