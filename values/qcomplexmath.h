@@ -186,7 +186,12 @@ inline qCplx qcAsinh(double x, double y) {
 inline qCplx qcAcosh(double x, double y) {
     if (qcm::zero(y) && x >= 1.0) return qcm::real(qRealAcosh(x));
     qcm::C z{x, y};
-    qcm::C s = qcm::sqrtC(qcm::sub(qcm::mul(z, z), {1, 0}));
+    // On the real axis z*z - 1 is taken with a +0 imaginary part, so that
+    // the whole segment (-1, 1) lies on one side of the cut, as i*acos(x)
+    // and as the scalar kind has it (acosh(-0.5) = 2.0944i, not -2.0944i).
+    qcm::C w = qcm::zero(y) ? qcm::C{static_cast<qcm::ld>(x) * x - 1, 0} : qcm::sub(qcm::mul(z, z), {1, 0});
+    if (qcm::zero(y)) z.im = 0;
+    qcm::C s = qcm::sqrtC(w);
     qcm::C l = qcm::lnC(qcm::sub(z, s));
     return qcm::out({-l.re, -l.im});
 }
