@@ -385,6 +385,9 @@ public:
     virtual void linSol(const qData& /*A*/, const qData& /*b*/, qDims, int*) {}
     virtual void linSolSvd(const qData& /*A*/, const qData& /*b*/, qDims, int*) {}
     virtual void svd(qData* const* /*outputs*/, qDims, int /*mode*/) {}
+    // The decomposition of a matrix of m rows and n columns into a nested
+    // result of m + n + 1 rows of n: U, then V, then the singular values.
+    virtual void svd(const qData& /*input*/, qDims /*resultDims*/, int* /*err*/) {}
     // The hidden diffraction built-in (nested arrays only).
     virtual void hfdi(qDims, const qData& /*A*/, qDims /*dimsA*/, const qData& /*s*/,
                       const qData& /*t*/, const qData& /*u*/, const qData& /*v*/,

@@ -1240,3 +1240,32 @@ void qDataArray::inverse(const qData& matrix, qDims d, int* err) {
 }
 
 void qDataArray::inverseInPlace(qDims d, int* err) { inverse(*this, d, err); }
+
+// Rows 0 .. m-1 receive copies of the input's rows and become U, rows
+// m .. m+n-1 receive V and row m+n the singular values. Nothing is computed
+// when the row tables cannot be had.
+void qDataArray::svd(const qData& input, qDims d, int* err) {
+    if (*err >= 5 || !rows_ || !d || d[0] < d[1] + 1) return;
+    uint32_t n = d[1], m = d[0] - n - 1;
+    qData** src = input.rowTable();
+    if (!src) return;
+    double** a = static_cast<double**>(qAlloc(std::size_t(m ? m : 1) * sizeof(double*)));
+    double** v = static_cast<double**>(qAlloc(std::size_t(n ? n : 1) * sizeof(double*)));
+    if (a && v) {
+        bool complete = rows_[m + n] && rows_[m + n]->realData();
+        for (uint32_t i = 0; i < m && complete; ++i) {
+            a[i] = rows_[i] ? rows_[i]->realData() : nullptr;
+            const double* s = src[i] ? src[i]->realData() : nullptr;
+            if (!a[i] || !s) complete = false;
+            else std::memcpy(a[i], s, n * sizeof(double));
+        }
+        for (uint32_t j = 0; j < n && complete; ++j) {
+            v[j] = rows_[m + j] ? rows_[m + j]->realData() : nullptr;
+            if (!v[j]) complete = false;
+        }
+        if (complete)
+            svdDecompose(this, a, v, rows_[m + n]->realData(), static_cast<int>(m), static_cast<int>(n), err);
+    }
+    qFree(a);
+    qFree(v);
+}

@@ -220,6 +220,10 @@ public:
     // Matrices of rank 2.
     void inverseInPlace(qDims, int* err) override;
     void inverse(const qData& matrix, qDims, int* err) override;
+    // self: m + n + 1 rows of n = dims[1] elements (U, V, singular values)
+    // for an input of m = dims[0] - n - 1 rows.
+    using qData::svd;
+    void svd(const qData& input, qDims, int* err) override;
     void linInterpRowInPlace(const double* y, const double* x, uint32_t n, const double* slopes,
                              qDims) override;
     void linInterpRow(const double* y, const double* x, uint32_t n, const double* slopes,

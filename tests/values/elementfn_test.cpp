@@ -395,3 +395,47 @@ TEST(NumericalEntries, TransformOnTheLeafLists) {
     real.v->fftInPlace(2, real.dims.data(), -1, &err);
     EXPECT_EQ(err, RTE_INTERNAL);
 }
+
+TEST(NumericalEntries, SingularValueDecompositionRows) {
+    Nested in({3, 2}, VT_REAL);
+    double v[6] = {1, 2, 3, 4, 5, 6};
+    for (int i = 0; i < 6; ++i) in.row(i / 2).setRealAt(i % 2, &v[i]);
+    Nested out({6, 2}, VT_REAL);
+    int err = 0;
+    out.v->svd(*in.v, out.dims.data(), &err);
+    EXPECT_EQ(err, 0);
+    // U (rows 0-2) diag(w) (row 5) V^T (rows 3-4) gives the input back
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 2; ++j) {
+            double s = 0;
+            for (int k = 0; k < 2; ++k) s += out.row(i).realAt(k) * out.row(5).realAt(k) * out.row(3 + j).realAt(k);
+            EXPECT_NEAR(s, v[i * 2 + j], 1e-12) << i << "," << j;
+        }
+    double w0 = out.row(5).realAt(0), w1 = out.row(5).realAt(1);
+    EXPECT_NEAR(std::max(w0, w1), 9.525518091565107, 1e-12);
+    EXPECT_NEAR(std::min(w0, w1), 0.5143005806586441, 1e-12);
+    EXPECT_EQ(in.row(2).realAt(1), 6);  // the input is not changed
+}
+
+TEST(NumericalEntries, ComplexMatrixTimesVector) {
+    Nested a({2, 2}, VT_COMPLEX);
+    double one = 1, two = 2;
+    a.row(0).setRealAt(0, &one);  // [[1, 2i], [0, 1]]
+    a.row(0).setImagAt(1, &two);
+    a.row(1).setRealAt(1, &one);
+    qComplexArray b(2), r(2);
+    double b0 = 1, b1 = 1;
+    b.setRealAt(0, &b0);
+    b.setImagAt(1, &b1);  // [1, i]
+    uint32_t two2[1] = {2};
+    r.linearProduct(*a.v, b, a.dims.data(), two2, 0);
+    EXPECT_EQ(r.realAt(0), 1 - 2);  // 1*1 + 2i*i
+    EXPECT_EQ(r.imagAt(0), 0);
+    EXPECT_EQ(r.realAt(1), 0);
+    EXPECT_EQ(r.imagAt(1), 1);
+    r.linearProduct(b, *a.v, two2, a.dims.data(), 1);  // [1, i] times the matrix
+    EXPECT_EQ(r.realAt(0), 1);
+    EXPECT_EQ(r.imagAt(1), 3);  // 1*2i + i*1
+    b.freeElements(two2);
+    r.freeElements(two2);
+}
