@@ -14,6 +14,7 @@
 #include "values/qdatafile.h"
 #include "values/qrealarray.h"
 #include "values/qrowlist.h"
+#include "values/qstr.h"
 #include "values/qstrarray.h"
 #include "values/qvalueio.h"
 
@@ -1119,13 +1120,20 @@ void qDataArray::writeDataFile(qDims d, qDataFile& file, int width, const double
     }
 }
 
-// Each row, then one blank appended to the text.
+// Each row, then one blank appended to the text. The rows write into a
+// scratch string that is appended once, so a large matrix is formatted in
+// time proportional to its text.
 void qDataArray::formatToString(qDims d, qData& text, int precision, int width, int flags,
                                 const double* zero) const {
+    std::string all;
+    qStr row;
     for (uint32_t i = 0, n = rowCount(d); i < n; ++i) {
-        if (rows_[i]) rows_[i]->formatToString(d + 1, text, precision, width, flags, zero);
-        text.setString(text.stringValue() + " ");
+        row.text.clear();
+        if (rows_[i]) rows_[i]->formatToString(d + 1, row, precision, width, flags, zero);
+        all += row.text;
+        all += ' ';
     }
+    text.setString(text.stringValue() + all);
 }
 
 int qDataArray::readTape(qDims d, qTape& tape) {
