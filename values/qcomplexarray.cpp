@@ -1178,3 +1178,14 @@ void qComplexArray::linSol(const qData& A, const qData& b, qDims d, int* err) {
         solveLinearRealComplex(this, re.get(), re_, im_, static_cast<int>(n), err);
     }
 }
+
+// Both parts of a complex y (a real y's imaginary parts are zeros): y is
+// copied into self and integrated (differentiated) in place.
+void qComplexArray::integSamples(const qData& y, const double* x, qDims d, int* err) {
+    if (y.realData() != re_) maskedAssign(y, d, nullptr, 0);
+    integSamplesInPlace(x, d, err);
+}
+void qComplexArray::derivSamples(const qData& y, const double* x, qDims d, int* err) {
+    if (y.realData() != re_) maskedAssign(y, d, nullptr, 0);
+    derivSamplesInPlace(x, d, err);
+}

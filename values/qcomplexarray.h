@@ -210,8 +210,10 @@ public:
     void fftDimInPlace(int k, int rank, qDims, int direction, int* err) override;
     void integSamplesInPlace(const double* x, qDims, int* err) override;
     void integSamples(const double* y, const double* x, qDims, int* err) override;
+    void integSamples(const qData& y, const double* x, qDims, int* err) override;
     void derivSamplesInPlace(const double* x, qDims, int* err) override;
     void derivSamples(const double* y, const double* x, qDims, int* err) override;
+    void derivSamples(const qData& y, const double* x, qDims, int* err) override;
     void linSol(const qData& A, const qData& b, qDims, int* err) override;
     void polyInPlace(const qData& coef, qDims coefDims, qDims) override;
     void poly(const qData& coef, qDims coefDims, const qData& source, qDims) override;

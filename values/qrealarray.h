@@ -212,6 +212,7 @@ public:
     void rootOfFunction(const qFuncRef& f, const qData& s, qDims, double tol, int* err) override;
     void integSamplesInPlace(const double* x, qDims, int* err) override;
     void integSamples(const double* y, const double* x, qDims, int* err) override;
+    using qData::integSamples;
     void integFunctionInPlace(const qFuncRef& f, qDims, double eps, qFuncContext* ctx) override;
     void integFunction(const qFuncRef& f, const qData& s, qDims, double eps, qFuncContext* ctx) override;
     void defIntFunctionInPlace(const qFuncRef& f, const qData& high, qDims, double eps,
@@ -220,6 +221,7 @@ public:
                         qFuncContext* ctx) override;
     void derivSamplesInPlace(const double* x, qDims, int* err) override;
     void derivSamples(const double* y, const double* x, qDims, int* err) override;
+    using qData::derivSamples;
     void derivFunctionInPlace(const qFuncRef& f, qDims, int* err) override;
     void derivFunction(const qFuncRef& f, const qData& s, qDims, int* err) override;
     void linSol(const qData& A, const qData& b, qDims, int* err) override;

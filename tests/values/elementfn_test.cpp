@@ -439,3 +439,24 @@ TEST(NumericalEntries, ComplexMatrixTimesVector) {
     b.freeElements(two2);
     r.freeElements(two2);
 }
+
+TEST(NumericalEntries, ComplexSampledCalculusTakesBothParts) {
+    const double x[3] = {0, 1, 2};
+    qComplexArray y(3), r(3);
+    for (int i = 0; i < 3; ++i) {
+        double re = 2.0 * i, im = -1.0;  // 2x - i
+        y.setRealAt(i, &re);
+        y.setImagAt(i, &im);
+    }
+    uint32_t n3[1] = {3};
+    int err = 0;
+    r.integSamples(static_cast<const qData&>(y), x, n3, &err);
+    EXPECT_EQ(err, 0);
+    EXPECT_NEAR(r.realAt(2), 4, 1e-12);  // x^2 at 2
+    EXPECT_NEAR(r.imagAt(2), -2, 1e-12);
+    r.derivSamples(static_cast<const qData&>(y), x, n3, &err);
+    EXPECT_NEAR(r.realAt(1), 2, 1e-12);
+    EXPECT_NEAR(r.imagAt(1), 0, 1e-12);
+    y.freeElements(n3);
+    r.freeElements(n3);
+}
