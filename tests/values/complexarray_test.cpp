@@ -391,7 +391,7 @@ TEST(ComplexArray, ElementFunctionsMatchNumpy) {
         EXPECT_EQ(cz(a)[0], cz(r)[0]) << name << cd(x, y);
         ++rows;
     }
-    EXPECT_EQ(rows, 760);
+    EXPECT_EQ(rows, 762);
 }
 
 // The real axis: the real formula inside a domain, the complex one beyond,
@@ -415,6 +415,11 @@ TEST(ComplexArray, RealAxisAndBranchCuts) {
         {"atan", {0, 0.5}, {0, 0.5493061443340549}},
         {"acot", {0, 0}, {1.5707963267948966, 0}},
         {"acot", {1, 0}, {0.7853981633974483, 0}},
+        {"acot", {0, -0.3}, {1.5707963267948966, 0.3095196042031117}},
+        {"atanh", {-2, 0}, {-0.5493061443340549, 1.5707963267948966}},
+        {"acosh", {-1, -0.0}, {0, kPi}},
+        {"asinh", {0, -2}, {1.3169578969248166, -1.5707963267948966}},
+        {"acos", {-2, 0}, {kPi, -1.3169578969248166}},
         {"ln", {-1, 0}, {0, kPi}},
         {"ln", {-1, -0.0}, {0, -kPi}},
         {"exp", {0, kPi}, {-1, 1.2246467991473532e-16}},
