@@ -465,13 +465,17 @@ void qComplexArray::linearProduct(const qData& a, const qData& b, qDims dimsA, q
         const double* ar = a.realData();
         const double* ai = a.imagData();
         if (!rows || !ar) return;
+        // Row by row over the row blocks (a real row has no imaginary
+        // block): each element sums its products in the order j = 0, 1, ...
         uint32_t nA = dimsA[0], columns = dimsB[1];
-        for (uint32_t i = 0; i < columns; ++i) {
-            re_[i] = 0.0;
-            im_[i] = 0.0;
-            for (uint32_t j = 0; j < nA; ++j) {
-                double x = ar[j], y = ai ? ai[j] : 0.0;
-                double u = rows[j]->realAt(i), v = rows[j]->imagAt(i);
+        std::fill(re_, re_ + columns, 0.0);
+        std::fill(im_, im_ + columns, 0.0);
+        for (uint32_t j = 0; j < nA; ++j) {
+            double x = ar[j], y = ai ? ai[j] : 0.0;
+            const double* ur = rows[j]->realData();
+            const double* ui = rows[j]->imagData();
+            for (uint32_t i = 0; i < columns; ++i) {
+                double u = ur ? ur[i] : rows[j]->realAt(i), v = ui ? ui[i] : 0.0;
                 re_[i] += x * u - y * v;
                 im_[i] += x * v + y * u;
             }

@@ -223,10 +223,18 @@ void qRealArray::linearProduct(const qData& a, const qData& b, qDims dimsA, qDim
         qData** rows = b.rowTable();
         const double* va = a.realData();
         if (!rows || !va) return;
+        // Row by row over the row blocks: each element still sums its
+        // products in the order j = 0, 1, ..., so the result is the same as
+        // column by column, without a call per element.
         uint32_t nA = dimsA[0], columns = dimsB[1];
-        for (uint32_t i = 0; i < columns; ++i) {
-            elems_[i] = 0.0;
-            for (uint32_t j = 0; j < nA; ++j) elems_[i] += va[j] * rows[j]->realAt(i);
+        std::fill(elems_, elems_ + columns, 0.0);
+        for (uint32_t j = 0; j < nA; ++j) {
+            const double x = va[j];
+            if (const double* row = rows[j]->realData()) {
+                for (uint32_t i = 0; i < columns; ++i) elems_[i] += x * row[i];
+            } else {
+                for (uint32_t i = 0; i < columns; ++i) elems_[i] += x * rows[j]->realAt(i);
+            }
         }
     } else {
         // matrix a times vector b
