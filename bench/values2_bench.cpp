@@ -222,6 +222,60 @@ void BM_MatrixSumAlong2_PlainLoop(benchmark::State& state) {
     items(state, int64_t(kRows) * kCols);
 }
 
+// The matrix product of two 500 x 500 matrices, row by row.
+constexpr uint32_t kP = 500;
+struct Product {
+    uint32_t dims[2] = {kP, kP};
+    qDataArray a{kP}, b{kP}, r{kP};
+    std::vector<double> fa, fb, fr;
+    Product() : fa(std::size_t(kP) * kP), fb(fa.size()), fr(fa.size()) {
+        int err = 0;
+        a.buildShape(dims, 2, VT_REAL, &err);
+        b.buildShape(dims, 2, VT_REAL, &err);
+        r.buildShape(dims, 2, VT_REAL, &err);
+        for (uint32_t i = 0; i < kP; ++i)
+            for (uint32_t j = 0; j < kP; ++j) {
+                a.rowTable()[i]->realData()[j] = fa[std::size_t(i) * kP + j] = std::cos(0.01 * (i + 2 * j));
+                b.rowTable()[i]->realData()[j] = fb[std::size_t(i) * kP + j] = 1.0 / (1.0 + i + j);
+            }
+    }
+    ~Product() {
+        a.freeElements(dims);
+        b.freeElements(dims);
+        r.freeElements(dims);
+    }
+};
+Product& product() {
+    static Product p;
+    return p;
+}
+
+void BM_MatrixProduct_Value(benchmark::State& state) {
+    Product& p = product();
+    for (auto _ : state) {
+        p.r.linearProduct(p.a, p.b, p.dims, p.dims, 0);
+        benchmark::ClobberMemory();
+    }
+    items(state, int64_t(kP) * kP * kP);
+}
+
+void BM_MatrixProduct_PlainLoop(benchmark::State& state) {
+    Product& p = product();
+    for (auto _ : state) {
+        for (uint32_t i = 0; i < kP; ++i) {
+            double* out = p.fr.data() + std::size_t(i) * kP;
+            std::fill(out, out + kP, 0.0);
+            for (uint32_t j = 0; j < kP; ++j) {
+                const double x = p.fa[std::size_t(i) * kP + j];
+                const double* row = p.fb.data() + std::size_t(j) * kP;
+                for (uint32_t k = 0; k < kP; ++k) out[k] += x * row[k];
+            }
+        }
+        benchmark::ClobberMemory();
+    }
+    items(state, int64_t(kP) * kP * kP);
+}
+
 // Row access by index: the same cost for 10 rows and for 2000 rows.
 void BM_RowAccess(benchmark::State& state) {
     uint32_t rows = static_cast<uint32_t>(state.range(0));
@@ -252,6 +306,8 @@ BENCHMARK(BM_MatrixSumAlong1_Value)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MatrixSumAlong1_PlainLoop)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MatrixSumAlong2_Value)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MatrixSumAlong2_PlainLoop)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MatrixProduct_Value)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MatrixProduct_PlainLoop)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RowAccess)->Arg(10)->Arg(2000);
 
 BENCHMARK_MAIN();
