@@ -463,7 +463,7 @@ void qDataArray::divideByZero(const qData& s, qDims d) { QDA_ROWS(divideByZero(r
 template <class Tail>
 void qDataArray::binaryRows(const qData& a, const qData& b, qDims dA, qDims dB,
                             void (qData::*op)(const qData&, const qData&, qDims, qDims), Tail tail) {
-    if (!rows_) return;
+    if (!rows_ || (!dA && !dB)) return;
     if (!dA) {
         for (uint32_t i = 0; i < dB[0]; ++i)
             if (rows_[i]) (rows_[i]->*op)(a, rowOf(b, i), nullptr, dB + 1);
@@ -632,7 +632,7 @@ void logicalWithScalar(qData** rows, Logic op, bool s, const qData& t, qDims dT)
 
 #define QDA_LOGIC(Name, Op)                                                                      \
     void qDataArray::Name(const qData& a, const qData& b, qDims dA, qDims dB) {                  \
-        if (!rows_) return;                                                                      \
+        if (!rows_ || (!dA && !dB)) return;                                                      \
         if (!dA) return logicalWithScalar(rows_, Op, a.boolValue() != 0, b, dB);                 \
         if (!dB) return logicalWithScalar(rows_, Op, b.boolValue() != 0, a, dA);                 \
         binaryRows(a, b, dA, dB, &qData::Name, [](qData& r, const qData& s, qDims d, bool) {     \
@@ -687,7 +687,11 @@ template <bool Product>
 void qDataArray::reduceAlong(int rank, qDims dims, qData& result, qDims resultDims, int k, int* err) const {
     bool complex = k < 0;
     int dim = complex ? -k : k;
-    if (!leaf_ || (complex && !leafImag_) || rank < 2 || dim < 1 || dim > rank) {
+    int treeRank = 0, type = 0;
+    // the lists must hold blocks of doubles (a real or complex tree)
+    bool numeric = treeShape(&treeRank, &type) && (type == VT_REAL || type == VT_COMPLEX);
+    if (!leaf_ || (complex && !leafImag_) || !numeric || !dims || !resultDims || rank < 2 || dim < 1 ||
+        dim > rank) {
         *err = RTE_INTERNAL;
         return;
     }

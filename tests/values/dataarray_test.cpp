@@ -599,3 +599,13 @@ TEST(DataArray, ComplexRowsWithRealOperand) {
     EXPECT_EQ(f[0], 0.1);
     EXPECT_TRUE(std::isnan(f[1]));  // 0 / 0 in the dividend's tail
 }
+
+TEST(DataArray, SumAlongRefusesListsThatAreNotNumbers) {
+    Nested b({2, 3}, VT_BOOLEAN);
+    auto r = realVecN(3);
+    uint32_t rd[1] = {3};
+    int err = 0;
+    b->sumAlong(2, b.d(), *r, rd, 1, &err);
+    EXPECT_EQ(err, RTE_INTERNAL);
+    EXPECT_EQ(elems(*r, 3), std::vector<double>(3, 0.0));
+}
