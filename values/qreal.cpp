@@ -457,8 +457,27 @@ void qReal::defIntFunction(const qFuncRef& f, const qData& low, const qData& hig
     double v = integrateFunction(this, *f.evaluator, a, b, &fa, eps, ctx->err);
     if (*ctx->err == entry) value = v;
 }
-void qReal::defIntFunctionInPlace(const qFuncRef& f, const qData& high, qDims d, double eps, qFuncContext* ctx) {
-    defIntFunction(f, *this, high, d, eps, ctx);
+// The function is evaluated first at the lower limit, whose value the
+// integration takes as f(a).
+void qReal::defIntFunctionInPlace(const qFuncRef& f, const qData& low, qDims d, double eps, qFuncContext* ctx) {
+    qReal upper(value);
+    defIntFunction(f, low, upper, d, eps, ctx);
+}
+
+void qReal::rootOfSamples(const double* y, const double* x, qDims d, int* err) {
+    if (!d) return;
+    value = sampledRoot(this, y, x, static_cast<long>(d[0]), err);
+}
+
+// Over the whole table, or between the two limits when they are given.
+void qReal::defIntSamples(const double* y, const double* x, qDims d, const qData* low, const qData* high,
+                          int* err) {
+    if (!d) return;
+    long n = static_cast<long>(d[0]);
+    if (low && high)
+        value = splineIntegralBetween(this, y, x, n, low->realValue(), high->realValue(), err);
+    else
+        value = splineIntegral(this, y, x, n, err);
 }
 void qReal::derivFunction(const qFuncRef& f, const qData& s, qDims, int* err) {
     if (!f.evaluator) return;

@@ -193,8 +193,12 @@ public:
                       int* err) override;
     void rootOfFunctionInPlace(const qFuncRef& f, qDims, double tol, int* err) override;
     void rootOfFunction(const qFuncRef& f, const qData& s, qDims, double tol, int* err) override;
-    void defIntFunctionInPlace(const qFuncRef& f, const qData& high, qDims, double eps,
+    // In place the value is the upper limit and the argument the lower one.
+    void defIntFunctionInPlace(const qFuncRef& f, const qData& low, qDims, double eps,
                                qFuncContext* ctx) override;
+    void rootOfSamples(const double* y, const double* x, qDims, int* err) override;
+    void defIntSamples(const double* y, const double* x, qDims, const qData* low, const qData* high,
+                       int* err) override;
     void defIntFunction(const qFuncRef& f, const qData& low, const qData& high, qDims, double eps,
                         qFuncContext* ctx) override;
     void derivFunctionInPlace(const qFuncRef& f, qDims, int* err) override;

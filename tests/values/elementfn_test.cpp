@@ -460,3 +460,34 @@ TEST(NumericalEntries, ComplexSampledCalculusTakesBothParts) {
     y.freeElements(n3);
     r.freeElements(n3);
 }
+
+TEST(NumericalEntries, ScalarCalculus) {
+    const double x[4] = {0, 1, 2, 3}, y[4] = {-1, 0, 1, 2};
+    uint32_t n4[1] = {4};
+    int err = 0;
+    qReal root;
+    root.rootOfSamples(y, x, n4, &err);
+    EXPECT_NEAR(root.value, 1, 1e-12);
+    qReal whole, part;
+    whole.defIntSamples(y, x, n4, nullptr, nullptr, &err);
+    EXPECT_NEAR(whole.value, 1.5, 1e-12);  // the integral of x - 1 over [0, 3]
+    qReal a(1), b(3);
+    part.defIntSamples(y, x, n4, &a, &b, &err);
+    EXPECT_NEAR(part.value, 2, 1e-12);
+    // the value is the upper limit of the in-place form
+    Square f;
+    qFuncRef ref;
+    ref.evaluator = &f;
+    qFuncContext ctx;
+    ctx.err = &err;
+    qReal upper(3);
+    upper.defIntFunctionInPlace(ref, qReal(0), nullptr, 1e-10, &ctx);
+    EXPECT_EQ(err, 0);
+    EXPECT_NEAR(upper.value, 3, 1e-8);  // the integral of x^2 - 2 over [0, 3]
+    qReal d(2);
+    d.derivFunctionInPlace(ref, nullptr, &err);
+    EXPECT_NEAR(d.value, 4, 1e-7);
+    qReal r(1);
+    r.rootOfFunctionInPlace(ref, nullptr, 1e-12, &err);
+    EXPECT_NEAR(r.value, std::sqrt(2.0), 1e-9);
+}
