@@ -491,3 +491,32 @@ TEST(NumericalEntries, ScalarCalculus) {
     r.rootOfFunctionInPlace(ref, nullptr, 1e-12, &err);
     EXPECT_NEAR(r.value, std::sqrt(2.0), 1e-9);
 }
+
+TEST(NumericalEntries, ComplexMatrixSolveInverseAndDeterminant) {
+    Nested a({2, 2}, VT_COMPLEX);  // [[1, i], [0, 2]]
+    double one = 1, two = 2;
+    a.row(0).setRealAt(0, &one);
+    a.row(0).setImagAt(1, &one);
+    a.row(1).setRealAt(1, &two);
+    qComplexArray b(2), x(2);
+    b.setRealAt(0, &one);
+    b.setRealAt(1, &two);
+    uint32_t n2[1] = {2};
+    int err = 0;
+    x.linSol(*a.v, b, n2, &err);  // x1 = 1, x0 = 1 - i
+    EXPECT_EQ(err, 0);
+    EXPECT_NEAR(x.realAt(0), 1, 1e-14);
+    EXPECT_NEAR(x.imagAt(0), -1, 1e-14);
+    EXPECT_NEAR(x.realAt(1), 1, 1e-14);
+    EXPECT_NEAR(x.imagAt(1), 0, 1e-14);
+    Nested inv({2, 2}, VT_COMPLEX);
+    inv.v->inverse(*a.v, a.dims.data(), &err);  // [[1, -i/2], [0, 1/2]]
+    EXPECT_NEAR(inv.row(0).imagAt(1), -0.5, 1e-14);
+    EXPECT_NEAR(inv.row(1).realAt(1), 0.5, 1e-14);
+    qComplex det;
+    det.det(*a.v, a.dims.data(), &err);
+    EXPECT_NEAR(det.re, 2, 1e-14);
+    EXPECT_NEAR(det.im, 0, 1e-14);
+    b.freeElements(n2);
+    x.freeElements(n2);
+}
