@@ -1,0 +1,264 @@
+#include "interp/qexecutor.h"
+
+#include "interp/qalloc.h"
+#include "interp/qdllerror.h"
+#include "interp/qexfunction.h"
+#include "interp/qexmodule.h"
+#include "interp/qexstack.h"
+#include "values/qruntimeerror.h"
+
+#include <cfenv>
+#include <cmath>
+
+qDllErrorState& qDllErrors() {
+    static qDllErrorState state;
+    return state;
+}
+
+void qRecordDllError(int code, const char* text) {
+    qDllErrorState& s = qDllErrors();
+    s.pendingDllError = code;
+    s.hasText = text != nullptr;
+    s.lastText = text ? text : "";
+}
+
+void qClearPendingErrors() {
+    qDllErrors().pendingFpError = 0;
+    qDllErrors().pendingDllError = 0;
+}
+
+qExecutor::qExecutor(qDocEditor* output, qDocEditor* report, qProgEditor** inputEditor) {
+    reset();
+    outputDocument = output;
+    reportDocument = report;
+    inputEditorRef = inputEditor;
+    buildConstants(&errorCode);
+    constantsBuilt = errorCode == 0 ? 1 : 0;
+}
+
+qExecutor::~qExecutor() {
+    for (int i = C_COUNT - 1; i >= 0; --i) constants[i].releaseData();
+}
+
+void qExecutor::buildConstants(int* err) {
+    // Each constant is built even after an earlier one failed.
+    int e = 0;
+    constants[C_TRUE].makeTrue(&e);
+    if (e) *err = e;
+    e = 0;
+    constants[C_FALSE].makeFalse(&e);
+    if (e) *err = e;
+    e = 0;
+    constants[C_PI].makePi(&e);
+    if (e) *err = e;
+    e = 0;
+    constants[C_E].makeE(&e);
+    if (e) *err = e;
+    e = 0;
+    constants[C_MAXNUM].makeMaxNum(&e);
+    if (e) *err = e;
+    e = 0;
+    constants[C_ERRVAL].makeZero(&e);
+    if (e) *err = e;
+    e = 0;
+    constants[C_MENU].makeZero(&e);
+    if (e) *err = e;
+    for (qVar& c : constants) c.flags |= VF_PROGRAM;
+}
+
+void qExecutor::reset() {
+    latchedCode = 0;
+    errorCode = 0;
+    latchedVarName = nullptr;
+    errorVarName = nullptr;
+    errorModule = nullptr;
+    errorLine = -1;
+    stopOnError = 1;
+    stopRequest = yieldRequest = pollRequest = 0;
+    sliceDeadline = 0;
+    waiting = outputWritten = 0;
+    waitStart = waitTicks = 0;
+    fetchNext = 1;
+    ticksPerSecond = 1000;
+    outWidth = 0;
+    outPrecision = 4;
+    outFormat = 0;
+    outZero = 1e-15;
+    countRegister = 0;
+    firstIndex = 1;
+    pendingRouteModule = nullptr;
+    pendingRouteIndex = 0;
+    dllCallDepth = 0;
+    runModule = currentModule = nullptr;
+    currentInstance = inspectedInstance = nullptr;
+    locals = nullptr;
+    operandStack = nullptr;
+    indexStack = nullptr;
+    opReader = nullptr;
+}
+
+void qExecutor::loadRegisters() {
+    if (!currentInstance) {
+        locals = nullptr;
+        opReader = nullptr;
+        operandStack = nullptr;
+        indexStack = nullptr;
+        return;
+    }
+    locals = currentInstance->vars;
+    opReader = &currentInstance->code;
+    operandStack = currentInstance->operandStack;
+    indexStack = currentInstance->indexStack;
+}
+
+qModule* qExecutor::currentOwner() const { return currentModule ? currentModule->owner : nullptr; }
+
+void qExecutor::startRun(qExModule* module, const std::string& folder) {
+    reset();
+    qClearPendingErrors();
+    runModule = currentModule = module;
+    currentInstance = inspectedInstance = module ? module->main() : nullptr;
+    loadRegisters();
+    runName = folder;
+    std::feclearexcept(FE_ALL_EXCEPT);
+}
+
+void qExecutor::unwind() {
+    if (!runModule) return;
+    while (currentInstance) {
+        qExFunction* f = currentInstance;
+        f->leave();
+        currentInstance = f->caller;
+        f->caller = nullptr;
+        if (f->isRecursionCopy()) {
+            qDelete(f);
+        } else {
+            f->borrowed = 0;
+            f->nested = 0;
+        }
+    }
+    currentModule = runModule;
+    currentInstance = inspectedInstance = runModule->main();
+    loadRegisters();
+}
+
+bool qExecutor::latchError() {
+    if (errorCode == 0) return false;
+    if (errorCode >= 32 || errorCode < 0) return true;
+    if (latchedCode == 0) {
+        latchedCode = errorCode;
+        latchedVarName = errorVarName;
+        errorModule = currentOwner();
+        errorLine = currentInstance ? currentInstance->line : -1;
+    }
+    if (stopOnError == 0) {
+        errorCode = 0;
+        qClearPendingErrors();
+    }
+    return false;
+}
+
+int32_t qExecutor::statementErrorCheck() {
+    if (latchedCode == 0) return 0;
+    if (stopOnError != 1 && latchedCode != RTE_USER_BREAK) return 0;
+    int32_t code = latchedCode;
+    latchedCode = 0;
+    errorCode = 0;
+    qClearPendingErrors();
+    return code;
+}
+
+void qExecutor::resetError() {
+    qClearPendingErrors();
+    latchedCode = 0;
+    errorCode = 0;
+    std::feclearexcept(FE_ALL_EXCEPT);
+}
+
+const std::string& qExecutor::runtimeErrorText(int32_t code) const {
+    static const std::string* const table = [] {
+        static std::string t[qRuntimeErrorCount];
+        for (int i = 0; i < qRuntimeErrorCount; ++i) t[i] = qRuntimeErrorText(i);
+        return t;
+    }();
+    if (code >= 1 && code <= 36) return table[code];
+    if (code <= 0) return table[0];
+    return customErrorText;
+}
+
+int32_t qExecutor::runtimeErrorHelpId(int32_t code) {
+    if (code >= 1 && code <= 36) return static_cast<int16_t>(qRuntimeErrorHelpTopic(code));
+    return 0;
+}
+
+int32_t qExecutor::viewCallingFunction() {
+    if (!inspectedInstance || !inspectedInstance->caller) return 0;
+    inspectedInstance->caller->inspectorCallee = inspectedInstance;
+    inspectedInstance = inspectedInstance->caller;
+    return 1;
+}
+
+int32_t qExecutor::viewCalledFunction() {
+    if (!inspectedInstance || !inspectedInstance->inspectorCallee || inspectedInstance == currentInstance) {
+        inspectedInstance = currentInstance;
+        return 0;
+    }
+    inspectedInstance = inspectedInstance->inspectorCallee;
+    return 1;
+}
+
+void qExecutor::applyOutputSetting(int op, int16_t value) {
+    switch (op) {
+    case 128: outWidth = value; break;
+    case 129: outPrecision = value; break;
+    case 130:
+        if (value == 0) outFormat = 0;
+        else if (value >= 2 && value <= 4) outFormat = (outFormat & ~0x0006) | value;
+        else if (value >= 0x0800 && value <= 0x1000) outFormat = (outFormat & ~0x1800) | value;
+        else if (value > 0) outFormat |= value;
+        else outFormat &= ~static_cast<int32_t>(-static_cast<int32_t>(value));
+        break;
+    case 131: outZero = std::pow(10.0, -static_cast<double>(value)); break;
+    case 132: firstIndex = value; break;
+    default: break;
+    }
+}
+
+void qExecutor::takeFpuStatus() {
+    int raised = std::fetestexcept(FE_ALL_EXCEPT);
+    std::feclearexcept(FE_ALL_EXCEPT);
+    if (errorCode != 0) return;
+    if (raised & FE_OVERFLOW) errorCode = RTE_NUMERIC_OVERFLOW;
+    else if (raised & FE_DIVBYZERO) errorCode = RTE_DIVISION_BY_ZERO;
+    else if (raised & FE_INVALID) errorCode = RTE_NUMERIC_ERROR;
+}
+
+int32_t raiseRuntimeError(qExecutor& ex, int32_t* outState) {
+    if (ex.currentInstance) {
+        ex.errorModule = ex.currentOwner();
+        ex.errorLine = ex.currentInstance->line;
+        ex.unwind();
+    } else {
+        ex.unwind();
+        ex.errorModule = ex.currentOwner();
+        ex.errorLine = ex.currentInstance ? ex.currentInstance->line : -1;
+    }
+    int32_t code = ex.errorCode;
+    if (code >= 37) {
+        ex.errorCode = -1;
+        code = -1;
+    }
+    if (code < 0) {
+        qDllErrorState& d = qDllErrors();
+        if (!d.hasText) {
+            d.lastText = "Unknown error";
+            d.hasText = true;
+        }
+        ex.customErrorText = d.lastText;
+    }
+    ex.latchedCode = 0;
+    ex.errorCode = 0;
+    ex.stopOnError = 1;
+    if (outState) *outState = 0;
+    return code < 0 ? code - 9999 : -code;
+}

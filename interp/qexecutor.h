@@ -1,0 +1,114 @@
+// qExecutor: the state of one running program: the registers of the
+// interpreter loop, the run-time error registers with the latched error, the
+// requests that end a time slice, the output settings and seven constants.
+#pragma once
+
+#include "interp/qvar.h"
+
+#include <cstdint>
+#include <string>
+
+class qExModule;
+class qExFunction;
+class qExOpList;
+class qExStack;
+class qIndexStack;
+class qModule;
+class qDocEditor;
+class qProgEditor;
+
+class qExecutor {
+public:
+    enum Constant { C_TRUE, C_FALSE, C_PI, C_E, C_MAXNUM, C_ERRVAL, C_MENU, C_COUNT };
+
+    int32_t constantsBuilt = 0;
+    int32_t errorCode = 0;
+    int32_t latchedCode = 0;
+    int32_t waiting = 0;
+    int32_t fetchNext = 1;
+    int32_t errorLine = -1;
+    int32_t outputWritten = 0;
+    int32_t yieldRequest = 0;
+    int32_t pollRequest = 0;
+    int32_t stopOnError = 1;
+    int32_t stopRequest = 0;
+    const char* errorVarName = nullptr;
+    const char* latchedVarName = nullptr;
+    std::string customErrorText;  // copied from the library's report
+    qModule* errorModule = nullptr;
+    int32_t sliceDeadline = 0;
+    int32_t waitStart = 0;
+    int32_t waitTicks = 0;
+    int32_t ticksPerSecond = 1000;
+    int32_t outWidth = 0;
+    int32_t outPrecision = 4;
+    int32_t outFormat = 0;
+    double outZero = 1e-15;
+    int32_t countRegister = 0;
+    int32_t firstIndex = 1;
+    std::string runName;
+    qExModule* runModule = nullptr;
+    qDocEditor* outputDocument = nullptr;
+    qDocEditor* reportDocument = nullptr;
+    qProgEditor** inputEditorRef = nullptr;
+    qExModule* currentModule = nullptr;
+    qExFunction* currentInstance = nullptr;
+    qExOpList* opReader = nullptr;
+    qExStack* operandStack = nullptr;
+    qIndexStack* indexStack = nullptr;
+    qExFunction* inspectedInstance = nullptr;
+    qVar** locals = nullptr;
+    int16_t opcode = 0;
+    int16_t operand = 0;
+    qExModule* pendingRouteModule = nullptr;
+    int16_t pendingRouteIndex = 0;
+    int32_t dllCallDepth = 0;
+    qVar constants[C_COUNT];
+
+    qExecutor(qDocEditor* output, qDocEditor* report, qProgEditor** inputEditor);
+    ~qExecutor();
+    qExecutor(const qExecutor&) = delete;
+    qExecutor& operator=(const qExecutor&) = delete;
+
+    void buildConstants(int* err);
+    void reset();
+    void startRun(qExModule* module, const std::string& folder);
+    void unwind();
+    // Loads locals, op reader and stacks from the current instance.
+    void loadRegisters();
+
+    // The owner module of the current compiled module: the program module
+    // that errors are reported against (the owner is held by the caller).
+    qModule* currentOwner() const;
+
+    // Error latching before an op (codes 1 to 31); true when the loop must
+    // take the error exit instead (32 and above, or negative).
+    bool latchError();
+    // At a statement line: returns the latched code to report (the slice
+    // then ends with its negation), or 0 to go on.
+    int32_t statementErrorCheck();
+    // RESETERROR: pending codes, latched code, error code and the
+    // floating-point exception flags cleared.
+    void resetError();
+
+    const std::string& runtimeErrorText(int32_t code) const;
+    static int32_t runtimeErrorHelpId(int32_t code);
+    static int32_t isDllErrorCode(int32_t code) { return code > 9999 ? 1 : 0; }
+    static int32_t isFatalErrorCode(int32_t code) { return code >= 32 ? 1 : 0; }
+
+    int32_t viewCallingFunction();
+    int32_t viewCalledFunction();
+
+    // Ops 128 to 132.
+    void applyOutputSetting(int op, int16_t value);
+    // Reads and clears the floating-point status; sets 1, 2 or 4 when no
+    // error is pending.
+    void takeFpuStatus();
+
+    // Error helper shared by the operator routines.
+    void fail(int code, const qVar* about) { qSetError(&errorCode, &errorVarName, code, about); }
+};
+
+// The error exit of the interpreter loop for codes of 32 and above and for
+// negative codes: latches, unwinds and returns the slice result.
+int32_t raiseRuntimeError(qExecutor& ex, int32_t* outState);

@@ -1,0 +1,436 @@
+#include "interp/qexfunction.h"
+
+#include "foundation/qstream.h"
+#include "interp/qalloc.h"
+#include "interp/qexstack.h"
+#include "interp/qstreamlimit.h"
+#include "interp/qvar.h"
+
+#include <cstring>
+
+namespace {
+
+bool readName(qFileStream& s, char*& out) {
+    int16_t L = 0;
+    s.readInt16(L);
+    if (s.failed() || L < 0) return false;
+    if (L == 0) return true;
+    out = static_cast<char*>(qAlloc(L));
+    if (!out) return false;
+    s.readRaw(out, L);
+    out[L - 1] = 0;
+    return s.good();
+}
+
+void writeName(qFileStream& s, const char* text) {
+    if (!text) {
+        s.writeInt16(0);
+        return;
+    }
+    std::size_t n = std::strlen(text);
+    if (n > 32766) {  // the signed 16-bit length cannot carry it
+        s.error = 1;
+        return;
+    }
+    s.writeInt16(static_cast<int>(n + 1));
+    s.writeRaw(text, n + 1);
+}
+
+qVar* readVariable(qFileStream& s) {
+    qVar* v = qVar::allocate();
+    if (!v) return nullptr;
+    if (!v->readFromFile(s)) {
+        qVar::destroy(v);
+        return nullptr;
+    }
+    v->flags |= VF_PROGRAM;
+    return v;
+}
+
+}  // namespace
+
+qExFunction::~qExFunction() {
+    if (isRecursionCopy()) {
+        name = nullptr;
+        paramNames = nullptr;
+        code.forget();
+    }
+    qDelete(indexStack);
+    qDelete(operandStack);
+    qFree(moduleName);
+    qFree(name);
+    qFree(paramOwned);
+    qFree(savedDisplayNames);
+    qFree(paramTypes);
+    if (dllParams) {
+        for (int i = 0; i <= paramCount; ++i) dllParams[i].destroyCallback();
+        qFree(dllParams);
+    }
+    if (paramNames) {
+        for (int i = 1; i <= paramCount; ++i) qFree(paramNames[i]);
+        qFree(paramNames);
+    }
+    if (vars) {
+        if (paramCount >= 0 && varCount > 0) qVar::destroy(vars[0]);
+        int from = paramCount >= 0 ? paramCount + 1 : 0;
+        for (int i = from; i < varCount; ++i)
+            if (vars[i] && !(vars[i]->flags & VF_GLOBAL_LIST)) qVar::destroy(vars[i]);
+        qFree(vars);
+    }
+    qVar::destroy(formalArgument);
+}
+
+bool qExFunction::makeStacks(int operandCapacity, int indexCapacity) {
+    operandStack = qNew<qExStack>(operandCapacity);
+    indexStack = qNew<qIndexStack>(indexCapacity);
+    return operandStack && operandStack->usable() && indexStack && indexStack->usable();
+}
+
+bool qExFunction::makeFormalArgument() {
+    qVar* v = qVar::allocate();
+    if (!v) return false;
+    int err = 0;
+    const uint32_t one = 1;
+    v->initShaped(VK_CONSTANT, VT_REAL, 1, &one, &err);
+    if (!v->data || !v->data->isValid() || err != 0) {
+        qVar::destroy(v);
+        return false;
+    }
+    v->data->freeElements(v->dims);
+    v->flags |= VF_PROGRAM;
+    formalArgument = v;
+    return true;
+}
+
+void qExFunction::splitExternalName() {
+    routeName = name;
+    if (!name) return;
+    if (const char* dot = std::strchr(name, '.')) {
+        std::size_t n = static_cast<std::size_t>(dot - name);
+        moduleName = static_cast<char*>(qAlloc(n + 1));
+        if (!moduleName) { hasCode = 0; return; }
+        std::memcpy(moduleName, name, n);
+        moduleName[n] = 0;
+        routeName = dot + 1;
+    }
+}
+
+bool qExFunction::read(qFileStream& s, qExModule* owner) {
+    unsigned char t = 0;
+    s.readByte(t);
+    if (s.failed()) return false;
+    tag = t & 0x7F;
+    if (tag != TAG_PROGRAM && tag != TAG_EXTERNAL && tag != TAG_DLL) return false;
+    if (t & 0x80) useMark = 1;
+    if (!readName(s, name)) return false;
+    int16_t pc = 0;
+    s.readInt16(pc);
+    if (s.failed() || pc < -1 || !qStreamCanHold(s, pc + 1, 1)) return false;
+    paramCount = pc;
+    if (tag != TAG_DLL && paramCount >= 0) {
+        paramTypes = qNewArray<uint8_t>(paramCount + 1);
+        if (!paramTypes) return false;
+        s.readRaw(paramTypes, paramCount + 1);
+    }
+    int16_t vc = 0;
+    s.readInt16(vc);
+    if (s.failed() || vc < 0 || !qStreamCanHold(s, vc, tag == TAG_PROGRAM ? 6 : 0)) return false;
+    varCount = vc;
+    routeName = name;
+    if (tag == TAG_EXTERNAL) {
+        // An external declaration holds no variables of its own.
+        if (varCount != 0) return false;
+        hasCode = 1;
+        splitExternalName();
+        return hasCode == 1 && s.good();
+    }
+    boundModule = routeModule = owner;
+    if (tag == TAG_PROGRAM) {
+        // The result variable and the parameters occupy the first entries.
+        if (paramCount >= 0 && varCount < paramCount + 1) return false;
+        if (paramCount >= 0) {
+            paramOwned = qNewArray<uint8_t>(paramCount + 1);
+            if (!paramOwned) return false;
+        }
+        if (varCount > 0) {
+            vars = qNewArray<qVar*>(varCount);
+            if (!vars) return false;
+        }
+        if (paramCount >= 0) {
+            vars[0] = readVariable(s);
+            if (!vars[0]) return false;
+            paramNames = qNewArray<char*>(paramCount + 1);
+            savedDisplayNames = qNewArray<const char*>(paramCount + 1);
+            if (!paramNames || !savedDisplayNames) return false;
+            for (int i = 1; i <= paramCount; ++i)
+                if (!readName(s, paramNames[i])) return false;
+        }
+        for (int i = paramCount >= 0 ? paramCount + 1 : 0; i < varCount; ++i) {
+            vars[i] = readVariable(s);
+            if (!vars[i]) return false;
+        }
+        int16_t opCap = 0, idxCap = 0;
+        s.readInt16(opCap).readInt16(idxCap);
+        if (s.failed() || opCap < 1 || idxCap < 1) return false;
+        if (!makeStacks(opCap, idxCap)) return false;
+        if (!code.read(s)) return false;
+        if (code.formalListCount > 0 && !makeFormalArgument()) return false;
+        hasCode = code.first ? 1 : 0;
+        return s.good();
+    }
+    // DLL declaration.
+    if (paramCount < 0) return false;
+    dllParams = qNewArray<qDllParam>(paramCount + 1);
+    if (!dllParams) return false;
+    char* exportName = nullptr;
+    if (!readName(s, exportName)) { qFree(exportName); return false; }
+    if (!dllFunc.allocate(paramCount + 1, exportName)) return false;
+    for (int i = 0; i <= paramCount; ++i)
+        if (!dllParams[i].read(s)) return false;
+    if (varCount < 1) return false;  // the result variable
+    vars = qNewArray<qVar*>(varCount);
+    if (!vars) return false;
+    qVar* result = qVar::allocate();
+    if (!result) return false;
+    vars[0] = result;
+    int err = 0;
+    result->initShaped(VK_VARIABLE, dllParams[0].nativeType == 9 ? VT_COMPLEX : VT_REAL, 0, nullptr, &err);
+    result->releaseData();
+    if (!result->readFromFile(s)) return false;
+    result->flags |= VF_PROGRAM;
+    if (result->data) dllFunc.argSlots[0] = result->data->dataPointer();
+    int16_t pop = 0, idx = 0;
+    s.readInt16(pop).readInt16(idx);
+    if (s.failed()) return false;
+    dllFunc.popBytes = pop;
+    dllIndex = idx;
+    dllFunc.typeCodes[0] = dllParams[0].nativeType;
+    buildTypeCodes(paramCount + 1);
+    hasCode = 1;
+    return s.good();
+}
+
+bool qExFunction::write(qFileStream& s, bool forExecutable) const {
+    if (forExecutable && useMark == 1 && paramCount >= 0) {
+        s.writeByte(tag | 0x80);
+        return s.good();
+    }
+    uint8_t t = tag;
+    if (!forExecutable && useMark != 0) t |= 0x80;
+    s.writeByte(t);
+    writeName(s, name);
+    s.writeInt16(paramCount);
+    if (tag != TAG_DLL && paramCount >= 0) {
+        for (int i = 0; i <= paramCount; ++i) s.writeByte(paramTypes ? paramTypes[i] : 0);
+    }
+    s.writeInt16(varCount);
+    if (tag == TAG_EXTERNAL) return s.good();
+    if (tag == TAG_PROGRAM) {
+        if (paramCount >= 0) {
+            if (!vars || !vars[0] || !vars[0]->writeToFile(s)) { s.error = 1; return false; }
+            for (int i = 1; i <= paramCount; ++i) writeName(s, paramNames ? paramNames[i] : nullptr);
+        }
+        for (int i = paramCount >= 0 ? paramCount + 1 : 0; i < varCount; ++i) {
+            if (!vars || !vars[i] || !vars[i]->writeToFile(s)) { s.error = 1; return false; }
+        }
+        s.writeInt16(operandStack ? operandStack->lastIndex + 1 : 1);
+        s.writeInt16(indexStack ? indexStack->lastIndex + 1 : 1);
+        if (forExecutable && useMark == 1 && paramCount == -1) {
+            // A main function that does not start the run: an empty op list.
+            s.writeByte(13).writeByte(0).writeValue(int32_t(0)).writeValue(int32_t(0));
+            return s.good();
+        }
+        // The op list is only read here; writing does not move its reader.
+        return const_cast<qExOpList&>(code).write(s);
+    }
+    writeName(s, dllFunc.exportName);
+    for (int i = 0; i <= paramCount; ++i) dllParams[i].write(s);
+    if (!vars || !vars[0] || !vars[0]->writeToFile(s)) { s.error = 1; return false; }
+    s.writeInt16(dllFunc.popBytes);
+    s.writeInt16(dllIndex);
+    return s.good();
+}
+
+bool qExFunction::buildTypeCodes(int slotCount) {
+    if (!dllParams || !dllFunc.typeCodes) return true;
+    bool inside = false;
+    int32_t size = 0;
+    int entered = -1;
+    for (int i = slotCount - 1; i >= 1; --i) {
+        qDllParam& e = dllParams[i];
+        if (e.dims > 0 || e.byValue == 0) {
+            if (!inside) {
+                dllFunc.typeCodes[i] = 10;
+            } else {
+                dllFunc.typeCodes[i] = 0;
+                if (e.nativeType != 12) {
+                    if (e.extent1 == 0) {
+                        size += 4;
+                    } else {
+                        static const int elementSize[10] = {0, 1, 1, 2, 2, 4, 4, 4, 8, 0};
+                        int el = e.nativeType < 10 ? elementSize[e.nativeType] : 0;
+                        int32_t n = el * e.extent1;
+                        if (e.extent2 != 0) n *= e.extent2;
+                        size += n;
+                    }
+                }
+            }
+        } else {
+            if (!inside) {
+                dllFunc.typeCodes[i] = e.nativeType;
+            } else {
+                dllFunc.typeCodes[i] = 0;
+                static const int scalarSize[10] = {0, 1, 1, 2, 2, 4, 4, 4, 8, 16};
+                size += e.nativeType < 10 ? scalarSize[e.nativeType] : 0;
+            }
+        }
+        if (e.nativeType == 12) {
+            if (!inside) {
+                entered = i;
+            } else if (entered >= 0) {
+                dllParams[entered].extent1 = size;
+            }
+            size = 0;
+            inside = !inside;
+        }
+        if (e.nativeType == 11 && e.callback) {
+            int n = e.callback->count - 1;
+            for (int k = 1; k < e.callback->count; ++k)
+                if (e.callback->kinds[k] == 12) --n;
+            e.callback->argCount = static_cast<int16_t>(n);
+        }
+    }
+    return true;
+}
+
+void qExFunction::copyForRecursion(qExFunction& o) {
+    boundModule = o.boundModule;
+    routeModule = o.routeModule;
+    boundIndex = o.boundIndex;
+    routeIndex = o.routeIndex;
+    paramCount = o.paramCount;
+    varCount = o.varCount;
+    tag = o.tag;
+    hasCode = 0;
+    borrowed = BORROWED_COPY;
+    paramNames = o.paramNames;
+    name = o.name;
+    if (paramCount >= 0) {
+        paramOwned = qNewArray<uint8_t>(paramCount + 1);
+        savedDisplayNames = qNewArray<const char*>(paramCount + 1);
+        if (!paramOwned || !savedDisplayNames) return;
+    }
+    if (varCount > 0) {
+        vars = qNewArray<qVar*>(varCount);
+        if (!vars) return;
+    }
+    for (int i = 0; i < varCount; ++i) {
+        if (paramCount >= 0 && i >= 1 && i <= paramCount) continue;
+        if (!o.vars || !o.vars[i]) continue;
+        qVar* v = qVar::allocate();
+        if (!v) return;
+        v->initEmpty(o.vars[i]->type);
+        v->flags |= VF_PROGRAM;
+        vars[i] = v;
+    }
+    if (o.formalArgument && !makeFormalArgument()) return;
+    int opCap = o.operandStack ? o.operandStack->lastIndex + 1 : 1;
+    int idxCap = o.indexStack ? o.indexStack->lastIndex + 1 : 1;
+    if (!makeStacks(opCap, idxCap)) return;
+    code.first = o.code.first;
+    code.targets = o.code.targets;
+    code.formalLists = o.code.formalLists;
+    code.targetCount = o.code.targetCount;
+    code.formalListCount = o.code.formalListCount;
+    code.current = code.first;
+    code.position = 0;
+    hasCode = 1;
+}
+
+void qExFunction::leave() {
+    for (int i = 1; i <= paramCount && vars && i < varCount; ++i) {
+        qVar* v = vars[i];
+        if (!v) continue;
+        if (paramOwned && paramOwned[i] == 1) {
+            qVar::destroy(v);
+            vars[i] = nullptr;
+            paramOwned[i] = 0;
+        } else if (savedDisplayNames) {
+            v->displayName = savedDisplayNames[i];
+            // The argument belongs to the caller again.
+            vars[i] = nullptr;
+        }
+    }
+    if (operandStack) {
+        operandStack->popN(operandStack->top + 1);
+        operandStack->top = -1;
+    }
+    if (indexStack) {
+        while (indexStack->top >= 0 && operandStack) indexStack->dropTop(*operandStack);
+        indexStack->top = -1;
+    }
+    code.rewind();
+    stepFlag = 1;
+}
+
+void qExFunction::resetRunState(bool full) {
+    routeModule = boundModule;
+    routeIndex = boundIndex;
+    if (full && useMark == -1) useMark = 1;
+    if (tag == TAG_DLL) return;
+    if (tag == TAG_PROGRAM) {
+        if (operandStack) {
+            operandStack->popN(operandStack->top + 1);
+            operandStack->top = -1;
+            operandStack->fillPools();
+        }
+        if (indexStack) {
+            while (indexStack->top >= 0 && operandStack) indexStack->dropTop(*operandStack);
+            indexStack->top = -1;
+        }
+        code.rewind();
+        stepFlag = 1;
+        if (vars) {
+            if (paramCount >= 0 && varCount > 0 && vars[0]) vars[0]->releaseData();
+            for (int i = paramCount >= 0 ? paramCount + 1 : 0; i < varCount; ++i)
+                if (vars[i] && vars[i]->kind != VK_CONSTANT) vars[i]->releaseData();
+        }
+        return;
+    }
+    if (full) {
+        boundModule = routeModule = nullptr;
+        boundIndex = routeIndex = -1;
+        if (varCount != 0) {
+            paramCount = -1;
+            varCount = 0;
+        }
+    }
+}
+
+void qExFunction::dropRoute() {
+    if (boundIndex >= 0) {
+        boundModule = routeModule = nullptr;
+        boundIndex = routeIndex = -1;
+    } else if (routeIndex >= 0) {
+        routeModule = boundModule;
+        routeIndex = boundIndex;
+    }
+}
+
+int qExFunction::findVariableIndex(const char* varName, bool withParams) const {
+    if (!varName || !vars) return -1;
+    if (paramCount >= 0 && withParams) {
+        if (name && std::strcmp(name, varName) == 0) return 0;
+        for (int i = 1; i <= paramCount && i < varCount; ++i)
+            if (vars[i] && paramNames && paramNames[i] && std::strcmp(paramNames[i], varName) == 0)
+                return i;
+    }
+    for (int i = paramCount >= 0 ? paramCount + 1 : 0; i < varCount; ++i)
+        if (vars[i] && vars[i]->name && std::strcmp(vars[i]->name, varName) == 0) return i;
+    return -1;
+}
+
+qVar* qExFunction::findVariable(const char* varName, bool withParams) const {
+    int i = findVariableIndex(varName, withParams);
+    return i >= 0 ? vars[i] : nullptr;
+}

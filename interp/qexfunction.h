@@ -1,0 +1,87 @@
+// qExFunction: the executable form of one function of a compiled module:
+// the main program, a program function, an external declaration resolved by
+// the linker, or the declaration of a DLL function or variable.
+#pragma once
+
+#include "interp/qdllparam.h"
+#include "interp/qexop.h"
+
+#include <cstdint>
+
+class qExModule;
+class qExStack;
+class qIndexStack;
+class qFileStream;
+struct qVar;
+
+class qExFunction {
+public:
+    static constexpr uint8_t TAG_PROGRAM = 13;
+    static constexpr uint8_t TAG_EXTERNAL = 14;
+    static constexpr uint8_t TAG_DLL = 15;
+    static constexpr uint8_t BORROWED_COPY = 255;
+
+    uint8_t hasCode = 0;
+    int8_t useMark = 0;
+    uint8_t borrowed = 0;
+    uint8_t stepFlag = 1;
+    uint8_t nested = 0;
+    int32_t line = 0;
+    char* moduleName = nullptr;
+    char* name = nullptr;
+    const char* routeName = nullptr;
+    int16_t paramCount = 0;
+    int16_t varCount = 0;
+    uint8_t* paramOwned = nullptr;
+    char** paramNames = nullptr;
+    const char** savedDisplayNames = nullptr;
+    uint8_t* paramTypes = nullptr;
+    qVar** vars = nullptr;
+    qVar* formalArgument = nullptr;
+    qExOpList code;
+    qExStack* operandStack = nullptr;
+    qIndexStack* indexStack = nullptr;
+    qExFunction* caller = nullptr;
+    qExFunction* inspectorCallee = nullptr;
+    qExModule* boundModule = nullptr;
+    qExModule* routeModule = nullptr;
+    int16_t boundIndex = -1;
+    int16_t routeIndex = -1;
+    qExOpArray* savedFirst = nullptr;
+    qExOpArray* savedCurrent = nullptr;
+    int16_t dllIndex = 0;
+    qDllParam* dllParams = nullptr;
+    qDllFunc dllFunc;
+
+    // The record's sort, kept from reading or building (13, 14 or 15).
+    uint8_t tag = TAG_PROGRAM;
+
+    qExFunction() = default;
+    ~qExFunction();
+    qExFunction(const qExFunction&) = delete;
+    qExFunction& operator=(const qExFunction&) = delete;
+
+    bool isRecursionCopy() const { return borrowed == BORROWED_COPY; }
+    bool isDll() const { return tag == TAG_DLL; }
+    bool isExternal() const { return tag == TAG_EXTERNAL; }
+
+    bool read(qFileStream& s, qExModule* owner);
+    bool write(qFileStream& s, bool forExecutable) const;
+
+    // Makes this freshly constructed instance a copy of `o` for a recursive
+    // activation; failure leaves hasCode 0 (the caller destroys the copy).
+    void copyForRecursion(qExFunction& o);
+    void resetRunState(bool full);
+    void leave();
+    void dropRoute();
+    int findVariableIndex(const char* varName, bool withParams) const;
+    qVar* findVariable(const char* varName, bool withParams) const;
+    bool makeFormalArgument();
+    bool buildTypeCodes(int slotCount);
+
+    // Allocates the two stacks with the given capacities; false on failure.
+    bool makeStacks(int operandCapacity, int indexCapacity);
+
+private:
+    void splitExternalName();
+};

@@ -1,0 +1,139 @@
+// Compiled code: instructions, the fixed-size chunks that hold them, and the
+// op list of one function instance (main chain, jump targets and the short
+// chains of its formal expressions) with its stream form.
+#pragma once
+
+#include "foundation/qstream.h"
+
+#include <cstdint>
+
+// Opcodes this layer and the executor object treat by number. The full
+// instruction set (0 to 275) belongs to the interpreter loop.
+enum qExOpcode : int16_t {
+    OP_END = 0,
+    OP_PAUSE = 1,
+    OP_STOP = 2,
+    OP_LINE_ALT = 3,
+    OP_LINE = 4,
+    OP_SLICE_POINT = 5,
+    OP_HIDE_ERRORS = 6,
+    OP_SHOW_ERRORS = 7,
+    OP_RESET_ERROR = 8,
+    OP_PUSH_ERRVAL = 9,
+    OP_WAIT = 10,
+    OP_PUSH_CONSTANT = 12,
+    OP_DROP_ASSIGN_FIRST = 32,
+    OP_DROP_ASSIGN_LAST = 43,
+    OP_SCOPE_MAIN = 47,
+    OP_SCOPE_OWN = 48,
+    OP_SET_COUNT = 53,
+    OP_JUMP = 54,
+    OP_JUMP_IF_FALSE = 55,
+    OP_JUMP_IF_TRUE = 56,
+    OP_SELECT_FUNCTION = 57,
+    OP_BIND_FUNCTION_PARAM = 58,
+    OP_CALL = 60,
+    OP_SET_WIDTH = 128,
+    OP_SET_PRECISION = 129,
+    OP_SET_FORMAT = 130,
+    OP_SET_ZERO = 131,
+    OP_SET_FIRST_INDEX = 132,
+    OP_ROOT = 223,
+    OP_INTEG = 225,
+    OP_DEFINT = 227,
+    OP_DERIV = 229,
+    OP_FORMAL_BEGIN = 267,
+    OP_NESTED_END = 268,
+    OP_LABEL = 269,
+    OP_SHOW_REPORT = 270,
+    OP_SHOW_DRAFT = 271,
+    OP_LAST = 275,
+};
+
+struct qExOp {
+    int16_t opcode = 0;
+    int16_t operand = 0;
+};
+static_assert(sizeof(qExOp) == 4);
+
+// One chunk of ops. The interpreter reads ops below `count` only; `count`
+// never exceeds the chunk's capacity, whether built or read.
+class qExOpArray {
+public:
+    int16_t count = 0;
+    qExOpArray* next = nullptr;
+
+    virtual ~qExOpArray() = default;
+    virtual qExOp* opAt(int index) = 0;
+    virtual int capacity() const = 0;
+    bool read(qFileStream& s);
+    bool write(qFileStream& s);
+};
+
+template <int N>
+class qExOpArrayOf : public qExOpArray {
+public:
+    qExOp* opAt(int index) override { return &ops_[index]; }
+    int capacity() const override { return N; }
+
+private:
+    qExOp ops_[N]{};
+};
+
+class qExOpArrayLong final : public qExOpArrayOf<1024> {};
+class qExOpArrayShort final : public qExOpArrayOf<32> {};
+
+inline constexpr int qExLongChunkOps = 1024;
+inline constexpr int qExShortChunkOps = 32;
+
+struct qExJumpTarget {
+    qExOpArray* chunk = nullptr;
+    int16_t index = 0;
+};
+
+class qExOpList {
+public:
+    qExOpArray* first = nullptr;
+    qExOpArray* current = nullptr;
+    qExJumpTarget* targets = nullptr;
+    qExOpArray** formalLists = nullptr;
+    int32_t targetCount = 0;
+    int32_t formalListCount = 0;
+    int16_t position = 0;
+
+    qExOpList() = default;
+    ~qExOpList();
+    qExOpList(const qExOpList&) = delete;
+    qExOpList& operator=(const qExOpList&) = delete;
+
+    // Builds the chains from the compiler's emitted instructions (given in
+    // emission order, pseudo-instructions 267, 268 and 269 included): line
+    // markers are thinned, redundant pairs dropped, labels become jump
+    // targets and formal expressions their own short chains. 0 or -1.
+    int build(const qExOp* nodes, int nodeCount, int targetCount, int formalListCount);
+
+    bool read(qFileStream& s);
+    bool write(qFileStream& s);
+
+    qExOp peekOp() const;
+    // The next op of the main chain, or nullptr when the reader stands past
+    // the end of its last chunk.
+    const qExOp* fetch();
+    void rewind() { current = first; position = 0; }
+    // Positions the reader at jump target `label`; false when the label is
+    // outside the table or was never placed.
+    bool jumpTo(int label);
+
+    // Releases everything the list owns and leaves it empty.
+    void clear();
+    // Forgets borrowed chunks and tables without freeing them (the list of a
+    // recursion copy).
+    void forget();
+
+    static void destroyChain(qExOpArray*& head);
+
+private:
+    int buildFormalList(qExOpArray*& head, const qExOp* nodes, int nodeCount, int& cursor);
+    static bool readChain(qExOpArray*& head, qFileStream& s, bool longChunks);
+    static bool writeChain(qExOpArray* head, qFileStream& s);
+};

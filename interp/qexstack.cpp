@@ -1,0 +1,167 @@
+#include "interp/qexstack.h"
+
+#include "interp/qalloc.h"
+#include "interp/qvar.h"
+#include "values/qruntimeerror.h"
+
+#include <cstring>
+
+qExStack::qExStack(int n) {
+    if (n < 1) return;
+    items = qNewArray<qVar*>(n);
+    boolPool = qNewArray<qVar*>(n + 10);
+    realPool = qNewArray<qVar*>(n + 10);
+    complexPool = qNewArray<qVar*>(n + 10);
+    lastIndex = n - 1;
+    poolLastIndex = n + 9;
+}
+
+qExStack::~qExStack() {
+    for (int i = 0; i <= top && items; ++i) {
+        qVar* v = items[i];
+        if (v && v->isTemporary()) qVar::destroy(v);
+    }
+    for (qVar** pool : {boolPool, realPool, complexPool}) {
+        if (!pool) continue;
+        int32_t t = pool == boolPool ? boolTop : pool == realPool ? realTop : complexTop;
+        for (int i = 0; i <= t; ++i) qVar::destroy(pool[i]);
+    }
+    qFree(items);
+    qFree(boolPool);
+    qFree(realPool);
+    qFree(complexPool);
+}
+
+bool qExStack::push(qVar* v) {
+    if (!items || top >= lastIndex) return false;
+    items[++top] = v;
+    return true;
+}
+
+qVar** qExStack::poolFor(int type, int32_t*& poolTop) {
+    switch (type) {
+    case VT_BOOLEAN: poolTop = &boolTop; return boolPool;
+    case VT_REAL: poolTop = &realTop; return realPool;
+    case VT_COMPLEX: poolTop = &complexTop; return complexPool;
+    default: poolTop = nullptr; return nullptr;
+    }
+}
+
+qVar* qExStack::takeTemp(int type) {
+    int32_t* t = nullptr;
+    qVar** pool = poolFor(type, t);
+    if (!pool || *t < 0) return nullptr;
+    qVar* v = pool[*t];
+    if (!v) return nullptr;  // an entry whose record could not be made
+    pool[(*t)--] = nullptr;
+    return v;
+}
+
+void qExStack::recycle(qVar* v) {
+    if (!v || !v->isTemporary()) return;
+    if (v->rank != 0 || !v->data) {
+        qVar::destroy(v);
+        return;
+    }
+    int32_t* t = nullptr;
+    qVar** pool = poolFor(v->type, t);
+    if (pool && *t < poolLastIndex) {
+        // A recycled temporary is nobody's variable any more.
+        v->displayName = nullptr;
+        v->flags = 0;
+        pool[++*t] = v;
+        return;
+    }
+    qVar::destroy(v);
+}
+
+void qExStack::pop() {
+    if (top < 0) return;
+    qVar* v = items[top];
+    items[top--] = nullptr;
+    recycle(v);
+}
+
+void qExStack::popN(int n) {
+    for (int i = 0; i < n && top >= 0; ++i) pop();
+}
+
+bool qExStack::grow(int newCapacity) {
+    if (newCapacity < top + 1 || newCapacity < 1) return false;
+    qVar** bigger = qNewArray<qVar*>(newCapacity);
+    if (!bigger) return false;
+    if (items && top >= 0) std::memcpy(bigger, items, sizeof(qVar*) * (top + 1));
+    qFree(items);
+    items = bigger;
+    lastIndex = newCapacity - 1;
+    return true;
+}
+
+void qExStack::fillPools() {
+    const int limit = poolLastIndex - lastIndex - 1;
+    const int types[3] = {VT_BOOLEAN, VT_REAL, VT_COMPLEX};
+    for (int type : types) {
+        int32_t* t = nullptr;
+        qVar** pool = poolFor(type, t);
+        if (!pool) continue;
+        while (*t < limit) {
+            qVar* v = qVar::allocate();
+            if (!v) {
+                pool[++*t] = nullptr;
+                continue;
+            }
+            int err = 0;
+            v->initShaped(VK_VARIABLE, type, 0, nullptr, &err);
+            if (err > 4 || !v->data) {
+                qVar::destroy(v);
+                break;
+            }
+            pool[++*t] = v;
+        }
+    }
+}
+
+void qIndexEntry::release(qExStack& stack) {
+    for (int i = 0; i < count && i < 8; ++i) {
+        stack.recycle(indexes[i]);
+        indexes[i] = nullptr;
+    }
+    count = 0;
+}
+
+qIndexStack::qIndexStack(int n) {
+    if (n < 1) return;
+    entries = qNewArray<qIndexEntry>(n);
+    if (entries) lastIndex = n - 1;
+}
+
+qIndexStack::~qIndexStack() { qFree(entries); }
+
+int qIndexStack::pushEntry(qExStack& stack, int n, int* err) {
+    if (stack.top < n - 1) {
+        *err = RTE_STACK;
+        return 0;
+    }
+    if (n <= 0) return 0;
+    if (!entries || top >= lastIndex || n > 8) {
+        *err = RTE_INDEX;
+        return -1;
+    }
+    qIndexEntry& e = entries[++top];
+    e.count = static_cast<int8_t>(n);
+    e.allScalar = 1;
+    for (int i = n - 1; i >= 0; --i) {
+        qVar* v = stack.top >= 0 ? stack.items[stack.top] : nullptr;
+        e.indexes[i] = v;
+        if (!v || v->rank != 0) e.allScalar = 0;
+        if (stack.top >= 0) stack.items[stack.top--] = nullptr;
+    }
+    for (int i = n; i < 8; ++i) e.indexes[i] = nullptr;
+    return 0;
+}
+
+void qIndexStack::dropTop(qExStack& stack) {
+    if (top < 0) return;
+    entries[top].release(stack);
+    --top;
+}

@@ -1,0 +1,261 @@
+// Range expressions (vectors of equally spaced numbers) and the conversions
+// that change a variable's value in place: to Complex, to its real or
+// imaginary part, and the rotation of dimensions behind TRANSPOSE.
+
+#include "interp/qalloc.h"
+#include "interp/qexstack.h"
+#include "interp/qvaluemake.h"
+#include "interp/qvar.h"
+
+#include <cmath>
+#include <cstring>
+
+namespace {
+
+// Checks the k operands on top of the stack, the last pushed first.
+// Returns false (error set, operands popped) when one is unusable.
+bool rangeOperands(qExStack& stack, int k, int* err, const char** errName) {
+    if (*err > 4) { stack.popN(k); return false; }
+    for (int i = 0; i < k; ++i) {
+        const qVar* v = stack.peek(i);
+        int code = 0;
+        if (!v) code = RTE_STACK;
+        else if (!v->data) code = RTE_UNDEFINED_VARIABLE;
+        else if (v->rank != 0) code = RTE_DIMENSION;
+        else if (!qIsNumeric(v->type)) code = RTE_TYPE;
+        if (code) {
+            qSetError(err, errName, code, v);
+            stack.popN(k);
+            return false;
+        }
+    }
+    return true;
+}
+
+// Shapes `out` as a range of n points and creates its value.
+bool shapeRange(qVar& out, int type, uint32_t n, int* err) {
+    out.releaseData();
+    out.kind = VK_VARIABLE;
+    out.type = static_cast<uint8_t>(type);
+    out.rank = 1;
+    out.dims = qNewArray<uint32_t>(1);
+    if (!out.dims) { *err = RTE_OUT_OF_MEMORY; return false; }
+    out.dims[0] = n;
+    out.createData(err);
+    if (*err > 4 || !out.data) {
+        if (*err <= 4) *err = RTE_OUT_OF_MEMORY;
+        out.releaseData();
+        return false;
+    }
+    return true;
+}
+
+void setPoint(qVar& out, uint32_t i, long double re, long double im) {
+    double r = static_cast<double>(re);
+    out.data->setRealAt(i, &r);
+    if (out.type == VT_COMPLEX) {
+        double m = static_cast<double>(im);
+        out.data->setImagAt(i, &m);
+    }
+}
+
+// Points between two ends in m equal steps, each computed from the ends
+// (not accumulated): (m - i) * (a / m) + i * (b / m).
+long double blend(long double a, long double b, uint32_t i, uint32_t m) {
+    if (m == 0 || a == b) return a;
+    return (static_cast<long double>(m) - i) * (a / m) + static_cast<long double>(i) * (b / m);
+}
+
+// Number of steps of a range given by a step; -1 when above the limit.
+long double stepCount(long double span, long double& step) {
+    if (span < 0 && step > 0) step = -step;
+    if (step == 0) return 0;
+    if (span < 0 || step > 0) return std::floor(span / step + 0.05L);
+    return 0;
+}
+
+}  // namespace
+
+void qVar::makeRange(qExStack& stack, int* err, const char** errName) {
+    if (!rangeOperands(stack, 2, err, errName)) return;
+    const qVar& a = *stack.peek(1);
+    const qVar& b = *stack.peek(0);
+    int t = a.type == b.type ? a.type : VT_COMPLEX;
+    if (t != VT_COMPLEX) t = VT_REAL;
+    const long double ar = a.data->realValue(), br = b.data->realValue();
+    const long double ai = a.data->imagValue(), bi = b.data->imagValue();
+    if (shapeRange(*this, t, 101, err)) {
+        for (uint32_t i = 0; i <= 100; ++i) {
+            long double re = ar == br ? ar : (100.0L - i) * (ar / 100) + i * (br / 100);
+            long double im = ai == bi ? ai : (100.0L - i) * (ai / 100) + i * (bi / 100);
+            setPoint(*this, i, re, im);
+        }
+        markChanged();
+    }
+    stack.popN(2);
+}
+
+void qVar::makeRangeLen(qExStack& stack, int* err, const char** errName) {
+    if (!rangeOperands(stack, 3, err, errName)) return;
+    const qVar& a = *stack.peek(2);
+    const qVar& b = *stack.peek(1);
+    const qVar& c = *stack.peek(0);
+    if (c.type == VT_COMPLEX) { qSetError(err, errName, RTE_TYPE, &c); stack.popN(3); return; }
+    double count = c.data->realValue();
+    if (!(count > 0)) count = 1;
+    if (count != std::floor(count)) { qSetError(err, errName, RTE_TYPE, &c); stack.popN(3); return; }
+    if (count > qMaxExtent) { qSetError(err, errName, RTE_CAPACITY_EXCEEDED, &c); stack.popN(3); return; }
+    const uint32_t n = static_cast<uint32_t>(count);
+    int t = a.type == b.type ? a.type : VT_COMPLEX;
+    if (t != VT_COMPLEX) t = VT_REAL;
+    const long double ar = a.data->realValue(), br = b.data->realValue();
+    const long double ai = a.data->imagValue(), bi = b.data->imagValue();
+    if (shapeRange(*this, t, n, err)) {
+        const uint32_t m = n - 1;
+        for (uint32_t i = 0; i < n; ++i) setPoint(*this, i, blend(ar, br, i, m), blend(ai, bi, i, m));
+        markChanged();
+    }
+    stack.popN(3);
+}
+
+void qVar::makeRangeBy(qExStack& stack, int* err, const char** errName) {
+    if (!rangeOperands(stack, 3, err, errName)) return;
+    const qVar& a = *stack.peek(2);
+    const qVar& b = *stack.peek(1);
+    const qVar& s = *stack.peek(0);
+    const bool complex = a.type == VT_COMPLEX || b.type == VT_COMPLEX || s.type == VT_COMPLEX;
+    long double ar = a.data->realValue(), br = b.data->realValue(), sr = s.data->realValue();
+    long double ai = a.data->imagValue(), bi = b.data->imagValue(), si = s.data->imagValue();
+    long double c1 = stepCount(br - ar, sr);
+    if (!(c1 <= qMaxExtent)) { qSetError(err, errName, RTE_CAPACITY_EXCEEDED, nullptr); stack.popN(3); return; }
+    uint32_t len = static_cast<uint32_t>(c1) + 1;
+    uint32_t realLen = len, imagLen = 1;
+    if (complex) {
+        long double c2 = stepCount(bi - ai, si);
+        if (!(c2 < qMaxExtent)) c2 = 0;
+        imagLen = static_cast<uint32_t>(c2) + 1;
+        if (imagLen > 1) len = len == 1 ? imagLen : std::min(len, imagLen);
+    }
+    if (realLen == 1) sr = 0;
+    if (imagLen == 1) si = 0;
+    if (shapeRange(*this, complex ? VT_COMPLEX : VT_REAL, len, err)) {
+        long double re = ar, im = ai;
+        for (uint32_t i = 0; i < len; ++i) {
+            setPoint(*this, i, re, im);
+            re += sr;
+            im += si;
+        }
+        markChanged();
+    }
+    stack.popN(3);
+}
+
+void qVar::promoteToComplex(int* err) {
+    if (*err > 4) return;
+    if (type == VT_COMPLEX) return;
+    type = VT_COMPLEX;
+    if (!data) return;
+    qData* made = nullptr;
+    if (rank == 0) {
+        made = qMakeComplex(data->realValue(), data->imagValue());
+        if (made && made->isValid()) {
+            delete data;
+            data = made;
+            return;
+        }
+    } else if (rank == 1) {
+        void** field = data->realDataField();
+        double* block = field ? static_cast<double*>(*field) : nullptr;
+        made = block ? qMakeComplexArrayAdopting(block, dims[0]) : nullptr;
+        if (made && made->isValid()) {
+            *field = nullptr;  // the block now belongs to the complex array
+            data->freeElements(dims);
+            delete data;
+            data = made;
+            return;
+        }
+    } else {
+        int before = *err;
+        data->promoteRowsToComplex(dims, rank, err);
+        if (*err <= 4 || *err == before) {
+            data->prepareRowPointers(dims, rank, 6, err);
+            return;
+        }
+    }
+    if (made && made != data) {
+        if (rank == 1) {
+            // Give the adopted block back before the failed object goes.
+            void** field = made->realDataField();
+            if (field) *field = nullptr;
+        }
+        delete made;
+    }
+    *err = RTE_OUT_OF_MEMORY;
+}
+
+namespace {
+
+void keepPart(qVar& v, bool imaginary, int* err) {
+    if (*err > 4) return;
+    v.type = VT_REAL;
+    if (!v.data) return;
+    if (v.rank == 0) {
+        qData* made = qMakeReal(imaginary ? v.data->imagValue() : v.data->realValue());
+        if (!made || !made->isValid()) {
+            delete made;
+            *err = RTE_OUT_OF_MEMORY;
+            return;
+        }
+        delete v.data;
+        v.data = made;
+        return;
+    }
+    if (v.rank == 1) {
+        void** field = imaginary ? v.data->imagDataField() : v.data->realDataField();
+        double* block = field ? static_cast<double*>(*field) : nullptr;
+        qData* made = block ? qMakeRealArrayAdopting(block, v.dims[0]) : nullptr;
+        if (!made || !made->isValid()) {
+            if (made) {
+                void** f = made->realDataField();
+                if (f) *f = nullptr;
+                delete made;
+            }
+            *err = RTE_OUT_OF_MEMORY;
+            return;
+        }
+        *field = nullptr;
+        v.data->freeElements(v.dims);
+        delete v.data;
+        v.data = made;
+        return;
+    }
+    if (imaginary) v.data->rowsToImagPart(v.dims, v.rank, err);
+    else v.data->rowsToRealPart(v.dims, v.rank, err);
+    v.data->keepRealRowPointers();
+}
+
+}  // namespace
+
+void qVar::keepRealPart(int* err) { keepPart(*this, false, err); }
+void qVar::keepImagPart(int* err) { keepPart(*this, true, err); }
+
+void qVar::transposeFrom(const qVar& source, int* err) {
+    if (*err > 4) return;
+    const int r = source.rank;
+    if (r < 2 || r > qMaxRank || rank != r || !data || !source.data) { *err = RTE_DIMENSION; return; }
+    for (int i = 0; i < r; ++i)
+        if (source.dims[i] == 0) return;
+    uint32_t x[qMaxRank] = {};
+    uint32_t y[qMaxRank];
+    for (;;) {
+        y[0] = x[r - 1];
+        for (int i = 1; i < r; ++i) y[i] = x[i - 1];
+        qData* to = qRowAt(data, y, r - 1);
+        qData* from = qRowAt(source.data, x, r - 1);
+        if (to && from) to->copyElement(y[r - 1], *from, x[r - 1]);
+        int k = r - 1;
+        while (k >= 0 && ++x[k] == source.dims[k]) x[k--] = 0;
+        if (k < 0) break;
+    }
+    markChanged();
+}

@@ -1,0 +1,337 @@
+// Sub-array read and write: the part of an array that an index list selects.
+//
+// Before any element moves, every dimension of the indexed variable is
+// reduced to a position source (a fixed position, a loop counter, or a
+// position table read at a loop counter), so the element walk takes no
+// decision on the kind of an index.
+
+#include "interp/qalloc.h"
+#include "interp/qexstack.h"
+#include "interp/qvar.h"
+
+#include <cmath>
+#include <cstring>
+
+namespace {
+
+enum IndexKind : uint8_t { WHOLE, SCALAR, VECTOR, REPEAT };
+
+struct DimSource {
+    IndexKind kind = SCALAR;
+    uint32_t fixed = 0;              // SCALAR
+    int counter = 0;                 // WHOLE, VECTOR, REPEAT: result dimension
+    uint32_t* table = nullptr;       // VECTOR, REPEAT (borrowed for REPEAT)
+    uint32_t length = 0;             // VECTOR, REPEAT: table length
+    int repeats = -1;                // REPEAT: the index repeated
+    uint32_t greatest = 0;           // write: greatest position
+};
+
+struct Plan {
+    DimSource d[qMaxRank];
+    int n = 0;
+
+    ~Plan() {
+        for (int i = 0; i < n; ++i)
+            if (d[i].kind == VECTOR) qFree(d[i].table);
+    }
+    uint32_t position(int i, const uint32_t* counters) const {
+        const DimSource& s = d[i];
+        switch (s.kind) {
+        case SCALAR: return s.fixed;
+        case WHOLE: return counters[s.counter];
+        case VECTOR:
+        case REPEAT: return s.table[counters[s.counter]];
+        }
+        return 0;
+    }
+};
+
+// Converts an index value into a zero-based position. bound: the extent for
+// a read, the capacity for a write. 0 on success, else the error code.
+int positionOf(double x, int firstIndex, uint32_t bound, bool forWrite, uint32_t& out) {
+    if (std::isnan(x)) return RTE_INDEX_OUT_OF_RANGE;
+    if (x != std::floor(x)) return RTE_INDEX_NOT_INTEGER;
+    long double p = static_cast<long double>(x) - firstIndex;
+    if (p < 0.0L) return RTE_INDEX_OUT_OF_RANGE;
+    if (forWrite) {
+        if (p >= qMaxExtent) return RTE_CAPACITY_EXCEEDED;
+    } else if (!(p < static_cast<long double>(bound))) {
+        return RTE_INDEX_OUT_OF_RANGE;
+    }
+    out = static_cast<uint32_t>(p);
+    return 0;
+}
+
+// Advances the odometer; false when every combination has been visited.
+bool nextCombination(uint32_t* counters, const uint32_t* bounds, int k) {
+    for (int i = k - 1; i >= 0; --i) {
+        if (++counters[i] < bounds[i]) return true;
+        counters[i] = 0;
+    }
+    return false;
+}
+
+bool anyEmpty(const uint32_t* bounds, int k) {
+    for (int i = 0; i < k; ++i)
+        if (bounds[i] == 0) return true;
+    return false;
+}
+
+int earlierSame(const qIndexEntry& entry, int i) {
+    for (int j = 0; j < i; ++j)
+        if (entry.indexes[j] == entry.indexes[i]) return j;
+    return -1;
+}
+
+// Fills the position table of an index vector; 0 or the error code.
+int vectorPositions(const qVar& v, int firstIndex, uint32_t bound, bool forWrite, DimSource& s) {
+    s.length = v.extent(0);
+    s.table = s.length ? static_cast<uint32_t*>(qAlloc(sizeof(uint32_t) * s.length)) : nullptr;
+    if (s.length && !s.table) return RTE_OUT_OF_MEMORY;
+    s.greatest = 0;
+    for (uint32_t e = 0; e < s.length; ++e) {
+        int code = positionOf(v.data->realAt(e), firstIndex, bound, forWrite, s.table[e]);
+        if (code) return code;
+        if (s.table[e] > s.greatest) s.greatest = s.table[e];
+    }
+    return 0;
+}
+
+}  // namespace
+
+qVar* qVar::initSubArray(const qVar& source, const qIndexEntry& entry, int firstIndex, int* err,
+                         const char** errName) {
+    flags = kind = type = reserved = 0;
+    rank = 0;
+    name = nullptr;
+    displayName = nullptr;
+    dims = nullptr;
+    data = nullptr;
+    if (!source.data) { qSetError(err, errName, RTE_UNDEFINED_VARIABLE, &source); return this; }
+    const int n = entry.count;
+    if (n != source.rank || n < 1 || n > qMaxRank) { qSetError(err, errName, RTE_DIMENSION, &source); return this; }
+    type = source.type;
+    int repeats[qMaxRank];
+    int r = 0;
+    for (int i = 0; i < n; ++i) {
+        repeats[i] = -1;
+        const qVar* x = entry.indexes[i];
+        if (!x) { ++r; continue; }
+        if (!x->data) { qSetError(err, errName, RTE_UNDEFINED_VARIABLE, x); return this; }
+        if (x->type != VT_REAL) { qSetError(err, errName, RTE_INDEX_NOT_INTEGER, x); return this; }
+        if (x->rank >= 1) {
+            int j = earlierSame(entry, i);
+            if (j >= 0) { repeats[i] = repeats[j] >= 0 ? repeats[j] : j; continue; }
+            if (x->rank >= 2) { qSetError(err, errName, RTE_DIMENSION, x); return this; }
+            ++r;
+        }
+    }
+    kind = (source.kind == VK_MATRIX && r >= 1) ? VK_MATRIX : VK_VARIABLE;
+    rank = static_cast<int8_t>(r);
+
+    if (r == 0) {
+        uint32_t p[qMaxRank];
+        for (int i = 0; i < n; ++i) {
+            int code = positionOf(entry.indexes[i]->data->realValue(), firstIndex, source.dims[i], false, p[i]);
+            if (code) { qSetError(err, errName, code, entry.indexes[i]); return this; }
+        }
+        createData(err);
+        if (*err > 4 || !data) return this;
+        qData* row = qRowAt(source.data, p, n - 1);
+        if (row) data->assignElementOf(*row, p[n - 1]);
+        return this;
+    }
+
+    dims = qNewArray<uint32_t>(r);
+    if (!dims) { *err = RTE_OUT_OF_MEMORY; return this; }
+    Plan plan;
+    plan.n = n;
+    int k = 0;
+    for (int i = 0; i < n; ++i) {
+        DimSource& s = plan.d[i];
+        const qVar* x = entry.indexes[i];
+        if (!x) {
+            s.kind = WHOLE;
+            s.counter = k;
+            dims[k++] = source.dims[i];
+        } else if (repeats[i] >= 0) {
+            const DimSource& o = plan.d[repeats[i]];
+            s.kind = REPEAT;
+            s.repeats = repeats[i];
+            s.counter = o.counter;
+            s.table = o.table;
+            s.length = o.length;
+            for (uint32_t e = 0; e < o.length; ++e)
+                if (o.table[e] >= source.dims[i]) { qSetError(err, errName, RTE_INDEX_OUT_OF_RANGE, x); return this; }
+        } else if (x->rank == 1) {
+            s.kind = VECTOR;
+            s.counter = k;
+            int code = vectorPositions(*x, firstIndex, source.dims[i], false, s);
+            if (code == RTE_OUT_OF_MEMORY) { *err = code; return this; }
+            if (code) { qSetError(err, errName, code, x); return this; }
+            dims[k++] = s.length;
+        } else {
+            s.kind = SCALAR;
+            int code = positionOf(x->data->realValue(), firstIndex, source.dims[i], false, s.fixed);
+            if (code) { qSetError(err, errName, code, x); return this; }
+        }
+    }
+    // An empty selection has no value object: a zero extent has no value.
+    if (anyEmpty(dims, r)) return this;
+    createData(err);
+    if (*err > 4 || !data) return this;
+    uint32_t c[qMaxRank] = {};
+    uint32_t p[qMaxRank];
+    do {
+        for (int i = 0; i < n; ++i) p[i] = plan.position(i, c);
+        qData* from = qRowAt(source.data, p, n - 1);
+        qData* to = qRowAt(data, c, r - 1);
+        if (from && to) to->copyElement(c[r - 1], *from, p[n - 1]);
+    } while (nextCombination(c, dims, r));
+    return this;
+}
+
+void qVar::storeSubArray(const qVar& value, const qIndexEntry& entry, int firstIndex, int* err,
+                         const char** errName) {
+    const int n = entry.count;
+    if (n < 1 || n > qMaxRank || !value.data) { qSetError(err, errName, RTE_DIMENSION, &value); return; }
+    // The callers release a value of another rank first; a kept value of
+    // another rank cannot be reshaped to this index list.
+    if (data && rank != n) { qSetError(err, errName, RTE_DIMENSION, &value); return; }
+    const bool arrayValue = value.rank > 0;
+    int repeats[qMaxRank];
+    int k = 0;
+    for (int i = 0; i < n; ++i) {
+        repeats[i] = -1;
+        const qVar* x = entry.indexes[i];
+        if (!x) {
+            if (!dims || rank != n) { qSetError(err, errName, RTE_DIMENSION, &value); return; }
+            if (arrayValue) {
+                if (k >= value.rank) { qSetError(err, errName, RTE_DIMENSION, &value); return; }
+                if (dims[i] != value.dims[k]) { qSetError(err, errName, RTE_LENGTH_MISMATCH, &value); return; }
+            }
+            ++k;
+            continue;
+        }
+        if (!x->data) { qSetError(err, errName, RTE_UNDEFINED_VARIABLE, x); return; }
+        if (x->type != VT_REAL) { qSetError(err, errName, RTE_INDEX_NOT_INTEGER, x); return; }
+        if (x->rank == 0) continue;
+        int j = earlierSame(entry, i);
+        if (j >= 0) { repeats[i] = repeats[j] >= 0 ? repeats[j] : j; continue; }
+        if (x->rank >= 2) { qSetError(err, errName, RTE_DIMENSION, x); return; }
+        if (arrayValue) {
+            if (k >= value.rank) { qSetError(err, errName, RTE_DIMENSION, &value); return; }
+            if (x->extent(0) != value.dims[k]) { qSetError(err, errName, RTE_LENGTH_MISMATCH, x); return; }
+        }
+        ++k;
+    }
+    if (arrayValue && value.rank != k) { qSetError(err, errName, RTE_DIMENSION, &value); return; }
+
+    Plan plan;
+    plan.n = n;
+    uint32_t bounds[qMaxRank] = {};
+    int free = 0;
+    for (int i = 0; i < n; ++i) {
+        DimSource& s = plan.d[i];
+        const qVar* x = entry.indexes[i];
+        if (!x) {
+            s.kind = WHOLE;
+            s.counter = free;
+            bounds[free++] = dims[i];
+            s.greatest = dims[i] - 1;
+        } else if (repeats[i] >= 0) {
+            const DimSource& o = plan.d[repeats[i]];
+            s.kind = REPEAT;
+            s.repeats = repeats[i];
+            s.counter = o.counter;
+            s.table = o.table;
+            s.length = o.length;
+            s.greatest = o.greatest;
+        } else if (x->rank == 1) {
+            s.kind = VECTOR;
+            s.counter = free;
+            int code = vectorPositions(*x, firstIndex, 0, true, s);
+            if (code == RTE_OUT_OF_MEMORY) { *err = code; return; }
+            if (code) { qSetError(err, errName, code, x); return; }
+            bounds[free++] = s.length;
+        } else {
+            s.kind = SCALAR;
+            int code = positionOf(x->data->realValue(), firstIndex, 0, true, s.fixed);
+            if (code) { qSetError(err, errName, code, x); return; }
+            s.greatest = s.fixed;
+        }
+    }
+
+    // Growth: a target without value, or a position at or past an extent.
+    bool grow = data == nullptr || rank != n || dims == nullptr;
+    for (int i = 0; i < n && !grow; ++i)
+        if (dims[i] <= plan.d[i].greatest) grow = true;
+    if (grow) {
+        uint32_t* newDims = qNewArray<uint32_t>(n);
+        if (!newDims) { *err = RTE_OUT_OF_MEMORY; return; }
+        for (int i = 0; i < n; ++i) newDims[i] = plan.d[i].greatest + 1;
+        if (!data) {
+            kind = value.kind == VK_CONSTANT ? VK_VARIABLE : value.kind;
+            type = value.type;
+            rank = static_cast<int8_t>(n);
+            qFree(dims);
+            dims = newDims;
+            createData(err);
+            if (*err > 4 || !data) return;
+        } else {
+            for (int i = 0; i < n; ++i)
+                if (dims[i] > newDims[i]) newDims[i] = dims[i];
+            int before = *err;
+            data->resizeConverted(dims, newDims, rank, type, err);
+            if (*err > 4 && *err != before) {
+                qFree(newDims);
+                return;
+            }
+            qFree(dims);
+            dims = newDims;
+        }
+    }
+
+    uint32_t p[qMaxRank];
+    if (free == 0) {
+        for (int i = 0; i < n; ++i) p[i] = plan.d[i].fixed;
+        if (qData* row = qRowAt(data, p, n - 1)) row->copyElement(p[n - 1], *value.data, 0);
+        markChanged();
+        return;
+    }
+    for (int i = 0; i < n; ++i)
+        if (plan.d[i].kind == WHOLE) bounds[plan.d[i].counter] = dims[i];
+    if (!anyEmpty(bounds, free)) {
+        uint32_t c[qMaxRank] = {};
+        do {
+            for (int i = 0; i < n; ++i) p[i] = plan.position(i, c);
+            qData* row = qRowAt(data, p, n - 1);
+            if (!row) continue;
+            if (!arrayValue) {
+                row->copyElement(p[n - 1], *value.data, 0);
+            } else if (const qData* from = qRowAt(value.data, c, free - 1)) {
+                row->copyElement(p[n - 1], *from, c[free - 1]);
+            }
+        } while (nextCombination(c, bounds, free));
+    }
+    markChanged();
+}
+
+void qVar::elementAt(const qVar& source, const qIndexEntry& entry, int firstIndex, int* err,
+                     const char** errName) {
+    if (!source.data) { qSetError(err, errName, RTE_UNDEFINED_VARIABLE, &source); return; }
+    const int n = entry.count;
+    if (n != source.rank || n < 1) { qSetError(err, errName, RTE_DIMENSION, &source); return; }
+    for (int i = 0; i < n; ++i) {
+        const qVar* x = entry.indexes[i];
+        if (!x || !x->data) { qSetError(err, errName, RTE_UNDEFINED_VARIABLE, x); return; }
+        if (x->type != VT_REAL) { qSetError(err, errName, RTE_INDEX_NOT_INTEGER, x); return; }
+    }
+    uint32_t p[qMaxRank];
+    for (int i = 0; i < n; ++i) {
+        int code = positionOf(entry.indexes[i]->data->realValue(), firstIndex, source.dims[i], false, p[i]);
+        if (code) { qSetError(err, errName, code, entry.indexes[i]); return; }
+    }
+    qData* row = qRowAt(source.data, p, n - 1);
+    if (row && data) data->assignElementOf(*row, p[n - 1]);
+}

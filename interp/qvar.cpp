@@ -1,0 +1,513 @@
+#include "interp/qvar.h"
+
+#include "foundation/qstream.h"
+#include "interp/qalloc.h"
+#include "interp/qvaluemake.h"
+#include "interp/qstreamlimit.h"
+
+#include <cfloat>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <type_traits>
+
+namespace {
+qThunkReleaser thunkReleaser = nullptr;
+
+uint32_t* copyDims(const uint32_t* src, int rank) {
+    if (rank <= 0) return nullptr;
+    auto* d = qNewArray<uint32_t>(rank);
+    if (d && src) std::memcpy(d, src, sizeof(uint32_t) * rank);
+    return d;
+}
+}  // namespace
+
+void qSetThunkReleaser(qThunkReleaser releaser) { thunkReleaser = releaser; }
+
+bool qTypesCompatible(int t, int s) {
+    if (t == 0) return true;
+    if (t == VT_FILE || t == VT_STRING || t == VT_BOOLEAN) return s == t;
+    if (qIsNumeric(t)) return qIsNumeric(s);
+    return false;
+}
+
+qData* qRowAt(qData* value, const uint32_t* positions, int depth) {
+    for (int i = 0; i < depth && value; ++i) value = value->elementAt(positions[i]);
+    return value;
+}
+
+qVar* qVar::allocate() { return qNew<qVar>(); }
+
+void qVar::destroy(qVar* v) { qDelete(v); }
+
+qVar::~qVar() {
+    qFree(name);
+    name = nullptr;
+    if (callback) {
+        if (callback->dllFunction != 0 && callback->entry && thunkReleaser)
+            thunkReleaser(callback->entry);
+        qFree(callback);
+        callback = nullptr;
+    }
+    releaseData();
+}
+
+uint32_t qVar::elementCount() const {
+    if (rank <= 0) return 1;
+    uint64_t n = 1;
+    for (int i = 0; i < rank; ++i) n *= dims ? dims[i] : 0;
+    return n > 0xFFFFFFFFu ? 0xFFFFFFFFu : static_cast<uint32_t>(n);
+}
+
+// ------------------------------------------------------------ initialisation
+
+void qVar::initFromSymbol(char* text, uint8_t symKind, int8_t symType, int8_t symRank,
+                          int16_t refTarget, int16_t refCallee, int16_t refArgument, int* err) {
+    flags = 0;
+    reserved = 0;
+    data = nullptr;
+    dims = nullptr;
+    displayName = nullptr;
+    name = text;
+    kind = symKind;
+    type = static_cast<uint8_t>(symType);
+    rank = symRank;
+    if (type == VT_INTEGER) type = VT_REAL;
+    if (type == VT_IMAGINARY) type = VT_COMPLEX;
+    if (type == VT_FUNCTION) {
+        callback = qNew<qCallbackRef>();
+        if (!callback) { *err = RTE_OUT_OF_MEMORY; return; }
+        callback->targetFunction = refTarget;
+        callback->dllFunction = refCallee;
+        callback->dllParameter = refArgument;
+        rank = 4;
+        if (name) {
+            if (char* colon = std::strchr(name, ':')) *colon = 0;
+        }
+        flags |= VF_RECORD_VALUE;
+    }
+    if (kind == VK_CONSTANT) {
+        flags |= VF_RECORD_VALUE;
+        if (!name) return;
+        rank = 0;
+        qData* v = nullptr;
+        if (symType == VT_STRING) {
+            v = qMakeString(name);
+            // The string's variable has no name; the text stays the caller's.
+            name = nullptr;
+        } else if (type == VT_REAL) {
+            v = qMakeReal(std::strtod(name, nullptr));
+        } else if (type == VT_COMPLEX) {
+            v = qMakeComplex(0.0, std::strtod(name, nullptr));
+        }
+        if (!v || !v->isValid()) {
+            delete v;
+            *err = RTE_OUT_OF_MEMORY;
+            return;
+        }
+        data = v;
+    }
+}
+
+void qVar::initEmpty(int t) {
+    flags = 0; kind = 0; rank = 0; reserved = 0;
+    type = static_cast<uint8_t>(t);
+    name = nullptr; displayName = nullptr; dims = nullptr; data = nullptr;
+}
+
+void qVar::initLike(const qVar* other, int t, int* err) {
+    initEmpty(t);
+    if (!other) {
+        kind = VK_VARIABLE;
+        type = VT_REAL;
+        return;
+    }
+    kind = (t >= VT_INTEGER && other->kind == VK_MATRIX) ? VK_MATRIX : VK_VARIABLE;
+    rank = other->rank;
+    if (rank > 0) {
+        dims = copyDims(other->dims, rank);
+        if (!dims) { *err = RTE_OUT_OF_MEMORY; return; }
+    }
+    createData(err);
+}
+
+void qVar::initLikeAtLeast(const qVar* other, int t, const uint32_t* extents, int* err) {
+    initEmpty(t);
+    if (!other) {
+        kind = VK_VARIABLE;
+        type = VT_REAL;
+        return;
+    }
+    kind = (qIsNumeric(other->type) && other->kind == VK_MATRIX) ? VK_MATRIX : VK_VARIABLE;
+    rank = other->rank;
+    if (rank > 0) {
+        dims = copyDims(other->dims, rank);
+        if (!dims) { *err = RTE_OUT_OF_MEMORY; return; }
+        for (int i = 0; i < rank && extents; ++i)
+            if (extents[i] > dims[i]) dims[i] = extents[i];
+    }
+    createData(err);
+}
+
+void qVar::initShaped(int k, int t, int r, const uint32_t* extents, int* err) {
+    initEmpty(t);
+    kind = static_cast<uint8_t>(k);
+    rank = static_cast<int8_t>(r);
+    if (r > 0) {
+        dims = copyDims(extents, r);
+        if (!dims) { *err = RTE_OUT_OF_MEMORY; return; }
+    }
+    createData(err);
+}
+
+namespace {
+void makeScalarConstant(qVar& v, int type, qData* value, int* err) {
+    v.kind = VK_CONSTANT;
+    v.rank = 0;
+    v.type = static_cast<uint8_t>(type);
+    delete v.data;
+    v.data = value;
+    if (!value || !value->isValid()) {
+        delete value;
+        v.data = nullptr;
+        *err = RTE_OUT_OF_MEMORY;
+    }
+}
+}  // namespace
+
+void qVar::makeTrue(int* err) { makeScalarConstant(*this, VT_BOOLEAN, qMakeBool(true), err); }
+void qVar::makeFalse(int* err) { makeScalarConstant(*this, VT_BOOLEAN, qMakeBool(false), err); }
+void qVar::makePi(int* err) { makeScalarConstant(*this, VT_REAL, qMakeReal(3.141592653589793), err); }
+void qVar::makeE(int* err) { makeScalarConstant(*this, VT_REAL, qMakeReal(2.718281828459045), err); }
+void qVar::makeMaxNum(int* err) { makeScalarConstant(*this, VT_REAL, qMakeReal(DBL_MAX), err); }
+void qVar::makeZero(int* err) { makeScalarConstant(*this, VT_REAL, qMakeReal(0.0), err); }
+
+// ------------------------------------------------------------ value and shape
+
+void qVar::createData(int* err) {
+    if (*err > 4) return;
+    data = nullptr;
+    if (rank > 0) {
+        if (!dims || rank > qMaxRank) { *err = RTE_DIMENSION; return; }
+        for (int i = 0; i < rank; ++i)
+            if (dims[i] == 0) { *err = RTE_DIMENSION; return; }
+    }
+    qData* v = qMakeZeroValue(type, rank, dims, err);
+    if (v && rank >= 2 && v->isValid()) v->buildShape(dims, rank, type, err);
+    data = v;
+    if (!v || !v->isValid()) *err = RTE_OUT_OF_MEMORY;
+    if (*err > 4) releaseData();
+}
+
+void qVar::reallocDims(int* err) {
+    qFree(dims);
+    dims = nullptr;
+    if (rank <= 0) return;
+    dims = qNewArray<uint32_t>(rank);
+    if (!dims) *err = RTE_OUT_OF_MEMORY;
+}
+
+void qVar::clearData() {
+    if (data) data->zeroElements(dims);
+    markChanged();
+}
+
+void qVar::releaseData() {
+    if (data) {
+        data->freeElements(dims);
+        delete data;
+        data = nullptr;
+    }
+    qFree(dims);
+    dims = nullptr;
+    markChanged();
+}
+
+void qVar::copyFrom(const qVar& source, int* err) {
+    if (&source == this) return;
+    releaseData();
+    kind = source.kind == VK_CONSTANT ? VK_VARIABLE : source.kind;
+    type = source.type;
+    rank = source.rank;
+    dims = nullptr;
+    if (*err > 4) return;
+    if (rank > 0) {
+        dims = copyDims(source.dims, rank);
+        if (!dims) { *err = RTE_OUT_OF_MEMORY; return; }
+    }
+    if (!source.data) return;
+    data = source.data->convertedCopy(dims, rank, type, err);
+    if (!data && *err <= 4) *err = RTE_OUT_OF_MEMORY;
+}
+
+qVar* qVar::clone(int* err) const {
+    qVar* c = allocate();
+    if (!c) { *err = RTE_OUT_OF_MEMORY; return nullptr; }
+    if (data && data->isValid()) {
+        c->copyFrom(*this, err);
+    } else {
+        c->initEmpty(type);
+    }
+    if (*err == RTE_OUT_OF_MEMORY) {
+        destroy(c);
+        return nullptr;
+    }
+    c->flags = 0;
+    return c;
+}
+
+qVar* qVar::takeOver(qVar& source) {
+    if (&source == this) return this;
+    releaseData();
+    kind = source.kind;
+    type = source.type;
+    rank = source.rank;
+    dims = source.dims;
+    data = source.data;
+    if (source.callback) {
+        qFree(callback);
+        callback = source.callback;
+        source.callback = nullptr;
+    }
+    source.displayName = nullptr;
+    source.dims = nullptr;
+    source.data = nullptr;
+    source.rank = 0;
+    return this;
+}
+
+void qVar::takeReturnValue(qVar& ret) {
+    kind = ret.kind;
+    type = ret.type;
+    rank = ret.rank;
+    dims = ret.dims;
+    data = ret.data;
+    displayName = ret.name;
+    ret.dims = nullptr;
+    ret.data = nullptr;
+}
+
+bool qVar::dimsDiffer(const qVar& a, const qVar& b) {
+    if (a.rank != b.rank) return true;
+    for (int i = 0; i < a.rank; ++i)
+        if (a.extent(i) != b.extent(i)) return true;
+    return false;
+}
+
+// ------------------------------------------------------------ records
+
+namespace {
+
+// Longest name the record's signed 16-bit length (NUL included) can carry.
+constexpr std::size_t maxRecordName = 32766;
+
+// The fewest payload bytes one element of a type can take in a record.
+uint64_t minElementBytes(int type) {
+    switch (type) {
+    case VT_BOOLEAN: case VT_STRUCTURE: return 1;
+    case VT_STRING: return 3;
+    case VT_COMPLEX: return 16;
+    default: return 8;
+    }
+}
+
+// Refuses shapes that no value can have, and shapes whose payload could not
+// possibly fit in what is left of the stream: a damaged record must not make
+// the reader allocate gigabytes before the first payload byte fails.
+bool plausibleShape(const qVar& v, uint64_t remaining) {
+    if (v.rank < 0 || v.rank > qMaxRank) return false;
+    uint64_t n = 1;
+    for (int i = 0; i < v.rank; ++i) {
+        if (v.dims[i] == 0 || v.dims[i] > qMaxExtent) return false;
+        n *= v.dims[i];
+        if (n > qMaxExtent) return false;
+    }
+    return n * minElementBytes(v.type) <= remaining;
+}
+
+template <class S>
+void writeHeader(const qVar& v, S& s, bool& refused) {
+    refused = false;
+    std::size_t len = v.name ? std::strlen(v.name) : 0;
+    if (v.name && len > maxRecordName) {
+        refused = true;
+        return;
+    }
+    int L = v.name ? static_cast<int>(len + 1) : 0;
+    s.writeInt16(L);
+    if (L > 0) {
+        if constexpr (std::is_same_v<S, qTape>) s.writeBytes(v.name, L);
+        else s.writeRaw(v.name, L);
+    }
+    s.writeByte(v.flags).writeByte(v.kind).writeByte(v.type).writeByte(static_cast<uint8_t>(v.rank));
+}
+
+template <class S>
+void writeCallback(const qVar& v, S& s) {
+    // Word 0 is an address of this process: it is stored as 0.
+    int32_t words[4] = {0, 0, 0, 0};
+    if (v.callback) {
+        words[1] = v.callback->targetFunction;
+        words[2] = v.callback->dllFunction;
+        words[3] = v.callback->dllParameter;
+    }
+    for (int i = 0; i < v.rank && i < 4; ++i) {
+        if constexpr (std::is_same_v<S, qTape>) s.writeRaw(words[i]);
+        else s.writeValue(words[i]);
+    }
+}
+
+}  // namespace
+
+void qVar::writeToTape(qTape& tape) const {
+    bool refused = false;
+    writeHeader(*this, tape, refused);
+    if (refused) { tape.error = 1; return; }
+    if (!(flags & VF_RECORD_VALUE)) return;
+    if (type == VT_FUNCTION) {
+        writeCallback(*this, tape);
+        return;
+    }
+    if (!data || !data->isValid()) return;
+    for (int i = 0; i < rank; ++i) tape.writeRaw(static_cast<int32_t>(dims[i]));
+    data->writeTape(dims, tape);
+}
+
+int qVar::writeToFile(qFileStream& s) const {
+    bool refused = false;
+    writeHeader(*this, s, refused);
+    if (refused) { s.error = 1; return 0; }
+    if (!(flags & VF_RECORD_VALUE)) return s.good() ? 1 : 0;
+    if (type == VT_FUNCTION) {
+        writeCallback(*this, s);
+        return s.good() ? 1 : 0;
+    }
+    if (!data || !data->isValid()) return 0;
+    for (int i = 0; i < rank; ++i) s.writeValue(static_cast<int32_t>(dims[i]));
+    data->writeFile(dims, s);
+    return s.good() ? 1 : 0;
+}
+
+namespace {
+// Flags a record may bring in; ownership by a global list is decided by the
+// reader of that list, never by the record.
+constexpr uint8_t readableFlags = VF_PROGRAM | VF_CHANGED | VF_RECORD_VALUE;
+}  // namespace
+
+void qVar::readFromTape(qTape& tape) {
+    int16_t L = 0;
+    tape.readInt16(L);
+    if (tape.failed()) return;
+    if (L < 0) { tape.error = 1; return; }
+    if (L > 0) {
+        name = static_cast<char*>(qAlloc(L));
+        if (!name) { tape.error = 1; return; }
+        tape.readBytes(name, L);
+        name[L - 1] = 0;
+    }
+    displayName = nullptr;
+    uint8_t f = 0, k = 0, t = 0, r = 0;
+    tape.readByte(f).readByte(k).readByte(t).readByte(r);
+    if (tape.failed()) return;
+    flags = f & readableFlags;
+    kind = k;
+    type = t;
+    rank = static_cast<int8_t>(r);
+    if (rank < 0 || rank > qMaxRank || (type == VT_FUNCTION && (flags & VF_RECORD_VALUE) && rank != 4)) {
+        rank = 0;
+        tape.error = 1;
+        return;
+    }
+    if (!(flags & VF_RECORD_VALUE)) return;
+    if (type == VT_FUNCTION) {
+        callback = qNew<qCallbackRef>();
+        if (!callback) { tape.error = 1; return; }
+        int32_t w[4] = {};
+        for (int i = 0; i < 4; ++i) tape.readRaw(w[i]);
+        callback->targetFunction = w[1];
+        callback->dllFunction = w[2];
+        callback->dllParameter = w[3];
+        return;
+    }
+    if (rank > 0) {
+        dims = qNewArray<uint32_t>(rank);
+        if (!dims) { tape.error = 1; return; }
+        for (int i = 0; i < rank; ++i) {
+            int32_t e = 0;
+            tape.readRaw(e);
+            dims[i] = static_cast<uint32_t>(e);
+        }
+        if (tape.failed()) return;
+    }
+    if (!plausibleShape(*this, tape.remaining())) { tape.error = 1; return; }
+    int err = 0;
+    createData(&err);
+    if (!data) {
+        // Without a value the payload cannot be skipped reliably: fail the
+        // read so that no later record is taken from the middle of this one.
+        tape.error = 1;
+        return;
+    }
+    data->readTape(dims, tape);
+}
+
+int qVar::readFromFile(qFileStream& s) {
+    int16_t L = 0;
+    s.readInt16(L);
+    if (s.failed() || L < 0) return 0;
+    if (L > 0) {
+        name = static_cast<char*>(qAlloc(L));
+        if (!name) return 0;
+        s.readRaw(name, L);
+        name[L - 1] = 0;
+    }
+    displayName = nullptr;
+    uint8_t f = 0, k = 0, t = 0, r = 0;
+    s.readByte(f).readByte(k).readByte(t).readByte(r);
+    if (s.failed()) return 0;
+    flags = f & readableFlags;
+    kind = k;
+    type = t;
+    rank = static_cast<int8_t>(r);
+    if (rank < 0 || rank > qMaxRank) { rank = 0; return 0; }
+    if (!(flags & VF_RECORD_VALUE)) return 1;
+    if (type == VT_FUNCTION) {
+        if (rank != 4) return 0;
+        callback = qNew<qCallbackRef>();
+        if (!callback) return 0;
+        int32_t w[4] = {};
+        for (int i = 0; i < 4; ++i) s.readValue(w[i]);
+        callback->entry = nullptr;  // an address of another run means nothing
+        callback->targetFunction = w[1];
+        callback->dllFunction = w[2];
+        callback->dllParameter = w[3];
+        return s.good() ? 1 : 0;
+    }
+    if (rank > 0) {
+        dims = qNewArray<uint32_t>(rank);
+        if (!dims) return 0;
+        for (int i = 0; i < rank; ++i) {
+            int32_t e = 0;
+            s.readValue(e);
+            dims[i] = static_cast<uint32_t>(e);
+        }
+        if (s.failed()) return 0;
+    }
+    if (!plausibleShape(*this, qStreamRemaining(s))) return 0;
+    int err = 0;
+    createData(&err);
+    if (!data) return 0;
+    data->readFile(dims, s);
+    return s.good() ? 1 : 0;
+}
+
+uint32_t qVar::serialisedSize() const {
+    uint32_t L = name ? static_cast<uint32_t>(std::strlen(name) + 1) : 0;
+    uint32_t n = 2 + L + 4;
+    if (flags & VF_RECORD_VALUE) {
+        if (rank > 0) n += 4 * rank;
+        if (type != VT_FUNCTION && data) n += static_cast<uint32_t>(data->payloadSize(dims));
+    }
+    return n;
+}

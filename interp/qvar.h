@@ -1,0 +1,171 @@
+// qVar: the variable of a running program. It owns a value object (qData),
+// the dimension vector that gives the value its shape, and its name; it
+// keeps the variable's kind, element type and changed flags. It computes
+// nothing itself: value work goes through the value object.
+#pragma once
+
+#include "values/qdata.h"
+#include "values/qtypes.h"
+
+#include <cstdint>
+
+class qTape;
+class qFileStream;
+class qExStack;
+struct qIndexEntry;
+
+enum qVarFlag : uint8_t {
+    VF_PROGRAM = 0x03,            // both bits: owned by a program structure
+    VF_PROGRAM_OWNED = 0x02,      // the bit the assignments test
+    VF_CHANGED_VIEWS = 0x04,
+    VF_CHANGED_INSPECTOR = 0x08,
+    VF_CHANGED = 0x0C,
+    VF_RECORD_VALUE = 0x10,       // the record carries dimensions and value
+    VF_GLOBAL_LIST = 0x20,        // owned by a module's global-variable list
+};
+
+enum qVarKind : uint8_t {
+    VK_NONE = 0,
+    VK_CONSTANT = 1,
+    VK_VARIABLE = 2,
+    VK_MATRIX = 3,
+};
+
+// Greatest extent of a dimension, length of a list or range.
+inline constexpr uint32_t qMaxExtent = 536870880u;
+inline constexpr int qMaxRank = 8;
+
+// The callback reference of a Function-type variable. Word 0 is the native
+// entry a user library receives; words 1 to 3 name the target function, the
+// DLL function whose declaration describes the callback and the parameter.
+// The entry is an address of this process and is never stored in a stream.
+struct qCallbackRef {
+    void* entry = nullptr;
+    int32_t targetFunction = 0;
+    int32_t dllFunction = 0;
+    int32_t dllParameter = 0;
+};
+
+// Releases the native thunk of a callback reference; installed by the
+// foreign-library bridge (none: nothing to release).
+using qThunkReleaser = void (*)(void* entry);
+void qSetThunkReleaser(qThunkReleaser releaser);
+
+struct qVar {
+    uint8_t flags = 0;
+    uint8_t kind = 0;
+    uint8_t type = 0;
+    int8_t rank = 0;
+    uint8_t reserved = 0;
+    char* name = nullptr;                 // owned
+    const char* displayName = nullptr;    // borrowed
+    uint32_t* dims = nullptr;             // owned, `rank` extents
+    qCallbackRef* callback = nullptr;     // owned, type Function only
+    qData* data = nullptr;                // owned; null while undefined
+
+    qVar() = default;
+    ~qVar();
+    qVar(const qVar&) = delete;
+    qVar& operator=(const qVar&) = delete;
+
+    // A zeroed record from the allocation point (null when out of memory),
+    // and its disposal.
+    static qVar* allocate();
+    static void destroy(qVar* v);
+
+    bool isTemporary() const { return (flags & VF_PROGRAM) == 0; }
+    bool hasValue() const { return data != nullptr; }
+    // The name reported with an error about this variable.
+    const char* reportName() const { return displayName ? displayName : name; }
+    void markChanged() { flags |= VF_CHANGED; }
+    uint32_t extent(int i) const { return dims && i >= 0 && i < rank ? dims[i] : 1; }
+    uint32_t elementCount() const;
+
+    // ---------------------------------------------------- initialisation
+    // A program variable from a compiler symbol: the text (taken over), kind,
+    // type and rank, and the three reference fields of a Function symbol.
+    void initFromSymbol(char* text, uint8_t symKind, int8_t symType, int8_t symRank,
+                        int16_t refTarget, int16_t refCallee, int16_t refArgument, int* err);
+    void initEmpty(int t);
+    void initLike(const qVar* other, int t, int* err);
+    void initLikeAtLeast(const qVar* other, int t, const uint32_t* extents, int* err);
+    void initShaped(int k, int t, int r, const uint32_t* extents, int* err);
+    void makeTrue(int* err);
+    void makeFalse(int* err);
+    void makePi(int* err);
+    void makeE(int* err);
+    void makeMaxNum(int* err);
+    void makeZero(int* err);
+
+    // ---------------------------------------------------- value and shape
+    void createData(int* err);
+    void reallocDims(int* err);
+    void clearData();
+    void releaseData();
+    void copyFrom(const qVar& source, int* err);
+    qVar* clone(int* err) const;
+    qVar* takeOver(qVar& source);
+    void takeReturnValue(qVar& returnVar);
+    static bool dimsDiffer(const qVar& a, const qVar& b);
+
+    // ---------------------------------------------------- records
+    void writeToTape(qTape& tape) const;
+    void readFromTape(qTape& tape);
+    int writeToFile(qFileStream& s) const;
+    int readFromFile(qFileStream& s);
+    uint32_t serialisedSize() const;
+
+    // ---------------------------------------------------- statements
+    void assign(qExStack& stack, int* err, const char** errName);
+    void maskedAssign(qExStack& stack, int* err, const char** errName, int flag);
+    void buildList(qExStack& stack, int n, int* err, const char** errName);
+    void maskedAssignList(qExStack& stack, int n, int* err, const char** errName, int flag);
+    void stackRows(qExStack& stack, int n, int* err, const char** errName);
+    void assignSubArray(qExStack& stack, qIndexEntry* entry, int firstIndex, int* err,
+                        const char** errName);
+    void maskedAssignSubArray(qExStack& stack, qIndexEntry* entry, int firstIndex, int* err,
+                              const char** errName, int flag);
+    void assignSubArrayList(qExStack& stack, int n, qIndexEntry* entry, int firstIndex,
+                            int* err, const char** errName);
+    void maskedAssignSubArrayList(qExStack& stack, int n, qIndexEntry* entry, int firstIndex,
+                                  int* err, const char** errName, int flag);
+    void declareShape(qExStack& stack, qIndexEntry* entry, int required, int* err,
+                      const char** errName);
+    void checkRank(int required, int* err);
+    // The append statements ("<<", opcodes 32 to 43): what they would append
+    // to is not defined for a variable, so instead of silently dropping the
+    // program's values they pop their n operands and report run-time error
+    // 16 "Kind error" about the target. The interpreter releases the index
+    // entry of the indexed forms.
+    void refuseAppend(qExStack& stack, int n, int* err, const char** errName);
+    void elementAt(const qVar& source, const qIndexEntry& entry, int firstIndex, int* err,
+                   const char** errName);
+
+    // ---------------------------------------------------- sub-arrays
+    qVar* initSubArray(const qVar& source, const qIndexEntry& entry, int firstIndex, int* err,
+                       const char** errName);
+    void storeSubArray(const qVar& value, const qIndexEntry& entry, int firstIndex, int* err,
+                       const char** errName);
+
+    // ---------------------------------------------------- ranges, conversions
+    void makeRange(qExStack& stack, int* err, const char** errName);
+    void makeRangeBy(qExStack& stack, int* err, const char** errName);
+    void makeRangeLen(qExStack& stack, int* err, const char** errName);
+    void promoteToComplex(int* err);
+    void keepRealPart(int* err);
+    void keepImagPart(int* err);
+    void transposeFrom(const qVar& source, int* err);
+};
+
+// Type compatibility of an assignment: target type t accepts value type s.
+bool qTypesCompatible(int t, int s);
+// Types 4 and above count as numeric.
+inline bool qIsNumeric(int t) { return t >= VT_INTEGER; }
+// Sets the error code and the name of the variable concerned.
+inline void qSetError(int* err, const char** errName, int code, const qVar* about) {
+    *err = code;
+    if (errName) *errName = about ? about->reportName() : nullptr;
+}
+// The row of `value` (rank `rank`, extents `dims`) at the given leading
+// positions, walking `depth` levels of rows; null when a row is missing.
+qData* qRowAt(qData* value, const uint32_t* positions, int depth);

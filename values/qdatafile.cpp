@@ -1,0 +1,126 @@
+#include "values/qdatafile.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+
+qDataFile::qDataFile(const std::string& name, int binary)
+    : mode_(binary ? BINARY : 0), fileName_(name) {}
+
+qDataFile::~qDataFile() { close(); }
+
+void qDataFile::freeElements(qDims) {
+    close();
+    fileName_.clear();
+}
+
+bool qDataFile::folderReachable() const {
+    if (folder_.empty()) return true;
+    struct stat st;
+    return ::stat(folder_.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+std::string qDataFile::path() const {
+    if (folder_.empty() || (!fileName_.empty() && fileName_[0] == '/')) return fileName_;
+    std::string p = folder_;
+    if (p.back() != '/') p.push_back('/');
+    return p + fileName_;
+}
+
+bool qDataFile::bad() const { return !stream_.is_open() || stream_.bad(); }
+
+int qDataFile::exists() const {
+    if (fileName_.empty() || !folderReachable()) return 0;
+    struct stat st;
+    return ::stat(path().c_str(), &st) == 0 ? 1 : 0;
+}
+
+void qDataFile::openStream(std::ios_base::openmode mode) {
+    stream_.clear();
+    if (fileName_.empty() || !folderReachable()) {
+        stream_.setstate(std::ios_base::badbit);
+        return;
+    }
+    if (isBinary()) mode |= std::ios_base::binary;
+    stream_.open(path(), mode);
+    if (!stream_.is_open()) stream_.setstate(std::ios_base::badbit);
+}
+
+void qDataFile::open() {
+    if (isOpen()) return;
+    const auto rw = std::ios_base::in | std::ios_base::out;
+    openStream(rw);
+    if (bad() && !exists() && !fileName_.empty() && folderReachable()) {
+        // A missing file is created; an existing one keeps its contents.
+        stream_.close();
+        openStream(rw | std::ios_base::trunc);
+    }
+    if (bad()) {
+        stream_.close();
+        openStream(std::ios_base::in);
+    }
+    mode_ |= OPEN;
+}
+
+void qDataFile::zeroElements(qDims) {
+    close();
+    openStream(std::ios_base::in | std::ios_base::out | std::ios_base::trunc);
+    if (bad()) {
+        stream_.close();
+        openStream(std::ios_base::in);
+    }
+    mode_ |= OPEN;
+}
+
+void qDataFile::close() {
+    if (!isOpen()) return;
+    if (stream_.is_open()) stream_.close();
+    stream_.clear();
+    mode_ &= static_cast<unsigned char>(~OPEN);
+}
+
+int qDataFile::remove() {
+    close();
+    int ok = 1;
+    if (exists()) {
+        if (::unlink(path().c_str()) != 0) ok = 0;
+    }
+    fileName_.clear();
+    return ok;
+}
+
+double qDataFile::size() {
+    bool wasOpen = isOpen();
+    if (!wasOpen) open();
+    double result = 0.0;
+    if (!bad()) {
+        stream_.clear(stream_.rdstate() & ~(std::ios_base::eofbit | std::ios_base::failbit));
+        std::streampos here = stream_.tellg();
+        stream_.seekg(0, std::ios_base::end);
+        std::streampos end = stream_.tellg();
+        if (end >= 0) result = static_cast<double>(end);
+        if (here >= 0) stream_.seekg(here);
+    }
+    if (!wasOpen) close();
+    return result;
+}
+
+double qDataFile::tell() {
+    if (!isOpen() || !stream_.is_open()) return 0.0;
+    std::streampos p = stream_.tellg();
+    return p < 0 ? 0.0 : static_cast<double>(p);
+}
+
+void qDataFile::seek(double position) {
+    if (!stream_.is_open()) return;
+    stream_.clear(stream_.rdstate() & ~(std::ios_base::eofbit | std::ios_base::failbit));
+    stream_.seekg(0, std::ios_base::end);
+    std::streampos end = stream_.tellg();
+    double sizeNow = end < 0 ? 0.0 : static_cast<double>(end);
+    bool negative = std::signbit(position) && position != 0.0;
+    if (negative || std::isnan(position) || !(position < sizeNow)) return;  // stays at the end
+    stream_.seekg(static_cast<std::streamoff>(std::trunc(position)));
+}

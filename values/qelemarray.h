@@ -1,0 +1,214 @@
+// The storage shared by the one-dimensional arrays whose elements are one
+// plain type: doubles (qRealArray), truth bytes (qBoolArray) and strings
+// (qStrArray). What the kinds have in common - the element block from the
+// one allocation point, creation, copying, resizing, masked assignment and
+// element copying - lives here once; each kind adds its own arithmetic,
+// comparisons and text forms.
+//
+// An array does not know its length: every operation is given the owner's
+// dimension vector and works on dims[0] elements. The block always has room
+// for at least one element, so an empty array is still a valid one.
+#pragma once
+
+#include <cstring>
+#include <new>
+#include <string>
+#include <type_traits>
+
+#include "foundation/qmemory.h"
+#include "values/qdata.h"
+
+template <class T> struct qElemTraits;
+
+template <> struct qElemTraits<double> {
+    static double* data(const qData& s) { return s.realData(); }
+    static double scalar(const qData& s) { return s.realValue(); }
+    static double at(const qData& s, uint32_t i) { return s.realAt(i); }
+};
+template <> struct qElemTraits<char> {
+    static char* data(const qData& s) { return s.boolData(); }
+    static char scalar(const qData& s) { return s.boolValue(); }
+    static char at(const qData& s, uint32_t i) { return s.boolAt(i); }
+};
+template <> struct qElemTraits<std::string> {
+    static std::string* data(const qData& s) { return s.stringData(); }
+    static const std::string& scalar(const qData& s) { return s.stringValue(); }
+    static const std::string& at(const qData& s, uint32_t i) { return s.stringAt(i); }
+};
+
+// Which elements a mask selects: null selects every element; a Boolean
+// array selects by its bytes; a Boolean scalar selects all or none.
+// invert 1 selects where the mask is false.
+struct qMaskView {
+    const char* bytes = nullptr;
+    bool all = true;
+    bool invert = false;
+    bool selects(uint32_t i) const {
+        if (!bytes) return all;
+        return invert ? bytes[i] == 0 : bytes[i] != 0;
+    }
+    static qMaskView of(const qData* mask, int invert) {
+        qMaskView v;
+        if (!mask) return v;
+        v.invert = invert != 0;
+        v.bytes = mask->boolData();
+        if (!v.bytes) v.all = invert ? mask->boolValue() == 0 : mask->boolValue() != 0;
+        return v;
+    }
+};
+
+inline uint32_t qCount(qDims dims) { return dims ? dims[0] : 1u; }
+
+template <class T, class Derived>
+class qElemArray : public qData {
+    static constexpr bool kTrivial = std::is_trivially_copyable_v<T>;
+    using Tr = qElemTraits<T>;
+
+public:
+    explicit qElemArray(uint32_t n) { elems_ = allocate(n, nullptr); }
+    qElemArray(uint32_t n, const T* source) { elems_ = allocate(n, source); }
+    ~qElemArray() override { release(); }
+
+    int isValid() const override { return elems_ != nullptr; }
+    qData* elementAt(uint32_t) override { return this; }
+    void freeElements(qDims) override { release(); }
+
+    T* elements() const { return elems_; }
+
+    qData* newEmpty(qDims dims, int* err) const override { return made(new Derived(qCount(dims)), err); }
+    qData* clone(qDims dims, int* err) const override {
+        return made(new Derived(qCount(dims), elems_), err);
+    }
+
+    void resize(qDims oldDims, qDims newDims, int* err) override {
+        uint32_t o = qCount(oldDims), n = qCount(newDims);
+        if (o == n && elems_) return;
+        if (o > cap_) o = cap_;
+        if constexpr (kTrivial) {
+            void* grown = elems_ ? qRealloc(elems_, roomFor(n)) : nullptr;
+            if (grown) {
+                elems_ = static_cast<T*>(grown);
+                if (n > o) std::memset(static_cast<void*>(elems_ + o), 0, (n - o) * sizeof(T));
+                cap_ = n;
+                self().afterChange(n);
+                return;
+            }
+        }
+        T* fresh = allocate(n, nullptr);
+        if (!fresh) {
+            *err = RTE_OUT_OF_MEMORY;
+            return;
+        }
+        uint32_t keep = o < n ? o : n;
+        for (uint32_t i = 0; i < keep; ++i) fresh[i] = std::move(elems_[i]);
+        release();
+        elems_ = fresh;
+        cap_ = n;
+        self().afterChange(n);
+    }
+
+    void fillFrom(qDims dims, const qData& v) override {
+        if (!elems_) return;
+        uint32_t n = qCount(dims);
+        T x = Tr::scalar(v);
+        for (uint32_t i = 0; i < n; ++i) elems_[i] = x;
+        self().afterChange(n);
+    }
+
+    void copyElement(uint32_t i, const qData& source, uint32_t j) override {
+        if (!elems_) return;
+        elems_[i] = Tr::at(source, j);
+        self().afterChange(i + 1);
+    }
+
+    void maskedAssign(const qData& source, qDims dims, const qData* mask, int invert) override {
+        if (!elems_) return;
+        uint32_t n = qCount(dims);
+        qMaskView m = qMaskView::of(mask, invert);
+        const T* src = Tr::data(source);
+        if (src == elems_) return;
+        if (src) {
+            for (uint32_t i = 0; i < n; ++i)
+                if (m.selects(i)) elems_[i] = src[i];
+        } else {
+            T x = Tr::scalar(source);
+            for (uint32_t i = 0; i < n; ++i)
+                if (m.selects(i)) elems_[i] = x;
+        }
+        self().afterChange(n);
+    }
+
+    void zeroWhereMask(qDims dims, const qData* mask, int sense) override {
+        if (!elems_ || !mask) return;
+        uint32_t n = qCount(dims);
+        // sense 1 keeps where the mask is true: the others are cleared.
+        qMaskView m = qMaskView::of(mask, sense ? 1 : 0);
+        for (uint32_t i = 0; i < n; ++i)
+            if (m.selects(i)) elems_[i] = T();
+        self().afterChange(n);
+    }
+
+    void maskedCopyRange(uint32_t start, const qData& source, uint32_t count, const qData* mask,
+                         int invert) override {
+        if (!elems_) return;
+        qMaskView m = qMaskView::of(mask, invert);
+        const T* src = Tr::data(source);
+        if (src) {
+            for (uint32_t k = 0; k < count; ++k)
+                if (m.selects(start + k)) elems_[start + k] = src[k];
+            self().afterChange(start + count);
+        } else {
+            if (m.selects(start)) elems_[start] = Tr::scalar(source);
+            self().afterChange(start + 1);
+        }
+    }
+
+protected:
+    static std::size_t roomFor(uint32_t n) { return (n ? n : 1u) * sizeof(T); }
+
+    // A block of n elements: copies of source, or zero / empty elements.
+    T* allocate(uint32_t n, const T* source) {
+        void* block = qAlloc(roomFor(n), kTrivial && !source);
+        if (!block) return nullptr;
+        T* e = static_cast<T*>(block);
+        if constexpr (kTrivial) {
+            if (source && n) std::memcpy(static_cast<void*>(e), source, n * sizeof(T));
+        } else {
+            for (uint32_t i = 0; i < n; ++i) {
+                if (source)
+                    new (e + i) T(source[i]);
+                else
+                    new (e + i) T();
+            }
+        }
+        cap_ = n;
+        return e;
+    }
+
+    void release() {
+        if (!elems_) return;
+        if constexpr (!kTrivial) {
+            for (uint32_t i = 0; i < cap_; ++i) elems_[i].~T();
+        }
+        qFree(elems_);
+        elems_ = nullptr;
+        cap_ = 0;
+    }
+
+    static qData* made(Derived* r, int* err) {
+        if (!r || !r->isValid()) {
+            delete r;
+            *err = RTE_OUT_OF_MEMORY;
+            return nullptr;
+        }
+        return r;
+    }
+
+    // Called after elements below `upTo` may have changed storage.
+    void afterChange(uint32_t) {}
+
+    Derived& self() { return static_cast<Derived&>(*this); }
+
+    T* elems_ = nullptr;
+    uint32_t cap_ = 0;  // elements constructed in the block
+};

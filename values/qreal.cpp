@@ -1,0 +1,390 @@
+#include "values/qreal.h"
+
+#include <cmath>
+#include <cstring>
+#include <sstream>
+
+#include "foundation/qstream.h"
+#include "values/qdatafile.h"
+#include "values/qrandom.h"
+#include "values/qtextsource.h"
+#include "values/qvalueio.h"
+
+namespace {
+constexpr double kPi = 3.141592653589793;
+constexpr double kHalfPi = 1.5707963267948966;
+constexpr long double kLn2 = 0.693147180559945309417232121458176568L;
+constexpr long double kLog10of2 = 0.301029995663981195213738894724493027L;
+
+bool maskSelects(const qData* mask, int invert) {
+    if (!mask) return true;
+    return invert ? mask->boolValue() == 0 : mask->boolValue() != 0;
+}
+}  // namespace
+
+// ------------------------------------------------------- shared functions
+
+double qFactorial(double x, int* err) {
+    if (qIsZeroHigh(x)) return 1.0;
+    if (std::floor(x) != x) {
+        // Non-integers (NaN included) take the gamma function.
+        return std::tgamma(x + 1.0);
+    }
+    if (x < 0.0) {
+        *err = RTE_NUMERIC_ERROR;
+        return 0.0;
+    }
+    if (x <= 12.0) {
+        uint32_t n = static_cast<uint32_t>(x);
+        uint32_t p = 1;
+        for (uint32_t k = 2; k <= n; ++k) p *= k;
+        return static_cast<double>(p);
+    }
+    if (x <= 170.0) {
+        long double p = 1.0L;
+        for (int k = static_cast<int>(x); k >= 2; --k) p *= k;
+        return static_cast<double>(p);
+    }
+    *err = RTE_NUMERIC_OVERFLOW;
+    return 0.0;
+}
+
+double qRealLn(double x) { return static_cast<double>(std::log2(static_cast<long double>(x)) * kLn2); }
+double qRealLog10(double x) {
+    return static_cast<double>(std::log2(static_cast<long double>(x)) * kLog10of2);
+}
+double qRealExp(double x) { return static_cast<double>(std::exp(static_cast<long double>(x))); }
+double qRealAsin(double x) {
+    long double v = x;
+    return static_cast<double>(std::atan2(v, std::sqrt((1.0L + v) * (1.0L - v))));
+}
+double qRealAcos(double x) {
+    long double v = x;
+    return static_cast<double>(std::atan2(std::sqrt((1.0L + v) * (1.0L - v)), v));
+}
+double qRealAcot(double x) {
+    if (qIsZeroHigh(x)) return kHalfPi;
+    return static_cast<double>(std::atan2(1.0L / x, 1.0L));
+}
+// The inverse hyperbolic functions are computed in forms that do not cancel
+// for large arguments (the textbook -ln(sqrt(x*x + 1) - x) gives infinity
+// for asinh(1e10)); domains and poles behave as the logarithm forms do.
+double qRealAsinh(double x) { return static_cast<double>(std::asinh(static_cast<long double>(x))); }
+double qRealAcosh(double x) { return static_cast<double>(std::acosh(static_cast<long double>(x))); }
+double qRealAtanh(double x) { return static_cast<double>(std::atanh(static_cast<long double>(x))); }
+double qRealAcoth(double x) {
+    long double v = x;
+    return static_cast<double>(0.5L * std::log((v + 1.0L) / (v - 1.0L)));
+}
+double qRoundStep(double x, double step) {
+    if (step == 1.0) return std::floor(x + 0.5);
+    return step * std::floor(x / step + 0.5);
+}
+double qFloorStep(double x, double step) {
+    if (step == 1.0) return std::floor(x);
+    return step * std::floor(x / step);
+}
+double qCeilStep(double x, double step) {
+    if (step == 1.0) return std::ceil(x);
+    return step * std::ceil(x / step);
+}
+double qTruncStep(double x, double step) {
+    double ip;
+    if (step == 1.0) {
+        std::modf(x, &ip);
+        return ip;
+    }
+    std::modf(x / step, &ip);
+    return step * ip;
+}
+
+// ---------------------------------------------------------------- qReal
+
+void qReal::maskedAssign(const qData& source, qDims, const qData* mask, int invert) {
+    if (maskSelects(mask, invert)) value = source.realValue();
+}
+
+void qReal::zeroWhereMask(qDims, const qData* mask, int sense) {
+    if (!mask) return;
+    bool m = mask->boolValue() != 0;
+    if (sense ? !m : m) value = 0.0;
+}
+
+int qReal::anyNegative(qDims) const { return qHighWord(value) < 0; }
+int qReal::anyNonPositive(qDims) const { return qHighWord(value) <= 0; }
+int qReal::anyOutsideClosedUnit(qDims) const { return value > 1.0 || value < -1.0; }
+int qReal::anyOutsideOpenUnit(qDims) const { return value >= 1.0 || value <= -1.0; }
+int qReal::anyInsideOpenUnit(qDims) const { return -1.0 < value && value < 1.0; }
+int qReal::anyInsideClosedUnit(qDims) const { return -1.0 <= value && value <= 1.0; }
+
+qData* qReal::newEmpty(qDims, int* err) const {
+    qData* r = new qReal(0.0);
+    if (!r) *err = RTE_OUT_OF_MEMORY;
+    return r;
+}
+
+qData* qReal::clone(qDims, int* err) const {
+    qData* r = new qReal(value);
+    if (!r) *err = RTE_OUT_OF_MEMORY;
+    return r;
+}
+
+void qReal::addInPlace(const qData& b, qDims) { value += b.realValue(); }
+void qReal::add(const qData& a, const qData& b, qDims, qDims) { value = a.realValue() + b.realValue(); }
+void qReal::subtractInPlace(const qData& b, qDims) { value -= b.realValue(); }
+void qReal::subtract(const qData& a, const qData& b, qDims, qDims) {
+    value = a.realValue() - b.realValue();
+}
+void qReal::multiplyInPlace(const qData& b, qDims) { value *= b.realValue(); }
+void qReal::multiply(const qData& a, const qData& b, qDims, qDims) {
+    value = a.realValue() * b.realValue();
+}
+void qReal::divideInPlace(const qData& b, qDims) { value /= b.realValue(); }
+void qReal::divide(const qData& a, const qData& b, qDims, qDims) { value = a.realValue() / b.realValue(); }
+void qReal::moduloInPlace(const qData& b, qDims) { value = std::fmod(value, b.realValue()); }
+void qReal::modulo(const qData& a, const qData& b, qDims, qDims) {
+    value = std::fmod(a.realValue(), b.realValue());
+}
+void qReal::powerInPlace(const qData& b, qDims) { value = std::pow(value, b.realValue()); }
+void qReal::power(const qData& a, const qData& b, qDims, qDims) {
+    value = std::pow(a.realValue(), b.realValue());
+}
+
+void qReal::linearProduct(const qData& a, const qData& b, qDims dimsA, qDims, int) {
+    const double* pa = a.realData();
+    const double* pb = b.realData();
+    double s = 0.0;
+    if (dimsA && pa && pb) {
+        for (uint32_t i = 0; i < dimsA[0]; ++i) s += pa[i] * pb[i];
+    }
+    value = s;
+}
+
+void qReal::factorialInPlace(qDims, int* err) { value = qFactorial(value, err); }
+// The copying form writes 0 on errors too, so a pooled temporary never hands
+// back a stale value.
+void qReal::factorial(const qData& source, qDims, int* err) { value = qFactorial(source.realValue(), err); }
+
+int qReal::isPositiveAt(uint32_t) const { return qHighWord(value) > 0; }
+int qReal::isNonNegativeAt(uint32_t) const { return qHighWord(value) >= 0; }
+int qReal::isNegativeAt(uint32_t) const { return qHighWord(value) < 0; }
+int qReal::isNonPositiveAt(uint32_t) const { return qHighWord(value) <= 0; }
+int qReal::isZeroAt(uint32_t) const { return qHighWord(value) == 0; }
+int qReal::isNonZeroAt(uint32_t) const { return qHighWord(value) != 0; }
+
+void qReal::extentWithWidth(qDims, const qData& width, qDims, double* lo, double* hi) const {
+    double w = width.realValue();
+    *lo = value - 0.5 * w;
+    *hi = *lo + w;
+}
+
+void qReal::absInPlace(qDims) {
+    if (qIsNegHigh(value)) value = -value;
+}
+
+void qReal::abs(const qData& s, qDims) {
+    double re = s.realValue(), im = s.imagValue();
+    if (im == 0.0) {
+        value = std::fabs(re);
+    } else {
+        long double r = re, i = im;
+        value = static_cast<double>(std::sqrt(r * r + i * i));
+    }
+}
+
+void qReal::abs2(const qData& s, qDims) {
+    double re = s.realValue(), im = s.imagValue();
+    value = re * re + im * im;
+}
+
+void qReal::argInPlace(qDims) { value = qIsNegHigh(value) ? kPi : 0.0; }
+
+// The argument of 0 + 0i is written as 0 (not skipped), so a pooled
+// temporary never keeps an earlier value.
+void qReal::arg(const qData& s, qDims) {
+    double re = s.realValue(), im = s.imagValue();
+    value = (re == 0.0 && im == 0.0) ? 0.0 : std::atan2(im, re);
+}
+
+void qReal::signInPlace(qDims) {
+    if (qIsNegHigh(value))
+        value = -1.0;
+    else if (qHighWord(value) > 0)
+        value = 1.0;
+}
+
+void qReal::sign(const qData& s, qDims) {
+    double x = s.realValue();
+    value = x > 0.0 ? 1.0 : (x < 0.0 ? -1.0 : 0.0);
+}
+
+void qReal::sqrtInPlace(qDims) { value = std::sqrt(value); }
+void qReal::sqrt(const qData& s, qDims) { value = std::sqrt(s.realValue()); }
+void qReal::sinInPlace(qDims) { value = std::sin(value); }
+void qReal::sin(const qData& s, qDims) { value = std::sin(s.realValue()); }
+void qReal::cosInPlace(qDims) { value = std::cos(value); }
+void qReal::cos(const qData& s, qDims) { value = std::cos(s.realValue()); }
+void qReal::tanInPlace(qDims) { value = std::tan(value); }
+void qReal::tan(const qData& s, qDims) { value = std::tan(s.realValue()); }
+void qReal::cotInPlace(qDims) { value = 1.0 / std::tan(value); }
+void qReal::cot(const qData& s, qDims) { value = 1.0 / std::tan(s.realValue()); }
+void qReal::secInPlace(qDims) { value = 1.0 / std::cos(value); }
+void qReal::sec(const qData& s, qDims) { value = 1.0 / std::cos(s.realValue()); }
+void qReal::cscInPlace(qDims) { value = 1.0 / std::sin(value); }
+void qReal::csc(const qData& s, qDims) { value = 1.0 / std::sin(s.realValue()); }
+void qReal::atanInPlace(qDims) { value = std::atan2(value, 1.0); }
+void qReal::atan(const qData& s, qDims) { value = std::atan2(s.realValue(), 1.0); }
+void qReal::atan2InPlace(const qData& x, qDims) { value = std::atan2(value, x.realValue()); }
+void qReal::atan2(const qData& y, const qData& x, qDims, qDims) {
+    value = std::atan2(y.realValue(), x.realValue());
+}
+void qReal::sinhInPlace(qDims) { value = std::sinh(value); }
+void qReal::sinh(const qData& s, qDims) { value = std::sinh(s.realValue()); }
+void qReal::coshInPlace(qDims) { value = std::cosh(value); }
+void qReal::cosh(const qData& s, qDims) { value = std::cosh(s.realValue()); }
+void qReal::tanhInPlace(qDims) { value = std::tanh(value); }
+void qReal::tanh(const qData& s, qDims) { value = std::tanh(s.realValue()); }
+void qReal::cothInPlace(qDims) { value = 1.0 / std::tanh(value); }
+void qReal::coth(const qData& s, qDims) { value = 1.0 / std::tanh(s.realValue()); }
+void qReal::sechInPlace(qDims) { value = 1.0 / std::cosh(value); }
+void qReal::sech(const qData& s, qDims) { value = 1.0 / std::cosh(s.realValue()); }
+void qReal::cschInPlace(qDims) { value = 1.0 / std::sinh(value); }
+void qReal::csch(const qData& s, qDims) { value = 1.0 / std::sinh(s.realValue()); }
+void qReal::randInPlace(qDims) { value = value * (qRand() * (1.0 / 32767.0)); }
+void qReal::rand(const qData& s, qDims) { value = s.realValue() * (1.0 / 32767.0) * qRand(); }
+
+namespace {
+double horner(const qData& c, qDims coefDims, double t) {
+    const double* cf = c.realData();
+    if (!coefDims || coefDims[0] == 0 || !cf) return c.realValue();
+    uint32_t n = coefDims[0];
+    double r = cf[n - 1];
+    for (uint32_t k = n - 1; k >= 1; --k) r = t * r + cf[k - 1];
+    return r;
+}
+}  // namespace
+
+void qReal::polyInPlace(const qData& c, qDims coefDims, qDims) { value = horner(c, coefDims, value); }
+void qReal::poly(const qData& c, qDims coefDims, const qData& s, qDims) {
+    value = horner(c, coefDims, s.realValue());
+}
+
+void qReal::trace(const qData& matrix, qDims dims) {
+    double s = 0.0;
+    qData** rows = matrix.rowTable();
+    if (dims && rows) {
+        for (uint32_t i = 0; i < dims[0]; ++i) s += rows[i]->realAt(i);
+    }
+    value = s;
+}
+
+void qReal::strLen(const qData& source, qDims) { value = static_cast<double>(source.stringValue().size()); }
+
+void qReal::strPos(const qData& text, const qData& sub, qDims, qDims) {
+    std::size_t p = text.stringValue().find(sub.stringValue());
+    value = p == std::string::npos ? -1.0 : static_cast<double>(p);
+}
+
+void qReal::strToNum(const qData& source, qDims) {
+    std::istringstream in(source.stringValue());
+    double v;
+    if (in >> v) value = v;
+}
+
+void qReal::numToStr(qData& result, qDims) const { result.setString(qFormatG(value)); }
+
+void qReal::parseFrom(qDims, int argc, const char* const* argv) {
+    if (argc < 1 || !argv || !argv[0]) return;
+    std::istringstream in(argv[0]);
+    qReadNumber(in, value);
+}
+
+std::ostream& qReal::writeText(qDims, std::ostream& out, const int* width, const double* zero) const {
+    return qWriteNumber(out, value, *width, zero);
+}
+
+void qReal::readText(qDims, qTextSource& in) {
+    if (in.skipToNumber()) in.readNumber(&value);
+}
+
+int qReal::readDataFile(qDims, qDataFile& file) {
+    std::fstream& s = file.stream();
+    if (file.isBinary()) {
+        double v;
+        if (!s.read(reinterpret_cast<char*>(&v), 8)) return 0;
+        value = v;
+        return 1;
+    }
+    return qReadNumber(s, value) ? 1 : 0;
+}
+
+void qReal::writeDataFile(qDims, qDataFile& file, int width, const double* zero) const {
+    std::fstream& s = file.stream();
+    if (file.isBinary())
+        s.write(reinterpret_cast<const char*>(&value), 8);
+    else
+        writeStreamAt(0, s, width, zero);
+}
+
+namespace {
+// Reads with `read` from the rest of the string from *pos on and advances
+// *pos by what the stream consumed (to the end when it ran out).
+template <class F>
+void readFromStringAt(const std::string& text, int* pos, F read) {
+    if (*pos < 0 || static_cast<std::size_t>(*pos) >= text.size()) return;
+    std::istringstream in(text.substr(static_cast<std::size_t>(*pos)));
+    read(in);
+    if (in.eof() || in.fail()) {
+        *pos = static_cast<int>(text.size());
+    } else {
+        std::streamoff used = in.tellg();
+        *pos += static_cast<int>(used);
+    }
+}
+}  // namespace
+
+void qReal::readElementFrom(qDims, const qData& text, int* pos) {
+    readFromStringAt(text.stringValue(), pos, [this](std::istream& in) { qReadNumber(in, value); });
+}
+
+void qReal::formatToString(qDims, qData& text, int precision, int width, int flags,
+                           const double* zero) const {
+    qBoundedOStream out;
+    qApplyOutSettings(out, flags, precision);
+    qWriteNumber(out, value, width, zero);
+    text.setString(out.text());
+}
+
+void qReal::readStreamAt(int, std::istream& in) { qReadNumber(in, value); }
+
+std::ostream& qReal::writeStreamAt(int, std::ostream& out, int width, const double* zero) const {
+    return qWriteNumber(out, value, width, zero);
+}
+
+int qReal::readTape(qDims, qTape& tape) {
+    double v;
+    tape.readBytes(&v, 8);
+    if (tape.failed()) return 0;
+    value = v;
+    return 1;
+}
+
+int qReal::writeTape(qDims, qTape& tape) const {
+    tape.writeBytes(&value, 8);
+    return tape.good() ? 1 : 0;
+}
+
+int qReal::readFile(qDims, qFileStream& file) {
+    if (file.failed()) return 0;
+    double v;
+    file.readRaw(&v, 8);
+    if (file.failed()) return 0;
+    value = v;
+    return 1;
+}
+
+int qReal::writeFile(qDims, qFileStream& file) const {
+    if (file.failed()) return 0;
+    file.writeRaw(&value, 8);
+    return file.good() ? 1 : 0;
+}

@@ -1,0 +1,495 @@
+#include "values/qrealarray.h"
+
+#include <algorithm>
+#include <cmath>
+#include <sstream>
+#include <type_traits>
+
+#include "foundation/qstream.h"
+#include "values/qdatafile.h"
+#include "values/qreal.h"
+#include "values/qtextsource.h"
+#include "values/qvalueio.h"
+
+namespace {
+constexpr double kEpsilon = 2.220446049250313e-16;
+
+struct Skip {};  // a tail that is left at its initial zero
+
+// self = a op b over the broadcast pairs; a null dims marks a scalar. For
+// two arrays the tails beyond the shorter one use tailA (a longer) and
+// tailB (b longer).
+template <class Op, class TailA, class TailB>
+void combine(double* r, const qData& a, const qData& b, qDims dA, qDims dB, Op op, TailA tailA,
+             TailB tailB) {
+    const double* pa = dA ? a.realData() : nullptr;
+    const double* pb = dB ? b.realData() : nullptr;
+    if (pa && pb) {
+        uint32_t nA = dA[0], nB = dB[0], m = nA < nB ? nA : nB;
+        for (uint32_t i = 0; i < m; ++i) r[i] = op(pa[i], pb[i]);
+        if constexpr (!std::is_same_v<TailA, Skip>) {
+            for (uint32_t i = m; i < nA; ++i) r[i] = tailA(pa[i]);
+        }
+        if constexpr (!std::is_same_v<TailB, Skip>) {
+            for (uint32_t i = m; i < nB; ++i) r[i] = tailB(pb[i]);
+        }
+    } else if (pa) {
+        const double y = b.realValue();
+        for (uint32_t i = 0, n = dA[0]; i < n; ++i) r[i] = op(pa[i], y);
+    } else if (pb) {
+        const double x = a.realValue();
+        for (uint32_t i = 0, n = dB[0]; i < n; ++i) r[i] = op(x, pb[i]);
+    } else {
+        r[0] = op(a.realValue(), b.realValue());
+    }
+}
+
+// self = self op b, b an array of the same count or a scalar.
+template <class Op>
+void inPlace(double* r, const qData& b, qDims dims, Op op) {
+    uint32_t n = qCount(dims);
+    const double* pb = b.realData();
+    if (pb) {
+        for (uint32_t i = 0; i < n; ++i) r[i] = op(r[i], pb[i]);
+    } else {
+        const double y = b.realValue();
+        for (uint32_t i = 0; i < n; ++i) r[i] = op(r[i], y);
+    }
+}
+
+template <class Op>
+void broadcast(double* r, const qData& a, uint32_t ia, const qData& b, uint32_t count, Op op) {
+    const double x = a.realAt(ia);
+    const double* pb = b.realData();
+    if (pb) {
+        for (uint32_t k = 0; k < count; ++k) r[k] = op(x, pb[k]);
+    } else {
+        for (uint32_t k = 0; k < count; ++k) r[k] = op(x, b.realAt(k));
+    }
+}
+
+const auto opAdd = [](double x, double y) { return x + y; };
+const auto opSub = [](double x, double y) { return x - y; };
+const auto opMul = [](double x, double y) { return x * y; };
+const auto opDiv = [](double x, double y) { return x / y; };
+const auto opMod = [](double x, double y) { return std::fmod(x, y); };
+const auto opPow = [](double x, double y) { return std::pow(x, y); };
+const auto keep = [](double x) { return x; };
+
+// Ascending order with NaN last, a strict weak order (a comparison that
+// answers "less" whenever a NaN is involved would break the sort).
+bool sortsBefore(double p, double q) {
+    if (std::isnan(q)) return !std::isnan(p);
+    return p < q;
+}
+}  // namespace
+
+void qRealArray::fillReal(qDims dims, const double* x) {
+    if (!elems_) return;
+    std::fill(elems_, elems_ + qCount(dims), *x);
+}
+
+void qRealArray::zeroElements(qDims dims) {
+    if (elems_) std::memset(elems_, 0, qCount(dims) * sizeof(double));
+}
+
+void qRealArray::appendRowPointers(qDims, void** realList, void**, int* counter) {
+    realList[(*counter)++] = elems_;
+}
+
+void qRealArray::assignImagPart(const qData& source, qDims dims) {
+    const double* im = source.imagData();
+    if (im && elems_) std::memcpy(elems_, im, qCount(dims) * sizeof(double));
+}
+
+void qRealArray::divideByZero(const qData& source, qDims dims) {
+    volatile double zero = 0.0;  // a real division, so the zero-divide status is raised
+    for (uint32_t i = 0, n = qCount(dims); i < n; ++i) elems_[i] = source.realAt(i) / zero;
+}
+
+// ------------------------------------------------------------- domain tests
+
+int qRealArray::anyNegative(qDims dims) const {
+    for (uint32_t i = 0, n = qCount(dims); i < n; ++i)
+        if (qIsNegHigh(elems_[i])) return 1;
+    return 0;
+}
+int qRealArray::anyNonPositive(qDims dims) const {
+    for (uint32_t i = 0, n = qCount(dims); i < n; ++i)
+        if (qHighWord(elems_[i]) <= 0) return 1;
+    return 0;
+}
+int qRealArray::anyOutsideClosedUnit(qDims dims) const {
+    for (uint32_t i = 0, n = qCount(dims); i < n; ++i)
+        if (!(elems_[i] <= 1.0 && elems_[i] >= -1.0)) return 1;
+    return 0;
+}
+int qRealArray::anyOutsideOpenUnit(qDims dims) const {
+    for (uint32_t i = 0, n = qCount(dims); i < n; ++i)
+        if (!(elems_[i] < 1.0 && elems_[i] > -1.0)) return 1;
+    return 0;
+}
+int qRealArray::anyInsideOpenUnit(qDims dims) const {
+    for (uint32_t i = 0, n = qCount(dims); i < n; ++i)
+        if (-1.0 < elems_[i] && elems_[i] < 1.0) return 1;
+    return 0;
+}
+int qRealArray::anyInsideClosedUnit(qDims dims) const {
+    for (uint32_t i = 0, n = qCount(dims); i < n; ++i)
+        if (-1.0 <= elems_[i] && elems_[i] <= 1.0) return 1;
+    return 0;
+}
+
+// --------------------------------------------------------------- arithmetic
+
+void qRealArray::addInPlace(const qData& b, qDims d) { inPlace(elems_, b, d, opAdd); }
+void qRealArray::subtractInPlace(const qData& b, qDims d) { inPlace(elems_, b, d, opSub); }
+void qRealArray::multiplyInPlace(const qData& b, qDims d) { inPlace(elems_, b, d, opMul); }
+void qRealArray::divideInPlace(const qData& b, qDims d) { inPlace(elems_, b, d, opDiv); }
+void qRealArray::moduloInPlace(const qData& b, qDims d) { inPlace(elems_, b, d, opMod); }
+void qRealArray::powerInPlace(const qData& b, qDims d) { inPlace(elems_, b, d, opPow); }
+
+void qRealArray::add(const qData& a, const qData& b, qDims dA, qDims dB) {
+    combine(elems_, a, b, dA, dB, opAdd, keep, keep);
+}
+void qRealArray::subtract(const qData& a, const qData& b, qDims dA, qDims dB) {
+    combine(elems_, a, b, dA, dB, opSub, keep, [](double y) { return -y; });
+}
+void qRealArray::multiply(const qData& a, const qData& b, qDims dA, qDims dB) {
+    combine(elems_, a, b, dA, dB, opMul, Skip{}, Skip{});
+}
+void qRealArray::divide(const qData& a, const qData& b, qDims dA, qDims dB) {
+    // The dividend's tail is divided by the missing zeros: infinities (or
+    // NaN) and the zero-divide status that becomes error 2.
+    combine(elems_, a, b, dA, dB, opDiv,
+            [](double x) {
+                volatile double zero = 0.0;
+                return x / zero;
+            },
+            Skip{});
+}
+void qRealArray::modulo(const qData& a, const qData& b, qDims dA, qDims dB) {
+    combine(elems_, a, b, dA, dB, opMod, Skip{}, Skip{});
+}
+void qRealArray::power(const qData& a, const qData& b, qDims dA, qDims dB) {
+    // x^0 of the base's tail: 1, and pow(0, 0) for zero bases.
+    combine(elems_, a, b, dA, dB, opPow, [](double x) { return std::pow(x, 0.0); }, Skip{});
+}
+
+void qRealArray::addBroadcast(const qData& a, uint32_t ia, const qData& b, uint32_t c) {
+    broadcast(elems_, a, ia, b, c, opAdd);
+}
+void qRealArray::subtractBroadcast(const qData& a, uint32_t ia, const qData& b, uint32_t c) {
+    broadcast(elems_, a, ia, b, c, opSub);
+}
+void qRealArray::multiplyBroadcast(const qData& a, uint32_t ia, const qData& b, uint32_t c) {
+    broadcast(elems_, a, ia, b, c, opMul);
+}
+void qRealArray::divideBroadcast(const qData& a, uint32_t ia, const qData& b, uint32_t c) {
+    broadcast(elems_, a, ia, b, c, opDiv);
+}
+void qRealArray::powerBroadcast(const qData& a, uint32_t ia, const qData& b, uint32_t c) {
+    broadcast(elems_, a, ia, b, c, opPow);
+}
+
+void qRealArray::linearProduct(const qData& a, const qData& b, qDims dimsA, qDims dimsB, int mode) {
+    if (!dimsA || !dimsB) return;
+    if (mode == 1) {
+        // vector a times matrix b (rows x columns)
+        qData** rows = b.rowTable();
+        const double* va = a.realData();
+        if (!rows || !va) return;
+        uint32_t nA = dimsA[0], columns = dimsB[1];
+        for (uint32_t i = 0; i < columns; ++i) {
+            elems_[i] = 0.0;
+            for (uint32_t j = 0; j < nA; ++j) elems_[i] += va[j] * rows[j]->realAt(i);
+        }
+    } else {
+        // matrix a times vector b
+        qData** rows = a.rowTable();
+        const double* vb = b.realData();
+        if (!rows || !vb) return;
+        uint32_t rowsA = dimsA[0], nB = dimsB[0];
+        for (uint32_t i = 0; i < rowsA; ++i) {
+            elems_[i] = 0.0;
+            const double* row = rows[i]->realData();
+            for (uint32_t j = 0; j < nB; ++j) elems_[i] += vb[j] * row[j];
+        }
+    }
+}
+
+void qRealArray::factorialInPlace(qDims dims, int* err) {
+    for (uint32_t i = 0, n = qCount(dims); i < n; ++i) elems_[i] = qFactorial(elems_[i], err);
+}
+
+void qRealArray::factorial(const qData& source, qDims dims, int* err) {
+    for (uint32_t i = 0, n = qCount(dims); i < n; ++i) elems_[i] = qFactorial(source.realAt(i), err);
+}
+
+void qRealArray::negateInPlace(qDims dims) {
+    for (uint32_t i = 0, n = qCount(dims); i < n; ++i) elems_[i] = -elems_[i];
+}
+
+void qRealArray::negate(const qData& source, qDims dims) {
+    const double* s = source.realData();
+    uint32_t n = qCount(dims);
+    if (s) {
+        for (uint32_t i = 0; i < n; ++i) elems_[i] = -s[i];
+    } else {
+        for (uint32_t i = 0; i < n; ++i) elems_[i] = -source.realValue();
+    }
+}
+
+// ------------------------------------------------------ sign tests, search
+
+int qRealArray::isPositiveAt(uint32_t i) const { return qHighWord(elems_[i]) > 0; }
+int qRealArray::isNonNegativeAt(uint32_t i) const { return qHighWord(elems_[i]) >= 0; }
+int qRealArray::isNegativeAt(uint32_t i) const { return qHighWord(elems_[i]) < 0; }
+int qRealArray::isNonPositiveAt(uint32_t i) const { return qHighWord(elems_[i]) <= 0; }
+int qRealArray::isZeroAt(uint32_t i) const { return qHighWord(elems_[i]) == 0; }
+int qRealArray::isNonZeroAt(uint32_t i) const { return qHighWord(elems_[i]) != 0; }
+
+int qRealArray::contains(const qData& v, qDims dims) const {
+    const double x = v.realValue();
+    for (uint32_t i = 0, n = qCount(dims); i < n; ++i)
+        if (elems_[i] == x) return 1;
+    return 0;
+}
+
+void qRealArray::max(qDims dims, qData& r) const {
+    double m = r.realValue();
+    for (uint32_t i = 0, n = qCount(dims); i < n; ++i)
+        if (m < elems_[i]) m = elems_[i];
+    r.setReal(m);
+}
+
+// The mirror of max: a NaN element is never taken (a NaN is not less than
+// anything), so min of [3, NaN, 5] is 3.
+void qRealArray::min(qDims dims, qData& r) const {
+    double m = r.realValue();
+    for (uint32_t i = 0, n = qCount(dims); i < n; ++i)
+        if (elems_[i] < m) m = elems_[i];
+    r.setReal(m);
+}
+
+void qRealArray::sum(qDims dims, qData& r) const {
+    long double s = r.realValue();
+    for (uint32_t i = 0, n = qCount(dims); i < n; ++i) s += elems_[i];
+    r.setReal(static_cast<double>(s));
+}
+
+void qRealArray::product(qDims dims, qData& r) const {
+    long double s = r.realValue();
+    for (uint32_t i = 0, n = qCount(dims); i < n; ++i) s *= elems_[i];
+    r.setReal(static_cast<double>(s));
+}
+
+void qRealArray::indexTrue(uint32_t* dims, const qData& mask) {
+    const char* m = mask.boolData();
+    if (!m || !elems_) return;
+    uint32_t n = dims[0], k = 0;
+    for (uint32_t j = 0; j < n; ++j)
+        if (m[j]) elems_[k++] = static_cast<double>(j);
+    void* shrunk = qRealloc(elems_, roomFor(k));
+    if (shrunk) {
+        elems_ = static_cast<double*>(shrunk);
+    } else {
+        double* fresh = allocate(k, elems_);
+        if (fresh) {
+            qFree(elems_);
+            elems_ = fresh;
+        }
+    }
+    cap_ = k;
+    dims[0] = k;
+}
+
+int qRealArray::locate(qDims dims, const qData& v) const {
+    const double x = v.realValue();
+    uint32_t n = qCount(dims);
+    if (x == 0.0) {
+        for (uint32_t i = 0; i < n; ++i)
+            if (qIsZeroHigh(elems_[i])) return static_cast<int>(i);
+        return static_cast<int>(n);
+    }
+    const long double lx = x;
+    for (uint32_t i = 0; i < n; ++i) {
+        long double q = (elems_[i] - lx) / lx;
+        if (std::fabs(q) < kEpsilon) return static_cast<int>(i);
+    }
+    return static_cast<int>(n);
+}
+
+int qRealArray::locMax(qDims dims) const {
+    uint32_t best = 0;
+    for (uint32_t i = 1, n = qCount(dims); i < n; ++i)
+        if (elems_[best] < elems_[i]) best = i;
+    return static_cast<int>(best);
+}
+
+int qRealArray::locMin(qDims dims) const {
+    uint32_t best = 0;
+    for (uint32_t i = 1, n = qCount(dims); i < n; ++i)
+        if (elems_[i] < elems_[best]) best = i;
+    return static_cast<int>(best);
+}
+
+void qRealArray::sortInPlace(qDims dims) { std::sort(elems_, elems_ + qCount(dims), sortsBefore); }
+
+void qRealArray::sortedCopy(const qData& source, qDims dims) {
+    uint32_t n = qCount(dims);
+    const double* s = source.realData();
+    if (s && s != elems_) std::memcpy(elems_, s, n * sizeof(double));
+    std::sort(elems_, elems_ + n, sortsBefore);
+}
+
+void qRealArray::minMax(qDims dims, double* lo, double* hi) const {
+    *lo = *hi = elems_[0];
+    for (uint32_t i = 1, n = qCount(dims); i < n; ++i) {
+        if (*lo > elems_[i]) *lo = elems_[i];
+        if (*hi < elems_[i]) *hi = elems_[i];
+    }
+}
+
+void qRealArray::extentWithWidth(qDims dims, const qData& w, qDims wDims, double* lo, double* hi) const {
+    double w0 = w.realValue();
+    *lo = elems_[0] - 0.5 * w0;
+    *hi = *lo + w0;
+    for (uint32_t i = 1, n = qCount(dims); i < n; ++i) {
+        double wi = wDims ? (i < wDims[0] ? w.realAt(i) : 0.0) : w0;
+        double li = elems_[i] - 0.5 * wi;
+        if (*lo > li) *lo = li;
+        if (*hi < li + wi) *hi = li + wi;
+    }
+}
+
+// --------------------------------------------------------- string numbers
+
+void qRealArray::strLen(const qData& source, qDims dims) {
+    for (uint32_t i = 0, n = qCount(dims); i < n; ++i)
+        elems_[i] = static_cast<double>(source.stringAt(i).size());
+}
+
+void qRealArray::strPos(const qData& text, const qData& sub, qDims dimsText, qDims dimsSub) {
+    uint32_t n = qCount(dimsText);
+    if (dimsSub && dimsSub[0] < n) n = dimsSub[0];
+    for (uint32_t i = 0; i < n; ++i) {
+        std::size_t p = text.stringAt(i).find(dimsSub ? sub.stringAt(i) : sub.stringValue());
+        elems_[i] = p == std::string::npos ? -1.0 : static_cast<double>(p);
+    }
+}
+
+void qRealArray::strToNum(const qData& source, qDims dims) {
+    for (uint32_t i = 0, n = qCount(dims); i < n; ++i) {
+        std::istringstream in(source.stringAt(i));
+        double v;
+        if (in >> v) elems_[i] = v;
+    }
+}
+
+void qRealArray::numToStr(qData& result, qDims dims) const {
+    for (uint32_t i = 0, n = qCount(dims); i < n; ++i) result.setStringAt(i, qFormatG(elems_[i]));
+}
+
+// ------------------------------------------------------- input and output
+
+void qRealArray::parseFrom(qDims dims, int argc, const char* const* argv) {
+    uint32_t n = qCount(dims), i = 0;
+    if (argc >= 1 && argv && argv[0]) {
+        std::istringstream in(argv[0]);
+        for (; i < n; ++i)
+            if (!qReadNumber(in, elems_[i])) break;
+    }
+    for (; i < n; ++i) elems_[i] = 0.0;
+}
+
+std::ostream& qRealArray::writeText(qDims dims, std::ostream& out, const int* width,
+                                    const double* zero) const {
+    for (uint32_t i = 0, n = qCount(dims); i < n; ++i) qWriteNumber(out, elems_[i], *width, zero);
+    return out;
+}
+
+void qRealArray::readText(qDims dims, qTextSource& in) {
+    for (uint32_t i = 0, n = qCount(dims); i < n; ++i) {
+        if (!in.skipToNumber()) return;
+        in.readNumber(&elems_[i]);
+    }
+}
+
+int qRealArray::readDataFile(qDims dims, qDataFile& file) {
+    std::fstream& s = file.stream();
+    uint32_t n = qCount(dims);
+    if (file.isBinary()) {
+        if (n == 0) return 1;
+        return s.read(reinterpret_cast<char*>(elems_), static_cast<std::streamsize>(8) * n) ? 1 : 0;
+    }
+    for (uint32_t i = 0; i < n; ++i)
+        if (!qReadNumber(s, elems_[i])) return 0;
+    return 1;
+}
+
+void qRealArray::writeDataFile(qDims dims, qDataFile& file, int width, const double* zero) const {
+    std::fstream& s = file.stream();
+    uint32_t n = qCount(dims);
+    if (file.isBinary()) {
+        if (n) s.write(reinterpret_cast<const char*>(elems_), static_cast<std::streamsize>(8) * n);
+        return;
+    }
+    for (uint32_t i = 0; i < n; ++i) qWriteNumber(s, elems_[i], width, zero);
+}
+
+void qRealArray::readElementFrom(qDims dims, const qData& text, int* pos) {
+    const std::string& t = text.stringValue();
+    if (*pos < 0 || static_cast<std::size_t>(*pos) >= t.size()) return;
+    std::istringstream in(t.substr(static_cast<std::size_t>(*pos)));
+    for (uint32_t i = 0, n = qCount(dims); i < n; ++i)
+        if (!qReadNumber(in, elems_[i])) break;
+    if (in.eof() || in.fail())
+        *pos = static_cast<int>(t.size());
+    else
+        *pos += static_cast<int>(in.tellg());
+}
+
+void qRealArray::formatToString(qDims dims, qData& text, int precision, int width, int flags,
+                                const double* zero) const {
+    qBoundedOStream out;
+    qApplyOutSettings(out, flags, precision);
+    for (uint32_t i = 0, n = qCount(dims); i < n && out; ++i) qWriteNumber(out, elems_[i], width, zero);
+    text.setString(text.stringValue() + out.text());
+}
+
+void qRealArray::readTextAt(int i, qTextSource& in) {
+    if (in.skipToNumber()) in.readNumber(&elems_[i]);
+}
+
+void qRealArray::readStreamAt(int i, std::istream& in) { qReadNumber(in, elems_[i]); }
+
+std::ostream& qRealArray::writeStreamAt(int i, std::ostream& out, int width, const double* zero) const {
+    return qWriteNumber(out, elems_[i], width, zero);
+}
+
+int qRealArray::readTape(qDims dims, qTape& tape) {
+    tape.readBytes(elems_, 8 * qCount(dims));
+    return tape.good() ? 1 : 0;
+}
+
+int qRealArray::writeTape(qDims dims, qTape& tape) const {
+    tape.writeBytes(elems_, 8 * qCount(dims));
+    return tape.good() ? 1 : 0;
+}
+
+int qRealArray::readFile(qDims dims, qFileStream& file) {
+    if (file.failed()) return 0;
+    uint32_t n = qCount(dims);
+    if (n == 0) return 1;
+    file.readRaw(elems_, std::size_t(8) * n);
+    return file.good() ? 1 : 0;
+}
+
+int qRealArray::writeFile(qDims dims, qFileStream& file) const {
+    if (file.failed()) return 0;
+    uint32_t n = qCount(dims);
+    if (n == 0) return 1;
+    file.writeRaw(elems_, std::size_t(8) * n);
+    return file.good() ? 1 : 0;
+}

@@ -1,0 +1,132 @@
+// qRealArray: a one-dimensional array of doubles (Real vectors, and every
+// leaf row of real arrays of higher rank).
+//
+// Two arrays of unequal length combine as if the shorter were padded with
+// zeros: the result (made by the caller) has the larger count, and the tail
+// follows each operator's own rule ([1,2,3] + [10,20] = [11,22,3]).
+#pragma once
+
+#include "values/qelemarray.h"
+
+class qRealArray : public qElemArray<double, qRealArray> {
+    using Base = qElemArray<double, qRealArray>;
+
+public:
+    explicit qRealArray(uint32_t n) : Base(n) {}
+    qRealArray(uint32_t n, const double* source) : Base(n, source) {}
+
+    qDataKind kind() const override { return qDataKind::RealArray; }
+
+    double realValue() const override { return elems_ ? elems_[0] : 0.0; }
+    double realAt(uint32_t i) const override { return elems_[i]; }
+    void* dataPointer() override { return elems_; }
+    double* realData() const override { return elems_; }
+    void** realDataField() override { return reinterpret_cast<void**>(&elems_); }
+    int allImagZero(qDims) const override { return 1; }
+    int allRealZero(qDims) const override { return 0; }
+    void setReal(double x) override { elems_[0] = x; }
+    void setRealAt(uint32_t i, const double* x) override { elems_[i] = *x; }
+    void fillReal(qDims dims, const double* x) override;
+    // The array takes the block over; its previous block stays the caller's.
+    void adoptRealData(void* block) override { elems_ = static_cast<double*>(block); }
+    void zeroElements(qDims dims) override;
+    void appendRowPointers(qDims, void** realList, void**, int* counter) override;
+    void assignImagPart(const qData& source, qDims dims) override;
+    void divideByZero(const qData& source, qDims dims) override;
+
+    // domain tests
+    int anyNegative(qDims) const override;
+    int anyNonPositive(qDims) const override;
+    int anyOutsideClosedUnit(qDims) const override;
+    int anyOutsideOpenUnit(qDims) const override;
+    int anyInsideOpenUnit(qDims) const override;
+    int anyInsideClosedUnit(qDims) const override;
+
+    // arithmetic
+    void addInPlace(const qData& b, qDims) override;
+    void add(const qData& a, const qData& b, qDims, qDims) override;
+    void subtractInPlace(const qData& b, qDims) override;
+    void subtract(const qData& a, const qData& b, qDims, qDims) override;
+    void multiplyInPlace(const qData& b, qDims) override;
+    void multiply(const qData& a, const qData& b, qDims, qDims) override;
+    void divideInPlace(const qData& b, qDims) override;
+    void divide(const qData& a, const qData& b, qDims, qDims) override;
+    void moduloInPlace(const qData& b, qDims) override;
+    void modulo(const qData& a, const qData& b, qDims, qDims) override;
+    void powerInPlace(const qData& b, qDims) override;
+    void power(const qData& a, const qData& b, qDims, qDims) override;
+    void addBroadcast(const qData& a, uint32_t ia, const qData& b, uint32_t count) override;
+    void subtractBroadcast(const qData& a, uint32_t ia, const qData& b, uint32_t count) override;
+    void multiplyBroadcast(const qData& a, uint32_t ia, const qData& b, uint32_t count) override;
+    void divideBroadcast(const qData& a, uint32_t ia, const qData& b, uint32_t count) override;
+    void powerBroadcast(const qData& a, uint32_t ia, const qData& b, uint32_t count) override;
+    void linearProduct(const qData& a, const qData& b, qDims dimsA, qDims dimsB, int mode) override;
+    void factorialInPlace(qDims, int* err) override;
+    void factorial(const qData& source, qDims, int* err) override;
+    void negateInPlace(qDims) override;
+    void negate(const qData& source, qDims) override;
+
+    // sign tests and comparisons (IEEE: a NaN is neither equal to, greater
+    // nor less than anything)
+    int isPositiveAt(uint32_t i) const override;
+    int isNonNegativeAt(uint32_t i) const override;
+    int isNegativeAt(uint32_t i) const override;
+    int isNonPositiveAt(uint32_t i) const override;
+    int isZeroAt(uint32_t i) const override;
+    int isNonZeroAt(uint32_t i) const override;
+    int isGreater(const qData& o) const override { return elems_[0] > o.realValue(); }
+    int isGreaterAt(const qData& o, uint32_t i) const override { return elems_[i] > o.realAt(i); }
+    int isGreaterEqual(const qData& o) const override { return elems_[0] >= o.realValue(); }
+    int isGreaterEqualAt(const qData& o, uint32_t i) const override { return elems_[i] >= o.realAt(i); }
+    int isLess(const qData& o) const override { return elems_[0] < o.realValue(); }
+    int isLessAt(const qData& o, uint32_t i) const override { return elems_[i] < o.realAt(i); }
+    int isLessEqual(const qData& o) const override { return elems_[0] <= o.realValue(); }
+    int isLessEqualAt(const qData& o, uint32_t i) const override { return elems_[i] <= o.realAt(i); }
+    int isEqual(const qData& o) const override { return elems_[0] == o.realValue(); }
+    int isEqualAt(const qData& o, uint32_t i) const override { return elems_[i] == o.realAt(i); }
+    int isNotEqual(const qData& o) const override { return elems_[0] != o.realValue(); }
+    int isNotEqualAt(const qData& o, uint32_t i) const override { return elems_[i] != o.realAt(i); }
+    int contains(const qData& v, qDims dims) const override;
+
+    // reductions, searches, sorting
+    void max(qDims, qData& r) const override;
+    void min(qDims, qData& r) const override;
+    void sum(qDims, qData& r) const override;
+    void product(qDims, qData& r) const override;
+    void indexTrue(uint32_t* dims, const qData& mask) override;
+    int locate(qDims, const qData& x) const override;
+    void locateWrap(qDims dims, const qData& x, int* result) const override { *result = locate(dims, x); }
+    int locMax(qDims) const override;
+    int locMin(qDims) const override;
+    void sortInPlace(qDims) override;
+    void sortedCopy(const qData& source, qDims) override;
+    void minMax(qDims, double* lo, double* hi) const override;
+    void extentWithWidth(qDims, const qData& width, qDims widthDims, double* lo,
+                         double* hi) const override;
+
+    // string conversions into real elements
+    void strLen(const qData& source, qDims) override;
+    void strPos(const qData& text, const qData& sub, qDims dimsText, qDims dimsSub) override;
+    void strToNum(const qData& source, qDims) override;
+    void numToStr(qData& result, qDims) const override;
+
+    // text and binary input and output
+    void parseFrom(qDims, int argc, const char* const* argv) override;
+    std::ostream& writeText(qDims, std::ostream& out, const int* width,
+                            const double* zero) const override;
+    int payloadSize(qDims dims) const override { return static_cast<int>(8 * qCount(dims)); }
+    void readText(qDims, qTextSource& in) override;
+    int readDataFile(qDims, qDataFile& file) override;
+    void writeDataFile(qDims, qDataFile& file, int width, const double* zero) const override;
+    void readElementFrom(qDims, const qData& text, int* pos) override;
+    void formatToString(qDims, qData& text, int precision, int width, int flags,
+                        const double* zero) const override;
+    void readTextAt(int i, qTextSource& in) override;
+    void readStreamAt(int i, std::istream& in) override;
+    std::ostream& writeStreamAt(int i, std::ostream& out, int width,
+                                const double* zero) const override;
+    int readTape(qDims, qTape& tape) override;
+    int writeTape(qDims, qTape& tape) const override;
+    int readFile(qDims, qFileStream& file) override;
+    int writeFile(qDims, qFileStream& file) const override;
+};

@@ -1,0 +1,268 @@
+#include "values/qstr.h"
+
+#include <cctype>
+#include <climits>
+#include <cmath>
+#include <istream>
+
+#include "foundation/qstream.h"
+#include "values/qdatafile.h"
+#include "values/qtextsource.h"
+#include "values/qvalueio.h"
+
+namespace {
+bool maskSelects(const qData* mask, int invert) {
+    if (!mask) return true;
+    return invert ? mask->boolValue() == 0 : mask->boolValue() != 0;
+}
+bool isWhite(int c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
+constexpr std::size_t kLineLimit = 31999;
+}  // namespace
+
+long long qTruncIndex(double x) {
+    if (std::isnan(x)) return 0;
+    if (x >= 9.0e18) return LLONG_MAX;
+    if (x <= -9.0e18) return LLONG_MIN;
+    return static_cast<long long>(x);
+}
+
+std::string qStrUpper(const std::string& s) {
+    std::string r(s);
+    for (char& c : r)
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    return r;
+}
+
+std::string qStrLower(const std::string& s) {
+    std::string r(s);
+    for (char& c : r)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return r;
+}
+
+std::string qStrSubOf(const std::string& s, double start, const double* count) {
+    long long L = static_cast<long long>(s.size());
+    long long st = qTruncIndex(start);
+    if (st < 0) st = 0;
+    if (st >= L) return std::string();
+    long long c = L - st;
+    if (count) {
+        c = qTruncIndex(*count);
+        if (c > L - st) c = L - st;
+        if (c < 0) c = 0;
+    }
+    return s.substr(static_cast<std::size_t>(st), static_cast<std::size_t>(c));
+}
+
+void qStrInsertInto(std::string& s, double position, const std::string& ins) {
+    long long L = static_cast<long long>(s.size());
+    long long p = qTruncIndex(position);
+    if (p > L) p = L;
+    if (p < 0) p = 0;
+    s.insert(static_cast<std::size_t>(p), ins);
+}
+
+void qStrDeleteFrom(std::string& s, double start, const double* count) {
+    long long L = static_cast<long long>(s.size());
+    long long st = qTruncIndex(start);
+    if (st < 0) st = 0;
+    if (st >= L) return;
+    if (count) {
+        long long c = qTruncIndex(*count);
+        if (c < 0) c = 0;
+        if (c > L - st) c = L - st;
+        s.erase(static_cast<std::size_t>(st), static_cast<std::size_t>(c));
+    } else if (st < 1) {
+        s.clear();
+    } else {
+        s.erase(static_cast<std::size_t>(st));
+    }
+}
+
+void qStrSetLength(std::string& s, double length) {
+    long long n = qTruncIndex(length);
+    if (n < 0) n = 0;
+    s.resize(static_cast<std::size_t>(n), ' ');
+}
+
+std::string qReadDataLine(std::istream& in) {
+    std::string r;
+    for (;;) {
+        int c = in.get();
+        if (c == std::char_traits<char>::eof() || c == '\n') break;
+        r.push_back(static_cast<char>(c));
+        if (r.size() >= kLineLimit) break;
+    }
+    if (!r.empty() && r.back() == '\r') r.pop_back();
+    for (char& ch : r) {
+        unsigned char u = static_cast<unsigned char>(ch);
+        if (u < 32 || u > 127) ch = ' ';
+    }
+    if (in.eof() && !r.empty()) in.clear(in.rdstate() & ~std::ios_base::failbit);
+    return r;
+}
+
+std::string qReadToken(std::istream& in, std::size_t limit, bool stopAtBlankOnly) {
+    std::string r;
+    int c;
+    while ((c = in.peek()) != std::char_traits<char>::eof() && isWhite(c)) in.get();
+    while (r.size() < limit && (c = in.peek()) != std::char_traits<char>::eof()) {
+        if (stopAtBlankOnly ? c == ' ' : isWhite(c)) break;
+        r.push_back(static_cast<char>(in.get()));
+    }
+    return r;
+}
+
+void qReadOverString(std::istream& in, std::string& s) {
+    std::size_t k = 0;
+    while (k < s.size()) {
+        int c = in.peek();
+        if (c == std::char_traits<char>::eof() || c == '\n') break;
+        s[k++] = static_cast<char>(in.get());
+    }
+    if (k < s.size()) s[k] = '\0';
+}
+
+std::string qNextWord(const std::string& text, int* pos) {
+    std::size_t p = static_cast<std::size_t>(*pos);
+    while (p < text.size() && isWhite(static_cast<unsigned char>(text[p]))) ++p;
+    std::size_t b = p;
+    while (p < text.size() && !isWhite(static_cast<unsigned char>(text[p]))) ++p;
+    *pos = static_cast<int>(p);
+    return text.substr(b, p - b);
+}
+
+// ----------------------------------------------------------------- qStr
+
+void qStr::maskedAssign(const qData& source, qDims, const qData* mask, int invert) {
+    if (maskSelects(mask, invert)) text = source.stringValue();
+}
+
+void qStr::zeroWhereMask(qDims, const qData* mask, int sense) {
+    if (!mask) return;
+    bool m = mask->boolValue() != 0;
+    if (sense ? !m : m) text.clear();
+}
+
+qData* qStr::newEmpty(qDims, int* err) const {
+    qData* r = new qStr();
+    if (!r) *err = RTE_OUT_OF_MEMORY;
+    return r;
+}
+
+qData* qStr::clone(qDims, int* err) const {
+    qData* r = new qStr(text);
+    if (!r) *err = RTE_OUT_OF_MEMORY;
+    return r;
+}
+
+void qStr::add(const qData& a, const qData& b, qDims, qDims) {
+    const std::string& sa = a.stringValue();
+    const std::string& sb = b.stringValue();
+    std::string r;
+    r.reserve(sa.size() + sb.size());
+    r.append(sa).append(sb);
+    text.swap(r);
+}
+
+void qStr::strSub(const qData& source, const qData& start, const qData* count, qDims, qDims, qDims) {
+    const std::string& s = source.stringValue();
+    double c = count ? count->realValue() : 0.0;
+    long long st = qTruncIndex(start.realValue());
+    if (st < 0) st = 0;
+    if (st >= static_cast<long long>(s.size())) return;  // a new result keeps its empty text
+    text = qStrSubOf(s, start.realValue(), count ? &c : nullptr);
+}
+
+void qStr::strIns(const qData& position, const qData& ins, qDims, qDims, qDims) {
+    qStrInsertInto(text, position.realValue(), ins.stringValue());
+}
+
+void qStr::strDel(const qData& start, const qData* count, qDims, qDims, qDims) {
+    double c = count ? count->realValue() : 0.0;
+    qStrDeleteFrom(text, start.realValue(), count ? &c : nullptr);
+}
+
+void qStr::parseFrom(qDims, int argc, const char* const* argv) {
+    if (argc < 1 || !argv || !argv[0]) return;
+    text = argv[0];
+}
+
+std::ostream& qStr::writeText(qDims, std::ostream& out, const int* width, const double*) const {
+    return qWritePadded(out, text.data(), qCLength(text), *width);
+}
+
+void qStr::readText(qDims, qTextSource& in) {
+    in.skipBlanks(true);
+    in.readWord(text);
+}
+
+void qStr::readString(qDims, qTextSource& in) { in.readRestOfLine(text); }
+
+int qStr::readDataFile(qDims, qDataFile& file) {
+    std::fstream& s = file.stream();
+    if (file.isBinary()) {
+        qReadOverString(s, text);
+    } else {
+        text = qReadToken(s, 32000, false);
+    }
+    return 1;
+}
+
+void qStr::readStreamAt(int, std::istream& in) { text = qReadToken(in, 32000, false); }
+
+void qStr::readLine(qDims, qDataFile& file) { text = qReadDataLine(file.stream()); }
+
+void qStr::writeDataFile(qDims, qDataFile& file, int width, const double* zero) const {
+    std::fstream& s = file.stream();
+    if (file.isBinary())
+        s.write(text.data(), static_cast<std::streamsize>(qCLength(text)));
+    else
+        writeStreamAt(0, s, width, zero);
+}
+
+std::ostream& qStr::writeStreamAt(int, std::ostream& out, int width, const double*) const {
+    return qWritePadded(out, text.data(), qCLength(text), width);
+}
+
+void qStr::readElementFrom(qDims, const qData& source, int* pos) {
+    const std::string& s = source.stringValue();
+    if (*pos < 0 || static_cast<std::size_t>(*pos) >= s.size()) return;
+    text = qNextWord(s, pos);
+}
+
+void qStr::formatToString(qDims, qData& target, int, int width, int, const double*) const {
+    std::string r = target.stringValue();
+    r.append(text);
+    if (width == 0)
+        r.push_back(' ');
+    else if (text.size() < static_cast<std::size_t>(width))
+        r.append(static_cast<std::size_t>(width) - text.size(), ' ');
+    target.setString(r);
+}
+
+int qStr::readTape(qDims, qTape& tape) {
+    std::string s;
+    tape.readString(s);
+    if (tape.failed()) return 0;
+    text.swap(s);
+    return 1;
+}
+
+int qStr::writeTape(qDims, qTape& tape) const {
+    tape.writeString(text);
+    return tape.good() ? 1 : 0;
+}
+
+int qStr::readFile(qDims, qFileStream& file) {
+    std::string s;
+    file.readString(s);
+    if (file.failed()) return 0;
+    text.swap(s);
+    return 1;
+}
+
+int qStr::writeFile(qDims, qFileStream& file) const {
+    file.writeString(text);
+    return file.good() ? 1 : 0;
+}

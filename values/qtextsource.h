@@ -1,0 +1,64 @@
+// The read cursor over a program's Input text, as the input statements and
+// the value kinds' text readers see it. The editor that holds the Input text
+// implements it; qLineTextSource is a plain implementation over lines of text.
+// Each operation scans line by line and sets the end flag at the end of text.
+#pragma once
+
+#include <string>
+#include <vector>
+
+class qTextSource {
+public:
+    virtual ~qTextSource() = default;
+    // Skips blanks (and tabs); across line ends when acrossLines is set.
+    virtual void skipBlanks(bool acrossLines) = 0;
+    // Moves to the start of the next number: a word (a letter followed by
+    // letters and digits) is skipped whole together with the character that
+    // ends it; a digit stops; '+', '-' or '.' stop when a digit follows on the
+    // same line. 1 at a number; 0 with the end flag set at the end of text.
+    virtual int skipToNumber() = 0;
+    // The same, stopping only at a digit (signs and points are skipped).
+    virtual int skipToDigit() = 0;
+    // Reads the characters of a number at the cursor (digits, one point, one
+    // exponent letter, a sign at the start or right after the exponent
+    // letter) and converts them; sets the end flag when nothing was taken.
+    virtual void readNumber(double* value) = 0;
+    // The character at the cursor, then advances; at the end of the line it
+    // gives '0' and sets the end flag.
+    virtual void readChar(char* c) = 0;
+    // The characters up to the next blank.
+    virtual void readWord(std::string& word) = 0;
+    // The rest of the current line; the cursor moves to the next line.
+    virtual void readRestOfLine(std::string& text) = 0;
+    virtual bool atEnd() const = 0;
+};
+
+// A read cursor over a text held in memory (lines split at '\n'; a '\r'
+// before the line feed is dropped).
+class qLineTextSource : public qTextSource {
+public:
+    explicit qLineTextSource(const std::string& text);
+    void skipBlanks(bool acrossLines) override;
+    int skipToNumber() override;
+    int skipToDigit() override;
+    void readNumber(double* value) override;
+    void readChar(char* c) override;
+    void readWord(std::string& word) override;
+    void readRestOfLine(std::string& text) override;
+    bool atEnd() const override { return end_; }
+
+    // Moves the cursor to a line and column, both counted from 0.
+    void seek(std::size_t line, std::size_t column);
+    std::size_t line() const { return line_; }
+    std::size_t column() const { return col_; }
+
+private:
+    int skipTo(bool signsStart);
+    bool nextLine();
+    const std::string& cur() const { return lines_[line_]; }
+
+    std::vector<std::string> lines_;
+    std::size_t line_ = 0;
+    std::size_t col_ = 0;
+    bool end_ = false;
+};

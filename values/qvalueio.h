@@ -1,0 +1,96 @@
+// Helpers shared by the value kinds' text input and output.
+#pragma once
+
+#include <cstdint>
+#include <cstring>
+#include <istream>
+#include <ostream>
+#include <streambuf>
+#include <string>
+
+// The output-format flags that programs set (OUTFORMAT) keep the language's
+// own bit values; they are translated to the stream library's flags only
+// where a stream is formatted.
+enum qOutFormatFlag : int {
+    QOF_SKIPWS = 0x1,
+    QOF_LEFT = 0x2,
+    QOF_RIGHT = 0x4,
+    QOF_INTERNAL = 0x8,
+    QOF_DEC = 0x10,
+    QOF_OCT = 0x20,
+    QOF_HEX = 0x40,
+    QOF_SHOWBASE = 0x80,
+    QOF_SHOWPOINT = 0x100,
+    QOF_UPPERCASE = 0x200,
+    QOF_SHOWPOS = 0x400,
+    QOF_SCIENTIFIC = 0x800,
+    QOF_FIXED = 0x1000,
+    QOF_UNITBUF = 0x2000,
+};
+
+// Replaces the stream's format flags by the translation of the language's.
+void qApplyOutFormat(std::ios_base& stream, int flags);
+// Sets flags and precision as the write statements do.
+void qApplyOutSettings(std::ios_base& stream, int flags, int precision);
+
+// The zero rule: with a threshold at most 0.9, numbers strictly inside it
+// print as 0. The comparison is made in extended precision.
+inline double qZeroRule(double x, const double* zero) {
+    if (zero && *zero <= 0.9) {
+        long double t = *zero;
+        long double v = x;
+        if (v > -t && v < t) return 0.0;
+    }
+    return x;
+}
+
+// One number under the output rules: field width, zero rule, and a blank
+// after it when the width is 0.
+std::ostream& qWriteNumber(std::ostream& out, double x, int width, const double* zero);
+// A string under the blank rule: with width 0 one blank follows; otherwise
+// blanks pad the text to width characters (never cut, left-aligned).
+std::ostream& qWritePadded(std::ostream& out, const char* text, std::size_t length, int width);
+
+// Scan to the next number and extract it. false when no number is left or
+// the extraction failed (x unchanged then).
+bool qReadNumber(std::istream& in, double& x);
+// Scan to the next digit and read one character: '0' is false, others true.
+bool qReadDigit(std::istream& in, char& b);
+
+// An output stream over a fixed buffer: formatToString writes into such a
+// 32000-character buffer and stops at the first write that does not fit.
+class qBoundedBuf : public std::streambuf {
+public:
+    static constexpr std::size_t capacity = 32000;
+    qBoundedBuf() { setp(buf_, buf_ + capacity - 1); }  // room for the NUL
+    std::string text() const { return std::string(pbase(), pptr()); }
+
+private:
+    char buf_[capacity];
+};
+
+class qBoundedOStream : public std::ostream {
+public:
+    qBoundedOStream() : std::ostream(&buf_) {}
+    std::string text() const { return buf_.text(); }
+
+private:
+    qBoundedBuf buf_;
+};
+
+// Upper 32 bits of a double (sign, exponent and top of the mantissa): the
+// sign and zero tests of the real kinds look only at these.
+inline int32_t qHighWord(double x) {
+    uint64_t u;
+    std::memcpy(&u, &x, 8);
+    return static_cast<int32_t>(u >> 32);
+}
+inline uint32_t qHighWordU(double x) { return static_cast<uint32_t>(qHighWord(x)); }
+// Zero when the upper word without the sign bit is 0 (+0, -0 and magnitudes
+// below 2^-1042).
+inline bool qIsZeroHigh(double x) { return (qHighWordU(x) & 0x7FFFFFFFu) == 0; }
+// Negative and not -0.0: the upper word read unsigned exceeds 0x80000000.
+inline bool qIsNegHigh(double x) { return qHighWordU(x) > 0x80000000u; }
+
+// The number text used by NUMTOSTR: printf's "%G".
+std::string qFormatG(double x);
