@@ -62,6 +62,51 @@ bool qBackFunc::read(qFileStream& s) {
     return true;
 }
 
+namespace {
+
+enum SizeSource { FIXED, PARAMETER, MAIN_LEVEL };
+
+// Where the rows (or the length) and the columns of an array entry come
+// from, by its size kind.
+bool sizeSources(int kind, int dims, SizeSource& first, SizeSource& second) {
+    first = second = FIXED;
+    if (kind < -4 || kind > 4) return false;
+    if (dims == 0 || kind == 0) return dims >= 0 && dims <= 2;
+    if (dims == 1) {
+        first = kind > 0 ? PARAMETER : MAIN_LEVEL;
+        return true;
+    }
+    if (dims != 2) return false;
+    static const SizeSource rows[9] = {FIXED, MAIN_LEVEL, MAIN_LEVEL, MAIN_LEVEL, FIXED,
+                                       PARAMETER, PARAMETER, PARAMETER, FIXED};
+    static const SizeSource cols[9] = {MAIN_LEVEL, MAIN_LEVEL, PARAMETER, FIXED, FIXED,
+                                       FIXED, MAIN_LEVEL, PARAMETER, PARAMETER};
+    // Index by kind + 4: -4 .. 4.
+    first = rows[kind + 4];
+    second = cols[kind + 4];
+    return true;
+}
+
+bool within(SizeSource from, int32_t index, int count, int mainVarCount) {
+    if (from == PARAMETER) return index >= 0 && index < count;
+    if (from == MAIN_LEVEL) return index >= 0 && index < mainVarCount;
+    return true;
+}
+
+}  // namespace
+
+bool qBackFunc::sizesWithin(int mainVarCount) const {
+    if (!complete()) return false;
+    for (int i = 0; i < count; ++i) {
+        if (kinds[i] == 12) continue;  // structure markers carry no sizes
+        SizeSource first, second;
+        if (!sizeSources(sizeKinds[i], static_cast<int8_t>(dimCounts[i]), first, second)) return false;
+        if (!within(first, size1[i], count, mainVarCount)) return false;
+        if (!within(second, size2[i], count, mainVarCount)) return false;
+    }
+    return true;
+}
+
 bool qBackFunc::write(qFileStream& s) const {
     for (int i = 0; i < count && complete(); ++i) {
         s.writeByte(kinds[i]).writeByte(dimCounts[i]).writeByte(byValue[i])
@@ -79,6 +124,11 @@ bool qDllParam::read(qFileStream& s) {
     nativeType = t;
     dims = d;
     byValue = b;
+    // Declared extents are array lengths: never negative, never beyond what
+    // a variable can hold.
+    if (extent1 < 0 || extent2 < 0 || extent1 > static_cast<int32_t>(qMaxExtent) ||
+        extent2 > static_cast<int32_t>(qMaxExtent))
+        return false;
     if (nativeType != 11) {
         // Other types carry no description; the count must be empty so that
         // the next entry is not read from the middle of one.

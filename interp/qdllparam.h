@@ -37,6 +37,10 @@ struct qBackFunc {
     bool complete() const;
     bool read(qFileStream& s);
     bool write(qFileStream& s) const;
+    // Whether every size that comes from a parameter names an entry of this
+    // description and every size from a main-level variable names one of
+    // the `mainVarCount` variables of the declaring module's main function.
+    bool sizesWithin(int mainVarCount) const;
 };
 
 struct qDllParam {

@@ -137,6 +137,7 @@ void qExecutor::unwind() {
             f->nested = 0;
         }
     }
+    runModule->closeFiles();
     currentModule = runModule;
     currentInstance = inspectedInstance = runModule->main();
     loadRegisters();

@@ -105,6 +105,59 @@ public:
     // error is pending.
     void takeFpuStatus();
 
+    // ------------------------------------------------ operator routines
+    // Each decides where an operator's result lives: null (errorCode still
+    // at most 4) to compute in place into the first operand, a pooled
+    // scalar temporary, or a new temporary shaped from the operands. With
+    // errorCode above 4 on entry they do nothing and return null.
+    qVar* prepareArithResult(qVar* a, qVar* b);
+    qVar* prepareUnaryResult(qVar* a, int t);
+    qVar* prepareArithAssign(qVar* target, qVar* value);
+    void checkArithAssignPart(qVar* target, qVar* value);
+    qVar* prepareOuterResult(qVar* a, qVar* b);
+    qVar* prepareMatrixProduct(qVar* a, qVar* b);
+    qVar* prepareFft(qVar* a, int inPlace);
+    qVar* prepareFftAlong(qVar* a, qVar* dimension, int* outIndex, int inPlace);
+    qVar* prepareReduction(qVar** outA, qVar** outDimension, int* outIndex, int* hasDimension);
+    qVar* prepareConcatResult(qVar* a, qVar* b);
+    qVar* prepareStringUnaryResult(qVar* a);
+    qVar* prepareConcatAssign(qVar* target, qVar* value);
+    void checkConcatAssignPart(qVar* target, qVar* value);
+    qVar* prepareCompareResult(qVar* a, qVar* b, int ordered);
+    qVar* prepareInResult(qVar* value, qVar* set);
+    qVar* prepareLogicResult(qVar* a, qVar* b);
+    qVar* prepareNotResult(qVar* a);
+    qVar* prepareIndexResult(qVar* value, qVar* array);
+    qVar* prepareParityResult(qVar* a);
+    static int32_t extentsArePowersOfTwo(int which, const qVar* a);
+
+    // The same routines under the names the interpreter loop and the
+    // built-in handlers call them by.
+    qVar* unaryResultTemp(qVar* a, int wantedType) { return prepareUnaryResult(a, wantedType); }
+    qVar* binaryResultTemp(qVar* a, qVar* b) { return prepareArithResult(a, b); }
+    qVar* linearProductTemp(qVar* a, qVar* b) { return prepareMatrixProduct(a, b); }
+    qVar* compoundResultTemp(qVar* target, qVar* value) { return prepareArithAssign(target, value); }
+    qVar* stringResultTemp(qVar* a, qVar* b) { return prepareConcatResult(a, b); }
+    qVar* stringCompoundTemp(qVar* target, qVar* value) { return prepareConcatAssign(target, value); }
+    qVar* compareResultTemp(qVar* a, qVar* b, int ordering) { return prepareCompareResult(a, b, ordering); }
+    qVar* containsResultTemp(qVar* element, qVar* set) { return prepareInResult(element, set); }
+    qVar* logicalResultTemp(qVar* a, qVar* b) { return prepareLogicResult(a, b); }
+    qVar* notResultTemp(qVar* a) { return prepareNotResult(a); }
+    qVar* testResultTemp(qVar* a) { return prepareParityResult(a); }
+    qVar* unaryStringResultTemp(qVar* a) { return prepareStringUnaryResult(a); }
+    qVar* broadcastResultTemp(qVar* a, qVar* b) { return prepareOuterResult(a, b); }
+    qVar* locateResultTemp(qVar* value, qVar* array) { return prepareIndexResult(value, array); }
+    qVar* reductionSetup(qVar** source, qVar** dimension, int* index, int* twoArguments) {
+        return prepareReduction(source, dimension, index, twoArguments);
+    }
+    void checkIndexedOperands(qVar* part, qVar* x) { checkArithAssignPart(part, x); }
+    void checkIndexedStringOperands(qVar* part, qVar* x) { checkConcatAssignPart(part, x); }
+    // statementForm 1: the statement works on the variable itself.
+    qVar* fftPrepare(qVar* x, int statementForm) { return prepareFft(x, statementForm); }
+    qVar* fftPrepareAlong(qVar* x, qVar* k, int* dimension, int statementForm) {
+        return prepareFftAlong(x, k, dimension, statementForm);
+    }
+
     // Error helper shared by the operator routines.
     void fail(int code, const qVar* about) { qSetError(&errorCode, &errorVarName, code, about); }
 };

@@ -5,6 +5,7 @@
 #include "interp/qexstack.h"
 #include "interp/qstreamlimit.h"
 #include "interp/qvar.h"
+#include "values/qdatafile.h"
 
 #include <cstring>
 
@@ -254,7 +255,7 @@ bool qExFunction::write(qFileStream& s, bool forExecutable) const {
 bool qExFunction::buildTypeCodes(int slotCount) {
     if (!dllParams || !dllFunc.typeCodes) return true;
     bool inside = false;
-    int32_t size = 0;
+    int64_t size = 0;  // wide: declared extents multiply
     int entered = -1;
     for (int i = slotCount - 1; i >= 1; --i) {
         qDllParam& e = dllParams[i];
@@ -269,7 +270,7 @@ bool qExFunction::buildTypeCodes(int slotCount) {
                     } else {
                         static const int elementSize[10] = {0, 1, 1, 2, 2, 4, 4, 4, 8, 0};
                         int el = e.nativeType < 10 ? elementSize[e.nativeType] : 0;
-                        int32_t n = el * e.extent1;
+                        int64_t n = static_cast<int64_t>(el) * e.extent1;
                         if (e.extent2 != 0) n *= e.extent2;
                         size += n;
                     }
@@ -288,7 +289,8 @@ bool qExFunction::buildTypeCodes(int slotCount) {
             if (!inside) {
                 entered = i;
             } else if (entered >= 0) {
-                dllParams[entered].extent1 = size;
+                dllParams[entered].extent1 =
+                    static_cast<int32_t>(size > INT32_MAX ? INT32_MAX : size < 0 ? 0 : size);
             }
             size = 0;
             inside = !inside;
@@ -404,6 +406,16 @@ void qExFunction::resetRunState(bool full) {
             paramCount = -1;
             varCount = 0;
         }
+    }
+}
+
+void qExFunction::closeFiles() {
+    if (tag == TAG_DLL || !vars) return;
+    for (int i = 0; i < varCount; ++i) {
+        if (paramCount >= 0 && i >= 1 && i <= paramCount) continue;  // the caller's
+        qVar* v = vars[i];
+        if (v && v->type == VT_FILE && v->data && v->data->kind() == qDataKind::DataFile)
+            static_cast<qDataFile*>(v->data)->close();
     }
 }
 

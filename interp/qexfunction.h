@@ -73,7 +73,10 @@ public:
     void copyForRecursion(qExFunction& o);
     void resetRunState(bool full);
     void leave();
+    void finishCall() { leave(); }
     void dropRoute();
+    // Closes the data files held by the result variable and the locals.
+    void closeFiles();
     int findVariableIndex(const char* varName, bool withParams) const;
     qVar* findVariable(const char* varName, bool withParams) const;
     bool makeFormalArgument();

@@ -256,6 +256,11 @@ bool qExModule::writeModule(qFileStream& s, bool forExecutable) const {
     return s.good();
 }
 
+void qExModule::closeFiles() {
+    for (int i = 0; i < functionCount && functions; ++i)
+        if (functions[i]) functions[i]->closeFiles();
+}
+
 qVar* qExModule::findVariable(const char* text, bool withParams) const {
     if (!text || !*text || *text == ':' || !main()) return nullptr;
     const char* colon = std::strchr(text, ':');
@@ -327,6 +332,8 @@ struct CodeChecker {
 
     bool checkOp(const qExOp& op, bool mainScope) const {
         const int v = op.operand;
+        // Binding n arguments writes locals 1 to n: parameters of this function.
+        if (op.opcode == 31) return v >= 0 && v <= f.paramCount && v < f.varCount;
         switch (operandKind(op.opcode)) {
         case NONE: return true;
         case VARIABLE_OR_NONE:
@@ -382,6 +389,10 @@ bool qExModule::validate() const {
         if (!f) return false;
         if (f->isDll()) {
             if (f->dllIndex < 0 || f->dllIndex >= dllCount) return false;
+            for (int k = 0; k <= f->paramCount; ++k) {
+                const qBackFunc* cb = f->dllParams[k].callback;
+                if (cb && !cb->sizesWithin(mainVars)) return false;
+            }
             continue;
         }
         if (f->isExternal()) continue;

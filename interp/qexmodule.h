@@ -82,6 +82,10 @@ public:
     bool readModule(qFileStream& s);
     bool writeModule(qFileStream& s, bool forExecutable) const;
     qVar* findVariable(const char* qualifiedName, bool withParams) const;
+    // Closes the data files of every function instance. (The linked
+    // modules are reached through the program's module tree, which closes
+    // theirs in turn.)
+    void closeFiles();
     qExFunction* main() const { return functions && functionCount > 0 ? functions[0] : nullptr; }
 
     // Releases the library handles (installed by the bridge; none: handles

@@ -275,12 +275,23 @@ qExOp qExOpList::peekOp() const {
 }
 
 const qExOp* qExOpList::fetch() {
-    while (current && position >= current->count) {
+    static const qExOp endOfCode{};
+    while (current && position >= current->count && current->next) {
         current = current->next;
         position = 0;
     }
-    if (!current) return nullptr;
+    if (!current || position >= current->count) return &endOfCode;
     return current->opAt(position++);
+}
+
+bool qExOpList::atEnd() const {
+    const qExOpArray* c = current;
+    int16_t p = position;
+    while (c && p >= c->count && c->next) {
+        c = c->next;
+        p = 0;
+    }
+    return !c || p >= c->count;
 }
 
 bool qExOpList::jumpTo(int label) {

@@ -116,9 +116,10 @@ public:
     bool write(qFileStream& s);
 
     qExOp peekOp() const;
-    // The next op of the main chain, or nullptr when the reader stands past
-    // the end of its last chunk.
+    // The next op. Past the end of the last chunk (or with no chunk at all)
+    // it is opcode 0, operand 0, the end of the code, and the reader stays.
     const qExOp* fetch();
+    bool atEnd() const;
     void rewind() { current = first; position = 0; }
     // Positions the reader at jump target `label`; false when the label is
     // outside the table or was never placed.

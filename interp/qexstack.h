@@ -39,6 +39,9 @@ public:
     void popN(int n);
     bool grow(int newCapacity);
     void fillPools();
+    // A temporary that is not on the stack goes back to a pool or is
+    // destroyed; program variables are left alone.
+    void release(qVar* v) { recycle(v); }
 
 private:
     qVar** poolFor(int type, int32_t*& poolTop);
@@ -66,6 +69,8 @@ public:
     bool usable() const { return entries != nullptr; }
     qIndexEntry* topEntry() { return top >= 0 ? &entries[top] : nullptr; }
     int pushEntry(qExStack& stack, int n, int* err);
+    int pushItem(qExStack& stack, int n, int* err) { return pushEntry(stack, n, err); }
+    static void releaseItem(qIndexEntry& entry, qExStack& stack) { entry.release(stack); }
     // Releases the top entry's indexes and removes it.
     void dropTop(qExStack& stack);
 };

@@ -155,6 +155,52 @@ struct qVar {
     void keepRealPart(int* err);
     void keepImagPart(int* err);
     void transposeFrom(const qVar& source, int* err);
+
+    // The same operations under the names the interpreter loop calls them
+    // by. Its masked forms pass the mask value that selects (1: where the
+    // mask is true), the opposite sense of the flag above.
+    void moveFrom(qVar& source) { takeOver(source); }
+    void toRealPart(int* err) { keepRealPart(err); }
+    void toImagPart(int* err) { keepImagPart(err); }
+    void assignMasked(qExStack& stack, int* err, const char** errName, int selectWhen) {
+        maskedAssign(stack, err, errName, selectWhen ? 0 : 1);
+    }
+    void assignListMasked(qExStack& stack, int n, int* err, const char** errName, int selectWhen) {
+        maskedAssignList(stack, n, err, errName, selectWhen ? 0 : 1);
+    }
+    void buildRows(qExStack& stack, int n, int* err, const char** errName) { stackRows(stack, n, err, errName); }
+    void assignIndexed(qExStack& stack, qIndexEntry* entry, int firstIndex, int* err, const char** errName) {
+        assignSubArray(stack, entry, firstIndex, err, errName);
+    }
+    void assignIndexedMasked(qExStack& stack, qIndexEntry* entry, int firstIndex, int* err,
+                             const char** errName, int selectWhen) {
+        maskedAssignSubArray(stack, entry, firstIndex, err, errName, selectWhen ? 0 : 1);
+    }
+    void assignIndexedList(qExStack& stack, int n, qIndexEntry* entry, int firstIndex, int* err,
+                           const char** errName) {
+        assignSubArrayList(stack, n, entry, firstIndex, err, errName);
+    }
+    void assignIndexedListMasked(qExStack& stack, int n, qIndexEntry* entry, int firstIndex, int* err,
+                                 const char** errName, int selectWhen) {
+        maskedAssignSubArrayList(stack, n, entry, firstIndex, err, errName, selectWhen ? 0 : 1);
+    }
+    qVar* subArray(const qVar& source, const qIndexEntry& entry, int firstIndex, int* err,
+                   const char** errName) {
+        return initSubArray(source, entry, firstIndex, err, errName);
+    }
+    void elementInto(const qVar& source, const qIndexEntry& entry, int firstIndex, int* err,
+                     const char** errName) {
+        elementAt(source, entry, firstIndex, err, errName);
+    }
+    void dimension(qExStack& stack, qIndexEntry* entry, int* err, const char** errName, int variant) {
+        declareShape(stack, entry, variant, err, errName);
+    }
+    void declareShape(int* err, int requiredRank) { checkRank(requiredRank, err); }
+    void buildSequence2(qExStack& stack, int* err, const char** errName) { makeRange(stack, err, errName); }
+    void buildSequence3(qExStack& stack, int* err, const char** errName) { makeRangeBy(stack, err, errName); }
+    void buildSequenceCount(qExStack& stack, int* err, const char** errName) {
+        makeRangeLen(stack, err, errName);
+    }
 };
 
 // Type compatibility of an assignment: target type t accepts value type s.

@@ -280,7 +280,7 @@ void qComplex::power(const qData& a, const qData& b, qDims, qDims) {
     bool realOnly;
     cplx r = ::power(a.realValue(), a.imagValue(), b.realValue(), b.imagValue(), realOnly);
     re = r.real();
-    if (!realOnly) im = r.imag();
+    im = realOnly ? 0.0 : r.imag();
 }
 
 void qComplex::linearProduct(const qData& a, const qData& b, qDims dimsA, qDims, int) {
@@ -319,12 +319,18 @@ void qComplex::factorialInPlace(qDims, int* err) {
     }
 }
 
+// Where the in-place form leaves its value alone (a non-integral or
+// non-real argument), the copying form hands the source's value on, so both
+// forms agree and a pooled temporary never keeps an earlier result.
 void qComplex::factorial(const qData& s, qDims, int* err) {
     bool written;
     double r = complexFactorial(s.realValue(), s.imagValue(), err, written);
     if (written) {
         re = r;
         im = 0.0;
+    } else {
+        re = s.realValue();
+        im = s.imagValue();
     }
 }
 
@@ -365,6 +371,7 @@ void qComplex::trunc(const qData& x, qDims, double s) {
 void qComplex::atan2InPlace(const qData& x, qDims) { re = std::atan2(re, x.realValue()); }
 void qComplex::atan2(const qData& y, const qData& x, qDims, qDims) {
     re = std::atan2(y.realValue(), x.realValue());
+    im = y.imagValue();  // as the in-place form, which keeps y's imaginary part
 }
 
 void qComplex::randInPlace(qDims) {

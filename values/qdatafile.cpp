@@ -97,20 +97,24 @@ double qDataFile::size() {
     if (!wasOpen) open();
     double result = 0.0;
     if (!bad()) {
-        stream_.clear(stream_.rdstate() & ~(std::ios_base::eofbit | std::ios_base::failbit));
-        std::streampos here = stream_.tellg();
+        std::streampos here = stream_.rdbuf()->pubseekoff(0, std::ios_base::cur, std::ios_base::in);
+        std::ios_base::iostate state = stream_.rdstate();
+        stream_.clear(state & ~(std::ios_base::eofbit | std::ios_base::failbit));
         stream_.seekg(0, std::ios_base::end);
         std::streampos end = stream_.tellg();
         if (end >= 0) result = static_cast<double>(end);
         if (here >= 0) stream_.seekg(here);
+        stream_.clear(state);  // SIZE leaves the end-of-file bit as it found it
     }
     if (!wasOpen) close();
     return result;
 }
 
+// The position is asked of the file buffer itself: the stream's tellg
+// answers -1 once a read has met the end of the file.
 double qDataFile::tell() {
     if (!isOpen() || !stream_.is_open()) return 0.0;
-    std::streampos p = stream_.tellg();
+    std::streampos p = stream_.rdbuf()->pubseekoff(0, std::ios_base::cur, std::ios_base::in);
     return p < 0 ? 0.0 : static_cast<double>(p);
 }
 

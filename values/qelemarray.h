@@ -65,8 +65,14 @@ class qElemArray : public qData {
     using Tr = qElemTraits<T>;
 
 public:
-    explicit qElemArray(uint32_t n) { elems_ = allocate(n, nullptr); }
-    qElemArray(uint32_t n, const T* source) { elems_ = allocate(n, source); }
+    explicit qElemArray(uint32_t n) {
+        elems_ = allocate(n, nullptr);
+        cap_ = elems_ ? n : 0;
+    }
+    qElemArray(uint32_t n, const T* source) {
+        elems_ = allocate(n, source);
+        cap_ = elems_ ? n : 0;
+    }
     ~qElemArray() override { release(); }
 
     int isValid() const override { return elems_ != nullptr; }
@@ -83,7 +89,7 @@ public:
     void resize(qDims oldDims, qDims newDims, int* err) override {
         uint32_t o = qCount(oldDims), n = qCount(newDims);
         if (o == n && elems_) return;
-        if (o > cap_) o = cap_;
+        if (!kTrivial && o > cap_) o = cap_;
         if constexpr (kTrivial) {
             void* grown = elems_ ? qRealloc(elems_, roomFor(n)) : nullptr;
             if (grown) {
@@ -99,7 +105,7 @@ public:
             *err = RTE_OUT_OF_MEMORY;
             return;
         }
-        uint32_t keep = o < n ? o : n;
+        uint32_t keep = !elems_ ? 0 : (o < n ? o : n);
         for (uint32_t i = 0; i < keep; ++i) fresh[i] = std::move(elems_[i]);
         release();
         elems_ = fresh;
@@ -167,6 +173,7 @@ protected:
     static std::size_t roomFor(uint32_t n) { return (n ? n : 1u) * sizeof(T); }
 
     // A block of n elements: copies of source, or zero / empty elements.
+    // The caller records the count in cap_ once the block is its own.
     T* allocate(uint32_t n, const T* source) {
         void* block = qAlloc(roomFor(n), kTrivial && !source);
         if (!block) return nullptr;
@@ -181,7 +188,6 @@ protected:
                     new (e + i) T();
             }
         }
-        cap_ = n;
         return e;
     }
 

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <emmintrin.h>
 #include <sstream>
 #include <type_traits>
 
@@ -16,6 +18,21 @@ constexpr double kEpsilon = 2.220446049250313e-16;
 
 struct Skip {};  // a tail that is left at its initial zero
 
+// Results larger than the caches are written with streaming stores: the
+// destination lines are not read first, which saves a third of the memory
+// traffic of a two-operand form.
+constexpr uint32_t kStreamingCount = 1u << 20;
+
+template <class F>
+void fill(double* r, uint32_t n, F value) {
+    uint32_t i = 0;
+    if (n >= kStreamingCount && (reinterpret_cast<uintptr_t>(r) & 15) == 0) {
+        for (; i + 2 <= n; i += 2) _mm_stream_pd(r + i, _mm_set_pd(value(i + 1), value(i)));
+        _mm_sfence();
+    }
+    for (; i < n; ++i) r[i] = value(i);
+}
+
 // self = a op b over the broadcast pairs; a null dims marks a scalar. For
 // two arrays the tails beyond the shorter one use tailA (a longer) and
 // tailB (b longer).
@@ -26,7 +43,7 @@ void combine(double* r, const qData& a, const qData& b, qDims dA, qDims dB, Op o
     const double* pb = dB ? b.realData() : nullptr;
     if (pa && pb) {
         uint32_t nA = dA[0], nB = dB[0], m = nA < nB ? nA : nB;
-        for (uint32_t i = 0; i < m; ++i) r[i] = op(pa[i], pb[i]);
+        fill(r, m, [&](uint32_t i) { return op(pa[i], pb[i]); });
         if constexpr (!std::is_same_v<TailA, Skip>) {
             for (uint32_t i = m; i < nA; ++i) r[i] = tailA(pa[i]);
         }
@@ -35,10 +52,10 @@ void combine(double* r, const qData& a, const qData& b, qDims dA, qDims dB, Op o
         }
     } else if (pa) {
         const double y = b.realValue();
-        for (uint32_t i = 0, n = dA[0]; i < n; ++i) r[i] = op(pa[i], y);
+        fill(r, dA[0], [&](uint32_t i) { return op(pa[i], y); });
     } else if (pb) {
         const double x = a.realValue();
-        for (uint32_t i = 0, n = dB[0]; i < n; ++i) r[i] = op(x, pb[i]);
+        fill(r, dB[0], [&](uint32_t i) { return op(x, pb[i]); });
     } else {
         r[0] = op(a.realValue(), b.realValue());
     }
@@ -272,10 +289,20 @@ void qRealArray::min(qDims dims, qData& r) const {
     r.setReal(m);
 }
 
+// Four interleaved extended-precision partial sums: the additions of one
+// chain do not wait for each other, and the 64-bit mantissas keep the
+// rounding far below the double result's last bit.
 void qRealArray::sum(qDims dims, qData& r) const {
-    long double s = r.realValue();
-    for (uint32_t i = 0, n = qCount(dims); i < n; ++i) s += elems_[i];
-    r.setReal(static_cast<double>(s));
+    long double s0 = r.realValue(), s1 = 0.0L, s2 = 0.0L, s3 = 0.0L;
+    uint32_t n = qCount(dims), i = 0;
+    for (; i + 4 <= n; i += 4) {
+        s0 += elems_[i];
+        s1 += elems_[i + 1];
+        s2 += elems_[i + 2];
+        s3 += elems_[i + 3];
+    }
+    for (; i < n; ++i) s0 += elems_[i];
+    r.setReal(static_cast<double>((s0 + s1) + (s2 + s3)));
 }
 
 void qRealArray::product(qDims dims, qData& r) const {

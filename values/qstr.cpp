@@ -166,12 +166,10 @@ void qStr::add(const qData& a, const qData& b, qDims, qDims) {
 }
 
 void qStr::strSub(const qData& source, const qData& start, const qData* count, qDims, qDims, qDims) {
-    const std::string& s = source.stringValue();
+    // A start at or past the end gives the empty string (also into a
+    // result that held text before).
     double c = count ? count->realValue() : 0.0;
-    long long st = qTruncIndex(start.realValue());
-    if (st < 0) st = 0;
-    if (st >= static_cast<long long>(s.size())) return;  // a new result keeps its empty text
-    text = qStrSubOf(s, start.realValue(), count ? &c : nullptr);
+    text = qStrSubOf(source.stringValue(), start.realValue(), count ? &c : nullptr);
 }
 
 void qStr::strIns(const qData& position, const qData& ins, qDims, qDims, qDims) {

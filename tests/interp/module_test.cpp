@@ -185,6 +185,7 @@ TEST(CompiledModule, CodeIndexesAreValidated) {
         {"function past the table", {{60, 4}, {0, 0}}, 0},
         {"label past the table", {{54, 1}, {269, 0}}, 1},
         {"formal expression missing", {{223, 0}, {0, 0}}, 0},
+        {"binding more arguments than parameters", {{31, 1}, {0, 0}}, 0},
         {"jump into a main-frame bracket", {{47, 0}, {269, 0}, {13, 0}, {48, 0}, {54, 0}}, 1},
     };
     for (const Case& c : cases) {
@@ -332,6 +333,117 @@ TEST(CompiledModule, FuzzSeedsAreValidStreams) {
         EXPECT_EQ(m->status, 1) << name;
         EXPECT_EQ(moduleBytes(*m), b) << name;
         qDelete(m);
+    }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(FunctionInstance, ExternalNamesSplitAtTheFirstPoint) {
+    const struct {
+        const char* declared;
+        const char* module;
+        const char* route;
+    } cases[] = {{"lib.f", "lib", "f"}, {"f", nullptr, "f"}, {"a.b.c", "a", "b.c"}};
+    for (const auto& c : cases) {
+        qExModule* m = moduleOf({programFunction(nullptr, -1, {}, {{0, 0}}), externalDecl(c.declared, 1)});
+        qExModule* back = readBack(moduleBytes(*m));
+        qExFunction* ext = back->functions[1];
+        ASSERT_NE(ext, nullptr);
+        EXPECT_TRUE(ext->isExternal());
+        if (c.module) EXPECT_STREQ(ext->moduleName, c.module);
+        else EXPECT_EQ(ext->moduleName, nullptr);
+        EXPECT_STREQ(ext->routeName, c.route);
+        EXPECT_EQ(ext->hasCode, 1);
+        qDelete(back);
+        qDelete(m);
+    }
+}
+
+TEST(FunctionInstance, FullResetUnbindsALinkedExternalDeclaration) {
+    qExFunction* ext = externalDecl("lib.g", 2);
+    qExModule* m = moduleOf({programFunction(nullptr, -1, {}, {{0, 0}}), ext});
+    ext->boundModule = ext->routeModule = m;
+    ext->boundIndex = ext->routeIndex = 0;
+    ext->varCount = 1;  // linking copied a parameter count
+    ext->resetRunState(false);
+    EXPECT_EQ(ext->boundModule, m);
+    ext->routeIndex = 5;
+    ext->resetRunState(false);
+    EXPECT_EQ(ext->routeIndex, 0);  // the current route goes back to the static one
+    ext->resetRunState(true);
+    EXPECT_EQ(ext->boundModule, nullptr);
+    EXPECT_EQ(ext->boundIndex, -1);
+    EXPECT_EQ(ext->paramCount, -1);
+    EXPECT_EQ(ext->varCount, 0);
+    qDelete(m);
+}
+
+}  // namespace
+
+namespace {
+
+// A callback array whose length comes from a parameter or a main-level
+// variable must name one that exists.
+TEST(CompiledModule, CallbackSizeReferencesAreChecked) {
+    const struct {
+        int sizeKind, dims, size1, size2;
+        bool ok;
+    } cases[] = {
+        {1, 1, 1, 0, true},    // length from parameter 1
+        {1, 1, 2, 0, false},   // no parameter 2
+        {-1, 1, 1, 0, true},   // MAIN's variable 1
+        {-1, 1, 2, 0, false},  // MAIN has two variables
+        {3, 2, 0, 1, true},
+        {3, 2, 0, 7, false},
+        {-4, 2, 99, 1, true},  // rows fixed, columns from MAIN's variable 1
+        {5, 1, 0, 0, false},   // no such size kind
+    };
+    for (const auto& c : cases) {
+        qExModule* m = sampleModule();
+        qBackFunc* cb = m->functions[3]->dllParams[2].callback;
+        cb->dimCounts[1] = static_cast<uint8_t>(c.dims);
+        cb->sizeKinds[1] = static_cast<int8_t>(c.sizeKind);
+        cb->size1[1] = c.size1;
+        cb->size2[1] = c.size2;
+        EXPECT_EQ(m->validate(), c.ok) << c.sizeKind << " " << c.size1 << " " << c.size2;
+        qExModule* back = readBack(moduleBytes(*m), c.ok);
+        qDelete(back);
+        qDelete(m);
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// Running out of memory at any allocation of a read fails the read cleanly
+// (no crash, no leak), and the module is refused, never half-accepted.
+TEST(CompiledModule, OutOfMemoryAtEveryStepOfARead) {
+    qExModule* m = sampleModule();
+    Bytes b = moduleBytes(*m);
+    qDelete(m);
+    unsigned long long before = qMemAllocationCount();
+    qExModule* whole = readBack(b);
+    const long allocations = static_cast<long>(qMemAllocationCount() - before);
+    qDelete(whole);
+    ASSERT_GT(allocations, 10);
+    for (long skip = 0; skip < allocations; ++skip) {
+        auto* into = qNew<qExModule>(nullptr);
+        ASSERT_NE(into, nullptr);
+        qFileStream s;
+        openReader(s, b);
+        bool ok;
+        {
+            qMemFailureScope fail(skip);
+            ok = into->readModule(s);
+        }
+        if (ok) {
+            // A failure the reader could absorb must still give the same module.
+            EXPECT_EQ(moduleBytes(*into), b) << skip;
+        }
+        qDelete(into);
     }
 }
 

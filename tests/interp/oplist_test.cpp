@@ -251,7 +251,11 @@ TEST(OpListReader, FetchPeekAndJump) {
     ASSERT_NE(op, nullptr);
     EXPECT_EQ(op->opcode, 62);
     EXPECT_EQ(list.peekOp().opcode, 0);
-    EXPECT_EQ(list.fetch(), nullptr);
+    EXPECT_TRUE(list.atEnd());
+    const qExOp* end = list.fetch();  // the end of the code reads as op 0
+    ASSERT_NE(end, nullptr);
+    EXPECT_EQ(end->opcode, 0);
+    EXPECT_EQ(list.fetch()->opcode, 0);
     EXPECT_FALSE(list.jumpTo(1));  // never placed
     EXPECT_FALSE(list.jumpTo(5));
     EXPECT_TRUE(list.jumpTo(0));

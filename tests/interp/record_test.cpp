@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -206,6 +208,78 @@ TEST(Var, TakeOverMovesTheValue) {
     EXPECT_EQ(t->rank, 0);
     qVar::destroy(t);
     EXPECT_EQ(x.data->realValue(), 4);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(VarRecord, RealVectorRecordIs36Bytes) {
+    qVar v;
+    int err = 0;
+    const uint32_t three = 3;
+    v.initShaped(VK_VARIABLE, VT_REAL, 1, &three, &err);
+    v.name = qStrDup("x");
+    v.flags = VF_RECORD_VALUE;
+    for (int i = 0; i < 3; ++i) v.data->realData()[i] = i + 0.5;
+    Bytes b = recordOf(v);
+    ASSERT_EQ(b.size(), 36u);
+    EXPECT_EQ(v.serialisedSize(), 36u);
+    EXPECT_EQ(Bytes(b.begin(), b.begin() + 12), (Bytes{2, 0, 'x', 0, 0x10, 2, 5, 1, 3, 0, 0, 0}));
+    qVar back;
+    qTape t(b.data(), static_cast<uint32_t>(b.size()));
+    back.readFromTape(t);
+    ASSERT_TRUE(t.good());
+    ASSERT_EQ(back.rank, 1);
+    EXPECT_EQ(back.dims[0], 3u);
+    EXPECT_EQ(back.data->realAt(2), 2.5);
+    qTape out;
+    back.writeToTape(out);
+    EXPECT_EQ(Bytes(out.buffer(), out.buffer() + out.position()), b);
+
+    // Two records in a row on a tape: the second is read whole.
+    qTape two;
+    v.writeToTape(two);
+    v.writeToTape(two);
+    qTape in(two.buffer(), two.position());
+    qVar r1, r2;
+    r1.readFromTape(in);
+    r2.readFromTape(in);
+    EXPECT_TRUE(in.good());
+    EXPECT_EQ(r2.data->realAt(1), 1.5);
+    EXPECT_EQ(in.remaining(), 0u);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(Var, ZeroExtentsGiveDimensionError) {
+    const uint32_t none[] = {0};
+    const uint32_t threeD[] = {2, 0, 4};
+    for (auto [rank, dims] : std::vector<std::pair<int, const uint32_t*>>{{1, none}, {3, threeD}}) {
+        qVar v;
+        int err = 0;
+        v.initShaped(VK_VARIABLE, VT_REAL, rank, dims, &err);
+        EXPECT_EQ(err, RTE_DIMENSION) << rank;
+        EXPECT_EQ(v.data, nullptr);
+    }
+}
+
+TEST(Var, LikeAtLeastTakesTheLargerExtents) {
+    const uint32_t three = 3, five = 5;
+    qVar a;
+    int err = 0;
+    a.initShaped(VK_MATRIX, VT_REAL, 1, &three, &err);
+    qVar r;
+    r.initLikeAtLeast(&a, VT_REAL, &five, &err);
+    EXPECT_EQ(err, 0);
+    EXPECT_EQ(r.extent(0), 5u);
+    EXPECT_EQ(r.kind, VK_MATRIX);
+    EXPECT_EQ(r.data->realAt(4), 0.0);
+    qVar s;
+    s.initLike(&a, VT_STRING, &err);
+    EXPECT_EQ(s.kind, VK_VARIABLE);  // kind 3 only for numeric types
 }
 
 }  // namespace

@@ -366,3 +366,20 @@ TEST(SubArrayWrite, VectorTargets) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Transpose, MatrixRowsBecomeColumns) {
+    Owned own;
+    qVar* a = own(matrix(2, 3, {1, 2, 3, 4, 5, 6}));
+    qVar* t = own(matrix(3, 2, {0, 0, 0, 0, 0, 0}));
+    int err = 0;
+    t->transposeFrom(*a, &err);
+    EXPECT_EQ(err, 0);
+    const double expect[3][2] = {{1, 4}, {2, 5}, {3, 6}};
+    for (uint32_t i = 0; i < 3; ++i)
+        for (uint32_t j = 0; j < 2; ++j) EXPECT_EQ(t->data->elementAt(i)->realAt(j), expect[i][j]);
+    EXPECT_EQ(t->flags & VF_CHANGED, VF_CHANGED);
+}
+
+}  // namespace

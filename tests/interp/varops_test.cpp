@@ -311,3 +311,66 @@ TEST_F(Ops, ComplexScalarConversions) {
 }
 
 }  // namespace
+
+namespace {
+
+// The loop's WHERE form passes the mask value that selects.
+TEST_F(Ops, LoopNamesKeepTheMaskSense) {
+    qVar* x = namedVar("x", VT_REAL);
+    qVar* mask = boolVec({1, 0});
+    stack.push(mask);
+    stack.push(realTemp(6));
+    x->assignMasked(stack, &err, &name, 1);
+    EXPECT_EQ(elements(*x), (std::vector<double>{6, 0}));
+    stack.push(realTemp(2));
+    x->assignMasked(stack, &err, &name, 0);
+    EXPECT_EQ(elements(*x), (std::vector<double>{6, 2}));
+    stack.pop();
+    qVar::destroy(x);
+}
+
+}  // namespace
+
+namespace {
+
+// Every allocation of these operations may fail: the result is then error
+// 35, never a crash, a leak or a half-written target reported as success.
+TEST(OutOfMemory, VariableOperationsReportAndRecover) {
+    for (long skip = 0; skip < 12; ++skip) {
+        qExStack stack(8);
+        int err = 0;
+        const char* name = nullptr;
+        qVar* a = realVec({1, 2, 3});
+        qVar* v = realVec({3, 1});
+        qVar* x = namedVar("x", VT_REAL);
+        qIndexEntry e;
+        e.count = 1;
+        e.indexes[0] = v;
+        qVar* w = realVec({7, 8});
+        stack.push(realTemp(1));
+        stack.push(realTemp(2));
+        stack.push(realTemp(0.5));
+        {
+            qMemFailureScope fail(skip);
+            qVar part;
+            part.initSubArray(*a, e, 1, &err, &name);
+            if (err == 0) EXPECT_EQ(part.data->realAt(0), 3);
+            else EXPECT_EQ(err, RTE_OUT_OF_MEMORY);
+            err = 0;
+            qVar range;
+            range.makeRangeBy(stack, &err, &name);
+            EXPECT_TRUE(err == 0 || err == RTE_OUT_OF_MEMORY);
+            EXPECT_EQ(stack.top, -1);
+            err = 0;
+            x->storeSubArray(*w, e, 1, &err, &name);
+            if (err == 0) EXPECT_EQ(x->data->realAt(2), 7);
+            else EXPECT_EQ(err, RTE_OUT_OF_MEMORY);
+        }
+        qVar::destroy(w);
+        qVar::destroy(a);
+        qVar::destroy(v);
+        qVar::destroy(x);
+    }
+}
+
+}  // namespace

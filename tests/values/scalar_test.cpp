@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "foundation/qmemory.h"
+#include "foundation/qstream.h"
 #include "values/qbool.h"
 #include "values/qcomplex.h"
 #include "values/qreal.h"
@@ -77,7 +78,7 @@ TEST(RealScalar, SignAndDomainTestsOnTheUpperWord) {
 TEST(RealScalar, Factorial) {
     struct Case { double x; double want; int err; } cases[] = {
         {0, 1, 0}, {-0.0, 1, 0}, {5, 120, 0}, {12, 479001600, 0}, {13, 6227020800.0, 0},
-        {170, 7.257415615307994e306, 0}, {171, 0, RTE_NUMERIC_OVERFLOW}, {-3, 0, RTE_NUMERIC_ERROR},
+        {170, 7.257415615307999e306, 0}, {171, 0, RTE_NUMERIC_OVERFLOW}, {-3, 0, RTE_NUMERIC_ERROR},
         {2.5, std::tgamma(3.5), 0},
     };
     for (const auto& c : cases) {
@@ -369,7 +370,7 @@ TEST(StringScalar, SubstringInsertDeleteClamp) {
         {1, -1, true, ""}, {1.9, 2.9, true, "EL"}, {1e300, 1, true, ""}, {kNaN, 2, true, "HE"},
     };
     for (auto& c : subs) {
-        qStr r;
+        qStr r("stale");
         qReal st(c.start), cnt(c.count);
         r.strSub(qStr("HELLO"), st, c.hasCount ? &cnt : nullptr, nullptr, nullptr, nullptr);
         EXPECT_EQ(r.text, c.want) << c.start << " " << c.count;
@@ -426,4 +427,66 @@ TEST(StringScalar, ComparisonAndText) {
     cat.add(qStr("ab"), qStr("cd"), nullptr, nullptr);
     EXPECT_EQ(cat.text, "abcd");
     EXPECT_EQ(qStr("AB").payloadSize(nullptr), 5);
+}
+
+TEST(ComplexScalar, CopyingFormsNeverLeaveStaleParts) {
+    qComplex r(9, 9);
+    r.power(qComplex(2, 0), qReal(3), nullptr, nullptr);  // the real branch
+    EXPECT_EQ(r.re, 8.0);
+    EXPECT_EQ(r.im, 0.0);
+    r.re = r.im = 9;
+    int err = 0;
+    r.factorial(qComplex(2.5, 1), nullptr, &err);  // not computed: the source passes through
+    EXPECT_EQ(r.re, 2.5);
+    EXPECT_EQ(r.im, 1.0);
+    EXPECT_EQ(err, 0);
+    r.factorial(qComplex(-2, 0), nullptr, &err);
+    EXPECT_EQ(err, RTE_NUMERIC_ERROR);
+    EXPECT_EQ(r.re, 0.0);
+    EXPECT_EQ(r.im, 0.0);
+    r.re = r.im = 9;
+    r.atan2(qComplex(1, 0), qReal(1), nullptr, nullptr);
+    EXPECT_DOUBLE_EQ(r.re, kPi / 4);
+    EXPECT_EQ(r.im, 0.0);
+    r.re = r.im = 9;
+    r.arg(qComplex(0, 0), nullptr);
+    EXPECT_EQ(r.re, 0.0);
+    EXPECT_EQ(r.im, 0.0);
+}
+
+TEST(ComplexScalar, ArithmeticAndInterpolationFreeKernels) {
+    qComplex a(1, 2);
+    a.multiplyInPlace(qComplex(3, 4), nullptr);
+    EXPECT_EQ(a.re, -5.0);
+    EXPECT_EQ(a.im, 10.0);
+    a.moduloInPlace(qReal(4), nullptr);
+    EXPECT_EQ(a.re, -1.0);
+    EXPECT_EQ(a.im, 2.0);
+    qComplex e(0, kPi);
+    e.expInPlace(nullptr);
+    EXPECT_NEAR(e.re, -1.0, 1e-15);
+    EXPECT_NEAR(e.im, 0.0, 1e-15);
+    auto cr = realVec({1, 0, 1});  // 1 + z^2
+    qComplex p(0, 1);
+    p.polyInPlace(*cr, cr.dims, nullptr);
+    EXPECT_EQ(p.re, 0.0);
+    EXPECT_EQ(p.im, 0.0);
+    qComplex dot;
+    auto x = realVec({1, 2}), y = realVec({3, 4});
+    dot.linearProduct(*x, *y, x.dims, y.dims, 0);
+    EXPECT_EQ(dot.re, 11.0);
+    EXPECT_EQ(dot.im, 0.0);
+    qComplex r, pr;
+    qComplex(2, -3).sum(nullptr, r);
+    EXPECT_EQ(r.re, 2.0);
+    EXPECT_EQ(r.im, -3.0);
+    EXPECT_EQ(qComplex(0, -0.0).allImagZero(nullptr), 0);
+    EXPECT_EQ(qComplex(0, 0).allImagZero(nullptr), 1);
+    qTape tape(0);
+    qComplex(1, -2).writeTape(nullptr, tape);
+    qTape in(tape.buffer(), tape.position());
+    qComplex back;
+    EXPECT_EQ(back.readTape(nullptr, in), 1);
+    EXPECT_EQ(back.re, 1.0);
+    EXPECT_EQ(back.im, -2.0);
 }
