@@ -321,3 +321,23 @@ TEST(ModuleCompilation, RandomModulesReadBackTheirSections)
     }
     EXPECT_GT(built, 20);
 }
+
+TEST(ModuleCompilation, BytesRemovedByTheCallerOfADllFunction)
+{
+    qProc proc(nullptr);
+    qMessageLog log;
+    ASSERT_EQ(compileText(proc,
+                          "dll \"m\"\ndfunc f(double a, complex b, int c)\nsdfunc g(double a, complex b, int c)\n"
+                          "dvar int counter()\ndvar setter(int)",
+                          log),
+              0);
+    const qExModule* m = proc.exModule;
+    ASSERT_EQ(m->functionCount, 5);
+    EXPECT_EQ(m->functions[1]->dllFunc.popBytes, 28);
+    EXPECT_EQ(m->functions[2]->dllFunc.popBytes, 0);
+    EXPECT_EQ(m->functions[3]->dllFunc.popBytes, -1);
+    EXPECT_EQ(m->functions[4]->dllFunc.popBytes, -2);
+    EXPECT_EQ(m->functions[4]->paramCount, 1);
+    EXPECT_EQ(m->functions[1]->dllIndex, 0);
+    EXPECT_EQ(m->functions[1]->useMark, 1);  // declared, never called
+}
