@@ -1,0 +1,160 @@
+// The passes over a module, the executable module built from the compiler's
+// tables, and the compiled form of a module (qProc) with its section of the
+// program file.
+#include "compiler/qcompile.h"
+
+#include "compiler/qsemantics.h"
+#include "foundation/qstream.h"
+#include "interp/qalloc.h"
+#include "interp/qexbuild.h"
+#include "interp/qexmodule.h"
+
+// ---- passes -----------------------------------------------------------------------
+
+void parsePass(qParser& p)
+{
+    p.repeatPass = 0;
+    p.lastToken = 0;
+    p.tokenLine = 1;
+    p.scanLine = 0;
+    p.pendingLines = 0;
+    p.structureOpen = 0;
+    p.assignOperator = 0;
+    p.whereThen = 0;
+    p.whereElse = 0;
+    p.whereRank = 0;
+    p.lastStatementKeyword = 0;
+    p.inFormalExpression = 0;
+    p.currentFunction = p.mainFunction;
+    p.dllFunction = nullptr;
+    p.dllParamRefused = 0;
+    // Values of the last pass refer to symbols that the new pass frees.
+    p.ruleValue = qParseValue{};
+    p.tokenValue = qParseValue{};
+    resetLexer(p);  // clears the pending names and loads the first character
+    if (p.firstPass)
+        emitStatementMark(p);
+    parseProgram(p);
+    if (p.firstPass)
+        emitOp(p, 0, 0);
+}
+
+void compileModule(qParser& p)
+{
+    if (!p.isPrepared())
+        return;
+    p.firstPass = 1;
+    p.lastPass = 0;
+    parsePass(p);
+    p.firstPass = 0;
+    if (p.errorCount != 0)
+        return;
+    while (p.repeatPass)
+        parsePass(p);
+    p.lastPass = 1;
+    parsePass(p);
+}
+
+// ---- executable module ----------------------------------------------------------------
+
+namespace {
+
+// What the compiler leaves unsettled is no type or rank a variable record
+// can carry: a placeholder type (negative) becomes "not known" (0), and an
+// unknown or varying rank (-1, -2) becomes 0; the value decides at run time.
+void settleForRecords(qSymbolList& list)
+{
+    for (qSymbol* s = list.head; s; s = s->next) {
+        if (s->typeKind < 0)
+            s->typeKind = 0;
+        if (s->rank < 0 || s->rank > 8)
+            s->rank = 0;
+    }
+}
+
+}  // namespace
+
+bool buildExModuleFromParser(qExModule& m, qModule* owner, qParser& p)
+{
+    m.owner = owner;
+    if (!p.mainFunction)
+        return false;
+    settleForRecords(p.mainFunction->variables);
+    for (qFunction* f = p.mainFunction->children.head; f; f = f->next) {
+        settleForRecords(f->variables);
+        // Argument types handed to a function defined elsewhere.
+        for (qIntItem* t = f->pendingArgTypes.top; t; t = t->next)
+            if (t->value < 0)
+                t->value = 0;
+    }
+    qBuildExModule(m, &p);
+    return m.status != 0;
+}
+
+// ---- qProc -------------------------------------------------------------------------------
+
+qProc::~qProc()
+{
+    qDelete(parser);
+    qDelete(exModule);
+}
+
+int qProc::compile(qCharSource* editor, qCompileMessageSink* messages, const qObjectList* documentA,
+                   const qObjectList* documentB)
+{
+    qDelete(parser);
+    qDelete(exModule);
+    parser = nullptr;
+    exModule = nullptr;
+    hasErrors = hasWarnings = hasNotices = 0;
+
+    parser = qNew<qParser>(editor, messages, documentA, documentB, module, isSubModule);
+    if (!parser)
+        return -1;
+    compileModule(*parser);
+    hasErrors = parser->errorCount > 0;
+    hasWarnings = parser->warningCount > 0;
+    hasNotices = parser->noticeCount > 0;
+    if (hasErrors || !parser->isPrepared()) {
+        qDelete(parser);
+        parser = nullptr;
+        return hasErrors ? 1 : -1;
+    }
+    qExModule* built = qNew<qExModule>(module);
+    if (built)
+        buildExModuleFromParser(*built, module, *parser);
+    qDelete(parser);
+    parser = nullptr;
+    if (built && built->status != 0) {
+        exModule = built;
+        return hasWarnings || hasNotices ? 1 : 0;
+    }
+    qDelete(built);
+    return -1;
+}
+
+int qProc::read(qFileStream& stream)
+{
+    unsigned char tag = 0, presence = 0;
+    stream.readByte(tag).readByte(presence);
+    if (stream.failed() || tag != 11)
+        return 0;
+    if (presence == 0)
+        return 1;
+    qDelete(exModule);
+    exModule = qNew<qExModule>(module);
+    if (exModule && !exModule->readModule(stream)) {
+        qDelete(exModule);
+        exModule = nullptr;
+    }
+    return 1;
+}
+
+int qProc::write(qFileStream& stream, int omitCode, int forExecutable)
+{
+    bool code = exModule && !omitCode;
+    stream.writeByte(11).writeByte(code ? 0xFF : 0);
+    if (!code)
+        return 1;
+    return exModule->writeModule(stream, forExecutable != 0) ? 1 : 0;
+}
