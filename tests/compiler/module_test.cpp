@@ -12,10 +12,11 @@
 #include "foundation/qstream.h"
 #include "interp/qexmodule.h"
 #include "interp/qvar.h"
+#include "tests/common/tavtest.h"
 
 namespace {
 
-std::string tmpPath(const char* name) { return std::string(TAV_TEST_TMP) + "/" + name; }
+std::string tmpPath(const char* name) { return tavTmpPath(name); }
 
 std::string fileBytes(const std::string& path)
 {

@@ -10,6 +10,7 @@
 #include "interp/qexecutor.h"
 #include "interp/qexmodule.h"
 #include "interp/qlinker.h"
+#include "tests/common/tavtest.h"
 
 namespace {
 
@@ -59,7 +60,7 @@ std::string runProgram(const std::string& text, int& error, std::string& problem
     if (!qLinker::linkModule(*proc.exModule, nullptr, true))
         problem = "link failed";
     qLinker::resetRunState(*proc.exModule, true);
-    ex.startRun(proc.exModule, TAV_TEST_TMP);
+    ex.startRun(proc.exModule, tavTestTmp());
     for (int slice = 0; slice < 100000; ++slice) {
         int state = 0;
         int result = ex.execute(0, &state);

@@ -6,6 +6,7 @@
 #include "foundation/qeditstr.h"
 #include "foundation/qmemory.h"
 #include "foundation/qstream.h"
+#include "tests/common/tavtest.h"
 
 namespace {
 
@@ -14,7 +15,7 @@ void setText(qEditStr& s, const std::string& t) {
     if (!t.empty()) ASSERT_EQ(s.insertChars(0, t.data(), int(t.size()), false), qEditDone);
 }
 
-std::string tmpPath(const char* name) { return std::string(TAV_TEST_TMP) + "/" + name; }
+std::string tmpPath(const char* name) { return tavTmpPath(name); }
 
 }  // namespace
 

@@ -9,6 +9,7 @@
 #include "foundation/qstream.h"
 #include "foundation/qtextstream.h"
 #include "linestore_helpers.h"
+#include "tests/common/tavtest.h"
 
 using linestore_test::fill;
 using linestore_test::HookedStream;
@@ -17,7 +18,7 @@ using Lines = std::vector<std::string>;
 
 namespace {
 
-std::string tmpPath(const char* name) { return std::string(TAV_TEST_TMP) + "/" + name; }
+std::string tmpPath(const char* name) { return tavTmpPath(name); }
 
 void writeFile(const std::string& path, const std::string& bytes) {
     std::ofstream f(path, std::ios::binary);

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "foundation/qtavinfo.h"
+#include "tests/common/tavtest.h"
 
 namespace {
 
@@ -21,8 +22,7 @@ namespace fs = std::filesystem;
 class Settings : public ::testing::Test {
 protected:
     void SetUp() override {
-        dir = std::string(TAV_TEST_TMP) + "/settings_" +
-              ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        dir = tavTestTmp() + "/settings";
         fs::remove_all(dir);
         fs::create_directories(dir);
         ini = dir + "/config/Tavoret/Tavoret.ini";

@@ -6,6 +6,7 @@
 
 #include "foundation/qmemory.h"
 #include "foundation/qstream.h"
+#include "tests/common/tavtest.h"
 
 namespace {
 
@@ -23,7 +24,7 @@ std::vector<unsigned char> fileBytes(const std::string& path) {
     return out;
 }
 
-std::string tmpPath(const char* name) { return std::string(TAV_TEST_TMP) + "/" + name; }
+std::string tmpPath(const char* name) { return tavTmpPath(name); }
 
 TEST(Tape, CapacityStepsOf64) {
     struct Case { uint32_t initial, capacity; };

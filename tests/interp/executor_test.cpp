@@ -187,19 +187,20 @@ TEST(Executor, FloatingPointStatusBecomesAnError) {
 }  // namespace
 
 #include "values/qdatafile.h"
+#include "tests/common/tavtest.h"
 
 namespace {
 
 TEST(Executor, UnwindClosesTheRunsDataFiles) {
     qVar* f = namedVar("f", VT_FILE);
     auto* file = new qDataFile("unwind-test.dat", 0);
-    file->setFolder(TAV_TEST_TMP);
+    file->setFolder(tavTestTmp());
     file->open();
     f->data = file;
     ASSERT_TRUE(file->isOpen());
     qExModule* m = moduleOf({programFunction(nullptr, -1, {f}, {{0, 0}})});
     qExecutor ex(nullptr, nullptr, nullptr);
-    ex.startRun(m, TAV_TEST_TMP);
+    ex.startRun(m, tavTestTmp());
     ex.unwind();
     EXPECT_FALSE(file->isOpen());
     file->remove();

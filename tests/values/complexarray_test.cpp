@@ -14,6 +14,7 @@
 #include "values/qreal.h"
 #include "values/qstr.h"
 #include "value_test_util.h"
+#include "tests/common/tavtest.h"
 
 namespace {
 using cd = std::complex<double>;
@@ -552,7 +553,7 @@ TEST(ComplexArray, PayloadIsRealBlockThenImaginaryBlock) {
     qTape shortTape(tape.buffer(), 32);
     EXPECT_EQ(c->readTape(c.dims, shortTape), 0);
 
-    std::string path = std::string(TAV_TEST_TMP) + "/complex_payload.bin";
+    std::string path = tavTestTmp() + "/complex_payload.bin";
     {
         qFileStream f(path, 'w');
         ASSERT_EQ(a->writeFile(a.dims, f), 1);

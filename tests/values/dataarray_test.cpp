@@ -17,6 +17,7 @@
 #include "values/qreal.h"
 #include "values/qstr.h"
 #include "value_test_util.h"
+#include "tests/common/tavtest.h"
 
 namespace {
 // A nested value with its dimension vector, released as a variable would.
@@ -541,7 +542,7 @@ TEST(DataArray, ComplexMatrixInDataFiles) {
         c->elementAt(k / 2)->setRealAt(k % 2, &v[2 * k]);
         c->elementAt(k / 2)->setImagAt(k % 2, &v[2 * k + 1]);
     }
-    std::string dir = std::string(TAV_TEST_TMP);
+    std::string dir = tavTestTmp();
     double zero = 1e-15;
     {
         qDataFile f("cmatrix.txt", 0);

@@ -15,10 +15,11 @@
 #include "values/qstr.h"
 #include "values/qvalueio.h"
 #include "value_test_util.h"
+#include "tests/common/tavtest.h"
 
 namespace {
 std::string tmpDir() {
-    std::string d = std::string(TAV_TEST_TMP) + "/datafiles";
+    std::string d = tavTestTmp() + "/datafiles";
     ::mkdir(d.c_str(), 0755);
     return d;
 }

@@ -13,6 +13,7 @@
 #include "values/qreal.h"
 #include "values/qstr.h"
 #include "value_test_util.h"
+#include "tests/common/tavtest.h"
 
 namespace {
 const double kNaN = std::numeric_limits<double>::quiet_NaN();
@@ -422,7 +423,7 @@ TEST(RealArray, PayloadBytes) {
 }
 
 TEST(RealArray, FileStreamPayload) {
-    std::string path = std::string(TAV_TEST_TMP) + "/realarray.bin";
+    std::string path = tavTestTmp() + "/realarray.bin";
     auto a = realVec({1.5, -2});
     {
         qFileStream f(path, 'w');

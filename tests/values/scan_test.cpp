@@ -5,6 +5,7 @@
 #include <string>
 
 #include "values/qscan.h"
+#include "tests/common/tavtest.h"
 
 namespace {
 
@@ -82,7 +83,7 @@ TEST(ScanToNumber, SuccessiveNumbers) {
 TEST(ScanToNumber, FileStreamAcrossBufferBoundary) {
     // "-.5" straddling the file buffer's edge needs the two-character
     // putback to work on a file too.
-    std::string path = std::string(TAV_TEST_TMP) + "/scan_boundary.txt";
+    std::string path = tavTestTmp() + "/scan_boundary.txt";
     for (std::size_t pad : {8190u, 8191u, 8192u, 4095u, 4096u}) {
         {
             std::ofstream out(path, std::ios::binary);
