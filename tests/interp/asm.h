@@ -272,6 +272,8 @@ inline qExModule* assemble(const std::string& text) {
                 const bool functionOperand = l.first == "CALL" || l.first == "SELECT" || l.first == "BINDF";
                 for (std::size_t i = 0; i < fns.size() && functionOperand && !found; ++i)
                     if (fns[i].name == o) value = static_cast<int>(i), found = true;
+                for (std::size_t i = 0; i < constNames.size() && l.first == "CONST" && !found; ++i)
+                    if (constNames[i] == o) value = static_cast<int>(i), found = true;
                 for (std::size_t i = 0; i < t.vars.size() && !found; ++i)
                     if (t.vars[i] == o) value = static_cast<int>(i), found = true;
                 for (std::size_t i = 0; i < constNames.size() && !found; ++i)
