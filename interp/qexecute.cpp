@@ -12,7 +12,7 @@
 //
 // Run states: the step mode on entry; at each line mark the current
 // instance's step flag; 2 a slice ended at a slice point; 3 the run ended;
-// 4 PAUSE; 5 STOP; 7 show the Report; 8 show the Draft.
+// 4 PAUSE; 5 REFRESH (op 2); 7 show the Report; 8 show the Draft.
 #include "interp/qexecutor.h"
 
 #include "doceditor/qprogramoutput.h"
@@ -707,6 +707,8 @@ int qExecutor::execute(int stepModeIn, int* runState) {
             return 0;
         }
         case OP_STOP:
+            // REFRESH: the window refreshes its views (the STOP statement
+            // compiles to OP_END).
             if (inNestedRun()) break;
             *runState = 5;
             return 0;

@@ -61,9 +61,7 @@ qRunStep::Status qRunStep::step() {
     }
     case 3: return ENDED;
     case 4: return PAUSED;
-    case 5:
-        ex_.unwind();
-        return STOPPED;
+    case 5: return REFRESH;
     case 7: return SHOW_REPORT;
     case 8: return SHOW_DRAFT;
     default: return RUNNING;
@@ -74,7 +72,7 @@ qRunStep::Status qRunStep::runToRest(long maxCalls) {
     Status s = RUNNING;
     for (long i = 0; i < maxCalls; ++i) {
         s = step();
-        if (s == PAUSED || s == STOPPED || s == ENDED || s == FAILED || s == IN_DIALOG) return s;
+        if (s == PAUSED || s == ENDED || s == FAILED || s == IN_DIALOG) return s;
     }
     return s;
 }

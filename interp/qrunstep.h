@@ -20,7 +20,7 @@ public:
         WAITING,      // the current instruction waits: call again
         IN_DIALOG,    // a modal dialog is open: the step left the idle list
         PAUSED,       // PAUSE, a breakpoint or a single step
-        STOPPED,      // STOP, or the run was stopped
+        REFRESH,      // REFRESH (op 2): the window refreshes its views, then calls again
         ENDED,        // the end of the run
         FAILED,       // a run-time error ended the run
         SHOW_REPORT,  // the window is to show the Report, then call again
@@ -31,7 +31,7 @@ public:
 
     // One idle call.
     Status step();
-    // Steps until the run pauses, stops, ends or fails (waiting and page
+    // Steps until the run pauses, ends or fails (waiting, refreshes and page
     // switches are served); at most maxCalls calls.
     Status runToRest(long maxCalls = 1000000);
 

@@ -112,3 +112,13 @@ function MAIN -1 x
 }
 
 }  // namespace
+
+namespace {
+
+TEST(RunStep, RefreshLetsTheRunGoOn) {
+    StepRun s("function MAIN -1\n  LINE 1\n  OP 2\n  LINE 2\n  END\n");
+    EXPECT_EQ(s.run->step(), qRunStep::REFRESH);
+    EXPECT_EQ(s.run->runToRest(), qRunStep::ENDED);
+}
+
+}  // namespace
