@@ -768,6 +768,10 @@ int qExecutor::execute(int stepModeIn, int* runState) {
         case OP_SHOW_ERRORS: stopOnError = 1; break;
         case OP_RESET_ERROR: resetError(); break;
         case OP_PUSH_ERRVAL:
+            if (!constants[C_ERRVAL].data) {
+                errorCode = RTE_OUT_OF_MEMORY;  // the register was never built
+                break;
+            }
             constants[C_ERRVAL].data->setReal(static_cast<double>(latchedCode));
             L.push(&constants[C_ERRVAL]);
             break;
@@ -1174,6 +1178,11 @@ int qExecutor::execute(int stepModeIn, int* runState) {
             return 3;
         }
         case OP_MENU: {
+            if (!constants[C_MENU].data) {
+                operandStack->popN(3);
+                errorCode = RTE_OUT_OF_MEMORY;  // the register was never built
+                break;
+            }
             if (inNestedRun()) {
                 operandStack->popN(3);
                 constants[C_MENU].data->setReal(0.0);
