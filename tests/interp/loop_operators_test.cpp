@@ -105,7 +105,7 @@ TEST(Operators, EveryOperatorOnEveryKind) {
         {"t", "r3", "AND", nullptr, RTE_TYPE},
         {nullptr, "r3", "NOT", nullptr, RTE_TYPE},
         // nested arrays (matrices), complex and string arrays
-        {"mat", "r2", "MUL", "2 4 \r6 8 \r", 0}  // rows end with a line break,
+        {"mat", "r2", "MUL", "2 4 \r6 8 \r", 0},  // rows end with a line break
         {"mat", "mat", "ADD", "2 4 \r6 8 \r", 0},
         {"mat", "mbig", "ADD", "2 3 1 \r4 5 1 \r", 0},  // the larger extent in every dimension
         {"mat", "rv", "ADD", nullptr, RTE_DIMENSION},
