@@ -654,7 +654,9 @@ int qExecutor::execute(int stepModeIn, int* runState) {
     for (;;) {
         if (errorCode != 0 && latchError()) return raiseRuntimeError(*this, runState);
         if (fetchNext) {
-            const qExOp* op = opReader->fetch();
+            qExOpArray* chunk = opReader->current;
+            const qExOp* op = chunk && opReader->position < chunk->count ? chunk->opAt(opReader->position++)
+                                                                         : opReader->fetch();
             opcode = op->opcode;
             operand = op->operand;
         }
