@@ -240,6 +240,30 @@ TEST(Loop, FloatingPointFaultsBecomeErrors1_2And4) {
     }
 }
 
+TEST(Loop, ANumericFaultReplacesAPendingErrorButNotAFatalOne) {
+    qExecutor ex(nullptr, nullptr, nullptr);
+    struct Case {
+        int pending;
+        int raised;
+        int expected;
+    } cases[] = {
+        {RTE_TYPE, FE_DIVBYZERO, RTE_DIVISION_BY_ZERO},
+        {0, FE_OVERFLOW | FE_INVALID, RTE_NUMERIC_OVERFLOW},
+        {0, FE_INVALID, RTE_NUMERIC_ERROR},
+        {0, FE_UNDERFLOW | FE_INEXACT, 0},
+        {RTE_OUT_OF_MEMORY, FE_DIVBYZERO, RTE_OUT_OF_MEMORY},
+    };
+    for (const Case& c : cases) {
+        std::feclearexcept(FE_ALL_EXCEPT);
+        ex.errorCode = c.pending;
+        std::feraiseexcept(c.raised);
+        ex.takeFpuStatus();
+        EXPECT_EQ(ex.errorCode, c.expected) << c.raised;
+        EXPECT_EQ(std::fetestexcept(FE_ALL_EXCEPT), 0);  // read and cleared
+    }
+    std::feclearexcept(FE_ALL_EXCEPT);
+}
+
 TEST(Loop, FatalErrorsUnwindAtOnceWhateverTheFlag) {
     TestRun t(R"(
 function MAIN -1
