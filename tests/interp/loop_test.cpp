@@ -732,3 +732,38 @@ function MAIN -1 v
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Loop, AnotherModulesMainReturnsAtItsEndToTheModuleThatCalledIt) {
+    TestRun t(R"(
+const one real 1
+function MAIN -1 x
+  LINE 1
+  CALL OTHER
+  CONST one
+  ASSIGN x
+  LINE 2
+  END
+function OTHER 0 OTHER
+)");
+    qExModule* other = tasm::assemble(R"(
+const seven real 7
+function MAIN -1 y
+  LINE 1
+  CONST seven
+  ASSIGN y
+  END
+)");
+    t.module->functions[1]->routeModule = other;
+    t.module->functions[1]->routeIndex = 0;
+    EXPECT_EQ(t.run(), 0);
+    EXPECT_EQ(t.state, 3);
+    EXPECT_EQ(t.real("x"), 1.0);
+    EXPECT_EQ(other->functions[0]->vars[0]->data->realValue(), 7.0);
+    EXPECT_EQ(other->functions[0]->borrowed, 0);
+    t.module->functions[1]->routeIndex = -1;
+    qDelete(other);
+}
+
+}  // namespace
