@@ -839,8 +839,15 @@ int qExecutor::execute(int stepModeIn, int* runState) {
             qVar* v = L.local(n);
             if (!v || !v->data) {
                 if (errorCode <= 4) fail(RTE_UNDEFINED_VARIABLE, v);
-                // The argument slot still needs its item.
-                L.push(nullptr);
+                // The argument slot still gets its item: an undefined copy,
+                // so that a call goes on under HIDEERROR with the parameter
+                // undefined rather than binding the wrong argument.
+                qVar* c = L.newTemp();
+                if (c) {
+                    c->initEmpty(v ? v->type : 0);
+                    c->kind = VK_VARIABLE;
+                    L.push(c);
+                }
                 break;
             }
             qVar* c = L.newTemp();

@@ -686,6 +686,26 @@ TEST(Loop, CopyOfAnUndefinedVariableIsError26WithItsName) {
     TestRun t("function MAIN -1 u\n  LINE 1\n  COPY u\n  POP\n  LINE 2\n  END\n");
     EXPECT_EQ(t.run(), -RTE_UNDEFINED_VARIABLE);
     EXPECT_STREQ(t.ex.latchedVarName, "u");
+
+    // Under HIDEERROR the call still binds its own argument: undefined.
+    TestRun h(R"(
+const one real 1
+function MAIN -1 u r
+  HIDEERR
+  LINE 1
+  COPY u
+  CALL F
+  ASSIGN r
+  LINE 2
+  END
+function F 1 F:real a
+  BIND 1
+  CONST one
+  RETV
+)");
+    EXPECT_EQ(h.run(), -RTE_UNDEFINED_VARIABLE);
+    EXPECT_EQ(h.state, 3);
+    EXPECT_EQ(h.real("r"), 1.0);
 }
 
 TEST(Loop, ClearAndFreeSkipNullItems) {
