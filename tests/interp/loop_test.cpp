@@ -787,3 +787,80 @@ function MAIN -1 y
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Loop, ALatchedErrorIsReportedAtTheNextCallBeforeTheCalleeIsEntered) {
+    TestRun t(R"(
+const a real 1
+const s string x
+function MAIN -1 r
+  LINE 3
+  CONST a
+  CONST s
+  ADD
+  CALL F
+  ADD
+  ASSIGN r
+  LINE 4
+  END
+function F 0 F:real
+  LINE 10
+  CONST a
+  RETV
+)");
+    EXPECT_EQ(t.step(), -RTE_TYPE);
+    EXPECT_EQ(t.ex.currentInstance, t.module->functions[0]);
+    EXPECT_EQ(t.module->functions[1]->borrowed, 0);
+    EXPECT_EQ(t.ex.fetchNext, 0);  // the call stays the current instruction
+    EXPECT_EQ(t.ex.errorLine, 3);
+}
+
+int gLibraryCalls = 0;
+int gDepthSeen = 0;
+
+void fakeLibraryCall(qExecutor& ex, qExFunction& f) {
+    ++gLibraryCalls;
+    gDepthSeen = ex.dllCallDepth;
+    // Takes its one argument and leaves twice its value.
+    qVar* arg = ex.operandStack->peek();
+    double x = arg && arg->data ? arg->data->realValue() : 0.0;
+    ex.operandStack->pop();
+    qVar* r = qVar::allocate();
+    r->initShaped(VK_VARIABLE, VT_REAL, 0, nullptr, &ex.errorCode);
+    r->data->setReal(2 * x + f.paramCount);
+    ex.operandStack->push(r);
+}
+
+TEST(Loop, LibraryFunctionsAreCalledThroughTheBridge) {
+    qExecutor::setDllCaller(fakeLibraryCall);
+    TestRun t(R"(
+const a real 4
+function MAIN -1 r
+  LINE 1
+  CONST a
+  CALL LIB
+  ASSIGN r
+  LINE 2
+  END
+dll LIB 1
+)");
+    static int entry = 0;
+    t.module->functions[1]->dllFunc.entry = &entry;
+    gLibraryCalls = 0;
+    EXPECT_EQ(t.run(), 0);
+    EXPECT_EQ(gLibraryCalls, 1);
+    EXPECT_EQ(gDepthSeen, 1);
+    EXPECT_EQ(t.ex.dllCallDepth, 0);
+    EXPECT_EQ(t.real("r"), 9.0);
+    // A callback whose target is the library function calls it directly.
+    t.ex.operandStack->push(t.module->constants[0]);
+    EXPECT_EQ(t.ex.runCallback(t.module->functions[1]), 0);
+    EXPECT_EQ(gLibraryCalls, 2);
+    EXPECT_EQ(t.ex.operandStack->peek()->data->realValue(), 9.0);
+    t.ex.operandStack->pop();
+    t.module->functions[1]->dllFunc.entry = nullptr;
+    qExecutor::setDllCaller(nullptr);
+}
+
+}  // namespace
