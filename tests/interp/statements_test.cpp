@@ -289,6 +289,7 @@ TEST(Dialogs, ACallWhileTheDialogIsOpenReturns2AndChangesNothing) {
     t.ex.operand = 3;
     EXPECT_EQ(t.step(), 2);
     EXPECT_TRUE(t.ui.requests().empty());
+    EXPECT_EQ(t.draft.graphCount, 0);
 }
 
 TEST(Dialogs, FileDialogsPushThePathOrAnEmptyString) {
@@ -471,7 +472,8 @@ TEST(Nested, ARootOfAProgramExpressionIsFoundThroughTheNestedRun) {
     // string, MENU 0; the stack stays balanced.
     std::string text = kRootProgram;
     text.replace(text.find("  PRINT 1\n  GRAPH 1\n"), 20,
-                 "  CONST one\n  PRINT 1\n  CONST one\n  CONST one\n  CONST one\n  FOPEN\n  POP\n"
+                 "  CONST one\n  PRINT 1\n  CONST one\n  NULL\n  NULL\n  NULL\n  GRAPH 1\n"
+                 "  CONST one\n  CONST one\n  CONST one\n  FOPEN\n  POP\n"
                  "  CONST one\n  CONST one\n  CONST one\n  MENU\n  ADD\n");
     TestRun t(text);
     EXPECT_EQ(t.run(), 0);
