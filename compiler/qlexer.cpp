@@ -497,6 +497,9 @@ void resetLexer(qParser& p)
 
 int nextToken(qParser& p)
 {
+    // Only name and literal tokens carry a symbol; no other token may hand
+    // on the symbol of the token before it.
+    p.tokenValue.symbol = nullptr;
     if (p.stopped)
         return 0;
     if (p.lastToken == TOK_NEWLINE) {

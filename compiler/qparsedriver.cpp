@@ -109,6 +109,8 @@ int parseProgram(qParser& p)
                 reportSyntaxError(p, p.lookahead);
             if (p.recoveryLevel < 3) {
                 p.recoveryLevel = 3;
+                // The error token carries no value of its own.
+                p.ruleValue = qParseValue{};
                 // Fall back to the nearest state that can shift the error token.
                 for (; top >= 0; --top) {
                     int s = states[top];

@@ -124,6 +124,15 @@ public:
     int lookahead = -1;
     int recoveryLevel = 0;
 
+    // Set once out of memory has been reported, so that a failing run of
+    // allocations gives one message.
+    int outOfMemory = 0;
+    // Set while the callback parameter being declared was refused, so that
+    // its description does not attach to the parameter before it.
+    int dllParamRefused = 0;
+    // Set by a rule action that gave the rule its own value.
+    int valueSet = 0;
+
     // Called after every reduction with the rule's number (diagnostics and
     // tests); null when nobody listens.
     void (*reductionObserver)(void* context, int rule) = nullptr;

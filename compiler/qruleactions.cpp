@@ -1,80 +1,23 @@
-// The actions of the grammar's rules, keyed by rule number. Only the state
-// that the lexer and the parse driver read is kept here so far: the
-// recovery level, the statement keyword that lets ELSE, WHILE and UNTIL
-// continue a statement on the next line, the constant being declared and
-// the formal expression being parsed.
-#include "compiler/qparser.h"
-#include "compiler/qtoken.h"
+// The actions of the grammar's rules, keyed by rule number and grouped by
+// the part of the language they belong to. A rule whose action gives it no
+// value of its own takes the value of its first right-hand symbol, read
+// after the action ran (the action may have bound that symbol's name).
+#include "compiler/qparsetables.h"
+#include "compiler/qsemantics.h"
 
-void runRuleAction(qParser& p, int rule, qParseValue* /*rhs*/)
+void runRuleAction(qParser& p, int rule, qParseValue* rhs)
 {
-    switch (rule) {
-    // constKeyword : CONST
-    case 82:
-        p.declaringConstant = 1;
-        break;
-    // constDeclaration
-    case 77:
-    case 78:
-    case 79:
-    case 80:
-    case 81:
-        p.declaringConstant = 0;
-        break;
-
-    // ifStatement : ifHead ; elseMark
-    case 88:
-    case 89:
-        p.lastStatementKeyword = 0;
-        break;
-    // ifHead
-    case 93:
-        p.lastStatementKeyword = TOK_IF;
-        break;
-    // whereStatement : whereHead ; whereElseMark
-    case 98:
-    case 99:
-        p.lastStatementKeyword = 0;
-        break;
-    // whereHead
-    case 103:
-        p.lastStatementKeyword = TOK_WHERE;
-        break;
-    // repeatWhileStatement, repeatUntilStatement
-    case 163:
-    case 164:
-        p.lastStatementKeyword = 0;
-        break;
-    // repeatHead
-    case 166:
-        p.lastStatementKeyword = TOK_REPEAT;
-        break;
-
-    // integMark, defintMark, derivMark, rootMark
-    case 597:
-    case 599:
-    case 601:
-    case 603:
-        p.inFormalExpression = 1;
-        break;
-    // integHead, defintHead, derivHead, rootHead
-    case 598:
-    case 600:
-    case 602:
-    case 604:
-        p.inFormalExpression = 0;
-        break;
-
-    // closeParen, closeBracket, closeBrace, semicolon, newline
-    case 801:
-    case 802:
-    case 803:
-    case 804:
-    case 805:
-        p.recoveryLevel = 0;
-        break;
-
-    default:
-        break;
-    }
+    p.valueSet = 0;
+    if (rule <= 188)
+        runDeclarationAndControlAction(p, rule, rhs);
+    else if (rule <= 381)
+        runSimpleStatementAction(p, rule, rhs);
+    else if (rule <= 430 || (rule >= 605 && rule <= 680))
+        runExpressionAction(p, rule, rhs);
+    else if (rule <= 604)
+        runBuiltinAction(p, rule, rhs);
+    else
+        runFunctionAction(p, rule, rhs);
+    if (!p.valueSet && rule > 0 && rule < parserTables::ruleCount && parserTables::ruleLength[rule] > 0)
+        p.ruleValue = rhs[0];
 }

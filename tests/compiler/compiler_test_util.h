@@ -57,11 +57,19 @@ public:
         return out;
     }
 
+    // The first call parses as the first pass (names are declared there);
+    // later calls parse as inference passes over the same tables.
     int parse()
     {
+        parser.firstPass = parses++ == 0 ? 1 : 0;
+        parser.lastPass = 0;
         resetLexer(parser);
-        return parseProgram(parser);
+        int result = parseProgram(parser);
+        parser.firstPass = 0;
+        return result;
     }
+
+    int parses = 0;
 
     qStringCharSource source;
     qMessageLog log;

@@ -1,0 +1,48 @@
+// Compilation of one module: the parser passes, the executable module built
+// from a successful compilation, and qProc, the compiled form that each
+// module keeps and that program, library and executable files carry as the
+// module's compiled-code section.
+#pragma once
+
+#include "compiler/qparser.h"
+
+class qExModule;
+class qFileStream;
+
+// One pass over the module's text.
+void parsePass(qParser& parser);
+// The whole compilation of a prepared parser: the first pass (declarations
+// and code), the inference passes while a pass asks for another one, and
+// the last pass (checks, warnings, notices). A module with errors after the
+// first pass gets no further pass. Nothing happens for an unprepared parser.
+void compileModule(qParser& parser);
+// Fills an empty module from a compiled parser; false when it could not be
+// built completely (module.status stays 0 then; the caller destroys it).
+bool buildExModuleFromParser(qExModule& module, qModule* owner, qParser& parser);
+
+class qProc {
+public:
+    qProc(qModule* module, int isSubModule = 0) : module(module), isSubModule(isSubModule) {}
+    ~qProc();
+    qProc(const qProc&) = delete;
+    qProc& operator=(const qProc&) = delete;
+
+    // -1 out of memory (no parser or module could be made), 1 errors (no
+    // code kept) or compiled with warnings or notices, 0 compiled cleanly.
+    int compile(qCharSource* editor, qCompileMessageSink* messages, const qObjectList* documentA,
+                const qObjectList* documentB);
+    // The compiled-code section: tag 11, presence 0xFF or 0, then the
+    // compiled module when present. read: 0 for a wrong tag, else 1 (a
+    // damaged module leaves the module without code). write: 1 when written
+    // (or nothing had to be), 0 when writing the module failed.
+    int read(qFileStream& stream);
+    int write(qFileStream& stream, int omitCode, int forExecutable);
+
+    qParser* parser = nullptr;
+    qModule* module = nullptr;
+    qExModule* exModule = nullptr;
+    int hasErrors = 0;
+    int hasWarnings = 0;
+    int hasNotices = 0;
+    int isSubModule = 0;
+};
