@@ -543,10 +543,37 @@ void resetRunState(qExModule& m, bool full) {
         m.linked = nullptr;
         m.linkedBorrowed = 0;
         m.linkedCount = 0;
-        if (m.commonList && m.main()) m.commonList->apply(*m.main());
+        // Undo the COMMON bindings. An entry without a variable gave its
+        // variable up for one the main program lent (shareMainVariables);
+        // that slot keeps the lent variable.
+        qExFunction* mainF = m.main();
+        if (m.commonList && mainF && mainF->vars) {
+            m.commonList->next = nullptr;
+            for (int i = 0; m.commonList->entries && i < m.commonList->count; ++i) {
+                const qGlobalVarEntry& e = m.commonList->entries[i];
+                if (e.var && e.index >= 0 && e.index < mainF->varCount) mainF->vars[e.index] = e.var;
+            }
+        }
+    }
+    // Variables lent by the main program to the Extra module belong to the
+    // main program: resetting the Extra module must not clear their values.
+    qExFunction* mainF = m.main();
+    std::vector<std::pair<int, qVar*>> lent;
+    if (mainF && mainF->vars) {
+        for (int k = 0; k < mainF->varCount; ++k) {
+            qVar* v = mainF->vars[k];
+            if (!v || !(v->flags & VF_GLOBAL_LIST)) continue;
+            bool own = false;
+            for (int i = 0; m.commonList && m.commonList->entries && i < m.commonList->count && !own; ++i)
+                own = m.commonList->entries[i].var == v;
+            if (own) continue;
+            lent.emplace_back(k, v);
+            mainF->vars[k] = nullptr;
+        }
     }
     for (int i = 0; i < m.functionCount; ++i)
         if (qExFunction* f = instanceAt(m, i)) f->resetRunState(full);
+    for (const auto& [k, v] : lent) mainF->vars[k] = v;
 }
 
 bool dropRoutesTo(qExModule& m, const qExModule* target) {
