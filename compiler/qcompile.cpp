@@ -82,8 +82,11 @@ qVar* variableFromSymbol(qSymbol* s)
     char* text = takeName(s);
     int err = 0;
     int type = s->typeKind > 0 ? s->typeKind : 0;
-    v->initFromSymbol(text, s->kind, static_cast<std::int8_t>(type), s->rank, s->targetFunction, s->refCallee,
-                      s->refArgument, &err);
+    // A rank the compiler could not settle (-1 unknown, -2 varying) is no
+    // rank a variable record can carry; the value decides it at run time.
+    int rank = s->rank < 0 || s->rank > 8 ? 0 : s->rank;
+    v->initFromSymbol(text, s->kind, static_cast<std::int8_t>(type), static_cast<std::int8_t>(rank),
+                      s->targetFunction, s->refCallee, s->refArgument, &err);
     if (text && v->name != text)
         qFree(text);  // a String constant keeps its text in its value only
     if (err > 4) {

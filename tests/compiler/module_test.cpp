@@ -1,0 +1,258 @@
+// Module compilation through qProc: results, the executable module built
+// from the compiler's tables, and the compiled-code section of the program
+// file, written byte for byte the same on every compilation.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+
+#include "compile_test_util.h"
+#include "foundation/qmemory.h"
+#include "foundation/qstream.h"
+#include "interp/qexmodule.h"
+#include "interp/qvar.h"
+
+namespace {
+
+std::string tmpPath(const char* name) { return std::string(TAV_TEST_TMP) + "/" + name; }
+
+std::string fileBytes(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// The compiled-code section of a module as bytes (empty when writing failed).
+std::string sectionOf(qProc& proc, int omitCode = 0, int forExecutable = 0)
+{
+    std::string path = tmpPath("section.bin");
+    {
+        qFileStream s;
+        if (!s.open(path, 'w'))
+            return std::string();
+        if (!proc.write(s, omitCode, forExecutable) || s.failed())
+            return std::string();
+    }
+    return fileBytes(path);
+}
+
+int compileText(qProc& proc, const std::string& text, qMessageLog& log)
+{
+    qStringCharSource source(blockText(text));
+    return proc.compile(&source, &log, nullptr, nullptr);
+}
+
+const char* const bigModule =
+    "common total\n"
+    "const n = 4\n"
+    "dll \"Maths.dll\"\n"
+    "dfunc double hyp(double a, double b) : hypot\n"
+    "sdfunc int cb(int function (double x), {int k, double r[2]})\n"
+    "function sq(x) = x * x\n"
+    "function acc(v)\n"
+    "  s = 0\n"
+    "  for i = 1 to length(v)\n"
+    "    s += v[i]\n"
+    "  %total = s\n"
+    "  return s\n"
+    "v = 1, 2.5, 3\n"
+    "m =\n"
+    "  1, 2\n"
+    "  3, 4\n"
+    "y = acc(v) + sq(n)\n"
+    "z = root($^2 - 2, 1)\n"
+    "w = other(y)\n"
+    "h = hyp(3, 4)\n"
+    "k = cb(@sq, {n, v})\n"
+    "case y\n"
+    "  1, 2: print \"small\"\n"
+    "  else print y, m\n"
+    "while y > 1 do y /= 2\n"
+    "print z, w, h, k, total\n";
+
+}  // namespace
+
+TEST(ModuleCompilation, CleanModuleGivesCodeAndZero)
+{
+    qProc proc(nullptr);
+    qMessageLog log;
+    EXPECT_EQ(compileText(proc, "x = 1\nprint x", log), 0);
+    ASSERT_NE(proc.exModule, nullptr);
+    EXPECT_EQ(proc.exModule->status, 1);
+    EXPECT_EQ(proc.hasErrors + proc.hasWarnings + proc.hasNotices, 0);
+    EXPECT_EQ(proc.parser, nullptr);
+}
+
+TEST(ModuleCompilation, WarningsAndNoticesKeepTheCode)
+{
+    qProc proc(nullptr);
+    qMessageLog log;
+    EXPECT_EQ(compileText(proc, "y = x", log), 1);
+    EXPECT_NE(proc.exModule, nullptr);
+    EXPECT_EQ(proc.hasErrors, 0);
+    EXPECT_EQ(proc.hasWarnings, 1);
+    EXPECT_EQ(proc.hasNotices, 1);
+}
+
+TEST(ModuleCompilation, ErrorsKeepNoCode)
+{
+    qProc proc(nullptr);
+    qMessageLog log;
+    EXPECT_EQ(compileText(proc, "x = 1\nprint x", log), 0);
+    ASSERT_NE(proc.exModule, nullptr);
+    EXPECT_EQ(compileText(proc, "x = (1", log), 1);
+    EXPECT_EQ(proc.exModule, nullptr);
+    EXPECT_EQ(proc.hasErrors, 1);
+}
+
+TEST(ModuleCompilation, TheExecutableModuleHoldsTheCompiledTables)
+{
+    qProc proc(nullptr);
+    qMessageLog log;
+    ASSERT_NE(compileText(proc, bigModule, log), -1);
+    ASSERT_EQ(proc.hasErrors, 0) << [&] {
+        std::string s;
+        for (const auto& e : log.entries())
+            s += e.text + "\n";
+        return s;
+    }();
+    const qExModule* m = proc.exModule;
+    ASSERT_NE(m, nullptr);
+    // main, hyp, cb, sq, acc, other
+    ASSERT_EQ(m->functionCount, 6);
+    EXPECT_EQ(m->functions[0]->paramCount, -1);
+    EXPECT_STREQ(m->functions[1]->name, "hyp");
+    EXPECT_TRUE(m->functions[1]->isDll());
+    EXPECT_STREQ(m->functions[1]->dllFunc.exportName, "hypot");
+    EXPECT_EQ(m->functions[1]->dllFunc.popBytes, 16);
+    EXPECT_TRUE(m->functions[2]->isDll());
+    EXPECT_EQ(m->functions[2]->dllFunc.popBytes, 0);
+    EXPECT_EQ(m->functions[2]->dllParams[1].nativeType, 11);
+    ASSERT_NE(m->functions[2]->dllParams[1].callback, nullptr);
+    EXPECT_EQ(m->functions[2]->dllParams[1].callback->count, 2);
+    EXPECT_STREQ(m->functions[3]->name, "sq");
+    EXPECT_EQ(m->functions[3]->paramCount, 1);
+    EXPECT_STREQ(m->functions[3]->paramNames[1], "x");
+    EXPECT_EQ(m->functions[3]->useMark, 0);
+    EXPECT_STREQ(m->functions[4]->name, "acc");
+    EXPECT_TRUE(m->functions[5]->isExternal());
+    EXPECT_STREQ(m->functions[5]->routeName, "other");
+    EXPECT_EQ(m->functions[5]->paramCount, 1);
+    EXPECT_EQ(m->functions[5]->paramTypes[1], 5);
+    EXPECT_EQ(m->dllCount, 1);
+    EXPECT_STREQ(m->dllNames[0], "maths.dll");
+    ASSERT_NE(m->commonList, nullptr);
+    EXPECT_EQ(m->commonList->count, 1);
+    EXPECT_STREQ(m->functions[0]->vars[m->commonList->entries[0].index]->name, "total");
+    EXPECT_NE(m->functions[0]->formalArgument, nullptr);
+    EXPECT_NE(m->findVariable("acc:s", false), nullptr);
+    EXPECT_NE(m->findVariable("@sq", false), nullptr);
+    EXPECT_TRUE(m->validate());
+}
+
+TEST(ModuleCompilation, CompilingTwiceWritesTheSameBytes)
+{
+    qProc first(nullptr), second(nullptr);
+    qMessageLog log;
+    ASSERT_NE(compileText(first, bigModule, log), -1);
+    ASSERT_NE(compileText(second, bigModule, log), -1);
+    std::string a = sectionOf(first);
+    std::string b = sectionOf(second);
+    ASSERT_FALSE(a.empty());
+    EXPECT_EQ(a, b);
+    EXPECT_EQ(static_cast<unsigned char>(a[0]), 11);
+    EXPECT_EQ(static_cast<unsigned char>(a[1]), 0xFF);
+    EXPECT_EQ(static_cast<unsigned char>(a[2]), 11);  // the compiled module's own tag
+
+    // A section read back writes the same bytes again.
+    qProc reread(nullptr);
+    {
+        qFileStream s;
+        ASSERT_TRUE(s.open(tmpPath("section.bin"), 'r'));
+        EXPECT_EQ(reread.read(s), 1);
+    }
+    ASSERT_NE(reread.exModule, nullptr);
+    EXPECT_EQ(reread.exModule->status, 1);
+    EXPECT_EQ(sectionOf(reread), a);
+}
+
+TEST(ModuleCompilation, SectionWithoutCode)
+{
+    qProc proc(nullptr);
+    qMessageLog log;
+    ASSERT_EQ(compileText(proc, "x = 1\nprint x", log), 0);
+    EXPECT_EQ(sectionOf(proc, 1), std::string("\x0b\x00", 2));
+    qProc empty(nullptr);
+    EXPECT_EQ(sectionOf(empty), std::string("\x0b\x00", 2));
+    qProc reader(nullptr);
+    qFileStream s;
+    ASSERT_TRUE(s.open(tmpPath("section.bin"), 'r'));
+    EXPECT_EQ(reader.read(s), 1);
+    EXPECT_EQ(reader.exModule, nullptr);
+}
+
+TEST(ModuleCompilation, DamagedSectionsLeaveNoCode)
+{
+    qProc proc(nullptr);
+    qMessageLog log;
+    ASSERT_NE(compileText(proc, bigModule, log), -1);
+    std::string bytes = sectionOf(proc);
+    ASSERT_GT(bytes.size(), 20u);
+    std::string path = tmpPath("cut.bin");
+    {
+        std::ofstream out(path, std::ios::binary);
+        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size() / 2));
+    }
+    qProc cut(nullptr);
+    {
+        qFileStream s;
+        ASSERT_TRUE(s.open(path, 'r'));
+        EXPECT_EQ(cut.read(s), 1);
+    }
+    EXPECT_EQ(cut.exModule, nullptr);
+    {
+        std::ofstream out(path, std::ios::binary);
+        out.write("\x0c\xff", 2);
+    }
+    qProc wrongTag(nullptr);
+    qFileStream s;
+    ASSERT_TRUE(s.open(path, 'r'));
+    EXPECT_EQ(wrongTag.read(s), 0);
+}
+
+TEST(ModuleCompilation, ReroutingsOfUnknownFunctionsGoToTheLinker)
+{
+    qProc proc(nullptr);
+    qMessageLog log;
+    ASSERT_NE(compileText(proc, "f -> g\nx = 1\nprint x", log), -1);
+    ASSERT_NE(proc.exModule, nullptr);
+    ASSERT_NE(proc.exModule->routes, nullptr);
+    EXPECT_EQ(proc.exModule->routes->count, 1);
+    EXPECT_EQ(proc.exModule->routes->fromFunction[0], 2);
+    EXPECT_EQ(proc.exModule->routes->toFunction[0], 1);
+    EXPECT_EQ(proc.exModule->routes->line[0], 0);
+}
+
+TEST(ModuleCompilation, OutOfMemoryWhileBuildingIsMinusOne)
+{
+    // Somewhere among the allocations after the passes the module build
+    // fails; compile then reports -1 and keeps no code, never crashing.
+    int minusOne = 0;
+    for (long skip = 0; skip < 400; skip += 7) {
+        qProc proc(nullptr);
+        qMessageLog log;
+        qStringCharSource source(blockText("x = 1\nprint x"));
+        int r;
+        {
+            qMemFailureScope fail(skip);
+            r = proc.compile(&source, &log, nullptr, nullptr);
+        }
+        if (r == -1) {
+            ++minusOne;
+            EXPECT_EQ(proc.exModule, nullptr);
+        }
+        if (r == 0)
+            EXPECT_NE(proc.exModule, nullptr);
+    }
+    EXPECT_GT(minusOne, 0);
+}
