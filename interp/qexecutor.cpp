@@ -27,7 +27,7 @@ void qClearPendingErrors() {
     qDllErrors().pendingDllError = 0;
 }
 
-qExecutor::qExecutor(qDocEditor* output, qDocEditor* report, qProgEditor** inputEditor) {
+qExecutor::qExecutor(qProgramOutput* output, qProgramOutput* report, qInputCursor** inputEditor) {
     reset();
     outputDocument = output;
     reportDocument = report;
@@ -100,12 +100,14 @@ void qExecutor::reset() {
 void qExecutor::loadRegisters() {
     if (!currentInstance) {
         locals = nullptr;
+        localCount = 0;
         opReader = nullptr;
         operandStack = nullptr;
         indexStack = nullptr;
         return;
     }
     locals = currentInstance->vars;
+    localCount = currentInstance->varCount;
     opReader = &currentInstance->code;
     operandStack = currentInstance->operandStack;
     indexStack = currentInstance->indexStack;
@@ -228,7 +230,9 @@ void qExecutor::applyOutputSetting(int op, int16_t value) {
 void qExecutor::takeFpuStatus() {
     int raised = std::fetestexcept(FE_ALL_EXCEPT);
     std::feclearexcept(FE_ALL_EXCEPT);
-    if (errorCode != 0) return;
+    // A numeric fault replaces a pending warning or error of the program, but
+    // never a fatal code (32 and above) or a library's own error.
+    if (errorCode >= 32 || errorCode < 0) return;
     if (raised & FE_OVERFLOW) errorCode = RTE_NUMERIC_OVERFLOW;
     else if (raised & FE_DIVBYZERO) errorCode = RTE_DIVISION_BY_ZERO;
     else if (raised & FE_INVALID) errorCode = RTE_NUMERIC_ERROR;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "interp/qvar.h"
+#include "values/numlib/qcalculus.h"
 
 #include <cstdint>
 #include <string>
@@ -14,8 +15,37 @@ class qExOpList;
 class qExStack;
 class qIndexStack;
 class qModule;
-class qDocEditor;
-class qProgEditor;
+class qProgramOutput;
+class qInputCursor;
+class qExecutor;
+
+// The clock of time slices and WAIT: milliseconds of a monotonic clock.
+class qRunClock {
+public:
+    virtual ~qRunClock() = default;
+    virtual int64_t now() = 0;
+};
+// The process's monotonic clock.
+qRunClock& qSteadyClock();
+
+// What the executor needs of the window that runs it: one message of the
+// window system pumped while a nested run keeps the user-interface thread,
+// and the menu-choice field that the window's command handler fills while a
+// popup menu of MENU is up.
+class qRunHost {
+public:
+    virtual ~qRunHost() = default;
+    virtual void pumpOneMessage() = 0;
+    int32_t menuChoice = 0;
+};
+
+// A built-in function's handler: reads its operands from the executor's
+// operand stack (the instruction's operand is ex.operand), leaves its
+// result there and reports through ex.errorCode.
+using qBuiltinHandler = void (*)(qExecutor& ex);
+// A call of a user-library function (the foreign-library bridge installs
+// it): takes the arguments from the operand stack, leaves the result there.
+using qDllCaller = void (*)(qExecutor& ex, qExFunction& function);
 
 class qExecutor {
 public:
@@ -36,8 +66,8 @@ public:
     const char* latchedVarName = nullptr;
     std::string customErrorText;  // copied from the library's report
     qModule* errorModule = nullptr;
-    int32_t sliceDeadline = 0;
-    int32_t waitStart = 0;
+    int64_t sliceDeadline = 0;
+    int64_t waitStart = 0;
     int32_t waitTicks = 0;
     int32_t ticksPerSecond = 1000;
     int32_t outWidth = 0;
@@ -48,9 +78,13 @@ public:
     int32_t firstIndex = 1;
     std::string runName;
     qExModule* runModule = nullptr;
-    qDocEditor* outputDocument = nullptr;
-    qDocEditor* reportDocument = nullptr;
-    qProgEditor** inputEditorRef = nullptr;
+    qProgramOutput* outputDocument = nullptr;
+    qProgramOutput* reportDocument = nullptr;
+    qInputCursor** inputEditorRef = nullptr;
+    qRunClock* clock = &qSteadyClock();
+    qRunHost* host = nullptr;
+    int32_t ownMenuChoice = 0;  // the menu-choice field when no host is set
+    int32_t stepMode = 0;
     qExModule* currentModule = nullptr;
     qExFunction* currentInstance = nullptr;
     qExOpList* opReader = nullptr;
@@ -58,6 +92,7 @@ public:
     qIndexStack* indexStack = nullptr;
     qExFunction* inspectedInstance = nullptr;
     qVar** locals = nullptr;
+    int32_t localCount = 0;
     int16_t opcode = 0;
     int16_t operand = 0;
     qExModule* pendingRouteModule = nullptr;
@@ -65,7 +100,7 @@ public:
     int32_t dllCallDepth = 0;
     qVar constants[C_COUNT];
 
-    qExecutor(qDocEditor* output, qDocEditor* report, qProgEditor** inputEditor);
+    qExecutor(qProgramOutput* output, qProgramOutput* report, qInputCursor** inputEditor);
     ~qExecutor();
     qExecutor(const qExecutor&) = delete;
     qExecutor& operator=(const qExecutor&) = delete;
@@ -101,8 +136,8 @@ public:
 
     // Ops 128 to 132.
     void applyOutputSetting(int op, int16_t value);
-    // Reads and clears the floating-point status; sets 1, 2 or 4 when no
-    // error is pending.
+    // Reads and clears the floating-point status; overflow sets 1, zero
+    // divide 2, an invalid operation 4 (replacing codes below 32).
     void takeFpuStatus();
 
     // ------------------------------------------------ operator routines
@@ -158,8 +193,57 @@ public:
         return prepareFftAlong(x, k, dimension, statementForm);
     }
 
+    // ------------------------------------------------ the interpreter loop
+    // Runs the current instance for one time slice (see qexecute.cpp for
+    // the results and run states).
+    int execute(int stepModeIn, int* runState);
+
+    // Nested runs: a program expression evaluated by a numerical routine at
+    // `count` points (the results overwrite them), and a program function
+    // called back by a user library. Both run to completion here, pumping
+    // the host's messages; a stop request ends them with error 31.
+    void runNested(double* points, uint32_t count, int* err);
+    int32_t runCallback(qExFunction* function);
+    // The window's pause, stop and close ask through it while a nested run
+    // or a library call is in progress; 1 when a stop is requested.
+    int32_t queryInterrupt(const char* text, const char* caption);
+
+    // The interactive built-ins and the output statements.
+    void printItems(int n, int mode);
+    void outputGraph(int n);
+    void outputTable(int n);
+    void inputDialog(int n);
+    void seekInput();
+    void readInput(int n);
+    void readInputTable(int n);
+    void readInputLine();
+    int32_t isInputAtEnd();
+    void menuHandler();
+    void fileDialogHandler(bool save);
+
+    int32_t& menuChoiceField() { return host ? host->menuChoice : ownMenuChoice; }
+    bool inNestedRun() const;
+
+    static void setBuiltinHandler(int opcode, qBuiltinHandler handler);
+    static qBuiltinHandler builtinHandler(int opcode);
+    static void setDllCaller(qDllCaller caller);
+    static qDllCaller dllCaller();
+
     // Error helper shared by the operator routines.
     void fail(int code, const qVar* about) { qSetError(&errorCode, &errorVarName, code, about); }
+};
+
+// The nested run as the numerical library's function evaluator: ROOT,
+// INTEG, DEFINT and DERIV hand it to their routines.
+class qNestedEvaluator : public qFunctionEvaluator {
+public:
+    explicit qNestedEvaluator(qExecutor& ex) : ex_(ex) {}
+    void evaluate(double* block, int n, int* err) override {
+        ex_.runNested(block, n > 0 ? static_cast<uint32_t>(n) : 0u, err);
+    }
+
+private:
+    qExecutor& ex_;
 };
 
 // The error exit of the interpreter loop for codes of 32 and above and for

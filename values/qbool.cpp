@@ -89,7 +89,7 @@ void qBool::readElementFrom(qDims, const qData& text, int* pos) {
 }
 
 void qBool::formatToString(qDims, qData& text, int, int width, int, const double*) const {
-    qBoundedOStream out;
+    qFormatStream out;
     out.width(width);
     out << (value ? '1' : '0');
     if (width == 0) out << ' ';

@@ -256,7 +256,7 @@ void qBoolArray::readElementFrom(qDims dims, const qData& text, int* pos) {
 }
 
 void qBoolArray::formatToString(qDims dims, qData& text, int, int width, int, const double*) const {
-    qBoundedOStream out;
+    qFormatStream out;
     for (uint32_t i = 0, n = qCount(dims); i < n && out; ++i) {
         out.width(width);
         out << (elems_[i] ? '1' : '0');

@@ -497,7 +497,7 @@ void qComplex::readElementFrom(qDims, const qData& text, int* pos) {
 
 void qComplex::formatToString(qDims, qData& text, int precision, int width, int flags,
                               const double* zero) const {
-    qBoundedOStream out;
+    qFormatStream out;
     qApplyOutSettings(out, flags, precision);
     qWriteNumber(out, re, width, zero);
     qWriteNumber(out, im, width, zero);

@@ -59,6 +59,43 @@ struct qMaskView {
 
 inline uint32_t qCount(qDims dims) { return dims ? dims[0] : 1u; }
 
+// Blocks of plain elements (doubles, truth bytes) from the one allocation
+// point. Every array kind that keeps such blocks - one for the real and
+// Boolean arrays, two for the complex array - creates and resizes them here.
+// A block always has room for at least one element.
+template <class T> inline std::size_t qBlockBytes(uint32_t n) { return (n ? n : 1u) * sizeof(T); }
+
+// A new block of n elements: copies of source, or zeros. Null when memory
+// runs out.
+template <class T> T* qBlockNew(uint32_t n, const T* source) {
+    static_assert(std::is_trivially_copyable_v<T>);
+    void* block = qAlloc(qBlockBytes<T>(n), source == nullptr);
+    if (block && source && n) std::memcpy(block, source, std::size_t(n) * sizeof(T));
+    return static_cast<T*>(block);
+}
+
+// Changes a block of `o` elements to `n` elements: the common elements are
+// kept and new ones are zero. A null block (its elements were released)
+// becomes a fresh zeroed block. false when memory runs out; the block is then
+// as it was.
+template <class T> bool qBlockResize(T*& block, uint32_t o, uint32_t n) {
+    static_assert(std::is_trivially_copyable_v<T>);
+    if (block) {
+        if (void* grown = qRealloc(block, qBlockBytes<T>(n))) {
+            block = static_cast<T*>(grown);
+            if (n > o) std::memset(static_cast<void*>(block + o), 0, std::size_t(n - o) * sizeof(T));
+            return true;
+        }
+    }
+    T* fresh = qBlockNew<T>(n, nullptr);
+    if (!fresh) return false;
+    uint32_t keep = block ? (o < n ? o : n) : 0;
+    if (keep) std::memcpy(static_cast<void*>(fresh), block, std::size_t(keep) * sizeof(T));
+    qFree(block);
+    block = fresh;
+    return true;
+}
+
 template <class T, class Derived>
 class qElemArray : public qData {
     static constexpr bool kTrivial = std::is_trivially_copyable_v<T>;
@@ -91,14 +128,13 @@ public:
         if (o == n && elems_) return;
         if (!kTrivial && o > cap_) o = cap_;
         if constexpr (kTrivial) {
-            void* grown = elems_ ? qRealloc(elems_, roomFor(n)) : nullptr;
-            if (grown) {
-                elems_ = static_cast<T*>(grown);
-                if (n > o) std::memset(static_cast<void*>(elems_ + o), 0, (n - o) * sizeof(T));
-                cap_ = n;
-                self().afterChange(n);
+            if (!qBlockResize(elems_, o, n)) {
+                *err = RTE_OUT_OF_MEMORY;
                 return;
             }
+            cap_ = n;
+            self().afterChange(n);
+            return;
         }
         T* fresh = allocate(n, nullptr);
         if (!fresh) {
@@ -175,12 +211,11 @@ protected:
     // A block of n elements: copies of source, or zero / empty elements.
     // The caller records the count in cap_ once the block is its own.
     T* allocate(uint32_t n, const T* source) {
-        void* block = qAlloc(roomFor(n), kTrivial && !source);
+        if constexpr (kTrivial) return qBlockNew<T>(n, source);
+        void* block = qAlloc(roomFor(n), false);
         if (!block) return nullptr;
         T* e = static_cast<T*>(block);
-        if constexpr (kTrivial) {
-            if (source && n) std::memcpy(static_cast<void*>(e), source, n * sizeof(T));
-        } else {
+        {
             for (uint32_t i = 0; i < n; ++i) {
                 if (source)
                     new (e + i) T(source[i]);

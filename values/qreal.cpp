@@ -349,7 +349,7 @@ void qReal::readElementFrom(qDims, const qData& text, int* pos) {
 
 void qReal::formatToString(qDims, qData& text, int precision, int width, int flags,
                            const double* zero) const {
-    qBoundedOStream out;
+    qFormatStream out;
     qApplyOutSettings(out, flags, precision);
     qWriteNumber(out, value, width, zero);
     text.setString(out.text());

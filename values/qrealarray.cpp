@@ -9,6 +9,7 @@
 
 #include "foundation/qstream.h"
 #include "values/qdatafile.h"
+#include "values/qrandom.h"
 #include "values/qreal.h"
 #include "values/qtextsource.h"
 #include "values/qvalueio.h"
@@ -347,8 +348,10 @@ int qRealArray::locate(qDims dims, const qData& v) const {
     return static_cast<int>(n);
 }
 
+// An empty array has no element to point at: 0, reading nothing.
 int qRealArray::locMax(qDims dims) const {
     uint32_t best = 0;
+    if (qCount(dims) == 0) return 0;
     for (uint32_t i = 1, n = qCount(dims); i < n; ++i)
         if (elems_[best] < elems_[i]) best = i;
     return static_cast<int>(best);
@@ -356,6 +359,7 @@ int qRealArray::locMax(qDims dims) const {
 
 int qRealArray::locMin(qDims dims) const {
     uint32_t best = 0;
+    if (qCount(dims) == 0) return 0;
     for (uint32_t i = 1, n = qCount(dims); i < n; ++i)
         if (elems_[i] < elems_[best]) best = i;
     return static_cast<int>(best);
@@ -370,7 +374,13 @@ void qRealArray::sortedCopy(const qData& source, qDims dims) {
     std::sort(elems_, elems_ + n, sortsBefore);
 }
 
+// An empty array has no extent: lo above hi, which merging never takes.
 void qRealArray::minMax(qDims dims, double* lo, double* hi) const {
+    if (qCount(dims) == 0) {
+        *lo = HUGE_VAL;
+        *hi = -HUGE_VAL;
+        return;
+    }
     *lo = *hi = elems_[0];
     for (uint32_t i = 1, n = qCount(dims); i < n; ++i) {
         if (*lo > elems_[i]) *lo = elems_[i];
@@ -379,6 +389,11 @@ void qRealArray::minMax(qDims dims, double* lo, double* hi) const {
 }
 
 void qRealArray::extentWithWidth(qDims dims, const qData& w, qDims wDims, double* lo, double* hi) const {
+    if (qCount(dims) == 0) {
+        *lo = HUGE_VAL;
+        *hi = -HUGE_VAL;
+        return;
+    }
     double w0 = w.realValue();
     *lo = elems_[0] - 0.5 * w0;
     *hi = *lo + w0;
@@ -387,6 +402,193 @@ void qRealArray::extentWithWidth(qDims dims, const qData& w, qDims wDims, double
         double li = elems_[i] - 0.5 * wi;
         if (*lo > li) *lo = li;
         if (*hi < li + wi) *hi = li + wi;
+    }
+}
+
+// -------------------------------------------------------- element functions
+
+namespace {
+constexpr double kPi = 3.141592653589793;
+
+template <class F> void mapInPlace(double* e, qDims dims, F f) {
+    for (uint32_t i = 0, n = qCount(dims); i < n; ++i) e[i] = f(e[i]);
+}
+// From a real source array (or a scalar standing for every element).
+template <class F> void mapFrom(double* e, const qData& s, qDims dims, F f) {
+    uint32_t n = qCount(dims);
+    const double* p = s.realData();
+    if (p) {
+        for (uint32_t i = 0; i < n; ++i) e[i] = f(p[i]);
+    } else {
+        const double x = f(s.realValue());
+        for (uint32_t i = 0; i < n; ++i) e[i] = x;
+    }
+}
+// From a source that may be complex: f(re, im), a missing imaginary block
+// counting as zeros.
+template <class F> void mapFromParts(double* e, const qData& s, qDims dims, F f) {
+    uint32_t n = qCount(dims);
+    const double* re = s.realData();
+    const double* im = s.imagData();
+    if (!re) {
+        const double x = f(s.realValue(), s.imagValue());
+        for (uint32_t i = 0; i < n; ++i) e[i] = x;
+        return;
+    }
+    for (uint32_t i = 0; i < n; ++i) e[i] = f(re[i], im ? im[i] : 0.0);
+}
+
+double absParts(double re, double im) {
+    if (qIsZeroHigh(im)) return std::fabs(re);
+    long double r = re, i = im;
+    return static_cast<double>(std::sqrt(r * r + i * i));
+}
+double abs2Parts(double re, double im) {
+    if (qIsZeroHigh(im)) return re * re;
+    return static_cast<double>(static_cast<long double>(re) * re + static_cast<long double>(im) * im);
+}
+// The argument of 0 + 0i is 0.
+double argParts(double re, double im) {
+    if (re == 0.0 && im == 0.0) return 0.0;
+    return std::atan2(im, re);
+}
+// 1 for a positive upper word, -1 for a negative one (not -0.0); zeros and
+// positive values below 2^-1042 keep their value.
+double signOf(double x) {
+    if (qHighWord(x) > 0) return 1.0;
+    if (qIsNegHigh(x)) return -1.0;
+    return x;
+}
+double random01(double x) { return qRand() * (1.0 / 32767.0) * x; }
+
+// Horner in ascending powers, rounded to double at each step; a scalar or
+// empty coefficient operand gives its own value.
+double horner(const qData& c, qDims coefDims, double t) {
+    const double* cf = c.realData();
+    if (!coefDims || coefDims[0] == 0 || !cf) return c.realValue();
+    uint32_t m = coefDims[0];
+    double r = cf[m - 1];
+    for (uint32_t k = m - 1; k >= 1; --k) r = t * r + cf[k - 1];
+    return r;
+}
+}  // namespace
+
+void qRealArray::absInPlace(qDims d) { mapInPlace(elems_, d, [](double x) { return std::fabs(x); }); }
+void qRealArray::abs(const qData& s, qDims d) { mapFromParts(elems_, s, d, absParts); }
+void qRealArray::abs2InPlace(qDims d) { mapInPlace(elems_, d, [](double x) { return x * x; }); }
+void qRealArray::abs2(const qData& s, qDims d) { mapFromParts(elems_, s, d, abs2Parts); }
+void qRealArray::argInPlace(qDims d) {
+    mapInPlace(elems_, d, [](double x) { return qIsNegHigh(x) ? kPi : 0.0; });
+}
+void qRealArray::arg(const qData& s, qDims d) { mapFromParts(elems_, s, d, argParts); }
+void qRealArray::conjugate(const qData& s, qDims d) { maskedAssign(s, d, nullptr, 0); }
+void qRealArray::signInPlace(qDims d) { mapInPlace(elems_, d, signOf); }
+void qRealArray::sign(const qData& s, qDims d) { mapFrom(elems_, s, d, signOf); }
+
+#define QRA_STEP(Name, Fn)                                                                        \
+    void qRealArray::Name##InPlace(qDims d, double step) {                                        \
+        mapInPlace(elems_, d, [step](double x) { return Fn(x, step); });                          \
+    }                                                                                             \
+    void qRealArray::Name(const qData& s, qDims d, double step) {                                 \
+        mapFrom(elems_, s, d, [step](double x) { return Fn(x, step); });                          \
+    }
+QRA_STEP(round, qRoundStep)
+QRA_STEP(floor, qFloorStep)
+QRA_STEP(ceil, qCeilStep)
+QRA_STEP(trunc, qTruncStep)
+#undef QRA_STEP
+
+#define QRA_PAIR(Name, Fn)                                                                        \
+    void qRealArray::Name##InPlace(qDims d) { mapInPlace(elems_, d, Fn); }                        \
+    void qRealArray::Name(const qData& s, qDims d) { mapFrom(elems_, s, d, Fn); }
+QRA_PAIR(sqrt, [](double x) { return std::sqrt(x); })
+QRA_PAIR(ln, qRealLn)
+QRA_PAIR(log10, qRealLog10)
+QRA_PAIR(sin, [](double x) { return std::sin(x); })
+QRA_PAIR(cos, [](double x) { return std::cos(x); })
+QRA_PAIR(tan, [](double x) { return std::tan(x); })
+QRA_PAIR(cot, [](double x) { return 1.0 / std::tan(x); })
+QRA_PAIR(sec, [](double x) { return 1.0 / std::cos(x); })
+QRA_PAIR(csc, [](double x) { return 1.0 / std::sin(x); })
+QRA_PAIR(asin, qRealAsin)
+QRA_PAIR(acos, qRealAcos)
+QRA_PAIR(atan, [](double x) { return std::atan2(x, 1.0); })
+QRA_PAIR(acot, qRealAcot)
+QRA_PAIR(sinh, [](double x) { return std::sinh(x); })
+QRA_PAIR(cosh, [](double x) { return std::cosh(x); })
+QRA_PAIR(tanh, [](double x) { return std::tanh(x); })
+QRA_PAIR(coth, [](double x) { return 1.0 / std::tanh(x); })
+QRA_PAIR(sech, [](double x) { return 1.0 / std::cosh(x); })
+QRA_PAIR(csch, [](double x) { return 1.0 / std::sinh(x); })
+QRA_PAIR(asinh, qRealAsinh)
+QRA_PAIR(acosh, qRealAcosh)
+QRA_PAIR(atanh, qRealAtanh)
+QRA_PAIR(acoth, qRealAcoth)
+QRA_PAIR(exp, qRealExp)
+#undef QRA_PAIR
+
+void qRealArray::randInPlace(qDims d) { mapInPlace(elems_, d, random01); }
+// One draw per element, also for a scalar source.
+void qRealArray::rand(const qData& s, qDims d) {
+    const double* p = s.realData();
+    for (uint32_t i = 0, n = qCount(d); i < n; ++i) elems_[i] = random01(p ? p[i] : s.realValue());
+}
+
+void qRealArray::atan2InPlace(const qData& x, qDims dims) {
+    const double* px = x.realData();
+    const double xs = x.realValue();
+    for (uint32_t i = 0, n = qCount(dims); i < n; ++i) elems_[i] = std::atan2(elems_[i], px ? px[i] : xs);
+}
+
+// For two arrays a longer y continues with atan2(y, 0); a longer x has no
+// y to pair with and leaves zeros.
+void qRealArray::atan2(const qData& y, const qData& x, qDims dY, qDims dX) {
+    combine(elems_, y, x, dY, dX, [](double a, double b) { return std::atan2(a, b); },
+            [](double a) { return std::atan2(a, 0.0); }, [](double) { return 0.0; });
+}
+
+void qRealArray::polyInPlace(const qData& c, qDims coefDims, qDims d) {
+    mapInPlace(elems_, d, [&](double x) { return horner(c, coefDims, x); });
+}
+void qRealArray::poly(const qData& c, qDims coefDims, const qData& s, qDims d) {
+    mapFrom(elems_, s, d, [&](double x) { return horner(c, coefDims, x); });
+}
+
+// The first floor(n/2) elements change places with the last floor(n/2); an
+// odd count keeps its middle element (e0..e4 becomes e3 e4 e2 e0 e1). The
+// exchange needs no scratch block.
+void qRealArray::fftShiftInPlace(qDims dims) {
+    uint32_t n = qCount(dims), h = n / 2;
+    if (elems_) std::swap_ranges(elems_, elems_ + h, elems_ + (n - h));
+}
+
+void qRealArray::fftShift(const qData& source, qDims dims) {
+    const double* s = source.realData();
+    if (!s || !elems_) return;
+    uint32_t n = qCount(dims), h = n / 2;
+    std::memcpy(elems_ + (n - h), s, h * sizeof(double));
+    std::memcpy(elems_, s + (n - h), h * sizeof(double));
+    if (n % 2) elems_[h] = s[h];
+}
+
+// self holds n = dims[0] / 2 pairs (real part, imaginary part).
+void qRealArray::packComplex(const qData& source, qDims dims) {
+    const double* re = source.realData();
+    const double* im = source.imagData();
+    if (!re) return;
+    for (uint32_t i = 0, n = qCount(dims) / 2; i < n; ++i) {
+        elems_[2 * i] = re[i];
+        elems_[2 * i + 1] = im ? im[i] : 0.0;
+    }
+}
+
+void qRealArray::unpackComplex(const qData& target, qDims dims) {
+    double* re = target.realData();
+    double* im = target.imagData();
+    if (!re || !im) return;
+    for (uint32_t i = 0, n = qCount(dims) / 2; i < n; ++i) {
+        re[i] = elems_[2 * i];
+        im[i] = elems_[2 * i + 1];
     }
 }
 
@@ -479,7 +681,7 @@ void qRealArray::readElementFrom(qDims dims, const qData& text, int* pos) {
 
 void qRealArray::formatToString(qDims dims, qData& text, int precision, int width, int flags,
                                 const double* zero) const {
-    qBoundedOStream out;
+    qFormatStream out;
     qApplyOutSettings(out, flags, precision);
     for (uint32_t i = 0, n = qCount(dims); i < n && out; ++i) qWriteNumber(out, elems_[i], width, zero);
     text.setString(text.stringValue() + out.text());

@@ -104,6 +104,88 @@ public:
     void extentWithWidth(qDims, const qData& width, qDims widthDims, double* lo,
                          double* hi) const override;
 
+    // element functions (both forms of a pair give the same results)
+    void absInPlace(qDims) override;
+    void abs(const qData& s, qDims) override;
+    void abs2InPlace(qDims) override;
+    void abs2(const qData& s, qDims) override;
+    void argInPlace(qDims) override;
+    void arg(const qData& s, qDims) override;
+    void conjugate(const qData& s, qDims) override;
+    void signInPlace(qDims) override;
+    void sign(const qData& s, qDims) override;
+    void roundInPlace(qDims, double step) override;
+    void round(const qData& s, qDims, double step) override;
+    void floorInPlace(qDims, double step) override;
+    void floor(const qData& s, qDims, double step) override;
+    void ceilInPlace(qDims, double step) override;
+    void ceil(const qData& s, qDims, double step) override;
+    void truncInPlace(qDims, double step) override;
+    void trunc(const qData& s, qDims, double step) override;
+    void sqrtInPlace(qDims) override;
+    void sqrt(const qData& s, qDims) override;
+    void lnInPlace(qDims) override;
+    void ln(const qData& s, qDims) override;
+    void log10InPlace(qDims) override;
+    void log10(const qData& s, qDims) override;
+    void sinInPlace(qDims) override;
+    void sin(const qData& s, qDims) override;
+    void cosInPlace(qDims) override;
+    void cos(const qData& s, qDims) override;
+    void tanInPlace(qDims) override;
+    void tan(const qData& s, qDims) override;
+    void cotInPlace(qDims) override;
+    void cot(const qData& s, qDims) override;
+    void secInPlace(qDims) override;
+    void sec(const qData& s, qDims) override;
+    void cscInPlace(qDims) override;
+    void csc(const qData& s, qDims) override;
+    void asinInPlace(qDims) override;
+    void asin(const qData& s, qDims) override;
+    void acosInPlace(qDims) override;
+    void acos(const qData& s, qDims) override;
+    void atanInPlace(qDims) override;
+    void atan(const qData& s, qDims) override;
+    void atan2InPlace(const qData& x, qDims) override;
+    void atan2(const qData& y, const qData& x, qDims dimsY, qDims dimsX) override;
+    void acotInPlace(qDims) override;
+    void acot(const qData& s, qDims) override;
+    void sinhInPlace(qDims) override;
+    void sinh(const qData& s, qDims) override;
+    void coshInPlace(qDims) override;
+    void cosh(const qData& s, qDims) override;
+    void tanhInPlace(qDims) override;
+    void tanh(const qData& s, qDims) override;
+    void cothInPlace(qDims) override;
+    void coth(const qData& s, qDims) override;
+    void sechInPlace(qDims) override;
+    void sech(const qData& s, qDims) override;
+    void cschInPlace(qDims) override;
+    void csch(const qData& s, qDims) override;
+    void asinhInPlace(qDims) override;
+    void asinh(const qData& s, qDims) override;
+    void acoshInPlace(qDims) override;
+    void acosh(const qData& s, qDims) override;
+    void atanhInPlace(qDims) override;
+    void atanh(const qData& s, qDims) override;
+    void acothInPlace(qDims) override;
+    void acoth(const qData& s, qDims) override;
+    void expInPlace(qDims) override;
+    void exp(const qData& s, qDims) override;
+    void randInPlace(qDims) override;
+    void rand(const qData& s, qDims) override;
+
+    // numerical kernels done here
+    void polyInPlace(const qData& coef, qDims coefDims, qDims) override;
+    void poly(const qData& coef, qDims coefDims, const qData& source, qDims) override;
+    void fftShiftInPlace(qDims) override;
+    void fftShiftDimInPlace(int, int, qDims dims) override { fftShiftInPlace(dims); }
+    void fftShift(const qData& source, qDims) override;
+    void fftShiftDim(const qData& source, int, int, qDims dims) override { fftShift(source, dims); }
+    // self (2n reals) <-> a complex array of n elements, as (re, im) pairs
+    void packComplex(const qData& source, qDims) override;
+    void unpackComplex(const qData& target, qDims) override;
+
     // string conversions into real elements
     void strLen(const qData& source, qDims) override;
     void strPos(const qData& text, const qData& sub, qDims dimsText, qDims dimsSub) override;

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <istream>
 #include <ostream>
+#include <sstream>
 #include <streambuf>
 #include <string>
 
@@ -57,25 +58,11 @@ bool qReadNumber(std::istream& in, double& x);
 // Scan to the next digit and read one character: '0' is false, others true.
 bool qReadDigit(std::istream& in, char& b);
 
-// An output stream over a fixed buffer: formatToString writes into such a
-// 32000-character buffer and stops at the first write that does not fit.
-class qBoundedBuf : public std::streambuf {
+// The text stream that formatToString (and program output) writes into: it
+// grows as needed, so no output is cut at any length.
+class qFormatStream : public std::ostringstream {
 public:
-    static constexpr std::size_t capacity = 32000;
-    qBoundedBuf() { setp(buf_, buf_ + capacity - 1); }  // room for the NUL
-    std::string text() const { return std::string(pbase(), pptr()); }
-
-private:
-    char buf_[capacity];
-};
-
-class qBoundedOStream : public std::ostream {
-public:
-    qBoundedOStream() : std::ostream(&buf_) {}
-    std::string text() const { return buf_.text(); }
-
-private:
-    qBoundedBuf buf_;
+    std::string text() const { return str(); }
 };
 
 // Upper 32 bits of a double (sign, exponent and top of the mantissa): the

@@ -393,13 +393,15 @@ TEST(RealArray, TextForms) {
     EXPECT_EQ(pos, 3);
 }
 
-TEST(RealArray, FormatToStringStopsAtTheBufferLimit) {
-    auto big = realVecN(20000);  // 20000 * "0 " does not fit in 32000 characters
-    qStr s;
+TEST(RealArray, FormatToStringGrowsWithoutACap) {
+    auto big = realVecN(20000);  // 40000 characters: more than any fixed buffer of old
+    big->realData()[19999] = 7;
+    qStr s("x");
     double zero = 1e-15;
     big->formatToString(big.dims, s, 4, 0, 0, &zero);
-    EXPECT_LT(s.text.size(), 32000u);
-    EXPECT_GT(s.text.size(), 31000u);
+    ASSERT_EQ(s.text.size(), 40001u);
+    EXPECT_EQ(s.text.substr(s.text.size() - 4), "0 7 ");
+    EXPECT_EQ(std::strlen(s.text.c_str()), s.text.size());
 }
 
 TEST(RealArray, PayloadBytes) {

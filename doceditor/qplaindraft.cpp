@@ -1,0 +1,80 @@
+#include "doceditor/qplaindraft.h"
+
+#include "interp/qvar.h"
+
+qPlainDraft::qPlainDraft(std::size_t paragraphLimit, std::size_t paragraphCountLimit)
+    : paragraphLimit_(paragraphLimit), paragraphCountLimit_(paragraphCountLimit) {
+    paragraphs_.emplace_back();
+}
+
+void qPlainDraft::addChar(char c) {
+    if (outputError) return;
+    if (c == '\n') {
+        if (paragraphs_.size() >= paragraphCountLimit_) {
+            outputError = 1;
+            return;
+        }
+        paragraphs_.emplace_back();
+        return;
+    }
+    std::string& p = paragraphs_.back();
+    if (p.size() >= paragraphLimit_) {
+        outputError = 1;
+        return;
+    }
+    p.push_back(c);
+}
+
+void qPlainDraft::appendProgramText(const char* text, std::size_t length) {
+    for (std::size_t i = 0; i < length && !outputError; ++i) addChar(text[i]);
+}
+
+namespace {
+const char* nameOf(const qVar* v) {
+    if (!v) return "*";
+    const char* n = v->reportName();
+    return n ? n : "?";
+}
+}  // namespace
+
+void qPlainDraft::appendProgramGraph(qVar* const* const tables[4], int curves) {
+    std::string line = "[graph";
+    for (int i = 0; i < curves; ++i) {
+        line += i ? "; " : " ";
+        for (int k = 0; k < 4; ++k) {
+            if (k) line += ',';
+            line += nameOf(tables[k][i]);
+        }
+    }
+    line += "]\n";
+    ++graphCount;
+    appendProgramText(line.data(), line.size());
+}
+
+void qPlainDraft::appendProgramTable(qVar* const* const tables[2], int columns) {
+    std::string line = "[table";
+    for (int i = 0; i < columns; ++i) {
+        line += i ? "; " : " ";
+        line += nameOf(tables[0][i]);
+        line += ',';
+        line += nameOf(tables[1][i]);
+    }
+    line += "]\n";
+    ++tableCount;
+    appendProgramText(line.data(), line.size());
+}
+
+void qPlainDraft::clear() {
+    paragraphs_.clear();
+    paragraphs_.emplace_back();
+    outputError = 0;
+}
+
+std::string qPlainDraft::text() const {
+    std::string out;
+    for (std::size_t i = 0; i < paragraphs_.size(); ++i) {
+        if (i) out += '\n';
+        out += paragraphs_[i];
+    }
+    return out;
+}

@@ -1,0 +1,2 @@
+#include "doceditor/qprogramoutput.h"
+// The interface has no code of its own; this unit anchors the library.

@@ -1,0 +1,1161 @@
+// The interpreter loop: qExecutor::execute fetches one instruction after the
+// other from the current function instance and dispatches on its opcode. It
+// never runs a program to its end in one call: it returns at the line mark
+// after the slice deadline, at an instruction that needs the window or the
+// user, at the end of the run, or with an error.
+//
+// Results: 0 the slice ended (the run state says why), 1 the current
+// instruction waits (call again after the window's messages), 2 a modal
+// dialog of this executor is still open (stop calling), 3 that dialog has
+// closed (resume calling), -1 ... -36 the run stopped with that run-time
+// error, -10000 the run stopped with an error a user library reported.
+//
+// Run states: the step mode on entry; at each line mark the current
+// instance's step flag; 2 a slice ended at a slice point; 3 the run ended;
+// 4 PAUSE; 5 STOP; 7 show the Report; 8 show the Draft.
+#include "interp/qexecutor.h"
+
+#include "doceditor/qprogramoutput.h"
+#include "interp/qalloc.h"
+#include "interp/qdllerror.h"
+#include "interp/qexfunction.h"
+#include "interp/qexmodule.h"
+#include "interp/qexop.h"
+#include "interp/qexstack.h"
+#include "platform/qui.h"
+#include "values/qruntimeerror.h"
+
+#include <cfenv>
+#include <chrono>
+#include <cmath>
+
+namespace {
+
+qBuiltinHandler gHandlers[OP_LAST + 1] = {};
+qDllCaller gDllCaller = nullptr;
+
+class qSteadyRunClock : public qRunClock {
+public:
+    int64_t now() override {
+        using namespace std::chrono;
+        return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+    }
+};
+
+// Ticks of a time slice (62.5 ms; deadlines are cut to whole ticks).
+constexpr double kSliceTicks = 62.5;
+
+enum : int16_t {
+    OP_BEEP = 11,
+    OP_PUSH_LOCAL = 13,
+    OP_PUSH_INDEXED = 14,
+    OP_PUSH_COPY = 15,
+    OP_PUSH_NULL = 16,
+    OP_ASSIGN = 17,
+    OP_ASSIGN_WHERE = 18,
+    OP_ASSIGN_ELSEWHERE = 19,
+    OP_ASSIGN_LIST = 20,
+    OP_ASSIGN_LIST_WHERE = 21,
+    OP_ASSIGN_LIST_ELSEWHERE = 22,
+    OP_ASSIGN_INDEXED = 23,
+    OP_ASSIGN_INDEXED_WHERE = 24,
+    OP_ASSIGN_INDEXED_ELSEWHERE = 25,
+    OP_ASSIGN_INDEXED_LIST = 26,
+    OP_ASSIGN_INDEXED_LIST_WHERE = 27,
+    OP_ASSIGN_INDEXED_LIST_ELSEWHERE = 28,
+    OP_PUSH_ROWS = 29,
+    OP_PUSH_LIST = 30,
+    OP_BIND_PARAMS = 31,
+    OP_DIM = 44,
+    OP_DIM_VECTOR = 45,
+    OP_DIM_MATRIX = 46,
+    OP_MAKE_ORDINARY = 49,
+    OP_DECLARE_VECTOR = 50,
+    OP_DECLARE_MATRIX = 51,
+    OP_PUSH_INDEX = 52,
+    OP_RETURN_VALUE = 61,
+    OP_RETURN = 62,
+    OP_POP = 63,
+    OP_ADD = 64, OP_SUB = 65, OP_MUL = 66, OP_DIV = 67, OP_MOD = 68, OP_POW = 69,
+    OP_FACTORIAL = 70, OP_NEG = 71, OP_CONCAT = 72,
+    OP_ADD_BROADCAST = 73, OP_POW_BROADCAST = 77,
+    OP_ADD_ASSIGN = 78, OP_SUB_ASSIGN = 79, OP_MUL_ASSIGN = 80, OP_DIV_ASSIGN = 81,
+    OP_CONCAT_ASSIGN = 82,
+    OP_INDEXED_ADD_ASSIGN = 83, OP_INDEXED_CONCAT_ASSIGN = 87,
+    OP_GT = 88, OP_LT = 89, OP_GE = 90, OP_LE = 91, OP_EQ = 92, OP_NE = 93, OP_CASE_EQ = 94,
+    OP_IN = 95, OP_AND = 96, OP_XOR = 97, OP_OR = 98, OP_NOT = 99,
+    OP_SEQ2 = 100, OP_SEQ3 = 101, OP_SEQ_COUNT = 102,
+    OP_EOF = 109,
+    OP_INPUT_DIALOG = 112,
+    OP_PRINT = 113, OP_PRINTLN = 114, OP_PRINTPG = 115, OP_GRAPH = 116, OP_TABLE = 117,
+    OP_SEEK_INPUT = 118, OP_READ_INPUT = 119, OP_READTAB_INPUT = 120, OP_READLN_INPUT = 121,
+    OP_CLEAR_OUTPUT = 133, OP_CLEAR_VARS = 134, OP_FREE_VARS = 135,
+    OP_PUSH_TRUE = 136, OP_PUSH_MAXNUM = 140, OP_PUSH_SAMPLES = 141,
+    OP_MENU = 261, OP_FILE_OPEN_DIALOG = 262, OP_FILE_SAVE_DIALOG = 263,
+    OP_FREEDLL = 272,
+};
+
+// The opcodes whose operand names a variable of the locals register.
+struct NeedsLocalTable {
+    bool v[OP_LAST + 1] = {};
+    constexpr NeedsLocalTable() {
+        const int single[] = {13, 14, 15, 49, 50, 51, 103, 104, 105, 106, 107, 108, 110, 111};
+        for (int op : single) v[op] = true;
+        for (int op = 17; op <= 28; ++op) v[op] = true;
+        for (int op = 32; op <= 46; ++op) v[op] = true;
+        for (int op = 78; op <= 87; ++op) v[op] = true;
+        for (int op = 122; op <= 127; ++op) v[op] = true;
+    }
+    constexpr bool operator[](int op) const { return v[op]; }
+};
+constexpr NeedsLocalTable kNeedsLocal{};
+
+bool isFloatReal(const qVar* v) { return v->type == VT_INTEGER || v->type == VT_REAL; }
+
+}  // namespace
+
+qRunClock& qSteadyClock() {
+    static qSteadyRunClock clock;
+    return clock;
+}
+
+void qExecutor::setBuiltinHandler(int opcode, qBuiltinHandler handler) {
+    if (opcode >= 0 && opcode <= OP_LAST) gHandlers[opcode] = handler;
+}
+
+qBuiltinHandler qExecutor::builtinHandler(int opcode) {
+    return opcode >= 0 && opcode <= OP_LAST ? gHandlers[opcode] : nullptr;
+}
+
+void qExecutor::setDllCaller(qDllCaller caller) { gDllCaller = caller; }
+qDllCaller qExecutor::dllCaller() { return gDllCaller; }
+
+bool qExecutor::inNestedRun() const { return currentInstance && currentInstance->nested != 0; }
+
+// ------------------------------------------------------------------ helpers
+namespace {
+
+// The loop's view of the executor: small steps shared by many cases.
+struct Loop {
+    qExecutor& ex;
+
+    qExStack& st() { return *ex.operandStack; }
+    qVar* top(int k = 0) { return ex.operandStack->peek(k); }
+    // Missing item below the bottom (as opposed to a pushed null item).
+    bool missing(int k) const { return ex.operandStack->top - k < 0; }
+
+    void push(qVar* v) {
+        if (!ex.operandStack->push(v)) {
+            if (v && v->isTemporary()) qVar::destroy(v);
+            ex.errorCode = RTE_STACK;
+        }
+    }
+    // Replaces the item k places below the top; a temporary that was there
+    // goes back to the pools.
+    void replace(int k, qVar* v) {
+        qExStack& s = st();
+        int i = s.top - k;
+        if (i < 0) {
+            if (v && v->isTemporary()) qVar::destroy(v);
+            return;
+        }
+        qVar* old = s.items[i];
+        s.items[i] = v;
+        if (old && old != v) s.release(old);
+    }
+    void dropTemp(qVar*& v) {
+        if (v) st().release(v);
+        v = nullptr;
+    }
+    qVar* local(int i) {
+        if (!ex.locals || i < 0 || i >= ex.localCount) return nullptr;
+        return ex.locals[i];
+    }
+    qVar* newTemp() {
+        qVar* v = qVar::allocate();
+        if (!v) ex.errorCode = RTE_OUT_OF_MEMORY;
+        return v;
+    }
+};
+
+}  // namespace
+
+// The binary arithmetic and logical operators: compute in place into a
+// temporary left operand, or into a prepared result that replaces it.
+static void binaryOperator(qExecutor& ex, Loop& L, int op) {
+    qVar* b = L.top(0);
+    qVar* a = L.top(1);
+    qVar* r = nullptr;
+    if (op == OP_MUL && a && b && a->kind == VK_MATRIX && b->kind == VK_MATRIX) {
+        r = ex.linearProductTemp(a, b);
+        if (ex.errorCode > 4) {
+            L.dropTemp(r);
+        } else if (r && r->data && a->data && b->data) {
+            r->data->linearProduct(*a->data, *b->data, a->dims, b->dims, a->rank);
+            L.replace(1, r);
+        }
+        L.st().pop();
+        ex.takeFpuStatus();
+        return;
+    }
+    switch (op) {
+    case OP_CONCAT: r = ex.stringResultTemp(a, b); break;
+    case OP_AND: case OP_XOR: case OP_OR: r = ex.logicalResultTemp(a, b); break;
+    default: r = ex.binaryResultTemp(a, b); break;
+    }
+    if (ex.errorCode <= 4 && op == OP_MOD && b && b->type == VT_COMPLEX && b->data &&
+        !b->data->allImagZero(b->dims)) {
+        ex.fail(RTE_COMPLEX_ILLEGAL, b);
+    }
+    if (ex.errorCode <= 4 && op == OP_POW) {
+        // A negative real base under a fractional or array exponent gives
+        // complex results.
+        bool fractional = b->rank > 0 || (b->data && std::floor(b->data->realValue()) != b->data->realValue());
+        qVar* base = r ? r : a;
+        if (isFloatReal(base) && isFloatReal(a) && fractional && a->data->anyNegative(a->dims))
+            base->promoteToComplex(&ex.errorCode);
+    }
+    if (ex.errorCode > 4) {
+        L.dropTemp(r);
+    } else if (!r) {
+        const qData& y = *b->data;
+        qData& x = *a->data;
+        switch (op) {
+        case OP_ADD: case OP_CONCAT: x.addInPlace(y, a->dims); break;
+        case OP_SUB: x.subtractInPlace(y, a->dims); break;
+        case OP_MUL: x.multiplyInPlace(y, a->dims); break;
+        case OP_DIV: x.divideInPlace(y, a->dims); break;
+        case OP_MOD: x.moduloInPlace(y, a->dims); break;
+        case OP_POW: x.powerInPlace(y, a->dims); break;
+        case OP_AND: x.logicalAndInPlace(y, a->dims); break;
+        case OP_XOR: x.logicalXorInPlace(y, a->dims); break;
+        case OP_OR: x.logicalOrInPlace(y, a->dims); break;
+        default: break;
+        }
+        a->markChanged();
+    } else {
+        const qData& x = *a->data;
+        const qData& y = *b->data;
+        qData& z = *r->data;
+        switch (op) {
+        case OP_ADD: case OP_CONCAT: z.add(x, y, a->dims, b->dims); break;
+        case OP_SUB: z.subtract(x, y, a->dims, b->dims); break;
+        case OP_MUL: z.multiply(x, y, a->dims, b->dims); break;
+        case OP_DIV: z.divide(x, y, a->dims, b->dims); break;
+        case OP_MOD: z.modulo(x, y, a->dims, b->dims); break;
+        case OP_POW: z.power(x, y, a->dims, b->dims); break;
+        case OP_AND: z.logicalAnd(x, y, a->dims, b->dims); break;
+        case OP_XOR: z.logicalXor(x, y, a->dims, b->dims); break;
+        case OP_OR: z.logicalOr(x, y, a->dims, b->dims); break;
+        default: break;
+        }
+        L.replace(1, r);
+    }
+    L.st().pop();
+    if (op == OP_CONCAT || op == OP_AND || op == OP_XOR || op == OP_OR) return;
+    if (op == OP_POW && qDllErrors().pendingFpError != 0 && ex.errorCode < 32) {
+        ex.errorCode = qDllErrors().pendingFpError;
+        qDllErrors().pendingFpError = 0;
+    }
+    ex.takeFpuStatus();
+}
+
+static void unaryOperator(qExecutor& ex, Loop& L, int op) {
+    qVar* a = L.top(0);
+    qVar* r = op == OP_NOT ? ex.notResultTemp(a) : ex.unaryResultTemp(a, 0);
+    if (ex.errorCode > 4) {
+        L.dropTemp(r);
+        return;
+    }
+    if (!r) {
+        switch (op) {
+        case OP_FACTORIAL: a->data->factorialInPlace(a->dims, &ex.errorCode); break;
+        case OP_NEG: a->data->negateInPlace(a->dims); break;
+        default: a->data->logicalNotInPlace(a->dims); break;
+        }
+        return;
+    }
+    switch (op) {
+    case OP_FACTORIAL: r->data->factorial(*a->data, r->dims, &ex.errorCode); break;
+    case OP_NEG: r->data->negate(*a->data, r->dims); break;
+    default: r->data->logicalNot(*a->data, r->dims); break;
+    }
+    L.replace(0, r);
+}
+
+static void comparison(qExecutor& ex, Loop& L, int op) {
+    qVar* b = L.top(0);
+    qVar* a = L.top(1);
+    const int ordering = op >= OP_GT && op <= OP_LE ? 1 : 0;
+    qVar* r = ex.compareResultTemp(a, b, ordering);
+    if (ex.errorCode > 4 || !r) {
+        L.dropTemp(r);
+    } else {
+        const qData& x = *a->data;
+        const qData& y = *b->data;
+        qData& z = *r->data;
+        switch (op) {
+        case OP_GT: z.greater(x, y, a->dims, b->dims); break;
+        case OP_LT: z.less(x, y, a->dims, b->dims); break;
+        case OP_GE: z.greaterEqual(x, y, a->dims, b->dims); break;
+        case OP_LE: z.lessEqual(x, y, a->dims, b->dims); break;
+        case OP_NE: z.notEqual(x, y, a->dims, b->dims); break;
+        default: z.equal(x, y, a->dims, b->dims); break;
+        }
+    }
+    if (op == OP_CASE_EQ) {
+        // The selector stays under the result for the next label; after an
+        // error the label's item stands in for the result.
+        if (r) L.replace(0, r);
+        return;
+    }
+    if (r) L.replace(1, r);
+    L.st().pop();
+}
+
+static void containsOperator(qExecutor& ex, Loop& L) {
+    qVar* c = L.top(0);
+    qVar* e = L.top(1);
+    qVar* r = ex.containsResultTemp(e, c);
+    if (ex.errorCode > 4 || !r) {
+        L.dropTemp(r);
+    } else {
+        char found = static_cast<char>(c->data->contains(*e->data, c->dims) ? 1 : 0);
+        r->data->setBool(&found);
+        L.replace(1, r);
+    }
+    L.st().pop();
+}
+
+static void compoundAssign(qExecutor& ex, Loop& L, int op, qVar* target) {
+    qVar* x = L.top(0);
+    qVar* r = nullptr;
+    if (op == OP_MUL_ASSIGN && target->kind == VK_MATRIX && x && x->kind == VK_MATRIX) {
+        if (ex.errorCode <= 4) {
+            if (target->rank == 0 || x->rank != 2) {
+                ex.fail(RTE_DIMENSION, target->rank == 0 ? target : x);
+            } else {
+                r = ex.linearProductTemp(target, x);
+                if (r && r->data && ex.errorCode <= 4) {
+                    r->data->linearProduct(*target->data, *x->data, target->dims, x->dims, target->rank);
+                    target->moveFrom(*r);
+                }
+            }
+        }
+        if (r) qVar::destroy(r);
+    } else {
+        r = op == OP_CONCAT_ASSIGN ? ex.stringCompoundTemp(target, x) : ex.compoundResultTemp(target, x);
+        if (ex.errorCode > 4) {
+            if (r) qVar::destroy(r);
+        } else if (!r) {
+            qData& t = *target->data;
+            const qData& y = *x->data;
+            switch (op) {
+            case OP_ADD_ASSIGN: case OP_CONCAT_ASSIGN: t.addInPlace(y, target->dims); break;
+            case OP_SUB_ASSIGN: t.subtractInPlace(y, target->dims); break;
+            case OP_MUL_ASSIGN: t.multiplyInPlace(y, target->dims); break;
+            default: t.divideInPlace(y, target->dims); break;
+            }
+        } else {
+            const qData& t = *target->data;
+            const qData& y = *x->data;
+            qData& z = *r->data;
+            switch (op) {
+            case OP_ADD_ASSIGN: case OP_CONCAT_ASSIGN: z.add(t, y, target->dims, x->dims); break;
+            case OP_SUB_ASSIGN: z.subtract(t, y, target->dims, x->dims); break;
+            case OP_MUL_ASSIGN: z.multiply(t, y, target->dims, x->dims); break;
+            default: z.divide(t, y, target->dims, x->dims); break;
+            }
+            // The target keeps its name, flags and declared kind.
+            uint8_t kind = target->kind;
+            target->moveFrom(*r);
+            if (kind == VK_MATRIX || kind == VK_CONSTANT) target->kind = kind;
+            qVar::destroy(r);
+        }
+    }
+    L.st().pop();
+    target->markChanged();
+    if (op != OP_CONCAT_ASSIGN) ex.takeFpuStatus();
+}
+
+static void broadcastOperator(qExecutor& ex, Loop& L, int op) {
+    qVar* b = L.top(0);
+    qVar* a = L.top(1);
+    qVar* r = ex.broadcastResultTemp(a, b);
+    if (r && ex.errorCode <= 4) {
+        const qData& x = *a->data;
+        const qData& y = *b->data;
+        qData& z = *r->data;
+        if (r->rank == 2) {
+            uint32_t na = a->extent(0), nb = b->extent(0);
+            switch (op) {
+            case 73: z.addBroadcast(x, na, y, nb); break;
+            case 74: z.subtractBroadcast(x, na, y, nb); break;
+            case 75: z.multiplyBroadcast(x, na, y, nb); break;
+            case 76: z.divideBroadcast(x, na, y, nb); break;
+            default: z.powerBroadcast(x, na, y, nb); break;
+            }
+        } else {
+            switch (op) {
+            case 73: z.add(x, y, a->dims, b->dims); break;
+            case 74: z.subtract(x, y, a->dims, b->dims); break;
+            case 75: z.multiply(x, y, a->dims, b->dims); break;
+            case 76: z.divide(x, y, a->dims, b->dims); break;
+            default: z.power(x, y, a->dims, b->dims); break;
+            }
+        }
+    }
+    if (ex.errorCode > 4) L.dropTemp(r);
+    if (r) L.replace(1, r);
+    L.st().pop();
+    ex.takeFpuStatus();
+}
+
+static void indexedCompoundAssign(qExecutor& ex, Loop& L, int op, qVar* target) {
+    qVar* x = L.top(0);
+    qIndexEntry* entry = ex.indexStack ? ex.indexStack->topEntry() : nullptr;
+    if (!entry) {
+        if (ex.errorCode <= 4) ex.fail(RTE_INDEX, target);
+        L.st().pop();
+        return;
+    }
+    qVar* part = nullptr;
+    if (ex.errorCode <= 4) {
+        part = L.newTemp();
+        if (part) part->initSubArray(*target, *entry, ex.firstIndex, &ex.errorCode, &ex.errorVarName);
+    }
+    if (part && ex.errorCode <= 4) {
+        if (op == OP_INDEXED_CONCAT_ASSIGN) ex.checkIndexedStringOperands(part, x);
+        else ex.checkIndexedOperands(part, x);
+    }
+    if (part && ex.errorCode <= 4 && part->data && x && x->data) {
+        qData& p = *part->data;
+        switch (op) {
+        case 83: case 87: p.addInPlace(*x->data, part->dims); break;
+        case 84: p.subtractInPlace(*x->data, part->dims); break;
+        case 85: p.multiplyInPlace(*x->data, part->dims); break;
+        default: p.divideInPlace(*x->data, part->dims); break;
+        }
+        if (ex.errorCode <= 4) {
+            target->storeSubArray(*part, *entry, ex.firstIndex, &ex.errorCode, &ex.errorVarName);
+            target->markChanged();
+        }
+    }
+    if (part) qVar::destroy(part);
+    ex.indexStack->dropTop(*ex.operandStack);
+    L.st().pop();
+    if (op != OP_INDEXED_CONCAT_ASSIGN) ex.takeFpuStatus();
+}
+
+// ------------------------------------------------------ calls and returns
+
+// Enters entry n of the current module's function table. Returns 1 when
+// execute must return `result` at once.
+static int callFunction(qExecutor& ex, int n, int* result) {
+    if (ex.latchedCode != 0 && ex.stopOnError == 1) {
+        int32_t code = ex.latchedCode;
+        ex.errorCode = 0;
+        ex.latchedCode = 0;
+        qClearPendingErrors();
+        if (!ex.inNestedRun()) ex.fetchNext = 0;
+        *result = -code;
+        return 1;
+    }
+    ex.fetchNext = 1;
+    qExFunction* caller = ex.currentInstance;
+    qExModule* module = ex.currentModule;
+    if (!module || n < 0 || n >= module->functionCount || !module->functions[n]) {
+        ex.errorCode = RTE_INTERNAL;
+        return 0;
+    }
+    qExFunction* f = module->functions[n];
+    if (f->routeIndex >= 0 && f->routeModule) {
+        module = f->routeModule;
+        if (f->routeIndex >= module->functionCount || !module->functions[f->routeIndex]) {
+            ex.errorCode = RTE_INTERNAL;
+            return 0;
+        }
+        f = module->functions[f->routeIndex];
+    }
+    ex.currentModule = module;
+    if (f->isDll()) {
+        ex.currentModule = caller->routeModule ? caller->routeModule : ex.currentModule;
+        if (!f->dllFunc.entry || !gDllCaller) {
+            // A library function that was never bound cannot be skipped
+            // silently: its result would be missing from the expression.
+            ex.errorVarName = f->name;
+            ex.errorCode = RTE_INTERNAL;
+            return 0;
+        }
+        ++ex.dllCallDepth;
+        gDllCaller(ex, *f);
+        --ex.dllCallDepth;
+        return 0;
+    }
+    if (!f->hasCode) {
+        ex.errorVarName = f->name;
+        ex.errorCode = RTE_INTERNAL;
+        return 0;
+    }
+    qExFunction* callee = f;
+    if (f->borrowed != 0) {
+        callee = qNew<qExFunction>();
+        if (callee) callee->copyForRecursion(*f);
+        if (!callee || !callee->hasCode) {
+            qDelete(callee);
+            ex.currentModule = caller->routeModule ? caller->routeModule : ex.currentModule;
+            ex.errorCode = RTE_OUT_OF_MEMORY;
+            return 0;
+        }
+    } else {
+        f->borrowed = 1;
+    }
+    if (caller->nested != 0) callee->nested = 1;
+    callee->caller = caller;
+    callee->stepFlag = ex.stepMode != 0 ? 1 : 0;
+    ex.currentInstance = ex.inspectedInstance = callee;
+    ex.loadRegisters();
+    return 0;
+}
+
+static void bindParams(qExecutor& ex, int n) {
+    qExFunction* f = ex.currentInstance;
+    if (n <= 0 || !f) return;
+    qExStack* cs = f->caller ? f->caller->operandStack : nullptr;
+    if (n > f->paramCount || n >= f->varCount) {
+        ex.errorCode = RTE_INTERNAL;
+        return;
+    }
+    for (int i = n; i >= 1; --i) {
+        if (!cs || cs->top < 0 || !cs->items[cs->top]) {
+            ex.errorCode = RTE_STACK;
+            ex.errorVarName = f->name;
+            return;
+        }
+        qVar* item = cs->items[cs->top];
+        if (item->kind == VK_CONSTANT) {
+            qVar* copy = item->clone(&ex.errorCode);
+            if (!copy) return;
+            copy->kind = VK_VARIABLE;
+            if (item->isTemporary()) qVar::destroy(item);
+            cs->items[cs->top] = copy;
+            item = copy;
+        }
+        f->vars[i] = item;
+        f->savedDisplayNames[i] = item->displayName;
+        item->displayName = f->paramNames ? f->paramNames[i] : nullptr;
+        if (item->isTemporary()) {
+            item->flags |= VF_PROGRAM;
+            f->paramOwned[i] = 1;
+        } else {
+            f->paramOwned[i] = 0;
+        }
+        cs->items[cs->top--] = nullptr;
+    }
+}
+
+// Returns 1 when execute must return 0 (the entry function of a callback
+// run has ended).
+static int returnFromFunction(qExecutor& ex, bool withValue) {
+    qExFunction* f = ex.currentInstance;
+    if (!f || !f->caller) {
+        ex.errorCode = RTE_INTERNAL;
+        return 0;
+    }
+    qVar* ret = f->vars && f->varCount > 0 ? f->vars[0] : nullptr;
+    if (withValue) {
+        if (ret) ret->assign(*ex.operandStack, &ex.errorCode, &ex.errorVarName);
+        else ex.operandStack->pop();
+    }
+    const uint8_t nested = f->nested;
+    qVar* r = nullptr;
+    if (f->paramCount >= 0 && ret) {
+        r = qVar::allocate();
+        if (!r) {
+            ex.errorCode = RTE_OUT_OF_MEMORY;
+        } else if (ret->data) {
+            r->takeReturnValue(*ret);
+            ret->markChanged();
+        } else {
+            r->type = ret->type;
+            r->displayName = ret->name;
+            if (ret->type > 0 && ex.errorCode <= 4) {
+                ex.errorCode = RTE_NO_RETURN_VALUE;
+                ex.errorVarName = ret->name;
+            }
+        }
+    }
+    f->finishCall();
+    qExFunction* caller = f->caller;
+    f->caller = nullptr;
+    if (f->isRecursionCopy()) {
+        qDelete(f);
+    } else {
+        f->borrowed = 0;
+        f->nested = 0;
+    }
+    ex.currentInstance = ex.inspectedInstance = caller;
+    if (caller->routeModule) ex.currentModule = caller->routeModule;
+    ex.loadRegisters();
+    if (r) {
+        Loop L{ex};
+        L.push(r);
+    }
+    return nested == qExFunction::BORROWED_COPY ? 1 : 0;
+}
+
+static void selectFunction(qExecutor& ex, int n) {
+    qExModule* m = ex.currentModule;
+    if (!m || n < 0 || n >= m->functionCount || !m->functions[n]) {
+        ex.errorCode = RTE_INTERNAL;
+        return;
+    }
+    qExFunction* f = m->functions[n];
+    ex.pendingRouteModule = f->boundModule;
+    ex.pendingRouteIndex = static_cast<int16_t>(f->boundIndex >= 0 ? f->boundIndex : n);
+}
+
+static void bindFunctionParam(qExecutor& ex, int n) {
+    qExModule* m = ex.currentModule;
+    if (!m || n < 0 || n >= m->functionCount || !m->functions[n]) {
+        ex.errorCode = RTE_INTERNAL;
+        return;
+    }
+    qExFunction* f = m->functions[n];
+    const int16_t s = f->boundIndex;
+    qExModule* sm = f->boundModule;
+    int16_t idx = ex.pendingRouteIndex;
+    if (sm == ex.pendingRouteModule && ((s >= 0 && s == n) || (s < 0 && ex.pendingRouteIndex == n))) {
+        ex.pendingRouteIndex = -1;
+        idx = -1;
+    }
+    f->routeModule = ex.pendingRouteModule;
+    f->routeIndex = idx;
+    if (s >= 0 && sm && s < sm->functionCount && sm->functions[s]) {
+        sm->functions[s]->routeModule = ex.pendingRouteModule;
+        sm->functions[s]->routeIndex = ex.pendingRouteIndex;
+    }
+}
+
+// ------------------------------------------------------------- the loop
+
+int qExecutor::execute(int stepModeIn, int* runState) {
+    int localState = 0;
+    if (!runState) runState = &localState;
+    stepMode = stepModeIn;
+    *runState = stepModeIn;
+    // Flags raised by other code since the last slice are not the program's.
+    std::feclearexcept(FE_ALL_EXCEPT);
+    if (!currentInstance || !opReader || !operandStack) {
+        errorCode = RTE_INTERNAL;
+        return raiseRuntimeError(*this, runState);
+    }
+    Loop L{*this};
+    for (;;) {
+        if (errorCode != 0 && latchError()) return raiseRuntimeError(*this, runState);
+        if (fetchNext) {
+            const qExOp* op = opReader->fetch();
+            opcode = op->opcode;
+            operand = op->operand;
+        }
+        const int n = operand;
+        if (opcode >= 0 && opcode <= OP_LAST && kNeedsLocal[opcode] && !L.local(n)) {
+            // Code that names a variable the instance does not have.
+            errorCode = RTE_INTERNAL;
+            continue;
+        }
+        switch (opcode) {
+        // ---------------------------------------------- the loop's own ops
+        case OP_END: {
+            if (inNestedRun()) {
+                // Nothing to end inside a nested run; at the end of the code
+                // it would spin for ever.
+                if (opReader->atEnd()) errorCode = RTE_INTERNAL;
+                break;
+            }
+            qExFunction* mainOfModule = currentModule ? currentModule->main() : nullptr;
+            if (currentModule != runModule && currentInstance == mainOfModule && opReader->atEnd() &&
+                currentInstance->caller) {
+                returnFromFunction(*this, false);
+                break;
+            }
+            *runState = 3;
+            unwind();
+            if (latchedCode != 0) {
+                int32_t code = latchedCode;
+                latchedCode = 0;
+                errorCode = 0;
+                qClearPendingErrors();
+                return -code;
+            }
+            return 0;
+        }
+        case OP_PAUSE: {
+            if (inNestedRun()) break;
+            *runState = 4;
+            if (opReader->peekOp().opcode == OP_LINE) {
+                const qExOp* next = opReader->fetch();
+                currentInstance->line = next->operand;
+            }
+            if (latchedCode != 0 && stopOnError == 1) {
+                int32_t code = latchedCode;
+                latchedCode = 0;
+                errorCode = 0;
+                qClearPendingErrors();
+                return -code;
+            }
+            return 0;
+        }
+        case OP_STOP:
+            if (inNestedRun()) break;
+            *runState = 5;
+            return 0;
+        case OP_LINE_ALT:
+        case OP_LINE:
+            currentInstance->line = n;
+            *runState = currentInstance->stepFlag;
+            [[fallthrough]];
+        case OP_SLICE_POINT: {
+            if ((latchedCode != 0 && stopOnError == 1) || latchedCode == RTE_USER_BREAK) {
+                int32_t code = latchedCode;
+                latchedCode = 0;
+                errorCode = 0;
+                qClearPendingErrors();
+                return -code;
+            }
+            const bool nested = inNestedRun();
+            if (yieldRequest) {
+                if (!nested) {
+                    yieldRequest = 0;
+                    if (opcode == OP_SLICE_POINT) *runState = 2;
+                    return 0;
+                }
+                if (pollRequest) return 0;
+            }
+            const int64_t now = clock->now();
+            if (sliceDeadline == 0) {
+                sliceDeadline = static_cast<int64_t>(static_cast<double>(now) + kSliceTicks);
+            } else if (now >= sliceDeadline) {
+                sliceDeadline = 0;
+                yieldRequest = 1;
+                if (nested) pollRequest = 1;
+            }
+            break;
+        }
+        case OP_NESTED_END:
+            return 0;
+        case OP_SHOW_REPORT:
+            *runState = 7;
+            return 0;
+        case OP_SHOW_DRAFT:
+            *runState = 8;
+            return 0;
+        case OP_FREEDLL: {
+            if (qBuiltinHandler h = gHandlers[OP_FREEDLL]) {
+                h(*this);
+            } else {
+                // No library bridge: there is nothing loaded to release.
+                if (n == 1) L.st().pop();
+            }
+            if (errorCode != 0 && latchError()) return raiseRuntimeError(*this, runState);
+            return 0;
+        }
+
+        // ---------------------------------------------- error control
+        case OP_HIDE_ERRORS: stopOnError = 0; break;
+        case OP_SHOW_ERRORS: stopOnError = 1; break;
+        case OP_RESET_ERROR: resetError(); break;
+        case OP_PUSH_ERRVAL:
+            constants[C_ERRVAL].data->setReal(static_cast<double>(latchedCode));
+            L.push(&constants[C_ERRVAL]);
+            break;
+        case OP_WAIT: {
+            if (fetchNext) {
+                qVar* s = L.top();
+                if (L.missing(0) || !s) {
+                    errorCode = RTE_STACK;
+                    break;
+                }
+                if (errorCode <= 4) {
+                    if (!s->data) fail(RTE_UNDEFINED_VARIABLE, s);
+                    else if (!isFloatReal(s) || s->rank != 0) fail(s->rank ? RTE_DIMENSION : RTE_TYPE, s);
+                }
+                if (errorCode <= 4) {
+                    waitTicks = static_cast<int32_t>(s->data->realValue() * ticksPerSecond);
+                    if (waitTicks > 0) {
+                        waitStart = clock->now();
+                        waiting = 1;
+                        fetchNext = 0;
+                    }
+                }
+                L.st().pop();
+            } else if (clock->now() - waitStart >= waitTicks) {
+                waiting = 0;
+                fetchNext = 1;
+            }
+            if (!fetchNext) return 1;
+            break;
+        }
+        case OP_BEEP: qUI().beep(); break;
+
+        // ---------------------------------------------- variables
+        case OP_PUSH_CONSTANT:
+            if (!currentModule || n < 0 || n >= currentModule->constantCount) {
+                errorCode = RTE_INTERNAL;
+                break;
+            }
+            L.push(currentModule->constants[n]);
+            break;
+        case OP_PUSH_LOCAL: L.push(L.local(n)); break;
+        case OP_PUSH_INDEXED: {
+            qIndexEntry* entry = indexStack->topEntry();
+            if (!entry) {
+                errorCode = RTE_INDEX;
+                break;
+            }
+            qVar* src = L.local(n);
+            qVar* r = nullptr;
+            if (entry->allScalar && src && src->data) {
+                r = operandStack->takeTemp(src->type);
+                if (r) r->elementAt(*src, *entry, firstIndex, &errorCode, &errorVarName);
+            }
+            if (!r) {
+                r = L.newTemp();
+                if (r && src) r->initSubArray(*src, *entry, firstIndex, &errorCode, &errorVarName);
+            }
+            if (r) L.push(r);
+            indexStack->dropTop(*operandStack);
+            break;
+        }
+        case OP_PUSH_COPY: {
+            qVar* v = L.local(n);
+            if (!v || !v->data) {
+                if (errorCode <= 4) fail(RTE_UNDEFINED_VARIABLE, v);
+                // The argument slot still needs its item.
+                L.push(nullptr);
+                break;
+            }
+            qVar* c = L.newTemp();
+            if (!c) break;
+            c->copyFrom(*v, &errorCode);
+            c->flags = 0;
+            L.push(c);
+            break;
+        }
+        case OP_PUSH_NULL: L.push(nullptr); break;
+        case OP_ASSIGN: L.local(n)->assign(*operandStack, &errorCode, &errorVarName); break;
+        case OP_ASSIGN_WHERE:
+        case OP_ASSIGN_ELSEWHERE:
+            L.local(n)->assignMasked(*operandStack, &errorCode, &errorVarName, opcode == OP_ASSIGN_WHERE ? 1 : 0);
+            break;
+        case OP_ASSIGN_LIST: {
+            qVar* target = L.local(n);
+            qVar* list = L.newTemp();
+            if (!list) {
+                operandStack->popN(countRegister);
+                break;
+            }
+            list->buildList(*operandStack, countRegister, &errorCode, &errorVarName);
+            if (errorCode <= 4 && list->data) {
+                uint8_t kind = target->kind;
+                target->moveFrom(*list);
+                if (kind == VK_MATRIX) target->kind = kind;
+                else target->kind = VK_VARIABLE;
+                target->markChanged();
+            }
+            qVar::destroy(list);
+            break;
+        }
+        case OP_ASSIGN_LIST_WHERE:
+        case OP_ASSIGN_LIST_ELSEWHERE:
+            L.local(n)->assignListMasked(*operandStack, countRegister, &errorCode, &errorVarName,
+                                         opcode == OP_ASSIGN_LIST_WHERE ? 1 : 0);
+            break;
+        case OP_ASSIGN_INDEXED:
+        case OP_ASSIGN_INDEXED_WHERE:
+        case OP_ASSIGN_INDEXED_ELSEWHERE:
+        case OP_ASSIGN_INDEXED_LIST:
+        case OP_ASSIGN_INDEXED_LIST_WHERE:
+        case OP_ASSIGN_INDEXED_LIST_ELSEWHERE: {
+            qIndexEntry* entry = indexStack->topEntry();
+            const bool list = opcode >= OP_ASSIGN_INDEXED_LIST;
+            if (!entry) {
+                if (errorCode <= 4) fail(RTE_INDEX, L.local(n));
+                operandStack->popN(list ? countRegister : 1);
+                break;
+            }
+            qVar* t = L.local(n);
+            switch (opcode) {
+            case OP_ASSIGN_INDEXED:
+                t->assignIndexed(*operandStack, entry, firstIndex, &errorCode, &errorVarName);
+                break;
+            case OP_ASSIGN_INDEXED_WHERE:
+            case OP_ASSIGN_INDEXED_ELSEWHERE:
+                t->assignIndexedMasked(*operandStack, entry, firstIndex, &errorCode, &errorVarName,
+                                       opcode == OP_ASSIGN_INDEXED_WHERE ? 1 : 0);
+                break;
+            case OP_ASSIGN_INDEXED_LIST:
+                t->assignIndexedList(*operandStack, countRegister, entry, firstIndex, &errorCode, &errorVarName);
+                break;
+            default:
+                t->assignIndexedListMasked(*operandStack, countRegister, entry, firstIndex, &errorCode,
+                                           &errorVarName, opcode == OP_ASSIGN_INDEXED_LIST_WHERE ? 1 : 0);
+                break;
+            }
+            indexStack->dropTop(*operandStack);
+            break;
+        }
+        case OP_PUSH_ROWS:
+        case OP_PUSH_LIST: {
+            qVar* v = L.newTemp();
+            if (!v) {
+                operandStack->popN(n);
+                break;
+            }
+            if (opcode == OP_PUSH_ROWS) v->buildRows(*operandStack, n, &errorCode, &errorVarName);
+            else v->buildList(*operandStack, n, &errorCode, &errorVarName);
+            L.push(v);
+            break;
+        }
+        case OP_BIND_PARAMS: bindParams(*this, n); break;
+        case 32: case 33: case 34: case 35: case 36: case 37:
+        case 38: case 39: case 40: case 41: case 42: case 43: {
+            // Appending to a variable is refused with error 16; the operands
+            // are popped and an index list is released.
+            const int slot = (opcode - 32) / 3;  // 0 plain, 1 list, 2 indexed, 3 indexed list
+            const int count = (slot == 1 || slot == 3) ? countRegister : 1;
+            L.local(n)->refuseAppend(*operandStack, count, &errorCode, &errorVarName);
+            if (slot >= 2) {
+                if (indexStack->topEntry()) indexStack->dropTop(*operandStack);
+                else if (errorCode <= 4) fail(RTE_INDEX, L.local(n));
+            }
+            break;
+        }
+        case OP_DIM:
+        case OP_DIM_VECTOR:
+        case OP_DIM_MATRIX: {
+            qIndexEntry* entry = indexStack->topEntry();
+            L.local(n)->dimension(*operandStack, entry, &errorCode, &errorVarName, opcode - OP_DIM);
+            if (entry) indexStack->dropTop(*operandStack);
+            break;
+        }
+        case OP_SCOPE_MAIN: {
+            qExFunction* m = currentModule ? currentModule->main() : nullptr;
+            if (m) {
+                locals = m->vars;
+                localCount = m->varCount;
+            }
+            break;
+        }
+        case OP_SCOPE_OWN:
+            locals = currentInstance->vars;
+            localCount = currentInstance->varCount;
+            break;
+        case OP_MAKE_ORDINARY: L.local(n)->kind = VK_VARIABLE; break;
+        case OP_DECLARE_VECTOR: L.local(n)->declareShape(&errorCode, 1); break;
+        case OP_DECLARE_MATRIX: L.local(n)->declareShape(&errorCode, 2); break;
+        case OP_PUSH_INDEX: indexStack->pushItem(*operandStack, n, &errorCode); break;
+        case OP_SET_COUNT: countRegister = n; break;
+        case OP_POP: operandStack->pop(); break;
+        case OP_CLEAR_VARS:
+        case OP_FREE_VARS:
+            for (int i = 0; i < n; ++i) {
+                if (L.missing(0)) break;
+                if (qVar* v = L.top()) {
+                    if (opcode == OP_CLEAR_VARS) v->clearData();
+                    else v->releaseData();
+                }
+                operandStack->pop();
+            }
+            break;
+        case 136: L.push(&constants[C_TRUE]); break;
+        case 137: L.push(&constants[C_FALSE]); break;
+        case 138: L.push(&constants[C_PI]); break;
+        case 139: L.push(&constants[C_E]); break;
+        case 140: L.push(&constants[C_MAXNUM]); break;
+        case OP_PUSH_SAMPLES: L.push(currentInstance->formalArgument); break;
+
+        // ---------------------------------------------- control flow
+        case OP_JUMP:
+            if (!opReader->jumpTo(n)) errorCode = RTE_INTERNAL;
+            break;
+        case OP_JUMP_IF_FALSE:
+        case OP_JUMP_IF_TRUE: {
+            qVar* b = L.top();
+            if (L.missing(0)) {
+                errorCode = RTE_STACK;
+                break;
+            }
+            if (errorCode <= 4) {
+                errorVarName = nullptr;
+                if (!b || !b->data) fail(RTE_UNDEFINED_VARIABLE, b);
+                else if (b->type != VT_BOOLEAN) fail(RTE_TYPE, b);
+                else if (b->rank > 0) fail(RTE_DIMENSION, b);
+                else if ((b->data->boolValue() != 0) == (opcode == OP_JUMP_IF_TRUE)) {
+                    if (!opReader->jumpTo(n)) errorCode = RTE_INTERNAL;
+                }
+            }
+            operandStack->pop();
+            break;
+        }
+        case OP_SELECT_FUNCTION: selectFunction(*this, n); break;
+        case OP_BIND_FUNCTION_PARAM: bindFunctionParam(*this, n); break;
+        case OP_CALL: {
+            int result = 0;
+            if (callFunction(*this, n, &result)) return result;
+            break;
+        }
+        case OP_RETURN_VALUE:
+        case OP_RETURN:
+            if (returnFromFunction(*this, opcode == OP_RETURN_VALUE)) return 0;
+            break;
+
+        // ---------------------------------------------- operators
+        case OP_ADD: case OP_SUB: case OP_MUL: case OP_DIV: case OP_MOD: case OP_POW:
+        case OP_CONCAT: case OP_AND: case OP_XOR: case OP_OR:
+            qDllErrors().pendingFpError = 0;
+            binaryOperator(*this, L, opcode);
+            break;
+        case OP_FACTORIAL: case OP_NEG: case OP_NOT: unaryOperator(*this, L, opcode); break;
+        case 73: case 74: case 75: case 76: case 77: broadcastOperator(*this, L, opcode); break;
+        case OP_ADD_ASSIGN: case OP_SUB_ASSIGN: case OP_MUL_ASSIGN: case OP_DIV_ASSIGN: case OP_CONCAT_ASSIGN:
+            compoundAssign(*this, L, opcode, L.local(n));
+            break;
+        case 83: case 84: case 85: case 86: case 87: indexedCompoundAssign(*this, L, opcode, L.local(n)); break;
+        case OP_GT: case OP_LT: case OP_GE: case OP_LE: case OP_EQ: case OP_NE: case OP_CASE_EQ:
+            comparison(*this, L, opcode);
+            break;
+        case OP_IN: containsOperator(*this, L); break;
+        case OP_SEQ2: case OP_SEQ3: case OP_SEQ_COUNT: {
+            qVar* v = L.newTemp();
+            const int count = opcode == OP_SEQ2 ? 2 : 3;
+            if (!v) {
+                operandStack->popN(count);
+                break;
+            }
+            if (opcode == OP_SEQ2) v->buildSequence2(*operandStack, &errorCode, &errorVarName);
+            else if (opcode == OP_SEQ3) v->buildSequence3(*operandStack, &errorCode, &errorVarName);
+            else v->buildSequenceCount(*operandStack, &errorCode, &errorVarName);
+            L.push(v);
+            break;
+        }
+
+        // ---------------------------------------------- output settings
+        case 128: case 129: case 130: case 131: case 132: applyOutputSetting(opcode, operand); break;
+
+        // ---------------------------------------------- program output
+        case OP_PRINT: case OP_PRINTLN: case OP_PRINTPG: case OP_GRAPH: case OP_TABLE: {
+            const int items = opcode == OP_GRAPH ? 4 * n : opcode == OP_TABLE ? 2 * n : n;
+            if (inNestedRun()) {
+                operandStack->popN(items);
+                break;
+            }
+            if (outputDocument) {
+                outputDocument->programOutput = 1;
+                if (outputDocument->hasPendingWork()) {
+                    fetchNext = 0;
+                    return 1;
+                }
+            }
+            fetchNext = 1;
+            outputWritten = 1;
+            if (opcode == OP_GRAPH) outputGraph(n);
+            else if (opcode == OP_TABLE) outputTable(n);
+            else printItems(n, opcode - OP_PRINT);
+            takeFpuStatus();
+            break;
+        }
+        case OP_CLEAR_OUTPUT:
+            if (inNestedRun() || !outputDocument) break;
+            outputDocument->programOutput = 1;
+            outputDocument->clear();
+            break;
+
+        // ---------------------------------------------- Input text
+        case OP_SEEK_INPUT: seekInput(); std::feclearexcept(FE_ALL_EXCEPT); break;
+        case OP_READ_INPUT: readInput(countRegister); takeFpuStatus(); break;
+        case OP_READTAB_INPUT: readInputTable(countRegister); takeFpuStatus(); break;
+        case OP_READLN_INPUT: readInputLine(); std::feclearexcept(FE_ALL_EXCEPT); break;
+        case OP_EOF:
+            if (n < 0) {
+                char atEnd = static_cast<char>(isInputAtEnd() ? 1 : 0);
+                qVar* r = operandStack->takeTemp(VT_BOOLEAN);
+                if (!r) {
+                    r = L.newTemp();
+                    if (r) r->initShaped(VK_VARIABLE, VT_BOOLEAN, 0, nullptr, &errorCode);
+                }
+                if (r && r->data) r->data->setBool(&atEnd);
+                if (r) L.push(r);
+                break;
+            }
+            goto handler;
+
+        // ---------------------------------------------- dialogs and menu
+        case OP_INPUT_DIALOG:
+        case OP_FILE_OPEN_DIALOG:
+        case OP_FILE_SAVE_DIALOG: {
+            if (!fetchNext) return 2;
+            if (inNestedRun()) {
+                if (opcode == OP_INPUT_DIALOG) {
+                    operandStack->popN(2 * n);
+                } else {
+                    operandStack->popN(3);
+                    qVar* r = L.newTemp();
+                    if (r) r->initShaped(VK_VARIABLE, VT_STRING, 0, nullptr, &errorCode);
+                    if (r) L.push(r);
+                }
+                break;
+            }
+            fetchNext = 0;
+            if (opcode == OP_INPUT_DIALOG) inputDialog(n);
+            else fileDialogHandler(opcode == OP_FILE_SAVE_DIALOG);
+            fetchNext = 1;
+            std::feclearexcept(FE_ALL_EXCEPT);
+            return 3;
+        }
+        case OP_MENU: {
+            if (inNestedRun()) {
+                operandStack->popN(3);
+                constants[C_MENU].data->setReal(0.0);
+                L.push(&constants[C_MENU]);
+                break;
+            }
+            if (fetchNext) {
+                fetchNext = 0;
+                menuHandler();
+                std::feclearexcept(FE_ALL_EXCEPT);
+                if (errorCode >= 4) {
+                    // No menu was shown: the expression still gets its value.
+                    fetchNext = 1;
+                    constants[C_MENU].data->setReal(0.0);
+                    L.push(&constants[C_MENU]);
+                    break;
+                }
+                return 1;
+            }
+            int32_t& field = menuChoiceField();
+            int32_t choice = field < 0 ? 0 : field;
+            field = 0;
+            constants[C_MENU].data->setReal(static_cast<double>(choice));
+            L.push(&constants[C_MENU]);
+            fetchNext = 1;
+            break;
+        }
+
+        default:
+        handler:
+            if (opcode < 0 || opcode > OP_LAST || opcode == 59 || opcode == OP_FORMAL_BEGIN ||
+                opcode == OP_LABEL || opcode == 273 || opcode == 274) {
+                errorCode = RTE_INTERNAL;
+                break;
+            }
+            if (qBuiltinHandler h = gHandlers[opcode]) {
+                h(*this);
+            } else {
+                // A built-in whose handler is not installed in this build.
+                errorCode = RTE_INTERNAL;
+            }
+            break;
+        }
+    }
+}

@@ -1,0 +1,646 @@
+// The executor's meeting points with the user, the window and the program's
+// documents: output into the Draft, the Input text, the input dialog, the
+// popup menu, the file dialogs; and the nested runs that keep the window
+// alive while native code waits for a program function.
+#include "interp/qexecutor.h"
+
+#include "doceditor/qprogramoutput.h"
+#include "foundation/qmessage.h"
+#include "interp/qalloc.h"
+#include "interp/qexfunction.h"
+#include "interp/qexmodule.h"
+#include "interp/qexstack.h"
+#include "interp/qinputcursor.h"
+#include "platform/qui.h"
+#include "values/qruntimeerror.h"
+#include "values/qvalueio.h"
+
+#include <cfenv>
+#include <sstream>
+#include <vector>
+
+namespace {
+
+// The item of source position i among n operands (0 the deepest); null
+// when it is missing.
+qVar* operandAt(qExecutor& ex, int n, int i) { return ex.operandStack->peek(n - 1 - i); }
+bool operandMissing(qExecutor& ex, int n, int i) { return ex.operandStack->top - (n - 1 - i) < 0; }
+
+// A new scalar of the variable's own type (Real when it has none) becomes
+// its value, so that reading and asking can define it.
+void defineEmptyScalar(qExecutor& ex, qVar* v, int fallbackType = VT_REAL) {
+    qVar* fresh = qVar::allocate();
+    if (!fresh) {
+        ex.errorCode = RTE_OUT_OF_MEMORY;
+        return;
+    }
+    int t = v->type > 0 ? v->type : fallbackType;
+    fresh->initShaped(VK_VARIABLE, t, 0, nullptr, &ex.errorCode);
+    if (fresh->data) {
+        uint8_t kind = v->kind;
+        v->takeOver(*fresh);
+        v->kind = kind == VK_NONE ? VK_VARIABLE : kind;
+    }
+    qVar::destroy(fresh);
+}
+
+qInputCursor* inputOf(qExecutor& ex) {
+    qInputCursor* in = ex.inputEditorRef ? *ex.inputEditorRef : nullptr;
+    if (!in) {
+        ex.errorCode = RTE_FILE_OPEN;
+        ex.errorVarName = "Input";
+    }
+    return in;
+}
+
+// Checks a scalar operand of the wanted type: 36, 26, 8, 25 in that order.
+bool checkScalar(qExecutor& ex, qVar* v, bool missing, bool wantString) {
+    if (missing || !v) {
+        ex.errorCode = RTE_STACK;
+        return false;
+    }
+    if (!v->data) {
+        ex.fail(RTE_UNDEFINED_VARIABLE, v);
+        return false;
+    }
+    if (v->rank != 0) {
+        ex.fail(RTE_DIMENSION, v);
+        return false;
+    }
+    bool ok = wantString ? v->type == VT_STRING : (v->type == VT_INTEGER || v->type == VT_REAL);
+    if (!ok) {
+        ex.fail(RTE_TYPE, v);
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+// ------------------------------------------------------------ output
+
+void qExecutor::printItems(int n, int mode) {
+    if (n < 0) n = 0;
+    if (errorCode > 4) {
+        operandStack->popN(n);
+        return;
+    }
+    errorVarName = nullptr;
+    std::ostringstream out;
+    qApplyOutSettings(out, outFormat, outPrecision);
+    bool undefinedSeen = false;
+    for (int i = 0; i < n; ++i) {
+        qVar* v = operandAt(*this, n, i);
+        if (operandMissing(*this, n, i) || !v) {
+            errorCode = RTE_STACK;
+            break;
+        }
+        if (!v->data) {
+            if (!undefinedSeen) fail(RTE_UNDEFINED_VARIABLE, v);
+            undefinedSeen = true;
+            continue;
+        }
+        if (v->data->isValid()) v->data->writeText(v->dims, out, &outWidth, &outZero);
+    }
+    if (mode >= 1) out << '\n';
+    if (mode == 2) out << '\f';
+    operandStack->popN(n);
+    if (outputDocument) {
+        // All of it: a long PRINT is not cut at a buffer's size.
+        const std::string text = out.str();
+        outputDocument->appendProgramText(text.data(), text.size());
+    }
+}
+
+namespace {
+constexpr int kMaxViewItems = 16;
+
+void collectViewItems(qExecutor& ex, int n, int per, qVar** tables[], int& count) {
+    count = n;
+    if (n > 0 && ex.operandStack->top - (per * n - 1) < 0) {
+        ex.errorCode = RTE_STACK;
+        ex.operandStack->popN(per * n);
+        count = -1;
+        return;
+    }
+    if (n > kMaxViewItems) {
+        ex.operandStack->popN(per * (n - kMaxViewItems));
+        count = n = kMaxViewItems;
+    }
+    for (int i = 0; i < n; ++i)
+        for (int k = 0; k < per; ++k) tables[k][i] = ex.operandStack->peek(per * n - 1 - (per * i + k));
+}
+}  // namespace
+
+void qExecutor::outputGraph(int n) {
+    if (n < 0) n = 0;
+    qVar* t0[kMaxViewItems] = {};
+    qVar* t1[kMaxViewItems] = {};
+    qVar* t2[kMaxViewItems] = {};
+    qVar* t3[kMaxViewItems] = {};
+    qVar** tables[4] = {t0, t1, t2, t3};
+    int count = 0;
+    collectViewItems(*this, n, 4, tables, count);
+    if (count < 0) return;
+    if (outputDocument && errorCode <= 4) {
+        qVar* const* const view[4] = {t0, t1, t2, t3};
+        outputDocument->appendProgramGraph(view, count);
+    }
+    operandStack->popN(4 * count);
+}
+
+void qExecutor::outputTable(int n) {
+    if (n < 0) n = 0;
+    qVar* t0[kMaxViewItems] = {};
+    qVar* t1[kMaxViewItems] = {};
+    qVar** tables[2] = {t0, t1};
+    int count = 0;
+    collectViewItems(*this, n, 2, tables, count);
+    if (count < 0) return;
+    if (outputDocument && errorCode <= 4) {
+        qVar* const* const view[2] = {t0, t1};
+        outputDocument->appendProgramTable(view, count);
+    }
+    operandStack->popN(2 * count);
+}
+
+// ------------------------------------------------------------ Input text
+
+void qExecutor::seekInput() {
+    qInputCursor* in = inputOf(*this);
+    if (in && errorCode <= 4) {
+        errorVarName = nullptr;
+        qVar* line = operandAt(*this, 2, 0);
+        qVar* column = operandAt(*this, 2, 1);
+        bool ok = checkScalar(*this, line, operandMissing(*this, 2, 0), false) &&
+                  checkScalar(*this, column, operandMissing(*this, 2, 1), false);
+        if (ok) {
+            double l = line->data->realValue();
+            double c = column->data->realValue();
+            if (l != static_cast<double>(static_cast<long>(l))) fail(RTE_FILE_POSITION, line);
+            else if (c != static_cast<double>(static_cast<long>(c))) fail(RTE_FILE_POSITION, column);
+            else in->seekRead(static_cast<long>(l) - 1, static_cast<long>(c) - 1);
+        }
+    }
+    operandStack->popN(2);
+}
+
+void qExecutor::readInput(int n) {
+    qInputCursor* in = inputOf(*this);
+    if (in && errorCode <= 4) {
+        errorVarName = nullptr;
+        for (int i = 0; i < n && errorCode <= 4; ++i) {
+            qVar* v = operandAt(*this, n, i);
+            if (operandMissing(*this, n, i) || !v) {
+                errorCode = RTE_STACK;
+                break;
+            }
+            if (!v->data) defineEmptyScalar(*this, v);
+            if (!v->data) break;
+            v->data->readText(v->dims, *in);
+            v->markChanged();
+            if (in->atEnd()) fail(RTE_FILE_READ, v);
+        }
+    }
+    operandStack->popN(n);
+}
+
+void qExecutor::readInputTable(int n) {
+    qInputCursor* in = inputOf(*this);
+    if (in && errorCode <= 4) {
+        errorVarName = nullptr;
+        uint32_t rows = 1;
+        for (int i = n - 1; i >= 0; --i) {
+            qVar* v = operandAt(*this, n, i);
+            if (operandMissing(*this, n, i) || !v) {
+                errorCode = RTE_STACK;
+                break;
+            }
+            if (!v->data) {
+                fail(RTE_UNDEFINED_VARIABLE, v);
+                break;
+            }
+            if (v->rank > 2) {
+                fail(RTE_DIMENSION, v);
+                break;
+            }
+            v->markChanged();
+            if (v->rank > 0 && v->dims[0] > rows) rows = v->dims[0];
+        }
+        for (uint32_t j = 0; j < rows && errorCode <= 4; ++j) {
+            for (int i = 0; i < n && errorCode <= 4; ++i) {
+                qVar* v = operandAt(*this, n, i);
+                const uint32_t length = v->rank == 0 ? 1 : v->dims[0];
+                if (j >= length) continue;
+                bool lineEnded = false;
+                if (v->rank < 2) {
+                    v->data->readTextAt(static_cast<int>(j), *in);
+                    in->skipBlanks(false);
+                } else {
+                    qData* row = v->data->elementAt(j);
+                    for (uint32_t k = 0; row && k < v->dims[1]; ++k) {
+                        row->readTextAt(static_cast<int>(k), *in);
+                        in->skipBlanks(false);
+                        if (in->cursorColumn() >= in->lineLength(in->cursorLine())) {
+                            lineEnded = true;
+                            break;
+                        }
+                    }
+                }
+                if (in->atEnd()) {
+                    fail(RTE_FILE_READ, v);
+                    break;
+                }
+                if (lineEnded) break;
+            }
+            if (errorCode > 4) break;
+            in->nextReadLine();
+            const long line = in->cursorLine();
+            if (line >= in->lineCount() ||
+                (line == in->lineCount() - 1 && in->cursorColumn() >= in->lineLength(line)))
+                break;
+        }
+    }
+    operandStack->popN(n);
+}
+
+void qExecutor::readInputLine() {
+    qInputCursor* in = inputOf(*this);
+    if (in && errorCode <= 4) {
+        errorVarName = nullptr;
+        qVar* v = operandStack->peek();
+        if (!v) {
+            in->nextReadLine();
+        } else {
+            if (!v->data) defineEmptyScalar(*this, v, VT_STRING);
+            if (v->data && v->type != VT_STRING) {
+                fail(RTE_TYPE, v);
+            } else if (v->data) {
+                v->data->readString(v->dims, *in);
+                v->markChanged();
+                if (in->atEnd()) fail(RTE_FILE_READ, v);
+            }
+        }
+    }
+    operandStack->pop();
+}
+
+int32_t qExecutor::isInputAtEnd() {
+    qInputCursor* in = inputOf(*this);
+    if (!in) return 0;
+    const long line = in->cursorLine();
+    if (line >= in->lineCount()) return 1;
+    if (line == in->lineCount() - 1 && in->cursorColumn() >= in->lineLength(line)) return 1;
+    return 0;
+}
+
+// ------------------------------------------------------------ dialogs
+
+void qExecutor::inputDialog(int n) {
+    if (n < 0) n = 0;
+    const int items = 2 * n;
+    if (errorCode > 4) {
+        operandStack->popN(items);
+        return;
+    }
+    errorVarName = nullptr;
+    // Checks from the last pair to the first.
+    for (int p = n - 1; p >= 0 && errorCode <= 4; --p) {
+        qVar* v = operandAt(*this, items, 2 * p + 1);
+        qVar* prompt = operandAt(*this, items, 2 * p);
+        if (operandMissing(*this, items, 2 * p + 1) || !v) {
+            errorCode = RTE_STACK;
+            break;
+        }
+        if (v->rank > 1) {
+            fail(RTE_DIMENSION, v);
+            break;
+        }
+        if (!v->data) defineEmptyScalar(*this, v);
+        if (errorCode > 4) break;
+        if (!checkScalar(*this, prompt, operandMissing(*this, items, 2 * p), true)) break;
+    }
+    for (int p = 0; p < n && errorCode <= 4; ++p) {
+        qVar* v = operandAt(*this, items, 2 * p + 1);
+        qVar* prompt = operandAt(*this, items, 2 * p);
+        qVar* text = qVar::allocate();
+        if (!text) {
+            errorCode = RTE_OUT_OF_MEMORY;
+            break;
+        }
+        text->initShaped(VK_VARIABLE, VT_STRING, 0, nullptr, &errorCode);
+        if (!text->data) {
+            qVar::destroy(text);
+            break;
+        }
+        // A zero threshold of 1 lies above the 0.9 up to which numbers are
+        // shown as 0: the proposed answer shows the value as it is.
+        const double noZero = 1.0;
+        v->data->formatToString(v->dims, *text->data, outPrecision, v->rank == 0 ? 1 : 0, outFormat, &noZero);
+        std::string answer = text->data->stringValue();
+        qVar::destroy(text);
+        const bool ok = qUI().inputText(prompt->data->stringValue(), std::string(), answer, 256, nullptr);
+        if (!ok) {
+            errorCode = RTE_USER_BREAK;
+            break;
+        }
+        const char* argv[1] = {answer.c_str()};
+        v->data->parseFrom(v->dims, 1, argv);
+        v->markChanged();
+    }
+    if (outputDocument) outputDocument->updateNow();
+    if (reportDocument) reportDocument->updateNow();
+    operandStack->popN(items);
+}
+
+void qExecutor::menuHandler() {
+    if (errorCode > 4) {
+        operandStack->popN(3);
+        return;
+    }
+    errorVarName = nullptr;
+    qVar* x = operandAt(*this, 3, 0);
+    qVar* y = operandAt(*this, 3, 1);
+    qVar* items = operandAt(*this, 3, 2);
+    bool ok = checkScalar(*this, x, operandMissing(*this, 3, 0), false) &&
+              checkScalar(*this, y, operandMissing(*this, 3, 1), false);
+    if (ok) {
+        if (!items) {
+            errorCode = RTE_STACK;
+            ok = false;
+        } else if (!items->data) {
+            fail(RTE_UNDEFINED_VARIABLE, items);
+            ok = false;
+        } else if (items->type != VT_STRING) {
+            fail(RTE_TYPE, items);
+            ok = false;
+        } else if (items->rank > 1) {
+            fail(RTE_DIMENSION, items);
+            ok = false;
+        }
+    }
+    if (ok) {
+        std::vector<std::string> entries;
+        if (items->rank == 0) {
+            entries.push_back(items->data->stringValue());
+        } else {
+            for (uint32_t i = 0; i < items->dims[0]; ++i) entries.push_back(items->data->stringAt(i));
+        }
+        int32_t& field = menuChoiceField();
+        field = -1;
+        const int choice = qUI().popupMenu(static_cast<int>(x->data->realValue()),
+                                           static_cast<int>(y->data->realValue()), entries, nullptr);
+        // What the window's command handler does with the chosen command.
+        if (choice >= 0 && field < 0) field = choice + 1;
+    }
+    operandStack->popN(3);
+}
+
+void qExecutor::fileDialogHandler(bool save) {
+    std::string path;
+    if (errorCode <= 4) {
+        errorVarName = nullptr;
+        qVar* title = operandAt(*this, 3, 0);
+        qVar* name = operandAt(*this, 3, 1);
+        qVar* filters = operandAt(*this, 3, 2);
+        bool ok = checkScalar(*this, title, operandMissing(*this, 3, 0), true) &&
+                  checkScalar(*this, name, operandMissing(*this, 3, 1), true);
+        if (ok) {
+            if (!filters) {
+                errorCode = RTE_STACK;
+                ok = false;
+            } else if (!filters->data) {
+                fail(RTE_UNDEFINED_VARIABLE, filters);
+                ok = false;
+            } else if (filters->type != VT_STRING) {
+                fail(RTE_TYPE, filters);
+                ok = false;
+            } else if (filters->rank != 2 || filters->dims[1] < 2) {
+                fail(RTE_DIMENSION, filters);
+                ok = false;
+            }
+        }
+        if (ok) {
+            std::vector<qFileFilter> list;
+            for (uint32_t i = 0; i < filters->dims[0]; ++i) {
+                qData* row = filters->data->elementAt(i);
+                if (!row) continue;
+                list.push_back(qFileFilter{row->stringAt(0), row->stringAt(1)});
+            }
+            std::string chosen;
+            if (qUI().fileDialog(save ? qFileDialogKind::Save : qFileDialogKind::Open,
+                                 title->data->stringValue(), name->data->stringValue(), list, chosen, nullptr))
+                path = chosen;
+        }
+    }
+    operandStack->popN(3);
+    // The expression gets its string in every case: empty when cancelled or
+    // after an error.
+    qVar* r = qVar::allocate();
+    if (!r) {
+        errorCode = RTE_OUT_OF_MEMORY;
+        return;
+    }
+    int e = 0;
+    r->initShaped(VK_VARIABLE, VT_STRING, 0, nullptr, &e);
+    if (!r->data) {
+        qVar::destroy(r);
+        errorCode = RTE_OUT_OF_MEMORY;
+        return;
+    }
+    r->data->setString(path);
+    if (!operandStack->push(r)) {
+        qVar::destroy(r);
+        errorCode = RTE_STACK;
+    }
+}
+
+// ------------------------------------------------------------ nested runs
+
+namespace {
+
+// Arms the first deadline of a nested run, or asks for a poll when the
+// slice that is running has already passed its own.
+// The first deadline of a nested run: ticks after it starts.
+constexpr int64_t kNestedFirstDeadline = 250;
+
+void armDeadline(qExecutor& ex) {
+    const int64_t now = ex.clock->now();
+    if (ex.sliceDeadline == 0) {
+        ex.sliceDeadline = now + kNestedFirstDeadline;
+    } else if (now >= ex.sliceDeadline) {
+        ex.sliceDeadline = 0;
+        ex.pollRequest = 1;
+    }
+}
+
+void pumpOne(qExecutor& ex) {
+    if (ex.host) ex.host->pumpOneMessage();
+    // Whatever the dispatched message computed is not the program's fault.
+    std::feclearexcept(FE_ALL_EXCEPT);
+}
+
+// Removes the instances that an error or a break left above the entry
+// instance and makes it current again.
+void returnTo(qExecutor& ex, qExFunction* entry) {
+    while (ex.currentInstance != entry) {
+        qExFunction* f = ex.currentInstance;
+        if (!f) {
+            ex.currentInstance = ex.inspectedInstance = entry;
+            ex.loadRegisters();
+            return;
+        }
+        f->leave();
+        qExFunction* caller = f->caller;
+        f->caller = nullptr;
+        if (f->isRecursionCopy()) qDelete(f);
+        else f->borrowed = 0;
+        ex.currentInstance = ex.inspectedInstance = caller;
+        if (caller) {
+            if (caller->routeModule) ex.currentModule = caller->routeModule;
+            ex.loadRegisters();
+        }
+    }
+}
+
+}  // namespace
+
+void qExecutor::runNested(double* points, uint32_t count, int* err) {
+    qExFunction* entry = currentInstance;
+    if (!entry || !entry->formalArgument || !entry->formalArgument->data || !entry->formalArgument->dims) {
+        *err = RTE_INTERNAL;
+        return;
+    }
+    // The status flags of the routine that called us stay its own.
+    std::fexcept_t outerFlags;
+    std::fegetexceptflag(&outerFlags, FE_ALL_EXCEPT);
+    qVar* arg = entry->formalArgument;
+    arg->dims[0] = count;
+    arg->data->adoptRealData(points);
+    armDeadline(*this);
+    bool evaluated = false;
+    for (;;) {
+        int state = 0;
+        const int r = execute(0, &state);
+        if (r < 0) {
+            *err = -r;
+            break;
+        }
+        if (pollRequest) {
+            pollRequest = 0;
+            if (stopRequest) {
+                stopRequest = 0;
+                *err = RTE_USER_BREAK;
+                break;
+            }
+            pumpOne(*this);
+        }
+        if (opcode == OP_NESTED_END && fetchNext) {
+            evaluated = true;
+            break;
+        }
+    }
+    if (evaluated) {
+        opReader->rewind();
+        qVar* result = operandStack->peek();
+        if (!result) {
+            *err = RTE_STACK;
+        } else if (!result->data) {
+            *err = RTE_UNDEFINED_VARIABLE;
+        } else if (result->rank >= 1 && result->dims[0] >= count) {
+            for (uint32_t i = 0; i < count; ++i) points[i] = result->data->realAt(i);
+        } else {
+            const double v = result->data->realValue();
+            for (uint32_t i = 0; i < count; ++i) points[i] = v;
+        }
+    }
+    returnTo(*this, entry);
+    if (!evaluated) opReader->rewind();
+    arg->dims[0] = 0;
+    arg->data->adoptRealData(nullptr);
+    if (evaluated) operandStack->pop();
+    std::fesetexceptflag(&outerFlags, FE_ALL_EXCEPT);
+}
+
+int32_t qExecutor::runCallback(qExFunction* function) {
+    if (!function) {
+        errorCode = RTE_INTERNAL;
+        return errorCode;
+    }
+    qExFunction* target = function;
+    if (target->routeIndex >= 0 && target->routeModule) {
+        currentModule = target->routeModule;
+        if (target->routeIndex >= currentModule->functionCount) {
+            errorCode = RTE_INTERNAL;
+            return errorCode;
+        }
+        target = currentModule->functions[target->routeIndex];
+    }
+    if (target->isDll()) {
+        qDllCaller call = dllCaller();
+        if (!call || !target->dllFunc.entry) {
+            errorVarName = target->name;
+            errorCode = RTE_INTERNAL;
+            return errorCode;
+        }
+        ++dllCallDepth;
+        call(*this, *target);
+        --dllCallDepth;
+        return errorCode;
+    }
+    if (target->routeModule) currentModule = target->routeModule;
+    qExFunction* callee = target;
+    if (target->borrowed != 0) {
+        callee = qNew<qExFunction>();
+        if (callee) callee->copyForRecursion(*target);
+        if (!callee || !callee->hasCode) {
+            qDelete(callee);
+            errorCode = RTE_OUT_OF_MEMORY;
+            return errorCode;
+        }
+    } else {
+        target->borrowed = 1;
+    }
+    fetchNext = 1;
+    qExFunction* caller = currentInstance;
+    callee->nested = qExFunction::BORROWED_COPY;
+    callee->caller = caller;
+    callee->stepFlag = 0;
+    currentInstance = inspectedInstance = callee;
+    loadRegisters();
+    std::fexcept_t outerFlags;
+    std::fegetexceptflag(&outerFlags, FE_ALL_EXCEPT);
+    armDeadline(*this);
+    while (currentInstance != caller) {
+        int state = 0;
+        const int r = execute(0, &state);
+        if (r < 0) {
+            errorCode = -r;
+            break;
+        }
+        if (pollRequest) {
+            pollRequest = 0;
+            pumpOne(*this);
+            if (stopRequest) {
+                stopRequest = 0;
+                errorCode = RTE_USER_BREAK;
+                break;
+            }
+        }
+    }
+    returnTo(*this, caller);
+    std::fesetexceptflag(&outerFlags, FE_ALL_EXCEPT);
+    return errorCode;
+}
+
+int32_t qExecutor::queryInterrupt(const char* text, const char* caption) {
+    if (!((currentInstance && currentInstance->nested != 0) || dllCallDepth != 0)) return 0;
+    if (!text) {
+        stopRequest = 1;
+    } else {
+        std::string question = std::string(text) + " Interrupt Process?";
+        int32_t answer = qUI().messageBox(question, caption ? caption : "", qYNMessage::style, nullptr);
+        stopRequest = answer == qIDYES ? 1 : 0;
+    }
+    return stopRequest;
+}
