@@ -2,10 +2,14 @@
 
 #include "interp/qalloc.h"
 #include "interp/qdllerror.h"
+#include "interp/qexecutor.h"
 #include "interp/qexfunction.h"
 #include "interp/qexmodule.h"
+#include "interp/qexop.h"
+#include "interp/qexstack.h"
 #include "interp/qmodule.h"
 #include "interp/qvar.h"
+#include "values/qruntimeerror.h"
 
 #include <dlfcn.h>
 
@@ -595,5 +599,30 @@ void setDllErrorCallback(void* callback) {
 }
 
 void* dllErrorCallback() { return errorCallback; }
+
+namespace {
+
+void freeDllHandler(qExecutor& ex) {
+    std::string name;
+    const bool named = ex.operand == 1;
+    if (named) {
+        qVar* v = ex.operandStack ? ex.operandStack->peek() : nullptr;
+        if (!v) {
+            ex.errorCode = RTE_STACK;
+            return;
+        }
+        if (v->data) name = v->data->stringValue();
+        ex.operandStack->pop();
+    }
+    qExModule* m = ex.currentModule ? ex.currentModule : ex.runModule;
+    if (m) freeDlls(*m, named ? name.c_str() : nullptr);
+}
+
+}  // namespace
+
+// The FREEDLL statement's opcode.
+constexpr int kFreeDllOpcode = 272;
+
+void installFreeDllHandler() { qExecutor::setBuiltinHandler(kFreeDllOpcode, &freeDllHandler); }
 
 }  // namespace qLinker

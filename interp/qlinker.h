@@ -113,6 +113,11 @@ void setCallbackThunkMaker(qCallbackThunkMaker maker);
 void setDllErrorCallback(void* callback);
 void* dllErrorCallback();
 
+// Installs the interpreter's FREEDLL handler: releases the library named on
+// the operand stack (or, without a name, every library) of the running
+// module and of the modules it links.
+void installFreeDllHandler();
+
 }  // namespace qLinker
 
 // The error function a library is handed until the bridge installs its own:
