@@ -226,6 +226,14 @@ int qRunProgram(const qRunRequest& request, std::FILE* out, std::FILE* messages)
 
     // ---- the module tree: the main module and its sub-modules
     std::vector<ModuleSlot> slots(request.modules.size());
+    // Compiled modules go in reverse order, sub-modules first: their COMMON
+    // bindings point into the main module.
+    struct ReverseRelease {
+        std::vector<ModuleSlot>& slots;
+        ~ReverseRelease() {
+            for (std::size_t i = slots.size(); i-- > 0;) slots[i].proc.reset();
+        }
+    } release{slots};
     std::vector<std::string> identities;
     for (std::size_t i = 0; i < request.modules.size(); ++i) {
         ModuleSlot& s = slots[i];
@@ -351,7 +359,5 @@ int qRunProgram(const qRunRequest& request, std::FILE* out, std::FILE* messages)
         }
         draft.flushAll();
     }
-    // Sub-modules first: their COMMON bindings point into the main module.
-    for (std::size_t i = slots.size(); i-- > 0;) slots[i].proc.reset();
     return result;
 }
