@@ -2,6 +2,8 @@
 // declaring module's folder, exports with and without a leading underscore,
 // the error cell, shared handles, messages 2503 and 2504, FREEDLL.
 #include "interp/qdllerror.h"
+#include "interp/qexecutor.h"
+#include "interp/qexstack.h"
 #include "interp/qlinker.h"
 #include "interp/qmodule.h"
 
@@ -214,6 +216,38 @@ TEST(LinkerDll, SubModulesLoadTheirOwnLibraries) {
     EXPECT_TRUE(qLinker::linkModule(*m, &log, true));
     EXPECT_EQ(log.entries().size(), 1u);
     qDelete(m);
+}
+
+TEST(LinkerDll, FreeDllStatementReleasesTheNamedLibraryOfTheRunningModule) {
+    LibraryModule lm({libA, libB}, {declaration("twice", 0), declaration("half", 1)});
+    ASSERT_TRUE(qLinker::loadModuleDlls(*lm.m, nullptr, false));
+    qLinker::installFreeDllHandler();
+    qBuiltinHandler handler = qExecutor::builtinHandler(272);
+    ASSERT_NE(handler, nullptr);
+    qExecutor ex(nullptr, nullptr, nullptr);
+    qExStack stack(4);
+    ex.operandStack = &stack;
+    ex.currentModule = lm.m;
+    // FREEDLL "name": the name is on the operand stack and is taken off.
+    ASSERT_TRUE(stack.push(stringTemp(libB.c_str())));
+    ex.operand = 1;
+    handler(ex);
+    EXPECT_EQ(ex.errorCode, 0);
+    EXPECT_EQ(stack.depth(), 0);
+    EXPECT_EQ(lm.m->dllHandles[1], nullptr);
+    EXPECT_EQ(lm.entryOf(2), nullptr);
+    EXPECT_NE(lm.m->dllHandles[0], nullptr);
+    // FREEDLL alone releases the rest.
+    ex.operand = 0;
+    handler(ex);
+    EXPECT_EQ(lm.m->dllHandles[0], nullptr);
+    EXPECT_EQ(lm.entryOf(1), nullptr);
+    // A named FREEDLL without its operand is a stack error.
+    ex.operand = 1;
+    handler(ex);
+    EXPECT_EQ(ex.errorCode, 36);
+    ex.operandStack = nullptr;
+    ex.currentModule = nullptr;
 }
 
 }  // namespace
