@@ -1,5 +1,5 @@
 // Lexer throughput and parse time of a generated 20,000-line module, with
-// the grammar's actions as they stand (no code emission yet).
+// the grammar's actions of an inference pass.
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -67,6 +67,12 @@ void BM_ParseModule(benchmark::State& state)
     auto text = generatedText();
     qMessageLog log;
     qParser parser(text.get(), &log, nullptr, nullptr, nullptr, 0);
+    // The names are declared by a first pass; the timed passes re-parse
+    // with the grammar's actions as inference passes.
+    parser.firstPass = 1;
+    resetLexer(parser);
+    parseProgram(parser);
+    parser.firstPass = 0;
     for (auto _ : state) {
         resetLexer(parser);
         int result = parseProgram(parser);
@@ -89,6 +95,10 @@ void BM_ParseModuleFromString(benchmark::State& state)
     qStringCharSource source(module);
     qMessageLog log;
     qParser parser(&source, &log, nullptr, nullptr, nullptr, 0);
+    parser.firstPass = 1;
+    resetLexer(parser);
+    parseProgram(parser);
+    parser.firstPass = 0;
     for (auto _ : state) {
         resetLexer(parser);
         int result = parseProgram(parser);

@@ -428,6 +428,7 @@ void declareDll(qParser& p, qParseValue& literal)
         return;
     for (char* c = s->name; *c; ++c)
         *c = static_cast<char>(std::tolower(static_cast<unsigned char>(*c)));
+    p.literalPool.reindex();
     if (!p.dllNames.add(s->name, -1)) {
         outOfMemory(p);
         return;

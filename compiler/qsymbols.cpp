@@ -75,7 +75,104 @@ void qSymbolList::append(qSymbol* symbol)
     else
         head = symbol;
     tail = symbol;
+    ++size_;
+    for (int k = 0; k < 2; ++k)
+        if (index_[k].slots)
+            indexInsert(static_cast<IndexKind>(k), symbol);
 }
+
+namespace {
+
+// The sort of a literal for the literal lookups: 1 String, 2 numeric, 0 other.
+int literalSort(const qSymbol* s) { return s->typeKind == 2 ? 1 : s->typeKind >= 4 && s->typeKind <= 7 ? 2 : 0; }
+
+unsigned hashName(const char* text, int sort)
+{
+    unsigned h = 2166136261u ^ static_cast<unsigned>(sort);
+    for (const unsigned char* c = reinterpret_cast<const unsigned char*>(text); *c; ++c)
+        h = (h ^ *c) * 16777619u;
+    return h;
+}
+
+constexpr unsigned indexThreshold = 24;
+
+}  // namespace
+
+bool qSymbolList::buildIndex(IndexKind kind, unsigned capacity) const
+{
+    Index& ix = index_[kind];
+    auto* slots = static_cast<qSymbol**>(qAlloc(sizeof(qSymbol*) * capacity, true));
+    if (!slots) {
+        ix.failed = true;
+        return false;
+    }
+    qFree(ix.slots);
+    ix.slots = slots;
+    ix.capacity = capacity;
+    ix.used = 0;
+    for (qSymbol* s = head; s; s = s->next)
+        indexInsert(kind, s);
+    return ix.slots != nullptr;
+}
+
+void qSymbolList::indexInsert(IndexKind kind, qSymbol* symbol) const
+{
+    Index& ix = index_[kind];
+    if (!symbol->name)
+        return;
+    int sort = kind == byLiteral ? literalSort(symbol) : 0;
+    if ((ix.used + 1) * 2 > ix.capacity) {
+        if (!buildIndex(kind, ix.capacity * 2)) {
+            dropIndexes();
+            index_[kind].failed = true;
+        }
+        return;  // the rebuild took the symbol in
+    }
+    unsigned mask = ix.capacity - 1;
+    for (unsigned i = hashName(symbol->name, sort) & mask;; i = (i + 1) & mask) {
+        qSymbol* s = ix.slots[i];
+        if (!s) {
+            ix.slots[i] = symbol;
+            ++ix.used;
+            return;
+        }
+        // The first symbol of a name stays the one that is found.
+        if (s->name && (kind == byName || literalSort(s) == sort) && std::strcmp(s->name, symbol->name) == 0)
+            return;
+    }
+}
+
+qSymbol* qSymbolList::indexedFind(IndexKind kind, const char* text, int sort) const
+{
+    Index& ix = index_[kind];
+    if (!ix.slots) {
+        if (ix.failed || size_ < indexThreshold)
+            return reinterpret_cast<qSymbol*>(-1);
+        unsigned capacity = 64;
+        while (capacity < size_ * 4)
+            capacity *= 2;
+        if (!buildIndex(kind, capacity))
+            return reinterpret_cast<qSymbol*>(-1);
+    }
+    unsigned mask = ix.capacity - 1;
+    for (unsigned i = hashName(text, sort) & mask;; i = (i + 1) & mask) {
+        qSymbol* s = ix.slots[i];
+        if (!s)
+            return nullptr;
+        if (s->name && (kind == byName || literalSort(s) == sort) && std::strcmp(s->name, text) == 0)
+            return s;
+    }
+}
+
+void qSymbolList::dropIndexes() const
+{
+    for (Index& ix : index_) {
+        qFree(ix.slots);
+        ix = Index{};
+    }
+}
+
+void qSymbolList::reindex() const { dropIndexes(); }
 
 void qSymbolList::remove(qSymbol* symbol)
 {
@@ -90,6 +187,9 @@ void qSymbolList::remove(qSymbol* symbol)
         if (tail == s)
             tail = previous;
         s->next = nullptr;
+        --size_;
+        if (index_[0].slots || index_[1].slots)
+            dropIndexes();
         return;
     }
 }
@@ -98,6 +198,9 @@ qSymbol* qSymbolList::find(const char* text) const
 {
     if (!text)
         return nullptr;
+    qSymbol* hit = indexedFind(byName, text, 0);
+    if (hit != reinterpret_cast<qSymbol*>(-1))
+        return hit;
     for (qSymbol* s = head; s; s = s->next)
         if (s->name && std::strcmp(s->name, text) == 0)
             return s;
@@ -116,6 +219,9 @@ qSymbol* qSymbolList::findNumeric(const char* text) const
 {
     if (!text)
         return nullptr;
+    qSymbol* hit = indexedFind(byLiteral, text, 2);
+    if (hit != reinterpret_cast<qSymbol*>(-1))
+        return hit;
     for (qSymbol* s = head; s; s = s->next)
         if (s->typeKind >= 4 && s->typeKind <= 7 && s->name && std::strcmp(s->name, text) == 0)
             return s;
@@ -126,6 +232,9 @@ qSymbol* qSymbolList::findString(const char* text) const
 {
     if (!text)
         return nullptr;
+    qSymbol* hit = indexedFind(byLiteral, text, 1);
+    if (hit != reinterpret_cast<qSymbol*>(-1))
+        return hit;
     for (qSymbol* s = head; s; s = s->next)
         if (s->typeKind == 2 && s->name && std::strcmp(s->name, text) == 0)
             return s;
@@ -134,6 +243,8 @@ qSymbol* qSymbolList::findString(const char* text) const
 
 void qSymbolList::clear()
 {
+    dropIndexes();
+    size_ = 0;
     qSymbol* s = head;
     while (s) {
         qSymbol* next = s->next;
@@ -353,6 +464,27 @@ qFunction* qFunctionList::addFunction(qSymbol* symbol)
     qFunction* function = qFunction::create(symbol);
     if (!function)
         return nullptr;
+    int id = function->functionId();
+    if (id >= 0 && byIdCapacity_ >= 0) {
+        if (id >= byIdCapacity_) {
+            int capacity = byIdCapacity_ ? byIdCapacity_ : 16;
+            while (capacity <= id)
+                capacity *= 2;
+            auto* grown = static_cast<qFunction**>(qRealloc(byId_, sizeof(qFunction*) * capacity));
+            if (grown) {
+                for (int i = byIdCapacity_; i < capacity; ++i)
+                    grown[i] = nullptr;
+                byId_ = grown;
+                byIdCapacity_ = capacity;
+            } else {
+                qFree(byId_);
+                byId_ = nullptr;
+                byIdCapacity_ = -1;  // searched in turn from now on
+            }
+        }
+        if (byId_ && id < byIdCapacity_ && !byId_[id])
+            byId_[id] = function;
+    }
     if (tail)
         tail->next = function;
     else
@@ -363,6 +495,10 @@ qFunction* qFunctionList::addFunction(qSymbol* symbol)
 
 qFunction* qFunctionList::findById(int id) const
 {
+    if (byId_ && id >= 0 && id < byIdCapacity_ && byId_[id] && byId_[id]->functionId() == id)
+        return byId_[id];
+    if (byIdCapacity_ > 0 && id >= 0)
+        return nullptr;
     for (qFunction* f = head; f; f = f->next)
         if (f->functionId() == id)
             return f;
@@ -371,6 +507,9 @@ qFunction* qFunctionList::findById(int id) const
 
 void qFunctionList::clear()
 {
+    qFree(byId_);
+    byId_ = nullptr;
+    byIdCapacity_ = 0;
     while (head) {
         qFunction* next = head->next;
         qFunction::destroy(head);

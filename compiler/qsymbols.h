@@ -54,9 +54,31 @@ public:
     qSymbol* findNumeric(const char* text) const;  // typeKind 4..7
     qSymbol* findString(const char* text) const;   // typeKind 2
     void clear();
+    // To be called after the name of a symbol of the list changed in place.
+    void reindex() const;
 
     qSymbol* head = nullptr;
     qSymbol* tail = nullptr;
+
+private:
+    // Long lists are searched through a hash index of the first symbol of
+    // each name (for find) or of each literal text and sort (for the
+    // literal lookups), built on the first search and kept up to date by
+    // append. Without memory for an index the lists are searched in turn.
+    struct Index {
+        qSymbol** slots = nullptr;
+        unsigned capacity = 0;
+        unsigned used = 0;
+        bool failed = false;
+    };
+    enum IndexKind { byName = 0, byLiteral = 1 };
+    qSymbol* indexedFind(IndexKind kind, const char* text, int sort) const;
+    bool buildIndex(IndexKind kind, unsigned capacity) const;
+    void indexInsert(IndexKind kind, qSymbol* symbol) const;
+    void dropIndexes() const;
+
+    unsigned size_ = 0;
+    mutable Index index_[2];
 };
 
 struct qIntItem {
@@ -173,6 +195,12 @@ public:
 
     qFunction* head = nullptr;
     qFunction* tail = nullptr;
+
+private:
+    // Records by id, filled as they are added (ids are given in order);
+    // without memory for it the list is searched in turn.
+    qFunction** byId_ = nullptr;
+    int byIdCapacity_ = 0;
 };
 
 // One function being compiled; the main program is one too.

@@ -208,3 +208,37 @@ TEST(CodeShapeLines, ElseOnTheNextLineContinuesOnlyABlock)
     EXPECT_GT(repeatLine.parser.errorCount, 0);
     EXPECT_EQ(repeatLine.messages()[0], "Main - Error (line 1): Incomplete instruction");
 }
+
+TEST(CodeShapeMore, EmptyLinesGiveNoStatementLines)
+{
+    CompileHarness h("\n\n\nx = 1\nprint x");
+    EXPECT_EQ(h.mainCode(), "line 3; const 0; store 0; line 4; var 0; print 1; line -1; end");
+}
+
+TEST(CodeShapeMore, ElseBelongsToTheInnerIf)
+{
+    CompileHarness h("if a then if b then x = 1 else x = 2");
+    EXPECT_EQ(h.mainCode(), "line 0; var 0; jf 0; line 0; var 1; jf 1; line 0; const 0; store 2; jmp 2; label 1; "
+                            "line 0; const 1; store 2; label 2; label 0; line -1; end");
+}
+
+TEST(CodeShapeMore, ThreeDimensionalTable)
+{
+    // An indented block of two-dimensional blocks, as the editor marks it.
+    std::string table = "\x14\n\x14" "1, 2\n3, 4\x15\n\x14" "5, 6\n7, 8\x15\n\x15\n";
+    CompileHarness h("t =\n" + table + "print t");
+    EXPECT_EQ(h.parser.errorCount, 0) << h.allMessages();
+    EXPECT_EQ(h.mainCode(), "line 0; const 0; const 1; row 2; const 2; const 3; row 2; block 2; const 4; const 5; "
+                            "row 2; const 6; const 7; row 2; block 2; block 2; store 0; line 7; var 0; print 1; "
+                            "line -1; end");
+    EXPECT_EQ(h.variable("t")->rank, 3);
+    // An indexed target selecting one dimension gets a table of three.
+    CompileHarness indexed("m[1, 2, *] =\n" + table);
+    EXPECT_EQ(indexed.messages()[0], "Main - Warning (line 7): Dimension mismatch (1 <> 3)");
+}
+
+TEST(CodeShapeMore, InNeedsAScalarOnItsLeft)
+{
+    CompileHarness h("v = 1, 2\nm =\n  1, 2\n  3, 4\nif v in m then print v");
+    EXPECT_EQ(h.messages(), (std::vector<std::string>{"Main - Warning (line 5): Expecting a scalar (1)"}));
+}

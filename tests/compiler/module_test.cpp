@@ -5,6 +5,7 @@
 
 #include <fstream>
 #include <iterator>
+#include <random>
 
 #include "compile_test_util.h"
 #include "foundation/qmemory.h"
@@ -255,4 +256,88 @@ TEST(ModuleCompilation, OutOfMemoryWhileBuildingIsMinusOne)
             EXPECT_NE(proc.exModule, nullptr);
     }
     EXPECT_GT(minusOne, 0);
+}
+
+TEST(ModuleCompilation, UnpreparedParserRunsNoPass)
+{
+    qStringCharSource source("x = 1\n");
+    qMessageLog log;
+    qMemFailureScope fail(0, 1000);
+    qParser p(&source, &log, nullptr, nullptr, nullptr, 0);
+    compileModule(p);
+    EXPECT_FALSE(p.isPrepared());
+    EXPECT_EQ(p.errorCount, 1);
+    EXPECT_EQ(p.firstPass, 0);
+    EXPECT_EQ(p.lastPass, 0);
+}
+
+namespace {
+
+// Modules made of random statements over a few names: whatever compiles
+// must give a compiled-code section that reads back and writes the same.
+std::string randomModule(std::mt19937& rng)
+{
+    static const char* const templates[] = {
+        "A = B + C", "A = B * C!", "A = B, C, 2", "A[B] = C", "A[*, B] += 2", "if A > B then C = 1 else C = 2",
+        "while A < 3 do A += 1", "for A = 1 to B by C do print A", "print A, B", "A = f(B, C)", "A = g(B)",
+        "function f(p, q) = p * q", "function g(p)\n  r = p + A\n  return r", "A = root($ * B - 2, 1)",
+        "case A\n  1, 2: B = 1\n  else C = 2", "where A > 1 B = 2", "A = sum(B, 1)", "repeat\n  A += 1\nuntil A > B",
+        "loop\n  A += 1\n  if A > 9 then break", "common A", "A = -B ^ 2", "input A", "dll \"d\"",
+        "dfunc int h(int p, double q[])", "A = h(B, C)", "L: A = 1", "A = B[1, 2]", "A = k(@f, B)", "A << B",
+        "A = B to C by 2", "f -> g", "A = \"s\" & B", "A = integ($, B)", "A = B .. C"};
+    static const char* const names[] = {"x", "y", "z", "v", "w"};
+    std::string text;
+    int lines = static_cast<int>(rng() % 20);
+    for (int i = 0; i < lines; ++i) {
+        for (const char* c = templates[rng() % (sizeof(templates) / sizeof(*templates))]; *c; ++c)
+            text += (*c == 'A' || *c == 'B' || *c == 'C') ? names[rng() % 5] : std::string(1, *c);
+        text += '\n';
+    }
+    return text;
+}
+
+}  // namespace
+
+TEST(ModuleCompilation, RandomModulesReadBackTheirSections)
+{
+    std::mt19937 rng(20261214);
+    int built = 0;
+    for (int i = 0; i < 150; ++i) {
+        std::string text = randomModule(rng);
+        qProc proc(nullptr);
+        qMessageLog log;
+        if (compileText(proc, text, log) < 0 || !proc.exModule)
+            continue;
+        ++built;
+        std::string bytes = sectionOf(proc);
+        qProc back(nullptr);
+        {
+            qFileStream s;
+            ASSERT_TRUE(s.open(tmpPath("section.bin"), 'r'));
+            ASSERT_EQ(back.read(s), 1);
+        }
+        ASSERT_NE(back.exModule, nullptr) << text;
+        EXPECT_EQ(sectionOf(back), bytes) << text;
+    }
+    EXPECT_GT(built, 20);
+}
+
+TEST(ModuleCompilation, BytesRemovedByTheCallerOfADllFunction)
+{
+    qProc proc(nullptr);
+    qMessageLog log;
+    ASSERT_EQ(compileText(proc,
+                          "dll \"m\"\ndfunc f(double a, complex b, int c)\nsdfunc g(double a, complex b, int c)\n"
+                          "dvar int counter()\ndvar setter(int)",
+                          log),
+              0);
+    const qExModule* m = proc.exModule;
+    ASSERT_EQ(m->functionCount, 5);
+    EXPECT_EQ(m->functions[1]->dllFunc.popBytes, 28);
+    EXPECT_EQ(m->functions[2]->dllFunc.popBytes, 0);
+    EXPECT_EQ(m->functions[3]->dllFunc.popBytes, -1);
+    EXPECT_EQ(m->functions[4]->dllFunc.popBytes, -2);
+    EXPECT_EQ(m->functions[4]->paramCount, 1);
+    EXPECT_EQ(m->functions[1]->dllIndex, 0);
+    EXPECT_EQ(m->functions[1]->useMark, 1);  // declared, never called
 }

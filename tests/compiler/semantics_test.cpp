@@ -289,3 +289,58 @@ TEST(DllDeclarations, ArgumentsAreCheckedAgainstNativeTypes)
                                 "Main - Error (line 5): Type mismatch in a call to DLL function 'f': argument 2 (String)",
                             }));
 }
+
+TEST(SymbolIndex, LongListsFindTheFirstSymbolOfAName)
+{
+    qSymbolList list;
+    for (int i = 0; i < 200; ++i)
+        list.add(("n" + std::to_string(i % 150)).c_str(), -1)->id = static_cast<std::int16_t>(i);
+    EXPECT_EQ(list.find("n7")->id, 7);      // the first of the two
+    EXPECT_EQ(list.find("n149")->id, 149);
+    EXPECT_EQ(list.find("n150"), nullptr);
+    qSymbol* late = qSymbol::create("late", -1);
+    list.append(late);
+    EXPECT_EQ(list.find("late"), late);
+    qSymbol* gone = list.find("n7");
+    list.remove(gone);
+    qSymbol::destroy(gone);
+    EXPECT_EQ(list.find("n7")->id, 157);
+    qSymbol* renamed = list.find("n3");
+    renamed->setName("other");
+    list.reindex();
+    EXPECT_EQ(list.find("other"), renamed);
+    EXPECT_EQ(list.find("n3")->id, 153);
+}
+
+TEST(SymbolIndex, LiteralsAreFoundBySort)
+{
+    qSymbolList pool;
+    for (int i = 0; i < 100; ++i) {
+        qSymbol* s = pool.add(std::to_string(i).c_str(), -1);
+        s->typeKind = static_cast<std::int8_t>(i % 2 ? 2 : 4);
+        s->id = static_cast<std::int16_t>(i);
+    }
+    EXPECT_EQ(pool.findNumeric("10")->id, 10);
+    EXPECT_EQ(pool.findNumeric("11"), nullptr);
+    EXPECT_EQ(pool.findString("11")->id, 11);
+    EXPECT_EQ(pool.findString("10"), nullptr);
+}
+
+TEST(SymbolIndex, FunctionRecordsById)
+{
+    qFunctionList list;
+    std::vector<qSymbol*> symbols;
+    for (int i = 1; i <= 300; ++i) {
+        qSymbol* s = qSymbol::create("f", -1);
+        s->id = static_cast<std::int16_t>(i);
+        symbols.push_back(s);
+        list.addFunction(s);
+    }
+    for (int i = 1; i <= 300; ++i)
+        EXPECT_EQ(list.findById(i)->symbol, symbols[i - 1]);
+    EXPECT_EQ(list.findById(301), nullptr);
+    EXPECT_EQ(list.findById(0), nullptr);
+    list.clear();
+    for (qSymbol* s : symbols)
+        qSymbol::destroy(s);
+}

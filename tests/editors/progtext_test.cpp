@@ -149,6 +149,7 @@ TEST(ProgTextSource, FeedsTheCompiler)
     auto t = makeText({"if a then", marks("O1") + "x = 1 ` set x`", "else x = 2 `` the other case", "z = 1 +"});
     qMessageLog log;
     qParser p(t.get(), &log, nullptr, nullptr, nullptr, 0);
+    p.firstPass = 1;  // names are declared in a module's first pass
     resetLexer(p);
     EXPECT_EQ(parseProgram(p), 0);
     ASSERT_EQ(log.entries().size(), 1u);
