@@ -5,6 +5,10 @@
 #include <sstream>
 
 #include "foundation/qstream.h"
+#include "values/numlib/qinterp.h"
+#include "values/numlib/qlinalg.h"
+#include "values/numlib/qspecialfn.h"
+#include "values/qrowlist.h"
 #include "values/qdatafile.h"
 #include "values/qrandom.h"
 #include "values/qreal.h"
@@ -541,4 +545,72 @@ int qComplex::writeFile(qDims, qFileStream& file) const {
     if (file.failed()) return 0;
     file.writeRaw(&re, 8).writeRaw(&im, 8);
     return file.good() ? 1 : 0;
+}
+
+// ------------------------------------------------ numerical library entries
+
+void qComplex::gammaInPlace(qDims) { gammaComplexArray(this, &re, &im, &re, &im, 1); }
+void qComplex::gamma(const qData& s, qDims) {
+    double x = s.realValue(), y = s.imagValue();
+    gammaComplexArray(this, &x, &y, &re, &im, 1);
+}
+void qComplex::gammaLnInPlace(qDims) { gammaLnComplexArray(this, &re, &im, &re, &im, 1); }
+void qComplex::gammaLn(const qData& s, qDims) {
+    double x = s.realValue(), y = s.imagValue();
+    gammaLnComplexArray(this, &x, &y, &re, &im, 1);
+}
+
+// f(re) + i f(im) with the real table.
+void qComplex::linInterpInPlace(const double* y, const double* x, uint32_t count, qDims d, int* err) {
+    linInterp(y, x, count, *this, d, err);
+}
+void qComplex::linInterp(const double* y, const double* x, uint32_t count, const qData& s, qDims, int* err) {
+    double* slopes = nullptr;
+    double at[2] = {s.realValue(), s.imagValue()}, r[2];
+    linearSlopes(this, y, x, count, &slopes, err);
+    if (*err <= 4) {
+        linearEvaluate(this, y, x, count, slopes, r, at, 2);
+        re = r[0];
+        im = r[1];
+    }
+    qFree(slopes);
+}
+void qComplex::splineInterpInPlace(const double* y, const double* x, uint32_t count, qDims d, int* err) {
+    splineInterp(y, x, count, *this, d, err);
+}
+void qComplex::splineInterp(const double* y, const double* x, uint32_t count, const qData& s, qDims, int* err) {
+    double *b = nullptr, *c = nullptr, *dd = nullptr;
+    double at[2] = {s.realValue(), s.imagValue()}, r[2];
+    naturalSpline(this, y, x, count, &b, &c, &dd, err);
+    if (*err <= 4) {
+        splineEvaluate(this, y, x, count, b, c, dd, r, at, 2);
+        re = r[0];
+        im = r[1];
+    }
+    qFree(b);
+    qFree(c);
+    qFree(dd);
+}
+
+// The determinant of a square matrix, complex when its rows are.
+void qComplex::det(const qData& matrix, qDims dims, int* err) {
+    if (!dims) return;
+    qRowList rowsRe(matrix, dims[0]);
+    if (!rowsRe.ok()) {
+        *err = RTE_OUT_OF_MEMORY;
+        return;
+    }
+    qData** t = matrix.rowTable();
+    int n = static_cast<int>(dims[0]);
+    if (t && t[0] && t[0]->imagData()) {
+        qRowList rowsIm(matrix, dims[0], true);
+        if (!rowsIm.ok()) {
+            *err = RTE_OUT_OF_MEMORY;
+            return;
+        }
+        determinantComplex(this, rowsRe.get(), rowsIm.get(), &re, &im, n, err);
+        return;
+    }
+    determinant(this, rowsRe.get(), &re, n, err);
+    im = 0.0;
 }

@@ -166,6 +166,16 @@ public:
     void randInPlace(qDims) override;
     void rand(const qData& s, qDims) override;
 
+    void gammaInPlace(qDims) override;
+    void gamma(const qData& s, qDims) override;
+    void gammaLnInPlace(qDims) override;
+    void gammaLn(const qData& s, qDims) override;
+    void linInterpInPlace(const double* y, const double* x, uint32_t count, qDims, int* err) override;
+    void linInterp(const double* y, const double* x, uint32_t count, const qData& s, qDims, int* err) override;
+    void splineInterpInPlace(const double* y, const double* x, uint32_t count, qDims, int* err) override;
+    void splineInterp(const double* y, const double* x, uint32_t count, const qData& s, qDims,
+                      int* err) override;
+    void det(const qData& matrix, qDims dims, int* err) override;
     void polyInPlace(const qData& c, qDims coefDims, qDims) override;
     void poly(const qData& c, qDims coefDims, const qData& s, qDims) override;
     void trace(const qData& matrix, qDims dims) override;

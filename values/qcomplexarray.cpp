@@ -8,9 +8,15 @@
 
 #include "foundation/qstream.h"
 #include "values/qcomplexmath.h"
+#include "values/numlib/qcalculus.h"
+#include "values/numlib/qfft.h"
+#include "values/numlib/qinterp.h"
+#include "values/numlib/qlinalg.h"
+#include "values/numlib/qspecialfn.h"
 #include "values/qdatafile.h"
 #include "values/qrandom.h"
 #include "values/qreal.h"
+#include "values/qrowlist.h"
 #include "values/qtextsource.h"
 #include "values/qvalueio.h"
 
@@ -459,13 +465,17 @@ void qComplexArray::linearProduct(const qData& a, const qData& b, qDims dimsA, q
         const double* ar = a.realData();
         const double* ai = a.imagData();
         if (!rows || !ar) return;
+        // Row by row over the row blocks (a real row has no imaginary
+        // block): each element sums its products in the order j = 0, 1, ...
         uint32_t nA = dimsA[0], columns = dimsB[1];
-        for (uint32_t i = 0; i < columns; ++i) {
-            re_[i] = 0.0;
-            im_[i] = 0.0;
-            for (uint32_t j = 0; j < nA; ++j) {
-                double x = ar[j], y = ai ? ai[j] : 0.0;
-                double u = rows[j]->realAt(i), v = rows[j]->imagAt(i);
+        std::fill(re_, re_ + columns, 0.0);
+        std::fill(im_, im_ + columns, 0.0);
+        for (uint32_t j = 0; j < nA; ++j) {
+            double x = ar[j], y = ai ? ai[j] : 0.0;
+            const double* ur = rows[j]->realData();
+            const double* ui = rows[j]->imagData();
+            for (uint32_t i = 0; i < columns; ++i) {
+                double u = ur ? ur[i] : rows[j]->realAt(i), v = ui ? ui[i] : 0.0;
                 re_[i] += x * u - y * v;
                 im_[i] += x * v + y * u;
             }
@@ -1005,4 +1015,181 @@ int qComplexArray::writeFile(qDims dims, qFileStream& file) const {
     if (file.failed()) return 0;
     file.writeRaw(im_, bytes);
     return file.good() ? 1 : 0;
+}
+
+// ------------------------------------------------ numerical library entries
+
+void qComplexArray::gammaInPlace(qDims d) { gammaComplexArray(this, re_, im_, re_, im_, static_cast<long>(qCount(d))); }
+void qComplexArray::gammaLnInPlace(qDims d) {
+    gammaLnComplexArray(this, re_, im_, re_, im_, static_cast<long>(qCount(d)));
+}
+
+namespace {
+// Runs a routine over the two parts of a source (a real source's imaginary
+// parts count as 0, a scalar stands for every element).
+template <class F> void overParts(double* re, double* im, const qData& s, uint32_t n, F f) {
+    const double* sr = s.realData();
+    const double* si = s.imagData();
+    if (sr && si) {
+        f(sr, si, re, im, static_cast<long>(n));
+        return;
+    }
+    double x = sr ? 0.0 : s.realValue(), y = sr ? 0.0 : s.imagValue(), rx, ry;
+    if (sr) {
+        // real array: imaginary parts 0
+        double* zeros = qBlockNew<double>(n, nullptr);
+        if (zeros) {
+            f(sr, zeros, re, im, static_cast<long>(n));
+            qFree(zeros);
+            return;
+        }
+        for (uint32_t i = 0; i < n; ++i) {
+            double xi = sr[i], zero = 0.0;
+            f(&xi, &zero, &re[i], &im[i], 1L);
+        }
+        return;
+    }
+    f(&x, &y, &rx, &ry, 1L);
+    for (uint32_t i = 0; i < n; ++i) {
+        re[i] = rx;
+        im[i] = ry;
+    }
+}
+}  // namespace
+
+void qComplexArray::gamma(const qData& s, qDims d) {
+    overParts(re_, im_, s, qCount(d), [this](const double* xr, const double* xi, double* r, double* i, long n) {
+        gammaComplexArray(this, xr, xi, r, i, n);
+    });
+}
+void qComplexArray::gammaLn(const qData& s, qDims d) {
+    overParts(re_, im_, s, qCount(d), [this](const double* xr, const double* xi, double* r, double* i, long n) {
+        gammaLnComplexArray(this, xr, xi, r, i, n);
+    });
+}
+
+void qComplexArray::linInterpInPlace(const double* y, const double* x, uint32_t count, qDims d, int* err) {
+    linInterp(y, x, count, *this, d, err);
+}
+void qComplexArray::linInterp(const double* y, const double* x, uint32_t count, const qData& s, qDims d,
+                              int* err) {
+    double* slopes = nullptr;
+    linearSlopes(this, y, x, count, &slopes, err);
+    if (*err <= 4) linInterpRow(y, x, count, slopes, s, d);
+    qFree(slopes);
+}
+void qComplexArray::linInterpRowInPlace(const double* y, const double* x, uint32_t count, const double* slopes,
+                                        qDims d) {
+    linInterpRow(y, x, count, slopes, *this, d);
+}
+void qComplexArray::linInterpRow(const double* y, const double* x, uint32_t count, const double* slopes,
+                                 const qData& s, qDims d) {
+    overParts(re_, im_, s, qCount(d), [&](const double* xr, const double* xi, double* r, double* i, long n) {
+        linearEvaluate(this, y, x, count, slopes, r, xr, n);
+        linearEvaluate(this, y, x, count, slopes, i, xi, n);
+    });
+}
+void qComplexArray::splineInterpInPlace(const double* y, const double* x, uint32_t count, qDims d, int* err) {
+    splineInterp(y, x, count, *this, d, err);
+}
+void qComplexArray::splineInterp(const double* y, const double* x, uint32_t count, const qData& s, qDims d,
+                                 int* err) {
+    double *b = nullptr, *c = nullptr, *dd = nullptr;
+    naturalSpline(this, y, x, count, &b, &c, &dd, err);
+    if (*err <= 4) splineInterpRow(y, x, count, b, c, dd, s, d);
+    qFree(b);
+    qFree(c);
+    qFree(dd);
+}
+void qComplexArray::splineInterpRowInPlace(const double* y, const double* x, uint32_t count, const double* b,
+                                           const double* c, const double* dd, qDims d) {
+    splineInterpRow(y, x, count, b, c, dd, *this, d);
+}
+void qComplexArray::splineInterpRow(const double* y, const double* x, uint32_t count, const double* b,
+                                    const double* c, const double* dd, const qData& s, qDims d) {
+    overParts(re_, im_, s, qCount(d), [&](const double* xr, const double* xi, double* r, double* i, long n) {
+        splineEvaluate(this, y, x, count, b, c, dd, r, xr, n);
+        splineEvaluate(this, y, x, count, b, c, dd, i, xi, n);
+    });
+}
+
+void qComplexArray::fftInPlace(int, qDims d, int direction, int* err) {
+    if (*err >= 5 || !isValid()) return;
+    fftComplex(this, static_cast<long>(qCount(d)), re_, im_, direction, err);
+}
+void qComplexArray::fftDimInPlace(int, int rank, qDims d, int direction, int* err) { fftInPlace(rank, d, direction, err); }
+
+namespace {
+// The running integral of one block of samples in place (read from a copy).
+void runningIntegralInPlace(const qData* owner, double* y, const double* x, uint32_t n, int* err) {
+    double* copy = qBlockNew<double>(n, y);
+    if (!copy) {
+        *err = RTE_OUT_OF_MEMORY;
+        return;
+    }
+    splineRunningIntegral(owner, copy, x, y, static_cast<long>(n), err);
+    qFree(copy);
+}
+}  // namespace
+
+// The real parts first, then, unless that failed, the imaginary parts.
+void qComplexArray::integSamplesInPlace(const double* x, qDims d, int* err) {
+    runningIntegralInPlace(this, re_, x, qCount(d), err);
+    if (*err < 5) runningIntegralInPlace(this, im_, x, qCount(d), err);
+}
+// y is a block of real samples: the imaginary parts of the result are the
+// integral of zeros. (A complex y is integrated in place on a copy.)
+void qComplexArray::integSamples(const double* y, const double* x, qDims d, int* err) {
+    if (y == re_) return integSamplesInPlace(x, d, err);
+    uint32_t n = qCount(d);
+    splineRunningIntegral(this, y, x, re_, static_cast<long>(n), err);
+    if (*err < 5) std::fill(im_, im_ + n, 0.0);
+}
+void qComplexArray::derivSamplesInPlace(const double* x, qDims d, int* err) {
+    splineDerivative(this, re_, x, re_, static_cast<long>(qCount(d)), err);
+    if (*err < 5) splineDerivative(this, im_, x, im_, static_cast<long>(qCount(d)), err);
+}
+void qComplexArray::derivSamples(const double* y, const double* x, qDims d, int* err) {
+    if (y == re_) return derivSamplesInPlace(x, d, err);
+    uint32_t n = qCount(d);
+    splineDerivative(this, y, x, re_, static_cast<long>(n), err);
+    if (*err < 5) std::fill(im_, im_ + n, 0.0);
+}
+
+// A x = b into self. A complex matrix takes the complex solver; a real one
+// the solver for a real matrix with a complex right-hand side. Nothing is
+// solved when the row lists cannot be had.
+void qComplexArray::linSol(const qData& A, const qData& b, qDims d, int* err) {
+    uint32_t n = qCount(d);
+    qData** rows = A.rowTable();
+    if (!rows || !rows[0] || !isValid()) return;
+    const double* br = b.realData();
+    const double* bi = b.imagData();
+    if (!br) return;
+    bool complexA = rows[0]->imagData() != nullptr;
+    qRowList re(A, n);
+    if (!re.ok()) return;
+    if (br != re_) std::memmove(re_, br, n * sizeof(double));
+    if (bi && bi != im_)
+        std::memmove(im_, bi, n * sizeof(double));
+    else if (!bi)
+        std::fill(im_, im_ + n, 0.0);
+    if (complexA) {
+        qRowList im(A, n, true);
+        if (!im.ok()) return;
+        solveLinearComplex(this, re.get(), im.get(), re_, im_, static_cast<int>(n), err);
+    } else {
+        solveLinearRealComplex(this, re.get(), re_, im_, static_cast<int>(n), err);
+    }
+}
+
+// Both parts of a complex y (a real y's imaginary parts are zeros): y is
+// copied into self and integrated (differentiated) in place.
+void qComplexArray::integSamples(const qData& y, const double* x, qDims d, int* err) {
+    if (y.realData() != re_) maskedAssign(y, d, nullptr, 0);
+    integSamplesInPlace(x, d, err);
+}
+void qComplexArray::derivSamples(const qData& y, const double* x, qDims d, int* err) {
+    if (y.realData() != re_) maskedAssign(y, d, nullptr, 0);
+    derivSamplesInPlace(x, d, err);
 }

@@ -188,6 +188,33 @@ public:
     void rand(const qData& s, qDims) override;
 
     // ------------------------------------------------- numerical kernels
+    void gammaInPlace(qDims) override;
+    void gamma(const qData& s, qDims) override;
+    void gammaLnInPlace(qDims) override;
+    void gammaLn(const qData& s, qDims) override;
+    // f(x) + i f(y) for each element z = x + i y, the table being real
+    void linInterpInPlace(const double* y, const double* x, uint32_t count, qDims, int* err) override;
+    void linInterp(const double* y, const double* x, uint32_t count, const qData& s, qDims, int* err) override;
+    void linInterpRowInPlace(const double* y, const double* x, uint32_t count, const double* slopes,
+                             qDims) override;
+    void linInterpRow(const double* y, const double* x, uint32_t count, const double* slopes,
+                      const qData& s, qDims) override;
+    void splineInterpInPlace(const double* y, const double* x, uint32_t count, qDims, int* err) override;
+    void splineInterp(const double* y, const double* x, uint32_t count, const qData& s, qDims,
+                      int* err) override;
+    void splineInterpRowInPlace(const double* y, const double* x, uint32_t count, const double* b,
+                                const double* c, const double* d, qDims) override;
+    void splineInterpRow(const double* y, const double* x, uint32_t count, const double* b,
+                         const double* c, const double* d, const qData& s, qDims) override;
+    void fftInPlace(int rank, qDims, int direction, int* err) override;
+    void fftDimInPlace(int k, int rank, qDims, int direction, int* err) override;
+    void integSamplesInPlace(const double* x, qDims, int* err) override;
+    void integSamples(const double* y, const double* x, qDims, int* err) override;
+    void integSamples(const qData& y, const double* x, qDims, int* err) override;
+    void derivSamplesInPlace(const double* x, qDims, int* err) override;
+    void derivSamples(const double* y, const double* x, qDims, int* err) override;
+    void derivSamples(const qData& y, const double* x, qDims, int* err) override;
+    void linSol(const qData& A, const qData& b, qDims, int* err) override;
     void polyInPlace(const qData& coef, qDims coefDims, qDims) override;
     void poly(const qData& coef, qDims coefDims, const qData& source, qDims) override;
     void fftShiftInPlace(qDims) override;

@@ -39,15 +39,23 @@ inline C quot(C n, C d) {
     ld m = d.re * d.re + d.im * d.im;
     return {(n.re * d.re + n.im * d.im) / m, (n.im * d.re - n.re * d.im) / m};
 }
+// A real number added to / taken from a complex one: the imaginary part is
+// not touched, so its signed zero survives (as in z*z + 1 of asinh).
+inline C addReal(C a, ld r) { return {a.re + r, a.im}; }
 inline C recip(C a) {
     ld m = a.re * a.re + a.im * a.im;
     return {a.re / m, -a.im / m};
 }
 inline C lnC(C z) { return {std::log(absC(z)), argC(z)}; }
-// Principal square root: modulus sqrt|z|, argument half of arg z.
+// Principal square root: modulus sqrt|z|, argument half of arg z. Taken in
+// the form sqrt((|z| + |x|) / 2) so that a zero part comes out exactly zero
+// (cos(pi/2) is not): on a negative real z = x +- 0i the root is exactly
+// +-i sqrt(-x), and the sign of the zero still picks the side of the cut.
 inline C sqrtC(C z) {
-    ld r = std::sqrt(absC(z)), h = argC(z) / 2;
-    return {r * std::cos(h), r * std::sin(h)};
+    if (z.re == 0 && z.im == 0) return {0, z.im};
+    ld t = std::sqrt((absC(z) + std::fabs(z.re)) / 2);
+    if (z.re >= 0) return {t, z.im / (2 * t)};
+    return {std::fabs(z.im) / (2 * t), std::copysign(t, z.im)};
 }
 inline C expC(C z) {
     ld e = std::exp(z.re);
@@ -179,27 +187,42 @@ inline qCplx qcCsch(double x, double y) {
 inline qCplx qcAsinh(double x, double y) {
     if (qcm::zero(y)) return qcm::real(qRealAsinh(x));
     qcm::C z{x, y};
-    qcm::C s = qcm::sqrtC(qcm::add(qcm::mul(z, z), {1, 0}));
+    qcm::C s = qcm::sqrtC(qcm::addReal(qcm::mul(z, z), 1));
     qcm::C l = qcm::lnC(qcm::sub(s, z));
     return qcm::out({-l.re, -l.im});
 }
 inline qCplx qcAcosh(double x, double y) {
-    if (qcm::zero(y) && x >= 1.0) return qcm::real(qRealAcosh(x));
+    if (qcm::zero(y)) {
+        // the real axis: the logarithm forms of a real argument, so that the
+        // segment [-1, 1) lies on one side of the cut, as i * acos(x)
+        qcm::ld v = x;
+        if (x >= 1.0) return qcm::real(qRealAcosh(x));
+        if (x < -1.0) {
+            qcm::C l = qcm::lnC({v - std::sqrt(v * v - 1), 0});
+            return qcm::out({-l.re, -l.im});
+        }
+        if (x >= -1.0) {
+            qcm::C l = qcm::lnC({v, -std::sqrt(1 - v * v)});
+            return qcm::out({-l.re, -l.im});
+        }
+    }
     qcm::C z{x, y};
-    qcm::C s = qcm::sqrtC(qcm::sub(qcm::mul(z, z), {1, 0}));
+    qcm::C s = qcm::sqrtC(qcm::addReal(qcm::mul(z, z), -1));
     qcm::C l = qcm::lnC(qcm::sub(z, s));
     return qcm::out({-l.re, -l.im});
 }
 inline qCplx qcAtanh(double x, double y) {
     if (qcm::zero(y) && x >= -1.0 && x <= 1.0) return qcm::real(qRealAtanh(x));
     qcm::C z{x, y};
+    // 1 - z and 1 + z as complex differences: their zeros put atanh(2) at
+    // -pi/2 i and atanh(-2) at +pi/2 i (the function stays odd)
     qcm::C l = qcm::lnC(qcm::quot(qcm::sub({1, 0}, z), qcm::add({1, 0}, z)));
     return qcm::out({-0.5L * l.re, -0.5L * l.im});
 }
 inline qCplx qcAcoth(double x, double y) {
     if (qcm::zero(y) && (x <= -1.0 || x >= 1.0)) return qcm::real(qRealAcoth(x));
     qcm::C z{x, y};
-    qcm::C l = qcm::lnC(qcm::quot(qcm::add(z, {1, 0}), qcm::sub(z, {1, 0})));
+    qcm::C l = qcm::lnC(qcm::quot(qcm::addReal(z, 1), qcm::addReal(z, -1)));
     return qcm::out({0.5L * l.re, 0.5L * l.im});
 }
 

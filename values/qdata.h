@@ -365,6 +365,11 @@ public:
     virtual void rootOfFunction(const qFuncRef&, const qData&, qDims, double /*tol*/, int*) {}
     virtual void integSamplesInPlace(const double* /*x*/, qDims, int*) {}
     virtual void integSamples(const double* /*y*/, const double* /*x*/, qDims, int*) {}
+    // The same with the samples as a value (a complex y integrates both of
+    // its parts); by default its real block.
+    virtual void integSamples(const qData& y, const double* x, qDims dims, int* err) {
+        integSamples(y.realData(), x, dims, err);
+    }
     virtual void integFunctionInPlace(const qFuncRef&, qDims, double /*eps*/, qFuncContext*) {}
     virtual void integFunction(const qFuncRef&, const qData&, qDims, double, qFuncContext*) {}
     virtual void defIntSamples(const double* /*y*/, const double* /*x*/, qDims,
@@ -375,6 +380,9 @@ public:
                                 qDims, double, qFuncContext*) {}
     virtual void derivSamplesInPlace(const double* /*x*/, qDims, int*) {}
     virtual void derivSamples(const double* /*y*/, const double* /*x*/, qDims, int*) {}
+    virtual void derivSamples(const qData& y, const double* x, qDims dims, int* err) {
+        derivSamples(y.realData(), x, dims, err);
+    }
     virtual void derivFunctionInPlace(const qFuncRef&, qDims, int*) {}
     virtual void derivFunction(const qFuncRef&, const qData&, qDims, int*) {}
     virtual void det(const qData& /*matrix*/, qDims, int*) {}
@@ -385,6 +393,9 @@ public:
     virtual void linSol(const qData& /*A*/, const qData& /*b*/, qDims, int*) {}
     virtual void linSolSvd(const qData& /*A*/, const qData& /*b*/, qDims, int*) {}
     virtual void svd(qData* const* /*outputs*/, qDims, int /*mode*/) {}
+    // The decomposition of a matrix of m rows and n columns into a nested
+    // result of m + n + 1 rows of n: U, then V, then the singular values.
+    virtual void svd(const qData& /*input*/, qDims /*resultDims*/, int* /*err*/) {}
     // The hidden diffraction built-in (nested arrays only).
     virtual void hfdi(qDims, const qData& /*A*/, qDims /*dimsA*/, const qData& /*s*/,
                       const qData& /*t*/, const qData& /*u*/, const qData& /*v*/,

@@ -8,8 +8,13 @@
 #include "foundation/qstream.h"
 #include "values/qboolarray.h"
 #include "values/qcomplexarray.h"
+#include "values/numlib/qfft.h"
+#include "values/numlib/qinterp.h"
+#include "values/numlib/qlinalg.h"
 #include "values/qdatafile.h"
 #include "values/qrealarray.h"
+#include "values/qrowlist.h"
+#include "values/qstr.h"
 #include "values/qstrarray.h"
 #include "values/qvalueio.h"
 
@@ -458,7 +463,7 @@ void qDataArray::divideByZero(const qData& s, qDims d) { QDA_ROWS(divideByZero(r
 template <class Tail>
 void qDataArray::binaryRows(const qData& a, const qData& b, qDims dA, qDims dB,
                             void (qData::*op)(const qData&, const qData&, qDims, qDims), Tail tail) {
-    if (!rows_) return;
+    if (!rows_ || (!dA && !dB)) return;
     if (!dA) {
         for (uint32_t i = 0; i < dB[0]; ++i)
             if (rows_[i]) (rows_[i]->*op)(a, rowOf(b, i), nullptr, dB + 1);
@@ -627,7 +632,7 @@ void logicalWithScalar(qData** rows, Logic op, bool s, const qData& t, qDims dT)
 
 #define QDA_LOGIC(Name, Op)                                                                      \
     void qDataArray::Name(const qData& a, const qData& b, qDims dA, qDims dB) {                  \
-        if (!rows_) return;                                                                      \
+        if (!rows_ || (!dA && !dB)) return;                                                      \
         if (!dA) return logicalWithScalar(rows_, Op, a.boolValue() != 0, b, dB);                 \
         if (!dB) return logicalWithScalar(rows_, Op, b.boolValue() != 0, a, dA);                 \
         binaryRows(a, b, dA, dB, &qData::Name, [](qData& r, const qData& s, qDims d, bool) {     \
@@ -682,7 +687,11 @@ template <bool Product>
 void qDataArray::reduceAlong(int rank, qDims dims, qData& result, qDims resultDims, int k, int* err) const {
     bool complex = k < 0;
     int dim = complex ? -k : k;
-    if (!leaf_ || (complex && !leafImag_) || rank < 2 || dim < 1 || dim > rank) {
+    int treeRank = 0, type = 0;
+    // the lists must hold blocks of doubles (a real or complex tree)
+    bool numeric = treeShape(&treeRank, &type) && (type == VT_REAL || type == VT_COMPLEX);
+    if (!leaf_ || (complex && !leafImag_) || !numeric || !dims || !resultDims || rank < 2 || dim < 1 ||
+        dim > rank) {
         *err = RTE_INTERNAL;
         return;
     }
@@ -1115,13 +1124,20 @@ void qDataArray::writeDataFile(qDims d, qDataFile& file, int width, const double
     }
 }
 
-// Each row, then one blank appended to the text.
+// Each row, then one blank appended to the text. The rows write into a
+// scratch string that is appended once, so a large matrix is formatted in
+// time proportional to its text.
 void qDataArray::formatToString(qDims d, qData& text, int precision, int width, int flags,
                                 const double* zero) const {
+    std::string all;
+    qStr row;
     for (uint32_t i = 0, n = rowCount(d); i < n; ++i) {
-        if (rows_[i]) rows_[i]->formatToString(d + 1, text, precision, width, flags, zero);
-        text.setString(text.stringValue() + " ");
+        row.text.clear();
+        if (rows_[i]) rows_[i]->formatToString(d + 1, row, precision, width, flags, zero);
+        all += row.text;
+        all += ' ';
     }
+    text.setString(text.stringValue() + all);
 }
 
 int qDataArray::readTape(qDims d, qTape& tape) {
@@ -1139,4 +1155,129 @@ int qDataArray::readFile(qDims d, qFileStream& file) {
 int qDataArray::writeFile(qDims d, qFileStream& file) const {
     QDA_ROWS(writeFile(d + 1, file))
     return file.good() ? 1 : 0;
+}
+
+// ------------------------------------------------ numerical library entries
+
+void qDataArray::linInterpInPlace(const double* y, const double* x, uint32_t count, qDims d, int* err) {
+    double* slopes = nullptr;
+    linearSlopes(this, y, x, count, &slopes, err);
+    if (*err < 5) QDA_ROWS(linInterpRowInPlace(y, x, count, slopes, d + 1))
+    qFree(slopes);
+}
+void qDataArray::linInterp(const double* y, const double* x, uint32_t count, const qData& s, qDims d, int* err) {
+    double* slopes = nullptr;
+    linearSlopes(this, y, x, count, &slopes, err);
+    if (*err < 5) QDA_ROWS(linInterpRow(y, x, count, slopes, rowOf(s, i), d + 1))
+    qFree(slopes);
+}
+void qDataArray::splineInterpInPlace(const double* y, const double* x, uint32_t count, qDims d, int* err) {
+    double *b = nullptr, *c = nullptr, *dd = nullptr;
+    naturalSpline(this, y, x, count, &b, &c, &dd, err);
+    if (*err < 5) QDA_ROWS(splineInterpRowInPlace(y, x, count, b, c, dd, d + 1))
+    qFree(b);
+    qFree(c);
+    qFree(dd);
+}
+void qDataArray::splineInterp(const double* y, const double* x, uint32_t count, const qData& s, qDims d,
+                              int* err) {
+    double *b = nullptr, *c = nullptr, *dd = nullptr;
+    naturalSpline(this, y, x, count, &b, &c, &dd, err);
+    if (*err < 5) QDA_ROWS(splineInterpRow(y, x, count, b, c, dd, rowOf(s, i), d + 1))
+    qFree(b);
+    qFree(c);
+    qFree(dd);
+}
+
+void qDataArray::fftInPlace(int rank, qDims d, int direction, int* err) {
+    if (*err >= 5) return;
+    if (!leaf_ || !leafImag_) {
+        *err = RTE_INTERNAL;
+        return;
+    }
+    fftAllDimensions(this, static_cast<long>(leafCount_), rank, d, reinterpret_cast<double* const*>(leaf_),
+                     reinterpret_cast<double* const*>(leafImag_), direction, err);
+}
+
+void qDataArray::fftDimInPlace(int k, int rank, qDims d, int direction, int* err) {
+    if (*err >= 5) return;
+    if (!leaf_ || !leafImag_) {
+        *err = RTE_INTERNAL;
+        return;
+    }
+    fftAlongDimension(this, k, static_cast<long>(leafCount_), rank, d, reinterpret_cast<double* const*>(leaf_),
+                      reinterpret_cast<double* const*>(leafImag_), direction, err);
+}
+
+// The inverse of a square matrix from the source's rows into self's rows
+// (complex when self's row 0 has an imaginary block).
+void qDataArray::inverse(const qData& matrix, qDims d, int* err) {
+    if (*err >= 5 || !rows_ || !rows_[0]) return;
+    uint32_t n = d[0];
+    qRowList outRe(*this, n), inRe(matrix, n);
+    if (!outRe.ok() || !inRe.ok()) {
+        *err = RTE_OUT_OF_MEMORY;
+        return;
+    }
+    if (rows_[0]->imagData()) {
+        qRowList outIm(*this, n, true);
+        if (!outIm.ok()) {
+            *err = RTE_OUT_OF_MEMORY;
+            return;
+        }
+        qData** src = matrix.rowTable();
+        if (src && src[0] && src[0]->imagData()) {
+            qRowList inIm(matrix, n, true);
+            if (!inIm.ok()) {
+                *err = RTE_OUT_OF_MEMORY;
+                return;
+            }
+            invertMatrixComplex(this, inRe.get(), inIm.get(), outRe.get(), outIm.get(), static_cast<int>(n), err);
+            return;
+        }
+        // a real source: imaginary parts 0
+        double* zeros = qBlockNew<double>(n, nullptr);
+        double** zeroRows = static_cast<double**>(qAlloc(std::size_t(n ? n : 1) * sizeof(double*)));
+        if (zeros && zeroRows) {
+            for (uint32_t i = 0; i < n; ++i) zeroRows[i] = zeros;
+            invertMatrixComplex(this, inRe.get(), zeroRows, outRe.get(), outIm.get(), static_cast<int>(n), err);
+        } else {
+            *err = RTE_OUT_OF_MEMORY;
+        }
+        qFree(zeros);
+        qFree(zeroRows);
+        return;
+    }
+    invertMatrix(this, inRe.get(), outRe.get(), static_cast<int>(n), err);
+}
+
+void qDataArray::inverseInPlace(qDims d, int* err) { inverse(*this, d, err); }
+
+// Rows 0 .. m-1 receive copies of the input's rows and become U, rows
+// m .. m+n-1 receive V and row m+n the singular values. Nothing is computed
+// when the row tables cannot be had.
+void qDataArray::svd(const qData& input, qDims d, int* err) {
+    if (*err >= 5 || !rows_ || !d || d[0] < d[1] + 1) return;
+    uint32_t n = d[1], m = d[0] - n - 1;
+    qData** src = input.rowTable();
+    if (!src) return;
+    double** a = static_cast<double**>(qAlloc(std::size_t(m ? m : 1) * sizeof(double*)));
+    double** v = static_cast<double**>(qAlloc(std::size_t(n ? n : 1) * sizeof(double*)));
+    if (a && v) {
+        bool complete = rows_[m + n] && rows_[m + n]->realData();
+        for (uint32_t i = 0; i < m && complete; ++i) {
+            a[i] = rows_[i] ? rows_[i]->realData() : nullptr;
+            const double* s = src[i] ? src[i]->realData() : nullptr;
+            if (!a[i] || !s) complete = false;
+            else std::memcpy(a[i], s, n * sizeof(double));
+        }
+        for (uint32_t j = 0; j < n && complete; ++j) {
+            v[j] = rows_[m + j] ? rows_[m + j]->realData() : nullptr;
+            if (!v[j]) complete = false;
+        }
+        if (complete)
+            svdDecompose(this, a, v, rows_[m + n]->realData(), static_cast<int>(m), static_cast<int>(n), err);
+    }
+    qFree(a);
+    qFree(v);
 }

@@ -207,6 +207,23 @@ public:
     void atan2(const qData& y, const qData& x, qDims, qDims) override;
 
     // ------------------------------------------------- numerical kernels
+    // One table of slopes (or spline coefficients) for all rows.
+    void linInterpInPlace(const double* y, const double* x, uint32_t count, qDims, int* err) override;
+    void linInterp(const double* y, const double* x, uint32_t count, const qData& source, qDims,
+                   int* err) override;
+    void splineInterpInPlace(const double* y, const double* x, uint32_t count, qDims, int* err) override;
+    void splineInterp(const double* y, const double* x, uint32_t count, const qData& source, qDims,
+                      int* err) override;
+    // Transforms on the leaf lists (a complex array).
+    void fftInPlace(int rank, qDims, int direction, int* err) override;
+    void fftDimInPlace(int k, int rank, qDims, int direction, int* err) override;
+    // Matrices of rank 2.
+    void inverseInPlace(qDims, int* err) override;
+    void inverse(const qData& matrix, qDims, int* err) override;
+    // self: m + n + 1 rows of n = dims[1] elements (U, V, singular values)
+    // for an input of m = dims[0] - n - 1 rows.
+    using qData::svd;
+    void svd(const qData& input, qDims, int* err) override;
     void linInterpRowInPlace(const double* y, const double* x, uint32_t n, const double* slopes,
                              qDims) override;
     void linInterpRow(const double* y, const double* x, uint32_t n, const double* slopes,

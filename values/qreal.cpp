@@ -5,6 +5,12 @@
 #include <sstream>
 
 #include "foundation/qstream.h"
+#include "values/numlib/qcalculus.h"
+#include "values/numlib/qinterp.h"
+#include "values/numlib/qlinalg.h"
+#include "values/numlib/qspecialfn.h"
+#include "values/qfuncref.h"
+#include "values/qrowlist.h"
 #include "values/qdatafile.h"
 #include "values/qrandom.h"
 #include "values/qtextsource.h"
@@ -28,7 +34,7 @@ double qFactorial(double x, int* err) {
     if (qIsZeroHigh(x)) return 1.0;
     if (std::floor(x) != x) {
         // Non-integers (NaN included) take the gamma function.
-        return std::tgamma(x + 1.0);
+        return gammaReal(x + 1.0);
     }
     if (x < 0.0) {
         *err = RTE_NUMERIC_ERROR;
@@ -387,4 +393,105 @@ int qReal::writeFile(qDims, qFileStream& file) const {
     if (file.failed()) return 0;
     file.writeRaw(&value, 8);
     return file.good() ? 1 : 0;
+}
+
+// ------------------------------------------------ numerical library entries
+
+void qReal::erfInPlace(qDims) { value = erfReal(value); }
+void qReal::erf(const qData& s, qDims) { value = erfReal(s.realValue()); }
+void qReal::gammaInPlace(qDims) { value = gammaReal(value); }
+void qReal::gamma(const qData& s, qDims) { value = gammaReal(s.realValue()); }
+void qReal::gammaLnInPlace(qDims) { value = gammaLnReal(value); }
+void qReal::gammaLn(const qData& s, qDims) { value = gammaLnReal(s.realValue()); }
+void qReal::besselJInPlace(int order, qDims) { besselJArray(this, static_cast<unsigned>(order), &value, &value, 1); }
+void qReal::besselJ(int order, const qData& s, qDims) {
+    double x = s.realValue();
+    besselJArray(this, static_cast<unsigned>(order), &x, &value, 1);
+}
+void qReal::besselYInPlace(int order, qDims) { besselYArray(this, static_cast<unsigned>(order), &value, &value, 1); }
+void qReal::besselY(int order, const qData& s, qDims) {
+    double x = s.realValue();
+    besselYArray(this, static_cast<unsigned>(order), &x, &value, 1);
+}
+
+// One abscissa: the table's slopes (or spline), then the evaluation when
+// they could be made.
+void qReal::linInterpInPlace(const double* y, const double* x, uint32_t count, qDims d, int* err) {
+    linInterp(y, x, count, *this, d, err);
+}
+void qReal::linInterp(const double* y, const double* x, uint32_t count, const qData& s, qDims, int* err) {
+    double* slopes = nullptr;
+    double at = s.realValue();
+    linearSlopes(this, y, x, count, &slopes, err);
+    if (*err <= 4) linearEvaluate(this, y, x, count, slopes, &value, &at, 1);
+    qFree(slopes);
+}
+void qReal::splineInterpInPlace(const double* y, const double* x, uint32_t count, qDims d, int* err) {
+    splineInterp(y, x, count, *this, d, err);
+}
+void qReal::splineInterp(const double* y, const double* x, uint32_t count, const qData& s, qDims, int* err) {
+    double *b = nullptr, *c = nullptr, *dd = nullptr;
+    double at = s.realValue();
+    naturalSpline(this, y, x, count, &b, &c, &dd, err);
+    if (*err <= 4) splineEvaluate(this, y, x, count, b, c, dd, &value, &at, 1);
+    qFree(b);
+    qFree(c);
+    qFree(dd);
+}
+
+void qReal::rootOfFunction(const qFuncRef& f, const qData& s, qDims, double tol, int* err) {
+    if (!f.evaluator) return;
+    double x0 = s.realValue();
+    findFunctionRoots(this, *f.evaluator, &x0, &value, 1, tol, err);
+}
+void qReal::rootOfFunctionInPlace(const qFuncRef& f, qDims d, double tol, int* err) {
+    rootOfFunction(f, *this, d, tol, err);
+}
+void qReal::defIntFunction(const qFuncRef& f, const qData& low, const qData& high, qDims, double eps,
+                           qFuncContext* ctx) {
+    if (!f.evaluator || !ctx || !ctx->err || *ctx->err >= 5) return;
+    const int entry = *ctx->err;
+    double a = low.realValue(), b = high.realValue(), fa = a;
+    f.evaluator->evaluate(&fa, 1, ctx->err);
+    if (*ctx->err != entry) return;
+    double v = integrateFunction(this, *f.evaluator, a, b, &fa, eps, ctx->err);
+    if (*ctx->err == entry) value = v;
+}
+// The function is evaluated first at the lower limit, whose value the
+// integration takes as f(a).
+void qReal::defIntFunctionInPlace(const qFuncRef& f, const qData& low, qDims d, double eps, qFuncContext* ctx) {
+    qReal upper(value);
+    defIntFunction(f, low, upper, d, eps, ctx);
+}
+
+void qReal::rootOfSamples(const double* y, const double* x, qDims d, int* err) {
+    if (!d) return;
+    value = sampledRoot(this, y, x, static_cast<long>(d[0]), err);
+}
+
+// Over the whole table, or between the two limits when they are given.
+void qReal::defIntSamples(const double* y, const double* x, qDims d, const qData* low, const qData* high,
+                          int* err) {
+    if (!d) return;
+    long n = static_cast<long>(d[0]);
+    if (low && high)
+        value = splineIntegralBetween(this, y, x, n, low->realValue(), high->realValue(), err);
+    else
+        value = splineIntegral(this, y, x, n, err);
+}
+void qReal::derivFunction(const qFuncRef& f, const qData& s, qDims, int* err) {
+    if (!f.evaluator) return;
+    value = differentiateFunction(this, *f.evaluator, s.realValue(), err);
+}
+void qReal::derivFunctionInPlace(const qFuncRef& f, qDims d, int* err) { derivFunction(f, *this, d, err); }
+
+// The determinant of a square real matrix of dims[0] rows.
+void qReal::det(const qData& matrix, qDims dims, int* err) {
+    if (!dims) return;
+    qRowList rows(matrix, dims[0]);
+    if (!rows.ok()) {
+        *err = RTE_OUT_OF_MEMORY;
+        return;
+    }
+    determinant(this, rows.get(), &value, static_cast<int>(dims[0]), err);
 }

@@ -176,6 +176,34 @@ public:
     void randInPlace(qDims) override;
     void rand(const qData& s, qDims) override;
 
+    void erfInPlace(qDims) override;
+    void erf(const qData& s, qDims) override;
+    void gammaInPlace(qDims) override;
+    void gamma(const qData& s, qDims) override;
+    void gammaLnInPlace(qDims) override;
+    void gammaLn(const qData& s, qDims) override;
+    void besselJInPlace(int order, qDims) override;
+    void besselJ(int order, const qData& s, qDims) override;
+    void besselYInPlace(int order, qDims) override;
+    void besselY(int order, const qData& s, qDims) override;
+    void linInterpInPlace(const double* y, const double* x, uint32_t count, qDims, int* err) override;
+    void linInterp(const double* y, const double* x, uint32_t count, const qData& s, qDims, int* err) override;
+    void splineInterpInPlace(const double* y, const double* x, uint32_t count, qDims, int* err) override;
+    void splineInterp(const double* y, const double* x, uint32_t count, const qData& s, qDims,
+                      int* err) override;
+    void rootOfFunctionInPlace(const qFuncRef& f, qDims, double tol, int* err) override;
+    void rootOfFunction(const qFuncRef& f, const qData& s, qDims, double tol, int* err) override;
+    // In place the value is the upper limit and the argument the lower one.
+    void defIntFunctionInPlace(const qFuncRef& f, const qData& low, qDims, double eps,
+                               qFuncContext* ctx) override;
+    void rootOfSamples(const double* y, const double* x, qDims, int* err) override;
+    void defIntSamples(const double* y, const double* x, qDims, const qData* low, const qData* high,
+                       int* err) override;
+    void defIntFunction(const qFuncRef& f, const qData& low, const qData& high, qDims, double eps,
+                        qFuncContext* ctx) override;
+    void derivFunctionInPlace(const qFuncRef& f, qDims, int* err) override;
+    void derivFunction(const qFuncRef& f, const qData& s, qDims, int* err) override;
+    void det(const qData& matrix, qDims dims, int* err) override;
     void polyInPlace(const qData& c, qDims coefDims, qDims) override;
     void poly(const qData& c, qDims coefDims, const qData& s, qDims) override;
     void trace(const qData& matrix, qDims dims) override;

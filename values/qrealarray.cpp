@@ -8,9 +8,15 @@
 #include <type_traits>
 
 #include "foundation/qstream.h"
+#include "values/numlib/qcalculus.h"
+#include "values/numlib/qinterp.h"
+#include "values/numlib/qlinalg.h"
+#include "values/numlib/qspecialfn.h"
 #include "values/qdatafile.h"
+#include "values/qfuncref.h"
 #include "values/qrandom.h"
 #include "values/qreal.h"
+#include "values/qrowlist.h"
 #include "values/qtextsource.h"
 #include "values/qvalueio.h"
 
@@ -217,10 +223,18 @@ void qRealArray::linearProduct(const qData& a, const qData& b, qDims dimsA, qDim
         qData** rows = b.rowTable();
         const double* va = a.realData();
         if (!rows || !va) return;
+        // Row by row over the row blocks: each element still sums its
+        // products in the order j = 0, 1, ..., so the result is the same as
+        // column by column, without a call per element.
         uint32_t nA = dimsA[0], columns = dimsB[1];
-        for (uint32_t i = 0; i < columns; ++i) {
-            elems_[i] = 0.0;
-            for (uint32_t j = 0; j < nA; ++j) elems_[i] += va[j] * rows[j]->realAt(i);
+        std::fill(elems_, elems_ + columns, 0.0);
+        for (uint32_t j = 0; j < nA; ++j) {
+            const double x = va[j];
+            if (const double* row = rows[j]->realData()) {
+                for (uint32_t i = 0; i < columns; ++i) elems_[i] += x * row[i];
+            } else {
+                for (uint32_t i = 0; i < columns; ++i) elems_[i] += x * rows[j]->realAt(i);
+            }
         }
     } else {
         // matrix a times vector b
@@ -721,4 +735,246 @@ int qRealArray::writeFile(qDims dims, qFileStream& file) const {
     if (n == 0) return 1;
     file.writeRaw(elems_, std::size_t(8) * n);
     return file.good() ? 1 : 0;
+}
+
+// ------------------------------------------------ numerical library entries
+
+namespace {
+// The source block of a copying form: the source's elements, or its one
+// value standing for every element (then computed once into `one`).
+const double* sourceBlock(const qData& s, double& one) {
+    if (const double* p = s.realData()) return p;
+    one = s.realValue();
+    return &one;
+}
+// Applies a block routine from a source: a scalar source is computed once
+// and copied to every element.
+template <class F> void fromSource(double* e, const qData& s, uint32_t n, F f) {
+    if (const double* p = s.realData()) {
+        f(p, e, static_cast<long>(n));
+        return;
+    }
+    double one = s.realValue(), r = 0.0;
+    f(&one, &r, 1L);
+    for (uint32_t i = 0; i < n; ++i) e[i] = r;
+}
+double valueAt(const qData& v, uint32_t i) {
+    const double* p = v.realData();
+    return p ? p[i] : v.realValue();
+}
+}  // namespace
+
+#define QRA_BLOCK(Name, Routine)                                                                  \
+    void qRealArray::Name##InPlace(qDims d) { Routine(this, elems_, elems_, static_cast<long>(qCount(d))); } \
+    void qRealArray::Name(const qData& s, qDims d) {                                              \
+        fromSource(elems_, s, qCount(d), [this](const double* in, double* out, long n) { Routine(this, in, out, n); }); \
+    }
+QRA_BLOCK(erf, erfArray)
+QRA_BLOCK(gamma, gammaArray)
+QRA_BLOCK(gammaLn, gammaLnArray)
+#undef QRA_BLOCK
+
+#define QRA_ORDER(Name, Routine)                                                                  \
+    void qRealArray::Name##InPlace(int order, qDims d) {                                          \
+        Routine(this, static_cast<unsigned>(order), elems_, elems_, static_cast<long>(qCount(d))); \
+    }                                                                                             \
+    void qRealArray::Name(int order, const qData& s, qDims d) {                                   \
+        fromSource(elems_, s, qCount(d), [this, order](const double* in, double* out, long n) {   \
+            Routine(this, static_cast<unsigned>(order), in, out, n);                              \
+        });                                                                                       \
+    }
+QRA_ORDER(besselJ, besselJArray)
+QRA_ORDER(besselY, besselYArray)
+QRA_ORDER(reserved1, reserved1Array)
+QRA_ORDER(reserved2, reserved2Array)
+#undef QRA_ORDER
+
+// The slopes (or spline coefficients) are computed for the table, the
+// interpolant is evaluated only when that succeeded, and the blocks are
+// released in every case.
+void qRealArray::linInterpInPlace(const double* y, const double* x, uint32_t count, qDims d, int* err) {
+    linInterp(y, x, count, *this, d, err);
+}
+void qRealArray::linInterp(const double* y, const double* x, uint32_t count, const qData& s, qDims d, int* err) {
+    double* slopes = nullptr;
+    linearSlopes(this, y, x, count, &slopes, err);
+    if (*err <= 4) linInterpRow(y, x, count, slopes, s, d);
+    qFree(slopes);
+}
+void qRealArray::linInterpRowInPlace(const double* y, const double* x, uint32_t count, const double* slopes,
+                                     qDims d) {
+    linInterpRow(y, x, count, slopes, *this, d);
+}
+void qRealArray::linInterpRow(const double* y, const double* x, uint32_t count, const double* slopes,
+                              const qData& s, qDims d) {
+    fromSource(elems_, s, qCount(d), [&](const double* in, double* out, long n) {
+        linearEvaluate(this, y, x, count, slopes, out, in, n);
+    });
+}
+void qRealArray::splineInterpInPlace(const double* y, const double* x, uint32_t count, qDims d, int* err) {
+    splineInterp(y, x, count, *this, d, err);
+}
+void qRealArray::splineInterp(const double* y, const double* x, uint32_t count, const qData& s, qDims d,
+                              int* err) {
+    double *b = nullptr, *c = nullptr, *dd = nullptr;
+    naturalSpline(this, y, x, count, &b, &c, &dd, err);
+    if (*err <= 4) splineInterpRow(y, x, count, b, c, dd, s, d);
+    qFree(b);
+    qFree(c);
+    qFree(dd);
+}
+void qRealArray::splineInterpRowInPlace(const double* y, const double* x, uint32_t count, const double* b,
+                                        const double* c, const double* dd, qDims d) {
+    splineInterpRow(y, x, count, b, c, dd, *this, d);
+}
+void qRealArray::splineInterpRow(const double* y, const double* x, uint32_t count, const double* b,
+                                 const double* c, const double* dd, const qData& s, qDims d) {
+    fromSource(elems_, s, qCount(d), [&](const double* in, double* out, long n) {
+        splineEvaluate(this, y, x, count, b, c, dd, out, in, n);
+    });
+}
+
+void qRealArray::fitLine(const double* x, const double* y, const double* sigma, qDims d) {
+    fitStraightLine(this, x, y, sigma, static_cast<long>(qCount(d)), elems_);
+}
+
+void qRealArray::fitPolynomial(int toPowers, int terms, const double* x, const double* y, const double* sigma,
+                               qDims d, int* err) {
+    fitChebyshev(this, toPowers != 0, x, y, sigma, static_cast<long>(qCount(d)), elems_, terms, err);
+}
+
+// basis: one row per point, one column per basis function. The rows are
+// overwritten by the solver; the caller hands a copy of a program variable.
+void qRealArray::fitBasis(const qData& basis, const double* y, const double* sigma, qDims bd, int* err) {
+    if (!bd) return;
+    qRowList rows(basis, bd[0]);
+    if (!rows.ok()) {
+        *err = RTE_OUT_OF_MEMORY;
+        return;
+    }
+    fitBasisFunctions(this, rows.get(), static_cast<int>(bd[1]), y, sigma, static_cast<long>(bd[0]), elems_, err);
+}
+
+void qRealArray::rootOfFunctionInPlace(const qFuncRef& f, qDims d, double tol, int* err) {
+    if (!f.evaluator) return;
+    findFunctionRoots(this, *f.evaluator, elems_, elems_, static_cast<long>(qCount(d)), tol, err);
+}
+void qRealArray::rootOfFunction(const qFuncRef& f, const qData& s, qDims d, double tol, int* err) {
+    if (!f.evaluator) return;
+    double one;
+    const double* x0 = sourceBlock(s, one);
+    if (x0 == &one) {
+        for (uint32_t i = 0, n = qCount(d); i < n; ++i) elems_[i] = one;
+        findFunctionRoots(this, *f.evaluator, elems_, elems_, static_cast<long>(qCount(d)), tol, err);
+        return;
+    }
+    findFunctionRoots(this, *f.evaluator, x0, elems_, static_cast<long>(qCount(d)), tol, err);
+}
+
+// The running integral replaces the samples: they are read from a copy.
+void qRealArray::integSamplesInPlace(const double* x, qDims d, int* err) {
+    uint32_t n = qCount(d);
+    double* y = qBlockNew<double>(n, elems_);
+    if (!y) {
+        *err = RTE_OUT_OF_MEMORY;
+        return;
+    }
+    splineRunningIntegral(this, y, x, elems_, static_cast<long>(n), err);
+    qFree(y);
+}
+void qRealArray::integSamples(const double* y, const double* x, qDims d, int* err) {
+    if (y == elems_) return integSamplesInPlace(x, d, err);
+    splineRunningIntegral(this, y, x, elems_, static_cast<long>(qCount(d)), err);
+}
+void qRealArray::derivSamplesInPlace(const double* x, qDims d, int* err) {
+    splineDerivative(this, elems_, x, elems_, static_cast<long>(qCount(d)), err);
+}
+void qRealArray::derivSamples(const double* y, const double* x, qDims d, int* err) {
+    splineDerivative(this, y, x, elems_, static_cast<long>(qCount(d)), err);
+}
+
+namespace {
+// f at one abscissa through the evaluator.
+double evaluateAt(qFunctionEvaluator& f, double x, int* err) {
+    double v = x;
+    f.evaluate(&v, 1, err);
+    return v;
+}
+}  // namespace
+
+// Element 0 becomes 0 and element i the integral from x0 to xi, summed
+// interval by interval; f at each upper limit is handed on to the next
+// interval. The loop stops at the first error, leaving later elements.
+void qRealArray::integFunction(const qFuncRef& f, const qData& s, qDims d, double eps, qFuncContext* ctx) {
+    if (!f.evaluator || !ctx || !ctx->err || *ctx->err >= 5) return;
+    int* err = ctx->err;
+    const int entry = *err;
+    uint32_t n = qCount(d);
+    if (n == 0) return;
+    double prev = valueAt(s, 0);
+    double fa = evaluateAt(*f.evaluator, prev, err);
+    if (*err != entry) return;
+    long double total = 0.0L;
+    elems_[0] = 0.0;
+    for (uint32_t i = 1; i < n; ++i) {
+        double xi = valueAt(s, i);
+        total += integrateFunction(this, *f.evaluator, prev, xi, &fa, eps, err);
+        if (*err != entry) return;
+        elems_[i] = static_cast<double>(total);
+        prev = xi;
+    }
+}
+void qRealArray::integFunctionInPlace(const qFuncRef& f, qDims d, double eps, qFuncContext* ctx) {
+    integFunction(f, *this, d, eps, ctx);
+}
+
+// Element i becomes the integral from low's element i to high's element i;
+// f is evaluated at each lower limit first. The loop stops at the first error.
+void qRealArray::defIntFunction(const qFuncRef& f, const qData& low, const qData& high, qDims d, double eps,
+                                qFuncContext* ctx) {
+    if (!f.evaluator || !ctx || !ctx->err || *ctx->err >= 5) return;
+    int* err = ctx->err;
+    const int entry = *err;
+    for (uint32_t i = 0, n = qCount(d); i < n; ++i) {
+        double a = valueAt(low, i), b = valueAt(high, i);
+        double fa = evaluateAt(*f.evaluator, a, err);
+        if (*err != entry) return;
+        double v = integrateFunction(this, *f.evaluator, a, b, &fa, eps, err);
+        if (*err != entry) return;
+        elems_[i] = v;
+    }
+}
+void qRealArray::defIntFunctionInPlace(const qFuncRef& f, const qData& high, qDims d, double eps,
+                                       qFuncContext* ctx) {
+    defIntFunction(f, *this, high, d, eps, ctx);
+}
+
+// The derivative at each element; the loop goes on after errors (it only
+// stops, as every element loop, at an error of 5 or more).
+void qRealArray::derivFunction(const qFuncRef& f, const qData& s, qDims d, int* err) {
+    if (!f.evaluator) return;
+    for (uint32_t i = 0, n = qCount(d); i < n && *err < 5; ++i)
+        elems_[i] = differentiateFunction(this, *f.evaluator, valueAt(s, i), err);
+}
+void qRealArray::derivFunctionInPlace(const qFuncRef& f, qDims d, int* err) { derivFunction(f, *this, d, err); }
+
+// A x = b for the n unknowns; nothing is solved when the row list cannot be
+// had.
+void qRealArray::linSol(const qData& A, const qData& b, qDims d, int* err) {
+    uint32_t n = qCount(d);
+    qRowList rows(A, n);
+    if (!rows.ok()) return;
+    const double* pb = b.realData();
+    if (pb && pb != elems_) std::memmove(elems_, pb, n * sizeof(double));
+    solveLinear(this, rows.get(), elems_, static_cast<int>(n), err);
+}
+
+// Least squares through the singular value decomposition; dims are A's
+// (rows, columns) and self has one element per column. A is not changed.
+void qRealArray::linSolSvd(const qData& A, const qData& b, qDims d, int* err) {
+    if (!d) return;
+    qRowList rows(A, d[0]);
+    const double* pb = b.realData();
+    if (!rows.ok() || !pb) return;
+    solveLeastSquaresSvdCopy(this, rows.get(), pb, elems_, static_cast<int>(d[0]), static_cast<int>(d[1]), err);
 }

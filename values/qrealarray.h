@@ -175,6 +175,58 @@ public:
     void randInPlace(qDims) override;
     void rand(const qData& s, qDims) override;
 
+    // numerical library entry points
+    void erfInPlace(qDims) override;
+    void erf(const qData& s, qDims) override;
+    void gammaInPlace(qDims) override;
+    void gamma(const qData& s, qDims) override;
+    void gammaLnInPlace(qDims) override;
+    void gammaLn(const qData& s, qDims) override;
+    void besselJInPlace(int order, qDims) override;
+    void besselJ(int order, const qData& s, qDims) override;
+    void besselYInPlace(int order, qDims) override;
+    void besselY(int order, const qData& s, qDims) override;
+    void reserved1InPlace(int order, qDims) override;
+    void reserved1(int order, const qData& s, qDims) override;
+    void reserved2InPlace(int order, qDims) override;
+    void reserved2(int order, const qData& s, qDims) override;
+    void linInterpInPlace(const double* y, const double* x, uint32_t count, qDims, int* err) override;
+    void linInterp(const double* y, const double* x, uint32_t count, const qData& s, qDims, int* err) override;
+    void linInterpRowInPlace(const double* y, const double* x, uint32_t count, const double* slopes,
+                             qDims) override;
+    void linInterpRow(const double* y, const double* x, uint32_t count, const double* slopes,
+                      const qData& s, qDims) override;
+    void splineInterpInPlace(const double* y, const double* x, uint32_t count, qDims, int* err) override;
+    void splineInterp(const double* y, const double* x, uint32_t count, const qData& s, qDims,
+                      int* err) override;
+    void splineInterpRowInPlace(const double* y, const double* x, uint32_t count, const double* b,
+                                const double* c, const double* d, qDims) override;
+    void splineInterpRow(const double* y, const double* x, uint32_t count, const double* b,
+                         const double* c, const double* d, const qData& s, qDims) override;
+    void fitLine(const double* x, const double* y, const double* sigma, qDims) override;
+    void fitPolynomial(int toPowers, int terms, const double* x, const double* y, const double* sigma,
+                       qDims, int* err) override;
+    void fitBasis(const qData& basis, const double* y, const double* sigma, qDims basisDims,
+                  int* err) override;
+    void rootOfFunctionInPlace(const qFuncRef& f, qDims, double tol, int* err) override;
+    void rootOfFunction(const qFuncRef& f, const qData& s, qDims, double tol, int* err) override;
+    void integSamplesInPlace(const double* x, qDims, int* err) override;
+    void integSamples(const double* y, const double* x, qDims, int* err) override;
+    using qData::integSamples;
+    void integFunctionInPlace(const qFuncRef& f, qDims, double eps, qFuncContext* ctx) override;
+    void integFunction(const qFuncRef& f, const qData& s, qDims, double eps, qFuncContext* ctx) override;
+    void defIntFunctionInPlace(const qFuncRef& f, const qData& high, qDims, double eps,
+                               qFuncContext* ctx) override;
+    void defIntFunction(const qFuncRef& f, const qData& low, const qData& high, qDims, double eps,
+                        qFuncContext* ctx) override;
+    void derivSamplesInPlace(const double* x, qDims, int* err) override;
+    void derivSamples(const double* y, const double* x, qDims, int* err) override;
+    using qData::derivSamples;
+    void derivFunctionInPlace(const qFuncRef& f, qDims, int* err) override;
+    void derivFunction(const qFuncRef& f, const qData& s, qDims, int* err) override;
+    void linSol(const qData& A, const qData& b, qDims, int* err) override;
+    void linSolSvd(const qData& A, const qData& b, qDims, int* err) override;
+
     // numerical kernels done here
     void polyInPlace(const qData& coef, qDims coefDims, qDims) override;
     void poly(const qData& coef, qDims coefDims, const qData& source, qDims) override;

@@ -11,6 +11,9 @@
 #include "values/qcomplex.h"
 #include "values/qcomplexarray.h"
 #include "values/qdataarray.h"
+#include "values/qdatafile.h"
+#include "values/qtextsource.h"
+#include "values/qvalueio.h"
 #include "values/qreal.h"
 #include "values/qstr.h"
 #include "value_test_util.h"
@@ -518,4 +521,91 @@ TEST(DataArray, TextAndPayload) {
     EXPECT_EQ(flat(b), flat(a));
     Nested c({2, 2}, VT_COMPLEX);
     EXPECT_EQ(c->payloadSize(c.d()), 64);
+}
+
+namespace {
+std::string slurpFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+}  // namespace
+
+// A complex matrix in data files: text rows of pairs ending in a line feed;
+// binary rows of the real block, then the imaginary block.
+TEST(DataArray, ComplexMatrixInDataFiles) {
+    Nested c({2, 2}, VT_COMPLEX);
+    double v[8] = {1, 2, 3, 4, 5, 6, 7, 8};  // (re, im) pairs in row-major order
+    for (int k = 0; k < 4; ++k) {
+        c->elementAt(k / 2)->setRealAt(k % 2, &v[2 * k]);
+        c->elementAt(k / 2)->setImagAt(k % 2, &v[2 * k + 1]);
+    }
+    std::string dir = std::string(TAV_TEST_TMP);
+    double zero = 1e-15;
+    {
+        qDataFile f("cmatrix.txt", 0);
+        f.setFolder(dir);
+        f.zeroElements(nullptr);
+        ASSERT_FALSE(f.bad());
+        qApplyOutSettings(f.stream(), 0, 4);
+        c->writeDataFile(c.d(), f, 0, &zero);
+        f.close();
+        EXPECT_EQ(slurpFile(f.path()), "1 2 3 4 \n5 6 7 8 \n");
+    }
+    {
+        qDataFile f("cmatrix.bin", 1);
+        f.setFolder(dir);
+        f.zeroElements(nullptr);
+        c->writeDataFile(c.d(), f, 0, &zero);
+        f.close();
+        std::string bytes = slurpFile(f.path());
+        ASSERT_EQ(bytes.size(), 64u);
+        double got[8];
+        std::memcpy(got, bytes.data(), 64);
+        EXPECT_EQ(std::vector<double>(got, got + 8), (std::vector<double>{1, 3, 2, 4, 5, 7, 6, 8}));
+        qDataFile in("cmatrix.bin", 1);
+        in.setFolder(dir);
+        in.open();
+        ASSERT_FALSE(in.bad());
+        Nested back({2, 2}, VT_COMPLEX);
+        EXPECT_EQ(back->readDataFile(back.d(), in), 1);
+        EXPECT_EQ(flat(back), flat(c));
+        EXPECT_EQ(flat(back, true), flat(c, true));
+    }
+    // the program's input text: pairs found by the lenient scan
+    qLineTextSource text("z = 1, 2; then 3 4\nand 5 6 7 8");
+    Nested t({2, 2}, VT_COMPLEX);
+    t->readText(t.d(), text);
+    EXPECT_EQ(flat(t), (std::vector<double>{1, 3, 5, 7}));
+    EXPECT_EQ(flat(t, true), (std::vector<double>{2, 4, 6, 8}));
+}
+
+// Complex rows combined with a real matrix of another shape.
+TEST(DataArray, ComplexRowsWithRealOperand) {
+    Nested c({2, 2}, VT_COMPLEX), r({3, 1}, VT_REAL);
+    double one = 1, two = 2, ten = 10, seven = 7;
+    c->elementAt(0)->setRealAt(0, &one);
+    c->elementAt(0)->setImagAt(0, &two);
+    r->elementAt(0)->setRealAt(0, &ten);
+    r->elementAt(2)->setRealAt(0, &seven);
+    Nested sum({3, 2}, VT_COMPLEX);
+    sum->add(*c, *r, c.d(), r.d());
+    EXPECT_EQ(flat(sum), (std::vector<double>{11, 0, 0, 0, 7, 0}));
+    EXPECT_EQ(flat(sum, true), (std::vector<double>{2, 0, 0, 0, 0, 0}));
+    Nested q({3, 2}, VT_COMPLEX);
+    q->divide(*c, *r, c.d(), r.d());  // c's second element divides by a missing zero
+    std::vector<double> f = flat(q);
+    EXPECT_EQ(f[0], 0.1);
+    EXPECT_TRUE(std::isnan(f[1]));  // 0 / 0 in the dividend's tail
+}
+
+TEST(DataArray, SumAlongRefusesListsThatAreNotNumbers) {
+    Nested b({2, 3}, VT_BOOLEAN);
+    auto r = realVecN(3);
+    uint32_t rd[1] = {3};
+    int err = 0;
+    b->sumAlong(2, b.d(), *r, rd, 1, &err);
+    EXPECT_EQ(err, RTE_INTERNAL);
+    EXPECT_EQ(elems(*r, 3), std::vector<double>(3, 0.0));
 }

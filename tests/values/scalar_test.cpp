@@ -79,19 +79,19 @@ TEST(RealScalar, Factorial) {
     struct Case { double x; double want; int err; } cases[] = {
         {0, 1, 0}, {-0.0, 1, 0}, {5, 120, 0}, {12, 479001600, 0}, {13, 6227020800.0, 0},
         {170, 7.257415615307999e306, 0}, {171, 0, RTE_NUMERIC_OVERFLOW}, {-3, 0, RTE_NUMERIC_ERROR},
-        {2.5, std::tgamma(3.5), 0},
+        {2.5, 3.3233509704478426, 0},  // gamma(3.5) from the numerical library
     };
     for (const auto& c : cases) {
         int err = 0;
         qReal v(c.x);
         v.factorialInPlace(nullptr, &err);
         EXPECT_EQ(err, c.err) << c.x;
-        EXPECT_DOUBLE_EQ(v.value, c.want) << c.x;
+        EXPECT_NEAR(v.value, c.want, 1e-14 * std::fabs(c.want)) << c.x;
         // The copying form writes 0 on an error, never a stale value.
         qReal r(99.0), s(c.x);
         err = 0;
         r.factorial(s, nullptr, &err);
-        EXPECT_DOUBLE_EQ(r.value, c.want) << c.x;
+        EXPECT_NEAR(r.value, c.want, 1e-14 * std::fabs(c.want)) << c.x;
     }
 }
 

@@ -3,9 +3,8 @@
 "name x y re im". Off the real axis every function is numpy's principal
 value, except acosh, whose defining form -ln(z - sqrt(z*z - 1)) takes the
 other sheet in the left half-plane: it is evaluated in that form here.
-Real points are taken inside each function's real domain only, and points
-on the imaginary-axis cuts of asinh and acot are left out (the cuts are
-checked by the tests' own table)."""
+Real points are taken inside each function's real domain only (the cuts on
+the real axis are checked by the tests' own table)."""
 import numpy as np
 
 xs = [-3.0, -1.5, -0.7, 0.0, 0.4, 1.0, 2.5]
@@ -31,10 +30,12 @@ real_domain = {
 }
 generic_real = [-2.5, -0.4, 0.7, 3.0]
 
-# Points on a cut along the imaginary axis, where the side taken depends on
-# the sign of a zero part: checked by the tests' own table, not here.
+# acot on its cut (the imaginary axis inside the unit circle) takes the side
+# that the reciprocal 1/z by Smith's method gives its zero real part, +0,
+# where numpy's reciprocal gives -0: those points are left to the tests' own
+# table.
 def on_imaginary_cut(name, x, y):
-    return x == 0.0 and ((name == "asinh" and abs(y) > 1) or (name == "acot" and abs(y) < 1))
+    return x == 0.0 and name == "acot" and abs(y) < 1
 
 with open("complex_fn.txt", "w") as out:
     for name, f in funcs.items():

@@ -11,6 +11,8 @@
 #include "values/qbool.h"
 #include "values/qboolarray.h"
 #include "values/qcomplex.h"
+#include "values/qcomplexarray.h"
+#include "values/qdataarray.h"
 #include "values/qreal.h"
 #include "values/qrealarray.h"
 #include "values/qstr.h"
@@ -53,6 +55,27 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     sa.readTape(dims, tape);
     qStr s;
     s.readTape(nullptr, tape);
+    // complex rows and a complex matrix: pairs from every reader, payload
+    // blocks from the tape
+    qComplexArray ca(5);
+    ca.parseFrom(dims, 1, argv);
+    int cpos = 0;
+    ca.readElementFrom(dims, source, &cpos);
+    qLineTextSource ccursor(text);
+    ca.readText(dims, ccursor);
+    std::istringstream cin_(text);
+    ca.readStreamAt(4, cin_);
+    uint32_t mdims[2] = {3, 2};
+    qDataArray m(3);
+    int err = 0;
+    m.buildShape(mdims, 2, VT_COMPLEX, &err);
+    qLineTextSource mcursor(text);
+    m.readText(mdims, mcursor);
+    qTape ctape(data, static_cast<uint32_t>(size));
+    m.readTape(mdims, ctape);
+    ca.readTape(dims, ctape);
+    m.freeElements(mdims);
+
     qStr over("0123456789");
     std::istringstream bin(text);
     qReadOverString(bin, over.text);
