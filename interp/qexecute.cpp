@@ -1076,9 +1076,14 @@ int qExecutor::execute(int stepModeIn, int* runState) {
         case OP_READ_INPUT: readInput(countRegister); takeFpuStatus(); break;
         case OP_READTAB_INPUT: readInputTable(countRegister); takeFpuStatus(); break;
         case OP_READLN_INPUT: readInputLine(); std::feclearexcept(FE_ALL_EXCEPT); break;
-        case OP_EOF:
-            if (n < 0) {
-                char atEnd = static_cast<char>(isInputAtEnd() ? 1 : 0);
+        case OP_EOF: {
+            qVar* f = n >= 0 ? L.local(n) : nullptr;
+            if (n >= 0 && !f) {
+                errorCode = RTE_INTERNAL;
+                break;
+            }
+            {
+                char atEnd = static_cast<char>(f ? f->atEndOfFile(&errorCode, &errorVarName) : isInputAtEnd());
                 qVar* r = operandStack->takeTemp(VT_BOOLEAN);
                 if (!r) {
                     r = L.newTemp();
@@ -1086,9 +1091,62 @@ int qExecutor::execute(int stepModeIn, int* runState) {
                 }
                 if (r && r->data) r->data->setBool(&atEnd);
                 if (r) L.push(r);
-                break;
             }
-            goto handler;
+            break;
+        }
+
+        // ---------------------------------------------- data files
+        case 103:
+        case 104: {
+            qVar* f = L.local(n);
+            f->openFile(*operandStack, opcode == 104 ? 1 : 0, &errorCode, &errorVarName);
+            f->setFileFolder(runName, &errorCode, &errorVarName);
+            break;
+        }
+        case 105: L.local(n)->closeFile(&errorCode, &errorVarName); break;
+        case 107: L.local(n)->seekFile(*operandStack, &errorCode, &errorVarName); break;
+        case 111: L.local(n)->deleteFile(&errorCode, &errorVarName); break;
+        case 122: L.local(n)->readValues(*operandStack, countRegister, &errorCode, &errorVarName); std::feclearexcept(FE_ALL_EXCEPT); break;
+        case 123: L.local(n)->readTable(*operandStack, countRegister, &errorCode, &errorVarName); std::feclearexcept(FE_ALL_EXCEPT); break;
+        case 124: L.local(n)->readLineOf(*operandStack, &errorCode, &errorVarName); std::feclearexcept(FE_ALL_EXCEPT); break;
+        case 125:
+        case 127:
+            L.local(n)->writeValues(*operandStack, countRegister, outPrecision, outWidth, outFormat, &outZero,
+                                    &errorCode, &errorVarName, opcode == 127 ? 1 : 0);
+            if (opcode == 125) takeFpuStatus();
+            else std::feclearexcept(FE_ALL_EXCEPT);
+            break;
+        case 126:
+            L.local(n)->writeTable(*operandStack, countRegister, outPrecision, outWidth, outFormat, &outZero,
+                                   &errorCode, &errorVarName);
+            takeFpuStatus();
+            break;
+        case 106:
+        case 108: {
+            // SIZE(f) and POS(f): a Real result, 0 after an error.
+            qVar* f = L.local(n);
+            const double value = opcode == 106 ? f->fileSize(&errorCode, &errorVarName)
+                                               : f->filePosition(&errorCode, &errorVarName);
+            qVar* r = operandStack->takeTemp(VT_REAL);
+            if (!r) {
+                r = L.newTemp();
+                if (r) r->initShaped(VK_VARIABLE, VT_REAL, 0, nullptr, &errorCode);
+            }
+            if (r && r->data) r->data->setReal(value);
+            if (r) L.push(r);
+            break;
+        }
+        case 110: {
+            char exists = static_cast<char>(L.local(n)->fileExists(&errorCode, &errorVarName));
+            qVar* r = operandStack->takeTemp(VT_BOOLEAN);
+            if (!r) {
+                r = L.newTemp();
+                if (r) r->initShaped(VK_VARIABLE, VT_BOOLEAN, 0, nullptr, &errorCode);
+            }
+            if (r && r->data) r->data->setBool(&exists);
+            if (r) L.push(r);
+            break;
+        }
 
         // ---------------------------------------------- dialogs and menu
         case OP_INPUT_DIALOG:
@@ -1143,7 +1201,6 @@ int qExecutor::execute(int stepModeIn, int* runState) {
         }
 
         default:
-        handler:
             if (opcode < 0 || opcode > OP_LAST || opcode == 59 || opcode == OP_FORMAL_BEGIN ||
                 opcode == OP_LABEL || opcode == 273 || opcode == 274) {
                 errorCode = RTE_INTERNAL;

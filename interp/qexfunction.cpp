@@ -350,6 +350,16 @@ void qExFunction::copyForRecursion(qExFunction& o) {
 }
 
 void qExFunction::leave() {
+    // The stacks go first: they may still hold the parameters themselves
+    // (an error can leave a statement half done), which are destroyed below.
+    if (operandStack) {
+        operandStack->popN(operandStack->top + 1);
+        operandStack->top = -1;
+    }
+    if (indexStack) {
+        while (indexStack->top >= 0 && operandStack) indexStack->dropTop(*operandStack);
+        indexStack->top = -1;
+    }
     for (int i = 1; i <= paramCount && vars && i < varCount; ++i) {
         qVar* v = vars[i];
         if (!v) continue;
@@ -362,14 +372,6 @@ void qExFunction::leave() {
             // The argument belongs to the caller again.
             vars[i] = nullptr;
         }
-    }
-    if (operandStack) {
-        operandStack->popN(operandStack->top + 1);
-        operandStack->top = -1;
-    }
-    if (indexStack) {
-        while (indexStack->top >= 0 && operandStack) indexStack->dropTop(*operandStack);
-        indexStack->top = -1;
     }
     code.rewind();
     stepFlag = 1;

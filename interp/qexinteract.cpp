@@ -100,7 +100,7 @@ void qExecutor::printItems(int n, int mode) {
             undefinedSeen = true;
             continue;
         }
-        if (v->data->isValid()) v->data->writeText(v->dims, out, &outWidth, &outZero);
+        v->writeText(out, &outWidth, &outZero);
     }
     if (mode >= 1) out << '\n';
     if (mode == 2) out << '\f';
@@ -344,9 +344,7 @@ void qExecutor::inputDialog(int n) {
             errorCode = RTE_USER_BREAK;
             break;
         }
-        const char* argv[1] = {answer.c_str()};
-        v->data->parseFrom(v->dims, 1, argv);
-        v->markChanged();
+        v->parseText(answer);
     }
     if (outputDocument) outputDocument->updateNow();
     if (reportDocument) reportDocument->updateNow();

@@ -4,17 +4,14 @@
 #include "values/qbool.h"
 #include "values/qboolarray.h"
 #include "values/qcomplex.h"
+#include "values/qcomplexarray.h"
+#include "values/qdataarray.h"
 #include "values/qreal.h"
 #include "values/qrealarray.h"
 #include "values/qstr.h"
 #include "values/qstrarray.h"
 
-// Complex arrays and nested arrays (rank 2 and more) are not among the value
-// kinds yet: their makers answer null, which the variable reports as
-// "Memory allocation failed" like any value that cannot be made.
-
-qData* qMakeZeroValue(int type, int rank, const uint32_t* dims, int* err) {
-    (void)err;
+qData* qMakeZeroValue(int type, int rank, const uint32_t* dims, int* /*err*/) {
     if (rank == 0) {
         switch (type) {
         case VT_STRING: return new qStr();
@@ -30,8 +27,14 @@ qData* qMakeZeroValue(int type, int rank, const uint32_t* dims, int* err) {
         case VT_BOOLEAN:
         case VT_STRUCTURE: return new qBoolArray(dims[0]);
         case VT_REAL: return new qRealArray(dims[0]);
+        case VT_COMPLEX: return new qComplexArray(dims[0]);
         default: return nullptr;
         }
+    }
+    if (rank >= 2 && dims) {
+        // The table of rows only: the caller builds the rows (createData
+        // through buildShape) or sets them one by one.
+        return new qDataArray(dims[0]);
     }
     return nullptr;
 }
@@ -53,4 +56,15 @@ qData* qMakeRealArrayAdopting(double* block, uint32_t) {
     return a;
 }
 
-qData* qMakeComplexArrayAdopting(double*, uint32_t) { return nullptr; }
+qData* qMakeComplexArrayAdopting(double* block, uint32_t n) {
+    // Zeroed imaginary parts of its own; the real parts are the block.
+    auto* a = new qComplexArray(n);
+    if (!a || !a->isValid()) {
+        delete a;
+        return nullptr;
+    }
+    void** field = a->realDataField();
+    qFree(*field);
+    *field = block;
+    return a;
+}

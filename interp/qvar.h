@@ -8,6 +8,8 @@
 #include "values/qtypes.h"
 
 #include <cstdint>
+#include <ostream>
+#include <string>
 
 class qTape;
 class qFileStream;
@@ -140,6 +142,31 @@ struct qVar {
     void refuseAppend(qExStack& stack, int n, int* err, const char** errName);
     void elementAt(const qVar& source, const qIndexEntry& entry, int firstIndex, int* err,
                    const char** errName);
+
+    // ---------------------------------------------------- data files
+    // The file statements on a File variable (READ and WRITE also on a
+    // String variable). Each pops what it takes, also after an error, and
+    // does nothing but pop with an error above 4 pending.
+    void openFile(qExStack& stack, int binary, int* err, const char** errName);
+    void setFileFolder(const std::string& folder, int* err, const char** errName);
+    void closeFile(int* err, const char** errName);
+    void deleteFile(int* err, const char** errName);
+    void seekFile(qExStack& stack, int* err, const char** errName);
+    double fileSize(int* err, const char** errName);
+    double filePosition(int* err, const char** errName);
+    int atEndOfFile(int* err, const char** errName);
+    int fileExists(int* err, const char** errName);
+    void readValues(qExStack& stack, int n, int* err, const char** errName);
+    void readTable(qExStack& stack, int n, int* err, const char** errName);
+    void readLineOf(qExStack& stack, int* err, const char** errName);
+    void writeValues(qExStack& stack, int n, int precision, int width, int flags, const double* zero, int* err,
+                     const char** errName, int newline);
+    void writeTable(qExStack& stack, int n, int precision, int width, int flags, const double* zero, int* err,
+                    const char** errName);
+    // The value parsed from an answer text (the input dialog) and written
+    // as program output text.
+    void parseText(const std::string& text);
+    void writeText(std::ostream& out, const int* width, const double* zero) const;
 
     // ---------------------------------------------------- sub-arrays
     qVar* initSubArray(const qVar& source, const qIndexEntry& entry, int firstIndex, int* err,

@@ -189,6 +189,14 @@ void qVar::stackRows(qExStack& stack, int n, int* err, const char** errName) {
     }
     for (int row = n - 1; row >= 0; --row) {
         qVar* item = stack.peek();
+        if (!item->isTemporary()) {
+            // A row that is a program variable is copied: its own value and
+            // shape stay as they are.
+            qVar* copy = item->clone(err);
+            if (!copy) { releaseData(); stack.popN(row + 1); return; }
+            stack.items[stack.top] = copy;
+            item = copy;
+        }
         int before = *err;
         item->data->resize(item->dims, dims + 1, err);
         if (*err > 4 && *err != before) { releaseData(); stack.popN(row + 1); return; }

@@ -177,7 +177,9 @@ TEST_F(Ops, DeclareShapeKeepsOrRebuildsTheObject) {
     EXPECT_EQ(x->extent(0), 4u);
     EXPECT_EQ(x->kind, VK_MATRIX);
     declare(2, 3, 1);
-    EXPECT_EQ(err, RTE_OUT_OF_MEMORY);  // a matrix value needs the nested kind
+    EXPECT_EQ(err, 0);  // a matrix of ones
+    EXPECT_EQ(x->rank, 2);
+    EXPECT_EQ(x->data->elementAt(1)->realAt(2), 1.0);
     err = 0;
     declare1(-1, 1, 0);
     EXPECT_EQ(err, RTE_INDEX_OUT_OF_RANGE);

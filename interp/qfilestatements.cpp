@@ -1,0 +1,477 @@
+// The statements on File variables (FILE, BINFILE, CLOSE, DELETE, POS,
+// READ, READTAB, READLN, WRITE, WRITETAB, WRITELN), the file functions
+// SIZE, POS, EOF and EXISTS, and the two text conversions of a value that
+// the input dialog and the program's output use. The data file opens
+// lazily: reading opens an existing file, writing opens it emptied.
+#include "interp/qvar.h"
+
+#include "interp/qexstack.h"
+#include "values/qdatafile.h"
+#include "values/qruntimeerror.h"
+#include "values/qvalueio.h"
+
+#include <cctype>
+#include <cmath>
+
+namespace {
+
+qDataFile* dataFileOf(qVar& v) {
+    return v.data && v.data->kind() == qDataKind::DataFile ? static_cast<qDataFile*>(v.data) : nullptr;
+}
+
+// The file check: a File variable with a data file (READ and WRITE also
+// take a String variable).
+bool fileCheck(qVar& v, int* err, const char** errName, bool stringToo = false) {
+    const bool typeOk = v.type == VT_FILE || (stringToo && v.type == VT_STRING);
+    if (!typeOk) {
+        qSetError(err, errName, RTE_TYPE, &v);
+        return false;
+    }
+    if (!v.data) {
+        qSetError(err, errName, RTE_UNDEFINED_VARIABLE, &v);
+        return false;
+    }
+    return true;
+}
+
+// Readiness of a file for reading: open an existing closed file; a file
+// that is still closed or whose stream is bad cannot be read.
+qDataFile* readyForReading(qVar& v, int* err, const char** errName, bool textOnly) {
+    qDataFile* f = dataFileOf(v);
+    if (!f) {
+        qSetError(err, errName, RTE_TYPE, &v);
+        return nullptr;
+    }
+    if (textOnly && f->isBinary()) {
+        qSetError(err, errName, RTE_TYPE, &v);
+        return nullptr;
+    }
+    if (!f->isOpen() && f->exists()) f->open();
+    if (!f->isOpen() || f->bad()) {
+        qSetError(err, errName, RTE_FILE_OPEN, &v);
+        return nullptr;
+    }
+    return f;
+}
+
+qDataFile* readyForWriting(qVar& v, int* err, const char** errName, bool textOnly) {
+    qDataFile* f = dataFileOf(v);
+    if (!f) {
+        qSetError(err, errName, RTE_TYPE, &v);
+        return nullptr;
+    }
+    if (textOnly && f->isBinary()) {
+        qSetError(err, errName, RTE_TYPE, &v);
+        return nullptr;
+    }
+    if (!f->isOpen()) f->zeroElements(nullptr);
+    if (f->bad()) {
+        qSetError(err, errName, RTE_FILE_OPEN, &v);
+        return nullptr;
+    }
+    // A read that ran into the end leaves the stream failed; the write goes
+    // on from the position.
+    if (!f->bad()) f->stream().clear();
+    return f;
+}
+
+// A variable without value becomes a scalar of its type (Real when it has
+// none) so that reading can define it.
+bool defineForReading(qVar& v, int fallbackType, int* err) {
+    if (v.data) return true;
+    qVar fresh;
+    fresh.initShaped(VK_VARIABLE, v.type > 0 ? v.type : fallbackType, 0, nullptr, err);
+    if (!fresh.data) return false;
+    uint8_t kind = v.kind;
+    v.takeOver(fresh);
+    if (kind != VK_NONE) v.kind = kind;
+    return true;
+}
+
+}  // namespace
+
+void qVar::openFile(qExStack& stack, int binary, int* err, const char** errName) {
+    if (*err > 4) {
+        stack.pop();
+        return;
+    }
+    qVar* name = stack.peek();
+    if (stack.top < 0 || !name) {
+        qSetError(err, errName, RTE_STACK, nullptr);
+        return;
+    }
+    int code = 0;
+    if (!name->data) code = RTE_UNDEFINED_VARIABLE;
+    else if (name->rank != 0) code = RTE_DIMENSION;
+    else if (name->type != VT_STRING) code = RTE_TYPE;
+    if (code) {
+        qSetError(err, errName, code, name);
+        stack.pop();
+        return;
+    }
+    releaseData();
+    auto* f = new qDataFile(name->data->stringValue(), binary);
+    if (!f) {
+        *err = RTE_OUT_OF_MEMORY;
+    } else {
+        data = f;
+        kind = VK_VARIABLE;
+        type = VT_FILE;
+        rank = 0;
+        markChanged();
+    }
+    stack.pop();
+}
+
+void qVar::setFileFolder(const std::string& folder, int* err, const char** errName) {
+    if (*err > 4 || !fileCheck(*this, err, errName)) return;
+    if (qDataFile* f = dataFileOf(*this)) f->setFolder(folder);
+}
+
+void qVar::closeFile(int* err, const char** errName) {
+    if (*err > 4 || !fileCheck(*this, err, errName)) return;
+    if (qDataFile* f = dataFileOf(*this)) f->close();
+}
+
+void qVar::deleteFile(int* err, const char** errName) {
+    if (*err > 4 || !fileCheck(*this, err, errName)) return;
+    if (qDataFile* f = dataFileOf(*this)) f->remove();
+    markChanged();
+}
+
+void qVar::seekFile(qExStack& stack, int* err, const char** errName) {
+    if (*err > 4) {
+        stack.pop();
+        return;
+    }
+    if (!fileCheck(*this, err, errName)) {
+        stack.pop();
+        return;
+    }
+    qDataFile* f = dataFileOf(*this);
+    if (!f->isOpen()) f->open();
+    if (f->bad()) {
+        qSetError(err, errName, RTE_FILE_OPEN, this);
+        stack.pop();
+        return;
+    }
+    qVar* pos = stack.peek();
+    int code = 0;
+    if (stack.top < 0 || !pos) code = RTE_STACK;
+    else if (!pos->data) code = RTE_UNDEFINED_VARIABLE;
+    else if (pos->rank != 0) code = RTE_DIMENSION;
+    else if (pos->type != VT_REAL && pos->type != VT_INTEGER) code = RTE_TYPE;
+    else {
+        double p = pos->data->realValue();
+        if (p > 0 && std::floor(p) != p) code = RTE_FILE_POSITION;
+        else {
+            f->stream().clear();
+            f->seek(p);
+        }
+    }
+    if (code) qSetError(err, errName, code, code == RTE_STACK ? nullptr : pos);
+    stack.pop();
+}
+
+double qVar::fileSize(int* err, const char** errName) {
+    if (*err > 4 || !fileCheck(*this, err, errName)) return 0.0;
+    qDataFile* f = dataFileOf(*this);
+    if ((f->isOpen() && f->bad()) || (!f->isOpen() && !f->exists())) {
+        qSetError(err, errName, RTE_FILE_OPEN, this);
+        return 0.0;
+    }
+    return f->size();
+}
+
+double qVar::filePosition(int* err, const char** errName) {
+    if (*err > 4 || !fileCheck(*this, err, errName)) return 0.0;
+    qDataFile* f = dataFileOf(*this);
+    if ((f->isOpen() && f->bad()) || (!f->isOpen() && !f->exists())) {
+        qSetError(err, errName, RTE_FILE_OPEN, this);
+        return 0.0;
+    }
+    return f->tell();
+}
+
+int qVar::atEndOfFile(int* err, const char** errName) {
+    if (*err > 4 || !fileCheck(*this, err, errName)) return 0;
+    return dataFileOf(*this)->eof() ? 1 : 0;
+}
+
+int qVar::fileExists(int* err, const char** errName) {
+    if (*err > 4 || !fileCheck(*this, err, errName)) return 0;
+    return dataFileOf(*this)->exists();
+}
+
+void qVar::readValues(qExStack& stack, int n, int* err, const char** errName) {
+    if (n < 0) n = 0;
+    if (*err > 4) {
+        stack.popN(n);
+        return;
+    }
+    qDataFile* f = nullptr;
+    if (!fileCheck(*this, err, errName, true)) {
+        stack.popN(n);
+        return;
+    }
+    if (type == VT_FILE) {
+        f = readyForReading(*this, err, errName, false);
+        if (!f) {
+            stack.popN(n);
+            return;
+        }
+    }
+    int position = 0;
+    for (int i = 0; i < n; ++i) {
+        qVar* v = stack.peek(n - 1 - i);
+        if (stack.top - (n - 1 - i) < 0 || !v) {
+            qSetError(err, errName, RTE_STACK, nullptr);
+            break;
+        }
+        if (!defineForReading(*v, VT_REAL, err)) break;
+        if (f) {
+            if (f->eof()) {
+                qSetError(err, errName, RTE_END_OF_FILE, this);
+                break;
+            }
+            v->data->readDataFile(v->dims, *f);
+            v->markChanged();
+            if (f->bad()) {
+                qSetError(err, errName, RTE_FILE_READ, this);
+                break;
+            }
+        } else {
+            v->data->readElementFrom(v->dims, *data, &position);
+            v->markChanged();
+        }
+    }
+    if (f && *err <= 4 && !f->isBinary()) {
+        // The rest of the line's blanks are skipped; its end is consumed.
+        std::fstream& s = f->stream();
+        for (;;) {
+            int c = s.get();
+            if (c == std::char_traits<char>::eof() || !s) break;
+            if (c == '\n') break;
+            if (!std::isspace(c)) {
+                s.unget();
+                break;
+            }
+        }
+        if (f->bad()) qSetError(err, errName, RTE_FILE_READ, this);
+    }
+    stack.popN(n);
+}
+
+void qVar::readTable(qExStack& stack, int n, int* err, const char** errName) {
+    if (n < 0) n = 0;
+    if (*err > 4) {
+        stack.popN(n);
+        return;
+    }
+    qDataFile* f = fileCheck(*this, err, errName) ? readyForReading(*this, err, errName, true) : nullptr;
+    if (!f) {
+        stack.popN(n);
+        return;
+    }
+    uint32_t rows = 1;
+    for (int i = 0; i < n; ++i) {
+        qVar* v = stack.peek(n - 1 - i);
+        int code = 0;
+        if (stack.top - (n - 1 - i) < 0 || !v) code = RTE_STACK;
+        else if (!v->data) code = RTE_UNDEFINED_VARIABLE;
+        else if (v->rank > 2) code = RTE_DIMENSION;
+        if (code) {
+            qSetError(err, errName, code, code == RTE_STACK ? nullptr : v);
+            stack.popN(n);
+            return;
+        }
+        if (v->rank >= 1 && v->dims[0] > rows) rows = v->dims[0];
+    }
+    std::fstream& s = f->stream();
+    auto lineEndFollows = [&s]() {
+        int c = s.get();
+        if (c == '\n') return true;
+        if (c != std::char_traits<char>::eof()) s.unget();
+        else s.clear(s.rdstate() & ~std::ios_base::failbit);
+        return false;
+    };
+    bool stop = false;
+    for (uint32_t r = 0; r < rows && !stop; ++r) {
+        bool rowEnded = false;
+        for (int i = 0; i < n && !rowEnded; ++i) {
+            qVar* v = stack.peek(n - 1 - i);
+            if (f->eof()) {
+                qSetError(err, errName, RTE_END_OF_FILE, this);
+                stop = true;
+                break;
+            }
+            v->markChanged();
+            const uint32_t length = v->rank == 0 ? 1 : v->dims[0];
+            if (r >= length) continue;
+            if (v->rank < 2) {
+                v->data->readStreamAt(static_cast<int>(r), s);
+                rowEnded = lineEndFollows();
+            } else {
+                qData* row = v->data->elementAt(r);
+                for (uint32_t k = 0; row && k < v->dims[1] && !rowEnded; ++k) {
+                    row->readStreamAt(static_cast<int>(k), s);
+                    rowEnded = lineEndFollows();
+                }
+            }
+        }
+        if (stop) break;
+        if (!rowEnded) {
+            for (;;) {
+                int c = s.get();
+                if (c == std::char_traits<char>::eof() || c == '\n' || !s) break;
+            }
+        }
+        if (f->bad()) {
+            qSetError(err, errName, RTE_FILE_READ, this);
+            break;
+        }
+    }
+    stack.popN(n);
+}
+
+void qVar::readLineOf(qExStack& stack, int* err, const char** errName) {
+    if (*err > 4) {
+        stack.pop();
+        return;
+    }
+    qDataFile* f = fileCheck(*this, err, errName) ? readyForReading(*this, err, errName, true) : nullptr;
+    if (!f) {
+        stack.pop();
+        return;
+    }
+    qVar* v = stack.peek();
+    qVar scratch;  // READLN without a variable reads the line into nothing
+    qVar* target = v ? v : &scratch;
+    if (!target->data) {
+        qVar fresh;
+        fresh.initShaped(VK_VARIABLE, VT_STRING, 0, nullptr, err);
+        if (!fresh.data) {
+            stack.pop();
+            return;
+        }
+        uint8_t kind = target->kind;
+        target->takeOver(fresh);
+        if (kind != VK_NONE) target->kind = kind;
+    } else if (target->type != VT_STRING) {
+        qSetError(err, errName, RTE_TYPE, target);
+        stack.pop();
+        return;
+    }
+    if (f->eof()) {
+        qSetError(err, errName, RTE_END_OF_FILE, this);
+    } else {
+        target->data->readLine(target->dims, *f);
+        target->markChanged();
+        if (f->bad()) qSetError(err, errName, RTE_FILE_READ, this);
+    }
+    stack.pop();
+}
+
+void qVar::writeValues(qExStack& stack, int n, int precision, int width, int flags, const double* zero,
+                       int* err, const char** errName, int newline) {
+    if (n < 0) n = 0;
+    if (*err > 4) {
+        stack.popN(n);
+        return;
+    }
+    if (!fileCheck(*this, err, errName, true)) {
+        stack.popN(n);
+        return;
+    }
+    qDataFile* f = nullptr;
+    if (type == VT_FILE) {
+        f = readyForWriting(*this, err, errName, newline != 0);
+        if (!f) {
+            stack.popN(n);
+            return;
+        }
+        if (!f->isBinary()) qApplyOutSettings(f->stream(), flags, precision);
+    }
+    for (int i = 0; i < n; ++i) {
+        qVar* v = stack.peek(n - 1 - i);
+        if (stack.top - (n - 1 - i) < 0 || !v) {
+            qSetError(err, errName, RTE_STACK, nullptr);
+            break;
+        }
+        if (!v->data) {
+            qSetError(err, errName, RTE_UNDEFINED_VARIABLE, v);
+            break;
+        }
+        if (f) {
+            v->data->writeDataFile(v->dims, *f, width, zero);
+            if (f->bad()) {
+                qSetError(err, errName, RTE_FILE_WRITE, this);
+                break;
+            }
+        } else {
+            v->data->formatToString(v->dims, *data, precision, width, flags, zero);
+            markChanged();
+        }
+    }
+    if (f && newline && *err <= 4) {
+        f->stream().put('\n');
+        if (f->bad()) qSetError(err, errName, RTE_FILE_WRITE, this);
+    }
+    if (f) f->stream().flush();
+    stack.popN(n);
+}
+
+void qVar::writeTable(qExStack& stack, int n, int precision, int width, int flags, const double* zero, int* err,
+                      const char** errName) {
+    if (n < 0) n = 0;
+    if (*err > 4) {
+        stack.popN(n);
+        return;
+    }
+    qDataFile* f = fileCheck(*this, err, errName) ? readyForWriting(*this, err, errName, true) : nullptr;
+    if (!f) {
+        stack.popN(n);
+        return;
+    }
+    uint32_t rows = 1;
+    for (int i = 0; i < n; ++i) {
+        qVar* v = stack.peek(n - 1 - i);
+        int code = 0;
+        if (stack.top - (n - 1 - i) < 0 || !v) code = RTE_STACK;
+        else if (!v->data) code = RTE_UNDEFINED_VARIABLE;
+        else if (v->rank > 1) code = RTE_DIMENSION;
+        if (code) {
+            qSetError(err, errName, code, code == RTE_STACK ? nullptr : v);
+            stack.popN(n);
+            return;
+        }
+        if (v->rank == 1 && v->dims[0] > rows) rows = v->dims[0];
+    }
+    std::fstream& s = f->stream();
+    qApplyOutSettings(s, flags, precision);
+    for (uint32_t j = 0; j < rows; ++j) {
+        for (int i = 0; i < n; ++i) {
+            qVar* v = stack.peek(n - 1 - i);
+            const uint32_t length = v->rank == 0 ? 1 : v->dims[0];
+            if (j < length) v->data->writeStreamAt(static_cast<int>(j), s, width, zero);
+        }
+        s.put('\n');
+        if (f->bad()) {
+            qSetError(err, errName, RTE_FILE_WRITE, this);
+            break;
+        }
+    }
+    s.flush();
+    stack.popN(n);
+}
+
+void qVar::parseText(const std::string& text) {
+    if (!data) return;
+    const char* argv[1] = {text.c_str()};
+    data->parseFrom(dims, 1, argv);
+    markChanged();
+}
+
+void qVar::writeText(std::ostream& out, const int* width, const double* zero) const {
+    if (data && data->isValid()) data->writeText(dims, out, width, zero);
+}
