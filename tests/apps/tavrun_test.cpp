@@ -140,8 +140,6 @@ TEST(TavrunExamples, DataFileExample) {
     const std::string dir = scratch("files");
     fs::copy_file(kExamples + "/files.tvm", dir + "/files.tvm", fs::copy_options::overwrite_existing);
     Result r = run({"files.tvm"}, dir);
-    if (r.status == 2 && has(r.err, "Main - Execution Error (line 2): Internal error"))
-        GTEST_SKIP() << "the data-file statements have no handler in this build";
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.out, readFile(kExamples + "/expected/files.out"));
     EXPECT_FALSE(fs::exists(dir + "/squares.txt"));
