@@ -41,8 +41,11 @@ void writeFile(const std::string& path, const std::string& text) {
     f << text;
 }
 
+// A folder of the running test's own: tests run in parallel processes.
 std::string scratch(const std::string& name) {
-    fs::path dir = fs::path(TAV_TEST_TMP) / name;
+    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    const std::string test = info ? std::string(info->test_suite_name()) + "." + info->name() : "any";
+    fs::path dir = fs::path(TAV_TEST_TMP) / test / name;
     fs::create_directories(dir);
     return dir.string();
 }
