@@ -12,6 +12,7 @@
 #include "values/qruntimeerror.h"
 
 #include <dlfcn.h>
+#include <link.h>
 
 #include <cstring>
 #include <vector>
@@ -78,6 +79,17 @@ std::string libraryPath(const char* name, const std::string& folder) {
     std::string path = folder;
     if (path.back() != '/') path += '/';
     return path + n;
+}
+
+// Whether an export is a variable that can hold a pointer. A library whose
+// "TavoretError" is a function (or a smaller variable) gets nothing: a
+// store there would write into its code.
+bool isPointerVariable(void* address) {
+    Dl_info info;
+    void* entry = nullptr;
+    if (!dladdr1(address, &info, &entry, RTLD_DL_SYMENT) || !entry) return false;
+    const auto* symbol = static_cast<const ElfW(Sym)*>(entry);
+    return ELF64_ST_TYPE(symbol->st_info) == STT_OBJECT && symbol->st_size >= sizeof(void*);
 }
 
 void* lookUp(void* handle, const char* name) {
@@ -380,7 +392,7 @@ bool loadModuleDlls(qExModule& m, qLinkMessageSink* pane, bool tolerant) {
                 dlerror();
                 cell = dlsym(h, "_TavoretError");
             }
-            if (cell) *static_cast<void**>(cell) = errorCallback;
+            if (cell && isPointerVariable(cell)) *static_cast<void**>(cell) = errorCallback;
         }
         for (int i = 1; i < m.functionCount; ++i) {
             qExFunction* f = instanceAt(m, i);

@@ -53,6 +53,10 @@ std::string scratch(const std::string& name) {
 // Starts tavrun with its output into files of the scratch folder.
 pid_t start(const std::vector<std::string>& args, const std::string& cwd, const std::string& outPath,
             const std::string& errPath) {
+    // Emptied here, before the child runs: a reader must not see the output
+    // of an earlier run.
+    writeFile(outPath, "");
+    writeFile(errPath, "");
     pid_t pid = fork();
     if (pid != 0) return pid;
     if (!cwd.empty() && chdir(cwd.c_str()) != 0) _exit(125);

@@ -125,6 +125,10 @@ TEST(LinkerDll, UnderscoreErrorCellAndLibraryWithoutOne) {
     EXPECT_EQ(cell(), qLinker::dllErrorCallback());
     ASSERT_NE(lm.entryOf(2), nullptr);
     EXPECT_EQ(reinterpret_cast<DoubleFn>(lm.entryOf(2))(3), -3);
+    // Its TavoretError is a function: left as it is.
+    auto notACell = reinterpret_cast<int (*)(int)>(dlsym(lm.m->dllHandles[1], "TavoretError"));
+    ASSERT_NE(notACell, nullptr);
+    EXPECT_EQ(notACell(1), 2);
 }
 
 TEST(LinkerDll, MissingLibrariesAndExportsAreReportedOnce) {
