@@ -573,6 +573,8 @@ void resetRunState(qExModule& m, bool full) {
     }
     // Variables lent by the main program to the Extra module belong to the
     // main program: resetting the Extra module must not clear their values.
+    // (A module's own flagged variables are its COMMON entries and the ones
+    // it lends itself.)
     qExFunction* mainF = m.main();
     std::vector<std::pair<int, qVar*>> lent;
     if (mainF && mainF->vars) {
@@ -582,6 +584,7 @@ void resetRunState(qExModule& m, bool full) {
             bool own = false;
             for (int i = 0; m.commonList && m.commonList->entries && i < m.commonList->count && !own; ++i)
                 own = m.commonList->entries[i].var == v;
+            for (int i = 0; m.sharedVars && i < m.sharedCount && !own; ++i) own = m.sharedVars[i] == v;
             if (own) continue;
             lent.emplace_back(k, v);
             mainF->vars[k] = nullptr;

@@ -476,6 +476,10 @@ TEST(LinkerExtra, SharesMainVariablesAndGivesThemBackOnTheNextCall) {
     EXPECT_EQ(e->main()->vars[2], my);
     ASSERT_NE(mx->data, nullptr);
     EXPECT_EQ(mx->data->realValue(), 5);
+    // A new run of the main program still starts from undefined variables,
+    // the lent ones included.
+    qLinker::resetRunState(*m, false);
+    EXPECT_EQ(mx->data, nullptr);
     EXPECT_EQ(m->sharedVars[0], mx);
     EXPECT_EQ(m->sharedVars[1], my);
     EXPECT_STREQ(mx->name, "x");
