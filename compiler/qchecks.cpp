@@ -401,7 +401,11 @@ void infoOfFunctionCall(qParser& p, qParseValue& v, qParseValue& out)
         return;
     }
     int flag = s->state > 2 && s->typeKind < -parameterCount(s) ? 1 : 0;
-    out.setInfo(makeInfo(s->kind, s->typeKind, s->rank, flag));
+    // A function not defined here (yet) has no result type to hand on: its
+    // placeholder would pass for the caller's own and make a function that
+    // returns its value look like one that returns nothing.
+    int type = s->state <= 2 && s->typeKind < 0 ? 0 : s->typeKind;
+    out.setInfo(makeInfo(s->kind, type, s->rank, flag));
 }
 
 // ---- type checks ------------------------------------------------------------------------

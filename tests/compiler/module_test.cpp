@@ -341,3 +341,35 @@ TEST(ModuleCompilation, BytesRemovedByTheCallerOfADllFunction)
     EXPECT_EQ(m->functions[1]->dllIndex, 0);
     EXPECT_EQ(m->functions[1]->useMark, 1);  // declared, never called
 }
+
+TEST(ModuleCompilation, UnsettledTypesAndRanksAreStoredAsUnknown)
+{
+    qProc proc(nullptr);
+    qMessageLog log;
+    ASSERT_NE(compileText(proc, "function g(a) = other(a, 2.5)\nx = 1, 2\nx =\n  1, 2\n  3, 4\nprint x", log), -1);
+    const qExModule* m = proc.exModule;
+    ASSERT_NE(m, nullptr) << [&] {
+        std::string t;
+        for (const auto& e : log.entries())
+            t += e.text + "\n";
+        return t;
+    }();
+    const qExFunction* other = m->functions[2];
+    ASSERT_TRUE(other->isExternal());
+    ASSERT_EQ(other->paramCount, 2);
+    EXPECT_EQ(other->paramTypes[1], 0);  // the placeholder of g's parameter
+    EXPECT_EQ(other->paramTypes[2], 5);
+    EXPECT_EQ(m->findVariable("x", false)->rank, 0);  // varying rank
+    EXPECT_FALSE(sectionOf(proc).empty());
+}
+
+TEST(ModuleCompilation, ReturningTheValueOfAnExternalFunction)
+{
+    // The external function's result type is not known here; the function
+    // returning it still returns a value.
+    qProc proc(nullptr);
+    qMessageLog log;
+    EXPECT_NE(compileText(proc, "function g(a) = other(a)\ny = g(1)\nprint y", log), -1);
+    EXPECT_EQ(proc.hasErrors, 0);
+    EXPECT_NE(proc.exModule, nullptr);
+}
