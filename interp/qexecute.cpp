@@ -12,7 +12,7 @@
 //
 // Run states: the step mode on entry; at each line mark the current
 // instance's step flag; 2 a slice ended at a slice point; 3 the run ended;
-// 4 PAUSE; 5 STOP; 7 show the Report; 8 show the Draft.
+// 4 PAUSE; 5 REFRESH (op 2); 7 show the Report; 8 show the Draft.
 #include "interp/qexecutor.h"
 
 #include "doceditor/qprogramoutput.h"
@@ -654,7 +654,9 @@ int qExecutor::execute(int stepModeIn, int* runState) {
     for (;;) {
         if (errorCode != 0 && latchError()) return raiseRuntimeError(*this, runState);
         if (fetchNext) {
-            const qExOp* op = opReader->fetch();
+            qExOpArray* chunk = opReader->current;
+            const qExOp* op = chunk && opReader->position < chunk->count ? chunk->opAt(opReader->position++)
+                                                                         : opReader->fetch();
             opcode = op->opcode;
             operand = op->operand;
         }
@@ -707,6 +709,8 @@ int qExecutor::execute(int stepModeIn, int* runState) {
             return 0;
         }
         case OP_STOP:
+            // REFRESH: the window refreshes its views (the STOP statement
+            // compiles to OP_END).
             if (inNestedRun()) break;
             *runState = 5;
             return 0;
@@ -766,6 +770,10 @@ int qExecutor::execute(int stepModeIn, int* runState) {
         case OP_SHOW_ERRORS: stopOnError = 1; break;
         case OP_RESET_ERROR: resetError(); break;
         case OP_PUSH_ERRVAL:
+            if (!constants[C_ERRVAL].data) {
+                errorCode = RTE_OUT_OF_MEMORY;  // the register was never built
+                break;
+            }
             constants[C_ERRVAL].data->setReal(static_cast<double>(latchedCode));
             L.push(&constants[C_ERRVAL]);
             break;
@@ -1172,6 +1180,11 @@ int qExecutor::execute(int stepModeIn, int* runState) {
             return 3;
         }
         case OP_MENU: {
+            if (!constants[C_MENU].data) {
+                operandStack->popN(3);
+                errorCode = RTE_OUT_OF_MEMORY;  // the register was never built
+                break;
+            }
             if (inNestedRun()) {
                 operandStack->popN(3);
                 constants[C_MENU].data->setReal(0.0);

@@ -229,6 +229,9 @@ void qExecutor::applyOutputSetting(int op, int16_t value) {
 
 void qExecutor::takeFpuStatus() {
     int raised = std::fetestexcept(FE_ALL_EXCEPT);
+    // Clearing saves and reloads the whole x87 environment: only when a
+    // flag is up.
+    if (raised == 0) return;
     std::feclearexcept(FE_ALL_EXCEPT);
     // A numeric fault replaces a pending warning or error of the program, but
     // never a fatal code (32 and above) or a library's own error.

@@ -318,7 +318,13 @@ void qExecutor::inputDialog(int n) {
         }
         if (!v->data) defineEmptyScalar(*this, v);
         if (errorCode > 4) break;
-        if (!checkScalar(*this, prompt, operandMissing(*this, items, 2 * p), true)) break;
+        if (operandMissing(*this, items, 2 * p) || !prompt) {
+            errorCode = RTE_STACK;
+            break;
+        }
+        if (!prompt->data) fail(RTE_UNDEFINED_VARIABLE, prompt);
+        else if (prompt->type != VT_STRING) fail(RTE_TYPE, prompt);
+        else if (prompt->rank != 0) fail(RTE_DIMENSION, prompt);
     }
     for (int p = 0; p < n && errorCode <= 4; ++p) {
         qVar* v = operandAt(*this, items, 2 * p + 1);

@@ -30,6 +30,9 @@ const bv bools 1 0 1
 const bw bools 1 1 0
 const sv strings x y z
 const five real 5
+const mat matrix 2 2 1 2 3 4
+const mbig matrix 2 3 1 1 1 1 1 1
+const smat smatrix 1 2 p q
 )";
 
 struct OpCase {
@@ -101,6 +104,20 @@ TEST(Operators, EveryOperatorOnEveryKind) {
         {nullptr, "bv", "NOT", "F T F ", 0},
         {"t", "r3", "AND", nullptr, RTE_TYPE},
         {nullptr, "r3", "NOT", nullptr, RTE_TYPE},
+        // nested arrays (matrices), complex and string arrays
+        {"mat", "r2", "MUL", "2 4 \r6 8 \r", 0},  // rows end with a line break
+        {"mat", "mat", "ADD", "2 4 \r6 8 \r", 0},
+        {"mat", "mbig", "ADD", "2 3 1 \r4 5 1 \r", 0},  // the larger extent in every dimension
+        {"mat", "rv", "ADD", nullptr, RTE_DIMENSION},
+        {"mat", "c12", "ADD", "2+2i 3+2i \r4+2i 5+2i \r", 0},
+        {"mat", "r2", "GT", "F F \rT T \r", 0},
+        {nullptr, "mat", "NEG", "-1 -2 \r-3 -4 \r", 0},
+        {"cv", "c12", "MUL", "-1+3i 2+4i ", 0},
+        {"cv", "cv", "EQ", "T T ", 0},
+        {"c12", "cv", "IN", "F ", 0},
+        {"smat", "s1", "CAT", "pabc qabc \r", 0},
+        {"sv", "sv", "EQ", "T T T ", 0},
+        {"bv", "t", "OR", "T T T ", 0},
     };
     for (const OpCase& c : cases) {
         int result = 0;

@@ -240,6 +240,30 @@ TEST(Loop, FloatingPointFaultsBecomeErrors1_2And4) {
     }
 }
 
+TEST(Loop, ANumericFaultReplacesAPendingErrorButNotAFatalOne) {
+    qExecutor ex(nullptr, nullptr, nullptr);
+    struct Case {
+        int pending;
+        int raised;
+        int expected;
+    } cases[] = {
+        {RTE_TYPE, FE_DIVBYZERO, RTE_DIVISION_BY_ZERO},
+        {0, FE_OVERFLOW | FE_INVALID, RTE_NUMERIC_OVERFLOW},
+        {0, FE_INVALID, RTE_NUMERIC_ERROR},
+        {0, FE_UNDERFLOW | FE_INEXACT, 0},
+        {RTE_OUT_OF_MEMORY, FE_DIVBYZERO, RTE_OUT_OF_MEMORY},
+    };
+    for (const Case& c : cases) {
+        std::feclearexcept(FE_ALL_EXCEPT);
+        ex.errorCode = c.pending;
+        std::feraiseexcept(c.raised);
+        ex.takeFpuStatus();
+        EXPECT_EQ(ex.errorCode, c.expected) << c.raised;
+        EXPECT_EQ(std::fetestexcept(FE_ALL_EXCEPT), 0);  // read and cleared
+    }
+    std::feclearexcept(FE_ALL_EXCEPT);
+}
+
 TEST(Loop, FatalErrorsUnwindAtOnceWhateverTheFlag) {
     TestRun t(R"(
 function MAIN -1
@@ -705,6 +729,41 @@ function MAIN -1 v
   END
 )");
     EXPECT_EQ(t.run(), -RTE_KIND);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(Loop, AnotherModulesMainReturnsAtItsEndToTheModuleThatCalledIt) {
+    TestRun t(R"(
+const one real 1
+function MAIN -1 x
+  LINE 1
+  CALL OTHER
+  CONST one
+  ASSIGN x
+  LINE 2
+  END
+function OTHER 0 OTHER
+)");
+    qExModule* other = tasm::assemble(R"(
+const seven real 7
+function MAIN -1 y
+  LINE 1
+  CONST seven
+  ASSIGN y
+  END
+)");
+    t.module->functions[1]->routeModule = other;
+    t.module->functions[1]->routeIndex = 0;
+    EXPECT_EQ(t.run(), 0);
+    EXPECT_EQ(t.state, 3);
+    EXPECT_EQ(t.real("x"), 1.0);
+    EXPECT_EQ(other->functions[0]->vars[0]->data->realValue(), 7.0);
+    EXPECT_EQ(other->functions[0]->borrowed, 0);
+    t.module->functions[1]->routeIndex = -1;
+    qDelete(other);
 }
 
 }  // namespace

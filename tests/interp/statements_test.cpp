@@ -467,12 +467,17 @@ TEST(Nested, ARootOfAProgramExpressionIsFoundThroughTheNestedRun) {
     HandlerScope scope(223, rootHandler);
     // The output statements inside the formal expression pop their operands
     // and do nothing there.
+    // Those that give a value push a neutral one: the file dialog an empty
+    // string, MENU 0; the stack stays balanced.
     std::string text = kRootProgram;
-    text.replace(text.find("  PRINT 1\n  GRAPH 1\n"), 20, "  CONST one\n  PRINT 1\n");
+    text.replace(text.find("  PRINT 1\n  GRAPH 1\n"), 20,
+                 "  CONST one\n  PRINT 1\n  CONST one\n  CONST one\n  CONST one\n  FOPEN\n  POP\n"
+                 "  CONST one\n  CONST one\n  CONST one\n  MENU\n  ADD\n");
     TestRun t(text);
     EXPECT_EQ(t.run(), 0);
     EXPECT_NEAR(t.real("r"), std::sqrt(2.0), 1e-9);
     EXPECT_EQ(t.out(), "");
+    EXPECT_TRUE(t.ui.requests().empty());
     EXPECT_EQ(t.ex.operandStack->top, -1);
     EXPECT_EQ(t.ex.currentInstance, t.module->functions[0]);
 }

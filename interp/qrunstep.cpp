@@ -1,0 +1,78 @@
+#include "interp/qrunstep.h"
+
+#include "doceditor/qprogramoutput.h"
+#include "interp/qexecutor.h"
+#include "interp/qexfunction.h"
+#include "values/qruntimeerror.h"
+
+#include <cstdio>
+
+qRunStep::qRunStep(qExecutor& ex, qExModule* module, const std::string& folder, const char* moduleName)
+    : ex_(ex), moduleName_(moduleName ? moduleName : "Main") {
+    ex_.startRun(module, folder);
+}
+
+qRunStep::Status qRunStep::fail(int32_t code) {
+    lastError = code;
+    const int32_t line = code == RTE_OUTPUT ? (ex_.currentInstance ? ex_.currentInstance->line : -1)
+                                            : ex_.errorLine;
+    const std::string text = ex_.runtimeErrorText(code);
+    char head[64];
+    std::string message;
+    if (code < 1 || code == RTE_USER_BREAK) {
+        std::snprintf(head, sizeof head, " - (line %d): ", static_cast<int>(line + 1));
+        message = moduleName_ + head + text;
+    } else {
+        std::snprintf(head, sizeof head, " - Execution Error (line %d): ", static_cast<int>(line + 1));
+        message = moduleName_ + head + text;
+        if (ex_.latchedVarName && code != RTE_OUTPUT) message += std::string(" (") + ex_.latchedVarName + ")";
+    }
+    messages.push_back(message);
+    ex_.customErrorText.clear();
+    ex_.latchedVarName = nullptr;
+    ex_.errorVarName = nullptr;
+    ex_.unwind();
+    return FAILED;
+}
+
+qRunStep::Status qRunStep::step() {
+    int state = 0;
+    const int r = ex_.execute(stepMode, &state);
+    // The output-error flag of the Draft becomes error 23 after the slice,
+    // unless the slice reported an error of its own.
+    ex_.outputWritten = 0;
+    if (ex_.outputDocument && ex_.outputDocument->outputError) {
+        ex_.outputDocument->outputError = 0;
+        if (r >= 0) return fail(RTE_OUTPUT);
+    }
+    if (r < 0) return fail(-r);
+    switch (r) {
+    case 1: return WAITING;
+    case 2: idleRegistered = false; return IN_DIALOG;
+    case 3: idleRegistered = true; return RUNNING;
+    default: break;
+    }
+    switch (state) {
+    case 0:
+    case 1: {
+        const int32_t line = ex_.currentInstance ? ex_.currentInstance->line : -1;
+        if ((stepMode != 0 && state == 1) || breakpoints.count(line)) return PAUSED;
+        return RUNNING;
+    }
+    case 3: return ENDED;
+    case 4: return PAUSED;
+    case 5: return REFRESH;
+    case 7: return SHOW_REPORT;
+    case 8: return SHOW_DRAFT;
+    default: return RUNNING;
+    }
+}
+
+qRunStep::Status qRunStep::runToRest(long maxCalls) {
+    Status s = RUNNING;
+    for (long i = 0; i < maxCalls; ++i) {
+        s = step();
+        if (s == PAUSED || s == ENDED || s == FAILED || s == IN_DIALOG) return s;
+    }
+    return s;
+}
