@@ -51,8 +51,7 @@ const char kHelp[] =
     "  0   the run ended normally\n"
     "  1   compile or link errors\n"
     "  2   a run-time error\n"
-    "  3   the run was stopped: a User Break (STOP in a program ends it\n"
-    "      normally, with 0)\n"
+    "  3   a User Break (STOP in a program ends it normally, with 0)\n"
     "  64  bad usage, or a file that cannot be read\n";
 
 void onInterrupt(int) { qRunInterrupted = 1; }

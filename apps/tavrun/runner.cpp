@@ -324,20 +324,19 @@ int qRunProgram(const qRunRequest& request, std::FILE* out, std::FILE* messages)
             const int r = ex.execute(0, &runState);
             draft.flushFinished();
             ex.outputWritten = 0;
-            if (draft.outputError) {
-                draft.outputError = 0;
-                const int line = ex.currentInstance ? ex.currentInstance->line : -1;
-                writeRunError(messages, ex, RTE_OUTPUT, line, ex.currentOwner(), nullptr);
-                ex.unwind();
-                result = RUN_EXIT_RUNTIME_ERROR;
-                break;
-            }
-            if (r < 0) {
-                const int code = -r;
-                writeRunError(messages, ex, code, ex.errorLine, ex.errorModule ? ex.errorModule : ex.currentOwner(),
-                              ex.latchedVarName);
+            // The Draft's output-error flag becomes error 23 after the slice,
+            // unless the slice reported an error of its own.
+            const bool outputFailed = draft.outputError != 0;
+            draft.outputError = 0;
+            if (r < 0 || outputFailed) {
+                const int code = r < 0 ? -r : RTE_OUTPUT;
+                const int line = code == RTE_OUTPUT ? (ex.currentInstance ? ex.currentInstance->line : -1)
+                                                    : ex.errorLine;
+                writeRunError(messages, ex, code, line, ex.errorModule ? ex.errorModule : ex.currentOwner(),
+                              code == RTE_OUTPUT ? nullptr : ex.latchedVarName);
                 ex.customErrorText.clear();
                 ex.latchedVarName = ex.errorVarName = nullptr;
+                if (r >= 0) ex.unwind();
                 result = code == RTE_USER_BREAK ? RUN_EXIT_STOPPED : RUN_EXIT_RUNTIME_ERROR;
                 break;
             }
@@ -349,13 +348,9 @@ int qRunProgram(const qRunRequest& request, std::FILE* out, std::FILE* messages)
             }
             if (r == 3) continue;
             if (runState == 3) break;  // the end of the program
-            if (runState == 5) {       // STOP
-                ex.unwind();
-                result = RUN_EXIT_STOPPED;
-                break;
-            }
             // Line marks, slice points, PAUSE (there is nobody to resume a
-            // paused run: it goes on), and REPORT and DRAFT (nothing to show).
+            // paused run: it goes on), REFRESH (no views to redraw), and
+            // REPORT and DRAFT (nothing to show).
         }
         draft.flushAll();
     }

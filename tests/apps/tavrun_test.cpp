@@ -202,6 +202,22 @@ TEST(TavrunErrors, SubModuleMessagesCarryItsName) {
     EXPECT_TRUE(has(r.err, "Main - Link Error: Unresolved function \"helper.twice(1)\"")) << r.err;
 }
 
+TEST(TavrunStatements, WindowStatementsGoOnAndStopEndsNormally) {
+    const std::string prog = program("window.tvm", {{0, 0, "PRINTLN \"a\""},
+                                                    {0, 0, "PAUSE"},
+                                                    {0, 0, "REFRESH"},
+                                                    {0, 0, "REPORT"},
+                                                    {0, 0, "DRAFT"},
+                                                    {0, 0, "WAIT 0.05"},
+                                                    {0, 0, "PRINT \"b\""},
+                                                    {0, 0, "STOP"},
+                                                    {0, 0, "PRINTLN \"never\""}});
+    Result r = run({prog});
+    EXPECT_EQ(r.status, 0) << r.err;
+    // The open paragraph at the end is a line too.
+    EXPECT_EQ(r.out, "a \nb \n");
+}
+
 // ------------------------------------------------------------ user libraries
 
 TEST(TavrunLibraries, NamesWithADirectoryPartResolveAgainstTheProgramsFolder) {
