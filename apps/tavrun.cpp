@@ -1,0 +1,108 @@
+// tavrun: runs a Tavoret program without any window. The modules are
+// compiled and linked, and the program runs slice after slice the way the
+// program window runs it; the Draft goes to standard output, the messages
+// to standard error.
+#include "apps/tavrun/runner.h"
+
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+namespace {
+
+const char kHelp[] =
+    "Usage: tavrun [OPTION]... MODULE [MODULE]...\n"
+    "Compile, link and run a Tavoret program without a window.\n"
+    "\n"
+    "The first MODULE is the main module, the others are its sub-modules in the\n"
+    "order given (a call of f goes to the first of them that defines f; a call\n"
+    "written B.f goes to the module named B, its file name without extension).\n"
+    "Module files are text as the program editor writes them, lines that may\n"
+    "begin with block marks (bytes 16 to 21). A user library named with a\n"
+    "directory part is looked for from the folder of the module naming it;\n"
+    "a bare name goes to the system's library search as it is.\n"
+    "\n"
+    "Options:\n"
+    "  --input FILE     the program's Input text (what INPUT and READ INPUT read)\n"
+    "  --answers FILE   answers for message boxes, prompts, menus and file\n"
+    "                   dialogs, one a line, used in order:\n"
+    "                     button NAME   OK, Cancel, Abort, Retry, Ignore, Yes or No\n"
+    "                     input TEXT    a prompt confirmed with TEXT\n"
+    "                     cancel        a prompt cancelled\n"
+    "                     menu N        item N of a popup menu (from 1; 0 for none)\n"
+    "                     open PATH     the Open dialog's choice (no PATH: cancel)\n"
+    "                     save PATH     the Save As dialog's choice (no PATH: cancel)\n"
+    "                   lines starting with # are comments. Without an answer a\n"
+    "                   message box takes its default button and a prompt is\n"
+    "                   confirmed with an empty text.\n"
+    "  --help           show this text and exit\n"
+    "\n"
+    "Output: the Draft on standard output, one paragraph a line. Compile, link\n"
+    "and run messages on standard error as the message pane shows them:\n"
+    "  Main - Error (line N): ...        Main - Link Error: ...\n"
+    "  Main - Execution Error (line N): ...   Main - (line N): User Break\n"
+    "(with a sub-module's name in place of Main). Dialog requests are echoed\n"
+    "on standard error too. PAUSE goes on at once; REPORT and DRAFT do nothing.\n"
+    "Interrupt (Ctrl-C, SIGINT) stops the run as a User Break; a second one\n"
+    "ends tavrun at once.\n"
+    "\n"
+    "Exit status:\n"
+    "  0   the run ended normally\n"
+    "  1   compile or link errors\n"
+    "  2   a run-time error\n"
+    "  3   a User Break (STOP in a program ends it normally, with 0)\n"
+    "  64  bad usage, or a file that cannot be read\n";
+
+void onInterrupt(int) { qRunInterrupted = 1; }
+
+int usage(const char* what) {
+    std::fprintf(stderr, "tavrun: %s\nTry 'tavrun --help' for more information.\n", what);
+    return RUN_EXIT_USAGE;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    qRunRequest request;
+    bool optionsEnd = false;
+    for (int i = 1; i < argc; ++i) {
+        const std::string a = argv[i];
+        if (!optionsEnd && a == "--") {
+            optionsEnd = true;
+        } else if (!optionsEnd && a == "--help") {
+            std::fputs(kHelp, stdout);
+            return RUN_EXIT_OK;
+        } else if (!optionsEnd && (a == "--input" || a == "--answers" || a.rfind("--input=", 0) == 0 ||
+                                   a.rfind("--answers=", 0) == 0)) {
+            const bool isInput = a.rfind("--input", 0) == 0;
+            std::string value;
+            const std::size_t eq = a.find('=');
+            if (eq != std::string::npos) {
+                value = a.substr(eq + 1);
+            } else if (i + 1 < argc) {
+                value = argv[++i];
+            } else {
+                return usage(("option " + a + " needs a file").c_str());
+            }
+            if (value.empty()) return usage(("option " + a.substr(0, eq) + " needs a file").c_str());
+            std::string& slot = isInput ? request.inputFile : request.answersFile;
+            if (!slot.empty()) return usage(("option " + a.substr(0, eq) + " given twice").c_str());
+            slot = value;
+        } else if (!optionsEnd && a.size() > 1 && a[0] == '-') {
+            return usage(("unknown option " + a).c_str());
+        } else {
+            request.modules.push_back(a);
+        }
+    }
+    if (request.modules.empty()) return usage("no module to run");
+
+    struct sigaction sa;
+    std::memset(&sa, 0, sizeof sa);
+    sa.sa_handler = onInterrupt;
+    sigemptyset(&sa.sa_mask);
+    sa.sa_flags = SA_RESETHAND;  // a second interrupt ends the process
+    sigaction(SIGINT, &sa, nullptr);
+
+    return qRunProgram(request, stdout, stderr);
+}

@@ -1,0 +1,358 @@
+#include "apps/tavrun/runner.h"
+
+#include "apps/tavrun/answers.h"
+#include "compiler/qcompile.h"
+#include "compiler/qcompilemessages.h"
+#include "doceditor/qplaindraft.h"
+#include "editors/qprogtext.h"
+#include "interp/qexecutor.h"
+#include "interp/qexfunction.h"
+#include "interp/qexmodule.h"
+#include "interp/qinputcursor.h"
+#include "interp/qlinker.h"
+#include "interp/qmodule.h"
+#include "values/qruntimeerror.h"
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <thread>
+
+volatile std::sig_atomic_t qRunInterrupted = 0;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+bool readWholeFile(const std::string& path, std::string& bytes, std::string& error) {
+    std::FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f) {
+        error = "cannot read " + path + ": " + std::strerror(errno);
+        return false;
+    }
+    bytes.clear();
+    char chunk[16384];
+    std::size_t got = 0;
+    while ((got = std::fread(chunk, 1, sizeof chunk, f)) > 0) bytes.append(chunk, got);
+    const bool failed = std::ferror(f) != 0;
+    std::fclose(f);
+    if (failed) {
+        error = "cannot read " + path;
+        return false;
+    }
+    return true;
+}
+
+bool isMark(unsigned char b) { return b >= 16 && b <= 21; }
+
+// The name a module is known by (B in a call written B.f): its file name
+// without the extension.
+std::string moduleNameOf(const std::string& path) { return fs::path(path).stem().string(); }
+
+std::string folderOf(const std::string& path) {
+    std::error_code ec;
+    fs::path abs = fs::absolute(fs::path(path), ec);
+    if (ec) abs = fs::path(path);
+    return abs.parent_path().string();
+}
+
+std::string identityOf(const std::string& path) {
+    std::error_code ec;
+    fs::path p = fs::weakly_canonical(fs::path(path), ec);
+    return ec ? path : p.string();
+}
+
+// The Draft written to a stream as its paragraphs are finished.
+class StreamDraft : public qPlainDraft {
+public:
+    explicit StreamDraft(std::FILE* out) : out_(out) {}
+
+    // Writes the paragraphs that a later line feed has closed.
+    void flushFinished() {
+        const auto& p = paragraphs();
+        while (printed_ + 1 < p.size()) write(p[printed_++]);
+        std::fflush(out_);
+    }
+    // At the end of the run the open paragraph counts as a line too.
+    void flushAll() {
+        flushFinished();
+        const auto& p = paragraphs();
+        if (printed_ < p.size() && !p[printed_].empty()) write(p[printed_++]);
+        std::fflush(out_);
+    }
+    void clear() override {
+        // What was output before the clearing has been seen; keep it.
+        flushAll();
+        qPlainDraft::clear();
+        printed_ = 0;
+    }
+
+private:
+    void write(const std::string& paragraph) {
+        std::fwrite(paragraph.data(), 1, paragraph.size(), out_);
+        std::fputc('\n', out_);
+    }
+
+    std::FILE* out_;
+    std::size_t printed_ = 0;
+};
+
+class StreamLinkSink : public qLinkMessageSink {
+public:
+    explicit StreamLinkSink(std::FILE* f) : f_(f) {}
+    void addLinkError(int, int, const std::string& text, const qModule* owner) override {
+        std::fprintf(f_, "%s\n", qLinkErrorLine(text, owner).c_str());
+    }
+
+private:
+    std::FILE* f_;
+};
+
+// The window's share of a nested run: the one message pumped is the
+// interrupt signal, served as the Stop command serves it.
+class RunHost : public qRunHost {
+public:
+    explicit RunHost(qExecutor& ex) : ex_(ex) {}
+    void pumpOneMessage() override {
+        if (qRunInterrupted) ex_.queryInterrupt(nullptr, nullptr);
+    }
+
+private:
+    qExecutor& ex_;
+};
+
+struct ModuleSlot {
+    std::string path;
+    std::unique_ptr<qModule> entry;
+    std::unique_ptr<qProgText> text;
+    std::unique_ptr<qProc> proc;
+};
+
+std::string moduleLabel(const qModule* m) { return m && m->hasParent() ? m->name : std::string("Main"); }
+
+// The run-error line as the message pane writes it: User Break (and codes
+// below 1) as a plain line, everything else as an execution error with the
+// variable concerned when one was named.
+void writeRunError(std::FILE* f, const qExecutor& ex, int code, int line, const qModule* module,
+                   const char* varName) {
+    const std::string text = ex.runtimeErrorText(code);
+    const std::string who = moduleLabel(module);
+    // Lines are held from 0; the pane shows them from 1.
+    line = line >= 0 ? line + 1 : 0;
+    if (code < 1 || code == RTE_USER_BREAK) {
+        std::fprintf(f, "%s - (line %d): %s\n", who.c_str(), line, text.c_str());
+        return;
+    }
+    std::fprintf(f, "%s - Execution Error (line %d): %s", who.c_str(), line, text.c_str());
+    if (varName && *varName) std::fprintf(f, " (%s)", varName);
+    std::fputc('\n', f);
+}
+
+}  // namespace
+
+bool qLoadModuleText(const std::string& path, qProgText& text, std::string& error) {
+    std::string bytes;
+    if (!readWholeFile(path, bytes, error)) return false;
+    text.suspendRecording();
+    text.clear();
+    std::string line;
+    std::size_t pos = 0;
+    int lineNo = 0;
+    bool ok = true;
+    while (ok && pos < bytes.size()) {
+        std::size_t end = bytes.find('\n', pos);
+        if (end == std::string::npos) end = bytes.size();
+        ++lineNo;
+        line.clear();
+        std::size_t i = pos;
+        while (i < end && isMark(static_cast<unsigned char>(bytes[i]))) line.push_back(bytes[i++]);
+        std::size_t stop = end;
+        if (stop > i && bytes[stop - 1] == '\r') --stop;
+        for (; i < stop; ++i) {
+            const unsigned char b = static_cast<unsigned char>(bytes[i]);
+            if (b == '\t') line.push_back(' ');
+            else if (b >= ' ' && b <= '~') line.push_back(static_cast<char>(b));
+            else line.push_back('~');
+        }
+        if (static_cast<int>(line.size()) > text.maxLineLength) {
+            error = path + ": line " + std::to_string(lineNo) + " is longer than " +
+                    std::to_string(text.maxLineLength) + " characters";
+            ok = false;
+        } else if (!text.insertLine(text.lineCount(), line.data(), static_cast<int>(line.size()))) {
+            error = path + ": not enough memory for line " + std::to_string(lineNo);
+            ok = false;
+        }
+        pos = end + 1;
+    }
+    if (ok && text.lineCount() == 0) text.insertLine(0, "", 0);
+    text.resumeRecording();
+    if (!ok) return false;
+    int bad = -1;
+    if (!text.marksAreConsistent(&bad)) {
+        error = path + ": the block marks of line " + std::to_string(bad + 1) + " do not fit those around it";
+        return false;
+    }
+    return true;
+}
+
+int qRunProgram(const qRunRequest& request, std::FILE* out, std::FILE* messages) {
+    if (request.modules.empty()) return RUN_EXIT_USAGE;
+
+    // ---- the program's texts, answers and Input text
+    qAnswerUI ui(messages);
+    if (!request.answersFile.empty()) {
+        std::string script, error;
+        if (!readWholeFile(request.answersFile, script, error)) {
+            std::fprintf(messages, "tavrun: %s\n", error.c_str());
+            return RUN_EXIT_USAGE;
+        }
+        if (!qLoadAnswerScript(script, ui, error)) {
+            std::fprintf(messages, "tavrun: %s: %s\n", request.answersFile.c_str(), error.c_str());
+            return RUN_EXIT_USAGE;
+        }
+    }
+    qUIScope uiScope(ui);
+
+    std::unique_ptr<qLineInputCursor> input;
+    if (!request.inputFile.empty()) {
+        std::string text, error;
+        if (!readWholeFile(request.inputFile, text, error)) {
+            std::fprintf(messages, "tavrun: %s\n", error.c_str());
+            return RUN_EXIT_USAGE;
+        }
+        input = std::make_unique<qLineInputCursor>(text);
+    }
+
+    // ---- the module tree: the main module and its sub-modules
+    std::vector<ModuleSlot> slots(request.modules.size());
+    // Compiled modules go in reverse order, sub-modules first: their COMMON
+    // bindings point into the main module.
+    struct ReverseRelease {
+        std::vector<ModuleSlot>& slots;
+        ~ReverseRelease() {
+            for (std::size_t i = slots.size(); i-- > 0;) slots[i].proc.reset();
+        }
+    } release{slots};
+    std::vector<std::string> identities;
+    for (std::size_t i = 0; i < request.modules.size(); ++i) {
+        ModuleSlot& s = slots[i];
+        s.path = request.modules[i];
+        s.entry = std::make_unique<qModule>(moduleNameOf(s.path), i == 0 ? nullptr : slots[0].entry.get());
+        s.entry->folder = folderOf(s.path);
+        const std::string id = identityOf(s.path);
+        for (std::size_t k = 0; k < identities.size(); ++k)
+            if (identities[k] == id) {
+                // The same file again: its first entry serves it.
+                s.entry->earlier = slots[k].entry.get();
+                break;
+            }
+        identities.push_back(id);
+        if (s.entry->earlier) continue;
+        s.text = std::make_unique<qProgText>(500);
+        std::string error;
+        if (!qLoadModuleText(s.path, *s.text, error)) {
+            std::fprintf(messages, "tavrun: %s\n", error.c_str());
+            return RUN_EXIT_USAGE;
+        }
+    }
+
+    // ---- compile
+    bool compileFailed = false;
+    for (std::size_t i = 0; i < slots.size(); ++i) {
+        ModuleSlot& s = slots[i];
+        if (!s.text) continue;
+        s.proc = std::make_unique<qProc>(s.entry.get(), i == 0 ? 0 : 1);
+        qMessageLog log(i == 0 ? std::string() : s.entry->name);
+        const int r = s.proc->compile(s.text.get(), &log, nullptr, nullptr);
+        for (const auto& e : log.entries()) std::fprintf(messages, "%s\n", e.text.c_str());
+        if (s.proc->hasErrors) {
+            compileFailed = true;
+        } else if (r < 0 || !s.proc->exModule) {
+            std::fprintf(messages, "%s - Error: %s\n", moduleLabel(s.entry.get()).c_str(), cmTextOutOfMemory);
+            compileFailed = true;
+        }
+        s.entry->compiled = s.proc->exModule;
+    }
+    if (compileFailed) return RUN_EXIT_COMPILE_OR_LINK;
+
+    // ---- link: every compiled module reset; the main module links its
+    // sub-modules in the order they were given
+    qExModule* mainModule = slots[0].entry->compiled;
+    for (ModuleSlot& s : slots) {
+        if (!s.entry->compiled) continue;
+        qLinker::resetRunState(*s.entry->compiled, true);
+        if (!qLinker::allocLinkedModules(*s.entry->compiled, 0)) {
+            std::fprintf(messages, "Main - Link Error: %s\n", lmTextOutOfMemory);
+            return RUN_EXIT_COMPILE_OR_LINK;
+        }
+    }
+    if (!qLinker::allocLinkedModules(*mainModule, static_cast<int>(slots.size() - 1))) {
+        std::fprintf(messages, "Main - Link Error: %s\n", lmTextOutOfMemory);
+        return RUN_EXIT_COMPILE_OR_LINK;
+    }
+    for (std::size_t i = 1; i < slots.size(); ++i) mainModule->linked[i - 1] = slots[i].entry.get();
+    if (mainModule->main() && mainModule->main()->useMark != 0) mainModule->main()->useMark = -1;
+    qLinker::installFreeDllHandler();
+    StreamLinkSink linkSink(messages);
+    if (!qLinker::linkModule(*mainModule, &linkSink, false)) return RUN_EXIT_COMPILE_OR_LINK;
+
+    // ---- run
+    StreamDraft draft(out);
+    qPlainDraft report;
+    qInputCursor* inputCursor = input.get();
+    int result = RUN_EXIT_OK;
+    {
+        qExecutor ex(&draft, &report, &inputCursor);
+        RunHost host(ex);
+        ex.host = &host;
+        if (!ex.constantsBuilt) {
+            writeRunError(messages, ex, RTE_OUT_OF_MEMORY, 0, slots[0].entry.get(), nullptr);
+            return RUN_EXIT_RUNTIME_ERROR;
+        }
+        ex.startRun(mainModule, slots[0].entry->folder);
+        int runState = 0;
+        for (;;) {
+            if (qRunInterrupted) {
+                // The Stop command: the run ends where it stands.
+                const int line = ex.currentInstance ? ex.currentInstance->line : -1;
+                writeRunError(messages, ex, RTE_USER_BREAK, line, ex.currentOwner(), nullptr);
+                ex.unwind();
+                result = RUN_EXIT_STOPPED;
+                break;
+            }
+            const int r = ex.execute(0, &runState);
+            draft.flushFinished();
+            ex.outputWritten = 0;
+            // The Draft's output-error flag becomes error 23 after the slice,
+            // unless the slice reported an error of its own.
+            const bool outputFailed = draft.outputError != 0;
+            draft.outputError = 0;
+            if (r < 0 || outputFailed) {
+                const int code = r < 0 ? -r : RTE_OUTPUT;
+                const int line = code == RTE_OUTPUT ? (ex.currentInstance ? ex.currentInstance->line : -1)
+                                                    : ex.errorLine;
+                writeRunError(messages, ex, code, line, ex.errorModule ? ex.errorModule : ex.currentOwner(),
+                              code == RTE_OUTPUT ? nullptr : ex.latchedVarName);
+                ex.customErrorText.clear();
+                ex.latchedVarName = ex.errorVarName = nullptr;
+                if (r >= 0) ex.unwind();
+                result = code == RTE_USER_BREAK ? RUN_EXIT_STOPPED : RUN_EXIT_RUNTIME_ERROR;
+                break;
+            }
+            if (r == 1 || r == 2) {
+                // An instruction waits (WAIT, a document still busy): give
+                // the clock a moment before calling again.
+                if (ex.waiting) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                continue;
+            }
+            if (r == 3) continue;
+            if (runState == 3) break;  // the end of the program
+            // Line marks, slice points, PAUSE (there is nobody to resume a
+            // paused run: it goes on), REFRESH (no views to redraw), and
+            // REPORT and DRAFT (nothing to show).
+        }
+        draft.flushAll();
+    }
+    return result;
+}

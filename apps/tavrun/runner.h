@@ -1,0 +1,39 @@
+// A program run without a window, the way the program window runs one:
+// every module compiled, the modules linked with their user libraries, the
+// run step called slice after slice until the run ends. The Draft goes to
+// an output stream one paragraph a line; compile, link and run messages go
+// to the message stream in the message pane's forms.
+#pragma once
+
+#include <csignal>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+class qProgText;
+
+enum qRunExit : int {
+    RUN_EXIT_OK = 0,
+    RUN_EXIT_COMPILE_OR_LINK = 1,
+    RUN_EXIT_RUNTIME_ERROR = 2,
+    RUN_EXIT_STOPPED = 3,
+    RUN_EXIT_USAGE = 64,
+};
+
+struct qRunRequest {
+    std::vector<std::string> modules;  // the main module first
+    std::string inputFile;             // empty: the program has no Input text
+    std::string answersFile;           // empty: every answer is the default
+};
+
+// Set (from a signal handler) to end the run as a User Break.
+extern volatile std::sig_atomic_t qRunInterrupted;
+
+// Reads a module file as the program editor wrote it: lines that may begin
+// with block-mark columns (bytes 16 to 21). Bytes the editor does not keep
+// are read as it reads them (a tab as a blank, other control bytes as ~).
+// False with the reason in error.
+bool qLoadModuleText(const std::string& path, qProgText& text, std::string& error);
+
+// Runs the program; the result is the exit status.
+int qRunProgram(const qRunRequest& request, std::FILE* out, std::FILE* messages);

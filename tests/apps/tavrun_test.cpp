@@ -1,0 +1,332 @@
+// tavrun run as a process: the example programs, the messages and exit
+// statuses of failing programs, usage, answers, user libraries and SIGINT.
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string kTavrun = TAVRUN_PATH;
+const std::string kExamples = TAV_EXAMPLES;
+const std::string kLibs = TAV_LINK_TEST_LIBS;
+
+struct Result {
+    int status = -1;  // exit status, or 128 + signal
+    std::string out;
+    std::string err;
+};
+
+std::string readFile(const std::string& path) {
+    std::ifstream f(path, std::ios::binary);
+    std::stringstream s;
+    s << f.rdbuf();
+    return s.str();
+}
+
+void writeFile(const std::string& path, const std::string& text) {
+    std::ofstream f(path, std::ios::binary);
+    f << text;
+}
+
+// A folder of the running test's own: tests run in parallel processes.
+std::string scratch(const std::string& name) {
+    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    const std::string test = info ? std::string(info->test_suite_name()) + "." + info->name() : "any";
+    fs::path dir = fs::path(TAV_TEST_TMP) / test / name;
+    fs::create_directories(dir);
+    return dir.string();
+}
+
+// Starts tavrun with its output into files of the scratch folder.
+pid_t start(const std::vector<std::string>& args, const std::string& cwd, const std::string& outPath,
+            const std::string& errPath) {
+    // Emptied here, before the child runs: a reader must not see the output
+    // of an earlier run.
+    writeFile(outPath, "");
+    writeFile(errPath, "");
+    pid_t pid = fork();
+    if (pid != 0) return pid;
+    if (!cwd.empty() && chdir(cwd.c_str()) != 0) _exit(125);
+    int in = open("/dev/null", O_RDONLY);
+    int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    dup2(in, 0);
+    dup2(out, 1);
+    dup2(err, 2);
+    std::vector<char*> argv;
+    argv.push_back(const_cast<char*>(kTavrun.c_str()));
+    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    execv(kTavrun.c_str(), argv.data());
+    _exit(126);
+}
+
+Result finish(pid_t pid, const std::string& outPath, const std::string& errPath) {
+    Result r;
+    int status = 0;
+    waitpid(pid, &status, 0);
+    r.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    r.out = readFile(outPath);
+    r.err = readFile(errPath);
+    return r;
+}
+
+Result run(const std::vector<std::string>& args, const std::string& cwd = std::string()) {
+    const std::string dir = scratch("runs");
+    const std::string out = dir + "/out.txt", err = dir + "/err.txt";
+    return finish(start(args, cwd, out, err), out, err);
+}
+
+// A module file from lines; a line given as {depth, mark, text} gets its
+// block-mark prefix: enclosing columns 16 18, then 16 and the mark.
+struct Line {
+    int depth;
+    char mark;  // 18 inside, 19 one-line block, 20 first, 21 last
+    std::string text;
+};
+std::string moduleText(const std::vector<Line>& lines) {
+    std::string out;
+    for (const Line& l : lines) {
+        for (int k = 0; k + 1 < l.depth; ++k) out += "\x10\x12";
+        if (l.depth > 0) {
+            out += '\x10';
+            out += l.mark;
+        }
+        out += l.text + "\n";
+    }
+    return out;
+}
+
+std::string program(const std::string& name, const std::vector<Line>& lines) {
+    const std::string path = scratch("programs") + "/" + name;
+    writeFile(path, moduleText(lines));
+    return path;
+}
+
+bool has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+// ------------------------------------------------------------ examples
+
+TEST(TavrunExamples, ProduceTheirExpectedOutput) {
+    struct Case {
+        const char* expected;
+        std::vector<std::string> args;
+        const char* cwd;
+    };
+    const std::vector<Case> cases = {
+        {"functions", {"functions.tvm"}, ""},
+        {"control", {"control.tvm"}, ""},
+        {"arrays", {"arrays.tvm"}, ""},
+        {"greeting", {"--input", "greeting.txt", "--answers", "greeting.answers", "greeting.tvm"}, ""},
+        {"modules", {"main.tvm", "shapes.tvm"}, "modules"},
+    };
+    for (const Case& c : cases) {
+        const std::string cwd = kExamples + (*c.cwd ? std::string("/") + c.cwd : std::string());
+        Result r = run(c.args, cwd);
+        EXPECT_EQ(r.status, 0) << c.expected << ": " << r.err;
+        EXPECT_EQ(r.out, readFile(kExamples + "/expected/" + c.expected + ".out")) << c.expected;
+        EXPECT_FALSE(has(r.err, "Error")) << c.expected << ": " << r.err;
+    }
+}
+
+TEST(TavrunExamples, DataFileExample) {
+    // The example writes squares.txt where it runs.
+    const std::string dir = scratch("files");
+    fs::copy_file(kExamples + "/files.tvm", dir + "/files.tvm", fs::copy_options::overwrite_existing);
+    Result r = run({"files.tvm"}, dir);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, readFile(kExamples + "/expected/files.out"));
+    EXPECT_FALSE(fs::exists(dir + "/squares.txt"));
+}
+
+// ------------------------------------------------------------ failing programs
+
+TEST(TavrunErrors, MessagesAndExitStatuses) {
+    struct Case {
+        const char* name;
+        std::vector<Line> lines;
+        int status;
+        const char* message;  // a whole line of standard error
+        const char* out;
+    };
+    const std::vector<Case> cases = {
+        {"syntax.tvm", {{0, 0, "x = 1"}, {0, 0, "y = 2 +"}, {0, 0, "PRINTLN x"}}, 1,
+         "Main - Error (line 2): Incomplete instruction", ""},
+        {"unexpected.tvm", {{0, 0, "PRINTLN 1"}, {0, 0, "z = (3"}, {0, 0, "PRINTLN 2"}}, 1,
+         "Main - Error (line 2): ", ""},
+        {"link.tvm", {{0, 0, "x = 1"}, {0, 0, "y = g(x, \"s\")"}, {0, 0, "PRINTLN y"}}, 1,
+         "Main - Link Error: Unresolved function \"g(1,2)\"", ""},
+        {"index.tvm",
+         {{0, 0, "ARRAY a = 1, 2, 3"}, {0, 0, "PRINTLN \"before\""}, {0, 0, "y = a[7]"}, {0, 0, "PRINTLN y"}}, 2,
+         "Main - Execution Error (line 3): Index out of range (7)", "before \n"},
+        {"undefined.tvm",
+         {{0, 0, "FUNCTION f(a)"}, {1, 20, "b = a + 1"}, {1, 21, "RETURN b * q"}, {0, 0, "PRINTLN f(1)"}}, 2,
+         "Main - Execution Error (line 3): Undefined variable (q)", ""},
+        {"nodll.tvm", {{0, 0, "DLL \"libnosuch_tav.so\""}, {0, 0, "DFUNC DOUBLE f(DOUBLE x)"}, {0, 0, "PRINTLN 1"}},
+         1, "Main - Link Error: Cannot open DLL: \"libnosuch_tav.so\"", ""},
+    };
+    for (const Case& c : cases) {
+        Result r = run({program(c.name, c.lines)});
+        EXPECT_EQ(r.status, c.status) << c.name << ": " << r.err;
+        EXPECT_TRUE(has(r.err, c.message)) << c.name << ": " << r.err;
+        EXPECT_EQ(r.out, c.out) << c.name;
+    }
+}
+
+TEST(TavrunErrors, SubModuleMessagesCarryItsName) {
+    const std::string main = program("caller.tvm", {{0, 0, "PRINTLN helper.twice(2)"}});
+    const std::string broken = program("helper.tvm", {{0, 0, "FUNCTION twice(x) = x *"}});
+    Result r = run({main, broken});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_TRUE(has(r.err, "helper - Error (line 1): ")) << r.err;
+    const std::string fixed = program("helper.tvm", {{0, 0, "FUNCTION twice(x) = x * 2"}});
+    r = run({main, fixed});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "4 \n");
+    // Without the sub-module the call is unresolved.
+    r = run({main});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_TRUE(has(r.err, "Main - Link Error: Unresolved function \"helper.twice(1)\"")) << r.err;
+}
+
+TEST(TavrunStatements, WindowStatementsGoOnAndStopEndsNormally) {
+    const std::string prog = program("window.tvm", {{0, 0, "PRINTLN \"a\""},
+                                                    {0, 0, "PAUSE"},
+                                                    {0, 0, "REFRESH"},
+                                                    {0, 0, "REPORT"},
+                                                    {0, 0, "DRAFT"},
+                                                    {0, 0, "WAIT 0.05"},
+                                                    {0, 0, "PRINT \"b\""},
+                                                    {0, 0, "STOP"},
+                                                    {0, 0, "PRINTLN \"never\""}});
+    Result r = run({prog});
+    EXPECT_EQ(r.status, 0) << r.err;
+    // The open paragraph at the end is a line too.
+    EXPECT_EQ(r.out, "a \nb \n");
+}
+
+// ------------------------------------------------------------ user libraries
+
+TEST(TavrunLibraries, NamesWithADirectoryPartResolveAgainstTheProgramsFolder) {
+    const std::string dir = scratch("libprog");
+    const std::string rel = fs::relative(fs::path(kLibs) / "sub" / "libtavlink_c.so", dir).string();
+    writeFile(dir + "/uses.tvm", moduleText({{0, 0, "DLL \"" + rel + "\""},
+                                             {0, 0, "DFUNC DOUBLE negate(DOUBLE x)"},
+                                             {0, 0, "PRINTLN \"linked\""}}));
+    // Run from elsewhere: the name is not found from the current directory.
+    Result r = run({dir + "/uses.tvm"}, "/");
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "linked \n");
+    writeFile(dir + "/missing.tvm", moduleText({{0, 0, "DLL \"" + rel + "\""},
+                                                {0, 0, "DFUNC DOUBLE nothere(DOUBLE x)"},
+                                                {0, 0, "PRINTLN \"linked\""}}));
+    r = run({dir + "/missing.tvm"}, "/");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_TRUE(has(r.err, "Main - Link Error: Unresolved DLL function \"nothere\"")) << r.err;
+}
+
+// ------------------------------------------------------------ interaction
+
+TEST(TavrunAnswers, DefaultsAndScriptedAnswers) {
+    const std::string prog = program("ask.tvm", {{0, 0, "name = \"preset\""},
+                                                 {0, 0, "INPUT \"Name?\" name"},
+                                                 {0, 0, "PRINTLN \"[\" & name & \"]\""},
+                                                 {0, 0, "ARRAY items = \"a\", \"b\""},
+                                                 {0, 0, "PRINTLN MENU(1, 1, items)"}});
+    // No script: the prompt is confirmed empty, the menu closes unchosen.
+    Result r = run({prog});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "[] \n0 \n");
+    const std::string answers = scratch("programs") + "/ask.answers";
+    writeFile(answers, "# a comment\n\ninput two words\nmenu 2\n");
+    r = run({"--answers", answers, prog});
+    EXPECT_EQ(r.out, "[two words] \n2 \n");
+    writeFile(answers, "input x\nmenu first\n");
+    r = run({"--answers", answers, prog});
+    EXPECT_EQ(r.status, 64);
+    EXPECT_TRUE(has(r.err, "line 2: menu needs an item number")) << r.err;
+    EXPECT_EQ(r.out, "");
+}
+
+TEST(TavrunInput, ReadsTheInputText) {
+    const std::string prog = program("sum.tvm", {{0, 0, "READ INPUT a, b"}, {0, 0, "PRINTLN a + b"}});
+    const std::string input = scratch("programs") + "/sum.txt";
+    writeFile(input, "  40\n2\n");
+    Result r = run({"--input=" + input, prog});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "42 \n");
+    // Without an Input text the read fails at its line.
+    r = run({prog});
+    EXPECT_EQ(r.status, 2);
+    EXPECT_TRUE(has(r.err, "Main - Execution Error (line 1): ")) << r.err;
+}
+
+TEST(TavrunUsage, BadUsageAndHelp) {
+    struct Case {
+        std::vector<std::string> args;
+        int status;
+        const char* err;
+    };
+    const std::vector<Case> cases = {
+        {{}, 64, "no module to run"},
+        {{"--frobnicate", "x.tvm"}, 64, "unknown option --frobnicate"},
+        {{"x.tvm", "--input"}, 64, "option --input needs a file"},
+        {{"--answers=", "x.tvm"}, 64, "option --answers needs a file"},
+        {{"/nonexistent/x.tvm"}, 64, "cannot read /nonexistent/x.tvm"},
+    };
+    for (const Case& c : cases) {
+        Result r = run(c.args);
+        EXPECT_EQ(r.status, c.status) << c.err;
+        EXPECT_TRUE(has(r.err, c.err)) << r.err;
+    }
+    Result h = run({"--help"});
+    EXPECT_EQ(h.status, 0);
+    for (const char* part : {"--input FILE", "--answers FILE", "Exit status:", "64", "User Break"})
+        EXPECT_TRUE(has(h.out, part)) << part;
+}
+
+TEST(TavrunModuleText, BlockMarksMustNest) {
+    // A line that closes two blocks at once.
+    const std::string bad = scratch("programs") + "/badmarks.tvm";
+    writeFile(bad, "WHILE 1 = 1\n\x10\x14IF 1 = 1 THEN\n\x10\x12\x10\x13x = 1\n");
+    Result r = run({bad});
+    EXPECT_EQ(r.status, 64);
+    EXPECT_TRUE(has(r.err, "block marks of line 3")) << r.err;
+}
+
+// ------------------------------------------------------------ interrupt
+
+TEST(TavrunInterrupt, SigintEndsAnEndlessLoopAsUserBreak) {
+    const std::string prog = program("forever.tvm", {{0, 0, "i = 0"},
+                                                     {0, 0, "PRINTLN \"started\""},
+                                                     {0, 0, "LOOP"},
+                                                     {1, 20, "i = i + 1"},
+                                                     {1, 21, "i = i - 1"}});
+    const std::string dir = scratch("interrupt");
+    const std::string out = dir + "/out.txt", err = dir + "/err.txt";
+    pid_t pid = start({prog}, "", out, err);
+    // Wait until the loop runs (its first line is out), then interrupt.
+    for (int i = 0; i < 200 && readFile(out).empty(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(25));
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    kill(pid, SIGINT);
+    Result r = finish(pid, out, err);
+    EXPECT_EQ(r.status, 3) << r.err;
+    EXPECT_EQ(r.out, "started \n");
+    const bool atLine = has(r.err, "Main - (line 4): User Break") || has(r.err, "Main - (line 5): User Break");
+    EXPECT_TRUE(atLine) << r.err;
+}
+
+}  // namespace
