@@ -9,10 +9,11 @@
 #include <cstdio>
 #include <fstream>
 #include <sstream>
+#include "tests/common/tavtest.h"
 
 namespace {
 
-std::string tmpPath(const std::string& name) { return std::string(TAV_TEST_TMP) + "/" + name; }
+std::string tmpPath(const std::string& name) { return tavTmpPath(name); }
 
 void writeFileText(const std::string& name, const std::string& text) {
     std::ofstream out(tmpPath(name), std::ios::binary);
@@ -27,7 +28,7 @@ std::string readFileText(const std::string& name) {
 }
 
 struct FileRun : TestRun {
-    explicit FileRun(const std::string& text) : TestRun(text) { ex.runName = TAV_TEST_TMP; }
+    explicit FileRun(const std::string& text) : TestRun(text) { ex.runName = tavTestTmp(); }
 };
 
 TEST(Files, ReadDefinesRealsAndSkipsTheRestOfTheLinesBlanks) {
