@@ -7,4 +7,9 @@ bash scripts/install-deps.sh
 build=${TAV_RUN_BUILD:-build/release}
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DTAV_TESTS=OFF -DTAV_BENCH=ON
 cmake --build "$build" -j "${TAV_JOBS:-$(nproc)}"
-exec "$build/apps/tavdemo" "$@"
+tavrun="$(cd "$build" && pwd)/apps/tavrun"
+if [ $# -eq 0 ]; then
+  # No arguments: run one of the example programs through the command-line player.
+  cd examples && exec "$tavrun" functions.tvm
+fi
+exec "$tavrun" "$@"
