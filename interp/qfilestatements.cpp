@@ -88,6 +88,27 @@ bool defineForReading(qVar& v, int fallbackType, int* err) {
     return true;
 }
 
+// The columns of a table statement: the n operands on top of the stack, each
+// defined and of rank at most maxRank. Answers the row count (the longest
+// column, at least 1), or 0 with the error latched and the operands popped.
+uint32_t tableColumns(qExStack& stack, int n, uint8_t maxRank, int* err, const char** errName) {
+    uint32_t rows = 1;
+    for (int i = 0; i < n; ++i) {
+        qVar* v = stack.peek(n - 1 - i);
+        int code = 0;
+        if (stack.top - (n - 1 - i) < 0 || !v) code = RTE_STACK;
+        else if (!v->data) code = RTE_UNDEFINED_VARIABLE;
+        else if (v->rank > maxRank) code = RTE_DIMENSION;
+        if (code) {
+            qSetError(err, errName, code, code == RTE_STACK ? nullptr : v);
+            stack.popN(n);
+            return 0;
+        }
+        if (v->rank >= 1 && v->dims[0] > rows) rows = v->dims[0];
+    }
+    return rows;
+}
+
 }  // namespace
 
 void qVar::openFile(qExStack& stack, int binary, int* err, const char** errName) {
@@ -273,20 +294,8 @@ void qVar::readTable(qExStack& stack, int n, int* err, const char** errName) {
         stack.popN(n);
         return;
     }
-    uint32_t rows = 1;
-    for (int i = 0; i < n; ++i) {
-        qVar* v = stack.peek(n - 1 - i);
-        int code = 0;
-        if (stack.top - (n - 1 - i) < 0 || !v) code = RTE_STACK;
-        else if (!v->data) code = RTE_UNDEFINED_VARIABLE;
-        else if (v->rank > 2) code = RTE_DIMENSION;
-        if (code) {
-            qSetError(err, errName, code, code == RTE_STACK ? nullptr : v);
-            stack.popN(n);
-            return;
-        }
-        if (v->rank >= 1 && v->dims[0] > rows) rows = v->dims[0];
-    }
+    uint32_t rows = tableColumns(stack, n, 2, err, errName);
+    if (rows == 0) return;
     std::fstream& s = f->stream();
     auto lineEndFollows = [&s]() {
         int c = s.get();
@@ -433,20 +442,8 @@ void qVar::writeTable(qExStack& stack, int n, int precision, int width, int flag
         stack.popN(n);
         return;
     }
-    uint32_t rows = 1;
-    for (int i = 0; i < n; ++i) {
-        qVar* v = stack.peek(n - 1 - i);
-        int code = 0;
-        if (stack.top - (n - 1 - i) < 0 || !v) code = RTE_STACK;
-        else if (!v->data) code = RTE_UNDEFINED_VARIABLE;
-        else if (v->rank > 1) code = RTE_DIMENSION;
-        if (code) {
-            qSetError(err, errName, code, code == RTE_STACK ? nullptr : v);
-            stack.popN(n);
-            return;
-        }
-        if (v->rank == 1 && v->dims[0] > rows) rows = v->dims[0];
-    }
+    uint32_t rows = tableColumns(stack, n, 1, err, errName);
+    if (rows == 0) return;
     std::fstream& s = f->stream();
     qApplyOutSettings(s, flags, precision);
     for (uint32_t j = 0; j < rows; ++j) {

@@ -576,36 +576,12 @@ int qComplexArray::allRealZero(qDims dims) const {
     return 1;
 }
 // The domain tests look at the real parts only, as the real array does.
-int qComplexArray::anyNegative(qDims dims) const {
-    for (uint32_t i = 0, n = qCount(dims); i < n; ++i)
-        if (qIsNegHigh(re_[i])) return 1;
-    return 0;
-}
-int qComplexArray::anyNonPositive(qDims dims) const {
-    for (uint32_t i = 0, n = qCount(dims); i < n; ++i)
-        if (qHighWord(re_[i]) <= 0) return 1;
-    return 0;
-}
-int qComplexArray::anyOutsideClosedUnit(qDims dims) const {
-    for (uint32_t i = 0, n = qCount(dims); i < n; ++i)
-        if (!(re_[i] <= 1.0 && re_[i] >= -1.0)) return 1;
-    return 0;
-}
-int qComplexArray::anyOutsideOpenUnit(qDims dims) const {
-    for (uint32_t i = 0, n = qCount(dims); i < n; ++i)
-        if (!(re_[i] < 1.0 && re_[i] > -1.0)) return 1;
-    return 0;
-}
-int qComplexArray::anyInsideOpenUnit(qDims dims) const {
-    for (uint32_t i = 0, n = qCount(dims); i < n; ++i)
-        if (-1.0 < re_[i] && re_[i] < 1.0) return 1;
-    return 0;
-}
-int qComplexArray::anyInsideClosedUnit(qDims dims) const {
-    for (uint32_t i = 0, n = qCount(dims); i < n; ++i)
-        if (-1.0 <= re_[i] && re_[i] <= 1.0) return 1;
-    return 0;
-}
+int qComplexArray::anyNegative(qDims dims) const { return qDomain::anyNegative(re_, qCount(dims)); }
+int qComplexArray::anyNonPositive(qDims dims) const { return qDomain::anyNonPositive(re_, qCount(dims)); }
+int qComplexArray::anyOutsideClosedUnit(qDims dims) const { return qDomain::anyOutsideClosedUnit(re_, qCount(dims)); }
+int qComplexArray::anyOutsideOpenUnit(qDims dims) const { return qDomain::anyOutsideOpenUnit(re_, qCount(dims)); }
+int qComplexArray::anyInsideOpenUnit(qDims dims) const { return qDomain::anyInsideOpenUnit(re_, qCount(dims)); }
+int qComplexArray::anyInsideClosedUnit(qDims dims) const { return qDomain::anyInsideClosedUnit(re_, qCount(dims)); }
 
 int qComplexArray::isPositiveAt(uint32_t i) const { return qHighWord(re_[i]) > 0 || qHighWord(im_[i]) > 0; }
 int qComplexArray::isNonNegativeAt(uint32_t i) const { return !qIsNegHigh(re_[i]) && !qIsNegHigh(im_[i]); }

@@ -133,36 +133,12 @@ void qRealArray::divideByZero(const qData& source, qDims dims) {
 
 // ------------------------------------------------------------- domain tests
 
-int qRealArray::anyNegative(qDims dims) const {
-    for (uint32_t i = 0, n = qCount(dims); i < n; ++i)
-        if (qIsNegHigh(elems_[i])) return 1;
-    return 0;
-}
-int qRealArray::anyNonPositive(qDims dims) const {
-    for (uint32_t i = 0, n = qCount(dims); i < n; ++i)
-        if (qHighWord(elems_[i]) <= 0) return 1;
-    return 0;
-}
-int qRealArray::anyOutsideClosedUnit(qDims dims) const {
-    for (uint32_t i = 0, n = qCount(dims); i < n; ++i)
-        if (!(elems_[i] <= 1.0 && elems_[i] >= -1.0)) return 1;
-    return 0;
-}
-int qRealArray::anyOutsideOpenUnit(qDims dims) const {
-    for (uint32_t i = 0, n = qCount(dims); i < n; ++i)
-        if (!(elems_[i] < 1.0 && elems_[i] > -1.0)) return 1;
-    return 0;
-}
-int qRealArray::anyInsideOpenUnit(qDims dims) const {
-    for (uint32_t i = 0, n = qCount(dims); i < n; ++i)
-        if (-1.0 < elems_[i] && elems_[i] < 1.0) return 1;
-    return 0;
-}
-int qRealArray::anyInsideClosedUnit(qDims dims) const {
-    for (uint32_t i = 0, n = qCount(dims); i < n; ++i)
-        if (-1.0 <= elems_[i] && elems_[i] <= 1.0) return 1;
-    return 0;
-}
+int qRealArray::anyNegative(qDims dims) const { return qDomain::anyNegative(elems_, qCount(dims)); }
+int qRealArray::anyNonPositive(qDims dims) const { return qDomain::anyNonPositive(elems_, qCount(dims)); }
+int qRealArray::anyOutsideClosedUnit(qDims dims) const { return qDomain::anyOutsideClosedUnit(elems_, qCount(dims)); }
+int qRealArray::anyOutsideOpenUnit(qDims dims) const { return qDomain::anyOutsideOpenUnit(elems_, qCount(dims)); }
+int qRealArray::anyInsideOpenUnit(qDims dims) const { return qDomain::anyInsideOpenUnit(elems_, qCount(dims)); }
+int qRealArray::anyInsideClosedUnit(qDims dims) const { return qDomain::anyInsideClosedUnit(elems_, qCount(dims)); }
 
 // --------------------------------------------------------------- arithmetic
 

@@ -79,5 +79,42 @@ inline bool qIsZeroHigh(double x) { return (qHighWordU(x) & 0x7FFFFFFFu) == 0; }
 // Negative and not -0.0: the upper word read unsigned exceeds 0x80000000.
 inline bool qIsNegHigh(double x) { return qHighWordU(x) > 0x80000000u; }
 
+// Domain tests over a block of doubles, shared by every kind whose domain is
+// decided by real parts (real arrays, and complex arrays by their real
+// block): 1 when any of the n elements lies where a built-in refuses it.
+// NaN lies outside every unit interval and inside none.
+namespace qDomain {
+inline int anyNegative(const double* v, uint32_t n) {
+    for (uint32_t i = 0; i < n; ++i)
+        if (qIsNegHigh(v[i])) return 1;
+    return 0;
+}
+inline int anyNonPositive(const double* v, uint32_t n) {
+    for (uint32_t i = 0; i < n; ++i)
+        if (qHighWord(v[i]) <= 0) return 1;
+    return 0;
+}
+inline int anyOutsideClosedUnit(const double* v, uint32_t n) {
+    for (uint32_t i = 0; i < n; ++i)
+        if (!(v[i] <= 1.0 && v[i] >= -1.0)) return 1;
+    return 0;
+}
+inline int anyOutsideOpenUnit(const double* v, uint32_t n) {
+    for (uint32_t i = 0; i < n; ++i)
+        if (!(v[i] < 1.0 && v[i] > -1.0)) return 1;
+    return 0;
+}
+inline int anyInsideOpenUnit(const double* v, uint32_t n) {
+    for (uint32_t i = 0; i < n; ++i)
+        if (-1.0 < v[i] && v[i] < 1.0) return 1;
+    return 0;
+}
+inline int anyInsideClosedUnit(const double* v, uint32_t n) {
+    for (uint32_t i = 0; i < n; ++i)
+        if (-1.0 <= v[i] && v[i] <= 1.0) return 1;
+    return 0;
+}
+}  // namespace qDomain
+
 // The number text used by NUMTOSTR: printf's "%G".
 std::string qFormatG(double x);
