@@ -7,7 +7,7 @@
 #include "foundation/qstream.h"
 #include "values/numlib/qinterp.h"
 #include "values/numlib/qlinalg.h"
-#include "values/numlib/qspecialfn.h"
+#include "values/numlib/qtranscend.h"
 #include "values/qrowlist.h"
 #include "values/qdatafile.h"
 #include "values/qrandom.h"

@@ -12,7 +12,7 @@
 #include "values/numlib/qfft.h"
 #include "values/numlib/qinterp.h"
 #include "values/numlib/qlinalg.h"
-#include "values/numlib/qspecialfn.h"
+#include "values/numlib/qtranscend.h"
 #include "values/qdatafile.h"
 #include "values/qrandom.h"
 #include "values/qreal.h"

@@ -8,7 +8,7 @@
 #include "values/numlib/qcalculus.h"
 #include "values/numlib/qinterp.h"
 #include "values/numlib/qlinalg.h"
-#include "values/numlib/qspecialfn.h"
+#include "values/numlib/qtranscend.h"
 #include "values/qfuncref.h"
 #include "values/qrowlist.h"
 #include "values/qdatafile.h"

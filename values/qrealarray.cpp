@@ -11,7 +11,7 @@
 #include "values/numlib/qcalculus.h"
 #include "values/numlib/qinterp.h"
 #include "values/numlib/qlinalg.h"
-#include "values/numlib/qspecialfn.h"
+#include "values/numlib/qtranscend.h"
 #include "values/qdatafile.h"
 #include "values/qfuncref.h"
 #include "values/qrandom.h"

@@ -8,7 +8,7 @@ Large arguments (|x| >= 8), z = 8/|x|, w = z^2, degree 5 over a monic degree 5:
 
 Each fit is a weighted linear least-squares rational fit iterated on the
 previous denominator (Sanathanan-Koerner), at 60 digits, on Chebyshev nodes.
-Coefficients are printed as high and low double parts for qspecialfn.cpp.
+Coefficients are printed as high and low double parts for qtranscend.cpp.
 Run: /usr/bin/python3 gen_bessel_coeffs.py > bessel_coeffs.inc
 """
 import sys

@@ -56,7 +56,7 @@ def special():
             v = mp.bessely(n, X)
             d = mp.diff(lambda t: mp.bessely(n, t), X)
             rows.append(('Y', n, x, v, abs(X * d / v)))
-    with open('special.txt', 'w') as f:
+    with open('transcend.txt', 'w') as f:
         f.write('# function order x expected condition-number\n')
         for name, n, x, v, cond in rows:
             f.write('%s %d %s %s %s\n' % (name, n, r(x), mp.nstr(v, 20), mp.nstr(cond, 6)))

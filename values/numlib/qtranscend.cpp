@@ -1,6 +1,6 @@
 // Gamma, log-gamma, error function and Bessel functions. Intermediate
 // arithmetic is 80-bit extended; each stored result is rounded to a double.
-#include "values/numlib/qspecialfn.h"
+#include "values/numlib/qtranscend.h"
 
 #include <cmath>
 #include <cstdint>

@@ -1,4 +1,4 @@
-#include "values/numlib/qspecialfn.h"
+#include "values/numlib/qtranscend.h"
 
 #include "numlib_test_util.h"
 
@@ -48,7 +48,7 @@ int raisedFlags() { return std::fetestexcept(FE_DIVBYZERO | FE_INVALID | FE_OVER
 // zeros of J and Y, where the function itself amplifies the rounding of its
 // argument and of the phase) get 1e-13 times cond / 1000.
 TEST(NumlibSpecialOracle, AgreesWithMpmathWithinConditioning) {
-    const auto lines = numtest::dataLines("special.txt");
+    const auto lines = numtest::dataLines("transcend.txt");
     ASSERT_GT(lines.size(), 2000u);
     std::map<std::string, double> worst;
     for (const auto& line : lines) {
