@@ -18,6 +18,13 @@
 
 #include "values/qdata.h"
 
+// The element functions a nested array hands to its rows, one list for the
+// declarations here and the definitions beside them.
+#define QDA_ELEMENT_FUNCTIONS(X) \
+    X(abs) X(abs2) X(arg) X(conjugate) X(sign) X(sqrt) X(ln) X(log10) X(sin) X(cos) X(tan) X(cot) \
+    X(sec) X(csc) X(asin) X(acos) X(atan) X(acot) X(sinh) X(cosh) X(tanh) X(coth) X(sech) X(csch) \
+    X(asinh) X(acosh) X(atanh) X(acoth) X(exp) X(rand) X(erf) X(gamma) X(gammaLn)
+
 class qDataArray : public qData {
 public:
     // A new array with a zero-filled table of `rows` row pointers and no
@@ -153,39 +160,7 @@ public:
 #define QDA_PAIR(Name)                        \
     void Name##InPlace(qDims) override;       \
     void Name(const qData& s, qDims) override;
-    QDA_PAIR(abs)
-    QDA_PAIR(abs2)
-    QDA_PAIR(arg)
-    QDA_PAIR(conjugate)
-    QDA_PAIR(sign)
-    QDA_PAIR(sqrt)
-    QDA_PAIR(ln)
-    QDA_PAIR(log10)
-    QDA_PAIR(sin)
-    QDA_PAIR(cos)
-    QDA_PAIR(tan)
-    QDA_PAIR(cot)
-    QDA_PAIR(sec)
-    QDA_PAIR(csc)
-    QDA_PAIR(asin)
-    QDA_PAIR(acos)
-    QDA_PAIR(atan)
-    QDA_PAIR(acot)
-    QDA_PAIR(sinh)
-    QDA_PAIR(cosh)
-    QDA_PAIR(tanh)
-    QDA_PAIR(coth)
-    QDA_PAIR(sech)
-    QDA_PAIR(csch)
-    QDA_PAIR(asinh)
-    QDA_PAIR(acosh)
-    QDA_PAIR(atanh)
-    QDA_PAIR(acoth)
-    QDA_PAIR(exp)
-    QDA_PAIR(rand)
-    QDA_PAIR(erf)
-    QDA_PAIR(gamma)
-    QDA_PAIR(gammaLn)
+    QDA_ELEMENT_FUNCTIONS(QDA_PAIR)
 #undef QDA_PAIR
 #define QDA_STEP(Name)                                    \
     void Name##InPlace(qDims, double step) override;      \
