@@ -24,6 +24,12 @@ class qRunClock {
 public:
     virtual ~qRunClock() = default;
     virtual int64_t now() = 0;
+    // True when the loop may leave out readings at line marks that follow
+    // nothing but quick scalar instructions (a few hundred nanoseconds at
+    // most), so that a tight loop does not pay a clock reading per line.
+    // A clock whose readings are counted (the tests' fake clocks) keeps
+    // the default: read at every line mark.
+    virtual bool readingsMayBeSpaced() const { return false; }
 };
 // The process's monotonic clock.
 qRunClock& qSteadyClock();
@@ -197,6 +203,9 @@ public:
     // Runs the current instance for one time slice (see qexecute.cpp for
     // the results and run states).
     int execute(int stepModeIn, int* runState);
+    // One instruction of the loop's general path (every instruction the
+    // quick scalar path does not finish), kept out of the loop itself.
+    int generalStep(int n, int* runState, int* out);
 
     // Nested runs: a program expression evaluated by a numerical routine at
     // `count` points (the results overwrite them), and a program function
