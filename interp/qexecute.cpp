@@ -50,6 +50,19 @@ public:
 // or the locals they share would live in memory.
 #define QUICK_INLINE __attribute__((always_inline))
 
+// The end of a quick arithmetic instruction: its own flags can only be up
+// when its result is not finite, older ones only when fpClean is off; a
+// flag found makes an error code, which the top of the loop latches.
+#define QUICK_FP_CHECK(z)                 \
+    {                                     \
+        if (!fpClean || !std::isfinite(z)) { \
+            takeFpuStatus();              \
+            fpClean = true;               \
+            continue;                     \
+        }                                 \
+        goto next;                        \
+    }
+
 // With a clock whose readings may be spaced, a line mark reads it only when
 // an instruction other than the quick scalar ones ran since the last
 // reading, or after this many line marks of quick ones.
@@ -689,6 +702,7 @@ int qExecutor::execute(int stepModeIn, int* runState) {
     const void* const boolTable = gBoolTable;
     qDllErrorState& dllErrors = qDllErrors();
     const bool spacedReadings = clock->readingsMayBeSpaced();
+    const bool quickOn = quickScalars;
     // No invalid-operation, zero-divide or overflow flag can be up: every
     // instruction since the flags were last found clear was a quick one
     // with a finite result. The flags were cleared above.
@@ -745,163 +759,246 @@ int qExecutor::execute(int stepModeIn, int* runState) {
         return v->type == VT_REAL && v->rank == 0 && v->data && vtableOf(v->data) == realTable;
     };
     auto realOf = [](const qVar* v) QUICK_INLINE { return static_cast<const qReal*>(v->data)->value; };
-    // Pops the top item; a temporary goes back to the pools.
+    // Pops the top item; a temporary goes back to the pools (a real or
+    // Boolean scalar one inline, as qExStack::recycle would).
+    auto recycleQuick = [&](qVar* v) QUICK_INLINE {
+        if (!v || !v->isTemporary()) return;
+        qExStack& st = *operandStack;
+        if (v->rank == 0 && v->data) {
+            if (v->type == VT_REAL && st.realPool && st.realTop < st.poolLastIndex) {
+                v->displayName = nullptr;
+                v->flags = 0;
+                st.realPool[++st.realTop] = v;
+                return;
+            }
+            if (v->type == VT_BOOLEAN && st.boolPool && st.boolTop < st.poolLastIndex) {
+                v->displayName = nullptr;
+                v->flags = 0;
+                st.boolPool[++st.boolTop] = v;
+                return;
+            }
+        }
+        st.recycle(v);
+    };
     auto popTop = [&]() QUICK_INLINE {
         qVar* v = items[top];
         items[top--] = nullptr;
-        if (v && v->isTemporary()) operandStack->recycle(v);
+        recycleQuick(v);
     };
-    // After a quick arithmetic instruction: its own flags can only be up
-    // when the result is not finite; older ones only when fpClean is off.
-    auto checkFpu = [&](double z) QUICK_INLINE {
-        if (!fpClean || !std::isfinite(z)) {
-            takeFpuStatus();
-            fpClean = true;
+
+    // a op b for + - * / on real scalars; a is the stack item at `slot`,
+    // b is the item above it or a program variable that is not on the
+    // stack. False, with nothing changed, when the general path must do it.
+    // On success the result is in place (a temporary a) or in a pooled
+    // temporary that replaced a; b is still to be popped by the caller.
+    auto quickArith = [&](int op, qVar* a, qVar* b, int slot, double& z) QUICK_INLINE -> bool {
+        if (!a || !b || !realScalar(a) || !realScalar(b)) return false;
+        if (op == OP_MUL && a->kind == VK_MATRIX && b->kind == VK_MATRIX) return false;
+        qReal* into;
+        const bool inPlace = a->isTemporary();
+        if (inPlace) {
+            into = static_cast<qReal*>(a->data);
+        } else {
+            // The result goes to a pooled temporary; without one the
+            // general path makes a new one.
+            qExStack& st = *operandStack;
+            if (st.realTop < 0 || !st.realPool) return false;
+            qVar* r = st.realPool[st.realTop];
+            if (!r || !r->data || vtableOf(r->data) != realTable) return false;
+            st.realPool[st.realTop--] = nullptr;
+            items[slot] = r;
+            into = static_cast<qReal*>(r->data);
         }
+        dllErrors.pendingFpError = 0;
+        errorVarName = nullptr;
+        const double x = realOf(a);
+        const double y = realOf(b);
+        switch (op) {
+        case OP_ADD: z = x + y; break;
+        case OP_SUB: z = x - y; break;
+        case OP_MUL: z = x * y; break;
+        default: z = x / y; break;
+        }
+        into->value = z;
+        if (inPlace) a->markChanged();
+        return true;
+    };
+    // The compound assignments on a real scalar local with a real scalar
+    // value x; x is still to be popped by the caller when on the stack.
+    auto quickCompound = [&](int op, int local, qVar* x, double& z) QUICK_INLINE -> bool {
+        if (static_cast<unsigned>(local) >= static_cast<unsigned>(localCount)) return false;
+        qVar* t = locals[local];
+        if (!t || !x || !realScalar(t) || !realScalar(x)) return false;
+        if (op == OP_MUL_ASSIGN && t->kind == VK_MATRIX && x->kind == VK_MATRIX) return false;
+        errorVarName = nullptr;
+        double& v = static_cast<qReal*>(t->data)->value;
+        const double y = realOf(x);
+        switch (op) {
+        case OP_ADD_ASSIGN: v += y; break;
+        case OP_SUB_ASSIGN: v -= y; break;
+        case OP_MUL_ASSIGN: v *= y; break;
+        default: v /= y; break;
+        }
+        z = v;
+        t->markChanged();
+        return true;
+    };
+    // A comparison of real scalars, a at `slot` and b above it or off the
+    // stack (b is still to be popped by the caller); `follow` is the op
+    // after the comparison, where the loop goes on. When a conditional
+    // jump follows, it is done at once and the Boolean result, which it
+    // would pop straight back into the pool, is never made.
+    auto quickCompare = [&](int op, qVar* a, qVar* b, int slot, const qExOp* follow) QUICK_INLINE -> bool {
+        if (!a || !b || !realScalar(a) || !realScalar(b)) return false;
+        qExStack& st = *operandStack;
+        if (st.boolTop < 0 || !st.boolPool) return false;
+        qVar* r = st.boolPool[st.boolTop];
+        if (!r || !r->data || vtableOf(r->data) != boolTable) return false;
+        const int follower = follow < chunkEnd ? follow->opcode : -1;
+        const bool jumpFollows = follower == OP_JUMP_IF_FALSE || follower == OP_JUMP_IF_TRUE;
+        if (jumpFollows && !validLabel(follow->operand)) return false;
+        errorVarName = nullptr;
+        const double x = realOf(a);
+        const double y = realOf(b);
+        bool c;
+        switch (op) {
+        case OP_GT: c = x > y; break;
+        case OP_LT: c = x < y; break;
+        case OP_GE: c = x >= y; break;
+        case OP_LE: c = x <= y; break;
+        case OP_EQ: c = x == y; break;
+        default: c = x != y; break;
+        }
+        // An ordered comparison with a NaN may raise the invalid flag,
+        // which the next arithmetic instruction reports.
+        if (std::isnan(x) || std::isnan(y)) fpClean = false;
+        if (jumpFollows) {
+            // The left operand leaves the stack; b, when on it, moves down
+            // into its slot for the caller to pop.
+            if (slot < top) items[slot] = items[top];
+            items[top--] = nullptr;
+            recycleQuick(a);
+            pc = follow + 1;
+            if (c == (follower == OP_JUMP_IF_TRUE)) jumpLocal(follow->operand);
+            return true;
+        }
+        st.boolPool[st.boolTop--] = nullptr;
+        static_cast<qBool*>(r->data)->value = c ? 1 : 0;
+        items[slot] = r;
+        recycleQuick(a);  // the left operand leaves before the right one
+        pc = follow;
+        return true;
     };
 
     loadRegs();
     for (;;) {
+        int opc, n;
         if (errorCode != 0 && latchError()) {
             saveRegs();
             return raiseRuntimeError(*this, runState);
         }
-        int opc, n;
-        if (fetchNext) {
+        if (!fetchNext) {
+            opc = opcode;
+            n = operand;
+            goto general;
+        }
+        // While an error code stays set (up to the statement's line mark)
+        // every instruction takes the general path, which knows how to
+        // skip work; the quick instructions run with no error pending.
+        if (errorCode != 0 || !quickOn) {
             if (pc < chunkEnd) {
                 opc = pc->opcode;
                 n = pc->operand;
                 ++pc;
-            } else if (opReader) {
-                saveRegs();
-                const qExOp* op = opReader->fetch();
-                opc = op->opcode;
-                n = op->operand;
-                loadRegs();
-            } else {
+                goto general;
+            }
+            goto slowFetch;
+        }
+
+    next:
+        if (pc < chunkEnd) {
+            opc = pc->opcode;
+            n = pc->operand;
+            ++pc;
+        } else {
+        slowFetch:
+            if (!opReader) {
                 opcode = 0;
                 operand = 0;
                 errorCode = RTE_INTERNAL;
                 continue;
             }
-        } else {
-            opc = opcode;
-            n = operand;
+            saveRegs();
+            const qExOp* op = opReader->fetch();
+            opc = op->opcode;
+            n = op->operand;
+            loadRegs();
+            if (errorCode != 0 || !quickOn) goto general;
         }
 
         // ------------------------------------------ the quick instructions
         // Each either does the whole work of its instruction, exactly as
         // the general path below would, and goes on with the next one, or
         // leaves the instruction to the general path before changing
-        // anything.
+        // anything. No error code is pending here, and a quick instruction
+        // that may set one (the floating-point check) goes back to the top
+        // of the loop.
         switch (opc) {
         case OP_PUSH_LOCAL:
-            if (static_cast<unsigned>(n) < static_cast<unsigned>(localCount) && top < lastItem) {
-                if (qVar* v = locals[n]) {
-                    items[++top] = v;
-                    continue;
+        case OP_PUSH_CONSTANT: {
+            qVar* v;
+            if (opc == OP_PUSH_LOCAL) {
+                if (static_cast<unsigned>(n) >= static_cast<unsigned>(localCount)) break;
+                v = locals[n];
+                if (!v) break;
+            } else {
+                qExModule* m = currentModule;
+                if (!m || static_cast<unsigned>(n) >= static_cast<unsigned>(m->constantCount)) break;
+                v = m->constants[n];
+            }
+            if (top >= lastItem) break;
+            // A pushed program variable that the next instruction takes at
+            // once as its right operand need not go onto the stack: its
+            // pop would leave it alone anyway.
+            if (pc < chunkEnd && top >= 0 && v && !v->isTemporary() && realScalar(v)) {
+                const int next = pc->opcode;
+                double z;
+                if (next >= OP_ADD && next <= OP_DIV) {
+                    if (quickArith(next, items[top], v, top, z)) {
+                        ++pc;
+                        QUICK_FP_CHECK(z);
+                    }
+                } else if (next >= OP_GT && next <= OP_NE) {
+                    if (quickCompare(next, items[top], v, top, pc + 1)) goto next;
+                } else if (next >= OP_ADD_ASSIGN && next <= OP_DIV_ASSIGN) {
+                    if (quickCompound(next, pc->operand, v, z)) {
+                        ++pc;
+                        QUICK_FP_CHECK(z);
+                    }
                 }
             }
-            break;
-        case OP_PUSH_CONSTANT: {
-            qExModule* m = currentModule;
-            if (m && static_cast<unsigned>(n) < static_cast<unsigned>(m->constantCount) && top < lastItem) {
-                items[++top] = m->constants[n];
-                continue;
-            }
-            break;
+            items[++top] = v;
+            goto next;
         }
         case OP_ADD: case OP_SUB: case OP_MUL: case OP_DIV: {
-            if (top < 1 || errorCode > 4) break;
-            qVar* a = items[top - 1];
-            qVar* b = items[top];
-            if (!a || !b || !realScalar(a) || !realScalar(b)) break;
-            if (opc == OP_MUL && a->kind == VK_MATRIX && b->kind == VK_MATRIX) break;
-            qReal* into;
-            if (a->isTemporary()) {
-                into = static_cast<qReal*>(a->data);
-            } else {
-                // The result goes to a pooled temporary; without one the
-                // general path makes a new one.
-                qExStack& st = *operandStack;
-                if (st.realTop < 0 || !st.realPool) break;
-                qVar* r = st.realPool[st.realTop];
-                if (!r || !r->data || vtableOf(r->data) != realTable) break;
-                st.realPool[st.realTop--] = nullptr;
-                items[top - 1] = r;
-                into = static_cast<qReal*>(r->data);
-            }
-            dllErrors.pendingFpError = 0;
-            errorVarName = nullptr;
-            const double x = realOf(a);
-            const double y = realOf(b);
             double z;
-            switch (opc) {
-            case OP_ADD: z = x + y; break;
-            case OP_SUB: z = x - y; break;
-            case OP_MUL: z = x * y; break;
-            default: z = x / y; break;
-            }
-            into->value = z;
-            if (items[top - 1] == a) a->markChanged();
+            if (top < 1 || !quickArith(opc, items[top - 1], items[top], top - 1, z)) break;
             popTop();
-            checkFpu(z);
-            continue;
+            QUICK_FP_CHECK(z);
         }
         case OP_ADD_ASSIGN: case OP_SUB_ASSIGN: case OP_MUL_ASSIGN: case OP_DIV_ASSIGN: {
-            if (top < 0 || errorCode > 4 || static_cast<unsigned>(n) >= static_cast<unsigned>(localCount)) break;
-            qVar* t = locals[n];
-            qVar* x = items[top];
-            if (!t || !x || !realScalar(t) || !realScalar(x)) break;
-            if (opc == OP_MUL_ASSIGN && t->kind == VK_MATRIX && x->kind == VK_MATRIX) break;
-            errorVarName = nullptr;
-            double& v = static_cast<qReal*>(t->data)->value;
-            const double y = realOf(x);
-            switch (opc) {
-            case OP_ADD_ASSIGN: v += y; break;
-            case OP_SUB_ASSIGN: v -= y; break;
-            case OP_MUL_ASSIGN: v *= y; break;
-            default: v /= y; break;
-            }
-            const double z = v;
+            double z;
+            if (top < 0 || !quickCompound(opc, n, items[top], z)) break;
             popTop();
-            t->markChanged();
-            checkFpu(z);
-            continue;
+            QUICK_FP_CHECK(z);
         }
         case OP_GT: case OP_LT: case OP_GE: case OP_LE: case OP_EQ: case OP_NE: {
-            if (top < 1 || errorCode > 4) break;
-            qVar* a = items[top - 1];
-            qVar* b = items[top];
-            if (!a || !b || !realScalar(a) || !realScalar(b)) break;
-            qExStack& st = *operandStack;
-            if (st.boolTop < 0 || !st.boolPool) break;
-            qVar* r = st.boolPool[st.boolTop];
-            if (!r || !r->data || vtableOf(r->data) != boolTable) break;
-            st.boolPool[st.boolTop--] = nullptr;
-            errorVarName = nullptr;
-            const double x = realOf(a);
-            const double y = realOf(b);
-            bool c;
-            switch (opc) {
-            case OP_GT: c = x > y; break;
-            case OP_LT: c = x < y; break;
-            case OP_GE: c = x >= y; break;
-            case OP_LE: c = x <= y; break;
-            case OP_EQ: c = x == y; break;
-            default: c = x != y; break;
-            }
-            static_cast<qBool*>(r->data)->value = c ? 1 : 0;
-            items[top - 1] = r;
-            if (a->isTemporary()) st.recycle(a);
+            if (top < 1 || !quickCompare(opc, items[top - 1], items[top], top - 1, pc)) break;
             popTop();
-            // An ordered comparison with a NaN may raise the invalid flag,
-            // which the next arithmetic instruction reports.
-            if (std::isnan(x) || std::isnan(y)) fpClean = false;
-            continue;
+            goto next;
         }
         case OP_JUMP_IF_FALSE: case OP_JUMP_IF_TRUE: {
-            if (top < 0 || errorCode > 4) break;
+            if (top < 0) break;
             qVar* b = items[top];
             if (!b || b->type != VT_BOOLEAN || b->rank != 0 || !b->data || vtableOf(b->data) != boolTable) break;
             const bool jump = (static_cast<const qBool*>(b->data)->value != 0) == (opc == OP_JUMP_IF_TRUE);
@@ -909,21 +1006,21 @@ int qExecutor::execute(int stepModeIn, int* runState) {
             errorVarName = nullptr;
             popTop();
             if (jump) jumpLocal(n);
-            continue;
+            goto next;
         }
         case OP_JUMP:
             if (!validLabel(n)) break;
             jumpLocal(n);
-            continue;
+            goto next;
         case OP_ASSIGN: {
-            if (top < 0 || errorCode > 4 || static_cast<unsigned>(n) >= static_cast<unsigned>(localCount)) break;
+            if (top < 0 || static_cast<unsigned>(n) >= static_cast<unsigned>(localCount)) break;
             qVar* t = locals[n];
             qVar* v = items[top];
             if (!t || !v || !realScalar(t) || !realScalar(v)) break;
             static_cast<qReal*>(t->data)->value = realOf(v);
             t->markChanged();
             popTop();
-            continue;
+            goto next;
         }
         case OP_LINE_ALT: case OP_LINE: case OP_SLICE_POINT:
             if (!quick || marksLeft <= 0 || latchedCode != 0 || yieldRequest || sliceDeadline == 0) break;
@@ -932,11 +1029,12 @@ int qExecutor::execute(int stepModeIn, int* runState) {
                 currentInstance->line = n;
                 *runState = currentInstance->stepFlag;
             }
-            continue;
+            goto next;
         default:
             break;
         }
 
+    general:
         // ------------------------------------------ the general path
         saveRegs();
         opcode = static_cast<int16_t>(opc);

@@ -104,6 +104,10 @@ public:
     qExModule* pendingRouteModule = nullptr;
     int16_t pendingRouteIndex = 0;
     int32_t dllCallDepth = 0;
+    // The loop finishes the common real-scalar instructions on a quick path
+    // of its own; off, every instruction takes the general path (the tests
+    // compare the two).
+    bool quickScalars = true;
     qVar constants[C_COUNT];
 
     qExecutor(qProgramOutput* output, qProgramOutput* report, qInputCursor** inputEditor);
