@@ -159,6 +159,7 @@ const void* const gBoolTable = [] {
     qBool probe;
     return vtableOf(&probe);
 }();
+qDllErrorState* const gDllErrors = &qDllErrors();
 
 }  // namespace
 
@@ -698,31 +699,26 @@ int qExecutor::execute(int stepModeIn, int* runState) {
         errorCode = RTE_INTERNAL;
         return raiseRuntimeError(*this, runState);
     }
-    const void* const realTable = gRealTable;
-    const void* const boolTable = gBoolTable;
-    qDllErrorState& dllErrors = qDllErrors();
-    const bool spacedReadings = clock->readingsMayBeSpaced();
-    const bool quickOn = quickScalars;
     // No invalid-operation, zero-divide or overflow flag can be up: every
     // instruction since the flags were last found clear was a quick one
     // with a finite result. The flags were cleared above.
     bool fpClean = true;
-    // Only quick instructions ran since the clock was last read.
-    bool quick = false;
+    // Line marks that may still pass without a clock reading: only quick
+    // instructions ran since the last one (0 after any other instruction).
     int marksLeft = 0;
 
     // The quick instructions keep the op reader's position and the operand
     // stack's top in these locals; the other instructions find them stored
     // back in the reader and the stack, and the locals are loaded again
     // after them (they may call, return, jump or run nested code).
-    qExOpArray* chunk = nullptr;
+    // (The reader's current chunk stays in the reader: a quick jump sets it
+    // there.)
     const qExOp* pc = nullptr;
     const qExOp* chunkEnd = nullptr;
     qVar** items = nullptr;
     int top = -1;
-    int lastItem = -1;
     auto loadRegs = [&]() QUICK_INLINE {
-        chunk = opReader ? opReader->current : nullptr;
+        const qExOpArray* chunk = opReader ? opReader->current : nullptr;
         if (chunk) {
             const qExOp* base = chunk->opData();
             pc = base + opReader->position;
@@ -730,25 +726,20 @@ int qExecutor::execute(int stepModeIn, int* runState) {
         } else {
             pc = chunkEnd = nullptr;
         }
-        if (operandStack) {
-            items = operandStack->items;
-            top = operandStack->top;
-            lastItem = items ? operandStack->lastIndex : -1;
-        } else {
-            items = nullptr;
-            top = lastItem = -1;
-        }
+        items = operandStack ? operandStack->items : nullptr;
+        top = items ? operandStack->top : -1;
     };
     auto saveRegs = [&]() QUICK_INLINE {
-        if (chunk) {
-            opReader->current = chunk;
-            opReader->position = static_cast<int16_t>(pc - chunk->opData());
-        }
-        if (operandStack) operandStack->top = top;
+        if (opReader && opReader->current)
+            opReader->position = static_cast<int16_t>(pc - opReader->current->opData());
+        if (items) operandStack->top = top;
     };
+    // Room for one more item (a stack whose array is missing has none).
+    auto room = [&]() QUICK_INLINE { return items && top < operandStack->lastIndex; };
     auto jumpLocal = [&](int label) QUICK_INLINE {
         const qExJumpTarget& t = opReader->targets[label];
-        chunk = t.chunk;
+        qExOpArray* chunk = t.chunk;
+        opReader->current = chunk;
         pc = chunk->opData() + t.index;
         chunkEnd = chunk->opData() + chunk->count;
     };
@@ -756,7 +747,7 @@ int qExecutor::execute(int stepModeIn, int* runState) {
         return label >= 0 && label < opReader->targetCount && opReader->targets[label].chunk;
     };
     auto realScalar = [&](const qVar* v) QUICK_INLINE {
-        return v->type == VT_REAL && v->rank == 0 && v->data && vtableOf(v->data) == realTable;
+        return v->type == VT_REAL && v->rank == 0 && v->data && vtableOf(v->data) == gRealTable;
     };
     auto realOf = [](const qVar* v) QUICK_INLINE { return static_cast<const qReal*>(v->data)->value; };
     // Pops the top item; a temporary goes back to the pools (a real or
@@ -804,12 +795,12 @@ int qExecutor::execute(int stepModeIn, int* runState) {
             qExStack& st = *operandStack;
             if (st.realTop < 0 || !st.realPool) return false;
             qVar* r = st.realPool[st.realTop];
-            if (!r || !r->data || vtableOf(r->data) != realTable) return false;
+            if (!r || !r->data || vtableOf(r->data) != gRealTable) return false;
             st.realPool[st.realTop--] = nullptr;
             items[slot] = r;
             into = static_cast<qReal*>(r->data);
         }
-        dllErrors.pendingFpError = 0;
+        gDllErrors->pendingFpError = 0;
         errorVarName = nullptr;
         const double x = realOf(a);
         const double y = realOf(b);
@@ -853,7 +844,7 @@ int qExecutor::execute(int stepModeIn, int* runState) {
         qExStack& st = *operandStack;
         if (st.boolTop < 0 || !st.boolPool) return false;
         qVar* r = st.boolPool[st.boolTop];
-        if (!r || !r->data || vtableOf(r->data) != boolTable) return false;
+        if (!r || !r->data || vtableOf(r->data) != gBoolTable) return false;
         const int follower = follow < chunkEnd ? follow->opcode : -1;
         const bool jumpFollows = follower == OP_JUMP_IF_FALSE || follower == OP_JUMP_IF_TRUE;
         if (jumpFollows && !validLabel(follow->operand)) return false;
@@ -905,7 +896,7 @@ int qExecutor::execute(int stepModeIn, int* runState) {
         // While an error code stays set (up to the statement's line mark)
         // every instruction takes the general path, which knows how to
         // skip work; the quick instructions run with no error pending.
-        if (errorCode != 0 || !quickOn) {
+        if (errorCode != 0 || !quickScalars) {
             if (pc < chunkEnd) {
                 opc = pc->opcode;
                 n = pc->operand;
@@ -933,7 +924,7 @@ int qExecutor::execute(int stepModeIn, int* runState) {
             opc = op->opcode;
             n = op->operand;
             loadRegs();
-            if (errorCode != 0 || !quickOn) goto general;
+            if (errorCode != 0 || !quickScalars) goto general;
         }
 
         // ------------------------------------------ the quick instructions
@@ -956,20 +947,20 @@ int qExecutor::execute(int stepModeIn, int* runState) {
                 if (!m || static_cast<unsigned>(n) >= static_cast<unsigned>(m->constantCount)) break;
                 v = m->constants[n];
             }
-            if (top >= lastItem) break;
+            if (!room()) break;
             // A pushed program variable that the next instruction takes at
             // once as its right operand need not go onto the stack: its
             // pop would leave it alone anyway.
-            if (pc < chunkEnd && top >= 0 && v && !v->isTemporary() && realScalar(v)) {
+            if (pc < chunkEnd && v && !v->isTemporary()) {
                 const int next = pc->opcode;
                 double z;
                 if (next >= OP_ADD && next <= OP_DIV) {
-                    if (quickArith(next, items[top], v, top, z)) {
+                    if (top >= 0 && quickArith(next, items[top], v, top, z)) {
                         ++pc;
                         QUICK_FP_CHECK(z);
                     }
                 } else if (next >= OP_GT && next <= OP_NE) {
-                    if (quickCompare(next, items[top], v, top, pc + 1)) goto next;
+                    if (top >= 0 && quickCompare(next, items[top], v, top, pc + 1)) goto next;
                 } else if (next >= OP_ADD_ASSIGN && next <= OP_DIV_ASSIGN) {
                     if (quickCompound(next, pc->operand, v, z)) {
                         ++pc;
@@ -1000,7 +991,7 @@ int qExecutor::execute(int stepModeIn, int* runState) {
         case OP_JUMP_IF_FALSE: case OP_JUMP_IF_TRUE: {
             if (top < 0) break;
             qVar* b = items[top];
-            if (!b || b->type != VT_BOOLEAN || b->rank != 0 || !b->data || vtableOf(b->data) != boolTable) break;
+            if (!b || b->type != VT_BOOLEAN || b->rank != 0 || !b->data || vtableOf(b->data) != gBoolTable) break;
             const bool jump = (static_cast<const qBool*>(b->data)->value != 0) == (opc == OP_JUMP_IF_TRUE);
             if (jump && !validLabel(n)) break;
             errorVarName = nullptr;
@@ -1023,7 +1014,7 @@ int qExecutor::execute(int stepModeIn, int* runState) {
             goto next;
         }
         case OP_LINE_ALT: case OP_LINE: case OP_SLICE_POINT:
-            if (!quick || marksLeft <= 0 || latchedCode != 0 || yieldRequest || sliceDeadline == 0) break;
+            if (marksLeft <= 0 || latchedCode != 0 || yieldRequest || sliceDeadline == 0) break;
             --marksLeft;
             if (opc != OP_SLICE_POINT) {
                 currentInstance->line = n;
@@ -1040,14 +1031,11 @@ int qExecutor::execute(int stepModeIn, int* runState) {
         opcode = static_cast<int16_t>(opc);
         operand = static_cast<int16_t>(n);
         fpClean = false;
-        quick = false;
+        marksLeft = 0;
         int out = 0;
         const int step = generalStep(n, runState, &out);
         if (step == kStepReturn) return out;
-        if (step == kStepClockRead) {
-            quick = true;
-            marksLeft = spacedReadings ? kQuickMarksPerReading : 0;
-        }
+        if (step == kStepClockRead && clock->readingsMayBeSpaced()) marksLeft = kQuickMarksPerReading;
         loadRegs();
     }
 }
