@@ -814,6 +814,52 @@ int qExecutor::execute(int stepModeIn, int* runState) {
         if (inPlace) a->markChanged();
         return true;
     };
+    // a op b, both on top of the stack, followed by an assignment of the
+    // result to a real scalar local: the result is stored at once. The
+    // pooled temporary the result would pass through is still filled, and
+    // the pool ends as the two instructions would leave it (b popped back
+    // first, then that temporary). Only for a left operand that is not a
+    // temporary (one that computes in place passes through no pool).
+    auto quickArithAssign = [&](int op, qVar* a, qVar* b, int local, double& z) QUICK_INLINE -> bool {
+        if (static_cast<unsigned>(local) >= static_cast<unsigned>(localCount)) return false;
+        qVar* t = locals[local];
+        if (!t || !a || !b || a->isTemporary() || !realScalar(t) || !realScalar(a) || !realScalar(b))
+            return false;
+        if (op == OP_MUL && a->kind == VK_MATRIX && b->kind == VK_MATRIX) return false;
+        qExStack& st = *operandStack;
+        const int k = st.realTop;
+        if (k < 0 || !st.realPool) return false;
+        qVar* r = st.realPool[k];
+        if (!r || !r->data || vtableOf(r->data) != gRealTable) return false;
+        const bool bBack = b->isTemporary();
+        if (bBack && k >= st.poolLastIndex) return false;  // the temporary would not fit back
+        gDllErrors->pendingFpError = 0;
+        errorVarName = nullptr;
+        const double x = realOf(a);
+        const double y = realOf(b);
+        switch (op) {
+        case OP_ADD: z = x + y; break;
+        case OP_SUB: z = x - y; break;
+        case OP_MUL: z = x * y; break;
+        default: z = x / y; break;
+        }
+        static_cast<qReal*>(r->data)->value = z;
+        static_cast<qReal*>(t->data)->value = z;
+        t->markChanged();
+        items[top] = nullptr;
+        items[top - 1] = nullptr;
+        top -= 2;
+        r->displayName = nullptr;
+        r->flags = 0;
+        if (bBack) {
+            b->displayName = nullptr;
+            b->flags = 0;
+            st.realPool[k] = b;
+            st.realPool[k + 1] = r;
+            st.realTop = k + 1;
+        }
+        return true;
+    };
     // The compound assignments on a real scalar local with a real scalar
     // value x; x is still to be popped by the caller when on the stack.
     auto quickCompound = [&](int op, int local, qVar* x, double& z) QUICK_INLINE -> bool {
@@ -973,7 +1019,13 @@ int qExecutor::execute(int stepModeIn, int* runState) {
         }
         case OP_ADD: case OP_SUB: case OP_MUL: case OP_DIV: {
             double z;
-            if (top < 1 || !quickArith(opc, items[top - 1], items[top], top - 1, z)) break;
+            if (top < 1) break;
+            if (pc < chunkEnd && pc->opcode == OP_ASSIGN &&
+                quickArithAssign(opc, items[top - 1], items[top], pc->operand, z)) {
+                ++pc;
+                QUICK_FP_CHECK(z);
+            }
+            if (!quickArith(opc, items[top - 1], items[top], top - 1, z)) break;
             popTop();
             QUICK_FP_CHECK(z);
         }
