@@ -19,7 +19,7 @@ namespace {
 const char* const kValues[] = {"0", "-0", "1.5", "-2", "1e308", "-1e308", "5e-324", "inf", "-inf", "nan"};
 
 std::string constants(const char* a, const char* b) {
-    return std::string("const a real ") + a + "\nconst b real " + b + "\nconst one real 1\n";
+    return std::string("const a real ") + a + "\nconst b real " + b + "\nconst one real 1\nconst zero real 0\n";
 }
 
 struct Outcome {
@@ -98,8 +98,11 @@ TEST(QuickPath, SameAsGeneralPathOnEdgeCases) {
         for (const char* b : kValues) {
             for (const char* body : kBodies) {
                 for (const char* errors : {"", "HIDEERR\n "}) {
+                    // x starts defined, so that assignments to it take the
+                    // quick path too (an undefined target takes the general one).
                     const std::string text = constants(a, b) + "function MAIN -1 x y z\n LINE 1\n OUTPREC 17\n " +
-                                             errors + body + " LINE 3\n LOCAL x\n LOCAL y\n PRINT 2\n LINE 4\n END\n";
+                                             errors + "CONST zero\n ASSIGN x\n " + body +
+                                             " LINE 3\n LOCAL x\n LOCAL y\n PRINT 2\n LINE 4\n END\n";
                     expectSamePaths(text);
                 }
             }
