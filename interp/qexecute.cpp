@@ -814,6 +814,17 @@ int qExecutor::execute(int stepModeIn, int* runState) {
         if (inPlace) a->markChanged();
         return true;
     };
+    // The variable a push instruction would push (null: the general path
+    // must run it).
+    auto pushedVariable = [&](const qExOp& op) QUICK_INLINE -> qVar* {
+        if (op.opcode == OP_PUSH_LOCAL) {
+            if (static_cast<unsigned>(op.operand) >= static_cast<unsigned>(localCount)) return nullptr;
+            return locals[op.operand];
+        }
+        qExModule* m = currentModule;
+        if (!m || static_cast<unsigned>(op.operand) >= static_cast<unsigned>(m->constantCount)) return nullptr;
+        return m->constants[op.operand];
+    };
     // a op b, both on top of the stack, followed by an assignment of the
     // result to a real scalar local: the result is stored at once. The
     // pooled temporary the result would pass through is still filled, and
@@ -1011,6 +1022,26 @@ int qExecutor::execute(int stepModeIn, int* runState) {
                     if (quickCompound(next, pc->operand, v, z)) {
                         ++pc;
                         QUICK_FP_CHECK(z);
+                    }
+                } else if ((next == OP_PUSH_LOCAL || next == OP_PUSH_CONSTANT) && pc + 1 < chunkEnd) {
+                    // Two pushes and the operator that takes them both: v
+                    // goes onto the stack, the second one need not.
+                    const int after = pc[1].opcode;
+                    qVar* w = pushedVariable(pc[0]);
+                    if (w && !w->isTemporary() && top + 1 < operandStack->lastIndex) {
+                        if (after >= OP_ADD && after <= OP_DIV) {
+                            items[++top] = v;
+                            if (quickArith(after, v, w, top, z)) {
+                                pc += 2;
+                                QUICK_FP_CHECK(z);
+                            }
+                            goto next;
+                        }
+                        if (after >= OP_GT && after <= OP_NE) {
+                            items[++top] = v;
+                            quickCompare(after, v, w, top, pc + 2);
+                            goto next;
+                        }
                     }
                 }
             }
