@@ -23,11 +23,14 @@
 #include "interp/qexop.h"
 #include "interp/qexstack.h"
 #include "platform/qui.h"
+#include "values/qbool.h"
+#include "values/qreal.h"
 #include "values/qruntimeerror.h"
 
 #include <cfenv>
 #include <chrono>
 #include <cmath>
+#include <cstring>
 
 namespace {
 
@@ -40,7 +43,34 @@ public:
         using namespace std::chrono;
         return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
     }
+    bool readingsMayBeSpaced() const override { return true; }
 };
+
+// The small steps of the quick instructions must be inlined into the loop,
+// or the locals they share would live in memory.
+#define QUICK_INLINE __attribute__((always_inline))
+
+// The end of a quick arithmetic instruction: its own flags can only be up
+// when its result is not finite, older ones only when fpClean is off; a
+// flag found makes an error code, which the top of the loop latches.
+#define QUICK_FP_CHECK(z)                 \
+    {                                     \
+        if (!fpClean || !std::isfinite(z)) { \
+            takeFpuStatus();              \
+            fpClean = true;               \
+            continue;                     \
+        }                                 \
+        goto next;                        \
+    }
+
+// With a clock whose readings may be spaced, a line mark reads it only when
+// an instruction other than the quick scalar ones ran since the last
+// reading, or after this many line marks of quick ones.
+constexpr int kQuickMarksPerReading = 128;
+
+// What qExecutor::generalStep tells the loop.
+constexpr int kStepReturn = 1;     // execute returns the given result
+constexpr int kStepClockRead = 2;  // a line mark read the clock
 
 // Ticks of a time slice (62.5 ms; deadlines are cut to whole ticks).
 constexpr double kSliceTicks = 62.5;
@@ -111,6 +141,25 @@ struct NeedsLocalTable {
 constexpr NeedsLocalTable kNeedsLocal{};
 
 bool isFloatReal(const qVar* v) { return v->type == VT_INTEGER || v->type == VT_REAL; }
+
+// The quick instructions work on the double of a real scalar (and the byte
+// of a Boolean one) directly. They first make sure that the value object
+// is exactly a qReal (qBool): its virtual table is the one a qReal has.
+// Any other object is left to the general path.
+const void* vtableOf(const qData* d) {
+    const void* p;
+    std::memcpy(&p, static_cast<const void*>(d), sizeof p);
+    return p;
+}
+const void* const gRealTable = [] {
+    qReal probe;
+    return vtableOf(&probe);
+}();
+const void* const gBoolTable = [] {
+    qBool probe;
+    return vtableOf(&probe);
+}();
+qDllErrorState* const gDllErrors = &qDllErrors();
 
 }  // namespace
 
@@ -650,589 +699,1013 @@ int qExecutor::execute(int stepModeIn, int* runState) {
         errorCode = RTE_INTERNAL;
         return raiseRuntimeError(*this, runState);
     }
-    Loop L{*this};
+    // No invalid-operation, zero-divide or overflow flag can be up: every
+    // instruction since the flags were last found clear was a quick one
+    // with a finite result. The flags were cleared above.
+    bool fpClean = true;
+    // Line marks that may still pass without a clock reading: only quick
+    // instructions ran since the last one (0 after any other instruction).
+    int marksLeft = 0;
+
+    // The quick instructions keep the op reader's position and the operand
+    // stack's top in these locals; the other instructions find them stored
+    // back in the reader and the stack, and the locals are loaded again
+    // after them (they may call, return, jump or run nested code).
+    // (The reader's current chunk stays in the reader: a quick jump sets it
+    // there.)
+    const qExOp* pc = nullptr;
+    const qExOp* chunkEnd = nullptr;
+    qVar** items = nullptr;
+    int top = -1;
+    auto loadRegs = [&]() QUICK_INLINE {
+        const qExOpArray* chunk = opReader ? opReader->current : nullptr;
+        if (chunk) {
+            const qExOp* base = chunk->opData();
+            pc = base + opReader->position;
+            chunkEnd = base + chunk->count;
+        } else {
+            pc = chunkEnd = nullptr;
+        }
+        items = operandStack ? operandStack->items : nullptr;
+        top = items ? operandStack->top : -1;
+    };
+    auto saveRegs = [&]() QUICK_INLINE {
+        if (opReader && opReader->current)
+            opReader->position = static_cast<int16_t>(pc - opReader->current->opData());
+        if (items) operandStack->top = top;
+    };
+    // Room for one more item (a stack whose array is missing has none).
+    auto room = [&]() QUICK_INLINE { return items && top < operandStack->lastIndex; };
+    auto jumpLocal = [&](int label) QUICK_INLINE {
+        const qExJumpTarget& t = opReader->targets[label];
+        qExOpArray* chunk = t.chunk;
+        opReader->current = chunk;
+        pc = chunk->opData() + t.index;
+        chunkEnd = chunk->opData() + chunk->count;
+    };
+    auto validLabel = [&](int label) QUICK_INLINE {
+        return label >= 0 && label < opReader->targetCount && opReader->targets[label].chunk;
+    };
+    auto realScalar = [&](const qVar* v) QUICK_INLINE {
+        return v->type == VT_REAL && v->rank == 0 && v->data && vtableOf(v->data) == gRealTable;
+    };
+    auto realOf = [](const qVar* v) QUICK_INLINE { return static_cast<const qReal*>(v->data)->value; };
+    // Pops the top item; a temporary goes back to the pools (a real or
+    // Boolean scalar one inline, as qExStack::recycle would).
+    auto recycleQuick = [&](qVar* v) QUICK_INLINE {
+        if (!v || !v->isTemporary()) return;
+        qExStack& st = *operandStack;
+        if (v->rank == 0 && v->data) {
+            if (v->type == VT_REAL && st.realPool && st.realTop < st.poolLastIndex) {
+                v->displayName = nullptr;
+                v->flags = 0;
+                st.realPool[++st.realTop] = v;
+                return;
+            }
+            if (v->type == VT_BOOLEAN && st.boolPool && st.boolTop < st.poolLastIndex) {
+                v->displayName = nullptr;
+                v->flags = 0;
+                st.boolPool[++st.boolTop] = v;
+                return;
+            }
+        }
+        st.recycle(v);
+    };
+    auto popTop = [&]() QUICK_INLINE {
+        qVar* v = items[top];
+        items[top--] = nullptr;
+        recycleQuick(v);
+    };
+
+    // a op b for + - * / on real scalars; a is the stack item at `slot`,
+    // b is the item above it or a program variable that is not on the
+    // stack. False, with nothing changed, when the general path must do it.
+    // On success the result is in place (a temporary a) or in a pooled
+    // temporary that replaced a; b is still to be popped by the caller.
+    auto quickArith = [&](int op, qVar* a, qVar* b, int slot, double& z) QUICK_INLINE -> bool {
+        if (!a || !b || !realScalar(a) || !realScalar(b)) return false;
+        if (op == OP_MUL && a->kind == VK_MATRIX && b->kind == VK_MATRIX) return false;
+        qReal* into;
+        const bool inPlace = a->isTemporary();
+        if (inPlace) {
+            into = static_cast<qReal*>(a->data);
+        } else {
+            // The result goes to a pooled temporary; without one the
+            // general path makes a new one.
+            qExStack& st = *operandStack;
+            if (st.realTop < 0 || !st.realPool) return false;
+            qVar* r = st.realPool[st.realTop];
+            if (!r || !r->data || vtableOf(r->data) != gRealTable) return false;
+            st.realPool[st.realTop--] = nullptr;
+            items[slot] = r;
+            into = static_cast<qReal*>(r->data);
+        }
+        gDllErrors->pendingFpError = 0;
+        errorVarName = nullptr;
+        const double x = realOf(a);
+        const double y = realOf(b);
+        switch (op) {
+        case OP_ADD: z = x + y; break;
+        case OP_SUB: z = x - y; break;
+        case OP_MUL: z = x * y; break;
+        default: z = x / y; break;
+        }
+        into->value = z;
+        if (inPlace) a->markChanged();
+        return true;
+    };
+    // The variable a push instruction would push (null: the general path
+    // must run it).
+    auto pushedVariable = [&](const qExOp& op) QUICK_INLINE -> qVar* {
+        if (op.opcode == OP_PUSH_LOCAL) {
+            if (static_cast<unsigned>(op.operand) >= static_cast<unsigned>(localCount)) return nullptr;
+            return locals[op.operand];
+        }
+        qExModule* m = currentModule;
+        if (!m || static_cast<unsigned>(op.operand) >= static_cast<unsigned>(m->constantCount)) return nullptr;
+        return m->constants[op.operand];
+    };
+    // a op b, both on top of the stack, followed by an assignment of the
+    // result to a real scalar local: the result is stored at once. The
+    // pooled temporary the result would pass through is still filled, and
+    // the pool ends as the two instructions would leave it (b popped back
+    // first, then that temporary). Only for a left operand that is not a
+    // temporary (one that computes in place passes through no pool).
+    auto quickArithAssign = [&](int op, qVar* a, qVar* b, int local, double& z) QUICK_INLINE -> bool {
+        if (static_cast<unsigned>(local) >= static_cast<unsigned>(localCount)) return false;
+        qVar* t = locals[local];
+        if (!t || !a || !b || a->isTemporary() || !realScalar(t) || !realScalar(a) || !realScalar(b))
+            return false;
+        if (op == OP_MUL && a->kind == VK_MATRIX && b->kind == VK_MATRIX) return false;
+        qExStack& st = *operandStack;
+        const int k = st.realTop;
+        if (k < 0 || !st.realPool) return false;
+        qVar* r = st.realPool[k];
+        if (!r || !r->data || vtableOf(r->data) != gRealTable) return false;
+        const bool bBack = b->isTemporary();
+        if (bBack && k >= st.poolLastIndex) return false;  // the temporary would not fit back
+        gDllErrors->pendingFpError = 0;
+        errorVarName = nullptr;
+        const double x = realOf(a);
+        const double y = realOf(b);
+        switch (op) {
+        case OP_ADD: z = x + y; break;
+        case OP_SUB: z = x - y; break;
+        case OP_MUL: z = x * y; break;
+        default: z = x / y; break;
+        }
+        static_cast<qReal*>(r->data)->value = z;
+        static_cast<qReal*>(t->data)->value = z;
+        t->markChanged();
+        items[top] = nullptr;
+        items[top - 1] = nullptr;
+        top -= 2;
+        r->displayName = nullptr;
+        r->flags = 0;
+        if (bBack) {
+            b->displayName = nullptr;
+            b->flags = 0;
+            st.realPool[k] = b;
+            st.realPool[k + 1] = r;
+            st.realTop = k + 1;
+        }
+        return true;
+    };
+    // The compound assignments on a real scalar local with a real scalar
+    // value x; x is still to be popped by the caller when on the stack.
+    auto quickCompound = [&](int op, int local, qVar* x, double& z) QUICK_INLINE -> bool {
+        if (static_cast<unsigned>(local) >= static_cast<unsigned>(localCount)) return false;
+        qVar* t = locals[local];
+        if (!t || !x || !realScalar(t) || !realScalar(x)) return false;
+        if (op == OP_MUL_ASSIGN && t->kind == VK_MATRIX && x->kind == VK_MATRIX) return false;
+        errorVarName = nullptr;
+        double& v = static_cast<qReal*>(t->data)->value;
+        const double y = realOf(x);
+        switch (op) {
+        case OP_ADD_ASSIGN: v += y; break;
+        case OP_SUB_ASSIGN: v -= y; break;
+        case OP_MUL_ASSIGN: v *= y; break;
+        default: v /= y; break;
+        }
+        z = v;
+        t->markChanged();
+        return true;
+    };
+    // A comparison of real scalars, a at `slot` and b above it or off the
+    // stack (b is still to be popped by the caller); `follow` is the op
+    // after the comparison, where the loop goes on. When a conditional
+    // jump follows, it is done at once and the Boolean result, which it
+    // would pop straight back into the pool, is never made.
+    auto quickCompare = [&](int op, qVar* a, qVar* b, int slot, const qExOp* follow) QUICK_INLINE -> bool {
+        if (!a || !b || !realScalar(a) || !realScalar(b)) return false;
+        qExStack& st = *operandStack;
+        if (st.boolTop < 0 || !st.boolPool) return false;
+        qVar* r = st.boolPool[st.boolTop];
+        if (!r || !r->data || vtableOf(r->data) != gBoolTable) return false;
+        const int follower = follow < chunkEnd ? follow->opcode : -1;
+        const bool jumpFollows = follower == OP_JUMP_IF_FALSE || follower == OP_JUMP_IF_TRUE;
+        if (jumpFollows && !validLabel(follow->operand)) return false;
+        errorVarName = nullptr;
+        const double x = realOf(a);
+        const double y = realOf(b);
+        bool c;
+        switch (op) {
+        case OP_GT: c = x > y; break;
+        case OP_LT: c = x < y; break;
+        case OP_GE: c = x >= y; break;
+        case OP_LE: c = x <= y; break;
+        case OP_EQ: c = x == y; break;
+        default: c = x != y; break;
+        }
+        // An ordered comparison with a NaN may raise the invalid flag,
+        // which the next arithmetic instruction reports.
+        if (std::isnan(x) || std::isnan(y)) fpClean = false;
+        if (jumpFollows) {
+            // The left operand leaves the stack; b, when on it, moves down
+            // into its slot for the caller to pop.
+            if (slot < top) items[slot] = items[top];
+            items[top--] = nullptr;
+            recycleQuick(a);
+            pc = follow + 1;
+            if (c == (follower == OP_JUMP_IF_TRUE)) jumpLocal(follow->operand);
+            return true;
+        }
+        st.boolPool[st.boolTop--] = nullptr;
+        static_cast<qBool*>(r->data)->value = c ? 1 : 0;
+        items[slot] = r;
+        recycleQuick(a);  // the left operand leaves before the right one
+        pc = follow;
+        return true;
+    };
+
+    loadRegs();
     for (;;) {
-        if (errorCode != 0 && latchError()) return raiseRuntimeError(*this, runState);
-        if (fetchNext) {
-            qExOpArray* chunk = opReader->current;
-            const qExOp* op = chunk && opReader->position < chunk->count ? chunk->opAt(opReader->position++)
-                                                                         : opReader->fetch();
-            opcode = op->opcode;
-            operand = op->operand;
+        int opc, n;
+        if (errorCode != 0 && latchError()) {
+            saveRegs();
+            return raiseRuntimeError(*this, runState);
         }
-        const int n = operand;
-        if (opcode >= 0 && opcode <= OP_LAST && kNeedsLocal[opcode] && !L.local(n)) {
-            // Code that names a variable the instance does not have.
-            errorCode = RTE_INTERNAL;
-            continue;
+        if (!fetchNext) {
+            opc = opcode;
+            n = operand;
+            goto general;
         }
-        switch (opcode) {
-        // ---------------------------------------------- the loop's own ops
-        case OP_END: {
-            if (inNestedRun()) {
-                // Nothing to end inside a nested run; at the end of the code
-                // it would spin for ever.
-                if (opReader->atEnd()) errorCode = RTE_INTERNAL;
-                break;
+        // While an error code stays set (up to the statement's line mark)
+        // every instruction takes the general path, which knows how to
+        // skip work; the quick instructions run with no error pending.
+        if (errorCode != 0 || !quickScalars) {
+            if (pc < chunkEnd) {
+                opc = pc->opcode;
+                n = pc->operand;
+                ++pc;
+                goto general;
             }
-            qExFunction* mainOfModule = currentModule ? currentModule->main() : nullptr;
-            if (currentModule != runModule && currentInstance == mainOfModule && opReader->atEnd() &&
-                currentInstance->caller) {
-                returnFromFunction(*this, false);
-                break;
-            }
-            *runState = 3;
-            unwind();
-            if (latchedCode != 0) {
-                int32_t code = latchedCode;
-                latchedCode = 0;
-                errorCode = 0;
-                qClearPendingErrors();
-                return -code;
-            }
-            return 0;
-        }
-        case OP_PAUSE: {
-            if (inNestedRun()) break;
-            *runState = 4;
-            if (opReader->peekOp().opcode == OP_LINE) {
-                const qExOp* next = opReader->fetch();
-                currentInstance->line = next->operand;
-            }
-            if (latchedCode != 0 && stopOnError == 1) {
-                int32_t code = latchedCode;
-                latchedCode = 0;
-                errorCode = 0;
-                qClearPendingErrors();
-                return -code;
-            }
-            return 0;
-        }
-        case OP_STOP:
-            // REFRESH: the window refreshes its views (the STOP statement
-            // compiles to OP_END).
-            if (inNestedRun()) break;
-            *runState = 5;
-            return 0;
-        case OP_LINE_ALT:
-        case OP_LINE:
-            currentInstance->line = n;
-            *runState = currentInstance->stepFlag;
-            [[fallthrough]];
-        case OP_SLICE_POINT: {
-            if ((latchedCode != 0 && stopOnError == 1) || latchedCode == RTE_USER_BREAK) {
-                int32_t code = latchedCode;
-                latchedCode = 0;
-                errorCode = 0;
-                qClearPendingErrors();
-                return -code;
-            }
-            const bool nested = inNestedRun();
-            if (yieldRequest) {
-                if (!nested) {
-                    yieldRequest = 0;
-                    if (opcode == OP_SLICE_POINT) *runState = 2;
-                    return 0;
-                }
-                if (pollRequest) return 0;
-            }
-            const int64_t now = clock->now();
-            if (sliceDeadline == 0) {
-                sliceDeadline = static_cast<int64_t>(static_cast<double>(now) + kSliceTicks);
-            } else if (now >= sliceDeadline) {
-                sliceDeadline = 0;
-                yieldRequest = 1;
-                if (nested) pollRequest = 1;
-            }
-            break;
-        }
-        case OP_NESTED_END:
-            return 0;
-        case OP_SHOW_REPORT:
-            *runState = 7;
-            return 0;
-        case OP_SHOW_DRAFT:
-            *runState = 8;
-            return 0;
-        case OP_FREEDLL: {
-            if (qBuiltinHandler h = gHandlers[OP_FREEDLL]) {
-                h(*this);
-            } else {
-                // No library bridge: there is nothing loaded to release.
-                if (n == 1) L.st().pop();
-            }
-            if (errorCode != 0 && latchError()) return raiseRuntimeError(*this, runState);
-            return 0;
+            goto slowFetch;
         }
 
-        // ---------------------------------------------- error control
-        case OP_HIDE_ERRORS: stopOnError = 0; break;
-        case OP_SHOW_ERRORS: stopOnError = 1; break;
-        case OP_RESET_ERROR: resetError(); break;
-        case OP_PUSH_ERRVAL:
-            if (!constants[C_ERRVAL].data) {
-                errorCode = RTE_OUT_OF_MEMORY;  // the register was never built
-                break;
+    next:
+        if (pc < chunkEnd) {
+            opc = pc->opcode;
+            n = pc->operand;
+            ++pc;
+        } else {
+        slowFetch:
+            if (!opReader) {
+                opcode = 0;
+                operand = 0;
+                errorCode = RTE_INTERNAL;
+                continue;
             }
-            constants[C_ERRVAL].data->setReal(static_cast<double>(latchedCode));
-            L.push(&constants[C_ERRVAL]);
-            break;
-        case OP_WAIT: {
-            if (fetchNext) {
-                qVar* s = L.top();
-                if (L.missing(0) || !s) {
-                    errorCode = RTE_STACK;
-                    break;
-                }
-                if (errorCode <= 4) {
-                    if (!s->data) fail(RTE_UNDEFINED_VARIABLE, s);
-                    else if (!isFloatReal(s) || s->rank != 0) fail(s->rank ? RTE_DIMENSION : RTE_TYPE, s);
-                }
-                if (errorCode <= 4) {
-                    waitTicks = static_cast<int32_t>(s->data->realValue() * ticksPerSecond);
-                    if (waitTicks > 0) {
-                        waitStart = clock->now();
-                        waiting = 1;
-                        fetchNext = 0;
+            saveRegs();
+            const qExOp* op = opReader->fetch();
+            opc = op->opcode;
+            n = op->operand;
+            loadRegs();
+            if (errorCode != 0 || !quickScalars) goto general;
+        }
+
+        // ------------------------------------------ the quick instructions
+        // Each either does the whole work of its instruction, exactly as
+        // the general path below would, and goes on with the next one, or
+        // leaves the instruction to the general path before changing
+        // anything. No error code is pending here, and a quick instruction
+        // that may set one (the floating-point check) goes back to the top
+        // of the loop.
+        switch (opc) {
+        case OP_PUSH_LOCAL:
+        case OP_PUSH_CONSTANT: {
+            qVar* v;
+            if (opc == OP_PUSH_LOCAL) {
+                if (static_cast<unsigned>(n) >= static_cast<unsigned>(localCount)) break;
+                v = locals[n];
+                if (!v) break;
+            } else {
+                qExModule* m = currentModule;
+                if (!m || static_cast<unsigned>(n) >= static_cast<unsigned>(m->constantCount)) break;
+                v = m->constants[n];
+            }
+            if (!room()) break;
+            // A pushed program variable that the next instruction takes at
+            // once as its right operand need not go onto the stack: its
+            // pop would leave it alone anyway.
+            if (pc < chunkEnd && v && !v->isTemporary()) {
+                const int next = pc->opcode;
+                double z;
+                if (next >= OP_ADD && next <= OP_DIV) {
+                    if (top >= 0 && quickArith(next, items[top], v, top, z)) {
+                        ++pc;
+                        QUICK_FP_CHECK(z);
+                    }
+                } else if (next >= OP_GT && next <= OP_NE) {
+                    if (top >= 0 && quickCompare(next, items[top], v, top, pc + 1)) goto next;
+                } else if (next >= OP_ADD_ASSIGN && next <= OP_DIV_ASSIGN) {
+                    if (quickCompound(next, pc->operand, v, z)) {
+                        ++pc;
+                        QUICK_FP_CHECK(z);
+                    }
+                } else if ((next == OP_PUSH_LOCAL || next == OP_PUSH_CONSTANT) && pc + 1 < chunkEnd) {
+                    // Two pushes and the operator that takes them both: v
+                    // goes onto the stack, the second one need not.
+                    const int after = pc[1].opcode;
+                    qVar* w = pushedVariable(pc[0]);
+                    if (w && !w->isTemporary() && top + 1 < operandStack->lastIndex) {
+                        if (after >= OP_ADD && after <= OP_DIV) {
+                            items[++top] = v;
+                            if (quickArith(after, v, w, top, z)) {
+                                pc += 2;
+                                QUICK_FP_CHECK(z);
+                            }
+                            goto next;
+                        }
+                        if (after >= OP_GT && after <= OP_NE) {
+                            items[++top] = v;
+                            quickCompare(after, v, w, top, pc + 2);
+                            goto next;
+                        }
                     }
                 }
-                L.st().pop();
-            } else if (clock->now() - waitStart >= waitTicks) {
-                waiting = 0;
-                fetchNext = 1;
             }
-            if (!fetchNext) return 1;
-            break;
+            items[++top] = v;
+            goto next;
         }
-        case OP_BEEP: qUI().beep(); break;
-
-        // ---------------------------------------------- variables
-        case OP_PUSH_CONSTANT:
-            if (!currentModule || n < 0 || n >= currentModule->constantCount) {
-                errorCode = RTE_INTERNAL;
-                break;
+        case OP_ADD: case OP_SUB: case OP_MUL: case OP_DIV: {
+            double z;
+            if (top < 1) break;
+            if (pc < chunkEnd && pc->opcode == OP_ASSIGN &&
+                quickArithAssign(opc, items[top - 1], items[top], pc->operand, z)) {
+                ++pc;
+                QUICK_FP_CHECK(z);
             }
-            L.push(currentModule->constants[n]);
-            break;
-        case OP_PUSH_LOCAL: L.push(L.local(n)); break;
-        case OP_PUSH_INDEXED: {
-            qIndexEntry* entry = indexStack->topEntry();
-            if (!entry) {
-                errorCode = RTE_INDEX;
-                break;
-            }
-            qVar* src = L.local(n);
-            qVar* r = nullptr;
-            if (entry->allScalar && src && src->data) {
-                r = operandStack->takeTemp(src->type);
-                if (r) r->elementAt(*src, *entry, firstIndex, &errorCode, &errorVarName);
-            }
-            if (!r) {
-                r = L.newTemp();
-                if (r && src) r->initSubArray(*src, *entry, firstIndex, &errorCode, &errorVarName);
-            }
-            if (r) L.push(r);
-            indexStack->dropTop(*operandStack);
-            break;
+            if (!quickArith(opc, items[top - 1], items[top], top - 1, z)) break;
+            popTop();
+            QUICK_FP_CHECK(z);
         }
-        case OP_PUSH_COPY: {
-            qVar* v = L.local(n);
-            if (!v || !v->data) {
-                if (errorCode <= 4) fail(RTE_UNDEFINED_VARIABLE, v);
-                // The argument slot still gets its item: an undefined copy,
-                // so that a call goes on under HIDEERROR with the parameter
-                // undefined rather than binding the wrong argument.
-                qVar* c = L.newTemp();
-                if (c) {
-                    c->initEmpty(v ? v->type : 0);
-                    c->kind = VK_VARIABLE;
-                    L.push(c);
-                }
-                break;
-            }
-            qVar* c = L.newTemp();
-            if (!c) break;
-            c->copyFrom(*v, &errorCode);
-            c->flags = 0;
-            L.push(c);
-            break;
+        case OP_ADD_ASSIGN: case OP_SUB_ASSIGN: case OP_MUL_ASSIGN: case OP_DIV_ASSIGN: {
+            double z;
+            if (top < 0 || !quickCompound(opc, n, items[top], z)) break;
+            popTop();
+            QUICK_FP_CHECK(z);
         }
-        case OP_PUSH_NULL: L.push(nullptr); break;
-        case OP_ASSIGN: L.local(n)->assign(*operandStack, &errorCode, &errorVarName); break;
-        case OP_ASSIGN_WHERE:
-        case OP_ASSIGN_ELSEWHERE:
-            L.local(n)->assignMasked(*operandStack, &errorCode, &errorVarName, opcode == OP_ASSIGN_WHERE ? 1 : 0);
-            break;
-        case OP_ASSIGN_LIST: {
-            qVar* target = L.local(n);
-            qVar* list = L.newTemp();
-            if (!list) {
-                operandStack->popN(countRegister);
-                break;
-            }
-            list->buildList(*operandStack, countRegister, &errorCode, &errorVarName);
-            if (errorCode <= 4 && list->data) {
-                uint8_t kind = target->kind;
-                target->moveFrom(*list);
-                if (kind == VK_MATRIX) target->kind = kind;
-                else target->kind = VK_VARIABLE;
-                target->markChanged();
-            }
-            qVar::destroy(list);
-            break;
+        case OP_GT: case OP_LT: case OP_GE: case OP_LE: case OP_EQ: case OP_NE: {
+            if (top < 1 || !quickCompare(opc, items[top - 1], items[top], top - 1, pc)) break;
+            popTop();
+            goto next;
         }
-        case OP_ASSIGN_LIST_WHERE:
-        case OP_ASSIGN_LIST_ELSEWHERE:
-            L.local(n)->assignListMasked(*operandStack, countRegister, &errorCode, &errorVarName,
-                                         opcode == OP_ASSIGN_LIST_WHERE ? 1 : 0);
-            break;
-        case OP_ASSIGN_INDEXED:
-        case OP_ASSIGN_INDEXED_WHERE:
-        case OP_ASSIGN_INDEXED_ELSEWHERE:
-        case OP_ASSIGN_INDEXED_LIST:
-        case OP_ASSIGN_INDEXED_LIST_WHERE:
-        case OP_ASSIGN_INDEXED_LIST_ELSEWHERE: {
-            qIndexEntry* entry = indexStack->topEntry();
-            const bool list = opcode >= OP_ASSIGN_INDEXED_LIST;
-            if (!entry) {
-                if (errorCode <= 4) fail(RTE_INDEX, L.local(n));
-                operandStack->popN(list ? countRegister : 1);
-                break;
-            }
-            qVar* t = L.local(n);
-            switch (opcode) {
-            case OP_ASSIGN_INDEXED:
-                t->assignIndexed(*operandStack, entry, firstIndex, &errorCode, &errorVarName);
-                break;
-            case OP_ASSIGN_INDEXED_WHERE:
-            case OP_ASSIGN_INDEXED_ELSEWHERE:
-                t->assignIndexedMasked(*operandStack, entry, firstIndex, &errorCode, &errorVarName,
-                                       opcode == OP_ASSIGN_INDEXED_WHERE ? 1 : 0);
-                break;
-            case OP_ASSIGN_INDEXED_LIST:
-                t->assignIndexedList(*operandStack, countRegister, entry, firstIndex, &errorCode, &errorVarName);
-                break;
-            default:
-                t->assignIndexedListMasked(*operandStack, countRegister, entry, firstIndex, &errorCode,
-                                           &errorVarName, opcode == OP_ASSIGN_INDEXED_LIST_WHERE ? 1 : 0);
-                break;
-            }
-            indexStack->dropTop(*operandStack);
-            break;
+        case OP_JUMP_IF_FALSE: case OP_JUMP_IF_TRUE: {
+            if (top < 0) break;
+            qVar* b = items[top];
+            if (!b || b->type != VT_BOOLEAN || b->rank != 0 || !b->data || vtableOf(b->data) != gBoolTable) break;
+            const bool jump = (static_cast<const qBool*>(b->data)->value != 0) == (opc == OP_JUMP_IF_TRUE);
+            if (jump && !validLabel(n)) break;
+            errorVarName = nullptr;
+            popTop();
+            if (jump) jumpLocal(n);
+            goto next;
         }
-        case OP_PUSH_ROWS:
-        case OP_PUSH_LIST: {
-            qVar* v = L.newTemp();
-            if (!v) {
-                operandStack->popN(n);
-                break;
-            }
-            if (opcode == OP_PUSH_ROWS) v->buildRows(*operandStack, n, &errorCode, &errorVarName);
-            else v->buildList(*operandStack, n, &errorCode, &errorVarName);
-            L.push(v);
-            break;
-        }
-        case OP_BIND_PARAMS: bindParams(*this, n); break;
-        case 32: case 33: case 34: case 35: case 36: case 37:
-        case 38: case 39: case 40: case 41: case 42: case 43: {
-            // Appending to a variable is refused with error 16; the operands
-            // are popped and an index list is released.
-            const int slot = (opcode - 32) / 3;  // 0 plain, 1 list, 2 indexed, 3 indexed list
-            const int count = (slot == 1 || slot == 3) ? countRegister : 1;
-            L.local(n)->refuseAppend(*operandStack, count, &errorCode, &errorVarName);
-            if (slot >= 2) {
-                if (indexStack->topEntry()) indexStack->dropTop(*operandStack);
-                else if (errorCode <= 4) fail(RTE_INDEX, L.local(n));
-            }
-            break;
-        }
-        case OP_DIM:
-        case OP_DIM_VECTOR:
-        case OP_DIM_MATRIX: {
-            qIndexEntry* entry = indexStack->topEntry();
-            L.local(n)->dimension(*operandStack, entry, &errorCode, &errorVarName, opcode - OP_DIM);
-            if (entry) indexStack->dropTop(*operandStack);
-            break;
-        }
-        case OP_SCOPE_MAIN: {
-            qExFunction* m = currentModule ? currentModule->main() : nullptr;
-            if (m) {
-                locals = m->vars;
-                localCount = m->varCount;
-            }
-            break;
-        }
-        case OP_SCOPE_OWN:
-            locals = currentInstance->vars;
-            localCount = currentInstance->varCount;
-            break;
-        case OP_MAKE_ORDINARY: L.local(n)->kind = VK_VARIABLE; break;
-        case OP_DECLARE_VECTOR: L.local(n)->declareShape(&errorCode, 1); break;
-        case OP_DECLARE_MATRIX: L.local(n)->declareShape(&errorCode, 2); break;
-        case OP_PUSH_INDEX: indexStack->pushItem(*operandStack, n, &errorCode); break;
-        case OP_SET_COUNT: countRegister = n; break;
-        case OP_POP: operandStack->pop(); break;
-        case OP_CLEAR_VARS:
-        case OP_FREE_VARS:
-            for (int i = 0; i < n; ++i) {
-                if (L.missing(0)) break;
-                if (qVar* v = L.top()) {
-                    if (opcode == OP_CLEAR_VARS) v->clearData();
-                    else v->releaseData();
-                }
-                operandStack->pop();
-            }
-            break;
-        case 136: L.push(&constants[C_TRUE]); break;
-        case 137: L.push(&constants[C_FALSE]); break;
-        case 138: L.push(&constants[C_PI]); break;
-        case 139: L.push(&constants[C_E]); break;
-        case 140: L.push(&constants[C_MAXNUM]); break;
-        case OP_PUSH_SAMPLES: L.push(currentInstance->formalArgument); break;
-
-        // ---------------------------------------------- control flow
         case OP_JUMP:
-            if (!opReader->jumpTo(n)) errorCode = RTE_INTERNAL;
+            if (!validLabel(n)) break;
+            jumpLocal(n);
+            goto next;
+        case OP_ASSIGN: {
+            if (top < 0 || static_cast<unsigned>(n) >= static_cast<unsigned>(localCount)) break;
+            qVar* t = locals[n];
+            qVar* v = items[top];
+            if (!t || !v || !realScalar(t) || !realScalar(v)) break;
+            static_cast<qReal*>(t->data)->value = realOf(v);
+            t->markChanged();
+            popTop();
+            goto next;
+        }
+        case OP_LINE_ALT: case OP_LINE: case OP_SLICE_POINT:
+            if (marksLeft <= 0 || latchedCode != 0 || yieldRequest || sliceDeadline == 0) break;
+            --marksLeft;
+            if (opc != OP_SLICE_POINT) {
+                currentInstance->line = n;
+                *runState = currentInstance->stepFlag;
+            }
+            goto next;
+        default:
             break;
-        case OP_JUMP_IF_FALSE:
-        case OP_JUMP_IF_TRUE: {
-            qVar* b = L.top();
-            if (L.missing(0)) {
+        }
+
+    general:
+        // ------------------------------------------ the general path
+        saveRegs();
+        opcode = static_cast<int16_t>(opc);
+        operand = static_cast<int16_t>(n);
+        fpClean = false;
+        marksLeft = 0;
+        int out = 0;
+        const int step = generalStep(n, runState, &out);
+        if (step == kStepReturn) return out;
+        if (step == kStepClockRead && clock->readingsMayBeSpaced()) marksLeft = kQuickMarksPerReading;
+        loadRegs();
+    }
+}
+
+// One instruction of the general path, with the executor's registers (op
+// reader, stacks, opcode and operand) up to date. kStepReturn: execute
+// returns *out; kStepClockRead: a line mark read the clock; else 0.
+int qExecutor::generalStep(int n, int* runState, int* out) {
+    Loop L{*this};
+    bool clockRead = false;
+    auto leave = [](int* to, int value) {
+        *to = value;
+        return kStepReturn;
+    };
+    if (opcode >= 0 && opcode <= OP_LAST && kNeedsLocal[opcode] && !L.local(n)) {
+        // Code that names a variable the instance does not have.
+        errorCode = RTE_INTERNAL;
+        return 0;
+    }
+    switch (opcode) {
+    // ---------------------------------------------- the loop's own ops
+    case OP_END: {
+        if (inNestedRun()) {
+            // Nothing to end inside a nested run; at the end of the code
+            // it would spin for ever.
+            if (opReader->atEnd()) errorCode = RTE_INTERNAL;
+            break;
+        }
+        qExFunction* mainOfModule = currentModule ? currentModule->main() : nullptr;
+        if (currentModule != runModule && currentInstance == mainOfModule && opReader->atEnd() &&
+            currentInstance->caller) {
+            returnFromFunction(*this, false);
+            break;
+        }
+        *runState = 3;
+        unwind();
+        if (latchedCode != 0) {
+            int32_t code = latchedCode;
+            latchedCode = 0;
+            errorCode = 0;
+            qClearPendingErrors();
+            return leave(out, -code);
+        }
+        return leave(out, 0);
+    }
+    case OP_PAUSE: {
+        if (inNestedRun()) break;
+        *runState = 4;
+        if (opReader->peekOp().opcode == OP_LINE) {
+            const qExOp* next = opReader->fetch();
+            currentInstance->line = next->operand;
+        }
+        if (latchedCode != 0 && stopOnError == 1) {
+            int32_t code = latchedCode;
+            latchedCode = 0;
+            errorCode = 0;
+            qClearPendingErrors();
+            return leave(out, -code);
+        }
+        return leave(out, 0);
+    }
+    case OP_STOP:
+        // REFRESH: the window refreshes its views (the STOP statement
+        // compiles to OP_END).
+        if (inNestedRun()) break;
+        *runState = 5;
+        return leave(out, 0);
+    case OP_LINE_ALT:
+    case OP_LINE:
+        currentInstance->line = n;
+        *runState = currentInstance->stepFlag;
+        [[fallthrough]];
+    case OP_SLICE_POINT: {
+        if ((latchedCode != 0 && stopOnError == 1) || latchedCode == RTE_USER_BREAK) {
+            int32_t code = latchedCode;
+            latchedCode = 0;
+            errorCode = 0;
+            qClearPendingErrors();
+            return leave(out, -code);
+        }
+        const bool nested = inNestedRun();
+        if (yieldRequest) {
+            if (!nested) {
+                yieldRequest = 0;
+                if (opcode == OP_SLICE_POINT) *runState = 2;
+                return leave(out, 0);
+            }
+            if (pollRequest) return leave(out, 0);
+        }
+        const int64_t now = clock->now();
+        clockRead = true;
+        if (sliceDeadline == 0) {
+            sliceDeadline = static_cast<int64_t>(static_cast<double>(now) + kSliceTicks);
+        } else if (now >= sliceDeadline) {
+            sliceDeadline = 0;
+            yieldRequest = 1;
+            if (nested) pollRequest = 1;
+        }
+        break;
+    }
+    case OP_NESTED_END:
+        return leave(out, 0);
+    case OP_SHOW_REPORT:
+        *runState = 7;
+        return leave(out, 0);
+    case OP_SHOW_DRAFT:
+        *runState = 8;
+        return leave(out, 0);
+    case OP_FREEDLL: {
+        if (qBuiltinHandler h = gHandlers[OP_FREEDLL]) {
+            h(*this);
+        } else {
+            // No library bridge: there is nothing loaded to release.
+            if (n == 1) L.st().pop();
+        }
+        if (errorCode != 0 && latchError()) return leave(out, raiseRuntimeError(*this, runState));
+        return leave(out, 0);
+    }
+
+    // ---------------------------------------------- error control
+    case OP_HIDE_ERRORS: stopOnError = 0; break;
+    case OP_SHOW_ERRORS: stopOnError = 1; break;
+    case OP_RESET_ERROR: resetError(); break;
+    case OP_PUSH_ERRVAL:
+        if (!constants[C_ERRVAL].data) {
+            errorCode = RTE_OUT_OF_MEMORY;  // the register was never built
+            break;
+        }
+        constants[C_ERRVAL].data->setReal(static_cast<double>(latchedCode));
+        L.push(&constants[C_ERRVAL]);
+        break;
+    case OP_WAIT: {
+        if (fetchNext) {
+            qVar* s = L.top();
+            if (L.missing(0) || !s) {
                 errorCode = RTE_STACK;
                 break;
             }
             if (errorCode <= 4) {
-                errorVarName = nullptr;
-                if (!b || !b->data) fail(RTE_UNDEFINED_VARIABLE, b);
-                else if (b->type != VT_BOOLEAN) fail(RTE_TYPE, b);
-                else if (b->rank > 0) fail(RTE_DIMENSION, b);
-                else if ((b->data->boolValue() != 0) == (opcode == OP_JUMP_IF_TRUE)) {
-                    if (!opReader->jumpTo(n)) errorCode = RTE_INTERNAL;
+                if (!s->data) fail(RTE_UNDEFINED_VARIABLE, s);
+                else if (!isFloatReal(s) || s->rank != 0) fail(s->rank ? RTE_DIMENSION : RTE_TYPE, s);
+            }
+            if (errorCode <= 4) {
+                waitTicks = static_cast<int32_t>(s->data->realValue() * ticksPerSecond);
+                if (waitTicks > 0) {
+                    waitStart = clock->now();
+                    waiting = 1;
+                    fetchNext = 0;
                 }
+            }
+            L.st().pop();
+        } else if (clock->now() - waitStart >= waitTicks) {
+            waiting = 0;
+            fetchNext = 1;
+        }
+        if (!fetchNext) return leave(out, 1);
+        break;
+    }
+    case OP_BEEP: qUI().beep(); break;
+
+    // ---------------------------------------------- variables
+    case OP_PUSH_CONSTANT:
+        if (!currentModule || n < 0 || n >= currentModule->constantCount) {
+            errorCode = RTE_INTERNAL;
+            break;
+        }
+        L.push(currentModule->constants[n]);
+        break;
+    case OP_PUSH_LOCAL: L.push(L.local(n)); break;
+    case OP_PUSH_INDEXED: {
+        qIndexEntry* entry = indexStack->topEntry();
+        if (!entry) {
+            errorCode = RTE_INDEX;
+            break;
+        }
+        qVar* src = L.local(n);
+        qVar* r = nullptr;
+        if (entry->allScalar && src && src->data) {
+            r = operandStack->takeTemp(src->type);
+            if (r) r->elementAt(*src, *entry, firstIndex, &errorCode, &errorVarName);
+        }
+        if (!r) {
+            r = L.newTemp();
+            if (r && src) r->initSubArray(*src, *entry, firstIndex, &errorCode, &errorVarName);
+        }
+        if (r) L.push(r);
+        indexStack->dropTop(*operandStack);
+        break;
+    }
+    case OP_PUSH_COPY: {
+        qVar* v = L.local(n);
+        if (!v || !v->data) {
+            if (errorCode <= 4) fail(RTE_UNDEFINED_VARIABLE, v);
+            // The argument slot still gets its item: an undefined copy,
+            // so that a call goes on under HIDEERROR with the parameter
+            // undefined rather than binding the wrong argument.
+            qVar* c = L.newTemp();
+            if (c) {
+                c->initEmpty(v ? v->type : 0);
+                c->kind = VK_VARIABLE;
+                L.push(c);
+            }
+            break;
+        }
+        qVar* c = L.newTemp();
+        if (!c) break;
+        c->copyFrom(*v, &errorCode);
+        c->flags = 0;
+        L.push(c);
+        break;
+    }
+    case OP_PUSH_NULL: L.push(nullptr); break;
+    case OP_ASSIGN: L.local(n)->assign(*operandStack, &errorCode, &errorVarName); break;
+    case OP_ASSIGN_WHERE:
+    case OP_ASSIGN_ELSEWHERE:
+        L.local(n)->assignMasked(*operandStack, &errorCode, &errorVarName, opcode == OP_ASSIGN_WHERE ? 1 : 0);
+        break;
+    case OP_ASSIGN_LIST: {
+        qVar* target = L.local(n);
+        qVar* list = L.newTemp();
+        if (!list) {
+            operandStack->popN(countRegister);
+            break;
+        }
+        list->buildList(*operandStack, countRegister, &errorCode, &errorVarName);
+        if (errorCode <= 4 && list->data) {
+            uint8_t kind = target->kind;
+            target->moveFrom(*list);
+            if (kind == VK_MATRIX) target->kind = kind;
+            else target->kind = VK_VARIABLE;
+            target->markChanged();
+        }
+        qVar::destroy(list);
+        break;
+    }
+    case OP_ASSIGN_LIST_WHERE:
+    case OP_ASSIGN_LIST_ELSEWHERE:
+        L.local(n)->assignListMasked(*operandStack, countRegister, &errorCode, &errorVarName,
+                                     opcode == OP_ASSIGN_LIST_WHERE ? 1 : 0);
+        break;
+    case OP_ASSIGN_INDEXED:
+    case OP_ASSIGN_INDEXED_WHERE:
+    case OP_ASSIGN_INDEXED_ELSEWHERE:
+    case OP_ASSIGN_INDEXED_LIST:
+    case OP_ASSIGN_INDEXED_LIST_WHERE:
+    case OP_ASSIGN_INDEXED_LIST_ELSEWHERE: {
+        qIndexEntry* entry = indexStack->topEntry();
+        const bool list = opcode >= OP_ASSIGN_INDEXED_LIST;
+        if (!entry) {
+            if (errorCode <= 4) fail(RTE_INDEX, L.local(n));
+            operandStack->popN(list ? countRegister : 1);
+            break;
+        }
+        qVar* t = L.local(n);
+        switch (opcode) {
+        case OP_ASSIGN_INDEXED:
+            t->assignIndexed(*operandStack, entry, firstIndex, &errorCode, &errorVarName);
+            break;
+        case OP_ASSIGN_INDEXED_WHERE:
+        case OP_ASSIGN_INDEXED_ELSEWHERE:
+            t->assignIndexedMasked(*operandStack, entry, firstIndex, &errorCode, &errorVarName,
+                                   opcode == OP_ASSIGN_INDEXED_WHERE ? 1 : 0);
+            break;
+        case OP_ASSIGN_INDEXED_LIST:
+            t->assignIndexedList(*operandStack, countRegister, entry, firstIndex, &errorCode, &errorVarName);
+            break;
+        default:
+            t->assignIndexedListMasked(*operandStack, countRegister, entry, firstIndex, &errorCode,
+                                       &errorVarName, opcode == OP_ASSIGN_INDEXED_LIST_WHERE ? 1 : 0);
+            break;
+        }
+        indexStack->dropTop(*operandStack);
+        break;
+    }
+    case OP_PUSH_ROWS:
+    case OP_PUSH_LIST: {
+        qVar* v = L.newTemp();
+        if (!v) {
+            operandStack->popN(n);
+            break;
+        }
+        if (opcode == OP_PUSH_ROWS) v->buildRows(*operandStack, n, &errorCode, &errorVarName);
+        else v->buildList(*operandStack, n, &errorCode, &errorVarName);
+        L.push(v);
+        break;
+    }
+    case OP_BIND_PARAMS: bindParams(*this, n); break;
+    case 32: case 33: case 34: case 35: case 36: case 37:
+    case 38: case 39: case 40: case 41: case 42: case 43: {
+        // Appending to a variable is refused with error 16; the operands
+        // are popped and an index list is released.
+        const int slot = (opcode - 32) / 3;  // 0 plain, 1 list, 2 indexed, 3 indexed list
+        const int count = (slot == 1 || slot == 3) ? countRegister : 1;
+        L.local(n)->refuseAppend(*operandStack, count, &errorCode, &errorVarName);
+        if (slot >= 2) {
+            if (indexStack->topEntry()) indexStack->dropTop(*operandStack);
+            else if (errorCode <= 4) fail(RTE_INDEX, L.local(n));
+        }
+        break;
+    }
+    case OP_DIM:
+    case OP_DIM_VECTOR:
+    case OP_DIM_MATRIX: {
+        qIndexEntry* entry = indexStack->topEntry();
+        L.local(n)->dimension(*operandStack, entry, &errorCode, &errorVarName, opcode - OP_DIM);
+        if (entry) indexStack->dropTop(*operandStack);
+        break;
+    }
+    case OP_SCOPE_MAIN: {
+        qExFunction* m = currentModule ? currentModule->main() : nullptr;
+        if (m) {
+            locals = m->vars;
+            localCount = m->varCount;
+        }
+        break;
+    }
+    case OP_SCOPE_OWN:
+        locals = currentInstance->vars;
+        localCount = currentInstance->varCount;
+        break;
+    case OP_MAKE_ORDINARY: L.local(n)->kind = VK_VARIABLE; break;
+    case OP_DECLARE_VECTOR: L.local(n)->declareShape(&errorCode, 1); break;
+    case OP_DECLARE_MATRIX: L.local(n)->declareShape(&errorCode, 2); break;
+    case OP_PUSH_INDEX: indexStack->pushItem(*operandStack, n, &errorCode); break;
+    case OP_SET_COUNT: countRegister = n; break;
+    case OP_POP: operandStack->pop(); break;
+    case OP_CLEAR_VARS:
+    case OP_FREE_VARS:
+        for (int i = 0; i < n; ++i) {
+            if (L.missing(0)) break;
+            if (qVar* v = L.top()) {
+                if (opcode == OP_CLEAR_VARS) v->clearData();
+                else v->releaseData();
             }
             operandStack->pop();
-            break;
         }
-        case OP_SELECT_FUNCTION: selectFunction(*this, n); break;
-        case OP_BIND_FUNCTION_PARAM: bindFunctionParam(*this, n); break;
-        case OP_CALL: {
-            int result = 0;
-            if (callFunction(*this, n, &result)) return result;
-            break;
-        }
-        case OP_RETURN_VALUE:
-        case OP_RETURN:
-            if (returnFromFunction(*this, opcode == OP_RETURN_VALUE)) return 0;
-            break;
+        break;
+    case 136: L.push(&constants[C_TRUE]); break;
+    case 137: L.push(&constants[C_FALSE]); break;
+    case 138: L.push(&constants[C_PI]); break;
+    case 139: L.push(&constants[C_E]); break;
+    case 140: L.push(&constants[C_MAXNUM]); break;
+    case OP_PUSH_SAMPLES: L.push(currentInstance->formalArgument); break;
 
-        // ---------------------------------------------- operators
-        case OP_ADD: case OP_SUB: case OP_MUL: case OP_DIV: case OP_MOD: case OP_POW:
-        case OP_CONCAT: case OP_AND: case OP_XOR: case OP_OR:
-            qDllErrors().pendingFpError = 0;
-            binaryOperator(*this, L, opcode);
-            break;
-        case OP_FACTORIAL: case OP_NEG: case OP_NOT: unaryOperator(*this, L, opcode); break;
-        case 73: case 74: case 75: case 76: case 77: broadcastOperator(*this, L, opcode); break;
-        case OP_ADD_ASSIGN: case OP_SUB_ASSIGN: case OP_MUL_ASSIGN: case OP_DIV_ASSIGN: case OP_CONCAT_ASSIGN:
-            compoundAssign(*this, L, opcode, L.local(n));
-            break;
-        case 83: case 84: case 85: case 86: case 87: indexedCompoundAssign(*this, L, opcode, L.local(n)); break;
-        case OP_GT: case OP_LT: case OP_GE: case OP_LE: case OP_EQ: case OP_NE: case OP_CASE_EQ:
-            comparison(*this, L, opcode);
-            break;
-        case OP_IN: containsOperator(*this, L); break;
-        case OP_SEQ2: case OP_SEQ3: case OP_SEQ_COUNT: {
-            qVar* v = L.newTemp();
-            const int count = opcode == OP_SEQ2 ? 2 : 3;
-            if (!v) {
-                operandStack->popN(count);
-                break;
-            }
-            if (opcode == OP_SEQ2) v->buildSequence2(*operandStack, &errorCode, &errorVarName);
-            else if (opcode == OP_SEQ3) v->buildSequence3(*operandStack, &errorCode, &errorVarName);
-            else v->buildSequenceCount(*operandStack, &errorCode, &errorVarName);
-            L.push(v);
+    // ---------------------------------------------- control flow
+    case OP_JUMP:
+        if (!opReader->jumpTo(n)) errorCode = RTE_INTERNAL;
+        break;
+    case OP_JUMP_IF_FALSE:
+    case OP_JUMP_IF_TRUE: {
+        qVar* b = L.top();
+        if (L.missing(0)) {
+            errorCode = RTE_STACK;
             break;
         }
-
-        // ---------------------------------------------- output settings
-        case 128: case 129: case 130: case 131: case 132: applyOutputSetting(opcode, operand); break;
-
-        // ---------------------------------------------- program output
-        case OP_PRINT: case OP_PRINTLN: case OP_PRINTPG: case OP_GRAPH: case OP_TABLE: {
-            const int items = opcode == OP_GRAPH ? 4 * n : opcode == OP_TABLE ? 2 * n : n;
-            if (inNestedRun()) {
-                operandStack->popN(items);
-                break;
+        if (errorCode <= 4) {
+            errorVarName = nullptr;
+            if (!b || !b->data) fail(RTE_UNDEFINED_VARIABLE, b);
+            else if (b->type != VT_BOOLEAN) fail(RTE_TYPE, b);
+            else if (b->rank > 0) fail(RTE_DIMENSION, b);
+            else if ((b->data->boolValue() != 0) == (opcode == OP_JUMP_IF_TRUE)) {
+                if (!opReader->jumpTo(n)) errorCode = RTE_INTERNAL;
             }
-            if (outputDocument) {
-                outputDocument->programOutput = 1;
-                if (outputDocument->hasPendingWork()) {
-                    fetchNext = 0;
-                    return 1;
-                }
-            }
-            fetchNext = 1;
-            outputWritten = 1;
-            if (opcode == OP_GRAPH) outputGraph(n);
-            else if (opcode == OP_TABLE) outputTable(n);
-            else printItems(n, opcode - OP_PRINT);
-            takeFpuStatus();
+        }
+        operandStack->pop();
+        break;
+    }
+    case OP_SELECT_FUNCTION: selectFunction(*this, n); break;
+    case OP_BIND_FUNCTION_PARAM: bindFunctionParam(*this, n); break;
+    case OP_CALL: {
+        int result = 0;
+        if (callFunction(*this, n, &result)) return leave(out, result);
+        break;
+    }
+    case OP_RETURN_VALUE:
+    case OP_RETURN:
+        if (returnFromFunction(*this, opcode == OP_RETURN_VALUE)) return leave(out, 0);
+        break;
+
+    // ---------------------------------------------- operators
+    case OP_ADD: case OP_SUB: case OP_MUL: case OP_DIV: case OP_MOD: case OP_POW:
+    case OP_CONCAT: case OP_AND: case OP_XOR: case OP_OR:
+        qDllErrors().pendingFpError = 0;
+        binaryOperator(*this, L, opcode);
+        break;
+    case OP_FACTORIAL: case OP_NEG: case OP_NOT: unaryOperator(*this, L, opcode); break;
+    case 73: case 74: case 75: case 76: case 77: broadcastOperator(*this, L, opcode); break;
+    case OP_ADD_ASSIGN: case OP_SUB_ASSIGN: case OP_MUL_ASSIGN: case OP_DIV_ASSIGN: case OP_CONCAT_ASSIGN:
+        compoundAssign(*this, L, opcode, L.local(n));
+        break;
+    case 83: case 84: case 85: case 86: case 87: indexedCompoundAssign(*this, L, opcode, L.local(n)); break;
+    case OP_GT: case OP_LT: case OP_GE: case OP_LE: case OP_EQ: case OP_NE: case OP_CASE_EQ:
+        comparison(*this, L, opcode);
+        break;
+    case OP_IN: containsOperator(*this, L); break;
+    case OP_SEQ2: case OP_SEQ3: case OP_SEQ_COUNT: {
+        qVar* v = L.newTemp();
+        const int count = opcode == OP_SEQ2 ? 2 : 3;
+        if (!v) {
+            operandStack->popN(count);
             break;
         }
-        case OP_CLEAR_OUTPUT:
-            if (inNestedRun() || !outputDocument) break;
+        if (opcode == OP_SEQ2) v->buildSequence2(*operandStack, &errorCode, &errorVarName);
+        else if (opcode == OP_SEQ3) v->buildSequence3(*operandStack, &errorCode, &errorVarName);
+        else v->buildSequenceCount(*operandStack, &errorCode, &errorVarName);
+        L.push(v);
+        break;
+    }
+
+    // ---------------------------------------------- output settings
+    case 128: case 129: case 130: case 131: case 132: applyOutputSetting(opcode, operand); break;
+
+    // ---------------------------------------------- program output
+    case OP_PRINT: case OP_PRINTLN: case OP_PRINTPG: case OP_GRAPH: case OP_TABLE: {
+        const int items = opcode == OP_GRAPH ? 4 * n : opcode == OP_TABLE ? 2 * n : n;
+        if (inNestedRun()) {
+            operandStack->popN(items);
+            break;
+        }
+        if (outputDocument) {
             outputDocument->programOutput = 1;
-            outputDocument->clear();
-            break;
+            if (outputDocument->hasPendingWork()) {
+                fetchNext = 0;
+                return leave(out, 1);
+            }
+        }
+        fetchNext = 1;
+        outputWritten = 1;
+        if (opcode == OP_GRAPH) outputGraph(n);
+        else if (opcode == OP_TABLE) outputTable(n);
+        else printItems(n, opcode - OP_PRINT);
+        takeFpuStatus();
+        break;
+    }
+    case OP_CLEAR_OUTPUT:
+        if (inNestedRun() || !outputDocument) break;
+        outputDocument->programOutput = 1;
+        outputDocument->clear();
+        break;
 
-        // ---------------------------------------------- Input text
-        case OP_SEEK_INPUT: seekInput(); std::feclearexcept(FE_ALL_EXCEPT); break;
-        case OP_READ_INPUT: readInput(countRegister); takeFpuStatus(); break;
-        case OP_READTAB_INPUT: readInputTable(countRegister); takeFpuStatus(); break;
-        case OP_READLN_INPUT: readInputLine(); std::feclearexcept(FE_ALL_EXCEPT); break;
-        case OP_EOF: {
-            qVar* f = n >= 0 ? L.local(n) : nullptr;
-            if (n >= 0 && !f) {
-                errorCode = RTE_INTERNAL;
-                break;
-            }
-            {
-                char atEnd = static_cast<char>(f ? f->atEndOfFile(&errorCode, &errorVarName) : isInputAtEnd());
-                qVar* r = operandStack->takeTemp(VT_BOOLEAN);
-                if (!r) {
-                    r = L.newTemp();
-                    if (r) r->initShaped(VK_VARIABLE, VT_BOOLEAN, 0, nullptr, &errorCode);
-                }
-                if (r && r->data) r->data->setBool(&atEnd);
-                if (r) L.push(r);
-            }
+    // ---------------------------------------------- Input text
+    case OP_SEEK_INPUT: seekInput(); std::feclearexcept(FE_ALL_EXCEPT); break;
+    case OP_READ_INPUT: readInput(countRegister); takeFpuStatus(); break;
+    case OP_READTAB_INPUT: readInputTable(countRegister); takeFpuStatus(); break;
+    case OP_READLN_INPUT: readInputLine(); std::feclearexcept(FE_ALL_EXCEPT); break;
+    case OP_EOF: {
+        qVar* f = n >= 0 ? L.local(n) : nullptr;
+        if (n >= 0 && !f) {
+            errorCode = RTE_INTERNAL;
             break;
         }
-
-        // ---------------------------------------------- data files
-        case 103:
-        case 104: {
-            qVar* f = L.local(n);
-            f->openFile(*operandStack, opcode == 104 ? 1 : 0, &errorCode, &errorVarName);
-            f->setFileFolder(runName, &errorCode, &errorVarName);
-            break;
-        }
-        case 105: L.local(n)->closeFile(&errorCode, &errorVarName); break;
-        case 107: L.local(n)->seekFile(*operandStack, &errorCode, &errorVarName); break;
-        case 111: L.local(n)->deleteFile(&errorCode, &errorVarName); break;
-        case 122: L.local(n)->readValues(*operandStack, countRegister, &errorCode, &errorVarName); std::feclearexcept(FE_ALL_EXCEPT); break;
-        case 123: L.local(n)->readTable(*operandStack, countRegister, &errorCode, &errorVarName); std::feclearexcept(FE_ALL_EXCEPT); break;
-        case 124: L.local(n)->readLineOf(*operandStack, &errorCode, &errorVarName); std::feclearexcept(FE_ALL_EXCEPT); break;
-        case 125:
-        case 127:
-            L.local(n)->writeValues(*operandStack, countRegister, outPrecision, outWidth, outFormat, &outZero,
-                                    &errorCode, &errorVarName, opcode == 127 ? 1 : 0);
-            if (opcode == 125) takeFpuStatus();
-            else std::feclearexcept(FE_ALL_EXCEPT);
-            break;
-        case 126:
-            L.local(n)->writeTable(*operandStack, countRegister, outPrecision, outWidth, outFormat, &outZero,
-                                   &errorCode, &errorVarName);
-            takeFpuStatus();
-            break;
-        case 106:
-        case 108: {
-            // SIZE(f) and POS(f): a Real result, 0 after an error.
-            qVar* f = L.local(n);
-            const double value = opcode == 106 ? f->fileSize(&errorCode, &errorVarName)
-                                               : f->filePosition(&errorCode, &errorVarName);
-            qVar* r = operandStack->takeTemp(VT_REAL);
-            if (!r) {
-                r = L.newTemp();
-                if (r) r->initShaped(VK_VARIABLE, VT_REAL, 0, nullptr, &errorCode);
-            }
-            if (r && r->data) r->data->setReal(value);
-            if (r) L.push(r);
-            break;
-        }
-        case 110: {
-            char exists = static_cast<char>(L.local(n)->fileExists(&errorCode, &errorVarName));
+        {
+            char atEnd = static_cast<char>(f ? f->atEndOfFile(&errorCode, &errorVarName) : isInputAtEnd());
             qVar* r = operandStack->takeTemp(VT_BOOLEAN);
             if (!r) {
                 r = L.newTemp();
                 if (r) r->initShaped(VK_VARIABLE, VT_BOOLEAN, 0, nullptr, &errorCode);
             }
-            if (r && r->data) r->data->setBool(&exists);
+            if (r && r->data) r->data->setBool(&atEnd);
             if (r) L.push(r);
+        }
+        break;
+    }
+
+    // ---------------------------------------------- data files
+    case 103:
+    case 104: {
+        qVar* f = L.local(n);
+        f->openFile(*operandStack, opcode == 104 ? 1 : 0, &errorCode, &errorVarName);
+        f->setFileFolder(runName, &errorCode, &errorVarName);
+        break;
+    }
+    case 105: L.local(n)->closeFile(&errorCode, &errorVarName); break;
+    case 107: L.local(n)->seekFile(*operandStack, &errorCode, &errorVarName); break;
+    case 111: L.local(n)->deleteFile(&errorCode, &errorVarName); break;
+    case 122: L.local(n)->readValues(*operandStack, countRegister, &errorCode, &errorVarName); std::feclearexcept(FE_ALL_EXCEPT); break;
+    case 123: L.local(n)->readTable(*operandStack, countRegister, &errorCode, &errorVarName); std::feclearexcept(FE_ALL_EXCEPT); break;
+    case 124: L.local(n)->readLineOf(*operandStack, &errorCode, &errorVarName); std::feclearexcept(FE_ALL_EXCEPT); break;
+    case 125:
+    case 127:
+        L.local(n)->writeValues(*operandStack, countRegister, outPrecision, outWidth, outFormat, &outZero,
+                                &errorCode, &errorVarName, opcode == 127 ? 1 : 0);
+        if (opcode == 125) takeFpuStatus();
+        else std::feclearexcept(FE_ALL_EXCEPT);
+        break;
+    case 126:
+        L.local(n)->writeTable(*operandStack, countRegister, outPrecision, outWidth, outFormat, &outZero,
+                               &errorCode, &errorVarName);
+        takeFpuStatus();
+        break;
+    case 106:
+    case 108: {
+        // SIZE(f) and POS(f): a Real result, 0 after an error.
+        qVar* f = L.local(n);
+        const double value = opcode == 106 ? f->fileSize(&errorCode, &errorVarName)
+                                           : f->filePosition(&errorCode, &errorVarName);
+        qVar* r = operandStack->takeTemp(VT_REAL);
+        if (!r) {
+            r = L.newTemp();
+            if (r) r->initShaped(VK_VARIABLE, VT_REAL, 0, nullptr, &errorCode);
+        }
+        if (r && r->data) r->data->setReal(value);
+        if (r) L.push(r);
+        break;
+    }
+    case 110: {
+        char exists = static_cast<char>(L.local(n)->fileExists(&errorCode, &errorVarName));
+        qVar* r = operandStack->takeTemp(VT_BOOLEAN);
+        if (!r) {
+            r = L.newTemp();
+            if (r) r->initShaped(VK_VARIABLE, VT_BOOLEAN, 0, nullptr, &errorCode);
+        }
+        if (r && r->data) r->data->setBool(&exists);
+        if (r) L.push(r);
+        break;
+    }
+
+    // ---------------------------------------------- dialogs and menu
+    case OP_INPUT_DIALOG:
+    case OP_FILE_OPEN_DIALOG:
+    case OP_FILE_SAVE_DIALOG: {
+        if (!fetchNext) return leave(out, 2);
+        if (inNestedRun()) {
+            if (opcode == OP_INPUT_DIALOG) {
+                operandStack->popN(2 * n);
+            } else {
+                operandStack->popN(3);
+                qVar* r = L.newTemp();
+                if (r) r->initShaped(VK_VARIABLE, VT_STRING, 0, nullptr, &errorCode);
+                if (r) L.push(r);
+            }
             break;
         }
-
-        // ---------------------------------------------- dialogs and menu
-        case OP_INPUT_DIALOG:
-        case OP_FILE_OPEN_DIALOG:
-        case OP_FILE_SAVE_DIALOG: {
-            if (!fetchNext) return 2;
-            if (inNestedRun()) {
-                if (opcode == OP_INPUT_DIALOG) {
-                    operandStack->popN(2 * n);
-                } else {
-                    operandStack->popN(3);
-                    qVar* r = L.newTemp();
-                    if (r) r->initShaped(VK_VARIABLE, VT_STRING, 0, nullptr, &errorCode);
-                    if (r) L.push(r);
-                }
-                break;
-            }
-            fetchNext = 0;
-            if (opcode == OP_INPUT_DIALOG) inputDialog(n);
-            else fileDialogHandler(opcode == OP_FILE_SAVE_DIALOG);
-            fetchNext = 1;
-            std::feclearexcept(FE_ALL_EXCEPT);
-            return 3;
+        fetchNext = 0;
+        if (opcode == OP_INPUT_DIALOG) inputDialog(n);
+        else fileDialogHandler(opcode == OP_FILE_SAVE_DIALOG);
+        fetchNext = 1;
+        std::feclearexcept(FE_ALL_EXCEPT);
+        return leave(out, 3);
+    }
+    case OP_MENU: {
+        if (!constants[C_MENU].data) {
+            operandStack->popN(3);
+            errorCode = RTE_OUT_OF_MEMORY;  // the register was never built
+            break;
         }
-        case OP_MENU: {
-            if (!constants[C_MENU].data) {
-                operandStack->popN(3);
-                errorCode = RTE_OUT_OF_MEMORY;  // the register was never built
-                break;
-            }
-            if (inNestedRun()) {
-                operandStack->popN(3);
+        if (inNestedRun()) {
+            operandStack->popN(3);
+            constants[C_MENU].data->setReal(0.0);
+            L.push(&constants[C_MENU]);
+            break;
+        }
+        if (fetchNext) {
+            fetchNext = 0;
+            menuHandler();
+            std::feclearexcept(FE_ALL_EXCEPT);
+            if (errorCode >= 4) {
+                // No menu was shown: the expression still gets its value.
+                fetchNext = 1;
                 constants[C_MENU].data->setReal(0.0);
                 L.push(&constants[C_MENU]);
                 break;
             }
-            if (fetchNext) {
-                fetchNext = 0;
-                menuHandler();
-                std::feclearexcept(FE_ALL_EXCEPT);
-                if (errorCode >= 4) {
-                    // No menu was shown: the expression still gets its value.
-                    fetchNext = 1;
-                    constants[C_MENU].data->setReal(0.0);
-                    L.push(&constants[C_MENU]);
-                    break;
-                }
-                return 1;
-            }
-            int32_t& field = menuChoiceField();
-            int32_t choice = field < 0 ? 0 : field;
-            field = 0;
-            constants[C_MENU].data->setReal(static_cast<double>(choice));
-            L.push(&constants[C_MENU]);
-            fetchNext = 1;
-            break;
+            return leave(out, 1);
         }
-
-        default:
-            if (opcode < 0 || opcode > OP_LAST || opcode == 59 || opcode == OP_FORMAL_BEGIN ||
-                opcode == OP_LABEL || opcode == 273 || opcode == 274) {
-                errorCode = RTE_INTERNAL;
-                break;
-            }
-            if (qBuiltinHandler h = gHandlers[opcode]) {
-                h(*this);
-            } else {
-                // A built-in whose handler is not installed in this build.
-                errorCode = RTE_INTERNAL;
-            }
-            break;
-        }
+        int32_t& field = menuChoiceField();
+        int32_t choice = field < 0 ? 0 : field;
+        field = 0;
+        constants[C_MENU].data->setReal(static_cast<double>(choice));
+        L.push(&constants[C_MENU]);
+        fetchNext = 1;
+        break;
     }
+
+    default:
+        if (opcode < 0 || opcode > OP_LAST || opcode == 59 || opcode == OP_FORMAL_BEGIN ||
+            opcode == OP_LABEL || opcode == 273 || opcode == 274) {
+            errorCode = RTE_INTERNAL;
+            break;
+        }
+        if (qBuiltinHandler h = gHandlers[opcode]) {
+            h(*this);
+        } else {
+            // A built-in whose handler is not installed in this build.
+            errorCode = RTE_INTERNAL;
+        }
+        break;
+    }
+    return clockRead ? kStepClockRead : 0;
 }

@@ -24,6 +24,12 @@ class qRunClock {
 public:
     virtual ~qRunClock() = default;
     virtual int64_t now() = 0;
+    // True when the loop may leave out readings at line marks that follow
+    // nothing but quick scalar instructions (a few hundred nanoseconds at
+    // most), so that a tight loop does not pay a clock reading per line.
+    // A clock whose readings are counted (the tests' fake clocks) keeps
+    // the default: read at every line mark.
+    virtual bool readingsMayBeSpaced() const { return false; }
 };
 // The process's monotonic clock.
 qRunClock& qSteadyClock();
@@ -98,6 +104,10 @@ public:
     qExModule* pendingRouteModule = nullptr;
     int16_t pendingRouteIndex = 0;
     int32_t dllCallDepth = 0;
+    // The loop finishes the common real-scalar instructions on a quick path
+    // of its own; off, every instruction takes the general path (the tests
+    // compare the two).
+    bool quickScalars = true;
     qVar constants[C_COUNT];
 
     qExecutor(qProgramOutput* output, qProgramOutput* report, qInputCursor** inputEditor);
@@ -197,6 +207,9 @@ public:
     // Runs the current instance for one time slice (see qexecute.cpp for
     // the results and run states).
     int execute(int stepModeIn, int* runState);
+    // One instruction of the loop's general path (every instruction the
+    // quick scalar path does not finish), kept out of the loop itself.
+    int generalStep(int n, int* runState, int* out);
 
     // Nested runs: a program expression evaluated by a numerical routine at
     // `count` points (the results overwrite them), and a program function

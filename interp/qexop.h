@@ -68,16 +68,26 @@ public:
     virtual int capacity() const = 0;
     bool read(qFileStream& s);
     bool write(qFileStream& s);
+
+    // The ops as one array, for the interpreter loop's inline fetch (the
+    // same ops that opAt gives).
+    const qExOp* opData() const { return ops_; }
+
+protected:
+    qExOp* ops_ = nullptr;
 };
 
 template <int N>
 class qExOpArrayOf : public qExOpArray {
 public:
-    qExOp* opAt(int index) override { return &ops_[index]; }
+    qExOpArrayOf() { ops_ = store_; }
+    qExOpArrayOf(const qExOpArrayOf&) = delete;
+    qExOpArrayOf& operator=(const qExOpArrayOf&) = delete;
+    qExOp* opAt(int index) override { return &store_[index]; }
     int capacity() const override { return N; }
 
 private:
-    qExOp ops_[N]{};
+    qExOp store_[N]{};
 };
 
 class qExOpArrayLong final : public qExOpArrayOf<1024> {};

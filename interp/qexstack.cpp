@@ -38,50 +38,6 @@ bool qExStack::push(qVar* v) {
     return true;
 }
 
-qVar** qExStack::poolFor(int type, int32_t*& poolTop) {
-    switch (type) {
-    case VT_BOOLEAN: poolTop = &boolTop; return boolPool;
-    case VT_REAL: poolTop = &realTop; return realPool;
-    case VT_COMPLEX: poolTop = &complexTop; return complexPool;
-    default: poolTop = nullptr; return nullptr;
-    }
-}
-
-qVar* qExStack::takeTemp(int type) {
-    int32_t* t = nullptr;
-    qVar** pool = poolFor(type, t);
-    if (!pool || *t < 0) return nullptr;
-    qVar* v = pool[*t];
-    if (!v) return nullptr;  // an entry whose record could not be made
-    pool[(*t)--] = nullptr;
-    return v;
-}
-
-void qExStack::recycle(qVar* v) {
-    if (!v || !v->isTemporary()) return;
-    if (v->rank != 0 || !v->data) {
-        qVar::destroy(v);
-        return;
-    }
-    int32_t* t = nullptr;
-    qVar** pool = poolFor(v->type, t);
-    if (pool && *t < poolLastIndex) {
-        // A recycled temporary is nobody's variable any more.
-        v->displayName = nullptr;
-        v->flags = 0;
-        pool[++*t] = v;
-        return;
-    }
-    qVar::destroy(v);
-}
-
-void qExStack::pop() {
-    if (top < 0) return;
-    qVar* v = items[top];
-    items[top--] = nullptr;
-    recycle(v);
-}
-
 void qExStack::popN(int n) {
     for (int i = 0; i < n && top >= 0; ++i) pop();
 }

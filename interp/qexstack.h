@@ -2,9 +2,9 @@
 // recycled scalar temporaries, and the index stack of pending index lists.
 #pragma once
 
-#include <cstdint>
+#include "interp/qvar.h"
 
-struct qVar;
+#include <cstdint>
 
 class qExStack {
 public:
@@ -33,9 +33,40 @@ public:
     // False (nothing pushed) when the stack is full: run-time error 36.
     bool push(qVar* v);
 
-    qVar* takeTemp(int type);
-    void recycle(qVar* v);
-    void pop();
+    // Inline: the interpreter loop takes and returns a pooled temporary for
+    // nearly every scalar operation.
+    qVar* takeTemp(int type) {
+        int32_t* t = nullptr;
+        qVar** pool = poolFor(type, t);
+        if (!pool || *t < 0) return nullptr;
+        qVar* v = pool[*t];
+        if (!v) return nullptr;  // an entry whose record could not be made
+        pool[(*t)--] = nullptr;
+        return v;
+    }
+    void recycle(qVar* v) {
+        if (!v || !v->isTemporary()) return;
+        if (v->rank != 0 || !v->data) {
+            qVar::destroy(v);
+            return;
+        }
+        int32_t* t = nullptr;
+        qVar** pool = poolFor(v->type, t);
+        if (pool && *t < poolLastIndex) {
+            // A recycled temporary is nobody's variable any more.
+            v->displayName = nullptr;
+            v->flags = 0;
+            pool[++*t] = v;
+            return;
+        }
+        qVar::destroy(v);
+    }
+    void pop() {
+        if (top < 0) return;
+        qVar* v = items[top];
+        items[top--] = nullptr;
+        recycle(v);
+    }
     void popN(int n);
     bool grow(int newCapacity);
     void fillPools();
@@ -44,7 +75,14 @@ public:
     void release(qVar* v) { recycle(v); }
 
 private:
-    qVar** poolFor(int type, int32_t*& poolTop);
+    qVar** poolFor(int type, int32_t*& poolTop) {
+        switch (type) {
+        case VT_BOOLEAN: poolTop = &boolTop; return boolPool;
+        case VT_REAL: poolTop = &realTop; return realPool;
+        case VT_COMPLEX: poolTop = &complexTop; return complexPool;
+        default: poolTop = nullptr; return nullptr;
+        }
+    }
 };
 
 struct qIndexEntry {

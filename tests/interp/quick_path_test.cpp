@@ -1,0 +1,158 @@
+// The loop's quick path for real scalars against its general path: the
+// same programs run with the quick path on and off must print the same,
+// end with the same result and latch the same error, line and name, over
+// the edge cases of double arithmetic (signed zeros, infinities, NaN,
+// overflow, division by zero) and the sticky floating-point flags.
+#include "loop_helpers.h"
+
+#include "interp/qexfunction.h"
+#include "interp/qexmodule.h"
+#include "interp/qexstack.h"
+#include "values/qruntimeerror.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+const char* const kValues[] = {"0", "-0", "1.5", "-2", "1e308", "-1e308", "5e-324", "inf", "-inf", "nan"};
+
+std::string constants(const char* a, const char* b) {
+    return std::string("const a real ") + a + "\nconst b real " + b + "\nconst one real 1\nconst zero real 0\n";
+}
+
+struct Outcome {
+    int result = 0;
+    std::string out;
+    int errorLine = 0;
+    std::string errorName;
+    bool operator==(const Outcome& o) const {
+        return result == o.result && out == o.out && errorLine == o.errorLine && errorName == o.errorName;
+    }
+};
+
+// The pools filled as a run's reset fills them: the quick path takes its
+// results from there.
+void prepare(TestRun& t, bool quick) {
+    for (int i = 0; i < t.module->functionCount; ++i)
+        if (t.module->functions[i]->operandStack) t.module->functions[i]->operandStack->fillPools();
+    t.ex.quickScalars = quick;
+}
+
+Outcome runWith(const std::string& text, bool quick) {
+    TestRun t(text);
+    prepare(t, quick);
+    Outcome o;
+    o.result = t.run();
+    o.out = t.out();
+    o.errorLine = t.ex.errorLine;
+    o.errorName = t.ex.latchedVarName ? t.ex.latchedVarName : "";
+    return o;
+}
+
+void expectSamePaths(const std::string& text) {
+    const Outcome quick = runWith(text, true);
+    const Outcome general = runWith(text, false);
+    EXPECT_EQ(quick.result, general.result) << text;
+    EXPECT_EQ(quick.out, general.out) << text;
+    EXPECT_EQ(quick.errorLine, general.errorLine) << text;
+    EXPECT_EQ(quick.errorName, general.errorName) << text;
+}
+
+// Each body runs after the two constants a and b, with x and y locals;
+// statements are separated by line marks so that errors latch per line.
+const char* const kBodies[] = {
+    // fused push and operator, result assigned
+    "CONST a\n CONST b\n ADD\n ASSIGN x\n",
+    "CONST a\n CONST b\n SUB\n ASSIGN x\n",
+    "CONST a\n CONST b\n MUL\n ASSIGN x\n",
+    "CONST a\n CONST b\n DIV\n ASSIGN x\n",
+    // both operands on the stack, the right one a temporary
+    "CONST a\n CONST b\n CONST one\n MUL\n ADD\n ASSIGN x\n",
+    "CONST a\n CONST b\n CONST one\n MUL\n DIV\n ASSIGN x\n",
+    // a temporary left operand computes in place
+    "CONST a\n CONST one\n MUL\n CONST b\n MUL\n ASSIGN x\n",
+    "CONST a\n CONST one\n MUL\n CONST b\n DIV\n ASSIGN x\n",
+    // compound assignments, fused and with a temporary value
+    "CONST a\n ASSIGN x\n LINE 2\n CONST b\n ADDTO x\n",
+    "CONST a\n ASSIGN x\n LINE 2\n CONST b\n SUBTO x\n",
+    "CONST a\n ASSIGN x\n LINE 2\n CONST b\n MULTO x\n",
+    "CONST a\n ASSIGN x\n LINE 2\n CONST b\n CONST one\n MUL\n DIVTO x\n",
+    // comparisons with and without a following jump; an ordered
+    // comparison with a NaN leaves its flag to the next arithmetic
+    "CONST a\n CONST b\n GT\n JF @l\n CONST one\n ASSIGN y\n@l:\n CONST one\n CONST one\n ADD\n ASSIGN x\n",
+    "CONST a\n CONST b\n LT\n JT @l\n CONST one\n ASSIGN y\n@l:\n CONST one\n CONST one\n ADD\n ASSIGN x\n",
+    "CONST a\n CONST b\n GE\n JF @l\n CONST one\n ASSIGN y\n@l:\n CONST one\n CONST one\n ADD\n ASSIGN x\n",
+    "CONST a\n CONST b\n LE\n JT @l\n CONST one\n ASSIGN y\n@l:\n CONST one\n CONST one\n ADD\n ASSIGN x\n",
+    "CONST a\n CONST b\n EQ\n JF @l\n CONST one\n ASSIGN y\n@l:\n CONST one\n CONST one\n ADD\n ASSIGN x\n",
+    "CONST a\n CONST b\n NE\n JF @l\n CONST one\n ASSIGN y\n@l:\n CONST one\n CONST one\n ADD\n ASSIGN x\n",
+    "CONST a\n CONST one\n MUL\n CONST b\n GT\n PRINT 1\n CONST one\n CONST one\n MUL\n ASSIGN x\n",
+    "CONST a\n CONST b\n CONST one\n MUL\n LE\n ASSIGN z\n",
+};
+
+}  // namespace
+
+TEST(QuickPath, SameAsGeneralPathOnEdgeCases) {
+    for (const char* a : kValues) {
+        for (const char* b : kValues) {
+            for (const char* body : kBodies) {
+                for (const char* errors : {"", "HIDEERR\n "}) {
+                    // x starts defined, so that assignments to it take the
+                    // quick path too (an undefined target takes the general one).
+                    const std::string text = constants(a, b) + "function MAIN -1 x y z\n LINE 1\n OUTPREC 17\n " +
+                                             errors + "CONST zero\n ASSIGN x\n " + body +
+                                             " LINE 3\n LOCAL x\n LOCAL y\n PRINT 2\n LINE 4\n END\n";
+                    expectSamePaths(text);
+                }
+            }
+        }
+    }
+}
+
+TEST(QuickPath, ErrorsOfTheQuickPath) {
+    // Overflow, division by zero and an invalid operation on the quick
+    // path report 1, 2 and 4, latched at their statement's line.
+    struct Case {
+        const char* a;
+        const char* b;
+        const char* op;
+        int error;
+    };
+    const Case cases[] = {
+        {"1e308", "1e308", "ADD", RTE_NUMERIC_OVERFLOW},
+        {"1e308", "10", "MUL", RTE_NUMERIC_OVERFLOW},
+        {"1", "0", "DIV", RTE_DIVISION_BY_ZERO},
+        {"0", "0", "DIV", RTE_NUMERIC_ERROR},
+        {"inf", "-inf", "ADD", RTE_NUMERIC_ERROR},
+        {"inf", "1", "ADD", 0},
+        {"nan", "1", "ADD", 0},
+    };
+    for (const Case& c : cases) {
+        const std::string text = constants(c.a, c.b) + "function MAIN -1 x y z\n LINE 1\n CONST one\n ASSIGN x\n LINE 5\n CONST a\n CONST b\n " +
+                                 c.op + "\n ASSIGN x\n LINE 6\n END\n";
+        for (bool quick : {true, false}) {
+            TestRun t(text);
+            prepare(t, quick);
+            EXPECT_EQ(t.run(), -c.error) << c.a << " " << c.op << " " << c.b << (quick ? " quick" : " general");
+            if (c.error != 0) EXPECT_EQ(t.ex.errorLine, 5);
+        }
+    }
+}
+
+TEST(QuickPath, ALongLoopGivesTheSameSums) {
+    // The benchmark's loop: every pooled temporary is taken and recycled
+    // many times over, and the clock is read at the slice points.
+    const std::string text = std::string(
+                                 "const zero real 0\nconst one real 1\nconst half real 0.5\nconst n real 1000\n"
+                                 "function MAIN -1 s i\n LINE 1\n CONST zero\n ASSIGN s\n CONST one\n ASSIGN i\n"
+                                 "@top:\n LOCAL i\n CONST n\n GT\n JT @done\n LOCAL s\n LOCAL i\n CONST half\n MUL\n"
+                                 " ADD\n ASSIGN s\n SLICE\n CONST one\n ADDTO i\n JUMP @top\n@done:\n LINE 2\n END\n");
+    for (bool quick : {true, false}) {
+        TestRun t(text);
+        prepare(t, quick);
+        EXPECT_EQ(t.run(100000), 0);
+        EXPECT_EQ(t.real("s"), 250250.0);
+        EXPECT_EQ(t.real("i"), 1001.0);
+    }
+}
