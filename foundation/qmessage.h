@@ -43,76 +43,26 @@ public:
     bool cancelled() const { return result == qIDCANCEL; }
 };
 
-// Information icon, OK.
-class qIMessage : public qMessage {
+// The message kinds differ only by their style; each shows its box when made.
+template <uint32_t Style>
+class qStyledMessage : public qMessage {
 public:
-    static constexpr uint32_t style = qMB_ICONINFORMATION | qMB_OK;  // 0x40
-    qIMessage(qMessageText text, qMessageText caption, qWindow* owner = nullptr)
+    static constexpr uint32_t style = Style;
+    qStyledMessage(qMessageText text, qMessageText caption, qWindow* owner = nullptr)
         : qMessage(text, caption, style, owner) {}
-    qIMessage(int32_t& answer, qMessageText text, qMessageText caption, qWindow* owner = nullptr)
+    qStyledMessage(int32_t& answer, qMessageText text, qMessageText caption, qWindow* owner = nullptr)
         : qMessage(answer, text, caption, style, owner) {}
 };
 
-// Exclamation icon, OK.
-class qEMessage : public qMessage {
-public:
-    static constexpr uint32_t style = qMB_ICONEXCLAMATION | qMB_OK;  // 0x30
-    qEMessage(qMessageText text, qMessageText caption, qWindow* owner = nullptr)
-        : qMessage(text, caption, style, owner) {}
-    qEMessage(int32_t& answer, qMessageText text, qMessageText caption, qWindow* owner = nullptr)
-        : qMessage(answer, text, caption, style, owner) {}
-};
-
-// Stop icon, OK.
-class qHMessage : public qMessage {
-public:
-    static constexpr uint32_t style = qMB_ICONSTOP | qMB_OK;  // 0x10
-    qHMessage(qMessageText text, qMessageText caption, qWindow* owner = nullptr)
-        : qMessage(text, caption, style, owner) {}
-    qHMessage(int32_t& answer, qMessageText text, qMessageText caption, qWindow* owner = nullptr)
-        : qMessage(answer, text, caption, style, owner) {}
-};
-
-// Question icon, Yes and No.
-class qYNMessage : public qMessage {
-public:
-    static constexpr uint32_t style = qMB_ICONQUESTION | qMB_YESNO;  // 0x24
-    qYNMessage(qMessageText text, qMessageText caption, qWindow* owner = nullptr)
-        : qMessage(text, caption, style, owner) {}
-    qYNMessage(int32_t& answer, qMessageText text, qMessageText caption, qWindow* owner = nullptr)
-        : qMessage(answer, text, caption, style, owner) {}
-};
-
-// Question icon, Yes, No and Cancel.
-class qYNCMessage : public qMessage {
-public:
-    static constexpr uint32_t style = qMB_ICONQUESTION | qMB_YESNOCANCEL;  // 0x23
-    qYNCMessage(qMessageText text, qMessageText caption, qWindow* owner = nullptr)
-        : qMessage(text, caption, style, owner) {}
-    qYNCMessage(int32_t& answer, qMessageText text, qMessageText caption, qWindow* owner = nullptr)
-        : qMessage(answer, text, caption, style, owner) {}
-};
-
-// Question icon, OK and Cancel.
-class qOKCMessage : public qMessage {
-public:
-    static constexpr uint32_t style = qMB_ICONQUESTION | qMB_OKCANCEL;  // 0x21
-    qOKCMessage(qMessageText text, qMessageText caption, qWindow* owner = nullptr)
-        : qMessage(text, caption, style, owner) {}
-    qOKCMessage(int32_t& answer, qMessageText text, qMessageText caption, qWindow* owner = nullptr)
-        : qMessage(answer, text, caption, style, owner) {}
-};
-
+using qIMessage = qStyledMessage<qMB_ICONINFORMATION | qMB_OK>;         // 0x40 information
+using qEMessage = qStyledMessage<qMB_ICONEXCLAMATION | qMB_OK>;         // 0x30 exclamation
+using qHMessage = qStyledMessage<qMB_ICONSTOP | qMB_OK>;                // 0x10 stop
+using qYNMessage = qStyledMessage<qMB_ICONQUESTION | qMB_YESNO>;        // 0x24 Yes, No
+using qYNCMessage = qStyledMessage<qMB_ICONQUESTION | qMB_YESNOCANCEL>;  // 0x23 Yes, No, Cancel
+using qOKCMessage = qStyledMessage<qMB_ICONQUESTION | qMB_OKCANCEL>;    // 0x21 OK, Cancel
 // Stop icon, Retry and Cancel: a program, document or input file could not
 // be saved.
-class qRCMessage : public qMessage {
-public:
-    static constexpr uint32_t style = qMB_ICONSTOP | qMB_RETRYCANCEL;  // 0x15
-    qRCMessage(qMessageText text, qMessageText caption, qWindow* owner = nullptr)
-        : qMessage(text, caption, style, owner) {}
-    qRCMessage(int32_t& answer, qMessageText text, qMessageText caption, qWindow* owner = nullptr)
-        : qMessage(answer, text, caption, style, owner) {}
-};
+using qRCMessage = qStyledMessage<qMB_ICONSTOP | qMB_RETRYCANCEL>;      // 0x15
 
 // "<name> is out of range!\nShould be inside [low..high]"; the name is
 // "Value" when null or empty.
