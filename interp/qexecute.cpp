@@ -22,6 +22,7 @@
 #include "interp/qexmodule.h"
 #include "interp/qexop.h"
 #include "interp/qexstack.h"
+#include "interp/qquickplan.h"
 #include "platform/qui.h"
 #include "values/qbool.h"
 #include "values/qreal.h"
@@ -143,22 +144,11 @@ constexpr NeedsLocalTable kNeedsLocal{};
 bool isFloatReal(const qVar* v) { return v->type == VT_INTEGER || v->type == VT_REAL; }
 
 // The quick instructions work on the double of a real scalar (and the byte
-// of a Boolean one) directly. They first make sure that the value object
-// is exactly a qReal (qBool): its virtual table is the one a qReal has.
-// Any other object is left to the general path.
-const void* vtableOf(const qData* d) {
-    const void* p;
-    std::memcpy(&p, static_cast<const void*>(d), sizeof p);
-    return p;
-}
-const void* const gRealTable = [] {
-    qReal probe;
-    return vtableOf(&probe);
-}();
-const void* const gBoolTable = [] {
-    qBool probe;
-    return vtableOf(&probe);
-}();
+// of a Boolean one) directly, once they know that the value object is
+// exactly a qReal (qBool). Any other object is left to the general path.
+const auto vtableOf = qVtableOf;
+const void* const gRealTable = qRealVtable();
+const void* const gBoolTable = qBoolVtable();
 qDllErrorState* const gDllErrors = &qDllErrors();
 
 }  // namespace
@@ -938,6 +928,8 @@ int qExecutor::execute(int stepModeIn, int* runState) {
         return true;
     };
 
+    const qExOp* noFuseAt = nullptr;  // a statement the plans could not run
+
     loadRegs();
     for (;;) {
         int opc, n;
@@ -994,6 +986,32 @@ int qExecutor::execute(int stepModeIn, int* runState) {
         switch (opc) {
         case OP_PUSH_LOCAL:
         case OP_PUSH_CONSTANT: {
+            // Plans need the flags known clear; after the general path
+            // (which leaves fpClean off) a reading tells.
+            if (!fpClean && noFuseAt != pc - 1 &&
+                std::fetestexcept(FE_OVERFLOW | FE_DIVBYZERO | FE_INVALID) == 0)
+                fpClean = true;
+            if (pc - 1 == noFuseAt) {
+                noFuseAt = nullptr;
+            } else if (fpClean) {
+                // Whole statements from here as plans; the operand stack
+                // stays as it is, and the reader's chunk follows the jumps.
+                qExOpArray* chunk = opReader->current;
+                const qExOp* base = chunk->opData();
+                const int at = static_cast<int>(pc - 1 - base);
+                qQuickRun r{chunk, at, operandStack->lastIndex - top, marksLeft, false};
+                qRunQuickPlans(*this, *opReader, r, runState);
+                marksLeft = r.marksLeft;
+                if (r.chunk != chunk || r.index != at) {
+                    opReader->current = r.chunk;
+                    base = r.chunk->opData();
+                    pc = base + r.index;
+                    chunkEnd = base + r.chunk->count;
+                    if (r.bailed) noFuseAt = pc;
+                    goto next;
+                }
+                noFuseAt = nullptr;
+            }
             qVar* v;
             if (opc == OP_PUSH_LOCAL) {
                 if (static_cast<unsigned>(n) >= static_cast<unsigned>(localCount)) break;

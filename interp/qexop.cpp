@@ -1,9 +1,15 @@
 #include "interp/qexop.h"
 
 #include "interp/qalloc.h"
+#include "interp/qquickplan.h"
 #include "interp/qstreamlimit.h"
 
+qExOpArray::~qExOpArray() { qDestroyQuickPlans(quickPlans); }
+
 bool qExOpArray::read(qFileStream& s) {
+    // Plans describe the ops they were made from.
+    qDestroyQuickPlans(quickPlans);
+    quickPlans = nullptr;
     int16_t n = 0;
     s.readInt16(n);
     if (s.failed() || n < 0 || n > capacity()) return false;

@@ -58,12 +58,20 @@ static_assert(sizeof(qExOp) == 4);
 
 // One chunk of ops. The interpreter reads ops below `count` only; `count`
 // never exceeds the chunk's capacity, whether built or read.
+class qQuickPlanTable;
+
 class qExOpArray {
 public:
     int16_t count = 0;
     qExOpArray* next = nullptr;
+    // The interpreter's plans for statements of this chunk, made when they
+    // first run (owned; see interp/qquickplan.h).
+    qQuickPlanTable* quickPlans = nullptr;
 
-    virtual ~qExOpArray() = default;
+    qExOpArray() = default;
+    qExOpArray(const qExOpArray&) = delete;
+    qExOpArray& operator=(const qExOpArray&) = delete;
+    virtual ~qExOpArray();
     virtual qExOp* opAt(int index) = 0;
     virtual int capacity() const = 0;
     bool read(qFileStream& s);

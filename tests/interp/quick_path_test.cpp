@@ -89,6 +89,22 @@ const char* const kBodies[] = {
     "CONST a\n CONST b\n NE\n JF @l\n CONST one\n ASSIGN y\n@l:\n CONST one\n CONST one\n ADD\n ASSIGN x\n",
     "CONST a\n CONST one\n MUL\n CONST b\n GT\n PRINT 1\n CONST one\n CONST one\n MUL\n ASSIGN x\n",
     "CONST a\n CONST b\n CONST one\n MUL\n LE\n ASSIGN z\n",
+    // whole statements of every shape: (a o b) o c, a o (b o c), four
+    // variables, a program variable read, an expression added to a local
+    "CONST a\n CONST b\n SUB\n CONST b\n DIV\n ASSIGN x\n",
+    "CONST a\n CONST b\n CONST b\n MUL\n SUB\n ASSIGN x\n",
+    "CONST a\n CONST b\n CONST one\n ADD\n CONST b\n MUL\n DIV\n ASSIGN x\n",
+    "CONST a\n ASSIGN x\n LINE 2\n LOCAL x\n CONST b\n ADD\n ASSIGN y\n",
+    "CONST a\n ASSIGN x\n LINE 2\n CONST b\n CONST b\n MUL\n SUBTO x\n",
+    // five variables: more than one plan holds
+    "CONST a\n CONST b\n CONST a\n CONST b\n CONST one\n ADD\n ADD\n ADD\n ADD\n ASSIGN x\n",
+    // comparisons of expressions: (a o b) : c, a : (b o c), (a o b) : (c o d), and deeper
+    "CONST a\n CONST b\n SUB\n CONST b\n GT\n JF @l\n CONST one\n ASSIGN y\n@l:\n CONST one\n ASSIGN x\n",
+    "CONST a\n CONST b\n CONST one\n SUB\n LT\n JT @l\n CONST one\n ASSIGN y\n@l:\n CONST one\n ASSIGN x\n",
+    "CONST a\n CONST one\n SUB\n CONST b\n CONST one\n SUB\n GT\n JF @l\n CONST one\n ASSIGN y\n@l:\n"
+    " CONST one\n ASSIGN x\n",
+    "CONST a\n CONST b\n CONST one\n ADD\n MUL\n CONST b\n GE\n JF @l\n CONST one\n ASSIGN y\n@l:\n"
+    " CONST one\n ASSIGN x\n",
 };
 
 }  // namespace
@@ -154,5 +170,133 @@ TEST(QuickPath, ALongLoopGivesTheSameSums) {
         EXPECT_EQ(t.run(100000), 0);
         EXPECT_EQ(t.real("s"), 250250.0);
         EXPECT_EQ(t.real("i"), 1001.0);
+    }
+}
+
+namespace {
+
+// A clock whose readings may be spaced, as the real one: line marks after
+// whole statements pass without a reading, 128 at a time.
+struct SpacedClock : FakeClock {
+    bool readingsMayBeSpaced() const override { return true; }
+};
+
+struct SpacedRun : TestRun {
+    SpacedClock spaced;
+    SpacedRun(const std::string& text, bool quick) : TestRun(text) {
+        spaced.step = 1;
+        ex.clock = &spaced;
+        prepare(*this, quick);
+    }
+};
+
+// s = s + i * 0.5 for i = 1 .. n, with a line mark per statement; `extra`
+// runs after the sum in each round.
+std::string sumLoop(int n, const std::string& extra = "") {
+    return "const zero real 0\nconst one real 1\nconst half real 0.5\nconst n real " + std::to_string(n) +
+           "\nconst five real 5\nconst text string abc\nconst vec reals 1 2 3\nconst big real 1e300\n"
+           "function MAIN -1 s i t\n LINE 1\n CONST zero\n ASSIGN s\n CONST one\n ASSIGN i\n CONST one\n ASSIGN t\n"
+           "@top:\n LINE 2\n LOCAL i\n CONST n\n GT\n JT @done\n"
+           " LINE 3\n LOCAL s\n LOCAL i\n CONST half\n MUL\n ADD\n ASSIGN s\n" +
+           extra +
+           " SLICE\n CONST one\n ADDTO i\n JUMP @top\n@done:\n LINE 9\n LOCAL s\n PRINT 1\n END\n";
+}
+
+}  // namespace
+
+TEST(QuickPath, WholeStatementsPassLineMarksAndStillEndSlices) {
+    // Many rounds of plans in one call of the loop: the clock is read
+    // every 128 marks, and the slice still ends on time.
+    for (bool quick : {true, false}) {
+        SpacedRun t(sumLoop(200000), quick);
+        int slices = 0;
+        int r = 0;
+        for (int calls = 0; calls < 100000; ++calls) {
+            r = t.step();
+            if (r != 0 || t.state == 3) break;
+            if (t.state == 2) ++slices;
+        }
+        EXPECT_EQ(r, 0);
+        EXPECT_EQ(t.state, 3);
+        EXPECT_GT(slices, 2) << (quick ? "quick" : "general");
+        EXPECT_EQ(t.real("s"), 200000.0 * 200001.0 / 4);
+        EXPECT_EQ(t.real("i"), 200001.0);
+    }
+}
+
+TEST(QuickPath, AStatementWhoseVariableChangesKindLeavesItToTheInstructions) {
+    // In round 5 a variable of a whole statement stops being a real scalar
+    // (a vector, a string) or its result stops being finite: from there
+    // on the instructions run it, with their results and errors.
+    struct Case {
+        const char* name;
+        std::string extra;
+        int error;
+        int line;
+    };
+    const std::string round5 = " LINE 4\n LOCAL i\n CONST five\n EQ\n JF @skip\n LINE 5\n";
+    const Case cases[] = {
+        {"vector", round5 + " CONST vec\n ASSIGN s\n@skip:\n", 0, 0},
+        {"string", round5 + " CONST text\n ASSIGN s\n@skip:\n", RTE_TYPE, 5},
+        {"overflow", " LINE 4\n LOCAL t\n CONST big\n MUL\n ASSIGN t\n", RTE_NUMERIC_OVERFLOW, 4},
+    };
+    for (const Case& c : cases) {
+        const std::string text = sumLoop(10, c.extra);
+        Outcome general;
+        for (bool quick : {false, true}) {
+            SpacedRun t(text, quick);
+            Outcome o;
+            o.result = t.run(100000);
+            o.out = t.out();
+            o.errorLine = t.ex.errorLine;
+            o.errorName = t.ex.latchedVarName ? t.ex.latchedVarName : "";
+            if (!quick) {
+                general = o;
+                EXPECT_EQ(o.result, -c.error) << c.name;
+                if (c.error != 0) EXPECT_EQ(o.errorLine, c.line) << c.name;
+            } else {
+                EXPECT_EQ(o, general) << c.name << ": " << o.result << " line " << o.errorLine << " " << o.out
+                                      << " / " << general.result << " line " << general.errorLine << " "
+                                      << general.out;
+            }
+        }
+    }
+}
+
+TEST(QuickPath, WholeStatementsAcrossChunksOfCode) {
+    // 400 statements x = x + 1 in a loop of 3 rounds: the code fills
+    // several chunks, and statements and the loop's jump cross them.
+    std::string body;
+    for (int k = 0; k < 400; ++k) body += " LINE " + std::to_string(10 + k) + "\n LOCAL x\n CONST one\n ADD\n ASSIGN x\n";
+    const std::string text = "const zero real 0\nconst one real 1\nconst three real 3\n"
+                             "function MAIN -1 x i\n LINE 1\n CONST zero\n ASSIGN x\n CONST one\n ASSIGN i\n"
+                             "@top:\n LOCAL i\n CONST three\n GT\n JT @done\n" +
+                             body + " SLICE\n CONST one\n ADDTO i\n JUMP @top\n@done:\n LINE 2\n END\n";
+    for (bool quick : {true, false}) {
+        SpacedRun t(text, quick);
+        EXPECT_EQ(t.run(100000), 0);
+        EXPECT_EQ(t.real("x"), 1200.0) << (quick ? "quick" : "general");
+        ASSERT_NE(t.module->functions[0]->code.first, nullptr);
+        EXPECT_NE(t.module->functions[0]->code.first->next, nullptr);
+    }
+}
+
+TEST(QuickPath, AUserBreakStopsALoopOfWholeStatementsAtItsLine) {
+    for (bool quick : {true, false}) {
+        SpacedRun t(sumLoop(100000000), quick);
+        int r = 0;
+        for (int calls = 0; calls < 10; ++calls) {
+            r = t.step();
+            if (r != 0 || t.state == 2) break;
+        }
+        ASSERT_EQ(t.state, 2);
+        // The line a Stop between slices reports: the loop's, kept up to
+        // date by the marks the plans passed.
+        const int line = t.ex.currentInstance->line;
+        EXPECT_TRUE(line == 2 || line == 3) << line;
+        EXPECT_GT(t.real("i"), 10.0);
+        t.ex.latchedCode = RTE_USER_BREAK;
+        EXPECT_EQ(t.step(), -RTE_USER_BREAK);
+        EXPECT_TRUE(t.ex.currentInstance->line == 2 || t.ex.currentInstance->line == 3);
     }
 }

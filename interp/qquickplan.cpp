@@ -1,0 +1,545 @@
+#include "interp/qquickplan.h"
+
+#include "interp/qdllerror.h"
+#include "interp/qexecutor.h"
+#include "interp/qexfunction.h"
+#include "interp/qexmodule.h"
+#include "interp/qvar.h"
+#include "values/qbool.h"
+#include "values/qreal.h"
+
+#include <cmath>
+#include <cstddef>
+#include <cstring>
+#include <deque>
+#include <new>
+#include <vector>
+
+const void* qRealVtable() {
+    static const void* const table = [] {
+        qReal probe;
+        return qVtableOf(&probe);
+    }();
+    return table;
+}
+
+const void* qBoolVtable() {
+    static const void* const table = [] {
+        qBool probe;
+        return qVtableOf(&probe);
+    }();
+    return table;
+}
+
+namespace {
+
+enum : int {
+    OPC_PUSH_LOCAL = 13,
+    OPC_ASSIGN = 17,
+    OPC_ADD = 64, OPC_SUB = 65, OPC_MUL = 66, OPC_DIV = 67,
+    OPC_ADD_ASSIGN = 78, OPC_DIV_ASSIGN = 81,
+    OPC_GT = 88, OPC_LT = 89, OPC_GE = 90, OPC_LE = 91, OPC_EQ = 92, OPC_NE = 93,
+};
+
+enum Form : uint8_t {
+    F_NONE,      // the loop runs the op itself
+    F_NOP,       // nothing but the line mark before it
+    F_JUMP,      // an unconditional jump
+    F_STORE,     // an expression assigned, or added (...) to a local
+    F_COMPARE,   // two expressions compared, and the conditional jump after
+};
+
+// How a plan computes, by the shape of its expressions (v0 ... v3 the
+// variables in the order pushed, o0 and o1 its steps' operators); the
+// general form runs the steps in register form.
+enum Shape : uint8_t {
+    K_NONE, K_NOP, K_JUMP,
+    K_VALUE_1,    // v0
+    K_VALUE_2,    // v0 o0 v1
+    K_VALUE_L,    // (v0 o0 v1) o1 v2
+    K_VALUE_R,    // v0 o1 (v1 o0 v2)
+    K_VALUE_G,
+    K_COMPARE_11,  // v0 : v1
+    K_COMPARE_21,  // (v0 o0 v1) : v2
+    K_COMPARE_12,  // v0 : (v1 o0 v2)
+    K_COMPARE_22,  // (v0 o0 v1) : (v2 o1 v3)
+    K_COMPARE_G,
+};
+
+// Arithmetic in register form: r[dst] = r[a] op r[b], op 0 + 1 - 2 * 3 /.
+struct Step {
+    uint8_t op, dst, a, b;
+};
+
+constexpr int kMaxOperands = 4;
+constexpr int kMaxSteps = kMaxOperands - 1;
+// Jumps to a mark-free jump are followed at most this often when linking.
+constexpr int kJumpHops = 4;
+
+struct Plan {
+    Form form = F_NONE;
+    Shape shape = K_NONE;
+    uint8_t code = 0;          // STORE: 0, or 1 + the compound op; COMPARE: the comparison
+    uint8_t operandCount = 0;
+    uint8_t stepCount = 0;
+    uint8_t depth = 0;         // most items the instructions have on the operand stack
+    uint8_t result = 0;        // the register stored, or the left side compared
+    uint8_t right = 0;         // the right side compared
+    bool jumpIfTrue = false;
+    uint8_t mark = 0;          // the line mark before the statement (0: none)
+    // The plan after it compares the variable it has just stored with a
+    // variable (a FOR loop's step and test): that plan runs at once.
+    bool thenCompare = false;
+    int16_t index = 0;         // the op the plan starts at
+    int16_t body = 0;          // the statement's first op (after its mark)
+    int16_t markLine = 0;
+    int16_t target = 0;        // the assigned local; the line of a mark
+    int16_t highestLocal = -1;
+    int16_t highestConstant = -1;
+    int16_t operands[kMaxOperands] = {};  // a local k, or a constant as ~k
+    Step steps[kMaxSteps] = {};
+    qExOpArray* chunk = nullptr;
+    // Where it goes on after it, and to its label; the plans there once
+    // linked.
+    qExOpArray* nextChunk = nullptr;
+    qExOpArray* jumpChunk = nullptr;
+    int16_t nextIndex = 0;
+    int16_t jumpIndex = 0;
+    Plan* next = nullptr;
+    Plan* jump = nullptr;
+};
+
+}  // namespace
+
+class qQuickPlanTable {
+public:
+    std::vector<Plan*> at;  // by op index, one past the last op included
+    std::deque<Plan> plans;
+};
+
+void qDestroyQuickPlans(qQuickPlanTable* table) { delete table; }
+
+namespace {
+
+bool labelPlace(const qExOpList& labels, int label, qExOpArray*& chunk, int16_t& index) {
+    if (label < 0 || label >= labels.targetCount || !labels.targets) return false;
+    const qExJumpTarget& t = labels.targets[label];
+    if (!t.chunk || t.index < 0 || t.index > t.chunk->count) return false;
+    chunk = t.chunk;
+    index = t.index;
+    return true;
+}
+
+// Where the code goes on after op `index` of `chunk`: the next op, or the
+// first of the next chunk (the op reader's order).
+void placeAfter(qExOpArray* chunk, int index, qExOpArray*& toChunk, int16_t& toIndex) {
+    if (index >= chunk->count && chunk->next) {
+        toChunk = chunk->next;
+        toIndex = 0;
+    } else {
+        toChunk = chunk;
+        toIndex = static_cast<int16_t>(index);
+    }
+}
+
+bool stepIs(const Step& s, int dst, int a, int b) { return s.dst == dst && s.a == a && s.b == b; }
+
+Shape shapeOf(const Plan& p) {
+    const int n = p.operandCount;
+    const int steps = p.stepCount;
+    const Step* s = p.steps;
+    if (p.form == F_STORE) {
+        if (p.result != 0) return K_VALUE_G;
+        if (n == 1 && steps == 0) return K_VALUE_1;
+        if (n == 2 && steps == 1 && stepIs(s[0], 0, 0, 1)) return K_VALUE_2;
+        if (n == 3 && steps == 2 && stepIs(s[0], 0, 0, 1) && stepIs(s[1], 0, 0, 2)) return K_VALUE_L;
+        if (n == 3 && steps == 2 && stepIs(s[0], 1, 1, 2) && stepIs(s[1], 0, 0, 1)) return K_VALUE_R;
+        return K_VALUE_G;
+    }
+    if (p.result != 0) return K_COMPARE_G;
+    if (n == 2 && steps == 0 && p.right == 1) return K_COMPARE_11;
+    if (n == 3 && steps == 1 && stepIs(s[0], 0, 0, 1) && p.right == 2) return K_COMPARE_21;
+    if (n == 3 && steps == 1 && stepIs(s[0], 1, 1, 2) && p.right == 1) return K_COMPARE_12;
+    if (n == 4 && steps == 2 && stepIs(s[0], 0, 0, 1) && stepIs(s[1], 2, 2, 3) && p.right == 2)
+        return K_COMPARE_22;
+    return K_COMPARE_G;
+}
+
+// The plan for a statement made of pushes and + - * /, ending in an
+// assignment or a comparison with its conditional jump; F_NONE when the
+// ops are not of that form or need more registers than a plan has.
+void translateExpression(Plan& p, const qExOp* ops, int count, const qExOpList& labels) {
+    uint8_t stack[kMaxOperands + 1];
+    int sp = 0;
+    int i = p.body;
+    for (; i < count; ++i) {
+        const int op = ops[i].opcode;
+        const int k = ops[i].operand;
+        if (op == OPC_PUSH_LOCAL || op == OP_PUSH_CONSTANT) {
+            if (p.operandCount == kMaxOperands || k < 0) return;
+            if (op == OPC_PUSH_LOCAL) {
+                p.operands[p.operandCount] = static_cast<int16_t>(k);
+                if (k > p.highestLocal) p.highestLocal = static_cast<int16_t>(k);
+            } else {
+                p.operands[p.operandCount] = static_cast<int16_t>(~k);
+                if (k > p.highestConstant) p.highestConstant = static_cast<int16_t>(k);
+            }
+            stack[sp++] = p.operandCount++;
+            if (sp > p.depth) p.depth = static_cast<uint8_t>(sp);
+        } else if (op >= OPC_ADD && op <= OPC_DIV) {
+            if (sp < 2) return;
+            const uint8_t b = stack[--sp];
+            const uint8_t a = stack[sp - 1];
+            p.steps[p.stepCount++] = Step{static_cast<uint8_t>(op - OPC_ADD), a, a, b};
+        } else {
+            break;
+        }
+    }
+    if (i >= count) return;
+    const int op = ops[i].opcode;
+    const int k = ops[i].operand;
+    if (op == OPC_ASSIGN || (op >= OPC_ADD_ASSIGN && op <= OPC_DIV_ASSIGN)) {
+        if (sp != 1 || k < 0) return;
+        p.target = static_cast<int16_t>(k);
+        if (k > p.highestLocal) p.highestLocal = static_cast<int16_t>(k);
+        p.result = stack[0];
+        p.code = static_cast<uint8_t>(op == OPC_ASSIGN ? 0 : op - OPC_ADD_ASSIGN + 1);
+        placeAfter(p.chunk, i + 1, p.nextChunk, p.nextIndex);
+        p.form = F_STORE;
+        p.shape = shapeOf(p);
+        return;
+    }
+    if (op >= OPC_GT && op <= OPC_NE && sp == 2 && i + 1 < count) {
+        const int follower = ops[i + 1].opcode;
+        if (follower != OP_JUMP_IF_FALSE && follower != OP_JUMP_IF_TRUE) return;
+        if (!labelPlace(labels, ops[i + 1].operand, p.jumpChunk, p.jumpIndex)) return;
+        p.result = stack[0];
+        p.right = stack[1];
+        p.code = static_cast<uint8_t>(op - OPC_GT);
+        p.jumpIfTrue = follower == OP_JUMP_IF_TRUE;
+        placeAfter(p.chunk, i + 2, p.nextChunk, p.nextIndex);
+        p.form = F_COMPARE;
+        p.shape = shapeOf(p);
+    }
+}
+
+void translate(Plan& p, const qExOpList& labels) {
+    qExOpArray* const chunkOf = p.chunk;
+    const int indexOf = p.index;
+    const qExOp* ops = p.chunk->opData();
+    const int count = p.chunk->count;
+    p.body = p.index;
+    if (p.index >= count) return;
+    const qExOp& o = ops[p.index];
+    switch (o.opcode) {
+    case OP_LINE_ALT: case OP_LINE: case OP_SLICE_POINT:
+        // A mark and the statement after it make one plan.
+        if (p.index + 1 < count) {
+            const int after = ops[p.index + 1].opcode;
+            if (after == OPC_PUSH_LOCAL || after == OP_PUSH_CONSTANT) {
+                p.body = static_cast<int16_t>(p.index + 1);
+                translateExpression(p, ops, count, labels);
+                if (p.form != F_NONE) {
+                    p.mark = static_cast<uint8_t>(o.opcode);
+                    p.markLine = o.operand;
+                    return;
+                }
+                p = Plan{};
+                p.chunk = chunkOf;
+                p.index = static_cast<int16_t>(indexOf);
+            }
+        }
+        p.form = F_NOP;
+        p.shape = K_NOP;
+        p.mark = static_cast<uint8_t>(o.opcode);
+        p.markLine = o.operand;
+        p.body = static_cast<int16_t>(p.index + 1);
+        placeAfter(p.chunk, p.index + 1, p.nextChunk, p.nextIndex);
+        return;
+    case OP_JUMP:
+        if (labelPlace(labels, o.operand, p.jumpChunk, p.jumpIndex)) {
+            p.form = F_JUMP;
+            p.shape = K_JUMP;
+        }
+        return;
+    case OPC_PUSH_LOCAL: case OP_PUSH_CONSTANT:
+        translateExpression(p, ops, count, labels);
+        return;
+    default:
+        return;
+    }
+}
+
+// The plan of the op at `index` of `chunk`, made when first asked for;
+// null when there is no memory for it.
+Plan* planAt(qExOpArray* chunk, int index, const qExOpList& labels) {
+    if (!chunk || index < 0 || index > chunk->count) return nullptr;
+    try {
+        qQuickPlanTable* t = chunk->quickPlans;
+        if (!t) {
+            t = new qQuickPlanTable;
+            chunk->quickPlans = t;
+            t->at.assign(static_cast<size_t>(chunk->count) + 1, nullptr);
+        }
+        if (t->at.size() != static_cast<size_t>(chunk->count) + 1) return nullptr;
+        if (Plan* p = t->at[index]) return p;
+        Plan made;
+        made.chunk = chunk;
+        made.index = static_cast<int16_t>(index);
+        translate(made, labels);
+        t->plans.push_back(made);
+        return t->at[index] = &t->plans.back();
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
+}
+
+// The plan at a place, past jumps that do nothing else.
+Plan* linkTo(qExOpArray* chunk, int index, const qExOpList& labels) {
+    Plan* p = planAt(chunk, index, labels);
+    for (int hops = 0; p && p->form == F_JUMP && hops < kJumpHops; ++hops) {
+        Plan* to = planAt(p->jumpChunk, p->jumpIndex, labels);
+        if (!to || to == p) break;
+        p = to;
+    }
+    return p;
+}
+
+// The steps' arithmetic; a result that is not finite stops the plan.
+inline double arith(int op, double x, double y) {
+    switch (op) {
+    case 0: return x + y;
+    case 1: return x - y;
+    case 2: return x * y;
+    default: return x / y;
+    }
+}
+
+inline bool compare(int op, double x, double y) {
+    switch (op) {
+    case OPC_GT - OPC_GT: return x > y;
+    case OPC_LT - OPC_GT: return x < y;
+    case OPC_GE - OPC_GT: return x >= y;
+    case OPC_LE - OPC_GT: return x <= y;
+    case OPC_EQ - OPC_GT: return x == y;
+    default: return x != y;
+    }
+}
+
+}  // namespace
+
+void qRunQuickPlans(qExecutor& ex, const qExOpList& labels, qQuickRun& r, int* runState) {
+    Plan* p = planAt(r.chunk, r.index, labels);
+    if (!p) {
+        r.bailed = true;
+        return;
+    }
+    // Nothing a plan does changes the registers, the slice state or the
+    // module's tables: they are read once.
+    qVar* const* const locals = ex.locals;
+    const int localCount = ex.localCount;
+    const qExModule* const m = ex.currentModule;
+    qVar* const* const constants = m ? m->constants : nullptr;
+    const int constantCount = m && constants ? m->constantCount : 0;
+    const void* const realTable = qRealVtable();
+    // No mark passes with an error latched, a yield asked for or no slice
+    // deadline set.
+    const bool marksMayPass = ex.latchedCode == 0 && !ex.yieldRequest && ex.sliceDeadline != 0;
+    qExFunction* const instance = ex.currentInstance;
+    qDllErrorState& dllErrors = qDllErrors();
+    const int room = r.room;
+    int marksLeft = marksMayPass ? r.marksLeft : 0;
+
+    // The first four bytes of a variable (flags, kind, type, rank) read as
+    // one word: a real scalar that is not a matrix.
+    static_assert(offsetof(qVar, flags) == 0 && offsetof(qVar, kind) == 1 && offsetof(qVar, type) == 2 &&
+                  offsetof(qVar, rank) == 3);
+    auto head = [](const qVar* v) {
+        uint32_t w;
+        std::memcpy(&w, static_cast<const void*>(v), sizeof w);
+        return w;
+    };
+    auto realScalarHead = [](uint32_t w) {
+        return (w & 0xFFFF0000u) == (uint32_t{VT_REAL} << 16) && ((w >> 8) & 0xFFu) != VK_MATRIX;
+    };
+    auto assignable = [&](const qVar* v) {
+        return v && realScalarHead(head(v)) && v->data && qVtableOf(v->data) == realTable;
+    };
+    // A value the instructions would read as it is: a real scalar (not a
+    // matrix) held by the program.
+    auto operand = [&](int j, double& x) {
+        const int k = p->operands[j];
+        const qVar* v = k >= 0 ? locals[k] : constants[~k];
+        if (!v) return false;
+        const uint32_t w = head(v);
+        if (!realScalarHead(w) || (w & VF_PROGRAM) == 0 || !v->data || qVtableOf(v->data) != realTable)
+            return false;
+        x = static_cast<const qReal*>(v->data)->value;
+        return true;
+    };
+    auto step = [&](int j, double x, double y, double& z) {
+        z = arith(p->steps[j].op, x, y);
+        return std::isfinite(z);
+    };
+
+    bool bailed = false;
+    double z = 0, x = 0, y = 0;
+    for (;;) {
+        if (p->mark) {
+            if (marksLeft <= 0) goto stop;
+            --marksLeft;
+            if (p->mark != OP_SLICE_POINT) {
+                instance->line = p->markLine;
+                *runState = instance->stepFlag;
+            }
+        }
+        if (p->form >= F_STORE &&
+            (p->highestLocal >= localCount || p->highestConstant >= constantCount || p->depth > room))
+            goto bailBody;
+        switch (p->shape) {
+        case K_NOP:
+            goto onward;
+        case K_JUMP:
+            if (!p->jump && !(p->jump = linkTo(p->jumpChunk, p->jumpIndex, labels))) goto stop;
+            p = p->jump;
+            continue;
+        case K_VALUE_1:
+            if (!operand(0, z)) goto bailBody;
+            goto store;
+        case K_VALUE_2: {
+            double a, b;
+            if (!operand(0, a) || !operand(1, b) || !step(0, a, b, z)) goto bailBody;
+            goto store;
+        }
+        case K_VALUE_L: {
+            double a, b, c, t;
+            if (!operand(0, a) || !operand(1, b) || !operand(2, c) || !step(0, a, b, t) || !step(1, t, c, z))
+                goto bailBody;
+            goto store;
+        }
+        case K_VALUE_R: {
+            double a, b, c, t;
+            if (!operand(0, a) || !operand(1, b) || !operand(2, c) || !step(0, b, c, t) || !step(1, a, t, z))
+                goto bailBody;
+            goto store;
+        }
+        case K_COMPARE_11:
+            if (!operand(0, x) || !operand(1, y)) goto bailBody;
+            goto compared;
+        case K_COMPARE_21: {
+            double a, b;
+            if (!operand(0, a) || !operand(1, b) || !operand(2, y) || !step(0, a, b, x)) goto bailBody;
+            goto compared;
+        }
+        case K_COMPARE_12: {
+            double b, c;
+            if (!operand(0, x) || !operand(1, b) || !operand(2, c) || !step(0, b, c, y)) goto bailBody;
+            goto compared;
+        }
+        case K_COMPARE_22: {
+            double a, b, c, d;
+            if (!operand(0, a) || !operand(1, b) || !operand(2, c) || !operand(3, d) || !step(0, a, b, x) ||
+                !step(1, c, d, y))
+                goto bailBody;
+            goto compared;
+        }
+        case K_VALUE_G:
+        case K_COMPARE_G: {
+            double reg[kMaxOperands];
+            for (int j = 0; j < p->operandCount; ++j)
+                if (!operand(j, reg[j])) goto bailBody;
+            for (int j = 0; j < p->stepCount; ++j) {
+                const Step& s = p->steps[j];
+                if (!step(j, reg[s.a], reg[s.b], reg[s.dst])) goto bailBody;
+            }
+            if (p->shape == K_VALUE_G) {
+                z = reg[p->result];
+                goto store;
+            }
+            x = reg[p->result];
+            y = reg[p->right];
+            goto compared;
+        }
+        default:
+            goto bail;
+        }
+
+    store: {
+        qVar* t = locals[p->target];
+        if (!assignable(t)) goto bailBody;
+        double& into = static_cast<qReal*>(t->data)->value;
+        if (p->code != 0) {
+            z = arith(p->code - 1, into, z);
+            if (!std::isfinite(z)) goto bailBody;
+            ex.errorVarName = nullptr;
+        }
+        into = z;
+        t->markChanged();
+        if (p->stepCount) {
+            dllErrors.pendingFpError = 0;
+            ex.errorVarName = nullptr;
+        }
+        if (p->thenCompare && (t->flags & VF_PROGRAM) != 0) {
+            // The comparison's left side is the value just stored.
+            p = p->next;
+            if (p->highestLocal >= localCount || p->highestConstant >= constantCount || p->depth > room ||
+                !operand(1, y))
+                goto bailBody;
+            x = z;
+            goto compared;
+        }
+        goto onward;
+    }
+
+    compared:
+        // An ordered comparison with a NaN may raise the invalid flag: the
+        // instructions report that.
+        if (std::isnan(x) || std::isnan(y)) goto bailBody;
+        if (p->stepCount) dllErrors.pendingFpError = 0;
+        ex.errorVarName = nullptr;
+        if (compare(p->code, x, y) == p->jumpIfTrue) {
+            if (!p->jump && !(p->jump = linkTo(p->jumpChunk, p->jumpIndex, labels))) {
+                // No memory for the plan there: the loop goes on from the
+                // label.
+                r.chunk = p->jumpChunk;
+                r.index = p->jumpIndex;
+                r.marksLeft = marksLeft;
+                r.bailed = false;
+                return;
+            }
+            p = p->jump;
+            continue;
+        }
+
+    onward:
+        // On to the plan after this one.
+        if (!p->next) {
+            Plan* after = linkTo(p->nextChunk, p->nextIndex, labels);
+            if (!after) {
+                r.chunk = p->nextChunk;
+                r.index = p->nextIndex;
+                r.marksLeft = marksLeft;
+                r.bailed = false;
+                return;
+            }
+            p->next = after;
+            p->thenCompare = p->form == F_STORE && after->shape == K_COMPARE_11 && !after->mark &&
+                             after->operands[0] == p->target;
+        }
+        p = p->next;
+    }
+bailBody:
+    // The statement's mark has run, the statement has not.
+    r.chunk = p->chunk;
+    r.index = p->body;
+    r.marksLeft = marksLeft;
+    r.bailed = true;
+    return;
+bail:
+    bailed = true;
+stop:
+    r.chunk = p->chunk;
+    r.index = p->index;
+    r.marksLeft = marksLeft;
+    r.bailed = bailed;
+}

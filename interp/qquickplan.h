@@ -1,0 +1,56 @@
+// The interpreter loop's fast lane for statements over real scalars.
+//
+// A statement such as `s = s + i * 0.5` is five or six instructions of the
+// compiled code: pushes, operators and an assignment, each dispatched and
+// checked by the loop on its own. The first time the loop meets such a
+// statement, it is translated once into a plan: the variables it reads,
+// the arithmetic in register form, and where it stores or jumps. Running
+// the plan costs one dispatch and one check per variable. Plans are kept
+// with the chunk of code they were made from (compiled code never changes
+// once built), linked to the plans that follow them, so that a loop of
+// such statements runs from plan to plan without the loop's general
+// machinery.
+//
+// A plan is run only when it runs exactly as the instructions would:
+// every variable a plain real scalar of the program, every result finite,
+// and the operand stack with room for what the instructions would push.
+// Otherwise the loop runs the instructions themselves, from the
+// statement's first one, with nothing of the statement done.
+#pragma once
+
+#include "interp/qexop.h"
+
+#include <cstring>
+
+class qExecutor;
+class qData;
+
+// The virtual table of a value object: the fast lanes work on the double of
+// a qReal (and the byte of a qBool) only when the object is exactly one.
+inline const void* qVtableOf(const qData* d) {
+    const void* p;
+    std::memcpy(&p, static_cast<const void*>(d), sizeof p);
+    return p;
+}
+const void* qRealVtable();
+const void* qBoolVtable();
+
+// The loop's registers as the plan runner takes and leaves them.
+struct qQuickRun {
+    qExOpArray* chunk;  // in: the reader's chunk; out: the chunk stopped in
+    int index;          // in: the op to start at; out: the op stopped at
+    int room;           // items the operand stack can still take
+    int marksLeft;      // line marks that may pass without a clock reading
+    bool bailed;        // out: stopped at a statement it could not run
+};
+
+// Runs plans from r.chunk/r.index on until one cannot run (bailed; its
+// statement has not started) or a line mark must go to the loop (it has
+// not run either). `labels` is the op list whose jump targets the code
+// uses. Only with the floating-point flags known clear: the flags that
+// finite results leave up are then only underflow or inexact, which are
+// no program error.
+void qRunQuickPlans(qExecutor& ex, const qExOpList& labels, qQuickRun& r, int* runState);
+
+// Frees the plans made from a chunk (its destructor calls this).
+void qDestroyQuickPlans(qQuickPlanTable* table);
