@@ -25,8 +25,9 @@ public:
     virtual ~qRunClock() = default;
     virtual int64_t now() = 0;
     // True when the loop may leave out readings at line marks that follow
-    // nothing but quick scalar instructions (a few hundred nanoseconds at
-    // most), so that a tight loop does not pay a clock reading per line.
+    // nothing but quick scalar instructions or statement plans (a few
+    // microseconds between readings at most), so that a tight loop does
+    // not pay a clock reading per line.
     // A clock whose readings are counted (the tests' fake clocks) keeps
     // the default: read at every line mark.
     virtual bool readingsMayBeSpaced() const { return false; }

@@ -90,6 +90,10 @@ struct Plan {
     // The plan after it compares the variable it has just stored with a
     // variable (a FOR loop's step and test): that plan runs at once.
     bool thenCompare = false;
+    // The runner call in which all its variables were last found plain
+    // real scalars of the program (and in range): nothing a plan does
+    // changes that, so within one call they are checked once.
+    uint64_t checkedIn = 0;
     int16_t index = 0;         // the op the plan starts at
     int16_t body = 0;          // the statement's first op (after its mark)
     int16_t markLine = 0;
@@ -328,7 +332,12 @@ inline bool compare(int op, double x, double y) {
 
 }  // namespace
 
+// Counts the runner's calls. Calls never overlap: plans run on the thread
+// of the executors, and nothing inside a call runs another.
+uint64_t gRunnerCall = 0;
+
 void qRunQuickPlans(qExecutor& ex, const qExOpList& labels, qQuickRun& r, int* runState) {
+    const uint64_t call = ++gRunnerCall;
     Plan* p = planAt(r.chunk, r.index, labels);
     if (!p) {
         r.bailed = true;
@@ -370,12 +379,18 @@ void qRunQuickPlans(qExecutor& ex, const qExOpList& labels, qQuickRun& r, int* r
     auto operand = [&](int j, double& x) {
         const int k = p->operands[j];
         const qVar* v = k >= 0 ? locals[k] : constants[~k];
-        if (!v) return false;
-        const uint32_t w = head(v);
-        if (!realScalarHead(w) || (w & VF_PROGRAM) == 0 || !v->data || qVtableOf(v->data) != realTable)
-            return false;
+        if (p->checkedIn != call) {
+            if (!v) return false;
+            const uint32_t w = head(v);
+            if (!realScalarHead(w) || (w & VF_PROGRAM) == 0 || !v->data || qVtableOf(v->data) != realTable)
+                return false;
+        }
         x = static_cast<const qReal*>(v->data)->value;
         return true;
+    };
+    auto inRange = [&](const Plan* q) {
+        return q->checkedIn == call ||
+               (q->highestLocal < localCount && q->highestConstant < constantCount && q->depth <= room);
     };
     auto step = [&](int j, double x, double y, double& z) {
         z = arith(p->steps[j].op, x, y);
@@ -393,9 +408,7 @@ void qRunQuickPlans(qExecutor& ex, const qExOpList& labels, qQuickRun& r, int* r
                 *runState = instance->stepFlag;
             }
         }
-        if (p->form >= F_STORE &&
-            (p->highestLocal >= localCount || p->highestConstant >= constantCount || p->depth > room))
-            goto bailBody;
+        if (p->form >= F_STORE && !inRange(p)) goto bailBody;
         switch (p->shape) {
         case K_NOP:
             goto onward;
@@ -466,7 +479,10 @@ void qRunQuickPlans(qExecutor& ex, const qExOpList& labels, qQuickRun& r, int* r
 
     store: {
         qVar* t = locals[p->target];
-        if (!assignable(t)) goto bailBody;
+        if (p->checkedIn != call) {
+            if (!assignable(t)) goto bailBody;
+            p->checkedIn = call;
+        }
         double& into = static_cast<qReal*>(t->data)->value;
         if (p->code != 0) {
             z = arith(p->code - 1, into, z);
@@ -482,9 +498,7 @@ void qRunQuickPlans(qExecutor& ex, const qExOpList& labels, qQuickRun& r, int* r
         if (p->thenCompare && (t->flags & VF_PROGRAM) != 0) {
             // The comparison's left side is the value just stored.
             p = p->next;
-            if (p->highestLocal >= localCount || p->highestConstant >= constantCount || p->depth > room ||
-                !operand(1, y))
-                goto bailBody;
+            if (!inRange(p) || !operand(1, y)) goto bailBody;
             x = z;
             goto compared;
         }
@@ -495,6 +509,7 @@ void qRunQuickPlans(qExecutor& ex, const qExOpList& labels, qQuickRun& r, int* r
         // An ordered comparison with a NaN may raise the invalid flag: the
         // instructions report that.
         if (std::isnan(x) || std::isnan(y)) goto bailBody;
+        p->checkedIn = call;
         if (p->stepCount) dllErrors.pendingFpError = 0;
         ex.errorVarName = nullptr;
         if (compare(p->code, x, y) == p->jumpIfTrue) {
