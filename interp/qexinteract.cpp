@@ -39,7 +39,7 @@ void defineEmptyScalar(qExecutor& ex, qVar* v, int fallbackType = VT_REAL) {
     if (fresh->data) {
         uint8_t kind = v->kind;
         v->takeOver(*fresh);
-        v->kind = kind == VK_NONE ? VK_VARIABLE : kind;
+        v->kind = kind == VK_NONE ? static_cast<uint8_t>(VK_VARIABLE) : kind;
     }
     qVar::destroy(fresh);
 }

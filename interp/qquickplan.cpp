@@ -97,7 +97,7 @@ struct Plan {
     int16_t index = 0;         // the op the plan starts at
     int16_t body = 0;          // the statement's first op (after its mark)
     int16_t markLine = 0;
-    int16_t target = 0;        // the assigned local; the line of a mark
+    int16_t target = 0;        // the assigned local
     int16_t highestLocal = -1;
     int16_t highestConstant = -1;
     int16_t operands[kMaxOperands] = {};  // a local k, or a constant as ~k

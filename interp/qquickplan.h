@@ -4,8 +4,9 @@
 // compiled code: pushes, operators and an assignment, each dispatched and
 // checked by the loop on its own. The first time the loop meets such a
 // statement, it is translated once into a plan: the variables it reads,
-// the arithmetic in register form, and where it stores or jumps. Running
-// the plan costs one dispatch and one check per variable. Plans are kept
+// its arithmetic, and where it stores or jumps. Running the plan costs one
+// dispatch; its variables are checked the first time it runs in a call of
+// the runner (nothing a plan does can change them). Plans are kept
 // with the chunk of code they were made from (compiled code never changes
 // once built), linked to the plans that follow them, so that a loop of
 // such statements runs from plan to plan without the loop's general
