@@ -986,22 +986,18 @@ int qExecutor::execute(int stepModeIn, int* runState) {
         switch (opc) {
         case OP_PUSH_LOCAL:
         case OP_PUSH_CONSTANT: {
-            // Plans need the flags known clear; after the general path
-            // (which leaves fpClean off) a reading tells.
-            if (!fpClean && noFuseAt != pc - 1 &&
-                std::fetestexcept(FE_OVERFLOW | FE_DIVBYZERO | FE_INVALID) == 0)
-                fpClean = true;
             if (pc - 1 == noFuseAt) {
                 noFuseAt = nullptr;
-            } else if (fpClean) {
+            } else {
                 // Whole statements from here as plans; the operand stack
                 // stays as it is, and the reader's chunk follows the jumps.
                 qExOpArray* chunk = opReader->current;
                 const qExOp* base = chunk->opData();
                 const int at = static_cast<int>(pc - 1 - base);
-                qQuickRun r{chunk, at, operandStack->lastIndex - top, marksLeft, false};
+                qQuickRun r{chunk, at, operandStack->lastIndex - top, marksLeft, fpClean, false};
                 qRunQuickPlans(*this, *opReader, r, runState);
                 marksLeft = r.marksLeft;
+                fpClean = r.flagsClear;
                 if (r.chunk != chunk || r.index != at) {
                     opReader->current = r.chunk;
                     base = r.chunk->opData();

@@ -8,6 +8,7 @@
 #include "values/qbool.h"
 #include "values/qreal.h"
 
+#include <cfenv>
 #include <cmath>
 #include <cstddef>
 #include <cstring>
@@ -392,7 +393,13 @@ void qRunQuickPlans(qExecutor& ex, const qExOpList& labels, qQuickRun& r, int* r
         return q->checkedIn == call ||
                (q->highestLocal < localCount && q->highestConstant < constantCount && q->depth <= room);
     };
+    bool flagsClear = r.flagsClear;
+    auto flagsFoundClear = [&]() {
+        if (!flagsClear) flagsClear = std::fetestexcept(FE_OVERFLOW | FE_DIVBYZERO | FE_INVALID) == 0;
+        return flagsClear;
+    };
     auto step = [&](int j, double x, double y, double& z) {
+        if (!flagsFoundClear()) return false;
         z = arith(p->steps[j].op, x, y);
         return std::isfinite(z);
     };
@@ -485,6 +492,7 @@ void qRunQuickPlans(qExecutor& ex, const qExOpList& labels, qQuickRun& r, int* r
         }
         double& into = static_cast<qReal*>(t->data)->value;
         if (p->code != 0) {
+            if (!flagsFoundClear()) goto bailBody;
             z = arith(p->code - 1, into, z);
             if (!std::isfinite(z)) goto bailBody;
             ex.errorVarName = nullptr;
@@ -519,6 +527,7 @@ void qRunQuickPlans(qExecutor& ex, const qExOpList& labels, qQuickRun& r, int* r
                 r.chunk = p->jumpChunk;
                 r.index = p->jumpIndex;
                 r.marksLeft = marksLeft;
+                r.flagsClear = flagsClear;
                 r.bailed = false;
                 return;
             }
@@ -534,6 +543,7 @@ void qRunQuickPlans(qExecutor& ex, const qExOpList& labels, qQuickRun& r, int* r
                 r.chunk = p->nextChunk;
                 r.index = p->nextIndex;
                 r.marksLeft = marksLeft;
+                r.flagsClear = flagsClear;
                 r.bailed = false;
                 return;
             }
@@ -548,6 +558,7 @@ bailBody:
     r.chunk = p->chunk;
     r.index = p->body;
     r.marksLeft = marksLeft;
+    r.flagsClear = flagsClear;
     r.bailed = true;
     return;
 bail:
@@ -556,5 +567,6 @@ stop:
     r.chunk = p->chunk;
     r.index = p->index;
     r.marksLeft = marksLeft;
+    r.flagsClear = flagsClear;
     r.bailed = bailed;
 }

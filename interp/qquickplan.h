@@ -42,15 +42,19 @@ struct qQuickRun {
     int index;          // in: the op to start at; out: the op stopped at
     int room;           // items the operand stack can still take
     int marksLeft;      // line marks that may pass without a clock reading
+    // No invalid-operation, zero-divide or overflow flag is up (in: known
+    // to the loop; out: known to the runner).
+    bool flagsClear;
     bool bailed;        // out: stopped at a statement it could not run
 };
 
 // Runs plans from r.chunk/r.index on until one cannot run (bailed; its
 // statement has not started) or a line mark must go to the loop (it has
 // not run either). `labels` is the op list whose jump targets the code
-// uses. Only with the floating-point flags known clear: the flags that
-// finite results leave up are then only underflow or inexact, which are
-// no program error.
+// uses. Arithmetic runs only with the floating-point flags found clear
+// (an older flag is the instructions' to report): the flags that finite
+// results leave up are then only underflow or inexact, which are no
+// program error.
 void qRunQuickPlans(qExecutor& ex, const qExOpList& labels, qQuickRun& r, int* runState);
 
 // Frees the plans made from a chunk (its destructor calls this).

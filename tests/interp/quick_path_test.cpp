@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cfenv>
 #include <string>
 
 namespace {
@@ -299,4 +300,21 @@ TEST(QuickPath, AUserBreakStopsALoopOfWholeStatementsAtItsLine) {
         EXPECT_EQ(t.step(), -RTE_USER_BREAK);
         EXPECT_TRUE(t.ex.currentInstance->line == 2 || t.ex.currentInstance->line == 3);
     }
+}
+
+TEST(QuickPath, AFlagLeftUpByAnotherInstructionIsReportedByTheNextArithmetic) {
+    // A built-in that leaves the overflow flag up without reporting it: the
+    // next arithmetic statement reports it, plan or no plan.
+    constexpr int kBuiltin = 150;
+    qExecutor::setBuiltinHandler(kBuiltin, [](qExecutor&) { std::feraiseexcept(FE_OVERFLOW); });
+    const std::string text = constants("1", "2") +
+                             "function MAIN -1 x\n LINE 1\n CONST one\n ASSIGN x\n LINE 2\n OP 150\n"
+                             " LINE 3\n LOCAL x\n CONST one\n ADD\n ASSIGN x\n LINE 4\n END\n";
+    for (bool quick : {true, false}) {
+        TestRun t(text);
+        prepare(t, quick);
+        EXPECT_EQ(t.run(), -RTE_NUMERIC_OVERFLOW) << (quick ? "quick" : "general");
+        EXPECT_EQ(t.ex.errorLine, 3);
+    }
+    qExecutor::setBuiltinHandler(kBuiltin, nullptr);
 }
