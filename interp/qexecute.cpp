@@ -929,6 +929,8 @@ int qExecutor::execute(int stepModeIn, int* runState) {
     };
 
     const qExOp* noFuseAt = nullptr;  // a statement the plans could not run
+    // Jumps and plans since the last line mark (see slicePoint below).
+    int markless = 0;
 
     loadRegs();
     for (;;) {
@@ -994,10 +996,18 @@ int qExecutor::execute(int stepModeIn, int* runState) {
                 qExOpArray* chunk = opReader->current;
                 const qExOp* base = chunk->opData();
                 const int at = static_cast<int>(pc - 1 - base);
-                qQuickRun r{chunk, at, operandStack->lastIndex - top, marksLeft, fpClean, false};
+                qQuickRun r{chunk, at, operandStack->lastIndex - top, marksLeft, markless, fpClean, false, false};
                 qRunQuickPlans(*this, *opReader, r, runState);
                 marksLeft = r.marksLeft;
+                markless = r.markless;
                 fpClean = r.flagsClear;
+                if (r.sliceDue) {
+                    opReader->current = r.chunk;
+                    base = r.chunk->opData();
+                    pc = base + r.index;
+                    chunkEnd = base + r.chunk->count;
+                    goto slicePoint;
+                }
                 if (r.chunk != chunk || r.index != at) {
                     opReader->current = r.chunk;
                     base = r.chunk->opData();
@@ -1099,6 +1109,7 @@ int qExecutor::execute(int stepModeIn, int* runState) {
         case OP_JUMP:
             if (!validLabel(n)) break;
             jumpLocal(n);
+            if (++markless >= qMarklessStepsPerCheck) goto slicePoint;
             goto next;
         case OP_ASSIGN: {
             if (top < 0 || static_cast<unsigned>(n) >= static_cast<unsigned>(localCount)) break;
@@ -1113,6 +1124,7 @@ int qExecutor::execute(int stepModeIn, int* runState) {
         case OP_LINE_ALT: case OP_LINE: case OP_SLICE_POINT:
             if (marksLeft <= 0 || latchedCode != 0 || yieldRequest || sliceDeadline == 0) break;
             --marksLeft;
+            markless = 0;
             if (opc != OP_SLICE_POINT) {
                 currentInstance->line = n;
                 *runState = currentInstance->stepFlag;
@@ -1129,11 +1141,29 @@ int qExecutor::execute(int stepModeIn, int* runState) {
         operand = static_cast<int16_t>(n);
         fpClean = false;
         marksLeft = 0;
-        int out = 0;
-        const int step = generalStep(n, runState, &out);
-        if (step == kStepReturn) return out;
-        if (step == kStepClockRead && clock->readingsMayBeSpaced()) marksLeft = kQuickMarksPerReading;
+        {
+            int out = 0;
+            const int step = generalStep(n, runState, &out);
+            if (step == kStepReturn) return out;
+            if (step == kStepClockRead && clock->readingsMayBeSpaced()) marksLeft = kQuickMarksPerReading;
+        }
         loadRegs();
+        if (opc == OP_LINE || opc == OP_LINE_ALT || opc == OP_SLICE_POINT) {
+            markless = 0;
+        } else if (opc == OP_JUMP && ++markless >= qMarklessStepsPerCheck) {
+            goto slicePoint;
+        }
+        continue;
+
+    slicePoint:
+        // A loop without a line mark in it (10: GOTO 10) still ends its
+        // slices, answers a break and lets the window in: every so many
+        // jumps or plans without a mark count as a slice point, where the
+        // code stands.
+        markless = 0;
+        opc = OP_SLICE_POINT;
+        n = 0;
+        goto general;
     }
 }
 

@@ -406,14 +406,19 @@ void qRunQuickPlans(qExecutor& ex, const qExOpList& labels, qQuickRun& r, int* r
 
     bool bailed = false;
     double z = 0, x = 0, y = 0;
+    int markless = r.markless;
     for (;;) {
         if (p->mark) {
             if (marksLeft <= 0) goto stop;
             --marksLeft;
+            markless = 0;
             if (p->mark != OP_SLICE_POINT) {
                 instance->line = p->markLine;
                 *runState = instance->stepFlag;
             }
+        } else if (++markless >= qMarklessStepsPerCheck) {
+            r.sliceDue = true;
+            goto stop;
         }
         if (p->form >= F_STORE && !inRange(p)) goto bailBody;
         switch (p->shape) {
@@ -527,6 +532,7 @@ void qRunQuickPlans(qExecutor& ex, const qExOpList& labels, qQuickRun& r, int* r
                 r.chunk = p->jumpChunk;
                 r.index = p->jumpIndex;
                 r.marksLeft = marksLeft;
+                r.markless = markless;
                 r.flagsClear = flagsClear;
                 r.bailed = false;
                 return;
@@ -543,6 +549,7 @@ void qRunQuickPlans(qExecutor& ex, const qExOpList& labels, qQuickRun& r, int* r
                 r.chunk = p->nextChunk;
                 r.index = p->nextIndex;
                 r.marksLeft = marksLeft;
+                r.markless = markless;
                 r.flagsClear = flagsClear;
                 r.bailed = false;
                 return;
@@ -558,6 +565,7 @@ bailBody:
     r.chunk = p->chunk;
     r.index = p->body;
     r.marksLeft = marksLeft;
+    r.markless = markless;
     r.flagsClear = flagsClear;
     r.bailed = true;
     return;
@@ -567,6 +575,7 @@ stop:
     r.chunk = p->chunk;
     r.index = p->index;
     r.marksLeft = marksLeft;
+    r.markless = markless;
     r.flagsClear = flagsClear;
     r.bailed = bailed;
 }

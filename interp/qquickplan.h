@@ -42,11 +42,18 @@ struct qQuickRun {
     int index;          // in: the op to start at; out: the op stopped at
     int room;           // items the operand stack can still take
     int marksLeft;      // line marks that may pass without a clock reading
+    int markless;       // jumps and plans since the last line mark
     // No invalid-operation, zero-divide or overflow flag is up (in: known
     // to the loop; out: known to the runner).
     bool flagsClear;
     bool bailed;        // out: stopped at a statement it could not run
+    bool sliceDue;      // out: stopped for a slice point (too long without a mark)
 };
+
+// Jumps or plans without a line mark between them after which the loop
+// takes a slice point where it stands, so that a loop with no mark in it
+// (10: GOTO 10) still ends its slices and answers a break.
+inline constexpr int qMarklessStepsPerCheck = 1 << 16;
 
 // Runs plans from r.chunk/r.index on until one cannot run (bailed; its
 // statement has not started) or a line mark must go to the loop (it has

@@ -84,6 +84,24 @@ Result finish(pid_t pid, const std::string& outPath, const std::string& errPath)
     return r;
 }
 
+// finish, but a child still running after `seconds` is killed (status
+// 137): a test of a run that should end fails instead of hanging.
+Result finishWithin(pid_t pid, int seconds, const std::string& outPath, const std::string& errPath) {
+    for (int i = 0; i < seconds * 50; ++i) {
+        int status = 0;
+        if (waitpid(pid, &status, WNOHANG) == pid) {
+            Result r;
+            r.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+            r.out = readFile(outPath);
+            r.err = readFile(errPath);
+            return r;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    kill(pid, SIGKILL);
+    return finish(pid, outPath, errPath);
+}
+
 Result run(const std::vector<std::string>& args, const std::string& cwd = std::string()) {
     const std::string dir = scratch("runs");
     const std::string out = dir + "/out.txt", err = dir + "/err.txt";
@@ -310,23 +328,38 @@ TEST(TavrunModuleText, BlockMarksMustNest) {
 // ------------------------------------------------------------ interrupt
 
 TEST(TavrunInterrupt, SigintEndsAnEndlessLoopAsUserBreak) {
-    const std::string prog = program("forever.tvm", {{0, 0, "i = 0"},
-                                                     {0, 0, "PRINTLN \"started\""},
-                                                     {0, 0, "LOOP"},
-                                                     {1, 20, "i = i + 1"},
-                                                     {1, 21, "i = i - 1"}});
-    const std::string dir = scratch("interrupt");
-    const std::string out = dir + "/out.txt", err = dir + "/err.txt";
-    pid_t pid = start({prog}, "", out, err);
-    // Wait until the loop runs (its first line is out), then interrupt.
-    for (int i = 0; i < 200 && readFile(out).empty(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(25));
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    kill(pid, SIGINT);
-    Result r = finish(pid, out, err);
-    EXPECT_EQ(r.status, 3) << r.err;
-    EXPECT_EQ(r.out, "started \n");
-    const bool atLine = has(r.err, "Main - (line 4): User Break") || has(r.err, "Main - (line 5): User Break");
-    EXPECT_TRUE(atLine) << r.err;
+    struct Case {
+        const char* name;
+        std::vector<Line> loop;
+        std::vector<const char*> lines;  // the lines the break may name
+    };
+    // A LOOP block, and loops with no line mark inside them: a GOTO to its
+    // own line, alone and as a FOR body.
+    const Case cases[] = {
+        {"block", {{0, 0, "LOOP"}, {1, 20, "i = i + 1"}, {1, 21, "i = i - 1"}}, {"4", "5"}},
+        {"goto", {{0, 0, "10: GOTO 10"}}, {"3"}},
+        {"for-goto", {{0, 0, "10: FOR k = 1 TO 3 DO GOTO 10"}}, {"3"}},
+    };
+    for (const Case& c : cases) {
+        std::vector<Line> lines = {{0, 0, "i = 0"}, {0, 0, "PRINTLN \"started\""}};
+        lines.insert(lines.end(), c.loop.begin(), c.loop.end());
+        const std::string prog = program(std::string(c.name) + ".tvm", lines);
+        const std::string dir = scratch(std::string("interrupt-") + c.name);
+        const std::string out = dir + "/out.txt", err = dir + "/err.txt";
+        pid_t pid = start({prog}, "", out, err);
+        // Wait until the loop runs (its first line is out), then interrupt.
+        for (int i = 0; i < 200 && readFile(out).empty(); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(25));
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        kill(pid, SIGINT);
+        Result r = finishWithin(pid, 20, out, err);
+        EXPECT_EQ(r.status, 3) << c.name << ": " << r.err;
+        EXPECT_EQ(r.out, "started \n") << c.name;
+        bool atLine = false;
+        for (const char* line : c.lines)
+            atLine = atLine || has(r.err, std::string("Main - (line ") + line + "): User Break");
+        EXPECT_TRUE(atLine) << c.name << ": " << r.err;
+    }
 }
 
 }  // namespace

@@ -15,6 +15,8 @@
 #include <cfenv>
 #include <string>
 
+#include <unistd.h>
+
 namespace {
 
 const char* const kValues[] = {"0", "-0", "1.5", "-2", "1e308", "-1e308", "5e-324", "inf", "-inf", "nan"};
@@ -317,4 +319,31 @@ TEST(QuickPath, AFlagLeftUpByAnotherInstructionIsReportedByTheNextArithmetic) {
         EXPECT_EQ(t.ex.errorLine, 3);
     }
     qExecutor::setBuiltinHandler(kBuiltin, nullptr);
+}
+
+TEST(QuickPath, ALoopWithoutALineMarkStillEndsItsSlicesAndAnswersABreak) {
+    // A loop that never came back would hang the test: fail it instead.
+    alarm(120);
+    const char* const loops[] = {
+        // a jump to itself (10: GOTO 10)
+        "@l:\n JUMP @l\n",
+        // a plan, and the jump back that linking plans goes past
+        "@l:\n CONST one\n ASSIGN x\n JUMP @l\n",
+        // an instruction plans leave to the loop, then a plan and the jump
+        "@l:\n OUTPREC 5\n CONST one\n ASSIGN x\n JUMP @l\n",
+    };
+    for (const char* loop : loops) {
+        const std::string text = constants("1", "2") + "function MAIN -1 x\n LINE 1\n CONST zero\n ASSIGN x\n" +
+                                 loop + " END\n";
+        for (bool quick : {true, false}) {
+            SpacedRun t(text, quick);
+            t.spaced.step = 100;  // the second reading is past the slice's end
+            EXPECT_EQ(t.step(), 0) << loop;
+            EXPECT_EQ(t.state, 2) << loop;
+            t.ex.latchedCode = RTE_USER_BREAK;
+            EXPECT_EQ(t.step(), -RTE_USER_BREAK) << loop;
+            EXPECT_EQ(t.ex.currentInstance->line, 1);
+        }
+    }
+    alarm(0);
 }
