@@ -407,6 +407,15 @@ void qRunQuickPlans(qExecutor& ex, const qExOpList& labels, qQuickRun& r, int* r
     bool bailed = false;
     double z = 0, x = 0, y = 0;
     int markless = r.markless;
+    // The registers handed back, with the place the loop goes on from.
+    auto leave = [&](qExOpArray* chunk, int index, bool bailedThere) {
+        r.chunk = chunk;
+        r.index = index;
+        r.marksLeft = marksLeft;
+        r.markless = markless;
+        r.flagsClear = flagsClear;
+        r.bailed = bailedThere;
+    };
     for (;;) {
         if (p->mark) {
             if (marksLeft <= 0) goto stop;
@@ -529,12 +538,7 @@ void qRunQuickPlans(qExecutor& ex, const qExOpList& labels, qQuickRun& r, int* r
             if (!p->jump && !(p->jump = linkTo(p->jumpChunk, p->jumpIndex, labels))) {
                 // No memory for the plan there: the loop goes on from the
                 // label.
-                r.chunk = p->jumpChunk;
-                r.index = p->jumpIndex;
-                r.marksLeft = marksLeft;
-                r.markless = markless;
-                r.flagsClear = flagsClear;
-                r.bailed = false;
+                leave(p->jumpChunk, p->jumpIndex, false);
                 return;
             }
             p = p->jump;
@@ -546,12 +550,7 @@ void qRunQuickPlans(qExecutor& ex, const qExOpList& labels, qQuickRun& r, int* r
         if (!p->next) {
             Plan* after = linkTo(p->nextChunk, p->nextIndex, labels);
             if (!after) {
-                r.chunk = p->nextChunk;
-                r.index = p->nextIndex;
-                r.marksLeft = marksLeft;
-                r.markless = markless;
-                r.flagsClear = flagsClear;
-                r.bailed = false;
+                leave(p->nextChunk, p->nextIndex, false);
                 return;
             }
             p->next = after;
@@ -562,20 +561,10 @@ void qRunQuickPlans(qExecutor& ex, const qExOpList& labels, qQuickRun& r, int* r
     }
 bailBody:
     // The statement's mark has run, the statement has not.
-    r.chunk = p->chunk;
-    r.index = p->body;
-    r.marksLeft = marksLeft;
-    r.markless = markless;
-    r.flagsClear = flagsClear;
-    r.bailed = true;
+    leave(p->chunk, p->body, true);
     return;
 bail:
     bailed = true;
 stop:
-    r.chunk = p->chunk;
-    r.index = p->index;
-    r.marksLeft = marksLeft;
-    r.markless = markless;
-    r.flagsClear = flagsClear;
-    r.bailed = bailed;
+    leave(p->chunk, p->index, bailed);
 }
