@@ -407,15 +407,9 @@ void qRunQuickPlans(qExecutor& ex, const qExOpList& labels, qQuickRun& r, int* r
     bool bailed = false;
     double z = 0, x = 0, y = 0;
     int markless = r.markless;
-    // The registers handed back, with the place the loop goes on from.
-    auto leave = [&](qExOpArray* chunk, int index, bool bailedThere) {
-        r.chunk = chunk;
-        r.index = index;
-        r.marksLeft = marksLeft;
-        r.markless = markless;
-        r.flagsClear = flagsClear;
-        r.bailed = bailedThere;
-    };
+    // Where the loop goes on from.
+    qExOpArray* outChunk = nullptr;
+    int outIndex = 0;
     for (;;) {
         if (p->mark) {
             if (marksLeft <= 0) goto stop;
@@ -538,8 +532,9 @@ void qRunQuickPlans(qExecutor& ex, const qExOpList& labels, qQuickRun& r, int* r
             if (!p->jump && !(p->jump = linkTo(p->jumpChunk, p->jumpIndex, labels))) {
                 // No memory for the plan there: the loop goes on from the
                 // label.
-                leave(p->jumpChunk, p->jumpIndex, false);
-                return;
+                outChunk = p->jumpChunk;
+                outIndex = p->jumpIndex;
+                goto out;
             }
             p = p->jump;
             continue;
@@ -550,8 +545,9 @@ void qRunQuickPlans(qExecutor& ex, const qExOpList& labels, qQuickRun& r, int* r
         if (!p->next) {
             Plan* after = linkTo(p->nextChunk, p->nextIndex, labels);
             if (!after) {
-                leave(p->nextChunk, p->nextIndex, false);
-                return;
+                outChunk = p->nextChunk;
+                outIndex = p->nextIndex;
+                goto out;
             }
             p->next = after;
             p->thenCompare = p->form == F_STORE && after->shape == K_COMPARE_11 && !after->mark &&
@@ -561,10 +557,20 @@ void qRunQuickPlans(qExecutor& ex, const qExOpList& labels, qQuickRun& r, int* r
     }
 bailBody:
     // The statement's mark has run, the statement has not.
-    leave(p->chunk, p->body, true);
-    return;
+    outChunk = p->chunk;
+    outIndex = p->body;
+    bailed = true;
+    goto out;
 bail:
     bailed = true;
 stop:
-    leave(p->chunk, p->index, bailed);
+    outChunk = p->chunk;
+    outIndex = p->index;
+out:
+    r.chunk = outChunk;
+    r.index = outIndex;
+    r.marksLeft = marksLeft;
+    r.markless = markless;
+    r.flagsClear = flagsClear;
+    r.bailed = bailed;
 }
