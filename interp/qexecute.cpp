@@ -146,7 +146,6 @@ bool isFloatReal(const qVar* v) { return v->type == VT_INTEGER || v->type == VT_
 // The quick instructions work on the double of a real scalar (and the byte
 // of a Boolean one) directly, once they know that the value object is
 // exactly a qReal (qBool). Any other object is left to the general path.
-const auto vtableOf = qVtableOf;
 const void* const gRealTable = qRealVtable();
 const void* const gBoolTable = qBoolVtable();
 qDllErrorState* const gDllErrors = &qDllErrors();
@@ -737,7 +736,7 @@ int qExecutor::execute(int stepModeIn, int* runState) {
         return label >= 0 && label < opReader->targetCount && opReader->targets[label].chunk;
     };
     auto realScalar = [&](const qVar* v) QUICK_INLINE {
-        return v->type == VT_REAL && v->rank == 0 && v->data && vtableOf(v->data) == gRealTable;
+        return v->type == VT_REAL && v->rank == 0 && v->data && qVtableOf(v->data) == gRealTable;
     };
     auto realOf = [](const qVar* v) QUICK_INLINE { return static_cast<const qReal*>(v->data)->value; };
     // Pops the top item; a temporary goes back to the pools (a real or
@@ -785,7 +784,7 @@ int qExecutor::execute(int stepModeIn, int* runState) {
             qExStack& st = *operandStack;
             if (st.realTop < 0 || !st.realPool) return false;
             qVar* r = st.realPool[st.realTop];
-            if (!r || !r->data || vtableOf(r->data) != gRealTable) return false;
+            if (!r || !r->data || qVtableOf(r->data) != gRealTable) return false;
             st.realPool[st.realTop--] = nullptr;
             items[slot] = r;
             into = static_cast<qReal*>(r->data);
@@ -831,7 +830,7 @@ int qExecutor::execute(int stepModeIn, int* runState) {
         const int k = st.realTop;
         if (k < 0 || !st.realPool) return false;
         qVar* r = st.realPool[k];
-        if (!r || !r->data || vtableOf(r->data) != gRealTable) return false;
+        if (!r || !r->data || qVtableOf(r->data) != gRealTable) return false;
         const bool bBack = b->isTemporary();
         if (bBack && k >= st.poolLastIndex) return false;  // the temporary would not fit back
         gDllErrors->pendingFpError = 0;
@@ -891,7 +890,7 @@ int qExecutor::execute(int stepModeIn, int* runState) {
         qExStack& st = *operandStack;
         if (st.boolTop < 0 || !st.boolPool) return false;
         qVar* r = st.boolPool[st.boolTop];
-        if (!r || !r->data || vtableOf(r->data) != gBoolTable) return false;
+        if (!r || !r->data || qVtableOf(r->data) != gBoolTable) return false;
         const int follower = follow < chunkEnd ? follow->opcode : -1;
         const bool jumpFollows = follower == OP_JUMP_IF_FALSE || follower == OP_JUMP_IF_TRUE;
         if (jumpFollows && !validLabel(follow->operand)) return false;
@@ -1098,7 +1097,7 @@ int qExecutor::execute(int stepModeIn, int* runState) {
         case OP_JUMP_IF_FALSE: case OP_JUMP_IF_TRUE: {
             if (top < 0) break;
             qVar* b = items[top];
-            if (!b || b->type != VT_BOOLEAN || b->rank != 0 || !b->data || vtableOf(b->data) != gBoolTable) break;
+            if (!b || b->type != VT_BOOLEAN || b->rank != 0 || !b->data || qVtableOf(b->data) != gBoolTable) break;
             const bool jump = (static_cast<const qBool*>(b->data)->value != 0) == (opc == OP_JUMP_IF_TRUE);
             if (jump && !validLabel(n)) break;
             errorVarName = nullptr;
