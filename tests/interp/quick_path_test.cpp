@@ -347,3 +347,73 @@ TEST(QuickPath, ALoopWithoutALineMarkStillEndsItsSlicesAndAnswersABreak) {
     }
     alarm(0);
 }
+
+TEST(QuickPath, RandomScalarProgramsRunAsTheGeneralPathRunsThem) {
+    // Straight-line statements and comparisons over real scalars, from a
+    // fixed seed, in a loop of a few rounds: plans, the quick instructions
+    // and the general path must agree on every output and error.
+    unsigned seed = 12345;
+    auto next = [&](unsigned n) {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 16) % n;
+    };
+    const char* const values[] = {"0", "-0", "1.5", "-2", "3", "1e200", "-1e-200", "7", "0.25", "1e308"};
+    const char* const vars[] = {"x", "y", "z"};
+    const char* const ops[] = {"ADD", "SUB", "MUL", "DIV"};
+    const char* const compounds[] = {"ASSIGN", "ADDTO", "SUBTO", "MULTO", "DIVTO"};
+    const char* const comparisons[] = {"GT", "LT", "GE", "LE", "EQ", "NE"};
+    for (int program = 0; program < 300; ++program) {
+        std::string text;
+        for (int c = 0; c < 4; ++c)
+            text += "const c" + std::to_string(c) + " real " + values[next(10)] + "\n";
+        text += "const zero real 0\nconst one real 1\nconst rounds real 3\n"
+                "function MAIN -1 x y z i\n LINE 1\n CONST c0\n ASSIGN x\n CONST c1\n ASSIGN y\n CONST c2\n"
+                " ASSIGN z\n CONST one\n ASSIGN i\n@top:\n LOCAL i\n CONST rounds\n GT\n JT @done\n";
+        int line = 10;
+        int label = 0;
+        const int statements = 1 + static_cast<int>(next(6));
+        for (int s = 0; s < statements; ++s) {
+            if (next(2)) text += " LINE " + std::to_string(line++) + "\n";
+            // A postfix expression of 1 to 5 variables.
+            auto expression = [&](int operands) {
+                int depth = 0, pushed = 0;
+                while (pushed < operands || depth > 1) {
+                    if (pushed < operands && (depth < 2 || next(2))) {
+                        if (next(2)) text += std::string(" LOCAL ") + vars[next(3)] + "\n";
+                        else text += " CONST c" + std::to_string(next(4)) + "\n";
+                        ++pushed;
+                        ++depth;
+                    } else {
+                        text += std::string(" ") + ops[next(4)] + "\n";
+                        --depth;
+                    }
+                }
+            };
+            if (next(4) == 0) {
+                expression(1 + static_cast<int>(next(2)));
+                expression(1 + static_cast<int>(next(2)));
+                const std::string l = "@s" + std::to_string(label++);
+                text += std::string(" ") + comparisons[next(6)] + "\n " + (next(2) ? "JT " : "JF ") + l + "\n";
+                text += " CONST one\n ADDTO z\n" + l + ":\n";
+            } else {
+                expression(1 + static_cast<int>(next(5)));
+                text += std::string(" ") + compounds[next(5)] + " " + vars[next(3)] + "\n";
+            }
+        }
+        text += " SLICE\n CONST one\n ADDTO i\n JUMP @top\n@done:\n LINE 2\n OUTPREC 17\n LOCAL x\n LOCAL y\n"
+                " LOCAL z\n PRINT 3\n END\n";
+        Outcome general;
+        for (bool quick : {false, true}) {
+            SpacedRun t(text, quick);
+            Outcome o;
+            o.result = t.run(100000);
+            o.out = t.out();
+            o.errorLine = t.ex.errorLine;
+            o.errorName = t.ex.latchedVarName ? t.ex.latchedVarName : "";
+            if (!quick) general = o;
+            else EXPECT_EQ(o, general) << text << "\nquick: " << o.result << " line " << o.errorLine << " " << o.out
+                                       << "\ngeneral: " << general.result << " line " << general.errorLine << " "
+                                       << general.out;
+        }
+    }
+}
