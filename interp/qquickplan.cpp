@@ -34,14 +34,6 @@ const void* qBoolVtable() {
 
 namespace {
 
-enum : int {
-    OPC_PUSH_LOCAL = 13,
-    OPC_ASSIGN = 17,
-    OPC_ADD = 64, OPC_SUB = 65, OPC_MUL = 66, OPC_DIV = 67,
-    OPC_ADD_ASSIGN = 78, OPC_DIV_ASSIGN = 81,
-    OPC_GT = 88, OPC_LT = 89, OPC_GE = 90, OPC_LE = 91, OPC_EQ = 92, OPC_NE = 93,
-};
-
 enum Form : uint8_t {
     F_NONE,      // the loop runs the op itself
     F_NOP,       // nothing but the line mark before it
@@ -180,9 +172,9 @@ void translateExpression(Plan& p, const qExOp* ops, int count, const qExOpList& 
     for (; i < count; ++i) {
         const int op = ops[i].opcode;
         const int k = ops[i].operand;
-        if (op == OPC_PUSH_LOCAL || op == OP_PUSH_CONSTANT) {
+        if (op == OP_PUSH_LOCAL || op == OP_PUSH_CONSTANT) {
             if (p.operandCount == kMaxOperands || k < 0) return;
-            if (op == OPC_PUSH_LOCAL) {
+            if (op == OP_PUSH_LOCAL) {
                 p.operands[p.operandCount] = static_cast<int16_t>(k);
                 if (k > p.highestLocal) p.highestLocal = static_cast<int16_t>(k);
             } else {
@@ -191,11 +183,11 @@ void translateExpression(Plan& p, const qExOp* ops, int count, const qExOpList& 
             }
             stack[sp++] = p.operandCount++;
             if (sp > p.depth) p.depth = static_cast<uint8_t>(sp);
-        } else if (op >= OPC_ADD && op <= OPC_DIV) {
+        } else if (op >= OP_ADD && op <= OP_DIV) {
             if (sp < 2) return;
             const uint8_t b = stack[--sp];
             const uint8_t a = stack[sp - 1];
-            p.steps[p.stepCount++] = Step{static_cast<uint8_t>(op - OPC_ADD), a, a, b};
+            p.steps[p.stepCount++] = Step{static_cast<uint8_t>(op - OP_ADD), a, a, b};
         } else {
             break;
         }
@@ -203,24 +195,24 @@ void translateExpression(Plan& p, const qExOp* ops, int count, const qExOpList& 
     if (i >= count) return;
     const int op = ops[i].opcode;
     const int k = ops[i].operand;
-    if (op == OPC_ASSIGN || (op >= OPC_ADD_ASSIGN && op <= OPC_DIV_ASSIGN)) {
+    if (op == OP_ASSIGN || (op >= OP_ADD_ASSIGN && op <= OP_DIV_ASSIGN)) {
         if (sp != 1 || k < 0) return;
         p.target = static_cast<int16_t>(k);
         if (k > p.highestLocal) p.highestLocal = static_cast<int16_t>(k);
         p.result = stack[0];
-        p.code = static_cast<uint8_t>(op == OPC_ASSIGN ? 0 : op - OPC_ADD_ASSIGN + 1);
+        p.code = static_cast<uint8_t>(op == OP_ASSIGN ? 0 : op - OP_ADD_ASSIGN + 1);
         placeAfter(p.chunk, i + 1, p.nextChunk, p.nextIndex);
         p.form = F_STORE;
         p.shape = shapeOf(p);
         return;
     }
-    if (op >= OPC_GT && op <= OPC_NE && sp == 2 && i + 1 < count) {
+    if (op >= OP_GT && op <= OP_NE && sp == 2 && i + 1 < count) {
         const int follower = ops[i + 1].opcode;
         if (follower != OP_JUMP_IF_FALSE && follower != OP_JUMP_IF_TRUE) return;
         if (!labelPlace(labels, ops[i + 1].operand, p.jumpChunk, p.jumpIndex)) return;
         p.result = stack[0];
         p.right = stack[1];
-        p.code = static_cast<uint8_t>(op - OPC_GT);
+        p.code = static_cast<uint8_t>(op - OP_GT);
         p.jumpIfTrue = follower == OP_JUMP_IF_TRUE;
         placeAfter(p.chunk, i + 2, p.nextChunk, p.nextIndex);
         p.form = F_COMPARE;
@@ -241,7 +233,7 @@ void translate(Plan& p, const qExOpList& labels) {
         // A mark and the statement after it make one plan.
         if (p.index + 1 < count) {
             const int after = ops[p.index + 1].opcode;
-            if (after == OPC_PUSH_LOCAL || after == OP_PUSH_CONSTANT) {
+            if (after == OP_PUSH_LOCAL || after == OP_PUSH_CONSTANT) {
                 p.body = static_cast<int16_t>(p.index + 1);
                 translateExpression(p, ops, count, labels);
                 if (p.form != F_NONE) {
@@ -267,7 +259,7 @@ void translate(Plan& p, const qExOpList& labels) {
             p.shape = K_JUMP;
         }
         return;
-    case OPC_PUSH_LOCAL: case OP_PUSH_CONSTANT:
+    case OP_PUSH_LOCAL: case OP_PUSH_CONSTANT:
         translateExpression(p, ops, count, labels);
         return;
     default:
@@ -322,11 +314,11 @@ inline double arith(int op, double x, double y) {
 
 inline bool compare(int op, double x, double y) {
     switch (op) {
-    case OPC_GT - OPC_GT: return x > y;
-    case OPC_LT - OPC_GT: return x < y;
-    case OPC_GE - OPC_GT: return x >= y;
-    case OPC_LE - OPC_GT: return x <= y;
-    case OPC_EQ - OPC_GT: return x == y;
+    case OP_GT - OP_GT: return x > y;
+    case OP_LT - OP_GT: return x < y;
+    case OP_GE - OP_GT: return x >= y;
+    case OP_LE - OP_GT: return x <= y;
+    case OP_EQ - OP_GT: return x == y;
     default: return x != y;
     }
 }
