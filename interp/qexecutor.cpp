@@ -125,8 +125,8 @@ void qExecutor::startRun(qExModule* module, const std::string& folder) {
     std::feclearexcept(FE_ALL_EXCEPT);
 }
 
-void qExecutor::unwind() {
-    if (!runModule) return;
+bool qExecutor::unwind() {
+    if (!runModule) return true;
     while (currentInstance) {
         qExFunction* f = currentInstance;
         f->leave();
@@ -139,10 +139,11 @@ void qExecutor::unwind() {
             f->nested = 0;
         }
     }
-    runModule->closeFiles();
+    const bool written = runModule->closeFiles();
     currentModule = runModule;
     currentInstance = inspectedInstance = runModule->main();
     loadRegisters();
+    return written;
 }
 
 bool qExecutor::latchError() {

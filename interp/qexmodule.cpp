@@ -256,9 +256,11 @@ bool qExModule::writeModule(qFileStream& s, bool forExecutable) const {
     return s.good();
 }
 
-void qExModule::closeFiles() {
+bool qExModule::closeFiles() {
+    bool written = true;
     for (int i = 0; i < functionCount && functions; ++i)
-        if (functions[i]) functions[i]->closeFiles();
+        if (functions[i]) written = functions[i]->closeFiles() && written;
+    return written;
 }
 
 qVar* qExModule::findVariable(const char* text, bool withParams) const {

@@ -84,8 +84,8 @@ public:
     qVar* findVariable(const char* qualifiedName, bool withParams) const;
     // Closes the data files of every function instance. (The linked
     // modules are reached through the program's module tree, which closes
-    // theirs in turn.)
-    void closeFiles();
+    // theirs in turn.) False when a file could not write its last bytes.
+    bool closeFiles();
     qExFunction* main() const { return functions && functionCount > 0 ? functions[0] : nullptr; }
 
     // Releases the library handles (installed by the bridge; none: handles

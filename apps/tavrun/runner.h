@@ -6,6 +6,7 @@
 #pragma once
 
 #include <csignal>
+#include <cstddef>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -18,7 +19,11 @@ enum qRunExit : int {
     RUN_EXIT_RUNTIME_ERROR = 2,
     RUN_EXIT_STOPPED = 3,
     RUN_EXIT_USAGE = 64,
+    RUN_EXIT_NO_MEMORY = 71,
 };
+
+// The most bytes tavrun reads from a module, Input text or answers file.
+inline constexpr std::size_t qRunFileLimit = std::size_t{64} << 20;
 
 struct qRunRequest {
     std::vector<std::string> modules;  // the main module first
