@@ -139,6 +139,10 @@ void writeRunError(std::FILE* f, const qExecutor& ex, int code, int line, const 
 bool qLoadModuleText(const std::string& path, qProgText& text, std::string& error) {
     std::string bytes;
     if (!readWholeFile(path, bytes, error)) return false;
+    return qLoadModuleBytes(bytes, path, text, error);
+}
+
+bool qLoadModuleBytes(const std::string& bytes, const std::string& path, qProgText& text, std::string& error) {
     text.suspendRecording();
     text.clear();
     std::string line;

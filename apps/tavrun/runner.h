@@ -39,6 +39,9 @@ extern volatile std::sig_atomic_t qRunInterrupted;
 // are read as it reads them (a tab as a blank, other control bytes as ~).
 // False with the reason in error.
 bool qLoadModuleText(const std::string& path, qProgText& text, std::string& error);
+// The same for the bytes of a module file already read; path names the
+// file in the messages.
+bool qLoadModuleBytes(const std::string& bytes, const std::string& path, qProgText& text, std::string& error);
 
 // Runs the program; the result is the exit status.
 int qRunProgram(const qRunRequest& request, std::FILE* out, std::FILE* messages);
