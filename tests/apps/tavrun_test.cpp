@@ -487,12 +487,23 @@ TEST(TavrunDataFiles, AStatementThatFailsLeavesTheFileAsItWas) {
 
 // ------------------------------------------------------------ input without bounds
 
+#if defined(__SANITIZE_ADDRESS__)
+#define TAV_TEST_SANITIZED 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define TAV_TEST_SANITIZED 1
+#endif
+#endif
+#ifndef TAV_TEST_SANITIZED
+#define TAV_TEST_SANITIZED 0
+#endif
+
 TEST(TavrunLimits, EndlessFilesAreRefusedAsTooLarge) {
     const std::string prog = program("p.tvm", {{0, 0, "PRINTLN 1"}});
     // Memory held to 1 GiB: reading an endless file whole would pass it. (The
     // sanitizers reserve far more address space than that for themselves.)
     auto capped = []() {
-#if !defined(__SANITIZE_ADDRESS__) && !(defined(__has_feature) && __has_feature(address_sanitizer))
+#if !TAV_TEST_SANITIZED
         struct rlimit r = {rlim_t{1} << 30, rlim_t{1} << 30};
         setrlimit(RLIMIT_AS, &r);
 #endif
