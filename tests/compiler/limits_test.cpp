@@ -7,6 +7,7 @@
 
 #include <cctype>
 #include <functional>
+#include <ostream>
 #include <string>
 
 #include "compile_test_util.h"
@@ -97,6 +98,9 @@ const LimitCase limitCases[] = {
      [](int n) { return pieces(n, 1, "", [](int) { return std::string("x = 1"); }); }, 32768,
      "Number of lines of a module cannot exceed 32767", [](int n) { return n; }},
 };
+
+// Shown by name in test listings (not as the bytes of the record).
+void PrintTo(const LimitCase& c, std::ostream* out) { *out << c.name; }
 
 class CompileLimit : public ::testing::TestWithParam<LimitCase> {};
 
