@@ -517,6 +517,33 @@ TEST(TavrunLimits, EndlessFilesAreRefusedAsTooLarge) {
     }
 }
 
+TEST(TavrunLimits, MemoryThatCannotBeHadIsAMessageNotAnAbort) {
+    if (TAV_TEST_SANITIZED) GTEST_SKIP() << "the sanitizers need more address space than the cap leaves";
+    auto capped = []() {
+        struct rlimit r = {rlim_t{256} << 20, rlim_t{256} << 20};
+        setrlimit(RLIMIT_AS, &r);
+    };
+    struct Case {
+        const char* name;
+        std::vector<Line> lines;
+        int status;
+        const char* err;
+    };
+    const std::vector<Case> cases = {
+        // A value the interpreter cannot allocate: run-time error 35.
+        {"array", {{0, 0, "ARRAY a = 1..300000000 BY 1"}, {0, 0, "PRINTLN a[1]"}}, 2,
+         "Main - Execution Error (line 1): Memory allocation failed"},
+        // A string grown past the cap: tavrun ends with its own message.
+        {"string", {{0, 0, "s = \"a\""}, {0, 0, "FOR i = 1 TO 40 DO s = s & s"}, {0, 0, "PRINTLN 1"}}, 71,
+         "tavrun: not enough memory to go on"},
+    };
+    for (const Case& c : cases) {
+        Result r = runTo({program(std::string(c.name) + ".tvm", c.lines)}, "", scratch("oom") + "/out.txt", capped);
+        EXPECT_EQ(r.status, c.status) << c.name << ": " << r.err;
+        EXPECT_TRUE(has(r.err, c.err)) << c.name << ": " << r.err;
+    }
+}
+
 TEST(TavrunInterrupt, SigintEndsAnEndlessRead) {
     const std::vector<std::string> reads = {"READ f x", "READTAB f x"};
     for (const std::string& read : reads) {
