@@ -41,11 +41,12 @@ function(tav_tests name)
     PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;XDG_CONFIG_HOME=${tmp}/config")
 endfunction()
 
-# tav_fuzz(<name> SOURCE <file> DEPS <targets>... [SECONDS n])
+# tav_fuzz(<name> SOURCE <files>... DEPS <targets>... [SECONDS n])
 # A libFuzzer target, built only with clang and the sanitizers, and run by
-# CTest for a bounded time.
+# CTest for a bounded time. The SOURCE files are compiled with coverage
+# feedback (the harness, and code the fuzzer should be guided through).
 function(tav_fuzz name)
-  cmake_parse_arguments(A "" "SOURCE;SECONDS" "DEPS" ${ARGN})
+  cmake_parse_arguments(A "" "SECONDS" "SOURCE;DEPS" ${ARGN})
   if(NOT TAV_SANITIZE OR NOT CMAKE_CXX_COMPILER_ID MATCHES "Clang")
     return()
   endif()
