@@ -35,6 +35,11 @@ char* gArgv[] = {gArgv0, nullptr};
 
 }  // namespace
 
+// Under the leak checker: fontconfig, which Qt loads for fonts, keeps its
+// configuration for the life of the process. That is not a leak of ours,
+// and every program and test that draws text would otherwise report it.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig\n"; }
+
 void zEnsureApplication() {
     if (!QCoreApplication::instance()) new QApplication(gArgc, gArgv);
 }

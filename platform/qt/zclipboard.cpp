@@ -81,13 +81,5 @@ std::string zClipboard::privateData(const std::string& format) {
 std::string zClipboard::text() {
     QClipboard* cb = board();
     if (!cb) return {};
-    const QString t = cb->text();
-    std::string out;
-    out.reserve(static_cast<std::size_t>(t.size()));
-    for (QChar c : t) {
-        if (c.isLowSurrogate()) continue;
-        uint8_t b;
-        out += (!c.isSurrogate() && qUnicodeToCp1252(c.unicode(), b)) ? static_cast<char>(b) : '?';
-    }
-    return importLineEnds(out);
+    return importLineEnds(zFromQString(cb->text(), nullptr, '?'));
 }

@@ -125,6 +125,20 @@ struct zPane::Impl {
     }
 };
 
+// Typed or committed characters as 1252 bytes; a character without a byte
+// cannot be typed into our text and only beeps.
+static void deliverChars(zPane* pane, const QString& text) {
+    for (QChar c : text) {
+        if (c.isLowSurrogate()) continue;
+        uint8_t b;
+        if (!c.isSurrogate() && qUnicodeToCp1252(c.unicode(), b)) {
+            if (b != 0x7F) pane->onChar(b);  // Delete is a key, not a character
+        } else {
+            zApp::instance().beep();
+        }
+    }
+}
+
 // Returns true when the event was consumed.
 static bool dispatchSurfaceEvent(zPane* pane, QWidget* surface, QEvent* e) {
     if (!pane) return false;
@@ -142,19 +156,8 @@ static bool dispatchSurfaceEvent(zPane* pane, QWidget* surface, QEvent* e) {
             auto* ke = static_cast<QKeyEvent*>(e);
             const uint32_t mods = modifiersOf(ke->modifiers());
             if (const int vk = virtualKey(ke->key())) pane->onKeyDown(vk, mods);
-            // Characters follow their key, as 1252 bytes; a character
-            // without a byte cannot be typed here and only beeps.
-            const QString text = ke->text();
-            for (QChar c : text) {
-                if (c.isLowSurrogate()) continue;
-                uint8_t b;
-                if (!c.isSurrogate() && qUnicodeToCp1252(c.unicode(), b)) {
-                    if (b == 0x7F) continue;  // Delete is a key, not a character
-                    pane->onChar(b);
-                } else {
-                    zApp::instance().beep();
-                }
-            }
+            // Characters follow their key.
+            deliverChars(pane, ke->text());
             return true;
         }
         case QEvent::KeyRelease: {
@@ -163,13 +166,7 @@ static bool dispatchSurfaceEvent(zPane* pane, QWidget* surface, QEvent* e) {
             return true;
         }
         case QEvent::InputMethod: {
-            auto* ie = static_cast<QInputMethodEvent*>(e);
-            for (QChar c : ie->commitString()) {
-                if (c.isLowSurrogate()) continue;
-                uint8_t b;
-                if (!c.isSurrogate() && qUnicodeToCp1252(c.unicode(), b)) pane->onChar(b);
-                else zApp::instance().beep();
-            }
+            deliverChars(pane, static_cast<QInputMethodEvent*>(e)->commitString());
             e->accept();
             return true;
         }

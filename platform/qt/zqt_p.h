@@ -26,9 +26,9 @@ inline zRect zFromQRect(const QRect& r) { return {r.left(), r.top(), r.left() + 
 
 // 1252 text (or symbol bytes for a symbol font) as a QString.
 QString zToQString(std::string_view text);
-// A QString as the bytes a 1252 text keeps; characters without a byte are
-// dropped, and their count goes to `dropped`.
-std::string zFromQString(const QString& text, int* dropped = nullptr);
+// A QString as the bytes a 1252 text keeps; characters without a byte
+// become `replacement` (0: are dropped), and their count goes to `missing`.
+std::string zFromQString(const QString& text, int* missing = nullptr, char replacement = 0);
 // Display text: valid multi-byte UTF-8 as UTF-8, anything else as 1252.
 QString zDisplayText(std::string_view text);
 

@@ -81,8 +81,8 @@ bool zQtUI::inputText(const std::string& caption, const std::string& prompt, std
     if (QLineEdit* edit = dialog.findChild<QLineEdit*>())
         if (maxLength > 0) edit->setMaxLength(static_cast<int>(std::min<std::size_t>(maxLength, 32767)));
     if (dialog.exec() != QDialog::Accepted) return false;
-    int dropped = 0;
-    std::string typed = zFromQString(dialog.textValue(), &dropped);
+    // Characters the text cannot hold (no 1252 byte) show as '?'.
+    std::string typed = zFromQString(dialog.textValue(), nullptr, '?');
     if (maxLength > 0 && typed.size() > maxLength) typed.resize(maxLength);
     text = typed;
     return true;

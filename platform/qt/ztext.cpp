@@ -12,16 +12,21 @@ QString zToQString(std::string_view text) {
     return s;
 }
 
-std::string zFromQString(const QString& text, int* dropped) {
+std::string zFromQString(const QString& text, int* missing, char replacement) {
     std::string out;
     out.reserve(static_cast<std::size_t>(text.size()));
     int lost = 0;
     for (QChar c : text) {
+        if (c.isLowSurrogate()) continue;  // counted with its high half
         uint8_t b;
-        if (!c.isSurrogate() && qUnicodeToCp1252(c.unicode(), b)) out += static_cast<char>(b);
-        else if (!c.isLowSurrogate()) ++lost;
+        if (!c.isSurrogate() && qUnicodeToCp1252(c.unicode(), b)) {
+            out += static_cast<char>(b);
+        } else {
+            ++lost;
+            if (replacement) out += replacement;
+        }
     }
-    if (dropped) *dropped = lost;
+    if (missing) *missing = lost;
     return out;
 }
 
