@@ -33,6 +33,7 @@ TEST(TavrunExamples, ProduceTheirExpectedOutput) {
         {"functions", {"functions.tvm"}, ""},
         {"control", {"control.tvm"}, ""},
         {"arrays", {"arrays.tvm"}, ""},
+        {"builtins", {"builtins.tvm"}, ""},
         {"greeting", {"--input", "greeting.txt", "--answers", "greeting.answers", "greeting.tvm"}, ""},
         {"modules", {"main.tvm", "shapes.tvm"}, "modules"},
     };
