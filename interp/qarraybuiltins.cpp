@@ -170,6 +170,15 @@ qVar* wholeMean(F& f, const qVar* a) {
     return m;
 }
 
+// Every element of r divided by the count n.
+void divideBy(F& f, qVar* r, uint32_t n) {
+    qVar* count = f.newScalar(VT_REAL);
+    if (!count) return;
+    count->data->setReal(static_cast<double>(n));
+    r->data->divideInPlace(*count->data, r->dims);
+    f.stack.release(count);
+}
+
 // The mean of a along dimension d, into a new variable of rank one less.
 qVar* meanAlong(F& f, const qVar* a, int d) {
     qVar* r = withoutDimension(f, a, a->type, d);
@@ -177,14 +186,7 @@ qVar* meanAlong(F& f, const qVar* a, int d) {
     const int kk = a->type == VT_COMPLEX ? -d : d;
     a->data->sumAlong(a->rank, a->dims, *r->data, r->dims, kk, &f.ex.errorCode);
     const uint32_t n = a->dims[d - 1];
-    if (!f.pending() && n > 1) {
-        qVar* count = f.newScalar(VT_REAL);
-        if (count) {
-            count->data->setReal(static_cast<double>(n));
-            r->data->divideInPlace(*count->data, r->dims);
-            f.stack.release(count);
-        }
-    }
+    if (!f.pending() && n > 1) divideBy(f, r, n);
     if (f.pending()) f.discard(r);
     return r;
 }
@@ -272,12 +274,7 @@ void varianceAlong(F& f, qVar* a, qVar* k) {
             while (i >= 0 && ++x[i] == a->dims[i]) x[i--] = 0;
             if (i < 0) break;
         }
-        qVar* count = f.newScalar(VT_REAL);
-        if (count) {
-            count->data->setReal(static_cast<double>(a->dims[d - 1]));
-            s->data->divideInPlace(*count->data, s->dims);
-            f.stack.release(count);
-        }
+        divideBy(f, s, a->dims[d - 1]);
     }
     f.discard(mu);
     if (f.pending()) f.discard(s);
