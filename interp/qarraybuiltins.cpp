@@ -61,12 +61,29 @@ void locateTrue(qExecutor& ex) {
 
 // ------------------------------------------------------------ MAX, MIN
 // A new scalar of a's type set from a's first element, then to the extreme.
+// The value kinds never take a NaN element, but a NaN first element would
+// be the start they compare with: then the search starts from an infinity,
+// and a NaN comes out only when every element is one.
 qVar* extremeOf(F& f, const qVar* a, bool largest) {
     qVar* m = f.newScalar(a->type);
     if (!m) return nullptr;
+    auto search = [&](bool high) {
+        if (high) a->data->max(a->dims, *m->data);
+        else a->data->min(a->dims, *m->data);
+    };
     m->data->maskedAssign(*a->data, nullptr, nullptr, 0);
-    if (largest) a->data->max(a->dims, *m->data);
-    else a->data->min(a->dims, *m->data);
+    search(largest);
+    if (a->type == VT_REAL && std::isnan(m->data->realValue())) {
+        m->data->setReal(largest ? -INFINITY : INFINITY);
+        search(largest);
+        const double found = m->data->realValue();
+        if (std::isinf(found) && (found < 0) == largest) {
+            m->data->setReal(largest ? INFINITY : -INFINITY);
+            search(!largest);
+            if (m->data->realValue() == (largest ? INFINITY : -INFINITY)) m->data->setReal(NAN);
+            else m->data->setReal(found);
+        }
+    }
     return m;
 }
 
