@@ -3,7 +3,9 @@
 //   s = SUM(a), b = SIN(a), b = SQRT(a), b = ABS(a) on 10^7 reals,
 //   m = MEAN(x, 2) on a 1000 x 10000 matrix,
 // and b = SIN(a * 1), whose SIN works in place on the product's temporary.
-// Each statement reports its allocations (qAlloc calls per statement).
+// Each statement reports its allocations (qAlloc calls per statement: a
+// result variable is its record, its extents, its value object and the
+// value's block of elements).
 #include <benchmark/benchmark.h>
 
 #include "doceditor/qplaindraft.h"
@@ -84,89 +86,114 @@ struct Runner {
     double count() { return module->functions[0]->vars[5]->data->realValue(); }
 };
 
-// A slice of the executor runs one or two statements (the line mark that
-// finds the deadline passed asks the next one to end the slice): the time
-// of each call is divided by the statements it ran.
-void runStatement(benchmark::State& state, const std::string& code) {
-    Runner r(code);
-    r.statement();  // warm: b and m hold values, the pools their temporaries
-    const unsigned long long before = qMemAllocationCount();
-    const double first = r.count();
-    for (auto _ : state) {
-        const double k = r.count();
-        const auto start = std::chrono::steady_clock::now();
-        r.statement();
-        const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
-        state.SetIterationTime(took.count() / (r.count() - k));
-    }
-    state.counters["allocs/stmt"] = static_cast<double>(qMemAllocationCount() - before) / (r.count() - first);
-}
-
-void BM_Sum(benchmark::State& s) { runStatement(s, " LOCAL a\n OP 150 0\n ASSIGN s\n"); }
-void BM_Sin(benchmark::State& s) { runStatement(s, " LOCAL a\n OP 169 0\n ASSIGN b\n"); }
-void BM_Sqrt(benchmark::State& s) { runStatement(s, " LOCAL a\n OP 166 0\n ASSIGN b\n"); }
-void BM_Abs(benchmark::State& s) { runStatement(s, " LOCAL a\n OP 155 0\n ASSIGN b\n"); }
-void BM_MeanAlong2(benchmark::State& s) { runStatement(s, " LOCAL x\n CONST two\n OP 152 1\n ASSIGN m\n"); }
-void BM_TimesOne(benchmark::State& s) { runStatement(s, " LOCAL a\n CONST one\n MUL\n ASSIGN b\n"); }
-void BM_SinOfTemporary(benchmark::State& s) { runStatement(s, " LOCAL a\n CONST one\n MUL\n OP 169 0\n ASSIGN b\n"); }
-
-// The same work as plain loops over one block of doubles.
-std::unique_ptr<double[]> plainData(size_t n) {
+// The plain loops: the same work over one block of doubles, each result
+// allocated anew (the previous one freed first, as an assigned variable's
+// old value is).
+std::unique_ptr<double[]> plainData(size_t n, size_t columns) {
     std::unique_ptr<double[]> p(new double[n]);
-    for (size_t i = 0; i < n; ++i) p[i] = 0.001 * (i % 1000) + 0.5;
+    for (size_t i = 0; i < n; ++i) p[i] = 0.001 * ((i / columns + i % columns) % 1000) + 0.5;
     return p;
 }
 
-void BM_PlainSum(benchmark::State& s) {
-    auto a = plainData(kLength);
-    for (auto _ : s) {
-        double t = 0;
-        for (uint32_t i = 0; i < kLength; ++i) t += a[i];
-        benchmark::DoNotOptimize(t);
-    }
-}
-
-template <typename F>
-void plainMap(benchmark::State& s, F f) {
-    auto a = plainData(kLength);
+struct Plain {
+    std::unique_ptr<double[]> a = plainData(kLength, kLength);
+    std::unique_ptr<double[]> x = plainData(static_cast<size_t>(kRows) * kColumns, kColumns);
     std::unique_ptr<double[]> b;
-    for (auto _ : s) {
-        b.reset();  // the previous result goes, as an assigned variable's does
+    double s = 0;
+
+    template <typename F>
+    void map(F f) {
+        b.reset();
         b.reset(new double[kLength]);
         for (uint32_t i = 0; i < kLength; ++i) b[i] = f(a[i]);
-        benchmark::DoNotOptimize(b.get());
     }
-}
-void BM_PlainSin(benchmark::State& s) { plainMap(s, [](double x) { return std::sin(x); }); }
-void BM_PlainSqrt(benchmark::State& s) { plainMap(s, [](double x) { return std::sqrt(x); }); }
-void BM_PlainAbs(benchmark::State& s) { plainMap(s, [](double x) { return std::fabs(x); }); }
-
-void BM_PlainMeanAlong2(benchmark::State& s) {
-    auto x = plainData(static_cast<size_t>(kRows) * kColumns);
-    std::unique_ptr<double[]> m;
-    for (auto _ : s) {
-        m.reset();
-        m.reset(new double[kRows]);
+    void sum() {
+        double t = 0;
+        for (uint32_t i = 0; i < kLength; ++i) t += a[i];
+        s = t;
+    }
+    void meanAlong2() {
+        b.reset();
+        b.reset(new double[kRows]);
         for (uint32_t r = 0; r < kRows; ++r) {
             const double* row = x.get() + static_cast<size_t>(r) * kColumns;
             double t = 0;
             for (uint32_t c = 0; c < kColumns; ++c) t += row[c];
-            m[r] = t / kColumns;
+            b[r] = t / kColumns;
         }
-        benchmark::DoNotOptimize(m.get());
     }
+};
+
+double seconds(std::chrono::steady_clock::time_point since) {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
+}
+
+// Each iteration runs the statement and then the plain loop, so that both
+// meet the same load; the reported time is the statement's, and the
+// counters give the plain loop's time and the ratio. A slice of the executor
+// runs one or two statements (the line mark that finds the deadline passed
+// asks the next one to end the slice): its time is divided by their count.
+void compare(benchmark::State& state, const std::string& code, void (*plain)(Plain&)) {
+    Runner r(code);
+    Plain p;
+    r.statement();  // warm: b and m hold values, the pools their temporaries
+    plain(p);
+    double ours = 0, theirs = 0;
+    unsigned long long allocations = 0;
+    double statements = 0;
+    for (auto _ : state) {
+        const double k = r.count();
+        const unsigned long long before = qMemAllocationCount();
+        auto start = std::chrono::steady_clock::now();
+        r.statement();
+        const double t = seconds(start) / (r.count() - k);
+        allocations += qMemAllocationCount() - before;
+        statements += r.count() - k;
+        start = std::chrono::steady_clock::now();
+        plain(p);
+        benchmark::DoNotOptimize(p.b.get());
+        benchmark::DoNotOptimize(p.s);
+        benchmark::ClobberMemory();
+        const double u = seconds(start);
+        ours += t;
+        theirs += u;
+        state.SetIterationTime(t);
+    }
+    const double n = static_cast<double>(state.iterations());
+    state.counters["plain_ms"] = 1000.0 * theirs / n;
+    state.counters["ratio"] = ours / theirs;
+    state.counters["allocs/stmt"] = static_cast<double>(allocations) / statements;
+}
+
+void BM_Sum(benchmark::State& s) {
+    compare(s, " LOCAL a\n OP 150 0\n ASSIGN s\n", [](Plain& p) { p.sum(); });
+}
+void BM_Sin(benchmark::State& s) {
+    compare(s, " LOCAL a\n OP 169 0\n ASSIGN b\n", [](Plain& p) { p.map([](double v) { return std::sin(v); }); });
+}
+void BM_Sqrt(benchmark::State& s) {
+    compare(s, " LOCAL a\n OP 166 0\n ASSIGN b\n", [](Plain& p) { p.map([](double v) { return std::sqrt(v); }); });
+}
+void BM_Abs(benchmark::State& s) {
+    compare(s, " LOCAL a\n OP 155 0\n ASSIGN b\n", [](Plain& p) { p.map([](double v) { return std::fabs(v); }); });
+}
+void BM_MeanAlong2(benchmark::State& s) {
+    compare(s, " LOCAL x\n CONST two\n OP 152 1\n ASSIGN m\n", [](Plain& p) { p.meanAlong2(); });
+}
+// a * 1 makes a temporary; SIN of it must allocate nothing more.
+void BM_TimesOne(benchmark::State& s) {
+    compare(s, " LOCAL a\n CONST one\n MUL\n ASSIGN b\n", [](Plain& p) { p.map([](double v) { return v * 1; }); });
+}
+void BM_SinOfTemporary(benchmark::State& s) {
+    compare(s, " LOCAL a\n CONST one\n MUL\n OP 169 0\n ASSIGN b\n",
+            [](Plain& p) { p.map([](double v) { return std::sin(v * 1); }); });
 }
 
 BENCHMARK(BM_Sum)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_PlainSum)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Sin)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_PlainSin)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Sqrt)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_PlainSqrt)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Abs)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_PlainAbs)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MeanAlong2)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_PlainMeanAlong2)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TimesOne)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SinOfTemporary)->UseManualTime()->Unit(benchmark::kMillisecond);
 

@@ -14,14 +14,18 @@ exe="$build/bench/builtins_bench"
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
 
-# Ours and the plain loops: the median of three, in milliseconds.
-"$exe" --benchmark_format=csv --benchmark_repetitions=3 --benchmark_report_aggregates_only=true \
-    2>/dev/null | awk -F, '
-    /_median"?,/ {
-        name = $1; gsub(/"/, "", name); sub(/\/manual_time/, "", name); sub(/_median/, "", name)
-        t = $3; unit = $5; gsub(/"/, "", unit)
-        if (unit == "ns") t /= 1e6; else if (unit == "us") t /= 1e3; else if (unit == "s") t *= 1e3
-        printf "%s %.3f\n", name, t
+# Ours and the plain loops: the median of three, in milliseconds (the plain
+# loop's time is a counter of the same benchmark).
+"$exe" --benchmark_repetitions=3 --benchmark_report_aggregates_only=true 2>/dev/null | awk '
+    $1 ~ /_median$/ {
+        name = $1; sub(/\/manual_time_median/, "", name); sub(/^BM_/, "", name)
+        t = $2; if ($3 == "us") t /= 1e3; else if ($3 == "s") t *= 1e3
+        plain = ""; allocs = ""
+        for (i = 4; i <= NF; ++i) {
+            if ($i ~ /^plain_ms=/) { plain = $i; sub(/plain_ms=/, "", plain) }
+            if ($i ~ /^allocs\/stmt=/) { allocs = $i; sub(/allocs\/stmt=/, "", allocs) }
+        }
+        printf "%s %.3f %s %s\n", name, t, plain, allocs
     }' > "$tmp/ours"
 
 if command -v octave >/dev/null; then
@@ -42,6 +46,8 @@ printf("Sin %.3f\n", 1000 * best(@() sin(a), 3));
 printf("Sqrt %.3f\n", 1000 * best(@() sqrt(a), 3));
 printf("Abs %.3f\n", 1000 * best(@() abs(a), 3));
 printf("MeanAlong2 %.3f\n", 1000 * best(@() mean(x, 2), 5));
+printf("TimesOne %.3f\n", 1000 * best(@() a * 1, 3));
+printf("SinOfTemporary %.3f\n", 1000 * best(@() sin(a * 1), 3));
 OCT
     OMP_NUM_THREADS=1 octave --no-gui --quiet --no-init-file "$tmp/ops.m" 2>/dev/null |
         grep -E '^[A-Za-z0-9]+ [0-9.]+$' > "$tmp/octave" || true
@@ -50,14 +56,15 @@ else
     : > "$tmp/octave"
 fi
 
-echo "statement          Tavoret ms   plain C++ ms  ratio   Octave ms"
-for op in Sum Sin Sqrt Abs MeanAlong2; do
-    ours=$(awk -v k="BM_$op" '$1 == k { print $2 }' "$tmp/ours")
-    plain=$(awk -v k="BM_Plain$op" '$1 == k { print $2 }' "$tmp/ours")
+echo "statement          Tavoret ms   plain C++ ms  ratio   Octave ms   allocations/statement"
+for op in Sum Sin Sqrt Abs MeanAlong2 TimesOne SinOfTemporary; do
+    ours=$(awk -v k="$op" '$1 == k { print $2 }' "$tmp/ours")
+    plain=$(awk -v k="$op" '$1 == k { print $3 }' "$tmp/ours")
+    allocs=$(awk -v k="$op" '$1 == k { print $4 }' "$tmp/ours")
     oct=$(awk -v k="$op" '$1 == k { print $2 }' "$tmp/octave")
-    awk -v op="$op" -v a="${ours:-0}" -v p="${plain:-0}" -v o="${oct:-0}" 'BEGIN {
+    awk -v op="$op" -v a="${ours:-0}" -v p="${plain:-0}" -v o="${oct:-0}" -v n="${allocs:--}" 'BEGIN {
         r = (p > 0) ? sprintf("%6.2f", a / p) : "     -"
         os = (o > 0) ? sprintf("%10.2f", o) : "         -"
-        printf "%-16s %12.2f %13.2f %s %s\n", op, a, p, r, os
+        printf "%-16s %12.2f %13.2f %s %s   %s\n", op, a, p, r, os, n
     }'
 done

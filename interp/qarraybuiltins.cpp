@@ -166,13 +166,18 @@ int meanDimension(const qVar* a, const qVar* k) {
     return static_cast<int>(d);
 }
 
+// The kind a result made from a takes: a's own, a constant's a variable.
+int resultKind(const qVar* a) {
+    return a->kind == VK_CONSTANT || a->kind == VK_NONE ? static_cast<int>(VK_VARIABLE) : a->kind;
+}
+
 // A new variable of a's kind and the given type without dimension d.
 qVar* withoutDimension(F& f, const qVar* a, int type, int d) {
     uint32_t dims[qMaxRank];
     int r = 0;
     for (int i = 0; i < a->rank; ++i)
         if (i != d - 1) dims[r++] = a->dims[i];
-    const int kind = a->kind == VK_CONSTANT || a->kind == VK_NONE ? VK_VARIABLE : a->kind;
+    const int kind = resultKind(a);
     return f.newTemp(type, r, dims, kind);
 }
 
@@ -407,7 +412,7 @@ void builtinTranspose(qExecutor& ex) {
     uint32_t dims[qMaxRank];
     dims[0] = a->dims[r - 1];
     for (int i = 1; i < r; ++i) dims[i] = a->dims[i - 1];
-    const int kind = a->kind == VK_CONSTANT || a->kind == VK_NONE ? VK_VARIABLE : a->kind;
+    const int kind = resultKind(a);
     qVar* t = f.newTemp(a->type, r, dims, kind);
     if (t) t->transposeFrom(*a, &ex.errorCode);
     if (f.pending()) f.discard(t);
