@@ -1,10 +1,15 @@
 # Helpers shared by every subsystem folder.
 
-# tav_library(<name> [DEPS <targets>...] [QT])
-# One static library from every .cpp below the calling folder.
+# tav_library(<name> [DEPS <targets>...] [FLAT])
+# One static library from every .cpp below the calling folder (FLAT: only
+# the folder itself, for folders whose subfolders are targets of their own).
 function(tav_library name)
-  cmake_parse_arguments(A "" "" "DEPS" ${ARGN})
-  file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  cmake_parse_arguments(A "FLAT" "" "DEPS" ${ARGN})
+  if(A_FLAT)
+    file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  else()
+    file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  endif()
   if(srcs)
     add_library(${name} STATIC ${srcs})
     target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})

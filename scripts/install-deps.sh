@@ -9,6 +9,8 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   bison python3                       # parse tables of the compiler (bison, then our converter)
   libffi-dev                          # calls into user libraries
+  qt6-base-dev                        # the window layer; BITMAP decodes pictures with Qt's image reader
+  python3-numpy                       # fixture scripts of the tests (run once, outputs committed)
 )
 
 missing=()

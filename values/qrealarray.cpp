@@ -17,6 +17,7 @@
 #include "values/qrandom.h"
 #include "values/qreal.h"
 #include "values/qrowlist.h"
+#include "values/qstr.h"
 #include "values/qtextsource.h"
 #include "values/qvalueio.h"
 
@@ -599,11 +600,7 @@ void qRealArray::strPos(const qData& text, const qData& sub, qDims dimsText, qDi
 }
 
 void qRealArray::strToNum(const qData& source, qDims dims) {
-    for (uint32_t i = 0, n = qCount(dims); i < n; ++i) {
-        std::istringstream in(source.stringAt(i));
-        double v;
-        if (in >> v) elems_[i] = v;
-    }
+    for (uint32_t i = 0, n = qCount(dims); i < n; ++i) qStrToNumber(source.stringAt(i), elems_[i]);
 }
 
 void qRealArray::numToStr(qData& result, qDims dims) const {

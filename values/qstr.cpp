@@ -1,9 +1,12 @@
 #include "values/qstr.h"
 
 #include <cctype>
+#include <charconv>
 #include <climits>
 #include <cmath>
+#include <cstdlib>
 #include <istream>
+#include <locale.h>
 
 #include "foundation/qstream.h"
 #include "values/qdatafile.h"
@@ -24,6 +27,31 @@ long long qTruncIndex(double x) {
     if (x >= 9.0e18) return LLONG_MAX;
     if (x <= -9.0e18) return LLONG_MIN;
     return static_cast<long long>(x);
+}
+
+bool qStrToNumber(const std::string& s, double& v) {
+    const char* p = s.data();
+    const char* end = p + s.size();
+    while (p < end && isWhite(static_cast<unsigned char>(*p))) ++p;
+    bool negative = false;
+    if (p < end && (*p == '+' || *p == '-')) {
+        negative = *p == '-';
+        ++p;
+    }
+    // from_chars takes no sign of its own here, so "+-1" and "--1" stay unread.
+    if (p == end || *p == '+' || *p == '-') return false;
+    double x = 0.0;
+    auto [next, ec] = std::from_chars(p, end, x, std::chars_format::general);
+    if (next == p) return false;
+    if (ec == std::errc::result_out_of_range) {
+        // Overflow or underflow: the C library gives the saturated value;
+        // the C locale keeps the decimal point a point.
+        static locale_t cLocale = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr));
+        std::string digits(p, next);
+        x = cLocale ? strtod_l(digits.c_str(), nullptr, cLocale) : std::strtod(digits.c_str(), nullptr);
+    }
+    v = negative ? -x : x;
+    return true;
 }
 
 std::string qStrUpper(const std::string& s) {

@@ -21,6 +21,12 @@ std::string qStrSubOf(const std::string& s, double start, const double* count);
 void qStrInsertInto(std::string& s, double position, const std::string& ins);
 void qStrDeleteFrom(std::string& s, double start, const double* count);
 void qStrSetLength(std::string& s, double length);
+// The number at the start of s (white space skipped first): a decimal
+// number with optional sign and exponent, or inf, infinity or nan in any
+// case. Independent of the process locale. False, with v untouched, when s
+// starts with no number; a magnitude past the range of double reads as
+// infinity or zero.
+bool qStrToNumber(const std::string& s, double& v);
 // The text up to its first NUL.
 inline std::size_t qCLength(const std::string& s) {
     std::size_t n = s.find('\0');

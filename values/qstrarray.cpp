@@ -58,7 +58,9 @@ void qStrArray::setString(const std::string& s) {
 
 void qStrArray::setStringAt(uint32_t i, const std::string& s) {
     elems_[i] = s;
-    afterChange(i + 1);
+    // Only string i's characters can have moved: refreshing the whole list
+    // would make filling an array element by element quadratic.
+    if (list_ && i < std::min(cap_, listCount_)) list_[i] = elems_[i].data();
 }
 
 void qStrArray::appendRowPointers(qDims dims, void** realList, void**, int* counter) {
