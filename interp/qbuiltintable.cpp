@@ -3,6 +3,9 @@
 
 #include "interp/qarraybuiltins.h"
 #include "interp/qelementbuiltins.h"
+#include "interp/qmessagebuiltins.h"
+#include "interp/qstringbuiltins.h"
+#include "interp/qsystembuiltins.h"
 
 namespace {
 
@@ -74,11 +77,38 @@ constexpr void elementRows(qBuiltinHandlerTable& t) {
     t.at[200] = &builtinNothing;
 }
 
+// Strings and parity, message boxes, clock, time, system, directory, bitmap.
+constexpr void textAndSystemRows(qBuiltinHandlerTable& t) {
+    t.at[243] = &builtinStrLen;
+    t.at[244] = &builtinStrUpper;
+    t.at[245] = &builtinStrLower;
+    t.at[246] = &builtinStrPos;
+    t.at[247] = &builtinStrSub;
+    t.at[248] = &builtinStrIns;
+    t.at[249] = &builtinStrDel;
+    t.at[250] = &builtinStrToNum;
+    t.at[251] = &builtinNumToStr;
+    t.at[252] = &builtinMessage;
+    t.at[253] = &builtinWMessage;
+    t.at[254] = &builtinSMessage;
+    t.at[255] = &builtinYNMessage;
+    t.at[256] = &builtinYNCMessage;
+    t.at[257] = &builtinOCMessage;
+    t.at[258] = &builtinOdd;
+    t.at[259] = &builtinEven;
+    t.at[260] = &builtinBitmap;
+    t.at[264] = &builtinClock;
+    t.at[265] = &builtinTime;
+    t.at[266] = &builtinDirectory;
+    t.at[275] = &builtinSystem;
+}
+
 // One call per family.
 constexpr qBuiltinHandlerTable allRows() {
     qBuiltinHandlerTable t;
     arrayRows(t);
     elementRows(t);
+    textAndSystemRows(t);
     return t;
 }
 

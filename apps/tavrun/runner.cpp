@@ -75,6 +75,9 @@ public:
         while (printed_ + 1 < p.size()) write(p[printed_++]);
         std::fflush(out_);
     }
+    // What the program asks to be seen now (before a command of SYSTEM
+    // writes to the same terminal, before a prompt).
+    void updateNow() override { flushFinished(); }
     // At the end of the run the open paragraph counts as a line too.
     void flushAll() {
         flushFinished();
