@@ -79,28 +79,28 @@ constexpr void elementRows(qBuiltinHandlerTable& t) {
 
 // Strings and parity, message boxes, clock, time, system, directory, bitmap.
 constexpr void textAndSystemRows(qBuiltinHandlerTable& t) {
-    t.at[243] = &builtinStrLen;
-    t.at[244] = &builtinStrUpper;
-    t.at[245] = &builtinStrLower;
-    t.at[246] = &builtinStrPos;
-    t.at[247] = &builtinStrSub;
-    t.at[248] = &builtinStrIns;
-    t.at[249] = &builtinStrDel;
-    t.at[250] = &builtinStrToNum;
-    t.at[251] = &builtinNumToStr;
-    t.at[252] = &builtinMessage;
-    t.at[253] = &builtinWMessage;
-    t.at[254] = &builtinSMessage;
-    t.at[255] = &builtinYNMessage;
-    t.at[256] = &builtinYNCMessage;
-    t.at[257] = &builtinOCMessage;
-    t.at[258] = &builtinOdd;
-    t.at[259] = &builtinEven;
-    t.at[260] = &builtinBitmap;
-    t.at[264] = &builtinClock;
-    t.at[265] = &builtinTime;
-    t.at[266] = &builtinDirectory;
-    t.at[275] = &builtinSystem;
+    t.at[OP_FN_STRLEN] = &builtinStrLen;
+    t.at[OP_FN_STRUPPER] = &builtinStrUpper;
+    t.at[OP_FN_STRLOWER] = &builtinStrLower;
+    t.at[OP_FN_STRPOS] = &builtinStrPos;
+    t.at[OP_FN_STRSUB] = &builtinStrSub;
+    t.at[OP_STRINS] = &builtinStrIns;
+    t.at[OP_STRDEL] = &builtinStrDel;
+    t.at[OP_FN_STRTONUM] = &builtinStrToNum;
+    t.at[OP_FN_NUMTOSTR] = &builtinNumToStr;
+    t.at[OP_MESSAGE] = &builtinMessage;
+    t.at[OP_WMESSAGE] = &builtinWMessage;
+    t.at[OP_SMESSAGE] = &builtinSMessage;
+    t.at[OP_YNMESSAGE] = &builtinYNMessage;
+    t.at[OP_YNCMESSAGE] = &builtinYNCMessage;
+    t.at[OP_OCMESSAGE] = &builtinOCMessage;
+    t.at[OP_FN_ODD] = &builtinOdd;
+    t.at[OP_FN_EVEN] = &builtinEven;
+    t.at[OP_FN_BITMAP] = &builtinBitmap;
+    t.at[OP_FN_CLOCK] = &builtinClock;
+    t.at[OP_FN_TIME] = &builtinTime;
+    t.at[OP_DIRECTORY] = &builtinDirectory;
+    t.at[OP_SYSTEM] = &builtinSystem;
 }
 
 // One call per family.

@@ -593,14 +593,27 @@ void qRealArray::strLen(const qData& source, qDims dims) {
 void qRealArray::strPos(const qData& text, const qData& sub, qDims dimsText, qDims dimsSub) {
     uint32_t n = qCount(dimsText);
     if (dimsSub && dimsSub[0] < n) n = dimsSub[0];
-    for (uint32_t i = 0; i < n; ++i) {
-        std::size_t p = text.stringAt(i).find(dimsSub ? sub.stringAt(i) : sub.stringValue());
-        elems_[i] = p == std::string::npos ? -1.0 : static_cast<double>(p);
+    auto position = [](const std::string& t, const std::string& s) {
+        const std::size_t p = t.find(s);
+        return p == std::string::npos ? -1.0 : static_cast<double>(p);
+    };
+    const std::string* texts = text.stringData();
+    if (texts && !dimsSub) {
+        // The common case, one needle for every string: no call per element.
+        const std::string& needle = sub.stringValue();
+        for (uint32_t i = 0; i < n; ++i) elems_[i] = position(texts[i], needle);
+        return;
     }
+    for (uint32_t i = 0; i < n; ++i) elems_[i] = position(text.stringAt(i), dimsSub ? sub.stringAt(i) : sub.stringValue());
 }
 
 void qRealArray::strToNum(const qData& source, qDims dims) {
-    for (uint32_t i = 0, n = qCount(dims); i < n; ++i) qStrToNumber(source.stringAt(i), elems_[i]);
+    const uint32_t n = qCount(dims);
+    if (const std::string* texts = source.stringData()) {
+        for (uint32_t i = 0; i < n; ++i) qStrToNumber(texts[i], elems_[i]);
+        return;
+    }
+    for (uint32_t i = 0; i < n; ++i) qStrToNumber(source.stringAt(i), elems_[i]);
 }
 
 void qRealArray::numToStr(qData& result, qDims dims) const {

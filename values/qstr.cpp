@@ -68,18 +68,27 @@ std::string qStrLower(const std::string& s) {
     return r;
 }
 
-std::string qStrSubOf(const std::string& s, double start, const double* count) {
+void qStrSubInto(std::string& out, const std::string& s, double start, const double* count) {
     long long L = static_cast<long long>(s.size());
     long long st = qTruncIndex(start);
     if (st < 0) st = 0;
-    if (st >= L) return std::string();
+    if (st >= L) {
+        out.clear();
+        return;
+    }
     long long c = L - st;
     if (count) {
         c = qTruncIndex(*count);
         if (c > L - st) c = L - st;
         if (c < 0) c = 0;
     }
-    return s.substr(static_cast<std::size_t>(st), static_cast<std::size_t>(c));
+    out.assign(s, static_cast<std::size_t>(st), static_cast<std::size_t>(c));
+}
+
+std::string qStrSubOf(const std::string& s, double start, const double* count) {
+    std::string out;
+    qStrSubInto(out, s, start, count);
+    return out;
 }
 
 void qStrInsertInto(std::string& s, double position, const std::string& ins) {

@@ -18,6 +18,8 @@ std::string qStrLower(const std::string& s);
 // Substring from start for count bytes (count null: to the end); empty when
 // start is at or past the end.
 std::string qStrSubOf(const std::string& s, double start, const double* count);
+// The same into out, reusing its storage (out must not be s).
+void qStrSubInto(std::string& out, const std::string& s, double start, const double* count);
 void qStrInsertInto(std::string& s, double position, const std::string& ins);
 void qStrDeleteFrom(std::string& s, double start, const double* count);
 void qStrSetLength(std::string& s, double length);

@@ -206,9 +206,19 @@ void qStrArray::strLower(const qData& source, qDims dims) {
 void qStrArray::strSub(const qData& source, const qData& start, const qData* count, qDims srcDims,
                        qDims startDims, qDims countDims) {
     uint32_t n = reduced(qCount(srcDims), startDims, count ? countDims : nullptr);
-    for (uint32_t i = 0; i < n; ++i) {
-        double c = count ? count->realAt(i) : 0.0;
-        elems_[i] = qStrSubOf(source.stringAt(i), start.realAt(i), count ? &c : nullptr);
+    const std::string* src = source.stringData();
+    if (src == elems_) src = nullptr;  // a substring of itself: through a copy
+    if (src && !startDims && (!count || !countDims)) {
+        // Scalar start and count, the common case: no call per element, and
+        // each result reuses the storage of the string it replaces.
+        const double st = start.realValue();
+        const double c = count ? count->realValue() : 0.0;
+        for (uint32_t i = 0; i < n; ++i) qStrSubInto(elems_[i], src[i], st, count ? &c : nullptr);
+    } else {
+        for (uint32_t i = 0; i < n; ++i) {
+            double c = count ? count->realAt(i) : 0.0;
+            elems_[i] = qStrSubOf(source.stringAt(i), start.realAt(i), count ? &c : nullptr);
+        }
     }
     afterChange(n);
 }

@@ -6,6 +6,7 @@
 #include "interp/qexecutor.h"
 #include "interp/qexstack.h"
 #include "interp/qmessagebuiltins.h"
+#include "interp/qopcodes.h"
 #include "interp/qstringbuiltins.h"
 #include "interp/qsystembuiltins.h"
 #include "platform/qimage.h"
@@ -71,12 +72,12 @@ std::string cwd() {
 
 TEST(BuiltinTable, TextMessageAndSystemOpcodesReachTheirHandlers) {
     const std::pair<int, qBuiltinHandler> rows[] = {
-        {243, builtinStrLen},    {244, builtinStrUpper},   {245, builtinStrLower},    {246, builtinStrPos},
-        {247, builtinStrSub},    {248, builtinStrIns},     {249, builtinStrDel},      {250, builtinStrToNum},
-        {251, builtinNumToStr},  {252, builtinMessage},    {253, builtinWMessage},    {254, builtinSMessage},
-        {255, builtinYNMessage}, {256, builtinYNCMessage}, {257, builtinOCMessage},   {258, builtinOdd},
-        {259, builtinEven},      {260, builtinBitmap},     {264, builtinClock},       {265, builtinTime},
-        {266, builtinDirectory}, {275, builtinSystem},
+        {OP_FN_STRLEN, builtinStrLen},    {OP_FN_STRUPPER, builtinStrUpper},   {OP_FN_STRLOWER, builtinStrLower},    {OP_FN_STRPOS, builtinStrPos},
+        {OP_FN_STRSUB, builtinStrSub},    {OP_STRINS, builtinStrIns},     {OP_STRDEL, builtinStrDel},      {OP_FN_STRTONUM, builtinStrToNum},
+        {OP_FN_NUMTOSTR, builtinNumToStr},  {OP_MESSAGE, builtinMessage},    {OP_WMESSAGE, builtinWMessage},    {OP_SMESSAGE, builtinSMessage},
+        {OP_YNMESSAGE, builtinYNMessage}, {OP_YNCMESSAGE, builtinYNCMessage}, {OP_OCMESSAGE, builtinOCMessage},   {OP_FN_ODD, builtinOdd},
+        {OP_FN_EVEN, builtinEven},      {OP_FN_BITMAP, builtinBitmap},     {OP_FN_CLOCK, builtinClock},       {OP_FN_TIME, builtinTime},
+        {OP_DIRECTORY, builtinDirectory}, {OP_SYSTEM, builtinSystem},
     };
     for (const auto& [op, h] : rows) EXPECT_EQ(qExecutor::builtinHandler(op), h) << op;
 }
