@@ -61,12 +61,29 @@ void locateTrue(qExecutor& ex) {
 
 // ------------------------------------------------------------ MAX, MIN
 // A new scalar of a's type set from a's first element, then to the extreme.
+// The value kinds never take a NaN element, but a NaN first element would
+// be the start they compare with: then the search starts from an infinity,
+// and a NaN comes out only when every element is one.
 qVar* extremeOf(F& f, const qVar* a, bool largest) {
     qVar* m = f.newScalar(a->type);
     if (!m) return nullptr;
+    auto search = [&](bool high) {
+        if (high) a->data->max(a->dims, *m->data);
+        else a->data->min(a->dims, *m->data);
+    };
     m->data->maskedAssign(*a->data, nullptr, nullptr, 0);
-    if (largest) a->data->max(a->dims, *m->data);
-    else a->data->min(a->dims, *m->data);
+    search(largest);
+    if (a->type == VT_REAL && std::isnan(m->data->realValue())) {
+        m->data->setReal(largest ? -INFINITY : INFINITY);
+        search(largest);
+        const double found = m->data->realValue();
+        if (std::isinf(found) && (found < 0) == largest) {
+            m->data->setReal(largest ? INFINITY : -INFINITY);
+            search(!largest);
+            if (m->data->realValue() == (largest ? INFINITY : -INFINITY)) m->data->setReal(NAN);
+            else m->data->setReal(found);
+        }
+    }
     return m;
 }
 
@@ -149,13 +166,18 @@ int meanDimension(const qVar* a, const qVar* k) {
     return static_cast<int>(d);
 }
 
+// The kind a result made from a takes: a's own, a constant's a variable.
+int resultKind(const qVar* a) {
+    return a->kind == VK_CONSTANT || a->kind == VK_NONE ? static_cast<int>(VK_VARIABLE) : a->kind;
+}
+
 // A new variable of a's kind and the given type without dimension d.
 qVar* withoutDimension(F& f, const qVar* a, int type, int d) {
     uint32_t dims[qMaxRank];
     int r = 0;
     for (int i = 0; i < a->rank; ++i)
         if (i != d - 1) dims[r++] = a->dims[i];
-    const int kind = a->kind == VK_CONSTANT || a->kind == VK_NONE ? VK_VARIABLE : a->kind;
+    const int kind = resultKind(a);
     return f.newTemp(type, r, dims, kind);
 }
 
@@ -170,6 +192,15 @@ qVar* wholeMean(F& f, const qVar* a) {
     return m;
 }
 
+// Every element of r divided by the count n.
+void divideBy(F& f, qVar* r, uint32_t n) {
+    qVar* count = f.newScalar(VT_REAL);
+    if (!count) return;
+    count->data->setReal(static_cast<double>(n));
+    r->data->divideInPlace(*count->data, r->dims);
+    f.stack.release(count);
+}
+
 // The mean of a along dimension d, into a new variable of rank one less.
 qVar* meanAlong(F& f, const qVar* a, int d) {
     qVar* r = withoutDimension(f, a, a->type, d);
@@ -177,14 +208,7 @@ qVar* meanAlong(F& f, const qVar* a, int d) {
     const int kk = a->type == VT_COMPLEX ? -d : d;
     a->data->sumAlong(a->rank, a->dims, *r->data, r->dims, kk, &f.ex.errorCode);
     const uint32_t n = a->dims[d - 1];
-    if (!f.pending() && n > 1) {
-        qVar* count = f.newScalar(VT_REAL);
-        if (count) {
-            count->data->setReal(static_cast<double>(n));
-            r->data->divideInPlace(*count->data, r->dims);
-            f.stack.release(count);
-        }
-    }
+    if (!f.pending() && n > 1) divideBy(f, r, n);
     if (f.pending()) f.discard(r);
     return r;
 }
@@ -243,24 +267,40 @@ void varianceWhole(F& f) {
     f.fold();
 }
 
+// The squared deviations from the mean along dimension d, summed in a
+// second pass over the elements and divided by the count: the mean square
+// minus the squared mean would lose every digit where the spread is small
+// against the values.
 void varianceAlong(F& f, qVar* a, qVar* k) {
     const int d = meanDimension(a, k);
-    qVar* e = f.newLike(a, VT_REAL);          // |a|^2
-    qVar* mu = nullptr;                       // mean of a along d
-    qVar* mu2 = nullptr;                      // |mean|^2
-    qVar* ms = nullptr;                       // mean of |a|^2 along d
-    if (e) {
-        e->data->abs2(*a->data, e->dims);
-        mu = meanAlong(f, a, d);
+    const int r = a->rank;
+    qVar* mu = meanAlong(f, a, d);
+    qVar* s = mu ? withoutDimension(f, a, VT_REAL, d) : nullptr;
+    if (s && !f.pending()) {
+        const bool complex = a->type == VT_COMPLEX;
+        uint32_t x[qMaxRank] = {};
+        uint32_t y[qMaxRank] = {};
+        for (;;) {
+            for (int i = 0, j = 0; i < r; ++i)
+                if (i != d - 1) y[j++] = x[i];
+            const qData* from = qRowAt(a->data, x, r - 1);
+            const qData* mean = qRowAt(mu->data, y, r - 2);
+            qData* to = qRowAt(s->data, y, r - 2);
+            if (from && mean && to) {
+                const double dr = from->realAt(x[r - 1]) - mean->realAt(y[r - 2]);
+                const double di = complex ? from->imagAt(x[r - 1]) - mean->imagAt(y[r - 2]) : 0.0;
+                const double sum = to->realAt(y[r - 2]) + dr * dr + di * di;
+                to->setRealAt(y[r - 2], &sum);
+            }
+            int i = r - 1;
+            while (i >= 0 && ++x[i] == a->dims[i]) x[i--] = 0;
+            if (i < 0) break;
+        }
+        divideBy(f, s, a->dims[d - 1]);
     }
-    if (mu && (mu2 = f.newLike(mu, VT_REAL)) != nullptr) mu2->data->abs2(*mu->data, mu2->dims);
-    if (mu2) ms = meanAlong(f, e, d);
-    if (ms && !f.pending()) ms->data->subtractInPlace(*mu2->data, ms->dims);
-    f.discard(e);
     f.discard(mu);
-    f.discard(mu2);
-    if (f.pending()) f.discard(ms);
-    f.place(ms);
+    if (f.pending()) f.discard(s);
+    f.place(s);
     f.fold();
 }
 
@@ -372,7 +412,7 @@ void builtinTranspose(qExecutor& ex) {
     uint32_t dims[qMaxRank];
     dims[0] = a->dims[r - 1];
     for (int i = 1; i < r; ++i) dims[i] = a->dims[i - 1];
-    const int kind = a->kind == VK_CONSTANT || a->kind == VK_NONE ? VK_VARIABLE : a->kind;
+    const int kind = resultKind(a);
     qVar* t = f.newTemp(a->type, r, dims, kind);
     if (t) t->transposeFrom(*a, &ex.errorCode);
     if (f.pending()) f.discard(t);

@@ -1,6 +1,7 @@
 // The built-in handler frame: argument checks in their fixed order, result
 // temporaries, result placement and the floating-point fold.
 #include "interp/qbuiltinframe.h"
+#include "values/qmatherror.h"
 
 #include "interp/qdllerror.h"
 #include "values/qruntimeerror.h"
@@ -105,10 +106,10 @@ void qBuiltinFrame::dropAll() {
     while (stack.top >= at) stack.pop();
 }
 
-void qBuiltinFrame::clearMathError() { qDllErrors().pendingFpError = 0; }
+void qBuiltinFrame::clearMathError() { qMathErrorCell() = 0; }
 
 void qBuiltinFrame::fold() {
-    int& cell = qDllErrors().pendingFpError;
+    int& cell = qMathErrorCell();
     if (cell != 0) {
         if (ex.errorCode >= 0 && ex.errorCode < 32) ex.errorCode = cell;
         cell = 0;

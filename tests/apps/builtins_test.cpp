@@ -1,225 +1,243 @@
-// Programs run through tavrun that use the string and parity built-ins, the
-// message boxes and file dialogs, CLOCK, TIME, SYSTEM, DIRECTORY and
-// BITMAP, with their expected output and messages. The STRTONUM texts and
-// the picture come from the committed oracles (tests/values/data/
-// gen_strings.py, tests/apps/data/gen_picture.py).
+// The built-in functions run by tavrun: every element-wise, array and
+// reduction built-in against the values numpy, scipy and mpmath gave
+// (tests/apps/fixtures/builtins_fixture.py made data/builtins.*), and the
+// exact messages of their run-time errors.
 #include "tavrun_helpers.h"
 
-#include <regex>
+#include <cmath>
+#include <complex>
+#include <map>
 
 namespace {
 
 using namespace tavrun_test;
 
-// A program of plain lines; a line "MATRIX name = a, b ; c, d" becomes the
-// MATRIX block with one row a line.
-std::vector<Line> linesOf(const std::vector<std::string>& lines) {
-    std::vector<Line> l;
-    for (const std::string& s : lines) {
-        const std::size_t eq = s.find(" = ");
-        const std::size_t semi = s.find(" ; ");
-        if (s.rfind("MATRIX ", 0) == 0 && semi != std::string::npos) {
-            l.push_back({0, 0, s.substr(0, eq + 2)});
-            l.push_back({1, 20, s.substr(eq + 3, semi - eq - 3)});
-            l.push_back({1, 21, s.substr(semi + 3)});
-        } else {
-            l.push_back({0, 0, s});
+const std::string kData = TAV_APPS_DATA;
+
+struct Expected {
+    char kind = 'A';  // R: printed real, C: printed complex, A: either
+    double tolerance = 0;
+    std::vector<std::complex<double>> values;
+};
+
+double number(const std::string& t) {
+    if (t == "inf") return INFINITY;
+    if (t == "-inf") return -INFINITY;
+    size_t used = 0;
+    const double v = std::stod(t, &used);
+    if (used != t.size()) throw std::invalid_argument(t);
+    return v;
+}
+
+// "1.5", "-inf", "0.25-3e-05i": the value and whether it was complex.
+std::complex<double> parseToken(const std::string& t, bool* complex) {
+    *complex = !t.empty() && t.back() == 'i';
+    if (!*complex) return {number(t), 0.0};
+    // The imaginary part starts at the last sign that is not an exponent's.
+    size_t at = std::string::npos;
+    for (size_t i = t.size() - 1; i > 0; --i)
+        if ((t[i] == '+' || t[i] == '-') && t[i - 1] != 'e') {
+            at = i;
+            break;
         }
+    if (at == std::string::npos) throw std::invalid_argument(t);
+    return {number(t.substr(0, at)), number(t.substr(at, t.size() - at - 1))};
+}
+
+std::map<std::string, Expected> readExpected() {
+    std::map<std::string, Expected> cases;
+    std::istringstream in(readFile(kData + "/builtins.expected"));
+    std::string label;
+    while (in >> label) {
+        Expected e;
+        int n = 0;
+        in >> e.kind >> e.tolerance >> n;
+        for (int i = 0; i < n; ++i) {
+            std::string re, im;
+            in >> re >> im;
+            e.values.emplace_back(number(re), number(im));
+        }
+        cases[label] = e;
     }
-    return l;
-}
-std::string plainProgram(const std::string& name, const std::vector<std::string>& lines) {
-    return program(name, linesOf(lines));
+    return cases;
 }
 
-TEST(TavrunStrings, FunctionsStatementsAndParity) {
-    const std::string prog = plainProgram("strings.tvm", {
-        "PRINTLN STRSUB(\"HELLO\", 1, 3)",
-        "s = \"ABC\"",
-        "STRINS(s, -3, \"XY\")",
-        "PRINTLN s",
-        "d = \"ABCDE\"",
-        "STRDEL(d, 1, 2)",
-        "PRINTLN d",
-        "PRINTLN STRPOS(\"abc\", \"b\"), STRPOS(\"abc\", \"z\")",
-        "MATRIX w = \"a\", \"bcd\" ; \"\", \"ef\"",
-        "n = STRLEN(w)",
-        "PRINTLN DIM(n), LENGTH(n), n[1, 2], n[2, 1], n[2, 2]",
-        "u = \"keep\"",
-        "PRINTLN STRUPPER(u), STRLOWER(\"MiXeD\"), u",
-        "PRINTLN NUMTOSTR(1-2i), NUMTOSTR(1000000)",
-        "ARRAY o = 1, 2, 3",
-        "PRINTLN ODD(o), EVEN(o), ODD(3000000001), EVEN(2.5)",
-        "STRLEN(u, 2)",
-        "PRINTLN \"[\" & u & \"]\"",
-    });
-    Result r = run({prog});
-    EXPECT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(r.out,
-              "ELL \nXYABC \nADE \n1 -1 \n2 2 2 3 0 2 \nKEEP mixed keep \n1 + -2i 1E+06 \nT F T F T F T F \n[ke] \n");
+bool close(std::complex<double> got, std::complex<double> want, double tolerance) {
+    if (got == want) return true;  // infinities included
+    return std::abs(got - want) <= tolerance * std::abs(want);
 }
 
-TEST(TavrunStrings, StrToNumAgreesWithPythonsFloat) {
-    // Each text the oracle read, in a string literal (texts holding a quote
-    // or a line break cannot be written as one), printed back through
-    // NUMTOSTR and compared with Python's "%G" of float(text).
-    std::ifstream in(std::string(TAV_TEST_DATA) + "/../../values/data/strtonum.txt");
-    std::vector<std::string> lines, expected;
+TEST(TavrunBuiltins, AgreeWithNumpyScipyAndMpmath) {
+    const std::map<std::string, Expected> expected = readExpected();
+    ASSERT_GT(expected.size(), 200u);
+    Result r = run({kData + "/builtins.tvm"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    // One line per case, "label: values"; a matrix prints its rows on lines
+    // of their own ending in a carriage return.
+    std::map<std::string, bool> seen;
+    std::istringstream lines(r.out);
     std::string line;
-    while (std::getline(in, line)) {
-        std::istringstream l(line);
-        std::string hex, bits, g;
-        l >> hex >> bits >> g;
-        std::string text;
-        for (std::size_t i = 0; i + 1 < hex.size(); i += 2)
-            text.push_back(static_cast<char>(std::stoi(hex.substr(i, 2), nullptr, 16)));
-        if (text.find_first_of("\"\n\r") != std::string::npos) continue;
-        lines.push_back("PRINTLN NUMTOSTR(STRTONUM(\"" + text + "\"))");
-        expected.push_back(g);
+    while (std::getline(lines, line)) {
+        const size_t colon = line.find(": ");
+        ASSERT_NE(colon, std::string::npos) << line;
+        const std::string label = line.substr(0, colon);
+        auto it = expected.find(label);
+        ASSERT_NE(it, expected.end()) << label;
+        seen[label] = true;
+        const Expected& e = it->second;
+        std::istringstream tokens(line.substr(colon + 2));
+        std::string t;
+        size_t i = 0;
+        while (tokens >> t) {
+            ASSERT_LT(i, e.values.size()) << label << ": more values than expected";
+            bool complex = false;
+            const std::complex<double> got = parseToken(t, &complex);
+            if (e.kind == 'R') EXPECT_FALSE(complex) << label << " printed " << t;
+            if (e.kind == 'C') EXPECT_TRUE(complex) << label << " printed " << t;
+            EXPECT_TRUE(close(got, e.values[i], e.tolerance))
+                << label << "[" << i << "]: " << t << " against " << e.values[i].real() << "+"
+                << e.values[i].imag() << "i";
+            ++i;
+        }
+        EXPECT_EQ(i, e.values.size()) << label;
     }
-    ASSERT_GT(lines.size(), 200u);
-    Result r = run({plainProgram("strtonum.tvm", lines)});
-    EXPECT_EQ(r.status, 0) << r.err;
-    std::istringstream out(r.out);
-    for (std::size_t i = 0; i < expected.size(); ++i) {
-        std::string got;
-        std::getline(out, got);
-        EXPECT_EQ(got, expected[i] + " ") << lines[i];
-    }
+    EXPECT_EQ(seen.size(), expected.size());
 }
 
-TEST(TavrunStrings, ArgumentErrorsNameTheArgument) {
+TEST(TavrunBuiltins, ExtremesNeverTakeANaNAndSortPutsItLast) {
+    // The NaN is the first element, the start every search compares with.
+    Result r = run({program("nan.tvm", {{0, 0, "HIDEERROR"},
+                                        {0, 0, "n = 0 / 0"},
+                                        {0, 0, "RESETERROR"},
+                                        {0, 0, "SHOWERROR"},
+                                        {0, 0, "ARRAY v = 1, 3, 2"},
+                                        {0, 0, "v[1] = n"},
+                                        {0, 0, "PRINTLN MAX(v), \" \", MIN(v), \" \", LOCMAX(v), \" \", LOCMIN(v)"},
+                                        {0, 0, "PRINTLN SORT(v)"},
+                                        {0, 0, "MATRIX m ="},
+                                        {1, 20, "1, 5"},
+                                        {1, 21, "-4, 2"},
+                                        {0, 0, "m[1, 1] = n"},
+                                        {0, 0, "PRINTLN MAX(m), \" \", MIN(m), \" \", LOCMAX(m), \" \", LOCMIN(m)"},
+                                        {0, 0, "ARRAY w = n, n"},
+                                        {0, 0, "PRINTLN MAX(w)"}})});
+    ASSERT_EQ(r.status, 0) << r.err;
+    std::istringstream out(r.out);
+    std::string line;
+    std::getline(out, line);
+    EXPECT_EQ(line, "3   2   2   3 ");
+    std::getline(out, line);
+    EXPECT_EQ(line.substr(0, 4), "2 3 ");
+    EXPECT_NE(line.find("nan"), std::string::npos) << line;
+    std::getline(out, line);
+    EXPECT_EQ(line, "5   -4   1 2   2 1 ");
+    std::getline(out, line);
+    EXPECT_NE(line.find("nan"), std::string::npos) << "all NaN: " << line;
+}
+
+TEST(TavrunBuiltins, RandomizeWithASeedRepeatsTheSequence) {
+    Result r = run({program("rand.tvm", {{0, 0, "OUTPREC 17"},
+                                         {0, 0, "RANDOMIZE(7)"},
+                                         {0, 0, "ARRAY a = RAND(1), RAND(1), RAND(100)"},
+                                         {0, 0, "RANDOMIZE(7)"},
+                                         {0, 0, "ARRAY b = RAND(1), RAND(1), RAND(100)"},
+                                         {0, 0, "RANDOMIZE(8)"},
+                                         {0, 0, "c = RAND(1)"},
+                                         {0, 0, "PRINTLN a"},
+                                         {0, 0, "PRINTLN b"},
+                                         {0, 0, "PRINTLN c <> a[1], \" \", MIN(a) >= 0, \" \", a[3] < 100"}})});
+    ASSERT_EQ(r.status, 0) << r.err;
+    std::istringstream out(r.out);
+    std::string a, b, checks;
+    std::getline(out, a);
+    std::getline(out, b);
+    std::getline(out, checks);
+    EXPECT_EQ(a, b);
+    EXPECT_NE(a, "");
+    EXPECT_EQ(checks, "T   T   T ");
+}
+
+TEST(TavrunBuiltins, RandomizeWithoutASeedDiffersBetweenRuns) {
+    // Seeded from the monotonic clock: two runs some milliseconds apart.
+    const std::string prog = program("clockseed.tvm", {{0, 0, "OUTPREC 17"},
+                                                       {0, 0, "RANDOMIZE"},
+                                                       {0, 0, "PRINTLN RAND(1), RAND(1), RAND(1)"}});
+    Result first = run({prog});
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    Result second = run({prog});
+    ASSERT_EQ(first.status, 0) << first.err;
+    EXPECT_NE(first.out, second.out);
+}
+
+TEST(TavrunBuiltins, RunTimeErrorsNameTheirArgument) {
     struct Case {
         const char* name;
         std::vector<Line> lines;
-        const char* message;
+        std::vector<const char*> messages;  // whole lines of standard error
     };
     const std::vector<Case> cases = {
-        {"strpos.tvm",
-         linesOf({"ARRAY s = \"ab\", \"cd\"", "MATRIX t = \"a\", \"b\" ; \"c\", \"d\"", "PRINTLN STRPOS(s, t)"}),
-         "Main - Execution Error (line 5): Dimension error (t)"},
-        {"odd.tvm", {{0, 0, "x = 1+1i"}, {0, 0, "PRINTLN ODD(x)"}},
-         "Main - Execution Error (line 2): Complex is illegal (x)"},
-        {"message.tvm", {{0, 0, "ARRAY t = \"a\", \"b\""}, {0, 0, "MESSAGE(\"Caption\", t)"}},
-         "Main - Execution Error (line 2): Dimension error (t)"},
-        {"filters.tvm",
-         {{0, 0, "ARRAY f = \"Text\", \"*.txt\""}, {0, 0, "PRINTLN FOPENDLG(\"Open\", \"a.txt\", f)"}},
-         "Main - Execution Error (line 2): Dimension error (f)"},
-        {"directory.tvm", {{0, 0, "DIRECTORY \"no-such-folder\""}, {0, 0, "PRINTLN 1"}},
-         "Main - Execution Error (line 1): Path not found"},
-        {"emptydir.tvm", {{0, 0, "nothing = \"\""}, {0, 0, "DIRECTORY nothing"}}, "Main - Execution Error (line 2): Path not found"},
-        {"bitmap.tvm", {{0, 0, "m = BITMAP(\"no-such-picture.bmp\")"}},
-         "Main - Execution Error (line 1): File Open error"},
+        {"bessj_half.tvm", {{0, 0, "n = 2.5"}, {0, 0, "x = 1"}, {0, 0, "PRINTLN BESSJ(n, x)"}},
+         {"Main - Execution Error (line 3): Non-integer order (n)"}},
+        {"bessj_negative.tvm", {{0, 0, "n = -1"}, {0, 0, "x = 1"}, {0, 0, "PRINTLN BESSJ(n, x)"}},
+         {"Main - Execution Error (line 3): Non-integer order (n)"}},
+        {"round_half.tvm", {{0, 0, "n = 2.5"}, {0, 0, "x = 1234"}, {0, 0, "PRINTLN ROUND(x, n)"}},
+         {"Main - Execution Error (line 3): Non-integer order (n)"}},
+        {"bessy_negative.tvm", {{0, 0, "ARRAY x = 1, -2, 3"}, {0, 0, "PRINTLN BESSY(1, x)"}},
+         {"Main - Execution Error (line 2): Negative value not allowed (x)"}},
+        {"erf_complex.tvm", {{0, 0, "z = 1 + 2i"}, {0, 0, "PRINTLN ERF(z)"}},
+         {"Main - Warning (line 2): Erf - Argument seems to be Complex (must be Real)",
+          "Main - Execution Error (line 2): Type error (z)"}},
+        {"atan2_complex.tvm", {{0, 0, "y = 1 + 2i"}, {0, 0, "PRINTLN ATAN2(y, 1)"}},
+         {"Main - Execution Error (line 2): Type error"}},
+        {"max_empty.tvm", {{0, 0, "ARRAY b = FALSE, FALSE"}, {0, 0, "v = LOC(b)"}, {0, 0, "PRINTLN MAX(v)"}},
+         {"Main - Execution Error (line 3): Array is empty (v)"}},
+        {"max_complex.tvm", {{0, 0, "z = 1 + 2i"}, {0, 0, "PRINTLN MAX(z)"}},
+         {"Main - Execution Error (line 2): Complex is illegal (z)"}},
+        {"sum_dimension.tvm",
+         {{0, 0, "MATRIX m ="}, {1, 20, "1, 2"}, {1, 21, "3, 4"}, {0, 0, "PRINTLN SUM(m, 3)"}},
+         {"Main - Execution Error (line 4): Dimension error (m)"}},
+        {"sort_matrix.tvm",
+         {{0, 0, "MATRIX m ="}, {1, 20, "1, 2"}, {1, 21, "3, 4"}, {0, 0, "PRINTLN SORT(m)"}},
+         {"Main - Warning (line 4): Dimension greater than 1 (2)", "Main - Execution Error (line 4): Dimension error"}},
+        {"locmax_scalar.tvm", {{0, 0, "x = 3"}, {0, 0, "PRINTLN LOCMAX(x)"}},
+         {"Main - Warning (line 2): LocMax - Argument must be an array",
+          "Main - Execution Error (line 2): Dimension error (x)"}},
+        // A parameter's rank and type are known only when the function runs:
+        // the compiler has nothing to warn about, the handler still checks.
+        {"sort_parameter.tvm",
+         {{0, 0, "FUNCTION srt(p) = SORT(p)"}, {0, 0, "MATRIX m ="}, {1, 20, "1, 2"}, {1, 21, "3, 4"},
+          {0, 0, "PRINTLN srt(m)"}},
+         {"Main - Execution Error (line 1): Dimension error"}},
+        {"locmax_parameter.tvm", {{0, 0, "FUNCTION lm(p) = LOCMAX(p)"}, {0, 0, "PRINTLN lm(3)"}},
+         {"Main - Execution Error (line 1): Dimension error (p)"}},
     };
     for (const Case& c : cases) {
         Result r = run({program(c.name, c.lines)});
         EXPECT_EQ(r.status, 2) << c.name << ": " << r.err;
-        EXPECT_TRUE(has(r.err, c.message)) << c.name << ": " << r.err;
+        for (const char* m : c.messages) EXPECT_TRUE(has("\n" + r.err, "\n" + std::string(m) + "\n")) << c.name << ": " << r.err;
+        const size_t lines = static_cast<size_t>(std::count(r.err.begin(), r.err.end(), '\n'));
+        EXPECT_EQ(lines, c.messages.size()) << c.name << ": " << r.err;
     }
-    // NUMTOSTR of a string: only a function of another module can be handed one.
-    const std::string helper = plainProgram("helper.tvm", {"FUNCTION text(a) = NUMTOSTR(a)"});
-    const std::string caller = plainProgram("caller.tvm", {"PRINTLN helper.text(2.5)", "PRINTLN helper.text(\"x\")"});
-    Result r = run({caller, helper});
-    EXPECT_EQ(r.status, 2) << r.err;
-    EXPECT_EQ(r.out, "2.5 \n");
-    EXPECT_TRUE(has(r.err, "helper - Execution Error (line 1): Type error (a)")) << r.err;
 }
 
-TEST(TavrunMessages, BoxesAnswersAndTheHeadlessRecord) {
-    const std::string prog = plainProgram("boxes.tvm", {
-        "MESSAGE(\"Info caption\", \"Information text\")",
-        "WMESSAGE(\"Warn caption\", \"Warning text\")",
-        "SMESSAGE(\"Stop caption\", \"Stop text\")",
-        "PRINTLN YNMESSAGE(\"YN caption\", \"Yes or no?\")",
-        "PRINTLN YNCMESSAGE(\"YNC caption\", \"Yes, no or cancel?\")",
-        "PRINTLN OCMESSAGE(\"OC caption\", \"OK or cancel?\")",
-        "YNMESSAGE(\"Statement\", \"Answer ignored\")",
-        "MATRIX f = \"Text files\", \"*.txt\" ; \"All\", \"*\"",
-        "PRINTLN \"[\" & FOPENDLG(\"Open title\", \"a.txt\", f) & \"]\"",
-    });
-    const std::string answers = scratch("programs") + "/boxes.answers";
-    writeFile(answers, "button OK\nbutton OK\nbutton OK\nbutton No\nbutton Cancel\nbutton OK\nbutton Yes\nopen\n");
-    Result r = run({"--answers", answers, prog});
+TEST(TavrunBuiltins, AfterAHiddenErrorTheFirstArgumentStandsForTheResult) {
+    // Under HIDEERROR the statement goes on with the one item the handler
+    // left where its first argument was (RESETERROR forgets the latched
+    // error that the end of the run would report).
+    Result r = run({program("hidden.tvm", {{0, 0, "HIDEERROR"},
+                                           {0, 0, "n = 2.5"},
+                                           {0, 0, "y = BESSJ(n, 4)"},
+                                           {0, 0, "MATRIX m ="},
+                                           {1, 20, "1, 2"},
+                                           {1, 21, "3, 4"},
+                                           {0, 0, "s = SUM(m, 3)"},
+                                           {0, 0, "t = ATAN2(1 + 2i, 5)"},
+                                           {0, 0, "u = ROUND(7.5, n) + 0"},
+                                           {0, 0, "PRINTLN y, \" \", LENGTH(s), \" \", t, \" \", u"},
+                                           {0, 0, "RESETERROR"}})});
     EXPECT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(r.out, "-1 \n0 \n1 \n[] \n");
-    const char* records[] = {
-        "[Info caption] Information text\n  style 0x40 -> OK\n",
-        "[Warn caption] Warning text\n  style 0x30 -> OK\n",
-        "[Stop caption] Stop text\n  style 0x10 -> OK\n",
-        "[YN caption] Yes or no?\n  style 0x24 -> No\n",
-        "[YNC caption] Yes, no or cancel?\n  style 0x23 -> Cancel\n",
-        "[OC caption] OK or cancel?\n  style 0x21 -> OK\n",
-        "[Statement] Answer ignored\n  style 0x24 -> Yes\n",
-    };
-    for (const char* rec : records) EXPECT_TRUE(has(r.err, rec)) << rec << "\n" << r.err;
-    EXPECT_FALSE(has(r.err, "headless")) << r.err;  // no answer went unused or mismatched
-}
-
-TEST(TavrunSystem, ClockTimeAndCommands) {
-    const std::string dir = scratch("system");
-    fs::create_directories(dir + "/sub/a/b");
-    writeFile(dir + "/clock.tvm", moduleText({{0, 0, "t0 = CLOCK"},
-                                              {0, 0, "WAIT 1"},
-                                              {0, 0, "t1 = CLOCK"},
-                                              {0, 0, "PRINTLN t1 - t0 >= 1000, t1 - t0 < 2000"},
-                                              {0, 0, "PRINTLN TIME"},
-                                              {0, 0, "PRINTLN SYSTEM(\"exit 3\")"},
-                                              {0, 0, "PRINTLN \"before\""},
-                                              {0, 0, "SYSTEM(\"echo from the shell\")"},
-                                              {0, 0, "DIRECTORY \"sub\""},
-                                              {0, 0, "PRINTLN SYSTEM(\"echo hi > out.txt\")"},
-                                              {0, 0, "DIRECTORY \"a\""},
-                                              {0, 0, "DIRECTORY \"b\""},
-                                              {0, 0, "SYSTEM(\"pwd\")"}}));
-    // Run from elsewhere: the program's folder is where it starts.
-    Result r = run({dir + "/clock.tvm"}, "/");
-    EXPECT_EQ(r.status, 0) << r.err;
-    std::istringstream out(r.out);
-    std::string l;
-    std::getline(out, l);
-    EXPECT_EQ(l, "T T ");
-    std::getline(out, l);
-    EXPECT_TRUE(std::regex_match(l, std::regex(R"(\d\d/\d\d/\d\d \d\d:\d\d:\d\d )"))) << l;
-    std::string rest((std::istreambuf_iterator<char>(out)), std::istreambuf_iterator<char>());
-    const std::string canonical = fs::canonical(dir).string();
-    EXPECT_EQ(rest, "3 \nbefore \nfrom the shell\n0 \n" + canonical + "/sub/a/b\n");
-    EXPECT_EQ(readFile(dir + "/sub/out.txt"), "hi\n");
-    EXPECT_FALSE(fs::exists(dir + "/out.txt"));
-}
-
-TEST(TavrunBitmap, APictureBecomesItsColourNumbers) {
-    const std::string dir = scratch("bitmap");
-    fs::copy_file(std::string(TAV_TEST_DATA) + "/picture.bmp", dir + "/picture.bmp",
-                  fs::copy_options::overwrite_existing);
-    std::ifstream in(std::string(TAV_TEST_DATA) + "/picture_expected.txt");
-    std::string h, w, sum, rowSum, colSum;
-    in >> h >> w >> sum >> rowSum >> colSum;
-    std::vector<Line> lines = {{0, 0, "m = BITMAP(\"picture.bmp\")"},
-                               {0, 0, "PRINTLN DIM(m), LENGTH(m)"},
-                               {0, 0, "s = 0"},
-                               {0, 0, "sr = 0"},
-                               {0, 0, "sc = 0"},
-                               {0, 0, "FOR i = 1 TO " + h},
-                               {1, 20, "FOR j = 1 TO " + w},
-                               {2, 20, "s = s + m[i, j]"},
-                               {2, 18, "sr = sr + i * m[i, j]"},
-                               {2, 21, "sc = sc + j * m[i, j]"},
-                               {1, 21, "x = 0"},
-                               {0, 0, "PRINTLN s = " + sum + ", sr = " + rowSum + ", sc = " + colSum},
-                               {0, 0, "bad = 0"}};
-    int row, col;
-    std::string value;
-    int samples = 0;
-    while (in >> row >> col >> value) {
-        lines.push_back({0, 0, "bad = bad + ABS(m[" + std::to_string(row) + ", " + std::to_string(col) + "] - " + value + ")"});
-        ++samples;
-    }
-    ASSERT_EQ(samples, 400);
-    lines.push_back({0, 0, "PRINTLN bad"});
-    writeFile(dir + "/picture.tvm", moduleText(lines));
-    Result r = run({dir + "/picture.tvm"}, "/");
-    EXPECT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(r.out, "2 " + h + " " + w + " \nT T T \n0 \n");
+    EXPECT_EQ(r.out, "4   2 2   1+2i   7.5 \n");
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
-// Running tavrun as a process from the tests: scratch folders of the
-// running test, module files written from lines with their block marks, and
-// the exit status and both output streams of a run.
+// Running tavrun as a child process for the tests of this folder: the
+// program's output and messages into files of a scratch folder per test,
+// and module texts with block marks.
 #pragma once
 
 #include <fcntl.h>

@@ -18,6 +18,7 @@ TEST(TavrunExamples, ProduceTheirExpectedOutput) {
         {"functions", {"functions.tvm"}, ""},
         {"control", {"control.tvm"}, ""},
         {"arrays", {"arrays.tvm"}, ""},
+        {"builtins", {"builtins.tvm"}, ""},
         {"greeting", {"--input", "greeting.txt", "--answers", "greeting.answers", "greeting.tvm"}, ""},
         {"words", {"--answers", "words.answers", "words.tvm"}, ""},
         {"modules", {"main.tvm", "shapes.tvm"}, "modules"},
