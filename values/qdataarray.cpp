@@ -814,8 +814,8 @@ void qDataArray::minMax(qDims d, double* lo, double* hi) const {
             first = false;
             continue;
         }
-        if (*lo > l) *lo = l;
-        if (!(*hi >= h)) *hi = h;
+        if (std::isgreater(*lo, l)) *lo = l;
+        if (!std::isgreaterequal(*hi, h)) *hi = h;
     }
 }
 

@@ -106,7 +106,7 @@ const auto keep = [](double x) { return x; };
 // answers "less" whenever a NaN is involved would break the sort).
 bool sortsBefore(double p, double q) {
     if (std::isnan(q)) return !std::isnan(p);
-    return p < q;
+    return std::isless(p, q);
 }
 }  // namespace
 
@@ -269,7 +269,7 @@ int qRealArray::contains(const qData& v, qDims dims) const {
 void qRealArray::max(qDims dims, qData& r) const {
     double m = r.realValue();
     for (uint32_t i = 0, n = qCount(dims); i < n; ++i)
-        if (m < elems_[i]) m = elems_[i];
+        if (std::isless(m, elems_[i])) m = elems_[i];
     r.setReal(m);
 }
 
@@ -278,7 +278,7 @@ void qRealArray::max(qDims dims, qData& r) const {
 void qRealArray::min(qDims dims, qData& r) const {
     double m = r.realValue();
     for (uint32_t i = 0, n = qCount(dims); i < n; ++i)
-        if (elems_[i] < m) m = elems_[i];
+        if (std::isless(elems_[i], m)) m = elems_[i];
     r.setReal(m);
 }
 
@@ -347,7 +347,7 @@ int qRealArray::locMax(qDims dims) const {
     const uint32_t n = qCount(dims);
     uint32_t best = firstNumber(elems_, n);
     for (uint32_t i = best + 1; i < n; ++i)
-        if (elems_[best] < elems_[i]) best = i;
+        if (std::isless(elems_[best], elems_[i])) best = i;
     return static_cast<int>(best);
 }
 
@@ -355,7 +355,7 @@ int qRealArray::locMin(qDims dims) const {
     const uint32_t n = qCount(dims);
     uint32_t best = firstNumber(elems_, n);
     for (uint32_t i = best + 1; i < n; ++i)
-        if (elems_[i] < elems_[best]) best = i;
+        if (std::isless(elems_[i], elems_[best])) best = i;
     return static_cast<int>(best);
 }
 
@@ -380,8 +380,8 @@ void qRealArray::minMax(qDims dims, double* lo, double* hi) const {
     }
     *lo = *hi = elems_[0];
     for (uint32_t i = 1, n = qCount(dims); i < n; ++i) {
-        if (*lo > elems_[i]) *lo = elems_[i];
-        if (!(*hi >= elems_[i])) *hi = elems_[i];
+        if (std::isgreater(*lo, elems_[i])) *lo = elems_[i];
+        if (!std::isgreaterequal(*hi, elems_[i])) *hi = elems_[i];
     }
 }
 
