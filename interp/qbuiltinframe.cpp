@@ -1,6 +1,7 @@
 // The built-in handler frame: argument checks in their fixed order, result
 // temporaries, result placement and the floating-point fold.
 #include "interp/qbuiltinframe.h"
+#include "values/qmatherror.h"
 
 #include "values/qmatherror.h"
 #include "values/qruntimeerror.h"

@@ -3,7 +3,10 @@
 
 #include "interp/qarraybuiltins.h"
 #include "interp/qelementbuiltins.h"
+#include "interp/qmessagebuiltins.h"
 #include "interp/qopcodes.h"
+#include "interp/qstringbuiltins.h"
+#include "interp/qsystembuiltins.h"
 
 namespace {
 
@@ -75,11 +78,38 @@ constexpr void elementRows(qBuiltinHandlerTable& t) {
     t.at[OP_FN_BESSK] = &builtinNothing;
 }
 
+// Strings and parity, message boxes, clock, time, system, directory, bitmap.
+constexpr void textAndSystemRows(qBuiltinHandlerTable& t) {
+    t.at[OP_FN_STRLEN] = &builtinStrLen;
+    t.at[OP_FN_STRUPPER] = &builtinStrUpper;
+    t.at[OP_FN_STRLOWER] = &builtinStrLower;
+    t.at[OP_FN_STRPOS] = &builtinStrPos;
+    t.at[OP_FN_STRSUB] = &builtinStrSub;
+    t.at[OP_STRINS] = &builtinStrIns;
+    t.at[OP_STRDEL] = &builtinStrDel;
+    t.at[OP_FN_STRTONUM] = &builtinStrToNum;
+    t.at[OP_FN_NUMTOSTR] = &builtinNumToStr;
+    t.at[OP_MESSAGE] = &builtinMessage;
+    t.at[OP_WMESSAGE] = &builtinWMessage;
+    t.at[OP_SMESSAGE] = &builtinSMessage;
+    t.at[OP_YNMESSAGE] = &builtinYNMessage;
+    t.at[OP_YNCMESSAGE] = &builtinYNCMessage;
+    t.at[OP_OCMESSAGE] = &builtinOCMessage;
+    t.at[OP_FN_ODD] = &builtinOdd;
+    t.at[OP_FN_EVEN] = &builtinEven;
+    t.at[OP_FN_BITMAP] = &builtinBitmap;
+    t.at[OP_FN_CLOCK] = &builtinClock;
+    t.at[OP_FN_TIME] = &builtinTime;
+    t.at[OP_DIRECTORY] = &builtinDirectory;
+    t.at[OP_SYSTEM] = &builtinSystem;
+}
+
 // One call per family.
 constexpr qBuiltinHandlerTable allRows() {
     qBuiltinHandlerTable t;
     arrayRows(t);
     elementRows(t);
+    textAndSystemRows(t);
     return t;
 }
 

@@ -5,6 +5,7 @@
 // pattern is written once (elementFunction) and the exceptions beside it.
 // Leans on qBuiltinFrame, the executor's result makers and qData.
 #include "interp/qelementbuiltins.h"
+#include "values/qmatherror.h"
 
 #include "interp/qbuiltinframe.h"
 #include "values/qmatherror.h"

@@ -40,11 +40,18 @@ namespace {
 
 qDllCaller gDllCaller = nullptr;
 
+// Read once while the program loads, before main runs.
+const std::chrono::steady_clock::time_point gProcessStart = std::chrono::steady_clock::now();
+
 class qSteadyRunClock : public qRunClock {
 public:
     int64_t now() override {
         using namespace std::chrono;
         return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+    }
+    int64_t sinceStart() override {
+        using namespace std::chrono;
+        return duration_cast<milliseconds>(steady_clock::now() - gProcessStart).count();
     }
     bool readingsMayBeSpaced() const override { return true; }
 };
@@ -1262,7 +1269,8 @@ int qExecutor::generalStep(int n, int* runState, int* out) {
             }
             if (errorCode <= 4) {
                 if (!s->data) fail(RTE_UNDEFINED_VARIABLE, s);
-                else if (!isFloatReal(s) || s->rank != 0) fail(s->rank ? RTE_DIMENSION : RTE_TYPE, s);
+                else if (!isFloatReal(s)) fail(RTE_TYPE, s);
+                else if (s->rank != 0) fail(RTE_DIMENSION, s);
             }
             if (errorCode <= 4) {
                 waitTicks = static_cast<int32_t>(s->data->realValue() * ticksPerSecond);

@@ -7,6 +7,7 @@
 #include "values/numlib/qcalculus.h"
 
 #include <cstdint>
+#include <ctime>
 #include <string>
 
 class qExModule;
@@ -31,6 +32,11 @@ public:
     // A clock whose readings are counted (the tests' fake clocks) keeps
     // the default: read at every line mark.
     virtual bool readingsMayBeSpaced() const { return false; }
+    // CLOCK's reading: milliseconds since the process started (a test
+    // clock: its own reading).
+    virtual int64_t sinceStart() { return now(); }
+    // TIME's reading: the calendar time in seconds.
+    virtual std::time_t calendarTime() { return std::time(nullptr); }
 };
 // The process's monotonic clock.
 qRunClock& qSteadyClock();

@@ -75,6 +75,38 @@ bool checkScalar(qExecutor& ex, qVar* v, bool missing, bool wantString) {
     return true;
 }
 
+// The checks of a dialog's or menu's n arguments, each made over all of
+// them before the next: present (36), defined (26), of its type (25: a
+// String where wantString[i], else Real), of its rank (8: at most
+// maxRank[i], or exactly 2 where maxRank[i] is -2). Each names the argument.
+bool checkDialogArgs(qExecutor& ex, int n, const bool* wantString, const int* maxRank) {
+    for (int i = 0; i < n; ++i)
+        if (operandMissing(ex, n, i) || !operandAt(ex, n, i)) {
+            ex.errorCode = RTE_STACK;
+            return false;
+        }
+    for (int i = 0; i < n; ++i)
+        if (!operandAt(ex, n, i)->data) {
+            ex.fail(RTE_UNDEFINED_VARIABLE, operandAt(ex, n, i));
+            return false;
+        }
+    for (int i = 0; i < n; ++i) {
+        const qVar* v = operandAt(ex, n, i);
+        if (wantString[i] ? v->type != VT_STRING : (v->type != VT_INTEGER && v->type != VT_REAL)) {
+            ex.fail(RTE_TYPE, v);
+            return false;
+        }
+    }
+    for (int i = 0; i < n; ++i) {
+        const qVar* v = operandAt(ex, n, i);
+        if (maxRank[i] == -2 ? v->rank != 2 : v->rank > maxRank[i]) {
+            ex.fail(RTE_DIMENSION, v);
+            return false;
+        }
+    }
+    return true;
+}
+
 }  // namespace
 
 // ------------------------------------------------------------ output
@@ -366,23 +398,9 @@ void qExecutor::menuHandler() {
     qVar* x = operandAt(*this, 3, 0);
     qVar* y = operandAt(*this, 3, 1);
     qVar* items = operandAt(*this, 3, 2);
-    bool ok = checkScalar(*this, x, operandMissing(*this, 3, 0), false) &&
-              checkScalar(*this, y, operandMissing(*this, 3, 1), false);
-    if (ok) {
-        if (!items) {
-            errorCode = RTE_STACK;
-            ok = false;
-        } else if (!items->data) {
-            fail(RTE_UNDEFINED_VARIABLE, items);
-            ok = false;
-        } else if (items->type != VT_STRING) {
-            fail(RTE_TYPE, items);
-            ok = false;
-        } else if (items->rank > 1) {
-            fail(RTE_DIMENSION, items);
-            ok = false;
-        }
-    }
+    static const bool kStrings[3] = {false, false, true};
+    static const int kRanks[3] = {0, 0, 1};
+    const bool ok = checkDialogArgs(*this, 3, kStrings, kRanks);
     if (ok) {
         std::vector<std::string> entries;
         if (items->rank == 0) {
@@ -407,22 +425,14 @@ void qExecutor::fileDialogHandler(bool save) {
         qVar* title = operandAt(*this, 3, 0);
         qVar* name = operandAt(*this, 3, 1);
         qVar* filters = operandAt(*this, 3, 2);
-        bool ok = checkScalar(*this, title, operandMissing(*this, 3, 0), true) &&
-                  checkScalar(*this, name, operandMissing(*this, 3, 1), true);
-        if (ok) {
-            if (!filters) {
-                errorCode = RTE_STACK;
-                ok = false;
-            } else if (!filters->data) {
-                fail(RTE_UNDEFINED_VARIABLE, filters);
-                ok = false;
-            } else if (filters->type != VT_STRING) {
-                fail(RTE_TYPE, filters);
-                ok = false;
-            } else if (filters->rank != 2 || filters->dims[1] < 2) {
-                fail(RTE_DIMENSION, filters);
-                ok = false;
-            }
+        static const bool kStrings[3] = {true, true, true};
+        static const int kRanks[3] = {0, 0, -2};
+        bool ok = checkDialogArgs(*this, 3, kStrings, kRanks);
+        // A row needs its description and its pattern: one column would be
+        // read past its end.
+        if (ok && filters->dims[1] < 2) {
+            fail(RTE_DIMENSION, filters);
+            ok = false;
         }
         if (ok) {
             std::vector<qFileFilter> list;

@@ -619,16 +619,25 @@ namespace {
 
 void freeDllHandler(qExecutor& ex) {
     std::string name;
-    const bool named = ex.operand == 1;
+    const bool named = ex.operand != 0;
     if (named) {
+        // The name: a String scalar (36, 26, 25, 8); nothing is released
+        // after an error.
         qVar* v = ex.operandStack ? ex.operandStack->peek() : nullptr;
         if (!v) {
             ex.errorCode = RTE_STACK;
             return;
         }
-        if (v->data) name = v->data->stringValue();
+        if (ex.errorCode <= 4) {
+            ex.errorVarName = nullptr;
+            if (!v->data) ex.fail(RTE_UNDEFINED_VARIABLE, v);
+            else if (v->type != VT_STRING) ex.fail(RTE_TYPE, v);
+            else if (v->rank != 0) ex.fail(RTE_DIMENSION, v);
+            else name = v->data->stringValue();
+        }
         ex.operandStack->pop();
     }
+    if (ex.errorCode > 4) return;
     qExModule* m = ex.currentModule ? ex.currentModule : ex.runModule;
     if (m) freeDlls(*m, named ? name.c_str() : nullptr);
 }

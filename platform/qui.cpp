@@ -135,7 +135,7 @@ int32_t qHeadlessUI::messageBox(const std::string& text, const std::string& capt
     }
     if (echo_) {
         std::fprintf(echo_, "[%s] %s\n", caption.c_str(), text.c_str());
-        std::fprintf(echo_, "  -> %s\n", qButtonName(r.button));
+        std::fprintf(echo_, "  style 0x%02X -> %s\n", static_cast<unsigned>(style), qButtonName(r.button));
     }
     requests_.push_back(r);
     return r.button;

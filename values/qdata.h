@@ -39,7 +39,7 @@ class qTape;
 class qFileStream;
 class qDataFile;
 class qTextSource;
-class zDrawObj;   // a bitmap of the window toolkit (BITMAP built-in)
+struct qPixelImage;  // a decoded picture (BITMAP built-in)
 struct qFuncRef;  // a user function for nested runs: supplied by the interpreter
 struct qFuncContext;  // context record of the function integrals (carries an error field)
 
@@ -424,7 +424,7 @@ public:
     // ------------------------------------------------- tests and helpers
     virtual void isOdd(const qData& /*source*/, qDims) {}
     virtual void isEven(const qData& /*source*/, qDims) {}
-    virtual void bitmapToArrays(zDrawObj* /*bitmap*/, int* /*err*/) {}
+    virtual void bitmapToArrays(const qPixelImage& /*image*/, qDims, int* /*err*/) {}
     virtual void minMax(qDims, double* /*min*/, double* /*max*/) const {}
     virtual void extentWithWidth(qDims, const qData& /*width*/, qDims /*widthDims*/,
                                  double* /*low*/, double* /*high*/) const {}

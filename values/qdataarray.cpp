@@ -6,6 +6,7 @@
 
 #include "foundation/qmemory.h"
 #include "foundation/qstream.h"
+#include "platform/qimage.h"
 #include "values/qboolarray.h"
 #include "values/qcomplexarray.h"
 #include "values/numlib/qfft.h"
@@ -813,8 +814,8 @@ void qDataArray::minMax(qDims d, double* lo, double* hi) const {
             first = false;
             continue;
         }
-        if (*lo > l) *lo = l;
-        if (!(*hi >= h)) *hi = h;
+        if (std::isgreater(*lo, l)) *lo = l;
+        if (!std::isgreaterequal(*hi, h)) *hi = h;
     }
 }
 
@@ -1009,6 +1010,17 @@ void qDataArray::strLower(const qData& s, qDims d) { QDA_ROWS(strLower(rowOf(s, 
 void qDataArray::strToNum(const qData& s, qDims d) { QDA_ROWS(strToNum(rowOf(s, i), d + 1)) }
 void qDataArray::isOdd(const qData& s, qDims d) { QDA_ROWS(isOdd(rowOf(s, i), d + 1)) }
 void qDataArray::isEven(const qData& s, qDims d) { QDA_ROWS(isEven(rowOf(s, i), d + 1)) }
+
+void qDataArray::bitmapToArrays(const qPixelImage& image, qDims d, int* err) {
+    if (!rows_ || !d || (err && *err > 4)) return;
+    const uint32_t h = std::min(d[0], static_cast<uint32_t>(std::max(image.height, 0)));
+    const uint32_t w = std::min(d[1], static_cast<uint32_t>(std::max(image.width, 0)));
+    for (uint32_t y = 0; y < h; ++y) {
+        double* row = rows_[y] ? rows_[y]->realData() : nullptr;
+        if (!row) continue;
+        for (uint32_t x = 0; x < w; ++x) row[x] = static_cast<double>(image.at(static_cast<int32_t>(x), static_cast<int32_t>(y)));
+    }
+}
 
 void qDataArray::numToStr(qData& result, qDims d) const {
     for (uint32_t i = 0, n = rowCount(d); i < n; ++i)

@@ -239,6 +239,9 @@ public:
     void numToStr(qData& result, qDims) const override;
     void isOdd(const qData& source, qDims) override;
     void isEven(const qData& source, qDims) override;
+    // A Real matrix receives the picture's colours R*65536 + G*256 + B:
+    // element x of row y is pixel (x, y); only the part that both cover.
+    void bitmapToArrays(const qPixelImage& image, qDims dims, int* err) override;
 
     // ------------------------------------------------- input and output
     std::ostream& writeText(qDims, std::ostream& out, const int* width,

@@ -12,6 +12,7 @@
 #include "values/numlib/qtranscend.h"
 #include "values/qfuncref.h"
 #include "values/qrowlist.h"
+#include "values/qstr.h"
 #include "values/qdatafile.h"
 #include "values/qrandom.h"
 #include "values/qtextsource.h"
@@ -292,11 +293,7 @@ void qReal::strPos(const qData& text, const qData& sub, qDims, qDims) {
     value = p == std::string::npos ? -1.0 : static_cast<double>(p);
 }
 
-void qReal::strToNum(const qData& source, qDims) {
-    std::istringstream in(source.stringValue());
-    double v;
-    if (in >> v) value = v;
-}
+void qReal::strToNum(const qData& source, qDims) { qStrToNumber(source.stringValue(), value); }
 
 void qReal::numToStr(qData& result, qDims) const { result.setString(qFormatG(value)); }
 

@@ -18,6 +18,7 @@
 #include "values/qrandom.h"
 #include "values/qreal.h"
 #include "values/qrowlist.h"
+#include "values/qstr.h"
 #include "values/qtextsource.h"
 #include "values/qvalueio.h"
 
@@ -105,7 +106,7 @@ const auto keep = [](double x) { return x; };
 // answers "less" whenever a NaN is involved would break the sort).
 bool sortsBefore(double p, double q) {
     if (std::isnan(q)) return !std::isnan(p);
-    return p < q;
+    return std::isless(p, q);
 }
 }  // namespace
 
@@ -268,7 +269,7 @@ int qRealArray::contains(const qData& v, qDims dims) const {
 void qRealArray::max(qDims dims, qData& r) const {
     double m = r.realValue();
     for (uint32_t i = 0, n = qCount(dims); i < n; ++i)
-        if (m < elems_[i]) m = elems_[i];
+        if (std::isless(m, elems_[i])) m = elems_[i];
     r.setReal(m);
 }
 
@@ -277,7 +278,7 @@ void qRealArray::max(qDims dims, qData& r) const {
 void qRealArray::min(qDims dims, qData& r) const {
     double m = r.realValue();
     for (uint32_t i = 0, n = qCount(dims); i < n; ++i)
-        if (elems_[i] < m) m = elems_[i];
+        if (std::isless(elems_[i], m)) m = elems_[i];
     r.setReal(m);
 }
 
@@ -346,7 +347,7 @@ int qRealArray::locMax(qDims dims) const {
     const uint32_t n = qCount(dims);
     uint32_t best = firstNumber(elems_, n);
     for (uint32_t i = best + 1; i < n; ++i)
-        if (elems_[best] < elems_[i]) best = i;
+        if (std::isless(elems_[best], elems_[i])) best = i;
     return static_cast<int>(best);
 }
 
@@ -354,7 +355,7 @@ int qRealArray::locMin(qDims dims) const {
     const uint32_t n = qCount(dims);
     uint32_t best = firstNumber(elems_, n);
     for (uint32_t i = best + 1; i < n; ++i)
-        if (elems_[i] < elems_[best]) best = i;
+        if (std::isless(elems_[i], elems_[best])) best = i;
     return static_cast<int>(best);
 }
 
@@ -379,8 +380,8 @@ void qRealArray::minMax(qDims dims, double* lo, double* hi) const {
     }
     *lo = *hi = elems_[0];
     for (uint32_t i = 1, n = qCount(dims); i < n; ++i) {
-        if (*lo > elems_[i]) *lo = elems_[i];
-        if (!(*hi >= elems_[i])) *hi = elems_[i];
+        if (std::isgreater(*lo, elems_[i])) *lo = elems_[i];
+        if (!std::isgreaterequal(*hi, elems_[i])) *hi = elems_[i];
     }
 }
 
@@ -598,18 +599,27 @@ void qRealArray::strLen(const qData& source, qDims dims) {
 void qRealArray::strPos(const qData& text, const qData& sub, qDims dimsText, qDims dimsSub) {
     uint32_t n = qCount(dimsText);
     if (dimsSub && dimsSub[0] < n) n = dimsSub[0];
-    for (uint32_t i = 0; i < n; ++i) {
-        std::size_t p = text.stringAt(i).find(dimsSub ? sub.stringAt(i) : sub.stringValue());
-        elems_[i] = p == std::string::npos ? -1.0 : static_cast<double>(p);
+    auto position = [](const std::string& t, const std::string& s) {
+        const std::size_t p = t.find(s);
+        return p == std::string::npos ? -1.0 : static_cast<double>(p);
+    };
+    const std::string* texts = text.stringData();
+    if (texts && !dimsSub) {
+        // The common case, one needle for every string: no call per element.
+        const std::string& needle = sub.stringValue();
+        for (uint32_t i = 0; i < n; ++i) elems_[i] = position(texts[i], needle);
+        return;
     }
+    for (uint32_t i = 0; i < n; ++i) elems_[i] = position(text.stringAt(i), dimsSub ? sub.stringAt(i) : sub.stringValue());
 }
 
 void qRealArray::strToNum(const qData& source, qDims dims) {
-    for (uint32_t i = 0, n = qCount(dims); i < n; ++i) {
-        std::istringstream in(source.stringAt(i));
-        double v;
-        if (in >> v) elems_[i] = v;
+    const uint32_t n = qCount(dims);
+    if (const std::string* texts = source.stringData()) {
+        for (uint32_t i = 0; i < n; ++i) qStrToNumber(texts[i], elems_[i]);
+        return;
     }
+    for (uint32_t i = 0; i < n; ++i) qStrToNumber(source.stringAt(i), elems_[i]);
 }
 
 void qRealArray::numToStr(qData& result, qDims dims) const {

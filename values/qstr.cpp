@@ -1,9 +1,12 @@
 #include "values/qstr.h"
 
 #include <cctype>
+#include <charconv>
 #include <climits>
 #include <cmath>
+#include <cstdlib>
 #include <istream>
+#include <locale.h>
 
 #include "foundation/qstream.h"
 #include "values/qdatafile.h"
@@ -26,6 +29,31 @@ long long qTruncIndex(double x) {
     return static_cast<long long>(x);
 }
 
+bool qStrToNumber(const std::string& s, double& v) {
+    const char* p = s.data();
+    const char* end = p + s.size();
+    while (p < end && isWhite(static_cast<unsigned char>(*p))) ++p;
+    bool negative = false;
+    if (p < end && (*p == '+' || *p == '-')) {
+        negative = *p == '-';
+        ++p;
+    }
+    // from_chars takes no sign of its own here, so "+-1" and "--1" stay unread.
+    if (p == end || *p == '+' || *p == '-') return false;
+    double x = 0.0;
+    auto [next, ec] = std::from_chars(p, end, x, std::chars_format::general);
+    if (next == p) return false;
+    if (ec == std::errc::result_out_of_range) {
+        // Overflow or underflow: the C library gives the saturated value;
+        // the C locale keeps the decimal point a point.
+        static locale_t cLocale = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr));
+        std::string digits(p, next);
+        x = cLocale ? strtod_l(digits.c_str(), nullptr, cLocale) : std::strtod(digits.c_str(), nullptr);
+    }
+    v = negative ? -x : x;
+    return true;
+}
+
 std::string qStrUpper(const std::string& s) {
     std::string r(s);
     for (char& c : r)
@@ -40,18 +68,27 @@ std::string qStrLower(const std::string& s) {
     return r;
 }
 
-std::string qStrSubOf(const std::string& s, double start, const double* count) {
+void qStrSubInto(std::string& out, const std::string& s, double start, const double* count) {
     long long L = static_cast<long long>(s.size());
     long long st = qTruncIndex(start);
     if (st < 0) st = 0;
-    if (st >= L) return std::string();
+    if (st >= L) {
+        out.clear();
+        return;
+    }
     long long c = L - st;
     if (count) {
         c = qTruncIndex(*count);
         if (c > L - st) c = L - st;
         if (c < 0) c = 0;
     }
-    return s.substr(static_cast<std::size_t>(st), static_cast<std::size_t>(c));
+    out.assign(s, static_cast<std::size_t>(st), static_cast<std::size_t>(c));
+}
+
+std::string qStrSubOf(const std::string& s, double start, const double* count) {
+    std::string out;
+    qStrSubInto(out, s, start, count);
+    return out;
 }
 
 void qStrInsertInto(std::string& s, double position, const std::string& ins) {

@@ -18,9 +18,17 @@ std::string qStrLower(const std::string& s);
 // Substring from start for count bytes (count null: to the end); empty when
 // start is at or past the end.
 std::string qStrSubOf(const std::string& s, double start, const double* count);
+// The same into out, reusing its storage (out must not be s).
+void qStrSubInto(std::string& out, const std::string& s, double start, const double* count);
 void qStrInsertInto(std::string& s, double position, const std::string& ins);
 void qStrDeleteFrom(std::string& s, double start, const double* count);
 void qStrSetLength(std::string& s, double length);
+// The number at the start of s (white space skipped first): a decimal
+// number with optional sign and exponent, or inf, infinity or nan in any
+// case. Independent of the process locale. False, with v untouched, when s
+// starts with no number; a magnitude past the range of double reads as
+// infinity or zero.
+bool qStrToNumber(const std::string& s, double& v);
 // The text up to its first NUL.
 inline std::size_t qCLength(const std::string& s) {
     std::size_t n = s.find('\0');

@@ -58,7 +58,9 @@ void qStrArray::setString(const std::string& s) {
 
 void qStrArray::setStringAt(uint32_t i, const std::string& s) {
     elems_[i] = s;
-    afterChange(i + 1);
+    // Only string i's characters can have moved: refreshing the whole list
+    // would make filling an array element by element quadratic.
+    if (list_ && i < std::min(cap_, listCount_)) list_[i] = elems_[i].data();
 }
 
 void qStrArray::appendRowPointers(qDims dims, void** realList, void**, int* counter) {
@@ -204,9 +206,19 @@ void qStrArray::strLower(const qData& source, qDims dims) {
 void qStrArray::strSub(const qData& source, const qData& start, const qData* count, qDims srcDims,
                        qDims startDims, qDims countDims) {
     uint32_t n = reduced(qCount(srcDims), startDims, count ? countDims : nullptr);
-    for (uint32_t i = 0; i < n; ++i) {
-        double c = count ? count->realAt(i) : 0.0;
-        elems_[i] = qStrSubOf(source.stringAt(i), start.realAt(i), count ? &c : nullptr);
+    const std::string* src = source.stringData();
+    if (src == elems_) src = nullptr;  // a substring of itself: through a copy
+    if (src && !startDims && (!count || !countDims)) {
+        // Scalar start and count, the common case: no call per element, and
+        // each result reuses the storage of the string it replaces.
+        const double st = start.realValue();
+        const double c = count ? count->realValue() : 0.0;
+        for (uint32_t i = 0; i < n; ++i) qStrSubInto(elems_[i], src[i], st, count ? &c : nullptr);
+    } else {
+        for (uint32_t i = 0; i < n; ++i) {
+            double c = count ? count->realAt(i) : 0.0;
+            elems_[i] = qStrSubOf(source.stringAt(i), start.realAt(i), count ? &c : nullptr);
+        }
     }
     afterChange(n);
 }

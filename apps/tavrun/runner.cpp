@@ -12,6 +12,7 @@
 #include "interp/qinputcursor.h"
 #include "interp/qlinker.h"
 #include "interp/qmodule.h"
+#include "platform/image/qqtimageservice.h"
 #include "values/qruntimeerror.h"
 
 #include <cerrno>
@@ -202,6 +203,12 @@ int qRunProgram(const qRunRequest& request, std::FILE* out, std::FILE* messages)
         }
     }
     qUIScope uiScope(ui);
+    // BITMAP's pictures.
+    qQtImageService images;
+    struct ImageScope {
+        qImageService* previous;
+        ~ImageScope() { qSetImageService(previous); }
+    } imageScope{qSetImageService(&images)};
 
     std::unique_ptr<qLineInputCursor> input;
     if (!request.inputFile.empty()) {

@@ -19,6 +19,9 @@ public:
     void appendProgramGraph(qVar* const* const tables[4], int curves) override;
     void appendProgramTable(qVar* const* const tables[2], int columns) override;
     bool hasPendingWork() const override { return false; }
+    // What the program asks to be seen now (before a command of SYSTEM
+    // writes to the same terminal, before a prompt).
+    void updateNow() override { flush(); }
     // What was output before the clearing has been seen; it stays written,
     // and an unfinished paragraph ends there.
     void clear() override;

@@ -38,6 +38,7 @@ TEST(TavrunExamples, ProduceTheirExpectedOutput) {
         {"arrays", {"arrays.tvm"}, ""},
         {"builtins", {"builtins.tvm"}, ""},
         {"greeting", {"--input", "greeting.txt", "--answers", "greeting.answers", "greeting.tvm"}, ""},
+        {"words", {"--answers", "words.answers", "words.tvm"}, ""},
         {"modules", {"main.tvm", "shapes.tvm"}, "modules"},
     };
     for (const Case& c : cases) {

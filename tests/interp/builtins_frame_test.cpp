@@ -5,6 +5,7 @@
 // worked on in place and program variables never; the floating-point fold
 // lets an x87 flag override the math-error cell.
 #include "interp/qbuiltinframe.h"
+#include "values/qmatherror.h"
 #include "interp/qbuiltintable.h"
 #include "values/qmatherror.h"
 #include "interp/qelementbuiltins.h"

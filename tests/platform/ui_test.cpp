@@ -131,7 +131,7 @@ TEST(HeadlessUI, EchoWritesCaptionTextAndAnswer) {
     char buf[256] = {};
     std::size_t n = std::fread(buf, 1, sizeof buf - 1, f);
     std::fclose(f);
-    EXPECT_EQ(std::string(buf, n), "[Tavoret] Save changes?\n  -> Cancel\n");
+    EXPECT_EQ(std::string(buf, n), "[Tavoret] Save changes?\n  style 0x23 -> Cancel\n");
 }
 
 TEST(UIService, ScopeInstallsAndRestores) {
