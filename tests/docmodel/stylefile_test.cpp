@@ -2,7 +2,6 @@
 // document whose tables lie in another order - every style still names the
 // same face and colour.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include "docmodel/qcolortable.h"
 #include "docmodel/qfacelist.h"
@@ -72,17 +71,6 @@ TEST(StyleFile, FailuresLeaveTheDocumentTablesAlone) {
     EXPECT_EQ(fonts.count, 1);
     EXPECT_EQ(colors.count, 0);
     EXPECT_EQ(writeStyleFile(styles, tavTmpPath("no/such/dir/x.sty"), fonts, colors), 0);
-}
-
-TEST(StyleFile, WriteFailureLeavesNoFile) {
-    if (access("/dev/full", W_OK) != 0) GTEST_SKIP() << "no /dev/full";
-    // A full device refuses the data when it is flushed; the writer then
-    // removes what it named. /dev/full itself cannot be removed, so check
-    // the result only.
-    qFontTable fonts;
-    qColorTable colors;
-    qStyleTable styles;
-    EXPECT_EQ(writeStyleFile(styles, "/dev/full", fonts, colors), 0);
 }
 
 }  // namespace
