@@ -9,6 +9,8 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   bison python3                       # parse tables of the compiler (bison, then our converter)
   libffi-dev                          # calls into user libraries
+  fonts-liberation2 fonts-urw-base35  # the document faces (Arial, Times New Roman, Courier New, Symbol)
+  libreoffice-writer-nogui            # reads the RTF export back in a test
 )
 
 missing=()
