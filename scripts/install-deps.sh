@@ -9,7 +9,9 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   bison python3                       # parse tables of the compiler (bison, then our converter)
   libffi-dev                          # calls into user libraries
-  fonts-liberation2 fonts-urw-base35  # the document faces (Arial, Times New Roman, Courier New, Symbol)
+  qt6-base-dev                        # the window toolkit layer (platform/qt)
+  fonts-liberation2 fonts-urw-base35  # the faces documents name: Arial, Times New Roman,
+                                      # Courier New (Liberation), Symbol (Standard Symbols PS)
   libreoffice-writer-nogui            # reads the RTF export back in a test
 )
 
