@@ -12,7 +12,9 @@
 //
 // The coordinate conversions and the tables are toolkit-free; the font
 // operations (createFont, selectFont, selectFontCached, refreshFontIndexes)
-// are defined with the toolkit layer (docmodel/fonts/).
+// are defined with the toolkit layer (docmodel/fonts/, target
+// docmodel_fonts), where attachDocumentDisplays makes the displays and
+// fonts.
 #pragma once
 
 #include <cstdint>
@@ -25,6 +27,7 @@
 class zDisplay;
 class zFont;
 class qFontServer;
+class qPrinterDisplay;
 
 // The font record of embedded objects (graphs, tables, variable views).
 struct qObjectFont {
@@ -68,7 +71,7 @@ public:
     zDisplay* currentDisplay = nullptr;
     zDisplay* printerDisplay = nullptr;
     zDisplay* screenDisplay = nullptr;
-    zDisplay* measureDisplay = nullptr;
+    qPrinterDisplay* measureDisplay = nullptr;  // owned (made with the fonts)
     std::string printerName;
     zFont* defaultFont = nullptr;     // owned (made with the fonts)
     int32_t curFontIndex = -1;
@@ -94,7 +97,7 @@ public:
     int selectFontCached(int fontIndex, int points, uint8_t style);
     void refreshFontIndexes();
 
-    // Set by the toolkit side when it makes the fonts: releases defaultFont
-    // and the two caches.
+    // Set by the toolkit side when it makes the fonts: releases defaultFont,
+    // the two caches and the measuring display.
     void (*releaseFonts)(qDocInfo&) = nullptr;
 };
