@@ -144,6 +144,22 @@ TEST(DocFonts, MissingFaceFallsBackToTheFirstFont) {
     EXPECT_EQ(d.info.selectFontCached(99, 12, kRegular), 0);  // beyond the table: the same first font
 }
 
+TEST(DocFonts, AFontThatCannotBeMadeFallsBackToTheDefaultFont) {
+    Doc d(96);
+    int arial = d.fontIndex("Arial");
+    ASSERT_EQ(d.info.selectFont(arial, 12, kRegular), 1);
+    std::vector<std::string> saved = g_fontComboBox.faces;
+    g_fontComboBox.faces.clear();  // no face can be found any more
+    d.info.refreshFontIndexes();
+    EXPECT_EQ(d.info.selectFont(arial, 14, kRegular), 1);
+    EXPECT_EQ(d.info.curFontIndex, -1);
+    EXPECT_EQ(&d.screen->font(), d.info.defaultFont);
+    EXPECT_EQ(d.info.selectFont(arial, 14, kRegular), 0);  // nothing selected before: no change
+    EXPECT_EQ(d.info.selectFontCached(arial, 14, kRegular), 0);  // measuring: no change at all
+    g_fontComboBox.faces = saved;
+    d.info.refreshFontIndexes();
+}
+
 TEST(DocFonts, ObjectFonts) {
     Doc d(96);
     std::unique_ptr<zFont> f(d.info.createFont(qObjectFont{1 | 4, 3, 12}, 900, 1));
