@@ -90,7 +90,9 @@ protected:
     void scrollContentsBy(int, int) override {}  // the pane's scroller moves the picture
     bool viewportEvent(QEvent* e) override;
     bool focusNextPrevChild(bool) override { return false; }  // Tab is a key of the pane
-    void keyPressEvent(QKeyEvent* e) override { e->ignore(); }
+    // The viewport's focus goes to the area (its focus proxy): keys, input
+    // method commits and focus changes arrive here.
+    bool event(QEvent* e) override;
 
 public:
     zPane* pane = nullptr;
@@ -115,8 +117,7 @@ struct zPane::Impl {
     struct Bar {
         int min = 0, max = 100, page = 0, pos = 0;
     } bars[2];
-    bool dragging[2] = {false, false};
-    int deferredSerial = 0;
+    int infoSerial[2] = {0, 0};
 
     QScrollBar* bar(int which) const {
         if (!area) return nullptr;
@@ -222,6 +223,22 @@ bool zPaneScrollArea::viewportEvent(QEvent* e) {
     return QAbstractScrollArea::viewportEvent(e);
 }
 
+bool zPaneScrollArea::event(QEvent* e) {
+    switch (e->type()) {
+        case QEvent::KeyPress:
+        case QEvent::KeyRelease:
+        case QEvent::InputMethod:
+            if (dispatchSurfaceEvent(pane, viewport(), e)) return true;
+            break;
+        case QEvent::FocusIn:
+        case QEvent::FocusOut:
+            dispatchSurfaceEvent(pane, viewport(), e);
+            break;
+        default: break;
+    }
+    return QAbstractScrollArea::event(e);
+}
+
 bool zPaneWidget::event(QEvent* e) {
     if (dispatchSurfaceEvent(pane, this, e)) return true;
     return QWidget::event(e);
@@ -258,7 +275,8 @@ void zScrollInfo::setRange(int min, int max) {
     if (!w) return;
     zPane* pane = owner_;
     const int bar = bar_;
-    QMetaObject::invokeMethod(w, [pane, bar, min, max] { pane->deliverDeferredRange(bar, min, max); },
+    const int serial = pane->scrollInfoSerial(bar);
+    QMetaObject::invokeMethod(w, [pane, bar, min, max, serial] { pane->deliverDeferredRange(bar, min, max, serial); },
                               Qt::QueuedConnection);
 }
 
@@ -353,6 +371,7 @@ void zPane::popDisplay() {
 
 void zPane::setScrollInfo(int bar, int min, int max, int page, int pos, uint32_t mask) {
     Impl::Bar& b = impl_->bars[bar == qSB_VERT ? 1 : 0];
+    ++impl_->infoSerial[bar == qSB_VERT ? 1 : 0];
     if (mask & qSIF_RANGE) {
         b.min = min;
         b.max = max;
@@ -422,7 +441,11 @@ zScrollBarState zPane::scrollBarState(int bar) const {
     return s;
 }
 
-void zPane::deliverDeferredRange(int bar, int min, int max) { setScrollRange(bar, min, max); }
+int zPane::scrollInfoSerial(int bar) const { return impl_->infoSerial[bar == qSB_VERT ? 1 : 0]; }
+
+void zPane::deliverDeferredRange(int bar, int min, int max, int serial) {
+    if (serial == scrollInfoSerial(bar)) setScrollRange(bar, min, max);
+}
 
 void zPane::setCaret(zCaret* caret) {
     if (caret_ == caret) return;

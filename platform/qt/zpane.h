@@ -104,7 +104,12 @@ public:
     // Toolkit side: a paint of the surface.
     void paintSurface(QPainter& painter, const zRect& update);
     void focusEvent(bool gained, bool byActivation);
-    void deliverDeferredRange(int bar, int min, int max);
+    // The deferred range of a scroll record, applied unless the bar was
+    // set since it was posted (the later setting wins; a range and a
+    // setting that undo each other through the size they change would
+    // otherwise chase each other for ever).
+    void deliverDeferredRange(int bar, int min, int max, int serial);
+    int scrollInfoSerial(int bar) const;
 
 protected:
     QWidget* surface() const override;
