@@ -8,7 +8,7 @@
 #include "foundation/qstream.h"
 
 namespace {
-long long twips(double mm) { return static_cast<long long>(std::floor(mm * TWIPS_PER_MM + 0.5)); }
+long long twips(double mm) { return mmToTwips(mm); }
 
 void appendEmptySection(qParagraphList& paras) {
     paras.clear();

@@ -28,7 +28,15 @@ void qParaAttrBase::fromBytes(const unsigned char b[kBytes]) {
     std::memcpy(&firstIndent, b + 13, 4);
 }
 
-long long mmToTwips(float mm) { return static_cast<long long>(std::floor(double(mm) * TWIPS_PER_MM + 0.5)); }
+long long mmToTwips(double mm) {
+    double t = std::floor(mm * TWIPS_PER_MM + 0.5);
+    // Lengths no page has (a damaged record) are held to RTF's 32-bit
+    // numbers rather than overflowing the conversion.
+    if (std::isnan(t)) return 0;
+    if (t < -2147483648.0) return -2147483648LL;
+    if (t > 2147483647.0) return 2147483647LL;
+    return static_cast<long long>(t);
+}
 
 void qParaAttr::copyFrom(const qParaAttr& other) {
     base = other.base;

@@ -50,5 +50,5 @@ public:
     int writeRtf(qRtfOut& out, const qParaAttr& ref) const;
 };
 
-// Millimetres as RTF twips: floor(mm x 56.69... + 0.5), from the single value.
-long long mmToTwips(float mm);
+// Millimetres as RTF twips: floor(mm x 56.69... + 0.5), held to 32 bits.
+long long mmToTwips(double mm);

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "docmodel/qdocrecord.h"
+#include "docmodel/qparaattr.h"
 #include "docmodel/qrtfout.h"
 #include "foundation/qmemory.h"
 #include "foundation/qstream.h"
@@ -147,7 +148,7 @@ int qTabArray::writeRtf(qRtfOut& out) const {
     for (int i = 0; i < count; ++i) {
         if (stops[i].kind == 1) out.write("\\tqc");
         else if (stops[i].kind == 2) out.write("\\tqr");
-        out.write("\\tx").writeInt(static_cast<long long>(std::floor(double(stops[i].pos) * TWIPS_PER_MM + 0.5)));
+        out.write("\\tx").writeInt(mmToTwips(stops[i].pos));
     }
     return out.good() ? 1 : 0;
 }

@@ -3,6 +3,8 @@
 // paragraph record, resolve/reduce/needsPard and the RTF words.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "docmodel/qparaattr.h"
 #include "docmodel/qrtfout.h"
 #include "foundation/qmemory.h"
@@ -222,6 +224,14 @@ TEST(ParaAttr, RtfWords) {
         EXPECT_EQ(a.writeRtf(out, ref), 1);
         EXPECT_EQ(out.text(), c.want);
     }
+}
+
+TEST(ParaAttr, LengthsNoPageHasAreHeldToRtfNumbers) {
+    EXPECT_EQ(mmToTwips(25.4), 1440);
+    EXPECT_EQ(mmToTwips(-5.0f), -283);
+    EXPECT_EQ(mmToTwips(-2e34), -2147483648LL);
+    EXPECT_EQ(mmToTwips(1e30), 2147483647LL);
+    EXPECT_EQ(mmToTwips(std::nan("")), 0);
 }
 
 TEST(ParaAttr, TapeForm) {
