@@ -138,9 +138,21 @@ int writeParaRtf(const qEditLine& para, qRtfOut& out, qParaObjects* objects, con
             pending = false;
         }
         if (b >= 33) {
-            if (b == '\\' || b == '{' || b == '}') out.put('\\');
-            out.put(char(b));
-            ++i;
+            if (b == '\\' || b == '{' || b == '}') {
+                out.put('\\').put(char(b));
+                ++i;
+                continue;
+            }
+            // A run of plain characters goes out in one piece: they never
+            // end an RTF line, so nothing needs looking at between them.
+            int32_t j = i + 1;
+            while (j < t.length) {
+                uint8_t c = t.bytes[j];
+                if (c < 33 || c == '\\' || c == '{' || c == '}') break;
+                ++j;
+            }
+            out.write(std::string_view(reinterpret_cast<const char*>(t.bytes) + i, std::size_t(j - i)));
+            i = j;
             continue;
         }
         if (b == 0) {

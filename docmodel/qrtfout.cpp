@@ -26,21 +26,19 @@ bool qRtfOut::flush() {
     return !failed_;
 }
 
-qRtfOut& qRtfOut::write(std::string_view s) {
-    if (s.size() > sizeof buf_ - used_) {
-        drain();
-        if (s.size() >= sizeof buf_) {
-            if (file_) {
-                if (!failed_ && std::fwrite(s.data(), 1, s.size(), file_) != s.size()) failed_ = true;
-            } else {
-                text_.append(s);
-            }
-            flushed_ += int64_t(s.size());
-            return *this;
+qRtfOut& qRtfOut::writeLong(std::string_view s) {
+    drain();
+    if (s.size() >= sizeof buf_) {
+        if (file_) {
+            if (!failed_ && std::fwrite(s.data(), 1, s.size(), file_) != s.size()) failed_ = true;
+        } else {
+            text_.append(s);
         }
+        flushed_ += int64_t(s.size());
+        return *this;
     }
-    std::memcpy(buf_ + used_, s.data(), s.size());
-    used_ += s.size();
+    std::memcpy(buf_, s.data(), s.size());
+    used_ = s.size();
     return *this;
 }
 

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -24,7 +25,14 @@ public:
         buf_[used_++] = c;
         return *this;
     }
-    qRtfOut& write(std::string_view s);
+    qRtfOut& write(std::string_view s) {
+        if (s.size() <= sizeof buf_ - used_) {
+            std::memcpy(buf_ + used_, s.data(), s.size());
+            used_ += s.size();
+            return *this;
+        }
+        return writeLong(s);
+    }
     qRtfOut& writeInt(long long v);
     qRtfOut& writeUInt(unsigned long long v);
 
@@ -40,6 +48,7 @@ public:
 
 private:
     void drain();
+    qRtfOut& writeLong(std::string_view s);
 
     std::FILE* file_ = nullptr;
     std::string text_;
