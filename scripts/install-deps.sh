@@ -13,6 +13,7 @@ packages=(
   fonts-liberation2 fonts-urw-base35  # the faces documents name: Arial, Times New Roman,
                                       # Courier New (Liberation), Symbol (Standard Symbols PS)
   python3-numpy                       # fixture scripts of the tests (run once, outputs committed)
+  libreoffice-writer-nogui            # reads the RTF export back in a test
 )
 
 missing=()

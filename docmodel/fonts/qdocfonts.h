@@ -1,0 +1,23 @@
+// The document model's side of the toolkit: making a document's displays
+// and fonts (the screen display it is drawn on, the fixed 600-dpi measuring
+// display lines are broken on, a font cache for each, the default font),
+// filling the application's font list, and what a display knows of a face
+// for the RTF font table.
+#pragma once
+
+#include "docmodel/qfonttable.h"
+
+class qDocInfo;
+class zDisplay;
+
+// Binds info to its screen display: the real display's scales in xScale
+// and yScale; the measuring display, its scales and both font caches made
+// and owned by info. Called once per document.
+void attachDocumentDisplays(qDocInfo& info, zDisplay* screen);
+
+// The application's font list: the four document faces first, then the
+// installed families.
+void fillFontList();
+
+// What display knows of a face (pitch and family, character set).
+qFaceFacts faceFactsOf(const zDisplay* display);

@@ -1,0 +1,59 @@
+#include "docmodel/qstylefile.h"
+
+#include <cstdio>
+
+#include "docmodel/qcolortable.h"
+#include "docmodel/qfonttable.h"
+#include "docmodel/qstyletable.h"
+#include "foundation/qstream.h"
+
+namespace {
+uint8_t clampIndex(int i) { return uint8_t(i < 0 ? 0 : (i > 223 ? 223 : i)); }
+
+// The document font that stands for the file's item.
+int mapFont(const qFontItem& item, qFontTable& fonts) {
+    if (item.listIndex < 0 && !item.name.empty()) {
+        // Not installed here: the face is known by its name alone. Looking it
+        // up by list index would match any other missing face.
+        int i = fonts.findByName(item.name);
+        return i >= 0 ? i : fonts.findOrAdd(item.name, item.listIndex);
+    }
+    int i = fonts.findByFontIndex(item.listIndex);
+    return i >= 0 ? i : fonts.findOrAdd(item.name, item.listIndex);
+}
+}  // namespace
+
+int readStyleFile(qStyleTable& styles, const std::string& path, qFontTable& fonts, qColorTable& colors) {
+    qFileStream f(path, 'r');
+    if (f.failed()) return 0;
+    qFontTable fileFonts;
+    qColorTable fileColors;
+    if (!fileFonts.read(f) || !fileColors.read(f) || !styles.read(f)) return 0;
+    f.close();
+    fileFonts.resolveFontIndexes();
+    int n = styles.styles ? styles.count : 0;
+    for (int i = 0; i < n; ++i) {
+        qCharAttr& c = styles.styles[i].chars;
+        c.fontIndex = clampIndex(mapFont(fileFonts.item(c.fontIndex), fonts));
+        const qColorEntry& e = fileColors.entry(c.colorIndex);
+        int ci = colors.find(e.red, e.green, e.blue);
+        if (ci < 0) ci = colors.findOrAdd(qRgb{e.red, e.green, e.blue, e.spare});
+        c.colorIndex = clampIndex(ci);
+    }
+    return 1;
+}
+
+int writeStyleFile(const qStyleTable& styles, const std::string& path, const qFontTable& fonts,
+                   const qColorTable& colors) {
+    qFileStream f(path, 'w');
+    if (f.failed()) return 0;
+    fonts.write(f);
+    colors.write(f);
+    styles.write(f);
+    f.close();
+    if (f.failed()) {
+        std::remove(path.c_str());
+        return 0;
+    }
+    return 1;
+}

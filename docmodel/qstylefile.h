@@ -1,0 +1,20 @@
+// Style files (".sty", the editor's default "Default.sty"): a style set saved
+// with the fonts and colours its styles name - the font table record, the
+// colour table record and the style table record, no header. Reading maps
+// the file's font and colour numbers into the document's own tables, so a
+// style names the same face and colour whatever order the document keeps
+// its fonts and colours in.
+#pragma once
+
+#include <string>
+
+class qStyleTable;
+class qFontTable;
+class qColorTable;
+
+// 1 on success. On failure the document's tables are untouched (styles may
+// be partly read; callers read into a fresh table and copy on success).
+int readStyleFile(qStyleTable& styles, const std::string& path, qFontTable& fonts, qColorTable& colors);
+// 1 on success; on failure no file is left behind.
+int writeStyleFile(const qStyleTable& styles, const std::string& path, const qFontTable& fonts,
+                   const qColorTable& colors);

@@ -1,0 +1,146 @@
+// Paragraph text and paragraph specifications: base-223 numbers, operand
+// encodings, the specification record byte for byte, the tape form and the
+// moves between document and undo log.
+#include <gtest/gtest.h>
+
+#include "docmodel/qparaquery.h"
+#include "docmodel/qparaspec.h"
+#include "docmodel/qparatext.h"
+#include "foundation/qmemory.h"
+#include "tests/docmodel/docmodel_helpers.h"
+
+namespace {
+
+TEST(ParaText, Base223Numbers) {
+    uint8_t b[2];
+    struct Case {
+        long v;
+        uint8_t lo, hi;
+    } cases[] = {{0, 32, 32}, {-7, 32, 32}, {300, 109, 33}, {60000, 32, 255}, {49729, 32, 255}, {49728, 254, 254}};
+    for (const Case& c : cases) {
+        encodeBase223(c.v, b);
+        EXPECT_EQ(b[0], c.lo) << c.v;
+        EXPECT_EQ(b[1], c.hi) << c.v;
+    }
+    EXPECT_EQ(decodeBase223(32, 255), B223_NONE);
+    EXPECT_EQ(decodeBase223(109, 33), 300);
+}
+
+TEST(ParaText, AttributeOperands) {
+    qCharAttr a;
+    applyAttrCode(a, PC_VPOS, 255);
+    EXPECT_EQ(a.vpos, 112);
+    applyAttrCode(a, PC_VPOS, 143);
+    EXPECT_EQ(a.vpos, 0);
+    applyAttrCode(a, PC_VPOS, 32);
+    EXPECT_EQ(a.vpos, -111);
+    applyAttrCode(a, PC_FONT, 255);
+    EXPECT_EQ(a.fontIndex, CHAR_INHERIT);
+    auto p = makePara(str({1, 34, 0, 2, 44, 0}));
+    qCharAttr r;
+    EXPECT_EQ(applyAttrCodes(*p, 0, r), 0);
+    EXPECT_EQ(r.fontIndex, 2);
+    EXPECT_EQ(r.size, 12);
+}
+
+TEST(ParaText, SteppingNeverReadsPastTheLength) {
+    std::string s = str({'a', 21, 40, 0, 'b', 15, '1'});  // an element cut by the length
+    qParaText t(s.data(), int32_t(s.size()));
+    EXPECT_EQ(t.next(0), 1);
+    EXPECT_EQ(t.next(1), 4);
+    EXPECT_EQ(t.next(5), 8);  // no terminator before the end: one past it
+    EXPECT_EQ(t.at(7), 0);
+    EXPECT_EQ(t.at(-1), 0);
+    EXPECT_STREQ(formatCaption(PC_FIGURE_CAPTION, 12), "Figure 12");
+    EXPECT_STREQ(formatCaption(PC_REFERENCE_CAPTION, 49729), "49729");
+    EXPECT_EQ(captionText(PC_TABLE_CAPTION, 3), "Table 3");
+}
+
+Bytes emptyRecord() {
+    Bytes want = {5, 0, 0, 0, 6, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
+    for (int i = 0; i < 3; ++i) want.insert(want.end(), {0x99, 0x76, 0x96, 0xFE});
+    want.insert(want.end(), {8, 0, 0, 7, 0xDF, 0xDF, 0xDF, 0x70, 0xFF});
+    return want;
+}
+
+TEST(ParaSpec, EmptyAllInheritRecordAndEndRecordBytes) {
+    qParaSpec s;
+    Bytes b = writtenBytes("ps.rec", [&](qFileStream& f) {
+        EXPECT_EQ(s.write(f, 0), 1);
+        EXPECT_EQ(s.write(f, -1), 1);
+    });
+    Bytes want = emptyRecord();
+    want.insert(want.end(), {5, 0xFF, 0xFF});
+    EXPECT_EQ(b, want);
+}
+
+TEST(ParaSpec, ReadingRecords) {
+    std::string path = tavTmpPath("ps.rec");
+    Bytes rec = emptyRecord();
+    rec[1] = 3;  // three text bytes follow
+    rec[3] = 2;  // style 2
+    rec.insert(rec.end(), {'a', 'b', 'c', 5, 0xFF, 0xFF, 5, 0xFE, 0xFF});
+    writeBytesFile(path, rec);
+    qFileStream f(path, 'r');
+    qParaSpec s;
+    int len = 0;
+    EXPECT_EQ(s.read(f, len), 1);
+    EXPECT_EQ(len, 3);
+    EXPECT_EQ(s.styleIndex, 2);
+    f.readRaw(rec.data(), 3);
+    qParaSpec end;
+    end.styleIndex = 9;
+    EXPECT_EQ(end.read(f, len), 1);
+    EXPECT_EQ(len, -1);
+    EXPECT_EQ(end.styleIndex, 9);  // untouched
+    EXPECT_EQ(end.read(f, len), 0);  // -2
+    // A nested record that fails fails the specification.
+    Bytes bad = emptyRecord();
+    bad[4] = 7;
+    writeBytesFile(path, bad);
+    qFileStream g(path, 'r');
+    EXPECT_EQ(s.read(g, len), 0);
+}
+
+TEST(ParaSpec, TapeFormAndItsSizeEstimate) {
+    qParaSpec s;
+    for (float p : {10.0f, 20.0f, 30.0f}) s.para.tabs.setTab(0, p, 0.1);
+    qTape t;
+    EXPECT_EQ(s.writeToTape(t, 12), 1);
+    EXPECT_EQ(s.tapeSize(), 44);
+    EXPECT_EQ(t.position(), 42u);
+    s.writeToTape(t, -1);
+    qTape in(t.buffer(), t.position());
+    qParaSpec r;
+    int len = 0;
+    EXPECT_EQ(r.readFromTape(in, len), 1);
+    EXPECT_EQ(len, 12);
+    EXPECT_EQ(r.para.tabs.count, 3);
+    EXPECT_EQ(r.readFromTape(in, len), 1);
+    EXPECT_EQ(len, -1);
+}
+
+TEST(ParaSpec, UndoLogRoundTripDropsTheLayout) {
+    auto p = makePara("text", 4);
+    specOf(*p).para.base.align = 2;
+    specOf(*p).para.tabs.setTab(1, 7, 0.1);
+    setLineStarts(*p, {0, 2});
+    makeParaAttrSpec(*p);
+    ASSERT_EQ(paraSpecOf(*p), nullptr);
+    auto* a = dynamic_cast<qParaAttrSpec*>(p->info);
+    ASSERT_NE(a, nullptr);
+    EXPECT_EQ(a->styleIndex, 4);
+    EXPECT_EQ(paraLineCount(*p), 0);  // a line outside the document counts as empty
+    cloneParaSpec(*p);
+    ASSERT_NE(paraSpecOf(*p), nullptr);
+    EXPECT_EQ(specOf(*p).para.base.align, 2);
+    EXPECT_EQ(specOf(*p).para.tabs.count, 1);
+    EXPECT_EQ(specOf(*p).lines, nullptr);
+    // Without memory for the stop block the attributes still move; the
+    // stops that did not fit are lost with the copy (no crash, no leak).
+    qEditLine bare;
+    makeParaAttrSpec(bare);
+    EXPECT_EQ(bare.info, nullptr);
+}
+
+}  // namespace

@@ -1,0 +1,69 @@
+// Fuzz target: a document record from outside bytes (a program file, a
+// report file, a clipboard fragment). Whatever the bytes, the readers must
+// fail cleanly or give a document that the writers turn into records, plain
+// text and RTF without reading past any paragraph's length. The same bytes
+// also go through the style-file reader and the tape readers.
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+
+#include "docmodel/qdocsections.h"
+#include "docmodel/qparaquery.h"
+#include "docmodel/qparaspec.h"
+#include "docmodel/qparawriters.h"
+#include "docmodel/qrtfout.h"
+#include "docmodel/qstylefile.h"
+#include "foundation/qstream.h"
+
+namespace {
+std::string scratchPath() {
+    static const std::string path = "/tmp/tavoret_docfuzz_" + std::to_string(getpid());
+    return path;
+}
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    const std::string path = scratchPath();
+    std::FILE* f = std::fopen(path.c_str(), "wb");
+    if (!f) return 0;
+    std::fwrite(data, 1, size, f);
+    std::fclose(f);
+
+    qDocSections doc;
+    {
+        qFileStream in(path, 'r');
+        if (readDocumentRecord(doc, in)) {
+            qRtfOut out;
+            writeRtfDocument(doc, out);
+            for (const auto& section : doc.sections) {
+                for (const auto& para : section) {
+                    qTape t;
+                    writeParaPlainText(*para, t, 0, para->length + 1, nullptr);
+                    for (int32_t p = 0; p <= para->length; ++p) {
+                        int32_t a = p, b = p;
+                        stepRight(*para, a);
+                        wordLeft(*para, b);
+                    }
+                }
+            }
+            qFileStream again(path + ".out", 'w');
+            writeDocumentRecord(doc, again);
+        }
+    }
+    {
+        qStyleTable styles;
+        qFontTable fonts;
+        qColorTable colors;
+        readStyleFile(styles, path, fonts, colors);
+    }
+    {
+        qTape tape(data, uint32_t(size));
+        qParaSpec spec;
+        int length = 0;
+        while (tape.good() && spec.readFromTape(tape, length) && length >= 0) tape.skip(uint32_t(length));
+    }
+    std::remove((path + ".out").c_str());
+    return 0;
+}
