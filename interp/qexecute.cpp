@@ -49,9 +49,11 @@ public:
         using namespace std::chrono;
         return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
     }
+    // Counted in the same whole milliseconds as now(), so that CLOCK
+    // readings around a WAIT differ by at least the time WAIT measured.
     int64_t sinceStart() override {
         using namespace std::chrono;
-        return duration_cast<milliseconds>(steady_clock::now() - gProcessStart).count();
+        return now() - duration_cast<milliseconds>(gProcessStart.time_since_epoch()).count();
     }
     bool readingsMayBeSpaced() const override { return true; }
 };
