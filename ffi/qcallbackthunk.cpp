@@ -467,7 +467,14 @@ int serve(qExecutor& ex, Thunk& t, void** args, void* ret, qDllCallFrame& frame,
     if (!code) code = argumentsIn(use, args, *stack, f);
     if (!code) {
         const int r = ex.runCallback(t.target);
-        if (r > 4 || r < 0) code = r;
+        if (r > 4 || r < 0) {
+            code = r;
+            // The error belongs to the statement that called the library:
+            // what the nested run latched is given up, its name kept.
+            f.var = ex.latchedCode != 0 ? ex.latchedVarName : ex.errorVarName;
+            ex.latchedCode = 0;
+            ex.latchedVarName = nullptr;
+        }
     }
     if (!code) code = argumentsOut(use, args);
     if (copy) qDelete(copy);

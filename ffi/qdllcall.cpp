@@ -821,9 +821,11 @@ void callDllFunction(qExecutor& ex, qExFunction& f) {
     ex.takeFpuStatus();
     // A numeric warning of the conversions or of the library stands unless
     // something worse happened.
-    if (c.err > 0 && ex.errorCode <= 4 && !(c.err <= 4 && ex.errorCode > 0)) {
+    if (c.err > 0 && (ex.errorCode <= 4 || frame.callbackFailed) && !(c.err <= 4 && ex.errorCode > 0)) {
         ex.errorCode = c.err;
         ex.errorVarName = c.errVar;
+        // Fatal codes are reported without latching: the name goes along.
+        if (c.err >= 32) ex.latchedVarName = c.errVar;
     }
     const bool failed = c.err > 4 || ex.errorCode > 4 || ex.errorCode < 0;
     if (failed && c.err <= 4) c.err = ex.errorCode > 4 ? ex.errorCode : RTE_INTERNAL;
