@@ -17,6 +17,8 @@
 #include "values/qstrarray.h"
 
 #include <algorithm>
+#include <new>
+#include <type_traits>
 #include <cstring>
 #include <vector>
 
@@ -29,7 +31,7 @@ enum Shape { SCALAR, VECTOR, MATRIX };
 Shape shapeOf(const qDllParam& e) { return e.dims == 0 ? SCALAR : e.dims == 1 ? VECTOR : MATRIX; }
 
 // One entry's operand and what was handed to the library for it.
-struct Arg {
+struct Arg {  // trivially destructible: made in place on the call's frame
     qVar* v = nullptr;
     uint8_t tag = 0;          // native form this argument needs (0: none)
     bool converted = false;   // this argument converted the payload in place
@@ -48,6 +50,8 @@ struct Arg {
     unsigned char* structBlock = nullptr;  // closing brace: the block
     alignas(16) unsigned char value[16] = {};
 };
+
+static_assert(std::is_trivially_destructible_v<Arg>);
 
 struct Call {
     qExecutor& ex;
@@ -715,12 +719,16 @@ void callDllFunction(qExecutor& ex, qExFunction& f) {
         return;
     }
     const int n = f.paramCount;
-    Arg local[kLocalEntries];
+    // Only the entries this declaration has are made (a call allocates
+    // nothing unless it has more than kLocalEntries parameters).
+    alignas(Arg) unsigned char local[sizeof(Arg) * kLocalEntries];
     std::vector<Arg> spill;
-    Arg* args = local;
+    Arg* args = reinterpret_cast<Arg*>(local);
     if (n + 1 > kLocalEntries) {
         spill.resize(static_cast<std::size_t>(n) + 1);
         args = spill.data();
+    } else {
+        for (int k = 0; k <= n; ++k) new (&args[k]) Arg();
     }
     Call c{ex, f, *stack, n, args, 0, nullptr, {}};
 

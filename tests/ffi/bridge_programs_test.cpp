@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -360,5 +361,19 @@ TEST(BridgeLink, MessagesOfLibrariesAndCallbacks) {
         EXPECT_TRUE(has(r.err, c.err)) << c.text << r.err;
     }
 }
+
+// ------------------------------------------------------------ example
+
+#ifdef TAV_INTEGRATOR_DIR
+TEST(BridgeExample, TheIntegratorExamplePrintsWhatItsExpectedFileHolds) {
+    const std::string dir = scratch();
+    const std::string command = "cd '" + std::string(TAV_EXAMPLES) + "/integrator' && LD_LIBRARY_PATH='" +
+                                TAV_INTEGRATOR_DIR + "' '" + kTavrun + "' integrator.tvm > '" + dir +
+                                "/out.txt' 2> '" + dir + "/err.txt'";
+    const int status = std::system(command.c_str());
+    EXPECT_EQ(status, 0) << readFile(dir + "/err.txt");
+    EXPECT_EQ(readFile(dir + "/out.txt"), readFile(std::string(TAV_EXAMPLES) + "/expected/integrator.out"));
+}
+#endif
 
 }  // namespace
