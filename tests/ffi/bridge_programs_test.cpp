@@ -235,6 +235,19 @@ TEST(BridgeStructures, PackedFieldsBothWaysAndTheirErrors) {
     }
 }
 
+TEST(BridgeStructures, ACallbackReadsAPackedStructureAndStringArraysPass) {
+    const std::string text = dll(kLib) +
+        "DFUNC DOUBLE struct_cb(DOUBLE FUNCTION({CHAR c, INT l, DOUBLE d}))\n"
+        "DFUNC INT count_chars(CHAR s[][], INT n)\nDFUNC VOID cut_rows(CHAR s[][], INT n)\n"
+        "FUNCTION sf(c, l, d) = c * 100 + l * 10 + d\n"
+        "ARRAY names = \"Ada\", \"Alan\", \"Grace\"\n"
+        "PRINTLN struct_cb(@sf), \" \", count_chars(names, 3)\ncut_rows(names, 3)\nPRINTLN names\n";
+    Result r = run(text);
+    ASSERT_EQ(r.status, 0) << r.err;
+    const std::vector<std::string> want = {"340.5   12", "A A G"};
+    EXPECT_EQ(lines(r.out), want) << r.err;
+}
+
 // ------------------------------------------------------------ callbacks
 
 const std::string kCallbackDecls =

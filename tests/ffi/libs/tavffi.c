@@ -182,3 +182,22 @@ double fail_with(int32_t code, int32_t withText, double* out) {
     return 7;
 }
 int32_t went_on(void) { return g_after_error; }
+
+/* ---- a structure handed to a callback, and string arrays */
+#pragma pack(push, 1)
+struct cbs { int8_t c; int32_t l; double d; };
+#pragma pack(pop)
+typedef double (*sfn)(struct cbs* s);
+double struct_cb(sfn f) {
+    struct cbs s = {3, 4, 0.5};
+    return f(&s);
+}
+int32_t count_chars(char** rows, int32_t n) {
+    int32_t total = 0;
+    for (int32_t i = 0; i < n; ++i) total += (int32_t)strlen(rows[i]);
+    return total;
+}
+void cut_rows(char** rows, int32_t n) {
+    for (int32_t i = 0; i < n; ++i)
+        if (rows[i][0]) rows[i][1] = 0;
+}
