@@ -185,10 +185,22 @@ void BM_CallbackRoundTrip(benchmark::State& state) {
     for (auto _ : state) p.runToEnd();
     const double calls = 1e6 * static_cast<double>(state.iterations());
     state.counters["allocs/callback"] = static_cast<double>(qMemAllocationCount() - before) / calls;
-    state.counters["ns/callback"] =
-        benchmark::Counter(calls * 1e-9, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["callbacks"] = benchmark::Counter(calls, benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_CallbackRoundTrip)->Unit(benchmark::kMillisecond);
+
+// For comparison: the program calls x*x itself 10^6 times (the
+// interpreter's own function call, no library in between).
+void BM_ProgramCallLoop(benchmark::State& state) {
+    Program p("function sq(x) = x * x\nfor i = 1 to 1000000 do r = sq(i)\n");
+    p.runToEnd();
+    const unsigned long long before = qMemAllocationCount();
+    for (auto _ : state) p.runToEnd();
+    const double calls = 1e6 * static_cast<double>(state.iterations());
+    state.counters["allocs/call"] = static_cast<double>(qMemAllocationCount() - before) / calls;
+    state.counters["calls"] = benchmark::Counter(calls, benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_ProgramCallLoop)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -17,6 +17,7 @@
 #include "values/qstrarray.h"
 
 #include <algorithm>
+#include <cfenv>
 #include <new>
 #include <type_traits>
 #include <cstring>
@@ -48,7 +49,7 @@ struct Arg {  // trivially destructible: made in place on the call's frame
     uint32_t offset = 0;      // a field's place in its structure's block
     uint32_t fieldSize = 0;
     unsigned char* structBlock = nullptr;  // closing brace: the block
-    alignas(16) unsigned char value[16] = {};
+    alignas(16) unsigned char value[16];  // written before it is read
 };
 
 static_assert(std::is_trivially_destructible_v<Arg>);
@@ -728,7 +729,7 @@ void callDllFunction(qExecutor& ex, qExFunction& f) {
         spill.resize(static_cast<std::size_t>(n) + 1);
         args = spill.data();
     } else {
-        for (int k = 0; k <= n; ++k) new (&args[k]) Arg();
+        for (int k = 0; k <= n; ++k) new (&args[k]) Arg;  // member initialisers only, no zeroing
     }
     Call c{ex, f, *stack, n, args, 0, nullptr, {}};
 
@@ -826,7 +827,9 @@ void callDllFunction(qExecutor& ex, qExFunction& f) {
             }
         }
     }
-    ex.takeFpuStatus();
+    // Only the flags that count: an inexact result (nearly every call)
+    // needs no clearing, which is costly.
+    if (std::fetestexcept(FE_OVERFLOW | FE_DIVBYZERO | FE_INVALID)) ex.takeFpuStatus();
     // A numeric warning of the conversions or of the library stands unless
     // something worse happened.
     if (c.err > 0 && (ex.errorCode <= 4 || frame.callbackFailed) && !(c.err <= 4 && ex.errorCode > 0)) {

@@ -7,6 +7,8 @@
 
 #include "interp/qdllparam.h"
 
+#include <emmintrin.h>
+
 #include <cfenv>
 #include <cstdint>
 #include <cstring>
@@ -106,13 +108,42 @@ inline void narrowAs(double* d, uint32_t n, F convert, bool& bad) {
     bad = bad || b;
 }
 
+// INT: the processor's truncating conversion, two at a time. It gives
+// 0x80000000 for a value out of range and raises the invalid-operation flag
+// itself, which is exactly the conversion's rule. Each pair is written below
+// the pair read, so no element is overwritten before it is read.
+inline void narrowInt32(double* d, uint32_t n) {
+    int32_t* out = reinterpret_cast<int32_t*>(d);
+    uint32_t i = 0;
+    for (; i + 2 <= n; i += 2) {
+        const __m128i v = _mm_cvttpd_epi32(_mm_loadu_pd(d + i));
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(out + i), v);
+    }
+    if (i < n) out[i] = _mm_cvttsd_si32(_mm_load_sd(d + i));
+}
+
+// And back, from the last pair to the first.
+inline void widenInt32(double* d, uint32_t n) {
+    const int32_t* in = reinterpret_cast<const int32_t*>(d);
+    uint32_t i = n;
+    if (i % 2) {
+        --i;
+        d[i] = in[i];
+    }
+    while (i >= 2) {
+        i -= 2;
+        const __m128d v = _mm_cvtepi32_pd(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(in + i)));
+        _mm_storeu_pd(d + i, v);
+    }
+}
+
 inline void narrow(int kind, double* d, uint32_t n, bool& bad) {
     switch (kind) {
     case DLL_CHAR: narrowAs<int8_t>(d, n, [](double x, bool& b) { return static_cast<int8_t>(toInt32(x, b)); }, bad); break;
     case DLL_UCHAR: narrowAs<uint8_t>(d, n, [](double x, bool& b) { return static_cast<uint8_t>(toInt64(x, b)); }, bad); break;
     case DLL_SHORT: narrowAs<int16_t>(d, n, [](double x, bool& b) { return static_cast<int16_t>(toInt32(x, b)); }, bad); break;
     case DLL_USHORT: narrowAs<uint16_t>(d, n, [](double x, bool& b) { return static_cast<uint16_t>(toInt64(x, b)); }, bad); break;
-    case DLL_INT: narrowAs<int32_t>(d, n, [](double x, bool& b) { return toInt32(x, b); }, bad); break;
+    case DLL_INT: narrowInt32(d, n); break;
     case DLL_UINT: narrowAs<uint32_t>(d, n, [](double x, bool& b) { return static_cast<uint32_t>(toInt64(x, b)); }, bad); break;
     case DLL_FLOAT: narrowAs<float>(d, n, [](double x, bool&) { return static_cast<float>(x); }, bad); break;
     case DLL_PTR: narrowAs<uint64_t>(d, n, [](double x, bool& b) { return toPtr(x, b); }, bad); break;
@@ -138,7 +169,7 @@ inline void widen(int kind, double* d, uint32_t n) {
     case DLL_UCHAR: widenAs<uint8_t>(d, n); break;
     case DLL_SHORT: widenAs<int16_t>(d, n); break;
     case DLL_USHORT: widenAs<uint16_t>(d, n); break;
-    case DLL_INT: widenAs<int32_t>(d, n); break;
+    case DLL_INT: widenInt32(d, n); break;
     case DLL_UINT: widenAs<uint32_t>(d, n); break;
     case DLL_FLOAT: widenAs<float>(d, n); break;
     case DLL_PTR: widenAs<uint64_t>(d, n); break;

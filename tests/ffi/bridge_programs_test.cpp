@@ -204,6 +204,19 @@ TEST(BridgeTypes, ABadArgumentLeavesTheOthersUntouched) {
     EXPECT_EQ(lines(r.out), std::vector<std::string>{"1.5 2.5"}) << r.err;
 }
 
+TEST(BridgeTypes, IntegersOutOfRangeAreNumericErrorsButUnsignedOnesArriveWhole) {
+    // INT goes through a 32-bit integer: 3e9 is out of range (the element
+    // becomes 0x80000000 and the statement ends with a numeric error);
+    // UINT goes through a 64-bit one, so 4294967295 arrives exactly.
+    Result r = run(dll(kLib) + "DFUNC INT int_sum(INT v[], INT n)\nARRAY v = 3000000000, 1\nPRINTLN int_sum(v, 2)\n");
+    EXPECT_EQ(r.status, 2);
+    EXPECT_TRUE(has(r.err, "Execution Error (line 4): Numeric error")) << r.err;
+    r = run(dll(kLib) + "DFUNC VOID twice_uint(UINT v[], INT n)\nOUTPREC 12\nARRAY v = 4294967295, 2147483648\n"
+            "twice_uint(v, 2)\nPRINTLN v\n");
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(lines(r.out), std::vector<std::string>{"4294967294 0"}) << r.err;
+}
+
 // ------------------------------------------------------------ structures
 
 TEST(BridgeStructures, PackedFieldsBothWaysAndTheirErrors) {
