@@ -44,21 +44,8 @@ std::unordered_map<void*, Thunk*>& thunks() {
 void* defaultClosureAlloc(std::size_t size, void** code) { return ffi_closure_alloc(size, code); }
 qNativeBridge::qClosureAllocator gAlloc = &defaultClosureAlloc;
 
-ffi_type* scalarType(int kind) {
-    switch (kind) {
-    case DLL_CHAR: return &ffi_type_sint8;
-    case DLL_UCHAR: return &ffi_type_uint8;
-    case DLL_SHORT: return &ffi_type_sint16;
-    case DLL_USHORT: return &ffi_type_uint16;
-    case DLL_INT: return &ffi_type_sint32;
-    case DLL_UINT: return &ffi_type_uint32;
-    case DLL_FLOAT: return &ffi_type_float;
-    case DLL_DOUBLE: return &ffi_type_double;
-    case DLL_COMPLEX: return &ffi_type_complex_double;
-    case DLL_PTR: return &ffi_type_uint64;
-    default: return nullptr;
-    }
-}
+// Callbacks receive values and addresses; kind 10 never stands by value.
+ffi_type* scalarType(int kind) { return kind == DLL_ADDRESS ? nullptr : qNativeBridge::ffiTypeOf(kind); }
 
 bool isChar(int kind) { return kind == DLL_CHAR; }
 
@@ -173,6 +160,21 @@ struct Cursor {
     int pos = 0;
     unsigned char* base = nullptr;  // the structure being read, or null
     uint32_t offset = 0;
+
+    // A structure's brace: the opening one stands for the structure's
+    // address among the arguments, the closing one returns to them.
+    bool structureMarker(const qBackFunc& d, int i) {
+        if (d.kinds[i] != DLL_STRUCTURE) return false;
+        if (d.byValue[i] == 0) {
+            void* p;
+            std::memcpy(&p, args[pos++], sizeof p);
+            base = static_cast<unsigned char*>(p);
+            offset = 0;
+        } else {
+            base = nullptr;
+        }
+        return true;
+    }
 
     // The address of the entry's own native slot.
     void* slot(const qBackFunc& d, int i) {
@@ -339,15 +341,7 @@ void writeOut(const qBackFunc& d, int i, void* slot) {
 int argumentsIn(qBackFunc& d, void** args, qExStack& stack, Failure& f) {
     Cursor cur{args};
     for (int i = 1; i < d.count; ++i) {
-        if (d.kinds[i] == DLL_STRUCTURE) {
-            if (d.byValue[i] == 0) {
-                cur.base = static_cast<unsigned char*>(pointerAt(args[cur.pos++]));
-                cur.offset = 0;
-            } else {
-                cur.base = nullptr;
-            }
-            continue;
-        }
+        if (cur.structureMarker(d, i)) continue;
         qVar* v = d.vars[i];
         if (!v) return RTE_OUT_OF_MEMORY;
         void* slot = cur.slot(d, i);
@@ -380,15 +374,7 @@ int argumentsOut(qBackFunc& d, void** args) {
     Cursor cur{args};
     int late = 0;  // a scalar without a value: reported after the others
     for (int i = 1; i < d.count; ++i) {
-        if (d.kinds[i] == DLL_STRUCTURE) {
-            if (d.byValue[i] == 0) {
-                cur.base = static_cast<unsigned char*>(pointerAt(args[cur.pos++]));
-                cur.offset = 0;
-            } else {
-                cur.base = nullptr;
-            }
-            continue;
-        }
+        if (cur.structureMarker(d, i)) continue;
         void* slot = cur.slot(d, i);
         bool goOn = false;
         const int code = checkShape(d, i, goOn);

@@ -179,6 +179,16 @@ void convertPayload(Arg& a, int kind) {
     a.tag = static_cast<uint8_t>(kind);
 }
 
+// A Boolean or String array's table of rows (or strings), unconverted.
+int rowTable(Call& c, Arg& a) {
+    void** rows = nullptr;
+    uint32_t n = 0;
+    int e = 0;
+    if (!leafRows(a.v, rows, n, &e)) return c.fail(e > 4 ? e : RTE_OUT_OF_MEMORY, a.v);
+    a.ptr = rows;
+    return 0;
+}
+
 // What the library receives for an argument passed by its address: a
 // scalar's payload, a vector's first element, a matrix's row table, a
 // String's characters or a String array's pointer table.
@@ -252,22 +262,11 @@ int byAddress(Call& c, Arg& a, int kind, Shape shape, bool apply) {
                 }
                 return 0;
             }
-            void** rows = nullptr;
-            uint32_t n = 0;
-            int e = 0;
-            if (!leafRows(v, rows, n, &e)) return c.fail(e > 4 ? e : RTE_OUT_OF_MEMORY, v);
-            a.ptr = rows;
-            return 0;
+            return rowTable(c, a);
         }
         if (t == VT_BOOLEAN && chars) {
             if (v->rank < 2) return c.fail(RTE_DIMENSION, v);
-            if (!apply) return 0;
-            void** rows = nullptr;
-            uint32_t n = 0;
-            int e = 0;
-            if (!leafRows(v, rows, n, &e)) return c.fail(e > 4 ? e : RTE_OUT_OF_MEMORY, v);
-            a.ptr = rows;
-            return 0;
+            return apply ? rowTable(c, a) : 0;
         }
         if (t != VT_REAL) return c.fail(RTE_TYPE, v);
         if (v->rank < 2) return c.fail(RTE_DIMENSION, v);

@@ -31,7 +31,9 @@ int gForeignCode = 0;
 std::string gForeignText;
 bool gForeignHasText = false;
 
-ffi_type* typeOf(int kind) {
+}  // namespace
+
+ffi_type* qNativeBridge::ffiTypeOf(int kind) {
     switch (kind) {
     case DLL_CHAR: return &ffi_type_sint8;
     case DLL_UCHAR: return &ffi_type_uint8;
@@ -47,8 +49,6 @@ ffi_type* typeOf(int kind) {
     default: return nullptr;
     }
 }
-
-}  // namespace
 
 namespace qNativeBridge {
 
@@ -82,14 +82,14 @@ qNativeCall* prepared(qExFunction& f) {
     if (!c->argOfEntry || !c->argTypes) return nullptr;
     int count = 0;
     for (int i = 1; i < n; ++i) {
-        ffi_type* t = typeOf(d.typeCodes[i]);
+        ffi_type* t = ffiTypeOf(d.typeCodes[i]);
         c->argOfEntry[i] = static_cast<int16_t>(t ? count : -1);
         if (t) c->argTypes[count++] = t;
     }
     c->argOfEntry[0] = -1;
     c->argCount = count;
     c->resultKind = d.typeCodes[0];
-    ffi_type* rt = d.popBytes >= 0 ? typeOf(c->resultKind) : nullptr;
+    ffi_type* rt = d.popBytes >= 0 ? ffiTypeOf(c->resultKind) : nullptr;
     if (!rt || c->resultKind == DLL_ADDRESS) rt = &ffi_type_void;
     if (ffi_prep_cif(&c->cif, FFI_DEFAULT_ABI, static_cast<unsigned>(count), rt, c->argTypes) != FFI_OK)
         return nullptr;

@@ -49,6 +49,10 @@ struct qDllCallFrame {
 
 namespace qNativeBridge {
 
+// The libffi type of a native kind passed by value (null: none); an
+// address (10) is a pointer.
+ffi_type* ffiTypeOf(int kind);
+
 // The prepared call of a declaration, made on first need (null: memory or
 // an unsupported declaration).
 qNativeCall* prepared(qExFunction& f);
