@@ -117,9 +117,10 @@ void BM_TwoDoubleDirect(benchmark::State& state) {
 }
 BENCHMARK(BM_TwoDoubleDirect);
 
-void BM_DoubleArray(benchmark::State& state) {
-    Program p("dfunc double first(double v[], int n)\nx = 0\n");
-    qExFunction& f = p.function("first");
+// Calls `name`(v, n) with a Real vector of state.range(0) elements.
+void arrayCall(benchmark::State& state, const char* declaration, const char* name) {
+    Program p(std::string(declaration) + "\nx = 0\n");
+    qExFunction& f = p.function(name);
     qExStack& s = p.stack();
     const auto n = static_cast<uint32_t>(state.range(0));
     qVar* v = realVector(n);
@@ -137,27 +138,13 @@ void BM_DoubleArray(benchmark::State& state) {
     qVar::destroy(v);
     qVar::destroy(count);
 }
+
+// DOUBLE v[]: handed over as it is, whatever its length.
+void BM_DoubleArray(benchmark::State& state) { arrayCall(state, "dfunc double first(double v[], int n)", "first"); }
 BENCHMARK(BM_DoubleArray)->Arg(10)->Arg(10000000);
 
 // INT v[]: 10^7 doubles narrowed to int32 in place, handed over, widened.
-void BM_IntArray(benchmark::State& state) {
-    Program p("dfunc int first_int(int v[], int n)\nx = 0\n");
-    qExFunction& f = p.function("first_int");
-    qExStack& s = p.stack();
-    const auto n = static_cast<uint32_t>(state.range(0));
-    qVar* v = realVector(n);
-    qVar* count = realScalar(n);
-    const auto call = qExecutor::dllCaller();
-    for (auto _ : state) {
-        s.push(v);
-        s.push(count);
-        call(*p.ex, f);
-        benchmark::DoNotOptimize(s.peek()->data->realValue());
-        s.pop();
-    }
-    qVar::destroy(v);
-    qVar::destroy(count);
-}
+void BM_IntArray(benchmark::State& state) { arrayCall(state, "dfunc int first_int(int v[], int n)", "first_int"); }
 BENCHMARK(BM_IntArray)->Arg(10000000)->Unit(benchmark::kMillisecond);
 
 // The plain C++ loop the INT conversion is held against: truncate each
