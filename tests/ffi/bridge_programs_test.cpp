@@ -273,7 +273,8 @@ const std::string kCallbackDecls =
     "DFUNC INT apply_int(INT FUNCTION(INT x), INT x)\n"
     "DFUNC DOUBLE float_cb_exact(FLOAT FUNCTION(FLOAT x))\n"
     "DFUNC COMPLEX apply_complex(COMPLEX FUNCTION(COMPLEX z), COMPLEX z)\n"
-    "DFUNC INT text_cb(VOID FUNCTION(CHAR s[8]), INT want)\n";
+    "DFUNC INT text_cb(VOID FUNCTION(CHAR s[8]), INT want)\n"
+    "DFUNC DOUBLE error_from_thread(INT code)\n";
 
 TEST(BridgeCallbacks, IntegratorAndRk4AgreeWithNumpy) {
     auto o = oracles();
@@ -314,10 +315,14 @@ TEST(BridgeCallbacks, FailuresThreadsAndTheirLines) {
     const std::vector<Case> cases = {
         // The callback's error is the DLL call's, at the call's line.
         {"FUNCTION bad(x) = x + nothing\nPRINTLN 1\nPRINTLN trap(@bad, 0, 1, 10)\n",
-         "Main - Execution Error (line 13): Undefined variable (nothing)"},
+         "Main - Execution Error (line 14): Undefined variable (nothing)"},
         // From a library thread: nothing of the program runs there.
         {"FUNCTION inner(x) = x + 1\nPRINTLN call_from_thread(@inner)\n",
-         "Main - Execution Error (line 12): Internal error (inner)"},
+         "Main - Execution Error (line 13): Internal error (inner)"},
+        // The error function from a library thread only records; the call
+        // reports it when it returns.
+        {"PRINTLN 1\nPRINTLN error_from_thread(10002)\n",
+         "Main - Execution Error (line 13): reported from a thread"},
     };
     for (const std::string& lib : {kLib, kNoUnwind}) {
         for (const Case& c : cases) {

@@ -167,9 +167,19 @@ double call_from_thread(fx f) {
     pthread_join(t, 0);
     return g_thread_result;
 }
-double error_from_thread(int32_t code) {
-    (void)code;
+/* The error function called from a thread of the library. */
+static int32_t g_thread_code;
+static void* error_thread(void* arg) {
+    (void)arg;
+    if (TavoretError) TavoretError(g_thread_code, "reported from a thread");
     return 0;
+}
+double error_from_thread(int32_t code) {
+    pthread_t t;
+    g_thread_code = code;
+    if (pthread_create(&t, 0, error_thread, 0) != 0) return -2;
+    pthread_join(t, 0);
+    return 5;
 }
 
 /* ---- the error function */
