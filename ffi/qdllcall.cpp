@@ -814,7 +814,7 @@ void callDllFunction(qExecutor& ex, qExFunction& f) {
                                                                         : static_cast<void*>(a.value);
                 }
                 invoke(*call, f.dllFunc.entry, ret, values, frame);
-                const int foreign = takeForeignThreadReport(foreignName);
+                const int foreign = foreignThreadReported() ? takeForeignThreadReport(foreignName) : 0;
                 if (frame.errorCode == 0 && foreign != 0) {
                     frame.errorCode = foreign;
                     frame.errorVar = foreignName;
@@ -828,7 +828,7 @@ void callDllFunction(qExecutor& ex, qExFunction& f) {
     }
     // Only the flags that count: an inexact result (nearly every call)
     // needs no clearing, which is costly.
-    if (std::fetestexcept(FE_OVERFLOW | FE_DIVBYZERO | FE_INVALID)) ex.takeFpuStatus();
+    if (faultFlagUp()) ex.takeFpuStatus();
     // A numeric warning of the conversions or of the library stands unless
     // something worse happened.
     if (c.err > 0 && (ex.errorCode <= 4 || frame.callbackFailed) && !(c.err <= 4 && ex.errorCode > 0)) {

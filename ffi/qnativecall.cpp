@@ -25,7 +25,6 @@ namespace {
 thread_local qDllCallFrame* tFrame = nullptr;
 
 // What other threads reported, for the program's thread to pick up.
-std::atomic<bool> gForeignPending{false};
 std::mutex gForeignMutex;
 int gForeignCode = 0;
 std::string gForeignText;
@@ -51,6 +50,8 @@ ffi_type* qNativeBridge::ffiTypeOf(int kind) {
 }
 
 namespace qNativeBridge {
+
+std::atomic<bool> gForeignPending{false};
 
 bool hasUnwindInfo(void* address) {
     if (!address) return false;

@@ -16,6 +16,7 @@
 
 #include <ffi.h>
 
+#include <atomic>
 #include <cstdint>
 
 class qExecutor;
@@ -77,6 +78,9 @@ extern "C" void qDllErrorCallback(int32_t code, const char* text);
 // runs; the next DLL call (or the one in progress) ends with error 34
 // naming `what`. With a code, the error function's report is kept for it.
 void recordForeignThread(const char* what, int code, const char* text);
+// Whether another thread recorded something (a cheap look, every call).
+extern std::atomic<bool> gForeignPending;
+inline bool foreignThreadReported() { return gForeignPending.load(std::memory_order_relaxed); }
 // Takes what other threads recorded since the last call: the error code
 // (0: nothing) with the name or text it concerns.
 int takeForeignThreadReport(const char*& name);

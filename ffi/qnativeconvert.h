@@ -177,6 +177,15 @@ inline void widen(int kind, double* d, uint32_t n) {
     }
 }
 
+// Whether an overflow, zero-divide or invalid-operation flag is up, in the
+// SSE or the x87 status (read in place: fetestexcept is a library call).
+inline bool faultFlagUp() {
+    const unsigned sse = __builtin_ia32_stmxcsr();
+    unsigned short x87;
+    __asm__ volatile("fnstsw %0" : "=am"(x87));
+    return ((sse | x87) & (FE_OVERFLOW | FE_DIVBYZERO | FE_INVALID)) != 0;
+}
+
 // A failed conversion shows as the invalid-operation flag, which the
 // executor turns into the numeric error after the call.
 inline void raiseIfBad(bool bad) {
