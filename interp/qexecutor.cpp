@@ -1,10 +1,13 @@
 #include "interp/qexecutor.h"
 
+#include "foundation/qnumtext.h"
 #include "interp/qalloc.h"
 #include "interp/qdllerror.h"
 #include "interp/qexfunction.h"
 #include "interp/qexmodule.h"
 #include "interp/qexstack.h"
+#include "interp/qopcodes.h"
+#include "values/qmatherror.h"
 #include "values/qruntimeerror.h"
 
 #include <cfenv>
@@ -23,7 +26,7 @@ void qRecordDllError(int code, const char* text) {
 }
 
 void qClearPendingErrors() {
-    qDllErrors().pendingFpError = 0;
+    qMathErrorCell() = 0;
     qDllErrors().pendingDllError = 0;
 }
 
@@ -32,6 +35,7 @@ qExecutor::qExecutor(qProgramOutput* output, qProgramOutput* report, qInputCurso
     outputDocument = output;
     reportDocument = report;
     inputEditorRef = inputEditor;
+    recursionBudget = qRecursionBudget(availablePageFileMemory());
     buildConstants(&errorCode);
     constantsBuilt = errorCode == 0 ? 1 : 0;
 }
@@ -133,16 +137,32 @@ void qExecutor::unwind() {
         currentInstance = f->caller;
         f->caller = nullptr;
         if (f->isRecursionCopy()) {
-            qDelete(f);
+            dropRecursionCopy(f);
         } else {
             f->borrowed = 0;
             f->nested = 0;
         }
     }
     runModule->closeFiles();
+    recursionBytes = 0;
     currentModule = runModule;
     currentInstance = inspectedInstance = runModule->main();
     loadRegisters();
+}
+
+void qExecutor::dropRecursionCopy(qExFunction* copy) {
+    if (!copy) return;
+    recursionBytes -= copy->recursionFootprint();
+    if (recursionBytes < 0) recursionBytes = 0;
+    qDelete(copy);
+}
+
+int64_t qRecursionBudget(uint64_t availableBytes) {
+    constexpr int64_t kMin = int64_t{16} << 20;
+    constexpr int64_t kMax = int64_t{256} << 20;
+    if (availableBytes == 0) return kMax;
+    const int64_t share = static_cast<int64_t>(availableBytes / 8);
+    return share < kMin ? kMin : share > kMax ? kMax : share;
 }
 
 bool qExecutor::latchError() {
@@ -212,17 +232,17 @@ int32_t qExecutor::viewCalledFunction() {
 
 void qExecutor::applyOutputSetting(int op, int16_t value) {
     switch (op) {
-    case 128: outWidth = value; break;
-    case 129: outPrecision = value; break;
-    case 130:
+    case OP_SET_WIDTH: outWidth = value; break;
+    case OP_SET_PRECISION: outPrecision = value; break;
+    case OP_SET_FORMAT:
         if (value == 0) outFormat = 0;
         else if (value >= 2 && value <= 4) outFormat = (outFormat & ~0x0006) | value;
         else if (value >= 0x0800 && value <= 0x1000) outFormat = (outFormat & ~0x1800) | value;
         else if (value > 0) outFormat |= value;
         else outFormat &= ~static_cast<int32_t>(-static_cast<int32_t>(value));
         break;
-    case 131: outZero = std::pow(10.0, -static_cast<double>(value)); break;
-    case 132: firstIndex = value; break;
+    case OP_SET_ZERO: outZero = std::pow(10.0, -static_cast<double>(value)); break;
+    case OP_SET_FIRST_INDEX: firstIndex = value; break;
     default: break;
     }
 }
