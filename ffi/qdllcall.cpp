@@ -13,6 +13,7 @@
 #include "interp/qvaluemake.h"
 #include "interp/qvar.h"
 #include "values/qdataarray.h"
+#include "values/qmatherror.h"
 #include "values/qruntimeerror.h"
 #include "values/qstrarray.h"
 
@@ -828,6 +829,12 @@ void callDllFunction(qExecutor& ex, qExFunction& f) {
     }
     // Only the flags that count: an inexact result (nearly every call)
     // needs no clearing, which is costly.
+    // A maths-library fault pending from the call goes before the
+    // library's own report.
+    if (qMathErrorCell() != 0) {
+        if (ex.errorCode == 0) ex.errorCode = qMathErrorCell();
+        qMathErrorCell() = 0;
+    }
     if (faultFlagUp()) ex.takeFpuStatus();
     // A numeric warning of the conversions or of the library stands unless
     // something worse happened.
