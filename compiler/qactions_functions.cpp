@@ -165,7 +165,7 @@ void runFunctionAction(qParser& p, int rule, qParseValue* rhs)
     case 746:
     case 747: setValueInt(p, 4); break;
     case 748: setValueInt(p, 5); break;
-    case 749:
+    case 749: setValueInt(p, V(1) == 13 ? 13 : 6); break;  // the lexer marks PTR and POINTER
     case 750: setValueInt(p, 6); break;
     case 751: setValueInt(p, 7); break;
     case 752: setValueInt(p, 8); break;

@@ -426,9 +426,7 @@ void declareDll(qParser& p, qParseValue& literal)
     qSymbol* s = literal.symbol;
     if (!s || !s->name)
         return;
-    for (char* c = s->name; *c; ++c)
-        *c = static_cast<char>(std::tolower(static_cast<unsigned char>(*c)));
-    p.literalPool.reindex();
+    // The name is kept as written: library file names are case-sensitive.
     if (!checkShortCount(p, p.dllNameCount + 1L, qCountKind::Dlls))
         return;
     if (!p.dllNames.add(s->name, -1)) {
@@ -589,11 +587,12 @@ int subEntryOffset(qParser& p, int n)
 
 namespace {
 
-// Resolves #n: the position of a scalar integer entry of the sub-list.
-bool resolveEntryReference(qParser& p, int n)
+// Resolves #n to the index of the entry (in the callback's list, result
+// first) that carries parameter n; -1 unless it is a scalar integer.
+int resolveEntryReference(qParser& p, int n)
 {
     if (n <= 0)
-        return false;
+        return -1;
     const qDParam* d = p.dllFunction->paramTail;
     std::vector<const qDParamFuncParam*> entries;
     for (const qDParamFuncParam* e = d->subHead; e; e = e->next)
@@ -607,9 +606,10 @@ bool resolveEntryReference(qParser& p, int n)
         }
     int target = start + n + subEntryOffset(p, n);
     if (target < 0 || target >= static_cast<int>(entries.size()))
-        return false;
+        return -1;
     const qDParamFuncParam* e = entries[target];
-    return e->dims == 0 && e->nativeType >= 1 && e->nativeType <= 6;
+    const bool integer = (e->nativeType >= 1 && e->nativeType <= 6) || e->nativeType == 13;
+    return e->dims == 0 && integer ? target : -1;
 }
 
 }  // namespace
@@ -659,8 +659,9 @@ void addFunctionParamEntry(qParser& p, int nativeType, int dims, int flag, int m
             break;
         case '#': {
             int n = literalInteger(s);
-            extents[i] = n;
-            if (!resolveEntryReference(p, n)) {
+            extents[i] = resolveEntryReference(p, n);
+            if (extents[i] < 0) {
+                extents[i] = 0;
                 failed = true;
                 failing = "#" + std::to_string(n);
             }

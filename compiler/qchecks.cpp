@@ -621,8 +621,9 @@ int checkDllArgument(qParser& p, int t, const qDParam* param, int position, cons
 {
     int native = param->nativeType;
     bool ok = (t <= 0 && native != 11) || (t == 2 && (native == 1 || native == 2) && param->dims > 0) ||
-              (t == 3 && (native == 1 || native == 2)) || ((t == 4 || t == 5) && native >= 1 && native <= 10) ||
-              (t == 7 && native == 9) || (t == 16 && (native == 11 || native == 6)) || (t == 17 && native == 12);
+              (t == 3 && (native == 1 || native == 2)) ||
+              ((t == 4 || t == 5) && ((native >= 1 && native <= 10) || native == 13)) || (t == 7 && native == 9) ||
+              (t == 16 && (native == 11 || native == 13 || native == 6)) || (t == 17 && native == 12);
     if (ok)
         return 0;
     qCompileMessageSink& m = reportError(p, CM_CALL_TYPE_MISMATCH)

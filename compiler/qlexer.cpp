@@ -281,8 +281,13 @@ int scanName(qParser& p, int length, bool parentOwner)
         point = false;
     }
     int keyword = lookupKeyword(text);
-    if (keyword != TOK_NAME)
+    if (keyword != TOK_NAME) {
+        // PTR and POINTER share UINT's token; the value tells the native
+        // type apart (a pointer-sized integer, not a 32-bit one).
+        if (keyword == TOK_UINT)
+            p.tokenValue.value = isPointerKeyword(text) ? 13 : 6;
         return keyword;
+    }
 
     int token = TOK_NAME;
     if (text[0] == '@')
@@ -559,6 +564,16 @@ struct KeywordIndex {
 };
 
 }  // namespace
+
+bool isPointerKeyword(const char* word)
+{
+    char upper[keywordLength + 1];
+    int n = 0;
+    for (; n < keywordLength && word[n]; ++n)
+        upper[n] = static_cast<char>(std::toupper(static_cast<unsigned char>(word[n])));
+    upper[n] = '\0';
+    return std::strcmp(upper, "PTR") == 0 || std::strcmp(upper, "POINTER") == 0;
+}
 
 int lookupKeyword(const char* word)
 {

@@ -169,6 +169,9 @@ void resetLexer(qParser& parser);
 int nextToken(qParser& parser);
 // The keyword token of a word (any case, first 13 characters), or TOK_NAME.
 int lookupKeyword(const char* word);
+// Whether a word is PTR or POINTER (any case), the pointer-sized native type
+// that shares UINT's token.
+bool isPointerKeyword(const char* word);
 // The text by which a token is named in messages.
 const char* tokenName(qParser& parser, int token);
 // The parse driver's report of a token that no rule accepts.

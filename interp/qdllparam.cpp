@@ -64,6 +64,8 @@ bool qBackFunc::read(qFileStream& s) {
 
 namespace {
 
+qDllNativeReleaser nativeReleaser = nullptr;
+
 enum SizeSource { FIXED, PARAMETER, MAIN_LEVEL };
 
 // Where the rows (or the length) and the columns of an array entry come
@@ -94,6 +96,16 @@ bool within(SizeSource from, int32_t index, int count, int mainVarCount) {
 }
 
 }  // namespace
+
+bool qBackFuncSizeSources(int sizeKind, int dims, int& first, int& second) {
+    SizeSource a, b;
+    if (!sizeSources(sizeKind, dims, a, b)) return false;
+    first = a;
+    second = b;
+    return true;
+}
+
+void qSetDllNativeReleaser(qDllNativeReleaser releaser) { nativeReleaser = releaser; }
 
 bool qBackFunc::sizesWithin(int mainVarCount) const {
     if (!complete()) return false;
@@ -159,6 +171,7 @@ void qDllParam::destroyCallback() {
 }
 
 qDllFunc::~qDllFunc() {
+    if (native && nativeReleaser) nativeReleaser(native);
     qFree(exportName);
     qFree(typeCodes);
     qFree(argSlots);

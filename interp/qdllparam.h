@@ -43,6 +43,31 @@ struct qBackFunc {
     bool sizesWithin(int mainVarCount) const;
 };
 
+// Where the rows (or the length) and the columns of a callback's array
+// entry come from, by its size kind: 0 fixed, 1 a parameter of the
+// callback, 2 a main-level variable. False for a kind or dimension count
+// that does not exist.
+bool qBackFuncSizeSources(int sizeKind, int dims, int& first, int& second);
+
+// Native type codes of DLL parameters, results and variables (a declared
+// type keyword's code; 10 to 12 are codes of the marshalling).
+enum qDllTypeKind : uint8_t {
+    DLL_VOID = 0,
+    DLL_CHAR = 1,
+    DLL_UCHAR = 2,
+    DLL_SHORT = 3,
+    DLL_USHORT = 4,
+    DLL_INT = 5,
+    DLL_UINT = 6,
+    DLL_FLOAT = 7,
+    DLL_DOUBLE = 8,
+    DLL_COMPLEX = 9,
+    DLL_ADDRESS = 10,   // an argument passed as an address; a DVAR read as its address
+    DLL_FUNCTION = 11,  // a program function passed as a callback
+    DLL_STRUCTURE = 12, // a structure's opening or closing brace
+    DLL_PTR = 13,       // PTR, POINTER: a pointer-sized unsigned integer
+};
+
 struct qDllParam {
     uint8_t nativeType = 0;
     uint8_t dims = 0;
@@ -66,6 +91,9 @@ struct qDllFunc {
     void** argSlots = nullptr;
     int16_t popBytes = 0;
     void* entry = nullptr;
+    // The bridge's prepared native call (owned by the bridge, released
+    // through the releaser it installs).
+    void* native = nullptr;
 
     qDllFunc() = default;
     ~qDllFunc();
@@ -75,3 +103,7 @@ struct qDllFunc {
     // Takes over `name`; false when the slot tables cannot be allocated.
     bool allocate(int slots, char* name);
 };
+
+// Releases a descriptor's prepared native call; installed by the bridge.
+using qDllNativeReleaser = void (*)(void* native);
+void qSetDllNativeReleaser(qDllNativeReleaser releaser);

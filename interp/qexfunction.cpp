@@ -265,11 +265,13 @@ bool qExFunction::buildTypeCodes(int slotCount) {
             } else {
                 dllFunc.typeCodes[i] = 0;
                 if (e.nativeType != 12) {
+                    // Packed as written, at native sizes: an address is a
+                    // pointer (8 bytes), as is a PTR element.
                     if (e.extent1 == 0) {
-                        size += 4;
+                        size += sizeof(void*);
                     } else {
-                        static const int elementSize[10] = {0, 1, 1, 2, 2, 4, 4, 4, 8, 0};
-                        int el = e.nativeType < 10 ? elementSize[e.nativeType] : 0;
+                        static const int elementSize[14] = {0, 1, 1, 2, 2, 4, 4, 4, 8, 0, 0, 0, 0, 8};
+                        int el = e.nativeType < 14 ? elementSize[e.nativeType] : 0;
                         int64_t n = static_cast<int64_t>(el) * e.extent1;
                         if (e.extent2 != 0) n *= e.extent2;
                         size += n;
@@ -281,8 +283,8 @@ bool qExFunction::buildTypeCodes(int slotCount) {
                 dllFunc.typeCodes[i] = e.nativeType;
             } else {
                 dllFunc.typeCodes[i] = 0;
-                static const int scalarSize[10] = {0, 1, 1, 2, 2, 4, 4, 4, 8, 16};
-                size += e.nativeType < 10 ? scalarSize[e.nativeType] : 0;
+                static const int scalarSize[14] = {0, 1, 1, 2, 2, 4, 4, 4, 8, 16, 0, 0, 0, 8};
+                size += e.nativeType < 14 ? scalarSize[e.nativeType] : 0;
             }
         }
         if (e.nativeType == 12) {

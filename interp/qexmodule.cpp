@@ -387,8 +387,12 @@ bool qExModule::validate() const {
         if (f->isDll()) {
             if (f->dllIndex < 0 || f->dllIndex >= dllCount) return false;
             for (int k = 0; k <= f->paramCount; ++k) {
+                // Native types run from VOID (0) to PTR (13).
+                if (f->dllParams[k].nativeType > DLL_PTR) return false;
                 const qBackFunc* cb = f->dllParams[k].callback;
                 if (cb && !cb->sizesWithin(mainVars)) return false;
+                for (int e = 0; cb && e < cb->count; ++e)
+                    if (cb->kinds[e] > DLL_PTR) return false;
             }
             continue;
         }

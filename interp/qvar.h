@@ -58,7 +58,7 @@ struct qVar {
     uint8_t kind = 0;
     uint8_t type = 0;
     int8_t rank = 0;
-    uint8_t reserved = 0;
+    uint8_t reserved = 0;  // nativeKind: the native type a user-library call converted the payload to (0: none)
     char* name = nullptr;                 // owned
     const char* displayName = nullptr;    // borrowed
     uint32_t* dims = nullptr;             // owned, `rank` extents

@@ -6,6 +6,7 @@
 #include "compiler/qcompilemessages.h"
 #include "doceditor/qplaindraft.h"
 #include "editors/qprogtext.h"
+#include "ffi/qdllbridge.h"
 #include "interp/qexecutor.h"
 #include "interp/qexfunction.h"
 #include "interp/qexmodule.h"
@@ -290,6 +291,7 @@ int qRunProgram(const qRunRequest& request, std::FILE* out, std::FILE* messages)
     for (std::size_t i = 1; i < slots.size(); ++i) mainModule->linked[i - 1] = slots[i].entry.get();
     if (mainModule->main() && mainModule->main()->useMark != 0) mainModule->main()->useMark = -1;
     qLinker::installFreeDllHandler();
+    qNativeBridge::install();
     StreamLinkSink linkSink(messages);
     if (!qLinker::linkModule(*mainModule, &linkSink, false)) return RUN_EXIT_COMPILE_OR_LINK;
 

@@ -142,7 +142,7 @@ TEST(ModuleCompilation, TheExecutableModuleHoldsTheCompiledTables)
     EXPECT_EQ(m->functions[5]->paramCount, 1);
     EXPECT_EQ(m->functions[5]->paramTypes[1], 5);
     EXPECT_EQ(m->dllCount, 1);
-    EXPECT_STREQ(m->dllNames[0], "maths.dll");
+    EXPECT_STREQ(m->dllNames[0], "Maths.dll");  // library file names are case-sensitive
     ASSERT_NE(m->commonList, nullptr);
     EXPECT_EQ(m->commonList->count, 1);
     EXPECT_STREQ(m->functions[0]->vars[m->commonList->entries[0].index]->name, "total");

@@ -201,11 +201,20 @@ std::string params(const qFunction* f)
 
 }  // namespace
 
-TEST(DllDeclarations, NamesAreLowerCasedAndRepeated)
+TEST(DllDeclarations, NamesKeepTheirCaseAndRepeat)
 {
+    // Library file names are case-sensitive: "First.DLL" is not "first.dll".
     CompileHarness h("dll \"First.DLL\"\ndll \"two.dll\"\ndll \"first.dll\"\ndfunc int f(int a)");
-    EXPECT_EQ(dllNames(h.parser), (std::vector<std::string>{"first.dll", "two.dll", "first.dll"}));
+    EXPECT_EQ(dllNames(h.parser), (std::vector<std::string>{"First.DLL", "two.dll", "first.dll"}));
     EXPECT_EQ(dllRecord(h, "f")->dllIndex, 2);
+}
+
+TEST(DllDeclarations, PtrAndPointerArePointerSizedNotUint)
+{
+    CompileHarness h("dll \"lib\"\ndfunc ptr f(pointer p, uint u, ulong w, unsigned int x, ptr v[])");
+    EXPECT_EQ(h.parser.errorCount, 0) << h.allMessages();
+    EXPECT_EQ(params(dllRecord(h, "f")), "(13,0,1,0,0)(6,0,1,0,0)(6,0,1,0,0)(6,0,1,0,0)(13,1,0,0,0)");
+    EXPECT_EQ(dllRecord(h, "f")->symbol->typeKind, 13);
 }
 
 TEST(DllDeclarations, WithoutADllStatement)
@@ -250,7 +259,8 @@ TEST(DllDeclarations, BlockOfDeclarationsWithEmptyLines)
 TEST(DllDeclarations, CallbacksAndStructures)
 {
     // An extent #n names the n-th parameter of the callback (a structure
-    // counts as one), which must be an integer scalar.
+    // counts as one), which must be an integer scalar; it is kept as the
+    // index of that parameter's entry (the result is entry 0).
     CompileHarness h("dll \"lib\"\ndfunc f(double function (int n, double v[#1] ~), {int a, double b[4]}, "
                      "function (int k, {int n, int m}, int j, int w[#1][#3]))");
     EXPECT_EQ(h.parser.errorCount, 0) << h.allMessages();
@@ -258,7 +268,7 @@ TEST(DllDeclarations, CallbacksAndStructures)
               "(11,0,0,0,0 [8,0,0,0,0,0] [5,0,1,0,0,0] [8,1,1,1,1,0])"
               "(12,0,0,0,0)(5,0,1,0,0)(8,1,0,4,0)(12,0,0,0,0)"
               "(11,0,0,0,0 [0,0,0,0,0,0] [5,0,1,0,0,0] [12,0,0,0,0,0] [5,0,1,0,0,0] [5,0,1,0,0,0] [12,0,1,0,0,0] "
-              "[5,0,1,0,0,0] [5,2,0,3,1,3])");
+              "[5,0,1,0,0,0] [5,2,0,3,1,6])");
     CompileHarness wrong("dll \"lib\"\ndfunc f(function (double x, double v[#1]), function ({int n, int m}, int w[#1]))");
     EXPECT_EQ(wrong.messages(), (std::vector<std::string>{
                                     "Main - Error (line 2): Illegal parameter #1 (must be an integer scalar)",

@@ -384,6 +384,20 @@ TEST(FunctionInstance, FullResetUnbindsALinkedExternalDeclaration) {
 
 namespace {
 
+// Native types run to PTR (13): a declaration or a callback entry of
+// another type is refused.
+TEST(CompiledModule, NativeTypesUpToPtrAreAccepted) {
+    for (int type : {13, 14}) {
+        qExModule* m = sampleModule();
+        m->functions[3]->dllParams[1].nativeType = static_cast<uint8_t>(type);
+        EXPECT_EQ(m->validate(), type == 13) << type;
+        m->functions[3]->dllParams[1].nativeType = 5;
+        m->functions[3]->dllParams[2].callback->kinds[1] = static_cast<uint8_t>(type);
+        EXPECT_EQ(m->validate(), type == 13) << type;
+        qDelete(m);
+    }
+}
+
 // A callback array whose length comes from a parameter or a main-level
 // variable must name one that exists.
 TEST(CompiledModule, CallbackSizeReferencesAreChecked) {
