@@ -17,6 +17,7 @@
 
 #include "doceditor/qprogramoutput.h"
 #include "interp/qalloc.h"
+#include "interp/qbuiltintable.h"
 #include "interp/qdllerror.h"
 #include "interp/qexfunction.h"
 #include "interp/qexmodule.h"
@@ -35,7 +36,6 @@
 
 namespace {
 
-qBuiltinHandler gHandlers[OP_LAST + 1] = {};
 qDllCaller gDllCaller = nullptr;
 
 class qSteadyRunClock : public qRunClock {
@@ -155,11 +155,11 @@ qRunClock& qSteadyClock() {
 }
 
 void qExecutor::setBuiltinHandler(int opcode, qBuiltinHandler handler) {
-    if (opcode >= 0 && opcode <= OP_LAST) gHandlers[opcode] = handler;
+    if (opcode >= 0 && opcode <= OP_LAST) gBuiltinHandlers.at[opcode] = handler;
 }
 
 qBuiltinHandler qExecutor::builtinHandler(int opcode) {
-    return opcode >= 0 && opcode <= OP_LAST ? gHandlers[opcode] : nullptr;
+    return opcode >= 0 && opcode <= OP_LAST ? gBuiltinHandlers.at[opcode] : nullptr;
 }
 
 void qExecutor::setDllCaller(qDllCaller caller) { gDllCaller = caller; }
@@ -1268,7 +1268,7 @@ int qExecutor::generalStep(int n, int* runState, int* out) {
         *runState = 8;
         return leave(out, 0);
     case OP_FREEDLL: {
-        if (qBuiltinHandler h = gHandlers[OP_FREEDLL]) {
+        if (qBuiltinHandler h = gBuiltinHandlers.at[OP_FREEDLL]) {
             h(*this);
         } else {
             // No library bridge: there is nothing loaded to release.
@@ -1739,7 +1739,7 @@ int qExecutor::generalStep(int n, int* runState, int* out) {
             errorCode = RTE_INTERNAL;
             break;
         }
-        if (qBuiltinHandler h = gHandlers[opcode]) {
+        if (qBuiltinHandler h = gBuiltinHandlers.at[opcode]) {
             h(*this);
         } else {
             // A built-in whose handler is not installed in this build.

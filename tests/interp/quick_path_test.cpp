@@ -308,6 +308,7 @@ TEST(QuickPath, AFlagLeftUpByAnotherInstructionIsReportedByTheNextArithmetic) {
     // A built-in that leaves the overflow flag up without reporting it: the
     // next arithmetic statement reports it, plan or no plan.
     constexpr int kBuiltin = 150;
+    const qBuiltinHandler installed = qExecutor::builtinHandler(kBuiltin);
     qExecutor::setBuiltinHandler(kBuiltin, [](qExecutor&) { std::feraiseexcept(FE_OVERFLOW); });
     const std::string text = constants("1", "2") +
                              "function MAIN -1 x\n LINE 1\n CONST one\n ASSIGN x\n LINE 2\n OP 150\n"
@@ -318,7 +319,7 @@ TEST(QuickPath, AFlagLeftUpByAnotherInstructionIsReportedByTheNextArithmetic) {
         EXPECT_EQ(t.run(), -RTE_NUMERIC_OVERFLOW) << (quick ? "quick" : "general");
         EXPECT_EQ(t.ex.errorLine, 3);
     }
-    qExecutor::setBuiltinHandler(kBuiltin, nullptr);
+    qExecutor::setBuiltinHandler(kBuiltin, installed);
 }
 
 TEST(QuickPath, ALoopWithoutALineMarkStillEndsItsSlicesAndAnswersABreak) {

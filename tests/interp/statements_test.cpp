@@ -437,9 +437,12 @@ void rootHandler(qExecutor& ex) {
 }
 
 struct HandlerScope {
-    explicit HandlerScope(int op, qBuiltinHandler h) : op_(op) { qExecutor::setBuiltinHandler(op, h); }
-    ~HandlerScope() { qExecutor::setBuiltinHandler(op_, nullptr); }
+    explicit HandlerScope(int op, qBuiltinHandler h) : op_(op), installed_(qExecutor::builtinHandler(op)) {
+        qExecutor::setBuiltinHandler(op, h);
+    }
+    ~HandlerScope() { qExecutor::setBuiltinHandler(op_, installed_); }
     int op_;
+    qBuiltinHandler installed_;
 };
 
 const char* kRootProgram = R"(
