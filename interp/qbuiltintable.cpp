@@ -3,6 +3,7 @@
 
 #include "interp/qarraybuiltins.h"
 #include "interp/qelementbuiltins.h"
+#include "interp/qnumericbuiltins.h"
 
 namespace {
 
@@ -74,11 +75,59 @@ constexpr void elementRows(qBuiltinHandlerTable& t) {
     t.at[200] = &builtinNothing;
 }
 
+// Interpolation and fits, transforms, roots and integrals, linear algebra.
+// 202 and 204 are second forms the compiler never emits: they run 201's
+// and 203's handlers. 235 and 236 have no keyword and do nothing.
+constexpr void numericRows(qBuiltinHandlerTable& t) {
+    t.at[201] = &builtinLinInterp;
+    t.at[202] = &builtinLinInterp;
+    t.at[203] = &builtinInterp;
+    t.at[204] = &builtinInterp;
+    t.at[205] = &builtinFitLine;
+    t.at[206] = &builtinFitCheby;
+    t.at[207] = &builtinFitPoly;
+    t.at[208] = &builtinFitBasis;
+    t.at[209] = &builtinPoly;
+    t.at[210] = &builtinShift;
+    t.at[211] = &builtinShiftAlong;
+    t.at[212] = &builtinShiftStatement;
+    t.at[213] = &builtinShiftStatementAlong;
+    t.at[214] = &builtinFft;
+    t.at[215] = &builtinIfft;
+    t.at[216] = &builtinFftAlong;
+    t.at[217] = &builtinIfftAlong;
+    t.at[218] = &builtinFftStatement;
+    t.at[219] = &builtinIfftStatement;
+    t.at[220] = &builtinFftStatementAlong;
+    t.at[221] = &builtinIfftStatementAlong;
+    t.at[222] = &builtinARoot;
+    t.at[223] = &builtinRoot;
+    t.at[224] = &builtinAInteg;
+    t.at[225] = &builtinInteg;
+    t.at[226] = &builtinADefInt;
+    t.at[227] = &builtinDefInt;
+    t.at[228] = &builtinADeriv;
+    t.at[229] = &builtinDeriv;
+    t.at[231] = &builtinDet;
+    t.at[232] = &builtinInv;
+    t.at[233] = &builtinTrace;
+    t.at[234] = &builtinIdent;
+    t.at[235] = &builtinNothing;
+    t.at[236] = &builtinNothing;
+    t.at[237] = &builtinLinSol;
+    t.at[238] = &builtinLinSolSvd;
+    t.at[239] = &builtinSvd;
+    t.at[240] = &builtinPackComplex;
+    t.at[241] = &builtinUnpackComplex;
+    t.at[242] = &builtinHfdi;
+}
+
 // One call per family.
 constexpr qBuiltinHandlerTable allRows() {
     qBuiltinHandlerTable t;
     arrayRows(t);
     elementRows(t);
+    numericRows(t);
     return t;
 }
 

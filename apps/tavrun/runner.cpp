@@ -117,6 +117,11 @@ public:
     void pumpOneMessage() override {
         if (qRunInterrupted) ex_.queryInterrupt(nullptr, nullptr);
     }
+    // Inside a long value operation the interrupt is a stop request.
+    bool pumpPendingEvents() override {
+        if (qRunInterrupted) ex_.stopRequest = 1;
+        return false;
+    }
 
 private:
     qExecutor& ex_;

@@ -1,0 +1,142 @@
+// Running tavrun as a child process from the tests: its output into files
+// of the running test's scratch folder, a time limit, and module files made
+// from lines with their block marks.
+#pragma once
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace tavrun_test {
+
+namespace fs = std::filesystem;
+
+const std::string kTavrun = TAVRUN_PATH;
+const std::string kExamples = TAV_EXAMPLES;
+const std::string kLibs = TAV_LINK_TEST_LIBS;
+
+struct Result {
+    int status = -1;  // exit status, or 128 + signal
+    std::string out;
+    std::string err;
+};
+
+inline std::string readFile(const std::string& path) {
+    std::ifstream f(path, std::ios::binary);
+    std::stringstream s;
+    s << f.rdbuf();
+    return s.str();
+}
+
+inline void writeFile(const std::string& path, const std::string& text) {
+    std::ofstream f(path, std::ios::binary);
+    f << text;
+}
+
+// A folder of the running test's own: tests run in parallel processes.
+inline std::string scratch(const std::string& name) {
+    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    const std::string test = info ? std::string(info->test_suite_name()) + "." + info->name() : "any";
+    fs::path dir = fs::path(TAV_TEST_TMP) / test / name;
+    fs::create_directories(dir);
+    return dir.string();
+}
+
+// Starts tavrun with its output into files of the scratch folder.
+inline pid_t start(const std::vector<std::string>& args, const std::string& cwd, const std::string& outPath,
+            const std::string& errPath) {
+    // Emptied here, before the child runs: a reader must not see the output
+    // of an earlier run.
+    writeFile(outPath, "");
+    writeFile(errPath, "");
+    pid_t pid = fork();
+    if (pid != 0) return pid;
+    if (!cwd.empty() && chdir(cwd.c_str()) != 0) _exit(125);
+    int in = open("/dev/null", O_RDONLY);
+    int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    dup2(in, 0);
+    dup2(out, 1);
+    dup2(err, 2);
+    std::vector<char*> argv;
+    argv.push_back(const_cast<char*>(kTavrun.c_str()));
+    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    execv(kTavrun.c_str(), argv.data());
+    _exit(126);
+}
+
+inline Result finish(pid_t pid, const std::string& outPath, const std::string& errPath) {
+    Result r;
+    int status = 0;
+    waitpid(pid, &status, 0);
+    r.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    r.out = readFile(outPath);
+    r.err = readFile(errPath);
+    return r;
+}
+
+// finish, but a child still running after `seconds` is killed (status
+// 137): a test of a run that should end fails instead of hanging.
+inline Result finishWithin(pid_t pid, int seconds, const std::string& outPath, const std::string& errPath) {
+    for (int i = 0; i < seconds * 50; ++i) {
+        int status = 0;
+        if (waitpid(pid, &status, WNOHANG) == pid) {
+            Result r;
+            r.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+            r.out = readFile(outPath);
+            r.err = readFile(errPath);
+            return r;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    kill(pid, SIGKILL);
+    return finish(pid, outPath, errPath);
+}
+
+inline Result run(const std::vector<std::string>& args, const std::string& cwd = std::string()) {
+    const std::string dir = scratch("runs");
+    const std::string out = dir + "/out.txt", err = dir + "/err.txt";
+    return finish(start(args, cwd, out, err), out, err);
+}
+
+// A module file from lines; a line given as {depth, mark, text} gets its
+// block-mark prefix: enclosing columns 16 18, then 16 and the mark.
+struct Line {
+    int depth;
+    char mark;  // 18 inside, 19 one-line block, 20 first, 21 last
+    std::string text;
+};
+inline std::string moduleText(const std::vector<Line>& lines) {
+    std::string out;
+    for (const Line& l : lines) {
+        for (int k = 0; k + 1 < l.depth; ++k) out += "\x10\x12";
+        if (l.depth > 0) {
+            out += '\x10';
+            out += l.mark;
+        }
+        out += l.text + "\n";
+    }
+    return out;
+}
+
+inline std::string program(const std::string& name, const std::vector<Line>& lines) {
+    const std::string path = scratch("programs") + "/" + name;
+    writeFile(path, moduleText(lines));
+    return path;
+}
+
+inline bool has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+}  // namespace tavrun_test
