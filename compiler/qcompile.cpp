@@ -36,7 +36,7 @@ void parsePass(qParser& p)
         emitStatementMark(p);
     parseProgram(p);
     if (p.firstPass)
-        emitOp(p, 0, 0);
+        emitOp(p, OP_END, 0);
 }
 
 void compileModule(qParser& p)

@@ -317,7 +317,7 @@ void setParameterCount(qParser& p, qSymbol* function, int n)
     if (f && f->variables.head)
         f->variables.head->typeKind = function->typeKind;
     if (n > 0)
-        emitOp(p, 31, n);
+        emitOp(p, OP_BIND_PARAMS, n);
 }
 
 namespace {
@@ -448,7 +448,7 @@ void bindFunctionRef(qParser& p, qParseValue& name)
 void beginFormalExpression(qParser& p)
 {
     p.formalIndex = p.currentFunction->formalCount++;
-    emitOp(p, 267, p.formalIndex);
+    emitOp(p, OP_FORMAL_BEGIN, p.formalIndex);
 }
 
 int checkFormalNesting(qParser& p, const char* builtinName)
@@ -461,7 +461,7 @@ int checkFormalNesting(qParser& p, const char* builtinName)
     return 1;
 }
 
-void endFormalExpression(qParser& p) { emitOp(p, 268, 0); }
+void endFormalExpression(qParser& p) { emitOp(p, OP_NESTED_END, 0); }
 
 int checkStructureNesting(qParser& p, int state)
 {

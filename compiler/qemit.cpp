@@ -124,16 +124,16 @@ int newLabel(qParser& p) { return p.currentFunction->labelCount++; }
 
 namespace {
 
-// A variable instruction, bracketed by 47 and 48 when the variable belongs
+// A variable instruction, bracketed by OP_SCOPE_MAIN and OP_SCOPE_OWN when the variable belongs
 // to an enclosing function.
 void emitVariableOp(qParser& p, int opcode, const qSymbol* s)
 {
     bool outer = s->owner < p.currentFunction->functionId();
     if (outer)
-        emitOp(p, 47, 0);
+        emitOp(p, OP_SCOPE_MAIN, 0);
     emitOp(p, opcode, s->id);
     if (outer)
-        emitOp(p, 48, 0);
+        emitOp(p, OP_SCOPE_OWN, 0);
 }
 
 // The WHERE variant of a store family: base, base + 1 (THEN), base + 2 (ELSE).
@@ -160,73 +160,73 @@ void emitPushOperand(qParser& p, const qSymbol* s)
         return;
     pushDepth(p);
     if (s->kind == 1)
-        emitOp(p, 12, s->id);
+        emitOp(p, OP_PUSH_CONSTANT, s->id);
     else
         emitVariableOp(p, 13, s);
 }
 
-void emitPushElement(qParser& p, const qSymbol* s) { variableAction(p, s, 14, 0, 1, true); }
-void emitPushCopy(qParser& p, const qSymbol* s) { variableAction(p, s, 15, 0, 1, false); }
-void emitPushEmpty(qParser& p) { emitFixed(p, 16, 0, 0, 1); }
-void emitStore(qParser& p, const qSymbol* s) { variableAction(p, s, whereVariant(p, 17), 1, 0, false); }
-void emitStoreList(qParser& p, const qSymbol* s) { variableAction(p, s, whereVariant(p, 20), 0, 0, false); }
-void emitStoreElement(qParser& p, const qSymbol* s) { variableAction(p, s, whereVariant(p, 23), 1, 0, true); }
-void emitStoreElementList(qParser& p, const qSymbol* s) { variableAction(p, s, whereVariant(p, 26), 1, 0, true); }
-void emitShiftStore(qParser& p, const qSymbol* s) { variableAction(p, s, whereVariant(p, 32), 0, 0, false); }
-void emitShiftStoreList(qParser& p, const qSymbol* s) { variableAction(p, s, whereVariant(p, 35), 0, 0, false); }
-void emitShiftStoreElement(qParser& p, const qSymbol* s) { variableAction(p, s, whereVariant(p, 38), 0, 0, true); }
+void emitPushElement(qParser& p, const qSymbol* s) { variableAction(p, s, OP_PUSH_INDEXED, 0, 1, true); }
+void emitPushCopy(qParser& p, const qSymbol* s) { variableAction(p, s, OP_PUSH_COPY, 0, 1, false); }
+void emitPushEmpty(qParser& p) { emitFixed(p, OP_PUSH_NULL, 0, 0, 1); }
+void emitStore(qParser& p, const qSymbol* s) { variableAction(p, s, whereVariant(p, OP_ASSIGN), 1, 0, false); }
+void emitStoreList(qParser& p, const qSymbol* s) { variableAction(p, s, whereVariant(p, OP_ASSIGN_LIST), 0, 0, false); }
+void emitStoreElement(qParser& p, const qSymbol* s) { variableAction(p, s, whereVariant(p, OP_ASSIGN_INDEXED), 1, 0, true); }
+void emitStoreElementList(qParser& p, const qSymbol* s) { variableAction(p, s, whereVariant(p, OP_ASSIGN_INDEXED_LIST), 1, 0, true); }
+void emitShiftStore(qParser& p, const qSymbol* s) { variableAction(p, s, whereVariant(p, OP_DROP_ASSIGN), 0, 0, false); }
+void emitShiftStoreList(qParser& p, const qSymbol* s) { variableAction(p, s, whereVariant(p, OP_DROP_ASSIGN_LIST), 0, 0, false); }
+void emitShiftStoreElement(qParser& p, const qSymbol* s) { variableAction(p, s, whereVariant(p, OP_DROP_ASSIGN_INDEXED), 0, 0, true); }
 void emitShiftStoreElementList(qParser& p, const qSymbol* s)
 {
-    variableAction(p, s, whereVariant(p, 41), 0, 0, true);
+    variableAction(p, s, whereVariant(p, OP_DROP_ASSIGN_INDEXED_LIST), 0, 0, true);
 }
-void emitDeclareFilled(qParser& p, const qSymbol* s, int form) { variableAction(p, s, 44 + form, 1, 0, false); }
-void emitDeclareArray(qParser& p, const qSymbol* s) { variableAction(p, s, 49, 0, 0, false); }
-void emitDeclareVector(qParser& p, const qSymbol* s) { variableAction(p, s, 50, 0, 0, false); }
-void emitDeclareMatrix(qParser& p, const qSymbol* s) { variableAction(p, s, 51, 0, 0, false); }
-void emitAddAssign(qParser& p, const qSymbol* s) { variableAction(p, s, 78, 1, 0, false); }
-void emitSubtractAssign(qParser& p, const qSymbol* s) { variableAction(p, s, 79, 1, 0, false); }
-void emitMultiplyAssign(qParser& p, const qSymbol* s) { variableAction(p, s, 80, 1, 0, false); }
-void emitDivideAssign(qParser& p, const qSymbol* s) { variableAction(p, s, 81, 1, 0, false); }
-void emitAppendAssign(qParser& p, const qSymbol* s) { variableAction(p, s, 82, 1, 0, false); }
-void emitAddAssignElement(qParser& p, const qSymbol* s) { variableAction(p, s, 83, 1, 0, true); }
-void emitSubtractAssignElement(qParser& p, const qSymbol* s) { variableAction(p, s, 84, 1, 0, true); }
-void emitMultiplyAssignElement(qParser& p, const qSymbol* s) { variableAction(p, s, 85, 1, 0, true); }
-void emitDivideAssignElement(qParser& p, const qSymbol* s) { variableAction(p, s, 86, 1, 0, true); }
-void emitAppendAssignElement(qParser& p, const qSymbol* s) { variableAction(p, s, 87, 1, 0, true); }
-void emitOpenTextFile(qParser& p, const qSymbol* s) { variableAction(p, s, 103, 1, 0, false); }
-void emitOpenBinaryFile(qParser& p, const qSymbol* s) { variableAction(p, s, 104, 1, 0, false); }
-void emitClose(qParser& p, const qSymbol* s) { variableAction(p, s, 105, 0, 0, false); }
-void emitFileSize(qParser& p, const qSymbol* s) { variableAction(p, s, 106, 0, 1, false); }
-void emitPosition(qParser& p, const qSymbol* s) { variableAction(p, s, 107, 1, 0, false); }
-void emitFilePosition(qParser& p, const qSymbol* s) { variableAction(p, s, 108, 0, 1, false); }
-void emitFileExists(qParser& p, const qSymbol* s) { variableAction(p, s, 110, 0, 1, false); }
-void emitDelete(qParser& p, const qSymbol* s) { variableAction(p, s, 111, 0, 0, false); }
+void emitDeclareFilled(qParser& p, const qSymbol* s, int form) { variableAction(p, s, OP_DIM + form, 1, 0, false); }
+void emitDeclareArray(qParser& p, const qSymbol* s) { variableAction(p, s, OP_MAKE_ORDINARY, 0, 0, false); }
+void emitDeclareVector(qParser& p, const qSymbol* s) { variableAction(p, s, OP_DECLARE_VECTOR, 0, 0, false); }
+void emitDeclareMatrix(qParser& p, const qSymbol* s) { variableAction(p, s, OP_DECLARE_MATRIX, 0, 0, false); }
+void emitAddAssign(qParser& p, const qSymbol* s) { variableAction(p, s, OP_ADD_ASSIGN, 1, 0, false); }
+void emitSubtractAssign(qParser& p, const qSymbol* s) { variableAction(p, s, OP_SUB_ASSIGN, 1, 0, false); }
+void emitMultiplyAssign(qParser& p, const qSymbol* s) { variableAction(p, s, OP_MUL_ASSIGN, 1, 0, false); }
+void emitDivideAssign(qParser& p, const qSymbol* s) { variableAction(p, s, OP_DIV_ASSIGN, 1, 0, false); }
+void emitAppendAssign(qParser& p, const qSymbol* s) { variableAction(p, s, OP_CONCAT_ASSIGN, 1, 0, false); }
+void emitAddAssignElement(qParser& p, const qSymbol* s) { variableAction(p, s, OP_INDEXED_ADD_ASSIGN, 1, 0, true); }
+void emitSubtractAssignElement(qParser& p, const qSymbol* s) { variableAction(p, s, OP_INDEXED_SUB_ASSIGN, 1, 0, true); }
+void emitMultiplyAssignElement(qParser& p, const qSymbol* s) { variableAction(p, s, OP_INDEXED_MUL_ASSIGN, 1, 0, true); }
+void emitDivideAssignElement(qParser& p, const qSymbol* s) { variableAction(p, s, OP_INDEXED_DIV_ASSIGN, 1, 0, true); }
+void emitAppendAssignElement(qParser& p, const qSymbol* s) { variableAction(p, s, OP_INDEXED_CONCAT_ASSIGN, 1, 0, true); }
+void emitOpenTextFile(qParser& p, const qSymbol* s) { variableAction(p, s, OP_OPEN_FILE, 1, 0, false); }
+void emitOpenBinaryFile(qParser& p, const qSymbol* s) { variableAction(p, s, OP_OPEN_BINFILE, 1, 0, false); }
+void emitClose(qParser& p, const qSymbol* s) { variableAction(p, s, OP_CLOSE_FILE, 0, 0, false); }
+void emitFileSize(qParser& p, const qSymbol* s) { variableAction(p, s, OP_FILE_SIZE, 0, 1, false); }
+void emitPosition(qParser& p, const qSymbol* s) { variableAction(p, s, OP_SEEK_FILE, 1, 0, false); }
+void emitFilePosition(qParser& p, const qSymbol* s) { variableAction(p, s, OP_FILE_POS, 0, 1, false); }
+void emitFileExists(qParser& p, const qSymbol* s) { variableAction(p, s, OP_FILE_EXISTS, 0, 1, false); }
+void emitDelete(qParser& p, const qSymbol* s) { variableAction(p, s, OP_DELETE_FILE, 0, 0, false); }
 
 void emitEndOfFile(qParser& p, const qSymbol* s)
 {
     if (s) {
-        variableAction(p, s, 109, 0, 1, false);
+        variableAction(p, s, OP_EOF, 0, 1, false);
         return;
     }
     // EOF(INPUT) pushes its answer like the file form does.
-    emitFixed(p, 109, -1, 0, 1);
+    emitFixed(p, OP_EOF, -1, 0, 1);
 }
 
-void emitReadFile(qParser& p, const qSymbol* s, int mode) { variableAction(p, s, 122 + mode, 0, 0, false); }
-void emitWriteFile(qParser& p, const qSymbol* s, int mode) { variableAction(p, s, 125 + mode, 0, 0, false); }
-void emitReadInput(qParser& p, int mode) { emitFixed(p, 119 + mode, 0, 0, 0); }
+void emitReadFile(qParser& p, const qSymbol* s, int mode) { variableAction(p, s, OP_READ_FILE + mode, 0, 0, false); }
+void emitWriteFile(qParser& p, const qSymbol* s, int mode) { variableAction(p, s, OP_WRITE_FILE + mode, 0, 0, false); }
+void emitReadInput(qParser& p, int mode) { emitFixed(p, OP_READ_INPUT + mode, 0, 0, 0); }
 
 // ---- counted -------------------------------------------------------------------
 
-void emitMakeBlock(qParser& p, int n) { emitFixed(p, 29, n, n, 1); }
-void emitMakeArray(qParser& p, int n) { emitFixed(p, 30, n, n, 1); }
-void emitCollect(qParser& p, int n) { emitFixed(p, 53, n, n, 0); }
+void emitMakeBlock(qParser& p, int n) { emitFixed(p, OP_PUSH_ROWS, n, n, 1); }
+void emitMakeArray(qParser& p, int n) { emitFixed(p, OP_PUSH_LIST, n, n, 1); }
+void emitCollect(qParser& p, int n) { emitFixed(p, OP_SET_COUNT, n, n, 0); }
 
 void emitMakeIndex(qParser& p, int n)
 {
     popDepth(p, n);
     pushIndexDepth(p);
-    emitOp(p, 52, n);
+    emitOp(p, OP_PUSH_INDEX, n);
 }
 
 void emitCall(qParser& p, const qSymbol* function, int n)
@@ -235,24 +235,24 @@ void emitCall(qParser& p, const qSymbol* function, int n)
         return;
     popDepth(p, n);
     pushDepth(p);
-    emitOp(p, 60, function->id);
+    emitOp(p, OP_CALL, function->id);
 }
 
 // ---- labels and jumps -------------------------------------------------------------
 
-void emitLabel(qParser& p, int label) { emitOp(p, 269, label); }
-void emitJump(qParser& p, int label) { emitOp(p, 54, label); }
+void emitLabel(qParser& p, int label) { emitOp(p, OP_LABEL, label); }
+void emitJump(qParser& p, int label) { emitOp(p, OP_JUMP, label); }
 
 void emitJumpIfFalse(qParser& p, int label)
 {
     popDepth(p, 1);
-    emitOp(p, 55, label);
+    emitOp(p, OP_JUMP_IF_FALSE, label);
 }
 
 void emitJumpIfTrue(qParser& p, int label)
 {
     popDepth(p, 1);
-    emitOp(p, 56, label);
+    emitOp(p, OP_JUMP_IF_TRUE, label);
 }
 
 namespace {
@@ -345,25 +345,25 @@ void emitRouteTarget(qParser& p, qParseValue& v)
 {
     bindCalledFunction(p, v);
     if (v.symbol && v.symbol->state != 0)
-        emitOp(p, 57, v.symbol->id);
+        emitOp(p, OP_SELECT_FUNCTION, v.symbol->id);
 }
 
 void emitRouteSource(qParser& p, qParseValue& v)
 {
     bindCalledFunction(p, v);
     if (v.symbol && v.symbol->state != 0)
-        emitOp(p, 58, v.symbol->id);
+        emitOp(p, OP_BIND_FUNCTION_PARAM, v.symbol->id);
 }
 
-void emitReturn(qParser& p) { emitOp(p, p.currentFunction->parent ? 62 : 0, 0); }
+void emitReturn(qParser& p) { emitOp(p, p.currentFunction->parent ? OP_RETURN : OP_END, 0); }
 
 void emitReturnValue(qParser& p)
 {
     if (p.currentFunction->parent) {
         popDepth(p, 1);
-        emitOp(p, 61, 0);
+        emitOp(p, OP_RETURN_VALUE, 0);
     } else {
-        emitOp(p, 0, 0);
+        emitOp(p, OP_END, 0);
     }
 }
 
@@ -371,18 +371,18 @@ void emitComparison(qParser& p, int token)
 {
     int opcode;
     switch (token) {
-    case '=': opcode = 92; break;
-    case TOK_NOT_EQUAL: opcode = 93; break;
-    case TOK_GREATER: opcode = 88; break;
-    case TOK_GREATER_EQUAL: opcode = 90; break;
-    case TOK_LESS: opcode = 89; break;
-    case TOK_LESS_EQUAL: opcode = 91; break;
+    case '=': opcode = OP_EQ; break;
+    case TOK_NOT_EQUAL: opcode = OP_NE; break;
+    case TOK_GREATER: opcode = OP_GT; break;
+    case TOK_GREATER_EQUAL: opcode = OP_GE; break;
+    case TOK_LESS: opcode = OP_LT; break;
+    case TOK_LESS_EQUAL: opcode = OP_LE; break;
     default: reportInternalError(p); return;
     }
     emitFixed(p, opcode, 0, 1, 0);
 }
 
-void emitCaseCompare(qParser& p) { emitOp(p, 94, 0); }
+void emitCaseCompare(qParser& p) { emitOp(p, OP_CASE_EQ, 0); }
 
 // ---- statement lines -------------------------------------------------------------
 
@@ -391,7 +391,7 @@ void emitStatementMark(qParser& p)
     qFunction* f = p.currentFunction;
     if (f->pendingLine && f->pendingLine->operand == -1)
         f->pendingLine->operand = static_cast<std::int16_t>(p.tokenLine - 1);
-    if (emitOp(p, 4, -1))
+    if (emitOp(p, OP_LINE, -1))
         f->pendingLine = f->code.tail;
 }
 
@@ -421,7 +421,7 @@ void emitOutWidth(qParser& p, const qSymbol* literal)
 {
     int v = literalInteger(literal);
     v = v < 0 ? 0 : v > 32767 ? 32767 : v;
-    emitOp(p, 128, v);
+    emitOp(p, OP_SET_WIDTH, v);
 }
 
 void emitOutPrec(qParser& p, const qSymbol* literal)
@@ -429,14 +429,14 @@ void emitOutPrec(qParser& p, const qSymbol* literal)
     int v = literalInteger(literal);
     if (v < 1)
         v = 1;
-    emitOp(p, 129, v);
+    emitOp(p, OP_SET_PRECISION, v);
 }
 
 void emitOutZero(qParser& p, const qSymbol* literal)
 {
     int v = literalInteger(literal);
     v = v < 0 ? 0 : v > 307 ? 307 : v;
-    emitOp(p, 131, v);
+    emitOp(p, OP_SET_ZERO, v);
 }
 
 void emitFirstIndex(qParser& p, const qSymbol* literal, int sign)
@@ -446,10 +446,10 @@ void emitFirstIndex(qParser& p, const qSymbol* literal, int sign)
         v = 1;
     if (sign < 0)
         v = -v;
-    emitOp(p, 132, v);
+    emitOp(p, OP_SET_FIRST_INDEX, v);
 }
 
-void emitOutFormat(qParser& p, int value) { emitOp(p, 130, value); }
+void emitOutFormat(qParser& p, int value) { emitOp(p, OP_SET_FORMAT, value); }
 
 void emitMessageBox(qParser& p, int keywordToken, int asValue)
 {
@@ -458,12 +458,12 @@ void emitMessageBox(qParser& p, int keywordToken, int asValue)
         popDepth(p, 1);
     int opcode;
     switch (keywordToken) {
-    case TOK_MESSAGE: opcode = 252; break;
-    case TOK_WMESSAGE: opcode = 253; break;
-    case TOK_SMESSAGE: opcode = 254; break;
-    case TOK_YNMESSAGE: opcode = 255; break;
-    case TOK_YNCMESSAGE: opcode = 256; break;
-    case TOK_OCMESSAGE: opcode = 257; break;
+    case TOK_MESSAGE: opcode = OP_MESSAGE; break;
+    case TOK_WMESSAGE: opcode = OP_WMESSAGE; break;
+    case TOK_SMESSAGE: opcode = OP_SMESSAGE; break;
+    case TOK_YNMESSAGE: opcode = OP_YNMESSAGE; break;
+    case TOK_YNCMESSAGE: opcode = OP_YNCMESSAGE; break;
+    case TOK_OCMESSAGE: opcode = OP_OCMESSAGE; break;
     default: reportInternalError(p); return;
     }
     emitOp(p, opcode, asValue);

@@ -243,24 +243,45 @@ void varianceWhole(F& f) {
     f.fold();
 }
 
+// The squared deviations from the mean along dimension d, summed in a
+// second pass over the elements and divided by the count: the mean square
+// minus the squared mean would lose every digit where the spread is small
+// against the values.
 void varianceAlong(F& f, qVar* a, qVar* k) {
     const int d = meanDimension(a, k);
-    qVar* e = f.newLike(a, VT_REAL);          // |a|^2
-    qVar* mu = nullptr;                       // mean of a along d
-    qVar* mu2 = nullptr;                      // |mean|^2
-    qVar* ms = nullptr;                       // mean of |a|^2 along d
-    if (e) {
-        e->data->abs2(*a->data, e->dims);
-        mu = meanAlong(f, a, d);
+    const int r = a->rank;
+    qVar* mu = meanAlong(f, a, d);
+    qVar* s = mu ? withoutDimension(f, a, VT_REAL, d) : nullptr;
+    if (s && !f.pending()) {
+        const bool complex = a->type == VT_COMPLEX;
+        uint32_t x[qMaxRank] = {};
+        uint32_t y[qMaxRank] = {};
+        for (;;) {
+            for (int i = 0, j = 0; i < r; ++i)
+                if (i != d - 1) y[j++] = x[i];
+            const qData* from = qRowAt(a->data, x, r - 1);
+            const qData* mean = qRowAt(mu->data, y, r - 2);
+            qData* to = qRowAt(s->data, y, r - 2);
+            if (from && mean && to) {
+                const double dr = from->realAt(x[r - 1]) - mean->realAt(y[r - 2]);
+                const double di = complex ? from->imagAt(x[r - 1]) - mean->imagAt(y[r - 2]) : 0.0;
+                const double sum = to->realAt(y[r - 2]) + dr * dr + di * di;
+                to->setRealAt(y[r - 2], &sum);
+            }
+            int i = r - 1;
+            while (i >= 0 && ++x[i] == a->dims[i]) x[i--] = 0;
+            if (i < 0) break;
+        }
+        qVar* count = f.newScalar(VT_REAL);
+        if (count) {
+            count->data->setReal(static_cast<double>(a->dims[d - 1]));
+            s->data->divideInPlace(*count->data, s->dims);
+            f.stack.release(count);
+        }
     }
-    if (mu && (mu2 = f.newLike(mu, VT_REAL)) != nullptr) mu2->data->abs2(*mu->data, mu2->dims);
-    if (mu2) ms = meanAlong(f, e, d);
-    if (ms && !f.pending()) ms->data->subtractInPlace(*mu2->data, ms->dims);
-    f.discard(e);
     f.discard(mu);
-    f.discard(mu2);
-    if (f.pending()) f.discard(ms);
-    f.place(ms);
+    if (f.pending()) f.discard(s);
+    f.place(s);
     f.fold();
 }
 

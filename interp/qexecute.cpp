@@ -76,68 +76,6 @@ constexpr int kStepClockRead = 2;  // a line mark read the clock
 // Ticks of a time slice (62.5 ms; deadlines are cut to whole ticks).
 constexpr double kSliceTicks = 62.5;
 
-enum : int16_t {
-    OP_BEEP = 11,
-    OP_PUSH_INDEXED = 14,
-    OP_PUSH_COPY = 15,
-    OP_PUSH_NULL = 16,
-    OP_ASSIGN_WHERE = 18,
-    OP_ASSIGN_ELSEWHERE = 19,
-    OP_ASSIGN_LIST = 20,
-    OP_ASSIGN_LIST_WHERE = 21,
-    OP_ASSIGN_LIST_ELSEWHERE = 22,
-    OP_ASSIGN_INDEXED = 23,
-    OP_ASSIGN_INDEXED_WHERE = 24,
-    OP_ASSIGN_INDEXED_ELSEWHERE = 25,
-    OP_ASSIGN_INDEXED_LIST = 26,
-    OP_ASSIGN_INDEXED_LIST_WHERE = 27,
-    OP_ASSIGN_INDEXED_LIST_ELSEWHERE = 28,
-    OP_PUSH_ROWS = 29,
-    OP_PUSH_LIST = 30,
-    OP_BIND_PARAMS = 31,
-    OP_DIM = 44,
-    OP_DIM_VECTOR = 45,
-    OP_DIM_MATRIX = 46,
-    OP_MAKE_ORDINARY = 49,
-    OP_DECLARE_VECTOR = 50,
-    OP_DECLARE_MATRIX = 51,
-    OP_PUSH_INDEX = 52,
-    OP_RETURN_VALUE = 61,
-    OP_RETURN = 62,
-    OP_POP = 63,
-    OP_MOD = 68, OP_POW = 69,
-    OP_FACTORIAL = 70, OP_NEG = 71, OP_CONCAT = 72,
-    OP_ADD_BROADCAST = 73, OP_POW_BROADCAST = 77,
-    OP_CONCAT_ASSIGN = 82,
-    OP_INDEXED_ADD_ASSIGN = 83, OP_INDEXED_CONCAT_ASSIGN = 87,
-    OP_CASE_EQ = 94,
-    OP_IN = 95, OP_AND = 96, OP_XOR = 97, OP_OR = 98, OP_NOT = 99,
-    OP_SEQ2 = 100, OP_SEQ3 = 101, OP_SEQ_COUNT = 102,
-    OP_EOF = 109,
-    OP_INPUT_DIALOG = 112,
-    OP_PRINT = 113, OP_PRINTLN = 114, OP_PRINTPG = 115, OP_GRAPH = 116, OP_TABLE = 117,
-    OP_SEEK_INPUT = 118, OP_READ_INPUT = 119, OP_READTAB_INPUT = 120, OP_READLN_INPUT = 121,
-    OP_CLEAR_OUTPUT = 133, OP_CLEAR_VARS = 134, OP_FREE_VARS = 135,
-    OP_PUSH_TRUE = 136, OP_PUSH_MAXNUM = 140, OP_PUSH_SAMPLES = 141,
-    OP_MENU = 261, OP_FILE_OPEN_DIALOG = 262, OP_FILE_SAVE_DIALOG = 263,
-    OP_FREEDLL = 272,
-};
-
-// The opcodes whose operand names a variable of the locals register.
-struct NeedsLocalTable {
-    bool v[OP_LAST + 1] = {};
-    constexpr NeedsLocalTable() {
-        const int single[] = {13, 14, 15, 49, 50, 51, 103, 104, 105, 106, 107, 108, 110, 111};
-        for (int op : single) v[op] = true;
-        for (int op = 17; op <= 28; ++op) v[op] = true;
-        for (int op = 32; op <= 46; ++op) v[op] = true;
-        for (int op = 78; op <= 87; ++op) v[op] = true;
-        for (int op = 122; op <= 127; ++op) v[op] = true;
-    }
-    constexpr bool operator[](int op) const { return v[op]; }
-};
-constexpr NeedsLocalTable kNeedsLocal{};
-
 bool isFloatReal(const qVar* v) { return v->type == VT_INTEGER || v->type == VT_REAL; }
 
 // The quick instructions work on the double of a real scalar (and the byte
@@ -424,18 +362,18 @@ static void broadcastOperator(qExecutor& ex, Loop& L, int op) {
         if (r->rank == 2) {
             uint32_t na = a->extent(0), nb = b->extent(0);
             switch (op) {
-            case 73: z.addBroadcast(x, na, y, nb); break;
-            case 74: z.subtractBroadcast(x, na, y, nb); break;
-            case 75: z.multiplyBroadcast(x, na, y, nb); break;
-            case 76: z.divideBroadcast(x, na, y, nb); break;
+            case OP_ADD_BROADCAST: z.addBroadcast(x, na, y, nb); break;
+            case OP_SUB_BROADCAST: z.subtractBroadcast(x, na, y, nb); break;
+            case OP_MUL_BROADCAST: z.multiplyBroadcast(x, na, y, nb); break;
+            case OP_DIV_BROADCAST: z.divideBroadcast(x, na, y, nb); break;
             default: z.powerBroadcast(x, na, y, nb); break;
             }
         } else {
             switch (op) {
-            case 73: z.add(x, y, a->dims, b->dims); break;
-            case 74: z.subtract(x, y, a->dims, b->dims); break;
-            case 75: z.multiply(x, y, a->dims, b->dims); break;
-            case 76: z.divide(x, y, a->dims, b->dims); break;
+            case OP_ADD_BROADCAST: z.add(x, y, a->dims, b->dims); break;
+            case OP_SUB_BROADCAST: z.subtract(x, y, a->dims, b->dims); break;
+            case OP_MUL_BROADCAST: z.multiply(x, y, a->dims, b->dims); break;
+            case OP_DIV_BROADCAST: z.divide(x, y, a->dims, b->dims); break;
             default: z.power(x, y, a->dims, b->dims); break;
             }
         }
@@ -466,9 +404,9 @@ static void indexedCompoundAssign(qExecutor& ex, Loop& L, int op, qVar* target) 
     if (part && ex.errorCode <= 4 && part->data && x && x->data) {
         qData& p = *part->data;
         switch (op) {
-        case 83: case 87: p.addInPlace(*x->data, part->dims); break;
-        case 84: p.subtractInPlace(*x->data, part->dims); break;
-        case 85: p.multiplyInPlace(*x->data, part->dims); break;
+        case OP_INDEXED_ADD_ASSIGN: case OP_INDEXED_CONCAT_ASSIGN: p.addInPlace(*x->data, part->dims); break;
+        case OP_INDEXED_SUB_ASSIGN: p.subtractInPlace(*x->data, part->dims); break;
+        case OP_INDEXED_MUL_ASSIGN: p.multiplyInPlace(*x->data, part->dims); break;
         default: p.divideInPlace(*x->data, part->dims); break;
         }
         if (ex.errorCode <= 4) {
@@ -1173,7 +1111,7 @@ int qExecutor::generalStep(int n, int* runState, int* out) {
         *to = value;
         return kStepReturn;
     };
-    if (opcode >= 0 && opcode <= OP_LAST && kNeedsLocal[opcode] && !L.local(n)) {
+    if (opcode >= 0 && opcode <= OP_LAST && qOpcodeTakesLocal(opcode) && !L.local(n)) {
         // Code that names a variable the instance does not have.
         errorCode = RTE_INTERNAL;
         return 0;
@@ -1220,7 +1158,7 @@ int qExecutor::generalStep(int n, int* runState, int* out) {
         }
         return leave(out, 0);
     }
-    case OP_STOP:
+    case OP_REFRESH:
         // REFRESH: the window refreshes its views (the STOP statement
         // compiles to OP_END).
         if (inNestedRun()) break;
@@ -1446,11 +1384,14 @@ int qExecutor::generalStep(int n, int* runState, int* out) {
         break;
     }
     case OP_BIND_PARAMS: bindParams(*this, n); break;
-    case 32: case 33: case 34: case 35: case 36: case 37:
-    case 38: case 39: case 40: case 41: case 42: case 43: {
+    case OP_DROP_ASSIGN: case OP_DROP_ASSIGN_WHERE: case OP_DROP_ASSIGN_ELSEWHERE:
+    case OP_DROP_ASSIGN_LIST: case OP_DROP_ASSIGN_LIST_WHERE: case OP_DROP_ASSIGN_LIST_ELSEWHERE:
+    case OP_DROP_ASSIGN_INDEXED: case OP_DROP_ASSIGN_INDEXED_WHERE: case OP_DROP_ASSIGN_INDEXED_ELSEWHERE:
+    case OP_DROP_ASSIGN_INDEXED_LIST: case OP_DROP_ASSIGN_INDEXED_LIST_WHERE:
+    case OP_DROP_ASSIGN_INDEXED_LIST_ELSEWHERE: {
         // Appending to a variable is refused with error 16; the operands
         // are popped and an index list is released.
-        const int slot = (opcode - 32) / 3;  // 0 plain, 1 list, 2 indexed, 3 indexed list
+        const int slot = (opcode - OP_DROP_ASSIGN) / 3;  // 0 plain, 1 list, 2 indexed, 3 indexed list
         const int count = (slot == 1 || slot == 3) ? countRegister : 1;
         L.local(n)->refuseAppend(*operandStack, count, &errorCode, &errorVarName);
         if (slot >= 2) {
@@ -1496,11 +1437,11 @@ int qExecutor::generalStep(int n, int* runState, int* out) {
             operandStack->pop();
         }
         break;
-    case 136: L.push(&constants[C_TRUE]); break;
-    case 137: L.push(&constants[C_FALSE]); break;
-    case 138: L.push(&constants[C_PI]); break;
-    case 139: L.push(&constants[C_E]); break;
-    case 140: L.push(&constants[C_MAXNUM]); break;
+    case OP_PUSH_TRUE: L.push(&constants[C_TRUE]); break;
+    case OP_PUSH_FALSE: L.push(&constants[C_FALSE]); break;
+    case OP_PUSH_PI: L.push(&constants[C_PI]); break;
+    case OP_PUSH_E: L.push(&constants[C_E]); break;
+    case OP_PUSH_MAXNUM: L.push(&constants[C_MAXNUM]); break;
     case OP_PUSH_SAMPLES: L.push(currentInstance->formalArgument); break;
 
     // ---------------------------------------------- control flow
@@ -1545,11 +1486,16 @@ int qExecutor::generalStep(int n, int* runState, int* out) {
         binaryOperator(*this, L, opcode);
         break;
     case OP_FACTORIAL: case OP_NEG: case OP_NOT: unaryOperator(*this, L, opcode); break;
-    case 73: case 74: case 75: case 76: case 77: broadcastOperator(*this, L, opcode); break;
+    case OP_ADD_BROADCAST: case OP_SUB_BROADCAST: case OP_MUL_BROADCAST: case OP_DIV_BROADCAST:
+    case OP_POW_BROADCAST:
+        broadcastOperator(*this, L, opcode); break;
     case OP_ADD_ASSIGN: case OP_SUB_ASSIGN: case OP_MUL_ASSIGN: case OP_DIV_ASSIGN: case OP_CONCAT_ASSIGN:
         compoundAssign(*this, L, opcode, L.local(n));
         break;
-    case 83: case 84: case 85: case 86: case 87: indexedCompoundAssign(*this, L, opcode, L.local(n)); break;
+    case OP_INDEXED_ADD_ASSIGN: case OP_INDEXED_SUB_ASSIGN: case OP_INDEXED_MUL_ASSIGN: case OP_INDEXED_DIV_ASSIGN:
+    case OP_INDEXED_CONCAT_ASSIGN:
+        indexedCompoundAssign(*this, L, opcode, L.local(n));
+        break;
     case OP_GT: case OP_LT: case OP_GE: case OP_LE: case OP_EQ: case OP_NE: case OP_CASE_EQ:
         comparison(*this, L, opcode);
         break;
@@ -1569,7 +1515,8 @@ int qExecutor::generalStep(int n, int* runState, int* out) {
     }
 
     // ---------------------------------------------- output settings
-    case 128: case 129: case 130: case 131: case 132: applyOutputSetting(opcode, operand); break;
+    case OP_SET_WIDTH: case OP_SET_PRECISION: case OP_SET_FORMAT: case OP_SET_ZERO: case OP_SET_FIRST_INDEX:
+        applyOutputSetting(opcode, operand); break;
 
     // ---------------------------------------------- program output
     case OP_PRINT: case OP_PRINTLN: case OP_PRINTPG: case OP_GRAPH: case OP_TABLE: {
@@ -1624,36 +1571,36 @@ int qExecutor::generalStep(int n, int* runState, int* out) {
     }
 
     // ---------------------------------------------- data files
-    case 103:
-    case 104: {
+    case OP_OPEN_FILE:
+    case OP_OPEN_BINFILE: {
         qVar* f = L.local(n);
-        f->openFile(*operandStack, opcode == 104 ? 1 : 0, &errorCode, &errorVarName);
+        f->openFile(*operandStack, opcode == OP_OPEN_BINFILE ? 1 : 0, &errorCode, &errorVarName);
         f->setFileFolder(runName, &errorCode, &errorVarName);
         break;
     }
-    case 105: L.local(n)->closeFile(&errorCode, &errorVarName); break;
-    case 107: L.local(n)->seekFile(*operandStack, &errorCode, &errorVarName); break;
-    case 111: L.local(n)->deleteFile(&errorCode, &errorVarName); break;
-    case 122: L.local(n)->readValues(*operandStack, countRegister, &errorCode, &errorVarName); std::feclearexcept(FE_ALL_EXCEPT); break;
-    case 123: L.local(n)->readTable(*operandStack, countRegister, &errorCode, &errorVarName); std::feclearexcept(FE_ALL_EXCEPT); break;
-    case 124: L.local(n)->readLineOf(*operandStack, &errorCode, &errorVarName); std::feclearexcept(FE_ALL_EXCEPT); break;
-    case 125:
-    case 127:
+    case OP_CLOSE_FILE: L.local(n)->closeFile(&errorCode, &errorVarName); break;
+    case OP_SEEK_FILE: L.local(n)->seekFile(*operandStack, &errorCode, &errorVarName); break;
+    case OP_DELETE_FILE: L.local(n)->deleteFile(&errorCode, &errorVarName); break;
+    case OP_READ_FILE: L.local(n)->readValues(*operandStack, countRegister, &errorCode, &errorVarName); std::feclearexcept(FE_ALL_EXCEPT); break;
+    case OP_READTAB_FILE: L.local(n)->readTable(*operandStack, countRegister, &errorCode, &errorVarName); std::feclearexcept(FE_ALL_EXCEPT); break;
+    case OP_READLN_FILE: L.local(n)->readLineOf(*operandStack, &errorCode, &errorVarName); std::feclearexcept(FE_ALL_EXCEPT); break;
+    case OP_WRITE_FILE:
+    case OP_WRITELN_FILE:
         L.local(n)->writeValues(*operandStack, countRegister, outPrecision, outWidth, outFormat, &outZero,
-                                &errorCode, &errorVarName, opcode == 127 ? 1 : 0);
-        if (opcode == 125) takeFpuStatus();
+                                &errorCode, &errorVarName, opcode == OP_WRITELN_FILE ? 1 : 0);
+        if (opcode == OP_WRITE_FILE) takeFpuStatus();
         else std::feclearexcept(FE_ALL_EXCEPT);
         break;
-    case 126:
+    case OP_WRITETAB_FILE:
         L.local(n)->writeTable(*operandStack, countRegister, outPrecision, outWidth, outFormat, &outZero,
                                &errorCode, &errorVarName);
         takeFpuStatus();
         break;
-    case 106:
-    case 108: {
+    case OP_FILE_SIZE:
+    case OP_FILE_POS: {
         // SIZE(f) and POS(f): a Real result, 0 after an error.
         qVar* f = L.local(n);
-        const double value = opcode == 106 ? f->fileSize(&errorCode, &errorVarName)
+        const double value = opcode == OP_FILE_SIZE ? f->fileSize(&errorCode, &errorVarName)
                                            : f->filePosition(&errorCode, &errorVarName);
         qVar* r = operandStack->takeTemp(VT_REAL);
         if (!r) {
@@ -1664,7 +1611,7 @@ int qExecutor::generalStep(int n, int* runState, int* out) {
         if (r) L.push(r);
         break;
     }
-    case 110: {
+    case OP_FILE_EXISTS: {
         char exists = static_cast<char>(L.local(n)->fileExists(&errorCode, &errorVarName));
         qVar* r = operandStack->takeTemp(VT_BOOLEAN);
         if (!r) {
@@ -1734,8 +1681,7 @@ int qExecutor::generalStep(int n, int* runState, int* out) {
     }
 
     default:
-        if (opcode < 0 || opcode > OP_LAST || opcode == 59 || opcode == OP_FORMAL_BEGIN ||
-            opcode == OP_LABEL || opcode == 273 || opcode == 274) {
+        if (!qOpcodeRuns(opcode)) {
             errorCode = RTE_INTERNAL;
             break;
         }

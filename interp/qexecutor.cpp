@@ -1,5 +1,7 @@
 #include "interp/qexecutor.h"
 
+#include "interp/qopcodes.h"
+
 #include "interp/qalloc.h"
 #include "interp/qdllerror.h"
 #include "interp/qexfunction.h"
@@ -212,17 +214,17 @@ int32_t qExecutor::viewCalledFunction() {
 
 void qExecutor::applyOutputSetting(int op, int16_t value) {
     switch (op) {
-    case 128: outWidth = value; break;
-    case 129: outPrecision = value; break;
-    case 130:
+    case OP_SET_WIDTH: outWidth = value; break;
+    case OP_SET_PRECISION: outPrecision = value; break;
+    case OP_SET_FORMAT:
         if (value == 0) outFormat = 0;
         else if (value >= 2 && value <= 4) outFormat = (outFormat & ~0x0006) | value;
         else if (value >= 0x0800 && value <= 0x1000) outFormat = (outFormat & ~0x1800) | value;
         else if (value > 0) outFormat |= value;
         else outFormat &= ~static_cast<int32_t>(-static_cast<int32_t>(value));
         break;
-    case 131: outZero = std::pow(10.0, -static_cast<double>(value)); break;
-    case 132: firstIndex = value; break;
+    case OP_SET_ZERO: outZero = std::pow(10.0, -static_cast<double>(value)); break;
+    case OP_SET_FIRST_INDEX: firstIndex = value; break;
     default: break;
     }
 }

@@ -285,26 +285,6 @@ qVar* qExModule::findVariable(const char* text, bool withParams) const {
 
 namespace {
 
-enum OperandKind { NONE, VARIABLE, VARIABLE_OR_NONE, CONSTANT, LABEL, FUNCTION, FORMAL };
-
-OperandKind operandKind(int opcode) {
-    switch (opcode) {
-    case 12: return CONSTANT;
-    case 13: case 14: case 15: case 49: case 50: case 51:
-    case 103: case 104: case 105: case 106: case 107: case 108: case 110: case 111:
-        return VARIABLE;
-    case 109: return VARIABLE_OR_NONE;
-    case 54: case 55: case 56: return LABEL;
-    case 57: case 58: case 60: return FUNCTION;
-    case 223: case 225: case 227: case 229: return FORMAL;
-    default: break;
-    }
-    if ((opcode >= 17 && opcode <= 28) || (opcode >= 32 && opcode <= 46) ||
-        (opcode >= 78 && opcode <= 87) || (opcode >= 122 && opcode <= 127))
-        return VARIABLE;
-    return NONE;
-}
-
 struct CodeChecker {
     const qExModule& module;
     const qExFunction& f;
@@ -332,20 +312,24 @@ struct CodeChecker {
 
     bool checkOp(const qExOp& op, bool mainScope) const {
         const int v = op.operand;
+        switch (qOperandKindOf(op.opcode)) {
         // Binding n arguments writes locals 1 to n: parameters of this function.
-        if (op.opcode == 31) return v >= 0 && v <= f.paramCount && v < f.varCount;
-        switch (operandKind(op.opcode)) {
-        case NONE: return true;
-        case VARIABLE_OR_NONE:
+        case qOperandKind::ParamCount: return v >= 0 && v <= f.paramCount && v < f.varCount;
+        case qOperandKind::FileOrInput:
             if (v == -1) return true;
             [[fallthrough]];
-        case VARIABLE: return v >= 0 && v < (mainScope ? mainVars : f.varCount);
-        case CONSTANT: return v >= 0 && v < module.constantCount;
-        case LABEL:
+        case qOperandKind::Local: return v >= 0 && v < (mainScope ? mainVars : f.varCount);
+        case qOperandKind::Constant: return v >= 0 && v < module.constantCount;
+        case qOperandKind::Label:
             return v >= 0 && v < f.code.targetCount && f.code.targets[v].chunk != nullptr;
-        case FUNCTION: return v >= 0 && v < module.functionCount;
-        case FORMAL:
+        case qOperandKind::Function: return v >= 0 && v < module.functionCount;
+        case qOperandKind::Formal:
             return v >= 0 && v < f.code.formalListCount && f.code.formalLists[v] != nullptr;
+        // The interpreter reads the other operands as plain numbers (or not
+        // at all), so any value is safe to run.
+        case qOperandKind::None: case qOperandKind::Line: case qOperandKind::Count:
+        case qOperandKind::Flag: case qOperandKind::Setting:
+            return true;
         }
         return false;
     }

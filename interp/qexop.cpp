@@ -68,7 +68,7 @@ namespace {
 
 bool dropsSlicePointAfter(int previous) {
     switch (previous) {
-    case OP_PAUSE: case OP_STOP: case OP_LINE: case OP_SLICE_POINT: case OP_WAIT:
+    case OP_PAUSE: case OP_REFRESH: case OP_LINE: case OP_SLICE_POINT: case OP_WAIT:
     case OP_NESTED_END: case OP_SHOW_REPORT: case OP_SHOW_DRAFT:
         return true;
     default:

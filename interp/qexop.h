@@ -4,56 +4,9 @@
 #pragma once
 
 #include "foundation/qstream.h"
+#include "interp/qopcodes.h"
 
 #include <cstdint>
-
-// Opcodes this layer and the executor object treat by number. The full
-// instruction set (0 to 275) belongs to the interpreter loop.
-enum qExOpcode : int16_t {
-    OP_END = 0,
-    OP_PAUSE = 1,
-    OP_STOP = 2,
-    OP_LINE_ALT = 3,
-    OP_LINE = 4,
-    OP_SLICE_POINT = 5,
-    OP_HIDE_ERRORS = 6,
-    OP_SHOW_ERRORS = 7,
-    OP_RESET_ERROR = 8,
-    OP_PUSH_ERRVAL = 9,
-    OP_WAIT = 10,
-    OP_PUSH_CONSTANT = 12,
-    OP_PUSH_LOCAL = 13,
-    OP_ASSIGN = 17,
-    OP_DROP_ASSIGN_FIRST = 32,
-    OP_DROP_ASSIGN_LAST = 43,
-    OP_SCOPE_MAIN = 47,
-    OP_SCOPE_OWN = 48,
-    OP_SET_COUNT = 53,
-    OP_JUMP = 54,
-    OP_JUMP_IF_FALSE = 55,
-    OP_JUMP_IF_TRUE = 56,
-    OP_SELECT_FUNCTION = 57,
-    OP_BIND_FUNCTION_PARAM = 58,
-    OP_CALL = 60,
-    OP_ADD = 64, OP_SUB = 65, OP_MUL = 66, OP_DIV = 67,
-    OP_ADD_ASSIGN = 78, OP_SUB_ASSIGN = 79, OP_MUL_ASSIGN = 80, OP_DIV_ASSIGN = 81,
-    OP_GT = 88, OP_LT = 89, OP_GE = 90, OP_LE = 91, OP_EQ = 92, OP_NE = 93,
-    OP_SET_WIDTH = 128,
-    OP_SET_PRECISION = 129,
-    OP_SET_FORMAT = 130,
-    OP_SET_ZERO = 131,
-    OP_SET_FIRST_INDEX = 132,
-    OP_ROOT = 223,
-    OP_INTEG = 225,
-    OP_DEFINT = 227,
-    OP_DERIV = 229,
-    OP_FORMAL_BEGIN = 267,
-    OP_NESTED_END = 268,
-    OP_LABEL = 269,
-    OP_SHOW_REPORT = 270,
-    OP_SHOW_DRAFT = 271,
-    OP_LAST = 275,
-};
 
 struct qExOp {
     int16_t opcode = 0;

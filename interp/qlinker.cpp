@@ -635,9 +635,7 @@ void freeDllHandler(qExecutor& ex) {
 
 }  // namespace
 
-// The FREEDLL statement's opcode.
-constexpr int kFreeDllOpcode = 272;
 
-void installFreeDllHandler() { qExecutor::setBuiltinHandler(kFreeDllOpcode, &freeDllHandler); }
+void installFreeDllHandler() { qExecutor::setBuiltinHandler(OP_FREEDLL, &freeDllHandler); }
 
 }  // namespace qLinker

@@ -274,7 +274,8 @@ qVar* qExecutor::prepareReduction(qVar** outA, qVar** outDimension, int* outInde
         if (dim->type != VT_REAL) { fail(RTE_TYPE, dim); return nullptr; }
         if (dim->rank != 0) { fail(RTE_DIMENSION, dim); return nullptr; }
         double d = dim->data->realValue();
-        if (d != std::floor(d) || d < 1 || d > a->rank) { fail(RTE_DIMENSION, dim); return nullptr; }
+        // A dimension the array does not have is an error about the array.
+        if (d != std::floor(d) || d < 1 || d > a->rank) { fail(RTE_DIMENSION, a); return nullptr; }
         const int k = static_cast<int>(d);
         if (outIndex) *outIndex = k;
         uint32_t dims[qMaxRank];

@@ -1,7 +1,7 @@
 // The numerical built-ins run through tavrun: interpolation, fits,
 // polynomials, transforms, roots and integrals, linear algebra, packing and
 // the diffraction integral against values made once by
-// data/gen_numeric_builtins.py (numpy, scipy), the exact error lines, and
+// fixtures/numeric_builtins_fixture.py (numpy, scipy), the exact error lines, and
 // SIGINT during long work.
 #include <gtest/gtest.h>
 

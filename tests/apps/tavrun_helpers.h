@@ -1,6 +1,6 @@
-// Running tavrun as a child process from the tests: its output into files
-// of the running test's scratch folder, a time limit, and module files made
-// from lines with their block marks.
+// Running tavrun as a child process for the tests of this folder: the
+// program's output and messages into files of a scratch folder per test,
+// and module texts with block marks.
 #pragma once
 
 #include <fcntl.h>
@@ -22,9 +22,9 @@ namespace tavrun_test {
 
 namespace fs = std::filesystem;
 
-const std::string kTavrun = TAVRUN_PATH;
-const std::string kExamples = TAV_EXAMPLES;
-const std::string kLibs = TAV_LINK_TEST_LIBS;
+inline const std::string kTavrun = TAVRUN_PATH;
+inline const std::string kExamples = TAV_EXAMPLES;
+inline const std::string kLibs = TAV_LINK_TEST_LIBS;
 
 struct Result {
     int status = -1;  // exit status, or 128 + signal

@@ -11,6 +11,7 @@
 #include "compiler/qcompilemessages.h"
 #include "compiler/qparser.h"
 #include "compiler/qsemantics.h"
+#include "interp/qopcodes.h"
 
 // Lines indented deeper than the line before them form a block: 20 before
 // the block's first character, 21 after its last line's last character.
@@ -60,111 +61,111 @@ inline std::string blockText(const std::string& text)
 inline const char* opName(int op)
 {
     switch (op) {
-    case 0: return "end";
-    case 1: return "pause";
-    case 2: return "refresh";
-    case 4: return "line";
-    case 5: return "bodyend";
-    case 6: return "hideerror";
-    case 7: return "showerror";
-    case 8: return "reseterror";
-    case 9: return "errval";
-    case 10: return "wait";
-    case 11: return "beep";
-    case 12: return "const";
-    case 13: return "var";
-    case 14: return "elem";
-    case 15: return "copy";
-    case 16: return "empty";
-    case 17: return "store";
-    case 18: return "store.then";
-    case 19: return "store.else";
-    case 20: return "storelist";
-    case 21: return "storelist.then";
-    case 22: return "storelist.else";
-    case 23: return "storeelem";
-    case 24: return "storeelem.then";
-    case 25: return "storeelem.else";
-    case 26: return "storeelemlist";
-    case 29: return "block";
-    case 30: return "row";
-    case 31: return "params";
-    case 32: return "shift";
-    case 35: return "shiftlist";
-    case 38: return "shiftelem";
-    case 41: return "shiftelemlist";
-    case 44: return "fill";
-    case 45: return "fill.vector";
-    case 46: return "fill.matrix";
-    case 47: return "outer";
-    case 48: return "inner";
-    case 49: return "array";
-    case 50: return "vector";
-    case 51: return "matrix";
-    case 52: return "index";
-    case 53: return "collect";
-    case 54: return "jmp";
-    case 55: return "jf";
-    case 56: return "jt";
-    case 57: return "routeto";
-    case 58: return "routefrom";
-    case 60: return "call";
-    case 61: return "retval";
-    case 62: return "ret";
-    case 63: return "drop";
-    case 64: return "add";
-    case 65: return "sub";
-    case 66: return "mul";
-    case 67: return "div";
-    case 68: return "mod";
-    case 69: return "pow";
-    case 70: return "fact";
-    case 71: return "neg";
-    case 72: return "concat";
-    case 73: return "oadd";
-    case 77: return "opow";
-    case 78: return "addto";
-    case 79: return "subfrom";
-    case 80: return "multo";
-    case 81: return "divto";
-    case 82: return "appendto";
-    case 83: return "addtoelem";
-    case 87: return "appendtoelem";
-    case 88: return "gt";
-    case 89: return "lt";
-    case 90: return "ge";
-    case 91: return "le";
-    case 92: return "eq";
-    case 93: return "ne";
-    case 94: return "casecmp";
-    case 95: return "in";
-    case 96: return "and";
-    case 97: return "xor";
-    case 98: return "or";
-    case 99: return "not";
-    case 100: return "range";
-    case 101: return "rangestep";
-    case 102: return "rangelen";
-    case 109: return "eof";
-    case 112: return "input";
-    case 113: return "print";
-    case 114: return "println";
-    case 116: return "graph";
-    case 117: return "table";
-    case 119: return "read";
-    case 122: return "readfile";
-    case 128: return "outwidth";
-    case 129: return "outprec";
-    case 130: return "outformat";
-    case 131: return "outzero";
-    case 132: return "firstindex";
-    case 136: return "true";
-    case 137: return "false";
-    case 138: return "pi";
-    case 141: return "formalvar";
-    case 267: return "formal";
-    case 268: return "endformal";
-    case 269: return "label";
+    case OP_END: return "end";
+    case OP_PAUSE: return "pause";
+    case OP_REFRESH: return "refresh";
+    case OP_LINE: return "line";
+    case OP_SLICE_POINT: return "bodyend";
+    case OP_HIDE_ERRORS: return "hideerror";
+    case OP_SHOW_ERRORS: return "showerror";
+    case OP_RESET_ERROR: return "reseterror";
+    case OP_PUSH_ERRVAL: return "errval";
+    case OP_WAIT: return "wait";
+    case OP_BEEP: return "beep";
+    case OP_PUSH_CONSTANT: return "const";
+    case OP_PUSH_LOCAL: return "var";
+    case OP_PUSH_INDEXED: return "elem";
+    case OP_PUSH_COPY: return "copy";
+    case OP_PUSH_NULL: return "empty";
+    case OP_ASSIGN: return "store";
+    case OP_ASSIGN_WHERE: return "store.then";
+    case OP_ASSIGN_ELSEWHERE: return "store.else";
+    case OP_ASSIGN_LIST: return "storelist";
+    case OP_ASSIGN_LIST_WHERE: return "storelist.then";
+    case OP_ASSIGN_LIST_ELSEWHERE: return "storelist.else";
+    case OP_ASSIGN_INDEXED: return "storeelem";
+    case OP_ASSIGN_INDEXED_WHERE: return "storeelem.then";
+    case OP_ASSIGN_INDEXED_ELSEWHERE: return "storeelem.else";
+    case OP_ASSIGN_INDEXED_LIST: return "storeelemlist";
+    case OP_PUSH_ROWS: return "block";
+    case OP_PUSH_LIST: return "row";
+    case OP_BIND_PARAMS: return "params";
+    case OP_DROP_ASSIGN: return "shift";
+    case OP_DROP_ASSIGN_LIST: return "shiftlist";
+    case OP_DROP_ASSIGN_INDEXED: return "shiftelem";
+    case OP_DROP_ASSIGN_INDEXED_LIST: return "shiftelemlist";
+    case OP_DIM: return "fill";
+    case OP_DIM_VECTOR: return "fill.vector";
+    case OP_DIM_MATRIX: return "fill.matrix";
+    case OP_SCOPE_MAIN: return "outer";
+    case OP_SCOPE_OWN: return "inner";
+    case OP_MAKE_ORDINARY: return "array";
+    case OP_DECLARE_VECTOR: return "vector";
+    case OP_DECLARE_MATRIX: return "matrix";
+    case OP_PUSH_INDEX: return "index";
+    case OP_SET_COUNT: return "collect";
+    case OP_JUMP: return "jmp";
+    case OP_JUMP_IF_FALSE: return "jf";
+    case OP_JUMP_IF_TRUE: return "jt";
+    case OP_SELECT_FUNCTION: return "routeto";
+    case OP_BIND_FUNCTION_PARAM: return "routefrom";
+    case OP_CALL: return "call";
+    case OP_RETURN_VALUE: return "retval";
+    case OP_RETURN: return "ret";
+    case OP_POP: return "drop";
+    case OP_ADD: return "add";
+    case OP_SUB: return "sub";
+    case OP_MUL: return "mul";
+    case OP_DIV: return "div";
+    case OP_MOD: return "mod";
+    case OP_POW: return "pow";
+    case OP_FACTORIAL: return "fact";
+    case OP_NEG: return "neg";
+    case OP_CONCAT: return "concat";
+    case OP_ADD_BROADCAST: return "oadd";
+    case OP_POW_BROADCAST: return "opow";
+    case OP_ADD_ASSIGN: return "addto";
+    case OP_SUB_ASSIGN: return "subfrom";
+    case OP_MUL_ASSIGN: return "multo";
+    case OP_DIV_ASSIGN: return "divto";
+    case OP_CONCAT_ASSIGN: return "appendto";
+    case OP_INDEXED_ADD_ASSIGN: return "addtoelem";
+    case OP_INDEXED_CONCAT_ASSIGN: return "appendtoelem";
+    case OP_GT: return "gt";
+    case OP_LT: return "lt";
+    case OP_GE: return "ge";
+    case OP_LE: return "le";
+    case OP_EQ: return "eq";
+    case OP_NE: return "ne";
+    case OP_CASE_EQ: return "casecmp";
+    case OP_IN: return "in";
+    case OP_AND: return "and";
+    case OP_XOR: return "xor";
+    case OP_OR: return "or";
+    case OP_NOT: return "not";
+    case OP_SEQ2: return "range";
+    case OP_SEQ3: return "rangestep";
+    case OP_SEQ_COUNT: return "rangelen";
+    case OP_EOF: return "eof";
+    case OP_INPUT_DIALOG: return "input";
+    case OP_PRINT: return "print";
+    case OP_PRINTLN: return "println";
+    case OP_GRAPH: return "graph";
+    case OP_TABLE: return "table";
+    case OP_READ_INPUT: return "read";
+    case OP_READ_FILE: return "readfile";
+    case OP_SET_WIDTH: return "outwidth";
+    case OP_SET_PRECISION: return "outprec";
+    case OP_SET_FORMAT: return "outformat";
+    case OP_SET_ZERO: return "outzero";
+    case OP_SET_FIRST_INDEX: return "firstindex";
+    case OP_PUSH_TRUE: return "true";
+    case OP_PUSH_FALSE: return "false";
+    case OP_PUSH_PI: return "pi";
+    case OP_PUSH_SAMPLES: return "formalvar";
+    case OP_FORMAL_BEGIN: return "formal";
+    case OP_NESTED_END: return "endformal";
+    case OP_LABEL: return "label";
     default: return nullptr;
     }
 }
@@ -172,9 +173,13 @@ inline const char* opName(int op)
 // Opcodes whose operand means something even when it is 0.
 inline bool operandMatters(int op)
 {
-    return op == 4 || (op >= 12 && op <= 46 && op != 16) || (op >= 49 && op <= 58) || op == 60 ||
-           (op >= 78 && op <= 87) || (op >= 103 && op <= 117) || (op >= 122 && op <= 135) || op == 267 ||
-           op == 269;
+    // The built-ins' formal-expression index shows only when it is not 0.
+    switch (qOperandKindOf(op)) {
+    case qOperandKind::None: return op == OP_CLEAR_OUTPUT;
+    case qOperandKind::Flag: return false;
+    case qOperandKind::Formal: return op == OP_FORMAL_BEGIN;
+    default: return true;
+    }
 }
 
 // "name operand; name; ..." of an op list (operands shown where they matter

@@ -1,5 +1,5 @@
 // The diffraction integral of nested arrays against numpy's double sums
-// (data/hfdi.txt, made by tests/apps/data/gen_numeric_builtins.py), its
+// (data/hfdi.txt, made by tests/apps/fixtures/numeric_builtins_fixture.py), its
 // polling seam and its allocation failures.
 #include <gtest/gtest.h>
 
