@@ -232,14 +232,9 @@ void BM_NestedRun256(benchmark::State& state) {
     qExecutor ex{&draft, nullptr, nullptr};
     qExModule* module = tasm::assemble(kFormalProgram);
     ex.startRun(module, ".");
-    qExFunction* f = ex.currentInstance;
-    qExOpList& code = f->code;
-    qExOpArray* savedFirst = code.first;
-    qExOpArray* savedCurrent = code.current;
-    const int16_t savedPosition = code.position;
-    code.first = code.current = code.formalLists[0];
-    code.position = 0;
-    f->nested = 1;
+    ex.operand = 0;
+    auto* scope = new qFormalExpressionScope(ex);
+    if (!scope->ready()) std::abort();
     qNestedEvaluator evaluator(ex);
     std::vector<double> points(256);
     for (auto _ : state) {
@@ -249,10 +244,7 @@ void BM_NestedRun256(benchmark::State& state) {
         if (err) std::abort();
         benchmark::DoNotOptimize(points.data());
     }
-    f->nested = 0;
-    code.first = savedFirst;
-    code.current = savedCurrent;
-    code.position = savedPosition;
+    delete scope;
     ex.unwind();
     qDelete(module);
 }

@@ -19,7 +19,7 @@ constexpr double kDefaultTolerance = 1e-6;
 bool sampleChecks(F& f, qVar* y, qVar* x, bool realY) {
     if (!y || !x) return f.error(RTE_STACK);
     if (!f.checkVar(y, F::Defined) || !f.checkVar(x, F::Defined)) return false;
-    if (!f.checkVar(x, F::Numeric | F::RealOnly) || !f.checkVar(y, F::Numeric | (realY ? F::RealOnly : 0)))
+    if (!f.checkVar(x, F::Numeric | F::RealOnly) || !f.checkVar(y, F::Numeric | (realY ? unsigned(F::RealOnly) : 0u)))
         return false;
     if (!f.checkVar(y, F::Vector) || !f.checkVar(x, F::Vector)) return false;
     if (y->dims[0] != x->dims[0] || y->dims[0] < 2) return f.error(RTE_LENGTH_MISMATCH, x);
@@ -34,12 +34,7 @@ void sampledEnd(F& f, qVar* x, qVar* r) {
         f.discard(r);
         return f.finish();
     }
-    if (f.ex.errorCode > 4) {
-        f.discard(r);
-        return f.fail();
-    }
-    f.place(r);
-    f.fold();
+    qPlaceOrDrop(f, r);
 }
 
 // AINTEG and ADERIV: y's shape, in place on a temporary y.
@@ -66,46 +61,6 @@ void sampledRunning(qExecutor& ex, bool integral) {
     sampledEnd(f, x, r);
 }
 
-// Points the current function instance at the formal expression whose
-// chain the instruction's operand names, for the length of a scope, so
-// that the nested runs evaluate it and the instance then goes on after the
-// built-in's instruction.
-class FormalExpressionScope {
-public:
-    explicit FormalExpressionScope(qExecutor& ex) : fn_(ex.currentInstance) {
-        if (!fn_ || ex.operand < 0 || ex.operand >= fn_->code.formalListCount || !fn_->code.formalLists ||
-            !fn_->formalArgument) {
-            fn_ = nullptr;
-            return;
-        }
-        qExOpList& code = fn_->code;
-        first_ = code.first;
-        current_ = code.current;
-        position_ = code.position;
-        nested_ = fn_->nested;
-        code.first = code.current = code.formalLists[ex.operand];
-        code.position = 0;
-        fn_->nested = 1;
-    }
-    ~FormalExpressionScope() {
-        if (!fn_) return;
-        fn_->nested = nested_;
-        fn_->code.first = first_;
-        fn_->code.current = current_;
-        fn_->code.position = position_;
-    }
-    FormalExpressionScope(const FormalExpressionScope&) = delete;
-    FormalExpressionScope& operator=(const FormalExpressionScope&) = delete;
-    bool ready() const { return fn_ != nullptr; }
-
-private:
-    qExFunction* fn_;
-    qExOpArray* first_ = nullptr;
-    qExOpArray* current_ = nullptr;
-    int16_t position_ = 0;
-    uint8_t nested_ = 0;
-};
-
 // The tolerance argument i: omitted (a null item), 0 or less give the
 // default. False after an error.
 bool tolerance(F& f, int i, double* tol) {
@@ -124,7 +79,7 @@ bool tolerance(F& f, int i, double* tol) {
 template <class Evaluate> void formalEnd(F& f, qVar* r, Evaluate evaluate) {
     qExecutor& ex = f.ex;
     {
-        FormalExpressionScope scope(ex);
+        qFormalExpressionScope scope(ex);
         if (!scope.ready()) {
             f.error(RTE_INTERNAL);
         } else {
@@ -134,12 +89,7 @@ template <class Evaluate> void formalEnd(F& f, qVar* r, Evaluate evaluate) {
             evaluate(ref);
         }
     }
-    if (ex.errorCode > 4) {
-        f.discard(r);
-        return f.fail();
-    }
-    f.place(r);
-    f.fold();
+    qPlaceOrDrop(f, r);
 }
 
 }  // namespace
@@ -260,4 +210,28 @@ void builtinDeriv(qExecutor& ex) {
         if (r) r->data->derivFunction(ref, *x->data, r->dims, &ex.errorCode);
         else x->data->derivFunctionInPlace(ref, x->dims, &ex.errorCode);
     });
+}
+
+qFormalExpressionScope::qFormalExpressionScope(qExecutor& ex) : fn_(ex.currentInstance) {
+    if (!fn_ || ex.operand < 0 || ex.operand >= fn_->code.formalListCount || !fn_->code.formalLists ||
+        !fn_->formalArgument) {
+        fn_ = nullptr;
+        return;
+    }
+    qExOpList& code = fn_->code;
+    first_ = code.first;
+    current_ = code.current;
+    position_ = code.position;
+    nested_ = fn_->nested;
+    code.first = code.current = code.formalLists[ex.operand];
+    code.position = 0;
+    fn_->nested = 1;
+}
+
+qFormalExpressionScope::~qFormalExpressionScope() {
+    if (!fn_) return;
+    fn_->nested = nested_;
+    fn_->code.first = first_;
+    fn_->code.current = current_;
+    fn_->code.position = position_;
 }

@@ -80,12 +80,7 @@ template <class Fit> void finishFit(F& f, uint32_t count, Fit fit) {
     qVar* r = f.newTemp(VT_REAL, 1, dims);
     if (!r) return f.fail();
     fit(r);
-    if (f.ex.errorCode > 4) {
-        f.discard(r);
-        return f.fail();
-    }
-    f.place(r);
-    f.fold();
+    qPlaceOrDrop(f, r);
 }
 
 void fitPolynomial(qExecutor& ex, int powers) {

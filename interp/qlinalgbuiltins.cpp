@@ -22,14 +22,17 @@ bool squareMatrix(F& f) {
     return true;
 }
 
-// Puts r in the first argument's place, or drops it after an error.
-void finishWith(F& f, qVar* r) {
-    if (f.ex.errorCode > 4) {
-        f.discard(r);
-        return f.fail();
-    }
-    f.place(r);
-    f.fold();
+// DET, INV and TRACE: a square matrix in; `make` makes the result, which
+// `compute` fills from it.
+template <class Make, class Compute> void squareMatrixFunction(qExecutor& ex, Make make, Compute compute) {
+    F f(ex, 1);
+    if (f.pending()) return f.finish();
+    if (!squareMatrix(f)) return f.fail();
+    qVar* a = f.arg(0);
+    qVar* r = make(f, a);
+    if (!r) return f.fail();
+    compute(r, a);
+    qPlaceOrDrop(f, r);
 }
 
 // The packing statements: source below, target on top; neither is left.
@@ -45,24 +48,14 @@ void packStatement(qExecutor& ex, bool pack) {
         f.dropAll();
         f.fold();
     };
-    if (!target) {
-        f.error(RTE_STACK);
-        return bail();
-    }
-    if (!f.checkVar(target, F::Defined)) return bail();
-    if (target->type != targetType) {
-        f.error(RTE_TYPE, target);
-        return bail();
-    }
-    if (!source) {
-        f.error(RTE_STACK);
-        return bail();
-    }
-    if (!f.checkVar(source, F::Defined)) return bail();
-    if (source->type != sourceType) {
-        f.error(RTE_TYPE, source);
-        return bail();
-    }
+    // Present, defined and of the one type the operation takes.
+    auto ready = [&](qVar* v, int type) {
+        if (!v) return f.error(RTE_STACK);
+        if (!f.checkVar(v, F::Defined)) return false;
+        if (v->type != type) return f.error(RTE_TYPE, v);
+        return true;
+    };
+    if (!ready(target, targetType) || !ready(source, sourceType)) return bail();
     if (source->rank != target->rank || source->rank == 0) {
         f.error(RTE_DIMENSION, target);
         return bail();
@@ -109,42 +102,27 @@ void packFunction(qExecutor& ex, bool pack) {
     if (!r) return f.fail();
     if (pack) r->data->packComplex(*x->data, r->dims);
     else x->data->unpackComplex(*r->data, x->dims);
-    finishWith(f, r);
+    qPlaceOrDrop(f, r);
 }
 
 }  // namespace
 
 void builtinDet(qExecutor& ex) {
-    F f(ex, 1);
-    if (f.pending()) return f.finish();
-    if (!squareMatrix(f)) return f.fail();
-    qVar* a = f.arg(0);
-    qVar* r = f.newScalar(a->type);
-    if (!r) return f.fail();
-    r->data->det(*a->data, a->dims, &ex.errorCode);
-    finishWith(f, r);
+    squareMatrixFunction(
+        ex, [](F& f, qVar* a) { return f.newScalar(a->type); },
+        [&](qVar* r, qVar* a) { r->data->det(*a->data, a->dims, &ex.errorCode); });
 }
 
 void builtinInv(qExecutor& ex) {
-    F f(ex, 1);
-    if (f.pending()) return f.finish();
-    if (!squareMatrix(f)) return f.fail();
-    qVar* a = f.arg(0);
-    qVar* r = f.newLike(a, a->type);
-    if (!r) return f.fail();
-    r->data->inverse(*a->data, r->dims, &ex.errorCode);
-    finishWith(f, r);
+    squareMatrixFunction(
+        ex, [](F& f, qVar* a) { return f.newLike(a, a->type); },
+        [&](qVar* r, qVar* a) { r->data->inverse(*a->data, r->dims, &ex.errorCode); });
 }
 
 void builtinTrace(qExecutor& ex) {
-    F f(ex, 1);
-    if (f.pending()) return f.finish();
-    if (!squareMatrix(f)) return f.fail();
-    qVar* a = f.arg(0);
-    qVar* r = f.newScalar(a->type);
-    if (!r) return f.fail();
-    r->data->trace(*a->data, a->dims);
-    finishWith(f, r);
+    squareMatrixFunction(
+        ex, [](F& f, qVar* a) { return f.newScalar(a->type); },
+        [](qVar* r, qVar* a) { r->data->trace(*a->data, a->dims); });
 }
 
 // IDENT computes nothing in floating point: no fold.
@@ -202,7 +180,7 @@ void builtinLinSol(qExecutor& ex) {
     qVar* r = f.newLike(b, a->type > b->type ? a->type : b->type);
     if (!r) return f.fail();
     r->data->linSol(*a->data, *b->data, a->dims, &ex.errorCode);
-    finishWith(f, r);
+    qPlaceOrDrop(f, r);
 }
 
 void builtinLinSolSvd(qExecutor& ex) {
@@ -235,7 +213,7 @@ void builtinLinSolSvd(qExecutor& ex) {
         f.place(r);
         return f.fold();
     }
-    finishWith(f, r);
+    qPlaceOrDrop(f, r);
 }
 
 void builtinSvd(qExecutor& ex) {
@@ -256,7 +234,7 @@ void builtinSvd(qExecutor& ex) {
     qVar* r = f.newTemp(a->type, 2, dims, a->kind);
     if (!r) return f.fail();
     r->data->svd(*a->data, r->dims, &ex.errorCode);
-    finishWith(f, r);
+    qPlaceOrDrop(f, r);
 }
 
 void builtinPackComplex(qExecutor& ex) {
@@ -319,5 +297,5 @@ void builtinHfdi(qExecutor& ex) {
         r->data->hfdi(r->dims, *a->data, a->dims, *s->data, *t->data, *u->data, *v->data, *w->data, *z->data,
                       &ex.errorCode, &poll);
     }
-    finishWith(f, r);
+    qPlaceOrDrop(f, r);
 }

@@ -9,6 +9,9 @@
 #include "interp/qbuiltinframe.h"
 #include "interp/qexecutor.h"
 
+class qExFunction;
+class qExOpArray;
+
 // ------------------------------------------------- interpolation and fits
 void builtinLinInterp(qExecutor& ex);       // LINTERP (and its unused second form)
 void builtinInterp(qExecutor& ex);          // INTERP (and its unused second form)
@@ -59,3 +62,35 @@ void builtinHfdi(qExecutor& ex);            // __HFDI
 inline bool qArgSlotExists(const qBuiltinFrame& f, int i) {
     return f.stack.top - (f.argc() - 1) + i >= 0;
 }
+
+// The end of a computing handler: its result r takes the first argument's
+// place, or is dropped after an error of 5 or more; then the fold.
+inline void qPlaceOrDrop(qBuiltinFrame& f, qVar* r) {
+    if (f.ex.errorCode > 4) {
+        f.discard(r);
+        return f.fail();
+    }
+    f.place(r);
+    f.fold();
+}
+
+// Points the current function instance at the formal expression whose
+// chain the instruction's operand names, for the length of a scope, so that
+// nested runs (qNestedEvaluator) evaluate it; afterwards the instance goes
+// on after the built-in's instruction. Not ready (nothing changed) when the
+// instance has no such expression.
+class qFormalExpressionScope {
+public:
+    explicit qFormalExpressionScope(qExecutor& ex);
+    ~qFormalExpressionScope();
+    qFormalExpressionScope(const qFormalExpressionScope&) = delete;
+    qFormalExpressionScope& operator=(const qFormalExpressionScope&) = delete;
+    bool ready() const { return fn_ != nullptr; }
+
+private:
+    qExFunction* fn_;
+    qExOpArray* first_ = nullptr;
+    qExOpArray* current_ = nullptr;
+    int16_t position_ = 0;
+    uint8_t nested_ = 0;
+};
