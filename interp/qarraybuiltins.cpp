@@ -61,12 +61,29 @@ void locateTrue(qExecutor& ex) {
 
 // ------------------------------------------------------------ MAX, MIN
 // A new scalar of a's type set from a's first element, then to the extreme.
+// The value kinds never take a NaN element, but a NaN first element would
+// be the start they compare with: then the search starts from an infinity,
+// and a NaN comes out only when every element is one.
 qVar* extremeOf(F& f, const qVar* a, bool largest) {
     qVar* m = f.newScalar(a->type);
     if (!m) return nullptr;
+    auto search = [&](bool high) {
+        if (high) a->data->max(a->dims, *m->data);
+        else a->data->min(a->dims, *m->data);
+    };
     m->data->maskedAssign(*a->data, nullptr, nullptr, 0);
-    if (largest) a->data->max(a->dims, *m->data);
-    else a->data->min(a->dims, *m->data);
+    search(largest);
+    if (a->type == VT_REAL && std::isnan(m->data->realValue())) {
+        m->data->setReal(largest ? -INFINITY : INFINITY);
+        search(largest);
+        const double found = m->data->realValue();
+        if (std::isinf(found) && (found < 0) == largest) {
+            m->data->setReal(largest ? INFINITY : -INFINITY);
+            search(!largest);
+            if (m->data->realValue() == (largest ? INFINITY : -INFINITY)) m->data->setReal(NAN);
+            else m->data->setReal(found);
+        }
+    }
     return m;
 }
 
@@ -149,13 +166,18 @@ int meanDimension(const qVar* a, const qVar* k) {
     return static_cast<int>(d);
 }
 
+// The kind a result made from a takes: a's own, a constant's a variable.
+int resultKind(const qVar* a) {
+    return a->kind == VK_CONSTANT || a->kind == VK_NONE ? static_cast<int>(VK_VARIABLE) : a->kind;
+}
+
 // A new variable of a's kind and the given type without dimension d.
 qVar* withoutDimension(F& f, const qVar* a, int type, int d) {
     uint32_t dims[qMaxRank];
     int r = 0;
     for (int i = 0; i < a->rank; ++i)
         if (i != d - 1) dims[r++] = a->dims[i];
-    const int kind = a->kind == VK_CONSTANT || a->kind == VK_NONE ? VK_VARIABLE : a->kind;
+    const int kind = resultKind(a);
     return f.newTemp(type, r, dims, kind);
 }
 
@@ -170,6 +192,15 @@ qVar* wholeMean(F& f, const qVar* a) {
     return m;
 }
 
+// Every element of r divided by the count n.
+void divideBy(F& f, qVar* r, uint32_t n) {
+    qVar* count = f.newScalar(VT_REAL);
+    if (!count) return;
+    count->data->setReal(static_cast<double>(n));
+    r->data->divideInPlace(*count->data, r->dims);
+    f.stack.release(count);
+}
+
 // The mean of a along dimension d, into a new variable of rank one less.
 qVar* meanAlong(F& f, const qVar* a, int d) {
     qVar* r = withoutDimension(f, a, a->type, d);
@@ -177,14 +208,7 @@ qVar* meanAlong(F& f, const qVar* a, int d) {
     const int kk = a->type == VT_COMPLEX ? -d : d;
     a->data->sumAlong(a->rank, a->dims, *r->data, r->dims, kk, &f.ex.errorCode);
     const uint32_t n = a->dims[d - 1];
-    if (!f.pending() && n > 1) {
-        qVar* count = f.newScalar(VT_REAL);
-        if (count) {
-            count->data->setReal(static_cast<double>(n));
-            r->data->divideInPlace(*count->data, r->dims);
-            f.stack.release(count);
-        }
-    }
+    if (!f.pending() && n > 1) divideBy(f, r, n);
     if (f.pending()) f.discard(r);
     return r;
 }
@@ -272,12 +296,7 @@ void varianceAlong(F& f, qVar* a, qVar* k) {
             while (i >= 0 && ++x[i] == a->dims[i]) x[i--] = 0;
             if (i < 0) break;
         }
-        qVar* count = f.newScalar(VT_REAL);
-        if (count) {
-            count->data->setReal(static_cast<double>(a->dims[d - 1]));
-            s->data->divideInPlace(*count->data, s->dims);
-            f.stack.release(count);
-        }
+        divideBy(f, s, a->dims[d - 1]);
     }
     f.discard(mu);
     if (f.pending()) f.discard(s);
@@ -393,7 +412,7 @@ void builtinTranspose(qExecutor& ex) {
     uint32_t dims[qMaxRank];
     dims[0] = a->dims[r - 1];
     for (int i = 1; i < r; ++i) dims[i] = a->dims[i - 1];
-    const int kind = a->kind == VK_CONSTANT || a->kind == VK_NONE ? VK_VARIABLE : a->kind;
+    const int kind = resultKind(a);
     qVar* t = f.newTemp(a->type, r, dims, kind);
     if (t) t->transposeFrom(*a, &ex.errorCode);
     if (f.pending()) f.discard(t);

@@ -4,75 +4,76 @@
 #include "interp/qarraybuiltins.h"
 #include "interp/qelementbuiltins.h"
 #include "interp/qnumericbuiltins.h"
+#include "interp/qopcodes.h"
 
 namespace {
 
 // Shapes, searches, sorting and reductions.
 constexpr void arrayRows(qBuiltinHandlerTable& t) {
-    t.at[142] = &builtinDim;
-    t.at[143] = &builtinLength;
-    t.at[144] = &builtinMax;
-    t.at[145] = &builtinMin;
-    t.at[146] = &builtinLoc;
-    t.at[147] = &builtinLocMax;
-    t.at[148] = &builtinLocMin;
-    t.at[149] = &builtinSort;
-    t.at[150] = &builtinSum;
-    t.at[151] = &builtinProd;
-    t.at[152] = &builtinMean;
-    t.at[153] = &builtinStdev;
-    t.at[154] = &builtinVar;
-    t.at[230] = &builtinTranspose;
+    t.at[OP_FN_DIM] = &builtinDim;
+    t.at[OP_FN_LENGTH] = &builtinLength;
+    t.at[OP_FN_MAX] = &builtinMax;
+    t.at[OP_FN_MIN] = &builtinMin;
+    t.at[OP_FN_INDEX] = &builtinLoc;
+    t.at[OP_FN_LOCMAX] = &builtinLocMax;
+    t.at[OP_FN_LOCMIN] = &builtinLocMin;
+    t.at[OP_FN_SORT] = &builtinSort;
+    t.at[OP_FN_SUM] = &builtinSum;
+    t.at[OP_FN_PROD] = &builtinProd;
+    t.at[OP_FN_MEAN] = &builtinMean;
+    t.at[OP_FN_STDEV] = &builtinStdev;
+    t.at[OP_FN_VAR] = &builtinVar;
+    t.at[OP_FN_TRANSPOSE] = &builtinTranspose;
 }
 
 // Element-wise functions.
 constexpr void elementRows(qBuiltinHandlerTable& t) {
-    t.at[155] = &builtinAbs;
-    t.at[156] = &builtinAbs2;
-    t.at[157] = &builtinArg;
-    t.at[158] = &builtinReal;
-    t.at[159] = &builtinImag;
-    t.at[160] = &builtinConj;
-    t.at[161] = &builtinSign;
-    t.at[162] = &builtinRound;
-    t.at[163] = &builtinFloor;
-    t.at[164] = &builtinCeil;
-    t.at[165] = &builtinTrunc;
-    t.at[166] = &builtinSqrt;
-    t.at[167] = &builtinLn;
-    t.at[168] = &builtinLog10;
-    t.at[169] = &builtinSin;
-    t.at[170] = &builtinCos;
-    t.at[171] = &builtinTan;
-    t.at[172] = &builtinCot;
-    t.at[173] = &builtinAsin;
-    t.at[174] = &builtinAcos;
-    t.at[175] = &builtinAtan;
-    t.at[176] = &builtinAtan2;
-    t.at[177] = &builtinAcot;
-    t.at[178] = &builtinSinh;
-    t.at[179] = &builtinCosh;
-    t.at[180] = &builtinTanh;
-    t.at[181] = &builtinCoth;
-    t.at[182] = &builtinAsinh;
-    t.at[183] = &builtinAcosh;
-    t.at[184] = &builtinAtanh;
-    t.at[185] = &builtinAcoth;
-    t.at[186] = &builtinSec;
-    t.at[187] = &builtinCsc;
-    t.at[188] = &builtinSech;
-    t.at[189] = &builtinCsch;
-    t.at[190] = &builtinExp;
-    t.at[191] = &builtinRand;
-    t.at[192] = &builtinRandomize;
-    t.at[193] = &builtinRandomizeSeed;
-    t.at[194] = &builtinErf;
-    t.at[195] = &builtinGamma;
-    t.at[196] = &builtinGammaLn;
-    t.at[197] = &builtinBesselJ;
-    t.at[198] = &builtinBesselY;
-    t.at[199] = &builtinNothing;
-    t.at[200] = &builtinNothing;
+    t.at[OP_FN_ABS] = &builtinAbs;
+    t.at[OP_FN_ABS2] = &builtinAbs2;
+    t.at[OP_FN_ARG] = &builtinArg;
+    t.at[OP_FN_REAL] = &builtinReal;
+    t.at[OP_FN_IMAG] = &builtinImag;
+    t.at[OP_FN_CONJ] = &builtinConj;
+    t.at[OP_FN_SIGN] = &builtinSign;
+    t.at[OP_FN_ROUND] = &builtinRound;
+    t.at[OP_FN_FLOOR] = &builtinFloor;
+    t.at[OP_FN_CEIL] = &builtinCeil;
+    t.at[OP_FN_TRUNC] = &builtinTrunc;
+    t.at[OP_FN_SQRT] = &builtinSqrt;
+    t.at[OP_FN_LN] = &builtinLn;
+    t.at[OP_FN_LOG10] = &builtinLog10;
+    t.at[OP_FN_SIN] = &builtinSin;
+    t.at[OP_FN_COS] = &builtinCos;
+    t.at[OP_FN_TAN] = &builtinTan;
+    t.at[OP_FN_COT] = &builtinCot;
+    t.at[OP_FN_ASIN] = &builtinAsin;
+    t.at[OP_FN_ACOS] = &builtinAcos;
+    t.at[OP_FN_ATAN] = &builtinAtan;
+    t.at[OP_FN_ATAN2] = &builtinAtan2;
+    t.at[OP_FN_ACOT] = &builtinAcot;
+    t.at[OP_FN_SINH] = &builtinSinh;
+    t.at[OP_FN_COSH] = &builtinCosh;
+    t.at[OP_FN_TANH] = &builtinTanh;
+    t.at[OP_FN_COTH] = &builtinCoth;
+    t.at[OP_FN_ASINH] = &builtinAsinh;
+    t.at[OP_FN_ACOSH] = &builtinAcosh;
+    t.at[OP_FN_ATANH] = &builtinAtanh;
+    t.at[OP_FN_ACOTH] = &builtinAcoth;
+    t.at[OP_FN_SEC] = &builtinSec;
+    t.at[OP_FN_CSC] = &builtinCsc;
+    t.at[OP_FN_SECH] = &builtinSech;
+    t.at[OP_FN_CSCH] = &builtinCsch;
+    t.at[OP_FN_EXP] = &builtinExp;
+    t.at[OP_FN_RAND] = &builtinRand;
+    t.at[OP_RANDOMIZE] = &builtinRandomize;
+    t.at[OP_RANDOMIZE_SEED] = &builtinRandomizeSeed;
+    t.at[OP_FN_ERF] = &builtinErf;
+    t.at[OP_FN_GAMMA] = &builtinGamma;
+    t.at[OP_FN_GAMMALN] = &builtinGammaLn;
+    t.at[OP_FN_BESSJ] = &builtinBesselJ;
+    t.at[OP_FN_BESSY] = &builtinBesselY;
+    t.at[OP_FN_BESSI] = &builtinNothing;
+    t.at[OP_FN_BESSK] = &builtinNothing;
 }
 
 // Interpolation and fits, transforms, roots and integrals, linear algebra.

@@ -6,7 +6,7 @@
 #pragma once
 
 #include "interp/qexecutor.h"
-#include "interp/qexop.h"
+#include "interp/qopcodes.h"
 
 // Indexed by opcode; an empty slot is a built-in this build lacks.
 struct qBuiltinHandlerTable {

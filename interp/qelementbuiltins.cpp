@@ -143,26 +143,9 @@ void roundingFunction(qExecutor& ex, RoundInPlace inPlace, RoundCopy copy) {
 
 }  // namespace
 
+// A real value with a negative element becomes complex first.
 void squareRootOfTop(qExecutor& ex) {
-    qBuiltinFrame f(ex, 1);
-    qBuiltinFrame::clearMathError();
-    qVar* x = f.arg(0);
-    qVar* r = ex.unaryResultTemp(x, 0);
-    if (f.pending()) {
-        f.discard(r);
-    } else if (!r) {
-        if (x->type == VT_REAL && x->data->anyNegative(x->dims)) x->promoteToComplex(&ex.errorCode);
-        if (!f.pending()) x->data->sqrtInPlace(x->dims);
-    } else {
-        if (r->type == VT_REAL && x->data->anyNegative(x->dims)) r->promoteToComplex(&ex.errorCode);
-        if (f.pending()) {
-            f.discard(r);
-        } else {
-            r->data->sqrt(*x->data, r->dims);
-            f.place(r);
-        }
-    }
-    f.fold();
+    elementFunction(ex, &qData::sqrtInPlace, &qData::sqrt, negative, kFoldAll);
 }
 
 void builtinAbs(qExecutor& ex) { magnitudeFunction(ex, &qData::absInPlace, &qData::abs); }

@@ -339,18 +339,26 @@ int qRealArray::locate(qDims dims, const qData& v) const {
 }
 
 // An empty array has no element to point at: 0, reading nothing.
+// A NaN is never the extreme: the search starts at the first element that
+// is not one (the first element when all are).
+static uint32_t firstNumber(const double* e, uint32_t n) {
+    for (uint32_t i = 0; i < n; ++i)
+        if (!std::isnan(e[i])) return i;
+    return 0;
+}
+
 int qRealArray::locMax(qDims dims) const {
-    uint32_t best = 0;
-    if (qCount(dims) == 0) return 0;
-    for (uint32_t i = 1, n = qCount(dims); i < n; ++i)
+    const uint32_t n = qCount(dims);
+    uint32_t best = firstNumber(elems_, n);
+    for (uint32_t i = best + 1; i < n; ++i)
         if (elems_[best] < elems_[i]) best = i;
     return static_cast<int>(best);
 }
 
 int qRealArray::locMin(qDims dims) const {
-    uint32_t best = 0;
-    if (qCount(dims) == 0) return 0;
-    for (uint32_t i = 1, n = qCount(dims); i < n; ++i)
+    const uint32_t n = qCount(dims);
+    uint32_t best = firstNumber(elems_, n);
+    for (uint32_t i = best + 1; i < n; ++i)
         if (elems_[i] < elems_[best]) best = i;
     return static_cast<int>(best);
 }

@@ -105,6 +105,37 @@ TEST(TavrunBuiltins, AgreeWithNumpyScipyAndMpmath) {
     EXPECT_EQ(seen.size(), expected.size());
 }
 
+TEST(TavrunBuiltins, ExtremesNeverTakeANaNAndSortPutsItLast) {
+    // The NaN is the first element, the start every search compares with.
+    Result r = run({program("nan.tvm", {{0, 0, "HIDEERROR"},
+                                        {0, 0, "n = 0 / 0"},
+                                        {0, 0, "RESETERROR"},
+                                        {0, 0, "SHOWERROR"},
+                                        {0, 0, "ARRAY v = 1, 3, 2"},
+                                        {0, 0, "v[1] = n"},
+                                        {0, 0, "PRINTLN MAX(v), \" \", MIN(v), \" \", LOCMAX(v), \" \", LOCMIN(v)"},
+                                        {0, 0, "PRINTLN SORT(v)"},
+                                        {0, 0, "MATRIX m ="},
+                                        {1, 20, "1, 5"},
+                                        {1, 21, "-4, 2"},
+                                        {0, 0, "m[1, 1] = n"},
+                                        {0, 0, "PRINTLN MAX(m), \" \", MIN(m), \" \", LOCMAX(m), \" \", LOCMIN(m)"},
+                                        {0, 0, "ARRAY w = n, n"},
+                                        {0, 0, "PRINTLN MAX(w)"}})});
+    ASSERT_EQ(r.status, 0) << r.err;
+    std::istringstream out(r.out);
+    std::string line;
+    std::getline(out, line);
+    EXPECT_EQ(line, "3   2   2   3 ");
+    std::getline(out, line);
+    EXPECT_EQ(line.substr(0, 4), "2 3 ");
+    EXPECT_NE(line.find("nan"), std::string::npos) << line;
+    std::getline(out, line);
+    EXPECT_EQ(line, "5   -4   1 2   2 1 ");
+    std::getline(out, line);
+    EXPECT_NE(line.find("nan"), std::string::npos) << "all NaN: " << line;
+}
+
 TEST(TavrunBuiltins, RandomizeWithASeedRepeatsTheSequence) {
     Result r = run({program("rand.tvm", {{0, 0, "OUTPREC 17"},
                                          {0, 0, "RANDOMIZE(7)"},

@@ -34,6 +34,7 @@ TEST(TavrunExamples, ProduceTheirExpectedOutput) {
         {"control", {"control.tvm"}, ""},
         {"arrays", {"arrays.tvm"}, ""},
         {"numerics", {"numerics.tvm"}, ""},
+        {"builtins", {"builtins.tvm"}, ""},
         {"greeting", {"--input", "greeting.txt", "--answers", "greeting.answers", "greeting.tvm"}, ""},
         {"modules", {"main.tvm", "shapes.tvm"}, "modules"},
     };

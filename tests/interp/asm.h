@@ -11,6 +11,7 @@
 //   dll NAME PARAMS                            (a library function, unbound)
 //   @label:                                     (a jump target)
 //   MNEMONIC [operand]
+//   OP opcode [operand]                         (any instruction by number)
 //
 // Operands: a number, a variable of the function, a constant's name, a
 // function's name or @label. Types: real int string bool complex file.
@@ -188,6 +189,10 @@ inline qExModule* assemble(const std::string& text) {
             if (fns.empty()) throw std::runtime_error("code before a function");
             std::string operand;
             in >> operand;
+            if (word == "OP") {
+                std::string second;
+                if (in >> second) operand += " " + second;
+            }
             fns.back().lines.emplace_back(word, operand);
             fns.back().lineNumbers.push_back(lineNo);
         }
@@ -251,10 +256,12 @@ inline qExModule* assemble(const std::string& text) {
                 continue;
             }
             if (l.first == "OP") {
+                // OP opcode [operand]: any instruction by number.
                 std::istringstream in(l.second);
-                int value = 0;
-                in >> value;
+                int value = 0, operand = 0;
+                in >> value >> operand;
                 op.opcode = static_cast<int16_t>(value);
+                op.operand = static_cast<int16_t>(operand);
                 code.push_back(op);
                 continue;
             }
