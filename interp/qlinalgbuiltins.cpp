@@ -22,6 +22,19 @@ bool squareMatrix(F& f) {
     return true;
 }
 
+// The system A x = b of LINSOL (square) and LINSOLSVD: b a vector with
+// one element per row of the matrix A.
+bool systemChecks(F& f, qVar* a, qVar* b, unsigned realOnly, bool square) {
+    if (!a || !b) return f.error(RTE_STACK);
+    if (!f.checkVar(a, F::Defined) || !f.checkVar(b, F::Defined) || !f.checkVar(a, F::Numeric | realOnly) ||
+        !f.checkVar(b, F::Numeric | realOnly | F::Vector))
+        return false;
+    if (a->rank != 2) return f.error(RTE_DIMENSION, a);
+    if (square && a->dims[0] != a->dims[1]) return f.error(RTE_MATRIX_NOT_SQUARE, a);
+    if (b->dims[0] != a->dims[0]) return f.error(RTE_LENGTH_MISMATCH, b);
+    return true;
+}
+
 // DET, INV and TRACE: a square matrix in; `make` makes the result, which
 // `compute` fills from it.
 template <class Make, class Compute> void squareMatrixFunction(qExecutor& ex, Make make, Compute compute) {
@@ -158,25 +171,7 @@ void builtinLinSol(qExecutor& ex) {
     if (f.pending()) return f.finish();
     qVar* a = f.arg(0);
     qVar* b = f.arg(1);
-    if (!a || !b) {
-        f.error(RTE_STACK);
-        return f.fail();
-    }
-    if (!f.checkVar(a, F::Defined) || !f.checkVar(b, F::Defined) || !f.checkVar(a, F::Numeric) ||
-        !f.checkVar(b, F::Numeric | F::Vector))
-        return f.fail();
-    if (a->rank != 2) {
-        f.error(RTE_DIMENSION, a);
-        return f.fail();
-    }
-    if (a->dims[0] != a->dims[1]) {
-        f.error(RTE_MATRIX_NOT_SQUARE, a);
-        return f.fail();
-    }
-    if (b->dims[0] != a->dims[0]) {
-        f.error(RTE_LENGTH_MISMATCH, b);
-        return f.fail();
-    }
+    if (!systemChecks(f, a, b, 0, true)) return f.fail();
     qVar* r = f.newLike(b, a->type > b->type ? a->type : b->type);
     if (!r) return f.fail();
     r->data->linSol(*a->data, *b->data, a->dims, &ex.errorCode);
@@ -188,21 +183,7 @@ void builtinLinSolSvd(qExecutor& ex) {
     if (f.pending()) return f.finish();
     qVar* a = f.arg(0);
     qVar* b = f.arg(1);
-    if (!a || !b) {
-        f.error(RTE_STACK);
-        return f.fail();
-    }
-    if (!f.checkVar(a, F::Defined) || !f.checkVar(b, F::Defined) || !f.checkVar(a, F::Numeric | F::RealOnly) ||
-        !f.checkVar(b, F::Numeric | F::RealOnly | F::Vector))
-        return f.fail();
-    if (a->rank != 2) {
-        f.error(RTE_DIMENSION, a);
-        return f.fail();
-    }
-    if (b->dims[0] != a->dims[0]) {
-        f.error(RTE_LENGTH_MISMATCH, b);
-        return f.fail();
-    }
+    if (!systemChecks(f, a, b, F::RealOnly, false)) return f.fail();
     const uint32_t dims[1] = {a->dims[1]};
     qVar* r = f.newTemp(b->type, 1, dims, b->kind);
     if (!r) return f.fail();
