@@ -93,9 +93,11 @@ void initLongDoubleLimits() {
 
 void parseClampedLongDouble(const char* text, std::string& out, long double& value) {
     if (!text) text = "";
-    // Only the decimal form [sign] digits [. digits] [e [sign] digits] is a
-    // number here: the C library would also take hexadecimal floats, "inf"
-    // and "nan", which a number field must not accept.
+    // The decimal form [sign] digits [. digits] [e [sign] digits] is a
+    // number here, and so is an infinity ("inf", "infinity", any case),
+    // which the clamp below turns into the limit. The C library would also
+    // take hexadecimal floats and "nan", which a number field must not
+    // accept.
     const char* p = text;
     while (*p == ' ' || *p == '\t' || *p == '\n' || *p == '\r' || *p == '\f' || *p == '\v') ++p;
     std::string number;
@@ -116,7 +118,10 @@ void parseClampedLongDouble(const char* text, std::string& out, long double& val
         }
     }
     long double v = 0.0L;
-    if (mantissa) {
+    if (!mantissa && (number.empty() || number == "+" || number == "-") && (q[0] == 'i' || q[0] == 'I') && (q[1] == 'n' || q[1] == 'N') &&
+        (q[2] == 'f' || q[2] == 'F')) {
+        v = number == "-" ? -HUGE_VALL : HUGE_VALL;
+    } else if (mantissa) {
         // Out of range gives +-HUGE_VALL, which the clamp below catches. The
         // C locale's decimal point is read whatever the process locale is.
         static locale_t cLocale = newlocale(LC_ALL_MASK, "C", locale_t(0));

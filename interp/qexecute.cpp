@@ -26,6 +26,7 @@
 #include "interp/qquickplan.h"
 #include "platform/qui.h"
 #include "values/qbool.h"
+#include "values/qmatherror.h"
 #include "values/qreal.h"
 #include "values/qruntimeerror.h"
 
@@ -83,7 +84,6 @@ bool isFloatReal(const qVar* v) { return v->type == VT_INTEGER || v->type == VT_
 // exactly a qReal (qBool). Any other object is left to the general path.
 const void* const gRealTable = qRealVtable();
 const void* const gBoolTable = qBoolVtable();
-qDllErrorState* const gDllErrors = &qDllErrors();
 
 }  // namespace
 
@@ -226,9 +226,11 @@ static void binaryOperator(qExecutor& ex, Loop& L, int op) {
     }
     L.st().pop();
     if (op == OP_CONCAT || op == OP_AND || op == OP_XOR || op == OP_OR) return;
-    if (op == OP_POW && qDllErrors().pendingFpError != 0 && ex.errorCode < 32) {
-        ex.errorCode = qDllErrors().pendingFpError;
-        qDllErrors().pendingFpError = 0;
+    // A fault the maths library reported for the power; a fatal code or a
+    // user library's own error is never replaced by a numeric one.
+    if (op == OP_POW && qMathErrorCell() != 0 && ex.errorCode >= 0 && ex.errorCode < 32) {
+        ex.errorCode = qMathErrorCell();
+        qMathErrorCell() = 0;
     }
     ex.takeFpuStatus();
 }
@@ -472,6 +474,15 @@ static int callFunction(qExecutor& ex, int n, int* result) {
     }
     qExFunction* callee = f;
     if (f->borrowed != 0) {
+        // A recursive call: the activation is a copy, which the budget must
+        // still have room for.
+        const int64_t footprint = f->recursionFootprint();
+        if (ex.recursionBytes + footprint > ex.recursionBudget) {
+            ex.currentModule = caller->routeModule ? caller->routeModule : ex.currentModule;
+            ex.errorCode = RTE_STACK;
+            ex.errorVarName = nullptr;
+            return 0;
+        }
         callee = qNew<qExFunction>();
         if (callee) callee->copyForRecursion(*f);
         if (!callee || !callee->hasCode) {
@@ -480,6 +491,7 @@ static int callFunction(qExecutor& ex, int n, int* result) {
             ex.errorCode = RTE_OUT_OF_MEMORY;
             return 0;
         }
+        ex.recursionBytes += footprint;
     } else {
         f->borrowed = 1;
     }
@@ -562,7 +574,7 @@ static int returnFromFunction(qExecutor& ex, bool withValue) {
     qExFunction* caller = f->caller;
     f->caller = nullptr;
     if (f->isRecursionCopy()) {
-        qDelete(f);
+        ex.dropRecursionCopy(f);
     } else {
         f->borrowed = 0;
         f->nested = 0;
@@ -724,7 +736,7 @@ int qExecutor::execute(int stepModeIn, int* runState) {
             items[slot] = r;
             into = static_cast<qReal*>(r->data);
         }
-        gDllErrors->pendingFpError = 0;
+        qMathErrorCell() = 0;
         errorVarName = nullptr;
         const double x = realOf(a);
         const double y = realOf(b);
@@ -768,7 +780,7 @@ int qExecutor::execute(int stepModeIn, int* runState) {
         if (!r || !r->data || qVtableOf(r->data) != gRealTable) return false;
         const bool bBack = b->isTemporary();
         if (bBack && k >= st.poolLastIndex) return false;  // the temporary would not fit back
-        gDllErrors->pendingFpError = 0;
+        qMathErrorCell() = 0;
         errorVarName = nullptr;
         const double x = realOf(a);
         const double y = realOf(b);
@@ -1482,7 +1494,7 @@ int qExecutor::generalStep(int n, int* runState, int* out) {
     // ---------------------------------------------- operators
     case OP_ADD: case OP_SUB: case OP_MUL: case OP_DIV: case OP_MOD: case OP_POW:
     case OP_CONCAT: case OP_AND: case OP_XOR: case OP_OR:
-        qDllErrors().pendingFpError = 0;
+        qMathErrorCell() = 0;
         binaryOperator(*this, L, opcode);
         break;
     case OP_FACTORIAL: case OP_NEG: case OP_NOT: unaryOperator(*this, L, opcode); break;

@@ -1,12 +1,13 @@
 #include "interp/qexecutor.h"
 
-#include "interp/qopcodes.h"
-
+#include "foundation/qnumtext.h"
 #include "interp/qalloc.h"
 #include "interp/qdllerror.h"
 #include "interp/qexfunction.h"
 #include "interp/qexmodule.h"
 #include "interp/qexstack.h"
+#include "interp/qopcodes.h"
+#include "values/qmatherror.h"
 #include "values/qruntimeerror.h"
 
 #include <cfenv>
@@ -25,7 +26,7 @@ void qRecordDllError(int code, const char* text) {
 }
 
 void qClearPendingErrors() {
-    qDllErrors().pendingFpError = 0;
+    qMathErrorCell() = 0;
     qDllErrors().pendingDllError = 0;
 }
 
@@ -34,6 +35,7 @@ qExecutor::qExecutor(qProgramOutput* output, qProgramOutput* report, qInputCurso
     outputDocument = output;
     reportDocument = report;
     inputEditorRef = inputEditor;
+    recursionBudget = qRecursionBudget(availablePageFileMemory());
     buildConstants(&errorCode);
     constantsBuilt = errorCode == 0 ? 1 : 0;
 }
@@ -135,16 +137,32 @@ void qExecutor::unwind() {
         currentInstance = f->caller;
         f->caller = nullptr;
         if (f->isRecursionCopy()) {
-            qDelete(f);
+            dropRecursionCopy(f);
         } else {
             f->borrowed = 0;
             f->nested = 0;
         }
     }
     runModule->closeFiles();
+    recursionBytes = 0;
     currentModule = runModule;
     currentInstance = inspectedInstance = runModule->main();
     loadRegisters();
+}
+
+void qExecutor::dropRecursionCopy(qExFunction* copy) {
+    if (!copy) return;
+    recursionBytes -= copy->recursionFootprint();
+    if (recursionBytes < 0) recursionBytes = 0;
+    qDelete(copy);
+}
+
+int64_t qRecursionBudget(uint64_t availableBytes) {
+    constexpr int64_t kMin = int64_t{16} << 20;
+    constexpr int64_t kMax = int64_t{256} << 20;
+    if (availableBytes == 0) return kMax;
+    const int64_t share = static_cast<int64_t>(availableBytes / 8);
+    return share < kMin ? kMin : share > kMax ? kMax : share;
 }
 
 bool qExecutor::latchError() {

@@ -113,6 +113,14 @@ public:
     qExModule* pendingRouteModule = nullptr;
     int16_t pendingRouteIndex = 0;
     int32_t dllCallDepth = 0;
+    // Bytes the recursion copies of the run hold, and the most they may hold.
+    // A call that would go past the budget ends the run with error 36 "Stack
+    // error" at the call, long before the process runs out of memory and
+    // takes the user's unsaved work with it. The budget is derived from the
+    // memory available when the executor is made (qRecursionBudget); tests
+    // set a small one.
+    int64_t recursionBytes = 0;
+    int64_t recursionBudget = 0;
     // The loop finishes the common real-scalar instructions on a quick path
     // of its own; off, every instruction takes the general path (the tests
     // compare the two).
@@ -128,6 +136,8 @@ public:
     void reset();
     void startRun(qExModule* module, const std::string& folder);
     void unwind();
+    // Destroys a recursion copy that has finished, giving its bytes back.
+    void dropRecursionCopy(qExFunction* copy);
     // Loads locals, op reader and stacks from the current instance.
     void loadRegisters();
 
@@ -271,3 +281,9 @@ private:
 // The error exit of the interpreter loop for codes of 32 and above and for
 // negative codes: latches, unwinds and returns the slice result.
 int32_t raiseRuntimeError(qExecutor& ex, int32_t* outState);
+
+// The recursion budget for a machine with `availableBytes` of memory
+// available (0: unknown): an eighth of it, at least 16 MB and at most 256 MB
+// of recursion copies, which keeps a runaway recursion's resident memory far
+// below a gigabyte while a finite one of a few hundred thousand calls fits.
+int64_t qRecursionBudget(uint64_t availableBytes);

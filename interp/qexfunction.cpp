@@ -349,6 +349,23 @@ void qExFunction::copyForRecursion(qExFunction& o) {
     hasCode = 1;
 }
 
+int64_t qExFunction::recursionFootprint() const {
+    // Every block carries the allocator's header and rounding.
+    constexpr int64_t kBlock = 32;
+    const int64_t ops = operandStack ? operandStack->lastIndex + 1 : 1;
+    const int64_t indexes = indexStack ? indexStack->lastIndex + 1 : 1;
+    const int64_t params = paramCount >= 0 ? paramCount + 1 : 0;
+    int64_t bytes = static_cast<int64_t>(sizeof(qExFunction)) + kBlock;
+    bytes += params * static_cast<int64_t>(sizeof(uint8_t) + sizeof(const char*)) + 2 * kBlock;
+    bytes += varCount * static_cast<int64_t>(sizeof(qVar*) + sizeof(qVar) + kBlock) + kBlock;
+    // The operand stack, its three pools, and a recycled scalar temporary
+    // (a variable and its value) for each of its slots.
+    bytes += static_cast<int64_t>(sizeof(qExStack)) + (4 * ops + 30) * static_cast<int64_t>(sizeof(qVar*)) + 5 * kBlock;
+    bytes += ops * static_cast<int64_t>(sizeof(qVar) + 2 * kBlock + 32);
+    bytes += static_cast<int64_t>(sizeof(qIndexStack)) + indexes * static_cast<int64_t>(sizeof(qIndexEntry)) + 2 * kBlock;
+    return bytes;
+}
+
 void qExFunction::leave() {
     // The stacks go first: they may still hold the parameters themselves
     // (an error can leave a statement half done), which are destroyed below.

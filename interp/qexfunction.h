@@ -71,6 +71,10 @@ public:
     // Makes this freshly constructed instance a copy of `o` for a recursive
     // activation; failure leaves hasCode 0 (the caller destroys the copy).
     void copyForRecursion(qExFunction& o);
+    // The memory a recursion copy of this function takes: its record, its
+    // variables and its stacks with their pools, each block with the
+    // allocator's bookkeeping.
+    int64_t recursionFootprint() const;
     void resetRunState(bool full);
     void leave();
     void finishCall() { leave(); }

@@ -497,7 +497,7 @@ void returnTo(qExecutor& ex, qExFunction* entry) {
         f->leave();
         qExFunction* caller = f->caller;
         f->caller = nullptr;
-        if (f->isRecursionCopy()) qDelete(f);
+        if (f->isRecursionCopy()) ex.dropRecursionCopy(f);
         else f->borrowed = 0;
         ex.currentInstance = ex.inspectedInstance = caller;
         if (caller) {

@@ -3,6 +3,7 @@
 #include "foundation/qstream.h"
 #include "interp/qalloc.h"
 #include "interp/qexstack.h"
+#include "interp/qmodule.h"
 #include "interp/qstreamlimit.h"
 #include "interp/qvar.h"
 
@@ -256,9 +257,19 @@ bool qExModule::writeModule(qFileStream& s, bool forExecutable) const {
     return s.good();
 }
 
-void qExModule::closeFiles() {
+void qExModule::closeFiles() { closeFilesWithin(0); }
+
+void qExModule::closeFilesWithin(int depth) {
     for (int i = 0; i < functionCount && functions; ++i)
         if (functions[i]) functions[i]->closeFiles();
+    // A module tree is never this deep; the bound only stops a broken one
+    // that links back to itself.
+    constexpr int kMaxDepth = 256;
+    if (linkedBorrowed || depth >= kMaxDepth) return;
+    for (int i = 0; i < linkedCount && linked; ++i) {
+        qExModule* m = qModule::exModule(linked[i]);
+        if (m && m != this) m->closeFilesWithin(depth + 1);
+    }
 }
 
 qVar* qExModule::findVariable(const char* text, bool withParams) const {

@@ -82,9 +82,10 @@ public:
     bool readModule(qFileStream& s);
     bool writeModule(qFileStream& s, bool forExecutable) const;
     qVar* findVariable(const char* qualifiedName, bool withParams) const;
-    // Closes the data files of every function instance. (The linked
-    // modules are reached through the program's module tree, which closes
-    // theirs in turn.)
+    // Closes the data files of every function instance, and those of the
+    // linked modules in turn unless the links are borrowed, so that a run
+    // that ends (END, STOP, an error) leaves no file of a sub-module open
+    // and unflushed.
     void closeFiles();
     qExFunction* main() const { return functions && functionCount > 0 ? functions[0] : nullptr; }
 
@@ -95,4 +96,7 @@ public:
 
     // The checks of readModule on code and tables, usable on any module.
     bool validate() const;
+
+private:
+    void closeFilesWithin(int depth);
 };

@@ -75,6 +75,15 @@ qDataFile* readyForWriting(qVar& v, int* err, const char** errName, bool textOnl
     return f;
 }
 
+// After a read of a text file: looks at the next byte, so that the end of
+// file shows (EOF(f) is true) as soon as nothing is left to read, also when
+// the text ends with a line feed.
+void noteEndOfText(qDataFile& f) {
+    if (f.isBinary() || f.bad()) return;
+    std::fstream& s = f.stream();
+    if (s.good()) s.peek();
+}
+
 // A variable without value becomes a scalar of its type (Real when it has
 // none) so that reading can define it.
 bool defineForReading(qVar& v, int fallbackType, int* err) {
@@ -279,6 +288,7 @@ void qVar::readValues(qExStack& stack, int n, int* err, const char** errName) {
             }
         }
         if (f->bad()) qSetError(err, errName, RTE_FILE_READ, this);
+        else noteEndOfText(*f);
     }
     stack.popN(n);
 }
@@ -340,6 +350,7 @@ void qVar::readTable(qExStack& stack, int n, int* err, const char** errName) {
             break;
         }
     }
+    noteEndOfText(*f);
     stack.popN(n);
 }
 
@@ -377,6 +388,7 @@ void qVar::readLineOf(qExStack& stack, int* err, const char** errName) {
         target->data->readLine(target->dims, *f);
         target->markChanged();
         if (f->bad()) qSetError(err, errName, RTE_FILE_READ, this);
+        else noteEndOfText(*f);
     }
     stack.pop();
 }

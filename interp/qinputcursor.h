@@ -7,7 +7,6 @@
 #include "values/qtextsource.h"
 
 #include <string>
-#include <vector>
 
 class qInputCursor : public qTextSource {
 public:
@@ -38,11 +37,10 @@ public:
     void nextReadLine() override;
     long cursorLine() const override;
     long cursorColumn() const override { return static_cast<long>(src_.column()); }
-    long lineCount() const override { return static_cast<long>(lines_.size()); }
+    long lineCount() const override { return static_cast<long>(src_.lineCount()); }
     long lineLength(long line) const override;
 
 private:
     qLineTextSource src_;
-    std::vector<std::string> lines_;
     bool pastEnd_ = false;
 };

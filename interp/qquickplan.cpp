@@ -1,11 +1,11 @@
 #include "interp/qquickplan.h"
 
-#include "interp/qdllerror.h"
 #include "interp/qexecutor.h"
 #include "interp/qexfunction.h"
 #include "interp/qexmodule.h"
 #include "interp/qvar.h"
 #include "values/qbool.h"
+#include "values/qmatherror.h"
 #include "values/qreal.h"
 
 #include <cfenv>
@@ -348,7 +348,6 @@ void qRunQuickPlans(qExecutor& ex, const qExOpList& labels, qQuickRun& r, int* r
     // deadline set.
     const bool marksMayPass = ex.latchedCode == 0 && !ex.yieldRequest && ex.sliceDeadline != 0;
     qExFunction* const instance = ex.currentInstance;
-    qDllErrorState& dllErrors = qDllErrors();
     const int room = r.room;
     int marksLeft = marksMayPass ? r.marksLeft : 0;
 
@@ -500,7 +499,7 @@ void qRunQuickPlans(qExecutor& ex, const qExOpList& labels, qQuickRun& r, int* r
         into = z;
         t->markChanged();
         if (p->stepCount) {
-            dllErrors.pendingFpError = 0;
+            qMathErrorCell() = 0;
             ex.errorVarName = nullptr;
         }
         if (p->thenCompare && (t->flags & VF_PROGRAM) != 0) {
@@ -518,7 +517,7 @@ void qRunQuickPlans(qExecutor& ex, const qExOpList& labels, qQuickRun& r, int* r
         // instructions report that.
         if (std::isnan(x) || std::isnan(y)) goto bailBody;
         p->checkedIn = call;
-        if (p->stepCount) dllErrors.pendingFpError = 0;
+        if (p->stepCount) qMathErrorCell() = 0;
         ex.errorVarName = nullptr;
         if (compare(p->code, x, y) == p->jumpIfTrue) {
             if (!p->jump && !(p->jump = linkTo(p->jumpChunk, p->jumpIndex, labels))) {

@@ -111,8 +111,12 @@ void qVar::makeRangeLen(qExStack& stack, int* err, const char** errName) {
     const long double ar = a.data->realValue(), br = b.data->realValue();
     const long double ai = a.data->imagValue(), bi = b.data->imagValue();
     if (shapeRange(*this, t, n, err)) {
+        // One point is the start itself: no step is divided out, so no
+        // division by zero can raise a flag the program did not cause.
         const uint32_t m = n - 1;
-        for (uint32_t i = 0; i < n; ++i) setPoint(*this, i, blend(ar, br, i, m), blend(ai, bi, i, m));
+        if (m == 0) setPoint(*this, 0, ar, ai);
+        else
+            for (uint32_t i = 0; i < n; ++i) setPoint(*this, i, blend(ar, br, i, m), blend(ai, bi, i, m));
         markChanged();
     }
     stack.popN(3);

@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "foundation/qstream.h"
+#include "values/qmatherror.h"
 #include "values/numlib/qinterp.h"
 #include "values/numlib/qlinalg.h"
 #include "values/numlib/qtranscend.h"
@@ -148,7 +149,7 @@ cplx power(double a, double b, double c, double d, bool& realOnly) {
     realOnly = false;
     if (b == 0.0 && d == 0.0 && !(a < 0.0 && std::floor(c) != c)) {
         realOnly = true;
-        return cplx(std::pow(a, c), 0.0);
+        return cplx(qMathPow(a, c), 0.0);
     }
     if (d != 0.0) return std::pow(cplx(a, b), cplx(c, d));
     return std::pow(cplx(a, b), c);

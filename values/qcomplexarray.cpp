@@ -107,7 +107,7 @@ const auto opDiv = [](auto, auto kb, double& r, double& m, double ar, double ai,
         r = ar / br;
         m = ai / br;
     } else {
-        qCplx q = qcDivide(ar, ai, br, bi);
+        qCplx q = qcDivide(ar, ai, br, bi, decltype(kb)::value == 0);
         r = q.re;
         m = q.im;
     }
@@ -639,6 +639,9 @@ void qComplexArray::product(qDims dims, qData& r) const {
 }
 
 // An empty array has no extent: lo above hi, which merging never takes.
+// The lower bound never takes a NaN (lo > NaN is false); the upper bound is
+// replaced unless it is already at least the element, so a NaN element
+// becomes the upper bound and the next element replaces it again.
 void qComplexArray::minMax(qDims dims, double* lo, double* hi) const {
     uint32_t n = qCount(dims);
     if (n == 0) {
@@ -649,7 +652,7 @@ void qComplexArray::minMax(qDims dims, double* lo, double* hi) const {
     *lo = *hi = re_[0];
     for (uint32_t i = 1; i < n; ++i) {
         if (*lo > re_[i]) *lo = re_[i];
-        if (*hi < re_[i]) *hi = re_[i];
+        if (!(*hi >= re_[i])) *hi = re_[i];
     }
 }
 
@@ -667,7 +670,7 @@ void qComplexArray::extentWithWidth(qDims dims, const qData& w, qDims wDims, dou
         double wi = wDims ? (i < wDims[0] ? w.realAt(i) : 0.0) : w0;
         double li = re_[i] - 0.5 * wi;
         if (*lo > li) *lo = li;
-        if (*hi < li + wi) *hi = li + wi;
+        if (!(*hi >= li + wi)) *hi = li + wi;
     }
 }
 

@@ -7,6 +7,7 @@
 
 #include <cmath>
 
+#include "values/qmatherror.h"
 #include "values/qreal.h"
 #include "values/qvalueio.h"
 
@@ -227,14 +228,22 @@ inline qCplx qcAcoth(double x, double y) {
 }
 
 // Smith's quotient (nr + i ni) / (dr + i di); the |dr| >= |di| branch takes
-// the ties.
-inline qCplx qcDivide(double nr, double ni, double dr, double di) {
-    if (std::fabs(di) > std::fabs(dr)) {
-        double r = dr / di, t = 1.0 / (di + dr * r);
-        return {(nr * r + ni) * t, (ni * r - nr) * t};
+// the ties. Every intermediate stays in 80-bit extended precision until the
+// parts are stored. For a divisor shared by every element of an array (a
+// scalar), the ratio and the denominator are held as doubles, as they are
+// computed once for the whole array.
+inline qCplx qcDivide(double nr, double ni, double dr, double di, bool sharedDivisor = false) {
+    using L = long double;
+    const bool first = std::fabs(di) > std::fabs(dr);
+    L r = first ? static_cast<L>(dr) / di : static_cast<L>(di) / dr;
+    L den = first ? di + dr * r : dr + di * r;
+    if (sharedDivisor) {
+        r = static_cast<double>(r);
+        den = static_cast<double>(den);
     }
-    double r = di / dr, t = 1.0 / (dr + di * r);
-    return {(nr + ni * r) * t, (ni - nr * r) * t};
+    const L t = 1.0L / den;
+    if (first) return {static_cast<double>((nr * r + ni) * t), static_cast<double>((ni * r - nr) * t)};
+    return {static_cast<double>((nr + ni * r) * t), static_cast<double>((ni - nr * r) * t)};
 }
 
 // z^w for one element. `realOnly` tells that only the real part was
@@ -244,18 +253,18 @@ inline qCplx qcPower(double x, double y, double u, double v, bool& realOnly) {
     realOnly = false;
     if (qcm::zero(y) && qcm::zero(v) && (!(x < 0.0) || std::floor(u) == u)) {
         realOnly = true;
-        return {std::pow(x, u), 0.0};
+        return {qMathPow(x, u), 0.0};
     }
     bool baseZero = x == 0.0 && y == 0.0;
     if (baseZero && u > 0.0) return {0.0, 0.0};
     qcm::ld argz = baseZero ? 0.0L : std::atan2(static_cast<qcm::ld>(y), static_cast<qcm::ld>(x));
     double modz = std::sqrt(x * x + y * y);
     if (qcm::zero(v)) {
-        qcm::ld m = std::pow(modz, u), a = u * argz;
+        qcm::ld m = qMathPow(modz, u), a = u * argz;
         return qcm::out({m * std::cos(a), m * std::sin(a)});
     }
     // exp(w ln z)
-    qcm::C l{std::log(modz), argz};
+    qcm::C l{qMathLog(modz), argz};
     return qcm::out(qcm::expC(qcm::mul({u, v}, l)));
 }
 

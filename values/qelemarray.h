@@ -37,7 +37,8 @@ template <> struct qElemTraits<std::string> {
 };
 
 // Which elements a mask selects: null selects every element; a Boolean
-// array selects by its bytes; a Boolean scalar selects all or none.
+// array selects by its bytes; a mask without bytes (a Boolean scalar)
+// selects nothing.
 // invert 1 selects where the mask is false.
 struct qMaskView {
     const char* bytes = nullptr;
@@ -52,7 +53,9 @@ struct qMaskView {
         if (!mask) return v;
         v.invert = invert != 0;
         v.bytes = mask->boolData();
-        if (!v.bytes) v.all = invert ? mask->boolValue() == 0 : mask->boolValue() != 0;
+        // A mask without an element block (a Boolean scalar) selects
+        // nothing: an array is masked only element by element.
+        if (!v.bytes) v.all = false;
         return v;
     }
 };

@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "foundation/qstream.h"
+#include "values/qmatherror.h"
 #include "values/numlib/qcalculus.h"
 #include "values/numlib/qinterp.h"
 #include "values/numlib/qlinalg.h"
@@ -151,9 +152,9 @@ void qReal::moduloInPlace(const qData& b, qDims) { value = std::fmod(value, b.re
 void qReal::modulo(const qData& a, const qData& b, qDims, qDims) {
     value = std::fmod(a.realValue(), b.realValue());
 }
-void qReal::powerInPlace(const qData& b, qDims) { value = std::pow(value, b.realValue()); }
+void qReal::powerInPlace(const qData& b, qDims) { value = qMathPow(value, b.realValue()); }
 void qReal::power(const qData& a, const qData& b, qDims, qDims) {
-    value = std::pow(a.realValue(), b.realValue());
+    value = qMathPow(a.realValue(), b.realValue());
 }
 
 void qReal::linearProduct(const qData& a, const qData& b, qDims dimsA, qDims, int) {

@@ -8,6 +8,7 @@
 #include <type_traits>
 
 #include "foundation/qstream.h"
+#include "values/qmatherror.h"
 #include "values/numlib/qcalculus.h"
 #include "values/numlib/qinterp.h"
 #include "values/numlib/qlinalg.h"
@@ -97,7 +98,7 @@ const auto opSub = [](double x, double y) { return x - y; };
 const auto opMul = [](double x, double y) { return x * y; };
 const auto opDiv = [](double x, double y) { return x / y; };
 const auto opMod = [](double x, double y) { return std::fmod(x, y); };
-const auto opPow = [](double x, double y) { return std::pow(x, y); };
+const auto opPow = [](double x, double y) { return qMathPow(x, y); };
 const auto keep = [](double x) { return x; };
 
 // Ascending order with NaN last, a strict weak order (a comparison that
@@ -280,20 +281,14 @@ void qRealArray::min(qDims dims, qData& r) const {
     r.setReal(m);
 }
 
-// Four interleaved extended-precision partial sums: the additions of one
-// chain do not wait for each other, and the 64-bit mantissas keep the
-// rounding far below the double result's last bit.
+// Every element is added in order to one extended-precision sum: the
+// 64-bit mantissa keeps the rounding far below the double result's last bit,
+// and the order is the program's own, so that [2^64, 1, 1, 1, -2^64] sums
+// to 0 exactly as the additions written out would.
 void qRealArray::sum(qDims dims, qData& r) const {
-    long double s0 = r.realValue(), s1 = 0.0L, s2 = 0.0L, s3 = 0.0L;
-    uint32_t n = qCount(dims), i = 0;
-    for (; i + 4 <= n; i += 4) {
-        s0 += elems_[i];
-        s1 += elems_[i + 1];
-        s2 += elems_[i + 2];
-        s3 += elems_[i + 3];
-    }
-    for (; i < n; ++i) s0 += elems_[i];
-    r.setReal(static_cast<double>((s0 + s1) + (s2 + s3)));
+    long double s = r.realValue();
+    for (uint32_t i = 0, n = qCount(dims); i < n; ++i) s += elems_[i];
+    r.setReal(static_cast<double>(s));
 }
 
 void qRealArray::product(qDims dims, qData& r) const {
@@ -373,6 +368,9 @@ void qRealArray::sortedCopy(const qData& source, qDims dims) {
 }
 
 // An empty array has no extent: lo above hi, which merging never takes.
+// The lower bound never takes a NaN (lo > NaN is false); the upper bound is
+// replaced unless it is already at least the element, so a NaN element
+// becomes the upper bound and the next element replaces it again.
 void qRealArray::minMax(qDims dims, double* lo, double* hi) const {
     if (qCount(dims) == 0) {
         *lo = HUGE_VAL;
@@ -382,7 +380,7 @@ void qRealArray::minMax(qDims dims, double* lo, double* hi) const {
     *lo = *hi = elems_[0];
     for (uint32_t i = 1, n = qCount(dims); i < n; ++i) {
         if (*lo > elems_[i]) *lo = elems_[i];
-        if (*hi < elems_[i]) *hi = elems_[i];
+        if (!(*hi >= elems_[i])) *hi = elems_[i];
     }
 }
 
@@ -399,7 +397,7 @@ void qRealArray::extentWithWidth(qDims dims, const qData& w, qDims wDims, double
         double wi = wDims ? (i < wDims[0] ? w.realAt(i) : 0.0) : w0;
         double li = elems_[i] - 0.5 * wi;
         if (*lo > li) *lo = li;
-        if (*hi < li + wi) *hi = li + wi;
+        if (!(*hi >= li + wi)) *hi = li + wi;
     }
 }
 

@@ -133,8 +133,11 @@ void qLineTextSource::readWord(std::string& word) {
 
 void qLineTextSource::readRestOfLine(std::string& text) {
     text.clear();
-    if (end_) return;
     const std::string& l = cur();
-    if (col_ < l.size()) text = l.substr(col_);
+    const bool taken = !end_ && col_ < l.size();
+    if (taken) text = l.substr(col_);
+    // Past the last line the cursor stays at its end, from where a further
+    // read of a non-empty last line takes nothing.
     nextLine();
+    end_ = !taken && !l.empty();
 }

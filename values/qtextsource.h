@@ -28,7 +28,9 @@ public:
     virtual void readChar(char* c) = 0;
     // The characters up to the next blank.
     virtual void readWord(std::string& word) = 0;
-    // The rest of the current line; the cursor moves to the next line.
+    // The rest of the current line; the cursor moves to the next line. The
+    // end flag is set only when nothing was taken from a non-empty line
+    // (the cursor stood at its end), and cleared otherwise.
     virtual void readRestOfLine(std::string& text) = 0;
     virtual bool atEnd() const = 0;
 };
@@ -51,6 +53,10 @@ public:
     void seek(std::size_t line, std::size_t column);
     std::size_t line() const { return line_; }
     std::size_t column() const { return col_; }
+    // The lines of the text: a text that ends with a line feed has no empty
+    // line after it.
+    std::size_t lineCount() const { return lines_.size(); }
+    std::size_t lineLength(std::size_t line) const { return line < lines_.size() ? lines_[line].size() : 0; }
 
 private:
     int skipTo(bool signsStart);

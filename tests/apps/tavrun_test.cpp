@@ -249,4 +249,105 @@ TEST(TavrunInterrupt, SigintEndsAnEndlessLoopAsUserBreak) {
     }
 }
 
+// ------------------------------------------------------------ engine faults
+
+// Ranges of one point (and of a length the range takes as one) divide no
+// step out: no later line may report a division by zero the program never
+// made, whichever compiler built tavrun.
+TEST(TavrunFloatingPoint, OnePointRangesRaiseNoStaleFlag) {
+    for (const char* length : {"1", "0", "-3"}) {
+        const std::string prog = program("range.tvm", {{0, 0, std::string("r = 5 .. 7 LEN ") + length},
+                                                       {0, 0, "x = 1"},
+                                                       {0, 0, "PRINTLN r, x"}});
+        Result r = run({prog});
+        EXPECT_EQ(r.status, 0) << length << ": " << r.err;
+        EXPECT_EQ(r.out, "5 1 \n") << length;
+        EXPECT_EQ(r.err, "") << length;
+    }
+}
+
+// A pole of the maths library reaches the program as the library's fault:
+// "Numeric error", not a division by zero.
+TEST(TavrunFloatingPoint, ZeroToANegativePowerIsANumericError) {
+    const std::string prog = program("pole.tvm", {{0, 0, "x = 0"}, {0, 0, "y = x ^ (-1)"}, {0, 0, "PRINTLN y"}});
+    Result r = run({prog});
+    EXPECT_EQ(r.status, 2) << r.err;
+    EXPECT_TRUE(has(r.err, "Main - Execution Error (line 2): Numeric error")) << r.err;
+}
+
+// The usual loop over the Input text stops after the last value, also when
+// the text ends with a line feed, and READLN takes the last line.
+TEST(TavrunInput, EndOfTheInputText) {
+    const std::string dir = scratch("programs");
+    const std::string loop = program("loop.tvm", {{0, 0, "n = 0"},
+                                                   {0, 0, "WHILE NOT EOF(INPUT)"},
+                                                   {1, 20, "READ INPUT x"},
+                                                   {1, 21, "n = n + x"},
+                                                   {0, 0, "PRINTLN n"}});
+    const std::string lines = program("lines.tvm", {{0, 0, "WHILE NOT EOF(INPUT)"},
+                                                     {1, 20, "READLN INPUT s"},
+                                                     {1, 21, "PRINTLN \"[\" & s & \"]\""}});
+    for (const char* text : {"1\n2\n3\n", "1\n2\n3"}) {
+        const std::string input = dir + "/input.txt";
+        writeFile(input, text);
+        Result r = run({"--input=" + input, loop});
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(r.out, "6 \n");
+        r = run({"--input=" + input, lines});
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(r.out, "[1] \n[2] \n[3] \n");
+    }
+}
+
+// The same two reads on a data file.
+TEST(TavrunFiles, EndOfADataFile) {
+    const std::string dir = scratch("datafile");
+    writeFile(dir + "/values.txt", "1\n2\n3\n");
+    const std::string loop = program("fileloop.tvm", {{0, 0, "FILE f = \"" + dir + "/values.txt\""},
+                                                       {0, 0, "n = 0"},
+                                                       {0, 0, "k = 0"},
+                                                       {0, 0, "WHILE NOT EOF(f)"},
+                                                       {1, 20, "READ f x"},
+                                                       {1, 18, "k = k + 1"},
+                                                       {1, 21, "n = n + x"},
+                                                       {0, 0, "PRINTLN k, n"}});
+    Result r = run({loop});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "3 6 \n");
+    const std::string lines = program("filelines.tvm", {{0, 0, "FILE f = \"" + dir + "/values.txt\""},
+                                                         {0, 0, "WHILE NOT EOF(f)"},
+                                                         {1, 20, "READLN f s"},
+                                                         {1, 21, "PRINTLN \"[\" & s & \"]\""}});
+    r = run({lines});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "[1] \n[2] \n[3] \n");
+}
+
+// A file a sub-module writes is flushed and closed when STOP ends the run.
+TEST(TavrunFiles, SubModuleFileClosedAtStop) {
+    const std::string dir = scratch("submodule");
+    const std::string path = dir + "/log.txt";
+    const std::string main = program("stopper.tvm", {{0, 0, "x = logger.note(7)"}, {0, 0, "STOP"}});
+    const std::string sub = program("logger.tvm", {{0, 0, "FUNCTION note(v)"},
+                                                    {1, 20, "FILE out = \"" + path + "\""},
+                                                    {1, 18, "WRITELN out \"value\", v"},
+                                                    {1, 21, "RETURN v"}});
+    Result r = run({main, sub});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(readFile(path), "value 7 \n");
+}
+
+// A recursion without a base case ends with a stack error at its call,
+// quickly and long before memory runs out; a deep finite one still runs.
+TEST(TavrunRecursion, RunawayRecursionEndsWithStackError) {
+    const std::string endless = program("endless.tvm", {{0, 0, "FUNCTION f(x)"},
+                                                         {1, 19, "RETURN x + f(x + 1)"},
+                                                         {0, 0, "PRINTLN f(1)"}});
+    const std::string dir = scratch("recursion");
+    const std::string out = dir + "/out.txt", err = dir + "/err.txt";
+    Result r = finishWithin(start({endless}, "", out, err), 120, out, err);
+    EXPECT_EQ(r.status, 2) << r.err;
+    EXPECT_TRUE(has(r.err, "Main - Execution Error (line 2): Stack error")) << r.err;
+}
+
 }  // namespace

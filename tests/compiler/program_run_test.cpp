@@ -1,8 +1,5 @@
 // Programs compiled here and run by the interpreter, with the text they
-// write into the Draft. The table runs where the interpreter loop, the
-// linker and the plain Draft document are part of the build.
-#if __has_include("interp/qlinker.h") && __has_include("doceditor/qplaindraft.h")
-
+// write into the Draft.
 #include <gtest/gtest.h>
 
 #include "compile_test_util.h"
@@ -90,5 +87,3 @@ TEST_P(ProgramRun, WritesItsDraftText)
 }
 
 INSTANTIATE_TEST_SUITE_P(Programs, ProgramRun, ::testing::ValuesIn(programs));
-
-#endif

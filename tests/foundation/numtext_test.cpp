@@ -95,7 +95,11 @@ TEST(ClampedLongDouble, ClampsAndKeepsText) {
         {".5", 0.5L, ".5"},
         {"abc", 0.0L, "abc"},
         {"", 0.0L, ""},
-        {"inf", 0.0L, "inf"},               // not a number in a number field
+        {"inf", limit, "1e+309"},           // an infinity is clamped like any huge value
+        {"-Infinity", -limit, "-1e+309"},
+        {" +INF", limit, "1e+309"},
+        {".inf", 0.0L, ".inf"},             // a point is not a number's start here
+        {"nan", 0.0L, "nan"},               // not a number in a number field
         {"0x10", 0.0L, "0x10"},             // no hexadecimal floats either
         {"+7", 7.0L, "+7"},
     };

@@ -2,6 +2,8 @@
 // folder, and READ and WRITE on String variables.
 #include "loop_helpers.h"
 
+#include "interp/qmodule.h"
+#include "values/qdatafile.h"
 #include "values/qruntimeerror.h"
 
 #include <gtest/gtest.h>
@@ -256,3 +258,39 @@ function MAIN -1 f x
 }
 
 }  // namespace
+
+// The end of a run closes the files of the modules linked to the run's
+// module too: a file a sub-module wrote is flushed and closed.
+TEST(Files, EndOfARunClosesTheFilesOfLinkedModules) {
+    std::remove(tmpPath("linked_close.txt").c_str());
+    FileRun sub(R"(
+const name string linked_close.txt
+const word string kept
+function MAIN -1 f
+  LINE 1
+  CONST name
+  FILE f
+  CONST word
+  COUNT 1
+  WRITELNF f
+  STOP
+  END
+)");
+    ASSERT_EQ(sub.run(), 0);
+    ASSERT_EQ(sub.state, 5);  // stopped with its file open
+    qVar* f = sub.var("f");
+    ASSERT_TRUE(f && f->data);
+    auto* file = dynamic_cast<qDataFile*>(f->data);
+    ASSERT_NE(file, nullptr);
+    EXPECT_TRUE(file->isOpen());
+    qModule subEntry("Sub");
+    subEntry.compiled = sub.module;
+    qExModule caller;
+    caller.linked = qNewArray<qModule*>(1);
+    ASSERT_NE(caller.linked, nullptr);
+    caller.linked[0] = &subEntry;
+    caller.linkedCount = 1;
+    caller.closeFiles();
+    EXPECT_FALSE(file->isOpen());
+    EXPECT_EQ(readFileText("linked_close.txt"), "kept \n");
+}

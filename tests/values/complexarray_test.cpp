@@ -159,6 +159,87 @@ TEST(ComplexArray, MultiplyDivideValues) {
     EXPECT_EQ(cz(d), (std::vector<cd>{{2, 4}, {6, 8}}));
 }
 
+// The quotient keeps every intermediate in 80-bit extended precision until
+// the parts are stored (Smith's method); a scalar divisor's ratio and
+// denominator are computed once and held as doubles. The reference is the
+// formula written out in long double; the results must agree bit for bit,
+// and on these operands the double-only formula would differ.
+namespace {
+struct Quotient {
+    double re, im;
+};
+Quotient extendedQuotient(double nr, double ni, double dr, double di, bool sharedDivisor) {
+    using L = long double;
+    if (std::fabs(di) > std::fabs(dr)) {
+        L r = static_cast<L>(dr) / di;
+        L den = static_cast<L>(di) + static_cast<L>(dr) * r;
+        if (sharedDivisor) r = static_cast<double>(r), den = static_cast<double>(den);
+        L t = 1.0L / den;
+        return {static_cast<double>((nr * r + ni) * t), static_cast<double>((ni * r - nr) * t)};
+    }
+    L r = static_cast<L>(di) / dr;
+    L den = static_cast<L>(dr) + static_cast<L>(di) * r;
+    if (sharedDivisor) r = static_cast<double>(r), den = static_cast<double>(den);
+    L t = 1.0L / den;
+    return {static_cast<double>((nr + ni * r) * t), static_cast<double>((ni - nr * r) * t)};
+}
+Quotient doubleQuotient(double nr, double ni, double dr, double di) {
+    if (std::fabs(di) > std::fabs(dr)) {
+        double r = dr / di, t = 1.0 / (di + dr * r);
+        return {(nr * r + ni) * t, (ni * r - nr) * t};
+    }
+    double r = di / dr, t = 1.0 / (dr + di * r);
+    return {(nr + ni * r) * t, (ni - nr * r) * t};
+}
+}  // namespace
+
+TEST(ComplexArray, DivisionKeepsExtendedIntermediates) {
+    // A fixed pseudo-random table of operands over many magnitudes.
+    uint64_t seed = 0x9e3779b97f4a7c15ull;
+    auto next = [&seed]() {
+        seed ^= seed << 13;
+        seed ^= seed >> 7;
+        seed ^= seed << 17;
+        double unit = static_cast<double>(seed >> 11) / 9007199254740992.0;
+        return (unit - 0.5) * std::ldexp(1.0, static_cast<int>(seed % 40) - 20);
+    };
+    const uint32_t n = 2000;
+    auto a = cvecN(n), b = cvecN(n), q = cvecN(n);
+    for (uint32_t i = 0; i < n; ++i) {
+        a->realData()[i] = next();
+        a->imagData()[i] = next();
+        b->realData()[i] = next();
+        b->imagData()[i] = next();
+    }
+    q->divide(*a, *b, a.dims, b.dims);
+    int differsFromDouble = 0;
+    for (uint32_t i = 0; i < n; ++i) {
+        const double nr = a->realData()[i], ni = a->imagData()[i], dr = b->realData()[i], di = b->imagData()[i];
+        const Quotient want = extendedQuotient(nr, ni, dr, di, false);
+        ASSERT_EQ(q->realData()[i], want.re) << i;
+        ASSERT_EQ(q->imagData()[i], want.im) << i;
+        const Quotient plain = doubleQuotient(nr, ni, dr, di);
+        differsFromDouble += plain.re != want.re || plain.im != want.im;
+    }
+    EXPECT_GT(differsFromDouble, 0);
+    // In place, by an array and by a scalar divisor.
+    auto c = cvecN(n);
+    c->maskedAssign(*a, c.dims, nullptr, 0);
+    c->divideInPlace(*b, c.dims);
+    for (uint32_t i = 0; i < n; ++i) {
+        ASSERT_EQ(c->realData()[i], q->realData()[i]) << i;
+        ASSERT_EQ(c->imagData()[i], q->imagData()[i]) << i;
+    }
+    const double sr = 0.3, si = -1.7;
+    c->maskedAssign(*a, c.dims, nullptr, 0);
+    c->divideInPlace(qComplex(sr, si), c.dims);
+    for (uint32_t i = 0; i < n; ++i) {
+        const Quotient want = extendedQuotient(a->realData()[i], a->imagData()[i], sr, si, true);
+        ASSERT_EQ(c->realData()[i], want.re) << i;
+        ASSERT_EQ(c->imagData()[i], want.im) << i;
+    }
+}
+
 TEST(ComplexArray, DivisionByZeroStatuses) {
     struct Case {
         const char* what;

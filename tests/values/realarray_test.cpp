@@ -319,10 +319,46 @@ TEST(RealArray, ReductionsWithNaNAndPresets) {
     mm->extentWithWidth(mm.dims, *w, w.dims, &lo, &hi);
     EXPECT_EQ(lo, -1.0);  // elements beyond the widths have width 0
     EXPECT_EQ(hi, 5.0);
+    // The upper bound is replaced unless it is already at least the element:
+    // a NaN element becomes it, the next element replaces the NaN again; the
+    // lower bound never takes a NaN.
+    auto last = realVec({2, 5, kNaN});
+    last->minMax(last.dims, &lo, &hi);
+    EXPECT_EQ(lo, 2.0);
+    EXPECT_TRUE(std::isnan(hi));
+    last->extentWithWidth(last.dims, qReal(1), nullptr, &lo, &hi);
+    EXPECT_EQ(lo, 1.5);
+    EXPECT_TRUE(std::isnan(hi));
+    auto inner = realVec({2, kNaN, 1});
+    inner->minMax(inner.dims, &lo, &hi);
+    EXPECT_EQ(lo, 1.0);
+    EXPECT_EQ(hi, 1.0);  // the NaN took the bound, then 1 replaced it
+    inner->extentWithWidth(inner.dims, qReal(1), nullptr, &lo, &hi);
+    EXPECT_EQ(lo, 0.5);
+    EXPECT_EQ(hi, 1.5);
     auto two = realVec({2, 4});
     two->extentWithWidth(two.dims, qReal(1), nullptr, &lo, &hi);
     EXPECT_EQ(lo, 1.5);
     EXPECT_EQ(hi, 4.5);
+}
+
+// SUM adds every element in order to one 80-bit sum: 2^64 + 1 rounds back
+// to 2^64 three times, so the sum is 0, as the additions written out give.
+TEST(RealArray, SumAddsInOrderInExtendedPrecision) {
+    const double big = std::ldexp(1.0, 64);
+    qReal r;
+    auto a = realVec({big, 1, 1, 1, -big});
+    a->sum(a.dims, r);
+    EXPECT_EQ(r.value, 0.0);
+    // In order, long double: 1 + 2^-60 survives where double would drop it.
+    auto b = realVec({1, std::ldexp(1.0, -60), std::ldexp(1.0, -60), -1});
+    b->sum(b.dims, r);
+    EXPECT_EQ(r.value, std::ldexp(1.0, -59));
+    // The preset of the result is the first addend.
+    r.value = big;
+    auto c = realVec({1, 1, 1, -big});
+    c->sum(c.dims, r);
+    EXPECT_EQ(r.value, 0.0);
 }
 
 TEST(RealArray, IndexTrue) {
@@ -349,9 +385,16 @@ TEST(RealArray, MaskedAssignment) {
     auto all = boolVec({1, 1, 1});
     a->maskedAssign(qReal(0), a.dims, all.v.get(), 1);  // inverted all-true selects nothing
     EXPECT_EQ(elems(*a, 3), (std::vector<double>{10, 7, 30}));
-    qBool f(0);
-    a->maskedAssign(qReal(0), a.dims, &f, 0);
-    EXPECT_EQ(elems(*a, 3), (std::vector<double>{10, 7, 30}));
+    // A Boolean scalar has no element block: it selects nothing, whatever
+    // its value and the sense.
+    for (int value : {0, 1})
+        for (int invert : {0, 1}) {
+            qBool scalar(static_cast<char>(value));
+            a->maskedAssign(qReal(0), a.dims, &scalar, invert);
+            EXPECT_EQ(elems(*a, 3), (std::vector<double>{10, 7, 30})) << value << invert;
+            a->maskedAssign(*src, a.dims, &scalar, invert);
+            EXPECT_EQ(elems(*a, 3), (std::vector<double>{10, 7, 30})) << value << invert;
+        }
     a->zeroWhereMask(a.dims, mask.v.get(), 1);
     EXPECT_EQ(elems(*a, 3), (std::vector<double>{10, 0, 30}));
     auto b = realVec({1, 2, 3, 4});

@@ -1,0 +1,172 @@
+// Programs compiled and run by the interpreter that show faults of the
+// engine mended: one-point ranges that raise no status flag, the end of the
+// Input text for READ and READLN, a pole of the power reported as the
+// library's fault, and the recursion budget that ends a runaway recursion
+// with a stack error while a deep finite one runs to its end.
+#include <gtest/gtest.h>
+
+#include <cfenv>
+#include <chrono>
+#include <fstream>
+#include <memory>
+
+#include "compile_test_util.h"
+#include "doceditor/qplaindraft.h"
+#include "interp/qexecutor.h"
+#include "interp/qexmodule.h"
+#include "interp/qinputcursor.h"
+#include "interp/qlinker.h"
+#include "tests/common/tavtest.h"
+#include "values/qruntimeerror.h"
+
+namespace {
+
+struct Outcome {
+    std::string draft;
+    int error = 0;      // the run-time error the run ended with, 0 for none
+    int errorLine = -1; // its 0-based line
+    int flags = 0;      // status flags still raised after the run
+    int64_t recursionBytesAfter = 0;
+};
+
+struct RunOptions {
+    const char* input = nullptr;  // the Input text, none when null
+    int64_t recursionBudget = 0;  // 0: the executor's own
+};
+
+Outcome runProgram(const std::string& text, const RunOptions& options = {})
+{
+    Outcome o;
+    qProc proc(nullptr);
+    qMessageLog log;
+    qStringCharSource source(blockText(text));
+    EXPECT_GE(proc.compile(&source, &log, nullptr, nullptr), 0) << text;
+    if (!proc.exModule)
+        return o;
+    std::unique_ptr<qLineInputCursor> input;
+    qInputCursor* inputRef = nullptr;
+    if (options.input) {
+        input = std::make_unique<qLineInputCursor>(options.input);
+        inputRef = input.get();
+    }
+    qPlainDraft draft;
+    qExecutor ex(&draft, nullptr, &inputRef);
+    if (options.recursionBudget)
+        ex.recursionBudget = options.recursionBudget;
+    EXPECT_TRUE(qLinker::linkModule(*proc.exModule, nullptr, true));
+    qLinker::resetRunState(*proc.exModule, true);
+    ex.startRun(proc.exModule, tavTestTmp());
+    std::feclearexcept(FE_ALL_EXCEPT);
+    for (int slice = 0; slice < 1000000; ++slice) {
+        int state = 0;
+        int result = ex.execute(0, &state);
+        if (result < 0) {
+            o.error = -result;
+            o.errorLine = ex.errorLine;
+            break;
+        }
+        if (result == 0 && state == 3)
+            break;
+    }
+    o.flags = std::fetestexcept(FE_ALL_EXCEPT & ~FE_INEXACT);
+    o.recursionBytesAfter = ex.recursionBytes;
+    o.draft = draft.text();
+    return o;
+}
+
+TEST(EngineRun, OnePointRangesRaiseNoFlag)
+{
+    for (const char* length : {"1", "0", "-3"}) {
+        Outcome o = runProgram(std::string("r = 5 .. 7 len ") + length + "\nx = 1\nprint r, x");
+        EXPECT_EQ(o.error, 0) << length;
+        EXPECT_EQ(o.draft, "5 1 ") << length;
+        EXPECT_EQ(o.flags, 0) << length;
+    }
+    // Two points still divide the span.
+    Outcome o = runProgram("r = 5 .. 7 len 2\nprint r");
+    EXPECT_EQ(o.error, 0);
+    EXPECT_EQ(o.draft, "5 7 ");
+}
+
+TEST(EngineRun, PoleOfThePowerIsANumericError)
+{
+    Outcome o = runProgram("x = 0\ny = x ^ (-1)\nprint y");
+    EXPECT_EQ(o.error, RTE_NUMERIC_ERROR);
+    EXPECT_EQ(o.errorLine, 1);
+    o = runProgram("x = 10\ny = x ^ 400\nprint y");
+    EXPECT_EQ(o.error, RTE_NUMERIC_OVERFLOW);
+    // A real division by zero is still the program's own.
+    o = runProgram("x = 0\ny = 1 / x\nprint y");
+    EXPECT_EQ(o.error, RTE_DIVISION_BY_ZERO);
+}
+
+TEST(EngineRun, EndOfTheInputText)
+{
+    const std::string sum = "n = 0\nwhile not eof(input)\n  read input x\n  n += x\nprint n";
+    const std::string lines = "while not eof(input)\n  readln input s\n  print \"[\" & s & \"]\"";
+    for (const char* text : {"1\n2\n3\n", "1\n2\n3", "1\r\n2\r\n3\r\n"}) {
+        Outcome o = runProgram(sum, {text});
+        EXPECT_EQ(o.error, 0) << text;
+        EXPECT_EQ(o.draft, "6 ") << text;
+        o = runProgram(lines, {text});
+        EXPECT_EQ(o.error, 0) << text;
+        EXPECT_EQ(o.draft, "[1] [2] [3] ") << text;
+    }
+    // An empty line inside the text is a line READLN takes; a READLN past
+    // the last (non-empty) line is a read error.
+    Outcome o = runProgram(lines, {"a\n\nb\n"});
+    EXPECT_EQ(o.draft, "[a] [] [b] ");
+    o = runProgram("readln input s\nreadln input t\nprint s", {"only\n"});
+    EXPECT_EQ(o.error, RTE_FILE_READ);
+    EXPECT_EQ(o.errorLine, 1);
+}
+
+TEST(EngineRun, EndOfADataFile)
+{
+    const std::string path = tavTestTmp() + "/engine_eof.txt";
+    for (const char* text : {"1\n2\n3\n", "1\n2\n3"}) {
+        {
+            std::ofstream f(path, std::ios::binary);
+            f << text;
+        }
+        const std::string open = "file f = \"" + path + "\"\n";
+        Outcome o = runProgram(open + "n = 0\nk = 0\nwhile not eof(f)\n  read f x\n  n += x\n  k += 1\nprint k, n");
+        EXPECT_EQ(o.error, 0) << text;
+        EXPECT_EQ(o.draft, "3 6 ") << text;
+        o = runProgram(open + "while not eof(f)\n  readln f s\n  print \"[\" & s & \"]\"");
+        EXPECT_EQ(o.error, 0) << text;
+        EXPECT_EQ(o.draft, "[1] [2] [3] ") << text;
+    }
+}
+
+const char* const kRunaway = "function f(x)\n  return x + f(x + 1)\nprint f(1)";
+
+TEST(EngineRun, RunawayRecursionEndsWithAStackErrorAtTheCall)
+{
+    Outcome o = runProgram(kRunaway, {nullptr, 256 * 1024});
+    EXPECT_EQ(o.error, RTE_STACK);
+    EXPECT_EQ(o.errorLine, 1);  // the recursive call's line
+    EXPECT_EQ(o.recursionBytesAfter, 0);
+    // A finite recursion within the same budget runs.
+    o = runProgram("function f(x)\n  if x >= 50 then\n    return x\n  return f(x + 1)\nprint f(1)", {nullptr, 256 * 1024});
+    EXPECT_EQ(o.error, 0);
+    EXPECT_EQ(o.draft, "50 ");
+}
+
+TEST(EngineRun, DeepFiniteRecursionRunsWithTheDefaultBudget)
+{
+    Outcome o = runProgram("function f(x)\n  if x >= 100000 then\n    return x\n  return f(x + 1)\nprint f(1)");
+    EXPECT_EQ(o.error, 0);
+    EXPECT_EQ(o.draft, "1e+05 ");
+    EXPECT_EQ(o.recursionBytesAfter, 0);
+}
+
+TEST(EngineRun, RecursionBudgetFollowsTheAvailableMemory)
+{
+    EXPECT_EQ(qRecursionBudget(0), int64_t{256} << 20);
+    EXPECT_EQ(qRecursionBudget(uint64_t{64} << 30), int64_t{256} << 20);
+    EXPECT_EQ(qRecursionBudget(uint64_t{1} << 30), int64_t{128} << 20);
+    EXPECT_EQ(qRecursionBudget(uint64_t{32} << 20), int64_t{16} << 20);
+}
+
+}  // namespace
