@@ -8,17 +8,33 @@
 #include "interp/qelementbuiltins.h"
 #include "values/qruntimeerror.h"
 
+#include <cfenv>
 #include <cmath>
 
 namespace {
 
 using F = qBuiltinFrame;
 
+// Searching and sorting compare, and an ordered comparison with a NaN
+// raises the invalid-operation flag (gcc's code does, clang's does not):
+// that is no fault of the program's, so the flags are put back as they were.
+class QuietComparisons {
+public:
+    QuietComparisons() { std::fegetexceptflag(&saved_, FE_ALL_EXCEPT); }
+    ~QuietComparisons() { std::fesetexceptflag(&saved_, FE_ALL_EXCEPT); }
+    QuietComparisons(const QuietComparisons&) = delete;
+    QuietComparisons& operator=(const QuietComparisons&) = delete;
+
+private:
+    std::fexcept_t saved_{};
+};
+
 void setIndexAt(qVar* r, uint32_t i, double v) { r->data->setRealAt(i, &v); }
 
 // ------------------------------------------------------------ LOC (x, a)
 // Arguments x then a; the position of x in a replaces x, a is popped.
 void locateIn(qExecutor& ex) {
+    QuietComparisons quiet;
     F f(ex, 2);
     if (f.pending()) return f.finish();
     qVar* x = f.arg(0);
@@ -88,6 +104,7 @@ qVar* extremeOf(F& f, const qVar* a, bool largest) {
 }
 
 void extreme(qExecutor& ex, bool largest) {
+    QuietComparisons quiet;
     F f(ex, 1);
     if (f.pending()) return f.finish();
     qVar* a = f.arg(0);
@@ -98,6 +115,7 @@ void extreme(qExecutor& ex, bool largest) {
 }
 
 void locateExtreme(qExecutor& ex, bool largest) {
+    QuietComparisons quiet;
     F f(ex, 1);
     if (f.pending()) return f.finish();
     qVar* a = f.arg(0);
@@ -370,6 +388,7 @@ void builtinLocMax(qExecutor& ex) { locateExtreme(ex, true); }
 void builtinLocMin(qExecutor& ex) { locateExtreme(ex, false); }
 
 void builtinSort(qExecutor& ex) {
+    QuietComparisons quiet;
     F f(ex, 1);
     if (f.pending()) return f.finish();
     qVar* a = f.arg(0);

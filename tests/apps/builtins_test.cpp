@@ -93,8 +93,11 @@ TEST(TavrunBuiltins, AgreeWithNumpyScipyAndMpmath) {
             ASSERT_LT(i, e.values.size()) << label << ": more values than expected";
             bool complex = false;
             const std::complex<double> got = parseToken(t, &complex);
-            if (e.kind == 'R') EXPECT_FALSE(complex) << label << " printed " << t;
-            if (e.kind == 'C') EXPECT_TRUE(complex) << label << " printed " << t;
+            if (e.kind == 'R') {
+                EXPECT_FALSE(complex) << label << " printed " << t;
+            } else if (e.kind == 'C') {
+                EXPECT_TRUE(complex) << label << " printed " << t;
+            }
             EXPECT_TRUE(close(got, e.values[i], e.tolerance))
                 << label << "[" << i << "]: " << t << " against " << e.values[i].real() << "+"
                 << e.values[i].imag() << "i";
@@ -107,6 +110,7 @@ TEST(TavrunBuiltins, AgreeWithNumpyScipyAndMpmath) {
 
 TEST(TavrunBuiltins, ExtremesNeverTakeANaNAndSortPutsItLast) {
     // The NaN is the first element, the start every search compares with.
+    // (A NaN is told by n = n being FALSE; none is printed.)
     Result r = run({program("nan.tvm", {{0, 0, "HIDEERROR"},
                                         {0, 0, "n = 0 / 0"},
                                         {0, 0, "RESETERROR"},
@@ -114,26 +118,18 @@ TEST(TavrunBuiltins, ExtremesNeverTakeANaNAndSortPutsItLast) {
                                         {0, 0, "ARRAY v = 1, 3, 2"},
                                         {0, 0, "v[1] = n"},
                                         {0, 0, "PRINTLN MAX(v), \" \", MIN(v), \" \", LOCMAX(v), \" \", LOCMIN(v)"},
-                                        {0, 0, "PRINTLN SORT(v)"},
+                                        {0, 0, "s = SORT(v)"},
+                                        {0, 0, "PRINTLN s[1], \" \", s[2], \" \", s[3] = s[3]"},
                                         {0, 0, "MATRIX m ="},
                                         {1, 20, "1, 5"},
                                         {1, 21, "-4, 2"},
                                         {0, 0, "m[1, 1] = n"},
                                         {0, 0, "PRINTLN MAX(m), \" \", MIN(m), \" \", LOCMAX(m), \" \", LOCMIN(m)"},
                                         {0, 0, "ARRAY w = n, n"},
-                                        {0, 0, "PRINTLN MAX(w)"}})});
-    ASSERT_EQ(r.status, 0) << r.err;
-    std::istringstream out(r.out);
-    std::string line;
-    std::getline(out, line);
-    EXPECT_EQ(line, "3   2   2   3 ");
-    std::getline(out, line);
-    EXPECT_EQ(line.substr(0, 4), "2 3 ");
-    EXPECT_NE(line.find("nan"), std::string::npos) << line;
-    std::getline(out, line);
-    EXPECT_EQ(line, "5   -4   1 2   2 1 ");
-    std::getline(out, line);
-    EXPECT_NE(line.find("nan"), std::string::npos) << "all NaN: " << line;
+                                        {0, 0, "mw = MAX(w)"},
+                                        {0, 0, "PRINTLN mw = mw"}})});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "3   2   2   3 \n2   3   F \n5   -4   1 2   2 1 \nF \n");
 }
 
 TEST(TavrunBuiltins, RandomizeWithASeedRepeatsTheSequence) {
@@ -215,9 +211,11 @@ TEST(TavrunBuiltins, RunTimeErrorsNameTheirArgument) {
     for (const Case& c : cases) {
         Result r = run({program(c.name, c.lines)});
         EXPECT_EQ(r.status, 2) << c.name << ": " << r.err;
-        for (const char* m : c.messages) EXPECT_TRUE(has("\n" + r.err, "\n" + std::string(m) + "\n")) << c.name << ": " << r.err;
-        const size_t lines = static_cast<size_t>(std::count(r.err.begin(), r.err.end(), '\n'));
-        EXPECT_EQ(lines, c.messages.size()) << c.name << ": " << r.err;
+        // Exactly these lines, in this order.
+        std::vector<std::string> lines;
+        std::istringstream err(r.err);
+        for (std::string l; std::getline(err, l);) lines.push_back(l);
+        EXPECT_EQ(lines, std::vector<std::string>(c.messages.begin(), c.messages.end())) << c.name;
     }
 }
 

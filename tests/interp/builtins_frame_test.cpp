@@ -144,9 +144,11 @@ TEST(BuiltinFrame, EveryHandlerLeavesOneItemWhereItsFirstArgumentWasOnEveryPath)
             EXPECT_EQ(b.stack.depth(), expectedDepth) << what;
             EXPECT_EQ(b.stack.items[0], below) << what;
             EXPECT_EQ(below->data->realValue(), 9.0) << what;
-            if (pending) EXPECT_EQ(b.ex.errorCode, pending) << what;
-            else if (o.argc > 0 && o.opcode != OP_FN_REAL)
+            if (pending) {
+                EXPECT_EQ(b.ex.errorCode, pending) << what;
+            } else if (o.argc > 0 && o.opcode != OP_FN_REAL) {
                 EXPECT_EQ(b.ex.errorCode, RTE_UNDEFINED_VARIABLE) << what;
+            }
         }
     }
 }
