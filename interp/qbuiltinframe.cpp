@@ -2,7 +2,7 @@
 // temporaries, result placement and the floating-point fold.
 #include "interp/qbuiltinframe.h"
 
-#include "interp/qdllerror.h"
+#include "values/qmatherror.h"
 #include "values/qruntimeerror.h"
 
 #include <cmath>
@@ -105,10 +105,10 @@ void qBuiltinFrame::dropAll() {
     while (stack.top >= at) stack.pop();
 }
 
-void qBuiltinFrame::clearMathError() { qDllErrors().pendingFpError = 0; }
+void qBuiltinFrame::clearMathError() { qMathErrorCell() = 0; }
 
 void qBuiltinFrame::fold() {
-    int& cell = qDllErrors().pendingFpError;
+    int32_t& cell = qMathErrorCell();
     if (cell != 0) {
         if (ex.errorCode >= 0 && ex.errorCode < 32) ex.errorCode = cell;
         cell = 0;

@@ -7,7 +7,7 @@
 #include "interp/qelementbuiltins.h"
 
 #include "interp/qbuiltinframe.h"
-#include "interp/qdllerror.h"
+#include "values/qmatherror.h"
 #include "values/qrandom.h"
 #include "values/qruntimeerror.h"
 
@@ -61,7 +61,7 @@ void elementFunction(qExecutor& ex, InPlaceOp inPlace, CopyOp copy, DomainTest d
     if (fold == kFoldAll) {
         f.fold();
     } else if (fold == kFoldCell) {
-        int& cell = qDllErrors().pendingFpError;
+        int32_t& cell = qMathErrorCell();
         if (cell != 0 && ex.errorCode < 32) ex.errorCode = cell;
         cell = 0;
     }

@@ -6,7 +6,7 @@
 // lets an x87 flag override the math-error cell.
 #include "interp/qbuiltinframe.h"
 #include "interp/qbuiltintable.h"
-#include "interp/qdllerror.h"
+#include "values/qmatherror.h"
 #include "interp/qelementbuiltins.h"
 #include "interp/qopcodes.h"
 #include "loop_helpers.h"
@@ -118,7 +118,7 @@ struct Bench {
     ~Bench() {
         while (stack.top >= 0) stack.pop();
         std::feclearexcept(FE_ALL_EXCEPT);
-        qDllErrors().pendingFpError = 0;
+        qMathErrorCell() = 0;
     }
 };
 
@@ -230,12 +230,12 @@ TEST(BuiltinFrame, TheOverflowFlagOverridesTheMathErrorCell) {
     for (const Case& c : cases) {
         Bench b;
         qBuiltinFrame f(b.ex, 0);
-        qDllErrors().pendingFpError = c.cell;
+        qMathErrorCell() = c.cell;
         std::feclearexcept(FE_ALL_EXCEPT);
         if (c.flag) std::feraiseexcept(c.flag);
         f.fold();
         EXPECT_EQ(b.ex.errorCode, c.expected) << c.cell << " " << c.flag;
-        EXPECT_EQ(qDllErrors().pendingFpError, 0);
+        EXPECT_EQ(qMathErrorCell(), 0);
         EXPECT_EQ(std::fetestexcept(FE_ALL_EXCEPT), 0);
     }
     // A handler folds what its own work raised: EXP(1000) overflows.
