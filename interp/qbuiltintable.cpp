@@ -4,6 +4,7 @@
 #include "interp/qarraybuiltins.h"
 #include "interp/qelementbuiltins.h"
 #include "interp/qmessagebuiltins.h"
+#include "interp/qnumericbuiltins.h"
 #include "interp/qopcodes.h"
 #include "interp/qstringbuiltins.h"
 #include "interp/qsystembuiltins.h"
@@ -104,12 +105,60 @@ constexpr void textAndSystemRows(qBuiltinHandlerTable& t) {
     t.at[OP_SYSTEM] = &builtinSystem;
 }
 
+// Interpolation and fits, transforms, roots and integrals, linear algebra.
+// 202 and 204 are second forms the compiler never emits: they run 201's
+// and 203's handlers. 235 and 236 have no keyword and do nothing.
+constexpr void numericRows(qBuiltinHandlerTable& t) {
+    t.at[OP_FN_LINTERP] = &builtinLinInterp;
+    t.at[OP_FN_LINTERP_ALT] = &builtinLinInterp;
+    t.at[OP_FN_INTERP] = &builtinInterp;
+    t.at[OP_FN_INTERP_ALT] = &builtinInterp;
+    t.at[OP_FN_FITLINE] = &builtinFitLine;
+    t.at[OP_FN_FITCHEBY] = &builtinFitCheby;
+    t.at[OP_FN_FITPOLY] = &builtinFitPoly;
+    t.at[OP_FN_FITBASIS] = &builtinFitBasis;
+    t.at[OP_FN_POLY] = &builtinPoly;
+    t.at[OP_FN_SHIFFT] = &builtinShift;
+    t.at[OP_FN_SHIFFT_DIM] = &builtinShiftAlong;
+    t.at[OP_SHIFFT] = &builtinShiftStatement;
+    t.at[OP_SHIFFT_DIM] = &builtinShiftStatementAlong;
+    t.at[OP_FN_FFT] = &builtinFft;
+    t.at[OP_FN_IFFT] = &builtinIfft;
+    t.at[OP_FN_FFT_DIM] = &builtinFftAlong;
+    t.at[OP_FN_IFFT_DIM] = &builtinIfftAlong;
+    t.at[OP_FFT] = &builtinFftStatement;
+    t.at[OP_IFFT] = &builtinIfftStatement;
+    t.at[OP_FFT_DIM] = &builtinFftStatementAlong;
+    t.at[OP_IFFT_DIM] = &builtinIfftStatementAlong;
+    t.at[OP_FN_AROOT] = &builtinARoot;
+    t.at[OP_FN_ROOT] = &builtinRoot;
+    t.at[OP_FN_AINTEG] = &builtinAInteg;
+    t.at[OP_FN_INTEG] = &builtinInteg;
+    t.at[OP_FN_ADEFINT] = &builtinADefInt;
+    t.at[OP_FN_DEFINT] = &builtinDefInt;
+    t.at[OP_FN_ADERIV] = &builtinADeriv;
+    t.at[OP_FN_DERIV] = &builtinDeriv;
+    t.at[OP_FN_DET] = &builtinDet;
+    t.at[OP_FN_INV] = &builtinInv;
+    t.at[OP_FN_TRACE] = &builtinTrace;
+    t.at[OP_FN_IDENT] = &builtinIdent;
+    t.at[OP_FN_RESERVED_235] = &builtinNothing;
+    t.at[OP_FN_RESERVED_236] = &builtinNothing;
+    t.at[OP_FN_LINSOL] = &builtinLinSol;
+    t.at[OP_FN_LINSOLSVD] = &builtinLinSolSvd;
+    t.at[OP_FN_SVD] = &builtinSvd;
+    t.at[OP_FN_PACKCOMPLEX] = &builtinPackComplex;
+    t.at[OP_FN_UNPACKCOMPLEX] = &builtinUnpackComplex;
+    t.at[OP_FN_HFDI] = &builtinHfdi;
+}
+
 // One call per family.
 constexpr qBuiltinHandlerTable allRows() {
     qBuiltinHandlerTable t;
     arrayRows(t);
     elementRows(t);
     textAndSystemRows(t);
+    numericRows(t);
     return t;
 }
 

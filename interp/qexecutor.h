@@ -49,6 +49,14 @@ class qRunHost {
 public:
     virtual ~qRunHost() = default;
     virtual void pumpOneMessage() = 0;
+    // Handles every pending event of the window system, dropping none (a
+    // long value operation calls it between units of work). Answers true
+    // when the user released the Escape key among them; a stop request of
+    // the window's Stop command is left in the executor's stopRequest.
+    virtual bool pumpPendingEvents() {
+        pumpOneMessage();
+        return false;
+    }
     int32_t menuChoice = 0;
 };
 

@@ -42,6 +42,7 @@ class qTextSource;
 struct qPixelImage;  // a decoded picture (BITMAP built-in)
 struct qFuncRef;  // a user function for nested runs: supplied by the interpreter
 struct qFuncContext;  // context record of the function integrals (carries an error field)
+class qWorkPoll;      // lets a long operation poll the window and be stopped
 
 // The one shared empty string that `stringValue` and `stringAt` of every
 // kind without strings return (never a dangling or null reference).
@@ -396,10 +397,12 @@ public:
     // The decomposition of a matrix of m rows and n columns into a nested
     // result of m + n + 1 rows of n: U, then V, then the singular values.
     virtual void svd(const qData& /*input*/, qDims /*resultDims*/, int* /*err*/) {}
-    // The hidden diffraction built-in (nested arrays only).
+    // The hidden diffraction built-in (nested arrays only): self is the
+    // zeroed complex result of len(z) rows by len(w); poll (may be null) is
+    // asked once per output row whether to stop.
     virtual void hfdi(qDims, const qData& /*A*/, qDims /*dimsA*/, const qData& /*s*/,
                       const qData& /*t*/, const qData& /*u*/, const qData& /*v*/,
-                      const qData& /*w*/, const qData& /*z*/, int* /*err*/, void* /*owner*/) {}
+                      const qData& /*w*/, const qData& /*z*/, int* /*err*/, qWorkPoll* /*poll*/) {}
     virtual void packComplex(const qData& /*source*/, qDims) {}
     virtual void unpackComplex(const qData& /*source*/, qDims) {}
 

@@ -222,6 +222,9 @@ public:
     void derivFunctionInPlace(const qFuncRef& f, qDims, int* err) override;
     void derivFunction(const qFuncRef& f, const qData& source, qDims, int* err) override;
     void identity(qDims) override;
+    // The diffraction integral (qhfdi.cpp): self is the complex result.
+    void hfdi(qDims, const qData& A, qDims dimsA, const qData& s, const qData& t, const qData& u,
+              const qData& v, const qData& w, const qData& z, int* err, qWorkPoll* poll) override;
     void packComplex(const qData& source, qDims) override;
     void unpackComplex(const qData& target, qDims) override;
 

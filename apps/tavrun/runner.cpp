@@ -103,6 +103,11 @@ public:
         if (qRunInterrupted) ex_.stopRequest = 1;
         draft_.flush();
     }
+    // Inside a long value operation the interrupt is a stop request.
+    bool pumpPendingEvents() override {
+        if (qRunInterrupted) ex_.stopRequest = 1;
+        return false;
+    }
 
 private:
     qExecutor& ex_;

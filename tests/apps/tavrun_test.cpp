@@ -36,6 +36,7 @@ TEST(TavrunExamples, ProduceTheirExpectedOutput) {
         {"functions", {"functions.tvm"}, ""},
         {"control", {"control.tvm"}, ""},
         {"arrays", {"arrays.tvm"}, ""},
+        {"numerics", {"numerics.tvm"}, ""},
         {"builtins", {"builtins.tvm"}, ""},
         {"greeting", {"--input", "greeting.txt", "--answers", "greeting.answers", "greeting.tvm"}, ""},
         {"words", {"--answers", "words.answers", "words.tvm"}, ""},

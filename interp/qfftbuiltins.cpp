@@ -1,0 +1,164 @@
+// Handlers of FFT, IFFT, FFTS, IFFTS and SHIFFT, as functions (a new value)
+// and as statements (the named variable transformed in place and marked
+// changed), over all dimensions or along one. The transforms are the value
+// operations; the executor's fftPrepare routines check, copy and promote.
+#include "interp/qnumericbuiltins.h"
+
+#include "values/qdataarray.h"
+#include "values/qruntimeerror.h"
+
+#include <cmath>
+
+namespace {
+
+using F = qBuiltinFrame;
+
+// After rows of a nested array moved: its leaf lists follow them.
+void collectRows(qVar* v) {
+    if (v->rank >= 2 && v->data && v->data->kind() == qDataKind::DataArray)
+        static_cast<qDataArray*>(v->data)->collectRowPointers(v->dims);
+}
+
+// The end of a transform: a function leaves one item (the copy when one was
+// made), a statement none.
+void leave(F& f, qVar* copy, bool statement) {
+    if (statement) {
+        f.discard(copy);
+        f.dropAll();
+    } else if (copy && f.ex.errorCode <= 4) {
+        f.place(copy);
+    } else {
+        f.discard(copy);
+        f.finish();
+    }
+}
+
+// FFT, IFFT, FFTS, IFFTS over every dimension; the operand tells the shifted
+// forms.
+void transformAll(qExecutor& ex, int direction, bool statement) {
+    F f(ex, 1);
+    if (f.pending()) return statement ? f.dropAll() : f.finish();
+    const bool shifted = ex.operand != 0;
+    F::clearMathError();
+    qVar* x = f.arg(0);
+    qVar* copy = ex.fftPrepare(x, statement ? 1 : 0);
+    if (ex.errorCode <= 4) {
+        qVar* v = copy ? copy : x;
+        if (shifted && direction < 0) {
+            v->data->fftShiftInPlace(v->dims);
+            collectRows(v);
+        }
+        v->data->fftInPlace(v->rank, v->dims, direction, &ex.errorCode);
+        if (shifted && direction > 0 && ex.errorCode <= 4) {
+            v->data->fftShiftInPlace(v->dims);
+            collectRows(v);
+        }
+        if (statement) x->markChanged();
+    }
+    leave(f, copy, statement);
+    f.fold();
+}
+
+// The same along dimension k (the second argument).
+void transformAlong(qExecutor& ex, int direction, bool statement) {
+    F f(ex, 2);
+    if (f.pending()) return statement ? f.dropAll() : f.finish();
+    const bool shifted = ex.operand != 0;
+    F::clearMathError();
+    qVar* x = f.arg(0);
+    int k = 0;
+    qVar* copy = ex.fftPrepareAlong(x, f.arg(1), &k, statement ? 1 : 0);
+    if (ex.errorCode <= 4) {
+        qVar* v = copy ? copy : x;
+        const int rank = v->rank;
+        if (shifted && direction < 0) v->data->fftShiftDimInPlace(rank - k + 1, rank, v->dims);
+        v->data->fftDimInPlace(k, rank, v->dims, direction, &ex.errorCode);
+        if (shifted && direction > 0 && ex.errorCode <= 4)
+            v->data->fftShiftDimInPlace(rank - k + 1, rank, v->dims);
+        if (k < rank) collectRows(v);
+        if (statement) x->markChanged();
+    }
+    leave(f, copy, statement);
+    f.fold();
+}
+
+void shiftAll(qExecutor& ex, bool statement) {
+    F f(ex, 1);
+    if (f.pending()) return statement ? f.dropAll() : f.finish();
+    qVar* x = f.arg(0);
+    if (statement) {
+        if (f.check(0, F::Defined | F::Numeric)) {
+            x->data->fftShiftInPlace(x->dims);
+            collectRows(x);
+            x->markChanged();
+        }
+        return f.dropAll();
+    }
+    qVar* r = ex.unaryResultTemp(x, 0);
+    if (ex.errorCode > 4) {
+        f.discard(r);
+        return f.finish();
+    }
+    if (!r) {
+        x->data->fftShiftInPlace(x->dims);
+        collectRows(x);
+        return f.finish();
+    }
+    if (x->rank == 0) {
+        // A single element is its own shift.
+        r->data->setReal(x->data->realValue());
+        r->data->setImag(x->data->imagValue());
+    } else {
+        r->data->fftShift(*x->data, r->dims);
+        collectRows(r);
+    }
+    f.place(r);
+}
+
+void shiftAlong(qExecutor& ex, bool statement) {
+    F f(ex, 2);
+    if (f.pending()) return statement ? f.dropAll() : f.finish();
+    qVar* x = f.arg(0);
+    qVar* k = f.arg(1);
+    auto bail = [&] { return statement ? f.dropAll() : f.finish(); };
+    if (!x || !k) {
+        f.error(RTE_STACK);
+        return bail();
+    }
+    if (!f.checkVar(x, F::Defined) || !f.checkVar(k, F::Defined) || !f.checkVar(x, F::Numeric)) return bail();
+    if (k->type != VT_REAL) {
+        f.error(RTE_TYPE, k);
+        return bail();
+    }
+    if (!f.checkVar(x, F::Array) || !f.checkVar(k, F::Scalar)) return bail();
+    const double kv = k->data->realValue();
+    if (kv != std::floor(kv) || kv < 1 || kv > x->rank) {
+        f.error(RTE_DIMENSION, k);
+        return bail();
+    }
+    const int dim = static_cast<int>(kv), rank = x->rank;
+    if (statement) {
+        x->data->fftShiftDimInPlace(rank - dim + 1, rank, x->dims);
+        x->markChanged();
+        return f.dropAll();
+    }
+    qVar* r = f.newLike(x, x->type);
+    if (!r) return f.finish();
+    r->data->fftShiftDim(*x->data, rank - dim + 1, rank, r->dims);
+    f.place(r);
+}
+
+}  // namespace
+
+void builtinShift(qExecutor& ex) { shiftAll(ex, false); }
+void builtinShiftAlong(qExecutor& ex) { shiftAlong(ex, false); }
+void builtinShiftStatement(qExecutor& ex) { shiftAll(ex, true); }
+void builtinShiftStatementAlong(qExecutor& ex) { shiftAlong(ex, true); }
+void builtinFft(qExecutor& ex) { transformAll(ex, 1, false); }
+void builtinIfft(qExecutor& ex) { transformAll(ex, -1, false); }
+void builtinFftAlong(qExecutor& ex) { transformAlong(ex, 1, false); }
+void builtinIfftAlong(qExecutor& ex) { transformAlong(ex, -1, false); }
+void builtinFftStatement(qExecutor& ex) { transformAll(ex, 1, true); }
+void builtinIfftStatement(qExecutor& ex) { transformAll(ex, -1, true); }
+void builtinFftStatementAlong(qExecutor& ex) { transformAlong(ex, 1, true); }
+void builtinIfftStatementAlong(qExecutor& ex) { transformAlong(ex, -1, true); }

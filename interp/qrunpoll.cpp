@@ -1,0 +1,25 @@
+// The executor's poll for long value operations.
+#include "interp/qrunpoll.h"
+
+#include "foundation/qmessage.h"
+#include "platform/qui.h"
+
+#include <cfenv>
+
+bool qRunPoll::stopRequested() {
+    bool escape = false;
+    if (ex_.host) {
+        // What the host's event handlers compute is not the operation's
+        // floating-point fault: its flags are put back as they were.
+        std::fexcept_t flags;
+        std::fegetexceptflag(&flags, FE_ALL_EXCEPT);
+        escape = ex_.host->pumpPendingEvents();
+        std::fesetexceptflag(&flags, FE_ALL_EXCEPT);
+    }
+    if (ex_.stopRequest) {
+        ex_.stopRequest = 0;
+        return true;
+    }
+    if (!escape) return false;
+    return qUI().messageBox("Interrupt Process?", "Tavoret", qYNMessage::style, nullptr) == qIDYES;
+}

@@ -1,0 +1,205 @@
+// The numerical built-ins run through tavrun: interpolation, fits,
+// polynomials, transforms, roots and integrals, linear algebra, packing and
+// the diffraction integral against values made once by
+// fixtures/numeric_builtins_fixture.py (numpy, scipy), the exact error lines, and
+// SIGINT during long work.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tavrun_helpers.h"
+
+namespace {
+
+using namespace tavrun_test;
+
+std::vector<double> numbersOf(const std::string& text) {
+    std::istringstream in(text);
+    std::vector<double> out;
+    std::string tok;
+    while (in >> tok) {
+        char* end = nullptr;
+        const double v = std::strtod(tok.c_str(), &end);
+        EXPECT_EQ(*end, '\0') << "not a number: " << tok;
+        out.push_back(v);
+    }
+    return out;
+}
+
+struct OracleCase {
+    std::string name;
+    double tol = 0;
+    std::string check;
+    std::vector<double> expected;
+};
+
+std::vector<OracleCase> oracleCases() {
+    std::ifstream in(std::string(TAV_TEST_DATA) + "/numeric_builtins.txt");
+    std::vector<OracleCase> cases;
+    std::string line;
+    while (std::getline(in, line)) {
+        if (line.empty() || line[0] == '#') continue;
+        std::istringstream s(line);
+        OracleCase c;
+        s >> c.name >> c.tol >> c.check;
+        std::string tok;
+        while (s >> tok) c.expected.push_back(std::strtod(tok.c_str(), nullptr));
+        cases.push_back(std::move(c));
+    }
+    return cases;
+}
+
+bool close(double got, double want, double tol) { return std::fabs(got - want) <= tol * std::max(1.0, std::fabs(want)); }
+
+// SVD of a 4x3 A prints 8 rows of 3: U (4 rows), V (3 rows), the singular
+// values. The product U diag(w) V' must give A back and w must be numpy's.
+void checkSvd(const OracleCase& c, const std::vector<double>& got) {
+    const int m = 4, n = 3;
+    ASSERT_EQ(got.size(), std::size_t((m + n + 1) * n));
+    ASSERT_EQ(c.expected.size(), std::size_t(m * n + n));
+    for (int i = 0; i < m; ++i)
+        for (int j = 0; j < n; ++j) {
+            double a = 0;
+            for (int k = 0; k < n; ++k) a += got[i * n + k] * got[(m + n) * n + k] * got[(m + j) * n + k];
+            EXPECT_TRUE(close(a, c.expected[i * n + j], c.tol)) << "A(" << i << "," << j << ") " << a;
+        }
+    std::vector<double> w(got.begin() + (m + n) * n, got.end());
+    std::sort(w.rbegin(), w.rend());
+    for (int k = 0; k < n; ++k) EXPECT_TRUE(close(w[k], c.expected[m * n + k], c.tol)) << "w" << k;
+}
+
+TEST(TavrunNumeric, ProgramsAgreeWithNumpyAndScipy) {
+    const std::vector<OracleCase> cases = oracleCases();
+    ASSERT_GE(cases.size(), 15u);
+    for (const OracleCase& c : cases) {
+        Result r = run({std::string(TAV_TEST_DATA) + "/numeric/" + c.name + ".tvm"});
+        EXPECT_EQ(r.status, 0) << c.name << ": " << r.err;
+        EXPECT_FALSE(has(r.err, "Execution Error")) << c.name << ": " << r.err;
+        const std::vector<double> got = numbersOf(r.out);
+        if (c.check == "svd") {
+            checkSvd(c, got);
+            continue;
+        }
+        ASSERT_EQ(got.size(), c.expected.size()) << c.name << ": " << r.out;
+        for (std::size_t i = 0; i < got.size(); ++i)
+            EXPECT_TRUE(close(got[i], c.expected[i], c.tol))
+                << c.name << " [" << i << "]: " << got[i] << " expected " << c.expected[i];
+    }
+}
+
+// Results fixed by the definitions themselves.
+TEST(TavrunNumeric, ShiftsIdentitiesAndFormsWithExactResults) {
+    struct Case {
+        const char* name;
+        std::vector<Line> lines;
+        const char* out;
+    };
+    const std::vector<Case> cases = {
+        // An odd length leaves its middle element in place.
+        {"shift.tvm", {{0, 0, "ARRAY x = 0, 1, 2, 3, 4"}, {0, 0, "PRINTLN SHIFFT(x)"}, {0, 0, "SHIFFT(x)"},
+                       {0, 0, "PRINTLN x"}},
+         "3 4 2 0 1 \n3 4 2 0 1 \n"},
+        {"shiftdim.tvm",
+         {{0, 0, "MATRIX m ="}, {1, 20, "1, 2, 3, 4"}, {1, 21, "5, 6, 7, 8"}, {0, 0, "PRINTLN SHIFFT(m, 2)"},
+          {0, 0, "PRINTLN SHIFFT(m, 1)"}},
+         "3 4 1 2 \r7 8 5 6 \r\n5 6 7 8 \r1 2 3 4 \r\n"},
+        // IDENT's result is a matrix (printed row by row): * is the matrix
+        // product.
+        {"ident.tvm",
+         {{0, 0, "MATRIX m ="}, {1, 20, "1, 2, 3"}, {1, 18, "4, 5, 6"}, {1, 21, "7, 8, 10"},
+          {0, 0, "PRINTLN IDENT(3)"}, {0, 0, "PRINTLN IDENT(3) * m"}, {0, 0, "FIRSTINDEX 0"},
+          {0, 0, "PRINTLN IDENT(3)"}},
+         "1 0 0 \r0 1 0 \r0 0 1 \r\n1 2 3 \r4 5 6 \r7 8 10 \r\n"
+         "1 0 0 0 \r0 1 0 0 \r0 0 1 0 \r0 0 0 1 \r\n"},
+        {"packlen.tvm",
+         {{0, 0, "ARRAY c = 1+2i, 3-4i, 5i, 6, 7+8i"}, {0, 0, "PRINTLN LENGTH(PACKCOMPLEX(c))"},
+          {0, 0, "ARRAY r = 1, 2, 3, 4, 5, 6, 7"}, {0, 0, "PRINTLN UNPACKCOMPLEX(r)"}},
+         "10 \n1+2i 3+4i 5+6i \n"},
+        {"fftleaves.tvm",
+         {{0, 0, "ARRAY a = 1, 2, 3, 4"}, {0, 0, "b = FFT(a)"}, {0, 0, "PRINTLN a"}, {0, 0, "FFT(a)"},
+          {0, 0, "PRINTLN a"}},
+         "1 2 3 4 \n10+0i -2-2i -2+0i -2+2i \n"},
+    };
+    for (const Case& c : cases) {
+        Result r = run({program(c.name, c.lines)});
+        EXPECT_EQ(r.status, 0) << c.name << ": " << r.err;
+        EXPECT_EQ(r.out, c.out) << c.name << ": " << r.err;
+    }
+}
+
+TEST(TavrunNumeric, ErrorsAreReportedAsExactLines) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> lines;
+        const char* message;  // the whole line, at the program's last line
+    };
+    const std::vector<Case> cases = {
+        {"monotonic", {"ARRAY x = 1, 3, 2", "ARRAY y = 10, 20, 30", "t = 2.5", "PRINTLN LINTERP(y, x, t)"},
+         "Argument must be monotonic (increasing or decreasing) (x)"},
+        {"ainteg", {"ARRAY x = 1, 3, 2", "ARRAY y = 10, 20, 30", "z = 0", "PRINTLN AINTEG(y, x)"},
+         "Argument must be monotonic (increasing or decreasing) (x)"},
+        {"mismatch", {"ARRAY x = 1, 2, 3, 4", "ARRAY y = 10, 20, 30", "t = 2", "PRINTLN LINTERP(y, x, t)"},
+         "Length mismatch (x)"},
+        {"degree", {"ARRAY x = 1, 2, 3", "ARRAY y = 10, 20, 30", "n = 3", "PRINTLN FITPOLY(x, y, n)"},
+         "Degree must be an integer - smaller than the number of data points (n)"},
+        {"weights", {"ARRAY x = 1, 2, 3", "ARRAY y = 1, 4, 9", "ARRAY s = 1, 0, 1", "PRINTLN FITLINE(x, y, s)"},
+         "Must be positive (s)"},
+        {"power", {"ARRAY v = 1, 2, 3, 4, 5, 6", "x = 0", "y = 0", "PRINTLN FFT(v)"}, "Length is not a power of 2 (v)"},
+        {"fftdim", {"MATRIX a =", "\x10\x14" "1, 2", "\x10\x15" "3, 4", "k = 3", "PRINTLN FFT(a, k)"},
+         "Dimension error (k)"},
+        {"integ", {"MATRIX a =", "\x10\x14" "1, 2", "\x10\x15" "3, 4", "x = 0", "PRINTLN INTEG($ * 2, a)"},
+         "Dimension error (a)"},
+        {"defint", {"ARRAY b = 1, 2", "a = 0", "x = 0", "PRINTLN DEFINT($ * 2, a, b)"}, "Dimension error (b)"},
+        {"square", {"MATRIX a =", "\x10\x14" "1, 2, 3", "\x10\x15" "4, 5, 6", "x = 0", "PRINTLN DET(a)"},
+         "Matrix must be square (a)"},
+        {"singular", {"MATRIX a =", "\x10\x14" "1, 2", "\x10\x15" "2, 4", "ARRAY b = 1, 1", "PRINTLN LINSOL(a, b)"},
+         "Singular matrix"},
+        {"notinteger", {"n = 2.5", "x = 0", "y = 0", "PRINTLN IDENT(n)"}, "Index not integer (n)"},
+        {"range", {"n = 0", "x = 0", "y = 0", "PRINTLN IDENT(n)"}, "Index out of range (n)"},
+        {"complex", {"ARRAY x = 1, 2, 3", "ARRAY y = 1i, 2, 3", "z = 0", "PRINTLN AROOT(y, x)"},
+         "Complex is illegal (y)"},
+    };
+    for (const Case& c : cases) {
+        std::vector<Line> lines;
+        for (const std::string& l : c.lines) lines.push_back({0, 0, l});
+        Result r = run({program(std::string(c.name) + ".tvm", lines)});
+        EXPECT_EQ(r.status, 2) << c.name << ": " << r.err;
+        const std::string line = "Main - Execution Error (line " + std::to_string(c.lines.size()) + "): " + c.message;
+        EXPECT_TRUE(has(r.err, line + "\n")) << c.name << ": " << r.err;
+    }
+}
+
+TEST(TavrunNumeric, SigintDuringLongWorkIsAUserBreak) {
+    struct Case {
+        const char* name;
+        std::vector<Line> lines;  // the last one runs long
+    };
+    const Case cases[] = {
+        {"root",
+         {{0, 0, "PRINTLN \"started\""}, {0, 0, "ARRAY x0 = 1..3000000 BY 1"}, {0, 0, "r = ROOT($*$ - 2, x0)"}}},
+        {"hfdi",
+         {{0, 0, "PRINTLN \"started\""}, {0, 0, "a = IDENT(300)"}, {0, 0, "ARRAY u = 1..300 BY 1"},
+          {0, 0, "r = __HFDI(a, 1, 0.5, u, u, u, u)"}}},
+    };
+    for (const Case& c : cases) {
+        const std::string prog = program(std::string(c.name) + ".tvm", c.lines);
+        const std::string dir = scratch(std::string("interrupt-") + c.name);
+        const std::string out = dir + "/out.txt", err = dir + "/err.txt";
+        pid_t pid = start({prog}, "", out, err);
+        for (int i = 0; i < 200 && readFile(out).empty(); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(25));
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        kill(pid, SIGINT);
+        Result r = finishWithin(pid, 20, out, err);
+        EXPECT_EQ(r.status, 3) << c.name << ": " << r.err;
+        EXPECT_EQ(r.out, "started \n") << c.name;
+        const std::string line = "Main - (line " + std::to_string(c.lines.size()) + "): User Break\n";
+        EXPECT_TRUE(has(r.err, line)) << c.name << ": " << r.err;
+    }
+}
+
+}  // namespace
