@@ -245,7 +245,7 @@ void runBuiltinAction(qParser& p, int rule, qParseValue* rhs)
             else
                 emitFitPoly(p);
         }
-        LAST checkFitPoly(p, cheby ? "FitCheby" : "FitPoly", four, I(3), I(5), I(7), four ? I(9) : I(7));
+        LAST checkFitPoly(p, cheby ? "FitCheby" : "FitPoly", four, I(7), I(3), I(5), four ? I(9) : I(5));
         valueOf(p, rhs, 5);
         break;
     }

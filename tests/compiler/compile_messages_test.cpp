@@ -246,6 +246,22 @@ TEST(CompileMessageRules, ChecksReportOnceInTheLastPass)
                             }));
 }
 
+// The fits take the data first and the degree after them, with the weights
+// last: a correct call warns of nothing, a vector degree still does.
+TEST(CompileMessageRules, FitsCheckTheDegreeWhereItStands)
+{
+    for (const char* fit : {"fitpoly", "fitcheby"}) {
+        const std::string name = std::string(fit) == "fitpoly" ? "FitPoly" : "FitCheby";
+        CompileHarness three(std::string("x = 1, 2, 3\ny = 4, 5, 6\nc = ") + fit + "(x, y, 1)\nprintln c");
+        EXPECT_EQ(three.parser.warningCount, 0) << three.allMessages();
+        CompileHarness four(std::string("x = 1, 2, 3\ny = 4, 5, 6\ns = 1, 1, 1\nc = ") + fit + "(x, y, 1, s)\nprintln c");
+        EXPECT_EQ(four.parser.warningCount, 0) << four.allMessages();
+        CompileHarness vectorDegree(std::string("x = 1, 2, 3\ny = 4, 5, 6\nc = ") + fit + "(x, y, x, y)\nprintln c");
+        EXPECT_NE(vectorDegree.allMessages().find(name + " - Order must be a scalar (1)"), std::string::npos)
+            << vectorDegree.allMessages();
+    }
+}
+
 TEST(CompileMessageRules, ModuleNameBeginsTheLinesOfASubModule)
 {
     CompileHarness h("goto x", "Filters", 1);
