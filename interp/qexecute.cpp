@@ -58,6 +58,20 @@ public:
     bool readingsMayBeSpaced() const override { return true; }
 };
 
+// Keeps the floating-point flags of the program's arithmetic across work
+// that only looks at values (writing numbers out compares them, and a
+// comparison with a NaN raises the invalid flag under some compilers).
+class qFpFlagsKept {
+public:
+    qFpFlagsKept() { std::fegetexceptflag(&flags_, FE_ALL_EXCEPT); }
+    ~qFpFlagsKept() { std::fesetexceptflag(&flags_, FE_ALL_EXCEPT); }
+    qFpFlagsKept(const qFpFlagsKept&) = delete;
+    qFpFlagsKept& operator=(const qFpFlagsKept&) = delete;
+
+private:
+    std::fexcept_t flags_;
+};
+
 // The small steps of the quick instructions must be inlined into the loop,
 // or the locals they share would live in memory.
 #define QUICK_INLINE __attribute__((always_inline))
@@ -1569,9 +1583,14 @@ int qExecutor::generalStep(int n, int* runState, int* out) {
         }
         fetchNext = 1;
         outputWritten = 1;
-        if (opcode == OP_GRAPH) outputGraph(n);
-        else if (opcode == OP_TABLE) outputTable(n);
-        else printItems(n, opcode - OP_PRINT);
+        {
+            // Writing a number out compares it (with NaN too); those flags
+            // are not the program's arithmetic, older ones are.
+            const qFpFlagsKept kept;
+            if (opcode == OP_GRAPH) outputGraph(n);
+            else if (opcode == OP_TABLE) outputTable(n);
+            else printItems(n, opcode - OP_PRINT);
+        }
         takeFpuStatus();
         break;
     }
@@ -1621,14 +1640,20 @@ int qExecutor::generalStep(int n, int* runState, int* out) {
     case OP_READLN_FILE: L.local(n)->readLineOf(*operandStack, &errorCode, &errorVarName); std::feclearexcept(FE_ALL_EXCEPT); break;
     case OP_WRITE_FILE:
     case OP_WRITELN_FILE:
-        L.local(n)->writeValues(*operandStack, countRegister, outPrecision, outWidth, outFormat, &outZero,
-                                &errorCode, &errorVarName, opcode == OP_WRITELN_FILE ? 1 : 0);
+        {
+            const qFpFlagsKept kept;
+            L.local(n)->writeValues(*operandStack, countRegister, outPrecision, outWidth, outFormat, &outZero,
+                                    &errorCode, &errorVarName, opcode == OP_WRITELN_FILE ? 1 : 0);
+        }
         if (opcode == OP_WRITE_FILE) takeFpuStatus();
         else std::feclearexcept(FE_ALL_EXCEPT);
         break;
     case OP_WRITETAB_FILE:
-        L.local(n)->writeTable(*operandStack, countRegister, outPrecision, outWidth, outFormat, &outZero,
-                               &errorCode, &errorVarName);
+        {
+            const qFpFlagsKept kept;
+            L.local(n)->writeTable(*operandStack, countRegister, outPrecision, outWidth, outFormat, &outZero,
+                                   &errorCode, &errorVarName);
+        }
         takeFpuStatus();
         break;
     case OP_FILE_SIZE:

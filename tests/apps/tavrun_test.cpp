@@ -270,6 +270,22 @@ TEST(TavrunFloatingPoint, OnePointRangesRaiseNoStaleFlag) {
     }
 }
 
+// Writing a NaN out is no arithmetic of the program: PRINT and WRITELN
+// show it and the run goes on, whichever compiler built tavrun.
+TEST(TavrunFloatingPoint, WritingANaNOutRaisesNoError) {
+    const std::string dir = scratch("nan");
+    const std::string prog = program("nan.tvm", {{0, 0, "x = STRTONUM(\"nan\")"},
+                                                 {0, 0, "PRINTLN x"},
+                                                 {0, 0, "FILE f = \"" + dir + "/nan.txt\""},
+                                                 {0, 0, "WRITELN f x"},
+                                                 {0, 0, "CLOSE f"},
+                                                 {0, 0, "PRINTLN \"after\""}});
+    Result r = run({prog});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "nan \nafter \n");
+    EXPECT_EQ(readFile(dir + "/nan.txt"), "nan \n");
+}
+
 // A pole of the maths library reaches the program as the library's fault:
 // "Numeric error", not a division by zero.
 TEST(TavrunFloatingPoint, ZeroToANegativePowerIsANumericError) {
