@@ -192,7 +192,7 @@ row "s=s&\"ab\" x$NAPPEND" "$t" python3 "$p" 2
         else if (name ~ /LuDecompose/) key = "lu"
         else if (name ~ /X87MulAddRate/) { key = "x87"; t = t / 512 }
         else next
-        printf "%s %.9g\n", key, t
+        printf "%s %.12f\n", key, t
     }' > "$tmp/ours"
 ours() { awk -v k="$1" '$1 == k { print $2 }' "$tmp/ours"; }
 
