@@ -7,6 +7,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <new>
 #include <string>
 
 namespace {
@@ -52,7 +53,12 @@ const char kHelp[] =
     "  1   compile or link errors\n"
     "  2   a run-time error\n"
     "  3   a User Break (STOP in a program ends it normally, with 0)\n"
-    "  64  bad usage, or a file that cannot be read\n";
+    "  64  bad usage, or a file that cannot be read or is too large\n"
+    "  71  not enough memory to go on\n"
+    "\n"
+    "Limits: a module, Input text or answers file holds at most 64 MiB, and a\n"
+    "module line at most 500 characters. Output that cannot be written (a full\n"
+    "disk, a closed standard output) ends the run with \"Output error\".\n";
 
 void onInterrupt(int) { qRunInterrupted = 1; }
 
@@ -104,5 +110,11 @@ int main(int argc, char** argv) {
     sa.sa_flags = SA_RESETHAND;  // a second interrupt ends the process
     sigaction(SIGINT, &sa, nullptr);
 
-    return qRunProgram(request, stdout, stderr);
+    // Memory the run cannot have ends it with a message, never an abort.
+    try {
+        return qRunProgram(request, stdout, stderr);
+    } catch (const std::bad_alloc&) {
+        std::fputs("tavrun: not enough memory to go on\n", stderr);
+        return RUN_EXIT_NO_MEMORY;
+    }
 }

@@ -1,10 +1,15 @@
 # Helpers shared by every subsystem folder.
 
-# tav_library(<name> [DEPS <targets>...] [QT])
-# One static library from every .cpp below the calling folder.
+# tav_library(<name> [DEPS <targets>...] [FLAT])
+# One static library from every .cpp below the calling folder; with FLAT only
+# from those in the folder itself (its subfolders hold targets of their own).
 function(tav_library name)
-  cmake_parse_arguments(A "" "" "DEPS" ${ARGN})
-  file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  cmake_parse_arguments(A "FLAT" "" "DEPS" ${ARGN})
+  if(A_FLAT)
+    file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  else()
+    file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  endif()
   if(srcs)
     add_library(${name} STATIC ${srcs})
     target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
@@ -41,11 +46,12 @@ function(tav_tests name)
     PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;XDG_CONFIG_HOME=${tmp}/config")
 endfunction()
 
-# tav_fuzz(<name> SOURCE <file> DEPS <targets>... [SECONDS n])
+# tav_fuzz(<name> SOURCE <files>... DEPS <targets>... [SECONDS n])
 # A libFuzzer target, built only with clang and the sanitizers, and run by
-# CTest for a bounded time.
+# CTest for a bounded time. The SOURCE files are compiled with coverage
+# feedback (the harness, and code the fuzzer should be guided through).
 function(tav_fuzz name)
-  cmake_parse_arguments(A "" "SOURCE;SECONDS" "DEPS" ${ARGN})
+  cmake_parse_arguments(A "" "SECONDS" "SOURCE;DEPS" ${ARGN})
   if(NOT TAV_SANITIZE OR NOT CMAKE_CXX_COMPILER_ID MATCHES "Clang")
     return()
   endif()

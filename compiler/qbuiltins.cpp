@@ -429,6 +429,8 @@ void declareDll(qParser& p, qParseValue& literal)
     for (char* c = s->name; *c; ++c)
         *c = static_cast<char>(std::tolower(static_cast<unsigned char>(*c)));
     p.literalPool.reindex();
+    if (!checkShortCount(p, p.dllNameCount + 1L, qCountKind::Dlls))
+        return;
     if (!p.dllNames.add(s->name, -1)) {
         outOfMemory(p);
         return;
@@ -463,7 +465,7 @@ void declareDllFunction(qParser& p, qParseValue& name, int resultType, int kind)
         record = main->children.findById(s->id);
     } else {
         s = fresh;
-        s->id = static_cast<std::int16_t>(main->functionCount++);
+        s->id = takeShortId(p, main->functionCount, qCountKind::Functions);
         main->functions.append(s);
         record = main->children.addFunction(s);
     }

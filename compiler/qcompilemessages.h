@@ -44,6 +44,7 @@ enum qCompileMessageCode : int {
     CM_CONSTANT_IN_FUNCTION = 1034,
     CM_MULTIPLE_CONSTANT = 1035,
     CM_STRUCTURE_BRACES = 1036,
+    CM_TOO_MANY = 1037,  // a count, id or line past a 16-bit field (qlimits.h)
     CM_INTERNAL_ERROR = 3100,
     // warnings
     CM_ARGUMENTS_NOT_1D = 2002,

@@ -47,7 +47,7 @@ bool declareAhead(qParser& p, qSymbol* s, int state)
 {
     qFunction* main = p.mainFunction;
     s->state = static_cast<std::uint8_t>(state);
-    s->id = static_cast<std::int16_t>(main->functionCount++);
+    s->id = takeShortId(p, main->functionCount, qCountKind::Functions);
     s->owner = -1;
     s->typeKind = -2;
     main->functions.append(s);
@@ -158,7 +158,7 @@ void declareCommon(qParser& p, qParseValue& name)
     } else {
         var = fresh;
         defineStep(var);
-        var->id = static_cast<std::int16_t>(main->variableCount++);
+        var->id = takeShortId(p, main->variableCount, qCountKind::Variables);
         var->owner = 0;
         main->variables.append(var);
     }
@@ -212,7 +212,7 @@ void bindVariable(qParser& p, qParseValue& name, int parameter)
         return;
     }
     fresh->state = 1;
-    fresh->id = static_cast<std::int16_t>(scope->variableCount++);
+    fresh->id = takeShortId(p, scope->variableCount, qCountKind::Variables);
     scope->variables.append(fresh);
 }
 
@@ -245,7 +245,7 @@ void bindLabel(qParser& p, qParseValue& label)
         return;
     }
     fresh->state = 1;
-    fresh->id = static_cast<std::int16_t>(f->labelCount++);
+    fresh->id = takeShortId(p, f->labelCount, qCountKind::Labels);
     f->labels.append(fresh);
 }
 
@@ -312,7 +312,9 @@ void setParameterCount(qParser& p, qSymbol* function, int n)
     if (!function)
         return;
     function->owner = static_cast<std::int16_t>(n);
-    function->typeKind = static_cast<std::int8_t>(-(n + 1));
+    // Negative: the result type is still to be inferred (clamped so that a
+    // long parameter list never wraps into a type kind).
+    function->typeKind = static_cast<std::int8_t>(-((n < 127 ? n : 127) + 1));
     qFunction* f = functionRecord(p, function->id);
     if (f && f->variables.head)
         f->variables.head->typeKind = function->typeKind;
@@ -348,7 +350,7 @@ void endFunctionCode(qParser& p, int block)
     if (!block) {
         emitReturnValue(p);
     } else {
-        if (f->pendingLine && f->pendingLine->operand < 0)
+        if (f->pendingLine && f->pendingLine->operand < 0 && checkStatementLine(p, p.tokenLine))
             f->pendingLine->operand = static_cast<std::int16_t>(p.tokenLine - 1);
         emitReturn(p);
         handOverResult(p);
@@ -433,7 +435,7 @@ void bindFunctionRef(qParser& p, qParseValue& name)
         name.symbol = nullptr;
         return;
     }
-    fresh->id = static_cast<std::int16_t>(main->variableCount++);
+    fresh->id = takeShortId(p, main->variableCount, qCountKind::Variables);
     fresh->owner = 0;
     fresh->typeKind = 16;
     fresh->targetFunction = function->id;
@@ -447,7 +449,7 @@ void bindFunctionRef(qParser& p, qParseValue& name)
 
 void beginFormalExpression(qParser& p)
 {
-    p.formalIndex = p.currentFunction->formalCount++;
+    p.formalIndex = takeShortId(p, p.currentFunction->formalCount, qCountKind::FormalExpressions);
     emitOp(p, OP_FORMAL_BEGIN, p.formalIndex);
 }
 

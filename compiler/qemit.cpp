@@ -90,6 +90,12 @@ void emitLowerDepth(qParser& p, int n) { popDepth(p, n); }
 
 bool emitOp(qParser& p, int opcode, int operand)
 {
+    // Ids are checked where they are given; what reaches here out of range
+    // is the count of a statement's or call's operands.
+    if (operand > qMaxShortCount || operand < -qMaxShortCount - 1) {
+        checkShortCount(p, operand < 0 ? -static_cast<long>(operand) : operand, qCountKind::Items);
+        return false;
+    }
     if (emitOpcode(p.currentFunction->code, opcode, operand))
         return true;
     if (!p.outOfMemory) {
@@ -118,7 +124,7 @@ void pushLabel(qParser& p, qIntStack& stack, int label)
     }
 }
 
-int newLabel(qParser& p) { return p.currentFunction->labelCount++; }
+int newLabel(qParser& p) { return takeShortId(p, p.currentFunction->labelCount, qCountKind::Labels); }
 
 // ---- variables ------------------------------------------------------------------
 
@@ -218,9 +224,21 @@ void emitReadInput(qParser& p, int mode) { emitFixed(p, OP_READ_INPUT + mode, 0,
 
 // ---- counted -------------------------------------------------------------------
 
-void emitMakeBlock(qParser& p, int n) { emitFixed(p, OP_PUSH_ROWS, n, n, 1); }
-void emitMakeArray(qParser& p, int n) { emitFixed(p, OP_PUSH_LIST, n, n, 1); }
-void emitCollect(qParser& p, int n) { emitFixed(p, OP_SET_COUNT, n, n, 0); }
+void emitMakeBlock(qParser& p, int n)
+{
+    if (checkShortCount(p, n, qCountKind::ListElements))
+        emitFixed(p, OP_PUSH_ROWS, n, n, 1);
+}
+void emitMakeArray(qParser& p, int n)
+{
+    if (checkShortCount(p, n, qCountKind::ListElements))
+        emitFixed(p, OP_PUSH_LIST, n, n, 1);
+}
+void emitCollect(qParser& p, int n)
+{
+    if (checkShortCount(p, n, qCountKind::ListElements))
+        emitFixed(p, OP_SET_COUNT, n, n, 0);
+}
 
 void emitMakeIndex(qParser& p, int n)
 {
@@ -231,7 +249,7 @@ void emitMakeIndex(qParser& p, int n)
 
 void emitCall(qParser& p, const qSymbol* function, int n)
 {
-    if (!function)
+    if (!function || !checkShortCount(p, n, qCountKind::Items))
         return;
     popDepth(p, n);
     pushDepth(p);
@@ -302,7 +320,7 @@ void defineLabel(qParser& p, qParseValue& v)
         label = found;
     } else {
         label->state = 0;
-        label->id = static_cast<std::int16_t>(f->labelCount++);
+        label->id = takeShortId(p, f->labelCount, qCountKind::Labels);
         f->labels.append(label);
     }
     v.symbol = label;
@@ -389,6 +407,8 @@ void emitCaseCompare(qParser& p) { emitOp(p, OP_CASE_EQ, 0); }
 void emitStatementMark(qParser& p)
 {
     qFunction* f = p.currentFunction;
+    if (!checkStatementLine(p, p.tokenLine))
+        return;
     if (f->pendingLine && f->pendingLine->operand == -1)
         f->pendingLine->operand = static_cast<std::int16_t>(p.tokenLine - 1);
     if (emitOp(p, OP_LINE, -1))
@@ -398,7 +418,7 @@ void emitStatementMark(qParser& p)
 void setStatementLine(qParser& p, int flag)
 {
     qFunction* f = p.currentFunction;
-    if (!f->pendingLine)
+    if (!f->pendingLine || !checkStatementLine(p, p.tokenLine))
         return;
     if (f->pendingLine->operand == -1 || flag != 0)
         f->pendingLine->operand = static_cast<std::int16_t>(flag < 0 ? -2 : p.tokenLine - 1);

@@ -7,6 +7,7 @@
 // replace by the symbol it binds the name to.
 #pragma once
 
+#include "compiler/qlimits.h"
 #include "compiler/qparser.h"
 #include "interp/qopcodes.h"
 

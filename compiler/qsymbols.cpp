@@ -4,6 +4,7 @@
 #include <new>
 
 #include "compiler/qcompilemessages.h"
+#include "compiler/qlimits.h"
 #include "compiler/qparser.h"
 #include "foundation/qmemory.h"
 
@@ -524,7 +525,11 @@ namespace {
 
 qSymbol* internLiteral(qParser& parser, const char* text, int length, int typeKind)
 {
-    qSymbol* symbol = parser.literalPool.add(text, length);
+    // The symbol is complete before it joins the pool: the pool's literal
+    // index files it under its sort (String or numeric), and one filed
+    // before its type was known would never be found again, so every pass
+    // would add the literal anew.
+    qSymbol* symbol = qSymbol::create(text, length);
     if (!symbol) {
         reportOutOfMemory(parser);
         return nullptr;
@@ -533,7 +538,8 @@ qSymbol* internLiteral(qParser& parser, const char* text, int length, int typeKi
     symbol->kind = 1;
     symbol->typeKind = static_cast<std::int8_t>(typeKind);
     symbol->rank = 0;
-    symbol->id = static_cast<std::int16_t>(parser.constantCount++);
+    symbol->id = takeShortId(parser, parser.constantCount, qCountKind::Constants);
+    parser.literalPool.append(symbol);
     return symbol;
 }
 
@@ -576,7 +582,7 @@ qSymbol* declareVariable(qParser& parser, const char* name, int kind, int typeKi
     symbol->kind = static_cast<std::uint8_t>(kind);
     symbol->typeKind = static_cast<std::int8_t>(typeKind);
     symbol->rank = static_cast<std::int8_t>(rank);
-    symbol->id = static_cast<std::int16_t>(function->variableCount++);
+    symbol->id = takeShortId(parser, function->variableCount, qCountKind::Variables);
     symbol->owner = static_cast<std::int16_t>(function->functionId());
     return symbol;
 }

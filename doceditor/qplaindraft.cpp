@@ -37,7 +37,7 @@ const char* nameOf(const qVar* v) {
 }
 }  // namespace
 
-void qPlainDraft::appendProgramGraph(qVar* const* const tables[4], int curves) {
+std::string qPlainDraft::graphLine(qVar* const* const tables[4], int curves) {
     std::string line = "[graph";
     for (int i = 0; i < curves; ++i) {
         line += i ? "; " : " ";
@@ -47,11 +47,10 @@ void qPlainDraft::appendProgramGraph(qVar* const* const tables[4], int curves) {
         }
     }
     line += "]\n";
-    ++graphCount;
-    appendProgramText(line.data(), line.size());
+    return line;
 }
 
-void qPlainDraft::appendProgramTable(qVar* const* const tables[2], int columns) {
+std::string qPlainDraft::tableLine(qVar* const* const tables[2], int columns) {
     std::string line = "[table";
     for (int i = 0; i < columns; ++i) {
         line += i ? "; " : " ";
@@ -60,6 +59,17 @@ void qPlainDraft::appendProgramTable(qVar* const* const tables[2], int columns) 
         line += nameOf(tables[1][i]);
     }
     line += "]\n";
+    return line;
+}
+
+void qPlainDraft::appendProgramGraph(qVar* const* const tables[4], int curves) {
+    const std::string line = graphLine(tables, curves);
+    ++graphCount;
+    appendProgramText(line.data(), line.size());
+}
+
+void qPlainDraft::appendProgramTable(qVar* const* const tables[2], int columns) {
+    const std::string line = tableLine(tables, columns);
     ++tableCount;
     appendProgramText(line.data(), line.size());
 }

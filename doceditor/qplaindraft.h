@@ -20,6 +20,11 @@ public:
     bool hasPendingWork() const override { return pendingWork > 0; }
     void clear() override;
 
+    // The line that stands for a graph or a table: "[graph x,y,*,*; ...]"
+    // or "[table x,y; ...]" with a line feed, naming the variables.
+    static std::string graphLine(qVar* const* const tables[4], int curves);
+    static std::string tableLine(qVar* const* const tables[2], int columns);
+
     // The paragraphs joined by line feeds.
     std::string text() const;
     const std::vector<std::string>& paragraphs() const { return paragraphs_; }

@@ -163,6 +163,9 @@ void qBuildExFunction(qExFunction& x, Function* f, qExModule* m) {
         x.paramTypes = qNewArray<uint8_t>(x.paramCount + 1);
         if (!x.paramOwned || !x.paramNames || !x.savedDisplayNames || !x.paramTypes) return;
     }
+    // Counts past the 16-bit fields are refused by the compiler; a record
+    // that still holds one is not built rather than wrapped.
+    if (f->variableCount > 0x7FFF) return;
     x.varCount = static_cast<int16_t>(f->variableCount);
     if (x.varCount > 0) {
         x.vars = qNewArray<qVar*>(x.varCount);
@@ -212,6 +215,7 @@ void qBuildExModule(qExModule& m, Parser* p) {
         if (!m.functions[k]->hasCode) return;
     }
     if (k < n) return;
+    if (p->constantCount > 0x7FFF) return;
     if (p->constantCount > 0) {
         m.constants = qNewArray<qVar*>(p->constantCount);
         if (!m.constants) return;
@@ -243,6 +247,7 @@ void qBuildExModule(qExModule& m, Parser* p) {
     }
     int d = 0;
     for (auto* s = p->dllNames.head; s; s = s->next) ++d;
+    if (d > 0x7FFF) return;
     if (d > 0) {
         m.dllNames = qNewArray<char*>(d);
         m.dllHandles = qNewArray<void*>(d);

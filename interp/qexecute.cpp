@@ -21,6 +21,7 @@
 #include "interp/qexfunction.h"
 #include "interp/qexmodule.h"
 #include "interp/qexop.h"
+#include "interp/qexreadpoll.h"
 #include "interp/qexstack.h"
 #include "interp/qquickplan.h"
 #include "platform/qui.h"
@@ -660,6 +661,9 @@ int qExecutor::execute(int stepModeIn, int* runState) {
     if (!runState) runState = &localState;
     stepMode = stepModeIn;
     *runState = stepModeIn;
+    // A read of a data file without end asks whether to stop.
+    qExReadPoll readPoll(*this);
+    qReadPollScope readPollScope(&readPoll);
     // Flags raised by other code since the last slice are not the program's.
     std::feclearexcept(FE_ALL_EXCEPT);
     if (!currentInstance || !opReader || !operandStack) {
@@ -1175,7 +1179,16 @@ int qExecutor::generalStep(int n, int* runState, int* out) {
             break;
         }
         *runState = 3;
-        unwind();
+        const int32_t endLine = currentInstance ? currentInstance->line : -1;
+        qModule* endOwner = currentOwner();
+        // The implicit close of the data files: bytes that cannot reach
+        // their file fail the run like a failed write.
+        if (!unwind() && latchedCode == 0) {
+            latchedCode = RTE_FILE_WRITE;
+            latchedVarName = nullptr;
+            errorLine = endLine;
+            errorModule = endOwner;
+        }
         if (latchedCode != 0) {
             int32_t code = latchedCode;
             latchedCode = 0;

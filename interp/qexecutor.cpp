@@ -129,8 +129,8 @@ void qExecutor::startRun(qExModule* module, const std::string& folder) {
     std::feclearexcept(FE_ALL_EXCEPT);
 }
 
-void qExecutor::unwind() {
-    if (!runModule) return;
+bool qExecutor::unwind() {
+    if (!runModule) return true;
     while (currentInstance) {
         qExFunction* f = currentInstance;
         f->leave();
@@ -143,11 +143,12 @@ void qExecutor::unwind() {
             f->nested = 0;
         }
     }
-    runModule->closeFiles();
+    const bool written = runModule->closeFiles();
     recursionBytes = 0;
     currentModule = runModule;
     currentInstance = inspectedInstance = runModule->main();
     loadRegisters();
+    return written;
 }
 
 void qExecutor::dropRecursionCopy(qExFunction* copy) {

@@ -127,7 +127,10 @@ public:
     void buildConstants(int* err);
     void reset();
     void startRun(qExModule* module, const std::string& folder);
-    void unwind();
+    // Ends the run where it stands: the instances are left and the run
+    // module's data files closed. False when a file could not write its
+    // last bytes.
+    bool unwind();
     // Destroys a recursion copy that has finished, giving its bytes back.
     void dropRecursionCopy(qExFunction* copy);
     // Loads locals, op reader and stacks from the current instance.

@@ -489,14 +489,16 @@ void qExFunction::resetRunState(bool full) {
     }
 }
 
-void qExFunction::closeFiles() {
-    if (tag == TAG_DLL || !vars) return;
+bool qExFunction::closeFiles() {
+    if (tag == TAG_DLL || !vars) return true;
+    bool written = true;
     for (int i = 0; i < varCount; ++i) {
         if (paramCount >= 0 && i >= 1 && i <= paramCount) continue;  // the caller's
         qVar* v = vars[i];
         if (v && v->type == VT_FILE && v->data && v->data->kind() == qDataKind::DataFile)
-            static_cast<qDataFile*>(v->data)->close();
+            written = static_cast<qDataFile*>(v->data)->close() && written;
     }
+    return written;
 }
 
 void qExFunction::dropRoute() {

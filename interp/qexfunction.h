@@ -93,8 +93,9 @@ public:
     void leave();
     void finishCall() { leave(); }
     void dropRoute();
-    // Closes the data files held by the result variable and the locals.
-    void closeFiles();
+    // Closes the data files held by the result variable and the locals;
+    // false when one of them could not write its last bytes.
+    bool closeFiles();
     int findVariableIndex(const char* varName, bool withParams) const;
     qVar* findVariable(const char* varName, bool withParams) const;
     bool makeFormalArgument();

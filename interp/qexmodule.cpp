@@ -257,19 +257,21 @@ bool qExModule::writeModule(qFileStream& s, bool forExecutable) const {
     return s.good();
 }
 
-void qExModule::closeFiles() { closeFilesWithin(0); }
+bool qExModule::closeFiles() { return closeFilesWithin(0); }
 
-void qExModule::closeFilesWithin(int depth) {
+bool qExModule::closeFilesWithin(int depth) {
+    bool written = true;
     for (int i = 0; i < functionCount && functions; ++i)
-        if (functions[i]) functions[i]->closeFiles();
+        if (functions[i]) written = functions[i]->closeFiles() && written;
     // A module tree is never this deep; the bound only stops a broken one
     // that links back to itself.
     constexpr int kMaxDepth = 256;
-    if (linkedBorrowed || depth >= kMaxDepth) return;
+    if (linkedBorrowed || depth >= kMaxDepth) return written;
     for (int i = 0; i < linkedCount && linked; ++i) {
         qExModule* m = qModule::exModule(linked[i]);
-        if (m && m != this) m->closeFilesWithin(depth + 1);
+        if (m && m != this) written = m->closeFilesWithin(depth + 1) && written;
     }
+    return written;
 }
 
 qVar* qExModule::findVariable(const char* text, bool withParams) const {

@@ -85,8 +85,8 @@ public:
     // Closes the data files of every function instance, and those of the
     // linked modules in turn unless the links are borrowed, so that a run
     // that ends (END, STOP, an error) leaves no file of a sub-module open
-    // and unflushed.
-    void closeFiles();
+    // and unflushed. False when a file could not write its last bytes.
+    bool closeFiles();
     qExFunction* main() const { return functions && functionCount > 0 ? functions[0] : nullptr; }
 
     // Releases the library handles (installed by the bridge; none: handles
@@ -98,5 +98,5 @@ public:
     bool validate() const;
 
 private:
-    void closeFilesWithin(int depth);
+    bool closeFilesWithin(int depth);
 };

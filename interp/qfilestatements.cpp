@@ -7,6 +7,7 @@
 
 #include "interp/qexstack.h"
 #include "values/qdatafile.h"
+#include "values/qreadpoll.h"
 #include "values/qruntimeerror.h"
 #include "values/qvalueio.h"
 
@@ -66,7 +67,9 @@ qDataFile* readyForWriting(qVar& v, int* err, const char** errName, bool textOnl
     }
     if (!f->isOpen()) f->zeroElements(nullptr);
     if (f->bad()) {
-        qSetError(err, errName, RTE_FILE_OPEN, &v);
+        // A file that opened but whose stream failed since lost a write (a
+        // full disk); one that never opened could not be opened.
+        qSetError(err, errName, f->stream().is_open() ? RTE_FILE_WRITE : RTE_FILE_OPEN, &v);
         return nullptr;
     }
     // A read that ran into the end leaves the stream failed; the write goes
@@ -160,7 +163,8 @@ void qVar::setFileFolder(const std::string& folder, int* err, const char** errNa
 
 void qVar::closeFile(int* err, const char** errName) {
     if (*err > 4 || !fileCheck(*this, err, errName)) return;
-    if (qDataFile* f = dataFileOf(*this)) f->close();
+    if (qDataFile* f = dataFileOf(*this))
+        if (!f->close()) qSetError(err, errName, RTE_FILE_WRITE, this);
 }
 
 void qVar::deleteFile(int* err, const char** errName) {
@@ -266,6 +270,10 @@ void qVar::readValues(qExStack& stack, int n, int* err, const char** errName) {
             }
             v->data->readDataFile(v->dims, *f);
             v->markChanged();
+            if (qReadPollTakeStop()) {
+                qSetError(err, errName, RTE_USER_BREAK, nullptr);
+                break;
+            }
             if (f->bad()) {
                 qSetError(err, errName, RTE_FILE_READ, this);
                 break;
@@ -279,6 +287,7 @@ void qVar::readValues(qExStack& stack, int n, int* err, const char** errName) {
         // The rest of the line's blanks are skipped; its end is consumed.
         std::fstream& s = f->stream();
         for (;;) {
+            if (qReadPollStop()) break;
             int c = s.get();
             if (c == std::char_traits<char>::eof() || !s) break;
             if (c == '\n') break;
@@ -287,7 +296,8 @@ void qVar::readValues(qExStack& stack, int n, int* err, const char** errName) {
                 break;
             }
         }
-        if (f->bad()) qSetError(err, errName, RTE_FILE_READ, this);
+        if (qReadPollTakeStop()) qSetError(err, errName, RTE_USER_BREAK, nullptr);
+        else if (f->bad()) qSetError(err, errName, RTE_FILE_READ, this);
         else noteEndOfText(*f);
     }
     stack.popN(n);
@@ -339,11 +349,20 @@ void qVar::readTable(qExStack& stack, int n, int* err, const char** errName) {
             }
         }
         if (stop) break;
+        if (qReadPollTakeStop()) {
+            qSetError(err, errName, RTE_USER_BREAK, nullptr);
+            break;
+        }
         if (!rowEnded) {
             for (;;) {
+                if (qReadPollStop()) break;
                 int c = s.get();
                 if (c == std::char_traits<char>::eof() || c == '\n' || !s) break;
             }
+        }
+        if (qReadPollTakeStop()) {
+            qSetError(err, errName, RTE_USER_BREAK, nullptr);
+            break;
         }
         if (f->bad()) {
             qSetError(err, errName, RTE_FILE_READ, this);
@@ -404,6 +423,17 @@ void qVar::writeValues(qExStack& stack, int n, int precision, int width, int fla
         stack.popN(n);
         return;
     }
+    // The operands are checked before the file is opened: opening empties
+    // it, and a statement that fails must leave the file as it was.
+    for (int i = 0; i < n; ++i) {
+        qVar* v = stack.peek(n - 1 - i);
+        const int code = stack.top - (n - 1 - i) < 0 || !v ? RTE_STACK : !v->data ? RTE_UNDEFINED_VARIABLE : 0;
+        if (code) {
+            qSetError(err, errName, code, code == RTE_STACK ? nullptr : v);
+            stack.popN(n);
+            return;
+        }
+    }
     qDataFile* f = nullptr;
     if (type == VT_FILE) {
         f = readyForWriting(*this, err, errName, newline != 0);
@@ -415,14 +445,6 @@ void qVar::writeValues(qExStack& stack, int n, int precision, int width, int fla
     }
     for (int i = 0; i < n; ++i) {
         qVar* v = stack.peek(n - 1 - i);
-        if (stack.top - (n - 1 - i) < 0 || !v) {
-            qSetError(err, errName, RTE_STACK, nullptr);
-            break;
-        }
-        if (!v->data) {
-            qSetError(err, errName, RTE_UNDEFINED_VARIABLE, v);
-            break;
-        }
         if (f) {
             v->data->writeDataFile(v->dims, *f, width, zero);
             if (f->bad()) {
@@ -438,7 +460,10 @@ void qVar::writeValues(qExStack& stack, int n, int precision, int width, int fla
         f->stream().put('\n');
         if (f->bad()) qSetError(err, errName, RTE_FILE_WRITE, this);
     }
-    if (f) f->stream().flush();
+    if (f) {
+        f->stream().flush();
+        if (f->bad() && *err <= 4) qSetError(err, errName, RTE_FILE_WRITE, this);
+    }
     stack.popN(n);
 }
 
@@ -449,13 +474,18 @@ void qVar::writeTable(qExStack& stack, int n, int precision, int width, int flag
         stack.popN(n);
         return;
     }
-    qDataFile* f = fileCheck(*this, err, errName) ? readyForWriting(*this, err, errName, true) : nullptr;
+    if (!fileCheck(*this, err, errName)) {
+        stack.popN(n);
+        return;
+    }
+    // Columns first: opening the file empties it (see writeValues).
+    uint32_t rows = tableColumns(stack, n, 1, err, errName);
+    if (rows == 0) return;
+    qDataFile* f = readyForWriting(*this, err, errName, true);
     if (!f) {
         stack.popN(n);
         return;
     }
-    uint32_t rows = tableColumns(stack, n, 1, err, errName);
-    if (rows == 0) return;
     std::fstream& s = f->stream();
     qApplyOutSettings(s, flags, precision);
     for (uint32_t j = 0; j < rows; ++j) {
@@ -471,6 +501,7 @@ void qVar::writeTable(qExStack& stack, int n, int precision, int width, int flag
         }
     }
     s.flush();
+    if (f->bad() && *err <= 4) qSetError(err, errName, RTE_FILE_WRITE, this);
     stack.popN(n);
 }
 

@@ -9,6 +9,9 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   bison python3                       # parse tables of the compiler (bison, then our converter)
   libffi-dev                          # calls into user libraries
+  qt6-base-dev                        # the window toolkit layer (platform/qt)
+  fonts-liberation2 fonts-urw-base35  # the faces documents name: Arial, Times New Roman,
+                                      # Courier New (Liberation), Symbol (Standard Symbols PS)
 )
 
 missing=()

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, makes a plain Release build (no tests) and runs
-# the demonstration of what the system does so far.
+# the demonstration of what the system does so far: the window program when
+# a display exists, else an example program through the command-line player.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
@@ -8,6 +9,10 @@ build=${TAV_RUN_BUILD:-build/release}
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DTAV_TESTS=OFF -DTAV_BENCH=ON
 cmake --build "$build" -j "${TAV_JOBS:-$(nproc)}"
 tavrun="$(cd "$build" && pwd)/apps/tavrun"
+if [ $# -eq 0 ] && { [ -n "${DISPLAY:-}" ] || [ -n "${WAYLAND_DISPLAY:-}" ]; }; then
+  # A desktop is there: open the window program.
+  exec "$(cd "$build" && pwd)/apps/tavoret"
+fi
 if [ $# -eq 0 ]; then
   # No arguments: run one of the example programs through the command-line player.
   cd examples && exec "$tavrun" functions.tvm

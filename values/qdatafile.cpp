@@ -75,11 +75,15 @@ void qDataFile::zeroElements(qDims) {
     mode_ |= OPEN;
 }
 
-void qDataFile::close() {
-    if (!isOpen()) return;
-    if (stream_.is_open()) stream_.close();
+bool qDataFile::close() {
+    if (!isOpen()) return true;
+    // The buffer's close flushes it; its own result tells a failed flush
+    // apart from a read that merely ran into the end.
+    bool written = true;
+    if (stream_.is_open()) written = stream_.rdbuf()->close() != nullptr;
     stream_.clear();
     mode_ &= static_cast<unsigned char>(~OPEN);
+    return written;
 }
 
 int qDataFile::remove() {

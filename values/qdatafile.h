@@ -38,7 +38,9 @@ public:
     // contents kept), falling back to read-only. The file counts as open
     // afterwards even when both attempts failed (its stream is then bad).
     void open();
-    void close();
+    // False when the file's last buffered bytes could not be written (a full
+    // disk): the data did not reach the file.
+    bool close();
     // Closes and deletes the file; the name becomes empty. Returns 0 when a
     // file of that name existed and could not be deleted, else 1.
     int remove();

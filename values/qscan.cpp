@@ -1,5 +1,7 @@
 #include "values/qscan.h"
 
+#include "values/qreadpoll.h"
+
 namespace {
 
 using Traits = std::istream::traits_type;
@@ -15,6 +17,7 @@ bool isSign(int c) { return c == '+' || c == '-'; }
 bool skipWordBody(std::istream& in) {
     in.get();
     for (;;) {
+        if (qReadPollStop()) return false;
         int c = in.peek();
         if (c == Traits::eof()) return false;
         if (!isWordChar(c)) return true;
@@ -48,6 +51,7 @@ bool startsNumber(std::istream& in, int c) {
 
 int scanToNumber(std::istream& in) {
     for (;;) {
+        if (qReadPollStop()) return 0;
         int c = in.peek();
         if (c == Traits::eof()) return 0;
         if (isLetter(c)) {
@@ -69,6 +73,7 @@ int scanToNumber(std::istream& in) {
 
 int scanToDigit(std::istream& in) {
     for (;;) {
+        if (qReadPollStop()) return 0;
         int c = in.peek();
         if (c == Traits::eof()) return 0;
         if (isLetter(c)) {

@@ -1,6 +1,7 @@
 #include "apps/tavrun/runner.h"
 
 #include "apps/tavrun/answers.h"
+#include "apps/tavrun/streamdraft.h"
 #include "compiler/qcompile.h"
 #include "compiler/qcompilemessages.h"
 #include "doceditor/qplaindraft.h"
@@ -25,6 +26,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// Reads a file of outside bytes whole, up to qRunFileLimit bytes: a longer
+// one (or an endless one, such as a device) is refused as too large before
+// it can take the memory.
 bool readWholeFile(const std::string& path, std::string& bytes, std::string& error) {
     std::FILE* f = std::fopen(path.c_str(), "rb");
     if (!f) {
@@ -34,9 +38,21 @@ bool readWholeFile(const std::string& path, std::string& bytes, std::string& err
     bytes.clear();
     char chunk[16384];
     std::size_t got = 0;
-    while ((got = std::fread(chunk, 1, sizeof chunk, f)) > 0) bytes.append(chunk, got);
+    bool tooLarge = false;
+    while ((got = std::fread(chunk, 1, sizeof chunk, f)) > 0) {
+        if (bytes.size() + got > qRunFileLimit) {
+            tooLarge = true;
+            break;
+        }
+        bytes.append(chunk, got);
+    }
     const bool failed = std::ferror(f) != 0;
     std::fclose(f);
+    if (tooLarge) {
+        bytes.clear();
+        error = path + ": file too large (more than " + std::to_string(qRunFileLimit) + " bytes)";
+        return false;
+    }
     if (failed) {
         error = "cannot read " + path;
         return false;
@@ -63,41 +79,6 @@ std::string identityOf(const std::string& path) {
     return ec ? path : p.string();
 }
 
-// The Draft written to a stream as its paragraphs are finished.
-class StreamDraft : public qPlainDraft {
-public:
-    explicit StreamDraft(std::FILE* out) : out_(out) {}
-
-    // Writes the paragraphs that a later line feed has closed.
-    void flushFinished() {
-        const auto& p = paragraphs();
-        while (printed_ + 1 < p.size()) write(p[printed_++]);
-        std::fflush(out_);
-    }
-    // At the end of the run the open paragraph counts as a line too.
-    void flushAll() {
-        flushFinished();
-        const auto& p = paragraphs();
-        if (printed_ < p.size() && !p[printed_].empty()) write(p[printed_++]);
-        std::fflush(out_);
-    }
-    void clear() override {
-        // What was output before the clearing has been seen; keep it.
-        flushAll();
-        qPlainDraft::clear();
-        printed_ = 0;
-    }
-
-private:
-    void write(const std::string& paragraph) {
-        std::fwrite(paragraph.data(), 1, paragraph.size(), out_);
-        std::fputc('\n', out_);
-    }
-
-    std::FILE* out_;
-    std::size_t printed_ = 0;
-};
-
 class StreamLinkSink : public qLinkMessageSink {
 public:
     explicit StreamLinkSink(std::FILE* f) : f_(f) {}
@@ -109,17 +90,21 @@ private:
     std::FILE* f_;
 };
 
-// The window's share of a nested run: the one message pumped is the
-// interrupt signal, served as the Stop command serves it.
+// The window's share of a nested run or a long read: the one message
+// pumped is the interrupt signal, served as the Stop command serves it;
+// what the program printed so far is shown meanwhile, as a window would
+// repaint it.
 class RunHost : public qRunHost {
 public:
-    explicit RunHost(qExecutor& ex) : ex_(ex) {}
+    RunHost(qExecutor& ex, qStreamDraft& draft) : ex_(ex), draft_(draft) {}
     void pumpOneMessage() override {
-        if (qRunInterrupted) ex_.queryInterrupt(nullptr, nullptr);
+        if (qRunInterrupted) ex_.stopRequest = 1;
+        draft_.flush();
     }
 
 private:
     qExecutor& ex_;
+    qStreamDraft& draft_;
 };
 
 struct ModuleSlot {
@@ -154,6 +139,10 @@ void writeRunError(std::FILE* f, const qExecutor& ex, int code, int line, const 
 bool qLoadModuleText(const std::string& path, qProgText& text, std::string& error) {
     std::string bytes;
     if (!readWholeFile(path, bytes, error)) return false;
+    return qLoadModuleBytes(bytes, path, text, error);
+}
+
+bool qLoadModuleBytes(const std::string& bytes, const std::string& path, qProgText& text, std::string& error) {
     text.suspendRecording();
     text.clear();
     std::string line;
@@ -298,13 +287,13 @@ int qRunProgram(const qRunRequest& request, std::FILE* out, std::FILE* messages)
     if (!qLinker::linkModule(*mainModule, &linkSink, false)) return RUN_EXIT_COMPILE_OR_LINK;
 
     // ---- run
-    StreamDraft draft(out);
+    qStreamDraft draft(out);
     qPlainDraft report;
     qInputCursor* inputCursor = input.get();
     int result = RUN_EXIT_OK;
     {
         qExecutor ex(&draft, &report, &inputCursor);
-        RunHost host(ex);
+        RunHost host(ex, draft);
         ex.host = &host;
         if (!ex.constantsBuilt) {
             writeRunError(messages, ex, RTE_OUT_OF_MEMORY, 0, slots[0].entry.get(), nullptr);
@@ -322,7 +311,7 @@ int qRunProgram(const qRunRequest& request, std::FILE* out, std::FILE* messages)
                 break;
             }
             const int r = ex.execute(0, &runState);
-            draft.flushFinished();
+            draft.flush();
             ex.outputWritten = 0;
             // The Draft's output-error flag becomes error 23 after the slice,
             // unless the slice reported an error of its own.
@@ -352,7 +341,11 @@ int qRunProgram(const qRunRequest& request, std::FILE* out, std::FILE* messages)
             // paused run: it goes on), REFRESH (no views to redraw), and
             // REPORT and DRAFT (nothing to show).
         }
-        draft.flushAll();
+        if (!draft.finish() && result == RUN_EXIT_OK) {
+            const int line = ex.currentInstance ? ex.currentInstance->line : -1;
+            writeRunError(messages, ex, RTE_OUTPUT, line, ex.currentOwner(), nullptr);
+            result = RUN_EXIT_RUNTIME_ERROR;
+        }
     }
     return result;
 }

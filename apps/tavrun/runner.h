@@ -6,6 +6,7 @@
 #pragma once
 
 #include <csignal>
+#include <cstddef>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -18,7 +19,11 @@ enum qRunExit : int {
     RUN_EXIT_RUNTIME_ERROR = 2,
     RUN_EXIT_STOPPED = 3,
     RUN_EXIT_USAGE = 64,
+    RUN_EXIT_NO_MEMORY = 71,
 };
+
+// The most bytes tavrun reads from a module, Input text or answers file.
+inline constexpr std::size_t qRunFileLimit = std::size_t{64} << 20;
 
 struct qRunRequest {
     std::vector<std::string> modules;  // the main module first
@@ -34,6 +39,9 @@ extern volatile std::sig_atomic_t qRunInterrupted;
 // are read as it reads them (a tab as a blank, other control bytes as ~).
 // False with the reason in error.
 bool qLoadModuleText(const std::string& path, qProgText& text, std::string& error);
+// The same for the bytes of a module file already read; path names the
+// file in the messages.
+bool qLoadModuleBytes(const std::string& bytes, const std::string& path, qProgText& text, std::string& error);
 
 // Runs the program; the result is the exit status.
 int qRunProgram(const qRunRequest& request, std::FILE* out, std::FILE* messages);

@@ -2,12 +2,15 @@
 // statuses of failing programs, usage, answers, user libraries and SIGINT.
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <functional>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -51,21 +54,30 @@ std::string scratch(const std::string& name) {
 }
 
 // Starts tavrun with its output into files of the scratch folder.
+// An empty outPath starts tavrun with its standard output closed; a
+// device (/dev/full) is opened as it is. inChild runs in the child just
+// before tavrun starts (limits, signal dispositions).
 pid_t start(const std::vector<std::string>& args, const std::string& cwd, const std::string& outPath,
-            const std::string& errPath) {
+            const std::string& errPath, const std::function<void()>& inChild = nullptr) {
     // Emptied here, before the child runs: a reader must not see the output
     // of an earlier run.
-    writeFile(outPath, "");
+    const bool device = outPath.rfind("/dev/", 0) == 0;
+    if (!outPath.empty() && !device) writeFile(outPath, "");
     writeFile(errPath, "");
     pid_t pid = fork();
     if (pid != 0) return pid;
     if (!cwd.empty() && chdir(cwd.c_str()) != 0) _exit(125);
     int in = open("/dev/null", O_RDONLY);
-    int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     dup2(in, 0);
-    dup2(out, 1);
+    if (outPath.empty()) {
+        close(1);
+    } else {
+        int out = open(outPath.c_str(), O_WRONLY | (device ? 0 : O_CREAT | O_TRUNC), 0644);
+        dup2(out, 1);
+    }
     dup2(err, 2);
+    if (inChild) inChild();
     std::vector<char*> argv;
     argv.push_back(const_cast<char*>(kTavrun.c_str()));
     for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
@@ -461,6 +473,203 @@ TEST(TavrunRecursion, RunawayRecursionEndsWithStackError) {
     Result r = finishWithin(start({endless}, "", out, err), 120, out, err);
     EXPECT_EQ(r.status, 2) << r.err;
     EXPECT_TRUE(has(r.err, "Main - Execution Error (line 2): Stack error")) << r.err;
+}
+
+// ------------------------------------------------------------ lost errors
+
+// A full disk, as the kernel reports it: /dev/full where the system has it,
+// and everywhere a file-size limit, past which every write fails (EFBIG)
+// like a disk without room.
+bool haveDevFull() {
+    struct stat st;
+    return stat("/dev/full", &st) == 0 && S_ISCHR(st.st_mode);
+}
+std::function<void()> diskFullAfter(rlim_t bytes) {
+    return [bytes]() {
+        signal(SIGXFSZ, SIG_IGN);
+        struct rlimit r = {bytes, bytes};
+        setrlimit(RLIMIT_FSIZE, &r);
+    };
+}
+
+// Runs tavrun with standard output at outPath (empty: closed); the output
+// itself is not read back (a device gives nothing to read).
+Result runTo(const std::vector<std::string>& args, const std::string& cwd, const std::string& outPath,
+             const std::function<void()>& inChild = nullptr) {
+    const std::string err = scratch("runs") + "/err.txt";
+    pid_t pid = start(args, cwd, outPath, err, inChild);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    Result r;
+    r.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    r.err = readFile(err);
+    return r;
+}
+
+TEST(TavrunOutput, AWriteThatFailsEndsTheRunWithOutputError) {
+    // 3,000 lines: more than the buffer of the standard output and the
+    // size limit below, so that writes fail while the run goes on. One line
+    // stays in the buffer until the final flush.
+    const std::string many = program("print.tvm", {{0, 0, "FOR i = 1 TO 3000 DO PRINTLN i, i * i"}});
+    const std::string one = program("one.tvm", {{0, 0, "PRINTLN 1"}});
+    struct Case {
+        const char* name;
+        std::string prog;
+        std::string out;
+        std::function<void()> inChild;
+    };
+    std::vector<Case> cases = {
+        {"closed, during the run", many, "", nullptr},
+        {"closed, at the final flush", one, "", nullptr},
+        {"disk full", many, scratch("full") + "/out.txt", diskFullAfter(8192)},
+    };
+    if (haveDevFull()) {
+        cases.push_back({"/dev/full, during the run", many, "/dev/full", nullptr});
+        cases.push_back({"/dev/full, at the final flush", one, "/dev/full", nullptr});
+    }
+    for (const Case& c : cases) {
+        Result r = runTo({c.prog}, "", c.out, c.inChild);
+        EXPECT_EQ(r.status, 2) << c.name << ": " << r.err;
+        EXPECT_TRUE(has(r.err, "Main - Execution Error (line 1): Output error")) << c.name << ": " << r.err;
+    }
+}
+
+TEST(TavrunOutput, TheDraftIsAStreamWithoutCap) {
+    // 120,000 lines and a 40,000-character line: past what a window's
+    // Draft document holds.
+    const std::string prog = program("long.tvm", {{0, 0, "FOR i = 1 TO 120000 DO PRINTLN \"line\""},
+                                                 {0, 0, "FOR i = 1 TO 10000 DO PRINT \"abcd\""},
+                                                 {0, 0, "PRINTLN"},
+                                                 {0, 0, "PRINT \"open\""}});
+    Result r = run({prog});
+    ASSERT_EQ(r.status, 0) << r.err;
+    std::string expected;
+    // A string is followed by a blank; the open last paragraph is a line.
+    for (int i = 1; i <= 120000; ++i) expected += "line \n";
+    for (int i = 0; i < 10000; ++i) expected += "abcd ";
+    expected += "\nopen \n";
+    EXPECT_EQ(r.out.size(), expected.size());
+    EXPECT_TRUE(r.out == expected);
+}
+
+TEST(TavrunDataFiles, AFullDiskIsAFileWriteError) {
+    const std::string dir = scratch("datafull");
+    struct Case {
+        const char* name;
+        std::string file;
+        std::function<void()> inChild;
+    };
+    std::vector<Case> cases = {{"disk full", "big.txt", diskFullAfter(8192)}};
+    if (haveDevFull()) cases.push_back({"/dev/full", "/dev/full", nullptr});
+    for (const Case& c : cases) {
+        const std::string prog = program("datafull.tvm", {{0, 0, "FILE f = \"" + c.file + "\""},
+                                                          {0, 0, "FOR i = 1 TO 3000 DO WRITELN f i, i * i"},
+                                                          {0, 0, "CLOSE f"},
+                                                          {0, 0, "PRINTLN \"after\""}});
+        Result r = runTo({prog}, dir, scratch("datafull-out") + "/out.txt", c.inChild);
+        EXPECT_EQ(r.status, 2) << c.name << ": " << r.err;
+        EXPECT_TRUE(has(r.err, "Main - Execution Error (line 2): File Write error (f)")) << c.name << ": " << r.err;
+    }
+}
+
+TEST(TavrunDataFiles, AStatementThatFailsLeavesTheFileAsItWas) {
+    const std::string dir = scratch("keep");
+    const std::vector<std::string> statements = {"WRITELN f undefinedVar", "WRITE f 1, undefinedVar",
+                                                 "WRITETAB f undefinedVar"};
+    for (const std::string& st : statements) {
+        writeFile(dir + "/keep.txt", "precious data\n");
+        const std::string prog = program("keep.tvm", {{0, 0, "FILE f = \"keep.txt\""}, {0, 0, st}});
+        Result r = run({prog}, dir);
+        EXPECT_EQ(r.status, 2) << st << ": " << r.err;
+        EXPECT_TRUE(has(r.err, "Undefined variable (undefinedVar)")) << st << ": " << r.err;
+        EXPECT_EQ(readFile(dir + "/keep.txt"), "precious data\n") << st;
+    }
+}
+
+// ------------------------------------------------------------ input without bounds
+
+#if defined(__SANITIZE_ADDRESS__)
+#define TAV_TEST_SANITIZED 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define TAV_TEST_SANITIZED 1
+#endif
+#endif
+#ifndef TAV_TEST_SANITIZED
+#define TAV_TEST_SANITIZED 0
+#endif
+
+TEST(TavrunLimits, EndlessFilesAreRefusedAsTooLarge) {
+    const std::string prog = program("p.tvm", {{0, 0, "PRINTLN 1"}});
+    // Memory held to 1 GiB: reading an endless file whole would pass it. (The
+    // sanitizers reserve far more address space than that for themselves.)
+    auto capped = []() {
+#if !TAV_TEST_SANITIZED
+        struct rlimit r = {rlim_t{1} << 30, rlim_t{1} << 30};
+        setrlimit(RLIMIT_AS, &r);
+#endif
+    };
+    const std::vector<std::vector<std::string>> cases = {
+        {"/dev/zero"}, {"--input", "/dev/zero", prog}, {"--answers", "/dev/zero", prog}};
+    for (const auto& args : cases) {
+        Result r = runTo(args, "", scratch("zero") + "/out.txt", capped);
+        EXPECT_EQ(r.status, 64) << args[0] << ": " << r.err;
+        EXPECT_TRUE(has(r.err, "tavrun: /dev/zero: file too large")) << args[0] << ": " << r.err;
+    }
+}
+
+TEST(TavrunLimits, MemoryThatCannotBeHadIsAMessageNotAnAbort) {
+    if (TAV_TEST_SANITIZED) GTEST_SKIP() << "the sanitizers need more address space than the cap leaves";
+    auto capped = []() {
+        struct rlimit r = {rlim_t{256} << 20, rlim_t{256} << 20};
+        setrlimit(RLIMIT_AS, &r);
+    };
+    struct Case {
+        const char* name;
+        std::vector<Line> lines;
+        int status;
+        const char* err;
+    };
+    const std::vector<Case> cases = {
+        // A value the interpreter cannot allocate: run-time error 35.
+        {"array", {{0, 0, "ARRAY a = 1..300000000 BY 1"}, {0, 0, "PRINTLN a[1]"}}, 2,
+         "Main - Execution Error (line 1): Memory allocation failed"},
+        // A string grown past the cap: tavrun ends with its own message.
+        {"string", {{0, 0, "s = \"a\""}, {0, 0, "FOR i = 1 TO 40 DO s = s & s"}, {0, 0, "PRINTLN 1"}}, 71,
+         "tavrun: not enough memory to go on"},
+    };
+    for (const Case& c : cases) {
+        Result r = runTo({program(std::string(c.name) + ".tvm", c.lines)}, "", scratch("oom") + "/out.txt", capped);
+        EXPECT_EQ(r.status, c.status) << c.name << ": " << r.err;
+        EXPECT_TRUE(has(r.err, c.err)) << c.name << ": " << r.err;
+    }
+}
+
+TEST(TavrunInterrupt, SigintEndsAnEndlessRead) {
+    const std::vector<std::string> reads = {"READ f x", "READTAB f x"};
+    for (const std::string& read : reads) {
+        const std::string prog = program("read.tvm", {{0, 0, "PRINTLN \"started\""},
+                                                      {0, 0, "FILE f = \"/dev/zero\""},
+                                                      {0, 0, "x = 0"},
+                                                      {0, 0, read},
+                                                      {0, 0, "PRINTLN x"}});
+        const std::string dir = scratch("endless-read");
+        const std::string out = dir + "/out.txt", err = dir + "/err.txt";
+        pid_t pid = start({prog}, "", out, err);
+        for (int i = 0; i < 200 && readFile(out).empty(); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(25));
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        const auto sent = std::chrono::steady_clock::now();
+        kill(pid, SIGINT);
+        Result r = finishWithin(pid, 20, out, err);
+        const auto took = std::chrono::steady_clock::now() - sent;
+        EXPECT_EQ(r.status, 3) << read << ": " << r.err;
+        EXPECT_EQ(r.out, "started \n") << read;
+        EXPECT_TRUE(has(r.err, "Main - (line 4): User Break")) << read << ": " << r.err;
+        // The read polls every 20 ms; the rest is the process ending (the
+        // sanitizers' exit checks included).
+        EXPECT_LT(took, std::chrono::seconds(3)) << read;
+    }
 }
 
 }  // namespace

@@ -1,0 +1,40 @@
+// The Draft of a tavrun run: program output written to a stream as it
+// comes, one paragraph a line. Nothing written is kept, so a batch job may
+// print without limit (the limits of a Draft belong to the window's
+// document). Every write and flush is checked: a stream that refuses bytes
+// (a full disk, a closed standard output) raises the output-error flag,
+// which the run turns into error 23 "Output error".
+#pragma once
+
+#include "doceditor/qprogramoutput.h"
+
+#include <cstdio>
+#include <string>
+
+class qStreamDraft : public qProgramOutput {
+public:
+    explicit qStreamDraft(std::FILE* out) : out_(out) {}
+
+    void appendProgramText(const char* text, std::size_t length) override;
+    void appendProgramGraph(qVar* const* const tables[4], int curves) override;
+    void appendProgramTable(qVar* const* const tables[2], int columns) override;
+    bool hasPendingWork() const override { return false; }
+    // What was output before the clearing has been seen; it stays written,
+    // and an unfinished paragraph ends there.
+    void clear() override;
+
+    // Hands what is buffered to the system; false (and the flag raised)
+    // when the stream failed at any time.
+    bool flush();
+    // At the end of the run: an unfinished last paragraph counts as a line.
+    bool finish();
+    // True once a write or flush failed.
+    bool failed() const { return failed_; }
+
+private:
+    void write(const char* bytes, std::size_t length);
+
+    std::FILE* out_;
+    bool failed_ = false;
+    bool lineOpen_ = false;  // the current paragraph has text not yet ended
+};

@@ -1,0 +1,21 @@
+// Long reads poll the stop request (see qexreadpoll.h).
+#include "interp/qexreadpoll.h"
+
+#include "interp/qexecutor.h"
+
+namespace {
+// Ticks (milliseconds) between two messages pumped during one read: well
+// inside the time a Stop must take effect.
+constexpr int64_t kReadPumpTicks = 20;
+}  // namespace
+
+bool qExReadPoll::stopRequested() {
+    const int64_t now = ex_.clock->now();
+    if (now >= nextPump_) {
+        nextPump_ = now + kReadPumpTicks;
+        if (ex_.host) ex_.host->pumpOneMessage();
+    }
+    if (!ex_.stopRequest) return false;
+    ex_.stopRequest = 0;
+    return true;
+}

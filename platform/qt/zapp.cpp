@@ -1,0 +1,235 @@
+// zApp over QApplication: the idle list and the timer service each run on
+// one QTimer that is active only while it has work.
+#include "platform/qt/zapp.h"
+
+#include <QApplication>
+#include <QPalette>
+#include <QStyleHints>
+#include <QSocketNotifier>
+#include <QTimer>
+#include <QWidget>
+#include <csignal>
+#include <fcntl.h>
+#include <unistd.h>
+#include <algorithm>
+#include <chrono>
+#include <map>
+#include <vector>
+
+#include "platform/qkeycodes.h"
+#include "platform/qt/zqt_p.h"
+
+namespace {
+
+int gSignalPipe[2] = {-1, -1};
+
+void onSignal(int) {
+    const char b = 1;
+    ssize_t r = ::write(gSignalPipe[1], &b, 1);
+    (void)r;
+}
+
+int gArgc = 1;
+char gArgv0[] = "tavoret";
+char* gArgv[] = {gArgv0, nullptr};
+
+}  // namespace
+
+// Under the leak checker: fontconfig, which Qt loads for fonts, keeps its
+// configuration for the life of the process. That is not a leak of ours,
+// and every program and test that draws text would otherwise report it.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig\n"; }
+
+void zEnsureApplication() {
+    if (!QCoreApplication::instance()) new QApplication(gArgc, gArgv);
+}
+
+struct zApp::Impl {
+    struct Idle {
+        const void* owner;
+        IdleTask task;
+    };
+    struct Timer {
+        int id;
+        int64_t due;
+        int interval;
+        TimerCallback callback;
+    };
+    std::vector<Idle> idle;
+    QTimer idleTimer;
+    int idleDelay = 0;
+    std::vector<Timer> timers;
+    int nextTimerId = 1;
+    QTimer tick;
+    Clock clock;
+    int wheelLines = -2;  // -2: ask the desktop
+    int beeps = 0;
+
+    void updateIdleTimer() {
+        if (idle.empty()) {
+            idleTimer.stop();
+            idleDelay = 0;
+        } else if (!idleTimer.isActive()) {
+            idleTimer.start(idleDelay);
+        }
+    }
+    void updateTick() {
+        if (timers.empty()) tick.stop();
+        else if (!tick.isActive()) tick.start(100);
+    }
+};
+
+zApp& zApp::instance() {
+    static zApp* app = nullptr;
+    if (!app) {
+        zEnsureApplication();
+        app = new zApp;  // lives as long as the process: panes outlive main's locals
+    }
+    return *app;
+}
+
+zApp::zApp() : impl_(std::make_unique<Impl>()) {
+    impl_->idleTimer.setSingleShot(true);
+    QObject::connect(&impl_->idleTimer, &QTimer::timeout, [this] {
+        const int worked = runIdleRound();
+        impl_->idleDelay = worked ? 0 : 10;
+        impl_->updateIdleTimer();
+    });
+    QObject::connect(&impl_->tick, &QTimer::timeout, [this] { tickTimers(); });
+}
+
+zApp::~zApp() = default;
+
+void zApp::closeWindowsOnSignals() {
+    if (gSignalPipe[0] >= 0) return;
+    if (::pipe(gSignalPipe) != 0) return;
+    ::fcntl(gSignalPipe[1], F_SETFL, O_NONBLOCK);
+    auto* notifier = new QSocketNotifier(gSignalPipe[0], QSocketNotifier::Read, QCoreApplication::instance());
+    QObject::connect(notifier, &QSocketNotifier::activated, notifier, [] {
+        char b[16];
+        ssize_t r = ::read(gSignalPipe[0], b, sizeof b);
+        (void)r;
+        QApplication::closeAllWindows();
+    });
+    struct sigaction sa {};
+    sa.sa_handler = onSignal;
+    sigemptyset(&sa.sa_mask);
+    sa.sa_flags = SA_RESTART;
+    sigaction(SIGINT, &sa, nullptr);
+    sigaction(SIGTERM, &sa, nullptr);
+}
+
+int zApp::run() { return QApplication::exec(); }
+void zApp::quit(int code) { QCoreApplication::exit(code); }
+void zApp::processEvents() { QCoreApplication::processEvents(); }
+
+void zApp::addIdleTask(const void* owner, IdleTask task) {
+    if (hasIdleTask(owner)) return;
+    impl_->idle.push_back({owner, std::move(task)});
+    impl_->idleDelay = 0;
+    impl_->updateIdleTimer();
+}
+
+void zApp::removeIdleTask(const void* owner) {
+    auto& v = impl_->idle;
+    v.erase(std::remove_if(v.begin(), v.end(), [&](const Impl::Idle& i) { return i.owner == owner; }), v.end());
+    impl_->updateIdleTimer();
+}
+
+bool zApp::hasIdleTask(const void* owner) const {
+    return std::any_of(impl_->idle.begin(), impl_->idle.end(), [&](const Impl::Idle& i) { return i.owner == owner; });
+}
+std::size_t zApp::idleTaskCount() const { return impl_->idle.size(); }
+bool zApp::idleTimerActive() const { return impl_->idleTimer.isActive(); }
+int zApp::idleDelay() const { return impl_->idleDelay; }
+
+int zApp::runIdleRound() {
+    // Tasks may add or remove tasks while they run: call each owner present
+    // at the start of the round once, when it is still there.
+    std::vector<const void*> owners;
+    for (const Impl::Idle& i : impl_->idle) owners.push_back(i.owner);
+    int worked = 0;
+    for (const void* owner : owners) {
+        auto it = std::find_if(impl_->idle.begin(), impl_->idle.end(),
+                               [&](const Impl::Idle& i) { return i.owner == owner; });
+        if (it == impl_->idle.end()) continue;
+        IdleTask task = it->task;  // the task may remove itself
+        if (task()) ++worked;
+    }
+    return worked;
+}
+
+int zApp::addTimer(int firstDelay, int interval, TimerCallback callback) {
+    const int id = impl_->nextTimerId++;
+    impl_->timers.push_back({id, now() + std::max(0, firstDelay), std::max(0, interval), std::move(callback)});
+    impl_->updateTick();
+    return id;
+}
+
+void zApp::removeTimer(int id) {
+    auto& v = impl_->timers;
+    v.erase(std::remove_if(v.begin(), v.end(), [&](const Impl::Timer& t) { return t.id == id; }), v.end());
+    impl_->updateTick();
+}
+
+std::size_t zApp::timerCount() const { return impl_->timers.size(); }
+bool zApp::timerTickActive() const { return impl_->tick.isActive(); }
+
+void zApp::tickTimers() {
+    const int64_t t = now();
+    std::vector<int> due;
+    for (const Impl::Timer& timer : impl_->timers)
+        if (timer.due <= t) due.push_back(timer.id);
+    for (int id : due) {
+        auto it = std::find_if(impl_->timers.begin(), impl_->timers.end(),
+                               [&](const Impl::Timer& x) { return x.id == id; });
+        if (it == impl_->timers.end()) continue;  // removed by an earlier callback
+        TimerCallback cb = it->callback;
+        if (it->interval > 0) it->due = t + it->interval;
+        else impl_->timers.erase(it);
+        cb();
+    }
+    impl_->updateTick();
+}
+
+void zApp::setClock(Clock clock) { impl_->clock = std::move(clock); }
+
+int64_t zApp::now() const {
+    if (impl_->clock) return impl_->clock();
+    using namespace std::chrono;
+    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
+int zApp::wheelScrollLines() const {
+    if (impl_->wheelLines != -2) return impl_->wheelLines;
+    return QApplication::wheelScrollLines();
+}
+void zApp::setWheelScrollLines(int lines) { impl_->wheelLines = lines; }
+
+int zApp::caretBlinkTime() const {
+    // Qt gives a full on-off cycle; the caret's time is one phase.
+    const int flash = QGuiApplication::styleHints()->cursorFlashTime();
+    return flash > 0 ? flash / 2 : 0;
+}
+
+zColor zApp::sysColor(int index) const {
+    const QPalette p = QApplication::palette();
+    switch (index) {
+        case zCOLOR_WINDOW: return zFromQColor(p.color(QPalette::Base));
+        case zCOLOR_WINDOWTEXT: return zFromQColor(p.color(QPalette::Text));
+        case zCOLOR_HIGHLIGHT: return zFromQColor(p.color(QPalette::Highlight));
+        case zCOLOR_HIGHLIGHTTEXT: return zFromQColor(p.color(QPalette::HighlightedText));
+        case zCOLOR_BTNFACE: return zFromQColor(p.color(QPalette::Button));
+        case zCOLOR_BTNSHADOW: return zFromQColor(p.color(QPalette::Dark));
+        case zCOLOR_GRAYTEXT: return zFromQColor(p.color(QPalette::Disabled, QPalette::Text));
+        case zCOLOR_BTNTEXT: return zFromQColor(p.color(QPalette::ButtonText));
+        case zCOLOR_BTNHIGHLIGHT: return zFromQColor(p.color(QPalette::Light));
+        default: return zRGB(0, 0, 0);
+    }
+}
+
+void zApp::beep() {
+    ++impl_->beeps;
+    QApplication::beep();
+}
+int zApp::beepCount() const { return impl_->beeps; }

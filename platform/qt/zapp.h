@@ -1,0 +1,78 @@
+// The application object of the window toolkit: the message loop, the idle
+// list, the timer service and the desktop settings panes ask for (wheel
+// lines, caret blink time, system colours).
+//
+// Idle tasks run from the loop when it has nothing else to do: a zero-delay
+// timer, active only while tasks exist, runs one round that calls every
+// task once; after a round in which no task worked the next round waits 10
+// ms, so an idle list of waiting tasks never spins the processor.
+//
+// Timers: every timer is checked on one 100 ms tick (active only while
+// timers exist) against a clock that tests may replace.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "platform/qt/zgeom.h"
+
+class zApp {
+public:
+    // An idle task answers nonzero when it did some work.
+    using IdleTask = std::function<int()>;
+    using TimerCallback = std::function<void()>;
+    using Clock = std::function<int64_t()>;  // milliseconds
+
+    // The application object, made (with the Qt application under it) on
+    // first use.
+    static zApp& instance();
+    // The message loop; answers the code given to quit.
+    int run();
+    void quit(int code = 0);
+    // Dispatches what is pending in the queue (polling during long work).
+    void processEvents();
+    // SIGINT and SIGTERM close the top-level windows as their close boxes
+    // would (asking what closing asks), instead of killing the process.
+    void closeWindowsOnSignals();
+
+    // Idle list. A task is known by its owner (one task an owner).
+    void addIdleTask(const void* owner, IdleTask task);
+    void removeIdleTask(const void* owner);
+    bool hasIdleTask(const void* owner) const;
+    std::size_t idleTaskCount() const;
+    // True while the idle timer is running (tests check that it stops).
+    bool idleTimerActive() const;
+    // The delay of the next round: 0 after a round that worked, 10 after
+    // one that did not.
+    int idleDelay() const;
+    // One round now; answers how many tasks worked.
+    int runIdleRound();
+
+    // Timer service. A timer fires first after firstDelay ms, then every
+    // interval ms (0: once). Answers the timer's id.
+    int addTimer(int firstDelay, int interval, TimerCallback callback);
+    void removeTimer(int id);
+    std::size_t timerCount() const;
+    bool timerTickActive() const;
+    // Checks every timer against the clock (the 100 ms tick does this).
+    void tickTimers();
+    void setClock(Clock clock);  // null: the steady clock
+    int64_t now() const;
+
+    // Desktop settings.
+    int wheelScrollLines() const;  // may be qWHEEL_PAGESCROLL (-1) or 0
+    void setWheelScrollLines(int lines);  // tests; persists for the run
+    int caretBlinkTime() const;    // ms
+    zColor sysColor(int index) const;
+    void beep();
+    int beepCount() const;  // beeps so far (tests)
+
+    ~zApp();
+    struct Impl;
+
+private:
+    zApp();
+    std::unique_ptr<Impl> impl_;
+};

@@ -1,0 +1,460 @@
+// zDisplay over QPainter. The display keeps its state itself and applies
+// it when the engine opens, so that state set outside painting (a pane's
+// prepareDisplay) holds for the next paint, as it did on the original
+// device contexts.
+#include "platform/qt/zdisplay.h"
+
+#include <QPaintDevice>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPdfWriter>
+#include <QPrinter>
+#include <QPrinterInfo>
+#include <QTransform>
+#include <QWidget>
+#include <cmath>
+#include <functional>
+
+#include "platform/qt/zpane.h"
+#include "platform/qt/zqt_p.h"
+
+// ---- zBitmap -----------------------------------------------------------
+
+zBitmap::zBitmap() : impl_(std::make_unique<Impl>()) {}
+zBitmap::zBitmap(int width, int height, zColor fillColor) : impl_(std::make_unique<Impl>()) {
+    if (width > 0 && height > 0) {
+        impl_->image = QImage(width, height, QImage::Format_RGB32);
+        fill(fillColor);
+    }
+}
+zBitmap::~zBitmap() = default;
+zBitmap::zBitmap(const zBitmap& other) : impl_(std::make_unique<Impl>(*other.impl_)) {}
+zBitmap& zBitmap::operator=(const zBitmap& other) {
+    *impl_ = *other.impl_;
+    return *this;
+}
+
+bool zBitmap::load(const std::string& path) {
+    zEnsureApplication();
+    QImage img;
+    if (!img.load(QString::fromLocal8Bit(path.c_str()))) {
+        impl_->image = QImage();
+        return false;
+    }
+    impl_->image = img.convertToFormat(QImage::Format_RGB32);
+    return true;
+}
+
+bool zBitmap::save(const std::string& path) const {
+    return !impl_->image.isNull() && impl_->image.save(QString::fromLocal8Bit(path.c_str()));
+}
+
+bool zBitmap::isNull() const { return impl_->image.isNull(); }
+int zBitmap::width() const { return impl_->image.width(); }
+int zBitmap::height() const { return impl_->image.height(); }
+
+zColor zBitmap::pixel(int x, int y) const {
+    const QImage& im = impl_->image;
+    if (x < 0 || y < 0 || x >= im.width() || y >= im.height()) return zRGB(0, 0, 0);
+    const QRgb p = reinterpret_cast<const QRgb*>(im.constScanLine(y))[x];
+    return zRGB(qRed(p), qGreen(p), qBlue(p));
+}
+
+void zBitmap::setPixel(int x, int y, zColor c) {
+    QImage& im = impl_->image;
+    if (x < 0 || y < 0 || x >= im.width() || y >= im.height()) return;
+    reinterpret_cast<QRgb*>(im.scanLine(y))[x] = qRgb(zRed(c), zGreen(c), zBlue(c));
+}
+
+void zBitmap::fill(zColor c) {
+    if (!impl_->image.isNull()) impl_->image.fill(zToQColor(c));
+}
+
+bool zBitmap::operator==(const zBitmap& other) const { return impl_->image == other.impl_->image; }
+
+// ---- zDisplay ----------------------------------------------------------
+
+zDisplay::zDisplay(zDisplayKind kind, int dpiX, int dpiY) : kind_(kind), dpiX_(dpiX), dpiY_(dpiY) {
+    brushes_.push_back(zBrush{});
+}
+
+zDisplay::~zDisplay() { endPainting(); }
+
+const zFont& zDisplay::font() const {
+    if (font_) return *font_;
+    if (!defaultFont_) const_cast<zDisplay*>(this)->defaultFont_ = std::make_unique<zFont>("Arial", -13);
+    return *defaultFont_;
+}
+
+bool zDisplay::acquire() {
+    if (acquired_++ == 0) {
+        if (QPaintDevice* dev = device()) beginOn(new QPainter(dev), true);
+    }
+    return painter_ != nullptr;
+}
+
+void zDisplay::release() {
+    if (acquired_ > 0 && --acquired_ == 0) endPainting();
+}
+
+void zDisplay::beginOn(QPainter* painter, bool owned) {
+    painter_ = painter;
+    ownsPainter_ = owned;
+    if (painter_ && !painter_->isActive()) {
+        if (owned) delete painter_;
+        painter_ = nullptr;
+        return;
+    }
+    applyState();
+}
+
+void zDisplay::endPainting() {
+    if (painter_ && ownsPainter_) {
+        painter_->end();
+        delete painter_;
+    }
+    painter_ = nullptr;
+    ownsPainter_ = false;
+}
+
+void zDisplay::applyTransform() {
+    if (!painter_) return;
+    const double sx = winExt_.cx ? static_cast<double>(vpExt_.cx) / winExt_.cx : 1.0;
+    const double sy = winExt_.cy ? static_cast<double>(vpExt_.cy) / winExt_.cy : 1.0;
+    const double tx = vpOrg_.x - winOrg_.x * sx;
+    const double ty = vpOrg_.y - winOrg_.y * sy;
+    painter_->setWorldTransform(QTransform(sx * playScaleX_, 0, 0, sy * playScaleY_, tx * playScaleX_ + playDx_,
+                                           ty * playScaleY_ + playDy_));
+}
+
+void zDisplay::applyRop() {
+    if (!painter_) return;
+    switch (rop_) {
+        case zRop::CopyPen: painter_->setCompositionMode(QPainter::CompositionMode_SourceOver); break;
+        case zRop::XorPen: painter_->setCompositionMode(QPainter::RasterOp_SourceXorDestination); break;
+        case zRop::Not: painter_->setCompositionMode(QPainter::RasterOp_NotDestination); break;
+    }
+}
+
+void zDisplay::applyState() {
+    if (!painter_) return;
+    painter_->setRenderHint(QPainter::Antialiasing, false);
+    painter_->setRenderHint(QPainter::TextAntialiasing, true);
+    applyTransform();
+    applyRop();
+    if (clip_) painter_->setClipRect(zToQRect(clipRect_));
+    else painter_->setClipping(false);
+}
+
+void zDisplay::setTextColor(zColor c) { textColor_ = c; }
+void zDisplay::setBackColor(zColor c) { backColor_ = c; }
+void zDisplay::setBackMode(zBackMode m) { backMode_ = m; }
+
+const zFont* zDisplay::selectFont(const zFont* f) {
+    const zFont* old = font_;
+    font_ = f;
+    return old;
+}
+
+void zDisplay::setPen(const zPen& pen) { pen_ = pen; }
+void zDisplay::pushBrush(const zBrush& brush) { brushes_.push_back(brush); }
+void zDisplay::popBrush() {
+    if (brushes_.size() > 1) brushes_.pop_back();
+}
+void zDisplay::replaceTopBrush(const zBrush& brush) { brushes_.back() = brush; }
+
+void zDisplay::setRop(zRop rop) {
+    rop_ = rop;
+    applyRop();
+}
+
+void zDisplay::setWindowOrg(int x, int y) {
+    winOrg_ = {x, y};
+    applyTransform();
+}
+void zDisplay::setViewportOrg(int x, int y) {
+    vpOrg_ = {x, y};
+    applyTransform();
+}
+void zDisplay::setWindowExt(int cx, int cy) {
+    winExt_ = {cx ? cx : 1, cy ? cy : 1};
+    applyTransform();
+}
+void zDisplay::setViewportExt(int cx, int cy) {
+    vpExt_ = {cx ? cx : 1, cy ? cy : 1};
+    applyTransform();
+}
+
+void zDisplay::setClip(const zRect& r) {
+    clip_ = true;
+    clipRect_ = r;
+    if (painter_) painter_->setClipRect(zToQRect(r));
+}
+void zDisplay::clearClip() {
+    clip_ = false;
+    if (painter_) painter_->setClipping(false);
+}
+
+zSize zDisplay::textExtent(std::string_view text) const {
+    const zFont& f = font();
+    return {f.textWidth(text), f.metrics().height};
+}
+int zDisplay::charWidth(uint8_t byte) const { return font().advance(byte); }
+const zTextMetrics& zDisplay::textMetrics() const { return font().metrics(); }
+
+void zDisplay::drawGlyphs(int x, int y, std::string_view text, int cell) {
+    if (!painter_ || text.empty()) return;
+    const zFont& f = font();
+    const zFont::Impl& fi = f.impl();
+    const zTextMetrics& tm = fi.metrics;
+    const int n = static_cast<int>(text.size());
+
+    QVector<quint32> glyphs(n);
+    QVector<QPointF> positions(n);
+    int pen = 0;
+    for (int i = 0; i < n; ++i) {
+        const uint8_t b = static_cast<uint8_t>(text[i]);
+        glyphs[i] = fi.fontFace->glyph[b];
+        positions[i] = QPointF(cell > 0 ? i * cell : pen, tm.ascent);
+        pen += fi.advance[b];
+    }
+    const int width = cell > 0 ? n * cell : pen;
+
+    const bool rotated = fi.escapement % 3600 != 0;
+    if (rotated) {
+        painter_->save();
+        painter_->translate(x, y);
+        painter_->rotate(-fi.escapement / 10.0);
+        x = y = 0;
+    }
+    if (backMode_ == zBackMode::Opaque) painter_->fillRect(QRect(x, y, width, tm.height), zToQColor(backColor_));
+    if (fi.raw.isValid()) {
+        QGlyphRun run;
+        run.setRawFont(fi.raw);
+        run.setGlyphIndexes(glyphs);
+        run.setPositions(positions);
+        painter_->setPen(zToQColor(textColor_));
+        painter_->drawGlyphRun(QPointF(x, y), run);
+    }
+    if (fi.underline) {
+        const int thick = std::max(1, fi.pixelSize / 14);
+        const int uy = y + tm.ascent + std::max(1, tm.descent / 3);
+        painter_->fillRect(QRect(x, uy, width, thick), zToQColor(textColor_));
+    }
+    if (rotated) painter_->restore();
+}
+
+void zDisplay::textOut(int x, int y, std::string_view text) { drawGlyphs(x, y, text, 0); }
+void zDisplay::textOutCells(int x, int y, std::string_view text, int cell) {
+    drawGlyphs(x, y, text, cell > 0 ? cell : 1);
+}
+
+void zDisplay::moveTo(int x, int y) { current_ = {x, y}; }
+
+void zDisplay::strokeLine(int x0, int y0, int x1, int y1) {
+    if (!painter_ || pen_.style == zPenStyle::Null) return;
+    if (x0 == x1 && y0 == y1) return;
+    QPen p(zToQColor(pen_.color));
+    p.setWidth(pen_.width <= 1 ? 0 : pen_.width);
+    if (pen_.style == zPenStyle::Dash) p.setStyle(Qt::DashLine);
+    if (pen_.style == zPenStyle::Dot) p.setStyle(Qt::DotLine);
+    const QTransform& t = painter_->worldTransform();
+    if (pen_.width <= 1 && t.m11() == 1 && t.m22() == 1 && t.m12() == 0 && t.m21() == 0) {
+        // A line stops one pixel before its end point, as lines of the
+        // system always did ((0,0) to (10,0) sets ten pixels): draw both
+        // ends of the line that ends at the last pixel of the path.
+        const int dx = x1 - x0, dy = y1 - y0;
+        int ex, ey;
+        if (std::abs(dx) >= std::abs(dy)) {
+            ex = x1 - (dx > 0 ? 1 : -1);
+            ey = y0 + static_cast<int>(std::lround(static_cast<double>(ex - x0) * dy / dx));
+        } else {
+            ey = y1 - (dy > 0 ? 1 : -1);
+            ex = x0 + static_cast<int>(std::lround(static_cast<double>(ey - y0) * dx / dy));
+        }
+        p.setCapStyle(Qt::SquareCap);
+        painter_->setPen(p);
+        if (ex == x0 && ey == y0) painter_->drawPoint(x0, y0);
+        else painter_->drawLine(QPoint(x0, y0), QPoint(ex, ey));
+        return;
+    }
+    p.setCapStyle(Qt::FlatCap);
+    painter_->setPen(p);
+    painter_->drawLine(QPoint(x0, y0), QPoint(x1, y1));
+}
+
+void zDisplay::lineTo(int x, int y) {
+    strokeLine(current_.x, current_.y, x, y);
+    current_ = {x, y};
+}
+
+void zDisplay::fillRect(const zRect& r, zColor c) {
+    if (painter_ && !r.isEmpty()) painter_->fillRect(zToQRect(r), zToQColor(c));
+}
+
+void zDisplay::fillRect(const zRect& r) {
+    if (!brush().hollow) fillRect(r, brush().color);
+}
+
+void zDisplay::rectangle(const zRect& r) {
+    if (!painter_ || r.isEmpty()) return;
+    // The outline lies inside the rectangle: right and bottom excluded.
+    if (pen_.style == zPenStyle::Null) {
+        fillRect(r);
+        return;
+    }
+    const int w = std::max(1, pen_.width);
+    fillRect({r.left + w, r.top + w, r.right - w, r.bottom - w});
+    if (pen_.style == zPenStyle::Solid) {
+        const QColor c = zToQColor(pen_.color);
+        painter_->fillRect(QRect(r.left, r.top, r.width(), w), c);
+        painter_->fillRect(QRect(r.left, r.bottom - w, r.width(), w), c);
+        painter_->fillRect(QRect(r.left, r.top + w, w, std::max(0, r.height() - 2 * w)), c);
+        painter_->fillRect(QRect(r.right - w, r.top + w, w, std::max(0, r.height() - 2 * w)), c);
+    } else {
+        strokeLine(r.left, r.top, r.right - 1, r.top);
+        strokeLine(r.right - 1, r.top, r.right - 1, r.bottom - 1);
+        strokeLine(r.right - 1, r.bottom - 1, r.left, r.bottom - 1);
+        strokeLine(r.left, r.bottom - 1, r.left, r.top);
+    }
+}
+
+void zDisplay::ellipse(const zRect& r) {
+    if (!painter_ || r.isEmpty()) return;
+    if (pen_.style == zPenStyle::Null) painter_->setPen(Qt::NoPen);
+    else painter_->setPen(QPen(zToQColor(pen_.color), pen_.width <= 1 ? 0 : pen_.width));
+    if (brush().hollow) painter_->setBrush(Qt::NoBrush);
+    else painter_->setBrush(zToQColor(brush().color));
+    painter_->drawEllipse(QRect(r.left, r.top, r.width() - 1, r.height() - 1));
+    painter_->setBrush(Qt::NoBrush);
+}
+
+void zDisplay::polyline(const std::vector<zPoint>& points) {
+    for (std::size_t i = 1; i < points.size(); ++i)
+        strokeLine(points[i - 1].x, points[i - 1].y, points[i].x, points[i].y);
+    if (!points.empty()) current_ = points.back();
+}
+
+void zDisplay::polygon(const std::vector<zPoint>& points) {
+    if (!painter_ || points.size() < 2) return;
+    QPolygon poly;
+    for (const zPoint& p : points) poly << QPoint(p.x, p.y);
+    if (!brush().hollow) {
+        painter_->setPen(Qt::NoPen);
+        painter_->setBrush(zToQColor(brush().color));
+        painter_->drawPolygon(poly);
+        painter_->setBrush(Qt::NoBrush);
+    }
+    for (std::size_t i = 0; i < points.size(); ++i) {
+        const zPoint& a = points[i];
+        const zPoint& b = points[(i + 1) % points.size()];
+        strokeLine(a.x, a.y, b.x, b.y);
+    }
+}
+
+void zDisplay::invertRect(const zRect& r) {
+    if (!painter_ || r.isEmpty()) return;
+    painter_->setCompositionMode(QPainter::RasterOp_NotDestination);
+    painter_->fillRect(zToQRect(r), Qt::black);
+    applyRop();
+}
+
+void zDisplay::setPixel(int x, int y, zColor c) {
+    if (painter_) painter_->fillRect(QRect(x, y, 1, 1), zToQColor(c));
+}
+
+void zDisplay::drawBitmap(int x, int y, const zBitmap& bitmap) {
+    if (painter_ && !bitmap.isNull()) painter_->drawImage(QPoint(x, y), bitmap.impl().image);
+}
+
+void zDisplay::stretchBitmap(const zRect& dest, const zBitmap& bitmap) {
+    if (painter_ && !bitmap.isNull() && !dest.isEmpty()) painter_->drawImage(zToQRect(dest), bitmap.impl().image);
+}
+
+void zDisplay::playMetafile(const zMetafile& metafile, const zRect& dest) { metafile.play(*this, dest); }
+
+// ---- kinds -------------------------------------------------------------
+
+zWinDisplay::zWinDisplay(zPane* pane) : zDisplay(zDisplayKind::Window, 96, 96), pane_(pane) {}
+
+zSize zWinDisplay::deviceSize() const {
+    const QWidget* w = zPaneSurface(pane_);
+    return w ? zSize{w->width(), w->height()} : zSize{};
+}
+
+void zWinDisplay::beginPaint(QPainter* painter) {
+    inPaint_ = true;
+    paintPainter_ = painter;
+}
+
+void zWinDisplay::endPaint() {
+    if (painter_) endPainting();
+    acquired_ = 0;
+    inPaint_ = false;
+    paintPainter_ = nullptr;
+}
+
+bool zWinDisplay::acquire() {
+    if (acquired_++ == 0 && inPaint_ && paintPainter_) beginOn(paintPainter_, false);
+    return painter_ != nullptr;
+}
+
+void zWinDisplay::invalidate(const zRect* r, bool) {
+    QWidget* w = zPaneSurface(pane_);
+    if (!w) return;
+    if (r) w->update(zToQRect(*r));
+    else w->update();
+}
+
+zBitmapDisplay::zBitmapDisplay(zBitmap& bitmap) : zDisplay(zDisplayKind::Bitmap, 96, 96), bitmap_(bitmap) {
+    size_ = {bitmap.width(), bitmap.height()};
+}
+zBitmapDisplay::~zBitmapDisplay() { endPainting(); }
+zSize zBitmapDisplay::deviceSize() const { return {bitmap_.width(), bitmap_.height()}; }
+QPaintDevice* zBitmapDisplay::device() { return bitmap_.isNull() ? nullptr : &bitmap_.impl().image; }
+
+zMeasureDisplay::zMeasureDisplay() : zDisplay(zDisplayKind::Measure, kDpi, kDpi) { zEnsureApplication(); }
+
+struct zPdfDisplay::Impl {
+    std::unique_ptr<QPdfWriter> writer;
+};
+
+zPdfDisplay::zPdfDisplay(const std::string& path, double widthMm, double heightMm, int dpi)
+    : zDisplay(zDisplayKind::Pdf, dpi, dpi), impl_(std::make_unique<Impl>()) {
+    zEnsureApplication();
+    impl_->writer = std::make_unique<QPdfWriter>(QString::fromLocal8Bit(path.c_str()));
+    impl_->writer->setResolution(dpi);
+    impl_->writer->setPageSize(QPageSize(QSizeF(widthMm, heightMm), QPageSize::Millimeter));
+    impl_->writer->setPageMargins(QMarginsF(0, 0, 0, 0));
+    size_ = {static_cast<int>(widthMm / 25.4 * dpi), static_cast<int>(heightMm / 25.4 * dpi)};
+}
+zPdfDisplay::~zPdfDisplay() { endPainting(); }
+QPaintDevice* zPdfDisplay::device() { return impl_->writer.get(); }
+bool zPdfDisplay::newPage() { return impl_->writer->newPage(); }
+bool zPdfDisplay::ok() const { return impl_->writer != nullptr; }
+
+struct zPrinterDisplay::Impl {
+    std::unique_ptr<QPrinter> printer;
+};
+
+zPrinterDisplay::zPrinterDisplay(const std::string& pdfPath)
+    : zDisplay(zDisplayKind::Printer, 600, 600), impl_(std::make_unique<Impl>()) {
+    zEnsureApplication();
+    impl_->printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
+    if (!pdfPath.empty()) {
+        impl_->printer->setOutputFormat(QPrinter::PdfFormat);
+        impl_->printer->setOutputFileName(QString::fromLocal8Bit(pdfPath.c_str()));
+    }
+    impl_->printer->setFullPage(true);
+    dpiX_ = impl_->printer->logicalDpiX();
+    dpiY_ = impl_->printer->logicalDpiY();
+    size_ = {impl_->printer->width(), impl_->printer->height()};
+}
+zPrinterDisplay::~zPrinterDisplay() { endPainting(); }
+QPaintDevice* zPrinterDisplay::device() { return impl_->printer.get(); }
+bool zPrinterDisplay::newPage() { return impl_->printer->newPage(); }
+bool zPrinterDisplay::ok() const {
+    return impl_->printer->isValid() &&
+           (impl_->printer->outputFormat() == QPrinter::PdfFormat || !QPrinterInfo::availablePrinterNames().isEmpty());
+}
+std::string zPrinterDisplay::printerName() const { return impl_->printer->printerName().toStdString(); }

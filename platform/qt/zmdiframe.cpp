@@ -1,0 +1,178 @@
+// The MDI frames over QMainWindow, QMdiArea and QMdiSubWindow.
+#include "platform/qt/zmdiframe.h"
+
+#include <QCloseEvent>
+#include <QMainWindow>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPointer>
+#include <algorithm>
+
+#include "platform/qt/zqt_p.h"
+
+namespace {
+
+class MainWindow : public QMainWindow {
+public:
+    zMDIAppFrame* frame = nullptr;
+
+protected:
+    void closeEvent(QCloseEvent* e) override {
+        // Children are asked first, as closing the frame closes them.
+        if (frame && !frame->onClose()) {
+            e->ignore();
+            return;
+        }
+        e->accept();
+    }
+};
+
+class SubWindow : public QMdiSubWindow {
+public:
+    zMDIChildFrame* child = nullptr;
+
+protected:
+    void closeEvent(QCloseEvent* e) override {
+        if (child && !child->onClose()) {
+            e->ignore();
+            return;
+        }
+        QMdiSubWindow::closeEvent(e);
+    }
+};
+
+}  // namespace
+
+struct zMDIAppFrame::Impl {
+    MainWindow* window = nullptr;
+    QMdiArea* area = nullptr;
+    std::vector<zMDIChildFrame*> children;  // in creation order
+    zMDIChildFrame* active = nullptr;
+    std::vector<int> listed;  // ids of the child entries in the window menu
+};
+
+struct zMDIChildFrame::Impl {
+    SubWindow* sub = nullptr;
+    QWidget* client = nullptr;
+};
+
+zMDIAppFrame::zMDIAppFrame(const std::string& title, zMenu* windowMenu, int firstChildId, uint32_t)
+    : zWindow(nullptr, 0), windowMenu_(windowMenu), firstChildId_(firstChildId), impl_(std::make_unique<Impl>()) {
+    if (!windowMenu_) {
+        ownMenu_ = std::make_unique<zMenu>("&Window");
+        windowMenu_ = ownMenu_.get();
+    }
+    auto* w = new MainWindow;
+    w->frame = this;
+    impl_->window = w;
+    impl_->area = new QMdiArea(w);
+    impl_->area->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    impl_->area->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    w->setCentralWidget(impl_->area);
+    attach(w);
+    setText(title);
+    windowMenu_->setCommandTarget(this);
+    windowMenu_->setAboutToShow([this] { refreshWindowMenu(); });
+    QObject::connect(impl_->area, &QMdiArea::subWindowActivated, w, [this](QMdiSubWindow* sub) {
+        zMDIChildFrame* now = nullptr;
+        for (zMDIChildFrame* c : impl_->children)
+            if (c->impl_->sub == sub) now = c;
+        if (now == impl_->active) return;
+        if (impl_->active) impl_->active->onMdiActivate(false);
+        impl_->active = now;
+        if (now) now->onMdiActivate(true);
+        onChildActivated(now);
+    });
+}
+
+zMDIAppFrame::~zMDIAppFrame() {
+    if (impl_->window) impl_->window->frame = nullptr;
+    for (zMDIChildFrame* c : impl_->children) c->frame_ = nullptr;
+}
+
+QWidget* zMDIAppFrame::surface() const { return impl_->area; }
+
+void zMDIAppFrame::addMenu(zMenu* menu) {
+    if (menu && impl_->window) impl_->window->menuBar()->addMenu(menu->qmenu());
+}
+
+std::vector<zMDIChildFrame*> zMDIAppFrame::children() const { return impl_->children; }
+zMDIChildFrame* zMDIAppFrame::activeChild() const { return impl_->active; }
+
+void zMDIAppFrame::activateChild(zMDIChildFrame* child) {
+    if (child && child->impl_->sub) impl_->area->setActiveSubWindow(child->impl_->sub);
+}
+
+void zMDIAppFrame::cascade() { impl_->area->cascadeSubWindows(); }
+void zMDIAppFrame::tile() { impl_->area->tileSubWindows(); }
+void zMDIAppFrame::minimizeAll() {
+    for (QMdiSubWindow* s : impl_->area->subWindowList()) s->showMinimized();
+}
+
+void zMDIAppFrame::refreshWindowMenu() {
+    for (int id : impl_->listed) windowMenu_->deleteItem(id);
+    impl_->listed.clear();
+    // One separator before the list, made once.
+    QMenu* m = windowMenu_->qmenu();
+    const bool haveSeparator = !m->actions().isEmpty() && m->actions().back()->isSeparator();
+    if (!impl_->children.empty() && !haveSeparator && windowMenu_->itemCount() > 0) windowMenu_->appendSeparator();
+    int n = 0;
+    for (zMDIChildFrame* c : impl_->children) {
+        const int id = firstChildId_ + n;
+        ++n;
+        std::string caption = (n < 10 ? "&" : "") + std::to_string(n) + " " + c->text();
+        windowMenu_->appendItem(id, caption);
+        windowMenu_->checkItem(id, c == impl_->active);
+        impl_->listed.push_back(id);
+    }
+}
+
+int zMDIAppFrame::onCommand(int id, int) {
+    switch (id) {
+        case zCMD_MDI_CASCADE: cascade(); return 1;
+        case zCMD_MDI_TILE: tile(); return 1;
+        case zCMD_MDI_MINIMIZE_ALL: minimizeAll(); return 1;
+        case zCMD_MDI_ARRANGE: impl_->area->tileSubWindows(); return 1;
+        default: break;
+    }
+    const int index = id - firstChildId_;
+    if (index >= 0 && index < static_cast<int>(impl_->children.size())) {
+        activateChild(impl_->children[static_cast<std::size_t>(index)]);
+        return 1;
+    }
+    return 0;
+}
+
+zMDIChildFrame::zMDIChildFrame(zMDIAppFrame* frame, const std::string& title, uint32_t)
+    : zWindow(frame, 0), frame_(frame), impl_(std::make_unique<Impl>()) {
+    auto* sub = new SubWindow;
+    sub->child = this;
+    sub->setAttribute(Qt::WA_DeleteOnClose, false);
+    impl_->client = new QWidget;
+    sub->setWidget(impl_->client);
+    impl_->sub = sub;
+    attach(sub);
+    setText(title);
+    if (frame_) {
+        frame_->impl_->area->addSubWindow(sub);
+        frame_->impl_->children.push_back(this);
+    }
+}
+
+zMDIChildFrame::~zMDIChildFrame() {
+    if (impl_->sub) impl_->sub->child = nullptr;
+    if (frame_) {
+        auto& v = frame_->impl_->children;
+        v.erase(std::remove(v.begin(), v.end(), this), v.end());
+        if (frame_->impl_->active == this) frame_->impl_->active = nullptr;
+        if (impl_->sub && frame_->impl_->area) frame_->impl_->area->removeSubWindow(impl_->sub);
+    }
+}
+
+QWidget* zMDIChildFrame::surface() const { return impl_->client; }
+
+void zMDIChildFrame::close() {
+    if (impl_->sub) impl_->sub->close();
+}

@@ -1,0 +1,92 @@
+// The MDI frames of the toolkit: a main window whose client area holds
+// child frames, and the child frames. The frame's window menu lists the
+// open children after its own items, with command ids counting from the
+// first child id (1000); choosing one activates that child.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/qt/zmenu.h"
+#include "platform/qt/zwindow.h"
+
+class zMDIChildFrame;
+
+// Frame style of an overlapped window (caption, system menu, sizing border,
+// minimize and maximize boxes).
+constexpr uint32_t zWS_OVERLAPPEDWINDOW = 0xcf0000;
+
+// Commands the toolkit's MDI frame answers itself from its window menu.
+enum : int {
+    zCMD_MDI_CASCADE = 900,
+    zCMD_MDI_TILE = 901,
+    zCMD_MDI_MINIMIZE_ALL = 902,
+    zCMD_MDI_ARRANGE = 903,
+};
+
+class zMDIAppFrame : public zWindow {
+public:
+    // windowMenu: the menu the list of children is appended to (null: the
+    // frame makes an empty one). The frame keeps a pointer; the caller
+    // keeps the menu.
+    zMDIAppFrame(const std::string& title, zMenu* windowMenu, int firstChildId = 1000,
+                 uint32_t style = zWS_OVERLAPPEDWINDOW);
+    ~zMDIAppFrame() override;
+
+    // Adds a menu to the menu bar, left to right.
+    void addMenu(zMenu* menu);
+    zMenu& windowMenu() const { return *windowMenu_; }
+    int firstChildId() const { return firstChildId_; }
+
+    std::vector<zMDIChildFrame*> children() const;
+    zMDIChildFrame* activeChild() const;
+    void activateChild(zMDIChildFrame* child);
+    void cascade();
+    void tile();
+    void minimizeAll();
+    // Brings the list of children in the window menu up to date.
+    void refreshWindowMenu();
+
+    // Closing the frame: answers false to refuse (the default accepts).
+    virtual bool onClose() { return true; }
+    // A child became active (null: none).
+    virtual void onChildActivated(zMDIChildFrame*) {}
+    int onCommand(int id, int code) override;
+
+    struct Impl;
+    Impl& impl() const { return *impl_; }
+
+protected:
+    QWidget* surface() const override;
+
+private:
+    std::unique_ptr<zMenu> ownMenu_;
+    zMenu* windowMenu_;
+    int firstChildId_;
+    std::unique_ptr<Impl> impl_;
+    friend class zMDIChildFrame;
+};
+
+class zMDIChildFrame : public zWindow {
+public:
+    zMDIChildFrame(zMDIAppFrame* frame, const std::string& title, uint32_t style = zWS_OVERLAPPEDWINDOW);
+    ~zMDIChildFrame() override;
+
+    zMDIAppFrame* frame() const { return frame_; }
+    // The child became active or stopped being active.
+    virtual void onMdiActivate(bool) {}
+    // Closing the child: answers false to refuse.
+    virtual bool onClose() { return true; }
+    void close();
+
+protected:
+    QWidget* surface() const override;
+
+private:
+    zMDIAppFrame* frame_;
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+    friend class zMDIAppFrame;
+};

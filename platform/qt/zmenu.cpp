@@ -1,0 +1,83 @@
+// zMenu over QMenu: each action carries its command id as data.
+#include "platform/qt/zmenu.h"
+
+#include <QAction>
+#include <QMenu>
+
+#include "platform/qt/zqt_p.h"
+#include "platform/qt/zwindow.h"
+
+struct zMenu::Impl {
+    std::unique_ptr<QMenu> menu;
+    QAction* find(int id) const {
+        for (QAction* a : menu->actions())
+            if (!a->isSeparator() && a->data().toInt() == id && !a->menu()) return a;
+        return nullptr;
+    }
+};
+
+zMenu::zMenu(const std::string& title) : impl_(std::make_unique<Impl>()) {
+    zEnsureApplication();
+    impl_->menu = std::make_unique<QMenu>(zDisplayText(title));
+}
+
+zMenu::~zMenu() = default;
+
+QMenu* zMenu::qmenu() const { return impl_->menu.get(); }
+
+void zMenu::appendSeparator() { impl_->menu->addSeparator(); }
+
+void zMenu::appendItem(int id, const std::string& text) {
+    QAction* a = impl_->menu->addAction(zDisplayText(text));
+    a->setData(id);
+    QObject::connect(a, &QAction::triggered, impl_->menu.get(), [this, id] {
+        if (target_) target_->onCommand(id, 0);
+    });
+}
+
+bool zMenu::hasItem(int id) const { return impl_->find(id) != nullptr; }
+
+void zMenu::deleteItem(int id) {
+    if (QAction* a = impl_->find(id)) {
+        impl_->menu->removeAction(a);
+        delete a;
+    }
+}
+
+void zMenu::appendSubmenu(zMenu* menu) {
+    if (menu) impl_->menu->addMenu(menu->qmenu());
+}
+
+void zMenu::setItemText(int id, const std::string& text) {
+    if (QAction* a = impl_->find(id)) a->setText(zDisplayText(text));
+}
+void zMenu::enableItem(int id, bool on) {
+    if (QAction* a = impl_->find(id)) a->setEnabled(on);
+}
+void zMenu::checkItem(int id, bool on) {
+    if (QAction* a = impl_->find(id)) {
+        a->setCheckable(true);
+        a->setChecked(on);
+    }
+}
+
+int zMenu::itemCount() const { return static_cast<int>(impl_->menu->actions().size()); }
+std::string zMenu::title() const { return impl_->menu->title().toStdString(); }
+
+std::vector<std::pair<int, std::string>> zMenu::items() const {
+    std::vector<std::pair<int, std::string>> out;
+    for (QAction* a : impl_->menu->actions())
+        out.emplace_back(a->isSeparator() ? 0 : a->data().toInt(), a->text().toStdString());
+    return out;
+}
+
+void zMenu::setAboutToShow(std::function<void()> f) {
+    QObject::connect(impl_->menu.get(), &QMenu::aboutToShow, impl_->menu.get(), std::move(f));
+}
+
+bool zMenu::trigger(int id) {
+    QAction* a = impl_->find(id);
+    if (!a || !a->isEnabled()) return false;
+    a->trigger();
+    return true;
+}

@@ -1,0 +1,47 @@
+// A menu of the toolkit: the Qt implementation of the core's qMenu. Items
+// are known by their command id; choosing one sends the id to the window
+// set as the menu's command target.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "platform/qui.h"
+
+class QMenu;
+class zWindow;
+
+class zMenu : public qMenu {
+public:
+    explicit zMenu(const std::string& title = {});
+    ~zMenu() override;
+
+    void appendSeparator() override;
+    void appendItem(int id, const std::string& text) override;
+    bool hasItem(int id) const override;
+    void deleteItem(int id) override;
+
+    void appendSubmenu(zMenu* menu);  // the caller keeps it
+    void setItemText(int id, const std::string& text);
+    void enableItem(int id, bool on);
+    void checkItem(int id, bool on);
+    int itemCount() const;
+    std::string title() const;
+    // Items in order: id (0 for separators) and text as UTF-8.
+    std::vector<std::pair<int, std::string>> items() const;
+
+    // Where chosen items go: target->onCommand(id, 0).
+    void setCommandTarget(zWindow* target) { target_ = target; }
+    // Called before the menu shows (the window menu lists its children).
+    void setAboutToShow(std::function<void()> f);
+    // Chooses an item as a click would.
+    bool trigger(int id);
+
+    QMenu* qmenu() const;
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+    zWindow* target_ = nullptr;
+};

@@ -1,0 +1,69 @@
+// Internal to platform_qt: the Qt objects behind the toolkit's classes.
+// Only the toolkit's own .cpp files include this header; nothing above the
+// toolkit layer may.
+#pragma once
+
+#include <QFont>
+#include <QGlyphRun>
+#include <QImage>
+#include <QRawFont>
+#include <QString>
+#include <QVector>
+#include <string_view>
+
+#include "platform/qt/zbitmap.h"
+#include "platform/qt/zfont.h"
+#include "platform/qt/zgeom.h"
+
+// Makes sure a QApplication exists (the measuring display and fonts need
+// one even in a program that never opens a window).
+void zEnsureApplication();
+
+inline QColor zToQColor(zColor c) { return QColor(zRed(c), zGreen(c), zBlue(c)); }
+inline zColor zFromQColor(const QColor& c) { return zRGB(c.red(), c.green(), c.blue()); }
+inline QRect zToQRect(const zRect& r) { return QRect(r.left, r.top, r.right - r.left, r.bottom - r.top); }
+inline zRect zFromQRect(const QRect& r) { return {r.left(), r.top(), r.left() + r.width(), r.top() + r.height()}; }
+
+// 1252 text (or symbol bytes for a symbol font) as a QString.
+QString zToQString(std::string_view text);
+// A QString as the bytes a 1252 text keeps; characters without a byte
+// become `replacement` (0: are dropped), and their count goes to `missing`.
+std::string zFromQString(const QString& text, int* missing = nullptr, char replacement = 0);
+// Display text: valid multi-byte UTF-8 as UTF-8, anything else as 1252.
+QString zDisplayText(std::string_view text);
+
+// The face of a font: shared by every zFont of one family, weight and
+// slant, holding design metrics in font units.
+struct zFontFace {
+    QRawFont raw;              // at units-per-em pixels
+    double unitsPerEm = 2048;
+    double designAdvance[256] = {};
+    quint32 glyph[256] = {};
+    int winAscent = 0, winDescent = 0;
+    int hheaAscender = 0, hheaDescender = 0, hheaLineGap = 0;
+    int avgCharWidth = 0, maxAdvance = 0;
+    bool fixedPitch = false;
+    bool symbol = false;
+    uint8_t family = 0;
+    QString familyName;
+};
+
+struct zBitmap::Impl {
+    QImage image;
+};
+
+class QWidget;
+class zWindow;
+// The widget a window draws on.
+QWidget* zPaneSurfaceOf(const zWindow* w);
+
+struct zFont::Impl {
+    std::string face;
+    int height = 0, pixelSize = 16, weight = 400, escapement = 0;
+    bool italic = false, underline = false;
+    uint8_t charSet = 0, pitchAndFamily = 0;
+    const zFontFace* fontFace = nullptr;
+    QRawFont raw;  // at the pixel size, for drawing
+    int advance[256] = {};
+    zTextMetrics metrics;
+};

@@ -1,0 +1,120 @@
+// zQtUI: the modal exchanges on Qt's dialogs.
+#include "platform/qt/zqtui.h"
+
+#include <QFile>
+#include <QFileDialog>
+#include <QInputDialog>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPushButton>
+
+#include "platform/qwin1252.h"
+#include "platform/qt/zapp.h"
+#include "platform/qt/zqt_p.h"
+#include "platform/qt/zwindow.h"
+
+namespace {
+
+QWidget* ownerWidget(const qUserInterface& ui, qWindow* owner) {
+    auto* w = dynamic_cast<zWindow*>(ui.ownerFor(owner));
+    return w ? w->widget() : nullptr;
+}
+
+QMessageBox::StandardButton standardOf(int32_t id) {
+    switch (id) {
+        case qIDOK: return QMessageBox::Ok;
+        case qIDCANCEL: return QMessageBox::Cancel;
+        case qIDABORT: return QMessageBox::Abort;
+        case qIDRETRY: return QMessageBox::Retry;
+        case qIDIGNORE: return QMessageBox::Ignore;
+        case qIDYES: return QMessageBox::Yes;
+        case qIDNO: return QMessageBox::No;
+        default: return QMessageBox::NoButton;
+    }
+}
+
+}  // namespace
+
+int32_t zQtUI::messageBox(const std::string& text, const std::string& caption, uint32_t style, qWindow* owner) {
+    zEnsureApplication();
+    QMessageBox box(ownerWidget(*this, owner));
+    box.setWindowTitle(zDisplayText(caption));
+    box.setText(zDisplayText(text));
+    switch (style & qMB_ICONMASK) {
+        case qMB_ICONSTOP: box.setIcon(QMessageBox::Critical); break;
+        case qMB_ICONQUESTION: box.setIcon(QMessageBox::Question); break;
+        case qMB_ICONEXCLAMATION: box.setIcon(QMessageBox::Warning); break;
+        case qMB_ICONINFORMATION: box.setIcon(QMessageBox::Information); break;
+        default: break;
+    }
+    const std::vector<int32_t> ids = qMessageButtons(style);
+    std::vector<std::pair<QAbstractButton*, int32_t>> buttons;
+    for (int32_t id : ids) {
+        QPushButton* b = box.addButton(standardOf(id));
+        b->setText(QString::fromLatin1(qButtonName(id)));
+        buttons.emplace_back(b, id);
+    }
+    const int32_t def = qDefaultButton(style);
+    int32_t escapeId = def;
+    for (int32_t id : ids)
+        if (id == qIDCANCEL) escapeId = id;
+    for (auto& [b, id] : buttons) {
+        if (id == def) box.setDefaultButton(static_cast<QPushButton*>(b));
+        if (id == escapeId) box.setEscapeButton(b);
+    }
+    box.exec();
+    QAbstractButton* clicked = box.clickedButton();
+    for (auto& [b, id] : buttons)
+        if (b == clicked) return id;
+    return escapeId;  // closed another way
+}
+
+bool zQtUI::inputText(const std::string& caption, const std::string& prompt, std::string& text,
+                      std::size_t maxLength, qWindow* owner) {
+    zEnsureApplication();
+    QInputDialog dialog(ownerWidget(*this, owner));
+    dialog.setWindowTitle(zDisplayText(caption));
+    dialog.setLabelText(zDisplayText(prompt));
+    dialog.setInputMode(QInputDialog::TextInput);
+    dialog.setTextValue(zToQString(text));
+    if (QLineEdit* edit = dialog.findChild<QLineEdit*>())
+        if (maxLength > 0) edit->setMaxLength(static_cast<int>(std::min<std::size_t>(maxLength, 32767)));
+    if (dialog.exec() != QDialog::Accepted) return false;
+    // Characters the text cannot hold (no 1252 byte) show as '?'.
+    std::string typed = zFromQString(dialog.textValue(), nullptr, '?');
+    if (maxLength > 0 && typed.size() > maxLength) typed.resize(maxLength);
+    text = typed;
+    return true;
+}
+
+int zQtUI::popupMenu(int x, int y, const std::vector<std::string>& items, qWindow* owner) {
+    zEnsureApplication();
+    QWidget* w = ownerWidget(*this, owner);
+    QMenu menu(w);
+    std::vector<QAction*> actions;
+    for (const std::string& item : items) actions.push_back(menu.addAction(zDisplayText(item)));
+    const QPoint at = w ? w->mapToGlobal(QPoint(x, y)) : QPoint(x, y);
+    QAction* chosen = menu.exec(at);
+    for (std::size_t i = 0; i < actions.size(); ++i)
+        if (actions[i] == chosen) return static_cast<int>(i);
+    return -1;
+}
+
+bool zQtUI::fileDialog(qFileDialogKind kind, const std::string& title, const std::string& initialName,
+                       const std::vector<qFileFilter>& filters, std::string& path, qWindow* owner) {
+    zEnsureApplication();
+    QStringList filterList;
+    for (const qFileFilter& f : filters) filterList << zDisplayText(f.description);
+    QFileDialog dialog(ownerWidget(*this, owner), zDisplayText(title));
+    dialog.setAcceptMode(kind == qFileDialogKind::Open ? QFileDialog::AcceptOpen : QFileDialog::AcceptSave);
+    dialog.setFileMode(kind == qFileDialogKind::Open ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
+    if (!filterList.isEmpty()) dialog.setNameFilters(filterList);
+    if (!initialName.empty()) dialog.selectFile(QFile::decodeName(QByteArray::fromStdString(initialName)));
+    path.clear();
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return false;
+    path = QFile::encodeName(dialog.selectedFiles().front()).toStdString();
+    return true;
+}
+
+void zQtUI::beep() { zApp::instance().beep(); }

@@ -1,0 +1,36 @@
+// Text at the toolkit's boundary: our bytes (1252, or UTF-8 in captions)
+// to and from Qt's UTF-16.
+#include "platform/qwin1252.h"
+#include "platform/qt/zqt_p.h"
+
+QString zToQString(std::string_view text) {
+    QString s;
+    s.resize(static_cast<qsizetype>(text.size()));
+    QChar* out = s.data();
+    for (std::size_t i = 0; i < text.size(); ++i)
+        out[i] = QChar(static_cast<char16_t>(qCp1252ToUnicode(static_cast<uint8_t>(text[i]))));
+    return s;
+}
+
+std::string zFromQString(const QString& text, int* missing, char replacement) {
+    std::string out;
+    out.reserve(static_cast<std::size_t>(text.size()));
+    int lost = 0;
+    for (QChar c : text) {
+        if (c.isLowSurrogate()) continue;  // counted with its high half
+        uint8_t b;
+        if (!c.isSurrogate() && qUnicodeToCp1252(c.unicode(), b)) {
+            out += static_cast<char>(b);
+        } else {
+            ++lost;
+            if (replacement) out += replacement;
+        }
+    }
+    if (missing) *missing = lost;
+    return out;
+}
+
+QString zDisplayText(std::string_view text) {
+    const std::string utf8 = qDisplayTextToUtf8(text);
+    return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
+}

@@ -1,0 +1,121 @@
+// zWindow over QWidget. The widget is held through a QPointer: Qt deletes
+// child widgets with their parent, and a window object that outlives its
+// widget must see that rather than touch freed memory.
+#include "platform/qt/zwindow.h"
+
+#include <QBitmap>
+#include <QCoreApplication>
+#include <QCursor>
+#include <QPixmap>
+#include <QPointer>
+#include <QWidget>
+
+#include "platform/qt/zqt_p.h"
+
+struct zWindow::Impl {
+    QPointer<QWidget> widget;
+};
+
+zWindow::zWindow(zWindow* parent, int id) : parent_(parent), id_(id), impl_(std::make_unique<Impl>()) {
+    zEnsureApplication();
+}
+
+zWindow::~zWindow() {
+    if (impl_->widget) delete impl_->widget.data();
+}
+
+void zWindow::attach(QWidget* w) { impl_->widget = w; }
+QWidget* zWindow::widget() const { return impl_->widget.data(); }
+QWidget* zWindow::surface() const { return widget(); }
+bool zWindow::exists() const { return !impl_->widget.isNull(); }
+QWidget* zPaneSurfaceOf(const zWindow* w) { return w ? w->surface() : nullptr; }
+
+int zWindow::onCommand(int, int) { return 0; }
+
+void zWindow::setText(const std::string& text) {
+    if (QWidget* w = widget()) w->setWindowTitle(zDisplayText(text));
+}
+std::string zWindow::text() const {
+    const QWidget* w = widget();
+    return w ? w->windowTitle().toStdString() : std::string();
+}
+
+void zWindow::show() {
+    if (QWidget* w = widget()) w->show();
+}
+void zWindow::hide() {
+    if (QWidget* w = widget()) w->hide();
+}
+bool zWindow::isVisible() const {
+    const QWidget* w = widget();
+    return w && w->isVisible();
+}
+void zWindow::moveResize(int x, int y, int width, int height) {
+    if (QWidget* w = widget()) w->setGeometry(x, y, width, height);
+}
+void zWindow::resize(int width, int height) {
+    if (QWidget* w = widget()) w->resize(width, height);
+}
+void zWindow::setClientSize(int width, int height) {
+    QWidget* w = widget();
+    QWidget* s = surface();
+    if (!w || !s) return;
+    const int dw = w->width() - s->width(), dh = w->height() - s->height();
+    w->resize(width + dw, height + dh);
+}
+
+zRect zWindow::clientRect() const {
+    const QWidget* s = surface();
+    return s ? zRect{0, 0, s->width(), s->height()} : zRect{};
+}
+zRect zWindow::geometry() const {
+    const QWidget* w = widget();
+    return w ? zFromQRect(w->geometry()) : zRect{};
+}
+void zWindow::setFocus() {
+    if (QWidget* s = surface()) s->setFocus(Qt::OtherFocusReason);
+}
+bool zWindow::hasFocus() const {
+    const QWidget* s = surface();
+    return s && s->hasFocus();
+}
+void zWindow::enable(bool on) {
+    if (QWidget* w = widget()) w->setEnabled(on);
+}
+bool zWindow::isEnabled() const {
+    const QWidget* w = widget();
+    return w && w->isEnabled();
+}
+
+void zWindow::setCursor(const zCursor& cursor) {
+    QWidget* s = surface();
+    if (!s) return;
+    if (cursor.isCustom() && !cursor.picture().isNull()) {
+        const QImage& img = cursor.picture().impl().image;
+        QPixmap pm = QPixmap::fromImage(img);
+        pm.setMask(QBitmap::fromImage(img.createMaskFromColor(zToQColor(cursor.transparent()).rgb(), Qt::MaskInColor)));
+        s->setCursor(QCursor(pm, cursor.hotX(), cursor.hotY()));
+        return;
+    }
+    static const Qt::CursorShape shapes[] = {Qt::ArrowCursor,   Qt::IBeamCursor,   Qt::WaitCursor,
+                                             Qt::CrossCursor,   Qt::SizeHorCursor, Qt::SizeVerCursor,
+                                             Qt::PointingHandCursor, Qt::ForbiddenCursor};
+    s->setCursor(shapes[static_cast<int>(cursor.shape())]);
+}
+
+void zWindow::invalidate() {
+    if (QWidget* s = surface()) s->update();
+}
+
+void zWindow::updateWindow() {
+    // Qt collects the window's invalid regions and posts one update
+    // request to the top-level window: delivering it now paints exactly
+    // what is invalid, as UpdateWindow does.
+    if (QWidget* s = surface()) QCoreApplication::sendPostedEvents(s->window(), QEvent::UpdateRequest);
+}
+
+zBitmap zWindow::grab() const {
+    zBitmap b;
+    if (QWidget* w = widget()) b.impl().image = w->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    return b;
+}

@@ -1,0 +1,32 @@
+// The compiler over any module text: bytes as the program editor hands them
+// to the lexer, block codes (20, 21) included. Every pass must end with or
+// without messages, never crash, never read or write out of bounds, and a
+// module compiled without errors must build and write its compiled form.
+#include "compiler/qcharsource.h"
+#include "compiler/qcompile.h"
+#include "compiler/qcompilemessages.h"
+#include "foundation/qstream.h"
+#include "interp/qexmodule.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    // The source ends at its first 0 byte, as the editor's text has none.
+    std::string text(reinterpret_cast<const char*>(data), size);
+    text = text.substr(0, text.find('\0'));
+    qStringCharSource source(text);
+    qMessageLog log;
+    qProc proc(nullptr);
+    const int r = proc.compile(&source, &log, nullptr, nullptr);
+    if (r >= 0 && !proc.hasErrors && proc.exModule) {
+        qFileStream s;
+        s.handle = std::tmpfile();
+        if (s.handle) {
+            s.error = 0;
+            proc.exModule->writeModule(s, false);
+        }
+    }
+    return 0;
+}

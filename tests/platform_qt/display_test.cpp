@@ -1,0 +1,292 @@
+// Displays: the drawing rules the system's painting code relies on,
+// checked at computed pixels of bitmap displays, and the recording display
+// whose replay equals direct drawing.
+#include <gtest/gtest.h>
+
+#include "platform/qt/qfixbitmap.h"
+#include "platform/qt/zdisplay.h"
+#include "qt_test_util.h"
+
+namespace {
+
+const zColor kWhite = zRGB(255, 255, 255), kBlack = zRGB(0, 0, 0);
+
+int countPixels(const zBitmap& b, zColor c) {
+    int n = 0;
+    for (int y = 0; y < b.height(); ++y)
+        for (int x = 0; x < b.width(); ++x) n += b.pixel(x, y) == c;
+    return n;
+}
+
+TEST(Display, RectanglesExcludeRightAndBottom) {
+    testApp();
+    zBitmap b(20, 20);
+    zBitmapDisplay d(b);
+    ASSERT_TRUE(d.acquire());
+    d.fillRect({2, 3, 7, 9}, kBlack);
+    d.release();
+    EXPECT_EQ(countPixels(b, kBlack), 5 * 6);
+    EXPECT_EQ(b.pixel(2, 3), kBlack);
+    EXPECT_EQ(b.pixel(6, 8), kBlack);
+    EXPECT_EQ(b.pixel(7, 8), kWhite);
+    EXPECT_EQ(b.pixel(6, 9), kWhite);
+}
+
+TEST(Display, LineStopsBeforeItsEnd) {
+    testApp();
+    struct Case { int x0, y0, x1, y1, pixels; };
+    const Case cases[] = {{0, 0, 10, 0, 10}, {3, 2, 3, 12, 10}, {0, 0, 7, 7, 7}, {10, 5, 0, 5, 10}};
+    for (const Case& c : cases) {
+        zBitmap b(20, 20);
+        zBitmapDisplay d(b);
+        d.acquire();
+        d.moveTo(c.x0, c.y0);
+        d.lineTo(c.x1, c.y1);
+        d.release();
+        EXPECT_EQ(countPixels(b, kBlack), c.pixels) << c.x0 << "," << c.y0 << " to " << c.x1 << "," << c.y1;
+        EXPECT_EQ(b.pixel(c.x0, c.y0), kBlack);
+        EXPECT_EQ(b.pixel(c.x1, c.y1), kWhite);
+        EXPECT_EQ(d.currentPosition(), (zPoint{c.x1, c.y1}));
+    }
+}
+
+TEST(Display, XorPenOnWhite) {
+    testApp();
+    zBitmap b(10, 10);
+    zBitmapDisplay d(b);
+    d.acquire();
+    d.setRop(zRop::XorPen);
+    d.fillRect({0, 0, 5, 5}, zRGB(128, 0, 128));
+    d.release();
+    EXPECT_EQ(b.pixel(2, 2), zRGB(127, 255, 127));
+    EXPECT_EQ(b.pixel(7, 7), kWhite);
+    // XOR twice restores.
+    d.acquire();
+    d.setRop(zRop::XorPen);
+    d.fillRect({0, 0, 5, 5}, zRGB(128, 0, 128));
+    d.release();
+    EXPECT_EQ(b.pixel(2, 2), kWhite);
+    // Inverting a rectangle.
+    d.acquire();
+    d.invertRect({1, 1, 3, 3});
+    d.release();
+    EXPECT_EQ(b.pixel(1, 1), kBlack);
+    EXPECT_EQ(b.pixel(3, 3), kWhite);
+}
+
+TEST(Display, OpaqueTextFillsItsCellsTransparentDoesNot) {
+    testApp();
+    zFont f("Arial", -20);
+    for (zBackMode mode : {zBackMode::Opaque, zBackMode::Transparent}) {
+        zBitmap b(100, 40);
+        zBitmapDisplay d(b);
+        d.acquire();
+        d.selectFont(&f);
+        d.setBackMode(mode);
+        d.setBackColor(zRGB(0, 0, 255));
+        d.setTextColor(zRGB(255, 0, 0));
+        d.textOut(10, 5, "ii");
+        d.release();
+        const int w = f.textWidth("ii"), h = f.metrics().height;
+        const int blue = countPixels(b, zRGB(0, 0, 255));
+        if (mode == zBackMode::Opaque) {
+            // The cells' corners are background; nothing outside them is.
+            EXPECT_EQ(b.pixel(10, 5), zRGB(0, 0, 255));
+            EXPECT_EQ(b.pixel(10 + w - 1, 5 + h - 1), zRGB(0, 0, 255));
+            EXPECT_EQ(b.pixel(10 + w, 5), kWhite);
+            EXPECT_EQ(b.pixel(10, 5 + h), kWhite);
+            EXPECT_GT(blue, w * h / 2);
+        } else {
+            EXPECT_EQ(blue, 0);
+        }
+        // Text sits in its cell: ink only inside it.
+        int outside = 0;
+        for (int y = 0; y < b.height(); ++y)
+            for (int x = 0; x < b.width(); ++x)
+                if (zRed(b.pixel(x, y)) > 200 && zGreen(b.pixel(x, y)) < 100 && !(zRect{10, 5, 10 + w, 5 + h}.contains(x, y)))
+                    ++outside;
+        EXPECT_EQ(outside, 0);
+    }
+}
+
+TEST(Display, CellGridPlacesEveryGlyphAtItsCell) {
+    testApp();
+    zFont f("Courier New", -16);
+    zBitmap b(200, 30);
+    zBitmapDisplay d(b);
+    d.acquire();
+    d.selectFont(&f);
+    d.setBackMode(zBackMode::Transparent);
+    d.textOutCells(0, 0, "||||", 15);
+    d.release();
+    // Each bar's ink starts in its own 15-pixel cell.
+    for (int i = 0; i < 4; ++i) {
+        int ink = 0;
+        for (int x = i * 15; x < i * 15 + 15; ++x)
+            for (int y = 0; y < 30; ++y) ink += zRed(b.pixel(x, y)) < 128;
+        EXPECT_GT(ink, 5) << "cell " << i;
+    }
+}
+
+TEST(Display, EscapementNineHundredDrawsUpward) {
+    testApp();
+    zFont flat("Arial", -20), up("Arial", -20, zFW_NORMAL, false, false, 900);
+    auto inkBox = [](const zBitmap& b) {
+        zRect r{b.width(), b.height(), -1, -1};
+        for (int y = 0; y < b.height(); ++y)
+            for (int x = 0; x < b.width(); ++x)
+                if (zRed(b.pixel(x, y)) < 128) {
+                    r.left = std::min(r.left, x);
+                    r.top = std::min(r.top, y);
+                    r.right = std::max(r.right, x + 1);
+                    r.bottom = std::max(r.bottom, y + 1);
+                }
+        return r;
+    };
+    zBitmap a(200, 200), b(200, 200);
+    for (auto [bmp, font] : {std::pair{&a, &flat}, std::pair{&b, &up}}) {
+        zBitmapDisplay d(*bmp);
+        d.acquire();
+        d.selectFont(font);
+        d.setBackMode(zBackMode::Transparent);
+        d.textOut(100, 100, "WWWWW");
+        d.release();
+    }
+    keepScreenshot(b, "escapement_900");
+    const zRect flatBox = inkBox(a), upBox = inkBox(b);
+    EXPECT_GT(flatBox.width(), flatBox.height());
+    EXPECT_GT(upBox.height(), upBox.width());
+    // It runs up from the origin: all ink above y = 100, right of x = 100.
+    EXPECT_LE(upBox.bottom, 101);
+    EXPECT_GE(upBox.left, 100);
+    EXPECT_NEAR(upBox.height(), flatBox.width(), 2);
+}
+
+void drawScene(zDisplay& d, const zFont& font, const zBitmap& picture) {
+    d.setTextColor(zRGB(10, 20, 200));
+    d.setBackColor(zRGB(250, 240, 10));
+    d.selectFont(&font);
+    d.textOut(3, 4, "Tavoret ~ 1.7");
+    d.setPen(zPen{zPenStyle::Solid, 1, zRGB(200, 0, 0)});
+    d.moveTo(0, 40);
+    d.lineTo(120, 60);
+    d.pushBrush(zBrush{false, zRGB(0, 128, 0)});
+    d.rectangle({10, 70, 60, 95});
+    d.ellipse({70, 70, 110, 95});
+    d.popBrush();
+    d.setRop(zRop::XorPen);
+    d.fillRect({5, 5, 40, 20}, zRGB(128, 0, 128));
+    d.setRop(zRop::CopyPen);
+    d.drawBitmap(100, 5, picture);
+    d.setWindowOrg(-5, -5);
+    d.polygon({{0, 100}, {20, 110}, {5, 115}});
+}
+
+TEST(Display, ReplayEqualsDirectDrawing) {
+    testApp();
+    zFont font("Times New Roman", -15, zFW_BOLD, true);
+    zBitmap picture(8, 8, zRGB(90, 90, 90));
+    zBitmap direct(130, 130), replayed(130, 130), doubled(260, 260);
+    {
+        zBitmapDisplay d(direct);
+        d.acquire();
+        drawScene(d, font, picture);
+        d.release();
+    }
+    zMetafile mf;
+    {
+        zRecordDisplay rec(mf, {0, 0, 130, 130});
+        rec.acquire();
+        drawScene(rec, font, picture);
+        rec.release();
+    }
+    EXPECT_GT(mf.recordCount(), 10u);
+    {
+        zBitmapDisplay d(replayed);
+        d.acquire();
+        d.playMetafile(mf, {0, 0, 130, 130});
+        // The target's state comes back after the replay.
+        EXPECT_EQ(d.rop(), zRop::CopyPen);
+        EXPECT_EQ(d.windowOrg(), (zPoint{0, 0}));
+        EXPECT_EQ(d.brushDepth(), 1u);
+        d.release();
+    }
+    keepScreenshot(direct, "metafile_direct");
+    EXPECT_TRUE(direct == replayed);
+    {
+        zBitmapDisplay d(doubled);
+        d.acquire();
+        mf.play(d, {0, 0, 260, 260});
+        d.release();
+    }
+    keepScreenshot(doubled, "metafile_doubled");
+    // Scaled: the rectangle's green interior lands at twice its place.
+    EXPECT_EQ(direct.pixel(30, 85), zRGB(0, 128, 0));
+    EXPECT_EQ(doubled.pixel(60, 170), zRGB(0, 128, 0));
+    EXPECT_EQ(doubled.pixel(205, 15), zRGB(90, 90, 90));  // the picture at (100,5) doubled
+}
+
+TEST(Display, MappingModesScaleAndMove) {
+    testApp();
+    zBitmap b(100, 100);
+    zBitmapDisplay d(b);
+    d.acquire();
+    d.setWindowExt(10, 10);
+    d.setViewportExt(50, 50);
+    d.setViewportOrg(10, 10);
+    d.fillRect({0, 0, 2, 2}, kBlack);  // 10 px squares from (10,10)
+    d.release();
+    EXPECT_EQ(countPixels(b, kBlack), 100);
+    EXPECT_EQ(b.pixel(10, 10), kBlack);
+    EXPECT_EQ(b.pixel(19, 19), kBlack);
+    EXPECT_EQ(b.pixel(20, 20), kWhite);
+}
+
+TEST(Display, PdfAndPrinterDisplaysWriteFiles) {
+    testApp();
+    const std::string pdf = std::string(TAV_TEST_TMP) + "/display.pdf";
+    std::remove(pdf.c_str());
+    {
+        zPdfDisplay d(pdf, 210, 297, 300);
+        EXPECT_EQ(d.logPixelsX(), 300);
+        zFont f("Arial", -40);
+        ASSERT_TRUE(d.acquire());
+        d.selectFont(&f);
+        d.textOut(100, 100, "page one");
+        EXPECT_TRUE(d.newPage());
+        d.textOut(100, 100, "page two");
+        d.release();
+    }
+    FILE* fp = std::fopen(pdf.c_str(), "rb");
+    ASSERT_NE(fp, nullptr);
+    char head[5] = {};
+    EXPECT_EQ(std::fread(head, 1, 4, fp), 4u);
+    std::fclose(fp);
+    EXPECT_STREQ(head, "%PDF");
+}
+
+TEST(FixBitmap, RecolouringChangesOnlyTheThreeGreys) {
+    testApp();
+    qFixBitmap::setDesignFaceColor(zRGB(192, 192, 192));
+    zBitmap b(4, 1);
+    b.setPixel(0, 0, zRGB(192, 192, 192));
+    b.setPixel(1, 0, zRGB(128, 128, 128));
+    b.setPixel(2, 0, zRGB(255, 255, 255));
+    b.setPixel(3, 0, zRGB(0, 0, 128));
+    zBitmap same = b;
+    // The desktop's colours equal the design's: nothing changes.
+    qFixBitmap::fixColors(same, zRGB(192, 192, 192), zRGB(128, 128, 128), zRGB(255, 255, 255));
+    EXPECT_TRUE(same == b);
+    qFixBitmap::fixColors(b, zRGB(239, 239, 239), zRGB(160, 160, 160), zRGB(250, 250, 250));
+    EXPECT_EQ(b.pixel(0, 0), zRGB(239, 239, 239));
+    EXPECT_EQ(b.pixel(1, 0), zRGB(160, 160, 160));
+    EXPECT_EQ(b.pixel(2, 0), zRGB(250, 250, 250));
+    EXPECT_EQ(b.pixel(3, 0), zRGB(0, 0, 128));
+    // The design face is read from a reference picture's top-left pixel.
+    zBitmap ref(2, 2, zRGB(200, 200, 200));
+    qFixBitmap::setDesignFaceColorFrom(ref);
+    EXPECT_EQ(qFixBitmap::designFaceColor(), zRGB(200, 200, 200));
+    qFixBitmap::setDesignFaceColor(zRGB(192, 192, 192));
+}
+
+}  // namespace

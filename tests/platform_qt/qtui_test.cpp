@@ -1,0 +1,122 @@
+// The Qt user-interface service and the clipboard on real dialogs and the
+// real (in-process) clipboard.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QClipboard>
+#include <QInputDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTest>
+#include <QTimer>
+#include <functional>
+
+#include "platform/qt/zclipboard.h"
+#include "platform/qt/zqtui.h"
+#include "qt_test_util.h"
+
+namespace {
+
+// Runs `act` on the next modal dialog once it shows.
+void whenModal(std::function<void(QWidget*)> act) {
+    auto* timer = new QTimer;
+    timer->setInterval(5);
+    QObject::connect(timer, &QTimer::timeout, [timer, act] {
+        if (QWidget* w = QApplication::activeModalWidget()) {
+            timer->stop();
+            timer->deleteLater();
+            act(w);
+        }
+    });
+    timer->start();
+}
+
+void press(Qt::Key key) {
+    whenModal([key](QWidget* w) {
+        QWidget* target = QApplication::focusWidget() ? QApplication::focusWidget() : w;
+        QTest::keyClick(target, key);
+    });
+}
+
+TEST(QtMessageBox, KindsAnsweredByEnterAndEscape) {
+    testApp();
+    zQtUI ui;
+    struct Case { uint32_t style; int32_t enter, escape; };
+    const Case cases[] = {
+        {0x40, qIDOK, qIDOK},                     // information
+        {0x30, qIDOK, qIDOK},                     // exclamation
+        {0x10, qIDOK, qIDOK},                     // stop
+        {0x24, qIDYES, qIDYES},                   // yes/no: no Cancel, Escape answers the default
+        {0x23, qIDYES, qIDCANCEL},                // yes/no/cancel
+        {0x21, qIDOK, qIDCANCEL},                 // OK/Cancel
+        {0x24 | qMB_DEFBUTTON2, qIDNO, qIDNO},
+        {0x15, qIDRETRY, qIDCANCEL},
+    };
+    for (const Case& c : cases) {
+        press(Qt::Key_Return);
+        EXPECT_EQ(ui.messageBox("Interrupt Process?", "Tavoret", c.style, nullptr), c.enter) << std::hex << c.style;
+        press(Qt::Key_Escape);
+        EXPECT_EQ(ui.messageBox("Interrupt Process?", "Tavoret", c.style, nullptr), c.escape) << std::hex << c.style;
+    }
+}
+
+TEST(QtMessageBox, TextsShowUtf8OrElse1252) {
+    testApp();
+    zQtUI ui;
+    QString caption, text;
+    whenModal([&](QWidget* w) {
+        caption = w->windowTitle();
+        for (QLabel* l : w->findChildren<QLabel*>())
+            if (!l->text().isEmpty()) text = l->text();
+        QTest::keyClick(w, Qt::Key_Escape);
+    });
+    ui.messageBox("Gr\xFC\xDF \x80", "Caf\xC3\xA9", 0x40, nullptr);
+    EXPECT_EQ(caption, QString::fromUtf8("Caf\xC3\xA9"));
+    EXPECT_EQ(text, QString::fromUtf8("Gr\xC3\xBC\xC3\x9F \xE2\x82\xAC"));
+}
+
+TEST(QtInput, EditedTextComesBackAs1252WithinTheLimit) {
+    testApp();
+    zQtUI ui;
+    whenModal([](QWidget* w) {
+        QLineEdit* edit = w->findChild<QLineEdit*>();
+        ASSERT_NE(edit, nullptr);
+        EXPECT_EQ(edit->maxLength(), 6);
+        edit->setText(QString::fromUtf8("\xC3\xA9t\xC3\xA9!"));
+        QTest::keyClick(edit, Qt::Key_Return);
+    });
+    std::string text = "old";
+    EXPECT_TRUE(ui.inputText("Input", "Value:", text, 6, nullptr));
+    EXPECT_EQ(text, "\xE9t\xE9!");
+    whenModal([](QWidget* w) { QTest::keyClick(w, Qt::Key_Escape); });
+    EXPECT_FALSE(ui.inputText("Input", "Value:", text, 6, nullptr));
+    EXPECT_EQ(text, "\xE9t\xE9!");
+}
+
+TEST(Clipboard, PrivateBytesRoundTrip) {
+    testApp();
+    const std::string bytes("\x00\x01\xFFTav\r\n\x80", 9);
+    zClipboardData d;
+    d.setPrivate(zCF_EDITOR, bytes);
+    d.setText("plain");
+    ASSERT_TRUE(zClipboard::set(d));
+    EXPECT_TRUE(zClipboard::hasFormat(zCF_EDITOR));
+    EXPECT_FALSE(zClipboard::hasFormat(zCF_DOCUMENT));
+    EXPECT_EQ(zClipboard::privateData(zCF_EDITOR), bytes);
+    EXPECT_EQ(zClipboard::text(), "plain");
+    EXPECT_EQ(zClipboard::privateData(zCF_EQUATION), "");
+}
+
+TEST(Clipboard, TextIs1252HereUnicodeOutsideLineEndsLF) {
+    testApp();
+    ASSERT_TRUE(zClipboard::setText("a\xE9\x80\r\nline 2"));
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), QString::fromUtf8("a\xC3\xA9\xE2\x82\xAC\nline 2"));
+    EXPECT_EQ(zClipboard::text(), "a\xE9\x80\r\nline 2");
+    // Text from elsewhere: LF lines become CR LF, characters without a
+    // 1252 byte become '?'.
+    QGuiApplication::clipboard()->setText(QString::fromUtf8("x\xCE\xB1y\nz"));
+    EXPECT_EQ(zClipboard::text(), "x?y\r\nz");
+    EXPECT_FALSE(zClipboard::hasFormat(zCF_EDITOR));
+}
+
+}  // namespace

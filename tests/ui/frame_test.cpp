@@ -1,0 +1,121 @@
+// The frame bases on real windows: the main frame as the window program
+// shows it, its Window menu with the children listed from id 1000, the
+// active child and pane pointers, and a close that ends the loop with 0.
+#include <gtest/gtest.h>
+
+#include <QMainWindow>
+#include <QMdiArea>
+#include <QMenu>
+#include <QMenuBar>
+#include <QTimer>
+
+#include "pane_test_util.h"
+#include "ui/qmdiframe.h"
+
+namespace {
+
+TEST(MainFrame, TavoretWindowAsShown) {
+    zApp::instance();
+    qMDIAppFrame frame("Tavoret");
+    frame.resize(640, 480);
+    frame.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(frame.widget()));
+    const zBitmap shot = frame.grab();
+    shot.save(std::string(TAV_TEST_TMP) + "/tavoret_main_frame.png");
+    EXPECT_EQ(shot.width(), 640);
+    EXPECT_EQ(shot.height(), 480);
+    EXPECT_EQ(frame.text(), "Tavoret");
+    auto* window = static_cast<QMainWindow*>(frame.widget());
+    ASSERT_EQ(window->menuBar()->actions().size(), 1);
+    EXPECT_EQ(window->menuBar()->actions()[0]->text(), "&Window");
+    // The menu bar is drawn: its row differs from the MDI area's grey below.
+    const QRect bar = window->menuBar()->geometry();
+    EXPECT_GT(bar.height(), 10);
+    EXPECT_EQ(shot.pixel(320, 300), shot.pixel(600, 400));  // empty client area, one colour
+}
+
+TEST(MainFrame, WindowMenuListsChildrenFromId1000) {
+    zApp::instance();
+    qMDIAppFrame frame("Tavoret");
+    frame.resize(640, 480);
+    frame.show();
+    qMDIChildFrame a(&frame, "first.tav"), b(&frame, "Caf\xE9.tav");
+    a.show();
+    b.show();
+    frame.refreshWindowMenu();
+    const auto items = frame.windowMenu().items();
+    // Cascade, Tile, Minimize All, Arrange Icons, separator, the children.
+    ASSERT_EQ(items.size(), 7u);
+    EXPECT_EQ(items[4].first, 0);
+    EXPECT_EQ(items[5], (std::pair<int, std::string>{1000, "&1 first.tav"}));
+    EXPECT_EQ(items[6], (std::pair<int, std::string>{1001, "&2 Caf\xC3\xA9.tav"}));  // 1252 shown as such
+    // Choosing an entry activates its child.
+    EXPECT_TRUE(frame.windowMenu().trigger(1000));
+    settle();
+    EXPECT_EQ(frame.activeChild(), &a);
+    EXPECT_TRUE(frame.windowMenu().trigger(1001));
+    settle();
+    EXPECT_EQ(frame.activeChild(), &b);
+    // Refreshing again does not duplicate the list.
+    frame.refreshWindowMenu();
+    EXPECT_EQ(frame.windowMenu().items().size(), 7u);
+}
+
+class ProbeChild : public qMDIChildFrame {
+public:
+    using qMDIChildFrame::qMDIChildFrame;
+    void onMdiActivate(bool on) override { activations.push_back(on); }
+    std::vector<bool> activations;
+};
+
+TEST(ChildFrame, ActivationAndActivePane) {
+    zApp::instance();
+    qMDIAppFrame frame("Tavoret");
+    frame.resize(640, 480);
+    frame.show();
+    ProbeChild a(&frame, "a"), b(&frame, "b");
+    a.show();
+    b.show();
+    frame.activateChild(&a);
+    settle();
+    frame.activateChild(&b);
+    settle();
+    ASSERT_FALSE(a.activations.empty());
+    EXPECT_FALSE(a.activations.back());
+    EXPECT_TRUE(b.activations.back());
+    TestPane pane(&b);
+    b.setActivePane(&pane);
+    EXPECT_EQ(b.activePane(), &pane);
+    frame.setActiveChild(&b);
+    EXPECT_EQ(frame.activeChildWindow(), &b);
+    EXPECT_TRUE(b.widget()->isAncestorOf(pane.widget()));  // inside the child frame
+}
+
+TEST(MainFrame, ClosingEndsTheLoopWithZero) {
+    zApp& app = zApp::instance();
+    auto frame = std::make_unique<qMDIAppFrame>("Tavoret");
+    frame->show();
+    QTimer::singleShot(50, frame->widget(), [&] { frame->widget()->close(); });
+    EXPECT_EQ(app.run(), 0);
+    EXPECT_FALSE(frame->isVisible());
+}
+
+class RefusingFrame : public qMDIAppFrame {
+public:
+    RefusingFrame() : qMDIAppFrame("Tavoret") {}
+    bool onClose() override { return ++asked > 1; }
+    int asked = 0;
+};
+
+TEST(MainFrame, CloseCanBeRefused) {
+    zApp::instance();
+    RefusingFrame frame;
+    frame.show();
+    frame.widget()->close();
+    EXPECT_TRUE(frame.isVisible());
+    frame.widget()->close();
+    EXPECT_FALSE(frame.isVisible());
+    EXPECT_EQ(frame.asked, 2);
+}
+
+}  // namespace

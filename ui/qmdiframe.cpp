@@ -1,0 +1,28 @@
+// The frame bases: the main frame's Window menu and the two pointers.
+#include "ui/qmdiframe.h"
+
+namespace {
+
+std::unique_ptr<zMenu> makeWindowMenu() {
+    auto m = std::make_unique<zMenu>("&Window");
+    m->appendItem(zCMD_MDI_CASCADE, "&Cascade");
+    m->appendItem(zCMD_MDI_TILE, "&Tile");
+    m->appendItem(zCMD_MDI_MINIMIZE_ALL, "&Minimize All");
+    m->appendItem(zCMD_MDI_ARRANGE, "&Arrange Icons");
+    return m;
+}
+
+}  // namespace
+
+qMDIAppFrame::qMDIAppFrame(const std::string& title) : qMDIAppFrame(title, makeWindowMenu()) {}
+
+qMDIAppFrame::qMDIAppFrame(const std::string& title, std::unique_ptr<zMenu> menu)
+    : zMDIAppFrame(title, menu.get(), 1000, zWS_OVERLAPPEDWINDOW), menu_(std::move(menu)) {
+    addMenu(menu_.get());
+}
+
+// The menu goes first; its action leaves the menu bar with it.
+qMDIAppFrame::~qMDIAppFrame() = default;
+
+qMDIChildFrame::qMDIChildFrame(zMDIAppFrame* parent, const std::string& title)
+    : zMDIChildFrame(parent, title, zWS_OVERLAPPEDWINDOW) {}
