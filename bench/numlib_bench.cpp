@@ -1,6 +1,9 @@
 // Numerical library benchmarks: linear solve and inverse of 1000 by 1000
-// (80-bit Crout LU), SVD of 500 by 300, FFT of 2^20 points and of a 1024 by
-// 1024 array. bench/numlib_vs_octave.sh runs these next to GNU Octave.
+// (80-bit Crout LU), the LU factorisation alone, SVD of 500 by 300, FFT of 2^20
+// points and of a 1024 by 1024 array; and this machine's x87 multiply-add rate,
+// the bound the 80-bit LU is measured against (n^3/3 multiply-adds for n by n).
+// bench/numlib_vs_octave.sh and bench/speed_vs_peers.sh run these next to
+// their peers.
 #include "values/numlib/qfft.h"
 #include "values/numlib/qlinalg.h"
 
@@ -39,6 +42,51 @@ void BM_SolveLinear(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_SolveLinear)->Arg(1000)->Unit(benchmark::kMillisecond);
+
+void BM_LuDecompose(benchmark::State& state) {
+    const int n = static_cast<int>(state.range(0));
+    Dense a(n, n, 1, 10.0);
+    std::vector<long double> lu(static_cast<std::size_t>(n) * n);
+    std::vector<long double*> rows(n);
+    for (int i = 0; i < n; ++i) rows[i] = lu.data() + static_cast<std::size_t>(i) * n;
+    std::vector<int> pivot(n);
+    for (auto _ : state) {
+        int sign = 0, err = 0;
+        luDecompose(a.ptrs.data(), rows.data(), pivot.data(), n, &sign, &err);
+        benchmark::DoNotOptimize(lu.data());
+        if (err) state.SkipWithError("LU failed");
+    }
+}
+BENCHMARK(BM_LuDecompose)->Arg(1000)->Unit(benchmark::kMillisecond);
+
+// Eight independent 80-bit multiply-add chains over a short vector held in
+// cache: no dependency waits, so the time per multiply-add is the x87 unit's
+// own rate. Items processed = multiply-adds.
+void BM_X87MulAddRate(benchmark::State& state) {
+    constexpr int kLen = 512;
+    std::vector<long double> x(kLen), y(kLen);
+    for (int i = 0; i < kLen; ++i) {
+        x[i] = 1.0L + i * 1e-6L;
+        y[i] = 1.0L - i * 1e-7L;
+    }
+    for (auto _ : state) {
+        long double s0 = 0, s1 = 0, s2 = 0, s3 = 0, s4 = 0, s5 = 0, s6 = 0, s7 = 0;
+        for (int i = 0; i < kLen; i += 8) {
+            s0 += x[i] * y[i];
+            s1 += x[i + 1] * y[i + 1];
+            s2 += x[i + 2] * y[i + 2];
+            s3 += x[i + 3] * y[i + 3];
+            s4 += x[i + 4] * y[i + 4];
+            s5 += x[i + 5] * y[i + 5];
+            s6 += x[i + 6] * y[i + 6];
+            s7 += x[i + 7] * y[i + 7];
+        }
+        long double s = s0 + s1 + s2 + s3 + s4 + s5 + s6 + s7;
+        benchmark::DoNotOptimize(s);
+    }
+    state.SetItemsProcessed(state.iterations() * kLen);
+}
+BENCHMARK(BM_X87MulAddRate);
 
 void BM_InvertMatrix(benchmark::State& state) {
     const int n = static_cast<int>(state.range(0));

@@ -30,6 +30,7 @@
 #include "values/qmatherror.h"
 #include "values/qreal.h"
 #include "values/qruntimeerror.h"
+#include "values/qstr.h"
 
 #include <cfenv>
 #include <chrono>
@@ -257,6 +258,33 @@ static void binaryOperator(qExecutor& ex, Loop& L, int op) {
         qMathErrorCell() = 0;
     }
     ex.takeFpuStatus();
+}
+
+// s = s & t with s a String scalar variable and t a String scalar: the
+// assignment that follows appends to s's own text, which grows by doubling,
+// instead of building a fresh copy of s for every append (quadratic in a
+// loop). Errors are impossible with these operands, so the result, the
+// variable and its change mark are those of the two instructions; anything
+// else is left to them (false).
+static bool appendInPlace(qExecutor& ex, Loop& L) {
+    if (ex.errorCode != 0 || !ex.opReader) return false;
+    const qExOp next = ex.opReader->peekOp();
+    if (next.opcode != OP_ASSIGN) return false;
+    qVar* b = L.top(0);
+    qVar* a = L.top(1);
+    qVar* target = L.local(next.operand);
+    if (!a || !b || a != target || a->isTemporary()) return false;
+    auto stringScalar = [](const qVar* v) {
+        return v->type == VT_STRING && v->rank == 0 && v->data && v->data->kind() == qDataKind::Str;
+    };
+    if (a->kind != VK_VARIABLE || !stringScalar(a) || !stringScalar(b)) return false;
+    ex.errorVarName = nullptr;
+    static_cast<qStr*>(a->data)->text += static_cast<const qStr*>(b->data)->text;
+    L.st().pop();
+    L.st().pop();
+    ex.opReader->fetch();
+    a->markChanged();
+    return true;
 }
 
 static void unaryOperator(qExecutor& ex, Loop& L, int op) {
@@ -507,8 +535,11 @@ static int callFunction(qExecutor& ex, int n, int* result) {
             ex.errorVarName = nullptr;
             return 0;
         }
-        callee = qNew<qExFunction>();
-        if (callee) callee->copyForRecursion(*f);
+        callee = f->takeSpareCopy();
+        if (!callee) {
+            callee = qNew<qExFunction>();
+            if (callee) callee->copyForRecursion(*f);
+        }
         if (!callee || !callee->hasCode) {
             qDelete(callee);
             ex.currentModule = caller->routeModule ? caller->routeModule : ex.currentModule;
@@ -1531,6 +1562,7 @@ int qExecutor::generalStep(int n, int* runState, int* out) {
     // ---------------------------------------------- operators
     case OP_ADD: case OP_SUB: case OP_MUL: case OP_DIV: case OP_MOD: case OP_POW:
     case OP_CONCAT: case OP_AND: case OP_XOR: case OP_OR:
+        if (opcode == OP_CONCAT && appendInPlace(*this, L)) break;
         qMathErrorCell() = 0;
         binaryOperator(*this, L, opcode);
         break;

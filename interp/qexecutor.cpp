@@ -155,6 +155,7 @@ void qExecutor::dropRecursionCopy(qExFunction* copy) {
     if (!copy) return;
     recursionBytes -= copy->recursionFootprint();
     if (recursionBytes < 0) recursionBytes = 0;
+    if (copy->original && copy->original->keepSpareCopy(copy)) return;
     qDelete(copy);
 }
 

@@ -51,6 +51,12 @@ qVar* readVariable(qFileStream& s) {
 }  // namespace
 
 qExFunction::~qExFunction() {
+    while (spareCopies) {
+        qExFunction* c = spareCopies;
+        spareCopies = c->caller;
+        c->caller = nullptr;
+        qDelete(c);
+    }
     if (isRecursionCopy()) {
         name = nullptr;
         paramNames = nullptr;
@@ -317,6 +323,7 @@ void qExFunction::copyForRecursion(qExFunction& o) {
     tag = o.tag;
     hasCode = 0;
     borrowed = BORROWED_COPY;
+    original = &o;
     paramNames = o.paramNames;
     name = o.name;
     if (paramCount >= 0) {
@@ -349,6 +356,60 @@ void qExFunction::copyForRecursion(qExFunction& o) {
     code.current = code.first;
     code.position = 0;
     hasCode = 1;
+}
+
+qExFunction* qExFunction::takeSpareCopy() {
+    qExFunction* c = spareCopies;
+    if (!c) return nullptr;
+    spareCopies = c->caller;
+    c->caller = nullptr;
+    --spareCount;
+    // The function's routing and code as they are now.
+    c->boundModule = boundModule;
+    c->routeModule = routeModule;
+    c->boundIndex = boundIndex;
+    c->routeIndex = routeIndex;
+    c->code.first = code.first;
+    c->code.targets = code.targets;
+    c->code.formalLists = code.formalLists;
+    c->code.targetCount = code.targetCount;
+    c->code.formalListCount = code.formalListCount;
+    c->code.current = c->code.first;
+    c->code.position = 0;
+    return c;
+}
+
+bool qExFunction::keepSpareCopy(qExFunction* c) {
+    if (!c || c->original != this || spareCount >= kMaxSpareCopies || formalArgument || c->formalArgument ||
+        c->paramCount != paramCount || c->varCount != varCount || c->savedFirst || c->savedCurrent ||
+        c->name != name || c->paramNames != paramNames || tag != TAG_PROGRAM)
+        return false;
+    c->leave();
+    // Each local as a fresh copy has it: undefined, of its declared type.
+    for (int i = 0; i < varCount; ++i) {
+        if (paramCount >= 0 && i >= 1 && i <= paramCount) continue;
+        qVar* v = c->vars ? c->vars[i] : nullptr;
+        if (!vars || !vars[i]) {
+            if (v) return false;
+            continue;
+        }
+        if (!v || v->name || v->callback || (v->flags & VF_GLOBAL_LIST)) return false;
+    }
+    for (int i = 0; i < varCount; ++i) {
+        if (paramCount >= 0 && i >= 1 && i <= paramCount) continue;
+        qVar* v = c->vars[i];
+        if (!v) continue;
+        v->releaseData();
+        v->initEmpty(vars[i]->type);
+        v->flags |= VF_PROGRAM;
+    }
+    c->nested = 0;
+    c->line = 0;
+    c->inspectorCallee = nullptr;
+    c->caller = spareCopies;
+    spareCopies = c;
+    ++spareCount;
+    return true;
 }
 
 int64_t qExFunction::recursionFootprint() const {

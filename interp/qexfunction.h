@@ -52,6 +52,14 @@ public:
     int16_t dllIndex = 0;
     qDllParam* dllParams = nullptr;
     qDllFunc dllFunc;
+    // Recursion copies: the function a copy was made from, and on that
+    // function the copies kept after their calls for the next recursive
+    // call (linked through `caller`), so that a warm recursion allocates
+    // nothing per call.
+    qExFunction* original = nullptr;
+    qExFunction* spareCopies = nullptr;
+    int16_t spareCount = 0;
+    static constexpr int16_t kMaxSpareCopies = 64;
 
     // The record's sort, kept from reading or building (13, 14 or 15).
     uint8_t tag = TAG_PROGRAM;
@@ -71,6 +79,12 @@ public:
     // Makes this freshly constructed instance a copy of `o` for a recursive
     // activation; failure leaves hasCode 0 (the caller destroys the copy).
     void copyForRecursion(qExFunction& o);
+    // A kept copy of this function ready for a recursive activation, as
+    // copyForRecursion would make it; null when none is kept.
+    qExFunction* takeSpareCopy();
+    // Keeps a recursion copy of this function whose call has ended, its
+    // variables emptied; false when it cannot be kept (the caller deletes it).
+    bool keepSpareCopy(qExFunction* copy);
     // The memory a recursion copy of this function takes: its record, its
     // variables and its stacks with their pools, each block with the
     // allocator's bookkeeping.

@@ -445,6 +445,74 @@ function FACT 1 FACT:real n
     EXPECT_EQ(fact->vars[1], nullptr);        // the argument went back
 }
 
+TEST(Loop, RecursionCopiesAreKeptForTheNextCallWithTheirLocalsUndefined) {
+    // G(3) runs in the function and three copies, each setting its local u;
+    // the copies are kept. G(23) then calls G(13) in a kept copy, which reads
+    // u before setting it: undefined, as in a fresh copy.
+    TestRun t(R"(
+const zero real 0
+const one real 1
+const three real 3
+const ten real 10
+const twenty real 20
+const twentythree real 23
+function MAIN -1 r
+  LINE 1
+  CONST three
+  CALL G
+  ASSIGN r
+  LINE 2
+  CONST twentythree
+  CALL G
+  ASSIGN r
+  LINE 3
+  END
+function G 1 G:real n u
+  BIND 1
+  LINE 10
+  LOCAL n
+  CONST twenty
+  GT
+  JF @notdeep
+  LOCAL n
+  CONST ten
+  SUB
+  CALL G
+  RETV
+@notdeep:
+  LINE 11
+  LOCAL n
+  CONST ten
+  GT
+  JF @set
+  LOCAL u
+  PRINT 1
+  CONST one
+  RETV
+@set:
+  LINE 12
+  LOCAL n
+  ASSIGN u
+  LOCAL n
+  CONST zero
+  LE
+  JF @more
+  CONST zero
+  RETV
+@more:
+  LOCAL n
+  CONST one
+  SUB
+  CALL G
+  RETV
+)");
+    EXPECT_EQ(t.run(), -RTE_UNDEFINED_VARIABLE);
+    EXPECT_EQ(t.ex.errorLine, 11);
+    EXPECT_EQ(t.out(), "");
+    qExFunction* g = t.module->functions[1];
+    EXPECT_EQ(g->spareCount, 3);  // the three copies of G(3), the one of G(13) reused
+}
+
 TEST(Loop, AnErrorInsideAFunctionUnwindsItsAdoptedArgumentOnce) {
     // The argument is a temporary the function owns; it is also on the
     // function's own stack when the fatal error strikes.

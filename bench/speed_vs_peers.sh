@@ -1,0 +1,244 @@
+#!/bin/sh
+# Every program of the interpreter's speed table, run in one go next to its
+# peer on this machine, with a table of times and ratios at the end:
+#   scalar loops, recursive calls, element loops   against Lua 5.4
+#   whole-array arithmetic and ranges              against numpy (per operation)
+#   string appends                                 against Python
+#   LINSOL, INV, the LU alone                      against GNU Octave (Debian's
+#       BLAS/LAPACK and the reference ones), and the LU against this machine's
+#       x87 multiply-add rate (n^3/3 multiply-adds for n by n)
+# Scalar programs are timed as whole processes (best of three, start-up
+# included). Array operations are timed per operation: the program runs with
+# 2 and with 12 repetitions and the difference is divided by 10, so that
+# start-up and the making of the operands cancel out, for tavrun as for numpy.
+# The linear-algebra figures come from bench/numlib_bench (Google Benchmark).
+# Peers missing from the machine are installed from Debian (lua5.4,
+# python3-numpy); Octave only when already present or OCTAVE=install is set
+# (it is large); without it its columns show "-".
+#
+# usage: bench/speed_vs_peers.sh [release build dir]
+#   The build dir defaults to build/release; tavrun and numlib_bench are built
+#   there (gcc Release, TAV_BENCH=ON) when missing.
+set -eu
+here=$(cd "$(dirname "$0")/.." && pwd)
+build=${1:-$here/build/release}
+NAPPEND=${NAPPEND:-40000}
+
+need() {  # need <command> <debian package>
+    command -v "$1" >/dev/null 2>&1 && return 0
+    sudo=""
+    [ "$(id -u)" -eq 0 ] || sudo=sudo
+    echo "installing $2 ..." >&2
+    DEBIAN_FRONTEND=noninteractive $sudo apt-get update -qq >&2
+    DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "$2" >&2
+}
+need lua5.4 lua5.4
+need bc bc
+# Debian's numpy lives with Debian's python, whatever python3 is first on PATH.
+py=/usr/bin/python3
+[ -x "$py" ] || need python3 python3
+"$py" -c 'import numpy' 2>/dev/null || need /nonexistent python3-numpy
+if ! command -v octave >/dev/null 2>&1 && [ "${OCTAVE:-}" = install ]; then need octave octave; fi
+
+tavrun="$build/apps/tavrun"
+numlib="$build/bench/numlib_bench"
+if [ ! -x "$tavrun" ] || [ ! -x "$numlib" ]; then
+    echo "building tavrun and numlib_bench (Release) in $build ..." >&2
+    cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DTAV_SANITIZE=OFF -DTAV_BENCH=ON >&2
+    cmake --build "$build" --target tavrun numlib_bench >&2
+fi
+
+tmp=$(mktemp -d)
+trap 'rm -rf "$tmp"' EXIT
+
+# Block marks: two bytes per nesting level; F first line of a block, M a line
+# inside it, L its last line, O a one-line block.
+F=$(printf '\020\024'); M=$(printf '\020\022'); L=$(printf '\020\025'); O=$(printf '\020\023')
+
+# --- scalar programs: tavrun and Lua ---------------------------------------
+cat > "$tmp/loop.tvm" <<TAV
+s = 0
+FOR i = 1 TO 10000000 DO s = s + i * 0.5
+PRINTLN s
+TAV
+cat > "$tmp/loop.lua" <<'LUA'
+local s = 0
+for i = 1, 10000000 do s = s + i * 0.5 end
+print(s)
+LUA
+
+cat > "$tmp/mod.tvm" <<TAV
+i = 0
+c = 0
+WHILE i < 10000000
+${F}IF i MOD 3 = 0 THEN
+${M}${O}c = c + 1
+${M}ELSE
+${M}${O}c = c - 0.5
+${L}i = i + 1
+PRINTLN c
+TAV
+cat > "$tmp/mod.lua" <<'LUA'
+local i, c = 0, 0
+while i < 10000000 do
+  if i % 3 == 0 then c = c + 1 else c = c - 0.5 end
+  i = i + 1
+end
+print(c)
+LUA
+
+cat > "$tmp/fib.tvm" <<TAV
+FUNCTION fib(n)
+${F}IF n < 2 THEN RETURN n
+${L}RETURN fib(n - 1) + fib(n - 2)
+
+PRINTLN fib(25)
+TAV
+cat > "$tmp/fib.lua" <<'LUA'
+local function fib(n) if n < 2 then return n end return fib(n - 1) + fib(n - 2) end
+print(fib(25))
+LUA
+
+cat > "$tmp/vec.tvm" <<TAV
+v = 1..1000000 BY 1
+FOR p = 1 TO 5
+${O}FOR i = 2 TO 1000000 DO v[i] = v[i - 1] * 0.5 + i
+PRINTLN v[1000000]
+TAV
+cat > "$tmp/vec.lua" <<'LUA'
+local v = {}
+for i = 1, 1000000 do v[i] = i end
+for p = 1, 5 do
+  for i = 2, 1000000 do v[i] = v[i - 1] * 0.5 + i end
+end
+print(v[1000000])
+LUA
+
+now() { date +%s.%N; }
+
+# best <label> <command...>: the best of three wall times in seconds; the
+# program's output goes to $tmp/<label>.out. A failing run prints "fail".
+best() {
+    label=$1
+    shift
+    b=""
+    for r in 1 2 3; do
+        t0=$(now)
+        if ! "$@" > "$tmp/$label.out" 2> "$tmp/$label.err"; then
+            echo "$label failed:" >&2
+            head -5 "$tmp/$label.err" >&2
+            echo fail
+            return
+        fi
+        t1=$(now)
+        t=$(echo "$t1 - $t0" | bc -l)
+        if [ -z "$b" ] || [ "$(echo "$t < $b" | bc -l)" -eq 1 ]; then b=$t; fi
+    done
+    echo "$b"
+}
+
+rows="$tmp/rows"
+: > "$rows"
+# row <program> <tavoret s> <peer name> <peer s> <target ratio>
+row() { echo "$1|$2|$3|$4|$5" >> "$rows"; }
+
+for p in loop mod fib vec; do
+    t=$(best "tav_$p" "$tavrun" "$tmp/$p.tvm")
+    l=$(best "lua_$p" lua5.4 "$tmp/$p.lua")
+    row "$p" "$t" lua5.4 "$l" "$( [ $p = loop ] && echo 2 || echo 3)"
+done
+
+# --- array operations per operation: tavrun and numpy -----------------------
+# arrayop <label> <setup tav> <op tav> <setup py> <op py>
+arrayop() {
+    label=$1
+    for reps in 2 12; do
+        printf '%s\nFOR r = 1 TO %d DO %s\nPRINTLN "done"\n' "$2" "$reps" "$3" > "$tmp/$label$reps.tvm"
+        printf 'import numpy as np\n%s\nfor r in range(%d):\n    %s\nprint("done")\n' "$4" "$reps" "$5" > "$tmp/$label$reps.py"
+    done
+    t2=$(best "tav_$label" "$tavrun" "$tmp/${label}2.tvm")
+    t12=$(best "tav_$label" "$tavrun" "$tmp/${label}12.tvm")
+    p2=$(best "py_$label" "$py" "$tmp/${label}2.py")
+    p12=$(best "py_$label" "$py" "$tmp/${label}12.py")
+    if [ "$t2" = fail ] || [ "$t12" = fail ]; then t=fail; else t=$(echo "($t12 - $t2) / 10" | bc -l); fi
+    p=$(echo "($p12 - $p2) / 10" | bc -l)
+    row "$label" "$t" numpy "$p" "$6"
+}
+arrayop "y=a*2+1" "a = 1..10000000 BY 1" "y = a * 2 + 1" \
+    "a = np.arange(1, 10000001, dtype=np.float64)" "y = a * 2 + 1" 1.5
+arrayop "c=a+b" "a = 1..10000000 BY 1
+b = 1..10000000 BY 1" "c = a + b" \
+    "a = np.arange(1, 10000001, dtype=np.float64); b = a.copy()" "c = a + b" 1.5
+arrayop "a=1..1e7" "a = 0" "a = 1..10000000 BY 1" \
+    "a = 0" "a = np.arange(1, 10000001, dtype=np.float64)" 1.5
+
+# --- string appends: tavrun and Python --------------------------------------
+printf 's = ""\nFOR i = 1 TO %d DO s = s & "ab"\nPRINTLN "done"\n' "$NAPPEND" > "$tmp/app.tvm"
+printf 's = ""\nfor i in range(%d):\n    s = s + "ab"\nprint("done")\n' "$NAPPEND" > "$tmp/app.py"
+t=$(best tav_app "$tavrun" "$tmp/app.tvm")
+p=$(best py_app "$py" "$tmp/app.py")
+row "s=s&\"ab\" x$NAPPEND" "$t" python3 "$p" 2
+
+# --- linear algebra: numlib_bench, Octave, the x87 rate ----------------------
+"$numlib" --benchmark_filter='SolveLinear|InvertMatrix|LuDecompose|X87MulAddRate' \
+    --benchmark_format=csv --benchmark_repetitions=3 --benchmark_report_aggregates_only=true \
+    2>/dev/null | awk -F, '
+    /_median"?,/ {
+        name = $1; gsub(/"/, "", name)
+        t = $3; unit = $5; gsub(/"/, "", unit)
+        if (unit == "ns") t /= 1e9; else if (unit == "us") t /= 1e6; else if (unit == "ms") t /= 1e3
+        if (name ~ /SolveLinear/) key = "linsol"
+        else if (name ~ /InvertMatrix/) key = "inv"
+        else if (name ~ /LuDecompose/) key = "lu"
+        else if (name ~ /X87MulAddRate/) { key = "x87"; t = t / 512 }
+        else next
+        printf "%s %.12f\n", key, t
+    }' > "$tmp/ours"
+ours() { awk -v k="$1" '$1 == k { print $2 }' "$tmp/ours"; }
+
+cat > "$tmp/la.m" <<'OCT'
+1;
+function t = best(f, reps)
+  t = inf;
+  for r = 1:reps
+    tic; f(); t = min(t, toc);
+  end
+end
+rand("seed", 1);
+A = rand(1000) * 2 - 1 + 10 * eye(1000); b = ones(1000, 1);
+printf("linsol %.6f\n", best(@() A \ b, 5));
+printf("inv %.6f\n", best(@() inv(A), 5));
+printf("lu %.6f\n", best(@() lu(A), 5));
+OCT
+octave_run() {
+    OMP_NUM_THREADS=1 OPENBLAS_NUM_THREADS=1 octave --no-gui --quiet --no-init-file "$tmp/la.m" 2>/dev/null |
+        grep -E '^[a-z]+ [0-9.]+$' || true
+}
+: > "$tmp/oct"
+: > "$tmp/octref"
+if command -v octave >/dev/null 2>&1; then
+    octave_run > "$tmp/oct"
+    ref=/usr/lib/x86_64-linux-gnu
+    if [ -e "$ref/blas/libblas.so.3" ] && [ -e "$ref/lapack/liblapack.so.3" ]; then
+        LD_LIBRARY_PATH="$ref/blas:$ref/lapack" octave_run > "$tmp/octref"
+    fi
+fi
+oct() { v=$(awk -v k="$1" '$1 == k { print $2 }' "$2"); echo "${v:--}"; }
+for k in linsol inv lu; do
+    row "$k 1000" "$(ours $k)" "octave" "$(oct $k "$tmp/oct")" -
+    row "$k 1000" "$(ours $k)" "octave-refblas" "$(oct $k "$tmp/octref")" -
+done
+x87=$(ours x87)
+bound=$(echo "1000^3 / 3 * $x87" | bc -l)
+row "lu 1000" "$(ours lu)" "x87-rate bound" "$bound" 1.5
+
+# --- the table ----------------------------------------------------------------
+printf '\n%-22s %11s  %-15s %11s  %8s  %s\n' program "tavrun s" peer "peer s" ratio target
+awk -F'|' '{
+    ratio = ($2 == "fail" || $4 == "-" || $4 + 0 <= 0) ? "-" : sprintf("%.2f", $2 / $4)
+    t = ($2 == "fail") ? "fail" : sprintf("%.4f", $2)
+    p = ($4 == "-") ? "-" : sprintf("%.4f", $4)
+    target = ($5 == "-") ? "" : "<= " $5
+    printf "%-22s %11s  %-15s %11s  %8s  %s\n", $1, t, $3, p, ratio, target
+}' "$rows"
+printf '\nx87 multiply-add: %.3f ns each\n' "$(echo "$x87 * 1e9" | bc -l)"
