@@ -1,5 +1,5 @@
 // Document model: writing and reading 20,000 paragraph records of about
-// 300 bytes (specification record and text) and writing their RTF, each set
+// 300 bytes (format record and text) and writing their RTF, each set
 // against plain stdio moving the same bytes (one fwrite or fread per
 // paragraph). The records must stay within 2x of stdio, the RTF within 4x.
 #include <benchmark/benchmark.h>
@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "docmodel/qdocsections.h"
-#include "docmodel/qparaspec.h"
+#include "docmodel/qparaformat.h"
 #include "docmodel/qparawriters.h"
 #include "docmodel/qrtfout.h"
 #include "foundation/qstream.h"

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "docmodel/qparaspec.h"
+#include "docmodel/qparaformat.h"
 #include "docmodel/qparawriters.h"
 #include "docmodel/qrtfout.h"
 #include "foundation/qstream.h"

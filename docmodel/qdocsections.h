@@ -50,11 +50,11 @@ struct qDocSections {
     // font table.
     qFaceFacts screenFacts, printerFacts;
 
-    // Appends a paragraph with a fresh specification of the given style.
+    // Appends a paragraph with a fresh format record of the given style.
     qEditLine& addParagraph(int section, const std::string& text, uint8_t style = 0);
 };
 
-// Each paragraph that has a specification with its length and text, then the
+// Each paragraph that has a format record with its length and text, then the
 // end record (-1). 0 on the first failure.
 int writeParagraphList(const qParagraphList& paras, qFileStream& stream);
 // Paragraphs up to the end record appended to paras; 0 on a failing record.

@@ -4,7 +4,7 @@
 
 #include "docmodel/qdocinfo.h"
 #include "docmodel/qdocline.h"
-#include "docmodel/qparaspec.h"
+#include "docmodel/qparaformat.h"
 #include "docmodel/qparatext.h"
 
 namespace {

@@ -3,7 +3,7 @@
 // attribute codes are invisible, fields, captions and objects are passed as
 // one unit, and number fields can be entered digit by digit. The walkers
 // work on the text alone; the other queries do nothing, or give 0, for a
-// line without a spec. Bytes at or beyond the paragraph's length read as 0.
+// line without a format record. Bytes at or beyond the paragraph's length read as 0.
 #pragma once
 
 #include <cstdint>

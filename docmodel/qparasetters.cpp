@@ -1,6 +1,6 @@
 #include "docmodel/qparasetters.h"
 
-#include "docmodel/qparaspec.h"
+#include "docmodel/qparaformat.h"
 
 namespace {
 int setByte(qEditLine& line, uint8_t qParaAttrBase::*field, uint8_t value, const qParaAttr& ref) {

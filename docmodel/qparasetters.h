@@ -1,8 +1,8 @@
 // Paragraph attribute setters: each changes one field of a paragraph's
-// specification against a reference, the paragraph attributes of its style.
+// format record against a reference, the paragraph attributes of its style.
 // A value equal to the style's is not stored: the field goes back to its
 // inherit value, so the paragraph follows later changes of its style. Each
-// answers 1 when the specification changed (the editor then records undo and
+// answers 1 when the format record changed (the editor then records undo and
 // lays the paragraph out again). Also the line-start fixes after edits.
 #pragma once
 

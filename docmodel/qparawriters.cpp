@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "docmodel/qdate.h"
-#include "docmodel/qparaspec.h"
+#include "docmodel/qparaformat.h"
 #include "docmodel/qparatext.h"
 #include "docmodel/qrtfout.h"
 #include "docmodel/qstyletable.h"

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "docmodel/qparaspec.h"
+#include "docmodel/qparaformat.h"
 #include "foundation/qstream.h"
 #include "tests/common/tavtest.h"
 

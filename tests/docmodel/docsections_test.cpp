@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "docmodel/qdocsections.h"
-#include "docmodel/qparaspec.h"
+#include "docmodel/qparaformat.h"
 #include "docmodel/qrtfout.h"
 #include "tests/docmodel/docmodel_helpers.h"
 

@@ -1,10 +1,10 @@
-// Paragraph text and paragraph specifications: base-223 numbers, operand
-// encodings, the specification record byte for byte, the tape form and the
+// Paragraph text and paragraph format records: base-223 numbers, operand
+// encodings, the format record byte for byte, the tape form and the
 // moves between document and undo log.
 #include <gtest/gtest.h>
 
 #include "docmodel/qparaquery.h"
-#include "docmodel/qparaspec.h"
+#include "docmodel/qparaformat.h"
 #include "docmodel/qparatext.h"
 #include "foundation/qmemory.h"
 #include "tests/docmodel/docmodel_helpers.h"
@@ -94,7 +94,7 @@ TEST(ParaSpec, ReadingRecords) {
     EXPECT_EQ(len, -1);
     EXPECT_EQ(end.styleIndex, 9);  // untouched
     EXPECT_EQ(end.read(f, len), 0);  // -2
-    // A nested record that fails fails the specification.
+    // A nested record that fails fails the format record.
     Bytes bad = emptyRecord();
     bad[4] = 7;
     writeBytesFile(path, bad);

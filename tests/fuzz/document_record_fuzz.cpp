@@ -11,7 +11,7 @@
 
 #include "docmodel/qdocsections.h"
 #include "docmodel/qparaquery.h"
-#include "docmodel/qparaspec.h"
+#include "docmodel/qparaformat.h"
 #include "docmodel/qparawriters.h"
 #include "docmodel/qrtfout.h"
 #include "docmodel/qstylefile.h"

@@ -1,4 +1,4 @@
-#include "docmodel/qparaspec.h"
+#include "docmodel/qparaformat.h"
 
 #include <cstring>
 #include <new>
@@ -70,7 +70,7 @@ int qParaSpec::write(qFileStream& stream, int length) const {
 
 // Read in three transfers (the head, the fixed part, the stops with the
 // character record). A nested record with a wrong tag or a bad count fails
-// the whole specification, so reading its bytes ahead loses nothing.
+// the whole format record, so reading its bytes ahead loses nothing.
 int qParaSpec::read(qFileStream& stream, int& length) {
     unsigned char head[3];
     stream.readRaw(head, 1);

@@ -1,7 +1,7 @@
-// The specification of a paragraph: qParaSpec while the paragraph belongs to
+// The format record of a paragraph: qParaSpec while the paragraph belongs to
 // the document (style, attribute overrides, character defaults and the
 // results of the last layout), qParaAttrSpec while the undo log holds the
-// line outside the document (attributes only). The paragraph-specification
+// line outside the document (attributes only). The paragraph-format
 // record of document files and its tape form.
 #pragma once
 
@@ -57,6 +57,6 @@ inline qParaSpec* paraSpecOf(const qEditLine& line) { return dynamic_cast<qParaS
 // The line leaves the document for the undo log: its qParaSpec becomes a
 // qParaAttrSpec (kept when no memory).
 void makeParaAttrSpec(qEditLine& line);
-// The line comes back: a fresh qParaSpec copied from its spec, layout empty
-// (without memory the line is left without a spec).
+// The line comes back: a fresh qParaSpec copied from its attributes, layout empty
+// (without memory the line is left without a format record).
 void cloneParaSpec(qEditLine& line);
