@@ -10,7 +10,7 @@
 class qDocInfo;
 class qObject;
 class zDisplay;
-struct qLineDrawInfo;
+struct qDrawTarget;
 
 // The object at index of the document's object table; null when the table
 // has no entries, the index is outside it or the entry is empty.
@@ -23,5 +23,5 @@ void measureLineObject(qObject* object, qDocInfo& info, int32_t maxWidth, int32_
 int32_t lineObjectPixelWidth(qObject* object, zDisplay* display);
 int32_t lineObjectPixelHeight(qObject* object, zDisplay* display);
 int32_t lineObjectPixelBaseline(qObject* object, zDisplay* display);
-void paintLineObject(qObject* object, zDisplay* display, int32_t x, int32_t yBottom, int32_t width, int32_t height,
-                     int32_t descent, const qLineDrawInfo& info, int32_t number);
+void paintLineObject(qObject* object, int32_t x, int32_t yBottom, int32_t width, int32_t height, int32_t descent,
+                     const qDrawTarget& target, int32_t number);
