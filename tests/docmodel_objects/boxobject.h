@@ -25,7 +25,10 @@ public:
         height_ = heightMm;
     }
 
+    ~qBoxObject() override { ++destroyed; }
+
     zColor color = zRGB(0, 0, 255);
+    static inline int destroyed = 0;  // boxes destroyed so far
     // The kind letter the box answers (the test registers it under that).
     static inline char letter = 'G';
     int paints = 0;
