@@ -3,9 +3,14 @@
 #include "docmodel/lines/qlineobjects.h"
 
 #include "docmodel/objects/qobject.h"
+#include "docmodel/objects/qobjectlist.h"
 #include "docmodel/qdocinfo.h"
 
-qObject* lineObjectAt(const qDocInfo&, int) { return nullptr; }
+qObject* lineObjectAt(const qDocInfo& info, int index) {
+    // The document's first word points to its object table.
+    auto* table = static_cast<const qObjectList*>(info.objectList);
+    return table ? table->objectAt(index) : nullptr;
+}
 
 void measureLineObject(qObject* object, qDocInfo& info, int32_t maxWidth, int32_t ext[5]) {
     for (int i = 0; i < 5; ++i) ext[i] = 0;
