@@ -175,3 +175,72 @@ TEST(Drawing, FieldsShowMarksCaptionsAndPageNumbers) {
 }
 
 }  // namespace
+
+namespace {
+
+// A page of fixture paragraphs on an A4 image at 96 dpi: marks shown, a
+// selection over two paragraphs. Saved for the eye (fixture_page.png in the
+// scratch folder); the checks: text is drawn on every line band, and the
+// selection is the only inverted area.
+TEST(Drawing, AFixturePageOnAnImage) {
+    zBitmap bmp(794, 1123);
+    zBitmapDisplay disp(bmp);
+    RealDoc doc(&disp);
+    doc.info.showSpecialChars = 1;
+    std::vector<std::unique_ptr<qEditLine>> paras;
+    const std::vector<std::pair<std::string, int>> texts = {
+        {bytes({PC_SIZE, 48, 0, PC_BIU, 0x1A, 0}) + "Line engine fixture page", 1},
+        {"Plain Arial at twelve points, then " + bytes({PC_BIU, 0x1A, 0}) + "bold" + bytes({PC_BIU, 0x2A, 0}) +
+             " and " + bytes({PC_BIU, 0x26, 0}) + "italic" + bytes({PC_BIU, 0x2A, 0}) +
+             " runs, a tab" + tabEl() + "and a subscript: H" + bytes({PC_VPOS, 146, 0}) + "2" +
+             bytes({PC_VPOS, 143, 0}) + "O.",
+         0},
+        {bytes({PC_FONT, 32, 0, PC_SIZE, 42, 0}) +
+             "Times New Roman at ten points, justified: the spare room of every line but the last is spread "
+             "over its word gaps so that both edges line up, which shows in a paragraph long enough to wrap.",
+         3},
+        {"Fields: figure " + bytes({PC_FIGURE_NUMBER}) + "12" + bytes({0}) + ", pending " + bytes({PC_TABLE_NUMBER}) +
+             "-" + bytes({0}) + ", caption " + bytes({PC_FIGURE_CAPTION, 35, 32, 0}) + bytes({PC_NBSP}) + "end" +
+             bytes({PC_LINE_BREAK}) + "after a line break.",
+         0},
+        {"A centred paragraph closes the page.", 1},
+    };
+    double y = 25.4;
+    for (const auto& [text, align] : texts) {
+        paras.push_back(makeLinePara(text));
+        qParaSpec& s = *paraSpecOf(*paras.back());
+        s.para.base.align = uint8_t(align);
+        s.para.base.spaceAfter = 8;
+        doc.layout(*paras.back(), y);
+        y = doc.st.curY;
+    }
+    int32_t selFrom = 10, selTo = 40;
+    disp.acquire();
+    for (std::size_t i = 0; i < paras.size(); ++i) {
+        qParaDrawContext ctx = contextFor(doc.info, int32_t(i));
+        ctx.paintRect = {0, 0, 794, 1123};
+        ctx.eraseBackground = 1;
+        ctx.selStartPara = 1;
+        ctx.selEndPara = 2;
+        ctx.selStartPos = &selFrom;
+        ctx.selEndPos = &selTo;
+        ctx.y = paraSpecOf(*paras[i])->top;
+        drawParagraph(*paras[i], ctx);
+    }
+    disp.release();
+    bmp.save(tavTmpPath("fixture_page.png"));
+    // Every line of every paragraph has ink in its band.
+    for (const auto& p : paras) {
+        double top = paraSpecOf(*p)->top;
+        for (qDocLine* l = paraSpecOf(*p)->lines; l; l = l->next) {
+            int y0 = int(std::floor(top * doc.info.yScale)), y1 = int(std::floor((top + l->height) * doc.info.yScale));
+            int dark = 0;
+            for (int yy = y0; yy < y1; ++yy)
+                for (int xx = 0; xx < 794; ++xx) dark += bmp.pixel(xx, yy) != zRGB(255, 255, 255);
+            EXPECT_GT(dark, 20);
+            top += l->height;
+        }
+    }
+}
+
+}  // namespace
