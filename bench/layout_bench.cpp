@@ -77,12 +77,7 @@ struct Doc {
 
     explicit Doc(unsigned n) {
         fillFontList();
-        int previous = -2;
-        for (const char* face : {"Times New Roman", "Arial", "Symbol", "Courier New"}) {
-            int li = g_fontComboBox.selectString(face);
-            info.fontTable.findOrAdd(face, li == previous ? -1 : li);
-            previous = li;
-        }
+        enterDefaultDocumentFonts(info.fontTable);
         // The window a document pane shows: an image at 96 dpi.
         screen = std::make_unique<zBitmapDisplay>(surface);
         attachDocumentDisplays(info, screen.get());
