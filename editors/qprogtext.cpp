@@ -3,9 +3,10 @@
 #include <cstdlib>
 #include <vector>
 
+#include "editors/qcompacttext.h"
+
 namespace {
 
-bool isMark(char c) { return c >= 16 && c <= 21; }
 bool isReadBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f'; }
 bool isLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
@@ -36,6 +37,12 @@ const char* qProgText::lineText(int line, int& length)
     return record->text ? record->text : "";
 }
 
+// ---- stored form -------------------------------------------------------------
+
+int qProgText::readBinary(qFileStream& stream) { return plainText_ ? 0 : readCompactText(*this, stream); }
+
+int qProgText::writeBinary(qFileStream& stream) { return plainText_ ? 0 : writeCompactText(*this, stream); }
+
 // ---- block marks -------------------------------------------------------------
 
 int qProgText::markPrefixLength(int line)
@@ -44,12 +51,7 @@ int qProgText::markPrefixLength(int line)
         return 0;
     int length;
     const char* text = lineText(line, length);
-    if (length < 2)
-        return 0;
-    int p = 0;
-    while (p < length && isMark(text[p]))
-        ++p;
-    return p;
+    return blockPrefixOf(text, length);
 }
 
 void qProgText::findBlockAt(int& line, int& column, int& count)
@@ -99,7 +101,7 @@ bool qProgText::marksAreConsistent(int* badLine)
         const char* text = lineText(line, length);
         int p = markPrefixLength(line);
         for (int i = p; i < length; ++i)
-            if (isMark(text[i]))
+            if (isBlockMark(text[i]))
                 return fail(line);
         if (p % 2 != 0 || p - previousPrefix > 2 || previousPrefix - p > 2)
             return fail(line);

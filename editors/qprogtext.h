@@ -7,19 +7,8 @@
 #include <string>
 
 #include "compiler/qcharsource.h"
+#include "editors/qblockmarks.h"
 #include "foundation/qtextstream.h"
-
-// Block marks: a line's mark prefix is made of two-character columns, the
-// leftmost for the outermost block. The first character of a column says
-// whether the block is enabled, the second where the line stands in it.
-enum qBlockMark : char {
-    BLOCK_ON = 16,     // first: the block is enabled
-    BLOCK_OFF = 17,    // first: the block is disabled (the compiler skips it)
-    BLOCK_MID = 18,    // second: a line inside the block
-    BLOCK_ONE = 19,    // second: the only line of a one-line block
-    BLOCK_BEGIN = 20,  // second: the first line of a longer block
-    BLOCK_END = 21,    // second: the last line of a longer block
-};
 
 class qProgText : public qTextStream, public qCharSource {
 public:
@@ -45,6 +34,12 @@ public:
     // sibling blocks never on adjacent lines, and no mark characters after a
     // prefix. On failure badLine (when given) names the first offending line.
     bool marksAreConsistent(int* badLine = nullptr);
+
+    // ---- stored form ----
+    // The editor record keeps the text in the compact form, marks only where
+    // blocks open or close; it is refused in plain mode.
+    int readBinary(qFileStream& stream) override;
+    int writeBinary(qFileStream& stream) override;
 
     // ---- character source ----
     void rewindSource() override;
