@@ -1,0 +1,150 @@
+// The text model of module texts, shared by the program text that tavrun
+// and the compiler read (qProgText, on the line store) and the program editor
+// (on the text editor): the mark prefixes of blocks, the block at a position,
+// the check of the marks' invariants, the compact stored form, the
+// compiler's character source and the input file's read cursor. It is one
+// template over the line-store base, so both get the same code; nothing here
+// needs a window.
+#pragma once
+
+#include <string>
+#include <utility>
+
+#include "compiler/qcharsource.h"
+#include "editors/qblockmarks.h"
+#include "foundation/qtextstream.h"
+
+template <class Base>
+class qProgModel : public Base, public qCharSource {
+public:
+    // plainText: the text has no marks (the input file); the rest goes to the
+    // line-store base.
+    template <class... BaseArgs>
+    explicit qProgModel(bool plainText, BaseArgs&&... baseArgs)
+        : Base(std::forward<BaseArgs>(baseArgs)...), plainText_(plainText)
+    {
+        rewindSource();
+    }
+
+    bool isPlainText() const { return plainText_; }
+
+    // ---- block marks ----
+    // Number of leading characters 16..21 of a line; 0 in plain mode, for a
+    // line that does not exist and for a line of fewer than 2 characters.
+    int markPrefixLength(int line);
+    // The foldable block whose column is at a position: on return line is the
+    // block's first line, column the position of its first mark character and
+    // count the number of lines after the first; count is 0 when there is no
+    // such block, for one-line blocks and in plain mode.
+    void findBlockAt(int& line, int& column, int& count);
+    // Whether the mark prefixes obey the rules every editing operation keeps:
+    // whole columns of a first and a second mark character, adjacent prefixes
+    // differing by at most one column, only the innermost column opening or
+    // closing a block, blocks of consecutive lines with one enable character,
+    // sibling blocks never on adjacent lines, and no mark characters after a
+    // prefix. On failure badLine (when given) names the first offending line.
+    bool marksAreConsistent(int* badLine = nullptr);
+
+    // ---- block editing on lines ----
+    // A new line takes the mark prefix of the line it is made next to, the
+    // innermost mark adjusted so that the block runs over both lines; text
+    // holding mark characters cannot go after a prefix (0). Lines of no
+    // prefix, and plain texts, get the line store's insertion.
+    int insertLine(int line, const char* text, int length) override;
+    int insertLineAfter(int line, const char* text, int length) override;
+    // Deletes a line so that the blocks stay well formed: the separator of
+    // two sibling blocks merges them, a block's first or last line hands its
+    // mark on, and where a line cannot go only its text after the prefix
+    // goes.
+    int deleteLine(int line) override;
+    // The line store's deletions reach the block-aware ones.
+    int deleteChars(int line, int column, int count) override { return deleteCharsAt(line, column, count); }
+    int joinNextLine(int line, int column, int) override { return joinNextLine(line, column); }
+    // Deleting marks acts on whole blocks: one mark character removes its
+    // block's column (a disabled one is enabled instead); marks alone are
+    // never deleted otherwise (0).
+    virtual int deleteCharsAt(int line, int column, int count);
+    // Joins the next line when both have the same depth (its prefix dropped);
+    // a line holding only marks before a deeper line is deleted instead;
+    // otherwise refused (0). 1 when there is no next line.
+    virtual int joinNextLine(int line, int column);
+    // Deletes the block column at a position from every line of its block;
+    // the lines' text stays. 0 in plain mode, on a line of depth below 2 or
+    // off the marks.
+    int removeBlock(int line, int column);
+    // Switches the enable character of the block column at a position (the
+    // innermost when past it) on every line of the block.
+    int toggleBlockEnabled(int line, int column);
+
+    // ---- stored form ----
+    // The editor record keeps the text in the compact form, marks only where
+    // blocks open or close; it is refused in plain mode.
+    int readBinary(qFileStream& stream) override;
+    int writeBinary(qFileStream& stream) override;
+
+    // ---- character source ----
+    void rewindSource() override;
+    int nextSourceChar() override;
+
+    // ---- read cursor ----
+    void rewindRead();
+    void seekRead(int line, int column);
+    void nextReadLine();
+    void skipBlanks(bool acrossLines);
+    int skipToNumber();
+    int skipToDigit();
+    void readNumber(double& value);
+    void readWord(std::string& word);
+    void readChar(char& c);
+    void readRestOfLine(std::string& rest);
+
+    // Read-cursor state the input built-ins look at.
+    int currentLine() const { return srcLine; }
+    int currentColumn() const { return srcColumn; }
+    int currentLineLength() const { return srcLineLength; }
+    bool atEnd() const { return readAtEnd != 0; }
+
+    // Line markers (execution, call site, error): -1 when absent. The source
+    // is rewound for every compilation, which clears them.
+    int executionLine = -1;
+    int callSiteLine = -1;
+    int errorLine = -1;
+
+protected:
+    // Hooks of the editor on top: whether a line lies hidden in a fold or is
+    // a fold's header, whether the selection spans lines, the user's word
+    // on a refused block edit, a repaint after blocks changed, and what a
+    // toggle of a mark does (the editor makes it an undo step of its own).
+    virtual int lineInFold(int) { return 0; }
+    virtual int selectionSpansLines() { return 0; }
+    virtual void blockMessage(const char*) {}
+    virtual void blocksChanged() {}
+    virtual int toggleBlockAt(int line, int column) { return toggleBlockEnabled(line, column); }
+
+    // Depth (prefix length) and raw character of a line, 0 outside.
+    int depthOf(int line) { return line < 0 ? 0 : markPrefixLength(line); }
+    char rawChar(int line, int column);
+    // Overwrites one mark character through the line store.
+    int setMark(int line, int column, char mark) { return qTextStream::overwriteChar(line, column, mark); }
+    // The lines of the block whose column has its second character at c2,
+    // containing line: first and last.
+    void blockLinesAt(int line, int c2, int& first, int& last);
+
+    int srcLine = 0;
+    int srcColumn = 0;
+    int srcLineLength = 0;
+    const char* srcCursor = nullptr;  // the current line's text
+    int pendingNewlines = 0;
+    int endMarkPending = 0;
+    int atLineStart = 1;
+    int readAtEnd = 0;
+
+private:
+    // The line's text and length straight from the line store.
+    const char* lineText(int line, int& length);
+    void loadLine(int line);
+    int endOfLine();
+    int skipTo(bool digitsOnly);
+
+    bool plainText_;
+};
