@@ -75,6 +75,18 @@ public:
     // Switches the enable character of the block column at a position (the
     // innermost when past it) on every line of the block.
     int toggleBlockEnabled(int line, int column);
+    // The Block command without a selection, at the caret (line, column),
+    // which it moves: on a mark, the block there is wrapped in a new outer
+    // block with an empty first and last line of its own; otherwise the
+    // text from the caret on becomes a one-line block on a line of its own.
+    // Separator lines keep blocks from beginning or ending on one line or
+    // standing next to a sibling. 0 when refused (plain text, a fold's
+    // header) or a line operation failed.
+    int makeBlockAtCaret(int& line, int& column);
+    // The Block command over the lines first..last at depth depth (the
+    // current block's): refused (0) unless both ends stand at that depth or
+    // next to it. The caret goes to (first line of the new block, depth).
+    int makeBlockOverLines(int first, int last, int depth, int& line, int& column);
 
     // ---- stored form ----
     // The editor record keeps the text in the compact form, marks only where
@@ -116,6 +128,7 @@ protected:
     // on a refused block edit, a repaint after blocks changed, and what a
     // toggle of a mark does (the editor makes it an undo step of its own).
     virtual int lineInFold(int) { return 0; }
+    virtual int isFoldHeader(int) { return 0; }
     virtual int selectionSpansLines() { return 0; }
     virtual void blockMessage(const char*) {}
     virtual void blocksChanged() {}
@@ -129,6 +142,8 @@ protected:
     // The lines of the block whose column has its second character at c2,
     // containing line: first and last.
     void blockLinesAt(int line, int c2, int& first, int& last);
+    // Inserts a column (first character on, second as given) at a position.
+    int insertColumn(int line, int column, char second);
 
     int srcLine = 0;
     int srcColumn = 0;

@@ -658,3 +658,133 @@ int qProgModel<Base>::toggleBlockEnabled(int line, int column)
             return 0;
     return 1;
 }
+
+template <class Base>
+int qProgModel<Base>::insertColumn(int line, int column, char second)
+{
+    const char marks[2] = {BLOCK_ON, second};
+    return qTextStream::insertChars(line, column, marks, 2);
+}
+
+template <class Base>
+int qProgModel<Base>::makeBlockAtCaret(int& line, int& column)
+{
+    if (plainText_ || line < 0 || line >= this->lineCount())
+        return 0;
+    if (isFoldHeader(line)) {
+        blockMessage("Cannot insert inside a folded block");
+        return 0;
+    }
+    int p = depthOf(line);
+    if (column < p) {
+        // On a mark: wrap its block in a new outer block.
+        const int c2 = column | 1;
+        int f = line;
+        for (;;) {
+            char c = rawChar(f, c2);
+            if (c == BLOCK_BEGIN || c == BLOCK_ONE || f == 0)
+                break;
+            --f;
+        }
+        int e = line;
+        while (e + 1 < this->lineCount()) {
+            char c = rawChar(e, c2);
+            if (c == BLOCK_END || c == BLOCK_ONE)
+                break;
+            ++e;
+        }
+        const int at = c2 - 1;
+        if (!(f == 0 ? Base::insertLine(0, "", 0) : insertLineAfter(f - 1, "", 0)))
+            return 0;
+        if (!insertLine(e + 2, "", 0))
+            return 0;
+        for (int n = f; n <= e + 2; ++n)
+            if (!insertColumn(n, at, n == f ? BLOCK_BEGIN : n == e + 2 ? BLOCK_END : BLOCK_MID))
+                return 0;
+        column = at;
+        blocksChanged();
+        return 1;
+    }
+    // At or after the marks: a one-line block of the text from the caret on.
+    if (p == 0 && column > 0) {
+        if (!this->insertChar(line, column, '\n'))
+            return 0;
+        ++line;
+        column = 0;
+    } else if (p > 0) {
+        char inner = rawChar(line, p - 1);
+        if ((inner == BLOCK_ONE || inner == BLOCK_END) && !insertLineAfter(line, "", 0))
+            return 0;
+        inner = rawChar(line, p - 1);
+        if (!(inner == BLOCK_MID && column == p)) {
+            if (!this->insertChar(line, column, '\n'))
+                return 0;
+            ++line;
+            column = p;
+        }
+    }
+    char below = rawChar(line + 1, p + 1);
+    if (line + 1 < this->lineCount() && depthOf(line + 1) > p && (below == BLOCK_BEGIN || below == BLOCK_ONE) &&
+        !insertLineAfter(line, "", 0))
+        return 0;
+    char above = rawChar(line - 1, p + 1);
+    if (line > 0 && depthOf(line - 1) > p && (above == BLOCK_END || above == BLOCK_ONE)) {
+        if (!insertLine(line, "", 0))
+            return 0;
+        ++line;
+    }
+    if (!insertColumn(line, p, BLOCK_ONE))
+        return 0;
+    column = p + 2;
+    blocksChanged();
+    return 1;
+}
+
+template <class Base>
+int qProgModel<Base>::makeBlockOverLines(int s, int e, int d, int& line, int& column)
+{
+    if (plainText_ || s < 0 || e < s || e >= this->lineCount())
+        return 0;
+    auto depth = [&](int n) { return n < this->lineCount() ? depthOf(n) : 0; };
+    if (!((depth(s) == d || depth(s - 1) == d) && (depth(e) == d || depth(e + 1) == d)))
+        return 0;
+    // The outer columns of a line, copied before the store changes.
+    auto outer = [&](int n) {
+        int full;
+        return std::string(lineText(n, full), static_cast<std::size_t>(d));
+    };
+    if (depth(s) != d) {
+        // The selection begins a deeper block: a separator at this depth first.
+        std::string separator = outer(s);
+        if (!Base::insertLine(s, separator.data(), d))
+            return 0;
+        ++e;
+    }
+    if (depth(e) > d) {
+        std::string separator = outer(e);
+        if (!Base::insertLineAfter(e, separator.data(), d))
+            return 0;
+        ++e;
+    }
+    const char enclosingFirst = d > 1 ? rawChar(s, d - 1) : 0;
+    if (depth(s - 1) > d || enclosingFirst == BLOCK_BEGIN || enclosingFirst == BLOCK_ONE) {
+        if (!insertLine(s, "", 0))
+            return 0;
+        ++s;
+        ++e;
+    }
+    const char enclosingLast = d > 1 ? rawChar(e, d - 1) : 0;
+    if (depth(e + 1) > d || enclosingLast == BLOCK_END || enclosingLast == BLOCK_ONE) {
+        if (!insertLineAfter(e, "", 0))
+            return 0;
+    }
+    line = s;
+    column = d;
+    for (int n = s; n <= e; ++n) {
+        char second = s == e ? BLOCK_ONE : n == s ? BLOCK_BEGIN : n == e ? BLOCK_END : BLOCK_MID;
+        if (!insertColumn(n, d, second))
+            return 0;
+    }
+    blocksChanged();
+    return 1;
+}

@@ -246,3 +246,76 @@ TEST(BlockEditing, UndoRestoresEveryLineOperation)
 }
 
 }  // namespace
+
+namespace {
+
+TEST(BlockEditing, BlockAtTheCaret)
+{
+    struct Case {
+        Lines before;
+        int line, column;
+        Lines expected;
+        int caretLine, caretColumn;
+    } cases[] = {
+        // Mid-line without marks: the rest becomes a one-line block.
+        {{"abcdef"}, 0, 3, {"abc", "o1:def"}, 1, 2},
+        {{"abc"}, 0, 0, {"o1:abc"}, 0, 2},
+        // On a block's first line the line is split even right after the marks.
+        {{"ob:abc", "oe:z"}, 0, 2, {"ob:", "o|o1:abc", "oe:z"}, 1, 4},
+        // On a one-line block the block first grows an end line.
+        {{"o1:abc"}, 0, 3, {"ob:a", "o|o1:bc", "oe:"}, 1, 4},
+        // In a middle line right after the marks: no split.
+        {{"ob:a", "o|:b", "oe:c"}, 1, 2, {"ob:a", "o|o1:b", "oe:c"}, 1, 4},
+        // Just below a block: a separator between the two.
+        {{"o1:a", "b"}, 1, 0, {"o1:a", "", "o1:b"}, 2, 2},
+        // Just above a block.
+        {{"b", "o1:a"}, 0, 0, {"o1:b", "", "o1:a"}, 0, 2},
+        // On a mark: the block is wrapped with an empty first and last line.
+        {{"ob:a", "oe:b"}, 1, 0, {"ob:", "o|ob:a", "o|oe:b", "oe:"}, 1, 0},
+        {{"x", "o1:a", "y"}, 1, 1, {"x", "ob:", "o|o1:a", "oe:", "y"}, 1, 0},
+    };
+    for (const Case& c : cases) {
+        Text t(c.before);
+        int line = c.line, column = c.column;
+        EXPECT_EQ(t.text.makeBlockAtCaret(line, column), 1) << c.before[0];
+        EXPECT_EQ(t.lines(), c.expected) << c.before[0] << " at " << c.line << "," << c.column;
+        EXPECT_EQ(line, c.caretLine) << c.before[0];
+        EXPECT_EQ(column, c.caretColumn) << c.before[0];
+        int bad = -1;
+        EXPECT_TRUE(t.text.marksAreConsistent(&bad)) << c.before[0] << " line " << bad;
+    }
+    qProgText plain(0, true);
+    int line = 0, column = 0;
+    EXPECT_EQ(plain.makeBlockAtCaret(line, column), 0);
+}
+
+TEST(BlockEditing, BlockOverLines)
+{
+    struct Case {
+        Lines before;
+        int first, last, depth, result;
+        Lines expected;
+    } cases[] = {
+        {{"a", "b", "c"}, 0, 1, 0, 1, {"ob:a", "oe:b", "c"}},
+        {{"x", "a", "o1:y"}, 1, 1, 0, 1, {"x", "o1:a", "", "o1:y"}},
+        {{"o1:y", "a", "x"}, 1, 1, 0, 1, {"o1:y", "", "o1:a", "x"}},
+        // Starting on a deeper block: a separator at the outer depth first.
+        {{"a", "o1:b", "c"}, 1, 2, 0, 1, {"a", "ob:", "o|o1:b", "oe:c"}},
+        // Inside a block.
+        {{"ob:a", "o|:b", "oe:c"}, 1, 1, 2, 1, {"ob:a", "o|o1:b", "oe:c"}},
+        {{"ob:a", "oe:c"}, 0, 0, 2, 1, {"ob:", "o|o1:a", "oe:c"}},
+        {{"ob:a", "oe:c"}, 0, 1, 2, 1, {"ob:", "o|ob:a", "o|oe:c", "oe:"}},
+        // Ends at a deeper level than the current block: refused.
+        {{"ob:a", "o|o1:b", "oe:c"}, 0, 1, 0, 0, {"ob:a", "o|o1:b", "oe:c"}},
+    };
+    for (const Case& c : cases) {
+        Text t(c.before);
+        int line = -1, column = -1;
+        EXPECT_EQ(t.text.makeBlockOverLines(c.first, c.last, c.depth, line, column), c.result) << c.before[0];
+        EXPECT_EQ(t.lines(), c.expected) << c.before[0] << " " << c.first << ".." << c.last;
+        int bad = -1;
+        EXPECT_TRUE(t.text.marksAreConsistent(&bad)) << c.before[0] << " line " << bad;
+    }
+}
+
+}  // namespace
