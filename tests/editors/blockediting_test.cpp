@@ -4,6 +4,7 @@
 // written with readable marks before a colon: o on, x off, | middle,
 // 1 one-line, b begin, e end ("ob:abc" is the first line of an enabled
 // block holding "abc").
+#include <algorithm>
 #include <random>
 #include <string>
 #include <vector>
@@ -217,32 +218,43 @@ TEST(BlockEditing, MarkCharactersActOnWholeBlocks)
     EXPECT_EQ(plain.toggleBlockEnabled(0, 0), 0);
 }
 
-TEST(BlockEditing, UndoRestoresEveryLineOperation)
+TEST(BlockEditing, RandomEditsKeepMarksConsistentAndUndoRestoresAll)
 {
-    Text t({"x = 1", "", "ob:a", "o|o1:b", "o|:", "o|o1:c", "oe:d", "", "x1:e"});
-    Lines first = t.lines();
-    t.text.closeGroup();
-    std::mt19937 rng(124);
-    int steps = 0;
-    for (int i = 0; i < 300; ++i) {
-        int n = t.text.lineCount();
-        int line = static_cast<int>(rng() % static_cast<unsigned>(n));
-        switch (rng() % 6) {
-        case 0: t.text.insertLine(line, "i", 1); break;
-        case 1: t.text.insertLineAfter(line, "j", 1); break;
-        case 2: if (n > 1) t.text.deleteLine(line); break;
-        case 3: t.text.joinNextLine(line, t.text.lineLength(line)); break;
-        case 4: t.text.toggleBlockEnabled(line, 0); break;
-        default: t.text.deleteCharsAt(line, static_cast<int>(rng() % 6), 1); break;
+    for (unsigned seed = 1; seed <= 12; ++seed) {
+        Text t({"x = 1", "", "ob:a", "o|o1:b", "o|:", "o|o1:c", "oe:d", "", "x1:e"});
+        Lines first = t.lines();
+        t.text.closeGroup();
+        std::mt19937 rng(seed);
+        int steps = 0;
+        for (int i = 0; i < 300; ++i) {
+            int n = t.text.lineCount();
+            int line = static_cast<int>(rng() % static_cast<unsigned>(n));
+            int caretLine = line, caretColumn = static_cast<int>(rng() % 6);
+            switch (rng() % 8) {
+            case 6: t.text.makeBlockAtCaret(caretLine, caretColumn); break;
+            case 7: {
+                int last = std::min(n - 1, line + static_cast<int>(rng() % 4));
+                // At the top level (the editor confines deeper ones to the
+                // current block before it asks).
+                t.text.makeBlockOverLines(line, last, 0, caretLine, caretColumn);
+                break;
+            }
+            case 0: t.text.insertLine(line, "i", 1); break;
+            case 1: t.text.insertLineAfter(line, "j", 1); break;
+            case 2: if (n > 1) t.text.deleteLine(line); break;
+            case 3: t.text.joinNextLine(line, t.text.lineLength(line)); break;
+            case 4: t.text.toggleBlockEnabled(line, 0); break;
+            default: t.text.deleteCharsAt(line, static_cast<int>(rng() % 6), 1); break;
+            }
+            int bad = -1;
+            ASSERT_TRUE(t.text.marksAreConsistent(&bad)) << "seed " << seed << " step " << i << " line " << bad;
+            if (t.text.closeGroup())
+                ++steps;
         }
-        int bad = -1;
-        ASSERT_TRUE(t.text.marksAreConsistent(&bad)) << "step " << i << " line " << bad;
-        if (t.text.closeGroup())
-            ++steps;
+        for (int i = 0; i < steps + 5; ++i)
+            t.text.undo();
+        EXPECT_EQ(t.lines(), first) << "seed " << seed;
     }
-    for (int i = 0; i < steps + 5; ++i)
-        t.text.undo();
-    EXPECT_EQ(t.lines(), first);
 }
 
 }  // namespace
