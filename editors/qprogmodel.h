@@ -87,6 +87,13 @@ public:
     // current block's): refused (0) unless both ends stand at that depth or
     // next to it. The caret goes to (first line of the new block, depth).
     int makeBlockOverLines(int first, int last, int depth, int& line, int& column);
+    // Enter with the caret on a mark of a line: on a block's first line a
+    // line is made above the block, outside it; elsewhere the block is split
+    // in two before the line, one new line at the outer depth between them.
+    // The caret's line stays (it names the new line); its column goes to the
+    // column's first character. 0 when refused: a split that would cut an
+    // inner block running across the line.
+    int newLineOnMark(int& line, int& column);
 
     // ---- stored form ----
     // The editor record keeps the text in the compact form, marks only where

@@ -788,3 +788,58 @@ int qProgModel<Base>::makeBlockOverLines(int s, int e, int d, int& line, int& co
     blocksChanged();
     return 1;
 }
+
+template <class Base>
+int qProgModel<Base>::newLineOnMark(int& line, int& column)
+{
+    int p = plainText_ ? 0 : depthOf(line);
+    if (line < 0 || column < 0 || column >= p)
+        return 0;
+    const int k = column | 1;  // the column's second character
+    std::string prefix;
+    {
+        int full;
+        prefix.assign(lineText(line, full), static_cast<std::size_t>(p));
+    }
+    const char second = prefix[static_cast<std::size_t>(k)];
+    if (second == BLOCK_BEGIN || second == BLOCK_ONE) {
+        // A new line above the block, at the depth around it.
+        column = k - 1;
+        return Base::insertLine(line, prefix.data(), k - 1);
+    }
+    int n = line;
+    if (p - k > 1) {
+        // Only a block that begins on this line may stand right of the
+        // caret's column; any deeper column runs across the line and a split
+        // here would cut it.
+        const char inner = prefix[static_cast<std::size_t>(p - 1)];
+        if (p - k != 3 || (inner != BLOCK_BEGIN && inner != BLOCK_ONE))
+            return 0;
+        if (!Base::insertLine(n, prefix.data(), k + 1))
+            return 0;
+        p = k + 1;
+    }
+    // The separator, holding the columns left of the caret's.
+    if (!Base::insertLine(n, prefix.data(), k - 1))
+        return 0;
+    int separator = n;
+    if (depthOf(separator - 1) > p) {
+        // A deeper block ends right above: the upper part needs a last line
+        // of its own.
+        if (!Base::insertLine(separator, prefix.data(), p)) {
+            Base::deleteLine(separator);
+            return 0;
+        }
+        ++separator;
+        ++line;
+    }
+    const char below = rawChar(separator + 1, k);
+    if (!setMark(separator + 1, k, below == BLOCK_END ? BLOCK_ONE : BLOCK_BEGIN))
+        return 0;
+    const char above = rawChar(separator - 1, k);
+    if (!setMark(separator - 1, k, above == BLOCK_BEGIN ? BLOCK_ONE : BLOCK_END))
+        return 0;
+    column = k - 1;
+    blocksChanged();
+    return 1;
+}

@@ -230,7 +230,8 @@ TEST(BlockEditing, RandomEditsKeepMarksConsistentAndUndoRestoresAll)
             int n = t.text.lineCount();
             int line = static_cast<int>(rng() % static_cast<unsigned>(n));
             int caretLine = line, caretColumn = static_cast<int>(rng() % 6);
-            switch (rng() % 8) {
+            switch (rng() % 9) {
+            case 8: t.text.newLineOnMark(caretLine, caretColumn); break;
             case 6: t.text.makeBlockAtCaret(caretLine, caretColumn); break;
             case 7: {
                 int last = std::min(n - 1, line + static_cast<int>(rng() % 4));
@@ -325,6 +326,46 @@ TEST(BlockEditing, BlockOverLines)
         int line = -1, column = -1;
         EXPECT_EQ(t.text.makeBlockOverLines(c.first, c.last, c.depth, line, column), c.result) << c.before[0];
         EXPECT_EQ(t.lines(), c.expected) << c.before[0] << " " << c.first << ".." << c.last;
+        int bad = -1;
+        EXPECT_TRUE(t.text.marksAreConsistent(&bad)) << c.before[0] << " line " << bad;
+    }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(BlockEditing, EnterOnAMark)
+{
+    struct Case {
+        Lines before;
+        int line, column, result;
+        Lines expected;
+        int caretLine, caretColumn;
+    } cases[] = {
+        // On a first line: a line above the block, outside it.
+        {{"x", "ob:a", "oe:b"}, 1, 1, 1, {"x", "", "ob:a", "oe:b"}, 1, 0},
+        {{"ob:", "o|o1:a", "oe:"}, 1, 2, 1, {"ob:", "o|:", "o|o1:a", "oe:"}, 1, 2},
+        // On a middle line: the block splits with one line between.
+        {{"ob:a", "o|:b", "oe:c"}, 1, 0, 1, {"o1:a", "", "ob:b", "oe:c"}, 1, 0},
+        {{"ob:a", "o|:b", "oe:c"}, 2, 1, 1, {"ob:a", "oe:b", "", "o1:c"}, 2, 0},
+        // A deeper block ends right above: the upper part gets a last line.
+        {{"ob:a", "o|o1:x", "o|:b", "oe:c"}, 2, 0, 1, {"ob:a", "o|o1:x", "oe:", "", "ob:b", "oe:c"}, 3, 0},
+        // A block beginning on the line stays whole in the lower part.
+        {{"ob:a", "o|ob:b", "o|oe:c", "oe:d"}, 1, 1, 1, {"o1:a", "", "ob:", "o|ob:b", "o|oe:c", "oe:d"}, 1, 0},
+        // A block running across the line would be cut: refused.
+        {{"ob:a", "o|ob:b", "o|o|o1:c", "o|oe:d", "oe:e"}, 2, 1, 0,
+         {"ob:a", "o|ob:b", "o|o|o1:c", "o|oe:d", "oe:e"}, 2, 1},
+        {{"ob:a", "o|ob:b", "o|o|:c", "o|oe:d", "oe:e"}, 2, 1, 0,
+         {"ob:a", "o|ob:b", "o|o|:c", "o|oe:d", "oe:e"}, 2, 1},
+    };
+    for (const Case& c : cases) {
+        Text t(c.before);
+        int line = c.line, column = c.column;
+        EXPECT_EQ(t.text.newLineOnMark(line, column), c.result) << c.before[0] << " at " << c.line;
+        EXPECT_EQ(t.lines(), c.expected) << c.before[0] << " at " << c.line << "," << c.column;
+        EXPECT_EQ(line, c.caretLine) << c.before[0];
+        EXPECT_EQ(column, c.caretColumn) << c.before[0];
         int bad = -1;
         EXPECT_TRUE(t.text.marksAreConsistent(&bad)) << c.before[0] << " line " << bad;
     }
