@@ -113,7 +113,9 @@ TEST_F(DocumentObjects, EveryCutOffPrefixFailsCleanly) {
         qFileStream in(path, 'r');
         EXPECT_FALSE(t.read(in)) << n;
         for (int i = 0; i < t.count; ++i)
-            if (t.objectAt(i)) EXPECT_EQ(t.objectAt(i)->kindLetter(), qBoxObject::letter);
+            if (t.objectAt(i)) {
+                EXPECT_EQ(t.objectAt(i)->kindLetter(), qBoxObject::letter);
+            }
     }
     writeBytes(path, bytes);
     qDocInfo info;
@@ -135,7 +137,9 @@ TEST_F(DocumentObjects, EveryCorruptedByteReadsWithoutHarm) {
             qObjectList t(&info);
             qFileStream in(path, 'r');
             const bool ok = t.read(in);
-            if (ok) EXPECT_TRUE(in.good());
+            if (ok) {
+                EXPECT_TRUE(in.good());
+            }
             EXPECT_LE(t.count, 32767);
             // Whatever was read writes back.
             for (int k = 0; k < t.count; ++k) t.entries[k].flags = OBJENTRY_USED | OBJENTRY_LIVE;

@@ -366,7 +366,9 @@ std::string pictureOf(int scaleX, int scaleY, Bytes* png = nullptr) {
     qBoxObject box(nullptr);
     qRtfOut out;
     EXPECT_EQ(box.writeRtfPicture(out, pict, 450, 300, scaleX, scaleY), 1);
-    if (png) EXPECT_TRUE(renderMetafilePng(*pict.metafile, *png));
+    if (png) {
+        EXPECT_TRUE(renderMetafilePng(*pict.metafile, *png));
+    }
     return out.text();
 }
 
