@@ -14,6 +14,13 @@
 #include "editors/qblockmarks.h"
 #include "foundation/qtextstream.h"
 
+// On the text editor markPrefixLength and findBlockAt override its hooks; on
+// the line store they are the model's own. One declaration cannot say both.
+#if defined(__clang__)
+#pragma clang diagnostic push
+#pragma clang diagnostic ignored "-Winconsistent-missing-override"
+#endif
+
 template <class Base>
 class qProgModel : public Base, public qCharSource {
 public:
@@ -170,3 +177,7 @@ private:
 
     bool plainText_;
 };
+
+#if defined(__clang__)
+#pragma clang diagnostic pop
+#endif
