@@ -156,6 +156,9 @@ protected:
     // The lines of the block whose column has its second character at c2,
     // containing line: first and last.
     void blockLinesAt(int line, int c2, int& first, int& last);
+    // Inserts a line before (or after) a line of depth p > 0, with its
+    // prefix and the innermost marks adjusted.
+    int insertNextTo(int line, int p, bool after, const char* text, int length);
     // Inserts a column (first character on, second as given) at a position.
     int insertColumn(int line, int column, char second);
 

@@ -488,33 +488,38 @@ inline bool holdsMarks(const char* text, int length)
 }  // namespace qprogmodel_detail
 
 template <class Base>
+int qProgModel<Base>::insertNextTo(int line, int p, bool after, const char* text, int length)
+{
+    if (qprogmodel_detail::holdsMarks(text, length))
+        return 0;
+    char fresh, existing;
+    const char inner = rawChar(line, p - 1);
+    qprogmodel_detail::adjustedMarks(inner, after, fresh, existing);
+    std::string made;
+    int full;
+    try {
+        made.assign(lineText(line, full), static_cast<std::size_t>(p));
+        made[static_cast<std::size_t>(p - 1)] = fresh;
+        int room = this->maxLineLength - p;
+        if (text && length > 0)
+            made.append(text, static_cast<std::size_t>(std::max(0, std::min(length, room))));
+    } catch (const std::bad_alloc&) {
+        blockMessage("Insufficient memory");
+        return 0;
+    }
+    const int size = static_cast<int>(made.size());
+    if (!(after ? Base::insertLineAfter(line, made.data(), size) : Base::insertLine(line, made.data(), size)))
+        return 0;
+    return existing == inner ? 1 : setMark(after ? line : line + 1, p - 1, existing);
+}
+
+template <class Base>
 int qProgModel<Base>::insertLine(int line, const char* text, int length)
 {
     if (line < 0)
         line = 0;
     int p = plainText_ ? 0 : depthOf(line);
-    if (p == 0)
-        return Base::insertLine(line, text, length);
-    if (qprogmodel_detail::holdsMarks(text, length))
-        return 0;
-    char fresh, existing;
-    const char inner = rawChar(line, p - 1);
-    qprogmodel_detail::adjustedMarks(inner, false, fresh, existing);
-    std::string made;
-    int full;
-    try {
-        made.assign(lineText(line, full), static_cast<std::size_t>(p));
-    } catch (const std::bad_alloc&) {
-        blockMessage("Insufficient memory");
-        return 0;
-    }
-    made[static_cast<std::size_t>(p - 1)] = fresh;
-    int room = this->maxLineLength - p;
-    if (text && length > 0)
-        made.append(text, static_cast<std::size_t>(std::max(0, std::min(length, room))));
-    if (!Base::insertLine(line, made.data(), static_cast<int>(made.size())))
-        return 0;
-    return existing == inner ? 1 : setMark(line + 1, p - 1, existing);
+    return p == 0 ? Base::insertLine(line, text, length) : insertNextTo(line, p, false, text, length);
 }
 
 template <class Base>
@@ -525,28 +530,7 @@ int qProgModel<Base>::insertLineAfter(int line, const char* text, int length)
     if (line >= this->lineCount())
         return Base::insertLine(line, text, length);
     int p = plainText_ ? 0 : depthOf(line);
-    if (p == 0)
-        return Base::insertLineAfter(line, text, length);
-    if (qprogmodel_detail::holdsMarks(text, length))
-        return 0;
-    char fresh, existing;
-    const char inner = rawChar(line, p - 1);
-    qprogmodel_detail::adjustedMarks(inner, true, fresh, existing);
-    std::string made;
-    int full;
-    try {
-        made.assign(lineText(line, full), static_cast<std::size_t>(p));
-    } catch (const std::bad_alloc&) {
-        blockMessage("Insufficient memory");
-        return 0;
-    }
-    made[static_cast<std::size_t>(p - 1)] = fresh;
-    int room = this->maxLineLength - p;
-    if (text && length > 0)
-        made.append(text, static_cast<std::size_t>(std::max(0, std::min(length, room))));
-    if (!Base::insertLineAfter(line, made.data(), static_cast<int>(made.size())))
-        return 0;
-    return existing == inner ? 1 : setMark(line, p - 1, existing);
+    return p == 0 ? Base::insertLineAfter(line, text, length) : insertNextTo(line, p, true, text, length);
 }
 
 template <class Base>
