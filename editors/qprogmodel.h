@@ -44,6 +44,11 @@ public:
     // count the number of lines after the first; count is 0 when there is no
     // such block, for one-line blocks and in plain mode.
     void findBlockAt(int& line, int& column, int& count);
+    // The current block for a caret at (line, column): the innermost block
+    // whose column lies wholly left of the caret or ends at it. depth is its
+    // prefix length, first and last its lines; with none, depth 0, first 0
+    // and last the line store's maximum line count.
+    void currentBlockAt(int column, int line, int& depth, int& first, int& last);
     // Whether the mark prefixes obey the rules every editing operation keeps:
     // whole columns of a first and a second mark character, adjacent prefixes
     // differing by at most one column, only the innermost column opening or

@@ -827,3 +827,25 @@ int qProgModel<Base>::newLineOnMark(int& line, int& column)
     blocksChanged();
     return 1;
 }
+
+template <class Base>
+void qProgModel<Base>::currentBlockAt(int column, int line, int& depth, int& first, int& last)
+{
+    int d = markPrefixLength(line);
+    while (d > column)
+        d -= 2;
+    if (d <= 0) {
+        depth = 0;
+        first = 0;
+        last = this->maxLineCount;
+        return;
+    }
+    depth = d;
+    first = last = line;
+    if (rawChar(line, d - 1) == BLOCK_ONE)
+        return;
+    while (first > 0 && rawChar(first, d - 1) != BLOCK_BEGIN)
+        --first;
+    while (last < this->lineCount() && rawChar(last, d - 1) != BLOCK_END)
+        ++last;
+}

@@ -372,3 +372,30 @@ TEST(BlockEditing, EnterOnAMark)
 }
 
 }  // namespace
+
+namespace {
+
+TEST(BlockEditing, CurrentBlockOfTheCaret)
+{
+    Text t({"x", "ob:a", "o|o1:b", "o|:", "o|ob:c", "o|oe:d", "oe:e", "", "o1:f"});
+    struct Case {
+        int column, line, depth, first, last;
+    } cases[] = {
+        {0, 0, 0, 0, qMaxLineCount},
+        {1, 1, 0, 0, qMaxLineCount},  // on the only column's second character
+        {2, 1, 2, 1, 6},
+        {9, 2, 4, 2, 2},              // after the marks of a one-line inner block
+        {3, 2, 2, 1, 6},              // inside the inner column: the outer block
+        {4, 5, 4, 4, 5},
+        {4, 8, 2, 8, 8},
+    };
+    for (const Case& c : cases) {
+        int depth = -1, first = -1, last = -1;
+        t.text.currentBlockAt(c.column, c.line, depth, first, last);
+        EXPECT_EQ(depth, c.depth) << c.line << "," << c.column;
+        EXPECT_EQ(first, c.first) << c.line << "," << c.column;
+        EXPECT_EQ(last, c.last) << c.line << "," << c.column;
+    }
+}
+
+}  // namespace
