@@ -230,6 +230,11 @@ public:
     // caret to the body's first paragraph.
     int clearDocument();
 
+    // Every section laid out again: the whole-section relayouts queued, a
+    // pending pass dropped, then the caret placed (and, with showCaret,
+    // scrolled into view).
+    void relayoutAll(int showCaret);
+
     // ---- paragraph primitives and index bookkeeping ----
     int createParagraph(int position, const char* text, int length, int fromPrevious);
     void paragraphInserted(int para);
@@ -281,6 +286,11 @@ public:
     // The y range of a page's header or footer area.
     void headerArea(int page, double& top, double& bottom) const;
     void footerArea(int page, double& top, double& bottom) const;
+    // The y of the first line of the page's header section (page top plus
+    // its distance) or footer section (page bottom less its distance and
+    // its laid-out height).
+    double headerTop(int page);
+    double footerTop(int page);
     // Whether a paragraph lies in a header or footer and the page the
     // editor shows it on (0 for the body).
     void sectionPageOf(int para, int& inHeader, int& inFooter, int& page);

@@ -28,6 +28,13 @@ void qDocEditor::refillReserve() {
 }
 
 void qDocEditor::queueOp(int code, int first, int second) {
+    // Character formats asked for in a row while busy become one operation
+    // over all their attributes.
+    if (code == DOP_CHAR_FORMAT && opQueue.tail && opQueue.tail->code == DOP_CHAR_FORMAT) {
+        opQueue.tail->first |= first;
+        setIdleActive(1);
+        return;
+    }
     if (!opQueue.append(code, first, second)) {
         if (!mustKeep(code)) return;
         void* block = nullptr;

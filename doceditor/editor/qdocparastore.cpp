@@ -9,6 +9,7 @@
 #include <new>
 
 #include "doceditor/editor/qdoceditor.h"
+#include "doceditor/editor/qdocopcodes.h"
 #include "docmodel/qparaformat.h"
 #include "docmodel/qparasetters.h"
 #include "foundation/qstream.h"
@@ -303,7 +304,18 @@ int qDocEditor::clearDocument() {
     caretInfo.caretChar = 0;
     caretInfo.caretLine = -1;
     caretInfo.caretInHeader = caretInfo.caretInFooter = 0;
+    relayoutAll(0);
+    queueOp(DOP_SYNC_FORMAT, 0, 0);
     return ok;
+}
+
+void qDocEditor::relayoutAll(int showCaret) {
+    for (int section = 0; section <= 6; ++section) queueOp(DOP_RELAYOUT_SECTION, section, 0);
+    relayoutRequested = 0;
+    layoutPending = 0;
+    relayoutFrom = -1;
+    queueOp(DOP_PLACE_CARET, 0, 0);
+    if (showCaret) queueOp(DOP_SHOW_CARET, 0, 0);
 }
 
 void qDocEditor::clear() {

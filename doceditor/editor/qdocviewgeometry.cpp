@@ -11,6 +11,7 @@
 
 #include "doceditor/editor/qdoceditor.h"
 #include "doceditor/editor/qdocruler.h"
+#include "docmodel/qparaformat.h"
 #include "ui/qpanescroller.h"
 
 namespace {
@@ -92,6 +93,24 @@ void qDocEditor::headerArea(int page, double& top, double& bottom) const {
 void qDocEditor::footerArea(int page, double& top, double& bottom) const {
     bottom = page * (view.viewPageHeight + view.pageGap) + view.viewPageHeight;
     top = bottom - docInfo.bottomMargin;
+}
+
+double qDocEditor::headerTop(int page) {
+    return page * (view.viewPageHeight + view.pageGap) + headerSectionOf(page)->distance;
+}
+
+double qDocEditor::footerTop(int page) {
+    const qDocSection* s = footerSectionOf(page);
+    // The section's height as laid out: from its first paragraph's top to
+    // its last paragraph's bottom.
+    double height = 0;
+    if (qParaSpec* first = paraSpec(s->firstPara)) {
+        int last = s->firstPara;
+        while (paraSpec(last + 1)) ++last;
+        height = paraSpec(last)->bottom - first->top;
+    }
+    double bottom = page * (view.viewPageHeight + view.pageGap) + view.viewPageHeight;
+    return bottom - s->distance - height;
 }
 
 void qDocEditor::sectionPageOf(int para, int& inHeader, int& inFooter, int& page) {

@@ -4,6 +4,7 @@
 // view by whole columns and lines.
 #include <cmath>
 
+#include "docmodel/qparaformat.h"
 #include "editor_fixture.h"
 #include "ui/qpanescroller.h"
 
@@ -96,6 +97,24 @@ TEST_F(GeometryTest, SectionsByPage) {
     EXPECT_EQ(ed.footerSectionOf(1), &ed.leftFooterSection);
     EXPECT_EQ(ed.footerSectionOf(3), &ed.leftFooterSection);
     EXPECT_EQ(ed.footerSectionOf(0), &ed.footerSection);
+}
+
+TEST_F(GeometryTest, HeaderAndFooterTops) {
+    qDocEditor ed(nullptr);
+    ed.clear();
+    ASSERT_TRUE(ed.pages.appendPage());
+    const double pitch = ed.view.viewPageHeight + ed.view.pageGap;
+    ed.headerSection.distance = 10;
+    ed.leftHeaderSection.enabled = 1;
+    ed.leftHeaderSection.distance = 15;
+    EXPECT_DOUBLE_EQ(ed.headerTop(0), 10);
+    EXPECT_DOUBLE_EQ(ed.headerTop(1), pitch + 15);
+    // A footer of two paragraphs laid out 8 mm high.
+    ASSERT_TRUE(ed.insertLineAfter(ed.footerSection.firstPara, "x", 1));
+    ed.paraSpec(ed.footerSection.firstPara)->top = 2;
+    ed.paraSpec(ed.footerSection.firstPara + 1)->bottom = 10;
+    EXPECT_DOUBLE_EQ(ed.footerTop(0), ed.view.viewPageHeight - 12.7 - 8);
+    EXPECT_DOUBLE_EQ(ed.footerTop(1), pitch + ed.view.viewPageHeight - 12.7 - 8);
 }
 
 TEST_F(GeometryTest, EnsureCaretVisible) {

@@ -155,6 +155,19 @@ TEST_F(IdleTest, OvertakingRaisesTheRelayoutStart) {
     EXPECT_EQ(ed.layoutSteps, 1);
 }
 
+TEST_F(IdleTest, CharacterFormatsInARowMerge) {
+    StepEditor ed;
+    ed.queueOp(DOP_CHAR_FORMAT, 0x04, 0);  // bold
+    ed.queueOp(DOP_CHAR_FORMAT, 0x02, 0);  // italic
+    ed.queueOp(DOP_SYNC_FORMAT, 0, 0);
+    ed.queueOp(DOP_CHAR_FORMAT, 0x01, 0);  // not last any more: a new one
+    int32_t code, first, second;
+    std::vector<std::pair<int, int>> queued;
+    while (ed.opQueue.pop(code, first, second)) queued.push_back({code, first});
+    EXPECT_EQ(queued, (std::vector<std::pair<int, int>>{
+                          {DOP_CHAR_FORMAT, 0x06}, {DOP_SYNC_FORMAT, 0}, {DOP_CHAR_FORMAT, 0x01}}));
+}
+
 TEST_F(IdleTest, UnknownCodesAreDropped) {
     StepEditor ed;
     ed.queueOp(34, 0, 0);

@@ -7,6 +7,7 @@
 #include <iterator>
 
 #include "../common/tavtest.h"
+#include "doceditor/editor/qdocopcodes.h"
 #include "docmodel/qparaformat.h"
 #include "editor_fixture.h"
 #include "foundation/qstream.h"
@@ -62,6 +63,17 @@ TEST_F(StoreTest, AClearedDocumentHoldsFourteenLines) {
     EXPECT_EQ(ed->sectionOfLine(12), 6);
     // Clearing is not undoable.
     EXPECT_EQ(ed->qTextStream::canUndo(), 0);
+    // Every section is laid out again, then the caret and the format bar
+    // follow.
+    std::vector<std::pair<int, int>> queued;
+    int32_t code, first, second;
+    while (ed->opQueue.pop(code, first, second)) queued.push_back({code, first});
+    std::vector<std::pair<int, int>> expect;
+    for (int s = 0; s <= 6; ++s) expect.push_back({DOP_RELAYOUT_SECTION, s});
+    expect.push_back({DOP_PLACE_CARET, 0});
+    expect.push_back({DOP_SYNC_FORMAT, 0});
+    EXPECT_EQ(queued, expect);
+    EXPECT_EQ(ed->idleTaskActive, 1);
 }
 
 TEST_F(StoreTest, InsertsShiftOnlyWhatLiesAfter) {
