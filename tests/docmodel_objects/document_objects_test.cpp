@@ -20,21 +20,10 @@
 #include "docmodel/qshortarray.h"
 #include "foundation/qstream.h"
 #include "tests/common/tavtest.h"
+#include "tests/docmodel/docmodel_helpers.h"
 #include "tests/docmodel_objects/boxobject.h"
 
 namespace {
-
-using Bytes = std::vector<uint8_t>;
-
-Bytes fileBytes(const std::string& path) {
-    std::ifstream f(path, std::ios::binary);
-    return Bytes(std::istreambuf_iterator<char>(f), {});
-}
-
-void writeBytes(const std::string& path, const Bytes& b) {
-    std::ofstream f(path, std::ios::binary);
-    f.write(reinterpret_cast<const char*>(b.data()), std::streamsize(b.size()));
-}
 
 struct Document {
     qDocInfo info;
@@ -107,15 +96,17 @@ TEST_F(DocumentObjects, EveryCutOffPrefixFailsCleanly) {
     const Bytes bytes = validTable();
     const std::string path = tavTmpPath("cut.bin");
     for (std::size_t n = 0; n < bytes.size(); ++n) {
-        writeBytes(path, Bytes(bytes.begin(), bytes.begin() + std::ptrdiff_t(n)));
+        writeBytesFile(path, Bytes(bytes.begin(), bytes.begin() + std::ptrdiff_t(n)));
         qDocInfo info;
         qObjectList t(&info);
         qFileStream in(path, 'r');
         EXPECT_FALSE(t.read(in)) << n;
         for (int i = 0; i < t.count; ++i)
-            if (t.objectAt(i)) EXPECT_EQ(t.objectAt(i)->kindLetter(), qBoxObject::letter);
+            if (t.objectAt(i)) {
+                EXPECT_EQ(t.objectAt(i)->kindLetter(), qBoxObject::letter);
+            }
     }
-    writeBytes(path, bytes);
+    writeBytesFile(path, bytes);
     qDocInfo info;
     qObjectList t(&info);
     qFileStream in(path, 'r');
@@ -130,12 +121,14 @@ TEST_F(DocumentObjects, EveryCorruptedByteReadsWithoutHarm) {
         for (uint8_t v : {uint8_t(0), uint8_t(0xFF), uint8_t('Q'), uint8_t('E'), uint8_t(qBoxObject::letter)}) {
             Bytes b = bytes;
             b[i] = v;
-            writeBytes(path, b);
+            writeBytesFile(path, b);
             qDocInfo info;
             qObjectList t(&info);
             qFileStream in(path, 'r');
             const bool ok = t.read(in);
-            if (ok) EXPECT_TRUE(in.good());
+            if (ok) {
+                EXPECT_TRUE(in.good());
+            }
             EXPECT_LE(t.count, 32767);
             // Whatever was read writes back.
             for (int k = 0; k < t.count; ++k) t.entries[k].flags = OBJENTRY_USED | OBJENTRY_LIVE;

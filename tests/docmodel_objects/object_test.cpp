@@ -19,21 +19,10 @@
 #include "platform/qt/zbitmap.h"
 #include "platform/qt/zdisplay.h"
 #include "tests/common/tavtest.h"
+#include "tests/docmodel/docmodel_helpers.h"
 #include "tests/docmodel_objects/boxobject.h"
 
 namespace {
-
-using Bytes = std::vector<uint8_t>;
-
-Bytes fileBytes(const std::string& path) {
-    std::ifstream f(path, std::ios::binary);
-    return Bytes(std::istreambuf_iterator<char>(f), {});
-}
-
-void writeBytes(const std::string& path, const Bytes& b) {
-    std::ofstream f(path, std::ios::binary);
-    f.write(reinterpret_cast<const char*>(b.data()), std::streamsize(b.size()));
-}
 
 Bytes le(double v) {
     Bytes b(8);
@@ -137,7 +126,7 @@ TEST(ObjectBase, StoredRecordIsTheTagSizeAndFlagsAndReadClearsRunTimeBits) {
 
     // Flags 0x87 read as 0x80.
     expect[17] = 0x87;
-    writeBytes(path, expect);
+    writeBytesFile(path, expect);
     qBoxObject back(nullptr);
     qFileStream in(path, 'r');
     ASSERT_EQ(back.qObject::read(in), 1);
@@ -148,7 +137,7 @@ TEST(ObjectBase, StoredRecordIsTheTagSizeAndFlagsAndReadClearsRunTimeBits) {
 
 TEST(ObjectBase, WrongTagRefusesWithoutSettingTheErrorWordOrReadingOn) {
     const std::string path = tavTmpPath("bad.bin");
-    writeBytes(path, Bytes{7, 1, 2, 3});
+    writeBytesFile(path, Bytes{7, 1, 2, 3});
     qBoxObject box(nullptr, 1, 2);
     qFileStream in(path, 'r');
     EXPECT_EQ(box.read(in), 0);
@@ -161,7 +150,7 @@ TEST(ObjectBase, WrongTagRefusesWithoutSettingTheErrorWordOrReadingOn) {
 
 TEST(ObjectBase, ShortRecordFailsThroughTheErrorWord) {
     const std::string path = tavTmpPath("short.bin");
-    writeBytes(path, Bytes{12, 0, 0, 0});
+    writeBytesFile(path, Bytes{12, 0, 0, 0});
     qBoxObject box(nullptr);
     qFileStream in(path, 'r');
     EXPECT_EQ(box.qObject::read(in), 0);
@@ -366,7 +355,9 @@ std::string pictureOf(int scaleX, int scaleY, Bytes* png = nullptr) {
     qBoxObject box(nullptr);
     qRtfOut out;
     EXPECT_EQ(box.writeRtfPicture(out, pict, 450, 300, scaleX, scaleY), 1);
-    if (png) EXPECT_TRUE(renderMetafilePng(*pict.metafile, *png));
+    if (png) {
+        EXPECT_TRUE(renderMetafilePng(*pict.metafile, *png));
+    }
     return out.text();
 }
 
@@ -394,7 +385,7 @@ TEST(ObjectRtf, PictureDataIsAPngOfTheRecordingThatDecodesBack) {
     for (std::size_t i = 0; i + 1 < hex.size(); i += 2) data.push_back(uint8_t(std::stoi(hex.substr(i, 2), nullptr, 16)));
     EXPECT_EQ(data, png);
     const std::string path = tavTmpPath("pict.png");
-    writeBytes(path, data);
+    writeBytesFile(path, data);
     zBitmap back;
     ASSERT_TRUE(back.load(path));
     EXPECT_EQ(back.width(), 30);

@@ -25,21 +25,10 @@
 #include "foundation/qmemory.h"
 #include "foundation/qstream.h"
 #include "tests/common/tavtest.h"
+#include "tests/docmodel/docmodel_helpers.h"
 #include "tests/docmodel_objects/boxobject.h"
 
 namespace {
-
-using Bytes = std::vector<uint8_t>;
-
-Bytes fileBytes(const std::string& path) {
-    std::ifstream f(path, std::ios::binary);
-    return Bytes(std::istreambuf_iterator<char>(f), {});
-}
-
-void writeBytes(const std::string& path, const Bytes& b) {
-    std::ofstream f(path, std::ios::binary);
-    f.write(reinterpret_cast<const char*>(b.data()), std::streamsize(b.size()));
-}
 
 // The stored form of a box: letter, the 18-byte base record, the colour.
 Bytes boxEntry(double w, double h, uint8_t flags, zColor color) {
@@ -172,7 +161,7 @@ TEST_F(ObjectTable, UnknownLetterIsAnEmptyEntryAndTheNextByteStartsTheNext) {
     append(bytes, boxEntry(7, 8, 0x87, zRGB(9, 9, 9)));
     bytes.push_back(0);
     const std::string path = tavTmpPath("q.bin");
-    writeBytes(path, bytes);
+    writeBytesFile(path, bytes);
     qFileStream in(path, 'r');
     ASSERT_TRUE(table.read(in));
     ASSERT_EQ(table.count, 3);
@@ -203,7 +192,7 @@ TEST_F(ObjectTable, ReadFailuresFailTheTable) {
         append(bytes, boxEntry(2, 3, 0, 0));
         append(bytes, c.second);
         const std::string path = tavTmpPath("bad.bin");
-        writeBytes(path, bytes);
+        writeBytesFile(path, bytes);
         qObjectList t(&info);
         qFileStream in(path, 'r');
         bool ok;
@@ -239,7 +228,7 @@ TEST_F(ObjectTable, WrongTagOrNegativeCountIsRefusedAfterClearing) {
     table.add(new qBoxObject(&info));
     for (const Bytes& bytes : {Bytes{11, 0, 0}, tableHeader(-1)}) {
         const std::string path = tavTmpPath("hdr.bin");
-        writeBytes(path, bytes);
+        writeBytesFile(path, bytes);
         qFileStream in(path, 'r');
         EXPECT_FALSE(table.read(in));
         EXPECT_EQ(table.count, 0);
