@@ -3,10 +3,11 @@
 // with the extent calls per line and the fonts made; then the relayout
 // after editing one paragraph (re-measured, the paragraphs after it placed
 // with their kept lines until the new layout meets the old one) at 1,000,
-// 5,000 and 20,000 paragraphs. With --rtf PATH it also writes the same
+// 5,000 and 20,000 paragraphs (median and mean of 760 edits). With --rtf PATH it also writes the same
 // document as RTF, for bench/layout_vs_soffice.sh.
 //
 // Run in a gcc Release build: QT_QPA_PLATFORM=offscreen ./layout_bench
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -27,6 +28,7 @@
 #include "docmodel/qrtfout.h"
 #include "docmodel/qstyletable.h"
 #include "platform/qt/qfontserver.h"
+#include "platform/qt/zbitmap.h"
 #include "platform/qt/zdisplay.h"
 
 namespace {
@@ -42,22 +44,23 @@ const char* const kWords[] = {"the", "matrix", "of", "eigenvalues", "converges",
 
 std::string code(int c, int op) { return std::string{char(c), char(op), '\0'}; }
 
-// Paragraph i: deterministic mixed content, about three lines.
+// Paragraph i: deterministic mixed content, one to five lines (pages of
+// paragraphs of one height would carry a shift of one paragraph forever).
 std::string makeText(unsigned i) {
     unsigned seed = i * 2654435761u + 12345u;
     auto next = [&seed] { return (seed = seed * 1103515245u + 12345u) >> 16; };
     std::string t;
     if (i % 3 == 1) t += code(1, 32 + 0);        // Times New Roman
     if (i % 4 == 2) t += code(2, 32 + 10);       // 10 points
-    int words = 28 + int(next() % 10);
+    int words = 10 + int(next() % 34);
     for (int w = 0; w < words; ++w) {
         if (w) t += ' ';
-        if (w == 5) t += code(3, 0x1A);          // bold on
+        if (w == 3) t += code(3, 0x1A);          // bold on
         t += kWords[next() % (sizeof kWords / sizeof *kWords)];
-        if (w == 8) t += code(3, 0x2A);          // bold off
-        if (w == 12) t += std::string{char(9), ' ', ' ', ' ', ' ', '\0'};  // tab
-        if (w == 20 && i % 2 == 0) t += std::string{char(15)} + std::to_string(i % 97 + 1) + '\0';  // figure number
-        if (w == 24 && i % 5 == 0) t += std::string{char(26), '\0'};  // page number
+        if (w == 6) t += code(3, 0x2A);          // bold off
+        if (w == 9) t += std::string{char(9), ' ', ' ', ' ', ' ', '\0'};  // tab
+        if (w == 11 && i % 2 == 0) t += std::string{char(15)} + std::to_string(i % 97 + 1) + '\0';  // figure number
+        if (w == 13 && i % 5 == 0) t += std::string{char(26), '\0'};  // page number
     }
     t += '.';
     return t;
@@ -65,8 +68,8 @@ std::string makeText(unsigned i) {
 
 struct Doc {
     qDocInfo info;
-    zMetafile mf;
-    std::unique_ptr<zRecordDisplay> screen;
+    zBitmap surface{8, 8};
+    std::unique_ptr<zBitmapDisplay> screen;
     std::vector<std::unique_ptr<qEditLine>> paras;
     // Per paragraph: the page its first line stands on.
     std::vector<int> pageOf;
@@ -74,13 +77,9 @@ struct Doc {
 
     explicit Doc(unsigned n) {
         fillFontList();
-        int previous = -2;
-        for (const char* face : {"Times New Roman", "Arial", "Symbol", "Courier New"}) {
-            int li = g_fontComboBox.selectString(face);
-            info.fontTable.findOrAdd(face, li == previous ? -1 : li);
-            previous = li;
-        }
-        screen = std::make_unique<zRecordDisplay>(mf, zRect{0, 0, 1000, 1000}, 96);
+        enterDefaultDocumentFonts(info.fontTable);
+        // The window a document pane shows: an image at 96 dpi.
+        screen = std::make_unique<zBitmapDisplay>(surface);
         attachDocumentDisplays(info, screen.get());
         info.pageWidth = 210;
         info.leftMargin = info.rightMargin = 25;
@@ -180,26 +179,37 @@ struct Doc {
 
 double seconds(Clock::time_point a, Clock::time_point b) { return std::chrono::duration<double>(b - a).count(); }
 
-// The edit: a sentence more at the start of the paragraph (a line more),
-// then taken out again; each relayout timed.
-double relayoutMicros(unsigned n, int& placed) {
+// The edit: a sentence more at the start of a paragraph (a line more),
+// then taken out again; each relayout timed. The paragraphs edited are the
+// same ones, among the first thousand, at every document size, so the
+// figures compare the cost of one edit as the document grows behind it.
+double relayoutMicros(unsigned n, double& placed) {
     Doc doc(n);
     doc.layout(0, false);
-    unsigned k = n / 2;
-    qEditLine& p = *doc.paras[k];
     const std::string extra = "An inserted sentence that is long enough to need a further line of its own here. ";
-    std::string original(p.text, std::size_t(p.length));
-    const int reps = 200;
-    placed = 0;
-    auto t0 = Clock::now();
-    for (int r = 0; r < reps; ++r) {
-        std::string t = (r % 2 == 0) ? extra + original : original;
-        p.assignBytes(t.data(), int(t.size()));
-        placed += doc.layout(k, true);
+    const int reps = 40;
+    long touched = 0, count = 0;
+    std::vector<double> times;
+    for (unsigned k = 20; k < 400; k += 20) {
+        qEditLine& p = *doc.paras[k];
+        std::string original(p.text, std::size_t(p.length));
+        for (int r = 0; r < reps; ++r) {
+            std::string t = (r % 2 == 0) ? extra + original : original;
+            p.assignBytes(t.data(), int(t.size()));
+            auto t0 = Clock::now();
+            int laid = doc.layout(k, true);
+            touched += laid;
+            times.push_back(seconds(t0, Clock::now()));
+            ++count;
+        }
     }
-    auto t1 = Clock::now();
-    placed /= reps;
-    return seconds(t0, t1) / reps * 1e6;
+    placed = double(touched) / double(count);
+    // The median edit: the machine is shared, single edits take microseconds.
+    std::sort(times.begin(), times.end());
+    double mean = 0;
+    for (double t : times) mean += t;
+    std::printf("  (mean %.1f us) ", mean / double(times.size()) * 1e6);
+    return times[times.size() / 2] * 1e6;
 }
 
 }  // namespace
@@ -230,9 +240,10 @@ int main(int argc, char** argv) {
         if (rtfPath) std::printf("rtf: %s %s\n", rtfPath, doc.writeRtf(rtfPath) ? "written" : "FAILED");
     }
     for (unsigned n : {1000u, 5000u, 20000u}) {
-        int placed = 0;
+        double placed = 0;
         double us = relayoutMicros(n, placed);
-        std::printf("relayout after one edit at %u paragraphs: %.1f us (%d paragraphs touched)\n", n, us, placed);
+        std::printf("relayout after one edit at %u paragraphs: %.1f us (%.1f paragraphs laid out on average)\n", n,
+                    us, placed);
     }
     return 0;
 }

@@ -129,6 +129,12 @@ private:
         pos_.overhang = ov_;
         pos_.descent = desc_;
     }
+    // An attribute element: the attributes change, the font (but for the
+    // colour) is selected before the next run.
+    void applyAttrElement(int code, int32_t q) {
+        applyAttrCode(cur_, uint8_t(code), t_.at(q + 1));
+        if (code != PC_COLOR) fontChanged_ = true;
+    }
     // Width of the text an element shows; -1 for a code without meaning.
     int32_t elementWidth(int c, int32_t q, bool measure);
     int32_t elementLength(int c, int32_t q) const;
@@ -250,20 +256,14 @@ void LineWalk::hitTest(double x) {
         if (curX_ < target && q < lineEnd_ && stop < 32) {
             int32_t len = elementLength(stop, q);
             if (len == 0) return;  // a code without meaning ends the walk
-            switch (stop) {
+            if (isAttrCode(unsigned(stop))) {
+                applyAttrElement(stop, q);
+            } else switch (stop) {
                 case 0:
                     commit(q + 1);
                     pos_.hitKind = 0;
                     pos_.hitIndex = -1;
                     break;
-                case 1:
-                case 2:
-                case 3:
-                case 4:
-                    applyAttrCode(cur_, uint8_t(stop), t_.at(q + 1));
-                    fontChanged_ = true;
-                    break;
-                case 5: applyAttrCode(cur_, uint8_t(stop), t_.at(q + 1)); break;
                 case 12:
                 case 13: break;
                 default:
@@ -311,19 +311,13 @@ void LineWalk::locate(int32_t position) {
         if (q < p && stop < 32) {
             int32_t len = elementLength(stop, q);
             if (len == 0) return;
-            switch (stop) {
+            if (isAttrCode(unsigned(stop))) {
+                applyAttrElement(stop, q);
+            } else switch (stop) {
                 case 0:
                     pos_.hitKind = 0;
                     pos_.hitIndex = -1;
                     break;
-                case 1:
-                case 2:
-                case 3:
-                case 4:
-                    applyAttrCode(cur_, uint8_t(stop), t_.at(q + 1));
-                    fontChanged_ = true;
-                    break;
-                case 5: applyAttrCode(cur_, uint8_t(stop), t_.at(q + 1)); break;
                 case 12: {
                     qCharAttr res = cur_;
                     resolveCharAttr(res, style_);
@@ -398,6 +392,10 @@ const qDocLine* findLine(const qEditLine& para, int firstLine, double paraTop, q
     return l;
 }
 
+// The caret's x on its line: from the line's start by the alignment.
+void placeCaretInLine(const qEditLine& para, const qParaSpec& spec, const qDocLine& line, qParaPosInfo& pos,
+                      qDocInfo& info);
+
 }  // namespace
 
 void hitTestLine(const qDocLine& line, double x, const qStyleAttr& style, const uint8_t* text, int16_t length,
@@ -433,6 +431,15 @@ void locatePosition(const qEditLine& para, int32_t position, int targetLine, int
                  info);
 }
 
+namespace {
+void placeCaretInLine(const qEditLine& para, const qParaSpec& spec, const qDocLine& line, qParaPosInfo& pos,
+                      qDocInfo& info) {
+    pos.x = lineStartX(pos.paraAttr, info, line.displayWidth, pos.lineIndex);
+    locateInLine(line, pos.position, styleFor(spec, info), reinterpret_cast<const uint8_t*>(para.text), para.length,
+                 pos, info);
+}
+}  // namespace
+
 void caretLineBack(const qEditLine& para, qParaPosInfo& pos, qDocInfo& info) {
     qParaSpec* spec = paraSpecOf(para);
     if (!spec || pos.position < 0) return;
@@ -453,9 +460,7 @@ void caretLineBack(const qEditLine& para, qParaPosInfo& pos, qDocInfo& info) {
         pos.line = *l;
         pos.line.next = nullptr;
     }
-    pos.x = lineStartX(pos.paraAttr, info, l->displayWidth, pos.lineIndex);
-    locateInLine(*l, pos.position, styleFor(*spec, info), reinterpret_cast<const uint8_t*>(para.text), para.length,
-                 pos, info);
+    placeCaretInLine(para, *spec, *l, pos, info);
 }
 
 void caretLineForward(const qEditLine& para, qParaPosInfo& pos, qDocInfo& info) {
@@ -473,9 +478,7 @@ void caretLineForward(const qEditLine& para, qParaPosInfo& pos, qDocInfo& info) 
         pos.line = *l;
         pos.line.next = nullptr;
     }
-    pos.x = lineStartX(pos.paraAttr, info, l->displayWidth, pos.lineIndex);
-    locateInLine(*l, pos.position, styleFor(*spec, info), reinterpret_cast<const uint8_t*>(para.text), para.length,
-                 pos, info);
+    placeCaretInLine(para, *spec, *l, pos, info);
 }
 
 void caretLeft(const qEditLine& para, qParaPosInfo& pos, qDocInfo& info) {

@@ -12,17 +12,6 @@
 
 namespace {
 
-qParaDrawContext contextFor(qDocInfo& info, int32_t paraIndex = 0) {
-    qParaDrawContext c;
-    c.docInfo = &info;
-    c.paraIndex = paraIndex;
-    c.paintRect = {0, 0, 4000, 4000};
-    c.clipTop = -1000;
-    c.clipBottom = 1000;
-    c.selStartPara = c.selEndPara = c.selOtherPara = -5;  // no selection here
-    return c;
-}
-
 const std::string kBoldOn = bytes({PC_BIU, 0x1A, 0});
 
 TEST(Drawing, ARecordingGetsTheRunsAtTheirMeasuredPositions) {

@@ -10,6 +10,7 @@
 
 #include "docmodel/fonts/qdocfonts.h"
 #include "docmodel/lines/qlayoutstate.h"
+#include "docmodel/lines/qparadraw.h"
 #include "docmodel/lines/qparalayout.h"
 #include "docmodel/qdocinfo.h"
 #include "docmodel/qfacelist.h"
@@ -23,12 +24,7 @@ struct RealDoc {
     qLayoutState st;
     explicit RealDoc(zDisplay* screen) {
         fillFontList();
-        int previous = -2;
-        for (const char* face : {"Times New Roman", "Arial", "Symbol", "Courier New"}) {
-            int li = g_fontComboBox.selectString(face);
-            info.fontTable.findOrAdd(face, li == previous ? -1 : li);
-            previous = li;
-        }
+        enterDefaultDocumentFonts(info.fontTable);
         attachDocumentDisplays(info, screen);
         info.pageWidth = 210;
         info.leftMargin = info.rightMargin = 25;
@@ -50,6 +46,19 @@ struct RealDoc {
         breakParagraphLines(para, st);
     }
 };
+
+// A full redraw of paragraph paraIndex, nothing selected in it, the whole
+// display and document height to repaint.
+inline qParaDrawContext contextFor(qDocInfo& info, int32_t paraIndex = 0) {
+    qParaDrawContext c;
+    c.docInfo = &info;
+    c.paraIndex = paraIndex;
+    c.paintRect = {0, 0, 4000, 4000};
+    c.clipTop = -1000;
+    c.clipBottom = 1000;
+    c.selStartPara = c.selEndPara = c.selOtherPara = -5;  // no selection here
+    return c;
+}
 
 // Logs text and mark calls; draws nothing. Its kind decides whether the
 // line engine treats it as a window, a printer or a recording.

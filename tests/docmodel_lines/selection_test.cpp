@@ -30,11 +30,7 @@ struct SelDoc : FakeDoc {
         breakParagraphLines(*para, st);
     }
     void draw(int mode, int32_t a, int32_t b, int32_t c, int drawText) {
-        qParaDrawContext ctx;
-        ctx.docInfo = &info;
-        ctx.paintRect = {0, 0, 400, 40};
-        ctx.clipTop = -10;
-        ctx.clipBottom = 100;
+        qParaDrawContext ctx = contextFor(info);
         ctx.drawText = drawText;
         ctx.selUpdateMode = mode;
         ctx.selStartPara = ctx.selEndPara = ctx.selOtherPara = 0;
