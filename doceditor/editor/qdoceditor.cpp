@@ -248,28 +248,25 @@ void qDocEditor::setDefaultStyles() {
     }
     if (!table.styles) return;
     for (int i = 0; i < table.count; ++i) table.styles[i].copyFrom(def);
-    if (table.count > 1) {
-        qStyleAttr& s = table.styles[1];
-        s.para.base.keep = 0x05;
-        s.para.base.spaceBefore = 10;
-        s.para.base.spaceAfter = 2;
+    // The title styles: MainTitle, SubTitle and Caption, where the table
+    // has room for them.
+    struct Title {
+        uint8_t keep, before, after, size, bits;
+    };
+    static constexpr Title kTitles[] = {
+        {0x05, 10, 2, 12, kBoldOn},  // MainTitle
+        {0x05, 4, 0, 10, kBoldOn},   // SubTitle
+        {0x01, 0, 0, 10, kAllOff},   // Caption
+    };
+    for (int i = 1; i <= 3 && i < table.count; ++i) {
+        const Title& t = kTitles[i - 1];
+        qStyleAttr& s = table.styles[i];
+        s.para.base.keep = t.keep;
+        s.para.base.spaceBefore = t.before;
+        s.para.base.spaceAfter = t.after;
         s.chars.fontIndex = 1;
-        s.chars.size = 12;
-        s.chars.styleBits = kBoldOn;
-    }
-    if (table.count > 2) {
-        qStyleAttr& s = table.styles[2];
-        s.para.base.keep = 0x05;
-        s.para.base.spaceBefore = 4;
-        s.chars.fontIndex = 1;
-        s.chars.size = 10;
-        s.chars.styleBits = kBoldOn;
-    }
-    if (table.count > 3) {
-        qStyleAttr& s = table.styles[3];
-        s.para.base.keep = 0x01;
-        s.chars.fontIndex = 1;
-        s.chars.size = 10;
+        s.chars.size = t.size;
+        s.chars.styleBits = t.bits;
     }
 }
 

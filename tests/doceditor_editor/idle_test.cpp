@@ -34,6 +34,17 @@ public:
 
 using IdleTest = EditorTest;
 
+// A positions-only pagination pass standing at paragraph 500, the caret
+// at paragraph 10 behind it.
+void startPositionsPass(StepEditor& ed, int steps) {
+    ed.layoutPending = 1;
+    ed.stepsLeft = steps;
+    ed.layoutState.paginating = 1;
+    ed.layoutState.layoutMode = 1;
+    ed.layoutState.layoutPara = 500;
+    ed.caretInfo.caretPara = 10;
+}
+
 TEST_F(IdleTest, WhichHeadOperationsMayOvertakeLayout) {
     StepEditor ed;
     ASSERT_EQ(ed.status(), 0);
@@ -114,12 +125,7 @@ TEST_F(IdleTest, OperationsWaitForLayoutUnlessTheyMayOvertake) {
 
 TEST_F(IdleTest, RenumberingHoldsThePlaceCaretBack) {
     StepEditor ed;
-    ed.layoutPending = 1;
-    ed.stepsLeft = 2;
-    ed.layoutState.paginating = 1;
-    ed.layoutState.layoutMode = 1;
-    ed.layoutState.layoutPara = 500;
-    ed.caretInfo.caretPara = 10;  // a place-caret alone would overtake
+    startPositionsPass(ed, 2);  // a place-caret alone would overtake
     ed.renumberRounds = 3;
     ed.queueOp(DOP_PLACE_CARET, 0, 0);
     ASSERT_TRUE(ed.opQueue.pushFront(DOP_RENUMBER, 0, 0));
@@ -136,12 +142,7 @@ TEST_F(IdleTest, RenumberingHoldsThePlaceCaretBack) {
 
 TEST_F(IdleTest, OvertakingRaisesTheRelayoutStart) {
     StepEditor ed;
-    ed.layoutPending = 1;
-    ed.stepsLeft = 100;
-    ed.layoutState.paginating = 1;
-    ed.layoutState.layoutMode = 1;
-    ed.layoutState.layoutPara = 500;
-    ed.caretInfo.caretPara = 10;
+    startPositionsPass(ed, 100);
     ed.relayoutFrom = 20;
     ed.queueOp(DOP_PLACE_CARET, 0, 0);
     EXPECT_EQ(ed.idleStep(), 1);
