@@ -271,6 +271,39 @@ TEST_F(StoreTest, SectionRecordsRoundTrip) {
     EXPECT_EQ(fileBytes(second), (std::vector<unsigned char>{0x05, 0xFF, 0xFF}));
 }
 
+TEST_F(StoreTest, SevenSectionsWrittenAndReadInStoreOrder) {
+    ASSERT_TRUE(ed->insertChars(2, 0, "first-page header", 17));
+    ASSERT_TRUE(ed->insertLineAfter(8, "footer 2", 8));
+    ASSERT_TRUE(ed->insertChars(13, 0, "body", 4));
+    std::string path = tavTmpPath("doc.bin");
+    {
+        qFileStream out(path, 'w');
+        ASSERT_EQ(ed->writeBinary(out), 1);
+    }
+    qDocEditor other(nullptr);
+    {
+        qFileStream in(path, 'r');
+        for (int s = 0; s < 7; ++s) {
+            int32_t start = -1;
+            ASSERT_EQ(other.readSectionParagraphs(start, in), 1) << s;
+            if (s < 6) other.sectionRecord(s)->firstPara = start;
+            else other.pages.pageAt(0).firstPara = start;
+        }
+    }
+    ASSERT_EQ(other.lineCount(), ed->lineCount());
+    EXPECT_EQ(other.sectionOfLine(2), 1);
+    EXPECT_EQ(std::string(other.lineAt(2)->text, 17), "first-page header");
+    EXPECT_EQ(other.sectionRecord(4)->firstPara, 8);
+    EXPECT_EQ(std::string(other.lineAt(9)->text, 8), "footer 2");
+    EXPECT_EQ(other.bodyStart(), 13);
+    EXPECT_EQ(std::string(other.lineAt(13)->text, 4), "body");
+    // Clearing again gives the fourteen lines back.
+    other.clear();
+    EXPECT_EQ(other.lineCount(), 14);
+    EXPECT_EQ(other.bodyStart(), 12);
+    EXPECT_EQ(other.pages.pageCount, 1);
+}
+
 TEST_F(StoreTest, ReadingRefusesBadRecords) {
     std::string path = tavTmpPath("bad.bin");
     auto record = [](int16_t length) {
