@@ -132,8 +132,12 @@ TEST_F(ConstructionTest, TitleStylesByTableSize) {
             const qStyleTable& st = ed.docInfo.styleTable;
             ASSERT_EQ(st.count, c.count);
             EXPECT_EQ(st.style(1).chars.styleBits == 0xDA, c.title);
-            if (c.count > 2) EXPECT_EQ(st.style(2).chars.size == 10, c.subtitle);
-            if (c.count > 3) EXPECT_EQ(st.style(3).para.base.keep == 0x01, c.caption);
+            if (c.count > 2) {
+                EXPECT_EQ(st.style(2).chars.size == 10, c.subtitle);
+            }
+            if (c.count > 3) {
+                EXPECT_EQ(st.style(3).para.base.keep == 0x01, c.caption);
+            }
         }
     }
     g_styleCount = keep;

@@ -47,11 +47,16 @@ TEST_F(GeometryTest, PagesAndGapAtActualSize) {
 
 TEST_F(GeometryTest, WholePageFitsTheWindow) {
     qDocEditor ed(nullptr);
+    ed.show();
     ed.setClientSize(800, 600);
+    zApp::instance().processEvents();
     ed.fitWholePage();
     zRect c = ed.clientRect();
+    ASSERT_EQ(c.bottom, 600);
+    ASSERT_EQ(c.right, 800);
+    // The height fits: 600 rows less the text origin and one scroll line.
     double sy = (c.bottom - 1 - 48) / ed.view.viewPageHeight;
-    if (c.bottom == 600) EXPECT_NEAR(ed.docInfo.yScale, 551 / 297.127, 1e-4);
+    EXPECT_NEAR(ed.docInfo.yScale, 551 / 297.127, 1e-4);
     EXPECT_DOUBLE_EQ(ed.docInfo.yScale, sy);
     EXPECT_DOUBLE_EQ(ed.docInfo.xScale, sy);
     EXPECT_EQ(ed.scroller().firstColumn, 0);

@@ -342,7 +342,9 @@ TEST_F(StoreTest, ReadingRefusesBadRecords) {
         int32_t start = -1;
         qFileStream in(path, 'r');
         EXPECT_EQ(other.readSectionParagraphs(start, in), c.result) << c.what;
-        if (c.lines >= 0) EXPECT_EQ(other.lineCount(), c.lines) << c.what;
+        if (c.lines >= 0) {
+            EXPECT_EQ(other.lineCount(), c.lines) << c.what;
+        }
     }
 }
 
