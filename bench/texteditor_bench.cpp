@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <ctime>
 #include <memory>
 #include <string>
 #include <vector>
@@ -287,6 +288,12 @@ void BM_WheelStep_QPlainTextEdit(benchmark::State& state) {
 }
 BENCHMARK(BM_WheelStep_QPlainTextEdit)->Unit(benchmark::kMicrosecond);
 
+double threadCpuMs() {
+    timespec t;
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+}
+
 // 10 MB with 100,000 matches: one Replace All step as the idle task runs it.
 void BM_ReplaceAllStep_10MB(benchmark::State& state) {
     zApp::instance();
@@ -304,7 +311,7 @@ void BM_ReplaceAllStep_10MB(benchmark::State& state) {
     ed->placeCaret(0, 0);
     ed->replace("needle", "pin", 0, 1, 0);
     long steps = 0, over5 = 0;
-    double worst = 0;
+    double worst = 0, worstCpu = 0;
     std::vector<double> times;
     times.reserve(100000);
     for (auto _ : state) {
@@ -313,15 +320,19 @@ void BM_ReplaceAllStep_10MB(benchmark::State& state) {
             break;
         }
         const auto t0 = std::chrono::steady_clock::now();
+        const double c0 = threadCpuMs();
         zApp::instance().runIdleRound();
         const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
         worst = std::max(worst, ms);
+        worstCpu = std::max(worstCpu, threadCpuMs() - c0);
         times.push_back(ms);
         if (ms > 5) ++over5;
         ++steps;
     }
     std::sort(times.begin(), times.end());
     state.counters["worst_step_ms"] = worst;
+    // On a loaded machine the clock also counts time the thread waited.
+    state.counters["worst_step_cpu_ms"] = worstCpu;
     state.counters["p999_step_ms"] = times.empty() ? 0 : times[times.size() * 999 / 1000];
     state.counters["steps_over_5ms"] = double(over5);
     state.counters["steps"] = double(steps);
