@@ -10,6 +10,7 @@ packages=(
   bison python3                       # parse tables of the compiler (bison, then our converter)
   libffi-dev                          # calls into user libraries
   qt6-base-dev                        # the window toolkit layer (platform/qt); BITMAP decodes pictures with Qt's image reader
+  qt6-svg-dev                         # the button pictures are SVG files rendered by Qt SVG
   fonts-liberation2 fonts-urw-base35  # the faces documents name: Arial, Times New Roman,
                                       # Courier New (Liberation), Symbol (Standard Symbols PS)
   python3-numpy                       # fixture scripts of the tests (run once, outputs committed)
