@@ -14,7 +14,6 @@ void qFormDialog::centerOnScreen() {
     zSize screen = zApp::instance().screenSize();
     if (screen.cx == 0) screen.cx = 640;
     if (screen.cy == 0) screen.cy = 480;
-    layoutNow();
     const zRect r = frameRect();
     const int w = r.right - r.left, h = r.bottom - r.top;
     moveFrame((screen.cx - w) / 2, (screen.cy - h) / 2, w, h);
@@ -23,7 +22,6 @@ void qFormDialog::centerOnScreen() {
 void qFormDialog::placeAtMainBottom() {
     zWindow* main = zApp::instance().mainWindow();
     if (!main) return;
-    layoutNow();
     const zRect m = main->frameGeometry();
     const zRect d = frameRect();
     const int w = d.right - d.left, h = d.bottom - d.top;

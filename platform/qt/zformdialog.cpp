@@ -136,6 +136,7 @@ zFormDialog::zFormDialog(zWindow* owner, const zDlgResource& resource, int)
         into->addWidget(w, it.row, it.col, it.rowSpan, it.colSpan);
         if (it.id > 0) impl_->controls[it.id] = w;
     }
+    d->adjustSize();  // the dialog's own size until its builder changes it
 }
 
 zFormDialog::~zFormDialog() {

@@ -67,7 +67,8 @@ public:
     // The frame's rectangle on the screen, and moving it there.
     zRect frameRect() const;
     void moveFrame(int x, int y, int width, int height);
-    // Lays the controls out now (sizes are known afterwards).
+    // Lays the controls out again and takes the size they need (after
+    // controls were replaced).
     void layoutNow();
 
     // Bound controls: every zControl made on this dialog takes part.
