@@ -206,17 +206,24 @@ void zFormDialog::onCancel() { endDialog(zIDCANCEL); }
 zControl::zControl(zFormDialog* dialog, int id) : zWindow(dialog, id), dialog_(dialog) {
     QWidget* w = dialog ? dialog->controlWidget(id) : nullptr;
     attach(w);
-    if (w) w->installEventFilter(new FocusFilter(w, this));
+    if (w) {
+        filter_ = new FocusFilter(w, this);
+        w->installEventFilter(filter_);
+    }
     if (dialog_) dialog_->addControl(this);
 }
 
 zControl::zControl(zWindow* parent, int id, QWidget* made) : zWindow(parent, id), dialog_(nullptr) {
     attach(made);
-    made->installEventFilter(new FocusFilter(made, this));
+    filter_ = new FocusFilter(made, this);
+    made->installEventFilter(filter_);
 }
 
 zControl::~zControl() {
     if (dialog_) dialog_->removeControl(this);
+    // The widget may outlive this control (its dialog owns it): the filter
+    // that calls back goes now.
+    if (widget() && filter_) delete filter_;
     // The dialog owns its controls' widgets: they go with it.
     if (dialog_ && widget()) attach(nullptr);
 }

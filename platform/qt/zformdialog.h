@@ -125,6 +125,7 @@ protected:
 private:
     zFormDialog* dialog_;
     std::function<void()> focusLost_;
+    class QObject* filter_ = nullptr;  // watches the widget for focus loss
 };
 
 class zCheckBox : public zControl {
