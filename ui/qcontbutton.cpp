@@ -5,11 +5,20 @@
 
 #include "platform/qt/zapp.h"
 #include "platform/qt/zcombobox.h"
+#include "platform/qt/zformdialog.h"
 
 qContButton::qContButton(zWindow* parent, int id, int width, int height, uint32_t style, int bitmapId,
                          int firstDelay, int repeatInterval)
     : qBitmapButton(parent, id, width, height, style, bitmapId), firstDelay_(firstDelay),
       repeatInterval_(repeatInterval) {}
+
+qContButton::qContButton(zFormDialog* dialog, int controlId, int bitmapId, int firstDelay, int repeatInterval)
+    : qBitmapButton(dialog, controlId, dialog->controlSize(controlId).cx, dialog->controlSize(controlId).cy, 0,
+                    bitmapId),
+      firstDelay_(firstDelay), repeatInterval_(repeatInterval) {
+    dialog->replaceControl(controlId, this);
+    setCommandTarget(dialog);
+}
 
 qContButton::~qContButton() { stopTimer(); }
 

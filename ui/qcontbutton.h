@@ -10,12 +10,16 @@
 #include "ui/qbitmapbutton.h"
 
 class zComboBox;
+class zFormDialog;
 
 class qContButton : public qBitmapButton {
 public:
     // bitmapId < 0: the picture of the command id.
     qContButton(zWindow* parent, int id, int width, int height, uint32_t style, int bitmapId, int firstDelay,
                 int repeatInterval);
+    // The same in the place of a push button of a dialog's table (same
+    // id and size); bitmapId < 0: the picture of the control id.
+    qContButton(zFormDialog* dialog, int controlId, int bitmapId, int firstDelay, int repeatInterval);
     ~qContButton() override;
 
     // The action; the result is not used.

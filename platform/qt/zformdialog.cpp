@@ -166,6 +166,13 @@ void zFormDialog::replaceControl(int id, zWindow* window) {
     delete old;
 }
 
+zSize zFormDialog::controlSize(int id) const {
+    QWidget* w = controlWidget(id);
+    if (!w) return {};
+    const QSize s = w->isVisible() ? w->size() : w->sizeHint().expandedTo(w->minimumSize());
+    return {s.width(), s.height()};
+}
+
 zRect zFormDialog::frameRect() const { return zFromQRect(impl_->dialog->frameGeometry()); }
 
 void zFormDialog::moveFrame(int x, int y, int width, int height) {

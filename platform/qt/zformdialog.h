@@ -64,6 +64,9 @@ public:
     // Puts a window in the place of a control of the table (it takes the
     // control's grid cell; the control goes).
     void replaceControl(int id, zWindow* window);
+    // The size a control of the table takes (its preferred size until the
+    // dialog is laid out); 0 by 0 when missing.
+    zSize controlSize(int id) const;
     // The frame's rectangle on the screen, and moving it there.
     zRect frameRect() const;
     void moveFrame(int x, int y, int width, int height);

@@ -29,10 +29,19 @@ bool zHasBitmapResource(int number) {
     return QFile::exists(pathOf(number));
 }
 
+namespace {
+std::map<int, QImage>& cache() {
+    static std::map<int, QImage> rendered;
+    return rendered;
+}
+}  // namespace
+
+void zClearBitmapResourceCache() { cache().clear(); }
+
 zBitmap zLoadBitmapResource(int number) {
     initBitmapResources();
     zEnsureApplication();
-    static std::map<int, QImage> cache;
+    auto& cache = ::cache();
     auto it = cache.find(number);
     if (it == cache.end()) {
         QImage image;

@@ -8,3 +8,5 @@
 // The picture of a bitmap number; a null bitmap when there is none.
 zBitmap zLoadBitmapResource(int number);
 bool zHasBitmapResource(int number);
+// Forgets the rendered pictures (benchmarks measure a first build).
+void zClearBitmapResourceCache();

@@ -327,6 +327,35 @@ TEST_F(RepeatFixture, ShortClickFiresOnceAndOutsidePauses) {
     EXPECT_FALSE(b.timerRunning());
 }
 
+struct CountingDialogButton : qContButton {
+    using qContButton::qContButton;
+    int fire() override { return ++fired; }
+    int fired = 0;
+};
+
+struct CommandDialog : zFormDialog {
+    using zFormDialog::zFormDialog;
+    int onCommand(int id, int code) override {
+        commands.push_back({id, code});
+        return 1;
+    }
+    std::vector<std::pair<int, int>> commands;
+};
+
+TEST_F(RepeatFixture, OnADialogsButtonControl) {
+    const zDlgResource res{9996, "Index", {{60, zCtlKind::PushButton, "", 0, 0, 1, 1, 0, 16, 16}}};
+    CommandDialog dlg(nullptr, res);
+    CountingDialogButton b(&dlg, 60, 9824, 500, 0);  // interval 0: every check
+    EXPECT_EQ(dlg.controlWidget(60), b.widget());
+    EXPECT_FALSE(b.bitmap().isNull());
+    dlg.show();
+    press(&b, {3, 3});
+    advanceTo(700);
+    EXPECT_EQ(b.fired, 3);  // at 0, then on the checks at 600 and 700
+    release(&b, {3, 3});
+    EXPECT_EQ(dlg.commands, (std::vector<std::pair<int, int>>{{60, 0}}));
+}
+
 TEST_F(RepeatFixture, ReleaseLeavesTheFocusWithTheParent) {
     TestPane parent;
     parent.resize(100, 100);
