@@ -188,6 +188,41 @@ TEST_F(BarsFixture, RecordsSurviveTheStripMixedIncluded) {
     EXPECT_EQ(bar.item(0).state, qTBS_ENABLED | qTBS_PRESSED);
 }
 
+TEST_F(BarsFixture, CollapseExpandAndRebuildKeepTheRoom) {
+    qProgBar bar(frame.get());
+    bar.collapse();  // no strip yet: nothing
+    EXPECT_EQ(bar.shown(), 1);
+    bar.createStrip();
+    EXPECT_EQ(bar.stripBuilt(), 1);
+    EXPECT_EQ(bar.marginHeight(), 25);
+    EXPECT_TRUE(bar.widget()->isVisible());
+    bar.collapse();
+    EXPECT_EQ(bar.shown(), 0);
+    EXPECT_EQ(bar.marginHeight(), 0);
+    EXPECT_FALSE(bar.widget()->isVisible());
+    bar.expand();
+    EXPECT_EQ(bar.shown(), 1);
+    EXPECT_EQ(bar.marginHeight(), 25);
+    bar.destroyStrip();
+    EXPECT_EQ(bar.stripBuilt(), 0);
+    EXPECT_EQ(bar.marginHeight(), 0);  // no room without a strip
+    bar.createStrip();
+    EXPECT_EQ(bar.marginHeight(), 25);
+
+    qProgStatusBar status(frame.get());
+    EXPECT_EQ(status.marginHeight(), 0);  // hidden until its line exists
+    status.createLine();
+    const int h = status.marginHeight();
+    EXPECT_GT(h, 10);
+    status.collapse();
+    EXPECT_EQ(status.marginHeight(), 0);
+    status.expand();
+    EXPECT_EQ(status.marginHeight(), h);
+    status.destroyLine();
+    EXPECT_EQ(status.marginHeight(), 0);
+    EXPECT_EQ(status.lineBuilt(), 0);
+}
+
 TEST_F(BarsFixture, ClicksReachTheFrameOrAreSwallowed) {
     qProgBar bar(frame.get());
     bar.createStrip();
