@@ -6,7 +6,10 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QFontMetrics>
 #include <QMouseEvent>
+#include <QStatusBar>
+#include <QStatusTipEvent>
 #include <QTest>
 #include <QWidget>
 #include <string>
@@ -445,6 +448,21 @@ TEST_F(BarsFixture, StatusBarPanesAndPaints) {
     EXPECT_LT(line->itemRect(1).left, line->itemRect(2).left);
     EXPECT_LT(line->itemRect(2).left, line->itemRect(3).left);
     EXPECT_EQ(line->itemText(1), "Insert");
+    // Fixed panes as wide as their samples (in the line's first font) + 8;
+    // the line fills the frame's width.
+    const QFontMetrics fm(QApplication::font());
+    EXPECT_EQ(line->itemRect(1).width(), fm.horizontalAdvance("Overwrite") + 8);
+    EXPECT_EQ(line->itemRect(3).width(), fm.horizontalAdvance("Initializing") + 8);
+    EXPECT_GT(line->itemRect(3).right, 1024 - 20);
+
+    // Menu hints show in the message pane's place and give it back.
+    auto* qbar = static_cast<QStatusBar*>(line->widget());
+    QStatusTipEvent tip("Start a new program");
+    QApplication::sendEvent(frame->widget(), &tip);
+    EXPECT_EQ(qbar->currentMessage().toStdString(), "Start a new program");
+    QStatusTipEvent none("");
+    QApplication::sendEvent(frame->widget(), &none);
+    EXPECT_TRUE(qbar->currentMessage().isEmpty());
 
     const int before = line->itemPaintCount(0);
     bar.setLineColumn(12, 5);

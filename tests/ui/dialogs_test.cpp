@@ -259,8 +259,17 @@ TEST_F(FontDlgFixture, SampleCentredAndAtTheLeftWhenWider) {
     const int ink = firstInkColumn(shot);
     EXPECT_GE(ink, (w - textWidth) / 2);
     EXPECT_LE(ink, (w - textWidth) / 2 + 2);
-    // The whole dialog, kept as a screenshot.
-    dlg.grab().save(std::string(TAV_TEST_TMP) + "/font_dialog.png");
+    // The whole dialog, kept as a screenshot: the sample's white field
+    // under the controls, OK right of the font box, the text black.
+    const zBitmap whole = dlg.grab();
+    whole.save(std::string(TAV_TEST_TMP) + "/font_dialog.png");
+    const QPoint at = pane->widget()->mapTo(dlg.widget(), QPoint(0, 0));
+    const int sx = at.x(), sy = at.y();
+    EXPECT_EQ(whole.pixel(sx + 2, sy + 2), zApp::instance().sysColor(zCOLOR_WINDOW));
+    EXPECT_EQ(whole.pixel(sx + ink + 1, sy + pane->clientRect().height() / 2) & 0xFFFFFF,
+              shot.pixel(ink + 1, pane->clientRect().height() / 2) & 0xFFFFFF);
+    EXPECT_GT(dlg.controlWidget(1)->x(), dlg.controlWidget(100)->x() + dlg.controlWidget(100)->width());
+    EXPECT_GT(sy, dlg.controlWidget(102)->mapTo(dlg.widget(), QPoint(0, 0)).y());
     // 127 points: wider than the pane, so it starts at the left edge.
     dlg.sizeBox()->setSelection(fontSizeToIndex(127));
     dlg.refreshSample();
