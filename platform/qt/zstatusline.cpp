@@ -46,11 +46,11 @@ public:
 }  // namespace
 
 struct zStatusLineEZ::Impl {
-    QStatusBar* bar = nullptr;
+    QPointer<QStatusBar> bar;  // gone when the frame went first
     std::map<int, QPointer<ItemLabel>> items;
     int menuHelp = -1;
     std::unique_ptr<TipFilter> filter;
-    QAction* action = nullptr;
+    QPointer<QAction> action;  // gone when the frame went first
 };
 
 zStatusLineEZ::zStatusLineEZ(zWindow* parent) : zWindow(parent, 0), impl_(std::make_unique<Impl>()) {
@@ -68,11 +68,12 @@ zStatusLineEZ::~zStatusLineEZ() {
     setMenuHelpItem(-1);
     if (impl_->action) {
         if (auto* tb = qobject_cast<QToolBar*>(impl_->action->parent())) tb->removeAction(impl_->action);
-        delete impl_->action;  // deletes the line's widget with it
+        delete impl_->action.data();  // deletes the line's widget with it
     }
 }
 
 void zStatusLineEZ::addItem(int id, int width, uint32_t style, bool fill) {
+    if (!impl_->bar) return;
     auto* l = new ItemLabel;
     l->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     l->setAlignment(((style & 0xF) == zSTATUS_CENTER ? Qt::AlignHCenter : Qt::AlignLeft) | Qt::AlignVCenter);
@@ -103,10 +104,12 @@ std::string zStatusLineEZ::itemText(int id) const {
 }
 
 int zStatusLineEZ::textWidth(const std::string& text) const {
+    if (!impl_->bar) return 0;
     return impl_->bar->fontMetrics().horizontalAdvance(zDisplayText(text));
 }
 
 void zStatusLineEZ::setUiFont(int points) {
+    if (!impl_->bar) return;
     QFont f = QApplication::font();
     f.setPointSize(points);
     f.setWeight(QFont::Normal);
@@ -115,15 +118,17 @@ void zStatusLineEZ::setUiFont(int points) {
         if (l) l->setFont(f);
 }
 
-int zStatusLineEZ::preferredHeight() const { return impl_->bar->sizeHint().height(); }
+int zStatusLineEZ::preferredHeight() const { return impl_->bar ? impl_->bar->sizeHint().height() : 0; }
 
 void zStatusLineEZ::setMargins(int horizontal, int vertical) {
     // The toolkit's -1 means "as tight as the frame allows".
+    if (!impl_->bar) return;
     impl_->bar->setContentsMargins(std::max(0, horizontal), std::max(0, vertical), std::max(0, horizontal),
                                    std::max(0, vertical));
 }
 
 void zStatusLineEZ::setColors(zColor background, zColor text) {
+    if (!impl_->bar) return;
     QPalette p = impl_->bar->palette();
     p.setColor(QPalette::Window, zToQColor(background));
     p.setColor(QPalette::WindowText, zToQColor(text));
@@ -139,20 +144,20 @@ void zStatusLineEZ::setMenuHelpItem(int id) {
     } else if (id < 0 && impl_->filter) {
         qApp->removeEventFilter(impl_->filter.get());
         impl_->filter.reset();
-        impl_->bar->clearMessage();
+        if (impl_->bar) impl_->bar->clearMessage();
     }
 }
 int zStatusLineEZ::menuHelpItem() const { return impl_->menuHelp; }
 
 void zStatusLineEZ::showMenuHelp(const std::string& text) {
-    if (impl_->menuHelp < 0) return;
+    if (impl_->menuHelp < 0 || !impl_->bar) return;
     if (text.empty()) impl_->bar->clearMessage();
     else impl_->bar->showMessage(zDisplayText(text));
 }
 
 zRect zStatusLineEZ::itemRect(int id) const {
     auto it = impl_->items.find(id);
-    if (it == impl_->items.end() || !it->second) return {};
+    if (it == impl_->items.end() || !it->second || !impl_->bar) return {};
     return zFromQRect(QRect(it->second->mapTo(impl_->bar, QPoint(0, 0)), it->second->size()));
 }
 

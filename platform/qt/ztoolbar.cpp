@@ -42,10 +42,11 @@ struct zToolbar::Impl {
     };
     std::map<int, Slot> slotMap;
     int height = 0;
-    QAction* action = nullptr;
-    QWidget* strip = nullptr;
+    QPointer<QAction> action;  // gone when the frame went first
+    QPointer<QWidget> strip;  // gone when the frame went first
 
     void layout() {
+        if (!strip) return;
         int x = 0;
         for (auto& [number, slot] : slotMap) {
             for (Placed& p : slot.windows) {
@@ -78,7 +79,7 @@ zToolbar::~zToolbar() {
     // outlive the widget it shows.
     if (impl_->action) {
         if (auto* bar = qobject_cast<QToolBar*>(impl_->action->parent())) bar->removeAction(impl_->action);
-        delete impl_->action;  // a widget action made by addWidget does not delete the strip
+        delete impl_->action.data();  // the widget action deletes the strip with it
     }
 }
 
@@ -90,7 +91,7 @@ void zToolbar::addGap(int slot, int width) {
 void zToolbar::placeAt(int slot, int slotWidth, zWindow* window, int y) {
     Impl::Slot& s = impl_->slotMap[slot];
     s.width = slotWidth;
-    if (window && window->widget()) {
+    if (window && window->widget() && impl_->strip) {
         window->widget()->setParent(impl_->strip);
         s.windows.push_back({window->widget(), y});
     }
@@ -113,6 +114,7 @@ int zToolbar::stripWidth() const {
 }
 
 void zToolbar::setBackgroundColor(zColor c) {
+    if (!impl_->strip) return;
     QPalette p = impl_->strip->palette();
     p.setColor(QPalette::Window, zToQColor(c));
     p.setColor(QPalette::Button, zToQColor(c));

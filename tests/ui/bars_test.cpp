@@ -289,6 +289,26 @@ TEST_F(BarsFixture, EveryButtonHasAPictureAndATip) {
     EXPECT_TRUE(zLoadBitmapResource(1234).isNull());
 }
 
+TEST_F(BarsFixture, FrameClosedBeforeItsBars) {
+    zStringVector fonts({"Arial"}), styles({"Normal"});
+    auto prog = std::make_unique<qProgBar>(frame.get());
+    auto doc = std::make_unique<qDocBar>(frame.get());
+    auto status = std::make_unique<qProgStatusBar>(frame.get());
+    doc->setLists(&fonts, &styles);
+    prog->createStrip();
+    doc->createStrip();
+    status->createLine();
+    zApp::instance().setMainWindow(nullptr);
+    frame.reset();  // Qt deletes the bars' widgets with the frame
+    prog->enableButton(16, true);
+    doc->setBold(1);
+    status->setMessage("still here");
+    EXPECT_EQ(status->paneBuffer(4), "still here");
+    prog.reset();
+    doc.reset();
+    status.reset();
+}
+
 TEST_F(BarsFixture, BarsGiveTheFocusAway) {
     qProgBar bar(frame.get());
     bar.createStrip();
