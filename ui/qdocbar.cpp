@@ -234,9 +234,12 @@ void qDocBar::setAlignment(int value) {
         for (int i = 6; i <= 9; ++i) setButtonMixed(i);
         return;
     }
-    const int chosen = 6 + value;
+    pressOneOf(6, 9, 6 + value);
+}
+
+void qDocBar::pressOneOf(int first, int last, int chosen) {
     if (!(item(chosen).state & qTBS_PRESSED)) {
-        for (int i = 6; i <= 9; ++i) {
+        for (int i = first; i <= last; ++i) {
             setButtonChecked(i, false);
             enableButton(i, true);
         }
@@ -248,14 +251,7 @@ void qDocBar::setTabKind(int kind) {
     if (kind > 2) return;
     tabKind_ = kind;
     if (kind < 0) return;  // no tab button stands for it
-    const int chosen = 10 + kind;
-    if (!(item(chosen).state & qTBS_PRESSED)) {
-        for (int i = 10; i <= 12; ++i) {
-            setButtonChecked(i, false);
-            enableButton(i, true);
-        }
-    }
-    pressAndDisable(chosen);
+    pressOneOf(10, 12, 10 + kind);
 }
 
 void qDocBar::setSpecialCharsShown(bool on) { setButtonChecked(13, on); }

@@ -99,6 +99,9 @@ public:
 
 private:
     void enableControls(bool on);
+    // The current alignment or tab kind: its button pressed and not
+    // clickable, the others of its group released and enabled.
+    void pressOneOf(int first, int last, int chosen);
     int changed(qComboBoxBar* box, int32_t& stored);
 
     std::unique_ptr<qComboBoxBar> styleBox_, fontBox_, sizeBox_;

@@ -16,28 +16,15 @@
 
 namespace {
 
-uint32_t mods(Qt::KeyboardModifiers m) {
-    uint32_t r = 0;
-    if (m & Qt::ShiftModifier) r |= qMOD_SHIFT;
-    if (m & Qt::ControlModifier) r |= qMOD_CONTROL;
-    if (m & Qt::AltModifier) r |= qMOD_ALT;
-    return r;
-}
-
-int keyOf(int key) {
-    switch (key) {
-        case Qt::Key_Tab:
-        case Qt::Key_Backtab: return qVK_TAB;
-        case Qt::Key_Return:
-        case Qt::Key_Enter: return qVK_RETURN;
-        case Qt::Key_Escape: return qVK_ESCAPE;
-        case Qt::Key_F2: return qVK_F1 + 1;
-        case Qt::Key_Left: return qVK_LEFT;
-        case Qt::Key_Right: return qVK_RIGHT;
-        case Qt::Key_Up: return qVK_UP;
-        case Qt::Key_Down: return qVK_DOWN;
-        default: return key >= Qt::Key_A && key <= Qt::Key_Z ? 'A' + (key - Qt::Key_A) : 0;
-    }
+// A Tab or Shift+Tab key press as our key number and modifiers; false for
+// any other event.
+bool tabPress(QEvent* e, uint32_t& modifiers) {
+    if (e->type() != QEvent::KeyPress) return false;
+    auto* k = static_cast<QKeyEvent*>(e);
+    if (k->key() != Qt::Key_Tab && k->key() != Qt::Key_Backtab) return false;
+    modifiers = zModifiersOf(k->modifiers());
+    if (k->key() == Qt::Key_Backtab) modifiers |= qMOD_SHIFT;
+    return true;
 }
 
 class TableWidget : public QTableWidget {
@@ -49,21 +36,17 @@ protected:
     bool event(QEvent* e) override {
         // A grid that wants Tab gets it as a key instead of the dialog
         // moving the focus on.
-        if (e->type() == QEvent::KeyPress && owner && (owner->dialogCode() & zDLGC_WANTTAB)) {
-            auto* k = static_cast<QKeyEvent*>(e);
-            if (k->key() == Qt::Key_Tab || k->key() == Qt::Key_Backtab) {
-                uint32_t m = mods(k->modifiers());
-                if (k->key() == Qt::Key_Backtab) m |= qMOD_SHIFT;
-                owner->onKeyDown(qVK_TAB, m);
-                return true;
-            }
+        uint32_t m = 0;
+        if (owner && (owner->dialogCode() & zDLGC_WANTTAB) && tabPress(e, m)) {
+            owner->onKeyDown(qVK_TAB, m);
+            return true;
         }
         return QTableWidget::event(e);
     }
     void keyPressEvent(QKeyEvent* e) override {
         if (owner) {
-            const int key = keyOf(e->key());
-            if (key && owner->onKeyDown(key, mods(e->modifiers()))) return;
+            const int key = zVirtualKey(e->key());
+            if (key && owner->onKeyDown(key, zModifiersOf(e->modifiers()))) return;
             if (e->key() == Qt::Key_F2 || e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) {
                 owner->startCellEdit();
                 return;
@@ -96,21 +79,17 @@ public:
 
 protected:
     bool event(QEvent* e) override {
-        if (e->type() == QEvent::KeyPress && owner) {
-            auto* k = static_cast<QKeyEvent*>(e);
-            if (k->key() == Qt::Key_Tab || k->key() == Qt::Key_Backtab) {
-                uint32_t m = mods(k->modifiers());
-                if (k->key() == Qt::Key_Backtab) m |= qMOD_SHIFT;
-                owner->onKeyDown(qVK_TAB, m);
-                return true;
-            }
+        uint32_t m = 0;
+        if (owner && tabPress(e, m)) {
+            owner->onKeyDown(qVK_TAB, m);
+            return true;
         }
         return QLineEdit::event(e);
     }
     void keyPressEvent(QKeyEvent* e) override {
-        const int key = keyOf(e->key());
+        const int key = zVirtualKey(e->key());
         if (owner && (key == qVK_RETURN || key == qVK_ESCAPE)) {
-            owner->onKeyDown(key, mods(e->modifiers()));
+            owner->onKeyDown(key, zModifiersOf(e->modifiers()));
             return;
         }
         QLineEdit::keyPressEvent(e);
