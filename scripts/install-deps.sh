@@ -11,6 +11,7 @@ packages=(
   libffi-dev                          # calls into user libraries
   zlib1g-dev                          # PNG pictures of embedded objects in the RTF export
   qt6-base-dev                        # the window toolkit layer (platform/qt); BITMAP decodes pictures with Qt's image reader
+  qt6-svg-dev                         # the button pictures are SVG files rendered by Qt SVG
   fonts-liberation2 fonts-urw-base35  # the faces documents name: Arial, Times New Roman,
                                       # Courier New (Liberation), Symbol (Standard Symbols PS)
   python3-numpy python3-fonttools     # fixture scripts of the tests (run once, outputs committed)

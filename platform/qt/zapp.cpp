@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QPalette>
+#include <QScreen>
 #include <QStyleHints>
 #include <QSocketNotifier>
 #include <QTimer>
@@ -63,6 +64,8 @@ struct zApp::Impl {
     QTimer tick;
     Clock clock;
     int wheelLines = -2;  // -2: ask the desktop
+    zSize screen{-1, -1};  // -1: ask the screen
+    zWindow* mainWindow = nullptr;
     int beeps = 0;
 
     void updateIdleTimer() {
@@ -233,3 +236,17 @@ void zApp::beep() {
     QApplication::beep();
 }
 int zApp::beepCount() const { return impl_->beeps; }
+
+zSize zApp::screenSize() const {
+    if (impl_->screen.cx >= 0) return impl_->screen;
+    QScreen* s = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->inherits("QMainWindow") && w->isVisible()) s = w->screen();
+    if (!s) s = QGuiApplication::primaryScreen();
+    if (!s) return {0, 0};
+    return {s->size().width(), s->size().height()};
+}
+void zApp::setScreenSize(zSize size) { impl_->screen = size; }
+
+zWindow* zApp::mainWindow() const { return impl_->mainWindow; }
+void zApp::setMainWindow(zWindow* window) { impl_->mainWindow = window; }

@@ -68,6 +68,15 @@ public:
     zColor sysColor(int index) const;
     void beep();
     int beepCount() const;  // beeps so far (tests)
+    // The size in pixels of the screen the main frame is on (the primary
+    // screen before there is one). A size set for tests replaces it, a
+    // zero dimension included; setting (-1, -1) asks the screen again.
+    zSize screenSize() const;
+    void setScreenSize(zSize size);
+    // The application's main window: owner of dialogs made without one,
+    // target of the bars' focus hand-off and commands.
+    class zWindow* mainWindow() const;
+    void setMainWindow(class zWindow* window);
 
     ~zApp();
     struct Impl;

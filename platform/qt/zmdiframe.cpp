@@ -8,6 +8,8 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPointer>
+#include <QShortcut>
+#include "platform/qkeycodes.h"
 #include <algorithm>
 
 #include "platform/qt/zqt_p.h"
@@ -143,6 +145,30 @@ int zMDIAppFrame::onCommand(int id, int) {
         return 1;
     }
     return 0;
+}
+
+void zMDIAppFrame::addAccelerator(int virtualKey, uint32_t modifiers, int id) {
+    if (!impl_->window) return;
+    int mods = 0;
+    if (modifiers & qMOD_CONTROL) mods |= static_cast<int>(Qt::ControlModifier);
+    if (modifiers & qMOD_SHIFT) mods |= static_cast<int>(Qt::ShiftModifier);
+    if (modifiers & qMOD_ALT) mods |= static_cast<int>(Qt::AltModifier);
+    std::vector<int> keys;
+    if (virtualKey == qVK_OEM_PLUS) {
+        const int shift = static_cast<int>(Qt::ShiftModifier), keypad = static_cast<int>(Qt::KeypadModifier);
+        keys = {mods | Qt::Key_Equal, mods | Qt::Key_Plus, mods | shift | Qt::Key_Equal, mods | shift | Qt::Key_Plus,
+                mods | keypad | Qt::Key_Plus};
+    } else if (virtualKey == qVK_OEM_MINUS) {
+        keys = {mods | Qt::Key_Minus, mods | static_cast<int>(Qt::KeypadModifier) | Qt::Key_Minus};
+    } else if ((virtualKey >= 'A' && virtualKey <= 'Z') || (virtualKey >= '0' && virtualKey <= '9')) {
+        keys = {mods | (virtualKey >= 'A' ? static_cast<int>(Qt::Key_A) + (virtualKey - 'A')
+                                          : static_cast<int>(Qt::Key_0) + (virtualKey - '0'))};
+    }
+    for (int k : keys) {
+        auto* sc = new QShortcut(QKeySequence(k), impl_->window);
+        sc->setContext(Qt::ApplicationShortcut);
+        QObject::connect(sc, &QShortcut::activated, impl_->window, [this, id] { onCommand(id, 1); });
+    }
 }
 
 zMDIChildFrame::zMDIChildFrame(zMDIAppFrame* frame, const std::string& title, uint32_t)

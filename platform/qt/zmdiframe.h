@@ -48,6 +48,11 @@ public:
     void minimizeAll();
     // Brings the list of children in the window menu up to date.
     void refreshWindowMenu();
+    // An accelerator: the key (a Windows key number: letters, digits,
+    // qVK_OEM_PLUS, which also stands for the keypad plus and "=", and
+    // qVK_OEM_MINUS, also the keypad minus) with qMOD_ modifiers sends
+    // onCommand(id, 1) to the frame.
+    void addAccelerator(int virtualKey, uint32_t modifiers, int id);
 
     // Closing the frame: answers false to refuse (the default accepts).
     virtual bool onClose() { return true; }

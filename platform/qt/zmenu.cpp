@@ -54,6 +54,10 @@ void zMenu::setItemText(int id, const std::string& text) {
 void zMenu::enableItem(int id, bool on) {
     if (QAction* a = impl_->find(id)) a->setEnabled(on);
 }
+bool zMenu::isItemEnabled(int id) const {
+    QAction* a = impl_->find(id);
+    return a && a->isEnabled();
+}
 void zMenu::checkItem(int id, bool on) {
     if (QAction* a = impl_->find(id)) {
         a->setCheckable(true);

@@ -26,6 +26,7 @@ public:
     void setItemText(int id, const std::string& text);
     void enableItem(int id, bool on);
     void checkItem(int id, bool on);
+    bool isItemEnabled(int id) const;  // false also for ids it does not hold
     int itemCount() const;
     std::string title() const;
     // Items in order: id (0 for separators) and text as UTF-8.

@@ -21,9 +21,7 @@
 #include "platform/qt/zcaret.h"
 #include "platform/qt/zqt_p.h"
 
-namespace {
-
-uint32_t modifiersOf(Qt::KeyboardModifiers m) {
+uint32_t zModifiersOf(Qt::KeyboardModifiers m) {
     uint32_t r = 0;
     if (m & Qt::ShiftModifier) r |= qMOD_SHIFT;
     if (m & Qt::ControlModifier) r |= qMOD_CONTROL;
@@ -31,8 +29,7 @@ uint32_t modifiersOf(Qt::KeyboardModifiers m) {
     return r;
 }
 
-// The Windows key number of a Qt key; 0 for keys the panes never see.
-int virtualKey(int key) {
+int zVirtualKey(int key) {
     if (key >= Qt::Key_A && key <= Qt::Key_Z) return 'A' + (key - Qt::Key_A);
     if (key >= Qt::Key_0 && key <= Qt::Key_9) return '0' + (key - Qt::Key_0);
     if (key >= Qt::Key_F1 && key <= Qt::Key_F12) return qVK_F1 + (key - Qt::Key_F1);
@@ -67,6 +64,8 @@ int virtualKey(int key) {
         default: return 0;
     }
 }
+
+namespace {
 
 qMouseButton buttonOf(Qt::MouseButton b) {
     if (b == Qt::RightButton) return qMouseButton::Right;
@@ -154,8 +153,8 @@ static bool dispatchSurfaceEvent(zPane* pane, QWidget* surface, QEvent* e) {
             return false;
         case QEvent::KeyPress: {
             auto* ke = static_cast<QKeyEvent*>(e);
-            const uint32_t mods = modifiersOf(ke->modifiers());
-            if (const int vk = virtualKey(ke->key())) pane->onKeyDown(vk, mods);
+            const uint32_t mods = zModifiersOf(ke->modifiers());
+            if (const int vk = zVirtualKey(ke->key())) pane->onKeyDown(vk, mods);
             // Characters follow their key, with its modifiers.
             pane->setCharModifiers(mods);
             deliverChars(pane, ke->text());
@@ -164,7 +163,7 @@ static bool dispatchSurfaceEvent(zPane* pane, QWidget* surface, QEvent* e) {
         }
         case QEvent::KeyRelease: {
             auto* ke = static_cast<QKeyEvent*>(e);
-            if (const int vk = virtualKey(ke->key())) pane->onKeyUp(vk, modifiersOf(ke->modifiers()));
+            if (const int vk = zVirtualKey(ke->key())) pane->onKeyUp(vk, zModifiersOf(ke->modifiers()));
             return true;
         }
         case QEvent::InputMethod: {
@@ -176,20 +175,20 @@ static bool dispatchSurfaceEvent(zPane* pane, QWidget* surface, QEvent* e) {
         case QEvent::MouseButtonDblClick: {
             auto* me = static_cast<QMouseEvent*>(e);
             const QPoint p = me->position().toPoint();
-            pane->onButtonDown(buttonOf(me->button()), p.x(), p.y(), modifiersOf(me->modifiers()),
+            pane->onButtonDown(buttonOf(me->button()), p.x(), p.y(), zModifiersOf(me->modifiers()),
                                e->type() == QEvent::MouseButtonDblClick);
             return true;
         }
         case QEvent::MouseButtonRelease: {
             auto* me = static_cast<QMouseEvent*>(e);
             const QPoint p = me->position().toPoint();
-            pane->onButtonUp(buttonOf(me->button()), p.x(), p.y(), modifiersOf(me->modifiers()));
+            pane->onButtonUp(buttonOf(me->button()), p.x(), p.y(), zModifiersOf(me->modifiers()));
             return true;
         }
         case QEvent::MouseMove: {
             auto* me = static_cast<QMouseEvent*>(e);
             const QPoint p = me->position().toPoint();
-            pane->onMouseMove(p.x(), p.y(), modifiersOf(me->modifiers()), me->buttons() & Qt::LeftButton);
+            pane->onMouseMove(p.x(), p.y(), zModifiersOf(me->modifiers()), me->buttons() & Qt::LeftButton);
             return true;
         }
         case QEvent::Wheel: {

@@ -54,6 +54,10 @@ struct zBitmap::Impl {
 
 class QWidget;
 class zWindow;
+// qMOD_ bits of Qt's keyboard modifiers.
+uint32_t zModifiersOf(Qt::KeyboardModifiers m);
+// The Windows key number of a Qt key; 0 for keys the panes never see.
+int zVirtualKey(int key);
 // The widget a window draws on.
 QWidget* zPaneSurfaceOf(const zWindow* w);
 

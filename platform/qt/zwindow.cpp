@@ -72,6 +72,12 @@ zRect zWindow::geometry() const {
     const QWidget* w = widget();
     return w ? zFromQRect(w->geometry()) : zRect{};
 }
+zRect zWindow::frameGeometry() const {
+    const QWidget* w = widget();
+    if (!w) return {};
+    if (w->isWindow()) return zFromQRect(w->frameGeometry());
+    return zFromQRect(QRect(w->mapToGlobal(QPoint(0, 0)), w->size()));
+}
 void zWindow::setFocus() {
     if (QWidget* s = surface()) s->setFocus(Qt::OtherFocusReason);
 }

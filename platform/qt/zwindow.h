@@ -69,6 +69,8 @@ public:
     void setClientSize(int width, int height);
     zRect clientRect() const;  // of the drawing surface, from 0,0
     zRect geometry() const;    // in the parent's coordinates
+    // The window's outer rectangle on the screen, frame included.
+    zRect frameGeometry() const;
     void setFocus();
     bool hasFocus() const;
     void enable(bool on);

@@ -1,0 +1,286 @@
+// zFormDialog over QDialog: the resource table becomes widgets in a
+// QGridLayout (a group box's controls in the box's own grid); each control
+// widget carries its id. Controls bound to values register with their
+// dialog, which loads and stores them all.
+#include "platform/qt/zformdialog.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDialog>
+#include <QEvent>
+#include <QFocusEvent>
+#include <QFrame>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <algorithm>
+#include <map>
+#include <vector>
+
+#include "platform/qt/zfont.h"
+#include "platform/qt/zqt_p.h"
+
+namespace {
+
+class DialogWidget : public QDialog {
+public:
+    zFormDialog* owner = nullptr;
+    using QDialog::QDialog;
+
+protected:
+    void reject() override {
+        // The close box and Escape act as Cancel.
+        if (owner) owner->onCancel();
+        else QDialog::reject();
+    }
+};
+
+// Tells a control of its focus loss (not the one a popup list causes).
+class FocusFilter : public QObject {
+public:
+    FocusFilter(QObject* parent, zControl* c) : QObject(parent), control(c) {}
+    zControl* control;
+    bool eventFilter(QObject*, QEvent* e) override {
+        if (e->type() == QEvent::FocusOut) {
+            auto* fe = static_cast<QFocusEvent*>(e);
+            if (fe->reason() != Qt::PopupFocusReason) control->notifyFocusLost();
+        }
+        return false;
+    }
+};
+
+}  // namespace
+
+struct zFormDialog::Impl {
+    DialogWidget* dialog = nullptr;
+    std::map<int, QPointer<QWidget>> controls;
+    std::map<int, QGridLayout*> grids;  // 0: the dialog's; else a group box's
+    std::vector<zControl*> bound;
+};
+
+zFormDialog::zFormDialog(zWindow* owner, const zDlgResource& resource, int)
+    : zWindow(owner, resource.number), resource_(resource.number), impl_(std::make_unique<Impl>()) {
+    QWidget* ownerWidget = owner ? owner->widget() : nullptr;
+    auto* d = new DialogWidget(ownerWidget ? ownerWidget->window() : nullptr);
+    d->owner = this;
+    d->setWindowTitle(zDisplayText(resource.caption));
+    d->setModal(true);
+    impl_->dialog = d;
+    attach(d);
+    auto* grid = new QGridLayout(d);
+    impl_->grids[0] = grid;
+    QLabel* pendingLabel = nullptr;
+    for (const zDlgItem& it : resource.items) {
+        QGridLayout* into = impl_->grids.count(it.group) ? impl_->grids[it.group] : grid;
+        QWidget* parentWidget = into->parentWidget();
+        const QString text = zDisplayText(it.text ? it.text : "");
+        QWidget* w = nullptr;
+        switch (it.kind) {
+            case zCtlKind::Label: {
+                auto* l = new QLabel(text, parentWidget);
+                pendingLabel = l;
+                w = l;
+                break;
+            }
+            case zCtlKind::Edit: w = new QLineEdit(text, parentWidget); break;
+            case zCtlKind::CheckBox: w = new QCheckBox(text, parentWidget); break;
+            case zCtlKind::PushButton:
+            case zCtlKind::DefPushButton: {
+                auto* b = new QPushButton(text, parentWidget);
+                b->setAutoDefault(false);
+                b->setDefault(it.kind == zCtlKind::DefPushButton);
+                const int id = it.id;
+                QObject::connect(b, &QPushButton::clicked, d, [this, id] {
+                    if (id == zIDOK) onOK();
+                    else if (id == zIDCANCEL) onCancel();
+                });
+                w = b;
+                break;
+            }
+            case zCtlKind::ComboDropDown:
+            case zCtlKind::ComboDropList: {
+                auto* c = new QComboBox(parentWidget);
+                c->setEditable(it.kind == zCtlKind::ComboDropDown);
+                if (c->isEditable()) {
+                    c->setCompleter(nullptr);
+                    c->setInsertPolicy(QComboBox::NoInsert);
+                }
+                w = c;
+                break;
+            }
+            case zCtlKind::GroupBox: {
+                auto* g = new QGroupBox(text, parentWidget);
+                impl_->grids[it.id] = new QGridLayout(g);
+                w = g;
+                break;
+            }
+            case zCtlKind::Frame: {
+                auto* f = new QFrame(parentWidget);
+                f->setFrameShape(QFrame::Box);
+                w = f;
+                break;
+            }
+        }
+        if (pendingLabel && w != pendingLabel && it.kind != zCtlKind::GroupBox) {
+            pendingLabel->setBuddy(w);
+            pendingLabel = nullptr;
+        }
+        if (it.minWidth > 0) w->setMinimumWidth(it.minWidth);
+        if (it.minHeight > 0) w->setMinimumHeight(it.minHeight);
+        w->setProperty("zid", it.id);
+        into->addWidget(w, it.row, it.col, it.rowSpan, it.colSpan);
+        if (it.id > 0) impl_->controls[it.id] = w;
+    }
+    d->adjustSize();  // the dialog's own size until its builder changes it
+}
+
+zFormDialog::~zFormDialog() {
+    if (impl_->dialog) impl_->dialog->owner = nullptr;
+}
+
+QWidget* zFormDialog::controlWidget(int id) const {
+    auto it = impl_->controls.find(id);
+    return it == impl_->controls.end() ? nullptr : it->second.data();
+}
+
+void zFormDialog::replaceControl(int id, zWindow* window) {
+    QWidget* old = controlWidget(id);
+    QWidget* w = window ? window->widget() : nullptr;
+    if (!old || !w) return;
+    QWidget* box = old->parentWidget();
+    auto* grid = qobject_cast<QGridLayout*>(box->layout());
+    if (!grid) return;
+    const int index = grid->indexOf(old);
+    int row, col, rs, cs;
+    grid->getItemPosition(index, &row, &col, &rs, &cs);
+    w->setParent(box);
+    w->setMinimumSize(old->minimumSize().expandedTo(old->sizeHint()));
+    grid->removeWidget(old);
+    grid->addWidget(w, row, col, rs, cs);
+    impl_->controls[id] = w;
+    delete old;
+}
+
+zSize zFormDialog::controlSize(int id) const {
+    QWidget* w = controlWidget(id);
+    if (!w) return {};
+    const QSize s = w->isVisible() ? w->size() : w->sizeHint().expandedTo(w->minimumSize());
+    return {s.width(), s.height()};
+}
+
+zRect zFormDialog::frameRect() const { return zFromQRect(impl_->dialog->frameGeometry()); }
+
+void zFormDialog::moveFrame(int x, int y, int width, int height) {
+    QDialog* d = impl_->dialog;
+    const QRect frame = d->frameGeometry(), inner = d->geometry();
+    d->resize(width - (frame.width() - inner.width()), height - (frame.height() - inner.height()));
+    d->move(x, y);
+}
+
+void zFormDialog::layoutNow() {
+    if (impl_->dialog->layout()) impl_->dialog->layout()->activate();
+    impl_->dialog->adjustSize();
+}
+
+void zFormDialog::addControl(zControl* c) { impl_->bound.push_back(c); }
+void zFormDialog::removeControl(zControl* c) {
+    auto& v = impl_->bound;
+    v.erase(std::remove(v.begin(), v.end(), c), v.end());
+}
+
+void zFormDialog::loadData() {
+    for (zControl* c : impl_->bound) c->load();
+}
+void zFormDialog::storeData() {
+    for (zControl* c : impl_->bound) c->store();
+}
+
+int zFormDialog::runModal() { return impl_->dialog->exec(); }
+void zFormDialog::endDialog(int code) { impl_->dialog->done(code); }
+bool zFormDialog::isRunning() const { return impl_->dialog->isVisible(); }
+
+void zFormDialog::onOK() {
+    storeData();
+    endDialog(zIDOK);
+}
+void zFormDialog::onCancel() { endDialog(zIDCANCEL); }
+
+zControl::zControl(zFormDialog* dialog, int id) : zWindow(dialog, id), dialog_(dialog) {
+    QWidget* w = dialog ? dialog->controlWidget(id) : nullptr;
+    attach(w);
+    if (w) {
+        filter_ = new FocusFilter(w, this);
+        w->installEventFilter(filter_);
+    }
+    if (dialog_) dialog_->addControl(this);
+}
+
+zControl::zControl(zWindow* parent, int id, QWidget* made) : zWindow(parent, id), dialog_(nullptr) {
+    attach(made);
+    filter_ = new FocusFilter(made, this);
+    made->installEventFilter(filter_);
+}
+
+zControl::~zControl() {
+    if (dialog_) dialog_->removeControl(this);
+    // The widget may outlive this control (its dialog owns it): the filter
+    // that calls back goes now.
+    if (widget() && filter_) delete filter_;
+    // The dialog owns its controls' widgets: they go with it.
+    if (dialog_ && widget()) attach(nullptr);
+}
+
+void zControl::setFont(const zFont* font) {
+    QWidget* w = widget();
+    if (!w) return;
+    if (!font) {
+        w->setFont(QFont());
+        return;
+    }
+    QFont f(QString::fromStdString(font->familyName()));
+    f.setPixelSize(std::max(1, font->pixelSize()));
+    f.setBold(font->weight() >= zFW_BOLD);
+    f.setItalic(font->italic());
+    w->setFont(f);
+}
+
+void zControl::setUiFont(int points) {
+    if (QWidget* w = widget()) {
+        QFont f = QApplication::font();
+        f.setPointSize(points);
+        f.setWeight(QFont::Normal);
+        w->setFont(f);
+    }
+}
+
+zCheckBox::zCheckBox(zFormDialog* dialog, int id, int* bound) : zControl(dialog, id), bound_(bound) {}
+
+bool zCheckBox::isChecked() const {
+    auto* b = qobject_cast<QAbstractButton*>(widget());
+    return b && b->isChecked();
+}
+void zCheckBox::setChecked(bool on) {
+    if (auto* b = qobject_cast<QAbstractButton*>(widget())) b->setChecked(on);
+}
+void zCheckBox::setClickHandler(std::function<void()> h) {
+    if (auto* b = qobject_cast<QAbstractButton*>(widget())) QObject::connect(b, &QAbstractButton::clicked, b, [h] { h(); });
+}
+void zCheckBox::load() {
+    if (bound_) setChecked(*bound_ != 0);
+}
+void zCheckBox::store() {
+    if (bound_) *bound_ = isChecked() ? 1 : 0;
+}
+
+zPushButton::zPushButton(zFormDialog* dialog, int id) : zControl(dialog, id) {}
+void zPushButton::setClickHandler(std::function<void()> h) {
+    if (auto* b = qobject_cast<QAbstractButton*>(widget())) QObject::connect(b, &QAbstractButton::clicked, b, [h] { h(); });
+}
+void zPushButton::click() {
+    if (auto* b = qobject_cast<QAbstractButton*>(widget())) b->click();
+}
