@@ -116,7 +116,7 @@ qMessageLines& qMessageLines::appendChar(char c) {
     return appendText(s);
 }
 
-qMessageLines& qMessageLines::appendLong(int32_t value) { return appendText(decimal(value).c_str()); }
+qMessageLines& qMessageLines::appendLong(long value) { return appendText(decimal(value).c_str()); }
 
 qMessageLines& qMessageLines::appendDouble(double value) {
     // "%f" of the C locale: fixed notation, six decimals (a double's largest

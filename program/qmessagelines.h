@@ -50,7 +50,7 @@ public:
 
     qMessageLines& appendText(const char* text);
     qMessageLines& appendChar(char c);
-    qMessageLines& appendLong(int32_t value);   // "%ld"
+    qMessageLines& appendLong(long value);      // "%ld"
     qMessageLines& appendDouble(double value);  // "%f"
 
     // ---- queries: with nothing selected the current line becomes the

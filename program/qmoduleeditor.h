@@ -25,4 +25,8 @@ public:
     // inspection, the error list's shifts); null when it has none.
     virtual void setCompiledModule(qProc* proc) = 0;
     virtual qProc* compiledModule() const = 0;
+    // The error-line marker (-1: none) and the keyboard focus, for the
+    // message pane that shows where a message points.
+    virtual void setErrorLine(int /*line*/) {}
+    virtual void takeFocus() {}
 };

@@ -294,3 +294,73 @@ TEST(ModuleFile, TheCloseQuestionSavesKeepsOrCancels) {
     EXPECT_FALSE(ed->modified);
     EXPECT_EQ(ui.mismatches(), 0);
 }
+
+TEST(ModuleFile, AnOlderFileIsSavedInTheCurrentFormatWithItsDocuments) {
+    Program p(tavTestTmp());
+    const std::string path = p.dir + "old.tav";
+    // A version 1600 module file: one flag byte, three positions, no input
+    // path; its documents are opaque bytes here.
+    const std::string documents = "REPORT-AND-DRAFT-BYTES";
+    {
+        qFileStream s(path, 'w');
+        s.writeByte(0xAA).writeByte(0xAA).writeString("Tavoret").writeString("[WIN32]").writeString("[1600]");
+        s.writeByte(0x41).writeInt16(0).writeInt16(50);
+        const uint32_t headerEnd = 2 + 10 + 10 + 9 + 1 + 4 + 12;
+        const uint32_t pos0 = headerEnd + uint32_t(documents.size());
+        const uint32_t pos1 = pos0 + 7;
+        s.writeValue(pos0).writeValue(pos1).writeValue(uint32_t(0));
+        s.writeRaw(documents.data(), documents.size());
+        s.writeByte(11).writeByte(0).writeByte(15).writeInt16(1).writeInt16(0);
+        s.writeByte(0xA0).writeString(p.dir).writeInt16(0);
+    }
+    qModuleEntry* e = p.add("Old", "old.tav");
+    ASSERT_EQ(p.top->resolveInstances(p.top), 1);
+    ASSERT_TRUE(e->flags & MODULE_FILE_EXISTS);
+    e->editor = std::make_unique<TextEditor>(std::vector<std::string>{"FUNCTION f(x) = x"});
+    ASSERT_EQ(e->saveFile(), 1);
+    const Bytes b = fileBytes(path);
+    EXPECT_EQ(std::string(b.begin() + 24, b.begin() + 30), "[1700]");
+    EXPECT_EQ(u32At(b, 40), 0x101u);  // the old flag byte in the current order
+    EXPECT_EQ(Bytes(b.begin() + 72, b.begin() + 75), (Bytes{0, 0, 0}));  // an empty input path
+    EXPECT_EQ(std::string(b.begin() + 75, b.begin() + 75 + long(documents.size())), documents);
+    EXPECT_EQ(u32At(b, 48), 75u + documents.size());
+}
+
+TEST(ModuleFile, TheCompiledTreeWritesListsAndCodeDepthFirst) {
+    Program p(tavTestTmp());
+    qModuleEntry* a = p.add("A", "a.tav");
+    a->editor = std::make_unique<TextEditor>(std::vector<std::string>{"FUNCTION f(x) = x"});
+    const std::string path = p.dir + "tree.bin";
+    {
+        qFileStream s(path, 'w');
+        EXPECT_EQ(a->writeCompiledTree(s, 1), 0);  // no code: nothing to write
+    }
+    ASSERT_TRUE(compileEntry(*a));
+    a->subModules = std::make_unique<qModuleList>(&p.host, a, 0, 1700);
+    ASSERT_EQ(a->subModules->insertEntry(0, "B", "b.tav"), 1);
+    qModuleEntry* b = a->subModules->entries[0];
+    b->editor = std::make_unique<TextEditor>(std::vector<std::string>{"FUNCTION g(x) = x"});
+    ASSERT_TRUE(compileEntry(*b));
+    {
+        qFileStream s(path, 'w');
+        ASSERT_EQ(p.top->writeCompiledTree(s, 0), 1);
+    }
+    const Bytes bytes = fileBytes(path);
+    // A's list (one entry), A's code, then B's empty list and B's code.
+    qFileStream in(path, 'r');
+    qModuleList list(nullptr, nullptr, 0, 0);
+    ASSERT_EQ(list.read(in, 0), 1);
+    EXPECT_EQ(list.count(), 1);
+    qProc code(nullptr, 1);
+    ASSERT_EQ(code.read(in), 1);
+    EXPECT_NE(code.exModule, nullptr);
+    qModuleList empty(nullptr, nullptr, 0, 0);
+    ASSERT_EQ(empty.read(in, 0), 1);
+    EXPECT_EQ(empty.count(), 0);
+    qProc codeB(nullptr, 1);
+    ASSERT_EQ(codeB.read(in), 1);
+    EXPECT_NE(codeB.exModule, nullptr);
+    unsigned char extra;
+    in.readByte(extra);
+    EXPECT_TRUE(in.failed());
+}
