@@ -1,7 +1,9 @@
-// Saving a module file: the whole protocol (a synced copy of the old file
-// that becomes the backup, the new file written beside it, synced and
-// renamed over the old one) against writing the same bytes once with fwrite
-// and fsync. The protocol writes the bytes twice, so about 2x is its floor.
+// Saving a module file: the whole protocol (the old file kept on the disk
+// under a second name that becomes the backup, the new file written beside
+// it, synced and renamed over the old one, the folder synced) against
+// writing the same bytes once with fwrite and fsync. BM_SaveModuleByCopy
+// takes the old file's copy path of file systems without hard links, which
+// writes the bytes twice.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -14,6 +16,7 @@
 
 #include "editors/qprogtext.h"
 #include "foundation/qstream.h"
+#include "program/qfileops.h"
 #include "program/qmoduleeditor.h"
 #include "program/qmoduleentry.h"
 #include "program/qmodulehost.h"
@@ -95,6 +98,23 @@ void BM_SaveModuleProtocol(benchmark::State& state) {
     state.counters["file_bytes"] = double(std::filesystem::file_size(f.path));
 }
 BENCHMARK(BM_SaveModuleProtocol)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+
+// The file operations of a file system without hard links.
+class CopyingOps : public qFileOps {
+public:
+    bool keep(const std::string& from, const std::string& to) override { return remove(to) && copy(from, to); }
+};
+
+void BM_SaveModuleByCopy(benchmark::State& state) {
+    Fixture f;
+    CopyingOps ops;
+    qFileOps* previous = qSetModuleFileOps(&ops);
+    for (auto _ : state)
+        if (!f.module->saveFile()) state.SkipWithError("save failed");
+    qSetModuleFileOps(previous);
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(std::filesystem::file_size(f.path)));
+}
+BENCHMARK(BM_SaveModuleByCopy)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
 
 void BM_FwriteFsyncOnce(benchmark::State& state) {
     Fixture f;

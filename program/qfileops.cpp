@@ -1,6 +1,9 @@
 // The real file-system calls of module saves: POSIX, every result checked.
 #include "program/qfileops.h"
 
+#ifndef _GNU_SOURCE
+#define _GNU_SOURCE  // sync_file_range
+#endif
 #include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
@@ -82,6 +85,23 @@ bool qFileOps::copy(const std::string& from, const std::string& to) {
     ok = ::fsync(out) == 0 && ok;
     ok = ::close(out) == 0 && ok;
     ::close(in);
+    if (!ok) ::unlink(to.c_str());
+    return ok;
+}
+
+bool qFileOps::keep(const std::string& from, const std::string& to) {
+    if (!remove(to)) return false;
+    if (::link(from.c_str(), to.c_str()) != 0) return copy(from, to);
+    // A second name adds no bytes; the old file's own bytes may still be in
+    // the cache when another program wrote them just now: they are written
+    // out and waited for (the file's size is long on the disk, so no journal
+    // commit is needed for them).
+    const int fd = ::open(to.c_str(), O_RDONLY | O_CLOEXEC);
+    const bool ok =
+        fd >= 0 && ::sync_file_range(fd, 0, 0,
+                                     SYNC_FILE_RANGE_WAIT_BEFORE | SYNC_FILE_RANGE_WRITE |
+                                         SYNC_FILE_RANGE_WAIT_AFTER) == 0;
+    if (fd >= 0) ::close(fd);
     if (!ok) ::unlink(to.c_str());
     return ok;
 }

@@ -21,6 +21,11 @@ public:
     // A complete copy of `from` at `to` (replaced), flushed to the disk; on
     // failure nothing is left at `to`.
     virtual bool copy(const std::string& from, const std::string& to);
+    // The old file kept under a second name before a save replaces it: a
+    // hard link when the file system has them (nothing is copied, and the
+    // save never writes into that file), else a copy; either way on the
+    // disk before it answers. On failure nothing is left at `to`.
+    virtual bool keep(const std::string& from, const std::string& to);
     // Opens the stream: 'r' read, 'w' create or truncate, 'x' create a file
     // that must not exist yet. False (stream failed) on any error.
     virtual bool open(qFileStream& stream, const std::string& path, char mode);

@@ -23,6 +23,8 @@
 
 namespace {
 
+constexpr std::size_t kWriteBuffer = 1 << 20;
+
 // The stream's position as a header part position; false past what a
 // 32-bit position can hold.
 bool tell(qFileStream& s, uint32_t& pos) {
@@ -190,15 +192,15 @@ int qModuleEntry::saveFile() {
     };
     if (path.empty() || !(flags & MODULE_FILE_EXISTS) || !ops.exists(path)) return fail();
 
-    // Beside P: B the backup, T the new file being written, C the copy of P
-    // that becomes the backup once P is replaced.
+    // Beside P: B the backup, T the new file being written, C the old P kept
+    // under a second name, which becomes the backup once P is replaced.
     const qFileName name(qModuleExtension, path);
     const std::string backup = withExtension(name, ".qbk");
     const std::string temp = withExtension(name, ".$$$");
     const std::string copy = withExtension(name, ".qb$");
     if (!ops.remove(temp) || !ops.remove(copy)) return fail();
     // The copy is complete and on the disk before anything else happens.
-    if (!ops.copy(path, copy)) {
+    if (!ops.keep(path, copy)) {
         ops.remove(copy);
         return fail();
     }
@@ -208,6 +210,8 @@ int qModuleEntry::saveFile() {
         return fail();
     };
 
+    // The write buffer outlives the stream that uses it.
+    std::unique_ptr<char[]> buffer(new (std::nothrow) char[kWriteBuffer]);
     qFileStream in, out;
     if (!ops.open(in, copy, 'r')) return discard();
     qProgFileHeader header;
@@ -215,6 +219,10 @@ int qModuleEntry::saveFile() {
         (header.flags & FH_DOCUMENT))
         return discard();
     if (!ops.open(out, temp, 'w')) return discard();
+    // Records are written field by field: a large buffer keeps that from
+    // becoming one system call per few bytes (the C library ignores the size
+    // unless it is given the buffer).
+    if (buffer) std::setvbuf(out.handle, buffer.get(), _IOFBF, kWriteBuffer);
 
     // The current layout; positions 0 to 2 follow once the body is written,
     // 3 to 5 keep what the file had.

@@ -26,8 +26,10 @@ public:
     long writeLimit = 0;
     int calls[5] = {0, 0, 0, 0, 0};
 
-    bool copy(const std::string& from, const std::string& to) override {
-        return failNow(COPY) ? false : qFileOps::copy(from, to);
+    bool noLinks = false;  // a file system without hard links: the old file is copied
+    bool keep(const std::string& from, const std::string& to) override {
+        if (failNow(COPY)) return false;
+        return noLinks ? remove(to) && copy(from, to) : qFileOps::keep(from, to);
     }
     bool rename(const std::string& from, const std::string& to) override {
         return failNow(RENAME) ? false : qFileOps::rename(from, to);
@@ -170,7 +172,7 @@ TEST(ModuleFile, EveryFailedSaveLeavesFileAndBackupAsTheyWere) {
         long writeLimit;
     };
     const Case cases[] = {
-        {"copy", FailingOps::COPY, 1, 0},
+        {"keeping the old file", FailingOps::COPY, 1, 0},
         {"first write", FailingOps::WRITE, 1, 0},
         {"a write in the text", FailingOps::WRITE, 1, long(u32At(file, 48)) + 3},
         {"fsync", FailingOps::SYNC, 1, 0},
@@ -203,6 +205,22 @@ TEST(ModuleFile, EveryFailedSaveLeavesFileAndBackupAsTheyWere) {
     // The main module is saved with the program, never here.
     p.main->editor = std::make_unique<TextEditor>();
     EXPECT_EQ(p.main->saveFile(), 0);
+}
+
+TEST(ModuleFile, WithoutHardLinksTheOldFileIsCopied) {
+    Program p(tavTestTmp());
+    writeModuleFile(p, "m.tav", {});
+    qModuleEntry* e = p.add("M", "m.tav");
+    ASSERT_EQ(p.top->resolveInstances(p.top), 1);
+    e->editor = std::make_unique<TextEditor>(std::vector<std::string>{"FUNCTION f(x) = 1"});
+    const Bytes original = fileBytes(p.dir + "m.tav");
+    FailingOps ops;
+    ops.noLinks = true;
+    OpsScope installed(ops);
+    ASSERT_EQ(e->saveFile(), 1);
+    EXPECT_EQ(fileBytes(p.dir + "m.qbk"), original);
+    EXPECT_NE(fileBytes(p.dir + "m.tav"), original);
+    EXPECT_FALSE(fileExists(p.dir + "m.qb$"));
 }
 
 TEST(ModuleFile, CodeIsSavedOnlyWhenItMatchesTheText) {
