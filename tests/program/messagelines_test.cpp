@@ -114,7 +114,9 @@ TEST(MessageLines, AnAddWhoseEntryCannotBeRecordedTakesItsLineOut) {
         }
         p.expectAligned();
         EXPECT_EQ(p.lines.lineTotal, added ? 11u : 10u);
-        if (!added) EXPECT_EQ(p.lines.currentLine, -1);
+        if (!added) {
+            EXPECT_EQ(p.lines.currentLine, -1);
+        }
     }
 }
 

@@ -148,7 +148,9 @@ inline void writeModuleFile(Program& p, const std::string& file, const std::vect
     e->subModules = std::make_unique<qModuleList>(nullptr, e, 0, 1700);
     for (const std::string& u : uses)
         ASSERT_EQ(e->subModules->insertEntry(e->subModules->count(), nullptr, u.c_str()), 1);
-    if (compiled) ASSERT_TRUE(compileEntry(*e));
+    if (compiled) {
+        ASSERT_TRUE(compileEntry(*e));
+    }
     ASSERT_EQ(e->saveFile(), 1);
     std::filesystem::remove(p.dir + std::filesystem::path(file).stem().string() + ".qbk");
 }
