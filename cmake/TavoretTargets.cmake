@@ -42,8 +42,8 @@ function(tav_tests name)
   # The code under test keeps the build's optimisation; the test bodies,
   # mostly assertion macros, gain nothing from -O3 but compile time.
   if(CMAKE_BUILD_TYPE STREQUAL "Release")
-    # (gcc 12 misreads inlined std::string copies at -O1 as out of bounds.)
-    target_compile_options(${name}_tests PRIVATE -O1 -Wno-array-bounds)
+    # (gcc 12 misreads inlined std::string copies at -O1 as overflows.)
+    target_compile_options(${name}_tests PRIVATE -O1 -Wno-array-bounds -Wno-stringop-overflow)
   endif()
   set(tmp ${CMAKE_CURRENT_BINARY_DIR}/tmp)
   file(MAKE_DIRECTORY ${tmp})
