@@ -24,6 +24,7 @@
 namespace {
 
 constexpr std::size_t kWriteBuffer = 1 << 20;
+constexpr int qMaxModuleDepth = 256;
 
 // The stream's position as a header part position; false past what a
 // 32-bit position can hold.
@@ -138,6 +139,9 @@ int qModuleEntry::createFile() {
 
 int qModuleEntry::loadFile(const std::string& path, qModuleList* top) {
     if (proc) return 1;
+    // Distinct paths can name one file without end (a folder linked into
+    // itself): a tree deeper than any program has is refused.
+    if (depth() > qMaxModuleDepth) return 0;
     subModules.reset();
     flags = 0;
     qFileOps& ops = qModuleFileOps();

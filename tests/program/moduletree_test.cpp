@@ -320,3 +320,19 @@ TEST(ModuleTree, MakeFindsModulesToCompileAndLinkTablesFollowTheTree) {
     a->dropCompiled();
     EXPECT_EQ(a->prepareLinkTables(1), 0);
 }
+
+TEST(ModuleTree, AFolderLinkedIntoItselfEndsTheTree) {
+    Program p(tavTestTmp());
+    std::filesystem::remove(p.dir + "x");
+    std::filesystem::create_directory_symlink(".", p.dir + "x");
+    // Every level names the same file by a longer path.
+    writeModuleFile(p, "m.tav", {"x/m.tav"});
+    qModuleEntry* m = p.add("M", "m.tav");
+    EXPECT_EQ(p.top->resolveInstances(p.top), 0);
+    int depth = 0;
+    for (qModuleEntry* e = m; e && e->subModules && e->subModules->count(); e = e->subModules->entries[0]) ++depth;
+    // The system stops following the link after a few dozen levels, the
+    // module tree at 256; either way the load ends and reports its failure.
+    EXPECT_GT(depth, 10);
+    EXPECT_LE(depth, 257);
+}
