@@ -28,6 +28,7 @@ class zDisplay;
 class zFont;
 class qFontServer;
 class qPrinterDisplay;
+class qLineDevices;
 
 // The font record of embedded objects (graphs, tables, variable views).
 struct qObjectFont {
@@ -43,6 +44,7 @@ inline constexpr double SNAP_FACTOR = 0.9999;
 class qDocInfo {
 public:
     void* objectList = nullptr;   // the document's object table
+    qLineDevices* lineDevices = nullptr;  // not owned; null: the displays below
     int32_t viewWords[2] = {0, 0};
     int32_t showSpecialChars = 0;
     int32_t pageNumberBase = 1;

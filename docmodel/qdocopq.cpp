@@ -37,6 +37,13 @@ bool qDocOpQ::append(int32_t code, int32_t first, int32_t second) {
     return true;
 }
 
+void qDocOpQ::appendNode(qDocOp* op) {
+    op->next = nullptr;
+    if (tail) tail->next = op;
+    else head = op;
+    tail = op;
+}
+
 bool qDocOpQ::pushFront(int32_t code, int32_t first, int32_t second) {
     qDocOp* op = makeOp(code, first, second);
     if (!op) return false;

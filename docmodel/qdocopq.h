@@ -26,6 +26,9 @@ public:
 
     // A new operation at the tail; false when no node can be had.
     bool append(int32_t code, int32_t first, int32_t second);
+    // Links a node the caller made with qAlloc (kept for when memory runs
+    // out) at the tail; the queue owns it from now on.
+    void appendNode(qDocOp* op);
     // A new operation at the head (renumbering goes before the rest).
     bool pushFront(int32_t code, int32_t first, int32_t second);
     // Takes the head operation out; false (outputs untouched) when empty.

@@ -1,14 +1,16 @@
 // The program editor's text as the Input text of a running program: the
-// interpreter's read cursor over qProgText's own. Header-only, so the
+// interpreter's read cursor over the text model's own (qProgText's, or the
+// input-file editor's). Header-only, so the
 // editors library takes no link dependency on the interpreter.
 #pragma once
 
 #include "editors/qprogtext.h"
 #include "interp/qinputcursor.h"
 
-class qProgTextInput : public qInputCursor {
+template <class Text>
+class qProgModelInput : public qInputCursor {
 public:
-    explicit qProgTextInput(qProgText& text) : text_(text) {}
+    explicit qProgModelInput(Text& text) : text_(text) {}
 
     void skipBlanks(bool acrossLines) override { text_.skipBlanks(acrossLines); }
     int skipToNumber() override { return text_.skipToNumber(); }
@@ -31,5 +33,7 @@ public:
     }
 
 private:
-    qProgText& text_;
+    Text& text_;
 };
+
+using qProgTextInput = qProgModelInput<qProgText>;

@@ -13,7 +13,7 @@ packages=(
   qt6-base-dev                        # the window toolkit layer (platform/qt); BITMAP decodes pictures with Qt's image reader
   fonts-liberation2 fonts-urw-base35  # the faces documents name: Arial, Times New Roman,
                                       # Courier New (Liberation), Symbol (Standard Symbols PS)
-  python3-numpy                       # fixture scripts of the tests (run once, outputs committed)
+  python3-numpy python3-fonttools     # fixture scripts of the tests (run once, outputs committed)
   libreoffice-writer-nogui            # reads the RTF export back in a test
 )
 

@@ -71,6 +71,15 @@ void attachDocumentDisplays(qDocInfo& info, zDisplay* screen) {
 
 void fillFontList() { g_fontComboBox.faces = zInstalledFaces(); }
 
+void enterDefaultDocumentFonts(qFontTable& table) {
+    int previous = -2;
+    for (const char* face : {"Times New Roman", "Arial", "Symbol", "Courier New"}) {
+        int li = g_fontComboBox.selectString(face);
+        table.findOrAdd(face, li == previous ? -1 : li);
+        previous = li;
+    }
+}
+
 qFaceFacts faceFactsOf(const zDisplay* display) {
     return [display](const std::string& face, uint8_t& pitchAndFamily, uint8_t& charset) {
         if (!display) return false;

@@ -19,5 +19,11 @@ void attachDocumentDisplays(qDocInfo& info, zDisplay* screen);
 // installed families.
 void fillFontList();
 
+// Enters the four default faces of a new document ("Times New Roman",
+// "Arial", "Symbol", "Courier New") into its font table by their place in
+// the application's font list; a place equal to the one before (a face
+// not installed) is entered as -1.
+void enterDefaultDocumentFonts(qFontTable& table);
+
 // What display knows of a face (pitch and family, character set).
 qFaceFacts faceFactsOf(const zDisplay* display);

@@ -296,6 +296,9 @@ protected:
     std::unique_ptr<zFont> ownFont_;
     std::unique_ptr<zFont> printFont_;  // the screen font at the printer's size
     bool keyHandlerOn_ = false;
+    // Replace All's view jumps leave the repaint to the message loop, so
+    // that no idle step waits for a whole screen to paint.
+    bool deferUpdate_ = false;
 
 private:
     void setMouseCursor(int id);

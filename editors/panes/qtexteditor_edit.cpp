@@ -72,7 +72,6 @@ int qTextEditor::insertCharAt(int& row, int& column, int code) {
         return 1;
     }
     if (code == 14 && row >= rowCount() - 1 && lineLength(t) == 0) code = 8;
-    bool recorded = true;
     switch (code) {
         case 14:
             if (!deleteChars(t, column, 1)) return 0;
@@ -83,7 +82,6 @@ int qTextEditor::insertCharAt(int& row, int& column, int code) {
             ++row;
             column = markPrefixLength(row < rowCount() ? foldList.viewLineToTextLine(row) : lineCount());
             clearSelection();
-            recorded = false;
             break;
         case 10:
             if (isInsertMode()) {
@@ -94,8 +92,7 @@ int qTextEditor::insertCharAt(int& row, int& column, int code) {
                 ++row;
                 column = markPrefixLength(row < rowCount() ? foldList.viewLineToTextLine(row) : lineCount());
                 clearSelection();
-                recorded = false;
-            }
+                }
             break;
         case 9: {
             column = std::max(column, prefix);
@@ -117,8 +114,7 @@ int qTextEditor::insertCharAt(int& row, int& column, int code) {
                     --row;
                     column = lineLength(foldList.viewLineToTextLine(row));
                 }
-                recorded = false;
-                break;
+                    break;
             }
             if (!backspaceAt(row, column)) return 0;
             amendEdit(t, c0, foldList.viewLineToTextLine(std::min(row, std::max(rowCount() - 1, 0))), column);
@@ -127,8 +123,7 @@ int qTextEditor::insertCharAt(int& row, int& column, int code) {
             if (code == 32 && column >= lineLength(t)) {
                 if (column >= maxLineLen) return 0;
                 ++column;
-                recorded = false;
-                break;
+                    break;
             }
             if (code < 32 || code == 127) return 0;
             column = std::max(column, prefix);
@@ -141,7 +136,6 @@ int qTextEditor::insertCharAt(int& row, int& column, int code) {
             amendEdit(t, c0, t, column);
             break;
     }
-    (void)recorded;
     if (updateScrollRange() != 0 || rowCount() != oldRows) {
         const int caretRow = row - firstLine();
         repaintRows(firstLine() + std::max(caretRow - (code == 8 ? 2 : 1), 0), -1);
@@ -499,6 +493,9 @@ int qTextEditor::replaceNext() {
     int line = rep.line, column = rep.column;
     const int n = int(rep.pattern.size()), m = int(rep.replacement.size());
     if (findInText(rep.pattern, rep.wholeWord, rep.matchCase, rep.backward, line, column)) {
+        // Forward, the search goes on after the replacement (or after a
+        // match left as it was); backward, from the match's start, so that
+        // the next match ends before it.
         if (lineLength(line) - n + m <= maxLineLen) {
             deleteChars(line, column, n);
             if (m > 0) insertChars(line, column, rep.replacement.data(), m);
@@ -507,14 +504,12 @@ int qTextEditor::replaceNext() {
             rep.column = rep.backward ? column : column + n;
         }
         rep.line = line;
-        if (rep.backward && rep.column == column) {
-            // Backward, the next search must end before this match.
-            rep.column = column;
-        }
         const bool reached = rep.backward ? line <= rep.nextJumpLine : line >= rep.nextJumpLine;
         if (reached) {
             const int row = foldList.textLineToViewLine(line);
+            deferUpdate_ = true;
             placeCaret(row, 0);
+            deferUpdate_ = false;
             const int nextRow = std::clamp(row + rep.jumpStep, 0, std::max(rowCount() - 1, 0));
             rep.nextJumpLine = foldList.viewLineToTextLine(nextRow);
             if (nextRow == row) rep.nextJumpLine = rep.backward ? -1 : lineCount();

@@ -65,7 +65,7 @@ void qTextEditor::placeCaret(int row, int column) {
     const int highH = std::max(left + columnLimit - 4, lowH);
     if (column < lowH) moved |= s.scrollToColumn(column > 0 ? column - 1 : 0) != 0;
     else if (column > highH) moved |= s.scrollToColumn(left + (column - highH)) != 0;
-    if (moved) updateWindow();
+    if (moved && !deferUpdate_) updateWindow();
     caretLine = foldList.viewLineToTextLine(row);
     caretColumn = column;
     caretWinRow = row - s.firstLine;

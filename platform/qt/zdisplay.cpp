@@ -4,6 +4,8 @@
 // device contexts.
 #include "platform/qt/zdisplay.h"
 
+#include "platform/qt/zregion_p.h"
+
 #include <QPaintDevice>
 #include <QPainter>
 #include <QPainterPath>
@@ -142,7 +144,8 @@ void zDisplay::applyState() {
     painter_->setRenderHint(QPainter::TextAntialiasing, true);
     applyTransform();
     applyRop();
-    if (clip_) painter_->setClipRect(zToQRect(clipRect_));
+    if (clip_ && clipRegion_) painter_->setClipRegion(clipRegion_->impl().region);
+    else if (clip_) painter_->setClipRect(zToQRect(clipRect_));
     else painter_->setClipping(false);
 }
 
@@ -188,9 +191,24 @@ void zDisplay::setViewportExt(int cx, int cy) {
 void zDisplay::setClip(const zRect& r) {
     clip_ = true;
     clipRect_ = r;
+    clipRegion_.reset();
     if (painter_) painter_->setClipRect(zToQRect(r));
 }
+void zDisplay::setClipRegion(const zRegion& r) {
+    clip_ = true;
+    clipRect_ = r.boundingRect();
+    clipRegion_ = std::make_shared<const zRegion>(r);
+    if (painter_) painter_->setClipRegion(r.impl().region);
+}
+
+zRect zDisplay::clipBox() const {
+    if (clip_) return clipRect_;
+    zSize s = deviceSize();
+    return {0, 0, s.cx, s.cy};
+}
+
 void zDisplay::clearClip() {
+    clipRegion_.reset();
     clip_ = false;
     if (painter_) painter_->setClipping(false);
 }

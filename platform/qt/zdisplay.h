@@ -34,6 +34,7 @@
 class QPainter;
 class QPaintDevice;
 class zMetafile;
+class zRegion;
 
 enum class zBackMode { Transparent = 1, Opaque = 2 };
 // Raster operations of pens, brushes and text.
@@ -92,6 +93,11 @@ public:
     virtual void setViewportExt(int cx, int cy);
     virtual void setClip(const zRect& r);  // in logical units
     virtual void clearClip();
+    // A region as the clip (logical units): rectangles and polygons
+    // combined, as the document's selection and line bands need.
+    virtual void setClipRegion(const zRegion& r);
+    // The clip's bounding rectangle; the whole surface without a clip.
+    zRect clipBox() const;
 
     zColor textColor() const { return textColor_; }
     zColor backColor() const { return backColor_; }
@@ -169,6 +175,7 @@ private:
     zSize winExt_{1, 1}, vpExt_{1, 1};
     bool clip_ = false;
     zRect clipRect_;
+    std::shared_ptr<const zRegion> clipRegion_;  // null: the clip is clipRect_
     zPoint current_;
     std::unique_ptr<zFont> defaultFont_;
 

@@ -77,8 +77,11 @@ TEST(FoldList, ConversionsAgreeWithTheWalkInAnyOrder) {
     for (int i = lines - 1; i >= 0; --i) order.push_back(i);
     for (int i = 0; i < lines; ++i) order.push_back((i * 137) % lines);
     for (int t : order) EXPECT_EQ(f.textLineToViewLine(t), w.rowOfLine[size_t(t)]) << t;
-    for (int t : order)
-        if (t < int(w.lineOfRow.size())) EXPECT_EQ(f.viewLineToTextLine(t), w.lineOfRow[size_t(t)]) << t;
+    for (int t : order) {
+        if (t < int(w.lineOfRow.size())) {
+            EXPECT_EQ(f.viewLineToTextLine(t), w.lineOfRow[size_t(t)]) << t;
+        }
+    }
 }
 
 TEST(FoldList, Shifts) {

@@ -166,7 +166,9 @@ TEST_F(EditTest, WholeWord) {
         setText(c.text);
         int line = 0, column = 0;
         EXPECT_EQ(ed->findInText("ab", 1, 1, 0, line, column), c.found) << c.text;
-        if (c.found) EXPECT_EQ(column, c.column) << c.text;
+        if (c.found) {
+            EXPECT_EQ(column, c.column) << c.text;
+        }
     }
 }
 

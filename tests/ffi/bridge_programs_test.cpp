@@ -336,9 +336,13 @@ TEST(BridgeCallbacks, FailuresThreadsAndTheirLines) {
 TEST(BridgeCallbacks, InterruptDuringCallbacksIsAUserBreak) {
     const std::string dir = scratch();
     const std::string text = dll(kLib) + kCallbackDecls + "FUNCTION sq(x) = x * x\n" +
-        "LOOP\n" + block({"s = call_many(@sq, 100000)"});
+        "PRINTLN \"started\"\n" + "LOOP\n" + block({"s = call_many(@sq, 100000)"});
     pid_t pid = start(text, dir);
-    std::this_thread::sleep_for(std::chrono::milliseconds(700));
+    // Interrupt once the program runs: on a loaded machine a fixed delay can
+    // end before the player has taken over SIGINT.
+    for (int i = 0; i < 400 && readFile(dir + "/out.txt").empty(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(25));
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
     kill(pid, SIGINT);
     Result r = finish(pid, dir);
     EXPECT_EQ(r.status, 3) << r.err;

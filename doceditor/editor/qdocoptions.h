@@ -1,0 +1,60 @@
+// What a document editor takes from the application shell: the document
+// options (view and layout defaults of new documents, document colours,
+// undo depth), the font list of the format bar, the install folder where
+// "Default.sty" lives, and how the editor's ruler is made. The shell fills
+// one qDocEditorEnv at start-up; until it exists, editors and tests use the
+// built-in defaults below (black on white, ruler shown, widow and orphan
+// control on, 25 undo levels).
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "docmodel/qcolortable.h"
+
+class qDocEditor;
+class qDocInfo;
+class qDocRuler;
+
+// The shell's document options, fields in the order of its settings line.
+struct qDocumentOptions {
+    int32_t built = 1;
+    int32_t viewRuler = 1;
+    int32_t viewMargins = 0;
+    int32_t viewWholePage = 0;
+    int32_t viewSpecialChars = 0;
+    int32_t avoidWidows = 1;
+    int32_t avoidOrphans = 1;
+    int32_t updateFields = 1;
+    int32_t usePrinterPage = 1;
+    int32_t units = 0;  // 0 inch, 1 centimetre
+    qRgb foreground{0, 0, 0, 0};
+    qRgb background{255, 255, 255, 0};
+    qRgb fieldColor{128, 128, 128, 0};
+    qRgb markerColor{255, 0, 0, 0};
+    int32_t foregroundCode = 0;
+    int32_t backgroundCode = 0;
+    int32_t fieldCode = 8;
+    int32_t undoLevels = 25;
+};
+
+struct qDocEditorEnv {
+    qDocumentOptions options;
+    // The format bar's font list: the index of a face name, -1 when absent.
+    // Empty: the installed faces in the toolkit's order.
+    std::function<int(const std::string&)> fontListIndex;
+    // Where "Default.sty" is looked for (ends with a slash; empty: none).
+    std::string installDir;
+    // Makes the editor's ruler; null when it cannot (the editor then fails
+    // with status 0x2). Empty: the editor's own ruler strip.
+    std::function<std::unique_ptr<qDocRuler>(qDocEditor&, qDocInfo&, int height)> makeRuler;
+    // The screen resolution in dots per inch; 0 or below: the display's.
+    // (A display that reports none is what a resolution of -1 stands for.)
+    int dpiX = 0, dpiY = 0;
+};
+
+// The application's environment for document editors (defaults until the
+// shell sets it).
+qDocEditorEnv& docEditorEnv();

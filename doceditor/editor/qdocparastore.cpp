@@ -1,0 +1,327 @@
+// The document editor's paragraph store: the line-store operations it
+// replaces so that every paragraph keeps its qParaSpec and the editor's
+// paragraph indexes (relayout start, page starts, section starts) follow
+// every inserted and removed line, during edits and during undo and redo;
+// the limit messages; the undo queries; and the routines that create, read
+// and write the paragraphs of one section. Leans on the line store
+// (foundation/qtextstream) and the paragraph records of the document model.
+#include <cstring>
+#include <new>
+
+#include "doceditor/editor/qdoceditor.h"
+#include "doceditor/editor/qdocopcodes.h"
+#include "docmodel/qparaformat.h"
+#include "docmodel/qparasetters.h"
+#include "foundation/qstream.h"
+
+namespace {
+
+// The undo records this file writes, as the editor's undo log numbers them.
+constexpr int kUndoParaStyle = 14;
+constexpr int kUndoParaAttr = 15;
+
+// A specification with every attribute unset and no layout.
+qParaSpec* newInheritSpec() {
+    auto* spec = new (std::nothrow) qParaSpec;
+    if (!spec) return nullptr;
+    spec->styleIndex = 0;
+    spec->chars = qCharAttr{CHAR_INHERIT, CHAR_INHERIT, CHAR_INHERIT, VPOS_INHERIT, 0xFF};
+    return spec;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- limits
+
+int qDocEditor::lineTooLong() {
+    if (!outputMode) showDocMessage("Paragraph size limit exceeded");
+    return 0;
+}
+
+int qDocEditor::tooManyLines() {
+    showDocMessage("Document size limit exceeded");
+    return 0;
+}
+
+int qDocEditor::outOfMemory() {
+    showDocMessage("Insufficient memory");
+    return 0;
+}
+
+int qDocEditor::canUndo() {
+    return selUndo.canStepBack() && ops && ops->canUndo() ? 1 : 0;
+}
+
+int qDocEditor::canRedo() {
+    return selUndo.canStepForward() && ops && ops->canRedo() ? 1 : 0;
+}
+
+// ---------------------------------------------------------------- lookups
+
+qParaSpec* qDocEditor::paraSpec(int line) {
+    qEditLine* rec = line >= 0 && line < lineCount() ? lineAt(line) : nullptr;
+    return rec ? paraSpecOf(*rec) : nullptr;
+}
+
+qDocSection* qDocEditor::sectionRecord(int storeOrder) {
+    switch (storeOrder) {
+    case 0: return &headerSection;
+    case 1: return &firstHeaderSection;
+    case 2: return &leftHeaderSection;
+    case 3: return &footerSection;
+    case 4: return &firstFooterSection;
+    case 5: return &leftFooterSection;
+    default: return nullptr;
+    }
+}
+
+int qDocEditor::sectionOfLine(int line) {
+    if (line >= bodyStart()) return 6;
+    for (int s = 5; s > 0; --s)
+        if (line >= sectionRecord(s)->firstPara) return s;
+    return 0;
+}
+
+// ---------------------------------------------------------------- index bookkeeping
+
+void qDocEditor::paragraphInserted(int p) {
+    if (p <= relayoutFrom) ++relayoutFrom;
+    for (int32_t n = pages.pageCount - 1; n >= 0; --n) {
+        qPageEntry& page = pages.pageAt(n);
+        if (page.firstPara < p) break;
+        // A page that begins with the paragraph's first line keeps it: the
+        // new paragraph becomes the page's first.
+        if (page.firstPara > p || page.firstLine != 0) ++page.firstPara;
+    }
+    for (int s = 5; s >= 0; --s) {
+        qDocSection* sec = sectionRecord(s);
+        if (sec->firstPara <= p) break;
+        ++sec->firstPara;
+    }
+}
+
+void qDocEditor::paragraphRemoved(int p) {
+    if (p < relayoutFrom) --relayoutFrom;
+    for (int32_t n = pages.pageCount - 1; n >= 0; --n) {
+        qPageEntry& page = pages.pageAt(n);
+        if (page.firstPara <= p) break;
+        --page.firstPara;
+    }
+    for (int s = 5; s >= 0; --s) {
+        qDocSection* sec = sectionRecord(s);
+        if (sec->firstPara <= p) break;
+        --sec->firstPara;
+    }
+}
+
+// ---------------------------------------------------------------- primitives
+
+int qDocEditor::createParagraph(int position, const char* text, int length, int fromPrevious) {
+    // The limit is tested before anything changes, so a refused paragraph
+    // leaves no empty line behind.
+    if (text && *text && length > maxLineLength) return lineTooLong();
+    qParaSpec* spec = newInheritSpec();
+    if (!spec) return outOfMemory();
+    if (!qTextStream::insertLine(position, text, length)) {
+        delete spec;
+        return 0;
+    }
+    qParaSpec* neighbour = nullptr;
+    bool before = fromPrevious && position > 0 && paraSpec(position - 1);
+    if (before) neighbour = paraSpec(position - 1);
+    else neighbour = paraSpec(position + 1);
+    if (neighbour) {
+        bool empty = lineLength(position) == 0;
+        bool title = neighbour->styleIndex >= 1 && neighbour->styleIndex <= 3;
+        if (!(empty && title)) {
+            spec->styleIndex = neighbour->styleIndex;
+            spec->para.copyFrom(neighbour->para);
+            spec->chars = neighbour->chars;
+        }
+        spec->top = spec->bottom = before ? neighbour->bottom : neighbour->top;
+    }
+    qEditLine* rec = lineAt(position);
+    delete rec->info;
+    rec->info = spec;
+    paragraphInserted(position);
+    return 1;
+}
+
+int qDocEditor::insertLine(int line, const char* text, int length) {
+    return createParagraph(line, text, length, 0);
+}
+
+int qDocEditor::insertLineAfter(int line, const char* text, int length) {
+    return createParagraph(line + 1, text, length, 1);
+}
+
+int qDocEditor::deleteLine(int line) {
+    qEditLine* rec = line >= 0 && line < lineCount() ? lineAt(line) : nullptr;
+    if (!rec || !paraSpecOf(*rec)) return 0;
+    makeParaAttrSpec(*rec);
+    if (!qTextStream::deleteLine(line)) {
+        cloneParaSpec(*rec);
+        return 0;
+    }
+    paragraphRemoved(line);
+    return 1;
+}
+
+int qDocEditor::joinNextLine(int line, int column, int fromColumn) {
+    qParaSpec* spec = paraSpec(line);
+    if (spec && lineLength(line) == 0) return deleteLine(line);
+    qParaSpec* next = paraSpec(line + 1);
+    if (!spec || !next) return qTextStream::joinNextLine(line, column, fromColumn);
+    uint8_t style = next->styleIndex;
+    qParaAttr attr;
+    attr.copyFrom(next->para);
+    if (!qTextStream::joinNextLine(line, column, fromColumn)) return 0;
+    spec = paraSpec(line);
+    if (!spec) return 1;
+    if (style != spec->styleIndex) {
+        const char data[3] = {char(spec->styleIndex), char(style), 0};
+        recordCustomOp(kUndoParaStyle, line, 0, data, 3);
+        spec->styleIndex = style;
+    }
+    if (attr.differs(spec->para)) {
+        int n = 39 + 5 * (spec->para.tabs.count + attr.tabs.count);
+        qTape tape(uint32_t(n) + 64);
+        spec->para.writeToTape(tape);
+        attr.writeToTape(tape);
+        tape.writeByte(0);
+        if (tape.good() && int(tape.position()) == n)
+            recordCustomOp(kUndoParaAttr, line, 0, reinterpret_cast<const char*>(tape.buffer()), n);
+        spec->para.copyFrom(attr);
+    }
+    return 1;
+}
+
+void qDocEditor::lineRestored(int line) {
+    if (qEditLine* rec = line >= 0 && line < lineCount() ? lineAt(line) : nullptr) cloneParaSpec(*rec);
+    paragraphInserted(line);
+}
+
+void qDocEditor::lineRemoving(int line) {
+    if (qEditLine* rec = line >= 0 && line < lineCount() ? lineAt(line) : nullptr) makeParaAttrSpec(*rec);
+    paragraphRemoved(line);
+}
+
+void qDocEditor::charsRestored(int line, int column, int count) {
+    qEditLine* rec = count > 0 && paraSpec(line) ? lineAt(line) : nullptr;
+    if (rec) shiftLineStarts(*rec, column, count);
+}
+
+void qDocEditor::charsRemoving(int line, int column, int count) {
+    qEditLine* rec = count > 0 && paraSpec(line) ? lineAt(line) : nullptr;
+    if (rec) shiftLineStarts(*rec, column, -count);
+}
+
+// ---------------------------------------------------------------- sections
+
+int qDocEditor::appendEmptySection(int32_t& start) {
+    start = lineCount();
+    if (!qTextStream::insertLine(start, nullptr, 0)) return 0;
+    qParaSpec* spec = newInheritSpec();
+    if (!spec) {
+        outOfMemory();
+        return 0;
+    }
+    qEditLine* rec = lineAt(start);
+    delete rec->info;
+    rec->info = spec;
+    return qTextStream::insertLine(lineCount(), nullptr, 0);
+}
+
+int qDocEditor::readSectionParagraphs(int32_t& start, qFileStream& stream) {
+    start = lineCount();
+    for (;;) {
+        qParaSpec* spec = newInheritSpec();
+        if (!spec) return 0;
+        int length = 0;
+        // A length the store cannot hold is as bad as a wrong tag.
+        if (!spec->read(stream, length) || length > maxLineLength) {
+            delete spec;
+            return 0;
+        }
+        if (length == -1) {
+            delete spec;
+            return qTextStream::insertLine(lineCount(), nullptr, 0);
+        }
+        qEditLine* rec = readLine(stream, length);
+        if (!rec) {
+            delete spec;
+            return 0;
+        }
+        delete rec->info;
+        rec->info = spec;
+    }
+}
+
+int qDocEditor::writeSectionParagraphs(int32_t start, qFileStream& stream) {
+    int result = 1;
+    for (int line = start; line < lineCount(); ++line) {
+        qEditLine* rec = lineAt(line);
+        qParaSpec* spec = rec ? paraSpecOf(*rec) : nullptr;
+        if (!spec) break;
+        int length = rec->length;
+        if (!spec->write(stream, length)) {
+            result = 0;
+            break;
+        }
+        if (length > 0) {
+            stream.writeRaw(rec->text, std::size_t(length));
+            if (stream.failed()) {
+                result = 0;
+                break;
+            }
+        }
+    }
+    if (!result) return 0;
+    qParaSpec end;
+    end.write(stream, -1);
+    return 1;
+}
+
+int qDocEditor::writeBinary(qFileStream& stream) {
+    for (int s = 0; s < 7; ++s) {
+        int32_t start = s < 6 ? sectionRecord(s)->firstPara : bodyStart();
+        if (!writeSectionParagraphs(start, stream)) return 0;
+    }
+    return 1;
+}
+
+int qDocEditor::clearDocument() {
+    suspendRecording();
+    int ok = 1;
+    for (int s = 0; s < 7 && ok; ++s) {
+        int32_t start = 0;
+        ok = appendEmptySection(start);
+        if (s < 6) sectionRecord(s)->firstPara = start;
+        else pages.pageAt(0).firstPara = start, pages.pageAt(0).firstLine = 0;
+    }
+    resumeRecording();
+    caretInfo.caretPara = bodyStart();
+    caretInfo.caretChar = 0;
+    caretInfo.caretLine = -1;
+    caretInfo.caretInHeader = caretInfo.caretInFooter = 0;
+    relayoutAll(0);
+    queueOp(DOP_SYNC_FORMAT, 0, 0);
+    return ok;
+}
+
+void qDocEditor::relayoutAll(int showCaret) {
+    for (int section = 0; section <= 6; ++section) queueOp(DOP_RELAYOUT_SECTION, section, 0);
+    relayoutRequested = 0;
+    layoutPending = 0;
+    relayoutFrom = -1;
+    queueOp(DOP_PLACE_CARET, 0, 0);
+    if (showCaret) queueOp(DOP_SHOW_CARET, 0, 0);
+}
+
+void qDocEditor::clear() {
+    qTextStream::clear();
+    pages.reset();
+    objectTable.clear();
+    relayoutFrom = -1;
+    clearDocument();
+}

@@ -1,0 +1,286 @@
+#include "docmodel/lines/qparalayout.h"
+
+#include <algorithm>
+#include <cmath>
+#include <new>
+
+#include "docmodel/lines/qlayoutstate.h"
+#include "docmodel/lines/qlinemeasure.h"
+#include "docmodel/qdocinfo.h"
+#include "docmodel/qparaformat.h"
+#include "docmodel/qparaquery.h"
+#include "docmodel/qstyletable.h"
+
+double pointsToSnappedMm(double points, const qDocInfo& info) {
+    return points > 0 ? info.snapUpToPixels(points * POINT_MM) : 0.0;
+}
+
+namespace {
+
+// Page tests compare y values rounded to 0.01 mm.
+long hundredths(double y) { return long(std::floor((y + 0.005) * 100)); }
+
+uint8_t byteAt(const qEditLine& para, int32_t i) {
+    return (i >= 0 && i < para.length && para.text) ? uint8_t(para.text[i]) : 0;
+}
+
+void stopTracking(qLayoutState& st) {
+    if (st.oldPageLimit + 0.01 >= st.nextPageTop) st.tracking = 0;
+}
+
+}  // namespace
+
+void advanceLineY(qEditLine& para, qLayoutState& st, qDocLine* line, double minHeight) {
+    qParaSpec* spec = paraSpecOf(para);
+    int32_t n = st.oldLineCount + 1;
+    if (!line || !line->next) {
+        if (spec) st.oldY = std::max(st.oldY, spec->bottom);
+    } else if (n == st.oldBreakCount) {
+        st.oldY = st.oldPageLimit;
+    } else {
+        if (st.oldLineCount == 0 && spec) st.oldY += pointsToSnappedMm(spec->laidSpaceBefore, *st.docInfo);
+        st.oldY += std::max(minHeight, double(line->height));
+    }
+    if (st.oldY >= st.oldPageLimit) {
+        st.oldPageLimit += st.pageStep;
+        if (st.tracking && st.mode == 1) stopTracking(st);
+    }
+    st.oldLineCount = n;
+}
+
+void truncateLines(qEditLine& para, qLayoutState& st, qDocLine* line) {
+    if (!line) return;
+    qDocLine* rest = line->next;
+    line->next = nullptr;
+    while (rest) {
+        qDocLine* n = rest->next;
+        delete rest;
+        rest = n;
+    }
+    advanceLineY(para, st, line, 0.0);
+}
+
+void settleLayoutMode(qEditLine&, qLayoutState& st, qDocLine* line) {
+    int32_t a = (line && line->next) ? line->next->start : 0;
+    if (st.paraIndex >= st.stopPara && st.mode == 4 && a == st.lineEnd) {
+        st.mode = 1;
+        stopTracking(st);
+    }
+    if (st.mode == 5) st.mode = 4;
+}
+
+void nextLineRecord(qEditLine& para, qLayoutState& st, qDocLine*& line, double minHeight) {
+    qParaSpec* spec = paraSpecOf(para);
+    st.lineIndex += 1;
+    if (st.lineEnd >= para.length && !line->next && !st.lineBreakSeen && !st.pageBreakSeen) {
+        line = nullptr;
+        return;
+    }
+    st.lineBreakSeen = 0;
+    if (!st.paginate) st.pageBreakSeen = 0;
+    bool keeping = st.mode <= 3 || (st.mode == 8 && spec && spec->styleIndex != st.styleFilter);
+    if (keeping) {
+        line = line->next;
+        if (line) {
+            line->start = st.lineEnd;
+            advanceLineY(para, st, line, minHeight);
+        }
+        return;
+    }
+    qDocLine* n = line->next;
+    if (!n) {
+        qDocLine* fresh = new (std::nothrow) qDocLine;
+        line->next = fresh;
+        line = fresh;
+    } else if (n->start > st.lineEnd) {
+        qDocLine* fresh = new (std::nothrow) qDocLine;
+        if (fresh) {
+            fresh->next = n;
+            line->next = fresh;
+            line = fresh;
+        } else {
+            advanceLineY(para, st, n, minHeight);
+            line = n;
+        }
+    } else {
+        // Old lines the new line covers: accounted, then all but the last
+        // deleted; the last is reused for the next line.
+        qDocLine* cur = n;
+        for (;;) {
+            advanceLineY(para, st, cur, minHeight);
+            qDocLine* after = cur->next;
+            if (after && after->start <= st.lineEnd) {
+                line->next = after;
+                delete cur;
+                if (st.tracking) st.oldDirtyY = st.oldY;
+                cur = after;
+            } else {
+                break;
+            }
+        }
+        line->next = cur;
+        line = cur;
+    }
+    if (line) {
+        line->startAttr = st.endAttr;
+        line->start = st.lineEnd;
+    }
+}
+
+void breakParagraphLines(qEditLine& para, qLayoutState& st) {
+    qParaSpec* spec = paraSpecOf(para);
+    if (!spec) {
+        st.paraDone = 1;
+        return;
+    }
+    qDocInfo& info = *st.docInfo;
+    qParaAttr attr;
+    attr.base = spec->para.base;
+    attr.tabs.assign(spec->para.tabs);
+    const qStyleAttr& style = info.styleTable.paragraphStyle(spec->styleIndex);
+    attr.resolve(style.para);
+    st.paraDone = 0;
+    st.pageFull = 0;
+    const qParaAttrBase& a = attr.base;
+    double minHeight = pointsToSnappedMm(a.lineSpacing, info);
+    double oldMinHeight = pointsToSnappedMm(spec->laidLineSpacing, info);
+    double avail = info.pageWidth - info.leftMargin - info.rightMargin - a.rightIndent - a.leftIndent;
+    // The measuring display's pixels per inch, as millimetres.
+    double pxPerMm = std::round(info.printerXScale * 25.4) * 0.03937007874015748;
+    int32_t fullWidth = int32_t(std::floor(pxPerMm * avail));
+    int32_t maxWidth = fullWidth;
+    double x0 = a.leftIndent;
+    bool hadLines = spec->lines != nullptr;
+    if (!spec->lines) {
+        spec->lines = new (std::nothrow) qDocLine;
+        if (!spec->lines) return;
+        st.lineIndex = 0;
+    }
+    st.lineBreakSeen = st.pageBreakSeen = st.keepMoved = st.widowMoved = st.orphanMoved = 0;
+    qDocLine* line = spec->lines;
+    double oldTop = spec->top;
+    const int32_t length = para.length;
+    uint8_t* text = reinterpret_cast<uint8_t*>(para.text);
+
+    if (st.lineIndex > 0) {
+        int32_t r = st.lineIndex;
+        st.oldLineCount = r;
+        st.lineIndex = r - 1;
+        line = paraLineAt(para, r - 1);
+        if (line) {
+            if (st.lineEnd == 0) {
+                st.prevLineTop = r == 1 ? oldTop : st.lineTop - std::max(minHeight, double(line->height));
+                st.prevPrevLineTop = oldTop;
+                st.lineEnd = line->next ? line->next->start : length;
+                if (line->next) st.endAttr = line->next->startAttr;
+            } else if (line->start < length) {
+                uint8_t b = byteAt(para, st.lineEnd - 1);
+                if (b == PC_LINE_BREAK) st.lineBreakSeen = 1;
+                if (b == PC_PAGE_BREAK) st.pageBreakSeen = 1;
+            }
+            nextLineRecord(para, st, line, oldMinHeight);
+        }
+    } else {
+        st.oldLineCount = 0;
+        st.lineEnd = 0;
+        if (hadLines) {
+            if (!st.tracking && hundredths(st.oldY) != hundredths(oldTop)) {
+                st.oldDirtyY = oldTop;
+                st.newDirtyY = st.lineTop;
+            }
+            st.oldY = oldTop;
+            advanceLineY(para, st, spec->lines, oldMinHeight);
+        }
+        spec->top = st.lineTop;
+        st.curY += pointsToSnappedMm(a.spaceBefore, info);
+        if (length > 0 || (st.mode == 8 && spec->styleIndex == st.styleFilter)) {
+            spec->chars = style.chars;
+            if (length > 0) applyAttrCodes(para, 0, spec->chars);
+        }
+        spec->lines->startAttr = spec->chars;
+        reduceCharAttr(spec->lines->startAttr, style);
+        if (a.firstIndent != 0) {
+            maxWidth = int32_t(std::floor((avail - a.firstIndent) * pxPerMm));
+            x0 = a.firstIndent + a.leftIndent;
+        }
+    }
+
+    while (line) {
+        bool keeping = st.mode <= 3 || (st.mode == 8 && spec->styleIndex != st.styleFilter);
+        if (keeping) {
+            st.lineEnd = line->next ? line->next->start : length;
+            if (line->next) st.endAttr = line->next->startAttr;
+        } else {
+            st.lineEnd = measureLine(*line, text, length, st, x0, maxWidth, style, attr.tabs);
+            if (st.lineIndex == 0 && a.firstIndent != 0) {
+                x0 -= a.firstIndent;
+                maxWidth = fullWidth;
+            }
+            if (st.lineEnd >= length) truncateLines(para, st, line);
+            settleLayoutMode(para, st, line);
+        }
+        if (line->start < length && byteAt(para, st.lineEnd - 1) == PC_LINE_BREAK) st.lineBreakSeen = 1;
+        bool wasTracking = st.tracking != 0;
+        st.curY += std::max(minHeight, double(line->height));
+        if (st.lineEnd >= length && a.spaceAfter != 0 && !st.lineBreakSeen)
+            st.curY += pointsToSnappedMm(a.spaceAfter, info);
+        if (st.paginate) {
+            bool fits = !st.pageBreakSeen && hundredths(st.curY) <= hundredths(st.pageBottom);
+            if (!fits) {
+                st.pageFull = 1;
+                st.breakLine = st.lineIndex + 1;
+                if (st.lineIndex > st.firstLineOnPage) {
+                    // Breaking the page before this line.
+                    int32_t i = st.lineIndex;
+                    if (!st.pageBreakSeen) {
+                        if ((a.keep & 3) == 1 && i > 0 && st.firstLineOnPage < 0) {
+                            st.lineIndex = 0;
+                            st.lineTop = spec->top;
+                            st.keepMoved = 1;
+                        } else {
+                            if (st.widowControl && st.lineEnd >= length && i > 0 && i > st.firstLineOnPage + 1) {
+                                st.lineIndex = i - 1;
+                                st.lineTop = st.prevLineTop;
+                                st.widowMoved = 1;
+                            }
+                            if (st.orphanControl && st.lineIndex == 1 && st.firstLineOnPage < 0) {
+                                st.lineIndex = 0;
+                                st.lineTop = st.widowMoved ? st.prevPrevLineTop : st.prevLineTop;
+                                st.orphanMoved = 1;
+                            }
+                        }
+                    }
+                    st.minBreakY = std::min(st.minBreakY, st.lineTop);
+                    if (st.lineIndex == 0) spec->top = st.nextPageTop;
+                    st.curY = st.curY - st.lineTop + st.nextPageTop;
+                    if (wasTracking) st.newDirtyY = st.pageBottom;
+                    return;
+                }
+                st.curY = st.pageBottom;
+            }
+        }
+        st.prevPrevLineTop = st.prevLineTop;
+        st.prevLineTop = st.lineTop;
+        st.lineTop = st.curY;
+        if (wasTracking) {
+            st.newDirtyY = st.curY;
+            st.oldDirtyY = st.oldY;
+        }
+        if (line->start < length && byteAt(para, st.lineEnd - 1) == PC_PAGE_BREAK) st.pageBreakSeen = 1;
+        if (st.mode == 7 && st.paraIndex == st.stopPara && st.lineEnd >= st.stopPos) st.mode = 4;
+        nextLineRecord(para, st, line, oldMinHeight);
+    }
+    spec->bottom = st.lineTop;
+    if (st.tracking) {
+        st.newDirtyY = st.curY;
+        st.oldDirtyY = st.oldY;
+    }
+    st.pageFull = 0;
+    st.paraDone = 1;
+    spec->laidSpaceBefore = a.spaceBefore;
+    spec->laidLineSpacing = a.lineSpacing;
+    if (st.paraIndex >= st.stopPara && (st.mode == 6 || st.mode == 4 || st.mode == 3)) {
+        st.mode = 1;
+        stopTracking(st);
+    }
+}

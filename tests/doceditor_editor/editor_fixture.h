@@ -1,0 +1,42 @@
+// A real document editor pane, offscreen, with the shell's options
+// injected, and a headless user interface that records the message boxes.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "doceditor/editor/qdoceditor.h"
+#include "doceditor/editor/qdocoptions.h"
+#include "platform/qt/zapp.h"
+#include "platform/qui.h"
+
+// The four document faces at list positions 0-3.
+inline int fakeFontList(const std::string& face) {
+    static const char* faces[] = {"Times New Roman", "Arial", "Symbol", "Courier New"};
+    for (int i = 0; i < 4; ++i)
+        if (face == faces[i]) return i;
+    return -1;
+}
+
+class EditorTest : public ::testing::Test {
+protected:
+    EditorTest() : scope(ui) {
+        zApp::instance();
+        saved = docEditorEnv();
+        docEditorEnv() = qDocEditorEnv{};
+        docEditorEnv().fontListIndex = fakeFontList;
+    }
+    ~EditorTest() override { docEditorEnv() = saved; }
+
+    std::vector<std::string> messages() const {
+        std::vector<std::string> out;
+        for (const qUIRequest& r : ui.requests()) out.push_back(r.text);
+        return out;
+    }
+
+    qHeadlessUI ui{nullptr};
+    qUIScope scope;
+    qDocEditorEnv saved;
+};
