@@ -116,7 +116,7 @@ private:
 
 struct ModuleSlot {
     std::string path;
-    std::unique_ptr<qModule> entry;
+    std::unique_ptr<qRunModule> entry;
     std::unique_ptr<qProgText> text;
     std::unique_ptr<qProc> proc;
 };
@@ -240,17 +240,19 @@ int qRunProgram(const qRunRequest& request, std::FILE* out, std::FILE* messages)
     for (std::size_t i = 0; i < request.modules.size(); ++i) {
         ModuleSlot& s = slots[i];
         s.path = request.modules[i];
-        s.entry = std::make_unique<qModule>(moduleNameOf(s.path), i == 0 ? nullptr : slots[0].entry.get());
+        s.entry = std::make_unique<qRunModule>(moduleNameOf(s.path), i == 0 ? nullptr : slots[0].entry.get());
         s.entry->folder = folderOf(s.path);
         const std::string id = identityOf(s.path);
         for (std::size_t k = 0; k < identities.size(); ++k)
             if (identities[k] == id) {
                 // The same file again: its first entry serves it.
-                s.entry->earlier = slots[k].entry.get();
+                qModule* last = slots[k].entry->lastInstance();
+                last->nextInstance = s.entry.get();
+                s.entry->prevInstance = last;
                 break;
             }
         identities.push_back(id);
-        if (s.entry->earlier) continue;
+        if (s.entry->prevInstance) continue;
         s.text = std::make_unique<qProgText>(500);
         std::string error;
         if (!qLoadModuleText(s.path, *s.text, error)) {

@@ -283,7 +283,7 @@ function MAIN -1 f
     auto* file = dynamic_cast<qDataFile*>(f->data);
     ASSERT_NE(file, nullptr);
     EXPECT_TRUE(file->isOpen());
-    qModule subEntry("Sub");
+    qRunModule subEntry("Sub");
     subEntry.compiled = sub.module;
     qExModule caller;
     caller.linked = qNewArray<qModule*>(1);

@@ -49,7 +49,7 @@ qExFunction* declaration(const char* name, int dllIndex, const char* alias = nul
 }
 
 struct LibraryModule {
-    qModule entry{"Main"};
+    qRunModule entry{"Main"};
     qExModule* m = nullptr;
 
     LibraryModule(std::vector<std::string> names, std::vector<qExFunction*> decls,

@@ -60,9 +60,10 @@ struct Program {
     std::vector<qExModule*> modules;
 
     qModule* add(const char* name, qExModule* compiled, qModule* parent) {
-        entries.push_back(std::make_unique<qModule>(name, parent));
-        qModule* e = entries.back().get();
-        e->compiled = compiled;
+        auto entry = std::make_unique<qRunModule>(name, parent);
+        entry->compiled = compiled;
+        qModule* e = entry.get();
+        entries.push_back(std::move(entry));
         if (compiled) {
             compiled->owner = e;
             modules.push_back(compiled);
@@ -189,7 +190,7 @@ TEST(LinkerRouting, MainOfTheLinkingModuleItselfStaysUnresolved) {
     // An entry that repeats A's own file (so it leads back to A), then
     // another module named A.
     qModule* self = p.add("A", nullptr, ea);
-    self->earlier = ea;
+    self->prevInstance = ea;
     qModule* second = p.add("A", other, ea);
     Program::link(a, {self, second});
     qLinkMessageLog log;
@@ -208,7 +209,7 @@ TEST(LinkerRouting, RepeatedModuleFileRoutesThroughItsFirstEntry) {
     qModule* ea = p.add("A", a, nullptr);
     qModule* first = p.add("B", b, ea);
     qModule* repeat = p.add("B", nullptr, ea);
-    repeat->earlier = first;
+    repeat->prevInstance = first;
     Program::link(a, {repeat});
     qLinkMessageLog log;
     EXPECT_TRUE(qLinker::linkModule(*a, &log, false));

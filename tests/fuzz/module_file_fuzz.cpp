@@ -1,0 +1,107 @@
+// Fuzz target: a module file from outside bytes. The header reader, the
+// module list reader, instance resolution and the compiled-code reader must
+// refuse what they cannot read without reading past what the file holds;
+// a file that loads is then saved, which copies its documents up to the
+// header's text position (any value) into a new file beside it. Only files
+// in the scratch folder exist for the harness.
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "foundation/qstream.h"
+#include "program/qfileops.h"
+#include "program/qmoduleeditor.h"
+#include "program/qmoduleentry.h"
+#include "program/qmodulehost.h"
+#include "program/qmodulelist.h"
+#include "program/qprogfileheader.h"
+#include "platform/qui.h"
+
+namespace {
+
+class ScratchOps : public qFileOps {
+public:
+    std::string folder;
+    bool exists(const std::string& path) override {
+        return path.compare(0, folder.size(), folder) == 0 && qFileOps::exists(path);
+    }
+    // Durability is not under test: no waiting for the disk.
+    bool sync(qFileStream& s) override { return s.handle && s.good() && std::fflush(s.handle) == 0; }
+    bool syncFolder(const std::string&) override { return true; }
+};
+
+class Editor : public qModuleEditor {
+public:
+    int writeRecord(qFileStream& s) override {
+        s.writeByte(11).writeByte(0).writeByte(15).writeInt16(1).writeInt16(0);
+        return s.good() ? 1 : 0;
+    }
+    void markSaved() override {}
+    bool isModified() const override { return true; }
+    bool changedSinceCompiled() const override { return true; }
+    void setCompiledModule(qProc*) override {}
+    qProc* compiledModule() const override { return nullptr; }
+};
+
+class Host : public qModuleHost {
+public:
+    std::string folder;
+    void releaseModuleEditor(qModuleEditor*, qModuleEntry*) override {}
+    void forgetCompiledModule(qProc*) override {}
+    void removeModuleMessages(qModule*) override {}
+    void getFolder(std::string& out) override { out = folder; }
+    void setWaitCursor(bool) override {}
+    void showStatusMessage(const std::string&) override {}
+    std::unique_ptr<qModuleEditor> makeModuleEditor() override { return std::make_unique<Editor>(); }
+    void setRelativeModules(int) override {}
+    int panesFlag() override { return 1; }
+};
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    static const std::string folder = "/tmp/tavoret_modfuzz_" + std::to_string(getpid()) + "/";
+    static qHeadlessUI ui(nullptr);
+    static ScratchOps ops;
+    static bool ready = false;
+    if (!ready) {
+        std::filesystem::create_directories(folder);
+        ops.folder = folder;
+        qSetModuleFileOps(&ops);
+        qSetUI(&ui);
+        ready = true;
+    }
+    ui.clearRequests();
+    const std::string path = folder + "m.tav";
+    std::filesystem::remove(folder + "m.qbk");
+    {
+        std::FILE* f = std::fopen(path.c_str(), "wb");
+        if (!f) return 0;
+        std::fwrite(data, 1, size, f);
+        std::fclose(f);
+    }
+    {
+        qProgFileHeader h;
+        qFileStream in(path, 'r');
+        h.read(in);
+    }
+    Host host;
+    host.folder = folder;
+    auto mainEntry = std::make_unique<qModuleEntry>(nullptr, (folder + "main.tav").c_str(), nullptr, 1700, &host);
+    mainEntry->subModules = std::make_unique<qModuleList>(&host, mainEntry.get(), 0, 1700);
+    qModuleList* top = mainEntry->subModules.get();
+    top->insertEntry(0, "M", "m.tav");
+    top->insertEntry(1, "Again", "./m.tav");
+    top->resolveInstances(top);
+    qModuleEntry* m = top->entries[0];
+    if (m->flags & MODULE_FILE_EXISTS) {
+        m->firstInstance()->editor = std::make_unique<Editor>();
+        m->firstInstance()->saveFile();
+    }
+    mainEntry.reset();
+    return 0;
+}
