@@ -233,7 +233,7 @@ static void binaryOperator(qExecutor& ex, Loop& L, int op) {
     switch (op) {
     case OP_CONCAT: r = ex.stringResultTemp(a, b); break;
     case OP_AND: case OP_XOR: case OP_OR: r = ex.logicalResultTemp(a, b); break;
-    default: r = ex.binaryResultTemp(a, b); break;
+    default: r = ex.prepareArithResult(a, b, true); break;
     }
     if (ex.errorCode <= 4 && op == OP_MOD && b && b->type == VT_COMPLEX && b->data &&
         !b->data->allImagZero(b->dims)) {
