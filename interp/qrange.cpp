@@ -6,6 +6,7 @@
 #include "interp/qexstack.h"
 #include "interp/qvaluemake.h"
 #include "interp/qvar.h"
+#include "values/qrealarray.h"
 
 #include <cmath>
 #include <cstring>
@@ -41,7 +42,14 @@ bool shapeRange(qVar& out, int type, uint32_t n, int* err) {
     out.dims = qNewArray<uint32_t>(1);
     if (!out.dims) { *err = RTE_OUT_OF_MEMORY; return false; }
     out.dims[0] = n;
-    out.createData(err);
+    // Every point is written before anything reads the range: a real
+    // range's block is not zeroed first.
+    if (type == VT_REAL && *err <= 4) {
+        out.data = new qRealArray(n, qUnfilled{});
+        if (!out.data || !out.data->isValid()) *err = RTE_OUT_OF_MEMORY;
+    } else {
+        out.createData(err);
+    }
     if (*err > 4 || !out.data) {
         if (*err <= 4) *err = RTE_OUT_OF_MEMORY;
         out.releaseData();
