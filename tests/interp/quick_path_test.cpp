@@ -235,6 +235,28 @@ std::string sumLoop(int n, const std::string& extra = "") {
 
 }  // namespace
 
+namespace {
+
+// Runs a looping program with the quick path off and on (a clock whose
+// readings may be spaced): both must print, end and fail alike.
+void expectSameOnBothPaths(const std::string& text) {
+    Outcome general;
+    for (bool quick : {false, true}) {
+        SpacedRun t(text, quick);
+        Outcome o;
+        o.result = t.run(100000);
+        o.out = t.out();
+        o.errorLine = t.ex.errorLine;
+        o.errorName = t.ex.latchedVarName ? t.ex.latchedVarName : "";
+        if (!quick) general = o;
+        else EXPECT_EQ(o, general) << text << "\nquick: " << o.result << " line " << o.errorLine << " " << o.out
+                                   << "\ngeneral: " << general.result << " line " << general.errorLine << " "
+                                   << general.out;
+    }
+}
+
+}  // namespace
+
 TEST(QuickPath, WholeStatementsPassLineMarksAndStillEndSlices) {
     // Many rounds of plans in one call of the loop: the clock is read
     // every 128 marks, and the slice still ends on time.
@@ -431,19 +453,7 @@ TEST(QuickPath, RandomScalarProgramsRunAsTheGeneralPathRunsThem) {
         }
         text += " SLICE\n CONST one\n ADDTO i\n JUMP @top\n@done:\n LINE 2\n OUTPREC 17\n LOCAL x\n LOCAL y\n"
                 " LOCAL z\n PRINT 3\n END\n";
-        Outcome general;
-        for (bool quick : {false, true}) {
-            SpacedRun t(text, quick);
-            Outcome o;
-            o.result = t.run(100000);
-            o.out = t.out();
-            o.errorLine = t.ex.errorLine;
-            o.errorName = t.ex.latchedVarName ? t.ex.latchedVarName : "";
-            if (!quick) general = o;
-            else EXPECT_EQ(o, general) << text << "\nquick: " << o.result << " line " << o.errorLine << " " << o.out
-                                       << "\ngeneral: " << general.result << " line " << general.errorLine << " "
-                                       << general.out;
-        }
+        expectSameOnBothPaths(text);
     }
 }
 
@@ -532,19 +542,7 @@ TEST(QuickPath, RandomProgramsWithPowersModAndElementsRunAsTheGeneralPathRunsThe
         }
         text += " SLICE\n CONST one\n ADDTO i\n JUMP @top\n@done:\n LINE 2\n OUTPREC 17\n LOCAL x\n LOCAL y\n"
                 " LOCAL z\n LOCAL v\n LOCAL m\n PRINT 5\n END\n";
-        Outcome general;
-        for (bool quick : {false, true}) {
-            SpacedRun t(text, quick);
-            Outcome o;
-            o.result = t.run(100000);
-            o.out = t.out();
-            o.errorLine = t.ex.errorLine;
-            o.errorName = t.ex.latchedVarName ? t.ex.latchedVarName : "";
-            if (!quick) general = o;
-            else EXPECT_EQ(o, general) << text << "\nquick: " << o.result << " line " << o.errorLine << " " << o.out
-                                       << "\ngeneral: " << general.result << " line " << general.errorLine << " "
-                                       << general.out;
-        }
+        expectSameOnBothPaths(text);
     }
 }
 
