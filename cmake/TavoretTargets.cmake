@@ -35,6 +35,16 @@ function(tav_tests name)
   endif()
   add_executable(${name}_tests ${srcs})
   target_link_libraries(${name}_tests PRIVATE ${A_DEPS} GTest::gtest GTest::gtest_main GTest::gmock)
+  # The test framework's headers are most of what a test file costs to
+  # compile: parse them once per executable.
+  target_precompile_headers(${name}_tests PRIVATE
+    <gtest/gtest.h> <algorithm> <cmath> <cstdint> <cstring> <memory> <string> <vector>)
+  # The code under test keeps the build's optimisation; the test bodies,
+  # mostly assertion macros, gain nothing from -O3 but compile time.
+  if(CMAKE_BUILD_TYPE STREQUAL "Release")
+    # (gcc 12 misreads inlined std::string copies at -O1 as overflows.)
+    target_compile_options(${name}_tests PRIVATE -O1 -Wno-array-bounds -Wno-stringop-overflow)
+  endif()
   set(tmp ${CMAKE_CURRENT_BINARY_DIR}/tmp)
   file(MAKE_DIRECTORY ${tmp})
   target_compile_definitions(${name}_tests PRIVATE

@@ -9,6 +9,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   bison python3                       # parse tables of the compiler (bison, then our converter)
   libffi-dev                          # calls into user libraries
+  zlib1g-dev                          # PNG pictures of embedded objects in the RTF export
   qt6-base-dev                        # the window toolkit layer (platform/qt); BITMAP decodes pictures with Qt's image reader
   fonts-liberation2 fonts-urw-base35  # the faces documents name: Arial, Times New Roman,
                                       # Courier New (Liberation), Symbol (Standard Symbols PS)

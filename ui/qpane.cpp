@@ -4,17 +4,18 @@
 #include "platform/qt/zapp.h"
 #include "ui/qpanescroller.h"
 
-qPane::qPane(zWindow* parent) : zPane(parent, zWS_HSCROLL | zWS_VSCROLL, 0) {
+qPane::qPane(zWindow* parent, bool withScroller) : zPane(parent, zWS_HSCROLL | zWS_VSCROLL, 0) {
+    if (!withScroller) return;
     scroller_ = std::make_unique<qPaneScroller>(this);
     scroller_->pageFollowsWindow = 1;
 }
 
 qPane::~qPane() { setIdleTask(false); }
 
-int qPane::onSize(int, int) { return scroller_->onSize(); }
-int qPane::onSize() { return scroller_->onSize(); }
+int qPane::onSize(int, int) { return scroller_ ? scroller_->onSize() : 0; }
+int qPane::onSize() { return scroller_ ? scroller_->onSize() : 0; }
 
-int qPane::onScroll(int bar, int code, int pos) { return scroller_->onScrollEvent(bar, code, pos); }
+int qPane::onScroll(int bar, int code, int pos) { return scroller_ ? scroller_->onScrollEvent(bar, code, pos) : 0; }
 
 int qPane::onFocus(bool gained) {
     if (gained) {

@@ -19,10 +19,13 @@ class qPaneScroller;
 
 class qPane : public zPane {
 public:
-    explicit qPane(zWindow* parent);
+    // withScroller false: a pane without a scroller (an editor refuses to
+    // be built on one; its tests need one).
+    explicit qPane(zWindow* parent, bool withScroller = true);
     ~qPane() override;
 
     qPaneScroller& scroller() const { return *scroller_; }
+    bool hasScroller() const { return scroller_ != nullptr; }
 
     bool paneHasFocus() const { return paneHasFocus_; }
     bool firstClickGuard() const { return firstClickGuard_; }

@@ -19,6 +19,9 @@ public:
     zCaret& operator=(const zCaret&) = delete;
 
     void setSize(int width, int height);
+    // A grey caret (a read-only editor's) inverts only every other pixel.
+    void setGrey(bool grey) { grey_ = grey; }
+    bool grey() const { return grey_; }
     void setPos(int x, int y);
     // Show and hide nest: shown while the count is positive.
     void show();
@@ -48,6 +51,7 @@ private:
     int shows_ = 0;
     bool created_ = false;
     bool on_ = true;
+    bool grey_ = false;
     int blink_ = 0;
     int timer_ = 0;
 };

@@ -192,3 +192,13 @@ int zFont::textWidth(std::string_view text) const {
     for (unsigned char c : text) w += impl_->advance[c];
     return w;
 }
+
+std::unique_ptr<zFont> zFont::desktopFixed() {
+    zEnsureApplication();
+    const QFont f = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    const QFontInfo info(f);
+    // The family actually drawn, at the pixel size the desktop asks for.
+    const int px = info.pixelSize() > 0 ? info.pixelSize() : 13;
+    return std::make_unique<zFont>(info.family().toStdString(), -px, zFW_NORMAL, false, false, 0, zANSI_CHARSET,
+                                   zFIXED_PITCH | zFF_MODERN);
+}

@@ -85,6 +85,9 @@ public:
     int textWidth(std::string_view text) const;
     const zTextMetrics& metrics() const;
 
+    // The desktop's fixed-pitch font at its own size (the editors' default
+    // screen font), as a font of ours.
+    static std::unique_ptr<zFont> desktopFixed();
     // The installed family a face name resolves to.
     static std::string familyFor(const std::string& face);
     // The fonts of a face as a display enumerates them (one entry, or none

@@ -156,8 +156,10 @@ static bool dispatchSurfaceEvent(zPane* pane, QWidget* surface, QEvent* e) {
             auto* ke = static_cast<QKeyEvent*>(e);
             const uint32_t mods = modifiersOf(ke->modifiers());
             if (const int vk = virtualKey(ke->key())) pane->onKeyDown(vk, mods);
-            // Characters follow their key.
+            // Characters follow their key, with its modifiers.
+            pane->setCharModifiers(mods);
             deliverChars(pane, ke->text());
+            pane->setCharModifiers(0);
             return true;
         }
         case QEvent::KeyRelease: {
@@ -527,7 +529,9 @@ void zPane::paintSurface(QPainter& painter, const zRect& update) {
     wd.endPaint();
     if (caret_ && caret_->visibleNow()) {
         painter.setCompositionMode(QPainter::RasterOp_NotDestination);
-        painter.fillRect(zToQRect(caret_->rect()), Qt::black);
+        // A grey caret inverts every other pixel.
+        painter.fillRect(zToQRect(caret_->rect()), caret_->grey() ? QBrush(Qt::black, Qt::Dense4Pattern)
+                                                                  : QBrush(Qt::black));
     }
     if (pushed) {
         displays_.pop_back();

@@ -81,6 +81,11 @@ public:
     virtual void scrollWindow(int dx, int dy, const zRect& area);
     // Whether the last focus arrived by window activation.
     bool focusByActivation() const { return focusByActivation_; }
+    // The Shift, Ctrl and Alt state of the key that typed the character
+    // onChar is handling: 0 for input-method commits, and for AltGr,
+    // compose and dead keys, which the desktop reports without Ctrl or Alt.
+    uint32_t charModifiers() const { return charModifiers_; }
+    void setCharModifiers(uint32_t m) { charModifiers_ = m; }  // toolkit side
 
     // Virtual operations (nonzero: handled).
     virtual int draw(const zRect& update);
@@ -122,6 +127,7 @@ private:
     std::unique_ptr<zScrollInfo> vert_, horz_;
     zCaret* caret_ = nullptr;
     bool focusByActivation_ = false;
+    uint32_t charModifiers_ = 0;
     int wheelRest_ = 0;
     std::unique_ptr<Impl> impl_;
 };

@@ -1,0 +1,37 @@
+// The registry of object kinds (see the header): one slot per kind letter.
+#include "docmodel/objects/qobjectkinds.h"
+
+#include <cstring>
+
+namespace {
+
+constexpr char kLetters[] = "XTGIPE";  // the order a reader compares them in
+
+qObjectKind kinds[6];
+
+int slotOf(char c) {
+    if (c == 0) return -1;
+    const char* at = std::strchr(kLetters, c);
+    return at ? int(at - kLetters) : -1;
+}
+
+}  // namespace
+
+bool isObjectKindLetter(char c) { return slotOf(c) >= 0; }
+
+bool registerObjectKind(char letter, qObjectMaker make, qObjectTapeSkipper skipTape) {
+    const int slot = slotOf(letter);
+    if (slot < 0 || !make || !skipTape) return false;
+    kinds[slot] = {make, skipTape};
+    return true;
+}
+
+void unregisterObjectKind(char letter) {
+    const int slot = slotOf(letter);
+    if (slot >= 0) kinds[slot] = {};
+}
+
+const qObjectKind* objectKind(char letter) {
+    const int slot = slotOf(letter);
+    return slot >= 0 && kinds[slot].make ? &kinds[slot] : nullptr;
+}

@@ -1,0 +1,48 @@
+// The registry of object kinds. A document file or a clipboard tape names
+// each object by its kind letter - "E" equation, "P" picture, "G" graph,
+// "I" image, "T" table, "X" variable view - and the object table makes
+// the object through the constructor registered for that letter. Each
+// subsystem registers its kinds when it starts; the registry knows no kind
+// itself, so the document model does not depend on the subsystems above.
+//
+// A kind registers two things: a maker that constructs an object for a
+// document with defaults off (null when no block can be had), and a
+// skipper that reads one tape form into a temporary of the kind and drops
+// it, so a clipboard tape stays in step when the real object cannot be
+// made.
+#pragma once
+
+#include <new>
+
+class qDocInfo;
+class qObject;
+class qTape;
+
+using qObjectMaker = qObject* (*)(qDocInfo* info);
+using qObjectTapeSkipper = void (*)(qTape& tape);
+
+struct qObjectKind {
+    qObjectMaker make = nullptr;
+    qObjectTapeSkipper skipTape = nullptr;
+};
+
+// Whether c is one of the six kind letters of stored objects.
+bool isObjectKindLetter(char c);
+// Registers (or replaces) the kind of a letter; false for a byte that is
+// no kind letter or a null maker or skipper.
+bool registerObjectKind(char letter, qObjectMaker make, qObjectTapeSkipper skipTape);
+// Forgets the kind of a letter.
+void unregisterObjectKind(char letter);
+// The kind registered for a letter, null when none.
+const qObjectKind* objectKind(char letter);
+
+// Registers a kind class T, constructible from a document's information
+// (null for a temporary) with defaults off.
+template <class T> bool registerObjectKind(char letter) {
+    return registerObjectKind(
+        letter, [](qDocInfo* info) -> qObject* { return new (std::nothrow) T(info); },
+        [](qTape& tape) {
+            T temporary(nullptr);
+            temporary.readFromTape(tape);
+        });
+}
