@@ -246,5 +246,5 @@ awk -F'|' '{
     target = ($5 == "-") ? "" : "<= " $5
     printf "%-22s %11s  %-15s %11s  %8s  %s\n", $1, t, $3, p, ratio, target
 }' "$rows"
-printf '\nx87 multiply-add: %.3f ns each, %.3f ns with an 80-bit load\n' "$(echo "$x87 * 1e9" | bc -l)" \
-    "$(echo "$x87load * 1e9" | bc -l)"
+printf '\nx87 multiply-add: %.3f ns each, %.3f ns with an 80-bit load\n' "$(echo "$x87 * 1000000000" | bc -l)" \
+    "$(echo "$x87load * 1000000000" | bc -l)"
