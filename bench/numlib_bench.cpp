@@ -59,34 +59,99 @@ void BM_LuDecompose(benchmark::State& state) {
 }
 BENCHMARK(BM_LuDecompose)->Arg(1000)->Unit(benchmark::kMillisecond);
 
-// Eight independent 80-bit multiply-add chains over a short vector held in
-// cache: no dependency waits, so the time per multiply-add is the x87 unit's
-// own rate. Items processed = multiply-adds.
+// The x87 unit's own multiply-add rate: four independent accumulators in
+// st(0)..st(3) and both factors in st(4), st(5); each multiply-add copies
+// one factor, multiplies it by the other and subtracts the product from one
+// accumulator, so no multiply-add waits for another. Written in assembly: a
+// compiler keeps so many long doubles partly in memory. 512 multiply-adds
+// per iteration (items processed).
+#if defined(__x86_64__) || defined(__i386__)
+const long double kFactorA = 1.0000001L, kFactorB = 0.9999999L;
+
+long double x87MulAdds(long rounds) {
+    long double r;
+    __asm__ volatile(
+        "fldt %[b]\n\t"
+        "fldt %[a]\n\t"
+        "fldz\n\t"
+        "fldz\n\t"
+        "fldz\n\t"
+        "fldz\n\t"
+        "1:\n\t"
+        "fld %%st(4)\n\t"
+        "fmul %%st(6), %%st\n\t"
+        "fsubrp %%st, %%st(1)\n\t"
+        "fld %%st(4)\n\t"
+        "fmul %%st(6), %%st\n\t"
+        "fsubrp %%st, %%st(2)\n\t"
+        "fld %%st(4)\n\t"
+        "fmul %%st(6), %%st\n\t"
+        "fsubrp %%st, %%st(3)\n\t"
+        "fld %%st(4)\n\t"
+        "fmul %%st(6), %%st\n\t"
+        "fsubrp %%st, %%st(4)\n\t"
+        "dec %[n]\n\t"
+        "jnz 1b\n\t"
+        "faddp\n\t"
+        "faddp\n\t"
+        "faddp\n\t"
+        "fstp %%st(1)\n\t"
+        "fstp %%st(1)\n\t"
+        : "=t"(r), [n] "+r"(rounds)
+        : [a] "m"(kFactorA), [b] "m"(kFactorB));
+    return r;
+}
+
+// The same with one factor loaded from memory for every multiply-add (an
+// 80-bit load), as an elimination step must take an element of U: the
+// rate a blocked LU can approach, since the x87 stack's eight registers
+// leave room for a block of two rows by two columns at most.
+long double x87LoadedMulAdds(const long double* u, long rounds) {
+    long double r;
+    __asm__ volatile(
+        "fldt %[a]\n\t"
+        "fldz\n\t"
+        "fldz\n\t"
+        "fldz\n\t"
+        "fldz\n\t"
+        "1:\n\t"
+        "fldt (%[u])\n\t"
+        "fmul %%st(5), %%st\n\t"
+        "fsubrp %%st, %%st(1)\n\t"
+        "fldt 16(%[u])\n\t"
+        "fmul %%st(5), %%st\n\t"
+        "fsubrp %%st, %%st(2)\n\t"
+        "fldt 32(%[u])\n\t"
+        "fmul %%st(5), %%st\n\t"
+        "fsubrp %%st, %%st(3)\n\t"
+        "fldt 48(%[u])\n\t"
+        "fmul %%st(5), %%st\n\t"
+        "fsubrp %%st, %%st(4)\n\t"
+        "dec %[n]\n\t"
+        "jnz 1b\n\t"
+        "faddp\n\t"
+        "faddp\n\t"
+        "faddp\n\t"
+        "fstp %%st(1)\n\t"
+        : "=t"(r), [n] "+r"(rounds)
+        : [a] "m"(kFactorA), [u] "r"(u)
+        : "memory");
+    return r;
+}
+
 void BM_X87MulAddRate(benchmark::State& state) {
-    constexpr int kLen = 512;
-    std::vector<long double> x(kLen), y(kLen);
-    for (int i = 0; i < kLen; ++i) {
-        x[i] = 1.0L + i * 1e-6L;
-        y[i] = 1.0L - i * 1e-7L;
-    }
-    for (auto _ : state) {
-        long double s0 = 0, s1 = 0, s2 = 0, s3 = 0, s4 = 0, s5 = 0, s6 = 0, s7 = 0;
-        for (int i = 0; i < kLen; i += 8) {
-            s0 += x[i] * y[i];
-            s1 += x[i + 1] * y[i + 1];
-            s2 += x[i + 2] * y[i + 2];
-            s3 += x[i + 3] * y[i + 3];
-            s4 += x[i + 4] * y[i + 4];
-            s5 += x[i + 5] * y[i + 5];
-            s6 += x[i + 6] * y[i + 6];
-            s7 += x[i + 7] * y[i + 7];
-        }
-        long double s = s0 + s1 + s2 + s3 + s4 + s5 + s6 + s7;
-        benchmark::DoNotOptimize(s);
-    }
-    state.SetItemsProcessed(state.iterations() * kLen);
+    for (auto _ : state) benchmark::DoNotOptimize(x87MulAdds(128));
+    state.SetItemsProcessed(state.iterations() * 512);
 }
 BENCHMARK(BM_X87MulAddRate);
+
+void BM_X87LoadedMulAddRate(benchmark::State& state) {
+    const long double u[4] = {0.5L, 0.25L, 0.75L, 0.125L};
+    for (auto _ : state) benchmark::DoNotOptimize(x87LoadedMulAdds(u, 128));
+    state.SetItemsProcessed(state.iterations() * 512);
+}
+BENCHMARK(BM_X87LoadedMulAddRate);
+#endif
 
 void BM_InvertMatrix(benchmark::State& state) {
     const int n = static_cast<int>(state.range(0));

@@ -180,7 +180,7 @@ p=$(best py_app "$py" "$tmp/app.py")
 row "s=s&\"ab\" x$NAPPEND" "$t" python3 "$p" 2
 
 # --- linear algebra: numlib_bench, Octave, the x87 rate ----------------------
-"$numlib" --benchmark_filter='SolveLinear|InvertMatrix|LuDecompose|X87MulAddRate' \
+"$numlib" --benchmark_filter='SolveLinear|InvertMatrix|LuDecompose|X87MulAddRate|X87LoadedMulAddRate' \
     --benchmark_format=csv --benchmark_repetitions=3 --benchmark_report_aggregates_only=true \
     2>/dev/null | awk -F, '
     /_median"?,/ {
@@ -190,6 +190,7 @@ row "s=s&\"ab\" x$NAPPEND" "$t" python3 "$p" 2
         if (name ~ /SolveLinear/) key = "linsol"
         else if (name ~ /InvertMatrix/) key = "inv"
         else if (name ~ /LuDecompose/) key = "lu"
+        else if (name ~ /X87LoadedMulAddRate/) { key = "x87load"; t = t / 512 }
         else if (name ~ /X87MulAddRate/) { key = "x87"; t = t / 512 }
         else next
         printf "%s %.12f\n", key, t
@@ -231,6 +232,10 @@ done
 x87=$(ours x87)
 bound=$(echo "1000^3 / 3 * $x87" | bc -l)
 row "lu 1000" "$(ours lu)" "x87-rate bound" "$bound" 1.5
+# The same with one 80-bit load per multiply-add: what a block of two rows
+# by two columns (the most the eight x87 registers hold) can approach.
+x87load=$(ours x87load)
+row "lu 1000" "$(ours lu)" "x87+load bound" "$(echo "1000^3 / 3 * $x87load" | bc -l)" -
 
 # --- the table ----------------------------------------------------------------
 printf '\n%-22s %11s  %-15s %11s  %8s  %s\n' program "tavrun s" peer "peer s" ratio target
@@ -241,4 +246,5 @@ awk -F'|' '{
     target = ($5 == "-") ? "" : "<= " $5
     printf "%-22s %11s  %-15s %11s  %8s  %s\n", $1, t, $3, p, ratio, target
 }' "$rows"
-printf '\nx87 multiply-add: %.3f ns each\n' "$(echo "$x87 * 1e9" | bc -l)"
+printf '\nx87 multiply-add: %.3f ns each, %.3f ns with an 80-bit load\n' "$(echo "$x87 * 1000000000" | bc -l)" \
+    "$(echo "$x87load * 1000000000" | bc -l)"

@@ -99,6 +99,40 @@ constexpr int kQuickMarksPerReading = 128;
 constexpr int kStepReturn = 1;     // execute returns the given result
 constexpr int kStepClockRead = 2;  // a line mark read the clock
 
+// What the loop may assume after an instruction of the general path
+// (without them the flags are read by the next quick arithmetic, and the
+// next line mark reads the clock):
+constexpr uint8_t kTakesNoTime = 1;    // it ends in bounded time
+constexpr uint8_t kRaisesNoFlag = 2;   // it raises no invalid, zero-divide or overflow flag
+constexpr uint8_t kLeavesNoFlag = 4;   // it reads and clears the flags at its end
+constexpr uint8_t kOnScalars = 8;      // the first two only when its operands are scalars
+constexpr uint8_t kEntersCode = 16;    // the first two only when it entered a program function
+
+constexpr uint8_t generalTraits(int op) {
+    switch (op) {
+    case OP_LINE_ALT: case OP_LINE:
+    case OP_PUSH_CONSTANT: case OP_PUSH_LOCAL: case OP_PUSH_NULL: case OP_PUSH_INDEX: case OP_SET_COUNT:
+    case OP_JUMP: case OP_JUMP_IF_FALSE: case OP_JUMP_IF_TRUE: case OP_POP:
+    case OP_SCOPE_MAIN: case OP_SCOPE_OWN: case OP_SELECT_FUNCTION: case OP_HIDE_ERRORS: case OP_SHOW_ERRORS:
+    case OP_RETURN: case OP_RETURN_VALUE:
+        return kTakesNoTime | kRaisesNoFlag;
+    // Element and scalar moves copy; negation and NOT raise nothing.
+    case OP_PUSH_INDEXED: case OP_ASSIGN: case OP_ASSIGN_INDEXED: case OP_NEG: case OP_NOT:
+        return kTakesNoTime | kRaisesNoFlag | kOnScalars;
+    case OP_ADD: case OP_SUB: case OP_MUL: case OP_DIV: case OP_MOD: case OP_POW:
+    case OP_ADD_ASSIGN: case OP_SUB_ASSIGN: case OP_MUL_ASSIGN: case OP_DIV_ASSIGN:
+        return kTakesNoTime | kLeavesNoFlag | kOnScalars;
+    case OP_GT: case OP_LT: case OP_GE: case OP_LE: case OP_EQ: case OP_NE: case OP_CASE_EQ:
+        return kTakesNoTime | kOnScalars;
+    // A call of a DLL function runs native code; a program function's
+    // binding only moves variables.
+    case OP_CALL:
+        return kTakesNoTime | kRaisesNoFlag | kEntersCode;
+    default:
+        return 0;
+    }
+}
+
 // Ticks of a time slice (62.5 ms; deadlines are cut to whole ticks).
 constexpr double kSliceTicks = 62.5;
 
@@ -199,7 +233,7 @@ static void binaryOperator(qExecutor& ex, Loop& L, int op) {
     switch (op) {
     case OP_CONCAT: r = ex.stringResultTemp(a, b); break;
     case OP_AND: case OP_XOR: case OP_OR: r = ex.logicalResultTemp(a, b); break;
-    default: r = ex.binaryResultTemp(a, b); break;
+    default: r = ex.prepareArithResult(a, b, true); break;
     }
     if (ex.errorCode <= 4 && op == OP_MOD && b && b->type == VT_COMPLEX && b->data &&
         !b->data->allImagZero(b->dims)) {
@@ -594,6 +628,45 @@ static void bindParams(qExecutor& ex, int n) {
     }
 }
 
+// RETURN x of a real scalar from a function whose result variable is a
+// real scalar: the item the caller receives, made as assigning x to the
+// result variable and handing its value on would make it, but from a
+// temporary x itself or from a pooled temporary (a call allocates
+// nothing). Null, with nothing done, when the general way must do it.
+static qVar* quickReturnValue(qExecutor& ex, qExFunction& f, qVar& ret) {
+    static const void* const realTable = qRealVtable();
+    qExStack& st = *ex.operandStack;
+    qVar* x = st.peek();
+    if (!x || x->type != VT_REAL || x->rank != 0 || !x->data || qVtableOf(x->data) != realTable) return nullptr;
+    if (ret.type != VT_REAL || ret.data || ret.rank != 0) return nullptr;
+    qVar* r;
+    // The kind the assignment gives the result variable, and the variable
+    // hands on.
+    const uint8_t kind = x->kind == VK_CONSTANT && !x->isTemporary() ? VK_VARIABLE : x->kind;
+    if (x->isTemporary()) {
+        r = x;
+        st.items[st.top--] = nullptr;
+    } else if (!(x->flags & VF_PROGRAM_OWNED)) {
+        return nullptr;
+    } else {
+        // From the function's own pools, which its argument goes back to
+        // when it leaves: a call leaves every pool as it found it.
+        r = st.takeTemp(VT_REAL);
+        if (!r || !r->data || qVtableOf(r->data) != realTable) {
+            if (r) st.recycle(r);
+            return nullptr;
+        }
+        static_cast<qReal*>(r->data)->value = static_cast<const qReal*>(x->data)->value;
+        st.pop();
+    }
+    ret.kind = kind;
+    r->kind = kind;
+    r->flags = 0;
+    r->displayName = ret.name;
+    ret.markChanged();
+    return r;
+}
+
 // Returns 1 when execute must return 0 (the entry function of a callback
 // run has ended).
 static int returnFromFunction(qExecutor& ex, bool withValue) {
@@ -603,13 +676,16 @@ static int returnFromFunction(qExecutor& ex, bool withValue) {
         return 0;
     }
     qVar* ret = f->vars && f->varCount > 0 ? f->vars[0] : nullptr;
-    if (withValue) {
+    qVar* r = nullptr;
+    if (withValue && ret && f->paramCount >= 0 && ex.errorCode == 0) r = quickReturnValue(ex, *f, *ret);
+    if (withValue && !r) {
         if (ret) ret->assign(*ex.operandStack, &ex.errorCode, &ex.errorVarName);
         else ex.operandStack->pop();
     }
     const uint8_t nested = f->nested;
-    qVar* r = nullptr;
-    if (f->paramCount >= 0 && ret) {
+    if (r) {
+        // Done above.
+    } else if (f->paramCount >= 0 && ret) {
         r = qVar::allocate();
         if (!r) {
             ex.errorCode = RTE_OUT_OF_MEMORY;
@@ -771,9 +847,10 @@ int qExecutor::execute(int stepModeIn, int* runState) {
         recycleQuick(v);
     };
 
-    // a op b for + - * / on real scalars; a is the stack item at `slot`,
-    // b is the item above it or a program variable that is not on the
-    // stack. False, with nothing changed, when the general path must do it.
+    // a op b for + - * / MOD on real scalars (MOD: the fmod the value
+    // objects use; its only flag, invalid, comes with a result that is not
+    // finite); a is the stack item at `slot`, b is the item above it or a
+    // program variable that is not on the stack. False, with nothing changed, when the general path must do it.
     // On success the result is in place (a temporary a) or in a pooled
     // temporary that replaced a; b is still to be popped by the caller.
     auto quickArith = [&](int op, qVar* a, qVar* b, int slot, double& z) QUICK_INLINE -> bool {
@@ -802,6 +879,7 @@ int qExecutor::execute(int stepModeIn, int* runState) {
         case OP_ADD: z = x + y; break;
         case OP_SUB: z = x - y; break;
         case OP_MUL: z = x * y; break;
+        case OP_MOD: z = qQuickFmod(x, y); break;
         default: z = x / y; break;
         }
         into->value = z;
@@ -846,6 +924,7 @@ int qExecutor::execute(int stepModeIn, int* runState) {
         case OP_ADD: z = x + y; break;
         case OP_SUB: z = x - y; break;
         case OP_MUL: z = x * y; break;
+        case OP_MOD: z = qQuickFmod(x, y); break;
         default: z = x / y; break;
         }
         static_cast<qReal*>(r->data)->value = z;
@@ -1000,7 +1079,9 @@ int qExecutor::execute(int stepModeIn, int* runState) {
                 qExOpArray* chunk = opReader->current;
                 const qExOp* base = chunk->opData();
                 const int at = static_cast<int>(pc - 1 - base);
-                qQuickRun r{chunk, at, operandStack->lastIndex - top, marksLeft, markless, fpClean, false, false};
+                const int indexRoom = indexStack ? indexStack->lastIndex - indexStack->top : 0;
+                qQuickRun r{chunk,    at,      operandStack->lastIndex - top, indexRoom, marksLeft,
+                            markless, fpClean, false,                         false};
                 qRunQuickPlans(*this, *opReader, r, runState);
                 marksLeft = r.marksLeft;
                 markless = r.markless;
@@ -1039,7 +1120,7 @@ int qExecutor::execute(int stepModeIn, int* runState) {
             if (pc < chunkEnd && v && !v->isTemporary()) {
                 const int next = pc->opcode;
                 double z;
-                if (next >= OP_ADD && next <= OP_DIV) {
+                if (next >= OP_ADD && next <= OP_MOD) {
                     if (top >= 0 && quickArith(next, items[top], v, top, z)) {
                         ++pc;
                         QUICK_FP_CHECK(z);
@@ -1057,7 +1138,7 @@ int qExecutor::execute(int stepModeIn, int* runState) {
                     const int after = pc[1].opcode;
                     qVar* w = pushedVariable(pc[0]);
                     if (w && !w->isTemporary() && top + 1 < operandStack->lastIndex) {
-                        if (after >= OP_ADD && after <= OP_DIV) {
+                        if (after >= OP_ADD && after <= OP_MOD) {
                             items[++top] = v;
                             if (quickArith(after, v, w, top, z)) {
                                 pc += 2;
@@ -1076,7 +1157,7 @@ int qExecutor::execute(int stepModeIn, int* runState) {
             items[++top] = v;
             goto next;
         }
-        case OP_ADD: case OP_SUB: case OP_MUL: case OP_DIV: {
+        case OP_ADD: case OP_SUB: case OP_MUL: case OP_DIV: case OP_MOD: {
             double z;
             if (top < 1) break;
             if (pc < chunkEnd && pc->opcode == OP_ASSIGN &&
@@ -1143,12 +1224,37 @@ int qExecutor::execute(int stepModeIn, int* runState) {
         saveRegs();
         opcode = static_cast<int16_t>(opc);
         operand = static_cast<int16_t>(n);
-        fpClean = false;
-        marksLeft = 0;
         {
+            // An instruction that may take long has the next line mark read
+            // the clock; one that may raise a flag has the next quick
+            // arithmetic read the flags. A slice point always reads the clock.
+            uint8_t traits = fetchNext ? generalTraits(opc) : 0;
+            if (traits & kOnScalars) {
+                auto scalar = [](const qVar* v) { return !v || v->rank == 0; };
+                const int operands = opc == OP_PUSH_INDEXED                                  ? 0
+                                     : opc == OP_ASSIGN || opc == OP_ASSIGN_INDEXED || opc == OP_NEG ||
+                                               opc == OP_NOT || (opc >= OP_ADD_ASSIGN && opc <= OP_DIV_ASSIGN)
+                                         ? 1
+                                         : 2;
+                bool scalars = top >= operands - 1;
+                for (int k = 0; k < operands && scalars; ++k) scalars = scalar(items[top - k]);
+                if (opc >= OP_ADD_ASSIGN && opc <= OP_DIV_ASSIGN)
+                    scalars = scalars && static_cast<unsigned>(n) < static_cast<unsigned>(localCount) &&
+                              scalar(locals[n]);
+                if (opc == OP_PUSH_INDEXED || opc == OP_ASSIGN_INDEXED) {
+                    const qIndexEntry* e = indexStack ? indexStack->topEntry() : nullptr;
+                    scalars = scalars && e && e->allScalar;
+                }
+                if (!scalars) traits = 0;
+            }
+            const qExFunction* const caller = currentInstance;
             int out = 0;
             const int step = generalStep(n, runState, &out);
             if (step == kStepReturn) return out;
+            if ((traits & kEntersCode) && currentInstance == caller) traits = 0;
+            if (!(traits & kTakesNoTime)) marksLeft = 0;
+            if (traits & kLeavesNoFlag) fpClean = true;
+            else if (!(traits & kRaisesNoFlag)) fpClean = false;
             if (step == kStepClockRead && clock->readingsMayBeSpaced()) marksLeft = kQuickMarksPerReading;
         }
         loadRegs();

@@ -183,7 +183,9 @@ public:
     // at most 4) to compute in place into the first operand, a pooled
     // scalar temporary, or a new temporary shaped from the operands. With
     // errorCode above 4 on entry they do nothing and return null.
-    qVar* prepareArithResult(qVar* a, qVar* b);
+    // overwritten: the caller computes every element of a new result before
+    // anything can read it (the operators), so its block need not be zeroed.
+    qVar* prepareArithResult(qVar* a, qVar* b, bool overwritten = false);
     qVar* prepareUnaryResult(qVar* a, int t);
     qVar* prepareArithAssign(qVar* target, qVar* value);
     void checkArithAssignPart(qVar* target, qVar* value);

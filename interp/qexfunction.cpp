@@ -444,7 +444,14 @@ void qExFunction::leave() {
         qVar* v = vars[i];
         if (!v) continue;
         if (paramOwned && paramOwned[i] == 1) {
-            qVar::destroy(v);
+            // A scalar argument goes back to the pools as the temporary it
+            // was (a call then makes and destroys nothing).
+            if (operandStack && v->rank == 0 && v->data && v->kind == VK_VARIABLE && !v->name && !v->callback) {
+                v->flags = 0;
+                operandStack->recycle(v);
+            } else {
+                qVar::destroy(v);
+            }
             vars[i] = nullptr;
             paramOwned[i] = 0;
         } else if (savedDisplayNames) {

@@ -6,6 +6,56 @@
 
 #include <cstring>
 
+namespace {
+
+constexpr int kReserved = 64;
+
+struct Reserve {
+    qVar* kept[3][kReserved] = {};
+    int count[3] = {};
+    ~Reserve() { clear(); }
+    void clear() {
+        for (int k = 0; k < 3; ++k) {
+            while (count[k] > 0) qVar::destroy(kept[k][--count[k]]);
+        }
+    }
+};
+
+Reserve& reserve() {
+    static Reserve r;
+    return r;
+}
+
+int reserveSlot(int type) {
+    switch (type) {
+    case VT_BOOLEAN: return 0;
+    case VT_REAL: return 1;
+    case VT_COMPLEX: return 2;
+    default: return -1;
+    }
+}
+
+}  // namespace
+
+qVar* qScalarReserve::take(int type) {
+    const int k = reserveSlot(type);
+    Reserve& r = reserve();
+    if (k < 0 || r.count[k] == 0) return nullptr;
+    return r.kept[k][--r.count[k]];
+}
+
+bool qScalarReserve::keep(qVar* v) {
+    const int k = v ? reserveSlot(v->type) : -1;
+    Reserve& r = reserve();
+    if (k < 0 || v->rank != 0 || !v->data || r.count[k] == kReserved) return false;
+    v->displayName = nullptr;
+    v->flags = 0;
+    r.kept[k][r.count[k]++] = v;
+    return true;
+}
+
+void qScalarReserve::clear() { reserve().clear(); }
+
 qExStack::qExStack(int n) {
     if (n < 1) return;
     items = qNewArray<qVar*>(n);

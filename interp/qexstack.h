@@ -6,6 +6,22 @@
 
 #include <cstdint>
 
+// Scalar temporaries that a full pool could not take, for a pool that is
+// empty: the pools of one function's activations (a recursion) fill and
+// drain unevenly, and without this reserve every call would make and
+// destroy temporaries. Shared by all stacks (one thread runs them all);
+// bounded, and emptied when the process ends.
+class qScalarReserve {
+public:
+    // A kept temporary of that type (Boolean, Real, Complex), or null.
+    static qVar* take(int type);
+    // Keeps a scalar temporary of a pooled type; false when there is no
+    // room (the caller destroys it).
+    static bool keep(qVar* v);
+    // Destroys every kept temporary.
+    static void clear();
+};
+
 class qExStack {
 public:
     qVar** items = nullptr;
@@ -38,7 +54,8 @@ public:
     qVar* takeTemp(int type) {
         int32_t* t = nullptr;
         qVar** pool = poolFor(type, t);
-        if (!pool || *t < 0) return nullptr;
+        if (!pool) return nullptr;
+        if (*t < 0) return qScalarReserve::take(type);
         qVar* v = pool[*t];
         if (!v) return nullptr;  // an entry whose record could not be made
         pool[(*t)--] = nullptr;
@@ -59,6 +76,7 @@ public:
             pool[++*t] = v;
             return;
         }
+        if (pool && qScalarReserve::keep(v)) return;
         qVar::destroy(v);
     }
     void pop() {

@@ -33,6 +33,13 @@ struct Maker {
         if (v) v->initLike(other, t, &ex.errorCode);
         return v;
     }
+    // A result the operator writes in full (a scalar with an array, or two
+    // arrays of one shape).
+    qVar* likeToOverwrite(const qVar* other, int t) {
+        qVar* v = record();
+        if (v) v->initLikeToOverwrite(other, t, &ex.errorCode);
+        return v;
+    }
     qVar* likeAtLeast(const qVar* other, int t, const uint32_t* extents) {
         qVar* v = record();
         if (v) v->initLikeAtLeast(other, t, extents, &ex.errorCode);
@@ -52,7 +59,7 @@ struct Maker {
 
 }  // namespace
 
-qVar* qExecutor::prepareArithResult(qVar* a, qVar* b) {
+qVar* qExecutor::prepareArithResult(qVar* a, qVar* b, bool overwritten) {
     if (errorCode > 4) return nullptr;
     errorVarName = nullptr;
     if (!a || !b) { fail(RTE_STACK, nullptr); return nullptr; }
@@ -67,13 +74,13 @@ qVar* qExecutor::prepareArithResult(qVar* a, qVar* b) {
         if (a->isTemporary() && a->type >= b->type) return nullptr;
         if (qVar* p = make.pooled(m)) return p;
     }
-    if (a->rank == 0 && b->rank >= 1) return make.like(b, m);
+    if (a->rank == 0 && b->rank >= 1) return overwritten ? make.likeToOverwrite(b, m) : make.like(b, m);
     if (a->rank == b->rank && qVar::dimsDiffer(*a, *b)) return make.likeAtLeast(a, m, b->dims);
     if (a->isTemporary()) {
         if (a->type < m) a->promoteToComplex(&errorCode);
         return nullptr;
     }
-    return make.like(a, m);
+    return overwritten ? make.likeToOverwrite(a, m) : make.like(a, m);
 }
 
 qVar* qExecutor::prepareUnaryResult(qVar* a, int t) {

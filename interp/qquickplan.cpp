@@ -7,6 +7,7 @@
 #include "values/qbool.h"
 #include "values/qmatherror.h"
 #include "values/qreal.h"
+#include "values/qrealarray.h"
 
 #include <cfenv>
 #include <cmath>
@@ -19,6 +20,14 @@
 const void* qRealVtable() {
     static const void* const table = [] {
         qReal probe;
+        return qVtableOf(&probe);
+    }();
+    return table;
+}
+
+const void* qRealArrayVtable() {
+    static const void* const table = [] {
+        qRealArray probe(0);
         return qVtableOf(&probe);
     }();
     return table;
@@ -40,6 +49,7 @@ enum Form : uint8_t {
     F_JUMP,      // an unconditional jump
     F_STORE,     // an expression assigned, or added (...) to a local
     F_COMPARE,   // two expressions compared, and the conditional jump after
+    F_STORE_ELEMENT,  // an expression assigned to an element of a real array
 };
 
 // How a plan computes, by the shape of its expressions (v0 ... v3 the
@@ -57,15 +67,29 @@ enum Shape : uint8_t {
     K_COMPARE_12,  // v0 : (v1 o0 v2)
     K_COMPARE_22,  // (v0 o0 v1) : (v2 o1 v3)
     K_COMPARE_G,
+    K_STORE_ELEMENT,
 };
 
-// Arithmetic in register form: r[dst] = r[a] op r[b], op 0 + 1 - 2 * 3 /.
+// The steps' operations: the arithmetic operators in their opcode order,
+// negation, and the element reads.
+enum StepOp : uint8_t {
+    S_ADD, S_SUB, S_MUL, S_DIV, S_MOD, S_POW,  // r[dst] = r[a] op r[b]
+    S_NEG,                                     // r[dst] = -r[a]
+    S_LOAD1,  // r[dst] = element r[a] of the real vector `var`
+    S_LOAD2,  // r[dst] = element (r[a], r[b]) of the real matrix `var`
+};
+
+// Work in register form: r[dst] = r[a] op r[b].
 struct Step {
     uint8_t op, dst, a, b;
+    int16_t var;  // S_LOAD1, S_LOAD2: the local read
 };
 
-constexpr int kMaxOperands = 4;
-constexpr int kMaxSteps = kMaxOperands - 1;
+constexpr int kMaxOperands = 8;
+constexpr int kMaxSteps = 12;
+// Index lists pending at once, and indexes in one list.
+constexpr int kMaxIndexLists = 3;
+constexpr int kMaxIndexes = 2;
 // Jumps to a mark-free jump are followed at most this often when linking.
 constexpr int kJumpHops = 4;
 
@@ -76,6 +100,15 @@ struct Plan {
     uint8_t operandCount = 0;
     uint8_t stepCount = 0;
     uint8_t depth = 0;         // most items the instructions have on the operand stack
+    uint8_t indexDepth = 0;    // most entries they have on the index stack
+    // What the instructions would do besides computing: clear the
+    // math-error cell (the binary operators) and the error-variable name
+    // (every operator).
+    bool clearsCell = false;
+    bool clearsName = false;
+    // F_STORE_ELEMENT: the registers of the element's index list.
+    uint8_t indexCount = 0;
+    uint8_t indexes[kMaxIndexes] = {};
     uint8_t result = 0;        // the register stored, or the left side compared
     uint8_t right = 0;         // the right side compared
     bool jumpIfTrue = false;
@@ -145,6 +178,9 @@ Shape shapeOf(const Plan& p) {
     const int n = p.operandCount;
     const int steps = p.stepCount;
     const Step* s = p.steps;
+    if (p.form == F_STORE_ELEMENT) return K_STORE_ELEMENT;
+    for (int j = 0; j < steps; ++j)
+        if (s[j].op >= S_NEG) return p.form == F_STORE ? K_VALUE_G : K_COMPARE_G;
     if (p.form == F_STORE) {
         if (p.result != 0) return K_VALUE_G;
         if (n == 1 && steps == 0) return K_VALUE_1;
@@ -162,12 +198,23 @@ Shape shapeOf(const Plan& p) {
     return K_COMPARE_G;
 }
 
-// The plan for a statement made of pushes and + - * /, ending in an
-// assignment or a comparison with its conditional jump; F_NONE when the
-// ops are not of that form or need more registers than a plan has.
+// The plan for a statement made of pushes, the arithmetic operators,
+// negation and element reads of real arrays, ending in an assignment (to a
+// local or to an element of one) or a comparison with its conditional
+// jump; F_NONE when the ops are not of that form or need more registers
+// than a plan has.
 void translateExpression(Plan& p, const qExOp* ops, int count, const qExOpList& labels) {
     uint8_t stack[kMaxOperands + 1];
     int sp = 0;
+    // Pending index lists: their registers, innermost last.
+    uint8_t lists[kMaxIndexLists][kMaxIndexes];
+    uint8_t listCount[kMaxIndexLists];
+    int lp = 0;
+    auto addStep = [&](uint8_t op, uint8_t dst, uint8_t a, uint8_t b, int var) {
+        if (p.stepCount == kMaxSteps) return false;
+        p.steps[p.stepCount++] = Step{op, dst, a, b, static_cast<int16_t>(var)};
+        return true;
+    };
     int i = p.body;
     for (; i < count; ++i) {
         const int op = ops[i].opcode;
@@ -183,11 +230,32 @@ void translateExpression(Plan& p, const qExOp* ops, int count, const qExOpList& 
             }
             stack[sp++] = p.operandCount++;
             if (sp > p.depth) p.depth = static_cast<uint8_t>(sp);
-        } else if (op >= OP_ADD && op <= OP_DIV) {
+        } else if (op >= OP_ADD && op <= OP_POW) {
             if (sp < 2) return;
             const uint8_t b = stack[--sp];
             const uint8_t a = stack[sp - 1];
-            p.steps[p.stepCount++] = Step{static_cast<uint8_t>(op - OP_ADD), a, a, b};
+            if (!addStep(static_cast<uint8_t>(S_ADD + (op - OP_ADD)), a, a, b, 0)) return;
+            p.clearsCell = p.clearsName = true;
+        } else if (op == OP_NEG) {
+            if (sp < 1) return;
+            const uint8_t a = stack[sp - 1];
+            if (!addStep(S_NEG, a, a, a, 0)) return;
+            p.clearsName = true;
+        } else if (op == OP_PUSH_INDEX) {
+            if (k < 1 || k > kMaxIndexes || sp < k || lp == kMaxIndexLists) return;
+            listCount[lp] = static_cast<uint8_t>(k);
+            for (int j = k - 1; j >= 0; --j) lists[lp][j] = stack[--sp];
+            ++lp;
+            if (lp > p.indexDepth) p.indexDepth = static_cast<uint8_t>(lp);
+        } else if (op == OP_PUSH_INDEXED) {
+            if (lp < 1 || k < 0) return;
+            --lp;
+            const uint8_t a = lists[lp][0];
+            const uint8_t b = listCount[lp] == 2 ? lists[lp][1] : a;
+            if (!addStep(listCount[lp] == 2 ? S_LOAD2 : S_LOAD1, a, a, b, k)) return;
+            if (k > p.highestLocal) p.highestLocal = static_cast<int16_t>(k);
+            stack[sp++] = a;
+            if (sp > p.depth) p.depth = static_cast<uint8_t>(sp);
         } else {
             break;
         }
@@ -195,12 +263,27 @@ void translateExpression(Plan& p, const qExOp* ops, int count, const qExOpList& 
     if (i >= count) return;
     const int op = ops[i].opcode;
     const int k = ops[i].operand;
+    if (op == OP_ASSIGN_INDEXED) {
+        if (sp != 1 || lp != 1 || k < 0) return;
+        p.target = static_cast<int16_t>(k);
+        if (k > p.highestLocal) p.highestLocal = static_cast<int16_t>(k);
+        p.result = stack[0];
+        p.indexCount = listCount[0];
+        for (int j = 0; j < listCount[0]; ++j) p.indexes[j] = lists[0][j];
+        placeAfter(p.chunk, i + 1, p.nextChunk, p.nextIndex);
+        p.form = F_STORE_ELEMENT;
+        p.shape = shapeOf(p);
+        return;
+    }
+    if (lp != 0) return;
     if (op == OP_ASSIGN || (op >= OP_ADD_ASSIGN && op <= OP_DIV_ASSIGN)) {
         if (sp != 1 || k < 0) return;
         p.target = static_cast<int16_t>(k);
         if (k > p.highestLocal) p.highestLocal = static_cast<int16_t>(k);
         p.result = stack[0];
         p.code = static_cast<uint8_t>(op == OP_ASSIGN ? 0 : op - OP_ADD_ASSIGN + 1);
+        // A compound assignment is an operator of its own.
+        if (p.code != 0) p.clearsName = true;
         placeAfter(p.chunk, i + 1, p.nextChunk, p.nextIndex);
         p.form = F_STORE;
         p.shape = shapeOf(p);
@@ -214,6 +297,7 @@ void translateExpression(Plan& p, const qExOp* ops, int count, const qExOpList& 
         p.right = stack[1];
         p.code = static_cast<uint8_t>(op - OP_GT);
         p.jumpIfTrue = follower == OP_JUMP_IF_TRUE;
+        p.clearsName = true;
         placeAfter(p.chunk, i + 2, p.nextChunk, p.nextIndex);
         p.form = F_COMPARE;
         p.shape = shapeOf(p);
@@ -303,13 +387,29 @@ Plan* linkTo(qExOpArray* chunk, int index, const qExOpList& labels) {
 }
 
 // The steps' arithmetic; a result that is not finite stops the plan.
+// The same functions the value objects call, so that the results are
+// theirs bit for bit.
 inline double arith(int op, double x, double y) {
     switch (op) {
-    case 0: return x + y;
-    case 1: return x - y;
-    case 2: return x * y;
-    default: return x / y;
+    case S_ADD: return x + y;
+    case S_SUB: return x - y;
+    case S_MUL: return x * y;
+    case S_DIV: return x / y;
+    case S_MOD: return qQuickFmod(x, y);
+    default: return qMathPow(x, y);
     }
+}
+
+// The zero-based position of index x in an extent, as the element read and
+// write find it; false where they would report an error (or, writing, grow
+// the array).
+inline bool positionIn(double x, int firstIndex, uint32_t extent, uint32_t& at) {
+    const double first = firstIndex;
+    // Quiet comparisons: a NaN index raises no flag on the general path.
+    if (!(std::isgreaterequal(x, first) && std::isless(x, first + static_cast<double>(extent)))) return false;
+    const double p = x - first;  // exact: both are integers below 2^53
+    at = static_cast<uint32_t>(p);
+    return static_cast<double>(at) == p;
 }
 
 inline bool compare(int op, double x, double y) {
@@ -381,8 +481,8 @@ void qRunQuickPlans(qExecutor& ex, const qExOpList& labels, qQuickRun& r, int* r
         return true;
     };
     auto inRange = [&](const Plan* q) {
-        return q->checkedIn == call ||
-               (q->highestLocal < localCount && q->highestConstant < constantCount && q->depth <= room);
+        return q->checkedIn == call || (q->highestLocal < localCount && q->highestConstant < constantCount &&
+                                        q->depth <= room && q->indexDepth <= r.indexRoom);
     };
     bool flagsClear = r.flagsClear;
     auto flagsFoundClear = [&]() {
@@ -391,8 +491,61 @@ void qRunQuickPlans(qExecutor& ex, const qExOpList& labels, qQuickRun& r, int* r
     };
     auto step = [&](int j, double x, double y, double& z) {
         if (!flagsFoundClear()) return false;
+        // A negative real base (-0 too) under a fractional exponent gives a
+        // complex result, computed without the invalid flag that pow would
+        // raise here.
+        if (p->steps[j].op == S_POW && std::floor(y) != y && std::signbit(x)) return false;
         z = arith(p->steps[j].op, x, y);
         return std::isfinite(z);
+    };
+    const void* const realArrayTable = qRealArrayVtable();
+    const int firstIndex = ex.firstIndex;
+    // The element block of a real array local of the given rank (checked
+    // at every use: an element read takes no time to be checked).
+    auto realArray = [&](int k, int rank) -> const qVar* {
+        const qVar* v = locals[k];
+        if (!v || v->type != VT_REAL || v->rank != rank || !v->data || !v->dims) return nullptr;
+        return v;
+    };
+    // The element of a real vector or matrix at the given indexes; null
+    // where the instructions would report an error.
+    auto elementOf = [&](const qVar* v, double x, double y, bool matrix) -> double* {
+        uint32_t i, j;
+        if (!positionIn(x, firstIndex, v->dims[0], i)) return nullptr;
+        const qData* row = v->data;
+        if (matrix) {
+            if (!positionIn(y, firstIndex, v->dims[1], j)) return nullptr;
+            row = v->data->elementAt(i);
+            i = j;
+        }
+        if (!row || qVtableOf(row) != realArrayTable) return nullptr;
+        double* block = static_cast<const qRealArray*>(row)->qRealArray::realData();
+        return block ? block + i : nullptr;
+    };
+    // The steps of the general register form.
+    auto runSteps = [&](double* reg) {
+        for (int j = 0; j < p->stepCount; ++j) {
+            const Step& s = p->steps[j];
+            switch (s.op) {
+            case S_NEG:
+                reg[s.dst] = -reg[s.a];
+                if (!std::isfinite(reg[s.dst])) return false;
+                break;
+            case S_LOAD1:
+            case S_LOAD2: {
+                const bool matrix = s.op == S_LOAD2;
+                const qVar* v = realArray(s.var, matrix ? 2 : 1);
+                const double* e = v ? elementOf(v, reg[s.a], reg[s.b], matrix) : nullptr;
+                if (!e) return false;
+                reg[s.dst] = *e;
+                break;
+            }
+            default:
+                if (!step(j, reg[s.a], reg[s.b], reg[s.dst])) return false;
+                break;
+            }
+        }
+        return true;
     };
 
     bool bailed = false;
@@ -463,17 +616,28 @@ void qRunQuickPlans(qExecutor& ex, const qExOpList& labels, qQuickRun& r, int* r
             goto compared;
         }
         case K_VALUE_G:
-        case K_COMPARE_G: {
+        case K_COMPARE_G:
+        case K_STORE_ELEMENT: {
             double reg[kMaxOperands];
             for (int j = 0; j < p->operandCount; ++j)
                 if (!operand(j, reg[j])) goto bailBody;
-            for (int j = 0; j < p->stepCount; ++j) {
-                const Step& s = p->steps[j];
-                if (!step(j, reg[s.a], reg[s.b], reg[s.dst])) goto bailBody;
-            }
+            if (!runSteps(reg)) goto bailBody;
             if (p->shape == K_VALUE_G) {
                 z = reg[p->result];
                 goto store;
+            }
+            if (p->shape == K_STORE_ELEMENT) {
+                const qVar* t = realArray(p->target, p->indexCount);
+                double* e = t ? elementOf(t, reg[p->indexes[0]], reg[p->indexes[p->indexCount - 1]],
+                                          p->indexCount == 2)
+                              : nullptr;
+                if (!e) goto bailBody;
+                *e = reg[p->result];
+                locals[p->target]->markChanged();
+                p->checkedIn = call;
+                if (p->clearsCell) qMathErrorCell() = 0;
+                if (p->clearsName) ex.errorVarName = nullptr;
+                goto onward;
             }
             x = reg[p->result];
             y = reg[p->right];
@@ -494,14 +658,11 @@ void qRunQuickPlans(qExecutor& ex, const qExOpList& labels, qQuickRun& r, int* r
             if (!flagsFoundClear()) goto bailBody;
             z = arith(p->code - 1, into, z);
             if (!std::isfinite(z)) goto bailBody;
-            ex.errorVarName = nullptr;
         }
         into = z;
         t->markChanged();
-        if (p->stepCount) {
-            qMathErrorCell() = 0;
-            ex.errorVarName = nullptr;
-        }
+        if (p->clearsCell) qMathErrorCell() = 0;
+        if (p->clearsName) ex.errorVarName = nullptr;
         if (p->thenCompare && (t->flags & VF_PROGRAM) != 0) {
             // The comparison's left side is the value just stored.
             p = p->next;
@@ -517,7 +678,7 @@ void qRunQuickPlans(qExecutor& ex, const qExOpList& labels, qQuickRun& r, int* r
         // instructions report that.
         if (std::isnan(x) || std::isnan(y)) goto bailBody;
         p->checkedIn = call;
-        if (p->stepCount) qMathErrorCell() = 0;
+        if (p->clearsCell) qMathErrorCell() = 0;
         ex.errorVarName = nullptr;
         if (compare(p->code, x, y) == p->jumpIfTrue) {
             if (!p->jump && !(p->jump = linkTo(p->jumpChunk, p->jumpIndex, labels))) {

@@ -21,6 +21,8 @@
 
 #include "interp/qexop.h"
 
+#include <cmath>
+#include <cstdint>
 #include <cstring>
 
 class qExecutor;
@@ -35,12 +37,31 @@ inline const void* qVtableOf(const qData* d) {
 }
 const void* qRealVtable();
 const void* qBoolVtable();
+const void* qRealArrayVtable();
+
+// fmod(x, y), bit for bit, without the maths library's general loop when
+// both are whole numbers below 2^53 (the usual i MOD 3): the remainder is
+// then exact in integers; it takes x's sign, a zero result too.
+inline double qQuickFmod(double x, double y) {
+    constexpr double kExact = 9007199254740992.0;  // 2^53
+    // Quiet comparisons: a NaN raises no flag here, as in fmod.
+    if (std::isless(std::fabs(x), kExact) && std::isless(std::fabs(y), kExact) && y != 0) {
+        const auto a = static_cast<int64_t>(x);
+        const auto b = static_cast<int64_t>(y);
+        if (static_cast<double>(a) == x && static_cast<double>(b) == y) {
+            const int64_t r = a % b;
+            return r != 0 ? static_cast<double>(r) : std::copysign(0.0, x);
+        }
+    }
+    return std::fmod(x, y);
+}
 
 // The loop's registers as the plan runner takes and leaves them.
 struct qQuickRun {
     qExOpArray* chunk;  // in: the reader's chunk; out: the chunk stopped in
     int index;          // in: the op to start at; out: the op stopped at
     int room;           // items the operand stack can still take
+    int indexRoom;      // entries the index stack can still take
     int marksLeft;      // line marks that may pass without a clock reading
     int markless;       // jumps and plans since the last line mark
     // No invalid-operation, zero-divide or overflow flag is up (in: known

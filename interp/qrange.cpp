@@ -6,6 +6,7 @@
 #include "interp/qexstack.h"
 #include "interp/qvaluemake.h"
 #include "interp/qvar.h"
+#include "values/qrealarray.h"
 
 #include <cmath>
 #include <cstring>
@@ -41,7 +42,14 @@ bool shapeRange(qVar& out, int type, uint32_t n, int* err) {
     out.dims = qNewArray<uint32_t>(1);
     if (!out.dims) { *err = RTE_OUT_OF_MEMORY; return false; }
     out.dims[0] = n;
-    out.createData(err);
+    // Every point is written before anything reads the range: a real
+    // range's block is not zeroed first.
+    if (type == VT_REAL && *err <= 4) {
+        out.data = new qRealArray(n, qUnfilled{});
+        if (!out.data || !out.data->isValid()) *err = RTE_OUT_OF_MEMORY;
+    } else {
+        out.createData(err);
+    }
     if (*err > 4 || !out.data) {
         if (*err <= 4) *err = RTE_OUT_OF_MEMORY;
         out.releaseData();
@@ -50,14 +58,21 @@ bool shapeRange(qVar& out, int type, uint32_t n, int* err) {
     return true;
 }
 
-void setPoint(qVar& out, uint32_t i, long double re, long double im) {
-    double r = static_cast<double>(re);
-    out.data->setRealAt(i, &r);
-    if (out.type == VT_COMPLEX) {
-        double m = static_cast<double>(im);
-        out.data->setImagAt(i, &m);
+// The points go straight into the element blocks of the range just made
+// (one call per point would cost more than the point's arithmetic).
+class PointWriter {
+public:
+    explicit PointWriter(qVar& out)
+        : re_(out.data->realData()), im_(out.type == VT_COMPLEX ? out.data->imagData() : nullptr) {}
+    void set(uint32_t i, long double re, long double im) {
+        re_[i] = static_cast<double>(re);
+        if (im_) im_[i] = static_cast<double>(im);
     }
-}
+
+private:
+    double* re_;
+    double* im_;
+};
 
 // Points between two ends in m equal steps, each computed from the ends
 // (not accumulated): (m - i) * (a / m) + i * (b / m).
@@ -85,10 +100,11 @@ void qVar::makeRange(qExStack& stack, int* err, const char** errName) {
     const long double ar = a.data->realValue(), br = b.data->realValue();
     const long double ai = a.data->imagValue(), bi = b.data->imagValue();
     if (shapeRange(*this, t, 101, err)) {
+        PointWriter out(*this);
         for (uint32_t i = 0; i <= 100; ++i) {
             long double re = ar == br ? ar : (100.0L - i) * (ar / 100) + i * (br / 100);
             long double im = ai == bi ? ai : (100.0L - i) * (ai / 100) + i * (bi / 100);
-            setPoint(*this, i, re, im);
+            out.set(i, re, im);
         }
         markChanged();
     }
@@ -114,9 +130,10 @@ void qVar::makeRangeLen(qExStack& stack, int* err, const char** errName) {
         // One point is the start itself: no step is divided out, so no
         // division by zero can raise a flag the program did not cause.
         const uint32_t m = n - 1;
-        if (m == 0) setPoint(*this, 0, ar, ai);
+        PointWriter out(*this);
+        if (m == 0) out.set(0, ar, ai);
         else
-            for (uint32_t i = 0; i < n; ++i) setPoint(*this, i, blend(ar, br, i, m), blend(ai, bi, i, m));
+            for (uint32_t i = 0; i < n; ++i) out.set(i, blend(ar, br, i, m), blend(ai, bi, i, m));
         markChanged();
     }
     stack.popN(3);
@@ -144,8 +161,9 @@ void qVar::makeRangeBy(qExStack& stack, int* err, const char** errName) {
     if (imagLen == 1) si = 0;
     if (shapeRange(*this, complex ? VT_COMPLEX : VT_REAL, len, err)) {
         long double re = ar, im = ai;
+        PointWriter out(*this);
         for (uint32_t i = 0; i < len; ++i) {
-            setPoint(*this, i, re, im);
+            out.set(i, re, im);
             re += sr;
             im += si;
         }

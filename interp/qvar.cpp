@@ -4,6 +4,7 @@
 #include "interp/qalloc.h"
 #include "interp/qvaluemake.h"
 #include "interp/qstreamlimit.h"
+#include "values/qrealarray.h"
 
 #include <cfloat>
 #include <cmath>
@@ -130,6 +131,24 @@ void qVar::initLike(const qVar* other, int t, int* err) {
         if (!dims) { *err = RTE_OUT_OF_MEMORY; return; }
     }
     createData(err);
+}
+
+void qVar::initLikeToOverwrite(const qVar* other, int t, int* err) {
+    if (!other || t != VT_REAL || other->rank != 1 || !other->dims || other->dims[0] == 0 || *err > 4) {
+        initLike(other, t, err);
+        return;
+    }
+    initEmpty(t);
+    kind = other->kind == VK_MATRIX ? VK_MATRIX : VK_VARIABLE;
+    rank = 1;
+    dims = copyDims(other->dims, 1);
+    if (!dims) { *err = RTE_OUT_OF_MEMORY; return; }
+    qData* v = new qRealArray(dims[0], qUnfilled{});
+    data = v;
+    if (!v || !v->isValid()) {
+        *err = RTE_OUT_OF_MEMORY;
+        releaseData();
+    }
 }
 
 void qVar::initLikeAtLeast(const qVar* other, int t, const uint32_t* extents, int* err) {

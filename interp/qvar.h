@@ -90,6 +90,9 @@ struct qVar {
                         int16_t refTarget, int16_t refCallee, int16_t refArgument, int* err);
     void initEmpty(int t);
     void initLike(const qVar* other, int t, int* err);
+    // The same for a result the caller overwrites element by element before
+    // anything reads it: a real vector's block is then not zeroed.
+    void initLikeToOverwrite(const qVar* other, int t, int* err);
     void initLikeAtLeast(const qVar* other, int t, const uint32_t* extents, int* err);
     void initShaped(int k, int t, int r, const uint32_t* extents, int* err);
     void makeTrue(int* err);

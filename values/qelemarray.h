@@ -68,6 +68,11 @@ inline uint32_t qCount(qDims dims) { return dims ? dims[0] : 1u; }
 // A block always has room for at least one element.
 template <class T> inline std::size_t qBlockBytes(uint32_t n) { return (n ? n : 1u) * sizeof(T); }
 
+// Asks for an array whose elements the caller writes, every one, before
+// anything reads them: its block is not zeroed first (a whole pass over
+// memory saved for an operator's result).
+struct qUnfilled {};
+
 // A new block of n elements: copies of source, or zeros. Null when memory
 // runs out.
 template <class T> T* qBlockNew(uint32_t n, const T* source) {
@@ -111,6 +116,11 @@ public:
     }
     qElemArray(uint32_t n, const T* source) {
         elems_ = allocate(n, source);
+        cap_ = elems_ ? n : 0;
+    }
+    qElemArray(uint32_t n, qUnfilled) {
+        if constexpr (kTrivial) elems_ = static_cast<T*>(qAlloc(qBlockBytes<T>(n), false));
+        else elems_ = allocate(n, nullptr);
         cap_ = elems_ ? n : 0;
     }
     ~qElemArray() override { release(); }

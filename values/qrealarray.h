@@ -14,6 +14,7 @@ class qRealArray : public qElemArray<double, qRealArray> {
 public:
     explicit qRealArray(uint32_t n) : Base(n) {}
     qRealArray(uint32_t n, const double* source) : Base(n, source) {}
+    qRealArray(uint32_t n, qUnfilled u) : Base(n, u) {}
 
     qDataKind kind() const override { return qDataKind::RealArray; }
 

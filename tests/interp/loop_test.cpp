@@ -10,6 +10,7 @@
 
 #include <cfenv>
 #include <cmath>
+#include <vector>
 
 namespace {
 
@@ -511,6 +512,66 @@ function G 1 G:real n u
     EXPECT_EQ(t.out(), "");
     qExFunction* g = t.module->functions[1];
     EXPECT_EQ(g->spareCount, 3);  // the three copies of G(3), the one of G(13) reused
+}
+
+// The allocation counts a built-in hook notes while a program runs.
+std::vector<unsigned long long> gAllocationMarks;
+
+TEST(Loop, AWarmRecursionAllocatesNothingPerCall) {
+    // FIB(15) twice, as fib(n) = IF n < 2 THEN n ELSE fib(n-1) + fib(n-2):
+    // the second time the kept copies, the pooled temporaries and the
+    // arguments that go back to the pools serve every one of its 1973
+    // calls.
+    constexpr int kMark = 150;
+    const qBuiltinHandler installed = qExecutor::builtinHandler(kMark);
+    gAllocationMarks.clear();
+    qExecutor::setBuiltinHandler(kMark, [](qExecutor&) { gAllocationMarks.push_back(qMemAllocationCount()); });
+    // The argument is a variable: a constant one would be copied per call.
+    const char* const call = R"(
+  LOCAL k
+  CALL FIB
+  ASSIGN r
+  OP 150
+)";
+    TestRun t(std::string(R"(
+const one real 1
+const two real 2
+const fifteen real 15
+function MAIN -1 r k
+  LINE 1
+  CONST fifteen
+  ASSIGN k
+)") + call + call + call + R"(
+  LINE 2
+  END
+function FIB 1 FIB:real n
+  BIND 1
+  LINE 10
+  LOCAL n
+  CONST two
+  LT
+  JF @more
+  LOCAL n
+  RETV
+@more:
+  LINE 11
+  LOCAL n
+  CONST one
+  SUB
+  CALL FIB
+  LOCAL n
+  CONST two
+  SUB
+  CALL FIB
+  ADD
+  RETV
+)");
+    for (int i = 0; i < t.module->functionCount; ++i) t.module->functions[i]->operandStack->fillPools();
+    EXPECT_EQ(t.run(), 0);
+    qExecutor::setBuiltinHandler(kMark, installed);
+    EXPECT_EQ(t.real("r"), 610.0);
+    ASSERT_EQ(gAllocationMarks.size(), 3u);
+    EXPECT_EQ(gAllocationMarks[2] - gAllocationMarks[1], 0u);
 }
 
 TEST(Loop, AnErrorInsideAFunctionUnwindsItsAdoptedArgumentOnce) {

@@ -8,21 +8,30 @@
 #include "interp/qexfunction.h"
 #include "interp/qexmodule.h"
 #include "interp/qexstack.h"
+#include "interp/qquickplan.h"
 #include "values/qruntimeerror.h"
 
 #include <gtest/gtest.h>
 
 #include <cfenv>
+#include <cmath>
+#include <cstring>
+#include <limits>
 #include <string>
 
 #include <unistd.h>
 
 namespace {
 
-const char* const kValues[] = {"0", "-0", "1.5", "-2", "1e308", "-1e308", "5e-324", "inf", "-inf", "nan"};
+// 1, 3 and 4 also index the vector v (3 elements) and the matrix m (3 by
+// 3): inside, at the end and one past it.
+const char* const kValues[] = {"0",   "-0",  "1.5", "-2",   "1e308", "-1e308", "5e-324",
+                               "inf", "-inf", "nan", "1",   "3",     "4"};
 
 std::string constants(const char* a, const char* b) {
-    return std::string("const a real ") + a + "\nconst b real " + b + "\nconst one real 1\nconst zero real 0\n";
+    return std::string("const a real ") + a + "\nconst b real " + b +
+           "\nconst one real 1\nconst zero real 0\nconst vec reals 1 2 3\n"
+           "const mat matrix 3 3 1 2 3 4 5 6 7 8 9\n";
 }
 
 struct Outcome {
@@ -108,6 +117,24 @@ const char* const kBodies[] = {
     " CONST one\n ASSIGN x\n",
     "CONST a\n CONST b\n CONST one\n ADD\n MUL\n CONST b\n GE\n JF @l\n CONST one\n ASSIGN y\n@l:\n"
     " CONST one\n ASSIGN x\n",
+    // MOD, powers and negation, alone, in expressions and in comparisons
+    "CONST a\n CONST b\n MOD\n ASSIGN x\n",
+    "CONST a\n CONST b\n POW\n ASSIGN x\n",
+    "CONST a\n NEG\n ASSIGN x\n",
+    "CONST a\n CONST b\n NEG\n POW\n CONST one\n ADD\n ASSIGN x\n",
+    "CONST a\n CONST one\n ADD\n CONST b\n MOD\n CONST zero\n EQ\n JF @l\n CONST one\n ASSIGN y\n@l:\n"
+    " CONST one\n ASSIGN x\n",
+    "CONST a\n CONST b\n POW\n CONST b\n NEG\n LT\n JT @l\n CONST one\n ASSIGN y\n@l:\n CONST one\n ASSIGN x\n",
+    "CONST a\n ASSIGN x\n LINE 2\n CONST b\n CONST b\n MOD\n ADDTO x\n",
+    // element reads and writes of a real vector and a real matrix
+    "CONST a\n INDEX 1\n INDEXED v\n ASSIGN x\n",
+    "CONST a\n INDEX 1\n INDEXED v\n CONST b\n MUL\n CONST one\n INDEX 1\n INDEXED v\n ADD\n ASSIGN x\n",
+    "CONST a\n CONST b\n INDEX 2\n INDEXED m\n ASSIGN x\n",
+    "CONST a\n INDEX 1\n CONST b\n ASSIGNIDX v\n",
+    "CONST a\n INDEX 1\n CONST a\n CONST one\n SUB\n INDEX 1\n INDEXED v\n CONST b\n MUL\n ASSIGNIDX v\n",
+    "CONST b\n CONST a\n INDEX 2\n CONST b\n CONST a\n INDEX 2\n INDEXED m\n NEG\n ASSIGNIDX m\n",
+    "CONST a\n INDEX 1\n INDEXED v\n CONST b\n GT\n JF @l\n CONST one\n ASSIGN y\n@l:\n CONST one\n ASSIGN x\n",
+    "FIRSTINDEX 0\n CONST a\n INDEX 1\n CONST b\n INDEX 1\n INDEXED v\n ASSIGNIDX v\n",
 };
 
 }  // namespace
@@ -119,9 +146,10 @@ TEST(QuickPath, SameAsGeneralPathOnEdgeCases) {
                 for (const char* errors : {"", "HIDEERR\n "}) {
                     // x starts defined, so that assignments to it take the
                     // quick path too (an undefined target takes the general one).
-                    const std::string text = constants(a, b) + "function MAIN -1 x y z\n LINE 1\n OUTPREC 17\n " +
-                                             errors + "CONST zero\n ASSIGN x\n " + body +
-                                             " LINE 3\n LOCAL x\n LOCAL y\n PRINT 2\n LINE 4\n END\n";
+                    const std::string text = constants(a, b) + "function MAIN -1 x y z v m\n LINE 1\n OUTPREC 17\n " +
+                                             errors + "CONST zero\n ASSIGN x\n CONST vec\n ASSIGN v\n CONST mat\n"
+                                             " ASSIGN m\n " + body +
+                                             " LINE 3\n LOCAL x\n LOCAL y\n LOCAL v\n LOCAL m\n PRINT 4\n LINE 4\n END\n";
                     expectSamePaths(text);
                 }
             }
@@ -203,6 +231,28 @@ std::string sumLoop(int n, const std::string& extra = "") {
            " LINE 3\n LOCAL s\n LOCAL i\n CONST half\n MUL\n ADD\n ASSIGN s\n" +
            extra +
            " SLICE\n CONST one\n ADDTO i\n JUMP @top\n@done:\n LINE 9\n LOCAL s\n PRINT 1\n END\n";
+}
+
+}  // namespace
+
+namespace {
+
+// Runs a looping program with the quick path off and on (a clock whose
+// readings may be spaced): both must print, end and fail alike.
+void expectSameOnBothPaths(const std::string& text) {
+    Outcome general;
+    for (bool quick : {false, true}) {
+        SpacedRun t(text, quick);
+        Outcome o;
+        o.result = t.run(100000);
+        o.out = t.out();
+        o.errorLine = t.ex.errorLine;
+        o.errorName = t.ex.latchedVarName ? t.ex.latchedVarName : "";
+        if (!quick) general = o;
+        else EXPECT_EQ(o, general) << text << "\nquick: " << o.result << " line " << o.errorLine << " " << o.out
+                                   << "\ngeneral: " << general.result << " line " << general.errorLine << " "
+                                   << general.out;
+    }
 }
 
 }  // namespace
@@ -403,18 +453,114 @@ TEST(QuickPath, RandomScalarProgramsRunAsTheGeneralPathRunsThem) {
         }
         text += " SLICE\n CONST one\n ADDTO i\n JUMP @top\n@done:\n LINE 2\n OUTPREC 17\n LOCAL x\n LOCAL y\n"
                 " LOCAL z\n PRINT 3\n END\n";
-        Outcome general;
-        for (bool quick : {false, true}) {
-            SpacedRun t(text, quick);
-            Outcome o;
-            o.result = t.run(100000);
-            o.out = t.out();
-            o.errorLine = t.ex.errorLine;
-            o.errorName = t.ex.latchedVarName ? t.ex.latchedVarName : "";
-            if (!quick) general = o;
-            else EXPECT_EQ(o, general) << text << "\nquick: " << o.result << " line " << o.errorLine << " " << o.out
-                                       << "\ngeneral: " << general.result << " line " << general.errorLine << " "
-                                       << general.out;
+        expectSameOnBothPaths(text);
+    }
+}
+
+TEST(QuickPath, RandomProgramsWithPowersModAndElementsRunAsTheGeneralPathRunsThem) {
+    // MOD, powers, negation and element reads and writes of a real vector
+    // and matrix among the arithmetic, from a fixed seed: indexes inside,
+    // at the edges of and outside the arrays, fractional and negative
+    // bases, zero divisors. Plans, the quick instructions and the general
+    // path must agree on every output, error, line and name.
+    unsigned seed = 271828;
+    auto next = [&](unsigned n) {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 16) % n;
+    };
+    const char* const values[] = {"0", "-0", "1.5", "-2", "3", "1e200", "-1e-200", "2", "0.5", "1", "-3", "4"};
+    const char* const vars[] = {"x", "y", "z"};
+    const char* const ops[] = {"ADD", "SUB", "MUL", "DIV", "MOD", "POW"};
+    const char* const compounds[] = {"ASSIGN", "ADDTO", "SUBTO", "MULTO", "DIVTO"};
+    const char* const comparisons[] = {"GT", "LT", "GE", "LE", "EQ", "NE"};
+    for (int program = 0; program < 400; ++program) {
+        std::string text;
+        for (int c = 0; c < 5; ++c) text += "const c" + std::to_string(c) + " real " + values[next(12)] + "\n";
+        text += "const zero real 0\nconst one real 1\nconst rounds real 3\nconst vec reals 0.5 -1 2 8\n"
+                "const mat matrix 2 3 1 -2 3 0.25 5 -6\n"
+                "function MAIN -1 x y z i v m\n LINE 1\n CONST c0\n ASSIGN x\n CONST c1\n ASSIGN y\n CONST c2\n"
+                " ASSIGN z\n CONST vec\n ASSIGN v\n CONST mat\n ASSIGN m\n CONST one\n ASSIGN i\n"
+                "@top:\n LOCAL i\n CONST rounds\n GT\n JT @done\n";
+        int line = 10;
+        int label = 0;
+        // An index: a constant, the round counter or a small expression.
+        auto index = [&]() {
+            switch (next(4)) {
+            case 0: text += " LOCAL i\n"; break;
+            case 1: text += " LOCAL i\n CONST one\n ADD\n"; break;
+            default: text += " CONST c" + std::to_string(next(5)) + "\n"; break;
+            }
+        };
+        auto element = [&](bool matrix) {
+            index();
+            if (matrix) index();
+            text += matrix ? " INDEX 2\n" : " INDEX 1\n";
+        };
+        // A postfix expression of 1 to 4 operands.
+        auto expression = [&](int operands) {
+            int depth = 0, pushed = 0;
+            while (pushed < operands || depth > 1) {
+                if (pushed < operands && (depth < 2 || next(2))) {
+                    switch (next(5)) {
+                    case 0: text += std::string(" LOCAL ") + vars[next(3)] + "\n"; break;
+                    case 1: {
+                        const bool matrix = next(2);
+                        element(matrix);
+                        text += matrix ? " INDEXED m\n" : " INDEXED v\n";
+                        break;
+                    }
+                    default: text += " CONST c" + std::to_string(next(5)) + "\n"; break;
+                    }
+                    if (next(6) == 0) text += " NEG\n";
+                    ++pushed;
+                    ++depth;
+                } else {
+                    text += std::string(" ") + ops[next(6)] + "\n";
+                    --depth;
+                }
+            }
+        };
+        const int statements = 1 + static_cast<int>(next(5));
+        for (int s = 0; s < statements; ++s) {
+            if (next(2)) text += " LINE " + std::to_string(line++) + "\n";
+            const unsigned form = next(5);
+            if (form == 0) {
+                expression(1 + static_cast<int>(next(2)));
+                expression(1 + static_cast<int>(next(2)));
+                const std::string l = "@s" + std::to_string(label++);
+                text += std::string(" ") + comparisons[next(6)] + "\n " + (next(2) ? "JT " : "JF ") + l + "\n";
+                text += " CONST one\n ADDTO z\n" + l + ":\n";
+            } else if (form == 1) {
+                const bool matrix = next(2);
+                element(matrix);
+                expression(1 + static_cast<int>(next(3)));
+                text += matrix ? " ASSIGNIDX m\n" : " ASSIGNIDX v\n";
+            } else {
+                expression(1 + static_cast<int>(next(4)));
+                text += std::string(" ") + compounds[next(5)] + " " + vars[next(3)] + "\n";
+            }
+        }
+        text += " SLICE\n CONST one\n ADDTO i\n JUMP @top\n@done:\n LINE 2\n OUTPREC 17\n LOCAL x\n LOCAL y\n"
+                " LOCAL z\n LOCAL v\n LOCAL m\n PRINT 5\n END\n";
+        expectSameOnBothPaths(text);
+    }
+}
+
+TEST(QuickPath, TheQuickRemainderIsTheMathsLibrarysBitForBit) {
+    // Whole numbers take the integer remainder; the sign of x, zero
+    // results included, and everything else go through fmod.
+    const double values[] = {0.0, -0.0, 1, -1, 3, -3, 6, -6, 7.5, -7.5, 1e300, -1e300, 9007199254740991.0,
+                             -9007199254740991.0, 9007199254740992.0, 4503599627370497.0, 1e-310, 2, 10,
+                             std::numeric_limits<double>::infinity(), std::numeric_limits<double>::quiet_NaN()};
+    for (double x : values) {
+        for (double y : values) {
+            const double expected = std::fmod(x, y);
+            const double got = qQuickFmod(x, y);
+            if (std::isnan(expected)) {
+                EXPECT_TRUE(std::isnan(got)) << x << " MOD " << y;
+            } else {
+                EXPECT_EQ(std::memcmp(&expected, &got, sizeof got), 0) << x << " MOD " << y << ": " << got;
+            }
         }
     }
 }

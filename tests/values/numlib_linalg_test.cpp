@@ -152,6 +152,11 @@ TEST(NumlibLinalgLu, PanelOrderEqualsPlainCroutBitForBit) {
         ASSERT_EQ(err, 0);
         EXPECT_EQ(sign, refSign);
         EXPECT_EQ(pivot, refPivot);
+        // The rows are exchanged along the way (the case that matters for
+        // the order of the updates).
+        int exchanges = 0;
+        for (int j = 0; j < n; ++j) exchanges += refPivot[j] != j;
+        EXPECT_GT(exchanges, 0) << "n=" << n;
         int mismatches = 0;
         for (int i = 0; i < n; ++i)
             for (int j = 0; j < n; ++j)

@@ -6,6 +6,9 @@
 // its updates one product at a time in ascending order of k, each product
 // rounded to extended before it is subtracted, exactly as the column-by-column
 // Crout order would apply them, so the results are the same bit for bit.
+// The trailing update works on blocks of two rows by two columns, the most
+// the eight x87 registers hold (four sums, two multipliers of L, one element
+// of U and the product), so that each 80-bit load serves two products.
 #include "values/numlib/qlinalg.h"
 
 #include "foundation/qmemory.h"
@@ -83,7 +86,41 @@ const int kTile = 128;   // trailing columns per sweep of one panel's U block
 void trailingUpdate(long double* const* lu, int n, int k0, int k1, int r0, int c0) {
     for (int cb = c0; cb < n; cb += kTile) {
         const int ce = std::min(n, cb + kTile);
-        for (int i = r0; i < n; ++i) {
+        int i = r0;
+        // Two rows by two columns: each loaded factor serves two products.
+        for (; i + 2 <= n; i += 2) {
+            long double* row0 = lu[i];
+            long double* row1 = lu[i + 1];
+            int c = cb;
+            for (; c + 2 <= ce; c += 2) {
+                long double x00 = row0[c], x01 = row0[c + 1], x10 = row1[c], x11 = row1[c + 1];
+                for (int k = k0; k < k1; ++k) {
+                    const long double* u = lu[k] + c;
+                    const long double u0 = u[0];
+                    const long double l0 = row0[k];
+                    x00 -= l0 * u0;
+                    const long double l1 = row1[k];
+                    x10 -= l1 * u0;
+                    const long double u1 = u[1];
+                    x01 -= l0 * u1;
+                    x11 -= l1 * u1;
+                }
+                row0[c] = x00;
+                row0[c + 1] = x01;
+                row1[c] = x10;
+                row1[c + 1] = x11;
+            }
+            for (; c < ce; ++c) {
+                long double x0 = row0[c], x1 = row1[c];
+                for (int k = k0; k < k1; ++k) {
+                    x0 -= row0[k] * lu[k][c];
+                    x1 -= row1[k] * lu[k][c];
+                }
+                row0[c] = x0;
+                row1[c] = x1;
+            }
+        }
+        for (; i < n; ++i) {
             long double* row = lu[i];
             int c = cb;
             for (; c + 4 <= ce; c += 4) {
