@@ -190,7 +190,7 @@ qDocEditor::~qDocEditor() {
     if (statusWord == 0) setIdleActive(0);
     ruler.reset();
     for (void* node : reserveNodes_) qFree(node);
-    // The paragraphs go with the store (each line deletes its specification);
+    // The paragraphs go with the store (each line deletes its format record);
     // the objects with the object table.
 }
 

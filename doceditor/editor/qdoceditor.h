@@ -224,7 +224,7 @@ public:
     // the end of the store; 1, or 0 at the first bad record.
     int readSectionParagraphs(int32_t& start, qFileStream& stream);
     // Writes the section from its start up to the first line without a
-    // specification, then the end record; 0 after a failed paragraph.
+    // format record, then the end record; 0 after a failed paragraph.
     int writeSectionParagraphs(int32_t start, qFileStream& stream);
     // Seven empty sections in store order, undo recording suspended; the
     // caret to the body's first paragraph.
@@ -239,7 +239,7 @@ public:
     int createParagraph(int position, const char* text, int length, int fromPrevious);
     void paragraphInserted(int para);
     void paragraphRemoved(int para);
-    // The line's specification, or null (terminator, or no such line).
+    // The line's format record, or null (terminator, or no such line).
     qParaSpec* paraSpec(int line);
 
     // ---- deferred operations and the idle step ----

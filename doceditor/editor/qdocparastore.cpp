@@ -20,7 +20,7 @@ namespace {
 constexpr int kUndoParaStyle = 14;
 constexpr int kUndoParaAttr = 15;
 
-// A specification with every attribute unset and no layout.
+// A format record with every attribute unset and no layout.
 qParaSpec* newInheritSpec() {
     auto* spec = new (std::nothrow) qParaSpec;
     if (!spec) return nullptr;
