@@ -633,7 +633,7 @@ static void bindParams(qExecutor& ex, int n) {
 // result variable and handing its value on would make it, but from a
 // temporary x itself or from a pooled temporary (a call allocates
 // nothing). Null, with nothing done, when the general way must do it.
-static qVar* quickReturnValue(qExecutor& ex, qExFunction& f, qVar& ret) {
+static qVar* quickReturnValue(qExecutor& ex, qExFunction&, qVar& ret) {
     static const void* const realTable = qRealVtable();
     qExStack& st = *ex.operandStack;
     qVar* x = st.peek();
@@ -642,7 +642,7 @@ static qVar* quickReturnValue(qExecutor& ex, qExFunction& f, qVar& ret) {
     qVar* r;
     // The kind the assignment gives the result variable, and the variable
     // hands on.
-    const uint8_t kind = x->kind == VK_CONSTANT && !x->isTemporary() ? VK_VARIABLE : x->kind;
+    const uint8_t kind = x->kind == VK_CONSTANT && !x->isTemporary() ? uint8_t(VK_VARIABLE) : x->kind;
     if (x->isTemporary()) {
         r = x;
         st.items[st.top--] = nullptr;

@@ -163,7 +163,7 @@ qVar* qExecutor::prepareOuterResult(qVar* a, qVar* b) {
         dims[0] = a->rank ? a->dims[0] : b->dims[0];
     }
     Maker make{*this};
-    int kind = a->kind == VK_CONSTANT || a->kind == VK_NONE ? VK_VARIABLE : a->kind;
+    int kind = a->kind == VK_CONSTANT || a->kind == VK_NONE ? int(VK_VARIABLE) : a->kind;
     return make.shaped(kind, wider(a->type, b->type), r, dims);
 }
 
@@ -289,7 +289,7 @@ qVar* qExecutor::prepareReduction(qVar** outA, qVar** outDimension, int* outInde
         int r = 0;
         for (int i = 0; i < a->rank; ++i)
             if (i != k - 1) dims[r++] = a->dims[i];
-        int kind = a->kind == VK_CONSTANT || a->kind == VK_NONE ? VK_VARIABLE : a->kind;
+        int kind = a->kind == VK_CONSTANT || a->kind == VK_NONE ? int(VK_VARIABLE) : a->kind;
         return make.shaped(kind, a->type, r, dims);
     }
     if (a->rank == 1 && a->dims[0] == 0) { fail(RTE_EMPTY_ARRAY, a); return nullptr; }

@@ -95,7 +95,7 @@ void qVar::makeRange(qExStack& stack, int* err, const char** errName) {
     if (!rangeOperands(stack, 2, err, errName)) return;
     const qVar& a = *stack.peek(1);
     const qVar& b = *stack.peek(0);
-    int t = a.type == b.type ? a.type : VT_COMPLEX;
+    int t = a.type == b.type ? a.type : int(VT_COMPLEX);
     if (t != VT_COMPLEX) t = VT_REAL;
     const long double ar = a.data->realValue(), br = b.data->realValue();
     const long double ai = a.data->imagValue(), bi = b.data->imagValue();
@@ -122,7 +122,7 @@ void qVar::makeRangeLen(qExStack& stack, int* err, const char** errName) {
     if (count != std::floor(count)) { qSetError(err, errName, RTE_TYPE, &c); stack.popN(3); return; }
     if (count > qMaxExtent) { qSetError(err, errName, RTE_CAPACITY_EXCEEDED, &c); stack.popN(3); return; }
     const uint32_t n = static_cast<uint32_t>(count);
-    int t = a.type == b.type ? a.type : VT_COMPLEX;
+    int t = a.type == b.type ? a.type : int(VT_COMPLEX);
     if (t != VT_COMPLEX) t = VT_REAL;
     const long double ar = a.data->realValue(), br = b.data->realValue();
     const long double ai = a.data->imagValue(), bi = b.data->imagValue();

@@ -271,7 +271,7 @@ void qVar::storeSubArray(const qVar& value, const qIndexEntry& entry, int firstI
         if (!newDims) { *err = RTE_OUT_OF_MEMORY; return; }
         for (int i = 0; i < n; ++i) newDims[i] = plan.d[i].greatest + 1;
         if (!data) {
-            kind = value.kind == VK_CONSTANT ? VK_VARIABLE : value.kind;
+            kind = value.kind == VK_CONSTANT ? int(VK_VARIABLE) : value.kind;
             type = value.type;
             rank = static_cast<int8_t>(n);
             qFree(dims);

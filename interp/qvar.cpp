@@ -246,7 +246,7 @@ void qVar::releaseData() {
 void qVar::copyFrom(const qVar& source, int* err) {
     if (&source == this) return;
     releaseData();
-    kind = source.kind == VK_CONSTANT ? VK_VARIABLE : source.kind;
+    kind = source.kind == VK_CONSTANT ? int(VK_VARIABLE) : source.kind;
     type = source.type;
     rank = source.rank;
     dims = nullptr;

@@ -275,6 +275,8 @@ public:
     void amendEdit(int beforeLine, int beforeColumn, int afterLine, int afterColumn);
     void checkUndoBreak(int line, int column, int code);
     void closeUndoStep();
+    void showStepPosition(int line, int column, int v1, int v2, const char* foldedMessage);
+    void afterStepReplayed(int line, int column);
     int findInText(const std::string& pattern, int wholeWord, int matchCase, int backward, int& line,
                    int& column);
     int replaceNext();

@@ -297,26 +297,23 @@ void qTextEditor::clearAll() {
 
 // ---- undo and redo -----------------------------------------------------------
 
-void qTextEditor::undo() {
-    if (!canUndo()) return;
-    clearSelection();
-    int line = caretLine, column = caretColumn, v1 = 0, v2 = 0;
-    const int shown = undoList.stepBack(line, column, v1, v2);
-    if (!shown) {
-        if (foldList.isInFold(line)) {
-            showMessage("Cannot Undo inside a folded block");
-            const int row = foldList.textLineToViewLine(line);
-            placeCaret(row, std::max(markPrefixLength(foldList.viewLineToTextLine(row)) - 1, 0));
-            return;
-        }
-        scroller().scrollToLine(v1);
-        scroller().scrollToColumn(v2);
-        placeCaret(foldList.textLineToViewLine(line), column);
+// The first Undo or Redo away from the step only brings its place back into
+// view; inside a fold it cannot, and says so.
+void qTextEditor::showStepPosition(int line, int column, int v1, int v2, const char* foldedMessage) {
+    if (foldList.isInFold(line)) {
+        showMessage(foldedMessage);
+        const int row = foldList.textLineToViewLine(line);
+        placeCaret(row, std::max(markPrefixLength(foldList.viewLineToTextLine(row)) - 1, 0));
         return;
     }
-    setMouseCursor(qCursorWait);
-    closeUndoStep();
-    qTextStream::undo();
+    scroller().scrollToLine(v1);
+    scroller().scrollToColumn(v2);
+    placeCaret(foldList.textLineToViewLine(line), column);
+}
+
+// After a step is replayed: the view follows the text; a caret row past the
+// end means the lists no longer match the text, so they are dropped.
+void qTextEditor::afterStepReplayed(int line, int column) {
     updateScrollRange();
     setMouseCursor(editable ? qCursorIBeam : qCursorReadOnly);
     onUndoStateChanged();
@@ -330,36 +327,33 @@ void qTextEditor::undo() {
     placeCaret(row, column);
 }
 
+void qTextEditor::undo() {
+    if (!canUndo()) return;
+    clearSelection();
+    int line = caretLine, column = caretColumn, v1 = 0, v2 = 0;
+    const int shown = undoList.stepBack(line, column, v1, v2);
+    if (!shown) {
+        showStepPosition(line, column, v1, v2, "Cannot Undo inside a folded block");
+        return;
+    }
+    setMouseCursor(qCursorWait);
+    closeUndoStep();
+    qTextStream::undo();
+    afterStepReplayed(line, column);
+}
+
 void qTextEditor::redo() {
     if (!canRedo()) return;
     clearSelection();
     int line = caretLine, column = caretColumn, v1 = 0, v2 = 0;
     const int moved = undoList.stepForward(line, column, v1, v2);
     if (!moved) {
-        if (foldList.isInFold(line)) {
-            showMessage("Cannot Redo inside a folded block");
-            const int row = foldList.textLineToViewLine(line);
-            placeCaret(row, std::max(markPrefixLength(foldList.viewLineToTextLine(row)) - 1, 0));
-            return;
-        }
-        scroller().scrollToLine(v1);
-        scroller().scrollToColumn(v2);
-        placeCaret(foldList.textLineToViewLine(line), column);
+        showStepPosition(line, column, v1, v2, "Cannot Redo inside a folded block");
         return;
     }
     setMouseCursor(qCursorWait);
     qTextStream::redo();
-    updateScrollRange();
-    setMouseCursor(editable ? qCursorIBeam : qCursorReadOnly);
-    onUndoStateChanged();
-    int row = foldList.textLineToViewLine(line);
-    if (row > rowCount()) {
-        undoList.reset();
-        if (ops) ops->clear();
-        row = rowCount();
-    }
-    repaintAll();
-    placeCaret(row, column);
+    afterStepReplayed(line, column);
 }
 
 // ---- find and replace --------------------------------------------------------

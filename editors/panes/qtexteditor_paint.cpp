@@ -213,7 +213,7 @@ const char* qTextEditor::nextRun(int wanted, int& style, int& length) {
     };
     if (scanInSelection) {
         style = qRunSelected;
-        while (n < wanted && c + n < scanSelEnd && uint8_t(start[n]) >= 32 == (uint8_t(start[0]) >= 32)) ++n;
+        while (n < wanted && c + n < scanSelEnd && (uint8_t(start[n]) >= 32) == (uint8_t(start[0]) >= 32)) ++n;
     } else {
         const int st = scanStyleAt(lineStart, c, scanLength);
         const int remaining = scanLength - c;
