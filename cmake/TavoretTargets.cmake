@@ -36,12 +36,9 @@ function(tav_tests name)
   add_executable(${name}_tests ${srcs})
   target_link_libraries(${name}_tests PRIVATE ${A_DEPS} GTest::gtest GTest::gtest_main GTest::gmock)
   # The test framework's headers are most of what a test file costs to
-  # compile: clang parses them once per executable. (gcc's precompiled
-  # headers are large enough that loading one costs more than parsing.)
-  if(CMAKE_CXX_COMPILER_ID MATCHES "Clang")
-    target_precompile_headers(${name}_tests PRIVATE
-      <gtest/gtest.h> <algorithm> <cmath> <cstdint> <cstring> <memory> <string> <vector>)
-  endif()
+  # compile: parse them once per executable.
+  target_precompile_headers(${name}_tests PRIVATE
+    <gtest/gtest.h> <algorithm> <cmath> <cstdint> <cstring> <memory> <string> <vector>)
   # The code under test keeps the build's optimisation; the test bodies,
   # mostly assertion macros, gain nothing from -O3 but compile time.
   if(CMAKE_BUILD_TYPE STREQUAL "Release")
