@@ -7,13 +7,14 @@
 #include "doceditor/qplaindraft.h"
 #include "editors/qprogtext.h"
 #include "ffi/qdllbridge.h"
+#include "foundation/qtavinfo.h"
 #include "interp/qexecutor.h"
 #include "interp/qexfunction.h"
 #include "interp/qexmodule.h"
 #include "interp/qinputcursor.h"
 #include "interp/qlinker.h"
 #include "interp/qmodule.h"
-#include "platform/image/qqtimageservice.h"
+#include "platform/qimageplugin.h"
 #include "values/qruntimeerror.h"
 
 #include <cerrno>
@@ -209,8 +210,8 @@ int qRunProgram(const qRunRequest& request, std::FILE* out, std::FILE* messages)
         }
     }
     qUIScope uiScope(ui);
-    // BITMAP's pictures.
-    qQtImageService images;
+    // BITMAP's pictures, through Qt's reader loaded on the first one.
+    qImagePlugin images(qTavInfo::executableDirectory() + "libtavimage.so");
     struct ImageScope {
         qImageService* previous;
         ~ImageScope() { qSetImageService(previous); }

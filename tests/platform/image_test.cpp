@@ -1,7 +1,8 @@
 // The image service over Qt's reader: a BMP written here byte by byte
 // decodes to its pixels (rows from the top, alpha dropped), and files that
 // are missing, not pictures or past Qt's allocation limit are refused
-// without a window or an application object.
+// without a window or an application object. The same service loaded
+// from its shared object on the first picture, as tavrun loads it.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -10,6 +11,7 @@
 #include <vector>
 
 #include "platform/image/qqtimageservice.h"
+#include "platform/qimageplugin.h"
 
 namespace {
 
@@ -89,6 +91,38 @@ TEST(ImageServiceSlot, InstallsAndRestores) {
     EXPECT_EQ(qImages(), &a);
     EXPECT_EQ(qSetImageService(before), &a);
     EXPECT_EQ(qImages(), before);
+}
+
+TEST(ImagePlugin, LoadsTheReaderOnTheFirstPicture) {
+    const std::vector<std::vector<uint32_t>> px = {{0x102030, 0x405060}};
+    const std::string path = writeTemp("plugin.bmp", bmp24(2, 1, px));
+    qImagePlugin plugin(TAV_IMAGE_PLUGIN);
+    EXPECT_FALSE(plugin.loaded());
+    qPixelImage image;
+    ASSERT_TRUE(plugin.load(path, image));
+    EXPECT_TRUE(plugin.loaded());
+    ASSERT_EQ(image.width, 2);
+    ASSERT_EQ(image.height, 1);
+    EXPECT_EQ(image.at(0, 0), 0x102030u);
+    EXPECT_EQ(image.at(1, 0), 0x405060u);
+    // Refusals come through unchanged.
+    EXPECT_FALSE(plugin.load(writeTemp("plugin-text.bmp", "no picture"), image));
+    EXPECT_TRUE(image.pixels.empty());
+}
+
+TEST(ImagePlugin, WithoutItsObjectNoPictureOpens) {
+    const std::string good = writeTemp("plugin-missing.bmp", bmp24(1, 1, {{0xABCDEF}}));
+    for (const std::string object : {std::string(TAV_TEST_TMP) + "/no-such-plugin.so",
+                                     writeTemp("not-an-object.so", "garbage")}) {
+        qImagePlugin plugin(object);
+        qPixelImage image;
+        image.width = 7;
+        EXPECT_FALSE(plugin.load(good, image)) << object;
+        EXPECT_FALSE(plugin.loaded());
+        EXPECT_EQ(image.width, 0);
+        // Not tried again: still refused.
+        EXPECT_FALSE(plugin.load(good, image));
+    }
 }
 
 }  // namespace
