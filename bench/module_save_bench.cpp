@@ -6,6 +6,7 @@
 // writes the bytes twice.
 #include <benchmark/benchmark.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -14,50 +15,18 @@
 #include <string>
 #include <unistd.h>
 
-#include "editors/qprogtext.h"
 #include "foundation/qstream.h"
 #include "program/qfileops.h"
-#include "program/qmoduleeditor.h"
 #include "program/qmoduleentry.h"
-#include "program/qmodulehost.h"
 #include "program/qmodulelist.h"
+#include "tests/program/standinmodule.h"
 
 namespace {
 
 constexpr int kLines = 100000;
 
-// A module text in the plain editor record: tag, flags, the line store's
-// binary form.
-class BenchEditor : public qModuleEditor {
-public:
-    qProgText text{500, true};
-    int writeRecord(qFileStream& s) override {
-        s.writeByte(11).writeByte(2);
-        return text.writeBinary(s) && s.good() ? 1 : 0;
-    }
-    void markSaved() override {}
-    bool isModified() const override { return true; }
-    bool changedSinceCompiled() const override { return true; }
-    void setCompiledModule(qProc*) override {}
-    qProc* compiledModule() const override { return nullptr; }
-};
-
-class BenchHost : public qModuleHost {
-public:
-    std::string folder;
-    void releaseModuleEditor(qModuleEditor*, qModuleEntry*) override {}
-    void forgetCompiledModule(qProc*) override {}
-    void removeModuleMessages(qModule*) override {}
-    void getFolder(std::string& out) override { out = folder; }
-    void setWaitCursor(bool) override {}
-    void showStatusMessage(const std::string&) override {}
-    std::unique_ptr<qModuleEditor> makeModuleEditor() override { return std::make_unique<BenchEditor>(); }
-    void setRelativeModules(int) override {}
-    int panesFlag() override { return 1; }
-};
-
 struct Fixture {
-    BenchHost host;
+    StandInHost host;
     std::unique_ptr<qModuleEntry> main;
     qModuleEntry* module = nullptr;
     std::string dir, path;
@@ -73,7 +42,7 @@ struct Fixture {
         module = main->subModules->entries[0];
         path = dir + "big.tav";
         module->createFile();
-        auto editor = std::make_unique<BenchEditor>();
+        auto editor = std::make_unique<StandInEditor>();
         for (int i = 0; i < kLines; ++i) {
             const std::string line = "y" + std::to_string(i) + " = SIN(x * " + std::to_string(i) + ") + 1.5e-3";
             if (i == 0)

@@ -24,14 +24,10 @@ here=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-$here/build/release}
 NAPPEND=${NAPPEND:-40000}
 
-need() {  # need <command> <debian package>
-    command -v "$1" >/dev/null 2>&1 && return 0
-    sudo=""
-    [ "$(id -u)" -eq 0 ] || sudo=sudo
-    echo "installing $2 ..." >&2
-    DEBIAN_FRONTEND=noninteractive $sudo apt-get update -qq >&2
-    DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "$2" >&2
-}
+tmp=$(mktemp -d)
+trap 'rm -rf "$tmp"' EXIT
+. "$here/bench/peers.sh"
+
 need lua5.4 lua5.4
 need bc bc
 # Debian's numpy lives with Debian's python, whatever python3 is first on PATH.
@@ -42,14 +38,7 @@ if ! command -v octave >/dev/null 2>&1 && [ "${OCTAVE:-}" = install ]; then need
 
 tavrun="$build/apps/tavrun"
 numlib="$build/bench/numlib_bench"
-if [ ! -x "$tavrun" ] || [ ! -x "$numlib" ]; then
-    echo "building tavrun and numlib_bench (Release) in $build ..." >&2
-    cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DTAV_SANITIZE=OFF -DTAV_BENCH=ON >&2
-    cmake --build "$build" --target tavrun numlib_bench >&2
-fi
-
-tmp=$(mktemp -d)
-trap 'rm -rf "$tmp"' EXIT
+if [ ! -x "$tavrun" ] || [ ! -x "$numlib" ]; then release_build "$build" tavrun numlib_bench; fi
 
 # Block marks: two bytes per nesting level; F first line of a block, M a line
 # inside it, L its last line, O a one-line block.
@@ -113,29 +102,6 @@ for p = 1, 5 do
 end
 print(v[1000000])
 LUA
-
-now() { date +%s.%N; }
-
-# best <label> <command...>: the best of three wall times in seconds; the
-# program's output goes to $tmp/<label>.out. A failing run prints "fail".
-best() {
-    label=$1
-    shift
-    b=""
-    for r in 1 2 3; do
-        t0=$(now)
-        if ! "$@" > "$tmp/$label.out" 2> "$tmp/$label.err"; then
-            echo "$label failed:" >&2
-            head -5 "$tmp/$label.err" >&2
-            echo fail
-            return
-        fi
-        t1=$(now)
-        t=$(echo "$t1 - $t0" | bc -l)
-        if [ -z "$b" ] || [ "$(echo "$t < $b" | bc -l)" -eq 1 ]; then b=$t; fi
-    done
-    echo "$b"
-}
 
 rows="$tmp/rows"
 : > "$rows"

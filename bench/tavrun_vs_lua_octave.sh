@@ -14,26 +14,15 @@ here=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-$here/build-release}
 n=10000000
 
-need() {  # need <command> <debian package>
-    command -v "$1" >/dev/null 2>&1 && return 0
-    sudo=""
-    [ "$(id -u)" -eq 0 ] || sudo=sudo
-    echo "installing $2 ..." >&2
-    DEBIAN_FRONTEND=noninteractive $sudo apt-get update -qq >&2
-    DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "$2" >&2
-}
+tmp=$(mktemp -d)
+trap 'rm -rf "$tmp"' EXIT
+. "$here/bench/peers.sh"
+
 need lua5.4 lua5.4
 need octave octave
 
 tavrun="$build/apps/tavrun"
-if [ ! -x "$tavrun" ]; then
-    echo "building tavrun (Release) in $build ..." >&2
-    cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DTAV_TESTS=OFF >&2
-    cmake --build "$build" --target tavrun >&2
-fi
-
-tmp=$(mktemp -d)
-trap 'rm -rf "$tmp"' EXIT
+[ -x "$tavrun" ] || release_build "$build" tavrun
 
 # One-line statements only: the module needs no block marks.
 cat > "$tmp/loop.tvm" <<TAV
@@ -55,28 +44,11 @@ end
 printf("%.15g\n", s);
 OCT
 
-now() { date +%s.%N; }
-
-# best <label> <command...>: the best of three wall times in seconds; the
-# program's output goes to $tmp/<label>.out.
-best() {
-    label=$1
-    shift
-    b=""
-    for r in 1 2 3; do
-        t0=$(now)
-        "$@" > "$tmp/$label.out" 2> "$tmp/$label.err" || { echo "$label failed:" >&2; cat "$tmp/$label.err" >&2; exit 1; }
-        t1=$(now)
-        t=$(echo "$t1 - $t0" | bc -l)
-        if [ -z "$b" ] || [ "$(echo "$t < $b" | bc -l)" -eq 1 ]; then b=$t; fi
-    done
-    echo "$b"
-}
-
 command -v bc >/dev/null 2>&1 || need bc bc
 t_tav=$(best tavrun "$tavrun" "$tmp/loop.tvm")
 t_lua=$(best lua lua5.4 "$tmp/loop.lua")
 t_oct=$(best octave octave --no-gui --quiet --no-init-file "$tmp/loop.m")
+for t in "$t_tav" "$t_lua" "$t_oct"; do [ "$t" != fail ] || exit 1; done
 
 printf "loop: s = s + i * 0.5, i = 1 .. %d (best of 3 runs, start-up included)\n" "$n"
 printf "  %-8s %9.3f s   result %s\n" tavrun "$t_tav" "$(tr -d ' ' < "$tmp/tavrun.out")"

@@ -197,16 +197,8 @@ qDocEditor::~qDocEditor() {
 void qDocEditor::setDefaultFonts() {
     const qDocEditorEnv& env = docEditorEnv();
     if (!env.fontListIndex && g_fontComboBox.count() == 0) fillFontList();
-    qFontTable& fonts = docInfo.fontTable;
-    fonts.maxCount = kMaxDocFonts;
-    int previous = -2;
-    for (const char* face : {"Times New Roman", "Arial", "Symbol", "Courier New"}) {
-        int found = env.fontListIndex ? env.fontListIndex(face) : g_fontComboBox.selectString(face);
-        // A list that lacks a face answers the match before it again: that
-        // face is not installed.
-        fonts.findOrAdd(face, found == previous ? -1 : found);
-        previous = found;
-    }
+    docInfo.fontTable.maxCount = kMaxDocFonts;
+    enterDefaultDocumentFonts(docInfo.fontTable, env.fontListIndex);
     formatBarState[BAR_SYMBOL_FONT] = 2;
 }
 

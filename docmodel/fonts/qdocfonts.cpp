@@ -71,10 +71,10 @@ void attachDocumentDisplays(qDocInfo& info, zDisplay* screen) {
 
 void fillFontList() { g_fontComboBox.faces = zInstalledFaces(); }
 
-void enterDefaultDocumentFonts(qFontTable& table) {
+void enterDefaultDocumentFonts(qFontTable& table, const std::function<int(const std::string&)>& listIndex) {
     int previous = -2;
     for (const char* face : {"Times New Roman", "Arial", "Symbol", "Courier New"}) {
-        int li = g_fontComboBox.selectString(face);
+        int li = listIndex ? listIndex(face) : g_fontComboBox.selectString(face);
         table.findOrAdd(face, li == previous ? -1 : li);
         previous = li;
     }

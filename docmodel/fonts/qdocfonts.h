@@ -5,6 +5,9 @@
 // for the RTF font table.
 #pragma once
 
+#include <functional>
+#include <string>
+
 #include "docmodel/qfonttable.h"
 
 class qDocInfo;
@@ -21,9 +24,11 @@ void fillFontList();
 
 // Enters the four default faces of a new document ("Times New Roman",
 // "Arial", "Symbol", "Courier New") into its font table by their place in
-// the application's font list; a place equal to the one before (a face
-// not installed) is entered as -1.
-void enterDefaultDocumentFonts(qFontTable& table);
+// the application's font list (or by listIndex, a lookup standing in for
+// that list, when given); a place equal to the one before (a face not
+// installed) is entered as -1.
+void enterDefaultDocumentFonts(qFontTable& table,
+                               const std::function<int(const std::string&)>& listIndex = {});
 
 // What display knows of a face (pitch and family, character set).
 qFaceFacts faceFactsOf(const zDisplay* display);

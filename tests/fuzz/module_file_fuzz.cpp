@@ -11,15 +11,15 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "foundation/qstream.h"
 #include "program/qfileops.h"
-#include "program/qmoduleeditor.h"
 #include "program/qmoduleentry.h"
-#include "program/qmodulehost.h"
 #include "program/qmodulelist.h"
 #include "program/qprogfileheader.h"
 #include "platform/qui.h"
+#include "tests/program/standinmodule.h"
 
 namespace {
 
@@ -32,33 +32,6 @@ public:
     // Durability is not under test: no waiting for the disk.
     bool sync(qFileStream& s) override { return s.handle && s.good() && std::fflush(s.handle) == 0; }
     bool syncFolder(const std::string&) override { return true; }
-};
-
-class Editor : public qModuleEditor {
-public:
-    int writeRecord(qFileStream& s) override {
-        s.writeByte(11).writeByte(0).writeByte(15).writeInt16(1).writeInt16(0);
-        return s.good() ? 1 : 0;
-    }
-    void markSaved() override {}
-    bool isModified() const override { return true; }
-    bool changedSinceCompiled() const override { return true; }
-    void setCompiledModule(qProc*) override {}
-    qProc* compiledModule() const override { return nullptr; }
-};
-
-class Host : public qModuleHost {
-public:
-    std::string folder;
-    void releaseModuleEditor(qModuleEditor*, qModuleEntry*) override {}
-    void forgetCompiledModule(qProc*) override {}
-    void removeModuleMessages(qModule*) override {}
-    void getFolder(std::string& out) override { out = folder; }
-    void setWaitCursor(bool) override {}
-    void showStatusMessage(const std::string&) override {}
-    std::unique_ptr<qModuleEditor> makeModuleEditor() override { return std::make_unique<Editor>(); }
-    void setRelativeModules(int) override {}
-    int panesFlag() override { return 1; }
 };
 
 }  // namespace
@@ -89,7 +62,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         qFileStream in(path, 'r');
         h.read(in);
     }
-    Host host;
+    StandInHost host;
     host.folder = folder;
     auto mainEntry = std::make_unique<qModuleEntry>(nullptr, (folder + "main.tav").c_str(), nullptr, 1700, &host);
     mainEntry->subModules = std::make_unique<qModuleList>(&host, mainEntry.get(), 0, 1700);
@@ -99,7 +72,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     top->resolveInstances(top);
     qModuleEntry* m = top->entries[0];
     if (m->flags & MODULE_FILE_EXISTS) {
-        m->firstInstance()->editor = std::make_unique<Editor>();
+        auto editor = std::make_unique<StandInEditor>();
+        editor->changed = false;
+        m->firstInstance()->editor = std::move(editor);
         m->firstInstance()->saveFile();
     }
     mainEntry.reset();

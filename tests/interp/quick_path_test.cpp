@@ -18,6 +18,7 @@
 #include <cstring>
 #include <limits>
 #include <string>
+#include <vector>
 
 #include <unistd.h>
 
@@ -399,62 +400,120 @@ TEST(QuickPath, ALoopWithoutALineMarkStillEndsItsSlicesAndAnswersABreak) {
     alarm(0);
 }
 
+namespace {
+
+// What a random program may hold. Every program loops three rounds over
+// straight-line statements on the real scalars x, y and z: compound
+// assignments of postfix expressions, and comparisons feeding jumps; with
+// `arrays` also element reads and writes of a real vector v and a 2 by 3
+// matrix m (indexes constant, the round counter or one past it), with
+// `negation` negated operands. The values are printed at the end.
+struct ProgramShape {
+    std::vector<const char*> values;  // the constants c0, c1, ... draw from these
+    std::vector<const char*> ops;     // binary operators of the expressions
+    int constants = 4;
+    int statements = 6;  // per round, 1 to this many
+    int operands = 5;    // per assigned expression, 1 to this many
+    bool arrays = false;
+    bool negation = false;
+};
+
+// The next program of the shape; `seed` (a linear congruential generator)
+// moves on, so that a fixed first seed gives a fixed series of programs.
+std::string randomProgram(unsigned& seed, const ProgramShape& shape) {
+    auto next = [&](std::size_t n) {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 16) % static_cast<unsigned>(n);
+    };
+    const char* const vars[] = {"x", "y", "z"};
+    const char* const compounds[] = {"ASSIGN", "ADDTO", "SUBTO", "MULTO", "DIVTO"};
+    const char* const comparisons[] = {"GT", "LT", "GE", "LE", "EQ", "NE"};
+    std::string text;
+    auto constant = [&] { text += " CONST c" + std::to_string(next(shape.constants)) + "\n"; };
+    for (int c = 0; c < shape.constants; ++c)
+        text += "const c" + std::to_string(c) + " real " + shape.values[next(shape.values.size())] + "\n";
+    text += "const zero real 0\nconst one real 1\nconst rounds real 3\n";
+    if (shape.arrays) text += "const vec reals 0.5 -1 2 8\nconst mat matrix 2 3 1 -2 3 0.25 5 -6\n";
+    text += shape.arrays ? "function MAIN -1 x y z i v m\n" : "function MAIN -1 x y z i\n";
+    text += " LINE 1\n CONST c0\n ASSIGN x\n CONST c1\n ASSIGN y\n CONST c2\n ASSIGN z\n";
+    if (shape.arrays) text += " CONST vec\n ASSIGN v\n CONST mat\n ASSIGN m\n";
+    text += " CONST one\n ASSIGN i\n@top:\n LOCAL i\n CONST rounds\n GT\n JT @done\n";
+    // An index: a constant, the round counter or one past it.
+    auto index = [&]() {
+        switch (next(4)) {
+        case 0: text += " LOCAL i\n"; break;
+        case 1: text += " LOCAL i\n CONST one\n ADD\n"; break;
+        default: constant(); break;
+        }
+    };
+    auto element = [&](bool matrix) {
+        index();
+        if (matrix) index();
+        text += matrix ? " INDEX 2\n" : " INDEX 1\n";
+    };
+    auto expression = [&](int operands) {
+        int depth = 0, pushed = 0;
+        while (pushed < operands || depth > 1) {
+            if (pushed < operands && (depth < 2 || next(2))) {
+                switch (next(shape.arrays ? 5 : 2)) {
+                case 0: text += std::string(" LOCAL ") + vars[next(3)] + "\n"; break;
+                case 1:
+                    if (shape.arrays) {
+                        const bool matrix = next(2);
+                        element(matrix);
+                        text += matrix ? " INDEXED m\n" : " INDEXED v\n";
+                        break;
+                    }
+                    [[fallthrough]];
+                default: constant(); break;
+                }
+                if (shape.negation && next(6) == 0) text += " NEG\n";
+                ++pushed;
+                ++depth;
+            } else {
+                text += std::string(" ") + shape.ops[next(shape.ops.size())] + "\n";
+                --depth;
+            }
+        }
+    };
+    int line = 10;
+    int label = 0;
+    const int statements = 1 + static_cast<int>(next(shape.statements));
+    for (int s = 0; s < statements; ++s) {
+        if (next(2)) text += " LINE " + std::to_string(line++) + "\n";
+        const unsigned form = next(shape.arrays ? 5 : 4);
+        if (form == 0) {
+            expression(1 + static_cast<int>(next(2)));
+            expression(1 + static_cast<int>(next(2)));
+            const std::string l = "@s" + std::to_string(label++);
+            text += std::string(" ") + comparisons[next(6)] + "\n " + (next(2) ? "JT " : "JF ") + l + "\n";
+            text += " CONST one\n ADDTO z\n" + l + ":\n";
+        } else if (form == 1 && shape.arrays) {
+            const bool matrix = next(2);
+            element(matrix);
+            expression(1 + static_cast<int>(next(shape.operands - 1)));
+            text += matrix ? " ASSIGNIDX m\n" : " ASSIGNIDX v\n";
+        } else {
+            expression(1 + static_cast<int>(next(shape.operands)));
+            text += std::string(" ") + compounds[next(5)] + " " + vars[next(3)] + "\n";
+        }
+    }
+    text += " SLICE\n CONST one\n ADDTO i\n JUMP @top\n@done:\n LINE 2\n OUTPREC 17\n LOCAL x\n LOCAL y\n LOCAL z\n";
+    text += shape.arrays ? " LOCAL v\n LOCAL m\n PRINT 5\n END\n" : " PRINT 3\n END\n";
+    return text;
+}
+
+}  // namespace
+
 TEST(QuickPath, RandomScalarProgramsRunAsTheGeneralPathRunsThem) {
     // Straight-line statements and comparisons over real scalars, from a
     // fixed seed, in a loop of a few rounds: plans, the quick instructions
     // and the general path must agree on every output and error.
+    ProgramShape shape;
+    shape.values = {"0", "-0", "1.5", "-2", "3", "1e200", "-1e-200", "7", "0.25", "1e308"};
+    shape.ops = {"ADD", "SUB", "MUL", "DIV"};
     unsigned seed = 12345;
-    auto next = [&](unsigned n) {
-        seed = seed * 1103515245u + 12345u;
-        return (seed >> 16) % n;
-    };
-    const char* const values[] = {"0", "-0", "1.5", "-2", "3", "1e200", "-1e-200", "7", "0.25", "1e308"};
-    const char* const vars[] = {"x", "y", "z"};
-    const char* const ops[] = {"ADD", "SUB", "MUL", "DIV"};
-    const char* const compounds[] = {"ASSIGN", "ADDTO", "SUBTO", "MULTO", "DIVTO"};
-    const char* const comparisons[] = {"GT", "LT", "GE", "LE", "EQ", "NE"};
-    for (int program = 0; program < 300; ++program) {
-        std::string text;
-        for (int c = 0; c < 4; ++c)
-            text += "const c" + std::to_string(c) + " real " + values[next(10)] + "\n";
-        text += "const zero real 0\nconst one real 1\nconst rounds real 3\n"
-                "function MAIN -1 x y z i\n LINE 1\n CONST c0\n ASSIGN x\n CONST c1\n ASSIGN y\n CONST c2\n"
-                " ASSIGN z\n CONST one\n ASSIGN i\n@top:\n LOCAL i\n CONST rounds\n GT\n JT @done\n";
-        int line = 10;
-        int label = 0;
-        const int statements = 1 + static_cast<int>(next(6));
-        for (int s = 0; s < statements; ++s) {
-            if (next(2)) text += " LINE " + std::to_string(line++) + "\n";
-            // A postfix expression of 1 to 5 variables.
-            auto expression = [&](int operands) {
-                int depth = 0, pushed = 0;
-                while (pushed < operands || depth > 1) {
-                    if (pushed < operands && (depth < 2 || next(2))) {
-                        if (next(2)) text += std::string(" LOCAL ") + vars[next(3)] + "\n";
-                        else text += " CONST c" + std::to_string(next(4)) + "\n";
-                        ++pushed;
-                        ++depth;
-                    } else {
-                        text += std::string(" ") + ops[next(4)] + "\n";
-                        --depth;
-                    }
-                }
-            };
-            if (next(4) == 0) {
-                expression(1 + static_cast<int>(next(2)));
-                expression(1 + static_cast<int>(next(2)));
-                const std::string l = "@s" + std::to_string(label++);
-                text += std::string(" ") + comparisons[next(6)] + "\n " + (next(2) ? "JT " : "JF ") + l + "\n";
-                text += " CONST one\n ADDTO z\n" + l + ":\n";
-            } else {
-                expression(1 + static_cast<int>(next(5)));
-                text += std::string(" ") + compounds[next(5)] + " " + vars[next(3)] + "\n";
-            }
-        }
-        text += " SLICE\n CONST one\n ADDTO i\n JUMP @top\n@done:\n LINE 2\n OUTPREC 17\n LOCAL x\n LOCAL y\n"
-                " LOCAL z\n PRINT 3\n END\n";
-        expectSameOnBothPaths(text);
-    }
+    for (int program = 0; program < 300; ++program) expectSameOnBothPaths(randomProgram(seed, shape));
 }
 
 TEST(QuickPath, RandomProgramsWithPowersModAndElementsRunAsTheGeneralPathRunsThem) {
@@ -463,87 +522,16 @@ TEST(QuickPath, RandomProgramsWithPowersModAndElementsRunAsTheGeneralPathRunsThe
     // at the edges of and outside the arrays, fractional and negative
     // bases, zero divisors. Plans, the quick instructions and the general
     // path must agree on every output, error, line and name.
+    ProgramShape shape;
+    shape.values = {"0", "-0", "1.5", "-2", "3", "1e200", "-1e-200", "2", "0.5", "1", "-3", "4"};
+    shape.ops = {"ADD", "SUB", "MUL", "DIV", "MOD", "POW"};
+    shape.constants = 5;
+    shape.statements = 5;
+    shape.operands = 4;
+    shape.arrays = true;
+    shape.negation = true;
     unsigned seed = 271828;
-    auto next = [&](unsigned n) {
-        seed = seed * 1103515245u + 12345u;
-        return (seed >> 16) % n;
-    };
-    const char* const values[] = {"0", "-0", "1.5", "-2", "3", "1e200", "-1e-200", "2", "0.5", "1", "-3", "4"};
-    const char* const vars[] = {"x", "y", "z"};
-    const char* const ops[] = {"ADD", "SUB", "MUL", "DIV", "MOD", "POW"};
-    const char* const compounds[] = {"ASSIGN", "ADDTO", "SUBTO", "MULTO", "DIVTO"};
-    const char* const comparisons[] = {"GT", "LT", "GE", "LE", "EQ", "NE"};
-    for (int program = 0; program < 400; ++program) {
-        std::string text;
-        for (int c = 0; c < 5; ++c) text += "const c" + std::to_string(c) + " real " + values[next(12)] + "\n";
-        text += "const zero real 0\nconst one real 1\nconst rounds real 3\nconst vec reals 0.5 -1 2 8\n"
-                "const mat matrix 2 3 1 -2 3 0.25 5 -6\n"
-                "function MAIN -1 x y z i v m\n LINE 1\n CONST c0\n ASSIGN x\n CONST c1\n ASSIGN y\n CONST c2\n"
-                " ASSIGN z\n CONST vec\n ASSIGN v\n CONST mat\n ASSIGN m\n CONST one\n ASSIGN i\n"
-                "@top:\n LOCAL i\n CONST rounds\n GT\n JT @done\n";
-        int line = 10;
-        int label = 0;
-        // An index: a constant, the round counter or a small expression.
-        auto index = [&]() {
-            switch (next(4)) {
-            case 0: text += " LOCAL i\n"; break;
-            case 1: text += " LOCAL i\n CONST one\n ADD\n"; break;
-            default: text += " CONST c" + std::to_string(next(5)) + "\n"; break;
-            }
-        };
-        auto element = [&](bool matrix) {
-            index();
-            if (matrix) index();
-            text += matrix ? " INDEX 2\n" : " INDEX 1\n";
-        };
-        // A postfix expression of 1 to 4 operands.
-        auto expression = [&](int operands) {
-            int depth = 0, pushed = 0;
-            while (pushed < operands || depth > 1) {
-                if (pushed < operands && (depth < 2 || next(2))) {
-                    switch (next(5)) {
-                    case 0: text += std::string(" LOCAL ") + vars[next(3)] + "\n"; break;
-                    case 1: {
-                        const bool matrix = next(2);
-                        element(matrix);
-                        text += matrix ? " INDEXED m\n" : " INDEXED v\n";
-                        break;
-                    }
-                    default: text += " CONST c" + std::to_string(next(5)) + "\n"; break;
-                    }
-                    if (next(6) == 0) text += " NEG\n";
-                    ++pushed;
-                    ++depth;
-                } else {
-                    text += std::string(" ") + ops[next(6)] + "\n";
-                    --depth;
-                }
-            }
-        };
-        const int statements = 1 + static_cast<int>(next(5));
-        for (int s = 0; s < statements; ++s) {
-            if (next(2)) text += " LINE " + std::to_string(line++) + "\n";
-            const unsigned form = next(5);
-            if (form == 0) {
-                expression(1 + static_cast<int>(next(2)));
-                expression(1 + static_cast<int>(next(2)));
-                const std::string l = "@s" + std::to_string(label++);
-                text += std::string(" ") + comparisons[next(6)] + "\n " + (next(2) ? "JT " : "JF ") + l + "\n";
-                text += " CONST one\n ADDTO z\n" + l + ":\n";
-            } else if (form == 1) {
-                const bool matrix = next(2);
-                element(matrix);
-                expression(1 + static_cast<int>(next(3)));
-                text += matrix ? " ASSIGNIDX m\n" : " ASSIGNIDX v\n";
-            } else {
-                expression(1 + static_cast<int>(next(4)));
-                text += std::string(" ") + compounds[next(5)] + " " + vars[next(3)] + "\n";
-            }
-        }
-        text += " SLICE\n CONST one\n ADDTO i\n JUMP @top\n@done:\n LINE 2\n OUTPREC 17\n LOCAL x\n LOCAL y\n"
-                " LOCAL z\n LOCAL v\n LOCAL m\n PRINT 5\n END\n";
-        expectSameOnBothPaths(text);
-    }
+    for (int program = 0; program < 400; ++program) expectSameOnBothPaths(randomProgram(seed, shape));
 }
 
 TEST(QuickPath, TheQuickRemainderIsTheMathsLibrarysBitForBit) {

@@ -1,7 +1,13 @@
 // Module files: a new file's bytes, loading, the safe save with failures
 // injected at every step, and the close question.
+#include <gtest/gtest.h>
+
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
 
 #include "docmodel/qpagesetup.h"
 #include "moduletest.h"
@@ -129,7 +135,7 @@ TEST(ModuleFile, SavesKeepThePreviousFileAsBackup) {
     ASSERT_EQ(p.top->resolveInstances(p.top), 1);
     EXPECT_TRUE(e->flags & MODULE_FILE_EXISTS);
     const Bytes original = fileBytes(p.dir + "m.tav");
-    auto* ed = new TextEditor(std::vector<std::string>{"FUNCTION f(x) = x + 10"});
+    auto* ed = new StandInEditor(std::vector<std::string>{"FUNCTION f(x) = x + 10"});
     e->editor.reset(ed);
     ed->modified = true;
     ASSERT_EQ(e->saveFile(), 1);
@@ -158,7 +164,7 @@ TEST(ModuleFile, EveryFailedSaveLeavesFileAndBackupAsTheyWere) {
     writeModuleFile(p, "m.tav", {});
     qModuleEntry* e = p.add("M", "m.tav");
     ASSERT_EQ(p.top->resolveInstances(p.top), 1);
-    auto* ed = new TextEditor(std::vector<std::string>{"FUNCTION f(x) = x + 10"});
+    auto* ed = new StandInEditor(std::vector<std::string>{"FUNCTION f(x) = x + 10"});
     e->editor.reset(ed);
     ASSERT_EQ(e->saveFile(), 1);  // now there is a backup too
     ed->text.insertText(0, 0, "`` more\n");
@@ -203,7 +209,7 @@ TEST(ModuleFile, EveryFailedSaveLeavesFileAndBackupAsTheyWere) {
         EXPECT_EQ(ui.requests()[0].caption, "Tavoret");
     }
     // The main module is saved with the program, never here.
-    p.main->editor = std::make_unique<TextEditor>();
+    p.main->editor = std::make_unique<StandInEditor>();
     EXPECT_EQ(p.main->saveFile(), 0);
 }
 
@@ -212,7 +218,7 @@ TEST(ModuleFile, WithoutHardLinksTheOldFileIsCopied) {
     writeModuleFile(p, "m.tav", {});
     qModuleEntry* e = p.add("M", "m.tav");
     ASSERT_EQ(p.top->resolveInstances(p.top), 1);
-    e->editor = std::make_unique<TextEditor>(std::vector<std::string>{"FUNCTION f(x) = 1"});
+    e->editor = std::make_unique<StandInEditor>(std::vector<std::string>{"FUNCTION f(x) = 1"});
     const Bytes original = fileBytes(p.dir + "m.tav");
     FailingOps ops;
     ops.noLinks = true;
@@ -228,7 +234,7 @@ TEST(ModuleFile, CodeIsSavedOnlyWhenItMatchesTheText) {
     writeModuleFile(p, "m.tav", {});
     qModuleEntry* e = p.add("M", "m.tav");
     ASSERT_EQ(p.top->resolveInstances(p.top), 1);
-    e->editor = std::make_unique<TextEditor>(std::vector<std::string>{"FUNCTION f(x) = x * 3"});
+    e->editor = std::make_unique<StandInEditor>(std::vector<std::string>{"FUNCTION f(x) = x * 3"});
     ASSERT_TRUE(compileEntry(*e));
     ASSERT_EQ(e->saveFile(), 1);
     EXPECT_GT(u32At(fileBytes(p.dir + "m.tav"), 56), 0u);
@@ -238,7 +244,7 @@ TEST(ModuleFile, CodeIsSavedOnlyWhenItMatchesTheText) {
         ASSERT_TRUE(fresh.proc && fresh.proc->exModule);
         EXPECT_EQ(fresh.proc->exModule->owner, &fresh);
     }
-    static_cast<TextEditor*>(e->editor.get())->changed = true;
+    static_cast<StandInEditor*>(e->editor.get())->changed = true;
     ASSERT_EQ(e->saveFile(), 1);
     EXPECT_EQ(u32At(fileBytes(p.dir + "m.tav"), 56), 0u);
     qModuleEntry fresh("M", "m.tav", p.main.get(), 1700, &p.host);
@@ -282,7 +288,7 @@ TEST(ModuleFile, TheCloseQuestionSavesKeepsOrCancels) {
     writeModuleFile(p, "m.tav", {});
     qModuleEntry* e = p.add("M", "m.tav");
     ASSERT_EQ(p.top->resolveInstances(p.top), 1);
-    auto* ed = new TextEditor(std::vector<std::string>{"FUNCTION f(x) = x - 1"});
+    auto* ed = new StandInEditor(std::vector<std::string>{"FUNCTION f(x) = x - 1"});
     e->editor.reset(ed);
     qHeadlessUI ui(nullptr);
     qUIScope scope(ui);
@@ -334,7 +340,7 @@ TEST(ModuleFile, AnOlderFileIsSavedInTheCurrentFormatWithItsDocuments) {
     qModuleEntry* e = p.add("Old", "old.tav");
     ASSERT_EQ(p.top->resolveInstances(p.top), 1);
     ASSERT_TRUE(e->flags & MODULE_FILE_EXISTS);
-    e->editor = std::make_unique<TextEditor>(std::vector<std::string>{"FUNCTION f(x) = x"});
+    e->editor = std::make_unique<StandInEditor>(std::vector<std::string>{"FUNCTION f(x) = x"});
     ASSERT_EQ(e->saveFile(), 1);
     const Bytes b = fileBytes(path);
     EXPECT_EQ(std::string(b.begin() + 24, b.begin() + 30), "[1700]");
@@ -347,7 +353,7 @@ TEST(ModuleFile, AnOlderFileIsSavedInTheCurrentFormatWithItsDocuments) {
 TEST(ModuleFile, TheCompiledTreeWritesListsAndCodeDepthFirst) {
     Program p(tavTestTmp());
     qModuleEntry* a = p.add("A", "a.tav");
-    a->editor = std::make_unique<TextEditor>(std::vector<std::string>{"FUNCTION f(x) = x"});
+    a->editor = std::make_unique<StandInEditor>(std::vector<std::string>{"FUNCTION f(x) = x"});
     const std::string path = p.dir + "tree.bin";
     {
         qFileStream s(path, 'w');
@@ -357,7 +363,7 @@ TEST(ModuleFile, TheCompiledTreeWritesListsAndCodeDepthFirst) {
     a->subModules = std::make_unique<qModuleList>(&p.host, a, 0, 1700);
     ASSERT_EQ(a->subModules->insertEntry(0, "B", "b.tav"), 1);
     qModuleEntry* b = a->subModules->entries[0];
-    b->editor = std::make_unique<TextEditor>(std::vector<std::string>{"FUNCTION g(x) = x"});
+    b->editor = std::make_unique<StandInEditor>(std::vector<std::string>{"FUNCTION g(x) = x"});
     ASSERT_TRUE(compileEntry(*b));
     {
         qFileStream s(path, 'w');

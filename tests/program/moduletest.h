@@ -1,8 +1,11 @@
-// What the module tests share: a program window faked through the module
-// host, a module editor over the program editor's text model, and small
-// helpers for files and bytes.
+// What the module tests share: a program of module entries around the
+// stand-in window and editor (standinmodule.h), and small helpers for files
+// and bytes.
 #pragma once
 
+#include <gtest/gtest.h>
+
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <memory>
@@ -19,6 +22,7 @@
 #include "program/qmoduleentry.h"
 #include "program/qmodulehost.h"
 #include "program/qmodulelist.h"
+#include "standinmodule.h"
 
 using Bytes = std::vector<unsigned char>;
 
@@ -29,74 +33,10 @@ inline Bytes fileBytes(const std::string& path) {
 
 inline bool fileExists(const std::string& path) { return std::filesystem::exists(path); }
 
-// A module editor over the program editor's text model. Its record is the
-// editor record of a program pane holding lines without block marks: tag 11,
-// the flags byte, then the compact text (tag 15, 16-bit count, each line a
-// 16-bit length and its bytes).
-class TextEditor : public qModuleEditor {
-public:
-    qProgText text{500};
-    bool modified = false;
-    bool changed = true;  // since compiled
-    qProc* compiled = nullptr;
-
-    explicit TextEditor(const std::vector<std::string>& lines = {}) {
-        for (std::size_t i = 0; i < lines.size(); ++i) {
-            if (i == 0)
-                text.insertText(0, 0, lines[0].c_str());
-            else
-                text.insertLine(int(i), lines[i].c_str(), int(lines[i].size()));
-        }
-    }
-    int writeRecord(qFileStream& s) override {
-        s.writeByte(11).writeByte(changed ? 2 : 0).writeByte(15).writeInt16(text.lineCount());
-        for (int i = 0; i < text.lineCount(); ++i) {
-            const int n = text.lineLength(i);
-            s.writeInt16(n);
-            if (n > 0) s.writeRaw(text.charPtr(i, 0), std::size_t(n));
-        }
-        return s.good() ? 1 : 0;
-    }
-    void markSaved() override { modified = false; }
-    bool isModified() const override { return modified; }
-    bool changedSinceCompiled() const override { return changed; }
-    void setCompiledModule(qProc* proc) override { compiled = proc; }
-    qProc* compiledModule() const override { return compiled; }
-};
-
-class FakeHost : public qModuleHost {
-public:
-    std::string folder;
-    std::vector<std::pair<qModuleEditor*, qModuleEntry*>> released;
-    std::vector<qProc*> forgotten;
-    std::vector<qModule*> removedMessages;
-    int waitOn = 0, waitOff = 0;
-    std::vector<std::string> status;
-    int relative = -1;
-    int panes = 1;
-
-    void releaseModuleEditor(qModuleEditor* editor, qModuleEntry* successor) override {
-        released.emplace_back(editor, successor);
-    }
-    void forgetCompiledModule(qProc* proc) override { forgotten.push_back(proc); }
-    void removeModuleMessages(qModule* module) override { removedMessages.push_back(module); }
-    void getFolder(std::string& out) override { out = folder; }
-    void setWaitCursor(bool on) override { (on ? waitOn : waitOff)++; }
-    void showStatusMessage(const std::string& text) override { status.push_back(text); }
-    // A new editor's empty text has nothing to compile.
-    std::unique_ptr<qModuleEditor> makeModuleEditor() override {
-        auto e = std::make_unique<TextEditor>();
-        e->changed = false;
-        return e;
-    }
-    void setRelativeModules(int flag) override { relative = flag; }
-    int panesFlag() override { return panes; }
-};
-
 // A program: the main module entry of a program file in a scratch folder,
 // with its top module list.
 struct Program {
-    FakeHost host;
+    StandInHost host;
     std::string dir;
     std::unique_ptr<qModuleEntry> main;
     qModuleList* top = nullptr;
@@ -122,7 +62,7 @@ struct Program {
 // Compiles the entry's editor text into its own holder; the text then
 // counts as compiled.
 inline bool compileEntry(qModuleEntry& e) {
-    auto* ed = static_cast<TextEditor*>(e.editor.get());
+    auto* ed = static_cast<StandInEditor*>(e.editor.get());
     e.proc = std::make_unique<qProc>(&e, 1);
     qMessageLog log("M");
     e.proc->compile(&ed->text, &log, nullptr, nullptr);
@@ -144,7 +84,7 @@ inline void writeModuleFile(Program& p, const std::string& file, const std::vect
     qModuleEntry* e = scratch.entries[0];
     std::filesystem::remove(p.dir + file);
     ASSERT_EQ(e->createFile(), 1);
-    e->editor = std::make_unique<TextEditor>(text);
+    e->editor = std::make_unique<StandInEditor>(text);
     e->subModules = std::make_unique<qModuleList>(nullptr, e, 0, 1700);
     for (const std::string& u : uses)
         ASSERT_EQ(e->subModules->insertEntry(e->subModules->count(), nullptr, u.c_str()), 1);

@@ -1,5 +1,12 @@
 // Module entries and lists: names, paths, the stream form, instance chains
 // and what moves when an entry of a chain goes.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
 #include "interp/qexmodule.h"
 #include "interp/qlinker.h"
 #include "moduletest.h"
@@ -33,7 +40,7 @@ TEST(ModuleEntry, NamesDeriveFromTheFileName) {
 }
 
 TEST(ModuleList, PathsResolveAgainstTheFolderLexically) {
-    FakeHost host;
+    StandInHost host;
     host.folder = "/proj/";
     qModuleEntry main(nullptr, "/proj/main.tav", nullptr, 0, &host);
     qModuleList list(&host, &main, 0, 0);
@@ -58,7 +65,7 @@ TEST(ModuleList, PathsResolveAgainstTheFolderLexically) {
 
 TEST(ModuleList, StreamFormRoundTripsByteForByte) {
     const std::string dir = tavTestTmp();
-    FakeHost host;
+    StandInHost host;
     host.folder = dir + "/";
     qModuleEntry main(nullptr, (dir + "/main.tav").c_str(), nullptr, 0, &host);
     const std::string a = dir + "/a.lst", b = dir + "/b.lst";
@@ -137,7 +144,7 @@ TEST(ModuleList, StreamFormRoundTripsByteForByte) {
 }
 
 TEST(ModuleList, EditsMarkTheListAndKeepOrder) {
-    FakeHost host;
+    StandInHost host;
     host.folder = "/p/";
     qModuleEntry main(nullptr, "/p/main.tav", nullptr, 0, &host);
     qModuleList list(&host, &main, 0, 0);
@@ -190,7 +197,7 @@ TEST(ModuleTree, TwoListsNamingOneFileFormOneChain) {
 
     // Destroying the first instance hands editor, code, list and tab key to
     // the next entry outside its subtree.
-    c1->editor = std::make_unique<TextEditor>();
+    c1->editor = std::make_unique<StandInEditor>();
     c1->tabIndex = 3;
     c1->subModules = std::make_unique<qModuleList>(&p.host, c1, 0, 1700);
     ASSERT_EQ(c1->subModules->insertEntry(0, "Leaf", "leaf.tav"), 1);
@@ -227,7 +234,7 @@ TEST(ModuleTree, AnEntryInsideTheDestroyedSubtreeNeverInherits) {
     qModuleEntry* inner = d->subModules->entries[0];
     EXPECT_EQ(inner->prevInstance, c);
     EXPECT_TRUE(c->isAncestorOf(inner));
-    c->editor = std::make_unique<TextEditor>();
+    c->editor = std::make_unique<StandInEditor>();
     p.host.released.clear();
     p.top->deleteEntry(0);
     // The editor was released to nobody; nothing was handed on.
@@ -270,7 +277,7 @@ TEST(ModuleTree, AShallowerNewcomerBecomesTheListOwner) {
 TEST(ModuleTree, ClosingAnEditorKeepsCodeOnlyWhenItMatchesTheText) {
     Program p(tavTestTmp());
     qModuleEntry* e = p.add("M", "m.tav");
-    e->editor = std::make_unique<TextEditor>(std::vector<std::string>{"FUNCTION f(x) = x + 1"});
+    e->editor = std::make_unique<StandInEditor>(std::vector<std::string>{"FUNCTION f(x) = x + 1"});
     ASSERT_TRUE(compileEntry(*e));
     qProc* kept = e->proc.get();
     e->closeEditor();
@@ -278,10 +285,10 @@ TEST(ModuleTree, ClosingAnEditorKeepsCodeOnlyWhenItMatchesTheText) {
     EXPECT_EQ(e->proc.get(), kept);
     EXPECT_TRUE(p.host.forgotten.empty());
 
-    e->editor = std::make_unique<TextEditor>(std::vector<std::string>{"FUNCTION f(x) = x + 1"});
+    e->editor = std::make_unique<StandInEditor>(std::vector<std::string>{"FUNCTION f(x) = x + 1"});
     ASSERT_TRUE(compileEntry(*e));
     qProc* dropped = e->proc.get();
-    static_cast<TextEditor*>(e->editor.get())->changed = true;
+    static_cast<StandInEditor*>(e->editor.get())->changed = true;
     e->closeEditor();
     EXPECT_EQ(e->proc, nullptr);
     EXPECT_EQ(p.host.forgotten, std::vector<qProc*>{dropped});
@@ -294,11 +301,11 @@ TEST(ModuleTree, MakeFindsModulesToCompileAndLinkTablesFollowTheTree) {
     qModuleEntry* b = p.add("B", "b.tav");
     EXPECT_EQ(p.top->findModuleToCompile(), a);
     for (qModuleEntry* e : {a, b}) {
-        e->editor = std::make_unique<TextEditor>(std::vector<std::string>{"FUNCTION g(x) = x"});
+        e->editor = std::make_unique<StandInEditor>(std::vector<std::string>{"FUNCTION g(x) = x"});
         ASSERT_TRUE(compileEntry(*e));
     }
     EXPECT_EQ(p.top->findModuleToCompile(), nullptr);
-    static_cast<TextEditor*>(b->editor.get())->changed = true;
+    static_cast<StandInEditor*>(b->editor.get())->changed = true;
     qProc* stale = b->proc.get();
     EXPECT_EQ(p.top->findModuleToCompile(), b);
     EXPECT_EQ(b->proc, nullptr);

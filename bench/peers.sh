@@ -1,0 +1,49 @@
+# Sourced by the bench scripts that race tavrun against peer programs
+# (speed_vs_peers.sh, tavrun_vs_lua_octave.sh): installing a missing peer
+# from Debian, building tavrun in Release, and timing whole processes.
+# The sourcing script sets $here (the source tree) and $tmp (a scratch
+# folder) first.
+
+# need <command> <debian package>: installs the package when the command is
+# missing (through sudo when not root).
+need() {
+    command -v "$1" >/dev/null 2>&1 && return 0
+    sudo=""
+    [ "$(id -u)" -eq 0 ] || sudo=sudo
+    echo "installing $2 ..." >&2
+    DEBIAN_FRONTEND=noninteractive $sudo apt-get update -qq >&2
+    DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "$2" >&2
+}
+
+# release_build <build dir> <target>...: configures a gcc Release build with
+# the benchmarks there and builds the targets.
+release_build() {
+    dir=$1
+    shift
+    echo "building $* (Release) in $dir ..." >&2
+    cmake -S "$here" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Release -DTAV_SANITIZE=OFF -DTAV_BENCH=ON >&2
+    cmake --build "$dir" --target "$@" >&2
+}
+
+now() { date +%s.%N; }
+
+# best <label> <command...>: the best of three wall times in seconds; the
+# program's output goes to $tmp/<label>.out. A failing run prints "fail".
+best() {
+    label=$1
+    shift
+    b=""
+    for r in 1 2 3; do
+        t0=$(now)
+        if ! "$@" > "$tmp/$label.out" 2> "$tmp/$label.err"; then
+            echo "$label failed:" >&2
+            head -5 "$tmp/$label.err" >&2
+            echo fail
+            return
+        fi
+        t1=$(now)
+        t=$(echo "$t1 - $t0" | bc -l)
+        if [ -z "$b" ] || [ "$(echo "$t < $b" | bc -l)" -eq 1 ]; then b=$t; fi
+    done
+    echo "$b"
+}
