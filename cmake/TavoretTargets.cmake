@@ -21,14 +21,15 @@ function(tav_library name)
   endif()
 endfunction()
 
-# tav_tests(<name> DEPS <targets>...)
+# tav_tests(<name> DEPS <targets>... [PCH <headers>...])
 # One GoogleTest executable <name>_tests from every .cpp in the calling folder.
+# PCH names further headers most of its files include (Qt's, say) for the
+# precompiled header.
 # Tests find their fixtures through TAV_TEST_DATA (the folder's data/ directory)
 # and may write into TAV_TEST_TMP (a scratch folder in the build tree).
 function(tav_tests name)
-  cmake_parse_arguments(A "" "" "DEPS" ${ARGN})
+  cmake_parse_arguments(A "" "" "DEPS;PCH" ${ARGN})
   find_package(GTest REQUIRED)
-  include(GoogleTest)
   file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   if(NOT srcs)
     return()
@@ -36,24 +37,49 @@ function(tav_tests name)
   add_executable(${name}_tests ${srcs})
   target_link_libraries(${name}_tests PRIVATE ${A_DEPS} GTest::gtest GTest::gtest_main GTest::gmock)
   # The test framework's headers are most of what a test file costs to
-  # compile: parse them once per executable.
-  target_precompile_headers(${name}_tests PRIVATE
-    <gtest/gtest.h> <algorithm> <cmath> <cstdint> <cstring> <memory> <string> <vector>)
+  # compile: clang parses them once per executable. (gcc's precompiled
+  # headers are large enough that loading one costs more than parsing.)
+  # Every test file includes what it uses itself; the forced include is
+  # only a cache, and the gcc build proves nothing leans on it.
+  if(CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+    target_precompile_headers(${name}_tests PRIVATE
+      <gtest/gtest.h> <algorithm> <cmath> <cstdint> <cstring> <memory> <string> <vector> ${A_PCH})
+  endif()
   # The code under test keeps the build's optimisation; the test bodies,
-  # mostly assertion macros, gain nothing from -O3 but compile time.
+  # mostly assertion macros, gain nothing from it but compile time.
   if(CMAKE_BUILD_TYPE STREQUAL "Release")
     # (gcc 12 misreads inlined std::string copies at -O1 as overflows.)
     target_compile_options(${name}_tests PRIVATE -O1 -Wno-array-bounds -Wno-stringop-overflow)
+  elseif(TAV_SANITIZE)
+    # The sanitizers check the test bodies just as well unoptimised, where
+    # their code costs next to nothing to generate (the instrumented
+    # assertion macros are most of the sanitizer build's compile time).
+    target_compile_options(${name}_tests PRIVATE -O0)
   endif()
   set(tmp ${CMAKE_CURRENT_BINARY_DIR}/tmp)
   file(MAKE_DIRECTORY ${tmp})
   target_compile_definitions(${name}_tests PRIVATE
     TAV_TEST_DATA="${CMAKE_CURRENT_SOURCE_DIR}/data"
     TAV_TEST_TMP="${tmp}")
-  gtest_discover_tests(${name}_tests
-    WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
-    DISCOVERY_TIMEOUT 120
-    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;XDG_CONFIG_HOME=${tmp}/config")
+  # One CTest test per test suite, named <name>/<suite>, its tests run in
+  # one process: starting a test process (a sanitized one above all) costs
+  # more than most single tests do. The suites are listed from the linked
+  # executable after each build (cmake/TavTestSuites.cmake).
+  set(suites ${CMAKE_CURRENT_BINARY_DIR}/${name}_suites.cmake)
+  add_custom_command(TARGET ${name}_tests POST_BUILD
+    COMMAND ${CMAKE_COMMAND} -D TEST_EXECUTABLE=$<TARGET_FILE:${name}_tests> -D TEST_PREFIX=${name}
+            -D TEST_DIR=${CMAKE_CURRENT_BINARY_DIR} -D TEST_TMP=${tmp} -D CTEST_FILE=${suites}
+            -P ${PROJECT_SOURCE_DIR}/cmake/TavTestSuites.cmake
+    BYPRODUCTS ${suites}
+    VERBATIM)
+  set(include ${CMAKE_CURRENT_BINARY_DIR}/${name}_include.cmake)
+  file(WRITE ${include}
+    "if(EXISTS [=[${suites}]=])\n"
+    "  include([=[${suites}]=])\n"
+    "else()\n"
+    "  add_test([=[${name}_NOT_BUILT]=] [=[${name}_NOT_BUILT]=])\n"
+    "endif()\n")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${include})
 endfunction()
 
 # tav_fuzz(<name> SOURCE <files>... DEPS <targets>... [SECONDS n])

@@ -4,9 +4,13 @@
 // exact messages of their run-time errors.
 #include "tavrun_helpers.h"
 
+#include <gtest/gtest.h>
+
 #include <cmath>
 #include <complex>
 #include <map>
+#include <string>
+#include <vector>
 
 namespace {
 

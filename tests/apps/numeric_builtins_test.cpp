@@ -5,6 +5,7 @@
 // SIGINT during long work.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <sstream>

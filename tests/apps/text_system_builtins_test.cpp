@@ -5,7 +5,11 @@
 // gen_strings.py, tests/apps/data/gen_picture.py).
 #include "tavrun_helpers.h"
 
+#include <gtest/gtest.h>
+
 #include <regex>
+#include <string>
+#include <vector>
 
 namespace {
 

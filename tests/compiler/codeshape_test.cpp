@@ -2,6 +2,9 @@
 // through the disassembler as text.
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "compile_test_util.h"
 
 namespace {

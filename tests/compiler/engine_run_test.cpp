@@ -7,8 +7,10 @@
 
 #include <cfenv>
 #include <chrono>
+#include <cstdint>
 #include <fstream>
 #include <memory>
+#include <string>
 
 #include "compile_test_util.h"
 #include "doceditor/qplaindraft.h"

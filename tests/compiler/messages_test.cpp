@@ -1,6 +1,9 @@
 // Compile messages: forms, line numbers, counting and the stop rule.
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "compiler_test_util.h"
 #include "foundation/qmemory.h"
 

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <iterator>
 #include <random>
+#include <string>
 
 #include "compile_test_util.h"
 #include "foundation/qmemory.h"

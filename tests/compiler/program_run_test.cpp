@@ -2,6 +2,8 @@
 // write into the Draft.
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "compile_test_util.h"
 #include "doceditor/qplaindraft.h"
 #include "interp/qexecutor.h"

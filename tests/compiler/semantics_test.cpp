@@ -2,6 +2,10 @@
 // COMMON variables, functions, function references and DLL functions.
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <string>
+#include <vector>
+
 #include "compile_test_util.h"
 
 TEST(TypeInference, CombinationOfTypes)

@@ -1,7 +1,12 @@
 // A new document's format records and their body-less form: the bytes a new
 // module file carries for its Report and Draft.
+#include <gtest/gtest.h>
+
+#include <cstdint>
 #include <fstream>
 #include <iterator>
+#include <string>
+#include <vector>
 
 #include "../common/tavtest.h"
 #include "docmodel/qdocrecord.h"

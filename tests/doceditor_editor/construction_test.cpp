@@ -1,7 +1,12 @@
 // Building a document editor: status, the default fonts, colours and
 // styles, the options it takes, "Default.sty", the failure bits and the
 // readiness rule of commands.
+#include <gtest/gtest.h>
+
+#include <cstdint>
 #include <filesystem>
+#include <memory>
+#include <string>
 
 #include "../common/tavtest.h"
 #include "doceditor/editor/qdocruler.h"

@@ -2,6 +2,8 @@
 // hidden, the two zooms, the paper growing round a too small body, the page
 // at a y, the header and footer of each page, and scrolling the caret into
 // view by whole columns and lines.
+#include <gtest/gtest.h>
+
 #include <cmath>
 
 #include "docmodel/qparaformat.h"

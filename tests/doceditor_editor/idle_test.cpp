@@ -2,6 +2,9 @@
 // an unfinished layout, the order the queue keeps, renumbering at the head,
 // dropped codes, operations that survive an exhausted heap, the flush of a
 // read-only editor, and the editor leaving and rejoining the idle list.
+#include <gtest/gtest.h>
+
+#include <cstdint>
 #include <vector>
 
 #include "doceditor/editor/qdocopcodes.h"

@@ -2,9 +2,15 @@
 // and page starts that follow inserted and removed paragraphs (edits and
 // undo), the paragraph limit and its message, the paragraph primitives'
 // attribute rules, and the section records on file.
+#include <gtest/gtest.h>
+
+#include <cstdint>
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <memory>
+#include <string>
+#include <vector>
 
 #include "../common/tavtest.h"
 #include "doceditor/editor/qdocopcodes.h"

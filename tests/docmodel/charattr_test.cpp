@@ -2,6 +2,9 @@
 // mask, the "\plain" test, the stored forms and the RTF control words.
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <string>
+
 #include "docmodel/qcharattr.h"
 #include "docmodel/qrtfout.h"
 #include "docmodel/qstyletable.h"

@@ -2,6 +2,8 @@
 // screen pixels, points to pixels.
 #include <gtest/gtest.h>
 
+#include <cstdint>
+
 #include "docmodel/qdocinfo.h"
 
 namespace {

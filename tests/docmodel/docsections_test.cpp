@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
 
 #include "docmodel/qdocsections.h"
 #include "docmodel/qparaformat.h"

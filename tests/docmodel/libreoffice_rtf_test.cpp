@@ -5,10 +5,12 @@
 // indent. Skipped only where soffice is not installed.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
+#include <string>
 
 #include "docmodel/qdocsections.h"
 #include "docmodel/qfacelist.h"

@@ -3,6 +3,9 @@
 // moves between document and undo log.
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <string>
+
 #include "docmodel/qparaquery.h"
 #include "docmodel/qparaformat.h"
 #include "docmodel/qparatext.h"

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
+#include <string>
 
 #include "docmodel/qdocinfo.h"
 #include "docmodel/qdocline.h"

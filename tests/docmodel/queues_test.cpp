@@ -4,6 +4,7 @@
 // tape form; allocation failures leave each container as it was.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 

@@ -1,6 +1,10 @@
 // Paragraph attribute setters against the style, and line starts after edits.
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <string>
+#include <vector>
+
 #include "docmodel/qparasetters.h"
 #include "tests/docmodel/docmodel_helpers.h"
 

@@ -3,6 +3,9 @@
 // same face and colour.
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <string>
+
 #include "docmodel/qcolortable.h"
 #include "docmodel/qfacelist.h"
 #include "docmodel/qfonttable.h"

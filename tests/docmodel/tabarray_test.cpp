@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
+#include <string>
+#include <vector>
 
 #include "docmodel/qparaattr.h"
 #include "docmodel/qrtfout.h"

@@ -2,6 +2,11 @@
 // forms, and the RTF header groups.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
+#include <string>
+#include <vector>
+
 #include "docmodel/qcolortable.h"
 #include "docmodel/qfacelist.h"
 #include "docmodel/qfonttable.h"

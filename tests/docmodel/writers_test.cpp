@@ -2,8 +2,11 @@
 // escapes, formatting relative to the state written and the line rule.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstring>
 #include <map>
+#include <string>
+#include <vector>
 
 #include "docmodel/qdate.h"
 #include "docmodel/qparawriters.h"

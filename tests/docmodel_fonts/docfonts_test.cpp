@@ -5,9 +5,13 @@
 // object fonts; the RTF font table from what the displays know.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <fstream>
 #include <map>
+#include <memory>
 #include <sstream>
+#include <string>
+#include <vector>
 
 #include "docmodel/fonts/qdocfonts.h"
 #include "docmodel/fonts/qprinterdisplay.h"

@@ -3,6 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
 
 #include "docmodel/lines/qlineroutines.h"
 #include "docmodel/lines/qparadraw.h"

@@ -2,6 +2,11 @@
 // the page rules, driven the way the editor's incremental layout drives it.
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
 #include "docmodel/lines/qparalayout.h"
 #include "tests/docmodel_lines/lines_helpers.h"
 

@@ -4,6 +4,7 @@
 // paragraphs made from bytes.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>

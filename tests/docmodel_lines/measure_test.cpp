@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
+#include <string>
+#include <vector>
 
 #include "docmodel/lines/qlinemeasure.h"
 #include "docmodel/lines/qlineroutines.h"

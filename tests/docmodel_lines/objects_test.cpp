@@ -3,6 +3,12 @@
 // line, hits on its halves, and its painting.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
 #include "docmodel/lines/qlinemeasure.h"
 #include "docmodel/lines/qparadraw.h"
 #include "docmodel/lines/qparalayout.h"

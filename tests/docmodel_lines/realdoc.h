@@ -4,6 +4,7 @@
 // that logs the calls it gets, for checking what drawing asked for.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>

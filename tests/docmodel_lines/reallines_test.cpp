@@ -5,10 +5,13 @@
 // centred paragraphs; a hit one pixel right of each caret finds it again.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <deque>
 #include <fstream>
 #include <map>
 #include <sstream>
+#include <string>
+#include <vector>
 
 #include "docmodel/lines/qparapos.h"
 #include "docmodel/lines/qparaposinfo.h"

@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
+#include <memory>
+#include <string>
 
 #include "docmodel/lines/qparadraw.h"
 #include "docmodel/lines/qparalayout.h"

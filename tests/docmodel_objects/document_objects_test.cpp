@@ -6,6 +6,7 @@
 // the stream's end, and a read that fails reports it.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <fstream>
 #include <iterator>
 #include <string>

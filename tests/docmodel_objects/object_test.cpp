@@ -5,9 +5,12 @@
 // (control words, hex lines, the PNG read back by an independent decoder).
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <memory>
+#include <string>
 #include <vector>
 
 #include "docmodel/objects/qobject.h"

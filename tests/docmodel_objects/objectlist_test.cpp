@@ -8,9 +8,11 @@
 // compiler asking the table whether a document shows a variable.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <string>
 #include <vector>
 
 #include "compiler/qcharsource.h"

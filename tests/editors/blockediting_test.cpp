@@ -4,6 +4,8 @@
 // written with readable marks before a colon: o on, x off, | middle,
 // 1 one-line, b begin, e end ("ob:abc" is the first line of an enabled
 // block holding "abc").
+#include <gtest/gtest.h>
+
 #include <algorithm>
 #include <random>
 #include <string>

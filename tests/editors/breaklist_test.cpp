@@ -1,6 +1,9 @@
 // Breakpoint bookkeeping: toggling, moving with inserted and deleted lines,
 // the growth limit, binding to the line instructions of compiled functions,
 // and findBoundLine against a plain scan of the binding.
+#include <gtest/gtest.h>
+
+#include <cstdint>
 #include <random>
 #include <vector>
 

@@ -1,6 +1,8 @@
 // The compact text form of module texts: bytes of known texts, round trips
 // of nested and disabled blocks and of long modules, and the reader's
 // refusals of malformed forms without writing past its line buffer.
+#include <gtest/gtest.h>
+
 #include <cstdio>
 #include <string>
 #include <vector>

@@ -2,6 +2,8 @@
 // hidden lines as the oracle), line shifts, and its record.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <string>
 #include <vector>

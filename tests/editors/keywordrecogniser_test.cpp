@@ -1,6 +1,8 @@
 // The keyword recogniser against the compiler's keyword table: the number of
 // words of each length, whole-word matching in any case, and the limits of
 // the characters available.
+#include <gtest/gtest.h>
+
 #include <string>
 
 #include "compiler/qparser.h"

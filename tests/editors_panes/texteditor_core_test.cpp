@@ -2,6 +2,10 @@
 // widget offscreen: text, caret and selection checked after every step.
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <memory>
+#include <string>
+
 #include "editor_test_util.h"
 #include "platform/qt/zcaret.h"
 

@@ -2,6 +2,9 @@
 // modified state, find and Replace All on a real editor.
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <string>
+
 #include "editor_test_util.h"
 
 namespace {

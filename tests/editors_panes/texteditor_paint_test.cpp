@@ -3,6 +3,9 @@
 // end, the caret, and glyphs staying on the cell grid across a long line.
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <string>
+
 #include "editor_test_util.h"
 #include "platform/qt/zbitmap.h"
 #include "platform/qt/zcaret.h"

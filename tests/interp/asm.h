@@ -25,6 +25,7 @@
 #include "interp/qvar.h"
 #include "values/qtypes.h"
 
+#include <cstdint>
 #include <cstdlib>
 #include <map>
 #include <sstream>

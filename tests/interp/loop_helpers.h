@@ -8,6 +8,7 @@
 #include "interp/qinputcursor.h"
 #include "platform/qui.h"
 
+#include <cstdint>
 #include <memory>
 #include <string>
 

@@ -10,6 +10,8 @@
 
 #include <cfenv>
 #include <cmath>
+#include <cstdint>
+#include <string>
 #include <vector>
 
 namespace {

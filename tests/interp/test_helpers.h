@@ -7,6 +7,7 @@
 #include "interp/qexstack.h"
 #include "interp/qvar.h"
 
+#include <cstdint>
 #include <cstring>
 #include <vector>
 

@@ -3,6 +3,9 @@
 // whose replay equals direct drawing.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
+
 #include "platform/qt/qfixbitmap.h"
 #include "platform/qt/zdisplay.h"
 #include "qt_test_util.h"

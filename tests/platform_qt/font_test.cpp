@@ -3,6 +3,8 @@
 // rounded per glyph; the font server caches eight fonts by rank.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "platform/qt/qfontserver.h"
 #include "platform/qt/zdisplay.h"
 #include "platform/qt/zfont.h"

@@ -2,9 +2,12 @@
 // printer's display current while printing, the window's after.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
+#include <string>
+#include <vector>
 
 #include "platform/qt/zpane.h"
 #include "platform/qt/zprintjob.h"

@@ -9,7 +9,9 @@
 #include <QLineEdit>
 #include <QTest>
 #include <QTimer>
+#include <cstdint>
 #include <functional>
+#include <string>
 
 #include "platform/qt/zclipboard.h"
 #include "platform/qt/zqtui.h"

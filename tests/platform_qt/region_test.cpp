@@ -2,6 +2,8 @@
 // display clipped to one inverting exactly the region's pixels.
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "platform/qt/zbitmap.h"
 #include "platform/qt/zdisplay.h"
 #include "platform/qt/zregion.h"

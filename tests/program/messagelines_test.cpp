@@ -1,5 +1,10 @@
 // The message pane's lines without the pane: sections, prefixes, appends,
 // queries, the error list's shifts and the removal of a module's lines.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+
 #include "../common/tavtest.h"
 #include "foundation/qmemory.h"
 #include "foundation/qtextstream.h"

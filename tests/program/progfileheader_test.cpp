@@ -1,8 +1,13 @@
 // The program file header: the exact bytes of the current layout, the two
 // older layouts, and the files that are not recognised.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <fstream>
 #include <iterator>
+#include <string>
 #include <vector>
 
 #include "../common/tavtest.h"

@@ -7,7 +7,9 @@
 #include <QApplication>
 #include <QTest>
 #include <QWidget>
+#include <cstdint>
 #include <memory>
+#include <string>
 
 #include "platform/qt/zapp.h"
 #include "platform/qt/zbitmap.h"

@@ -12,6 +12,8 @@
 #include <QStatusTipEvent>
 #include <QTest>
 #include <QWidget>
+#include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 

@@ -13,6 +13,7 @@
 #include <QTimer>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "pane_test_util.h"
 #include "platform/qt/zapp.h"

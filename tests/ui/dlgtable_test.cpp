@@ -3,6 +3,8 @@
 // Escape keeps the cell, and scrollToCell moves only when it must.
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include <QApplication>
 #include <QLineEdit>
 #include <QTest>

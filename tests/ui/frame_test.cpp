@@ -3,6 +3,10 @@
 // active child and pane pointers, and a close that ends the loop with 0.
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <string>
+#include <vector>
+
 #include <QMainWindow>
 #include <QMdiArea>
 #include <QMenu>

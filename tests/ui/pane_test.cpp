@@ -3,6 +3,11 @@
 // idle list and timers.
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
 #include <QAbstractScrollArea>
 #include <QInputMethodEvent>
 #include <QWheelEvent>

@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QTest>
+#include <cstdint>
 #include <string>
 #include <vector>
 

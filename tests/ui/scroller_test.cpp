@@ -3,6 +3,10 @@
 // strip, fixed pages, hidden bars and a text of 100,000 lines.
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <string>
+#include <vector>
+
 #include <QAbstractScrollArea>
 #include <QScrollBar>
 

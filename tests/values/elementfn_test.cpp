@@ -2,10 +2,13 @@
 // real, complex and nested kinds.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cfenv>
 #include <cmath>
 #include <complex>
+#include <cstdint>
 #include <limits>
+#include <vector>
 
 #include "foundation/qmemory.h"
 #include "values/numlib/qcalculus.h"

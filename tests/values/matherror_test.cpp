@@ -7,6 +7,7 @@
 #include <cfenv>
 #include <cfloat>
 #include <cmath>
+#include <cstdint>
 
 #include "values/qcomplexarray.h"
 #include "values/qmatherror.h"

@@ -9,6 +9,8 @@
 #include <cmath>
 #include <limits>
 #include <map>
+#include <algorithm>
+#include <string>
 
 namespace {
 

@@ -5,6 +5,9 @@
 #include <cmath>
 #include <limits>
 #include <sstream>
+#include <cstdint>
+#include <memory>
+#include <string>
 
 #include "foundation/qmemory.h"
 #include "foundation/qstream.h"

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "values/qbool.h"
 #include "values/qcomplex.h"
 #include "values/qreal.h"

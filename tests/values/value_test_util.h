@@ -1,6 +1,7 @@
 // Small builders shared by the value tests.
 #pragma once
 
+#include <cstdint>
 #include <cstring>
 #include <initializer_list>
 #include <memory>
