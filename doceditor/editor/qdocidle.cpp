@@ -108,13 +108,37 @@ void qDocEditor::dispatchDeferredOp() {
     runDeferredOp(code, first, second);
 }
 
-void qDocEditor::runDeferredOp(int code, int, int) {
+void qDocEditor::runDeferredOp(int code, int first, int second) {
     switch (code) {
     case DOP_END_WAIT:
         endWait();
         break;
     case DOP_FOCUS:
         if (exists()) setFocus();
+        break;
+    case DOP_START_LAYOUT:
+        startLayout();
+        break;
+    case DOP_RELAYOUT_FROM:
+        relayoutFromPara(first, second);
+        break;
+    case DOP_RELAYOUT_SECTION:
+        relayoutSection(first, -1);
+        break;
+    case DOP_RELAYOUT_STYLE:
+        relayoutSection(first, second);
+        break;
+    case DOP_REPAGINATE:
+        repaginate();
+        break;
+    case DOP_REPAINT_HEADERS:
+        repaintHeaders();
+        break;
+    case DOP_REPAINT_FOOTERS:
+        repaintFooters();
+        break;
+    case DOP_REPAINT_PARA:
+        repaintParagraph(first);
         break;
     default:
         break;
@@ -125,11 +149,6 @@ void qDocEditor::endWait() {
     if (!waitCursor) return;
     waitCursor = 0;
     mouseCursorId = 32513;  // the I-beam again
-}
-
-void qDocEditor::layoutVisible() {
-    // Without laid-out pages to extend a pass has nothing to do.
-    layoutPending = 0;
 }
 
 int qDocEditor::idleStep() {

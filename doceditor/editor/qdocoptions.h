@@ -53,6 +53,8 @@ struct qDocEditorEnv {
     // The screen resolution in dots per inch; 0 or below: the display's.
     // (A display that reports none is what a resolution of -1 stands for.)
     int dpiX = 0, dpiY = 0;
+    // Shows a message on the application's status bar (empty: none).
+    std::function<void(const std::string&)> statusMessage;
 };
 
 // The application's environment for document editors (defaults until the

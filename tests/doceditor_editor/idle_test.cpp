@@ -187,7 +187,7 @@ TEST_F(IdleTest, FlushFinishesThePassInAReadOnlyEditor) {
     ed.editable = 0;
     ed.relayoutRequested = 1;
     ed.stepsLeft = 4;
-    ed.queueOp(DOP_REPAGINATE, 0, 0);
+    ed.queueOp(DOP_REPAINT_HEADERS, 0, 0);
     ed.queueOp(DOP_SYNC_FORMAT, 0, 0);
     // Without the flush a read-only editor runs its queue but never lays out.
     ed.idleStep();
@@ -201,7 +201,7 @@ TEST_F(IdleTest, FlushFinishesThePassInAReadOnlyEditor) {
     }
     EXPECT_EQ(ed.flushPending, 0);
     EXPECT_EQ(ed.layoutSteps, 4);
-    EXPECT_EQ(ed.ran, (std::vector<int>{DOP_REPAGINATE, DOP_SYNC_FORMAT}));
+    EXPECT_EQ(ed.ran, (std::vector<int>{DOP_REPAINT_HEADERS, DOP_SYNC_FORMAT}));
     EXPECT_EQ(calls, 5);
     EXPECT_EQ(ed.idleTaskActive, 1);  // the flush never leaves the list
 }
