@@ -346,6 +346,16 @@ public:
     // A message on the application's status bar.
     virtual void showStatusMessage(const std::string& text);
 
+    // ---- the printer page ----
+    // Takes the printer's page and margins from the print manager (A4 and
+    // no margins without a printer); with usePrinterPage the paper follows
+    // it. 1 when the printer or, with usePrinterPage, the paper changed.
+    int readPrinterPage();
+    // readPrinterPage, and a full reformat when it reports a change
+    // (DOP_PRINTER_PAGE).
+    void applyPrinterPage();
+    std::string printerName;
+
     // ---- relayout requests ----
     // After an edit at the caret: from the caret's line (mode 4), or one
     // line before when the previous line may take text (mode 5); the caret
@@ -359,6 +369,10 @@ public:
     // One of the seven sections (0-5 headers and footers, 6 the body) laid
     // out whole (style -1, mode 9) or for one style (mode 8).
     void relayoutSection(int section, int style);
+    // Rebuilds the view after a page or view change: the zoom again, a
+    // repaint, then with objects every section laid out again, with
+    // repaginate the body placed again, else the caret placed and shown.
+    void reformat(int objects, int repaginateBody);
     // Every paragraph of one style broken anew in all seven sections.
     void relayoutStyle(int style);
     // The body placed again from page 0, line breaks kept.

@@ -116,6 +116,24 @@ void qDocEditor::runDeferredOp(int code, int first, int second) {
     case DOP_FOCUS:
         if (exists()) setFocus();
         break;
+    case DOP_PRINTER_PAGE:
+        applyPrinterPage();
+        break;
+    case DOP_REFORMAT:
+        reformat(first == 1, first == 2);
+        break;
+    case DOP_PLACE_CARET:
+        // Until layout has passed the caret's paragraph its line is not
+        // known.
+        if (layoutPending || relayoutRequested) {
+            caretInfo.caretLine = -1;
+            if (caretInfo.caretPara >= layoutState.layoutPara) break;
+        }
+        placeCaret();
+        break;
+    case DOP_SHOW_CARET:
+        ensureCaretVisible();
+        break;
     case DOP_START_LAYOUT:
         startLayout();
         break;

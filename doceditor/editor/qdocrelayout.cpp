@@ -3,13 +3,17 @@
 // the pass the idle step then carries out - after an edit at the caret, from
 // a paragraph, for a whole section or one style, a repagination. Also the
 // repaints of header and footer areas and of single paragraphs, and the
-// small text-replace steps of the formatting code. Leans on the layout pass
-// (qdoclayout.cpp), the paragraph queries and the view geometry.
+// small text-replace steps of the formatting code, the printer's page read
+// from the print manager and the reformat after a page or view change.
+// Leans on the layout pass (qdoclayout.cpp), the paragraph queries, the
+// view geometry and the print manager's facts (qdocoptions.h).
 #include <algorithm>
 #include <cmath>
 
 #include "doceditor/editor/qdoceditor.h"
 #include "doceditor/editor/qdocopcodes.h"
+#include "doceditor/editor/qdocoptions.h"
+#include "doceditor/editor/qdocruler.h"
 #include "docmodel/lines/qparalayout.h"
 #include "docmodel/qparaformat.h"
 #include "docmodel/qparaquery.h"
@@ -328,4 +332,76 @@ int qDocEditor::insertCode(int para, int32_t& position, const char* bytes, int c
     if (!insertChars(para, position, bytes, count)) return 0;
     position += count;
     return 1;
+}
+
+// ---------------------------------------------------------------- printer page and reformat
+
+int qDocEditor::readPrinterPage() {
+    qPrinterFacts p;
+    if (docEditorEnv().printerFacts) p = docEditorEnv().printerFacts();
+    if (!p.ready || p.dpiX <= 0 || p.dpiY <= 0) {
+        printerPage[0] = 210;
+        printerPage[1] = 297;
+        for (int i = 2; i < 6; ++i) printerPage[i] = 0;
+        bool hadPrinter = !printerName.empty();
+        printerName.clear();
+        return hadPrinter ? 1 : 0;
+    }
+    const double mmX = 25.4 / p.dpiX, mmY = 25.4 / p.dpiY;
+    double printableW = p.printableWidth * mmX, printableH = p.printableHeight * mmY;
+    double width = p.pageWidth * mmX, height = p.pageHeight * mmY;
+    printerPage[0] = width;
+    printerPage[1] = height;
+    printerPage[2] = p.offsetX * mmX;
+    printerPage[3] = p.offsetY * mmY;
+    printerPage[4] = width - printerPage[2] - printableW;
+    printerPage[5] = height - printerPage[3] - printableH;
+    // Lines are measured on the fixed 600-dpi device whatever the printer,
+    // so pages break alike everywhere; only the paper follows it.
+    bool changed = usePrinterPage && (width != docInfo.pageWidth || height != docInfo.pageHeight);
+    bool renamed = p.name != printerName;
+    printerName = p.name;
+    if (usePrinterPage) {
+        for (int i = 0; i < 4; ++i) docInfo.printerPage[i] = printerPage[2 + i];
+        docInfo.pageWidth = width;
+        if (docInfo.pageHeight != height) {
+            docInfo.pageHeight = height;
+            updatePageGeometry();
+        }
+        if (ruler) ruler->invalidate();
+    }
+    return renamed || changed ? 1 : 0;
+}
+
+void qDocEditor::applyPrinterPage() {
+    if (readPrinterPage()) reformat(1, 0);
+}
+
+void qDocEditor::reformat(int objects, int repaginateBody) {
+    paintEnabled = 0;
+    if (view.wholePage) fitWholePage();
+    else showActualSize();
+    paintEnabled = 1;
+    paintObjectsEnabled = 0;
+    if (objects) {
+        if (ruler) ruler->invalidate();
+        updateWindowNow();
+    } else if (repaginateBody) {
+        paintObjectsEnabled = 1;
+        paintMarginsEnabled = 0;
+    }
+    repaintAll();
+    paintObjectsEnabled = 1;
+    paintMarginsEnabled = 1;
+    if (objects) {
+        objectTable.adoptDataExtents();
+        relayoutAll(1);
+    } else if (repaginateBody) {
+        repaginate();
+    } else {
+        repaintTextArea();
+        caretInfo.caretLine = -1;
+        placeCaret();
+        ensureCaretVisible();
+    }
 }
