@@ -204,6 +204,7 @@ public:
     qDocPosInfo caretInfo;
     qObject* selectedObject = nullptr;
     int32_t selectedObjectIndex = -1;
+    zRect selectedObjectRect;  // where the selected object stands, in client pixels
     qDocLayoutState layoutState;
     qLayoutState lineLayout;  // the line engine's context of layout passes
     int32_t avoidWidows = 0;

@@ -7,6 +7,7 @@
 
 #include "doceditor/editor/qdoceditor.h"
 #include "doceditor/editor/qdocopcodes.h"
+#include "docmodel/objects/qobject.h"
 #include "foundation/qmemory.h"
 #include "platform/qt/zapp.h"
 
@@ -186,6 +187,13 @@ int qDocEditor::idleStep() {
         if (autoScroll) {
             autoScrollStep();
             return 1;
+        }
+        // A selected object in overdraw mode (a running counter) gets one
+        // tick per idle call.
+        if (selectedObject && selectedObject->inOverdrawMode()) {
+            if (exists()) selectedObject->countTick(&windowDisplay(), selectedObjectRect, textArea());
+            updateWindowNow();
+            worked = 1;
         }
         if (relayoutRequested) {
             layoutPending = 1;

@@ -213,6 +213,27 @@ TEST_F(LayoutTest, AnEditInTheFirstLineOfAnOrphanPageRestartsOnThePageBefore) {
     EXPECT_NEAR(page(0).y, rowY(0, 19), 1e-6);
 }
 
+TEST_F(LayoutTest, ARestartThatBreaksWhereThePageBeganGoesOnInTheSameStep) {
+    build({18, 3, 1});
+    ASSERT_EQ(table(), (std::vector<Page>{{0, 0}, {1, 0}}));
+    // A letter typed over in the orphan's first line: the pass goes back to
+    // page 0, breaks where page 1 began and carries on to the end in one
+    // step (the window shows nothing, so any other break would end it).
+    int para = ed->bodyStart() + 1;
+    ed->caretInfo.caretPara = para;
+    ed->caretInfo.caretChar = 3;
+    ed->caretInfo.caretLine = 0;
+    ed->caretInfo.caretPage = 1;
+    ed->relayoutAtCaret(para, 4, para);
+    EXPECT_EQ(ed->layoutState.layoutPage, 0);
+    EXPECT_EQ(ed->layoutState.movedBack, 1);
+    runIdle();
+    EXPECT_EQ(ed->passSteps, 1);
+    EXPECT_EQ(table(), (std::vector<Page>{{0, 0}, {1, 0}}));
+    EXPECT_EQ(page(1).pageFlags[1], 1);
+    EXPECT_NEAR(spec(1)->top, rowY(1, 0), 1e-6);
+}
+
 TEST_F(LayoutTest, APageBegunByAPageBreakNeverRestartsBack) {
     // Paragraph 0: a line, a page break, then the paragraph's empty rest
     // on page 1.
