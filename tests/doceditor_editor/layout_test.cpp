@@ -234,6 +234,29 @@ TEST_F(LayoutTest, ARestartThatBreaksWhereThePageBeganGoesOnInTheSameStep) {
     EXPECT_NEAR(spec(1)->top, rowY(1, 0), 1e-6);
 }
 
+TEST_F(LayoutTest, AnEditAfterAPulledParagraphLetsItGoBack) {
+    build(std::vector<int>(30, 1));
+    spec(18)->para.base.keep = 0x04;
+    ed->relayoutSection(6, -1);
+    runIdle();
+    ASSERT_EQ(table(), (std::vector<Page>{{0, 0}, {18, 0}}));
+    // Paragraph 18 no longer keeps with the next; an edit in paragraph 19
+    // goes back to page 0, where 18 fits again.
+    spec(18)->para.base.keep = 0;
+    int para = ed->bodyStart() + 19;
+    ed->caretInfo.caretPara = para;
+    ed->caretInfo.caretChar = 2;
+    ed->caretInfo.caretLine = 0;
+    ed->caretInfo.caretPage = 1;
+    ed->relayoutAtCaret(para, 3, para);
+    EXPECT_EQ(ed->layoutState.layoutPage, 0);
+    EXPECT_NEAR(spec(18)->top, rowY(0, 18), 1e-6);
+    runIdle();
+    EXPECT_EQ(table(), (std::vector<Page>{{0, 0}, {19, 0}}));
+    EXPECT_EQ(page(1).pageFlags[3], 0);
+    EXPECT_NEAR(page(0).y, rowY(0, 19), 1e-6);
+}
+
 TEST_F(LayoutTest, APageBegunByAPageBreakNeverRestartsBack) {
     // Paragraph 0: a line, a page break, then the paragraph's empty rest
     // on page 1.
