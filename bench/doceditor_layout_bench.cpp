@@ -21,6 +21,7 @@
 #include "docmodel/lines/qparalayout.h"
 #include "docmodel/qparaformat.h"
 #include "docmodel/qstyletable.h"
+#include "platform/qt/qfontserver.h"
 #include "platform/qt/zapp.h"
 
 namespace {
@@ -167,9 +168,13 @@ int main() {
         b.paginate(first, slowest, steps);  // lines and fonts made
         double plain = b.plainLoop();
         double total = b.paginate(first, slowest, steps);
+        std::printf("fonts made: measuring %ld, screen %ld\n", b.ed->docInfo.printerFonts->fontsMade(),
+                    b.ed->docInfo.screenFonts->fontsMade());
         std::printf("%u paragraphs, %d pages: full pagination %.1f ms in %d idle steps (plain loop %.1f ms, "
-                    "ratio %.2f); first step %.2f ms, slowest later step %.2f ms\n",
-                    pages * 20, b.ed->pages.pageCount, total, steps, plain, total / plain, first, slowest);
+                    "ratio %.2f, %.2f without the first step's window paint); first step %.2f ms, slowest later "
+                    "step %.2f ms\n",
+                    pages * 20, b.ed->pages.pageCount, total, steps, plain, total / plain, (total - first) / plain,
+                    first, slowest);
         int early = 0;
         long paras = 0;
         std::vector<double> t = b.edits(200, early, paras);
