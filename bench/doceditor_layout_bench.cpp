@@ -65,19 +65,23 @@ struct Bench {
     }
 
     // A whole-body pass by idle steps; the first and slowest later step.
-    double paginate(double& first, double& slowest, int& steps) {
+    double paginate(double& first, double& slowest, int& steps, double* median = nullptr) {
         ed->relayoutSection(6, -1);
         first = slowest = 0;
         steps = 0;
+        std::vector<double> later;
         auto start = Clock::now();
         while (ed->layoutPending || ed->relayoutRequested) {
             auto t0 = Clock::now();
             ed->idleStep();
             double t = ms(t0, Clock::now());
             if (steps == 0) first = t;
-            else slowest = std::max(slowest, t);
+            else later.push_back(t);
             ++steps;
         }
+        std::sort(later.begin(), later.end());
+        if (!later.empty()) slowest = later.back();
+        if (median && !later.empty()) *median = later[later.size() / 2];
         double total = ms(start, Clock::now());
         drain();
         return total;
@@ -167,14 +171,15 @@ int main() {
         int steps = 0;
         b.paginate(first, slowest, steps);  // lines and fonts made
         double plain = b.plainLoop();
-        double total = b.paginate(first, slowest, steps);
+        double median = 0;
+        double total = b.paginate(first, slowest, steps, &median);
         std::printf("fonts made: measuring %ld, screen %ld\n", b.ed->docInfo.printerFonts->fontsMade(),
                     b.ed->docInfo.screenFonts->fontsMade());
         std::printf("%u paragraphs, %d pages: full pagination %.1f ms in %d idle steps (plain loop %.1f ms, "
-                    "ratio %.2f, %.2f without the first step's window paint); first step %.2f ms, slowest later "
-                    "step %.2f ms\n",
+                    "ratio %.2f, %.2f without the first step's window paint); first step %.2f ms, later steps "
+                    "median %.3f ms, slowest %.2f ms\n",
                     pages * 20, b.ed->pages.pageCount, total, steps, plain, total / plain, (total - first) / plain,
-                    first, slowest);
+                    first, median, slowest);
         int early = 0;
         long paras = 0;
         std::vector<double> t = b.edits(200, early, paras);
