@@ -47,9 +47,7 @@ std::string words(int n) {
 class LayoutTest : public EditorTest {
 protected:
     void SetUp() override {
-        docEditorEnv().options.viewRuler = 0;
-        docEditorEnv().options.viewMargins = 0;
-        docEditorEnv().dpiX = docEditorEnv().dpiY = 96;
+        viewAt96(0, 0);
         ed = std::make_unique<LayoutEditor>();
         ASSERT_EQ(ed->status(), 0);
         ed->docInfo.lineDevices = &dev;
@@ -197,10 +195,7 @@ TEST_F(LayoutTest, AnEditInTheFirstLineOfAnOrphanPageRestartsOnThePageBefore) {
     // on page 1.
     int para = ed->bodyStart() + 1;
     ASSERT_TRUE(ed->deleteChars(para, 19, 40));
-    ed->caretInfo.caretPara = para;
-    ed->caretInfo.caretChar = 5;
-    ed->caretInfo.caretLine = 0;
-    ed->caretInfo.caretPage = 1;
+    setCaret(*ed, para, 5, 0, 1);
     ed->relayoutAtCaret(para, 5, para);
     EXPECT_EQ(ed->layoutCursor.requestMode, 4);
     EXPECT_EQ(ed->layoutCursor.requestPage, 1);
@@ -220,10 +215,7 @@ TEST_F(LayoutTest, ARestartThatBreaksWhereThePageBeganGoesOnInTheSameStep) {
     // page 0, breaks where page 1 began and carries on to the end in one
     // step (the window shows nothing, so any other break would end it).
     int para = ed->bodyStart() + 1;
-    ed->caretInfo.caretPara = para;
-    ed->caretInfo.caretChar = 3;
-    ed->caretInfo.caretLine = 0;
-    ed->caretInfo.caretPage = 1;
+    setCaret(*ed, para, 3, 0, 1);
     ed->relayoutAtCaret(para, 4, para);
     EXPECT_EQ(ed->layoutState.layoutPage, 0);
     EXPECT_EQ(ed->layoutState.movedBack, 1);
@@ -244,10 +236,7 @@ TEST_F(LayoutTest, AnEditAfterAPulledParagraphLetsItGoBack) {
     // goes back to page 0, where 18 fits again.
     spec(18)->para.base.keep = 0;
     int para = ed->bodyStart() + 19;
-    ed->caretInfo.caretPara = para;
-    ed->caretInfo.caretChar = 2;
-    ed->caretInfo.caretLine = 0;
-    ed->caretInfo.caretPage = 1;
+    setCaret(*ed, para, 2, 0, 1);
     ed->relayoutAtCaret(para, 3, para);
     EXPECT_EQ(ed->layoutState.layoutPage, 0);
     EXPECT_NEAR(spec(18)->top, rowY(0, 18), 1e-6);
@@ -302,10 +291,7 @@ TEST_F(LayoutTest, AnEditWhoseEffectDiesOutStopsAfterTwoParagraphs) {
     std::string more = " " + kWord;
     ASSERT_TRUE(ed->insertChars(p10, 19, more.data(), int(more.size())));
     ASSERT_TRUE(ed->deleteChars(p10 + 1, 19, 20));
-    ed->caretInfo.caretPara = p10;
-    ed->caretInfo.caretChar = 0;
-    ed->caretInfo.caretLine = 0;
-    ed->caretInfo.caretPage = 0;
+    setCaret(*ed, p10, 0, 0, 0);
     ed->relayoutAtCaret(p10, 0, p10 + 1);
     runIdle();
     EXPECT_EQ(ed->passParagraphs, 2);
@@ -361,6 +347,7 @@ TEST_F(LayoutTest, APageTableThatCannotGrowStopsLayoutOnce) {
     for (int i = 0; i < 399; ++i) ASSERT_TRUE(ed->insertLine(body, kWord.data(), int(kWord.size())));
     ASSERT_EQ(ed->pages.pageCount, 1);
     ed->relayoutSection(6, -1);
+    ed->outputMode = 1;  // a running program's output fails with it
     {
         qMemFailureScope noMemory(0, -1);
         while (ed->layoutPending || ed->relayoutRequested) ed->idleStep();
@@ -369,6 +356,8 @@ TEST_F(LayoutTest, APageTableThatCannotGrowStopsLayoutOnce) {
     EXPECT_EQ(std::count(msgs.begin(), msgs.end(), std::string("Cannot insert page")), 1);
     EXPECT_EQ(ed->layoutFailed, 1);
     EXPECT_EQ(ed->pages.pageCount, 16);
+    EXPECT_EQ(ed->outputError, 1);
+    ed->outputMode = 0;
     runIdle();
     // Usable afterwards: the next pass gets its pages.
     ed->relayoutSection(6, -1);
@@ -420,10 +409,7 @@ TEST_F(WindowLayoutTest, APositionsOnlyPassScrollsPixels) {
     std::string more = " " + kWord;
     ASSERT_TRUE(ed->insertChars(p2, 19, more.data(), int(more.size())));
     double oldTop3 = spec(3)->top;
-    ed->caretInfo.caretPara = p2;
-    ed->caretInfo.caretChar = 0;
-    ed->caretInfo.caretLine = 0;
-    ed->caretInfo.caretPage = 0;
+    setCaret(*ed, p2, 0, 0, 0);
     ed->relayoutAtCaret(p2, 0, p2);
     ed->idleStep();
     ASSERT_FALSE(ed->scrolls.empty());

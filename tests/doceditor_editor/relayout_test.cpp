@@ -19,9 +19,7 @@ namespace {
 class RelayoutTest : public EditorTest {
 protected:
     void SetUp() override {
-        docEditorEnv().options.viewRuler = 0;
-        docEditorEnv().options.viewMargins = 0;
-        docEditorEnv().dpiX = docEditorEnv().dpiY = 96;
+        viewAt96(0, 0);
         ed = std::make_unique<qDocEditor>(nullptr);
         ASSERT_EQ(ed->status(), 0);
         ed->docInfo.lineDevices = &dev;
@@ -40,14 +38,6 @@ protected:
         ASSERT_TRUE(ed->deleteLine(body + int(texts.size())));
         ed->relayoutSection(6, -1);
         runIdle();
-    }
-    void caretAt(int para, int chr, int line, bool atLineEnd = false) {
-        ed->caretInfo.caretPara = para;
-        ed->caretInfo.caretChar = chr;
-        ed->caretInfo.caretLine = line;
-        ed->caretInfo.caretAtLineEnd = atLineEnd;
-        ed->caretInfo.caretPage = 0;
-        ed->caretInfo.caretInHeader = ed->caretInfo.caretInFooter = 0;
     }
     FakeDevices dev;
     std::unique_ptr<qDocEditor> ed;
@@ -88,7 +78,7 @@ TEST_F(RelayoutTest, AnEditAtTheCaretStartsFromItsLineOrTheOneBefore) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        caretAt(c.para, c.chr, c.line, c.atEnd);
+        setCaret(*ed, c.para, c.chr, c.line, 0, c.atEnd);
         ed->relayoutAtCaret(c.para, c.chr + 1, c.para);
         EXPECT_EQ(ed->layoutCursor.requestMode, c.mode);
         EXPECT_EQ(ed->layoutCursor.requestLine, c.requestLine);
