@@ -3,9 +3,11 @@
 // tabs and fields; 100, 1,000 and 5,000 pages) in a real 1600 x 1000 pane
 // at 96 dpi: the steps of a full pagination by idle calls (the first, which
 // fills the window, and the slowest later one, a page each), the whole
-// pass against a plain breakParagraphLines loop over the same paragraphs,
-// and the pass after typing a character on the middle page, which ends by
-// the early stop (median and slowest of 200 edits).
+// pass against a plain breakParagraphLines loop over the same paragraphs
+// (best of three each, as the machine is shared: single steps take tens of
+// microseconds, so a preempted one shows as a spike of milliseconds), and
+// the pass after typing a character on the middle page, which ends by the
+// early stop (median and slowest of 200 edits).
 //
 // Run in a gcc Release build: QT_QPA_PLATFORM=offscreen ./doceditor_layout_bench
 #include <algorithm>
@@ -170,9 +172,14 @@ int main() {
         double first = 0, slowest = 0;
         int steps = 0;
         b.paginate(first, slowest, steps);  // lines and fonts made
-        double plain = b.plainLoop();
-        double median = 0;
-        double total = b.paginate(first, slowest, steps, &median);
+        // The best of three of each: the machine is shared.
+        double plain = 1e30, total = 1e30, median = 0;
+        for (int r = 0; r < 3; ++r) {
+            plain = std::min(plain, b.plainLoop());
+            double f = 0, s = 0, m = 0;
+            double t = b.paginate(f, s, steps, &m);
+            if (t < total) total = t, first = f, slowest = s, median = m;
+        }
         std::printf("fonts made: measuring %ld, screen %ld\n", b.ed->docInfo.printerFonts->fontsMade(),
                     b.ed->docInfo.screenFonts->fontsMade());
         std::printf("%u paragraphs, %d pages: full pagination %.1f ms in %d idle steps (plain loop %.1f ms, "
