@@ -329,6 +329,7 @@ public:
     // For inspection: bands repainted and pixel scrolls made by layout,
     // paragraphs laid out by the last pass, steps taken by it.
     long layoutBandRepaints = 0;
+    zRect lastLayoutBand;  // client pixels of the last band drawn anew
     long sectionAreaRepaints = 0;
     long paragraphBandRepaints = 0;
     long layoutPixelScrolls = 0;
@@ -355,6 +356,9 @@ public:
     // readPrinterPage, and a full reformat when it reports a change
     // (DOP_PRINTER_PAGE).
     void applyPrinterPage();
+    // applyPrinterPage now when the editor is editable and idle, else
+    // queued once (DOP_PRINTER_PAGE).
+    void updatePrinterPage();
     std::string printerName;
 
     // ---- relayout requests ----

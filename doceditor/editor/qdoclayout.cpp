@@ -362,7 +362,8 @@ void qDocEditor::repaintLayoutBand() {
         int b = std::min(pixelRow(bottom) + 1, area.bottom);
         if (a < b) {
             ++layoutBandRepaints;
-            repaintBand(zRect{area.left, a, area.right, b});
+            lastLayoutBand = zRect{area.left, a, area.right, b};
+            repaintBand(lastLayoutBand);
         }
     }
     ls.bandTop = st.lineTop;

@@ -377,6 +377,15 @@ void qDocEditor::applyPrinterPage() {
     if (readPrinterPage()) reformat(1, 0);
 }
 
+void qDocEditor::updatePrinterPage() {
+    bool busy = idleTaskActive && (layoutPending || relayoutRequested || !opQueue.isEmpty());
+    if (editable && !busy && !mouseSelecting && !autoScroll && !objectSizing && !objectMoving && !waitCursor) {
+        applyPrinterPage();
+        return;
+    }
+    if (!opQueue.contains(DOP_PRINTER_PAGE)) queueOp(DOP_PRINTER_PAGE, 0, 0);
+}
+
 void qDocEditor::reformat(int objects, int repaginateBody) {
     paintEnabled = 0;
     if (view.wholePage) fitWholePage();

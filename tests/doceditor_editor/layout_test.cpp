@@ -415,8 +415,10 @@ TEST_F(WindowLayoutTest, APositionsOnlyPassScrollsPixels) {
     ASSERT_FALSE(ed->scrolls.empty());
     EXPECT_EQ(ed->scrolls[0].top, ed->pixelRow(oldTop3));
     EXPECT_EQ(ed->scrolls[0].dy, ed->pixelRow(oldTop3 + lineH) - ed->pixelRow(oldTop3));
-    // Only the re-broken paragraph was drawn anew.
+    // Only the re-broken paragraph was drawn anew: its two lines.
     EXPECT_EQ(ed->layoutBandRepaints, bands + 1);
+    EXPECT_EQ(ed->lastLayoutBand.top, ed->pixelRow(spec(2)->top));
+    EXPECT_EQ(ed->lastLayoutBand.bottom, ed->pixelRow(spec(2)->top + 2 * lineH) + 1);
     runIdle();
     EXPECT_EQ(table(), (std::vector<Page>{{0, 0}, {18, 0}, {37, 0}}));
 }

@@ -211,6 +211,18 @@ TEST_F(RelayoutTest, ThePrinterPageComesFromThePrintManager) {
     EXPECT_EQ(on.readPrinterPage(), 0);
     letter.name = "Other";
     EXPECT_EQ(on.readPrinterPage(), 1);
+    // While the editor is busy the update waits in the queue, once.
+    letter.pageHeight = 7000;
+    on.queueOp(DOP_SYNC_FORMAT, 0, 0);
+    on.updatePrinterPage();
+    on.updatePrinterPage();
+    EXPECT_NEAR(on.docInfo.pageHeight, 279.4, 1e-9);
+    int32_t code = 0, a = 0, b = 0, printerOps = 0;
+    while (on.opQueue.pop(code, a, b)) printerOps += code == DOP_PRINTER_PAGE;
+    EXPECT_EQ(printerOps, 1);
+    on.setIdleActive(0);
+    on.updatePrinterPage();  // idle: at once
+    EXPECT_NEAR(on.docInfo.pageHeight, 7000 * 25.4 / 600, 1e-9);
     // Without usePrinterPage the paper stays.
     docEditorEnv().options.usePrinterPage = 0;
     qDocEditor off(nullptr);
