@@ -231,4 +231,48 @@ TEST_F(RelayoutTest, ThePrinterPageComesFromThePrintManager) {
     EXPECT_DOUBLE_EQ(off.docInfo.pageHeight, 297);
 }
 
+TEST_F(RelayoutTest, HeaderRepaintsReachTheVisiblePagesOfTheirVariant) {
+    viewAt96(0, 1);
+    qDocEditor tall(nullptr);
+    ASSERT_EQ(tall.status(), 0);
+    tall.show();
+    tall.setClientSize(800, 3000);
+    zApp::instance().processEvents();
+    tall.showActualSize();
+    for (int i = 0; i < 3; ++i) ASSERT_TRUE(tall.pages.appendPage());
+    // Four pages; the window shows pages 0-2 (1139 pixel rows a page), the
+    // header areas of all three.
+    ASSERT_EQ(tall.pageIndexAt(tall.rowToY(tall.textArea().bottom)), 2);
+    struct Case {
+        int first, left;
+        long headers;                  // areas repainted by repaintHeaders
+        std::vector<long> perVariant;  // first (k 0), left (k 1), main (k 2)
+    };
+    const Case cases[] = {
+        {0, 0, 3, {3, 3, 3}},  // every variant call falls to the main header: every page
+        {1, 0, 3, {1, 2, 2}},  // first page alone; the main one on pages 1 and 2
+        {0, 1, 3, {2, 1, 2}},  // left pages 1; main on 0 and 2
+        {1, 1, 3, {1, 1, 1}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.first * 2 + c.left);
+        tall.firstHeaderSection.enabled = c.first;
+        tall.leftHeaderSection.enabled = c.left;
+        long before = tall.sectionAreaRepaints;
+        tall.repaintHeaders();
+        EXPECT_EQ(tall.sectionAreaRepaints - before, c.headers);
+        for (int k = 0; k < 3; ++k) {
+            before = tall.sectionAreaRepaints;
+            tall.repaintSectionAreas(1, k);
+            EXPECT_EQ(tall.sectionAreaRepaints - before, c.perVariant[k]) << k;
+        }
+    }
+    // Everything off: nothing.
+    tall.headerSection.enabled = tall.firstHeaderSection.enabled = tall.leftHeaderSection.enabled = 0;
+    long before = tall.sectionAreaRepaints;
+    tall.repaintHeaders();
+    tall.repaintSectionAreas(1, 2);
+    EXPECT_EQ(tall.sectionAreaRepaints, before);
+}
+
 }  // namespace
