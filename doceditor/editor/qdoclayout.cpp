@@ -268,9 +268,9 @@ void qDocEditor::layoutVisible() {
 
         if (st.pageFull && ls.paginating && !ls.finished) {
             ls.nextPageLine = st.lineIndex;
-            const double pageEnd = st.lineTop;
-            const int32_t oldFirstPara = pages.pageAt(ls.layoutPage + 1).firstPara;
-            const int32_t oldFirstLine = ls.layoutPage + 1 < pages.pageCount ? pages.pageAt(ls.layoutPage + 1).firstLine : -2;
+            const bool nextExists = ls.layoutPage + 1 < pages.pageCount;
+            const int32_t oldFirstPara = nextExists ? pages.pageAt(ls.layoutPage + 1).firstPara : -1;
+            const int32_t oldFirstLine = nextExists ? pages.pageAt(ls.layoutPage + 1).firstLine : -2;
             if (!nextLayoutPage()) {
                 layoutFailed = 1;
                 ls.finished = 1;
@@ -287,7 +287,9 @@ void qDocEditor::layoutVisible() {
                 // text bottom: lines may have left it.
                 if (ls.shifted || ls.dirtyTo > ls.bandTop) ls.dirtyTo = ls.textBottom;
                 repaintLayoutBand();
-                if (pageEnd > visibleBottom) endStep = true;
+                // The page's text now ends at the layout y (a pulled
+                // paragraph took it back).
+                if (st.lineTop > visibleBottom) endStep = true;
             }
             if (!beginPage()) {
                 layoutFailed = 1;

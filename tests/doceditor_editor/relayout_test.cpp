@@ -60,7 +60,7 @@ TEST_F(RelayoutTest, AnEditAtTheCaretStartsFromItsLineOrTheOneBefore) {
     const int32_t line1 = paraLineAt(para, 1)->start;
     const double top = ed->paraSpec(p)->top;
     const double h0 = paraLineHeight(para, 0, ed->docInfo);
-    const double h1 = paraLineHeight(para, 1, ed->docInfo);
+    const double second = ed->paraSpec(p + 1)->top + paraLineHeight(*ed->lineAt(p + 1), 0, ed->docInfo);
     struct Case {
         const char* what;
         int para, chr, line;
@@ -74,7 +74,7 @@ TEST_F(RelayoutTest, AnEditAtTheCaretStartsFromItsLineOrTheOneBefore) {
         {"first word of line 1", p, line1 + 3, 1, false, 5, 0, top},
         {"first word of line 2", p, paraLineAt(para, 2)->start + 2, 2, false, 5, 1, top + h0},
         {"end of line 1", p, paraLineAt(para, 2)->start, 1, true, 5, 1, top + h0},
-        {"after a line break", p + 1, 6, 1, false, 4, 1, ed->paraSpec(p + 1)->top + paraLineHeight(*ed->lineAt(p + 1), 0, ed->docInfo)},
+        {"after a line break", p + 1, 6, 1, false, 4, 1, second},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -90,7 +90,6 @@ TEST_F(RelayoutTest, AnEditAtTheCaretStartsFromItsLineOrTheOneBefore) {
         EXPECT_EQ(ed->relayoutRequested, 1);
         runIdle();
     }
-    (void)h1;
 }
 
 TEST_F(RelayoutTest, SectionPassesAndTheirPages) {
@@ -149,7 +148,8 @@ TEST_F(RelayoutTest, AStyleChangeReBreaksOnlyItsParagraphs) {
     runIdle();
     // Each gets a second line's worth of text without a relayout.
     std::string more = " " + longText(40);
-    for (int para : {p, p + 1, h}) ASSERT_TRUE(ed->insertChars(para, ed->lineLength(para), more.data(), int(more.size())));
+    for (int para : {p, p + 1, h})
+        ASSERT_TRUE(ed->insertChars(para, ed->lineLength(para), more.data(), int(more.size())));
     ed->relayoutStyle(1);
     runIdle();
     EXPECT_EQ(paraLineCount(*ed->lineAt(p)), 1);  // style 0: lines kept
