@@ -6,8 +6,11 @@
 // entries, keep-with-next, widows and orphans, page breaks, the restart on
 // the previous page, the early stop, dropped pages, header passes, a page
 // table that cannot grow, the steps of a pass and pixel scrolling.
+#include <gtest/gtest.h>
+
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <string>
 #include <vector>
 

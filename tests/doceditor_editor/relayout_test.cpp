@@ -4,6 +4,10 @@
 // passes and the page each is laid out for, a style change that re-breaks
 // only its own paragraphs, the printer page read through the print
 // manager's facts, and the deferred operations that start passes.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
