@@ -77,9 +77,7 @@ qFindDlg::qFindDlg(zWindow* parent, const char* preset, bool runNow)
 qFindDlg::~qFindDlg() = default;
 
 int qFindDlg::run() {
-    centerOnScreen();
-    show();
-    result_ = runModal();
+    result_ = runCentred();
     return result_;
 }
 
@@ -106,9 +104,7 @@ qRepDlg::qRepDlg(zWindow* parent, const char* presetWhat, const char* presetWith
 qRepDlg::~qRepDlg() = default;
 
 int qRepDlg::run() {
-    centerOnScreen();
-    show();
-    result_ = runModal();
+    result_ = runCentred();
     return result_;
 }
 

@@ -51,9 +51,7 @@ qGotoLineDlg::qGotoLineDlg(zWindow* parent, const char* preset, bool runNow)
 qGotoLineDlg::~qGotoLineDlg() = default;
 
 int qGotoLineDlg::run() {
-    centerOnScreen();
-    show();
-    result_ = runModal();
+    result_ = runCentred();
     return result_;
 }
 
@@ -74,8 +72,6 @@ qGotoPageDlg::qGotoPageDlg(zWindow* parent, const char* preset, bool runNow)
 qGotoPageDlg::~qGotoPageDlg() = default;
 
 int qGotoPageDlg::run() {
-    centerOnScreen();
-    show();
-    result_ = runModal();
+    result_ = runCentred();
     return result_;
 }

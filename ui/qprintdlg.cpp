@@ -70,9 +70,7 @@ qPrintDlg::~qPrintDlg() = default;
 
 int qPrintDlg::run() {
     if (!built_) return result_ = 0;
-    centerOnScreen();
-    show();
-    result_ = runModal();
+    result_ = runCentred();
     return result_;
 }
 

@@ -24,8 +24,11 @@ qPrintStatusDlg::qPrintStatusDlg(zWindow* parent, int, const std::string& title,
     if (built_) {
         title_->setStaticText(title);
         pageOffset_ = pageOffset;
-        centerOnScreen();
+        // Laid out and shown first: the title's width and the window's
+        // frame count in the centring.
+        layoutNow();
         show();
+        centerOnScreen();
     }
 }
 

@@ -220,10 +220,14 @@ TEST_F(FindDialogs, GoToLineNumberAndRangeCheck) {
         {"1", 1, 0}, {"10", 10, 9}, {"11", 11, -1}, {"0", 0, -1}, {"-1", -1, -1}, {"  7", 7, 6},
         {"3x", 3, 2}, {"x3", 0, -1}, {"", 0, -1}, {"99999999999", 2147483647, -1}, {"+4", 4, 3},
     };
+    zApp::instance().setScreenSize({800, 600});
     for (const Case& c : cases) {
         qGotoLineDlg dlg(nullptr, nullptr, false);
         EXPECT_EQ(dlg.resourceNumber(), 4114);
         const int code = runWith<qGotoLineDlg>(dlg, [&](qGotoLineDlg& d) {
+            const zRect r = d.frameRect();  // centred on the screen
+            EXPECT_EQ(r.left, (800 - r.width()) / 2);
+            EXPECT_EQ(r.top, (600 - r.height()) / 2);
             QTest::keyClicks(editOf(d, qGotoLineDlg::kLine), c.typed);
             QTest::mouseClick(buttonOf(d, zIDOK), Qt::LeftButton);
         });
@@ -233,6 +237,7 @@ TEST_F(FindDialogs, GoToLineNumberAndRangeCheck) {
         EXPECT_EQ(dlg.row(10), c.row) << c.typed;
     }
     EXPECT_EQ(decimalTextValue("-99999999999"), -2147483647 - 1);
+    zApp::instance().setScreenSize({-1, -1});
 }
 
 TEST_F(FindDialogs, GoToPresetSelectedAndCancelKeepsIt) {

@@ -363,6 +363,24 @@ TEST_F(PrintFixture, IdleJobPrintsAPageAtEachIdleMomentAndAbortsBetweenPages) {
     EXPECT_EQ(ended, 1);
 }
 
+TEST_F(PrintFixture, ProgressBoxWithoutAJobClosesOnCancel) {
+    zApp::instance().setScreenSize({800, 600});
+    qPrintStatusDlg box(nullptr, 4109, "Report", 2);
+    ASSERT_TRUE(box.built());
+    EXPECT_EQ(box.resourceNumber(), 4109);
+    EXPECT_EQ(box.text(), "Printing");
+    EXPECT_TRUE(box.isVisible());
+    EXPECT_EQ(box.titleText(), "Report");
+    const zRect r = box.frameRect();
+    EXPECT_EQ(r.left, (800 - r.width()) / 2);  // centred on the screen
+    EXPECT_EQ(r.top, (600 - r.height()) / 2);
+    box.showPage(1);
+    EXPECT_EQ(box.pageText(), "3");
+    QTest::mouseClick(buttonOf(box, zIDCANCEL), Qt::LeftButton);
+    EXPECT_FALSE(box.isVisible());
+    zApp::instance().setScreenSize({-1, -1});
+}
+
 TEST(PrinterFontCache, SelectsOnlyOnChange) {
     zApp::instance();
     const std::string path = std::string(TAV_TEST_TMP) + "/font_cache.pdf";
