@@ -182,7 +182,9 @@ TEST_F(PrintFixture, ManagerTakesTheEditorFormsResults) {
     auto act = [](std::function<void(QWidget*)> f) {
         QTimer::singleShot(0, [f] {
             QWidget* w = QApplication::activeModalWidget();
-            if (w) EXPECT_TRUE(QTest::qWaitForWindowActive(w));
+            if (w) {
+                EXPECT_TRUE(QTest::qWaitForWindowActive(w));
+            }
             f(w);
         });
     };
