@@ -196,6 +196,33 @@ TEST_F(FindDialogs, ReplaceAllEndsLikeOkWithTheFlagAndTheNextOpeningClearsIt) {
     EXPECT_EQ(repInfo().with, "w");
 }
 
+TEST_F(FindDialogs, GrabbedDialogsShowTheirControls) {
+    // What a person sees: each dialog grabbed while it runs (kept in the
+    // test's scratch folder), its controls inside the window.
+    auto grabWhileRunning = [](qFormDialog& d, const char* name, std::function<int()> run) {
+        QTimer::singleShot(0, [&d, name] {
+            const zBitmap shot = d.grab();
+            shot.save(std::string(TAV_TEST_TMP) + "/" + name + ".png");
+            EXPECT_GT(shot.width(), 150) << name;
+            for (int id : {zIDOK, zIDCANCEL}) {
+                QWidget* w = d.controlWidget(id);
+                ASSERT_NE(w, nullptr);
+                EXPECT_TRUE(w->isVisible());
+                const QRect r(w->mapTo(d.widget(), QPoint(0, 0)), w->size());
+                EXPECT_TRUE(d.widget()->rect().contains(r)) << name;
+            }
+            d.endDialog(zIDCANCEL);
+        });
+        run();
+    };
+    qFindDlg find(nullptr, "abc", false);
+    grabWhileRunning(find, "find_dialog", [&] { return find.run(); });
+    qRepDlg rep(nullptr, "abc", "xyz", false);
+    grabWhileRunning(rep, "replace_dialog", [&] { return rep.run(); });
+    qGotoLineDlg go(nullptr, "12", false);
+    grabWhileRunning(go, "goto_line_dialog", [&] { return go.run(); });
+}
+
 TEST_F(FindDialogs, ReplacePresets) {
     repInfo().what = "a";
     repInfo().with = "b";

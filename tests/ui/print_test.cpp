@@ -239,6 +239,7 @@ TEST_F(PrintFixture, DocumentFormPageEditsChoosePagesAndAllEmptiesThem) {
     EXPECT_EQ(dlg.text(), "Print");
     EXPECT_FALSE(dlg.hasControl(qPrintDlg::kSelection));
     int code = runDialog(dlg, [](qPrintDlg& d) {
+        d.grab().save(std::string(TAV_TEST_TMP) + "/print_dialog_document.png");
         EXPECT_TRUE(buttonOf(d, qPrintDlg::kAll)->isChecked());  // opening does not choose Pages
         QTest::mouseClick(editOf(d, qPrintDlg::kFrom), Qt::LeftButton);
         EXPECT_TRUE(buttonOf(d, qPrintDlg::kPages)->isChecked());
@@ -378,6 +379,7 @@ TEST_F(PrintFixture, ProgressBoxWithoutAJobClosesOnCancel) {
     EXPECT_EQ(r.top, (600 - r.height()) / 2);
     box.showPage(1);
     EXPECT_EQ(box.pageText(), "3");
+    box.grab().save(std::string(TAV_TEST_TMP) + "/print_progress.png");
     QTest::mouseClick(buttonOf(box, zIDCANCEL), Qt::LeftButton);
     EXPECT_FALSE(box.isVisible());
     zApp::instance().setScreenSize({-1, -1});
