@@ -23,7 +23,8 @@ int qFormDialog::runCentred() {
     layoutNow();
     show();
     centerOnScreen();
-    return runModal();
+    modalResult_ = runModal();
+    return modalResult_;
 }
 
 void qFormDialog::placeAtMainBottom() {

@@ -69,9 +69,7 @@ qPrintDlg::qPrintDlg(zWindow* parent, qPrintManager* manager, int form, const ch
 qPrintDlg::~qPrintDlg() = default;
 
 int qPrintDlg::run() {
-    if (!built_) return result_ = 0;
-    result_ = runCentred();
-    return result_;
+    return built_ ? runCentred() : 0;
 }
 
 int qPrintDlg::onSetup() {

@@ -29,7 +29,7 @@ public:
     // (0 when it could not).
     int run();
     // Closed with OK.
-    bool ok() const { return result_ == zIDOK; }
+    bool ok() const { return modalResult() == zIDOK; }
     // Built: the range buttons and Setup exist (a ready printer).
     bool built() const { return built_; }
 
@@ -49,7 +49,6 @@ private:
     qPrintManager* manager_;
     int form_;
     bool built_ = false;
-    int result_ = 0;
     std::unique_ptr<zStaticText> printer_;
     std::unique_ptr<zRadioGroup> range_;
     std::unique_ptr<zEditLine> from_, to_;

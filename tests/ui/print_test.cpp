@@ -188,13 +188,16 @@ TEST_F(PrintFixture, ManagerTakesTheEditorFormsResults) {
             f(w);
         });
     };
-    act([](QWidget* w) {
+    // A button of the running dialog by its id (radio buttons on their mark).
+    auto click = [](QWidget* w, int id, bool radio) {
+        for (QAbstractButton* b : w->findChildren<QAbstractButton*>())
+            if (b->property("zid").toInt() == id) radio ? clickRadio(b) : QTest::mouseClick(b, Qt::LeftButton);
+    };
+    act([&](QWidget* w) {
         ASSERT_NE(w, nullptr);
         EXPECT_EQ(w->windowTitle(), "Print Editor's Content");
-        for (QAbstractButton* b : w->findChildren<QAbstractButton*>())
-            if (b->property("zid").toInt() == qPrintDlg::kSelection) clickRadio(b);
-        for (QAbstractButton* b : w->findChildren<QAbstractButton*>())
-            if (b->property("zid").toInt() == zIDOK) QTest::mouseClick(b, Qt::LeftButton);
+        click(w, qPrintDlg::kSelection, true);
+        click(w, zIDOK, false);
     });
     manager->askPrintEditor(nullptr);
     EXPECT_EQ(manager->printRequested, 1);
@@ -203,26 +206,23 @@ TEST_F(PrintFixture, ManagerTakesTheEditorFormsResults) {
     EXPECT_EQ(manager->rangeCurrentPage, 0);
     EXPECT_FALSE(manager->rangePages());
     // Cancel: nothing requested, the range stays.
-    act([](QWidget* w) {
+    act([&](QWidget* w) {
         ASSERT_NE(w, nullptr);
-        for (QAbstractButton* b : w->findChildren<QAbstractButton*>())
-            if (b->property("zid").toInt() == qPrintDlg::kAll) clickRadio(b);
-        for (QAbstractButton* b : w->findChildren<QAbstractButton*>())
-            if (b->property("zid").toInt() == zIDCANCEL) QTest::mouseClick(b, Qt::LeftButton);
+        click(w, qPrintDlg::kAll, true);
+        click(w, zIDCANCEL, false);
     });
     manager->askPrintEditor(nullptr);
     EXPECT_EQ(manager->printRequested, 0);
     EXPECT_EQ(manager->rangeSelection, 1);
     // The document form through the manager: Pages 2 to 5.
-    act([](QWidget* w) {
+    act([&](QWidget* w) {
         ASSERT_NE(w, nullptr);
         EXPECT_EQ(w->windowTitle(), "Print Document");
         for (QLineEdit* e : w->findChildren<QLineEdit*>()) {
             QTest::mouseClick(e, Qt::LeftButton);
             QTest::keyClicks(e, e->property("zid").toInt() == qPrintDlg::kFrom ? "2" : "5");
         }
-        for (QAbstractButton* b : w->findChildren<QAbstractButton*>())
-            if (b->property("zid").toInt() == zIDOK) QTest::mouseClick(b, Qt::LeftButton);
+        click(w, zIDOK, false);
     });
     manager->askPrintDocument(nullptr);
     EXPECT_EQ(manager->printRequested, 1);
