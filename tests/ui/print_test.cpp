@@ -339,6 +339,16 @@ TEST_F(PrintFixture, RecordingDisplayTakesTheSameLoop) {
     EXPECT_EQ(empty.ends, 0);  // nothing begun, nothing to end
 }
 
+TEST_F(PrintFixture, ADisplayThatCannotDrawStartsNoJob) {
+    zBitmap none;  // a null bitmap: its display cannot draw
+    zBitmapDisplay dead(none);
+    PagesPane pane(2);
+    EXPECT_EQ(manager->createPrintJobOn(dead, &pane, "x", 0), -1);
+    EXPECT_EQ(pane.begins, 0);
+    EXPECT_EQ(manager->statusDialog(), nullptr);
+    EXPECT_EQ(&pane.display(), &pane.windowDisplay());
+}
+
 TEST_F(PrintFixture, IdleJobPrintsAPageAtEachIdleMomentAndAbortsBetweenPages) {
     zMetafile mf;
     zRecordDisplay rec(mf, {0, 0, 1000, 1000}, 600);
