@@ -126,6 +126,9 @@ int qDocumentRecord::readDocument(qFileStream& stream) {
     if (!ok) return 0;
     doc.setup.flags = static_cast<uint16_t>(doc.setup.flags & ~PSF_NO_BODY);
     applyColorOptions();
+    // Nothing scans the text here for the faces it uses: every face read is
+    // kept, so the record is written back as it was read.
+    for (int i = 0; i < fonts.count; ++i) fonts.items[i].used = 1;
     modified = false;
     return stream.good() ? 1 : 0;
 }

@@ -154,10 +154,12 @@ int qReadProgramBody(qFileStream& in, const qProgFileHeader& header, const qProg
              parts.moduleList->read(in, (header.flags & FH_RELATIVE_MODULES) ? 1 : 0) && in.good();
         if (ok) parts.moduleList->resolveInstances(parts.moduleList);
         if (ok && header.codeTag == qCodeTag && parts.mainProc) {
-            // The code belongs where the header says, when it says.
-            if (header.partOffset[PART_CODE] >= 1) ok = seekTo(in, header.partOffset[PART_CODE]);
-            ok = ok && parts.mainProc->read(in) && in.good();
-            codeRead = ok && parts.mainProc->exModule != nullptr;
+            // Code that cannot be read only leaves the text uncompiled. It
+            // is read where the header says, when it says.
+            bool at = true;
+            if (header.partOffset[PART_CODE] >= 1) at = seekTo(in, header.partOffset[PART_CODE]);
+            codeRead = at && parts.mainProc->read(in) && in.good() && parts.mainProc->exModule != nullptr;
+            in.error = 0;
         }
         if (ok && header.partOffset[PART_EXTRA_TEXT] >= 1 && parts.extraEditor) {
             if (seekTo(in, header.partOffset[PART_EXTRA_TEXT])) parts.extraEditor->readRecord(in);
