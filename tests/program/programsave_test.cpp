@@ -16,6 +16,9 @@
 #include "program/qprogramfile.h"
 #include "program/qsavefile.h"
 #include "program/qtextrecord.h"
+#include "interp/qexfunction.h"
+#include "interp/qexmodule.h"
+#include "interp/qlinker.h"
 
 namespace {
 
@@ -346,4 +349,47 @@ TEST(ProgramSave, InputPathsAreStoredRelativeToTheFolder) {
     ASSERT_EQ(qSaveTextFile(path, "c\n", nullptr), 1);
     EXPECT_EQ(fileBytes(path), (Bytes{'c', '\n'}));
     EXPECT_EQ(fileBytes(tavTestTmp() + "/in~.txt"), (Bytes{'a', '\n', 'b', '\n'}));
+}
+
+TEST(ProgramSave, OnlyAnExecutablesReaderTakesTagOnlyFunctionRecords) {
+    // A function nothing calls: the link leaves its mark, and the
+    // executable keeps only its kind byte.
+    Parts p({"FUNCTION unused(x) = x + 1", "y = 2"});
+    ASSERT_TRUE(p.compile());
+    qExModule* m = p.proc->exModule;
+    qLinker::resetRunState(*m, true);
+    ASSERT_TRUE(qLinker::allocLinkedModules(*m, 0));
+    if (m->main()->useMark != 0) m->main()->useMark = -1;
+    ASSERT_TRUE(qLinker::linkModule(*m, nullptr, false));
+    const std::string path = tavTestTmp() + "/t.qex";
+    ASSERT_EQ(qCreateExecutable(path, p.parts(), "", true, nullptr), 1);
+    const Bytes b = fileBytes(path);
+    const uint32_t code = u32At(b, 56);
+
+    // The program file reader refuses the form ...
+    {
+        qFileStream in(path, 'r');
+        ASSERT_EQ(std::fseek(in.handle, long(code), SEEK_SET), 0);
+        qProc proc(p.main.get(), 0);
+        ASSERT_EQ(proc.read(in), 1);
+        EXPECT_EQ(proc.exModule, nullptr);
+    }
+    // ... the executable's takes it as a place without code: calling it is
+    // error 34 (a function without code).
+    qFileStream in(path, 'r');
+    qProgFileHeader h;
+    ASSERT_EQ(h.read(in), 1);
+    qCompiledProgram prog;
+    ASSERT_EQ(qReadCompiledProgram(in, h, prog), 1);
+    qExModule* read = prog.main->exModule();
+    ASSERT_NE(read, nullptr);
+    int stubs = 0;
+    for (int i = 0; i < read->functionCount; ++i)
+        if (read->functions[i]->tagOnly) {
+            ++stubs;
+            EXPECT_EQ(read->functions[i]->hasCode, 0);
+            EXPECT_EQ(read->functions[i]->name, nullptr);
+        }
+    EXPECT_EQ(stubs, 1);
+    EXPECT_NE(read->status, 0);
 }
