@@ -37,17 +37,25 @@ void qDocumentRecord::setDefaultFonts() {
     for (const char* face : {"Times New Roman", "Arial", "Symbol", "Courier New"}) fonts.findOrAdd(face, -1);
 }
 
-void qDocumentRecord::setDefaultColors() {
-    colors.maxCount = 222;
+void qDocumentRecord::fixedColors(qRgb out[3]) const {
     qRgb text = text_, background = background_;
+    // A background equal to the text would hide it: the text inverted.
     if (text.red == background.red && text.green == background.green && text.blue == background.blue)
         background = qRgb{static_cast<uint8_t>(~text.red), static_cast<uint8_t>(~text.green),
                           static_cast<uint8_t>(~text.blue), 0};
     const bool grey192 = background.red == 192 && background.green == 192 && background.blue == 192;
-    const qRgb grey = grey192 ? qRgb{128, 128, 128, 0} : qRgb{192, 192, 192, 0};
+    out[0] = text;
+    out[1] = background;
+    out[2] = grey192 ? qRgb{128, 128, 128, 0} : qRgb{192, 192, 192, 0};
+}
+
+void qDocumentRecord::setDefaultColors() {
+    colors.maxCount = 222;
+    qRgb fixed[3];
+    fixedColors(fixed);
     // The three fixed entries are added even when two of them are equal:
     // searching starts past the ones already there.
-    for (const qRgb& c : {text, background, grey}) {
+    for (const qRgb& c : fixed) {
         colors.firstOpen = colors.count;
         colors.findOrAdd(c);
     }
@@ -104,13 +112,8 @@ int qDocumentRecord::writeFormatOnly(qFileStream& stream) const {
 
 void qDocumentRecord::applyColorOptions() {
     if (colors.count < 3 || !colors.entries) return;
-    qRgb text = text_, background = background_;
-    if (text.red == background.red && text.green == background.green && text.blue == background.blue)
-        background = qRgb{static_cast<uint8_t>(~text.red), static_cast<uint8_t>(~text.green),
-                          static_cast<uint8_t>(~text.blue), 0};
-    const bool grey192 = background.red == 192 && background.green == 192 && background.blue == 192;
-    const qRgb grey = grey192 ? qRgb{128, 128, 128, 0} : qRgb{192, 192, 192, 0};
-    const qRgb fixed[3] = {text, background, grey};
+    qRgb fixed[3];
+    fixedColors(fixed);
     for (int i = 0; i < 3; ++i) {
         colors.entries[i].used = 1;
         colors.entries[i].red = fixed[i].red;

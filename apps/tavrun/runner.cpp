@@ -15,7 +15,7 @@
 #include "interp/qmodule.h"
 #include "platform/image/qqtimageservice.h"
 #include "program/qmoduleentry.h"
-#include "program/qmodulehost.h"
+#include "program/qheadlessmodulehost.h"
 #include "program/qmodulelist.h"
 #include "program/qprogramfile.h"
 #include "program/qtextrecord.h"
@@ -220,21 +220,6 @@ int runLinked(qExModule* mainModule, qModule* owner, const std::string& folder, 
 
 // ---- program files and executables
 
-// What the module entries ask of a program window: the program's folder
-// and new editors; there is nothing to show.
-class FileHost : public qModuleHost {
-public:
-    std::string folder;
-    void releaseModuleEditor(qModuleEditor*, qModuleEntry*) override {}
-    void forgetCompiledModule(qProc*) override {}
-    void removeModuleMessages(qModule*) override {}
-    void getFolder(std::string& out) override { out = folder; }
-    void setWaitCursor(bool) override {}
-    void showStatusMessage(const std::string&) override {}
-    std::unique_ptr<qModuleEditor> makeModuleEditor() override { return std::make_unique<qTextRecord>(); }
-    void setRelativeModules(int) override {}
-    int panesFlag() override { return 1; }
-};
 
 void printCompileMessages(const qMessageLog& log, std::FILE* messages) {
     for (const auto& e : log.entries()) std::fprintf(messages, "%s\n", e.text.c_str());
@@ -333,7 +318,7 @@ int runProgramFile(const qRunRequest& request, std::FILE* out, std::FILE* messag
     }
     const bool executable = header.partOffset[PART_MODULE_TEXT] == 0 && header.partOffset[PART_CODE] != 0;
 
-    FileHost host;
+    qHeadlessModuleHost host;
     host.folder = folder;
     std::unique_ptr<qModuleEntry> main;
     std::unique_ptr<qLineInputCursor> input;

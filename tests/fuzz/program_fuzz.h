@@ -12,8 +12,7 @@
 
 #include "platform/qui.h"
 #include "program/qfileops.h"
-#include "program/qmodulehost.h"
-#include "program/qtextrecord.h"
+#include "program/qheadlessmodulehost.h"
 
 class FuzzOps : public qFileOps {
 public:
@@ -25,19 +24,7 @@ public:
     bool syncFolder(const std::string&) override { return true; }
 };
 
-class FuzzHost : public qModuleHost {
-public:
-    std::string folder;
-    void releaseModuleEditor(qModuleEditor*, qModuleEntry*) override {}
-    void forgetCompiledModule(qProc*) override {}
-    void removeModuleMessages(qModule*) override {}
-    void getFolder(std::string& out) override { out = folder; }
-    void setWaitCursor(bool) override {}
-    void showStatusMessage(const std::string&) override {}
-    std::unique_ptr<qModuleEditor> makeModuleEditor() override { return std::make_unique<qTextRecord>(); }
-    void setRelativeModules(int) override {}
-    int panesFlag() override { return 1; }
-};
+using FuzzHost = qHeadlessModuleHost;
 
 // The scratch folder (made once), with the file operations and a silent
 // user interface installed.

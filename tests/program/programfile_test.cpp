@@ -12,17 +12,13 @@
 
 #include "doceditor/qdocumentrecord.h"
 #include "docmodel/qdocrecord.h"
-#include "moduletest.h"
+#include "programtest.h"
 #include "program/qfileops.h"
 #include "program/qprogramfile.h"
 #include "program/qsavefile.h"
 #include "program/qtextrecord.h"
 
 namespace {
-
-uint32_t u32At(const Bytes& b, std::size_t at) {
-    return uint32_t(b[at]) | uint32_t(b[at + 1]) << 8 | uint32_t(b[at + 2]) << 16 | uint32_t(b[at + 3]) << 24;
-}
 
 void putFile(const std::string& path, const Bytes& b) {
     std::ofstream f(path, std::ios::binary | std::ios::trunc);
@@ -96,51 +92,6 @@ Bytes cat(std::initializer_list<Bytes> parts) {
     return out;
 }
 
-// A program's parts over window-free stand-ins.
-struct Parts {
-    FakeHost host;
-    qDocumentRecord report, draft;
-    std::unique_ptr<qModuleEntry> main;
-    qTextRecord* editor = nullptr;
-    qTextRecord extra;
-    std::unique_ptr<qProc> proc;
-    bool withExtra = false;
-
-    explicit Parts(std::vector<std::string> lines = {"x = 1", "PRINT x"}) {
-        host.folder = tavTestTmp() + "/";
-        draft.makeDraft();
-        main = std::make_unique<qModuleEntry>(nullptr, nullptr, nullptr, 1700, &host);
-        main->subModules = std::make_unique<qModuleList>(&host, main.get(), 1, 1700);
-        auto e = std::make_unique<qTextRecord>(lines);
-        editor = e.get();
-        main->editor = std::move(e);
-        proc = std::make_unique<qProc>(main.get(), 0);
-        extra.text.clear();
-    }
-    ~Parts() {
-        proc.reset();
-        main.reset();
-    }
-    bool compile() {
-        proc = std::make_unique<qProc>(main.get(), 0);
-        qMessageLog log("");
-        proc->compile(&editor->text, &log, nullptr, nullptr);
-        if (!proc->exModule) return false;
-        proc->exModule->status = 1;
-        editor->notCompiled = false;
-        return true;
-    }
-    qProgramParts parts() {
-        qProgramParts p;
-        p.report = &report;
-        p.draft = &draft;
-        p.mainEditor = editor;
-        p.moduleList = main->subModules.get();
-        p.mainProc = proc.get();
-        p.extraEditor = withExtra ? &extra : nullptr;
-        return p;
-    }
-};
 
 int saveProgram(Parts& p, const std::string& path, qProgramWindowState st = {}, qSaveRetry retry = nullptr,
                 qSaveStage* stage = nullptr) {

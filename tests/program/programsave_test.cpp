@@ -11,7 +11,7 @@
 
 #include "doceditor/qdocumentrecord.h"
 #include "docmodel/qdocrecord.h"
-#include "moduletest.h"
+#include "programtest.h"
 #include "program/qfileops.h"
 #include "program/qprogramfile.h"
 #include "program/qsavefile.h"
@@ -21,10 +21,6 @@
 #include "interp/qlinker.h"
 
 namespace {
-
-uint32_t u32At(const Bytes& b, std::size_t at) {
-    return uint32_t(b[at]) | uint32_t(b[at + 1]) << 8 | uint32_t(b[at + 2]) << 16 | uint32_t(b[at + 3]) << 24;
-}
 
 // A stream whose n-th write to the disk fails: the body reaches the disk
 // when the protocol seeks back for the header (write 1), the header
@@ -105,52 +101,6 @@ struct OpsScope {
     ~OpsScope() { qSetModuleFileOps(previous); }
 };
 
-struct Parts {
-    FakeHost host;
-    qDocumentRecord report, draft;
-    std::unique_ptr<qModuleEntry> main;
-    qTextRecord* editor = nullptr;
-    std::unique_ptr<qProc> proc;
-
-    explicit Parts(std::vector<std::string> lines) {
-        host.folder = tavTestTmp() + "/";
-        draft.makeDraft();
-        main = std::make_unique<qModuleEntry>(nullptr, nullptr, nullptr, 1700, &host);
-        main->subModules = std::make_unique<qModuleList>(&host, main.get(), 1, 1700);
-        auto e = std::make_unique<qTextRecord>(lines);
-        editor = e.get();
-        main->editor = std::move(e);
-        proc = std::make_unique<qProc>(main.get(), 0);
-    }
-    ~Parts() {
-        proc.reset();
-        main.reset();
-    }
-    bool compile() {
-        proc = std::make_unique<qProc>(main.get(), 0);
-        qMessageLog log("");
-        proc->compile(&editor->text, &log, nullptr, nullptr);
-        if (!proc->exModule) return false;
-        proc->exModule->status = 1;
-        editor->notCompiled = false;
-        return true;
-    }
-    qProgramParts parts() {
-        qProgramParts p;
-        p.report = &report;
-        p.draft = &draft;
-        p.mainEditor = editor;
-        p.moduleList = main->subModules.get();
-        p.mainProc = proc.get();
-        return p;
-    }
-    void setText(const std::string& line) {
-        editor->text.clear();
-        editor->text.insertLine(0, line.c_str(), int(line.size()));
-        editor->modified = true;
-        editor->notCompiled = true;
-    }
-};
 
 int save(Parts& p, const std::string& path, qSaveRetry retry = nullptr) {
     qProgFileHeader h;
