@@ -343,3 +343,30 @@ TEST(ProgramFile, FilesCutAtEveryByteOrWithOffsetsOutsideAreRefused) {
         EXPECT_EQ(r.reason, "Read error.");
     }
 }
+
+TEST(ProgramFile, AFrozenFileHoldsTheBodyTwice) {
+    const std::string path = tavTmpPath("f.tav");
+    Parts p({"a = 1"});
+    ASSERT_EQ(saveProgram(p, path), 1);
+    const Bytes saved = fileBytes(path);
+    // Header with the frozen flag and no positions, then the body twice
+    // (the second with another text: the second read is what stays).
+    Parts other({"b = 2"});
+    const std::string otherPath = tavTmpPath("g.tav");
+    ASSERT_EQ(saveProgram(other, otherPath), 1);
+    const Bytes second = fileBytes(otherPath);
+    Bytes frozen = headerBytes("[1700]", 0x43 | FH_FROZEN, 0, 10, {0, 0, 0, 0, 0, 0});
+    frozen.insert(frozen.end(), saved.begin() + 72, saved.end());
+    frozen.insert(frozen.end(), second.begin() + 72, second.end());
+    putFile(path, frozen);
+    Parts q({});
+    qProgramRead r;
+    ASSERT_EQ(openProgram(q, path, r), 1) << r.reason;
+    EXPECT_EQ(q.editor->lines(), std::vector<std::string>{"b = 2"});
+    // Without its second body the file is a read error.
+    frozen.resize(frozen.size() - (second.size() - 72));
+    putFile(path, frozen);
+    Parts z({});
+    qProgramRead r2;
+    EXPECT_EQ(openProgram(z, path, r2), 0);
+}
