@@ -168,6 +168,60 @@ void BM_ReadAndLinkExecutable(benchmark::State& state) {
 }
 BENCHMARK(BM_ReadAndLinkExecutable)->Unit(benchmark::kMillisecond);
 
+// What tavrun does before the run, for the same 10,000-line text: a module
+// text file (.tvm) read line by line and compiled, against a program file
+// (.tav) read (seeking past its documents to the main text) and compiled.
+constexpr int kRunLines = 10000;
+
+void BM_TvmReadAndCompile(benchmark::State& state) {
+    const std::string path = benchDir() + "run.tvm";
+    {
+        Program p(kRunLines, false);
+        std::FILE* f = std::fopen(path.c_str(), "wb");
+        for (const std::string& l : p.text->lines()) std::fprintf(f, "%s\n", l.c_str());
+        std::fclose(f);
+    }
+    for (auto _ : state) {
+        std::ifstream f(path, std::ios::binary);
+        const std::string bytes((std::istreambuf_iterator<char>(f)), {});
+        Program q(0, false);
+        q.text->text.suspendRecording();
+        q.text->text.clear();
+        std::size_t pos = 0;
+        int n = 0;
+        while (pos < bytes.size()) {
+            std::size_t end = bytes.find('\n', pos);
+            if (end == std::string::npos) end = bytes.size();
+            q.text->text.insertLine(n++, bytes.data() + pos, int(end - pos));
+            pos = end + 1;
+        }
+        q.text->text.resumeRecording();
+        if (!q.compile()) state.SkipWithError("compile");
+    }
+}
+BENCHMARK(BM_TvmReadAndCompile)->Unit(benchmark::kMillisecond);
+
+void BM_TavReadAndCompile(benchmark::State& state) {
+    const std::string path = benchDir() + "run.tav";
+    {
+        Program p(kRunLines, false);
+        qProgFileHeader h;
+        qSaveProgramFile(path, h, qProgramWindowState{}, p.parts(), "", nullptr);
+    }
+    for (auto _ : state) {
+        Program q(0, false);
+        qProgramParts parts = q.parts();
+        parts.report = parts.draft = nullptr;
+        qFileStream in(path, 'r');
+        qProgFileHeader h;
+        std::string reason, input;
+        qProgramRead r;
+        if (!qReadProgramHeader(in, h, reason) || !qReadProgramFileBody(in, h, parts, input, r) || !q.compile())
+            state.SkipWithError("read");
+    }
+}
+BENCHMARK(BM_TavReadAndCompile)->Unit(benchmark::kMillisecond);
+
 }  // namespace
 
 BENCHMARK_MAIN();

@@ -308,7 +308,7 @@ bool writeCompiled(qFileStream& out, qProgFileHeader& header, const qProgramPart
 void compiledHeader(qProgFileHeader& h, bool library, bool reportShown) {
     h = qProgFileHeader();
     h.isLibrary = library ? 1 : 0;
-    h.flags = (!library && reportShown) ? FH_REPORT_SHOWN : 0;
+    h.flags = (!library && reportShown) ? uint32_t(FH_REPORT_SHOWN) : 0u;
 }
 
 }  // namespace
