@@ -1,12 +1,15 @@
-// Save-As without the program window: forms, the type shown first and the
-// type chosen, the paths choices give, refusals and questions through the
-// headless user interface, and the names that follow a program.
+// Save-As and Save All without the program window: forms, the type shown
+// first and the type chosen, the paths choices give, refusals and questions
+// through the headless user interface, the names that follow a program,
+// and the order Save All saves in.
 #include <filesystem>
 #include <fstream>
 
 #include "../common/tavtest.h"
 #include "foundation/qfilename.h"
 #include "platform/qui.h"
+#include "moduletest.h"
+#include "program/qsaveall.h"
 #include "program/qsaveas.h"
 
 namespace {
@@ -135,4 +138,50 @@ TEST(SaveAs, SiblingNamesFollowTheProgram) {
     untitled.setPath("/w/p.tav");
     qMoveFollowers(followers, untitled);
     EXPECT_EQ(noInput.fullPath, "/w/p");
+}
+
+TEST(SaveAll, ModulesInTabOrderThenTheProgramStoppingAtTheFirstFailure) {
+    Program p(tavTestTmp());
+    qModuleEntry* a = p.add("A", "a.tav");
+    qModuleEntry* b = p.add("B", "b.tav");
+    qModuleEntry* c = p.add("C", "c.tav");
+    for (qModuleEntry* e : {a, b, c}) e->editor = std::make_unique<TextEditor>();
+    static_cast<TextEditor*>(a->editor.get())->modified = true;
+    c->flags |= MODULE_MUST_SAVE;  // unchanged, but marked
+    std::vector<std::string> order;
+    int failAt = -1;
+    bool programChanged = false;
+    qSaveAllSteps steps;
+    steps.saveModule = [&](qModuleEntry* e) {
+        order.push_back(e->name);
+        return int(order.size()) == failAt ? 0 : 1;
+    };
+    steps.programChanged = [&] { return programChanged; };
+    steps.saveProgram = [&] {
+        order.push_back("program");
+        return failAt == 0 ? 0 : 1;
+    };
+    // Tabs in the order C, A, B: the tab order decides, B is unchanged.
+    const std::vector<qModuleEntry*> tabs = {p.main.get(), c, a, b};
+    EXPECT_EQ(qSaveAll(tabs, steps), 1);
+    EXPECT_EQ(order, (std::vector<std::string>{"C", "A"}));
+    EXPECT_EQ(c->flags & MODULE_MUST_SAVE, 0);
+
+    // The first failure stops: nothing after it, its mark stays.
+    order.clear();
+    c->flags |= MODULE_MUST_SAVE;
+    failAt = 1;
+    programChanged = true;
+    EXPECT_EQ(qSaveAll(tabs, steps), 0);
+    EXPECT_EQ(order, std::vector<std::string>{"C"});
+    EXPECT_NE(c->flags & MODULE_MUST_SAVE, 0);
+
+    // The program last, when it changed or its entry is marked.
+    order.clear();
+    failAt = -1;
+    p.main->flags |= MODULE_MUST_SAVE;
+    programChanged = false;
+    EXPECT_EQ(qSaveAll(tabs, steps), 1);
+    EXPECT_EQ(order, (std::vector<std::string>{"C", "A", "program"}));
+    EXPECT_EQ(p.main->flags & MODULE_MUST_SAVE, 0);
 }
