@@ -206,7 +206,7 @@ TEST(ProgramFile, AProgramReadsBackWholeAndSavesByteIdentical) {
     EXPECT_FALSE(p.report.isModified());
     const Bytes first = fileBytes(path);
 
-    Parts q({});
+    Parts q(std::vector<std::string>{});
     qProgramRead r;
     ASSERT_EQ(openProgram(q, path, r), 1);
     EXPECT_FALSE(r.reportFailed);
@@ -268,7 +268,7 @@ TEST(ProgramFile, EveryVersionsBodyIsReadInItsOrder) {
         }
         const std::string path = tavTmpPath("v.tav");
         putFile(path, file);
-        Parts p({});
+        Parts p(std::vector<std::string>{});
         qProgramRead r;
         ASSERT_EQ(openProgram(p, path, r), 1) << r.reason;
         EXPECT_EQ(p.editor->lines(), (std::vector<std::string>{"a = 1", "PRINT a"}));
@@ -289,7 +289,7 @@ TEST(ProgramFile, AnUnreadableReportKeepsTheProgramAndANewerFileIsRefused) {
     Bytes b = fileBytes(path);
     b[75] = 99;  // the Report's page-setup tag
     putFile(path, b);
-    Parts q({});
+    Parts q(std::vector<std::string>{});
     qProgramRead r;
     ASSERT_EQ(openProgram(q, path, r), 1);
     EXPECT_TRUE(r.reportFailed);
@@ -300,7 +300,7 @@ TEST(ProgramFile, AnUnreadableReportKeepsTheProgramAndANewerFileIsRefused) {
     // Without offset 1 the same damage is a read error.
     b[48] = b[49] = b[50] = b[51] = 0;
     putFile(path, b);
-    Parts z({});
+    Parts z(std::vector<std::string>{});
     qProgramRead r2;
     EXPECT_EQ(openProgram(z, path, r2), 0);
     EXPECT_EQ(r2.reason, "Read error.");
@@ -324,7 +324,7 @@ TEST(ProgramFile, FilesCutAtEveryByteOrWithOffsetsOutsideAreRefused) {
     ASSERT_GT(code, 72u);
     for (std::size_t n = 0; n < whole.size(); ++n) {
         putFile(cutPath, Bytes(whole.begin(), whole.begin() + long(n)));
-        Parts q({});
+        Parts q(std::vector<std::string>{});
         qProgramRead r;
         // Code that cannot be read leaves the program uncompiled, no more;
         // an offset at the very end of the file lies outside it.
@@ -337,7 +337,7 @@ TEST(ProgramFile, FilesCutAtEveryByteOrWithOffsetsOutsideAreRefused) {
         Bytes b = whole;
         for (int i = 0; i < 4; ++i) b[std::size_t(change.first + i)] = uint8_t(change.second >> (8 * i));
         putFile(cutPath, b);
-        Parts q({});
+        Parts q(std::vector<std::string>{});
         qProgramRead r;
         EXPECT_EQ(openProgram(q, cutPath, r), 0) << change.first;
         EXPECT_EQ(r.reason, "Read error.");
@@ -359,14 +359,14 @@ TEST(ProgramFile, AFrozenFileHoldsTheBodyTwice) {
     frozen.insert(frozen.end(), saved.begin() + 72, saved.end());
     frozen.insert(frozen.end(), second.begin() + 72, second.end());
     putFile(path, frozen);
-    Parts q({});
+    Parts q(std::vector<std::string>{});
     qProgramRead r;
     ASSERT_EQ(openProgram(q, path, r), 1) << r.reason;
     EXPECT_EQ(q.editor->lines(), std::vector<std::string>{"b = 2"});
     // Without its second body the file is a read error.
     frozen.resize(frozen.size() - (second.size() - 72));
     putFile(path, frozen);
-    Parts z({});
+    Parts z(std::vector<std::string>{});
     qProgramRead r2;
     EXPECT_EQ(openProgram(z, path, r2), 0);
 }
