@@ -36,9 +36,8 @@ Bytes written(qDocumentRecord& d, int form) {
     const std::string path = tavTmpPath("rec.bin");
     {
         qFileStream s(path, 'w');
-        if (form == 0) EXPECT_EQ(d.writeToProgramFile(s), 1);
-        if (form == 1) EXPECT_EQ(d.writeFormatOnly(s), 1);
-        if (form == 2) EXPECT_EQ(d.writeDocumentFile(s), 1);
+        const int ok = form == 0 ? d.writeToProgramFile(s) : form == 1 ? d.writeFormatOnly(s) : d.writeDocumentFile(s);
+        EXPECT_EQ(ok, 1);
     }
     return bytesOf(path);
 }
