@@ -162,6 +162,9 @@ public:
     void reportDllError(const std::string& text);
     void reportRunError(int32_t code);
     void writeRunErrorLine(int32_t code);
+    // What the run slice does with a run-time error: the message-pane line,
+    // then the DLL, fatal or ordinary box by the code.
+    void reportRunFailure(int32_t code);
     void reportLinkErrors();
     void goToSelectedMessage();
     void updateCaption();

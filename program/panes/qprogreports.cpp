@@ -114,6 +114,14 @@ void qProgram::reportFatalError(const std::string& text) { runErrorBox(*this, Ru
 void qProgram::reportDllError(const std::string& text) { runErrorBox(*this, RunBox::Dll, 0, text); }
 void qProgram::reportRunError(int32_t code) { runErrorBox(*this, RunBox::Run, code, {}); }
 
+void qProgram::reportRunFailure(int32_t code) {
+    writeRunErrorLine(code);
+    const std::string text = currentExecutor ? currentExecutor->runtimeErrorText(code) : std::string();
+    if (qExecutor::isDllErrorCode(code)) reportDllError(text);
+    else if (qExecutor::isFatalErrorCode(code)) reportFatalError(text);
+    else reportRunError(code);
+}
+
 void qProgram::reportLinkErrors() {
     if (!messagePane) return;
     showBottomPane(messagePane);
