@@ -18,8 +18,6 @@
 
 template class qProgModel<qTextEditor>;
 
-qMarkImages* qProgEditor::blockDisplay = nullptr;
-
 qEditorOptions& qProgEditor::options() {
     static qEditorOptions o;
     return o;

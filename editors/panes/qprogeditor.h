@@ -8,7 +8,7 @@
 // breakpoints bound to the compiled code, the execution, call-site and
 // error markers, the compact text form in editor records and the private
 // clipboard format. The program window reaches it through qProgramSite;
-// the block display that holds the mark images through qMarkImages.
+// the block display that holds the mark images through qBlockDisp.
 #pragma once
 
 #include <cstdint>
@@ -25,18 +25,6 @@ class qExFunction;
 class zDisplay;
 
 extern template class qProgModel<qTextEditor>;
-
-// The strip of mark images the program editors copy their mark cells from
-// (11 cells of one character: middle, begin, folded begin, one-line and end
-// on the background, the same on the selection background, the line break).
-class qMarkImages {
-public:
-    virtual ~qMarkImages() = default;
-    // Redraws the strip unless the background is the stored one.
-    virtual void setColors(zColor background, zColor selectedText, zColor selectionBackground) = 0;
-    // Copies the strip's rectangle at (srcX, srcY) of size w by h to (x, y).
-    virtual void copyCell(zDisplay& display, int x, int y, int w, int h, int srcX, int srcY) = 0;
-};
 
 // The editor options the program editors are built with and follow: the two
 // fonts, six colours (text, keyword, comment, background, selected text,
@@ -57,9 +45,9 @@ class qProgEditor : public qProgModel<qTextEditor> {
 public:
     using Model = qProgModel<qTextEditor>;
 
-    // The application's block display and editor options (none: no mark
-    // images are copied; the defaults above).
-    static qMarkImages* blockDisplay;
+    // The application's editor options (the defaults above until the
+    // shell sets them). Mark images come from the application's block
+    // display (blockDisp()); none: no mark image is copied.
     static qEditorOptions& options();
 
     // site: the owning program window (null: none). maxLines and

@@ -7,9 +7,15 @@
 
 #include "editors/panes/qprogeditor.h"
 #include "platform/qt/zdisplay.h"
+#include "ui/qblockdisp.h"
+
+namespace {
+qColor4 color4(zColor c) { return qColor4{uint8_t(zRed(c)), uint8_t(zGreen(c)), uint8_t(zBlue(c)), 0}; }
+}  // namespace
 
 int qProgEditor::draw(const zRect& update) {
-    if (!plainMode() && blockDisplay) blockDisplay->setColors(backColor, selTextColor, selBackColor);
+    if (!plainMode())
+        if (qBlockDisp* strip = blockDisp()) strip->setColors(color4(backColor), color4(selTextColor), color4(selBackColor));
     return qTextEditor::draw(update);
 }
 
@@ -36,8 +42,8 @@ void qProgEditor::drawMarkChar(const char* text, int length, zPoint& point, int 
             d.textOutCells(point.x, point.y, std::string_view(&quote, 1), w);
         } else if (k < 0) {
             d.textOutCells(point.x, point.y, std::string_view(" ", 1), w);
-        } else if (blockDisplay) {
-            blockDisplay->copyCell(d, point.x, point.y, w, h, (base + k) * w, 0);
+        } else if (qBlockDisp* strip = blockDisp()) {
+            strip->copy(d, point.x, point.y, w, h, (base + k) * w, 0);
         } else {
             d.fillRect({point.x, point.y, point.x + w, point.y + h}, base ? selBackColor : backColor);
         }
@@ -50,7 +56,7 @@ void qProgEditor::drawMarkBitmap(zPoint& point) {
         qTextEditor::drawMarkBitmap(point);
         return;
     }
-    if (blockDisplay) blockDisplay->copyCell(display(), point.x, point.y, charWidth, lineHeight, markCellOffsets[6], 0);
+    if (qBlockDisp* strip = blockDisp()) strip->copy(display(), point.x, point.y, charWidth, lineHeight, markCellOffsets[6], 0);
     else display().fillRect({point.x, point.y, point.x + charWidth, point.y + lineHeight}, selBackColor);
 }
 
