@@ -5,8 +5,8 @@
 
 #include "platform/qt/zapp.h"
 
-qFormDialog::qFormDialog(zWindow* parent, const zDlgResource& resource)
-    : zFormDialog(parent ? parent : zApp::instance().mainWindow(), resource, 0) {}
+qFormDialog::qFormDialog(zWindow* parent, const zDlgResource& resource, int options)
+    : zFormDialog(parent ? parent : zApp::instance().mainWindow(), resource, options) {}
 
 qFormDialog::~qFormDialog() = default;
 

@@ -9,7 +9,8 @@
 class qFormDialog : public zFormDialog {
 public:
     // parent null: the application's main window owns the dialog.
-    qFormDialog(zWindow* parent, const zDlgResource& resource);
+    // options: zDLG_MODELESS for a box that does not block its owner.
+    qFormDialog(zWindow* parent, const zDlgResource& resource, int options = 0);
     ~qFormDialog() override;
 
     // Keeps the size; the screen is the main frame's (a dimension the

@@ -1,0 +1,206 @@
+// The program pane on a real pane: the commands it takes and those it
+// leaves to the window, the free-memory check, the not-found messages, the
+// confirmed replace answered on the real box, Go to Line through the real
+// dialog, printing a selection and the button states of its three states.
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QLineEdit>
+#include <QTimer>
+
+#include "editors/panes/qeditor.h"
+#include "prog_test_util.h"
+#include "ui/qfinddlg.h"
+#include "ui/qgotodlg.h"
+#include "ui/qrepmsgdlg.h"
+
+namespace {
+
+class PrintingSite : public SiteRecorder {
+public:
+    bool printerAvailable() override { return printer; }
+    bool askPrintEditor(bool& selectionOnly) override {
+        selectionOnly = selection;
+        return true;
+    }
+    void createPrintJob(qPane*, const std::string& title) override { jobs.push_back(title); }
+    bool printer = true, selection = false;
+    std::vector<std::string> jobs;
+};
+
+class ProgPaneTest : public ProgFixtureOf<qEditor>, public ::testing::Test {
+protected:
+    void SetUp() override { initFindStrings(); }
+    void TearDown() override { initFindStrings(); }
+    void idle(int rounds = 5) {
+        for (int i = 0; i < rounds; ++i) zApp::instance().runIdleRound();
+    }
+    QAbstractButton* boxButton(int id) {
+        return qobject_cast<QAbstractButton*>(ed->verifyBox->controlWidget(id));
+    }
+};
+
+TEST_F(ProgPaneTest, CommandsOfTheWindowAnswerZero) {
+    for (int id : {int(qCmdPasteSpecial), int(qCmdClearDraft), int(qCmdClearExtra), 8100, 8400}) EXPECT_EQ(ed->doEditCommand(id), 0) << id;
+    EXPECT_EQ(ed->doEditCommand(qCmdGoToEnd), 1);
+}
+
+TEST_F(ProgPaneTest, LowMemoryRefusesUndoButDeleteAndGoToTopWork) {
+    type("abc");
+    site.freeMemory = 200 * 1024;
+    EXPECT_EQ(ed->doEditCommand(qCmdUndo), 1);
+    ASSERT_FALSE(ui.requests().empty());
+    EXPECT_EQ(ui.requests().back().text, "Memory is very low.  \nOperation aborted.");
+    EXPECT_EQ(ui.requests().back().caption, "Tavoret");
+    EXPECT_EQ(lines(), std::vector<std::string>{"abc"});
+    const size_t before = ui.requests().size();
+    ed->setSelectionView(0, 0, 1, 0);
+    EXPECT_EQ(ed->doEditCommand(qCmdDelete), 1);
+    EXPECT_EQ(lines(), std::vector<std::string>{"bc"});
+    EXPECT_EQ(ed->doEditCommand(qCmdGoToEnd), 1);
+    EXPECT_EQ(ed->doEditCommand(qCmdGoToTop), 1);
+    EXPECT_EQ(caretCol(), 0);
+    EXPECT_EQ(ui.requests().size(), before);
+    site.freeMemory = 256 * 1024;
+    EXPECT_EQ(ed->doEditCommand(qCmdSelectAll), 1);
+    EXPECT_FALSE(ed->selectionEmpty());
+}
+
+TEST_F(ProgPaneTest, FindAgainUpwardNotFound) {
+    setText("xyz\nabd");
+    findInfo().text = "abc";
+    findInfo().direction = qFIND_UP;
+    EXPECT_EQ(ed->doEditCommand(qCmdFindAgain), 1);
+    ASSERT_FALSE(ui.requests().empty());
+    EXPECT_EQ(ui.requests().back().text, "String 'abc' not found\n(searching up)");
+    EXPECT_EQ(ui.requests().back().caption, "Find");
+    // Only the first line of the find text is searched, and it stays cut.
+    findInfo().text = "ab\nzz";
+    findInfo().direction = qFIND_DOWN;
+    const size_t n = ui.requests().size();
+    ed->doEditCommand(qCmdFindAgain);
+    EXPECT_EQ(ui.requests().size(), n);
+    EXPECT_EQ(findInfo().text, "ab");
+    EXPECT_EQ(ed->selStartLine, 1);
+    EXPECT_EQ(ed->selEndColumn, 2);
+}
+
+TEST_F(ProgPaneTest, ConfirmedReplaceAllAnsweredYesNoStopOnTheBox) {
+    setText("a1 a2 a3 a4");
+    repInfo().what = "a";
+    repInfo().with = "b";
+    repInfo().verify = 1;
+    repInfo().replaceAll = 1;
+    repInfo().matchCase = 1;
+    EXPECT_EQ(ed->doEditCommand(qCmdReplaceAgain), 1);
+    ASSERT_TRUE(ed->verifyBox);
+    EXPECT_EQ(ed->verifyRunning, 1);
+    EXPECT_EQ(ed->selStartColumn, 0);
+    QTest::mouseClick(boxButton(qRepMsgDlg::kYes), Qt::LeftButton);
+    idle();
+    EXPECT_EQ(lines(), std::vector<std::string>{"b1 a2 a3 a4"});
+    EXPECT_EQ(ed->selStartColumn, 3);  // the next occurrence waits
+    QTest::mouseClick(boxButton(qRepMsgDlg::kNo), Qt::LeftButton);
+    idle();
+    EXPECT_EQ(lines(), std::vector<std::string>{"b1 a2 a3 a4"});
+    EXPECT_EQ(ed->selStartColumn, 6);
+    QTest::mouseClick(boxButton(qRepMsgDlg::kStop), Qt::LeftButton);
+    idle();
+    EXPECT_EQ(lines(), std::vector<std::string>{"b1 a2 a3 a4"});
+    EXPECT_FALSE(ed->verifyBox);
+    EXPECT_EQ(ed->verifyRunning, 0);
+    EXPECT_FALSE(zApp::instance().hasIdleTask(&ed->verifyTaskActive));
+}
+
+TEST_F(ProgPaneTest, ConfirmedReplaceOfOneOccurrenceEndsAfterYes) {
+    setText("a a");
+    repInfo().what = "a";
+    repInfo().with = "cc";
+    repInfo().verify = 1;
+    repInfo().replaceAll = 0;
+    ed->doEditCommand(qCmdReplaceAgain);
+    ASSERT_TRUE(ed->verifyBox);
+    QTest::mouseClick(boxButton(qRepMsgDlg::kYes), Qt::LeftButton);
+    idle();
+    EXPECT_EQ(lines(), std::vector<std::string>{"cc a"});
+    EXPECT_FALSE(ed->verifyBox);
+}
+
+TEST_F(ProgPaneTest, GoToLineThroughTheDialog) {
+    setText("l1\nl2\nl3");
+    struct Case {
+        const char* typed;
+        int row;
+    };
+    for (const Case& c : {Case{"0", 0}, Case{"-1", 0}, Case{"4", 0}, Case{"x", 0}, Case{"3", 2}}) {
+        ed->placeCaret(0, 1);
+        QTimer::singleShot(0, [&] {
+            QWidget* w = QApplication::activeModalWidget();
+            ASSERT_NE(w, nullptr);
+            QLineEdit* e = w->findChild<QLineEdit*>();
+            ASSERT_NE(e, nullptr);
+            QTest::keyClicks(e, c.typed);
+            QTest::keyClick(e, Qt::Key_Return);
+        });
+        EXPECT_EQ(ed->doEditCommand(qCmdGoToLine), 1);
+        EXPECT_EQ(caretRow(), c.row) << c.typed;
+        EXPECT_EQ(caretCol(), c.row ? 0 : 1) << c.typed;
+    }
+}
+
+TEST_F(ProgPaneTest, ButtonStatesEditableReadOnlyLocked) {
+    type("abc");
+    ed->setSelectionView(0, 0, 2, 0);
+    ed->setEditable(1);
+    EXPECT_TRUE(site.buttons[qBarUndo]);
+    EXPECT_TRUE(site.buttons[qBarCut]);
+    EXPECT_TRUE(site.buttons[qBarCopy]);
+    EXPECT_TRUE(site.buttons[qBarPrint]);
+    EXPECT_TRUE(site.buttons[qBarBlock]);
+    EXPECT_TRUE(site.buttons[qBarReplace]);
+    ed->setEditable(0);  // a program runs
+    for (int item : {qBarUndo, qBarRedo, qBarPaste, qBarCut, qBarBlock, qBarReplace, qBarReplaceAgain, qBarPrint})
+        EXPECT_FALSE(site.buttons[item]) << item;
+    EXPECT_TRUE(site.buttons[qBarCopy]);  // left as it was
+    ed->lockForRun();  // paused
+    EXPECT_TRUE(site.buttons[qBarPrint]);
+    EXPECT_FALSE(site.buttons[qBarUndo]);
+    EXPECT_EQ(ed->lockedForRun, 1);
+    ed->updateEditMenu();
+    EXPECT_TRUE(site.menu[qCmdPrint]);
+    EXPECT_FALSE(site.menu[qCmdCut]);
+    EXPECT_FALSE(site.menu[qCmdPasteSpecial]);
+    EXPECT_TRUE(site.menu[qCmdCopy]);
+    ed->setEditable(1);
+    EXPECT_EQ(ed->paneLocked, 0);
+    EXPECT_EQ(ed->lockedForRun, 0);
+    EXPECT_TRUE(site.buttons[qBarUndo]);
+    EXPECT_TRUE(site.buttons[qBarBlock]);
+    ed->updateEditMenu();
+    EXPECT_TRUE(site.menu[qCmdCut]);
+    EXPECT_TRUE(site.menu[qCmdBlock]);
+}
+
+class PrintPaneTest : public ::testing::Test {};
+
+TEST_F(PrintPaneTest, SelectionChosenWithNothingSelected) {
+    ProgFixtureOf<qEditor> f;
+    PrintingSite site;
+    f.ed->program = &site;
+    site.selection = true;
+    f.ed->printProgram("Main");
+    ASSERT_FALSE(f.ui.requests().empty());
+    EXPECT_EQ(f.ui.requests().back().text, "No text selected");
+    EXPECT_EQ(f.ui.requests().back().caption, "Print");
+    EXPECT_TRUE(site.jobs.empty());
+    site.selection = false;
+    f.ed->printProgram("Main");
+    EXPECT_EQ(site.jobs, std::vector<std::string>{"Program: Main"});
+    site.printer = false;
+    const size_t n = f.ui.requests().size();
+    f.ed->printProgram("Main");
+    EXPECT_EQ(site.jobs.size(), 1u);
+    EXPECT_EQ(f.ui.requests().size(), n);
+}
+
+}  // namespace
