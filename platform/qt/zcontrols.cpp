@@ -21,7 +21,7 @@ namespace {
 
 class EditLine : public QLineEdit {
 public:
-    zEditLine* ctrl = nullptr;
+    zEditField* ctrl = nullptr;
     using QLineEdit::QLineEdit;
 
 protected:
@@ -53,7 +53,7 @@ QWidget* parentSurface(zWindow* parent) { return zPaneSurfaceOf(parent); }
 
 // ---------------------------------------------------------------- edit line
 
-zEditLine::zEditLine(zWindow* parent, int id, int maxLength)
+zEditField::zEditField(zWindow* parent, int id, int maxLength)
     : zControl(parent, id, [&] {
           zEnsureApplication();
           auto* e = new EditLine(parentSurface(parent));
@@ -65,12 +65,12 @@ zEditLine::zEditLine(zWindow* parent, int id, int maxLength)
     QObject::connect(e, &QLineEdit::textChanged, e, [this] { notifyChanged(); });
 }
 
-std::string zEditLine::getText() const {
+std::string zEditField::getText() const {
     auto* e = static_cast<QLineEdit*>(widget());
     return e ? zFromQString(e->text(), nullptr, '?') : std::string();
 }
 
-void zEditLine::setText(const std::string& text) {
+void zEditField::setText(const std::string& text) {
     if (auto* e = static_cast<QLineEdit*>(widget())) {
         QString q = zToQString(text);
         if (e->text() == q) notifyChanged();  // a load raises the notification even unchanged
@@ -78,23 +78,23 @@ void zEditLine::setText(const std::string& text) {
     }
 }
 
-void zEditLine::setReadOnly(bool on) {
+void zEditField::setReadOnly(bool on) {
     if (auto* e = static_cast<QLineEdit*>(widget())) e->setReadOnly(on);
 }
 
 // ------------------------------------------------------------------ statics
 
-zStaticText::zStaticText(zWindow* parent, int id, const std::string& text)
+zLabelText::zLabelText(zWindow* parent, int id, const std::string& text)
     : zControl(parent, id, [&] {
           zEnsureApplication();
           return static_cast<QWidget*>(new QLabel(zDisplayText(text), parentSurface(parent)));
       }()) {}
 
-void zStaticText::setLabel(const std::string& text) {
+void zLabelText::setLabel(const std::string& text) {
     if (auto* l = static_cast<QLabel*>(widget())) l->setText(zDisplayText(text));
 }
 
-std::string zStaticText::label() const {
+std::string zLabelText::label() const {
     auto* l = static_cast<QLabel*>(widget());
     return l ? l->text().toStdString() : std::string();
 }

@@ -15,9 +15,9 @@
 #include "platform/qt/zformdialog.h"
 #include "platform/qt/zpane.h"
 
-class zEditLine : public zControl {
+class zEditField : public zControl {
 public:
-    zEditLine(zWindow* parent, int id, int maxLength = 256);
+    zEditField(zWindow* parent, int id, int maxLength = 256);
     std::string getText() const;
     // Raises the change and update handlers like typing would.
     void setText(const std::string& text);
@@ -48,9 +48,9 @@ private:
     std::function<void()> onFocusGained_;
 };
 
-class zStaticText : public zControl {
+class zLabelText : public zControl {
 public:
-    zStaticText(zWindow* parent, int id, const std::string& text = {});
+    zLabelText(zWindow* parent, int id, const std::string& text = {});
     void setLabel(const std::string& text);
     std::string label() const;
 };

@@ -76,10 +76,10 @@ public:
 class qIndexButton : public qContButton {
 public:
     qIndexButton(zWindow* parent, int id, int bitmapId, int width, int height);
-    zEditLine* edit = nullptr;
+    zEditField* edit = nullptr;
     int32_t limit = 0;
     int32_t step = 1;
-    void setLimit(zEditLine* e, int lim, int st) {
+    void setLimit(zEditField* e, int lim, int st) {
         edit = e;
         limit = lim;
         step = st;

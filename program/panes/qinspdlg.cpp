@@ -58,28 +58,28 @@ qInspDlg::qInspDlg(zWindow* owner, qExecutor* ex, qExFunction* function, const c
                            Fixed{"Dim:", 8, 42, 16, 8}, Fixed{"Length:", 8, 52, 25, 8}, Fixed{"Range", 8, 73, 22, 8},
                            Fixed{"Data", 48, 73, 19, 8}, Fixed{"Watching variable of function:", 6, 209, 102, 9},
                            Fixed{"Execution point at function:", 6, 219, 90, 9}})
-        add(std::make_unique<zStaticText>(this, -1, f.text), f.x, f.y, f.w, f.h);
+        add(std::make_unique<zLabelText>(this, -1, f.text), f.x, f.y, f.w, f.h);
     add(std::make_unique<zEtchedLine>(this, -1), 0, 66, 289, 1);
     add(std::make_unique<zEtchedLine>(this, -1), 0, 202, 289, 1);
     auto* close = static_cast<zButton*>(add(std::make_unique<zButton>(this, 2, "Close", true), 233, 6, 50, 14));
     close->setClickHandler([this] { closeNow(); });
 
     // Step 2: the controls the inspector drives.
-    watchLabel = static_cast<zStaticText*>(add(std::make_unique<zStaticText>(this, 111), 104, 209, 184, 8));
-    executionLabel = static_cast<zStaticText*>(add(std::make_unique<zStaticText>(this, 113), 104, 219, 184, 8));
-    nameEdit = static_cast<zEditLine*>(add(std::make_unique<zEditLine>(this, 101, 256), 30, 8, 180, 12));
-    kindLabel = static_cast<zStaticText*>(add(std::make_unique<zStaticText>(this, 102), 34, 22, 100, 8));
-    typeLabel = static_cast<zStaticText*>(add(std::make_unique<zStaticText>(this, 103), 34, 32, 100, 8));
-    dimLabel = static_cast<zStaticText*>(add(std::make_unique<zStaticText>(this, 104), 34, 42, 100, 8));
-    lengthLabel = static_cast<zStaticText*>(add(std::make_unique<zStaticText>(this, 105), 34, 52, 128, 8));
-    dimHeader = static_cast<zStaticText*>(add(std::make_unique<zStaticText>(this, 109, "Dim"), 231, 73, 13, 8));
-    indexHeader = static_cast<zStaticText*>(add(std::make_unique<zStaticText>(this, 110, "Index"), 249, 73, 20, 8));
+    watchLabel = static_cast<zLabelText*>(add(std::make_unique<zLabelText>(this, 111), 104, 209, 184, 8));
+    executionLabel = static_cast<zLabelText*>(add(std::make_unique<zLabelText>(this, 113), 104, 219, 184, 8));
+    nameEdit = static_cast<zEditField*>(add(std::make_unique<zEditField>(this, 101, 256), 30, 8, 180, 12));
+    kindLabel = static_cast<zLabelText*>(add(std::make_unique<zLabelText>(this, 102), 34, 22, 100, 8));
+    typeLabel = static_cast<zLabelText*>(add(std::make_unique<zLabelText>(this, 103), 34, 32, 100, 8));
+    dimLabel = static_cast<zLabelText*>(add(std::make_unique<zLabelText>(this, 104), 34, 42, 100, 8));
+    lengthLabel = static_cast<zLabelText*>(add(std::make_unique<zLabelText>(this, 105), 34, 52, 128, 8));
+    dimHeader = static_cast<zLabelText*>(add(std::make_unique<zLabelText>(this, 109, "Dim"), 231, 73, 13, 8));
+    indexHeader = static_cast<zLabelText*>(add(std::make_unique<zLabelText>(this, 110, "Index"), 249, 73, 20, 8));
     updateButton = static_cast<zButton*>(add(std::make_unique<zButton>(this, 106, "&Update"), 233, 25, 50, 14));
     watchBox = static_cast<zCheckControl*>(add(std::make_unique<zCheckControl>(this, 107, "&Watch"), 234, 43, 48, 12));
     horizontalBar = static_cast<zScrollBar*>(add(std::make_unique<zScrollBar>(this, 251, true), 48, 185, 172, 10));
     verticalBar = static_cast<zScrollBar*>(add(std::make_unique<zScrollBar>(this, 252, false), 219, 82, 10, 103));
     for (int r = 0; r < 8; ++r) {
-        indexEdits[r] = static_cast<zEditLine*>(add(std::make_unique<zEditLine>(this, 231 + r, 256), 243, kRowY[r], 32, 12));
+        indexEdits[r] = static_cast<zEditField*>(add(std::make_unique<zEditField>(this, 231 + r, 256), 243, kRowY[r], 32, 12));
         zRect up = dialogRect(275, kRowY[r], 10, 6), down = dialogRect(275, kRowY[r] + 6, 10, 6);
         auto u = std::make_unique<qIndexUpButton>(this, 211 + r, 8005, up.right - up.left, up.bottom - up.top);
         auto d = std::make_unique<qIndexDownButton>(this, 221 + r, 8006, down.right - down.left, down.bottom - down.top);
@@ -337,7 +337,7 @@ void qInspDlg::showVariable() {
     dropStaleVariable();
     qVar* v = variable;
     if (!v || v->type < 1) {
-        for (zStaticText* l : {kindLabel, typeLabel, dimLabel, lengthLabel}) l->setLabel("?");
+        for (zLabelText* l : {kindLabel, typeLabel, dimLabel, lengthLabel}) l->setLabel("?");
         shownKind = shownType = shownRank = 99;
         std::fill(std::begin(shownLengths), std::end(shownLengths), 0u);
         dataPane->setHorizontalOffset(0);

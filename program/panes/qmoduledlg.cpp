@@ -48,7 +48,7 @@ qModuleDlg::qModuleDlg(qProgram* prog, qModuleList** listPlace, const std::strin
         return w;
     };
     auto label = [&](int id, const char* text, const zRect& r) {
-        owned_.push_back(std::make_unique<zStaticText>(c, id, text));
+        owned_.push_back(std::make_unique<zLabelText>(c, id, text));
         place(owned_.back().get(), r);
     };
     const zRect nameLabel = du(6, 6, 22, 8), fileLabel = du(120, 6, 18, 8);
@@ -92,7 +92,7 @@ qModuleDlg::qModuleDlg(qProgram* prog, qModuleList** listPlace, const std::strin
     place(fileEdit, du(120, 16, 216, 12));
     owned_.push_back(std::move(nameField));
     owned_.push_back(std::move(fileField));
-    auto folderField = std::make_unique<zEditLine>(c, 111, 256);
+    auto folderField = std::make_unique<zEditField>(c, 111, 256);
     folderEdit = folderField.get();
     place(folderEdit, du(158, 164, 150, 12));
     owned_.push_back(std::move(folderField));

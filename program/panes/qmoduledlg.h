@@ -33,7 +33,7 @@ public:
             *removeButton = nullptr, *openButton = nullptr, *closeModuleButton = nullptr, *browseButton = nullptr,
             *folderBrowseButton = nullptr;
     qModEditLine *nameEdit = nullptr, *fileEdit = nullptr;
-    zEditLine* folderEdit = nullptr;
+    zEditField* folderEdit = nullptr;
     zCheckControl* autoBox = nullptr;
     int32_t autoValue = 0;
     qNameTip* tip = nullptr;

@@ -263,7 +263,7 @@ int qModulePane::draw(const zRect& update) {
 // ---------------------------------------------------------------- fields
 
 qModEditLine::qModEditLine(zWindow* dialog, int id, qModulePane* p, std::function<void(int)> notify)
-    : zEditLine(dialog, id, 256), pane(p), notify_(std::move(notify)) {
+    : zEditField(dialog, id, 256), pane(p), notify_(std::move(notify)) {
     setCharFilter([this](uint8_t ch) {
         if (!accepts(ch)) return 1;
         if (ch != 8) typed = 1;

@@ -70,7 +70,7 @@ private:
     zFont normalFont_, boldFont_;
 };
 
-class qModEditLine : public zEditLine {
+class qModEditLine : public zEditField {
 public:
     qModEditLine(zWindow* dialog, int id, qModulePane* pane, std::function<void(int)> notify);
     qModulePane* pane;

@@ -6,6 +6,7 @@
 #include "interp/qexecutor.h"
 #include "platform/qt/zapp.h"
 #include "program/panes/qdocstandin.h"
+#include "program/panes/qeditormodule.h"
 #include "program/panes/qinspdlg.h"
 #include "program/panes/qmoduledlg.h"
 #include "program/panes/qseparator.h"
@@ -13,7 +14,9 @@
 #include "program/qmoduleentry.h"
 #include "program/qmodulelist.h"
 #include "ui/qpane.h"
+#include "platform/qt/zmenu.h"
 #include "ui/qstatusbar.h"
+#include "ui/qtoolbar.h"
 
 namespace {
 
@@ -67,10 +70,9 @@ qProgram::qProgram(zMDIAppFrame* frame, const qProgramBars& b, const qProgFileHe
     report = reportOwned_.get();
     draft = draftOwned_.get();
     report->program = draft->program = this;
-    if (editorFactory()) {
-        mainEditorOwned_ = editorFactory()(*this, client_.get());
-        mainEditor = currentEditor = mainEditorOwned_.get();
-    }
+    mainEditorOwned_ = editorFactory() ? editorFactory()(*this, client_.get())
+                                       : std::make_unique<qEditorModule>(client_.get(), this);
+    mainEditor = currentEditor = mainEditorOwned_.get();
     if (mainEditor) {
         mainModule->editor = std::move(mainEditorOwned_);  // the entry owns its editor
         if (qPane* p = paneOf(mainEditor)) p->show();
@@ -132,7 +134,9 @@ qProgram::~qProgram() {
         delete inspector;
         inspector = nullptr;
     }
+    closedInspector_.reset();
     moduleDialogOwned_.reset();
+    closedDialog_.reset();
     moduleDialog = nullptr;
     splitCursor.reset();
     // The tree and its editors go before the panes they report to.
@@ -143,7 +147,15 @@ qProgram::~qProgram() {
     bottomPane = nullptr;
 }
 
-qPane* qProgram::paneOf(qModuleEditor* editor) const { return editor ? dynamic_cast<qPane*>(editor) : nullptr; }
+qPane* qProgram::paneOf(qModuleEditor* editor) const {
+    if (auto* m = dynamic_cast<qEditorModule*>(editor)) return &m->pane();
+    return editor ? dynamic_cast<qPane*>(editor) : nullptr;
+}
+
+qEditor* qProgram::editorPane(qModuleEditor* editor) const {
+    auto* m = dynamic_cast<qEditorModule*>(editor);
+    return m ? &m->pane() : nullptr;
+}
 
 void qProgram::setActivePane(qPane* pane) {
     if (!pane) return;
@@ -205,8 +217,44 @@ void qProgram::showStatusMessage(const std::string& text) {
 void qProgram::showPaneStatus(const std::string& message) { showStatusMessage(message); }
 
 std::unique_ptr<qModuleEditor> qProgram::makeModuleEditor() {
-    if (!editorFactory()) return nullptr;
-    auto e = editorFactory()(*this, client_.get());
+    std::unique_ptr<qModuleEditor> e = editorFactory() ? editorFactory()(*this, client_.get())
+                                                       : std::make_unique<qEditorModule>(client_.get(), this);
     if (qPane* p = paneOf(e.get())) p->hide();
     return e;
+}
+
+// ---------------------------------------------------------------- program site
+
+void qProgram::setModified(bool on) {
+    if (bars.statusBar) bars.statusBar->setModified(on);
+}
+
+void qProgram::setLineColumn(int line, int column) {
+    if (bars.statusBar) bars.statusBar->setLineColumn(line, column);
+}
+
+void qProgram::setStatusMessage(const std::string& text) { showStatusMessage(text); }
+
+void qProgram::enableButton(int item, bool on) {
+    if (bars.toolBar) bars.toolBar->enableButton(item, on);
+}
+
+void qProgram::enableMenuItem(int id, bool on) {
+    if (bars.windowMenu && bars.windowMenu->hasItem(id)) bars.windowMenu->enableItem(id, on);
+}
+
+void qProgram::openInspector(qExFunction* function, const char* name) {
+    if (!inspector) {
+        closedInspector_.reset();
+        inspector = new qInspDlg(this, currentExecutor, function, name, programFile.name + programFile.extension,
+                                 [this] { return inspectorClosed(); });
+        if (!inspector->constructed) {
+            delete inspector;
+            inspector = nullptr;
+            return;
+        }
+    } else {
+        inspector->setVariable(function, name);
+    }
+    inspector->setRunning(running != 0);
 }

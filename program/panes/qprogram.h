@@ -22,12 +22,14 @@
 #include <vector>
 
 #include "foundation/qfilename.h"
+#include "editors/panes/qprogramsite.h"
 #include "program/panes/qmsgeditor.h"
 #include "program/qmodulehost.h"
 #include "program/qprogfileheader.h"
 #include "ui/qmdiframe.h"
 
 class qDocStandIn;
+class qEditor;
 class qExecutor;
 class qInspDlg;
 class qModuleDlg;
@@ -62,7 +64,7 @@ enum : int {
     qCM_EXTRA = 9513, qCM_MAIN = 9517, qCM_FIRST_MODULE = 9518, qCM_LAST_MODULE = 9598,
 };
 
-class qProgram : public qMDIChildFrame, public qModuleHost, public qMsgPaneHost {
+class qProgram : public qMDIChildFrame, public qModuleHost, public qMsgPaneHost, public qProgramSite {
 public:
     // An untitled program when header is null (the defaults of a new
     // program); untitledNumber n > 0 shows "Program<n>".
@@ -167,7 +169,6 @@ public:
     void reportRunFailure(int32_t code);
     void reportLinkErrors();
     void goToSelectedMessage();
-    void updateCaption();
     std::string displayName(bool fullPath) const;
     void refreshModifiedState();
     void updateRunState();
@@ -215,8 +216,20 @@ public:
     // ---- qMsgPaneHost ----
     void showPaneStatus(const std::string& message) override;
 
+    // ---- qProgramSite (what the program panes ask of their window) ----
+    void updateCaption() override;
+    void setModified(bool on) override;
+    void setLineColumn(int line, int column) override;
+    void setStatusMessage(const std::string& text) override;
+    void enableButton(int item, bool on) override;
+    void enableMenuItem(int id, bool on) override;
+    void openInspector(qExFunction* function, const char* name) override;
+    // The module pane of a module editor (null: none).
+    qEditor* editorPane(qModuleEditor* editor) const;
+
     // Makes the module editors of this window (a program pane in the
-    // module area, hidden); set before the window is built.
+    // module area, hidden; the default makes qEditorModule); tests may set
+    // another before the window is built.
     using EditorFactory = std::function<std::unique_ptr<qModuleEditor>(qProgram& program, zWindow* parent)>;
     static void setEditorFactory(EditorFactory f);
 
@@ -243,6 +256,7 @@ private:
     std::unique_ptr<qModuleList> moduleListOwned_;
     std::unique_ptr<qModuleDlg> moduleDialogOwned_;
     std::unique_ptr<qModuleDlg> closedDialog_;  // closed, deleted at the next chance
+    std::unique_ptr<qInspDlg> closedInspector_;  // the same for the inspector
     int clientW_ = 0, clientH_ = 0;
     int bottomH_ = 0;
     zRect docArea_{}, modArea_{};

@@ -13,6 +13,7 @@
 #include "interp/qexfunction.h"
 #include "interp/qexmodule.h"
 #include "platform/qui.h"
+#include "editors/panes/qeditor.h"
 #include "program/panes/qdocstandin.h"
 #include "program/panes/qinspdlg.h"
 #include "program/panes/qmoduledlg.h"
@@ -90,6 +91,7 @@ static void runErrorBox(qProgram& p, RunBox kind, int32_t code, const std::strin
     qModule* owner = p.currentExecutor ? p.currentExecutor->currentOwner() : nullptr;
     auto* entry = dynamic_cast<qModuleEntry*>(owner);
     if (entry && p.showModule(entry, 1) && p.currentEditor) {
+        if (qEditor* pane = p.editorPane(p.currentEditor)) pane->setExecutionLine(p.errorLine, 1);
         p.currentEditor->setErrorLine(p.errorLine);
     }
     text += linePart;
@@ -334,6 +336,9 @@ void qProgram::openModuleDialog() {
 }
 
 int qProgram::inspectorClosed() {
+    // The dialog is inside its own close handler: it goes at the next
+    // chance, not now.
+    closedInspector_.reset(inspector);
     inspector = nullptr;
     return 0;
 }

@@ -10,7 +10,7 @@
 #include <QWidget>
 #include <memory>
 
-#include "editors/panes/qtexteditor.h"
+#include "editors/panes/qeditor.h"
 #include "platform/qt/zapp.h"
 #include "platform/qt/zmenu.h"
 #include "platform/qui.h"
@@ -26,22 +26,12 @@
 
 inline void settle(int ms = 20) { QTest::qWait(ms); }
 
-// A module editor on a real text-editor pane.
-class PaneEditor : public qTextEditor, public qModuleEditor {
-public:
-    explicit PaneEditor(zWindow* parent) : qTextEditor(parent, 0, 500, nullptr) {}
-    bool modified = false;
-    int errorLine = -1;
-    qProc* proc = nullptr;
-    int writeRecord(qFileStream&) override { return 1; }
-    void markSaved() override { modified = false; }
-    bool isModified() const override { return modified; }
-    bool changedSinceCompiled() const override { return false; }
-    void setCompiledModule(qProc* p) override { proc = p; }
-    qProc* compiledModule() const override { return proc; }
-    void setErrorLine(int line) override { errorLine = line; }
-    void takeFocus() override { setFocus(); }
-};
+// Types a character into a module's pane, which marks it modified.
+inline void typeInto(qProgram& p, qModuleEditor* e) {
+    qEditor* pane = p.editorPane(e);
+    ASSERT_NE(pane, nullptr);
+    pane->onChar('x');
+}
 
 struct ProgFixture {
     qHeadlessUI ui{nullptr};
@@ -53,9 +43,6 @@ struct ProgFixture {
     std::unique_ptr<qProgram> program;
 
     ProgFixture() {
-        qProgram::setEditorFactory([](qProgram&, zWindow* parent) -> std::unique_ptr<qModuleEditor> {
-            return std::make_unique<PaneEditor>(parent);
-        });
         frame = std::make_unique<qMDIAppFrame>("Tavoret");
         toolBar = std::make_unique<qToolBar>(frame.get(), 28, 30);
         statusBar = std::make_unique<qProgStatusBar>(frame.get());
@@ -65,7 +52,6 @@ struct ProgFixture {
     }
     ~ProgFixture() {
         program.reset();
-        qProgram::setEditorFactory(nullptr);
     }
 
     qProgram& open(int splitFirst, int splitSecond, bool sideBySide, int w = 800, int h = 600,

@@ -88,9 +88,13 @@ TEST(ProgramReports, Caption) {
     p.report->modified = true;
     EXPECT_EQ(p.caption(), "Demo.tav (in /proj/)*");
     p.report->modified = false;
-    static_cast<PaneEditor*>(p.mainEditor)->modified = true;
-    EXPECT_EQ(p.caption(), "Demo.tav (in /proj/)*");
-    static_cast<PaneEditor*>(p.mainEditor)->modified = false;
+    {
+        // The main module's text changed: a second window shows it so.
+        ProgFixture g;
+        qProgram& q = g.open(20, 50, false, 800, 600, "/proj/Demo.tav");
+        typeInto(q, q.mainEditor);
+        EXPECT_EQ(q.caption(), "Demo.tav (in /proj/)*");
+    }
 
     // A module shown from the tree, its path as stored (case kept).
     p.moduleList->insertEntry(0, "util", "lib/Util.tav");
@@ -101,12 +105,12 @@ TEST(ProgramReports, Caption) {
     EXPECT_EQ(p.shownPart, 1);
     EXPECT_EQ(p.caption(), "Demo.tav: module - Util.tav (in /proj/lib/)");
     EXPECT_EQ(p.text(), p.caption());
-    static_cast<PaneEditor*>(p.currentEditor)->modified = true;
+    typeInto(p, p.currentEditor);
     EXPECT_EQ(p.caption(), "Demo.tav: module - Util.tav (in /proj/lib/)*");
 
     p.shownPart = -2;
     EXPECT_EQ(p.caption(), "Demo.tav: input file*");
-    static_cast<PaneEditor*>(p.currentEditor)->modified = false;
+    p.currentEditor->markSaved();
     p.inputFile.setPath("/data/In.txt");
     EXPECT_EQ(p.caption(), "Demo.tav: input file - In.txt (in /data/)");
     p.shownPart = -1;
