@@ -299,10 +299,12 @@ void qInspDlg::dropStaleVariable() {
 
 int qInspDlg::refresh() {
     updateExecutionLabel();
+    // A binding dropped now counts as a change: the labels must say so.
+    qVar* const shown = variable;
     dropStaleVariable();
     bool changed = false;
     if (executor && executor->inspectedInstance && !variableName.empty()) {
-        qVar* old = variable;
+        qVar* old = shown;
         if (!boundFunction || !variable) {
             resolveVariable();
         } else if (!mainVariable && variableIndex >= 0 && executor->inspectedInstance == boundFunction &&
@@ -312,7 +314,7 @@ int qInspDlg::refresh() {
             setPaneVariable(variable);
         }
         changed = (variable && (variable->flags & kInspectorChanged)) || variable != old;
-    } else if (variable || variableIndex >= 0) {
+    } else if (shown || variable || variableIndex >= 0) {
         variable = nullptr;
         variableIndex = -1;
         setPaneVariable(nullptr);
