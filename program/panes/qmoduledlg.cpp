@@ -229,8 +229,10 @@ void qModuleDlg::onPaneNotify(int code) {
             break;
         case 2: {
             if (!nameTipShown || !topShown() || pane->selected > l->count() || pane->selected < 0) break;
-            const std::string old = nameText;
-            nameText = nameEdit->getText();
+            // What was typed stays when deriving leaves nothing (a new
+            // entry has no file to name it after).
+            const std::string old = nameEdit->getText();
+            nameText = old;
             if (pane->selected == l->count()) {
                 l->insertEntry(l->count(), "", "");
                 pane->scroller().setLineCount(pane->rowOf(l->count()));
@@ -356,6 +358,8 @@ void qModuleDlg::onRemove() {
     qModuleEntry* e = l->entry(pane->selected);
     if (e->editor) {
         if (!e->firstInstance()->queryClose()) return;
+        // Answered once: closing the editor does not ask again.
+        if (e->firstInstance()->editor) e->firstInstance()->editor->markSaved();
         sendAction(4, pane->selected);
     }
     if (!e->queryCloseTree()) return;

@@ -135,9 +135,9 @@ qProgram::~qProgram() {
         inspector = nullptr;
     }
     closedInspector_.reset();
+    moduleDialog = nullptr;
     moduleDialogOwned_.reset();
     closedDialog_.reset();
-    moduleDialog = nullptr;
     splitCursor.reset();
     // The tree and its editors go before the panes they report to.
     currentEditor = mainEditor = nullptr;
