@@ -177,6 +177,9 @@ public:
     void refreshDocumentObjects();
     void refreshDocumentsForRun();
     int reloadModuleTree();
+    // After Save Program As moved a program whose main module's file other
+    // entries share: they keep using the file at the old path.
+    void detachMainModuleChain(const std::string& oldPath);
     void openModuleDialog();
     int inspectorClosed();
     bool isEditable() const;

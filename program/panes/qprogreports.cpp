@@ -328,6 +328,12 @@ int qProgram::reloadModuleTree() {
     return r;
 }
 
+void qProgram::detachMainModuleChain(const std::string& oldPath) {
+    qModuleEntry* next = mainModule->nextEntry();
+    mainModule->unlinkFromChain();
+    if (next) next->loadFile(oldPath, moduleList);
+}
+
 void qProgram::openModuleDialog() {
     if (moduleDialog) return;
     closedDialog_.reset();

@@ -184,6 +184,18 @@ TEST(ProgramReports, RunStateOnToolBarAndStatusBar) {
     }
 }
 
+TEST(ProgramReports, NoReloadWhilePaused) {
+    ProgFixture f;
+    qProgram& p = f.open(20, 50, false);
+    p.moduleList->insertEntry(0, "A", "a.tav");
+    p.isActive = 1;
+    p.paused = 1;
+    p.updateRunState();
+    EXPECT_EQ(p.reloadModuleTree(), 0);
+    EXPECT_EQ(p.moduleList->count(), 1);
+    EXPECT_EQ(p.moduleList->entries[0]->name, "A");
+}
+
 TEST(ProgramReports, DocumentsAroundARun) {
     ProgFixture f;
     qProgram& p = f.open(20, 50, false);
