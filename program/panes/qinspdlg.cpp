@@ -180,6 +180,11 @@ int qInspDlg::onCloseBox() {
     return 0;
 }
 
+int qInspDlg::draw(const zRect& update) {
+    display().fillRect(update, backgroundColor());
+    return 1;
+}
+
 void qInspDlg::setProgramName(const std::string& name) { setText("Inspector: " + name); }
 
 // ---------------------------------------------------------------- names

@@ -103,6 +103,7 @@ public:
     bool isLiveInstance(const qExFunction* f) const;
 
     int onCloseBox() override;
+    int draw(const zRect& update) override;
     // The dialog-unit conversion of the dialog's font.
     zRect dialogRect(int x, int y, int w, int h) const;
 

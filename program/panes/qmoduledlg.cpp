@@ -18,6 +18,10 @@ namespace {
 class DialogClient : public zPane {
 public:
     explicit DialogClient(zWindow* parent) : zPane(parent) {}
+    int draw(const zRect& update) override {
+        display().fillRect(update, backgroundColor());
+        return 1;
+    }
 };
 
 std::string trimLeft(const std::string& s) {

@@ -29,6 +29,10 @@ qProgram::EditorFactory& editorFactory() {
 class ClientPane : public zPane {
 public:
     explicit ClientPane(zWindow* parent) : zPane(parent) {}
+    int draw(const zRect& update) override {
+        display().fillRect(update, backgroundColor());
+        return 1;
+    }
 };
 
 }  // namespace
@@ -92,6 +96,7 @@ qProgram::qProgram(zMDIAppFrame* frame, const qProgramBars& b, const qProgFileHe
         onModuleTabSelected(key);
     });
     shownDocument = (header.flags & FH_REPORT_SHOWN) ? report : draft;
+    (shownDocument == report ? static_cast<zWindow*>(draft) : report)->hide();
     shownDocument->show();
     documentTabs->selectedKeyMemo = shownDocument == report ? 0 : 1;
     {

@@ -222,6 +222,31 @@ TEST(InspectorRun, FollowsARealRun) {
     EXPECT_EQ(insp.variable->extent(0), 2u);
     EXPECT_EQ(insp.lengthLabel->label(), "2");
     EXPECT_EQ(insp.executionLabel->label(), "Main.f");
+    {
+        // The pane: the separator, then two rows of numbers and values,
+        // nothing below them.
+        insp.show();
+        settle();
+        zBitmap img = insp.dataPane->grab();
+        if (std::getenv("TAV_SAVE_GRABS")) {
+            insp.grab().save(std::string(TAV_TEST_TMP) + "/inspector.png");
+            p.grab().save(std::string(TAV_TEST_TMP) + "/program.png");
+        }
+        const int sep = img.width() - insp.dataPane->valueWidth;
+        ASSERT_GT(sep, 0);
+        EXPECT_EQ(img.pixel(sep, 5), zRGB(0, 0, 0));
+        auto dark = [&](int x0, int x1, int row) {
+            int n = 0;
+            for (int y = row * insp.dataPane->rowHeight; y < (row + 1) * insp.dataPane->rowHeight; ++y)
+                for (int x = x0; x < x1; ++x)
+                    if (zRed(img.pixel(x, y)) < 100) ++n;
+            return n;
+        };
+        EXPECT_GT(dark(sep + 2, img.width(), 0), 0);  // the value 1
+        EXPECT_GT(dark(0, sep, 1), 0);                // the index number 2
+        EXPECT_EQ(dark(sep + 2, img.width(), 2), 0);  // no third element
+        EXPECT_EQ(dark(0, sep, 2), 0);
+    }
 
     // The argument 5 + 1 was made for the call: shown while f runs...
     insp.setVariable(run.ex.currentInstance, "a");

@@ -102,6 +102,7 @@ TEST(ModuleDialog, TypingNamesAndPaths) {
     d.pane->invalidate();
     EXPECT_EQ(redInRow(2), 0);
 
+    if (std::getenv("TAV_SAVE_GRABS")) d.grab().save(std::string(TAV_TEST_TMP) + "/modules.png");
     // Escape restores the field.
     d.pane->selected = 1;
     d.pane->repaintRow(1, true);
