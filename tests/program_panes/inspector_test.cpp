@@ -43,7 +43,9 @@ TEST(InspectorData, IndexTexts) {
     for (const Case& c : cases) {
         long v = 0;
         EXPECT_EQ(qParseIndexText(c.text, v), c.ok) << c.text;
-        if (c.ok) EXPECT_EQ(v, c.value) << c.text;
+        if (c.ok) {
+            EXPECT_EQ(v, c.value) << c.text;
+        }
     }
 }
 
@@ -199,12 +201,16 @@ TEST(InspectorRun, FollowsARealRun) {
             EXPECT_EQ(insp.indexes[0], 7);
             setIndex = true;
         }
-        if (setIndex && n > lastLength && lastLength >= 10) EXPECT_EQ(insp.indexes[0], 7) << n;
+        if (setIndex && n > lastLength && lastLength >= 10) {
+            EXPECT_EQ(insp.indexes[0], 7) << n;
+        }
         if (setIndex && n == 2 && lastLength > 2) {
             EXPECT_EQ(insp.indexes[0], 1);  // 7 no longer fits: every index back to the first
             sawReset = true;
         }
-        if (n != lastLength) EXPECT_EQ(insp.lengthLabel->label(), std::to_string(n));
+        if (n != lastLength) {
+            EXPECT_EQ(insp.lengthLabel->label(), std::to_string(n));
+        }
         lastLength = n;
     }, &insp);
     EXPECT_TRUE(setIndex);

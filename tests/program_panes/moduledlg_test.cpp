@@ -11,7 +11,8 @@
 namespace {
 
 std::string tmpDir() {
-    std::string d = std::string(TAV_TEST_TMP) + "/moduledlg/";
+    std::string d = TAV_TEST_TMP;
+    d += "/moduledlg/";
     std::filesystem::create_directories(d);
     return d;
 }
@@ -112,6 +113,29 @@ TEST(ModuleDialog, TypingNamesAndPaths) {
     QTest::keyClick(w(d.nameEdit), Qt::Key_Escape);
     EXPECT_EQ(d.nameEdit->getText(), "U");
     EXPECT_EQ(top.entries[1]->name, "U");
+}
+
+TEST(ModuleDialog, PaneKeys) {
+    DialogFixture f;
+    qModuleDlg& d = *f.dlg;
+    QWidget* pane = zPaneSurface(d.pane);
+    QTest::keyClick(pane, Qt::Key_End);
+    EXPECT_EQ(d.pane->selected, 2);  // the empty row
+    EXPECT_EQ(d.fileEdit->getText(), "");
+    QTest::keyClick(pane, Qt::Key_Insert);  // nothing to insert before
+    EXPECT_EQ(f.p->moduleList->count(), 2);
+    QTest::keyClick(pane, Qt::Key_Up);
+    EXPECT_EQ(d.pane->selected, 1);
+    EXPECT_EQ(d.nameEdit->getText(), "U");
+    QTest::keyClick(pane, Qt::Key_Insert);  // a new entry before U
+    EXPECT_EQ(f.p->moduleList->count(), 3);
+    EXPECT_EQ(f.p->moduleList->entries[1]->name, "");
+    EXPECT_EQ(f.p->moduleList->entries[2]->name, "U");
+    QTest::keyClick(pane, Qt::Key_Home);
+    EXPECT_EQ(d.pane->selected, 0);
+    // Up and Down from the File field move the pane's selection.
+    QTest::keyClick(w(d.fileEdit), Qt::Key_Down);
+    EXPECT_EQ(d.pane->selected, 1);
 }
 
 TEST(ModuleDialog, RefusedCharacters) {

@@ -38,8 +38,11 @@ TEST(ProgramReports, RunErrorBoxesAndLines) {
         p.reportRunFailure(c.code);
         const qUIRequest* box = lastBox(f.ui);
         ASSERT_NE(box, nullptr);
-        if (c.code == 10000) EXPECT_EQ(box->text.rfind(c.box, 0), 0u) << box->text;
-        else EXPECT_EQ(box->text, c.box);
+        if (c.code == 10000) {
+            EXPECT_EQ(box->text.rfind(c.box, 0), 0u) << box->text;
+        } else {
+            EXPECT_EQ(box->text, c.box);
+        }
         EXPECT_EQ(box->caption, "Tavoret");
         EXPECT_EQ(box->style & qMB_ICONMASK, qMB_ICONEXCLAMATION);
         // The line went to the message pane, which is now the bottom pane.
