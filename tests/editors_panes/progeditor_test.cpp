@@ -4,6 +4,8 @@
 // edits, keyword highlighting hooks and plain mode.
 #include <gtest/gtest.h>
 
+#include <random>
+
 #include "compiler/qcompile.h"
 #include "compiler/qcompilemessages.h"
 #include "editors/qprogtext.h"
@@ -95,6 +97,61 @@ TEST_F(ProgEditorTest, CompiledFromThePaneAsFromTheProgramText) {
     const std::string fromText = compiled(&model);
     EXPECT_GT(fromPane.size(), 10u);
     EXPECT_EQ(fromPane, fromText);
+}
+
+}  // namespace
+
+namespace {
+
+// Random editing through the pane's own commands never breaks the marks'
+// rules, and undoing everything gives back the first bytes.
+TEST_F(ProgEditorTest, RandomEditingKeepsMarksConsistentAndUndoesToTheStart) {
+    const std::string start = "a = 1\n" + marks("OB") + "b = 2\n" + marks("OMOB") + "c\n" + marks("OMOE") + "d\n" +
+                              marks("OE") + "e\nf\n" + marks("F1") + "g\nh";
+    for (unsigned seed = 1; seed <= 4; ++seed) {
+        setText(start);
+        ed->undoList.highestIndex = 2000;
+        const std::vector<std::string> first = lines();
+        ASSERT_TRUE(ed->marksAreConsistent());
+        std::mt19937 rng(seed);
+        auto pick = [&](int n) { return n <= 0 ? 0 : int(rng() % unsigned(n)); };
+        for (int step = 0; step < 250; ++step) {
+            const int row = pick(ed->rowCount());
+            const int line = ed->foldList.viewLineToTextLine(row);
+            const int col = pick(ed->lineLength(line) + 1);
+            ed->clearSelection();
+            ed->placeCaret(row, col);
+            const int op = pick(7);
+            switch (op) {
+                case 0: ed->typeChar('a' + pick(26)); break;
+                case 1: ed->typeChar(10); break;
+                case 2: ed->typeChar(14); break;
+                case 3: ed->typeChar(8); break;
+                case 4: ed->makeBlockAtCaret(); break;
+                case 5: {
+                    const int r2 = std::min(row + pick(3), ed->rowCount() - 1);
+                    ed->setSelectionView(col, row, pick(ed->lineLength(ed->foldList.viewLineToTextLine(r2)) + 1), r2);
+                    if (pick(2)) ed->makeBlockAtCaret();
+                    else ed->deleteSelection();
+                    break;
+                }
+                default: ed->typeChar('`'); break;
+            }
+            int bad = -1;
+            if (!ed->marksAreConsistent(&bad)) {
+                std::string dump;  // marks shown as the digits 0 to 5
+                for (const std::string& l : lines()) {
+                    for (char ch : l) dump += (ch >= 16 && ch <= 21) ? char('0' + ch - 16) : ch;
+                    dump += '\n';
+                }
+                FAIL() << "seed " << seed << " step " << step << " op " << op << " at row " << row << " column "
+                       << col << ", line " << bad << ":\n" << dump;
+            }
+        }
+        ed->clearSelection();
+        for (int i = 0; i < 4000 && ed->canUndo(); ++i) ed->undo();
+        EXPECT_EQ(lines(), first) << "seed " << seed;
+    }
 }
 
 }  // namespace
