@@ -8,6 +8,7 @@
 
 #include "compiler/qcompile.h"
 #include "compiler/qcompilemessages.h"
+#include "interp/qexmodule.h"
 #include "editors/qprogtext.h"
 #include "foundation/qstream.h"
 #include "prog_test_util.h"
@@ -152,6 +153,55 @@ TEST_F(ProgEditorTest, RandomEditingKeepsMarksConsistentAndUndoesToTheStart) {
         for (int i = 0; i < 4000 && ed->canUndo(); ++i) ed->undo();
         EXPECT_EQ(lines(), first) << "seed " << seed;
     }
+}
+
+}  // namespace
+
+namespace {
+
+// Breakpoints bound to the code the compiler made from the pane: one on a
+// comment line stops at the next code line of its function, one below all
+// code stays unbound; the inspector opens on the function at a line.
+TEST_F(ProgEditorTest, BreakpointsBindToTheCompiledModule) {
+    setText("function f(x)\n" + marks("OB") + "y = x + 1\n" + marks("OM") + "`note`\n" + marks("OE") +
+            "return y\nz = f(2)\nprint z\n`end`");
+    qMessageLog log;
+    qProc proc(nullptr);
+    ASSERT_GE(proc.compile(ed.get(), &log, nullptr, nullptr), 0);
+    ASSERT_NE(proc.exModule, nullptr);
+    ed->compiledModule = &proc;
+    ed->undoList.markB = ed->undoList.current;  // compiled: toggles bind at once
+    for (int line : {2, 6, 4}) {
+        ed->placeCaret(line, 0);
+        ASSERT_EQ(ed->toggleBreakpoint(), 1);
+    }
+    ASSERT_EQ(ed->breakpoints.count(), 3);
+    EXPECT_EQ(ed->breakpoints.boundLineAt(0), 3);
+    EXPECT_EQ(ed->breakpoints.boundLineAt(1), 4);
+    EXPECT_EQ(ed->breakpoints.boundLineAt(2), -1);
+    EXPECT_EQ(ed->breakpoints.findBoundLine(3), 0);
+    EXPECT_EQ(ed->breakpoints.findBoundLine(4), 1);
+    EXPECT_EQ(ed->breakpoints.findBoundLine(6), 3);
+    // Toggling twice leaves the list as it was.
+    ed->placeCaret(6, 0);
+    ed->toggleBreakpoint();
+    ed->toggleBreakpoint();
+    EXPECT_EQ(ed->breakpoints.count(), 3);
+
+    ASSERT_GE(proc.exModule->functionCount, 2);
+    EXPECT_EQ(ed->functionAtLine(3), proc.exModule->functions[1]);
+    EXPECT_EQ(ed->functionAtLine(5), proc.exModule->functions[0]);
+    ed->inspectWordAt(1, 2);  // y
+    ASSERT_EQ(site.inspected.size(), 1u);
+    EXPECT_EQ(site.inspected[0].first, proc.exModule->functions[1]);
+    EXPECT_EQ(site.inspected[0].second, "y");
+    ed->inspectWordAt(1, 3);  // the blank after y: no name, the function itself
+    ASSERT_EQ(site.inspected.size(), 2u);
+    EXPECT_EQ(site.inspected[1].second, "");
+    // A keyword under the caret asks for help instead.
+    ed->actOnWordAt(3, 3);
+    EXPECT_EQ(site.help, std::vector<std::string>{"return"});
+    ed->compiledModule = nullptr;
 }
 
 }  // namespace
