@@ -205,3 +205,38 @@ TEST_F(ProgEditorTest, BreakpointsBindToTheCompiledModule) {
 }
 
 }  // namespace
+
+namespace {
+
+// Deleting selections keeps the block structure: marks alone remove block
+// columns, a block's first line hands its mark on, the last line's marks
+// stay when the selection ends in them.
+TEST_F(ProgEditorTest, RemoveSelectedTextTable) {
+    struct Case {
+        std::string text;
+        int sc, sl, ec, el;  // selection in text positions (view rows equal lines)
+        std::vector<std::string> after;
+    };
+    const Case cases[] = {
+        // The marks of a block's first line: its column goes from every line.
+        {marks("OB") + "a\n" + marks("OE") + "b", 0, 0, 2, 0, {"a", "b"}},
+        // A whole first line with its break: the next line takes the mark.
+        {"x\n" + marks("OB") + "a\n" + marks("OM") + "b\n" + marks("OE") + "c\ny", 0, 1, 0, 2,
+         {"x", marks("OB") + "b", marks("OE") + "c", "y"}},
+        // Text of a middle line into the marks of the next: the marks stay.
+        {marks("OB") + "a\n" + marks("OM") + "bb\n" + marks("OE") + "c", 3, 1, 1, 2,
+         {marks("OB") + "a", marks("OE") + "bc"}},
+        // Plain text across lines outside blocks.
+        {"abc\ndef", 1, 0, 2, 1, {"af"}},
+    };
+    for (const Case& c : cases) {
+        setText(c.text);
+        ed->placeCaret(c.sl, c.sc);
+        ed->setSelectionView(c.sc, c.sl, c.ec, c.el);
+        ed->deleteSelection();
+        EXPECT_EQ(lines(), c.after) << c.text;
+        EXPECT_TRUE(ed->marksAreConsistent()) << c.text;
+    }
+}
+
+}  // namespace
