@@ -28,7 +28,6 @@ qProgramSite& quietSite() {
     static qProgramSite site;
     return site;
 }
-void beep() { zApp::instance().beep(); }
 }  // namespace
 
 qProgEditor::qProgEditor(zWindow* parent, qProgramSite* site, int maxLinesArg, int maxLineLengthArg, int plainText)
