@@ -304,3 +304,9 @@ int qEditor::onFocus(bool gained) {
     }
     return qProgEditor::onFocus(gained);
 }
+
+void qEditor::onActivate() {
+    if (!paneHasFocus()) setFocus();
+    setupToolBar();
+    if (program) program->setActivePane(this);
+}

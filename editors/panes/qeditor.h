@@ -78,6 +78,9 @@ public:
     void onSelectionChanged() override;
     void onClipboardChanged() override;
     int onFocus(bool gained) override;
+    // The pane's window became active (the program window passes it on):
+    // the pane takes the focus, sets up the bar and becomes the active pane.
+    void onActivate();
 
     void updateToolBar();
     void setupToolBar();

@@ -28,7 +28,6 @@ qProgramSite& quietSite() {
     static qProgramSite site;
     return site;
 }
-void beep() { zApp::instance().beep(); }
 }  // namespace
 
 qProgEditor::qProgEditor(zWindow* parent, qProgramSite* site, int maxLinesArg, int maxLineLengthArg, int plainText)
@@ -467,7 +466,9 @@ void qProgEditor::inspectWordAt(int line, int column) {
     const char* p = line >= 0 && line < lineCount() ? Model::lineText(line, length) : "";
     const int visible = line >= 0 && line < lineCount() ? visibleLineLength(line) : 0;
     std::string name;
-    if (column >= 0 && column < visible) {
+    // A name needs a word character under the position (a blank next to
+    // a name is not part of it).
+    if (column >= 0 && column < visible && isWordChar(uint8_t(p[column]))) {
         int start = column;
         while (start > 0 && p[start] != '%' && isWordChar(uint8_t(p[start - 1]))) --start;
         if (p[start] >= '0' && p[start] <= '9') return;

@@ -13,6 +13,7 @@
 #include "ui/qfinddlg.h"
 #include "ui/qgotodlg.h"
 #include "ui/qrepmsgdlg.h"
+#include "platform/qt/zclipboard.h"
 
 namespace {
 
@@ -201,6 +202,63 @@ TEST_F(PrintPaneTest, SelectionChosenWithNothingSelected) {
     f.ed->printProgram("Main");
     EXPECT_EQ(site.jobs.size(), 1u);
     EXPECT_EQ(f.ui.requests().size(), n);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ProgPaneTest, FindAgainWithoutTextOpensTheDialogAndCancelDoesNothing) {
+    setText("abc");
+    bool shown = false;
+    QTimer::singleShot(0, [&] {
+        QWidget* w = QApplication::activeModalWidget();
+        shown = w != nullptr;
+        if (w) QTest::keyClick(w, Qt::Key_Escape);
+    });
+    const size_t n = ui.requests().size();
+    EXPECT_EQ(ed->doEditCommand(qCmdFindAgain), 1);
+    EXPECT_TRUE(shown);
+    EXPECT_EQ(ui.requests().size(), n);
+    EXPECT_TRUE(ed->selectionEmpty());
+}
+
+TEST_F(ProgPaneTest, FocusSetsUpTheBarAndTheStatus) {
+    setText("abc\ndef");
+    ed->placeCaret(1, 2);
+    ed->onFocus(true);
+    EXPECT_EQ(site.activePane, ed.get());
+    EXPECT_TRUE(site.buttons[qBarFind]);
+    EXPECT_TRUE(site.buttons[qBarSave]);
+    ed->updateStatus();
+    EXPECT_EQ(site.line, 2);
+    EXPECT_EQ(site.column, 3);
+    EXPECT_EQ(site.status, "Editor");
+}
+
+// The input-file pane: plain text, no marks, no highlighting, no private
+// clipboard data.
+class InputPaneTest : public ProgFixtureOf<qEditor>, public ::testing::Test {
+protected:
+    InputPaneTest() : ProgFixtureOf<qEditor>(1) {}
+};
+
+TEST_F(InputPaneTest, PlainModeKnowsNoMarks) {
+    setText(marks("OB") + "abs 1\n" + marks("OE") + "x");
+    EXPECT_EQ(ed->markPrefixLength(0), 0);
+    EXPECT_EQ(ed->isKeywordAt(ed->charPtr(0, 2), 2, ed->lineLength(0)), 0);
+    EXPECT_EQ(ed->isCommentStart("`", 1), 0);
+    ed->placeCaret(0, 0);
+    EXPECT_EQ(ed->toggleBreakpoint(), 0);
+    ed->setSelectionView(0, 0, 3, 0);
+    ed->copy();
+    EXPECT_FALSE(zClipboard::hasFormat(zCF_EDITOR));
+    EXPECT_TRUE(zClipboard::hasText());
+    double v = 0;
+    ed->seekRead(0, 0);
+    EXPECT_EQ(ed->skipToNumber(), 1);
+    ed->readNumber(v);
+    EXPECT_EQ(v, 1.0);
 }
 
 }  // namespace
