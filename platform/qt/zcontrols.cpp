@@ -126,50 +126,37 @@ void zButton::click() {
     if (auto* b = static_cast<QPushButton*>(widget())) b->click();
 }
 
-zCheckControl::zCheckControl(zWindow* parent, int id, const std::string& text)
-    : zControl(parent, id, [&] {
-          zEnsureApplication();
-          return static_cast<QWidget*>(new QCheckBox(zDisplayText(text), parentSurface(parent)));
-      }()) {
-    QObject::connect(static_cast<QCheckBox*>(widget()), &QCheckBox::clicked, widget(), [this] { notifyClicked(); });
+zToggleControl::zToggleControl(zWindow* parent, int id, QWidget* made) : zControl(parent, id, made) {
+    QObject::connect(static_cast<QAbstractButton*>(widget()), &QAbstractButton::clicked, widget(),
+                     [this] { notifyClicked(); });
 }
 
-bool zCheckControl::isChecked() const {
-    auto* b = static_cast<QCheckBox*>(widget());
+bool zToggleControl::isChecked() const {
+    auto* b = static_cast<QAbstractButton*>(widget());
     return b && b->isChecked();
 }
 
-void zCheckControl::setChecked(bool on) {
-    if (auto* b = static_cast<QCheckBox*>(widget())) b->setChecked(on);
+void zToggleControl::setChecked(bool on) {
+    if (auto* b = static_cast<QAbstractButton*>(widget())) b->setChecked(on);
 }
 
-void zCheckControl::click() {
-    if (auto* b = static_cast<QCheckBox*>(widget())) b->click();
+void zToggleControl::click() {
+    if (auto* b = static_cast<QAbstractButton*>(widget())) b->click();
 }
+
+zCheckControl::zCheckControl(zWindow* parent, int id, const std::string& text)
+    : zToggleControl(parent, id, [&] {
+          zEnsureApplication();
+          return static_cast<QWidget*>(new QCheckBox(zDisplayText(text), parentSurface(parent)));
+      }()) {}
 
 zRadioButton::zRadioButton(zWindow* parent, int id, const std::string& text)
-    : zControl(parent, id, [&] {
+    : zToggleControl(parent, id, [&] {
           zEnsureApplication();
           auto* r = new QRadioButton(zDisplayText(text), parentSurface(parent));
           r->setAutoExclusive(true);
           return static_cast<QWidget*>(r);
-      }()) {
-    QObject::connect(static_cast<QRadioButton*>(widget()), &QRadioButton::clicked, widget(),
-                     [this] { notifyClicked(); });
-}
-
-bool zRadioButton::isChecked() const {
-    auto* b = static_cast<QRadioButton*>(widget());
-    return b && b->isChecked();
-}
-
-void zRadioButton::setChecked(bool on) {
-    if (auto* b = static_cast<QRadioButton*>(widget())) b->setChecked(on);
-}
-
-void zRadioButton::click() {
-    if (auto* b = static_cast<QRadioButton*>(widget())) b->click();
-}
+      }()) {}
 
 // --------------------------------------------------------------- scroll bar
 
@@ -182,17 +169,8 @@ zScrollBar::zScrollBar(zWindow* parent, int id, bool horizontal)
     auto* sb = static_cast<QScrollBar*>(widget());
     sb->setSingleStep(1);
     QObject::connect(sb, &QAbstractSlider::actionTriggered, sb, [this, sb](int action) {
-        int code = -1;
-        switch (action) {
-            case QAbstractSlider::SliderSingleStepAdd: code = qSB_LINEDOWN; break;
-            case QAbstractSlider::SliderSingleStepSub: code = qSB_LINEUP; break;
-            case QAbstractSlider::SliderPageStepAdd: code = qSB_PAGEDOWN; break;
-            case QAbstractSlider::SliderPageStepSub: code = qSB_PAGEUP; break;
-            case QAbstractSlider::SliderToMinimum: code = qSB_TOP; break;
-            case QAbstractSlider::SliderToMaximum: code = qSB_BOTTOM; break;
-            case QAbstractSlider::SliderMove: code = qSB_THUMBTRACK; break;
-            default: return;
-        }
+        const int code = zScrollCodeOf(action);
+        if (code < 0) return;
         // The slider's position after the action is already pending.
         notifyMoved(code, sb->sliderPosition());
     });

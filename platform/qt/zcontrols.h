@@ -73,35 +73,34 @@ private:
     std::function<void()> onClick_;
 };
 
-class zCheckControl : public zControl {
+// A check box or radio button: a click toggles it and calls the handler;
+// setChecked does not.
+class zToggleControl : public zControl {
 public:
-    zCheckControl(zWindow* parent, int id, const std::string& text);
     bool isChecked() const;
-    void setChecked(bool on);  // no handler call
+    void setChecked(bool on);
     void setClickHandler(std::function<void()> h) { onClick_ = std::move(h); }
     void click();
     void notifyClicked() {
         if (onClick_) onClick_();
     }
+
+protected:
+    zToggleControl(zWindow* parent, int id, QWidget* made);
 
 private:
     std::function<void()> onClick_;
 };
 
-class zRadioButton : public zControl {
+class zCheckControl : public zToggleControl {
+public:
+    zCheckControl(zWindow* parent, int id, const std::string& text);
+};
+
+class zRadioButton : public zToggleControl {
 public:
     // Radio buttons of one parent form one group.
     zRadioButton(zWindow* parent, int id, const std::string& text = {});
-    bool isChecked() const;
-    void setChecked(bool on);  // no handler call
-    void setClickHandler(std::function<void()> h) { onClick_ = std::move(h); }
-    void click();
-    void notifyClicked() {
-        if (onClick_) onClick_();
-    }
-
-private:
-    std::function<void()> onClick_;
 };
 
 // A scroll bar control with Windows' scroll-bar semantics: a range, a page

@@ -7,6 +7,7 @@
 
 #include "platform/qt/zapp.h"
 #include "platform/qui.h"
+#include "program/panes/qbackpane.h"
 #include "program/panes/qmodulepane.h"
 #include "program/panes/qprogram.h"
 #include "program/qmoduleentry.h"
@@ -14,15 +15,6 @@
 #include "ui/qpanescroller.h"
 
 namespace {
-
-class DialogClient : public zPane {
-public:
-    explicit DialogClient(zWindow* parent) : zPane(parent) {}
-    int draw(const zRect& update) override {
-        display().fillRect(update, backgroundColor());
-        return 1;
-    }
-};
 
 std::string trimLeft(const std::string& s) {
     std::size_t i = 0;
@@ -42,7 +34,7 @@ qModuleDlg::qModuleDlg(qProgram* prog, qModuleList** listPlace, const std::strin
     const zSize base = zDialogWindow::dialogBaseUnits("Helv", 8);
     baseX_ = base.cx;
     baseY_ = base.cy;
-    client_ = std::make_unique<DialogClient>(this);
+    client_ = std::make_unique<qBackPane>(this);
     client_->setBackgroundColor(zApp::instance().sysColor(zCOLOR_BTNFACE));
     zPane* c = client_.get();
     autoValue = list() ? list()->relativeFolder : 0;

@@ -5,6 +5,7 @@
 #include "compiler/qcompile.h"
 #include "interp/qexecutor.h"
 #include "platform/qt/zapp.h"
+#include "program/panes/qbackpane.h"
 #include "program/panes/qdocstandin.h"
 #include "program/panes/qeditormodule.h"
 #include "program/panes/qinspdlg.h"
@@ -26,14 +27,6 @@ qProgram::EditorFactory& editorFactory() {
 }
 
 // The client area: one plain pane that every area lives on.
-class ClientPane : public zPane {
-public:
-    explicit ClientPane(zWindow* parent) : zPane(parent) {}
-    int draw(const zRect& update) override {
-        display().fillRect(update, backgroundColor());
-        return 1;
-    }
-};
 
 }  // namespace
 
@@ -47,7 +40,7 @@ qProgram::qProgram(zMDIAppFrame* frame, const qProgramBars& b, const qProgFileHe
     programFile = qFileName(".tav", programPath);
     relativeModules = (header.flags & FH_RELATIVE_MODULES) ? 1 : 0;
 
-    client_ = std::make_unique<ClientPane>(this);
+    client_ = std::make_unique<qBackPane>(this);
     client_->setBackgroundColor(zApp::instance().sysColor(zCOLOR_BTNFACE));
     client_->show();
 
