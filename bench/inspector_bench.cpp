@@ -20,6 +20,7 @@
 #include <cstdio>
 #include "platform/qt/zapp.h"
 #include "platform/qui.h"
+#include "program/panes/qdatapane.h"
 #include "program/panes/qinspdlg.h"
 
 namespace {
@@ -86,7 +87,11 @@ void runProgram(benchmark::State& state, bool watched, bool lineSlices) {
         if (watched) {
             inspector = std::make_unique<qInspDlg>(nullptr, &ex, proc.exModule->main(), "m", "bench.tav",
                                                    [] { return 0; });
-            if (watched) inspector->setRunning(true);
+            inspector->setRunning(true);
+            // An inspector is on the screen long before the run: its window
+            // has been painted.
+            inspector->updateWindow();
+            inspector->dataPane->updateWindow();
         }
         state.ResumeTiming();
         while (!ended) app.runIdleRound();
