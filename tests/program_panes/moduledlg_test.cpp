@@ -226,6 +226,27 @@ TEST(ModuleDialog, RemoveAsksToSave) {
     EXPECT_EQ(f.p->moduleTabs->tabCount(), 1);
 }
 
+TEST(ModuleDialog, OpenModuleSendsItsIndex) {
+    DialogFixture f;
+    qModuleDlg& d = *f.dlg;
+    int asked = -1;
+    f.p->openModuleHandler = [&](qModuleEntry* e) {
+        asked = static_cast<int>(std::find(f.p->moduleList->entries.begin(), f.p->moduleList->entries.end(), e) -
+                                 f.p->moduleList->entries.begin());
+        e->editor = f.p->makeModuleEditor();
+        return 1;
+    };
+    d.pane->selected = 1;
+    d.openButton->click();
+    EXPECT_EQ(f.p->lastOpenRequest, 1);
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(f.p->shownPart, 1);  // its tab is selected and shows it
+    EXPECT_EQ(f.p->moduleTabs->tabText(f.p->moduleTabs->findKey(1)), "U");
+    d.closeModuleButton->click();
+    EXPECT_EQ(f.p->moduleList->entries[1]->editor, nullptr);
+    EXPECT_EQ(f.p->shownPart, 0);
+}
+
 TEST(ModuleDialog, RunningDisablesEditing) {
     DialogFixture f;
     qModuleDlg& d = *f.dlg;
