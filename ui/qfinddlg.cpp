@@ -76,13 +76,6 @@ qFindDlg::qFindDlg(zWindow* parent, const char* preset, bool runNow)
 
 qFindDlg::~qFindDlg() = default;
 
-int qFindDlg::run() {
-    centerOnScreen();
-    show();
-    result_ = runModal();
-    return result_;
-}
-
 qRepDlg::qRepDlg(zWindow* parent, const char* presetWhat, const char* presetWith, bool runNow)
     : qFormDialog(parent, qReplaceDialogResource()) {
     if (presetWhat && *presetWhat) gRep.what = presetWhat;
@@ -104,13 +97,6 @@ qRepDlg::qRepDlg(zWindow* parent, const char* presetWhat, const char* presetWith
 }
 
 qRepDlg::~qRepDlg() = default;
-
-int qRepDlg::run() {
-    centerOnScreen();
-    show();
-    result_ = runModal();
-    return result_;
-}
 
 void qRepDlg::onReplaceAll() {
     gRep.replaceAll = 1;

@@ -54,10 +54,9 @@ public:
     ~qFindDlg() override;
     // Runs modally; on OK the controls' values go into the shared settings.
     // Answers the end code.
-    int run();
+    int run() { return runCentred(); }
     // Closed with OK: the caller searches.
-    bool ok() const { return result_ == zIDOK; }
-    int result() const { return result_; }
+    bool ok() const { return modalResult() == zIDOK; }
 
     zEditLine* textEdit() const { return text_.get(); }
 
@@ -65,7 +64,6 @@ private:
     std::unique_ptr<zEditLine> text_;
     std::unique_ptr<zCheckBox> wholeWord_, matchCase_;
     std::unique_ptr<zRadioGroup> direction_;
-    int result_ = 0;
 };
 
 class qRepDlg : public qFormDialog {
@@ -80,10 +78,9 @@ public:
     // the replace-with text. Clears the replace-all flag.
     qRepDlg(zWindow* parent, const char* presetWhat, const char* presetWith = nullptr, bool run = true);
     ~qRepDlg() override;
-    int run();
+    int run() { return runCentred(); }
     // Closed with Replace or Replace All (the replace-all flag tells which).
-    bool ok() const { return result_ == zIDOK; }
-    int result() const { return result_; }
+    bool ok() const { return modalResult() == zIDOK; }
     // Replace All: set the flag, store the controls, end as with OK.
     void onReplaceAll();
 
@@ -95,7 +92,6 @@ private:
     std::unique_ptr<zCheckBox> verify_, wholeWord_, matchCase_;
     std::unique_ptr<zRadioGroup> direction_;
     std::unique_ptr<zPushButton> replaceAll_;
-    int result_ = 0;
 };
 
 const zDlgResource& qFindDialogResource();

@@ -19,6 +19,14 @@ void qFormDialog::centerOnScreen() {
     moveFrame((screen.cx - w) / 2, (screen.cy - h) / 2, w, h);
 }
 
+int qFormDialog::runCentred() {
+    layoutNow();
+    show();
+    centerOnScreen();
+    modalResult_ = runModal();
+    return modalResult_;
+}
+
 void qFormDialog::placeAtMainBottom() {
     zWindow* main = zApp::instance().mainWindow();
     if (!main) return;

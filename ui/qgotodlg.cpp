@@ -39,23 +39,19 @@ const zDlgResource& qGotoPageDialogResource() {
     return r;
 }
 
-qGotoLineDlg::qGotoLineDlg(zWindow* parent, const char* preset, bool runNow)
-    : qFormDialog(parent, qGotoLineDialogResource()), text_(preset ? preset : "") {
-    edit_ = std::make_unique<zEditLine>(this, kLine, &text_);
+qGotoDlg::qGotoDlg(zWindow* parent, const zDlgResource& resource, int editId, const char* preset, bool runNow)
+    : qFormDialog(parent, resource), text_(preset ? preset : "") {
+    edit_ = std::make_unique<zEditLine>(this, editId, &text_);
     loadData();
     edit_->selectAll();
     edit_->setFocus();
     if (runNow) run();
 }
 
-qGotoLineDlg::~qGotoLineDlg() = default;
+qGotoDlg::~qGotoDlg() = default;
 
-int qGotoLineDlg::run() {
-    centerOnScreen();
-    show();
-    result_ = runModal();
-    return result_;
-}
+qGotoLineDlg::qGotoLineDlg(zWindow* parent, const char* preset, bool runNow)
+    : qGotoDlg(parent, qGotoLineDialogResource(), kLine, preset, runNow) {}
 
 int qGotoLineDlg::row(int shownRows) const {
     const int n = number();
@@ -63,19 +59,4 @@ int qGotoLineDlg::row(int shownRows) const {
 }
 
 qGotoPageDlg::qGotoPageDlg(zWindow* parent, const char* preset, bool runNow)
-    : qFormDialog(parent, qGotoPageDialogResource()), text_(preset ? preset : "") {
-    edit_ = std::make_unique<zEditLine>(this, kPage, &text_);
-    loadData();
-    edit_->selectAll();
-    edit_->setFocus();
-    if (runNow) run();
-}
-
-qGotoPageDlg::~qGotoPageDlg() = default;
-
-int qGotoPageDlg::run() {
-    centerOnScreen();
-    show();
-    result_ = runModal();
-    return result_;
-}
+    : qGotoDlg(parent, qGotoPageDialogResource(), kPage, preset, runNow) {}

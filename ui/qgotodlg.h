@@ -14,48 +14,41 @@
 // clamped to it.
 int decimalTextValue(const std::string& text);
 
-class qGotoLineDlg : public qFormDialog {
+// The two dialogs' common form: the edit preset, its whole text selected.
+class qGotoDlg : public qFormDialog {
 public:
-    enum : int { kLine = 120 };
-    // Over the parent (null: the main frame) with the edit preset (null:
-    // empty). With run set the dialog runs at once.
-    qGotoLineDlg(zWindow* parent, const char* preset, bool run = true);
-    ~qGotoLineDlg() override;
-    int run();
-    bool ok() const { return result_ == zIDOK; }
-    int result() const { return result_; }
-    // The typed text, and its number.
+    ~qGotoDlg() override;
+    // Runs modally; answers the end code.
+    int run() { return runCentred(); }
+    bool ok() const { return modalResult() == zIDOK; }
+    // The typed text (after OK; the preset before), and its number.
     const std::string& text() const { return text_; }
     int number() const { return decimalTextValue(text_); }
+    zEditLine* edit() const { return edit_.get(); }
+
+protected:
+    // Over the parent (null: the main frame) with the edit preset (null:
+    // empty). With run set the dialog runs at once.
+    qGotoDlg(zWindow* parent, const zDlgResource& resource, int editId, const char* preset, bool run);
+
+private:
+    std::string text_;
+    std::unique_ptr<zEditLine> edit_;
+};
+
+class qGotoLineDlg : public qGotoDlg {
+public:
+    enum : int { kLine = 120 };
+    qGotoLineDlg(zWindow* parent, const char* preset, bool run = true);
     // The view row to go to: number - 1 when the number lies in 1 to the
     // shown rows, else -1 (nothing to do).
     int row(int shownRows) const;
-
-    zEditLine* edit() const { return edit_.get(); }
-
-private:
-    std::string text_;
-    std::unique_ptr<zEditLine> edit_;
-    int result_ = 0;
 };
 
-class qGotoPageDlg : public qFormDialog {
+class qGotoPageDlg : public qGotoDlg {
 public:
     enum : int { kPage = 121 };
     qGotoPageDlg(zWindow* parent, const char* preset, bool run = true);
-    ~qGotoPageDlg() override;
-    int run();
-    bool ok() const { return result_ == zIDOK; }
-    int result() const { return result_; }
-    const std::string& text() const { return text_; }
-    int number() const { return decimalTextValue(text_); }
-
-    zEditLine* edit() const { return edit_.get(); }
-
-private:
-    std::string text_;
-    std::unique_ptr<zEditLine> edit_;
-    int result_ = 0;
 };
 
 const zDlgResource& qGotoLineDialogResource();

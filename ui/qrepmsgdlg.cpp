@@ -43,7 +43,7 @@ void qRepMsgDlg::onActivate(bool nowActive) {
     reactivated = (nowActive && !active && everActive_) ? 1 : 0;
     if (nowActive) everActive_ = true;
     active = nowActive ? 1 : 0;
-    yes_->enable(nowActive);
-    no_->enable(nowActive);
+    if (yes_) yes_->enable(nowActive);
+    if (no_) no_->enable(nowActive);
     setText(nowActive ? "Replace this occurrence?" : "Replacing");
 }

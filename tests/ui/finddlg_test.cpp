@@ -196,6 +196,33 @@ TEST_F(FindDialogs, ReplaceAllEndsLikeOkWithTheFlagAndTheNextOpeningClearsIt) {
     EXPECT_EQ(repInfo().with, "w");
 }
 
+TEST_F(FindDialogs, GrabbedDialogsShowTheirControls) {
+    // What a person sees: each dialog grabbed while it runs (kept in the
+    // test's scratch folder), its controls inside the window.
+    auto grabWhileRunning = [](qFormDialog& d, const char* name, std::function<int()> run) {
+        QTimer::singleShot(0, [&d, name] {
+            const zBitmap shot = d.grab();
+            shot.save(std::string(TAV_TEST_TMP) + "/" + name + ".png");
+            EXPECT_GT(shot.width(), 150) << name;
+            for (int id : {zIDOK, zIDCANCEL}) {
+                QWidget* w = d.controlWidget(id);
+                ASSERT_NE(w, nullptr);
+                EXPECT_TRUE(w->isVisible());
+                const QRect r(w->mapTo(d.widget(), QPoint(0, 0)), w->size());
+                EXPECT_TRUE(d.widget()->rect().contains(r)) << name;
+            }
+            d.endDialog(zIDCANCEL);
+        });
+        run();
+    };
+    qFindDlg find(nullptr, "abc", false);
+    grabWhileRunning(find, "find_dialog", [&] { return find.run(); });
+    qRepDlg rep(nullptr, "abc", "xyz", false);
+    grabWhileRunning(rep, "replace_dialog", [&] { return rep.run(); });
+    qGotoLineDlg go(nullptr, "12", false);
+    grabWhileRunning(go, "goto_line_dialog", [&] { return go.run(); });
+}
+
 TEST_F(FindDialogs, ReplacePresets) {
     repInfo().what = "a";
     repInfo().with = "b";
@@ -220,10 +247,14 @@ TEST_F(FindDialogs, GoToLineNumberAndRangeCheck) {
         {"1", 1, 0}, {"10", 10, 9}, {"11", 11, -1}, {"0", 0, -1}, {"-1", -1, -1}, {"  7", 7, 6},
         {"3x", 3, 2}, {"x3", 0, -1}, {"", 0, -1}, {"99999999999", 2147483647, -1}, {"+4", 4, 3},
     };
+    zApp::instance().setScreenSize({800, 600});
     for (const Case& c : cases) {
         qGotoLineDlg dlg(nullptr, nullptr, false);
         EXPECT_EQ(dlg.resourceNumber(), 4114);
         const int code = runWith<qGotoLineDlg>(dlg, [&](qGotoLineDlg& d) {
+            const zRect r = d.frameRect();  // centred on the screen
+            EXPECT_EQ(r.left, (800 - r.width()) / 2);
+            EXPECT_EQ(r.top, (600 - r.height()) / 2);
             QTest::keyClicks(editOf(d, qGotoLineDlg::kLine), c.typed);
             QTest::mouseClick(buttonOf(d, zIDOK), Qt::LeftButton);
         });
@@ -233,6 +264,7 @@ TEST_F(FindDialogs, GoToLineNumberAndRangeCheck) {
         EXPECT_EQ(dlg.row(10), c.row) << c.typed;
     }
     EXPECT_EQ(decimalTextValue("-99999999999"), -2147483647 - 1);
+    zApp::instance().setScreenSize({-1, -1});
 }
 
 TEST_F(FindDialogs, GoToPresetSelectedAndCancelKeepsIt) {
