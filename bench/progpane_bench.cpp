@@ -18,6 +18,7 @@
 #include <QSyntaxHighlighter>
 #include <QTextBlock>
 #include <QWindow>
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -80,10 +81,21 @@ const std::string& recordFile() {
     return path;
 }
 
-std::unique_ptr<qEditor> openPane() {
+// Counts the rows it paints, to show a typed character repaints its row.
+class CountingPane : public qEditor {
+public:
+    using qEditor::qEditor;
+    void drawLine(int line, int column, int count, zPoint& point) override {
+        ++rowsPainted;
+        qEditor::drawLine(line, column, count, point);
+    }
+    long rowsPainted = 0;
+};
+
+std::unique_ptr<CountingPane> openPane() {
     qProgEditor::options().screenFont = &benchFont();
     qProgEditor::options().keywordFont = &benchFont();
-    auto ed = std::make_unique<qEditor>(nullptr, nullptr, 0, 500, 0);
+    auto ed = std::make_unique<CountingPane>(nullptr, nullptr, 0, 500, 0);
     ed->setClientSize(kWidth, kHeight);
     showExposed(ed->widget());
     qFileStream s(recordFile(), 'r');
@@ -120,10 +132,14 @@ void BM_TypeInFoldedModuleWithBreakpoints_qEditor(benchmark::State& state) {
     ed->updateWindow();
     QWidget* s = zPaneSurface(ed.get());
     const int base = int(lineOf(kTypedLine).size());
+    long rows = 0, n = 0;
     for (auto _ : state) {
+        const long before = ed->rowsPainted;
         QKeyEvent press(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, "a");
         QApplication::sendEvent(s, &press);
         ed->updateWindow();
+        rows += ed->rowsPainted - before;
+        ++n;
         if (ed->trueLength(kTypedLine) > base + 100) {  // the caret stays in view
             state.PauseTiming();
             ed->deleteChars(kTypedLine, 12, ed->trueLength(kTypedLine) - base);
@@ -132,6 +148,7 @@ void BM_TypeInFoldedModuleWithBreakpoints_qEditor(benchmark::State& state) {
             state.ResumeTiming();
         }
     }
+    state.counters["rows_painted"] = double(rows) / double(std::max(n, 1L));
 }
 BENCHMARK(BM_TypeInFoldedModuleWithBreakpoints_qEditor)->Unit(benchmark::kMicrosecond);
 
