@@ -24,6 +24,7 @@
 #include <string>
 #include <vector>
 
+#include "editor_bench_util.h"
 #include "editors/panes/qeditor.h"
 #include "editors/qprogtext.h"
 #include "foundation/qstream.h"
@@ -46,12 +47,6 @@ std::string lineOf(int i) {
     if (i % 7 == 0) t += "  `scaled`";
     if (i % 11 == 0) t = "print \"value\", result";
     return m + t;
-}
-
-void showExposed(QWidget* w) {
-    w->show();
-    for (int i = 0; i < 1000 && !(w->windowHandle() && w->windowHandle()->isExposed()); ++i)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
 }
 
 zFont& benchFont() {
@@ -194,9 +189,7 @@ private:
 void BM_TypeInModule_QPlainTextEditHighlighted(benchmark::State& state) {
     zApp::instance();
     auto ed = std::make_unique<QPlainTextEdit>();
-    QFont f("Liberation Mono");
-    f.setPixelSize(13);
-    ed->setFont(f);
+    ed->setFont(peerFont());
     ed->setLineWrapMode(QPlainTextEdit::NoWrap);
     ed->resize(kWidth, kHeight);
     showExposed(ed.get());
@@ -208,18 +201,7 @@ void BM_TypeInModule_QPlainTextEditHighlighted(benchmark::State& state) {
     }
     ed->setPlainText(all);
     PeerHighlighter highlighter(ed->document());
-    QTextCursor c(ed->document()->findBlockByNumber(kTypedLine));
-    c.movePosition(QTextCursor::Right, QTextCursor::MoveAnchor, 10);
-    ed->setTextCursor(c);
-    ed->centerCursor();
-    ed->setFocus();
-    ed->viewport()->repaint();
-    for (auto _ : state) {
-        QKeyEvent press(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, "a");
-        QApplication::sendEvent(ed.get(), &press);
-        QCoreApplication::sendPostedEvents(ed->window(), QEvent::UpdateRequest);
-        ed->viewport()->repaint();
-    }
+    typeIntoPeer(state, *ed, kTypedLine, 10);
 }
 BENCHMARK(BM_TypeInModule_QPlainTextEditHighlighted)->Unit(benchmark::kMicrosecond);
 
