@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/layout_doc_text.h"
 #include "docmodel/fonts/qdocfonts.h"
 #include "docmodel/lines/qlayoutstate.h"
 #include "docmodel/lines/qlinemeasure.h"
@@ -33,38 +34,11 @@
 
 namespace {
 
+using layoutdoc::makeText;
+
 using Clock = std::chrono::steady_clock;
 
 constexpr double kPageHeight = 297, kTop = 25.4, kBottom = 25.4;
-
-const char* const kWords[] = {"the", "matrix", "of", "eigenvalues", "converges", "quickly", "when", "each",
-                              "step", "halves", "error", "and", "results", "appear", "in", "report", "with",
-                              "tables", "graphs", "values", "computed", "from", "data", "files", "so", "that",
-                              "every", "figure", "shows", "variable", "interpolation", "a", "smooth", "curve"};
-
-std::string code(int c, int op) { return std::string{char(c), char(op), '\0'}; }
-
-// Paragraph i: deterministic mixed content, one to five lines (pages of
-// paragraphs of one height would carry a shift of one paragraph forever).
-std::string makeText(unsigned i) {
-    unsigned seed = i * 2654435761u + 12345u;
-    auto next = [&seed] { return (seed = seed * 1103515245u + 12345u) >> 16; };
-    std::string t;
-    if (i % 3 == 1) t += code(1, 32 + 0);        // Times New Roman
-    if (i % 4 == 2) t += code(2, 32 + 10);       // 10 points
-    int words = 10 + int(next() % 34);
-    for (int w = 0; w < words; ++w) {
-        if (w) t += ' ';
-        if (w == 3) t += code(3, 0x1A);          // bold on
-        t += kWords[next() % (sizeof kWords / sizeof *kWords)];
-        if (w == 6) t += code(3, 0x2A);          // bold off
-        if (w == 9) t += std::string{char(9), ' ', ' ', ' ', ' ', '\0'};  // tab
-        if (w == 11 && i % 2 == 0) t += std::string{char(15)} + std::to_string(i % 97 + 1) + '\0';  // figure number
-        if (w == 13 && i % 5 == 0) t += std::string{char(26), '\0'};  // page number
-    }
-    t += '.';
-    return t;
-}
 
 struct Doc {
     qDocInfo info;

@@ -162,7 +162,8 @@ void qDocEditor::construct() {
     scroller().topMargin = rulerShown ? ruler->height() : 0;
     onSize();
 
-    // Step 18: the zoom.
+    // Step 18: the printer page, then the zoom.
+    readPrinterPage();
     if (docInfo.viewWords[0]) fitWholePage();
     else showActualSize();
     updateViewOrigin();

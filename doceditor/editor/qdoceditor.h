@@ -66,16 +66,63 @@ struct qDocPosInfo {
     qParaAttr caretParaAttr;
     int32_t caretInHeader = 0;
     int32_t caretInFooter = 0;
+    int32_t caretAtLineEnd = 0;  // shown at the end of caretLine, not the start of the next
 };
 
-// Where the running layout pass stands, as the idle step and the queue's
-// overtaking rule see it: every paragraph before layoutPara is laid out,
-// layoutChar is reached in it.
+// A relayout request: in which section, from which page, paragraph, line
+// and y, and in which mode the next layout pass begins. Each builder fills
+// every field; startLayout copies it.
+struct qDocLayoutCursor {
+    uint8_t requestMode = 0;      // 1-9; 0 while being filled
+    int32_t requestInHeader = 0;
+    int32_t requestInFooter = 0;
+    int32_t requestStyle = -1;    // mode 8's style
+    int32_t requestPage = 0;      // page to fill, or the page a section is laid out for
+    int32_t requestPara = 0;
+    int32_t requestLine = 0;
+    int32_t requestLastPara = 0;  // last paragraph broken anew
+    int32_t requestChar = 0;
+    int32_t requestEndChar = 0;   // mode 7: where it turns into mode 4
+    double requestY = 0;          // top of requestLine (section-relative in a header or footer)
+};
+
+// Where the running layout pass stands: every paragraph before layoutPara
+// is laid out, layoutChar is reached in it. The line engine's own part of
+// the pass is qDocEditor::lineLayout; its lineTop is the pass's layout y.
 struct qDocLayoutState {
     int32_t layoutPara = 0;
     int32_t layoutChar = 0;
     int32_t layoutMode = 0;   // 1 or lower: positions only, past the edited part
     int32_t paginating = 0;   // the pass is paginating the body
+    int32_t layoutPage = 0;   // page being filled, or the page a section is laid out for
+    int32_t layoutLine = 0;   // line of layoutPara to continue from
+    int32_t nextPageLine = 0; // line the following page starts with
+    int32_t lastBreakPara = -1;
+    int32_t styleFilter = -1;
+    int32_t inHeader = 0, inFooter = 0;
+    double pagePitch = 0;
+    double textBottom = 0;    // lowest y a line may reach on layoutPage
+    double nextTextTop = 0;   // text top of the following page
+    double nextPageTop = 0;   // as computed at the start
+    double bandTop = 0;       // top of what is laid out but not yet repainted
+    double maxY = 0;          // greatest y reached by this pass
+    int32_t pageStartLine = -1;      // line of layoutPara that begins layoutPage
+    int32_t nextPageStartLine = -1;  // line of layoutPara that began the next page before
+    int32_t curPage = -1;     // page entry being filled (body)
+    int32_t nextPage = -1;    // filled entry of the following page, or -1
+    double nextLineY = 0;     // where the following page's first line goes
+    int32_t placeCaretPending = 0;
+    int32_t pageCountAtStart = 0;
+    int32_t startPage = 0;
+    double startY = 0;
+    int32_t movedBack = 0;    // the pass began one page before the request
+    int32_t finished = 0;
+    qDocSection* section = nullptr;  // header or footer pass
+    // The band the window must show again: down to dirtyTo it is drawn
+    // anew; text that only moved (shifted) goes from shiftOld to shiftNew.
+    double dirtyTo = 0;
+    int32_t shifted = 0;
+    double shiftOld = 0, shiftNew = 0;
 };
 
 // The view's geometry beside what qDocInfo holds (its xScale and yScale are
@@ -157,6 +204,7 @@ public:
     qDocPosInfo caretInfo;
     qObject* selectedObject = nullptr;
     int32_t selectedObjectIndex = -1;
+    zRect selectedObjectRect;  // where the selected object stands, in client pixels
     qDocLayoutState layoutState;
     qLayoutState lineLayout;  // the line engine's context of layout passes
     int32_t avoidWidows = 0;
@@ -257,8 +305,102 @@ public:
     // whether it worked; leaves the idle list at the first call with
     // nothing to do.
     int idleStep();
-    // One step of the running layout pass.
+    // ---- layout and pagination ----
+    // The relayout request the next startLayout takes.
+    qDocLayoutCursor layoutCursor;
+    // Starts a pass from layoutCursor; 0 (nothing started) when its
+    // paragraph does not exist or has no format record.
+    int startLayout();
+    // One step of the running layout pass: the first lays out down to the
+    // first page break below the window, each later one a page.
     virtual void layoutVisible();
+    // A page break inside a step; 0 when no page could be added.
+    int nextLayoutPage();
+    // Moves the pass to the page nextLayoutPage prepared; 0 without one.
+    int beginPage();
+    // "Paginating: page %d" on the status bar while the pane has the focus.
+    void showPaginationProgress();
+    // Appends a page entry and updates the scroll range; 0 when the table
+    // cannot grow (during program output the output fails too).
+    int addPage();
+    // Moves window pixels of the band top..bottom (client rows) by dy and
+    // repaints the strip this uncovers.
+    virtual void scrollWindowRows(int top, int bottom, int dy);
+    // For inspection: bands repainted and pixel scrolls made by layout,
+    // paragraphs laid out by the last pass, steps taken by it.
+    long layoutBandRepaints = 0;
+    zRect lastLayoutBand;  // client pixels of the last band drawn anew
+    long sectionAreaRepaints = 0;
+    long paragraphBandRepaints = 0;
+    long layoutPixelScrolls = 0;
+    long passParagraphs = 0;
+    long passSteps = 0;
+    int passEarlyStop = 0;  // the last pass ended by the early stop
+    // The window's text area in document y, taken at each step.
+    double visibleTop = 0, visibleBottom = 0;
+    // Client pixel row of a document y, and the y at the middle of a row.
+    int pixelRow(double y) const;
+    double rowToY(int row) const;
+    // Places the caret again after layout passed its paragraph (the view's
+    // caret placement; here only its count).
+    virtual void placeCaret() { ++caretPlacements; }
+    long caretPlacements = 0;
+    // A message on the application's status bar.
+    virtual void showStatusMessage(const std::string& text);
+
+    // ---- the printer page ----
+    // Takes the printer's page and margins from the print manager (A4 and
+    // no margins without a printer); with usePrinterPage the paper follows
+    // it. 1 when the printer or, with usePrinterPage, the paper changed.
+    int readPrinterPage();
+    // readPrinterPage, and a full reformat when it reports a change
+    // (DOP_PRINTER_PAGE).
+    void applyPrinterPage();
+    // applyPrinterPage now when the editor is editable and idle, else
+    // queued once (DOP_PRINTER_PAGE).
+    void updatePrinterPage();
+    std::string printerName;
+
+    // ---- relayout requests ----
+    // After an edit at the caret: from the caret's line (mode 4), or one
+    // line before when the previous line may take text (mode 5); the caret
+    // moves to para/chr, DOP_SHOW_CARET is queued and the pass starts.
+    void relayoutAtCaret(int para, int chr, int lastPara);
+    // Mode 6 from the first line of the caret's paragraph.
+    void relayoutCaretParagraph(int para, int chr, int lastPara);
+    // Mode 6 from a paragraph's first line at its stored top
+    // (DOP_RELAYOUT_FROM).
+    void relayoutFromPara(int para, int lastPara);
+    // One of the seven sections (0-5 headers and footers, 6 the body) laid
+    // out whole (style -1, mode 9) or for one style (mode 8).
+    void relayoutSection(int section, int style);
+    // Rebuilds the view after a page or view change: the zoom again, a
+    // repaint, then with objects every section laid out again, with
+    // repaginate the body placed again, else the caret placed and shown.
+    void reformat(int objects, int repaginateBody);
+    // Every paragraph of one style broken anew in all seven sections.
+    void relayoutStyle(int style);
+    // The body placed again from page 0, line breaks kept.
+    void repaginate();
+    // Repaints the header (footer) areas of the visible pages for every
+    // enabled variant.
+    void repaintHeaders();
+    void repaintFooters();
+    // Repaints one variant's areas: header or footer, k selecting it (0
+    // first page, odd left page, else the main section).
+    void repaintSectionAreas(int header, int k);
+    // Repaints a paragraph where it is shown.
+    void repaintParagraph(int para);
+    void repaintParagraphArea(int para, int inHeader, int inFooter, int page);
+    // Sets a paragraph's alignment and repaints it when it changed.
+    void applyParaAlignment(int para, int inHeader, int inFooter, int page, int alignment);
+    // Text replace steps of the formatting code: 1, or 0 with the position
+    // unchanged when the store refuses.
+    int replaceCode(int para, int32_t& position, const char* bytes, int count);
+    int insertCode(int para, int32_t& position, const char* bytes, int count);
+    // The top y of a paragraph's line as laid out, on the given page
+    // (section-relative in a header or footer).
+    double paraLineTop(int para, int line, int page);
     // Runs one deferred operation.
     virtual void runDeferredOp(int code, int first, int second);
     // One auto-scroll step of a selection drag.
@@ -330,6 +472,9 @@ public:
 
 private:
     void construct();
+    void setPageStartLines();
+    void endPass(bool atEnd);
+    void repaintLayoutBand();
     // Nodes kept for the operations that must never be lost.
     static constexpr int kReserveNodes = 4;
     void* reserveNodes_[kReserveNodes] = {};

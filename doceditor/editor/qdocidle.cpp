@@ -7,6 +7,7 @@
 
 #include "doceditor/editor/qdoceditor.h"
 #include "doceditor/editor/qdocopcodes.h"
+#include "docmodel/objects/qobject.h"
 #include "foundation/qmemory.h"
 #include "platform/qt/zapp.h"
 
@@ -108,13 +109,55 @@ void qDocEditor::dispatchDeferredOp() {
     runDeferredOp(code, first, second);
 }
 
-void qDocEditor::runDeferredOp(int code, int, int) {
+void qDocEditor::runDeferredOp(int code, int first, int second) {
     switch (code) {
     case DOP_END_WAIT:
         endWait();
         break;
     case DOP_FOCUS:
         if (exists()) setFocus();
+        break;
+    case DOP_PRINTER_PAGE:
+        applyPrinterPage();
+        break;
+    case DOP_REFORMAT:
+        reformat(first == 1, first == 2);
+        break;
+    case DOP_PLACE_CARET:
+        // Until layout has passed the caret's paragraph its line is not
+        // known.
+        if (layoutPending || relayoutRequested) {
+            caretInfo.caretLine = -1;
+            if (caretInfo.caretPara >= layoutState.layoutPara) break;
+        }
+        placeCaret();
+        break;
+    case DOP_SHOW_CARET:
+        ensureCaretVisible();
+        break;
+    case DOP_START_LAYOUT:
+        startLayout();
+        break;
+    case DOP_RELAYOUT_FROM:
+        relayoutFromPara(first, second);
+        break;
+    case DOP_RELAYOUT_SECTION:
+        relayoutSection(first, -1);
+        break;
+    case DOP_RELAYOUT_STYLE:
+        relayoutSection(first, second);
+        break;
+    case DOP_REPAGINATE:
+        repaginate();
+        break;
+    case DOP_REPAINT_HEADERS:
+        repaintHeaders();
+        break;
+    case DOP_REPAINT_FOOTERS:
+        repaintFooters();
+        break;
+    case DOP_REPAINT_PARA:
+        repaintParagraph(first);
         break;
     default:
         break;
@@ -125,11 +168,6 @@ void qDocEditor::endWait() {
     if (!waitCursor) return;
     waitCursor = 0;
     mouseCursorId = 32513;  // the I-beam again
-}
-
-void qDocEditor::layoutVisible() {
-    // Without laid-out pages to extend a pass has nothing to do.
-    layoutPending = 0;
 }
 
 int qDocEditor::idleStep() {
@@ -149,6 +187,13 @@ int qDocEditor::idleStep() {
         if (autoScroll) {
             autoScrollStep();
             return 1;
+        }
+        // A selected object in overdraw mode (a running counter) gets one
+        // tick per idle call.
+        if (selectedObject && selectedObject->inOverdrawMode()) {
+            if (exists()) selectedObject->countTick(&windowDisplay(), selectedObjectRect, textArea());
+            updateWindowNow();
+            worked = 1;
         }
         if (relayoutRequested) {
             layoutPending = 1;

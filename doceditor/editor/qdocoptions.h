@@ -40,6 +40,18 @@ struct qDocumentOptions {
     int32_t undoLevels = 25;
 };
 
+// What the print manager tells of its printer (all in printer pixels):
+// whether it is ready, its logical resolution, the printable area, the
+// physical page and the printing offset, and the device name.
+struct qPrinterFacts {
+    int ready = 0;
+    int dpiX = 0, dpiY = 0;
+    int printableWidth = 0, printableHeight = 0;
+    int pageWidth = 0, pageHeight = 0;
+    int offsetX = 0, offsetY = 0;
+    std::string name;
+};
+
 struct qDocEditorEnv {
     qDocumentOptions options;
     // The format bar's font list: the index of a face name, -1 when absent.
@@ -53,6 +65,10 @@ struct qDocEditorEnv {
     // The screen resolution in dots per inch; 0 or below: the display's.
     // (A display that reports none is what a resolution of -1 stands for.)
     int dpiX = 0, dpiY = 0;
+    // Shows a message on the application's status bar (empty: none).
+    std::function<void(const std::string&)> statusMessage;
+    // The print manager's printer (empty: no printer, the page is A4).
+    std::function<qPrinterFacts()> printerFacts;
 };
 
 // The application's environment for document editors (defaults until the

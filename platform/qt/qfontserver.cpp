@@ -12,6 +12,9 @@ void qFontServer::bindFaceCombo(const zStringList* faces) {
 
 zFont* qFontServer::getFont(int faceIndex, int size, uint8_t style, int escapement) {
     if (faceIndex < 0 || !faces_ || faceIndex >= faces_->count()) return nullptr;
+    // Only the weight, italic and underline bits shape a font; the other
+    // bits of an attribute byte (inherit marks) must not make it anew.
+    style &= kShapeBits;
     for (int i = 0; i < count_; ++i) {
         qFontEntry& e = entries_[i];
         if (e.faceIndex == faceIndex && e.size == size && e.style == style && e.escapement == escapement) {

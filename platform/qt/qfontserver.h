@@ -27,6 +27,9 @@ struct qFontEntry {
 class qFontServer {
 public:
     static constexpr int kCapacity = 8;
+    // The style bits a font depends on: 32 normal weight, 8 upright, 2 no
+    // underline (a clear bit turns the feature on).
+    static constexpr uint8_t kShapeBits = 0x2A;
 
     qFontServer() = default;
     qFontServer(const qFontServer&) = delete;

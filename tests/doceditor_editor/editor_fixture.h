@@ -20,6 +20,16 @@ inline int fakeFontList(const std::string& face) {
     return -1;
 }
 
+// Puts the caret of a body paragraph at a character on a line and page.
+inline void setCaret(qDocEditor& ed, int para, int chr, int line, int page, bool atLineEnd = false) {
+    ed.caretInfo.caretPara = para;
+    ed.caretInfo.caretChar = chr;
+    ed.caretInfo.caretLine = line;
+    ed.caretInfo.caretPage = page;
+    ed.caretInfo.caretAtLineEnd = atLineEnd;
+    ed.caretInfo.caretInHeader = ed.caretInfo.caretInFooter = 0;
+}
+
 class EditorTest : public ::testing::Test {
 protected:
     EditorTest() : scope(ui) {
@@ -29,6 +39,13 @@ protected:
         docEditorEnv().fontListIndex = fakeFontList;
     }
     ~EditorTest() override { docEditorEnv() = saved; }
+
+    // A 96-dpi screen with the ruler and the margins shown or hidden.
+    static void viewAt96(int ruler, int margins) {
+        docEditorEnv().options.viewRuler = ruler;
+        docEditorEnv().options.viewMargins = margins;
+        docEditorEnv().dpiX = docEditorEnv().dpiY = 96;
+    }
 
     std::vector<std::string> messages() const {
         std::vector<std::string> out;

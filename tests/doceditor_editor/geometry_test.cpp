@@ -13,9 +13,7 @@ namespace {
 class GeometryTest : public EditorTest {
 protected:
     void SetUp() override {
-        docEditorEnv().options.viewRuler = 0;
-        docEditorEnv().options.viewMargins = 1;
-        docEditorEnv().dpiX = docEditorEnv().dpiY = 96;
+        viewAt96(0, 1);
     }
     static double px() { return 96 / 25.4; }
 };

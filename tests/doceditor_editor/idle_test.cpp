@@ -7,6 +7,7 @@
 #include "doceditor/editor/qdocopcodes.h"
 #include "editor_fixture.h"
 #include "foundation/qmemory.h"
+#include "tests/docmodel_objects/boxobject.h"
 
 namespace {
 
@@ -187,7 +188,7 @@ TEST_F(IdleTest, FlushFinishesThePassInAReadOnlyEditor) {
     ed.editable = 0;
     ed.relayoutRequested = 1;
     ed.stepsLeft = 4;
-    ed.queueOp(DOP_REPAGINATE, 0, 0);
+    ed.queueOp(DOP_REPAINT_HEADERS, 0, 0);
     ed.queueOp(DOP_SYNC_FORMAT, 0, 0);
     // Without the flush a read-only editor runs its queue but never lays out.
     ed.idleStep();
@@ -201,7 +202,7 @@ TEST_F(IdleTest, FlushFinishesThePassInAReadOnlyEditor) {
     }
     EXPECT_EQ(ed.flushPending, 0);
     EXPECT_EQ(ed.layoutSteps, 4);
-    EXPECT_EQ(ed.ran, (std::vector<int>{DOP_REPAGINATE, DOP_SYNC_FORMAT}));
+    EXPECT_EQ(ed.ran, (std::vector<int>{DOP_REPAINT_HEADERS, DOP_SYNC_FORMAT}));
     EXPECT_EQ(calls, 5);
     EXPECT_EQ(ed.idleTaskActive, 1);  // the flush never leaves the list
 }
@@ -244,6 +245,44 @@ TEST_F(IdleTest, EndOfWaitAndChainedHalvesSurviveAnExhaustedHeap) {
     EXPECT_EQ(ed.ran, (std::vector<int>{DOP_UNDO, DOP_REDO, DOP_END_WAIT}));
     EXPECT_EQ(ed.waitCursor, 0);
     EXPECT_EQ(ed.canRunCommand(), 1);
+}
+
+// A box that counts its idle ticks.
+class TickingBox : public qBoxObject {
+public:
+    explicit TickingBox(qDocInfo* info) : qBoxObject(info, 20, 10) {}
+    void countTick(zWinDisplay* window, const zRect& objectRect, const zRect&) override {
+        ++ticks;
+        onWindow = window != nullptr;
+        rect = objectRect;
+    }
+    int ticks = 0;
+    bool onWindow = false;
+    zRect rect;
+};
+
+TEST_F(IdleTest, ASelectedObjectInOverdrawModeTicksEachIdleCall) {
+    StepEditor ed;
+    ed.show();
+    TickingBox box(&ed.docInfo);
+    ed.selectedObject = &box;
+    ed.selectedObjectRect = zRect{10, 20, 90, 60};
+    ed.setIdleActive(1);
+    // Not in overdraw mode: no work, the editor leaves the idle list.
+    EXPECT_EQ(ed.idleStep(), 0);
+    EXPECT_EQ(box.ticks, 0);
+    box.setOverdrawMode(1);
+    long repaints = ed.repaintsAtOnce;
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(ed.idleStep(), 1);
+    EXPECT_EQ(box.ticks, 3);
+    EXPECT_TRUE(box.onWindow);
+    EXPECT_EQ(box.rect.right, 90);
+    EXPECT_EQ(ed.repaintsAtOnce, repaints + 3);
+    // A read-only editor does not tick.
+    ed.editable = 0;
+    EXPECT_EQ(ed.idleStep(), 0);
+    EXPECT_EQ(box.ticks, 3);
+    ed.selectedObject = nullptr;
 }
 
 }  // namespace

@@ -171,6 +171,20 @@ TEST_F(FontServerTest, StyleBitsAreActiveWhenClear) {
     EXPECT_EQ(s.getFont(3, 20, 255, 0)->charSet(), zSYMBOL_CHARSET);
 }
 
+TEST_F(FontServerTest, OnlyTheShapingStyleBitsMakeAnotherFont) {
+    qFontServer s;
+    s.bindFaceCombo(&faces);
+    // Bits 6-7 (and 0, 2, 4) of an attribute byte do not change the font.
+    zFont* normal = s.getFont(0, 16, 0x2A, 0);
+    EXPECT_EQ(s.getFont(0, 16, 0xEA, 0), normal);
+    EXPECT_EQ(s.getFont(0, 16, 0xFF, 0), normal);
+    zFont* bold = s.getFont(0, 16, 0xDA, 0);
+    EXPECT_NE(bold, normal);
+    EXPECT_EQ(bold->weight(), zFW_BOLD);
+    EXPECT_EQ(s.getFont(0, 16, 0x1A, 0), bold);
+    EXPECT_EQ(s.fontsMade(), 2);
+}
+
 TEST_F(FontServerTest, RebindingFindsFacesByName) {
     qFontServer s;
     s.bindFaceCombo(&faces);

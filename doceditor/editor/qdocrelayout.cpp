@@ -1,0 +1,416 @@
+// The document editor's relayout requests: every change ends by filling the
+// layout cursor (where, how and in which section a pass begins) and starting
+// the pass the idle step then carries out - after an edit at the caret, from
+// a paragraph, for a whole section or one style, a repagination. Also the
+// repaints of header and footer areas and of single paragraphs, and the
+// small text-replace steps of the formatting code, the printer's page read
+// from the print manager and the reformat after a page or view change.
+// Leans on the layout pass (qdoclayout.cpp), the paragraph queries, the
+// view geometry and the print manager's facts (qdocoptions.h).
+#include <algorithm>
+#include <cmath>
+
+#include "doceditor/editor/qdoceditor.h"
+#include "doceditor/editor/qdocopcodes.h"
+#include "doceditor/editor/qdocoptions.h"
+#include "doceditor/editor/qdocruler.h"
+#include "docmodel/lines/qparalayout.h"
+#include "docmodel/qparaformat.h"
+#include "docmodel/qparaquery.h"
+#include "docmodel/qparasetters.h"
+#include "docmodel/qparatext.h"
+#include "docmodel/qstyletable.h"
+
+namespace {
+
+constexpr uint8_t kPageBreakByte = 12;
+constexpr uint8_t kLineBreakByte = 13;
+constexpr int kIdcWait = 32514;
+
+}  // namespace
+
+// ---------------------------------------------------------------- line tops
+
+double qDocEditor::paraLineTop(int para, int line, int page) {
+    qEditLine* rec = para >= 0 && para < lineCount() ? lineAt(para) : nullptr;
+    qParaSpec* spec = rec ? paraSpecOf(*rec) : nullptr;
+    if (!spec) return 0;
+    const double pitch = view.viewPageHeight + view.pageGap;
+    int from = 0;
+    double y = spec->top + pointsToSnappedMm(spec->laidSpaceBefore, docInfo);
+    if (para >= bodyStart() && page >= 0 && page < pages.pageCount) {
+        // A paragraph that runs over a page break goes on at the next
+        // page's text top.
+        const qPageEntry& e = pages.pageAt(page);
+        if (e.firstPara == para && e.firstLine > 0 && e.firstLine <= line) {
+            from = e.firstLine;
+            y = page * pitch + docInfo.topMargin;
+        }
+    }
+    for (int i = from; i < line; ++i) y += paraLineHeight(*rec, i, docInfo);
+    return y;
+}
+
+// ---------------------------------------------------------------- requests
+
+void qDocEditor::relayoutAtCaret(int para, int chr, int lastPara) {
+    qDocLayoutCursor rq;
+    const qDocPosInfo& c = caretInfo;
+    rq.requestMode = 0;
+    rq.requestStyle = -1;
+    rq.requestInHeader = c.caretInHeader;
+    rq.requestInFooter = c.caretInFooter;
+    rq.requestPage = std::max(c.caretPage, 0);
+    rq.requestPara = c.caretPara;
+    rq.requestChar = c.caretChar;
+    rq.requestLastPara = lastPara;
+    rq.requestEndChar = 0;
+    qEditLine* rec = c.caretPara >= 0 && c.caretPara < lineCount() ? lineAt(c.caretPara) : nullptr;
+    if (rec && paraSpecOf(*rec)) {
+        int line = c.caretLine >= 0 ? c.caretLine : paraLineOfPosition(*rec, c.caretChar, c.caretAtLineEnd != 0);
+        rq.requestLine = line;
+        // Whether the line before may take text now: not from the first
+        // line, at a line end, after a page or line break, or when the
+        // first word of the caret's line ends before the caret.
+        bool fixedBefore = line == 0 || c.caretAtLineEnd;
+        if (!fixedBefore && c.caretChar > 0) {
+            uint8_t b = uint8_t(rec->text[c.caretChar - 1]);
+            fixedBefore = b == kPageBreakByte || b == kLineBreakByte;
+        }
+        if (!fixedBefore) {
+            qDocLine* l = paraLineAt(*rec, line);
+            int32_t w = l ? l->start : 0;
+            toNextWordEnd(*rec, w);
+            fixedBefore = w < c.caretChar;
+        }
+        if (fixedBefore) {
+            rq.requestMode = c.caretAtLineEnd ? 5 : 4;
+            rq.requestY = paraLineTop(c.caretPara, line, rq.requestPage);
+        } else {
+            rq.requestMode = 5;
+            rq.requestLine = line - 1;
+            double h = paraLineHeight(*rec, line - 1, docInfo);
+            if (line == 1) rq.requestY = paraSpecOf(*rec)->top;
+            else rq.requestY = paraLineTop(c.caretPara, line, rq.requestPage) - h;
+            if (!c.caretInHeader && !c.caretInFooter && rq.requestPage > 0) {
+                const qPageEntry& e = pages.pageAt(rq.requestPage);
+                if (e.firstPara == c.caretPara && e.firstLine == line) {
+                    --rq.requestPage;
+                    rq.requestY = pages.pageAt(rq.requestPage).y - h;
+                }
+            }
+        }
+    }
+    layoutCursor = rq;
+    caretInfo.caretPara = para;
+    caretInfo.caretChar = chr;
+    caretInfo.caretLine = -1;
+    queueOp(DOP_SHOW_CARET, 0, 0);
+    startLayout();
+}
+
+void qDocEditor::relayoutCaretParagraph(int para, int chr, int lastPara) {
+    qDocLayoutCursor rq;
+    const qDocPosInfo& c = caretInfo;
+    qParaSpec* spec = paraSpec(c.caretPara);
+    rq.requestMode = 6;
+    rq.requestStyle = -1;
+    rq.requestInHeader = c.caretInHeader;
+    rq.requestInFooter = c.caretInFooter;
+    rq.requestPara = c.caretPara;
+    rq.requestLine = 0;
+    rq.requestLastPara = lastPara;
+    rq.requestY = spec ? spec->top : 0;
+    rq.requestPage = c.caretInHeader || c.caretInFooter ? std::max(c.caretPage, 0) : pageIndexAt(rq.requestY);
+    layoutCursor = rq;
+    caretInfo.caretPara = para;
+    caretInfo.caretChar = chr;
+    caretInfo.caretLine = -1;
+    startLayout();
+    queueOp(DOP_SHOW_CARET, 0, 0);
+}
+
+void qDocEditor::relayoutFromPara(int para, int lastPara) {
+    qParaSpec* spec = paraSpec(para);
+    if (!spec) return;
+    qDocLayoutCursor rq;
+    rq.requestMode = 6;
+    rq.requestStyle = -1;
+    rq.requestPara = para;
+    rq.requestLine = 0;
+    rq.requestLastPara = lastPara;
+    rq.requestY = spec->top;
+    int inHeader = 0, inFooter = 0, page = 0;
+    sectionPageOf(para, inHeader, inFooter, page);
+    rq.requestInHeader = inHeader;
+    rq.requestInFooter = inFooter;
+    rq.requestPage = inHeader || inFooter ? page : pageIndexAt(spec->top);
+    layoutCursor = rq;
+    startLayout();
+}
+
+void qDocEditor::relayoutSection(int section, int style) {
+    if (section < 0 || section > 6) return;
+    qDocLayoutCursor rq;
+    rq.requestMode = style >= 0 ? 8 : 9;
+    rq.requestStyle = style >= 0 ? style : -1;
+    rq.requestLine = 0;
+    rq.requestLastPara = 0;
+    qDocSection* forced = nullptr;
+    int32_t savedEnabled = 0;
+    if (section == 6) {
+        rq.requestPage = 0;
+        rq.requestPara = bodyStart();
+        rq.requestY = docInfo.topMargin;
+        waitCursor = 1;
+        mouseCursorId = kIdcWait;
+    } else {
+        // Store order of the section records: header, first-page header,
+        // left-page header, footer, first-page footer, left-page footer.
+        static constexpr int kStoreOrder[6] = {1, 2, 0, 4, 5, 3};
+        qDocSection* s = sectionRecord(kStoreOrder[section]);
+        rq.requestInHeader = section < 3;
+        rq.requestInFooter = section >= 3;
+        rq.requestPara = s->firstPara;
+        rq.requestY = 0;
+        switch (section % 3) {
+        case 0: rq.requestPage = 0; break;
+        case 1: rq.requestPage = 1; break;
+        default:
+            rq.requestPage = (section < 3 ? firstHeaderSection : firstFooterSection).enabled ? 2 : 0;
+            break;
+        }
+        // A first-page or left-page variant is laid out even while off.
+        if (section % 3 != 2) {
+            forced = s;
+            savedEnabled = s->enabled;
+            s->enabled = 1;
+        }
+    }
+    layoutCursor = rq;
+    startLayout();
+    if (forced) forced->enabled = savedEnabled;
+    if (section == 6) queueOp(DOP_END_WAIT, 0, 0);
+}
+
+void qDocEditor::relayoutStyle(int style) {
+    for (int section = 0; section <= 6; ++section) queueOp(DOP_RELAYOUT_STYLE, section, style);
+    queueOp(DOP_PLACE_CARET, 0, 0);
+    queueOp(DOP_SHOW_CARET, 0, 0);
+    queueOp(DOP_SYNC_FORMAT, 0, 0);
+}
+
+void qDocEditor::repaginate() {
+    waitCursor = 1;
+    mouseCursorId = kIdcWait;
+    qDocLayoutCursor rq;
+    rq.requestMode = 2;
+    rq.requestStyle = -1;
+    rq.requestPage = 0;
+    rq.requestPara = bodyStart();
+    rq.requestLine = 0;
+    rq.requestY = docInfo.topMargin;
+    layoutCursor = rq;
+    relayoutFrom = -1;
+    startLayout();
+    queueOp(DOP_SHOW_CARET, 0, 0);
+    queueOp(DOP_END_WAIT, 0, 0);
+}
+
+// ---------------------------------------------------------------- header and footer repaint
+
+void qDocEditor::repaintSectionAreas(int header, int k) {
+    const qDocSection& main = header ? headerSection : footerSection;
+    const qDocSection& first = header ? firstHeaderSection : firstFooterSection;
+    const qDocSection& left = header ? leftHeaderSection : leftFooterSection;
+    int start = 0, step = 1, only = -1;
+    if (k == 0 && first.enabled) {
+        only = 0;
+    } else if (k % 2 == 1 && left.enabled) {
+        start = 1;
+        step = 2;
+    } else if (main.enabled) {
+        start = first.enabled ? 2 : 0;
+        step = 2;
+        if (!left.enabled) {
+            step = 1;
+            if (start == 2) start = 1;
+        }
+    } else {
+        return;
+    }
+    if (pages.pageCount <= 0) return;
+    const double pitch = view.viewPageHeight + view.pageGap;
+    zRect area = textArea();
+    int firstVisible = std::max(0, int(std::floor(rowToY(area.top) / pitch)));
+    int lastVisible = std::min(pages.pageCount - 1, int(std::floor(rowToY(area.bottom) / pitch)));
+    int from = start, to = lastVisible;
+    if (only >= 0) from = to = std::min(only, lastVisible);
+    while (from < firstVisible) from += step;
+    int marked = 0;
+    for (int p = from; p <= to; p += step) {
+        double top = 0, bottom = 0;
+        if (header) headerArea(p, top, bottom);
+        else footerArea(p, top, bottom);
+        int a = std::max(pixelRow(top), area.top);
+        int b = std::min(pixelRow(bottom) + 1, area.bottom);
+        if (a < b) ++marked;
+    }
+    if (marked) {
+        sectionAreaRepaints += marked;
+        if (exists()) invalidate();
+        updateWindowNow();
+    }
+}
+
+void qDocEditor::repaintHeaders() {
+    if (firstHeaderSection.enabled) repaintSectionAreas(1, 0);
+    if (leftHeaderSection.enabled) repaintSectionAreas(1, 1);
+    if (headerSection.enabled) repaintSectionAreas(1, firstHeaderSection.enabled ? 2 : 0);
+}
+
+void qDocEditor::repaintFooters() {
+    if (firstFooterSection.enabled) repaintSectionAreas(0, 0);
+    if (leftFooterSection.enabled) repaintSectionAreas(0, 1);
+    if (footerSection.enabled) repaintSectionAreas(0, firstFooterSection.enabled ? 2 : 0);
+}
+
+// ---------------------------------------------------------------- paragraph repaint
+
+void qDocEditor::repaintParagraph(int para) {
+    int inHeader = 0, inFooter = 0, page = 0;
+    sectionPageOf(para, inHeader, inFooter, page);
+    repaintParagraphArea(para, inHeader, inFooter, page);
+}
+
+void qDocEditor::repaintParagraphArea(int para, int inHeader, int inFooter, int page) {
+    qParaSpec* spec = paraSpec(para);
+    if (!spec) return;
+    if (inHeader || inFooter) {
+        repaintSectionAreas(inHeader, page);
+        return;
+    }
+    const double pitch = view.viewPageHeight + view.pageGap;
+    zRect area = textArea();
+    double windowBottom = rowToY(area.bottom);
+    int marked = 0;
+    double top = spec->top;
+    for (int i = pageIndexAt(top); top < spec->bottom && top < windowBottom; ++i) {
+        double pageBottom = i * pitch + view.viewPageHeight - docInfo.bottomMargin;
+        double bottom = std::min(spec->bottom, pageBottom);
+        int a = std::max(pixelRow(top), area.top);
+        int b = std::min(pixelRow(bottom) + 1, area.bottom);
+        if (a < b) ++marked;
+        top = (i + 1) * pitch + docInfo.topMargin;
+    }
+    if (marked) {
+        paragraphBandRepaints += marked;
+        if (exists()) invalidate();
+        updateWindowNow();
+    }
+}
+
+void qDocEditor::applyParaAlignment(int para, int inHeader, int inFooter, int page, int alignment) {
+    qEditLine* rec = para >= 0 && para < lineCount() ? lineAt(para) : nullptr;
+    qParaSpec* spec = rec ? paraSpecOf(*rec) : nullptr;
+    if (!spec) return;
+    uint8_t before = spec->para.base.align;
+    setParaAlignment(*rec, uint8_t(alignment), docInfo.styleTable.paragraphStyle(spec->styleIndex).para);
+    if (spec->para.base.align != before) repaintParagraphArea(para, inHeader, inFooter, page);
+}
+
+// ---------------------------------------------------------------- text replace steps
+
+int qDocEditor::replaceCode(int para, int32_t& position, const char* bytes, int count) {
+    if (!deleteChars(para, position, count)) return 0;
+    if (!insertChars(para, position, bytes, count)) return 0;
+    position += count;
+    return 1;
+}
+
+int qDocEditor::insertCode(int para, int32_t& position, const char* bytes, int count) {
+    if (!insertChars(para, position, bytes, count)) return 0;
+    position += count;
+    return 1;
+}
+
+// ---------------------------------------------------------------- printer page and reformat
+
+int qDocEditor::readPrinterPage() {
+    qPrinterFacts p;
+    if (docEditorEnv().printerFacts) p = docEditorEnv().printerFacts();
+    if (!p.ready || p.dpiX <= 0 || p.dpiY <= 0) {
+        printerPage[0] = 210;
+        printerPage[1] = 297;
+        for (int i = 2; i < 6; ++i) printerPage[i] = 0;
+        bool hadPrinter = !printerName.empty();
+        printerName.clear();
+        return hadPrinter ? 1 : 0;
+    }
+    const double mmX = 25.4 / p.dpiX, mmY = 25.4 / p.dpiY;
+    double printableW = p.printableWidth * mmX, printableH = p.printableHeight * mmY;
+    double width = p.pageWidth * mmX, height = p.pageHeight * mmY;
+    printerPage[0] = width;
+    printerPage[1] = height;
+    printerPage[2] = p.offsetX * mmX;
+    printerPage[3] = p.offsetY * mmY;
+    printerPage[4] = width - printerPage[2] - printableW;
+    printerPage[5] = height - printerPage[3] - printableH;
+    // Lines are measured on the fixed 600-dpi device whatever the printer,
+    // so pages break alike everywhere; only the paper follows it.
+    bool changed = usePrinterPage && (width != docInfo.pageWidth || height != docInfo.pageHeight);
+    bool renamed = p.name != printerName;
+    printerName = p.name;
+    if (usePrinterPage) {
+        for (int i = 0; i < 4; ++i) docInfo.printerPage[i] = printerPage[2 + i];
+        docInfo.pageWidth = width;
+        if (docInfo.pageHeight != height) {
+            docInfo.pageHeight = height;
+            updatePageGeometry();
+        }
+        if (ruler) ruler->invalidate();
+    }
+    return renamed || changed ? 1 : 0;
+}
+
+void qDocEditor::applyPrinterPage() {
+    if (readPrinterPage()) reformat(1, 0);
+}
+
+void qDocEditor::updatePrinterPage() {
+    bool busy = idleTaskActive && (layoutPending || relayoutRequested || !opQueue.isEmpty());
+    if (editable && !busy && !mouseSelecting && !autoScroll && !objectSizing && !objectMoving && !waitCursor) {
+        applyPrinterPage();
+        return;
+    }
+    if (!opQueue.contains(DOP_PRINTER_PAGE)) queueOp(DOP_PRINTER_PAGE, 0, 0);
+}
+
+void qDocEditor::reformat(int objects, int repaginateBody) {
+    paintEnabled = 0;
+    if (view.wholePage) fitWholePage();
+    else showActualSize();
+    paintEnabled = 1;
+    paintObjectsEnabled = 0;
+    if (objects) {
+        if (ruler) ruler->invalidate();
+        updateWindowNow();
+    } else if (repaginateBody) {
+        paintObjectsEnabled = 1;
+        paintMarginsEnabled = 0;
+    }
+    repaintAll();
+    paintObjectsEnabled = 1;
+    paintMarginsEnabled = 1;
+    if (objects) {
+        objectTable.adoptDataExtents();
+        relayoutAll(1);
+    } else if (repaginateBody) {
+        repaginate();
+    } else {
+        repaintTextArea();
+        caretInfo.caretLine = -1;
+        placeCaret();
+        ensureCaretVisible();
+    }
+}
