@@ -18,11 +18,13 @@
 #include <QSyntaxHighlighter>
 #include <QTextBlock>
 #include <QWindow>
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "editor_bench_util.h"
 #include "editors/panes/qeditor.h"
 #include "editors/qprogtext.h"
 #include "foundation/qstream.h"
@@ -45,12 +47,6 @@ std::string lineOf(int i) {
     if (i % 7 == 0) t += "  `scaled`";
     if (i % 11 == 0) t = "print \"value\", result";
     return m + t;
-}
-
-void showExposed(QWidget* w) {
-    w->show();
-    for (int i = 0; i < 1000 && !(w->windowHandle() && w->windowHandle()->isExposed()); ++i)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
 }
 
 zFont& benchFont() {
@@ -80,10 +76,21 @@ const std::string& recordFile() {
     return path;
 }
 
-std::unique_ptr<qEditor> openPane() {
+// Counts the rows it paints, to show a typed character repaints its row.
+class CountingPane : public qEditor {
+public:
+    using qEditor::qEditor;
+    void drawLine(int line, int column, int count, zPoint& point) override {
+        ++rowsPainted;
+        qEditor::drawLine(line, column, count, point);
+    }
+    long rowsPainted = 0;
+};
+
+std::unique_ptr<CountingPane> openPane() {
     qProgEditor::options().screenFont = &benchFont();
     qProgEditor::options().keywordFont = &benchFont();
-    auto ed = std::make_unique<qEditor>(nullptr, nullptr, 0, 500, 0);
+    auto ed = std::make_unique<CountingPane>(nullptr, nullptr, 0, 500, 0);
     ed->setClientSize(kWidth, kHeight);
     showExposed(ed->widget());
     qFileStream s(recordFile(), 'r');
@@ -120,10 +127,14 @@ void BM_TypeInFoldedModuleWithBreakpoints_qEditor(benchmark::State& state) {
     ed->updateWindow();
     QWidget* s = zPaneSurface(ed.get());
     const int base = int(lineOf(kTypedLine).size());
+    long rows = 0, n = 0;
     for (auto _ : state) {
+        const long before = ed->rowsPainted;
         QKeyEvent press(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, "a");
         QApplication::sendEvent(s, &press);
         ed->updateWindow();
+        rows += ed->rowsPainted - before;
+        ++n;
         if (ed->trueLength(kTypedLine) > base + 100) {  // the caret stays in view
             state.PauseTiming();
             ed->deleteChars(kTypedLine, 12, ed->trueLength(kTypedLine) - base);
@@ -132,6 +143,7 @@ void BM_TypeInFoldedModuleWithBreakpoints_qEditor(benchmark::State& state) {
             state.ResumeTiming();
         }
     }
+    state.counters["rows_painted"] = double(rows) / double(std::max(n, 1L));
 }
 BENCHMARK(BM_TypeInFoldedModuleWithBreakpoints_qEditor)->Unit(benchmark::kMicrosecond);
 
@@ -177,9 +189,7 @@ private:
 void BM_TypeInModule_QPlainTextEditHighlighted(benchmark::State& state) {
     zApp::instance();
     auto ed = std::make_unique<QPlainTextEdit>();
-    QFont f("Liberation Mono");
-    f.setPixelSize(13);
-    ed->setFont(f);
+    ed->setFont(peerFont());
     ed->setLineWrapMode(QPlainTextEdit::NoWrap);
     ed->resize(kWidth, kHeight);
     showExposed(ed.get());
@@ -191,18 +201,7 @@ void BM_TypeInModule_QPlainTextEditHighlighted(benchmark::State& state) {
     }
     ed->setPlainText(all);
     PeerHighlighter highlighter(ed->document());
-    QTextCursor c(ed->document()->findBlockByNumber(kTypedLine));
-    c.movePosition(QTextCursor::Right, QTextCursor::MoveAnchor, 10);
-    ed->setTextCursor(c);
-    ed->centerCursor();
-    ed->setFocus();
-    ed->viewport()->repaint();
-    for (auto _ : state) {
-        QKeyEvent press(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, "a");
-        QApplication::sendEvent(ed.get(), &press);
-        QCoreApplication::sendPostedEvents(ed->window(), QEvent::UpdateRequest);
-        ed->viewport()->repaint();
-    }
+    typeIntoPeer(state, *ed, kTypedLine, 10);
 }
 BENCHMARK(BM_TypeInModule_QPlainTextEditHighlighted)->Unit(benchmark::kMicrosecond);
 

@@ -8,6 +8,7 @@
 #include "platform/qt/zapp.h"
 #include "ui/qfinddlg.h"
 #include "ui/qgotodlg.h"
+#include "ui/qprintmanager.h"
 #include "ui/qrepmsgdlg.h"
 
 qEditor::qEditor(zWindow* parent, qProgramSite* site, int maxLinesArg, int maxLineLengthArg, int readOnly)
@@ -218,15 +219,17 @@ void qEditor::goToLineCommand() {
 }
 
 void qEditor::printProgram(const std::string& moduleName) {
-    if (!program || !program->printerAvailable()) return;
-    bool selectionOnly = false;
-    if (!program->askPrintEditor(selectionOnly)) return;
+    qPrintManager* pm = printManager();
+    if (!pm || !pm->ready()) return;
+    pm->askPrintEditor(this);
+    if (!pm->printRequested) return;
+    const bool selectionOnly = pm->rangeSelection != 0;
     if (selectionOnly && selectionEmpty()) {
         qEMessage("No text selected", "Print", this);
         return;
     }
     preparePrint(selectionOnly ? 1 : 0, moduleName);
-    program->createPrintJob(this, "Program: " + moduleName);
+    pm->createPrintJob(this, "Program: " + moduleName, 0);
 }
 
 // ---- buttons and menu --------------------------------------------------------------

@@ -8,6 +8,7 @@
 // and keeps only folds that close over a block.
 #include <algorithm>
 #include <cstring>
+#include <new>
 
 #include "editors/panes/qprogeditor.h"
 #include "foundation/qmessage.h"
@@ -114,7 +115,12 @@ bool qProgEditor::selectionData(std::string& priv, std::string& plain, bool& tru
 void qProgEditor::copy() {
     std::string priv, plain;
     bool truncated = false;
-    if (!selectionData(priv, plain, truncated)) return;
+    try {
+        if (!selectionData(priv, plain, truncated)) return;
+    } catch (const std::bad_alloc&) {
+        reportNoMemory();
+        return;
+    }
     zClipboardData data;
     if (!plainMode()) data.setPrivate(zCF_EDITOR, priv);
     data.setText(plain);

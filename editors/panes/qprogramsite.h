@@ -50,12 +50,6 @@ public:
     // The one insert/overwrite mode of all program editors.
     virtual void applyInsertMode(int flag) { insertMode_ = flag; }
     virtual int insertMode() { return insertMode_; }
-    // The print manager: whether a printer driver was found; the print
-    // dialog "Print Editor's Content" (false: cancelled; selectionOnly: the
-    // Selection choice); a print job for the pane under a title.
-    virtual bool printerAvailable() { return false; }
-    virtual bool askPrintEditor(bool& selectionOnly) { selectionOnly = false; return false; }
-    virtual void createPrintJob(qPane*, const std::string&) {}
     // Bytes of memory still free; the pane refuses large commands below a
     // threshold.
     virtual uint64_t availableMemory() { return availablePageFileMemory(); }

@@ -13,7 +13,10 @@ namespace {
 
 class ProgClipTest : public ProgFixture, public ::testing::Test {
 protected:
-    std::string path(const char* name) { return ::testing::TempDir() + name; }
+    // Per test: ctest runs the tests of this file in parallel processes.
+    std::string path(const char* name) {
+        return ::testing::TempDir() + ::testing::UnitTest::GetInstance()->current_test_info()->name() + "_" + name;
+    }
     std::string writeCompact() {
         const std::string p = path("compact.bin");
         {

@@ -43,14 +43,14 @@ TEST_F(ProgEditorTest, BlockFoldUndoRedoOnTypedLines) {
 
     ed->toggleFold();
     EXPECT_EQ(ed->rowCount(), 2);
+    // The caret stands where the Block left it: each Undo and Redo acts at once.
     ed->undo();
-    if (lines()[0] != "x = 1") ed->undo();  // the first stage may only come back
     EXPECT_EQ(lines(), (std::vector<std::string>{"x = 1", "y = 2"}));
-    ed->undo();
-    if (lines().size() == 2 && lines()[1] == "y = 2") ed->undo();
-    EXPECT_NE(lines().size() == 2 ? lines()[1] : std::string(), "y = 2");
-
-    for (int i = 0; i < 4 && lines() != std::vector<std::string>{marks("OB") + "x = 1", marks("OE") + "y = 2"}; ++i) ed->redo();
+    ed->undo();  // the typing after the blank (a blank past the end only moves)
+    EXPECT_EQ(lines(), (std::vector<std::string>{"x = 1", "y ="}));
+    ed->redo();
+    EXPECT_EQ(lines(), (std::vector<std::string>{"x = 1", "y = 2"}));
+    ed->redo();
     EXPECT_EQ(lines(), (std::vector<std::string>{marks("OB") + "x = 1", marks("OE") + "y = 2"}));
     EXPECT_TRUE(ed->marksAreConsistent());
 }

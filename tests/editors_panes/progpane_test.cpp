@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <cstdio>
 #include <QLineEdit>
 #include <QTimer>
 
@@ -12,22 +13,12 @@
 #include "prog_test_util.h"
 #include "ui/qfinddlg.h"
 #include "ui/qgotodlg.h"
+#include "ui/qprintdlg.h"
+#include "ui/qprintmanager.h"
 #include "ui/qrepmsgdlg.h"
 #include "platform/qt/zclipboard.h"
 
 namespace {
-
-class PrintingSite : public SiteRecorder {
-public:
-    bool printerAvailable() override { return printer; }
-    bool askPrintEditor(bool& selectionOnly) override {
-        selectionOnly = selection;
-        return true;
-    }
-    void createPrintJob(qPane*, const std::string& title) override { jobs.push_back(title); }
-    bool printer = true, selection = false;
-    std::vector<std::string> jobs;
-};
 
 class ProgPaneTest : public ProgFixtureOf<qEditor>, public ::testing::Test {
 protected:
@@ -182,26 +173,52 @@ TEST_F(ProgPaneTest, ButtonStatesEditableReadOnlyLocked) {
     EXPECT_TRUE(site.menu[qCmdBlock]);
 }
 
-class PrintPaneTest : public ::testing::Test {};
+// Printing through the application's print manager onto a PDF file that
+// stands in for the printer; the Print dialog answered while it runs.
+class PrintPaneTest : public ProgFixtureOf<qEditor>, public ::testing::Test {
+protected:
+    void SetUp() override {
+        pdf = std::string(TAV_TEST_TMP) + "/progpane_print.pdf";
+        std::remove(pdf.c_str());
+        manager = std::make_unique<qPrintManager>(std::make_unique<qPrinterDisplay>(pdf));
+        previous = setPrintManager(manager.get());
+    }
+    void TearDown() override { setPrintManager(previous); }
+    // Answers the Print dialog: the range button (by id), then OK.
+    void answerPrintDialog(int range) {
+        QTimer::singleShot(0, [range] {
+            QWidget* w = QApplication::activeModalWidget();
+            ASSERT_NE(w, nullptr);
+            for (QAbstractButton* b : w->findChildren<QAbstractButton*>())
+                if (b->property("zid").toInt() == range)
+                    QTest::mouseClick(b, Qt::LeftButton, {}, QPoint(6, b->height() / 2));
+            for (QAbstractButton* b : w->findChildren<QAbstractButton*>())
+                if (b->property("zid").toInt() == zIDOK) QTest::mouseClick(b, Qt::LeftButton);
+        });
+    }
+    std::string pdf;
+    std::unique_ptr<qPrintManager> manager;
+    qPrintManager* previous = nullptr;
+};
 
-TEST_F(PrintPaneTest, SelectionChosenWithNothingSelected) {
-    ProgFixtureOf<qEditor> f;
-    PrintingSite site;
-    f.ed->program = &site;
-    site.selection = true;
-    f.ed->printProgram("Main");
-    ASSERT_FALSE(f.ui.requests().empty());
-    EXPECT_EQ(f.ui.requests().back().text, "No text selected");
-    EXPECT_EQ(f.ui.requests().back().caption, "Print");
-    EXPECT_TRUE(site.jobs.empty());
-    site.selection = false;
-    f.ed->printProgram("Main");
-    EXPECT_EQ(site.jobs, std::vector<std::string>{"Program: Main"});
-    site.printer = false;
-    const size_t n = f.ui.requests().size();
-    f.ed->printProgram("Main");
-    EXPECT_EQ(site.jobs.size(), 1u);
-    EXPECT_EQ(f.ui.requests().size(), n);
+TEST_F(PrintPaneTest, SelectionChosenWithNothingSelectedThenAll) {
+    setText("line one\nline two");
+    answerPrintDialog(qPrintDlg::kSelection);
+    ed->printProgram("Main");
+    ASSERT_FALSE(ui.requests().empty());
+    EXPECT_EQ(ui.requests().back().text, "No text selected");
+    EXPECT_EQ(ui.requests().back().caption, "Print");
+    EXPECT_EQ(manager->lastJobTitle(), "");
+    answerPrintDialog(qPrintDlg::kAll);
+    ed->printProgram("Main");
+    EXPECT_EQ(manager->lastJobTitle(), "Tavoret - Program: Main");
+    // Without a printer the command does nothing, and says nothing.
+    qPrintManager none(nullptr);
+    setPrintManager(&none);
+    const size_t n = ui.requests().size();
+    ed->printProgram("Main");
+    EXPECT_EQ(ui.requests().size(), n);
+    setPrintManager(manager.get());
 }
 
 }  // namespace
@@ -234,6 +251,11 @@ TEST_F(ProgPaneTest, FocusSetsUpTheBarAndTheStatus) {
     EXPECT_EQ(site.line, 2);
     EXPECT_EQ(site.column, 3);
     EXPECT_EQ(site.status, "Editor");
+    site.activePane = nullptr;
+    site.buttons.clear();
+    ed->onActivate();
+    EXPECT_EQ(site.activePane, ed.get());
+    EXPECT_TRUE(site.buttons[qBarFindAgain]);
 }
 
 // The input-file pane: plain text, no marks, no highlighting, no private
