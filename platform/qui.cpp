@@ -242,6 +242,40 @@ bool qHeadlessUI::fileDialogWithFilter(qFileDialogKind kind, const std::string& 
     return r.accepted;
 }
 
+void qHeadlessUI::answerFolder(const std::string& path) {
+    qUIAnswer a;
+    a.kind = qUIRequestKind::Folder;
+    a.accepted = !path.empty();
+    a.text = path;
+    script_.push_back(a);
+}
+
+bool qHeadlessUI::folderDialog(const std::string& title, const std::string& startFolder, std::string& path,
+                               qWindow* owner) {
+    qUIRequest r;
+    r.kind = qUIRequestKind::Folder;
+    r.caption = title;
+    r.text = startFolder;
+    r.owner = ownerFor(owner);
+    qUIAnswer a;
+    if (takeAnswer(r.kind, a)) {
+        r.scripted = true;
+        r.accepted = a.accepted && !a.text.empty();
+        if (r.accepted) {
+            r.answerText = a.text;
+            if (r.answerText.back() != '/') r.answerText += '/';
+        }
+    }
+    path = r.accepted ? r.answerText : std::string();
+    if (echo_) {
+        std::fprintf(echo_, "[%s] folder dialog, in \"%s\"\n", title.c_str(), startFolder.c_str());
+        if (r.accepted) std::fprintf(echo_, "  -> \"%s\"\n", r.answerText.c_str());
+        else std::fprintf(echo_, "  -> Cancel\n");
+    }
+    requests_.push_back(r);
+    return r.accepted;
+}
+
 void qHeadlessUI::beep() {
     qUIRequest r;
     r.kind = qUIRequestKind::Beep;

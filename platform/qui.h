@@ -94,7 +94,8 @@ public:
     virtual int popupMenu(int x, int y, const std::vector<std::string>& items, qWindow* owner) = 0;
     // The Open or Save As dialog with the title, the initial file name and
     // the file-type list. True with the chosen path; false (path empty) when
-    // cancelled.
+    // cancelled. An initial name ending in '/' names the folder the dialog
+    // starts in (the process's current directory never changes).
     virtual bool fileDialog(qFileDialogKind kind, const std::string& title, const std::string& initialName,
                             const std::vector<qFileFilter>& filters, std::string& path, qWindow* owner) = 0;
     // The same dialog showing the file type at filterIndex (from 1) first;
@@ -105,6 +106,10 @@ public:
                                       qWindow* owner) {
         return fileDialog(kind, title, initialName, filters, path, owner);
     }
+    // A folder chooser with the title, starting in startFolder. True with
+    // the chosen folder (ending in '/'); false (path empty) when cancelled.
+    virtual bool folderDialog(const std::string& title, const std::string& startFolder, std::string& path,
+                              qWindow* owner) = 0;
     // The default sound of a refused action.
     virtual void beep() = 0;
 
@@ -131,7 +136,7 @@ private:
     qUserInterface* previous_;
 };
 
-enum class qUIRequestKind { Message, Input, Menu, OpenFile, SaveFile, Beep };
+enum class qUIRequestKind { Message, Input, Menu, OpenFile, SaveFile, Beep, Folder };
 
 // One answer scripted for the headless service.
 struct qUIAnswer {
@@ -147,7 +152,7 @@ struct qUIAnswer {
 struct qUIRequest {
     qUIRequestKind kind = qUIRequestKind::Message;
     std::string caption;     // message caption, prompt caption, dialog title
-    std::string text;        // message text, prompt text, initial file name
+    std::string text;        // message text, prompt text, initial file name, start folder
     uint32_t style = 0;      // Message
     qWindow* owner = nullptr;  // after a null owner was replaced by the main frame
     int x = 0, y = 0;        // Menu
@@ -185,6 +190,7 @@ public:
     void answerSaveFile(const std::string& path); // empty path: Cancel
     // The Save As dialog's choice with the file type chosen (from 1).
     void answerSaveFile(const std::string& path, int filter);
+    void answerFolder(const std::string& path);   // empty path: Cancel
     void answer(const qUIAnswer& a) { script_.push_back(a); }
     std::size_t pendingAnswers() const { return script_.size(); }
     void clearScript() { script_.clear(); }
@@ -204,6 +210,8 @@ public:
     bool fileDialogWithFilter(qFileDialogKind kind, const std::string& title, const std::string& initialName,
                               const std::vector<qFileFilter>& filters, int& filterIndex, std::string& path,
                               qWindow* owner) override;
+    bool folderDialog(const std::string& title, const std::string& startFolder, std::string& path,
+                      qWindow* owner) override;
     void beep() override;
 
 private:

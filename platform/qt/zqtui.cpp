@@ -118,12 +118,29 @@ bool zQtUI::fileDialogWithFilter(qFileDialogKind kind, const std::string& title,
     dialog.setFileMode(kind == qFileDialogKind::Open ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
     if (!filterList.isEmpty()) dialog.setNameFilters(filterList);
     if (filterIndex >= 1 && filterIndex <= filterList.size()) dialog.selectNameFilter(filterList[filterIndex - 1]);
-    if (!initialName.empty()) dialog.selectFile(QFile::decodeName(QByteArray::fromStdString(initialName)));
+    if (!initialName.empty() && initialName.back() == '/')
+        dialog.setDirectory(QFile::decodeName(QByteArray::fromStdString(initialName)));
+    else if (!initialName.empty())
+        dialog.selectFile(QFile::decodeName(QByteArray::fromStdString(initialName)));
     path.clear();
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return false;
     path = QFile::encodeName(dialog.selectedFiles().front()).toStdString();
     const int chosen = filterList.indexOf(dialog.selectedNameFilter());
     if (chosen >= 0) filterIndex = chosen + 1;
+    return true;
+}
+
+bool zQtUI::folderDialog(const std::string& title, const std::string& startFolder, std::string& path,
+                         qWindow* owner) {
+    zEnsureApplication();
+    QFileDialog dialog(ownerWidget(*this, owner), zDisplayText(title));
+    dialog.setFileMode(QFileDialog::Directory);
+    dialog.setOption(QFileDialog::ShowDirsOnly, true);
+    if (!startFolder.empty()) dialog.setDirectory(QFile::decodeName(QByteArray::fromStdString(startFolder)));
+    path.clear();
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return false;
+    path = QFile::encodeName(dialog.selectedFiles().front()).toStdString();
+    if (path.empty() || path.back() != '/') path += '/';
     return true;
 }
 

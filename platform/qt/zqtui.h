@@ -23,5 +23,7 @@ public:
     bool fileDialogWithFilter(qFileDialogKind kind, const std::string& title, const std::string& initialName,
                               const std::vector<qFileFilter>& filters, int& filterIndex, std::string& path,
                               qWindow* owner) override;
+    bool folderDialog(const std::string& title, const std::string& startFolder, std::string& path,
+                      qWindow* owner) override;
     void beep() override;
 };

@@ -43,6 +43,9 @@ std::string zWindow::text() const {
 void zWindow::show() {
     if (QWidget* w = widget()) w->show();
 }
+void zWindow::bringToTop() {
+    if (QWidget* w = widget()) w->raise();
+}
 void zWindow::hide() {
     if (QWidget* w = widget()) w->hide();
 }

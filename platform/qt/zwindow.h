@@ -62,6 +62,8 @@ public:
 
     void show();
     void hide();
+    // Brings the window above its siblings.
+    void bringToTop();
     bool isVisible() const;
     void moveResize(int x, int y, int width, int height);
     void resize(int width, int height);

@@ -5,6 +5,8 @@
 // the box's texts at every page and Cancel; the printer font cache.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include <QAbstractButton>
 #include <QLabel>
 #include <QLineEdit>
@@ -83,7 +85,11 @@ private:
 class PrintFixture : public AppFirst, public ::testing::Test {
 protected:
     void SetUp() override {
-        pdf = std::string(TAV_TEST_TMP) + "/print_manager.pdf";
+        // A folder per test: ctest runs the tests in parallel processes.
+        const std::string dir =
+            std::string(TAV_TEST_TMP) + "/" + ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        std::filesystem::create_directories(dir);
+        pdf = dir + "/print_manager.pdf";
         std::remove(pdf.c_str());
         manager = std::make_unique<qPrintManager>(std::make_unique<qPrinterDisplay>(pdf));
         previous = setPrintManager(manager.get());
