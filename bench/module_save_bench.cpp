@@ -19,7 +19,7 @@
 #include "program/qfileops.h"
 #include "program/qmoduleeditor.h"
 #include "program/qmoduleentry.h"
-#include "program/qmodulehost.h"
+#include "program/qheadlessmodulehost.h"
 #include "program/qmodulelist.h"
 
 namespace {
@@ -42,18 +42,9 @@ public:
     qProc* compiledModule() const override { return nullptr; }
 };
 
-class BenchHost : public qModuleHost {
+class BenchHost : public qHeadlessModuleHost {
 public:
-    std::string folder;
-    void releaseModuleEditor(qModuleEditor*, qModuleEntry*) override {}
-    void forgetCompiledModule(qProc*) override {}
-    void removeModuleMessages(qModule*) override {}
-    void getFolder(std::string& out) override { out = folder; }
-    void setWaitCursor(bool) override {}
-    void showStatusMessage(const std::string&) override {}
     std::unique_ptr<qModuleEditor> makeModuleEditor() override { return std::make_unique<BenchEditor>(); }
-    void setRelativeModules(int) override {}
-    int panesFlag() override { return 1; }
 };
 
 struct Fixture {

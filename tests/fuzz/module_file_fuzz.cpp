@@ -20,19 +20,11 @@
 #include "program/qmodulelist.h"
 #include "program/qprogfileheader.h"
 #include "platform/qui.h"
+#include "program_fuzz.h"
 
 namespace {
 
-class ScratchOps : public qFileOps {
-public:
-    std::string folder;
-    bool exists(const std::string& path) override {
-        return path.compare(0, folder.size(), folder) == 0 && qFileOps::exists(path);
-    }
-    // Durability is not under test: no waiting for the disk.
-    bool sync(qFileStream& s) override { return s.handle && s.good() && std::fflush(s.handle) == 0; }
-    bool syncFolder(const std::string&) override { return true; }
-};
+using ScratchOps = FuzzOps;
 
 class Editor : public qModuleEditor {
 public:
@@ -47,18 +39,10 @@ public:
     qProc* compiledModule() const override { return nullptr; }
 };
 
-class Host : public qModuleHost {
+// New module editors are the harness's own.
+class Host : public qHeadlessModuleHost {
 public:
-    std::string folder;
-    void releaseModuleEditor(qModuleEditor*, qModuleEntry*) override {}
-    void forgetCompiledModule(qProc*) override {}
-    void removeModuleMessages(qModule*) override {}
-    void getFolder(std::string& out) override { out = folder; }
-    void setWaitCursor(bool) override {}
-    void showStatusMessage(const std::string&) override {}
     std::unique_ptr<qModuleEditor> makeModuleEditor() override { return std::make_unique<Editor>(); }
-    void setRelativeModules(int) override {}
-    int panesFlag() override { return 1; }
 };
 
 }  // namespace
