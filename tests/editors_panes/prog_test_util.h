@@ -13,7 +13,9 @@
 #include <string>
 #include <vector>
 
+#include "editor_test_util.h"
 #include "editors/panes/qprogeditor.h"
+#include "tests/editors/block_marks_text.h"
 #include "platform/qt/zapp.h"
 #include "platform/qt/zfont.h"
 #include "platform/qui.h"
@@ -49,24 +51,6 @@ public:
     uint64_t freeMemory = uint64_t(1) << 32;
 };
 
-// Mark prefixes spelled with letters: O on, F off, M mid, 1 one-line,
-// B begin, E end; other characters as they are.
-inline std::string marks(const std::string& m) {
-    std::string out;
-    for (char c : m) {
-        switch (c) {
-            case 'O': out += char(BLOCK_ON); break;
-            case 'F': out += char(BLOCK_OFF); break;
-            case 'M': out += char(BLOCK_MID); break;
-            case '1': out += char(BLOCK_ONE); break;
-            case 'B': out += char(BLOCK_BEGIN); break;
-            case 'E': out += char(BLOCK_END); break;
-            default: out += c; break;
-        }
-    }
-    return out;
-}
-
 template <class Editor = qProgEditor>
 class ProgFixtureOf {
 public:
@@ -101,23 +85,7 @@ public:
         }
     }
     // Replaces the text (lines separated by '\n'), with no undo history.
-    void setText(const std::string& text) {
-        ed->foldList.init(10);
-        while (ed->lineCount() > 0) ed->qTextStream::deleteLine(0);
-        size_t start = 0;
-        int line = 0;
-        for (;;) {
-            const size_t nl = text.find('\n', start);
-            const std::string piece = text.substr(start, nl == std::string::npos ? std::string::npos : nl - start);
-            ed->qTextStream::insertLine(line++, piece.data(), int(piece.size()));
-            if (nl == std::string::npos) break;
-            start = nl + 1;
-        }
-        ed->undoList.reset();
-        if (ed->ops) ed->ops->clear();
-        ed->updateScrollRange();
-        ed->placeCaret(0, 0);
-    }
+    void setText(const std::string& text) { setEditorText(*ed, text); }
     std::vector<std::string> lines() {
         std::vector<std::string> out;
         for (int i = 0; i < ed->lineCount(); ++i) out.push_back(ed->lineText(i));
