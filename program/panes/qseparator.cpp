@@ -15,12 +15,12 @@ qSeparator::~qSeparator() { setCursor(zCursor(zCursorShape::Arrow)); }
 
 void qSeparator::makeHorizontal() {
     horizontal = 1;
-    setCursor(zCursor(zCursorShape::SizeNS));
+    setCursor(zCursor(zCursorShape::SplitV));
 }
 
 void qSeparator::makeVertical() {
     horizontal = 0;
-    setCursor(zCursor(zCursorShape::SizeWE));
+    setCursor(zCursor(zCursorShape::SplitH));
 }
 
 int qSeparator::onButtonDown(qMouseButton button, int, int, uint32_t, bool) {
@@ -28,7 +28,7 @@ int qSeparator::onButtonDown(qMouseButton button, int, int, uint32_t, bool) {
     dragging = 1;
     // The press grabs the mouse for the bar; its moves and the release go
     // on to the program window in the window's client coordinates.
-    program_->setCursor(horizontal ? zCursor(zCursorShape::SizeNS) : zCursor(zCursorShape::SizeWE));
+    program_->setCursor(horizontal ? zCursor(zCursorShape::SplitV) : zCursor(zCursorShape::SplitH));
     setFocus();
     return 1;
 }

@@ -100,6 +100,12 @@ TEST(ProgramLayout, DraggingTheBottomBar) {
     qProgram& p = f.open(20, 50, false);
     QWidget* bar = zPaneSurface(p.bottomSeparator);
     const zRect g = rectOf(p.bottomSeparator);
+    // The bars show the splitter cursors of their drag direction.
+    EXPECT_EQ(bar->cursor().shape(), Qt::SplitVCursor);
+    EXPECT_EQ(zPaneSurface(p.middleSeparator)->cursor().shape(), Qt::SplitVCursor);
+    p.middleSeparator->makeVertical();
+    EXPECT_EQ(zPaneSurface(p.middleSeparator)->cursor().shape(), Qt::SplitHCursor);
+    p.middleSeparator->makeHorizontal();
     QTest::mousePress(bar, Qt::LeftButton, {}, QPoint(100, 3));
     EXPECT_EQ(p.bottomSeparator->dragging, 1);
     // Move to y = 450 of the client area.
