@@ -14,7 +14,14 @@ namespace {
 
 const char kHelp[] =
     "Usage: tavrun [OPTION]... MODULE [MODULE]...\n"
+    "  or:  tavrun [OPTION]... PROGRAM.tav | EXECUTABLE.qex\n"
     "Compile, link and run a Tavoret program without a window.\n"
+    "\n"
+    "A program file (.tav) or an executable (.qex) is the whole program: the\n"
+    "file's module list names its modules (module files are compiled from their\n"
+    "texts, libraries bring their code), and its own input file, when it has one,\n"
+    "is the Input text (a relative path from the file's folder). Libraries and\n"
+    "Report or Draft files cannot be run.\n"
     "\n"
     "The first MODULE is the main module, the others are its sub-modules in the\n"
     "order given (a call of f goes to the first of them that defines f; a call\n"

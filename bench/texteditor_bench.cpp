@@ -23,6 +23,7 @@
 #include <string>
 #include <vector>
 
+#include "editor_bench_util.h"
 #include "editors/panes/qtexteditor.h"
 #include "foundation/qstream.h"
 #include "platform/qt/zapp.h"
@@ -52,14 +53,6 @@ const std::string& textFile() {
 }
 
 QWidget* surfaceOf(qTextEditor& ed) { return zPaneSurface(&ed); }
-
-// Shows a top-level widget and lets the platform expose it, so that paints
-// really happen.
-void showExposed(QWidget* w) {
-    w->show();
-    for (int i = 0; i < 1000 && !(w->windowHandle() && w->windowHandle()->isExposed()); ++i)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-}
 
 // Counts the rows it paints.
 class CountingEditor : public qTextEditor {
@@ -99,12 +92,6 @@ void BM_Open100kLinesToFirstPaint_qTextEditor(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_Open100kLinesToFirstPaint_qTextEditor)->Unit(benchmark::kMillisecond)->Iterations(10);
-
-QFont peerFont() {
-    QFont f("Liberation Mono");
-    f.setPixelSize(13);
-    return f;
-}
 
 void BM_Open100kLinesToFirstPaint_QPlainTextEdit(benchmark::State& state) {
     zApp::instance();
@@ -183,18 +170,7 @@ std::unique_ptr<QPlainTextEdit> openPeer() {
 void BM_TypeAtLine50k_QPlainTextEdit(benchmark::State& state) {
     zApp::instance();
     auto ed = openPeer();
-    QTextCursor c(ed->document()->findBlockByNumber(50000));
-    c.movePosition(QTextCursor::Right, QTextCursor::MoveAnchor, 10);
-    ed->setTextCursor(c);
-    ed->centerCursor();
-    ed->setFocus();
-    ed->viewport()->repaint();
-    for (auto _ : state) {
-        QKeyEvent press(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, "a");
-        QApplication::sendEvent(ed.get(), &press);
-        QCoreApplication::sendPostedEvents(ed->window(), QEvent::UpdateRequest);
-        ed->viewport()->repaint();
-    }
+    typeIntoPeer(state, *ed, 50000, 10);
 }
 BENCHMARK(BM_TypeAtLine50k_QPlainTextEdit)->Unit(benchmark::kMicrosecond);
 

@@ -133,7 +133,7 @@ int qProc::compile(qCharSource* editor, qCompileMessageSink* messages, const qOb
     return -1;
 }
 
-int qProc::read(qFileStream& stream)
+int qProc::read(qFileStream& stream, int executable)
 {
     unsigned char tag = 0, presence = 0;
     stream.readByte(tag).readByte(presence);
@@ -143,7 +143,7 @@ int qProc::read(qFileStream& stream)
         return 1;
     qDelete(exModule);
     exModule = qNew<qExModule>(module);
-    if (exModule && !exModule->readModule(stream)) {
+    if (exModule && !exModule->readModule(stream, executable != 0)) {
         qDelete(exModule);
         exModule = nullptr;
     }

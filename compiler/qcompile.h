@@ -35,7 +35,8 @@ public:
     // compiled module when present. read: 0 for a wrong tag, else 1 (a
     // damaged module leaves the module without code). write: 1 when written
     // (or nothing had to be), 0 when writing the module failed.
-    int read(qFileStream& stream);
+    // executable: an executable's section (tag-only function records).
+    int read(qFileStream& stream, int executable = 0);
     int write(qFileStream& stream, int omitCode, int forExecutable);
 
     qParser* parser = nullptr;

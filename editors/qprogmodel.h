@@ -176,9 +176,10 @@ protected:
     int atLineStart = 1;
     int readAtEnd = 0;
 
-private:
     // The line's text and length straight from the line store.
     const char* lineText(int line, int& length);
+
+private:
     void loadLine(int line);
     int endOfLine();
     int skipTo(bool digitsOnly);

@@ -122,12 +122,24 @@ void qExFunction::splitExternalName() {
     }
 }
 
-bool qExFunction::read(qFileStream& s, qExModule* owner) {
+bool qExFunction::read(qFileStream& s, qExModule* owner, bool tagOnlyAllowed) {
     unsigned char t = 0;
     s.readByte(t);
     if (s.failed()) return false;
     tag = t & 0x7F;
     if (tag != TAG_PROGRAM && tag != TAG_EXTERNAL && tag != TAG_DLL) return false;
+    if (tagOnlyAllowed && (t & 0x80)) {
+        // Nothing follows. The place stays a bound program function without
+        // code: the linker passes it by, a call of it fails with error 34.
+        tag = TAG_PROGRAM;
+        tagOnly = 1;
+        useMark = 1;
+        paramCount = 0;
+        varCount = 0;
+        hasCode = 0;
+        boundModule = routeModule = owner;
+        return true;
+    }
     if (t & 0x80) useMark = 1;
     if (!readName(s, name)) return false;
     int16_t pc = 0;

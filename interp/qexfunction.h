@@ -23,6 +23,9 @@ public:
 
     uint8_t hasCode = 0;
     int8_t useMark = 0;
+    // Read from an executable's tag-only record: a function the run never
+    // reaches, kept as a place without name or code (calling it is error 34).
+    int8_t tagOnly = 0;
     uint8_t borrowed = 0;
     uint8_t stepFlag = 1;
     uint8_t nested = 0;
@@ -73,7 +76,9 @@ public:
     bool isDll() const { return tag == TAG_DLL; }
     bool isExternal() const { return tag == TAG_EXTERNAL; }
 
-    bool read(qFileStream& s, qExModule* owner);
+    // tagOnlyAllowed: the stream is an executable's, whose records may be a
+    // kind byte with 0x80 alone.
+    bool read(qFileStream& s, qExModule* owner, bool tagOnlyAllowed = false);
     bool write(qFileStream& s, bool forExecutable) const;
 
     // Makes this freshly constructed instance a copy of `o` for a recursive

@@ -137,7 +137,7 @@ qExModule::~qExModule() {
     qDelete(commonList);
 }
 
-bool qExModule::readModule(qFileStream& s) {
+bool qExModule::readModule(qFileStream& s, bool executable) {
     unsigned char tag = 0;
     int16_t n = 0;
     s.readByte(tag).readInt16(n);
@@ -148,8 +148,8 @@ bool qExModule::readModule(qFileStream& s) {
     int complete = 1;
     for (int i = 0; i < n; ++i) {
         functions[i] = qNew<qExFunction>();
-        if (!functions[i] || !functions[i]->read(s, this)) return false;
-        if (!functions[i]->hasCode) complete = 0;
+        if (!functions[i] || !functions[i]->read(s, this, executable && i > 0)) return false;
+        if (!functions[i]->hasCode && !functions[i]->tagOnly) complete = 0;
     }
     // The main function is a program function without parameters.
     if (functions[0]->tag != qExFunction::TAG_PROGRAM || functions[0]->paramCount != -1) return false;
@@ -384,6 +384,7 @@ bool qExModule::validate() const {
     for (int i = 0; i < functionCount; ++i) {
         const qExFunction* f = functions[i];
         if (!f) return false;
+        if (f->tagOnly) continue;
         if (f->isDll()) {
             if (f->dllIndex < 0 || f->dllIndex >= dllCount) return false;
             for (int k = 0; k <= f->paramCount; ++k) {

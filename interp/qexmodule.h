@@ -79,7 +79,9 @@ public:
     // Reads the whole stream. Besides the tags and counts it checks every
     // index the code and the tables hold against the table it refers to; a
     // stream that fails any check is refused (false) like a damaged one.
-    bool readModule(qFileStream& s);
+    // executable: the stream is an executable's (tag-only function records
+    // are taken).
+    bool readModule(qFileStream& s, bool executable = false);
     bool writeModule(qFileStream& s, bool forExecutable) const;
     qVar* findVariable(const char* qualifiedName, bool withParams) const;
     // Closes the data files of every function instance, and those of the

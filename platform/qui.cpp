@@ -98,6 +98,15 @@ void qHeadlessUI::answerSaveFile(const std::string& path) {
     script_.push_back(a);
 }
 
+void qHeadlessUI::answerSaveFile(const std::string& path, int filter) {
+    qUIAnswer a;
+    a.kind = qUIRequestKind::SaveFile;
+    a.accepted = !path.empty();
+    a.text = path;
+    a.filter = filter;
+    script_.push_back(a);
+}
+
 bool qHeadlessUI::takeAnswer(qUIRequestKind kind, qUIAnswer& out) {
     if (script_.empty()) return false;
     if (script_.front().kind != kind) {
@@ -197,7 +206,16 @@ int qHeadlessUI::popupMenu(int x, int y, const std::vector<std::string>& items, 
 
 bool qHeadlessUI::fileDialog(qFileDialogKind kind, const std::string& title, const std::string& initialName,
                              const std::vector<qFileFilter>& filters, std::string& path, qWindow* owner) {
+    int filter = 1;
+    return fileDialogWithFilter(kind, title, initialName, filters, filter, path, owner);
+}
+
+bool qHeadlessUI::fileDialogWithFilter(qFileDialogKind kind, const std::string& title,
+                                       const std::string& initialName, const std::vector<qFileFilter>& filters,
+                                       int& filterIndex, std::string& path, qWindow* owner) {
     qUIRequest r;
+    r.filterIndex = filterIndex;
+    r.chosenFilter = filterIndex;
     r.kind = kind == qFileDialogKind::Open ? qUIRequestKind::OpenFile : qUIRequestKind::SaveFile;
     r.caption = title;
     r.text = initialName;
@@ -209,11 +227,48 @@ bool qHeadlessUI::fileDialog(qFileDialogKind kind, const std::string& title, con
         r.scripted = true;
         r.accepted = a.accepted && !a.text.empty();
         if (r.accepted) r.answerText = a.text;
+        // A type outside the list is no choice: the one shown stays.
+        if (r.accepted && a.filter >= 1 && std::size_t(a.filter) <= filters.size()) r.chosenFilter = a.filter;
     }
     path = r.accepted ? r.answerText : std::string();
+    if (r.accepted) filterIndex = r.chosenFilter;
     if (echo_) {
         std::fprintf(echo_, "[%s] %s dialog, name \"%s\"\n", title.c_str(),
                      kind == qFileDialogKind::Open ? "Open" : "Save As", initialName.c_str());
+        if (r.accepted) std::fprintf(echo_, "  -> \"%s\"\n", r.answerText.c_str());
+        else std::fprintf(echo_, "  -> Cancel\n");
+    }
+    requests_.push_back(r);
+    return r.accepted;
+}
+
+void qHeadlessUI::answerFolder(const std::string& path) {
+    qUIAnswer a;
+    a.kind = qUIRequestKind::Folder;
+    a.accepted = !path.empty();
+    a.text = path;
+    script_.push_back(a);
+}
+
+bool qHeadlessUI::folderDialog(const std::string& title, const std::string& startFolder, std::string& path,
+                               qWindow* owner) {
+    qUIRequest r;
+    r.kind = qUIRequestKind::Folder;
+    r.caption = title;
+    r.text = startFolder;
+    r.owner = ownerFor(owner);
+    qUIAnswer a;
+    if (takeAnswer(r.kind, a)) {
+        r.scripted = true;
+        r.accepted = a.accepted && !a.text.empty();
+        if (r.accepted) {
+            r.answerText = a.text;
+            if (r.answerText.back() != '/') r.answerText += '/';
+        }
+    }
+    path = r.accepted ? r.answerText : std::string();
+    if (echo_) {
+        std::fprintf(echo_, "[%s] folder dialog, in \"%s\"\n", title.c_str(), startFolder.c_str());
         if (r.accepted) std::fprintf(echo_, "  -> \"%s\"\n", r.answerText.c_str());
         else std::fprintf(echo_, "  -> Cancel\n");
     }

@@ -94,9 +94,22 @@ public:
     virtual int popupMenu(int x, int y, const std::vector<std::string>& items, qWindow* owner) = 0;
     // The Open or Save As dialog with the title, the initial file name and
     // the file-type list. True with the chosen path; false (path empty) when
-    // cancelled.
+    // cancelled. An initial name ending in '/' names the folder the dialog
+    // starts in (the process's current directory never changes).
     virtual bool fileDialog(qFileDialogKind kind, const std::string& title, const std::string& initialName,
                             const std::vector<qFileFilter>& filters, std::string& path, qWindow* owner) = 0;
+    // The same dialog showing the file type at filterIndex (from 1) first;
+    // on OK filterIndex answers the type chosen. A service without types
+    // keeps the index.
+    virtual bool fileDialogWithFilter(qFileDialogKind kind, const std::string& title, const std::string& initialName,
+                                      const std::vector<qFileFilter>& filters, int& /*filterIndex*/, std::string& path,
+                                      qWindow* owner) {
+        return fileDialog(kind, title, initialName, filters, path, owner);
+    }
+    // A folder chooser with the title, starting in startFolder. True with
+    // the chosen folder (ending in '/'); false (path empty) when cancelled.
+    virtual bool folderDialog(const std::string& title, const std::string& startFolder, std::string& path,
+                              qWindow* owner) = 0;
     // The default sound of a refused action.
     virtual void beep() = 0;
 
@@ -123,7 +136,7 @@ private:
     qUserInterface* previous_;
 };
 
-enum class qUIRequestKind { Message, Input, Menu, OpenFile, SaveFile, Beep };
+enum class qUIRequestKind { Message, Input, Menu, OpenFile, SaveFile, Beep, Folder };
 
 // One answer scripted for the headless service.
 struct qUIAnswer {
@@ -132,23 +145,26 @@ struct qUIAnswer {
     bool accepted = false;   // Input, OpenFile, SaveFile: OK (true) or Cancel
     std::string text;        // Input: the entered text; files: the chosen path
     int choice = -1;         // Menu: item index from 0, -1 dismissed
+    int filter = 0;          // files: the file type chosen (from 1); 0 keeps the one shown
 };
 
 // What the headless service was asked and what it answered.
 struct qUIRequest {
     qUIRequestKind kind = qUIRequestKind::Message;
     std::string caption;     // message caption, prompt caption, dialog title
-    std::string text;        // message text, prompt text, initial file name
+    std::string text;        // message text, prompt text, initial file name, start folder
     uint32_t style = 0;      // Message
     qWindow* owner = nullptr;  // after a null owner was replaced by the main frame
     int x = 0, y = 0;        // Menu
     std::vector<std::string> items;     // Menu
     std::vector<qFileFilter> filters;   // files
+    int filterIndex = 1;     // files: the type shown first (from 1)
     // The answer given.
     int32_t button = 0;
     bool accepted = false;
     std::string answerText;
     int choice = -1;
+    int chosenFilter = 1;    // files: the type chosen
     bool scripted = false;   // true when a scripted answer was used
 };
 
@@ -172,6 +188,9 @@ public:
     void answerMenu(int choice);                  // index from 0; -1 dismisses
     void answerOpenFile(const std::string& path); // empty path: Cancel
     void answerSaveFile(const std::string& path); // empty path: Cancel
+    // The Save As dialog's choice with the file type chosen (from 1).
+    void answerSaveFile(const std::string& path, int filter);
+    void answerFolder(const std::string& path);   // empty path: Cancel
     void answer(const qUIAnswer& a) { script_.push_back(a); }
     std::size_t pendingAnswers() const { return script_.size(); }
     void clearScript() { script_.clear(); }
@@ -188,6 +207,11 @@ public:
     int popupMenu(int x, int y, const std::vector<std::string>& items, qWindow* owner) override;
     bool fileDialog(qFileDialogKind kind, const std::string& title, const std::string& initialName,
                     const std::vector<qFileFilter>& filters, std::string& path, qWindow* owner) override;
+    bool fileDialogWithFilter(qFileDialogKind kind, const std::string& title, const std::string& initialName,
+                              const std::vector<qFileFilter>& filters, int& filterIndex, std::string& path,
+                              qWindow* owner) override;
+    bool folderDialog(const std::string& title, const std::string& startFolder, std::string& path,
+                      qWindow* owner) override;
     void beep() override;
 
 private:

@@ -25,6 +25,14 @@ public:
     // inspection, the error list's shifts); null when it has none.
     virtual void setCompiledModule(qProc* proc) = 0;
     virtual qProc* compiledModule() const = 0;
+    // Reads an editor record into the editor (the text replaced); 1 on
+    // success. The text then counts as saved.
+    virtual int readRecord(qFileStream& /*stream*/) { return 0; }
+    // Lines of the text (the Extra module is saved only when it has one).
+    virtual int lineCount() const { return 1; }
+    // The text counts as not compiled: the code read with it does not
+    // belong to it (or none was read).
+    virtual void markNotCompiled() {}
     // The error-line marker (-1: none) and the keyboard focus, for the
     // message pane that shows where a message points.
     virtual void setErrorLine(int /*line*/) {}

@@ -2,6 +2,8 @@
 // the walks over the module tree.
 #include "program/qmodulelist.h"
 
+#include "interp/qstreamlimit.h"
+
 #include <filesystem>
 #include <new>
 
@@ -95,7 +97,8 @@ int qModuleList::read(qFileStream& stream, int relative) {
     deleteAll();
     int16_t n = 0;
     stream.readInt16(n);
-    if (stream.failed() || n < 0) return 0;
+    // Each entry holds two strings of at least three bytes each.
+    if (stream.failed() || n < 0 || !qStreamCanHold(stream, n, 6)) return 0;
     try {
         entries.reserve(static_cast<std::size_t>(n));
     } catch (const std::bad_alloc&) {

@@ -5,8 +5,8 @@
 
 #include "platform/qt/zapp.h"
 
-qFormDialog::qFormDialog(zWindow* parent, const zDlgResource& resource)
-    : zFormDialog(parent ? parent : zApp::instance().mainWindow(), resource, 0) {}
+qFormDialog::qFormDialog(zWindow* parent, const zDlgResource& resource, int options)
+    : zFormDialog(parent ? parent : zApp::instance().mainWindow(), resource, options) {}
 
 qFormDialog::~qFormDialog() = default;
 
@@ -17,6 +17,14 @@ void qFormDialog::centerOnScreen() {
     const zRect r = frameRect();
     const int w = r.right - r.left, h = r.bottom - r.top;
     moveFrame((screen.cx - w) / 2, (screen.cy - h) / 2, w, h);
+}
+
+int qFormDialog::runCentred() {
+    layoutNow();
+    show();
+    centerOnScreen();
+    modalResult_ = runModal();
+    return modalResult_;
 }
 
 void qFormDialog::placeAtMainBottom() {

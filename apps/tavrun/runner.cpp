@@ -15,6 +15,11 @@
 #include "interp/qlinker.h"
 #include "interp/qmodule.h"
 #include "platform/qimageplugin.h"
+#include "program/qmoduleentry.h"
+#include "program/qheadlessmodulehost.h"
+#include "program/qmodulelist.h"
+#include "program/qprogramfile.h"
+#include "program/qtextrecord.h"
 #include "values/qruntimeerror.h"
 
 #include <cerrno>
@@ -144,6 +149,235 @@ void writeRunError(std::FILE* f, const qExecutor& ex, int code, int line, const 
 
 }  // namespace
 
+namespace {
+
+// Runs a linked main module slice after slice, as the program window's run
+// step does; the result is the exit status.
+int runLinked(qExModule* mainModule, qModule* owner, const std::string& folder, qLineInputCursor* input,
+              std::FILE* out, std::FILE* messages) {
+    qStreamDraft draft(out);
+    qPlainDraft report;
+    qInputCursor* inputCursor = input;
+    int result = RUN_EXIT_OK;
+    {
+        qExecutor ex(&draft, &report, &inputCursor);
+        RunHost host(ex, draft);
+        ex.host = &host;
+        if (!ex.constantsBuilt) {
+            writeRunError(messages, ex, RTE_OUT_OF_MEMORY, 0, owner, nullptr);
+            return RUN_EXIT_RUNTIME_ERROR;
+        }
+        ex.startRun(mainModule, folder);
+        int runState = 0;
+        for (;;) {
+            if (qRunInterrupted) {
+                // The Stop command: the run ends where it stands.
+                const int line = ex.currentInstance ? ex.currentInstance->line : -1;
+                writeRunError(messages, ex, RTE_USER_BREAK, line, ex.currentOwner(), nullptr);
+                ex.unwind();
+                result = RUN_EXIT_STOPPED;
+                break;
+            }
+            const int r = ex.execute(0, &runState);
+            draft.flush();
+            ex.outputWritten = 0;
+            // The Draft's output-error flag becomes error 23 after the slice,
+            // unless the slice reported an error of its own.
+            const bool outputFailed = draft.outputError != 0;
+            draft.outputError = 0;
+            if (r < 0 || outputFailed) {
+                const int code = r < 0 ? -r : RTE_OUTPUT;
+                const int line = code == RTE_OUTPUT ? (ex.currentInstance ? ex.currentInstance->line : -1)
+                                                    : ex.errorLine;
+                writeRunError(messages, ex, code, line, ex.errorModule ? ex.errorModule : ex.currentOwner(),
+                              code == RTE_OUTPUT ? nullptr : ex.latchedVarName);
+                ex.customErrorText.clear();
+                ex.latchedVarName = ex.errorVarName = nullptr;
+                if (r >= 0) ex.unwind();
+                result = code == RTE_USER_BREAK ? RUN_EXIT_STOPPED : RUN_EXIT_RUNTIME_ERROR;
+                break;
+            }
+            if (r == 1 || r == 2) {
+                // An instruction waits (WAIT, a document still busy): give
+                // the clock a moment before calling again.
+                if (ex.waiting) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                continue;
+            }
+            if (r == 3) continue;
+            if (runState == 3) break;  // the end of the program
+            // Line marks, slice points, PAUSE (there is nobody to resume a
+            // paused run: it goes on), REFRESH (no views to redraw), and
+            // REPORT and DRAFT (nothing to show).
+        }
+        if (!draft.finish() && result == RUN_EXIT_OK) {
+            const int line = ex.currentInstance ? ex.currentInstance->line : -1;
+            writeRunError(messages, ex, RTE_OUTPUT, line, ex.currentOwner(), nullptr);
+            result = RUN_EXIT_RUNTIME_ERROR;
+        }
+    }
+    return result;
+}
+
+
+// ---- program files and executables
+
+
+void printCompileMessages(const qMessageLog& log, std::FILE* messages) {
+    for (const auto& e : log.entries()) std::fprintf(messages, "%s\n", e.text.c_str());
+}
+
+// Compiles the entry's text into a new holder; false with the messages
+// written when it has errors.
+bool compileEntry(qModuleEntry& e, qTextRecord& text, bool isMain, std::FILE* messages) {
+    e.proc.reset();
+    auto proc = std::make_unique<qProc>(&e, isMain ? 0 : 1);
+    qMessageLog log(isMain ? std::string() : e.name);
+    const int r = proc->compile(&text.text, &log, nullptr, nullptr);
+    printCompileMessages(log, messages);
+    if (proc->hasErrors) return false;
+    if (r < 0 || !proc->exModule) {
+        std::fprintf(messages, "%s - Error: %s\n", moduleLabel(&e).c_str(), cmTextOutOfMemory);
+        return false;
+    }
+    proc->exModule->status = 1;
+    text.notCompiled = false;
+    e.proc = std::move(proc);
+    return true;
+}
+
+// Every module of the tree whose file is a program or module file is
+// compiled from its text; a library brings its code. False when a module
+// cannot be read or has errors (the messages are written).
+bool compileTree(qModuleList& list, std::FILE* messages, bool& failed, int depth) {
+    if (depth > 256) return false;
+    for (int i = 0; i < list.count(); ++i) {
+        qModuleEntry* e = list.entries[std::size_t(i)];
+        if (e->firstInstance() != e) continue;
+        const std::string path = list.entryPath(i);
+        if (!(e->flags & MODULE_LIBRARY)) {
+            auto text = std::make_unique<qTextRecord>();
+            if (!qReadMainModuleText(path, *text)) {
+                std::fprintf(messages, "tavrun: cannot read module %s\n", path.c_str());
+                return false;
+            }
+            if (!compileEntry(*e, *text, false, messages)) failed = true;
+            e->editor = std::move(text);
+        } else if (!e->proc || !e->proc->exModule) {
+            std::fprintf(messages, "tavrun: cannot read library %s\n", path.c_str());
+            return false;
+        }
+        if (e->subModules && !compileTree(*e->subModules, messages, failed, depth + 1)) return false;
+    }
+    return true;
+}
+
+// Resets every module, fills the link tables of the tree and links the
+// main module with its libraries.
+bool linkTree(qModuleEntry& main, std::FILE* messages) {
+    qExModule* mainModule = main.exModule();
+    if (!mainModule || !main.prepareLinkTables(1)) {
+        std::fprintf(messages, "Main - Link Error: %s\n", lmTextOutOfMemory);
+        return false;
+    }
+    if (mainModule->main() && mainModule->main()->useMark != 0) mainModule->main()->useMark = -1;
+    qLinker::installFreeDllHandler();
+    qNativeBridge::install();
+    StreamLinkSink linkSink(messages);
+    return qLinker::linkModule(*mainModule, &linkSink, false);
+}
+
+bool loadInput(const std::string& path, std::unique_ptr<qLineInputCursor>& input, std::FILE* messages) {
+    std::string text, error;
+    if (!readWholeFile(path, text, error)) {
+        std::fprintf(messages, "tavrun: %s\n", error.c_str());
+        return false;
+    }
+    input = std::make_unique<qLineInputCursor>(text);
+    return true;
+}
+
+// Runs a program file (.tav) or an executable (.qex) that begins with the
+// program-file header.
+int runProgramFile(const qRunRequest& request, std::FILE* out, std::FILE* messages) {
+    const std::string& path = request.modules[0];
+    if (request.modules.size() > 1) {
+        std::fprintf(messages, "tavrun: %s: a program file names its modules itself\n", path.c_str());
+        return RUN_EXIT_USAGE;
+    }
+    qFileStream in(path, 'r');
+    qProgFileHeader header;
+    std::string reason;
+    if (!in.isOpen() || !qReadProgramHeader(in, header, reason)) {
+        std::fprintf(messages, "tavrun: %s: %s\n", path.c_str(), reason.empty() ? "Read error." : reason.c_str());
+        return RUN_EXIT_USAGE;
+    }
+    const std::string folder = folderOf(path) + "/";
+    if (header.isLibrary || (header.flags & FH_DOCUMENT)) {
+        std::fprintf(messages, "tavrun: %s: a %s cannot be run\n", path.c_str(),
+                     header.isLibrary ? "library" : "document");
+        return RUN_EXIT_USAGE;
+    }
+    const bool executable = header.partOffset[PART_MODULE_TEXT] == 0 && header.partOffset[PART_CODE] != 0;
+
+    qHeadlessModuleHost host;
+    host.folder = folder;
+    std::unique_ptr<qModuleEntry> main;
+    std::unique_ptr<qLineInputCursor> input;
+    std::string storedInput;
+    // The compiled modules go before the entries that own them: sub-modules
+    // first, their COMMON bindings point into the main module.
+    struct Release {
+        std::unique_ptr<qModuleEntry>& main;
+        ~Release() {
+            if (main && main->subModules) main->subModules->unloadAll();
+            main.reset();
+        }
+    } release{main};
+
+    if (executable) {
+        qCompiledProgram program;
+        if (!qReadCompiledProgram(in, header, program)) {
+            std::fprintf(messages, "tavrun: %s: Read error.\n", path.c_str());
+            return RUN_EXIT_USAGE;
+        }
+        main = std::move(program.main);
+        storedInput = program.inputPath;
+    } else {
+        main = std::make_unique<qModuleEntry>(nullptr, path.c_str(), nullptr, uint32_t(header.version), &host);
+        auto text = std::make_unique<qTextRecord>();
+        qTextRecord* mainText = text.get();
+        main->editor = std::move(text);
+        main->subModules = std::make_unique<qModuleList>(&host, main.get(), (header.flags & FH_RELATIVE_MODULES) ? 1 : 0,
+                                                         uint32_t(header.version));
+        main->proc = std::make_unique<qProc>(main.get(), 0);
+        qProgramParts parts;
+        parts.mainEditor = mainText;
+        parts.moduleList = main->subModules.get();
+        parts.mainProc = main->proc.get();
+        qProgramRead read;
+        if (!qReadProgramFileBody(in, header, parts, storedInput, read)) {
+            std::fprintf(messages, "tavrun: %s: %s\n", path.c_str(), read.reason.c_str());
+            return RUN_EXIT_USAGE;
+        }
+        if (!(header.flags & FH_INPUT_OPEN)) storedInput.clear();
+        bool failed = false;
+        if (!compileEntry(*main, *mainText, true, messages)) failed = true;
+        if (!compileTree(*main->subModules, messages, failed, 0)) return RUN_EXIT_USAGE;
+        if (failed) return RUN_EXIT_COMPILE_OR_LINK;
+    }
+    in.close();
+
+    if (!request.inputFile.empty()) {
+        if (!loadInput(request.inputFile, input, messages)) return RUN_EXIT_USAGE;
+    } else if (!storedInput.empty()) {
+        if (!loadInput(qResolveStoredPath(folder, storedInput), input, messages)) return RUN_EXIT_USAGE;
+    }
+    if (!linkTree(*main, messages)) return RUN_EXIT_COMPILE_OR_LINK;
+    return runLinked(main->exModule(), main.get(), folderOf(path), input.get(), out, messages);
+}
+
+}  // namespace
+
 bool qLoadModuleText(const std::string& path, qProgText& text, std::string& error) {
     std::string bytes;
     if (!readWholeFile(path, bytes, error)) return false;
@@ -216,6 +450,8 @@ int qRunProgram(const qRunRequest& request, std::FILE* out, std::FILE* messages)
         qImageService* previous;
         ~ImageScope() { qSetImageService(previous); }
     } imageScope{qSetImageService(&images)};
+
+    if (qIsProgramFile(request.modules[0])) return runProgramFile(request, out, messages);
 
     std::unique_ptr<qLineInputCursor> input;
     if (!request.inputFile.empty()) {
@@ -303,66 +539,14 @@ int qRunProgram(const qRunRequest& request, std::FILE* out, std::FILE* messages)
     StreamLinkSink linkSink(messages);
     if (!qLinker::linkModule(*mainModule, &linkSink, false)) return RUN_EXIT_COMPILE_OR_LINK;
 
-    // ---- run
-    qStreamDraft draft(out);
-    qPlainDraft report;
-    qInputCursor* inputCursor = input.get();
-    int result = RUN_EXIT_OK;
-    {
-        qExecutor ex(&draft, &report, &inputCursor);
-        RunHost host(ex, draft);
-        ex.host = &host;
-        if (!ex.constantsBuilt) {
-            writeRunError(messages, ex, RTE_OUT_OF_MEMORY, 0, slots[0].entry.get(), nullptr);
-            return RUN_EXIT_RUNTIME_ERROR;
-        }
-        ex.startRun(mainModule, slots[0].entry->folder);
-        int runState = 0;
-        for (;;) {
-            if (qRunInterrupted) {
-                // The Stop command: the run ends where it stands.
-                const int line = ex.currentInstance ? ex.currentInstance->line : -1;
-                writeRunError(messages, ex, RTE_USER_BREAK, line, ex.currentOwner(), nullptr);
-                ex.unwind();
-                result = RUN_EXIT_STOPPED;
-                break;
-            }
-            const int r = ex.execute(0, &runState);
-            draft.flush();
-            ex.outputWritten = 0;
-            // The Draft's output-error flag becomes error 23 after the slice,
-            // unless the slice reported an error of its own.
-            const bool outputFailed = draft.outputError != 0;
-            draft.outputError = 0;
-            if (r < 0 || outputFailed) {
-                const int code = r < 0 ? -r : RTE_OUTPUT;
-                const int line = code == RTE_OUTPUT ? (ex.currentInstance ? ex.currentInstance->line : -1)
-                                                    : ex.errorLine;
-                writeRunError(messages, ex, code, line, ex.errorModule ? ex.errorModule : ex.currentOwner(),
-                              code == RTE_OUTPUT ? nullptr : ex.latchedVarName);
-                ex.customErrorText.clear();
-                ex.latchedVarName = ex.errorVarName = nullptr;
-                if (r >= 0) ex.unwind();
-                result = code == RTE_USER_BREAK ? RUN_EXIT_STOPPED : RUN_EXIT_RUNTIME_ERROR;
-                break;
-            }
-            if (r == 1 || r == 2) {
-                // An instruction waits (WAIT, a document still busy): give
-                // the clock a moment before calling again.
-                if (ex.waiting) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-                continue;
-            }
-            if (r == 3) continue;
-            if (runState == 3) break;  // the end of the program
-            // Line marks, slice points, PAUSE (there is nobody to resume a
-            // paused run: it goes on), REFRESH (no views to redraw), and
-            // REPORT and DRAFT (nothing to show).
-        }
-        if (!draft.finish() && result == RUN_EXIT_OK) {
-            const int line = ex.currentInstance ? ex.currentInstance->line : -1;
-            writeRunError(messages, ex, RTE_OUTPUT, line, ex.currentOwner(), nullptr);
-            result = RUN_EXIT_RUNTIME_ERROR;
-        }
-    }
-    return result;
+    return runLinked(mainModule, slots[0].entry.get(), slots[0].entry->folder, input.get(), out, messages);
+}
+
+bool qIsProgramFile(const std::string& path) {
+    unsigned char magic[2] = {0, 0};
+    std::FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f) return false;
+    const bool two = std::fread(magic, 1, 2, f) == 2;
+    std::fclose(f);
+    return two && magic[0] == magic[1] && (magic[0] == qMagicProgram || magic[0] == qMagicLibrary);
 }

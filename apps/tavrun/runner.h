@@ -43,5 +43,14 @@ bool qLoadModuleText(const std::string& path, qProgText& text, std::string& erro
 // file in the messages.
 bool qLoadModuleBytes(const std::string& bytes, const std::string& path, qProgText& text, std::string& error);
 
-// Runs the program; the result is the exit status.
+// Whether the file begins with a program file's magic bytes (0xAA 0xAA or
+// 0xBB 0xBB): a program file, executable, library or document file rather
+// than a module's text.
+bool qIsProgramFile(const std::string& path);
+
+// Runs the program; the result is the exit status. A first module that is
+// a program file (.tav) or an executable (.qex) is the whole program: its
+// module list names the modules, and its own input path (a program file's
+// when its input file was open, an executable's when not empty) is the
+// Input text unless one is given.
 int qRunProgram(const qRunRequest& request, std::FILE* out, std::FILE* messages);

@@ -282,8 +282,10 @@ int qTextEditor::insertLine(int line, const char* text, int length) {
     return r;
 }
 
+// The plain insertion, also when a derived editor's insertLine adjusts
+// block marks: that one calls this as its base.
 int qTextEditor::insertLineAfter(int line, const char* text, int length) {
-    return insertLine(line + 1, text, length);
+    return qTextEditor::insertLine(line + 1, text, length);
 }
 
 int qTextEditor::deleteLine(int line) {

@@ -12,12 +12,15 @@
 #include <QPdfWriter>
 #include <QPrinter>
 #include <QPrinterInfo>
+#include <QPrintDialog>
+#include <QFileInfo>
 #include <QTransform>
 #include <QWidget>
 #include <cmath>
 #include <functional>
 
 #include "platform/qt/zpane.h"
+#include "platform/qt/zwindow.h"
 #include "platform/qt/zqt_p.h"
 
 // ---- zBitmap -----------------------------------------------------------
@@ -462,12 +465,35 @@ zPrinterDisplay::zPrinterDisplay(const std::string& pdfPath)
     if (!pdfPath.empty()) {
         impl_->printer->setOutputFormat(QPrinter::PdfFormat);
         impl_->printer->setOutputFileName(QString::fromLocal8Bit(pdfPath.c_str()));
+        impl_->printer->setResolution(600);
+        impl_->printer->setPageSize(QPageSize(QPageSize::A4));
+        impl_->printer->setPageMargins(QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter);
     }
     impl_->printer->setFullPage(true);
+    takeMetrics();
+}
+
+zPrinterDisplay::zPrinterDisplay(const zPrinterDisplay& other, SamePrinter)
+    : zDisplay(zDisplayKind::Printer, 600, 600), impl_(std::make_unique<Impl>()) {
+    const QPrinter& o = *other.impl_->printer;
+    impl_->printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
+    impl_->printer->setOutputFormat(o.outputFormat());
+    if (o.outputFormat() == QPrinter::PdfFormat) impl_->printer->setOutputFileName(o.outputFileName());
+    else impl_->printer->setPrinterName(o.printerName());
+    impl_->printer->setResolution(o.resolution());
+    impl_->printer->setPageLayout(o.pageLayout());
+    impl_->printer->setCopyCount(o.copyCount());
+    impl_->printer->setCollateCopies(o.collateCopies());
+    impl_->printer->setFullPage(true);
+    takeMetrics();
+}
+
+void zPrinterDisplay::takeMetrics() {
     dpiX_ = impl_->printer->logicalDpiX();
     dpiY_ = impl_->printer->logicalDpiY();
     size_ = {impl_->printer->width(), impl_->printer->height()};
 }
+
 zPrinterDisplay::~zPrinterDisplay() { endPainting(); }
 QPaintDevice* zPrinterDisplay::device() { return impl_->printer.get(); }
 bool zPrinterDisplay::newPage() { return impl_->printer->newPage(); }
@@ -476,3 +502,44 @@ bool zPrinterDisplay::ok() const {
            (impl_->printer->outputFormat() == QPrinter::PdfFormat || !QPrinterInfo::availablePrinterNames().isEmpty());
 }
 std::string zPrinterDisplay::printerName() const { return impl_->printer->printerName().toStdString(); }
+
+std::string zPrinterDisplay::deviceName() const {
+    const QPrinter& p = *impl_->printer;
+    if (p.outputFormat() == QPrinter::PdfFormat) return QFileInfo(p.outputFileName()).fileName().toStdString();
+    return p.printerName().toStdString();
+}
+
+void zPrinterDisplay::setDocumentName(const std::string& name) {
+    impl_->printer->setDocName(QString::fromStdString(name));
+}
+
+void zPrinterDisplay::abortDocument() {
+    if (impl_->printer->printerState() == QPrinter::Active) impl_->printer->abort();
+}
+
+int zPrinterDisplay::copies() const { return impl_->printer->copyCount(); }
+bool zPrinterDisplay::collate() const { return impl_->printer->collateCopies(); }
+
+namespace {
+zPrinterDisplay::SetupHook& setupHook() {
+    static zPrinterDisplay::SetupHook hook;
+    return hook;
+}
+}  // namespace
+
+void zPrinterDisplay::setSetupHook(SetupHook hook) { setupHook() = std::move(hook); }
+
+bool zPrinterDisplay::setupDialog(zWindow* owner) {
+    bool ok;
+    if (setupHook()) {
+        ok = setupHook()(*this);
+    } else {
+        QPrintDialog dialog(impl_->printer.get(), owner ? owner->widget() : nullptr);
+        ok = dialog.exec() == QDialog::Accepted;
+    }
+    if (ok) {
+        impl_->printer->setFullPage(true);
+        takeMetrics();
+    }
+    return ok;
+}

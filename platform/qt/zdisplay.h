@@ -22,6 +22,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -243,19 +244,40 @@ private:
     std::unique_ptr<Impl> impl_;
 };
 
+class zWindow;
+
 class zPrinterDisplay : public zDisplay {
 public:
-    // The default printer; with a path, printing goes into that PDF file.
+    // The default printer; with a path, printing goes into that PDF file
+    // (an A4 page at 600 dpi, no offsets).
     explicit zPrinterDisplay(const std::string& pdfPath = {});
+    // Another display of the same printer (or PDF file) and page setup.
+    struct SamePrinter {};
+    zPrinterDisplay(const zPrinterDisplay& other, SamePrinter);
     ~zPrinterDisplay() override;
     bool newPage();
     bool ok() const;
     std::string printerName() const;
+    // The name the Print dialog shows: the printer's, or the PDF file's.
+    std::string deviceName() const;
+    // The name of the document in the printer's queue.
+    void setDocumentName(const std::string& name);
+    // Abandons the document being printed.
+    void abortDocument();
+    // The printer setup: the system's print dialog over the owner; on OK
+    // the display takes the chosen printer and page setup. True on OK.
+    bool setupDialog(zWindow* owner);
+    // Tests replace the system dialog (null: the system's again).
+    using SetupHook = std::function<bool(zPrinterDisplay&)>;
+    static void setSetupHook(SetupHook hook);
+    int copies() const;
+    bool collate() const;
 
 protected:
     QPaintDevice* device() override;
 
 private:
+    void takeMetrics();
     struct Impl;
     std::unique_ptr<Impl> impl_;
 };

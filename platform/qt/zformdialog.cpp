@@ -18,6 +18,7 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QRadioButton>
 #include <algorithm>
 #include <map>
 #include <vector>
@@ -38,6 +39,10 @@ protected:
         if (owner) owner->onCancel();
         else QDialog::reject();
     }
+    void changeEvent(QEvent* e) override {
+        if (e->type() == QEvent::ActivationChange && owner) owner->onActivate(isActiveWindow());
+        QDialog::changeEvent(e);
+    }
 };
 
 // Tells a control of its focus loss (not the one a popup list causes).
@@ -49,6 +54,9 @@ public:
         if (e->type() == QEvent::FocusOut) {
             auto* fe = static_cast<QFocusEvent*>(e);
             if (fe->reason() != Qt::PopupFocusReason) control->notifyFocusLost();
+        } else if (e->type() == QEvent::FocusIn) {
+            auto* fe = static_cast<QFocusEvent*>(e);
+            if (fe->reason() != Qt::PopupFocusReason) control->notifyFocusGained();
         }
         return false;
     }
@@ -63,13 +71,13 @@ struct zFormDialog::Impl {
     std::vector<zControl*> bound;
 };
 
-zFormDialog::zFormDialog(zWindow* owner, const zDlgResource& resource, int)
+zFormDialog::zFormDialog(zWindow* owner, const zDlgResource& resource, int options)
     : zWindow(owner, resource.number), resource_(resource.number), impl_(std::make_unique<Impl>()) {
     QWidget* ownerWidget = owner ? owner->widget() : nullptr;
     auto* d = new DialogWidget(ownerWidget ? ownerWidget->window() : nullptr);
     d->owner = this;
     d->setWindowTitle(zDisplayText(resource.caption));
-    d->setModal(true);
+    d->setModal(!(options & zDLG_MODELESS));
     impl_->dialog = d;
     attach(d);
     auto* grid = new QGridLayout(d);
@@ -89,6 +97,7 @@ zFormDialog::zFormDialog(zWindow* owner, const zDlgResource& resource, int)
             }
             case zCtlKind::Edit: w = new QLineEdit(text, parentWidget); break;
             case zCtlKind::CheckBox: w = new QCheckBox(text, parentWidget); break;
+            case zCtlKind::RadioButton: w = new QRadioButton(text, parentWidget); break;
             case zCtlKind::PushButton:
             case zCtlKind::DefPushButton: {
                 auto* b = new QPushButton(text, parentWidget);
@@ -209,6 +218,7 @@ void zFormDialog::onOK() {
     endDialog(zIDOK);
 }
 void zFormDialog::onCancel() { endDialog(zIDCANCEL); }
+bool zFormDialog::isActiveWindow() const { return impl_->dialog->isActiveWindow(); }
 
 zControl::zControl(zFormDialog* dialog, int id) : zWindow(dialog, id), dialog_(dialog) {
     QWidget* w = dialog ? dialog->controlWidget(id) : nullptr;
@@ -283,4 +293,78 @@ void zPushButton::setClickHandler(std::function<void()> h) {
 }
 void zPushButton::click() {
     if (auto* b = qobject_cast<QAbstractButton*>(widget())) b->click();
+}
+
+zEditLine::zEditLine(zFormDialog* dialog, int id, std::string* bound) : zControl(dialog, id), bound_(bound) {}
+
+std::string zEditLine::getText() const {
+    auto* e = qobject_cast<QLineEdit*>(widget());
+    return e ? zFromQString(e->text()) : std::string();
+}
+void zEditLine::setEditText(const std::string& text) {
+    if (auto* e = qobject_cast<QLineEdit*>(widget())) e->setText(zToQString(text));
+}
+void zEditLine::selectAll() {
+    if (auto* e = qobject_cast<QLineEdit*>(widget())) e->selectAll();
+}
+void zEditLine::load() {
+    if (bound_) setEditText(*bound_);
+}
+void zEditLine::store() {
+    if (bound_) *bound_ = getText();
+}
+
+zStaticText::zStaticText(zFormDialog* dialog, int id) : zControl(dialog, id) {}
+std::string zStaticText::getText() const {
+    auto* l = qobject_cast<QLabel*>(widget());
+    return l ? l->text().toStdString() : std::string();
+}
+void zStaticText::setStaticText(const std::string& text) {
+    if (auto* l = qobject_cast<QLabel*>(widget())) l->setText(zDisplayText(text));
+}
+
+namespace {
+QAbstractButton* radioOf(zFormDialog* d, int id) {
+    return d ? qobject_cast<QAbstractButton*>(d->controlWidget(id)) : nullptr;
+}
+}  // namespace
+
+zRadioGroup::zRadioGroup(zFormDialog* dialog, int first, int last, int* bound)
+    : zControl(dialog, first), first_(first), last_(last), bound_(bound) {}
+zRadioGroup::~zRadioGroup() = default;
+
+bool zRadioGroup::hasButtons() const {
+    for (int id = first_; id <= last_; ++id)
+        if (radioOf(dialog(), id)) return true;
+    return false;
+}
+int zRadioGroup::checkedId() const {
+    for (int id = first_; id <= last_; ++id)
+        if (auto* b = radioOf(dialog(), id); b && b->isChecked()) return id;
+    return 0;
+}
+void zRadioGroup::check(int id) {
+    for (int i = first_; i <= last_; ++i)
+        if (i != id) uncheck(i);
+    if (auto* b = radioOf(dialog(), id)) b->setChecked(true);
+}
+void zRadioGroup::uncheck(int id) {
+    if (auto* b = radioOf(dialog(), id); b && b->isChecked()) {
+        // An exclusive button cannot be cleared while it is exclusive.
+        const bool exclusive = b->autoExclusive();
+        b->setAutoExclusive(false);
+        b->setChecked(false);
+        b->setAutoExclusive(exclusive);
+    }
+}
+void zRadioGroup::setClickHandler(int id, std::function<void()> h) {
+    if (auto* b = radioOf(dialog(), id)) QObject::connect(b, &QAbstractButton::clicked, b, [h] { h(); });
+}
+void zRadioGroup::load() {
+    if (bound_) check(*bound_);
+}
+void zRadioGroup::store() {
+    if (bound_) {
+        if (const int id = checkedId()) *bound_ = id;
+    }
 }

@@ -21,6 +21,7 @@ enum class zCtlKind {
     Label,          // static text
     Edit,           // one-line edit
     CheckBox,
+    RadioButton,    // one of a group: the buttons of one parent exclude each other
     PushButton,
     DefPushButton,  // the button Enter presses
     ComboDropDown,  // editable drop-down box
@@ -48,6 +49,11 @@ struct zDlgResource {
 };
 
 enum : int { zIDOK = 1, zIDCANCEL = 2 };
+
+// Options of a form dialog.
+enum : int {
+    zDLG_MODELESS = 1,  // shown without blocking its owner (otherwise modal)
+};
 
 class zControl;
 
@@ -86,6 +92,10 @@ public:
     // The OK and Cancel buttons: store the data and end with 1, end with 2.
     virtual void onOK();
     virtual void onCancel();
+    // The dialog window became active (true) or inactive (false).
+    virtual void onActivate(bool active) { (void)active; }
+    // Whether the dialog window is the active window now.
+    bool isActiveWindow() const;
 
     // Toolkit side.
     void addControl(zControl* c);
@@ -112,6 +122,8 @@ public:
     virtual void store() {}
     // Called when the control loses the keyboard focus.
     void setFocusLostHandler(std::function<void()> h) { focusLost_ = std::move(h); }
+    // Called when the control receives the keyboard focus.
+    void setFocusGainedHandler(std::function<void()> h) { focusGained_ = std::move(h); }
     void setFont(const zFont* font);
     // The desktop's interface face at `points`.
     void setUiFont(int points);
@@ -120,6 +132,9 @@ public:
     void notifyFocusLost() {
         if (focusLost_) focusLost_();
     }
+    void notifyFocusGained() {
+        if (focusGained_) focusGained_();
+    }
 
 protected:
     zControl(zFormDialog* dialog, int id);            // on a dialog's control
@@ -127,7 +142,7 @@ protected:
 
 private:
     zFormDialog* dialog_;
-    std::function<void()> focusLost_;
+    std::function<void()> focusLost_, focusGained_;
     class QObject* filter_ = nullptr;  // watches the widget for focus loss
 };
 
@@ -150,4 +165,53 @@ public:
     zPushButton(zFormDialog* dialog, int id);
     void setClickHandler(std::function<void()> h);
     void click();
+};
+
+// A one-line edit bound to a string (load shows it, store reads it back).
+// Its text is the program's 1252 bytes; characters typed that 1252 has no
+// byte for are dropped.
+class zEditLine : public zControl {
+public:
+    zEditLine(zFormDialog* dialog, int id, std::string* bound = nullptr);
+    std::string getText() const;
+    void setEditText(const std::string& text);
+    // Selects the whole text (the caret at its end).
+    void selectAll();
+    void load() override;
+    void store() override;
+
+private:
+    std::string* bound_;
+};
+
+// A static text of a dialog whose text the program sets (valid multi-byte
+// UTF-8 shows as UTF-8, anything else as 1252; read back as UTF-8).
+class zStaticText : public zControl {
+public:
+    zStaticText(zFormDialog* dialog, int id);
+    std::string getText() const;
+    void setStaticText(const std::string& text);
+};
+
+// The radio buttons with ids first to last, bound to the id of the checked
+// one (load checks the bound id's button and clears the others; store
+// writes the checked id, or leaves the value when none is checked).
+class zRadioGroup : public zControl {
+public:
+    zRadioGroup(zFormDialog* dialog, int first, int last, int* bound = nullptr);
+    ~zRadioGroup() override;
+    // The checked button's id, 0 when none is.
+    int checkedId() const;
+    // Checks the button of the id and clears the rest of the group.
+    void check(int id);
+    void uncheck(int id);
+    // A handler for clicks of one button of the group.
+    void setClickHandler(int id, std::function<void()> h);
+    bool hasButtons() const;
+    void load() override;
+    void store() override;
+
+private:
+    int first_, last_;
+    int* bound_;
 };

@@ -45,6 +45,20 @@ protected:
     }
 };
 
+// Tells the child frame of its client area's new size.
+class ClientSizeFilter : public QObject {
+public:
+    zMDIChildFrame* child;
+    ClientSizeFilter(zMDIChildFrame* c, QObject* parent) : QObject(parent), child(c) {}
+    bool eventFilter(QObject* o, QEvent* e) override {
+        if (e->type() == QEvent::Resize && child) {
+            auto* w = static_cast<QWidget*>(o);
+            child->onClientSize(w->width(), w->height());
+        }
+        return false;
+    }
+};
+
 }  // namespace
 
 struct zMDIAppFrame::Impl {
@@ -177,6 +191,7 @@ zMDIChildFrame::zMDIChildFrame(zMDIAppFrame* frame, const std::string& title, ui
     sub->child = this;
     sub->setAttribute(Qt::WA_DeleteOnClose, false);
     impl_->client = new QWidget;
+    impl_->client->installEventFilter(new ClientSizeFilter(this, impl_->client));
     sub->setWidget(impl_->client);
     impl_->sub = sub;
     attach(sub);
@@ -189,6 +204,8 @@ zMDIChildFrame::zMDIChildFrame(zMDIAppFrame* frame, const std::string& title, ui
 
 zMDIChildFrame::~zMDIChildFrame() {
     if (impl_->sub) impl_->sub->child = nullptr;
+    if (impl_->client)
+        for (auto* f : impl_->client->findChildren<ClientSizeFilter*>(Qt::FindDirectChildrenOnly)) f->child = nullptr;
     if (frame_) {
         auto& v = frame_->impl_->children;
         v.erase(std::remove(v.begin(), v.end(), this), v.end());

@@ -84,6 +84,8 @@ public:
     virtual void onMdiActivate(bool) {}
     // Closing the child: answers false to refuse.
     virtual bool onClose() { return true; }
+    // The client area took a new size.
+    virtual void onClientSize(int /*width*/, int /*height*/) {}
     void close();
 
 protected:

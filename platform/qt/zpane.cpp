@@ -29,6 +29,19 @@ uint32_t zModifiersOf(Qt::KeyboardModifiers m) {
     return r;
 }
 
+int zScrollCodeOf(int action) {
+    switch (action) {
+        case QAbstractSlider::SliderSingleStepAdd: return qSB_LINEDOWN;
+        case QAbstractSlider::SliderSingleStepSub: return qSB_LINEUP;
+        case QAbstractSlider::SliderPageStepAdd: return qSB_PAGEDOWN;
+        case QAbstractSlider::SliderPageStepSub: return qSB_PAGEUP;
+        case QAbstractSlider::SliderToMinimum: return qSB_TOP;
+        case QAbstractSlider::SliderToMaximum: return qSB_BOTTOM;
+        case QAbstractSlider::SliderMove: return qSB_THUMBTRACK;
+        default: return -1;
+    }
+}
+
 int zVirtualKey(int key) {
     if (key >= Qt::Key_A && key <= Qt::Key_Z) return 'A' + (key - Qt::Key_A);
     if (key >= Qt::Key_0 && key <= Qt::Key_9) return '0' + (key - Qt::Key_0);
@@ -300,17 +313,8 @@ zPane::zPane(zWindow* parent, uint32_t style, int id)
             sb->setRange(0, 100);
             sb->setPageStep(1);
             QObject::connect(sb, &QAbstractSlider::actionTriggered, sb, [this, which, sb](int action) {
-                int code = -1;
-                switch (action) {
-                    case QAbstractSlider::SliderSingleStepAdd: code = qSB_LINEDOWN; break;
-                    case QAbstractSlider::SliderSingleStepSub: code = qSB_LINEUP; break;
-                    case QAbstractSlider::SliderPageStepAdd: code = qSB_PAGEDOWN; break;
-                    case QAbstractSlider::SliderPageStepSub: code = qSB_PAGEUP; break;
-                    case QAbstractSlider::SliderToMinimum: code = qSB_TOP; break;
-                    case QAbstractSlider::SliderToMaximum: code = qSB_BOTTOM; break;
-                    case QAbstractSlider::SliderMove: code = qSB_THUMBTRACK; break;
-                    default: return;
-                }
+                const int code = zScrollCodeOf(action);
+                if (code < 0) return;
                 const int track = sb->sliderPosition();
                 sendScroll(which, code, track);
                 if (code != qSB_THUMBTRACK) sendScroll(which, qSB_ENDSCROLL, 0);

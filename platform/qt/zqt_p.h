@@ -60,6 +60,9 @@ uint32_t zModifiersOf(Qt::KeyboardModifiers m);
 int zVirtualKey(int key);
 // The widget a window draws on.
 QWidget* zPaneSurfaceOf(const zWindow* w);
+// The Windows scroll code (qSB_) of a QAbstractSlider action; -1 for
+// actions without one.
+int zScrollCodeOf(int sliderAction);
 
 struct zFont::Impl {
     std::string face;

@@ -103,6 +103,13 @@ int zQtUI::popupMenu(int x, int y, const std::vector<std::string>& items, qWindo
 
 bool zQtUI::fileDialog(qFileDialogKind kind, const std::string& title, const std::string& initialName,
                        const std::vector<qFileFilter>& filters, std::string& path, qWindow* owner) {
+    int filter = 1;
+    return fileDialogWithFilter(kind, title, initialName, filters, filter, path, owner);
+}
+
+bool zQtUI::fileDialogWithFilter(qFileDialogKind kind, const std::string& title, const std::string& initialName,
+                                 const std::vector<qFileFilter>& filters, int& filterIndex, std::string& path,
+                                 qWindow* owner) {
     zEnsureApplication();
     QStringList filterList;
     for (const qFileFilter& f : filters) filterList << zDisplayText(f.description);
@@ -110,10 +117,30 @@ bool zQtUI::fileDialog(qFileDialogKind kind, const std::string& title, const std
     dialog.setAcceptMode(kind == qFileDialogKind::Open ? QFileDialog::AcceptOpen : QFileDialog::AcceptSave);
     dialog.setFileMode(kind == qFileDialogKind::Open ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
     if (!filterList.isEmpty()) dialog.setNameFilters(filterList);
-    if (!initialName.empty()) dialog.selectFile(QFile::decodeName(QByteArray::fromStdString(initialName)));
+    if (filterIndex >= 1 && filterIndex <= filterList.size()) dialog.selectNameFilter(filterList[filterIndex - 1]);
+    if (!initialName.empty() && initialName.back() == '/')
+        dialog.setDirectory(QFile::decodeName(QByteArray::fromStdString(initialName)));
+    else if (!initialName.empty())
+        dialog.selectFile(QFile::decodeName(QByteArray::fromStdString(initialName)));
     path.clear();
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return false;
     path = QFile::encodeName(dialog.selectedFiles().front()).toStdString();
+    const int chosen = filterList.indexOf(dialog.selectedNameFilter());
+    if (chosen >= 0) filterIndex = chosen + 1;
+    return true;
+}
+
+bool zQtUI::folderDialog(const std::string& title, const std::string& startFolder, std::string& path,
+                         qWindow* owner) {
+    zEnsureApplication();
+    QFileDialog dialog(ownerWidget(*this, owner), zDisplayText(title));
+    dialog.setFileMode(QFileDialog::Directory);
+    dialog.setOption(QFileDialog::ShowDirsOnly, true);
+    if (!startFolder.empty()) dialog.setDirectory(QFile::decodeName(QByteArray::fromStdString(startFolder)));
+    path.clear();
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return false;
+    path = QFile::encodeName(dialog.selectedFiles().front()).toStdString();
+    if (path.empty() || path.back() != '/') path += '/';
     return true;
 }
 

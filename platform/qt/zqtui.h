@@ -20,5 +20,10 @@ public:
     int popupMenu(int x, int y, const std::vector<std::string>& items, qWindow* owner) override;
     bool fileDialog(qFileDialogKind kind, const std::string& title, const std::string& initialName,
                     const std::vector<qFileFilter>& filters, std::string& path, qWindow* owner) override;
+    bool fileDialogWithFilter(qFileDialogKind kind, const std::string& title, const std::string& initialName,
+                              const std::vector<qFileFilter>& filters, int& filterIndex, std::string& path,
+                              qWindow* owner) override;
+    bool folderDialog(const std::string& title, const std::string& startFolder, std::string& path,
+                      qWindow* owner) override;
     void beep() override;
 };

@@ -43,6 +43,9 @@ std::string zWindow::text() const {
 void zWindow::show() {
     if (QWidget* w = widget()) w->show();
 }
+void zWindow::bringToTop() {
+    if (QWidget* w = widget()) w->raise();
+}
 void zWindow::hide() {
     if (QWidget* w = widget()) w->hide();
 }
@@ -105,7 +108,8 @@ void zWindow::setCursor(const zCursor& cursor) {
     }
     static const Qt::CursorShape shapes[] = {Qt::ArrowCursor,   Qt::IBeamCursor,   Qt::WaitCursor,
                                              Qt::CrossCursor,   Qt::SizeHorCursor, Qt::SizeVerCursor,
-                                             Qt::PointingHandCursor, Qt::ForbiddenCursor};
+                                             Qt::PointingHandCursor, Qt::ForbiddenCursor, Qt::SplitVCursor,
+                                             Qt::SplitHCursor};
     s->setCursor(shapes[static_cast<int>(cursor.shape())]);
 }
 

@@ -19,7 +19,7 @@ public:
     virtual ~qWindow() = default;
 };
 
-enum class zCursorShape { Arrow, IBeam, Wait, Cross, SizeWE, SizeNS, Hand, Forbidden };
+enum class zCursorShape { Arrow, IBeam, Wait, Cross, SizeWE, SizeNS, Hand, Forbidden, SplitV, SplitH };
 
 // A mouse cursor: a standard shape, or one of our own pictures (a bitmap
 // whose `transparent` colour is see-through, with its hot spot).
@@ -62,6 +62,8 @@ public:
 
     void show();
     void hide();
+    // Brings the window above its siblings.
+    void bringToTop();
     bool isVisible() const;
     void moveResize(int x, int y, int width, int height);
     void resize(int width, int height);

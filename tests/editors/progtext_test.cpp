@@ -9,27 +9,9 @@
 #include "compiler/qparser.h"
 #include "compiler/qtoken.h"
 #include "editors/qprogtext.h"
+#include "tests/editors/block_marks_text.h"
 
 namespace {
-
-// Mark prefixes spelled with letters: O on, F off, M mid, 1 one-line,
-// B begin, E end.
-std::string marks(const std::string& m)
-{
-    std::string out;
-    for (char c : m) {
-        switch (c) {
-        case 'O': out += char(BLOCK_ON); break;
-        case 'F': out += char(BLOCK_OFF); break;
-        case 'M': out += char(BLOCK_MID); break;
-        case '1': out += char(BLOCK_ONE); break;
-        case 'B': out += char(BLOCK_BEGIN); break;
-        case 'E': out += char(BLOCK_END); break;
-        default: out += c; break;
-        }
-    }
-    return out;
-}
 
 std::unique_ptr<qProgText> makeText(const std::vector<std::string>& lines, bool plain = false)
 {

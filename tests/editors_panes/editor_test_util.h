@@ -17,6 +17,25 @@
 #include "platform/qui.h"
 #include "ui/qpanescroller.h"
 
+// Replaces an editor's text (lines separated by '\n'), with no undo
+// history, the caret at the start.
+inline void setEditorText(qTextEditor& ed, const std::string& text) {
+    ed.clearAll();
+    size_t start = 0;
+    int line = 0;
+    for (;;) {
+        const size_t nl = text.find('\n', start);
+        const std::string piece = text.substr(start, nl == std::string::npos ? std::string::npos : nl - start);
+        ed.qTextStream::insertLine(line++, piece.data(), int(piece.size()));
+        if (nl == std::string::npos) break;
+        start = nl + 1;
+    }
+    ed.undoList.reset();
+    if (ed.ops) ed.ops->clear();
+    ed.updateScrollRange();
+    ed.placeCaret(0, 0);
+}
+
 struct AppFirst {
     AppFirst() { zApp::instance(); }
 };
@@ -54,22 +73,7 @@ public:
             QApplication::sendEvent(surface(), &press);
         }
     }
-    void setText(const std::string& text) {
-        ed->clearAll();
-        size_t start = 0;
-        int line = 0;
-        for (;;) {
-            const size_t nl = text.find('\n', start);
-            const std::string piece = text.substr(start, nl == std::string::npos ? std::string::npos : nl - start);
-            ed->qTextStream::insertLine(line++, piece.data(), int(piece.size()));
-            if (nl == std::string::npos) break;
-            start = nl + 1;
-        }
-        ed->undoList.reset();
-        if (ed->ops) ed->ops->clear();
-        ed->updateScrollRange();
-        ed->placeCaret(0, 0);
-    }
+    void setText(const std::string& text) { setEditorText(*ed, text); }
     std::string text() {
         std::string s;
         for (int i = 0; i < ed->lineCount(); ++i) {

@@ -19,36 +19,11 @@
 #include "program/qmodulelist.h"
 #include "program/qprogfileheader.h"
 #include "platform/qui.h"
+#include "program_fuzz.h"
 #include "tests/program/standinmodule.h"
 
-namespace {
-
-class ScratchOps : public qFileOps {
-public:
-    std::string folder;
-    bool exists(const std::string& path) override {
-        return path.compare(0, folder.size(), folder) == 0 && qFileOps::exists(path);
-    }
-    // Durability is not under test: no waiting for the disk.
-    bool sync(qFileStream& s) override { return s.handle && s.good() && std::fflush(s.handle) == 0; }
-    bool syncFolder(const std::string&) override { return true; }
-};
-
-}  // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static const std::string folder = "/tmp/tavoret_modfuzz_" + std::to_string(getpid()) + "/";
-    static qHeadlessUI ui(nullptr);
-    static ScratchOps ops;
-    static bool ready = false;
-    if (!ready) {
-        std::filesystem::create_directories(folder);
-        ops.folder = folder;
-        qSetModuleFileOps(&ops);
-        qSetUI(&ui);
-        ready = true;
-    }
-    ui.clearRequests();
+    const std::string folder = fuzzScratch("modfuzz");
     const std::string path = folder + "m.tav";
     std::filesystem::remove(folder + "m.qbk");
     {

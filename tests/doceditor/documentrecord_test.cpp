@@ -11,7 +11,7 @@
 #include "../common/tavtest.h"
 #include "docmodel/qdocrecord.h"
 #include "docmodel/qstylefile.h"
-#include "doceditor/qemptydocument.h"
+#include "doceditor/qdocumentrecord.h"
 #include "foundation/qstream.h"
 
 namespace {
@@ -25,8 +25,8 @@ std::vector<unsigned char> bytesOf(const std::string& path) {
 
 TEST(EmptyDocument, FormatOnlyReadsBackAsTheTablesOfANewDocument) {
     const std::string path = tavTmpPath("doc.bin");
-    qEmptyDocument report;
-    qEmptyDocument draft;
+    qDocumentRecord report;
+    qDocumentRecord draft;
     draft.makeDraft();
     {
         qFileStream s(path, 'w');
@@ -88,7 +88,7 @@ TEST(EmptyDocument, ColoursFollowTheOptions) {
         {{10, 20, 30, 0}, {200, 100, 50, 0}, 200, 192},
     };
     for (const Case& c : cases) {
-        qEmptyDocument d(c.text, c.background);
+        qDocumentRecord d(c.text, c.background);
         ASSERT_EQ(d.colors.count, 3);
         EXPECT_EQ(d.colors.entry(0).red, c.text.red);
         EXPECT_EQ(d.colors.entry(1).red, c.second);
@@ -100,12 +100,12 @@ TEST(EmptyDocument, ColoursFollowTheOptions) {
 TEST(EmptyDocument, AStyleFileReplacesTheBuiltInStyles) {
     const std::string path = tavTmpPath("Default.sty");
     {
-        qEmptyDocument source;
+        qDocumentRecord source;
         source.styles.styles[0].chars.size = 17;
         ASSERT_EQ(writeStyleFile(source.styles, path, source.fonts, source.colors), 1);
     }
-    qEmptyDocument fromFile(qRgb{0, 0, 0, 0}, qRgb{255, 255, 255, 0}, path);
+    qDocumentRecord fromFile(qRgb{0, 0, 0, 0}, qRgb{255, 255, 255, 0}, path);
     EXPECT_EQ(fromFile.styles.style(0).chars.size, 17);
-    qEmptyDocument missing(qRgb{0, 0, 0, 0}, qRgb{255, 255, 255, 0}, path + ".none");
+    qDocumentRecord missing(qRgb{0, 0, 0, 0}, qRgb{255, 255, 255, 0}, path + ".none");
     EXPECT_EQ(missing.styles.style(0).chars.size, 12);
 }

@@ -1,0 +1,258 @@
+// The plain controls over QLineEdit, QLabel, QFrame, QPushButton,
+// QCheckBox, QRadioButton and QScrollBar, and the modeless dialog window.
+#include "platform/qt/zcontrols.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QFocusEvent>
+#include <QFontMetrics>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScrollBar>
+
+#include "platform/qkeycodes.h"
+#include "platform/qt/zqt_p.h"
+
+namespace {
+
+class EditLine : public QLineEdit {
+public:
+    zEditField* ctrl = nullptr;
+    using QLineEdit::QLineEdit;
+
+protected:
+    void keyPressEvent(QKeyEvent* e) override {
+        if (!ctrl) return QLineEdit::keyPressEvent(e);
+        int vk = zVirtualKey(e->key());
+        if (vk && ctrl->keyDown(vk, zModifiersOf(e->modifiers()))) return;
+        const QString t = e->text();
+        if (!t.isEmpty() && (t.at(0).unicode() >= 32 || t.at(0).unicode() == 8) &&
+            !(e->modifiers() & Qt::ControlModifier)) {
+            std::string bytes = zFromQString(t, nullptr, '\x7f');
+            for (char c : bytes)
+                if (ctrl->filterChar(static_cast<uint8_t>(c))) return;
+        } else if (!t.isEmpty() && t.at(0).unicode() < 32 && t.at(0).unicode() != 8 &&
+                   ctrl->filterChar(static_cast<uint8_t>(t.at(0).unicode()))) {
+            return;  // a control character the owner refuses (Ctrl+V and the like)
+        }
+        QLineEdit::keyPressEvent(e);
+    }
+    void focusInEvent(QFocusEvent* e) override {
+        QLineEdit::focusInEvent(e);
+        if (ctrl) ctrl->notifyFocusGained();
+    }
+};
+
+QWidget* parentSurface(zWindow* parent) { return zPaneSurfaceOf(parent); }
+
+}  // namespace
+
+// ---------------------------------------------------------------- edit line
+
+zEditField::zEditField(zWindow* parent, int id, int maxLength)
+    : zControl(parent, id, [&] {
+          zEnsureApplication();
+          auto* e = new EditLine(parentSurface(parent));
+          e->setMaxLength(maxLength);
+          return static_cast<QWidget*>(e);
+      }()) {
+    auto* e = static_cast<EditLine*>(widget());
+    e->ctrl = this;
+    QObject::connect(e, &QLineEdit::textChanged, e, [this] { notifyChanged(); });
+}
+
+std::string zEditField::getText() const {
+    auto* e = static_cast<QLineEdit*>(widget());
+    return e ? zFromQString(e->text(), nullptr, '?') : std::string();
+}
+
+void zEditField::setText(const std::string& text) {
+    if (auto* e = static_cast<QLineEdit*>(widget())) {
+        QString q = zToQString(text);
+        if (e->text() == q) notifyChanged();  // a load raises the notification even unchanged
+        else e->setText(q);
+    }
+}
+
+void zEditField::setReadOnly(bool on) {
+    if (auto* e = static_cast<QLineEdit*>(widget())) e->setReadOnly(on);
+}
+
+// ------------------------------------------------------------------ statics
+
+zLabelText::zLabelText(zWindow* parent, int id, const std::string& text)
+    : zControl(parent, id, [&] {
+          zEnsureApplication();
+          return static_cast<QWidget*>(new QLabel(zDisplayText(text), parentSurface(parent)));
+      }()) {}
+
+void zLabelText::setLabel(const std::string& text) {
+    if (auto* l = static_cast<QLabel*>(widget())) l->setText(zDisplayText(text));
+}
+
+std::string zLabelText::label() const {
+    auto* l = static_cast<QLabel*>(widget());
+    return l ? l->text().toStdString() : std::string();
+}
+
+zEtchedLine::zEtchedLine(zWindow* parent, int id)
+    : zControl(parent, id, [&] {
+          zEnsureApplication();
+          auto* f = new QFrame(parentSurface(parent));
+          f->setFrameShape(QFrame::HLine);
+          f->setFrameShadow(QFrame::Sunken);
+          return static_cast<QWidget*>(f);
+      }()) {}
+
+// ------------------------------------------------------------------ buttons
+
+zButton::zButton(zWindow* parent, int id, const std::string& text, bool isDefault)
+    : zControl(parent, id, [&] {
+          zEnsureApplication();
+          auto* b = new QPushButton(zDisplayText(text), parentSurface(parent));
+          b->setDefault(isDefault);
+          b->setAutoDefault(false);
+          return static_cast<QWidget*>(b);
+      }()) {
+    QObject::connect(static_cast<QPushButton*>(widget()), &QPushButton::clicked, widget(),
+                     [this] { notifyClicked(); });
+}
+
+void zButton::click() {
+    if (auto* b = static_cast<QPushButton*>(widget())) b->click();
+}
+
+zToggleControl::zToggleControl(zWindow* parent, int id, QWidget* made) : zControl(parent, id, made) {
+    QObject::connect(static_cast<QAbstractButton*>(widget()), &QAbstractButton::clicked, widget(),
+                     [this] { notifyClicked(); });
+}
+
+bool zToggleControl::isChecked() const {
+    auto* b = static_cast<QAbstractButton*>(widget());
+    return b && b->isChecked();
+}
+
+void zToggleControl::setChecked(bool on) {
+    if (auto* b = static_cast<QAbstractButton*>(widget())) b->setChecked(on);
+}
+
+void zToggleControl::click() {
+    if (auto* b = static_cast<QAbstractButton*>(widget())) b->click();
+}
+
+zCheckControl::zCheckControl(zWindow* parent, int id, const std::string& text)
+    : zToggleControl(parent, id, [&] {
+          zEnsureApplication();
+          return static_cast<QWidget*>(new QCheckBox(zDisplayText(text), parentSurface(parent)));
+      }()) {}
+
+zRadioButton::zRadioButton(zWindow* parent, int id, const std::string& text)
+    : zToggleControl(parent, id, [&] {
+          zEnsureApplication();
+          auto* r = new QRadioButton(zDisplayText(text), parentSurface(parent));
+          r->setAutoExclusive(true);
+          return static_cast<QWidget*>(r);
+      }()) {}
+
+// --------------------------------------------------------------- scroll bar
+
+zScrollBar::zScrollBar(zWindow* parent, int id, bool horizontal)
+    : zControl(parent, id, [&] {
+          zEnsureApplication();
+          return static_cast<QWidget*>(
+              new QScrollBar(horizontal ? Qt::Horizontal : Qt::Vertical, parentSurface(parent)));
+      }()) {
+    auto* sb = static_cast<QScrollBar*>(widget());
+    sb->setSingleStep(1);
+    QObject::connect(sb, &QAbstractSlider::actionTriggered, sb, [this, sb](int action) {
+        const int code = zScrollCodeOf(action);
+        if (code < 0) return;
+        // The slider's position after the action is already pending.
+        notifyMoved(code, sb->sliderPosition());
+    });
+}
+
+void zScrollBar::setRange(int minimum, int maximum) {
+    if (auto* sb = static_cast<QScrollBar*>(widget())) {
+        sb->setRange(minimum, maximum);
+        sb->setEnabled(maximum > minimum);
+    }
+}
+int zScrollBar::minimum() const { return widget() ? static_cast<QScrollBar*>(widget())->minimum() : 0; }
+int zScrollBar::maximum() const { return widget() ? static_cast<QScrollBar*>(widget())->maximum() : 0; }
+void zScrollBar::setPageStep(int page) {
+    if (auto* sb = static_cast<QScrollBar*>(widget())) sb->setPageStep(page);
+}
+int zScrollBar::pageStep() const { return widget() ? static_cast<QScrollBar*>(widget())->pageStep() : 0; }
+void zScrollBar::setPosition(int pos) {
+    if (auto* sb = static_cast<QScrollBar*>(widget())) {
+        QSignalBlocker block(sb);
+        sb->setValue(pos);
+    }
+}
+int zScrollBar::position() const { return widget() ? static_cast<QScrollBar*>(widget())->value() : 0; }
+
+void zScrollBar::scroll(int code, int thumbPos) {
+    auto* sb = static_cast<QScrollBar*>(widget());
+    if (!sb) return;
+    int v = sb->value();
+    switch (code) {
+        case qSB_LINEUP: v -= sb->singleStep(); break;
+        case qSB_LINEDOWN: v += sb->singleStep(); break;
+        case qSB_PAGEUP: v -= sb->pageStep(); break;
+        case qSB_PAGEDOWN: v += sb->pageStep(); break;
+        case qSB_TOP: v = sb->minimum(); break;
+        case qSB_BOTTOM: v = sb->maximum(); break;
+        case qSB_THUMBPOSITION:
+        case qSB_THUMBTRACK: v = thumbPos; break;
+        default: return;
+    }
+    v = std::max(sb->minimum(), std::min(sb->maximum(), v));
+    setPosition(v);
+    notifyMoved(code, v);
+}
+
+// ------------------------------------------------------------ dialog window
+
+namespace {
+// Watches the dialog's top-level widget for its close box.
+class CloseFilter : public QObject {
+public:
+    zDialogWindow* dlg;
+    CloseFilter(zDialogWindow* d, QObject* parent) : QObject(parent), dlg(d) {}
+    bool eventFilter(QObject*, QEvent* e) override {
+        if (e->type() == QEvent::Close && dlg && dlg->onCloseBox()) {
+            e->ignore();
+            return true;
+        }
+        return false;
+    }
+};
+}  // namespace
+
+zDialogWindow::zDialogWindow(zWindow* owner, const std::string& caption, int width, int height)
+    : zPane(nullptr) {
+    QWidget* w = widget();
+    QWidget* ownerTop = owner && owner->widget() ? owner->widget()->window() : nullptr;
+    if (ownerTop) w->setParent(ownerTop, Qt::Dialog);
+    else w->setWindowFlags(Qt::Dialog);
+    w->setWindowTitle(zDisplayText(caption));
+    w->setFixedSize(width, height);
+    w->installEventFilter(new CloseFilter(this, w));
+}
+
+zDialogWindow::~zDialogWindow() = default;
+
+zSize zDialogWindow::dialogBaseUnits(const std::string& face, int points) {
+    zEnsureApplication();
+    QFont f(QString::fromStdString(face));
+    f.setPointSize(points);
+    QFontMetrics m(f);
+    // The average width of the 52 letters, as Windows measures it.
+    int cx = (m.horizontalAdvance(QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz")) / 26 + 1) / 2;
+    return {cx, m.height()};
+}

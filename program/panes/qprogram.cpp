@@ -1,0 +1,258 @@
+// The program window's construction, its panes and what it does for the
+// module tree and the message pane (qModuleHost, qMsgPaneHost).
+#include "program/panes/qprogram.h"
+
+#include "compiler/qcompile.h"
+#include "interp/qexecutor.h"
+#include "platform/qt/zapp.h"
+#include "program/panes/qbackpane.h"
+#include "program/panes/qdocstandin.h"
+#include "program/panes/qeditormodule.h"
+#include "program/panes/qinspdlg.h"
+#include "program/panes/qmoduledlg.h"
+#include "program/panes/qseparator.h"
+#include "program/panes/qtabctrl.h"
+#include "program/qmoduleentry.h"
+#include "program/qmodulelist.h"
+#include "ui/qpane.h"
+#include "platform/qt/zmenu.h"
+#include "ui/qstatusbar.h"
+#include "ui/qtoolbar.h"
+
+namespace {
+
+qProgram::EditorFactory& editorFactory() {
+    static qProgram::EditorFactory f;
+    return f;
+}
+
+// The client area: one plain pane that every area lives on.
+
+}  // namespace
+
+void qProgram::setEditorFactory(EditorFactory f) { editorFactory() = std::move(f); }
+
+qProgram::qProgram(zMDIAppFrame* frame, const qProgramBars& b, const qProgFileHeader* h, int untitled,
+                   const std::string& programPath)
+    : qMDIChildFrame(frame, std::string()), untitledNumber(untitled), bars(b) {
+    if (h) header = *h;
+    else header.setDefaults(0);
+    programFile = qFileName(".tav", programPath);
+    relativeModules = (header.flags & FH_RELATIVE_MODULES) ? 1 : 0;
+
+    client_ = std::make_unique<qBackPane>(this);
+    client_->setBackgroundColor(zApp::instance().sysColor(zCOLOR_BTNFACE));
+    client_->show();
+
+    // The module tree: the main module entry with the program's top list.
+    mainModule = new qModuleEntry("Main", programPath.empty() ? nullptr : programPath.c_str(), nullptr, 1700, this);
+    mainModule->subModules = std::make_unique<qModuleList>(this, mainModule, relativeModules, 1700);
+    moduleList = shownModuleList = mainModule->subModules.get();
+    moduleList->editable = 1;
+
+    messageOwned_ = std::make_unique<qMsgEditor>(client_.get(), this);
+    messagePane = messageOwned_.get();
+    bottomPane = messagePane;
+    bottomSepOwned_ = std::make_unique<qSeparator>(this, client_.get(), 7);
+    bottomSeparator = bottomSepOwned_.get();
+    bottomSeparator->makeHorizontal();
+    middleSepOwned_ = std::make_unique<qSeparator>(this, client_.get(), 7);
+    middleSeparator = middleSepOwned_.get();
+    docTabsOwned_ = std::make_unique<qTabCtrl>(client_.get(), client_.get());
+    documentTabs = docTabsOwned_.get();
+    modTabsOwned_ = std::make_unique<qTabCtrl>(client_.get(), client_.get());
+    moduleTabs = modTabsOwned_.get();
+    reportOwned_ = std::make_unique<qDocStandIn>(client_.get(), "Report");
+    draftOwned_ = std::make_unique<qDocStandIn>(client_.get(), "Draft");
+    report = reportOwned_.get();
+    draft = draftOwned_.get();
+    report->program = draft->program = this;
+    mainEditorOwned_ = editorFactory() ? editorFactory()(*this, client_.get())
+                                       : std::make_unique<qEditorModule>(client_.get(), this);
+    mainEditor = currentEditor = mainEditorOwned_.get();
+    if (mainEditor) {
+        mainModule->editor = std::move(mainEditorOwned_);  // the entry owns its editor
+        if (qPane* p = paneOf(mainEditor)) p->show();
+    }
+    for (zWindow* w : std::initializer_list<zWindow*>{messagePane, bottomSeparator, middleSeparator, documentTabs,
+                                                      moduleTabs})
+        w->show();
+
+    documentTabs->addTab("Report", 0);
+    documentTabs->addTab("Draft", 1);
+    documentTabs->setSelectionHandler([this](int key) {
+        documentTabs->selectedKeyMemo = key;
+        onDocumentTabSelected(key);
+    });
+    moduleTabs->setSelectionHandler([this](int key) {
+        moduleTabs->selectedKeyMemo = key;
+        onModuleTabSelected(key);
+    });
+    shownDocument = (header.flags & FH_REPORT_SHOWN) ? report : draft;
+    (shownDocument == report ? static_cast<zWindow*>(draft) : report)->hide();
+    shownDocument->show();
+    documentTabs->selectedKeyMemo = shownDocument == report ? 0 : 1;
+    {
+        // Selecting during construction must not run the handlers' focus
+        // moves: the panes are not laid out yet.
+        auto handler = [this](int key) { documentTabs->selectedKeyMemo = key; onDocumentTabSelected(key); };
+        documentTabs->setSelectionHandler(nullptr);
+        documentTabs->selectKey(documentTabs->selectedKeyMemo);
+        documentTabs->setSelectionHandler(handler);
+    }
+    rebuildModuleTabs();
+    selectModuleTabQuietly(0);
+    if (bars.windowMenu) bars.windowMenu->checkItem(qCM_MAIN, true);
+
+    // The percentages become the nearest floats (20 gives 0.2f exactly as
+    // the window wrote it, not a float product a little below it).
+    bottomFraction = rememberedBottomFraction = static_cast<float>(header.splitFirst * 0.01);
+    if (header.splitFirst * 0.01 < 0.01) rememberedBottomFraction = 0.2f;
+    documentFraction = static_cast<float>(header.splitSecond * 0.01);
+    if (header.flags & FH_ARRANGEMENT) layoutSideBySide();
+    else layoutStacked();
+    upperFraction = 1 - bottomFraction;
+    moduleFraction = 1 - documentFraction;
+    if (upperFraction <= 0.05f) {
+        rememberedBottomFraction = 0;
+        focusPane(bottomPane);
+    } else if (moduleFraction >= 0.05f && currentEditor) {
+        focusPane(paneOf(currentEditor));
+    } else {
+        focusPane(shownDocument);
+    }
+    loadStatus = 0;
+    updateCaption();
+}
+
+qProgram::~qProgram() {
+    closing = 1;
+    if (inspector) {
+        inspector->detachOwner();
+        delete inspector;
+        inspector = nullptr;
+    }
+    closedInspector_.reset();
+    moduleDialog = nullptr;
+    moduleDialogOwned_.reset();
+    closedDialog_.reset();
+    splitCursor.reset();
+    // The tree and its editors go before the panes they report to.
+    currentEditor = mainEditor = nullptr;
+    delete mainModule;
+    mainModule = nullptr;
+    messagePane = nullptr;
+    bottomPane = nullptr;
+}
+
+qPane* qProgram::paneOf(qModuleEditor* editor) const {
+    if (auto* m = dynamic_cast<qEditorModule*>(editor)) return &m->pane();
+    return editor ? dynamic_cast<qPane*>(editor) : nullptr;
+}
+
+qEditor* qProgram::editorPane(qModuleEditor* editor) const {
+    auto* m = dynamic_cast<qEditorModule*>(editor);
+    return m ? &m->pane() : nullptr;
+}
+
+void qProgram::setActivePane(qPane* pane) {
+    if (!pane) return;
+    qPane* old = activePane();
+    if (old != pane) {
+        if (old) old->deactivate();
+        qMDIChildFrame::setActivePane(pane);
+    }
+    pane->activate();
+}
+
+bool qProgram::isPaneActive(qPane* pane) const { return pane && activePane() == pane; }
+
+void qProgram::focusPane(qPane* pane) {
+    if (!pane) return;
+    pane->setFocus();
+    setActivePane(pane);
+}
+
+void qProgram::focusCurrentEditor() {
+    if (qPane* p = paneOf(currentEditor)) focusPane(p);
+}
+
+// ---------------------------------------------------------------- module host
+
+void qProgram::releaseModuleEditor(qModuleEditor* editor, qModuleEntry* successor) {
+    for (int k = 1; k < tabCount && k < static_cast<int>(moduleTable.size()); ++k)
+        if (moduleTable[k] && moduleTable[k]->firstInstance()->editor.get() == editor) moduleTable[k] = successor;
+    if (editor && editor == currentEditor) {
+        bool wasActive = isPaneActive(paneOf(editor));
+        if (qPane* p = paneOf(editor)) p->hide();
+        currentEditor = mainEditor;
+        if (qPane* p = paneOf(mainEditor)) {
+            placeEditor(mainEditor);
+            p->show();
+            if (wasActive) setActivePane(p);
+        }
+        if (messagePane) messagePane->markEditor = currentEditor;
+    }
+}
+
+void qProgram::forgetCompiledModule(qProc* proc) {
+    if (currentExecutor) currentExecutor->reset();
+    if (inspector) inspector->rebindFunction(proc ? proc->exModule : nullptr);
+}
+
+void qProgram::removeModuleMessages(qModule* module) {
+    if (messagePane) messagePane->removeModuleMessages(module);
+}
+
+void qProgram::getFolder(std::string& out) { out = programFile.name.empty() ? std::string() : programFile.folder(); }
+
+void qProgram::setWaitCursor(bool on) { setCursor(zCursor(on ? zCursorShape::Wait : zCursorShape::Arrow)); }
+
+void qProgram::showStatusMessage(const std::string& text) {
+    if (bars.statusBar) bars.statusBar->setMessage(text);
+}
+
+void qProgram::showPaneStatus(const std::string& message) { showStatusMessage(message); }
+
+std::unique_ptr<qModuleEditor> qProgram::makeModuleEditor() {
+    std::unique_ptr<qModuleEditor> e = editorFactory() ? editorFactory()(*this, client_.get())
+                                                       : std::make_unique<qEditorModule>(client_.get(), this);
+    if (qPane* p = paneOf(e.get())) p->hide();
+    return e;
+}
+
+// ---------------------------------------------------------------- program site
+
+void qProgram::setModified(bool on) {
+    if (bars.statusBar) bars.statusBar->setModified(on);
+}
+
+void qProgram::setLineColumn(int line, int column) {
+    if (bars.statusBar) bars.statusBar->setLineColumn(line, column);
+}
+
+void qProgram::setStatusMessage(const std::string& text) { showStatusMessage(text); }
+
+void qProgram::enableButton(int item, bool on) {
+    if (bars.toolBar) bars.toolBar->enableButton(item, on);
+}
+
+void qProgram::enableMenuItem(int id, bool on) {
+    if (bars.windowMenu && bars.windowMenu->hasItem(id)) bars.windowMenu->enableItem(id, on);
+}
+
+void qProgram::openInspector(qExFunction* function, const char* name) {
+    if (!inspector) {
+        closedInspector_.reset();
+        inspector = new qInspDlg(this, currentExecutor, function, name, programFile.name + programFile.extension,
+                                 [this] { return inspectorClosed(); });
+        if (!inspector->constructed) {
+            delete inspector;
+            inspector = nullptr;
+            return;
+        }
+    } else {
+        inspector->setVariable(function, name);
+    }
+    inspector->setRunning(running != 0);
+}

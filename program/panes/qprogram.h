@@ -1,0 +1,266 @@
+// qProgram: the program window, one per open program - an MDI child whose
+// client area holds three areas split by two bars: the bottom area (the
+// message pane), the document area (Report and Draft over their tab strip)
+// and the module area (the program pane of the shown part over the module
+// tab strip). This class holds what the window's panes, tabs, splitters,
+// reports, caption, command states, module dialog and inspector rely on;
+// compiling, running and the program file are the run control's.
+//
+// It leans on the message pane (qMsgEditor), the module tree (qModuleEntry,
+// qModuleList), the shared program tool bar and status bar, and the module
+// editors through qModuleEditor (each also a qPane).
+//
+// qproglayout.cpp: pane layout, splitters and bar drags.
+// qprogreports.cpp: reports, caption and command states.
+// qprogtabs.cpp: module tabs, module menu, tab selection, module actions.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "foundation/qfilename.h"
+#include "editors/panes/qprogramsite.h"
+#include "program/panes/qmsgeditor.h"
+#include "program/qmodulehost.h"
+#include "program/qprogfileheader.h"
+#include "ui/qmdiframe.h"
+
+class qDocStandIn;
+class qEditor;
+class qExecutor;
+class qInspDlg;
+class qModuleDlg;
+class qModuleEntry;
+class qModuleList;
+class qPane;
+class qProgStatusBar;
+class qSeparator;
+class qSplitCursor;
+class qTabCtrl;
+class qToolBar;
+class zMenu;
+
+// What a program window shares with the others: the main frame's program
+// tool bar, status bar and Window menu (any may be missing in tests).
+struct qProgramBars {
+    qToolBar* toolBar = nullptr;
+    qProgStatusBar* statusBar = nullptr;
+    zMenu* windowMenu = nullptr;
+};
+
+// Tool-bar items the window sets, by index.
+enum : int {
+    qTB_SAVE_MODULE = 3, qTB_MODULES = 4, qTB_BLOCK = 11, qTB_FIND = 12, qTB_FIND_AGAIN = 13,
+    qTB_REPLACE = 14, qTB_REPLACE_AGAIN = 15, qTB_RUN = 16, qTB_STEP_OVER = 17, qTB_STEP_INTO = 18,
+    qTB_PAUSE = 19, qTB_STOP = 20, qTB_CALLING = 21, qTB_CALLED = 22, qTB_MESSAGE = 27, qTB_REPORT_DRAFT = 28,
+};
+
+// Commands.
+enum : int {
+    qCM_HORIZONTAL_SPLIT = 9505, qCM_VERTICAL_SPLIT = 9506, qCM_INPUT = 9509, qCM_MESSAGE = 9512,
+    qCM_EXTRA = 9513, qCM_MAIN = 9517, qCM_FIRST_MODULE = 9518, qCM_LAST_MODULE = 9598,
+};
+
+class qProgram : public qMDIChildFrame, public qModuleHost, public qMsgPaneHost, public qProgramSite {
+public:
+    // An untitled program when header is null (the defaults of a new
+    // program); untitledNumber n > 0 shows "Program<n>".
+    qProgram(zMDIAppFrame* frame, const qProgramBars& bars, const qProgFileHeader* header, int untitledNumber,
+             const std::string& programPath = {});
+    ~qProgram() override;
+
+    // ---- members (the run control writes the run state) ----
+    uint32_t loadStatus = 0x4000;
+    int32_t isActive = 0;
+    int32_t documentOnly = 0;
+    int32_t closing = 0;
+    int32_t executionErrorsPending = 0;
+    int32_t running = 0, stepping = 0, paused = 0;
+    int32_t requestPending = 0, runRequested = 0, stepRequested = 0, pauseRequested = 0, stopRequested = 0;
+    struct RunCopy {
+        int32_t running = 0, stepping = 0, paused = 0, executionErrorsPending = 0, errorLine = -1;
+    } mainCopy, extraCopy;
+    int32_t untitledNumber = 0;
+    int32_t errorLine = -1;
+    int32_t shownPart = 0;
+    int32_t extraOpen = 0;
+    qModuleDlg* moduleDialog = nullptr;
+    qInspDlg* inspector = nullptr;
+    qMsgEditor* messagePane = nullptr;
+    qPane* bottomPane = nullptr;
+    qModuleEditor* currentEditor = nullptr;
+    qModuleEditor* mainEditor = nullptr;
+    qModuleEditor* inputEditor = nullptr;
+    qModuleEditor* extraEditor = nullptr;
+    qDocStandIn* report = nullptr;
+    qDocStandIn* draft = nullptr;
+    qDocStandIn* shownDocument = nullptr;
+    qExecutor* currentExecutor = nullptr;
+    qExecutor* mainExecutor = nullptr;
+    qExecutor* extraExecutor = nullptr;
+    qModuleEntry* mainModule = nullptr;    // owned
+    qModuleEntry* extraModule = nullptr;   // not owned here
+    qModuleList* moduleList = nullptr;     // the main module's list
+    qModuleList* shownModuleList = nullptr;
+    qFileName programFile, reportFile, inputFile;
+    qProgFileHeader header;
+    int32_t relativeModules = 0;
+
+    // Layout.
+    int32_t stacked = -1;  // -1 until the first layout
+    float bottomFraction = 0, documentFraction = 0.5f, upperFraction = 1, moduleFraction = 0.5f;
+    float rememberedBottomFraction = 0.2f;
+    qSeparator* bottomSeparator = nullptr;
+    qSeparator* middleSeparator = nullptr;
+    std::unique_ptr<qSplitCursor> splitCursor;
+    qTabCtrl* documentTabs = nullptr;
+    qTabCtrl* moduleTabs = nullptr;
+
+    // Module tab table: entry k is the module shown under tab key k.
+    std::vector<std::string> tabNames;
+    std::vector<qModuleEntry*> moduleTable;
+    int32_t tabCount = 0;
+
+    qProgramBars bars;
+
+    // ---- the client area ----
+    int clientWidth() const { return clientW_; }
+    int clientHeight() const { return clientH_; }
+    // Geometry of an area (tests and the run control).
+    zRect bottomRect() const;
+    zRect documentAreaRect() const { return docArea_; }
+    zRect moduleAreaRect() const { return modArea_; }
+    void onClientSize(int width, int height) override;
+
+    // ---- panes ----
+    void setActivePane(qPane* pane) override;
+    qPane* paneOf(qModuleEditor* editor) const;
+    void focusPane(qPane* pane);
+    bool isPaneActive(qPane* pane) const;
+    void focusCurrentEditor();
+
+    // ---- layout and splitters ----
+    void layoutStacked();
+    void layoutSideBySide();
+    void relayout();
+    void togglePanes();
+    void maximizePane();
+    void showBottomPane(qPane* pane);
+    void updateMessagePaneState();
+    // Mouse handlers of a bar drag, in client coordinates; 1 when handled.
+    int onMouseMove(int x, int y);
+    int onButtonUp(int x, int y);
+    int onCommand(int id, int code) override;
+
+    // ---- reports, caption, command states ----
+    void reportOpenFailure(const std::string& reason);
+    void reportNewerVersion(int32_t version);
+    void reportModuleListUnreadable();
+    void reportDocumentUnreadable();
+    void reportFatalError(const std::string& text);
+    void reportDllError(const std::string& text);
+    void reportRunError(int32_t code);
+    void writeRunErrorLine(int32_t code);
+    // What the run slice does with a run-time error: the message-pane line,
+    // then the DLL, fatal or ordinary box by the code.
+    void reportRunFailure(int32_t code);
+    void reportLinkErrors();
+    void goToSelectedMessage();
+    std::string displayName(bool fullPath) const;
+    void refreshModifiedState();
+    void updateRunState();
+    void updateCallButtons();
+    void updatePaneButtons(qPane* pane);
+    void refreshDocumentObjects();
+    void refreshDocumentsForRun();
+    int reloadModuleTree();
+    // After Save Program As moved a program whose main module's file other
+    // entries share: they keep using the file at the old path.
+    void detachMainModuleChain(const std::string& oldPath);
+    void openModuleDialog();
+    int inspectorClosed();
+    bool isEditable() const;
+    std::string caption() const;
+
+    // ---- modules, tabs and menus ----
+    static int moduleDepth(const qModuleEntry* entry);
+    int showModule(qModuleEntry* entry, int activate);
+    int rebuildModuleTabs();
+    void updateMainExtraTabLabels();
+    void rebuildModuleMenu(bool checkShown);
+    void onModuleTabSelected(int key, bool keepFocus = false);
+    void onDocumentTabSelected(int key);
+    // The action the module dialog or pane put into the shown list: 0 done,
+    // -1 a close was cancelled, 1 a module could not be opened.
+    int onModuleListAction();
+    // Opening a module (action 3) comes with the program file's module
+    // reader; until then the window records the request here.
+    std::function<int(qModuleEntry*)> openModuleHandler;
+    int lastOpenRequest = -1;
+    // The view row (0-based) of a text line in the current editor.
+    int viewRowOf(int line) const;
+    // Moves the current editor's caret to a text line and column.
+    void editorGoToLine(int line, int column);
+
+    // ---- qModuleHost ----
+    void releaseModuleEditor(qModuleEditor* editor, qModuleEntry* successor) override;
+    void forgetCompiledModule(qProc* proc) override;
+    void removeModuleMessages(qModule* module) override;
+    void getFolder(std::string& out) override;
+    void setWaitCursor(bool on) override;
+    void showStatusMessage(const std::string& text) override;
+    std::unique_ptr<qModuleEditor> makeModuleEditor() override;
+    void setRelativeModules(int flag) override { relativeModules = flag; }
+    int panesFlag() override { return 0; }
+
+    // ---- qMsgPaneHost ----
+    void showPaneStatus(const std::string& message) override;
+
+    // ---- qProgramSite (what the program panes ask of their window) ----
+    void updateCaption() override;
+    void setModified(bool on) override;
+    void setLineColumn(int line, int column) override;
+    void setStatusMessage(const std::string& text) override;
+    void enableButton(int item, bool on) override;
+    void enableMenuItem(int id, bool on) override;
+    void openInspector(qExFunction* function, const char* name) override;
+    // The module pane of a module editor (null: none).
+    qEditor* editorPane(qModuleEditor* editor) const;
+
+    // Makes the module editors of this window (a program pane in the
+    // module area, hidden; the default makes qEditorModule); tests may set
+    // another before the window is built.
+    using EditorFactory = std::function<std::unique_ptr<qModuleEditor>(qProgram& program, zWindow* parent)>;
+    static void setEditorFactory(EditorFactory f);
+
+    // The client pane every area lives on.
+    zPane* client() const { return client_.get(); }
+
+private:
+    friend class qSeparator;
+    void placeChildren();
+    void placeEditor(qModuleEditor* editor);
+    // The main module's editor becomes the current one (active when the
+    // one it replaces was).
+    void showMainEditor();
+    // Selects a module tab without running the selection handler.
+    void selectModuleTabQuietly(int key);
+    int shownKeyOf(const qModuleEntry* entry) const;
+
+    std::unique_ptr<zPane> client_;
+    std::unique_ptr<qMsgEditor> messageOwned_;
+    std::unique_ptr<qDocStandIn> reportOwned_, draftOwned_;
+    std::unique_ptr<qSeparator> bottomSepOwned_, middleSepOwned_;
+    std::unique_ptr<qTabCtrl> docTabsOwned_, modTabsOwned_;
+    std::unique_ptr<qModuleEditor> mainEditorOwned_;
+    std::unique_ptr<qModuleList> moduleListOwned_;
+    std::unique_ptr<qModuleDlg> moduleDialogOwned_;
+    std::unique_ptr<qModuleDlg> closedDialog_;  // closed, deleted at the next chance
+    std::unique_ptr<qInspDlg> closedInspector_;  // the same for the inspector
+    int clientW_ = 0, clientH_ = 0;
+    int bottomH_ = 0;
+    zRect docArea_{}, modArea_{};
+};

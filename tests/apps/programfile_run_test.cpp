@@ -1,0 +1,212 @@
+// tavrun on program files (.tav) and executables (.qex): every example
+// program saved both ways (its modules too) prints what its text prints;
+// the input path a file carries; libraries, documents and damaged files
+// refused with status 64, never a crash.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "apps/tavrun/runner.h"
+#include "compiler/qcompile.h"
+#include "compiler/qcompilemessages.h"
+#include "doceditor/qdocumentrecord.h"
+#include "foundation/qstream.h"
+#include "interp/qexmodule.h"
+#include "interp/qlinker.h"
+#include "program/qmoduleentry.h"
+#include "program/qmodulelist.h"
+#include "program/qprogramfile.h"
+#include "program/qtextrecord.h"
+#include "tavrun_helpers.h"
+
+namespace {
+
+using namespace tavrun_test;
+
+// A program built from module texts (.tvm): the main module and the
+// modules its list names, each a qTextRecord.
+struct Built {
+    std::unique_ptr<qModuleEntry> main;
+    qTextRecord* mainText = nullptr;
+    qDocumentRecord report, draft;
+
+    ~Built() {
+        if (main && main->subModules) main->subModules->unloadAll();
+        main.reset();
+    }
+};
+
+std::unique_ptr<qTextRecord> loadText(const std::string& path) {
+    auto t = std::make_unique<qTextRecord>();
+    std::string error;
+    EXPECT_TRUE(qLoadModuleText(path, t->text, error)) << error;
+    t->modified = true;
+    return t;
+}
+
+bool compile(qModuleEntry& e, qTextRecord& text, bool isMain) {
+    e.proc = std::make_unique<qProc>(&e, isMain ? 0 : 1);
+    qMessageLog log(isMain ? std::string() : e.name);
+    e.proc->compile(&text.text, &log, nullptr, nullptr);
+    if (!e.proc->exModule) return false;
+    e.proc->exModule->status = 1;
+    text.notCompiled = false;
+    return true;
+}
+
+// main.tvm with sub-modules: the program file main.tav names them as
+// module files name.tav beside it (each saved as a program file of its
+// own text); compiled and linked when `link` is set.
+void build(Built& b, const std::string& dir, const std::string& mainTvm, const std::vector<std::string>& subs,
+           bool link) {
+    b.draft.makeDraft();
+    b.main = std::make_unique<qModuleEntry>(nullptr, (dir + "/main.tav").c_str(), nullptr, 1700, nullptr);
+    auto t = loadText(mainTvm);
+    b.mainText = t.get();
+    b.main->editor = std::move(t);
+    b.main->subModules = std::make_unique<qModuleList>(nullptr, b.main.get(), 0, 1700);
+    b.main->subModules->setFolder(dir + "/");
+    for (const std::string& sub : subs) {
+        const std::string stem = fs::path(sub).stem().string();
+        ASSERT_EQ(b.main->subModules->insertEntry(b.main->subModules->count(), stem.c_str(), (stem + ".tav").c_str()),
+                  1);
+        qModuleEntry* e = b.main->subModules->entries.back();
+        auto st = loadText(sub);
+        ASSERT_TRUE(compile(*e, *st, false));
+        e->editor = std::move(st);
+    }
+    ASSERT_TRUE(compile(*b.main, *b.mainText, true));
+    if (!link) return;
+    ASSERT_TRUE(b.main->prepareLinkTables(1));
+    qExModule* m = b.main->exModule();
+    if (m->main() && m->main()->useMark != 0) m->main()->useMark = -1;
+    ASSERT_TRUE(qLinker::linkModule(*m, nullptr, false));
+}
+
+qProgramParts partsOf(Built& b) {
+    qProgramParts p;
+    p.report = &b.report;
+    p.draft = &b.draft;
+    p.mainEditor = b.mainText;
+    p.moduleList = b.main->subModules.get();
+    p.mainProc = b.main->proc.get();
+    return p;
+}
+
+// Saves main.tav, each module as name.tav and main.qex into dir.
+void saveAll(const std::string& dir, const std::string& mainTvm, const std::vector<std::string>& subs,
+             const std::string& input = std::string(), bool inputOpen = false) {
+    {
+        Built b;
+        build(b, dir, mainTvm, subs, false);
+        qProgramWindowState st;
+        st.inputOpen = inputOpen;
+        st.relativeModules = true;
+        qProgFileHeader h;
+        ASSERT_EQ(qSaveProgramFile(dir + "/main.tav", h, st, partsOf(b), input, nullptr), 1);
+        for (qModuleEntry* e : b.main->subModules->entries) {
+            qProgramParts p;
+            p.mainEditor = e->editor.get();
+            qModuleList empty(nullptr, nullptr, 0, 1700);
+            p.moduleList = &empty;
+            p.mainProc = e->proc.get();
+            qProgFileHeader mh;
+            ASSERT_EQ(qSaveProgramFile(dir + "/" + e->name + ".tav", mh, qProgramWindowState{}, p, "", nullptr), 1);
+        }
+    }
+    Built b;
+    build(b, dir, mainTvm, subs, true);
+    ASSERT_EQ(qCreateExecutable(dir + "/main.qex", partsOf(b), input, true, nullptr), 1);
+}
+
+}  // namespace
+
+TEST(TavrunProgramFiles, EveryExampleRunsAsProgramFileAndExecutable) {
+    struct Case {
+        const char* expected;
+        std::string main;
+        std::vector<std::string> subs;
+        std::vector<std::string> options;
+    };
+    const std::string ex = kExamples + "/";
+    const std::vector<Case> cases = {
+        {"functions", ex + "functions.tvm", {}, {}},
+        {"control", ex + "control.tvm", {}, {}},
+        {"arrays", ex + "arrays.tvm", {}, {}},
+        {"numerics", ex + "numerics.tvm", {}, {}},
+        {"builtins", ex + "builtins.tvm", {}, {}},
+        {"greeting", ex + "greeting.tvm", {}, {"--input", ex + "greeting.txt", "--answers", ex + "greeting.answers"}},
+        {"words", ex + "words.tvm", {}, {"--answers", ex + "words.answers"}},
+        {"modules", ex + "modules/main.tvm", {ex + "modules/shapes.tvm"}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.expected);
+        const std::string dir = scratch(c.expected);
+        saveAll(dir, c.main, c.subs);
+        for (const char* file : {"main.tav", "main.qex"}) {
+            std::vector<std::string> args = c.options;
+            args.push_back(dir + "/" + file);
+            Result r = run(args, dir);
+            EXPECT_EQ(r.status, 0) << file << ": " << r.err;
+            EXPECT_EQ(r.out, readFile(kExamples + "/expected/" + c.expected + ".out")) << file;
+        }
+    }
+}
+
+TEST(TavrunProgramFiles, TheFilesOwnInputPathIsTheInputText) {
+    const std::string dir = scratch("input");
+    fs::create_directories(dir + "/data");
+    writeFile(dir + "/data/in.txt", "40\n2\n");
+    writeFile(dir + "/sum.tvm", "READ INPUT a, b\nPRINTLN a + b\n");
+    saveAll(dir, dir + "/sum.tvm", {}, "data/in.txt", true);
+    for (const char* file : {"main.tav", "main.qex"}) {
+        Result r = run({dir + "/" + file}, "/");
+        EXPECT_EQ(r.status, 0) << file << ": " << r.err;
+        EXPECT_EQ(r.out, "42 \n") << file;
+    }
+    // --input wins over the file's own.
+    writeFile(dir + "/other.txt", "1\n2\n");
+    Result r = run({"--input", dir + "/other.txt", dir + "/main.tav"});
+    EXPECT_EQ(r.out, "3 \n");
+    // An input file that cannot be read: 64.
+    fs::remove(dir + "/data/in.txt");
+    for (const char* file : {"main.tav", "main.qex"}) EXPECT_EQ(run({dir + "/" + file}).status, 64) << file;
+    // A program file names its modules itself.
+    EXPECT_EQ(run({dir + "/main.tav", dir + "/sum.tvm"}).status, 64);
+}
+
+TEST(TavrunProgramFiles, LibrariesDocumentsAndDamagedFilesAreRefused) {
+    const std::string dir = scratch("refused");
+    writeFile(dir + "/p.tvm", "x = 1\nPRINTLN x\n");
+    saveAll(dir, dir + "/p.tvm", {});
+    {
+        Built b;
+        build(b, dir, dir + "/p.tvm", {}, true);
+        ASSERT_EQ(qCreateLibrary(dir + "/p.qlb", partsOf(b), nullptr), 1);
+        ASSERT_EQ(qSaveDocumentFile(dir + "/p.rep", b.report, 1, nullptr), 1);
+    }
+    EXPECT_EQ(run({dir + "/p.qlb"}).status, 64);
+    EXPECT_EQ(run({dir + "/p.rep"}).status, 64);
+    // Cut, or with a part position outside: 64 (or a run
+    // without what was cut off), never a crash.
+    for (const char* file : {"main.tav", "main.qex"}) {
+        const std::string whole = readFile(dir + "/" + file);
+        // (Every byte is cut in-process by the reader tests; two bytes are
+        // the least a program file is known by.)
+        for (std::size_t n = 2; n < whole.size(); n += whole.size() / 7 + 1) {
+            writeFile(dir + "/cut", whole.substr(0, n));
+            Result r = run({dir + "/cut"});
+            EXPECT_TRUE(r.status == 64 || r.status == 0) << file << " cut at " << n << ": " << r.status << r.err;
+            if (r.status == 0) {
+                EXPECT_EQ(r.out, "1 \n");
+            }
+        }
+        for (int at : {48, 52, 56, 60}) {
+            std::string bad = whole;
+            bad[std::size_t(at) + 3] = '\x7f';
+            writeFile(dir + "/bad", bad);
+            Result r = run({dir + "/bad"});
+            EXPECT_TRUE(r.status == 64 || r.status == 0) << file << " at " << at;
+        }
+    }
+}

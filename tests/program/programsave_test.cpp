@@ -1,0 +1,345 @@
+// Saving programs, executables, libraries, Report and Draft files and
+// input files: the backup rotation, a failure injected at every step of the
+// save leaving the target and its backup byte for byte as they were, Retry,
+// and the layouts of the derived files.
+#define _GNU_SOURCE 1
+#include <fcntl.h>
+#include <stdio.h>
+#include <unistd.h>
+
+#include <filesystem>
+
+#include "doceditor/qdocumentrecord.h"
+#include "docmodel/qdocrecord.h"
+#include "programtest.h"
+#include "program/qfileops.h"
+#include "program/qprogramfile.h"
+#include "program/qsavefile.h"
+#include "program/qtextrecord.h"
+#include "interp/qexfunction.h"
+#include "interp/qexmodule.h"
+#include "interp/qlinker.h"
+
+namespace {
+
+// A stream whose n-th write to the disk fails: the body reaches the disk
+// when the protocol seeks back for the header (write 1), the header
+// rewrite when it flushes for the sync (write 2).
+struct Cookie {
+    int fd;
+    int failAt;
+    int calls = 0;
+};
+
+ssize_t cookieWrite(void* c, const char* buf, size_t n) {
+    auto* k = static_cast<Cookie*>(c);
+    if (++k->calls == k->failAt) return -1;
+    return ::write(k->fd, buf, n);
+}
+int cookieSeek(void* c, off64_t* pos, int whence) {
+    auto* k = static_cast<Cookie*>(c);
+    const off64_t r = ::lseek64(k->fd, *pos, whence);
+    if (r < 0) return -1;
+    *pos = r;
+    return 0;
+}
+int cookieClose(void* c) {
+    auto* k = static_cast<Cookie*>(c);
+    const int r = ::close(k->fd);
+    delete k;
+    return r;
+}
+
+enum class Fault { none, keep, open, bodyWrite, headerWrite, sync, renameTemp, renameKept };
+
+class FaultOps : public qFileOps {
+public:
+    Fault fault = Fault::none;
+    int times = 1;  // how many attempts the fault hits
+
+    bool keep(const std::string& from, const std::string& to) override {
+        if (hit(Fault::keep)) return false;
+        return qFileOps::keep(from, to);
+    }
+    bool open(qFileStream& s, const std::string& path, char mode) override {
+        const bool temp = mode == 'w' && path.size() > 4 && path.compare(path.size() - 4, 4, ".$$$") == 0;
+        if (temp && hit(Fault::open)) return false;
+        if (temp && (fault == Fault::bodyWrite || fault == Fault::headerWrite) && times > 0) {
+            --times;
+            s.close();
+            const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC, 0666);
+            cookie_io_functions_t io{nullptr, cookieWrite, cookieSeek, cookieClose};
+            s.handle = fopencookie(new Cookie{fd, fault == Fault::bodyWrite ? 1 : 2}, "w+", io);
+            s.error = s.handle ? 0 : 1;
+            return s.handle != nullptr;
+        }
+        return qFileOps::open(s, path, mode);
+    }
+    bool sync(qFileStream& s) override {
+        if (hit(Fault::sync)) return false;
+        return qFileOps::sync(s);
+    }
+    bool rename(const std::string& from, const std::string& to) override {
+        const bool fromTemp = from.size() > 4 && from.compare(from.size() - 4, 4, ".$$$") == 0;
+        if (fromTemp && hit(Fault::renameTemp)) return false;
+        if (!fromTemp && to.find("qbk") != std::string::npos && hit(Fault::renameKept)) return false;
+        return qFileOps::rename(from, to);
+    }
+
+private:
+    bool hit(Fault f) {
+        if (fault != f || times <= 0) return false;
+        --times;
+        return true;
+    }
+};
+
+struct OpsScope {
+    FaultOps ops;
+    qFileOps* previous;
+    OpsScope() : previous(qSetModuleFileOps(&ops)) {}
+    ~OpsScope() { qSetModuleFileOps(previous); }
+};
+
+
+int save(Parts& p, const std::string& path, qSaveRetry retry = nullptr) {
+    qProgFileHeader h;
+    return qSaveProgramFile(path, h, qProgramWindowState{}, p.parts(), "", retry);
+}
+
+}  // namespace
+
+TEST(ProgramSave, TheBackupHoldsThePreviousVersion) {
+    const std::string dir = tavTestTmp() + "/";
+    const std::string path = dir + "p.tav";
+    for (const char* f : {"p.tav", "p.qbk", "p.$$$"}) std::filesystem::remove(dir + f);
+    Parts p({"v = 1"});
+    ASSERT_EQ(save(p, path), 1);
+    EXPECT_FALSE(fileExists(dir + "p.qbk"));
+    const Bytes v1 = fileBytes(path);
+    p.setText("v = 2");
+    ASSERT_EQ(save(p, path), 1);
+    EXPECT_EQ(fileBytes(dir + "p.qbk"), v1);
+    const Bytes v2 = fileBytes(path);
+    p.setText("v = 3");
+    ASSERT_EQ(save(p, path), 1);
+    EXPECT_EQ(fileBytes(dir + "p.qbk"), v2);
+    EXPECT_FALSE(fileExists(dir + "p.$$$"));
+    EXPECT_FALSE(fileExists(dir + "p.qb$"));
+}
+
+TEST(ProgramSave, AFailureAtAnyStepLeavesTargetAndBackupAsTheyWere) {
+    const std::string dir = tavTestTmp() + "/";
+    const std::string path = dir + "f.tav";
+    for (Fault fault : {Fault::keep, Fault::open, Fault::bodyWrite, Fault::headerWrite, Fault::sync,
+                        Fault::renameTemp, Fault::renameKept}) {
+        SCOPED_TRACE(int(fault));
+        for (const char* f : {"f.tav", "f.qbk"}) std::filesystem::remove(dir + f);
+        Parts p({"v = 1"});
+        ASSERT_EQ(save(p, path), 1);
+        p.setText("v = 2");
+        ASSERT_EQ(save(p, path), 1);
+        const Bytes target = fileBytes(path), backup = fileBytes(dir + "f.qbk");
+        p.setText("v = 3");
+        p.report.addParagraph(SECTION_BODY, "changed");
+        p.main->subModules->modified = 1;
+        {
+            OpsScope scope;
+            scope.ops.fault = fault;
+            qSaveStage stage = qSaveStage::none;
+            qProgFileHeader h;
+            EXPECT_EQ(qSaveProgramFile(path, h, qProgramWindowState{}, p.parts(), "", nullptr, &stage), 0);
+            EXPECT_NE(stage, qSaveStage::none);
+        }
+        EXPECT_EQ(fileBytes(path), target);
+        EXPECT_EQ(fileBytes(dir + "f.qbk"), backup);
+        EXPECT_FALSE(fileExists(dir + "f.$$$"));
+        EXPECT_FALSE(fileExists(dir + "f.qb$"));
+        // Nothing counts as saved.
+        EXPECT_TRUE(p.editor->isModified());
+        EXPECT_TRUE(p.report.isModified());
+        EXPECT_EQ(p.main->subModules->modified, 1);
+
+        // Write failures ask; Retry writes the temporary file again.
+        if (fault == Fault::bodyWrite || fault == Fault::headerWrite || fault == Fault::sync) {
+            OpsScope scope;
+            scope.ops.fault = fault;
+            int asked = 0;
+            EXPECT_EQ(save(p, path, [&] { return ++asked == 1; }), 1);
+            EXPECT_EQ(asked, 1);
+            EXPECT_EQ(fileBytes(dir + "f.qbk"), target);
+            EXPECT_FALSE(p.editor->isModified());
+            EXPECT_FALSE(p.report.isModified());
+            EXPECT_EQ(p.main->subModules->modified, 0);
+            qTextRecord back;
+            ASSERT_EQ(qReadMainModuleText(path, back), 1);
+            EXPECT_EQ(back.lines(), std::vector<std::string>{"v = 3"});
+        }
+    }
+}
+
+TEST(ProgramSave, ExecutablesAndLibrariesCarryTheirHeadersAndTree) {
+    const std::string dir = tavTestTmp() + "/";
+    for (const char* f : {"p.qex", "p~.qex", "p.qlb", "sub/in.txt"}) std::filesystem::remove(dir + f);
+    Parts p({"PRINT 1"});
+    ASSERT_TRUE(p.compile());
+    for (bool reportShown : {true, false}) {
+        ASSERT_EQ(qCreateExecutable(dir + "p.qex", p.parts(), qMakeRelativePath(dir + "p.qex", dir + "sub/in.txt"),
+                                    reportShown, nullptr),
+                  1);
+        const Bytes b = fileBytes(dir + "p.qex");
+        EXPECT_EQ(b[0], 0xAA);
+        EXPECT_EQ(b[1], 0xAA);
+        EXPECT_EQ(u32At(b, 40), reportShown ? 2u : 0u);
+        EXPECT_EQ(u32At(b, 44), 0u);  // both splits
+        EXPECT_EQ(u32At(b, 48), 0u);
+        EXPECT_EQ(b[u32At(b, 52)], 0xA0);
+        EXPECT_EQ(b[u32At(b, 56)], 0x0B);
+        EXPECT_EQ(b[u32At(b, 56) + 1], 0xFF);
+        // The input path, relative to the executable's folder.
+        EXPECT_EQ(Bytes(b.begin() + 72, b.begin() + 84),
+                  (Bytes{10, 0, 's', 'u', 'b', '/', 'i', 'n', '.', 't', 'x', 't'}));
+    }
+    // The second creation kept the first as p~.qex.
+    EXPECT_TRUE(fileExists(dir + "p~.qex"));
+    EXPECT_FALSE(fileExists(dir + "p.$$$"));
+
+    ASSERT_EQ(qCreateLibrary(dir + "p.qlb", p.parts(), nullptr), 1);
+    const Bytes l = fileBytes(dir + "p.qlb");
+    EXPECT_EQ(l[0], 0xBB);
+    EXPECT_EQ(l[1], 0xBB);
+    EXPECT_EQ(u32At(l, 40), 0u);
+    EXPECT_EQ(u32At(l, 52), 72u);
+    EXPECT_EQ(l[72], 0xA0);
+
+    // Read back: the main code and an empty tree.
+    for (const char* f : {"p.qex", "p.qlb"}) {
+        qFileStream in(dir + f, 'r');
+        qProgFileHeader h;
+        ASSERT_EQ(h.read(in), 1);
+        qCompiledProgram prog;
+        ASSERT_EQ(qReadCompiledProgram(in, h, prog), 1) << f;
+        ASSERT_NE(prog.main->proc->exModule, nullptr);
+        EXPECT_EQ(prog.isLibrary, std::string(f) == "p.qlb");
+    }
+    // Without code there is no executable, and the previous one stays.
+    const Bytes before = fileBytes(dir + "p.qex");
+    p.proc = std::make_unique<qProc>(p.main.get(), 0);
+    EXPECT_EQ(qCreateExecutable(dir + "p.qex", p.parts(), "", true, nullptr), 0);
+    EXPECT_EQ(fileBytes(dir + "p.qex"), before);
+}
+
+TEST(ProgramSave, DocumentFilesAndRtfExports) {
+    const std::string dir = tavTestTmp() + "/";
+    qDocumentRecord report;
+    report.addParagraph(SECTION_BODY, "Hello");
+    ASSERT_EQ(qSaveDocumentFile(dir + "r.rep", report, 1, nullptr), 1);
+    EXPECT_FALSE(report.isModified());
+    const Bytes b = fileBytes(dir + "r.rep");
+    EXPECT_EQ(u32At(b, 40), 0x67u);
+    for (int i = 48; i < 72; ++i) EXPECT_EQ(b[std::size_t(i)], 0) << i;
+    EXPECT_EQ(b[72], TAG_PAGE_SETUP);
+    // Reopened, it is a document only.
+    qFileStream in(dir + "r.rep", 'r');
+    qProgFileHeader h;
+    std::string reason;
+    ASSERT_EQ(qReadProgramHeader(in, h, reason), 1);
+    EXPECT_TRUE(h.flags & FH_DOCUMENT);
+    qDocumentRecord back;
+    qProgramRead r;
+    ASSERT_EQ(qReadStandaloneDocument(in, back, r), 1);
+    ASSERT_EQ(back.doc.sections[SECTION_BODY].size(), 1u);
+    EXPECT_EQ(back.doc.sections[SECTION_BODY][0]->length, 5);
+
+    // The extension decides the form, in any case.
+    EXPECT_TRUE(qIsRtfPath("/a/r.RTF"));
+    EXPECT_FALSE(qIsRtfPath("/a/r.rep"));
+    report.modified = true;
+    ASSERT_EQ(qSaveDocumentFile(dir + "r.rtf", report, 1, nullptr), 1);
+    EXPECT_TRUE(report.isModified());  // an export is no save
+    const Bytes rtf = fileBytes(dir + "r.rtf");
+    const std::string text(rtf.begin(), rtf.end());
+    EXPECT_EQ(text.rfind("{\\rtf1\\ansi\\deflang1033\\deff0", 0), 0u);
+    EXPECT_NE(text.find("Hello"), std::string::npos);
+    EXPECT_EQ(text.back(), '}');
+    // A second save keeps the first as r~.rep.
+    ASSERT_EQ(qSaveDocumentFile(dir + "r.rep", report, 1, nullptr), 1);
+    EXPECT_EQ(fileBytes(dir + "r~.rep"), b);
+
+    // A damaged document file is a read error.
+    Bytes bad = b;
+    bad[72] = 3;
+    {
+        std::ofstream f(dir + "bad.rep", std::ios::binary);
+        f.write(reinterpret_cast<const char*>(bad.data()), std::streamsize(bad.size()));
+    }
+    qFileStream in2(dir + "bad.rep", 'r');
+    ASSERT_EQ(qReadProgramHeader(in2, h, reason), 1);
+    qProgramRead r2;
+    EXPECT_EQ(qReadStandaloneDocument(in2, back, r2), 0);
+    EXPECT_EQ(r2.reason, "Read error.");
+    EXPECT_EQ(r2.status, 0x80u);
+}
+
+TEST(ProgramSave, InputPathsAreStoredRelativeToTheFolder) {
+    struct Case {
+        const char* base;
+        const char* target;
+        const char* stored;
+    };
+    for (const Case& c : {Case{"/w/p.tav", "/w/in.txt", "in.txt"}, Case{"/w/p.tav", "/w/d/e/in.txt", "d/e/in.txt"},
+                          Case{"/w/p.tav", "/x/in.txt", "/x/in.txt"}, Case{"/w/a/p.tav", "/w/in.txt", "/w/in.txt"},
+                          Case{"/w/p.qex", "/w/Data/In.TXT", "Data/In.TXT"}}) {
+        EXPECT_EQ(qMakeRelativePath(c.base, c.target), c.stored) << c.target;
+        EXPECT_EQ(qResolveStoredPath(qFileName(std::string(), c.base).directory, c.stored), c.target);
+    }
+    // The input file's text: lines ended by a line feed, through a backup.
+    const std::string path = tavTestTmp() + "/in.txt";
+    ASSERT_EQ(qSaveTextFile(path, "a\nb\n", nullptr), 1);
+    ASSERT_EQ(qSaveTextFile(path, "c\n", nullptr), 1);
+    EXPECT_EQ(fileBytes(path), (Bytes{'c', '\n'}));
+    EXPECT_EQ(fileBytes(tavTestTmp() + "/in~.txt"), (Bytes{'a', '\n', 'b', '\n'}));
+}
+
+TEST(ProgramSave, OnlyAnExecutablesReaderTakesTagOnlyFunctionRecords) {
+    // A function nothing calls: the link leaves its mark, and the
+    // executable keeps only its kind byte.
+    Parts p({"FUNCTION unused(x) = x + 1", "y = 2"});
+    ASSERT_TRUE(p.compile());
+    qExModule* m = p.proc->exModule;
+    qLinker::resetRunState(*m, true);
+    ASSERT_TRUE(qLinker::allocLinkedModules(*m, 0));
+    if (m->main()->useMark != 0) m->main()->useMark = -1;
+    ASSERT_TRUE(qLinker::linkModule(*m, nullptr, false));
+    const std::string path = tavTestTmp() + "/t.qex";
+    ASSERT_EQ(qCreateExecutable(path, p.parts(), "", true, nullptr), 1);
+    const Bytes b = fileBytes(path);
+    const uint32_t code = u32At(b, 56);
+
+    // The program file reader refuses the form ...
+    {
+        qFileStream in(path, 'r');
+        ASSERT_EQ(std::fseek(in.handle, long(code), SEEK_SET), 0);
+        qProc proc(p.main.get(), 0);
+        ASSERT_EQ(proc.read(in), 1);
+        EXPECT_EQ(proc.exModule, nullptr);
+    }
+    // ... the executable's takes it as a place without code: calling it is
+    // error 34 (a function without code).
+    qFileStream in(path, 'r');
+    qProgFileHeader h;
+    ASSERT_EQ(h.read(in), 1);
+    qCompiledProgram prog;
+    ASSERT_EQ(qReadCompiledProgram(in, h, prog), 1);
+    qExModule* read = prog.main->exModule();
+    ASSERT_NE(read, nullptr);
+    int stubs = 0;
+    for (int i = 0; i < read->functionCount; ++i)
+        if (read->functions[i]->tagOnly) {
+            ++stubs;
+            EXPECT_EQ(read->functions[i]->hasCode, 0);
+            EXPECT_EQ(read->functions[i]->name, nullptr);
+        }
+    EXPECT_EQ(stubs, 1);
+    EXPECT_NE(read->status, 0);
+}

@@ -1,0 +1,271 @@
+// The module dialog driven with QTest on a two-level module tree: names
+// and paths typed and committed with Enter, Escape, the refused
+// characters, going down into a module's list and back up, Browse with a
+// scripted file, Remove asking to save, and the controls a run disables.
+#include <filesystem>
+
+#include "progfixture.h"
+#include "program/panes/qmoduledlg.h"
+#include "program/panes/qmodulepane.h"
+
+namespace {
+
+std::string tmpDir() {
+    std::string d = TAV_TEST_TMP;
+    d += "/moduledlg/";
+    std::filesystem::create_directories(d);
+    return d;
+}
+
+QWidget* w(zWindow* z) { return z->widget(); }
+
+// A program with P (whose own list holds Q) and U in its top list; lib.tav
+// exists on disk, the others do not.
+struct DialogFixture : ProgFixture {
+    qProgram* p = nullptr;
+    qModuleDlg* dlg = nullptr;
+    std::string dir = tmpDir();
+
+    explicit DialogFixture(int untitled = 0) {
+        const std::string path = untitled ? std::string() : dir + "demo.tav";
+        p = &open(20, 50, false, 800, 600, path, untitled);
+        qModuleList* top = p->moduleList;
+        top->setFolder(dir);
+        top->insertEntry(0, "P", "p.tav");
+        qModuleEntry* pe = top->entries[0];
+        pe->flags |= MODULE_FILE_EXISTS;
+        pe->subModules = std::make_unique<qModuleList>(p, pe, 0, 1700);
+        pe->subModules->insertEntry(0, "Q", "q.tav");
+        top->insertEntry(1, "U", "u.tav");
+        top->entries[1]->flags |= MODULE_FILE_EXISTS;
+        top->modified = 0;
+        if (!std::filesystem::exists(dir + "lib.tav")) {
+            qModuleList scratch(p, p->mainModule, 0, 1700);
+            scratch.setFolder(dir);
+            scratch.insertEntry(0, "L", "lib.tav");
+            EXPECT_EQ(scratch.entries[0]->createFile(), 1);
+        }
+        p->openModuleDialog();
+        dlg = p->moduleDialog;
+        settle();
+    }
+};
+
+TEST(ModuleDialog, TypingNamesAndPaths) {
+    DialogFixture f;
+    qModuleDlg& d = *f.dlg;
+    qModuleList& top = *f.p->moduleList;
+    EXPECT_EQ(d.captionShown(), "Modules: demo.tav");
+    EXPECT_EQ(d.nameEdit->getText(), "P");
+    EXPECT_EQ(d.fileEdit->getText(), "p.tav");
+
+    // A name on the empty row plus Enter appends an entry.
+    d.pane->selectLast();
+    EXPECT_EQ(d.nameEdit->getText(), "");
+    QTest::keyClicks(w(d.nameEdit), "New_1");
+    EXPECT_EQ(d.nameTipShown, 1);
+    EXPECT_TRUE(d.tip->isVisible());
+    QTest::keyClick(w(d.nameEdit), Qt::Key_Return);
+    ASSERT_EQ(top.count(), 3);
+    EXPECT_EQ(top.entries[2]->name, "New_1");
+    EXPECT_EQ(d.nameTipShown, 0);
+    EXPECT_FALSE(d.tip->isVisible());
+    EXPECT_EQ(top.modified, 1);
+
+    // A missing file: the entry is drawn red.
+    EXPECT_EQ(d.pane->selected, 2);
+    QTest::keyClicks(w(d.fileEdit), "missing.tav");
+    QTest::keyClick(w(d.fileEdit), Qt::Key_Return);
+    EXPECT_EQ(top.entries[2]->fileName->fullPath, "missing.tav");
+    EXPECT_FALSE(top.entries[2]->flags & MODULE_FILE_EXISTS);
+    auto redInRow = [&](int entry) {
+        settle();
+        zBitmap img = d.pane->grab();
+        const int y0 = 2 + d.pane->rowOf(entry) * d.pane->rowHeight;
+        int red = 0;
+        for (int y = y0; y < y0 + d.pane->rowHeight; ++y)
+            for (int x = 0; x < img.width(); ++x)
+                if (img.pixel(x, y) == zRGB(255, 0, 0)) ++red;
+        return red;
+    };
+    d.pane->selected = 0;  // the row drawn without the selection's inversion
+    d.pane->invalidate();
+    EXPECT_GT(redInRow(2), 0);
+    EXPECT_EQ(redInRow(1), 0);
+    // An existing file loads.
+    d.pane->selected = 2;
+    d.fileEdit->setText("");
+    QTest::keyClicks(w(d.fileEdit), "lib.tav");
+    QTest::keyClick(w(d.fileEdit), Qt::Key_Return);
+    EXPECT_EQ(top.entries[2]->fileName->fullPath, "lib.tav");
+    EXPECT_TRUE(top.entries[2]->flags & MODULE_FILE_EXISTS);
+    d.pane->selected = 0;
+    d.pane->invalidate();
+    EXPECT_EQ(redInRow(2), 0);
+
+    if (std::getenv("TAV_SAVE_GRABS")) d.grab().save(std::string(TAV_TEST_TMP) + "/modules.png");
+    // Escape restores the field.
+    d.pane->selected = 1;
+    d.pane->repaintRow(1, true);
+    EXPECT_EQ(d.nameEdit->getText(), "U");
+    QTest::keyClicks(w(d.nameEdit), "zz");
+    EXPECT_EQ(d.nameEdit->getText(), "Uzz");
+    QTest::keyClick(w(d.nameEdit), Qt::Key_Escape);
+    EXPECT_EQ(d.nameEdit->getText(), "U");
+    EXPECT_EQ(top.entries[1]->name, "U");
+}
+
+TEST(ModuleDialog, PaneKeys) {
+    DialogFixture f;
+    qModuleDlg& d = *f.dlg;
+    QWidget* pane = zPaneSurface(d.pane);
+    QTest::keyClick(pane, Qt::Key_End);
+    EXPECT_EQ(d.pane->selected, 2);  // the empty row
+    EXPECT_EQ(d.fileEdit->getText(), "");
+    QTest::keyClick(pane, Qt::Key_Insert);  // nothing to insert before
+    EXPECT_EQ(f.p->moduleList->count(), 2);
+    QTest::keyClick(pane, Qt::Key_Up);
+    EXPECT_EQ(d.pane->selected, 1);
+    EXPECT_EQ(d.nameEdit->getText(), "U");
+    QTest::keyClick(pane, Qt::Key_Insert);  // a new entry before U
+    EXPECT_EQ(f.p->moduleList->count(), 3);
+    EXPECT_EQ(f.p->moduleList->entries[1]->name, "");
+    EXPECT_EQ(f.p->moduleList->entries[2]->name, "U");
+    QTest::keyClick(pane, Qt::Key_Home);
+    EXPECT_EQ(d.pane->selected, 0);
+    // Up and Down from the File field move the pane's selection.
+    QTest::keyClick(w(d.fileEdit), Qt::Key_Down);
+    EXPECT_EQ(d.pane->selected, 1);
+}
+
+TEST(ModuleDialog, RefusedCharacters) {
+    DialogFixture f;
+    qModuleDlg& d = *f.dlg;
+    d.nameEdit->setText("");
+    QTest::keyClicks(w(d.nameEdit), "a*b|c-d e");
+    EXPECT_EQ(d.nameEdit->getText(), "abcde");
+    d.fileEdit->setText("");
+    QTest::keyClicks(w(d.fileEdit), "a*b|c-d e?");
+    EXPECT_EQ(d.fileEdit->getText(), "abc-d e");
+    QTest::keyClick(w(d.fileEdit), Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(d.fileEdit->getText(), "abc-d e");
+}
+
+TEST(ModuleDialog, GoingDownAndUp) {
+    DialogFixture f(1);
+    qModuleDlg& d = *f.dlg;
+    EXPECT_EQ(d.captionShown(), "Modules: Program<1>");
+    QWidget* pane = zPaneSurface(d.pane);
+    const int rowY = 2 + d.pane->rowHeight / 2;
+    QTest::mouseDClick(pane, Qt::LeftButton, {}, QPoint(10, rowY));
+    EXPECT_EQ(*d.shownListPlace, f.p->moduleList->entries[0]->subModules.get());
+    EXPECT_EQ(d.captionShown(), "Modules: Program<1> -> P");
+    EXPECT_EQ(d.pane->selected, -1);  // the ".." row
+    EXPECT_EQ(d.nameEdit->getText(), "");
+    EXPECT_FALSE(d.nameEdit->isEnabled());
+    EXPECT_FALSE(d.insertButton->isEnabled());
+    EXPECT_TRUE(d.openButton->isEnabled());
+    QTest::mouseDClick(pane, Qt::LeftButton, {}, QPoint(10, rowY));
+    EXPECT_EQ(*d.shownListPlace, f.p->moduleList);
+    EXPECT_EQ(d.captionShown(), "Modules: Program<1>");
+    EXPECT_TRUE(d.nameEdit->isEnabled());
+}
+
+TEST(ModuleDialog, BrowseInsertsBeforeTheSelection) {
+    DialogFixture f;
+    qModuleDlg& d = *f.dlg;
+    qModuleList& top = *f.p->moduleList;
+    d.pane->selected = 1;  // U
+    d.pane->repaintRow(1, true);
+    f.ui.clearRequests();
+    f.ui.answerOpenFile(f.dir + "lib.tav");
+    d.browseButton->click();
+    ASSERT_EQ(top.count(), 3);
+    EXPECT_EQ(top.entries[1]->fileName->fullPath, "lib.tav");
+    EXPECT_EQ(top.entries[1]->name, "lib");
+    EXPECT_EQ(top.entries[2]->name, "U");
+    EXPECT_EQ(d.nameEdit->getText(), "lib");
+    ASSERT_FALSE(f.ui.requests().empty());
+    const qUIRequest& r = f.ui.requests().front();
+    EXPECT_EQ(r.kind, qUIRequestKind::OpenFile);
+    EXPECT_EQ(r.caption, "Select Module");
+    EXPECT_EQ(r.text, f.dir);  // starts in the list's folder
+    ASSERT_EQ(r.filters.size(), 3u);
+    EXPECT_EQ(r.filters[0].description, "Program (*.tav)");
+    EXPECT_EQ(std::filesystem::current_path().string() + "/" == f.dir, false);
+
+    // The folder Browse asks the UI service for a folder (once Auto is off).
+    EXPECT_FALSE(d.folderBrowseButton->isEnabled());
+    d.autoBox->click();
+    EXPECT_TRUE(d.folderBrowseButton->isEnabled());
+    f.ui.clearRequests();
+    f.ui.answerFolder("");
+    d.folderBrowseButton->click();
+    ASSERT_EQ(f.ui.requests().size(), 1u);
+    EXPECT_EQ(f.ui.requests()[0].kind, qUIRequestKind::Folder);
+    EXPECT_EQ(f.ui.requests()[0].caption, "Select Directory");
+}
+
+TEST(ModuleDialog, RemoveAsksToSave) {
+    DialogFixture f;
+    qModuleDlg& d = *f.dlg;
+    qModuleList& top = *f.p->moduleList;
+    qModuleEntry* u = top.entries[1];
+    u->editor = f.p->makeModuleEditor();
+    f.p->rebuildModuleTabs();
+    typeInto(*f.p, u->editor.get());
+    d.pane->selected = 1;
+    f.ui.clearRequests();
+    f.ui.answerButton(qIDNO);
+    d.removeButton->click();
+    ASSERT_EQ(f.ui.requests().size(), 1u);  // asked once
+    EXPECT_EQ(f.ui.requests()[0].kind, qUIRequestKind::Message);
+    EXPECT_NE(f.ui.requests()[0].text.find("has been changed.\nSave before closing?"), std::string::npos);
+    EXPECT_EQ(top.count(), 1);
+    EXPECT_EQ(f.p->tabCount, 1);
+    EXPECT_EQ(f.p->moduleTabs->tabCount(), 1);
+}
+
+TEST(ModuleDialog, OpenModuleSendsItsIndex) {
+    DialogFixture f;
+    qModuleDlg& d = *f.dlg;
+    int asked = -1;
+    f.p->openModuleHandler = [&](qModuleEntry* e) {
+        asked = static_cast<int>(std::find(f.p->moduleList->entries.begin(), f.p->moduleList->entries.end(), e) -
+                                 f.p->moduleList->entries.begin());
+        e->editor = f.p->makeModuleEditor();
+        return 1;
+    };
+    d.pane->selected = 1;
+    d.openButton->click();
+    EXPECT_EQ(f.p->lastOpenRequest, 1);
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(f.p->shownPart, 1);  // its tab is selected and shows it
+    EXPECT_EQ(f.p->moduleTabs->tabText(f.p->moduleTabs->findKey(1)), "U");
+    d.closeModuleButton->click();
+    EXPECT_EQ(f.p->moduleList->entries[1]->editor, nullptr);
+    EXPECT_EQ(f.p->shownPart, 0);
+}
+
+TEST(ModuleDialog, RunningDisablesEditing) {
+    DialogFixture f;
+    qModuleDlg& d = *f.dlg;
+    qProgram& p = *f.p;
+    p.isActive = 1;
+    p.running = 1;
+    p.updateRunState();
+    for (zWindow* c : std::initializer_list<zWindow*>{d.reloadButton, d.nameEdit, d.fileEdit, d.browseButton,
+                                                      d.folderBrowseButton, d.autoBox, d.insertButton,
+                                                      d.removeButton, d.moveUpButton, d.moveDownButton})
+        EXPECT_FALSE(c->isEnabled()) << c->id();
+    EXPECT_TRUE(d.openButton->isEnabled());
+    EXPECT_TRUE(d.closeModuleButton->isEnabled());
+    p.running = 0;
+    p.updateRunState();
+    for (zWindow* c : std::initializer_list<zWindow*>{d.reloadButton, d.nameEdit, d.fileEdit, d.browseButton,
+                                                      d.autoBox, d.insertButton})
+        EXPECT_TRUE(c->isEnabled()) << c->id();
+    EXPECT_FALSE(d.folderBrowseButton->isEnabled());  // the folder follows the program (Auto)
+}
+
+}  // namespace
