@@ -10,6 +10,8 @@
 #include <cstdint>
 #include <string>
 
+#include "foundation/qtavinfo.h"
+
 class qFileStream;
 
 enum qFileHeaderFlags : uint32_t {
@@ -25,7 +27,6 @@ enum qFileHeaderFlags : uint32_t {
 };
 
 // The constants of the current format.
-inline constexpr const char* qProductWord = "Tavoret";
 inline constexpr const char* qPlatformTag = "[WIN32]";
 inline constexpr const char* qVersionTag = "[1700]";
 inline constexpr const char* qCodeTag = "[1704]";

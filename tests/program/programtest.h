@@ -13,7 +13,7 @@ inline uint32_t u32At(const Bytes& b, std::size_t at) {
 }
 
 struct Parts {
-    FakeHost host;
+    StandInHost host;
     qDocumentRecord report, draft;
     std::unique_ptr<qModuleEntry> main;
     qTextRecord* editor = nullptr;

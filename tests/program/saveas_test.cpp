@@ -145,8 +145,8 @@ TEST(SaveAll, ModulesInTabOrderThenTheProgramStoppingAtTheFirstFailure) {
     qModuleEntry* a = p.add("A", "a.tav");
     qModuleEntry* b = p.add("B", "b.tav");
     qModuleEntry* c = p.add("C", "c.tav");
-    for (qModuleEntry* e : {a, b, c}) e->editor = std::make_unique<TextEditor>();
-    static_cast<TextEditor*>(a->editor.get())->modified = true;
+    for (qModuleEntry* e : {a, b, c}) e->editor = std::make_unique<StandInEditor>();
+    static_cast<StandInEditor*>(a->editor.get())->modified = true;
     c->flags |= MODULE_MUST_SAVE;  // unchanged, but marked
     std::vector<std::string> order;
     int failAt = -1;
