@@ -239,6 +239,8 @@ void qProgram::enableButton(int item, bool on) {
 
 void qProgram::enableMenuItem(int id, bool on) {
     if (bars.windowMenu && bars.windowMenu->hasItem(id)) bars.windowMenu->enableItem(id, on);
+    for (zMenu* m : bars.menus)
+        if (m && m->hasItem(id)) m->enableItem(id, on);
 }
 
 void qProgram::openInspector(qExFunction* function, const char* name) {

@@ -40,15 +40,19 @@ class qProgStatusBar;
 class qSeparator;
 class qSplitCursor;
 class qTabCtrl;
+class qDocBar;
 class qToolBar;
 class zMenu;
 
 // What a program window shares with the others: the main frame's program
-// tool bar, status bar and Window menu (any may be missing in tests).
+// tool bar, status bar and Window menu, its other menus and its document
+// bar (any may be missing in tests).
 struct qProgramBars {
     qToolBar* toolBar = nullptr;
     qProgStatusBar* statusBar = nullptr;
     zMenu* windowMenu = nullptr;
+    std::vector<zMenu*> menus;
+    qDocBar* docBar = nullptr;
 };
 
 // Tool-bar items the window sets, by index.
