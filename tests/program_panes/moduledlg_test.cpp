@@ -1,7 +1,9 @@
 // The module dialog driven with QTest on a two-level module tree: names
 // and paths typed and committed with Enter, Escape, the refused
 // characters, going down into a module's list and back up, Browse with a
-// scripted file, Remove asking to save, and the controls a run disables.
+// scripted file, Remove asking to save, the controls a run disables, the
+// shared commands grayed and passed on while it has the focus, and the name
+// tip moving with it.
 #include <gtest/gtest.h>
 
 #include <filesystem>
