@@ -2,7 +2,8 @@
 """Writes the button pictures of the tool bars and spin buttons as small SVG
 files, resources/bitmaps/<id>.svg, one per bitmap number (the command id of
 the button, 9831-9840 for the mixed looks of the document bar's three-state
-buttons, 9823/9824 for the spin arrows, 9841 for the design-colour
+buttons, 9823/9824 for the spin arrows, 8005/8006 for the variable
+inspector's index arrows, 9841 for the design-colour
 reference).
 
 Every picture is our own drawing. The face is filled with the design grey
@@ -167,6 +168,11 @@ def main():
         write(number, mixed_of(PICTURES[of]))
     write(9823, [poly("1,4 4,1 7,4")], 9, 5)   # spin up
     write(9824, [poly("1,1 4,4 7,1")], 9, 5)   # spin down
+    # The inspector's index arrows, pixel by pixel: the up arrow sits on the
+    # bottom row and the down arrow hangs from the top one, so that the pair
+    # points apart from the seam between the two buttons.
+    write(8005, [rect(2, 1, 2, 1), rect(1, 2, 4, 1), rect(0, 3, 6, 1)], 6, 4)   # index up
+    write(8006, [rect(0, 0, 6, 1), rect(1, 1, 4, 1), rect(2, 2, 2, 1)], 6, 4)   # index down
     write(9841, [], 4, 4)                      # the design face colour, read from its top-left pixel
     names = sorted(int(n[:-4]) for n in os.listdir(OUT) if n.endswith(".svg"))
     with open(os.path.join(OUT, "bitmaps.qrc"), "w") as f:

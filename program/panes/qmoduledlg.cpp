@@ -4,6 +4,7 @@
 #include "program/panes/qmoduledlg.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "platform/qt/zapp.h"
 #include "platform/qui.h"
@@ -12,7 +13,9 @@
 #include "program/panes/qprogram.h"
 #include "program/qmoduleentry.h"
 #include "program/qmodulelist.h"
+#include "ui/qdocbar.h"
 #include "ui/qpanescroller.h"
+#include "ui/qtoolbar.h"
 
 namespace {
 
@@ -497,7 +500,48 @@ void qModuleDlg::refreshPane() {
 
 void qModuleDlg::onMdiActivate(bool active) {
     isActive = active ? 1 : 0;
-    if (active && !closing) sendAction(8, 0);
+    if (active && !closing) {
+        onFocus();
+        sendAction(8, 0);
+    }
+}
+
+namespace {
+
+// Commands that have no meaning while the dialog has the focus: the editing,
+// search, block, formatting and document commands.
+constexpr int kGrayedSingles[] = {8111, 8136, 8801, 8802, 8411, 8413};
+constexpr std::pair<int, int> kGrayedRanges[] = {{8201, 8213}, {8301, 8311}, {9801, 9813}, {8701, 8705}, {8600, 8643}};
+
+bool inRange(int id, int first, int last) { return id >= first && id <= last; }
+
+}  // namespace
+
+void qModuleDlg::onFocus() {
+    if (closing) return;
+    if (topShown() && fileEdit) fileEdit->setFocus();
+    const qProgramBars& b = program->bars;
+    if (b.docBar) b.docBar->releaseAndGrayAll();
+    if (b.toolBar)
+        for (int item = qTB_MODULES; item <= qTB_REPLACE_AGAIN; ++item) b.toolBar->enableButton(item, false);
+    for (int id : kGrayedSingles) program->enableMenuItem(id, false);
+    for (auto [first, last] : kGrayedRanges)
+        for (int id = first; id <= last; ++id) program->enableMenuItem(id, false);
+}
+
+int qModuleDlg::onCommand(int id, int code) {
+    // Code 0 is a menu choice, 1 an accelerator; other codes are a control's
+    // notifications, passed on only for the program's own commands.
+    const bool programCommand = inRange(id, 8101, 8154) || inRange(id, 8401, 8416) || inRange(id, 9501, 9599) ||
+                                inRange(id, 8801, 8810);
+    if (code > 1 && !programCommand) return 0;
+    program->onCommand(id, code);
+    if (program->moduleDialog != this || closing) return 1;  // the command closed the dialog
+    if (inRange(id, 8401, 8416))
+        program->setFocus();
+    else
+        setFocus();
+    return 1;
 }
 
 bool qModuleDlg::onClose() {

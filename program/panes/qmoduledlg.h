@@ -67,6 +67,12 @@ public:
     void onBrowseFolder();
     void onAuto();
 
+    // The dialog took the focus: the shared menus and tool bar show what
+    // applies to it.
+    void onFocus();
+    // Menu commands, accelerators and the program's control commands go to
+    // the program window.
+    int onCommand(int id, int code) override;
     void onMdiActivate(bool active) override;
     bool onClose() override;
     void onClientSize(int width, int height) override;

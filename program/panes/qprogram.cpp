@@ -5,6 +5,7 @@
 #include "compiler/qcompile.h"
 #include "interp/qexecutor.h"
 #include "platform/qt/zapp.h"
+#include "platform/qui.h"
 #include "program/panes/qbackpane.h"
 #include "program/panes/qdocstandin.h"
 #include "program/panes/qeditormodule.h"
@@ -12,6 +13,7 @@
 #include "program/panes/qmoduledlg.h"
 #include "program/panes/qseparator.h"
 #include "program/panes/qtabctrl.h"
+#include "program/qmoduleeditor.h"
 #include "program/qmoduleentry.h"
 #include "program/qmodulelist.h"
 #include "ui/qpane.h"
@@ -239,10 +241,26 @@ void qProgram::enableButton(int item, bool on) {
 
 void qProgram::enableMenuItem(int id, bool on) {
     if (bars.windowMenu && bars.windowMenu->hasItem(id)) bars.windowMenu->enableItem(id, on);
+    for (zMenu* m : bars.menus)
+        if (m && m->hasItem(id)) m->enableItem(id, on);
+}
+
+int qProgram::confirmRecompile() {
+    if (recompileDeclined || !currentEditor || !currentEditor->changedSinceCompiled()) return 0;
+    const int32_t answer = qUI().messageBox(
+        "Module has been modified and needs recompilation.\nNote that this will clear all current data.\n\n"
+        "Do you want to recompile?",
+        "Tavoret", qMB_YESNO | qMB_ICONQUESTION, this);
+    if (answer != qIDYES) {
+        recompileDeclined = 1;
+        return 0;
+    }
+    return recompileHandler ? recompileHandler() : 0;
 }
 
 void qProgram::openInspector(qExFunction* function, const char* name) {
     if (!inspector) {
+        recompileDeclined = 0;
         closedInspector_.reset();
         inspector = new qInspDlg(this, currentExecutor, function, name, programFile.name + programFile.extension,
                                  [this] { return inspectorClosed(); });

@@ -40,15 +40,19 @@ class qProgStatusBar;
 class qSeparator;
 class qSplitCursor;
 class qTabCtrl;
+class qDocBar;
 class qToolBar;
 class zMenu;
 
 // What a program window shares with the others: the main frame's program
-// tool bar, status bar and Window menu (any may be missing in tests).
+// tool bar, status bar and Window menu, its other menus and its document
+// bar (any may be missing in tests).
 struct qProgramBars {
     qToolBar* toolBar = nullptr;
     qProgStatusBar* statusBar = nullptr;
     zMenu* windowMenu = nullptr;
+    std::vector<zMenu*> menus;
+    qDocBar* docBar = nullptr;
 };
 
 // Tool-bar items the window sets, by index.
@@ -227,6 +231,14 @@ public:
     void enableButton(int item, bool on) override;
     void enableMenuItem(int id, bool on) override;
     void openInspector(qExFunction* function, const char* name) override;
+    // Offers to recompile the current module when it changed since it was
+    // compiled; nonzero when it was recompiled. After No the question waits
+    // for the next new inspector.
+    int confirmRecompile() override;
+    int32_t recompileDeclined = 0;
+    // Compiles the current module (the window's compile command); nonzero
+    // when it compiled.
+    std::function<int()> recompileHandler;
     // The module pane of a module editor (null: none).
     qEditor* editorPane(qModuleEditor* editor) const;
 

@@ -3,6 +3,11 @@
 // and a real program - compiled, linked and run in slices from the idle
 // list - watched while it grows a variable, paused inside functions, and
 // run past the return of a recursive call it was bound to.
+#include <gtest/gtest.h>
+
+#include <QColor>
+#include <QImage>
+
 #include "compiler/qcharsource.h"
 #include "compiler/qcompile.h"
 #include "compiler/qcompilemessages.h"
@@ -97,6 +102,38 @@ TEST(InspectorData, UpButtonBeepsAtItsLimit) {
     down.fire();
     EXPECT_EQ(edit.getText(), "1");
     EXPECT_EQ(t.ui.requests().size(), 2u);
+}
+
+// The index buttons show their arrows, centred: black exactly where the
+// up picture (rows of 2, 4 and 6 pixels below a blank row) or the down
+// picture (6, 4 and 2 above a blank row) lies.
+TEST(InspectorData, IndexButtonsShowTheirArrows) {
+    LoneInspector t;
+    ASSERT_EQ(t.dlg.constructed, 1);
+    for (int down = 0; down < 2; ++down) {
+        zWindow* button = down ? static_cast<zWindow*>(t.dlg.downButtons[3]) : t.dlg.upButtons[3];
+        button->show();
+        const QImage img = button->widget()->grab().toImage();
+        const int width = img.width(), height = img.height();
+        ASSERT_GE(width, 8);
+        ASSERT_GE(height, 6);
+        const int x0 = (width - 6) / 2, y0 = (height - 4) / 2;
+        auto inArrow = [&](int x, int y) {
+            const int row = y - y0, col = x - x0;
+            if (row < 0 || row > 3 || col < 0 || col > 5) return false;
+            const int half = down ? (row == 3 ? -1 : 2 - row) : (row == 0 ? -1 : row - 1);  // 0, 1, 2: 2, 4, 6 wide
+            return half >= 0 && col >= 2 - half && col <= 3 + half;
+        };
+        int black = 0;
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x) {
+                const QColor c = img.pixelColor(x, y);
+                const bool isBlack = c.red() < 40 && c.green() < 40 && c.blue() < 40;
+                black += isBlack;
+                EXPECT_EQ(isBlack, inArrow(x, y)) << (down ? "down " : "up ") << x << "," << y;
+            }
+        EXPECT_EQ(black, 12);
+    }
 }
 
 TEST(InspectorData, NothingBoundShowsQuestionMarks) {

@@ -1,12 +1,20 @@
 // The module dialog driven with QTest on a two-level module tree: names
 // and paths typed and committed with Enter, Escape, the refused
 // characters, going down into a module's list and back up, Browse with a
-// scripted file, Remove asking to save, and the controls a run disables.
+// scripted file, Remove asking to save, the controls a run disables, the
+// shared commands grayed and passed on while it has the focus, and the name
+// tip moving with it.
+#include <gtest/gtest.h>
+
 #include <filesystem>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "progfixture.h"
 #include "program/panes/qmoduledlg.h"
 #include "program/panes/qmodulepane.h"
+#include "ui/qdocbar.h"
 
 namespace {
 
@@ -266,6 +274,79 @@ TEST(ModuleDialog, RunningDisablesEditing) {
                                                       d.autoBox, d.insertButton})
         EXPECT_TRUE(c->isEnabled()) << c->id();
     EXPECT_FALSE(d.folderBrowseButton->isEnabled());  // the folder follows the program (Auto)
+}
+
+// With the focus in the dialog the shared tool bar and menus show only what
+// applies to it; commands from menus and accelerators reach the program
+// window, and the focus ends where the command leaves it.
+TEST(ModuleDialog, FocusGraysSharedCommandsAndPassesCommandsOn) {
+    DialogFixture f;
+    qModuleDlg& d = *f.dlg;
+    qProgram& p = *f.p;
+    const std::vector<std::pair<int, bool>> menuItems = {
+        {8111, false}, {8136, false}, {8201, false}, {8213, false}, {8214, true}, {8301, false}, {8311, false},
+        {9801, false}, {8701, false}, {8600, false}, {8643, false}, {8801, false}, {8802, false}, {8411, false},
+        {8413, false}, {8412, true}, {8401, true}, {qCM_MESSAGE, true}};
+    for (auto [id, stays] : menuItems) f.editMenu.appendItem(id, "item " + std::to_string(id));
+    f.frame->activateChild(&p);
+    settle();
+    for (int item = 0; item < f.toolBar->itemCount(); ++item) f.toolBar->enableButton(item, true);
+    for (auto [id, stays] : menuItems) f.editMenu.enableItem(id, true);
+    qDocBar docBar(f.frame.get());
+    p.bars.docBar = &docBar;
+    docBar.enableAll();
+    ASSERT_EQ(docBar.enabled(), 1);
+    f.frame->activateChild(&d);
+    settle();
+    ASSERT_EQ(d.isActive, 1);
+    EXPECT_EQ(docBar.enabled(), 0);
+    p.bars.docBar = nullptr;
+    for (int item = 0; item < f.toolBar->itemCount(); ++item)
+        EXPECT_EQ((f.toolBar->item(item).state & qTBS_ENABLED) != 0, item < qTB_MODULES || item > qTB_REPLACE_AGAIN)
+            << item;
+    for (auto [id, stays] : menuItems) EXPECT_EQ(f.editMenu.isItemEnabled(id), stays) << id;
+    EXPECT_TRUE(w(d.fileEdit)->hasFocus());  // the top list is shown
+
+    // Message from the menu: the program window closes its bottom area, the
+    // dialog keeps the focus.
+    const double before = p.bottomFraction;
+    ASSERT_GT(before, 0.0);
+    EXPECT_EQ(d.onCommand(qCM_MESSAGE, 0), 1);
+    EXPECT_EQ(p.bottomFraction, 0.0);
+    settle();
+    EXPECT_TRUE(w(&d)->isAncestorOf(QApplication::focusWidget()) || w(&d) == QApplication::focusWidget());
+    // An accelerator for it opens the area again.
+    EXPECT_EQ(d.onCommand(qCM_MESSAGE, 1), 1);
+    EXPECT_GT(p.bottomFraction, 0.0);
+    // A control's notification is passed on only for the program's commands.
+    EXPECT_EQ(d.onCommand(200, 5), 0);
+    EXPECT_EQ(d.onCommand(qCM_MESSAGE, 5), 1);
+    EXPECT_EQ(p.bottomFraction, 0.0);
+    // The run commands leave the focus in the program window.
+    EXPECT_EQ(d.onCommand(8405, 0), 1);
+    settle();
+    QWidget* fw = QApplication::focusWidget();
+    EXPECT_TRUE(fw && (w(&p) == fw || w(&p)->isAncestorOf(fw)));
+}
+
+// The name tip lives in the dialog: moving the dialog carries it along at
+// its offset from the dialog's top left.
+TEST(ModuleDialog, NameTipFollowsTheDialog) {
+    DialogFixture f;
+    qModuleDlg& d = *f.dlg;
+    QTest::keyClick(w(d.nameEdit), Qt::Key_X);
+    settle();
+    ASSERT_EQ(d.nameTipShown, 1);
+    QWidget* tip = w(d.tip);
+    ASSERT_TRUE(tip->isVisible());
+    QWidget* client = tip->parentWidget();
+    EXPECT_EQ(tip->pos(), QPoint(d.nameTipX, d.nameTipY));
+    const QPoint before = tip->mapToGlobal(QPoint(0, 0));
+    w(&d)->move(w(&d)->pos() + QPoint(37, 21));
+    settle();
+    EXPECT_TRUE(tip->isVisible());
+    EXPECT_EQ(tip->mapToGlobal(QPoint(0, 0)) - before, QPoint(37, 21));
+    EXPECT_EQ(tip->mapToGlobal(QPoint(0, 0)) - client->mapToGlobal(QPoint(0, 0)), QPoint(d.nameTipX, d.nameTipY));
 }
 
 }  // namespace

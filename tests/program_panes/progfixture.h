@@ -40,6 +40,7 @@ struct ProgFixture {
     std::unique_ptr<qToolBar> toolBar;
     std::unique_ptr<qProgStatusBar> statusBar;
     zMenu windowMenu{"&Window"};
+    zMenu editMenu{"&Edit"};
     std::unique_ptr<qProgram> program;
 
     ProgFixture() {
@@ -62,7 +63,7 @@ struct ProgFixture {
         header.splitSecond = static_cast<int16_t>(splitSecond);
         if (sideBySide) header.flags |= FH_ARRANGEMENT;
         else header.flags &= ~FH_ARRANGEMENT;
-        qProgramBars bars{toolBar.get(), statusBar.get(), &windowMenu};
+        qProgramBars bars{toolBar.get(), statusBar.get(), &windowMenu, {&editMenu}};
         program = std::make_unique<qProgram>(frame.get(), bars, &header, untitled, path);
         program->show();
         program->setClientSize(w, h);
