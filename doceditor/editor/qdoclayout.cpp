@@ -474,6 +474,10 @@ int qDocEditor::beginPage() {
     st.lineEnd = 0;
     ls.dirtyTo = std::max(ls.dirtyTo, ls.nextLineY);
     if (oldNextTop > ls.maxY) ls.maxY = oldNextTop;
+    // The old layout (the engine's running old y) had not reached this
+    // page yet: its lines stood elsewhere before, so every line placed on
+    // it is drawn anew rather than taken for moved pixels.
+    if (oldNextTop > st.oldY) st.tracking = 1;
     setPageStartLines();
     return 1;
 }

@@ -426,6 +426,41 @@ TEST_F(WindowLayoutTest, APositionsOnlyPassScrollsPixels) {
     EXPECT_EQ(table(), (std::vector<Page>{{0, 0}, {18, 0}, {37, 0}}));
 }
 
+TEST_F(WindowLayoutTest, LinesPushedOntoTheNextPageAreDrawnAnewThere) {
+    build(std::vector<int>(40, 1));
+    ASSERT_EQ(table(), (std::vector<Page>{{0, 0}, {19, 0}, {38, 0}}));
+    // The window shows the end of page 0 and the top of page 1.
+    ed->scroller().scrollToLine(10);
+    ed->updateViewOrigin();
+    const zRect area = ed->textArea();
+    ASSERT_GT(ed->pixelRow(rowY(1, 0)), area.top);
+    ASSERT_LT(ed->pixelRow(rowY(1, 0)), area.bottom);
+    ed->scrolls.clear();
+    // Paragraph 2 takes a line more: paragraph 18, the last of page 0
+    // (rows 0-1, 2-3 for paragraph 2, then 4-18 for paragraphs 3-17),
+    // goes over to page 1 and pushes its paragraphs down a line.
+    int p2 = ed->bodyStart() + 2;
+    std::string more = " " + kWord;
+    ASSERT_TRUE(ed->insertChars(p2, 19, more.data(), int(more.size())));
+    double oldTop19 = spec(19)->top;
+    setCaret(*ed, p2, 0, 0, 0);
+    ed->relayoutAtCaret(p2, 0, p2);
+    ed->idleStep();
+    // Page 0 ends above the window's bottom: the step goes on to page 1's
+    // break. Page 0's text below paragraph 2 only moved (one pixel scroll);
+    // page 1 had none of paragraph 18 before, so it is drawn anew from its
+    // top rather than scrolled.
+    EXPECT_EQ(ed->layoutState.layoutPage, 2);
+    ASSERT_EQ(ed->scrolls.size(), 1u);
+    EXPECT_LT(ed->scrolls[0].top, ed->pixelRow(rowY(1, 0)));
+    EXPECT_NEAR(spec(18)->top, rowY(1, 0), 1e-6);
+    EXPECT_NEAR(spec(19)->top, oldTop19 + lineH, 1e-6);
+    EXPECT_EQ(ed->lastLayoutBand.top, ed->pixelRow(rowY(1, 0)));
+    EXPECT_EQ(ed->lastLayoutBand.bottom, area.bottom);
+    runIdle();
+    EXPECT_EQ(table(), (std::vector<Page>{{0, 0}, {18, 0}, {37, 0}}));
+}
+
 TEST_F(LayoutTest, ProgressTextWhileRepaginating) {
     std::vector<std::string> shown;
     docEditorEnv().statusMessage = [&shown](const std::string& t) { shown.push_back(t); };
