@@ -6,6 +6,7 @@
 
 #include "foundation/qmessage.h"
 #include "platform/qt/zapp.h"
+#include "platform/qt/zscreenmap.h"
 #include "ui/qfinddlg.h"
 #include "ui/qgotodlg.h"
 #include "ui/qprintmanager.h"
@@ -147,7 +148,9 @@ void qEditor::startConfirmedReplace() {
     qRepInfo& r = repInfo();
     if (r.what.empty()) return;
     verifyBox = std::make_unique<qRepMsgDlg>(this);
-    const zRect box = verifyBox->frameGeometry();
+    // The box is a top-level window: its frame is on the screen, while the
+    // search keeps the match clear of it in the pane's own cells.
+    const zRect box = zMapFromScreen(*this, verifyBox->frameGeometry());
     if (find(r.what, r.wholeWord, r.matchCase, r.up() ? 1 : 0, &box)) {
         verifyBox->show();
         verifyRunning = 1;
@@ -206,7 +209,7 @@ int qEditor::confirmStep() {
     }
     if (!goOn) return 0;
     box.reactivated = box.yes = box.no = box.stop = 0;
-    const zRect rect = box.frameGeometry();
+    const zRect rect = zMapFromScreen(*this, box.frameGeometry());
     if (!find(r.what, r.wholeWord, r.matchCase, r.up() ? 1 : 0, &rect)) finishConfirmedReplace();
     return 1;
 }

@@ -199,9 +199,16 @@ void qProgEditor::setSelection(int a, int b, int c, int d) {
         return;
     }
     if (d < lineCount() && foldList.foldLengthAt(d) && c >= markPrefixLength(d)) {
+        // A selection ending on a folded header takes in the whole fold and
+        // ends at the start of the row after it; a caret standing where the
+        // header's text begins moves one column on, into the header taken.
+        const int p = markPrefixLength(d);
         const int m = foldList.textLineToViewLine(d);
         d = m + 1 < rowCount() ? foldList.viewLineToTextLine(m + 1) : lineCount();
         c = 0;
+        int caretRow = 0, caretCol = 0;
+        getCaretPosition(caretRow, caretCol);
+        if (caretRow == m && caretCol == p) placeCaret(m, p + 1);
     }
     qTextEditor::setSelection(a, b, c, d);
 }

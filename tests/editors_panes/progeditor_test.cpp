@@ -55,6 +55,46 @@ TEST_F(ProgEditorTest, BlockFoldUndoRedoOnTypedLines) {
     EXPECT_TRUE(ed->marksAreConsistent());
 }
 
+// Shift+Down from the line above onto a folded header: a selection ending
+// in the header's text takes in the whole fold, up to the row after it, and
+// a caret standing where the header's text begins moves one column on.
+TEST_F(ProgEditorTest, SelectionEndingOnAFoldedHeaderTakesTheFold) {
+    struct Case {
+        int fold, startColumn;
+        int endColumn, endLine, caretColumn;
+    };
+    // Header "OB" + "b" on text line 1 (prefix 2), its block ends on line 2.
+    const Case cases[] = {
+        {1, 2, 0, 3, 3},  // at the header's text: the fold taken, the caret nudged
+        {1, 3, 0, 3, 3},  // inside the text: the fold taken, the caret stays
+        {1, 1, 1, 1, 1},  // in the marks: nothing to take, no nudge
+        {0, 2, 2, 1, 2},  // no fold: the selection ends where the caret is
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(testing::Message() << "fold " << k.fold << " column " << k.startColumn);
+        setText("abcdef\n" + marks("OB") + "b\n" + marks("OE") + "c\nd");
+        if (k.fold) {
+            ed->placeCaret(1, 0);
+            ed->toggleFold();
+            ASSERT_EQ(ed->rowCount(), 3);
+        }
+        ed->placeCaret(0, k.startColumn);
+        key(Qt::Key_Down, Qt::ShiftModifier);
+        EXPECT_EQ(ed->selStartLine, 0);
+        EXPECT_EQ(ed->selStartColumn, k.startColumn);
+        EXPECT_EQ(ed->selEndLine, k.endLine);
+        EXPECT_EQ(ed->selEndColumn, k.endColumn);
+        EXPECT_EQ(caretRow(), 1);
+        EXPECT_EQ(caretCol(), k.caretColumn);
+        EXPECT_EQ(lines()[1], marks("OB") + "b");  // a selection changes no text
+        if (k.fold) {
+            ed->clearSelection();
+            ed->placeCaret(1, 0);
+            ed->toggleFold();
+        }
+    }
+}
+
 TEST_F(ProgEditorTest, HomeOnAMarkedLineTogglesBetweenTextAndMarks) {
     setText(marks("O1abc"));
     ed->placeCaret(0, 4);

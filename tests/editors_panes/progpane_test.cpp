@@ -6,6 +6,8 @@
 
 #include <QAbstractButton>
 #include <cstdio>
+#include <tuple>
+#include <utility>
 #include <QLineEdit>
 #include <QTimer>
 
@@ -102,6 +104,92 @@ TEST_F(ProgPaneTest, ConfirmedReplaceAllAnsweredYesNoStopOnTheBox) {
     EXPECT_FALSE(ed->verifyBox);
     EXPECT_EQ(ed->verifyRunning, 0);
     EXPECT_FALSE(zApp::instance().hasIdleTask(&ed->verifyTaskActive));
+}
+
+// A tall pane away from the screen's corner, so that the box's screen
+// rectangle and its rectangle in the pane's cells differ.
+class ProgPaneBoxTest : public ProgFixtureOf<qEditor>, public ::testing::Test {
+protected:
+    ProgPaneBoxTest() : ProgFixtureOf<qEditor>(0, 600, 16 * 30 + 4) {}
+    void SetUp() override {
+        initFindStrings();
+        ed->widget()->window()->move(300, 200);
+        QTest::qWait(20);
+    }
+    void TearDown() override { initFindStrings(); }
+    QWidget* box() const { return ed->verifyBox->widget(); }
+    // The box's frame in the pane surface's pixels, read from Qt.
+    QRect boxOnPane() const {
+        const QRect f = box()->frameGeometry();
+        return QRect(surface()->mapFromGlobal(f.topLeft()), f.size());
+    }
+    // Moves the box so that its frame's top lies at pane pixel row y.
+    void moveBoxTo(int y) {
+        const QPoint at = surface()->mapToGlobal(QPoint(40, y));
+        box()->move(at);
+        QTest::qWait(20);
+        ASSERT_EQ(boxOnPane().top(), y);
+    }
+    // The window rows the box covers, widened by half a line as the search
+    // widens it.
+    std::pair<int, int> boxRows() const {
+        const QRect b = boxOnPane();
+        const int lh = ed->lineHeight;
+        return {std::max((b.top() - lh / 2 - ed->textTop) / lh, 0), (b.top() + b.height() + lh / 2 - ed->textTop) / lh};
+    }
+    void answerNo() {
+        QTest::mouseClick(qobject_cast<QAbstractButton*>(ed->verifyBox->controlWidget(qRepMsgDlg::kNo)), Qt::LeftButton);
+        for (int i = 0; i < 5; ++i) zApp::instance().runIdleRound();
+    }
+};
+
+// Each occurrence the confirmed replace stops at is scrolled out from under
+// the box: below it when the box lies low in the pane, above it when the box
+// covers the pane's top.
+TEST_F(ProgPaneBoxTest, ConfirmedReplaceKeepsTheMatchClearOfTheBox) {
+    std::string text;
+    for (int i = 0; i < 200; ++i) text += (i == 60 || i == 120 || i == 122 ? "  hit " : "line ") + std::to_string(i) + "\n";
+    text += "end";
+    setText(text);
+    repInfo().what = "hit";
+    repInfo().with = "HIT";
+    repInfo().verify = 1;
+    repInfo().replaceAll = 1;
+    ASSERT_EQ(ed->doEditCommand(qCmdReplaceAgain), 1);
+    ASSERT_TRUE(ed->verifyBox);
+    ASSERT_EQ(ed->selStartLine, 60);
+    const int lh = ed->lineHeight;
+    ASSERT_GT(lh, 0);
+    ASSERT_LT(box()->frameGeometry().height() + 4 * lh, 30 * lh);  // the box leaves room
+
+    // Over the pane's middle, where the search puts the next match first:
+    // the match goes to the top row, above the box.
+    const int middle = std::max(ed->rowLimit - 2 - ed->firstVisRow, 0) / 2;
+    ASSERT_GT(middle, 2);
+    moveBoxTo(ed->textTop + (middle - 1) * lh + 3);
+    auto [top, bottom] = boxRows();
+    ASSERT_GT(top, ed->firstVisRow);
+    ASSERT_LE(top, middle);
+    ASSERT_GE(bottom, middle);
+    answerNo();
+    ASSERT_EQ(ed->selStartLine, 120);
+    EXPECT_EQ(ed->selStartColumn, 2);
+    EXPECT_EQ(ed->firstLine(), 120);
+    EXPECT_LT(ed->textTop + lh, boxOnPane().top());
+
+    // Over the pane's top rows, where the next match already shows (two
+    // rows down): it goes to the first row below the box.
+    moveBoxTo(ed->textTop - 4);
+    std::tie(top, bottom) = boxRows();
+    ASSERT_EQ(top, 0);
+    ASSERT_GE(bottom, 2);
+    ASSERT_LT(bottom + 2, ed->rowLimit);
+    answerNo();
+    ASSERT_EQ(ed->selStartLine, 122);
+    EXPECT_EQ(ed->firstLine(), 122 - (bottom + 1));
+    const int matchTop = ed->textTop + (122 - ed->firstLine()) * lh;
+    EXPECT_GE(matchTop, boxOnPane().bottom() + 1);
+    EXPECT_EQ(lines()[120], "  hit 120");  // answered No: left as it was
 }
 
 TEST_F(ProgPaneTest, ConfirmedReplaceOfOneOccurrenceEndsAfterYes) {
