@@ -68,9 +68,9 @@ struct Doc {
             auto l = std::make_unique<qEditLine>();
             std::string t = makeText(i);
             l->assignBytes(t.data(), int(t.size()));
-            auto* spec = new qParaSpec;
-            if (i % 7 == 3) spec->para.base.align = 3;  // justified
-            l->info = spec;
+            auto* ps = new qParaSpec;
+            if (i % 7 == 3) ps->para.base.align = 3;  // justified
+            l->info = ps;
             paras.push_back(std::move(l));
         }
         pageOf.assign(n, 0);
@@ -97,8 +97,8 @@ struct Doc {
         bool atTop = !relayout;
         int done = 0;
         for (unsigned i = from; i < paras.size(); ++i) {
-            qParaSpec* spec = paraSpecOf(*paras[i]);
-            if (relayout && i > from && std::fabs(spec->top - st.lineTop) < 0.005 && pageOf[i] == page) break;
+            qParaSpec* ps = paraSpecOf(*paras[i]);
+            if (relayout && i > from && std::fabs(ps->top - st.lineTop) < 0.005 && pageOf[i] == page) break;
             st.paraIndex = int32_t(i);
             st.lineIndex = 0;
             st.lineEnd = 0;

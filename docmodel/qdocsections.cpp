@@ -42,14 +42,14 @@ int writeParagraphList(const qParagraphList& paras, qFileStream& stream) {
 
 int readParagraphList(qParagraphList& paras, qFileStream& stream) {
     for (;;) {
-        auto spec = std::make_unique<qParaSpec>();
+        auto ps = std::make_unique<qParaSpec>();
         int length = 0;
-        if (!spec->read(stream, length)) return 0;
+        if (!ps->read(stream, length)) return 0;
         if (length < 0) return 1;
         auto l = std::make_unique<qEditLine>();
         if (l->readFrom(stream, length) != qEditDone && length > 0) return 0;
         if (stream.failed()) return 0;
-        l->info = spec.release();
+        l->info = ps.release();
         paras.push_back(std::move(l));
     }
 }

@@ -73,23 +73,23 @@ void writeParaPlainText(const qEditLine& para, qTape& tape, int32_t start, int32
 
 int writeParaRtf(const qEditLine& para, qRtfOut& out, qParaObjects* objects, const qStyleTable& styles,
                  qRtfParaState& st) {
-    qParaSpec* spec = paraSpecOf(para);
-    if (!spec) return out.good() ? 1 : 0;
+    qParaSpec* ps = paraSpecOf(para);
+    if (!ps) return out.good() ? 1 : 0;
     const qStyleAttr& D = rtfResetState();
     qStyleAttr S;
-    effectiveStyle(styles, spec->styleIndex, S);
+    effectiveStyle(styles, ps->styleIndex, S);
     qParaAttr P;
-    P.copyFrom(spec->para);
+    P.copyFrom(ps->para);
     P.resolve(S.para);
-    qCharAttr C = spec->chars;
+    qCharAttr C = ps->chars;
     resolveCharAttr(C, S.chars);
 
     const int64_t mark = out.position();
     auto styleWord = [&] {
-        if (spec->styleIndex != 0) out.write("\\s").writeUInt(spec->styleIndex);
+        if (ps->styleIndex != 0) out.write("\\s").writeUInt(ps->styleIndex);
     };
-    if (spec->styleIndex != st.lastStyle) {
-        st.lastStyle = spec->styleIndex;
+    if (ps->styleIndex != st.lastStyle) {
+        st.lastStyle = ps->styleIndex;
         out.write("\\pard\\plain");
         styleWord();
         st.lastPara.copyFrom(D.para);

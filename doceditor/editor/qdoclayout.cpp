@@ -57,8 +57,8 @@ void qDocEditor::setPageStartLines() {
 
 int qDocEditor::startLayout() {
     const qDocLayoutCursor rq = layoutCursor;
-    qParaSpec* spec = paraSpec(rq.requestPara);
-    if (!spec) return 0;
+    qParaSpec* ps = paraSpec(rq.requestPara);
+    if (!ps) return 0;
     qDocLayoutState& ls = layoutState;
     qLayoutState& st = lineLayout;
     ls = qDocLayoutState{};
@@ -93,7 +93,7 @@ int qDocEditor::startLayout() {
     st.orphanControl = avoidOrphans;
     st.paginate = ls.paginating;
     st.tracking = rq.requestMode > 1;
-    if (!spec->lines) spec->top = spec->bottom = y;
+    if (!ps->lines) ps->top = ps->bottom = y;
 
     if (ls.paginating) {
         if (ls.layoutPage >= pages.pageCount) ls.layoutPage = std::max(pages.pageCount - 1, 0);
@@ -130,9 +130,9 @@ int qDocEditor::startLayout() {
                         double shift = prev.y - k;
                         p->top = prev.y;
                         p->bottom += shift;
-                        if (ls.layoutLine > 0) spec->top = p->bottom;
+                        if (ls.layoutLine > 0) ps->top = p->bottom;
                     } else if (ls.layoutLine > 0 && e.firstLine == 0) {
-                        spec->top = prev.y;
+                        ps->top = prev.y;
                     }
                     y = carried;
                     k -= pitch;
@@ -184,15 +184,15 @@ void qDocEditor::layoutVisible() {
     bool atEnd = false;
     while (!ls.finished && !endStep) {
         qEditLine* rec = ls.layoutPara >= 0 && ls.layoutPara < lineCount() ? lineAt(ls.layoutPara) : nullptr;
-        qParaSpec* spec = rec ? paraSpecOf(*rec) : nullptr;
-        if (!spec) {
+        qParaSpec* ps = rec ? paraSpecOf(*rec) : nullptr;
+        if (!ps) {
             // A missing record ends the pass as the end of the text.
             atEnd = true;
             ls.finished = 1;
             break;
         }
         const int modeBefore = st.mode;
-        const double oldTop = spec->top;
+        const double oldTop = ps->top;
         const bool resumed = ls.layoutLine > 0;
         st.paraIndex = ls.layoutPara;
         st.lineIndex = ls.layoutLine;
@@ -213,12 +213,12 @@ void qDocEditor::layoutVisible() {
         // so does everything after it while the shift stays the same.
         if (modeBefore != 1 || st.tracking) {
             ls.dirtyTo = std::max(ls.dirtyTo, st.pageFull ? ls.textBottom : st.lineTop);
-        } else if (!resumed && hundredths(spec->top) != hundredths(oldTop)) {
-            double shift = spec->top - oldTop;
+        } else if (!resumed && hundredths(ps->top) != hundredths(oldTop)) {
+            double shift = ps->top - oldTop;
             if (!ls.shifted) {
                 ls.shifted = 1;
                 ls.shiftOld = oldTop;
-                ls.shiftNew = spec->top;
+                ls.shiftNew = ps->top;
             } else if (hundredths(ls.shiftNew - ls.shiftOld) != hundredths(shift)) {
                 ls.dirtyTo = std::max(ls.dirtyTo, st.pageFull ? ls.textBottom : st.lineTop);
             }
@@ -428,7 +428,7 @@ int qDocEditor::nextLayoutPage() {
         !paraKeepsWithNext(*cur, docInfo.styleTable) && paraKeepsWithNext(*before, docInfo.styleTable) &&
         page.firstPara != ls.layoutPara - 1) {
         qParaSpec* moved = paraSpecOf(*before);
-        qParaSpec* spec = paraSpecOf(*cur);
+        qParaSpec* ps = paraSpecOf(*cur);
         double height = moved->bottom - moved->top;
         st.lineTop = moved->top;
         if (ls.bandTop > moved->top) ls.bandTop = moved->top;
@@ -436,7 +436,7 @@ int qDocEditor::nextLayoutPage() {
         moved->top = ls.nextTextTop;
         moved->bottom += shift;
         ls.nextLineY = ls.nextTextTop + height;
-        if (spec) spec->top = moved->bottom;
+        if (ps) ps->top = moved->bottom;
         next.pageFlags[kKeptWithNext] = 1;
         st.widowMoved = st.orphanMoved = st.keepMoved = 0;
         firstPara = ls.layoutPara - 1;

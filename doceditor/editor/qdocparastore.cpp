@@ -22,11 +22,11 @@ constexpr int kUndoParaAttr = 15;
 
 // A format record with every attribute unset and no layout.
 qParaSpec* newInheritSpec() {
-    auto* spec = new (std::nothrow) qParaSpec;
-    if (!spec) return nullptr;
-    spec->styleIndex = 0;
-    spec->chars = qCharAttr{CHAR_INHERIT, CHAR_INHERIT, CHAR_INHERIT, VPOS_INHERIT, 0xFF};
-    return spec;
+    auto* ps = new (std::nothrow) qParaSpec;
+    if (!ps) return nullptr;
+    ps->styleIndex = 0;
+    ps->chars = qCharAttr{CHAR_INHERIT, CHAR_INHERIT, CHAR_INHERIT, VPOS_INHERIT, 0xFF};
+    return ps;
 }
 
 }  // namespace
@@ -120,10 +120,10 @@ int qDocEditor::createParagraph(int position, const char* text, int length, int 
     // The limit is tested before anything changes, so a refused paragraph
     // leaves no empty line behind.
     if (text && *text && length > maxLineLength) return lineTooLong();
-    qParaSpec* spec = newInheritSpec();
-    if (!spec) return outOfMemory();
+    qParaSpec* ps = newInheritSpec();
+    if (!ps) return outOfMemory();
     if (!qTextStream::insertLine(position, text, length)) {
-        delete spec;
+        delete ps;
         return 0;
     }
     qParaSpec* neighbour = nullptr;
@@ -134,15 +134,15 @@ int qDocEditor::createParagraph(int position, const char* text, int length, int 
         bool empty = lineLength(position) == 0;
         bool title = neighbour->styleIndex >= 1 && neighbour->styleIndex <= 3;
         if (!(empty && title)) {
-            spec->styleIndex = neighbour->styleIndex;
-            spec->para.copyFrom(neighbour->para);
-            spec->chars = neighbour->chars;
+            ps->styleIndex = neighbour->styleIndex;
+            ps->para.copyFrom(neighbour->para);
+            ps->chars = neighbour->chars;
         }
-        spec->top = spec->bottom = before ? neighbour->bottom : neighbour->top;
+        ps->top = ps->bottom = before ? neighbour->bottom : neighbour->top;
     }
     qEditLine* rec = lineAt(position);
     delete rec->info;
-    rec->info = spec;
+    rec->info = ps;
     paragraphInserted(position);
     return 1;
 }
@@ -168,30 +168,30 @@ int qDocEditor::deleteLine(int line) {
 }
 
 int qDocEditor::joinNextLine(int line, int column, int fromColumn) {
-    qParaSpec* spec = paraSpec(line);
-    if (spec && lineLength(line) == 0) return deleteLine(line);
+    qParaSpec* ps = paraSpec(line);
+    if (ps && lineLength(line) == 0) return deleteLine(line);
     qParaSpec* next = paraSpec(line + 1);
-    if (!spec || !next) return qTextStream::joinNextLine(line, column, fromColumn);
+    if (!ps || !next) return qTextStream::joinNextLine(line, column, fromColumn);
     uint8_t style = next->styleIndex;
     qParaAttr attr;
     attr.copyFrom(next->para);
     if (!qTextStream::joinNextLine(line, column, fromColumn)) return 0;
-    spec = paraSpec(line);
-    if (!spec) return 1;
-    if (style != spec->styleIndex) {
-        const char data[3] = {char(spec->styleIndex), char(style), 0};
+    ps = paraSpec(line);
+    if (!ps) return 1;
+    if (style != ps->styleIndex) {
+        const char data[3] = {char(ps->styleIndex), char(style), 0};
         recordCustomOp(kUndoParaStyle, line, 0, data, 3);
-        spec->styleIndex = style;
+        ps->styleIndex = style;
     }
-    if (attr.differs(spec->para)) {
-        int n = 39 + 5 * (spec->para.tabs.count + attr.tabs.count);
+    if (attr.differs(ps->para)) {
+        int n = 39 + 5 * (ps->para.tabs.count + attr.tabs.count);
         qTape tape(uint32_t(n) + 64);
-        spec->para.writeToTape(tape);
+        ps->para.writeToTape(tape);
         attr.writeToTape(tape);
         tape.writeByte(0);
         if (tape.good() && int(tape.position()) == n)
             recordCustomOp(kUndoParaAttr, line, 0, reinterpret_cast<const char*>(tape.buffer()), n);
-        spec->para.copyFrom(attr);
+        ps->para.copyFrom(attr);
     }
     return 1;
 }
@@ -221,39 +221,39 @@ void qDocEditor::charsRemoving(int line, int column, int count) {
 int qDocEditor::appendEmptySection(int32_t& start) {
     start = lineCount();
     if (!qTextStream::insertLine(start, nullptr, 0)) return 0;
-    qParaSpec* spec = newInheritSpec();
-    if (!spec) {
+    qParaSpec* ps = newInheritSpec();
+    if (!ps) {
         outOfMemory();
         return 0;
     }
     qEditLine* rec = lineAt(start);
     delete rec->info;
-    rec->info = spec;
+    rec->info = ps;
     return qTextStream::insertLine(lineCount(), nullptr, 0);
 }
 
 int qDocEditor::readSectionParagraphs(int32_t& start, qFileStream& stream) {
     start = lineCount();
     for (;;) {
-        qParaSpec* spec = newInheritSpec();
-        if (!spec) return 0;
+        qParaSpec* ps = newInheritSpec();
+        if (!ps) return 0;
         int length = 0;
         // A length the store cannot hold is as bad as a wrong tag.
-        if (!spec->read(stream, length) || length > maxLineLength) {
-            delete spec;
+        if (!ps->read(stream, length) || length > maxLineLength) {
+            delete ps;
             return 0;
         }
         if (length == -1) {
-            delete spec;
+            delete ps;
             return qTextStream::insertLine(lineCount(), nullptr, 0);
         }
         qEditLine* rec = readLine(stream, length);
         if (!rec) {
-            delete spec;
+            delete ps;
             return 0;
         }
         delete rec->info;
-        rec->info = spec;
+        rec->info = ps;
     }
 }
 
@@ -261,10 +261,10 @@ int qDocEditor::writeSectionParagraphs(int32_t start, qFileStream& stream) {
     int result = 1;
     for (int line = start; line < lineCount(); ++line) {
         qEditLine* rec = lineAt(line);
-        qParaSpec* spec = rec ? paraSpecOf(*rec) : nullptr;
-        if (!spec) break;
+        qParaSpec* ps = rec ? paraSpecOf(*rec) : nullptr;
+        if (!ps) break;
         int length = rec->length;
-        if (!spec->write(stream, length)) {
+        if (!ps->write(stream, length)) {
             result = 0;
             break;
         }

@@ -33,11 +33,11 @@ constexpr int kIdcWait = 32514;
 
 double qDocEditor::paraLineTop(int para, int line, int page) {
     qEditLine* rec = para >= 0 && para < lineCount() ? lineAt(para) : nullptr;
-    qParaSpec* spec = rec ? paraSpecOf(*rec) : nullptr;
-    if (!spec) return 0;
+    qParaSpec* ps = rec ? paraSpecOf(*rec) : nullptr;
+    if (!ps) return 0;
     const double pitch = view.viewPageHeight + view.pageGap;
     int from = 0;
-    double y = spec->top + pointsToSnappedMm(spec->laidSpaceBefore, docInfo);
+    double y = ps->top + pointsToSnappedMm(ps->laidSpaceBefore, docInfo);
     if (para >= bodyStart() && page >= 0 && page < pages.pageCount) {
         // A paragraph that runs over a page break goes on at the next
         // page's text top.
@@ -112,7 +112,7 @@ void qDocEditor::relayoutAtCaret(int para, int chr, int lastPara) {
 void qDocEditor::relayoutCaretParagraph(int para, int chr, int lastPara) {
     qDocLayoutCursor rq;
     const qDocPosInfo& c = caretInfo;
-    qParaSpec* spec = paraSpec(c.caretPara);
+    qParaSpec* ps = paraSpec(c.caretPara);
     rq.requestMode = 6;
     rq.requestStyle = -1;
     rq.requestInHeader = c.caretInHeader;
@@ -120,7 +120,7 @@ void qDocEditor::relayoutCaretParagraph(int para, int chr, int lastPara) {
     rq.requestPara = c.caretPara;
     rq.requestLine = 0;
     rq.requestLastPara = lastPara;
-    rq.requestY = spec ? spec->top : 0;
+    rq.requestY = ps ? ps->top : 0;
     rq.requestPage = c.caretInHeader || c.caretInFooter ? std::max(c.caretPage, 0) : pageIndexAt(rq.requestY);
     layoutCursor = rq;
     caretInfo.caretPara = para;
@@ -131,20 +131,20 @@ void qDocEditor::relayoutCaretParagraph(int para, int chr, int lastPara) {
 }
 
 void qDocEditor::relayoutFromPara(int para, int lastPara) {
-    qParaSpec* spec = paraSpec(para);
-    if (!spec) return;
+    qParaSpec* ps = paraSpec(para);
+    if (!ps) return;
     qDocLayoutCursor rq;
     rq.requestMode = 6;
     rq.requestStyle = -1;
     rq.requestPara = para;
     rq.requestLine = 0;
     rq.requestLastPara = lastPara;
-    rq.requestY = spec->top;
+    rq.requestY = ps->top;
     int inHeader = 0, inFooter = 0, page = 0;
     sectionPageOf(para, inHeader, inFooter, page);
     rq.requestInHeader = inHeader;
     rq.requestInFooter = inFooter;
-    rq.requestPage = inHeader || inFooter ? page : pageIndexAt(spec->top);
+    rq.requestPage = inHeader || inFooter ? page : pageIndexAt(ps->top);
     layoutCursor = rq;
     startLayout();
 }
@@ -284,8 +284,8 @@ void qDocEditor::repaintParagraph(int para) {
 }
 
 void qDocEditor::repaintParagraphArea(int para, int inHeader, int inFooter, int page) {
-    qParaSpec* spec = paraSpec(para);
-    if (!spec) return;
+    qParaSpec* ps = paraSpec(para);
+    if (!ps) return;
     if (inHeader || inFooter) {
         repaintSectionAreas(inHeader, page);
         return;
@@ -294,10 +294,10 @@ void qDocEditor::repaintParagraphArea(int para, int inHeader, int inFooter, int 
     zRect area = textArea();
     double windowBottom = rowToY(area.bottom);
     int marked = 0;
-    double top = spec->top;
-    for (int i = pageIndexAt(top); top < spec->bottom && top < windowBottom; ++i) {
+    double top = ps->top;
+    for (int i = pageIndexAt(top); top < ps->bottom && top < windowBottom; ++i) {
         double pageBottom = i * pitch + view.viewPageHeight - docInfo.bottomMargin;
-        double bottom = std::min(spec->bottom, pageBottom);
+        double bottom = std::min(ps->bottom, pageBottom);
         int a = std::max(pixelRow(top), area.top);
         int b = std::min(pixelRow(bottom) + 1, area.bottom);
         if (a < b) ++marked;
@@ -312,11 +312,11 @@ void qDocEditor::repaintParagraphArea(int para, int inHeader, int inFooter, int 
 
 void qDocEditor::applyParaAlignment(int para, int inHeader, int inFooter, int page, int alignment) {
     qEditLine* rec = para >= 0 && para < lineCount() ? lineAt(para) : nullptr;
-    qParaSpec* spec = rec ? paraSpecOf(*rec) : nullptr;
-    if (!spec) return;
-    uint8_t before = spec->para.base.align;
-    setParaAlignment(*rec, uint8_t(alignment), docInfo.styleTable.paragraphStyle(spec->styleIndex).para);
-    if (spec->para.base.align != before) repaintParagraphArea(para, inHeader, inFooter, page);
+    qParaSpec* ps = rec ? paraSpecOf(*rec) : nullptr;
+    if (!ps) return;
+    uint8_t before = ps->para.base.align;
+    setParaAlignment(*rec, uint8_t(alignment), docInfo.styleTable.paragraphStyle(ps->styleIndex).para);
+    if (ps->para.base.align != before) repaintParagraphArea(para, inHeader, inFooter, page);
 }
 
 // ---------------------------------------------------------------- text replace steps

@@ -615,27 +615,27 @@ void drawParaLine(const qDocLine& line, const uint8_t* text, int32_t length, con
 }
 
 void drawParagraph(const qEditLine& para, qParaDrawContext& ctx) {
-    qParaSpec* spec = paraSpecOf(para);
-    if (!spec) return;
+    qParaSpec* ps = paraSpecOf(para);
+    if (!ps) return;
     qDocInfo& info = *ctx.docInfo;
     ctx.y += ctx.baseY;
     if (ctx.y > ctx.clipBottom) return;
     if (ctx.stopLine >= 0 && ctx.stopLine <= ctx.lineIndex) return;
-    const qDocLine* line = spec->lines;
+    const qDocLine* line = ps->lines;
     for (int i = 0; i < ctx.lineIndex && line; ++i) line = line->next;
     if (!line) return;
 
     qLineDrawInfo li;
     static_cast<qDrawInfo&>(li) = ctx;
-    li.paraAttr.base = spec->para.base;
-    li.paraAttr.tabs.assign(spec->para.tabs);
-    const qStyleAttr& style = info.styleTable.paragraphStyle(spec->styleIndex);
+    li.paraAttr.base = ps->para.base;
+    li.paraAttr.tabs.assign(ps->para.tabs);
+    const qStyleAttr& style = info.styleTable.paragraphStyle(ps->styleIndex);
     li.paraAttr.resolve(style.para);
     li.style = &style;
     const qParaAttrBase& a = li.paraAttr.base;
     double minH = pointsToSnappedMm(a.lineSpacing, info);
     auto heightOf = [minH](const qDocLine* l) { return std::max(double(l->height), minH); };
-    double paraBottom = ctx.baseY + spec->bottom;
+    double paraBottom = ctx.baseY + ps->bottom;
     double top = ctx.y;
     if (ctx.lineIndex == 0 && a.spaceBefore) top += pointsToSnappedMm(a.spaceBefore, info);
     auto clipBottomOf = [&](const qDocLine* l, double t) { return l->next ? t + heightOf(l) : paraBottom; };

@@ -31,14 +31,14 @@ void stopTracking(qLayoutState& st) {
 }  // namespace
 
 void advanceLineY(qEditLine& para, qLayoutState& st, qDocLine* line, double minHeight) {
-    qParaSpec* spec = paraSpecOf(para);
+    qParaSpec* ps = paraSpecOf(para);
     int32_t n = st.oldLineCount + 1;
     if (!line || !line->next) {
-        if (spec) st.oldY = std::max(st.oldY, spec->bottom);
+        if (ps) st.oldY = std::max(st.oldY, ps->bottom);
     } else if (n == st.oldBreakCount) {
         st.oldY = st.oldPageLimit;
     } else {
-        if (st.oldLineCount == 0 && spec) st.oldY += pointsToSnappedMm(spec->laidSpaceBefore, *st.docInfo);
+        if (st.oldLineCount == 0 && ps) st.oldY += pointsToSnappedMm(ps->laidSpaceBefore, *st.docInfo);
         st.oldY += std::max(minHeight, double(line->height));
     }
     if (st.oldY >= st.oldPageLimit) {
@@ -70,7 +70,7 @@ void settleLayoutMode(qEditLine&, qLayoutState& st, qDocLine* line) {
 }
 
 void nextLineRecord(qEditLine& para, qLayoutState& st, qDocLine*& line, double minHeight) {
-    qParaSpec* spec = paraSpecOf(para);
+    qParaSpec* ps = paraSpecOf(para);
     st.lineIndex += 1;
     if (st.lineEnd >= para.length && !line->next && !st.lineBreakSeen && !st.pageBreakSeen) {
         line = nullptr;
@@ -78,7 +78,7 @@ void nextLineRecord(qEditLine& para, qLayoutState& st, qDocLine*& line, double m
     }
     st.lineBreakSeen = 0;
     if (!st.paginate) st.pageBreakSeen = 0;
-    bool keeping = st.mode <= 3 || (st.mode == 8 && spec && spec->styleIndex != st.styleFilter);
+    bool keeping = st.mode <= 3 || (st.mode == 8 && ps && ps->styleIndex != st.styleFilter);
     if (keeping) {
         line = line->next;
         if (line) {
@@ -128,37 +128,37 @@ void nextLineRecord(qEditLine& para, qLayoutState& st, qDocLine*& line, double m
 }
 
 void breakParagraphLines(qEditLine& para, qLayoutState& st) {
-    qParaSpec* spec = paraSpecOf(para);
-    if (!spec) {
+    qParaSpec* ps = paraSpecOf(para);
+    if (!ps) {
         st.paraDone = 1;
         return;
     }
     qDocInfo& info = *st.docInfo;
     qParaAttr attr;
-    attr.base = spec->para.base;
-    attr.tabs.assign(spec->para.tabs);
-    const qStyleAttr& style = info.styleTable.paragraphStyle(spec->styleIndex);
+    attr.base = ps->para.base;
+    attr.tabs.assign(ps->para.tabs);
+    const qStyleAttr& style = info.styleTable.paragraphStyle(ps->styleIndex);
     attr.resolve(style.para);
     st.paraDone = 0;
     st.pageFull = 0;
     const qParaAttrBase& a = attr.base;
     double minHeight = pointsToSnappedMm(a.lineSpacing, info);
-    double oldMinHeight = pointsToSnappedMm(spec->laidLineSpacing, info);
+    double oldMinHeight = pointsToSnappedMm(ps->laidLineSpacing, info);
     double avail = info.pageWidth - info.leftMargin - info.rightMargin - a.rightIndent - a.leftIndent;
     // The measuring display's pixels per inch, as millimetres.
     double pxPerMm = std::round(info.printerXScale * 25.4) * 0.03937007874015748;
     int32_t fullWidth = int32_t(std::floor(pxPerMm * avail));
     int32_t maxWidth = fullWidth;
     double x0 = a.leftIndent;
-    bool hadLines = spec->lines != nullptr;
-    if (!spec->lines) {
-        spec->lines = new (std::nothrow) qDocLine;
-        if (!spec->lines) return;
+    bool hadLines = ps->lines != nullptr;
+    if (!ps->lines) {
+        ps->lines = new (std::nothrow) qDocLine;
+        if (!ps->lines) return;
         st.lineIndex = 0;
     }
     st.lineBreakSeen = st.pageBreakSeen = st.keepMoved = st.widowMoved = st.orphanMoved = 0;
-    qDocLine* line = spec->lines;
-    double oldTop = spec->top;
+    qDocLine* line = ps->lines;
+    double oldTop = ps->top;
     const int32_t length = para.length;
     uint8_t* text = reinterpret_cast<uint8_t*>(para.text);
 
@@ -189,16 +189,16 @@ void breakParagraphLines(qEditLine& para, qLayoutState& st) {
                 st.newDirtyY = st.lineTop;
             }
             st.oldY = oldTop;
-            advanceLineY(para, st, spec->lines, oldMinHeight);
+            advanceLineY(para, st, ps->lines, oldMinHeight);
         }
-        spec->top = st.lineTop;
+        ps->top = st.lineTop;
         st.curY += pointsToSnappedMm(a.spaceBefore, info);
-        if (length > 0 || (st.mode == 8 && spec->styleIndex == st.styleFilter)) {
-            spec->chars = style.chars;
-            if (length > 0) applyAttrCodes(para, 0, spec->chars);
+        if (length > 0 || (st.mode == 8 && ps->styleIndex == st.styleFilter)) {
+            ps->chars = style.chars;
+            if (length > 0) applyAttrCodes(para, 0, ps->chars);
         }
-        spec->lines->startAttr = spec->chars;
-        reduceCharAttr(spec->lines->startAttr, style);
+        ps->lines->startAttr = ps->chars;
+        reduceCharAttr(ps->lines->startAttr, style);
         if (a.firstIndent != 0) {
             maxWidth = int32_t(std::floor((avail - a.firstIndent) * pxPerMm));
             x0 = a.firstIndent + a.leftIndent;
@@ -206,7 +206,7 @@ void breakParagraphLines(qEditLine& para, qLayoutState& st) {
     }
 
     while (line) {
-        bool keeping = st.mode <= 3 || (st.mode == 8 && spec->styleIndex != st.styleFilter);
+        bool keeping = st.mode <= 3 || (st.mode == 8 && ps->styleIndex != st.styleFilter);
         if (keeping) {
             st.lineEnd = line->next ? line->next->start : length;
             if (line->next) st.endAttr = line->next->startAttr;
@@ -235,7 +235,7 @@ void breakParagraphLines(qEditLine& para, qLayoutState& st) {
                     if (!st.pageBreakSeen) {
                         if ((a.keep & 3) == 1 && i > 0 && st.firstLineOnPage < 0) {
                             st.lineIndex = 0;
-                            st.lineTop = spec->top;
+                            st.lineTop = ps->top;
                             st.keepMoved = 1;
                         } else {
                             if (st.widowControl && st.lineEnd >= length && i > 0 && i > st.firstLineOnPage + 1) {
@@ -251,7 +251,7 @@ void breakParagraphLines(qEditLine& para, qLayoutState& st) {
                         }
                     }
                     st.minBreakY = std::min(st.minBreakY, st.lineTop);
-                    if (st.lineIndex == 0) spec->top = st.nextPageTop;
+                    if (st.lineIndex == 0) ps->top = st.nextPageTop;
                     st.curY = st.curY - st.lineTop + st.nextPageTop;
                     if (wasTracking) st.newDirtyY = st.pageBottom;
                     return;
@@ -270,15 +270,15 @@ void breakParagraphLines(qEditLine& para, qLayoutState& st) {
         if (st.mode == 7 && st.paraIndex == st.stopPara && st.lineEnd >= st.stopPos) st.mode = 4;
         nextLineRecord(para, st, line, oldMinHeight);
     }
-    spec->bottom = st.lineTop;
+    ps->bottom = st.lineTop;
     if (st.tracking) {
         st.newDirtyY = st.curY;
         st.oldDirtyY = st.oldY;
     }
     st.pageFull = 0;
     st.paraDone = 1;
-    spec->laidSpaceBefore = a.spaceBefore;
-    spec->laidLineSpacing = a.lineSpacing;
+    ps->laidSpaceBefore = a.spaceBefore;
+    ps->laidLineSpacing = a.lineSpacing;
     if (st.paraIndex >= st.stopPara && (st.mode == 6 || st.mode == 4 || st.mode == 3)) {
         st.mode = 1;
         stopTracking(st);

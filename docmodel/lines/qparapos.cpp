@@ -342,23 +342,23 @@ void LineWalk::locate(int32_t position) {
     }
 }
 
-const qStyleAttr& styleFor(const qParaSpec& spec, const qDocInfo& info) {
-    return info.styleTable.paragraphStyle(spec.styleIndex);
+const qStyleAttr& styleFor(const qParaSpec& ps, const qDocInfo& info) {
+    return info.styleTable.paragraphStyle(ps.styleIndex);
 }
 
 // Steps 1-5 of finding a line: the resolved attributes, and the walk down
 // the line list with single-precision bottoms. Returns the line reached.
 const qDocLine* findLine(const qEditLine& para, int firstLine, double paraTop, qParaPosInfo& pos,
                          const qDocInfo& info, int targetLine, const double* hitY) {
-    qParaSpec& spec = *paraSpecOf(para);
-    const qStyleAttr& style = styleFor(spec, info);
-    pos.paraAttr.base = spec.para.base;
+    qParaSpec& ps = *paraSpecOf(para);
+    const qStyleAttr& style = styleFor(ps, info);
+    pos.paraAttr.base = ps.para.base;
     pos.paraAttr.tabs.clear();
-    pos.paraAttr.tabs.assign(spec.para.tabs);
-    pos.styleIndex = spec.styleIndex;
+    pos.paraAttr.tabs.assign(ps.para.tabs);
+    pos.styleIndex = ps.styleIndex;
     pos.paraAttr.resolve(style.para);
     double minH = pointsToSnappedMm(pos.paraAttr.base.lineSpacing, info);
-    const qDocLine* l = spec.lines;
+    const qDocLine* l = ps.lines;
     int idx = 0;
     while (l && idx < firstLine && l->next) {
         l = l->next;
@@ -393,7 +393,7 @@ const qDocLine* findLine(const qEditLine& para, int firstLine, double paraTop, q
 }
 
 // The caret's x on its line: from the line's start by the alignment.
-void placeCaretInLine(const qEditLine& para, const qParaSpec& spec, const qDocLine& line, qParaPosInfo& pos,
+void placeCaretInLine(const qEditLine& para, const qParaSpec& ps, const qDocLine& line, qParaPosInfo& pos,
                       qDocInfo& info);
 
 }  // namespace
@@ -413,36 +413,36 @@ void locateInLine(const qDocLine& line, int32_t position, const qStyleAttr& styl
 
 void hitTestParagraph(const qEditLine& para, double x, double y, int firstLine, double paraTop, qParaPosInfo& pos,
                       qDocInfo& info) {
-    qParaSpec* spec = paraSpecOf(para);
-    if (!spec) return;
+    qParaSpec* ps = paraSpecOf(para);
+    if (!ps) return;
     const qDocLine* l = findLine(para, firstLine, paraTop, pos, info, -1, &y);
     if (!l) return;
-    hitTestLine(*l, x, styleFor(*spec, info), reinterpret_cast<const uint8_t*>(para.text), para.length, pos, info);
+    hitTestLine(*l, x, styleFor(*ps, info), reinterpret_cast<const uint8_t*>(para.text), para.length, pos, info);
 }
 
 void locatePosition(const qEditLine& para, int32_t position, int targetLine, int firstLine, double paraTop,
                     qParaPosInfo& pos, qDocInfo& info) {
-    qParaSpec* spec = paraSpecOf(para);
-    if (!spec) return;
+    qParaSpec* ps = paraSpecOf(para);
+    if (!ps) return;
     const qDocLine* l = findLine(para, firstLine, paraTop, pos, info, targetLine, nullptr);
     if (!l) return;
     if (position < l->start) position = l->start;
-    locateInLine(*l, position, styleFor(*spec, info), reinterpret_cast<const uint8_t*>(para.text), para.length, pos,
+    locateInLine(*l, position, styleFor(*ps, info), reinterpret_cast<const uint8_t*>(para.text), para.length, pos,
                  info);
 }
 
 namespace {
-void placeCaretInLine(const qEditLine& para, const qParaSpec& spec, const qDocLine& line, qParaPosInfo& pos,
+void placeCaretInLine(const qEditLine& para, const qParaSpec& ps, const qDocLine& line, qParaPosInfo& pos,
                       qDocInfo& info) {
     pos.x = lineStartX(pos.paraAttr, info, line.displayWidth, pos.lineIndex);
-    locateInLine(line, pos.position, styleFor(spec, info), reinterpret_cast<const uint8_t*>(para.text), para.length,
+    locateInLine(line, pos.position, styleFor(ps, info), reinterpret_cast<const uint8_t*>(para.text), para.length,
                  pos, info);
 }
 }  // namespace
 
 void caretLineBack(const qEditLine& para, qParaPosInfo& pos, qDocInfo& info) {
-    qParaSpec* spec = paraSpecOf(para);
-    if (!spec || pos.position < 0) return;
+    qParaSpec* ps = paraSpecOf(para);
+    if (!ps || pos.position < 0) return;
     bool changed = false;
     if (pos.position < pos.line.start) {
         int old = pos.lineIndex;
@@ -460,12 +460,12 @@ void caretLineBack(const qEditLine& para, qParaPosInfo& pos, qDocInfo& info) {
         pos.line = *l;
         pos.line.next = nullptr;
     }
-    placeCaretInLine(para, *spec, *l, pos, info);
+    placeCaretInLine(para, *ps, *l, pos, info);
 }
 
 void caretLineForward(const qEditLine& para, qParaPosInfo& pos, qDocInfo& info) {
-    qParaSpec* spec = paraSpecOf(para);
-    if (!spec || pos.position > para.length) return;
+    qParaSpec* ps = paraSpecOf(para);
+    if (!ps || pos.position > para.length) return;
     qDocLine* l = paraLineAt(para, pos.lineIndex);
     if (!l) return;
     if (l->next && pos.position >= l->next->start) {
@@ -478,7 +478,7 @@ void caretLineForward(const qEditLine& para, qParaPosInfo& pos, qDocInfo& info) 
         pos.line = *l;
         pos.line.next = nullptr;
     }
-    placeCaretInLine(para, *spec, *l, pos, info);
+    placeCaretInLine(para, *ps, *l, pos, info);
 }
 
 void caretLeft(const qEditLine& para, qParaPosInfo& pos, qDocInfo& info) {

@@ -101,7 +101,7 @@ protected:
         return v;
     }
     const qPageEntry& page(int n) { return ed->pages.pageAt(n); }
-    qParaSpec* spec(int i) { return ed->paraSpec(ed->bodyStart() + i); }
+    qParaSpec* ps(int i) { return ed->paraSpec(ed->bodyStart() + i); }
     // The text top of page n and the y after `rows` lines on it.
     double rowY(int n, int rows) { return n * pitch + rows * lineH; }
 
@@ -119,8 +119,8 @@ TEST_F(LayoutTest, PagesOfOneLineParagraphs) {
     EXPECT_NEAR(page(0).y, rowY(0, kRows), 1e-6);
     EXPECT_NEAR(page(1).y, rowY(1, kRows), 1e-6);
     EXPECT_NEAR(page(2).y, rowY(2, 12), 1e-6);
-    EXPECT_NEAR(spec(19)->top, rowY(1, 0), 1e-6);
-    EXPECT_NEAR(spec(49)->bottom, rowY(2, 12), 1e-6);
+    EXPECT_NEAR(ps(19)->top, rowY(1, 0), 1e-6);
+    EXPECT_NEAR(ps(49)->bottom, rowY(2, 12), 1e-6);
     EXPECT_EQ(ed->layoutPending + ed->relayoutRequested, 0);
     EXPECT_EQ(ed->layoutFailed, 0);
     // The scroll range covers three pages.
@@ -155,14 +155,14 @@ TEST_F(LayoutTest, KeepWithNextPullsOneParagraphOver) {
         int body = ed->bodyStart();
         for (int i = 0; i < 30; ++i) ASSERT_TRUE(ed->insertLine(body + i, kWord.data(), int(kWord.size())));
         ASSERT_TRUE(ed->deleteLine(body + 30));
-        for (int k : c.keepers) spec(k)->para.base.keep = 0x04;
+        for (int k : c.keepers) ps(k)->para.base.keep = 0x04;
         ed->relayoutSection(6, -1);
         runIdle();
         EXPECT_EQ(table(), c.pages);
         EXPECT_NEAR(page(0).y, rowY(0, c.rowsOnFirst), 1e-6);
         EXPECT_EQ(page(1).pageFlags[3], c.rowsOnFirst == 18 ? 1 : 0);
-        EXPECT_NEAR(spec(c.pages[1].para)->top, rowY(1, 0), 1e-6);
-        EXPECT_NEAR(spec(19)->top, rowY(1, 19 - c.pages[1].para), 1e-6);
+        EXPECT_NEAR(ps(c.pages[1].para)->top, rowY(1, 0), 1e-6);
+        EXPECT_NEAR(ps(19)->top, rowY(1, 19 - c.pages[1].para), 1e-6);
     }
 }
 
@@ -188,7 +188,7 @@ TEST_F(LayoutTest, WidowAndOrphanMovesLandInThePageEntries) {
     build({18, 3, 1});
     EXPECT_EQ(table(), (std::vector<Page>{{0, 0}, {1, 0}}));
     EXPECT_EQ(page(1).pageFlags[1], 1);
-    EXPECT_NEAR(spec(1)->top, rowY(1, 0), 1e-6);
+    EXPECT_NEAR(ps(1)->top, rowY(1, 0), 1e-6);
 }
 
 TEST_F(LayoutTest, AnEditInTheFirstLineOfAnOrphanPageRestartsOnThePageBefore) {
@@ -207,7 +207,7 @@ TEST_F(LayoutTest, AnEditInTheFirstLineOfAnOrphanPageRestartsOnThePageBefore) {
     EXPECT_NEAR(ed->lineLayout.lineTop, rowY(0, 18), 1e-6);
     runIdle();
     EXPECT_EQ(table(), (std::vector<Page>{{0, 0}, {2, 0}}));
-    EXPECT_NEAR(spec(1)->top, rowY(0, 18), 1e-6);
+    EXPECT_NEAR(ps(1)->top, rowY(0, 18), 1e-6);
     EXPECT_NEAR(page(0).y, rowY(0, 19), 1e-6);
 }
 
@@ -226,23 +226,23 @@ TEST_F(LayoutTest, ARestartThatBreaksWhereThePageBeganGoesOnInTheSameStep) {
     EXPECT_EQ(ed->passSteps, 1);
     EXPECT_EQ(table(), (std::vector<Page>{{0, 0}, {1, 0}}));
     EXPECT_EQ(page(1).pageFlags[1], 1);
-    EXPECT_NEAR(spec(1)->top, rowY(1, 0), 1e-6);
+    EXPECT_NEAR(ps(1)->top, rowY(1, 0), 1e-6);
 }
 
 TEST_F(LayoutTest, AnEditAfterAPulledParagraphLetsItGoBack) {
     build(std::vector<int>(30, 1));
-    spec(18)->para.base.keep = 0x04;
+    ps(18)->para.base.keep = 0x04;
     ed->relayoutSection(6, -1);
     runIdle();
     ASSERT_EQ(table(), (std::vector<Page>{{0, 0}, {18, 0}}));
     // Paragraph 18 no longer keeps with the next; an edit in paragraph 19
     // goes back to page 0, where 18 fits again.
-    spec(18)->para.base.keep = 0;
+    ps(18)->para.base.keep = 0;
     int para = ed->bodyStart() + 19;
     setCaret(*ed, para, 2, 0, 1);
     ed->relayoutAtCaret(para, 3, para);
     EXPECT_EQ(ed->layoutState.layoutPage, 0);
-    EXPECT_NEAR(spec(18)->top, rowY(0, 18), 1e-6);
+    EXPECT_NEAR(ps(18)->top, rowY(0, 18), 1e-6);
     runIdle();
     EXPECT_EQ(table(), (std::vector<Page>{{0, 0}, {19, 0}}));
     EXPECT_EQ(page(1).pageFlags[3], 0);
@@ -300,7 +300,7 @@ TEST_F(LayoutTest, AnEditWhoseEffectDiesOutStopsAfterTwoParagraphs) {
     EXPECT_EQ(ed->passParagraphs, 2);
     EXPECT_EQ(ed->passEarlyStop, 1);
     EXPECT_EQ(table(), before);
-    EXPECT_NEAR(spec(12)->top, rowY(0, 13), 1e-6);
+    EXPECT_NEAR(ps(12)->top, rowY(0, 13), 1e-6);
     // A line more in paragraph 10 moves everything after it: to the end.
     std::string front = kWord + " ";
     ASSERT_TRUE(ed->insertChars(p10, 0, front.data(), int(front.size())));
@@ -411,7 +411,7 @@ TEST_F(WindowLayoutTest, APositionsOnlyPassScrollsPixels) {
     int p2 = ed->bodyStart() + 2;
     std::string more = " " + kWord;
     ASSERT_TRUE(ed->insertChars(p2, 19, more.data(), int(more.size())));
-    double oldTop3 = spec(3)->top;
+    double oldTop3 = ps(3)->top;
     setCaret(*ed, p2, 0, 0, 0);
     ed->relayoutAtCaret(p2, 0, p2);
     ed->idleStep();
@@ -420,8 +420,8 @@ TEST_F(WindowLayoutTest, APositionsOnlyPassScrollsPixels) {
     EXPECT_EQ(ed->scrolls[0].dy, ed->pixelRow(oldTop3 + lineH) - ed->pixelRow(oldTop3));
     // Only the re-broken paragraph was drawn anew: its two lines.
     EXPECT_EQ(ed->layoutBandRepaints, bands + 1);
-    EXPECT_EQ(ed->lastLayoutBand.top, ed->pixelRow(spec(2)->top));
-    EXPECT_EQ(ed->lastLayoutBand.bottom, ed->pixelRow(spec(2)->top + 2 * lineH) + 1);
+    EXPECT_EQ(ed->lastLayoutBand.top, ed->pixelRow(ps(2)->top));
+    EXPECT_EQ(ed->lastLayoutBand.bottom, ed->pixelRow(ps(2)->top + 2 * lineH) + 1);
     runIdle();
     EXPECT_EQ(table(), (std::vector<Page>{{0, 0}, {18, 0}, {37, 0}}));
 }
@@ -442,7 +442,7 @@ TEST_F(WindowLayoutTest, LinesPushedOntoTheNextPageAreDrawnAnewThere) {
     int p2 = ed->bodyStart() + 2;
     std::string more = " " + kWord;
     ASSERT_TRUE(ed->insertChars(p2, 19, more.data(), int(more.size())));
-    double oldTop19 = spec(19)->top;
+    double oldTop19 = ps(19)->top;
     setCaret(*ed, p2, 0, 0, 0);
     ed->relayoutAtCaret(p2, 0, p2);
     ed->idleStep();
@@ -453,8 +453,8 @@ TEST_F(WindowLayoutTest, LinesPushedOntoTheNextPageAreDrawnAnewThere) {
     EXPECT_EQ(ed->layoutState.layoutPage, 2);
     ASSERT_EQ(ed->scrolls.size(), 1u);
     EXPECT_LT(ed->scrolls[0].top, ed->pixelRow(rowY(1, 0)));
-    EXPECT_NEAR(spec(18)->top, rowY(1, 0), 1e-6);
-    EXPECT_NEAR(spec(19)->top, oldTop19 + lineH, 1e-6);
+    EXPECT_NEAR(ps(18)->top, rowY(1, 0), 1e-6);
+    EXPECT_NEAR(ps(19)->top, oldTop19 + lineH, 1e-6);
     EXPECT_EQ(ed->lastLayoutBand.top, ed->pixelRow(rowY(1, 0)));
     EXPECT_EQ(ed->lastLayoutBand.bottom, area.bottom);
     runIdle();

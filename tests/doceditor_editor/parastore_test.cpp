@@ -55,13 +55,13 @@ TEST_F(StoreTest, AClearedDocumentHoldsFourteenLines) {
     EXPECT_EQ(starts(), (std::vector<int32_t>{0, 2, 4, 6, 8, 10}));
     EXPECT_EQ(ed->bodyStart(), 12);
     for (int line = 0; line < 14; ++line) {
-        qParaSpec* spec = ed->paraSpec(line);
-        EXPECT_EQ(spec != nullptr, line % 2 == 0) << line;
+        qParaSpec* ps = ed->paraSpec(line);
+        EXPECT_EQ(ps != nullptr, line % 2 == 0) << line;
         EXPECT_EQ(ed->lineLength(line), 0);
-        if (spec) {
-            EXPECT_EQ(spec->styleIndex, 0);
-            EXPECT_EQ(spec->para.base, qParaAttrBase{});
-            EXPECT_EQ(spec->chars, (qCharAttr{223, 223, 223, 112, 0xFF}));
+        if (ps) {
+            EXPECT_EQ(ps->styleIndex, 0);
+            EXPECT_EQ(ps->para.base, qParaAttrBase{});
+            EXPECT_EQ(ps->chars, (qCharAttr{223, 223, 223, 112, 0xFF}));
         }
     }
     EXPECT_EQ(ed->caretInfo.caretPara, 12);

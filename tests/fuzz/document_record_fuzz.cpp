@@ -60,9 +60,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     {
         qTape tape(data, uint32_t(size));
-        qParaSpec spec;
+        qParaSpec ps;
         int length = 0;
-        while (tape.good() && spec.readFromTape(tape, length) && length >= 0) tape.skip(uint32_t(length));
+        while (tape.good() && ps.readFromTape(tape, length) && length >= 0) tape.skip(uint32_t(length));
     }
     std::remove((path + ".out").c_str());
     return 0;

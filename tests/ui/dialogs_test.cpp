@@ -111,7 +111,7 @@ TEST(NumberBox, LoadsUndoesAndStores) {
     box.addString("42");
     QComboBox* c = static_cast<QComboBox*>(box.widget());
     c->setCurrentIndex(0);
-    emit c->activated(0);
+    Q_EMIT c->activated(0);
     EXPECT_EQ(box.text(), "42");
     dlg.storeData();
     EXPECT_DOUBLE_EQ(value, 42);
