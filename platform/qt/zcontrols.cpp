@@ -247,11 +247,24 @@ zDialogWindow::zDialogWindow(zWindow* owner, const std::string& caption, int wid
 
 zDialogWindow::~zDialogWindow() = default;
 
-zSize zDialogWindow::dialogBaseUnits(const std::string& face, int points) {
-    zEnsureApplication();
+namespace {
+QFont dialogFontOf(const std::string& face, int points) {
     QFont f(QString::fromStdString(face));
     f.setPointSize(points);
-    QFontMetrics m(f);
+    return f;
+}
+}  // namespace
+
+void zDialogWindow::setDialogFont(const std::string& face, int points) {
+    zEnsureApplication();
+    // The controls inherit it, so their texts fit the rectangles measured
+    // in the same font's dialog units.
+    widget()->setFont(dialogFontOf(face, points));
+}
+
+zSize zDialogWindow::dialogBaseUnits(const std::string& face, int points) {
+    zEnsureApplication();
+    QFontMetrics m(dialogFontOf(face, points));
     // The average width of the 52 letters, as Windows measures it.
     int cx = (m.horizontalAdvance(QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz")) / 26 + 1) / 2;
     return {cx, m.height()};

@@ -138,4 +138,6 @@ public:
     // The size in pixels of the dialog font's average character, for
     // dialog units: x = units * cx / 4, y = units * cy / 8.
     static zSize dialogBaseUnits(const std::string& face, int points);
+    // Draws the dialog's controls in that font (call before adding them).
+    void setDialogFont(const std::string& face, int points);
 };

@@ -37,6 +37,7 @@ static zSize dialogUnits() { return zDialogWindow::dialogBaseUnits("Helv", 8); }
 qInspDlg::qInspDlg(zWindow* owner, qExecutor* ex, qExFunction* function, const char* name,
                    const std::string& programName, CloseCallback closeCallback)
     : zDialogWindow(owner, "Inspector: " + programName, 290 * dialogUnits().cx / 4, 232 * dialogUnits().cy / 8) {
+    setDialogFont("Helv", 8);
     const zSize base = dialogUnits();
     baseX_ = base.cx;
     baseY_ = base.cy;

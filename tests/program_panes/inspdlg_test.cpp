@@ -7,6 +7,7 @@
 
 #include <QColor>
 #include <QImage>
+#include <QLabel>
 
 #include "compiler/qcharsource.h"
 #include "compiler/qcompile.h"
@@ -270,6 +271,9 @@ TEST(InspectorRun, FollowsARealRun) {
         // nothing below them.
         insp.show();
         settle();
+        // Every fixed text fits the rectangle its dialog units give it.
+        for (const QLabel* l : insp.widget()->findChildren<QLabel*>())
+            EXPECT_LE(l->fontMetrics().horizontalAdvance(l->text()), l->width()) << l->text().toStdString();
         zBitmap img = insp.dataPane->grab();
         if (std::getenv("TAV_SAVE_GRABS")) {
             insp.grab().save(std::string(TAV_TEST_TMP) + "/inspector.png");
