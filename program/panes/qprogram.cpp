@@ -69,6 +69,7 @@ qProgram::qProgram(zMDIAppFrame* frame, const qProgramBars& b, const qProgFileHe
     report = reportOwned_.get();
     draft = draftOwned_.get();
     report->program = draft->program = this;
+    draft->makeDraft();
     mainEditorOwned_ = editorFactory() ? editorFactory()(*this, client_.get())
                                        : std::make_unique<qEditorModule>(client_.get(), this);
     mainEditor = currentEditor = mainEditorOwned_.get();
@@ -123,6 +124,8 @@ qProgram::qProgram(zMDIAppFrame* frame, const qProgramBars& b, const qProgFileHe
     } else {
         focusPane(shownDocument);
     }
+    openModuleHandler = [this](qModuleEntry* e) { return openModuleText(e); };
+    registerWindow(true);
     loadStatus = 0;
     updateCaption();
 }
@@ -139,6 +142,8 @@ qProgram::~qProgram() {
     moduleDialogOwned_.reset();
     closedDialog_.reset();
     splitCursor.reset();
+    registerWindow(false);
+    releaseFileParts();
     // The tree and its editors go before the panes they report to.
     currentEditor = mainEditor = nullptr;
     delete mainModule;
