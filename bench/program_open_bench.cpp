@@ -4,8 +4,6 @@
 // stay on the disk until a module is opened; their lists and code are read.
 #include <benchmark/benchmark.h>
 
-#include <QApplication>
-#include <QWidget>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -13,7 +11,7 @@
 
 #include "compiler/qcompile.h"
 #include "compiler/qcompilemessages.h"
-#include "doceditor/qdocumentrecord.h"
+#include "editors/panes/qeditor.h"
 #include "interp/qexmodule.h"
 #include "platform/qt/zapp.h"
 #include "platform/qui.h"
@@ -42,26 +40,28 @@ std::string benchDir() {
     return dir;
 }
 
-// Writes a program file at path: lines of text (functions in a module,
-// assignments in the main module), compiled, with the given module files.
-bool writeProgram(const std::string& path, int lines, const std::string& prefix, bool functions,
-                  const std::vector<std::string>& modules) {
-    qDocumentRecord report, draft;
-    draft.makeDraft();
-    auto main = std::make_unique<qModuleEntry>(nullptr, nullptr, nullptr, 1700, nullptr);
-    main->subModules = std::make_unique<qModuleList>(nullptr, main.get(), 1, 1700);
-    for (const std::string& m : modules) main->subModules->insertEntry(main->subModules->count(), nullptr, m.c_str());
-    auto text = std::make_unique<qTextRecord>();
-    qTextRecord* t = text.get();
-    main->editor = std::move(text);
-    t->text.suspendRecording();
+// A text of lines: functions in a module, assignments in the main module.
+template <class Text>
+void fillText(Text& text, int lines, const std::string& prefix, bool functions) {
     for (int i = 0; i < lines; ++i) {
         const std::string n = prefix + std::to_string(i);
         const std::string line = functions ? "FUNCTION " + n + "(x) = SIN(x * " + std::to_string(i) + ") + 1.5e-3"
                                            : n + " = SIN(" + std::to_string(i) + " * 0.5) + 1.5e-3";
-        if (i == 0) t->text.insertText(0, 0, line.c_str());
-        else t->text.insertLine(i, line.c_str(), int(line.size()));
+        if (i == 0) text.insertText(0, 0, line.c_str());
+        else text.insertLine(i, line.c_str(), int(line.size()));
     }
+}
+
+// A module file: its text and its code (the documents of a module file are
+// never read when a program loads it).
+bool writeModule(const std::string& path, int lines, const std::string& prefix) {
+    auto main = std::make_unique<qModuleEntry>(nullptr, nullptr, nullptr, 1700, nullptr);
+    main->subModules = std::make_unique<qModuleList>(nullptr, main.get(), 1, 1700);
+    auto text = std::make_unique<qTextRecord>();
+    qTextRecord* t = text.get();
+    main->editor = std::move(text);
+    t->text.suspendRecording();
+    fillText(t->text, lines, prefix, true);
     t->text.resumeRecording();
     main->proc = std::make_unique<qProc>(main.get(), 0);
     qMessageLog log("M");
@@ -70,16 +70,33 @@ bool writeProgram(const std::string& path, int lines, const std::string& prefix,
     main->proc->exModule->status = 1;
     t->notCompiled = false;
     qProgramParts parts;
-    parts.report = &report;
-    parts.draft = &draft;
     parts.mainEditor = t;
     parts.moduleList = main->subModules.get();
     parts.mainProc = main->proc.get();
     qProgFileHeader h;
-    qProgramWindowState state;
-    const int ok = qSaveProgramFile(path, h, state, parts, "", nullptr);
+    const int ok = qSaveProgramFile(path, h, qProgramWindowState{}, parts, "", nullptr);
     main->proc.reset();
     return ok != 0;
+}
+
+// The main program, saved by a program window: its text compiled, the
+// module files in its list.
+bool writeMain(zMDIAppFrame* frame, const qProgramBars& bars, const std::string& path,
+               const std::vector<std::string>& modules) {
+    qProgram p(frame, bars, nullptr, 0, path);
+    qEditor* pane = p.editorPane(p.mainEditor);
+    if (!pane) return false;
+    fillText(*pane, kMainLines, "y", false);
+    for (const std::string& m : modules) p.moduleList->insertEntry(p.moduleList->count(), nullptr, m.c_str());
+    p.mainModule->proc = std::make_unique<qProc>(p.mainModule, 0);
+    qMessageLog log("Main");
+    p.mainModule->proc->compile(pane, &log, nullptr, nullptr);
+    if (!p.mainModule->proc->exModule) return false;
+    p.mainModule->proc->exModule->status = 1;
+    pane->compiledModule = p.mainModule->proc.get();
+    pane->closeUndoStep();
+    pane->undoList.markB = pane->undoList.current;
+    return p.saveProgram() == 1;
 }
 
 void BM_OpenProgramWindow(benchmark::State& state) {
@@ -90,15 +107,11 @@ void BM_OpenProgramWindow(benchmark::State& state) {
     std::vector<std::string> modules;
     for (int m = 0; m < kModules; ++m) {
         const std::string name = "m" + std::to_string(m) + ".tav";
-        if (!writeProgram(dir + name, kModuleLines, "f" + std::to_string(m) + "_", true, {})) {
+        if (!writeModule(dir + name, kModuleLines, "f" + std::to_string(m) + "_")) {
             state.SkipWithError("module");
             return;
         }
         modules.push_back(name);
-    }
-    if (!writeProgram(dir + "main.tav", kMainLines, "y", false, modules)) {
-        state.SkipWithError("main");
-        return;
     }
     qMDIAppFrame frame("Tavoret");
     qToolBar toolBar(&frame, 28, 30);
@@ -106,9 +119,13 @@ void BM_OpenProgramWindow(benchmark::State& state) {
     frame.setClientSize(1000, 800);
     frame.show();
     const qProgramBars bars{&toolBar, &statusBar, nullptr, {}};
+    if (!writeMain(&frame, bars, dir + "main.tav", modules)) {
+        state.SkipWithError("main");
+        return;
+    }
     // The toolkit's first window loads fonts and styles: not timed.
     qProgram::openFile(&frame, bars, dir + "main.tav").reset();
-    QApplication::processEvents();
+    zApp::instance().processEvents();
     for (auto _ : state) {
         auto w = qProgram::openFile(&frame, bars, dir + "main.tav");
         if (!w || w->moduleList->count() != kModules) {
@@ -118,11 +135,12 @@ void BM_OpenProgramWindow(benchmark::State& state) {
         w->show();
         w->setClientSize(900, 700);
         w->onClientSize(900, 700);
-        w->widget()->repaint();
-        QApplication::processEvents();
+        // The first paint: every pane drawn what it shows.
+        w->invalidate();
+        w->updateWindow();
         state.PauseTiming();
         w.reset();
-        QApplication::processEvents();
+        zApp::instance().processEvents();
         state.ResumeTiming();
     }
 }

@@ -42,6 +42,8 @@ class qSeparator;
 class qSplitCursor;
 class qTabCtrl;
 class qDocBar;
+class qLastFiles;
+class qMenu;
 class qToolBar;
 class zMenu;
 
@@ -54,6 +56,10 @@ struct qProgramBars {
     zMenu* windowMenu = nullptr;
     std::vector<zMenu*> menus;
     qDocBar* docBar = nullptr;
+    // The main frame's recently used files and the File menu that lists
+    // them (program files opened, saved under a name, closed).
+    qLastFiles* recentFiles = nullptr;
+    qMenu* fileMenu = nullptr;
 };
 
 // Tool-bar items the window sets, by index.
@@ -302,6 +308,8 @@ public:
     std::unique_ptr<qModuleEntry> extraOwned_;
     std::unique_ptr<qModuleEditor> inputOwned_;
     void registerWindow(bool open);
+    // Puts a path at the top of the recently used files and their menu.
+    static void addRecentFile(const qProgramBars& bars, const std::string& path);
     void releaseFileParts();
     // A document-only window: the document fills the client area.
     void layoutDocumentOnly();

@@ -14,6 +14,7 @@
 #include "compiler/qcompile.h"
 #include "foundation/qmessage.h"
 #include "foundation/qstream.h"
+#include "foundation/qtavinfo.h"
 #include "interp/qexmodule.h"
 #include "platform/qui.h"
 #include "program/panes/qdocstandin.h"
@@ -76,7 +77,15 @@ void qProgram::registerWindow(bool open) {
     if (open) w.push_back(this);
 }
 
+void qProgram::addRecentFile(const qProgramBars& bars, const std::string& path) {
+    // The first entry of the File menu's list of recently used files.
+    constexpr int kFirstRecentCommand = 8154;
+    if (bars.recentFiles && bars.fileMenu && !path.empty())
+        bars.recentFiles->buildRecentMenu(*bars.fileMenu, kFirstRecentCommand, path.c_str());
+}
+
 void qProgram::releaseFileParts() {
+    if (!programFile.name.empty()) addRecentFile(bars, programFile.fullPath);
     if (inputEditor == currentEditor || extraEditor == currentEditor) currentEditor = nullptr;
     inputEditor = nullptr;
     inputOwned_.reset();
@@ -120,6 +129,7 @@ std::unique_ptr<qProgram> qProgram::openFile(zMDIAppFrame* frame, const qProgram
                                              bool quiet, uint32_t* statusOut) {
     const qFileName name(".tav", path);
     uint32_t status = 0x4000;
+    addRecentFile(bars, name.fullPath);
     auto fail = [&](const std::string& reason) -> std::unique_ptr<qProgram> {
         if (statusOut) *statusOut = status;
         if (!reason.empty()) qEMessage(qOpenErrorText(nameAndExt(name), reason, status), "Tavoret");
@@ -470,6 +480,7 @@ int qProgram::saveAs(int kind) {
         const std::string oldName = module->fileName ? module->fileName->fullPath : std::string();
         const std::string oldPath = module->resolvedPath();
         module->setFileName(path);
+        addRecentFile(bars, path);
         result = existed ? 1 : module->createFile();
         if (result) result = saveModule(module);
         if (result && path != oldPath) {
@@ -486,6 +497,8 @@ int qProgram::saveAs(int kind) {
 
     const qFileName old = *file;
     file->setPath(path);
+    if (!rtf && kind != SAVEAS_EXECUTABLE && kind != SAVEAS_LIBRARY && kind != SAVEAS_INPUT)
+        addRecentFile(bars, path);
     switch (kind) {
         case SAVEAS_PROGRAM: {
             const int32_t oldSavedElsewhere = savedElsewhere;

@@ -11,6 +11,7 @@
 #include "../program/faultops.h"
 #include "compiler/qcompile.h"
 #include "compiler/qcompilemessages.h"
+#include "foundation/qtavinfo.h"
 #include "interp/qexmodule.h"
 #include "program/qsaveas.h"
 #include "progfixture.h"
@@ -538,4 +539,103 @@ TEST(ProgramFiles, OpenModuleReadsItsText) {
     EXPECT_EQ(other->savedElsewhere, 1);
     EXPECT_EQ(f.statusBar->paneBuffer(4), "All saved");
     EXPECT_FALSE(w->currentEditor->isModified());
+}
+
+TEST(ProgramFiles, ModuleSaveAsKeepsTheModulesFile) {
+    FilesFixture f;
+    {
+        qProgram& m = f.fresh("m.tav");
+        setText(m, m.mainEditor, {"FUNCTION h(x) = x"});
+        ASSERT_EQ(m.saveProgram(), 1);
+        f.program.reset();
+    }
+    qProgram& p = f.fresh();
+    std::filesystem::remove(f.dir + "copy.tav");
+    ASSERT_EQ(p.moduleList->insertEntry(0, "M", "m.tav"), 1);
+    ASSERT_EQ(p.moduleList->resolveInstances(p.moduleList), 1);
+    qModuleEntry* e = p.moduleList->entries[0];
+    ASSERT_EQ(p.showModule(e, 1), 1);
+    ASSERT_EQ(p.shownPart, 1);
+    p.editorPane(p.currentEditor)->onChar('q');
+    f.ui.answerSaveFile(f.dir + "copy", 1);
+    EXPECT_EQ(p.saveAs(SAVEAS_MODULE), 1);
+    EXPECT_TRUE(std::filesystem::exists(f.dir + "copy.tav"));
+    ASSERT_FALSE(f.messages().empty());
+    EXPECT_EQ(f.messages().back(),
+              "A copy of the module has been saved under the   \nnew name:\n" + f.dir +
+                  "copy.tav\nYou must change the name in the modules list if\nyou want to continue working with "
+                  "the new file.   ");
+    EXPECT_EQ(e->resolvedPath(), f.dir + "m.tav");  // still bound to its own file
+    // The copy holds the edited text.
+    qProgram& q = *f.reopen("copy.tav").release();
+    std::unique_ptr<qProgram> own(&q);
+    EXPECT_NE(q.editorPane(q.mainEditor)->lineText(0).find("h(x) = x"), std::string::npos);
+    EXPECT_EQ(q.editorPane(q.mainEditor)->lineText(0)[0], 'q');
+}
+
+TEST(ProgramFiles, ExtraModuleTextIsStoredAndReadBack) {
+    FilesFixture f;
+    qProgram& p = f.fresh();
+    p.extraOwned_ = std::make_unique<qModuleEntry>("Extra", nullptr, nullptr, 1700, &p);
+    p.extraOwned_->tabIndex = -1;
+    p.extraOwned_->editor = p.makeModuleEditor();
+    p.extraModule = p.extraOwned_.get();
+    p.extraEditor = p.extraModule->editor.get();
+    p.extraOpen = 1;
+    setText(p, p.extraEditor, {"z = 2"});
+    ASSERT_EQ(p.saveProgram(), 1);
+    EXPECT_FALSE(p.extraEditor->isModified());
+    const Bytes b = bytesOf(f.dir + "p.tav");
+    EXPECT_EQ(u32(b, kFlags) & 0x80u, 0x80u);
+    const uint32_t o4 = u32(b, kOffset4);
+    ASSERT_GT(o4, u32(b, kOffset2));
+    EXPECT_EQ(b[o4], 0x0B);
+
+    auto w = f.reopen("p.tav");
+    ASSERT_NE(w, nullptr);
+    ASSERT_NE(w->extraEditor, nullptr);
+    EXPECT_EQ(w->extraOpen, 1);
+    EXPECT_EQ(w->editorPane(w->extraEditor)->lineText(0), "z = 2");
+    EXPECT_NE(w->moduleTabs->findKey(-1), -1);
+}
+
+TEST(ProgramFiles, RecentFilesFollowOpeningSavingAndClosing) {
+    qLastFiles recent;
+    qHeadlessMenu fileMenu;
+    FilesFixture f;
+    qProgram& p = f.fresh();
+    ASSERT_EQ(p.saveProgram(), 1);
+    f.program.reset();
+    qProgramBars bars = f.barsOf();
+    bars.recentFiles = &recent;
+    bars.fileMenu = &fileMenu;
+    auto w = qProgram::openFile(f.frame.get(), bars, f.dir + "p.tav");
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(recent.at(0), f.dir + "p.tav");
+    f.ui.answerSaveFile(f.dir + "r.tav", 1);
+    ASSERT_EQ(w->saveAs(SAVEAS_PROGRAM), 1);
+    EXPECT_EQ(recent.at(0), f.dir + "r.tav");
+    f.ui.answerSaveFile(f.dir + "x.qex", 1);
+    f.ui.answerButton(qIDCANCEL);  // no code to write: Retry would fail again
+    EXPECT_EQ(w->saveAs(SAVEAS_EXECUTABLE), 0);  // and no recent file either way
+    EXPECT_EQ(recent.at(0), f.dir + "r.tav");
+    EXPECT_EQ(recent.at(1), f.dir + "p.tav");
+    w.reset();  // closing puts the program first again
+    EXPECT_EQ(recent.at(0), f.dir + "r.tav");
+    ASSERT_FALSE(fileMenu.items().empty());
+    EXPECT_TRUE(fileMenu.hasItem(8154));
+}
+
+TEST(ProgramFiles, UnreadableDocumentFileGivesNoWindow) {
+    FilesFixture f;
+    qProgram& p = f.fresh();
+    p.report->addBodyParagraph("cut short");
+    f.ui.answerSaveFile(f.dir + "d.rep", 1);
+    ASSERT_EQ(p.saveAs(SAVEAS_REPORT), 1);
+    const Bytes b = bytesOf(f.dir + "d.rep");
+    writeBytes(f.dir + "d.rep", Bytes(b.begin(), b.end() - 3));
+    uint32_t status = 0;
+    EXPECT_EQ(f.reopen("d.rep", &status), nullptr);
+    EXPECT_EQ(status, 0x4080u);
+    EXPECT_EQ(f.messages(), std::vector<std::string>{"Unable to open d.rep: Read error.\n[4080]   "});
 }
