@@ -9,6 +9,7 @@
 // rules - is in program/ (qprogramfile, qsaveas, qsaveall); this file adds
 // what the user sees: messages, captions, marks, cursors and the panes.
 #include <algorithm>
+#include <functional>
 #include <new>
 
 #include "compiler/qcompile.h"
@@ -564,9 +565,61 @@ int qProgram::notifyFileSaved(qProgram* sender, const std::string& path) {
         savedElsewhere = 1;
         return 1;
     }
+    // A running program hears of it when it stops.
     if (running || paused || requestPending) {
         queuedSaves.push_back(path);
         return 1;
+    }
+    shownModuleList = moduleList;
+    if (moduleDialog) moduleDialog->refreshPane();
+
+    // Code read from the file without its text: read again at once.
+    bool reloaded = false;
+    std::function<void(qModuleList*, int)> walk = [&](qModuleList* list, int depth) {
+        if (!list || depth > 256) return;
+        for (qModuleEntry* e : list->entries) {
+            if (e->proc && !e->editor && e->resolvedPath() == path) {
+                e->dropCompiled();
+                e->subModules.reset();
+                e->loadFile(path, moduleList);
+                reloaded = true;
+            }
+            walk(e->subModules.get(), depth + 1);
+        }
+    };
+    walk(moduleList, 0);
+    if (reloaded) moduleList->relinkNeeded = 1;
+
+    // Open texts of that file: the user decides, module by module.
+    const std::string name = displayName(true);
+    for (int k = 1; k < tabCount && k < static_cast<int>(moduleTable.size()); ++k) {
+        qModuleEntry* e = moduleTable[std::size_t(k)] ? moduleTable[std::size_t(k)]->firstInstance() : nullptr;
+        if (!e || !e->editor || e->resolvedPath() != path) continue;
+        showModule(e, 1);
+        qYNMessage ask("The file  " + path + "\nthat has been saved is also open as a module\nin the program  " +
+                           name + "\n\nDo you want to reload an updated version of\nthe module in this program from "
+                                  "the disk?   ",
+                       "Tavoret", this);
+        if (!ask.yes()) continue;
+        if (e->editor->isModified()) {
+            qMessage sure("Reloading the module  " + path + "\nin program  " + name +
+                              "\nwill discard changes that have been made in the"
+                              "\ncurrently open version of the module in this program."
+                              "\n\nDo you want to continue and reload the module from the disk?   ",
+                          "Tavoret", qMB_YESNO | qMB_ICONEXCLAMATION, this);
+            if (!sure.yes()) continue;
+        }
+        moduleTabs->selectKey(0);
+        e->closeEditor();
+        e->dropCompiled();
+        e->subModules.reset();
+        e->loadFile(path, moduleList);
+        rebuildModuleTabs();
+        rebuildModuleMenu(true);
+        showModule(e, 1);
+        moduleList->relinkNeeded = 1;
+        // The tabs were rebuilt: start over from the first after this one.
+        k = std::max(0, static_cast<int>(e->tabIndex));
     }
     return 1;
 }

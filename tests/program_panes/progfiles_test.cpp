@@ -639,3 +639,60 @@ TEST(ProgramFiles, UnreadableDocumentFileGivesNoWindow) {
     EXPECT_EQ(status, 0x4080u);
     EXPECT_EQ(f.messages(), std::vector<std::string>{"Unable to open d.rep: Read error.\n[4080]   "});
 }
+
+TEST(ProgramFiles, AModuleSavedElsewhereIsReloadedOnRequest) {
+    FilesFixture f;
+    {
+        qProgram& m = f.fresh("m.tav");
+        setText(m, m.mainEditor, {"FUNCTION k(x) = 1"});
+        ASSERT_EQ(m.saveProgram(), 1);
+        f.program.reset();
+    }
+    qProgram& p = f.fresh();
+    ASSERT_EQ(p.moduleList->insertEntry(0, "M", "m.tav"), 1);
+    ASSERT_EQ(p.moduleList->resolveInstances(p.moduleList), 1);
+    qModuleEntry* e = p.moduleList->entries[0];
+    ASSERT_EQ(p.showModule(e, 1), 1);
+    ASSERT_EQ(p.saveProgram(), 1);
+
+    // The module's own program window saves a new text.
+    auto other = f.reopen("m.tav");
+    ASSERT_NE(other, nullptr);
+    setText(*other, other->mainEditor, {"FUNCTION k(x) = 2"});
+    f.ui.clearRequests();
+    f.ui.answerButton(qIDNO);
+    ASSERT_EQ(other->saveProgram(), 1);
+    const std::string question = "The file  " + f.dir +
+                                 "m.tav\nthat has been saved is also open as a module\nin the program  " + f.dir +
+                                 "p.tav\n\nDo you want to reload an updated version of\nthe module in this program "
+                                 "from the disk?   ";
+    EXPECT_EQ(f.messages(), std::vector<std::string>{question});
+    EXPECT_NE(p.editorPane(e->editor.get())->lineText(0).find("= 1"), std::string::npos);  // No: kept
+
+    // Yes, with the text changed here: the second question decides.
+    p.editorPane(e->editor.get())->onChar('w');
+    f.ui.clearRequests();
+    f.ui.answerButton(qIDYES);
+    f.ui.answerButton(qIDNO);
+    ASSERT_EQ(other->saveProgram(), 1);
+    ASSERT_EQ(f.messages().size(), 2u);
+    EXPECT_EQ(f.messages()[1].rfind("Reloading the module  " + f.dir + "m.tav\nin program  ", 0), 0u);
+    EXPECT_EQ(p.editorPane(e->editor.get())->lineText(0)[0], 'w');
+
+    f.ui.clearRequests();
+    f.ui.answerButton(qIDYES);
+    f.ui.answerButton(qIDYES);
+    ASSERT_EQ(other->saveProgram(), 1);
+    ASSERT_NE(e->editor, nullptr);
+    EXPECT_NE(p.editorPane(e->editor.get())->lineText(0).find("= 2"), std::string::npos);
+    EXPECT_EQ(p.shownPart, e->tabIndex);
+    EXPECT_EQ(p.moduleList->relinkNeeded, 1);
+
+    // While the program runs the path waits in the queue.
+    p.mainCopy.running = p.running = 1;
+    f.ui.clearRequests();
+    ASSERT_EQ(other->saveProgram(), 1);
+    EXPECT_TRUE(f.messages().empty());
+    EXPECT_EQ(p.queuedSaves, std::vector<std::string>{f.dir + "m.tav"});
+    p.mainCopy.running = p.running = 0;
+}
