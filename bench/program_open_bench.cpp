@@ -40,13 +40,14 @@ std::string benchDir() {
     return dir;
 }
 
-// A text of lines: functions in a module, assignments in the main module.
+// A text of lines: the first `functions` lines one-line functions, the
+// rest assignments.
 template <class Text>
-void fillText(Text& text, int lines, const std::string& prefix, bool functions) {
+void fillText(Text& text, int lines, const std::string& prefix, int functions) {
     for (int i = 0; i < lines; ++i) {
         const std::string n = prefix + std::to_string(i);
-        const std::string line = functions ? "FUNCTION " + n + "(x) = SIN(x * " + std::to_string(i) + ") + 1.5e-3"
-                                           : n + " = SIN(" + std::to_string(i) + " * 0.5) + 1.5e-3";
+        const std::string line = i < functions ? "FUNCTION " + n + "(x) = SIN(x * " + std::to_string(i) + ") + 1.5e-3"
+                                               : n + " = SIN(" + std::to_string(i) + " * 0.5) + 1.5e-3";
         if (i == 0) text.insertText(0, 0, line.c_str());
         else text.insertLine(i, line.c_str(), int(line.size()));
     }
@@ -54,14 +55,14 @@ void fillText(Text& text, int lines, const std::string& prefix, bool functions) 
 
 // A module file: its text and its code (the documents of a module file are
 // never read when a program loads it).
-bool writeModule(const std::string& path, int lines, const std::string& prefix) {
+bool writeModule(const std::string& path, int lines, const std::string& prefix, int functions) {
     auto main = std::make_unique<qModuleEntry>(nullptr, nullptr, nullptr, 1700, nullptr);
     main->subModules = std::make_unique<qModuleList>(nullptr, main.get(), 1, 1700);
     auto text = std::make_unique<qTextRecord>();
     qTextRecord* t = text.get();
     main->editor = std::move(text);
     t->text.suspendRecording();
-    fillText(t->text, lines, prefix, true);
+    fillText(t->text, lines, prefix, functions);
     t->text.resumeRecording();
     main->proc = std::make_unique<qProc>(main.get(), 0);
     qMessageLog log("M");
@@ -86,7 +87,7 @@ bool writeMain(zMDIAppFrame* frame, const qProgramBars& bars, const std::string&
     qProgram p(frame, bars, nullptr, 0, path);
     qEditor* pane = p.editorPane(p.mainEditor);
     if (!pane) return false;
-    fillText(*pane, kMainLines, "y", false);
+    fillText(*pane, kMainLines, "y", 0);
     for (const std::string& m : modules) p.moduleList->insertEntry(p.moduleList->count(), nullptr, m.c_str());
     p.mainModule->proc = std::make_unique<qProc>(p.mainModule, 0);
     qMessageLog log("Main");
@@ -99,7 +100,8 @@ bool writeMain(zMDIAppFrame* frame, const qProgramBars& bars, const std::string&
     return p.saveProgram() == 1;
 }
 
-void BM_OpenProgramWindow(benchmark::State& state) {
+// functionsPerModule of each module's lines are one-line functions.
+void openProgramWindow(benchmark::State& state, int functionsPerModule) {
     qHeadlessUI ui(nullptr);
     qUIScope scope(ui);
     zApp::instance();
@@ -107,7 +109,7 @@ void BM_OpenProgramWindow(benchmark::State& state) {
     std::vector<std::string> modules;
     for (int m = 0; m < kModules; ++m) {
         const std::string name = "m" + std::to_string(m) + ".tav";
-        if (!writeModule(dir + name, kModuleLines, "f" + std::to_string(m) + "_")) {
+        if (!writeModule(dir + name, kModuleLines, "f" + std::to_string(m) + "_", functionsPerModule)) {
             state.SkipWithError("module");
             return;
         }
@@ -144,7 +146,13 @@ void BM_OpenProgramWindow(benchmark::State& state) {
         state.ResumeTiming();
     }
 }
+// A program as programs are written: each module 40 functions and the
+// rest statements.
+void BM_OpenProgramWindow(benchmark::State& state) { openProgramWindow(state, 40); }
+// The extreme: every module line a function of its own (98,000 functions).
+void BM_OpenProgramWindowAllFunctions(benchmark::State& state) { openProgramWindow(state, kModuleLines); }
 BENCHMARK(BM_OpenProgramWindow)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OpenProgramWindowAllFunctions)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
 
