@@ -507,6 +507,7 @@ int qProgram::saveAs(int kind) {
             std::string folder;
             getFolder(folder);
             const qFileName oldFolder = moduleList->folder;
+            const uint8_t oldModified = moduleList->modified, oldRelink = moduleList->relinkNeeded;
             const bool moveFolder = moduleList->isRelative() && moduleList->folder.folder() != folder;
             if (moveFolder) {
                 moduleList->setFolder(folder);
@@ -519,6 +520,8 @@ int qProgram::saveAs(int kind) {
                 if (moveFolder) {
                     moduleList->folder = oldFolder;
                     reloadModuleTree();
+                    moduleList->modified = oldModified;
+                    moduleList->relinkNeeded = oldRelink;
                 }
             } else {
                 if (mainModule->nextEntry() && path != old.fullPath) {

@@ -66,6 +66,13 @@ bool compileMain(qProgram& p) {
 struct FilesFixture : ProgFixture {
     std::string dir = tavTestTmp() + "/";
 
+    // Each test starts in an empty folder (files of an earlier run would
+    // bring Replace questions with them).
+    FilesFixture() {
+        std::filesystem::remove_all(dir);
+        std::filesystem::create_directories(dir);
+    }
+
     qProgramBars barsOf() { return {toolBar.get(), statusBar.get(), &windowMenu, {&editMenu}}; }
 
     // A new program window under path (not yet saved): Report shown, side
@@ -695,4 +702,48 @@ TEST(ProgramFiles, AModuleSavedElsewhereIsReloadedOnRequest) {
     EXPECT_TRUE(f.messages().empty());
     EXPECT_EQ(p.queuedSaves, std::vector<std::string>{f.dir + "m.tav"});
     p.mainCopy.running = p.running = 0;
+}
+
+TEST(ProgramFiles, ProgramSaveAsTakesItsModulesAlong) {
+    FilesFixture f;
+    std::filesystem::create_directories(f.dir + "sub");
+    for (const char* where : {"m.tav", "sub/m.tav"}) {
+        qProgram& m = f.fresh(where);
+        setText(m, m.mainEditor, {std::string("FUNCTION k(x) = ") + (where[0] == 's' ? "2" : "1")});
+        ASSERT_EQ(m.saveProgram(), 1);
+        f.program.reset();
+    }
+    qProgram& p = f.fresh();
+    ASSERT_EQ(p.moduleList->insertEntry(0, "M", "m.tav"), 1);
+    ASSERT_EQ(p.moduleList->resolveInstances(p.moduleList), 1);
+    ASSERT_EQ(p.saveProgram(), 1);
+    EXPECT_EQ(p.moduleList->entryPath(0), f.dir + "m.tav");
+
+    // Saved by another window meanwhile: a new path needs no question.
+    p.savedElsewhere = 1;
+    f.ui.clearRequests();
+    f.ui.answerSaveFile(f.dir + "sub/p.tav", 1);
+    ASSERT_EQ(p.saveAs(SAVEAS_PROGRAM), 1);
+    EXPECT_TRUE(f.messages().empty());
+    EXPECT_EQ(p.savedElsewhere, 0);
+    // The module list keeps its own folder: its modules are now those
+    // beside the program's new file.
+    EXPECT_EQ(p.moduleList->folder.folder(), f.dir + "sub/");
+    EXPECT_EQ(p.moduleList->entryPath(0), f.dir + "sub/m.tav");
+    ASSERT_EQ(p.showModule(p.moduleList->entries[0], 1), 1);
+    EXPECT_NE(p.editorPane(p.currentEditor)->lineText(0).find("= 2"), std::string::npos);
+
+    // A failed Save As puts the folder and the flag back.
+    p.onModuleTabSelected(0);
+    p.savedElsewhere = 1;
+    OpsScope scope;
+    scope.ops.fault = Fault::open;
+    scope.ops.times = 1;
+    f.ui.clearRequests();
+    f.ui.answerSaveFile(f.dir + "p2.tav", 1);
+    EXPECT_EQ(p.saveAs(SAVEAS_PROGRAM), 0);
+    EXPECT_EQ(p.savedElsewhere, 1);
+    EXPECT_EQ(p.moduleList->folder.folder(), f.dir + "sub/");
+    EXPECT_EQ(p.moduleList->modified, 0);
+    EXPECT_EQ(p.programFile.fullPath, f.dir + "sub/p.tav");
 }
