@@ -90,6 +90,22 @@ struct FilesFixture : ProgFixture {
         return w;
     }
 
+    // A module file: a program of one line saved under name.
+    void writeModule(const std::string& name, const std::string& line) {
+        qProgram& m = fresh(name);
+        setText(m, m.mainEditor, {line});
+        ASSERT_EQ(m.saveProgram(), 1);
+        program.reset();
+    }
+
+    // A new program with one module entry for name, bound to its file.
+    qProgram& withModule(const std::string& name) {
+        qProgram& p = fresh();
+        EXPECT_EQ(p.moduleList->insertEntry(0, "M", name.c_str()), 1);
+        EXPECT_EQ(p.moduleList->resolveInstances(p.moduleList), 1);
+        return p;
+    }
+
     std::vector<std::string> messages() const {
         std::vector<std::string> out;
         for (const qUIRequest& r : ui.requests())
@@ -390,6 +406,14 @@ TEST(ProgramFiles, ReportFileOpensDocumentOnly) {
     EXPECT_EQ(f.ui.requests()[0].caption, "Save Document As");
     EXPECT_TRUE(std::filesystem::exists(f.dir + "r.rtf"));
     EXPECT_EQ(w->reportFile.fullPath, f.dir + "r.rep");
+
+    // A document file cut short opens no window.
+    w.reset();
+    writeBytes(f.dir + "r.rep", Bytes(b.begin(), b.end() - 3));
+    uint32_t status = 0;
+    EXPECT_EQ(f.reopen("r.rep", &status), nullptr);
+    EXPECT_EQ(status, 0x4080u);
+    EXPECT_EQ(f.messages(), std::vector<std::string>{"Unable to open r.rep: Read error.\n[4080]   "});
 }
 
 // ---------------------------------------------------------------- input file
@@ -505,13 +529,7 @@ TEST(ProgramFiles, ExecutableAndLibraryThroughSaveAs) {
 
 TEST(ProgramFiles, OpenModuleReadsItsText) {
     FilesFixture f;
-    // A module file: a program saved under m.tav.
-    {
-        qProgram& m = f.fresh("m.tav");
-        setText(m, m.mainEditor, {"FUNCTION g(x) = x + 1"});
-        ASSERT_EQ(m.saveProgram(), 1);
-        f.program.reset();
-    }
+    f.writeModule("m.tav", "FUNCTION g(x) = x + 1");
     qProgram& p = f.fresh();
     ASSERT_EQ(p.moduleList->insertEntry(0, "M", "m.tav"), 1);
     ASSERT_EQ(p.moduleList->insertEntry(1, "Gone", "gone.tav"), 1);
@@ -550,16 +568,8 @@ TEST(ProgramFiles, OpenModuleReadsItsText) {
 
 TEST(ProgramFiles, ModuleSaveAsKeepsTheModulesFile) {
     FilesFixture f;
-    {
-        qProgram& m = f.fresh("m.tav");
-        setText(m, m.mainEditor, {"FUNCTION h(x) = x"});
-        ASSERT_EQ(m.saveProgram(), 1);
-        f.program.reset();
-    }
-    qProgram& p = f.fresh();
-    std::filesystem::remove(f.dir + "copy.tav");
-    ASSERT_EQ(p.moduleList->insertEntry(0, "M", "m.tav"), 1);
-    ASSERT_EQ(p.moduleList->resolveInstances(p.moduleList), 1);
+    f.writeModule("m.tav", "FUNCTION h(x) = x");
+    qProgram& p = f.withModule("m.tav");
     qModuleEntry* e = p.moduleList->entries[0];
     ASSERT_EQ(p.showModule(e, 1), 1);
     ASSERT_EQ(p.shownPart, 1);
@@ -633,31 +643,10 @@ TEST(ProgramFiles, RecentFilesFollowOpeningSavingAndClosing) {
     EXPECT_TRUE(fileMenu.hasItem(8154));
 }
 
-TEST(ProgramFiles, UnreadableDocumentFileGivesNoWindow) {
-    FilesFixture f;
-    qProgram& p = f.fresh();
-    p.report->addBodyParagraph("cut short");
-    f.ui.answerSaveFile(f.dir + "d.rep", 1);
-    ASSERT_EQ(p.saveAs(SAVEAS_REPORT), 1);
-    const Bytes b = bytesOf(f.dir + "d.rep");
-    writeBytes(f.dir + "d.rep", Bytes(b.begin(), b.end() - 3));
-    uint32_t status = 0;
-    EXPECT_EQ(f.reopen("d.rep", &status), nullptr);
-    EXPECT_EQ(status, 0x4080u);
-    EXPECT_EQ(f.messages(), std::vector<std::string>{"Unable to open d.rep: Read error.\n[4080]   "});
-}
-
 TEST(ProgramFiles, AModuleSavedElsewhereIsReloadedOnRequest) {
     FilesFixture f;
-    {
-        qProgram& m = f.fresh("m.tav");
-        setText(m, m.mainEditor, {"FUNCTION k(x) = 1"});
-        ASSERT_EQ(m.saveProgram(), 1);
-        f.program.reset();
-    }
-    qProgram& p = f.fresh();
-    ASSERT_EQ(p.moduleList->insertEntry(0, "M", "m.tav"), 1);
-    ASSERT_EQ(p.moduleList->resolveInstances(p.moduleList), 1);
+    f.writeModule("m.tav", "FUNCTION k(x) = 1");
+    qProgram& p = f.withModule("m.tav");
     qModuleEntry* e = p.moduleList->entries[0];
     ASSERT_EQ(p.showModule(e, 1), 1);
     ASSERT_EQ(p.saveProgram(), 1);
@@ -707,15 +696,9 @@ TEST(ProgramFiles, AModuleSavedElsewhereIsReloadedOnRequest) {
 TEST(ProgramFiles, ProgramSaveAsTakesItsModulesAlong) {
     FilesFixture f;
     std::filesystem::create_directories(f.dir + "sub");
-    for (const char* where : {"m.tav", "sub/m.tav"}) {
-        qProgram& m = f.fresh(where);
-        setText(m, m.mainEditor, {std::string("FUNCTION k(x) = ") + (where[0] == 's' ? "2" : "1")});
-        ASSERT_EQ(m.saveProgram(), 1);
-        f.program.reset();
-    }
-    qProgram& p = f.fresh();
-    ASSERT_EQ(p.moduleList->insertEntry(0, "M", "m.tav"), 1);
-    ASSERT_EQ(p.moduleList->resolveInstances(p.moduleList), 1);
+    f.writeModule("m.tav", "FUNCTION k(x) = 1");
+    f.writeModule("sub/m.tav", "FUNCTION k(x) = 2");
+    qProgram& p = f.withModule("m.tav");
     ASSERT_EQ(p.saveProgram(), 1);
     EXPECT_EQ(p.moduleList->entryPath(0), f.dir + "m.tav");
 
