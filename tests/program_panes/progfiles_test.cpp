@@ -730,3 +730,53 @@ TEST(ProgramFiles, ProgramSaveAsTakesItsModulesAlong) {
     EXPECT_EQ(p.moduleList->modified, 0);
     EXPECT_EQ(p.programFile.fullPath, f.dir + "sub/p.tav");
 }
+
+TEST(ProgramFiles, DocumentAndInputSaveFailuresNameTheirFile) {
+    FilesFixture f;
+    qProgram& p = f.fresh();
+    ASSERT_EQ(p.loadInputFile(), 1);
+    p.reportFile.setPath(f.dir + "r.rep");
+    p.draftFile.setPath(f.dir + "d.drf");
+    p.inputFile.setPath(f.dir + "in.txt");
+    struct Case {
+        std::function<int()> save;
+        std::string caption, name;
+        std::function<bool()> modified;
+    };
+    const std::vector<Case> cases = {
+        {[&] { return p.saveReport(); }, "Report", "r.rep", [&] { return p.report->isModified(); }},
+        {[&] { return p.saveDraft(); }, "Draft", "d.drf", [&] { return p.draft->isModified(); }},
+        {[&] { return p.saveInputFile(); }, "Input File", "in.txt", [&] { return p.inputEditor->isModified(); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.caption);
+        p.report->modified = p.draft->modified = true;
+        p.editorPane(p.inputEditor)->onChar('5');
+        ASSERT_EQ(c.save(), 1);
+        const Bytes saved = bytesOf(f.dir + c.name);
+        p.report->modified = p.draft->modified = true;
+        p.editorPane(p.inputEditor)->onChar('6');
+        for (Fault fault : {Fault::open, Fault::bodyWrite}) {
+            OpsScope scope;
+            scope.ops.fault = fault;
+            scope.ops.times = 1;
+            f.ui.clearRequests();
+            if (fault == Fault::bodyWrite) f.ui.answerButton(qIDCANCEL);
+            EXPECT_EQ(c.save(), 0);
+            ASSERT_EQ(f.ui.requests().size(), 1u);
+            const qUIRequest& r = f.ui.requests()[0];
+            EXPECT_EQ(r.caption, c.caption);
+            EXPECT_EQ(r.text, fault == Fault::open ? "Unable to open " + c.name + "   " : "Unable to Save   ");
+            EXPECT_EQ(r.style & qMB_ICONMASK, static_cast<uint32_t>(qMB_ICONSTOP));
+            EXPECT_EQ(bytesOf(f.dir + c.name), saved);
+            EXPECT_TRUE(c.modified());
+        }
+    }
+    // While a program runs nothing is written and nothing is said.
+    p.mainCopy.running = p.running = 1;
+    f.ui.clearRequests();
+    EXPECT_EQ(p.saveReport(), 0);
+    EXPECT_EQ(p.saveInputFile(), 0);
+    EXPECT_TRUE(f.ui.requests().empty());
+    p.mainCopy.running = p.running = 0;
+}
