@@ -69,6 +69,7 @@ qProgram::qProgram(zMDIAppFrame* frame, const qProgramBars& b, const qProgFileHe
     report = reportOwned_.get();
     draft = draftOwned_.get();
     report->program = draft->program = this;
+    makeRunControl();
     mainEditorOwned_ = editorFactory() ? editorFactory()(*this, client_.get())
                                        : std::make_unique<qEditorModule>(client_.get(), this);
     mainEditor = currentEditor = mainEditorOwned_.get();
@@ -129,6 +130,7 @@ qProgram::qProgram(zMDIAppFrame* frame, const qProgramBars& b, const qProgFileHe
 
 qProgram::~qProgram() {
     closing = 1;
+    endRunControl();
     if (inspector) {
         inspector->detachOwner();
         delete inspector;
