@@ -1208,6 +1208,8 @@ int qExecutor::execute(int stepModeIn, int* runState) {
         }
         case OP_LINE_ALT: case OP_LINE: case OP_SLICE_POINT:
             if (marksLeft <= 0 || latchedCode != 0 || yieldRequest || sliceDeadline == 0) break;
+            // A breakpoint's line goes to the general path, which ends the slice.
+            if (lineStops && opc != OP_SLICE_POINT && host && host->stopsAtLine(currentModule, n)) break;
             --marksLeft;
             markless = 0;
             if (opc != OP_SLICE_POINT) {
@@ -1363,6 +1365,10 @@ int qExecutor::generalStep(int n, int* runState, int* out) {
             return leave(out, -code);
         }
         const bool nested = inNestedRun();
+        // A bound breakpoint ends the slice before its line runs (a nested
+        // run cannot stop: it runs to its end).
+        if (lineStops && opcode != OP_SLICE_POINT && !nested && host && host->stopsAtLine(currentModule, n))
+            return leave(out, 0);
         if (yieldRequest) {
             if (!nested) {
                 yieldRequest = 0;

@@ -211,6 +211,17 @@ const std::string& qExecutor::runtimeErrorText(int32_t code) const {
     return customErrorText;
 }
 
+int32_t qExecutor::reportedErrorLine(int32_t code) const {
+    if (code == RTE_OUTPUT) return currentInstance ? currentInstance->line : -1;
+    return errorLine;
+}
+
+void qExecutor::clearReportedError() {
+    customErrorText.clear();
+    latchedVarName = nullptr;
+    errorVarName = nullptr;
+}
+
 int32_t qExecutor::runtimeErrorHelpId(int32_t code) {
     if (code >= 1 && code <= 36) return static_cast<int16_t>(qRuntimeErrorHelpTopic(code));
     return 0;

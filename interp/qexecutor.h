@@ -57,6 +57,12 @@ public:
         pumpOneMessage();
         return false;
     }
+    // Breakpoints: while the executor's lineStops is set, every line
+    // instruction of the run asks whether the run stops before that line
+    // of the module's code (the quick path and statement plans included).
+    // It must answer in constant time; true ends the slice at the line,
+    // before it runs, with the run state of a line mark.
+    virtual bool stopsAtLine(const qExModule* /*module*/, int32_t /*line*/) { return false; }
     int32_t menuChoice = 0;
 };
 
@@ -131,6 +137,10 @@ public:
     // of its own; off, every instruction takes the general path (the tests
     // compare the two).
     bool quickScalars = true;
+    // The host is asked at every line instruction whether a breakpoint
+    // stops the run there (qRunHost::stopsAtLine); off, line instructions
+    // cost nothing extra.
+    bool lineStops = false;
     qVar constants[C_COUNT];
 
     qExecutor(qProgramOutput* output, qProgramOutput* report, qInputCursor** inputEditor);
@@ -165,6 +175,12 @@ public:
     void resetError();
 
     const std::string& runtimeErrorText(int32_t code) const;
+    // The line an error is reported at: the executing line for 23 (the
+    // Draft's output error, found after the slice), else the latched line.
+    int32_t reportedErrorLine(int32_t code) const;
+    // Forgets the reported error's text and variable once its line is
+    // written.
+    void clearReportedError();
     static int32_t runtimeErrorHelpId(int32_t code);
     static int32_t isDllErrorCode(int32_t code) { return code > 9999 ? 1 : 0; }
     static int32_t isFatalErrorCode(int32_t code) { return code >= 32 ? 1 : 0; }

@@ -557,6 +557,10 @@ void qRunQuickPlans(qExecutor& ex, const qExOpList& labels, qQuickRun& r, int* r
     for (;;) {
         if (p->mark) {
             if (marksLeft <= 0) goto stop;
+            // A breakpoint's line is the loop's to stop at.
+            if (ex.lineStops && p->mark != OP_SLICE_POINT && ex.host &&
+                ex.host->stopsAtLine(ex.currentModule, p->markLine))
+                goto stop;
             --marksLeft;
             markless = 0;
             if (p->mark != OP_SLICE_POINT) {

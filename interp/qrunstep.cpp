@@ -3,9 +3,9 @@
 #include "doceditor/qprogramoutput.h"
 #include "interp/qexecutor.h"
 #include "interp/qexfunction.h"
+#include "interp/qrunerrorline.h"
 #include "values/qruntimeerror.h"
 
-#include <cstdio>
 
 qRunStep::qRunStep(qExecutor& ex, qExModule* module, const std::string& folder, const char* moduleName)
     : ex_(ex), moduleName_(moduleName ? moduleName : "Main") {
@@ -14,23 +14,10 @@ qRunStep::qRunStep(qExecutor& ex, qExModule* module, const std::string& folder, 
 
 qRunStep::Status qRunStep::fail(int32_t code) {
     lastError = code;
-    const int32_t line = code == RTE_OUTPUT ? (ex_.currentInstance ? ex_.currentInstance->line : -1)
-                                            : ex_.errorLine;
-    const std::string text = ex_.runtimeErrorText(code);
-    char head[64];
-    std::string message;
-    if (code < 1 || code == RTE_USER_BREAK) {
-        std::snprintf(head, sizeof head, " - (line %d): ", static_cast<int>(line + 1));
-        message = moduleName_ + head + text;
-    } else {
-        std::snprintf(head, sizeof head, " - Execution Error (line %d): ", static_cast<int>(line + 1));
-        message = moduleName_ + head + text;
-        if (ex_.latchedVarName && code != RTE_OUTPUT) message += std::string(" (") + ex_.latchedVarName + ")";
-    }
-    messages.push_back(message);
-    ex_.customErrorText.clear();
-    ex_.latchedVarName = nullptr;
-    ex_.errorVarName = nullptr;
+    const int32_t line = ex_.reportedErrorLine(code);
+    messages.push_back(qRunErrorLine(moduleName_, code, line + 1, ex_.runtimeErrorText(code),
+                                     code == RTE_OUTPUT ? nullptr : ex_.latchedVarName));
+    ex_.clearReportedError();
     ex_.unwind();
     return FAILED;
 }

@@ -6,6 +6,7 @@
 
 #include "foundation/qtextstream.h"
 #include "interp/qmodule.h"
+#include "interp/qrunerrorline.h"
 
 namespace {
 
@@ -79,11 +80,15 @@ int qMessageLines::addLinkError(int32_t line, int16_t code, const char* text, qM
 
 int qMessageLines::addExecutionError(int32_t line, int32_t shown, int32_t column, int16_t code, const char* text,
                                      qModule* module, const char* variableName) {
-    if (!addLine(ERRORS, lineName(module) + " - Execution Error (line " + decimal(shown) + "): " + (text ? text : ""),
-                 line, column, code, module))
-        return 0;
-    if (variableName) appendText(" (").appendText(variableName).appendChar(')');
-    return 1;
+    return addLine(ERRORS, qRunErrorLine(lineName(module), 1, shown, text ? text : "", variableName), line, column,
+                   code, module);
+}
+
+int qMessageLines::addRunError(int32_t line, int32_t shown, int32_t code, int16_t help, const std::string& text,
+                               qModule* module, const char* variableName) {
+    const bool plain = qRunErrorIsPlain(code);
+    return addLine(plain ? NOTICES : ERRORS, qRunErrorLine(lineName(module), code, shown, text, variableName), line,
+                   0, plain ? int16_t(0) : help, module);
 }
 
 int qMessageLines::addMessage(int32_t line, int32_t shown, int32_t column, int16_t code, const char* text,

@@ -47,6 +47,10 @@ public:
     int addExecutionError(int32_t line, int32_t shown, int32_t column, int16_t code, const char* text,
                           qModule* module, const char* variableName);
     int addMessage(int32_t line, int32_t shown, int32_t column, int16_t code, const char* text, qModule* module);
+    // A run-time error's line (qRunErrorLine): an execution error with its
+    // help code, or for User Break and codes below 1 a plain message.
+    int addRunError(int32_t line, int32_t shown, int32_t code, int16_t help, const std::string& text,
+                    qModule* module, const char* variableName);
 
     qMessageLines& appendText(const char* text);
     qMessageLines& appendChar(char c);

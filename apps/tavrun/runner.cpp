@@ -13,6 +13,7 @@
 #include "interp/qexmodule.h"
 #include "interp/qinputcursor.h"
 #include "interp/qlinker.h"
+#include "interp/qrunerrorline.h"
 #include "interp/qmodule.h"
 #include "platform/qimageplugin.h"
 #include "program/qmoduleentry.h"
@@ -129,22 +130,13 @@ struct ModuleSlot {
 
 std::string moduleLabel(const qModule* m) { return m && m->hasParent() ? m->name : std::string("Main"); }
 
-// The run-error line as the message pane writes it: User Break (and codes
-// below 1) as a plain line, everything else as an execution error with the
-// variable concerned when one was named.
+// The run-error line as the message pane writes it (lines are held from
+// 0; the pane shows them from 1).
 void writeRunError(std::FILE* f, const qExecutor& ex, int code, int line, const qModule* module,
                    const char* varName) {
-    const std::string text = ex.runtimeErrorText(code);
-    const std::string who = moduleLabel(module);
-    // Lines are held from 0; the pane shows them from 1.
-    line = line >= 0 ? line + 1 : 0;
-    if (code < 1 || code == RTE_USER_BREAK) {
-        std::fprintf(f, "%s - (line %d): %s\n", who.c_str(), line, text.c_str());
-        return;
-    }
-    std::fprintf(f, "%s - Execution Error (line %d): %s", who.c_str(), line, text.c_str());
-    if (varName && *varName) std::fprintf(f, " (%s)", varName);
-    std::fputc('\n', f);
+    const std::string s = qRunErrorLine(moduleLabel(module), code, line >= 0 ? line + 1 : 0,
+                                        ex.runtimeErrorText(code), varName);
+    std::fprintf(f, "%s\n", s.c_str());
 }
 
 }  // namespace
@@ -187,12 +179,10 @@ int runLinked(qExModule* mainModule, qModule* owner, const std::string& folder, 
             draft.outputError = 0;
             if (r < 0 || outputFailed) {
                 const int code = r < 0 ? -r : RTE_OUTPUT;
-                const int line = code == RTE_OUTPUT ? (ex.currentInstance ? ex.currentInstance->line : -1)
-                                                    : ex.errorLine;
-                writeRunError(messages, ex, code, line, ex.errorModule ? ex.errorModule : ex.currentOwner(),
+                writeRunError(messages, ex, code, ex.reportedErrorLine(code),
+                              ex.errorModule ? ex.errorModule : ex.currentOwner(),
                               code == RTE_OUTPUT ? nullptr : ex.latchedVarName);
-                ex.customErrorText.clear();
-                ex.latchedVarName = ex.errorVarName = nullptr;
+                ex.clearReportedError();
                 if (r >= 0) ex.unwind();
                 result = code == RTE_USER_BREAK ? RUN_EXIT_STOPPED : RUN_EXIT_RUNTIME_ERROR;
                 break;

@@ -49,7 +49,11 @@ struct zApp::Impl {
     struct Idle {
         const void* owner;
         IdleTask task;
+        bool reentrant;
     };
+    // Owners whose task is running now (a nested round skips them unless
+    // they take nested calls).
+    std::vector<const void*> running;
     struct Timer {
         int id;
         int64_t due;
@@ -94,7 +98,13 @@ zApp& zApp::instance() {
 zApp::zApp() : impl_(std::make_unique<Impl>()) {
     impl_->idleTimer.setSingleShot(true);
     QObject::connect(&impl_->idleTimer, &QTimer::timeout, [this] {
+        // A task may open a modal dialog or pump messages in a long piece of
+        // work: the loop nested in it keeps getting rounds, at the waiting
+        // pace (a task called again inside itself answers at once).
+        impl_->idleDelay = 10;
+        impl_->updateIdleTimer();
         const int worked = runIdleRound();
+        impl_->idleTimer.stop();
         impl_->idleDelay = worked ? 0 : 10;
         impl_->updateIdleTimer();
     });
@@ -126,9 +136,9 @@ int zApp::run() { return QApplication::exec(); }
 void zApp::quit(int code) { QCoreApplication::exit(code); }
 void zApp::processEvents() { QCoreApplication::processEvents(); }
 
-void zApp::addIdleTask(const void* owner, IdleTask task) {
+void zApp::addIdleTask(const void* owner, IdleTask task, bool reentrant) {
     if (hasIdleTask(owner)) return;
-    impl_->idle.push_back({owner, std::move(task)});
+    impl_->idle.push_back({owner, std::move(task), reentrant});
     impl_->idleDelay = 0;
     impl_->updateIdleTimer();
 }
@@ -156,8 +166,13 @@ int zApp::runIdleRound() {
         auto it = std::find_if(impl_->idle.begin(), impl_->idle.end(),
                                [&](const Impl::Idle& i) { return i.owner == owner; });
         if (it == impl_->idle.end()) continue;
+        auto& running = impl_->running;
+        const bool inside = std::find(running.begin(), running.end(), owner) != running.end();
+        if (inside && !it->reentrant) continue;
         IdleTask task = it->task;  // the task may remove itself
+        running.push_back(owner);
         if (task()) ++worked;
+        running.erase(std::find(running.begin(), running.end(), owner));
     }
     return worked;
 }

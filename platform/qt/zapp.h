@@ -5,7 +5,9 @@
 // Idle tasks run from the loop when it has nothing else to do: a zero-delay
 // timer, active only while tasks exist, runs one round that calls every
 // task once; after a round in which no task worked the next round waits 10
-// ms, so an idle list of waiting tasks never spins the processor.
+// ms, so an idle list of waiting tasks never spins the processor. A loop
+// nested in a task (a modal dialog, messages pumped during long work) gets
+// rounds too, every 10 ms; tasks must answer such a nested call.
 //
 // Timers: every timer is checked on one 100 ms tick (active only while
 // timers exist) against a clock that tests may replace.
@@ -38,7 +40,9 @@ public:
     void closeWindowsOnSignals();
 
     // Idle list. A task is known by its owner (one task an owner).
-    void addIdleTask(const void* owner, IdleTask task);
+    // reentrant: the task is also called by rounds of a loop nested in its
+    // own call (otherwise such rounds skip it).
+    void addIdleTask(const void* owner, IdleTask task, bool reentrant = false);
     void removeIdleTask(const void* owner);
     bool hasIdleTask(const void* owner) const;
     std::size_t idleTaskCount() const;

@@ -36,6 +36,7 @@ void qDocStandIn::setEditable(bool on) {
 void qDocStandIn::clearSelection() { calls += "clearsel;"; }
 
 int qDocStandIn::draw(const zRect& update) {
+    ++paints;
     display().fillRect(update, backgroundColor());
     return 1;
 }

@@ -7,14 +7,32 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
-#include <memory>
-
+#include "doceditor/qplaindraft.h"
 #include "doceditor/qprogramdocument.h"
 #include "ui/qpane.h"
 
 class qDocumentRecord;
+
+// The program output a stand-in takes: plain paragraphs (qPlainDraft) that
+// tests can make busy (pendingWork) or failing, as the document editor's
+// limits and layout failures would.
+class qStandInOutput : public qPlainDraft {
+public:
+    void appendProgramText(const char* text, std::size_t length) override {
+        if (failing) {
+            outputError = 1;
+            return;
+        }
+        qPlainDraft::appendProgramText(text, length);
+    }
+    // Text is refused with the output-error flag set.
+    bool failing = false;
+    // Asked to complete its queued work soon (the window hurries it).
+    int32_t flushRequested = 0;
+};
 
 class qDocStandIn : public qPane, public qProgramDocument {
 public:
@@ -51,6 +69,29 @@ public:
 
     int draw(const zRect& update) override;
     int onFocus(bool gained) override;
+
+    // ---- program output (run control) ----
+    qStandInOutput output;
+    // Deferred work is queued: program output and compiles wait for it.
+    bool isBusy() const { return output.pendingWork > 0; }
+    // Asks the document to complete its queued work soon.
+    void hurry() { output.flushRequested = 1; }
+    // The program's output mode (the Draft between the start of a run or
+    // step and the next pause or stop).
+    void beginProgramOutput() { calls += "begin;"; }
+    void endProgramOutput() { calls += "end;"; }
+    void refreshObjectSizes() {
+        calls += "sizes;";
+        dataExtentChanged = false;
+    }
+    void bindObjects() { calls += "bind;"; }
+    // A live object changed its data extent (the program's REFRESH then
+    // relays the document out); cleared when the sizes are refreshed.
+    bool dataExtentChanged = false;
+    // Has a viewer of program data.
+    bool hasViewers = false;
+    // Paints so far (tests: the window repaints while a dialog is up).
+    int32_t paints = 0;
 
     // The window the pane reports its focus to.
     class qProgram* program = nullptr;

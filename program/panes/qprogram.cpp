@@ -70,6 +70,7 @@ qProgram::qProgram(zMDIAppFrame* frame, const qProgramBars& b, const qProgFileHe
     draft = draftOwned_.get();
     report->program = draft->program = this;
     draft->makeDraft();
+    makeRunControl();
     mainEditorOwned_ = editorFactory() ? editorFactory()(*this, client_.get())
                                        : std::make_unique<qEditorModule>(client_.get(), this);
     mainEditor = currentEditor = mainEditorOwned_.get();
@@ -125,6 +126,7 @@ qProgram::qProgram(zMDIAppFrame* frame, const qProgramBars& b, const qProgFileHe
         focusPane(shownDocument);
     }
     openModuleHandler = [this](qModuleEntry* e) { return openModuleText(e); };
+    saveAsHandler = [this](int kind) { return saveAs(kind); };
     registerWindow(true);
     loadStatus = 0;
     updateCaption();
@@ -132,6 +134,7 @@ qProgram::qProgram(zMDIAppFrame* frame, const qProgramBars& b, const qProgFileHe
 
 qProgram::~qProgram() {
     closing = 1;
+    endRunControl();
     if (inspector) {
         inspector->detachOwner();
         delete inspector;

@@ -32,6 +32,8 @@
 class qDocStandIn;
 class qEditor;
 class qExecutor;
+class qInputCursor;
+class qRunHost;
 class qInspDlg;
 class qModuleDlg;
 class qModuleEntry;
@@ -46,6 +48,8 @@ class qLastFiles;
 class qMenu;
 class qToolBar;
 class zMenu;
+class qBreakList;
+class qExModule;
 
 // What a program window shares with the others: the main frame's program
 // tool bar, status bar and Window menu, its other menus and its document
@@ -173,7 +177,6 @@ public:
     void reportDocumentUnreadable();
     void reportFatalError(const std::string& text);
     void reportDllError(const std::string& text);
-    void reportRunError(int32_t code);
     void writeRunErrorLine(int32_t code);
     // What the run slice does with a run-time error: the message-pane line,
     // then the DLL, fatal or ordinary box by the code.
@@ -299,6 +302,9 @@ public:
     int notifyFileSaved(qProgram* sender, const std::string& path);
     // Tells every other program window of this frame; 1 when all took it.
     int broadcastFileSaved(const std::string& path);
+    // When the program stops: every file saved elsewhere meanwhile, told
+    // again with no sender; the queue is emptied.
+    void serveQueuedSaves();
     // The parts the program file holds, from this window.
     qProgramParts programParts();
     // The Report or Draft as the file's readers and writers see it.
@@ -316,6 +322,100 @@ public:
 
     // The client pane every area lives on.
     zPane* client() const { return client_.get(); }
+
+    // ==== compile, make and link (qprogram_make.cpp); run control in idle
+    // slices (qprogram_run.cpp) ====
+    int32_t relinkNeeded = 0;   // a module was compiled since the last link
+    int32_t linkFailed = 1;     // the last link failed, or none was made
+    int32_t making = 0;         // a make is in progress: no boxes per module
+    int32_t stepMode = 0;       // 0 Run and Step Over, 1 Step Into
+    int32_t sliceState = 6;     // the run state the last slice left (qSliceState)
+    int32_t idleHandlerOn = 0;  // runSlice is on the idle list
+    int32_t pauseArgument = 0;  // show-line of a pending pause
+    int32_t reportWithoutViewers = 0;
+    int32_t outputFailed = 0;
+    // The desktop option "Ignore Compiler Warnings".
+    bool ignoreCompilerWarnings = false;
+    // Save As of an executable (4) or a library (5) after Create Executable
+    // or Create Library's make; nonzero when it saved. The program-file
+    // side installs it.
+    std::function<int(int kind)> saveAsHandler;
+    // The folder the running program's relative paths start from.
+    std::string runFolder;
+
+    // 0 compiled (warnings not announced by a box), -1 errors, a box shown,
+    // refused, or out of memory; 0 also when it did nothing.
+    int compileModule();
+    // The question after a make's warnings or notices: 1 go on, 0 stop.
+    int askIgnoreMessages(int warnings);
+    // Every changed module of the tree compiled; 1 when all compiled.
+    int compileChangedModules(int& warnings, int& notices);
+    // Compiles what changed, links and starts the current executor on the
+    // program (or the Extra module when it is shown); 1 when ready to run.
+    int makeProgram(int tolerateMissingDlls);
+    int canSwitchExecutor() const;
+    void switchExecutor();
+    // The switch itself, whatever runs (a make or the close question stops
+    // the other executor's program through it).
+    void swapExecutorState();
+    // The module editors of the run (main: tabs 0.., Extra: the Extra
+    // module's editor and tabs 1..) and the groups of operations on them.
+    std::vector<qEditor*> runEditors() const;
+    void lockModuleEditors();
+    void unlockModuleEditors();
+    void setModuleEditorsReadOnly();
+    void clearModuleSelections();
+    void clearExecutionLines();
+    void clearCallSiteLines();
+    int anyLineStops() const;
+    void createExecutableCommand();
+    void createLibraryCommand();
+
+    void runProgram();
+    void stepProgram();
+    void pauseProgram(int showLine);
+    void stopProgram(int force);
+    void setIdleHandler(int on);
+    // One idle round of the run: a request served or a slice run; nonzero
+    // when it worked (a slice that found WAIT waiting did not).
+    int runSlice();
+    int confirmCloseWhileRunning();
+    void showInspectedFrame();
+    // A slice's run-time error: the message line, the box by its kind, and
+    // the pause or stop that follows.
+    void reportRunError(int32_t code);
+    // The ordinary run-error box ("Error at line ...").
+    void showRunErrorBox(int32_t code);
+    // An executor of this window is inside execute (a modal dialog of the
+    // program, a nested run or a library call is up): nothing may unwind,
+    // recompile or destroy it until the slice returns.
+    bool executeOnStack() const { return sliceDepth_ > 0; }
+    // The editor pane that shows a module entry, or null.
+    qEditor* entryPane(qModuleEntry* entry) const;
+    // The run host's breakpoint answer (qRunHost::stopsAtLine).
+    bool stopsAtLine(const qExModule* module, int32_t line);
+
+private:
+    void makeRunControl();
+    void endRunControl();
+    // The Report or the Draft has deferred work queued.
+    bool documentsBusy() const;
+    void hurryDocuments();
+    void stopExtraForMainChange(bool resetExecutor);
+    // Destroys the Extra module's code (it borrows the main program's
+    // variables and links).
+    void dropExtraCode();
+    void runSetUp(bool step);
+    void clearRequests() { requestPending = runRequested = stepRequested = pauseRequested = stopRequested = 0; }
+
+    std::unique_ptr<qExecutor> mainExecOwned_, extraExecOwned_;
+    std::unique_ptr<qRunHost> runHost_;
+    qInputCursor* inputCursor_ = nullptr;
+    int sliceDepth_ = 0;
+    // The breakpoint lookup's cache: the last module asked about.
+    const qExModule* breakModule_ = nullptr;
+    const qBreakList* breakList_ = nullptr;
+public:
 
 private:
     friend class qSeparator;

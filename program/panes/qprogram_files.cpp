@@ -562,6 +562,12 @@ int qProgram::broadcastFileSaved(const std::string& path) {
     return 1;
 }
 
+void qProgram::serveQueuedSaves() {
+    std::vector<std::string> paths;
+    paths.swap(queuedSaves);
+    for (const std::string& path : paths) notifyFileSaved(nullptr, path);
+}
+
 int qProgram::notifyFileSaved(qProgram* sender, const std::string& path) {
     if (documentOnly || sender == this) return 1;
     if (path == programFile.fullPath) {

@@ -23,6 +23,7 @@
 #include "ui/qpane.h"
 #include "ui/qstatusbar.h"
 #include "ui/qtoolbar.h"
+#include "values/qruntimeerror.h"
 
 namespace {
 
@@ -39,6 +40,13 @@ std::string shortNumber(double v) {
 }
 
 std::string nameAndExt(const qFileName& f) { return f.name + f.extension; }
+
+// The variable an error names: the one latched with it (none for the
+// Draft's output error, which the window found after the slice).
+const char* errorVariable(const qExecutor& ex, int32_t code) {
+    if (code == RTE_OUTPUT) return nullptr;
+    return ex.latchedVarName ? ex.latchedVarName : ex.errorVarName;
+}
 
 }  // namespace
 
@@ -66,14 +74,11 @@ void qProgram::reportDocumentUnreadable() {
 void qProgram::writeRunErrorLine(int32_t code) {
     if (!messagePane || !currentExecutor) return;
     const int shown = viewRowOf(errorLine) + 1;
-    const std::string& text = currentExecutor->runtimeErrorText(code);
-    qModule* module = currentExecutor->currentOwner();
-    if (code <= 0 || code == 31) {
-        messagePane->addMessage(errorLine, shown, 0, 0, text.c_str(), module);
-    } else {
-        auto help = static_cast<int16_t>(qExecutor::runtimeErrorHelpId(code));
-        messagePane->addExecutionError(errorLine, shown, 0, help, text.c_str(), module, currentExecutor->errorVarName);
-    }
+    qModule* module = currentExecutor->errorModule ? currentExecutor->errorModule : currentExecutor->currentOwner();
+    messagePane->messages().addRunError(errorLine, shown, code,
+                                        static_cast<int16_t>(qExecutor::runtimeErrorHelpId(code)),
+                                        currentExecutor->runtimeErrorText(code), module, errorVariable(*currentExecutor, code));
+    messagePane->invalidate();
     executionErrorsPending = 1;
 }
 
@@ -99,8 +104,8 @@ static void runErrorBox(qProgram& p, RunBox kind, int32_t code, const std::strin
         text += given;
     } else {
         text += p.currentExecutor ? p.currentExecutor->runtimeErrorText(code) : std::string();
-        if (p.currentExecutor && p.currentExecutor->errorVarName && *p.currentExecutor->errorVarName)
-            text += std::string(" (") + p.currentExecutor->errorVarName + ")";
+        const char* var = p.currentExecutor ? errorVariable(*p.currentExecutor, code) : nullptr;
+        if (var && *var) text += std::string(" (") + var + ")";
     }
     if (p.messagePane) {
         p.messagePane->invalidate();
@@ -114,14 +119,14 @@ static void runErrorBox(qProgram& p, RunBox kind, int32_t code, const std::strin
 
 void qProgram::reportFatalError(const std::string& text) { runErrorBox(*this, RunBox::Fatal, 0, text); }
 void qProgram::reportDllError(const std::string& text) { runErrorBox(*this, RunBox::Dll, 0, text); }
-void qProgram::reportRunError(int32_t code) { runErrorBox(*this, RunBox::Run, code, {}); }
+void qProgram::showRunErrorBox(int32_t code) { runErrorBox(*this, RunBox::Run, code, {}); }
 
 void qProgram::reportRunFailure(int32_t code) {
     writeRunErrorLine(code);
     const std::string text = currentExecutor ? currentExecutor->runtimeErrorText(code) : std::string();
     if (qExecutor::isDllErrorCode(code)) reportDllError(text);
     else if (qExecutor::isFatalErrorCode(code)) reportFatalError(text);
-    else reportRunError(code);
+    else showRunErrorBox(code);
 }
 
 void qProgram::reportLinkErrors() {

@@ -162,7 +162,7 @@ int qProgram::showModule(qModuleEntry* entry, int activate) {
 
 void qProgram::onModuleTabSelected(int key, bool keepFocus) {
     auto reselect = [this] { selectModuleTabQuietly(shownPart); };
-    const bool canSwitch = extraOpen && !somethingRuns(*this);
+    const bool canSwitch = canSwitchExecutor() != 0;
     if (((key == 0 && currentExecutor == extraExecutor && extraExecutor) ||
          (key == -1 && currentExecutor == mainExecutor && mainExecutor)) &&
         !canSwitch) {
@@ -194,6 +194,10 @@ void qProgram::onModuleTabSelected(int key, bool keepFocus) {
     if (messagePane) messagePane->markEditor = currentEditor;
     placeEditor(currentEditor);
     if (qPane* p = paneOf(currentEditor)) p->show();
+    // Run control follows the program area: the Extra module's tab makes
+    // its executor current, Main's the main program's.
+    if ((key == -1 && currentExecutor == mainExecutor) || (key == 0 && currentExecutor == extraExecutor))
+        switchExecutor();
     if (shownPart >= 0 && bars.windowMenu && bars.windowMenu->hasItem(qCM_MAIN + shownPart))
         bars.windowMenu->checkItem(qCM_MAIN + shownPart, false);
     shownPart = key;

@@ -48,19 +48,12 @@ void setText(qProgram& p, qModuleEditor* e, const std::vector<std::string>& line
     }
 }
 
-// Compiles the main text as the compile command does: the code belongs to
-// the text as it is now.
+// Compiles the main text with the window's compile command: the code
+// belongs to the text as it is now.
 bool compileMain(qProgram& p) {
-    qEditor* pane = p.editorPane(p.mainEditor);
-    p.mainModule->proc = std::make_unique<qProc>(p.mainModule, 0);
-    qMessageLog log("Main");
-    p.mainModule->proc->compile(pane, &log, nullptr, nullptr);
-    if (!p.mainModule->proc->exModule) return false;
-    p.mainModule->proc->exModule->status = 1;
-    pane->compiledModule = p.mainModule->proc.get();
-    pane->closeUndoStep();
-    pane->undoList.markB = pane->undoList.current;
-    return true;
+    if (p.shownPart != 0) p.onModuleTabSelected(0);
+    return p.compileModule() == 0 && p.mainModule->proc && p.mainModule->proc->exModule &&
+           !p.mainEditor->changedSinceCompiled();
 }
 
 struct FilesFixture : ProgFixture {
@@ -691,6 +684,11 @@ TEST(ProgramFiles, AModuleSavedElsewhereIsReloadedOnRequest) {
     EXPECT_TRUE(f.messages().empty());
     EXPECT_EQ(p.queuedSaves, std::vector<std::string>{f.dir + "m.tav"});
     p.mainCopy.running = p.running = 0;
+    // When it stops, the question comes.
+    f.ui.answerButton(qIDNO);
+    p.serveQueuedSaves();
+    EXPECT_EQ(f.messages(), std::vector<std::string>{question});
+    EXPECT_TRUE(p.queuedSaves.empty());
 }
 
 TEST(ProgramFiles, ProgramSaveAsTakesItsModulesAlong) {

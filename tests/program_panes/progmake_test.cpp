@@ -1,0 +1,234 @@
+// Compiling the shown module and making the program in a real program
+// window: errors, warnings and notices with their boxes and stamps, the
+// ignore option, running out of memory, the make's link decisions, the
+// Extra module's make, and Create Executable.
+#include "foundation/qmemory.h"
+#include "runfixture.h"
+
+namespace {
+
+TEST(ProgramCompile, ErrorsSelectTheirLineAndKeepNoCode) {
+    RunFixture f;
+    f.setMain("x = 1\ny = 2 +\nz = 3");
+    EXPECT_EQ(f.p->compileModule(), -1);
+    EXPECT_EQ(f.lastBox(), "Compilation Errors   ");
+    ASSERT_GE(f.p->messagePane->lineTotal(), 1u);
+    EXPECT_EQ(f.p->messagePane->lineText(0), "Main - Error (line 2): Incomplete instruction");
+    EXPECT_EQ(f.p->messagePane->selectedLine(), 0);
+    EXPECT_EQ(f.mainPane()->undoList.markB, -1);
+    EXPECT_EQ(f.mainProc()->exModule, nullptr);
+    EXPECT_EQ(f.p->activePane(), f.p->messagePane);
+    EXPECT_EQ(f.p->bottomPane, f.p->messagePane);
+    EXPECT_GT(f.p->bottomFraction, 0.0f);
+    // The selected row is drawn XOR-ed with dark red on the white pane.
+    qMsgEditor* pane = f.p->messagePane;
+    pane->repaintAll();
+    settle(10);
+    const zBitmap b = pane->grab();
+    b.save(std::string(TAV_TEST_TMP) + "/compile_errors.png");
+    const zColor back = pane->backColor;
+    EXPECT_EQ(back, zRGB(255, 255, 255));
+    const int x = pane->textLeft + 60 * pane->charWidth;
+    ASSERT_LT(x, b.width());
+    EXPECT_EQ(b.pixel(x, pane->textTop + pane->lineHeight / 2), zRGB(127, 255, 255));
+}
+
+TEST(ProgramCompile, WarningsAloneAskAndKeepTheCode) {
+    RunFixture f;
+    f.setMain("y = x");
+    EXPECT_EQ(f.p->compileModule(), -1);
+    EXPECT_EQ(f.lastBox(), "Compilation Warnings   ");
+    ASSERT_NE(f.mainProc(), nullptr);
+    EXPECT_NE(f.mainProc()->exModule, nullptr);
+    EXPECT_EQ(f.mainPane()->undoList.markB, f.mainPane()->undoList.current);
+    EXPECT_FALSE(f.p->mainEditor->changedSinceCompiled());
+    EXPECT_EQ(f.p->relinkNeeded, 1);
+}
+
+TEST(ProgramCompile, IgnoreOptionOnlyBeeps) {
+    RunFixture f;
+    f.p->ignoreCompilerWarnings = true;
+    f.setMain("y = x");
+    const std::size_t before = f.boxes().size();
+    EXPECT_EQ(f.p->compileModule(), 0);
+    EXPECT_EQ(f.boxes().size(), before);
+    EXPECT_EQ(f.beeps(), 1);
+    EXPECT_NE(f.mainProc()->exModule, nullptr);
+}
+
+TEST(ProgramCompile, OutOfMemoryIsAFatalBox) {
+    RunFixture f;
+    f.setMain("x = 1\nPRINTLN x");
+    f.mainPane()->placeCaret(1, 0);
+    {
+        qMemFailureScope fail(0, -1);
+        EXPECT_EQ(f.p->compileModule(), -1);
+    }
+    EXPECT_EQ(f.lastBox(), "Fatal Error at line 2: Cannot compile module   ");
+    EXPECT_EQ(f.mainPane()->undoList.markB, -1);
+    // Memory back: the module compiles.
+    EXPECT_EQ(f.p->compileModule(), 0);
+    EXPECT_NE(f.mainProc()->exModule, nullptr);
+}
+
+TEST(ProgramCompile, RefusedWhileARequestWaitsAndIdleWhileRunning) {
+    RunFixture f;
+    f.setMain("x = 1");
+    f.p->requestPending = 1;
+    EXPECT_EQ(f.p->compileModule(), -1);
+    EXPECT_EQ(f.beeps(), 1);
+    f.p->requestPending = 0;
+    f.p->paused = 1;
+    EXPECT_EQ(f.p->compileModule(), 0);
+    EXPECT_EQ(f.mainProc(), nullptr);  // nothing was done
+    f.p->paused = 0;
+    // A busy Draft is hurried and the compile refused.
+    f.p->draft->output.pendingWork = 1;
+    EXPECT_EQ(f.p->compileModule(), -1);
+    EXPECT_EQ(f.p->draft->output.flushRequested, 1);
+}
+
+TEST(ProgramMake, LinksOnceThenOnlyReloadsLibraries) {
+    RunFixture f;
+    f.setMain("x = 1");
+    ASSERT_EQ(f.p->makeProgram(0), 1);
+    EXPECT_EQ(f.p->linkFailed, 0);
+    EXPECT_EQ(f.p->relinkNeeded, 0);
+    EXPECT_EQ(f.p->currentExecutor->runModule, f.mainProc()->exModule);
+    qExModule* code = f.mainProc()->exModule;
+    // Nothing changed: the same code, no compile, no link.
+    ASSERT_EQ(f.p->makeProgram(0), 1);
+    EXPECT_EQ(f.mainProc()->exModule, code);
+    EXPECT_EQ(f.p->relinkNeeded, 0);
+    // A changed module list forces a link (its mark cleared by it).
+    f.p->moduleList->relinkNeeded = 1;
+    ASSERT_EQ(f.p->makeProgram(0), 1);
+    EXPECT_EQ(f.p->moduleList->relinkNeeded, 0);
+    EXPECT_EQ(f.mainProc()->exModule, code);
+    // A changed text is compiled again.
+    f.setMain("x = 1 +");
+    ASSERT_EQ(f.p->makeProgram(0), 0);
+    EXPECT_EQ(f.lastBox(), "Compilation Errors   ");
+    EXPECT_EQ(f.p->making, 0);
+}
+
+TEST(ProgramMake, WarningsQuestionAnsweredNoStops) {
+    RunFixture f;
+    f.setMain("y = x");
+    f.ui.answerButton(qIDNO);
+    EXPECT_EQ(f.p->makeProgram(0), 0);
+    EXPECT_EQ(f.lastBox(), "Compilation Warnings. Ignore?   ");
+    EXPECT_EQ(f.p->activePane(), f.p->messagePane);
+    EXPECT_EQ(f.p->currentExecutor->runModule, nullptr);
+    // Yes goes on and links.
+    f.ui.answerButton(qIDYES);
+    typeInto(*f.p, f.p->mainEditor);
+    f.setMain("y = x");
+    EXPECT_EQ(f.p->makeProgram(0), 1);
+}
+
+TEST(ProgramMake, UnopenableModuleStopsTheMake) {
+    RunFixture f;
+    f.setMain("x = 1");
+    ASSERT_EQ(f.p->moduleList->insertEntry(0, "gone", "/proj/gone.tav"), 1);
+    f.p->openModuleHandler = [](qModuleEntry*) { return 0; };
+    EXPECT_EQ(f.p->makeProgram(0), 0);
+    EXPECT_EQ(f.lastBox(), "Unable to open module /proj/gone.tav   ");
+}
+
+TEST(ProgramMake, LinkErrorsRelinkAtTheNextMake) {
+    RunFixture f;
+    f.setMain("DLL \"libnosuch_tav.so\"\nDFUNC DOUBLE f(DOUBLE x)\nPRINTLN 1");
+    EXPECT_EQ(f.p->makeProgram(0), 0);
+    EXPECT_EQ(f.lastBox(), "Link Errors   ");
+    EXPECT_EQ(f.p->linkFailed, 1);
+    bool linkLine = false;
+    for (const std::string& l : f.messageLines())
+        linkLine = linkLine || l == "Main - Link Error: Cannot open DLL: \"libnosuch_tav.so\"";
+    EXPECT_TRUE(linkLine);
+    // Create Executable tolerates the missing library and saves.
+    int savedKind = 0;
+    f.p->saveAsHandler = [&](int kind) {
+        savedKind = kind;
+        return 1;
+    };
+    f.p->createExecutableCommand();
+    EXPECT_EQ(savedKind, 4);
+    EXPECT_EQ(f.statusBar->paneBuffer(4).c_str(), std::string("Executable created"));
+    EXPECT_EQ(f.p->linkFailed, 0);
+    bool stillThere = false;
+    for (const std::string& l : f.messageLines()) stillThere = stillThere || l.find("Cannot open DLL") != std::string::npos;
+    EXPECT_TRUE(stillThere);
+}
+
+}  // namespace
+
+namespace {
+
+// The Extra module as the program file's reader sets it up.
+struct ExtraFixture : RunFixture {
+    std::unique_ptr<qModuleEntry> extra;
+    ExtraFixture() {
+        extra = std::make_unique<qModuleEntry>("Extra", nullptr, nullptr, 1700, p);
+        extra->editor = p->makeModuleEditor();
+        extra->tabIndex = -1;
+        p->extraEditor = extra->editor.get();
+        p->extraModule = extra.get();
+        p->extraOpen = 1;
+        p->rebuildModuleTabs();
+    }
+    ~ExtraFixture() {
+        p->stopProgram(1);
+        if (p->shownPart == -1) p->onModuleTabSelected(0);
+        p->stopProgram(1);
+        // The Extra module's code borrows the main program's variables.
+        extra->dropCompiled();
+        p->extraModule = nullptr;
+        p->extraEditor = nullptr;
+        p->extraOpen = 0;
+        extra->editor.reset();
+        extra->program = nullptr;
+        program.reset();
+        extra.reset();
+    }
+    qEditor* extraPane() const { return p->editorPane(p->extraEditor); }
+};
+
+TEST(ProgramMake, ExtraModuleMadeWhileMainIsPaused) {
+    ExtraFixture f;
+    f.setMain("a = 5\nPAUSE\nPRINTLN a");
+    f.p->runProgram();
+    ASSERT_TRUE(f.slicesUntil([&] { return f.p->paused && !f.p->requestPending; }));
+    qExModule* mainCode = f.mainProc()->exModule;
+    // The Extra tab makes the Extra executor current; Main stays paused.
+    f.p->onModuleTabSelected(-1);
+    ASSERT_EQ(f.p->shownPart, -1);
+    ASSERT_EQ(f.p->currentExecutor, f.p->extraExecutor);
+    EXPECT_EQ(f.p->mainCopy.paused, 1);
+    setPaneText(*f.extraPane(), "PRINTLN a * 2");
+    // Only the Extra module is compiled and linked; it starts at once.
+    f.p->runProgram();
+    EXPECT_EQ(f.mainProc()->exModule, mainCode);
+    EXPECT_EQ(f.p->running, 1);
+    ASSERT_TRUE(f.runToRest());
+    EXPECT_EQ(f.draftText(), "10 \n");
+    // Back to Main: still paused where it was.
+    f.p->onModuleTabSelected(0);
+    EXPECT_EQ(f.p->currentExecutor, f.p->mainExecutor);
+    EXPECT_EQ(f.p->paused, 1);
+    f.p->runProgram();
+    ASSERT_TRUE(f.runToRest());
+    EXPECT_EQ(f.draftText(), "10 \n5 \n");
+}
+
+TEST(ProgramMake, EmptyMainDoesNotKeepTheExtraModuleFromBeingMade) {
+    ExtraFixture f;
+    f.setMain("");
+    f.p->onModuleTabSelected(-1);
+    ASSERT_EQ(f.p->currentExecutor, f.p->extraExecutor);
+    setPaneText(*f.extraPane(), "PRINTLN 3");
+    EXPECT_EQ(f.p->makeProgram(0), 1);
+    EXPECT_EQ(f.p->currentExecutor->runModule, f.extra->proc->exModule);
+}
+
+}  // namespace

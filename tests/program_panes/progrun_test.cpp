@@ -1,0 +1,357 @@
+// Run control of a real program window: Run, Step Over and Into, Pause and
+// Stop through the run slice, breakpoints found by the executor's line
+// hook (quick path and general path), the call-frame display, run-time
+// errors with their lines, boxes and end states, the program's REPORT,
+// DRAFT and REFRESH requests, a modal INPUT dialog re-entering the idle
+// list, and the Extra module's executor switch.
+#include <algorithm>
+
+#include <QApplication>
+#include <QInputDialog>
+#include <QTimer>
+
+#include "platform/qt/zqtui.h"
+#include "runfixture.h"
+
+namespace {
+
+// Block marks of the program editor: a two-line block (first, last).
+const std::string kFirst = "\x10\x14";
+const std::string kLast = "\x10\x15";
+
+void toggleBreakpointAt(qEditor* pane, int line) {
+    pane->placeCaret(line, 0);
+    ASSERT_EQ(pane->toggleBreakpoint(), 1);
+}
+
+TEST(ProgramRun, UncompiledRunMakesFirstAndStartsAtTheNextRound) {
+    RunFixture f(true);  // the Report shown
+    f.setMain("s = 0\nFOR i = 1 TO 10 DO s = s + i\nPRINTLN s");
+    ASSERT_EQ(f.p->shownDocument, f.p->report);
+    f.p->runProgram();
+    // Made, waiting to start: no slice ran inside the command.
+    EXPECT_EQ(f.p->paused, 1);
+    EXPECT_EQ(f.p->running, 0);
+    EXPECT_EQ(f.p->runRequested, 1);
+    EXPECT_EQ(f.p->requestPending, 1);
+    EXPECT_EQ(f.draftText(), "");
+    EXPECT_TRUE(zApp::instance().hasIdleTask(&f.p->idleHandlerOn));
+    EXPECT_NE(f.mainProc()->exModule, nullptr);
+    EXPECT_EQ(f.p->runSlice(), 1);  // serves the run request
+    EXPECT_EQ(f.p->running, 1);
+    EXPECT_EQ(f.p->paused, 0);
+    EXPECT_EQ(f.statusBar->programState() != 0, true);
+    ASSERT_TRUE(f.runToRest());
+    EXPECT_EQ(f.draftText(), "55 \n");
+    // Output brought the Draft forward; the run ended and left the list.
+    EXPECT_EQ(f.p->shownDocument, f.p->draft);
+    EXPECT_EQ(f.p->running + f.p->paused, 0);
+    f.p->runSlice();
+    EXPECT_FALSE(zApp::instance().hasIdleTask(&f.p->idleHandlerOn));
+    EXPECT_NE(f.p->draft->calls.find("begin;"), std::string::npos);
+    EXPECT_NE(f.p->draft->calls.find("end;"), std::string::npos);
+    EXPECT_TRUE(f.p->report->editable);
+}
+
+TEST(ProgramRun, RunWithAPausePendingBeeps) {
+    RunFixture f;
+    f.setMain("x = 1");
+    f.p->requestPending = 1;
+    f.p->pauseRequested = 1;
+    f.p->runProgram();
+    EXPECT_EQ(f.beeps(), 1);
+    EXPECT_EQ(f.p->running, 0);
+    EXPECT_EQ(f.p->paused, 0);
+    EXPECT_EQ(f.p->pauseRequested, 1);
+    EXPECT_EQ(f.mainProc(), nullptr);  // no make
+}
+
+TEST(ProgramRun, BusyDocumentDefersTheRun) {
+    RunFixture f;
+    f.setMain("PRINTLN 7");
+    f.p->draft->output.pendingWork = 1;
+    f.p->runProgram();
+    EXPECT_EQ(f.p->runRequested, 1);
+    EXPECT_EQ(f.p->draft->output.flushRequested, 1);
+    EXPECT_EQ(f.mainProc(), nullptr);
+    f.p->draft->output.finishWork();
+    ASSERT_TRUE(f.runToRest());
+    EXPECT_EQ(f.draftText(), "7 \n");
+}
+
+struct BreakCase {
+    bool quick;
+    int line;         // the breakpoint's text line
+    int stopsAt;      // the line the run pauses at; -1 never
+};
+
+TEST(ProgramRun, BreakpointsStopBeforeTheirBoundLine) {
+    // Lines from 0: the loop is line 1, "t = s" line 2, PRINTLN line 3; the
+    // comment on line 4 binds to no code.
+    const std::string text = "s = 0\nFOR i = 1 TO 1000 DO s = s + i * 0.5\nt = s\nPRINTLN t\n`` the end";
+    const std::string printed = "2.502e+05 \n";
+    for (const BreakCase& c : {BreakCase{true, 3, 3}, BreakCase{false, 3, 3}, BreakCase{true, 2, 2},
+                               BreakCase{false, 2, 2}, BreakCase{true, 1, 1}, BreakCase{false, 1, 1},
+                               BreakCase{true, 4, -1}}) {
+        SCOPED_TRACE(::testing::Message() << "quick " << c.quick << " line " << c.line);
+        RunFixture f;
+        f.setMain(text);
+        f.p->mainExecutor->quickScalars = c.quick;
+        toggleBreakpointAt(f.mainPane(), c.line);
+        auto atRest = [&] { return !f.p->requestPending && (f.p->paused || !f.p->running); };
+        f.p->runProgram();
+        ASSERT_TRUE(f.slicesUntil(atRest));
+        if (c.stopsAt < 0) {
+            EXPECT_EQ(f.p->paused, 0);
+            EXPECT_EQ(f.draftText(), printed);
+            continue;
+        }
+        ASSERT_EQ(f.p->paused, 1);
+        EXPECT_EQ(f.p->errorLine, c.stopsAt);
+        EXPECT_EQ(f.mainPane()->executionLine, c.stopsAt);
+        EXPECT_EQ(f.p->stepMode, 0);
+        // The line has not run: nothing printed yet.
+        EXPECT_EQ(f.draftText(), "");
+        f.p->runProgram();
+        ASSERT_TRUE(f.slicesUntil(atRest));
+        // A one-line loop has its line instruction once, before the loop:
+        // the loop's breakpoint stops once.
+        EXPECT_EQ(f.p->paused, 0);
+        EXPECT_EQ(f.draftText(), printed);
+    }
+}
+
+const std::string kCallProgram = "FUNCTION g(n)\n" + kFirst + "a = n * 2\n" + kLast + "RETURN a\nx = g(3)\nPRINTLN x";
+
+void stepAndSettle(RunFixture& f, int mode) {
+    f.p->stepMode = mode;
+    f.p->stepProgram();
+    ASSERT_TRUE(f.slicesUntil([&] { return !f.p->requestPending && !f.p->running; }));
+}
+
+TEST(ProgramRun, StepOverPassesACallAndStepIntoEntersIt) {
+    RunFixture f;
+    f.setMain(kCallProgram);
+    stepAndSettle(f, 0);
+    ASSERT_EQ(f.p->paused, 1);
+    EXPECT_EQ(f.p->errorLine, 3);  // x = g(3)
+    EXPECT_EQ(f.mainPane()->executionLine, 3);
+    stepAndSettle(f, 0);  // over the call
+    ASSERT_EQ(f.p->paused, 1);
+    EXPECT_EQ(f.p->errorLine, 4);
+    EXPECT_EQ(f.draftText(), "");
+    stepAndSettle(f, 0);  // the last line: the program ends in the step
+    EXPECT_EQ(f.p->paused, 0);
+    EXPECT_EQ(f.p->running, 0);
+    EXPECT_EQ(f.draftText(), "6 \n");
+
+    RunFixture g;
+    g.setMain(kCallProgram);
+    stepAndSettle(g, 0);
+    ASSERT_EQ(g.p->errorLine, 3);
+    stepAndSettle(g, 1);  // into g: its first line, the heading
+    ASSERT_EQ(g.p->paused, 1);
+    EXPECT_EQ(g.p->errorLine, 0);
+    stepAndSettle(g, 0);
+    EXPECT_EQ(g.p->errorLine, 1);
+    ASSERT_NE(g.p->currentExecutor->currentInstance, nullptr);
+    EXPECT_STREQ(g.p->currentExecutor->currentInstance->name, "g");
+    EXPECT_EQ(g.statusBar->paneBuffer(4).c_str(), std::string("Function: g"));
+    // Calling Function moves the call-site marker to the call; Called
+    // Function takes it back.
+    g.p->currentExecutor->inspectedInstance = g.p->currentExecutor->currentInstance;
+    ASSERT_EQ(g.p->currentExecutor->viewCallingFunction(), 1);
+    g.p->showInspectedFrame();
+    EXPECT_EQ(g.mainPane()->callSiteLine, 3);
+    ASSERT_EQ(g.p->currentExecutor->viewCalledFunction(), 1);
+    g.p->showInspectedFrame();
+    EXPECT_EQ(g.mainPane()->callSiteLine, 1);
+    EXPECT_EQ(g.p->currentExecutor->inspectedInstance, g.p->currentExecutor->currentInstance);
+    g.p->runProgram();
+    ASSERT_TRUE(g.runToRest());
+    EXPECT_EQ(g.draftText(), "6 \n");
+    EXPECT_EQ(g.mainPane()->callSiteLine, -1);
+}
+
+TEST(ProgramRun, PauseAndStopWhileRunning) {
+    RunFixture f;
+    f.setMain("s = 0\nFOR i = 1 TO 100000000 DO s = s + i\nPRINTLN s");
+    f.p->runProgram();
+    f.p->runSlice();
+    f.p->runSlice();
+    ASSERT_EQ(f.p->running, 1);
+    f.p->pauseProgram(1);
+    EXPECT_EQ(f.p->paused, 1);
+    EXPECT_EQ(f.p->running, 0);
+    EXPECT_EQ(f.p->errorLine, 1);
+    EXPECT_EQ(f.mainPane()->paneLocked, 1);
+    f.p->runProgram();
+    EXPECT_EQ(f.p->running, 1);
+    f.p->stopProgram(0);
+    EXPECT_EQ(f.p->running + f.p->paused, 0);
+    EXPECT_EQ(f.mainPane()->executionLine, -1);
+    EXPECT_EQ(f.mainPane()->paneEditable, 1);
+    EXPECT_EQ(f.draftText(), "");
+}
+
+struct ErrorCase {
+    std::string text;
+    std::string line;
+    std::string box;
+    bool paused;
+};
+
+TEST(ProgramRun, RunErrorsReportAndEndAsTheirKindSays) {
+    const std::vector<ErrorCase> cases = {
+        {"a = 1\nb = 0\nc = 2\nd = 3\nq = a / b\nPRINTLN q", "Main - Execution Error (line 5): Division by zero",
+         "Error at line 5: Division by zero   ", true},
+        {"FUNCTION r(n) = r(n + 1) + 1\nx = 1\nPRINTLN r(x)", "Main - Execution Error (line 1): Stack error",
+         "Fatal Error at line 1: Stack error   ", false},
+    };
+    for (const ErrorCase& c : cases) {
+        SCOPED_TRACE(c.box);
+        RunFixture f;
+        f.setMain(c.text);
+        f.p->mainExecutor->recursionBudget = 1 << 20;
+        f.p->runProgram();
+        ASSERT_TRUE(f.runToRest());
+        const auto lines = f.messageLines();
+        EXPECT_NE(std::find(lines.begin(), lines.end(), c.line), lines.end()) << lines.size();
+        EXPECT_EQ(f.lastBox(), c.box);
+        EXPECT_EQ(f.p->paused, c.paused ? 1 : 0);
+        EXPECT_EQ(f.p->running, 0);
+        EXPECT_EQ(f.p->executionErrorsPending, 0);
+        if (c.paused) {
+            // The error is reported at the next line instruction: the
+            // execution marker is on the line about to run.
+            EXPECT_EQ(f.mainPane()->errorLine, 4);
+            EXPECT_EQ(f.mainPane()->executionLine, 5);
+            EXPECT_EQ(f.p->stepMode, 0);
+        }
+    }
+}
+
+TEST(ProgramRun, FailingDraftIsOutputError) {
+    RunFixture f;
+    f.setMain("x = 1\nPRINTLN x\nPRINTLN x + 1");
+    f.p->draft->output.failing = true;
+    f.p->runProgram();
+    ASSERT_TRUE(f.runToRest());
+    ASSERT_FALSE(f.messageLines().empty());
+    // Reported at the line the slice ended at, after the output.
+    const std::string line = f.messageLines().front();
+    EXPECT_EQ(line.rfind("Main - Execution Error (line ", 0), 0u) << line;
+    EXPECT_EQ(line.substr(line.size() - 15), "): Output error") << line;
+    EXPECT_EQ(f.p->running, 0);
+    EXPECT_EQ(f.lastBox().rfind("Error at line ", 0), 0u) << f.lastBox();
+    EXPECT_NE(f.lastBox().find("Output error   "), std::string::npos);
+    EXPECT_EQ(f.p->outputFailed, 1);
+}
+
+TEST(ProgramRun, ShowReportAndDraftAndRefresh) {
+    RunFixture f;
+    f.p->documentFraction = 0.3f;
+    f.p->relayout();
+    f.setMain("x = 1\nREPORT\ny = 2\nDRAFT\nz = 3\nREFRESH\nw = 4");
+    f.p->runProgram();
+    ASSERT_TRUE(f.slicesUntil([&] { return f.p->shownDocument == f.p->report; }, 100));
+    EXPECT_EQ(f.p->bottomFraction, 0.0f);
+    EXPECT_FLOAT_EQ(f.p->documentFraction, 0.7f);
+    ASSERT_TRUE(f.slicesUntil([&] { return f.p->shownDocument == f.p->draft; }, 100));
+    f.p->report->dataExtentChanged = true;
+    // REFRESH with a changed extent: sizes refreshed, the run set up again.
+    f.p->report->calls.clear();
+    ASSERT_TRUE(f.slicesUntil([&] { return f.p->runRequested == 1; }, 100));
+    EXPECT_EQ(f.p->running, 0);
+    EXPECT_EQ(f.p->paused, 1);
+    EXPECT_NE(f.p->report->calls.find("sizes;"), std::string::npos);
+    EXPECT_NE(f.p->report->calls.find("mark"), std::string::npos);
+    ASSERT_TRUE(f.runToRest());
+    EXPECT_EQ(f.p->running + f.p->paused, 0);
+}
+
+TEST(ProgramRun, ModalInputLeavesTheIdleListUntilItCloses) {
+    RunFixture f;
+    zQtUI qt;
+    qUIScope scope(qt);
+    f.setMain("x = 1\nINPUT \"Value?\" x\nPRINTLN x * 2");
+    bool sawDialog = false, listLeft = false, refused = false;
+    int paintsBefore = 0, paintsDuring = 0;
+    QTimer::singleShot(150, [&] {
+        sawDialog = QApplication::activeModalWidget() != nullptr;
+        listLeft = !zApp::instance().hasIdleTask(&f.p->idleHandlerOn);
+        paintsBefore = f.p->shownDocument->paints;
+        // Nothing recompiles or remakes the executor under the dialog.
+        refused = f.p->compileModule() == -1 && f.p->makeProgram(0) == 0 && f.p->running == 1;
+        f.p->shownDocument->invalidate();
+    });
+    QTimer::singleShot(300, [&] {
+        paintsDuring = f.p->shownDocument->paints;
+        if (auto* d = qobject_cast<QInputDialog*>(QApplication::activeModalWidget())) {
+            d->setTextValue("21");
+            d->accept();
+        }
+    });
+    f.p->runProgram();
+    for (int i = 0; i < 300 && (f.p->running || f.p->requestPending); ++i) QTest::qWait(10);
+    EXPECT_TRUE(sawDialog);
+    EXPECT_TRUE(listLeft);
+    EXPECT_TRUE(refused);
+    EXPECT_GT(paintsDuring, paintsBefore);
+    EXPECT_EQ(f.p->running + f.p->paused, 0);
+    EXPECT_EQ(f.draftText(), "42 \n");
+}
+
+TEST(ProgramRun, StopDuringANestedRunIsAUserBreak) {
+    RunFixture f;
+    f.setMain("FUNCTION slow(x)\n" + kFirst + "FOR k = 1 TO 3000000 DO y = k\n" + kLast +
+              "RETURN x * x - 2\nz = 1\nPRINTLN ROOT(slow($), 1)");
+    bool nested = false;
+    QTimer::singleShot(100, [&] {
+        nested = f.p->currentExecutor->inNestedRun();
+        f.p->stopProgram(0);
+    });
+    f.p->runProgram();
+    for (int i = 0; i < 1000 && (f.p->running || f.p->requestPending || f.p->paused); ++i) QTest::qWait(10);
+    EXPECT_TRUE(nested);
+    EXPECT_EQ(f.p->running + f.p->paused + f.p->requestPending, 0);
+    const auto lines = f.messageLines();
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "Main - (line 5): User Break"), lines.end());
+    EXPECT_EQ(f.lastBox(), "At line 5: User Break   ");
+}
+
+TEST(ProgramRun, ExtraModuleSwitchAndCloseQuestion) {
+    RunFixture f;
+    f.p->extraOpen = 1;
+    f.p->running = 1;
+    f.p->onModuleTabSelected(-1);
+    EXPECT_EQ(f.beeps(), 1);
+    EXPECT_EQ(f.p->currentExecutor, f.p->mainExecutor);
+    EXPECT_EQ(f.p->shownPart, 0);
+    f.p->running = 0;
+    // Run states are kept per executor.
+    f.p->paused = 1;
+    f.p->errorLine = 7;
+    f.p->switchExecutor();
+    EXPECT_EQ(f.p->currentExecutor, f.p->extraExecutor);
+    EXPECT_EQ(f.p->paused, 0);
+    EXPECT_EQ(f.p->mainCopy.paused, 1);
+    EXPECT_EQ(f.p->mainCopy.errorLine, 7);
+    f.p->paused = 1;
+    f.p->switchExecutor();
+    EXPECT_EQ(f.p->paused, 1);
+    EXPECT_EQ(f.p->errorLine, 7);
+    EXPECT_EQ(f.p->extraCopy.paused, 1);
+    // Only the Extra module is active: the question says so.
+    f.p->paused = 0;
+    f.p->mainCopy.paused = 0;
+    f.ui.answerButton(qIDCANCEL);
+    EXPECT_EQ(f.p->confirmCloseWhileRunning(), 0);
+    EXPECT_EQ(f.lastBox(), "Program<1>: Extra module is still running!\nClose anyway?   ");
+    f.ui.answerButton(qIDOK);
+    EXPECT_EQ(f.p->confirmCloseWhileRunning(), 1);
+    EXPECT_EQ(f.p->extraCopy.paused, 0);
+    EXPECT_EQ(f.p->currentExecutor, f.p->mainExecutor);
+}
+
+}  // namespace

@@ -1,0 +1,97 @@
+// What the compile, make and run tests of the program window share: a
+// program window that is the active one, its main module's text set, and
+// ways to drive the run slice and read the boxes, beeps and message lines.
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "compiler/qcompile.h"
+#include "interp/qexecutor.h"
+#include "interp/qexfunction.h"
+#include "interp/qexmodule.h"
+#include "progfixture.h"
+
+inline void setPaneText(qTextEditor& ed, const std::string& text) {
+    ed.clearAll();
+    std::size_t start = 0;
+    int line = 0;
+    for (;;) {
+        const std::size_t nl = text.find('\n', start);
+        const std::string piece = text.substr(start, nl == std::string::npos ? std::string::npos : nl - start);
+        ed.qTextStream::insertLine(line++, piece.data(), int(piece.size()));
+        if (nl == std::string::npos) break;
+        start = nl + 1;
+    }
+    ed.undoList.reset();
+    ed.undoList.markB = -1;
+    if (ed.ops) ed.ops->clear();
+    ed.updateScrollRange();
+    ed.placeCaret(0, 0);
+}
+
+struct RunFixture : ProgFixture {
+    qProgram* p = nullptr;
+
+    explicit RunFixture(bool reportShown = false) {
+        qProgFileHeader header;
+        header.setDefaults(0);
+        header.splitFirst = 20;
+        header.splitSecond = 50;
+        if (reportShown) header.flags |= FH_REPORT_SHOWN;
+        else header.flags &= ~FH_REPORT_SHOWN;
+        qProgramBars bars{toolBar.get(), statusBar.get(), &windowMenu, {&editMenu}};
+        program = std::make_unique<qProgram>(frame.get(), bars, &header, 1, "");
+        p = program.get();
+        p->show();
+        p->setClientSize(900, 700);
+        settle();
+        p->onClientSize(900, 700);
+        p->isActive = 1;
+        ui.setEcho(nullptr);
+    }
+    ~RunFixture() {
+        if (program) program->stopProgram(1);
+    }
+
+    qEditor* mainPane() const { return p->editorPane(p->mainEditor); }
+    void setMain(const std::string& text) { setPaneText(*mainPane(), text); }
+    qProc* mainProc() const { return p->mainModule->proc.get(); }
+
+    // Boxes shown so far, in order.
+    std::vector<std::string> boxes() const {
+        std::vector<std::string> out;
+        for (const qUIRequest& r : ui.requests())
+            if (r.kind == qUIRequestKind::Message) out.push_back(r.text);
+        return out;
+    }
+    std::string lastBox() const {
+        auto b = boxes();
+        return b.empty() ? std::string() : b.back();
+    }
+    int beeps() const {
+        int n = 0;
+        for (const qUIRequest& r : ui.requests())
+            if (r.kind == qUIRequestKind::Beep) ++n;
+        return n;
+    }
+    std::vector<std::string> messageLines() const {
+        std::vector<std::string> out;
+        for (int i = 0; i < int(p->messagePane->lineTotal()); ++i) out.push_back(p->messagePane->lineText(i));
+        return out;
+    }
+    std::string draftText() const { return p->draft->output.text(); }
+
+    // Runs slices (the idle task's calls) until the run neither runs nor
+    // waits for a request, or the predicate holds; false on running out.
+    bool slicesUntil(const std::function<bool()>& done, int maxCalls = 200000) {
+        for (int i = 0; i < maxCalls; ++i) {
+            if (done()) return true;
+            p->runSlice();
+        }
+        return done();
+    }
+    bool runToRest(int maxCalls = 200000) {
+        return slicesUntil([this] { return !p->running && !p->requestPending; }, maxCalls);
+    }
+};
