@@ -89,14 +89,9 @@ bool writeMain(zMDIAppFrame* frame, const qProgramBars& bars, const std::string&
     if (!pane) return false;
     fillText(*pane, kMainLines, "y", 0);
     for (const std::string& m : modules) p.moduleList->insertEntry(p.moduleList->count(), nullptr, m.c_str());
-    p.mainModule->proc = std::make_unique<qProc>(p.mainModule, 0);
-    qMessageLog log("Main");
-    p.mainModule->proc->compile(pane, &log, nullptr, nullptr);
-    if (!p.mainModule->proc->exModule) return false;
-    p.mainModule->proc->exModule->status = 1;
-    pane->compiledModule = p.mainModule->proc.get();
-    pane->closeUndoStep();
-    pane->undoList.markB = pane->undoList.current;
+    // The window's compile command: the code stored belongs to the text.
+    p.ignoreCompilerWarnings = true;
+    if (p.compileModule() != 0 || p.mainEditor->changedSinceCompiled()) return false;
     return p.saveProgram() == 1;
 }
 
