@@ -15,6 +15,7 @@
 
 #include <cfenv>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <limits>
 #include <string>
@@ -549,6 +550,40 @@ TEST(QuickPath, TheQuickRemainderIsTheMathsLibrarysBitForBit) {
             } else {
                 EXPECT_EQ(std::memcmp(&expected, &got, sizeof got), 0) << x << " MOD " << y << ": " << got;
             }
+        }
+    }
+}
+
+TEST(QuickPath, TheQuickRemainderOfRandomWholeNumbersIsTheMathsLibrarysBitForBit) {
+    // Whole numbers of every size up to 2^53 and both signs, from a fixed
+    // seed, with dividends placed one below, at and one above a multiple of
+    // the divisor (where a rounded quotient would be off by one).
+    uint64_t seed = 0x9E3779B97F4A7C15u;
+    auto next = [&] {
+        seed ^= seed << 13;
+        seed ^= seed >> 7;
+        seed ^= seed << 17;
+        return seed;
+    };
+    auto whole = [&] {
+        const int bits = 1 + static_cast<int>(next() % 53);
+        const double v = static_cast<double>(next() >> (64 - bits));
+        return next() & 1 ? -v : v;
+    };
+    for (int k = 0; k < 200000; ++k) {
+        const double y = whole();
+        double x = whole();
+        if (k % 3 == 1 && y != 0) {
+            const double q = std::trunc(x / y);
+            x = q * y + static_cast<double>(static_cast<int>(next() % 3) - 1);
+            if (!(std::fabs(x) < 9007199254740992.0)) continue;
+        }
+        const double expected = std::fmod(x, y);
+        const double got = qQuickFmod(x, y);
+        if (std::isnan(expected)) {
+            ASSERT_TRUE(std::isnan(got)) << x << " MOD " << y;
+        } else {
+            ASSERT_EQ(std::memcmp(&expected, &got, sizeof got), 0) << x << " MOD " << y << ": " << got;
         }
     }
 }
