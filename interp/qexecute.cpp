@@ -25,6 +25,7 @@
 #include "interp/qexreadpoll.h"
 #include "interp/qexstack.h"
 #include "interp/qquickplan.h"
+#include "interp/qresultinto.h"
 #include "platform/qui.h"
 #include "values/qbool.h"
 #include "values/qmatherror.h"
@@ -229,6 +230,39 @@ static void binaryOperator(qExecutor& ex, Loop& L, int op) {
         L.st().pop();
         ex.takeFpuStatus();
         return;
+    }
+    if (qVar* target = qResultTargetFor(ex, op, a, b)) {
+        // The result goes into the block the assignment would release; a
+        // temporary takes it over so that the rest of the statement works
+        // in place on it and the assignment hands it back.
+        const int before = ex.errorCode;
+        if ((r = L.newTemp())) {
+            ex.errorVarName = nullptr;
+            qData& z = *target->data;
+            switch (op) {
+            case OP_ADD: z.add(*a->data, *b->data, a->dims, b->dims); break;
+            case OP_SUB: z.subtract(*a->data, *b->data, a->dims, b->dims); break;
+            case OP_MUL: z.multiply(*a->data, *b->data, a->dims, b->dims); break;
+            case OP_DIV: z.divide(*a->data, *b->data, a->dims, b->dims); break;
+            default: z.modulo(*a->data, *b->data, a->dims, b->dims); break;
+            }
+            // The temporary a fresh result would be: shaped and kinded like
+            // the vector operand.
+            const qVar* shape = a->rank != 0 ? a : b;
+            r->initEmpty(VT_REAL);
+            r->kind = shape->kind == VK_MATRIX ? VK_MATRIX : VK_VARIABLE;
+            r->rank = 1;
+            r->dims = target->dims;
+            r->data = target->data;
+            target->dims = nullptr;
+            target->data = nullptr;
+            target->rank = 0;
+            L.replace(1, r);
+            L.st().pop();
+            ex.takeFpuStatus();
+            return;
+        }
+        ex.errorCode = before;  // the fresh block below meets the same shortage
     }
     switch (op) {
     case OP_CONCAT: r = ex.stringResultTemp(a, b); break;
