@@ -247,11 +247,11 @@ static void binaryOperator(qExecutor& ex, Loop& L, int op) {
             default: z.modulo(*a->data, *b->data, a->dims, b->dims); break;
             }
             // The temporary a fresh result would be: shaped and kinded like
-            // the vector operand.
+            // the array operand.
             const qVar* shape = a->rank != 0 ? a : b;
             r->initEmpty(VT_REAL);
             r->kind = shape->kind == VK_MATRIX ? VK_MATRIX : VK_VARIABLE;
-            r->rank = 1;
+            r->rank = target->rank;
             r->dims = target->dims;
             r->data = target->data;
             target->dims = nullptr;

@@ -20,10 +20,18 @@ constexpr int kLookAhead = 24;
 // Operands the rest of the statement may push.
 constexpr int kMaxPushed = 8;
 
-// A real vector of the target's length with its own element block.
-bool realVectorOf(const qVar* v, uint32_t length) {
-    return v && v->type == VT_REAL && v->rank == 1 && v->dims && v->dims[0] == length && v->data &&
-           qVtableOf(v->data) == qRealArrayVtable();
+// A real vector, or a real matrix of vector rows, of the given shape with
+// element blocks of its own: what a fresh result of that shape would be.
+bool realArrayShaped(const qVar* v, const qVar* shape) {
+    if (!v || v->type != VT_REAL || v->rank != shape->rank || !v->dims || !v->data || qVar::dimsDiffer(*v, *shape))
+        return false;
+    if (v->rank == 1) return qVtableOf(v->data) == qRealArrayVtable();
+    if (v->data->kind() != qDataKind::DataArray) return false;
+    for (uint32_t i = 0; i < v->dims[0]; ++i) {
+        const qData* row = v->data->elementAt(i);
+        if (!row || qVtableOf(row) != qRealArrayVtable()) return false;
+    }
+    return true;
 }
 
 // The operators that work in place on a real temporary: no allocation, no
@@ -52,17 +60,18 @@ qVar* qResultTargetFor(const qExecutor& ex, int op, const qVar* a, const qVar* b
     if (!ex.resultsIntoTargets || ex.errorCode > 4 || !inPlaceOperator(op) || !ex.opReader || !a || !b) return nullptr;
     if (!a->data || !b->data || a->type != VT_REAL || b->type != VT_REAL) return nullptr;
     // Where the operator would take a fresh block shaped like one operand:
-    // a scalar with a vector, or a program vector with a scalar or with a
-    // vector of its length (a temporary left vector is computed in place).
+    // a scalar with an array, or a program array with a scalar or with an
+    // array of its shape (a temporary left array is computed in place).
     const qVar* shape = nullptr;
-    if (a->rank == 0 && b->rank == 1) {
+    if (a->rank == 0 && b->rank >= 1) {
         shape = b;
-    } else if (a->rank == 1 && !a->isTemporary() &&
-               (b->rank == 0 || (b->rank == 1 && !qVar::dimsDiffer(*a, *b)))) {
+    } else if (a->rank >= 1 && !a->isTemporary() &&
+               (b->rank == 0 || (b->rank == a->rank && !qVar::dimsDiffer(*a, *b)))) {
         shape = a;
     }
-    if (!shape || !shape->dims || shape->dims[0] == 0) return nullptr;
-    const uint32_t length = shape->dims[0];
+    if (!shape || shape->rank > 2 || !shape->dims) return nullptr;
+    for (int i = 0; i < shape->rank; ++i)
+        if (shape->dims[i] == 0) return nullptr;
     // The linear product of two vectors declared as such is no element-wise
     // operator.
     const bool matrixKind = shape->kind == VK_MATRIX;
@@ -90,7 +99,7 @@ qVar* qResultTargetFor(const qExecutor& ex, int op, const qVar* a, const qVar* b
                 x = m->constants[o.operand];
             }
             if (!x || !x->data || x->type != VT_REAL) return nullptr;
-            if (x->rank != 0 && !realVectorOf(x, length)) return nullptr;
+            if (x->rank != 0 && !realArrayShaped(x, shape)) return nullptr;
             qExOp taker;
             if (!ahead.next(taker) || !inPlaceOperator(taker.opcode)) return nullptr;
             if (taker.opcode == OP_MUL && matrixKind && x->kind == VK_MATRIX) return nullptr;
@@ -111,11 +120,11 @@ qVar* qResultTargetFor(const qExecutor& ex, int op, const qVar* a, const qVar* b
     }
     if (!target) return nullptr;
 
-    // A program variable holding a real vector of the result's length in a
-    // block of its own (not a user library's memory, no callback).
+    // A program variable holding a real array of the result's shape in
+    // blocks of its own (not a user library's memory, no callback).
     if ((target->flags & VF_PROGRAM_OWNED) == 0 || target->reserved != 0 || target->callback) return nullptr;
     if (target->kind != VK_VARIABLE && target->kind != VK_MATRIX) return nullptr;
-    if (!realVectorOf(target, length)) return nullptr;
+    if (!realArrayShaped(target, shape)) return nullptr;
     // The operator's own operands may be the target: each element is read
     // before its place is written. A later operand may not.
     for (int k = 0; k < pushedCount; ++k)

@@ -3,17 +3,19 @@
 // `y = a * 2 + 1` on vectors of 10^7 reals would otherwise ask for a fresh
 // 76 MiB block for `a * 2` (the `+ 1` then works in place on it) and hand
 // y's old block back when the assignment takes the new one over. When y
-// already holds a real vector of the result's length, the first operator
-// can write straight into y's block instead.
+// already holds a real vector or matrix of the result's shape, the first
+// operator can write straight into y's blocks instead.
 //
 // That is sound only when the rest of the statement cannot fail and cannot
 // read y: an error that stops the statement must leave y as it was, and a
 // later operand must not see the new values. So the first operator looks
-// ahead at the instructions up to the assignment and takes y's block only
-// when each of them is a push of a real scalar, or of a real vector of the
-// same length that is not y, followed by + - * / or MOD (computed in place
+// ahead at the instructions up to the assignment and takes y's blocks only
+// when each of them is a push of a real scalar, or of a real array of the
+// same shape that is not y, followed by + - * / or MOD (computed in place
 // on the temporary, with nothing to allocate and no error above the numeric
-// warnings), or a negation. Everything else keeps the fresh block.
+// warnings), or a negation. Everything else keeps the fresh block. The
+// operator's own operands may be y: each element is read before its place
+// is written.
 #pragma once
 
 class qExecutor;

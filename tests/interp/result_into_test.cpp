@@ -45,10 +45,20 @@ std::string describe(const qVar* v) {
     if (!v) return "none";
     s << "kind " << int(v->kind) << " type " << int(v->type) << " rank " << int(v->rank) << ":";
     if (!v->data) return s.str() + " undefined";
-    const uint32_t n = v->elementCount();
-    for (uint32_t i = 0; i < n; ++i) {
-        if (v->type == VT_REAL) s << ' ' << v->data->realAt(i);
-        else if (v->type == VT_COMPLEX) s << ' ' << v->data->realAt(i) << '|' << v->data->imagAt(i);
+    auto elements = [&](const qData* d, uint32_t n) {
+        for (uint32_t i = 0; i < n; ++i) {
+            if (v->type == VT_REAL) s << ' ' << d->realAt(i);
+            else if (v->type == VT_COMPLEX) s << ' ' << d->realAt(i) << '|' << d->imagAt(i);
+        }
+    };
+    if (v->rank == 2) {
+        for (uint32_t r = 0; r < v->dims[0]; ++r) {
+            s << " [";
+            elements(v->data->elementAt(r), v->dims[1]);
+            s << " ]";
+        }
+    } else {
+        elements(v->data, v->elementCount());
     }
     return s.str();
 }
@@ -123,6 +133,18 @@ const Case kCases[] = {
      " CONST two\n LOCAL p\n MUL\n LOCAL q\n ADD\n ASSIGN p", FRESH},
     {"F(a, y) with q = p + 1: a target passed by reference", "", " LOCAL a\n LOCAL y\n CALL F\n ASSIGN r",
      " LOCAL p\n CONST one\n ADD\n ASSIGN q", INTO},
+    // y a matrix
+    {"y = m * 2 + 1 on matrices", " CONST mat\n ASSIGN y\n",
+     " LOCAL m\n CONST two\n MUL\n CONST one\n ADD\n ASSIGN y", "", INTO},
+    {"y = 2 - y on a matrix", " CONST mat\n ASSIGN y\n", " CONST two\n LOCAL y\n SUB\n ASSIGN y", "", INTO},
+    {"y = m / y - m on matrices", " CONST mat\n ASSIGN y\n",
+     " LOCAL m\n LOCAL y\n DIV\n LOCAL m\n SUB\n ASSIGN y", "", INTO},
+    {"y = m * 2 + a: error 8 leaves the matrix", " CONST mat\n ASSIGN y\n",
+     " LOCAL m\n CONST two\n MUL\n LOCAL a\n ADD\n ASSIGN y", "", UNTOUCHED},
+    {"y = m * y with both declared matrices (a linear product)", " CONST mat\n ASSIGN y\n DECLM y\n DECLM m\n",
+     " LOCAL m\n LOCAL y\n MUL\n ASSIGN y", "", FRESH},
+    {"y = a * 2 on a matrix y (another shape)", " CONST mat\n ASSIGN y\n", " LOCAL a\n CONST two\n MUL\n ASSIGN y",
+     "", FRESH},
 };
 
 }  // namespace
@@ -175,16 +197,16 @@ namespace {
 // A random program from `seed` (a linear congruential generator): three
 // rounds of statements assigning postfix expressions over the vectors a, b,
 // y (4 elements) and w (3), the scalar s, the matrix m, the undefined u and
-// constants to y, a or b, some under HIDEERROR, with line marks between.
+// constants to y, a or m, some under HIDEERROR, with line marks between.
 std::string randomProgram(unsigned& seed) {
     auto next = [&](unsigned n) {
         seed = seed * 1103515245u + 12345u;
         return (seed >> 16) % n;
     };
     const char* const operands[] = {"LOCAL a", "LOCAL b", "LOCAL y", "LOCAL y", "LOCAL w", "LOCAL s", "LOCAL m",
-                                    "LOCAL u", "CONST two", "CONST zero", "CONST half", "CONST vb"};
+                                    "LOCAL u", "CONST two", "CONST zero", "CONST half", "CONST vb", "CONST mat"};
     const char* const ops[] = {"ADD", "SUB", "MUL", "DIV", "MOD", "POW", "ADD", "MUL"};
-    const char* const targets[] = {"y", "y", "a", "b"};
+    const char* const targets[] = {"y", "y", "a", "m"};
     std::string text =
         "const one real 1\nconst two real 2\nconst zero real 0\nconst half real 0.5\nconst rounds real 3\n"
         "const va reals 1 2 3 4\nconst vb reals 0.5 -1 8 -3\nconst vy reals 4 0 -2 7\nconst vw reals 1 2 3\n"
@@ -201,7 +223,7 @@ std::string randomProgram(unsigned& seed) {
         unsigned pushed = 0, depth = 0;
         while (pushed < count || depth > 1) {
             if (pushed < count && (depth < 2 || next(2))) {
-                text += std::string(" ") + operands[next(next(4) == 0 ? 12 : 6)] + "\n";
+                text += std::string(" ") + operands[next(next(4) == 0 ? 13 : 7)] + "\n";
                 if (next(8) == 0) text += " NEG\n";
                 ++pushed;
                 ++depth;
@@ -213,7 +235,7 @@ std::string randomProgram(unsigned& seed) {
         text += std::string(" ASSIGN ") + targets[next(4)] + "\n";
     }
     text += " SLICE\n CONST one\n ADDTO i\n JUMP @top\n@done:\n LINE 2\n OUTPREC 17\n"
-            " LOCAL y\n LOCAL a\n LOCAL b\n PRINT 3\n END\n";
+            " LOCAL y\n LOCAL a\n LOCAL m\n PRINT 3\n END\n";
     return text;
 }
 
@@ -223,7 +245,7 @@ std::string outcome(const std::string& text, bool into) {
     std::ostringstream s;
     s << t.run(100000) << " state " << t.state << " out [" << t.out() << "] line " << t.ex.errorLine << " name "
       << (t.ex.latchedVarName ? t.ex.latchedVarName : "") << " y " << describe(t.var("y")) << " a "
-      << describe(t.var("a")) << " b " << describe(t.var("b"));
+      << describe(t.var("a")) << " m " << describe(t.var("m"));
     return s.str();
 }
 
