@@ -129,6 +129,10 @@ constexpr uint8_t generalTraits(int op) {
     // binding only moves variables.
     case OP_CALL:
         return kTakesNoTime | kRaisesNoFlag | kEntersCode;
+    // Binding arguments moves them, but copies a constant (an array
+    // constant may be large).
+    case OP_BIND_PARAMS:
+        return kTakesNoTime | kRaisesNoFlag | kOnScalars;
     default:
         return 0;
     }
@@ -1265,13 +1269,24 @@ int qExecutor::execute(int stepModeIn, int* runState) {
             uint8_t traits = fetchNext ? generalTraits(opc) : 0;
             if (traits & kOnScalars) {
                 auto scalar = [](const qVar* v) { return !v || v->rank == 0; };
-                const int operands = opc == OP_PUSH_INDEXED                                  ? 0
+                const int operands = opc == OP_PUSH_INDEXED || opc == OP_BIND_PARAMS         ? 0
                                      : opc == OP_ASSIGN || opc == OP_ASSIGN_INDEXED || opc == OP_NEG ||
                                                opc == OP_NOT || (opc >= OP_ADD_ASSIGN && opc <= OP_DIV_ASSIGN)
                                          ? 1
                                          : 2;
                 bool scalars = top >= operands - 1;
                 for (int k = 0; k < operands && scalars; ++k) scalars = scalar(items[top - k]);
+                if (opc == OP_BIND_PARAMS) {
+                    // The arguments wait on the caller's stack.
+                    const qExStack* cs = currentInstance && currentInstance->caller
+                                             ? currentInstance->caller->operandStack
+                                             : nullptr;
+                    scalars = cs && n >= 0 && cs->top >= n - 1;
+                    for (int k = 0; k < n && scalars; ++k) {
+                        const qVar* v = cs->items[cs->top - k];
+                        scalars = !v || v->rank == 0 || v->kind != VK_CONSTANT;
+                    }
+                }
                 if (opc >= OP_ADD_ASSIGN && opc <= OP_DIV_ASSIGN)
                     scalars = scalars && static_cast<unsigned>(n) < static_cast<unsigned>(localCount) &&
                               scalar(locals[n]);

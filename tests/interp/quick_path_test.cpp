@@ -587,3 +587,51 @@ TEST(QuickPath, TheQuickRemainderOfRandomWholeNumbersIsTheMathsLibrarysBitForBit
         }
     }
 }
+
+namespace {
+
+// Counts its readings; the slice never ends.
+struct CountingClock : FakeClock {
+    int readings = 0;
+    bool readingsMayBeSpaced() const override { return true; }
+    int64_t now() override {
+        ++readings;
+        return FakeClock::now();
+    }
+};
+
+// fib(15) by recursion, 1973 calls with a line mark or two each; with
+// `arrayArgument` every call also passes the array constant vec.
+std::string recursiveFib(bool arrayArgument) {
+    const std::string pass = arrayArgument ? " CONST vec\n" : "";
+    const std::string params = arrayArgument ? "2 FIB k v\n BIND 2\n" : "1 FIB k\n BIND 1\n";
+    return "const one real 1\nconst two real 2\nconst n real 15\nconst vec reals 1 2 3\n"
+           "function MAIN -1 r\n LINE 1\n CONST n\n" + pass + " CALL FIB\n ASSIGN r\n LINE 2\n END\n"
+           "function FIB " + params +
+           " LINE 10\n LOCAL k\n CONST two\n LT\n JF @more\n LINE 11\n LOCAL k\n RETV\n"
+           "@more:\n LINE 12\n LOCAL k\n CONST one\n SUB\n" + pass + " CALL FIB\n"
+           " LOCAL k\n CONST two\n SUB\n" + pass + " CALL FIB\n ADD\n RETV\n";
+}
+
+}  // namespace
+
+TEST(QuickPath, CallsOfProgramFunctionsKeepTheClockReadingsSpaced) {
+    // Binding scalar arguments takes no time: the line marks of a recursion
+    // read the clock once per 128 of them, not after every call. A constant
+    // array argument is copied, and the next line mark reads the clock.
+    TestRun t(recursiveFib(false));
+    CountingClock clock;
+    t.ex.clock = &clock;
+    prepare(t, true);
+    EXPECT_EQ(t.run(), 0);
+    EXPECT_EQ(t.real("r"), 610.0);
+    EXPECT_LT(clock.readings, 100);
+
+    TestRun u(recursiveFib(true));
+    CountingClock uclock;
+    u.ex.clock = &uclock;
+    prepare(u, true);
+    EXPECT_EQ(u.run(), 0);
+    EXPECT_EQ(u.real("r"), 610.0);
+    EXPECT_GT(uclock.readings, 1973);
+}
