@@ -619,19 +619,15 @@ TEST(QuickPath, CallsOfProgramFunctionsKeepTheClockReadingsSpaced) {
     // Binding scalar arguments takes no time: the line marks of a recursion
     // read the clock once per 128 of them, not after every call. A constant
     // array argument is copied, and the next line mark reads the clock.
-    TestRun t(recursiveFib(false));
-    CountingClock clock;
-    t.ex.clock = &clock;
-    prepare(t, true);
-    EXPECT_EQ(t.run(), 0);
-    EXPECT_EQ(t.real("r"), 610.0);
-    EXPECT_LT(clock.readings, 100);
-
-    TestRun u(recursiveFib(true));
-    CountingClock uclock;
-    u.ex.clock = &uclock;
-    prepare(u, true);
-    EXPECT_EQ(u.run(), 0);
-    EXPECT_EQ(u.real("r"), 610.0);
-    EXPECT_GT(uclock.readings, 1973);
+    auto readings = [](bool arrayArgument) {
+        TestRun t(recursiveFib(arrayArgument));
+        CountingClock clock;
+        t.ex.clock = &clock;
+        prepare(t, true);
+        EXPECT_EQ(t.run(), 0);
+        EXPECT_EQ(t.real("r"), 610.0);
+        return clock.readings;
+    };
+    EXPECT_LT(readings(false), 100);
+    EXPECT_GT(readings(true), 1973);
 }
