@@ -535,23 +535,27 @@ TEST(QuickPath, RandomProgramsWithPowersModAndElementsRunAsTheGeneralPathRunsThe
     for (int program = 0; program < 400; ++program) expectSameOnBothPaths(randomProgram(seed, shape));
 }
 
+namespace {
+
+// The quick remainder is fmod's bit for bit (any NaN for a NaN).
+::testing::AssertionResult sameRemainder(double x, double y) {
+    const double expected = std::fmod(x, y);
+    const double got = qQuickFmod(x, y);
+    if (std::isnan(expected) ? std::isnan(got) : std::memcmp(&expected, &got, sizeof got) == 0)
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << x << " MOD " << y << ": " << got << ", fmod " << expected;
+}
+
+}  // namespace
+
 TEST(QuickPath, TheQuickRemainderIsTheMathsLibrarysBitForBit) {
     // Whole numbers take the integer remainder; the sign of x, zero
     // results included, and everything else go through fmod.
     const double values[] = {0.0, -0.0, 1, -1, 3, -3, 6, -6, 7.5, -7.5, 1e300, -1e300, 9007199254740991.0,
                              -9007199254740991.0, 9007199254740992.0, 4503599627370497.0, 1e-310, 2, 10,
                              std::numeric_limits<double>::infinity(), std::numeric_limits<double>::quiet_NaN()};
-    for (double x : values) {
-        for (double y : values) {
-            const double expected = std::fmod(x, y);
-            const double got = qQuickFmod(x, y);
-            if (std::isnan(expected)) {
-                EXPECT_TRUE(std::isnan(got)) << x << " MOD " << y;
-            } else {
-                EXPECT_EQ(std::memcmp(&expected, &got, sizeof got), 0) << x << " MOD " << y << ": " << got;
-            }
-        }
-    }
+    for (double x : values)
+        for (double y : values) EXPECT_TRUE(sameRemainder(x, y));
 }
 
 TEST(QuickPath, TheQuickRemainderOfRandomWholeNumbersIsTheMathsLibrarysBitForBit) {
@@ -578,13 +582,7 @@ TEST(QuickPath, TheQuickRemainderOfRandomWholeNumbersIsTheMathsLibrarysBitForBit
             x = q * y + static_cast<double>(static_cast<int>(next() % 3) - 1);
             if (!(std::fabs(x) < 9007199254740992.0)) continue;
         }
-        const double expected = std::fmod(x, y);
-        const double got = qQuickFmod(x, y);
-        if (std::isnan(expected)) {
-            ASSERT_TRUE(std::isnan(got)) << x << " MOD " << y;
-        } else {
-            ASSERT_EQ(std::memcmp(&expected, &got, sizeof got), 0) << x << " MOD " << y << ": " << got;
-        }
+        ASSERT_TRUE(sameRemainder(x, y));
     }
 }
 
