@@ -141,6 +141,10 @@ public:
     // stops the run there (qRunHost::stopsAtLine); off, line instructions
     // cost nothing extra.
     bool lineStops = false;
+    // Array results of a statement written into the block of the variable
+    // it assigns them to (interp/qresultinto.h); off, every result takes a
+    // fresh block (the tests compare the two).
+    bool resultsIntoTargets = true;
     qVar constants[C_COUNT];
 
     qExecutor(qProgramOutput* output, qProgramOutput* report, qInputCursor** inputEditor);
