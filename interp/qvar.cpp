@@ -513,7 +513,12 @@ int qVar::readFromFile(qFileStream& s) {
         }
         if (s.failed()) return 0;
     }
-    if (!plausibleShape(*this, qStreamRemaining(s))) return 0;
+    // Only a payload larger than a small bound needs the stream's size: a
+    // smaller one that the file cannot hold fails at its first missing byte
+    // without having allocated much (and a program's variables, read by the
+    // thousand, then cost no look at the file each).
+    constexpr uint64_t kSmallPayload = 1u << 16;
+    if (!plausibleShape(*this, kSmallPayload) && !plausibleShape(*this, qStreamRemaining(s))) return 0;
     int err = 0;
     createData(&err);
     if (!data) return 0;

@@ -1,11 +1,30 @@
 // The Report and Draft stand-ins.
 #include "program/panes/qdocstandin.h"
 
+#include "doceditor/qdocumentrecord.h"
 #include "platform/qt/zapp.h"
 #include "program/panes/qprogram.h"
 
-qDocStandIn::qDocStandIn(zWindow* parent, const std::string& t) : qPane(parent), title(t) {
+qDocStandIn::qDocStandIn(zWindow* parent, const std::string& t)
+    : qPane(parent), title(t), record_(std::make_unique<qDocumentRecord>()) {
     setBackgroundColor(zApp::instance().sysColor(zCOLOR_WINDOW));
+}
+
+qDocStandIn::~qDocStandIn() = default;
+
+bool qDocStandIn::isModified() const { return modified || record_->isModified(); }
+void qDocStandIn::makeDraft() { record_->makeDraft(); }
+void qDocStandIn::addBodyParagraph(const std::string& text) { record_->addParagraph(SECTION_BODY, text); }
+std::size_t qDocStandIn::bodyParagraphCount() const { return record_->doc.sections[SECTION_BODY].size(); }
+int qDocStandIn::readDocument(qFileStream& stream) { return record_->readDocument(stream); }
+int qDocStandIn::writeToProgramFile(qFileStream& stream) { return record_->writeToProgramFile(stream); }
+int qDocStandIn::writeFormatOnly(qFileStream& stream) { return record_->writeFormatOnly(stream); }
+int qDocStandIn::writeDocumentFile(qFileStream& stream) { return record_->writeDocumentFile(stream); }
+int qDocStandIn::writeRtf(std::FILE* out) { return record_->writeRtf(out); }
+int qDocStandIn::clearDocument() { return record_->clearDocument(); }
+void qDocStandIn::markSaved() {
+    modified = false;
+    record_->markSaved();
 }
 
 void qDocStandIn::markChangedObjects(bool repaintNow) { calls += repaintNow ? "mark!;" : "mark;"; }

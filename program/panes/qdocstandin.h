@@ -2,14 +2,20 @@
 // document editor takes their place - an empty pane that answers the calls
 // the program window makes of a document (live objects, editing, selection,
 // modified state) and records them, so that the window's handling of its
-// documents can be driven and checked already.
+// documents can be driven and checked already. It holds the document's
+// file record (qDocumentRecord), which the program file reads and writes.
 #pragma once
 
 #include <cstdint>
 #include <string>
 
+#include <memory>
+
 #include "doceditor/qplaindraft.h"
+#include "doceditor/qprogramdocument.h"
 #include "ui/qpane.h"
+
+class qDocumentRecord;
 
 // The program output a stand-in takes: plain paragraphs (qPlainDraft) that
 // tests can make busy (pendingWork) or failing, as the document editor's
@@ -29,9 +35,10 @@ public:
     int32_t flushRequested = 0;
 };
 
-class qDocStandIn : public qPane {
+class qDocStandIn : public qPane, public qProgramDocument {
 public:
     qDocStandIn(zWindow* parent, const std::string& title);
+    ~qDocStandIn() override;
 
     std::string title;
     bool modified = false;
@@ -43,7 +50,23 @@ public:
     void unbindObjects();
     void setEditable(bool on);
     void clearSelection();
-    bool isModified() const { return modified; }
+    bool isModified() const override;
+
+    // The document as its files hold it (the window-free record; its
+    // header is kept out of here, as the toolkit's own colour names would
+    // clash with it in files that include the toolkit).
+    qDocumentRecord& record() { return *record_; }
+    void makeDraft();
+    // Appends a paragraph to the body; the paragraphs the body holds.
+    void addBodyParagraph(const std::string& text);
+    std::size_t bodyParagraphCount() const;
+    int readDocument(qFileStream& stream) override;
+    int writeToProgramFile(qFileStream& stream) override;
+    int writeFormatOnly(qFileStream& stream) override;
+    int writeDocumentFile(qFileStream& stream) override;
+    int writeRtf(std::FILE* out) override;
+    int clearDocument() override;
+    void markSaved() override;
 
     int draw(const zRect& update) override;
     int onFocus(bool gained) override;
@@ -73,4 +96,7 @@ public:
 
     // The window the pane reports its focus to.
     class qProgram* program = nullptr;
+
+private:
+    std::unique_ptr<qDocumentRecord> record_;
 };

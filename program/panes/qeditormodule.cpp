@@ -1,6 +1,8 @@
 // A module's text on its program pane.
 #include "program/panes/qeditormodule.h"
 
+#include "editors/qeditorrecord.h"
+
 qEditorModule::qEditorModule(zWindow* parent, qProgramSite* site)
     : pane_(std::make_unique<qEditor>(parent, site, 0, 500, 0)) {
     pane_->hide();
@@ -8,9 +10,29 @@ qEditorModule::qEditorModule(zWindow* parent, qProgramSite* site)
 
 qEditorModule::~qEditorModule() = default;
 
-int qEditorModule::writeRecord(qFileStream& stream) { return pane_->writeRecord(stream); }
+int qEditorModule::writeRecord(qFileStream& stream) {
+    const int32_t saved = pane_->undoList.markA;
+    const int r = pane_->writeRecord(stream);
+    pane_->undoList.markA = saved;
+    return r;
+}
 
-void qEditorModule::markSaved() { pane_->undoList.markA = pane_->undoList.current; }
+int qEditorModule::readRecord(qFileStream& stream) {
+    if (!pane_->readRecord(stream)) return 0;
+    pane_->undoList.markB = (pane_->recordFlags & qRecordNotCompiled) ? -1 : pane_->undoList.current;
+    return 1;
+}
+
+int qEditorModule::lineCount() const { return pane_->lineCount(); }
+
+void qEditorModule::markNotCompiled() { pane_->undoList.markB = -1; }
+
+void qEditorModule::markSaved() {
+    // The typing step in progress ends here: the next key starts a new
+    // one, so the text counts as changed again.
+    pane_->closeUndoStep();
+    pane_->undoList.markA = pane_->undoList.current;
+}
 
 bool qEditorModule::isModified() const { return pane_->isModified() != 0; }
 

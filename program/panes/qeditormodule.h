@@ -16,7 +16,14 @@ public:
 
     qEditor& pane() const { return *pane_; }
 
+    // Writes the record; the text counts as saved only once the whole file
+    // is in place (markSaved).
     int writeRecord(qFileStream& stream) override;
+    // Reads a record: the text counts as saved, and as compiled unless the
+    // record says it changed since its compile.
+    int readRecord(qFileStream& stream) override;
+    int lineCount() const override;
+    void markNotCompiled() override;
     void markSaved() override;
     bool isModified() const override;
     bool changedSinceCompiled() const override;

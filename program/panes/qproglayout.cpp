@@ -20,6 +20,7 @@ void qProgram::onClientSize(int width, int height) {
     client_->moveResize(0, 0, width, height);
     clientW_ = width;
     clientH_ = height;
+    if (noProgramPanes) return layoutDocumentOnly();
     if (stacked == 0) layoutSideBySide();
     else layoutStacked();
 }

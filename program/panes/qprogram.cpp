@@ -69,6 +69,7 @@ qProgram::qProgram(zMDIAppFrame* frame, const qProgramBars& b, const qProgFileHe
     report = reportOwned_.get();
     draft = draftOwned_.get();
     report->program = draft->program = this;
+    draft->makeDraft();
     makeRunControl();
     mainEditorOwned_ = editorFactory() ? editorFactory()(*this, client_.get())
                                        : std::make_unique<qEditorModule>(client_.get(), this);
@@ -124,6 +125,8 @@ qProgram::qProgram(zMDIAppFrame* frame, const qProgramBars& b, const qProgFileHe
     } else {
         focusPane(shownDocument);
     }
+    openModuleHandler = [this](qModuleEntry* e) { return openModuleText(e); };
+    registerWindow(true);
     loadStatus = 0;
     updateCaption();
 }
@@ -141,6 +144,8 @@ qProgram::~qProgram() {
     moduleDialogOwned_.reset();
     closedDialog_.reset();
     splitCursor.reset();
+    registerWindow(false);
+    releaseFileParts();
     // The tree and its editors go before the panes they report to.
     currentEditor = mainEditor = nullptr;
     delete mainModule;

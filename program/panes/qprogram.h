@@ -26,6 +26,7 @@
 #include "program/panes/qmsgeditor.h"
 #include "program/qmodulehost.h"
 #include "program/qprogfileheader.h"
+#include "program/qprogramfile.h"
 #include "ui/qmdiframe.h"
 
 class qDocStandIn;
@@ -43,6 +44,8 @@ class qSeparator;
 class qSplitCursor;
 class qTabCtrl;
 class qDocBar;
+class qLastFiles;
+class qMenu;
 class qToolBar;
 class zMenu;
 class qBreakList;
@@ -57,6 +60,10 @@ struct qProgramBars {
     zMenu* windowMenu = nullptr;
     std::vector<zMenu*> menus;
     qDocBar* docBar = nullptr;
+    // The main frame's recently used files and the File menu that lists
+    // them (program files opened, saved under a name, closed).
+    qLastFiles* recentFiles = nullptr;
+    qMenu* fileMenu = nullptr;
 };
 
 // Tool-bar items the window sets, by index.
@@ -251,6 +258,65 @@ public:
     using EditorFactory = std::function<std::unique_ptr<qModuleEditor>(qProgram& program, zWindow* parent)>;
     static void setEditorFactory(EditorFactory f);
 
+    // ---- program files (qprogram_files.cpp) ----
+    // Opening a program file, or a Report or Draft file, in a window;
+    // saving the program, its modules, documents, input file, executable
+    // and library through the one save protocol; Save As and Save All; the
+    // notices about files saved by other windows.
+    //
+    // Opens the file at path in a new window: null when it could not be
+    // opened, the reason shown ("File not found." only unless quiet; a
+    // file that cannot be read gives "Read error." and no window, so that
+    // no empty program can overwrite it). status (may be null) gets the
+    // construction status: 0 for a window.
+    static std::unique_ptr<qProgram> openFile(zMDIAppFrame* frame, const qProgramBars& bars, const std::string& path,
+                                              bool quiet = false, uint32_t* status = nullptr);
+    int32_t noProgramPanes = 0;    // a document-only window: no program area, tabs or message pane
+    int32_t fileVersion = 0;       // the version the program file was read with
+    int32_t savedElsewhere = 0;    // another window saved this program's own file
+    int32_t inputNameChanged = 0;  // the input file got another name since the last save
+    std::vector<std::string> queuedSaves;  // files saved elsewhere while this program ran
+    qFileName draftFile{".drf"}, executableFile{".qex"}, libraryFile{".qlb"}, frozenFile{".frz"};
+    // Whether saves must wait: a document-only window, a program running,
+    // paused or with a request pending.
+    bool isBusy() const;
+    int saveProgram();
+    int saveModule(qModuleEntry* entry);
+    int saveAll();
+    // kind: a qSaveAsKind (program 0, module 1, Report 2, Draft 3,
+    // executable 4, library 5, input file 7).
+    int saveAs(int kind);
+    int saveReport();
+    int saveDraft();
+    int saveInputFile();
+    int createExecutable();
+    int createLibrary();
+    // The Open Input File dialog into the input-file editor.
+    int openInputFile();
+    // Makes the input-file editor when there is none and reads inputFile.
+    int loadInputFile();
+    // A module's text from its file into a new editor of the entry (the
+    // modules dialog's Open Module); "Cannot Open File" when it fails.
+    int openModuleText(qModuleEntry* entry);
+    // Another window (null: the run's queue) saved the file at path.
+    int notifyFileSaved(qProgram* sender, const std::string& path);
+    // Tells every other program window of this frame; 1 when all took it.
+    int broadcastFileSaved(const std::string& path);
+    // The parts the program file holds, from this window.
+    qProgramParts programParts();
+    // The Report or Draft as the file's readers and writers see it.
+    qProgramDocument* documentOf(qDocStandIn* document) const;
+    // What the file side owns: the Extra module's entry (with its editor)
+    // and the input file's editor; released before the panes they live on.
+    std::unique_ptr<qModuleEntry> extraOwned_;
+    std::unique_ptr<qModuleEditor> inputOwned_;
+    void registerWindow(bool open);
+    // Puts a path at the top of the recently used files and their menu.
+    static void addRecentFile(const qProgramBars& bars, const std::string& path);
+    void releaseFileParts();
+    // A document-only window: the document fills the client area.
+    void layoutDocumentOnly();
+
     // The client pane every area lives on.
     zPane* client() const { return client_.get(); }
 
@@ -267,9 +333,9 @@ public:
     int32_t outputFailed = 0;
     // The desktop option "Ignore Compiler Warnings".
     bool ignoreCompilerWarnings = false;
-    // Save As of an executable (4) or a library (5) after Create Executable
-    // or Create Library's make; nonzero when it saved. The program-file
-    // side installs it.
+    // Replaces Save As (saveAs) of an executable (4) or a library (5)
+    // after Create Executable or Create Library's make (tests); nonzero
+    // when it saved.
     std::function<int(int kind)> saveAsHandler;
     // The folder the running program's relative paths start from.
     std::string runFolder;

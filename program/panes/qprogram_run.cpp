@@ -430,6 +430,10 @@ void qProgram::stopProgram(int force) {
         inspector->rebindFunction(nullptr);
         inspector->refresh();
     }
+    // Files other windows saved while the program ran are acted on now.
+    std::vector<std::string> queued;
+    queued.swap(queuedSaves);
+    for (const std::string& path : queued) notifyFileSaved(nullptr, path);
 }
 
 // ---------------------------------------------------------------- errors

@@ -1,0 +1,732 @@
+// The program window's files on the real window, offscreen, with the
+// headless UI service answering the dialogs and boxes: a saved program's
+// bytes, a window built from its file (texts, modules, Report, stored code,
+// input file), the open failures, document-only windows, a failure injected
+// at every step of a save (files unchanged, marks modified, nothing told
+// to the other windows) and Retry, Save As and the modules dialog's Open.
+#include <filesystem>
+#include <fstream>
+
+#include "../common/tavtest.h"
+#include "../program/faultops.h"
+#include "compiler/qcompile.h"
+#include "compiler/qcompilemessages.h"
+#include "foundation/qtavinfo.h"
+#include "interp/qexmodule.h"
+#include "program/qsaveas.h"
+#include "progfixture.h"
+
+namespace {
+
+using Bytes = std::vector<unsigned char>;
+
+Bytes bytesOf(const std::string& path) {
+    std::ifstream f(path, std::ios::binary);
+    return Bytes(std::istreambuf_iterator<char>(f), {});
+}
+
+void writeBytes(const std::string& path, const Bytes& b) {
+    std::ofstream f(path, std::ios::binary | std::ios::trunc);
+    f.write(reinterpret_cast<const char*>(b.data()), std::streamsize(b.size()));
+}
+
+uint32_t u32(const Bytes& b, std::size_t at) {
+    return uint32_t(b[at]) | uint32_t(b[at + 1]) << 8 | uint32_t(b[at + 2]) << 16 | uint32_t(b[at + 3]) << 24;
+}
+
+// Header places: flags at 40, the two percentages at 44 and 46, part
+// positions 1 to 4 at 48, 52, 56 and 60; the body starts at 72.
+constexpr std::size_t kFlags = 40, kOffset1 = 48, kOffset2 = 52, kOffset3 = 56, kOffset4 = 60, kBody = 72;
+
+void setText(qProgram& p, qModuleEditor* e, const std::vector<std::string>& lines) {
+    qEditor* pane = p.editorPane(e);
+    ASSERT_NE(pane, nullptr);
+    pane->clearAll();
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        if (i) pane->onChar('\r');
+        for (char c : lines[i]) pane->onChar(static_cast<unsigned char>(c));
+    }
+}
+
+// Compiles the main text as the compile command does: the code belongs to
+// the text as it is now.
+bool compileMain(qProgram& p) {
+    qEditor* pane = p.editorPane(p.mainEditor);
+    p.mainModule->proc = std::make_unique<qProc>(p.mainModule, 0);
+    qMessageLog log("Main");
+    p.mainModule->proc->compile(pane, &log, nullptr, nullptr);
+    if (!p.mainModule->proc->exModule) return false;
+    p.mainModule->proc->exModule->status = 1;
+    pane->compiledModule = p.mainModule->proc.get();
+    pane->closeUndoStep();
+    pane->undoList.markB = pane->undoList.current;
+    return true;
+}
+
+struct FilesFixture : ProgFixture {
+    std::string dir = tavTestTmp() + "/";
+
+    // Each test starts in an empty folder (files of an earlier run would
+    // bring Replace questions with them).
+    FilesFixture() {
+        std::filesystem::remove_all(dir);
+        std::filesystem::create_directories(dir);
+    }
+
+    qProgramBars barsOf() { return {toolBar.get(), statusBar.get(), &windowMenu, {&editMenu}}; }
+
+    // A new program window under path (not yet saved): Report shown, side
+    // by side, document share 0.10, message pane hidden.
+    qProgram& fresh(const std::string& name = "p.tav") { return open(0, 10, true, 800, 600, dir + name, 0); }
+
+    std::unique_ptr<qProgram> reopen(const std::string& name, uint32_t* status = nullptr) {
+        ui.clearRequests();
+        auto w = qProgram::openFile(frame.get(), barsOf(), dir + name, false, status);
+        if (w) {
+            w->show();
+            w->setClientSize(800, 600);
+            w->onClientSize(800, 600);
+        }
+        return w;
+    }
+
+    // A module file: a program of one line saved under name.
+    void writeModule(const std::string& name, const std::string& line) {
+        qProgram& m = fresh(name);
+        setText(m, m.mainEditor, {line});
+        ASSERT_EQ(m.saveProgram(), 1);
+        program.reset();
+    }
+
+    // A new program with one module entry for name, bound to its file.
+    qProgram& withModule(const std::string& name) {
+        qProgram& p = fresh();
+        EXPECT_EQ(p.moduleList->insertEntry(0, "M", name.c_str()), 1);
+        EXPECT_EQ(p.moduleList->resolveInstances(p.moduleList), 1);
+        return p;
+    }
+
+    std::vector<std::string> messages() const {
+        std::vector<std::string> out;
+        for (const qUIRequest& r : ui.requests())
+            if (r.kind == qUIRequestKind::Message) out.push_back(r.text);
+        return out;
+    }
+};
+
+}  // namespace
+
+// ---------------------------------------------------------------- layout and reading back
+
+TEST(ProgramFiles, NewProgramSavedAndReadBack) {
+    FilesFixture f;
+    qProgram& p = f.fresh();
+    setText(p, p.mainEditor, {"x = 3", "PRINT x"});
+    p.report->addBodyParagraph("report text");
+    p.report->modified = true;
+    ASSERT_TRUE(compileMain(p));
+    ASSERT_EQ(p.saveProgram(), 1);
+    Bytes b = bytesOf(f.dir + "p.tav");
+    ASSERT_GT(b.size(), kBody + 3);
+    EXPECT_EQ(Bytes(b.begin() + kFlags, b.begin() + kFlags + 8), (Bytes{0x43, 0, 0, 0, 0, 0, 0x0A, 0}));
+    EXPECT_EQ(Bytes(b.begin() + kBody, b.begin() + kBody + 3), (Bytes{0, 0, 0}));  // no input path
+    const uint32_t o1 = u32(b, kOffset1), o2 = u32(b, kOffset2), o3 = u32(b, kOffset3);
+    EXPECT_EQ(b[o1], 0x0B);
+    EXPECT_EQ(b[o2], 0xA0);
+    ASSERT_GT(o3, 0u);
+    EXPECT_EQ(b[o3], 0x0B);
+    EXPECT_EQ(b[o3 + 1], 0xFF);
+    EXPECT_EQ(u32(b, kOffset4), 0u);  // no Extra text
+    EXPECT_FALSE(p.mainEditor->isModified());
+    EXPECT_FALSE(p.report->isModified());
+    EXPECT_EQ(f.statusBar->paneBuffer(4), "Program saved");
+
+    // The window built from the file: text, Report, code that belongs to it.
+    auto w = f.reopen("p.tav");
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(w->loadStatus, 0u);
+    EXPECT_EQ(w->fileVersion, 1700);
+    EXPECT_EQ(w->editorPane(w->mainEditor)->lineText(0), "x = 3");
+    EXPECT_EQ(w->editorPane(w->mainEditor)->lineText(1), "PRINT x");
+    EXPECT_FALSE(w->mainEditor->isModified());
+    EXPECT_FALSE(w->mainEditor->changedSinceCompiled());
+    ASSERT_NE(w->mainModule->proc, nullptr);
+    EXPECT_NE(w->mainModule->proc->exModule, nullptr);
+    EXPECT_EQ(w->report->bodyParagraphCount(), p.report->bodyParagraphCount());
+    EXPECT_EQ(w->shownDocument, w->report);
+    EXPECT_EQ(w->stacked, 0);
+    EXPECT_FLOAT_EQ(w->documentFraction, 0.1f);
+    EXPECT_EQ(w->caption(), "p.tav (in " + f.dir + ")");
+    EXPECT_TRUE(f.messages().empty());
+
+    // Edited after its compile: no code stored, and none read back.
+    w.reset();
+    p.editorPane(p.mainEditor)->onChar('y');
+    ASSERT_EQ(p.saveProgram(), 1);
+    b = bytesOf(f.dir + "p.tav");
+    EXPECT_EQ(u32(b, kOffset3), 0u);
+    const uint32_t o3b = u32(b, kOffset2);
+    ASSERT_GT(o3b, 0u);
+    // The no-code form directly follows the empty module list (A0, folder, count).
+    auto r = f.reopen("p.tav");
+    ASSERT_NE(r, nullptr);
+    EXPECT_TRUE(r->mainEditor->changedSinceCompiled());
+}
+
+TEST(ProgramFiles, OpenedAndSavedUnchangedIsByteIdentical) {
+    FilesFixture f;
+    {
+        qProgram& p = f.open(20, 35, false, 800, 600, f.dir + "same.tav", 0);
+        setText(p, p.mainEditor, {"a = 1", "b = a + 1", "PRINT b"});
+        p.report->addBodyParagraph("a paragraph");
+        ASSERT_TRUE(compileMain(p));
+        ASSERT_EQ(p.saveProgram(), 1);
+        f.program.reset();
+    }
+    const Bytes first = bytesOf(f.dir + "same.tav");
+    auto w = f.reopen("same.tav");
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(w->stacked, 1);
+    EXPECT_EQ(w->saveProgram(), 1);
+    EXPECT_EQ(bytesOf(f.dir + "same.tav"), first);
+    EXPECT_EQ(bytesOf(f.dir + "same.qbk"), first);  // the previous version
+}
+
+// ---------------------------------------------------------------- open failures
+
+namespace {
+// Opening for reading fails (a file the user may not read).
+class NoReadOps : public qFileOps {
+public:
+    bool open(qFileStream& s, const std::string& path, char mode) override {
+        if (mode == 'r') return false;
+        return qFileOps::open(s, path, mode);
+    }
+};
+}  // namespace
+
+TEST(ProgramFiles, OpenFailuresGiveNoWindow) {
+    FilesFixture f;
+    qProgram& p = f.fresh();
+    setText(p, p.mainEditor, {"PRINT 1"});
+    ASSERT_EQ(p.saveProgram(), 1);
+    const Bytes good = bytesOf(f.dir + "p.tav");
+
+    struct Case {
+        const char* what;
+        std::function<void()> prepare;
+        std::string expected;
+    };
+    const std::vector<Case> cases = {
+        {"missing", [&] { std::filesystem::remove(f.dir + "p.tav"); }, "Unable to open p.tav: File not found.\n[4000]   "},
+        {"header cut", [&] { writeBytes(f.dir + "p.tav", Bytes(good.begin(), good.begin() + 30)); },
+         "Unable to open p.tav: Read error.\n[4000]   "},
+        {"body cut", [&] { writeBytes(f.dir + "p.tav", Bytes(good.begin(), good.end() - 4)); },
+         "Unable to open p.tav: Read error.\n[4040]   "},
+        {"offset outside", [&] {
+             Bytes b = good;
+             b[kOffset2 + 3] = 0x7F;
+             writeBytes(f.dir + "p.tav", b);
+         },
+         "Unable to open p.tav: Read error.\n[4040]   "},
+        {"newer", [&] {
+             Bytes b = good;
+             ASSERT_EQ(b[28], '0');  // "[1700]" at 24
+             b[28] = '1';
+             writeBytes(f.dir + "p.tav", b);
+         },
+         "Unable to open p.tav: A newer version of Tavoret is required (>= 1.701).  \n[4000]   "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.prepare();
+        uint32_t status = 0;
+        auto w = f.reopen("p.tav", &status);
+        EXPECT_EQ(w, nullptr);
+        EXPECT_NE(status, 0u);
+        EXPECT_EQ(f.messages(), std::vector<std::string>{c.expected});
+        writeBytes(f.dir + "p.tav", good);
+    }
+
+    // A file that exists but cannot be read: "Read error." and no window,
+    // so that nothing can overwrite it.
+    NoReadOps ops;
+    qFileOps* previous = qSetModuleFileOps(&ops);
+    auto w = f.reopen("p.tav");
+    qSetModuleFileOps(previous);
+    EXPECT_EQ(w, nullptr);
+    EXPECT_EQ(f.messages(), std::vector<std::string>{"Unable to open p.tav: Read error.\n[4000]   "});
+    EXPECT_EQ(bytesOf(f.dir + "p.tav"), good);
+
+    // Quiet: a missing file shows nothing.
+    std::filesystem::remove(f.dir + "p.tav");
+    f.ui.clearRequests();
+    uint32_t status = 0;
+    EXPECT_EQ(qProgram::openFile(f.frame.get(), f.barsOf(), f.dir + "p.tav", true, &status), nullptr);
+    EXPECT_EQ(status, 0x4000u);
+    EXPECT_TRUE(f.messages().empty());
+}
+
+TEST(ProgramFiles, UnreadableReportKeepsTheProgram) {
+    FilesFixture f;
+    qProgram& p = f.fresh();
+    setText(p, p.mainEditor, {"PRINT 7"});
+    ASSERT_EQ(p.saveProgram(), 1);
+    Bytes b = bytesOf(f.dir + "p.tav");
+    b[kBody + 3] = 0xEE;  // the Report's first tag
+    writeBytes(f.dir + "p.tav", b);
+    auto w = f.reopen("p.tav");
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(w->loadStatus, 0u);
+    EXPECT_EQ(f.messages(), std::vector<std::string>{"Could not read document.  "});
+    EXPECT_EQ(w->editorPane(w->mainEditor)->lineText(0), "PRINT 7");
+}
+
+// ---------------------------------------------------------------- failures of a save
+
+TEST(ProgramFiles, FailedSavesLeaveFilesAndMarks) {
+    const std::vector<std::pair<Fault, bool>> faults = {
+        // the fault and whether it comes with a Retry question
+        {Fault::keep, false},     {Fault::open, false}, {Fault::bodyWrite, true}, {Fault::headerWrite, true},
+        {Fault::sync, true},      {Fault::renameTemp, false}, {Fault::renameKept, false},
+    };
+    for (const auto& [fault, asks] : faults) {
+        SCOPED_TRACE(static_cast<int>(fault));
+        FilesFixture f;
+        qProgram& p = f.fresh();
+        // Another window of the same program hears of every save.
+        auto other = std::make_unique<qProgram>(f.frame.get(), f.barsOf(), nullptr, 0, f.dir + "p.tav");
+        setText(p, p.mainEditor, {"v = 1"});
+        ASSERT_EQ(p.saveProgram(), 1);
+        EXPECT_EQ(other->savedElsewhere, 1);
+        other->savedElsewhere = 0;
+        setText(p, p.mainEditor, {"v = 2"});
+        ASSERT_EQ(p.saveProgram(), 1);
+        other->savedElsewhere = 0;
+        const Bytes v2 = bytesOf(f.dir + "p.tav"), v1 = bytesOf(f.dir + "p.qbk");
+        ASSERT_NE(v1, v2);
+
+        setText(p, p.mainEditor, {"v = 3"});
+        p.report->modified = true;
+        OpsScope scope;
+        scope.ops.fault = fault;
+        scope.ops.times = 1;
+        f.ui.clearRequests();
+        if (asks) f.ui.answerButton(qIDCANCEL);
+        EXPECT_EQ(p.saveProgram(), 0);
+        ASSERT_EQ(f.ui.requests().size(), 1u);
+        EXPECT_EQ(f.ui.requests()[0].caption, "Program");
+        if (asks) {
+            EXPECT_EQ(f.ui.requests()[0].text, "Unable to Save   ");
+            EXPECT_EQ(f.ui.requests()[0].style & qMB_BUTTONMASK, static_cast<uint32_t>(qMB_RETRYCANCEL));
+        }
+        EXPECT_EQ(bytesOf(f.dir + "p.tav"), v2);
+        EXPECT_EQ(bytesOf(f.dir + "p.qbk"), v1);
+        EXPECT_FALSE(std::filesystem::exists(f.dir + "p.$$$"));
+        EXPECT_TRUE(p.mainEditor->isModified());
+        EXPECT_TRUE(p.report->isModified());
+        EXPECT_EQ(p.caption().back(), '*');
+        EXPECT_EQ(other->savedElsewhere, 0);  // nothing told
+
+        if (asks) {
+            // Retry writes the file again and succeeds.
+            scope.ops.times = 1;
+            f.ui.clearRequests();
+            f.ui.answerButton(qIDRETRY);
+            EXPECT_EQ(p.saveProgram(), 1);
+            EXPECT_EQ(f.ui.requests().size(), 1u);
+            EXPECT_EQ(bytesOf(f.dir + "p.qbk"), v2);
+            EXPECT_FALSE(p.mainEditor->isModified());
+            EXPECT_FALSE(p.report->isModified());
+            EXPECT_EQ(other->savedElsewhere, 1);
+        }
+        other.reset();
+    }
+}
+
+TEST(ProgramFiles, SavedElsewhereAsksBeforeOverwriting) {
+    FilesFixture f;
+    qProgram& p = f.fresh();
+    ASSERT_EQ(p.saveProgram(), 1);
+    p.savedElsewhere = 1;
+    f.ui.clearRequests();
+    f.ui.answerButton(qIDNO);
+    EXPECT_EQ(p.saveProgram(), 0);
+    ASSERT_EQ(f.messages().size(), 1u);
+    EXPECT_EQ(f.messages()[0],
+              f.dir + "p.tav has been saved by another program.\nDo you want to overwrite the disk file?   ");
+    EXPECT_EQ(p.savedElsewhere, 1);
+    f.ui.answerButton(qIDYES);
+    EXPECT_EQ(p.saveProgram(), 1);
+    EXPECT_EQ(p.savedElsewhere, 0);
+    // Busy windows save nothing.
+    p.mainCopy.running = 1;
+    EXPECT_EQ(p.saveProgram(), 0);
+    EXPECT_EQ(p.saveAll(), 0);
+    p.mainCopy.running = 0;
+}
+
+// ---------------------------------------------------------------- documents
+
+TEST(ProgramFiles, ReportFileOpensDocumentOnly) {
+    FilesFixture f;
+    qProgram& p = f.fresh();
+    p.report->addBodyParagraph("alone");
+    f.ui.answerSaveFile(f.dir + "r.rep", 1);
+    ASSERT_EQ(p.saveAs(SAVEAS_REPORT), 1);
+    const Bytes b = bytesOf(f.dir + "r.rep");
+    ASSERT_GT(b.size(), kBody);
+    EXPECT_EQ(u32(b, kFlags), 0x67u);
+    EXPECT_EQ(p.reportFile.fullPath, f.dir + "r.rep");
+    EXPECT_EQ(f.statusBar->paneBuffer(4), "Document saved");
+
+    auto w = f.reopen("r.rep");
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(w->documentOnly, 1);
+    EXPECT_EQ(w->noProgramPanes, 1);
+    EXPECT_EQ(w->shownDocument, w->report);
+    EXPECT_EQ(w->report->title, "Document");
+    EXPECT_EQ(w->caption(), "Document - r.rep (in " + f.dir + ")");
+    settle();
+    EXPECT_TRUE(w->report->isVisible());
+    EXPECT_FALSE(w->messagePane->isVisible());
+    EXPECT_FALSE(w->moduleTabs->isVisible());
+    const zRect g = w->report->geometry();
+    EXPECT_EQ(g.right - g.left, 800);
+    EXPECT_EQ(g.bottom - g.top, 600);
+    EXPECT_EQ(w->report->bodyParagraphCount(), p.report->bodyParagraphCount());
+    // A document-only window saves no program.
+    EXPECT_EQ(w->saveProgram(), 0);
+
+    // Its Save As is "Save Document As"; an RTF export keeps the document's name.
+    f.ui.clearRequests();
+    f.ui.answerSaveFile(f.dir + "r.rep", 2);
+    EXPECT_EQ(w->saveAs(SAVEAS_REPORT), 1);
+    ASSERT_FALSE(f.ui.requests().empty());
+    EXPECT_EQ(f.ui.requests()[0].caption, "Save Document As");
+    EXPECT_TRUE(std::filesystem::exists(f.dir + "r.rtf"));
+    EXPECT_EQ(w->reportFile.fullPath, f.dir + "r.rep");
+
+    // A document file cut short opens no window.
+    w.reset();
+    writeBytes(f.dir + "r.rep", Bytes(b.begin(), b.end() - 3));
+    uint32_t status = 0;
+    EXPECT_EQ(f.reopen("r.rep", &status), nullptr);
+    EXPECT_EQ(status, 0x4080u);
+    EXPECT_EQ(f.messages(), std::vector<std::string>{"Unable to open r.rep: Read error.\n[4080]   "});
+}
+
+// ---------------------------------------------------------------- input file
+
+TEST(ProgramFiles, InputFileOpenedSavedAndReopened) {
+    FilesFixture f;
+    std::filesystem::create_directories(f.dir + "data");
+    {
+        std::ofstream in(f.dir + "data/in.txt", std::ios::binary);
+        in << "1 2 3\r\n4 5 6\n";
+    }
+    qProgram& p = f.fresh();
+    ASSERT_EQ(p.loadInputFile(), 1);  // an empty input editor
+    ASSERT_NE(p.inputEditor, nullptr);
+
+    f.ui.answerOpenFile(f.dir + "data/none.txt");
+    EXPECT_EQ(p.openInputFile(), 0);
+    ASSERT_EQ(f.ui.requests().back().text, "File " + f.dir + "data/none.txt does not exist!    ");
+    EXPECT_EQ(f.ui.requests()[0].caption, "Open Input File");
+
+    f.ui.answerOpenFile(f.dir + "data/in.txt");
+    EXPECT_EQ(p.openInputFile(), 1);
+    EXPECT_EQ(p.inputFile.fullPath, f.dir + "data/in.txt");
+    EXPECT_EQ(p.editorPane(p.inputEditor)->lineText(0), "1 2 3");  // CR before LF dropped
+    EXPECT_EQ(p.editorPane(p.inputEditor)->lineText(1), "4 5 6");
+
+    ASSERT_EQ(p.saveProgram(), 1);
+    const Bytes b = bytesOf(f.dir + "p.tav");
+    EXPECT_EQ(u32(b, kFlags) & 0x100u, 0x100u);
+    const std::string stored = "data/in.txt";
+    ASSERT_GT(b.size(), kBody + 2 + stored.size());
+    EXPECT_EQ(b[kBody], stored.size());
+    EXPECT_EQ(std::string(b.begin() + kBody + 2, b.begin() + kBody + 2 + long(stored.size())), stored);
+
+    auto w = f.reopen("p.tav");
+    ASSERT_NE(w, nullptr);
+    ASSERT_NE(w->inputEditor, nullptr);
+    EXPECT_EQ(w->inputFile.fullPath, f.dir + "data/in.txt");
+    EXPECT_EQ(w->editorPane(w->inputEditor)->lineText(1), "4 5 6");
+    EXPECT_EQ(w->shownPart, 0);
+    EXPECT_NE(w->moduleTabs->findKey(-2), -1);
+
+    // Save Input File As: LF lines, the name changed since the last save.
+    w->editorPane(w->inputEditor)->onChar('9');
+    f.ui.answerSaveFile(f.dir + "out", 1);
+    EXPECT_EQ(w->saveAs(SAVEAS_INPUT), 1);
+    EXPECT_EQ(w->inputFile.fullPath, f.dir + "out.txt");
+    EXPECT_EQ(w->inputNameChanged, 1);
+    std::ifstream out(f.dir + "out.txt", std::ios::binary);
+    const std::string text((std::istreambuf_iterator<char>(out)), {});
+    EXPECT_EQ(text.rfind("91 2 3\n4 5 6\n", 0), 0u);
+    EXPECT_EQ(f.statusBar->paneBuffer(4), "Input file saved");
+    EXPECT_EQ(w->saveProgram(), 1);
+    EXPECT_EQ(w->inputNameChanged, 0);
+}
+
+// ---------------------------------------------------------------- Save As
+
+TEST(ProgramFiles, ProgramSaveAsMovesTheFollowers) {
+    FilesFixture f;
+    qProgram& p = f.open(0, 10, true, 800, 600, std::string(), 3);
+    std::filesystem::create_directories(f.dir + "sub");
+    f.ui.answerSaveFile(f.dir + "sub/q", 1);
+    ASSERT_EQ(p.saveAs(SAVEAS_PROGRAM), 1);
+    EXPECT_EQ(p.programFile.fullPath, f.dir + "sub/q.tav");
+    EXPECT_EQ(p.untitledNumber, 0);
+    for (qFileName* n : {&p.executableFile, &p.libraryFile, &p.frozenFile, &p.draftFile})
+        EXPECT_EQ(n->pathNoExtension, f.dir + "sub/q");
+    EXPECT_EQ(p.executableFile.extension, "");  // its own, empty until its Save As supplies one
+    EXPECT_EQ(p.caption(), "q.tav (in " + f.dir + "sub/)");
+    EXPECT_TRUE(std::filesystem::exists(f.dir + "sub/q.tav"));
+
+    // A failed Save As keeps every name.
+    OpsScope scope;
+    scope.ops.fault = Fault::open;
+    scope.ops.times = 1;
+    f.ui.clearRequests();
+    f.ui.answerSaveFile(f.dir + "r.tav", 1);
+    EXPECT_EQ(p.saveAs(SAVEAS_PROGRAM), 0);
+    EXPECT_EQ(f.messages(), std::vector<std::string>{"Unable to Open File   "});
+    EXPECT_EQ(p.programFile.fullPath, f.dir + "sub/q.tav");
+    EXPECT_EQ(p.executableFile.pathNoExtension, f.dir + "sub/q");
+    EXPECT_FALSE(std::filesystem::exists(f.dir + "r.tav"));
+}
+
+TEST(ProgramFiles, ExecutableAndLibraryThroughSaveAs) {
+    FilesFixture f;
+    qProgram& p = f.fresh();
+    setText(p, p.mainEditor, {"PRINT 5"});
+    ASSERT_TRUE(compileMain(p));
+    p.onDocumentTabSelected(1);  // the Draft shown: flags 0
+    for (int round = 0; round < 2; ++round) {
+        f.ui.answerSaveFile(f.dir + "p.qex", 1);
+        if (round == 1) f.ui.answerButton(qIDYES);  // replace
+        ASSERT_EQ(p.saveAs(SAVEAS_EXECUTABLE), 1);
+    }
+    const Bytes e = bytesOf(f.dir + "p.qex");
+    EXPECT_EQ(e[0], 0xAA);
+    EXPECT_EQ(e[1], 0xAA);
+    EXPECT_EQ(u32(e, kFlags), 0u);
+    EXPECT_EQ(u32(e, kOffset1), 0u);
+    EXPECT_TRUE(std::filesystem::exists(f.dir + "p~.qex"));  // the second creation's backup
+
+    f.ui.answerSaveFile(f.dir + "lib", 1);
+    ASSERT_EQ(p.saveAs(SAVEAS_LIBRARY), 1);
+    const Bytes l = bytesOf(f.dir + "lib.qlb");
+    EXPECT_EQ(l[0], 0xBB);
+    EXPECT_EQ(u32(l, kOffset2), 72u);
+    EXPECT_EQ(p.libraryFile.fullPath, f.dir + "lib.qlb");
+}
+
+// ---------------------------------------------------------------- modules
+
+TEST(ProgramFiles, OpenModuleReadsItsText) {
+    FilesFixture f;
+    f.writeModule("m.tav", "FUNCTION g(x) = x + 1");
+    qProgram& p = f.fresh();
+    ASSERT_EQ(p.moduleList->insertEntry(0, "M", "m.tav"), 1);
+    ASSERT_EQ(p.moduleList->insertEntry(1, "Gone", "gone.tav"), 1);
+    ASSERT_EQ(p.saveProgram(), 1);
+    f.program.reset();
+
+    auto w = f.reopen("p.tav");
+    ASSERT_NE(w, nullptr);
+    ASSERT_EQ(w->moduleList->count(), 2);
+    EXPECT_EQ(w->moduleList->entries[0]->editor, nullptr);
+    w->moduleList->pendingAction = 3;
+    w->moduleList->pendingIndex = 0;
+    EXPECT_EQ(w->onModuleListAction(), 0);
+    EXPECT_EQ(w->lastOpenRequest, 0);
+    ASSERT_NE(w->moduleList->entries[0]->editor, nullptr);
+    EXPECT_EQ(w->shownPart, 1);
+    EXPECT_NE(w->editorPane(w->currentEditor)->lineText(0).find("g(x) = x + 1"), std::string::npos);
+    EXPECT_FALSE(w->currentEditor->isModified());
+
+    f.ui.clearRequests();
+    w->moduleList->pendingAction = 3;
+    w->moduleList->pendingIndex = 1;
+    EXPECT_EQ(w->onModuleListAction(), 1);
+    EXPECT_EQ(f.messages(), std::vector<std::string>{"Cannot Open File " + f.dir + "gone.tav   "});
+    EXPECT_EQ(w->moduleList->entries[1]->editor, nullptr);
+
+    // Its Save (the modules' Save All) tells the other windows.
+    auto other = f.reopen("m.tav");
+    ASSERT_NE(other, nullptr);
+    w->editorPane(w->currentEditor)->onChar('z');
+    EXPECT_EQ(w->saveAll(), 1);
+    EXPECT_EQ(other->savedElsewhere, 1);
+    EXPECT_EQ(f.statusBar->paneBuffer(4), "All saved");
+    EXPECT_FALSE(w->currentEditor->isModified());
+}
+
+TEST(ProgramFiles, ModuleSaveAsKeepsTheModulesFile) {
+    FilesFixture f;
+    f.writeModule("m.tav", "FUNCTION h(x) = x");
+    qProgram& p = f.withModule("m.tav");
+    qModuleEntry* e = p.moduleList->entries[0];
+    ASSERT_EQ(p.showModule(e, 1), 1);
+    ASSERT_EQ(p.shownPart, 1);
+    p.editorPane(p.currentEditor)->onChar('q');
+    f.ui.answerSaveFile(f.dir + "copy", 1);
+    EXPECT_EQ(p.saveAs(SAVEAS_MODULE), 1);
+    EXPECT_TRUE(std::filesystem::exists(f.dir + "copy.tav"));
+    ASSERT_FALSE(f.messages().empty());
+    EXPECT_EQ(f.messages().back(),
+              "A copy of the module has been saved under the   \nnew name:\n" + f.dir +
+                  "copy.tav\nYou must change the name in the modules list if\nyou want to continue working with "
+                  "the new file.   ");
+    EXPECT_EQ(e->resolvedPath(), f.dir + "m.tav");  // still bound to its own file
+    // The copy holds the edited text.
+    qProgram& q = *f.reopen("copy.tav").release();
+    std::unique_ptr<qProgram> own(&q);
+    EXPECT_NE(q.editorPane(q.mainEditor)->lineText(0).find("h(x) = x"), std::string::npos);
+    EXPECT_EQ(q.editorPane(q.mainEditor)->lineText(0)[0], 'q');
+}
+
+TEST(ProgramFiles, ExtraModuleTextIsStoredAndReadBack) {
+    FilesFixture f;
+    qProgram& p = f.fresh();
+    p.extraOwned_ = std::make_unique<qModuleEntry>("Extra", nullptr, nullptr, 1700, &p);
+    p.extraOwned_->tabIndex = -1;
+    p.extraOwned_->editor = p.makeModuleEditor();
+    p.extraModule = p.extraOwned_.get();
+    p.extraEditor = p.extraModule->editor.get();
+    p.extraOpen = 1;
+    setText(p, p.extraEditor, {"z = 2"});
+    ASSERT_EQ(p.saveProgram(), 1);
+    EXPECT_FALSE(p.extraEditor->isModified());
+    const Bytes b = bytesOf(f.dir + "p.tav");
+    EXPECT_EQ(u32(b, kFlags) & 0x80u, 0x80u);
+    const uint32_t o4 = u32(b, kOffset4);
+    ASSERT_GT(o4, u32(b, kOffset2));
+    EXPECT_EQ(b[o4], 0x0B);
+
+    auto w = f.reopen("p.tav");
+    ASSERT_NE(w, nullptr);
+    ASSERT_NE(w->extraEditor, nullptr);
+    EXPECT_EQ(w->extraOpen, 1);
+    EXPECT_EQ(w->editorPane(w->extraEditor)->lineText(0), "z = 2");
+    EXPECT_NE(w->moduleTabs->findKey(-1), -1);
+}
+
+TEST(ProgramFiles, RecentFilesFollowOpeningSavingAndClosing) {
+    qLastFiles recent;
+    qHeadlessMenu fileMenu;
+    FilesFixture f;
+    qProgram& p = f.fresh();
+    ASSERT_EQ(p.saveProgram(), 1);
+    f.program.reset();
+    qProgramBars bars = f.barsOf();
+    bars.recentFiles = &recent;
+    bars.fileMenu = &fileMenu;
+    auto w = qProgram::openFile(f.frame.get(), bars, f.dir + "p.tav");
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(recent.at(0), f.dir + "p.tav");
+    f.ui.answerSaveFile(f.dir + "r.tav", 1);
+    ASSERT_EQ(w->saveAs(SAVEAS_PROGRAM), 1);
+    EXPECT_EQ(recent.at(0), f.dir + "r.tav");
+    f.ui.answerSaveFile(f.dir + "x.qex", 1);
+    f.ui.answerButton(qIDCANCEL);  // no code to write: Retry would fail again
+    EXPECT_EQ(w->saveAs(SAVEAS_EXECUTABLE), 0);  // and no recent file either way
+    EXPECT_EQ(recent.at(0), f.dir + "r.tav");
+    EXPECT_EQ(recent.at(1), f.dir + "p.tav");
+    w.reset();  // closing puts the program first again
+    EXPECT_EQ(recent.at(0), f.dir + "r.tav");
+    ASSERT_FALSE(fileMenu.items().empty());
+    EXPECT_TRUE(fileMenu.hasItem(8154));
+}
+
+TEST(ProgramFiles, AModuleSavedElsewhereIsReloadedOnRequest) {
+    FilesFixture f;
+    f.writeModule("m.tav", "FUNCTION k(x) = 1");
+    qProgram& p = f.withModule("m.tav");
+    qModuleEntry* e = p.moduleList->entries[0];
+    ASSERT_EQ(p.showModule(e, 1), 1);
+    ASSERT_EQ(p.saveProgram(), 1);
+
+    // The module's own program window saves a new text.
+    auto other = f.reopen("m.tav");
+    ASSERT_NE(other, nullptr);
+    setText(*other, other->mainEditor, {"FUNCTION k(x) = 2"});
+    f.ui.clearRequests();
+    f.ui.answerButton(qIDNO);
+    ASSERT_EQ(other->saveProgram(), 1);
+    const std::string question = "The file  " + f.dir +
+                                 "m.tav\nthat has been saved is also open as a module\nin the program  " + f.dir +
+                                 "p.tav\n\nDo you want to reload an updated version of\nthe module in this program "
+                                 "from the disk?   ";
+    EXPECT_EQ(f.messages(), std::vector<std::string>{question});
+    EXPECT_NE(p.editorPane(e->editor.get())->lineText(0).find("= 1"), std::string::npos);  // No: kept
+
+    // Yes, with the text changed here: the second question decides.
+    p.editorPane(e->editor.get())->onChar('w');
+    f.ui.clearRequests();
+    f.ui.answerButton(qIDYES);
+    f.ui.answerButton(qIDNO);
+    ASSERT_EQ(other->saveProgram(), 1);
+    ASSERT_EQ(f.messages().size(), 2u);
+    EXPECT_EQ(f.messages()[1].rfind("Reloading the module  " + f.dir + "m.tav\nin program  ", 0), 0u);
+    EXPECT_EQ(p.editorPane(e->editor.get())->lineText(0)[0], 'w');
+
+    f.ui.clearRequests();
+    f.ui.answerButton(qIDYES);
+    f.ui.answerButton(qIDYES);
+    ASSERT_EQ(other->saveProgram(), 1);
+    ASSERT_NE(e->editor, nullptr);
+    EXPECT_NE(p.editorPane(e->editor.get())->lineText(0).find("= 2"), std::string::npos);
+    EXPECT_EQ(p.shownPart, e->tabIndex);
+    EXPECT_EQ(p.moduleList->relinkNeeded, 1);
+
+    // While the program runs the path waits in the queue.
+    p.mainCopy.running = p.running = 1;
+    f.ui.clearRequests();
+    ASSERT_EQ(other->saveProgram(), 1);
+    EXPECT_TRUE(f.messages().empty());
+    EXPECT_EQ(p.queuedSaves, std::vector<std::string>{f.dir + "m.tav"});
+    p.mainCopy.running = p.running = 0;
+}
+
+TEST(ProgramFiles, ProgramSaveAsTakesItsModulesAlong) {
+    FilesFixture f;
+    std::filesystem::create_directories(f.dir + "sub");
+    f.writeModule("m.tav", "FUNCTION k(x) = 1");
+    f.writeModule("sub/m.tav", "FUNCTION k(x) = 2");
+    qProgram& p = f.withModule("m.tav");
+    ASSERT_EQ(p.saveProgram(), 1);
+    EXPECT_EQ(p.moduleList->entryPath(0), f.dir + "m.tav");
+
+    // Saved by another window meanwhile: a new path needs no question.
+    p.savedElsewhere = 1;
+    f.ui.clearRequests();
+    f.ui.answerSaveFile(f.dir + "sub/p.tav", 1);
+    ASSERT_EQ(p.saveAs(SAVEAS_PROGRAM), 1);
+    EXPECT_TRUE(f.messages().empty());
+    EXPECT_EQ(p.savedElsewhere, 0);
+    // The module list keeps its own folder: its modules are now those
+    // beside the program's new file.
+    EXPECT_EQ(p.moduleList->folder.folder(), f.dir + "sub/");
+    EXPECT_EQ(p.moduleList->entryPath(0), f.dir + "sub/m.tav");
+    ASSERT_EQ(p.showModule(p.moduleList->entries[0], 1), 1);
+    EXPECT_NE(p.editorPane(p.currentEditor)->lineText(0).find("= 2"), std::string::npos);
+
+    // A failed Save As puts the folder and the flag back.
+    p.onModuleTabSelected(0);
+    p.savedElsewhere = 1;
+    OpsScope scope;
+    scope.ops.fault = Fault::open;
+    scope.ops.times = 1;
+    f.ui.clearRequests();
+    f.ui.answerSaveFile(f.dir + "p2.tav", 1);
+    EXPECT_EQ(p.saveAs(SAVEAS_PROGRAM), 0);
+    EXPECT_EQ(p.savedElsewhere, 1);
+    EXPECT_EQ(p.moduleList->folder.folder(), f.dir + "sub/");
+    EXPECT_EQ(p.moduleList->modified, 0);
+    EXPECT_EQ(p.programFile.fullPath, f.dir + "sub/p.tav");
+}
