@@ -101,6 +101,10 @@ zApp::zApp() : impl_(std::make_unique<Impl>()) {
         // A task may open a modal dialog or pump messages in a long piece of
         // work: the loop nested in it keeps getting rounds, at the waiting
         // pace (a task called again inside itself answers at once).
+        // What the events handled since the last round asked for (a
+        // repaint after a key or a click) is delivered first, so that a
+        // task's long round never stands between an input and its paint.
+        QCoreApplication::sendPostedEvents();
         impl_->idleDelay = 10;
         impl_->updateIdleTimer();
         const int worked = runIdleRound();

@@ -336,9 +336,9 @@ public:
     int32_t outputFailed = 0;
     // The desktop option "Ignore Compiler Warnings".
     bool ignoreCompilerWarnings = false;
-    // Save As of an executable (4) or a library (5) after Create Executable
-    // or Create Library's make; nonzero when it saved. The program-file
-    // side installs it.
+    // Replaces Save As (saveAs) of an executable (4) or a library (5)
+    // after Create Executable or Create Library's make (tests); nonzero
+    // when it saved.
     std::function<int(int kind)> saveAsHandler;
     // The folder the running program's relative paths start from.
     std::string runFolder;

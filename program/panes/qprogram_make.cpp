@@ -394,7 +394,7 @@ void createCommand(qProgram& p, int kind) {
     }
     if (p.shownPart == -1) p.onModuleTabSelected(0);
     if (!p.makeProgram(1)) return;
-    if (p.saveAsHandler && p.saveAsHandler(kind))
+    if (p.saveAsHandler ? p.saveAsHandler(kind) : p.saveAs(kind))
         p.showStatusMessage(kind == 4 ? "Executable created" : "Library created");
 }
 

@@ -10,7 +10,9 @@
 #include <QInputDialog>
 #include <QTimer>
 
+#include "platform/qt/zcontrols.h"
 #include "platform/qt/zqtui.h"
+#include "program/panes/qinspdlg.h"
 #include "runfixture.h"
 
 namespace {
@@ -352,6 +354,35 @@ TEST(ProgramRun, ExtraModuleSwitchAndCloseQuestion) {
     EXPECT_EQ(f.p->confirmCloseWhileRunning(), 1);
     EXPECT_EQ(f.p->extraCopy.paused, 0);
     EXPECT_EQ(f.p->currentExecutor, f.p->mainExecutor);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(ProgramRun, InspectorShowsPausedValuesAndWatchYieldsEveryLine) {
+    RunFixture f;
+    f.setMain("s = 0\nFOR i = 1 TO 1000 DO s = s + i\nt = s\nPRINTLN t");
+    toggleBreakpointAt(f.mainPane(), 3);
+    f.p->runProgram();
+    ASSERT_TRUE(f.slicesUntil([&] { return f.p->paused && !f.p->requestPending; }));
+    ASSERT_EQ(f.p->errorLine, 3);
+    qExecutor* ex = f.p->currentExecutor;
+    ex->inspectedInstance = ex->currentInstance;
+    f.p->openInspector(f.mainProc()->exModule->main(), "t");
+    ASSERT_NE(f.p->inspector, nullptr);
+    f.p->inspector->refresh();
+    ASSERT_NE(f.p->inspector->variable, nullptr);
+    ASSERT_NE(f.p->inspector->variable->data, nullptr);
+    EXPECT_EQ(f.p->inspector->variable->data->realAt(0), 500500.0);
+    // Watch on: every slice ends at the next line; off: at the slice's time.
+    f.p->inspector->watchBox->setChecked(true);
+    f.p->runProgram();
+    EXPECT_EQ(ex->yieldRequest, 1);
+    f.p->runSlice();
+    EXPECT_EQ(ex->yieldRequest, 1);
+    ASSERT_TRUE(f.runToRest());
+    EXPECT_EQ(f.draftText(), "5.005e+05 \n");
 }
 
 }  // namespace

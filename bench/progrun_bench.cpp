@@ -1,0 +1,382 @@
+// A program run from a real program window (1600x1000, offscreen) against
+// the run-time player's loop on the same code: the loop
+// `s = s + i * 0.5` for i to 10^7 in the window's idle slices, the same with
+// a breakpoint bound to a line the loop never reaches, and the headless
+// loop tavrun runs. Then, not timed by Google Benchmark but printed: the
+// processor share of WAIT 2, the input latency of Page Down keys and
+// Report/Draft tab clicks posted from a second thread while the loop runs
+// (also while it prints a line per turn), and a make of 50 modules of
+// 2,000 lines each against qProc::compile alone on the same texts.
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QTabBar>
+#include <QTimer>
+#include <QWidget>
+
+#include <sys/resource.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <mutex>
+#include <random>
+#include <thread>
+#include <vector>
+
+#include "compiler/qcharsource.h"
+#include "compiler/qcompile.h"
+#include "compiler/qcompilemessages.h"
+#include "doceditor/qplaindraft.h"
+#include "editors/panes/qeditor.h"
+#include "interp/qexecutor.h"
+#include "interp/qexmodule.h"
+#include "interp/qlinker.h"
+#include "interp/qvar.h"
+#include "values/qdata.h"
+#include "platform/qt/zapp.h"
+#include "platform/qt/zqt_p.h"
+#include "platform/qui.h"
+#include "program/panes/qdocstandin.h"
+#include "program/panes/qprogram.h"
+#include "program/panes/qtabctrl.h"
+#include "program/qmoduleentry.h"
+#include "program/qmodulelist.h"
+#include "ui/qmdiframe.h"
+
+namespace {
+
+const char* kLoop = "s = 0\nFOR i = 1 TO 10000000 DO s = s + i * 0.5\nPRINTLN s\n";
+// The body as a one-line block under the FOR (a breakpoint variant puts a
+// function that is never called, holding the breakpoint, first).
+const char* kBodyLineLoop = "s = 0\nFOR i = 1 TO 10000000\n\x10\x13s = s + i * 0.5\nPRINTLN s\n";
+
+void setText(qTextEditor& ed, const std::string& text) {
+    ed.clearAll();
+    std::size_t start = 0;
+    int line = 0;
+    for (;;) {
+        const std::size_t nl = text.find('\n', start);
+        const std::string piece = text.substr(start, nl == std::string::npos ? std::string::npos : nl - start);
+        ed.qTextStream::insertLine(line++, piece.data(), int(piece.size()));
+        if (nl == std::string::npos) break;
+        start = nl + 1;
+    }
+    ed.undoList.reset();
+    ed.undoList.markB = -1;
+    ed.updateScrollRange();
+    ed.placeCaret(0, 0);
+}
+
+// The loop's s: 0.5 * n(n+1)/2 for n = 10^7.
+bool sumIsRight(qExModule* m) {
+    const qVar* s = m ? m->findVariable("s", true) : nullptr;
+    return s && s->data && s->data->realAt(0) == 25000002500000.0;
+}
+
+struct Window {
+    qHeadlessUI ui{nullptr};
+    qUIScope scope{ui};
+    std::unique_ptr<qMDIAppFrame> frame;
+    std::unique_ptr<qProgram> p;
+    Window() {
+        frame = std::make_unique<qMDIAppFrame>("Tavoret");
+        frame->setClientSize(1700, 1100);
+        frame->show();
+        qProgFileHeader h;
+        h.setDefaults(0);
+        p = std::make_unique<qProgram>(frame.get(), qProgramBars{}, &h, 1, "");
+        p->show();
+        p->setClientSize(1600, 1000);
+        p->onClientSize(1600, 1000);
+        p->isActive = 1;
+        QApplication::processEvents();
+    }
+    qEditor* pane() const { return p->editorPane(p->mainEditor); }
+    // Runs the message loop until the program neither runs nor waits.
+    void runToEnd() {
+        QEventLoop loop;
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            if (!p->running && !p->requestPending) loop.quit();
+        });
+        poll.start(50);
+        loop.exec();
+    }
+};
+
+void BM_LoopInWindow(benchmark::State& state, bool breakpoint, bool bodyLine = false) {
+    Window w;
+    std::string text = bodyLine ? kBodyLineLoop : kLoop;
+    if (breakpoint) text = "FUNCTION never(x) = x + 1\n" + text;
+    setText(*w.pane(), text);
+    if (breakpoint) {
+        w.pane()->placeCaret(0, 0);
+        w.pane()->toggleBreakpoint();
+    }
+    for (auto _ : state) {
+        state.PauseTiming();
+        w.p->draft->output.clear();
+        if (!w.p->makeProgram(0)) {
+            state.SkipWithError("make failed");
+            return;
+        }
+        if (breakpoint && !w.p->anyLineStops()) {
+            state.SkipWithError("breakpoint not bound");
+            return;
+        }
+        state.ResumeTiming();
+        w.p->runProgram();
+        w.runToEnd();
+        state.PauseTiming();
+        if (!sumIsRight(w.p->mainModule->proc->exModule)) {
+            state.SkipWithError("wrong sum");
+            return;
+        }
+        state.ResumeTiming();
+    }
+}
+void BM_LoopWindow(benchmark::State& s) { BM_LoopInWindow(s, false); }
+void BM_LoopWindowBreakpoint(benchmark::State& s) { BM_LoopInWindow(s, true); }
+// The body on a line of its own: a line instruction every turn, each
+// asking the breakpoint lookup.
+void BM_LoopWindowBodyLine(benchmark::State& s) { BM_LoopInWindow(s, false, true); }
+void BM_LoopWindowBodyLineBreakpoint(benchmark::State& s) { BM_LoopInWindow(s, true, true); }
+
+// The loop as tavrun runs it: execute until the end, nothing between.
+void BM_LoopTavrun(benchmark::State& state) {
+    qProc proc(nullptr);
+    qMessageLog log;
+    qStringCharSource source(kLoop);
+    proc.compile(&source, &log, nullptr, nullptr);
+    if (!proc.exModule) {
+        state.SkipWithError("no code");
+        return;
+    }
+    proc.exModule->status = 1;
+    qLinker::linkModule(*proc.exModule, nullptr, true);
+    for (auto _ : state) {
+        qLinker::resetRunState(*proc.exModule, true);
+        qPlainDraft draft;
+        qExecutor ex(&draft, nullptr, nullptr);
+        ex.startRun(proc.exModule, ".");
+        int runState = 0;
+        while (ex.execute(0, &runState) >= 0 && runState != 3) {
+        }
+        if (!sumIsRight(proc.exModule)) {
+            state.SkipWithError("wrong sum");
+            return;
+        }
+    }
+}
+
+BENCHMARK(BM_LoopTavrun)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+BENCHMARK(BM_LoopWindow)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+BENCHMARK(BM_LoopWindowBreakpoint)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+BENCHMARK(BM_LoopWindowBodyLine)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+BENCHMARK(BM_LoopWindowBodyLineBreakpoint)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+
+double cpuSeconds() {
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return u.ru_utime.tv_sec + u.ru_stime.tv_sec + (u.ru_utime.tv_usec + u.ru_stime.tv_usec) * 1e-6;
+}
+
+void waitShare() {
+    Window w;
+    setText(*w.pane(), "WAIT 2\nPRINTLN 1");
+    w.p->makeProgram(0);
+    const double cpu0 = cpuSeconds();
+    QElapsedTimer t;
+    t.start();
+    w.p->runProgram();
+    w.runToEnd();
+    const double wall = t.elapsed() / 1000.0;
+    const double cpu = cpuSeconds() - cpu0;
+    std::printf("WAIT 2: %.3f s wall, %.3f s CPU, %.2f%% of one core\n", wall, cpu, 100.0 * cpu / wall);
+}
+
+// Input latency: a second thread posts Page Down keys to the module pane
+// and clicks on the Report and Draft tabs at random moments; the latency
+// of one is the time from its posting to the first paint of the widget
+// that shows its effect.
+struct LatencyProbe : QObject {
+    std::mutex m;
+    std::vector<double> samples;
+    QElapsedTimer clock;
+    std::atomic<int64_t> postedAt[2] = {-1, -1};  // per target: 0 pane, 1 document
+    bool delivered[2] = {false, false};
+    QWidget* targets[3] = {};  // pane, report, draft
+    QWidget* tabs = nullptr;
+    bool eventFilter(QObject* o, QEvent* e) override {
+        if (o == tabs && e->type() == QEvent::MouseButtonRelease) delivered[1] = true;
+        if (o == targets[0] && e->type() == QEvent::KeyPress) delivered[0] = true;
+        if (e->type() == QEvent::Paint) {
+            const int k = o == targets[0] ? 0 : (o == targets[1] || o == targets[2]) ? 1 : -1;
+            if (k >= 0 && delivered[k] && postedAt[k] >= 0) {
+                std::lock_guard<std::mutex> g(m);
+                samples.push_back((clock.nsecsElapsed() - postedAt[k]) / 1e6);
+                postedAt[k] = -1;
+                delivered[k] = false;
+            }
+        }
+        return false;
+    }
+};
+
+void inputLatency(bool printing) {
+    Window w;
+    std::string text = printing ? "s = 0\nFOR i = 1 TO 1000000000\n\x10\x14s = s + i * 0.5\n\x10\x15PRINTLN s\n"
+                                : "s = 0\nFOR i = 1 TO 1000000000 DO s = s + i * 0.5\n";
+    for (int k = 0; k < 3000; ++k) text += "`` filler line " + std::to_string(k) + "\n";
+    setText(*w.pane(), text);
+    w.p->focusCurrentEditor();
+    w.p->makeProgram(0);
+    LatencyProbe probe;
+    probe.clock.start();
+    probe.targets[0] = zPaneSurfaceOf(w.pane());
+    probe.targets[1] = zPaneSurfaceOf(w.p->report);
+    probe.targets[2] = zPaneSurfaceOf(w.p->draft);
+    QTabBar* bar = w.p->documentTabs->widget()->findChild<QTabBar*>();
+    if (!bar) bar = qobject_cast<QTabBar*>(w.p->documentTabs->widget());
+    probe.tabs = bar;
+    for (QWidget* t : probe.targets) t->installEventFilter(&probe);
+    if (bar) bar->installEventFilter(&probe);
+    // Events made here first, so that Qt's default input devices exist
+    // before the poster thread makes its own events.
+    {
+        QKeyEvent key(QEvent::KeyPress, Qt::Key_PageDown, Qt::NoModifier);
+        QMouseEvent mouse(QEvent::MouseButtonPress, QPointF(), QPointF(), Qt::LeftButton, Qt::LeftButton,
+                          Qt::NoModifier);
+    }
+    // Where the tabs are, found here: the poster thread touches no widget.
+    QPoint tabAt[2], tabGlobal[2];
+    for (int k = 0; k < 2 && bar; ++k) {
+        tabAt[k] = bar->tabRect(k).center();
+        tabGlobal[k] = bar->mapToGlobal(tabAt[k]);
+    }
+    std::atomic<bool> stop{false};
+    std::thread poster([&] {
+        std::mt19937 rng(7);
+        std::uniform_int_distribution<int> gap(30, 120);
+        int n = 0;
+        while (!stop) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(gap(rng)));
+            if (stop) break;
+            const bool key = (n++ % 2) == 0;
+            const int k = key ? 0 : 1;
+            if (probe.postedAt[k] >= 0) continue;  // the last one not shown yet
+            probe.postedAt[k] = probe.clock.nsecsElapsed();
+            if (key) {
+                QCoreApplication::postEvent(probe.targets[0],
+                                            new QKeyEvent(QEvent::KeyPress, Qt::Key_PageDown, Qt::NoModifier));
+                QCoreApplication::postEvent(probe.targets[0],
+                                            new QKeyEvent(QEvent::KeyRelease, Qt::Key_PageDown, Qt::NoModifier));
+            } else if (bar) {
+                const int tab = (n / 2) % 2 == 0 ? 0 : 1;
+                QCoreApplication::postEvent(bar, new QMouseEvent(QEvent::MouseButtonPress, tabAt[tab], tabGlobal[tab],
+                                                                 Qt::LeftButton, Qt::LeftButton, Qt::NoModifier));
+                QCoreApplication::postEvent(bar, new QMouseEvent(QEvent::MouseButtonRelease, tabAt[tab],
+                                                                 tabGlobal[tab], Qt::LeftButton, Qt::NoButton,
+                                                                 Qt::NoModifier));
+            }
+        }
+    });
+    w.p->runProgram();
+    QEventLoop loop;
+    QTimer::singleShot(8000, &loop, &QEventLoop::quit);
+    loop.exec();
+    stop = true;
+    poster.join();
+    const bool stillRunning = w.p->running != 0;
+    w.p->stopProgram(1);
+    std::vector<double> s;
+    {
+        std::lock_guard<std::mutex> g(probe.m);
+        s = probe.samples;
+    }
+    std::sort(s.begin(), s.end());
+    if (s.empty()) {
+        std::printf("input latency%s: no samples\n", printing ? " (printing)" : "");
+        return;
+    }
+    auto pct = [&](double q) { return s[std::min(s.size() - 1, std::size_t(q * (s.size() - 1) + 0.5))]; };
+    std::printf("input latency%s: %zu samples, p50 %.1f ms, p99 %.1f ms, max %.1f ms (program %s)\n",
+                printing ? " (printing a line per turn)" : "", s.size(), pct(0.5), pct(0.99), s.back(),
+                stillRunning ? "still running" : "ended");
+}
+
+// A make of a program just opened: 50 modules of 2,000 lines, no stored
+// code, against qProc::compile alone on the same texts.
+void makeOfFiftyModules() {
+    std::vector<std::string> texts;
+    for (int m = 0; m < 50; ++m) {
+        std::string t = "FUNCTION f";
+        t += std::to_string(m);
+        t += "(x) = x + ";
+        t += std::to_string(m);
+        t += "\n";
+        for (int k = 1; k < 2000; ++k) {
+            t += 'v';
+            t += std::to_string(k % 97);
+            t += " = ";
+            t += std::to_string(k);
+            t += " * 2 + v";
+            t += std::to_string((k + 1) % 97);
+            t += '\n';
+        }
+        texts.push_back(t);
+    }
+    QElapsedTimer t;
+    t.start();
+    for (const std::string& text : texts) {
+        qProc proc(nullptr, 1);
+        qMessageLog log;
+        qStringCharSource source(text);
+        proc.compile(&source, &log, nullptr, nullptr);
+        if (!proc.exModule) std::printf("a module did not compile\n");
+    }
+    const double compileOnly = t.nsecsElapsed() / 1e6;
+
+    Window w;
+    setText(*w.pane(), "x = 1\n");
+    for (int m = 0; m < 50; ++m) {
+        std::string name = "m";
+        name += std::to_string(m);
+        std::string path = "/nonexistent/";
+        path += name;
+        path += ".tav";
+        w.p->moduleList->insertEntry(m, name.c_str(), path.c_str());
+    }
+    // The module texts as the program file's reader would load them.
+    w.p->openModuleHandler = [&](qModuleEntry* e) {
+        const int index = std::stoi(e->name.substr(1));
+        e->editor = w.p->makeModuleEditor();
+        setText(*w.p->editorPane(e->editor.get()), texts[std::size_t(index)]);
+        return 1;
+    };
+    t.restart();
+    const int ok = w.p->makeProgram(0);
+    const double make = t.nsecsElapsed() / 1e6;
+    std::printf("make of 50 modules / 100,000 lines: %.1f ms (ok %d); qProc::compile alone: %.1f ms; ratio %.2f\n",
+                make, ok, compileOnly, make / compileOnly);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    zApp::instance();
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    waitShare();
+    inputLatency(false);
+    inputLatency(true);
+    makeOfFiftyModules();
+    return 0;
+}
