@@ -40,6 +40,7 @@
 class qFileStream;
 class zBitmap;
 class zCaret;
+class zDisplay;
 class qDocRuler;
 class qObject;
 class qParaSpec;
@@ -154,6 +155,19 @@ struct qDocViewGeometry {
     int32_t scrollRowPx = 0;
     int32_t scrollColumnPx = 0;
     int32_t dpiX = 0, dpiY = 0;  // the screen's logical resolution
+};
+
+// The screen's drawing context (the print context has the same shape): the
+// line engine's part (page, paragraph, update rectangle, lines, y values,
+// the selection's ends) and the paint's own flags and band.
+struct qDocPaintContext {
+    qParaDrawContext draw;
+    int32_t selectionRepaint = 0;  // 1-3: only the selection is repainted
+    int32_t objectRefresh = 0;     // set by repaintObjects
+    int32_t partialRepaint = 0;    // set by repaintRect
+    int32_t pageFrames = 0;        // page outlines are drawn in this paint
+    double bandTop = 0, bandBottom = 0;  // document y range of the paint
+    qDocPaintContext() { draw.selStartPara = draw.selEndPara = draw.selOtherPara = -1; }
 };
 
 // The entries of the format bar's state, in their order.
@@ -590,6 +604,54 @@ public:
     // cannot.
     int buildCaretBitmap(int v, int grey);
 
+    // ---- painting ----
+    // Paints the update rectangle: page frames, headers, footers and the
+    // body lines of every page it touches.
+    int draw(const zRect& update) override;
+    void paintBody(const zRect& update);
+    // Page k's outline, separator and margin lines.
+    void drawPageFrame(int k);
+    // Page k's header or footer band, and one section drawn into a band
+    // (section top and area bottom in document y, the band in pixel rows).
+    void drawPageHeader(int k);
+    void drawPageFooter(int k);
+    void drawSectionBand(qDocSection& section, double sectionTop, double areaBottom, int pxTop, int pxBottom);
+    // Page k's body lines within the band.
+    void drawPageBody(int k);
+    int pixelColumn(double x) const;
+    bool layoutRunning() const;
+    qDocPaintContext paintCtx;
+    // Whether the selection lies in a header or footer (a selection
+    // repaint then draws only that band).
+    int32_t selectionInHeader = 0, selectionInFooter = 0;
+    // Paints and paragraphs drawn (inspection).
+    long paints = 0;
+    long paragraphsDrawn = 0;
+
+    // ---- printing ----
+    // The pages to print (indices): all, the caret's page, or from..to
+    // (to negative or beyond the last: the last); answers the first.
+    int setPrintRange(int all, int current, int from, int to);
+    // The print job's calls: the printer is the pane's current display.
+    int beginPrint() override;
+    int printPage() override;
+    int nextPage() override;
+    void endPrint() override;
+    // Back to the screen's view values when printing (also after an
+    // aborted job).
+    void endPrinting();
+    void enterPrintGeometry(zDisplay* d);
+    void leavePrintGeometry();
+    void printPageHeader();
+    void printPageFooter();
+    void printSectionBand(qDocSection& section, double top, double bottom);
+    int printRow(double paperY) const;
+    int32_t printFirstPage = 0, printLastPage = 0, printCurrentPage = 0;
+    double printBodyTop = 0;      // document y of the printed page's body top
+    double printFooterLimit = 0;  // paper y below which the footer is needed
+    zDisplay* printDisplay = nullptr;
+    qDocPaintContext printCtx;
+
     // ---- status line, object at the caret, mouse cursor ----
     // "Document", "Draft" or "Report", the section and the field or
     // object at the caret; shown with the page of pages.
@@ -724,6 +786,13 @@ private:
     using qCaretStepFn = void (*)(const qEditLine&, qParaPosInfo&, qDocInfo&);
     void stepCaret(int right, qCaretStepFn step);
     void afterStep(int right, int oldChar, double oldX, double oldY, int oldLine);
+    // The screen's view values kept while printing.
+    struct SavedView {
+        double xOrigin = 0, yOrigin = 0, xScale = 0, yScale = 0;
+        int32_t deviceX = 0, deviceY = 0, specialChars = 0;
+        qColorEntry colors[3];
+        zDisplay* display = nullptr;
+    } saved_;
     void setPageStartLines();
     void endPass(bool atEnd);
     void repaintLayoutBand();
