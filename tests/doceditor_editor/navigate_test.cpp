@@ -155,10 +155,11 @@ TEST_F(NavTest, UpAndDownThroughHeadersAndFootersWithMarginsShown) {
     EXPECT_EQ(at(), (At{0, 0, 0, para(kRows - 1), 0}));
     EXPECT_FALSE(ed->selInfo.empty());
     EXPECT_EQ(ed->selInfo.selEnd->para, para(kRows));
-    // A selection started in the body is not extended into the footer:
-    // the caret moves there, the selection keeps its end.
+    // Shift+Down goes back over the page break, not into the footer: the
+    // selection is empty again.
     key(TestKey::Down, TEST_SHIFT);
-    key(TestKey::Down);
+    EXPECT_EQ(at(), (At{0, 0, 1, para(kRows), 0}));
+    EXPECT_TRUE(ed->selInfo.empty());
 }
 
 TEST_F(NavTest, AcrossPagesWithMarginsHidden) {
