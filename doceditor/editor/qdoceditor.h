@@ -20,6 +20,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "docmodel/lines/qlayoutstate.h"
 #include "docmodel/lines/qparadraw.h"
@@ -182,6 +183,66 @@ enum : uint32_t {
     DOC_STATUS_NO_RULER_OR_PAGE = 0x2,
     DOC_STATUS_BUILDING = 0x1000,
 };
+
+// ---- selection records ----
+// One end of a selection, held as the caret is: section, page, paragraph,
+// line and character index, where that lies (document millimetres; in a
+// header or footer y values are relative to the section's area on its
+// page) and the character attributes in force there.
+struct qSelPos {
+    int32_t para = 0, chr = 0, line = 0, page = 0;
+    int32_t inHeader = 0, inFooter = 0;
+    int32_t atLineEnd = 0;  // shown at the end of its line, not the next one's start
+    double lineTop = 0;
+    double x = 0, y = 0;    // the point: x and the line's bottom
+    qCharAttr attr;
+};
+
+// The selection: the anchor, the moving end and the working record where
+// caret moves put the next moving end; selStart and selEnd point at the
+// earlier and the later of anchor and moving end. Beside them the drag's
+// origin and pointer x (mm) and what is common to the selected text.
+struct qSelInfo {
+    qSelPos anchor, moving, next;
+    qSelPos* selStart = &anchor;
+    qSelPos* selEnd = &moving;
+    int32_t originPara = 0, originChar = 0;  // where a drag began
+    double dragOriginX = 0;                  // the button-down's document x
+    double dragX = 0;                        // the pointer's document x now
+    qCharAttr selCharAttr;
+    uint16_t selCharMixed = 0;  // DIFF_ bits of the attributes that vary
+    qParaAttr selParaAttr;
+    uint16_t selParaMixed = 0;  // PAM_ bits of the paragraph attributes that vary
+    int32_t selStyle = 0;
+
+    qSelInfo() = default;
+    qSelInfo(const qSelInfo&) = delete;
+    qSelInfo& operator=(const qSelInfo&) = delete;
+    bool empty() const { return selStart->para == selEnd->para && selStart->chr == selEnd->chr; }
+};
+
+// Paragraph-attribute mask bits: a set bit marks a field that is not the
+// same over the selected paragraphs.
+enum qParaAttrMask : uint16_t {
+    PAM_STYLE = 0x001,
+    PAM_ALIGNMENT = 0x002,
+    PAM_FIRST_INDENT = 0x004,
+    PAM_LEFT_INDENT = 0x008,
+    PAM_RIGHT_INDENT = 0x010,
+    PAM_TABS = 0x020,
+    PAM_SPACE_BEFORE = 0x040,
+    PAM_SPACE_AFTER = 0x080,
+    PAM_LINE_SPACING = 0x100,
+    PAM_KEEP_TOGETHER = 0x200,
+    PAM_KEEP_WITH_NEXT = 0x400,
+    PAM_ALL = 0x7FF,
+};
+
+// The application-wide typing mode (1 insert, 0 overwrite; 1 at start-up),
+// shown as "Insert" or "Overwrite" on the main status bar. The Insert key
+// passes the negation of the current mode.
+void applyInsertMode(int flag);
+int docInsertMode();
 
 class qDocEditor : public qPane, public qTextStream {
 public:
@@ -429,8 +490,6 @@ public:
     double paraLineTop(int para, int line, int page);
     // Runs one deferred operation.
     virtual void runDeferredOp(int code, int first, int second);
-    // One auto-scroll step of a selection drag.
-    virtual void autoScrollStep() {}
     // Deferred operations run so far (inspection).
     long deferredOpsRun = 0;
 
@@ -621,11 +680,102 @@ public:
     void beginWait();
     void endWait();
 
-    // ---- format bar and ruler follow the caret ----
-    // The format bar's state from the caret (withChars 0: style and
-    // alignment only) and the ruler from the caret's paragraph.
+
+
+    // ---- selection range, its attributes and auto-scroll (qdocselection.cpp) ----
+    qSelInfo selInfo;
+    // The anchor (and both other records) at the caret: a new, empty
+    // selection. A caret inside a number field anchors outside it.
+    void anchorSelection();
+    // The working record at the caret; a field is taken whole, and during a
+    // drag a paragraph end or break right of the caret is taken in.
+    void setMovingEnd();
+    // Takes the working record as the moving end: repaints what changed,
+    // orders the ends, refreshes the attribute summary, the format bar and
+    // the ruler, and tells onSelectionChanged.
+    void updateSelection();
+    // The attributes common to the selection and the masks of those that
+    // vary (nothing for an empty selection).
+    void scanSelectionAttrs();
+    // Repaints the lines from a's line to b's (document order), inverting
+    // only what changed: kind 1 both moving ends before the anchor, 3 both
+    // after it, 2 across it (0: a plain repaint of the band).
+    void repaintSelectionBand(const qSelPos& a, const qSelPos& b, int kind);
+    // An end's line, page and point again from its paragraph and character.
+    void recomputeSelectionPoint(qSelPos& p);
+    // Both ends, when the selection is not empty (end of a layout pass).
+    void recomputeSelectionGeometry();
+    // One idle step of a drag outside the window: scrolls a line or column
+    // toward the pointer and extends the selection to it.
+    void autoScrollStep();
+    // Collapses the selection onto the caret and repaints what was
+    // selected; 1 when there was a selection.
+    int clearSelection();
+    // Mode 7 from the selection start up to endChar of lastPara; the caret
+    // goes to the selection end.
+    void relayoutFromSelection(int lastPara, int endChar);
+    // Fills a drawing context's selection fields: the selection itself for
+    // a plain paint, or (old moving end, new moving end, anchor) while
+    // selectionRepaint (1-3) inverts only the change.
+    void selectionDrawRange(qParaDrawContext& ctx) const;
+    int32_t selectionRepaint = 0;
+    qSelPos selRepaintOld, selRepaintNew;  // the change being inverted
+    // For inspection: the pixel bands repaintSelectionBand invalidated.
+    std::vector<zRect> selectionBands;
+    // Pointer x in the window while auto-scroll runs.
+    int32_t autoScrollDirX = 0, autoScrollDirY = 0;
+    int32_t autoScrollPointX = 0, autoScrollPointY = 0;
+
+    // ---- format-bar and ruler synchronisation (qdocformatsync.cpp) ----
+    // The caret's or the selection's state into formatBarState (withChars
+    // 0: style and alignment only), shown on the document bar with the
+    // focus.
     void syncFormatState(int withChars);
+    // The character fields of formatBarState from one record.
+    void syncCharState(const qCharAttr& attr);
+    // The character fields onto the document bar.
+    void pushFormatBar();
+    // The ruler shows the caret's paragraph or the selection's attributes
+    // (mixed ones marked) and the page's shown margins.
     void syncRuler();
+
+    // ---- caret navigation (qdocnavigate.cpp) ----
+    void beginCaretMove();
+    void endCaretMove();
+    void moveCaretLeft(int word);
+    void moveCaretRight(int word);
+    void moveCaretUp();
+    void moveCaretDown();
+    void moveCaretHome();
+    void moveCaretEnd();
+    void moveCaretPageUp();
+    void moveCaretPageDown();
+    void moveCaretToStart();
+    void moveCaretToEnd();
+    void caretLineUp(int internal);
+    void caretLineDown(int internal);
+    // The x vertical moves aim at: the caret's, plus half the font's
+    // overhang, so the caret does not drift left over italic text.
+    double verticalMoveX() const;
+
+    // ---- mouse and keyboard input (qdocinput.cpp) ----
+    using qPane::onSize;
+    int onSize(int width, int height) override;
+    int onFocus(bool gained) override;
+    int onKeyDown(int key, uint32_t modifiers) override;
+    int onButtonDown(qMouseButton button, int x, int y, uint32_t modifiers, bool doubleClick) override;
+    int onMouseMove(int x, int y, uint32_t modifiers, bool leftDown) override;
+    int onButtonUp(qMouseButton button, int x, int y, uint32_t modifiers) override;
+    // The editor keys with the modifier byte (1 extended, 2 Shift, 4 Ctrl);
+    // also the body of DOP_KEY.
+    void keyAction(int key, int mods);
+    int32_t lastClickDouble = 0;
+    // Selects the word (letters and digits) at a client point, or the one
+    // character there that is neither.
+    void selectWordAt(int x, int y);
+    // One scroll step of the view (the caret stays): an axis step of the
+    // pane's scroller, then a repaint at once.
+    void scrollViewStep(int (qPaneScroller::*step)());
 
 private:
     void construct();

@@ -18,6 +18,7 @@ class qDocEditor;
 class qProgStatusBar;
 class qDocInfo;
 class qDocRuler;
+class qDocBar;
 
 // The shell's document options, fields in the order of its settings line.
 struct qDocumentOptions {
@@ -73,6 +74,9 @@ struct qDocEditorEnv {
     qProgStatusBar* statusBar = nullptr;
     // The print manager's printer (empty: no printer, the page is A4).
     std::function<qPrinterFacts()> printerFacts;
+    // The application's document bar: it shows the attributes at the caret
+    // or over the selection (null: none).
+    qDocBar* docBar = nullptr;
 };
 
 // The application's environment for document editors (defaults until the
