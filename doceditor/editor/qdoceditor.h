@@ -30,12 +30,15 @@
 #include "docmodel/qpagelist.h"
 #include "docmodel/qpagesetup.h"
 #include "docmodel/qparaattr.h"
+#include "docmodel/qstyletable.h"
 #include "foundation/qopposlist.h"
 #include "foundation/qtextstream.h"
 #include "ui/qpane.h"
 
 class qFileStream;
 class qDocRuler;
+class qParam;
+class qTape;
 class qObject;
 class qParaSpec;
 struct qProc;
@@ -470,7 +473,141 @@ public:
     // as the caption).
     virtual void showDocMessage(const std::string& text);
 
+    // ---- inline attribute codes and formatting of ranges (qdocformat.cpp) ----
+    // Attribute codes and paragraph defaults changed so far (a rewrite that
+    // changes none is no step).
+    long attrCodeEdits = 0;
+    // The paragraph style's character attributes, resolved (style 0 for an
+    // index outside the table).
+    qCharAttr styleCharAttrs(int para);
+    // The attributes in force just before position (codes at position not
+    // applied), resolved against the style.
+    qCharAttr attrsBefore(int para, int32_t position);
+    // A code made inherit where it equals the style value, inserted at
+    // position (advanced by 3); the line starts after it shift. 0 when the
+    // store refused.
+    int insertAttrCode(int para, int32_t& position, qParam& code, uint8_t styleValue);
+    void deleteAttrCode(int para, int32_t position, int length);
+    int writeAttrCodeOver(int para, int32_t& position, qParam& code, uint8_t styleValue);
+    // Deletes one code per group the mask names (font, size, style byte,
+    // vpos, colour) at position.
+    void deleteAttrCodesByMask(int para, int32_t position, int mask);
+    // Inserts one code per group of the mask with the value of attrs; the
+    // bits of the groups inserted leave the mask. 0 at the first refusal.
+    int insertAttrCodesByMask(int para, int32_t& position, const qCharAttr& attrs, const qCharAttr& ref, int& mask);
+    // Rewrites the codes of start..end so that the range takes attrs under
+    // mask and the text after it keeps what it had. before: in force before
+    // the start (null: the style's); beforeEnd: in force before the end.
+    void formatParagraphRange(int para, int32_t start, int32_t& end, const qCharAttr* before,
+                              const qCharAttr& beforeEnd, const qCharAttr& attrs, int mask);
+    // The restore step at a range's end: codes giving the text at position
+    // its old attributes again where the new ones in effect differ.
+    void restoreAttrsAt(int para, int32_t position, const qCharAttr& oldAttrs, const qCharAttr& newAttrs, int mask);
+    // Applies attrs under mask to startPara/startChar .. endPara/endChar as
+    // one undo step; the end moves with the rewrite.
+    void applyCharAttrsToRange(int startPara, int32_t startChar, int endPara, int32_t& endChar,
+                               const qCharAttr& attrs, int mask);
+
+    // ---- typing and deletion at the caret (qdoctyping.cpp) ----
+    // One typed character (10 ends the paragraph, 9 a tab, 11-13 the
+    // special spaces and breaks): typed now, or queued while busy. 0 when
+    // refused (the caller beeps).
+    int typeChar(int ch);
+    // Inserts text at the caret as one typing edit; 0 refused or failed.
+    int typeText(const char* text, int count);
+    // Inserts text at para/position between attribute codes: the text
+    // takes wanted, the text after it keeps after. Both move with the
+    // insertion (a final newline continues in the next paragraph). 0 with
+    // nothing changed when the store refused.
+    int insertTextWithAttrs(int& para, int32_t& position, const qCharAttr& before, const char* text, int count,
+                            const qCharAttr& wanted, const qCharAttr& after, int style);
+    // Deletes count bytes at para/position; the text after keeps the
+    // attributes after. 0 when the store refused.
+    int deleteBytesKeepingAttrs(int para, int32_t position, int count, const qCharAttr& before, const qCharAttr& after);
+    // Backspace (8) or Delete (any other key) at the caret; 1 deleted.
+    int deleteAtCaret(int key);
+    // deleteAtCaret, or 1 without effect while layout or deferred work is
+    // pending.
+    int deleteAtCaretWhenReady(int key);
+    // The attributes typed text gets: the format bar's state, a field the
+    // bar does not know (-1) from fallback.
+    qCharAttr typingAttrs(const qCharAttr& fallback) const;
+    // The bar's character state from attributes (what Backspace keeps).
+    void setBarCharState(const qCharAttr& a);
+    // Whether the editor has deferred work waiting (layout or operations).
+    int isBusy() const;
+    // Typed characters inserted from the queue (DOP_TYPE).
+    void typeQueuedChars();
+    // Steps the caret back over one character or element, into the end of
+    // the previous paragraph of the section at its start; 0 when it cannot.
+    int stepCaretBackOne();
+
+    // ---- undo records and steps (qdocundo.cpp) ----
+    // The pending layout snapshot of the open step (bytes as
+    // UNDO_LAYOUT_CURSOR stores them); byte 0 = 0: none held.
+    uint8_t undoRecording[33] = {};
+    // Undo records refused for want of memory; each dropped the history.
+    long undoRecordFaults = 0;
+    // Set while the command that lost a record runs; its step is dropped too.
+    int32_t undoHistoryDropped = 0;
+    // The figure, table, reference and equation counters of the fields.
+    int32_t fieldCounters[4] = {0, 0, 0, 0};
+    // Closes the open undo step; a step that logged nothing is withdrawn.
+    void closeUndoStep();
+    // Typing and deletion: closes the step unless this edit (a character,
+    // or 8 / 14 for Backspace / Delete) continues it at para/chr.
+    void checkUndoStep(int para, int chr, int kind);
+    // A finished command's ring entry; amend extends the open one.
+    void pushUndoPositions(int beforePara, int beforeChar, int afterPara, int afterChar, int noScroll);
+    void amendUndoPositions(int beforePara, int beforeChar, int afterPara, int afterChar, int noScroll);
+    // Keeps the earliest layout restart point of the step.
+    void noteLayoutCursor(int lastParaOnUndo);
+    // Recorders: each writes one record with its old and new values.
+    void recordPrinterPage(int value);
+    void recordPageSize(double oldW, double oldH, double newW, double newH);
+    void recordPageGeometry(int code, double oldA, double oldB, double newA, double newB);
+    void recordSectionFlag(int code, int oldFlag, int newFlag);
+    void recordAvoidWidows(int value);
+    void recordAvoidOrphans(int value);
+    void recordStyle(int style, const qStyleAttr& oldAttr, const qStyleAttr& newAttr);
+    void recordParaStyle(int para, int oldStyle, int newStyle);
+    void recordParaAttr(int para, const qParaAttr& oldAttr, const qParaAttr& newAttr);
+    void recordParaCharAttr(int para, const qCharAttr& oldAttr, const qCharAttr& newAttr);
+    void recordAlignment(int para, int oldValue, int newValue);
+    void recordIndent(int code, int para, float oldValue, float newValue);
+    void recordTabs(int para, const qTabArray& oldTabs, const qTabArray& newTabs);
+    void recordParaByte(int code, int para, int oldValue, int newValue);
+    void recordNumberShift(int code, int position, int delta);
+    void recordObjectSize(int object, double oldW, double oldH, double newW, double newH);
+    void recordObjectSettings(int object, const qTape& oldSettings, const qTape& newSettings);
+    void recordViewMargins(int value);
+    void recordViewWholePage(int value);
+    void recordLayoutCursor(const uint8_t snapshot[33]);
+    void recordCurrentLayoutCursor(int lastParaOnUndo);
+    void recordPageLayout(int rewrap, int repaginate);
+    // A record without data (33, 34, 38, 39, 42-46).
+    void recordMark(int code, int index);
+    // Replay of the records (the line store calls them once per record).
+    void undoCustomOp(int kind, int line, int column, const char* data, int length) override;
+    void redoCustomOp(int kind, int line, int column, const char* data, int length) override;
+    // The Undo and Redo steps: the ring's positions and the log's group.
+    // 1 when a step was replayed.
+    int undo(int recordCaret);
+    int redo(int recordCaret);
+    using qTextStream::undo;
+    using qTextStream::redo;
+    // Beeps when the editor is not ready, else undo(0) / redo(0).
+    int undoCommand(int recordCaret);
+    int redoCommand(int recordCaret);
+    // Moves the caret to a position of the ring (character clamped).
+    virtual int moveCaretTo(int para, int chr);
+
 private:
+    // Writes one record; a record that cannot be kept drops the history.
+    void writeUndoRecord(int code, int index, const void* data, int length);
+    void dropUndoHistory();
+    void replayCustomOp(int kind, int index, const char* data, int length, bool undoing);
+    void restoreLayoutSnapshot(const uint8_t* snap, bool undoing);
     void construct();
     void setPageStartLines();
     void endPass(bool atEnd);

@@ -159,6 +159,15 @@ void qDocEditor::runDeferredOp(int code, int first, int second) {
     case DOP_REPAINT_PARA:
         repaintParagraph(first);
         break;
+    case DOP_TYPE:
+        typeQueuedChars();
+        break;
+    case DOP_UNDO:
+        undo(0);
+        break;
+    case DOP_REDO:
+        redo(0);
+        break;
     default:
         break;
     }

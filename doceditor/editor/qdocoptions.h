@@ -69,7 +69,12 @@ struct qDocEditorEnv {
     std::function<void(const std::string&)> statusMessage;
     // The print manager's printer (empty: no printer, the page is A4).
     std::function<qPrinterFacts()> printerFacts;
+    // The application-wide typing mode: 1 insert, 0 overwrite.
+    int32_t insertMode = 1;
 };
+
+// Stores the typing mode and shows "Insert" or "Overwrite" on the status bar.
+void applyInsertMode(int insert);
 
 // The application's environment for document editors (defaults until the
 // shell sets it).
