@@ -542,6 +542,89 @@ public:
     // the previous paragraph of the section at its start; 0 when it cannot.
     int stepCaretBackOne();
 
+    // ---- format commands (qdocformatcmds.cpp) ----
+    // The selection as formatting sees it: its ends in document order and
+    // the attributes common to it (the setters write the new values here).
+    // selEndPara above is its end paragraph.
+    int32_t selStartPara = -1, selStartChar = 0, selEndChar = 0;
+    qCharAttr selCharAttr;
+    int16_t selCharMixed = 0;
+    uint8_t selStyle = 0;
+    int16_t selParaMixed = 0;
+    // 1 with the ends of a non-empty selection.
+    virtual int selectionBounds(int& startPara, int32_t& startChar, int& endPara, int32_t& endChar);
+    // Character formats of the selection: now, or queued while busy.
+    void applyCharAttrs(int mask);
+    // The immediate form (DOP_CHAR_FORMAT).
+    void applyCharAttrsToSelection(int mask);
+    // Setters: each updates the bar and, with a selection, selCharAttr and
+    // the mask of what to apply. 0 when refused (font or colour table full).
+    int setFormatFont(int fontListIndex, int& mask);
+    int setFormatSize(int points, int& mask);
+    int setFormatColor(int choice, qRgb rgb, int& mask);
+    void setFormatBold(int state, int& mask);
+    void setFormatItalic(int state, int& mask);
+    void setFormatUnderline(int state, int& mask);
+    int setFormatGreek(int on, int& mask);
+    void setFormatSuperscript(int on, int& mask);
+    void setFormatSubscript(int on, int& mask);
+    // The document bar's items.
+    void chooseFont(int fontListIndex);
+    void chooseSize(int points);
+    void toggleBold(int state);
+    void toggleItalic(int state);
+    void toggleUnderline(int state);
+    void toggleSymbol(int state);
+    void toggleSuperscript(int state);
+    void toggleSubscript(int state);
+    // What the Character Format dialog hands back on OK (-1: left alone).
+    struct qCharFormatChoice {
+        int fontListIndex = -1, size = -1, colorChoice = -1;
+        qRgb rgb{0, 0, 0, 0};
+        int bold = -1, italic = -1, underline = -1;
+        int vpos = -1;  // 0 normal, 1 superscript, 2 subscript
+        int superscriptOffset = 2, subscriptOffset = 2;
+    };
+    void formatCharacterApply(const qCharFormatChoice& c);
+    // Paragraph operations on the caret's paragraph or the selected ones;
+    // 1 when anything changed. flags: PAM bits of fields left unchanged.
+    int setParaStyle(int style);
+    int applyAlignment(int alignment);
+    int applyIndentsAndTabs(const qParaAttr& attrs, int flags);
+    int applySpacing(const qParaAttr& attrs, int flags);
+    int applyKeep(uint8_t keep, int flags);
+    int setPageSideMargins(double left, double right);
+    void applyStyleNow(int style);
+    void applyAlignmentNow(int alignment);
+    void chooseStyle(int style);
+    void chooseAlignment(int alignment);
+    // The Paragraph Format dialog's OK, as one undo step.
+    void formatParagraphApply(const qParaAttr& attrs, int flags);
+    // The Page Format dialog's values (lengths in mm).
+    struct qPageFormatChoice {
+        int usePrinterPage = 0;
+        double width = 210, height = 297;
+        double left = 31.75, top = 25.4, right = 31.75, bottom = 25.4;
+        double headerDistance = 12.7, footerDistance = 12.7;
+        int oddEvenHeader = 0, firstPageHeader = 0, oddEvenFooter = 0, firstPageFooter = 0;
+        int avoidWidows = 1, avoidOrphans = 1;
+    };
+    // The dialog's values for the document as it is.
+    qPageFormatChoice currentPageFormat() const;
+    // The Page Format dialog's OK, as one undo step.
+    void formatPageApply(const qPageFormatChoice& c);
+    // The Define Styles dialog's OK: styles that differ from the table's
+    // are recorded, copied and laid out again, as one undo step.
+    void defineStylesApply(const qStyleAttr* styles, int count);
+    // View switches.
+    void showRuler(int state);
+    void showMargins(int state);
+    void showWholePage(int state);
+    void setMarginsShown(int state, int recordUndo);
+    void setWholePage(int state, int recordUndo);
+    // The pane's top inset in pixels (1, plus the ruler's 23 when shown).
+    int32_t topInset = 1;
+
     // ---- undo records and steps (qdocundo.cpp) ----
     // The pending layout snapshot of the open step (bytes as
     // UNDO_LAYOUT_CURSOR stores them); byte 0 = 0: none held.

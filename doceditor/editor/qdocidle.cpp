@@ -162,6 +162,21 @@ void qDocEditor::runDeferredOp(int code, int first, int second) {
     case DOP_TYPE:
         typeQueuedChars();
         break;
+    case DOP_CHAR_FORMAT:
+        applyCharAttrsToSelection(first);
+        break;
+    case DOP_APPLY_STYLE:
+        applyStyleNow(first);
+        break;
+    case DOP_ALIGNMENT:
+        applyAlignmentNow(first);
+        break;
+    case DOP_MARGINS:
+        setMarginsShown(first, second);
+        break;
+    case DOP_WHOLE_PAGE:
+        setWholePage(first, second);
+        break;
     case DOP_UNDO:
         undo(0);
         break;
