@@ -625,6 +625,21 @@ public:
     // The pane's top inset in pixels (1, plus the ruler's 23 when shown).
     int32_t topInset = 1;
 
+    // ---- deleting the selection (qdocdelete.cpp) ----
+    // 1 when the selection is not empty and the caret lies within it.
+    int caretInSelection();
+    // Collapses the selection onto the caret; 1 when there was one.
+    virtual int clearSelection();
+    // The Delete command on a selection: objects of the range released,
+    // the range removed (beeps when the editor is not ready).
+    void deleteSelection();
+    // Removes the selected range as one undo step; the caret goes to its
+    // start.
+    void removeSelectedRange();
+    // Clears the live mark of every object and equation referenced in
+    // para from..to and records it.
+    void releaseObjectsIn(int para, int32_t from, int32_t to);
+
     // ---- undo records and steps (qdocundo.cpp) ----
     // The pending layout snapshot of the open step (bytes as
     // UNDO_LAYOUT_CURSOR stores them); byte 0 = 0: none held.

@@ -213,6 +213,10 @@ int qDocEditor::deleteAtCaretWhenReady(int key) {
 }
 
 int qDocEditor::deleteAtCaret(int key) {
+    if (caretInSelection()) {
+        deleteSelection();
+        return 1;
+    }
     int para = caretInfo.caretPara;
     if (!paraSpec(para)) return 0;
     const int startPara = para, startChar = caretInfo.caretChar;
@@ -369,6 +373,8 @@ void qDocEditor::typeQueuedChars() {
 
 int qDocEditor::typeText(const char* text, int count) {
     if (count < 1) return 1;
+    if (caretInSelection()) deleteSelection();
+    else clearSelection();
     int para = caretInfo.caretPara;
     qParaSpec* ps = paraSpec(para);
     if (!ps) return 0;
