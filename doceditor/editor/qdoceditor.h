@@ -22,6 +22,7 @@
 #include <string>
 
 #include "docmodel/lines/qlayoutstate.h"
+#include "docmodel/lines/qparaposinfo.h"
 #include "docmodel/objects/qobjectlist.h"
 #include "docmodel/qcharattr.h"
 #include "docmodel/qcharopq.h"
@@ -36,6 +37,8 @@
 #include "ui/qpane.h"
 
 class qFileStream;
+class zBitmap;
+class zCaret;
 class qDocRuler;
 class qParam;
 class qTape;
@@ -70,6 +73,16 @@ struct qDocPosInfo {
     int32_t caretInHeader = 0;
     int32_t caretInFooter = 0;
     int32_t caretAtLineEnd = 0;  // shown at the end of caretLine, not the start of the next
+    // Where the position stands (caret placement fills them): x, and the
+    // top and bottom of its line in document mm (header and footer lines
+    // on their page), and the line engine's record of the line and the
+    // font there. Its pageFirstLine is the first line of the paragraph on
+    // this page (or header/footer section), -1 when the paragraph began on
+    // an earlier page; its lineLimit the line at which the next page
+    // starts inside the paragraph, -1 when none.
+    double xMm = 0;
+    double lineTopMm = 0, lineBottomMm = 0;
+    qParaPosInfo where;
 };
 
 // A relayout request: in which section, from which page, paragraph, line
@@ -344,9 +357,7 @@ public:
     // Client pixel row of a document y, and the y at the middle of a row.
     int pixelRow(double y) const;
     double rowToY(int row) const;
-    // Places the caret again after layout passed its paragraph (the view's
-    // caret placement; here only its count).
-    virtual void placeCaret() { ++caretPlacements; }
+    // Placings of the system caret (inspection).
     long caretPlacements = 0;
     // A message on the application's status bar.
     virtual void showStatusMessage(const std::string& text);
@@ -408,8 +419,6 @@ public:
     virtual void runDeferredOp(int code, int first, int second);
     // One auto-scroll step of a selection drag.
     virtual void autoScrollStep() {}
-    // End of a long operation: the wait cursor goes.
-    void endWait();
     // Deferred operations run so far (inspection).
     long deferredOpsRun = 0;
 
@@ -699,6 +708,90 @@ public:
     int redoCommand(int recordCaret);
     // Moves the caret to a position of the ring (character clamped).
     virtual int moveCaretTo(int para, int chr);
+    // ---- caret placement ----
+    // Fills rec for a paragraph and character (line -1: found from the
+    // character): page, line, the page marks, x and the line's y range.
+    void locateCaret(int page, int para, int line, int chr, int atLineEnd, int inHeader, int inFooter,
+                     qDocPosInfo& rec);
+    // locateCaret with the caret's own stored position.
+    void relocateCaret();
+    // 1 and the caret placed; 0 for a header or footer paragraph while the
+    // margins are hidden.
+    int placeCaretAt(int para, int chr);
+    // The caret at the position nearest a document point (mm).
+    void placeCaretAtDocPoint(double x, double y);
+    // placeCaretAtDocPoint and the full refresh; nothing while layout has
+    // not yet reached the point.
+    void placeCaretAtPoint(double x, double y);
+    void placeCaretAtDevicePoint(int x, int y);
+    // The caret located again and shown, once layout has passed it.
+    void refreshCaret();
+    // Format bar, ruler and system caret after the caret moved; withChars
+    // 0 takes only style and alignment.
+    void refreshAfterCaretMove(int withChars);
+    void caretToLineStart();
+    void caretToLineEnd();
+    void stepCaretRight();
+    void stepCaretWordRight();
+    void stepCaretLeft();
+    void stepCaretWordLeft();
+    // The area (0 body, 1 header, 2 footer) of the selection's anchor: a
+    // selection being made keeps the caret there.
+    int32_t selAnchorArea = 0;
+    // The y aimed at for the caret's line start or end: its bottom less
+    // 0.01 mm, kept inside the caret's area of its page.
+    double lineStartY();
+
+    // ---- the system caret ----
+    // Shows the system caret at the caret (plain, grey or slanted), or
+    // destroys it when it may not show.
+    virtual void placeCaret();
+    // Destroys the system caret and repaints where it was.
+    void destroyCaret();
+    // Fills the caret's last rectangle with the display's brush.
+    void eraseCaretArea();
+    std::unique_ptr<zCaret> sysCaret;
+    std::unique_ptr<zBitmap> caretBitmap;  // the slanted caret's picture
+    int32_t caretPlainGrey = 0;   // the plain caret in use is grey
+    int32_t caretBitmapGrey = 0;  // the picture was drawn dotted
+    int32_t caretIsBitmap = 0;    // the caret in use is the picture's
+    // Builds the slanted caret's picture, v high and v/2 wide; 0 when it
+    // cannot.
+    int buildCaretBitmap(int v, int grey);
+
+    // ---- status line, object at the caret, mouse cursor ----
+    // "Document", "Draft" or "Report", the section and the field or
+    // object at the caret; shown with the page of pages.
+    std::string statusText();
+    void updateStatusLine();
+    virtual void showStatusPage(int page, int pageCount);
+    // Selects the object the caret stands at, or drops the selected one.
+    void syncObjectAtCaret();
+    // The selected object's frame and the arrow; dropping it brings back
+    // the I-beam and the caret.
+    void selectObject();
+    void deselectObject();
+    // The selected object's client rectangle from the caret, and moved
+    // after a scroll.
+    void computeObjectRect();
+    void scrollObjectRect();
+    void repaintObjectRect();
+    double objectAnchorX = 0, objectAnchorY = 0;  // document mm
+    int32_t objectScrollX = 0, objectScrollY = 0;  // scroll positions of the rectangle
+    // The pane's cursor by its id (32512 arrow, 32513 I-beam, 32514 wait,
+    // 32650 our own); only remembered while the wait cursor shows.
+    void setPaneCursor(int id);
+    static zCursor ownCursor();
+    // The wait cursor of a long operation, ended by the queued
+    // DOP_END_WAIT; a second end does nothing.
+    void beginWait();
+    void endWait();
+
+    // ---- format bar and ruler follow the caret ----
+    // The format bar's state from the caret (withChars 0: style and
+    // alignment only) and the ruler from the caret's paragraph.
+    void syncFormatState(int withChars);
+    void syncRuler();
 
 private:
     // Writes one record; a record that cannot be kept drops the history.
@@ -707,6 +800,13 @@ private:
     void replayCustomOp(int kind, int index, const char* data, int length, bool undoing);
     void restoreLayoutSnapshot(const uint8_t* snap, bool undoing);
     void construct();
+    // Moves the caret into the neighbouring paragraph after a step left
+    // its own: 1 when there is one.
+    int caretToNextParagraph();
+    int caretToPreviousParagraph();
+    using qCaretStepFn = void (*)(const qEditLine&, qParaPosInfo&, qDocInfo&);
+    void stepCaret(int right, qCaretStepFn step);
+    void afterStep(int right, int oldChar, double oldX, double oldY, int oldLine);
     void setPageStartLines();
     void endPass(bool atEnd);
     void repaintLayoutBand();

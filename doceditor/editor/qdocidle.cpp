@@ -130,7 +130,7 @@ void qDocEditor::runDeferredOp(int code, int first, int second) {
             caretInfo.caretLine = -1;
             if (caretInfo.caretPara >= layoutState.layoutPara) break;
         }
-        placeCaret();
+        refreshCaret();
         break;
     case DOP_SHOW_CARET:
         ensureCaretVisible();
@@ -186,12 +186,6 @@ void qDocEditor::runDeferredOp(int code, int first, int second) {
     default:
         break;
     }
-}
-
-void qDocEditor::endWait() {
-    if (!waitCursor) return;
-    waitCursor = 0;
-    mouseCursorId = 32513;  // the I-beam again
 }
 
 int qDocEditor::idleStep() {

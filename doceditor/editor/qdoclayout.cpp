@@ -16,6 +16,7 @@
 #include "docmodel/lines/qparalayout.h"
 #include "docmodel/qparaformat.h"
 #include "docmodel/qparaquery.h"
+#include "ui/qstatusbar.h"
 
 namespace {
 
@@ -305,7 +306,7 @@ void qDocEditor::layoutVisible() {
     if (ls.placeCaretPending && caretInfo.caretPara < ls.layoutPara) {
         ls.placeCaretPending = 0;
         caretInfo.caretLine = -1;
-        placeCaret();
+        refreshCaret();
     }
     if (ls.finished) endPass(atEnd);
 }
@@ -332,7 +333,7 @@ void qDocEditor::endPass(bool atEnd) {
     if (ls.placeCaretPending) {
         ls.placeCaretPending = 0;
         caretInfo.caretLine = -1;
-        placeCaret();
+        refreshCaret();
     }
 }
 
@@ -492,5 +493,6 @@ void qDocEditor::showPaginationProgress() {
 }
 
 void qDocEditor::showStatusMessage(const std::string& text) {
+    if (qProgStatusBar* bar = docEditorEnv().statusBar) bar->setMessage(text);
     if (docEditorEnv().statusMessage) docEditorEnv().statusMessage(text);
 }

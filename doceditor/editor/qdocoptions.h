@@ -15,6 +15,7 @@
 #include "docmodel/qcolortable.h"
 
 class qDocEditor;
+class qProgStatusBar;
 class qDocInfo;
 class qDocRuler;
 
@@ -67,6 +68,9 @@ struct qDocEditorEnv {
     int dpiX = 0, dpiY = 0;
     // Shows a message on the application's status bar (empty: none).
     std::function<void(const std::string&)> statusMessage;
+    // The application's status bar: messages and the page of pages go
+    // there when it is set.
+    qProgStatusBar* statusBar = nullptr;
     // The print manager's printer (empty: no printer, the page is A4).
     std::function<qPrinterFacts()> printerFacts;
     // The application-wide typing mode: 1 insert, 0 overwrite.

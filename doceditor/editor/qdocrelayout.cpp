@@ -410,7 +410,7 @@ void qDocEditor::reformat(int objects, int repaginateBody) {
     } else {
         repaintTextArea();
         caretInfo.caretLine = -1;
-        placeCaret();
+        refreshCaret();
         ensureCaretVisible();
     }
 }
