@@ -633,6 +633,12 @@ public:
     void setWholePage(int state, int recordUndo);
     // The pane's top inset in pixels (1, plus the ruler's 23 when shown).
     int32_t topInset = 1;
+    // The Field popup at a client point (null: the window origin, from the
+    // keyboard); the chosen command goes to fieldCommand.
+    void showFieldPopup(const zPoint* at);
+    // A command of the Field popup (CMD_FIELD_FIGURE 8610 .. CMD_FIELD_PAGE
+    // 8617); the document pane runs it.
+    virtual void fieldCommand(int /*commandId*/) {}
 
     // ---- deleting the selection (qdocdelete.cpp) ----
     // 1 when the selection is not empty and the caret lies within it.

@@ -379,6 +379,12 @@ int qDocEditor::typeText(const char* text, int count) {
     qParaSpec* ps = paraSpec(para);
     if (!ps) return 0;
     ensureCaretVisible();
+    // A header never grows past its area.
+    if (caretInfo.caretInHeader && caretInfo.caretLine >= 0) {
+        double top = 0, bottom = 0;
+        headerArea(std::max(caretInfo.caretPage, 0), top, bottom);
+        if (caretInfo.lineBottomMm >= bottom) return 0;
+    }
     const int startPara = para, startChar = caretInfo.caretChar;
     checkUndoStep(para, startChar, uint8_t(text[0]));
 

@@ -250,3 +250,35 @@ TEST_F(FormatCmdTest, AViewSwitchQueuedThenReversedIsRefused) {
 }
 
 }  // namespace
+
+namespace {
+
+class FieldEditor : public qDocEditor {
+public:
+    FieldEditor() : qDocEditor(nullptr) {}
+    std::vector<int> commands;
+    void fieldCommand(int id) override { commands.push_back(id); }
+};
+
+TEST_F(EditorTest, TheFieldPopupHandsOnTheChosenCommand) {
+    FieldEditor ed;
+    ASSERT_EQ(ed.status(), 0);
+    ui.answerMenu(1);
+    const zPoint at{40, 30};
+    ed.showFieldPopup(&at);
+    ui.answerMenu(-1);
+    ed.showFieldPopup(nullptr);
+    ui.answerMenu(4);
+    ed.showFieldPopup(nullptr);
+    EXPECT_EQ(ed.commands, (std::vector<int>{8611, 8617}));
+    ASSERT_GE(ui.requests().size(), 3u);
+    EXPECT_EQ(ui.requests()[0].x, 40);
+    EXPECT_EQ(ui.requests()[0].items.size(), 5u);
+    EXPECT_EQ(ui.requests()[1].x, 0);
+    // Not editable: no menu.
+    ed.editable = 0;
+    ed.showFieldPopup(nullptr);
+    EXPECT_EQ(ui.requests().size(), 3u);
+}
+
+}  // namespace
