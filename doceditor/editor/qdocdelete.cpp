@@ -26,20 +26,6 @@ int qDocEditor::caretInSelection() {
     return afterStart && beforeEnd ? 1 : 0;
 }
 
-int qDocEditor::clearSelection() {
-    int sp = 0, ep = 0;
-    int32_t sc = 0, ec = 0;
-    const int had = selectionBounds(sp, sc, ep, ec);
-    selStartPara = selEndPara = caretInfo.caretPara;
-    selStartChar = selEndChar = caretInfo.caretChar;
-    selectionEmpty = 1;
-    if (had) {
-        for (int p = sp; p <= ep; ++p) repaintParagraph(p);
-        onSelectionChanged();
-    }
-    return had;
-}
-
 void qDocEditor::releaseObjectsIn(int para, int32_t from, int32_t to) {
     qEditLine* rec = para >= 0 && para < lineCount() ? lineAt(para) : nullptr;
     if (!rec) return;
@@ -152,9 +138,7 @@ void qDocEditor::removeSelectedRange() {
     else relayoutAtCaret(para, chr, para);
     recordCurrentLayoutCursor(para);
     queueOp(DOP_SYNC_FORMAT, 0, 0);
-    selStartPara = selEndPara = para;
-    selStartChar = selEndChar = chr;
-    selectionEmpty = 1;
+    anchorSelection();
     // The renumbering of captions after the range would follow as a second
     // group chained to this one; without it the deletion is one step.
     pushUndoPositions(oldPara, oldChar, para, chr, 0);

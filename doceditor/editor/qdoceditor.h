@@ -20,8 +20,10 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "docmodel/lines/qlayoutstate.h"
+#include "docmodel/lines/qparadraw.h"
 #include "docmodel/lines/qparaposinfo.h"
 #include "docmodel/objects/qobjectlist.h"
 #include "docmodel/qcharattr.h"
@@ -39,6 +41,7 @@
 class qFileStream;
 class zBitmap;
 class zCaret;
+class zDisplay;
 class qDocRuler;
 class qParam;
 class qTape;
@@ -157,6 +160,19 @@ struct qDocViewGeometry {
     int32_t dpiX = 0, dpiY = 0;  // the screen's logical resolution
 };
 
+// The screen's drawing context (the print context has the same shape): the
+// line engine's part (page, paragraph, update rectangle, lines, y values,
+// the selection's ends) and the paint's own flags and band.
+struct qDocPaintContext {
+    qParaDrawContext draw;
+    int32_t selectionRepaint = 0;  // 1-3: only the selection is repainted
+    int32_t objectRefresh = 0;     // set by repaintObjects
+    int32_t partialRepaint = 0;    // set by repaintRect
+    int32_t pageFrames = 0;        // page outlines are drawn in this paint
+    double bandTop = 0, bandBottom = 0;  // document y range of the paint
+    qDocPaintContext() { draw.selStartPara = draw.selEndPara = draw.selOtherPara = -1; }
+};
+
 // The entries of the format bar's state, in their order.
 enum qFormatBarEntry {
     BAR_STYLE, BAR_FONT_LIST_INDEX, BAR_SIZE, BAR_BOLD, BAR_ITALIC, BAR_UNDERLINE, BAR_SYMBOL_ACTIVE,
@@ -170,6 +186,66 @@ enum : uint32_t {
     DOC_STATUS_NO_RULER_OR_PAGE = 0x2,
     DOC_STATUS_BUILDING = 0x1000,
 };
+
+// ---- selection records ----
+// One end of a selection, held as the caret is: section, page, paragraph,
+// line and character index, where that lies (document millimetres; in a
+// header or footer y values are relative to the section's area on its
+// page) and the character attributes in force there.
+struct qSelPos {
+    int32_t para = 0, chr = 0, line = 0, page = 0;
+    int32_t inHeader = 0, inFooter = 0;
+    int32_t atLineEnd = 0;  // shown at the end of its line, not the next one's start
+    double lineTop = 0;
+    double x = 0, y = 0;    // the point: x and the line's bottom
+    qCharAttr attr;
+};
+
+// The selection: the anchor, the moving end and the working record where
+// caret moves put the next moving end; selStart and selEnd point at the
+// earlier and the later of anchor and moving end. Beside them the drag's
+// origin and pointer x (mm) and what is common to the selected text.
+struct qSelInfo {
+    qSelPos anchor, moving, next;
+    qSelPos* selStart = &anchor;
+    qSelPos* selEnd = &moving;
+    int32_t originPara = 0, originChar = 0;  // where a drag began
+    double dragOriginX = 0;                  // the button-down's document x
+    double dragX = 0;                        // the pointer's document x now
+    qCharAttr selCharAttr;
+    uint16_t selCharMixed = 0;  // DIFF_ bits of the attributes that vary
+    qParaAttr selParaAttr;
+    uint16_t selParaMixed = 0;  // PAM_ bits of the paragraph attributes that vary
+    int32_t selStyle = 0;
+
+    qSelInfo() = default;
+    qSelInfo(const qSelInfo&) = delete;
+    qSelInfo& operator=(const qSelInfo&) = delete;
+    bool empty() const { return selStart->para == selEnd->para && selStart->chr == selEnd->chr; }
+};
+
+// Paragraph-attribute mask bits: a set bit marks a field that is not the
+// same over the selected paragraphs.
+enum qParaAttrMask : uint16_t {
+    PAM_STYLE = 0x001,
+    PAM_ALIGNMENT = 0x002,
+    PAM_FIRST_INDENT = 0x004,
+    PAM_LEFT_INDENT = 0x008,
+    PAM_RIGHT_INDENT = 0x010,
+    PAM_TABS = 0x020,
+    PAM_SPACE_BEFORE = 0x040,
+    PAM_SPACE_AFTER = 0x080,
+    PAM_LINE_SPACING = 0x100,
+    PAM_KEEP_TOGETHER = 0x200,
+    PAM_KEEP_WITH_NEXT = 0x400,
+    PAM_ALL = 0x7FF,
+};
+
+// The application-wide typing mode (1 insert, 0 overwrite; 1 at start-up),
+// shown as "Insert" or "Overwrite" on the main status bar. The Insert key
+// passes the negation of the current mode.
+void applyInsertMode(int flag);
+int docInsertMode();
 
 class qDocEditor : public qPane, public qTextStream {
 public:
@@ -417,8 +493,6 @@ public:
     double paraLineTop(int para, int line, int page);
     // Runs one deferred operation.
     virtual void runDeferredOp(int code, int first, int second);
-    // One auto-scroll step of a selection drag.
-    virtual void autoScrollStep() {}
     // Deferred operations run so far (inspection).
     long deferredOpsRun = 0;
 
@@ -541,8 +615,6 @@ public:
     // The attributes typed text gets: the format bar's state, a field the
     // bar does not know (-1) from fallback.
     qCharAttr typingAttrs(const qCharAttr& fallback) const;
-    // The bar's character state from attributes (what Backspace keeps).
-    void setBarCharState(const qCharAttr& a);
     // Whether the editor has deferred work waiting (layout or operations).
     int isBusy() const;
     // Typed characters inserted from the queue (DOP_TYPE).
@@ -552,16 +624,9 @@ public:
     int stepCaretBackOne();
 
     // ---- format commands (qdocformatcmds.cpp) ----
-    // The selection as formatting sees it: its ends in document order and
-    // the attributes common to it (the setters write the new values here).
-    // selEndPara above is its end paragraph.
-    int32_t selStartPara = -1, selStartChar = 0, selEndChar = 0;
-    qCharAttr selCharAttr;
-    int16_t selCharMixed = 0;
-    uint8_t selStyle = 0;
-    int16_t selParaMixed = 0;
-    // 1 with the ends of a non-empty selection.
-    virtual int selectionBounds(int& startPara, int32_t& startChar, int& endPara, int32_t& endChar);
+    // 1 with the ends of a non-empty selection (selInfo's, in document
+    // order).
+    int selectionBounds(int& startPara, int32_t& startChar, int& endPara, int32_t& endChar);
     // Character formats of the selection: now, or queued while busy.
     void applyCharAttrs(int mask);
     // The immediate form (DOP_CHAR_FORMAT).
@@ -643,8 +708,6 @@ public:
     // ---- deleting the selection (qdocdelete.cpp) ----
     // 1 when the selection is not empty and the caret lies within it.
     int caretInSelection();
-    // Collapses the selection onto the caret; 1 when there was one.
-    virtual int clearSelection();
     // The Delete command on a selection: objects of the range released,
     // the range removed (beeps when the editor is not ready).
     void deleteSelection();
@@ -765,6 +828,54 @@ public:
     // cannot.
     int buildCaretBitmap(int v, int grey);
 
+    // ---- painting ----
+    // Paints the update rectangle: page frames, headers, footers and the
+    // body lines of every page it touches.
+    int draw(const zRect& update) override;
+    void paintBody(const zRect& update);
+    // Page k's outline, separator and margin lines.
+    void drawPageFrame(int k);
+    // Page k's header or footer band, and one section drawn into a band
+    // (section top and area bottom in document y, the band in pixel rows).
+    void drawPageHeader(int k);
+    void drawPageFooter(int k);
+    void drawSectionBand(qDocSection& section, double sectionTop, double areaBottom, int pxTop, int pxBottom);
+    // Page k's body lines within the band.
+    void drawPageBody(int k);
+    int pixelColumn(double x) const;
+    bool layoutRunning() const;
+    qDocPaintContext paintCtx;
+    // Whether the selection lies in a header or footer (a selection
+    // repaint then draws only that band).
+    int32_t selectionInHeader = 0, selectionInFooter = 0;
+    // Paints and paragraphs drawn (inspection).
+    long paints = 0;
+    long paragraphsDrawn = 0;
+
+    // ---- printing ----
+    // The pages to print (indices): all, the caret's page, or from..to
+    // (to negative or beyond the last: the last); answers the first.
+    int setPrintRange(int all, int current, int from, int to);
+    // The print job's calls: the printer is the pane's current display.
+    int beginPrint() override;
+    int printPage() override;
+    int nextPage() override;
+    void endPrint() override;
+    // Back to the screen's view values when printing (also after an
+    // aborted job).
+    void endPrinting();
+    void enterPrintGeometry(zDisplay* d);
+    void leavePrintGeometry();
+    void printPageHeader();
+    void printPageFooter();
+    void printSectionBand(qDocSection& section, double top, double bottom);
+    int printRow(double paperY) const;
+    int32_t printFirstPage = 0, printLastPage = 0, printCurrentPage = 0;
+    double printBodyTop = 0;      // document y of the printed page's body top
+    double printFooterLimit = 0;  // paper y below which the footer is needed
+    zDisplay* printDisplay = nullptr;
+    qDocPaintContext printCtx;
+
     // ---- status line, object at the caret, mouse cursor ----
     // "Document", "Draft" or "Report", the section and the field or
     // object at the caret; shown with the page of pages.
@@ -793,11 +904,102 @@ public:
     void beginWait();
     void endWait();
 
-    // ---- format bar and ruler follow the caret ----
-    // The format bar's state from the caret (withChars 0: style and
-    // alignment only) and the ruler from the caret's paragraph.
+
+
+    // ---- selection range, its attributes and auto-scroll (qdocselection.cpp) ----
+    qSelInfo selInfo;
+    // The anchor (and both other records) at the caret: a new, empty
+    // selection. A caret inside a number field anchors outside it.
+    void anchorSelection();
+    // The working record at the caret; a field is taken whole, and during a
+    // drag a paragraph end or break right of the caret is taken in.
+    void setMovingEnd();
+    // Takes the working record as the moving end: repaints what changed,
+    // orders the ends, refreshes the attribute summary, the format bar and
+    // the ruler, and tells onSelectionChanged.
+    void updateSelection();
+    // The attributes common to the selection and the masks of those that
+    // vary (nothing for an empty selection).
+    void scanSelectionAttrs();
+    // Repaints the lines from a's line to b's (document order), inverting
+    // only what changed: kind 1 both moving ends before the anchor, 3 both
+    // after it, 2 across it (0: a plain repaint of the band).
+    void repaintSelectionBand(const qSelPos& a, const qSelPos& b, int kind);
+    // An end's line, page and point again from its paragraph and character.
+    void recomputeSelectionPoint(qSelPos& p);
+    // Both ends, when the selection is not empty (end of a layout pass).
+    void recomputeSelectionGeometry();
+    // One idle step of a drag outside the window: scrolls a line or column
+    // toward the pointer and extends the selection to it.
+    void autoScrollStep();
+    // Collapses the selection onto the caret and repaints what was
+    // selected; 1 when there was a selection.
+    int clearSelection();
+    // Mode 7 from the selection start up to endChar of lastPara; the caret
+    // goes to the selection end.
+    void relayoutFromSelection(int lastPara, int endChar);
+    // Fills a drawing context's selection fields: the selection itself for
+    // a plain paint, or (old moving end, new moving end, anchor) while
+    // selectionRepaint (1-3) inverts only the change.
+    void selectionDrawRange(qParaDrawContext& ctx) const;
+    int32_t selectionRepaint = 0;
+    qSelPos selRepaintOld, selRepaintNew;  // the change being inverted
+    // For inspection: the pixel bands repaintSelectionBand invalidated.
+    std::vector<zRect> selectionBands;
+    // Pointer x in the window while auto-scroll runs.
+    int32_t autoScrollDirX = 0, autoScrollDirY = 0;
+    int32_t autoScrollPointX = 0, autoScrollPointY = 0;
+
+    // ---- format-bar and ruler synchronisation (qdocformatsync.cpp) ----
+    // The caret's or the selection's state into formatBarState (withChars
+    // 0: style and alignment only), shown on the document bar with the
+    // focus.
     void syncFormatState(int withChars);
+    // The character fields of formatBarState from one record.
+    void syncCharState(const qCharAttr& attr);
+    // The character fields onto the document bar.
+    void pushFormatBar();
+    // The ruler shows the caret's paragraph or the selection's attributes
+    // (mixed ones marked) and the page's shown margins.
     void syncRuler();
+
+    // ---- caret navigation (qdocnavigate.cpp) ----
+    void beginCaretMove();
+    void endCaretMove();
+    void moveCaretLeft(int word);
+    void moveCaretRight(int word);
+    void moveCaretUp();
+    void moveCaretDown();
+    void moveCaretHome();
+    void moveCaretEnd();
+    void moveCaretPageUp();
+    void moveCaretPageDown();
+    void moveCaretToStart();
+    void moveCaretToEnd();
+    void caretLineUp(int internal);
+    void caretLineDown(int internal);
+    // The x vertical moves aim at: the caret's, plus half the font's
+    // overhang, so the caret does not drift left over italic text.
+    double verticalMoveX() const;
+
+    // ---- mouse and keyboard input (qdocinput.cpp) ----
+    using qPane::onSize;
+    int onSize(int width, int height) override;
+    int onFocus(bool gained) override;
+    int onKeyDown(int key, uint32_t modifiers) override;
+    int onButtonDown(qMouseButton button, int x, int y, uint32_t modifiers, bool doubleClick) override;
+    int onMouseMove(int x, int y, uint32_t modifiers, bool leftDown) override;
+    int onButtonUp(qMouseButton button, int x, int y, uint32_t modifiers) override;
+    // The editor keys with the modifier byte (1 extended, 2 Shift, 4 Ctrl);
+    // also the body of DOP_KEY.
+    void keyAction(int key, int mods);
+    int32_t lastClickDouble = 0;
+    // Selects the word (letters and digits) at a client point, or the one
+    // character there that is neither.
+    void selectWordAt(int x, int y);
+    // One scroll step of the view (the caret stays): an axis step of the
+    // pane's scroller, then a repaint at once.
+    void scrollViewStep(int (qPaneScroller::*step)());
 
 private:
     // Writes one record; a record that cannot be kept drops the history.
@@ -813,6 +1015,13 @@ private:
     using qCaretStepFn = void (*)(const qEditLine&, qParaPosInfo&, qDocInfo&);
     void stepCaret(int right, qCaretStepFn step);
     void afterStep(int right, int oldChar, double oldX, double oldY, int oldLine);
+    // The screen's view values kept while printing.
+    struct SavedView {
+        double xOrigin = 0, yOrigin = 0, xScale = 0, yScale = 0;
+        int32_t deviceX = 0, deviceY = 0, specialChars = 0;
+        qColorEntry colors[3];
+        zDisplay* display = nullptr;
+    } saved_;
     void setPageStartLines();
     void endPass(bool atEnd);
     void repaintLayoutBand();

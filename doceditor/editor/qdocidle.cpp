@@ -56,11 +56,13 @@ void qDocEditor::queueOp(int code, int first, int second) {
 }
 
 void qDocEditor::setIdleActive(int on) {
+    // The task's key is the flag, not the editor: the pane base keeps an
+    // idle task of its own (the first-click guard) under the pane's address.
     if (on && !idleTaskActive) {
-        zApp::instance().addIdleTask(this, [this] { return idleStep(); });
+        zApp::instance().addIdleTask(&idleTaskActive, [this] { return idleStep(); });
         idleTaskActive = 1;
     } else if (!on && idleTaskActive) {
-        zApp::instance().removeIdleTask(this);
+        zApp::instance().removeIdleTask(&idleTaskActive);
         idleTaskActive = 0;
     }
 }
@@ -134,6 +136,9 @@ void qDocEditor::runDeferredOp(int code, int first, int second) {
         break;
     case DOP_SHOW_CARET:
         ensureCaretVisible();
+        break;
+    case DOP_KEY:
+        keyAction(first, second);
         break;
     case DOP_START_LAYOUT:
         startLayout();

@@ -335,6 +335,8 @@ void qDocEditor::endPass(bool atEnd) {
         caretInfo.caretLine = -1;
         refreshCaret();
     }
+    // The selection's highlight follows text the pass moved.
+    recomputeSelectionGeometry();
 }
 
 // ---------------------------------------------------------------- repainting

@@ -18,6 +18,7 @@ class qDocEditor;
 class qProgStatusBar;
 class qDocInfo;
 class qDocRuler;
+class qDocBar;
 
 // The shell's document options, fields in the order of its settings line.
 struct qDocumentOptions {
@@ -73,12 +74,10 @@ struct qDocEditorEnv {
     qProgStatusBar* statusBar = nullptr;
     // The print manager's printer (empty: no printer, the page is A4).
     std::function<qPrinterFacts()> printerFacts;
-    // The application-wide typing mode: 1 insert, 0 overwrite.
-    int32_t insertMode = 1;
+    // The application's document bar: it shows the attributes at the caret
+    // or over the selection (null: none).
+    qDocBar* docBar = nullptr;
 };
-
-// Stores the typing mode and shows "Insert" or "Overwrite" on the status bar.
-void applyInsertMode(int insert);
 
 // The application's environment for document editors (defaults until the
 // shell sets it).

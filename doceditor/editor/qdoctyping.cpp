@@ -48,11 +48,6 @@ int32_t fieldCodeBefore(const qParaText& t, int32_t position) {
 
 }  // namespace
 
-void applyInsertMode(int insert) {
-    docEditorEnv().insertMode = insert ? 1 : 0;
-    if (docEditorEnv().statusMessage) docEditorEnv().statusMessage(insert ? "Insert" : "Overwrite");
-}
-
 int qDocEditor::isBusy() const {
     return idleTaskActive && (layoutPending || relayoutRequested || !opQueue.isEmpty());
 }
@@ -75,24 +70,6 @@ qCharAttr qDocEditor::typingAttrs(const qCharAttr& fallback) const {
     else if (b[BAR_SUPERSCRIPT] == 1) a.vpos = int8_t(-std::min(b[BAR_SUPERSCRIPT_OFFSET], 112));
     else if (b[BAR_SUBSCRIPT] == 0 || b[BAR_SUPERSCRIPT] == 0) a.vpos = 0;
     return a;
-}
-
-void qDocEditor::setBarCharState(const qCharAttr& a) {
-    int32_t* b = formatBarState;
-    if (a.fontIndex == b[BAR_SYMBOL_FONT] && b[BAR_CURRENT_FONT] != a.fontIndex && b[BAR_CURRENT_FONT] >= 0)
-        b[BAR_FONT_BEFORE_SYMBOL] = b[BAR_CURRENT_FONT];
-    b[BAR_CURRENT_FONT] = a.fontIndex;
-    b[BAR_FONT_LIST_INDEX] = docInfo.fontTable.item(a.fontIndex).listIndex;
-    b[BAR_SYMBOL_ACTIVE] = a.fontIndex == b[BAR_SYMBOL_FONT];
-    b[BAR_SIZE] = a.size;
-    b[BAR_BOLD] = a.bold() == STATE_ON;
-    b[BAR_ITALIC] = a.italic() == STATE_ON;
-    b[BAR_UNDERLINE] = a.underline() == STATE_ON;
-    b[BAR_SUBSCRIPT] = a.vpos > 0;
-    b[BAR_SUPERSCRIPT] = a.vpos < 0;
-    if (a.vpos > 0) b[BAR_SUBSCRIPT_OFFSET] = a.vpos;
-    if (a.vpos < 0) b[BAR_SUPERSCRIPT_OFFSET] = -a.vpos;
-    b[BAR_COLOR] = a.colorIndex;
 }
 
 // ---------------------------------------------------------------- insertion
@@ -223,7 +200,7 @@ int qDocEditor::deleteAtCaret(int key) {
     if (key == kBackspace) {
         const qCharAttr kept = attrsBefore(para, caretInfo.caretChar);
         if (!stepCaretBackOne()) return 0;
-        setBarCharState(kept);
+        syncCharState(kept);
         para = caretInfo.caretPara;
     }
     // A deletion continues the open step where the last edit left the
@@ -400,7 +377,7 @@ int qDocEditor::typeText(const char* text, int count) {
         const bool placeholder = t.at(numStart) == '_';
         const int digits = placeholder ? 0 : numEnd - numStart;
         const int32_t at = placeholder ? numStart : std::clamp<int32_t>(startChar, numStart, numEnd);
-        const bool insert = docEditorEnv().insertMode != 0;
+        const bool insert = docInsertMode() != 0;
         const int room = insert ? kMaxFieldDigits - digits : kMaxFieldDigits - (at - numStart);
         if (room <= 0) return 0;
         std::string keep;
@@ -433,7 +410,7 @@ int qDocEditor::typeText(const char* text, int count) {
     if (!insertTextWithAttrs(para, position, before, bytes, n, wanted, wanted, -1)) return 0;
 
     // Overwrite: as many characters as were typed go, never an element.
-    if (!docEditorEnv().insertMode && para == startPara && position < lineLength(para)) {
+    if (!docInsertMode() && para == startPara && position < lineLength(para)) {
         const int typed = tab ? 1 : count;
         qEditLine* rec = lineAt(para);
         int32_t end = position;
