@@ -33,6 +33,7 @@
 #include "docmodel/qpagelist.h"
 #include "docmodel/qpagesetup.h"
 #include "docmodel/qparaattr.h"
+#include "docmodel/qstyletable.h"
 #include "foundation/qopposlist.h"
 #include "foundation/qtextstream.h"
 #include "ui/qpane.h"
@@ -42,6 +43,8 @@ class zBitmap;
 class zCaret;
 class zDisplay;
 class qDocRuler;
+class qParam;
+class qTape;
 class qObject;
 class qParaSpec;
 struct qProc;
@@ -237,12 +240,6 @@ enum qParaAttrMask : uint16_t {
     PAM_KEEP_WITH_NEXT = 0x400,
     PAM_ALL = 0x7FF,
 };
-
-// The application-wide typing mode (1 insert, 0 overwrite; 1 at start-up),
-// shown as "Insert" or "Overwrite" on the main status bar. The Insert key
-// passes the negation of the current mode.
-void applyInsertMode(int flag);
-int docInsertMode();
 
 class qDocEditor : public qPane, public qTextStream {
 public:
@@ -553,6 +550,240 @@ public:
     // as the caption).
     virtual void showDocMessage(const std::string& text);
 
+    // ---- inline attribute codes and formatting of ranges (qdocformat.cpp) ----
+    // Attribute codes and paragraph defaults changed so far (a rewrite that
+    // changes none is no step).
+    long attrCodeEdits = 0;
+    // The paragraph style's character attributes, resolved (style 0 for an
+    // index outside the table).
+    qCharAttr styleCharAttrs(int para);
+    // The attributes in force just before position (codes at position not
+    // applied), resolved against the style.
+    qCharAttr attrsBefore(int para, int32_t position);
+    // A code made inherit where it equals the style value, inserted at
+    // position (advanced by 3); the line starts after it shift. 0 when the
+    // store refused.
+    int insertAttrCode(int para, int32_t& position, qParam& code, uint8_t styleValue);
+    void deleteAttrCode(int para, int32_t position, int length);
+    int writeAttrCodeOver(int para, int32_t& position, qParam& code, uint8_t styleValue);
+    // Deletes one code per group the mask names (font, size, style byte,
+    // vpos, colour) at position.
+    void deleteAttrCodesByMask(int para, int32_t position, int mask);
+    // Inserts one code per group of the mask with the value of attrs; the
+    // bits of the groups inserted leave the mask. 0 at the first refusal.
+    int insertAttrCodesByMask(int para, int32_t& position, const qCharAttr& attrs, const qCharAttr& ref, int& mask);
+    // Rewrites the codes of start..end so that the range takes attrs under
+    // mask and the text after it keeps what it had. before: in force before
+    // the start (null: the style's); beforeEnd: in force before the end.
+    void formatParagraphRange(int para, int32_t start, int32_t& end, const qCharAttr* before,
+                              const qCharAttr& beforeEnd, const qCharAttr& attrs, int mask);
+    // The restore step at a range's end: codes giving the text at position
+    // its old attributes again where the new ones in effect differ.
+    void restoreAttrsAt(int para, int32_t position, const qCharAttr& oldAttrs, const qCharAttr& newAttrs, int mask);
+    // Applies attrs under mask to startPara/startChar .. endPara/endChar as
+    // one undo step; the end moves with the rewrite.
+    void applyCharAttrsToRange(int startPara, int32_t startChar, int endPara, int32_t& endChar,
+                               const qCharAttr& attrs, int mask);
+
+    // ---- typing and deletion at the caret (qdoctyping.cpp) ----
+    // One typed character (10 ends the paragraph, 9 a tab, 11-13 the
+    // special spaces and breaks): typed now, or queued while busy. 0 when
+    // refused (the caller beeps).
+    int typeChar(int ch);
+    // Inserts text at the caret as one typing edit; 0 refused or failed.
+    int typeText(const char* text, int count);
+    // Inserts text at para/position between attribute codes: the text
+    // takes wanted, the text after it keeps after. Both move with the
+    // insertion (a final newline continues in the next paragraph). 0 with
+    // nothing changed when the store refused.
+    int insertTextWithAttrs(int& para, int32_t& position, const qCharAttr& before, const char* text, int count,
+                            const qCharAttr& wanted, const qCharAttr& after, int style);
+    // Deletes count bytes at para/position; the text after keeps the
+    // attributes after. 0 when the store refused.
+    int deleteBytesKeepingAttrs(int para, int32_t position, int count, const qCharAttr& before, const qCharAttr& after);
+    // Backspace (8) or Delete (any other key) at the caret; 1 deleted.
+    int deleteAtCaret(int key);
+    // deleteAtCaret, or 1 without effect while layout or deferred work is
+    // pending.
+    int deleteAtCaretWhenReady(int key);
+    // The attributes typed text gets: the format bar's state, a field the
+    // bar does not know (-1) from fallback.
+    qCharAttr typingAttrs(const qCharAttr& fallback) const;
+    // The bar's character state from attributes (what Backspace keeps).
+    void setBarCharState(const qCharAttr& a);
+    // Whether the editor has deferred work waiting (layout or operations).
+    int isBusy() const;
+    // Typed characters inserted from the queue (DOP_TYPE).
+    void typeQueuedChars();
+    // Steps the caret back over one character or element, into the end of
+    // the previous paragraph of the section at its start; 0 when it cannot.
+    int stepCaretBackOne();
+
+    // ---- format commands (qdocformatcmds.cpp) ----
+    // The selection as formatting sees it: its ends in document order and
+    // the attributes common to it (the setters write the new values here).
+    // selEndPara above is its end paragraph.
+    int32_t selStartPara = -1, selStartChar = 0, selEndChar = 0;
+    // The selection's attribute summary (selInfo's) under the names the
+    // format commands use.
+    qCharAttr& selCharAttr = selInfo.selCharAttr;
+    uint16_t& selCharMixed = selInfo.selCharMixed;
+    int32_t& selStyle = selInfo.selStyle;
+    uint16_t& selParaMixed = selInfo.selParaMixed;
+    // 1 with the ends of a non-empty selection.
+    virtual int selectionBounds(int& startPara, int32_t& startChar, int& endPara, int32_t& endChar);
+    // Character formats of the selection: now, or queued while busy.
+    void applyCharAttrs(int mask);
+    // The immediate form (DOP_CHAR_FORMAT).
+    void applyCharAttrsToSelection(int mask);
+    // Setters: each updates the bar and, with a selection, selCharAttr and
+    // the mask of what to apply. 0 when refused (font or colour table full).
+    int setFormatFont(int fontListIndex, int& mask);
+    int setFormatSize(int points, int& mask);
+    int setFormatColor(int choice, qRgb rgb, int& mask);
+    void setFormatBold(int state, int& mask);
+    void setFormatItalic(int state, int& mask);
+    void setFormatUnderline(int state, int& mask);
+    int setFormatGreek(int on, int& mask);
+    void setFormatSuperscript(int on, int& mask);
+    void setFormatSubscript(int on, int& mask);
+    // The document bar's items.
+    void chooseFont(int fontListIndex);
+    void chooseSize(int points);
+    void toggleBold(int state);
+    void toggleItalic(int state);
+    void toggleUnderline(int state);
+    void toggleSymbol(int state);
+    void toggleSuperscript(int state);
+    void toggleSubscript(int state);
+    // What the Character Format dialog hands back on OK (-1: left alone).
+    struct qCharFormatChoice {
+        int fontListIndex = -1, size = -1, colorChoice = -1;
+        qRgb rgb{0, 0, 0, 0};
+        int bold = -1, italic = -1, underline = -1;
+        int vpos = -1;  // 0 normal, 1 superscript, 2 subscript
+        int superscriptOffset = 2, subscriptOffset = 2;
+    };
+    void formatCharacterApply(const qCharFormatChoice& c);
+    // Paragraph operations on the caret's paragraph or the selected ones;
+    // 1 when anything changed. flags: PAM bits of fields left unchanged.
+    int setParaStyle(int style);
+    int applyAlignment(int alignment);
+    int applyIndentsAndTabs(const qParaAttr& attrs, int flags);
+    int applySpacing(const qParaAttr& attrs, int flags);
+    int applyKeep(uint8_t keep, int flags);
+    int setPageSideMargins(double left, double right);
+    void applyStyleNow(int style);
+    void applyAlignmentNow(int alignment);
+    void chooseStyle(int style);
+    void chooseAlignment(int alignment);
+    // The Paragraph Format dialog's OK, as one undo step.
+    void formatParagraphApply(const qParaAttr& attrs, int flags);
+    // The Page Format dialog's values (lengths in mm).
+    struct qPageFormatChoice {
+        int usePrinterPage = 0;
+        double width = 210, height = 297;
+        double left = 31.75, top = 25.4, right = 31.75, bottom = 25.4;
+        double headerDistance = 12.7, footerDistance = 12.7;
+        int oddEvenHeader = 0, firstPageHeader = 0, oddEvenFooter = 0, firstPageFooter = 0;
+        int avoidWidows = 1, avoidOrphans = 1;
+    };
+    // The dialog's values for the document as it is.
+    qPageFormatChoice currentPageFormat() const;
+    // The Page Format dialog's OK, as one undo step.
+    void formatPageApply(const qPageFormatChoice& c);
+    // The Define Styles dialog's OK: styles that differ from the table's
+    // are recorded, copied and laid out again, as one undo step.
+    void defineStylesApply(const qStyleAttr* styles, int count);
+    // View switches.
+    void showRuler(int state);
+    void showMargins(int state);
+    void showWholePage(int state);
+    void setMarginsShown(int state, int recordUndo);
+    void setWholePage(int state, int recordUndo);
+    // The pane's top inset in pixels (1, plus the ruler's 23 when shown).
+    int32_t topInset = 1;
+    // The Field popup at a client point (null: the window origin, from the
+    // keyboard); the chosen command goes to fieldCommand.
+    void showFieldPopup(const zPoint* at);
+    // A command of the Field popup (CMD_FIELD_FIGURE 8610 .. CMD_FIELD_PAGE
+    // 8617); the document pane runs it.
+    virtual void fieldCommand(int /*commandId*/) {}
+
+    // ---- deleting the selection (qdocdelete.cpp) ----
+    // 1 when the selection is not empty and the caret lies within it.
+    int caretInSelection();
+    // Collapses the selection onto the caret; 1 when there was one.
+    virtual int clearSelection();
+    // The Delete command on a selection: objects of the range released,
+    // the range removed (beeps when the editor is not ready).
+    void deleteSelection();
+    // Removes the selected range as one undo step; the caret goes to its
+    // start.
+    void removeSelectedRange();
+    // Clears the live mark of every object and equation referenced in
+    // para from..to and records it.
+    void releaseObjectsIn(int para, int32_t from, int32_t to);
+
+    // ---- undo records and steps (qdocundo.cpp) ----
+    // The pending layout snapshot of the open step (bytes as
+    // UNDO_LAYOUT_CURSOR stores them); byte 0 = 0: none held.
+    uint8_t undoRecording[33] = {};
+    // Undo records refused for want of memory; each dropped the history.
+    long undoRecordFaults = 0;
+    // Set while the command that lost a record runs; its step is dropped too.
+    int32_t undoHistoryDropped = 0;
+    // The figure, table, reference and equation counters of the fields.
+    int32_t fieldCounters[4] = {0, 0, 0, 0};
+    // Closes the open undo step; a step that logged nothing is withdrawn.
+    void closeUndoStep();
+    // Typing and deletion: closes the step unless this edit (a character,
+    // or 8 / 14 for Backspace / Delete) continues it at para/chr.
+    void checkUndoStep(int para, int chr, int kind);
+    // A finished command's ring entry; amend extends the open one.
+    void pushUndoPositions(int beforePara, int beforeChar, int afterPara, int afterChar, int noScroll);
+    void amendUndoPositions(int beforePara, int beforeChar, int afterPara, int afterChar, int noScroll);
+    // Keeps the earliest layout restart point of the step.
+    void noteLayoutCursor(int lastParaOnUndo);
+    // Recorders: each writes one record with its old and new values.
+    void recordPrinterPage(int value);
+    void recordPageSize(double oldW, double oldH, double newW, double newH);
+    void recordPageGeometry(int code, double oldA, double oldB, double newA, double newB);
+    void recordSectionFlag(int code, int oldFlag, int newFlag);
+    void recordAvoidWidows(int value);
+    void recordAvoidOrphans(int value);
+    void recordStyle(int style, const qStyleAttr& oldAttr, const qStyleAttr& newAttr);
+    void recordParaStyle(int para, int oldStyle, int newStyle);
+    void recordParaAttr(int para, const qParaAttr& oldAttr, const qParaAttr& newAttr);
+    void recordParaCharAttr(int para, const qCharAttr& oldAttr, const qCharAttr& newAttr);
+    void recordAlignment(int para, int oldValue, int newValue);
+    void recordIndent(int code, int para, float oldValue, float newValue);
+    void recordTabs(int para, const qTabArray& oldTabs, const qTabArray& newTabs);
+    void recordParaByte(int code, int para, int oldValue, int newValue);
+    void recordNumberShift(int code, int position, int delta);
+    void recordObjectSize(int object, double oldW, double oldH, double newW, double newH);
+    void recordObjectSettings(int object, const qTape& oldSettings, const qTape& newSettings);
+    void recordViewMargins(int value);
+    void recordViewWholePage(int value);
+    void recordLayoutCursor(const uint8_t snapshot[33]);
+    void recordCurrentLayoutCursor(int lastParaOnUndo);
+    void recordPageLayout(int rewrap, int repaginate);
+    // A record without data (33, 34, 38, 39, 42-46).
+    void recordMark(int code, int index);
+    // Replay of the records (the line store calls them once per record).
+    void undoCustomOp(int kind, int line, int column, const char* data, int length) override;
+    void redoCustomOp(int kind, int line, int column, const char* data, int length) override;
+    // The Undo and Redo steps: the ring's positions and the log's group.
+    // 1 when a step was replayed.
+    int undo(int recordCaret);
+    int redo(int recordCaret);
+    using qTextStream::undo;
+    using qTextStream::redo;
+    // Beeps when the editor is not ready, else undo(0) / redo(0).
+    int undoCommand(int recordCaret);
+    int redoCommand(int recordCaret);
+    // Moves the caret to a position of the ring (character clamped).
+    virtual int moveCaretTo(int para, int chr);
     // ---- caret placement ----
     // Fills rec for a paragraph and character (line -1: found from the
     // character): page, line, the page marks, x and the line's y range.
@@ -708,9 +939,13 @@ public:
     // One idle step of a drag outside the window: scrolls a line or column
     // toward the pointer and extends the selection to it.
     void autoScrollStep();
-    // Collapses the selection onto the caret and repaints what was
-    // selected; 1 when there was a selection.
-    int clearSelection();
+    // (clearSelection, declared with the deletion: collapses the selection
+    // onto the caret and repaints what was selected; 1 when there was one.)
+    // The selection empty at the caret, nothing repainted.
+    void collapseSelectionAtCaret();
+    // The ends in document order into selStartPara/selStartChar,
+    // selEndPara/selEndChar and selectionEmpty, which the commands read.
+    void mirrorSelectionEnds();
     // Mode 7 from the selection start up to endChar of lastPara; the caret
     // goes to the selection end.
     void relayoutFromSelection(int lastPara, int endChar);
@@ -778,6 +1013,11 @@ public:
     void scrollViewStep(int (qPaneScroller::*step)());
 
 private:
+    // Writes one record; a record that cannot be kept drops the history.
+    void writeUndoRecord(int code, int index, const void* data, int length);
+    void dropUndoHistory();
+    void replayCustomOp(int kind, int index, const char* data, int length, bool undoing);
+    void restoreLayoutSnapshot(const uint8_t* snap, bool undoing);
     void construct();
     // Moves the caret into the neighbouring paragraph after a step left
     // its own: 1 when there is one.

@@ -164,6 +164,30 @@ void qDocEditor::runDeferredOp(int code, int first, int second) {
     case DOP_REPAINT_PARA:
         repaintParagraph(first);
         break;
+    case DOP_TYPE:
+        typeQueuedChars();
+        break;
+    case DOP_CHAR_FORMAT:
+        applyCharAttrsToSelection(first);
+        break;
+    case DOP_APPLY_STYLE:
+        applyStyleNow(first);
+        break;
+    case DOP_ALIGNMENT:
+        applyAlignmentNow(first);
+        break;
+    case DOP_MARGINS:
+        setMarginsShown(first, second);
+        break;
+    case DOP_WHOLE_PAGE:
+        setWholePage(first, second);
+        break;
+    case DOP_UNDO:
+        undo(0);
+        break;
+    case DOP_REDO:
+        redo(0);
+        break;
     default:
         break;
     }

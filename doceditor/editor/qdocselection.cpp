@@ -99,8 +99,7 @@ void qDocEditor::anchorSelection() {
     selInfo.selEnd = &selInfo.moving;
     selInfo.originPara = a.para;
     selInfo.originChar = a.chr;
-    selectionEmpty = 1;
-    selEndPara = a.para;
+    mirrorSelectionEnds();
 }
 
 void qDocEditor::setMovingEnd() {
@@ -158,8 +157,7 @@ void qDocEditor::updateSelection() {
         s.selStart = &s.anchor;
         s.selEnd = &s.moving;
     }
-    selectionEmpty = s.empty() ? 1 : 0;
-    selEndPara = s.selEnd->para;
+    mirrorSelectionEnds();
     if (selectionEmpty) {
         // Back to a plain caret, exactly at the anchor.
         caretInfo.caretInHeader = s.anchor.inHeader;
@@ -289,6 +287,7 @@ void qDocEditor::recomputeSelectionGeometry() {
     recomputeSelectionPoint(selInfo.anchor);
     recomputeSelectionPoint(selInfo.moving);
     selInfo.next = selInfo.moving;
+    mirrorSelectionEnds();
 }
 
 // ---------------------------------------------------------------- collapse
@@ -297,19 +296,32 @@ int qDocEditor::clearSelection() {
     qSelInfo& s = selInfo;
     const bool had = !s.empty();
     const qSelPos from = *s.selStart, to = *s.selEnd;
+    collapseSelectionAtCaret();
+    if (had) {
+        repaintSelectionBand(from, to, 0);
+        onSelectionChanged();
+    }
+    return had ? 1 : 0;
+}
+
+void qDocEditor::collapseSelectionAtCaret() {
+    qSelInfo& s = selInfo;
     takePosition(s.anchor, caretInfo);
     s.anchor.attr = caretInfo.caretCharAttr;
     s.moving = s.anchor;
     s.next = s.anchor;
     s.selStart = &s.anchor;
     s.selEnd = &s.moving;
-    selectionEmpty = 1;
-    selEndPara = s.anchor.para;
-    if (had) {
-        repaintSelectionBand(from, to, 0);
-        onSelectionChanged();
-    }
-    return had ? 1 : 0;
+    mirrorSelectionEnds();
+}
+
+void qDocEditor::mirrorSelectionEnds() {
+    const qSelInfo& s = selInfo;
+    selStartPara = s.selStart->para;
+    selStartChar = s.selStart->chr;
+    selEndPara = s.selEnd->para;
+    selEndChar = s.selEnd->chr;
+    selectionEmpty = s.empty() ? 1 : 0;
 }
 
 // ---------------------------------------------------------------- auto-scroll

@@ -309,10 +309,10 @@ TEST_F(NavTest, InsertTogglesTheTypingModeOnTheStatusBar) {
     docEditorEnv().statusBar = &bar;
     applyInsertMode(1);
     key(TestKey::Insert);
-    EXPECT_EQ(docInsertMode(), 0);
+    EXPECT_EQ(docEditorEnv().insertMode, 0);
     EXPECT_EQ(bar.insertModeShown(), 0);
     key(TestKey::Insert);
-    EXPECT_EQ(docInsertMode(), 1);
+    EXPECT_EQ(docEditorEnv().insertMode, 1);
     EXPECT_EQ(bar.insertModeShown(), 1);
     docEditorEnv().statusBar = nullptr;
 }
@@ -383,6 +383,22 @@ TEST_F(NavTest, ADragBelowTheWindowScrollsALinePerIdleStepToTheEnd) {
     testRelease(*ed, start.x, 700);
     EXPECT_EQ(ed->mouseSelecting, 0);
     EXPECT_FALSE(ed->selInfo.empty());
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(NavTest, TheDeleteKeyDeletesWhatFollowsTheCaret) {
+    open(0);
+    build({"alpha"});
+    ASSERT_TRUE(placeAt(para(0), 1));
+    key(TestKey::Delete);
+    const qEditLine* rec = ed->lineAt(para(0));
+    EXPECT_EQ(std::string(rec->text, rec->length), "apha");
+    // Shift+Delete does nothing here.
+    key(TestKey::Delete, TEST_SHIFT);
+    EXPECT_EQ(std::string(rec->text, rec->length), "apha");
 }
 
 }  // namespace
