@@ -949,6 +949,11 @@ public:
     // Mode 7 from the selection start up to endChar of lastPara; the caret
     // goes to the selection end.
     void relayoutFromSelection(int lastPara, int endChar);
+    // A request's start at a line of rq.requestPara (rq.requestPage set):
+    // that line at its top, or - when the line before may take text from
+    // it - the line before (on the page before when the line began its
+    // page); 1 in that case.
+    int requestFromLine(qDocLayoutCursor& rq, const qEditLine& rec, int line, int chr, int atLineEnd, int inSection);
     // Fills a drawing context's selection fields: the selection itself for
     // a plain paint, or (old moving end, new moving end, anchor) while
     // selectionRepaint (1-3) inverts only the change.

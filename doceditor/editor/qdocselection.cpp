@@ -362,8 +362,7 @@ void qDocEditor::relayoutFromSelection(int lastPara, int endChar) {
     const qSelPos& a = *selInfo.selStart;
     const qSelPos& e = *selInfo.selEnd;
     qEditLine* rec = a.para >= 0 && a.para < lineCount() ? lineAt(a.para) : nullptr;
-    qParaSpec* ps = rec ? paraSpecOf(*rec) : nullptr;
-    if (!ps) return;
+    if (!rec || !paraSpecOf(*rec)) return;
     qDocLayoutCursor rq;
     rq.requestMode = 7;
     rq.requestStyle = -1;
@@ -375,34 +374,7 @@ void qDocEditor::relayoutFromSelection(int lastPara, int endChar) {
     rq.requestLastPara = lastPara;
     rq.requestEndChar = endChar;
     int line = a.line >= 0 ? a.line : paraLineOfPosition(*rec, a.chr, a.atLineEnd != 0);
-    rq.requestLine = line;
-    rq.requestY = paraLineTop(a.para, line, rq.requestPage);
-    // The line before may take text when the start is not at a fixed place
-    // (first line, a line end, after a break, or past its line's first
-    // word): then the pass begins a line earlier.
-    bool fixedBefore = line == 0 || a.atLineEnd;
-    if (!fixedBefore && a.chr > 0) {
-        uint8_t b = byteAt(*rec, a.chr - 1);
-        fixedBefore = b == PC_PAGE_BREAK || b == PC_LINE_BREAK;
-    }
-    if (!fixedBefore) {
-        qDocLine* l = paraLineAt(*rec, line);
-        int32_t w = l ? l->start : 0;
-        toNextWordEnd(*rec, w);
-        fixedBefore = w < a.chr;
-    }
-    if (!fixedBefore) {
-        double h = paraLineHeight(*rec, line - 1, docInfo);
-        rq.requestLine = line - 1;
-        rq.requestY = line == 1 ? ps->top : rq.requestY - h;
-        if (!a.inHeader && !a.inFooter && rq.requestPage > 0) {
-            const qPageEntry& pe = pages.pageAt(rq.requestPage);
-            if (pe.firstPara == a.para && pe.firstLine == line) {
-                --rq.requestPage;
-                rq.requestY = pages.pageAt(rq.requestPage).y - h;
-            }
-        }
-    }
+    requestFromLine(rq, *rec, line, a.chr, a.atLineEnd, a.inHeader || a.inFooter);
     layoutCursor = rq;
     caretInfo.caretInHeader = e.inHeader;
     caretInfo.caretInFooter = e.inFooter;
