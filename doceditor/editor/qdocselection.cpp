@@ -347,8 +347,9 @@ void qDocEditor::autoScrollStep() {
     updateViewTop();
     updateViewLeft(0);
     if (docInfo.xOrigin != oldLeft || docInfo.yOrigin != oldTop) {
-        if (ruler) ruler->invalidate();
-        repaintAll();
+        // The scroll moved the pixels; what it uncovered is painted now.
+        if (ruler && docInfo.xOrigin != oldLeft) ruler->invalidate();
+        updateWindowNow();
     }
     placeCaretAtDevicePoint(autoScrollPointX, autoScrollPointY);
     selInfo.dragX = (autoScrollPointX - docInfo.deviceX + 0.5) / docInfo.xScale + docInfo.xOrigin;
