@@ -617,6 +617,13 @@ public:
     qCharAttr typingAttrs(const qCharAttr& fallback) const;
     // Whether the editor has deferred work waiting (layout or operations).
     int isBusy() const;
+    // A typed character from the pane (Enter, Backspace, Tab, Ctrl+Shift+
+    // Space and printable ones); a refused one beeps. 0: not handled.
+    int onChar(uint8_t ch) override;
+    // Set while onKeyDown hands Ctrl+Enter or Ctrl+Shift+Space to onChar.
+    int32_t charFromKeyDown = 0;
+    // The editing keys of a key action: Delete and F12.
+    void editingKey(int key, int mods);
     // Typed characters inserted from the queue (DOP_TYPE).
     void typeQueuedChars();
     // Steps the caret back over one character or element, into the end of
