@@ -138,7 +138,7 @@ void qDocEditor::removeSelectedRange() {
     else relayoutAtCaret(para, chr, para);
     recordCurrentLayoutCursor(para);
     queueOp(DOP_SYNC_FORMAT, 0, 0);
-    collapseSelectionAtCaret();
+    anchorSelection();
     // The renumbering of captions after the range would follow as a second
     // group chained to this one; without it the deletion is one step.
     pushUndoPositions(oldPara, oldChar, para, chr, 0);

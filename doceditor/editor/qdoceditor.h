@@ -609,10 +609,15 @@ public:
     // The attributes typed text gets: the format bar's state, a field the
     // bar does not know (-1) from fallback.
     qCharAttr typingAttrs(const qCharAttr& fallback) const;
-    // The bar's character state from attributes (what Backspace keeps).
-    void setBarCharState(const qCharAttr& a);
     // Whether the editor has deferred work waiting (layout or operations).
     int isBusy() const;
+    // A typed character from the pane (Enter, Backspace, Tab, Ctrl+Shift+
+    // Space and printable ones); a refused one beeps. 0: not handled.
+    int onChar(uint8_t ch) override;
+    // Set while onKeyDown hands Ctrl+Enter or Ctrl+Shift+Space to onChar.
+    int32_t charFromKeyDown = 0;
+    // The editing keys of a key action: Delete and F12.
+    void editingKey(int key, int mods);
     // Typed characters inserted from the queue (DOP_TYPE).
     void typeQueuedChars();
     // Steps the caret back over one character or element, into the end of
@@ -620,18 +625,9 @@ public:
     int stepCaretBackOne();
 
     // ---- format commands (qdocformatcmds.cpp) ----
-    // The selection as formatting sees it: its ends in document order and
-    // the attributes common to it (the setters write the new values here).
-    // selEndPara above is its end paragraph.
-    int32_t selStartPara = -1, selStartChar = 0, selEndChar = 0;
-    // The selection's attribute summary (selInfo's) under the names the
-    // format commands use.
-    qCharAttr& selCharAttr = selInfo.selCharAttr;
-    uint16_t& selCharMixed = selInfo.selCharMixed;
-    int32_t& selStyle = selInfo.selStyle;
-    uint16_t& selParaMixed = selInfo.selParaMixed;
-    // 1 with the ends of a non-empty selection.
-    virtual int selectionBounds(int& startPara, int32_t& startChar, int& endPara, int32_t& endChar);
+    // 1 with the ends of a non-empty selection (selInfo's, in document
+    // order).
+    int selectionBounds(int& startPara, int32_t& startChar, int& endPara, int32_t& endChar);
     // Character formats of the selection: now, or queued while busy.
     void applyCharAttrs(int mask);
     // The immediate form (DOP_CHAR_FORMAT).
@@ -713,8 +709,6 @@ public:
     // ---- deleting the selection (qdocdelete.cpp) ----
     // 1 when the selection is not empty and the caret lies within it.
     int caretInSelection();
-    // Collapses the selection onto the caret; 1 when there was one.
-    virtual int clearSelection();
     // The Delete command on a selection: objects of the range released,
     // the range removed (beeps when the editor is not ready).
     void deleteSelection();
@@ -939,12 +933,13 @@ public:
     // One idle step of a drag outside the window: scrolls a line or column
     // toward the pointer and extends the selection to it.
     void autoScrollStep();
-    // (clearSelection, declared with the deletion: collapses the selection
-    // onto the caret and repaints what was selected; 1 when there was one.)
+    // Collapses the selection onto the caret and repaints what was
+    // selected; 1 when there was a selection.
+    int clearSelection();
     // The selection empty at the caret, nothing repainted.
     void collapseSelectionAtCaret();
-    // The ends in document order into selStartPara/selStartChar,
-    // selEndPara/selEndChar and selectionEmpty, which the commands read.
+    // selEndPara and selectionEmpty from the records (the deferred
+    // operations' overtaking rule reads them).
     void mirrorSelectionEnds();
     // Mode 7 from the selection start up to endChar of lastPara; the caret
     // goes to the selection end.

@@ -35,12 +35,11 @@ bool lengthChanged(double a, double b) { return hundredths(a) != hundredths(b); 
 // ================================================================ selection
 
 int qDocEditor::selectionBounds(int& startPara, int32_t& startChar, int& endPara, int32_t& endChar) {
-    if (selectionEmpty || selStartPara < 0 || selEndPara < 0) return 0;
-    if (selStartPara == selEndPara && selStartChar == selEndChar) return 0;
-    startPara = selStartPara;
-    startChar = selStartChar;
-    endPara = selEndPara;
-    endChar = selEndChar;
+    if (selInfo.empty()) return 0;
+    startPara = selInfo.selStart->para;
+    startChar = selInfo.selStart->chr;
+    endPara = selInfo.selEnd->para;
+    endChar = selInfo.selEnd->chr;
     return 1;
 }
 
@@ -57,9 +56,8 @@ void qDocEditor::applyCharAttrsToSelection(int mask) {
     int32_t sc = 0, ec = 0;
     if (!selectionBounds(sp, sc, ep, ec)) return;
     waitCursor = 1;
-    applyCharAttrsToRange(sp, sc, ep, ec, selCharAttr, mask);
-    selEndChar = ec;
-    if (!selInfo.empty()) selInfo.selEnd->chr = ec;  // the codes moved the end
+    applyCharAttrsToRange(sp, sc, ep, ec, selInfo.selCharAttr, mask);
+    selInfo.selEnd->chr = ec;
     queueOp(DOP_END_WAIT, 0, 0);
 }
 
@@ -67,7 +65,7 @@ void qDocEditor::applyCharAttrsToSelection(int mask) {
 
 int qDocEditor::setFormatFont(int fontListIndex, int& mask) {
     int32_t* b = formatBarState;
-    if (fontListIndex == b[BAR_FONT_LIST_INDEX] && !(selCharMixed & CAM_FONT)) return 1;
+    if (fontListIndex == b[BAR_FONT_LIST_INDEX] && !(selInfo.selCharMixed & CAM_FONT)) return 1;
     qFontTable& fonts = docInfo.fontTable;
     int entry = fonts.findByFontIndex(fontListIndex);
     if (entry < 0) {
@@ -84,9 +82,9 @@ int qDocEditor::setFormatFont(int fontListIndex, int& mask) {
     b[BAR_CURRENT_FONT] = entry;
     b[BAR_FONT_LIST_INDEX] = fontListIndex;
     b[BAR_SYMBOL_ACTIVE] = entry == b[BAR_SYMBOL_FONT];
-    if (!selectionEmpty && ((selCharMixed & CAM_FONT) || selCharAttr.fontIndex != entry)) {
-        selCharAttr.fontIndex = uint8_t(std::clamp(entry, 0, 223));
-        selCharMixed &= ~CAM_FONT;
+    if (!selectionEmpty && ((selInfo.selCharMixed & CAM_FONT) || selInfo.selCharAttr.fontIndex != entry)) {
+        selInfo.selCharAttr.fontIndex = uint8_t(std::clamp(entry, 0, 223));
+        selInfo.selCharMixed &= ~CAM_FONT;
         mask |= CAM_FONT;
     }
     return 1;
@@ -95,11 +93,11 @@ int qDocEditor::setFormatFont(int fontListIndex, int& mask) {
 int qDocEditor::setFormatSize(int points, int& mask) {
     if (points <= 0) return 1;
     int32_t* b = formatBarState;
-    if (points == b[BAR_SIZE] && !(selCharMixed & CAM_SIZE)) return 1;
+    if (points == b[BAR_SIZE] && !(selInfo.selCharMixed & CAM_SIZE)) return 1;
     b[BAR_SIZE] = points;
-    if (!selectionEmpty && ((selCharMixed & CAM_SIZE) || selCharAttr.size != points)) {
-        selCharAttr.size = uint8_t(std::clamp(points, 0, 223));
-        selCharMixed &= ~CAM_SIZE;
+    if (!selectionEmpty && ((selInfo.selCharMixed & CAM_SIZE) || selInfo.selCharAttr.size != points)) {
+        selInfo.selCharAttr.size = uint8_t(std::clamp(points, 0, 223));
+        selInfo.selCharMixed &= ~CAM_SIZE;
         mask |= CAM_SIZE;
     }
     return 1;
@@ -117,11 +115,11 @@ int qDocEditor::setFormatColor(int choice, qRgb rgb, int& mask) {
         }
     }
     int32_t* b = formatBarState;
-    if (index == b[BAR_COLOR] && !(selCharMixed & CAM_COLOR)) return 1;
+    if (index == b[BAR_COLOR] && !(selInfo.selCharMixed & CAM_COLOR)) return 1;
     b[BAR_COLOR] = index;
-    if (!selectionEmpty && ((selCharMixed & CAM_COLOR) || selCharAttr.colorIndex != index)) {
-        selCharAttr.colorIndex = uint8_t(std::clamp(index, 0, 223));
-        selCharMixed &= ~CAM_COLOR;
+    if (!selectionEmpty && ((selInfo.selCharMixed & CAM_COLOR) || selInfo.selCharAttr.colorIndex != index)) {
+        selInfo.selCharAttr.colorIndex = uint8_t(std::clamp(index, 0, 223));
+        selInfo.selCharMixed &= ~CAM_COLOR;
         mask |= CAM_COLOR;
     }
     return 1;
@@ -133,14 +131,14 @@ namespace {
 // style byte and its mask bit.
 void setStyleField(qDocEditor& e, int entry, int shift, int bit, int state, int& mask) {
     int32_t* b = e.formatBarState;
-    if (state == b[entry] && !(e.selCharMixed & bit)) return;
+    if (state == b[entry] && !(e.selInfo.selCharMixed & bit)) return;
     b[entry] = state;
     if (e.selectionEmpty || state < 0 || state > 1) return;
-    const int field = (e.selCharAttr.styleBits >> shift) & 3;
+    const int field = (e.selInfo.selCharAttr.styleBits >> shift) & 3;
     const int want = state ? STATE_ON : STATE_OFF;
-    if (!(e.selCharMixed & bit) && field == want) return;
-    e.selCharAttr.styleBits = uint8_t((e.selCharAttr.styleBits & ~(3 << shift)) | (want << shift));
-    e.selCharMixed &= ~bit;
+    if (!(e.selInfo.selCharMixed & bit) && field == want) return;
+    e.selInfo.selCharAttr.styleBits = uint8_t((e.selInfo.selCharAttr.styleBits & ~(3 << shift)) | (want << shift));
+    e.selInfo.selCharMixed &= ~bit;
     mask |= bit;
 }
 
@@ -172,10 +170,10 @@ void qDocEditor::setFormatSuperscript(int on, int& mask) {
     if (on) b[BAR_SUBSCRIPT] = 0;
     if (selectionEmpty) return;
     const int v = on ? -std::min(b[BAR_SUPERSCRIPT_OFFSET], 112) : 0;
-    const bool mixed = selCharMixed & CAM_VPOS;
-    if (mixed || (on && selCharAttr.vpos != v) || (!on && selCharAttr.vpos < 0)) {
-        selCharAttr.vpos = int8_t(v);
-        selCharMixed &= ~CAM_VPOS;
+    const bool mixed = selInfo.selCharMixed & CAM_VPOS;
+    if (mixed || (on && selInfo.selCharAttr.vpos != v) || (!on && selInfo.selCharAttr.vpos < 0)) {
+        selInfo.selCharAttr.vpos = int8_t(v);
+        selInfo.selCharMixed &= ~CAM_VPOS;
         mask |= CAM_VPOS;
     }
 }
@@ -186,10 +184,10 @@ void qDocEditor::setFormatSubscript(int on, int& mask) {
     if (on) b[BAR_SUPERSCRIPT] = 0;
     if (selectionEmpty) return;
     const int v = on ? std::min(b[BAR_SUBSCRIPT_OFFSET], 112) : 0;
-    const bool mixed = selCharMixed & CAM_VPOS;
-    if (mixed || (on && selCharAttr.vpos != v) || (!on && selCharAttr.vpos > 0)) {
-        selCharAttr.vpos = int8_t(v);
-        selCharMixed &= ~CAM_VPOS;
+    const bool mixed = selInfo.selCharMixed & CAM_VPOS;
+    if (mixed || (on && selInfo.selCharAttr.vpos != v) || (!on && selInfo.selCharAttr.vpos > 0)) {
+        selInfo.selCharAttr.vpos = int8_t(v);
+        selInfo.selCharMixed &= ~CAM_VPOS;
         mask |= CAM_VPOS;
     }
 }
@@ -317,8 +315,9 @@ int qDocEditor::setParaStyle(int style) {
     }
     formatBarState[BAR_STYLE] = style;
     if (!selectionEmpty) {
-        selStyle = uint8_t(style);
-        selParaMixed &= ~0x001;
+        selInfo.selStyle = style;
+        selInfo.selParaMixed &= ~PAM_STYLE;
+        scanSelectionAttrs();
     }
     return changed;
 }
@@ -344,7 +343,10 @@ int qDocEditor::applyAlignment(int alignment) {
             changed = 1;
         }
     }
-    if (!selectionEmpty) selParaMixed &= ~0x002;
+    if (!selectionEmpty) {
+        selInfo.selParaMixed &= ~PAM_ALIGNMENT;
+        recomputeSelectionGeometry();
+    }
     return changed;
 }
 

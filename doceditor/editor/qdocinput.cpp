@@ -74,8 +74,17 @@ int qDocEditor::onKeyDown(int key, uint32_t modifiers) {
     const bool shift = modifiers & qMOD_SHIFT, ctrl = modifiers & qMOD_CONTROL;
     // Ctrl+Enter and Ctrl+Shift+Space are characters (a page break, a
     // non-breaking space).
-    if (ctrl && key == qVK_RETURN) return onChar(uint8_t(qVK_RETURN));
-    if (ctrl && shift && key == qVK_SPACE) return onChar(uint8_t(qVK_SPACE));
+    if (ctrl && (key == qVK_RETURN || (shift && key == qVK_SPACE))) {
+        // The character goes with the key's modifiers; the toolkit's copy
+        // of it that may follow is not typed again.
+        const uint32_t saved = charModifiers();
+        setCharModifiers(modifiers);
+        charFromKeyDown = 1;
+        const int r = onChar(uint8_t(key));
+        charFromKeyDown = 0;
+        setCharModifiers(saved);
+        return r;
+    }
     if (!isEditorKey(key)) return 0;
     if (mouseSelecting || autoScroll || objectSizing) return 1;
     const int mods = kModExtended | (shift ? kModShift : 0) | (ctrl ? kModCtrl : 0);
@@ -131,15 +140,7 @@ void qDocEditor::keyAction(int key, int mods) {
             if (ctrl) scrollViewStep(&qPaneScroller::columnRight);
             else moveCaretPageDown();
             break;
-        case qVK_DELETE:
-            if (!ctrl && !shift && !deleteAtCaretWhenReady(14)) beep();
-            break;
-        case qVK_F12:
-            if (!ctrl && !shift) {
-                const zPoint origin{0, 0};
-                showFieldPopup(&origin);
-            }
-            break;
+        case qVK_DELETE: case qVK_F12: editingKey(key, mods); break;
         default: break;
         }
     } else {
@@ -232,6 +233,12 @@ int qDocEditor::onButtonDown(qMouseButton button, int x, int y, uint32_t modifie
         return 1;
     }
     if (y < docInfo.deviceY) return 1;  // the ruler's band
+    if (button == qMouseButton::Right) {
+        // The Field popup, up and left of the pointer.
+        const zPoint at{x - 50, y - 50};
+        showFieldPopup(&at);
+        return 1;
+    }
     if (button != qMouseButton::Left) return 0;
     lastClickDouble = doubleClick ? 1 : 0;
     const double docX = (x - docInfo.deviceX + 0.5) / docInfo.xScale + docInfo.xOrigin;

@@ -84,6 +84,8 @@ struct qDocEditorEnv {
 // Stores the typing mode and shows "Insert" or "Overwrite" on the status bar
 // (the Insert key passes the negation of the current mode).
 void applyInsertMode(int insert);
+// The typing mode: 1 insert, 0 overwrite.
+int docInsertMode();
 
 // The application's environment for document editors (defaults until the
 // shell sets it).

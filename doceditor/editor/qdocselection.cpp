@@ -317,10 +317,7 @@ void qDocEditor::collapseSelectionAtCaret() {
 
 void qDocEditor::mirrorSelectionEnds() {
     const qSelInfo& s = selInfo;
-    selStartPara = s.selStart->para;
-    selStartChar = s.selStart->chr;
     selEndPara = s.selEnd->para;
-    selEndChar = s.selEnd->chr;
     selectionEmpty = s.empty() ? 1 : 0;
 }
 

@@ -18,6 +18,7 @@
 #include "docmodel/qparaformat.h"
 #include "docmodel/qparaquery.h"
 #include "docmodel/qparasetters.h"
+#include "platform/qkeycodes.h"
 #include "platform/qui.h"
 #include "ui/qstatusbar.h"
 
@@ -56,6 +57,8 @@ void applyInsertMode(int insert) {
     else if (docEditorEnv().statusMessage) docEditorEnv().statusMessage(insert ? "Insert" : "Overwrite");
 }
 
+int docInsertMode() { return docEditorEnv().insertMode; }
+
 int qDocEditor::isBusy() const {
     return idleTaskActive && (layoutPending || relayoutRequested || !opQueue.isEmpty());
 }
@@ -78,24 +81,6 @@ qCharAttr qDocEditor::typingAttrs(const qCharAttr& fallback) const {
     else if (b[BAR_SUPERSCRIPT] == 1) a.vpos = int8_t(-std::min(b[BAR_SUPERSCRIPT_OFFSET], 112));
     else if (b[BAR_SUBSCRIPT] == 0 || b[BAR_SUPERSCRIPT] == 0) a.vpos = 0;
     return a;
-}
-
-void qDocEditor::setBarCharState(const qCharAttr& a) {
-    int32_t* b = formatBarState;
-    if (a.fontIndex == b[BAR_SYMBOL_FONT] && b[BAR_CURRENT_FONT] != a.fontIndex && b[BAR_CURRENT_FONT] >= 0)
-        b[BAR_FONT_BEFORE_SYMBOL] = b[BAR_CURRENT_FONT];
-    b[BAR_CURRENT_FONT] = a.fontIndex;
-    b[BAR_FONT_LIST_INDEX] = docInfo.fontTable.item(a.fontIndex).listIndex;
-    b[BAR_SYMBOL_ACTIVE] = a.fontIndex == b[BAR_SYMBOL_FONT];
-    b[BAR_SIZE] = a.size;
-    b[BAR_BOLD] = a.bold() == STATE_ON;
-    b[BAR_ITALIC] = a.italic() == STATE_ON;
-    b[BAR_UNDERLINE] = a.underline() == STATE_ON;
-    b[BAR_SUBSCRIPT] = a.vpos > 0;
-    b[BAR_SUPERSCRIPT] = a.vpos < 0;
-    if (a.vpos > 0) b[BAR_SUBSCRIPT_OFFSET] = a.vpos;
-    if (a.vpos < 0) b[BAR_SUPERSCRIPT_OFFSET] = -a.vpos;
-    b[BAR_COLOR] = a.colorIndex;
 }
 
 // ---------------------------------------------------------------- insertion
@@ -226,7 +211,7 @@ int qDocEditor::deleteAtCaret(int key) {
     if (key == kBackspace) {
         const qCharAttr kept = attrsBefore(para, caretInfo.caretChar);
         if (!stepCaretBackOne()) return 0;
-        setBarCharState(kept);
+        syncCharState(kept);
         para = caretInfo.caretPara;
     }
     // A deletion continues the open step where the last edit left the
@@ -403,13 +388,16 @@ int qDocEditor::typeText(const char* text, int count) {
         const bool placeholder = t.at(numStart) == '_';
         const int digits = placeholder ? 0 : numEnd - numStart;
         const int32_t at = placeholder ? numStart : std::clamp<int32_t>(startChar, numStart, numEnd);
-        const bool insert = docEditorEnv().insertMode != 0;
+        const bool insert = docInsertMode() != 0;
         const int room = insert ? kMaxFieldDigits - digits : kMaxFieldDigits - (at - numStart);
         if (room <= 0) return 0;
         std::string keep;
         for (int i = 0; i < count && i < room; ++i)
             if (text[i] >= '0' && text[i] <= '9') keep += text[i];
         if (keep.empty()) return 0;
+        // Characters typed ahead while busy arrive together: those past the
+        // room are refused as a single one would be.
+        if (count > room) qUI().beep();
         if (!insertChars(para, at, keep.data(), int(keep.size()))) return 0;
         const int32_t after = at + int32_t(keep.size());
         t = textOfLine(*this, para);
@@ -436,7 +424,7 @@ int qDocEditor::typeText(const char* text, int count) {
     if (!insertTextWithAttrs(para, position, before, bytes, n, wanted, wanted, -1)) return 0;
 
     // Overwrite: as many characters as were typed go, never an element.
-    if (!docEditorEnv().insertMode && para == startPara && position < lineLength(para)) {
+    if (!docInsertMode() && para == startPara && position < lineLength(para)) {
         const int typed = tab ? 1 : count;
         qEditLine* rec = lineAt(para);
         int32_t end = position;
@@ -457,4 +445,36 @@ int qDocEditor::typeText(const char* text, int count) {
     if (para != startPara) queueOp(DOP_SYNC_FORMAT, 0, 0);
     amendUndoPositions(startPara, startChar, para, position, 0);
     return 1;
+}
+
+// ---------------------------------------------------------------- the pane's characters and keys
+
+int qDocEditor::onChar(uint8_t ch) {
+    const uint32_t mods = charModifiers();
+    if (mods & qMOD_ALT) return 0;
+    const bool shift = mods & qMOD_SHIFT, ctrl = mods & qMOD_CONTROL;
+    if (ch == qVK_ESCAPE) return 0;  // the rubber band's cancel belongs to the object drags
+    if (ctrl && ch != qVK_RETURN && !(ch == qVK_SPACE && shift)) return 0;
+    // Ctrl+Enter and Ctrl+Shift+Space arrive by their key; a character the
+    // toolkit sends after it is the same one again.
+    if (ctrl && !charFromKeyDown) return 1;
+    int ok = 0;
+    if (editable && !mouseSelecting && !autoScroll && !objectSizing && !objectMoving && !waitCursor) {
+        if (ch == qVK_RETURN) ok = typeChar(shift ? PC_LINE_BREAK : ctrl ? PC_PAGE_BREAK : kNewline);
+        else if (ch == qVK_BACK) ok = deleteAtCaretWhenReady(kBackspace);
+        else if (ch == qVK_SPACE && ctrl) ok = typeChar(PC_NBSP);
+        else if (ch >= 32 || ch == qVK_TAB) ok = typeChar(ch);
+    }
+    if (!ok) qUI().beep();
+    return 1;
+}
+
+void qDocEditor::editingKey(int key, int mods) {
+    const bool shift = mods & 2, ctrl = mods & 4;
+    if (!editable || shift || ctrl) return;
+    if (key == qVK_DELETE) {
+        if (!deleteAtCaretWhenReady(14)) qUI().beep();
+    } else if (key == qVK_F12) {
+        showFieldPopup(nullptr);
+    }
 }

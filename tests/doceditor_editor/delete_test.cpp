@@ -30,14 +30,7 @@ protected:
         ed->resumeRecording();
         settle();
     }
-    void select(int sp, int sc, int ep, int ec) {
-        ed->selStartPara = sp;
-        ed->selStartChar = sc;
-        ed->selEndPara = ep;
-        ed->selEndChar = ec;
-        ed->selectionEmpty = 0;
-        caretAt(ep, ec);
-    }
+    void select(int sp, int sc, int ep, int ec) { selectRange(sp, sc, ep, ec); }
     int bodyParagraphs() {
         int n = 0;
         while (ed->paraSpec(body + n)) ++n;

@@ -47,6 +47,22 @@ protected:
         ed->caretInfo.caretLine = -1;
         ed->caretInfo.typingMode = 0;
     }
+    // Selects sp/sc .. ep/ec (document order) with the caret at the end,
+    // and takes the attributes common to it.
+    void selectRange(int sp, int sc, int ep, int ec) {
+        qSelInfo& s = ed->selInfo;
+        s.anchor.para = sp;
+        s.anchor.chr = sc;
+        s.moving.para = ep;
+        s.moving.chr = ec;
+        s.next = s.moving;
+        s.selStart = &s.anchor;
+        s.selEnd = &s.moving;
+        ed->selectionEmpty = s.empty() ? 1 : 0;
+        ed->selEndPara = ep;
+        caretAt(ep, ec);
+        ed->scanSelectionAttrs();
+    }
     // Runs the idle steps until the editor has no more work (bounded).
     void settle() {
         for (int i = 0; i < 10000 && ed->idleTaskActive; ++i) ed->idleStep();

@@ -25,13 +25,8 @@ protected:
     }
     // Selects start..end of the body paragraph with the attributes there.
     void select(int from, int to) {
-        ed->selStartPara = ed->selEndPara = body;
-        ed->selStartChar = from;
-        ed->selEndChar = to;
-        ed->selectionEmpty = 0;
-        ed->selCharAttr = ed->attrsBefore(body, from);
-        ed->selCharMixed = 0;
-        ed->setBarCharState(ed->selCharAttr);
+        selectRange(body, from, body, to);
+        ed->syncFormatState(1);
     }
     // The custom records of the log, oldest first.
     std::vector<int> records() {
@@ -100,7 +95,7 @@ TEST_F(FormatCmdTest, TheFontBeyondTheTableIsRefused) {
 TEST_F(FormatCmdTest, SubscriptChosenWithoutASelectionIsTyped) {
     put(body, "ab");
     caretAt(body, 2);
-    ed->setBarCharState(ed->attrsBefore(body, 2));
+    ed->syncCharState(ed->attrsBefore(body, 2));
     qDocEditor::qCharFormatChoice c;
     c.vpos = 2;
     c.subscriptOffset = 3;

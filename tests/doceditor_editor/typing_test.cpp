@@ -17,7 +17,7 @@ class TypingTest : public DocEditTest {
 protected:
     void SetUp() override {
         DocEditTest::SetUp();
-        docEditorEnv().insertMode = 1;
+        applyInsertMode(1);
         settle();
     }
     void type(const std::string& s) {
@@ -61,7 +61,7 @@ TEST_F(TypingTest, TypedTextFormattedAndSubscripted) {
     EXPECT_EQ(hex(body), "61 62 03 DF 00 63 64 65 03 FF 00 66 67");
     // End, the bar set to subscript 3 pt, "x".
     caretAt(body, ed->lineLength(body));
-    ed->setBarCharState(ed->attrsBefore(body, ed->lineLength(body)));
+    ed->syncCharState(ed->attrsBefore(body, ed->lineLength(body)));
     ed->formatBarState[BAR_SUBSCRIPT] = 1;
     ed->formatBarState[BAR_SUBSCRIPT_OFFSET] = 3;
     type("x");
@@ -76,13 +76,13 @@ TEST_F(TypingTest, TypedTextFormattedAndSubscripted) {
 TEST_F(TypingTest, TypingInBoldInsidePlainTextBracketsIt) {
     type("ab");
     caretAt(body, 1);
-    ed->setBarCharState(plain());
+    ed->syncCharState(plain());
     ed->formatBarState[BAR_BOLD] = 1;
     type("XYZ");
     EXPECT_EQ(hex(body), "61 03 DF 00 58 59 5A 03 FF 00 62");
     // Typing with the attributes in force adds no code.
     caretAt(body, 0);
-    ed->setBarCharState(plain());
+    ed->syncCharState(plain());
     type("q");
     EXPECT_EQ(hex(body), "71 61 03 DF 00 58 59 5A 03 FF 00 62");
 }
@@ -150,18 +150,18 @@ TEST_F(TypingTest, BreaksAreSingleBytes) {
 
 TEST_F(TypingTest, OverwriteStopsBeforeFields) {
     put(body, "xyz");
-    docEditorEnv().insertMode = 0;
+    applyInsertMode(0);
     caretAt(body, 0);
     type("pq");
     EXPECT_EQ(hex(body), "70 71 7A");
     // Right before a field nothing is deleted.
     SetUp();
     put(body, std::string("\x0F" "5\x00", 3) + "z");
-    docEditorEnv().insertMode = 0;
+    applyInsertMode(0);
     caretAt(body, 0);
     type("a");
     EXPECT_EQ(hex(body), "61 0F 35 00 7A");
-    docEditorEnv().insertMode = 1;
+    applyInsertMode(1);
 }
 
 TEST_F(TypingTest, NumberFieldsTakeFourDigits) {
