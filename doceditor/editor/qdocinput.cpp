@@ -3,8 +3,8 @@
 // read-only document, clicks, Shift-clicks and double clicks that select a
 // word, drag selection with auto-scroll when the pointer leaves the window,
 // the end of a drag, the mouse cursor over the text, and the Insert key's
-// typing mode shared by every editor. Typed characters, deletion and the
-// object drags are not handled here. Leans on caret placement, navigation
+// typing mode shared by every editor. Typed characters and the object
+// drags are not handled here. Leans on caret placement, navigation
 // (qdocnavigate.cpp), the selection (qdocselection.cpp) and the pane base.
 #include <cctype>
 
@@ -16,7 +16,6 @@
 #include "platform/qkeycodes.h"
 #include "platform/qt/zapp.h"
 #include "ui/qpanescroller.h"
-#include "ui/qstatusbar.h"
 
 namespace {
 
@@ -33,8 +32,6 @@ constexpr int kModCtrl = 4;
 constexpr int kScrollZone = 10;
 // A drag that starts this far right of its anchor takes nothing at first (mm).
 constexpr double kDragSlackMm = 2.0;
-
-int32_t g_insertMode = 1;
 
 bool isEditorKey(int key) {
     switch (key) {
@@ -55,15 +52,6 @@ uint8_t byteAt(const qEditLine& rec, int32_t i) { return i >= 0 && i < rec.lengt
 void beep() { zApp::instance().beep(); }
 
 }  // namespace
-
-// ---------------------------------------------------------------- typing mode
-
-void applyInsertMode(int flag) {
-    g_insertMode = flag ? 1 : 0;
-    if (qProgStatusBar* bar = docEditorEnv().statusBar) bar->setInsertMode(g_insertMode != 0);
-}
-
-int docInsertMode() { return g_insertMode; }
 
 // ---------------------------------------------------------------- size and focus
 
@@ -86,8 +74,17 @@ int qDocEditor::onKeyDown(int key, uint32_t modifiers) {
     const bool shift = modifiers & qMOD_SHIFT, ctrl = modifiers & qMOD_CONTROL;
     // Ctrl+Enter and Ctrl+Shift+Space are characters (a page break, a
     // non-breaking space).
-    if (ctrl && key == qVK_RETURN) return onChar(uint8_t(qVK_RETURN));
-    if (ctrl && shift && key == qVK_SPACE) return onChar(uint8_t(qVK_SPACE));
+    if (ctrl && (key == qVK_RETURN || (shift && key == qVK_SPACE))) {
+        // The character goes with the key's modifiers; the toolkit's copy
+        // of it that may follow is not typed again.
+        const uint32_t saved = charModifiers();
+        setCharModifiers(modifiers);
+        charFromKeyDown = 1;
+        const int r = onChar(uint8_t(key));
+        charFromKeyDown = 0;
+        setCharModifiers(saved);
+        return r;
+    }
     if (!isEditorKey(key)) return 0;
     if (mouseSelecting || autoScroll || objectSizing) return 1;
     const int mods = kModExtended | (shift ? kModShift : 0) | (ctrl ? kModCtrl : 0);
@@ -114,7 +111,7 @@ void qDocEditor::keyAction(int key, int mods) {
     const bool shift = mods & kModShift, ctrl = mods & kModCtrl;
     if (shift && editable) selectionPending = 1;
     if (key == qVK_INSERT) {
-        applyInsertMode(!docInsertMode());
+        applyInsertMode(!docEditorEnv().insertMode);
     } else if (editable) {
         switch (key) {
         case qVK_LEFT: moveCaretLeft(ctrl); break;
@@ -143,7 +140,8 @@ void qDocEditor::keyAction(int key, int mods) {
             if (ctrl) scrollViewStep(&qPaneScroller::columnRight);
             else moveCaretPageDown();
             break;
-        default: break;  // Delete and F12 belong to editing
+        case qVK_DELETE: case qVK_F12: editingKey(key, mods); break;
+        default: break;
         }
     } else {
         switch (key) {
@@ -235,6 +233,12 @@ int qDocEditor::onButtonDown(qMouseButton button, int x, int y, uint32_t modifie
         return 1;
     }
     if (y < docInfo.deviceY) return 1;  // the ruler's band
+    if (button == qMouseButton::Right) {
+        // The Field popup, up and left of the pointer.
+        const zPoint at{x - 50, y - 50};
+        showFieldPopup(&at);
+        return 1;
+    }
     if (button != qMouseButton::Left) return 0;
     lastClickDouble = doubleClick ? 1 : 0;
     const double docX = (x - docInfo.deviceX + 0.5) / docInfo.xScale + docInfo.xOrigin;

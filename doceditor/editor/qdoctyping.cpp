@@ -18,7 +18,9 @@
 #include "docmodel/qparaformat.h"
 #include "docmodel/qparaquery.h"
 #include "docmodel/qparasetters.h"
+#include "platform/qkeycodes.h"
 #include "platform/qui.h"
+#include "ui/qstatusbar.h"
 
 namespace {
 
@@ -47,6 +49,15 @@ int32_t fieldCodeBefore(const qParaText& t, int32_t position) {
 }
 
 }  // namespace
+
+void applyInsertMode(int insert) {
+    docEditorEnv().insertMode = insert ? 1 : 0;
+    // The main status bar has a pane of its own for it.
+    if (qProgStatusBar* bar = docEditorEnv().statusBar) bar->setInsertMode(insert != 0);
+    else if (docEditorEnv().statusMessage) docEditorEnv().statusMessage(insert ? "Insert" : "Overwrite");
+}
+
+int docInsertMode() { return docEditorEnv().insertMode; }
 
 int qDocEditor::isBusy() const {
     return idleTaskActive && (layoutPending || relayoutRequested || !opQueue.isEmpty());
@@ -384,6 +395,9 @@ int qDocEditor::typeText(const char* text, int count) {
         for (int i = 0; i < count && i < room; ++i)
             if (text[i] >= '0' && text[i] <= '9') keep += text[i];
         if (keep.empty()) return 0;
+        // Characters typed ahead while busy arrive together: those past the
+        // room are refused as a single one would be.
+        if (count > room) qUI().beep();
         if (!insertChars(para, at, keep.data(), int(keep.size()))) return 0;
         const int32_t after = at + int32_t(keep.size());
         t = textOfLine(*this, para);
@@ -431,4 +445,36 @@ int qDocEditor::typeText(const char* text, int count) {
     if (para != startPara) queueOp(DOP_SYNC_FORMAT, 0, 0);
     amendUndoPositions(startPara, startChar, para, position, 0);
     return 1;
+}
+
+// ---------------------------------------------------------------- the pane's characters and keys
+
+int qDocEditor::onChar(uint8_t ch) {
+    const uint32_t mods = charModifiers();
+    if (mods & qMOD_ALT) return 0;
+    const bool shift = mods & qMOD_SHIFT, ctrl = mods & qMOD_CONTROL;
+    if (ch == qVK_ESCAPE) return 0;  // the rubber band's cancel belongs to the object drags
+    if (ctrl && ch != qVK_RETURN && !(ch == qVK_SPACE && shift)) return 0;
+    // Ctrl+Enter and Ctrl+Shift+Space arrive by their key; a character the
+    // toolkit sends after it is the same one again.
+    if (ctrl && !charFromKeyDown) return 1;
+    int ok = 0;
+    if (editable && !mouseSelecting && !autoScroll && !objectSizing && !objectMoving && !waitCursor) {
+        if (ch == qVK_RETURN) ok = typeChar(shift ? PC_LINE_BREAK : ctrl ? PC_PAGE_BREAK : kNewline);
+        else if (ch == qVK_BACK) ok = deleteAtCaretWhenReady(kBackspace);
+        else if (ch == qVK_SPACE && ctrl) ok = typeChar(PC_NBSP);
+        else if (ch >= 32 || ch == qVK_TAB) ok = typeChar(ch);
+    }
+    if (!ok) qUI().beep();
+    return 1;
+}
+
+void qDocEditor::editingKey(int key, int mods) {
+    const bool shift = mods & 2, ctrl = mods & 4;
+    if (!editable || shift || ctrl) return;
+    if (key == qVK_DELETE) {
+        if (!deleteAtCaretWhenReady(14)) qUI().beep();
+    } else if (key == qVK_F12) {
+        showFieldPopup(nullptr);
+    }
 }

@@ -75,3 +75,20 @@ TestFocusThief::TestFocusThief() {
 }
 
 TestFocusThief::~TestFocusThief() { delete static_cast<QWidget*>(widget_); }
+
+void testTypeText(zPane& pane, const char* text) { QTest::keyClicks(zPaneSurface(&pane), QString::fromLatin1(text)); }
+
+void testTypeKey(zPane& pane, TestTypeKey key, int mods) {
+    Qt::Key k = Qt::Key_unknown;
+    switch (key) {
+    case TestTypeKey::Return: k = Qt::Key_Return; break;
+    case TestTypeKey::Backspace: k = Qt::Key_Backspace; break;
+    case TestTypeKey::Tab: k = Qt::Key_Tab; break;
+    case TestTypeKey::F12: k = Qt::Key_F12; break;
+    }
+    QTest::keyClick(zPaneSurface(&pane), k, modifiers(mods));
+}
+
+void testRightClick(zPane& pane, int x, int y) {
+    QTest::mouseClick(zPaneSurface(&pane), Qt::RightButton, Qt::NoModifier, QPoint(x, y));
+}

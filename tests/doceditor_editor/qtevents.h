@@ -27,3 +27,10 @@ public:
 private:
     void* widget_;
 };
+
+// Typing: text as key clicks, the typing keys with modifiers, and a click
+// of the right button.
+enum class TestTypeKey { Return, Backspace, Tab, F12 };
+void testTypeText(zPane& pane, const char* text);
+void testTypeKey(zPane& pane, TestTypeKey key, int mods = 0);
+void testRightClick(zPane& pane, int x, int y);
