@@ -241,12 +241,6 @@ enum qParaAttrMask : uint16_t {
     PAM_ALL = 0x7FF,
 };
 
-// The application-wide typing mode (1 insert, 0 overwrite; 1 at start-up),
-// shown as "Insert" or "Overwrite" on the main status bar. The Insert key
-// passes the negation of the current mode.
-void applyInsertMode(int flag);
-int docInsertMode();
-
 class qDocEditor : public qPane, public qTextStream {
 public:
     explicit qDocEditor(zWindow* parent);
@@ -942,9 +936,19 @@ public:
     // Collapses the selection onto the caret and repaints what was
     // selected; 1 when there was a selection.
     int clearSelection();
+    // The selection empty at the caret, nothing repainted.
+    void collapseSelectionAtCaret();
+    // selEndPara and selectionEmpty from the records (the deferred
+    // operations' overtaking rule reads them).
+    void mirrorSelectionEnds();
     // Mode 7 from the selection start up to endChar of lastPara; the caret
     // goes to the selection end.
     void relayoutFromSelection(int lastPara, int endChar);
+    // A request's start at a line of rq.requestPara (rq.requestPage set):
+    // that line at its top, or - when the line before may take text from
+    // it - the line before (on the page before when the line began its
+    // page); 1 in that case.
+    int requestFromLine(qDocLayoutCursor& rq, const qEditLine& rec, int line, int chr, int atLineEnd, int inSection);
     // Fills a drawing context's selection fields: the selection itself for
     // a plain paint, or (old moving end, new moving end, anchor) while
     // selectionRepaint (1-3) inverts only the change.

@@ -3,8 +3,8 @@
 // read-only document, clicks, Shift-clicks and double clicks that select a
 // word, drag selection with auto-scroll when the pointer leaves the window,
 // the end of a drag, the mouse cursor over the text, and the Insert key's
-// typing mode shared by every editor. Typed characters, deletion and the
-// object drags are not handled here. Leans on caret placement, navigation
+// typing mode shared by every editor. Typed characters and the object
+// drags are not handled here. Leans on caret placement, navigation
 // (qdocnavigate.cpp), the selection (qdocselection.cpp) and the pane base.
 #include <cctype>
 
@@ -16,7 +16,6 @@
 #include "platform/qkeycodes.h"
 #include "platform/qt/zapp.h"
 #include "ui/qpanescroller.h"
-#include "ui/qstatusbar.h"
 
 namespace {
 
@@ -33,8 +32,6 @@ constexpr int kModCtrl = 4;
 constexpr int kScrollZone = 10;
 // A drag that starts this far right of its anchor takes nothing at first (mm).
 constexpr double kDragSlackMm = 2.0;
-
-int32_t g_insertMode = 1;
 
 bool isEditorKey(int key) {
     switch (key) {
@@ -55,15 +52,6 @@ uint8_t byteAt(const qEditLine& rec, int32_t i) { return i >= 0 && i < rec.lengt
 void beep() { zApp::instance().beep(); }
 
 }  // namespace
-
-// ---------------------------------------------------------------- typing mode
-
-void applyInsertMode(int flag) {
-    g_insertMode = flag ? 1 : 0;
-    if (qProgStatusBar* bar = docEditorEnv().statusBar) bar->setInsertMode(g_insertMode != 0);
-}
-
-int docInsertMode() { return g_insertMode; }
 
 // ---------------------------------------------------------------- size and focus
 
@@ -123,7 +111,7 @@ void qDocEditor::keyAction(int key, int mods) {
     const bool shift = mods & kModShift, ctrl = mods & kModCtrl;
     if (shift && editable) selectionPending = 1;
     if (key == qVK_INSERT) {
-        applyInsertMode(!docInsertMode());
+        applyInsertMode(!docEditorEnv().insertMode);
     } else if (editable) {
         switch (key) {
         case qVK_LEFT: moveCaretLeft(ctrl); break;

@@ -77,7 +77,15 @@ struct qDocEditorEnv {
     // The application's document bar: it shows the attributes at the caret
     // or over the selection (null: none).
     qDocBar* docBar = nullptr;
+    // The application-wide typing mode: 1 insert, 0 overwrite.
+    int32_t insertMode = 1;
 };
+
+// Stores the typing mode and shows "Insert" or "Overwrite" on the status bar
+// (the Insert key passes the negation of the current mode).
+void applyInsertMode(int insert);
+// The typing mode: 1 insert, 0 overwrite.
+int docInsertMode();
 
 // The application's environment for document editors (defaults until the
 // shell sets it).

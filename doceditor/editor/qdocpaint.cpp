@@ -50,7 +50,17 @@ int qDocEditor::draw(const zRect& update) {
 
     updateViewTop();
     updateViewLeft(0);
+    // The selection: highlighted in a plain paint; while a selection
+    // operation repaints, only the change is inverted and no text is drawn.
+    pc.selectionRepaint = selectionRepaint;
+    selectionDrawRange(pc.draw);
+    pc.draw.drawText = selectionRepaint ? 0 : 1;
+    selectionInHeader = selInfo.selStart->inHeader;
+    selectionInFooter = selInfo.selStart->inFooter;
     paintBody(update);
+    pc.selectionRepaint = 0;
+    pc.draw.selUpdateMode = 0;
+    pc.draw.drawText = 1;
 
     if (wasPrinting) enterPrintGeometry(printDisplay);
     d.release();

@@ -99,8 +99,7 @@ void qDocEditor::anchorSelection() {
     selInfo.selEnd = &selInfo.moving;
     selInfo.originPara = a.para;
     selInfo.originChar = a.chr;
-    selectionEmpty = 1;
-    selEndPara = a.para;
+    mirrorSelectionEnds();
 }
 
 void qDocEditor::setMovingEnd() {
@@ -158,8 +157,7 @@ void qDocEditor::updateSelection() {
         s.selStart = &s.anchor;
         s.selEnd = &s.moving;
     }
-    selectionEmpty = s.empty() ? 1 : 0;
-    selEndPara = s.selEnd->para;
+    mirrorSelectionEnds();
     if (selectionEmpty) {
         // Back to a plain caret, exactly at the anchor.
         caretInfo.caretInHeader = s.anchor.inHeader;
@@ -289,6 +287,7 @@ void qDocEditor::recomputeSelectionGeometry() {
     recomputeSelectionPoint(selInfo.anchor);
     recomputeSelectionPoint(selInfo.moving);
     selInfo.next = selInfo.moving;
+    mirrorSelectionEnds();
 }
 
 // ---------------------------------------------------------------- collapse
@@ -297,19 +296,29 @@ int qDocEditor::clearSelection() {
     qSelInfo& s = selInfo;
     const bool had = !s.empty();
     const qSelPos from = *s.selStart, to = *s.selEnd;
+    collapseSelectionAtCaret();
+    if (had) {
+        repaintSelectionBand(from, to, 0);
+        onSelectionChanged();
+    }
+    return had ? 1 : 0;
+}
+
+void qDocEditor::collapseSelectionAtCaret() {
+    qSelInfo& s = selInfo;
     takePosition(s.anchor, caretInfo);
     s.anchor.attr = caretInfo.caretCharAttr;
     s.moving = s.anchor;
     s.next = s.anchor;
     s.selStart = &s.anchor;
     s.selEnd = &s.moving;
-    selectionEmpty = 1;
-    selEndPara = s.anchor.para;
-    if (had) {
-        repaintSelectionBand(from, to, 0);
-        onSelectionChanged();
-    }
-    return had ? 1 : 0;
+    mirrorSelectionEnds();
+}
+
+void qDocEditor::mirrorSelectionEnds() {
+    const qSelInfo& s = selInfo;
+    selEndPara = s.selEnd->para;
+    selectionEmpty = s.empty() ? 1 : 0;
 }
 
 // ---------------------------------------------------------------- auto-scroll
@@ -335,8 +344,9 @@ void qDocEditor::autoScrollStep() {
     updateViewTop();
     updateViewLeft(0);
     if (docInfo.xOrigin != oldLeft || docInfo.yOrigin != oldTop) {
-        if (ruler) ruler->invalidate();
-        repaintAll();
+        // The scroll moved the pixels; what it uncovered is painted now.
+        if (ruler && docInfo.xOrigin != oldLeft) ruler->invalidate();
+        updateWindowNow();
     }
     placeCaretAtDevicePoint(autoScrollPointX, autoScrollPointY);
     selInfo.dragX = (autoScrollPointX - docInfo.deviceX + 0.5) / docInfo.xScale + docInfo.xOrigin;
@@ -350,8 +360,7 @@ void qDocEditor::relayoutFromSelection(int lastPara, int endChar) {
     const qSelPos& a = *selInfo.selStart;
     const qSelPos& e = *selInfo.selEnd;
     qEditLine* rec = a.para >= 0 && a.para < lineCount() ? lineAt(a.para) : nullptr;
-    qParaSpec* ps = rec ? paraSpecOf(*rec) : nullptr;
-    if (!ps) return;
+    if (!rec || !paraSpecOf(*rec)) return;
     qDocLayoutCursor rq;
     rq.requestMode = 7;
     rq.requestStyle = -1;
@@ -363,34 +372,7 @@ void qDocEditor::relayoutFromSelection(int lastPara, int endChar) {
     rq.requestLastPara = lastPara;
     rq.requestEndChar = endChar;
     int line = a.line >= 0 ? a.line : paraLineOfPosition(*rec, a.chr, a.atLineEnd != 0);
-    rq.requestLine = line;
-    rq.requestY = paraLineTop(a.para, line, rq.requestPage);
-    // The line before may take text when the start is not at a fixed place
-    // (first line, a line end, after a break, or past its line's first
-    // word): then the pass begins a line earlier.
-    bool fixedBefore = line == 0 || a.atLineEnd;
-    if (!fixedBefore && a.chr > 0) {
-        uint8_t b = byteAt(*rec, a.chr - 1);
-        fixedBefore = b == PC_PAGE_BREAK || b == PC_LINE_BREAK;
-    }
-    if (!fixedBefore) {
-        qDocLine* l = paraLineAt(*rec, line);
-        int32_t w = l ? l->start : 0;
-        toNextWordEnd(*rec, w);
-        fixedBefore = w < a.chr;
-    }
-    if (!fixedBefore) {
-        double h = paraLineHeight(*rec, line - 1, docInfo);
-        rq.requestLine = line - 1;
-        rq.requestY = line == 1 ? ps->top : rq.requestY - h;
-        if (!a.inHeader && !a.inFooter && rq.requestPage > 0) {
-            const qPageEntry& pe = pages.pageAt(rq.requestPage);
-            if (pe.firstPara == a.para && pe.firstLine == line) {
-                --rq.requestPage;
-                rq.requestY = pages.pageAt(rq.requestPage).y - h;
-            }
-        }
-    }
+    requestFromLine(rq, *rec, line, a.chr, a.atLineEnd, a.inHeader || a.inFooter);
     layoutCursor = rq;
     caretInfo.caretInHeader = e.inHeader;
     caretInfo.caretInFooter = e.inFooter;

@@ -20,6 +20,7 @@
 #include "docmodel/qparasetters.h"
 #include "platform/qkeycodes.h"
 #include "platform/qui.h"
+#include "ui/qstatusbar.h"
 
 namespace {
 
@@ -48,6 +49,15 @@ int32_t fieldCodeBefore(const qParaText& t, int32_t position) {
 }
 
 }  // namespace
+
+void applyInsertMode(int insert) {
+    docEditorEnv().insertMode = insert ? 1 : 0;
+    // The main status bar has a pane of its own for it.
+    if (qProgStatusBar* bar = docEditorEnv().statusBar) bar->setInsertMode(insert != 0);
+    else if (docEditorEnv().statusMessage) docEditorEnv().statusMessage(insert ? "Insert" : "Overwrite");
+}
+
+int docInsertMode() { return docEditorEnv().insertMode; }
 
 int qDocEditor::isBusy() const {
     return idleTaskActive && (layoutPending || relayoutRequested || !opQueue.isEmpty());

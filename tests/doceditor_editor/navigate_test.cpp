@@ -155,10 +155,11 @@ TEST_F(NavTest, UpAndDownThroughHeadersAndFootersWithMarginsShown) {
     EXPECT_EQ(at(), (At{0, 0, 0, para(kRows - 1), 0}));
     EXPECT_FALSE(ed->selInfo.empty());
     EXPECT_EQ(ed->selInfo.selEnd->para, para(kRows));
-    // A selection started in the body is not extended into the footer:
-    // the caret moves there, the selection keeps its end.
+    // Shift+Down goes back over the page break, not into the footer: the
+    // selection is empty again.
     key(TestKey::Down, TEST_SHIFT);
-    key(TestKey::Down);
+    EXPECT_EQ(at(), (At{0, 0, 1, para(kRows), 0}));
+    EXPECT_TRUE(ed->selInfo.empty());
 }
 
 TEST_F(NavTest, AcrossPagesWithMarginsHidden) {
@@ -308,10 +309,10 @@ TEST_F(NavTest, InsertTogglesTheTypingModeOnTheStatusBar) {
     docEditorEnv().statusBar = &bar;
     applyInsertMode(1);
     key(TestKey::Insert);
-    EXPECT_EQ(docInsertMode(), 0);
+    EXPECT_EQ(docEditorEnv().insertMode, 0);
     EXPECT_EQ(bar.insertModeShown(), 0);
     key(TestKey::Insert);
-    EXPECT_EQ(docInsertMode(), 1);
+    EXPECT_EQ(docEditorEnv().insertMode, 1);
     EXPECT_EQ(bar.insertModeShown(), 1);
     docEditorEnv().statusBar = nullptr;
 }
@@ -382,6 +383,76 @@ TEST_F(NavTest, ADragBelowTheWindowScrollsALinePerIdleStepToTheEnd) {
     testRelease(*ed, start.x, 700);
     EXPECT_EQ(ed->mouseSelecting, 0);
     EXPECT_FALSE(ed->selInfo.empty());
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(NavTest, TheDeleteKeyDeletesWhatFollowsTheCaret) {
+    open(0);
+    build({"alpha"});
+    ASSERT_TRUE(placeAt(para(0), 1));
+    key(TestKey::Delete);
+    const qEditLine* rec = ed->lineAt(para(0));
+    EXPECT_EQ(std::string(rec->text, rec->length), "apha");
+    // Shift+Delete does nothing here.
+    key(TestKey::Delete, TEST_SHIFT);
+    EXPECT_EQ(std::string(rec->text, rec->length), "apha");
+}
+
+}  // namespace
+
+namespace {
+
+// A figure-number field "12" between "ab" and "cd": bytes a b [15 '1' '2'
+// 0] c d, each shown character 10 pixels wide on the test device.
+const std::string kFieldText = std::string("ab\x0F") + "12" + '\0' + "cd";
+
+class MouseTest : public NavTest {
+protected:
+    void SetUp() override {
+        open(0);
+        build({kFieldText, "second line"});
+        settle();
+    }
+    zPoint at(int para0, int column) {
+        zPoint p = pixel(ed->docInfo.leftMargin, ed->paraSpec(para(para0))->top + 1.0);
+        return zPoint{p.x + column * 10 + 3, p.y};
+    }
+    using NavTest::at;
+};
+
+TEST_F(MouseTest, ADragFromInsideAFieldTakesItWhole) {
+    zPoint inField = at(0, 2), onD = at(0, 5), onA = at(0, 0);
+    testPress(*ed, inField.x, inField.y);
+    EXPECT_EQ(ed->mouseSelecting, 1);
+    EXPECT_EQ(ed->selInfo.anchor.chr, 6);  // the field's end
+    testDrag(*ed, onD.x, onD.y);
+    EXPECT_EQ(ed->selInfo.selStart->chr, 6);
+    EXPECT_EQ(ed->selInfo.selEnd->chr, 7);
+    // Back over the field to its left: the field joins whole.
+    testDrag(*ed, onA.x, onA.y);
+    EXPECT_EQ(ed->selInfo.selStart->chr, 0);
+    EXPECT_EQ(ed->selInfo.selEnd->chr, 6);
+    testRelease(*ed, onA.x, onA.y);
+    EXPECT_EQ(ed->mouseSelecting, 0);
+    EXPECT_EQ(ed->caretInfo.caretChar, 0);  // where the drag ended
+}
+
+TEST_F(MouseTest, AShiftClickExtendsFromTheCaret) {
+    zPoint onB = at(0, 1), second = at(1, 3);
+    testClick(*ed, onB.x, onB.y);
+    EXPECT_TRUE(ed->selInfo.empty());
+    EXPECT_EQ(ed->caretInfo.caretChar, 1);
+    testClick(*ed, second.x, second.y, TEST_SHIFT);
+    EXPECT_EQ(ed->selInfo.selStart->para, para(0));
+    EXPECT_EQ(ed->selInfo.selStart->chr, 1);
+    EXPECT_EQ(ed->selInfo.selEnd->para, para(1));
+    EXPECT_EQ(ed->selInfo.selEnd->chr, 3);
+    // A plain click collapses it.
+    testClick(*ed, onB.x, onB.y);
+    EXPECT_TRUE(ed->selInfo.empty());
 }
 
 }  // namespace
