@@ -51,7 +51,7 @@ void qDocEditor::deleteSelection() {
         qUI().beep();
         return;
     }
-    waitCursor = 1;
+    beginWait();
     closeUndoStep();
     for (int p = sp; p <= ep; ++p) releaseObjectsIn(p, p == sp ? sc : 0, p == ep ? ec : lineLength(p) + 1);
     removeSelectedRange();

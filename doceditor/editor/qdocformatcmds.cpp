@@ -55,7 +55,7 @@ void qDocEditor::applyCharAttrsToSelection(int mask) {
     int sp = 0, ep = 0;
     int32_t sc = 0, ec = 0;
     if (!selectionBounds(sp, sc, ep, ec)) return;
-    waitCursor = 1;
+    beginWait();
     applyCharAttrsToRange(sp, sc, ep, ec, selInfo.selCharAttr, mask);
     selInfo.selEnd->chr = ec;
     queueOp(DOP_END_WAIT, 0, 0);

@@ -25,7 +25,6 @@ namespace {
 
 constexpr uint8_t kPageBreakByte = 12;
 constexpr uint8_t kLineBreakByte = 13;
-constexpr int kIdcWait = 32514;
 
 }  // namespace
 
@@ -170,8 +169,7 @@ void qDocEditor::relayoutSection(int section, int style) {
         rq.requestPage = 0;
         rq.requestPara = bodyStart();
         rq.requestY = docInfo.topMargin;
-        waitCursor = 1;
-        mouseCursorId = kIdcWait;
+        beginWait();
     } else {
         // Store order of the section records: header, first-page header,
         // left-page header, footer, first-page footer, left-page footer.
@@ -209,8 +207,7 @@ void qDocEditor::relayoutStyle(int style) {
 }
 
 void qDocEditor::repaginate() {
-    waitCursor = 1;
-    mouseCursorId = kIdcWait;
+    beginWait();
     qDocLayoutCursor rq;
     rq.requestMode = 2;
     rq.requestStyle = -1;
@@ -395,6 +392,7 @@ void qDocEditor::updatePrinterPage() {
 }
 
 void qDocEditor::reformat(int objects, int repaginateBody) {
+    destroyCaret();
     paintEnabled = 0;
     if (view.wholePage) fitWholePage();
     else showActualSize();

@@ -575,7 +575,7 @@ int qDocEditor::undo(int recordCaret) {
         queueOp(DOP_SHOW_CARET, 0, 0);
         return 0;
     }
-    waitCursor = 1;
+    beginWait();
     closeUndoStep();
     qTextStream::undo();
     moveCaretTo(para, chr);
@@ -600,7 +600,7 @@ int qDocEditor::redo(int recordCaret) {
         queueOp(DOP_SHOW_CARET, 0, 0);
         return 0;
     }
-    waitCursor = 1;
+    beginWait();
     closeUndoStep();
     qTextStream::redo();
     moveCaretTo(para, chr);

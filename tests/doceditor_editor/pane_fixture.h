@@ -27,14 +27,18 @@ protected:
         runIdle();
         ed->showActualSize();
     }
-    // Replaces a section's paragraphs (6 the body) and lays it out.
+    // Replaces a section's paragraphs (store order: 0 header, 1 first-page
+    // header, 2 left-page header, 3 footer, 4 first-page footer, 5
+    // left-page footer, 6 the body) and lays it out.
     void setSection(int section, const std::vector<std::string>& paras) {
         int first = sectionStart(section);
         for (std::size_t i = 0; i < paras.size(); ++i)
             ASSERT_TRUE(ed->insertLine(first + int(i), paras[i].data(), int(paras[i].size())));
         int n = int(paras.size());
         while (ed->paraSpec(first + n)) ASSERT_TRUE(ed->deleteLine(first + n));
-        ed->relayoutSection(section, -1);
+        // The relayout numbers the variants first page, left page, main.
+        static constexpr int kRelayoutIndex[7] = {2, 0, 1, 5, 3, 4, 6};
+        ed->relayoutSection(kRelayoutIndex[section], -1);
         runIdle();
     }
     int sectionStart(int section) {
