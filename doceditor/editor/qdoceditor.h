@@ -636,7 +636,7 @@ public:
     // the mask of what to apply. 0 when refused (font or colour table full).
     int setFormatFont(int fontListIndex, int& mask);
     int setFormatSize(int points, int& mask);
-    int setFormatColor(int choice, qRgb rgb, int& mask);
+    int setFormatColor(int choice, struct qRgb rgb, int& mask);
     void setFormatBold(int state, int& mask);
     void setFormatItalic(int state, int& mask);
     void setFormatUnderline(int state, int& mask);
@@ -655,7 +655,7 @@ public:
     // What the Character Format dialog hands back on OK (-1: left alone).
     struct qCharFormatChoice {
         int fontListIndex = -1, size = -1, colorChoice = -1;
-        qRgb rgb{0, 0, 0, 0};
+        struct qRgb rgb{0, 0, 0, 0};
         int bold = -1, italic = -1, underline = -1;
         int vpos = -1;  // 0 normal, 1 superscript, 2 subscript
         int superscriptOffset = 2, subscriptOffset = 2;

@@ -468,7 +468,7 @@ void qDocEditor::applyStyleNow(int style) {
     const int para = caretInfo.caretPara, chr = caretInfo.caretChar;
     if (setParaStyle(style)) {
         relayoutTargets(*this);
-        recordCurrentLayoutCursor(0);
+        recordCurrentLayoutCursor(layoutCursor.requestLastPara);
         queueOp(DOP_SYNC_FORMAT, 0, 0);
         pushUndoPositions(para, chr, caretInfo.caretPara, caretInfo.caretChar, 0);
     }
@@ -509,7 +509,7 @@ void qDocEditor::formatParagraphApply(const qParaAttr& attrs, int flags) {
         targetParagraphs(*this, first, last);
         relayoutFromPara(first, last);
         layoutCursor.requestMode = uint8_t(indents ? 6 : spacing ? 3 : 1);
-        recordCurrentLayoutCursor(0);
+        recordCurrentLayoutCursor(last);
         queueOp(DOP_SYNC_FORMAT, 0, 0);
     } else if (aligned) {
         caretInfo.caretLine = -1;
