@@ -15,11 +15,10 @@
 #include <string>
 #include <vector>
 
+#include "bench/doceditor_bench_util.h"
 #include "bench/layout_doc_text.h"
 #include "doceditor/editor/qdoceditor.h"
 #include "doceditor/editor/qdocoptions.h"
-#include "docmodel/qparaformat.h"
-#include "docmodel/qstyletable.h"
 #include "platform/qt/zapp.h"
 #include "platform/qt/zdisplay.h"
 #include "ui/qprintmanager.h"
@@ -42,7 +41,7 @@ double ms(Clock::time_point a, Clock::time_point b) { return std::chrono::durati
 // Records every rectangle the pane paints.
 class PaintEditor : public qDocEditor {
 public:
-    PaintEditor() : qDocEditor(nullptr) {}
+    explicit PaintEditor(zWindow* parent) : qDocEditor(parent) {}
     int draw(const zRect& r) override {
         rects.push_back(r);
         return qDocEditor::draw(r);
@@ -64,36 +63,11 @@ public:
 struct Bench {
     std::unique_ptr<PaintEditor> ed;
 
-    explicit Bench(unsigned paragraphs) {
-        ed = std::make_unique<PaintEditor>();
-        ed->show();
-        ed->setClientSize(1600, 1000);
-        zApp::instance().processEvents();
-        const double margins[4] = {25, 25.4, 25, 25.4};
-        for (int i = 0; i < 4; ++i) ed->docInfo.pageMargins[i] = margins[i];
-        ed->updatePageGeometry();
-        ed->showActualSize();
-        qStyleAttr& s = ed->docInfo.styleTable.style(0);
-        s.chars = qCharAttr{1, 12, 0, 0, 0xEA};
-        s.para.base = qParaAttrBase{0x0A, 0, 6, 0, 0, 0.f, 0.f, 0.f};
-        ed->clear();
-        drain();
-        ed->suspendRecording();
-        int body = ed->bodyStart();
-        for (unsigned i = 0; i < paragraphs; ++i) {
-            std::string t = layoutdoc::makeText(i);
-            ed->insertLine(body + int(i), t.data(), int(t.size()));
-        }
-        ed->deleteLine(body + int(paragraphs));
-        ed->resumeRecording();
+    explicit Bench(unsigned paragraphs) : ed(makeBenchEditor<PaintEditor>(paragraphs)) {
         ed->relayoutSection(6, -1);
-        drain();
+        drainEditor(*ed);
         ed->setFocus();
         zApp::instance().processEvents();
-    }
-    void drain() {
-        while (ed->idleStep()) {
-        }
     }
 };
 
