@@ -195,7 +195,9 @@ void qDocEditor::refreshCaret() {
 void qDocEditor::refreshAfterCaretMove(int withChars) {
     syncFormatState(withChars);
     syncRuler();
-    destroyCaret();
+    // placeCaret makes the caret anew when its size or kind changed and
+    // otherwise only moves it: destroying it first would make the toolkit
+    // repaint its rectangle after every paint, for ever.
     placeCaret();
 }
 
