@@ -374,6 +374,24 @@ template <class T> struct ParaField {
     int (*set)(qEditLine&, T, const qParaAttr&);
 };
 
+// Sets the fields the flags leave in from attrs, recording each change
+// with record (code, paragraph, old, new); 1 when any changed.
+template <class T, class Record>
+int setParaFields(const ParaField<T>* fields, int n, int flags, int p, qEditLine& rec, qParaSpec& ps,
+                  const qParaAttr& ref, const qParaAttr& attrs, Record record) {
+    int changed = 0;
+    for (int i = 0; i < n; ++i) {
+        const ParaField<T>& f = fields[i];
+        if (flags & f.flag) continue;
+        const T old = ps.para.base.*f.field;
+        if (f.set(rec, attrs.base.*f.field, ref)) {
+            record(f.code, p, old, ps.para.base.*f.field);
+            changed = 1;
+        }
+    }
+    return changed;
+}
+
 }  // namespace
 
 int qDocEditor::applyIndentsAndTabs(const qParaAttr& attrs, int flags) {
@@ -383,15 +401,8 @@ int qDocEditor::applyIndentsAndTabs(const qParaAttr& attrs, int flags) {
         {PAM_RIGHT_INDENT, UNDO_RIGHT_INDENT, &qParaAttrBase::rightIndent, setParaRightIndent},
     };
     return forTargets(*this, [&](int p, qEditLine& rec, qParaSpec& ps, const qParaAttr& ref) {
-        int changed = 0;
-        for (const ParaField<float>& in : indents) {
-            if (flags & in.flag) continue;
-            const float old = ps.para.base.*in.field;
-            if (in.set(rec, attrs.base.*in.field, ref)) {
-                recordIndent(in.code, p, old, ps.para.base.*in.field);
-                changed = 1;
-            }
-        }
+        int changed = setParaFields(indents, 3, flags, p, rec, ps, ref, attrs,
+                                    [this](int code, int para, float a, float b) { recordIndent(code, para, a, b); });
         if (!(flags & PAM_TABS)) {
             qTabArray old;
             old.assign(ps.para.tabs);
@@ -411,16 +422,8 @@ int qDocEditor::applySpacing(const qParaAttr& attrs, int flags) {
         {PAM_LINE_SPACING, UNDO_LINE_SPACING, &qParaAttrBase::lineSpacing, setParaLineSpacing},
     };
     return forTargets(*this, [&](int p, qEditLine& rec, qParaSpec& ps, const qParaAttr& ref) {
-        int changed = 0;
-        for (const ParaField<uint8_t>& by : bytes) {
-            if (flags & by.flag) continue;
-            const uint8_t old = ps.para.base.*by.field;
-            if (by.set(rec, attrs.base.*by.field, ref)) {
-                recordParaByte(by.code, p, old, ps.para.base.*by.field);
-                changed = 1;
-            }
-        }
-        return changed;
+        return setParaFields(bytes, 3, flags, p, rec, ps, ref, attrs,
+                             [this](int code, int para, int a, int b) { recordParaByte(code, para, a, b); });
     });
 }
 
