@@ -1025,6 +1025,9 @@ private:
     // its own: 1 when there is one.
     int caretToNextParagraph();
     int caretToPreviousParagraph();
+    // Fills rec from the line engine's result in rec.where: section area
+    // (0 body, 1 header, 2 footer) and the y of the section's top (base).
+    void fillCaretRecord(qDocPosInfo& rec, int page, int para, int chr, int atLineEnd, int area, double base);
     using qCaretStepFn = void (*)(const qEditLine&, qParaPosInfo&, qDocInfo&);
     void stepCaret(int right, qCaretStepFn step);
     void afterStep(int right, int oldChar, double oldX, double oldY, int oldLine);
