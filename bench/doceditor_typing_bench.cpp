@@ -21,6 +21,7 @@
 
 // The document model's headers come before Qt's: Qt's qRgb function would
 // hide the colour record of the same name.
+#include "bench/doceditor_bench_util.h"
 #include "bench/layout_doc_text.h"
 #include "doceditor/editor/qdocattrcodes.h"
 #include "doceditor/editor/qdoceditor.h"
@@ -67,34 +68,14 @@ struct Ours {
     int body = 0;
 
     explicit Ours(unsigned paragraphs) {
-        ed = std::make_unique<qDocEditor>(nullptr);
-        ed->show();
-        ed->setClientSize(kWidth, kHeight);
+        ed = makeBenchEditor(paragraphs);
         ed->setFocus();
-        zApp::instance().processEvents();
-        const double margins[4] = {25, 25.4, 25, 25.4};
-        for (int i = 0; i < 4; ++i) ed->docInfo.pageMargins[i] = margins[i];
-        ed->updatePageGeometry();
-        ed->showActualSize();
-        qStyleAttr& s = ed->docInfo.styleTable.style(0);
-        s.chars = qCharAttr{1, 12, 0, 0, 0xEA};
-        s.para.base = qParaAttrBase{0x0A, 0, 6, 0, 0, 0.f, 0.f, 0.f};
-        ed->clear();
-        drain();
-        ed->suspendRecording();
         body = ed->bodyStart();
-        for (unsigned i = 0; i < paragraphs; ++i) {
-            std::string t = layoutdoc::makeText(i);
-            ed->insertLine(body + int(i), t.data(), int(t.size()));
-        }
-        ed->deleteLine(body + int(paragraphs));
-        ed->resumeRecording();
         ed->relayoutSection(6, -1);
         drain();
     }
     void drain() {
-        while (ed->idleStep()) {
-        }
+        drainEditor(*ed);
         ed->updateWindowNow();
     }
     // The caret at the fifth paragraph of a page, after its eighth byte.
@@ -162,8 +143,8 @@ struct Ours {
 };
 
 // The same paragraphs with the same formats in QTextEdit: Arial 12 with
-// the font and size codes, the bold runs, a tab for the tab element and
-// the fields' texts.
+// the font and size codes, the bold runs, a tab for the tab element, the
+// fields' texts and every seventh paragraph justified.
 struct Peer {
     std::unique_ptr<QTextEdit> ed;
 
@@ -179,8 +160,10 @@ struct Peer {
         QTextBlockFormat block;
         block.setBottomMargin(6);
         for (unsigned i = 0; i < paragraphs; ++i) {
-            if (i) c.insertBlock(block, base);
-            else c.setBlockFormat(block);
+            QTextBlockFormat bf = block;
+            if (i % 7 == 3) bf.setAlignment(Qt::AlignJustify);
+            if (i) c.insertBlock(bf, base);
+            else c.setBlockFormat(bf);
             const std::string t = layoutdoc::makeText(i);
             QTextCharFormat f = base;
             std::string run;

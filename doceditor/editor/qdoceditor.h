@@ -1018,6 +1018,8 @@ private:
     void dropUndoHistory();
     void replayCustomOp(int kind, int index, const char* data, int length, bool undoing);
     void restoreLayoutSnapshot(const uint8_t* snap, bool undoing);
+    // One Undo (back) or Redo step over the ring and the log.
+    int undoRedoStep(bool back, int recordCaret);
     void construct();
     // Moves the caret into the neighbouring paragraph after a step left
     // its own: 1 when there is one.

@@ -140,6 +140,13 @@ void qDocEditor::runDeferredOp(int code, int first, int second) {
     case DOP_KEY:
         keyAction(first, second);
         break;
+    case DOP_SYNC_FORMAT:
+        // The caret's attributes as the text now has them (layout has
+        // passed it); an argument 1 leaves the character state as it is.
+        if (selInfo.empty() && paraSpec(caretInfo.caretPara)) relocateCaret();
+        syncFormatState(first == 1 ? 0 : 1);
+        syncRuler();
+        break;
     case DOP_START_LAYOUT:
         startLayout();
         break;

@@ -46,6 +46,11 @@ protected:
         ed->caretInfo.caretChar = chr;
         ed->caretInfo.caretLine = -1;
         ed->caretInfo.typingMode = 0;
+        // As a caret move does: the format bar takes the attributes there.
+        if (!ed->isBusy() && ed->paraSpec(para)) {
+            ed->relocateCaret();
+            ed->syncFormatState(1);
+        }
     }
     // Selects sp/sc .. ep/ec (document order) with the caret at the end,
     // and takes the attributes common to it.

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "doceditor/editor/qdocopcodes.h"
 #include "doceditor/editor/qdocruler.h"
 #include "docmodel/lines/qparalayout.h"
 #include "docmodel/qparaformat.h"
@@ -205,6 +206,23 @@ TEST_F(SelectionTest, TheDocumentBarShowsMixedStates) {
     docEditorEnv().docBar = nullptr;
     zApp::instance().setMainWindow(nullptr);
     zApp::instance().setScreenSize({-1, -1});
+}
+
+TEST_F(SelectionTest, AQueuedSyncTakesTheCaretsState) {
+    build({kBold + "bold" + kPlain + "plain"});
+    ed->paraSpec(para(0))->para.base.align = 1;
+    ASSERT_TRUE(ed->placeCaretAt(para(0), 5));
+    ASSERT_EQ(ed->formatBarState[BAR_BOLD], 1);
+    ed->formatBarState[BAR_BOLD] = 0;
+    ed->formatBarState[BAR_ALIGNMENT] = -1;
+    // Argument 1: style and alignment only.
+    ed->queueOp(DOP_SYNC_FORMAT, 1, 0);
+    runIdle();
+    EXPECT_EQ(ed->formatBarState[BAR_ALIGNMENT], 1);
+    EXPECT_EQ(ed->formatBarState[BAR_BOLD], 0);
+    ed->queueOp(DOP_SYNC_FORMAT, 0, 0);
+    runIdle();
+    EXPECT_EQ(ed->formatBarState[BAR_BOLD], 1);
 }
 
 TEST_F(SelectionTest, ClearingCollapsesOntoTheCaret) {
