@@ -20,9 +20,10 @@ inline void drainEditor(qDocEditor& ed) {
 }
 
 // The pane with `paragraphs` paragraphs of the text (20 make a page), not
-// yet laid out.
-inline std::unique_ptr<qDocEditor> makeBenchEditor(unsigned paragraphs) {
-    auto ed = std::make_unique<qDocEditor>(nullptr);
+// yet laid out; Editor may be a benchmark's own kind of editor.
+template <class Editor = qDocEditor>
+inline std::unique_ptr<Editor> makeBenchEditor(unsigned paragraphs) {
+    auto ed = std::make_unique<Editor>(nullptr);
     ed->show();
     ed->setClientSize(1600, 1000);
     zApp::instance().processEvents();

@@ -15,11 +15,10 @@
 #include <string>
 #include <vector>
 
+#include "bench/doceditor_bench_util.h"
 #include "bench/layout_doc_text.h"
 #include "doceditor/editor/qdoceditor.h"
 #include "doceditor/editor/qdocoptions.h"
-#include "docmodel/qparaformat.h"
-#include "docmodel/qstyletable.h"
 #include "platform/qt/zapp.h"
 #include "platform/qt/zdisplay.h"
 #include "ui/qprintmanager.h"
@@ -42,7 +41,7 @@ double ms(Clock::time_point a, Clock::time_point b) { return std::chrono::durati
 // Records every rectangle the pane paints.
 class PaintEditor : public qDocEditor {
 public:
-    PaintEditor() : qDocEditor(nullptr) {}
+    explicit PaintEditor(zWindow* parent) : qDocEditor(parent) {}
     int draw(const zRect& r) override {
         rects.push_back(r);
         return qDocEditor::draw(r);
@@ -50,39 +49,25 @@ public:
     std::vector<zRect> rects;
 };
 
+// Counts the pages the peer prints.
+class CountingWriter : public QPdfWriter {
+public:
+    using QPdfWriter::QPdfWriter;
+    bool newPage() override {
+        ++pages;
+        return QPdfWriter::newPage();
+    }
+    int pages = 1;
+};
+
 struct Bench {
     std::unique_ptr<PaintEditor> ed;
 
-    explicit Bench(unsigned paragraphs) {
-        ed = std::make_unique<PaintEditor>();
-        ed->show();
-        ed->setClientSize(1600, 1000);
-        zApp::instance().processEvents();
-        const double margins[4] = {25, 25.4, 25, 25.4};
-        for (int i = 0; i < 4; ++i) ed->docInfo.pageMargins[i] = margins[i];
-        ed->updatePageGeometry();
-        ed->showActualSize();
-        qStyleAttr& s = ed->docInfo.styleTable.style(0);
-        s.chars = qCharAttr{1, 12, 0, 0, 0xEA};
-        s.para.base = qParaAttrBase{0x0A, 0, 6, 0, 0, 0.f, 0.f, 0.f};
-        ed->clear();
-        drain();
-        ed->suspendRecording();
-        int body = ed->bodyStart();
-        for (unsigned i = 0; i < paragraphs; ++i) {
-            std::string t = layoutdoc::makeText(i);
-            ed->insertLine(body + int(i), t.data(), int(t.size()));
-        }
-        ed->deleteLine(body + int(paragraphs));
-        ed->resumeRecording();
+    explicit Bench(unsigned paragraphs) : ed(makeBenchEditor<PaintEditor>(paragraphs)) {
         ed->relayoutSection(6, -1);
-        drain();
+        drainEditor(*ed);
         ed->setFocus();
         zApp::instance().processEvents();
-    }
-    void drain() {
-        while (ed->idleStep()) {
-        }
     }
 };
 
@@ -153,13 +138,16 @@ int main() {
 
     // Full repaints.
     std::vector<double> full;
+    const long paints = b.ed->paints, drawn = b.ed->paragraphsDrawn;
     for (int i = 0; i < 50; ++i) {
         auto t0 = Clock::now();
         b.ed->repaintAll();
         full.push_back(ms(t0, Clock::now()));
     }
-    std::printf("full repaint 1600x1000: median %.2f ms, slowest %.2f ms (target < 8 ms)\n", median(full),
-                *std::max_element(full.begin(), full.end()));
+    std::printf("full repaint 1600x1000: median %.2f ms, slowest %.2f ms (target < 8 ms); %ld paints, %.0f "
+                "paragraphs drawn each\n",
+                median(full), *std::max_element(full.begin(), full.end()), b.ed->paints - paints,
+                double(b.ed->paragraphsDrawn - drawn) / 50);
 
     // Arrow keys with the bar's sync; the rectangles they repaint.
     b.ed->placeCaretAt(b.ed->pages.pageAt(0).firstPara + 2, 0);
@@ -188,18 +176,19 @@ int main() {
         printed = manager.createPrintJobOn(pdf, b.ed.get(), "Document: bench", 0);
         ours = std::min(ours, ms(t0, Clock::now()));
     }
+    // The peer prints the paragraphs of the same 100 pages.
     QTextDocument doc;
-    fillPeer(doc, 2000);
+    fillPeer(doc, unsigned(b.ed->pages.pageAt(100).firstPara - b.ed->bodyStart()));
     int peerPages = 0;
     for (int r = 0; r < 3; ++r) {
-        QPdfWriter w(QStringLiteral("/tmp/doceditor_paint_bench_peer.pdf"));
+        CountingWriter w(QStringLiteral("/tmp/doceditor_paint_bench_peer.pdf"));
         w.setResolution(600);
         w.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(25, 25.4, 25, 25.4),
                                     QPageLayout::Millimeter));
         auto t0 = Clock::now();
         doc.print(&w);
         peer = std::min(peer, ms(t0, Clock::now()));
-        peerPages = doc.pageCount();
+        peerPages = w.pages;
     }
     setPrintManager(nullptr);
     std::printf("printing %d pages to a 600-dpi PDF: %.1f ms, %.2f ms a page (target < 30 ms); "

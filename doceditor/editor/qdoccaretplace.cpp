@@ -70,18 +70,24 @@ void qDocEditor::locateCaret(int page, int para, int line, int chr, int atLineEn
     pos.pageFirstLine = firstMark;
     pos.lineLimit = nextMark;
     locatePosition(*rl, chr, line, firstLine, paraTop, pos, docInfo);
+    fillCaretRecord(rec, page, para, chr, atLineEnd, inHeader ? 1 : inFooter ? 2 : 0, base);
+}
+
+void qDocEditor::fillCaretRecord(qDocPosInfo& rec, int page, int para, int chr, int atLineEnd, int area, double base) {
+    const qParaPosInfo& pos = rec.where;
     rec.caretPage = page;
     rec.caretPara = para;
     rec.caretLine = pos.lineIndex;
     rec.caretChar = chr;
     rec.caretAtLineEnd = atLineEnd;
-    rec.caretInHeader = inHeader != 0;
-    rec.caretInFooter = inFooter != 0;
+    rec.caretInHeader = area == 1;
+    rec.caretInFooter = area == 2;
     rec.xMm = pos.x;
     rec.lineTopMm = base + pos.lineTop;
     rec.lineBottomMm = base + pos.lineBottom;
     rec.caretCharAttr = pos.attr;
     rec.caretStyle = pos.styleIndex;
+    // At an object (1, 2) or inside a number field (3), and what it is.
     rec.typingMode = pos.hitKind;
     rec.caretFieldCode = pos.hitKind == 3 ? pos.fieldCode : 0;
     rec.caretElementValue = pos.hitKind ? pos.hitIndex : -1;
@@ -164,22 +170,7 @@ void qDocEditor::placeCaretAtDocPoint(double x, double y) {
     }
     pos.pageIndex = page;
     hitTestParagraph(*lineAt(para), x, y, firstLine, paraTop, pos, docInfo);
-    rec.caretPage = page;
-    rec.caretPara = para;
-    rec.caretLine = pos.lineIndex;
-    rec.caretChar = pos.position;
-    rec.caretAtLineEnd = pos.atLineEnd && !pos.isLastLine;
-    rec.caretInHeader = area == 1;
-    rec.caretInFooter = area == 2;
-    rec.xMm = pos.x;
-    rec.lineTopMm = base + pos.lineTop;
-    rec.lineBottomMm = base + pos.lineBottom;
-    rec.caretCharAttr = pos.attr;
-    rec.caretStyle = pos.styleIndex;
-    rec.typingMode = pos.hitKind;
-    rec.caretFieldCode = pos.hitKind == 3 ? pos.fieldCode : 0;
-    rec.caretElementValue = pos.hitKind ? pos.hitIndex : -1;
-    rec.caretParaAttr.copyFrom(pos.paraAttr);
+    fillCaretRecord(rec, page, para, pos.position, pos.atLineEnd && !pos.isLastLine, area, base);
 }
 
 void qDocEditor::placeCaretAtPoint(double x, double y) {
@@ -204,7 +195,9 @@ void qDocEditor::refreshCaret() {
 void qDocEditor::refreshAfterCaretMove(int withChars) {
     syncFormatState(withChars);
     syncRuler();
-    destroyCaret();
+    // placeCaret makes the caret anew when its size or kind changed and
+    // otherwise only moves it: destroying it first would make the toolkit
+    // repaint its rectangle after every paint, for ever.
     placeCaret();
 }
 
@@ -284,16 +277,8 @@ void qDocEditor::afterStep(int right, int oldChar, double oldX, double oldY, int
             }
         }
     } else {
-        c.caretChar = pos.position;
-        c.caretLine = pos.lineIndex;
-        c.caretAtLineEnd = 0;
-        c.xMm = pos.x;
-        c.lineTopMm = base + pos.lineTop;
-        c.lineBottomMm = base + pos.lineBottom;
-        c.caretCharAttr = pos.attr;
-        c.typingMode = pos.hitKind;
-        c.caretFieldCode = pos.hitKind == 3 ? pos.fieldCode : 0;
-        c.caretElementValue = pos.hitKind ? pos.hitIndex : -1;
+        fillCaretRecord(c, c.caretPage, c.caretPara, pos.position, 0, c.caretInHeader ? 1 : c.caretInFooter ? 2 : 0,
+                     base);
         // Across a page boundary inside the paragraph the line belongs to
         // the other page: locate it there.
         if (right ? pos.lineIndex == pos.lineLimit : (oldLine > pos.lineIndex && oldLine == pos.pageFirstLine))

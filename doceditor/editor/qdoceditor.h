@@ -636,7 +636,7 @@ public:
     // the mask of what to apply. 0 when refused (font or colour table full).
     int setFormatFont(int fontListIndex, int& mask);
     int setFormatSize(int points, int& mask);
-    int setFormatColor(int choice, qRgb rgb, int& mask);
+    int setFormatColor(int choice, struct qRgb rgb, int& mask);
     void setFormatBold(int state, int& mask);
     void setFormatItalic(int state, int& mask);
     void setFormatUnderline(int state, int& mask);
@@ -655,7 +655,7 @@ public:
     // What the Character Format dialog hands back on OK (-1: left alone).
     struct qCharFormatChoice {
         int fontListIndex = -1, size = -1, colorChoice = -1;
-        qRgb rgb{0, 0, 0, 0};
+        struct qRgb rgb{0, 0, 0, 0};
         int bold = -1, italic = -1, underline = -1;
         int vpos = -1;  // 0 normal, 1 superscript, 2 subscript
         int superscriptOffset = 2, subscriptOffset = 2;
@@ -1018,11 +1018,16 @@ private:
     void dropUndoHistory();
     void replayCustomOp(int kind, int index, const char* data, int length, bool undoing);
     void restoreLayoutSnapshot(const uint8_t* snap, bool undoing);
+    // One Undo (back) or Redo step over the ring and the log.
+    int undoRedoStep(bool back, int recordCaret);
     void construct();
     // Moves the caret into the neighbouring paragraph after a step left
     // its own: 1 when there is one.
     int caretToNextParagraph();
     int caretToPreviousParagraph();
+    // Fills rec from the line engine's result in rec.where: section area
+    // (0 body, 1 header, 2 footer) and the y of the section's top (base).
+    void fillCaretRecord(qDocPosInfo& rec, int page, int para, int chr, int atLineEnd, int area, double base);
     using qCaretStepFn = void (*)(const qEditLine&, qParaPosInfo&, qDocInfo&);
     void stepCaret(int right, qCaretStepFn step);
     void afterStep(int right, int oldChar, double oldX, double oldY, int oldLine);

@@ -310,7 +310,8 @@ void qDocEditor::applyCharAttrsToRange(int startPara, int32_t startChar, int end
     // Nothing rewritten: no relayout and no step.
     if (attrCodeEdits == edits) return;
     relayoutFromPara(startPara, lastPara);
-    recordCurrentLayoutCursor(0);
+    // Undo breaks the same paragraphs anew.
+    recordCurrentLayoutCursor(lastPara);
     queueOp(DOP_SYNC_FORMAT, 0, 0);
     pushUndoPositions(caretPara, caretChar, caretInfo.caretPara, caretInfo.caretChar, 0);
     closeUndoStep();

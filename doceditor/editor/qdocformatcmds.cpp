@@ -350,98 +350,102 @@ int qDocEditor::applyAlignment(int alignment) {
     return changed;
 }
 
-int qDocEditor::applyIndentsAndTabs(const qParaAttr& attrs, int flags) {
+namespace {
+
+// Runs fn (paragraph, its record, its format record, its style's paragraph
+// attributes) over the target paragraphs; a paragraph without a format
+// record ends the walk. Answers whether any call reported a change.
+template <class Fn> int forTargets(qDocEditor& e, Fn fn) {
     int first = 0, last = 0, changed = 0;
-    targetParagraphs(*this, first, last);
+    targetParagraphs(e, first, last);
     for (int p = first; p <= last; ++p) {
-        qParaSpec* ps = paraSpec(p);
+        qParaSpec* ps = e.paraSpec(p);
         if (!ps) break;
-        qEditLine& rec = *lineAt(p);
-        const qParaAttr& ref = styleParaAttr(*this, *ps);
-        struct Indent {
-            int flag, code;
-            float qParaAttrBase::*field;
-            int (*set)(qEditLine&, float, const qParaAttr&);
-        };
-        const Indent indents[3] = {
-            {0x004, UNDO_FIRST_INDENT, &qParaAttrBase::firstIndent, setParaFirstIndent},
-            {0x008, UNDO_LEFT_INDENT, &qParaAttrBase::leftIndent, setParaLeftIndent},
-            {0x010, UNDO_RIGHT_INDENT, &qParaAttrBase::rightIndent, setParaRightIndent},
-        };
-        for (const Indent& in : indents) {
-            if (flags & in.flag) continue;
-            const float old = ps->para.base.*in.field;
-            if (in.set(rec, attrs.base.*in.field, ref)) {
-                recordIndent(in.code, p, old, ps->para.base.*in.field);
-                changed = 1;
-            }
-        }
-        if (!(flags & 0x020)) {
-            qTabArray old;
-            old.assign(ps->para.tabs);
-            if (setParaTabs(rec, attrs.tabs, ref)) {
-                recordTabs(p, old, ps->para.tabs);
-                changed = 1;
-            }
+        changed |= fn(p, *e.lineAt(p), *ps, styleParaAttr(e, *ps));
+    }
+    return changed;
+}
+
+// One field of the paragraph attributes: the flag that leaves it alone,
+// its undo record, the field and its setter.
+template <class T> struct ParaField {
+    int flag, code;
+    T qParaAttrBase::*field;
+    int (*set)(qEditLine&, T, const qParaAttr&);
+};
+
+// Sets the fields the flags leave in from attrs, recording each change
+// with record (code, paragraph, old, new); 1 when any changed.
+template <class T, class Record>
+int setParaFields(const ParaField<T>* fields, int n, int flags, int p, qEditLine& rec, qParaSpec& ps,
+                  const qParaAttr& ref, const qParaAttr& attrs, Record record) {
+    int changed = 0;
+    for (int i = 0; i < n; ++i) {
+        const ParaField<T>& f = fields[i];
+        if (flags & f.flag) continue;
+        const T old = ps.para.base.*f.field;
+        if (f.set(rec, attrs.base.*f.field, ref)) {
+            record(f.code, p, old, ps.para.base.*f.field);
+            changed = 1;
         }
     }
     return changed;
+}
+
+}  // namespace
+
+int qDocEditor::applyIndentsAndTabs(const qParaAttr& attrs, int flags) {
+    static const ParaField<float> indents[3] = {
+        {PAM_FIRST_INDENT, UNDO_FIRST_INDENT, &qParaAttrBase::firstIndent, setParaFirstIndent},
+        {PAM_LEFT_INDENT, UNDO_LEFT_INDENT, &qParaAttrBase::leftIndent, setParaLeftIndent},
+        {PAM_RIGHT_INDENT, UNDO_RIGHT_INDENT, &qParaAttrBase::rightIndent, setParaRightIndent},
+    };
+    return forTargets(*this, [&](int p, qEditLine& rec, qParaSpec& ps, const qParaAttr& ref) {
+        int changed = setParaFields(indents, 3, flags, p, rec, ps, ref, attrs,
+                                    [this](int code, int para, float a, float b) { recordIndent(code, para, a, b); });
+        if (!(flags & PAM_TABS)) {
+            qTabArray old;
+            old.assign(ps.para.tabs);
+            if (setParaTabs(rec, attrs.tabs, ref)) {
+                recordTabs(p, old, ps.para.tabs);
+                changed = 1;
+            }
+        }
+        return changed;
+    });
 }
 
 int qDocEditor::applySpacing(const qParaAttr& attrs, int flags) {
-    int first = 0, last = 0, changed = 0;
-    targetParagraphs(*this, first, last);
-    for (int p = first; p <= last; ++p) {
-        qParaSpec* ps = paraSpec(p);
-        if (!ps) break;
-        qEditLine& rec = *lineAt(p);
-        const qParaAttr& ref = styleParaAttr(*this, *ps);
-        struct Byte {
-            int flag, code;
-            uint8_t qParaAttrBase::*field;
-            int (*set)(qEditLine&, uint8_t, const qParaAttr&);
-        };
-        const Byte bytes[3] = {
-            {0x040, UNDO_SPACE_BEFORE, &qParaAttrBase::spaceBefore, setParaSpaceBefore},
-            {0x080, UNDO_SPACE_AFTER, &qParaAttrBase::spaceAfter, setParaSpaceAfter},
-            {0x100, UNDO_LINE_SPACING, &qParaAttrBase::lineSpacing, setParaLineSpacing},
-        };
-        for (const Byte& by : bytes) {
-            if (flags & by.flag) continue;
-            const uint8_t old = ps->para.base.*by.field;
-            if (by.set(rec, attrs.base.*by.field, ref)) {
-                recordParaByte(by.code, p, old, ps->para.base.*by.field);
-                changed = 1;
-            }
-        }
-    }
-    return changed;
+    static const ParaField<uint8_t> bytes[3] = {
+        {PAM_SPACE_BEFORE, UNDO_SPACE_BEFORE, &qParaAttrBase::spaceBefore, setParaSpaceBefore},
+        {PAM_SPACE_AFTER, UNDO_SPACE_AFTER, &qParaAttrBase::spaceAfter, setParaSpaceAfter},
+        {PAM_LINE_SPACING, UNDO_LINE_SPACING, &qParaAttrBase::lineSpacing, setParaLineSpacing},
+    };
+    return forTargets(*this, [&](int p, qEditLine& rec, qParaSpec& ps, const qParaAttr& ref) {
+        return setParaFields(bytes, 3, flags, p, rec, ps, ref, attrs,
+                             [this](int code, int para, int a, int b) { recordParaByte(code, para, a, b); });
+    });
 }
 
 int qDocEditor::applyKeep(uint8_t keep, int flags) {
-    int first = 0, last = 0, changed = 0;
-    targetParagraphs(*this, first, last);
-    for (int p = first; p <= last; ++p) {
-        qParaSpec* ps = paraSpec(p);
-        if (!ps) break;
-        qEditLine& rec = *lineAt(p);
-        const qParaAttr& ref = styleParaAttr(*this, *ps);
-        if (!(flags & 0x200)) {
-            const uint8_t old = ps->para.base.keep;
+    return forTargets(*this, [&](int p, qEditLine& rec, qParaSpec& ps, const qParaAttr& ref) {
+        int changed = 0;
+        if (!(flags & PAM_KEEP_TOGETHER)) {
+            const uint8_t old = ps.para.base.keep;
             if (setParaKeep(rec, keep & 3, ref)) {
-                recordParaByte(UNDO_KEEP_TOGETHER, p, old, ps->para.base.keep);
+                recordParaByte(UNDO_KEEP_TOGETHER, p, old, ps.para.base.keep);
                 changed = 1;
             }
         }
-        if (!(flags & 0x400)) {
-            const uint8_t old = ps->para.base.keep;
+        if (!(flags & PAM_KEEP_WITH_NEXT)) {
+            const uint8_t old = ps.para.base.keep;
             if (setParaKeepWithNext(rec, keep & 12, ref)) {
-                recordParaByte(UNDO_KEEP_WITH_NEXT, p, old, ps->para.base.keep);
+                recordParaByte(UNDO_KEEP_WITH_NEXT, p, old, ps.para.base.keep);
                 changed = 1;
             }
         }
-    }
-    return changed;
+        return changed;
+    });
 }
 
 int qDocEditor::setPageSideMargins(double left, double right) {
@@ -468,7 +472,7 @@ void qDocEditor::applyStyleNow(int style) {
     const int para = caretInfo.caretPara, chr = caretInfo.caretChar;
     if (setParaStyle(style)) {
         relayoutTargets(*this);
-        recordCurrentLayoutCursor(0);
+        recordCurrentLayoutCursor(layoutCursor.requestLastPara);
         queueOp(DOP_SYNC_FORMAT, 0, 0);
         pushUndoPositions(para, chr, caretInfo.caretPara, caretInfo.caretChar, 0);
     }
@@ -509,7 +513,7 @@ void qDocEditor::formatParagraphApply(const qParaAttr& attrs, int flags) {
         targetParagraphs(*this, first, last);
         relayoutFromPara(first, last);
         layoutCursor.requestMode = uint8_t(indents ? 6 : spacing ? 3 : 1);
-        recordCurrentLayoutCursor(0);
+        recordCurrentLayoutCursor(last);
         queueOp(DOP_SYNC_FORMAT, 0, 0);
     } else if (aligned) {
         caretInfo.caretLine = -1;

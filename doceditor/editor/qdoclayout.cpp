@@ -164,10 +164,9 @@ int qDocEditor::startLayout() {
     passSteps = 0;
     passEarlyStop = 0;
     relayoutRequested = 1;
-    if (pendingObjectIndex < 0) {
-        selectedObject = nullptr;
-        selectedObjectIndex = -1;
-    }
+    // A new pass drops the selected object (its frame and the arrow go
+    // with it) unless one waits to be selected.
+    if (pendingObjectIndex < 0) deselectObject();
     setIdleActive(1);
     return 1;
 }

@@ -562,47 +562,32 @@ int caretCharClamped(qDocEditor& ed) {
 
 }  // namespace
 
-int qDocEditor::undo(int recordCaret) {
-    if (!canUndo()) return 0;
-    int para = caretInfo.caretPara, chr = caretCharClamped(*this);
-    int v1 = scroller().firstLine, v2 = scroller().firstColumn;
-    if (recordCaret) selUndo.setAfterPositions(para, chr);
-    if (!selUndo.stepBack(para, chr, v1, v2)) {
-        if (v1 >= 0) scroller().scrollToLine(v1);
-        scroller().scrollToColumn(v2);
-        if (moveCaretTo(para, chr)) selUndo.setAfterPositions(para, chr);
-        queueOp(DOP_PLACE_CARET, 0, 0);
-        queueOp(DOP_SHOW_CARET, 0, 0);
-        return 0;
-    }
-    beginWait();
-    closeUndoStep();
-    qTextStream::undo();
-    moveCaretTo(para, chr);
-    queueOp(DOP_PLACE_CARET, 0, 0);
-    queueOp(DOP_SYNC_FORMAT, 0, 0);
-    queueOp(DOP_END_WAIT, 0, 0);
-    onUndoStateChanged();
-    clipFromCut = 0;
-    return 1;
-}
+int qDocEditor::undo(int recordCaret) { return undoRedoStep(true, recordCaret); }
 
-int qDocEditor::redo(int recordCaret) {
-    if (!canRedo()) return 0;
+int qDocEditor::redo(int recordCaret) { return undoRedoStep(false, recordCaret); }
+
+int qDocEditor::undoRedoStep(bool back, int recordCaret) {
+    if (back ? !canUndo() : !canRedo()) return 0;
     int para = caretInfo.caretPara, chr = caretCharClamped(*this);
     int v1 = scroller().firstLine, v2 = scroller().firstColumn;
-    if (recordCaret) selUndo.setNextBeforePositions(para, chr);
-    if (!selUndo.stepForward(para, chr, v1, v2)) {
+    if (recordCaret) {
+        if (back) selUndo.setAfterPositions(para, chr);
+        else selUndo.setNextBeforePositions(para, chr);
+    }
+    const int stepped = back ? selUndo.stepBack(para, chr, v1, v2) : selUndo.stepForward(para, chr, v1, v2);
+    if (!stepped) {
+        // Only the caret and the view go back to where the step left them.
         if (v1 >= 0) scroller().scrollToLine(v1);
         scroller().scrollToColumn(v2);
-        moveCaretTo(para, chr);
+        if (moveCaretTo(para, chr) && back) selUndo.setAfterPositions(para, chr);
         queueOp(DOP_PLACE_CARET, 0, 0);
         queueOp(DOP_SHOW_CARET, 0, 0);
         return 0;
     }
     beginWait();
     closeUndoStep();
-    qTextStream::redo();
+    if (back) qTextStream::undo();
+    else qTextStream::redo();
     moveCaretTo(para, chr);
     queueOp(DOP_PLACE_CARET, 0, 0);
     queueOp(DOP_SYNC_FORMAT, 0, 0);

@@ -128,6 +128,19 @@ TEST_F(PaintTest, CaretShowsOverTheText) {
     EXPECT_EQ(b.pixel(r.left - 1, r.top + 1), kWhite);
 }
 
+TEST_F(PaintTest, AnIdleFocusedPaneStopsPainting) {
+    open(1, 800, 600);
+    setSection(6, pageOfText(5));
+    focus();
+    if (!ed->hasFocus()) GTEST_SKIP() << "no keyboard focus offscreen";
+    ed->placeCaretAt(ed->bodyStart() + 1, 3);
+    ed->repaintAll();
+    for (int i = 0; i < 5; ++i) zApp::instance().processEvents();
+    const long paints = ed->paints;
+    for (int i = 0; i < 20; ++i) zApp::instance().processEvents();
+    EXPECT_LE(ed->paints - paints, 1);
+}
+
 TEST_F(PaintTest, SpecialCharactersOnScreen) {
     open(0, 800, 600);
     setSection(6, {"a b"});

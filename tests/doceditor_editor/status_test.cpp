@@ -99,6 +99,16 @@ TEST_F(StatusTest, TheCaretAtAnObjectSelectsIt) {
     for (int y = r.top - 4; y < r.bottom + 4; ++y)
         for (int x = r.left - 4; x < r.right + 4; ++x) changed += before.pixel(x, y) != framed.pixel(x, y);
     EXPECT_GT(changed, 2 * (r.right - r.left));
+    // A new layout pass drops it, frame and arrow included.
+    qObject* obj = ed->selectedObject;
+    ed->relayoutSection(6, -1);
+    EXPECT_EQ(ed->selectedObject, nullptr);
+    EXPECT_FALSE(obj->isSelected());
+    runIdle();
+    EXPECT_EQ(cursorShape(), Qt::IBeamCursor);
+    ed->placeCaretAtPoint(ed->docInfo.leftMargin + 20, ed->paraSpec(ed->bodyStart())->bottom - 1);
+    ed->syncObjectAtCaret();
+    ASSERT_EQ(ed->selectedObject, obj);
     // Moving away drops it: the I-beam and the caret return.
     ed->placeCaretAt(ed->bodyStart() + 1, 2);
     ed->syncObjectAtCaret();

@@ -14,6 +14,7 @@
 #include "docedit_fixture.h"
 #include "docmodel/qparaformat.h"
 #include "foundation/qmemory.h"
+#include "tests/docmodel_objects/boxobject.h"
 
 namespace {
 
@@ -154,6 +155,25 @@ TEST_F(UndoTest, EveryCodeUndoesAndRedoes) {
          [=](qDocEditor& e, int p) { return ps(e, p)->para.base.keep == 0xF1; }, [=](qDocEditor& e, int p) { return ps(e, p)->para.base.keep == 0xF5; }},
         {UNDO_TABLE_NUMBERS, [](qDocEditor& e, int) { e.fieldCounters[1] = 5; e.recordNumberShift(UNDO_TABLE_NUMBERS, 2, 1); },
          [](qDocEditor& e, int) { return e.fieldCounters[1] == 4; }, [](qDocEditor& e, int) { return e.fieldCounters[1] == 5; }},
+        {UNDO_FIRST_PAGE_HEADER, [](qDocEditor& e, int) { e.recordSectionFlag(UNDO_FIRST_PAGE_HEADER, 0, 1); e.firstHeaderSection.enabled = 1; },
+         [](qDocEditor& e, int) { return e.firstHeaderSection.enabled == 0; }, [](qDocEditor& e, int) { return e.firstHeaderSection.enabled == 1; }},
+        {UNDO_ODD_EVEN_FOOTER, [](qDocEditor& e, int) { e.recordSectionFlag(UNDO_ODD_EVEN_FOOTER, 0, 1); e.leftFooterSection.enabled = 1; },
+         [](qDocEditor& e, int) { return e.leftFooterSection.enabled == 0; }, [](qDocEditor& e, int) { return e.leftFooterSection.enabled == 1; }},
+        {UNDO_RIGHT_INDENT, [=](qDocEditor& e, int p) { e.recordIndent(UNDO_RIGHT_INDENT, p, ps(e, p)->para.base.rightIndent, 4.f); ps(e, p)->para.base.rightIndent = 4.f; },
+         [=](qDocEditor& e, int p) { return isFloatInherit(ps(e, p)->para.base.rightIndent); }, [=](qDocEditor& e, int p) { return ps(e, p)->para.base.rightIndent == 4.f; }},
+        {UNDO_SPACE_BEFORE, [=](qDocEditor& e, int p) { e.recordParaByte(UNDO_SPACE_BEFORE, p, ps(e, p)->para.base.spaceBefore, 7); ps(e, p)->para.base.spaceBefore = 7; },
+         [=](qDocEditor& e, int p) { return ps(e, p)->para.base.spaceBefore == PARA_INHERIT; }, [=](qDocEditor& e, int p) { return ps(e, p)->para.base.spaceBefore == 7; }},
+        {UNDO_LINE_SPACING, [=](qDocEditor& e, int p) { e.recordParaByte(UNDO_LINE_SPACING, p, ps(e, p)->para.base.lineSpacing, 20); ps(e, p)->para.base.lineSpacing = 20; },
+         [=](qDocEditor& e, int p) { return ps(e, p)->para.base.lineSpacing == PARA_INHERIT; }, [=](qDocEditor& e, int p) { return ps(e, p)->para.base.lineSpacing == 20; }},
+        {UNDO_KEEP_TOGETHER, [=](qDocEditor& e, int p) { ps(e, p)->para.base.keep = 0xF6; e.recordParaByte(UNDO_KEEP_TOGETHER, p, 0xF6, 0xF5); ps(e, p)->para.base.keep = 0xF5; },
+         [=](qDocEditor& e, int p) { return ps(e, p)->para.base.keep == 0xF6; }, [=](qDocEditor& e, int p) { return ps(e, p)->para.base.keep == 0xF5; }},
+        {UNDO_FIGURE_NUMBERS, [](qDocEditor& e, int) { e.fieldCounters[0] = 3; e.recordNumberShift(UNDO_FIGURE_NUMBERS, 0, 3); },
+         [](qDocEditor& e, int) { return e.fieldCounters[0] == 0; }, [](qDocEditor& e, int) { return e.fieldCounters[0] == 3; }},
+        {UNDO_EQUATION_NUMBERS, [](qDocEditor& e, int) { e.fieldCounters[3] = 1; e.recordNumberShift(UNDO_EQUATION_NUMBERS, 0, -2); },
+         [](qDocEditor& e, int) { return e.fieldCounters[3] == 3; }, [](qDocEditor& e, int) { return e.fieldCounters[3] == 1; }},
+        {UNDO_REFERENCE_NUMBERS, [](qDocEditor& e, int) { e.fieldCounters[2] = 2; e.recordNumberShift(UNDO_REFERENCE_NUMBERS, 0, 2); },
+         [](qDocEditor& e, int) { return e.fieldCounters[2] == 0; }, [](qDocEditor& e, int) { return e.fieldCounters[2] == 2; }},
+        {UNDO_VIEW_WHOLE_PAGE, [](qDocEditor& e, int) { e.recordViewWholePage(1); }, nullptr, nullptr},
         {UNDO_VIEW_MARGINS, [](qDocEditor& e, int) { e.recordViewMargins(1); }, nullptr, nullptr},
         {UNDO_LAYOUT_CURSOR, [](qDocEditor& e, int p) { e.relayoutFromPara(p, p); e.recordCurrentLayoutCursor(p); }, nullptr, nullptr},
     };
@@ -165,6 +185,7 @@ TEST_F(UndoTest, EveryCodeUndoesAndRedoes) {
         ASSERT_EQ(ed->undo(0), 1) << c.code;
         if (c.isOld) EXPECT_TRUE(c.isOld(*ed, body)) << "undo of " << c.code;
         if (c.code == UNDO_VIEW_MARGINS) EXPECT_TRUE(hasQueued(DOP_MARGINS));
+        if (c.code == UNDO_VIEW_WHOLE_PAGE) EXPECT_TRUE(hasQueued(DOP_WHOLE_PAGE));
         if (c.code == UNDO_LAYOUT_CURSOR) EXPECT_TRUE(hasQueued(DOP_START_LAYOUT) || hasQueued(DOP_RELAYOUT_FROM));
         drain();
         ASSERT_EQ(ed->redo(0), 1) << c.code;
@@ -172,6 +193,50 @@ TEST_F(UndoTest, EveryCodeUndoesAndRedoes) {
         if (c.code == UNDO_VIEW_MARGINS) EXPECT_TRUE(hasQueued(DOP_MARGINS));
         drain();
     }
+}
+
+// The object records: size, settings, released and added.
+TEST_F(UndoTest, ObjectRecords) {
+    const int box = ed->objectTable.add(new qBoxObject(&ed->docInfo, 20, 10));
+    ASSERT_GE(box, 0);
+    qObject* o = ed->objectTable.objectAt(box);
+    step([&] {
+        ed->recordObjectSize(box, 20, 10, 30, 15);
+        o->setWidth(30);
+        o->setHeight(15);
+    });
+    ASSERT_EQ(ed->undo(0), 1);
+    EXPECT_EQ(o->width(), 20);
+    EXPECT_EQ(o->height(), 10);
+    ASSERT_EQ(ed->redo(0), 1);
+    EXPECT_EQ(o->width(), 30);
+    // Released: undo makes the entry live again and forgets a cut.
+    step([&] {
+        ed->objectTable.entryAt(box).flags &= uint8_t(~OBJENTRY_LIVE);
+        ed->recordMark(UNDO_OBJECT_RELEASED, box);
+    });
+    ed->clipFromCut = 1;
+    ASSERT_EQ(ed->undo(0), 1);
+    EXPECT_TRUE(ed->objectTable.entryAt(box).flags & OBJENTRY_LIVE);
+    EXPECT_EQ(ed->clipFromCut, 0);
+    ASSERT_EQ(ed->redo(0), 1);
+    EXPECT_FALSE(ed->objectTable.entryAt(box).flags & OBJENTRY_LIVE);
+    // Added: the mirror.
+    step([&] {
+        ed->objectTable.entryAt(box).flags |= OBJENTRY_LIVE;
+        ed->recordMark(UNDO_OBJECT_ADDED, box);
+    });
+    ASSERT_EQ(ed->undo(0), 1);
+    EXPECT_FALSE(ed->objectTable.entryAt(box).flags & OBJENTRY_LIVE);
+    ASSERT_EQ(ed->redo(0), 1);
+    EXPECT_TRUE(ed->objectTable.entryAt(box).flags & OBJENTRY_LIVE);
+    // Settings: the blob's length is measured exactly.
+    qTape before(16), after(16);
+    before.writeByte(1).writeByte(2);
+    after.writeByte(3);
+    ed->recordObjectSettings(box, before, after);
+    EXPECT_EQ(int(newest()->code), UNDO_OBJECT_SETTINGS + 6);
+    EXPECT_EQ(int(newest()->count), 9 + 2 + 1);
 }
 
 TEST_F(UndoTest, RecordsThatOnlyQueueWork) {
