@@ -189,9 +189,9 @@ enum : uint32_t {
 
 // ---- selection records ----
 // One end of a selection, held as the caret is: section, page, paragraph,
-// line and character index, where that lies (document millimetres; in a
-// header or footer y values are relative to the section's area on its
-// page) and the character attributes in force there.
+// line and character index, where that lies (document millimetres; a
+// header's or footer's on the page the end is shown on) and the character
+// attributes in force there.
 struct qSelPos {
     int32_t para = 0, chr = 0, line = 0, page = 0;
     int32_t inHeader = 0, inFooter = 0;
