@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/doceditor_bench_util.h"
 #include "bench/layout_doc_text.h"
 #include "doceditor/editor/qdoceditor.h"
 #include "doceditor/editor/qdocoptions.h"
@@ -35,36 +36,9 @@ double ms(Clock::time_point a, Clock::time_point b) { return std::chrono::durati
 struct Bench {
     std::unique_ptr<qDocEditor> ed;
 
-    explicit Bench(unsigned paragraphs) {
-        ed = std::make_unique<qDocEditor>(nullptr);
-        ed->show();
-        ed->setClientSize(1600, 1000);
-        zApp::instance().processEvents();
-        // The page and the style of the line engine's benchmark.
-        const double margins[4] = {25, 25.4, 25, 25.4};
-        for (int i = 0; i < 4; ++i) ed->docInfo.pageMargins[i] = margins[i];
-        ed->updatePageGeometry();
-        ed->showActualSize();
-        qStyleAttr& s = ed->docInfo.styleTable.style(0);
-        s.chars = qCharAttr{1, 12, 0, 0, 0xEA};
-        s.para.base = qParaAttrBase{0x0A, 0, 6, 0, 0, 0.f, 0.f, 0.f};
-        ed->clear();
-        drain();
-        ed->suspendRecording();
-        int body = ed->bodyStart();
-        for (unsigned i = 0; i < paragraphs; ++i) {
-            std::string t = layoutdoc::makeText(i);
-            ed->insertLine(body + int(i), t.data(), int(t.size()));
-            if (i % 7 == 3) ed->paraSpec(body + int(i))->para.base.align = 3;
-        }
-        ed->deleteLine(body + int(paragraphs));
-        ed->resumeRecording();
-    }
+    explicit Bench(unsigned paragraphs) : ed(makeBenchEditor(paragraphs)) {}
 
-    void drain() {
-        while (ed->idleStep()) {
-        }
-    }
+    void drain() { drainEditor(*ed); }
 
     // A whole-body pass by idle steps; the first and slowest later step.
     double paginate(double& first, double& slowest, int& steps, double* median = nullptr) {

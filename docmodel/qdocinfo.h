@@ -27,7 +27,7 @@
 class zDisplay;
 class zFont;
 class qFontServer;
-class qPrinterDisplay;
+class qMeasuringDisplay;
 class qLineDevices;
 
 // The font record of embedded objects (graphs, tables, variable views).
@@ -73,7 +73,7 @@ public:
     zDisplay* currentDisplay = nullptr;
     zDisplay* printerDisplay = nullptr;
     zDisplay* screenDisplay = nullptr;
-    qPrinterDisplay* measureDisplay = nullptr;  // owned (made with the fonts)
+    qMeasuringDisplay* measureDisplay = nullptr;  // owned (made with the fonts)
     std::string printerName;
     zFont* defaultFont = nullptr;     // owned (made with the fonts)
     int32_t curFontIndex = -1;

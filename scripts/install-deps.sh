@@ -16,6 +16,7 @@ packages=(
                                       # Courier New (Liberation), Symbol (Standard Symbols PS)
   python3-numpy python3-fonttools     # fixture scripts of the tests (run once, outputs committed)
   libreoffice-writer-nogui            # reads the RTF export back in a test
+  poppler-utils                       # pdfinfo and pdftoppm check printed documents in tests
 )
 
 missing=()

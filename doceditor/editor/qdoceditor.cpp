@@ -16,6 +16,8 @@
 #include "foundation/qmessage.h"
 #include "foundation/qtavinfo.h"
 #include "platform/qt/zapp.h"
+#include "platform/qt/zbitmap.h"
+#include "platform/qt/zcaret.h"
 #include "ui/qpanescroller.h"
 
 namespace {

@@ -20,8 +20,11 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "docmodel/lines/qlayoutstate.h"
+#include "docmodel/lines/qparadraw.h"
+#include "docmodel/lines/qparaposinfo.h"
 #include "docmodel/objects/qobjectlist.h"
 #include "docmodel/qcharattr.h"
 #include "docmodel/qcharopq.h"
@@ -30,12 +33,18 @@
 #include "docmodel/qpagelist.h"
 #include "docmodel/qpagesetup.h"
 #include "docmodel/qparaattr.h"
+#include "docmodel/qstyletable.h"
 #include "foundation/qopposlist.h"
 #include "foundation/qtextstream.h"
 #include "ui/qpane.h"
 
 class qFileStream;
+class zBitmap;
+class zCaret;
+class zDisplay;
 class qDocRuler;
+class qParam;
+class qTape;
 class qObject;
 class qParaSpec;
 struct qProc;
@@ -67,6 +76,16 @@ struct qDocPosInfo {
     int32_t caretInHeader = 0;
     int32_t caretInFooter = 0;
     int32_t caretAtLineEnd = 0;  // shown at the end of caretLine, not the start of the next
+    // Where the position stands (caret placement fills them): x, and the
+    // top and bottom of its line in document mm (header and footer lines
+    // on their page), and the line engine's record of the line and the
+    // font there. Its pageFirstLine is the first line of the paragraph on
+    // this page (or header/footer section), -1 when the paragraph began on
+    // an earlier page; its lineLimit the line at which the next page
+    // starts inside the paragraph, -1 when none.
+    double xMm = 0;
+    double lineTopMm = 0, lineBottomMm = 0;
+    qParaPosInfo where;
 };
 
 // A relayout request: in which section, from which page, paragraph, line
@@ -141,6 +160,19 @@ struct qDocViewGeometry {
     int32_t dpiX = 0, dpiY = 0;  // the screen's logical resolution
 };
 
+// The screen's drawing context (the print context has the same shape): the
+// line engine's part (page, paragraph, update rectangle, lines, y values,
+// the selection's ends) and the paint's own flags and band.
+struct qDocPaintContext {
+    qParaDrawContext draw;
+    int32_t selectionRepaint = 0;  // 1-3: only the selection is repainted
+    int32_t objectRefresh = 0;     // set by repaintObjects
+    int32_t partialRepaint = 0;    // set by repaintRect
+    int32_t pageFrames = 0;        // page outlines are drawn in this paint
+    double bandTop = 0, bandBottom = 0;  // document y range of the paint
+    qDocPaintContext() { draw.selStartPara = draw.selEndPara = draw.selOtherPara = -1; }
+};
+
 // The entries of the format bar's state, in their order.
 enum qFormatBarEntry {
     BAR_STYLE, BAR_FONT_LIST_INDEX, BAR_SIZE, BAR_BOLD, BAR_ITALIC, BAR_UNDERLINE, BAR_SYMBOL_ACTIVE,
@@ -153,6 +185,60 @@ enum : uint32_t {
     DOC_STATUS_NO_RESOLUTION = 0x1,
     DOC_STATUS_NO_RULER_OR_PAGE = 0x2,
     DOC_STATUS_BUILDING = 0x1000,
+};
+
+// ---- selection records ----
+// One end of a selection, held as the caret is: section, page, paragraph,
+// line and character index, where that lies (document millimetres; a
+// header's or footer's on the page the end is shown on) and the character
+// attributes in force there.
+struct qSelPos {
+    int32_t para = 0, chr = 0, line = 0, page = 0;
+    int32_t inHeader = 0, inFooter = 0;
+    int32_t atLineEnd = 0;  // shown at the end of its line, not the next one's start
+    double lineTop = 0;
+    double x = 0, y = 0;    // the point: x and the line's bottom
+    qCharAttr attr;
+};
+
+// The selection: the anchor, the moving end and the working record where
+// caret moves put the next moving end; selStart and selEnd point at the
+// earlier and the later of anchor and moving end. Beside them the drag's
+// origin and pointer x (mm) and what is common to the selected text.
+struct qSelInfo {
+    qSelPos anchor, moving, next;
+    qSelPos* selStart = &anchor;
+    qSelPos* selEnd = &moving;
+    int32_t originPara = 0, originChar = 0;  // where a drag began
+    double dragOriginX = 0;                  // the button-down's document x
+    double dragX = 0;                        // the pointer's document x now
+    qCharAttr selCharAttr;
+    uint16_t selCharMixed = 0;  // DIFF_ bits of the attributes that vary
+    qParaAttr selParaAttr;
+    uint16_t selParaMixed = 0;  // PAM_ bits of the paragraph attributes that vary
+    int32_t selStyle = 0;
+
+    qSelInfo() = default;
+    qSelInfo(const qSelInfo&) = delete;
+    qSelInfo& operator=(const qSelInfo&) = delete;
+    bool empty() const { return selStart->para == selEnd->para && selStart->chr == selEnd->chr; }
+};
+
+// Paragraph-attribute mask bits: a set bit marks a field that is not the
+// same over the selected paragraphs.
+enum qParaAttrMask : uint16_t {
+    PAM_STYLE = 0x001,
+    PAM_ALIGNMENT = 0x002,
+    PAM_FIRST_INDENT = 0x004,
+    PAM_LEFT_INDENT = 0x008,
+    PAM_RIGHT_INDENT = 0x010,
+    PAM_TABS = 0x020,
+    PAM_SPACE_BEFORE = 0x040,
+    PAM_SPACE_AFTER = 0x080,
+    PAM_LINE_SPACING = 0x100,
+    PAM_KEEP_TOGETHER = 0x200,
+    PAM_KEEP_WITH_NEXT = 0x400,
+    PAM_ALL = 0x7FF,
 };
 
 class qDocEditor : public qPane, public qTextStream {
@@ -341,9 +427,7 @@ public:
     // Client pixel row of a document y, and the y at the middle of a row.
     int pixelRow(double y) const;
     double rowToY(int row) const;
-    // Places the caret again after layout passed its paragraph (the view's
-    // caret placement; here only its count).
-    virtual void placeCaret() { ++caretPlacements; }
+    // Placings of the system caret (inspection).
     long caretPlacements = 0;
     // A message on the application's status bar.
     virtual void showStatusMessage(const std::string& text);
@@ -403,10 +487,6 @@ public:
     double paraLineTop(int para, int line, int page);
     // Runs one deferred operation.
     virtual void runDeferredOp(int code, int first, int second);
-    // One auto-scroll step of a selection drag.
-    virtual void autoScrollStep() {}
-    // End of a long operation: the wait cursor goes.
-    void endWait();
     // Deferred operations run so far (inspection).
     long deferredOpsRun = 0;
 
@@ -470,8 +550,494 @@ public:
     // as the caption).
     virtual void showDocMessage(const std::string& text);
 
+    // ---- inline attribute codes and formatting of ranges (qdocformat.cpp) ----
+    // Attribute codes and paragraph defaults changed so far (a rewrite that
+    // changes none is no step).
+    long attrCodeEdits = 0;
+    // The paragraph style's character attributes, resolved (style 0 for an
+    // index outside the table).
+    qCharAttr styleCharAttrs(int para);
+    // The attributes in force just before position (codes at position not
+    // applied), resolved against the style.
+    qCharAttr attrsBefore(int para, int32_t position);
+    // A code made inherit where it equals the style value, inserted at
+    // position (advanced by 3); the line starts after it shift. 0 when the
+    // store refused.
+    int insertAttrCode(int para, int32_t& position, qParam& code, uint8_t styleValue);
+    void deleteAttrCode(int para, int32_t position, int length);
+    int writeAttrCodeOver(int para, int32_t& position, qParam& code, uint8_t styleValue);
+    // Deletes one code per group the mask names (font, size, style byte,
+    // vpos, colour) at position.
+    void deleteAttrCodesByMask(int para, int32_t position, int mask);
+    // Inserts one code per group of the mask with the value of attrs; the
+    // bits of the groups inserted leave the mask. 0 at the first refusal.
+    int insertAttrCodesByMask(int para, int32_t& position, const qCharAttr& attrs, const qCharAttr& ref, int& mask);
+    // Rewrites the codes of start..end so that the range takes attrs under
+    // mask and the text after it keeps what it had. before: in force before
+    // the start (null: the style's); beforeEnd: in force before the end.
+    void formatParagraphRange(int para, int32_t start, int32_t& end, const qCharAttr* before,
+                              const qCharAttr& beforeEnd, const qCharAttr& attrs, int mask);
+    // The restore step at a range's end: codes giving the text at position
+    // its old attributes again where the new ones in effect differ.
+    void restoreAttrsAt(int para, int32_t position, const qCharAttr& oldAttrs, const qCharAttr& newAttrs, int mask);
+    // Applies attrs under mask to startPara/startChar .. endPara/endChar as
+    // one undo step; the end moves with the rewrite.
+    void applyCharAttrsToRange(int startPara, int32_t startChar, int endPara, int32_t& endChar,
+                               const qCharAttr& attrs, int mask);
+
+    // ---- typing and deletion at the caret (qdoctyping.cpp) ----
+    // One typed character (10 ends the paragraph, 9 a tab, 11-13 the
+    // special spaces and breaks): typed now, or queued while busy. 0 when
+    // refused (the caller beeps).
+    int typeChar(int ch);
+    // Inserts text at the caret as one typing edit; 0 refused or failed.
+    int typeText(const char* text, int count);
+    // Inserts text at para/position between attribute codes: the text
+    // takes wanted, the text after it keeps after. Both move with the
+    // insertion (a final newline continues in the next paragraph). 0 with
+    // nothing changed when the store refused.
+    int insertTextWithAttrs(int& para, int32_t& position, const qCharAttr& before, const char* text, int count,
+                            const qCharAttr& wanted, const qCharAttr& after, int style);
+    // Deletes count bytes at para/position; the text after keeps the
+    // attributes after. 0 when the store refused.
+    int deleteBytesKeepingAttrs(int para, int32_t position, int count, const qCharAttr& before, const qCharAttr& after);
+    // Backspace (8) or Delete (any other key) at the caret; 1 deleted.
+    int deleteAtCaret(int key);
+    // deleteAtCaret, or 1 without effect while layout or deferred work is
+    // pending.
+    int deleteAtCaretWhenReady(int key);
+    // The attributes typed text gets: the format bar's state, a field the
+    // bar does not know (-1) from fallback.
+    qCharAttr typingAttrs(const qCharAttr& fallback) const;
+    // Whether the editor has deferred work waiting (layout or operations).
+    int isBusy() const;
+    // A typed character from the pane (Enter, Backspace, Tab, Ctrl+Shift+
+    // Space and printable ones); a refused one beeps. 0: not handled.
+    int onChar(uint8_t ch) override;
+    // Set while onKeyDown hands Ctrl+Enter or Ctrl+Shift+Space to onChar.
+    int32_t charFromKeyDown = 0;
+    // The editing keys of a key action: Delete and F12.
+    void editingKey(int key, int mods);
+    // Typed characters inserted from the queue (DOP_TYPE).
+    void typeQueuedChars();
+    // Steps the caret back over one character or element, into the end of
+    // the previous paragraph of the section at its start; 0 when it cannot.
+    int stepCaretBackOne();
+
+    // ---- format commands (qdocformatcmds.cpp) ----
+    // 1 with the ends of a non-empty selection (selInfo's, in document
+    // order).
+    int selectionBounds(int& startPara, int32_t& startChar, int& endPara, int32_t& endChar);
+    // Character formats of the selection: now, or queued while busy.
+    void applyCharAttrs(int mask);
+    // The immediate form (DOP_CHAR_FORMAT).
+    void applyCharAttrsToSelection(int mask);
+    // Setters: each updates the bar and, with a selection, selCharAttr and
+    // the mask of what to apply. 0 when refused (font or colour table full).
+    int setFormatFont(int fontListIndex, int& mask);
+    int setFormatSize(int points, int& mask);
+    int setFormatColor(int choice, struct qRgb rgb, int& mask);
+    void setFormatBold(int state, int& mask);
+    void setFormatItalic(int state, int& mask);
+    void setFormatUnderline(int state, int& mask);
+    int setFormatGreek(int on, int& mask);
+    void setFormatSuperscript(int on, int& mask);
+    void setFormatSubscript(int on, int& mask);
+    // The document bar's items.
+    void chooseFont(int fontListIndex);
+    void chooseSize(int points);
+    void toggleBold(int state);
+    void toggleItalic(int state);
+    void toggleUnderline(int state);
+    void toggleSymbol(int state);
+    void toggleSuperscript(int state);
+    void toggleSubscript(int state);
+    // What the Character Format dialog hands back on OK (-1: left alone).
+    struct qCharFormatChoice {
+        int fontListIndex = -1, size = -1, colorChoice = -1;
+        struct qRgb rgb{0, 0, 0, 0};
+        int bold = -1, italic = -1, underline = -1;
+        int vpos = -1;  // 0 normal, 1 superscript, 2 subscript
+        int superscriptOffset = 2, subscriptOffset = 2;
+    };
+    void formatCharacterApply(const qCharFormatChoice& c);
+    // Paragraph operations on the caret's paragraph or the selected ones;
+    // 1 when anything changed. flags: PAM bits of fields left unchanged.
+    int setParaStyle(int style);
+    int applyAlignment(int alignment);
+    int applyIndentsAndTabs(const qParaAttr& attrs, int flags);
+    int applySpacing(const qParaAttr& attrs, int flags);
+    int applyKeep(uint8_t keep, int flags);
+    int setPageSideMargins(double left, double right);
+    void applyStyleNow(int style);
+    void applyAlignmentNow(int alignment);
+    void chooseStyle(int style);
+    void chooseAlignment(int alignment);
+    // The Paragraph Format dialog's OK, as one undo step.
+    void formatParagraphApply(const qParaAttr& attrs, int flags);
+    // The Page Format dialog's values (lengths in mm).
+    struct qPageFormatChoice {
+        int usePrinterPage = 0;
+        double width = 210, height = 297;
+        double left = 31.75, top = 25.4, right = 31.75, bottom = 25.4;
+        double headerDistance = 12.7, footerDistance = 12.7;
+        int oddEvenHeader = 0, firstPageHeader = 0, oddEvenFooter = 0, firstPageFooter = 0;
+        int avoidWidows = 1, avoidOrphans = 1;
+    };
+    // The dialog's values for the document as it is.
+    qPageFormatChoice currentPageFormat() const;
+    // The Page Format dialog's OK, as one undo step.
+    void formatPageApply(const qPageFormatChoice& c);
+    // The Define Styles dialog's OK: styles that differ from the table's
+    // are recorded, copied and laid out again, as one undo step.
+    void defineStylesApply(const qStyleAttr* styles, int count);
+    // View switches.
+    void showRuler(int state);
+    void showMargins(int state);
+    void showWholePage(int state);
+    void setMarginsShown(int state, int recordUndo);
+    void setWholePage(int state, int recordUndo);
+    // The pane's top inset in pixels (1, plus the ruler's 23 when shown).
+    int32_t topInset = 1;
+    // The Field popup at a client point (null: the window origin, from the
+    // keyboard); the chosen command goes to fieldCommand.
+    void showFieldPopup(const zPoint* at);
+    // A command of the Field popup (CMD_FIELD_FIGURE 8610 .. CMD_FIELD_PAGE
+    // 8617); the document pane runs it.
+    virtual void fieldCommand(int /*commandId*/) {}
+
+    // ---- deleting the selection (qdocdelete.cpp) ----
+    // 1 when the selection is not empty and the caret lies within it.
+    int caretInSelection();
+    // The Delete command on a selection: objects of the range released,
+    // the range removed (beeps when the editor is not ready).
+    void deleteSelection();
+    // Removes the selected range as one undo step; the caret goes to its
+    // start.
+    void removeSelectedRange();
+    // Clears the live mark of every object and equation referenced in
+    // para from..to and records it.
+    void releaseObjectsIn(int para, int32_t from, int32_t to);
+
+    // ---- undo records and steps (qdocundo.cpp) ----
+    // The pending layout snapshot of the open step (bytes as
+    // UNDO_LAYOUT_CURSOR stores them); byte 0 = 0: none held.
+    uint8_t undoRecording[33] = {};
+    // Undo records refused for want of memory; each dropped the history.
+    long undoRecordFaults = 0;
+    // Set while the command that lost a record runs; its step is dropped too.
+    int32_t undoHistoryDropped = 0;
+    // The figure, table, reference and equation counters of the fields.
+    int32_t fieldCounters[4] = {0, 0, 0, 0};
+    // Closes the open undo step; a step that logged nothing is withdrawn.
+    void closeUndoStep();
+    // Typing and deletion: closes the step unless this edit (a character,
+    // or 8 / 14 for Backspace / Delete) continues it at para/chr.
+    void checkUndoStep(int para, int chr, int kind);
+    // A finished command's ring entry; amend extends the open one.
+    void pushUndoPositions(int beforePara, int beforeChar, int afterPara, int afterChar, int noScroll);
+    void amendUndoPositions(int beforePara, int beforeChar, int afterPara, int afterChar, int noScroll);
+    // Keeps the earliest layout restart point of the step.
+    void noteLayoutCursor(int lastParaOnUndo);
+    // Recorders: each writes one record with its old and new values.
+    void recordPrinterPage(int value);
+    void recordPageSize(double oldW, double oldH, double newW, double newH);
+    void recordPageGeometry(int code, double oldA, double oldB, double newA, double newB);
+    void recordSectionFlag(int code, int oldFlag, int newFlag);
+    void recordAvoidWidows(int value);
+    void recordAvoidOrphans(int value);
+    void recordStyle(int style, const qStyleAttr& oldAttr, const qStyleAttr& newAttr);
+    void recordParaStyle(int para, int oldStyle, int newStyle);
+    void recordParaAttr(int para, const qParaAttr& oldAttr, const qParaAttr& newAttr);
+    void recordParaCharAttr(int para, const qCharAttr& oldAttr, const qCharAttr& newAttr);
+    void recordAlignment(int para, int oldValue, int newValue);
+    void recordIndent(int code, int para, float oldValue, float newValue);
+    void recordTabs(int para, const qTabArray& oldTabs, const qTabArray& newTabs);
+    void recordParaByte(int code, int para, int oldValue, int newValue);
+    void recordNumberShift(int code, int position, int delta);
+    void recordObjectSize(int object, double oldW, double oldH, double newW, double newH);
+    void recordObjectSettings(int object, const qTape& oldSettings, const qTape& newSettings);
+    void recordViewMargins(int value);
+    void recordViewWholePage(int value);
+    void recordLayoutCursor(const uint8_t snapshot[33]);
+    void recordCurrentLayoutCursor(int lastParaOnUndo);
+    void recordPageLayout(int rewrap, int repaginate);
+    // A record without data (33, 34, 38, 39, 42-46).
+    void recordMark(int code, int index);
+    // Replay of the records (the line store calls them once per record).
+    void undoCustomOp(int kind, int line, int column, const char* data, int length) override;
+    void redoCustomOp(int kind, int line, int column, const char* data, int length) override;
+    // The Undo and Redo steps: the ring's positions and the log's group.
+    // 1 when a step was replayed.
+    int undo(int recordCaret);
+    int redo(int recordCaret);
+    using qTextStream::undo;
+    using qTextStream::redo;
+    // Beeps when the editor is not ready, else undo(0) / redo(0).
+    int undoCommand(int recordCaret);
+    int redoCommand(int recordCaret);
+    // Moves the caret to a position of the ring (character clamped).
+    virtual int moveCaretTo(int para, int chr);
+    // ---- caret placement ----
+    // Fills rec for a paragraph and character (line -1: found from the
+    // character): page, line, the page marks, x and the line's y range.
+    void locateCaret(int page, int para, int line, int chr, int atLineEnd, int inHeader, int inFooter,
+                     qDocPosInfo& rec);
+    // locateCaret with the caret's own stored position.
+    void relocateCaret();
+    // 1 and the caret placed; 0 for a header or footer paragraph while the
+    // margins are hidden.
+    int placeCaretAt(int para, int chr);
+    // The caret at the position nearest a document point (mm).
+    void placeCaretAtDocPoint(double x, double y);
+    // placeCaretAtDocPoint and the full refresh; nothing while layout has
+    // not yet reached the point.
+    void placeCaretAtPoint(double x, double y);
+    void placeCaretAtDevicePoint(int x, int y);
+    // The caret located again and shown, once layout has passed it.
+    void refreshCaret();
+    // Format bar, ruler and system caret after the caret moved; withChars
+    // 0 takes only style and alignment.
+    void refreshAfterCaretMove(int withChars);
+    void caretToLineStart();
+    void caretToLineEnd();
+    void stepCaretRight();
+    void stepCaretWordRight();
+    void stepCaretLeft();
+    void stepCaretWordLeft();
+    // The area (0 body, 1 header, 2 footer) of the selection's anchor: a
+    // selection being made keeps the caret there.
+    int32_t selAnchorArea = 0;
+    // The y aimed at for the caret's line start or end: its bottom less
+    // 0.01 mm, kept inside the caret's area of its page.
+    double lineStartY();
+
+    // ---- the system caret ----
+    // Shows the system caret at the caret (plain, grey or slanted), or
+    // destroys it when it may not show.
+    virtual void placeCaret();
+    // Destroys the system caret and repaints where it was.
+    void destroyCaret();
+    // Fills the caret's last rectangle with the display's brush.
+    void eraseCaretArea();
+    std::unique_ptr<zCaret> sysCaret;
+    std::unique_ptr<zBitmap> caretBitmap;  // the slanted caret's picture
+    int32_t caretPlainGrey = 0;   // the plain caret in use is grey
+    int32_t caretBitmapGrey = 0;  // the picture was drawn dotted
+    int32_t caretIsBitmap = 0;    // the caret in use is the picture's
+    // Builds the slanted caret's picture, v high and v/2 wide; 0 when it
+    // cannot.
+    int buildCaretBitmap(int v, int grey);
+
+    // ---- painting ----
+    // Paints the update rectangle: page frames, headers, footers and the
+    // body lines of every page it touches.
+    int draw(const zRect& update) override;
+    void paintBody(const zRect& update);
+    // Page k's outline, separator and margin lines.
+    void drawPageFrame(int k);
+    // Page k's header or footer band, and one section drawn into a band
+    // (section top and area bottom in document y, the band in pixel rows).
+    void drawPageHeader(int k);
+    void drawPageFooter(int k);
+    void drawSectionBand(qDocSection& section, double sectionTop, double areaBottom, int pxTop, int pxBottom);
+    // Page k's body lines within the band.
+    void drawPageBody(int k);
+    int pixelColumn(double x) const;
+    bool layoutRunning() const;
+    qDocPaintContext paintCtx;
+    // Whether the selection lies in a header or footer (a selection
+    // repaint then draws only that band).
+    int32_t selectionInHeader = 0, selectionInFooter = 0;
+    // Paints and paragraphs drawn (inspection).
+    long paints = 0;
+    long paragraphsDrawn = 0;
+
+    // ---- printing ----
+    // The pages to print (indices): all, the caret's page, or from..to
+    // (to negative or beyond the last: the last); answers the first.
+    int setPrintRange(int all, int current, int from, int to);
+    // The print job's calls: the printer is the pane's current display.
+    int beginPrint() override;
+    int printPage() override;
+    int nextPage() override;
+    void endPrint() override;
+    // Back to the screen's view values when printing (also after an
+    // aborted job).
+    void endPrinting();
+    void enterPrintGeometry(zDisplay* d);
+    void leavePrintGeometry();
+    void printPageHeader();
+    void printPageFooter();
+    void printSectionBand(qDocSection& section, double top, double bottom);
+    int printRow(double paperY) const;
+    int32_t printFirstPage = 0, printLastPage = 0, printCurrentPage = 0;
+    double printBodyTop = 0;      // document y of the printed page's body top
+    double printFooterLimit = 0;  // paper y below which the footer is needed
+    zDisplay* printDisplay = nullptr;
+    qDocPaintContext printCtx;
+
+    // ---- status line, object at the caret, mouse cursor ----
+    // "Document", "Draft" or "Report", the section and the field or
+    // object at the caret; shown with the page of pages.
+    std::string statusText();
+    void updateStatusLine();
+    virtual void showStatusPage(int page, int pageCount);
+    // Selects the object the caret stands at, or drops the selected one.
+    void syncObjectAtCaret();
+    // The selected object's frame and the arrow; dropping it brings back
+    // the I-beam and the caret.
+    void selectObject();
+    void deselectObject();
+    // The selected object's client rectangle from the caret, and moved
+    // after a scroll.
+    void computeObjectRect();
+    void scrollObjectRect();
+    void repaintObjectRect();
+    double objectAnchorX = 0, objectAnchorY = 0;  // document mm
+    int32_t objectScrollX = 0, objectScrollY = 0;  // scroll positions of the rectangle
+    // The pane's cursor by its id (32512 arrow, 32513 I-beam, 32514 wait,
+    // 32650 our own); only remembered while the wait cursor shows.
+    void setPaneCursor(int id);
+    static zCursor ownCursor();
+    // The wait cursor of a long operation, ended by the queued
+    // DOP_END_WAIT; a second end does nothing.
+    void beginWait();
+    void endWait();
+
+
+
+    // ---- selection range, its attributes and auto-scroll (qdocselection.cpp) ----
+    qSelInfo selInfo;
+    // The anchor (and both other records) at the caret: a new, empty
+    // selection. A caret inside a number field anchors outside it.
+    void anchorSelection();
+    // The working record at the caret; a field is taken whole, and during a
+    // drag a paragraph end or break right of the caret is taken in.
+    void setMovingEnd();
+    // Takes the working record as the moving end: repaints what changed,
+    // orders the ends, refreshes the attribute summary, the format bar and
+    // the ruler, and tells onSelectionChanged.
+    void updateSelection();
+    // The attributes common to the selection and the masks of those that
+    // vary (nothing for an empty selection).
+    void scanSelectionAttrs();
+    // Repaints the lines from a's line to b's (document order), inverting
+    // only what changed: kind 1 both moving ends before the anchor, 3 both
+    // after it, 2 across it (0: a plain repaint of the band).
+    void repaintSelectionBand(const qSelPos& a, const qSelPos& b, int kind);
+    // An end's line, page and point again from its paragraph and character.
+    void recomputeSelectionPoint(qSelPos& p);
+    // Both ends, when the selection is not empty (end of a layout pass).
+    void recomputeSelectionGeometry();
+    // One idle step of a drag outside the window: scrolls a line or column
+    // toward the pointer and extends the selection to it.
+    void autoScrollStep();
+    // Collapses the selection onto the caret and repaints what was
+    // selected; 1 when there was a selection.
+    int clearSelection();
+    // The selection empty at the caret, nothing repainted.
+    void collapseSelectionAtCaret();
+    // selEndPara and selectionEmpty from the records (the deferred
+    // operations' overtaking rule reads them).
+    void mirrorSelectionEnds();
+    // Mode 7 from the selection start up to endChar of lastPara; the caret
+    // goes to the selection end.
+    void relayoutFromSelection(int lastPara, int endChar);
+    // A request's start at a line of rq.requestPara (rq.requestPage set):
+    // that line at its top, or - when the line before may take text from
+    // it - the line before (on the page before when the line began its
+    // page); 1 in that case.
+    int requestFromLine(qDocLayoutCursor& rq, const qEditLine& rec, int line, int chr, int atLineEnd, int inSection);
+    // Fills a drawing context's selection fields: the selection itself for
+    // a plain paint, or (old moving end, new moving end, anchor) while
+    // selectionRepaint (1-3) inverts only the change.
+    void selectionDrawRange(qParaDrawContext& ctx) const;
+    int32_t selectionRepaint = 0;
+    qSelPos selRepaintOld, selRepaintNew;  // the change being inverted
+    // For inspection: the pixel bands repaintSelectionBand invalidated.
+    std::vector<zRect> selectionBands;
+    // Pointer x in the window while auto-scroll runs.
+    int32_t autoScrollDirX = 0, autoScrollDirY = 0;
+    int32_t autoScrollPointX = 0, autoScrollPointY = 0;
+
+    // ---- format-bar and ruler synchronisation (qdocformatsync.cpp) ----
+    // The caret's or the selection's state into formatBarState (withChars
+    // 0: style and alignment only), shown on the document bar with the
+    // focus.
+    void syncFormatState(int withChars);
+    // The character fields of formatBarState from one record.
+    void syncCharState(const qCharAttr& attr);
+    // The character fields onto the document bar.
+    void pushFormatBar();
+    // The ruler shows the caret's paragraph or the selection's attributes
+    // (mixed ones marked) and the page's shown margins.
+    void syncRuler();
+
+    // ---- caret navigation (qdocnavigate.cpp) ----
+    void beginCaretMove();
+    void endCaretMove();
+    void moveCaretLeft(int word);
+    void moveCaretRight(int word);
+    void moveCaretUp();
+    void moveCaretDown();
+    void moveCaretHome();
+    void moveCaretEnd();
+    void moveCaretPageUp();
+    void moveCaretPageDown();
+    void moveCaretToStart();
+    void moveCaretToEnd();
+    void caretLineUp(int internal);
+    void caretLineDown(int internal);
+    // The x vertical moves aim at: the caret's, plus half the font's
+    // overhang, so the caret does not drift left over italic text.
+    double verticalMoveX() const;
+
+    // ---- mouse and keyboard input (qdocinput.cpp) ----
+    using qPane::onSize;
+    int onSize(int width, int height) override;
+    int onFocus(bool gained) override;
+    int onKeyDown(int key, uint32_t modifiers) override;
+    int onButtonDown(qMouseButton button, int x, int y, uint32_t modifiers, bool doubleClick) override;
+    int onMouseMove(int x, int y, uint32_t modifiers, bool leftDown) override;
+    int onButtonUp(qMouseButton button, int x, int y, uint32_t modifiers) override;
+    // The editor keys with the modifier byte (1 extended, 2 Shift, 4 Ctrl);
+    // also the body of DOP_KEY.
+    void keyAction(int key, int mods);
+    int32_t lastClickDouble = 0;
+    // Selects the word (letters and digits) at a client point, or the one
+    // character there that is neither.
+    void selectWordAt(int x, int y);
+    // One scroll step of the view (the caret stays): an axis step of the
+    // pane's scroller, then a repaint at once.
+    void scrollViewStep(int (qPaneScroller::*step)());
+
 private:
+    // Writes one record; a record that cannot be kept drops the history.
+    void writeUndoRecord(int code, int index, const void* data, int length);
+    void dropUndoHistory();
+    void replayCustomOp(int kind, int index, const char* data, int length, bool undoing);
+    void restoreLayoutSnapshot(const uint8_t* snap, bool undoing);
+    // One Undo (back) or Redo step over the ring and the log.
+    int undoRedoStep(bool back, int recordCaret);
     void construct();
+    // Moves the caret into the neighbouring paragraph after a step left
+    // its own: 1 when there is one.
+    int caretToNextParagraph();
+    int caretToPreviousParagraph();
+    // Fills rec from the line engine's result in rec.where: section area
+    // (0 body, 1 header, 2 footer) and the y of the section's top (base).
+    void fillCaretRecord(qDocPosInfo& rec, int page, int para, int chr, int atLineEnd, int area, double base);
+    using qCaretStepFn = void (*)(const qEditLine&, qParaPosInfo&, qDocInfo&);
+    void stepCaret(int right, qCaretStepFn step);
+    void afterStep(int right, int oldChar, double oldX, double oldY, int oldLine);
+    // The screen's view values kept while printing.
+    struct SavedView {
+        double xOrigin = 0, yOrigin = 0, xScale = 0, yScale = 0;
+        int32_t deviceX = 0, deviceY = 0, specialChars = 0;
+        qColorEntry colors[3];
+        zDisplay* display = nullptr;
+    } saved_;
     void setPageStartLines();
     void endPass(bool atEnd);
     void repaintLayoutBand();

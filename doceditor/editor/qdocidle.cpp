@@ -56,11 +56,13 @@ void qDocEditor::queueOp(int code, int first, int second) {
 }
 
 void qDocEditor::setIdleActive(int on) {
+    // The task's key is the flag, not the editor: the pane base keeps an
+    // idle task of its own (the first-click guard) under the pane's address.
     if (on && !idleTaskActive) {
-        zApp::instance().addIdleTask(this, [this] { return idleStep(); });
+        zApp::instance().addIdleTask(&idleTaskActive, [this] { return idleStep(); });
         idleTaskActive = 1;
     } else if (!on && idleTaskActive) {
-        zApp::instance().removeIdleTask(this);
+        zApp::instance().removeIdleTask(&idleTaskActive);
         idleTaskActive = 0;
     }
 }
@@ -130,10 +132,20 @@ void qDocEditor::runDeferredOp(int code, int first, int second) {
             caretInfo.caretLine = -1;
             if (caretInfo.caretPara >= layoutState.layoutPara) break;
         }
-        placeCaret();
+        refreshCaret();
         break;
     case DOP_SHOW_CARET:
         ensureCaretVisible();
+        break;
+    case DOP_KEY:
+        keyAction(first, second);
+        break;
+    case DOP_SYNC_FORMAT:
+        // The caret's attributes as the text now has them (layout has
+        // passed it); an argument 1 leaves the character state as it is.
+        if (selInfo.empty() && paraSpec(caretInfo.caretPara)) relocateCaret();
+        syncFormatState(first == 1 ? 0 : 1);
+        syncRuler();
         break;
     case DOP_START_LAYOUT:
         startLayout();
@@ -159,15 +171,33 @@ void qDocEditor::runDeferredOp(int code, int first, int second) {
     case DOP_REPAINT_PARA:
         repaintParagraph(first);
         break;
+    case DOP_TYPE:
+        typeQueuedChars();
+        break;
+    case DOP_CHAR_FORMAT:
+        applyCharAttrsToSelection(first);
+        break;
+    case DOP_APPLY_STYLE:
+        applyStyleNow(first);
+        break;
+    case DOP_ALIGNMENT:
+        applyAlignmentNow(first);
+        break;
+    case DOP_MARGINS:
+        setMarginsShown(first, second);
+        break;
+    case DOP_WHOLE_PAGE:
+        setWholePage(first, second);
+        break;
+    case DOP_UNDO:
+        undo(0);
+        break;
+    case DOP_REDO:
+        redo(0);
+        break;
     default:
         break;
     }
-}
-
-void qDocEditor::endWait() {
-    if (!waitCursor) return;
-    waitCursor = 0;
-    mouseCursorId = 32513;  // the I-beam again
 }
 
 int qDocEditor::idleStep() {

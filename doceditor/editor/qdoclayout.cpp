@@ -16,6 +16,7 @@
 #include "docmodel/lines/qparalayout.h"
 #include "docmodel/qparaformat.h"
 #include "docmodel/qparaquery.h"
+#include "ui/qstatusbar.h"
 
 namespace {
 
@@ -163,10 +164,9 @@ int qDocEditor::startLayout() {
     passSteps = 0;
     passEarlyStop = 0;
     relayoutRequested = 1;
-    if (pendingObjectIndex < 0) {
-        selectedObject = nullptr;
-        selectedObjectIndex = -1;
-    }
+    // A new pass drops the selected object (its frame and the arrow go
+    // with it) unless one waits to be selected.
+    if (pendingObjectIndex < 0) deselectObject();
     setIdleActive(1);
     return 1;
 }
@@ -305,7 +305,7 @@ void qDocEditor::layoutVisible() {
     if (ls.placeCaretPending && caretInfo.caretPara < ls.layoutPara) {
         ls.placeCaretPending = 0;
         caretInfo.caretLine = -1;
-        placeCaret();
+        refreshCaret();
     }
     if (ls.finished) endPass(atEnd);
 }
@@ -332,8 +332,10 @@ void qDocEditor::endPass(bool atEnd) {
     if (ls.placeCaretPending) {
         ls.placeCaretPending = 0;
         caretInfo.caretLine = -1;
-        placeCaret();
+        refreshCaret();
     }
+    // The selection's highlight follows text the pass moved.
+    recomputeSelectionGeometry();
 }
 
 // ---------------------------------------------------------------- repainting
@@ -492,5 +494,6 @@ void qDocEditor::showPaginationProgress() {
 }
 
 void qDocEditor::showStatusMessage(const std::string& text) {
+    if (qProgStatusBar* bar = docEditorEnv().statusBar) bar->setMessage(text);
     if (docEditorEnv().statusMessage) docEditorEnv().statusMessage(text);
 }

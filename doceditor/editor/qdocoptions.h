@@ -15,8 +15,10 @@
 #include "docmodel/qcolortable.h"
 
 class qDocEditor;
+class qProgStatusBar;
 class qDocInfo;
 class qDocRuler;
+class qDocBar;
 
 // The shell's document options, fields in the order of its settings line.
 struct qDocumentOptions {
@@ -67,9 +69,23 @@ struct qDocEditorEnv {
     int dpiX = 0, dpiY = 0;
     // Shows a message on the application's status bar (empty: none).
     std::function<void(const std::string&)> statusMessage;
+    // The application's status bar: messages and the page of pages go
+    // there when it is set.
+    qProgStatusBar* statusBar = nullptr;
     // The print manager's printer (empty: no printer, the page is A4).
     std::function<qPrinterFacts()> printerFacts;
+    // The application's document bar: it shows the attributes at the caret
+    // or over the selection (null: none).
+    qDocBar* docBar = nullptr;
+    // The application-wide typing mode: 1 insert, 0 overwrite.
+    int32_t insertMode = 1;
 };
+
+// Stores the typing mode and shows "Insert" or "Overwrite" on the status bar
+// (the Insert key passes the negation of the current mode).
+void applyInsertMode(int insert);
+// The typing mode: 1 insert, 0 overwrite.
+int docInsertMode();
 
 // The application's environment for document editors (defaults until the
 // shell sets it).

@@ -16,10 +16,6 @@
 
 namespace {
 
-// The undo records this file writes, as the editor's undo log numbers them.
-constexpr int kUndoParaStyle = 14;
-constexpr int kUndoParaAttr = 15;
-
 // A format record with every attribute unset and no layout.
 qParaSpec* newInheritSpec() {
     auto* ps = new (std::nothrow) qParaSpec;
@@ -179,18 +175,11 @@ int qDocEditor::joinNextLine(int line, int column, int fromColumn) {
     ps = paraSpec(line);
     if (!ps) return 1;
     if (style != ps->styleIndex) {
-        const char data[3] = {char(ps->styleIndex), char(style), 0};
-        recordCustomOp(kUndoParaStyle, line, 0, data, 3);
+        recordParaStyle(line, ps->styleIndex, style);
         ps->styleIndex = style;
     }
     if (attr.differs(ps->para)) {
-        int n = 39 + 5 * (ps->para.tabs.count + attr.tabs.count);
-        qTape tape(uint32_t(n) + 64);
-        ps->para.writeToTape(tape);
-        attr.writeToTape(tape);
-        tape.writeByte(0);
-        if (tape.good() && int(tape.position()) == n)
-            recordCustomOp(kUndoParaAttr, line, 0, reinterpret_cast<const char*>(tape.buffer()), n);
+        recordParaAttr(line, ps->para, attr);
         ps->para.copyFrom(attr);
     }
     return 1;

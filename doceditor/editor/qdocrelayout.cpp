@@ -25,7 +25,6 @@ namespace {
 
 constexpr uint8_t kPageBreakByte = 12;
 constexpr uint8_t kLineBreakByte = 13;
-constexpr int kIdcWait = 32514;
 
 }  // namespace
 
@@ -53,6 +52,43 @@ double qDocEditor::paraLineTop(int para, int line, int page) {
 
 // ---------------------------------------------------------------- requests
 
+int qDocEditor::requestFromLine(qDocLayoutCursor& rq, const qEditLine& rec, int line, int chr, int atLineEnd,
+                                int inSection) {
+    const int para = rq.requestPara;
+    rq.requestLine = line;
+    // Whether the line before may take text now: not from the first line,
+    // at a line end, after a page or line break, or when the first word of
+    // the line ends before the position.
+    bool fixedBefore = line == 0 || atLineEnd;
+    if (!fixedBefore && chr > 0) {
+        uint8_t b = uint8_t(rec.text[chr - 1]);
+        fixedBefore = b == kPageBreakByte || b == kLineBreakByte;
+    }
+    if (!fixedBefore) {
+        qDocLine* l = paraLineAt(rec, line);
+        int32_t w = l ? l->start : 0;
+        toNextWordEnd(rec, w);
+        fixedBefore = w < chr;
+    }
+    if (fixedBefore) {
+        rq.requestY = paraLineTop(para, line, rq.requestPage);
+        return 0;
+    }
+    rq.requestLine = line - 1;
+    double h = paraLineHeight(rec, line - 1, docInfo);
+    if (line == 1) rq.requestY = paraSpecOf(rec)->top;
+    else rq.requestY = paraLineTop(para, line, rq.requestPage) - h;
+    if (!inSection && rq.requestPage > 0) {
+        // The line began its page: the line before is on the page before.
+        const qPageEntry& e = pages.pageAt(rq.requestPage);
+        if (e.firstPara == para && e.firstLine == line) {
+            --rq.requestPage;
+            rq.requestY = pages.pageAt(rq.requestPage).y - h;
+        }
+    }
+    return 1;
+}
+
 void qDocEditor::relayoutAtCaret(int para, int chr, int lastPara) {
     qDocLayoutCursor rq;
     const qDocPosInfo& c = caretInfo;
@@ -68,38 +104,9 @@ void qDocEditor::relayoutAtCaret(int para, int chr, int lastPara) {
     qEditLine* rec = c.caretPara >= 0 && c.caretPara < lineCount() ? lineAt(c.caretPara) : nullptr;
     if (rec && paraSpecOf(*rec)) {
         int line = c.caretLine >= 0 ? c.caretLine : paraLineOfPosition(*rec, c.caretChar, c.caretAtLineEnd != 0);
-        rq.requestLine = line;
-        // Whether the line before may take text now: not from the first
-        // line, at a line end, after a page or line break, or when the
-        // first word of the caret's line ends before the caret.
-        bool fixedBefore = line == 0 || c.caretAtLineEnd;
-        if (!fixedBefore && c.caretChar > 0) {
-            uint8_t b = uint8_t(rec->text[c.caretChar - 1]);
-            fixedBefore = b == kPageBreakByte || b == kLineBreakByte;
-        }
-        if (!fixedBefore) {
-            qDocLine* l = paraLineAt(*rec, line);
-            int32_t w = l ? l->start : 0;
-            toNextWordEnd(*rec, w);
-            fixedBefore = w < c.caretChar;
-        }
-        if (fixedBefore) {
-            rq.requestMode = c.caretAtLineEnd ? 5 : 4;
-            rq.requestY = paraLineTop(c.caretPara, line, rq.requestPage);
-        } else {
-            rq.requestMode = 5;
-            rq.requestLine = line - 1;
-            double h = paraLineHeight(*rec, line - 1, docInfo);
-            if (line == 1) rq.requestY = paraSpecOf(*rec)->top;
-            else rq.requestY = paraLineTop(c.caretPara, line, rq.requestPage) - h;
-            if (!c.caretInHeader && !c.caretInFooter && rq.requestPage > 0) {
-                const qPageEntry& e = pages.pageAt(rq.requestPage);
-                if (e.firstPara == c.caretPara && e.firstLine == line) {
-                    --rq.requestPage;
-                    rq.requestY = pages.pageAt(rq.requestPage).y - h;
-                }
-            }
-        }
+        const int back = requestFromLine(rq, *rec, line, c.caretChar, c.caretAtLineEnd,
+                                         c.caretInHeader || c.caretInFooter);
+        rq.requestMode = back || c.caretAtLineEnd ? 5 : 4;
     }
     layoutCursor = rq;
     caretInfo.caretPara = para;
@@ -162,8 +169,7 @@ void qDocEditor::relayoutSection(int section, int style) {
         rq.requestPage = 0;
         rq.requestPara = bodyStart();
         rq.requestY = docInfo.topMargin;
-        waitCursor = 1;
-        mouseCursorId = kIdcWait;
+        beginWait();
     } else {
         // Store order of the section records: header, first-page header,
         // left-page header, footer, first-page footer, left-page footer.
@@ -201,8 +207,7 @@ void qDocEditor::relayoutStyle(int style) {
 }
 
 void qDocEditor::repaginate() {
-    waitCursor = 1;
-    mouseCursorId = kIdcWait;
+    beginWait();
     qDocLayoutCursor rq;
     rq.requestMode = 2;
     rq.requestStyle = -1;
@@ -387,6 +392,7 @@ void qDocEditor::updatePrinterPage() {
 }
 
 void qDocEditor::reformat(int objects, int repaginateBody) {
+    destroyCaret();
     paintEnabled = 0;
     if (view.wholePage) fitWholePage();
     else showActualSize();
@@ -410,7 +416,7 @@ void qDocEditor::reformat(int objects, int repaginateBody) {
     } else {
         repaintTextArea();
         caretInfo.caretLine = -1;
-        placeCaret();
+        refreshCaret();
         ensureCaretVisible();
     }
 }

@@ -317,14 +317,16 @@ void qDocEditor::repaintTextArea() {
     updateWindowNow();
 }
 
-void qDocEditor::repaintBand(const zRect&) {
-    if (exists()) invalidate();
+void qDocEditor::repaintBand(const zRect& r) {
+    if (exists()) windowDisplay().invalidate(&r);
     updateWindowNow();
 }
 
-void qDocEditor::repaintRect(const zRect&) {
-    if (exists()) invalidate();
+void qDocEditor::repaintRect(const zRect& r) {
+    if (exists()) windowDisplay().invalidate(&r);
+    paintCtx.partialRepaint = 1;
     updateWindowNow();
+    paintCtx.partialRepaint = 0;
 }
 
 void qDocEditor::repaintRectInText(const zRect& r) {

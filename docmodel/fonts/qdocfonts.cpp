@@ -3,7 +3,7 @@
 #include <cmath>
 #include <new>
 
-#include "docmodel/fonts/qprinterdisplay.h"
+#include "docmodel/fonts/qmeasuringdisplay.h"
 #include "docmodel/qdocinfo.h"
 #include "docmodel/qfacelist.h"
 #include "platform/qt/qfontserver.h"
@@ -56,7 +56,7 @@ void attachDocumentDisplays(qDocInfo& info, zDisplay* screen) {
     }
     info.screenYScale = SNAP_DPI / 25.4;
     info.printerXScale = info.printerYScale = MEASURE_DPI / 25.4;
-    info.measureDisplay = new qPrinterDisplay;
+    info.measureDisplay = new qMeasuringDisplay;
     info.printerDisplay = &info.measureDisplay->display();
     info.defaultFont = new zFont("Arial", -16);
     info.screenFonts = new qFontServer;

@@ -1,10 +1,14 @@
 // A caret: a rectangle a pane inverts over its picture while it has the
 // focus, blinking at the desktop's cursor flash time. The pane paints it
-// after its own drawing, so a pane's draw never has to avoid it.
+// after its own drawing, so a pane's draw never has to avoid it. A caret
+// made from a picture (a slanted caret) inverts the picture's white pixels
+// only and takes the picture's size.
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
+#include "platform/qt/zbitmap.h"
 #include "platform/qt/zgeom.h"
 
 class zPane;
@@ -17,6 +21,13 @@ public:
     ~zCaret();
     zCaret(const zCaret&) = delete;
     zCaret& operator=(const zCaret&) = delete;
+
+    // A caret shaped by a picture: its white pixels are inverted, the rest
+    // is left alone; the caret takes the picture's size. A null or empty
+    // picture makes it a solid rectangle again.
+    explicit zCaret(const zBitmap& shape);
+    void setShape(const zBitmap* shape);
+    const zBitmap* shape() const { return shape_.get(); }
 
     void setSize(int width, int height);
     // A grey caret (a read-only editor's) inverts only every other pixel.
@@ -47,6 +58,7 @@ private:
     void repaint();
     void toggle();
     zPane* pane_ = nullptr;
+    std::unique_ptr<zBitmap> shape_;
     int w_, h_, x_ = 0, y_ = 0;
     int shows_ = 0;
     bool created_ = false;

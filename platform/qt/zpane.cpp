@@ -532,9 +532,17 @@ void zPane::paintSurface(QPainter& painter, const zRect& update) {
     wd.endPaint();
     if (caret_ && caret_->visibleNow()) {
         painter.setCompositionMode(QPainter::RasterOp_NotDestination);
-        // A grey caret inverts every other pixel.
-        painter.fillRect(zToQRect(caret_->rect()), caret_->grey() ? QBrush(Qt::black, Qt::Dense4Pattern)
-                                                                  : QBrush(Qt::black));
+        if (const zBitmap* shape = caret_->shape()) {
+            // A picture caret inverts its white pixels only.
+            const zPoint at = caret_->pos();
+            for (int y = 0; y < shape->height(); ++y)
+                for (int x = 0; x < shape->width(); ++x)
+                    if (shape->pixel(x, y) == zRGB(255, 255, 255)) painter.fillRect(at.x + x, at.y + y, 1, 1, Qt::black);
+        } else {
+            // A grey caret inverts every other pixel.
+            painter.fillRect(zToQRect(caret_->rect()), caret_->grey() ? QBrush(Qt::black, Qt::Dense4Pattern)
+                                                                      : QBrush(Qt::black));
+        }
     }
     if (pushed) {
         displays_.pop_back();
@@ -604,6 +612,20 @@ void zPaneControl::postNotify(int code) {
 // ---- zCaret ------------------------------------------------------------
 
 zCaret::zCaret(int width, int height) : w_(width), h_(height) {}
+
+zCaret::zCaret(const zBitmap& shape) : w_(0), h_(0) { setShape(&shape); }
+
+void zCaret::setShape(const zBitmap* shape) {
+    repaint();
+    if (shape && !shape->isNull() && shape->width() > 0 && shape->height() > 0) {
+        shape_ = std::make_unique<zBitmap>(*shape);
+        w_ = shape->width();
+        h_ = shape->height();
+    } else {
+        shape_.reset();
+    }
+    repaint();
+}
 
 zCaret::~zCaret() {
     if (timer_) zApp::instance().removeTimer(timer_);

@@ -124,7 +124,7 @@ TEST_F(IdleTest, OperationsWaitForLayoutUnlessTheyMayOvertake) {
     // Nothing left: the editor leaves the idle list.
     EXPECT_EQ(ed.idleStep(), 0);
     EXPECT_EQ(ed.idleTaskActive, 0);
-    EXPECT_FALSE(zApp::instance().hasIdleTask(&ed));
+    EXPECT_FALSE(zApp::instance().hasIdleTask(&ed.idleTaskActive));
 }
 
 TEST_F(IdleTest, RenumberingHoldsThePlaceCaretBack) {
@@ -216,14 +216,14 @@ TEST_F(IdleTest, TheIdleTimerStopsAndAQueuedOperationRestartsIt) {
     ed.relayoutRequested = 1;
     ed.stepsLeft = 2;
     ed.setIdleActive(1);
-    EXPECT_TRUE(app.hasIdleTask(&ed));
-    for (int i = 0; i < 10 && app.hasIdleTask(&ed); ++i) app.runIdleRound();
+    EXPECT_TRUE(app.hasIdleTask(&ed.idleTaskActive));
+    for (int i = 0; i < 10 && app.hasIdleTask(&ed.idleTaskActive); ++i) app.runIdleRound();
     EXPECT_EQ(ed.layoutSteps, 2);
-    EXPECT_FALSE(app.hasIdleTask(&ed));
+    EXPECT_FALSE(app.hasIdleTask(&ed.idleTaskActive));
     EXPECT_EQ(ed.idleTaskActive, 0);
     EXPECT_FALSE(app.idleTimerActive());
     ed.queueOp(DOP_SHOW_CARET, 0, 0);
-    EXPECT_TRUE(app.hasIdleTask(&ed));
+    EXPECT_TRUE(app.hasIdleTask(&ed.idleTaskActive));
     EXPECT_TRUE(app.idleTimerActive());
     EXPECT_EQ(app.runIdleRound(), 1);
     EXPECT_EQ(ed.ran, (std::vector<int>{DOP_SHOW_CARET}));

@@ -462,8 +462,11 @@ TEST_F(WindowLayoutTest, LinesPushedOntoTheNextPageAreDrawnAnewThere) {
 }
 
 TEST_F(LayoutTest, ProgressTextWhileRepaginating) {
+    // The progress texts, between the status lines of the caret placings.
     std::vector<std::string> shown;
-    docEditorEnv().statusMessage = [&shown](const std::string& t) { shown.push_back(t); };
+    docEditorEnv().statusMessage = [&shown](const std::string& t) {
+        if (t != "Report") shown.push_back(t);
+    };
     build(std::vector<int>(60, 1));
     ed->show();
     ed->setFocus();

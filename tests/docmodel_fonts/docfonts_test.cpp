@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "docmodel/fonts/qdocfonts.h"
-#include "docmodel/fonts/qprinterdisplay.h"
+#include "docmodel/fonts/qmeasuringdisplay.h"
 #include "docmodel/qdocinfo.h"
 #include "docmodel/qfacelist.h"
 #include "docmodel/qrtfout.h"

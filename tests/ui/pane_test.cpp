@@ -256,6 +256,40 @@ TEST(PaneCaret, InvertedWhileFocusedHiddenWithout) {
     p.setCaret(nullptr);
 }
 
+TEST(PaneCaret, APictureCaretInvertsOnlyItsWhitePixels) {
+    zApp::instance();
+    TestPane p;
+    // A 4 x 6 picture: a diagonal of white pixels on black.
+    zBitmap shape(4, 6, zRGB(0, 0, 0));
+    for (int y = 0; y < 6; ++y) shape.setPixel(3 - y / 2, y, zRGB(255, 255, 255));
+    zCaret caret(shape);
+    EXPECT_EQ(caret.width(), 4);
+    EXPECT_EQ(caret.height(), 6);
+    p.setCaret(&caret);
+    p.show();
+    p.setClientSize(200, 168);
+    p.scroller().setLineCount(100);
+    caret.setPos(40, 16);
+    caret.show();
+    p.widget()->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(p.widget()));
+    p.setFocus();
+    settle();
+    ASSERT_TRUE(caret.visibleNow());
+    zBitmap on = p.grab();
+    const zColor c = lineColor(1);
+    const zColor inverted = zRGB(255 - zRed(c), 255 - zGreen(c), 255 - zBlue(c));
+    for (int y = 0; y < 6; ++y)
+        for (int x = 0; x < 4; ++x)
+            EXPECT_EQ(on.pixel(40 + x, 16 + y), x == 3 - y / 2 ? inverted : c) << x << "," << y;
+    // Without a picture it is a solid rectangle again.
+    caret.setShape(nullptr);
+    caret.setSize(2, 6);
+    settle();
+    EXPECT_EQ(p.grab().pixel(40, 16), inverted);
+    p.setCaret(nullptr);
+}
+
 TEST(IdleList, ARoundCallsEachOnceAndWaitsWhenNoneWorked) {
     zApp& app = zApp::instance();
     int a = 0, b = 0;

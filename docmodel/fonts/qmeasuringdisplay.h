@@ -1,4 +1,4 @@
-// qPrinterDisplay: the display lines are measured on, with its own record
+// qMeasuringDisplay: the display lines are measured on, with its own record
 // of the font selected into it, so that measuring selects a font only when
 // the face, height or style really changes. It is always the fixed virtual
 // 600-dpi measuring display of the toolkit: line breaks never depend on a
@@ -12,12 +12,12 @@ class zDisplay;
 class zFont;
 class zMeasureDisplay;
 
-class qPrinterDisplay {
+class qMeasuringDisplay {
 public:
-    qPrinterDisplay();
-    ~qPrinterDisplay();
-    qPrinterDisplay(const qPrinterDisplay&) = delete;
-    qPrinterDisplay& operator=(const qPrinterDisplay&) = delete;
+    qMeasuringDisplay();
+    ~qMeasuringDisplay();
+    qMeasuringDisplay(const qMeasuringDisplay&) = delete;
+    qMeasuringDisplay& operator=(const qMeasuringDisplay&) = delete;
 
     zDisplay& display();
     // 1 when selecting (face index, height, style) would change the font.

@@ -1,18 +1,18 @@
-#include "docmodel/fonts/qprinterdisplay.h"
+#include "docmodel/fonts/qmeasuringdisplay.h"
 
 #include "platform/qt/zdisplay.h"
 
-qPrinterDisplay::qPrinterDisplay() : display_(std::make_unique<zMeasureDisplay>()) {}
+qMeasuringDisplay::qMeasuringDisplay() : display_(std::make_unique<zMeasureDisplay>()) {}
 
-qPrinterDisplay::~qPrinterDisplay() = default;
+qMeasuringDisplay::~qMeasuringDisplay() = default;
 
-zDisplay& qPrinterDisplay::display() { return *display_; }
+zDisplay& qMeasuringDisplay::display() { return *display_; }
 
-int qPrinterDisplay::isFontChange(int faceIndex, int height, uint8_t style) const {
+int qMeasuringDisplay::isFontChange(int faceIndex, int height, uint8_t style) const {
     return (faceIndex != face_ || height != height_ || style != style_) ? 1 : 0;
 }
 
-int qPrinterDisplay::selectFontCached(const zFont* font, int faceIndex, int height, uint8_t style) {
+int qMeasuringDisplay::selectFontCached(const zFont* font, int faceIndex, int height, uint8_t style) {
     if (faceIndex < 0 || !font) {
         if (face_ < 0) return 0;
         display_->selectFont(nullptr);

@@ -1,0 +1,235 @@
+// Printing a real document pane to PDF through the print manager's job at
+// 600 dpi, checked with poppler's pdfinfo and pdftoppm: the page range,
+// the printed lines standing where the screen shows them (in millimetres,
+// within a pixel), no special-character marks on paper, the caret's page,
+// and the printer page that lays the document out again only when the
+// paper changed.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "pane_fixture.h"
+#include "platform/qt/zdisplay.h"
+#include "ui/qpanescroller.h"
+#include "ui/qprintmanager.h"
+
+namespace {
+
+bool havePoppler() { return std::system("command -v pdfinfo >/dev/null 2>&1 && command -v pdftoppm >/dev/null 2>&1") == 0; }
+
+std::string readAll(const std::string& path) {
+    std::ifstream in(path);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+// "Pages:" and "Page size:" of pdfinfo.
+struct PdfInfo {
+    int pages = -1;
+    double widthPt = 0, heightPt = 0;
+};
+
+PdfInfo pdfInfo(const std::string& pdf) {
+    const std::string out = pdf + ".info";
+    PdfInfo info;
+    if (std::system(("pdfinfo '" + pdf + "' > '" + out + "' 2>&1").c_str()) != 0) return info;
+    std::istringstream in(readAll(out));
+    for (std::string line; std::getline(in, line);) {
+        if (line.rfind("Pages:", 0) == 0) info.pages = std::atoi(line.substr(6).c_str());
+        if (line.rfind("Page size:", 0) == 0) std::sscanf(line.c_str(), "Page size: %lf x %lf", &info.widthPt, &info.heightPt);
+    }
+    return info;
+}
+
+// Page n (from 1) of a PDF as a 96-dpi image.
+zBitmap pdfPage(const std::string& pdf, int n) {
+    const std::string base = pdf + ".p" + std::to_string(n);
+    const std::string cmd = "pdftoppm -r 96 -png -singlefile -f " + std::to_string(n) + " -l " + std::to_string(n) +
+                            " '" + pdf + "' '" + base + "'";
+    zBitmap b;
+    if (std::system(cmd.c_str()) == 0) b.load(base + ".png");
+    return b;
+}
+
+bool dark(zColor c) { return zRed(c) + zGreen(c) + zBlue(c) < 3 * 160; }
+
+// The ink box of each text line in a window of an image: runs of rows
+// with dark pixels, and the leftmost dark column of each.
+struct InkLine {
+    int top, bottom, left;
+};
+
+std::vector<InkLine> inkLines(const zBitmap& b, int x0, int x1, int y0, int y1) {
+    std::vector<InkLine> lines;
+    bool in = false;
+    for (int y = y0; y < y1; ++y) {
+        int left = -1;
+        for (int x = x0; x < x1 && left < 0; ++x)
+            if (dark(b.pixel(x, y))) left = x;
+        if (left >= 0 && !in) lines.push_back({y, y, left});
+        if (left >= 0) {
+            lines.back().bottom = y;
+            lines.back().left = std::min(lines.back().left, left);
+        }
+        in = left >= 0;
+    }
+    return lines;
+}
+
+class PrintTest : public PaneTest {
+protected:
+    void SetUp() override {
+        manager = std::make_unique<qPrintManager>(std::make_unique<qPrinterDisplay>(tavTmpPath("printer.pdf")));
+        previous = setPrintManager(manager.get());
+    }
+    void TearDown() override { setPrintManager(previous); }
+    // A document of five pages.
+    void fivePages() {
+        std::vector<std::string> paras;
+        for (int i = 0; i < 200; ++i)
+            paras.push_back("Line " + std::to_string(i) + (i % 3 ? " plain words" : " Wide WORDS and more"));
+        setSection(6, paras);
+        while (ed->pages.pageCount > 5) {
+            paras.pop_back();
+            setSection(6, paras);
+        }
+        ASSERT_EQ(ed->pages.pageCount, 5);
+    }
+    int print(const std::string& pdf) {
+        zPdfDisplay target(pdf, 210, 297, 600);
+        return manager->createPrintJobOn(target, ed.get(), "Document: Test", 0);
+    }
+    std::unique_ptr<qPrintManager> manager;
+    qPrintManager* previous = nullptr;
+};
+
+TEST_F(PrintTest, FromThreeToNinetyNinePrintsTheLastThreePages) {
+    if (!havePoppler()) GTEST_SKIP() << "poppler-utils missing";
+    open(1, 800, 1200);
+    fivePages();
+    EXPECT_EQ(ed->setPrintRange(0, 0, 2, 98), 2);
+    EXPECT_EQ(ed->printLastPage, 4);
+    const std::string pdf = tavTmpPath("pages3to5.pdf");
+    EXPECT_EQ(print(pdf), 3);
+    EXPECT_EQ(ed->printing, 0);
+    EXPECT_EQ(&ed->display(), &ed->windowDisplay());
+    PdfInfo info = pdfInfo(pdf);
+    EXPECT_EQ(info.pages, 3);
+    EXPECT_NEAR(info.widthPt, 210 / 25.4 * 72, 1);
+    EXPECT_NEAR(info.heightPt, 297 / 25.4 * 72, 1);
+    // A negative last page prints to the end; all prints five.
+    EXPECT_EQ(ed->setPrintRange(0, 0, 3, -1), 3);
+    EXPECT_EQ(ed->printLastPage, 4);
+    ed->setPrintRange(1, 0, 0, 0);
+    EXPECT_EQ(print(tavTmpPath("all.pdf")), 5);
+
+    // The lines of printed page 3 stand where the screen shows them.
+    ed->setPrintRange(0, 0, 2, 2);
+    ASSERT_EQ(print(pdf), 1);
+    zBitmap paper = pdfPage(pdf, 1);
+    ASSERT_FALSE(paper.isNull());
+    if (std::getenv("TAV_SAVE_GRABS")) paper.save(tavTmpPath("printed_page3.png"));
+    const double pitch = ed->view.viewPageHeight + ed->view.pageGap;
+    ed->scroller().scrollToLine(int(2 * pitch * ed->docInfo.yScale / ed->view.scrollRowPx));
+    ed->updateViewTop();
+    ed->repaintAll();
+    zBitmap screen = grab("screen_page3.png");
+    const int pageTopRow = ed->pixelRow(2 * pitch);
+    const int paperLeft = ed->pixelColumn(0);
+    const int bodyTop = ed->pixelRow(2 * pitch + ed->docInfo.topMargin);
+    const int bodyBottom = std::min(ed->pixelRow(2 * pitch + ed->view.viewPageHeight - ed->docInfo.bottomMargin), 1200);
+    std::vector<InkLine> shown = inkLines(screen, paperLeft + 1, ed->pixelColumn(210), bodyTop, bodyBottom);
+    const int paperTop = int(ed->docInfo.pageMargins[1] * 96 / 25.4);
+    std::vector<InkLine> printed =
+        inkLines(paper, 1, paper.width() - 1, paperTop, paperTop + (bodyBottom - bodyTop));
+    ASSERT_GT(shown.size(), 10u);
+    ASSERT_EQ(shown.size(), printed.size());
+    for (std::size_t i = 0; i < shown.size(); ++i) {
+        // Millimetres from the paper's top and left edge, both at 96 dpi.
+        EXPECT_NEAR(shown[i].top - pageTopRow, printed[i].top, 1) << i;
+        EXPECT_NEAR(shown[i].bottom - pageTopRow, printed[i].bottom, 1) << i;
+        EXPECT_NEAR(shown[i].left - paperLeft, printed[i].left, 1) << i;
+    }
+}
+
+TEST_F(PrintTest, SpecialCharactersNeverReachThePaper) {
+    if (!havePoppler()) GTEST_SKIP() << "poppler-utils missing";
+    open(1, 800, 600);
+    setSection(6, {"a b c", "d\te"});
+    ed->setPrintRange(1, 0, 0, 0);
+    const std::string plain = tavTmpPath("plain.pdf"), marked = tavTmpPath("marked.pdf");
+    ASSERT_EQ(print(plain), 1);
+    ed->docInfo.showSpecialChars = 1;
+    ASSERT_EQ(print(marked), 1);
+    EXPECT_EQ(ed->docInfo.showSpecialChars, 1);  // the screen keeps them
+    zBitmap a = pdfPage(plain, 1), b = pdfPage(marked, 1);
+    ASSERT_FALSE(a.isNull());
+    EXPECT_TRUE(a == b);
+}
+
+TEST_F(PrintTest, CurrentPageIsTheCaretsAlsoFromAHeader) {
+    if (!havePoppler()) GTEST_SKIP() << "poppler-utils missing";
+    open(1, 800, 600);
+    fivePages();
+    setSection(0, {"Header line"});
+    ed->placeCaretAt(ed->pages.pageAt(3).firstPara, 0);
+    ASSERT_EQ(ed->caretInfo.caretPage, 3);
+    EXPECT_EQ(ed->setPrintRange(0, 1, 0, 0), 3);
+    EXPECT_EQ(ed->printLastPage, 3);
+    EXPECT_EQ(print(tavTmpPath("current.pdf")), 1);
+    // From the header of page 1 (index 1).
+    const double pitch = ed->view.viewPageHeight + ed->view.pageGap;
+    ed->placeCaretAtDocPoint(40, pitch + ed->headerSectionOf(1)->distance + 1);
+    ASSERT_EQ(ed->caretInfo.caretInHeader, 1);
+    ASSERT_EQ(ed->caretInfo.caretPage, 1);
+    EXPECT_EQ(ed->setPrintRange(0, 1, 0, 0), 1);
+    const std::string pdf = tavTmpPath("current_header.pdf");
+    EXPECT_EQ(print(pdf), 1);
+    EXPECT_EQ(pdfInfo(pdf).pages, 1);
+    // The header is printed.
+    zBitmap paper = pdfPage(pdf, 1);
+    ASSERT_FALSE(paper.isNull());
+    EXPECT_FALSE(inkLines(paper, 0, paper.width(), 0, int(ed->docInfo.pageMargins[1] * 96 / 25.4)).empty());
+}
+
+TEST_F(PrintTest, AnotherPaperLaysOutAgainTheSameDoesNot) {
+    open(0, 800, 600);
+    qPrinterFacts facts;
+    facts.ready = 1;
+    facts.dpiX = facts.dpiY = 600;
+    facts.name = "PDF printer";
+    auto a4 = [&facts] {
+        facts.pageWidth = 4961;
+        facts.pageHeight = 7016;
+        facts.printableWidth = 4961 - 200;
+        facts.printableHeight = 7016 - 200;
+        facts.offsetX = facts.offsetY = 100;
+    };
+    a4();
+    docEditorEnv().printerFacts = [&facts] { return facts; };
+    ed->usePrinterPage = 1;
+    EXPECT_EQ(ed->readPrinterPage(), 1);  // a printer where there was none
+    setSection(6, std::vector<std::string>(80, "Some line of text"));
+    const int secondPage = ed->pages.pageAt(1).firstPara;
+    const long before = ed->deferredOpsRun;
+    ed->updatePrinterPage();
+    runIdle();
+    EXPECT_EQ(ed->deferredOpsRun, before);  // same printer, same paper: nothing
+    // Letter paper: the page grows shorter and the body is laid out again.
+    facts.pageWidth = 5100;
+    facts.pageHeight = 6600;
+    ed->updatePrinterPage();
+    runIdle();
+    EXPECT_NEAR(ed->docInfo.pageHeight, 6600 * 25.4 / 600, 1e-9);
+    EXPECT_NEAR(ed->docInfo.printerPage[0], 100 * 25.4 / 600, 1e-9);
+    EXPECT_GT(ed->deferredOpsRun, before);
+    EXPECT_LT(ed->pages.pageAt(1).firstPara, secondPage);
+}
+
+}  // namespace

@@ -1,0 +1,36 @@
+// QTest key and mouse events on a pane's surface for the document editor's
+// tests, behind an interface without Qt's headers (their qRgb function
+// hides the document model's colour record of the same name).
+#pragma once
+
+class zPane;
+
+enum class TestKey { Left, Right, Up, Down, Home, End, PageUp, PageDown, Insert, Delete, F11 };
+enum : int { TEST_SHIFT = 1, TEST_CTRL = 2 };
+
+void testKey(zPane& pane, TestKey key, int mods = 0);
+void testPress(zPane& pane, int x, int y, int mods = 0);
+void testRelease(zPane& pane, int x, int y);
+void testClick(zPane& pane, int x, int y, int mods = 0);
+void testDoubleClick(zPane& pane, int x, int y);
+// A move with the left button held.
+void testDrag(zPane& pane, int x, int y);
+// Takes the keyboard focus to a window of its own; the next click on the
+// pane is a focusing click. Undone by the object's end.
+class TestFocusThief {
+public:
+    TestFocusThief();
+    ~TestFocusThief();
+    TestFocusThief(const TestFocusThief&) = delete;
+    TestFocusThief& operator=(const TestFocusThief&) = delete;
+
+private:
+    void* widget_;
+};
+
+// Typing: text as key clicks, the typing keys with modifiers, and a click
+// of the right button.
+enum class TestTypeKey { Return, Backspace, Tab, F12 };
+void testTypeText(zPane& pane, const char* text);
+void testTypeKey(zPane& pane, TestTypeKey key, int mods = 0);
+void testRightClick(zPane& pane, int x, int y);
