@@ -29,20 +29,36 @@ now() { date +%s.%N; }
 
 # best <label> <command...>: the best of three wall times in seconds; the
 # program's output goes to $tmp/<label>.out. A failing run prints "fail".
+# PEER_TIME=cpu times the CPU time the process and its threads used (perf's
+# task clock) instead: steadier on a shared, loaded machine, where the wall
+# time also counts the waits for a free core. PEER_RUNS sets how many runs
+# the best is taken of (3).
 best() {
     label=$1
     shift
     b=""
-    for r in 1 2 3; do
+    r=0
+    while [ "$r" -lt "${PEER_RUNS:-3}" ]; do
+        r=$((r + 1))
         t0=$(now)
-        if ! "$@" > "$tmp/$label.out" 2> "$tmp/$label.err"; then
+        rc=0
+        if [ "${PEER_TIME:-wall}" = cpu ]; then
+            perf stat -x, -e task-clock -o "$tmp/$label.stat" "$@" > "$tmp/$label.out" 2> "$tmp/$label.err" || rc=$?
+        else
+            "$@" > "$tmp/$label.out" 2> "$tmp/$label.err" || rc=$?
+        fi
+        if [ "$rc" -ne 0 ]; then
             echo "$label failed:" >&2
             head -5 "$tmp/$label.err" >&2
             echo fail
             return
         fi
         t1=$(now)
-        t=$(echo "$t1 - $t0" | bc -l)
+        if [ "${PEER_TIME:-wall}" = cpu ]; then
+            t=$(awk -F, '$3 == "task-clock" { printf "%.6f", $1 / 1000 }' "$tmp/$label.stat")
+        else
+            t=$(echo "$t1 - $t0" | bc -l)
+        fi
         if [ -z "$b" ] || [ "$(echo "$t < $b" | bc -l)" -eq 1 ]; then b=$t; fi
     done
     echo "$b"

@@ -18,7 +18,9 @@
 #
 # usage: bench/speed_vs_peers.sh [release build dir]
 #   The build dir defaults to build/release; tavrun and numlib_bench are built
-#   there (gcc Release, TAV_BENCH=ON) when missing.
+#   there (gcc Release, TAV_BENCH=ON) when missing. PEER_TIME=cpu times the
+#   processes' CPU time instead of the wall time (for a busy shared machine;
+#   needs perf), PEER_RUNS=n takes the best of n runs instead of three.
 set -eu
 here=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-$here/build/release}
@@ -30,6 +32,7 @@ trap 'rm -rf "$tmp"' EXIT
 
 need lua5.4 lua5.4
 need bc bc
+if [ "${PEER_TIME:-wall}" = cpu ]; then need perf linux-perf; fi
 # Debian's numpy lives with Debian's python, whatever python3 is first on PATH.
 py=/usr/bin/python3
 [ -x "$py" ] || need python3 python3

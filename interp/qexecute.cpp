@@ -25,6 +25,7 @@
 #include "interp/qexreadpoll.h"
 #include "interp/qexstack.h"
 #include "interp/qquickplan.h"
+#include "interp/qresultinto.h"
 #include "platform/qui.h"
 #include "values/qbool.h"
 #include "values/qmatherror.h"
@@ -128,6 +129,10 @@ constexpr uint8_t generalTraits(int op) {
     // binding only moves variables.
     case OP_CALL:
         return kTakesNoTime | kRaisesNoFlag | kEntersCode;
+    // Binding arguments moves them, but copies a constant (an array
+    // constant may be large).
+    case OP_BIND_PARAMS:
+        return kTakesNoTime | kRaisesNoFlag | kOnScalars;
     default:
         return 0;
     }
@@ -229,6 +234,39 @@ static void binaryOperator(qExecutor& ex, Loop& L, int op) {
         L.st().pop();
         ex.takeFpuStatus();
         return;
+    }
+    if (qVar* target = qResultTargetFor(ex, op, a, b)) {
+        // The result goes into the block the assignment would release; a
+        // temporary takes it over so that the rest of the statement works
+        // in place on it and the assignment hands it back.
+        const int before = ex.errorCode;
+        if ((r = L.newTemp())) {
+            ex.errorVarName = nullptr;
+            qData& z = *target->data;
+            switch (op) {
+            case OP_ADD: z.add(*a->data, *b->data, a->dims, b->dims); break;
+            case OP_SUB: z.subtract(*a->data, *b->data, a->dims, b->dims); break;
+            case OP_MUL: z.multiply(*a->data, *b->data, a->dims, b->dims); break;
+            case OP_DIV: z.divide(*a->data, *b->data, a->dims, b->dims); break;
+            default: z.modulo(*a->data, *b->data, a->dims, b->dims); break;
+            }
+            // The temporary a fresh result would be: shaped and kinded like
+            // the array operand.
+            const qVar* shape = a->rank != 0 ? a : b;
+            r->initEmpty(VT_REAL);
+            r->kind = shape->kind == VK_MATRIX ? VK_MATRIX : VK_VARIABLE;
+            r->rank = target->rank;
+            r->dims = target->dims;
+            r->data = target->data;
+            target->dims = nullptr;
+            target->data = nullptr;
+            target->rank = 0;
+            L.replace(1, r);
+            L.st().pop();
+            ex.takeFpuStatus();
+            return;
+        }
+        ex.errorCode = before;  // the fresh block below meets the same shortage
     }
     switch (op) {
     case OP_CONCAT: r = ex.stringResultTemp(a, b); break;
@@ -1231,13 +1269,24 @@ int qExecutor::execute(int stepModeIn, int* runState) {
             uint8_t traits = fetchNext ? generalTraits(opc) : 0;
             if (traits & kOnScalars) {
                 auto scalar = [](const qVar* v) { return !v || v->rank == 0; };
-                const int operands = opc == OP_PUSH_INDEXED                                  ? 0
+                const int operands = opc == OP_PUSH_INDEXED || opc == OP_BIND_PARAMS         ? 0
                                      : opc == OP_ASSIGN || opc == OP_ASSIGN_INDEXED || opc == OP_NEG ||
                                                opc == OP_NOT || (opc >= OP_ADD_ASSIGN && opc <= OP_DIV_ASSIGN)
                                          ? 1
                                          : 2;
                 bool scalars = top >= operands - 1;
                 for (int k = 0; k < operands && scalars; ++k) scalars = scalar(items[top - k]);
+                if (opc == OP_BIND_PARAMS) {
+                    // The arguments wait on the caller's stack.
+                    const qExStack* cs = currentInstance && currentInstance->caller
+                                             ? currentInstance->caller->operandStack
+                                             : nullptr;
+                    scalars = cs && n >= 0 && cs->top >= n - 1;
+                    for (int k = 0; k < n && scalars; ++k) {
+                        const qVar* v = cs->items[cs->top - k];
+                        scalars = !v || v->rank == 0 || v->kind != VK_CONSTANT;
+                    }
+                }
                 if (opc >= OP_ADD_ASSIGN && opc <= OP_DIV_ASSIGN)
                     scalars = scalars && static_cast<unsigned>(n) < static_cast<unsigned>(localCount) &&
                               scalar(locals[n]);

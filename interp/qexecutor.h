@@ -131,6 +131,10 @@ public:
     // of its own; off, every instruction takes the general path (the tests
     // compare the two).
     bool quickScalars = true;
+    // Array results of a statement written into the block of the variable
+    // it assigns them to (interp/qresultinto.h); off, every result takes a
+    // fresh block (the tests compare the two).
+    bool resultsIntoTargets = true;
     qVar constants[C_COUNT];
 
     qExecutor(qProgramOutput* output, qProgramOutput* report, qInputCursor** inputEditor);

@@ -127,6 +127,10 @@ struct Plan {
     int16_t highestLocal = -1;
     int16_t highestConstant = -1;
     int16_t operands[kMaxOperands] = {};  // a local k, or a constant as ~k
+    // Where the operands' doubles and the assigned local's double live, as
+    // found in the runner call `checkedIn`: valid for the rest of that call.
+    const double* values[kMaxOperands] = {};
+    double* into = nullptr;
     Step steps[kMaxSteps] = {};
     qExOpArray* chunk = nullptr;
     // Where it goes on after it, and to its label; the plans there once
@@ -469,15 +473,18 @@ void qRunQuickPlans(qExecutor& ex, const qExOpList& labels, qQuickRun& r, int* r
     // A value the instructions would read as it is: a real scalar (not a
     // matrix) held by the program.
     auto operand = [&](int j, double& x) {
+        if (p->checkedIn == call) {
+            x = *p->values[j];
+            return true;
+        }
         const int k = p->operands[j];
         const qVar* v = k >= 0 ? locals[k] : constants[~k];
-        if (p->checkedIn != call) {
-            if (!v) return false;
-            const uint32_t w = head(v);
-            if (!realScalarHead(w) || (w & VF_PROGRAM) == 0 || !v->data || qVtableOf(v->data) != realTable)
-                return false;
-        }
-        x = static_cast<const qReal*>(v->data)->value;
+        if (!v) return false;
+        const uint32_t w = head(v);
+        if (!realScalarHead(w) || (w & VF_PROGRAM) == 0 || !v->data || qVtableOf(v->data) != realTable)
+            return false;
+        p->values[j] = &static_cast<const qReal*>(v->data)->value;
+        x = *p->values[j];
         return true;
     };
     auto inRange = [&](const Plan* q) {
@@ -651,9 +658,10 @@ void qRunQuickPlans(qExecutor& ex, const qExOpList& labels, qQuickRun& r, int* r
         qVar* t = locals[p->target];
         if (p->checkedIn != call) {
             if (!assignable(t)) goto bailBody;
+            p->into = &static_cast<qReal*>(t->data)->value;
             p->checkedIn = call;
         }
-        double& into = static_cast<qReal*>(t->data)->value;
+        double& into = *p->into;
         if (p->code != 0) {
             if (!flagsFoundClear()) goto bailBody;
             z = arith(p->code - 1, into, z);
@@ -665,8 +673,10 @@ void qRunQuickPlans(qExecutor& ex, const qExOpList& labels, qQuickRun& r, int* r
         if (p->clearsName) ex.errorVarName = nullptr;
         if (p->thenCompare && (t->flags & VF_PROGRAM) != 0) {
             // The comparison's left side is the value just stored.
+            double* const stored = p->into;
             p = p->next;
             if (!inRange(p) || !operand(1, y)) goto bailBody;
+            p->values[0] = stored;
             x = z;
             goto compared;
         }

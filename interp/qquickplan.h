@@ -40,8 +40,12 @@ const void* qBoolVtable();
 const void* qRealArrayVtable();
 
 // fmod(x, y), bit for bit, without the maths library's general loop when
-// both are whole numbers below 2^53 (the usual i MOD 3): the remainder is
-// then exact in integers; it takes x's sign, a zero result too.
+// both are whole numbers below 2^53 (the usual i MOD 3). The quotient is
+// then found by one division: x / y = q + r / y lies at least 1 / |y| from
+// the next whole number, and its rounding error is below |x / y| 2^-53,
+// which is less than that while |x| < 2^53; so trunc(x / y) is q exactly,
+// q y (of magnitude at most |x|) is exact and so is x - q y. Cheaper than
+// a 64-bit integer division. The remainder takes x's sign, a zero too.
 inline double qQuickFmod(double x, double y) {
     constexpr double kExact = 9007199254740992.0;  // 2^53
     // Quiet comparisons: a NaN raises no flag here, as in fmod.
@@ -49,8 +53,9 @@ inline double qQuickFmod(double x, double y) {
         const auto a = static_cast<int64_t>(x);
         const auto b = static_cast<int64_t>(y);
         if (static_cast<double>(a) == x && static_cast<double>(b) == y) {
-            const int64_t r = a % b;
-            return r != 0 ? static_cast<double>(r) : std::copysign(0.0, x);
+            const auto q = static_cast<double>(static_cast<int64_t>(x / y));
+            const double r = x - q * y;
+            return r != 0 ? r : std::copysign(0.0, x);
         }
     }
     return std::fmod(x, y);

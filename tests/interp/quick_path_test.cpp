@@ -15,6 +15,7 @@
 
 #include <cfenv>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <limits>
 #include <string>
@@ -534,21 +535,97 @@ TEST(QuickPath, RandomProgramsWithPowersModAndElementsRunAsTheGeneralPathRunsThe
     for (int program = 0; program < 400; ++program) expectSameOnBothPaths(randomProgram(seed, shape));
 }
 
+namespace {
+
+// The quick remainder is fmod's bit for bit (any NaN for a NaN).
+::testing::AssertionResult sameRemainder(double x, double y) {
+    const double expected = std::fmod(x, y);
+    const double got = qQuickFmod(x, y);
+    if (std::isnan(expected) ? std::isnan(got) : std::memcmp(&expected, &got, sizeof got) == 0)
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << x << " MOD " << y << ": " << got << ", fmod " << expected;
+}
+
+}  // namespace
+
 TEST(QuickPath, TheQuickRemainderIsTheMathsLibrarysBitForBit) {
     // Whole numbers take the integer remainder; the sign of x, zero
     // results included, and everything else go through fmod.
     const double values[] = {0.0, -0.0, 1, -1, 3, -3, 6, -6, 7.5, -7.5, 1e300, -1e300, 9007199254740991.0,
                              -9007199254740991.0, 9007199254740992.0, 4503599627370497.0, 1e-310, 2, 10,
                              std::numeric_limits<double>::infinity(), std::numeric_limits<double>::quiet_NaN()};
-    for (double x : values) {
-        for (double y : values) {
-            const double expected = std::fmod(x, y);
-            const double got = qQuickFmod(x, y);
-            if (std::isnan(expected)) {
-                EXPECT_TRUE(std::isnan(got)) << x << " MOD " << y;
-            } else {
-                EXPECT_EQ(std::memcmp(&expected, &got, sizeof got), 0) << x << " MOD " << y << ": " << got;
-            }
+    for (double x : values)
+        for (double y : values) EXPECT_TRUE(sameRemainder(x, y));
+}
+
+TEST(QuickPath, TheQuickRemainderOfRandomWholeNumbersIsTheMathsLibrarysBitForBit) {
+    // Whole numbers of every size up to 2^53 and both signs, from a fixed
+    // seed, with dividends placed one below, at and one above a multiple of
+    // the divisor (where a rounded quotient would be off by one).
+    uint64_t seed = 0x9E3779B97F4A7C15u;
+    auto next = [&] {
+        seed ^= seed << 13;
+        seed ^= seed >> 7;
+        seed ^= seed << 17;
+        return seed;
+    };
+    auto whole = [&] {
+        const int bits = 1 + static_cast<int>(next() % 53);
+        const double v = static_cast<double>(next() >> (64 - bits));
+        return next() & 1 ? -v : v;
+    };
+    for (int k = 0; k < 200000; ++k) {
+        const double y = whole();
+        double x = whole();
+        if (k % 3 == 1 && y != 0) {
+            const double q = std::trunc(x / y);
+            x = q * y + static_cast<double>(static_cast<int>(next() % 3) - 1);
+            if (!(std::fabs(x) < 9007199254740992.0)) continue;
         }
+        ASSERT_TRUE(sameRemainder(x, y));
     }
+}
+
+namespace {
+
+// Counts its readings; the slice never ends.
+struct CountingClock : FakeClock {
+    int readings = 0;
+    bool readingsMayBeSpaced() const override { return true; }
+    int64_t now() override {
+        ++readings;
+        return FakeClock::now();
+    }
+};
+
+// fib(15) by recursion, 1973 calls with a line mark or two each; with
+// `arrayArgument` every call also passes the array constant vec.
+std::string recursiveFib(bool arrayArgument) {
+    const std::string pass = arrayArgument ? " CONST vec\n" : "";
+    const std::string params = arrayArgument ? "2 FIB k v\n BIND 2\n" : "1 FIB k\n BIND 1\n";
+    return "const one real 1\nconst two real 2\nconst n real 15\nconst vec reals 1 2 3\n"
+           "function MAIN -1 r\n LINE 1\n CONST n\n" + pass + " CALL FIB\n ASSIGN r\n LINE 2\n END\n"
+           "function FIB " + params +
+           " LINE 10\n LOCAL k\n CONST two\n LT\n JF @more\n LINE 11\n LOCAL k\n RETV\n"
+           "@more:\n LINE 12\n LOCAL k\n CONST one\n SUB\n" + pass + " CALL FIB\n"
+           " LOCAL k\n CONST two\n SUB\n" + pass + " CALL FIB\n ADD\n RETV\n";
+}
+
+}  // namespace
+
+TEST(QuickPath, CallsOfProgramFunctionsKeepTheClockReadingsSpaced) {
+    // Binding scalar arguments takes no time: the line marks of a recursion
+    // read the clock once per 128 of them, not after every call. A constant
+    // array argument is copied, and the next line mark reads the clock.
+    auto readings = [](bool arrayArgument) {
+        TestRun t(recursiveFib(arrayArgument));
+        CountingClock clock;
+        t.ex.clock = &clock;
+        prepare(t, true);
+        EXPECT_EQ(t.run(), 0);
+        EXPECT_EQ(t.real("r"), 610.0);
+        return clock.readings;
+    };
+    EXPECT_LT(readings(false), 100);
+    EXPECT_GT(readings(true), 1973);
 }

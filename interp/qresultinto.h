@@ -1,0 +1,29 @@
+// Array results written into the variable they are assigned to.
+//
+// `y = a * 2 + 1` on vectors of 10^7 reals would otherwise ask for a fresh
+// 76 MiB block for `a * 2` (the `+ 1` then works in place on it) and hand
+// y's old block back when the assignment takes the new one over. When y
+// already holds a real vector or matrix of the result's shape, the first
+// operator can write straight into y's blocks instead.
+//
+// That is sound only when the rest of the statement cannot fail and cannot
+// read y: an error that stops the statement must leave y as it was, and a
+// later operand must not see the new values. So the first operator looks
+// ahead at the instructions up to the assignment and takes y's blocks only
+// when each of them is a push of a real scalar, or of a real array of the
+// same shape that is not y, followed by + - * / or MOD (computed in place
+// on the temporary, with nothing to allocate and no error above the numeric
+// warnings), or a negation. Everything else keeps the fresh block. The
+// operator's own operands may be y: each element is read before its place
+// is written.
+#pragma once
+
+class qExecutor;
+struct qVar;
+
+// The variable whose block the binary operator `op` (OP_ADD ... OP_MOD) on
+// `a` and `b` may write its result into before the statement's assignment
+// takes it over, or null when the operator is to take a fresh block. Reads
+// the instructions after the operator (the executor's op reader stands on
+// the next one) and changes nothing.
+qVar* qResultTargetFor(const qExecutor& ex, int op, const qVar* a, const qVar* b);
