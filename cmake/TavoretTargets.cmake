@@ -36,6 +36,14 @@ function(tav_tests name)
   endif()
   add_executable(${name}_tests ${srcs})
   target_link_libraries(${name}_tests PRIVATE ${A_DEPS} GTest::gtest GTest::gtest_main GTest::gmock)
+  # Test files listed together in the folder's unity.cmake compile as one
+  # translation unit: the test framework's headers, most of what a test file
+  # costs, are then read once per group. A file in no group (any new one)
+  # compiles on its own.
+  set_target_properties(${name}_tests PROPERTIES UNITY_BUILD ON UNITY_BUILD_MODE GROUP)
+  if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/unity.cmake)
+    include(${CMAKE_CURRENT_SOURCE_DIR}/unity.cmake)
+  endif()
   # The test framework's headers are most of what a test file costs to
   # compile: clang parses them once per executable. gcc's precompiled
   # headers are large enough that loading one costs more than parsing, so
@@ -87,6 +95,16 @@ function(tav_tests name)
     "  add_test([=[${name}_NOT_BUILT]=] [=[${name}_NOT_BUILT]=])\n"
     "endif()\n")
   set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${include})
+endfunction()
+
+# tav_unity_group(<group> <files>...)
+# In a test folder's unity.cmake: the test files (of that folder) that compile
+# together as one translation unit. Their file-scope names, those of their
+# anonymous namespaces included, must differ from one another's and from the
+# names of the headers the others include.
+function(tav_unity_group group)
+  set_source_files_properties(${ARGN} DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}
+                              PROPERTIES UNITY_GROUP ${group})
 endfunction()
 
 # tav_fuzz(<name> SOURCE <files>... DEPS <targets>... [SECONDS n])

@@ -15,7 +15,6 @@ void setText(qEditStr& s, const std::string& t) {
     if (!t.empty()) ASSERT_EQ(s.insertChars(0, t.data(), int(t.size()), false), qEditDone);
 }
 
-std::string tmpPath(const char* name) { return tavTmpPath(name); }
 
 }  // namespace
 
@@ -147,7 +146,7 @@ TEST(LineBuffer, RawFormsKeepEveryByte) {
 }
 
 TEST(LineBuffer, FileTransfer) {
-    const std::string path = tmpPath("linebuffer.bin");
+    const std::string path = tavTmpPath("linebuffer.bin");
     {
         qFileStream out(path, 'w');
         qEditStr s;

@@ -18,7 +18,6 @@ using Lines = std::vector<std::string>;
 
 namespace {
 
-std::string tmpPath(const char* name) { return tavTmpPath(name); }
 
 void writeFile(const std::string& path, const std::string& bytes) {
     std::ofstream f(path, std::ios::binary);
@@ -300,7 +299,7 @@ TEST(LineStore, LineInformationTravelsWithTheLine) {
 // ---------------------------------------------------------------- file forms
 
 TEST(LineStoreFiles, BinaryFormBytes) {
-    const std::string path = tmpPath("store.bin");
+    const std::string path = tavTmpPath("store.bin");
     qTextStream s(true, true);
     fill(s, {"ab", ""});
     {
@@ -325,7 +324,7 @@ TEST(LineStoreFiles, BinaryFormBytes) {
 }
 
 TEST(LineStoreFiles, BinaryFormRejectsCorruptLengths) {
-    const std::string path = tmpPath("corrupt.bin");
+    const std::string path = tavTmpPath("corrupt.bin");
     writeFile(path, std::string("\x02\0\0\0\xff\xff\xff\xff", 8));
     qTextStream s(true, true);
     qFileStream in(path, 'r');
@@ -336,7 +335,7 @@ TEST(LineStoreFiles, BinaryFormRejectsCorruptLengths) {
 }
 
 TEST(LineStoreFiles, PlainTextRoundTrip) {
-    const std::string path = tmpPath("store.txt");
+    const std::string path = tavTmpPath("store.txt");
     qTextStream s(true, true);
     fill(s, {"first", "", "third line"});
     {
@@ -375,7 +374,7 @@ TEST(LineStoreFiles, PlainTextCharacters) {
         {"\n\n", {"", ""}},
         {"\x7f\x01", {"~~"}},
     };
-    const std::string path = tmpPath("chars.txt");
+    const std::string path = tavTmpPath("chars.txt");
     for (const auto& c : cases) {
         writeFile(path, c.bytes);
         qTextStream s(true, true);
@@ -386,7 +385,7 @@ TEST(LineStoreFiles, PlainTextCharacters) {
 }
 
 TEST(LineStoreFiles, LongLinesBreakAfterTheLastBlank) {
-    const std::string path = tmpPath("long.txt");
+    const std::string path = tavTmpPath("long.txt");
     // 40000 characters with blanks: the break follows the last blank before
     // position 32667.
     std::string line;
@@ -418,7 +417,7 @@ TEST(LineStoreFiles, LongLinesBreakAfterTheLastBlank) {
 }
 
 TEST(LineStoreFiles, PlainTextFailures) {
-    const std::string path = tmpPath("fail.txt");
+    const std::string path = tavTmpPath("fail.txt");
     writeFile(path, "a\nb\n");
     qTextStream s(true, true);
     {
@@ -433,7 +432,7 @@ TEST(LineStoreFiles, PlainTextFailures) {
 }
 
 TEST(LineStoreFiles, ReadLine) {
-    const std::string path = tmpPath("readline.bin");
+    const std::string path = tavTmpPath("readline.bin");
     writeFile(path, "abcdef");
     qTextStream s(false, true);
     qFileStream in(path, 'r');

@@ -25,7 +25,6 @@ std::vector<unsigned char> fileBytes(const std::string& path) {
     return out;
 }
 
-std::string tmpPath(const char* name) { return tavTmpPath(name); }
 
 TEST(Tape, CapacityStepsOf64) {
     struct Case { uint32_t initial, capacity; };
@@ -166,7 +165,7 @@ TEST(Tape, OverlongStringIsRefused) {
 }
 
 TEST(FileStream, ModesAndBytes) {
-    std::string path = tmpPath("stream.bin");
+    std::string path = tavTmpPath("stream.bin");
     {
         qFileStream f(path, 'w');
         ASSERT_EQ(f.error, 0);
@@ -204,10 +203,10 @@ TEST(FileStream, ModesAndBytes) {
 }
 
 TEST(FileStream, BadModeAndMissingFile) {
-    qFileStream bad(tmpPath("never.bin"), 'x');
+    qFileStream bad(tavTmpPath("never.bin"), 'x');
     EXPECT_EQ(bad.error, 1);
     EXPECT_EQ(bad.handle, nullptr);
-    qFileStream missing(tmpPath("does/not/exist.bin"), 'r');
+    qFileStream missing(tavTmpPath("does/not/exist.bin"), 'r');
     EXPECT_EQ(missing.error, 1);
     EXPECT_EQ(missing.handle, nullptr);
     missing.writeString("ignored");
@@ -215,7 +214,7 @@ TEST(FileStream, BadModeAndMissingFile) {
 }
 
 TEST(FileStream, UpdateInPlaceAndTextModes) {
-    std::string path = tmpPath("update.bin");
+    std::string path = tavTmpPath("update.bin");
     { qFileStream f(path, 'w'); f.writeString("abcd"); }
     {
         qFileStream f(path, 'u');
@@ -228,7 +227,7 @@ TEST(FileStream, UpdateInPlaceAndTextModes) {
     r.readString(s);
     EXPECT_EQ(s, "Zbcd");
 
-    std::string text = tmpPath("t.txt");
+    std::string text = tavTmpPath("t.txt");
     { qFileStream f(text, 's'); std::fputs("line\n", f.handle); }
     qFileStream t(text, 't');
     ASSERT_EQ(t.error, 0);
@@ -238,11 +237,11 @@ TEST(FileStream, UpdateInPlaceAndTextModes) {
 }
 
 TEST(FileStream, OverlongStringIsRefused) {
-    qFileStream f(tmpPath("long.bin"), 'w');
+    qFileStream f(tavTmpPath("long.bin"), 'w');
     f.writeString(std::string(65536, 'b'));
     EXPECT_EQ(f.error, 1);
     f.close();
-    EXPECT_TRUE(fileBytes(tmpPath("long.bin")).empty());
+    EXPECT_TRUE(fileBytes(tavTmpPath("long.bin")).empty());
 }
 
 TEST(Memory, InjectedFailuresSkipThenFail) {

@@ -1,0 +1,5 @@
+# Test files compiled together, one translation unit per group (tav_tests in
+# cmake/TavoretTargets.cmake). Files of one group keep their file-scope names
+# distinct; a new file compiles on its own until it joins a group.
+tav_unity_group(1 inspdlg_test.cpp moduledlg_test.cpp proglayout_test.cpp
+                progreports_test.cpp progtabs_test.cpp)
