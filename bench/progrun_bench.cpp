@@ -41,6 +41,7 @@
 #include "values/qdata.h"
 #include "platform/qt/zapp.h"
 #include "platform/qt/zqt_p.h"
+#include "tests/editors_panes/editor_text.h"
 #include "platform/qui.h"
 #include "program/panes/qdocstandin.h"
 #include "program/panes/qprogram.h"
@@ -57,20 +58,8 @@ const char* kLoop = "s = 0\nFOR i = 1 TO 10000000 DO s = s + i * 0.5\nPRINTLN s\
 const char* kBodyLineLoop = "s = 0\nFOR i = 1 TO 10000000\n\x10\x13s = s + i * 0.5\nPRINTLN s\n";
 
 void setText(qTextEditor& ed, const std::string& text) {
-    ed.clearAll();
-    std::size_t start = 0;
-    int line = 0;
-    for (;;) {
-        const std::size_t nl = text.find('\n', start);
-        const std::string piece = text.substr(start, nl == std::string::npos ? std::string::npos : nl - start);
-        ed.qTextStream::insertLine(line++, piece.data(), int(piece.size()));
-        if (nl == std::string::npos) break;
-        start = nl + 1;
-    }
-    ed.undoList.reset();
+    setEditorText(ed, text);
     ed.undoList.markB = -1;
-    ed.updateScrollRange();
-    ed.placeCaret(0, 0);
 }
 
 // The loop's s: 0.5 * n(n+1)/2 for n = 10^7.

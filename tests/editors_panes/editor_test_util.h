@@ -11,30 +11,12 @@
 #include <memory>
 #include <string>
 
+#include "editor_text.h"
 #include "editors/panes/qtexteditor.h"
 #include "platform/qt/zapp.h"
 #include "platform/qt/zfont.h"
 #include "platform/qui.h"
 #include "ui/qpanescroller.h"
-
-// Replaces an editor's text (lines separated by '\n'), with no undo
-// history, the caret at the start.
-inline void setEditorText(qTextEditor& ed, const std::string& text) {
-    ed.clearAll();
-    size_t start = 0;
-    int line = 0;
-    for (;;) {
-        const size_t nl = text.find('\n', start);
-        const std::string piece = text.substr(start, nl == std::string::npos ? std::string::npos : nl - start);
-        ed.qTextStream::insertLine(line++, piece.data(), int(piece.size()));
-        if (nl == std::string::npos) break;
-        start = nl + 1;
-    }
-    ed.undoList.reset();
-    if (ed.ops) ed.ops->clear();
-    ed.updateScrollRange();
-    ed.placeCaret(0, 0);
-}
 
 struct AppFirst {
     AppFirst() { zApp::instance(); }

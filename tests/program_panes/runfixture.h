@@ -11,23 +11,12 @@
 #include "interp/qexfunction.h"
 #include "interp/qexmodule.h"
 #include "progfixture.h"
+#include "tests/editors_panes/editor_text.h"
 
+// The pane's text replaced, marked as not compiled.
 inline void setPaneText(qTextEditor& ed, const std::string& text) {
-    ed.clearAll();
-    std::size_t start = 0;
-    int line = 0;
-    for (;;) {
-        const std::size_t nl = text.find('\n', start);
-        const std::string piece = text.substr(start, nl == std::string::npos ? std::string::npos : nl - start);
-        ed.qTextStream::insertLine(line++, piece.data(), int(piece.size()));
-        if (nl == std::string::npos) break;
-        start = nl + 1;
-    }
-    ed.undoList.reset();
+    setEditorText(ed, text);
     ed.undoList.markB = -1;
-    if (ed.ops) ed.ops->clear();
-    ed.updateScrollRange();
-    ed.placeCaret(0, 0);
 }
 
 struct RunFixture : ProgFixture {
