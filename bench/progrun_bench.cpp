@@ -180,6 +180,13 @@ void waitShare() {
     Window w;
     setText(*w.pane(), "WAIT 2\nPRINTLN 1");
     w.p->makeProgram(0);
+    // The window's first paints and its activation guard are over before
+    // the measure: it is of the run, not of the window's start.
+    {
+        QEventLoop settle;
+        QTimer::singleShot(400, &settle, &QEventLoop::quit);
+        settle.exec();
+    }
     const double cpu0 = cpuSeconds();
     QElapsedTimer t;
     t.start();
@@ -190,26 +197,35 @@ void waitShare() {
     std::printf("WAIT 2: %.3f s wall, %.3f s CPU, %.2f%% of one core\n", wall, cpu, 100.0 * cpu / wall);
 }
 
-// Input latency: a second thread posts Page Down keys to the module pane
+// Input latency: a second thread posts Page Down and Up keys to the module pane
 // and clicks on the Report and Draft tabs at random moments; the latency
 // of one is the time from its posting to the first paint of the widget
 // that shows its effect.
 struct LatencyProbe : QObject {
     std::mutex m;
     std::vector<double> samples;
+    std::vector<double> toDelivery;  // posting to the input's delivery
     QElapsedTimer clock;
+    int64_t deliveredAt[2] = {0, 0};
     std::atomic<int64_t> postedAt[2] = {-1, -1};  // per target: 0 pane, 1 document
     bool delivered[2] = {false, false};
     QWidget* targets[3] = {};  // pane, report, draft
     QWidget* tabs = nullptr;
     bool eventFilter(QObject* o, QEvent* e) override {
-        if (o == tabs && e->type() == QEvent::MouseButtonRelease) delivered[1] = true;
-        if (o == targets[0] && e->type() == QEvent::KeyPress) delivered[0] = true;
+        if (o == tabs && e->type() == QEvent::MouseButtonRelease) {
+            delivered[1] = true;
+            deliveredAt[1] = clock.nsecsElapsed();
+        }
+        if (o == targets[0] && e->type() == QEvent::KeyPress) {
+            delivered[0] = true;
+            deliveredAt[0] = clock.nsecsElapsed();
+        }
         if (e->type() == QEvent::Paint) {
             const int k = o == targets[0] ? 0 : (o == targets[1] || o == targets[2]) ? 1 : -1;
             if (k >= 0 && delivered[k] && postedAt[k] >= 0) {
                 std::lock_guard<std::mutex> g(m);
                 samples.push_back((clock.nsecsElapsed() - postedAt[k]) / 1e6);
+                toDelivery.push_back((deliveredAt[k] - postedAt[k]) / 1e6);
                 postedAt[k] = -1;
                 delivered[k] = false;
             }
@@ -249,11 +265,14 @@ void inputLatency(bool printing) {
         tabAt[k] = bar->tabRect(k).center();
         tabGlobal[k] = bar->mapToGlobal(tabAt[k]);
     }
+    // The tab shown, kept by the window's thread for the poster's clicks.
+    std::atomic<int> shownTab{bar ? bar->currentIndex() : 0};
+    if (bar) QObject::connect(bar, &QTabBar::currentChanged, bar, [&](int i) { shownTab = i; });
     std::atomic<bool> stop{false};
     std::thread poster([&] {
         std::mt19937 rng(7);
         std::uniform_int_distribution<int> gap(30, 120);
-        int n = 0;
+        int n = 0, keys = 0;
         while (!stop) {
             std::this_thread::sleep_for(std::chrono::milliseconds(gap(rng)));
             if (stop) break;
@@ -261,13 +280,16 @@ void inputLatency(bool printing) {
             const int k = key ? 0 : 1;
             if (probe.postedAt[k] >= 0) continue;  // the last one not shown yet
             probe.postedAt[k] = probe.clock.nsecsElapsed();
+            // Every input changes what is shown (a key or a click that
+            // changed nothing would wait for an unrelated paint): the keys
+            // page down and back up inside the text, a click is on the tab
+            // not shown.
             if (key) {
-                QCoreApplication::postEvent(probe.targets[0],
-                                            new QKeyEvent(QEvent::KeyPress, Qt::Key_PageDown, Qt::NoModifier));
-                QCoreApplication::postEvent(probe.targets[0],
-                                            new QKeyEvent(QEvent::KeyRelease, Qt::Key_PageDown, Qt::NoModifier));
+                const Qt::Key page = (keys++ / 4) % 2 == 0 ? Qt::Key_PageDown : Qt::Key_PageUp;
+                QCoreApplication::postEvent(probe.targets[0], new QKeyEvent(QEvent::KeyPress, page, Qt::NoModifier));
+                QCoreApplication::postEvent(probe.targets[0], new QKeyEvent(QEvent::KeyRelease, page, Qt::NoModifier));
             } else if (bar) {
-                const int tab = (n / 2) % 2 == 0 ? 0 : 1;
+                const int tab = 1 - shownTab.load();
                 QCoreApplication::postEvent(bar, new QMouseEvent(QEvent::MouseButtonPress, tabAt[tab], tabGlobal[tab],
                                                                  Qt::LeftButton, Qt::LeftButton, Qt::NoModifier));
                 QCoreApplication::postEvent(bar, new QMouseEvent(QEvent::MouseButtonRelease, tabAt[tab],
@@ -284,12 +306,14 @@ void inputLatency(bool printing) {
     poster.join();
     const bool stillRunning = w.p->running != 0;
     w.p->stopProgram(1);
-    std::vector<double> s;
+    std::vector<double> s, d;
     {
         std::lock_guard<std::mutex> g(probe.m);
         s = probe.samples;
+        d = probe.toDelivery;
     }
     std::sort(s.begin(), s.end());
+    std::sort(d.begin(), d.end());
     if (s.empty()) {
         std::printf("input latency%s: no samples\n", printing ? " (printing)" : "");
         return;
@@ -298,6 +322,8 @@ void inputLatency(bool printing) {
     std::printf("input latency%s: %zu samples, p50 %.1f ms, p99 %.1f ms, max %.1f ms (program %s)\n",
                 printing ? " (printing a line per turn)" : "", s.size(), pct(0.5), pct(0.99), s.back(),
                 stillRunning ? "still running" : "ended");
+    std::printf("  of which posting to delivery: p50 %.1f ms, p99 %.1f ms\n", d[d.size() / 2],
+                d[std::min(d.size() - 1, std::size_t(0.99 * (d.size() - 1) + 0.5))]);
 }
 
 // A make of a program just opened: 50 modules of 2,000 lines, no stored

@@ -63,6 +63,9 @@ struct zApp::Impl {
     std::vector<Idle> idle;
     QTimer idleTimer;
     int idleDelay = 0;
+    int taskRest = -1;    // the rest the running task asked for, -1 none
+    int roundRest = 10;   // the shortest rest asked for in this round
+    bool woken = false;   // wakeIdle was called during the round
     std::vector<Timer> timers;
     int nextTimerId = 1;
     QTimer tick;
@@ -107,9 +110,10 @@ zApp::zApp() : impl_(std::make_unique<Impl>()) {
         QCoreApplication::sendPostedEvents();
         impl_->idleDelay = 10;
         impl_->updateIdleTimer();
+        impl_->woken = false;
         const int worked = runIdleRound();
         impl_->idleTimer.stop();
-        impl_->idleDelay = worked ? 0 : 10;
+        impl_->idleDelay = worked || impl_->woken ? 0 : impl_->roundRest;
         impl_->updateIdleTimer();
     });
     QObject::connect(&impl_->tick, &QTimer::timeout, [this] { tickTimers(); });
@@ -160,12 +164,17 @@ std::size_t zApp::idleTaskCount() const { return impl_->idle.size(); }
 bool zApp::idleTimerActive() const { return impl_->idleTimer.isActive(); }
 int zApp::idleDelay() const { return impl_->idleDelay; }
 
+// The longest rest of the idle list: a task's own estimate of its next
+// work is never trusted for longer.
+constexpr int kMaxRest = 250;
+
 int zApp::runIdleRound() {
     // Tasks may add or remove tasks while they run: call each owner present
     // at the start of the round once, when it is still there.
     std::vector<const void*> owners;
     for (const Impl::Idle& i : impl_->idle) owners.push_back(i.owner);
     int worked = 0;
+    int rest = -1;  // none asked yet
     for (const void* owner : owners) {
         auto it = std::find_if(impl_->idle.begin(), impl_->idle.end(),
                                [&](const Impl::Idle& i) { return i.owner == owner; });
@@ -175,10 +184,27 @@ int zApp::runIdleRound() {
         if (inside && !it->reentrant) continue;
         IdleTask task = it->task;  // the task may remove itself
         running.push_back(owner);
+        const int outerRest = impl_->taskRest;
+        impl_->taskRest = -1;
         if (task()) ++worked;
+        else {
+            const int asked = impl_->taskRest >= 0 ? impl_->taskRest : 10;
+            rest = rest < 0 ? asked : std::min(rest, asked);
+        }
+        impl_->taskRest = outerRest;
         running.erase(std::find(running.begin(), running.end(), owner));
     }
+    impl_->roundRest = rest < 0 ? 10 : std::max(1, std::min(rest, kMaxRest));
     return worked;
+}
+
+void zApp::restIdle(int ms) { impl_->taskRest = std::max(0, ms); }
+
+void zApp::wakeIdle() {
+    impl_->woken = true;
+    if (impl_->idle.empty() || (impl_->idleTimer.isActive() && impl_->idleDelay == 0)) return;
+    impl_->idleDelay = 0;
+    impl_->idleTimer.start(0);
 }
 
 int zApp::addTimer(int firstDelay, int interval, TimerCallback callback) {

@@ -5,7 +5,10 @@
 // Idle tasks run from the loop when it has nothing else to do: a zero-delay
 // timer, active only while tasks exist, runs one round that calls every
 // task once; after a round in which no task worked the next round waits 10
-// ms, so an idle list of waiting tasks never spins the processor. A loop
+// ms, so an idle list of waiting tasks never spins the processor; a task
+// that knows when it will next have work (a program in a timed wait) may
+// ask for a longer rest with restIdle, and anything that hands a task new
+// work early calls wakeIdle. A loop
 // nested in a task (a modal dialog, messages pumped during long work) gets
 // rounds too, every 10 ms; tasks must answer such a nested call.
 //
@@ -53,6 +56,13 @@ public:
     int idleDelay() const;
     // One round now; answers how many tasks worked.
     int runIdleRound();
+    // Called by a task that did no work: nothing is due for it for ms
+    // milliseconds. A round in which no task worked rests as long as the
+    // shortest rest its tasks asked for (10 ms for a task that asked none),
+    // at most a quarter second.
+    void restIdle(int ms);
+    // New work for the idle list: the next round runs at once.
+    void wakeIdle();
 
     // Timer service. A timer fires first after firstDelay ms, then every
     // interval ms (0: once). Answers the timer's id.

@@ -3,6 +3,7 @@
 #include "program/panes/qprogram.h"
 
 #include "compiler/qcompile.h"
+#include "ffi/qdllbridge.h"
 #include "interp/qexecutor.h"
 #include "platform/qt/zapp.h"
 #include "platform/qui.h"
@@ -37,6 +38,9 @@ void qProgram::setEditorFactory(EditorFactory f) { editorFactory() = std::move(f
 qProgram::qProgram(zMDIAppFrame* frame, const qProgramBars& b, const qProgFileHeader* h, int untitled,
                    const std::string& programPath)
     : qMDIChildFrame(frame, std::string()), untitledNumber(untitled), bars(b) {
+    // The user-library bridge (calls, callbacks, the error function) before
+    // the first link: without it a library function could not be called.
+    qNativeBridge::install();
     if (h) header = *h;
     else header.setDefaults(0);
     programFile = qFileName(".tav", programPath);

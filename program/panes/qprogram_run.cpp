@@ -16,6 +16,8 @@
 // call pumping messages): such a request waits for the slice to return.
 #include "program/panes/qprogram.h"
 
+#include <algorithm>
+
 #include "compiler/qcompile.h"
 #include "editors/panes/qeditor.h"
 #include "interp/qexecutor.h"
@@ -119,6 +121,9 @@ void qProgram::setIdleHandler(int on) {
     if (on && !idleHandlerOn) {
         app.addIdleTask(&idleHandlerOn, [this] { return runSlice(); }, true);
         idleHandlerOn = 1;
+    } else if (on) {
+        // A request for a slice resting through a WAIT: answer it now.
+        app.wakeIdle();
     } else if (!on && idleHandlerOn) {
         app.removeIdleTask(&idleHandlerOn);
         idleHandlerOn = 0;
@@ -168,8 +173,14 @@ int qProgram::runSlice() {
         setIdleHandler(1);
         return 1;
     }
-    // A round that found WAIT waiting did no work: the idle loop may rest.
+    // A round that found WAIT waiting did no work: the idle loop may rest
+    // until the wait ends (a request wakes it earlier).
     const int worked = (result == 1 && ex->waiting) ? 0 : 1;
+    if (!worked) {
+        const int64_t left = ex->waitTicks - (ex->clock->now() - ex->waitStart);
+        const int64_t perSecond = std::max<int32_t>(1, ex->ticksPerSecond);
+        zApp::instance().restIdle(static_cast<int>(std::clamp<int64_t>((left * 1000 + perSecond - 1) / perSecond, 0, 1000)));
+    }
     if (ex->outputWritten) {
         if (shownDocument != report || reportWithoutViewers) {
             if (shownDocument != draft) {

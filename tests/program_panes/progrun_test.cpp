@@ -196,6 +196,34 @@ TEST(ProgramRun, PauseAndStopWhileRunning) {
     EXPECT_EQ(f.draftText(), "");
 }
 
+TEST(ProgramRun, WaitRestsTheIdleLoopUntilARequestComes) {
+    RunFixture f;
+    f.setMain("WAIT 2\nPRINTLN 1");
+    zApp& app = zApp::instance();
+    f.p->runProgram();
+    for (int i = 0; i < 50 && !(f.p->running && f.p->currentExecutor->waiting); ++i) QTest::qWait(10);
+    ASSERT_EQ(f.p->currentExecutor->waiting, 1);
+    // Other tasks of the window (the pane's activation guard) poll at the
+    // usual pace until they leave.
+    for (int i = 0; i < 50 && app.idleTaskCount() > 1; ++i) QTest::qWait(10);
+    ASSERT_EQ(app.idleTaskCount(), 1u);
+    QTest::qWait(30);
+    ASSERT_EQ(f.p->currentExecutor->waiting, 1);
+    // Over a second is left of the wait: the rounds rest the longest the
+    // idle list allows instead of polling every 10 ms.
+    EXPECT_EQ(app.idleDelay(), 250);
+    // A deferred pause wakes the idle list and is served at once.
+    f.p->draft->output.pendingWork = 1;
+    f.p->pauseProgram(1);
+    EXPECT_EQ(f.p->requestPending, 1);
+    EXPECT_EQ(app.idleDelay(), 0);
+    f.p->draft->output.finishWork();
+    for (int i = 0; i < 5 && f.p->requestPending; ++i) QTest::qWait(5);
+    EXPECT_EQ(f.p->paused, 1);
+    EXPECT_EQ(f.p->running, 0);
+    f.p->stopProgram(0);
+}
+
 struct ErrorCase {
     std::string text;
     std::string line;
@@ -249,6 +277,23 @@ TEST(ProgramRun, FailingDraftIsOutputError) {
     EXPECT_NE(f.lastBox().find("Output error   "), std::string::npos);
     EXPECT_EQ(f.p->outputFailed, 1);
 }
+
+#ifdef TAV_FFI_LIBS
+TEST(ProgramRun, LibraryErrorIsADllError) {
+    RunFixture f;
+    f.setMain(std::string("DLL \"") + TAV_FFI_LIBS + "/libtavffi.so\"\n"
+              "DFUNC DOUBLE fail_with(INT code, INT withText, DOUBLE& out)\n"
+              "o = 1\nr = fail_with(10001, 1, o)\nPRINTLN o");
+    f.p->runProgram();
+    ASSERT_TRUE(f.runToRest());
+    const auto lines = f.messageLines();
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "Main - Execution Error (line 4): custom failure"), lines.end())
+        << (lines.empty() ? "" : lines.front());
+    EXPECT_EQ(f.lastBox(), "DLL Error at line 4: custom failure   ");
+    EXPECT_EQ(f.p->running, 0);
+    EXPECT_EQ(f.draftText(), "");
+}
+#endif
 
 TEST(ProgramRun, ShowReportAndDraftAndRefresh) {
     RunFixture f;

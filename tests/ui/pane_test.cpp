@@ -309,7 +309,26 @@ TEST(IdleList, ARoundCallsEachOnceAndWaitsWhenNoneWorked) {
     EXPECT_EQ(app.idleDelay(), 10);
     EXPECT_LT(b, 12);
     EXPECT_GT(b, 1);
+    // A task that knows its next work is due later rests longer, up to a
+    // quarter second; another task's default 10 ms still holds; a wake
+    // brings the next round at once.
+    int d = 0;
+    app.addIdleTask(&d, [&] {
+        ++d;
+        app.restIdle(5000);
+        return 0;
+    });
+    settle(30);
+    EXPECT_EQ(app.idleDelay(), 10);
     app.removeIdleTask(&owners[1]);
+    settle(30);
+    EXPECT_EQ(app.idleDelay(), 250);
+    const int before = d;
+    app.wakeIdle();
+    EXPECT_EQ(app.idleDelay(), 0);
+    settle(20);
+    EXPECT_EQ(d, before + 1);
+    app.removeIdleTask(&d);
     EXPECT_FALSE(app.idleTimerActive());
     // A task that removes itself in its round.
     int c = 0;
