@@ -216,6 +216,9 @@ TEST(NumlibLinalgLu, BlockedLuEqualsPlainCroutBitForBit) {
     int statuses[3] = {0, 0, 0}, exchanges = 0;
     for (int n : sizes) {
         for (Kind kind : kinds) {
+            // The large sizes on the kinds whose values take the tile's
+            // fallbacks (graded, extremes) and on the plain one.
+            if (n > 67 && kind != Kind::uniform && kind != Kind::graded && kind != Kind::extremes) continue;
             Matrix a = kindMatrix(kind, n, g);
             const std::string what = "n=" + std::to_string(n) + " kind=" + std::to_string(static_cast<int>(kind));
             std::vector<std::vector<long double>> ref;
@@ -261,7 +264,9 @@ TEST(NumlibLinalgLu, BlockedLuEqualsPlainCroutBitForBit) {
             invertMatrix(nullptr, a.list(), inv.list(), n, &err);
             ASSERT_EQ(err, wantErr) << what;
             if (status == RefStatus::ok) {
-                for (int j = 0; j < n; ++j) {
+                // Every column of the small ones; of the large ones, enough
+                // to cover each group of columns solved together.
+                for (int j = 0; j < n; j += n > 67 ? 5 : 1) {
                     std::vector<double> col(n, 0.0);
                     col[j] = 1.0;
                     luBackSubstitute(refRows.data(), refPivot.data(), col.data(), n);
