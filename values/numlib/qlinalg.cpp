@@ -1,14 +1,17 @@
 // LU (Crout with implicit pivoting, extended precision), solve, inverse,
 // determinant, SVD (Golub-Reinsch) and least squares.
 //
-// The LU runs right-looking in panels so that the trailing matrix is swept
-// once per panel rather than once per column; every element still receives
-// its updates one product at a time in ascending order of k, each product
+// The LU runs in panels of columns so that the trailing matrix is swept once
+// per panel rather than once per column; every element still receives its
+// updates one product at a time in ascending order of k, each product
 // rounded to extended before it is subtracted, exactly as the column-by-column
 // Crout order would apply them, so the results are the same bit for bit.
-// The trailing update works on blocks of two rows by two columns, the most
-// the eight x87 registers hold (four sums, two multipliers of L, one element
-// of U and the product), so that each 80-bit load serves two products.
+// Inside a panel the columns go two at a time, each taking the products of
+// the panel's earlier columns when it comes up; then the panel's rows of U
+// right of it, two at a time; then the trailing matrix. All three run on a
+// register tile of two rows by two columns (qlutile.h), the most the eight
+// x87 registers hold, with U packed as split doubles; a value that does not
+// split sends its step to the plain loops, which keep the same order.
 #include "values/numlib/qlinalg.h"
 
 #include "foundation/qmemory.h"
@@ -159,9 +162,10 @@ struct PackedPanel {
     const double* pair(int q) const { return p + static_cast<long>(q) * depth * 4; }
 };
 
-// Rows r0 and r0+1 (r1 = r0 + 2) or row r0 alone (r1 = r0 + 1), columns
-// [c0, n): x -= L U over the packed rows [k0, k1) of pp, with k1 > k0.
-void tileRows(long double* const* lu, int n, int r0, int r1, int k0, int k1, const PackedPanel& pp, int qb, int qe) {
+// Rows r0 and r0+1 (r1 = r0 + 2) on the tile, or row r0 alone (r1 = r0 + 1)
+// on the plain loop, over the column pairs [qb, qe) of pp: x -= L U for k in
+// [k0, k1), k1 > k0, the rows of U packed in pp.
+void tileRows(long double* const* lu, int r0, int r1, int k0, int k1, const PackedPanel& pp, int qb, int qe) {
 #ifdef TAV_LU_X87_TILE
     if (r1 == r0 + 2) {
         long double* row0 = lu[r0];
@@ -172,10 +176,7 @@ void tileRows(long double* const* lu, int n, int r0, int r1, int k0, int k1, con
         }
         return;
     }
-#else
-    (void)pp;
 #endif
-    (void)n;
     for (int r = r0; r < r1; ++r)
         for (int c = pp.c0 + 2 * qb; c < pp.c0 + 2 * qe; ++c) dotUpdate(lu, r, c, k0, k1);
 }
@@ -229,7 +230,7 @@ bool factorPanel(long double* const* lu, long double* vv, int* pivot, int n, int
             for (int k = j0; k < j && packed; ++k) packed = pp.packRow(lu, k);
             int i = j;
             if (packed)
-                for (; i + 2 <= n; i += 2) tileRows(lu, n, i, i + 2, j0, j, pp, 0, 1);
+                for (; i + 2 <= n; i += 2) tileRows(lu, i, i + 2, j0, j, pp, 0, 1);
             for (; i < n; ++i)
                 for (int c = j; c < c1; ++c) dotUpdate(lu, i, c, j0, j);
         }
@@ -254,7 +255,7 @@ void updateRight(long double* const* lu, int n, int j0, int j1, double* pack) {
     int r = j0 + 1;
     while (r < j1) {
         if (packed && r + 1 < j1) {
-            tileRows(lu, n, r, r + 2, j0, r, pp, 0, pp.pairs);
+            tileRows(lu, r, r + 2, j0, r, pp, 0, pp.pairs);
             for (int c = oddCol; c < n; ++c) {
                 dotUpdate(lu, r, c, j0, r);
                 dotUpdate(lu, r + 1, c, j0, r);
@@ -278,8 +279,8 @@ void updateRight(long double* const* lu, int n, int j0, int j1, double* pack) {
     for (int qb = 0; qb < pp.pairs; qb += kTilePairs) {
         const int qe = std::min(pp.pairs, qb + kTilePairs);
         int i = j1;
-        for (; i + 2 <= n; i += 2) tileRows(lu, n, i, i + 2, j0, j1, pp, qb, qe);
-        if (i < n) tileRows(lu, n, i, i + 1, j0, j1, pp, qb, qe);
+        for (; i + 2 <= n; i += 2) tileRows(lu, i, i + 2, j0, j1, pp, qb, qe);
+        if (i < n) tileRows(lu, i, i + 1, j0, j1, pp, qb, qe);
     }
     for (int c = oddCol; c < n; ++c)
         for (int i = j1; i < n; ++i) dotUpdate(lu, i, c, j0, j1);
