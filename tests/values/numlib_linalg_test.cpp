@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cfenv>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -153,6 +154,7 @@ enum class Kind {
     nearSingular, // the last row a combination of two others plus 1e-15 noise
     singular,     // two equal rows
     extremes,     // entries near the double limits, subnormals and negative zeros
+    nonFinite,    // a few infinities and NaNs among uniform entries
 };
 
 Matrix kindMatrix(Kind kind, int n, std::mt19937_64& g) {
@@ -194,6 +196,14 @@ Matrix kindMatrix(Kind kind, int n, std::mt19937_64& g) {
                 if (pick(g) < 15) m[i][j] = special[pick(g) % 8];
         break;
     }
+    case Kind::nonFinite: {
+        const double special[] = {std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity(),
+                                  std::numeric_limits<double>::quiet_NaN()};
+        for (int i = 0; i < n; ++i)
+            for (int j = 0; j < n; ++j)
+                if (pick(g) < 2) m[i][j] = special[pick(g) % 3];
+        break;
+    }
     }
     return m;
 }
@@ -210,8 +220,10 @@ TEST(NumlibLinalgLu, BlockedLuEqualsPlainCroutBitForBit) {
     for (int n = 1; n <= 67; ++n) sizes.push_back(n);
     sizes.push_back(100);
     sizes.push_back(257);
-    const Kind kinds[] = {Kind::uniform, Kind::graded, Kind::smallInts, Kind::nearSingular, Kind::singular,
-                          Kind::extremes};
+    const Kind kinds[] = {Kind::uniform, Kind::graded,   Kind::smallInts, Kind::nearSingular,
+                          Kind::singular, Kind::extremes, Kind::nonFinite};
+    // The flags a program's error is made of (the inexact flag is no error).
+    const int errorFlags = FE_OVERFLOW | FE_UNDERFLOW | FE_DIVBYZERO | FE_INVALID;
     std::mt19937_64 g(20261214);
     int statuses[3] = {0, 0, 0}, exchanges = 0;
     for (int n : sizes) {
@@ -224,17 +236,23 @@ TEST(NumlibLinalgLu, BlockedLuEqualsPlainCroutBitForBit) {
             std::vector<std::vector<long double>> ref;
             std::vector<int> refPivot;
             int refSign = 0;
+            std::feclearexcept(FE_ALL_EXCEPT);
             const RefStatus status = referenceCrout(a, ref, refPivot, refSign);
+            const int refFlags = std::fetestexcept(errorFlags);
             ++statuses[static_cast<int>(status)];
             const int wantErr = status == RefStatus::ok ? 0 : RTE_SINGULAR_MATRIX;
 
             ExtRows lu(n);
             std::vector<int> pivot(n);
             int sign = 0, err = 0;
+            std::feclearexcept(FE_ALL_EXCEPT);
             luDecompose(a.list(), lu.rows.data(), pivot.data(), n, &sign, &err);
+            const int flags = std::fetestexcept(errorFlags);
             ASSERT_EQ(err, wantErr) << what;
             if (status != RefStatus::zeroRowOrPivot) {
-                // Both ran to the end: everything must agree.
+                // Both ran to the end: everything must agree, down to the
+                // floating-point flags a program's error is made of.
+                ASSERT_EQ(flags, refFlags) << what;
                 ASSERT_EQ(sign, refSign) << what;
                 ASSERT_EQ(pivot, refPivot) << what;
                 for (int j = 0; j < n; ++j) exchanges += refPivot[j] != j;
@@ -321,12 +339,18 @@ TEST(NumlibLinalgLu, ExtendedSplitIsExactOrRefused) {
         {1.0e308L * 4.0L, false},           // beyond the double range
         {std::ldexp(1.0L, -1030), false},   // a double subnormal
         {std::ldexp(1.0L / 3.0L, -1000), false}, // the low part would be subnormal
+        {std::ldexp(1.0L / 3.0L, -957), true},   // the smallest exponent whose low part is normal
+        {std::ldexp(1.0L, 1023), false},         // might round past the largest double
         {std::numeric_limits<long double>::infinity(), false},
         {std::numeric_limits<long double>::quiet_NaN(), false},
     };
     for (const Case& c : cases) {
         double hi = 42, lo = 42;
+        std::feclearexcept(FE_ALL_EXCEPT);
         const bool ok = qlu::splitExtended(c.v, &hi, &lo);
+        // A refused value raises nothing the plain LU would not.
+        EXPECT_EQ(std::fetestexcept(FE_OVERFLOW | FE_UNDERFLOW | FE_INVALID | FE_DIVBYZERO), 0)
+            << static_cast<double>(c.v);
         EXPECT_EQ(ok, c.splits) << static_cast<double>(c.v);
         if (ok) {
             const long double back = static_cast<long double>(hi) + static_cast<long double>(lo);

@@ -17,8 +17,9 @@
 namespace qlu {
 
 // Splits v into hi + lo such that the extended sum (long double)hi + lo is v
-// bit for bit, both parts finite and zero or normal; false when no such pair
-// exists (values outside the double exponent range, infinities, NaN).
+// bit for bit, both parts zero or normal; false, raising no overflow,
+// underflow or invalid flag, when no such pair is certain (magnitudes of
+// 2^1023 and more or below 2^-959, infinities, NaN).
 bool splitExtended(long double v, double* hi, double* lo);
 
 // x[r][c] -= L[r][k] U[k][c] for k in [k0, k1), rows r0 and r0+1, columns
