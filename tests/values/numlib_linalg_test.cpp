@@ -208,7 +208,18 @@ Matrix kindMatrix(Kind kind, int n, std::mt19937_64& g) {
     return m;
 }
 
-bool sameBits(long double x, long double y) { return std::memcmp(&x, &y, 10) == 0; }
+// Equal bit for bit; any two NaNs count as equal, since the sign a NaN
+// result takes from NaN operands of equal payload and opposite signs (an
+// input NaN meeting the x87's own) depends on which operand the compiler
+// makes the destination, even between two builds of the plain Crout.
+bool sameBits(long double x, long double y) {
+    return std::memcmp(&x, &y, 10) == 0 || (std::isnan(x) && std::isnan(y));
+}
+bool sameDoubles(const double* x, const double* y, int n) {
+    for (int i = 0; i < n; ++i)
+        if (std::memcmp(&x[i], &y[i], sizeof(double)) != 0 && !(std::isnan(x[i]) && std::isnan(y[i]))) return false;
+    return true;
+}
 
 // The blocked LU, and LINSOL, INV and DET built on it, against the plain
 // Crout over every size up to 67 (all panel and tile remainders) and two
@@ -271,7 +282,7 @@ TEST(NumlibLinalgLu, BlockedLuEqualsPlainCroutBitForBit) {
             ASSERT_EQ(err, wantErr) << what;
             if (status == RefStatus::ok) {
                 luBackSubstitute(refRows.data(), refPivot.data(), b.data(), n);
-                ASSERT_EQ(std::memcmp(x.data(), b.data(), sizeof(double) * n), 0) << what;
+                ASSERT_TRUE(sameDoubles(x.data(), b.data(), n)) << what;
             } else {
                 ASSERT_EQ(std::memcmp(x.data(), b.data(), sizeof(double) * n), 0) << what << ": left as it was";
             }
@@ -289,8 +300,7 @@ TEST(NumlibLinalgLu, BlockedLuEqualsPlainCroutBitForBit) {
                     col[j] = 1.0;
                     luBackSubstitute(refRows.data(), refPivot.data(), col.data(), n);
                     for (int i = 0; i < n; ++i)
-                        if (std::memcmp(&inv[i][j], &col[i], sizeof(double)) != 0)
-                            FAIL() << what << " inverse at " << i << "," << j;
+                        if (!sameDoubles(&inv[i][j], &col[i], 1)) FAIL() << what << " inverse at " << i << "," << j;
                 }
             } else {
                 ASSERT_EQ(inv.data, std::vector<double>(inv.data.size(), 7.0)) << what;
@@ -311,7 +321,7 @@ TEST(NumlibLinalgLu, BlockedLuEqualsPlainCroutBitForBit) {
                     for (int i = 0; i < n; ++i) want *= ref[i][i];
                     const double w = static_cast<double>(want);
                     EXPECT_EQ(err, 0) << what;
-                    EXPECT_EQ(std::memcmp(&d, &w, sizeof d), 0) << what;
+                    EXPECT_TRUE(sameDoubles(&d, &w, 1)) << what;
                 }
             }
         }
