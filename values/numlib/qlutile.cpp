@@ -1,8 +1,8 @@
-// The LU's 2 by 2 register tile in x87 assembly and the packing of U into
-// split doubles it reads (see qlutile.h). A compiler keeps neither the
+// The LU's 2 by 2 register tile in x87 assembly and the split of U's values
+// into the doubles it reads (see qlutile.h). A compiler keeps neither the
 // eight-register stack full nor the split loads as written, so the loop is
-// assembly; the packing checks every split by doing the very addition the
-// tile does, so any value the tile could not rebuild exactly is refused.
+// assembly; every split is checked by doing the very addition the tile
+// does, so any value the tile could not rebuild exactly is refused.
 #include "values/numlib/qlutile.h"
 
 #ifdef TAV_LU_X87_TILE
