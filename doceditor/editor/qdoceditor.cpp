@@ -209,22 +209,9 @@ void qDocEditor::setDefaultColors() {
     const qDocumentOptions& opt = docEditorEnv().options;
     qColorTable& colors = docInfo.colorTable;
     colors.maxCount = kMaxDocColors;
-    qRgb text = opt.foreground;
-    qRgb back = opt.background;
-    text.spare = back.spare = 0;
-    if (text.red == back.red && text.green == back.green && text.blue == back.blue)
-        back = qRgb{uint8_t(~text.red), uint8_t(~text.green), uint8_t(~text.blue), 0};
-    bool greyBack = back.red == 192 && back.green == 192 && back.blue == 192;
-    qRgb grey = greyBack ? qRgb{128, 128, 128, 0} : qRgb{192, 192, 192, 0};
-    // The three fixed entries are added whatever they hold (two may be
-    // equal), before any search can find them.
     colors.firstOpen = 0;
     colors.clear();
-    for (const qRgb& c : {text, back, grey}) {
-        colors.firstOpen = colors.count;
-        colors.findOrAdd(c);
-    }
-    colors.firstOpen = 3;
+    colors.setFixedColors(opt.foreground, opt.background);
 }
 
 void qDocEditor::setDefaultStyles() {

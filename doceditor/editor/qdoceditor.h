@@ -33,6 +33,7 @@
 #include "docmodel/qpagelist.h"
 #include "docmodel/qpagesetup.h"
 #include "docmodel/qparaattr.h"
+#include "doceditor/qprogramdocument.h"
 #include "docmodel/qstyletable.h"
 #include "foundation/qopposlist.h"
 #include "foundation/qtextstream.h"
@@ -241,7 +242,7 @@ enum qParaAttrMask : uint16_t {
     PAM_ALL = 0x7FF,
 };
 
-class qDocEditor : public qPane, public qTextStream {
+class qDocEditor : public qPane, public qTextStream, public qProgramDocument {
 public:
     explicit qDocEditor(zWindow* parent);
     ~qDocEditor() override;
@@ -362,7 +363,7 @@ public:
     int writeSectionParagraphs(int32_t start, qFileStream& stream);
     // Seven empty sections in store order, undo recording suspended; the
     // caret to the body's first paragraph.
-    int clearDocument();
+    int clearDocument() override;
 
     // Every section laid out again: the whole-section relayouts queued, a
     // pending pass dropped, then the caret placed (and, with showCaret,
@@ -1011,6 +1012,41 @@ public:
     // One scroll step of the view (the caret stays): an axis step of the
     // pane's scroller, then a repaint at once.
     void scrollViewStep(int (qPaneScroller::*step)());
+    // ---- document files and RTF export (qdocfile.cpp, qdocrtf.cpp) ----
+    // The document record in program files, Report and Draft files and the
+    // reduced Draft of saved programs, read and written over the store; the
+    // RTF export over the store. The writers first run the work a busy
+    // editor still has pending (a save never fails for it); none marks the
+    // document saved: the caller does once the whole file is in place.
+    // The page-setup record of the editor's state, flags from startFlags on.
+    qPageSetup currentPageSetup(uint16_t startFlags) const;
+    // The format records (page setup, style, font, colour tables); refused
+    // with a beep (0, nothing written) while the editor is busy.
+    int writeDocument(qFileStream& stream, uint16_t startFlags);
+    int readDocument(qFileStream& stream) override;
+    int writeToProgramFile(qFileStream& stream) override;
+    int writeFormatOnly(qFileStream& stream) override;
+    int writeDocumentFile(qFileStream& stream) override;
+    int writeRtf(std::FILE* out) override;
+    // Changed since the last markSaved (or since it was read or cleared).
+    bool isModified() const override;
+    void markSaved() override;
+    // Runs the pending layout steps and deferred operations now, until the
+    // editor is no longer busy.
+    void finishPendingWork();
+    // The state a page-setup record holds: offsets, tab interval, page,
+    // margins, distances, flags (with PSF_PRINTER_PAGE the printer's page).
+    void loadPageSetup(const qPageSetup& setup);
+    // The store emptied: no lines, one page, no objects, no undo history.
+    void emptyStore();
+    // Face names of a table read from a file found in the application's
+    // font list (or the environment's stand-in for it).
+    void resolveDocumentFonts();
+    // After a read: every face and the fixed colours kept as used, the
+    // objects the text names marked in use and live, the others emptied.
+    void checkAfterRead();
+    // Writes the whole record with the object table in file or frozen form.
+    int writeWholeRecord(qFileStream& stream, bool frozen);
 
 private:
     // Writes one record; a record that cannot be kept drops the history.
