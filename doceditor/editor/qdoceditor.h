@@ -1042,6 +1042,12 @@ public:
     // Face names of a table read from a file found in the application's
     // font list (or the environment's stand-in for it).
     void resolveDocumentFonts();
+    // Whether a page setup and paragraph attributes read from a file hold
+    // lengths a page can have (finite, within two metres; the page at
+    // least a centimetre, its margins inside it). Layout computes pixel
+    // positions from them.
+    static bool pageSetupInRange(const qPageSetup& setup);
+    static bool paraAttrInRange(const qParaAttr& attr);
     // After a read: every face and the fixed colours kept as used, the
     // objects the text names marked in use and live, the others emptied.
     void checkAfterRead();

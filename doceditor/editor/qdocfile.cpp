@@ -5,7 +5,9 @@
 // saved mark. Leans on the document model's record writers, the paragraph
 // store's section readers and writers (qdocparastore.cpp) and the idle step
 // that brings a busy editor up to date before a save.
+#include <cmath>
 #include <cstdio>
+#include <cstdlib>
 
 #include "doceditor/editor/qdoceditor.h"
 #include "doceditor/editor/qdocopcodes.h"
@@ -23,6 +25,15 @@ namespace {
 // An idle call runs one layout step or one operation; a document of the
 // line-count limit takes far fewer steps than this.
 constexpr long kMaxPendingSteps = 100000000;
+
+// No page or paragraph length stored in a file is longer than this.
+constexpr double kMaxLengthMm = 2000;
+
+bool lengthInRange(double v, double low = 0) { return std::isfinite(v) && v >= low && v <= kMaxLengthMm; }
+
+bool indentInRange(float v) {
+    return isFloatInherit(v) || (std::isfinite(v) && std::fabs(v) <= kMaxLengthMm);
+}
 
 void setFlag(uint16_t& flags, uint16_t bit, bool on) {
     if (on) flags = uint16_t(flags | bit);
@@ -108,6 +119,23 @@ void qDocEditor::loadPageSetup(const qPageSetup& s) {
         ruler->setMargins(docInfo.pageMargins);
         ruler->invalidate();
     }
+}
+
+bool qDocEditor::pageSetupInRange(const qPageSetup& s) {
+    if (!lengthInRange(s.pageWidth, 10) || !lengthInRange(s.pageHeight, 10)) return false;
+    for (double v : {s.leftMargin, s.topMargin, s.rightMargin, s.bottomMargin, s.headerDistance, s.footerDistance})
+        if (!lengthInRange(v)) return false;
+    if (s.leftMargin + s.rightMargin >= s.pageWidth || s.topMargin + s.bottomMargin >= s.pageHeight) return false;
+    if (!lengthInRange(s.tabInterval) || s.tabInterval <= 0) return false;
+    return std::abs(int(s.superscriptOffset)) <= 1000 && std::abs(int(s.subscriptOffset)) <= 1000;
+}
+
+bool qDocEditor::paraAttrInRange(const qParaAttr& a) {
+    if (!indentInRange(a.base.leftIndent) || !indentInRange(a.base.rightIndent) || !indentInRange(a.base.firstIndent))
+        return false;
+    for (int i = 0; i < a.tabs.count; ++i)
+        if (!indentInRange(a.tabs.at(i).pos)) return false;
+    return true;
 }
 
 // ---------------------------------------------------------------- writing
@@ -224,14 +252,17 @@ void qDocEditor::checkAfterRead() {
 int qDocEditor::readDocument(qFileStream& stream) {
     // Nothing changes unless the record opens with a whole page setup.
     qPageSetup setup;
-    if (stream.failed() || !setup.read(stream)) return 0;
+    if (stream.failed() || !setup.read(stream) || !pageSetupInRange(setup)) return 0;
     emptyStore();
 
     int ok = docInfo.styleTable.read(stream);
     // A style leaves nothing to inherit: a value a file left unset takes
     // the built-in default, so layout never meets one.
     qStyleTable& styles = docInfo.styleTable;
-    for (int i = 0; styles.styles && i < styles.count; ++i) styles.styles[i].resolve(styles.defaultStyle);
+    for (int i = 0; styles.styles && i < styles.count; ++i) {
+        styles.styles[i].resolve(styles.defaultStyle);
+        if (!paraAttrInRange(styles.styles[i].para)) styles.styles[i].para.copyFrom(styles.defaultStyle.para);
+    }
     ok = ok && docInfo.fontTable.read(stream);
     if (ok) resolveDocumentFonts();
     ok = ok && docInfo.colorTable.read(stream);

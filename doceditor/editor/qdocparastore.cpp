@@ -227,8 +227,9 @@ int qDocEditor::readSectionParagraphs(int32_t& start, qFileStream& stream) {
         qParaSpec* ps = newInheritSpec();
         if (!ps) return 0;
         int length = 0;
-        // A length the store cannot hold is as bad as a wrong tag.
-        if (!ps->read(stream, length) || length > maxLineLength) {
+        // A length the store cannot hold, or lengths no page can have, are
+        // as bad as a wrong tag.
+        if (!ps->read(stream, length) || length > maxLineLength || (length >= 0 && !paraAttrInRange(ps->para))) {
             delete ps;
             return 0;
         }

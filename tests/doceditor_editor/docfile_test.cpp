@@ -262,10 +262,16 @@ TEST_F(DocFileTest, AWrongFirstByteOrAShortPageSetupChangesNothing) {
     ASSERT_TRUE(ed->insertChars(ed->bodyStart(), 0, "kept", 4));
     const int lines = ed->lineCount();
     const Bytes record = Fixture().bytes();
-    Bytes wrongTag = record, zeroTag = record;
+    Bytes wrongTag = record, zeroTag = record, hugePage = record, marginsOver = record;
     wrongTag[0] = 12;
     zeroTag[0] = 0;
-    for (const Bytes& bad : {wrongTag, zeroTag, Bytes(record.begin(), record.begin() + 40), Bytes()}) {
+    // Lengths no page can have: a page height of 1e154 mm, margins wider
+    // than the page.
+    const Bytes huge = doubleBytes(1e154), wide = doubleBytes(150);
+    std::copy(huge.begin(), huge.end(), hugePage.begin() + 23);
+    std::copy(wide.begin(), wide.end(), marginsOver.begin() + 31);
+    std::copy(wide.begin(), wide.end(), marginsOver.begin() + 47);
+    for (const Bytes& bad : {wrongTag, zeroTag, hugePage, marginsOver, Bytes(record.begin(), record.begin() + 40), Bytes()}) {
         EXPECT_EQ(readInto(*ed, bad), 0);
         EXPECT_EQ(ed->lineCount(), lines);
         EXPECT_EQ(text(*ed, ed->bodyStart()), "kept");
@@ -290,6 +296,8 @@ TEST_F(DocFileTest, AFailedReadLeavesSevenSectionsAndUndoWorking) {
     para[1] = 0x9C;
     tooLong.insert(para + 31, 'y');
 
+    Fixture farIndent;
+    paraSpecOf(*farIndent.doc.sections[SECTION_BODY][1])->para.base.leftIndent = 1e30f;
     struct Case {
         const char* what;
         Bytes bytes;
@@ -308,6 +316,7 @@ TEST_F(DocFileTest, AFailedReadLeavesSevenSectionsAndUndoWorking) {
         {"cut in the body", Bytes(record.begin(), at("before") + 2), "Header"},
         {"cut before the last end record", Bytes(record.begin(), record.end() - 1), "Header"},
         {"a paragraph over the limit", tooLong, "Header"},
+        {"an indent no page can have", farIndent.bytes(), "Header"},
     };
     for (const Case& c : cases) {
         auto e = fresh();
