@@ -48,7 +48,7 @@ class qParam;
 class qTape;
 class qObject;
 class qParaSpec;
-struct qProc;
+class qProc;
 struct qDocumentOptions;
 
 // A header or footer section: where its paragraphs start and how it shows.
@@ -341,6 +341,30 @@ public:
     // program's CLEAR OUTPUT alike): selection and undo history go, the
     // caret stands at the start, where program output returns to.
     void clear() override;
+
+    // ---- services to the program window (qdocservices.cpp) ----
+    // Every embedded object bound to the variables of the main module's
+    // linked program (none without one); unbindObjects before they go.
+    void bindObjects();
+    void unbindObjects();
+    // Objects adopt their data's extents (pending work flushed meanwhile);
+    // any change lays every section out again.
+    void refreshObjectSizes();
+    // Objects whose data changed mark themselves; repaintNow draws at once.
+    void markChangedObjects(int repaintNow);
+    // The Draft's first style: font 3, 10 points; titled "Draft".
+    void makeDraft();
+    void markStandalone();
+    // Colour entries 0-2 (text, background, a grey that differs from the
+    // background) from the document options, then a repaint.
+    void applyColorOptions();
+    // The colours and the undo depth from the document options.
+    void applyOptions();
+    // The view starts at the left margin, its vertical place kept (not in
+    // the whole-page view).
+    void scrollToOrigin();
+    // 1 when nothing is pending; otherwise a beep and 0.
+    int checkNotBusy();
 
     // ---- program output (qdocoutput.cpp) ----
     // A running program writes into the document at an output position
