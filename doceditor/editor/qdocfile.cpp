@@ -182,6 +182,8 @@ void qDocEditor::markSaved() { selUndo.markA = selUndo.current; }
 // ---------------------------------------------------------------- reading
 
 void qDocEditor::emptyStore() {
+    if (selectedObject) deselectObject();
+    clearSelection();
     setIdleActive(0);
     int32_t code = 0, first = 0, second = 0;
     while (opQueue.pop(code, first, second)) {
