@@ -76,7 +76,7 @@ void qDocEditor::construct() {
     usePrinterPage = opt.usePrinterPage != 0;
     docInfo.viewWords[0] = opt.viewWholePage != 0;
     docInfo.showSpecialChars = opt.viewSpecialChars != 0;
-    docInfo.editorWord = opt.units == 0;  // inches
+    docInfo.useInches = opt.units == 0;
     avoidWidows = opt.avoidWidows != 0;
     avoidOrphans = opt.avoidOrphans != 0;
     for (int32_t& v : formatBarState) v = -1;
@@ -252,10 +252,10 @@ void qDocEditor::setDefaultStyles() {
     }
 }
 
-int qDocEditor::canRunCommand() const {
-    if (!editable || mouseSelecting || autoScroll || objectSizing || objectMoving || waitCursor) return 0;
-    if (idleTaskActive && (layoutPending || relayoutRequested || !opQueue.isEmpty())) return 0;
-    return 1;
+int qDocEditor::commandGuard() const {
+    return editable && !mouseSelecting && !autoScroll && !objectSizing && !objectMoving && !waitCursor;
 }
+
+int qDocEditor::canRunCommand() const { return commandGuard() && !isBusy(); }
 
 void qDocEditor::showDocMessage(const std::string& text) { qEMessage(text, qProductWord, nullptr); }

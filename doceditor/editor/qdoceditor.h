@@ -409,6 +409,10 @@ public:
     // ---- readiness ----
     // 1 when an editing command may act now.
     int canRunCommand() const;
+    // The format and view commands' guard: editable, and no mouse
+    // selection, auto-scroll, object resize or move, nor the wait cursor
+    // (being busy is each command's own affair).
+    int commandGuard() const;
 
     // ---- sections ----
     // The header and footer records in store order (0 header .. 5 left-page
@@ -773,6 +777,37 @@ public:
     // 8617); the document pane runs it.
     virtual void fieldCommand(int /*commandId*/) {}
 
+    // ---- view options, units, tab kind, editable mode and the document's
+    // state queries (qdocviewcmds.cpp) ----
+    // The kind of stop (0 left, 1 centred, 2 right) a click on the ruler
+    // sets; shown on the document bar. Other values are ignored.
+    void chooseTabKind(int kind);
+    // View Special characters: at once, or queued while busy
+    // (DOP_SPECIAL_CHARS); its reverse while one waits is refused.
+    void showSpecialChars(int state);
+    // Stores the state, shows it on the bar and repaints the whole pane.
+    void setSpecialCharsShown(int state);
+    // Set Document Units: inches (1) or centimetres (0); the ruler is drawn
+    // again when shown.
+    void setInches(int state);
+    // The ids of mouseCursorId (the system's, and 32650 for our own
+    // picture).
+    enum : int32_t { kCursorArrow = 32512, kCursorIBeam = 32513, kCursorOwn = 32650 };
+    // Editing allowed or not: cursor, caret and a selected object's frame
+    // follow.
+    void setEditable(int state);
+    // The program window made this pane its active one, or another: the
+    // I-beam (arrow when inactive) while editable, our own cursor when not.
+    void activate() override;
+    void deactivate() override;
+    // Whether every paragraph of the body is empty.
+    int isBodyEmpty();
+    // Whether the undo ring stands elsewhere than where the last save left
+    // it (qProgramDocument's query).
+    bool isModified() const override;
+    // A save succeeded: the ring's current position becomes the saved one.
+    void markSaved() override;
+
     // ---- deleting the selection (qdocdelete.cpp) ----
     // 1 when the selection is not empty and the caret lies within it.
     int caretInSelection();
@@ -1094,9 +1129,6 @@ public:
     int writeFormatOnly(qFileStream& stream) override;
     int writeDocumentFile(qFileStream& stream) override;
     int writeRtf(std::FILE* out) override;
-    // Changed since the last markSaved (or since it was read or cleared).
-    bool isModified() const override;
-    void markSaved() override;
     // Runs the pending layout steps and deferred operations now, until the
     // editor is no longer busy.
     void finishPendingWork();

@@ -50,7 +50,7 @@ qPageSetup qDocEditor::currentPageSetup(uint16_t startFlags) const {
     setFlag(f, PSF_MARGINS, marginsShown != 0);
     setFlag(f, PSF_WHOLE_PAGE, view.wholePage != 0);
     setFlag(f, PSF_SPECIAL_CHARS, docInfo.showSpecialChars != 0);
-    setFlag(f, PSF_INCHES, docInfo.editorWord != 0);
+    setFlag(f, PSF_INCHES, docInfo.useInches != 0);
     setFlag(f, PSF_AVOID_WIDOWS, avoidWidows != 0);
     setFlag(f, PSF_AVOID_ORPHANS, avoidOrphans != 0);
     setFlag(f, PSF_FIRST_PAGE_HEADER, firstHeaderSection.enabled != 0);
@@ -91,7 +91,7 @@ void qDocEditor::loadPageSetup(const qPageSetup& s) {
     footerSection.distance = firstFooterSection.distance = leftFooterSection.distance = s.footerDistance;
     marginsShown = (f & PSF_MARGINS) != 0;
     docInfo.showSpecialChars = (f & PSF_SPECIAL_CHARS) != 0;
-    docInfo.editorWord = (f & PSF_INCHES) != 0;
+    docInfo.useInches = (f & PSF_INCHES) != 0;
     avoidWidows = (f & PSF_AVOID_WIDOWS) != 0;
     avoidOrphans = (f & PSF_AVOID_ORPHANS) != 0;
     firstHeaderSection.enabled = (f & PSF_FIRST_PAGE_HEADER) != 0;
@@ -174,10 +174,6 @@ int qDocEditor::writeFormatOnly(qFileStream& stream) {
     finishPendingWork();
     return writeDocument(stream, PSF_NO_BODY);
 }
-
-bool qDocEditor::isModified() const { return selUndo.current != selUndo.markA; }
-
-void qDocEditor::markSaved() { selUndo.markA = selUndo.current; }
 
 // ---------------------------------------------------------------- reading
 
