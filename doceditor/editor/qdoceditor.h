@@ -434,6 +434,11 @@ public:
     // Seven empty sections in store order, undo recording suspended; the
     // caret to the body's first paragraph.
     int clearDocument() override;
+    // Records where a section (store order, 6 the body) starts.
+    void setSectionStart(int section, int32_t start);
+    // After the sections were made or read: the caret at the body's first
+    // paragraph, every section laid out again, the format bar to follow.
+    void startAtBody();
 
     // Every section laid out again: the whole-section relayouts queued, a
     // pending pass dropped, then the caret placed (and, with showCaret,

@@ -103,7 +103,10 @@ void qDocEditor::loadPageSetup(const qPageSetup& s) {
     // The printer's page replaces the stored one; without it the printer
     // sets no minimum margins.
     if (usePrinterPage) {
+        // (A4 when there is no printer.)
         readPrinterPage();
+        docInfo.pageWidth = printerPage[0];
+        docInfo.pageHeight = printerPage[1];
     } else {
         printerPage[4] = printerPage[5] = 0;
         for (double& v : docInfo.printerPage) v = 0;
@@ -122,10 +125,13 @@ void qDocEditor::loadPageSetup(const qPageSetup& s) {
 }
 
 bool qDocEditor::pageSetupInRange(const qPageSetup& s) {
-    if (!lengthInRange(s.pageWidth, 10) || !lengthInRange(s.pageHeight, 10)) return false;
     for (double v : {s.leftMargin, s.topMargin, s.rightMargin, s.bottomMargin, s.headerDistance, s.footerDistance})
         if (!lengthInRange(v)) return false;
-    if (s.leftMargin + s.rightMargin >= s.pageWidth || s.topMargin + s.bottomMargin >= s.pageHeight) return false;
+    // With the printer's page the stored size is not used, whatever it is.
+    if (!(s.flags & PSF_PRINTER_PAGE)) {
+        if (!lengthInRange(s.pageWidth, 10) || !lengthInRange(s.pageHeight, 10)) return false;
+        if (s.leftMargin + s.rightMargin >= s.pageWidth || s.topMargin + s.bottomMargin >= s.pageHeight) return false;
+    }
     if (!lengthInRange(s.tabInterval) || s.tabInterval <= 0) return false;
     return std::abs(int(s.superscriptOffset)) <= 1000 && std::abs(int(s.subscriptOffset)) <= 1000;
 }
@@ -285,20 +291,13 @@ int qDocEditor::readDocument(qFileStream& stream) {
             }
         }
         if (s >= read && !appendEmptySection(start)) ok = 0;
-        if (s < 6) sectionRecord(s)->firstPara = start;
-        else pages.pageAt(0).firstPara = start, pages.pageAt(0).firstLine = 0;
+        setSectionStart(s, start);
     }
     checkAfterRead();
     resumeRecording();
     if (ops) ops->clear();
     selUndo.reset();
     markSaved();
-
-    caretInfo.caretPara = bodyStart();
-    caretInfo.caretChar = 0;
-    caretInfo.caretLine = -1;
-    caretInfo.caretInHeader = caretInfo.caretInFooter = 0;
-    relayoutAll(0);
-    queueOp(DOP_SYNC_FORMAT, 0, 0);
+    startAtBody();
     return ok && stream.good() ? 1 : 0;
 }

@@ -27,21 +27,10 @@
 #include "editor_fixture.h"
 #include "foundation/qopmanager.h"
 #include "foundation/qstream.h"
+#include "tests/docmodel/docmodel_helpers.h"
 #include "tests/docmodel_objects/boxobject.h"
 
 namespace {
-
-using Bytes = std::vector<unsigned char>;
-
-Bytes bytesOf(const std::string& path) {
-    std::ifstream f(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(f), {}};
-}
-
-void putBytes(const std::string& path, const Bytes& b) {
-    std::ofstream f(path, std::ios::binary | std::ios::trunc);
-    f.write(reinterpret_cast<const char*>(b.data()), std::streamsize(b.size()));
-}
 
 Bytes doubleBytes(double v) {
     Bytes b(8);
@@ -84,11 +73,11 @@ protected:
             qFileStream s(path, 'w');
             EXPECT_EQ((e.*write)(s), expect);
         }
-        return bytesOf(path);
+        return fileBytes(path);
     }
     int readInto(qDocEditor& e, const Bytes& b) {
         const std::string path = tavTmpPath("docfile-in.bin");
-        putBytes(path, b);
+        writeBytesFile(path, b);
         qFileStream s(path, 'r');
         return e.readDocument(s);
     }
@@ -160,15 +149,7 @@ struct Fixture {
         doc.addParagraph(SECTION_BODY, std::string("before") + char(PC_PAGE_BREAK) + "after", 2);
     }
     Bytes bytes() {
-        return writtenBytesOf([&](qFileStream& s) { EXPECT_EQ(writeDocumentRecord(doc, s), 1); });
-    }
-    template <class F> static Bytes writtenBytesOf(F write) {
-        const std::string path = tavTmpPath("fixture.bin");
-        {
-            qFileStream s(path, 'w');
-            write(s);
-        }
-        return bytesOf(path);
+        return writtenBytes("fixture.bin", [&](qFileStream& s) { EXPECT_EQ(writeDocumentRecord(doc, s), 1); });
     }
 };
 
@@ -201,8 +182,8 @@ TEST_F(DocFileTest, AClearedDocumentWritesSixHundredElevenBytes) {
     same[2] = whole[2];
     EXPECT_EQ(same, Bytes(whole.begin(), whole.begin() + 370));
     // Kept for the committed decoder's check.
-    putBytes(tavTmpPath("cleared.rec"), whole);
-    putBytes(tavTmpPath("format-only.rec"), reduced);
+    writeBytesFile(tavTmpPath("cleared.rec"), whole);
+    writeBytesFile(tavTmpPath("format-only.rec"), reduced);
 }
 
 TEST_F(DocFileTest, EveryCodeEverySectionAndObjectsRoundTripByteForByte) {
@@ -230,7 +211,7 @@ TEST_F(DocFileTest, EveryCodeEverySectionAndObjectsRoundTripByteForByte) {
     // back byte for byte, in both forms.
     const Bytes first = written(*ed, &qDocEditor::writeToProgramFile);
     ASSERT_EQ(first.size(), record.size());
-    putBytes(tavTmpPath("every-code.rec"), first);
+    writeBytesFile(tavTmpPath("every-code.rec"), first);
     auto other = fresh();
     ASSERT_EQ(readInto(*other, first), 1);
     EXPECT_EQ(written(*other, &qDocEditor::writeToProgramFile), first);
@@ -347,11 +328,13 @@ TEST_F(DocFileTest, ThePrinterPageFlagTakesThePrintersPage) {
     };
     Fixture fx;
     fx.doc.setup.flags |= PSF_PRINTER_PAGE;
+    fx.doc.setup.pageWidth = 0;  // whatever was stored
     ASSERT_EQ(readInto(*ed, fx.bytes()), 1);
     EXPECT_EQ(ed->usePrinterPage, 1);
     EXPECT_NEAR(ed->docInfo.pageWidth, 215.9, 1e-9);
     EXPECT_NEAR(ed->docInfo.pageHeight, 279.4, 1e-9);
     EXPECT_NEAR(ed->printerPage[4], 6.35, 1e-9);
+    const Bytes withFlag = fx.bytes();
     // Without the flag the stored page stands and the printer's minimum
     // margins are zero.
     Fixture plain;
@@ -360,6 +343,11 @@ TEST_F(DocFileTest, ThePrinterPageFlagTakesThePrintersPage) {
     EXPECT_EQ(ed->docInfo.pageWidth, 200);
     EXPECT_EQ(ed->printerPage[4], 0);
     EXPECT_EQ(ed->printerPage[5], 0);
+    // No printer: the flag gives A4.
+    docEditorEnv().printerFacts = nullptr;
+    ASSERT_EQ(readInto(*ed, withFlag), 1);
+    EXPECT_EQ(ed->docInfo.pageWidth, 210);
+    EXPECT_EQ(ed->docInfo.pageHeight, 297);
 }
 
 TEST_F(DocFileTest, ColoursZeroToTwoFollowTheOptions) {
@@ -402,7 +390,7 @@ TEST_F(DocFileTest, ABusyEditorIsBroughtUpToDateBeforeASave) {
         qFileStream s(path, 'w');
         EXPECT_EQ(ed->writeDocument(s, 0), 0);
         s.close();
-        EXPECT_EQ(bytesOf(path).size(), 0u);
+        EXPECT_EQ(fileBytes(path).size(), 0u);
     }
     const Bytes b = written(*ed, &qDocEditor::writeDocumentFile);
     EXPECT_FALSE(ed->isBusy());
