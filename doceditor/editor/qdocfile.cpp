@@ -240,11 +240,15 @@ void qDocEditor::checkAfterRead() {
     for (int line = 0; line < lineCount(); ++line) {
         const qEditLine* rec = lineAt(line);
         if (!rec || !paraSpecOf(*rec)) continue;
+        // Every operand byte of an element is 32 or above (its terminator
+        // 0), so a byte 21 or 22 is always an object or equation code: no
+        // need to step element by element.
         const qParaText text(rec->text, rec->length);
-        for (int32_t i = 0; i < text.length; i = text.next(i)) {
-            const uint8_t code = text.at(i);
+        for (int32_t i = 0; i < text.length; ++i) {
+            const uint8_t code = text.bytes[i];
             if (code != PC_OBJECT && code != PC_EQUATION) continue;
-            const int index = text.numberAt(i + 1);
+            // An equation's object index follows its number.
+            const int index = text.numberAt(code == PC_OBJECT ? i + 1 : i + 3);
             if (index < objectTable.count) objectTable.entries[index].flags = OBJENTRY_USED | OBJENTRY_LIVE;
         }
     }

@@ -40,14 +40,14 @@ Bytes doubleBytes(double v) {
 
 // Every inline code the text format has, with valid operands: attributes,
 // tab, hard space, line break, the four number fields, an object and an
-// equation (object indexes 0 and 1), the three captions, the page number
+// equation (number 2, object indexes 0 and 1), the three captions, the page number
 // and the date; e-acute and the euro sign as their Windows-1252 bytes.
 std::string everyCode() {
     const unsigned char b[] = {
         'A', PC_FONT, 32 + 1, 0, PC_SIZE, 32 + 14, 0, PC_BIU, 0xDA, 0, PC_VPOS, 146, 0, PC_COLOR, 32 + 3, 0,
         'b', PC_TAB, 32, 32, 32, 32, 0, 'c', PC_NBSP, 'd', PC_LINE_BREAK, 'e', PC_FIGURE_NUMBER, '1', 0,
         PC_TABLE_NUMBER, '2', 0, PC_REFERENCE_NUMBER, '3', 0, PC_EQUATION_NUMBER, '1', 0, PC_OBJECT, 32, 32, 0,
-        PC_EQUATION, 33, 32, 33, 32, 0, PC_FIGURE_CAPTION, 33, 32, 0, PC_TABLE_CAPTION, 33, 32, 0,
+        PC_EQUATION, 34, 32, 33, 32, 0, PC_FIGURE_CAPTION, 33, 32, 0, PC_TABLE_CAPTION, 33, 32, 0,
         PC_REFERENCE_CAPTION, 33, 32, 0, PC_PAGE_NUMBER, 0, PC_DATE, 33, 0, 0xE9, 0x80, '.'};
     return std::string(reinterpret_cast<const char*>(b), sizeof b);
 }
