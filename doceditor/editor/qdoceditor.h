@@ -242,7 +242,7 @@ enum qParaAttrMask : uint16_t {
     PAM_ALL = 0x7FF,
 };
 
-class qDocEditor : public qPane, public qTextStream, public qProgramOutput {
+class qDocEditor : public virtual qPane, public qTextStream, public qProgramOutput {
 public:
     explicit qDocEditor(zWindow* parent);
     ~qDocEditor() override;
