@@ -58,16 +58,6 @@ protected:
         testTypeText(*ed, s);
         runIdle();
     }
-    int undo() {
-        const int r = ed->undoCommand(0);
-        runIdle();
-        return r;
-    }
-    int redo() {
-        const int r = ed->redoCommand(0);
-        runIdle();
-        return r;
-    }
     bool pressed(int item) { return bar->item(item).state & qTBS_PRESSED; }
     std::unique_ptr<qMDIAppFrame> frame;
     std::unique_ptr<qDocBar> bar;
