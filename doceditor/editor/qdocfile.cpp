@@ -103,7 +103,10 @@ void qDocEditor::loadPageSetup(const qPageSetup& s) {
     // The printer's page replaces the stored one; without it the printer
     // sets no minimum margins.
     if (usePrinterPage) {
+        // (A4 when there is no printer.)
         readPrinterPage();
+        docInfo.pageWidth = printerPage[0];
+        docInfo.pageHeight = printerPage[1];
     } else {
         printerPage[4] = printerPage[5] = 0;
         for (double& v : docInfo.printerPage) v = 0;
@@ -122,10 +125,13 @@ void qDocEditor::loadPageSetup(const qPageSetup& s) {
 }
 
 bool qDocEditor::pageSetupInRange(const qPageSetup& s) {
-    if (!lengthInRange(s.pageWidth, 10) || !lengthInRange(s.pageHeight, 10)) return false;
     for (double v : {s.leftMargin, s.topMargin, s.rightMargin, s.bottomMargin, s.headerDistance, s.footerDistance})
         if (!lengthInRange(v)) return false;
-    if (s.leftMargin + s.rightMargin >= s.pageWidth || s.topMargin + s.bottomMargin >= s.pageHeight) return false;
+    // With the printer's page the stored size is not used, whatever it is.
+    if (!(s.flags & PSF_PRINTER_PAGE)) {
+        if (!lengthInRange(s.pageWidth, 10) || !lengthInRange(s.pageHeight, 10)) return false;
+        if (s.leftMargin + s.rightMargin >= s.pageWidth || s.topMargin + s.bottomMargin >= s.pageHeight) return false;
+    }
     if (!lengthInRange(s.tabInterval) || s.tabInterval <= 0) return false;
     return std::abs(int(s.superscriptOffset)) <= 1000 && std::abs(int(s.subscriptOffset)) <= 1000;
 }
@@ -234,11 +240,15 @@ void qDocEditor::checkAfterRead() {
     for (int line = 0; line < lineCount(); ++line) {
         const qEditLine* rec = lineAt(line);
         if (!rec || !paraSpecOf(*rec)) continue;
+        // Every operand byte of an element is 32 or above (its terminator
+        // 0), so a byte 21 or 22 is always an object or equation code: no
+        // need to step element by element.
         const qParaText text(rec->text, rec->length);
-        for (int32_t i = 0; i < text.length; i = text.next(i)) {
-            const uint8_t code = text.at(i);
+        for (int32_t i = 0; i < text.length; ++i) {
+            const uint8_t code = text.bytes[i];
             if (code != PC_OBJECT && code != PC_EQUATION) continue;
-            const int index = text.numberAt(i + 1);
+            // An equation's object index follows its number.
+            const int index = text.numberAt(code == PC_OBJECT ? i + 1 : i + 3);
             if (index < objectTable.count) objectTable.entries[index].flags = OBJENTRY_USED | OBJENTRY_LIVE;
         }
     }
@@ -285,20 +295,13 @@ int qDocEditor::readDocument(qFileStream& stream) {
             }
         }
         if (s >= read && !appendEmptySection(start)) ok = 0;
-        if (s < 6) sectionRecord(s)->firstPara = start;
-        else pages.pageAt(0).firstPara = start, pages.pageAt(0).firstLine = 0;
+        setSectionStart(s, start);
     }
     checkAfterRead();
     resumeRecording();
     if (ops) ops->clear();
     selUndo.reset();
     markSaved();
-
-    caretInfo.caretPara = bodyStart();
-    caretInfo.caretChar = 0;
-    caretInfo.caretLine = -1;
-    caretInfo.caretInHeader = caretInfo.caretInFooter = 0;
-    relayoutAll(0);
-    queueOp(DOP_SYNC_FORMAT, 0, 0);
+    startAtBody();
     return ok && stream.good() ? 1 : 0;
 }

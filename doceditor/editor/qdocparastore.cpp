@@ -287,17 +287,29 @@ int qDocEditor::clearDocument() {
     for (int s = 0; s < 7 && ok; ++s) {
         int32_t start = 0;
         ok = appendEmptySection(start);
-        if (s < 6) sectionRecord(s)->firstPara = start;
-        else pages.pageAt(0).firstPara = start, pages.pageAt(0).firstLine = 0;
+        setSectionStart(s, start);
     }
     resumeRecording();
+    startAtBody();
+    return ok;
+}
+
+void qDocEditor::setSectionStart(int section, int32_t start) {
+    if (section < 6) {
+        sectionRecord(section)->firstPara = start;
+    } else {
+        pages.pageAt(0).firstPara = start;
+        pages.pageAt(0).firstLine = 0;
+    }
+}
+
+void qDocEditor::startAtBody() {
     caretInfo.caretPara = bodyStart();
     caretInfo.caretChar = 0;
     caretInfo.caretLine = -1;
     caretInfo.caretInHeader = caretInfo.caretInFooter = 0;
     relayoutAll(0);
     queueOp(DOP_SYNC_FORMAT, 0, 0);
-    return ok;
 }
 
 void qDocEditor::relayoutAll(int showCaret) {

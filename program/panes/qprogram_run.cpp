@@ -377,6 +377,9 @@ void qProgram::pauseProgram(int showLine) {
     report->refreshObjectSizes();
     refreshDocumentObjects();
     draft->endProgramOutput();
+    // Editing comes back to the Draft too (it was switched off with the
+    // Report at the run's start).
+    draft->setEditable(true);
     errorLine = ex->currentInstance ? ex->currentInstance->line : -1;
     if (qEditor* shown = editorPane(currentEditor)) shown->setExecutionLine(-1, 0);
     qModuleEntry* owner = entryOf(ex->currentOwner());
@@ -424,6 +427,7 @@ void qProgram::stopProgram(int force) {
         report->refreshObjectSizes();
         refreshDocumentObjects();
         draft->endProgramOutput();
+        draft->setEditable(true);
     }
     stepping = 0;
     paused = 0;

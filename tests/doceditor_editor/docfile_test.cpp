@@ -27,21 +27,10 @@
 #include "editor_fixture.h"
 #include "foundation/qopmanager.h"
 #include "foundation/qstream.h"
+#include "tests/docmodel/docmodel_helpers.h"
 #include "tests/docmodel_objects/boxobject.h"
 
 namespace {
-
-using Bytes = std::vector<unsigned char>;
-
-Bytes bytesOf(const std::string& path) {
-    std::ifstream f(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(f), {}};
-}
-
-void putBytes(const std::string& path, const Bytes& b) {
-    std::ofstream f(path, std::ios::binary | std::ios::trunc);
-    f.write(reinterpret_cast<const char*>(b.data()), std::streamsize(b.size()));
-}
 
 Bytes doubleBytes(double v) {
     Bytes b(8);
@@ -51,14 +40,14 @@ Bytes doubleBytes(double v) {
 
 // Every inline code the text format has, with valid operands: attributes,
 // tab, hard space, line break, the four number fields, an object and an
-// equation (object indexes 0 and 1), the three captions, the page number
+// equation (number 2, object indexes 0 and 1), the three captions, the page number
 // and the date; e-acute and the euro sign as their Windows-1252 bytes.
 std::string everyCode() {
     const unsigned char b[] = {
         'A', PC_FONT, 32 + 1, 0, PC_SIZE, 32 + 14, 0, PC_BIU, 0xDA, 0, PC_VPOS, 146, 0, PC_COLOR, 32 + 3, 0,
         'b', PC_TAB, 32, 32, 32, 32, 0, 'c', PC_NBSP, 'd', PC_LINE_BREAK, 'e', PC_FIGURE_NUMBER, '1', 0,
         PC_TABLE_NUMBER, '2', 0, PC_REFERENCE_NUMBER, '3', 0, PC_EQUATION_NUMBER, '1', 0, PC_OBJECT, 32, 32, 0,
-        PC_EQUATION, 33, 32, 33, 32, 0, PC_FIGURE_CAPTION, 33, 32, 0, PC_TABLE_CAPTION, 33, 32, 0,
+        PC_EQUATION, 34, 32, 33, 32, 0, PC_FIGURE_CAPTION, 33, 32, 0, PC_TABLE_CAPTION, 33, 32, 0,
         PC_REFERENCE_CAPTION, 33, 32, 0, PC_PAGE_NUMBER, 0, PC_DATE, 33, 0, 0xE9, 0x80, '.'};
     return std::string(reinterpret_cast<const char*>(b), sizeof b);
 }
@@ -68,14 +57,7 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(registerObjectKind<qBoxObject>(qBoxObject::letter));
         docEditorEnv().options.usePrinterPage = 0;
-        ed = fresh();
-    }
-    std::unique_ptr<qDocEditor> fresh() {
-        auto e = std::make_unique<qDocEditor>(nullptr);
-        EXPECT_EQ(e->status(), 0);
-        e->clear();
-        e->finishPendingWork();
-        return e;
+        ed = clearedEditor();
     }
     // What a writer of the editor puts in a file.
     Bytes written(qDocEditor& e, int (qDocEditor::*write)(qFileStream&), int expect = 1) {
@@ -84,11 +66,11 @@ protected:
             qFileStream s(path, 'w');
             EXPECT_EQ((e.*write)(s), expect);
         }
-        return bytesOf(path);
+        return fileBytes(path);
     }
     int readInto(qDocEditor& e, const Bytes& b) {
         const std::string path = tavTmpPath("docfile-in.bin");
-        putBytes(path, b);
+        writeBytesFile(path, b);
         qFileStream s(path, 'r');
         return e.readDocument(s);
     }
@@ -160,15 +142,7 @@ struct Fixture {
         doc.addParagraph(SECTION_BODY, std::string("before") + char(PC_PAGE_BREAK) + "after", 2);
     }
     Bytes bytes() {
-        return writtenBytesOf([&](qFileStream& s) { EXPECT_EQ(writeDocumentRecord(doc, s), 1); });
-    }
-    template <class F> static Bytes writtenBytesOf(F write) {
-        const std::string path = tavTmpPath("fixture.bin");
-        {
-            qFileStream s(path, 'w');
-            write(s);
-        }
-        return bytesOf(path);
+        return writtenBytes("fixture.bin", [&](qFileStream& s) { EXPECT_EQ(writeDocumentRecord(doc, s), 1); });
     }
 };
 
@@ -201,8 +175,8 @@ TEST_F(DocFileTest, AClearedDocumentWritesSixHundredElevenBytes) {
     same[2] = whole[2];
     EXPECT_EQ(same, Bytes(whole.begin(), whole.begin() + 370));
     // Kept for the committed decoder's check.
-    putBytes(tavTmpPath("cleared.rec"), whole);
-    putBytes(tavTmpPath("format-only.rec"), reduced);
+    writeBytesFile(tavTmpPath("cleared.rec"), whole);
+    writeBytesFile(tavTmpPath("format-only.rec"), reduced);
 }
 
 TEST_F(DocFileTest, EveryCodeEverySectionAndObjectsRoundTripByteForByte) {
@@ -230,8 +204,8 @@ TEST_F(DocFileTest, EveryCodeEverySectionAndObjectsRoundTripByteForByte) {
     // back byte for byte, in both forms.
     const Bytes first = written(*ed, &qDocEditor::writeToProgramFile);
     ASSERT_EQ(first.size(), record.size());
-    putBytes(tavTmpPath("every-code.rec"), first);
-    auto other = fresh();
+    writeBytesFile(tavTmpPath("every-code.rec"), first);
+    auto other = clearedEditor();
     ASSERT_EQ(readInto(*other, first), 1);
     EXPECT_EQ(written(*other, &qDocEditor::writeToProgramFile), first);
     const Bytes file = written(*ed, &qDocEditor::writeDocumentFile);
@@ -319,7 +293,7 @@ TEST_F(DocFileTest, AFailedReadLeavesSevenSectionsAndUndoWorking) {
         {"an indent no page can have", farIndent.bytes(), "Header"},
     };
     for (const Case& c : cases) {
-        auto e = fresh();
+        auto e = clearedEditor();
         EXPECT_EQ(readInto(*e, c.bytes), 0) << c.what;
         expectSevenSections(*e);
         EXPECT_EQ(text(*e, 0), c.firstHeader) << c.what;
@@ -347,11 +321,13 @@ TEST_F(DocFileTest, ThePrinterPageFlagTakesThePrintersPage) {
     };
     Fixture fx;
     fx.doc.setup.flags |= PSF_PRINTER_PAGE;
+    fx.doc.setup.pageWidth = 0;  // whatever was stored
     ASSERT_EQ(readInto(*ed, fx.bytes()), 1);
     EXPECT_EQ(ed->usePrinterPage, 1);
     EXPECT_NEAR(ed->docInfo.pageWidth, 215.9, 1e-9);
     EXPECT_NEAR(ed->docInfo.pageHeight, 279.4, 1e-9);
     EXPECT_NEAR(ed->printerPage[4], 6.35, 1e-9);
+    const Bytes withFlag = fx.bytes();
     // Without the flag the stored page stands and the printer's minimum
     // margins are zero.
     Fixture plain;
@@ -360,6 +336,11 @@ TEST_F(DocFileTest, ThePrinterPageFlagTakesThePrintersPage) {
     EXPECT_EQ(ed->docInfo.pageWidth, 200);
     EXPECT_EQ(ed->printerPage[4], 0);
     EXPECT_EQ(ed->printerPage[5], 0);
+    // No printer: the flag gives A4.
+    docEditorEnv().printerFacts = nullptr;
+    ASSERT_EQ(readInto(*ed, withFlag), 1);
+    EXPECT_EQ(ed->docInfo.pageWidth, 210);
+    EXPECT_EQ(ed->docInfo.pageHeight, 297);
 }
 
 TEST_F(DocFileTest, ColoursZeroToTwoFollowTheOptions) {
@@ -378,7 +359,7 @@ TEST_F(DocFileTest, ColoursZeroToTwoFollowTheOptions) {
     for (const Case& c : cases) {
         docEditorEnv().options.foreground = c.text;
         docEditorEnv().options.background = c.background;
-        auto e = fresh();
+        auto e = clearedEditor();
         ASSERT_EQ(readInto(*e, record), 1);
         const qColorTable& t = e->docInfo.colorTable;
         const qRgb want[3] = {c.text, c.expect1, c.expect2};
@@ -402,7 +383,7 @@ TEST_F(DocFileTest, ABusyEditorIsBroughtUpToDateBeforeASave) {
         qFileStream s(path, 'w');
         EXPECT_EQ(ed->writeDocument(s, 0), 0);
         s.close();
-        EXPECT_EQ(bytesOf(path).size(), 0u);
+        EXPECT_EQ(fileBytes(path).size(), 0u);
     }
     const Bytes b = written(*ed, &qDocEditor::writeDocumentFile);
     EXPECT_FALSE(ed->isBusy());

@@ -20,16 +20,10 @@
 #include "program/qprogfileheader.h"
 #include "program/qprogramfile.h"
 #include "program/qsavefile.h"
+#include "tests/docmodel/docmodel_helpers.h"
 #include "tests/program/faultops.h"
 
 namespace {
-
-using Bytes = std::vector<unsigned char>;
-
-Bytes bytesOf(const std::string& path) {
-    std::ifstream f(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(f), {}};
-}
 
 class DocSaveTest : public EditorTest {
 protected:
@@ -38,14 +32,7 @@ protected:
         folder = tavTmpPath("docsave");
         std::filesystem::remove_all(folder);
         std::filesystem::create_directories(folder);
-        ed = fresh();
-    }
-    std::unique_ptr<qDocEditor> fresh() {
-        auto e = std::make_unique<qDocEditor>(nullptr);
-        EXPECT_EQ(e->status(), 0);
-        e->clear();
-        e->finishPendingWork();
-        return e;
+        ed = clearedEditor();
     }
     // The record the editor writes for a document file.
     Bytes record(qDocEditor& e) {
@@ -54,7 +41,7 @@ protected:
             qFileStream s(path, 'w');
             EXPECT_EQ(e.writeDocumentFile(s), 1);
         }
-        return bytesOf(path);
+        return fileBytes(path);
     }
     std::vector<std::string> leftovers() {
         std::vector<std::string> names;
@@ -76,7 +63,7 @@ TEST_F(DocSaveTest, AReportFileIsTheDocumentHeaderAndTheRecordAndReadsBack) {
     ASSERT_EQ(qSaveDocumentFile(path, *ed, 1, nullptr), 1);
     EXPECT_FALSE(ed->isBusy());
     EXPECT_FALSE(ed->isModified());
-    const Bytes file = bytesOf(path);
+    const Bytes file = fileBytes(path);
     ASSERT_EQ(file.size(), std::size_t(qProgFileHeaderBytes) + 611 + 11);
     EXPECT_EQ(Bytes(file.begin() + qProgFileHeaderBytes, file.end()), record(*ed));
     EXPECT_TRUE(leftovers().empty());
@@ -86,7 +73,7 @@ TEST_F(DocSaveTest, AReportFileIsTheDocumentHeaderAndTheRecordAndReadsBack) {
     std::string reason;
     ASSERT_EQ(qReadProgramHeader(in, h, reason), 1);
     EXPECT_NE(h.flags & FH_DOCUMENT, 0u);
-    auto back = fresh();
+    auto back = clearedEditor();
     qProgramRead r;
     ASSERT_EQ(qReadStandaloneDocument(in, *back, r), 1);
     EXPECT_EQ(std::string(back->lineAt(back->bodyStart())->text, 11), "Report text");
@@ -101,7 +88,7 @@ TEST_F(DocSaveTest, AnRtfExportGoesThroughTheSafePathAndIsNoSave) {
     ASSERT_TRUE(ed->isModified());
     const std::string path = folder + "/d.RTF";
     ASSERT_EQ(qSaveDocumentFile(path, *ed, 1, nullptr), 1);
-    const Bytes b = bytesOf(path);
+    const Bytes b = fileBytes(path);
     const std::string rtf(b.begin(), b.end());
     EXPECT_EQ(rtf.rfind("{\\rtf1\\ansi\\deflang1033\\deff0", 0), 0u);
     EXPECT_NE(rtf.find("Draft!"), std::string::npos);
@@ -115,7 +102,7 @@ TEST_F(DocSaveTest, AFaultAnywhereLeavesTheOldFileAndNoTemporary) {
     for (const char* name : {"/f.rep", "/f.rtf"}) {
         const std::string path = folder + name;
         ASSERT_EQ(qSaveDocumentFile(path, *ed, 1, nullptr), 1);
-        const Bytes old = bytesOf(path);
+        const Bytes old = fileBytes(path);
         ASSERT_TRUE(ed->insertChars(ed->bodyStart(), 0, "new ", 4));
         for (Fault f : {Fault::keep, Fault::open, Fault::bodyWrite, Fault::sync, Fault::renameTemp}) {
             OpsScope scope;
@@ -123,12 +110,12 @@ TEST_F(DocSaveTest, AFaultAnywhereLeavesTheOldFileAndNoTemporary) {
             qSaveStage stage = qSaveStage::none;
             EXPECT_EQ(qSaveDocumentFile(path, *ed, 1, nullptr, &stage), 0) << name << int(f);
             EXPECT_NE(stage, qSaveStage::none);
-            EXPECT_EQ(bytesOf(path), old) << name << int(f);
+            EXPECT_EQ(fileBytes(path), old) << name << int(f);
             EXPECT_TRUE(leftovers().empty()) << name << int(f);
         }
         // Without a fault the new text is saved.
         ASSERT_EQ(qSaveDocumentFile(path, *ed, 1, nullptr), 1);
-        EXPECT_NE(bytesOf(path), old);
+        EXPECT_NE(fileBytes(path), old);
     }
 }
 
