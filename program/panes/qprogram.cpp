@@ -5,6 +5,7 @@
 #include "compiler/qcompile.h"
 #include "ffi/qdllbridge.h"
 #include "interp/qexecutor.h"
+#include "interp/qlinker.h"
 #include "platform/qt/zapp.h"
 #include "platform/qui.h"
 #include "program/panes/qbackpane.h"
@@ -251,6 +252,15 @@ void qProgram::releaseModuleEditor(qModuleEditor* editor, qModuleEntry* successo
 void qProgram::forgetCompiledModule(qProc* proc) {
     if (currentExecutor) currentExecutor->reset();
     if (inspector) inspector->rebindFunction(proc ? proc->exModule : nullptr);
+    // The main program's routes into the module go with the module's code
+    // (while the window goes, the main program's code goes too).
+    if (closing || !mainModule || currentExecutor != mainExecutor || !proc) return;
+    qProc* mainProc = mainModule->proc.get();
+    if (proc == mainProc || !mainProc || !mainProc->exModule || !proc->exModule) return;
+    if (qLinker::dropRoutesTo(*mainProc->exModule, proc->exModule)) {
+        report->bindObjects();
+        draft->bindObjects();
+    }
 }
 
 void qProgram::removeModuleMessages(qModule* module) {

@@ -223,6 +223,7 @@ void qProgram::onDocumentTabSelected(int key) {
     placeChildren();
     shownDocument->show();
     if (bars.toolBar) bars.toolBar->setButtonChecked(qTB_REPORT_DRAFT, key == 0);
+    attachCharMap();
     if (!editorActive && !dialogActive) focusPane(shownDocument);
     updateCaption();
 }

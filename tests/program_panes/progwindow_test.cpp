@@ -321,3 +321,22 @@ TEST(ProgramWindow, HelpOnAMessageLineAnswersZeroForCodeZero) {
     EXPECT_EQ(p->helpOnMessage(), 0);
     EXPECT_EQ(p->helpOnKeyword(), 0);  // no keyword at the caret
 }
+
+TEST(ProgramWindow, TheCharacterMapFollowsTheShownDocumentAndTheActiveWindow) {
+    FrameFixture f;
+    qProgram* a = f.frame->newProgram();
+    qProgram* b = f.frame->newProgram();
+    ASSERT_TRUE(a && b);
+    settle();
+    // Closed: nothing attached.
+    b->documentTabs->selectKey(1);
+    EXPECT_EQ(f.frame->charMapDocument, nullptr);
+    f.frame->charMapShown = true;
+    b->documentTabs->selectKey(0);
+    EXPECT_EQ(f.frame->charMapDocument, b->report);
+    b->documentTabs->selectKey(1);
+    EXPECT_EQ(f.frame->charMapDocument, b->draft);
+    f.frame->activateChild(a);
+    settle();
+    EXPECT_EQ(f.frame->charMapDocument, a->report);
+}
