@@ -96,6 +96,15 @@ public:
     // The window the pane reports its focus to.
     class qProgram* program = nullptr;
 
+    // ---- what the main frame passes on through the program window ----
+    // The document options' colours, the installed fonts, the document
+    // options and the printer page, each recorded (the document editor
+    // applies them).
+    void applyColorOptions() { calls += "colors;"; }
+    void refreshFontIndexes() { calls += "fonts;"; }
+    void applyOptions() { calls += "options;"; }
+    void updatePrinterPage() { calls += "printer;"; }
+
 private:
     std::unique_ptr<qDocumentRecord> record_;
 };

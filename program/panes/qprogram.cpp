@@ -12,6 +12,7 @@
 #include "program/panes/qdocstandin.h"
 #include "program/panes/qeditormodule.h"
 #include "program/panes/qinspdlg.h"
+#include "program/panes/qmainframe.h"
 #include "program/panes/qmoduledlg.h"
 #include "program/panes/qseparator.h"
 #include "program/panes/qtabctrl.h"
@@ -42,8 +43,10 @@ qProgram::qProgram(zMDIAppFrame* frame, const qProgramBars& b, const qProgFileHe
     // The user-library bridge (calls, callbacks, the error function) before
     // the first link: without it a library function could not be called.
     qNativeBridge::install();
+    mainFrame = dynamic_cast<qMainFrame*>(frame);
+    if (mainFrame) ignoreCompilerWarnings = mainFrame->ignoreCompilerWarnings();
     if (h) header = *h;
-    else header.setDefaults(0);
+    else header.setDefaults(mainFrame && mainFrame->panesAutoSize() ? 1 : 0);
     programFile = qFileName(".tav", programPath);
     relativeModules = (header.flags & FH_RELATIVE_MODULES) ? 1 : 0;
 
@@ -170,16 +173,6 @@ qEditor* qProgram::editorPane(qModuleEditor* editor) const {
     return m ? &m->pane() : nullptr;
 }
 
-void qProgram::setActivePane(qPane* pane) {
-    if (!pane) return;
-    qPane* old = activePane();
-    if (old != pane) {
-        if (old) old->deactivate();
-        qMDIChildFrame::setActivePane(pane);
-    }
-    pane->activate();
-}
-
 bool qProgram::isPaneActive(qPane* pane) const { return pane && activePane() == pane; }
 
 void qProgram::focusPane(qPane* pane) {
@@ -253,6 +246,10 @@ void qProgram::enableButton(int item, bool on) {
 }
 
 void qProgram::enableMenuItem(int id, bool on) {
+    if (mainFrame) {
+        mainFrame->enableItem(id, on);
+        return;
+    }
     if (bars.windowMenu && bars.windowMenu->hasItem(id)) bars.windowMenu->enableItem(id, on);
     for (zMenu* m : bars.menus)
         if (m && m->hasItem(id)) m->enableItem(id, on);

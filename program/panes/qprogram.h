@@ -24,12 +24,14 @@
 #include "foundation/qfilename.h"
 #include "editors/panes/qprogramsite.h"
 #include "program/panes/qmsgeditor.h"
+#include "program/panes/qprogcommands.h"
 #include "program/qmodulehost.h"
 #include "program/qprogfileheader.h"
 #include "program/qprogramfile.h"
 #include "ui/qmdiframe.h"
 
 class qDocStandIn;
+class qMainFrame;
 class qEditor;
 class qExecutor;
 class qInputCursor;
@@ -73,11 +75,6 @@ enum : int {
     qTB_PAUSE = 19, qTB_STOP = 20, qTB_CALLING = 21, qTB_CALLED = 22, qTB_MESSAGE = 27, qTB_REPORT_DRAFT = 28,
 };
 
-// Commands.
-enum : int {
-    qCM_HORIZONTAL_SPLIT = 9505, qCM_VERTICAL_SPLIT = 9506, qCM_INPUT = 9509, qCM_MESSAGE = 9512,
-    qCM_EXTRA = 9513, qCM_MAIN = 9517, qCM_FIRST_MODULE = 9518, qCM_LAST_MODULE = 9598,
-};
 
 class qProgram : public qMDIChildFrame, public qModuleHost, public qMsgPaneHost, public qProgramSite {
 public:
@@ -450,6 +447,40 @@ public:
     qEditor* entryPane(qModuleEntry* entry) const;
     // The run host's breakpoint answer (qRunHost::stopsAtLine).
     bool stopsAtLine(const qExModule* module, int32_t line);
+
+    // ==== the main frame, activation, menus and options
+    // (qprogram_frame.cpp, qprogram_activate.cpp, qprogram_menus.cpp) ====
+    // The frame's services (null when the frame offers none: the calls are
+    // skipped).
+    qMainFrame* mainFrame = nullptr;
+    // The MDI activation (the frame's subWindowActivated): isActive, the
+    // menu ranges, bars, module menu, run state and the active pane.
+    void onMdiActivate(bool active) override;
+    // The active pane loses its active look (another window took over).
+    void deactivatePanes();
+    // Shown minimised without being activated.
+    void minimize();
+    // Enables, grays and checks the menu entries (a menu is opening).
+    void updateMenus();
+    // What the frame passes on to every window.
+    void repaintDocuments();
+    void refreshColors();
+    void reloadFonts();
+    void applyEditorOptions();
+    void applyDocumentOptions();
+    void attachCharMap();
+    void printerChanged();
+    // On exit: a program opened from a file goes on the list of programs
+    // to reopen (at most 8; its path as it is, case kept).
+    void rememberOpenProgram();
+    // 1 after showing the help topic of the selected message, else 0.
+    int helpOnMessage();
+    // The keyword help at the module editor's caret, or 0.
+    int helpOnKeyword();
+    // The Inspect command: the word at the caret (not in the input file).
+    void inspectAtCaret();
+    // The desktop option "Panes Auto-Size" (on without a frame that says).
+    bool panesAutoSize() const;
 
 private:
     void makeRunControl();
