@@ -336,13 +336,11 @@ public:
     // "Create new?"; 1 go on (a new file made, or No: the read that follows
     // says the file cannot be opened), 0 the file could not be made.
     int offerToCreateModule(qModuleEntry* owner);
-    // The close box and Close: the questions, then the window goes (the
-    // owner is told through closeHandler; without one the window is only
-    // hidden). A window with a slice on the stack refuses.
+    // The close box (the frame destroys a window that agreed) and the
+    // Close command (the window asks its frame to destroy it; without a
+    // frame it is only hidden). A window with a slice on the stack refuses.
     bool onClose() override;
     int closeWindow();
-    // Who destroys a closed window (the frame; tests keep their own).
-    std::function<void(qProgram*)> closeHandler;
 
     // ==== commands (qprogram_commands.cpp) ====
     // onCommand (above) answers the window's commands and passes the others

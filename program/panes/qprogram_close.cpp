@@ -12,6 +12,7 @@
 #include "interp/qexecutor.h"
 #include "platform/qui.h"
 #include "program/panes/qdocstandin.h"
+#include "program/panes/qmainframe.h"
 #include "program/panes/qprogram.h"
 #include "program/qmoduleeditor.h"
 #include "program/qmoduleentry.h"
@@ -110,12 +111,9 @@ int qProgram::offerToCreateModule(qModuleEntry* owner) {
 int qProgram::closeWindow() {
     if (!queryClose("Close")) return 0;
     hide();
-    if (closeHandler) closeHandler(this);
+    // The frame destroys the window once its own code is off the stack.
+    if (mainFrame) mainFrame->destroyProgram(this);
     return 1;
 }
 
-bool qProgram::onClose() {
-    if (!queryClose("Close")) return false;
-    if (closeHandler) closeHandler(this);
-    return true;
-}
+bool qProgram::onClose() { return queryClose("Close") != 0; }

@@ -22,6 +22,7 @@
 #include "interp/qexmodule.h"
 #include "platform/qui.h"
 #include "program/panes/qdocstandin.h"
+#include "program/panes/qmainframe.h"
 #include "program/panes/qmoduledlg.h"
 #include "program/panes/qmsgeditor.h"
 #include "program/panes/qprogram.h"
@@ -34,84 +35,29 @@
 
 namespace {
 
-// The command ids the window answers.
-enum : int {
-    CM_CLOSE = 8103,
-    CM_MODULES = 8111,
-    CM_CLOSE_MODULE = 8112,
-    CM_SAVE_MODULE = 8113,
-    CM_SAVE_MODULE_AS = 8114,
-    CM_OPEN_EXTRA = 8119,
-    CM_CLOSE_EXTRA = 8120,
-    CM_NEW_INPUT = 8121,
-    CM_OPEN_INPUT = 8122,
-    CM_CLOSE_INPUT = 8123,
-    CM_SAVE_INPUT = 8124,
-    CM_SAVE_INPUT_AS = 8125,
-    CM_SAVE = 8131,
-    CM_SAVE_AS = 8132,
-    CM_SAVE_REPORT_AS = 8133,
-    CM_SAVE_DRAFT_AS = 8134,
-    CM_SAVE_ALL = 8135,
-    CM_PRINT = 8136,
-    CM_CREATE_EXECUTABLE = 8141,
-    CM_CREATE_LIBRARY = 8142,
-    CM_CLEAR_DRAFT = 8210,
-    CM_CLEAR_EXTRA = 8211,
-    CM_SEARCH_EXECUTION_POINT = 8311,
-    CM_COMPILE = 8401,
-    CM_MAKE = 8402,
-    CM_RUN = 8403,
-    CM_STEP_OVER = 8404,
-    CM_STEP_INTO = 8405,
-    CM_PAUSE = 8406,
-    CM_STOP = 8407,
-    CM_CALLING = 8408,
-    CM_CALLED = 8409,
-    CM_EXECUTION_POINT = 8410,
-    CM_INSPECT = 8411,
-    CM_NOTHING = 8412,
-    CM_BREAKPOINT = 8413,
-    CM_CLEAR_BREAKPOINTS = 8414,
-    CM_NEXT_ERROR = 8415,
-    CM_PREVIOUS_ERROR = 8416,
-    CM_HORIZONTAL = 9505,
-    CM_VERTICAL = 9506,
-    CM_MAXIMIZE = 9507,
-    CM_TOGGLE = 9508,
-    CM_INPUT = 9509,
-    CM_MESSAGE = 9512,
-    CM_EXTRA = 9513,
-    CM_REPORT = 9514,
-    CM_DRAFT = 9515,
-    CM_REPORT_DRAFT = 9516,
-    CM_MAIN = 9517,
-    CM_LAST_PART = 9599,
-};
-
 // Below this much free memory the guarded commands refuse to start.
 constexpr uint64_t kMemoryFloor = 262144;
 
 bool isGuarded(int id) {
-    static constexpr std::array<int, 14> guarded{CM_PRINT,    CM_CREATE_EXECUTABLE, CM_CREATE_LIBRARY, CM_COMPILE,
-                                                 CM_MAKE,     CM_RUN,               CM_STEP_OVER,      CM_STEP_INTO,
-                                                 CM_PAUSE,    CM_CALLING,           CM_CALLED,         CM_INSPECT,
-                                                 CM_NOTHING,  CM_BREAKPOINT};
+    static constexpr std::array<int, 14> guarded{qCM_PRINT,    qCM_CREATE_EXECUTABLE, qCM_CREATE_LIBRARY, qCM_COMPILE,
+                                                 qCM_MAKE,     qCM_RUN,               qCM_STEP_OVER,      qCM_STEP_INTO,
+                                                 qCM_PAUSE,    qCM_CALLING,           qCM_CALLED,         qCM_INSPECT,
+                                                 qCM_NOTHING,  qCM_BREAKPOINT};
     for (int g : guarded)
         if (g == id) return true;
-    return id == CM_NEXT_ERROR || id == CM_PREVIOUS_ERROR;
+    return id == qCM_NEXT_ERROR || id == qCM_PREVIOUS_ERROR;
 }
 
 // Commands of the program area that a document-only window ignores.
 bool isForPanes(int id) {
     switch (id) {
-        case CM_MODULES: case CM_SAVE_MODULE: case CM_SAVE_MODULE_AS: case CM_SAVE_REPORT_AS: case CM_SAVE_DRAFT_AS:
-        case CM_SAVE_ALL: case CM_CREATE_EXECUTABLE: case CM_CREATE_LIBRARY: case CM_CLEAR_DRAFT: case CM_CLEAR_EXTRA:
-        case CM_COMPILE: case CM_MAKE: case CM_RUN: case CM_STEP_OVER: case CM_STEP_INTO: case CM_PAUSE: case CM_STOP:
-        case CM_CALLING: case CM_CALLED: case CM_EXECUTION_POINT: case CM_SEARCH_EXECUTION_POINT: case CM_INSPECT:
-        case CM_BREAKPOINT: case CM_CLEAR_BREAKPOINTS: case CM_NEXT_ERROR: case CM_PREVIOUS_ERROR: case CM_HORIZONTAL:
-        case CM_VERTICAL: case CM_MAXIMIZE: case CM_TOGGLE: case CM_INPUT: case CM_MESSAGE: case CM_EXTRA:
-        case CM_REPORT: case CM_DRAFT: case CM_REPORT_DRAFT:
+        case qCM_MODULES: case qCM_SAVE_MODULE: case qCM_SAVE_MODULE_AS: case qCM_SAVE_REPORT_AS: case qCM_SAVE_DRAFT_AS:
+        case qCM_SAVE_ALL: case qCM_CREATE_EXECUTABLE: case qCM_CREATE_LIBRARY: case qCM_CLEAR_DRAFT: case qCM_CLEAR_EXTRA:
+        case qCM_COMPILE: case qCM_MAKE: case qCM_RUN: case qCM_STEP_OVER: case qCM_STEP_INTO: case qCM_PAUSE: case qCM_STOP:
+        case qCM_CALLING: case qCM_CALLED: case qCM_EXEC_POINT: case qCM_SEARCH_EXEC_POINT: case qCM_INSPECT:
+        case qCM_BREAKPOINT: case qCM_CLEAR_BREAKPOINTS: case qCM_NEXT_ERROR: case qCM_PREVIOUS_ERROR: case qCM_HORIZONTAL_SPLIT:
+        case qCM_VERTICAL_SPLIT: case qCM_MAXIMIZE_PANE: case qCM_TOGGLE_PANES: case qCM_INPUT: case qCM_MESSAGE: case qCM_EXTRA:
+        case qCM_REPORT: case qCM_DRAFT: case qCM_REPORT_DRAFT:
             return true;
         default: return false;
     }
@@ -128,7 +74,10 @@ void flashRunButtons(qToolBar* tb) {
 
 }  // namespace
 
-uint64_t qProgram::availableMemory() { return memoryProbe ? memoryProbe() : availablePageFileMemory(); }
+uint64_t qProgram::availableMemory() {
+    if (memoryProbe) return memoryProbe();
+    return mainFrame ? mainFrame->availableMemory() : availablePageFileMemory();
+}
 
 int32_t& qProgram::commandLock() {
     static int32_t none = 0;
@@ -153,8 +102,8 @@ int qProgram::onCommand(int id, int code) {
         lock = id + 1;
         return 1;
     }
-    if (id >= CM_MAIN && id <= CM_LAST_PART) {
-        const int index = id - CM_MAIN;
+    if (id >= qCM_MAIN && id <= qCM_LAST_PART) {
+        const int index = id - qCM_MAIN;
         if (index < tabCount && moduleTabs) moduleTabs->selectKey(index);
         return 1;
     }
@@ -166,8 +115,8 @@ int qProgram::onCommand(int id, int code) {
     if (noProgramPanes && isForPanes(id)) return 1;
     qEditor* shownPane = editorPane(currentEditor);
     switch (id) {
-        case CM_CLOSE: closeWindow(); return 1;
-        case CM_MODULES:
+        case qCM_CLOSE: closeWindow(); return 1;
+        case qCM_MODULES:
             if (!moduleDialog) {
                 openModuleDialog();
             } else {
@@ -175,87 +124,87 @@ int qProgram::onCommand(int id, int code) {
                 if (frame()) frame()->activateChild(moduleDialog);
             }
             return 1;
-        case CM_CLOSE_MODULE: closeShownModule(); return 1;
-        case CM_SAVE_MODULE:
+        case qCM_CLOSE_MODULE: closeShownModule(); return 1;
+        case qCM_SAVE_MODULE:
             if (!documentOnly) saveShownPart(false);
             return 1;
-        case CM_SAVE_MODULE_AS:
+        case qCM_SAVE_MODULE_AS:
             if (documentOnly || shownPart <= 0) return 1;
             if (!requireStopped("save module")) return 1;
             if (saveAs(SAVEAS_MODULE)) updateCaption();
             refreshModifiedState();
             return 1;
-        case CM_OPEN_EXTRA: openExtraModule(); return 1;
-        case CM_CLOSE_EXTRA: closeExtraModule(); return 1;
-        case CM_NEW_INPUT:
-        case CM_OPEN_INPUT: newOrOpenInputFile(id == CM_OPEN_INPUT); return 1;
-        case CM_CLOSE_INPUT: closeInputFile(); return 1;
-        case CM_SAVE_INPUT:
-        case CM_SAVE_INPUT_AS:
+        case qCM_OPEN_EXTRA: openExtraModule(); return 1;
+        case qCM_CLOSE_EXTRA: closeExtraModule(); return 1;
+        case qCM_NEW_INPUT:
+        case qCM_OPEN_INPUT: newOrOpenInputFile(id == qCM_OPEN_INPUT); return 1;
+        case qCM_CLOSE_INPUT: closeInputFile(); return 1;
+        case qCM_SAVE_INPUT:
+        case qCM_SAVE_INPUT_AS:
             if (!inputEditor) return 1;
             if (mainActiveRunning() || extraActiveRunning()) {
                 qIMessage(runningText("Cannot save the Input file"), "Tavoret", this);
                 return 1;
             }
-            if (id == CM_SAVE_INPUT_AS || inputFile.name.empty()) {
+            if (id == qCM_SAVE_INPUT_AS || inputFile.name.empty()) {
                 if (saveAs(SAVEAS_INPUT)) updateCaption();
             } else {
                 saveInputFile();
             }
             return 1;
-        case CM_SAVE: saveCommand(code == 1); return 1;
-        case CM_SAVE_AS:
+        case qCM_SAVE: saveCommand(code == 1); return 1;
+        case qCM_SAVE_AS:
             if (documentOnly) {
                 if (saveAs(SAVEAS_REPORT)) updateCaption();
             } else if (requireStopped("save") && saveAs(SAVEAS_PROGRAM)) {
                 updateCaption();
             }
             return 1;
-        case CM_SAVE_REPORT_AS:
-        case CM_SAVE_DRAFT_AS:
+        case qCM_SAVE_REPORT_AS:
+        case qCM_SAVE_DRAFT_AS:
             if (mainActiveRunning() || extraActiveRunning()) qIMessage(runningText("Cannot save"), "Tavoret", this);
-            else saveAs(id == CM_SAVE_REPORT_AS ? SAVEAS_REPORT : SAVEAS_DRAFT);
+            else saveAs(id == qCM_SAVE_REPORT_AS ? SAVEAS_REPORT : SAVEAS_DRAFT);
             return 1;
-        case CM_SAVE_ALL:
+        case qCM_SAVE_ALL:
             if (requireStopped("save")) saveAll();
             return 1;
-        case CM_PRINT:
+        case qCM_PRINT:
             if (shownPane && isPaneActive(shownPane)) shownPane->printProgram(caption());
             return 1;
-        case CM_CREATE_EXECUTABLE: createExecutableCommand(); return 1;
-        case CM_CREATE_LIBRARY: createLibraryCommand(); return 1;
-        case CM_CLEAR_DRAFT:
+        case qCM_CREATE_EXECUTABLE: createExecutableCommand(); return 1;
+        case qCM_CREATE_LIBRARY: createLibraryCommand(); return 1;
+        case qCM_CLEAR_DRAFT:
             if (draft) {
                 draft->clearDocument();
                 draft->invalidate();
             }
             return 1;
-        case CM_CLEAR_EXTRA:
+        case qCM_CLEAR_EXTRA:
             if (canSwitchExecutor()) {
                 if (qEditor* pane = editorPane(extraEditor)) pane->clearAll();
             } else {
                 qIMessage("Cannot clear the Extra module while the program is running   ", "Tavoret", this);
             }
             return 1;
-        case CM_COMPILE:
+        case qCM_COMPILE:
             if (requireStopped("Compile")) {
                 if (messagePane) messagePane->clearMessages();
                 compileModule();
             }
             return 1;
-        case CM_MAKE:
+        case qCM_MAKE:
             if (requireStopped("Make")) makeProgram(0);
             return 1;
-        case CM_RUN:
-        case CM_STEP_OVER:
-        case CM_STEP_INTO:
+        case qCM_RUN:
+        case qCM_STEP_OVER:
+        case qCM_STEP_INTO:
             if (running) return 1;
             if (bars.toolBar) bars.toolBar->setButtonChecked(qTB_RUN, true);
-            stepMode = id == CM_STEP_INTO ? 1 : 0;
-            if (id == CM_RUN) runProgram();
+            stepMode = id == qCM_STEP_INTO ? 1 : 0;
+            if (id == qCM_RUN) runProgram();
             else stepProgram();
             return 1;
-        case CM_PAUSE:
+        case qCM_PAUSE:
             if (running) {
                 pauseProgram(1);
             } else if (bars.toolBar) {
@@ -264,47 +213,45 @@ int qProgram::onCommand(int id, int code) {
                 bars.toolBar->setButtonChecked(qTB_PAUSE, paused != 0);
             }
             return 1;
-        case CM_STOP: stopCommand(); return 1;
-        case CM_CALLING:
-        case CM_CALLED:
+        case qCM_STOP: stopCommand(); return 1;
+        case qCM_CALLING:
+        case qCM_CALLED:
             if (paused && currentExecutor) {
-                const int moved = id == CM_CALLING ? currentExecutor->viewCallingFunction()
+                const int moved = id == qCM_CALLING ? currentExecutor->viewCallingFunction()
                                                    : currentExecutor->viewCalledFunction();
                 if (moved) showInspectedFrame();
             }
             return 1;
-        case CM_EXECUTION_POINT:
-        case CM_SEARCH_EXECUTION_POINT: goToExecutionPoint(); return 1;
-        case CM_INSPECT:
-            if (shownPart != -2 && shownPane) shownPane->inspectAtCaret();
-            return 1;
-        case CM_NOTHING: return 1;
-        case CM_BREAKPOINT:
+        case qCM_EXEC_POINT:
+        case qCM_SEARCH_EXEC_POINT: goToExecutionPoint(); return 1;
+        case qCM_INSPECT: inspectAtCaret(); return 1;
+        case qCM_NOTHING: return 1;
+        case qCM_BREAKPOINT:
             if (shownPane) shownPane->toggleBreakpoint();
             return 1;
-        case CM_CLEAR_BREAKPOINTS:
+        case qCM_CLEAR_BREAKPOINTS:
             for (int k = 0; k < tabCount && k < static_cast<int>(moduleTable.size()); ++k) {
                 qModuleEntry* e = moduleTable[static_cast<std::size_t>(k)];
                 if (qEditor* pane = e ? editorPane(e->firstInstance()->editor.get()) : nullptr)
                     pane->clearBreakpoints();
             }
             return 1;
-        case CM_NEXT_ERROR:
-        case CM_PREVIOUS_ERROR: stepError(id == CM_NEXT_ERROR); return 1;
-        case CM_HORIZONTAL:
-        case CM_VERTICAL:
+        case qCM_NEXT_ERROR:
+        case qCM_PREVIOUS_ERROR: stepError(id == qCM_NEXT_ERROR); return 1;
+        case qCM_HORIZONTAL_SPLIT:
+        case qCM_VERTICAL_SPLIT:
             bottomFraction = 0;
             documentFraction = 0.5f;
-            if (id == CM_HORIZONTAL) layoutStacked();
+            if (id == qCM_HORIZONTAL_SPLIT) layoutStacked();
             else layoutSideBySide();
             updateMessagePaneState();
             return 1;
-        case CM_MAXIMIZE: maximizePane(); return 1;
-        case CM_TOGGLE: togglePanes(); return 1;
-        case CM_INPUT:
+        case qCM_MAXIMIZE_PANE: maximizePane(); return 1;
+        case qCM_TOGGLE_PANES: togglePanes(); return 1;
+        case qCM_INPUT:
             if (inputEditor) moduleTabs->selectKey(-2);
             return 1;
-        case CM_MESSAGE:
+        case qCM_MESSAGE:
             if (bottomPane != messagePane || bottomFraction < 0.01f) {
                 if (bars.toolBar) bars.toolBar->setButtonChecked(qTB_MESSAGE, true);
                 const bool hadFocus = isPaneActive(bottomPane);
@@ -316,12 +263,12 @@ int qProgram::onCommand(int id, int code) {
                 relayout();
             }
             return 1;
-        case CM_EXTRA:
+        case qCM_EXTRA:
             if (canSwitchExecutor()) moduleTabs->selectKey(-1);
             return 1;
-        case CM_REPORT: documentTabs->selectKey(0); return 1;
-        case CM_DRAFT: documentTabs->selectKey(1); return 1;
-        case CM_REPORT_DRAFT: documentTabs->selectKey(shownDocument == report ? 1 : 0); return 1;
+        case qCM_REPORT: documentTabs->selectKey(0); return 1;
+        case qCM_DRAFT: documentTabs->selectKey(1); return 1;
+        case qCM_REPORT_DRAFT: documentTabs->selectKey(shownDocument == report ? 1 : 0); return 1;
         default: break;
     }
     return forwardCommand(id, code);
