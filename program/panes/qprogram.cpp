@@ -37,12 +37,27 @@ qProgram::EditorFactory& editorFactory() {
 
 void qProgram::setEditorFactory(EditorFactory f) { editorFactory() = std::move(f); }
 
+int qProgram::failPartAt = -1;
+int qProgram::partsAsked = 0;
+
+std::unique_ptr<qModuleEditor> qProgram::makeModuleEditorPart() {
+    const int index = partsAsked++;
+    if (index == failPartAt || !client_) return nullptr;
+    try {
+        return editorFactory() ? editorFactory()(*this, client_.get())
+                               : std::make_unique<qEditorModule>(client_.get(), this);
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
+}
+
 qProgram::qProgram(zMDIAppFrame* frame, const qProgramBars& b, const qProgFileHeader* h, int untitled,
                    const std::string& programPath)
     : qMDIChildFrame(frame, std::string()), untitledNumber(untitled), bars(b) {
     // The user-library bridge (calls, callbacks, the error function) before
     // the first link: without it a library function could not be called.
     qNativeBridge::install();
+    partsAsked = 0;
     mainFrame = dynamic_cast<qMainFrame*>(frame);
     if (mainFrame) ignoreCompilerWarnings = mainFrame->ignoreCompilerWarnings();
     if (h) header = *h;
@@ -50,42 +65,64 @@ qProgram::qProgram(zMDIAppFrame* frame, const qProgramBars& b, const qProgFileHe
     programFile = qFileName(".tav", programPath);
     relativeModules = (header.flags & FH_RELATIVE_MODULES) ? 1 : 0;
 
-    client_ = std::make_unique<qBackPane>(this);
-    client_->setBackgroundColor(zApp::instance().sysColor(zCOLOR_BTNFACE));
-    client_->show();
-
-    // The module tree: the main module entry with the program's top list.
-    mainModule = new qModuleEntry("Main", programPath.empty() ? nullptr : programPath.c_str(), nullptr, 1700, this);
-    mainModule->subModules = std::make_unique<qModuleList>(this, mainModule, relativeModules, 1700);
-    moduleList = shownModuleList = mainModule->subModules.get();
-    moduleList->editable = 1;
-
-    messageOwned_ = std::make_unique<qMsgEditor>(client_.get(), this);
+    // Every part is made through makePart: a part that cannot be made
+    // leaves its pointer null and adds its bit to loadStatus, and a window
+    // with a missing part is reported and left for its creator to destroy.
+    client_ = makePart<qBackPane>(this);
+    if (client_) {
+        client_->setBackgroundColor(zApp::instance().sysColor(zCOLOR_BTNFACE));
+        client_->show();
+    }
+    zWindow* area = client_.get();
+    if (area) {
+        messageOwned_ = makePart<qMsgEditor>(area, this);
+        bottomSepOwned_ = makePart<qSeparator>(this, area, 7);
+        docTabsOwned_ = makePart<qTabCtrl>(area, area);
+        middleSepOwned_ = makePart<qSeparator>(this, area, 7);
+        modTabsOwned_ = makePart<qTabCtrl>(area, area);
+        reportOwned_ = makePart<qDocStandIn>(area, "Report");
+        draftOwned_ = makePart<qDocStandIn>(area, "Draft");
+        mainEditorOwned_ = makeModuleEditorPart();
+    }
     messagePane = messageOwned_.get();
     bottomPane = messagePane;
-    bottomSepOwned_ = std::make_unique<qSeparator>(this, client_.get(), 7);
     bottomSeparator = bottomSepOwned_.get();
-    bottomSeparator->makeHorizontal();
-    middleSepOwned_ = std::make_unique<qSeparator>(this, client_.get(), 7);
     middleSeparator = middleSepOwned_.get();
-    docTabsOwned_ = std::make_unique<qTabCtrl>(client_.get(), client_.get());
     documentTabs = docTabsOwned_.get();
-    modTabsOwned_ = std::make_unique<qTabCtrl>(client_.get(), client_.get());
     moduleTabs = modTabsOwned_.get();
-    reportOwned_ = std::make_unique<qDocStandIn>(client_.get(), "Report");
-    draftOwned_ = std::make_unique<qDocStandIn>(client_.get(), "Draft");
     report = reportOwned_.get();
     draft = draftOwned_.get();
-    report->program = draft->program = this;
-    draft->makeDraft();
-    makeRunControl();
-    mainEditorOwned_ = editorFactory() ? editorFactory()(*this, client_.get())
-                                       : std::make_unique<qEditorModule>(client_.get(), this);
-    mainEditor = currentEditor = mainEditorOwned_.get();
-    if (mainEditor) {
-        mainModule->editor = std::move(mainEditorOwned_);  // the entry owns its editor
-        if (qPane* p = paneOf(mainEditor)) p->show();
+    if (report && draft) {
+        report->program = draft->program = this;
+        makeRunControl();
     }
+
+    // The module tree: the main module entry with the program's top list
+    // (its compiled code is made by the first compile).
+    mainModule = makePart<qModuleEntry>("Main", programPath.empty() ? nullptr : programPath.c_str(), nullptr, 1700,
+                                        this)
+                     .release();
+    if (mainModule) {
+        mainModule->subModules = makePart<qModuleList>(this, mainModule, relativeModules, 1700);
+        moduleList = shownModuleList = mainModule->subModules.get();
+        if (moduleList) moduleList->editable = 1;
+    }
+
+    if (!client_ || !modTabsOwned_ || !mainEditorOwned_ || !mainModule || !moduleList) loadStatus |= 0x02;
+    if (!messagePane) loadStatus |= 0x01;
+    if (!docTabsOwned_ || !report || !draft) loadStatus |= 0x04;
+    if (!bottomSeparator || !middleSeparator) loadStatus |= 0x08;
+    if (!mainExecOwned_ || !extraExecOwned_ || !runHost_) loadStatus |= 0x10;
+    if (loadStatus != 0x4000) {
+        reportOpenFailure("Memory allocation error.");
+        return;
+    }
+
+    bottomSeparator->makeHorizontal();
+    draft->makeDraft();
+    mainEditor = currentEditor = mainEditorOwned_.get();
+    mainModule->editor = std::move(mainEditorOwned_);  // the entry owns its editor
+    if (qPane* p = paneOf(mainEditor)) p->show();
     for (zWindow* w : std::initializer_list<zWindow*>{messagePane, bottomSeparator, middleSeparator, documentTabs,
                                                       moduleTabs})
         w->show();
@@ -112,9 +149,18 @@ qProgram::qProgram(zMDIAppFrame* frame, const qProgramBars& b, const qProgFileHe
         documentTabs->selectKey(documentTabs->selectedKeyMemo);
         documentTabs->setSelectionHandler(handler);
     }
-    rebuildModuleTabs();
+    if (!rebuildModuleTabs()) {
+        loadStatus |= 0x02;
+        reportOpenFailure("Memory allocation error.");
+        return;
+    }
     selectModuleTabQuietly(0);
     if (bars.windowMenu) bars.windowMenu->checkItem(qCM_MAIN, true);
+    // A new program starts with empty documents.
+    if (!h && (!report->clearDocument() || !draft->clearDocument())) {
+        reportOpenFailure("Memory allocation error.");
+        return;
+    }
 
     // The percentages become the nearest floats (20 gives 0.2f exactly as
     // the window wrote it, not a float product a little below it).

@@ -18,6 +18,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -477,8 +478,19 @@ public:
     int helpOnKeyword();
     // The Inspect command: the word at the caret (not in the input file).
     void inspectAtCaret();
-    // The desktop option "Panes Auto-Size" (on without a frame that says).
+    // The desktop option "Panes Auto-Size" (off without a frame).
     bool panesAutoSize() const;
+
+    // ---- construction parts (qprogram.cpp) ----
+    // Tests make the n-th part a window's construction asks for fail, as
+    // an allocation failure would (counted from 0 for each window; -1:
+    // none). partsAsked: how many parts the last construction asked for.
+    static int failPartAt;
+    static int partsAsked;
+    // A part of the window, or null when it could not be made.
+    template <class T, class... A>
+    std::unique_ptr<T> makePart(A&&... args);
+    std::unique_ptr<qModuleEditor> makeModuleEditorPart();
 
 private:
     void makeRunControl();
@@ -527,3 +539,14 @@ private:
     int bottomH_ = 0;
     zRect docArea_{}, modArea_{};
 };
+
+template <class T, class... A>
+std::unique_ptr<T> qProgram::makePart(A&&... args) {
+    const int index = partsAsked++;
+    if (index == failPartAt) return nullptr;
+    try {
+        return std::make_unique<T>(std::forward<A>(args)...);
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
+}

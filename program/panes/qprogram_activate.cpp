@@ -14,7 +14,7 @@
 #include "ui/qpane.h"
 #include "ui/qtoolbar.h"
 
-bool qProgram::panesAutoSize() const { return mainFrame ? mainFrame->panesAutoSize() : true; }
+bool qProgram::panesAutoSize() const { return mainFrame && mainFrame->panesAutoSize(); }
 
 void qProgram::setActivePane(qPane* pane) {
     if (!pane) return;

@@ -117,7 +117,11 @@ qProgram* qProgramFrame::adopt(std::unique_ptr<qProgram> program, bool minimized
     if (minimized) {
         p->minimize();
     } else {
+        // A new window takes three quarters of the frame's client area
+        // (sized once shown: a hidden window's frame has no measure yet).
         p->show();
+        const zRect area = clientRect();
+        p->setClientSize(std::max(640, area.width() * 3 / 4), std::max(420, area.height() * 3 / 4));
         activateChild(p);
     }
     return p;
