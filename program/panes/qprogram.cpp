@@ -3,6 +3,7 @@
 #include "program/panes/qprogram.h"
 
 #include "compiler/qcompile.h"
+#include "foundation/qmessage.h"
 #include "ffi/qdllbridge.h"
 #include "interp/qexecutor.h"
 #include "interp/qlinker.h"
@@ -311,16 +312,27 @@ void qProgram::enableMenuItem(int id, bool on) {
 }
 
 int qProgram::confirmRecompile() {
-    if (recompileDeclined || !currentEditor || !currentEditor->changedSinceCompiled()) return 0;
-    const int32_t answer = qUI().messageBox(
-        "Module has been modified and needs recompilation.\nNote that this will clear all current data.\n\n"
-        "Do you want to recompile?",
-        "Tavoret", qMB_YESNO | qMB_ICONQUESTION, this);
-    if (answer != qIDYES) {
-        recompileDeclined = 1;
-        return 0;
+    if (recompileDeclined || shownPart == -2) return 0;
+    qModuleEntry* entry = shownPart == -1 ? extraModule
+                          : shownPart >= 0 && shownPart < static_cast<int>(moduleTable.size())
+                              ? moduleTable[static_cast<std::size_t>(shownPart)]
+                              : nullptr;
+    if (entry) entry = entry->firstInstance();
+    if (!entry || !currentEditor) return 0;
+    const bool hasCode = entry->proc && entry->proc->exModule;
+    if (hasCode) {
+        if (!currentEditor->changedSinceCompiled()) return 0;
+        qYNMessage ask("Module has been modified and needs recompilation.\nNote that this will clear all current data."
+                       "\n\nDo you want to recompile?",
+                       "Inspector", this);
+        if (!ask.yes()) {
+            recompileDeclined = 1;
+            return 0;
+        }
     }
-    return recompileHandler ? recompileHandler() : 0;
+    // Code that is missing is made without asking: there is nothing to lose.
+    if (recompileHandler) return recompileHandler() ? 1 : 0;
+    return compileModule() == 0 && entry->proc && entry->proc->exModule ? 1 : 0;
 }
 
 void qProgram::openInspector(qExFunction* function, const char* name) {

@@ -318,6 +318,60 @@ public:
     // A document-only window: the document fills the client area.
     void layoutDocumentOnly();
 
+    // ==== closing, module files and the guards of changing commands
+    // (qprogram_close.cpp) ====
+    // Asks about every changed part before the window closes, under the
+    // closing command's caption ("Close", "Close All", "Exit"); saves what
+    // the user wants saved. 1: the window may close; 0: it stays.
+    int queryClose(const std::string& caption);
+    // 1 when nothing runs, is paused or waits for a request; else says
+    // "You must stop the Program (Extra module) before you " + what.
+    int requireStopped(const std::string& what);
+    // 1 when the text of the part shown may be changed now.
+    int isShownPartIdle() const;
+    // The main or the Extra program is running or paused (its executor
+    // current or not).
+    bool mainActive() const;
+    bool extraActive() const;
+    // The modules dialog's Open of a module whose file is missing: asks
+    // "Create new?"; 1 go on (a new file made, or No: the read that follows
+    // says the file cannot be opened), 0 the file could not be made.
+    int offerToCreateModule(qModuleEntry* owner);
+    // The close box (the frame destroys a window that agreed) and the
+    // Close command (the window asks its frame to destroy it; without a
+    // frame it is only hidden). A window with a slice on the stack refuses.
+    bool onClose() override;
+    int closeWindow();
+
+    // ==== commands (qprogram_commands.cpp) ====
+    // onCommand (above) answers the window's commands and passes the others
+    // to the active pane. The running program's popup menu sets the run
+    // host's choice field to -1 while it is up; a command that arrives then
+    // is the choice (its id + 1), and nothing runs.
+    int32_t& commandLock();
+    // Free memory as the guarded commands and the editors see it; tests
+    // set memoryProbe to stand in for the system's figure.
+    std::function<uint64_t()> memoryProbe;
+    uint64_t availableMemory() override;
+    // The shown module editor or document, when it is the active pane,
+    // takes the command; 0 when none does.
+    int forwardCommand(int id, int code);
+    // The main or the Extra program is executing (not merely paused).
+    bool mainActiveRunning() const;
+    bool extraActiveRunning() const;
+    // "<what> while the program (or Extra module) is running   ".
+    std::string runningText(const std::string& what) const;
+    void saveShownPart(bool accelerator);
+    void saveCommand(bool accelerator);
+    void closeShownModule();
+    void openExtraModule();
+    void closeExtraModule();
+    void newOrOpenInputFile(bool open);
+    void closeInputFile();
+    void stopCommand();
+    void goToExecutionPoint();
+    void stepError(bool next);
+
     // The client pane every area lives on.
     zPane* client() const { return client_.get(); }
 

@@ -288,6 +288,7 @@ int qProgram::onModuleListAction() {
                 return 0;
             }
             if (!openModuleHandler) return 0;
+            if (!offerToCreateModule(owner)) return 0;
             if (!openModuleHandler(owner)) return 1;
             rebuildModuleTabs();
             rebuildModuleMenu(true);
