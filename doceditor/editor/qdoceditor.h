@@ -34,6 +34,7 @@
 #include "docmodel/qpagesetup.h"
 #include "docmodel/qparaattr.h"
 #include "docmodel/qstyletable.h"
+#include "doceditor/qprogramoutput.h"
 #include "foundation/qopposlist.h"
 #include "foundation/qtextstream.h"
 #include "ui/qpane.h"
@@ -47,7 +48,7 @@ class qParam;
 class qTape;
 class qObject;
 class qParaSpec;
-struct qProc;
+class qProc;
 struct qDocumentOptions;
 
 // A header or footer section: where its paragraphs start and how it shows.
@@ -241,7 +242,7 @@ enum qParaAttrMask : uint16_t {
     PAM_ALL = 0x7FF,
 };
 
-class qDocEditor : public qPane, public qTextStream {
+class qDocEditor : public virtual qPane, public qTextStream, public qProgramOutput {
 public:
     explicit qDocEditor(zWindow* parent);
     ~qDocEditor() override;
@@ -265,7 +266,7 @@ public:
     int32_t clipFromCut = 0;
     int32_t relayoutRequested = 0;
     int32_t layoutPending = 0;
-    int32_t outputError = 0;
+    // outputError: qProgramOutput's flag (program output failed).
     int32_t layoutFailed = 0;
     int32_t mouseSelecting = 0;
     int32_t selectionPending = 0;
@@ -336,8 +337,73 @@ public:
     int canRedo() override;
     int writeBinary(qFileStream& stream) override;
     // Empties the store, the pages and the object table, then gives the
-    // document seven empty sections.
+    // document seven empty sections (the line store's clear and the
+    // program's CLEAR OUTPUT alike): selection and undo history go, the
+    // caret stands at the start, where program output returns to.
     void clear() override;
+
+    // ---- services to the program window (qdocservices.cpp) ----
+    // Every embedded object bound to the variables of the main module's
+    // linked program (none without one); unbindObjects before they go.
+    void bindObjects();
+    void unbindObjects();
+    // Objects adopt their data's extents (pending work flushed meanwhile);
+    // any change lays every section out again.
+    void refreshObjectSizes();
+    // Objects whose data changed mark themselves; repaintNow draws at once.
+    void markChangedObjects(int repaintNow);
+    // The Draft's first style: font 3, 10 points; titled "Draft".
+    void makeDraft();
+    void markStandalone();
+    // Colour entries 0-2 (text, background, a grey that differs from the
+    // background) from the document options, then a repaint.
+    void applyColorOptions();
+    // The colours and the undo depth from the document options.
+    void applyOptions();
+    // The view starts at the left margin, its vertical place kept (not in
+    // the whole-page view).
+    void scrollToOrigin();
+    // 1 when nothing is pending; otherwise a beep and 0.
+    int checkNotBusy();
+
+    // ---- program output (qdocoutput.cpp) ----
+    // A running program writes into the document at an output position
+    // that starts at the document's end; nothing it writes can be undone.
+    // Program text is outside input: a line feed starts a paragraph, 11,
+    // 12 and 13 stay (nonbreaking space, page break, line break), a tab
+    // becomes the tab element, every other byte below 32 a blank. Text
+    // that does not fit its paragraph goes on in new ones; only the
+    // document's paragraph limit fails it (outputError).
+    void appendProgramText(const char* text, std::size_t length) override;
+    // A frozen graph or table made by the kind's program constructor,
+    // referred to from its own paragraph; without one, a line naming the
+    // variables. Failing shows "Cannot insert Graph" ("... Table").
+    void appendProgramGraph(qVar* const* const tables[4], int curves) override;
+    void appendProgramTable(qVar* const* const tables[2], int columns) override;
+    // The busy rule: layout or deferred work is still queued.
+    bool hasPendingWork() const override { return isBusy() != 0; }
+    // Output failed, or the layout of the output could not add a page.
+    bool outputFailed() const override { return outputError != 0 || layoutFailed != 0; }
+    void clearOutputFailure() override;
+    void updateNow() override { updateWindowNow(); }
+    // Opens output at the document's end (pending work runs first, so the
+    // end is where the user sees it); undo recording is suspended.
+    void beginProgramOutput();
+    // Closes output: the caret returns to where output began, recording
+    // resumes.
+    void endProgramOutput();
+    // Inserts converted program bytes at the caret, going on in new
+    // paragraphs at the paragraph limit; lastPara grows with every
+    // paragraph made. 0 when the document's paragraph limit was reached.
+    int putProgramBytes(int& para, int32_t& chr, const char* bytes, std::size_t count, int& lastPara);
+    // Ends the paragraph at para/chr: the rest moves into a new paragraph
+    // after it. 0 at the document's paragraph limit.
+    int splitProgramParagraph(int& para, int32_t& chr, int& lastPara);
+    // After an output: the caret to para/chr, laid out from where it was.
+    void finishProgramOutput(int para, int32_t chr, int lastPara);
+    // A graph (G) or table (T) from the program's variables into its own
+    // paragraph.
+    void appendProgramObject(char kind, qVar* const* const* tables, int count);
 
     // ---- readiness ----
     // 1 when an editing command may act now.

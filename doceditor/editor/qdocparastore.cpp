@@ -13,6 +13,7 @@
 #include "docmodel/qparaformat.h"
 #include "docmodel/qparasetters.h"
 #include "foundation/qstream.h"
+#include "ui/qpanescroller.h"
 
 namespace {
 
@@ -308,9 +309,19 @@ void qDocEditor::relayoutAll(int showCaret) {
 }
 
 void qDocEditor::clear() {
-    qTextStream::clear();
-    pages.reset();
+    if (selectedObject) deselectObject();
+    clearSelection();
+    if (hasScroller()) scroller().scrollToLine(0);
     objectTable.clear();
+    pages.reset();
+    updateVerticalRange();
+    // Emptying the log keeps the recording state: a program's CLEAR OUTPUT
+    // leaves its output unrecorded.
+    qTextStream::clear();
     relayoutFrom = -1;
     clearDocument();
+    outputReturnPara = caretInfo.caretPara;
+    outputReturnChar = caretInfo.caretChar;
+    selUndo.reset();
+    onUndoStateChanged();
 }

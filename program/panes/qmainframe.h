@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-class qDocStandIn;
+class qDocumentPane;
 class qLastPrograms;
 class qProgram;
 class zMenu;
@@ -67,7 +67,7 @@ public:
     // ---- Character Map ----
     virtual bool charMapOpen() const = 0;
     // Attaches the Character Map window to a document (null: none).
-    virtual void attachCharMap(qDocStandIn* document) = 0;
+    virtual void attachCharMap(qDocumentPane* document) = 0;
 
     // ---- desktop options ----
     virtual bool panesAutoSize() const = 0;

@@ -2,6 +2,8 @@
 // module tree and the message pane (qModuleHost, qMsgPaneHost).
 #include "program/panes/qprogram.h"
 
+#include "doceditor/qprogramdocument.h"
+
 #include "compiler/qcompile.h"
 #include "foundation/qmessage.h"
 #include "ffi/qdllbridge.h"
@@ -10,7 +12,7 @@
 #include "platform/qt/zapp.h"
 #include "platform/qui.h"
 #include "program/panes/qbackpane.h"
-#include "program/panes/qdocstandin.h"
+#include "program/panes/qdocumentpane.h"
 #include "program/panes/qeditormodule.h"
 #include "program/panes/qinspdlg.h"
 #include "program/panes/qmainframe.h"
@@ -40,6 +42,16 @@ void qProgram::setEditorFactory(EditorFactory f) { editorFactory() = std::move(f
 
 int qProgram::failPartAt = -1;
 int qProgram::partsAsked = 0;
+
+std::unique_ptr<qDocumentPane> qProgram::makeDocumentPart(const std::string& title) {
+    const int index = partsAsked++;
+    if (index == failPartAt || !client_) return nullptr;
+    try {
+        return qDocumentPane::make(client_.get(), title);
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
+}
 
 std::unique_ptr<qModuleEditor> qProgram::makeModuleEditorPart() {
     const int index = partsAsked++;
@@ -81,8 +93,9 @@ qProgram::qProgram(zMDIAppFrame* frame, const qProgramBars& b, const qProgFileHe
         docTabsOwned_ = makePart<qTabCtrl>(area, area);
         middleSepOwned_ = makePart<qSeparator>(this, area, 7);
         modTabsOwned_ = makePart<qTabCtrl>(area, area);
-        reportOwned_ = makePart<qDocStandIn>(area, "Report");
-        draftOwned_ = makePart<qDocStandIn>(area, "Draft");
+        // The document panes: the installed factory's, else stand-ins.
+        reportOwned_ = makeDocumentPart("Report");
+        draftOwned_ = makeDocumentPart("Draft");
         mainEditorOwned_ = makeModuleEditorPart();
     }
     messagePane = messageOwned_.get();
@@ -114,6 +127,8 @@ qProgram::qProgram(zMDIAppFrame* frame, const qProgramBars& b, const qProgFileHe
     if (!docTabsOwned_ || !report || !draft) loadStatus |= 0x04;
     if (!bottomSeparator || !middleSeparator) loadStatus |= 0x08;
     if (!mainExecOwned_ || !extraExecOwned_ || !runHost_) loadStatus |= 0x10;
+    // Every part made: the documents' own construction status counts too.
+    if (loadStatus == 0x4000) loadStatus |= report->paneStatus() | draft->paneStatus();
     if (loadStatus != 0x4000) {
         reportOpenFailure("Memory allocation error.");
         return;
@@ -158,7 +173,7 @@ qProgram::qProgram(zMDIAppFrame* frame, const qProgramBars& b, const qProgFileHe
     selectModuleTabQuietly(0);
     if (bars.windowMenu) bars.windowMenu->checkItem(qCM_MAIN, true);
     // A new program starts with empty documents.
-    if (!h && (!report->clearDocument() || !draft->clearDocument())) {
+    if (!h && (!report->document().clearDocument() || !draft->document().clearDocument())) {
         reportOpenFailure("Memory allocation error.");
         return;
     }

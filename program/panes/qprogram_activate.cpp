@@ -8,7 +8,7 @@
 #include "program/panes/qmainframe.h"
 #include "program/panes/qprogram.h"
 
-#include "program/panes/qdocstandin.h"
+#include "program/panes/qdocumentpane.h"
 #include "program/qmoduleeditor.h"
 #include "program/qmoduleentry.h"
 #include "ui/qpane.h"

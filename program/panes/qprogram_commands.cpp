@@ -26,6 +26,8 @@
 #include "program/panes/qmoduledlg.h"
 #include "program/panes/qmsgeditor.h"
 #include "program/panes/qprogram.h"
+
+#include "doceditor/qprogramdocument.h"
 #include "program/panes/qtabctrl.h"
 #include "program/qmoduleeditor.h"
 #include "program/qmoduleentry.h"
@@ -175,7 +177,7 @@ int qProgram::onCommand(int id, int code) {
         case qCM_CREATE_LIBRARY: createLibraryCommand(); return 1;
         case qCM_CLEAR_DRAFT:
             if (draft) {
-                draft->clearDocument();
+                draft->document().clearDocument();
                 draft->invalidate();
             }
             return 1;

@@ -10,7 +10,7 @@
 #include "editors/panes/qeditor.h"
 #include "foundation/qtavinfo.h"
 #include "platform/qt/zapp.h"
-#include "program/panes/qdocstandin.h"
+#include "program/panes/qdocumentpane.h"
 #include "program/qmoduleeditor.h"
 #include "program/qmoduleentry.h"
 
@@ -30,19 +30,19 @@ void forEachEditorPane(qProgram& p, F f) {
 }  // namespace
 
 void qProgram::repaintDocuments() {
-    for (qDocStandIn* d : {report, draft})
+    for (qDocumentPane* d : {report, draft})
         if (d) d->invalidate();
 }
 
 void qProgram::refreshColors() {
     forEachEditorPane(*this, [](qEditor& e) { e.applyColours(); });
-    for (qDocStandIn* d : {report, draft})
+    for (qDocumentPane* d : {report, draft})
         if (d) d->applyColorOptions();
     if (client()) client()->setBackgroundColor(zApp::instance().sysColor(zCOLOR_BTNFACE));
 }
 
 void qProgram::reloadFonts() {
-    for (qDocStandIn* d : {report, draft})
+    for (qDocumentPane* d : {report, draft})
         if (d) d->refreshFontIndexes();
 }
 
@@ -53,7 +53,7 @@ void qProgram::applyEditorOptions() {
 }
 
 void qProgram::applyDocumentOptions() {
-    for (qDocStandIn* d : {report, draft})
+    for (qDocumentPane* d : {report, draft})
         if (d) d->applyOptions();
 }
 
@@ -63,7 +63,7 @@ void qProgram::attachCharMap() {
 
 void qProgram::printerChanged() {
     if (running) return;
-    for (qDocStandIn* d : {report, draft})
+    for (qDocumentPane* d : {report, draft})
         if (d) d->updatePrinterPage();
 }
 

@@ -11,7 +11,7 @@
 #include "editors/panes/qeditor.h"
 #include "interp/qexecutor.h"
 #include "interp/qexfunction.h"
-#include "program/panes/qdocstandin.h"
+#include "program/panes/qdocumentpane.h"
 #include "program/qmoduleeditor.h"
 
 void qProgram::updateMenus() {

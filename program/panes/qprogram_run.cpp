@@ -26,7 +26,8 @@
 #include "platform/qt/zapp.h"
 #include "platform/qui.h"
 #include "platform/qt/zcontrols.h"
-#include "program/panes/qdocstandin.h"
+#include "doceditor/qprogramoutput.h"
+#include "program/panes/qdocumentpane.h"
 #include "program/panes/qinspdlg.h"
 #include "program/panes/qmsgeditor.h"
 #include "program/panes/qtabctrl.h"
@@ -81,8 +82,8 @@ void pressAndRelease(qToolBar* tb, int item) {
 
 void qProgram::makeRunControl() {
     runHost_ = makePart<qWindowRunHost>(*this);
-    mainExecOwned_ = makePart<qExecutor>(&draft->output, &report->output, &inputCursor_);
-    extraExecOwned_ = makePart<qExecutor>(&draft->output, &report->output, &inputCursor_);
+    mainExecOwned_ = makePart<qExecutor>(&draft->output(), &report->output(), &inputCursor_);
+    extraExecOwned_ = makePart<qExecutor>(&draft->output(), &report->output(), &inputCursor_);
     for (auto* e : {mainExecOwned_.get(), extraExecOwned_.get()})
         if (e) e->host = runHost_.get();
     mainExecutor = currentExecutor = mainExecOwned_.get();
@@ -101,7 +102,7 @@ void qProgram::endRunControl() {
 bool qProgram::documentsBusy() const { return report->isBusy() || draft->isBusy(); }
 
 void qProgram::hurryDocuments() {
-    for (qDocStandIn* d : {report, draft})
+    for (qDocumentPane* d : {report, draft})
         if (d->isBusy()) d->hurry();
 }
 
@@ -189,8 +190,8 @@ int qProgram::runSlice() {
                 if (shownDocument != draft) onDocumentTabSelected(1);
             }
         }
-        if (draft->output.outputError) {
-            draft->output.outputError = 0;
+        if (draft->output().outputFailed()) {
+            draft->output().clearOutputFailure();
             outputFailed = 1;
             if (result >= 0) result = -RTE_OUTPUT;
         }
@@ -232,7 +233,7 @@ int qProgram::runSlice() {
                 relayout();
             }
             const int key = sliceState == SLICE_SHOW_REPORT ? 0 : 1;
-            qDocStandIn* want = key == 0 ? report : draft;
+            qDocumentPane* want = key == 0 ? report : draft;
             if (shownDocument != want) {
                 documentTabs->selectKey(key);
                 if (shownDocument != want) onDocumentTabSelected(key);
@@ -269,7 +270,7 @@ void qProgram::runSetUp(bool step) {
     if (!step) clearExecutionLines();
     if (shown) shown->setErrorLine(-1);
     if (step && shown) shown->setExecutionLineAlert();
-    for (qDocStandIn* d : {report, draft}) {
+    for (qDocumentPane* d : {report, draft}) {
         d->setEditable(false);
         d->clearSelection();
     }
@@ -295,7 +296,7 @@ int beginRunOrStep(qProgram& p, bool step) {
         return 0;
     }
     if (p.report->isBusy() || p.draft->isBusy()) {
-        for (qDocStandIn* d : {p.report, p.draft})
+        for (qDocumentPane* d : {p.report, p.draft})
             if (d->isBusy()) d->hurry();
         if (step) p.stepRequested = 1;
         else {
@@ -377,6 +378,9 @@ void qProgram::pauseProgram(int showLine) {
     report->refreshObjectSizes();
     refreshDocumentObjects();
     draft->endProgramOutput();
+    // Editing comes back to the Draft too (it was switched off with the
+    // Report at the run's start).
+    draft->setEditable(true);
     errorLine = ex->currentInstance ? ex->currentInstance->line : -1;
     if (qEditor* shown = editorPane(currentEditor)) shown->setExecutionLine(-1, 0);
     qModuleEntry* owner = entryOf(ex->currentOwner());
@@ -424,6 +428,7 @@ void qProgram::stopProgram(int force) {
         report->refreshObjectSizes();
         refreshDocumentObjects();
         draft->endProgramOutput();
+        draft->setEditable(true);
     }
     stepping = 0;
     paused = 0;

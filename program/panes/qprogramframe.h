@@ -82,7 +82,7 @@ public:
     void destroyProgram(qProgram* program) override;
     void showHelpTopic(int topic) override;
     bool charMapOpen() const override { return charMapShown; }
-    void attachCharMap(qDocStandIn* document) override { charMapDocument = document; }
+    void attachCharMap(qDocumentPane* document) override { charMapDocument = document; }
     bool panesAutoSize() const override { return autoSize; }
     bool ignoreCompilerWarnings() const override { return ignoreWarnings; }
     uint64_t availableMemory() const override;
@@ -97,7 +97,7 @@ public:
     // The Character Map window: whether it is open and the document it
     // follows.
     bool charMapShown = false;
-    qDocStandIn* charMapDocument = nullptr;
+    qDocumentPane* charMapDocument = nullptr;
     // Replaces the memory probe (null: availablePageFileMemory).
     std::function<uint64_t()> memoryProbe;
     // The path Open asks for (null: the open-file form).

@@ -136,8 +136,8 @@ TEST(ProgramFrame, ColourAndFontChangesReachEveryWindow) {
     qProgram* b = f.frame->newProgram();
     ASSERT_TRUE(a && b);
     settle();
-    a->report->calls.clear();
-    b->draft->calls.clear();
+    standIn(a->report)->calls.clear();
+    standIn(b->draft)->calls.clear();
     const QPalette old = QApplication::palette();
     QPalette changed = old;
     changed.setColor(QPalette::Window, QColor(10, 200, 30));
@@ -145,15 +145,15 @@ TEST(ProgramFrame, ColourAndFontChangesReachEveryWindow) {
     settle();
     QApplication::setPalette(old);
     settle();
-    EXPECT_NE(a->report->calls.find("colors;"), std::string::npos);
-    EXPECT_NE(b->draft->calls.find("colors;"), std::string::npos);
+    EXPECT_NE(standIn(a->report)->calls.find("colors;"), std::string::npos);
+    EXPECT_NE(standIn(b->draft)->calls.find("colors;"), std::string::npos);
 
-    a->report->calls.clear();
-    b->draft->calls.clear();
+    standIn(a->report)->calls.clear();
+    standIn(b->draft)->calls.clear();
     Q_EMIT qApp->fontDatabaseChanged();
     settle();
-    EXPECT_NE(a->report->calls.find("fonts;"), std::string::npos);
-    EXPECT_NE(b->draft->calls.find("fonts;"), std::string::npos);
+    EXPECT_NE(standIn(a->report)->calls.find("fonts;"), std::string::npos);
+    EXPECT_NE(standIn(b->draft)->calls.find("fonts;"), std::string::npos);
 }
 
 TEST(ProgramFrame, BroadcastSkipsTheSenderAndPrinterChangesWaitForTheRun) {
@@ -165,12 +165,12 @@ TEST(ProgramFrame, BroadcastSkipsTheSenderAndPrinterChangesWaitForTheRun) {
     EXPECT_EQ(f.frame->broadcastFileSaved(b, "/nowhere/x.tav"), 1);
     EXPECT_EQ(f.frame->activeProgram(), b);
 
-    a->report->calls.clear();
-    b->report->calls.clear();
+    standIn(a->report)->calls.clear();
+    standIn(b->report)->calls.clear();
     a->running = 1;
     f.frame->notifyPrinterChanged();
-    EXPECT_EQ(a->report->calls.find("printer;"), std::string::npos);
-    EXPECT_NE(b->report->calls.find("printer;"), std::string::npos);
+    EXPECT_EQ(standIn(a->report)->calls.find("printer;"), std::string::npos);
+    EXPECT_NE(standIn(b->report)->calls.find("printer;"), std::string::npos);
     a->running = 0;
 }
 

@@ -76,7 +76,7 @@ TEST(ProgramClose, OneProgramQuestionNamedAfterTheFirstChangedPart) {
         SCOPED_TRACE(c.prefix);
         CloseFixture f;
         if (c.source) typeInto(*f.p, f.p->mainEditor);
-        f.p->report->modified = c.report;
+        standIn(f.p->report)->modified = c.report;
         f.p->moduleList->modified = c.list ? 1 : 0;
         if (c.extra) {
             f.ui.clearRequests();
@@ -110,7 +110,7 @@ TEST(ProgramClose, CancelStopsEveryLaterQuestion) {
     ASSERT_EQ(f.p->showModule(m, 1), 1);
     typeInto(*f.p, m->editor.get());
     typeInto(*f.p, f.p->mainEditor);
-    f.p->draft->modified = true;
+    standIn(f.p->draft)->modified = true;
     const std::string draftQuestion =
         "Draft of Program<1> has been edited.\nSave Draft before closing?   ";
     const std::string moduleQuestion = "Module " + f.dir + "m.tav has been changed.\nSave before closing?   ";

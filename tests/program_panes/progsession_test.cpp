@@ -161,7 +161,7 @@ TEST(ProgramSession, TypedFromOpenToReopen) {
     EXPECT_EQ(main->lineText(2), "y = 2 + 1");
     f.key(Qt::Key_F9);
     ASSERT_TRUE(f.waitFor([&] { return p->running && p->currentExecutor->waiting; }));
-    EXPECT_EQ(p->draft->output.text(), "9 \n");
+    EXPECT_EQ(standIn(p->draft)->draftOutput.text(), "9 \n");
     EXPECT_EQ(p->shownDocument, p->draft);
 
     // F6 pauses at the WAIT; the execution line is marked.
@@ -250,7 +250,7 @@ TEST(ProgramSession, TypedFromOpenToReopen) {
     f.key(Qt::Key_F9);
     ASSERT_TRUE(f.waitFor([&] { return !q->running && !q->requestPending && !q->paused; }));
     EXPECT_EQ(q->mainModule->proc->exModule, stored);  // not compiled again
-    EXPECT_EQ(q->draft->output.text(), "9 \n9 \n");
+    EXPECT_EQ(standIn(q->draft)->draftOutput.text(), "9 \n9 \n");
 }
 
 // Two windows of the frame: the module saved in one (Ctrl+S on its tab) is

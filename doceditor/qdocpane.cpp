@@ -1,0 +1,64 @@
+// The document editor as a program window's Report or Draft: the window's
+// calls mapped onto the editor's own, and its focus told to the window.
+#include "doceditor/qdocpane.h"
+
+#include "program/panes/qprogram.h"
+
+qDocPane::qDocPane(zWindow* parent, const std::string& paneTitle)
+    : qPane(parent), qDocEditor(parent), qDocumentPane(parent) {
+    title = paneTitle;
+    if (statusWord != 0) return;
+    // A document from the first paint on: seven empty sections, the
+    // zoom of the screen.
+    clear();
+    showActualSize();
+}
+
+qDocPane::~qDocPane() = default;
+
+void qDocPane::hurry() {
+    if (qDocEditor::isBusy()) flushPending = 1;
+}
+
+void qDocPane::setEditable(bool on) {
+    editable = on ? 1 : 0;
+    // Work left while it was not editable continues now.
+    if (on && (layoutPending || relayoutRequested || !opQueue.isEmpty())) setIdleActive(1);
+}
+
+void qDocPane::makeDraft() {
+    qDocEditor::makeDraft();
+    fileRecord_.makeDraft();
+}
+
+void qDocPane::bindObjects() {
+    qDocEditor::bindObjects();
+    hasViewers = objectTable.hasViewers() != 0;
+}
+
+void qDocPane::refreshObjectSizes() {
+    qDocEditor::refreshObjectSizes();
+    dataExtentChanged = false;
+}
+
+int qDocPane::onFocus(bool gained) {
+    const int r = qDocEditor::onFocus(gained);
+    if (gained && program) program->setActivePane(this);
+    return r;
+}
+
+void installDocumentEditorPanes() {
+    qDocumentPane::setFactory([](zWindow* parent, const std::string& title) -> std::unique_ptr<qDocumentPane> {
+        auto pane = std::make_unique<qDocPane>(parent, title);
+        return pane;
+    });
+}
+
+void uninstallDocumentEditorPanes() { qDocumentPane::setFactory(nullptr); }
+
+// The installed fonts changed: the document's font table finds its faces
+// again, and the document is drawn with them.
+void qDocPane::refreshFontIndexes() {
+    docInfo.refreshFontIndexes();
+    invalidate();
+}
