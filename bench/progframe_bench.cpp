@@ -7,6 +7,7 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -15,6 +16,7 @@
 #include "platform/qt/zapp.h"
 #include "platform/qui.h"
 #include "program/panes/qprogramframe.h"
+#include "program/panes/qtabctrl.h"
 #include "program/qmoduleentry.h"
 #include "program/qmodulelist.h"
 
@@ -47,6 +49,7 @@ struct Bench {
         }
         p->rebuildModuleTabs();
         p->rebuildModuleMenu(true);
+        p->moduleList->modified = 0;  // as read from its file: nothing to save
         zApp::instance().processEvents();
         return p;
     }
@@ -57,7 +60,10 @@ Bench& bench() {
     return b;
 }
 
-void BM_SwitchActiveWindow(benchmark::State& state) {
+// The MDI area activates the other window: its activation notice hands
+// it the menus, the bars and the module menu (timed), then what the switch
+// left to paint is painted (not timed: BM_SwitchAndPaint times both).
+void switchWindows(benchmark::State& state, bool timePaint) {
     Bench& b = bench();
     qProgram* one = b.window();
     qProgram* two = b.window();
@@ -67,16 +73,28 @@ void BM_SwitchActiveWindow(benchmark::State& state) {
     }
     bool toOne = true;
     for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
         b.frame.activateChild(toOne ? one : two);
+        auto end = std::chrono::steady_clock::now();
         zApp::instance().processEvents();
-        if (b.frame.activeProgram() != (toOne ? one : two)) state.SkipWithError("not activated");
+        if (timePaint) end = std::chrono::steady_clock::now();
+        state.SetIterationTime(std::chrono::duration<double>(end - start).count());
+        if (b.frame.activeProgram() != (toOne ? one : two)) {
+            state.SkipWithError("not activated");
+            break;
+        }
         toOne = !toOne;
     }
     b.frame.destroyProgram(one);
     b.frame.destroyProgram(two);
     zApp::instance().processEvents();
 }
-BENCHMARK(BM_SwitchActiveWindow)->Unit(benchmark::kMillisecond);
+
+void BM_SwitchActiveWindow(benchmark::State& state) { switchWindows(state, false); }
+BENCHMARK(BM_SwitchActiveWindow)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+void BM_SwitchAndPaint(benchmark::State& state) { switchWindows(state, true); }
+BENCHMARK(BM_SwitchAndPaint)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 void BM_UpdateMenus(benchmark::State& state) {
     Bench& b = bench();
@@ -109,7 +127,11 @@ void BM_CloseUnchangedWindow(benchmark::State& state) {
         p->close();
         zApp::instance().processEvents();
         const auto end = std::chrono::steady_clock::now();
-        if (b.frame.programWindows().size() != 1) state.SkipWithError("not closed");
+        if (b.frame.programWindows().size() != 1) {
+            for (const qUIRequest& r : b.ui.requests()) std::fprintf(stderr, "%s\n", r.text.c_str());
+            state.SkipWithError("not closed");
+            break;
+        }
         state.SetIterationTime(std::chrono::duration<double>(end - start).count());
     }
     b.frame.destroyProgram(stays);
