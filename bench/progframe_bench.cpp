@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "foundation/qtavinfo.h"
 #include "platform/qt/zapp.h"
@@ -53,6 +54,19 @@ struct Bench {
         zApp::instance().processEvents();
         return p;
     }
+    std::pair<qProgram*, qProgram*> twoWindows(benchmark::State& state) {
+        qProgram* one = window();
+        qProgram* two = window();
+        if (one && two) return {one, two};
+        state.SkipWithError("no window");
+        closeBoth(one, two);
+        return {nullptr, nullptr};
+    }
+    void closeBoth(qProgram* one, qProgram* two) {
+        for (qProgram* p : {one, two})
+            if (p) frame.destroyProgram(p);
+        zApp::instance().processEvents();
+    }
 };
 
 Bench& bench() {
@@ -65,12 +79,8 @@ Bench& bench() {
 // left to paint is painted (not timed: BM_SwitchAndPaint times both).
 void switchWindows(benchmark::State& state, bool timePaint) {
     Bench& b = bench();
-    qProgram* one = b.window();
-    qProgram* two = b.window();
-    if (!one || !two) {
-        state.SkipWithError("no window");
-        return;
-    }
+    auto [one, two] = b.twoWindows(state);
+    if (!one) return;
     bool toOne = true;
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
@@ -85,9 +95,7 @@ void switchWindows(benchmark::State& state, bool timePaint) {
         }
         toOne = !toOne;
     }
-    b.frame.destroyProgram(one);
-    b.frame.destroyProgram(two);
-    zApp::instance().processEvents();
+    b.closeBoth(one, two);
 }
 
 void BM_SwitchActiveWindow(benchmark::State& state) { switchWindows(state, false); }
@@ -98,18 +106,12 @@ BENCHMARK(BM_SwitchAndPaint)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 void BM_UpdateMenus(benchmark::State& state) {
     Bench& b = bench();
-    qProgram* one = b.window();
-    qProgram* two = b.window();
-    if (!one || !two) {
-        state.SkipWithError("no window");
-        return;
-    }
+    auto [one, two] = b.twoWindows(state);
+    if (!one) return;
     one->moduleTabs->selectKey(kModules / 2);
     for (auto _ : state) two->updateMenus(), one->updateMenus();
     state.SetItemsProcessed(state.iterations() * 2);
-    b.frame.destroyProgram(one);
-    b.frame.destroyProgram(two);
-    zApp::instance().processEvents();
+    b.closeBoth(one, two);
 }
 BENCHMARK(BM_UpdateMenus)->Unit(benchmark::kMicrosecond);
 

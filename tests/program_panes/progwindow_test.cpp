@@ -233,6 +233,24 @@ TEST(ProgramWindow, MenuStatesFollowTheWindowsState) {
          {qCM_CLOSE_MODULE},
          {qCM_INPUT},
          {qCM_EXTRA}},
+        {"Extra module open and shown",
+         [](qProgram& p) {
+             p.onCommand(qCM_OPEN_EXTRA, 0);
+             ASSERT_EQ(p.shownPart, -1);
+         },
+         {qCM_CLOSE_EXTRA, qCM_CLEAR_EXTRA, qCM_EXTRA},
+         {qCM_CLOSE_MODULE, qCM_SAVE_MODULE},
+         {qCM_EXTRA},
+         {qCM_INPUT, qCM_MAIN}},
+        {"Extra module open, main program running",
+         [](qProgram& p) {
+             p.moduleTabs->selectKey(0);
+             p.running = 1;
+         },
+         {qCM_CLOSE_EXTRA},
+         {qCM_EXTRA, qCM_CLEAR_EXTRA, qCM_RUN},
+         {},
+         {qCM_EXTRA}},
         {"message pane shown with a line",
          [](qProgram& p) {
              p.messagePane->addMessage(0, 0, 0, 5, "Main - Error", nullptr);
