@@ -174,8 +174,8 @@ int qProgram::onCommand(int id, int code) {
         case qCM_CREATE_EXECUTABLE: createExecutableCommand(); return 1;
         case qCM_CREATE_LIBRARY: createLibraryCommand(); return 1;
         case qCM_CLEAR_DRAFT:
-            if (draft) {
-                draft->clearDocument();
+            if (qProgramDocument* d = draft ? documentOf(draft) : nullptr) {
+                d->clearDocument();
                 draft->invalidate();
             }
             return 1;
