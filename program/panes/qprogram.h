@@ -371,6 +371,8 @@ public:
     void newOrOpenInputFile(bool open);
     void closeInputFile();
     void stopCommand();
+    // Print: the module text or the shown document, when a printer is set up.
+    void printCommand();
     void goToExecutionPoint();
     void stepError(bool next);
 

@@ -26,9 +26,8 @@
 #include "program/panes/qmoduledlg.h"
 #include "program/panes/qmsgeditor.h"
 #include "program/panes/qprogram.h"
-
-#include "doceditor/qprogramdocument.h"
 #include "program/panes/qtabctrl.h"
+#include "ui/qprintmanager.h"
 #include "program/qmoduleeditor.h"
 #include "program/qmoduleentry.h"
 #include "program/qmodulelist.h"
@@ -170,14 +169,12 @@ int qProgram::onCommand(int id, int code) {
         case qCM_SAVE_ALL:
             if (requireStopped("save")) saveAll();
             return 1;
-        case qCM_PRINT:
-            if (shownPane && isPaneActive(shownPane)) shownPane->printProgram(caption());
-            return 1;
+        case qCM_PRINT: printCommand(); return 1;
         case qCM_CREATE_EXECUTABLE: createExecutableCommand(); return 1;
         case qCM_CREATE_LIBRARY: createLibraryCommand(); return 1;
         case qCM_CLEAR_DRAFT:
-            if (draft) {
-                draft->document().clearDocument();
+            if (qProgramDocument* d = draft ? documentOf(draft) : nullptr) {
+                d->clearDocument();
                 draft->invalidate();
             }
             return 1;
@@ -368,9 +365,9 @@ void qProgram::closeExtraModule() {
     if (extraActive()) {
         qYNMessage ask("Extra module is still running!\nClose it anyway?   ", "Tavoret", this);
         if (!ask.yes()) return;
-        extraCopy.executionErrorsPending = 0;
         const bool swap = currentExecutor == mainExecutor;
         if (swap) swapExecutorState();
+        executionErrorsPending = 0;
         stopProgram(1);
         if (swap) swapExecutorState();
     }
@@ -475,4 +472,20 @@ void qProgram::stepError(bool next) {
     if (next) messagePane->selectNext();
     else messagePane->selectPrevious();
     goToSelectedMessage();
+}
+
+void qProgram::printCommand() {
+    qPrintManager* pm = printManager();
+    if (!pm || !pm->ready()) {
+        qIMessage("No Printers Installed!\nUse Operating System\nto install a printer.   ", "Print", this);
+        return;
+    }
+    qEditor* shownPane = editorPane(currentEditor);
+    if (!documentOnly && shownPane && isPaneActive(shownPane)) {
+        shownPane->printProgram(caption());
+    } else if (shownDocument && (documentOnly || isPaneActive(shownDocument))) {
+        // The document prints itself under its own title.
+        shownDocument->onCommand(qCM_PRINT, 0);
+    }
+    printerChanged();
 }

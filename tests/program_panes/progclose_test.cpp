@@ -56,6 +56,13 @@ struct CloseFixture : RunFixture {
     }
 };
 
+// The stand-in behind a window's Report or Draft (the window's own tests
+// make no document editor).
+template <class D>
+qDocStandIn* asStandIn(D* document) {
+    return static_cast<qDocStandIn*>(document);
+}
+
 const std::string kSaveProgram = " has been changed.\nSave Program before closing?   ";
 
 // ---------------------------------------------------------------- close questions
@@ -76,7 +83,7 @@ TEST(ProgramClose, OneProgramQuestionNamedAfterTheFirstChangedPart) {
         SCOPED_TRACE(c.prefix);
         CloseFixture f;
         if (c.source) typeInto(*f.p, f.p->mainEditor);
-        standIn(f.p->report)->modified = c.report;
+        asStandIn(f.p->report)->modified = c.report;
         f.p->moduleList->modified = c.list ? 1 : 0;
         if (c.extra) {
             f.ui.clearRequests();
@@ -110,7 +117,7 @@ TEST(ProgramClose, CancelStopsEveryLaterQuestion) {
     ASSERT_EQ(f.p->showModule(m, 1), 1);
     typeInto(*f.p, m->editor.get());
     typeInto(*f.p, f.p->mainEditor);
-    standIn(f.p->draft)->modified = true;
+    asStandIn(f.p->draft)->modified = true;
     const std::string draftQuestion =
         "Draft of Program<1> has been edited.\nSave Draft before closing?   ";
     const std::string moduleQuestion = "Module " + f.dir + "m.tav has been changed.\nSave before closing?   ";

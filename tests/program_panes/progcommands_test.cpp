@@ -233,7 +233,17 @@ TEST(ProgramCommands, ExtraModuleKeepsItsTextAndBreakpoints) {
     EXPECT_EQ(f.mainPane()->breakpoints.count(), 0);
     EXPECT_EQ(extra->breakpoints.count(), 1);  // the Extra module's stay
 
+    // A paused Extra module: the question first; No keeps it open.
+    f.p->extraCopy.paused = 1;
+    f.ui.clearRequests();
+    f.ui.answerButton(qIDNO);
     ASSERT_EQ(f.p->onCommand(kCloseExtra, 0), 1);
+    EXPECT_EQ(f.lastBox(), "Extra module is still running!\nClose it anyway?   ");
+    EXPECT_EQ(f.p->extraOpen, 1);
+    f.ui.answerButton(qIDYES);
+    ASSERT_EQ(f.p->onCommand(kCloseExtra, 0), 1);
+    EXPECT_EQ(f.p->extraCopy.paused, 0);
+    EXPECT_EQ(f.p->currentExecutor, f.p->mainExecutor);
     EXPECT_EQ(f.p->extraOpen, 0);
     EXPECT_EQ(f.p->moduleTabs->findKey(-1), -1);
     EXPECT_EQ(f.p->shownPart, 0);
@@ -280,6 +290,13 @@ TEST(ProgramCommands, PartEntriesAndCommandsForThePanes) {
     EXPECT_EQ(f.mainPane()->caretLine, 2);
     f.p->focusPane(f.p->messagePane);
     EXPECT_EQ(f.p->onCommand(kGoToEnd, 0), 0);
+    // Print without a printer says so.
+    f.ui.clearRequests();
+    f.p->focusPane(f.mainPane());
+    EXPECT_EQ(f.p->onCommand(8136, 0), 1);
+    ASSERT_EQ(f.asked().size(), 1u);
+    EXPECT_EQ(f.asked()[0].text, "No Printers Installed!\nUse Operating System\nto install a printer.   ");
+    EXPECT_EQ(f.asked()[0].caption, "Print");
     // A document-only window ignores the program's commands.
     f.p->noProgramPanes = 1;
     f.p->paused = 1;

@@ -11,6 +11,7 @@
 #include <fstream>
 
 #include "compiler/qcompile.h"
+#include "doceditor/qplaindraft.h"
 #include "foundation/qtavinfo.h"
 #include "interp/qexecutor.h"
 #include "interp/qexfunction.h"
@@ -44,6 +45,12 @@ constexpr std::size_t kFlags = 40, kSplit1 = 44, kSplit2 = 46, kOffset3 = 56;
 // Block marks of the program editor: the first and the last line of a block.
 const std::string kFirst = "\x10\x14";
 const std::string kLast = "\x10\x15";
+
+// What the program wrote into a window's Draft.
+std::string draftText(qProgram* p) {
+    auto* out = dynamic_cast<qPlainDraft*>(p->mainExecutor->outputDocument);
+    return out ? out->text() : std::string();
+}
 
 struct SessionFixture {
     qHeadlessUI ui{nullptr};
@@ -161,7 +168,7 @@ TEST(ProgramSession, TypedFromOpenToReopen) {
     EXPECT_EQ(main->lineText(2), "y = 2 + 1");
     f.key(Qt::Key_F9);
     ASSERT_TRUE(f.waitFor([&] { return p->running && p->currentExecutor->waiting; }));
-    EXPECT_EQ(standIn(p->draft)->draftOutput.text(), "9 \n");
+    EXPECT_EQ(draftText(p), "9 \n");
     EXPECT_EQ(p->shownDocument, p->draft);
 
     // F6 pauses at the WAIT; the execution line is marked.
@@ -250,7 +257,7 @@ TEST(ProgramSession, TypedFromOpenToReopen) {
     f.key(Qt::Key_F9);
     ASSERT_TRUE(f.waitFor([&] { return !q->running && !q->requestPending && !q->paused; }));
     EXPECT_EQ(q->mainModule->proc->exModule, stored);  // not compiled again
-    EXPECT_EQ(standIn(q->draft)->draftOutput.text(), "9 \n9 \n");
+    EXPECT_EQ(draftText(q), "9 \n9 \n");
 }
 
 // Two windows of the frame: the module saved in one (Ctrl+S on its tab) is
