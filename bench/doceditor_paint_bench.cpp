@@ -41,7 +41,7 @@ double ms(Clock::time_point a, Clock::time_point b) { return std::chrono::durati
 // Records every rectangle the pane paints.
 class PaintEditor : public qDocEditor {
 public:
-    explicit PaintEditor(zWindow* parent) : qDocEditor(parent) {}
+    explicit PaintEditor(zWindow* parent) : qPane(parent), qDocEditor(parent) {}
     int draw(const zRect& r) override {
         rects.push_back(r);
         return qDocEditor::draw(r);

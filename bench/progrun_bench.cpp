@@ -110,7 +110,7 @@ void BM_LoopInWindow(benchmark::State& state, bool breakpoint, bool bodyLine = f
     }
     for (auto _ : state) {
         state.PauseTiming();
-        w.p->draft->output.clear();
+        w.p->draft->output().clear();
         if (!w.p->makeProgram(0)) {
             state.SkipWithError("make failed");
             return;

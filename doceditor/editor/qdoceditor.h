@@ -12,6 +12,10 @@
 // caret, the queues of deferred operations and typed characters, the
 // selection-undo ring, and the flags every command tests.
 //
+// qPane is a virtual base, so that a program window's document pane can be
+// an editor and the window's document-pane interface in one pane: a class
+// deriving from qDocEditor initialises qPane(parent) itself.
+//
 // Construction reports through status(): 0 ready, 0x1 no usable screen
 // resolution, 0x2 no ruler or first page. Whoever creates an editor checks
 // it before use.
@@ -341,6 +345,25 @@ public:
     // program's CLEAR OUTPUT alike): selection and undo history go, the
     // caret stands at the start, where program output returns to.
     void clear() override;
+
+    // ---- Insert commands (qdocobjects.cpp) ----
+    // Takes the object (destroyed when it is not taken) into the object
+    // table and its reference into the text at the caret, as one undo
+    // step. 1 when the reference was inserted.
+    int insertObject(qObject* object);
+    // Insert Variable (X), Table (T), Graph (G), Image (I): the kind's new
+    // object edited in its dialog, then insertObject; a cancelled dialog
+    // leaves nothing. 1 when inserted.
+    int insertViewer(char kindLetter);
+    // A figure (15), table (16), reference (17) or equation (18) number
+    // field, the caret inside it; the page-number field.
+    int insertNumberField(int code);
+    int insertPageNumber();
+    // A page break (12), line break (13) or nonbreaking space (11).
+    int insertBreak(int code);
+    // Whether an Insert command may act (it beeps when not): the editor is
+    // ready and, with notInField, the caret is not in a field being typed.
+    int insertCommandReady(bool notInField);
 
     // ---- services to the program window (qdocservices.cpp) ----
     // Every embedded object bound to the variables of the main module's

@@ -250,7 +250,7 @@ namespace {
 
 class FieldEditor : public qDocEditor {
 public:
-    FieldEditor() : qDocEditor(nullptr) {}
+    FieldEditor() : qPane(nullptr), qDocEditor(nullptr) {}
     std::vector<int> commands;
     void fieldCommand(int id) override { commands.push_back(id); }
 };

@@ -19,7 +19,7 @@ namespace {
 // until its rounds are done, as the real one does until the last paragraph.
 class StepEditor : public qDocEditor {
 public:
-    StepEditor() : qDocEditor(nullptr) {}
+    StepEditor() : qPane(nullptr), qDocEditor(nullptr) {}
     void layoutVisible() override {
         ++layoutSteps;
         layoutState.layoutPara += 10;

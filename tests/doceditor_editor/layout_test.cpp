@@ -28,7 +28,7 @@ namespace {
 
 class LayoutEditor : public qDocEditor {
 public:
-    LayoutEditor() : qDocEditor(nullptr) {}
+    LayoutEditor() : qPane(nullptr), qDocEditor(nullptr) {}
     struct Scroll {
         int top, bottom, dy;
     };

@@ -25,7 +25,7 @@ namespace {
 
 class SelEditor : public qDocEditor {
 public:
-    SelEditor() : qDocEditor(nullptr) {}
+    SelEditor() : qPane(nullptr), qDocEditor(nullptr) {}
     int selectionChanges = 0;
     void onSelectionChanged() override { ++selectionChanges; }
 };

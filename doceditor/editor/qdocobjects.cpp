@@ -1,0 +1,108 @@
+// The Insert commands that put something other than typed characters into
+// the text: views of program variables and other objects of the kind
+// registry (made on the document, edited in their dialog, referred to from
+// the text), number fields, the page number and the three breaks. An
+// inserted object and its reference are one undo step. Leans on the kind
+// registry, typing (typeText, insertTextWithAttrs) and the undo records.
+#include <string>
+
+#include "compiler/qcompile.h"
+#include "doceditor/editor/qdoceditor.h"
+#include "doceditor/editor/qdocopcodes.h"
+#include "doceditor/editor/qdocundoops.h"
+#include "docmodel/objects/qobject.h"
+#include "docmodel/objects/qobjectkinds.h"
+#include "docmodel/qparatext.h"
+#include "foundation/qstream.h"
+#include "interp/qexmodule.h"
+#include "platform/qt/zapp.h"
+
+namespace {
+
+void beep() { zApp::instance().beep(); }
+
+}  // namespace
+
+int qDocEditor::insertCommandReady(bool notInField) {
+    if (!canRunCommand() || (notInField && caretInfo.typingMode == 3)) {
+        beep();
+        return 0;
+    }
+    return 1;
+}
+
+int qDocEditor::insertObject(qObject* object) {
+    const int para = caretInfo.caretPara;
+    if (!object || !paraSpec(para)) {
+        delete object;
+        return 0;
+    }
+    // The object joins the insertion's own step: one Undo takes back the
+    // reference and the object together.
+    closeUndoStep();
+    const int16_t index = objectTable.add(object);
+    if (index < 0) {
+        delete object;
+        outOfMemory();
+        return 0;
+    }
+    recordMark(UNDO_OBJECT_ADDED, index);
+    const char element[4] = {char(PC_OBJECT), char(index % 223 + 32), char(index / 223 + 32), 0};
+    const int32_t before = caretInfo.caretChar;
+    const qCharAttr around = before > 0 ? caretInfo.caretCharAttr : styleCharAttrs(para);
+    const qCharAttr wanted = typingAttrs(around);
+    clearSelection();
+    ensureCaretVisible();
+    destroyCaret();
+    int p = para;
+    int32_t position = before;
+    if (!insertTextWithAttrs(p, position, around, element, int(sizeof element), wanted, around, -1)) {
+        // The object stays in the table, without a reference.
+        closeUndoStep();
+        beep();
+        return 0;
+    }
+    relayoutAtCaret(p, position, p);
+    recordCurrentLayoutCursor(0);
+    pushUndoPositions(para, before, p, position, 0);
+    closeUndoStep();
+    return 1;
+}
+
+int qDocEditor::insertViewer(char kindLetter) {
+    if (!insertCommandReady(true)) return 0;
+    const qObjectKind* kind = objectKind(kindLetter);
+    qObject* object = kind ? kind->make(&docInfo) : nullptr;
+    if (!object) {
+        outOfMemory();
+        return 0;
+    }
+    qTape before, after;
+    qExFunction* variables = mainProc && mainProc->exModule ? mainProc->exModule->main() : nullptr;
+    const int confirmed = object->editInDialog(this, before, after, variables, isStandalone);
+    updateWindowNow();
+    if (confirmed != 1) {
+        delete object;
+        return 0;
+    }
+    return insertObject(object);
+}
+
+int qDocEditor::insertNumberField(int code) {
+    if (!insertCommandReady(false)) return 0;
+    const char field[3] = {char(code), '_', 0};
+    if (!typeText(field, 3)) return 0;
+    stepCaretBackOne();
+    return 1;
+}
+
+int qDocEditor::insertPageNumber() {
+    if (!insertCommandReady(false)) return 0;
+    const char field[2] = {char(PC_PAGE_NUMBER), 0};
+    return typeText(field, 2);
+}
+
+int qDocEditor::insertBreak(int code) {
+    if (code != PC_PAGE_BREAK && code != PC_LINE_BREAK && code != PC_NBSP) return 0;
+    return typeChar(code);
+}
