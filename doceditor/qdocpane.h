@@ -37,6 +37,12 @@ public:
 
     int onFocus(bool gained) override;
 
+    // ---- what the main frame passes on through the program window ----
+    void applyColorOptions() override { qDocEditor::applyColorOptions(); }
+    void refreshFontIndexes() override;
+    void applyOptions() override { qDocEditor::applyOptions(); }
+    void updatePrinterPage() override { qDocEditor::updatePrinterPage(); }
+
 private:
     // What the program file reads and writes of this document until the
     // editor reads and writes its own records.
