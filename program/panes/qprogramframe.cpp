@@ -168,11 +168,12 @@ void qProgramFrame::destroyProgram(qProgram* program) {
     });
 }
 
-bool qProgramFrame::closeAll() {
+bool qProgramFrame::closeAll(const std::string& caption) {
     const std::vector<qProgram*> list = programWindows();
     for (qProgram* p : list) {
         if (!find(p)) continue;
-        if (!p->onClose()) return false;
+        // The questions carry the caption of the command that closes.
+        if (!p->queryClose(caption)) return false;
         destroyProgram(p);
     }
     return true;
@@ -216,7 +217,7 @@ bool qProgramFrame::onClose() {
     list.count = 0;
     list.cursor = -1;
     for (qProgram* p : programWindows()) p->rememberOpenProgram();
-    if (!closeAll()) return false;
+    if (!closeAll("Exit")) return false;
     info_.writeIniFile();
     return true;
 }

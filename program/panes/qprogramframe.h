@@ -54,9 +54,10 @@ public:
     // activation when minimized is set); null for a window whose
     // construction failed (it is destroyed).
     qProgram* adopt(std::unique_ptr<qProgram> program, bool minimized = false);
-    // Every program window asked to close, in creation order; false when
-    // one refused.
-    bool closeAll();
+    // Every program window asked to close, in creation order, its questions
+    // under the caption ("Close All", or "Exit" when the frame closes);
+    // false when one refused.
+    bool closeAll(const std::string& caption = "Close All");
     // The printer changed: every program window follows.
     void notifyPrinterChanged();
 

@@ -298,3 +298,30 @@ TEST(ProgramSession, ModuleSavedInOneWindowIsAskedAboutInTheOther) {
     settle();
     EXPECT_EQ(f.frame->activeProgram(), a);
 }
+
+// Close All and Exit ask under their own captions; a Cancel keeps the
+// window and every later one.
+TEST(ProgramSession, CloseAllAndExitAskUnderTheirCaptions) {
+    SessionFixture f;
+    qProgram* a = f.frame->newProgram();
+    qProgram* b = f.frame->newProgram();
+    ASSERT_NE(a, nullptr);
+    ASSERT_NE(b, nullptr);
+    setEditorText(*a->editorPane(a->mainEditor), "x = 1");
+    a->editorPane(a->mainEditor)->onChar('y');
+    f.ui.clearRequests();
+    f.ui.answerButton(qIDCANCEL);
+    EXPECT_EQ(f.frame->onCommand(qCM_CLOSE_ALL, 0), 1);
+    ASSERT_EQ(f.ui.requests().size(), 1u);
+    EXPECT_EQ(f.ui.requests()[0].caption, "Close All");
+    settle();
+    EXPECT_EQ(f.frame->programWindows().size(), 2u);
+    f.ui.clearRequests();
+    f.ui.answerButton(qIDNO);
+    EXPECT_TRUE(f.frame->onClose());
+    ASSERT_EQ(f.ui.requests().size(), 1u);
+    EXPECT_EQ(f.ui.requests()[0].caption, "Exit");
+    EXPECT_EQ(f.ui.requests()[0].text, "Source of Program<1> has been changed.\nSave Program before closing?   ");
+    settle();
+    EXPECT_TRUE(f.frame->programWindows().empty());
+}
