@@ -6,6 +6,7 @@
 // programs go on the settings file's list of programs to reopen.
 #include <string>
 
+#include "doceditor/qdocpane.h"
 #include "foundation/qtavinfo.h"
 #include "platform/qt/zapp.h"
 #include "platform/qt/zqtui.h"
@@ -16,6 +17,8 @@ int main(int argc, char** argv) {
     zQtUI ui;
     qUIScope uiScope(ui);
     qTavInfo info;
+    // Program windows get document editors as their Report and Draft.
+    installDocumentEditorPanes();
     int code = 0;
     {
         qProgramFrame frame(info, "Tavoret");
