@@ -18,7 +18,7 @@ int main(int argc, char** argv) {
     zQtUI ui;
     qUIScope uiScope(ui);
     qTavInfo info;
-    // The Report and the Draft of every window are document editors.
+    // Program windows get document editors as their Report and Draft.
     installDocumentEditorPanes();
     int code = 0;
     {
