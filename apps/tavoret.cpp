@@ -3,9 +3,11 @@
 // it opens the programs named on the command line (quietly: a missing one
 // is not reported), or a new program when none was named or none could be
 // opened, and ends with code 0 when the frame closes. On exit the open
-// programs go on the settings file's list of programs to reopen.
+// programs go on the settings file's list of programs to reopen. The
+// windows' Report and Draft are document editors.
 #include <string>
 
+#include "doceditor/qdocpane.h"
 #include "foundation/qtavinfo.h"
 #include "platform/qt/zapp.h"
 #include "platform/qt/zqtui.h"
@@ -16,6 +18,8 @@ int main(int argc, char** argv) {
     zQtUI ui;
     qUIScope uiScope(ui);
     qTavInfo info;
+    // Program windows get document editors as their Report and Draft.
+    installDocumentEditorPanes();
     int code = 0;
     {
         qProgramFrame frame(info, "Tavoret");

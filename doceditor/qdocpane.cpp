@@ -26,10 +26,7 @@ void qDocPane::setEditable(bool on) {
     if (on && (layoutPending || relayoutRequested || !opQueue.isEmpty())) setIdleActive(1);
 }
 
-void qDocPane::makeDraft() {
-    qDocEditor::makeDraft();
-    fileRecord_.makeDraft();
-}
+void qDocPane::makeDraft() { qDocEditor::makeDraft(); }
 
 void qDocPane::bindObjects() {
     qDocEditor::bindObjects();

@@ -10,7 +10,6 @@
 #include <string>
 
 #include "doceditor/editor/qdoceditor.h"
-#include "doceditor/qdocumentrecord.h"
 #include "program/panes/qdocumentpane.h"
 
 class qDocPane : public qDocEditor, public qDocumentPane {
@@ -20,7 +19,8 @@ public:
 
     uint32_t paneStatus() const override { return statusWord; }
     qProgramOutput& output() override { return *this; }
-    qProgramDocument& document() override { return fileRecord_; }
+    // The program file reads and writes the editor's own record.
+    qProgramDocument& document() override { return *this; }
 
     bool isBusy() const override { return qDocEditor::isBusy() != 0; }
     void hurry() override;
@@ -43,10 +43,6 @@ public:
     void applyOptions() override { qDocEditor::applyOptions(); }
     void updatePrinterPage() override { qDocEditor::updatePrinterPage(); }
 
-private:
-    // What the program file reads and writes of this document until the
-    // editor reads and writes its own records.
-    qDocumentRecord fileRecord_;
 };
 
 // Program windows built from now on get document editors as their Report

@@ -37,6 +37,7 @@
 #include "docmodel/qpagelist.h"
 #include "docmodel/qpagesetup.h"
 #include "docmodel/qparaattr.h"
+#include "doceditor/qprogramdocument.h"
 #include "docmodel/qstyletable.h"
 #include "doceditor/qprogramoutput.h"
 #include "foundation/qopposlist.h"
@@ -246,7 +247,7 @@ enum qParaAttrMask : uint16_t {
     PAM_ALL = 0x7FF,
 };
 
-class qDocEditor : public virtual qPane, public qTextStream, public qProgramOutput {
+class qDocEditor : public virtual qPane, public qTextStream, public qProgramOutput, public qProgramDocument {
 public:
     explicit qDocEditor(zWindow* parent);
     ~qDocEditor() override;
@@ -424,6 +425,15 @@ public:
     int splitProgramParagraph(int& para, int32_t& chr, int& lastPara);
     // After an output: the caret to para/chr, laid out from where it was.
     void finishProgramOutput(int para, int32_t chr, int lastPara);
+    // Output arrives faster than the screen can show it: paints are held
+    // and released at most every kOutputPaintMs, when output ends and when
+    // the editor's idle work is done, so that a program printing line after
+    // line is shown in merged repaints.
+    static constexpr int64_t kOutputPaintMs = 30;
+    int32_t outputPaintsHeld = 0;
+    int64_t outputPaintsSince = 0;
+    void holdOutputPaints();
+    void releaseOutputPaints();
     // A graph (G) or table (T) from the program's variables into its own
     // paragraph.
     void appendProgramObject(char kind, qVar* const* const* tables, int count);
@@ -431,6 +441,10 @@ public:
     // ---- readiness ----
     // 1 when an editing command may act now.
     int canRunCommand() const;
+    // The format and view commands' guard: editable, and no mouse
+    // selection, auto-scroll, object resize or move, nor the wait cursor
+    // (being busy is each command's own affair).
+    int commandGuard() const;
 
     // ---- sections ----
     // The header and footer records in store order (0 header .. 5 left-page
@@ -451,7 +465,12 @@ public:
     int writeSectionParagraphs(int32_t start, qFileStream& stream);
     // Seven empty sections in store order, undo recording suspended; the
     // caret to the body's first paragraph.
-    int clearDocument();
+    int clearDocument() override;
+    // Records where a section (store order, 6 the body) starts.
+    void setSectionStart(int section, int32_t start);
+    // After the sections were made or read: the caret at the body's first
+    // paragraph, every section laid out again, the format bar to follow.
+    void startAtBody();
 
     // Every section laid out again: the whole-section relayouts queued, a
     // pending pass dropped, then the caret placed (and, with showCaret,
@@ -795,6 +814,37 @@ public:
     // 8617); the document pane runs it.
     virtual void fieldCommand(int /*commandId*/) {}
 
+    // ---- view options, units, tab kind, editable mode and the document's
+    // state queries (qdocviewcmds.cpp) ----
+    // The kind of stop (0 left, 1 centred, 2 right) a click on the ruler
+    // sets; shown on the document bar. Other values are ignored.
+    void chooseTabKind(int kind);
+    // View Special characters: at once, or queued while busy
+    // (DOP_SPECIAL_CHARS); its reverse while one waits is refused.
+    void showSpecialChars(int state);
+    // Stores the state, shows it on the bar and repaints the whole pane.
+    void setSpecialCharsShown(int state);
+    // Set Document Units: inches (1) or centimetres (0); the ruler is drawn
+    // again when shown.
+    void setInches(int state);
+    // The ids of mouseCursorId (the system's, and 32650 for our own
+    // picture).
+    enum : int32_t { kCursorArrow = 32512, kCursorIBeam = 32513, kCursorOwn = 32650 };
+    // Editing allowed or not: cursor, caret and a selected object's frame
+    // follow.
+    void setEditable(int state);
+    // The program window made this pane its active one, or another: the
+    // I-beam (arrow when inactive) while editable, our own cursor when not.
+    void activate() override;
+    void deactivate() override;
+    // Whether every paragraph of the body is empty.
+    int isBodyEmpty();
+    // Whether the undo ring stands elsewhere than where the last save left
+    // it (qProgramDocument's query).
+    bool isModified() const override;
+    // A save succeeded: the ring's current position becomes the saved one.
+    void markSaved() override;
+
     // ---- deleting the selection (qdocdelete.cpp) ----
     // 1 when the selection is not empty and the caret lies within it.
     int caretInSelection();
@@ -1100,6 +1150,44 @@ public:
     // One scroll step of the view (the caret stays): an axis step of the
     // pane's scroller, then a repaint at once.
     void scrollViewStep(int (qPaneScroller::*step)());
+    // ---- document files and RTF export (qdocfile.cpp, qdocrtf.cpp) ----
+    // The document record in program files, Report and Draft files and the
+    // reduced Draft of saved programs, read and written over the store; the
+    // RTF export over the store. The writers first run the work a busy
+    // editor still has pending (a save never fails for it); none marks the
+    // document saved: the caller does once the whole file is in place.
+    // The page-setup record of the editor's state, flags from startFlags on.
+    qPageSetup currentPageSetup(uint16_t startFlags) const;
+    // The format records (page setup, style, font, colour tables); refused
+    // with a beep (0, nothing written) while the editor is busy.
+    int writeDocument(qFileStream& stream, uint16_t startFlags);
+    int readDocument(qFileStream& stream) override;
+    int writeToProgramFile(qFileStream& stream) override;
+    int writeFormatOnly(qFileStream& stream) override;
+    int writeDocumentFile(qFileStream& stream) override;
+    int writeRtf(std::FILE* out) override;
+    // Runs the pending layout steps and deferred operations now, until the
+    // editor is no longer busy.
+    void finishPendingWork();
+    // The state a page-setup record holds: offsets, tab interval, page,
+    // margins, distances, flags (with PSF_PRINTER_PAGE the printer's page).
+    void loadPageSetup(const qPageSetup& setup);
+    // The store emptied: no lines, one page, no objects, no undo history.
+    void emptyStore();
+    // Face names of a table read from a file found in the application's
+    // font list (or the environment's stand-in for it).
+    void resolveDocumentFonts();
+    // Whether a page setup and paragraph attributes read from a file hold
+    // lengths a page can have (finite, within two metres; the page at
+    // least a centimetre, its margins inside it). Layout computes pixel
+    // positions from them.
+    static bool pageSetupInRange(const qPageSetup& setup);
+    static bool paraAttrInRange(const qParaAttr& attr);
+    // After a read: every face and the fixed colours kept as used, the
+    // objects the text names marked in use and live, the others emptied.
+    void checkAfterRead();
+    // Writes the whole record with the object table in file or frozen form.
+    int writeWholeRecord(qFileStream& stream, bool frozen);
 
 private:
     // Writes one record; a record that cannot be kept drops the history.

@@ -228,8 +228,9 @@ int qDocEditor::readSectionParagraphs(int32_t& start, qFileStream& stream) {
         qParaSpec* ps = newInheritSpec();
         if (!ps) return 0;
         int length = 0;
-        // A length the store cannot hold is as bad as a wrong tag.
-        if (!ps->read(stream, length) || length > maxLineLength) {
+        // A length the store cannot hold, or lengths no page can have, are
+        // as bad as a wrong tag.
+        if (!ps->read(stream, length) || length > maxLineLength || (length >= 0 && !paraAttrInRange(ps->para))) {
             delete ps;
             return 0;
         }
@@ -286,17 +287,29 @@ int qDocEditor::clearDocument() {
     for (int s = 0; s < 7 && ok; ++s) {
         int32_t start = 0;
         ok = appendEmptySection(start);
-        if (s < 6) sectionRecord(s)->firstPara = start;
-        else pages.pageAt(0).firstPara = start, pages.pageAt(0).firstLine = 0;
+        setSectionStart(s, start);
     }
     resumeRecording();
+    startAtBody();
+    return ok;
+}
+
+void qDocEditor::setSectionStart(int section, int32_t start) {
+    if (section < 6) {
+        sectionRecord(section)->firstPara = start;
+    } else {
+        pages.pageAt(0).firstPara = start;
+        pages.pageAt(0).firstLine = 0;
+    }
+}
+
+void qDocEditor::startAtBody() {
     caretInfo.caretPara = bodyStart();
     caretInfo.caretChar = 0;
     caretInfo.caretLine = -1;
     caretInfo.caretInHeader = caretInfo.caretInFooter = 0;
     relayoutAll(0);
     queueOp(DOP_SYNC_FORMAT, 0, 0);
-    return ok;
 }
 
 void qDocEditor::relayoutAll(int showCaret) {

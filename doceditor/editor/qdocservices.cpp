@@ -18,8 +18,6 @@ namespace {
 
 qExFunction* variablesOf(qProc* proc) { return proc && proc->exModule ? proc->exModule->main() : nullptr; }
 
-bool sameColor(const qRgb& a, int r, int g, int b) { return a.red == r && a.green == g && a.blue == b; }
-
 }  // namespace
 
 void qDocEditor::bindObjects() { objectTable.bindAll(variablesOf(mainProc)); }
@@ -50,24 +48,15 @@ void qDocEditor::markStandalone() { isStandalone = 1; }
 
 void qDocEditor::applyColorOptions() {
     const qDocumentOptions& opt = docEditorEnv().options;
-    const qRgb text = opt.foreground;
-    const qRgb back = opt.background;
-    const qRgb grey = sameColor(back, 192, 192, 192) ? qRgb{128, 128, 128, 0} : qRgb{192, 192, 192, 0};
     qColorTable& colors = docInfo.colorTable;
-    const qRgb fixed[3] = {text, back, grey};
-    for (int i = 0; i < 3; ++i) {
-        qColorEntry& e = colors.entries && i < colors.count ? colors.entries[i] : colors.defaultEntry;
-        e.red = fixed[i].red;
-        e.green = fixed[i].green;
-        e.blue = fixed[i].blue;
-    }
+    colors.setFixedColors(opt.foreground, opt.background);
     const qColorEntry& t = colors.entry(0);
     const qColorEntry& b = colors.entry(1);
     if (exists()) {
         windowDisplay().setTextColor(zRGB(t.red, t.green, t.blue));
         windowDisplay().setBackColor(zRGB(b.red, b.green, b.blue));
     }
-    setBackgroundColor(zRGB(back.red, back.green, back.blue));
+    setBackgroundColor(zRGB(b.red, b.green, b.blue));
     objectTable.invalidateAll();
     repaintAll();
 }
