@@ -1,22 +1,39 @@
-// tavoret: the window program. For now it opens the empty main frame
-// "Tavoret" (640 x 480) with its Window menu, with message boxes and
-// dialogs on the desktop, and ends with code 0 when the frame closes.
-#include <cstdio>
+// tavoret: the window program. The main frame "Tavoret" hosts the program
+// windows (qProgramFrame) with the program menus, tool bar and status bar;
+// it opens the programs named on the command line (quietly: a missing one
+// is not reported), or a new program when none was named or none could be
+// opened, and ends with code 0 when the frame closes. On exit the open
+// programs go on the settings file's list of programs to reopen. The
+// windows' Report and Draft are document editors.
+#include <string>
 
+#include "doceditor/qdocpane.h"
+#include "foundation/qtavinfo.h"
 #include "platform/qt/zapp.h"
 #include "platform/qt/zqtui.h"
-#include "ui/qmdiframe.h"
+#include "program/panes/qprogramframe.h"
 
-int main() {
+int main(int argc, char** argv) {
     zApp& app = zApp::instance();
     zQtUI ui;
     qUIScope uiScope(ui);
-    qMDIAppFrame frame("Tavoret");
-    ui.setMainWindow(&frame);
-    frame.resize(640, 480);
-    frame.show();
-    app.closeWindowsOnSignals();
-    const int code = app.run();
-    ui.setMainWindow(nullptr);
+    qTavInfo info;
+    // Program windows get document editors as their Report and Draft.
+    installDocumentEditorPanes();
+    int code = 0;
+    {
+        qProgramFrame frame(info, "Tavoret");
+        ui.setMainWindow(&frame);
+        frame.resize(1000, 720);
+        frame.show();
+        app.processEvents();  // the frame laid out: new windows size from it
+        bool opened = false;
+        for (int i = 1; i < argc; ++i)
+            if (frame.openProgram(argv[i], true)) opened = true;
+        if (!opened) frame.newProgram();
+        app.closeWindowsOnSignals();
+        code = app.run();
+        ui.setMainWindow(nullptr);
+    }
     return code;
 }

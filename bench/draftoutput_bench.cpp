@@ -7,9 +7,6 @@
 // longest time without a paint while output was arriving.
 //
 // Usage: draftoutput_bench [lines]   (100000 by default)
-#include <QApplication>
-#include <QElapsedTimer>
-
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -43,7 +40,7 @@ Timed timed;
 
 class qTimedDocPane : public qDocPane {
 public:
-    using qDocPane::qDocPane;
+    qTimedDocPane(zWindow* parent, const std::string& title) : qPane(parent), qDocPane(parent, title) {}
     void layoutVisible() override {
         const auto t = Clock::now();
         qDocPane::layoutVisible();
@@ -100,27 +97,25 @@ struct Window {
         p->relayout();
         p->onDocumentTabSelected(1);
         p->isActive = 1;
-        QApplication::processEvents();
+        zApp::instance().processEvents();
         setEditorText(*p->editorPane(p->mainEditor), text);
         p->editorPane(p->mainEditor)->undoList.markB = -1;
     }
     // Runs the message loop until the program and the Draft's work rest.
     double run() {
-        if (!p->makeProgram(0)) {
-            std::fprintf(stderr, "make failed\n");
-            std::exit(1);
-        }
         const auto t = Clock::now();
         p->runProgram();
         while (p->running || p->requestPending || p->draft->isBusy()) zApp::instance().processEvents();
-        return seconds(Clock::now() - t);
+        const double s = seconds(Clock::now() - t);
+        for (const qUIRequest& r : ui.requests()) std::fprintf(stderr, "box: %s\n", r.text.c_str());
+        return s;
     }
 };
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
+    setenv("QT_QPA_PLATFORM", "offscreen", 1);
     zApp::instance();
     const long lines = argc > 1 ? std::atol(argv[1]) : 100000;
     const std::string text = "FOR i = 1 TO " + std::to_string(lines) + " DO PRINTLN \"line \", i";

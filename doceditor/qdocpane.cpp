@@ -52,3 +52,10 @@ void installDocumentEditorPanes() {
 }
 
 void uninstallDocumentEditorPanes() { qDocumentPane::setFactory(nullptr); }
+
+// The installed fonts changed: the document's font table finds its faces
+// again, and the document is drawn with them.
+void qDocPane::refreshFontIndexes() {
+    docInfo.refreshFontIndexes();
+    invalidate();
+}

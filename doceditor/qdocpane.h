@@ -36,6 +36,13 @@ public:
     void markChangedObjects(bool repaintNow) override { qDocEditor::markChangedObjects(repaintNow ? 1 : 0); }
 
     int onFocus(bool gained) override;
+
+    // ---- what the main frame passes on through the program window ----
+    void applyColorOptions() override { qDocEditor::applyColorOptions(); }
+    void refreshFontIndexes() override;
+    void applyOptions() override { qDocEditor::applyOptions(); }
+    void updatePrinterPage() override { qDocEditor::updatePrinterPage(); }
+
 };
 
 // Program windows built from now on get document editors as their Report

@@ -32,6 +32,8 @@ enum : int {
     qVK_F12 = 123,
     qVK_OEM_PLUS = 187,
     qVK_OEM_MINUS = 189,
+    qVK_OEM_COMMA = 188,   // the key with ',' and '<'
+    qVK_OEM_PERIOD = 190,  // the key with '.' and '>'
 };
 
 // Modifier state with a key-down.

@@ -5,14 +5,18 @@ namespace {
 
 std::unique_ptr<zMenu> makeWindowMenu() {
     auto m = std::make_unique<zMenu>("&Window");
-    m->appendItem(zCMD_MDI_CASCADE, "&Cascade");
-    m->appendItem(zCMD_MDI_TILE, "&Tile");
-    m->appendItem(zCMD_MDI_MINIMIZE_ALL, "&Minimize All");
-    m->appendItem(zCMD_MDI_ARRANGE, "&Arrange Icons");
+    qMDIAppFrame::appendArrangeItems(*m);
     return m;
 }
 
 }  // namespace
+
+void qMDIAppFrame::appendArrangeItems(zMenu& m) {
+    m.appendItem(zCMD_MDI_CASCADE, "&Cascade");
+    m.appendItem(zCMD_MDI_TILE, "&Tile");
+    m.appendItem(zCMD_MDI_MINIMIZE_ALL, "&Minimize All");
+    m.appendItem(zCMD_MDI_ARRANGE, "&Arrange Icons");
+}
 
 qMDIAppFrame::qMDIAppFrame(const std::string& title) : qMDIAppFrame(title, makeWindowMenu()) {}
 

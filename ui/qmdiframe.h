@@ -22,9 +22,15 @@ public:
     zWindow* activeChildWindow() const { return activeChild_; }
     // An empty hook the main frame overrides.
     virtual void frameHook() {}
+    // Cascade, Tile, Minimize All and Arrange Icons.
+    static void appendArrangeItems(zMenu& menu);
+
+protected:
+    // A frame with its own Window menu (it should hold the arrange items);
+    // the menu goes first on the bar.
+    qMDIAppFrame(const std::string& title, std::unique_ptr<zMenu> menu);
 
 private:
-    qMDIAppFrame(const std::string& title, std::unique_ptr<zMenu> menu);
     std::unique_ptr<zMenu> menu_;
     zWindow* activeChild_ = nullptr;
 };

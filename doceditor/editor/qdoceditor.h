@@ -425,6 +425,15 @@ public:
     int splitProgramParagraph(int& para, int32_t& chr, int& lastPara);
     // After an output: the caret to para/chr, laid out from where it was.
     void finishProgramOutput(int para, int32_t chr, int lastPara);
+    // Output arrives faster than the screen can show it: paints are held
+    // and released at most every kOutputPaintMs, when output ends and when
+    // the editor's idle work is done, so that a program printing line after
+    // line is shown in merged repaints.
+    static constexpr int64_t kOutputPaintMs = 30;
+    int32_t outputPaintsHeld = 0;
+    int64_t outputPaintsSince = 0;
+    void holdOutputPaints();
+    void releaseOutputPaints();
     // A graph (G) or table (T) from the program's variables into its own
     // paragraph.
     void appendProgramObject(char kind, qVar* const* const* tables, int count);

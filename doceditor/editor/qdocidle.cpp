@@ -247,6 +247,10 @@ int qDocEditor::idleStep() {
         dispatchDeferredOp();
         worked = 1;
     }
-    if (!worked) setIdleActive(0);
+    if (!worked) {
+        // Nothing left: held output paints show now.
+        releaseOutputPaints();
+        setIdleActive(0);
+    }
     return worked;
 }

@@ -8,6 +8,7 @@
 // lays the output out although the document is not editable during a run).
 #include <algorithm>
 #include <string>
+#include <string_view>
 
 #include "doceditor/editor/qdoceditor.h"
 #include "doceditor/editor/qdocopcodes.h"
@@ -16,6 +17,7 @@
 #include "docmodel/objects/qobject.h"
 #include "docmodel/qparasetters.h"
 #include "docmodel/qparatext.h"
+#include "platform/qt/zapp.h"
 
 namespace {
 
@@ -23,7 +25,7 @@ constexpr char kTabElement[6] = {char(PC_TAB), 32, 32, 32, 32, 0};
 
 // Where text may be cut at or before cut without splitting a tab element
 // (the only element program text forms; its other bytes are never 9).
-std::size_t elementSafeCut(const std::string& bytes, std::size_t from, std::size_t cut) {
+std::size_t elementSafeCut(std::string_view bytes, std::size_t from, std::size_t cut) {
     const std::size_t low = cut > from + 5 ? cut - 5 : from;
     for (std::size_t j = cut; j > low; --j)
         if (bytes[j - 1] == char(PC_TAB)) return j - 1;
@@ -70,6 +72,7 @@ void qDocEditor::endProgramOutput() {
     refreshCaret();
     ensureCaretVisible();
     resumeRecording();
+    releaseOutputPaints();
 }
 
 void qDocEditor::clearOutputFailure() {
@@ -100,7 +103,7 @@ int qDocEditor::splitProgramParagraph(int& para, int32_t& chr, int& lastPara) {
 }
 
 int qDocEditor::putProgramBytes(int& para, int32_t& chr, const char* bytes, std::size_t count, int& lastPara) {
-    const std::string all(bytes, count);
+    const std::string_view all(bytes, count);
     std::size_t pos = 0;
     while (pos < count) {
         const int length = lineLength(para);
@@ -120,7 +123,26 @@ int qDocEditor::putProgramBytes(int& para, int32_t& chr, const char* bytes, std:
     return 1;
 }
 
+void qDocEditor::holdOutputPaints() {
+    if (!exists()) return;
+    const int64_t now = zApp::instance().now();
+    if (outputPaintsHeld && now - outputPaintsSince < kOutputPaintMs) return;
+    // Due: what collected is painted, then held again.
+    releaseOutputPaints();
+    holdPaints(true);
+    outputPaintsHeld = 1;
+    outputPaintsSince = now;
+}
+
+void qDocEditor::releaseOutputPaints() {
+    if (!outputPaintsHeld) return;
+    outputPaintsHeld = 0;
+    holdPaints(false);
+    updateWindow();
+}
+
 void qDocEditor::finishProgramOutput(int para, int32_t chr, int lastPara) {
+    holdOutputPaints();
     relayoutAtCaret(para, chr, lastPara);
     // The output is laid out although the document is not editable while
     // the program runs.

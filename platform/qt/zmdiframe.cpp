@@ -2,6 +2,7 @@
 #include "platform/qt/zmdiframe.h"
 
 #include <QCloseEvent>
+#include <QGuiApplication>
 #include <QMainWindow>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -21,6 +22,12 @@ public:
     zMDIAppFrame* frame = nullptr;
 
 protected:
+    bool event(QEvent* e) override {
+        // Sent to every top-level window when the application palette (the
+        // system colours) changed.
+        if (e->type() == QEvent::ApplicationPaletteChange && frame) frame->onSystemColorsChanged();
+        return QMainWindow::event(e);
+    }
     void closeEvent(QCloseEvent* e) override {
         // Children are asked first, as closing the frame closes them.
         if (frame && !frame->onClose()) {
@@ -42,6 +49,7 @@ protected:
             return;
         }
         QMdiSubWindow::closeEvent(e);
+        if (child && child->frame()) child->frame()->onChildClosed(child);
     }
 };
 
@@ -67,6 +75,7 @@ struct zMDIAppFrame::Impl {
     std::vector<zMDIChildFrame*> children;  // in creation order
     zMDIChildFrame* active = nullptr;
     std::vector<int> listed;  // ids of the child entries in the window menu
+    bool quietActivation = false;  // a child is minimised without activation
 };
 
 struct zMDIChildFrame::Impl {
@@ -87,11 +96,13 @@ zMDIAppFrame::zMDIAppFrame(const std::string& title, zMenu* windowMenu, int firs
     impl_->area->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     impl_->area->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     w->setCentralWidget(impl_->area);
+    QObject::connect(qGuiApp, &QGuiApplication::fontDatabaseChanged, w, [this] { onFontsChanged(); });
     attach(w);
     setText(title);
     windowMenu_->setCommandTarget(this);
     windowMenu_->setAboutToShow([this] { refreshWindowMenu(); });
     QObject::connect(impl_->area, &QMdiArea::subWindowActivated, w, [this](QMdiSubWindow* sub) {
+        if (impl_->quietActivation) return;
         zMDIChildFrame* now = nullptr;
         for (zMDIChildFrame* c : impl_->children)
             if (c->impl_->sub == sub) now = c;
@@ -112,6 +123,19 @@ QWidget* zMDIAppFrame::surface() const { return impl_->area; }
 
 void zMDIAppFrame::addMenu(zMenu* menu) {
     if (menu && impl_->window) impl_->window->menuBar()->addMenu(menu->qmenu());
+}
+
+void zMDIAppFrame::insertMenu(zMenu* menu, zMenu* before) {
+    if (!menu || !impl_->window) return;
+    if (!before) {
+        addMenu(menu);
+        return;
+    }
+    impl_->window->menuBar()->insertMenu(before->qmenu()->menuAction(), menu->qmenu());
+}
+
+void zMDIAppFrame::callSoon(std::function<void()> f) {
+    if (impl_->window) QMetaObject::invokeMethod(impl_->window, std::move(f), Qt::QueuedConnection);
 }
 
 std::vector<zMDIChildFrame*> zMDIAppFrame::children() const { return impl_->children; }
@@ -174,6 +198,14 @@ void zMDIAppFrame::addAccelerator(int virtualKey, uint32_t modifiers, int id) {
                 mods | keypad | Qt::Key_Plus};
     } else if (virtualKey == qVK_OEM_MINUS) {
         keys = {mods | Qt::Key_Minus, mods | static_cast<int>(Qt::KeypadModifier) | Qt::Key_Minus};
+    } else if (virtualKey == qVK_OEM_COMMA || virtualKey == qVK_OEM_PERIOD) {
+        // The key as typed: with Shift a US layout reports "<" or ">".
+        const bool comma = virtualKey == qVK_OEM_COMMA;
+        keys = {mods | (comma ? Qt::Key_Comma : Qt::Key_Period), mods | (comma ? Qt::Key_Less : Qt::Key_Greater)};
+    } else if (virtualKey >= qVK_F1 && virtualKey <= qVK_F12) {
+        keys = {mods | (static_cast<int>(Qt::Key_F1) + (virtualKey - qVK_F1))};
+    } else if (virtualKey == qVK_HOME || virtualKey == qVK_END) {
+        keys = {mods | (virtualKey == qVK_HOME ? Qt::Key_Home : Qt::Key_End)};
     } else if ((virtualKey >= 'A' && virtualKey <= 'Z') || (virtualKey >= '0' && virtualKey <= '9')) {
         keys = {mods | (virtualKey >= 'A' ? static_cast<int>(Qt::Key_A) + (virtualKey - 'A')
                                           : static_cast<int>(Qt::Key_0) + (virtualKey - '0'))};
@@ -219,3 +251,17 @@ QWidget* zMDIChildFrame::surface() const { return impl_->client; }
 void zMDIChildFrame::close() {
     if (impl_->sub) impl_->sub->close();
 }
+
+void zMDIChildFrame::showMinimizedInactive() {
+    if (!impl_->sub) return;
+    // QMdiArea activates a window it minimises: the active one is put back
+    // with the activation notices held, so that nobody sees a change.
+    QMdiArea* area = frame_ ? frame_->impl_->area : nullptr;
+    QMdiSubWindow* before = area ? area->activeSubWindow() : nullptr;
+    if (frame_) frame_->impl_->quietActivation = true;
+    impl_->sub->showMinimized();
+    if (area && area->activeSubWindow() != before) area->setActiveSubWindow(before);
+    if (frame_) frame_->impl_->quietActivation = false;
+}
+
+bool zMDIChildFrame::isMinimized() const { return impl_->sub && impl_->sub->isMinimized(); }

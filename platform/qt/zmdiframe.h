@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -37,6 +38,11 @@ public:
 
     // Adds a menu to the menu bar, left to right.
     void addMenu(zMenu* menu);
+    // Puts a menu on the bar before another one already there.
+    void insertMenu(zMenu* menu, zMenu* before);
+    // Calls f at the next turn of the message loop (once the code on the
+    // stack has returned).
+    void callSoon(std::function<void()> f);
     zMenu& windowMenu() const { return *windowMenu_; }
     int firstChildId() const { return firstChildId_; }
 
@@ -48,9 +54,10 @@ public:
     void minimizeAll();
     // Brings the list of children in the window menu up to date.
     void refreshWindowMenu();
-    // An accelerator: the key (a Windows key number: letters, digits,
-    // qVK_OEM_PLUS, which also stands for the keypad plus and "=", and
-    // qVK_OEM_MINUS, also the keypad minus) with qMOD_ modifiers sends
+    // An accelerator: the key (a Windows key number: letters, digits, F1 to
+    // F12, Home, End, qVK_OEM_PLUS, which also stands for the keypad plus
+    // and "=", qVK_OEM_MINUS, also the keypad minus, and qVK_OEM_COMMA and
+    // qVK_OEM_PERIOD, also "<" and ">") with qMOD_ modifiers sends
     // onCommand(id, 1) to the frame.
     void addAccelerator(int virtualKey, uint32_t modifiers, int id);
 
@@ -58,6 +65,13 @@ public:
     virtual bool onClose() { return true; }
     // A child became active (null: none).
     virtual void onChildActivated(zMDIChildFrame*) {}
+    // A child's close box closed it (its onClose agreed); the child object
+    // is still there for the frame to destroy.
+    virtual void onChildClosed(zMDIChildFrame*) {}
+    // The system colours changed (the application palette).
+    virtual void onSystemColorsChanged() {}
+    // The installed fonts changed.
+    virtual void onFontsChanged() {}
     int onCommand(int id, int code) override;
 
     struct Impl;
@@ -86,7 +100,11 @@ public:
     virtual bool onClose() { return true; }
     // The client area took a new size.
     virtual void onClientSize(int /*width*/, int /*height*/) {}
+    // Asks to close as the close box does (onClose decides).
     void close();
+    // Shows the child minimised without activating it.
+    void showMinimizedInactive();
+    bool isMinimized() const;
 
 protected:
     QWidget* surface() const override;

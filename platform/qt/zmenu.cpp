@@ -58,6 +58,10 @@ bool zMenu::isItemEnabled(int id) const {
     QAction* a = impl_->find(id);
     return a && a->isEnabled();
 }
+bool zMenu::isItemChecked(int id) const {
+    QAction* a = impl_->find(id);
+    return a && a->isChecked();
+}
 void zMenu::checkItem(int id, bool on) {
     if (QAction* a = impl_->find(id)) {
         a->setCheckable(true);

@@ -27,6 +27,7 @@ public:
     void enableItem(int id, bool on);
     void checkItem(int id, bool on);
     bool isItemEnabled(int id) const;  // false also for ids it does not hold
+    bool isItemChecked(int id) const;  // false also for ids it does not hold
     int itemCount() const;
     std::string title() const;
     // Items in order: id (0 for separators) and text as UTF-8.

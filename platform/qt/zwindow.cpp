@@ -117,6 +117,12 @@ void zWindow::invalidate() {
     if (QWidget* s = surface()) s->update();
 }
 
+void zWindow::holdPaints(bool on) {
+    // The whole widget, scroll bars too: their moves would flush the
+    // window's picture as often as the surface's paints.
+    if (QWidget* w = widget()) w->setUpdatesEnabled(!on);
+}
+
 void zWindow::updateWindow() {
     // Qt collects the window's invalid regions and posts one update
     // request to the top-level window: delivering it now paints exactly

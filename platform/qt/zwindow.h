@@ -81,6 +81,10 @@ public:
     // Asks for a repaint of everything later; paints what is pending now.
     void invalidate();
     void updateWindow();
+    // Holds paints back while on: invalidations and scrolls collect and
+    // nothing is painted; turning it off invalidates the whole window (a
+    // pane taking many small changes quickly paints them in one go).
+    void holdPaints(bool on);
     // Grabs what the window shows, frame decorations excluded.
     zBitmap grab() const;
 

@@ -85,6 +85,12 @@ public:
     // Paints so far (tests: the window repaints while a dialog is up).
     int32_t paints = 0;
 
+    // ---- what the main frame passes on, recorded ----
+    void applyColorOptions() override { calls += "colors;"; }
+    void refreshFontIndexes() override { calls += "fonts;"; }
+    void applyOptions() override { calls += "options;"; }
+    void updatePrinterPage() override { calls += "printer;"; }
+
 private:
     std::unique_ptr<qDocumentRecord> record_;
 };

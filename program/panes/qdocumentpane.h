@@ -66,6 +66,15 @@ public:
     virtual void refreshObjectSizes() = 0;
     virtual void markChangedObjects(bool repaintNow) = 0;
 
+    // ---- what the main frame passes on through the program window ----
+    // The document options' colours after a change of the system colours;
+    // the font indexes after a change of the installed fonts; the document
+    // options; the printable page after a change of the printer.
+    virtual void applyColorOptions() {}
+    virtual void refreshFontIndexes() {}
+    virtual void applyOptions() {}
+    virtual void updatePrinterPage() {}
+
     // Makes the Report or the Draft of a window (title "Report" or
     // "Draft"); null: the stand-in.
     using Factory = std::function<std::unique_ptr<qDocumentPane>(zWindow* parent, const std::string& title)>;

@@ -253,35 +253,3 @@ int qProgram::onButtonUp(int x, int y) {
     relayout();
     return 1;
 }
-
-int qProgram::onCommand(int id, int code) {
-    switch (id) {
-        case qCM_HORIZONTAL_SPLIT:
-        case qCM_VERTICAL_SPLIT:
-            bottomFraction = 0;
-            documentFraction = 0.5f;
-            if (id == qCM_HORIZONTAL_SPLIT) layoutStacked();
-            else layoutSideBySide();
-            updateMessagePaneState();
-            return 1;
-        case qCM_MESSAGE:
-            if (bottomPane == messagePane && bottomFraction > 0) {
-                bottomFraction = 0;
-                if (bars.toolBar) bars.toolBar->setButtonChecked(qTB_MESSAGE, false);
-                relayout();
-            } else {
-                if (bars.toolBar) bars.toolBar->setButtonChecked(qTB_MESSAGE, true);
-                bool wasActive = isPaneActive(bottomPane);
-                showBottomPane(messagePane);
-                if (wasActive) focusPane(messagePane);
-            }
-            return 1;
-        default: break;
-    }
-    if (id == qCM_INPUT || id == qCM_EXTRA || (id >= qCM_MAIN && id <= qCM_LAST_MODULE)) {
-        int key = id == qCM_INPUT ? -2 : id == qCM_EXTRA ? -1 : id - qCM_MAIN;
-        if (moduleTabs->findKey(key) >= 0) moduleTabs->selectKey(key);
-        return 1;
-    }
-    return qMDIChildFrame::onCommand(id, code);
-}

@@ -2,15 +2,20 @@
 // module tree and the message pane (qModuleHost, qMsgPaneHost).
 #include "program/panes/qprogram.h"
 
+#include "doceditor/qprogramdocument.h"
+
 #include "compiler/qcompile.h"
+#include "foundation/qmessage.h"
 #include "ffi/qdllbridge.h"
 #include "interp/qexecutor.h"
+#include "interp/qlinker.h"
 #include "platform/qt/zapp.h"
 #include "platform/qui.h"
 #include "program/panes/qbackpane.h"
 #include "program/panes/qdocumentpane.h"
 #include "program/panes/qeditormodule.h"
 #include "program/panes/qinspdlg.h"
+#include "program/panes/qmainframe.h"
 #include "program/panes/qmoduledlg.h"
 #include "program/panes/qseparator.h"
 #include "program/panes/qtabctrl.h"
@@ -35,54 +40,105 @@ qProgram::EditorFactory& editorFactory() {
 
 void qProgram::setEditorFactory(EditorFactory f) { editorFactory() = std::move(f); }
 
+int qProgram::failPartAt = -1;
+int qProgram::partsAsked = 0;
+
+std::unique_ptr<qDocumentPane> qProgram::makeDocumentPart(const std::string& title) {
+    const int index = partsAsked++;
+    if (index == failPartAt || !client_) return nullptr;
+    try {
+        return qDocumentPane::make(client_.get(), title);
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
+}
+
+std::unique_ptr<qModuleEditor> qProgram::makeModuleEditorPart() {
+    const int index = partsAsked++;
+    if (index == failPartAt || !client_) return nullptr;
+    try {
+        return editorFactory() ? editorFactory()(*this, client_.get())
+                               : std::make_unique<qEditorModule>(client_.get(), this);
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
+}
+
 qProgram::qProgram(zMDIAppFrame* frame, const qProgramBars& b, const qProgFileHeader* h, int untitled,
                    const std::string& programPath)
     : qMDIChildFrame(frame, std::string()), untitledNumber(untitled), bars(b) {
     // The user-library bridge (calls, callbacks, the error function) before
     // the first link: without it a library function could not be called.
     qNativeBridge::install();
+    partsAsked = 0;
+    mainFrame = dynamic_cast<qMainFrame*>(frame);
+    if (mainFrame) ignoreCompilerWarnings = mainFrame->ignoreCompilerWarnings();
     if (h) header = *h;
-    else header.setDefaults(0);
+    else header.setDefaults(mainFrame && mainFrame->panesAutoSize() ? 1 : 0);
     programFile = qFileName(".tav", programPath);
     relativeModules = (header.flags & FH_RELATIVE_MODULES) ? 1 : 0;
 
-    client_ = std::make_unique<qBackPane>(this);
-    client_->setBackgroundColor(zApp::instance().sysColor(zCOLOR_BTNFACE));
-    client_->show();
-
-    // The module tree: the main module entry with the program's top list.
-    mainModule = new qModuleEntry("Main", programPath.empty() ? nullptr : programPath.c_str(), nullptr, 1700, this);
-    mainModule->subModules = std::make_unique<qModuleList>(this, mainModule, relativeModules, 1700);
-    moduleList = shownModuleList = mainModule->subModules.get();
-    moduleList->editable = 1;
-
-    messageOwned_ = std::make_unique<qMsgEditor>(client_.get(), this);
+    // Every part is made through makePart: a part that cannot be made
+    // leaves its pointer null and adds its bit to loadStatus, and a window
+    // with a missing part is reported and left for its creator to destroy.
+    client_ = makePart<qBackPane>(this);
+    if (client_) {
+        client_->setBackgroundColor(zApp::instance().sysColor(zCOLOR_BTNFACE));
+        client_->show();
+    }
+    zWindow* area = client_.get();
+    if (area) {
+        messageOwned_ = makePart<qMsgEditor>(area, this);
+        bottomSepOwned_ = makePart<qSeparator>(this, area, 7);
+        docTabsOwned_ = makePart<qTabCtrl>(area, area);
+        middleSepOwned_ = makePart<qSeparator>(this, area, 7);
+        modTabsOwned_ = makePart<qTabCtrl>(area, area);
+        // The document panes: the installed factory's, else stand-ins.
+        reportOwned_ = makeDocumentPart("Report");
+        draftOwned_ = makeDocumentPart("Draft");
+        mainEditorOwned_ = makeModuleEditorPart();
+    }
     messagePane = messageOwned_.get();
     bottomPane = messagePane;
-    bottomSepOwned_ = std::make_unique<qSeparator>(this, client_.get(), 7);
     bottomSeparator = bottomSepOwned_.get();
-    bottomSeparator->makeHorizontal();
-    middleSepOwned_ = std::make_unique<qSeparator>(this, client_.get(), 7);
     middleSeparator = middleSepOwned_.get();
-    docTabsOwned_ = std::make_unique<qTabCtrl>(client_.get(), client_.get());
     documentTabs = docTabsOwned_.get();
-    modTabsOwned_ = std::make_unique<qTabCtrl>(client_.get(), client_.get());
     moduleTabs = modTabsOwned_.get();
-    // ---- document panes (the installed factory's, else stand-ins) ----
-    reportOwned_ = qDocumentPane::make(client_.get(), "Report");
-    draftOwned_ = qDocumentPane::make(client_.get(), "Draft");
     report = reportOwned_.get();
     draft = draftOwned_.get();
-    report->program = draft->program = this;
-    draft->makeDraft();
-    makeRunControl();
-    mainEditorOwned_ = editorFactory() ? editorFactory()(*this, client_.get())
-                                       : std::make_unique<qEditorModule>(client_.get(), this);
-    mainEditor = currentEditor = mainEditorOwned_.get();
-    if (mainEditor) {
-        mainModule->editor = std::move(mainEditorOwned_);  // the entry owns its editor
-        if (qPane* p = paneOf(mainEditor)) p->show();
+    if (report && draft) {
+        report->program = draft->program = this;
+        makeRunControl();
     }
+
+    // The module tree: the main module entry with the program's top list
+    // (its compiled code is made by the first compile).
+    mainModule = makePart<qModuleEntry>("Main", programPath.empty() ? nullptr : programPath.c_str(), nullptr, 1700,
+                                        this)
+                     .release();
+    if (mainModule) {
+        mainModule->subModules = makePart<qModuleList>(this, mainModule, relativeModules, 1700);
+        moduleList = shownModuleList = mainModule->subModules.get();
+        if (moduleList) moduleList->editable = 1;
+    }
+
+    if (!client_ || !modTabsOwned_ || !mainEditorOwned_ || !mainModule || !moduleList) loadStatus |= 0x02;
+    if (!messagePane) loadStatus |= 0x01;
+    if (!docTabsOwned_ || !report || !draft) loadStatus |= 0x04;
+    if (!bottomSeparator || !middleSeparator) loadStatus |= 0x08;
+    if (!mainExecOwned_ || !extraExecOwned_ || !runHost_) loadStatus |= 0x10;
+    // Every part made: the documents' own construction status counts too.
+    if (loadStatus == 0x4000) loadStatus |= report->paneStatus() | draft->paneStatus();
+    if (loadStatus != 0x4000) {
+        reportOpenFailure("Memory allocation error.");
+        return;
+    }
+
+    bottomSeparator->makeHorizontal();
+    draft->makeDraft();
+    mainEditor = currentEditor = mainEditorOwned_.get();
+    mainModule->editor = std::move(mainEditorOwned_);  // the entry owns its editor
+    if (qPane* p = paneOf(mainEditor)) p->show();
     for (zWindow* w : std::initializer_list<zWindow*>{messagePane, bottomSeparator, middleSeparator, documentTabs,
                                                       moduleTabs})
         w->show();
@@ -109,9 +165,18 @@ qProgram::qProgram(zMDIAppFrame* frame, const qProgramBars& b, const qProgFileHe
         documentTabs->selectKey(documentTabs->selectedKeyMemo);
         documentTabs->setSelectionHandler(handler);
     }
-    rebuildModuleTabs();
+    if (!rebuildModuleTabs()) {
+        loadStatus |= 0x02;
+        reportOpenFailure("Memory allocation error.");
+        return;
+    }
     selectModuleTabQuietly(0);
     if (bars.windowMenu) bars.windowMenu->checkItem(qCM_MAIN, true);
+    // A new program starts with empty documents.
+    if (!h && (!report->document().clearDocument() || !draft->document().clearDocument())) {
+        reportOpenFailure("Memory allocation error.");
+        return;
+    }
 
     // The percentages become the nearest floats (20 gives 0.2f exactly as
     // the window wrote it, not a float product a little below it).
@@ -170,16 +235,6 @@ qEditor* qProgram::editorPane(qModuleEditor* editor) const {
     return m ? &m->pane() : nullptr;
 }
 
-void qProgram::setActivePane(qPane* pane) {
-    if (!pane) return;
-    qPane* old = activePane();
-    if (old != pane) {
-        if (old) old->deactivate();
-        qMDIChildFrame::setActivePane(pane);
-    }
-    pane->activate();
-}
-
 bool qProgram::isPaneActive(qPane* pane) const { return pane && activePane() == pane; }
 
 void qProgram::focusPane(qPane* pane) {
@@ -213,6 +268,15 @@ void qProgram::releaseModuleEditor(qModuleEditor* editor, qModuleEntry* successo
 void qProgram::forgetCompiledModule(qProc* proc) {
     if (currentExecutor) currentExecutor->reset();
     if (inspector) inspector->rebindFunction(proc ? proc->exModule : nullptr);
+    // The main program's routes into the module go with the module's code
+    // (while the window goes, the main program's code goes too).
+    if (closing || !mainModule || currentExecutor != mainExecutor || !proc) return;
+    qProc* mainProc = mainModule->proc.get();
+    if (proc == mainProc || !mainProc || !mainProc->exModule || !proc->exModule) return;
+    if (qLinker::dropRoutesTo(*mainProc->exModule, proc->exModule)) {
+        report->bindObjects();
+        draft->bindObjects();
+    }
 }
 
 void qProgram::removeModuleMessages(qModule* module) {
@@ -253,22 +317,37 @@ void qProgram::enableButton(int item, bool on) {
 }
 
 void qProgram::enableMenuItem(int id, bool on) {
+    if (mainFrame) {
+        mainFrame->enableItem(id, on);
+        return;
+    }
     if (bars.windowMenu && bars.windowMenu->hasItem(id)) bars.windowMenu->enableItem(id, on);
     for (zMenu* m : bars.menus)
         if (m && m->hasItem(id)) m->enableItem(id, on);
 }
 
 int qProgram::confirmRecompile() {
-    if (recompileDeclined || !currentEditor || !currentEditor->changedSinceCompiled()) return 0;
-    const int32_t answer = qUI().messageBox(
-        "Module has been modified and needs recompilation.\nNote that this will clear all current data.\n\n"
-        "Do you want to recompile?",
-        "Tavoret", qMB_YESNO | qMB_ICONQUESTION, this);
-    if (answer != qIDYES) {
-        recompileDeclined = 1;
-        return 0;
+    if (recompileDeclined || shownPart == -2) return 0;
+    qModuleEntry* entry = shownPart == -1 ? extraModule
+                          : shownPart >= 0 && shownPart < static_cast<int>(moduleTable.size())
+                              ? moduleTable[static_cast<std::size_t>(shownPart)]
+                              : nullptr;
+    if (entry) entry = entry->firstInstance();
+    if (!entry || !currentEditor) return 0;
+    const bool hasCode = entry->proc && entry->proc->exModule;
+    if (hasCode) {
+        if (!currentEditor->changedSinceCompiled()) return 0;
+        qYNMessage ask("Module has been modified and needs recompilation.\nNote that this will clear all current data."
+                       "\n\nDo you want to recompile?",
+                       "Inspector", this);
+        if (!ask.yes()) {
+            recompileDeclined = 1;
+            return 0;
+        }
     }
-    return recompileHandler ? recompileHandler() : 0;
+    // Code that is missing is made without asking: there is nothing to lose.
+    if (recompileHandler) return recompileHandler() ? 1 : 0;
+    return compileModule() == 0 && entry->proc && entry->proc->exModule ? 1 : 0;
 }
 
 void qProgram::openInspector(qExFunction* function, const char* name) {

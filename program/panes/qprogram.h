@@ -18,18 +18,21 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <new>
 #include <string>
 #include <vector>
 
 #include "foundation/qfilename.h"
 #include "editors/panes/qprogramsite.h"
 #include "program/panes/qmsgeditor.h"
+#include "program/panes/qprogcommands.h"
 #include "program/qmodulehost.h"
 #include "program/qprogfileheader.h"
 #include "program/qprogramfile.h"
 #include "ui/qmdiframe.h"
 
 class qDocumentPane;
+class qMainFrame;
 class qEditor;
 class qExecutor;
 class qInputCursor;
@@ -73,11 +76,6 @@ enum : int {
     qTB_PAUSE = 19, qTB_STOP = 20, qTB_CALLING = 21, qTB_CALLED = 22, qTB_MESSAGE = 27, qTB_REPORT_DRAFT = 28,
 };
 
-// Commands.
-enum : int {
-    qCM_HORIZONTAL_SPLIT = 9505, qCM_VERTICAL_SPLIT = 9506, qCM_INPUT = 9509, qCM_MESSAGE = 9512,
-    qCM_EXTRA = 9513, qCM_MAIN = 9517, qCM_FIRST_MODULE = 9518, qCM_LAST_MODULE = 9598,
-};
 
 class qProgram : public qMDIChildFrame, public qModuleHost, public qMsgPaneHost, public qProgramSite {
 public:
@@ -322,6 +320,62 @@ public:
     // A document-only window: the document fills the client area.
     void layoutDocumentOnly();
 
+    // ==== closing, module files and the guards of changing commands
+    // (qprogram_close.cpp) ====
+    // Asks about every changed part before the window closes, under the
+    // closing command's caption ("Close", "Close All", "Exit"); saves what
+    // the user wants saved. 1: the window may close; 0: it stays.
+    int queryClose(const std::string& caption);
+    // 1 when nothing runs, is paused or waits for a request; else says
+    // "You must stop the Program (Extra module) before you " + what.
+    int requireStopped(const std::string& what);
+    // 1 when the text of the part shown may be changed now.
+    int isShownPartIdle() const;
+    // The main or the Extra program is running or paused (its executor
+    // current or not).
+    bool mainActive() const;
+    bool extraActive() const;
+    // The modules dialog's Open of a module whose file is missing: asks
+    // "Create new?"; 1 go on (a new file made, or No: the read that follows
+    // says the file cannot be opened), 0 the file could not be made.
+    int offerToCreateModule(qModuleEntry* owner);
+    // The close box (the frame destroys a window that agreed) and the
+    // Close command (the window asks its frame to destroy it; without a
+    // frame it is only hidden). A window with a slice on the stack refuses.
+    bool onClose() override;
+    int closeWindow();
+
+    // ==== commands (qprogram_commands.cpp) ====
+    // onCommand (above) answers the window's commands and passes the others
+    // to the active pane. The running program's popup menu sets the run
+    // host's choice field to -1 while it is up; a command that arrives then
+    // is the choice (its id + 1), and nothing runs.
+    int32_t& commandLock();
+    // Free memory as the guarded commands and the editors see it; tests
+    // set memoryProbe to stand in for the system's figure.
+    std::function<uint64_t()> memoryProbe;
+    uint64_t availableMemory() override;
+    // The shown module editor or document, when it is the active pane,
+    // takes the command; 0 when none does.
+    int forwardCommand(int id, int code);
+    // The main or the Extra program is executing (not merely paused).
+    bool mainActiveRunning() const;
+    bool extraActiveRunning() const;
+    // "<what> while the program (or Extra module) is running   ".
+    std::string runningText(const std::string& what) const;
+    void saveShownPart(bool accelerator);
+    void saveCommand(bool accelerator);
+    void closeShownModule();
+    void openExtraModule();
+    void closeExtraModule();
+    void newOrOpenInputFile(bool open);
+    void closeInputFile();
+    void stopCommand();
+    // Print: the module text or the shown document, when a printer is set up.
+    void printCommand();
+    void goToExecutionPoint();
+    void stepError(bool next);
+
     // The client pane every area lives on.
     zPane* client() const { return client_.get(); }
 
@@ -397,6 +451,52 @@ public:
     // The run host's breakpoint answer (qRunHost::stopsAtLine).
     bool stopsAtLine(const qExModule* module, int32_t line);
 
+    // ==== the main frame, activation, menus and options
+    // (qprogram_frame.cpp, qprogram_activate.cpp, qprogram_menus.cpp) ====
+    // The frame's services (null when the frame offers none: the calls are
+    // skipped).
+    qMainFrame* mainFrame = nullptr;
+    // The MDI activation (the frame's subWindowActivated): isActive, the
+    // menu ranges, bars, module menu, run state and the active pane.
+    void onMdiActivate(bool active) override;
+    // The active pane loses its active look (another window took over).
+    void deactivatePanes();
+    // Shown minimised without being activated.
+    void minimize();
+    // Enables, grays and checks the menu entries (a menu is opening).
+    void updateMenus();
+    // What the frame passes on to every window.
+    void repaintDocuments();
+    void refreshColors();
+    void reloadFonts();
+    void applyEditorOptions();
+    void applyDocumentOptions();
+    void attachCharMap();
+    void printerChanged();
+    // On exit: a program opened from a file goes on the list of programs
+    // to reopen (at most 8; its path as it is, case kept).
+    void rememberOpenProgram();
+    // 1 after showing the help topic of the selected message, else 0.
+    int helpOnMessage();
+    // The keyword help at the module editor's caret, or 0.
+    int helpOnKeyword();
+    // The Inspect command: the word at the caret (not in the input file).
+    void inspectAtCaret();
+    // The desktop option "Panes Auto-Size" (off without a frame).
+    bool panesAutoSize() const;
+
+    // ---- construction parts (qprogram.cpp) ----
+    // Tests make the n-th part a window's construction asks for fail, as
+    // an allocation failure would (counted from 0 for each window; -1:
+    // none). partsAsked: how many parts the last construction asked for.
+    static int failPartAt;
+    static int partsAsked;
+    // A part of the window, or null when it could not be made.
+    template <class T, class... A>
+    std::unique_ptr<T> makePart(A&&... args);
+    std::unique_ptr<qModuleEditor> makeModuleEditorPart();
+    std::unique_ptr<qDocumentPane> makeDocumentPart(const std::string& title);
+
 private:
     void makeRunControl();
     void endRunControl();
@@ -444,3 +544,14 @@ private:
     int bottomH_ = 0;
     zRect docArea_{}, modArea_{};
 };
+
+template <class T, class... A>
+std::unique_ptr<T> qProgram::makePart(A&&... args) {
+    const int index = partsAsked++;
+    if (index == failPartAt) return nullptr;
+    try {
+        return std::make_unique<T>(std::forward<A>(args)...);
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
+}

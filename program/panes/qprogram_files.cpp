@@ -20,6 +20,7 @@
 #include "platform/qui.h"
 #include "program/panes/qdocumentpane.h"
 #include "program/panes/qeditormodule.h"
+#include "program/panes/qmainframe.h"
 #include "program/panes/qmoduledlg.h"
 #include "program/panes/qprogram.h"
 #include "program/panes/qseparator.h"
@@ -556,6 +557,7 @@ int qProgram::saveAs(int kind) {
 // ---------------------------------------------------------------- notices
 
 int qProgram::broadcastFileSaved(const std::string& path) {
+    if (mainFrame) return mainFrame->broadcastFileSaved(this, path);
     const std::vector<qProgram*> windows = openWindows();
     for (qProgram* w : windows)
         if (w != this && !w->notifyFileSaved(this, path)) return 0;

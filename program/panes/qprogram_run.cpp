@@ -81,10 +81,11 @@ void pressAndRelease(qToolBar* tb, int item) {
 }  // namespace
 
 void qProgram::makeRunControl() {
-    runHost_ = std::make_unique<qWindowRunHost>(*this);
-    mainExecOwned_ = std::make_unique<qExecutor>(&draft->output(), &report->output(), &inputCursor_);
-    extraExecOwned_ = std::make_unique<qExecutor>(&draft->output(), &report->output(), &inputCursor_);
-    mainExecOwned_->host = extraExecOwned_->host = runHost_.get();
+    runHost_ = makePart<qWindowRunHost>(*this);
+    mainExecOwned_ = makePart<qExecutor>(&draft->output(), &report->output(), &inputCursor_);
+    extraExecOwned_ = makePart<qExecutor>(&draft->output(), &report->output(), &inputCursor_);
+    for (auto* e : {mainExecOwned_.get(), extraExecOwned_.get()})
+        if (e) e->host = runHost_.get();
     mainExecutor = currentExecutor = mainExecOwned_.get();
     extraExecutor = extraExecOwned_.get();
 }

@@ -260,13 +260,7 @@ void qProgram::updateCallButtons() {
     bars.toolBar->enableButton(qTB_CALLED, paused && f && f != currentExecutor->currentInstance);
 }
 
-bool qProgram::isEditable() const {
-    if (requestPending) return false;
-    if (shownPart > 0 || shownPart == -2)
-        return !mainCopy.running && !mainCopy.paused && !extraCopy.running && !extraCopy.paused &&
-               !((currentExecutor == mainExecutor ? running || paused : false));
-    return !running && !paused;
-}
+bool qProgram::isEditable() const { return isShownPartIdle() != 0; }
 
 void qProgram::updatePaneButtons(qPane* pane) {
     if (closing) return;

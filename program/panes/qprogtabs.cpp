@@ -223,6 +223,7 @@ void qProgram::onDocumentTabSelected(int key) {
     placeChildren();
     shownDocument->show();
     if (bars.toolBar) bars.toolBar->setButtonChecked(qTB_REPORT_DRAFT, key == 0);
+    attachCharMap();
     if (!editorActive && !dialogActive) focusPane(shownDocument);
     updateCaption();
 }
@@ -287,6 +288,7 @@ int qProgram::onModuleListAction() {
                 return 0;
             }
             if (!openModuleHandler) return 0;
+            if (!offerToCreateModule(owner)) return 0;
             if (!openModuleHandler(owner)) return 1;
             rebuildModuleTabs();
             rebuildModuleMenu(true);

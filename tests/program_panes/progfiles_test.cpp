@@ -543,10 +543,12 @@ TEST(ProgramFiles, OpenModuleReadsItsText) {
     EXPECT_FALSE(w->currentEditor->isModified());
 
     f.ui.clearRequests();
+    f.ui.answerButton(qIDNO);  // not created: the read fails
     w->moduleList->pendingAction = 3;
     w->moduleList->pendingIndex = 1;
     EXPECT_EQ(w->onModuleListAction(), 1);
-    EXPECT_EQ(f.messages(), std::vector<std::string>{"Cannot Open File " + f.dir + "gone.tav   "});
+    EXPECT_EQ(f.messages(), (std::vector<std::string>{"Module " + f.dir + "gone.tav does not exist!    \nCreate new?",
+                                                      "Cannot Open File " + f.dir + "gone.tav   "}));
     EXPECT_EQ(w->moduleList->entries[1]->editor, nullptr);
 
     // Its Save (the modules' Save All) tells the other windows.

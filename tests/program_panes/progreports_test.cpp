@@ -210,42 +210,21 @@ TEST(ProgramReports, DocumentsAroundARun) {
     EXPECT_EQ(standIn(p.report)->calls, std::string("edit0;clearsel;") + (draftShown ? "mark;" : "mark!;") + "unbind;edit1;");
 }
 
-// Inspecting a module changed since it was compiled offers to recompile it:
-// Yes compiles, No keeps quiet until a new inspector is opened.
-TEST(ProgramReports, ConfirmRecompile) {
+// A module without code is compiled for the inspector without a question
+// (the question, on code that is out of date, is in progclose_test.cpp).
+TEST(ProgramReports, ConfirmRecompileMakesMissingCode) {
     ProgFixture f;
     qProgram& p = f.open(20, 50, false);
     ASSERT_NE(p.currentEditor, nullptr);
     ASSERT_TRUE(p.currentEditor->changedSinceCompiled());  // never compiled
-    const std::string question =
-        "Module has been modified and needs recompilation.\nNote that this will clear all current data.\n\n"
-        "Do you want to recompile?";
     int compiles = 0;
     p.recompileHandler = [&] { return ++compiles; };
-
-    f.ui.answerButton(qIDYES);
-    EXPECT_NE(p.confirmRecompile(), 0);
+    EXPECT_EQ(p.confirmRecompile(), 1);
     EXPECT_EQ(compiles, 1);
-    ASSERT_EQ(f.ui.requests().size(), 1u);
-    EXPECT_EQ(f.ui.requests()[0].kind, qUIRequestKind::Message);
-    EXPECT_EQ(f.ui.requests()[0].text, question);
-    EXPECT_EQ(f.ui.requests()[0].style & qMB_BUTTONMASK, static_cast<uint32_t>(qMB_YESNO));
-
-    f.ui.clearRequests();
-    f.ui.answerButton(qIDNO);
+    EXPECT_TRUE(f.ui.requests().empty());
+    p.recompileHandler = [&] { ++compiles; return 0; };  // a compile that fails
     EXPECT_EQ(p.confirmRecompile(), 0);
-    EXPECT_EQ(compiles, 1);
-    EXPECT_EQ(f.ui.requests().size(), 1u);
-    EXPECT_EQ(p.confirmRecompile(), 0);  // not asked again
-    EXPECT_EQ(f.ui.requests().size(), 1u);
-
-    p.openInspector(nullptr, nullptr);  // a new inspector asks again
-    ASSERT_NE(p.inspector, nullptr);
-    f.ui.clearRequests();
-    f.ui.answerButton(qIDYES);
-    EXPECT_NE(p.confirmRecompile(), 0);
     EXPECT_EQ(compiles, 2);
-    EXPECT_EQ(f.ui.requests().size(), 1u);
 }
 
 }  // namespace

@@ -1,0 +1,63 @@
+// The commands of the program window's menus: every command id the window
+// and its main frame know, with its menu, its menu text and its accelerator
+// key. One table serves the frames that build the menus (the test frame,
+// apps/tavoret and the shell's main frame), the accelerators that send an id
+// with notification code 1, and the window's menu states.
+//
+// Leans on nothing but the key codes of platform/qkeycodes.h.
+#pragma once
+
+#include <cstdint>
+#include <span>
+
+// Command ids. File 8101-8154 (recent files from 8154 up), Edit 8201-8213,
+// Search 8301-8311, Program 8401-8416, Window 9505-9599 (module entries
+// from 9517 = "&Main"), Options and Help of the main frame.
+enum : int {
+    qCM_NEW = 8101, qCM_OPEN = 8102, qCM_CLOSE = 8103, qCM_CLOSE_ALL = 8104, qCM_MODULES = 8111,
+    qCM_CLOSE_MODULE = 8112, qCM_SAVE_MODULE = 8113, qCM_SAVE_MODULE_AS = 8114, qCM_OPEN_EXTRA = 8119,
+    qCM_CLOSE_EXTRA = 8120, qCM_NEW_INPUT = 8121, qCM_OPEN_INPUT = 8122, qCM_CLOSE_INPUT = 8123,
+    qCM_SAVE_INPUT = 8124, qCM_SAVE_INPUT_AS = 8125, qCM_SAVE = 8131, qCM_SAVE_AS = 8132,
+    qCM_SAVE_REPORT_AS = 8133, qCM_SAVE_DRAFT_AS = 8134, qCM_SAVE_ALL = 8135, qCM_PRINT = 8136,
+    qCM_PRINTER_SETUP = 8137, qCM_CREATE_EXECUTABLE = 8141, qCM_CREATE_LIBRARY = 8142, qCM_EXIT = 8150,
+    qCM_FIRST_RECENT = 8154,
+
+    qCM_UNDO = 8201, qCM_REDO = 8202, qCM_CUT = 8203, qCM_COPY = 8204, qCM_PASTE = 8205, qCM_PASTE_SPECIAL = 8206,
+    qCM_DELETE = 8207, qCM_DELETE_LINE = 8208, qCM_SELECT_ALL = 8209, qCM_CLEAR_DRAFT = 8210,
+    qCM_CLEAR_EXTRA = 8211, qCM_BLOCK = 8212, qCM_FOLD = 8213,
+
+    qCM_FIND = 8301, qCM_FIND_AGAIN = 8302, qCM_REPLACE = 8303, qCM_REPLACE_AGAIN = 8304, qCM_GO_TOP = 8305,
+    qCM_GO_END = 8306, qCM_GO_LINE = 8307, qCM_SEARCH_EXEC_POINT = 8311,
+
+    qCM_COMPILE = 8401, qCM_MAKE = 8402, qCM_RUN = 8403, qCM_STEP_OVER = 8404, qCM_STEP_INTO = 8405,
+    qCM_PAUSE = 8406, qCM_STOP = 8407, qCM_CALLING = 8408, qCM_CALLED = 8409, qCM_EXEC_POINT = 8410,
+    qCM_INSPECT = 8411, qCM_NOTHING = 8412, qCM_BREAKPOINT = 8413, qCM_CLEAR_BREAKPOINTS = 8414,
+    qCM_NEXT_ERROR = 8415, qCM_PREVIOUS_ERROR = 8416,
+
+    qCM_HORIZONTAL_SPLIT = 9505, qCM_VERTICAL_SPLIT = 9506, qCM_MAXIMIZE_PANE = 9507, qCM_TOGGLE_PANES = 9508,
+    qCM_INPUT = 9509, qCM_MESSAGE = 9512, qCM_EXTRA = 9513, qCM_REPORT = 9514, qCM_DRAFT = 9515,
+    qCM_REPORT_DRAFT = 9516, qCM_MAIN = 9517, qCM_FIRST_MODULE = 9518, qCM_LAST_MODULE = 9598,
+    qCM_LAST_PART = 9599,
+
+    // The main frame's own: desktop options and help.
+    qCM_AUTO_SIZE = 8901, qCM_IGNORE_WARNINGS = 8902, qCM_HELP = 8951,
+};
+
+// The menus of the bar, left to right.
+enum class qMenuId : uint8_t { File, Edit, Search, Program, Window, Options, Help };
+
+struct qCommandInfo {
+    int id;
+    qMenuId menu;
+    const char* text;     // the menu text, accelerator after a tab
+    int key = 0;          // accelerator: a Windows key number (0: none)
+    uint32_t modifiers = 0;  // qMOD_ flags of the accelerator
+    int separatorBefore = 0;
+};
+
+// Every command with a menu item, in menu order.
+std::span<const qCommandInfo> qProgramCommands();
+// The entry of an id, or null.
+const qCommandInfo* qFindCommand(int id);
+// The menu's title ("&File", ...).
+const char* qMenuTitle(qMenuId menu);

@@ -1,0 +1,95 @@
+// What the main frame passes on to a program window: colour, font, option
+// and printer changes, the Character Map, help on a message or a keyword,
+// the Inspect command and the list of programs to reopen at the next start.
+//
+// Leans on the main frame's services (qMainFrame), the module editors
+// (qProgEditor's options and keyword help) and the documents.
+#include "program/panes/qmainframe.h"
+#include "program/panes/qprogram.h"
+
+#include "editors/panes/qeditor.h"
+#include "foundation/qtavinfo.h"
+#include "platform/qt/zapp.h"
+#include "program/panes/qdocumentpane.h"
+#include "program/qmoduleeditor.h"
+#include "program/qmoduleentry.h"
+
+namespace {
+
+// Every module editor of the window: the tabs' and the input file's.
+template <class F>
+void forEachEditorPane(qProgram& p, F f) {
+    for (int k = 0; k < p.tabCount && k < static_cast<int>(p.moduleTable.size()); ++k) {
+        qModuleEntry* e = p.moduleTable[k];
+        if (e && e->firstInstance()->editor)
+            if (qEditor* pane = p.editorPane(e->firstInstance()->editor.get())) f(*pane);
+    }
+    if (qEditor* pane = p.editorPane(p.inputEditor)) f(*pane);
+}
+
+}  // namespace
+
+void qProgram::repaintDocuments() {
+    for (qDocumentPane* d : {report, draft})
+        if (d) d->invalidate();
+}
+
+void qProgram::refreshColors() {
+    forEachEditorPane(*this, [](qEditor& e) { e.applyColours(); });
+    for (qDocumentPane* d : {report, draft})
+        if (d) d->applyColorOptions();
+    if (client()) client()->setBackgroundColor(zApp::instance().sysColor(zCOLOR_BTNFACE));
+}
+
+void qProgram::reloadFonts() {
+    for (qDocumentPane* d : {report, draft})
+        if (d) d->refreshFontIndexes();
+}
+
+void qProgram::applyEditorOptions() {
+    forEachEditorPane(*this, [](qEditor& e) { e.applyOptions(); });
+    if (messagePane && qProgEditor::options().screenFont)
+        messagePane->setFonts(qProgEditor::options().screenFont, qProgEditor::options().screenFont);
+}
+
+void qProgram::applyDocumentOptions() {
+    for (qDocumentPane* d : {report, draft})
+        if (d) d->applyOptions();
+}
+
+void qProgram::attachCharMap() {
+    if (mainFrame && mainFrame->charMapOpen() && shownDocument) mainFrame->attachCharMap(shownDocument);
+}
+
+void qProgram::printerChanged() {
+    if (running) return;
+    for (qDocumentPane* d : {report, draft})
+        if (d) d->updatePrinterPage();
+}
+
+void qProgram::rememberOpenProgram() {
+    // An untitled program has no file to reopen; the path keeps its case
+    // (file names differ by case here).
+    if (!mainFrame || untitledNumber != 0 || programFile.name.empty() || programFile.fullPath.empty()) return;
+    mainFrame->programsToReopen().append(programFile.fullPath);
+}
+
+int qProgram::helpOnMessage() {
+    if (!mainFrame || !messagePane || bottomPane != messagePane || !isPaneActive(messagePane)) return 0;
+    if (messagePane->currentLine() < 0) return 0;
+    const int32_t code = messagePane->selectedCode();
+    if (code <= 0) return 0;
+    mainFrame->showHelpTopic(code);
+    return 1;
+}
+
+int qProgram::helpOnKeyword() {
+    qEditor* e = editorPane(currentEditor);
+    if (!e || !isPaneActive(e)) return 0;
+    return e->helpAtCaret();
+}
+
+void qProgram::inspectAtCaret() {
+    if (shownPart == -2) return;
+    if (qEditor* e = editorPane(currentEditor)) e->inspectAtCaret();
+}

@@ -1,0 +1,304 @@
+// The program windows' MDI frame: menus and accelerators from the command
+// table, the windows it hosts, and the main-frame services they ask for.
+#include "program/panes/qprogramframe.h"
+
+#include <algorithm>
+
+#include "foundation/qnumtext.h"
+#include "foundation/qtavinfo.h"
+#include "platform/qt/zapp.h"
+#include "platform/qui.h"
+#include "ui/qstatusbar.h"
+#include "ui/qtoolbar.h"
+
+namespace {
+
+std::unique_ptr<zMenu> makeProgramWindowMenu() {
+    auto m = std::make_unique<qAppMenu>(qMenuTitle(qMenuId::Window));
+    return m;
+}
+
+}  // namespace
+
+uint64_t qMainFrame::availableMemory() const { return availablePageFileMemory(); }
+
+void qMainFrame::enableItem(int id, bool on) {
+    if (zMenu* m = menuHolding(id)) m->enableItem(id, on);
+}
+
+void qMainFrame::checkItem(int id, bool on) {
+    if (zMenu* m = menuHolding(id)) m->checkItem(id, on);
+}
+
+bool qMainFrame::isItemEnabled(int id) const {
+    zMenu* m = menuHolding(id);
+    return m && m->isItemEnabled(id);
+}
+
+bool qMainFrame::isItemChecked(int id) const {
+    zMenu* m = menuHolding(id);
+    return m && m->isItemChecked(id);
+}
+
+void qMainFrame::enableRange(int first, int last, bool on) {
+    for (long long id = first; id <= last; ++id)
+        if (zMenu* m = menuHolding(static_cast<int>(id))) m->enableItem(static_cast<int>(id), on);
+}
+
+qProgramFrame::qProgramFrame(qTavInfo& info, const std::string& title)
+    : qMDIAppFrame(title, makeProgramWindowMenu()), info_(info) {
+    auto* window = static_cast<qAppMenu*>(&windowMenu());
+    for (std::size_t i = 0; i < menus_.size(); ++i) {
+        const auto id = static_cast<qMenuId>(i);
+        if (id == qMenuId::Window) {
+            menus_[i] = window;
+            continue;
+        }
+        ownMenus_.push_back(std::make_unique<qAppMenu>(qMenuTitle(id)));
+        menus_[i] = ownMenus_.back().get();
+        menus_[i]->setCommandTarget(this);
+        // Menus left of Window go before it on the bar.
+        if (id < qMenuId::Window) insertMenu(menus_[i], window);
+        else addMenu(menus_[i]);
+    }
+    for (const qCommandInfo& c : qProgramCommands()) {
+        qAppMenu& m = menu(c.menu);
+        if (c.separatorBefore && m.itemCount() > 0) m.appendSeparator();
+        m.appendItem(c.id, c.text);
+        if (c.key) addAccelerator(c.key, c.modifiers, c.id);
+    }
+    appendArrangeItems(*window);
+    // Every menu takes its states from the active program as it opens.
+    for (qAppMenu* m : menus_)
+        m->setAboutToShow([this] {
+            if (qProgram* p = activeProgram()) p->updateMenus();
+            updateOptionChecks();
+        });
+    toolBar_ = std::make_unique<qToolBar>(this, 28, 30);
+    statusBar_ = std::make_unique<qProgStatusBar>(this);
+    info_.lastFiles.buildRecentMenu(menu(qMenuId::File), qCM_FIRST_RECENT, nullptr);
+    updateOptionChecks();
+}
+
+qProgramFrame::~qProgramFrame() {
+    // The windows go first: each still reports to the bars and menus.
+    while (!programs_.empty()) {
+        std::unique_ptr<qProgram> p = std::move(programs_.back());
+        programs_.pop_back();
+        if (active_ == p.get()) active_ = nullptr;
+        p.reset();
+    }
+}
+
+qProgramBars qProgramFrame::bars() {
+    qProgramBars b;
+    b.toolBar = toolBar_.get();
+    b.statusBar = statusBar_.get();
+    b.windowMenu = &windowMenu();
+    for (qAppMenu* m : menus_)
+        if (m != &windowMenu()) b.menus.push_back(m);
+    b.recentFiles = &info_.lastFiles;
+    b.fileMenu = &menu(qMenuId::File);
+    return b;
+}
+
+void qProgramFrame::updateOptionChecks() {
+    menu(qMenuId::Options).checkItem(qCM_AUTO_SIZE, autoSize);
+    menu(qMenuId::Options).checkItem(qCM_IGNORE_WARNINGS, ignoreWarnings);
+}
+
+// ---------------------------------------------------------------- windows
+
+qProgram* qProgramFrame::adopt(std::unique_ptr<qProgram> program, bool minimized) {
+    if (!program) return nullptr;
+    if (program->loadStatus != 0) return nullptr;  // unusable: it goes at once
+    qProgram* p = program.get();
+    programs_.push_back(std::move(program));
+    if (minimized) {
+        p->minimize();
+    } else {
+        // A new window takes three quarters of the frame's client area
+        // (sized once shown: a hidden window's frame has no measure yet).
+        p->show();
+        const zRect area = clientRect();
+        p->setClientSize(std::max(640, area.width() * 3 / 4), std::max(420, area.height() * 3 / 4));
+        activateChild(p);
+    }
+    return p;
+}
+
+qProgram* qProgramFrame::newProgram() {
+    ++untitledCount_;
+    return adopt(std::make_unique<qProgram>(this, bars(), nullptr, untitledCount_));
+}
+
+qProgram* qProgramFrame::openProgram(const std::string& path, bool quiet) {
+    return adopt(qProgram::openFile(this, bars(), path, quiet));
+}
+
+std::unique_ptr<qProgram>* qProgramFrame::find(const qProgram* program) {
+    for (auto& p : programs_)
+        if (p.get() == program) return &p;
+    return nullptr;
+}
+
+void qProgramFrame::removeNow(qProgram* program) {
+    std::unique_ptr<qProgram>* slot = find(program);
+    if (!slot) return;
+    std::unique_ptr<qProgram> p = std::move(*slot);
+    programs_.erase(std::remove(programs_.begin(), programs_.end(), nullptr), programs_.end());
+    if (active_ == program) active_ = nullptr;
+    p.reset();
+    // The next window takes over, as closing an MDI child activates the
+    // one under it.
+    if (!active_) {
+        if (auto* c = activeChild()) onChildActivated(c);
+        else if (!programs_.empty()) activateChild(programs_.back().get());
+    }
+}
+
+void qProgramFrame::destroyProgram(qProgram* program) {
+    if (!find(program)) return;
+    if (std::find(dying_.begin(), dying_.end(), program) != dying_.end()) return;
+    dying_.push_back(program);
+    if (active_ == program) active_ = nullptr;
+    callSoon([this, program] {
+        dying_.erase(std::remove(dying_.begin(), dying_.end(), program), dying_.end());
+        removeNow(program);
+    });
+}
+
+bool qProgramFrame::closeAll(const std::string& caption) {
+    const std::vector<qProgram*> list = programWindows();
+    for (qProgram* p : list) {
+        if (!find(p)) continue;
+        // The questions carry the caption of the command that closes.
+        if (!p->queryClose(caption)) return false;
+        destroyProgram(p);
+    }
+    return true;
+}
+
+void qProgramFrame::notifyPrinterChanged() {
+    for (qProgram* p : programWindows()) p->printerChanged();
+}
+
+std::vector<qProgram*> qProgramFrame::programWindows() const {
+    std::vector<qProgram*> out;
+    for (const auto& p : programs_)
+        if (p && std::find(dying_.begin(), dying_.end(), p.get()) == dying_.end()) out.push_back(p.get());
+    return out;
+}
+
+qProgram* qProgramFrame::activeProgram() const { return active_; }
+
+void qProgramFrame::programActivated(qProgram* program) { active_ = program; }
+
+void qProgramFrame::onChildActivated(zMDIChildFrame* child) {
+    auto* p = dynamic_cast<qProgram*>(child);
+    if (p && !find(p)) p = nullptr;
+    if (p) active_ = p;
+}
+
+void qProgramFrame::onChildClosed(zMDIChildFrame* child) {
+    if (auto* p = dynamic_cast<qProgram*>(child)) destroyProgram(p);
+}
+
+void qProgramFrame::onSystemColorsChanged() {
+    for (qProgram* p : programWindows()) p->refreshColors();
+}
+
+void qProgramFrame::onFontsChanged() {
+    for (qProgram* p : programWindows()) p->reloadFonts();
+}
+
+bool qProgramFrame::onClose() {
+    qLastPrograms& list = info_.programs;
+    list.count = 0;
+    list.cursor = -1;
+    for (qProgram* p : programWindows()) p->rememberOpenProgram();
+    if (!closeAll("Exit")) return false;
+    info_.writeIniFile();
+    return true;
+}
+
+// ---------------------------------------------------------------- commands
+
+int qProgramFrame::onCommand(int id, int code) {
+    switch (id) {
+        case qCM_NEW: newProgram(); return 1;
+        case qCM_OPEN: {
+            std::string path = openPathProbe ? openPathProbe() : std::string();
+            if (!openPathProbe &&
+                !qUI().fileDialog(qFileDialogKind::Open, "Open", std::string(),
+                                  {{"Programs (*.tav)", "*.tav"}, {"All Files (*.*)", "*.*"}}, path, this))
+                return 1;
+            if (!path.empty()) openProgram(path);
+            return 1;
+        }
+        case qCM_CLOSE_ALL: closeAll(); return 1;
+        case qCM_EXIT:
+            if (onClose()) hide();
+            return 1;
+        case qCM_AUTO_SIZE: autoSize = !autoSize; updateOptionChecks(); return 1;
+        case qCM_IGNORE_WARNINGS:
+            ignoreWarnings = !ignoreWarnings;
+            for (qProgram* p : programWindows()) p->ignoreCompilerWarnings = ignoreWarnings;
+            updateOptionChecks();
+            return 1;
+        case qCM_PRINTER_SETUP: notifyPrinterChanged(); return 1;
+        case qCM_HELP: {
+            qProgram* p = activeProgram();
+            // The frame's own help (contents) when the window has none.
+            if (!p || !p->helpOnMessage()) showHelpTopic(1);
+            return 1;
+        }
+        default: break;
+    }
+    if (id >= qCM_FIRST_RECENT && id < qCM_FIRST_RECENT + qLastFiles::maxFiles) {
+        const std::string path = info_.lastFiles.at(id - qCM_FIRST_RECENT);
+        if (!path.empty()) openProgram(path);
+        return 1;
+    }
+    if (qMDIAppFrame::onCommand(id, code)) return 1;
+    if (qProgram* p = activeProgram()) return p->onCommand(id, code);
+    return 0;
+}
+
+// ---------------------------------------------------------------- services
+
+zMenu* qProgramFrame::menuHolding(int id) const {
+    for (qAppMenu* m : menus_)
+        if (m && m->hasItem(id)) return m;
+    return nullptr;
+}
+
+void qProgramFrame::setProgramMenus() { menuForm = 0; }
+void qProgramFrame::setDocumentMenus() { menuForm = 1; }
+
+void qProgramFrame::addRecentFile(const std::string& path) {
+    if (!path.empty()) info_.lastFiles.buildRecentMenu(menu(qMenuId::File), qCM_FIRST_RECENT, path.c_str());
+}
+
+qLastPrograms& qProgramFrame::programsToReopen() { return info_.programs; }
+
+int qProgramFrame::broadcastFileSaved(qProgram* sender, const std::string& path) {
+    int all = 1;
+    for (qProgram* p : programWindows()) {
+        if (p == sender) continue;
+        if (!p->notifyFileSaved(sender, path)) {
+            all = 0;
+            break;
+        }
+    }
+    if (sender && find(sender)) activateChild(sender);
+    return all;
+}
+
+void qProgramFrame::showHelpTopic(int topic) {
+    if (topic > 0) helpTopics.push_back(topic);
+}
+
+uint64_t qProgramFrame::availableMemory() const {
+    return memoryProbe ? memoryProbe() : qMainFrame::availableMemory();
+}

@@ -1,0 +1,123 @@
+// qProgramFrame: an MDI main frame that hosts program windows - the menu
+// bar built from the command table (one QAction a command id through
+// zMenu), the accelerators (one QShortcut each, sending the id with code 1),
+// the program tool bar and status bar, and what a program window asks of
+// its frame (qMainFrame). Tests host their windows in it, and apps/tavoret
+// until the application shell's main frame takes its place.
+//
+// Menus ask the active program window for their states as they open
+// (qProgram::updateMenus). Commands the frame does not answer itself (New,
+// Open, Close All, Exit, the recent files, the options, help, the child
+// list of the Window menu) go to the active program window's onCommand.
+//
+// Leans on ui/qmdiframe (the frame bases), ui/qappmenu, the bars, the
+// settings store (qTavInfo: recent files, programs to reopen) and qProgram.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "program/panes/qmainframe.h"
+#include "program/panes/qprogcommands.h"
+#include "program/panes/qprogram.h"
+#include "ui/qappmenu.h"
+#include "ui/qmdiframe.h"
+
+class qTavInfo;
+
+class qProgramFrame : public qMDIAppFrame, public qMainFrame {
+public:
+    // info: the settings store (recent files, programs to reopen); the
+    // caller keeps it for the frame's life.
+    explicit qProgramFrame(qTavInfo& info, const std::string& title = "Tavoret");
+    ~qProgramFrame() override;
+
+    // What a program window of this frame shares with the others.
+    qProgramBars bars();
+    qAppMenu& menu(qMenuId id) { return *menus_[static_cast<std::size_t>(id)]; }
+    qToolBar& toolBar() { return *toolBar_; }
+    qProgStatusBar& statusBar() { return *statusBar_; }
+    qTavInfo& info() { return info_; }
+
+    // ---- program windows ----
+    // A new untitled program "Program<n>", shown and activated; null when
+    // it could not be built.
+    qProgram* newProgram();
+    // The program file at path in a new window (its reason shown when it
+    // cannot be opened, "File not found." only unless quiet); null then.
+    qProgram* openProgram(const std::string& path, bool quiet = false);
+    // Takes a window made elsewhere and shows it (minimised without
+    // activation when minimized is set); null for a window whose
+    // construction failed (it is destroyed).
+    qProgram* adopt(std::unique_ptr<qProgram> program, bool minimized = false);
+    // Every program window asked to close, in creation order, its questions
+    // under the caption ("Close All", or "Exit" when the frame closes);
+    // false when one refused.
+    bool closeAll(const std::string& caption = "Close All");
+    // The printer changed: every program window follows.
+    void notifyPrinterChanged();
+
+    int onCommand(int id, int code) override;
+    void onChildActivated(zMDIChildFrame* child) override;
+    void onChildClosed(zMDIChildFrame* child) override;
+    void onSystemColorsChanged() override;
+    void onFontsChanged() override;
+    // Exit: the open programs are remembered for the next start, then every
+    // window is asked to close; the settings file is written when all went.
+    bool onClose() override;
+
+    // ---- qMainFrame ----
+    zMenu* menuHolding(int id) const override;
+    void setProgramMenus() override;
+    void setDocumentMenus() override;
+    void addRecentFile(const std::string& path) override;
+    qLastPrograms& programsToReopen() override;
+    int broadcastFileSaved(qProgram* sender, const std::string& path) override;
+    std::vector<qProgram*> programWindows() const override;
+    qProgram* activeProgram() const override;
+    void programActivated(qProgram* program) override;
+    void destroyProgram(qProgram* program) override;
+    void showHelpTopic(int topic) override;
+    bool charMapOpen() const override { return charMapShown; }
+    void attachCharMap(qDocumentPane* document) override { charMapDocument = document; }
+    bool panesAutoSize() const override { return autoSize; }
+    bool ignoreCompilerWarnings() const override { return ignoreWarnings; }
+    uint64_t availableMemory() const override;
+
+    // ---- state a user changes through the menus (tests set it) ----
+    bool autoSize = true;
+    bool ignoreWarnings = false;
+    // The menu form the bar shows: 0 program editor, 1 document.
+    int menuForm = 0;
+    // The help topics shown, in order (the help viewer of this frame).
+    std::vector<int> helpTopics;
+    // The Character Map window: whether it is open and the document it
+    // follows.
+    bool charMapShown = false;
+    qDocumentPane* charMapDocument = nullptr;
+    // Replaces the memory probe (null: availablePageFileMemory).
+    std::function<uint64_t()> memoryProbe;
+    // The path Open asks for (null: the open-file form).
+    std::function<std::string()> openPathProbe;
+
+private:
+    std::unique_ptr<qProgram>* find(const qProgram* program);
+    void removeNow(qProgram* program);
+    void updateOptionChecks();
+
+    qTavInfo& info_;
+    // The menus by qMenuId; the Window menu is the frame base's.
+    std::array<qAppMenu*, 7> menus_{};
+    std::vector<std::unique_ptr<qAppMenu>> ownMenus_;
+    std::unique_ptr<qToolBar> toolBar_;
+    std::unique_ptr<qProgStatusBar> statusBar_;
+    qProgram* active_ = nullptr;
+    int untitledCount_ = 0;
+    std::vector<qProgram*> dying_;
+    // Last: the windows go before the bars and menus they use.
+    std::vector<std::unique_ptr<qProgram>> programs_;
+};

@@ -1,0 +1,59 @@
+// What the tests of program windows in their frame share: the QMdiArea
+// frame of apps/tavoret (qProgramFrame) recording the commands that reach
+// it, over a scratch settings file, and keys typed as a user types them.
+#pragma once
+
+#include <QApplication>
+#include <QMainWindow>
+#include <QTest>
+
+#include <memory>
+#include <utility>
+#include <vector>
+
+#include "foundation/qtavinfo.h"
+#include "program/panes/qprogramframe.h"
+#include "progfixture.h"
+#include "tests/common/tavtest.h"
+
+struct RecordingFrame : qProgramFrame {
+    using qProgramFrame::qProgramFrame;
+    std::vector<std::pair<int, int>> commands;
+    int onCommand(int id, int code) override {
+        commands.emplace_back(id, code);
+        return qProgramFrame::onCommand(id, code);
+    }
+};
+
+struct FrameFixture {
+    qHeadlessUI ui{nullptr};
+    qUIScope scope{ui};
+    qTavInfo info{tavTestTmp() + "/", tavTmpPath("Tavoret.ini")};
+    std::unique_ptr<RecordingFrame> frame;
+
+    FrameFixture() {
+        frame = std::make_unique<RecordingFrame>(info);
+        frame->setClientSize(1000, 800);
+        frame->show();
+        settle();
+    }
+    QMainWindow* mainWindow() const {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* m = qobject_cast<QMainWindow*>(w); m && m->isVisible()) return m;
+        return nullptr;
+    }
+    // The key as typed into the focused widget of the frame.
+    void key(Qt::Key k, Qt::KeyboardModifiers mods = Qt::NoModifier) {
+        QWidget* target = QApplication::focusWidget();
+        if (!target) target = mainWindow();
+        QTest::keyClick(target, k, mods);
+        settle(5);
+    }
+    // Message boxes shown so far, in order.
+    std::vector<std::string> boxes() const {
+        std::vector<std::string> out;
+        for (const qUIRequest& r : ui.requests())
+            if (r.kind == qUIRequestKind::Message) out.push_back(r.text);
+        return out;
+    }
+};

@@ -1,0 +1,182 @@
+// The program windows' MDI frame: menus and accelerators from the command
+// table reach the active window's onCommand (code 0 from a menu, 1 from a
+// key), activation, minimising, the close box, colour and font changes,
+// and the services a window asks of its frame.
+#include <QApplication>
+#include <QFontDatabase>
+#include <QMainWindow>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPalette>
+
+#include "framefixture.h"
+
+TEST(ProgramFrame, MenusHoldEveryCommandOfTheTableInOrderUnderTheirTitles) {
+    FrameFixture f;
+    QMainWindow* w = f.mainWindow();
+    ASSERT_NE(w, nullptr);
+    std::vector<std::string> titles;
+    for (QAction* a : w->menuBar()->actions()) titles.push_back(a->text().toStdString());
+    EXPECT_EQ(titles, (std::vector<std::string>{"&File", "&Edit", "&Search", "&Program", "&Window", "&Options",
+                                                 "&Help"}));
+    for (const qCommandInfo& c : qProgramCommands()) {
+        zMenu* m = f.frame->menuHolding(c.id);
+        ASSERT_NE(m, nullptr) << c.id;
+        EXPECT_EQ(m, &f.frame->menu(c.menu)) << c.id;
+        bool found = false;
+        for (auto& [id, text] : m->items())
+            if (id == c.id) {
+                found = true;
+                EXPECT_EQ(text, c.text) << c.id;
+            }
+        EXPECT_TRUE(found) << c.id;
+    }
+    // The Window menu keeps the frame's arrange items.
+    EXPECT_TRUE(f.frame->windowMenu().hasItem(zCMD_MDI_CASCADE));
+}
+
+TEST(ProgramFrame, MenuItemsSendCodeZeroAndAcceleratorsCodeOne) {
+    FrameFixture f;
+    qProgram* p = f.frame->newProgram();
+    ASSERT_NE(p, nullptr);
+    settle();
+    // The menu's Vertical Split and the key Shift+F9 (Horizontal Split).
+    p->onCommand(qCM_HORIZONTAL_SPLIT, 0);
+    ASSERT_EQ(p->stacked, 1);
+    f.frame->commands.clear();
+    ASSERT_TRUE(f.frame->menu(qMenuId::Window).trigger(qCM_VERTICAL_SPLIT));
+    EXPECT_EQ(p->stacked, 0);
+    f.key(Qt::Key_F9, Qt::ShiftModifier);
+    EXPECT_EQ(p->stacked, 1);
+    const std::vector<std::pair<int, int>> expect{{qCM_VERTICAL_SPLIT, 0}, {qCM_HORIZONTAL_SPLIT, 1}};
+    EXPECT_EQ(f.frame->commands, expect);
+
+    // Every accelerator of the table sends its id with code 1.
+    struct KeyCase {
+        Qt::Key key;
+        Qt::KeyboardModifiers mods;
+        int id;
+    };
+    const KeyCase cases[] = {
+        {Qt::Key_S, Qt::ControlModifier, qCM_SAVE},
+        {Qt::Key_S, Qt::ControlModifier | Qt::ShiftModifier, qCM_SAVE_ALL},
+        {Qt::Key_F9, Qt::ControlModifier, qCM_MAKE},
+        {Qt::Key_F7, Qt::NoModifier, qCM_STEP_INTO},
+        {Qt::Key_F8, Qt::NoModifier, qCM_STEP_OVER},
+        {Qt::Key_F5, Qt::NoModifier, qCM_STOP},
+        {Qt::Key_F12, Qt::NoModifier, qCM_INSPECT},
+        {Qt::Key_F4, Qt::NoModifier, qCM_BREAKPOINT},
+        {Qt::Key_Comma, Qt::ControlModifier, qCM_CALLING},
+        {Qt::Key_Period, Qt::ControlModifier, qCM_CALLED},
+        {Qt::Key_M, Qt::ControlModifier, qCM_MESSAGE},
+        {Qt::Key_D, Qt::ControlModifier, qCM_REPORT_DRAFT},
+        {Qt::Key_F6, Qt::ShiftModifier, qCM_TOGGLE_PANES},
+        {Qt::Key_F1, Qt::NoModifier, qCM_HELP},
+    };
+    for (const KeyCase& c : cases) {
+        f.frame->commands.clear();
+        f.key(c.key, c.mods);
+        ASSERT_FALSE(f.frame->commands.empty()) << c.id;
+        EXPECT_EQ(f.frame->commands.front(), (std::pair<int, int>{c.id, 1})) << c.id;
+    }
+}
+
+TEST(ProgramFrame, ActivationFollowsTheMdiAreaAndMinimisingDoesNotActivate) {
+    FrameFixture f;
+    qProgram* a = f.frame->newProgram();
+    qProgram* b = f.frame->newProgram();
+    ASSERT_TRUE(a && b);
+    settle();
+    EXPECT_EQ(f.frame->activeProgram(), b);
+    EXPECT_EQ(b->isActive, 1);
+    EXPECT_EQ(a->isActive, 0);
+    f.frame->activateChild(a);
+    settle();
+    EXPECT_EQ(f.frame->activeProgram(), a);
+    EXPECT_EQ(a->isActive, 1);
+    EXPECT_EQ(b->isActive, 0);
+    // The activation hands the menus to the window: its Window menu lists
+    // its parts, Main checked.
+    EXPECT_TRUE(f.frame->isItemChecked(qCM_MAIN));
+
+    b->minimize();
+    settle();
+    EXPECT_TRUE(b->isMinimized());
+    EXPECT_EQ(f.frame->activeProgram(), a);
+    EXPECT_EQ(a->isActive, 1);
+    EXPECT_EQ(b->isActive, 0);
+}
+
+TEST(ProgramFrame, TheCloseBoxDestroysTheWindowOnceItsCodeHasReturned) {
+    FrameFixture f;
+    qProgram* a = f.frame->newProgram();
+    qProgram* b = f.frame->newProgram();
+    ASSERT_TRUE(a && b);
+    settle();
+    b->close();  // as the close box does
+    // Still there until the loop turns; then gone, the other one active.
+    EXPECT_EQ(f.frame->programWindows(), std::vector<qProgram*>{a});
+    settle();
+    EXPECT_EQ(f.frame->programWindows(), std::vector<qProgram*>{a});
+    EXPECT_EQ(f.frame->children().size(), 1u);
+    EXPECT_EQ(f.frame->activeProgram(), a);
+    // Asking twice destroys once.
+    f.frame->destroyProgram(a);
+    f.frame->destroyProgram(a);
+    settle();
+    EXPECT_TRUE(f.frame->programWindows().empty());
+    EXPECT_EQ(f.frame->activeProgram(), nullptr);
+}
+
+TEST(ProgramFrame, ColourAndFontChangesReachEveryWindow) {
+    FrameFixture f;
+    qProgram* a = f.frame->newProgram();
+    qProgram* b = f.frame->newProgram();
+    ASSERT_TRUE(a && b);
+    settle();
+    standIn(a->report)->calls.clear();
+    standIn(b->draft)->calls.clear();
+    const QPalette old = QApplication::palette();
+    QPalette changed = old;
+    changed.setColor(QPalette::Window, QColor(10, 200, 30));
+    QApplication::setPalette(changed);
+    settle();
+    QApplication::setPalette(old);
+    settle();
+    EXPECT_NE(standIn(a->report)->calls.find("colors;"), std::string::npos);
+    EXPECT_NE(standIn(b->draft)->calls.find("colors;"), std::string::npos);
+
+    standIn(a->report)->calls.clear();
+    standIn(b->draft)->calls.clear();
+    Q_EMIT qApp->fontDatabaseChanged();
+    settle();
+    EXPECT_NE(standIn(a->report)->calls.find("fonts;"), std::string::npos);
+    EXPECT_NE(standIn(b->draft)->calls.find("fonts;"), std::string::npos);
+}
+
+TEST(ProgramFrame, BroadcastSkipsTheSenderAndPrinterChangesWaitForTheRun) {
+    FrameFixture f;
+    qProgram* a = f.frame->newProgram();
+    qProgram* b = f.frame->newProgram();
+    ASSERT_TRUE(a && b);
+    settle();
+    EXPECT_EQ(f.frame->broadcastFileSaved(b, "/nowhere/x.tav"), 1);
+    EXPECT_EQ(f.frame->activeProgram(), b);
+
+    standIn(a->report)->calls.clear();
+    standIn(b->report)->calls.clear();
+    a->running = 1;
+    f.frame->notifyPrinterChanged();
+    EXPECT_EQ(standIn(a->report)->calls.find("printer;"), std::string::npos);
+    EXPECT_NE(standIn(b->report)->calls.find("printer;"), std::string::npos);
+    a->running = 0;
+}
+
+TEST(ProgramFrame, MemoryProbeIsInjectable) {
+    FrameFixture f;
+    EXPECT_GT(f.frame->availableMemory(), 256u * 1024);
+    f.frame->memoryProbe = [] { return uint64_t{200 * 1024}; };
+    EXPECT_EQ(f.frame->availableMemory(), 200u * 1024);
+}
