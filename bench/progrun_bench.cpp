@@ -521,7 +521,7 @@ int compareWithTavrun(int rounds, const std::string& tavrun) {
             if (ms >= 0) loop.ms.push_back(ms);
             break;
         case 2: {
-            w.p->draft->output.clear();
+            w.p->draft->output().clear();
             const auto t0 = std::chrono::steady_clock::now();
             w.p->runProgram();
             w.runToEnd();
