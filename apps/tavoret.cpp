@@ -3,7 +3,8 @@
 // it opens the programs named on the command line (quietly: a missing one
 // is not reported), or a new program when none was named or none could be
 // opened, and ends with code 0 when the frame closes. On exit the open
-// programs go on the settings file's list of programs to reopen.
+// programs go on the settings file's list of programs to reopen. The
+// windows' Report and Draft are document editors.
 #include <string>
 
 #include "doceditor/qdocpane.h"

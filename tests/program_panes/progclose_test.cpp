@@ -171,16 +171,21 @@ TEST(ProgramClose, NestedRunRefusesTheClose) {
     // Block marks of the program editor around the loop.
     f.setMain("FUNCTION slow(x)\n\x10\x14" "FOR k = 1 TO 3000000 DO y = k\n\x10\x15" "RETURN x * x - 2\nz = 1\n"
               "PRINTLN ROOT(slow($), 1)");
-    bool refused = false;
+    // The close is tried once the function runs nested (the timer polls:
+    // a loaded machine may take long to get there).
+    bool tried = false, refused = false;
     QTimer timer;
-    timer.setSingleShot(true);
     QObject::connect(&timer, &QTimer::timeout, [&] {
+        if (tried || !f.p->currentExecutor->inNestedRun()) return;
+        tried = true;
         f.ui.answerButton(qIDYES);
-        refused = f.p->currentExecutor->inNestedRun() && !f.p->onClose();
+        refused = !f.p->onClose();
     });
-    timer.start(100);
+    timer.start(10);
     f.p->runProgram();
-    for (int i = 0; i < 1000 && (f.p->running || f.p->requestPending || f.p->paused); ++i) QTest::qWait(10);
+    for (int i = 0; i < 3000 && (f.p->running || f.p->requestPending || f.p->paused); ++i) QTest::qWait(10);
+    timer.stop();
+    ASSERT_TRUE(tried);
     EXPECT_TRUE(refused);
     bool found = false;
     for (const qUIRequest& r : f.asked())

@@ -106,14 +106,18 @@ TEST(ProgramCommands, MemoryGuardRefusesTheGuardedCommands) {
 
 TEST(ProgramCommands, StopAsksUnderItsThreeCaptions) {
     CommandFixture f;
-    f.ui.clearRequests();
+    // Stop answered No: the question and its caption; nothing stops.
+    auto stopAsks = [&](const std::string& text, const std::string& caption) {
+        f.ui.clearRequests();
+        f.ui.answerButton(qIDNO);
+        EXPECT_EQ(f.p->onCommand(kStop, 0), 1);
+        ASSERT_EQ(f.asked().size(), 1u);
+        EXPECT_EQ(f.asked()[0].text, text);
+        EXPECT_EQ(f.asked()[0].caption, caption);
+        EXPECT_EQ(f.asked()[0].style & qMB_BUTTONMASK, static_cast<uint32_t>(qMB_YESNO));
+    };
     f.p->paused = 1;
-    f.ui.answerButton(qIDNO);
-    EXPECT_EQ(f.p->onCommand(kStop, 0), 1);
-    ASSERT_EQ(f.asked().size(), 1u);
-    EXPECT_EQ(f.asked()[0].text, "Stop Program<1>?   ");
-    EXPECT_EQ(f.asked()[0].caption, "Stop");
-    EXPECT_EQ(f.asked()[0].style & qMB_BUTTONMASK, static_cast<uint32_t>(qMB_YESNO));
+    stopAsks("Stop Program<1>?   ", "Stop");
     EXPECT_EQ(f.p->paused, 1);  // No: still paused
     f.p->paused = 0;
 
@@ -121,24 +125,14 @@ TEST(ProgramCommands, StopAsksUnderItsThreeCaptions) {
     ASSERT_EQ(f.p->currentExecutor, f.p->extraExecutor);
     ASSERT_EQ(f.p->shownPart, -1);
     f.p->paused = 1;
-    f.ui.clearRequests();
-    f.ui.answerButton(qIDNO);
-    f.p->onCommand(kStop, 0);
-    ASSERT_EQ(f.asked().size(), 1u);
-    EXPECT_EQ(f.asked()[0].text, "Stop Extra module of Program<1>?   ");
-    EXPECT_EQ(f.asked()[0].caption, "Stop Extra");
+    stopAsks("Stop Extra module of Program<1>?   ", "Stop Extra");
     f.p->paused = 0;
 
     f.p->onModuleTabSelected(0);
     ASSERT_EQ(f.p->currentExecutor, f.p->mainExecutor);
     f.p->requestPending = 1;  // a stop already pending still asks
     f.p->stopRequested = 1;
-    f.ui.clearRequests();
-    f.ui.answerButton(qIDNO);
-    f.p->onCommand(kStop, 0);
-    ASSERT_EQ(f.asked().size(), 1u);
-    EXPECT_EQ(f.asked()[0].text, "Stop Program<1>?   ");
-    EXPECT_EQ(f.asked()[0].caption, "Stop Main");
+    stopAsks("Stop Program<1>?   ", "Stop Main");
     f.p->requestPending = f.p->stopRequested = 0;
 }
 
