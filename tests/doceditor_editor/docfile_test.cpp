@@ -57,14 +57,7 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(registerObjectKind<qBoxObject>(qBoxObject::letter));
         docEditorEnv().options.usePrinterPage = 0;
-        ed = fresh();
-    }
-    std::unique_ptr<qDocEditor> fresh() {
-        auto e = std::make_unique<qDocEditor>(nullptr);
-        EXPECT_EQ(e->status(), 0);
-        e->clear();
-        e->finishPendingWork();
-        return e;
+        ed = clearedEditor();
     }
     // What a writer of the editor puts in a file.
     Bytes written(qDocEditor& e, int (qDocEditor::*write)(qFileStream&), int expect = 1) {
@@ -212,7 +205,7 @@ TEST_F(DocFileTest, EveryCodeEverySectionAndObjectsRoundTripByteForByte) {
     const Bytes first = written(*ed, &qDocEditor::writeToProgramFile);
     ASSERT_EQ(first.size(), record.size());
     writeBytesFile(tavTmpPath("every-code.rec"), first);
-    auto other = fresh();
+    auto other = clearedEditor();
     ASSERT_EQ(readInto(*other, first), 1);
     EXPECT_EQ(written(*other, &qDocEditor::writeToProgramFile), first);
     const Bytes file = written(*ed, &qDocEditor::writeDocumentFile);
@@ -300,7 +293,7 @@ TEST_F(DocFileTest, AFailedReadLeavesSevenSectionsAndUndoWorking) {
         {"an indent no page can have", farIndent.bytes(), "Header"},
     };
     for (const Case& c : cases) {
-        auto e = fresh();
+        auto e = clearedEditor();
         EXPECT_EQ(readInto(*e, c.bytes), 0) << c.what;
         expectSevenSections(*e);
         EXPECT_EQ(text(*e, 0), c.firstHeader) << c.what;
@@ -366,7 +359,7 @@ TEST_F(DocFileTest, ColoursZeroToTwoFollowTheOptions) {
     for (const Case& c : cases) {
         docEditorEnv().options.foreground = c.text;
         docEditorEnv().options.background = c.background;
-        auto e = fresh();
+        auto e = clearedEditor();
         ASSERT_EQ(readInto(*e, record), 1);
         const qColorTable& t = e->docInfo.colorTable;
         const qRgb want[3] = {c.text, c.expect1, c.expect2};

@@ -52,10 +52,7 @@ class DocRtfTest : public EditorTest {
 protected:
     void SetUp() override {
         docEditorEnv().options.usePrinterPage = 0;
-        ed = std::make_unique<qDocEditor>(nullptr);
-        ASSERT_EQ(ed->status(), 0);
-        ed->clear();
-        ed->finishPendingWork();
+        ed = clearedEditor();
     }
     std::unique_ptr<qDocEditor> ed;
 };

@@ -32,14 +32,7 @@ protected:
         folder = tavTmpPath("docsave");
         std::filesystem::remove_all(folder);
         std::filesystem::create_directories(folder);
-        ed = fresh();
-    }
-    std::unique_ptr<qDocEditor> fresh() {
-        auto e = std::make_unique<qDocEditor>(nullptr);
-        EXPECT_EQ(e->status(), 0);
-        e->clear();
-        e->finishPendingWork();
-        return e;
+        ed = clearedEditor();
     }
     // The record the editor writes for a document file.
     Bytes record(qDocEditor& e) {
@@ -80,7 +73,7 @@ TEST_F(DocSaveTest, AReportFileIsTheDocumentHeaderAndTheRecordAndReadsBack) {
     std::string reason;
     ASSERT_EQ(qReadProgramHeader(in, h, reason), 1);
     EXPECT_NE(h.flags & FH_DOCUMENT, 0u);
-    auto back = fresh();
+    auto back = clearedEditor();
     qProgramRead r;
     ASSERT_EQ(qReadStandaloneDocument(in, *back, r), 1);
     EXPECT_EQ(std::string(back->lineAt(back->bodyStart())->text, 11), "Report text");

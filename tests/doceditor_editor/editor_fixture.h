@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -45,6 +46,15 @@ protected:
         docEditorEnv().options.viewRuler = ruler;
         docEditorEnv().options.viewMargins = margins;
         docEditorEnv().dpiX = docEditorEnv().dpiY = 96;
+    }
+
+    // A window-less editor holding seven empty sections, laid out.
+    static std::unique_ptr<qDocEditor> clearedEditor() {
+        auto e = std::make_unique<qDocEditor>(nullptr);
+        EXPECT_EQ(e->status(), 0);
+        e->clear();
+        e->finishPendingWork();
+        return e;
     }
 
     std::vector<std::string> messages() const {
