@@ -131,10 +131,17 @@ TEST_F(OutputTest, DocumentLimitFailsTheOutputWithoutABox) {
 TEST_F(OutputTest, OutputIsLaidOutWhileNotEditableAndCannotBeUndone) {
     std::string text;
     for (int i = 1; i <= 200; ++i) text += "line " + std::to_string(i) + "\n";
+    const long paintsBefore = ed->paints;
     ed->appendProgramText(text.data(), text.size());
     EXPECT_TRUE(ed->hasPendingWork());
+    // Output paints are held while the output is laid out ...
+    EXPECT_EQ(ed->outputPaintsHeld, 1);
     runIdle();
     EXPECT_FALSE(ed->hasPendingWork());
+    // ... and shown once the editor's work is done.
+    EXPECT_EQ(ed->outputPaintsHeld, 0);
+    zApp::instance().processEvents();
+    EXPECT_GT(ed->paints, paintsBefore);
     EXPECT_GT(ed->pages.pageCount, 1);
     // The view followed the output's end.
     EXPECT_GT(ed->scroller().firstLine, 0);
