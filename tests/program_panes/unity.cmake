@@ -3,3 +3,4 @@
 # distinct; a new file compiles on its own until it joins a group.
 tav_unity_group(1 inspdlg_test.cpp moduledlg_test.cpp proglayout_test.cpp
                 progreports_test.cpp progtabs_test.cpp)
+tav_unity_group(2 msgeditor_test.cpp progfiles_test.cpp progmake_test.cpp progrun_test.cpp)
