@@ -1,11 +1,13 @@
 // Numerical library benchmarks: linear solve and inverse of 1000 by 1000
 // (80-bit Crout LU), the LU factorisation alone, SVD of 500 by 300, FFT of 2^20
 // points and of a 1024 by 1024 array; and this machine's x87 multiply-add rate,
-// the bound the 80-bit LU is measured against (n^3/3 multiply-adds for n by n).
+// the bound the 80-bit LU is measured against (n^3/3 multiply-adds for n by n),
+// with one 80-bit load per multiply-add, and on the LU's own register tile.
 // bench/numlib_vs_octave.sh and bench/speed_vs_peers.sh run these next to
 // their peers.
 #include "values/numlib/qfft.h"
 #include "values/numlib/qlinalg.h"
+#include "values/numlib/qlutile.h"
 
 #include <benchmark/benchmark.h>
 
@@ -103,9 +105,8 @@ long double x87MulAdds(long rounds) {
 }
 
 // The same with one factor loaded from memory for every multiply-add (an
-// 80-bit load), as an elimination step must take an element of U: the
-// rate a blocked LU can approach, since the x87 stack's eight registers
-// leave room for a block of two rows by two columns at most.
+// 80-bit load, about a tenth of the rate of a 64-bit one on x86-64): the
+// rate of an LU that takes each element of U from memory as it is.
 long double x87LoadedMulAdds(const long double* u, long rounds) {
     long double r;
     __asm__ volatile(
@@ -151,6 +152,28 @@ void BM_X87LoadedMulAddRate(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * 512);
 }
 BENCHMARK(BM_X87LoadedMulAddRate);
+#endif
+
+#ifdef TAV_LU_X87_TILE
+// The LU's own register tile (values/numlib/qlutile.h) on operands in the
+// first-level cache: two rows by two columns, L as 80-bit loads, U as split
+// doubles; 4 * 256 multiply-adds per call (items processed).
+void BM_X87TileRate(benchmark::State& state) {
+    const int depth = 256;
+    std::vector<long double> l0(depth, 0.5L), l1(depth, 0.75L);
+    std::vector<double> u(static_cast<std::size_t>(depth) * 4);
+    for (int k = 0; k < depth; ++k) qlu::splitExtended(1.0L / (k + 3), &u[k * 4], &u[k * 4 + 1]);
+    for (int k = 0; k < depth; ++k) qlu::splitExtended(1.0L / (k + 5), &u[k * 4 + 2], &u[k * 4 + 3]);
+    long double x0[2], x1[2];
+    for (auto _ : state) {
+        x0[0] = x0[1] = x1[0] = x1[1] = 1.0L;
+        qlu::tile2x2(x0, x1, l0.data(), l1.data(), u.data(), depth);
+        benchmark::DoNotOptimize(x0);
+        benchmark::DoNotOptimize(x1);
+    }
+    state.SetItemsProcessed(state.iterations() * 4 * depth);
+}
+BENCHMARK(BM_X87TileRate);
 #endif
 
 void BM_InvertMatrix(benchmark::State& state) {

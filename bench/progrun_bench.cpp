@@ -7,9 +7,17 @@
 // Report/Draft tab clicks posted from a second thread while the loop runs
 // (also while it prints a line per turn), and a make of 50 modules of
 // 2,000 lines each against qProc::compile alone on the same texts.
+//
+// With --compare-tavrun=N only the loop is measured, interleaved: in each
+// of N rounds the tavrun process on the loop's text, the same loop run in
+// this process as tavrun runs it, and the window's run, in an order that
+// alternates; medians and minima are printed. Run it pinned to one CPU
+// (bench/progrun_vs_tavrun.sh does, with taskset): the machine's clock
+// states make separate runs of seconds apart incomparable.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QKeyEvent>
@@ -18,14 +26,22 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <fcntl.h>
+#include <sched.h>
+#include <spawn.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
+#include <fstream>
 #include <mutex>
 #include <random>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -49,6 +65,8 @@
 #include "program/qmoduleentry.h"
 #include "program/qmodulelist.h"
 #include "ui/qmdiframe.h"
+
+extern char** environ;
 
 namespace {
 
@@ -87,15 +105,23 @@ struct Window {
         QApplication::processEvents();
     }
     qEditor* pane() const { return p->editorPane(p->mainEditor); }
-    // Runs the message loop until the program neither runs nor waits.
+    // Runs the message loop until the program neither runs nor waits. The
+    // end is seen by a task of the idle list in the round of the run's last
+    // slice (the window's task comes first in it): a timer polling every
+    // 50 ms added up to 50 ms, a third of the loop's time, to each run.
     void runToEnd() {
         QEventLoop loop;
-        QTimer poll;
-        QObject::connect(&poll, &QTimer::timeout, [&] {
-            if (!p->running && !p->requestPending) loop.quit();
+        const int marker = 0;
+        zApp& app = zApp::instance();
+        app.addIdleTask(&marker, [&] {
+            if (!p->running && !p->requestPending) {
+                app.removeIdleTask(&marker);
+                loop.quit();
+            }
+            return 0;
         });
-        poll.start(50);
         loop.exec();
+        app.removeIdleTask(&marker);
     }
 };
 
@@ -110,7 +136,7 @@ void BM_LoopInWindow(benchmark::State& state, bool breakpoint, bool bodyLine = f
     }
     for (auto _ : state) {
         state.PauseTiming();
-        w.p->draft->output.clear();
+        w.p->draft->output().clear();
         if (!w.p->makeProgram(0)) {
             state.SkipWithError("make failed");
             return;
@@ -382,11 +408,189 @@ void makeOfFiftyModules() {
                 make, ok, compileOnly, make / compileOnly);
 }
 
+// ---- the loop against tavrun, interleaved
+
+double msSince(std::chrono::steady_clock::time_point t0) {
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+}
+
+// One tavrun process on a module file, its standard output kept; the wall
+// time from the spawn to its end, -1 when it failed.
+double tavrunProcess(const std::string& tavrun, const std::string& module, std::string& out) {
+    int fds[2];
+    if (::pipe(fds) != 0) return -1;
+    posix_spawn_file_actions_t fa;
+    posix_spawn_file_actions_init(&fa);
+    posix_spawn_file_actions_adddup2(&fa, fds[1], 1);
+    posix_spawn_file_actions_addclose(&fa, fds[0]);
+    posix_spawn_file_actions_addopen(&fa, 2, "/dev/null", O_WRONLY, 0);
+    std::vector<char*> argv = {const_cast<char*>(tavrun.c_str()), const_cast<char*>(module.c_str()), nullptr};
+    pid_t pid = 0;
+    const auto t0 = std::chrono::steady_clock::now();
+    const int rc = posix_spawn(&pid, tavrun.c_str(), &fa, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&fa);
+    ::close(fds[1]);
+    out.clear();
+    char buf[256];
+    ssize_t n = 0;
+    while (rc == 0 && (n = ::read(fds[0], buf, sizeof buf)) > 0) out.append(buf, std::size_t(n));
+    ::close(fds[0]);
+    int status = 0;
+    if (rc != 0 || ::waitpid(pid, &status, 0) != pid) return -1;
+    const double ms = msSince(t0);
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? ms : -1;
+}
+
+// The loop run in this process as tavrun's runner runs it: compiled and
+// linked once, then reset, started and executed to its end each time.
+struct InProcessLoop {
+    qProc proc{nullptr};
+    qMessageLog log;
+    bool ready = false;
+    InProcessLoop() {
+        qStringCharSource source(kLoop);
+        proc.compile(&source, &log, nullptr, nullptr);
+        if (!proc.exModule) return;
+        proc.exModule->status = 1;
+        ready = qLinker::linkModule(*proc.exModule, nullptr, true);
+    }
+    double run() {
+        qLinker::resetRunState(*proc.exModule, true);
+        qPlainDraft draft;
+        qExecutor ex(&draft, nullptr, nullptr);
+        const auto t0 = std::chrono::steady_clock::now();
+        ex.startRun(proc.exModule, ".");
+        int runState = 0;
+        while (ex.execute(0, &runState) >= 0 && runState != 3) {
+        }
+        const double ms = msSince(t0);
+        return sumIsRight(proc.exModule) ? ms : -1;
+    }
+};
+
+struct Series {
+    const char* name;
+    std::vector<double> ms;
+    double median() const {
+        std::vector<double> v = ms;
+        std::sort(v.begin(), v.end());
+        const std::size_t n = v.size();
+        return n == 0 ? 0 : n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+    }
+    double min() const { return ms.empty() ? 0 : *std::min_element(ms.begin(), ms.end()); }
+};
+
+int compareWithTavrun(int rounds, const std::string& tavrun) {
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    const bool affinity = sched_getaffinity(0, sizeof set, &set) == 0;
+    const int cpus = affinity ? CPU_COUNT(&set) : -1;
+    if (cpus == 1) {
+        for (int c = 0; c < CPU_SETSIZE; ++c)
+            if (CPU_ISSET(c, &set)) std::printf("pinned to CPU %d\n", c);
+    } else {
+        std::printf("not pinned (%d CPUs allowed): rounds may land on different cores\n", cpus);
+    }
+    const std::string dir = QDir::tempPath().toStdString();
+    const std::string loopFile = dir + "/tav_progrun_loop.tvm", emptyFile = dir + "/tav_progrun_empty.tvm";
+    std::ofstream(loopFile) << kLoop;
+    std::ofstream(emptyFile) << "x = 1\n";
+
+    Window w;
+    setText(*w.pane(), kLoop);
+    InProcessLoop inProcess;
+    if (!inProcess.ready || !w.p->makeProgram(0)) {
+        std::printf("the loop did not compile or link\n");
+        return 1;
+    }
+    Series start{"tavrun process, start and end only (x = 1)", {}};
+    Series process{"tavrun process", {}};
+    Series loop{"tavrun's loop in this process", {}};
+    Series window{"program window run", {}};
+    std::string out;
+    auto one = [&](int which) -> bool {
+        double ms = -1;
+        switch (which) {
+        case 0:
+            ms = tavrunProcess(tavrun, loopFile, out);
+            if (out.find("2.5") == std::string::npos) ms = -1;
+            if (ms >= 0) process.ms.push_back(ms);
+            break;
+        case 1:
+            ms = inProcess.run();
+            if (ms >= 0) loop.ms.push_back(ms);
+            break;
+        case 2: {
+            w.p->draft->output().clear();
+            const auto t0 = std::chrono::steady_clock::now();
+            w.p->runProgram();
+            w.runToEnd();
+            ms = msSince(t0);
+            if (!sumIsRight(w.p->mainModule->proc->exModule)) ms = -1;
+            if (ms >= 0) window.ms.push_back(ms);
+            break;
+        }
+        default:
+            ms = tavrunProcess(tavrun, emptyFile, out);
+            if (ms >= 0) start.ms.push_back(ms);
+            break;
+        }
+        return ms >= 0;
+    };
+    // A first round of each, not counted: caches, the window's first paints.
+    for (int k = 0; k < 4; ++k)
+        if (!one(k)) {
+            std::printf("measure %d failed (tavrun: %s)\n", k, tavrun.c_str());
+            return 1;
+        }
+    start.ms.clear();
+    process.ms.clear();
+    loop.ms.clear();
+    window.ms.clear();
+    for (int r = 0; r < rounds; ++r) {
+        // The order turns each round, so that no measure always follows
+        // the same one.
+        for (int k = 0; k < 4; ++k) one((k + r) % 4);
+    }
+    std::printf("%d interleaved rounds (ms):\n", rounds);
+    for (const Series* s : {&start, &process, &loop, &window})
+        std::printf("  %-46s median %7.1f  min %7.1f\n", s->name, s->median(), s->min());
+    std::printf("window / tavrun process:        median %.3f  min %.3f\n", window.median() / process.median(),
+                window.min() / process.min());
+    std::printf("window / tavrun's loop in here: median %.3f  min %.3f\n", window.median() / loop.median(),
+                window.min() / loop.min());
+    // Paired in their round, the ratios do not mix the machine's fast and
+    // slow states.
+    auto paired = [&](const Series& other, const char* name) {
+        Series ratio{name, {}};
+        std::printf("per round, %s:", name);
+        for (std::size_t i = 0; i < std::min(window.ms.size(), other.ms.size()); ++i) {
+            ratio.ms.push_back(window.ms[i] / other.ms[i]);
+            std::printf(" %.2f", ratio.ms.back());
+        }
+        std::printf("  (median %.3f)\n", ratio.median());
+    };
+    paired(process, "window / tavrun process");
+    paired(loop, "window / tavrun's loop in here");
+    std::remove(loopFile.c_str());
+    std::remove(emptyFile.c_str());
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     zApp::instance();
+    for (int i = 1; i < argc; ++i) {
+        const std::string a = argv[i];
+        if (a.rfind("--compare-tavrun=", 0) == 0) {
+            std::string tavrun = TAV_TAVRUN_PATH;
+            for (int j = 1; j < argc; ++j)
+                if (std::strncmp(argv[j], "--tavrun=", 9) == 0) tavrun = argv[j] + 9;
+            return compareWithTavrun(std::max(1, std::atoi(a.c_str() + 17)), tavrun);
+        }
+    }
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     waitShare();

@@ -149,17 +149,20 @@ p=$(best py_app "$py" "$tmp/app.py")
 row "s=s&\"ab\" x$NAPPEND" "$t" python3 "$p" 2
 
 # --- linear algebra: numlib_bench, Octave, the x87 rate ----------------------
-"$numlib" --benchmark_filter='SolveLinear|InvertMatrix|LuDecompose|X87MulAddRate|X87LoadedMulAddRate' \
+# LINSOL and INV in wall time like Octave's; the LU and the x87 kernels in
+# CPU time, so that a busy shared machine leaves their ratio alone.
+"$numlib" --benchmark_filter='SolveLinear|InvertMatrix|LuDecompose|X87MulAddRate|X87LoadedMulAddRate|X87TileRate' \
     --benchmark_format=csv --benchmark_repetitions=3 --benchmark_report_aggregates_only=true \
     2>/dev/null | awk -F, '
     /_median"?,/ {
         name = $1; gsub(/"/, "", name)
-        t = $3; unit = $5; gsub(/"/, "", unit)
+        t = (name ~ /SolveLinear|InvertMatrix/) ? $3 : $4; unit = $5; gsub(/"/, "", unit)
         if (unit == "ns") t /= 1e9; else if (unit == "us") t /= 1e6; else if (unit == "ms") t /= 1e3
         if (name ~ /SolveLinear/) key = "linsol"
         else if (name ~ /InvertMatrix/) key = "inv"
         else if (name ~ /LuDecompose/) key = "lu"
         else if (name ~ /X87LoadedMulAddRate/) { key = "x87load"; t = t / 512 }
+        else if (name ~ /X87TileRate/) { key = "x87tile"; t = t / 1024 }
         else if (name ~ /X87MulAddRate/) { key = "x87"; t = t / 512 }
         else next
         printf "%s %.12f\n", key, t
@@ -201,10 +204,13 @@ done
 x87=$(ours x87)
 bound=$(echo "1000^3 / 3 * $x87" | bc -l)
 row "lu 1000" "$(ours lu)" "x87-rate bound" "$bound" 1.5
-# The same with one 80-bit load per multiply-add: what a block of two rows
-# by two columns (the most the eight x87 registers hold) can approach.
+# The same with one 80-bit load per multiply-add (an LU taking U from memory
+# as it is), and at the rate of the LU's own register tile (80-bit loads of
+# L, U as split doubles): how close the whole LU comes to its inner loop.
 x87load=$(ours x87load)
 row "lu 1000" "$(ours lu)" "x87+load bound" "$(echo "1000^3 / 3 * $x87load" | bc -l)" -
+x87tile=$(ours x87tile)
+[ -n "$x87tile" ] && row "lu 1000" "$(ours lu)" "x87-tile bound" "$(echo "1000^3 / 3 * $x87tile" | bc -l)" -
 
 # --- the table ----------------------------------------------------------------
 printf '\n%-22s %11s  %-15s %11s  %8s  %s\n' program "tavrun s" peer "peer s" ratio target
@@ -215,5 +221,6 @@ awk -F'|' '{
     target = ($5 == "-") ? "" : "<= " $5
     printf "%-22s %11s  %-15s %11s  %8s  %s\n", $1, t, $3, p, ratio, target
 }' "$rows"
-printf '\nx87 multiply-add: %.3f ns each, %.3f ns with an 80-bit load\n' "$(echo "$x87 * 1000000000" | bc -l)" \
-    "$(echo "$x87load * 1000000000" | bc -l)"
+printf '\nx87 multiply-add: %.3f ns each, %.3f ns with an 80-bit load, %.3f ns on the LU tile\n' \
+    "$(echo "$x87 * 1000000000" | bc -l)" "$(echo "$x87load * 1000000000" | bc -l)" \
+    "$(echo "${x87tile:-0} * 1000000000" | bc -l)"

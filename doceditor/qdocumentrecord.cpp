@@ -37,29 +37,9 @@ void qDocumentRecord::setDefaultFonts() {
     for (const char* face : {"Times New Roman", "Arial", "Symbol", "Courier New"}) fonts.findOrAdd(face, -1);
 }
 
-void qDocumentRecord::fixedColors(qRgb out[3]) const {
-    qRgb text = text_, background = background_;
-    // A background equal to the text would hide it: the text inverted.
-    if (text.red == background.red && text.green == background.green && text.blue == background.blue)
-        background = qRgb{static_cast<uint8_t>(~text.red), static_cast<uint8_t>(~text.green),
-                          static_cast<uint8_t>(~text.blue), 0};
-    const bool grey192 = background.red == 192 && background.green == 192 && background.blue == 192;
-    out[0] = text;
-    out[1] = background;
-    out[2] = grey192 ? qRgb{128, 128, 128, 0} : qRgb{192, 192, 192, 0};
-}
-
 void qDocumentRecord::setDefaultColors() {
     colors.maxCount = 222;
-    qRgb fixed[3];
-    fixedColors(fixed);
-    // The three fixed entries are added even when two of them are equal:
-    // searching starts past the ones already there.
-    for (const qRgb& c : fixed) {
-        colors.firstOpen = colors.count;
-        colors.findOrAdd(c);
-    }
-    colors.firstOpen = 3;
+    colors.setFixedColors(text_, background_);
 }
 
 void qDocumentRecord::setDefaultStyles(const std::string& styleFile) {
@@ -110,18 +90,7 @@ int qDocumentRecord::writeFormatOnly(qFileStream& stream) const {
     return stream.good() ? 1 : 0;
 }
 
-void qDocumentRecord::applyColorOptions() {
-    if (colors.count < 3 || !colors.entries) return;
-    qRgb fixed[3];
-    fixedColors(fixed);
-    for (int i = 0; i < 3; ++i) {
-        colors.entries[i].used = 1;
-        colors.entries[i].red = fixed[i].red;
-        colors.entries[i].green = fixed[i].green;
-        colors.entries[i].blue = fixed[i].blue;
-    }
-    colors.firstOpen = 3;
-}
+void qDocumentRecord::applyColorOptions() { colors.setFixedColors(text_, background_); }
 
 int qDocumentRecord::readDocument(qFileStream& stream) {
     // A record that does not begin with its page setup changes nothing.

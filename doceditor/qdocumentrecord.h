@@ -67,6 +67,4 @@ private:
     void setDefaultStyles(const std::string& styleFile);
     // Colour entries 0 to 2 from the document options.
     void applyColorOptions();
-    // The text, background and field colours the options give.
-    void fixedColors(qRgb out[3]) const;
 };

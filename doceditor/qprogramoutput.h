@@ -31,6 +31,11 @@ public:
     virtual void clear() = 0;
     // Repaints what is invalid at once (after an input dialog).
     virtual void updateNow() {}
+    // Whether output failed since the flag was last cleared (a document
+    // also counts a layout that could not add a page); the program window
+    // turns it into run-time error 23 after the slice.
+    virtual bool outputFailed() const { return outputError != 0; }
+    virtual void clearOutputFailure() { outputError = 0; }
 
     // Set by every output statement; the program window reads it.
     int32_t programOutput = 0;

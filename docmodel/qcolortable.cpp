@@ -64,6 +64,23 @@ int qColorTable::findOrAdd(qRgb c) {
     return at;
 }
 
+void qColorTable::setFixedColors(qRgb text, qRgb background) {
+    text.spare = background.spare = 0;
+    if (text.red == background.red && text.green == background.green && text.blue == background.blue)
+        background = qRgb{uint8_t(~text.red), uint8_t(~text.green), uint8_t(~text.blue), 0};
+    const bool greyBack = background.red == 192 && background.green == 192 && background.blue == 192;
+    const qRgb fixed[3] = {text, background, greyBack ? qRgb{128, 128, 128, 0} : qRgb{192, 192, 192, 0}};
+    // Missing fixed entries are appended whatever they hold (two may be
+    // equal): the search starts past the ones already there.
+    for (int i = count; i < 3; ++i) {
+        firstOpen = count;
+        if (findOrAdd(fixed[i]) < 0) break;
+    }
+    for (int i = 0; i < 3 && i < count; ++i)
+        entries[i] = qColorEntry{1, fixed[i].red, fixed[i].green, fixed[i].blue, 0};
+    firstOpen = 3;
+}
+
 int qColorTable::choiceAt(int index, qRgb* custom) const {
     if (index < firstOpen || index >= count || !entries) return 0;
     const qColorEntry& e = entries[index];

@@ -46,6 +46,12 @@ public:
     // 1-16 for the sixteen standard colours, 17 for any other (whose colour
     // goes to custom when given).
     int choiceAt(int index, qRgb* custom = nullptr) const;
+    // Entries 0-2 from the document options, whatever a file held there:
+    // the text colour, the background (the text inverted when the two are
+    // equal, so text never vanishes) and the field grey (128 on a grey-192
+    // background, else 192); added first when the table is shorter. Search
+    // and reuse then start at entry 3.
+    void setFixedColors(qRgb text, qRgb background);
 
     int read(qFileStream& stream);
     int write(qFileStream& stream) const;

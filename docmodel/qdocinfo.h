@@ -66,7 +66,8 @@ public:
     int32_t deviceY = 0;
     int32_t deviceX = 0;
     double tabInterval = 0;
-    int16_t editorWord = 0;
+    int16_t useInches = 0;        // lengths shown in inches, else centimetres
+    int16_t newTabKind = 0;       // stop a click on the ruler sets: 0 left, 1 centred, 2 right
     qStyleTable styleTable;
     qColorTable colorTable;
     qFontTable fontTable;

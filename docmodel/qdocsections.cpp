@@ -95,20 +95,26 @@ int readDocumentRecord(qDocSections& doc, qFileStream& stream) {
     return 1;
 }
 
-int writeSectionRtf(const qDocSections& doc, const qParagraphList& paras, qRtfOut& out, const char* group) {
-    if (paras.empty() || !paraSpecOf(*paras[0])) return out.good() ? 1 : 0;
-    if (group && paras[0]->length == 0 && (paras.size() < 2 || !paraSpecOf(*paras[1]))) return out.good() ? 1 : 0;
+int writeSectionRtf(const qRtfSource& doc, int section, qRtfOut& out, const char* group) {
+    const qEditLine* first = doc.paragraph(section, 0);
+    if (!first || !paraSpecOf(*first)) return out.good() ? 1 : 0;
+    if (group && first->length == 0) {
+        const qEditLine* second = doc.paragraph(section, 1);
+        if (!second || !paraSpecOf(*second)) return out.good() ? 1 : 0;
+    }
     if (group) out.write("{\\").write(group);
     qRtfParaState state;
-    for (std::size_t i = 0; i < paras.size() && paraSpecOf(*paras[i]); ++i) {
+    for (std::size_t i = 0;; ++i) {
+        const qEditLine* para = doc.paragraph(section, i);
+        if (!para || !paraSpecOf(*para)) break;
         if (i > 0) out.put('\n');
-        if (!writeParaRtf(*paras[i], out, doc.objects, doc.styles, state)) return 0;
+        if (!writeParaRtf(*para, out, doc.objects, doc.styles, state)) return 0;
     }
     if (group) out.write("}\n");
     return out.good() ? 1 : 0;
 }
 
-int writeRtfDocument(const qDocSections& doc, qRtfOut& out) {
+int writeRtfDocument(const qRtfSource& doc, qRtfOut& out) {
     out.write("{\\rtf1\\ansi\\deflang1033\\deff0");
     if (!doc.fonts.writeRtf(out, doc.screenFacts, doc.printerFacts) || !doc.colors.writeRtf(out) ||
         !doc.styles.writeRtf(out))
@@ -127,8 +133,7 @@ int writeRtfDocument(const qDocSections& doc, qRtfOut& out) {
     if (titlepg) out.write("\\titlepg");
     if (facingp) out.write("\\facingp");
     out.put('\n');
-    const auto& s = doc.sections;
-    auto section = [&](int i, const char* name) { return writeSectionRtf(doc, s[std::size_t(i)], out, name); };
+    auto section = [&](int i, const char* name) { return writeSectionRtf(doc, i, out, name); };
     // A failing group ends the export at once.
     if (titlepg) {
         if (!section(firstHeader ? SECTION_FIRST_HEADER : SECTION_HEADER, "headerf")) return 0;
@@ -144,4 +149,13 @@ int writeRtfDocument(const qDocSections& doc, qRtfOut& out) {
     if (!section(SECTION_BODY, nullptr)) return 0;
     out.put('}');
     return out.good() ? 1 : 0;
+}
+
+int writeRtfDocument(const qDocSections& doc, qRtfOut& out) {
+    const qRtfSource source{doc.setup, doc.styles, doc.fonts, doc.colors, doc.objects, doc.screenFacts,
+                            doc.printerFacts, [&](int section, std::size_t i) -> const qEditLine* {
+                                const qParagraphList& paras = doc.sections[std::size_t(section)];
+                                return i < paras.size() ? paras[i].get() : nullptr;
+                            }};
+    return writeRtfDocument(source, out);
 }

@@ -67,6 +67,26 @@ int writeDocumentRecord(const qDocSections& doc, qFileStream& stream);
 // without body gives seven sections of one empty paragraph each.
 int readDocumentRecord(qDocSections& doc, qFileStream& stream);
 
+// What the RTF frame needs of a document wherever its paragraphs are kept
+// (a qDocSections, or the document editor's line store): the page setup,
+// the tables, the objects and each section's paragraphs in turn.
+struct qRtfSource {
+    const qPageSetup& setup;
+    const qStyleTable& styles;
+    const qFontTable& fonts;
+    const qColorTable& colors;
+    qParaObjects* objects;
+    const qFaceFacts& screenFacts;
+    const qFaceFacts& printerFacts;
+    // The i-th paragraph of a section (qSectionIndex); null at the
+    // section's end (past its last paragraph or at a line without format
+    // record).
+    std::function<const qEditLine*(int section, std::size_t i)> paragraph;
+};
+
 // One section as RTF paragraphs, inside a group when a name is given.
-int writeSectionRtf(const qDocSections& doc, const qParagraphList& paras, qRtfOut& out, const char* group);
+int writeSectionRtf(const qRtfSource& doc, int section, qRtfOut& out, const char* group);
+// The whole document: header with the tables, page and section settings,
+// header and footer groups, body, closing brace.
+int writeRtfDocument(const qRtfSource& doc, qRtfOut& out);
 int writeRtfDocument(const qDocSections& doc, qRtfOut& out);

@@ -76,7 +76,7 @@ void qDocEditor::construct() {
     usePrinterPage = opt.usePrinterPage != 0;
     docInfo.viewWords[0] = opt.viewWholePage != 0;
     docInfo.showSpecialChars = opt.viewSpecialChars != 0;
-    docInfo.editorWord = opt.units == 0;  // inches
+    docInfo.useInches = opt.units == 0;
     avoidWidows = opt.avoidWidows != 0;
     avoidOrphans = opt.avoidOrphans != 0;
     for (int32_t& v : formatBarState) v = -1;
@@ -209,22 +209,9 @@ void qDocEditor::setDefaultColors() {
     const qDocumentOptions& opt = docEditorEnv().options;
     qColorTable& colors = docInfo.colorTable;
     colors.maxCount = kMaxDocColors;
-    qRgb text = opt.foreground;
-    qRgb back = opt.background;
-    text.spare = back.spare = 0;
-    if (text.red == back.red && text.green == back.green && text.blue == back.blue)
-        back = qRgb{uint8_t(~text.red), uint8_t(~text.green), uint8_t(~text.blue), 0};
-    bool greyBack = back.red == 192 && back.green == 192 && back.blue == 192;
-    qRgb grey = greyBack ? qRgb{128, 128, 128, 0} : qRgb{192, 192, 192, 0};
-    // The three fixed entries are added whatever they hold (two may be
-    // equal), before any search can find them.
     colors.firstOpen = 0;
     colors.clear();
-    for (const qRgb& c : {text, back, grey}) {
-        colors.firstOpen = colors.count;
-        colors.findOrAdd(c);
-    }
-    colors.firstOpen = 3;
+    colors.setFixedColors(opt.foreground, opt.background);
 }
 
 void qDocEditor::setDefaultStyles() {
@@ -265,10 +252,10 @@ void qDocEditor::setDefaultStyles() {
     }
 }
 
-int qDocEditor::canRunCommand() const {
-    if (!editable || mouseSelecting || autoScroll || objectSizing || objectMoving || waitCursor) return 0;
-    if (idleTaskActive && (layoutPending || relayoutRequested || !opQueue.isEmpty())) return 0;
-    return 1;
+int qDocEditor::commandGuard() const {
+    return editable && !mouseSelecting && !autoScroll && !objectSizing && !objectMoving && !waitCursor;
 }
+
+int qDocEditor::canRunCommand() const { return commandGuard() && !isBusy(); }
 
 void qDocEditor::showDocMessage(const std::string& text) { qEMessage(text, qProductWord, nullptr); }

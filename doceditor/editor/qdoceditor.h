@@ -33,7 +33,9 @@
 #include "docmodel/qpagelist.h"
 #include "docmodel/qpagesetup.h"
 #include "docmodel/qparaattr.h"
+#include "doceditor/qprogramdocument.h"
 #include "docmodel/qstyletable.h"
+#include "doceditor/qprogramoutput.h"
 #include "foundation/qopposlist.h"
 #include "foundation/qtextstream.h"
 #include "ui/qpane.h"
@@ -47,7 +49,7 @@ class qParam;
 class qTape;
 class qObject;
 class qParaSpec;
-struct qProc;
+class qProc;
 struct qDocumentOptions;
 
 // A header or footer section: where its paragraphs start and how it shows.
@@ -241,7 +243,7 @@ enum qParaAttrMask : uint16_t {
     PAM_ALL = 0x7FF,
 };
 
-class qDocEditor : public qPane, public qTextStream {
+class qDocEditor : public qPane, public qTextStream, public qProgramOutput, public qProgramDocument {
 public:
     explicit qDocEditor(zWindow* parent);
     ~qDocEditor() override;
@@ -265,7 +267,7 @@ public:
     int32_t clipFromCut = 0;
     int32_t relayoutRequested = 0;
     int32_t layoutPending = 0;
-    int32_t outputError = 0;
+    // outputError: qProgramOutput's flag (program output failed).
     int32_t layoutFailed = 0;
     int32_t mouseSelecting = 0;
     int32_t selectionPending = 0;
@@ -336,12 +338,81 @@ public:
     int canRedo() override;
     int writeBinary(qFileStream& stream) override;
     // Empties the store, the pages and the object table, then gives the
-    // document seven empty sections.
+    // document seven empty sections (the line store's clear and the
+    // program's CLEAR OUTPUT alike): selection and undo history go, the
+    // caret stands at the start, where program output returns to.
     void clear() override;
+
+    // ---- services to the program window (qdocservices.cpp) ----
+    // Every embedded object bound to the variables of the main module's
+    // linked program (none without one); unbindObjects before they go.
+    void bindObjects();
+    void unbindObjects();
+    // Objects adopt their data's extents (pending work flushed meanwhile);
+    // any change lays every section out again.
+    void refreshObjectSizes();
+    // Objects whose data changed mark themselves; repaintNow draws at once.
+    void markChangedObjects(int repaintNow);
+    // The Draft's first style: font 3, 10 points; titled "Draft".
+    void makeDraft();
+    void markStandalone();
+    // Colour entries 0-2 (text, background, a grey that differs from the
+    // background) from the document options, then a repaint.
+    void applyColorOptions();
+    // The colours and the undo depth from the document options.
+    void applyOptions();
+    // The view starts at the left margin, its vertical place kept (not in
+    // the whole-page view).
+    void scrollToOrigin();
+    // 1 when nothing is pending; otherwise a beep and 0.
+    int checkNotBusy();
+
+    // ---- program output (qdocoutput.cpp) ----
+    // A running program writes into the document at an output position
+    // that starts at the document's end; nothing it writes can be undone.
+    // Program text is outside input: a line feed starts a paragraph, 11,
+    // 12 and 13 stay (nonbreaking space, page break, line break), a tab
+    // becomes the tab element, every other byte below 32 a blank. Text
+    // that does not fit its paragraph goes on in new ones; only the
+    // document's paragraph limit fails it (outputError).
+    void appendProgramText(const char* text, std::size_t length) override;
+    // A frozen graph or table made by the kind's program constructor,
+    // referred to from its own paragraph; without one, a line naming the
+    // variables. Failing shows "Cannot insert Graph" ("... Table").
+    void appendProgramGraph(qVar* const* const tables[4], int curves) override;
+    void appendProgramTable(qVar* const* const tables[2], int columns) override;
+    // The busy rule: layout or deferred work is still queued.
+    bool hasPendingWork() const override { return isBusy() != 0; }
+    // Output failed, or the layout of the output could not add a page.
+    bool outputFailed() const override { return outputError != 0 || layoutFailed != 0; }
+    void clearOutputFailure() override;
+    void updateNow() override { updateWindowNow(); }
+    // Opens output at the document's end (pending work runs first, so the
+    // end is where the user sees it); undo recording is suspended.
+    void beginProgramOutput();
+    // Closes output: the caret returns to where output began, recording
+    // resumes.
+    void endProgramOutput();
+    // Inserts converted program bytes at the caret, going on in new
+    // paragraphs at the paragraph limit; lastPara grows with every
+    // paragraph made. 0 when the document's paragraph limit was reached.
+    int putProgramBytes(int& para, int32_t& chr, const char* bytes, std::size_t count, int& lastPara);
+    // Ends the paragraph at para/chr: the rest moves into a new paragraph
+    // after it. 0 at the document's paragraph limit.
+    int splitProgramParagraph(int& para, int32_t& chr, int& lastPara);
+    // After an output: the caret to para/chr, laid out from where it was.
+    void finishProgramOutput(int para, int32_t chr, int lastPara);
+    // A graph (G) or table (T) from the program's variables into its own
+    // paragraph.
+    void appendProgramObject(char kind, qVar* const* const* tables, int count);
 
     // ---- readiness ----
     // 1 when an editing command may act now.
     int canRunCommand() const;
+    // The format and view commands' guard: editable, and no mouse
+    // selection, auto-scroll, object resize or move, nor the wait cursor
+    // (being busy is each command's own affair).
+    int commandGuard() const;
 
     // ---- sections ----
     // The header and footer records in store order (0 header .. 5 left-page
@@ -362,7 +433,7 @@ public:
     int writeSectionParagraphs(int32_t start, qFileStream& stream);
     // Seven empty sections in store order, undo recording suspended; the
     // caret to the body's first paragraph.
-    int clearDocument();
+    int clearDocument() override;
 
     // Every section laid out again: the whole-section relayouts queued, a
     // pending pass dropped, then the caret placed (and, with showCaret,
@@ -706,6 +777,37 @@ public:
     // 8617); the document pane runs it.
     virtual void fieldCommand(int /*commandId*/) {}
 
+    // ---- view options, units, tab kind, editable mode and the document's
+    // state queries (qdocviewcmds.cpp) ----
+    // The kind of stop (0 left, 1 centred, 2 right) a click on the ruler
+    // sets; shown on the document bar. Other values are ignored.
+    void chooseTabKind(int kind);
+    // View Special characters: at once, or queued while busy
+    // (DOP_SPECIAL_CHARS); its reverse while one waits is refused.
+    void showSpecialChars(int state);
+    // Stores the state, shows it on the bar and repaints the whole pane.
+    void setSpecialCharsShown(int state);
+    // Set Document Units: inches (1) or centimetres (0); the ruler is drawn
+    // again when shown.
+    void setInches(int state);
+    // The ids of mouseCursorId (the system's, and 32650 for our own
+    // picture).
+    enum : int32_t { kCursorArrow = 32512, kCursorIBeam = 32513, kCursorOwn = 32650 };
+    // Editing allowed or not: cursor, caret and a selected object's frame
+    // follow.
+    void setEditable(int state);
+    // The program window made this pane its active one, or another: the
+    // I-beam (arrow when inactive) while editable, our own cursor when not.
+    void activate() override;
+    void deactivate() override;
+    // Whether every paragraph of the body is empty.
+    int isBodyEmpty();
+    // Whether the undo ring stands elsewhere than where the last save left
+    // it (qProgramDocument's query).
+    bool isModified() const override;
+    // A save succeeded: the ring's current position becomes the saved one.
+    void markSaved() override;
+
     // ---- deleting the selection (qdocdelete.cpp) ----
     // 1 when the selection is not empty and the caret lies within it.
     int caretInSelection();
@@ -1011,6 +1113,44 @@ public:
     // One scroll step of the view (the caret stays): an axis step of the
     // pane's scroller, then a repaint at once.
     void scrollViewStep(int (qPaneScroller::*step)());
+    // ---- document files and RTF export (qdocfile.cpp, qdocrtf.cpp) ----
+    // The document record in program files, Report and Draft files and the
+    // reduced Draft of saved programs, read and written over the store; the
+    // RTF export over the store. The writers first run the work a busy
+    // editor still has pending (a save never fails for it); none marks the
+    // document saved: the caller does once the whole file is in place.
+    // The page-setup record of the editor's state, flags from startFlags on.
+    qPageSetup currentPageSetup(uint16_t startFlags) const;
+    // The format records (page setup, style, font, colour tables); refused
+    // with a beep (0, nothing written) while the editor is busy.
+    int writeDocument(qFileStream& stream, uint16_t startFlags);
+    int readDocument(qFileStream& stream) override;
+    int writeToProgramFile(qFileStream& stream) override;
+    int writeFormatOnly(qFileStream& stream) override;
+    int writeDocumentFile(qFileStream& stream) override;
+    int writeRtf(std::FILE* out) override;
+    // Runs the pending layout steps and deferred operations now, until the
+    // editor is no longer busy.
+    void finishPendingWork();
+    // The state a page-setup record holds: offsets, tab interval, page,
+    // margins, distances, flags (with PSF_PRINTER_PAGE the printer's page).
+    void loadPageSetup(const qPageSetup& setup);
+    // The store emptied: no lines, one page, no objects, no undo history.
+    void emptyStore();
+    // Face names of a table read from a file found in the application's
+    // font list (or the environment's stand-in for it).
+    void resolveDocumentFonts();
+    // Whether a page setup and paragraph attributes read from a file hold
+    // lengths a page can have (finite, within two metres; the page at
+    // least a centimetre, its margins inside it). Layout computes pixel
+    // positions from them.
+    static bool pageSetupInRange(const qPageSetup& setup);
+    static bool paraAttrInRange(const qParaAttr& attr);
+    // After a read: every face and the fixed colours kept as used, the
+    // objects the text names marked in use and live, the others emptied.
+    void checkAfterRead();
+    // Writes the whole record with the object table in file or frozen form.
+    int writeWholeRecord(qFileStream& stream, bool frozen);
 
 private:
     // Writes one record; a record that cannot be kept drops the history.

@@ -189,6 +189,9 @@ void qDocEditor::runDeferredOp(int code, int first, int second) {
     case DOP_WHOLE_PAGE:
         setWholePage(first, second);
         break;
+    case DOP_SPECIAL_CHARS:
+        setSpecialCharsShown(first);
+        break;
     case DOP_UNDO:
         undo(0);
         break;

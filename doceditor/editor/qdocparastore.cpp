@@ -13,6 +13,7 @@
 #include "docmodel/qparaformat.h"
 #include "docmodel/qparasetters.h"
 #include "foundation/qstream.h"
+#include "ui/qpanescroller.h"
 
 namespace {
 
@@ -227,8 +228,9 @@ int qDocEditor::readSectionParagraphs(int32_t& start, qFileStream& stream) {
         qParaSpec* ps = newInheritSpec();
         if (!ps) return 0;
         int length = 0;
-        // A length the store cannot hold is as bad as a wrong tag.
-        if (!ps->read(stream, length) || length > maxLineLength) {
+        // A length the store cannot hold, or lengths no page can have, are
+        // as bad as a wrong tag.
+        if (!ps->read(stream, length) || length > maxLineLength || (length >= 0 && !paraAttrInRange(ps->para))) {
             delete ps;
             return 0;
         }
@@ -308,9 +310,19 @@ void qDocEditor::relayoutAll(int showCaret) {
 }
 
 void qDocEditor::clear() {
-    qTextStream::clear();
-    pages.reset();
+    if (selectedObject) deselectObject();
+    clearSelection();
+    if (hasScroller()) scroller().scrollToLine(0);
     objectTable.clear();
+    pages.reset();
+    updateVerticalRange();
+    // Emptying the log keeps the recording state: a program's CLEAR OUTPUT
+    // leaves its output unrecorded.
+    qTextStream::clear();
     relayoutFrom = -1;
     clearDocument();
+    outputReturnPara = caretInfo.caretPara;
+    outputReturnChar = caretInfo.caretChar;
+    selUndo.reset();
+    onUndoStateChanged();
 }

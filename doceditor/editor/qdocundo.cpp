@@ -69,6 +69,9 @@ void qDocEditor::dropUndoHistory() {
     undoHistoryDropped = 1;
     if (ops) ops->clear();
     selUndo.reset();
+    // The ring no longer leads back to the saved text: the document stays
+    // modified until it is saved again.
+    selUndo.markA = -1;
     std::memset(undoRecording, 0, sizeof undoRecording);
     onUndoStateChanged();
 }
@@ -267,6 +270,7 @@ void qDocEditor::closeUndoStep() {
         undoHistoryDropped = 0;
         if (ops) ops->clear();
         selUndo.reset();
+        selUndo.markA = -1;  // modified until saved, as above
         std::memset(undoRecording, 0, sizeof undoRecording);
         onUndoStateChanged();
         return;

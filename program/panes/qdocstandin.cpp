@@ -6,7 +6,8 @@
 #include "program/panes/qprogram.h"
 
 qDocStandIn::qDocStandIn(zWindow* parent, const std::string& t)
-    : qPane(parent), title(t), record_(std::make_unique<qDocumentRecord>()) {
+    : qPane(parent), qDocumentPane(parent), record_(std::make_unique<qDocumentRecord>()) {
+    title = t;
     setBackgroundColor(zApp::instance().sysColor(zCOLOR_WINDOW));
 }
 

@@ -12,7 +12,7 @@
 
 #include "doceditor/qplaindraft.h"
 #include "doceditor/qprogramdocument.h"
-#include "ui/qpane.h"
+#include "program/panes/qdocumentpane.h"
 
 class qDocumentRecord;
 
@@ -34,28 +34,29 @@ public:
     int32_t flushRequested = 0;
 };
 
-class qDocStandIn : public qPane, public qProgramDocument {
+class qDocStandIn : public qDocumentPane, public qProgramDocument {
 public:
     qDocStandIn(zWindow* parent, const std::string& title);
     ~qDocStandIn() override;
 
-    std::string title;
     bool modified = false;
     bool editable = true;
     // What the window asked, in order (tests read it).
     std::string calls;
 
-    void markChangedObjects(bool repaintNow);
-    void unbindObjects();
-    void setEditable(bool on);
-    void clearSelection();
+    void markChangedObjects(bool repaintNow) override;
+    void unbindObjects() override;
+    void setEditable(bool on) override;
+    void clearSelection() override;
     bool isModified() const override;
+    qProgramOutput& output() override { return draftOutput; }
+    qProgramDocument& document() override { return *this; }
 
     // The document as its files hold it (the window-free record; its
     // header is kept out of here, as the toolkit's own colour names would
     // clash with it in files that include the toolkit).
     qDocumentRecord& record() { return *record_; }
-    void makeDraft();
+    void makeDraft() override;
     // Appends a paragraph to the body; the paragraphs the body holds.
     void addBodyParagraph(const std::string& text);
     std::size_t bodyParagraphCount() const;
@@ -71,30 +72,18 @@ public:
     int onFocus(bool gained) override;
 
     // ---- program output (run control) ----
-    qStandInOutput output;
-    // Deferred work is queued: program output and compiles wait for it.
-    bool isBusy() const { return output.pendingWork > 0; }
-    // Asks the document to complete its queued work soon.
-    void hurry() { output.flushRequested = 1; }
-    // The program's output mode (the Draft between the start of a run or
-    // step and the next pause or stop).
-    void beginProgramOutput() { calls += "begin;"; }
-    void endProgramOutput() { calls += "end;"; }
-    void refreshObjectSizes() {
+    qStandInOutput draftOutput;
+    bool isBusy() const override { return draftOutput.pendingWork > 0; }
+    void hurry() override { draftOutput.flushRequested = 1; }
+    void beginProgramOutput() override { calls += "begin;"; }
+    void endProgramOutput() override { calls += "end;"; }
+    void refreshObjectSizes() override {
         calls += "sizes;";
         dataExtentChanged = false;
     }
-    void bindObjects() { calls += "bind;"; }
-    // A live object changed its data extent (the program's REFRESH then
-    // relays the document out); cleared when the sizes are refreshed.
-    bool dataExtentChanged = false;
-    // Has a viewer of program data.
-    bool hasViewers = false;
+    void bindObjects() override { calls += "bind;"; }
     // Paints so far (tests: the window repaints while a dialog is up).
     int32_t paints = 0;
-
-    // The window the pane reports its focus to.
-    class qProgram* program = nullptr;
 
 private:
     std::unique_ptr<qDocumentRecord> record_;

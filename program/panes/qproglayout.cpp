@@ -6,7 +6,7 @@
 #include <algorithm>
 
 #include "platform/qt/zapp.h"
-#include "program/panes/qdocstandin.h"
+#include "program/panes/qdocumentpane.h"
 #include "program/qmoduleeditor.h"
 #include "program/panes/qseparator.h"
 #include "program/panes/qtabctrl.h"

@@ -8,7 +8,7 @@
 #include "platform/qt/zapp.h"
 #include "platform/qui.h"
 #include "program/panes/qbackpane.h"
-#include "program/panes/qdocstandin.h"
+#include "program/panes/qdocumentpane.h"
 #include "program/panes/qeditormodule.h"
 #include "program/panes/qinspdlg.h"
 #include "program/panes/qmoduledlg.h"
@@ -68,8 +68,9 @@ qProgram::qProgram(zMDIAppFrame* frame, const qProgramBars& b, const qProgFileHe
     documentTabs = docTabsOwned_.get();
     modTabsOwned_ = std::make_unique<qTabCtrl>(client_.get(), client_.get());
     moduleTabs = modTabsOwned_.get();
-    reportOwned_ = std::make_unique<qDocStandIn>(client_.get(), "Report");
-    draftOwned_ = std::make_unique<qDocStandIn>(client_.get(), "Draft");
+    // ---- document panes (the installed factory's, else stand-ins) ----
+    reportOwned_ = qDocumentPane::make(client_.get(), "Report");
+    draftOwned_ = qDocumentPane::make(client_.get(), "Draft");
     report = reportOwned_.get();
     draft = draftOwned_.get();
     report->program = draft->program = this;

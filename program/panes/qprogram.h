@@ -29,7 +29,7 @@
 #include "program/qprogramfile.h"
 #include "ui/qmdiframe.h"
 
-class qDocStandIn;
+class qDocumentPane;
 class qEditor;
 class qExecutor;
 class qInputCursor;
@@ -110,9 +110,11 @@ public:
     qModuleEditor* mainEditor = nullptr;
     qModuleEditor* inputEditor = nullptr;
     qModuleEditor* extraEditor = nullptr;
-    qDocStandIn* report = nullptr;
-    qDocStandIn* draft = nullptr;
-    qDocStandIn* shownDocument = nullptr;
+    // ---- document panes: made by qDocumentPane's factory (the document
+    // editor when installed, else the stand-in) ----
+    qDocumentPane* report = nullptr;
+    qDocumentPane* draft = nullptr;
+    qDocumentPane* shownDocument = nullptr;
     qExecutor* currentExecutor = nullptr;
     qExecutor* mainExecutor = nullptr;
     qExecutor* extraExecutor = nullptr;
@@ -308,7 +310,7 @@ public:
     // The parts the program file holds, from this window.
     qProgramParts programParts();
     // The Report or Draft as the file's readers and writers see it.
-    qProgramDocument* documentOf(qDocStandIn* document) const;
+    qProgramDocument* documentOf(qDocumentPane* document) const;
     // What the file side owns: the Extra module's entry (with its editor)
     // and the input file's editor; released before the panes they live on.
     std::unique_ptr<qModuleEntry> extraOwned_;
@@ -430,7 +432,7 @@ private:
 
     std::unique_ptr<zPane> client_;
     std::unique_ptr<qMsgEditor> messageOwned_;
-    std::unique_ptr<qDocStandIn> reportOwned_, draftOwned_;
+    std::unique_ptr<qDocumentPane> reportOwned_, draftOwned_;
     std::unique_ptr<qSeparator> bottomSepOwned_, middleSepOwned_;
     std::unique_ptr<qTabCtrl> docTabsOwned_, modTabsOwned_;
     std::unique_ptr<qModuleEditor> mainEditorOwned_;

@@ -18,7 +18,7 @@
 #include "foundation/qtavinfo.h"
 #include "interp/qexmodule.h"
 #include "platform/qui.h"
-#include "program/panes/qdocstandin.h"
+#include "program/panes/qdocumentpane.h"
 #include "program/panes/qeditormodule.h"
 #include "program/panes/qmoduledlg.h"
 #include "program/panes/qprogram.h"
@@ -100,12 +100,12 @@ bool qProgram::isBusy() const {
            running || paused || requestPending;
 }
 
-qProgramDocument* qProgram::documentOf(qDocStandIn* document) const { return document; }
+qProgramDocument* qProgram::documentOf(qDocumentPane* document) const { return &document->document(); }
 
 qProgramParts qProgram::programParts() {
     qProgramParts parts;
-    parts.report = report;
-    parts.draft = draft;
+    parts.report = documentOf(report);
+    parts.draft = documentOf(draft);
     parts.mainEditor = mainEditor;
     parts.moduleList = moduleList;
     parts.mainProc = mainModule ? mainModule->proc.get() : nullptr;
@@ -159,7 +159,7 @@ std::unique_ptr<qProgram> qProgram::openFile(zMDIAppFrame* frame, const qProgram
         p->shownDocument = p->report;
         p->report->title = "Document";
         qProgramRead r;
-        if (!qReadStandaloneDocument(in, *p->report, r)) {
+        if (!qReadStandaloneDocument(in, p->report->document(), r)) {
             status |= r.status;
             return fail(r.reason);
         }
@@ -371,13 +371,13 @@ int qProgram::saveAll() {
 namespace {
 
 // saveReport and saveDraft: a document file, or an RTF export by the name.
-int saveDocument(qProgram& p, qDocStandIn* document, const qFileName& file, const std::string& caption) {
+int saveDocument(qProgram& p, qDocumentPane* document, const qFileName& file, const std::string& caption) {
     if (!document || p.mainCopy.running || p.extraCopy.running || p.running) return 0;
     int r = 0;
     {
         WaitCursor wait(p);
         qSaveStage stage = qSaveStage::none;
-        r = qSaveDocumentFile(file.fullPath, *document, p.panesFlag(), retryBox(caption, &p), &stage);
+        r = qSaveDocumentFile(file.fullPath, document->document(), p.panesFlag(), retryBox(caption, &p), &stage);
         if (r) p.showStatusMessage("Document saved");
         else
             reportStoppedSave(stage, "Unable to open " + file.name + file.extension + "   ", caption,

@@ -18,7 +18,7 @@
 #include "interp/qexmodule.h"
 #include "interp/qlinker.h"
 #include "platform/qui.h"
-#include "program/panes/qdocstandin.h"
+#include "program/panes/qdocumentpane.h"
 #include "program/panes/qinspdlg.h"
 #include "program/panes/qtabctrl.h"
 #include "program/qmoduleentry.h"

@@ -26,7 +26,8 @@
 #include "platform/qt/zapp.h"
 #include "platform/qui.h"
 #include "platform/qt/zcontrols.h"
-#include "program/panes/qdocstandin.h"
+#include "doceditor/qprogramoutput.h"
+#include "program/panes/qdocumentpane.h"
 #include "program/panes/qinspdlg.h"
 #include "program/panes/qmsgeditor.h"
 #include "program/panes/qtabctrl.h"
@@ -81,8 +82,8 @@ void pressAndRelease(qToolBar* tb, int item) {
 
 void qProgram::makeRunControl() {
     runHost_ = std::make_unique<qWindowRunHost>(*this);
-    mainExecOwned_ = std::make_unique<qExecutor>(&draft->output, &report->output, &inputCursor_);
-    extraExecOwned_ = std::make_unique<qExecutor>(&draft->output, &report->output, &inputCursor_);
+    mainExecOwned_ = std::make_unique<qExecutor>(&draft->output(), &report->output(), &inputCursor_);
+    extraExecOwned_ = std::make_unique<qExecutor>(&draft->output(), &report->output(), &inputCursor_);
     mainExecOwned_->host = extraExecOwned_->host = runHost_.get();
     mainExecutor = currentExecutor = mainExecOwned_.get();
     extraExecutor = extraExecOwned_.get();
@@ -100,7 +101,7 @@ void qProgram::endRunControl() {
 bool qProgram::documentsBusy() const { return report->isBusy() || draft->isBusy(); }
 
 void qProgram::hurryDocuments() {
-    for (qDocStandIn* d : {report, draft})
+    for (qDocumentPane* d : {report, draft})
         if (d->isBusy()) d->hurry();
 }
 
@@ -188,8 +189,8 @@ int qProgram::runSlice() {
                 if (shownDocument != draft) onDocumentTabSelected(1);
             }
         }
-        if (draft->output.outputError) {
-            draft->output.outputError = 0;
+        if (draft->output().outputFailed()) {
+            draft->output().clearOutputFailure();
             outputFailed = 1;
             if (result >= 0) result = -RTE_OUTPUT;
         }
@@ -231,7 +232,7 @@ int qProgram::runSlice() {
                 relayout();
             }
             const int key = sliceState == SLICE_SHOW_REPORT ? 0 : 1;
-            qDocStandIn* want = key == 0 ? report : draft;
+            qDocumentPane* want = key == 0 ? report : draft;
             if (shownDocument != want) {
                 documentTabs->selectKey(key);
                 if (shownDocument != want) onDocumentTabSelected(key);
@@ -268,7 +269,7 @@ void qProgram::runSetUp(bool step) {
     if (!step) clearExecutionLines();
     if (shown) shown->setErrorLine(-1);
     if (step && shown) shown->setExecutionLineAlert();
-    for (qDocStandIn* d : {report, draft}) {
+    for (qDocumentPane* d : {report, draft}) {
         d->setEditable(false);
         d->clearSelection();
     }
@@ -294,7 +295,7 @@ int beginRunOrStep(qProgram& p, bool step) {
         return 0;
     }
     if (p.report->isBusy() || p.draft->isBusy()) {
-        for (qDocStandIn* d : {p.report, p.draft})
+        for (qDocumentPane* d : {p.report, p.draft})
             if (d->isBusy()) d->hurry();
         if (step) p.stepRequested = 1;
         else {

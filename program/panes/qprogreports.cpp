@@ -14,7 +14,7 @@
 #include "interp/qexmodule.h"
 #include "platform/qui.h"
 #include "editors/panes/qeditor.h"
-#include "program/panes/qdocstandin.h"
+#include "program/panes/qdocumentpane.h"
 #include "program/panes/qinspdlg.h"
 #include "program/panes/qmoduledlg.h"
 #include "program/panes/qtabctrl.h"
@@ -300,19 +300,19 @@ void qProgram::updatePaneButtons(qPane* pane) {
 
 void qProgram::refreshDocumentObjects() {
     if (closing) return;
-    for (qDocStandIn* d : {report, draft})
+    for (qDocumentPane* d : {report, draft})
         if (d) d->markChangedObjects(d == shownDocument);
-    for (qDocStandIn* d : {report, draft})
+    for (qDocumentPane* d : {report, draft})
         if (d) d->unbindObjects();
 }
 
 void qProgram::refreshDocumentsForRun() {
-    for (qDocStandIn* d : {report, draft})
+    for (qDocumentPane* d : {report, draft})
         if (d) d->setEditable(false);
-    for (qDocStandIn* d : {report, draft})
+    for (qDocumentPane* d : {report, draft})
         if (d) d->clearSelection();
     refreshDocumentObjects();
-    for (qDocStandIn* d : {report, draft})
+    for (qDocumentPane* d : {report, draft})
         if (d) d->setEditable(true);
 }
 

@@ -10,7 +10,7 @@
 #include "platform/qt/zapp.h"
 #include "platform/qt/zmenu.h"
 #include "platform/qui.h"
-#include "program/panes/qdocstandin.h"
+#include "program/panes/qdocumentpane.h"
 #include "program/panes/qmoduledlg.h"
 #include "program/panes/qtabctrl.h"
 #include "program/qmoduleentry.h"
@@ -213,7 +213,7 @@ void qProgram::onModuleTabSelected(int key, bool keepFocus) {
 }
 
 void qProgram::onDocumentTabSelected(int key) {
-    qDocStandIn* want = key == 0 ? report : draft;
+    qDocumentPane* want = key == 0 ? report : draft;
     if (want == shownDocument) return;
     const bool editorActive = currentEditor && isPaneActive(paneOf(currentEditor));
     const bool dialogActive = moduleDialog && moduleDialog->isActive;

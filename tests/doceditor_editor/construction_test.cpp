@@ -198,7 +198,7 @@ TEST_F(ConstructionTest, OptionsAndGeometry) {
     EXPECT_EQ(ed.avoidWidows, 0);
     EXPECT_EQ(ed.avoidOrphans, 1);
     EXPECT_EQ(ed.autoUpdateFields, 0);
-    EXPECT_EQ(ed.docInfo.editorWord, 0);  // centimetres
+    EXPECT_EQ(ed.docInfo.useInches, 0);  // centimetres
     EXPECT_EQ(ed.selUndo.highestIndex, 40);
     EXPECT_EQ(ed.editable, 1);
     EXPECT_EQ(ed.paintEnabled, 1);

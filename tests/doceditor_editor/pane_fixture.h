@@ -52,6 +52,17 @@ protected:
         }
         return n;
     }
+    // Undo and Redo as the commands run them, then the idle steps.
+    int undo() {
+        const int r = ed->undoCommand(0);
+        runIdle();
+        return r;
+    }
+    int redo() {
+        const int r = ed->redoCommand(0);
+        runIdle();
+        return r;
+    }
     void focus() {
         ed->setFocus();
         zApp::instance().processEvents();

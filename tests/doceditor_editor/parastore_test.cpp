@@ -314,7 +314,12 @@ TEST_F(StoreTest, ReadingRefusesBadRecords) {
     std::string path = tavTmpPath("bad.bin");
     auto record = [](int16_t length) {
         std::vector<unsigned char> b = {5, uint8_t(length & 0xFF), uint8_t((length >> 8) & 0xFF), 0, 6};
-        for (int i = 0; i < 17; ++i) b.push_back(0xFF);
+        // The five byte fields and the three indents inherit (-1e38).
+        for (int i = 0; i < 5; ++i) b.push_back(0xFF);
+        const float inherit = -1e38f;
+        unsigned char raw[4];
+        std::memcpy(raw, &inherit, 4);
+        for (int i = 0; i < 3; ++i) b.insert(b.end(), raw, raw + 4);
         b.insert(b.end(), {8, 0, 0, 7, 223, 223, 223, 112, 0xFF});
         return b;
     };

@@ -67,16 +67,6 @@ protected:
         for (const qUIRequest& r : ui.requests()) n += r.kind == qUIRequestKind::Beep;
         return n;
     }
-    int undo() {
-        const int r = ed->undoCommand(0);
-        runIdle();
-        return r;
-    }
-    int redo() {
-        const int r = ed->redoCommand(0);
-        runIdle();
-        return r;
-    }
     int b = 0;
 };
 

@@ -115,8 +115,8 @@ TEST(ProgramFiles, NewProgramSavedAndReadBack) {
     FilesFixture f;
     qProgram& p = f.fresh();
     setText(p, p.mainEditor, {"x = 3", "PRINT x"});
-    p.report->addBodyParagraph("report text");
-    p.report->modified = true;
+    standIn(p.report)->addBodyParagraph("report text");
+    standIn(p.report)->modified = true;
     ASSERT_TRUE(compileMain(p));
     ASSERT_EQ(p.saveProgram(), 1);
     Bytes b = bytesOf(f.dir + "p.tav");
@@ -145,7 +145,7 @@ TEST(ProgramFiles, NewProgramSavedAndReadBack) {
     EXPECT_FALSE(w->mainEditor->changedSinceCompiled());
     ASSERT_NE(w->mainModule->proc, nullptr);
     EXPECT_NE(w->mainModule->proc->exModule, nullptr);
-    EXPECT_EQ(w->report->bodyParagraphCount(), p.report->bodyParagraphCount());
+    EXPECT_EQ(standIn(w->report)->bodyParagraphCount(), standIn(p.report)->bodyParagraphCount());
     EXPECT_EQ(w->shownDocument, w->report);
     EXPECT_EQ(w->stacked, 0);
     EXPECT_FLOAT_EQ(w->documentFraction, 0.1f);
@@ -171,7 +171,7 @@ TEST(ProgramFiles, OpenedAndSavedUnchangedIsByteIdentical) {
     {
         qProgram& p = f.open(20, 35, false, 800, 600, f.dir + "same.tav", 0);
         setText(p, p.mainEditor, {"a = 1", "b = a + 1", "PRINT b"});
-        p.report->addBodyParagraph("a paragraph");
+        standIn(p.report)->addBodyParagraph("a paragraph");
         ASSERT_TRUE(compileMain(p));
         ASSERT_EQ(p.saveProgram(), 1);
         f.program.reset();
@@ -300,7 +300,7 @@ TEST(ProgramFiles, FailedSavesLeaveFilesAndMarks) {
         ASSERT_NE(v1, v2);
 
         setText(p, p.mainEditor, {"v = 3"});
-        p.report->modified = true;
+        standIn(p.report)->modified = true;
         OpsScope scope;
         scope.ops.fault = fault;
         scope.ops.times = 1;
@@ -364,7 +364,7 @@ TEST(ProgramFiles, SavedElsewhereAsksBeforeOverwriting) {
 TEST(ProgramFiles, ReportFileOpensDocumentOnly) {
     FilesFixture f;
     qProgram& p = f.fresh();
-    p.report->addBodyParagraph("alone");
+    standIn(p.report)->addBodyParagraph("alone");
     f.ui.answerSaveFile(f.dir + "r.rep", 1);
     ASSERT_EQ(p.saveAs(SAVEAS_REPORT), 1);
     const Bytes b = bytesOf(f.dir + "r.rep");
@@ -387,7 +387,7 @@ TEST(ProgramFiles, ReportFileOpensDocumentOnly) {
     const zRect g = w->report->geometry();
     EXPECT_EQ(g.right - g.left, 800);
     EXPECT_EQ(g.bottom - g.top, 600);
-    EXPECT_EQ(w->report->bodyParagraphCount(), p.report->bodyParagraphCount());
+    EXPECT_EQ(standIn(w->report)->bodyParagraphCount(), standIn(p.report)->bodyParagraphCount());
     // A document-only window saves no program.
     EXPECT_EQ(w->saveProgram(), 0);
 
@@ -748,11 +748,11 @@ TEST(ProgramFiles, DocumentAndInputSaveFailuresNameTheirFile) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.caption);
-        p.report->modified = p.draft->modified = true;
+        standIn(p.report)->modified = standIn(p.draft)->modified = true;
         p.editorPane(p.inputEditor)->onChar('5');
         ASSERT_EQ(c.save(), 1);
         const Bytes saved = bytesOf(f.dir + c.name);
-        p.report->modified = p.draft->modified = true;
+        standIn(p.report)->modified = standIn(p.draft)->modified = true;
         p.editorPane(p.inputEditor)->onChar('6');
         for (Fault fault : {Fault::open, Fault::bodyWrite}) {
             OpsScope scope;

@@ -24,6 +24,9 @@
 #include "ui/qstatusbar.h"
 #include "ui/qtoolbar.h"
 
+// The window's documents are stand-ins here (no document editor installed).
+inline qDocStandIn* standIn(qDocumentPane* d) { return static_cast<qDocStandIn*>(d); }
+
 inline void settle(int ms = 20) { QTest::qWait(ms); }
 
 // Types a character into a module's pane, which marks it modified.

@@ -83,9 +83,9 @@ TEST(ProgramCompile, RefusedWhileARequestWaitsAndIdleWhileRunning) {
     EXPECT_EQ(f.mainProc(), nullptr);  // nothing was done
     f.p->paused = 0;
     // A busy Draft is hurried and the compile refused.
-    f.p->draft->output.pendingWork = 1;
+    standIn(f.p->draft)->draftOutput.pendingWork = 1;
     EXPECT_EQ(f.p->compileModule(), -1);
-    EXPECT_EQ(f.p->draft->output.flushRequested, 1);
+    EXPECT_EQ(standIn(f.p->draft)->draftOutput.flushRequested, 1);
 }
 
 TEST(ProgramMake, LinksOnceThenOnlyReloadsLibraries) {

@@ -88,9 +88,9 @@ TEST(ProgramReports, Caption) {
     p.moduleList->modified = 1;
     EXPECT_EQ(p.caption(), "Demo.tav (in /proj/)*");
     p.moduleList->modified = 0;
-    p.report->modified = true;
+    standIn(p.report)->modified = true;
     EXPECT_EQ(p.caption(), "Demo.tav (in /proj/)*");
-    p.report->modified = false;
+    standIn(p.report)->modified = false;
     {
         // The main module's text changed: a second window shows it so.
         ProgFixture g;
@@ -133,7 +133,7 @@ TEST(ProgramReports, UntitledCaptionIgnoresTheModuleList) {
     EXPECT_EQ(p.caption(), "Program<2>");
     p.moduleList->modified = 1;
     EXPECT_EQ(p.caption(), "Program<2>");
-    p.report->modified = true;
+    standIn(p.report)->modified = true;
     EXPECT_EQ(p.caption(), "Program<2>*");
     p.shownPart = -1;
     EXPECT_EQ(p.caption(), "Program<2>: extra module");
@@ -202,12 +202,12 @@ TEST(ProgramReports, NoReloadWhilePaused) {
 TEST(ProgramReports, DocumentsAroundARun) {
     ProgFixture f;
     qProgram& p = f.open(20, 50, false);
-    p.report->calls.clear();
-    p.draft->calls.clear();
+    standIn(p.report)->calls.clear();
+    standIn(p.draft)->calls.clear();
     p.refreshDocumentsForRun();
     const bool draftShown = p.shownDocument == p.draft;
-    EXPECT_EQ(p.draft->calls, std::string("edit0;clearsel;") + (draftShown ? "mark!;" : "mark;") + "unbind;edit1;");
-    EXPECT_EQ(p.report->calls, std::string("edit0;clearsel;") + (draftShown ? "mark;" : "mark!;") + "unbind;edit1;");
+    EXPECT_EQ(standIn(p.draft)->calls, std::string("edit0;clearsel;") + (draftShown ? "mark!;" : "mark;") + "unbind;edit1;");
+    EXPECT_EQ(standIn(p.report)->calls, std::string("edit0;clearsel;") + (draftShown ? "mark;" : "mark!;") + "unbind;edit1;");
 }
 
 // Inspecting a module changed since it was compiled offers to recompile it:

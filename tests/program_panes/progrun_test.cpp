@@ -50,9 +50,9 @@ TEST(ProgramRun, UncompiledRunMakesFirstAndStartsAtTheNextRound) {
     EXPECT_EQ(f.p->running + f.p->paused, 0);
     f.p->runSlice();
     EXPECT_FALSE(zApp::instance().hasIdleTask(&f.p->idleHandlerOn));
-    EXPECT_NE(f.p->draft->calls.find("begin;"), std::string::npos);
-    EXPECT_NE(f.p->draft->calls.find("end;"), std::string::npos);
-    EXPECT_TRUE(f.p->report->editable);
+    EXPECT_NE(standIn(f.p->draft)->calls.find("begin;"), std::string::npos);
+    EXPECT_NE(standIn(f.p->draft)->calls.find("end;"), std::string::npos);
+    EXPECT_TRUE(standIn(f.p->report)->editable);
 }
 
 TEST(ProgramRun, RunWithAPausePendingBeeps) {
@@ -71,12 +71,12 @@ TEST(ProgramRun, RunWithAPausePendingBeeps) {
 TEST(ProgramRun, BusyDocumentDefersTheRun) {
     RunFixture f;
     f.setMain("PRINTLN 7");
-    f.p->draft->output.pendingWork = 1;
+    standIn(f.p->draft)->draftOutput.pendingWork = 1;
     f.p->runProgram();
     EXPECT_EQ(f.p->runRequested, 1);
-    EXPECT_EQ(f.p->draft->output.flushRequested, 1);
+    EXPECT_EQ(standIn(f.p->draft)->draftOutput.flushRequested, 1);
     EXPECT_EQ(f.mainProc(), nullptr);
-    f.p->draft->output.finishWork();
+    standIn(f.p->draft)->draftOutput.finishWork();
     ASSERT_TRUE(f.runToRest());
     EXPECT_EQ(f.draftText(), "7 \n");
 }
@@ -213,11 +213,11 @@ TEST(ProgramRun, WaitRestsTheIdleLoopUntilARequestComes) {
     // idle list allows instead of polling every 10 ms.
     EXPECT_EQ(app.idleDelay(), 250);
     // A deferred pause wakes the idle list and is served at once.
-    f.p->draft->output.pendingWork = 1;
+    standIn(f.p->draft)->draftOutput.pendingWork = 1;
     f.p->pauseProgram(1);
     EXPECT_EQ(f.p->requestPending, 1);
     EXPECT_EQ(app.idleDelay(), 0);
-    f.p->draft->output.finishWork();
+    standIn(f.p->draft)->draftOutput.finishWork();
     for (int i = 0; i < 5 && f.p->requestPending; ++i) QTest::qWait(5);
     EXPECT_EQ(f.p->paused, 1);
     EXPECT_EQ(f.p->running, 0);
@@ -264,7 +264,7 @@ TEST(ProgramRun, RunErrorsReportAndEndAsTheirKindSays) {
 TEST(ProgramRun, FailingDraftIsOutputError) {
     RunFixture f;
     f.setMain("x = 1\nPRINTLN x\nPRINTLN x + 1");
-    f.p->draft->output.failing = true;
+    standIn(f.p->draft)->draftOutput.failing = true;
     f.p->runProgram();
     ASSERT_TRUE(f.runToRest());
     ASSERT_FALSE(f.messageLines().empty());
@@ -307,12 +307,12 @@ TEST(ProgramRun, ShowReportAndDraftAndRefresh) {
     ASSERT_TRUE(f.slicesUntil([&] { return f.p->shownDocument == f.p->draft; }, 100));
     f.p->report->dataExtentChanged = true;
     // REFRESH with a changed extent: sizes refreshed, the run set up again.
-    f.p->report->calls.clear();
+    standIn(f.p->report)->calls.clear();
     ASSERT_TRUE(f.slicesUntil([&] { return f.p->runRequested == 1; }, 100));
     EXPECT_EQ(f.p->running, 0);
     EXPECT_EQ(f.p->paused, 1);
-    EXPECT_NE(f.p->report->calls.find("sizes;"), std::string::npos);
-    EXPECT_NE(f.p->report->calls.find("mark"), std::string::npos);
+    EXPECT_NE(standIn(f.p->report)->calls.find("sizes;"), std::string::npos);
+    EXPECT_NE(standIn(f.p->report)->calls.find("mark"), std::string::npos);
     ASSERT_TRUE(f.runToRest());
     EXPECT_EQ(f.p->running + f.p->paused, 0);
 }
@@ -327,13 +327,13 @@ TEST(ProgramRun, ModalInputLeavesTheIdleListUntilItCloses) {
     QTimer::singleShot(150, [&] {
         sawDialog = QApplication::activeModalWidget() != nullptr;
         listLeft = !zApp::instance().hasIdleTask(&f.p->idleHandlerOn);
-        paintsBefore = f.p->shownDocument->paints;
+        paintsBefore = standIn(f.p->shownDocument)->paints;
         // Nothing recompiles or remakes the executor under the dialog.
         refused = f.p->compileModule() == -1 && f.p->makeProgram(0) == 0 && f.p->running == 1;
         f.p->shownDocument->invalidate();
     });
     QTimer::singleShot(300, [&] {
-        paintsDuring = f.p->shownDocument->paints;
+        paintsDuring = standIn(f.p->shownDocument)->paints;
         if (auto* d = qobject_cast<QInputDialog*>(QApplication::activeModalWidget())) {
             d->setTextValue("21");
             d->accept();

@@ -69,7 +69,7 @@ struct RunFixture : ProgFixture {
         for (int i = 0; i < int(p->messagePane->lineTotal()); ++i) out.push_back(p->messagePane->lineText(i));
         return out;
     }
-    std::string draftText() const { return p->draft->output.text(); }
+    std::string draftText() const { return standIn(p->draft)->draftOutput.text(); }
 
     // Runs slices (the idle task's calls) until the run neither runs nor
     // waits for a request, or the predicate holds; false on running out.

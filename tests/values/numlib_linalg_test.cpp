@@ -1,4 +1,5 @@
 #include "values/numlib/qlinalg.h"
+#include "values/numlib/qlutile.h"
 
 #include "foundation/qmemory.h"
 #include "numlib_test_util.h"
@@ -7,10 +8,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cfenv>
 #include <cmath>
 #include <cstring>
 #include <limits>
 #include <random>
+#include <string>
 #include <vector>
 
 using numtest::Matrix;
@@ -42,68 +45,6 @@ Matrix randomMatrix(int r, int c, unsigned seed, double diag = 0.0) {
         for (int j = 0; j < c; ++j) m[i][j] = u(g) + (i == j ? diag : 0.0);
     return m;
 }
-
-// Column-by-column Crout with implicit pivoting in extended precision, as
-// plainly as it can be written; the library's panel order must match it bit
-// for bit.
-bool referenceCrout(const Matrix& a, std::vector<std::vector<long double>>& lu, std::vector<int>& pivot, int& sign) {
-    const int n = a.rows;
-    lu.assign(n, std::vector<long double>(n));
-    pivot.assign(n, 0);
-    std::vector<long double> vv(n);
-    sign = 1;
-    for (int i = 0; i < n; ++i) {
-        long double big = 0;
-        for (int j = 0; j < n; ++j) {
-            lu[i][j] = a[i][j];
-            big = std::max(big, std::fabs(lu[i][j]));
-        }
-        if (big == 0) return false;
-        vv[i] = 1.0L / big;
-    }
-    long double smallest = std::numeric_limits<long double>::infinity(), largest = 0;
-    for (int j = 0; j < n; ++j) {
-        for (int i = 0; i < j; ++i) {
-            long double s = lu[i][j];
-            for (int k = 0; k < i; ++k) s -= lu[i][k] * lu[k][j];
-            lu[i][j] = s;
-        }
-        long double big = 0;
-        int imax = j;
-        for (int i = j; i < n; ++i) {
-            long double s = lu[i][j];
-            for (int k = 0; k < j; ++k) s -= lu[i][k] * lu[k][j];
-            lu[i][j] = s;
-            const long double dum = vv[i] * std::fabs(s);
-            if (dum >= big) {
-                big = dum;
-                imax = i;
-            }
-        }
-        if (imax != j) {
-            std::swap(lu[imax], lu[j]);
-            sign = -sign;
-            vv[imax] = vv[j];
-        }
-        pivot[j] = imax;
-        smallest = std::min(smallest, std::fabs(lu[j][j]));
-        largest = std::max(largest, std::fabs(lu[j][j]));
-        if (lu[j][j] == 0) return false;
-        if (j < n - 1) {
-            const long double dum = 1.0L / lu[j][j];
-            for (int i = j + 1; i < n; ++i) lu[i][j] *= dum;
-        }
-    }
-    return smallest / largest >= 2.220446049250313e-16L;
-}
-
-struct ExtRows {
-    std::vector<long double> data;
-    std::vector<long double*> rows;
-    explicit ExtRows(int n) : data(static_cast<std::size_t>(n) * n), rows(n) {
-        for (int i = 0; i < n; ++i) rows[i] = data.data() + static_cast<std::size_t>(i) * n;
-    }
-};
 
 TEST(NumlibLinalgOracle, SolveInverseDeterminantMatchNumpy) {
     numtest::LineReader in("linalg.txt");
@@ -140,42 +81,297 @@ TEST(NumlibLinalgOracle, SolveInverseDeterminantMatchNumpy) {
     EXPECT_EQ(blocks, 9);
 }
 
-TEST(NumlibLinalgLu, PanelOrderEqualsPlainCroutBitForBit) {
-    for (int n : {5, 33, 70, 161}) {
-        Matrix a = randomMatrix(n, n, 100 + n);
-        std::vector<std::vector<long double>> ref;
-        std::vector<int> refPivot;
-        int refSign;
-        ASSERT_TRUE(referenceCrout(a, ref, refPivot, refSign));
-        ExtRows lu(n);
-        std::vector<int> pivot(n);
-        int sign = 0, err = 0;
-        luDecompose(a.list(), lu.rows.data(), pivot.data(), n, &sign, &err);
-        ASSERT_EQ(err, 0);
-        EXPECT_EQ(sign, refSign);
-        EXPECT_EQ(pivot, refPivot);
-        // The rows are exchanged along the way (the case that matters for
-        // the order of the updates).
-        int exchanges = 0;
-        for (int j = 0; j < n; ++j) exchanges += refPivot[j] != j;
-        EXPECT_GT(exchanges, 0) << "n=" << n;
-        int mismatches = 0;
+enum class RefStatus { ok, zeroRowOrPivot, pivotRatio };
+
+// Column-by-column Crout with implicit pivoting in extended precision, as
+// plainly as it can be written: the oracle the library's blocked LU must
+// equal bit for bit.
+RefStatus referenceCrout(const Matrix& a, std::vector<std::vector<long double>>& lu, std::vector<int>& pivot,
+                         int& sign) {
+    const int n = a.rows;
+    lu.assign(n, std::vector<long double>(n));
+    pivot.assign(n, 0);
+    std::vector<long double> vv(n);
+    sign = 1;
+    for (int i = 0; i < n; ++i) {
+        long double big = 0;
+        for (int j = 0; j < n; ++j) {
+            lu[i][j] = a[i][j];
+            big = std::max(big, std::fabs(lu[i][j]));
+        }
+        if (big == 0) return RefStatus::zeroRowOrPivot;
+        vv[i] = 1.0L / big;
+    }
+    long double smallest = std::numeric_limits<long double>::infinity(), largest = 0;
+    for (int j = 0; j < n; ++j) {
+        for (int i = 0; i < j; ++i) {
+            long double s = lu[i][j];
+            for (int k = 0; k < i; ++k) s -= lu[i][k] * lu[k][j];
+            lu[i][j] = s;
+        }
+        long double big = 0;
+        int imax = j;
+        for (int i = j; i < n; ++i) {
+            long double s = lu[i][j];
+            for (int k = 0; k < j; ++k) s -= lu[i][k] * lu[k][j];
+            lu[i][j] = s;
+            const long double dum = vv[i] * std::fabs(s);
+            if (dum >= big) {
+                big = dum;
+                imax = i;
+            }
+        }
+        if (imax != j) {
+            std::swap(lu[imax], lu[j]);
+            sign = -sign;
+            vv[imax] = vv[j];
+        }
+        pivot[j] = imax;
+        smallest = std::min(smallest, std::fabs(lu[j][j]));
+        largest = std::max(largest, std::fabs(lu[j][j]));
+        if (lu[j][j] == 0) return RefStatus::zeroRowOrPivot;
+        if (j < n - 1) {
+            const long double dum = 1.0L / lu[j][j];
+            for (int i = j + 1; i < n; ++i) lu[i][j] *= dum;
+        }
+    }
+    return smallest / largest >= 2.220446049250313e-16L ? RefStatus::ok : RefStatus::pivotRatio;
+}
+
+struct ExtRows {
+    std::vector<long double> data;
+    std::vector<long double*> rows;
+    explicit ExtRows(int n) : data(static_cast<std::size_t>(n) * n), rows(n) {
+        for (int i = 0; i < n; ++i) rows[i] = data.data() + static_cast<std::size_t>(i) * n;
+    }
+};
+
+// The kinds of matrix the blocked LU is checked on.
+enum class Kind {
+    uniform,      // entries in [-1, 1]
+    graded,       // rows and columns scaled by powers of two from 2^-60 to 2^60
+    smallInts,    // entries -2..2: exact cancellations, zeros of both signs
+    nearSingular, // the last row a combination of two others plus 1e-15 noise
+    singular,     // two equal rows
+    extremes,     // entries near the double limits, subnormals and negative zeros
+    nonFinite,    // a few infinities and NaNs among uniform entries
+};
+
+Matrix kindMatrix(Kind kind, int n, std::mt19937_64& g) {
+    std::uniform_real_distribution<double> u(-1.0, 1.0);
+    std::uniform_int_distribution<int> pick(0, 99);
+    Matrix m(n, n);
+    for (int i = 0; i < n; ++i)
+        for (int j = 0; j < n; ++j) m[i][j] = u(g);
+    switch (kind) {
+    case Kind::uniform: break;
+    case Kind::graded: {
+        std::uniform_int_distribution<int> e(-60, 60);
+        std::vector<int> re(n), ce(n);
+        for (int i = 0; i < n; ++i) {
+            re[i] = e(g);
+            ce[i] = e(g) / 4;
+        }
+        for (int i = 0; i < n; ++i)
+            for (int j = 0; j < n; ++j) m[i][j] = std::ldexp(m[i][j], re[i] + ce[j]);
+        break;
+    }
+    case Kind::smallInts:
+        for (int i = 0; i < n; ++i)
+            for (int j = 0; j < n; ++j) m[i][j] = std::floor(m[i][j] * 2.5 + 0.5);
+        for (int i = 0; i < n; ++i)
+            if (std::all_of(m[i], m[i] + n, [](double x) { return x == 0.0; })) m[i][i] = 1.0;
+        break;
+    case Kind::nearSingular:
+        if (n >= 3)
+            for (int j = 0; j < n; ++j) m[n - 1][j] = 0.5 * m[0][j] - 2.0 * m[1][j] + 1e-15 * u(g);
+        break;
+    case Kind::singular:
+        if (n >= 2) std::copy(m[0], m[0] + n, m[n / 2]);
+        break;
+    case Kind::extremes: {
+        const double special[] = {1.5e308, -1.6e308, 1e300, 1e-300, -3e-310, 4.9e-324, -0.0, 0.0};
         for (int i = 0; i < n; ++i)
             for (int j = 0; j < n; ++j)
-                if (std::memcmp(&lu.rows[i][j], &ref[i][j], 10) != 0) ++mismatches;
-        EXPECT_EQ(mismatches, 0) << "n=" << n;
-        // The inverse solves its columns in groups; each column must equal a
-        // lone back substitution.
-        Matrix inv(n, n);
-        invertMatrix(nullptr, a.list(), inv.list(), n, &err);
-        for (int j = 0; j < n; j += 7) {
-            std::vector<double> col(n, 0.0);
-            col[j] = 1.0;
-            luBackSubstitute(lu.rows.data(), pivot.data(), col.data(), n);
-            for (int i = 0; i < n; ++i) ASSERT_EQ(inv[i][j], col[i]) << n << " " << i << " " << j;
+                if (pick(g) < 15) m[i][j] = special[pick(g) % 8];
+        break;
+    }
+    case Kind::nonFinite: {
+        const double special[] = {std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity(),
+                                  std::numeric_limits<double>::quiet_NaN()};
+        for (int i = 0; i < n; ++i)
+            for (int j = 0; j < n; ++j)
+                if (pick(g) < 2) m[i][j] = special[pick(g) % 3];
+        break;
+    }
+    }
+    return m;
+}
+
+// Equal bit for bit; any two NaNs count as equal, since the sign a NaN
+// result takes from NaN operands of equal payload and opposite signs (an
+// input NaN meeting the x87's own) depends on which operand the compiler
+// makes the destination, even between two builds of the plain Crout.
+bool sameBits(long double x, long double y) {
+    return std::memcmp(&x, &y, 10) == 0 || (std::isnan(x) && std::isnan(y));
+}
+bool sameDoubles(const double* x, const double* y, int n) {
+    for (int i = 0; i < n; ++i)
+        if (std::memcmp(&x[i], &y[i], sizeof(double)) != 0 && !(std::isnan(x[i]) && std::isnan(y[i]))) return false;
+    return true;
+}
+
+// The blocked LU, and LINSOL, INV and DET built on it, against the plain
+// Crout over every size up to 67 (all panel and tile remainders) and two
+// large ones, on matrices of every kind from a fixed seed: the same status,
+// the same pivots and sign, LU equal bit for bit, and solutions and inverse
+// equal to the back substitution of the plain LU.
+TEST(NumlibLinalgLu, BlockedLuEqualsPlainCroutBitForBit) {
+    std::vector<int> sizes;
+    for (int n = 1; n <= 67; ++n) sizes.push_back(n);
+    sizes.push_back(100);
+    sizes.push_back(257);
+    const Kind kinds[] = {Kind::uniform, Kind::graded,   Kind::smallInts, Kind::nearSingular,
+                          Kind::singular, Kind::extremes, Kind::nonFinite};
+    // The flags a program's error is made of (the inexact flag is no error).
+    const int errorFlags = FE_OVERFLOW | FE_UNDERFLOW | FE_DIVBYZERO | FE_INVALID;
+    std::mt19937_64 g(20261214);
+    int statuses[3] = {0, 0, 0}, exchanges = 0;
+    for (int n : sizes) {
+        for (Kind kind : kinds) {
+            // The large sizes on the kinds whose values take the tile's
+            // fallbacks (graded, extremes) and on the plain one.
+            if (n > 67 && kind != Kind::uniform && kind != Kind::graded && kind != Kind::extremes) continue;
+            Matrix a = kindMatrix(kind, n, g);
+            const std::string what = "n=" + std::to_string(n) + " kind=" + std::to_string(static_cast<int>(kind));
+            std::vector<std::vector<long double>> ref;
+            std::vector<int> refPivot;
+            int refSign = 0;
+            std::feclearexcept(FE_ALL_EXCEPT);
+            const RefStatus status = referenceCrout(a, ref, refPivot, refSign);
+            const int refFlags = std::fetestexcept(errorFlags);
+            ++statuses[static_cast<int>(status)];
+            const int wantErr = status == RefStatus::ok ? 0 : RTE_SINGULAR_MATRIX;
+
+            ExtRows lu(n);
+            std::vector<int> pivot(n);
+            int sign = 0, err = 0;
+            std::feclearexcept(FE_ALL_EXCEPT);
+            luDecompose(a.list(), lu.rows.data(), pivot.data(), n, &sign, &err);
+            const int flags = std::fetestexcept(errorFlags);
+            ASSERT_EQ(err, wantErr) << what;
+            if (status != RefStatus::zeroRowOrPivot) {
+                // Both ran to the end: everything must agree, down to the
+                // floating-point flags a program's error is made of.
+                ASSERT_EQ(flags, refFlags) << what;
+                ASSERT_EQ(sign, refSign) << what;
+                ASSERT_EQ(pivot, refPivot) << what;
+                for (int j = 0; j < n; ++j) exchanges += refPivot[j] != j;
+                int mismatches = 0;
+                for (int i = 0; i < n; ++i)
+                    for (int j = 0; j < n; ++j) mismatches += !sameBits(lu.rows[i][j], ref[i][j]);
+                ASSERT_EQ(mismatches, 0) << what;
+            }
+
+            std::vector<long double*> refRows(n);
+            for (int i = 0; i < n; ++i) refRows[i] = ref[i].data();
+            std::vector<double> b(n), x(n);
+            for (int i = 0; i < n; ++i) b[i] = x[i] = std::ldexp(1.0 + i % 7, i % 5 - 2) * (i % 3 == 1 ? -1 : 1);
+            err = 0;
+            solveLinear(nullptr, a.list(), x.data(), n, &err);
+            ASSERT_EQ(err, wantErr) << what;
+            if (status == RefStatus::ok) {
+                luBackSubstitute(refRows.data(), refPivot.data(), b.data(), n);
+                ASSERT_TRUE(sameDoubles(x.data(), b.data(), n)) << what;
+            } else {
+                ASSERT_EQ(std::memcmp(x.data(), b.data(), sizeof(double) * n), 0) << what << ": left as it was";
+            }
+
+            Matrix inv(n, n);
+            std::fill(inv.data.begin(), inv.data.end(), 7.0);
+            err = 0;
+            invertMatrix(nullptr, a.list(), inv.list(), n, &err);
+            ASSERT_EQ(err, wantErr) << what;
+            if (status == RefStatus::ok) {
+                // Every column of the small ones; of the large ones, enough
+                // to cover each group of columns solved together.
+                for (int j = 0; j < n; j += n > 67 ? 5 : 1) {
+                    std::vector<double> col(n, 0.0);
+                    col[j] = 1.0;
+                    luBackSubstitute(refRows.data(), refPivot.data(), col.data(), n);
+                    for (int i = 0; i < n; ++i)
+                        if (!sameDoubles(&inv[i][j], &col[i], 1)) FAIL() << what << " inverse at " << i << "," << j;
+                }
+            } else {
+                ASSERT_EQ(inv.data, std::vector<double>(inv.data.size(), 7.0)) << what;
+            }
+
+            if (n >= 4) {
+                double d = 3.0;
+                err = 0;
+                determinant(nullptr, a.list(), &d, n, &err);
+                if (status == RefStatus::pivotRatio) {
+                    EXPECT_EQ(err, RTE_SINGULAR_MATRIX) << what;
+                    EXPECT_EQ(d, 0.0) << what;
+                } else if (status == RefStatus::zeroRowOrPivot) {
+                    EXPECT_EQ(err, 0) << what;
+                    EXPECT_EQ(d, 0.0) << what;
+                } else {
+                    long double want = refSign;
+                    for (int i = 0; i < n; ++i) want *= ref[i][i];
+                    const double w = static_cast<double>(want);
+                    EXPECT_EQ(err, 0) << what;
+                    EXPECT_TRUE(sameDoubles(&d, &w, 1)) << what;
+                }
+            }
+        }
+    }
+    // Every path was taken.
+    EXPECT_GT(statuses[0], 100);
+    EXPECT_GT(statuses[1], 10);
+    EXPECT_GT(statuses[2], 10);
+    EXPECT_GT(exchanges, 1000);
+}
+
+#ifdef TAV_LU_X87_TILE
+// The split the x87 tile loads U through: exact or refused, never wrong.
+TEST(NumlibLinalgLu, ExtendedSplitIsExactOrRefused) {
+    struct Case {
+        long double v;
+        bool splits;
+    };
+    const Case cases[] = {
+        {1.0L, true},
+        {1.0L / 3.0L, true},                // all 64 bits in use
+        {-0.0L, true},                      // the sign of zero kept
+        {0.0L, true},
+        {-7.25e300L, true},
+        {1.0e308L * 4.0L, false},           // beyond the double range
+        {std::ldexp(1.0L, -1030), false},   // a double subnormal
+        {std::ldexp(1.0L / 3.0L, -1000), false}, // the low part would be subnormal
+        {std::ldexp(1.0L / 3.0L, -957), true},   // the smallest exponent whose low part is normal
+        {std::ldexp(1.0L, 1023), false},         // might round past the largest double
+        {std::numeric_limits<long double>::infinity(), false},
+        {std::numeric_limits<long double>::quiet_NaN(), false},
+    };
+    for (const Case& c : cases) {
+        double hi = 42, lo = 42;
+        std::feclearexcept(FE_ALL_EXCEPT);
+        const bool ok = qlu::splitExtended(c.v, &hi, &lo);
+        // A refused value raises nothing the plain LU would not.
+        EXPECT_EQ(std::fetestexcept(FE_OVERFLOW | FE_UNDERFLOW | FE_INVALID | FE_DIVBYZERO), 0)
+            << static_cast<double>(c.v);
+        EXPECT_EQ(ok, c.splits) << static_cast<double>(c.v);
+        if (ok) {
+            const long double back = static_cast<long double>(hi) + static_cast<long double>(lo);
+            EXPECT_TRUE(std::memcmp(&back, &c.v, 10) == 0) << static_cast<double>(c.v);
+        } else {
+            EXPECT_EQ(hi, 42.0);
+            EXPECT_EQ(lo, 42.0);
         }
     }
 }
+#endif
 
 TEST(NumlibLinalgLu, SingularMatrices) {
     struct Case {
@@ -469,6 +665,12 @@ TEST(NumlibLinalgMemory, EveryAllocationFailureIsError35) {
     std::vector<double> b(n, 1.0);
     failEachAllocation([&](int* err) { solveLinear(nullptr, a.list(), b.data(), n, err); }, [&] { return b; },
                        "solveLinear");
+    // Large enough for the LU's packed panels.
+    const int big = 40;
+    Matrix a40 = randomMatrix(big, big, 13, 2.0);
+    std::vector<double> b40(big, 1.0);
+    failEachAllocation([&](int* err) { solveLinear(nullptr, a40.list(), b40.data(), big, err); },
+                       [&] { return b40; }, "solveLinear 40");
     failEachAllocation([&](int* err) { invertMatrix(nullptr, a.list(), out.list(), n, err); },
                        [&] { return out.data; }, "invertMatrix");
     double d = 3.0;

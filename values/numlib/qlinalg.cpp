@@ -1,17 +1,21 @@
 // LU (Crout with implicit pivoting, extended precision), solve, inverse,
 // determinant, SVD (Golub-Reinsch) and least squares.
 //
-// The LU runs right-looking in panels so that the trailing matrix is swept
-// once per panel rather than once per column; every element still receives
-// its updates one product at a time in ascending order of k, each product
+// The LU runs in panels of columns so that the trailing matrix is swept once
+// per panel rather than once per column; every element still receives its
+// updates one product at a time in ascending order of k, each product
 // rounded to extended before it is subtracted, exactly as the column-by-column
 // Crout order would apply them, so the results are the same bit for bit.
-// The trailing update works on blocks of two rows by two columns, the most
-// the eight x87 registers hold (four sums, two multipliers of L, one element
-// of U and the product), so that each 80-bit load serves two products.
+// Inside a panel the columns go two at a time, each taking the products of
+// the panel's earlier columns when it comes up; then the panel's rows of U
+// right of it, two at a time; then the trailing matrix. All three run on a
+// register tile of two rows by two columns (qlutile.h), the most the eight
+// x87 registers hold, with U packed as split doubles; a value that does not
+// split sends its step to the plain loops, which keep the same order.
 #include "values/numlib/qlinalg.h"
 
 #include "foundation/qmemory.h"
+#include "values/numlib/qlutile.h"
 #include "values/qruntimeerror.h"
 
 #include <algorithm>
@@ -79,10 +83,19 @@ void swapRows(long double* a, long double* b, int n) {
 }
 
 const int kPanel = 32;   // columns per panel
-const int kTile = 128;   // trailing columns per sweep of one panel's U block
+const int kTile = 128;   // trailing columns per sweep of one panel's U block (plain loops)
+
+// x -= L[r][k] U[k][c] for k in [k0, k1): one element, in ascending k.
+inline void dotUpdate(long double* const* lu, int r, int c, int k0, int k1) {
+    const long double* row = lu[r];
+    long double x = row[c];
+    for (int k = k0; k < k1; ++k) x -= row[k] * lu[k][c];
+    lu[r][c] = x;
+}
 
 // Trailing update of rows [r0, n) and columns [c0, n) by the panel k in [k0, k1):
-// x -= L[i][k] U[k][c] for k ascending.
+// x -= L[i][k] U[k][c] for k ascending. The plain form, for machines without
+// the x87 tile and for panels whose U does not split exactly.
 void trailingUpdate(long double* const* lu, int n, int k0, int k1, int r0, int c0) {
     for (int cb = c0; cb < n; cb += kTile) {
         const int ce = std::min(n, cb + kTile);
@@ -111,47 +124,176 @@ void trailingUpdate(long double* const* lu, int n, int k0, int k1, int r0, int c
                 row1[c + 1] = x11;
             }
             for (; c < ce; ++c) {
-                long double x0 = row0[c], x1 = row1[c];
-                for (int k = k0; k < k1; ++k) {
-                    x0 -= row0[k] * lu[k][c];
-                    x1 -= row1[k] * lu[k][c];
-                }
-                row0[c] = x0;
-                row1[c] = x1;
+                dotUpdate(lu, i, c, k0, k1);
+                dotUpdate(lu, i + 1, c, k0, k1);
             }
         }
-        for (; i < n; ++i) {
-            long double* row = lu[i];
-            int c = cb;
-            for (; c + 4 <= ce; c += 4) {
-                long double x0 = row[c], x1 = row[c + 1], x2 = row[c + 2], x3 = row[c + 3];
-                for (int k = k0; k < k1; ++k) {
-                    const long double l = row[k];
-                    const long double* u = lu[k] + c;
-                    x0 -= l * u[0];
-                    x1 -= l * u[1];
-                    x2 -= l * u[2];
-                    x3 -= l * u[3];
-                }
-                row[c] = x0;
-                row[c + 1] = x1;
-                row[c + 2] = x2;
-                row[c + 3] = x3;
-            }
-            for (; c < ce; ++c) {
-                long double x = row[c];
-                for (int k = k0; k < k1; ++k) x -= row[k] * lu[k][c];
-                row[c] = x;
-            }
+        for (; i < n; ++i)
+            for (int c = cb; c < ce; ++c) dotUpdate(lu, i, c, k0, k1);
+    }
+}
+
+// Packing of U values for the x87 tile (qlutile.h); without the tile nothing
+// packs and every step takes its plain loops.
+#ifdef TAV_LU_X87_TILE
+inline bool splitTo(long double v, double* out) { return qlu::splitExtended(v, out, out + 1); }
+#else
+inline bool splitTo(long double, double*) { return false; }
+#endif
+
+// Column pairs per sweep of the row pairs: 64 columns of a 32-deep panel are
+// 32 KiB of packed U, which stay in the first-level cache while every row
+// pair of the trailing matrix passes over them.
+const int kTilePairs = 32;
+
+// Packed U of one panel [k0, k0 + depth) over the columns [c0, n): element
+// (k, c0 + 2p + q) at ((p * depth + k - k0) * 2 + q) * 2, as hi and lo.
+struct PackedPanel {
+    double* p;
+    int k0, depth, c0, pairs;
+    // Packs row k; false when one of its values does not split exactly.
+    bool packRow(const long double* const* lu, int k) {
+        const long double* u = lu[k] + c0;
+        double* out = p + static_cast<long>(k - k0) * 4;
+        for (int q = 0; q < pairs; ++q, out += static_cast<long>(depth) * 4)
+            if (!splitTo(u[2 * q], out) || !splitTo(u[2 * q + 1], out + 2)) return false;
+        return true;
+    }
+    const double* pair(int q) const { return p + static_cast<long>(q) * depth * 4; }
+};
+
+// Rows r0 and r0+1 (r1 = r0 + 2) on the tile, or row r0 alone (r1 = r0 + 1)
+// on the plain loop, over the column pairs [qb, qe) of pp: x -= L U for k in
+// [k0, k1), k1 > k0, the rows of U packed in pp.
+void tileRows(long double* const* lu, int r0, int r1, int k0, int k1, const PackedPanel& pp, int qb, int qe) {
+#ifdef TAV_LU_X87_TILE
+    if (r1 == r0 + 2) {
+        long double* row0 = lu[r0];
+        long double* row1 = lu[r0 + 1];
+        for (int q = qb; q < qe; ++q) {
+            const int c = pp.c0 + 2 * q;
+            qlu::tile2x2(row0 + c, row1 + c, row0 + k0, row1 + k0, pp.pair(q), k1 - k0);
+        }
+        return;
+    }
+#endif
+    for (int r = r0; r < r1; ++r)
+        for (int c = pp.c0 + 2 * qb; c < pp.c0 + 2 * qe; ++c) dotUpdate(lu, r, c, k0, k1);
+}
+
+// Pivot search, row exchange and scaling of column j, whose elements from the
+// diagonal down hold all their updates.
+bool pivotColumn(long double* const* lu, long double* vv, int* pivot, int n, int j, int* sign,
+                 long double& smallest, long double& largest) {
+    long double big = 0.0L;
+    int imax = j;
+    for (int i = j; i < n; ++i) {
+        const long double dum = vv[i] * std::fabs(lu[i][j]);
+        if (dum >= big) {
+            big = dum;
+            imax = i;
         }
     }
+    if (imax != j) {
+        swapRows(lu[imax], lu[j], n);
+        *sign = -*sign;
+        vv[imax] = vv[j];
+    }
+    pivot[j] = imax;
+    const long double p = std::fabs(lu[j][j]);
+    if (p < smallest) smallest = p;
+    if (p > largest) largest = p;
+    if (lu[j][j] == 0.0L) return false;
+    if (j < n - 1) {
+        const long double dum = 1.0L / lu[j][j];
+        for (int i = j + 1; i < n; ++i) lu[i][j] *= dum;
+    }
+    return true;
+}
+
+// Columns [j0, j1) of the panel, two at a time, each element taking the
+// products of the panel's earlier columns when its column comes up (rows
+// above the diagonal: k below the row; from the diagonal down: k below the
+// column). The rows from j down run on the tile: both columns need the
+// products of k in [j0, j), and column j+1 then takes its k = j product
+// once column j is final.
+bool factorPanel(long double* const* lu, long double* vv, int* pivot, int n, int j0, int j1, int* sign,
+                 long double& smallest, long double& largest, double* colPack) {
+    for (int j = j0; j < j1; j += 2) {
+        const bool two = j + 1 < j1;
+        const int c1 = two ? j + 2 : j + 1;
+        for (int r = j0 + 1; r < j; ++r)
+            for (int c = j; c < c1; ++c) dotUpdate(lu, r, c, j0, r);
+        if (j > j0) {
+            PackedPanel pp{colPack, j0, j - j0, j, 1};
+            bool packed = two;
+            for (int k = j0; k < j && packed; ++k) packed = pp.packRow(lu, k);
+            int i = j;
+            if (packed)
+                for (; i + 2 <= n; i += 2) tileRows(lu, i, i + 2, j0, j, pp, 0, 1);
+            for (; i < n; ++i)
+                for (int c = j; c < c1; ++c) dotUpdate(lu, i, c, j0, j);
+        }
+        if (!pivotColumn(lu, vv, pivot, n, j, sign, smallest, largest)) return false;
+        if (two) {
+            const long double u = lu[j][j + 1];
+            for (int i = j + 1; i < n; ++i) lu[i][j + 1] -= lu[i][j] * u;
+            if (!pivotColumn(lu, vv, pivot, n, j + 1, sign, smallest, largest)) return false;
+        }
+    }
+    return true;
+}
+
+// Rows (j0, j1) of U right of the panel, then the trailing matrix. Row r of U
+// takes the products of k in [j0, r); two rows run on the tile over [j0, r)
+// and the second then takes its k = r product. Each row is packed once it is
+// final, so that the trailing update finds the whole panel packed.
+void updateRight(long double* const* lu, int n, int j0, int j1, double* pack) {
+    PackedPanel pp{pack, j0, j1 - j0, j1, (n - j1) / 2};
+    bool packed = pp.packRow(lu, j0);
+    const int oddCol = (n - j1) % 2 != 0 ? n - 1 : n;
+    int r = j0 + 1;
+    while (r < j1) {
+        if (packed && r + 1 < j1) {
+            tileRows(lu, r, r + 2, j0, r, pp, 0, pp.pairs);
+            for (int c = oddCol; c < n; ++c) {
+                dotUpdate(lu, r, c, j0, r);
+                dotUpdate(lu, r + 1, c, j0, r);
+            }
+            long double* row1 = lu[r + 1];
+            const long double l = row1[r];
+            const long double* u = lu[r];
+            for (int c = j1; c < n; ++c) row1[c] -= l * u[c];
+            packed = pp.packRow(lu, r) && pp.packRow(lu, r + 1);
+            r += 2;
+        } else {
+            for (int c = j1; c < n; ++c) dotUpdate(lu, r, c, j0, r);
+            packed = packed && pp.packRow(lu, r);
+            r += 1;
+        }
+    }
+    if (!packed) {
+        trailingUpdate(lu, n, j0, j1, j1, j1);
+        return;
+    }
+    for (int qb = 0; qb < pp.pairs; qb += kTilePairs) {
+        const int qe = std::min(pp.pairs, qb + kTilePairs);
+        int i = j1;
+        for (; i + 2 <= n; i += 2) tileRows(lu, i, i + 2, j0, j1, pp, qb, qe);
+        if (i < n) tileRows(lu, i, i + 1, j0, j1, pp, qb, qe);
+    }
+    for (int c = oddCol; c < n; ++c)
+        for (int i = j1; i < n; ++i) dotUpdate(lu, i, c, j0, j1);
 }
 
 LuStatus luCore(const double* const* a, long double* const* lu, int* pivot, int n, int* sign) {
     *sign = 1;
     if (n <= 0) return LuStatus::ok;
     Block<long double> vv;
-    if (!vv.allocate(n)) return LuStatus::noMemory;
+    Block<double> pack, colPack;
+    if (!vv.allocate(n) || !colPack.allocate(kPanel * 4) ||
+        (n > kPanel && !pack.allocate(static_cast<long>(n / 2) * kPanel * 4)))
+        return LuStatus::noMemory;
     for (int i = 0; i < n; ++i) {
         long double big = 0.0L;
         for (int c = 0; c < n; ++c) {
@@ -165,51 +307,9 @@ LuStatus luCore(const double* const* a, long double* const* lu, int* pivot, int 
     long double smallest = std::numeric_limits<long double>::infinity(), largest = 0.0L;
     for (int j0 = 0; j0 < n; j0 += kPanel) {
         const int j1 = std::min(n, j0 + kPanel);
-        // Panel factorization: columns j0..j1-1, every row from the diagonal down.
-        for (int j = j0; j < j1; ++j) {
-            long double big = 0.0L;
-            int imax = j;
-            for (int i = j; i < n; ++i) {
-                const long double dum = vv[i] * std::fabs(lu[i][j]);
-                if (dum >= big) {
-                    big = dum;
-                    imax = i;
-                }
-            }
-            if (imax != j) {
-                swapRows(lu[imax], lu[j], n);
-                *sign = -*sign;
-                vv[imax] = vv[j];
-            }
-            pivot[j] = imax;
-            const long double p = std::fabs(lu[j][j]);
-            if (p < smallest) smallest = p;
-            if (p > largest) largest = p;
-            if (lu[j][j] == 0.0L) return LuStatus::zeroRowOrPivot;
-            if (j < n - 1) {
-                const long double dum = 1.0L / lu[j][j];
-                for (int i = j + 1; i < n; ++i) lu[i][j] *= dum;
-            }
-            // Updates of the rest of the panel by column j.
-            for (int i = j + 1; i < n; ++i) {
-                long double* row = lu[i];
-                const long double l = row[j];
-                const long double* u = lu[j];
-                for (int c = j + 1; c < j1; ++c) row[c] -= l * u[c];
-            }
-        }
-        if (j1 < n) {
-            // U rows of the panel right of it, then the trailing matrix.
-            for (int r = j0 + 1; r < j1; ++r) {
-                long double* row = lu[r];
-                for (int c = j1; c < n; ++c) {
-                    long double x = row[c];
-                    for (int k = j0; k < r; ++k) x -= row[k] * lu[k][c];
-                    row[c] = x;
-                }
-            }
-            trailingUpdate(lu, n, j0, j1, j1, j1);
-        }
+        if (!factorPanel(lu, vv.p, pivot, n, j0, j1, sign, smallest, largest, colPack.p))
+            return LuStatus::zeroRowOrPivot;
+        if (j1 < n) updateRight(lu, n, j0, j1, pack.p);
     }
     if (smallest / largest < kPivotRatio) return LuStatus::pivotRatio;
     return LuStatus::ok;

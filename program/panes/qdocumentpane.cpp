@@ -1,0 +1,25 @@
+// The document panes' factory: the installed one, else the stand-in.
+#include "program/panes/qdocumentpane.h"
+
+#include "doceditor/qprogramdocument.h"
+#include "program/panes/qdocstandin.h"
+
+namespace {
+qDocumentPane::Factory& installed() {
+    static qDocumentPane::Factory f;
+    return f;
+}
+}  // namespace
+
+bool qDocumentPane::isModified() const { return const_cast<qDocumentPane*>(this)->document().isModified(); }
+
+void qDocumentPane::setFactory(Factory f) { installed() = std::move(f); }
+
+const qDocumentPane::Factory& qDocumentPane::factory() { return installed(); }
+
+std::unique_ptr<qDocumentPane> qDocumentPane::make(zWindow* parent, const std::string& title) {
+    if (installed()) {
+        if (auto pane = installed()(parent, title)) return pane;
+    }
+    return std::make_unique<qDocStandIn>(parent, title);
+}

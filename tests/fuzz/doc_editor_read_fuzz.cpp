@@ -1,0 +1,71 @@
+// Fuzz target: the document editor reading a document record from outside
+// bytes into its own paragraph store (offscreen pane). Whatever the bytes,
+// the editor afterwards holds seven sections in store order with undo
+// recording on, lays them out, and a record it accepted is written back
+// and read again.
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+
+#include "doceditor/editor/qdoceditor.h"
+#include "doceditor/editor/qdocoptions.h"
+#include "foundation/qopmanager.h"
+#include "foundation/qstream.h"
+#include "platform/qt/zapp.h"
+#include "program_fuzz.h"
+
+namespace {
+
+qDocEditor& editor() {
+    static qDocEditor* ed = [] {
+        setenv("QT_QPA_PLATFORM", "offscreen", 1);
+        zApp::instance();
+        docEditorEnv().options.usePrinterPage = 0;
+        docEditorEnv().dpiX = docEditorEnv().dpiY = 96;
+        auto* e = new qDocEditor(nullptr);
+        if (e->status() != 0) std::abort();
+        return e;
+    }();
+    return *ed;
+}
+
+void checkSections(qDocEditor& ed) {
+    int terminators = 0;
+    for (int line = 0; line < ed.lineCount(); ++line)
+        if (!ed.paraSpec(line)) ++terminators;
+    if (terminators != 7 || ed.paraSpec(ed.lineCount() - 1)) __builtin_trap();
+    int32_t previous = -1;
+    for (int s = 0; s < 7; ++s) {
+        const int32_t start = s < 6 ? ed.sectionRecord(s)->firstPara : ed.bodyStart();
+        if (start <= previous || !ed.paraSpec(start)) __builtin_trap();
+        previous = start;
+    }
+    if (!ed.ops || !ed.ops->isRecording()) __builtin_trap();
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    const std::string folder = fuzzScratch("doceditorfuzz");
+    qDocEditor& ed = editor();
+    ed.clear();
+    const std::string path = folder + "in.rec";
+    if (!fuzzWrite(path, data, size)) return 0;
+    int ok = 0;
+    {
+        qFileStream in(path, 'r');
+        ok = ed.readDocument(in);
+    }
+    checkSections(ed);
+    ed.finishPendingWork();
+    if (!ok) return 0;
+    const std::string again = folder + "again.rec";
+    {
+        qFileStream out(again, 'w');
+        if (!ed.writeDocumentFile(out)) std::abort();
+    }
+    qFileStream in(again, 'r');
+    if (!ed.readDocument(in)) std::abort();
+    checkSections(ed);
+    return 0;
+}

@@ -1,0 +1,93 @@
+// The LU's 2 by 2 register tile in x87 assembly and the split of U's values
+// into the doubles it reads (see qlutile.h). A compiler keeps neither the
+// eight-register stack full nor the split loads as written, so the loop is
+// assembly; every split is checked by doing the very addition the tile
+// does, so any value the tile could not rebuild exactly is refused.
+#include "values/numlib/qlutile.h"
+
+#ifdef TAV_LU_X87_TILE
+
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+
+// Products and sums are rounded one by one, never fused.
+#if defined(__clang__)
+#pragma clang fp contract(off)
+#endif
+
+namespace qlu {
+
+bool splitExtended(long double v, double* hi, double* lo) {
+    // The range is read from the bits, so that refusing a value raises no
+    // floating-point flag the plain LU would not (an overflow flag becomes
+    // the program's error). Unbiased exponents from -959 to 1022 leave hi
+    // normal and short of overflow, and lo, a multiple of 2^(e-63), normal.
+    unsigned char bytes[sizeof(long double)];
+    std::memcpy(bytes, &v, sizeof bytes);
+    const int biased = (bytes[8] | (bytes[9] << 8)) & 0x7fff;
+    std::uint64_t significand;
+    std::memcpy(&significand, bytes, sizeof significand);
+    double h, l;
+    if (biased == 0 && significand == 0) {
+        // A zero of either sign: the same zero twice keeps its sign in the sum.
+        h = l = (bytes[9] & 0x80) != 0 ? -0.0 : 0.0;
+    } else {
+        const int e = biased - 16383;
+        if (e < -959 || e > 1022) return false;
+        h = static_cast<double>(v);
+        l = static_cast<double>(v - h);
+        if (l == 0.0) l = std::copysign(0.0, h);
+    }
+    // The same two loads and one add as the tile, in the current rounding
+    // mode and precision.
+    const long double back = static_cast<long double>(h) + static_cast<long double>(l);
+    if (std::memcmp(&back, &v, 10) != 0) return false;
+    *hi = h;
+    *lo = l;
+    return true;
+}
+
+void tile2x2(long double* x0, long double* x1, const long double* l0, const long double* l1, const double* u,
+             int depth) {
+    long n = depth;
+    // Stack comments list st(0) first; a, b, c, d stand for x0[0], x0[1],
+    // x1[0], x1[1].
+    __asm__ volatile(
+        "fldt 16(%[x1])\n\t"          // d
+        "fldt (%[x1])\n\t"            // c d
+        "fldt 16(%[x0])\n\t"          // b c d
+        "fldt (%[x0])\n\t"            // a b c d
+        "1:\n\t"
+        "fldt (%[l0])\n\t"            // L0 a b c d
+        "fldt (%[l1])\n\t"            // L1 L0 a b c d
+        "fldl (%[u])\n\t"
+        "faddl 8(%[u])\n\t"           // U0 L1 L0 a b c d
+        "fld %%st(0)\n\t"             // U0 U0 L1 L0 a b c d
+        "fmul %%st(3), %%st\n\t"      // L0U0 U0 L1 L0 a b c d
+        "fsubrp %%st, %%st(4)\n\t"    // U0 L1 L0 a-L0U0 b c d
+        "fmul %%st(1), %%st\n\t"      // L1U0 L1 L0 a b c d
+        "fsubrp %%st, %%st(5)\n\t"    // L1 L0 a b c-L1U0 d
+        "fldl 16(%[u])\n\t"
+        "faddl 24(%[u])\n\t"          // U1 L1 L0 a b c d
+        "fmul %%st, %%st(1)\n\t"      // U1 L1U1 L0 a b c d
+        "fmulp %%st, %%st(2)\n\t"     // L1U1 L0U1 a b c d
+        "fsubrp %%st, %%st(5)\n\t"    // L0U1 a b c d-L1U1
+        "fsubrp %%st, %%st(2)\n\t"    // a b-L0U1 c d
+        "add $16, %[l0]\n\t"
+        "add $16, %[l1]\n\t"
+        "add $32, %[u]\n\t"
+        "dec %[n]\n\t"
+        "jnz 1b\n\t"
+        "fstpt (%[x0])\n\t"
+        "fstpt 16(%[x0])\n\t"
+        "fstpt (%[x1])\n\t"
+        "fstpt 16(%[x1])\n\t"
+        : [l0] "+r"(l0), [l1] "+r"(l1), [u] "+r"(u), [n] "+r"(n)
+        : [x0] "r"(x0), [x1] "r"(x1)
+        : "memory", "cc", "st", "st(1)", "st(2)", "st(3)", "st(4)", "st(5)", "st(6)", "st(7)");
+}
+
+} // namespace qlu
+
+#endif
