@@ -7,3 +7,5 @@ tav_unity_group(2 attrcodes_test.cpp caret_test.cpp delete_test.cpp format_test.
                 formatcmds_test.cpp navigate_test.cpp paint_test.cpp print_test.cpp)
 tav_unity_group(3 selection_test.cpp selectionpaint_test.cpp status_test.cpp typing_test.cpp
                 typingpane_test.cpp undo_test.cpp)
+# qtevents.cpp stays on its own: it includes Qt's headers, whose qRgb hides
+# the document model's colour record.
