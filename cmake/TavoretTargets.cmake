@@ -14,6 +14,7 @@ function(tav_library name)
     add_library(${name} STATIC ${srcs})
     target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
     target_link_libraries(${name} PUBLIC ${A_DEPS})
+    tav_unity(${name} ${CMAKE_CURRENT_SOURCE_DIR})
   else()
     add_library(${name} INTERFACE)
     target_include_directories(${name} INTERFACE ${PROJECT_SOURCE_DIR})
@@ -40,10 +41,7 @@ function(tav_tests name)
   # translation unit: the test framework's headers, most of what a test file
   # costs, are then read once per group. A file in no group (any new one)
   # compiles on its own.
-  set_target_properties(${name}_tests PROPERTIES UNITY_BUILD ON UNITY_BUILD_MODE GROUP)
-  if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/unity.cmake)
-    include(${CMAKE_CURRENT_SOURCE_DIR}/unity.cmake)
-  endif()
+  tav_unity(${name}_tests ${CMAKE_CURRENT_SOURCE_DIR})
   # The test framework's headers are most of what a test file costs to
   # compile: clang parses them once per executable. gcc's precompiled
   # headers are large enough that loading one costs more than parsing, so
@@ -97,13 +95,28 @@ function(tav_tests name)
   set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${include})
 endfunction()
 
+# tav_unity(<target> <folder>)
+# The sources of <target> listed together in <folder>/unity.cmake compile as
+# one translation unit per group: the headers they share, most of what a
+# file of window code or a test file costs to compile, are then read once
+# per group. A source in no group (any new file) compiles on its own, so a
+# new file never breaks the build by joining a group unasked.
+function(tav_unity target folder)
+  set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_MODE GROUP)
+  if(EXISTS ${folder}/unity.cmake)
+    include(${folder}/unity.cmake)
+  endif()
+endfunction()
+
 # tav_unity_group(<group> <files>...)
-# In a test folder's unity.cmake: the test files (of that folder) that compile
+# In a folder's unity.cmake: the source files (of that folder) that compile
 # together as one translation unit. Their file-scope names, those of their
-# anonymous namespaces included, must differ from one another's and from the
-# names of the headers the others include.
+# anonymous namespaces and static ones included, must differ from one
+# another's and from the names of the headers the others include.
 function(tav_unity_group group)
-  set_source_files_properties(${ARGN} DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}
+  set(files ${ARGN})
+  list(TRANSFORM files PREPEND ${CMAKE_CURRENT_LIST_DIR}/)
+  set_source_files_properties(${files} DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}
                               PROPERTIES UNITY_GROUP ${group})
 endfunction()
 

@@ -14,7 +14,7 @@ struct DocButton {
     const char* tip;
 };
 
-const DocButton kButtons[] = {
+const DocButton kDocButtons[] = {
     {11, 0, 9801, qTBK_THREESTATE, 22, 9831, "Bold"},
     {12, 1, 9802, qTBK_THREESTATE, 21, 9832, "Italic"},
     {13, 2, 9803, qTBK_THREESTATE, 21, 9833, "Underline"},
@@ -48,7 +48,7 @@ void fill(zComboBox* box, const zStringList* list) {
 }  // namespace
 
 qDocBar::qDocBar(zMDIAppFrame* parent) : qToolBar(parent, kHeight, kItems) {
-    for (const DocButton& b : kButtons) setCommandId(b.item, b.id);
+    for (const DocButton& b : kDocButtons) setCommandId(b.item, b.id);
 }
 
 qDocBar::~qDocBar() {
@@ -117,7 +117,7 @@ void qDocBar::addButtons() {
         addGap(9, l.rest);
         for (int slot = 10; slot <= 90; slot += 10) addGap(slot, l.gap);
     }
-    for (const DocButton& b : kButtons) {
+    for (const DocButton& b : kDocButtons) {
         if (b.kind == qTBK_THREESTATE) addThreeStateButton(b.item, b.width, kButtonHeight, b.mixed, b.slot);
         else if (b.kind == qTBK_TWOSTATE) addTwoStateButton(b.item, b.width, kButtonHeight, b.slot);
         else addButton(b.item, b.width, kButtonHeight, b.slot);
@@ -128,7 +128,7 @@ void qDocBar::addToolTips() {
     std::vector<std::pair<int, std::string>> table = {
         {qDOCBAR_STYLEBOX, "Paragraph style"}, {qDOCBAR_FONTBOX, "Font"}, {qDOCBAR_SIZEBOX, "Font size"}};
     std::vector<std::pair<int, std::string>> items(kItems);
-    for (const DocButton& b : kButtons) items[static_cast<std::size_t>(b.item)] = {b.id, b.tip};
+    for (const DocButton& b : kDocButtons) items[static_cast<std::size_t>(b.item)] = {b.id, b.tip};
     table.insert(table.end(), items.begin(), items.end());
     setToolTips(table);
     if (toolTips())

@@ -15,7 +15,7 @@ struct ProgButton {
 };
 
 // A slot of 0 marks a gap before the next group, at the slot given in gap.
-const ProgButton kButtons[] = {
+const ProgButton kProgButtons[] = {
     {1, 0, 8101, false, 25, "New program"},
     {2, 1, 8102, false, 24, "Open"},
     {3, 4, 8111, false, 24, "Modules"},
@@ -52,7 +52,7 @@ const int kGapSlots[] = {10, 20, 30, 40, 50, 60, 70};
 }  // namespace
 
 qProgBar::qProgBar(zMDIAppFrame* parent) : qToolBar(parent, kHeight, kItems) {
-    for (const ProgButton& b : kButtons) setCommandId(b.item, b.id);
+    for (const ProgButton& b : kProgButtons) setCommandId(b.item, b.id);
 }
 
 qProgBar::~qProgBar() = default;
@@ -63,7 +63,7 @@ void qProgBar::addButtons() {
     const int gap = gapFor(qBarScreenWidth());
     if (gap > 0)
         for (int slot : kGapSlots) addGap(slot, gap);
-    for (const ProgButton& b : kButtons) {
+    for (const ProgButton& b : kProgButtons) {
         if (b.twoState) addTwoStateButton(b.item, b.width, 21, b.slot);
         else addButton(b.item, b.width, 21, b.slot);
     }
@@ -72,6 +72,6 @@ void qProgBar::addButtons() {
 void qProgBar::addToolTips() {
     // The pairs in item order.
     std::vector<std::pair<int, std::string>> table(kItems);
-    for (const ProgButton& b : kButtons) table[static_cast<std::size_t>(b.item)] = {b.id, b.tip};
+    for (const ProgButton& b : kProgButtons) table[static_cast<std::size_t>(b.item)] = {b.id, b.tip};
     setToolTips(table);
 }

@@ -16,7 +16,6 @@
 #include "platform/qt/zclipboard.h"
 
 namespace {
-void beep() { zApp::instance().beep(); }
 
 void put32(std::string& s, uint32_t v) {
     for (int i = 0; i < 4; ++i) s += char((v >> (8 * i)) & 0xFF);
@@ -125,7 +124,7 @@ void qProgEditor::copy() {
     if (!plainMode()) data.setPrivate(zCF_EDITOR, priv);
     data.setText(plain);
     if (!zClipboard::set(data)) {
-        beep();
+        zApp::instance().beep();
         return;
     }
     if (!plainMode()) onClipboardChanged();
@@ -144,7 +143,7 @@ void qProgEditor::paste() {
         return;
     }
     if (zClipboard::hasText()) pasteText(zClipboard::text());
-    else beep();
+    else zApp::instance().beep();
 }
 
 // Steps every paste begins with: the selection goes, the insertion point is
@@ -170,7 +169,7 @@ void qProgEditor::beginPaste(int& line, int& column, bool& ok) {
         column = 0;
     }
     if (column < markPrefixLength(line)) {
-        beep();
+        zApp::instance().beep();
         return;
     }
     column = std::min(column, trueLength(line));

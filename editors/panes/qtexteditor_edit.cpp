@@ -11,10 +11,6 @@
 #include "platform/qt/zcaret.h"
 #include "ui/qpanescroller.h"
 
-namespace {
-void beep() { zApp::instance().beep(); }
-}  // namespace
-
 // ---- undo steps --------------------------------------------------------------
 
 void qTextEditor::recordEdit(int beforeLine, int beforeColumn, int afterLine, int afterColumn) {
@@ -51,7 +47,7 @@ int qTextEditor::typeChar(int code) {
     int row = 0, column = 0;
     getCaretPosition(row, column);
     if (insertCharAt(row, column, code)) placeCaret(row, column);
-    else beep();
+    else zApp::instance().beep();
     return 1;
 }
 
@@ -222,7 +218,7 @@ void qTextEditor::replaceSelection(const std::string& text) {
 
 void qTextEditor::deleteCaretLine() {
     if (!editable || busy || dragging) {
-        beep();
+        zApp::instance().beep();
         return;
     }
     clearSelection();
@@ -245,7 +241,7 @@ void qTextEditor::makeBlockAtCaret() {
     const int t = line, c = column;
     closeUndoStep();
     if (!makeBlock(line, column)) {
-        beep();
+        zApp::instance().beep();
         return;
     }
     clearSelection();

@@ -8,10 +8,6 @@
 #include "platform/qt/zcaret.h"
 #include "ui/qpanescroller.h"
 
-namespace {
-void beep() { zApp::instance().beep(); }
-}  // namespace
-
 void qTextEditor::moveTo(int row, int column) { placeCaret(row, column); }
 
 int qTextEditor::nextWord(int line, int& column) {
@@ -55,7 +51,7 @@ int qTextEditor::previousWord(int line, int& column) {
 int qTextEditor::onKeyDown(int key, uint32_t modifiers) {
     if (flags) return 0;
     if (busy) {
-        beep();
+        zApp::instance().beep();
         return 0;
     }
     if (dragging) return 1;
@@ -184,7 +180,7 @@ int qTextEditor::onChar(uint8_t ch) {
     if (alt != ctrl) return 0;  // menus and shortcuts, not typing
     if (ch == 27 || ch == 127) return 0;
     if (!editable || busy || dragging) {
-        beep();
+        zApp::instance().beep();
         return 1;
     }
     int code = ch;
@@ -208,7 +204,7 @@ int qTextEditor::onFocus(bool gained) {
 int qTextEditor::onButtonDown(qMouseButton button, int x, int y, uint32_t modifiers, bool doubleClick) {
     if (flags) return 0;
     if (!clicksEnabled) {
-        beep();
+        zApp::instance().beep();
         return 1;
     }
     const bool inMargin = x >= 0 && x < textLeft - 2;
@@ -217,7 +213,7 @@ int qTextEditor::onButtonDown(qMouseButton button, int x, int y, uint32_t modifi
         if (!(button == qMouseButton::Left && inMargin && marginActive)) return 1;
     }
     if (busy || !mouseActionsEnabled) {
-        beep();
+        zApp::instance().beep();
         return 1;
     }
     int column = 0, row = 0;

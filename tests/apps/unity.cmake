@@ -2,4 +2,5 @@
 # cmake/TavoretTargets.cmake). Files of one group keep their file-scope names
 # distinct; a new file compiles on its own until it joins a group.
 tav_unity_group(1 builtins_test.cpp programfile_run_test.cpp tavrun_test.cpp
-                text_system_builtins_test.cpp)
+                text_system_builtins_test.cpp
+                numeric_builtins_test.cpp)

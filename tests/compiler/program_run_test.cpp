@@ -19,7 +19,7 @@ struct ProgramCase {
     int error;  // the run-time error the run ends with, 0 for none
 };
 
-const ProgramCase programs[] = {
+const ProgramCase runCases[] = {
     {"x = 1 + 2 * 3\nprint x", "7 ", 0},
     {"print -2^2, 2^3^2", "-4 64 ", 0},
     {"s = 0\nfor i = 1 to 10 by 2\n  s += i\nprint s", "25 ", 0},
@@ -88,4 +88,4 @@ TEST_P(ProgramRun, WritesItsDraftText)
     EXPECT_EQ(text, c.draft) << c.source;
 }
 
-INSTANTIATE_TEST_SUITE_P(Programs, ProgramRun, ::testing::ValuesIn(programs));
+INSTANTIATE_TEST_SUITE_P(Programs, ProgramRun, ::testing::ValuesIn(runCases));

@@ -5,4 +5,4 @@ tav_unity_group(1 codeshape_test.cpp compile_messages_test.cpp driver_test.cpp
                 engine_run_test.cpp lexer_test.cpp limits_test.cpp messages_test.cpp
                 module_test.cpp)
 tav_unity_group(2 opcode_table_test.cpp semantics_test.cpp symbols_test.cpp
-                tables_test.cpp)
+                tables_test.cpp program_run_test.cpp)

@@ -16,7 +16,7 @@
 
 namespace {
 
-std::vector<unsigned char> bytesOf(const std::string& path) {
+std::vector<unsigned char> recordBytesOf(const std::string& path) {
     std::ifstream f(path, std::ios::binary);
     return {std::istreambuf_iterator<char>(f), {}};
 }
@@ -33,7 +33,7 @@ TEST(EmptyDocument, FormatOnlyReadsBackAsTheTablesOfANewDocument) {
         ASSERT_EQ(report.writeFormatOnly(s), 1);
         ASSERT_EQ(draft.writeFormatOnly(s), 1);
     }
-    const auto b = bytesOf(path);
+    const auto b = recordBytesOf(path);
     ASSERT_GT(b.size(), std::size_t(qPageSetup::kFileBytes));
     EXPECT_EQ(b[0], TAG_PAGE_SETUP);
     EXPECT_EQ(b[1] | b[2] << 8, PSF_NO_BODY);

@@ -3,3 +3,9 @@
 # distinct; a new file compiles on its own until it joins a group.
 tav_unity_group(1 construction_test.cpp geometry_test.cpp idle_test.cpp layout_test.cpp
                 parastore_test.cpp relayout_test.cpp)
+tav_unity_group(2 attrcodes_test.cpp caret_test.cpp delete_test.cpp format_test.cpp
+                formatcmds_test.cpp navigate_test.cpp paint_test.cpp print_test.cpp)
+tav_unity_group(3 selection_test.cpp selectionpaint_test.cpp status_test.cpp typing_test.cpp
+                typingpane_test.cpp undo_test.cpp)
+# qtevents.cpp stays on its own: it includes Qt's headers, whose qRgb hides
+# the document model's colour record.

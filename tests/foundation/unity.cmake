@@ -4,4 +4,4 @@
 tav_unity_group(1 filename_test.cpp linestore_editstr_test.cpp linestore_index_test.cpp
                 linestore_ring_test.cpp memory_test.cpp message_test.cpp numtext_test.cpp
                 settings_test.cpp)
-tav_unity_group(2 linestore_textstream_test.cpp stream_test.cpp)
+tav_unity_group(2 linestore_textstream_test.cpp stream_test.cpp linestore_undo_test.cpp)

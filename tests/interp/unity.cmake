@@ -8,4 +8,5 @@ tav_unity_group(2 module_test.cpp numeric_builtins_test.cpp operators_test.cpp
                 oplist_test.cpp progtext_input_test.cpp quick_path_test.cpp
                 record_test.cpp runstep_test.cpp)
 tav_unity_group(3 stack_test.cpp statements_test.cpp string_append_test.cpp
-                subarray_test.cpp text_system_builtins_test.cpp)
+                subarray_test.cpp text_system_builtins_test.cpp
+                linestops_test.cpp result_into_test.cpp varops_test.cpp)

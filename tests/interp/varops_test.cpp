@@ -32,7 +32,7 @@ qVar* boolVec(std::vector<char> values) {
     return v;
 }
 
-std::vector<double> elements(const qVar& v) {
+std::vector<double> varElements(const qVar& v) {
     std::vector<double> out;
     for (uint32_t i = 0; i < v.extent(0); ++i) out.push_back(v.data->realAt(i));
     return out;
@@ -106,7 +106,7 @@ TEST_F(Ops, MaskedAssignIntoUndefinedVariable) {
         x->maskedAssign(stack, &err, &name, flag);
         EXPECT_EQ(err, 0);
         EXPECT_EQ(stack.peek(), mask);  // the mask stays
-        EXPECT_EQ(elements(*x), flag == 0 ? (std::vector<double>{5, 0, 5}) : (std::vector<double>{0, 5, 0}));
+        EXPECT_EQ(varElements(*x), flag == 0 ? (std::vector<double>{5, 0, 5}) : (std::vector<double>{0, 5, 0}));
         stack.pop();
         qVar::destroy(x);
     }
@@ -137,7 +137,7 @@ TEST_F(Ops, BuildListConcatenatesScalarsAndVectors) {
     ASSERT_EQ(err, 0);
     EXPECT_EQ(stack.top, -1);
     EXPECT_EQ(list.type, VT_REAL);
-    EXPECT_EQ(elements(list), (std::vector<double>{1, 2, 3, 4}));
+    EXPECT_EQ(varElements(list), (std::vector<double>{1, 2, 3, 4}));
 
     qVar bad;
     stack.push(realTemp(1));
@@ -169,11 +169,11 @@ TEST_F(Ops, DeclareShapeKeepsOrRebuildsTheObject) {
     declare1(3, 0, 0);
     ASSERT_EQ(err, 0);
     EXPECT_EQ(x->kind, VK_VARIABLE);
-    EXPECT_EQ(elements(*x), (std::vector<double>{0, 0, 0}));
+    EXPECT_EQ(varElements(*x), (std::vector<double>{0, 0, 0}));
     qData* obj = x->data;
     declare1(3, 7, 0);
     EXPECT_EQ(x->data, obj);  // same extents: object kept, refilled
-    EXPECT_EQ(elements(*x), (std::vector<double>{7, 7, 7}));
+    EXPECT_EQ(varElements(*x), (std::vector<double>{7, 7, 7}));
     declare1(4, 1, 1);
     EXPECT_EQ(x->extent(0), 4u);
     EXPECT_EQ(x->kind, VK_MATRIX);
@@ -224,7 +224,7 @@ TEST_F(Ops, IndexedAssignment) {
     x->assignSubArray(stack, idx.topEntry(), 1, &err, &name);
     idx.dropTop(stack);
     EXPECT_EQ(err, 0);
-    EXPECT_EQ(elements(*x), (std::vector<double>{0, 0, 7}));
+    EXPECT_EQ(varElements(*x), (std::vector<double>{0, 0, 7}));
     // x[2] = x: the value is copied before the write.
     stack.push(realTemp(2));
     ASSERT_EQ(idx.pushEntry(stack, 1, &err), 0);
@@ -269,7 +269,7 @@ TEST_F(Ops, Ranges) {
         EXPECT_EQ(stack.top, -1) << c.what;
         EXPECT_EQ(err, c.err) << c.what;
         if (c.err) continue;
-        std::vector<double> got = elements(r);
+        std::vector<double> got = varElements(r);
         ASSERT_EQ(got.size(), c.expect.size()) << c.what;
         for (std::size_t i = 0; i < got.size(); ++i) EXPECT_NEAR(got[i], c.expect[i], 1e-12) << c.what;
     }
@@ -324,10 +324,10 @@ TEST_F(Ops, LoopNamesKeepTheMaskSense) {
     stack.push(mask);
     stack.push(realTemp(6));
     x->assignMasked(stack, &err, &name, 1);
-    EXPECT_EQ(elements(*x), (std::vector<double>{6, 0}));
+    EXPECT_EQ(varElements(*x), (std::vector<double>{6, 0}));
     stack.push(realTemp(2));
     x->assignMasked(stack, &err, &name, 0);
-    EXPECT_EQ(elements(*x), (std::vector<double>{6, 2}));
+    EXPECT_EQ(varElements(*x), (std::vector<double>{6, 2}));
     stack.pop();
     qVar::destroy(x);
 }

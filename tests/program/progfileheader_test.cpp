@@ -18,7 +18,7 @@ namespace {
 
 using Bytes = std::vector<unsigned char>;
 
-Bytes fileBytes(const std::string& path) {
+Bytes headerFileBytes(const std::string& path) {
     std::ifstream f(path, std::ios::binary);
     return Bytes(std::istreambuf_iterator<char>(f), {});
 }
@@ -83,7 +83,7 @@ TEST(ProgFileHeader, DefaultHeaderIsTheSeventyTwoBytesAndReadsBack) {
     expected.insert(expected.end(), {0, 0x47, 0, 0, 0, 0, 0, 0x0A, 0});
     expected.insert(expected.end(), 24, 0);
     ASSERT_EQ(expected.size(), 72u);
-    EXPECT_EQ(fileBytes(path), expected);
+    EXPECT_EQ(headerFileBytes(path), expected);
 
     qProgFileHeader r;
     ASSERT_EQ(readHeader(path, r), 1);
@@ -111,7 +111,7 @@ TEST(ProgFileHeader, EveryFieldRoundTripsAndLibrariesUseTheirMagic) {
         qFileStream s(path, 'w');
         ASSERT_EQ(h.write(s), 1);
     }
-    Bytes b = fileBytes(path);
+    Bytes b = headerFileBytes(path);
     ASSERT_EQ(b.size(), 72u);
     EXPECT_EQ(b[0], 0xBB);
     EXPECT_EQ(b[1], 0xBB);
@@ -188,7 +188,7 @@ TEST(ProgFileHeader, AnOlderHeaderIsWrittenInTheCurrentLayout) {
         qFileStream s(path, 'w');
         ASSERT_EQ(h.write(s), 1);
     }
-    Bytes b = fileBytes(path);
+    Bytes b = headerFileBytes(path);
     ASSERT_EQ(b.size(), 72u);
     EXPECT_EQ(std::string(b.begin() + 24, b.begin() + 30), "[1700]");
     EXPECT_EQ(std::string(b.begin() + 33, b.begin() + 39), "[1704]");
@@ -207,7 +207,7 @@ TEST(ProgFileHeader, ForeignAndDamagedFilesAreRefused) {
         qFileStream s(path, 'w');
         h.write(s);
     }
-    good = fileBytes(path);
+    good = headerFileBytes(path);
     struct Case {
         const char* what;
         Bytes bytes;

@@ -2,4 +2,8 @@
 # cmake/TavoretTargets.cmake). Files of one group keep their file-scope names
 # distinct; a new file compiles on its own until it joins a group.
 tav_unity_group(1 inspdlg_test.cpp moduledlg_test.cpp proglayout_test.cpp
-                progreports_test.cpp progtabs_test.cpp)
+                progfiles_test.cpp progreports_test.cpp
+                progtabs_test.cpp)
+tav_unity_group(2 progmake_test.cpp progrun_test.cpp)
+# msgeditor_test.cpp stays on its own: its settle() waits longer than the
+# fixtures' one of the same name.

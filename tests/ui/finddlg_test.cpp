@@ -13,6 +13,7 @@
 #include <QWidget>
 #include <functional>
 
+#include "dialog_test_util.h"
 #include "pane_test_util.h"
 #include "platform/qt/zapp.h"
 #include "ui/qfinddlg.h"
@@ -20,9 +21,6 @@
 #include "ui/qrepmsgdlg.h"
 
 namespace {
-
-QLineEdit* editOf(zFormDialog& d, int id) { return qobject_cast<QLineEdit*>(d.controlWidget(id)); }
-QAbstractButton* buttonOf(zFormDialog& d, int id) { return qobject_cast<QAbstractButton*>(d.controlWidget(id)); }
 
 // Runs the dialog with `act` done once its modal loop runs; answers the
 // end code. The action must end the dialog.

@@ -18,6 +18,7 @@
 #include <regex>
 #include <sstream>
 
+#include "dialog_test_util.h"
 #include "pane_test_util.h"
 #include "platform/qt/zapp.h"
 #include "platform/qt/zdisplay.h"
@@ -29,8 +30,6 @@
 
 namespace {
 
-QLineEdit* editOf(zFormDialog& d, int id) { return qobject_cast<QLineEdit*>(d.controlWidget(id)); }
-QAbstractButton* buttonOf(zFormDialog& d, int id) { return qobject_cast<QAbstractButton*>(d.controlWidget(id)); }
 // Clicks a radio button on its mark (a button wider than its text takes
 // clicks only on the mark and the text).
 void clickRadio(QAbstractButton* b) { QTest::mouseClick(b, Qt::LeftButton, {}, QPoint(6, b->height() / 2)); }

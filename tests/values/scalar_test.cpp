@@ -21,7 +21,7 @@
 
 namespace {
 constexpr double kPi = 3.141592653589793;
-const double kNaN = std::numeric_limits<double>::quiet_NaN();
+const double kQuietNaN = std::numeric_limits<double>::quiet_NaN();
 
 std::string textOf(const qData& v, int width = 0, double zero = 1e-15) {
     std::ostringstream out;
@@ -47,7 +47,7 @@ TEST(Defaults, KindsWithoutAnOperationAnswerHarmlessly) {
 }
 
 TEST(RealScalar, ComparisonsAndNaN) {
-    qReal three(3), two(2), n(kNaN);
+    qReal three(3), two(2), n(kQuietNaN);
     EXPECT_EQ(three.isGreater(two), 1);
     EXPECT_EQ(two.isGreater(three), 0);
     qBool b;
@@ -264,7 +264,7 @@ TEST(BoolScalar, Behaviour) {
     f.formatToString(nullptr, txt, 4, 0, 0, nullptr);
     EXPECT_EQ(txt.text, "0 ");
     struct { double x; int odd, even; } par[] = {{3, 1, 0}, {4, 0, 1}, {3.5, 0, 0}, {-3, 1, 0},
-                                                 {3000000001.0, 1, 0}, {kNaN, 0, 0}};
+                                                 {3000000001.0, 1, 0}, {kQuietNaN, 0, 0}};
     for (auto& p : par) {
         qBool o, e;
         o.isOdd(qReal(p.x), nullptr);
@@ -343,7 +343,7 @@ TEST(ComplexScalar, EdgeCases) {
     ac.acoshInPlace(nullptr);
     EXPECT_NEAR(ac.re, 0.0, 1e-15);
     EXPECT_DOUBLE_EQ(ac.im, kPi / 2);
-    qComplex nanz(kNaN, 0);
+    qComplex nanz(kQuietNaN, 0);
     EXPECT_EQ(nanz.isEqual(nanz), 0);
     EXPECT_EQ(nanz.isNotEqual(nanz), 1);
     EXPECT_EQ(nanz.isGreater(qComplex(0, -1)), 0);
@@ -370,7 +370,7 @@ TEST(ComplexScalar, TextForms) {
 TEST(StringScalar, SubstringInsertDeleteClamp) {
     struct { double start; double count; bool hasCount; const char* want; } subs[] = {
         {1, 3, true, "ELL"}, {-2, 2, true, "HE"}, {4, 10, true, "O"}, {5, 0, false, ""},
-        {1, -1, true, ""}, {1.9, 2.9, true, "EL"}, {1e300, 1, true, ""}, {kNaN, 2, true, "HE"},
+        {1, -1, true, ""}, {1.9, 2.9, true, "EL"}, {1e300, 1, true, ""}, {kQuietNaN, 2, true, "HE"},
     };
     for (auto& c : subs) {
         qStr r("stale");

@@ -7,4 +7,4 @@ tav_unity_group(1 boolstr_array_test.cpp complexarray_test.cpp dataarray_test.cp
 tav_unity_group(2 elementfn_test.cpp numlib_fft_test.cpp numlib_interp_test.cpp
                 numlib_transcend_test.cpp runtime_error_test.cpp scan_test.cpp
                 strnum_test.cpp textsource_test.cpp)
-tav_unity_group(3 numlib_linalg_test.cpp realarray_test.cpp)
+tav_unity_group(3 numlib_linalg_test.cpp realarray_test.cpp scalar_test.cpp)

@@ -1,0 +1,10 @@
+# Source files compiled together, one translation unit per group (tav_unity
+# in cmake/TavoretTargets.cmake): the headers they share are read once per
+# group. Files of one group keep their file-scope names distinct; a new file
+# compiles on its own until it joins a group.
+tav_unity_group(1 qdocattrcodes.cpp qdoccaret.cpp qdoccaretplace.cpp qdocdelete.cpp qdoceditor.cpp
+                qdocformat.cpp qdocformatsync.cpp qdocnavigate.cpp)
+tav_unity_group(2 qdocidle.cpp qdoclayout.cpp qdocpaint.cpp qdocparastore.cpp qdocprint.cpp
+                qdocselection.cpp qdocstatus.cpp)
+tav_unity_group(3 qdocformatcmds.cpp qdocinput.cpp qdocrelayout.cpp qdocruler.cpp qdoctyping.cpp
+                qdocundo.cpp qdocviewgeometry.cpp)
