@@ -353,11 +353,18 @@ TEST(ProgramRun, StopDuringANestedRunIsAUserBreak) {
     RunFixture f;
     f.setMain("FUNCTION slow(x)\n" + kFirst + "FOR k = 1 TO 3000000 DO y = k\n" + kLast +
               "RETURN x * x - 2\nz = 1\nPRINTLN ROOT(slow($), 1)");
+    // Stop is asked for from the nested run's own message pump: the timer
+    // polls until ROOT is calling slow, however slow the machine is.
     bool nested = false;
-    QTimer::singleShot(100, [&] {
-        nested = f.p->currentExecutor->inNestedRun();
+    QTimer poll;
+    poll.setInterval(5);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        if (!f.p->currentExecutor->inNestedRun()) return;
+        nested = true;
+        poll.stop();
         f.p->stopProgram(0);
     });
+    poll.start();
     f.p->runProgram();
     for (int i = 0; i < 1000 && (f.p->running || f.p->requestPending || f.p->paused); ++i) QTest::qWait(10);
     EXPECT_TRUE(nested);

@@ -3,9 +3,8 @@
 # a termination request closes its frame, remembers it (path as given, case
 # kept) in the settings file's list of programs to reopen; an untitled
 # program is never listed. Usage: tavoret_programs.sh TAVORET PROGRAM_FILE
-# (The waits leave a sanitizer build on a loaded machine time to start: a
-# request before the window program is up would kill it instead.)
 set -eu
+here=$(dirname "$0")
 tavoret=$1
 seed=$2
 dir=$(mktemp -d)
@@ -13,8 +12,7 @@ trap 'rm -rf "$dir"' EXIT
 cp "$seed" "$dir/Round Demo.tav"
 XDG_CONFIG_HOME="$dir/cfg" QT_QPA_PLATFORM=offscreen "$tavoret" "$dir/Round Demo.tav" &
 pid=$!
-sleep 8
-kill -TERM $pid
+sh "$here/term_when_ready.sh" $pid
 wait $pid
 ini="$dir/cfg/Tavoret/Tavoret.ini"
 grep -qx '\[programs\]' "$ini"
@@ -24,8 +22,7 @@ if grep -q 'Program<' "$ini"; then exit 1; fi
 rm -f "$ini"
 XDG_CONFIG_HOME="$dir/cfg" QT_QPA_PLATFORM=offscreen "$tavoret" &
 pid=$!
-sleep 8
-kill -TERM $pid
+sh "$here/term_when_ready.sh" $pid
 wait $pid
 if grep -q '\.tav' "$ini"; then exit 1; fi
 exit 0
