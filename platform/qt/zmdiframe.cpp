@@ -2,6 +2,7 @@
 #include "platform/qt/zmdiframe.h"
 
 #include <QCloseEvent>
+#include <QFocusEvent>
 #include <QGuiApplication>
 #include <QMainWindow>
 #include <QMdiArea>
@@ -51,17 +52,29 @@ protected:
         QMdiSubWindow::closeEvent(e);
         if (child && child->frame()) child->frame()->onChildClosed(child);
     }
+    void focusInEvent(QFocusEvent* e) override {
+        QMdiSubWindow::focusInEvent(e);
+        if (child) child->onFocus(true);
+    }
+    void focusOutEvent(QFocusEvent* e) override {
+        QMdiSubWindow::focusOutEvent(e);
+        if (child) child->onFocus(false);
+    }
 };
 
-// Tells the child frame of its client area's new size.
-class ClientSizeFilter : public QObject {
+// Tells the child frame of its client area's new size and of the focus the
+// client area itself takes or loses.
+class ClientFilter : public QObject {
 public:
     zMDIChildFrame* child;
-    ClientSizeFilter(zMDIChildFrame* c, QObject* parent) : QObject(parent), child(c) {}
+    ClientFilter(zMDIChildFrame* c, QObject* parent) : QObject(parent), child(c) {}
     bool eventFilter(QObject* o, QEvent* e) override {
-        if (e->type() == QEvent::Resize && child) {
+        if (!child) return false;
+        if (e->type() == QEvent::Resize) {
             auto* w = static_cast<QWidget*>(o);
             child->onClientSize(w->width(), w->height());
+        } else if (e->type() == QEvent::FocusIn || e->type() == QEvent::FocusOut) {
+            child->onFocus(e->type() == QEvent::FocusIn);
         }
         return false;
     }
@@ -223,7 +236,7 @@ zMDIChildFrame::zMDIChildFrame(zMDIAppFrame* frame, const std::string& title, ui
     sub->child = this;
     sub->setAttribute(Qt::WA_DeleteOnClose, false);
     impl_->client = new QWidget;
-    impl_->client->installEventFilter(new ClientSizeFilter(this, impl_->client));
+    impl_->client->installEventFilter(new ClientFilter(this, impl_->client));
     sub->setWidget(impl_->client);
     impl_->sub = sub;
     attach(sub);
@@ -237,7 +250,7 @@ zMDIChildFrame::zMDIChildFrame(zMDIAppFrame* frame, const std::string& title, ui
 zMDIChildFrame::~zMDIChildFrame() {
     if (impl_->sub) impl_->sub->child = nullptr;
     if (impl_->client)
-        for (auto* f : impl_->client->findChildren<ClientSizeFilter*>(Qt::FindDirectChildrenOnly)) f->child = nullptr;
+        for (auto* f : impl_->client->findChildren<ClientFilter*>(Qt::FindDirectChildrenOnly)) f->child = nullptr;
     if (frame_) {
         auto& v = frame_->impl_->children;
         v.erase(std::remove(v.begin(), v.end(), this), v.end());

@@ -100,6 +100,9 @@ public:
     virtual bool onClose() { return true; }
     // The client area took a new size.
     virtual void onClientSize(int /*width*/, int /*height*/) {}
+    // The child's frame or its client area took (gained) or lost the focus;
+    // answers 1 when it passed the focus on to one of its own windows.
+    virtual int onFocus(bool /*gained*/) { return 0; }
     // Asks to close as the close box does (onClose decides).
     void close();
     // Shows the child minimised without activating it.

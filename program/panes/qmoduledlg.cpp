@@ -501,7 +501,7 @@ void qModuleDlg::refreshPane() {
 void qModuleDlg::onMdiActivate(bool active) {
     isActive = active ? 1 : 0;
     if (active && !closing) {
-        onFocus();
+        onDialogFocus();
         sendAction(8, 0);
     }
 }
@@ -517,7 +517,7 @@ bool inRange(int id, int first, int last) { return id >= first && id <= last; }
 
 }  // namespace
 
-void qModuleDlg::onFocus() {
+void qModuleDlg::onDialogFocus() {
     if (closing) return;
     if (topShown() && fileEdit) fileEdit->setFocus();
     const qProgramBars& b = program->bars;

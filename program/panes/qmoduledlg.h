@@ -69,7 +69,7 @@ public:
 
     // The dialog took the focus: the shared menus and tool bar show what
     // applies to it.
-    void onFocus();
+    void onDialogFocus();
     // Menu commands, accelerators and the program's control commands go to
     // the program window.
     int onCommand(int id, int code) override;

@@ -204,6 +204,16 @@ qProgram::qProgram(zMDIAppFrame* frame, const qProgramBars& b, const qProgFileHe
 
 qProgram::~qProgram() {
     closing = 1;
+    setIdleHandler(0);
+    // The main module goes back into the program area, as a window that
+    // stays open would show it; the focus stays where it is. Never from
+    // inside a slice, whose executor the switch would pull away.
+    if (moduleTabs && loadStatus == 0 && !executeOnStack()) {
+        moduleTabs->setSelectionHandler(nullptr);
+        moduleTabs->selectKey(0);
+        moduleTabs->selectedKeyMemo = 0;
+        onModuleTabSelected(0, true);
+    }
     endRunControl();
     if (inspector) {
         inspector->detachOwner();

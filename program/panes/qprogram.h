@@ -459,6 +459,12 @@ public:
     // The MDI activation (the frame's subWindowActivated): isActive, the
     // menu ranges, bars, module menu, run state and the active pane.
     void onMdiActivate(bool active) override;
+    // The window itself took the focus: it becomes the active child and
+    // hands the focus to its remembered active pane (1), if it has one.
+    int onFocus(bool gained) override;
+    // Another program window (or its modules dialog) is the active child:
+    // the shared menus and bars speak for it.
+    bool sharedBarsElsewhere() const;
     // The active pane loses its active look (another window took over).
     void deactivatePanes();
     // Shown minimised without being activated.

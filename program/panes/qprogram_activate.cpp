@@ -9,6 +9,7 @@
 #include "program/panes/qprogram.h"
 
 #include "program/panes/qdocumentpane.h"
+#include "program/panes/qmoduledlg.h"
 #include "program/qmoduleeditor.h"
 #include "program/qmoduleentry.h"
 #include "ui/qpane.h"
@@ -18,6 +19,12 @@ bool qProgram::panesAutoSize() const { return mainFrame && mainFrame->panesAutoS
 
 void qProgram::setActivePane(qPane* pane) {
     if (!pane) return;
+    if (closing && sharedBarsElsewhere()) {
+        // Torn down in the background: the shared menus and bars are
+        // another window's.
+        qMDIChildFrame::setActivePane(pane);
+        return;
+    }
     if (documentOnly) {
         pane->activate();
         qMDIChildFrame::setActivePane(pane);
@@ -74,13 +81,31 @@ void qProgram::setActivePane(qPane* pane) {
         else mainFrame->setProgramMenus();
     }
     updatePaneButtons(pane);
-    if (!isActive && frame() && frame()->activeChild() != this) frame()->activateChild(this);
+    // A window going away is never brought forward.
+    if (!isActive && !closing && frame() && frame()->activeChild() != this) frame()->activateChild(this);
 }
 
 void qProgram::deactivatePanes() {
     if (qPane* p = paneOf(currentEditor)) p->deactivate();
     if (bottomPane) bottomPane->deactivate();
     if (shownDocument) shownDocument->deactivate();
+}
+
+bool qProgram::sharedBarsElsewhere() const {
+    zMDIChildFrame* c = frame() ? frame()->activeChild() : nullptr;
+    if (auto* d = dynamic_cast<qModuleDlg*>(c)) c = d->program;
+    return c && c != this;
+}
+
+int qProgram::onFocus(bool gained) {
+    // Not while the window is being built or torn down: the remembered pane
+    // may not be there.
+    if (!gained || closing || loadStatus != 0) return 0;
+    if (!isActive && frame() && frame()->activeChild() != this) frame()->activateChild(this);
+    qPane* pane = activePane();
+    if (!pane || closing) return 0;
+    pane->setFocus();
+    return 1;
 }
 
 void qProgram::minimize() { showMinimizedInactive(); }

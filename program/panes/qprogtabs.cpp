@@ -170,9 +170,12 @@ void qProgram::onModuleTabSelected(int key, bool keepFocus) {
         qUI().beep();
         return;
     }
+    // The shared Window menu and tool bar speak for the active window: one
+    // torn down in the background leaves them to it.
+    zMenu* windowMenu = closing && sharedBarsElsewhere() ? nullptr : bars.windowMenu;
     qModuleEditor* next = nullptr;
     if (key >= 0) {
-        if (bars.windowMenu && bars.windowMenu->hasItem(qCM_MAIN + key)) bars.windowMenu->checkItem(qCM_MAIN + key, true);
+        if (windowMenu && windowMenu->hasItem(qCM_MAIN + key)) windowMenu->checkItem(qCM_MAIN + key, true);
         if (key == shownPart) return;
         qModuleEntry* e = key < static_cast<int>(moduleTable.size()) ? moduleTable[key] : nullptr;
         if (!e) return;
@@ -198,10 +201,10 @@ void qProgram::onModuleTabSelected(int key, bool keepFocus) {
     // its executor current, Main's the main program's.
     if ((key == -1 && currentExecutor == mainExecutor) || (key == 0 && currentExecutor == extraExecutor))
         switchExecutor();
-    if (shownPart >= 0 && bars.windowMenu && bars.windowMenu->hasItem(qCM_MAIN + shownPart))
-        bars.windowMenu->checkItem(qCM_MAIN + shownPart, false);
+    if (shownPart >= 0 && windowMenu && windowMenu->hasItem(qCM_MAIN + shownPart))
+        windowMenu->checkItem(qCM_MAIN + shownPart, false);
     shownPart = key;
-    if (bars.toolBar)
+    if (bars.toolBar && windowMenu == bars.windowMenu)
         bars.toolBar->enableButton(qTB_SAVE_MODULE,
                                    !paused && !running && !requestPending && shownPart != 0 && shownPart != -1);
     if (!(moduleDialog && moduleDialog->isActive) && !keepFocus) {

@@ -135,12 +135,54 @@ TEST(ProgramWindow, TornDownWithModulesInspectorModuleDialogAndAPausedRun) {
     p->openInspector(p->currentExecutor->currentInstance, "s");
     ASSERT_NE(p->inspector, nullptr);
     const void* idleOwner = &p->idleHandlerOn;
+    ASSERT_TRUE(f.frame->windowMenu().isItemChecked(qCM_MAIN + 1));
+    ASSERT_FALSE(f.frame->windowMenu().isItemChecked(qCM_MAIN));
 
     f.frame->destroyProgram(p);
     settle();
     EXPECT_TRUE(f.frame->programWindows().empty());
+    // The main module went back into the program area on the way out: the
+    // Window menu checks Main again, not the module's entry.
+    EXPECT_TRUE(f.frame->windowMenu().isItemChecked(qCM_MAIN));
+    EXPECT_FALSE(f.frame->windowMenu().isItemChecked(qCM_MAIN + 1));
     EXPECT_FALSE(zApp::instance().hasIdleTask(idleOwner));
     EXPECT_TRUE(f.frame->children().empty());
+}
+
+TEST(ProgramWindow, TheWindowTakingTheFocusActivatesItselfAndPassesItToItsActivePane) {
+    // Given to the inactive window's frame, or to its own client area.
+    for (bool viaFrame : {true, false}) {
+        SCOPED_TRACE(viaFrame);
+        FrameFixture f;
+        qProgram* a = f.frame->newProgram();
+        ASSERT_NE(a, nullptr);
+        settle();
+        a->focusPane(a->shownDocument);  // the pane it remembers
+        settle();
+        qProgram* b = f.frame->newProgram();
+        ASSERT_NE(b, nullptr);
+        settle();
+        ASSERT_EQ(f.frame->activeChild(), b);
+        ASSERT_EQ(a->isActive, 0);
+        ASSERT_TRUE(b->editorPane(b->mainEditor)->hasFocus());
+        ASSERT_EQ(a->activePane(), a->shownDocument);
+
+        if (viaFrame) a->widget()->setFocus(Qt::MouseFocusReason);
+        else a->setFocus();
+        settle();
+        EXPECT_EQ(f.frame->activeChild(), a);
+        EXPECT_EQ(f.frame->activeProgram(), a);
+        EXPECT_EQ(a->isActive, 1);
+        EXPECT_EQ(b->isActive, 0);
+        EXPECT_TRUE(a->shownDocument->hasFocus());
+        EXPECT_EQ(a->activePane(), a->shownDocument);
+        // The active window taking the focus again hands it on the same way.
+        a->focusPane(a->editorPane(a->mainEditor));
+        a->setFocus();
+        settle();
+        EXPECT_TRUE(a->editorPane(a->mainEditor)->hasFocus());
+        EXPECT_EQ(a->onFocus(false), 0);
+    }
 }
 
 TEST(ProgramWindow, AutoSizeGivesTheActivePaneTheLargerShare) {
