@@ -21,6 +21,7 @@
 #include "foundation/qstream.h"
 #include "pane_fixture.h"
 #include "platform/qt/zdisplay.h"
+#include "tests/docmodel_lines/lines_helpers.h"
 #include "ui/qprintmanager.h"
 
 namespace {
@@ -40,12 +41,6 @@ std::string rtfOf(qDocEditor& e) {
     EXPECT_EQ(e.writeRtf(f), 1);
     std::fclose(f);
     return readAll(path);
-}
-
-std::string bytes(std::initializer_list<int> b) {
-    std::string s;
-    for (int c : b) s += char(c);
-    return s;
 }
 
 class DocRtfTest : public EditorTest {

@@ -9,3 +9,5 @@ tav_unity_group(3 selection_test.cpp selectionpaint_test.cpp status_test.cpp typ
                 typingpane_test.cpp undo_test.cpp)
 # qtevents.cpp stays on its own: it includes Qt's headers, whose qRgb hides
 # the document model's colour record.
+tav_unity_group(4 docfile_test.cpp docrtf_test.cpp docsave_test.cpp insertobjects_test.cpp
+                output_test.cpp services_test.cpp viewcmds_test.cpp)
