@@ -23,6 +23,7 @@ public:
     qProgramDocument& document() override { return *this; }
 
     bool isBusy() const override { return qDocEditor::isBusy() != 0; }
+    bool isBodyEmpty() override { return qDocEditor::isBodyEmpty() != 0; }
     void hurry() override;
     void beginProgramOutput() override { qDocEditor::beginProgramOutput(); }
     void endProgramOutput() override { qDocEditor::endProgramOutput(); }

@@ -17,6 +17,11 @@ bool qDocStandIn::isModified() const { return modified || record_->isModified();
 void qDocStandIn::makeDraft() { record_->makeDraft(); }
 void qDocStandIn::addBodyParagraph(const std::string& text) { record_->addParagraph(SECTION_BODY, text); }
 std::size_t qDocStandIn::bodyParagraphCount() const { return record_->doc.sections[SECTION_BODY].size(); }
+bool qDocStandIn::isBodyEmpty() {
+    for (const auto& para : record_->doc.sections[SECTION_BODY])
+        if (para->length != 0) return false;
+    return true;
+}
 int qDocStandIn::readDocument(qFileStream& stream) { return record_->readDocument(stream); }
 int qDocStandIn::writeToProgramFile(qFileStream& stream) { return record_->writeToProgramFile(stream); }
 int qDocStandIn::writeFormatOnly(qFileStream& stream) { return record_->writeFormatOnly(stream); }

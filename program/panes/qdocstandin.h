@@ -74,6 +74,7 @@ public:
     // ---- program output (run control) ----
     qStandInOutput draftOutput;
     bool isBusy() const override { return draftOutput.pendingWork > 0; }
+    bool isBodyEmpty() override;
     void hurry() override { draftOutput.flushRequested = 1; }
     void beginProgramOutput() override { calls += "begin;"; }
     void endProgramOutput() override { calls += "end;"; }

@@ -49,6 +49,8 @@ public:
 
     // Deferred work is queued: program output and compiles wait for it.
     virtual bool isBusy() const = 0;
+    // The body holds no text (the run's auto-size rules look at the Report).
+    virtual bool isBodyEmpty() = 0;
     // Asks the document to complete its queued work soon, although it is
     // not editable while a program runs.
     virtual void hurry() = 0;

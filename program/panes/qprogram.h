@@ -514,6 +514,10 @@ private:
     // variables and links).
     void dropExtraCode();
     void runSetUp(bool step);
+    // The desktop option "panes auto-size" at a run's start and when its
+    // output arrives.
+    void autoSizeForRun();
+    void focusShownDocument();
     void clearRequests() { requestPending = runRequested = stepRequested = pauseRequested = stopRequested = 0; }
 
     std::unique_ptr<qExecutor> mainExecOwned_, extraExecOwned_;

@@ -189,6 +189,9 @@ int qProgram::runSlice() {
                 documentTabs->selectKey(1);
                 if (shownDocument != draft) onDocumentTabSelected(1);
             }
+            // With panes auto-sizing, a running program's output comes
+            // forward: its window and the document it writes into.
+            if (panesAutoSize() && !stepping) focusShownDocument();
         }
         if (draft->output().outputFailed()) {
             draft->output().clearOutputFailure();
@@ -275,6 +278,7 @@ void qProgram::runSetUp(bool step) {
         d->clearSelection();
     }
     draft->beginProgramOutput();
+    if (!step && panesAutoSize()) autoSizeForRun();
     reportWithoutViewers = report->hasViewers ? 0 : 1;
     outputFailed = 0;
     stepping = step ? 1 : 0;
@@ -282,6 +286,31 @@ void qProgram::runSetUp(bool step) {
     paused = 0;
     updateRunState();
     setIdleHandler(1);
+}
+
+// Panes auto-sizing at the start of a run: the message pane gives its room
+// up unless a message is being read, and a Report with text takes the
+// larger share or the focus, as the user will watch it.
+void qProgram::autoSizeForRun() {
+    bool changed = false;
+    if (bottomFraction > 0 && bottomPane == messagePane && messagePane && messagePane->selectedLine() < 0) {
+        bottomFraction = 0;
+        changed = true;
+    }
+    const bool reportShown = shownDocument == report && !report->isBodyEmpty();
+    const bool documentFocused = shownDocument && shownDocument->paneHasFocus();
+    if (documentFocused && documentFraction < 0.5f && reportShown) {
+        documentFraction = 1.0f - documentFraction;
+        changed = true;
+    }
+    if (changed) relayout();
+    if (!documentFocused && reportShown) focusShownDocument();
+}
+
+void qProgram::focusShownDocument() {
+    if (!shownDocument) return;
+    if (!isActive && frame()) frame()->activateChild(this);
+    focusPane(shownDocument);
 }
 
 namespace {

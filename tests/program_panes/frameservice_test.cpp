@@ -12,6 +12,8 @@
 #include <QPalette>
 
 #include "framefixture.h"
+#include "program/panes/qmsgeditor.h"
+#include "tests/editors_panes/editor_text.h"
 
 TEST(ProgramFrame, MenusHoldEveryCommandOfTheTableInOrderUnderTheirTitles) {
     FrameFixture f;
@@ -179,4 +181,73 @@ TEST(ProgramFrame, MemoryProbeIsInjectable) {
     EXPECT_GT(f.frame->availableMemory(), 256u * 1024);
     f.frame->memoryProbe = [] { return uint64_t{200 * 1024}; };
     EXPECT_EQ(f.frame->availableMemory(), 200u * 1024);
+}
+
+// Panes auto-sizing with a run: at its start the message pane gives up its
+// room unless a message is selected, and a Report with text takes the
+// focus (or, focused, the larger share); output brings the Draft and its
+// window forward. With the option off nothing moves.
+TEST(ProgramFrame, PanesAutoSizeAtARunsStartAndAtItsOutput) {
+    for (bool autoSize : {true, false}) {
+        SCOPED_TRACE(autoSize);
+        FrameFixture f;
+        f.frame->autoSize = autoSize;
+        const auto runToEnd = [&](qProgram* w) {
+            w->runProgram();
+            for (int i = 0; i < 500 && (w->running || w->requestPending || w->paused); ++i) QTest::qWait(10);
+            ASSERT_EQ(w->running + w->paused + w->requestPending, 0);
+        };
+        qProgram* p = f.frame->newProgram();
+        ASSERT_NE(p, nullptr);
+        settle();
+        setEditorText(*p->editorPane(p->mainEditor), "x = 1");
+        runToEnd(p);  // compiled now: the runs below make no messages
+
+        // The module editor focused, the message pane shown, the Report
+        // holding text: the run starts with the Report focused and no
+        // message pane.
+        p->messagePane->clearMessages();
+        standIn(p->report)->addBodyParagraph("Results");
+        p->bottomFraction = 0.2f;
+        p->relayout();
+        p->focusPane(p->editorPane(p->mainEditor));
+        settle();
+        ASSERT_EQ(p->shownDocument, p->report);
+        ASSERT_FALSE(p->report->paneHasFocus());
+        runToEnd(p);
+        EXPECT_FLOAT_EQ(p->bottomFraction, autoSize ? 0.0f : 0.2f);
+        EXPECT_EQ(p->report->paneHasFocus(), autoSize);
+
+        // A message of the make stays selected and keeps the pane; the
+        // focused Report takes the larger share.
+        qProgram* r = f.frame->newProgram();
+        ASSERT_NE(r, nullptr);
+        settle();
+        setEditorText(*r->editorPane(r->mainEditor), "x = 1");
+        standIn(r->report)->addBodyParagraph("Results");
+        r->bottomFraction = 0.2f;
+        r->relayout();
+        r->focusPane(r->report);
+        settle();
+        r->documentFraction = 0.3f;
+        runToEnd(r);
+        ASSERT_GE(r->messagePane->selectedLine(), 0);
+        EXPECT_FLOAT_EQ(r->bottomFraction, 0.2f);
+        EXPECT_FLOAT_EQ(r->documentFraction, autoSize ? 0.7f : 0.3f);
+
+        // Output from a window in the background: the Draft comes forward,
+        // and with the option its window becomes the active one.
+        qProgram* q = f.frame->newProgram();
+        ASSERT_NE(q, nullptr);
+        setEditorText(*q->editorPane(q->mainEditor), "PRINTLN 1");
+        qProgram* other = f.frame->newProgram();
+        ASSERT_NE(other, nullptr);
+        settle();
+        ASSERT_EQ(other->isActive, 1);
+        runToEnd(q);
+        settle();
+        EXPECT_EQ(q->shownDocument, q->draft);
+        EXPECT_EQ(q->isActive, autoSize ? 1 : 0);
+        EXPECT_EQ(other->isActive, autoSize ? 0 : 1);
+    }
 }
