@@ -132,6 +132,13 @@ void zWindow::updateWindow() {
 
 zBitmap zWindow::grab() const {
     zBitmap b;
-    if (QWidget* w = widget()) b.impl().image = w->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    if (QWidget* w = widget()) {
+        // A window whose paints are held renders nothing: the grab is of
+        // what it shows once they are let through.
+        const bool held = !w->updatesEnabled();
+        if (held) w->setUpdatesEnabled(true);
+        b.impl().image = w->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        if (held) w->setUpdatesEnabled(false);
+    }
     return b;
 }

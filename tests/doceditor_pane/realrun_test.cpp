@@ -69,13 +69,18 @@ struct DraftRun : EditorPanes, RunFixture {
         return false;
     }
 
-    // Whether the grab shows text (dark pixels) in the band of client rows
-    // just above the caret's bottom: the last line written.
+    // Whether the grab shows text (dark pixels) on paper (mostly light
+    // pixels) in the band of client rows just above the caret's bottom: the
+    // last line written.
     static bool inkAbove(const zBitmap& b, int bottom, int height) {
+        int dark = 0, light = 0;
         for (int y = std::max(0, bottom - height); y < std::min(b.height(), bottom); ++y)
-            for (int x = 0; x < b.width() - 20; ++x)
-                if (zRed(b.pixel(x, y)) < 100) return true;
-        return false;
+            for (int x = 0; x < b.width() - 20; ++x) {
+                const int red = zRed(b.pixel(x, y));
+                if (red < 100) ++dark;
+                if (red > 200) ++light;
+            }
+        return dark > 0 && light > 4 * dark;
     }
 };
 
