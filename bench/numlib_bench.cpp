@@ -11,11 +11,17 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstring>
 #include <random>
 #include <vector>
 
 namespace {
+
+// Every benchmark here also reports the minimum over its repetitions
+// (--benchmark_repetitions): a shared machine only ever slows a run down,
+// and the comparison scripts take the best run of the peers as well.
+double minimum(const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); }
 
 struct Dense {
     int rows, cols;
@@ -43,7 +49,7 @@ void BM_SolveLinear(benchmark::State& state) {
         if (err) state.SkipWithError("solve failed");
     }
 }
-BENCHMARK(BM_SolveLinear)->Arg(1000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SolveLinear)->Arg(1000)->Unit(benchmark::kMillisecond)->ComputeStatistics("min", minimum);
 
 void BM_LuDecompose(benchmark::State& state) {
     const int n = static_cast<int>(state.range(0));
@@ -59,7 +65,7 @@ void BM_LuDecompose(benchmark::State& state) {
         if (err) state.SkipWithError("LU failed");
     }
 }
-BENCHMARK(BM_LuDecompose)->Arg(1000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LuDecompose)->Arg(1000)->Unit(benchmark::kMillisecond)->ComputeStatistics("min", minimum);
 
 // The x87 unit's own multiply-add rate: four independent accumulators in
 // st(0)..st(3) and both factors in st(4), st(5); each multiply-add copies
@@ -144,14 +150,14 @@ void BM_X87MulAddRate(benchmark::State& state) {
     for (auto _ : state) benchmark::DoNotOptimize(x87MulAdds(128));
     state.SetItemsProcessed(state.iterations() * 512);
 }
-BENCHMARK(BM_X87MulAddRate);
+BENCHMARK(BM_X87MulAddRate)->ComputeStatistics("min", minimum);
 
 void BM_X87LoadedMulAddRate(benchmark::State& state) {
     const long double u[4] = {0.5L, 0.25L, 0.75L, 0.125L};
     for (auto _ : state) benchmark::DoNotOptimize(x87LoadedMulAdds(u, 128));
     state.SetItemsProcessed(state.iterations() * 512);
 }
-BENCHMARK(BM_X87LoadedMulAddRate);
+BENCHMARK(BM_X87LoadedMulAddRate)->ComputeStatistics("min", minimum);
 #endif
 
 #ifdef TAV_LU_X87_TILE
@@ -173,7 +179,7 @@ void BM_X87TileRate(benchmark::State& state) {
     }
     state.SetItemsProcessed(state.iterations() * 4 * depth);
 }
-BENCHMARK(BM_X87TileRate);
+BENCHMARK(BM_X87TileRate)->ComputeStatistics("min", minimum);
 #endif
 
 void BM_InvertMatrix(benchmark::State& state) {
@@ -186,7 +192,7 @@ void BM_InvertMatrix(benchmark::State& state) {
         if (err) state.SkipWithError("inverse failed");
     }
 }
-BENCHMARK(BM_InvertMatrix)->Arg(1000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_InvertMatrix)->Arg(1000)->Unit(benchmark::kMillisecond)->ComputeStatistics("min", minimum);
 
 void BM_Svd(benchmark::State& state) {
     const int m = static_cast<int>(state.range(0)), n = static_cast<int>(state.range(1));
@@ -202,7 +208,7 @@ void BM_Svd(benchmark::State& state) {
         if (err) state.SkipWithError("svd failed");
     }
 }
-BENCHMARK(BM_Svd)->Args({500, 300})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Svd)->Args({500, 300})->Unit(benchmark::kMillisecond)->ComputeStatistics("min", minimum);
 
 void BM_Fft1D(benchmark::State& state) {
     const long n = state.range(0);
@@ -223,7 +229,7 @@ void BM_Fft1D(benchmark::State& state) {
         benchmark::DoNotOptimize(re.data());
     }
 }
-BENCHMARK(BM_Fft1D)->Arg(1 << 20)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Fft1D)->Arg(1 << 20)->Unit(benchmark::kMillisecond)->ComputeStatistics("min", minimum);
 
 void BM_Fft2D(benchmark::State& state) {
     const long rows = state.range(0), cols = state.range(1);
@@ -251,7 +257,7 @@ void BM_Fft2D(benchmark::State& state) {
         if (err) state.SkipWithError("fft failed");
     }
 }
-BENCHMARK(BM_Fft2D)->Args({1024, 1024})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Fft2D)->Args({1024, 1024})->Unit(benchmark::kMillisecond)->ComputeStatistics("min", minimum);
 
 } // namespace
 

@@ -19,10 +19,11 @@ command -v octave >/dev/null || { echo "octave not found (apt-get install -y oct
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
 
-# Ours: milliseconds per operation (real time), keyed by operation.
-"$exe" --benchmark_format=csv --benchmark_repetitions=3 --benchmark_report_aggregates_only=true \
+# Ours: milliseconds per operation (real time), keyed by operation; the best
+# of five runs, as Octave's are.
+"$exe" --benchmark_format=csv --benchmark_repetitions=5 --benchmark_report_aggregates_only=true \
     2>/dev/null | awk -F, '
-    /_median"?,/ {
+    /_min"?,/ {
         name = $1; gsub(/"/, "", name)
         t = $3; unit = $5; gsub(/"/, "", unit)
         if (unit == "ns") t /= 1e6; else if (unit == "us") t /= 1e3; else if (unit == "s") t *= 1e3

@@ -150,11 +150,14 @@ row "s=s&\"ab\" x$NAPPEND" "$t" python3 "$p" 2
 
 # --- linear algebra: numlib_bench, Octave, the x87 rate ----------------------
 # LINSOL and INV in wall time like Octave's; the LU and the x87 kernels in
-# CPU time, so that a busy shared machine leaves their ratio alone.
+# CPU time, so that a busy shared machine leaves their ratio alone. Each the
+# best of five runs, as Octave's are: a neighbour on a shared machine only
+# ever slows a run down (the x87 unit's 80-bit loads, which the LU leans on
+# and the plain rate kernel does not, the most).
 "$numlib" --benchmark_filter='SolveLinear|InvertMatrix|LuDecompose|X87MulAddRate|X87LoadedMulAddRate|X87TileRate' \
-    --benchmark_format=csv --benchmark_repetitions=3 --benchmark_report_aggregates_only=true \
+    --benchmark_format=csv --benchmark_repetitions=5 --benchmark_report_aggregates_only=true \
     2>/dev/null | awk -F, '
-    /_median"?,/ {
+    /_min"?,/ {
         name = $1; gsub(/"/, "", name)
         t = (name ~ /SolveLinear|InvertMatrix/) ? $3 : $4; unit = $5; gsub(/"/, "", unit)
         if (unit == "ns") t /= 1e9; else if (unit == "us") t /= 1e6; else if (unit == "ms") t /= 1e3

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cfenv>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <limits>
 #include <random>
@@ -229,8 +230,7 @@ bool sameDoubles(const double* x, const double* y, int n) {
 TEST(NumlibLinalgLu, BlockedLuEqualsPlainCroutBitForBit) {
     std::vector<int> sizes;
     for (int n = 1; n <= 67; ++n) sizes.push_back(n);
-    sizes.push_back(100);
-    sizes.push_back(257);
+    for (int n : {100, 131, 160, 257}) sizes.push_back(n);
     const Kind kinds[] = {Kind::uniform, Kind::graded,   Kind::smallInts, Kind::nearSingular,
                           Kind::singular, Kind::extremes, Kind::nonFinite};
     // The flags a program's error is made of (the inexact flag is no error).
@@ -354,7 +354,35 @@ TEST(NumlibLinalgLu, ExtendedSplitIsExactOrRefused) {
         {std::numeric_limits<long double>::infinity(), false},
         {std::numeric_limits<long double>::quiet_NaN(), false},
     };
-    for (const Case& c : cases) {
+    std::vector<Case> all(std::begin(cases), std::end(cases));
+    // Encodings built from their bits, from a fixed seed: exponents across
+    // the range and just outside it, significands whose low 11 bits sit at
+    // and around the rounding tie (0x400), all ones (rounding carries into
+    // the exponent) and zero (hi exact), and unnormals, which have the
+    // leading bit clear and which the x87 unit does not load as numbers.
+    auto encode = [](std::uint64_t m, unsigned se) {
+        long double v = 0.0L;
+        unsigned char bytes[10];
+        std::memcpy(bytes, &m, 8);
+        bytes[8] = static_cast<unsigned char>(se);
+        bytes[9] = static_cast<unsigned char>(se >> 8);
+        std::memcpy(&v, bytes, 10);
+        return v;
+    };
+    std::mt19937_64 g(20261215);
+    const int exponents[] = {-961, -960, -959, -958, -300, -1, 0, 1, 700, 1021, 1022, 1023, 1024};
+    const std::uint64_t lows[] = {0x000, 0x001, 0x3ff, 0x400, 0x401, 0x7ff};
+    for (int e : exponents)
+        for (std::uint64_t low : lows)
+            for (int r = 0; r < 8; ++r) {
+                std::uint64_t m = (g() | std::uint64_t{1} << 63) & ~std::uint64_t{0x7ff};
+                if (r == 7) m = ~std::uint64_t{0x7ff};  // every bit of hi set: rounding up carries
+                const unsigned se = static_cast<unsigned>(e + 16383) | (r % 2 ? 0x8000u : 0u);
+                const bool inRange = e >= -959 && e <= 1022;
+                all.push_back({encode(m | low, se), inRange});
+                all.push_back({encode((m | low) & ~(std::uint64_t{1} << 63), se), false}); // unnormal
+            }
+    for (const Case& c : all) {
         double hi = 42, lo = 42;
         std::feclearexcept(FE_ALL_EXCEPT);
         const bool ok = qlu::splitExtended(c.v, &hi, &lo);
@@ -365,11 +393,45 @@ TEST(NumlibLinalgLu, ExtendedSplitIsExactOrRefused) {
         if (ok) {
             const long double back = static_cast<long double>(hi) + static_cast<long double>(lo);
             EXPECT_TRUE(std::memcmp(&back, &c.v, 10) == 0) << static_cast<double>(c.v);
+            // hi is v rounded to double, to nearest with ties to even; both
+            // parts are zero or normal.
+            EXPECT_EQ(hi, static_cast<double>(c.v)) << static_cast<double>(c.v);
+            EXPECT_TRUE(std::fpclassify(hi) == FP_NORMAL || hi == 0.0) << static_cast<double>(c.v);
+            EXPECT_TRUE(std::fpclassify(lo) == FP_NORMAL || lo == 0.0) << static_cast<double>(c.v);
         } else {
             EXPECT_EQ(hi, 42.0);
             EXPECT_EQ(lo, 42.0);
         }
     }
+}
+
+// A program that lowers the x87 precision to 53 bits still gets the plain
+// Crout's LU, bit for bit, computed at that precision: the tile's sums of
+// split halves would round there, so it stands aside.
+TEST(NumlibLinalgLu, BlockedLuFollowsAPrecisionLoweredByTheProgram) {
+    std::mt19937_64 g(5);
+    const int n = 160;
+    Matrix a = kindMatrix(Kind::uniform, n, g);
+    unsigned short saved;
+    __asm__ volatile("fnstcw %0" : "=m"(saved));
+    const unsigned short lowered = static_cast<unsigned short>((saved & ~0x300) | 0x200);
+    __asm__ volatile("fldcw %0" : : "m"(lowered));
+    std::vector<std::vector<long double>> ref;
+    std::vector<int> refPivot;
+    int refSign = 0;
+    const RefStatus status = referenceCrout(a, ref, refPivot, refSign);
+    ExtRows lu(n);
+    std::vector<int> pivot(n);
+    int sign = 0, err = 0;
+    luDecompose(a.list(), lu.rows.data(), pivot.data(), n, &sign, &err);
+    __asm__ volatile("fldcw %0" : : "m"(saved));
+    ASSERT_EQ(status, RefStatus::ok);
+    ASSERT_EQ(err, 0);
+    ASSERT_EQ(pivot, refPivot);
+    int mismatches = 0;
+    for (int i = 0; i < n; ++i)
+        for (int j = 0; j < n; ++j) mismatches += !sameBits(lu.rows[i][j], ref[i][j]);
+    EXPECT_EQ(mismatches, 0);
 }
 #endif
 

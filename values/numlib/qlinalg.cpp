@@ -6,11 +6,13 @@
 // updates one product at a time in ascending order of k, each product
 // rounded to extended before it is subtracted, exactly as the column-by-column
 // Crout order would apply them, so the results are the same bit for bit.
-// Inside a panel the columns go two at a time, each taking the products of
-// the panel's earlier columns when it comes up; then the panel's rows of U
-// right of it, two at a time; then the trailing matrix. All three run on a
-// register tile of two rows by two columns (qlutile.h), the most the eight
-// x87 registers hold, with U packed as split doubles; a value that does not
+// A panel is itself factored a narrower panel at a time, whose columns go
+// two at a time, each taking the products of the narrow panel's earlier
+// columns when it comes up; each narrow panel then passes its products to
+// the rest of the panel, and the whole panel to the trailing matrix, rows of
+// U first, two at a time, then the rows below. All of it runs on a register
+// tile of two rows by two columns (qlutile.h), the most the eight x87
+// registers hold, with U packed as split doubles; a value that does not
 // split sends its step to the plain loops, which keep the same order.
 #include "values/numlib/qlinalg.h"
 
@@ -20,6 +22,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <limits>
 #include <utility>
 
@@ -76,14 +80,53 @@ struct Block {
     T& operator[](long i) { return p[i]; }
 };
 
-enum class LuStatus { ok, zeroRowOrPivot, pivotRatio, noMemory };
-
-void swapRows(long double* a, long double* b, int n) {
-    for (int c = 0; c < n; ++c) std::swap(a[c], b[c]);
+// x as an extended value, written through its bits where the x87 unit's
+// 80-bit store, slow microcode, is not needed: zeros and normal numbers,
+// whose widening raises no flag. Subnormals, infinities and NaNs go through
+// the unit, which raises for them what loading them raises.
+inline void widen(double x, long double* out) {
+    std::uint64_t b;
+    std::memcpy(&b, &x, sizeof b);
+    const unsigned e = static_cast<unsigned>(b >> 52) & 0x7ff;
+    const std::uint64_t f = b & ((std::uint64_t{1} << 52) - 1);
+    std::uint64_t m;
+    unsigned se = static_cast<unsigned>(b >> 63) << 15;
+    if (e == 0 && f == 0) {
+        m = 0;
+    } else if (e != 0 && e != 0x7ff) {
+        m = std::uint64_t{1} << 63 | f << 11;
+        se |= e - 1023 + 16383;
+    } else {
+        *out = x;
+        return;
+    }
+    unsigned char bytes[10];
+    std::memcpy(bytes, &m, sizeof m);
+    bytes[8] = static_cast<unsigned char>(se);
+    bytes[9] = static_cast<unsigned char>(se >> 8);
+    std::memcpy(out, bytes, sizeof bytes);
 }
 
-const int kPanel = 32;   // columns per panel
-const int kTile = 128;   // trailing columns per sweep of one panel's U block (plain loops)
+enum class LuStatus { ok, zeroRowOrPivot, pivotRatio, noMemory };
+
+// Rows exchanged as bytes: an x87 load and store of every 80-bit element
+// would cost several times more, and the bits move unchanged either way.
+void swapRows(long double* a, long double* b, int n) {
+    unsigned char* pa = reinterpret_cast<unsigned char*>(a);
+    unsigned char* pb = reinterpret_cast<unsigned char*>(b);
+    const std::size_t bytes = sizeof(long double) * static_cast<std::size_t>(n);
+    unsigned char t[512];
+    for (std::size_t off = 0; off < bytes; off += sizeof t) {
+        const std::size_t len = std::min(sizeof t, bytes - off);
+        std::memcpy(t, pa + off, len);
+        std::memcpy(pa + off, pb + off, len);
+        std::memcpy(pb + off, t, len);
+    }
+}
+
+const int kPanel = 128;    // columns per panel: the depth of the trailing update
+const int kSubPanel = 32;  // columns factored at a time within a panel
+const int kTile = 128;     // trailing columns per sweep of one panel's U block (plain loops)
 
 // x -= L[r][k] U[k][c] for k in [k0, k1): one element, in ascending k.
 inline void dotUpdate(long double* const* lu, int r, int c, int k0, int k1) {
@@ -93,12 +136,13 @@ inline void dotUpdate(long double* const* lu, int r, int c, int k0, int k1) {
     lu[r][c] = x;
 }
 
-// Trailing update of rows [r0, n) and columns [c0, n) by the panel k in [k0, k1):
-// x -= L[i][k] U[k][c] for k ascending. The plain form, for machines without
-// the x87 tile and for panels whose U does not split exactly.
-void trailingUpdate(long double* const* lu, int n, int k0, int k1, int r0, int c0) {
-    for (int cb = c0; cb < n; cb += kTile) {
-        const int ce = std::min(n, cb + kTile);
+// Trailing update of rows [r0, n) and columns [c0, c1) by the panel k in
+// [k0, k1): x -= L[i][k] U[k][c] for k ascending. The plain form, for
+// machines without the x87 tile and for columns whose U does not split
+// exactly.
+void trailingUpdate(long double* const* lu, int n, int k0, int k1, int r0, int c0, int c1) {
+    for (int cb = c0; cb < c1; cb += kTile) {
+        const int ce = std::min(c1, cb + kTile);
         int i = r0;
         // Two rows by two columns: each loaded factor serves two products.
         for (; i + 2 <= n; i += 2) {
@@ -141,9 +185,10 @@ inline bool splitTo(long double v, double* out) { return qlu::splitExtended(v, o
 inline bool splitTo(long double, double*) { return false; }
 #endif
 
-// Column pairs per sweep of the row pairs: 64 columns of a 32-deep panel are
-// 32 KiB of packed U, which stay in the first-level cache while every row
-// pair of the trailing matrix passes over them.
+// Column pairs per sweep of the row pairs: 64 columns of a 128-deep panel
+// are 128 KiB of packed U, which stay in the second-level cache while every
+// row pair of the trailing matrix passes over them, each pair's L staying in
+// the first-level cache across the block.
 const int kTilePairs = 32;
 
 // Packed U of one panel [k0, k0 + depth) over the columns [c0, n): element
@@ -151,11 +196,12 @@ const int kTilePairs = 32;
 struct PackedPanel {
     double* p;
     int k0, depth, c0, pairs;
-    // Packs row k; false when one of its values does not split exactly.
-    bool packRow(const long double* const* lu, int k) {
+    // Packs row k over the column pairs [qb, qe); false when one of its
+    // values does not split exactly.
+    bool packRow(const long double* const* lu, int k, int qb, int qe) {
         const long double* u = lu[k] + c0;
-        double* out = p + static_cast<long>(k - k0) * 4;
-        for (int q = 0; q < pairs; ++q, out += static_cast<long>(depth) * 4)
+        double* out = p + (static_cast<long>(qb) * depth + k - k0) * 4;
+        for (int q = qb; q < qe; ++q, out += static_cast<long>(depth) * 4)
             if (!splitTo(u[2 * q], out) || !splitTo(u[2 * q + 1], out + 2)) return false;
         return true;
     }
@@ -181,19 +227,26 @@ void tileRows(long double* const* lu, int r0, int r1, int k0, int k1, const Pack
         for (int c = pp.c0 + 2 * qb; c < pp.c0 + 2 * qe; ++c) dotUpdate(lu, r, c, k0, k1);
 }
 
-// Pivot search, row exchange and scaling of column j, whose elements from the
-// diagonal down hold all their updates.
-bool pivotColumn(long double* const* lu, long double* vv, int* pivot, int n, int j, int* sign,
-                 long double& smallest, long double& largest) {
+// The pivot search of one column: the row of the largest scaled magnitude,
+// the last of equals, over the rows offered in ascending order.
+struct PivotSearch {
+    const long double* vv;
     long double big = 0.0L;
-    int imax = j;
-    for (int i = j; i < n; ++i) {
-        const long double dum = vv[i] * std::fabs(lu[i][j]);
+    int imax;
+    PivotSearch(const long double* scale, int first) : vv(scale), imax(first) {}
+    void see(int i, long double x) {
+        const long double dum = vv[i] * std::fabs(x);
         if (dum >= big) {
             big = dum;
             imax = i;
         }
     }
+};
+
+// Row exchange for the pivot of column j, found in row imax; false for a
+// zero pivot.
+bool placePivot(long double* const* lu, long double* vv, int* pivot, int n, int j, int imax, int* sign,
+                long double& smallest, long double& largest) {
     if (imax != j) {
         swapRows(lu[imax], lu[j], n);
         *sign = -*sign;
@@ -203,87 +256,133 @@ bool pivotColumn(long double* const* lu, long double* vv, int* pivot, int n, int
     const long double p = std::fabs(lu[j][j]);
     if (p < smallest) smallest = p;
     if (p > largest) largest = p;
-    if (lu[j][j] == 0.0L) return false;
-    if (j < n - 1) {
-        const long double dum = 1.0L / lu[j][j];
-        for (int i = j + 1; i < n; ++i) lu[i][j] *= dum;
+    return lu[j][j] != 0.0L;
+}
+
+// Column j below the diagonal divided by its pivot.
+void scaleColumn(long double* const* lu, int n, int j) {
+    if (j >= n - 1) return;
+    const long double dum = 1.0L / lu[j][j];
+    for (int i = j + 1; i < n; ++i) lu[i][j] *= dum;
+}
+
+// Rows (r0, r1) of U over the column pairs [qb, qe) of pp: row r takes the
+// products of k in [r0, r), where row r0 is final and U's rows from r0 are
+// packed into pp as they become final. Two rows run on the tile over
+// [r0, r) and the second then takes its k = r product. A column depends only
+// on its own rows above, so a block of pairs can be solved apart from the
+// others while its packed U stays in the cache. Returns whether every row
+// of the block packed.
+bool solveURows(long double* const* lu, int r0, int r1, PackedPanel& pp, int qb, int qe) {
+    const int cb = pp.c0 + 2 * qb, ce = pp.c0 + 2 * qe;
+    bool packed = pp.packRow(lu, r0, qb, qe);
+    int r = r0 + 1;
+    while (r < r1) {
+        if (packed && r + 1 < r1) {
+            tileRows(lu, r, r + 2, r0, r, pp, qb, qe);
+            long double* row1 = lu[r + 1];
+            const long double l = row1[r];
+            const long double* u = lu[r];
+            for (int c = cb; c < ce; ++c) row1[c] -= l * u[c];
+            packed = pp.packRow(lu, r, qb, qe) && pp.packRow(lu, r + 1, qb, qe);
+            r += 2;
+        } else {
+            for (int c = cb; c < ce; ++c) dotUpdate(lu, r, c, r0, r);
+            packed = packed && pp.packRow(lu, r, qb, qe);
+            r += 1;
+        }
     }
-    return true;
+    return packed;
+}
+
+// Rows (r0, r1) of U in column c alone, on the plain loop.
+void solveURowsPlain(long double* const* lu, int r0, int r1, int c) {
+    for (int r = r0 + 1; r < r1; ++r) dotUpdate(lu, r, c, r0, r);
 }
 
 // Columns [j0, j1) of the panel, two at a time, each element taking the
 // products of the panel's earlier columns when its column comes up (rows
 // above the diagonal: k below the row; from the diagonal down: k below the
-// column). The rows from j down run on the tile: both columns need the
-// products of k in [j0, j), and column j+1 then takes its k = j product
-// once column j is final.
+// column). The rows above the diagonal are rows of U for the two columns;
+// the rows from j down run on the tile, both columns taking the products of
+// k in [j0, j), column j's pivot sought as each row pair comes off it. Then
+// column j+1 takes its k = j product while column j is divided by its pivot,
+// and its own pivot is sought in the same pass. Column j+1 is divided by its
+// pivot as the next pair's rows come up, every row below its diagonal being
+// one of them; the panel's last column is divided on its own.
 bool factorPanel(long double* const* lu, long double* vv, int* pivot, int n, int j0, int j1, int* sign,
                  long double& smallest, long double& largest, double* colPack) {
     for (int j = j0; j < j1; j += 2) {
         const bool two = j + 1 < j1;
         const int c1 = two ? j + 2 : j + 1;
-        for (int r = j0 + 1; r < j; ++r)
-            for (int c = j; c < c1; ++c) dotUpdate(lu, r, c, j0, r);
+        PivotSearch search(vv, j);
+        int i = j;
         if (j > j0) {
-            PackedPanel pp{colPack, j0, j - j0, j, 1};
-            bool packed = two;
-            for (int k = j0; k < j && packed; ++k) packed = pp.packRow(lu, k);
-            int i = j;
+            // j - 1 < j1 - 1 <= n - 1: column j - 1 has rows below its diagonal.
+            const int prev = j - 1;
+            const long double dum = 1.0L / lu[prev][prev];
+            PackedPanel pp{colPack, j0, j - j0, j, two ? 1 : 0};
+            const bool packed = solveURows(lu, j0, j, pp, 0, pp.pairs) && two;
+            if (!two) solveURowsPlain(lu, j0, j, j);
             if (packed)
-                for (; i + 2 <= n; i += 2) tileRows(lu, i, i + 2, j0, j, pp, 0, 1);
-            for (; i < n; ++i)
+                for (; i + 2 <= n; i += 2) {
+                    lu[i][prev] *= dum;
+                    lu[i + 1][prev] *= dum;
+                    tileRows(lu, i, i + 2, j0, j, pp, 0, 1);
+                    search.see(i, lu[i][j]);
+                    search.see(i + 1, lu[i + 1][j]);
+                }
+            for (; i < n; ++i) {
+                lu[i][prev] *= dum;
                 for (int c = j; c < c1; ++c) dotUpdate(lu, i, c, j0, j);
+                search.see(i, lu[i][j]);
+            }
+        } else {
+            for (; i < n; ++i) search.see(i, lu[i][j]);
         }
-        if (!pivotColumn(lu, vv, pivot, n, j, sign, smallest, largest)) return false;
-        if (two) {
-            const long double u = lu[j][j + 1];
-            for (int i = j + 1; i < n; ++i) lu[i][j + 1] -= lu[i][j] * u;
-            if (!pivotColumn(lu, vv, pivot, n, j + 1, sign, smallest, largest)) return false;
+        if (!placePivot(lu, vv, pivot, n, j, search.imax, sign, smallest, largest)) return false;
+        if (!two) {
+            scaleColumn(lu, n, j);
+            continue;
         }
+        // j + 1 < j1 <= n, so column j has rows below its diagonal.
+        const long double dum = 1.0L / lu[j][j];
+        const long double u = lu[j][j + 1];
+        PivotSearch next(vv, j + 1);
+        for (int r = j + 1; r < n; ++r) {
+            long double* row = lu[r];
+            row[j] *= dum;
+            row[j + 1] -= row[j] * u;
+            next.see(r, row[j + 1]);
+        }
+        if (!placePivot(lu, vv, pivot, n, j + 1, next.imax, sign, smallest, largest)) return false;
+        if (j + 2 >= j1) scaleColumn(lu, n, j + 1);
     }
     return true;
 }
 
-// Rows (j0, j1) of U right of the panel, then the trailing matrix. Row r of U
-// takes the products of k in [j0, r); two rows run on the tile over [j0, r)
-// and the second then takes its k = r product. Each row is packed once it is
-// final, so that the trailing update finds the whole panel packed.
-void updateRight(long double* const* lu, int n, int j0, int j1, double* pack) {
-    PackedPanel pp{pack, j0, j1 - j0, j1, (n - j1) / 2};
-    bool packed = pp.packRow(lu, j0);
-    const int oddCol = (n - j1) % 2 != 0 ? n - 1 : n;
-    int r = j0 + 1;
-    while (r < j1) {
-        if (packed && r + 1 < j1) {
-            tileRows(lu, r, r + 2, j0, r, pp, 0, pp.pairs);
-            for (int c = oddCol; c < n; ++c) {
-                dotUpdate(lu, r, c, j0, r);
-                dotUpdate(lu, r + 1, c, j0, r);
-            }
-            long double* row1 = lu[r + 1];
-            const long double l = row1[r];
-            const long double* u = lu[r];
-            for (int c = j1; c < n; ++c) row1[c] -= l * u[c];
-            packed = pp.packRow(lu, r) && pp.packRow(lu, r + 1);
-            r += 2;
-        } else {
-            for (int c = j1; c < n; ++c) dotUpdate(lu, r, c, j0, r);
-            packed = packed && pp.packRow(lu, r);
-            r += 1;
-        }
-    }
-    if (!packed) {
-        trailingUpdate(lu, n, j0, j1, j1, j1);
-        return;
-    }
+// Rows (j0, j1) of U over the columns [j1, ce) right of the panel, then the
+// same columns of the trailing matrix, a block of column pairs at a time:
+// the block's rows of U are solved and packed, and every row pair of the
+// trailing matrix passes over the packed block while it stays in the
+// second-level cache. A block whose U does not split takes the plain loops,
+// as does an odd last column.
+void updateRight(long double* const* lu, int n, int j0, int j1, int ce, double* pack) {
+    PackedPanel pp{pack, j0, j1 - j0, j1, (ce - j1) / 2};
     for (int qb = 0; qb < pp.pairs; qb += kTilePairs) {
         const int qe = std::min(pp.pairs, qb + kTilePairs);
+        if (!solveURows(lu, j0, j1, pp, qb, qe)) {
+            trailingUpdate(lu, n, j0, j1, j1, j1 + 2 * qb, j1 + 2 * qe);
+            continue;
+        }
         int i = j1;
         for (; i + 2 <= n; i += 2) tileRows(lu, i, i + 2, j0, j1, pp, qb, qe);
         if (i < n) tileRows(lu, i, i + 1, j0, j1, pp, qb, qe);
     }
-    for (int c = oddCol; c < n; ++c)
-        for (int i = j1; i < n; ++i) dotUpdate(lu, i, c, j0, j1);
+    if ((ce - j1) % 2 != 0) {
+        solveURowsPlain(lu, j0, j1, ce - 1);
+        for (int i = j1; i < n; ++i) dotUpdate(lu, i, ce - 1, j0, j1);
+    }
 }
 
 LuStatus luCore(const double* const* a, long double* const* lu, int* pivot, int n, int* sign) {
@@ -291,25 +390,35 @@ LuStatus luCore(const double* const* a, long double* const* lu, int* pivot, int 
     if (n <= 0) return LuStatus::ok;
     Block<long double> vv;
     Block<double> pack, colPack;
-    if (!vv.allocate(n) || !colPack.allocate(kPanel * 4) ||
-        (n > kPanel && !pack.allocate(static_cast<long>(n / 2) * kPanel * 4)))
+    if (!vv.allocate(n) || !colPack.allocate(kSubPanel * 4) ||
+        (n > kSubPanel && !pack.allocate(static_cast<long>(n / 2) * kPanel * 4)))
         return LuStatus::noMemory;
     for (int i = 0; i < n; ++i) {
-        long double big = 0.0L;
+        // The largest magnitude is the same in double as in extended.
+        double big = 0.0;
         for (int c = 0; c < n; ++c) {
-            lu[i][c] = a[i][c];
-            const long double t = std::fabs(lu[i][c]);
+            widen(a[i][c], &lu[i][c]);
+            const double t = std::fabs(a[i][c]);
             if (t > big) big = t;
         }
-        if (big == 0.0L) return LuStatus::zeroRowOrPivot;
+        if (big == 0.0) return LuStatus::zeroRowOrPivot;
         vv[i] = 1.0L / big;
     }
     long double smallest = std::numeric_limits<long double>::infinity(), largest = 0.0L;
     for (int j0 = 0; j0 < n; j0 += kPanel) {
         const int j1 = std::min(n, j0 + kPanel);
-        if (!factorPanel(lu, vv.p, pivot, n, j0, j1, sign, smallest, largest, colPack.p))
-            return LuStatus::zeroRowOrPivot;
-        if (j1 < n) updateRight(lu, n, j0, j1, pack.p);
+        // The panel's own columns a narrower panel at a time, so that the
+        // columns being factored stay in the second-level cache; each
+        // narrow panel's products reach the rest of the panel before its
+        // columns come up, and the whole panel's reach the trailing matrix
+        // at the end, in one pass of the tile over the panel's depth.
+        for (int s0 = j0; s0 < j1; s0 += kSubPanel) {
+            const int s1 = std::min(j1, s0 + kSubPanel);
+            if (!factorPanel(lu, vv.p, pivot, n, s0, s1, sign, smallest, largest, colPack.p))
+                return LuStatus::zeroRowOrPivot;
+            if (s1 < j1) updateRight(lu, n, s0, s1, j1, pack.p);
+        }
+        if (j1 < n) updateRight(lu, n, j0, j1, n, pack.p);
     }
     if (smallest / largest < kPivotRatio) return LuStatus::pivotRatio;
     return LuStatus::ok;

@@ -1,15 +1,11 @@
 // The LU's 2 by 2 register tile in x87 assembly and the split of U's values
 // into the doubles it reads (see qlutile.h). A compiler keeps neither the
 // eight-register stack full nor the split loads as written, so the loop is
-// assembly; every split is checked by doing the very addition the tile
-// does, so any value the tile could not rebuild exactly is refused.
+// assembly.
 #include "values/numlib/qlutile.h"
 
 #ifdef TAV_LU_X87_TILE
 
-#include <cmath>
-#include <cstdint>
-#include <cstring>
 
 // Products and sums are rounded one by one, never fused.
 #if defined(__clang__)
@@ -17,36 +13,6 @@
 #endif
 
 namespace qlu {
-
-bool splitExtended(long double v, double* hi, double* lo) {
-    // The range is read from the bits, so that refusing a value raises no
-    // floating-point flag the plain LU would not (an overflow flag becomes
-    // the program's error). Unbiased exponents from -959 to 1022 leave hi
-    // normal and short of overflow, and lo, a multiple of 2^(e-63), normal.
-    unsigned char bytes[sizeof(long double)];
-    std::memcpy(bytes, &v, sizeof bytes);
-    const int biased = (bytes[8] | (bytes[9] << 8)) & 0x7fff;
-    std::uint64_t significand;
-    std::memcpy(&significand, bytes, sizeof significand);
-    double h, l;
-    if (biased == 0 && significand == 0) {
-        // A zero of either sign: the same zero twice keeps its sign in the sum.
-        h = l = (bytes[9] & 0x80) != 0 ? -0.0 : 0.0;
-    } else {
-        const int e = biased - 16383;
-        if (e < -959 || e > 1022) return false;
-        h = static_cast<double>(v);
-        l = static_cast<double>(v - h);
-        if (l == 0.0) l = std::copysign(0.0, h);
-    }
-    // The same two loads and one add as the tile, in the current rounding
-    // mode and precision.
-    const long double back = static_cast<long double>(h) + static_cast<long double>(l);
-    if (std::memcmp(&back, &v, 10) != 0) return false;
-    *hi = h;
-    *lo = l;
-    return true;
-}
 
 void tile2x2(long double* x0, long double* x1, const long double* l0, const long double* l1, const double* u,
              int depth) {

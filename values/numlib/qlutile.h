@@ -9,18 +9,64 @@
 #pragma once
 
 #include <cfloat>
+#include <cstdint>
+#include <cstring>
 
 #if (defined(__x86_64__) || defined(__i386__)) && (defined(__GNUC__) || defined(__clang__)) && LDBL_MANT_DIG == 64
 #define TAV_LU_X87_TILE 1
 #endif
 
+#ifdef TAV_LU_X87_TILE
+
 namespace qlu {
 
 // Splits v into hi + lo such that the extended sum (long double)hi + lo is v
-// bit for bit, both parts zero or normal; false, raising no overflow,
-// underflow or invalid flag, when no such pair is certain (magnitudes of
-// 2^1023 and more or below 2^-959, infinities, NaN).
-bool splitExtended(long double v, double* hi, double* lo);
+// bit for bit, both parts zero or normal; false when no such pair is certain
+// (magnitudes of 2^1023 and more or below 2^-959, infinities, NaN, encodings
+// the x87 unit would not load as numbers). Raises no floating-point flag.
+inline bool splitExtended(long double v, double* hi, double* lo) {
+    // Worked on the bits alone: hi is the significand rounded to 53 bits,
+    // to nearest with ties to even, and lo the signed remainder, at most
+    // 2^10 units of the last of v's 64 bits, so hi + lo is v exactly.
+    // Unbiased exponents from -959 to 1022 keep hi normal and short of
+    // overflow, and lo, a multiple of 2^(e-63), normal.
+    unsigned char bytes[sizeof(long double)];
+    std::memcpy(bytes, &v, sizeof bytes);
+    const unsigned se = bytes[8] | (bytes[9] << 8);
+    const std::uint64_t sign = static_cast<std::uint64_t>(se >> 15) << 63;
+    const int biased = static_cast<int>(se & 0x7fff);
+    std::uint64_t m;
+    std::memcpy(&m, bytes, sizeof m);
+    std::uint64_t hiBits, loBits;
+    if (biased == 0 && m == 0) {
+        // A zero of either sign: the same zero twice keeps its sign in the sum.
+        hiBits = loBits = sign;
+    } else {
+        const int e = biased - 16383;
+        if (e < -959 || e > 1022 || (m >> 63) == 0) return false;
+        // Without branches on the bits: which way a value rounds is as good
+        // as random, and a mispredicted branch costs more than the sum.
+        std::uint64_t top = m >> 11;
+        const std::uint64_t rest = m & 0x7ff;
+        const std::uint64_t up = static_cast<std::uint64_t>(rest > 0x400) | (static_cast<std::uint64_t>(rest == 0x400) & top);
+        top += up;
+        const std::uint64_t carry = top >> 53; // rounded up to 2^53
+        top >>= carry;
+        const int eh = e + static_cast<int>(carry);
+        hiBits = sign | static_cast<std::uint64_t>(eh + 1023) << 52 | (top & ((std::uint64_t{1} << 52) - 1));
+        const std::int64_t d = static_cast<std::int64_t>(rest) - static_cast<std::int64_t>(up << 11);
+        const std::uint64_t a = static_cast<std::uint64_t>(d < 0 ? -d : d);
+        const int p = 63 - __builtin_clzll(a | 1);
+        const std::uint64_t loSign = d < 0 ? sign ^ (std::uint64_t{1} << 63) : sign;
+        const std::uint64_t loNormal = loSign | static_cast<std::uint64_t>(p + e - 63 + 1023) << 52 |
+                                       ((a << (52 - p)) & ((std::uint64_t{1} << 52) - 1));
+        // An exact hi leaves a zero of hi's sign, which adds nothing.
+        loBits = d == 0 ? sign : loNormal;
+    }
+    std::memcpy(hi, &hiBits, sizeof *hi);
+    std::memcpy(lo, &loBits, sizeof *lo);
+    return true;
+}
 
 // x[r][c] -= L[r][k] U[k][c] for k in [k0, k1), rows r0 and r0+1, columns
 // c and c+1 (x0 = &x[r0][c], x1 = &x[r0+1][c]), where l0 = &L[r0][k0],
@@ -30,3 +76,5 @@ void tile2x2(long double* x0, long double* x1, const long double* l0, const long
              int depth);
 
 } // namespace qlu
+
+#endif
