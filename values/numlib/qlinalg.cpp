@@ -180,9 +180,9 @@ void trailingUpdate(long double* const* lu, int n, int k0, int k1, int r0, int c
 // Packing of U values for the x87 tile (qlutile.h); without the tile nothing
 // packs and every step takes its plain loops.
 #ifdef TAV_LU_X87_TILE
-inline bool splitTo(long double v, double* out) { return qlu::splitExtended(v, out, out + 1); }
+inline bool splitTo(const long double& v, double* out) { return qlu::splitExtended(v, out, out + 1); }
 #else
-inline bool splitTo(long double, double*) { return false; }
+inline bool splitTo(const long double&, double*) { return false; }
 #endif
 
 // Column pairs per sweep of the row pairs: 64 columns of a 128-deep panel
@@ -192,7 +192,12 @@ inline bool splitTo(long double, double*) { return false; }
 const int kTilePairs = 32;
 
 // Packed U of one panel [k0, k0 + depth) over the columns [c0, n): element
-// (k, c0 + 2p + q) at ((p * depth + k - k0) * 2 + q) * 2, as hi and lo.
+// (k, c0 + 2p + q) at p * stride(depth) + ((k - k0) * 2 + q) * 2, as hi and
+// lo. Each pair's block is followed by a cache line of padding: blocks a
+// multiple of 4 KiB apart would all fall in one set of the first-level
+// cache, and packing a row writes to every block at once.
+long packStride(int depth) { return static_cast<long>(depth) * 4 + 8; }
+
 struct PackedPanel {
     double* p;
     int k0, depth, c0, pairs;
@@ -200,12 +205,12 @@ struct PackedPanel {
     // values does not split exactly.
     bool packRow(const long double* const* lu, int k, int qb, int qe) {
         const long double* u = lu[k] + c0;
-        double* out = p + (static_cast<long>(qb) * depth + k - k0) * 4;
-        for (int q = qb; q < qe; ++q, out += static_cast<long>(depth) * 4)
+        double* out = p + qb * packStride(depth) + static_cast<long>(k - k0) * 4;
+        for (int q = qb; q < qe; ++q, out += packStride(depth))
             if (!splitTo(u[2 * q], out) || !splitTo(u[2 * q + 1], out + 2)) return false;
         return true;
     }
-    const double* pair(int q) const { return p + static_cast<long>(q) * depth * 4; }
+    const double* pair(int q) const { return p + q * packStride(depth); }
 };
 
 // Rows r0 and r0+1 (r1 = r0 + 2) on the tile, or row r0 alone (r1 = r0 + 1)
@@ -390,8 +395,8 @@ LuStatus luCore(const double* const* a, long double* const* lu, int* pivot, int 
     if (n <= 0) return LuStatus::ok;
     Block<long double> vv;
     Block<double> pack, colPack;
-    if (!vv.allocate(n) || !colPack.allocate(kSubPanel * 4) ||
-        (n > kSubPanel && !pack.allocate(static_cast<long>(n / 2) * kPanel * 4)))
+    if (!vv.allocate(n) || !colPack.allocate(packStride(kSubPanel)) ||
+        (n > kSubPanel && !pack.allocate(static_cast<long>(n / 2) * packStride(kPanel))))
         return LuStatus::noMemory;
     for (int i = 0; i < n; ++i) {
         // The largest magnitude is the same in double as in extended.

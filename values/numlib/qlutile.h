@@ -23,8 +23,10 @@ namespace qlu {
 // Splits v into hi + lo such that the extended sum (long double)hi + lo is v
 // bit for bit, both parts zero or normal; false when no such pair is certain
 // (magnitudes of 2^1023 and more or below 2^-959, infinities, NaN, encodings
-// the x87 unit would not load as numbers). Raises no floating-point flag.
-inline bool splitExtended(long double v, double* hi, double* lo) {
+// the x87 unit would not load as numbers). v is read in place, as bits: an
+// x87 load and store of it would cost more than the whole split. Raises no
+// floating-point flag.
+inline bool splitExtended(const long double& v, double* hi, double* lo) {
     // Worked on the bits alone: hi is the significand rounded to 53 bits,
     // to nearest with ties to even, and lo the signed remainder, at most
     // 2^10 units of the last of v's 64 bits, so hi + lo is v exactly.
