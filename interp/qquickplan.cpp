@@ -471,21 +471,26 @@ void qRunQuickPlans(qExecutor& ex, const qExOpList& labels, qQuickRun& r, int* r
         return v && realScalarHead(head(v)) && v->data && qVtableOf(v->data) == realTable;
     };
     // A value the instructions would read as it is: a real scalar (not a
-    // matrix) held by the program.
-    auto operand = [&](int j, double& x) {
-        if (p->checkedIn == call) {
-            x = *p->values[j];
-            return true;
-        }
-        const int k = p->operands[j];
+    // matrix) held by the program. The check, once per plan and call, is
+    // apart from the read, so that the read stays inline and the plan
+    // pointer and the call number in registers.
+    auto firstOperand = [locals, constants, realTable, realScalarHead, head](Plan* q, int j, double& x) {
+        const int k = q->operands[j];
         const qVar* v = k >= 0 ? locals[k] : constants[~k];
         if (!v) return false;
         const uint32_t w = head(v);
         if (!realScalarHead(w) || (w & VF_PROGRAM) == 0 || !v->data || qVtableOf(v->data) != realTable)
             return false;
-        p->values[j] = &static_cast<const qReal*>(v->data)->value;
-        x = *p->values[j];
+        q->values[j] = &static_cast<const qReal*>(v->data)->value;
+        x = *q->values[j];
         return true;
+    };
+    auto operand = [&](int j, double& x) __attribute__((always_inline)) {
+        if (p->checkedIn == call) {
+            x = *p->values[j];
+            return true;
+        }
+        return firstOperand(p, j, x);
     };
     auto inRange = [&](const Plan* q) {
         return q->checkedIn == call || (q->highestLocal < localCount && q->highestConstant < constantCount &&
