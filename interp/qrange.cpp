@@ -89,6 +89,27 @@ long double stepCount(long double span, long double& step) {
     return 0;
 }
 
+// The points of a real range are the running sum a, a + s, a + 2s, ... in
+// extended precision, each rounded to double: a chain of dependent
+// additions, one x87 add's latency per point. When a and s are whole
+// numbers and no point exceeds 2^53 in magnitude, every partial sum is an
+// exact whole number, so point i is a + i s exactly, in plain double
+// arithmetic (i s and the sum are whole numbers within 2^53): the points no
+// longer wait on one another and the block fills at the speed of memory.
+bool wholeSteps(long double a, long double s, uint32_t len) {
+    constexpr long double kExact = 9007199254740992.0L;  // 2^53
+    if (!(std::fabs(a) <= kExact && std::fabs(s) <= kExact) || a != std::floor(a) || s != std::floor(s))
+        return false;
+    return std::fabs(a) + std::fabs(s) * static_cast<long double>(len - 1) <= kExact;
+}
+
+void fillWholeSteps(double* out, double a, double s, uint32_t len) {
+    if (len == 0) return;
+    // The first point is a as it is: a zero keeps its sign, as in the sum.
+    out[0] = a;
+    for (uint32_t i = 1; i < len; ++i) out[i] = a + static_cast<double>(i) * s;
+}
+
 }  // namespace
 
 void qVar::makeRange(qExStack& stack, int* err, const char** errName) {
@@ -160,12 +181,16 @@ void qVar::makeRangeBy(qExStack& stack, int* err, const char** errName) {
     if (realLen == 1) sr = 0;
     if (imagLen == 1) si = 0;
     if (shapeRange(*this, complex ? VT_COMPLEX : VT_REAL, len, err)) {
-        long double re = ar, im = ai;
-        PointWriter out(*this);
-        for (uint32_t i = 0; i < len; ++i) {
-            out.set(i, re, im);
-            re += sr;
-            im += si;
+        if (!complex && wholeSteps(ar, sr, len)) {
+            fillWholeSteps(data->realData(), static_cast<double>(ar), static_cast<double>(sr), len);
+        } else {
+            long double re = ar, im = ai;
+            PointWriter out(*this);
+            for (uint32_t i = 0; i < len; ++i) {
+                out.set(i, re, im);
+                re += sr;
+                im += si;
+            }
         }
         markChanged();
     }

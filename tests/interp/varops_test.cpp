@@ -10,6 +10,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 namespace {
@@ -293,6 +294,48 @@ TEST_F(Ops, Ranges) {
     EXPECT_EQ(err, RTE_DIMENSION);
     EXPECT_STREQ(name, "v");
     qVar::destroy(v);
+}
+
+// A BY range is the running sum of its step in extended precision, each
+// point rounded to double; ranges of whole numbers are filled point by
+// point from a + i s instead. The table holds both kinds, and ranges whose
+// ends sit at and just past 2^53, where the sum stops being exact: every
+// point must be the running sum's, bit for bit (a zero's sign included).
+TEST_F(Ops, RangeByEqualsTheRunningSum) {
+    const double big = 9007199254740992.0;  // 2^53
+    struct Case {
+        double a, b, s;
+    };
+    const Case cases[] = {
+        {1, 1000, 1},           {-0.0, 5, 1},          {0, -7, 1},          {-3, 3, 1},
+        {5, -5, -2},            {-0.0, -4, -1},        {2, 2, 0},           {1e6, 1e6 + 4096, 3},
+        {big - 10, big, 1},     {big - 10, big + 4, 1}, {-big, -big + 6, 1}, {big - 12, big, 4},
+        {0, big, big / 4},      {0.5, 10.5, 1},        {0, 1, 0.1},         {1, 100, 1.5},
+        {-1e15, -1e15 + 50, 7}, {3, 1e4, 9},
+    };
+    for (const Case& c : cases) {
+        stack.push(realTemp(c.a));
+        stack.push(realTemp(c.b));
+        stack.push(realTemp(c.s));
+        qVar r;
+        err = 0;
+        r.makeRangeBy(stack, &err, &name);
+        ASSERT_EQ(err, 0) << c.a << " " << c.b << " " << c.s;
+        const std::vector<double> got = varElements(r);
+        // The running sum, as the range's definition gives it.
+        long double step = c.s;
+        const long double span = static_cast<long double>(c.b) - c.a;
+        if (span < 0 && step > 0) step = -step;
+        const long double count = step == 0 || (span >= 0 && step < 0) ? 0 : std::floor(span / step + 0.05L);
+        ASSERT_EQ(got.size(), static_cast<std::size_t>(count) + 1) << c.a << " " << c.b << " " << c.s;
+        if (got.size() == 1) step = 0;
+        long double sum = c.a;
+        for (std::size_t i = 0; i < got.size(); ++i, sum += step) {
+            const double want = static_cast<double>(sum);
+            ASSERT_EQ(std::memcmp(&got[i], &want, sizeof want), 0)
+                << c.a << " " << c.b << " " << c.s << " point " << i << ": " << got[i] << " against " << want;
+        }
+    }
 }
 
 TEST_F(Ops, ComplexScalarConversions) {
