@@ -1,11 +1,9 @@
-// The LU's 2 by 2 register tile in x87 assembly and the split of U's values
-// into the doubles it reads (see qlutile.h). A compiler keeps neither the
-// eight-register stack full nor the split loads as written, so the loop is
-// assembly.
+// The LU's 2 by 2 register tile in x87 assembly (see qlutile.h). A compiler
+// keeps neither the eight-register stack full nor the split loads as
+// written, so the loop is assembly.
 #include "values/numlib/qlutile.h"
 
 #ifdef TAV_LU_X87_TILE
-
 
 // Products and sums are rounded one by one, never fused.
 #if defined(__clang__)

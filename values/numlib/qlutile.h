@@ -2,10 +2,11 @@
 // two rows by two columns of the trailing matrix takes the products of a
 // panel of L and U, one product at a time in ascending k, each product
 // rounded to extended before it is subtracted, as the plain Crout order
-// applies them. The x87 unit loads an 80-bit operand at a tenth of the rate
-// of a 64-bit one, so the U panel is packed as pairs of doubles whose x87
-// sum is the extended value bit for bit (a 64-bit load and one exact add),
-// and only L comes in as 80-bit loads. Leans on qlinalg's row-list layout.
+// applies them. The x87 unit takes an 80-bit load only every four cycles or
+// so, against two 64-bit loads a cycle: two a step, for L, ride along with
+// the arithmetic, but four would bound the loop. So the U panel is packed as
+// pairs of doubles whose x87 sum is the extended value bit for bit (a 64-bit
+// load and one exact add). Leans on qlinalg's row-list layout.
 #pragma once
 
 #include <cfloat>
@@ -50,9 +51,10 @@ inline bool splitExtended(const long double& v, double* hi, double* lo) {
         // as random, and a mispredicted branch costs more than the sum.
         std::uint64_t top = m >> 11;
         const std::uint64_t rest = m & 0x7ff;
-        const std::uint64_t up = static_cast<std::uint64_t>(rest > 0x400) | (static_cast<std::uint64_t>(rest == 0x400) & top);
+        const std::uint64_t up =
+            static_cast<std::uint64_t>(rest > 0x400) | (static_cast<std::uint64_t>(rest == 0x400) & top);
         top += up;
-        const std::uint64_t carry = top >> 53; // rounded up to 2^53
+        const std::uint64_t carry = top >> 53;  // rounded up to 2^53
         top >>= carry;
         const int eh = e + static_cast<int>(carry);
         hiBits = sign | static_cast<std::uint64_t>(eh + 1023) << 52 | (top & ((std::uint64_t{1} << 52) - 1));
