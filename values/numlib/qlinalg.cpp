@@ -326,9 +326,12 @@ bool factorPanel(long double* const* lu, long double* vv, int* pivot, int n, int
             // j - 1 < j1 - 1 <= n - 1: column j - 1 has rows below its diagonal.
             const int prev = j - 1;
             const long double dum = 1.0L / lu[prev][prev];
-            PackedPanel pp{colPack, j0, j - j0, j, two ? 1 : 0};
-            const bool packed = solveURows(lu, j0, j, pp, 0, pp.pairs) && two;
-            if (!two) solveURowsPlain(lu, j0, j, j);
+            PackedPanel pp{colPack, j0, j - j0, j, 1};
+            bool packed = false;
+            if (two)
+                packed = solveURows(lu, j0, j, pp, 0, 1);
+            else
+                solveURowsPlain(lu, j0, j, j);
             if (packed)
                 for (; i + 2 <= n; i += 2) {
                     lu[i][prev] *= dum;
