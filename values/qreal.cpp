@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "foundation/qstream.h"
+#include "values/qextmath.h"
 #include "values/qmatherror.h"
 #include "values/numlib/qcalculus.h"
 #include "values/numlib/qinterp.h"
@@ -21,8 +22,6 @@
 namespace {
 constexpr double kPi = 3.141592653589793;
 constexpr double kHalfPi = 1.5707963267948966;
-constexpr long double kLn2 = 0.693147180559945309417232121458176568L;
-constexpr long double kLog10of2 = 0.301029995663981195213738894724493027L;
 
 bool maskSelects(const qData* mask, int invert) {
     if (!mask) return true;
@@ -57,11 +56,9 @@ double qFactorial(double x, int* err) {
     return 0.0;
 }
 
-double qRealLn(double x) { return static_cast<double>(std::log2(static_cast<long double>(x)) * kLn2); }
-double qRealLog10(double x) {
-    return static_cast<double>(std::log2(static_cast<long double>(x)) * kLog10of2);
-}
-double qRealExp(double x) { return static_cast<double>(std::exp(static_cast<long double>(x))); }
+double qRealLn(double x) { return static_cast<double>(qExtLn(x)); }
+double qRealLog10(double x) { return static_cast<double>(qExtLog10(x)); }
+double qRealExp(double x) { return static_cast<double>(qExtExp(x)); }
 double qRealAsin(double x) {
     long double v = x;
     return static_cast<double>(std::atan2(v, std::sqrt((1.0L + v) * (1.0L - v))));
