@@ -261,9 +261,10 @@ void qExecutor::applyOutputSetting(int op, int16_t value) {
 }
 
 void qExecutor::takeFpuStatus() {
-    int raised = std::fetestexcept(FE_ALL_EXCEPT);
-    // Clearing saves and reloads the whole x87 environment: only when a
-    // flag is up.
+    // Only a fault flag makes an error; clearing saves and reloads the whole
+    // x87 environment, so it waits for one (inexact, up after nearly every
+    // function, is left up until then, and so are underflow and denormal).
+    const int raised = qFpFaultFlags();
     if (raised == 0) return;
     std::feclearexcept(FE_ALL_EXCEPT);
     // A numeric fault replaces a pending warning or error of the program, but

@@ -4,6 +4,7 @@
 
 #include "foundation/qmemory.h"
 #include "interp/qdllerror.h"
+#include "values/qmatherror.h"
 #include "values/qruntimeerror.h"
 
 #include <gtest/gtest.h>
@@ -262,7 +263,7 @@ TEST(Loop, ANumericFaultReplacesAPendingErrorButNotAFatalOne) {
         std::feraiseexcept(c.raised);
         ex.takeFpuStatus();
         EXPECT_EQ(ex.errorCode, c.expected) << c.raised;
-        EXPECT_EQ(std::fetestexcept(FE_ALL_EXCEPT), 0);  // read and cleared
+        EXPECT_EQ(std::fetestexcept(kFpFaultFlags), 0);  // read and cleared
     }
     std::feclearexcept(FE_ALL_EXCEPT);
 }
