@@ -266,21 +266,49 @@ int qRealArray::contains(const qData& v, qDims dims) const {
     return 0;
 }
 
-void qRealArray::max(qDims dims, qData& r) const {
-    double m = r.realValue();
-    for (uint32_t i = 0, n = qCount(dims); i < n; ++i)
-        if (std::isless(m, elems_[i])) m = elems_[i];
-    r.setReal(m);
+namespace {
+// The running maximum (or minimum) of the elements from m on, in order: an
+// element replaces m only when m < element (element < m), so a NaN element
+// is never taken and a NaN start stays.
+template <bool Max> double extremeInOrder(double m, const double* e, uint32_t from, uint32_t n) {
+    for (uint32_t i = from; i < n; ++i)
+        if (Max ? std::isless(m, e[i]) : std::isless(e[i], m)) m = e[i];
+    return m;
 }
+
+// The same, eight running values at a time: maxpd(e, m) is e only when
+// e > m, the scalar rule lane by lane, and the lanes are then taken in
+// order. Equal elements are all the same number except for the two zeros,
+// so only a zero result can depend on the order: it is found again in
+// order.
+template <bool Max> double extremeOf(double m0, const double* e, uint32_t n) {
+#if defined(__SSE2__)
+    if (n < 16) return extremeInOrder<Max>(m0, e, 0, n);
+    __m128d a[4];
+    for (__m128d& v : a) v = _mm_set1_pd(m0);
+    uint32_t i = 0;
+    for (; i + 8 <= n; i += 8)
+        for (int k = 0; k < 4; ++k) {
+            const __m128d x = _mm_loadu_pd(e + i + 2 * k);
+            a[k] = Max ? _mm_max_pd(x, a[k]) : _mm_min_pd(x, a[k]);
+        }
+    double lanes[8];
+    for (int k = 0; k < 4; ++k) _mm_storeu_pd(lanes + 2 * k, a[k]);
+    double m = extremeInOrder<Max>(m0, lanes, 0, 8);
+    m = extremeInOrder<Max>(m, e, i, n);
+    if (m == 0.0) return extremeInOrder<Max>(m0, e, 0, n);
+    return m;
+#else
+    return extremeInOrder<Max>(m0, e, 0, n);
+#endif
+}
+}  // namespace
+
+void qRealArray::max(qDims dims, qData& r) const { r.setReal(extremeOf<true>(r.realValue(), elems_, qCount(dims))); }
 
 // The mirror of max: a NaN element is never taken (a NaN is not less than
 // anything), so min of [3, NaN, 5] is 3.
-void qRealArray::min(qDims dims, qData& r) const {
-    double m = r.realValue();
-    for (uint32_t i = 0, n = qCount(dims); i < n; ++i)
-        if (std::isless(elems_[i], m)) m = elems_[i];
-    r.setReal(m);
-}
+void qRealArray::min(qDims dims, qData& r) const { r.setReal(extremeOf<false>(r.realValue(), elems_, qCount(dims))); }
 
 // Every element is added in order to one extended-precision sum: the
 // 64-bit mantissa keeps the rounding far below the double result's last bit,
