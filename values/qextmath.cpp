@@ -40,11 +40,10 @@ long double raisedPole() {
     volatile long double zero = 0.0L;
     return -1.0L / zero;
 }
-// The library's invalid logarithm is a NaN with the sign bit clear, where
-// the x87 unit's default NaN has it set.
+// The x87 unit's default NaN, whose sign bit is set.
 long double raisedInvalid() {
     volatile long double zero = 0.0L;
-    return -(zero / zero);
+    return zero / zero;
 }
 long double raisedOverflow() {
     volatile long double huge = 0x1p16000L;
@@ -110,12 +109,153 @@ inline bool logSpecial(double x, long double& result) {
     }
     if (x > 0 && x <= 0x1.fffffffffffffp1023) return false;
     if (x == 0) result = raisedPole();
-    else if (x < 0) result = raisedInvalid();
+    else if (x < 0) result = -raisedInvalid();  // the library's NaN here has the sign bit clear
     else result = x;  // +inf
     return true;
 }
 
+// The exact product a * b = p + e: each factor split into two halves of
+// 32 bits (Veltkamp), whose products fit the 64-bit mantissa (Dekker).
+inline void splitHalves(long double a, long double& hi, long double& lo) {
+    const long double t = a * 4294967297.0L;
+    hi = t - (t - a);
+    lo = a - hi;
+}
+inline void twoProd(long double a, long double b, long double& p, long double& e) {
+    p = a * b;
+    long double ah, al, bh, bl;
+    splitHalves(a, ah, al);
+    splitHalves(b, bh, bl);
+    e = ((ah * bh - p) + ah * bl + al * bh) + al * bl;
+}
+
+// A value carried as an unevaluated sum of two long doubles.
+struct Pair {
+    long double hi, lo;
+};
+
+// n / d for n >= 0 and d > 0 given as pairs, to about 2^-126 of the
+// quotient: the first quotient's remainder divided again.
+inline Pair quotient(long double nHi, long double nLo, long double dHi, long double dLo) {
+    const long double q = nHi / dHi;
+    long double p, pe;
+    twoProd(q, dHi, p, pe);
+    return {q, (((nHi - p) - pe) + nLo - q * dLo) / dHi};
+}
+
+// The square root of w = wHi + wLo > 0 as a pair.
+inline Pair squareRoot(long double wHi, long double wLo) {
+    const long double s = __builtin_sqrtl(wHi);
+    if (s == 0) return {0, 0};
+    long double q, qe;
+    twoProd(s, s, q, qe);
+    return {s, (((wHi - q) - qe) + wLo) / (2 * s)};
+}
+
+// atan t for 0 <= t = tHi + tLo <= 1, as a pair. Below 3.5/64 by the
+// series to t^19; above, from the nearest table point c = j/64 by
+// atan t = atan c + atan u, u = (t - c) / (1 + t c), |u| <= 1/128, whose
+// series to u^11 leaves out less than 2^-84 of u.
+inline Pair atanUnit(long double tHi, long double tLo) {
+    const int j = static_cast<int>(tHi * 64 + 0.5L);
+    if (j < 4) {
+        const long double t2 = tHi * tHi;
+        long double p = -1.0L / 19;
+        p = 1.0L / 17 + t2 * p;
+        p = -1.0L / 15 + t2 * p;
+        p = 1.0L / 13 + t2 * p;
+        p = -1.0L / 11 + t2 * p;
+        p = 1.0L / 9 + t2 * p;
+        p = -1.0L / 7 + t2 * p;
+        p = 1.0L / 5 + t2 * p;
+        p = -1.0L / 3 + t2 * p;
+        return {tHi, tLo + tHi * t2 * p};
+    }
+    const long double c = j * (1.0L / 64);
+    const long double u = ((tHi - c) + tLo) / (1.0L + tHi * c);  // t - c exact
+    const long double u2 = u * u;
+    long double p = -1.0L / 11;
+    p = 1.0L / 9 + u2 * p;
+    p = -1.0L / 7 + u2 * p;
+    p = 1.0L / 5 + u2 * p;
+    p = -1.0L / 3 + u2 * p;
+    long double s, e;
+    twoSum(kAtanTable[j][0], u, s, e);
+    return {s, e + kAtanTable[j][1] + u * u2 * p};
+}
+
+// pi/2 - a, or pi - a, with the constant's low part.
+inline Pair minusFrom(long double cHi, long double cLo, Pair a) {
+    long double s, e;
+    twoSum(cHi, -a.hi, s, e);
+    return {s, e + cLo - a.lo};
+}
+
+// atan2(y, x) for y >= 0, x >= 0 (pairs, not both zero) in [0, pi/2].
+inline Pair atan2Quadrant(long double yHi, long double yLo, long double xHi, long double xLo) {
+    if (yHi <= xHi) {
+        const Pair t = quotient(yHi, yLo, xHi, xLo);
+        return atanUnit(t.hi, t.lo);
+    }
+    const Pair t = quotient(xHi, xLo, yHi, yLo);
+    return minusFrom(kHalfPiHi, kHalfPiLo, atanUnit(t.hi, t.lo));
+}
+
+// sqrt(1 - x^2) for |x| <= 1 as a pair: 1 - x^2 from the exact square
+// near 0, as the exact product (1 - |x|)(1 + |x|) from 1/2 on.
+inline Pair cofactor(double ax) {
+    long double wHi, wLo;
+    if (ax <= 0.5) {
+        long double p, pe, e;
+        twoProd(ax, ax, p, pe);
+        twoSum(1.0L, -p, wHi, e);
+        wLo = e - pe;
+    } else {
+        twoProd(1.0L - ax, 1.0L + ax, wHi, wLo);  // both factors exact
+    }
+    return squareRoot(wHi, wLo);
+}
+
+inline long double withSign(double x, Pair a) {
+    const long double r = a.hi + a.lo;
+    return x < 0 ? -r : r;
+}
+
 }  // namespace
+
+long double qExtAsin(double x) {
+    if (x != x) return x;
+    const double ax = x < 0 ? -x : x;
+    if (ax > 1) return raisedInvalid();
+    if (ax == 0) return x;
+    const Pair s = cofactor(ax);
+    return withSign(x, atan2Quadrant(ax, 0, s.hi, s.lo));
+}
+
+long double qExtAcos(double x) {
+    if (x != x) return x;
+    const double ax = x < 0 ? -x : x;
+    if (ax > 1) return raisedInvalid();
+    const Pair s = cofactor(ax);
+    const Pair a = atan2Quadrant(s.hi, s.lo, ax, 0);
+    if (x < 0) {
+        const Pair r = minusFrom(kPiHi, kPiLo, a);
+        return r.hi + r.lo;
+    }
+    return a.hi + a.lo;
+}
+
+long double qExtAcot(double x) {
+    if (x != x) return x;
+    const double ax = x < 0 ? -x : x;
+    if (ax == __builtin_inf()) return x < 0 ? -0.0L : 0.0L;
+    if (ax == 0) return kHalfPiHi + kHalfPiLo;
+    if (ax >= 1) {
+        const Pair t = quotient(1.0L, 0, ax, 0);
+        return withSign(x, atanUnit(t.hi, t.lo));
+    }
+    return withSign(x, minusFrom(kHalfPiHi, kHalfPiLo, atanUnit(ax, 0)));
+}
 
 long double qExtLn(double x) {
     long double special;

@@ -1,9 +1,10 @@
 // Extended-precision kernels of the elementary functions of real numbers:
-// the exponential and the natural and decimal logarithms of a double,
+// the exponential, the natural and decimal logarithms and the arc sine,
+// cosine and cotangent of a double,
 // computed in long double (64-bit mantissa) by table reduction and a short
 // polynomial, and accurate to well within one unit of that mantissa over the
 // whole range of double arguments. They stand in for the C library's long
-// double functions (expl, log2l), which go through the x87 unit's slow
+// double functions (expl, log2l, atan2l), which go through the x87 unit's slow
 // transcendental instructions, and they keep those functions' special
 // values and status flags: a pole raises the zero-divide flag, a negative
 // logarithm or an infinity's difference the invalid flag, a result beyond
@@ -21,3 +22,10 @@ long double qExtLn(double x);
 
 // log10 x, with the special values of qExtLn.
 long double qExtLog10(double x);
+
+// Arc sine and arc cosine of x in [-1, 1] (outside, a NaN with the invalid
+// flag), and the arc cotangent atan(1/x) with acot(0) = pi/2 and
+// acot(+-inf) = +-0.
+long double qExtAsin(double x);
+long double qExtAcos(double x);
+long double qExtAcot(double x);

@@ -59,17 +59,13 @@ double qFactorial(double x, int* err) {
 double qRealLn(double x) { return static_cast<double>(qExtLn(x)); }
 double qRealLog10(double x) { return static_cast<double>(qExtLog10(x)); }
 double qRealExp(double x) { return static_cast<double>(qExtExp(x)); }
-double qRealAsin(double x) {
-    long double v = x;
-    return static_cast<double>(std::atan2(v, std::sqrt((1.0L + v) * (1.0L - v))));
-}
-double qRealAcos(double x) {
-    long double v = x;
-    return static_cast<double>(std::atan2(std::sqrt((1.0L + v) * (1.0L - v)), v));
-}
+// atan2(x, sqrt((1 + x)(1 - x))), atan2(sqrt((1 + x)(1 - x)), x) and
+// atan2(1 / x, 1), each computed as a whole in extended precision.
+double qRealAsin(double x) { return static_cast<double>(qExtAsin(x)); }
+double qRealAcos(double x) { return static_cast<double>(qExtAcos(x)); }
 double qRealAcot(double x) {
     if (qIsZeroHigh(x)) return kHalfPi;
-    return static_cast<double>(std::atan2(1.0L / x, 1.0L));
+    return static_cast<double>(qExtAcot(x));
 }
 // The inverse hyperbolic functions are computed in forms that do not cancel
 // for large arguments (the textbook -ln(sqrt(x*x + 1) - x) gives infinity

@@ -1,4 +1,4 @@
-// The extended-precision exponential and logarithms: their long double
+// The extended-precision exponential, logarithms and arc functions: their long double
 // results against mpmath's (tests/values/data/gen_extmath.py), their rounded
 // results, special values and status flags against the C library's long
 // double path they replace, and the real arrays and scalars built on them.
@@ -28,12 +28,18 @@ long double libraryPath(const std::string& name, double x) {
     const long double v = x;
     if (name == "exp") return std::exp(v);
     if (name == "ln") return std::log2(v) * kLibLn2;
+    if (name == "asin") return std::atan2(v, std::sqrt((1.0L + v) * (1.0L - v)));
+    if (name == "acos") return std::atan2(std::sqrt((1.0L + v) * (1.0L - v)), v);
+    if (name == "acot") return x == 0 ? 1.5707963267948966L : std::atan2(1.0L / v, 1.0L);
     return std::log2(v) * kLibLog10of2;
 }
 
 long double kernel(const std::string& name, double x) {
     if (name == "exp") return qExtExp(x);
     if (name == "ln") return qExtLn(x);
+    if (name == "asin") return qExtAsin(x);
+    if (name == "acos") return qExtAcos(x);
+    if (name == "acot") return qExtAcot(x);
     return qExtLog10(x);
 }
 
@@ -66,15 +72,16 @@ constexpr int kCompared = FE_OVERFLOW | FE_DIVBYZERO | FE_INVALID | FE_UNDERFLOW
 
 TEST(ExtMath, WithinOneUnitOfTheLongDoubleMantissaAgainstMpmath) {
     const std::vector<OracleRow> rows = oracleRows();
-    ASSERT_GT(rows.size(), 9000u);
-    int counts[3] = {};
+    ASSERT_GT(rows.size(), 17000u);
+    const char* const names[] = {"exp", "ln", "log10", "asin", "acos", "acot"};
+    int counts[6] = {};
     for (const OracleRow& r : rows) {
         const long double got = kernel(r.name, r.x);
         EXPECT_LE(std::fabs(got - r.exact), ldUlp(r.exact))
             << r.name << "(" << std::hexfloat << r.x << ") = " << got << ", exact " << r.exact;
-        counts[r.name == "exp" ? 0 : r.name == "ln" ? 1 : 2]++;
+        for (int k = 0; k < 6; ++k) counts[k] += r.name == names[k];
     }
-    for (int c : counts) EXPECT_GT(c, 3000);
+    for (int k = 0; k < 6; ++k) EXPECT_GT(counts[k], 2500) << names[k];
 }
 
 // Where the library path rounded to the correct double, the kernels give the
@@ -99,8 +106,8 @@ TEST(ExtMath, RoundedResultsMatchTheLibraryPathWhereItWasRight) {
             ++libraryWrong;
         }
     }
-    EXPECT_GT(compared, 9000);
-    EXPECT_LT(libraryWrong, 200);
+    EXPECT_GT(compared, 16000);
+    EXPECT_LT(libraryWrong, 400);
 }
 
 // Special values, the ends of the range and the faults: the same double (a
@@ -113,9 +120,11 @@ TEST(ExtMath, SpecialValuesAndFlagsMatchTheLibraryPath) {
     const double forExp[] = {709.78, 709.7827128933841, 709.79, 710.0, 1000.0, 11356.0, 11357.0, 1e5, 1e300,
                              -708.0, -708.4, -745.0, -745.2, -746.0, -1000.0, -11355.0, -11390.0, -11400.0,
                              -1e5, -1e300, 1e-300, -1e-300};
-    for (const char* name : {"exp", "ln", "log10"}) {
+    const double forArcs[] = {1.0000000000000002, -1.0000000000000002, 2.0, -2.0, 0.5, -0.5, 0.7071067811865476};
+    for (const char* name : {"exp", "ln", "log10", "asin", "acos", "acot"}) {
         std::vector<double> xs(std::begin(common), std::end(common));
         if (std::string(name) == "exp") xs.insert(xs.end(), std::begin(forExp), std::end(forExp));
+        if (name[0] == 'a') xs.insert(xs.end(), std::begin(forArcs), std::end(forArcs));
         for (double x : xs) {
             std::feclearexcept(FE_ALL_EXCEPT);
             const double lib = static_cast<double>(libraryPath(name, x));
@@ -136,18 +145,23 @@ TEST(ExtMath, SpecialValuesAndFlagsMatchTheLibraryPath) {
 // The element functions of the real kinds round the kernels' results: both
 // forms of the array pair, and the scalar, give the same doubles.
 TEST(ExtMath, RealArraysAndScalarsRoundTheKernels) {
-    const std::vector<double> xs = {1e-310, 0.3, 1.0, 2.5, 1e10, 700.0, -700.0, 1e300};
+    const std::vector<double> xs = {1e-310, 0.3, 1.0, 0.75, 1e10, 700.0, -700.0, 1e300};
     struct Pair {
         void (qData::*in)(qDims);
         void (qData::*copy)(const qData&, qDims);
         long double (*fn)(double);
     } pairs[] = {{&qData::expInPlace, &qData::exp, qExtExp},
                  {&qData::lnInPlace, &qData::ln, qExtLn},
-                 {&qData::log10InPlace, &qData::log10, qExtLog10}};
+                 {&qData::log10InPlace, &qData::log10, qExtLog10},
+                 {&qData::asinInPlace, &qData::asin, qExtAsin},
+                 {&qData::acosInPlace, &qData::acos, qExtAcos},
+                 {&qData::acotInPlace, &qData::acot, qExtAcot}};
     for (const Pair& p : pairs) {
         std::vector<double> in = xs;
-        if (p.fn != qExtExp)
+        if (p.fn == qExtLn || p.fn == qExtLog10)
             for (double& x : in) x = std::fabs(x);
+        if (p.fn == qExtAsin || p.fn == qExtAcos)
+            for (double& x : in) x = std::fabs(x) > 1 ? -1 / x : x;
         auto a = realVec({in[0], in[1], in[2], in[3], in[4], in[5], in[6], in[7]});
         auto r = realVecN(a.dims[0]);
         (r.v.get()->*p.copy)(*a, a.dims);

@@ -1,5 +1,6 @@
 #!/usr/bin/env python3
-"""Oracle table of the extended-precision exponential and logarithms:
+"""Oracle table of the extended-precision exponential, logarithms, arc sine,
+arc cosine and arc cotangent (atan(1/x)):
 `extmath.txt`, lines "name x ld dbl hard" with
   x    the double argument (hexadecimal, float.hex),
   ld   the exact value rounded to a 64-bit mantissa (hexadecimal long double),
@@ -74,6 +75,12 @@ def exact(name, x):
         return mp.exp(x)
     if name == "ln":
         return mp.log(x)
+    if name == "asin":
+        return mp.asin(x)
+    if name == "acos":
+        return mp.acos(x)
+    if name == "acot":
+        return mp.atan(1 / x)
     return mp.log10(x)
 
 
@@ -84,7 +91,7 @@ def near(x, k):
     return x
 
 
-args = {"exp": set(), "ln": set(), "log10": set()}
+args = {"exp": set(), "ln": set(), "log10": set(), "asin": set(), "acos": set(), "acot": set()}
 
 # exp: results within the double range, small arguments of both signs, and
 # arguments whose result lies beyond the double range but inside the long
@@ -133,11 +140,50 @@ for name in ("ln", "log10"):
     s.discard(math.inf)
     s.discard(0.0)
 
+# arc sine and cosine: the whole of [-1, 1], near 0 and near +-1, at the
+# points where the kernels change method (|x| = 1/2, 1/sqrt 2) and at
+# arguments whose quotient lands on or between the arc tangent's table
+# points.
+for name in ("asin", "acos"):
+    s = args[name]
+    for _ in range(1200):
+        s.add(rng.uniform(-1, 1))
+    for _ in range(400):
+        d = 10 ** rng.uniform(-17, -1)
+        sg = rng.choice([-1, 1])
+        s.update([sg * (1 - d), sg * d])
+    for k in range(1, 54):
+        s.update([1 - 2.0 ** -k, -(1 - 2.0 ** -k), 2.0 ** -k, -(2.0 ** -k)])
+    for c in [0.5, math.sqrt(0.5)]:
+        for sg in (-1, 1):
+            s.update([sg * c, sg * near(c, 1), sg * near(c, -1)])
+    for j in range(1, 129):
+        t = j / 128
+        x = t / math.sqrt(1 + t * t)  # asin x = atan t
+        s.update([x, -x, near(x, 1), math.sqrt(1 - x * x)])
+    s.update([0.0, -0.0, 1.0, -1.0, 5e-324, -5e-324, 1e-300, 2.2250738585072014e-308])
+
+# arc cotangent: every magnitude of both signs, near 1, at the arc
+# tangent's table points in 1/x and x, and the ends.
+s = args["acot"]
+for _ in range(1500):
+    s.add(math.copysign(2.0 ** rng.uniform(-1074, 1024), rng.choice([-1, 1])))
+for _ in range(300):
+    s.add(rng.uniform(-4, 4))
+for j in range(1, 129):
+    t = j / 128
+    s.update([t, 1 / t, -t, -1 / t, near(t, 1), near(1 / t, -1)])
+for k in range(1, 54):
+    s.update([1 + 2.0 ** -k, 1 - 2.0 ** -k, -(1 + 2.0 ** -k)])
+s.update([5e-324, -5e-324, 1e-310, 1.7976931348623157e308, -1.7976931348623157e308, 1.0, -1.0,
+          64 / 3.5, near(64 / 3.5, 1), near(64 / 3.5, -1)])
+s.discard(0.0)
+
 here = os.path.dirname(os.path.abspath(__file__))
 with open(os.path.join(here, "extmath.txt"), "w") as out:
-    for name in ("exp", "ln", "log10"):
+    for name in ("exp", "ln", "log10", "asin", "acos", "acot"):
         for x in sorted(args[name]):
-            if not math.isfinite(x) or (name != "exp" and x <= 0):
+            if not math.isfinite(x) or (name in ("ln", "log10") and x <= 0):
                 continue
             v = exact(name, x)
             out.write("%s %s %s %s %d\n" % (name, x.hex(), ld_hex(round_to(v, 64, -100000)),

@@ -10,6 +10,7 @@ part whose sum holds about 128 bits.
                   reciprocal of the interval's centre rounded to 10 bits, so
                   that m*inv is exact in a 64-bit mantissa; the first and the
                   last interval, which hold 1, take inv = 1 exactly.
+  kAtanTable[j] = atan(j/64), j = 0..64
 
 Long doubles are printed as hexadecimal literals with the whole 64-bit
 mantissa. Run: python3 gen_extmath_tables.py > ../../qextmath_tables.inc
@@ -80,6 +81,12 @@ for j in range(128):
 out.append("};")
 out.append("// The largest |m*inv - 1| of the table: %s" % mp.nstr(worst, 6))
 
+out.append("static const long double kAtanTable[65][2] = {")
+for j in range(65):
+    hi, lo = split(mp.atan(mp.mpf(j) / 64))
+    out.append("    {%s, %s}," % (hi, lo))
+out.append("};")
+
 
 def const(name, v, hibits=None):
     if hibits is None:
@@ -95,5 +102,7 @@ const("kLn2", mp.log(2), 52)
 const("kLog10of2", mp.log10(2), 52)
 const("kLog10e", mp.log10(mp.e), 32)
 const("kLn2by256", mp.log(2) / 256, 40)
+const("kHalfPi", mp.pi / 2)
+const("kPi", mp.pi)
 out.append("static constexpr long double k256byLn2 = %s;" % ld_literal(ld_round(256 / mp.log(2))))
 print("\n".join(out))
