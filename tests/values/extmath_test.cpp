@@ -63,7 +63,8 @@ std::vector<OracleRow> oracleRows() {
 }
 
 // One unit in the last place of the 64-bit mantissa at v.
-long double ldUlp(long double v) { return std::ldexp(1.0L, std::ilogb(v) - 63); }
+// (An exact zero must come out exactly.)
+long double ldUlp(long double v) { return v == 0 ? 0.0L : std::ldexp(1.0L, std::ilogb(v) - 63); }
 
 // The status flags that the two paths must agree on (inexact aside).
 constexpr int kCompared = FE_OVERFLOW | FE_DIVBYZERO | FE_INVALID | FE_UNDERFLOW;
