@@ -221,7 +221,94 @@ inline long double withSign(double x, Pair a) {
     return x < 0 ? -r : r;
 }
 
+// ln(hi + lo) for a positive finite pair (|lo| well below hi), to about a
+// unit of the 64-bit mantissa of the result also where hi + lo is near 1:
+// the reduction of qExtLn on hi's own 64-bit mantissa, whose product with
+// the table reciprocal is taken exactly as a pair.
+inline long double lnPair(long double hi, long double lo) {
+    unsigned char bytes[sizeof(long double)] = {};
+    std::memcpy(bytes, &hi, sizeof(long double));
+    uint64_t mant;
+    uint16_t se;
+    std::memcpy(&mant, bytes, 8);
+    std::memcpy(&se, bytes + 8, 2);
+    int e = (se & 0x7FFF) - 16383;
+    const int j = static_cast<int>((mant >> 56) & 127);
+    if (j >= 64) ++e;  // m in [1.5, 2) halved into [0.75, 1)
+    const long double scale = pow2(-e);
+    const long double* t = kLogTable[j];
+    long double p, pe;
+    twoProd(hi * scale, t[0], p, pe);
+    long double r, re;
+    twoSum(p - 1.0L, pe + lo * scale * t[0], r, re);  // p - 1 exact
+    long double s1, e1, s2, e2;
+    twoSum(e * kLn2Hi, t[1], s1, e1);
+    twoSum(s1, r, s2, e2);
+    const long double tail = e1 + e2 + (t[2] + e * kLn2Lo) + log1pTail(r) + re * (1.0L - r);
+    return s2 + tail;
+}
+
+// The sum a + b (either the larger) as a pair, exactly.
+inline Pair sumPair(long double a, long double b) {
+    Pair r;
+    twoSum(a, b, r.hi, r.lo);
+    return r;
+}
+
 }  // namespace
+
+// asinh |x| = ln(|x| + sqrt(x^2 + 1)), the square exact as a pair.
+long double qExtAsinh(double x) {
+    if (x != x || x == 0) return x;
+    const double ax = x < 0 ? -x : x;
+    if (ax == __builtin_inf()) return x;
+    long double p, pe;
+    twoProd(ax, ax, p, pe);
+    const Pair w = sumPair(1.0L, p);
+    const Pair s = squareRoot(w.hi, w.lo + pe);
+    const Pair a = sumPair(s.hi, ax);
+    const long double r = lnPair(a.hi, a.lo + s.lo);
+    return x < 0 ? -r : r;
+}
+
+// acosh x = ln(x + sqrt((x - 1)(x + 1))); far out, where the factors no
+// longer hold exactly, ln(2x - 1/(2x)).
+long double qExtAcosh(double x) {
+    if (x != x) return x;
+    if (x < 1) return raisedInvalid();
+    if (x == __builtin_inf()) return x;
+    if (x > 0x1p32) return lnPair(2.0L * x, -0.5L / x);
+    long double wHi, wLo;
+    twoProd(x - 1.0L, x + 1.0L, wHi, wLo);
+    const Pair s = squareRoot(wHi, wLo);
+    const Pair a = sumPair(s.hi, x);
+    return lnPair(a.hi, a.lo + s.lo);
+}
+
+// atanh x = ln((1 + x) / (1 - x)) / 2, sums and quotient as pairs.
+long double qExtAtanh(double x) {
+    if (x != x || x == 0) return x;
+    const double ax = x < 0 ? -x : x;
+    if (ax > 1) return raisedInvalid();
+    if (ax == 1) return x < 0 ? raisedPole() : -raisedPole();
+    const Pair n = sumPair(1.0L, ax), d = sumPair(1.0L, -ax);
+    const Pair q = quotient(n.hi, n.lo, d.hi, d.lo);
+    const long double r = 0.5L * lnPair(q.hi, q.lo);
+    return x < 0 ? -r : r;
+}
+
+// acoth x = ln((x + 1) / (x - 1)) / 2 for |x| > 1.
+long double qExtAcoth(double x) {
+    if (x != x) return x;
+    const double ax = x < 0 ? -x : x;
+    if (ax == 1) return x < 0 ? raisedPole() : -raisedPole();
+    if (ax == __builtin_inf()) return raisedInvalid();
+    if (ax < 1) return -raisedInvalid();  // the library's logarithm of a negative quotient
+    const Pair n = sumPair(ax, 1.0L), d = sumPair(ax, -1.0L);
+    const Pair q = quotient(n.hi, n.lo, d.hi, d.lo);
+    const long double r = 0.5L * lnPair(q.hi, q.lo);
+    return x < 0 ? -r : r;
+}
 
 long double qExtAsin(double x) {
     if (x != x) return x;
