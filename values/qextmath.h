@@ -1,10 +1,10 @@
 // Extended-precision kernels of the elementary functions of real numbers:
-// the exponential, the natural and decimal logarithms, the arc sine,
-// cosine and cotangent and the inverse hyperbolic functions of a double,
+// the exponential, the natural and decimal logarithms and the arc sine,
+// cosine and cotangent of a double,
 // computed in long double (64-bit mantissa) by table reduction and a short
 // polynomial, and accurate to well within one unit of that mantissa over the
 // whole range of double arguments. They stand in for the C library's long
-// double functions (expl, log2l, atan2l, asinhl ...), which go through the x87 unit's slow
+// double functions (expl, log2l, atan2l), which go through the x87 unit's slow
 // transcendental instructions, and they keep those functions' special
 // values and status flags: a pole raises the zero-divide flag, a negative
 // logarithm or an infinity's difference the invalid flag, a result beyond
@@ -29,12 +29,3 @@ long double qExtLog10(double x);
 long double qExtAsin(double x);
 long double qExtAcos(double x);
 long double qExtAcot(double x);
-
-// The inverse hyperbolic functions: asinh; acosh for x >= 1; atanh for
-// |x| <= 1, acoth for |x| >= 1, both +-inf with the zero-divide flag at
-// +-1; outside their domains (and acoth of +-inf, as its defining quotient
-// gives) a NaN with the invalid flag.
-long double qExtAsinh(double x);
-long double qExtAcosh(double x);
-long double qExtAtanh(double x);
-long double qExtAcoth(double x);

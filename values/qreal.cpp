@@ -70,10 +70,13 @@ double qRealAcot(double x) {
 // The inverse hyperbolic functions are computed in forms that do not cancel
 // for large arguments (the textbook -ln(sqrt(x*x + 1) - x) gives infinity
 // for asinh(1e10)); domains and poles behave as the logarithm forms do.
-double qRealAsinh(double x) { return static_cast<double>(qExtAsinh(x)); }
-double qRealAcosh(double x) { return static_cast<double>(qExtAcosh(x)); }
-double qRealAtanh(double x) { return static_cast<double>(qExtAtanh(x)); }
-double qRealAcoth(double x) { return static_cast<double>(qExtAcoth(x)); }
+double qRealAsinh(double x) { return static_cast<double>(std::asinh(static_cast<long double>(x))); }
+double qRealAcosh(double x) { return static_cast<double>(std::acosh(static_cast<long double>(x))); }
+double qRealAtanh(double x) { return static_cast<double>(std::atanh(static_cast<long double>(x))); }
+double qRealAcoth(double x) {
+    long double v = x;
+    return static_cast<double>(0.5L * std::log((v + 1.0L) / (v - 1.0L)));
+}
 double qRoundStep(double x, double step) {
     if (step == 1.0) return std::floor(x + 0.5);
     return step * std::floor(x / step + 0.5);

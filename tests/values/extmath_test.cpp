@@ -1,5 +1,4 @@
-// The extended-precision exponential, logarithms, arc and inverse hyperbolic
-// functions: their long double
+// The extended-precision exponential, logarithms and arc functions: their long double
 // results against mpmath's (tests/values/data/gen_extmath.py), their rounded
 // results, special values and status flags against the C library's long
 // double path they replace, and the real arrays and scalars built on them.
@@ -32,10 +31,6 @@ long double libraryPath(const std::string& name, double x) {
     if (name == "asin") return std::atan2(v, std::sqrt((1.0L + v) * (1.0L - v)));
     if (name == "acos") return std::atan2(std::sqrt((1.0L + v) * (1.0L - v)), v);
     if (name == "acot") return x == 0 ? 1.5707963267948966L : std::atan2(1.0L / v, 1.0L);
-    if (name == "asinh") return std::asinh(v);
-    if (name == "acosh") return std::acosh(v);
-    if (name == "atanh") return std::atanh(v);
-    if (name == "acoth") return 0.5L * std::log((v + 1.0L) / (v - 1.0L));
     return std::log2(v) * kLibLog10of2;
 }
 
@@ -45,10 +40,6 @@ long double kernel(const std::string& name, double x) {
     if (name == "asin") return qExtAsin(x);
     if (name == "acos") return qExtAcos(x);
     if (name == "acot") return qExtAcot(x);
-    if (name == "asinh") return qExtAsinh(x);
-    if (name == "acosh") return qExtAcosh(x);
-    if (name == "atanh") return qExtAtanh(x);
-    if (name == "acoth") return qExtAcoth(x);
     return qExtLog10(x);
 }
 
@@ -82,16 +73,16 @@ constexpr int kCompared = FE_OVERFLOW | FE_DIVBYZERO | FE_INVALID | FE_UNDERFLOW
 
 TEST(ExtMath, WithinOneUnitOfTheLongDoubleMantissaAgainstMpmath) {
     const std::vector<OracleRow> rows = oracleRows();
-    ASSERT_GT(rows.size(), 24000u);
-    const char* const names[] = {"exp", "ln", "log10", "asin", "acos", "acot", "asinh", "acosh", "atanh", "acoth"};
-    int counts[10] = {};
+    ASSERT_GT(rows.size(), 17000u);
+    const char* const names[] = {"exp", "ln", "log10", "asin", "acos", "acot"};
+    int counts[6] = {};
     for (const OracleRow& r : rows) {
         const long double got = kernel(r.name, r.x);
         EXPECT_LE(std::fabs(got - r.exact), ldUlp(r.exact))
             << r.name << "(" << std::hexfloat << r.x << ") = " << got << ", exact " << r.exact;
-        for (int k = 0; k < 10; ++k) counts[k] += r.name == names[k];
+        for (int k = 0; k < 6; ++k) counts[k] += r.name == names[k];
     }
-    for (int k = 0; k < 10; ++k) EXPECT_GT(counts[k], 1300) << names[k];
+    for (int k = 0; k < 6; ++k) EXPECT_GT(counts[k], 2500) << names[k];
 }
 
 // Where the library path rounded to the correct double, the kernels give the
@@ -116,9 +107,8 @@ TEST(ExtMath, RoundedResultsMatchTheLibraryPathWhereItWasRight) {
             ++libraryWrong;
         }
     }
-    // Most rows are compared; the rest are where the library path missed
-    // the correctly rounded double (its acoth quotient, atanh near 1, ...).
-    EXPECT_GT(compared, 20000) << libraryWrong << " rows where the library path was wrong";
+    EXPECT_GT(compared, 16000);
+    EXPECT_LT(libraryWrong, 400);
 }
 
 // Special values, the ends of the range and the faults: the same double (a
@@ -132,14 +122,11 @@ TEST(ExtMath, SpecialValuesAndFlagsMatchTheLibraryPath) {
                              -708.0, -708.4, -745.0, -745.2, -746.0, -1000.0, -11355.0, -11390.0, -11400.0,
                              -1e5, -1e300, 1e-300, -1e-300};
     const double forArcs[] = {1.0000000000000002, -1.0000000000000002, 2.0, -2.0, 0.5, -0.5, 0.7071067811865476};
-    for (const char* name : {"exp", "ln", "log10", "asin", "acos", "acot", "asinh", "acosh", "atanh", "acoth"}) {
+    for (const char* name : {"exp", "ln", "log10", "asin", "acos", "acot"}) {
         std::vector<double> xs(std::begin(common), std::end(common));
         if (std::string(name) == "exp") xs.insert(xs.end(), std::begin(forExp), std::end(forExp));
         if (name[0] == 'a') xs.insert(xs.end(), std::begin(forArcs), std::end(forArcs));
         for (double x : xs) {
-            // There the library path's quotient rounds to 1 and loses the
-            // subnormal result that the fixture holds.
-            if (std::string(name) == "acoth" && std::fabs(x) == 1.7976931348623157e308) continue;
             std::feclearexcept(FE_ALL_EXCEPT);
             const double lib = static_cast<double>(libraryPath(name, x));
             const int libFlags = std::fetestexcept(kCompared);
@@ -169,19 +156,13 @@ TEST(ExtMath, RealArraysAndScalarsRoundTheKernels) {
                  {&qData::log10InPlace, &qData::log10, qExtLog10},
                  {&qData::asinInPlace, &qData::asin, qExtAsin},
                  {&qData::acosInPlace, &qData::acos, qExtAcos},
-                 {&qData::acotInPlace, &qData::acot, qExtAcot},
-                 {&qData::asinhInPlace, &qData::asinh, qExtAsinh},
-                 {&qData::acoshInPlace, &qData::acosh, qExtAcosh},
-                 {&qData::atanhInPlace, &qData::atanh, qExtAtanh},
-                 {&qData::acothInPlace, &qData::acoth, qExtAcoth}};
+                 {&qData::acotInPlace, &qData::acot, qExtAcot}};
     for (const Pair& p : pairs) {
         std::vector<double> in = xs;
         if (p.fn == qExtLn || p.fn == qExtLog10)
             for (double& x : in) x = std::fabs(x);
-        if (p.fn == qExtAsin || p.fn == qExtAcos || p.fn == qExtAtanh)
+        if (p.fn == qExtAsin || p.fn == qExtAcos)
             for (double& x : in) x = std::fabs(x) > 1 ? -1 / x : x;
-        if (p.fn == qExtAcosh || p.fn == qExtAcoth)
-            for (double& x : in) x = 1 + std::fabs(x);
         auto a = realVec({in[0], in[1], in[2], in[3], in[4], in[5], in[6], in[7]});
         auto r = realVecN(a.dims[0]);
         (r.v.get()->*p.copy)(*a, a.dims);

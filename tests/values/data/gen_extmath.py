@@ -1,7 +1,6 @@
 #!/usr/bin/env python3
 """Oracle table of the extended-precision exponential, logarithms, arc sine,
-arc cosine, arc cotangent (atan(1/x)) and inverse hyperbolic functions
-(acoth as atanh(1/x)):
+arc cosine and arc cotangent (atan(1/x)):
 `extmath.txt`, lines "name x ld dbl hard" with
   x    the double argument (hexadecimal, float.hex),
   ld   the exact value rounded to a 64-bit mantissa (hexadecimal long double),
@@ -82,14 +81,6 @@ def exact(name, x):
         return mp.acos(x)
     if name == "acot":
         return mp.atan(1 / x)
-    if name == "asinh":
-        return mp.asinh(x)
-    if name == "acosh":
-        return mp.acosh(x)
-    if name == "atanh":
-        return mp.atanh(x)
-    if name == "acoth":
-        return mp.atanh(1 / x)
     return mp.log10(x)
 
 
@@ -100,8 +91,7 @@ def near(x, k):
     return x
 
 
-args = {"exp": set(), "ln": set(), "log10": set(), "asin": set(), "acos": set(), "acot": set(),
-        "asinh": set(), "acosh": set(), "atanh": set(), "acoth": set()}
+args = {"exp": set(), "ln": set(), "log10": set(), "asin": set(), "acos": set(), "acot": set()}
 
 # exp: results within the double range, small arguments of both signs, and
 # arguments whose result lies beyond the double range but inside the long
@@ -189,34 +179,9 @@ s.update([5e-324, -5e-324, 1e-310, 1.7976931348623157e308, -1.7976931348623157e3
           64 / 3.5, near(64 / 3.5, 1), near(64 / 3.5, -1)])
 s.discard(0.0)
 
-# inverse hyperbolic functions: every magnitude (asinh), near the ends of
-# the domains (acosh at 1, atanh at +-1 and 0, acoth at +-1 and far out)
-# and where the kernels change method.
-for _ in range(1200):
-    args["asinh"].add(math.copysign(2.0 ** rng.uniform(-1074, 1024), rng.choice([-1, 1])))
-    args["acosh"].add(1 + 2.0 ** rng.uniform(-52, 1023) if rng.random() < 0.7 else rng.uniform(1, 4))
-    args["atanh"].add(rng.uniform(-1, 1))
-    args["acoth"].add(math.copysign(1 + 2.0 ** rng.uniform(-52, 1023), rng.choice([-1, 1])))
-for _ in range(300):
-    args["asinh"].add(rng.uniform(-4, 4))
-    args["atanh"].add(math.copysign(2.0 ** rng.uniform(-1074, -1), rng.choice([-1, 1])))
-    args["acoth"].add(rng.uniform(-4, 4))
-for k in range(1, 53):
-    args["acosh"].update([1 + 2.0 ** -k, 2.0 ** k, near(2.0 ** 32, k)])
-    args["atanh"].update([1 - 2.0 ** -k, -(1 - 2.0 ** -k), 2.0 ** -k])
-    args["acoth"].update([1 + 2.0 ** -k, -(1 + 2.0 ** -k), 2.0 ** k])
-    args["asinh"].update([2.0 ** -k, 2.0 ** k, -(2.0 ** k)])
-args["asinh"].update([5e-324, -5e-324, 1.7976931348623157e308, -1.7976931348623157e308, 1e-300])
-args["acosh"].update([1.0, near(1.0, 1), 2.0 ** 32, near(2.0 ** 32, -1), 1.7976931348623157e308])
-args["atanh"].update([5e-324, -5e-324, near(1.0, -1), -near(1.0, -1), 0.5, -0.5])
-args["acoth"].update([near(1.0, 1), -near(1.0, 1), 1.7976931348623157e308, -1.7976931348623157e308])
-for name, ok in (("acosh", lambda x: x >= 1), ("atanh", lambda x: abs(x) < 1),
-                 ("acoth", lambda x: abs(x) > 1), ("asinh", lambda x: x != 0)):
-    args[name] = {x for x in args[name] if ok(x)}
-
 here = os.path.dirname(os.path.abspath(__file__))
 with open(os.path.join(here, "extmath.txt"), "w") as out:
-    for name in ("exp", "ln", "log10", "asin", "acos", "acot", "asinh", "acosh", "atanh", "acoth"):
+    for name in ("exp", "ln", "log10", "asin", "acos", "acot"):
         for x in sorted(args[name]):
             if not math.isfinite(x) or (name in ("ln", "log10") and x <= 0):
                 continue
