@@ -35,6 +35,19 @@ inline long double pow2(int k) {
     return r;
 }
 
+// The integer nearest to v (|v| < 2^62), by the 1.5 * 2^63 shift read back
+// from the mantissa: a conversion to int would switch the x87 unit's
+// rounding mode there and back, which costs more than the whole of it.
+inline int64_t nearestInt(long double v, long double& rounded) {
+    const long double shifted = v + 0x1.8p63L;
+    rounded = shifted - 0x1.8p63L;
+    unsigned char bytes[sizeof(long double)];
+    std::memcpy(bytes, &shifted, sizeof bytes);
+    uint64_t mant;
+    std::memcpy(&mant, bytes, 8);
+    return static_cast<int64_t>(mant - 0xC000000000000000ULL);
+}
+
 // Faults made at run time, so that they raise their flags.
 long double raisedPole() {
     volatile long double zero = 0.0L;
@@ -157,7 +170,8 @@ inline Pair squareRoot(long double wHi, long double wLo) {
 // atan t = atan c + atan u, u = (t - c) / (1 + t c), |u| <= 1/128, whose
 // series to u^11 leaves out less than 2^-84 of u.
 inline Pair atanUnit(long double tHi, long double tLo) {
-    const int j = static_cast<int>(tHi * 64 + 0.5L);
+    long double jd;
+    const int j = static_cast<int>(nearestInt(tHi * 64, jd));
     if (j < 4) {
         const long double t2 = tHi * tHi;
         long double p = -1.0L / 19;
@@ -171,7 +185,7 @@ inline Pair atanUnit(long double tHi, long double tLo) {
         p = -1.0L / 3 + t2 * p;
         return {tHi, tLo + tHi * t2 * p};
     }
-    const long double c = j * (1.0L / 64);
+    const long double c = jd * (1.0L / 64);
     const long double u = ((tHi - c) + tLo) / (1.0L + tHi * c);  // t - c exact
     const long double u2 = u * u;
     long double p = -1.0L / 11;
@@ -296,15 +310,9 @@ long double qExtExp(double x) {
         if (x == -__builtin_inf()) return 0.0L;
         return x > 0 ? raisedOverflow() : raisedUnderflow();
     }
-    // x = (256 k + j) ln2/256 + r, |r| <= ln2/512; n rounded to the nearest
-    // integer by the 1.5 * 2^63 shift, read back from the mantissa.
-    const long double shifted = x * k256byLn2 + 0x1.8p63L;
-    const long double nd = shifted - 0x1.8p63L;
-    unsigned char bytes[sizeof(long double)];
-    std::memcpy(bytes, &shifted, sizeof bytes);
-    uint64_t mant;
-    std::memcpy(&mant, bytes, 8);
-    const int64_t n = static_cast<int64_t>(mant - 0xC000000000000000ULL);
+    // x = (256 k + j) ln2/256 + r, |r| <= ln2/512.
+    long double nd;
+    const int64_t n = nearestInt(x * k256byLn2, nd);
     const long double rHi = x - nd * kLn2by256Hi;  // exact
     const long double rLo = -(nd * kLn2by256Lo);
     const long double r = rHi + rLo;
