@@ -219,6 +219,14 @@ void zMDIAppFrame::addAccelerator(int virtualKey, uint32_t modifiers, int id) {
         keys = {mods | (static_cast<int>(Qt::Key_F1) + (virtualKey - qVK_F1))};
     } else if (virtualKey == qVK_HOME || virtualKey == qVK_END) {
         keys = {mods | (virtualKey == qVK_HOME ? Qt::Key_Home : Qt::Key_End)};
+    } else if (virtualKey == qVK_BACK) {
+        keys = {mods | Qt::Key_Backspace};
+    } else if (virtualKey == qVK_INSERT || virtualKey == qVK_DELETE) {
+        keys = {mods | (virtualKey == qVK_INSERT ? Qt::Key_Insert : Qt::Key_Delete)};
+    } else if (virtualKey == qVK_OEM_4) {
+        // Ctrl+[ as typed: some keyboards report it as the Escape control
+        // character's key.
+        keys = {mods | Qt::Key_BracketLeft};
     } else if ((virtualKey >= 'A' && virtualKey <= 'Z') || (virtualKey >= '0' && virtualKey <= '9')) {
         keys = {mods | (virtualKey >= 'A' ? static_cast<int>(Qt::Key_A) + (virtualKey - 'A')
                                           : static_cast<int>(Qt::Key_0) + (virtualKey - '0'))};
@@ -239,6 +247,11 @@ zMDIChildFrame::zMDIChildFrame(zMDIAppFrame* frame, const std::string& title, ui
     impl_->client->installEventFilter(new ClientFilter(this, impl_->client));
     sub->setWidget(impl_->client);
     impl_->sub = sub;
+    // Ctrl+F4 is the frame's Close accelerator: the sub-window's own menu
+    // entry would make the key ambiguous, and neither would act.
+    if (QMenu* system = sub->systemMenu())
+        for (QAction* a : system->actions())
+            if (a->shortcut() == QKeySequence(Qt::CTRL | Qt::Key_F4)) a->setShortcut(QKeySequence());
     attach(sub);
     setText(title);
     if (frame_) {

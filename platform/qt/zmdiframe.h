@@ -55,8 +55,9 @@ public:
     // Brings the list of children in the window menu up to date.
     void refreshWindowMenu();
     // An accelerator: the key (a Windows key number: letters, digits, F1 to
-    // F12, Home, End, qVK_OEM_PLUS, which also stands for the keypad plus
-    // and "=", qVK_OEM_MINUS, also the keypad minus, and qVK_OEM_COMMA and
+    // F12, Home, End, Backspace, Insert, Delete, qVK_OEM_4 ("["),
+    // qVK_OEM_PLUS, which also stands for the keypad plus and "=",
+    // qVK_OEM_MINUS, also the keypad minus, and qVK_OEM_COMMA and
     // qVK_OEM_PERIOD, also "<" and ">") with qMOD_ modifiers sends
     // onCommand(id, 1) to the frame.
     void addAccelerator(int virtualKey, uint32_t modifiers, int id);

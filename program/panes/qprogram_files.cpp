@@ -90,6 +90,7 @@ void qProgram::releaseFileParts() {
     if (!programFile.name.empty()) addRecentFile(bars, programFile.fullPath);
     if (inputEditor == currentEditor || extraEditor == currentEditor) currentEditor = nullptr;
     inputEditor = nullptr;
+    bindInputReader(false);
     inputOwned_.reset();
     extraEditor = nullptr;
     extraModule = nullptr;
@@ -235,6 +236,7 @@ int qProgram::loadInputFile() {
     rebuildModuleTabs();
     qEditor* pane = editorPane(inputEditor);
     if (!pane) return 0;
+    bindInputReader(false);
     pane->clearAll();
     if (inputFile.name.empty()) return 1;
     qFileStream in;
