@@ -232,6 +232,7 @@ public:
 
     // ---- qMsgPaneHost ----
     void showPaneStatus(const std::string& message) override;
+    void followMessage() override;
 
     // ---- qProgramSite (what the program panes ask of their window) ----
     void updateCaption() override;

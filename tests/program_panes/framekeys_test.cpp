@@ -169,3 +169,4 @@ TEST(FrameKeys, ExitEndsTheMessageLoop) {
     net.stop();
     EXPECT_TRUE(f.frame->programWindows().empty());
 }
+
