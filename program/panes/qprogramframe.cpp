@@ -121,22 +121,22 @@ qProgram* qProgramFrame::adopt(std::unique_ptr<qProgram> program, bool minimized
     if (minimized) {
         p->minimize();
     } else {
-        // A new window takes three quarters of the frame's client area
-        // (sized once shown: a hidden window's frame has no measure yet).
-        p->show();
+        // A new window takes three quarters of the frame's client area, at
+        // the next cascade place inside it (maximised when the others are).
         const zRect area = clientRect();
-        p->setClientSize(std::max(640, area.width() * 3 / 4), std::max(420, area.height() * 3 / 4));
-        activateChild(p);
+        showNewChild(p, std::max(640, area.width() * 3 / 4), std::max(420, area.height() * 3 / 4), maximizeNext_);
     }
     return p;
 }
 
 qProgram* qProgramFrame::newProgram() {
     ++untitledCount_;
+    maximizeNext_ = anyChildMaximized();
     return adopt(std::make_unique<qProgram>(this, bars(), nullptr, untitledCount_));
 }
 
 qProgram* qProgramFrame::openProgram(const std::string& path, bool quiet) {
+    maximizeNext_ = anyChildMaximized();
     return adopt(qProgram::openFile(this, bars(), path, quiet));
 }
 

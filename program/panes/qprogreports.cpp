@@ -354,6 +354,9 @@ void qProgram::openModuleDialog() {
     closedDialog_.reset();
     moduleDialogOwned_ = std::make_unique<qModuleDlg>(this, &shownModuleList, displayName(false));
     moduleDialog = moduleDialogOwned_.get();
+    // In front of the program window that opened it (a new child of the
+    // area would stay behind the active one).
+    if (frame()) frame()->activateChild(moduleDialog);
 }
 
 int qProgram::inspectorClosed() {

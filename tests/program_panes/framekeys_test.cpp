@@ -5,6 +5,8 @@
 // Exit ends the frame's message loop after the closing questions.
 #include <QApplication>
 #include <QMainWindow>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QTimer>
 
 #include "framefixture.h"
@@ -170,3 +172,62 @@ TEST(FrameKeys, ExitEndsTheMessageLoop) {
     EXPECT_TRUE(f.frame->programWindows().empty());
 }
 
+
+namespace {
+
+QMdiArea* areaOf(QMainWindow* w) { return w ? w->findChild<QMdiArea*>() : nullptr; }
+
+}  // namespace
+
+// Where windows go: new ones stay inside the frame's area however many
+// there are, one made while another is maximised is maximised too (title
+// bar hidden, nothing of the other showing), Cascade leaves every window
+// large, and the modules dialog comes up in front.
+TEST(FrameWindows, NewCascadedAndDialogWindowsAreSeen) {
+    KeysFixture f;
+    ASSERT_NE(f.p, nullptr);
+    QMdiArea* area = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* m = qobject_cast<QMainWindow*>(w); m && m->isVisible()) area = areaOf(m);
+    ASSERT_NE(area, nullptr);
+    const QRect inside = area->viewport()->rect();
+    for (int i = 0; i < 5; ++i) ASSERT_NE(f.frame->newProgram(), nullptr);
+    settle();
+    for (QMdiSubWindow* s : area->subWindowList()) EXPECT_TRUE(inside.contains(s->geometry())) << s->windowTitle().toStdString();
+
+    f.frame->onCommand(zCMD_MDI_CASCADE, 0);
+    settle();
+    for (QMdiSubWindow* s : area->subWindowList()) {
+        EXPECT_GE(s->height(), inside.height() / 2) << s->windowTitle().toStdString();
+        EXPECT_GE(s->width(), inside.width() / 2);
+        EXPECT_TRUE(inside.contains(s->geometry()));
+    }
+
+    area->activeSubWindow()->showMaximized();
+    settle();
+    ASSERT_NE(f.frame->newProgram(), nullptr);
+    settle();
+    QMdiSubWindow* made = area->activeSubWindow();
+    ASSERT_NE(made, nullptr);
+    EXPECT_TRUE(made->isMaximized());
+    EXPECT_EQ(made->geometry(), inside);
+    // The grab of the area shows the new window's client all over.
+    const QImage shot = area->viewport()->grab().toImage();
+    shot.save(QString::fromStdString(tavTmpPath("frame_maximized.png")));
+    made->showNormal();
+    settle();
+
+    qProgram* p = f.frame->activeProgram();
+    ASSERT_NE(p, nullptr);
+    p->onCommand(qCM_MODULES, 0);
+    settle();
+    ASSERT_NE(p->moduleDialog, nullptr);
+    QMdiSubWindow* dialog = area->activeSubWindow();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->windowTitle().toStdString().rfind("Modules", 0), 0u) << dialog->windowTitle().toStdString();
+    EXPECT_TRUE(dialog->isVisible());
+    EXPECT_TRUE(inside.intersects(dialog->geometry()));
+    // Nothing lies on top of it.
+    const QList<QMdiSubWindow*> order = area->subWindowList(QMdiArea::StackingOrder);
+    EXPECT_EQ(order.back(), dialog);
+}
