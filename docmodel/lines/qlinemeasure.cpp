@@ -142,6 +142,7 @@ private:
     int32_t tabElement = -1, tP = 0, tD = 0, cwP = 0, cwD = 0;
     int stopIndex = 0;
     int prevCh = 0;
+    bool breakEnded = false;  // a page or line break byte ended the line
 };
 
 void LineMeasurer::printerHalf() {
@@ -362,7 +363,14 @@ int32_t LineMeasurer::run() {
                 while (pos < length_ && text_[pos] == ' ') ++pos;
                 continue;
             }
-            if (c == 12 || c == 13) return finish(pos + 1);
+            if (c == 12 || c == 13) {
+                // The break is the line's last byte: a second break right
+                // after it makes a line of its own (a blank line, a page of
+                // its own), and a blank typed after it opens the next line,
+                // so that the break stays at the end of its line.
+                breakEnded = true;
+                return finish(pos + 1);
+            }
             B.pos = pos;
         }
         if (pos >= length_) {
@@ -445,7 +453,7 @@ int32_t LineMeasurer::finish(int32_t E) {
             }
         }
     }
-    if (E < length_ && (text_[E] == 32 || text_[E] == 12 || text_[E] == 13)) ++E;
+    if (!breakEnded && E < length_ && (text_[E] == 32 || text_[E] == 12 || text_[E] == 13)) ++E;
     if (E == start) E = length_;
     int32_t sum = B.m.asc + B.m.descP;
     line_.height = sum > 0 ? float(info_.snapUpToPixels(sum / info_.printerYScale)) : 0.0f;

@@ -82,8 +82,11 @@ TEST(MeasureLine, ALongWordIsSplitAtTheNearestBoundaryKeepingAtLeastOneCharacter
 TEST(MeasureLine, PageAndLineBreakBytesEndTheLineAndBelongToIt) {
     FakeDoc doc;
     std::string t = "ab" + bytes({13}) + "cd" + bytes({12, 13}) + "e";
-    // The break byte belongs to its line and a directly following one too.
-    EXPECT_EQ(measureAll(doc, t, 1000).starts, (std::vector<int32_t>{0, 3, 7}));
+    // The break byte is its line's last: a break right after it makes a
+    // line of its own (a blank line), and so does a blank.
+    EXPECT_EQ(measureAll(doc, t, 1000).starts, (std::vector<int32_t>{0, 3, 6, 7}));
+    std::string u = "ab" + bytes({13}) + " cd";
+    EXPECT_EQ(measureAll(doc, u, 1000).starts, (std::vector<int32_t>{0, 3}));
 }
 
 TEST(MeasureLine, UndefinedCodesBecomeZeroAndTakeNoRoom) {
