@@ -91,6 +91,13 @@ private:
             gD = tD - bwD;
         }
     }
+    // A tab that does not fit ends the line just before it, with the
+    // widths of what comes before it (the words before it stay).
+    void endBeforeTab() {
+        st_.endAttr = attr;
+        B.pos = pos;
+        bTakesState();
+    }
     // Returns 1 when the tab overflowed the line.
     int handleTab();
     // Element at pos: 0 goes on, 1 overflows, 2 commits.
@@ -188,12 +195,14 @@ int LineMeasurer::handleTab() {
     if (tabKind != 0) {
         long gP, gD;
         pendingGaps(gP, gD);
-        if (gP > 0) wP += int32_t(gP);
-        if (gD > 0) wD += int32_t(gD);
-        if (wP > maxWidth_) {
+        if (wP + std::max(gP, 0L) > maxWidth_) {
+            // The finish gives the pending tab its gaps, once.
+            endBeforeTab();
             pos += 6;
             return 1;
         }
+        if (gP > 0) wP += int32_t(gP);
+        if (gD > 0) wD += int32_t(gD);
         bwP = wP;
         bwD = wD;
         writeGaps(tabElement, gD, gP);
@@ -203,7 +212,7 @@ int LineMeasurer::handleTab() {
     tabKind = 0;
     int count = tabs_.stops ? tabs_.count : 0;
     while (stopIndex < count && tabs_.at(stopIndex).pos <= xAbs) ++stopIndex;
-    bool haveTarget = false;
+    bool haveTarget = false, atMargin = false;
     double target = 0;
     int kind = 0;
     if (stopIndex >= count) {
@@ -214,6 +223,7 @@ int LineMeasurer::handleTab() {
     } else {
         const qTabStop& s = tabs_.at(stopIndex);
         double limit = info_.pageWidth - info_.leftMargin - info_.rightMargin;
+        atMargin = s.pos >= limit - 0.001;  // stops are floats
         target = std::min<double>(s.pos, limit) - x0_;
         kind = s.kind;
         haveTarget = true;
@@ -221,10 +231,15 @@ int LineMeasurer::handleTab() {
     }
     if (haveTarget) {
         tP = int32_t(std::floor(target * info_.printerXScale + 0.5));
+        // A stop at or past the margin stands at the end of the line's
+        // room, which is whole pixels rounded down: rounding the margin to
+        // the nearest pixel may put it one past.
+        if (atMargin) tP = std::min(tP, maxWidth_);
         tD = target > 0 ? int32_t(std::ceil(0.9999 * info_.xScale * target)) : 0;
         tabElement = pos;
         if (kind == 0 || kind > 2) {
             if (tP > maxWidth_) {
+                endBeforeTab();
                 pos += 6;
                 return 1;
             }

@@ -1,0 +1,82 @@
+// Tabs, faces and styles as a document lays them out, on a window-less
+// editor measuring with the installed fonts: a left stop at or past the
+// right margin with real margins, a face that is not installed, and a style
+// file that holds fewer styles than the document has.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "docmodel/lines/qparalayout.h"
+#include "docmodel/qfacelist.h"
+#include "docmodel/qparaformat.h"
+#include "docmodel/qparaquery.h"
+#include "docmodel/qstylefile.h"
+#include "docmodel/qtabarray.h"
+#include "editor_fixture.h"
+#include "tests/common/tavtest.h"
+
+namespace {
+
+const std::string kTab("\x09\x20\x20\x20\x20\x00", 6);
+
+class TabsFontsTest : public EditorTest {
+protected:
+    void SetUp() override { openEditor(); }
+    void openEditor() {
+        viewAt96(0, 1);
+        docEditorEnv().fontListIndex = nullptr;  // the installed faces
+        ed = std::make_unique<qDocEditor>(nullptr);
+        ASSERT_EQ(ed->status(), 0);
+        ed->clear();
+        runIdle();
+    }
+    void runIdle() {
+        for (int i = 0; i < 100000 && ed->idleStep(); ++i) {
+        }
+    }
+    // The body made of these paragraphs, laid out whole.
+    void setBody(const std::vector<std::string>& paras) {
+        const int first = ed->bodyStart();
+        for (std::size_t i = 0; i < paras.size(); ++i)
+            ASSERT_TRUE(ed->insertLine(first + int(i), paras[i].data(), int(paras[i].size())));
+        const int n = int(paras.size());
+        while (ed->paraSpec(first + n)) ASSERT_TRUE(ed->deleteLine(first + n));
+        relayout();
+    }
+    void relayout() {
+        ed->relayoutSection(6, -1);
+        runIdle();
+    }
+    int lineCount(int i) {
+        int n = 0;
+        for (const qDocLine* l = ed->paraSpec(ed->bodyStart() + i)->lines; l; l = l->next) ++n;
+        return n;
+    }
+    std::unique_ptr<qDocEditor> ed;
+};
+
+// "Name<tab>Value" with a left stop at the right margin, or past it: the
+// tab goes to the margin and "Value" to the next line - two lines, at
+// every margin.
+TEST_F(TabsFontsTest, ALeftStopAtOrPastTheRightMarginAddsNoLine) {
+    setBody({"Name" + kTab + "Value"});
+    for (double margin : {20.0, 25.0, 25.4, 31.75}) {
+        ed->docInfo.pageMargins[0] = ed->docInfo.pageMargins[2] = margin;
+        ed->updatePageGeometry();
+        const double room = ed->docInfo.pageWidth - 2 * margin;
+        for (double stop : {room, room + 15}) {
+            qParaSpec* ps = ed->paraSpec(ed->bodyStart());
+            ps->para.tabs.clear();
+            ASSERT_GE(ps->para.tabs.setTab(0, stop, TAB_TOLERANCE), 0);
+            relayout();
+            EXPECT_EQ(lineCount(0), 2) << "margin " << margin << " stop " << stop;
+            const qDocLine* first = ps->lines;
+            ASSERT_TRUE(first && first->next);
+            EXPECT_EQ(first->next->start, 10) << margin;  // "Value" begins the second line
+        }
+    }
+}
+
+}  // namespace
