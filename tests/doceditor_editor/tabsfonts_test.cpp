@@ -79,4 +79,46 @@ TEST_F(TabsFontsTest, ALeftStopAtOrPastTheRightMarginAddsNoLine) {
     }
 }
 
+// A face the machine does not have - here the document's first face too,
+// as in a document written elsewhere - is measured and drawn as the first
+// face of the application's list at the size asked for, whatever the
+// paragraph before it selected.
+TEST_F(TabsFontsTest, AFaceThatIsNotInstalledIsMeasuredAsTheListsFirstFaceAtItsSize) {
+    qFontTable& fonts = ed->docInfo.fontTable;
+    ASSERT_GT(g_fontComboBox.count(), 0);
+    fonts.items[0].name = "Gone Face Zq";
+    fonts.items[0].listIndex = -1;
+    const int gone = fonts.findOrAdd("Other Gone Face Zq", -1);
+    const int first = fonts.findOrAdd(g_fontComboBox.at(0), 0);
+    const int arial = 1;
+    ASSERT_GT(gone, 0);
+    ASSERT_GT(first, 0);
+    auto in = [](int font, int size, const std::string& text) {
+        return std::string{char(1), char(32 + font), char(0), char(2), char(32 + size), char(0)} + text;
+    };
+    const std::string text = "Quarterly figures";
+    struct Line {
+        float height;
+        int32_t printerWidth, displayWidth;
+    };
+    auto lastLine = [&](int para) {
+        const qDocLine* l = ed->paraSpec(ed->bodyStart() + para)->lines;
+        return Line{l->height, l->printerWidth, l->displayWidth};
+    };
+    setBody({in(first, 20, text)});
+    const Line want = lastLine(0);
+    EXPECT_GT(want.height, 6.0f);  // 20 points, not a 13-pixel default
+    for (int face : {0, gone}) {
+        for (int before : {arial, first}) {
+            setBody({in(before, 30, "Big"), in(face, 20, text)});
+            const Line got = lastLine(1);
+            EXPECT_FLOAT_EQ(got.height, want.height) << face << " after " << before;
+            EXPECT_EQ(got.printerWidth, want.printerWidth) << face << " after " << before;
+            EXPECT_EQ(got.displayWidth, want.displayWidth) << face << " after " << before;
+        }
+        setBody({in(face, 20, text)});
+        EXPECT_EQ(lastLine(0).printerWidth, want.printerWidth) << face;
+    }
+}
+
 }  // namespace
