@@ -4,6 +4,7 @@
 // file that holds fewer styles than the document has.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -13,6 +14,7 @@
 #include "docmodel/qparaformat.h"
 #include "docmodel/qparaquery.h"
 #include "docmodel/qstylefile.h"
+#include "docmodel/qstyletable.h"
 #include "docmodel/qtabarray.h"
 #include "editor_fixture.h"
 #include "tests/common/tavtest.h"
@@ -119,6 +121,39 @@ TEST_F(TabsFontsTest, AFaceThatIsNotInstalledIsMeasuredAsTheListsFirstFaceAtItsS
         setBody({in(face, 20, text)});
         EXPECT_EQ(lastLine(0).printerWidth, want.printerWidth) << face;
     }
+}
+
+// A "Default.sty" with five styles: the document's other three styles are
+// its base attributes (12 points, left aligned), not inherit values, and a
+// paragraph of such a style is laid out at 12 points.
+TEST_F(TabsFontsTest, AStyleFileWithFewerStylesLeavesNoUnresolvedStyle) {
+    const std::string dir = tavTmpPath("fivestyles") + "/";
+    ASSERT_EQ(std::system(("mkdir -p " + dir).c_str()), 0);
+    {
+        qStyleTable five;
+        for (int i = 0; i < five.count; ++i) five.styles[i].copyFrom(ed->docInfo.styleTable.style(0));
+        five.styles[4].chars.size = 16;
+        const int16_t all = five.count;
+        five.count = 5;
+        const int written = writeStyleFile(five, dir + "Default.sty", ed->docInfo.fontTable, ed->docInfo.colorTable);
+        five.count = all;
+        ASSERT_EQ(written, 1);
+    }
+    docEditorEnv().installDir = dir;
+    openEditor();
+    const qStyleTable& styles = ed->docInfo.styleTable;
+    EXPECT_EQ(styles.style(4).chars.size, 16);
+    for (int i = 5; i < styles.count; ++i) {
+        EXPECT_EQ(styles.style(i).chars.size, 12) << i;
+        EXPECT_EQ(styles.style(i).para.base.align, 0) << i;
+        EXPECT_EQ(styles.style(i).chars.fontIndex, styles.defaultStyle.chars.fontIndex) << i;
+    }
+    setBody({"Normal", "User3"});
+    ed->paraSpec(ed->bodyStart() + 1)->styleIndex = 6;
+    relayout();
+    const qDocLine* normal = ed->paraSpec(ed->bodyStart())->lines;
+    const qDocLine* user3 = ed->paraSpec(ed->bodyStart() + 1)->lines;
+    EXPECT_FLOAT_EQ(user3->height, normal->height);
 }
 
 }  // namespace
