@@ -131,6 +131,9 @@ void qDocEditor::relayoutAtCaret(int para, int chr, int lastPara) {
         const int back = requestFromLine(rq, *rec, line, c.caretChar, c.caretAtLineEnd,
                                          c.caretInHeader || c.caretInFooter);
         rq.requestMode = back || c.caretAtLineEnd ? 5 : 4;
+        // From a paragraph's first line the page is that of its top: the
+        // page table may name a paragraph that a join just removed.
+        if (!c.caretInHeader && !c.caretInFooter && rq.requestLine == 0) rq.requestPage = pageIndexAt(rq.requestY);
     }
     layoutCursor = rq;
     caretInfo.caretPara = para;
