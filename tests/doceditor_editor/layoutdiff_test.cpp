@@ -144,7 +144,7 @@ protected:
             ed->onKeyDown(qVK_RETURN, qMOD_CONTROL);
         } else {
             const char c = k == TestTypeKey::Return ? char(qVK_RETURN) : k == TestTypeKey::Tab ? char(qVK_TAB) : char(qVK_BACK);
-            chars(std::string(1, c), (mods & TEST_SHIFT) ? qMOD_SHIFT : 0);
+            chars(std::string(1, c), (mods & TEST_SHIFT) ? uint32_t(qMOD_SHIFT) : 0u);
         }
         runIdle();
     }
@@ -163,7 +163,7 @@ protected:
                 case TestKey::Delete: vk = qVK_DELETE; break;
                 default: return;
             }
-            ed->onKeyDown(vk, ((mods & TEST_SHIFT) ? qMOD_SHIFT : 0) | ((mods & TEST_CTRL) ? qMOD_CONTROL : 0));
+            ed->onKeyDown(vk, ((mods & TEST_SHIFT) ? int(qMOD_SHIFT) : 0) | ((mods & TEST_CTRL) ? int(qMOD_CONTROL) : 0));
         }
         runIdle();
     }
