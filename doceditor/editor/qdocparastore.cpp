@@ -166,7 +166,14 @@ int qDocEditor::deleteLine(int line) {
 
 int qDocEditor::joinNextLine(int line, int column, int fromColumn) {
     qParaSpec* ps = paraSpec(line);
-    if (ps && lineLength(line) == 0) return deleteLine(line);
+    if (ps && lineLength(line) == 0) {
+        // The empty paragraph goes and the next one takes its place: it
+        // begins where the removed one began.
+        const double top = ps->top;
+        if (!deleteLine(line)) return 0;
+        if (qParaSpec* next = paraSpec(line)) next->top = top;
+        return 1;
+    }
     qParaSpec* next = paraSpec(line + 1);
     if (!ps || !next) return qTextStream::joinNextLine(line, column, fromColumn);
     uint8_t style = next->styleIndex;
