@@ -8,6 +8,7 @@
 #include <string>
 
 #include "doceditor/qdocpane.h"
+#include "foundation/qmemory.h"
 #include "foundation/qtavinfo.h"
 #include "platform/qt/zapp.h"
 #include "platform/qt/zqtui.h"
@@ -18,6 +19,9 @@ int main(int argc, char** argv) {
     zQtUI ui;
     qUIScope uiScope(ui);
     qTavInfo info;
+    // A program that asks for more memory than the machine has ends with
+    // "Memory allocation failed" instead of taking the session down.
+    qMemSetBudget(info.memoryBudget());
     // Program windows get document editors as their Report and Draft.
     installDocumentEditorPanes();
     int code = 0;

@@ -139,6 +139,6 @@ function(tav_fuzz name)
   set(corpus ${CMAKE_CURRENT_BINARY_DIR}/${name}-corpus)
   file(MAKE_DIRECTORY ${corpus})
   add_test(NAME ${name}
-           COMMAND ${name} -max_total_time=${A_SECONDS} -rss_limit_mb=4096 ${corpus}
+           COMMAND ${name} -seed=1 -max_total_time=${A_SECONDS} -rss_limit_mb=4096 ${corpus}
            WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
 endfunction()

@@ -78,7 +78,7 @@ void strLenStatement(qExecutor& ex) {
     F f(ex, 2);
     if (!f.pending()) {
         ex.errorVarName = nullptr;
-        if (presentAndDefined(f, {0, 1}) && typed(f, 0, true) && typed(f, 1, false)) {
+        if (presentAndDefined(f, {0, 1}) && typed(f, 0, true) && typed(f, 1, false) && shaped(f, 1, f.arg(0))) {
             qVar* s = f.arg(0);
             const qVar* n = f.arg(1);
             s->data->setLength(*n->data, dimsOf(s), dimsOf(n));
@@ -98,8 +98,11 @@ void parity(qExecutor& ex, bool odd) {
     qVar* x = f.arg(0);
     qVar* r = ex.testResultTemp(x);
     if (!r) return f.fail();
-    if (odd) r->data->isOdd(*x->data, dimsOf(x));
-    else r->data->isEven(*x->data, dimsOf(x));
+    // An empty x gives an empty result, which has no value to fill.
+    if (r->data) {
+        if (odd) r->data->isOdd(*x->data, dimsOf(x));
+        else r->data->isEven(*x->data, dimsOf(x));
+    }
     f.place(r);
     f.fold();
 }
