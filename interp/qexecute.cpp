@@ -648,6 +648,14 @@ static void bindParams(qExecutor& ex, int n) {
             ex.errorVarName = f->name;
             return;
         }
+        // The compiler binds the arguments once a call; a damaged executable
+        // may bind again, which would lose the argument the first binding
+        // took over (freed only when the call ends).
+        if (f->paramOwned && f->paramOwned[i] == 1) {
+            ex.errorCode = RTE_INTERNAL;
+            ex.errorVarName = f->name;
+            return;
+        }
         qVar* item = cs->items[cs->top];
         if (item->kind == VK_CONSTANT) {
             qVar* copy = item->clone(&ex.errorCode);

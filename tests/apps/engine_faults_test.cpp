@@ -98,6 +98,9 @@ TEST(TavrunMemoryBudget, AllocationsPastTheBudgetAreTheAllocationError) {
         {"a result too large",
          {{0, 0, "PRINTLN \"start\""}, {0, 0, "n = 20000"}, {0, 0, "b = IDENT(n)"}},
          "Main - Execution Error (line 3): Memory allocation failed"},
+        {"a long string",
+         {{0, 0, "PRINTLN \"start\""}, {0, 0, "s = \"ab\""}, {0, 0, "STRLEN(s, 1e9)"}},
+         "Main - Execution Error (line 3): Memory allocation failed"},
     };
     for (const Case& c : cases) {
         const std::string prog = program("big.tvm", c.lines);
