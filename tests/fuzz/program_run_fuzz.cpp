@@ -212,7 +212,7 @@ int runText(const std::string& text, bool show) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // Small enough that a huge result fails quickly, large enough for every
     // value the generator makes.
-    static qMemBudgetScope budget(std::uint64_t{256} << 20);
+    static qMemBudgetScope budget(std::uint64_t{48} << 20);
     Choices c(data, size);
     const std::string text = Generator(c).program();
     // TAV_FUZZ_SHOW=1 prints each program (to make a finding a fixture).
