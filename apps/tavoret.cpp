@@ -10,6 +10,7 @@
 #include <system_error>
 
 #include "doceditor/qdocpane.h"
+#include "foundation/qmemory.h"
 #include "foundation/qtavinfo.h"
 #include "platform/qt/zapp.h"
 #include "platform/qt/zqtui.h"
@@ -20,6 +21,9 @@ int main(int argc, char** argv) {
     zQtUI ui;
     qUIScope uiScope(ui);
     qTavInfo info;
+    // A program that asks for more memory than the machine has ends with
+    // "Memory allocation failed" instead of taking the session down.
+    qMemSetBudget(info.memoryBudget());
     // Program windows get document editors as their Report and Draft.
     installDocumentEditorPanes();
     int code = 0;

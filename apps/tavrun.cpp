@@ -3,8 +3,11 @@
 // program window runs it; the Draft goes to standard output, the messages
 // to standard error.
 #include "apps/tavrun/runner.h"
+#include "foundation/qmemory.h"
+#include "foundation/qtavinfo.h"
 
 #include <csignal>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <new>
@@ -44,6 +47,12 @@ const char kHelp[] =
     "                   lines starting with # are comments. Without an answer a\n"
     "                   message box takes its default button and a prompt is\n"
     "                   confirmed with an empty text.\n"
+    "  --memory-limit SIZE\n"
+    "                   the most memory the program's values and frames may\n"
+    "                   take: a number of MiB, or a number with K, M, G or T;\n"
+    "                   an allocation past it fails with \"Memory allocation\n"
+    "                   failed\". Default: the [memory] line of the settings\n"
+    "                   file, else three quarters of the physical memory\n"
     "  --help           show this text and exit\n"
     "\n"
     "Output: the Draft on standard output, one paragraph a line. Compile, link\n"
@@ -78,6 +87,7 @@ int usage(const char* what) {
 
 int main(int argc, char** argv) {
     qRunRequest request;
+    std::string memoryLimit;
     bool optionsEnd = false;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
@@ -102,6 +112,18 @@ int main(int argc, char** argv) {
             std::string& slot = isInput ? request.inputFile : request.answersFile;
             if (!slot.empty()) return usage(("option " + a.substr(0, eq) + " given twice").c_str());
             slot = value;
+        } else if (!optionsEnd && (a == "--memory-limit" || a.rfind("--memory-limit=", 0) == 0)) {
+            const std::size_t eq = a.find('=');
+            if (eq != std::string::npos) {
+                memoryLimit = a.substr(eq + 1);
+            } else if (i + 1 < argc) {
+                memoryLimit = argv[++i];
+            } else {
+                return usage("option --memory-limit needs a size");
+            }
+            std::uint64_t bytes = 0;
+            if (!qParseMemorySize(memoryLimit, &bytes))
+                return usage(("option --memory-limit: not a size: " + memoryLimit).c_str());
         } else if (!optionsEnd && a.size() > 1 && a[0] == '-') {
             return usage(("unknown option " + a).c_str());
         } else {
@@ -109,6 +131,10 @@ int main(int argc, char** argv) {
         }
     }
     if (request.modules.empty()) return usage("no module to run");
+
+    std::uint64_t budget = 0;
+    if (!qParseMemorySize(memoryLimit, &budget)) budget = qTavInfo().memoryBudget();
+    qMemSetBudget(budget);
 
     struct sigaction sa;
     std::memset(&sa, 0, sizeof sa);

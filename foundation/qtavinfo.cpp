@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "foundation/qfilename.h"
+#include "foundation/qmemory.h"
 
 bool qIsStorablePath(const std::string& path) {
     return !path.empty() && path.find_first_of("\r\n") == std::string::npos;
@@ -195,7 +196,14 @@ void qTavInfo::load() {
             programs.slots[programs.count++] = line;
         }
     }
+    if (findIniSection(f, "memory") && readLine(f, line) && (line.empty() || line[0] != '[')) memoryLimit = line;
     std::fclose(f);
+}
+
+std::uint64_t qTavInfo::memoryBudget() const {
+    std::uint64_t bytes = 0;
+    if (qParseMemorySize(memoryLimit, &bytes)) return bytes;
+    return qMemDefaultBudget();
 }
 
 void qTavInfo::readSetting(const char* name, char* buffer, int size) const {
@@ -252,6 +260,8 @@ bool qTavInfo::writeIniFile() const {
     lastFiles.writeLines(f);
     ok = writeLine(f, "[programs]") && ok;
     programs.writeLines(f);
+    if (!memoryLimit.empty() && memoryLimit.find_first_of("\r\n") == std::string::npos)
+        ok = writeLine(f, "[memory]") && writeLine(f, memoryLimit) && ok;
     if (std::ferror(f)) ok = false;
     if (std::fclose(f) != 0) ok = false;
     return ok;

@@ -11,7 +11,10 @@
 // section's name in square brackets followed by its lines. [lastfiles]
 // holds up to 5 paths, most recent first, and [programs] up to 8 paths, one
 // a line; every other section (editor, document, desktop, dictionary,
-// eqeditor) holds one line of values owned by an option object.
+// eqeditor) holds one line of values owned by an option object. [memory]
+// holds the memory budget of a program's run (a number of MiB, or a number
+// with K, M, G or T); without it a run may use three quarters of the
+// physical memory.
 #pragma once
 
 #include <cstdint>
@@ -92,6 +95,8 @@ public:
     std::string settingsFile;
     qLastFiles lastFiles;
     qLastPrograms programs;
+    // The [memory] line as read (empty: none); written back as it is.
+    std::string memoryLimit;
 
     // The executable's folder and the settings file of the user's config
     // folder; reads the two list sections.
@@ -111,7 +116,11 @@ public:
     // cannot be opened or the name or value would break the file's lines.
     bool appendSetting(const char* name, const char* value) const;
 
-    // Rewrites the file with [lastfiles] and [programs]. False when the file
+    // The memory budget of a run: the [memory] setting when it reads as a
+    // size, else the default (qMemDefaultBudget).
+    std::uint64_t memoryBudget() const;
+
+    // Rewrites the file with [lastfiles], [programs] and [memory]. False when the file
     // cannot be written. The shell then appends its option sections.
     bool writeIniFile() const;
 

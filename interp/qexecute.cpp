@@ -600,7 +600,10 @@ static int callFunction(qExecutor& ex, int n, int* result) {
     if (f->borrowed != 0) {
         // A recursive call: the activation is a copy, which the budget must
         // still have room for.
-        const int64_t footprint = f->recursionFootprint();
+        // The frame that calls holds its arrays until the call returns: a
+        // recursion whose frames each hold a large array reaches the
+        // budget after as many calls as the memory allows.
+        const int64_t footprint = f->recursionFootprint() + caller->localsFootprint();
         if (ex.recursionBytes + footprint > ex.recursionBudget) {
             ex.currentModule = caller->routeModule ? caller->routeModule : ex.currentModule;
             ex.errorCode = RTE_STACK;
@@ -618,6 +621,7 @@ static int callFunction(qExecutor& ex, int n, int* result) {
             ex.errorCode = RTE_OUT_OF_MEMORY;
             return 0;
         }
+        callee->recursionCharge = footprint;
         ex.recursionBytes += footprint;
     } else {
         f->borrowed = 1;
@@ -641,6 +645,14 @@ static void bindParams(qExecutor& ex, int n) {
     for (int i = n; i >= 1; --i) {
         if (!cs || cs->top < 0 || !cs->items[cs->top]) {
             ex.errorCode = RTE_STACK;
+            ex.errorVarName = f->name;
+            return;
+        }
+        // The compiler binds the arguments once a call; a damaged executable
+        // may bind again, which would lose the argument the first binding
+        // took over (freed only when the call ends).
+        if (f->paramOwned && f->paramOwned[i] == 1) {
+            ex.errorCode = RTE_INTERNAL;
             ex.errorVarName = f->name;
             return;
         }

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "foundation/qmemory.h"
 #include "foundation/qtavinfo.h"
 #include "tests/common/tavtest.h"
 
@@ -257,6 +258,24 @@ TEST(InstallDirectory, IsTheExecutablesFolder) {
     EXPECT_EQ(folder.front(), '/');
     EXPECT_EQ(folder.back(), '/');
     EXPECT_TRUE(fs::is_regular_file(folder + "foundation_tests"));
+}
+
+TEST_F(Settings, TheMemoryBudgetLineIsReadAndKeptWhenTheFileIsRewritten) {
+    writeIni("[lastfiles]\n/a.tav\n[programs]\n[memory]\n2G\n");
+    {
+        qTavInfo info(dir, ini);
+        EXPECT_EQ(info.memoryLimit, "2G");
+        EXPECT_EQ(info.memoryBudget(), std::uint64_t{2} << 30);
+        EXPECT_TRUE(info.writeIniFile());
+    }
+    EXPECT_EQ(readIni(), "[lastfiles]\n/a.tav\n[programs]\n[memory]\n2G\n");
+    // A line that is no size, or none at all: the default.
+    writeIni("[memory]\nlots\n");
+    EXPECT_EQ(qTavInfo(dir, ini).memoryBudget(), qMemDefaultBudget());
+    writeIni("[lastfiles]\n");
+    qTavInfo none(dir, ini);
+    EXPECT_EQ(none.memoryLimit, "");
+    EXPECT_EQ(none.memoryBudget(), qMemDefaultBudget());
 }
 
 }  // namespace
