@@ -195,6 +195,13 @@ void qTavInfo::load() {
             programs.slots[programs.count++] = line;
         }
     }
+    // A count that does not read as one (or a negative one) means one
+    // thread per core, as a missing section does.
+    if (findIniSection(f, "threads") && readLine(f, line)) {
+        char* end = nullptr;
+        const long n = std::strtol(line.c_str(), &end, 10);
+        if (end != line.c_str() && n > 0 && n <= 1024) workThreads = static_cast<int32_t>(n);
+    }
     std::fclose(f);
 }
 
@@ -252,6 +259,7 @@ bool qTavInfo::writeIniFile() const {
     lastFiles.writeLines(f);
     ok = writeLine(f, "[programs]") && ok;
     programs.writeLines(f);
+    if (workThreads > 0) ok = writeLine(f, "[threads]") && writeLine(f, std::to_string(workThreads)) && ok;
     if (std::ferror(f)) ok = false;
     if (std::fclose(f) != 0) ok = false;
     return ok;
