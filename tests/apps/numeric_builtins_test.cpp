@@ -195,9 +195,9 @@ TEST(TavrunNumeric, SigintDuringLongWorkIsAUserBreak) {
         std::vector<Line> lines;  // the last one runs long
         std::vector<std::string> options;
     };
-    // LINSOL and INV of a large matrix are one instruction each: without a
-    // poll inside them the break would come after the last line, too late
-    // to stop anything.
+    // LINSOL and INV of a large matrix are one instruction each, of seconds
+    // on one or two threads: without a poll inside them the break would
+    // come after the last line, too late to stop anything.
     const Case cases[] = {
         {"root",
          {{0, 0, "PRINTLN \"started\""}, {0, 0, "ARRAY x0 = 1..3000000 BY 1"}, {0, 0, "r = ROOT($*$ - 2, x0)"}},
@@ -207,10 +207,12 @@ TEST(TavrunNumeric, SigintDuringLongWorkIsAUserBreak) {
           {0, 0, "r = __HFDI(a, 1, 0.5, u, u, u, u)"}},
          {}},
         {"linsol",
-         {{0, 0, "a = IDENT(3000) + 1"}, {0, 0, "ARRAY b = 1..3000 BY 1"}, {0, 0, "PRINTLN \"started\""},
+         {{0, 0, "a = IDENT(2000) + 1"}, {0, 0, "ARRAY b = 1..2000 BY 1"}, {0, 0, "PRINTLN \"started\""},
           {0, 0, "x = LINSOL(a, b)"}},
          {"--threads", "1"}},
-        {"inv", {{0, 0, "a = IDENT(2000) + 1"}, {0, 0, "PRINTLN \"started\""}, {0, 0, "x = INV(a)"}}, {}},
+        {"inv",
+         {{0, 0, "a = IDENT(2000) + 1"}, {0, 0, "PRINTLN \"started\""}, {0, 0, "x = INV(a)"}},
+         {"--threads", "2"}},
     };
     for (const Case& c : cases) {
         const std::string prog = program(std::string(c.name) + ".tvm", c.lines);
