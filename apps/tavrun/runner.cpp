@@ -110,11 +110,9 @@ public:
         if (qRunInterrupted) ex_.stopRequest = 1;
         draft_.flush();
     }
-    // Inside a long value operation the interrupt is a stop request, and
-    // the output so far is shown as during a nested run.
+    // Inside a long value operation the interrupt is a stop request.
     bool pumpPendingEvents() override {
         if (qRunInterrupted) ex_.stopRequest = 1;
-        draft_.flush();
         return false;
     }
 

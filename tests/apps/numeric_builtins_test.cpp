@@ -197,7 +197,8 @@ TEST(TavrunNumeric, SigintDuringLongWorkIsAUserBreak) {
     };
     // LINSOL and INV of a large matrix are one instruction each, of seconds
     // on one or two threads: without a poll inside them the break would
-    // come after the last line, too late to stop anything.
+    // come after the last line, too late to stop anything. (PAUSE ends the
+    // slice, so that "started" is out before they begin.)
     const Case cases[] = {
         {"root",
          {{0, 0, "PRINTLN \"started\""}, {0, 0, "ARRAY x0 = 1..3000000 BY 1"}, {0, 0, "r = ROOT($*$ - 2, x0)"}},
@@ -208,10 +209,10 @@ TEST(TavrunNumeric, SigintDuringLongWorkIsAUserBreak) {
          {}},
         {"linsol",
          {{0, 0, "a = IDENT(2000) + 1"}, {0, 0, "ARRAY b = 1..2000 BY 1"}, {0, 0, "PRINTLN \"started\""},
-          {0, 0, "x = LINSOL(a, b)"}},
+          {0, 0, "PAUSE"}, {0, 0, "x = LINSOL(a, b)"}},
          {"--threads", "1"}},
         {"inv",
-         {{0, 0, "a = IDENT(2000) + 1"}, {0, 0, "PRINTLN \"started\""}, {0, 0, "x = INV(a)"}},
+         {{0, 0, "a = IDENT(2000) + 1"}, {0, 0, "PRINTLN \"started\""}, {0, 0, "PAUSE"}, {0, 0, "x = INV(a)"}},
          {"--threads", "2"}},
     };
     for (const Case& c : cases) {
