@@ -197,6 +197,13 @@ void qTavInfo::load() {
         }
     }
     if (findIniSection(f, "memory") && readLine(f, line) && (line.empty() || line[0] != '[')) memoryLimit = line;
+    // A count that does not read as one (or a negative one) means one
+    // thread per core, as a missing section does.
+    if (findIniSection(f, "threads") && readLine(f, line)) {
+        char* end = nullptr;
+        const long n = std::strtol(line.c_str(), &end, 10);
+        if (end != line.c_str() && n > 0 && n <= 1024) workThreads = static_cast<int32_t>(n);
+    }
     std::fclose(f);
 }
 
@@ -262,6 +269,7 @@ bool qTavInfo::writeIniFile() const {
     programs.writeLines(f);
     if (!memoryLimit.empty() && memoryLimit.find_first_of("\r\n") == std::string::npos)
         ok = writeLine(f, "[memory]") && writeLine(f, memoryLimit) && ok;
+    if (workThreads > 0) ok = writeLine(f, "[threads]") && writeLine(f, std::to_string(workThreads)) && ok;
     if (std::ferror(f)) ok = false;
     if (std::fclose(f) != 0) ok = false;
     return ok;

@@ -23,6 +23,7 @@
 #include "interp/qexmodule.h"
 #include "interp/qexop.h"
 #include "interp/qexreadpoll.h"
+#include "interp/qrunpoll.h"
 #include "interp/qexstack.h"
 #include "interp/qquickplan.h"
 #include "interp/qresultinto.h"
@@ -230,6 +231,7 @@ static void binaryOperator(qExecutor& ex, Loop& L, int op) {
         } else if (r && r->data && a->data && b->data) {
             r->data->linearProduct(*a->data, *b->data, a->dims, b->dims, a->rank);
             L.replace(1, r);
+            if (qWorkPollTakeStop()) ex.errorCode = RTE_USER_BREAK;
         }
         L.st().pop();
         ex.takeFpuStatus();
@@ -437,7 +439,10 @@ static void compoundAssign(qExecutor& ex, Loop& L, int op, qVar* target) {
                 r = ex.linearProductTemp(target, x);
                 if (r && r->data && ex.errorCode <= 4) {
                     r->data->linearProduct(*target->data, *x->data, target->dims, x->dims, target->rank);
-                    target->moveFrom(*r);
+                    if (qWorkPollTakeStop())
+                        ex.errorCode = RTE_USER_BREAK;
+                    else
+                        target->moveFrom(*r);
                 }
             }
         }
@@ -813,6 +818,9 @@ int qExecutor::execute(int stepModeIn, int* runState) {
     // A read of a data file without end asks whether to stop.
     qExReadPoll readPoll(*this);
     qReadPollScope readPollScope(&readPoll);
+    // So does a long numerical kernel (a product, an LU, an inverse).
+    qRunPoll workPoll(*this);
+    qWorkPollScope workPollScope(&workPoll);
     // Flags raised by other code since the last slice are not the program's.
     std::feclearexcept(FE_ALL_EXCEPT);
     if (!currentInstance || !opReader || !operandStack) {

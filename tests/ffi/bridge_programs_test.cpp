@@ -63,6 +63,10 @@ std::string dll(const std::string& lib) { return "DLL \"" + lib + "\"\n"; }
 
 pid_t start(const std::string& text, const std::string& dir) {
     std::ofstream(dir + "/prog.tvm", std::ios::binary) << text;
+    // The output of an earlier run in the same folder must not pass for
+    // this run's before the child has truncated it.
+    std::error_code gone;
+    fs::remove(dir + "/out.txt", gone);
     pid_t pid = fork();
     if (pid != 0) return pid;
     if (chdir(dir.c_str()) != 0) _exit(125);

@@ -125,6 +125,23 @@ TEST_F(Settings, ReadingListSections) {
     EXPECT_EQ(second.programs.count, 1);
 }
 
+TEST_F(Settings, ThreadCountIsReadAndWrittenBack) {
+    struct Case {
+        const char* section;
+        int32_t threads;
+    };
+    const Case cases[] = {{"[threads]\n3\n", 3}, {"[threads]\n0\n", 0}, {"[threads]\nall\n", 0},
+                          {"[threads]\n-2\n", 0}, {"", 0}};
+    for (const Case& c : cases) {
+        writeIni(std::string("[lastfiles]\n[programs]\n/p.tav\n") + c.section);
+        qTavInfo info(dir, ini);
+        EXPECT_EQ(info.workThreads, c.threads) << c.section;
+        ASSERT_TRUE(info.writeIniFile());
+        const std::string kept = c.threads > 0 ? "[threads]\n" + std::to_string(c.threads) + "\n" : "";
+        EXPECT_EQ(readIni(), "[lastfiles]\n[programs]\n/p.tav\n" + kept) << c.section;
+    }
+}
+
 TEST_F(Settings, MissingLastFilesSectionMeansNoMenuEntries) {
     writeIni("[programs]\n/x.tav\n");
     qTavInfo info(dir, ini);
