@@ -102,9 +102,12 @@ int qDocEditor::insertTextWithAttrs(int& para, int32_t& position, const qCharAtt
     const bool loneNewline = count == 1 && text[0] == kNewline;
     int inserted = 0;
     if (!loneNewline) {
+        // An empty paragraph keeps its look in its defaults; once it has
+        // text, layout derives them from the text. Undo must find them as
+        // they were, codes or no codes.
+        if (lineLength(para) == 0) recordParaCharAttr(para, ps->chars, ps->chars);
         inserted = diffMask(before, wanted);
         if (inserted) {
-            if (lineLength(para) == 0) recordParaCharAttr(para, ps->chars, ps->chars);
             int left = inserted;
             if (!insertAttrCodesByMask(para, position, wanted, ref, left)) {
                 inserted &= ~left;
