@@ -88,9 +88,9 @@ int writeParaRtf(const qEditLine& para, qRtfOut& out, qParaObjects* objects, con
     auto styleWord = [&] {
         if (ps->styleIndex != 0) out.write("\\s").writeUInt(ps->styleIndex);
     };
-    // Readers do not all take "\\plain" as the end of raised or lowered
-    // text (LibreOffice then loses what follows): it is ended in so many
-    // words first.
+    // Readers do not all take \plain as the end of raised or lowered text
+    // (LibreOffice then loses what follows): it is ended in so many words
+    // first.
     auto leaveRaised = [&] {
         if (st.lastChars.vpos != 0 && st.lastChars.vpos != VPOS_INHERIT) out.write("\\nosupersub");
     };

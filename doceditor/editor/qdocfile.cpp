@@ -33,10 +33,9 @@ constexpr double kMaxLengthMm = 2000;
 // engine's count of intervals to a tab's target leaves every number range.
 constexpr double kMinTabInterval = 0.1;
 
-// A length is 0 or a normal number (a subnormal one is no length a page has,
-// and dividing by it gives infinity).
-// (Single-precision lengths are tested as such: a subnormal float widens
-// to a normal double.)
+// A length is 0 or a normal number: a subnormal one is no length a page
+// has, and dividing by it gives infinity. Single-precision lengths are
+// tested as such (a subnormal float widens to a normal double).
 template <class T> bool normalOrZero(T v) { return v == 0 || std::isnormal(v); }
 
 bool lengthInRange(double v, double low = 0) { return normalOrZero(v) && v >= low && v <= kMaxLengthMm; }

@@ -139,7 +139,10 @@ int qDocEditor::insertTextWithAttrs(int& para, int32_t& position, const qCharAtt
             docInfo.styleTable.resolvedStyle(oldStyle < docInfo.styleTable.count ? oldStyle : 0, old);
             reduceCharAttr(b, old.chars);
             resolveCharAttr(b, a);
-        } else if (next->styleIndex == oldStyle) {
+        } else if (next->styleIndex == oldStyle && !(next->chars == wanted)) {
+            // Enter in an empty paragraph moves that paragraph down: its
+            // defaults change, for Undo to take back.
+            recordParaCharAttr(para, next->chars, wanted);
             next->chars = wanted;
         }
     } else {

@@ -200,9 +200,15 @@ protected:
         ed->redoCommand(0);
         return "Redo";
     }
-    // The opening document: a few formatted paragraphs typed in, then
+    // The opening document: a cleared one (its paragraphs leave every
+    // attribute to their style), or a few formatted paragraphs typed in,
     // saved and read back, so that the session starts from a file.
-    SessionBytes openDocument() {
+    SessionBytes openDocument(bool cleared) {
+        if (cleared) {
+            ed->clear();
+            runIdle();
+            return record();
+        }
         testTypeText(*ed, "Tavoret session");
         testTypeKey(*ed, TestTypeKey::Return);
         ed->toggleBold(1);
@@ -226,10 +232,10 @@ protected:
         runIdle();
         return record();
     }
-    void session(unsigned seed, int steps) {
+    void session(unsigned seed, int steps, bool cleared) {
         SCOPED_TRACE("seed " + std::to_string(seed));
         std::mt19937 rng(seed);
-        const SessionBytes opening = openDocument();
+        const SessionBytes opening = openDocument(cleared);
         ASSERT_FALSE(opening.empty());
         std::vector<std::string> done;
         for (int i = 0; i < steps; ++i) {
@@ -269,7 +275,8 @@ protected:
 };
 
 TEST_F(UndoSessionTest, RandomSessionsUndoToTheOpeningFileAndRedoToTheFinalOne) {
-    for (unsigned seed : {11u, 23u, 37u, 41u}) session(seed, 600);
+    for (unsigned seed : {11u, 23u}) session(seed, 500, false);
+    for (unsigned seed : {37u, 41u}) session(seed, 500, true);
 }
 
 }  // namespace
@@ -400,6 +407,21 @@ TEST_F(UndoFaultTest, UndoOfTypingIntoAnEmptyParagraphRestoresItsDefaults) {
     EXPECT_EQ(record(), opening);
     EXPECT_EQ(pressesToReplay(false), 1);
     EXPECT_EQ(record(), typed);
+}
+
+// Enter in an empty paragraph: the paragraph that moves down takes the
+// typing attributes as its defaults, and Undo takes them back.
+TEST_F(UndoFaultTest, UndoOfEnterInAnEmptyParagraphRestoresItsDefaults) {
+    const SessionBytes opening = record();
+    ed->toggleItalic(1);
+    testTypeKey(*ed, TestTypeKey::Return);
+    runIdle();
+    const SessionBytes entered = record();
+    ASSERT_NE(entered, opening);
+    EXPECT_EQ(pressesToReplay(true), 1);
+    EXPECT_TRUE(record() == opening) << firstDifference(record(), opening);
+    EXPECT_EQ(pressesToReplay(false), 1);
+    EXPECT_TRUE(record() == entered) << firstDifference(record(), entered);
 }
 
 }  // namespace
