@@ -1176,6 +1176,9 @@ public:
     void loadPageSetup(const qPageSetup& setup);
     // The store emptied: no lines, one page, no objects, no undo history.
     void emptyStore();
+    // The deferred operations, the characters typed while busy and the
+    // pending layout dropped: they belong to text that is going away.
+    void dropQueuedWork();
     // Face names of a table read from a file found in the application's
     // font list (or the environment's stand-in for it).
     void resolveDocumentFonts();

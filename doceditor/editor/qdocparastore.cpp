@@ -12,6 +12,7 @@
 #include "doceditor/editor/qdocopcodes.h"
 #include "docmodel/qparaformat.h"
 #include "docmodel/qparasetters.h"
+#include "docmodel/qparatext.h"
 #include "foundation/qstream.h"
 #include "ui/qpanescroller.h"
 
@@ -242,7 +243,19 @@ int qDocEditor::readSectionParagraphs(int32_t& start, qFileStream& stream) {
             return 0;
         }
         if (length == -1) {
+            // A section holds at least one paragraph (the caret and typing
+            // need one): a section stored without any gets its empty one.
             delete ps;
+            if (lineCount() == start) {
+                qParaSpec* empty = newInheritSpec();
+                if (!empty || !qTextStream::insertLine(start, nullptr, 0)) {
+                    delete empty;
+                    return 0;
+                }
+                qEditLine* rec = lineAt(start);
+                delete rec->info;
+                rec->info = empty;
+            }
             return qTextStream::insertLine(lineCount(), nullptr, 0);
         }
         qEditLine* rec = readLine(stream, length);
@@ -252,6 +265,9 @@ int qDocEditor::readSectionParagraphs(int32_t& start, qFileStream& stream) {
         }
         delete rec->info;
         rec->info = ps;
+        // Every reader steps element by element: a text cut off inside an
+        // element, or holding a code without meaning, is refused.
+        if (!isValidParaText(rec->text, rec->length)) return 0;
     }
 }
 
@@ -331,6 +347,9 @@ void qDocEditor::relayoutAll(int showCaret) {
 void qDocEditor::clear() {
     if (selectedObject) deselectObject();
     clearSelection();
+    // Characters typed while the editor was busy, and the work queued
+    // before them, were meant for the text that goes now.
+    dropQueuedWork();
     if (hasScroller()) scroller().scrollToLine(0);
     objectTable.clear();
     pages.reset();
