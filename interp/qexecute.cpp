@@ -15,7 +15,7 @@
 // 4 PAUSE; 5 REFRESH (op 2); 7 show the Report; 8 show the Draft.
 #include "interp/qexecutor.h"
 
-#include "doceditor/qprogramoutput.h"
+#include "output/qprogramoutput.h"
 #include "interp/qalloc.h"
 #include "interp/qbuiltintable.h"
 #include "interp/qdllerror.h"

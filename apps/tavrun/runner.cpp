@@ -4,7 +4,7 @@
 #include "apps/tavrun/streamdraft.h"
 #include "compiler/qcompile.h"
 #include "compiler/qcompilemessages.h"
-#include "doceditor/qplaindraft.h"
+#include "output/qplaindraft.h"
 #include "editors/qprogtext.h"
 #include "ffi/qdllbridge.h"
 #include "foundation/qtavinfo.h"

@@ -2,7 +2,7 @@
 // tables are written as the line the plain Draft keeps for them.
 #include "apps/tavrun/streamdraft.h"
 
-#include "doceditor/qplaindraft.h"
+#include "output/qplaindraft.h"
 
 void qStreamDraft::write(const char* bytes, std::size_t length) {
     if (failed_ || length == 0) return;
@@ -18,13 +18,13 @@ void qStreamDraft::appendProgramText(const char* text, std::size_t length) {
     lineOpen_ = text[length - 1] != '\n';
 }
 
-void qStreamDraft::appendProgramGraph(qVar* const* const tables[4], int curves) {
-    const std::string line = qPlainDraft::graphLine(tables, curves);
+void qStreamDraft::appendProgramGraph(qVar* const* const*, const char* const* const names[4], int curves) {
+    const std::string line = qPlainDraft::graphLine(names, curves);
     appendProgramText(line.data(), line.size());
 }
 
-void qStreamDraft::appendProgramTable(qVar* const* const tables[2], int columns) {
-    const std::string line = qPlainDraft::tableLine(tables, columns);
+void qStreamDraft::appendProgramTable(qVar* const* const*, const char* const* const names[2], int columns) {
+    const std::string line = qPlainDraft::tableLine(names, columns);
     appendProgramText(line.data(), line.size());
 }
 

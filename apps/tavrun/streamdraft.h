@@ -6,7 +6,7 @@
 // which the run turns into error 23 "Output error".
 #pragma once
 
-#include "doceditor/qprogramoutput.h"
+#include "output/qprogramoutput.h"
 
 #include <cstdio>
 #include <string>
@@ -16,8 +16,10 @@ public:
     explicit qStreamDraft(std::FILE* out) : out_(out) {}
 
     void appendProgramText(const char* text, std::size_t length) override;
-    void appendProgramGraph(qVar* const* const tables[4], int curves) override;
-    void appendProgramTable(qVar* const* const tables[2], int columns) override;
+    void appendProgramGraph(qVar* const* const tables[4], const char* const* const names[4],
+                            int curves) override;
+    void appendProgramTable(qVar* const* const tables[2], const char* const* const names[2],
+                            int columns) override;
     bool hasPendingWork() const override { return false; }
     // What the program asks to be seen now (before a command of SYSTEM
     // writes to the same terminal, before a prompt).
