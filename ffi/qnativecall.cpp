@@ -106,10 +106,14 @@ void invoke(qNativeCall& call, void* entry, void* result, void** args, qDllCallF
     frame.outer = tFrame;
     frame.unwinds = call.unwinds;
     tFrame = &frame;
-    try {
+    if (frame.unwinds) {
+        try {
+            ffi_call(&call.cif, FFI_FN(entry), result, args);
+        } catch (const qDllError&) {
+            // The library's frames are gone; the frame holds the code.
+        }
+    } else if (setjmp(frame.escape) == 0) {
         ffi_call(&call.cif, FFI_FN(entry), result, args);
-    } catch (const qDllError&) {
-        // The library's frames are gone; the frame holds the code.
     }
     tFrame = frame.outer;
 }
@@ -127,8 +131,10 @@ extern "C" void qDllErrorCallback(int32_t code, const char* text) {
             f->errorVar = nullptr;
         }
     }
-    // Code 0 ends the call at once without an error.
+    // The report never returns to the library, code 0 included (which
+    // ends the call without an error).
     if (f->unwinds) throw qDllError{};
+    std::longjmp(f->escape, 1);
 }
 
 void recordForeignThread(const char* what, int code, const char* text) {

@@ -37,6 +37,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 namespace {
 
@@ -1481,7 +1482,16 @@ int qExecutor::generalStep(int n, int* runState, int* out) {
                 else if (s->rank != 0) fail(RTE_DIMENSION, s);
             }
             if (errorCode <= 4) {
-                waitTicks = static_cast<int32_t>(s->data->realValue() * ticksPerSecond);
+                // A length beyond the tick counter waits as long as the
+                // counter reaches (about 24 days: until the user stops it)
+                // rather than wrap into no wait and a stray invalid
+                // operation; NaN waits not at all. Quiet comparisons: no
+                // flag from the test itself.
+                const double seconds = s->data->realValue();
+                constexpr int32_t kLongest = std::numeric_limits<int32_t>::max();
+                waitTicks = std::isgreaterequal(seconds, double(kLongest) / ticksPerSecond) ? kLongest
+                            : std::isgreater(seconds, 0.0) ? static_cast<int32_t>(seconds * ticksPerSecond)
+                                                           : 0;
                 if (waitTicks > 0) {
                     waitStart = clock->now();
                     waiting = 1;
