@@ -4,12 +4,46 @@
 
 #include "output/qplaindraft.h"
 
+qStreamDraft::~qStreamDraft() {
+    if (!flusher_.joinable()) return;
+    {
+        std::lock_guard<std::mutex> lock(flusherMutex_);
+        flusherStop_ = true;
+    }
+    flusherWake_.notify_one();
+    flusher_.join();
+}
+
+void qStreamDraft::flushEvery(std::chrono::milliseconds period) {
+    if (flusher_.joinable()) return;
+    flusher_ = std::thread([this, period] {
+        std::unique_lock<std::mutex> lock(flusherMutex_);
+        while (!flusherWake_.wait_for(lock, period, [this] { return flusherStop_; })) {
+            // Taken before the flush: a write after it is flushed next time.
+            if (!unflushed_.exchange(false)) continue;
+            if (std::fflush(out_) != 0 || std::ferror(out_)) {
+                flusherFailed_ = true;
+                return;
+            }
+        }
+    });
+}
+
+void qStreamDraft::takeFlusherFailure() {
+    if (!failed_ && flusherFailed_.load()) {
+        failed_ = true;
+        outputError = 1;
+    }
+}
+
 void qStreamDraft::write(const char* bytes, std::size_t length) {
+    takeFlusherFailure();
     if (failed_ || length == 0) return;
     if (std::fwrite(bytes, 1, length, out_) != length || std::ferror(out_)) {
         failed_ = true;
         outputError = 1;
     }
+    unflushed_.store(true, std::memory_order_relaxed);
 }
 
 void qStreamDraft::appendProgramText(const char* text, std::size_t length) {
@@ -36,6 +70,8 @@ void qStreamDraft::clear() {
 }
 
 bool qStreamDraft::flush() {
+    takeFlusherFailure();
+    unflushed_.store(false, std::memory_order_relaxed);
     if (!failed_ && (std::fflush(out_) != 0 || std::ferror(out_))) {
         failed_ = true;
         outputError = 1;
