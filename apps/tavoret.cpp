@@ -5,7 +5,9 @@
 // opened, and ends with code 0 when the frame closes. On exit the open
 // programs go on the settings file's list of programs to reopen. The
 // windows' Report and Draft are document editors.
+#include <filesystem>
 #include <string>
+#include <system_error>
 
 #include "doceditor/qdocpane.h"
 #include "foundation/qtavinfo.h"
@@ -28,8 +30,15 @@ int main(int argc, char** argv) {
         frame.show();
         app.processEvents();  // the frame laid out: new windows size from it
         bool opened = false;
-        for (int i = 1; i < argc; ++i)
-            if (frame.openProgram(argv[i], true)) opened = true;
+        for (int i = 1; i < argc; ++i) {
+            // A program named relative to the folder the user started in
+            // is opened, and listed to reopen next time, by its absolute
+            // path: the next start may be in another folder.
+            std::error_code ec;
+            const std::filesystem::path absolute = std::filesystem::absolute(argv[i], ec);
+            const std::string path = ec ? std::string(argv[i]) : absolute.lexically_normal().string();
+            if (frame.openProgram(path, true)) opened = true;
+        }
         if (!opened) frame.newProgram();
         app.closeWindowsOnSignals();
         code = app.run();

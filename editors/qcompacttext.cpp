@@ -46,6 +46,17 @@ void readInt32(qFileStream& stream, int32_t& value)
         value = static_cast<int32_t>(v);
 }
 
+bool isMarkEvent(const char* stored, int length, int open)
+{
+    int event = 0;
+    if (stored[0] == BLOCK_END && open > 1)
+        event = 1;
+    else if ((stored[0] == BLOCK_ON || stored[0] == BLOCK_OFF) && length >= 2 &&
+             (stored[1] == BLOCK_BEGIN || stored[1] == BLOCK_ONE))
+        event = 2;
+    return event > 0 && (length == event || !isBlockMark(stored[event]));
+}
+
 int storeInsert(qTextStream& text, int line, const char* bytes, int length)
 {
     return text.qTextStream::insertLine(line, bytes, length);
@@ -126,6 +137,15 @@ int readCompactText(qTextStream& text, qFileStream& stream, qCompactLineInserter
             break;
         }
         char first = stored > 0 ? line[open] : 0;
+        // A mark event is a whole column opening a block or the closing
+        // mark of an open one, and nothing after it is a mark. Anything else
+        // (a stray mark, a middle mark, a close with no block open, two
+        // columns at once) is no form the writer makes, and it would not
+        // come back the same when written again: the record is damaged.
+        if (isBlockMark(first) && !isMarkEvent(line + open, stored, open)) {
+            ok = 0;
+            break;
+        }
         if (first == BLOCK_END && open > 1) {
             // The line closes the innermost open block: its last column's
             // second character becomes the closing mark.

@@ -143,12 +143,14 @@ public:
 
 protected:
     // Hooks of the editor on top: whether a line lies hidden in a fold or is
-    // a fold's header, whether the selection spans lines, the user's word
+    // a fold's header, where a range deletion began, the user's word
     // on a refused block edit, a repaint after blocks changed, and what a
     // toggle of a mark does (the editor makes it an undo step of its own).
     virtual int lineInFold(int) { return 0; }
     virtual int isFoldHeader(int) { return 0; }
-    virtual int selectionSpansLines() { return 0; }
+    // While a range of lines is being deleted whole (a selection going), the
+    // first of them; -1 otherwise.
+    virtual int wholeLinesDeletedFrom() { return -1; }
     virtual void blockMessage(const char*) {}
     virtual void blocksChanged() {}
     virtual int toggleBlockAt(int line, int column) { return toggleBlockEnabled(line, column); }

@@ -554,7 +554,14 @@ int qProgModel<Base>::deleteLine(int n)
                 return 0;
             return Base::deleteLine(n);
         }
-        if (selectionSpansLines())
+        // A folded block cannot take part in a merge. The separator may go
+        // only as part of a range that takes the whole upper block with it
+        // (its lines are deleted after this one, bottom up): otherwise two
+        // sibling blocks would be left on adjacent lines.
+        int upperFirst = 0, upperLast = 0;
+        blockLinesAt(n - 1, a - 1, upperFirst, upperLast);
+        const int from = wholeLinesDeletedFrom();
+        if (from >= 0 && from <= upperFirst)
             return Base::deleteLine(n);
         if (length > b)
             return qTextStream::deleteChars(n, b, length - b);
@@ -565,7 +572,13 @@ int qProgModel<Base>::deleteLine(int n)
         // The first line of its block: the next line takes over its mark.
         if (b < c)
             return length > b ? qTextStream::deleteChars(n, b, length - b) : 1;
-        if (!setMark(n + 1, b - 1, rawChar(n + 1, b - 1) == BLOCK_END ? BLOCK_ONE : BLOCK_BEGIN))
+        // A next line that opens a block of its own (a sibling that a range
+        // deletion brought next to this block, which goes as a whole) keeps
+        // its mark.
+        const char below = rawChar(n + 1, b - 1);
+        if (below == BLOCK_BEGIN || below == BLOCK_ONE)
+            return Base::deleteLine(n);
+        if (!setMark(n + 1, b - 1, below == BLOCK_END ? BLOCK_ONE : BLOCK_BEGIN))
             return 0;
         return Base::deleteLine(n);
     }
@@ -573,7 +586,10 @@ int qProgModel<Base>::deleteLine(int n)
         // The last line of its block: the line above takes over its mark.
         if (b < a)
             return length > b ? qTextStream::deleteChars(n, b, length - b) : 1;
-        if (!setMark(n - 1, b - 1, rawChar(n - 1, b - 1) == BLOCK_BEGIN ? BLOCK_ONE : BLOCK_END))
+        const char above = rawChar(n - 1, b - 1);
+        if (above == BLOCK_END || above == BLOCK_ONE)
+            return Base::deleteLine(n);
+        if (!setMark(n - 1, b - 1, above == BLOCK_BEGIN ? BLOCK_ONE : BLOCK_END))
             return 0;
         return Base::deleteLine(n);
     }

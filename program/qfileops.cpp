@@ -106,6 +106,11 @@ bool qFileOps::keep(const std::string& from, const std::string& to) {
     return ok;
 }
 
+bool qFileOps::copyMode(const std::string& from, const std::string& to) {
+    struct stat st;
+    return ::stat(from.c_str(), &st) == 0 && ::chmod(to.c_str(), st.st_mode & 07777) == 0;
+}
+
 bool qFileOps::open(qFileStream& stream, const std::string& path, char mode) {
     stream.close();
     if (mode == 'x') {

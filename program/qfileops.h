@@ -26,6 +26,8 @@ public:
     // save never writes into that file), else a copy; either way on the
     // disk before it answers. On failure nothing is left at `to`.
     virtual bool keep(const std::string& from, const std::string& to);
+    // Gives `to` the permission bits of `from`; false when it could not.
+    virtual bool copyMode(const std::string& from, const std::string& to);
     // Opens the stream: 'r' read, 'w' create or truncate, 'x' create a file
     // that must not exist yet. False (stream failed) on any error.
     virtual bool open(qFileStream& stream, const std::string& path, char mode);

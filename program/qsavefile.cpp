@@ -2,8 +2,10 @@
 #include "program/qsavefile.h"
 
 #include <cstdio>
+#include <filesystem>
 #include <memory>
 #include <new>
+#include <system_error>
 
 #include "foundation/qfilename.h"
 #include "foundation/qstream.h"
@@ -18,17 +20,56 @@ std::string folderOf(const std::string& path) {
     return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
 }
 
+// A save through a symbolic link replaces the file the link names, so the
+// link stays a link; the backup and the temporary file sit beside that
+// file. A chain of links is followed; a loop leaves the path as it is.
+std::string savedFileOf(const std::string& path) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    fs::path p(path);
+    for (int hops = 0; hops < 40; ++hops) {
+        if (!fs::is_symlink(fs::symlink_status(p, ec))) return hops == 0 ? path : p.lexically_normal().string();
+        const fs::path to = fs::read_symlink(p, ec);
+        if (ec) return path;
+        p = to.is_absolute() ? to : p.parent_path() / to;
+    }
+    return path;
+}
+
+// The four names of a save must differ, or one step of the save would undo
+// another (a target named like its own backup, "demo.qbk", would get its
+// old contents back at the end; one named like the temporary file would be
+// deleted first). A name that equals an earlier one gets its suffix once
+// more after the whole path instead.
+qSaveNames distinctNames(const std::string& target, const std::string& backupSuffix, const std::string& backup,
+                         const std::string& temp, const std::string& kept) {
+    qSaveNames n{target, backup, temp, kept};
+    auto taken = [&](const std::string& s, int upTo) {
+        const std::string* earlier[] = {&n.target, &n.backup, &n.temp};
+        for (int i = 0; i < upTo; ++i)
+            if (*earlier[i] == s) return true;
+        return false;
+    };
+    while (taken(n.backup, 1)) n.backup = target + backupSuffix;
+    while (taken(n.temp, 2)) n.temp += ".$$$";
+    while (taken(n.kept, 3)) n.kept += ".qb$";
+    return n;
+}
+
 }  // namespace
 
 qSaveNames qProgramSaveNames(const std::string& path) {
-    const qFileName name(std::string(), path);
-    return {path, name.pathNoExtension + ".qbk", name.pathNoExtension + ".$$$", name.pathNoExtension + ".qb$"};
+    const std::string file = savedFileOf(path);
+    const qFileName name(std::string(), file);
+    const std::string stem = name.pathNoExtension;
+    return distinctNames(file, ".qbk", stem + ".qbk", stem + ".$$$", stem + ".qb$");
 }
 
 qSaveNames qSiblingSaveNames(const std::string& path) {
-    const qFileName name(std::string(), path);
+    const std::string file = savedFileOf(path);
+    const qFileName name(std::string(), file);
     const std::string backup = name.pathNoExtension + "~" + name.extension;
-    return {path, backup, name.pathNoExtension + ".$$$", backup + "$"};
+    return distinctNames(file, "~", backup, name.pathNoExtension + ".$$$", backup + "$");
 }
 
 bool qStreamPosition(qFileStream& s, uint32_t& pos) {
@@ -72,12 +113,18 @@ int qSaveThroughTemp(const qSaveNames& names, const qSaveWriter& write, const qS
         if (!retry || !retry()) return stop(qSaveStage::write);
     }
 
+    // The new file takes the old one's permissions (a private file stays
+    // private). Where the file system keeps no modes this cannot be done,
+    // and the save goes on.
+    if (hadTarget) ops.copyMode(names.target, names.temp);
+
     // The target is replaced in one step; then the old target's second
     // name becomes the backup. When that last step fails, the old target
-    // goes back in place.
+    // goes back in place; when even that fails, its second name is the only
+    // copy of the previous version left and stays.
     if (!ops.rename(names.temp, names.target)) return stop(qSaveStage::commit);
     if (hadTarget && !ops.rename(names.kept, names.backup)) {
-        if (!ops.rename(names.kept, names.target)) ops.remove(names.kept);
+        ops.rename(names.kept, names.target);
         if (stage) *stage = qSaveStage::commit;
         return 0;
     }

@@ -46,6 +46,13 @@ bool qEditor::memoryLow() {
 // ---- commands -------------------------------------------------------------------
 
 int qEditor::doEditCommand(int id) {
+    // While Replace All (or a drag) runs from the idle task, the text and
+    // the selection are its own: a command from the menu or the tool bar is
+    // refused like a key, except Copy, which changes nothing.
+    if (busy && refusedWhileBusy(id)) {
+        zApp::instance().beep();
+        return 1;
+    }
     switch (id) {
         case qCmdPasteSpecial:
         case qCmdClearDraft:
@@ -87,6 +94,14 @@ int qEditor::doEditCommand(int id) {
         default: break;
     }
     return 1;
+}
+
+bool qEditor::refusedWhileBusy(int id) {
+    for (int c : {qCmdUndo, qCmdRedo, qCmdCut, qCmdPaste, qCmdDelete, qCmdDeleteLine, qCmdSelectAll, qCmdBlock,
+                  qCmdFold, qCmdFind, qCmdFindAgain, qCmdReplace, qCmdReplaceAgain, qCmdGoToLine, qCmdGoToTop,
+                  qCmdGoToEnd})
+        if (c == id) return true;
+    return false;
 }
 
 void qEditor::notFound(const std::string& text, bool up, const char* caption) {
@@ -250,6 +265,7 @@ void qEditor::updateEditButtons() {
 }
 
 void qEditor::onUndoStateChanged() {
+    qProgEditor::onUndoStateChanged();
     if (!program) return;
     program->enableButton(qBarUndo, canUndo() && paneEditable);
     program->enableButton(qBarRedo, canRedo() && paneEditable);
@@ -299,6 +315,11 @@ void qEditor::updateEditMenu() {
     program->enableMenuItem(qCmdCut, sel && e);
     program->enableMenuItem(qCmdDelete, sel && e);
     for (int id : {qCmdDeleteLine, qCmdBlock, qCmdReplace, qCmdReplaceAgain}) program->enableMenuItem(id, e);
+    if (busy)
+        for (int id : {qCmdUndo, qCmdRedo, qCmdCut, qCmdPaste, qCmdDelete, qCmdDeleteLine, qCmdSelectAll, qCmdBlock,
+                       qCmdFold, qCmdFind, qCmdFindAgain, qCmdReplace, qCmdReplaceAgain, qCmdGoToLine,
+                       qCmdGoToTop, qCmdGoToEnd})
+            program->enableMenuItem(id, false);
 }
 
 int qEditor::onFocus(bool gained) {

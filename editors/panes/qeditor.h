@@ -88,6 +88,8 @@ public:
 
 private:
     bool memoryLow();
+    // The commands that wait while the editor is busy (Replace All).
+    static bool refusedWhileBusy(int id);
     void notFound(const std::string& text, bool up, const char* caption);
     void setConfirmTask(bool on);
 };

@@ -65,10 +65,31 @@ int qProgEditor::lineInFold(int line) {
 
 int qProgEditor::isFoldHeader(int line) { return line >= 0 && foldList.foldLengthAt(line) ? 1 : 0; }
 
-int qProgEditor::selectionSpansLines() {
-    if (selectionEmpty()) return 0;
-    const int last = selEndColumn == 0 ? selEndLine - 1 : selEndLine;
-    return selStartLine != last ? 1 : 0;
+int qProgEditor::lineAfterRowOf(int line) {
+    const int row = foldList.textLineToViewLine(line);
+    return row + 1 < rowCount() ? foldList.viewLineToTextLine(row + 1) : lineCount();
+}
+
+int qProgEditor::dropStaleFolds() {
+    if (plainMode() || foldList.foldCount == 0) return 0;
+    bool dropped = false;
+    for (int i = foldList.foldCount - 1; i >= 0; --i) {
+        const int h = foldList.folds[i].first, n = foldList.folds[i].second;
+        int line = h, column = std::max(markPrefixLength(h) - 2, 0), count = 0;
+        const int p = markPrefixLength(h);
+        const bool opens = p >= 2 && rawChar(h, p - 1) == BLOCK_BEGIN;
+        if (opens) findBlockAt(line, column, count);
+        if (!opens || line != h || count != n || h + n >= lineCount()) {
+            foldList.removeFold(h);
+            dropped = true;
+        }
+    }
+    if (!dropped) return 0;
+    // The caret keeps its text line; its row may have moved.
+    updateScrollRange();
+    placeCaret(foldList.textLineToViewLine(std::min(caretLine, lineCount())), caretColumn);
+    repaintAll();
+    return 1;
 }
 
 void qProgEditor::blockMessage(const char* text) { showMessage(text); }
@@ -187,8 +208,24 @@ void qProgEditor::setSelection(int a, int b, int c, int d) {
         d = blockLastLine + 1;
     }
     if (b < lineCount() && a > visibleLineLength(b)) {
+        // Past the end of the start row: the selection starts on the next
+        // row, after the fold when the row is a folded header (not on a line
+        // it hides).
         a = 0;
-        b = b + 1;
+        b = lineAfterRowOf(b);
+    }
+    // An end on a line hidden in a fold: the start stops after the fold, the
+    // end takes the fold whole.
+    auto hidden = [this](int line) {
+        return line < lineCount() && foldList.foldCount > 0 && foldList.isInFold(line) && !foldList.foldLengthAt(line);
+    };
+    if (hidden(b)) {
+        a = 0;
+        b = lineAfterRowOf(b);
+    }
+    if (hidden(d)) {
+        c = 0;
+        d = lineAfterRowOf(d);
     }
     if (c <= blockDepth) {
         c = 0;
@@ -297,7 +334,9 @@ void qProgEditor::removeSelectedText() {
         setSelectionView(0, 0, 0, 0);
         return;
     }
+    rangeDeletedFrom_ = s > 0 ? L + 1 : L;
     deleteRange(L, s, m, t);
+    rangeDeletedFrom_ = -1;
     setSelectionView(0, 0, 0, 0);
 }
 

@@ -102,6 +102,9 @@ public:
     int insertCharAt(int& row, int& column, int code) override;
     void undo() override;
     void redo() override;
+    // Every recorded change ends here: folds the change left over lines
+    // that are no longer their block go.
+    void onUndoStateChanged() override { dropStaleFolds(); }
     int draw(const zRect& update) override;
     // The line store shows a folded header as its marks alone.
     int lineLength(int line) override { return visibleLineLength(line); }
@@ -166,12 +169,22 @@ public:
 protected:
     int lineInFold(int line) override;
     int isFoldHeader(int line) override;
-    int selectionSpansLines() override;
+    int wholeLinesDeletedFrom() override { return rangeDeletedFrom_; }
     void blockMessage(const char* text) override;
     void blocksChanged() override;
     int toggleBlockAt(int line, int column) override;
 
+public:
+    // Drops every fold that no longer covers exactly the block opening on
+    // its header (after an edit changed the lines under it); 1 when any
+    // went. The view follows.
+    int dropStaleFolds();
+    // The text line shown on the row after a line's row (after its fold
+    // when it is a folded header); the line count past the last row.
+    int lineAfterRowOf(int line);
+
 private:
+    int rangeDeletedFrom_ = -1;
     // Whether the undo or redo step's text lies under a fold: such a step
     // cannot be shown and must not be replayed.
     bool stepTouchesFold(bool forward);
@@ -180,6 +193,9 @@ private:
     // Inserts count bytes at (line, column) as a paste does (a line break
     // among them splits the line); cuts to the line limit. 0 when it fails.
     int pasteBytes(int& line, int& column, const char* bytes, int count, bool& cut);
-    void beginPaste(int& line, int& column, bool& ok);
+    // firstPiece: how many bytes the paste puts on the insertion line.
+    void beginPaste(int& line, int& column, bool& ok, int firstPiece);
+    // Characters the insertion line of a paste can still take.
+    int roomAtInsertion();
     void endPaste(int startLine, int startColumn, int line, int column, bool endedWithBreak, bool cut);
 };

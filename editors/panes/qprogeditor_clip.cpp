@@ -148,8 +148,15 @@ void qProgEditor::paste() {
 
 // Steps every paste begins with: the selection goes, the insertion point is
 // checked. ok false: nothing may be inserted.
-void qProgEditor::beginPaste(int& line, int& column, bool& ok) {
+void qProgEditor::beginPaste(int& line, int& column, bool& ok, int firstPiece) {
     ok = false;
+    // Bytes that must join the insertion line cannot go onto a line that is
+    // full (the selection's text counted as gone): the paste is refused as
+    // a whole, before anything changes, instead of leaving empty lines.
+    if (firstPiece > 0 && roomAtInsertion() <= 0) {
+        reportLineLimit();
+        return;
+    }
     if (!selectionEmpty()) {
         const int row = vSelStartRow, col = vSelStartColumn;
         deleteSelection();
@@ -175,6 +182,16 @@ void qProgEditor::beginPaste(int& line, int& column, bool& ok) {
     column = std::min(column, trueLength(line));
     closeUndoStep();
     ok = true;
+}
+
+int qProgEditor::roomAtInsertion() {
+    if (selectionEmpty()) return caretLine < lineCount() ? maxLineLen - trueLength(caretLine) : maxLineLen;
+    const int L = selStartLine, M = selEndLine;
+    if (L >= lineCount()) return maxLineLen;
+    const int lenL = trueLength(L), sc = std::min(selStartColumn, lenL);
+    if (M == L) return maxLineLen - (lenL - (std::min(selEndColumn, lenL) - sc));
+    const int tail = M < lineCount() ? std::max(trueLength(M) - selEndColumn, 0) : 0;
+    return maxLineLen - (sc + tail);
 }
 
 int qProgEditor::pasteBytes(int& line, int& column, const char* bytes, int count, bool& cut) {
@@ -228,7 +245,8 @@ void qProgEditor::endPaste(int startLine, int startColumn, int line, int column,
 void qProgEditor::pasteText(const std::string& text) {
     int line = 0, column = 0;
     bool ok = false;
-    beginPaste(line, column, ok);
+    const size_t firstEnd = text.find_first_of(std::string("\r\n\0", 3));
+    beginPaste(line, column, ok, int(std::min(firstEnd, text.size())));
     if (!ok) return;
     const int startLine = line, startColumn = column;
     bool cut = false;
@@ -259,7 +277,11 @@ void qProgEditor::pastePrivate(const std::string& data) {
     if (plainMode()) return;
     int line = 0, column = 0;
     bool ok = false;
-    beginPaste(line, column, ok);
+    // The text bytes before the first mark, line break or fold record join
+    // the insertion line.
+    size_t first = 0;
+    while (first < data.size() && uint8_t(data[first]) > 21) ++first;
+    beginPaste(line, column, ok, int(first));
     if (!ok) return;
     const int startLine = line, startColumn = column;
     bool cut = false, endedBreak = false;

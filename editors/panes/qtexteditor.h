@@ -260,6 +260,9 @@ public:
     const char* nextRun(int wanted, int& style, int& length);
     const char* nextPlainRun(int wanted, int& style, int& length);
     int isKeywordStart(const char* text, int column, int lineLength);
+    // The end of the word a plain run begins with (0 when it begins with
+    // no word character).
+    int plainWordEnd(const char* start, int wanted);
     // Repaints view rows from..to (inclusive, clipped to the window);
     // to < 0: to the bottom.
     void repaintRows(int fromRow, int toRow);

@@ -197,6 +197,18 @@ void qTextEditor::deleteSelection() {
 
 void qTextEditor::replaceSelection(const std::string& text) {
     if (selectionEmpty()) return;
+    // The line the replacement lands on must hold it: otherwise the match
+    // would go and nothing come in its place. Refused as a whole.
+    {
+        const int L = selStartLine, M = selEndLine;
+        const int lenL = qTextStream::lineLength(L), sc = std::min(selStartColumn, lenL);
+        const int tail = M == L ? lenL - std::min(selEndColumn, lenL)
+                                : std::max(qTextStream::lineLength(M) - selEndColumn, 0);
+        if (sc + int(text.size()) + tail > maxLineLen) {
+            reportLineLimit();
+            return;
+        }
+    }
     closeUndoStep();
     const int sr = vSelStartRow, sc = vSelStartColumn;
     const int endLine = foldList.viewLineToTextLine(vSelEndRow), endColumn = vSelEndColumn;
@@ -370,7 +382,9 @@ int qTextEditor::findInText(const std::string& pattern, int wholeWord, int match
         l = 0;
         c = 0;
     }
-    c = std::min(c, lineLength(l));
+    // Folded headers are searched whole: the store's true lengths, not the
+    // lengths the view shows.
+    c = std::min(c, qTextStream::lineLength(l));
     auto matchesAt = [&](const char* p, int len, int at) {
         for (int k = 0; k < n; ++k) {
             char ch = p[at + k];
@@ -385,7 +399,7 @@ int qTextEditor::findInText(const std::string& pattern, int wholeWord, int match
     };
     bool first = true;
     for (; backward ? l >= 0 : l < lineCount(); backward ? --l : ++l) {
-        const int len = lineLength(l);
+        const int len = qTextStream::lineLength(l);
         const char* p = len > 0 ? charPtr(l, 0) : nullptr;
         if (p && len >= n) {
             if (!backward) {
@@ -486,7 +500,7 @@ int qTextEditor::replaceNext() {
         // Forward, the search goes on after the replacement (or after a
         // match left as it was); backward, from the match's start, so that
         // the next match ends before it.
-        if (lineLength(line) - n + m <= maxLineLen) {
+        if (qTextStream::lineLength(line) - n + m <= maxLineLen) {
             deleteChars(line, column, n);
             if (m > 0) insertChars(line, column, rep.replacement.data(), m);
             rep.column = rep.backward ? column : column + m;

@@ -100,13 +100,16 @@ int qTextEditor::onKeyDown(int key, uint32_t modifiers) {
             case 37:
                 if (ctrl) {
                     int line = caretLine, c = column;
-                    if (previousWord(line, c)) {
+                    // Word moves go over the rows on view: lines hidden
+                    // in a fold are not walked into, and a folded header
+                    // offers only its marks (its visible length).
+                    if (row < rowCount() && previousWord(line, c)) {
                         moveTo(row, c);
                     } else {
-                        for (int l = line - 1; l >= 0; --l) {
+                        for (int r = std::min(row, rowCount()) - 1; r >= 0; --r) {
                             c = maxLineLen;
-                            if (previousWord(l, c)) {
-                                moveTo(foldList.textLineToViewLine(l), c);
+                            if (previousWord(foldList.viewLineToTextLine(r), c)) {
+                                moveTo(r, c);
                                 break;
                             }
                         }
@@ -128,13 +131,13 @@ int qTextEditor::onKeyDown(int key, uint32_t modifiers) {
             case 39:
                 if (ctrl) {
                     int c = column;
-                    if (nextWord(caretLine, c)) {
+                    if (row < rowCount() && nextWord(caretLine, c)) {
                         moveTo(row, c);
                     } else {
-                        for (int l = caretLine + 1; l < lineCount(); ++l) {
+                        for (int r = row + 1; r < rowCount(); ++r) {
                             c = -1;
-                            if (nextWord(l, c)) {
-                                moveTo(foldList.textLineToViewLine(l), c);
+                            if (nextWord(foldList.viewLineToTextLine(r), c)) {
+                                moveTo(r, c);
                                 break;
                             }
                         }

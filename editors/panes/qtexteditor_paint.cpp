@@ -245,7 +245,7 @@ const char* qTextEditor::nextRun(int wanted, int& style, int& length) {
             n = limitSel(n);
         } else {
             style = qRunPlain;
-            while (n < wanted && isWordChar(uint8_t(start[n]))) ++n;
+            n = plainWordEnd(start, wanted);
             while (n < wanted && !isWordChar(uint8_t(start[n])) && uint8_t(start[n]) >= 32 &&
                    !isCommentStart(start + n, remaining - n) && !isFoldHeaderOrComment(start + n, remaining - n) &&
                    !isStringStart(start + n, remaining - n))
@@ -295,7 +295,7 @@ const char* qTextEditor::nextPlainRun(int wanted, int& style, int& length) {
         while (n < wanted && isWordChar(uint8_t(start[n]))) ++n;
     } else {
         style = qRunPlain;
-        while (n < wanted && isWordChar(uint8_t(start[n]))) ++n;
+        n = plainWordEnd(start, wanted);
         while (n < wanted && !isWordChar(uint8_t(start[n])) && uint8_t(start[n]) >= 32 &&
                !isCommentStart(start + n, remaining - n) && !isFoldHeaderOrComment(start + n, remaining - n) &&
                !isStringStart(start + n, remaining - n))
@@ -306,6 +306,15 @@ const char* qTextEditor::nextPlainRun(int wanted, int& style, int& length) {
     scanPtr += n;
     length = n;
     return start;
+}
+
+// A plain run takes the word that begins where it begins, if one does, and
+// then the characters that begin nothing. It never starts inside the next
+// word: a keyword after a blank must begin a run of its own to be seen.
+int qTextEditor::plainWordEnd(const char* start, int wanted) {
+    int n = 0;
+    while (n < wanted && isWordChar(uint8_t(start[n]))) ++n;
+    return n;
 }
 
 int qTextEditor::isKeywordStart(const char* text, int column, int lineLength) {

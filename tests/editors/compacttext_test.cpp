@@ -158,6 +158,14 @@ TEST(CompactText, MalformedFormsAreRefused)
         {"empty", std::string()},
         // A line never holds a line feed: the line store would split it.
         {"line feed in a line", bytes({0x0F, 0x01, 0x00, 0x02, 0x00, 'a', 0x0A})},
+        // Mark events the writer never makes; read, they would not be
+        // written back the same.
+        {"close with no block open", bytes({0x0F, 0x01, 0x00, 0x09, 0x00, 0x15, 'R', 'E', 'T', 'U', 'R', 'N', ' ', 'a'})},
+        {"two closing marks", bytes({0x0F, 0x02, 0x00, 0x03, 0x00, 0x10, 0x14, 'a', 0x03, 0x00, 0x15, 0x15, 'b'})},
+        {"a middle mark as event", bytes({0x0F, 0x01, 0x00, 0x03, 0x00, 0x10, 0x12, 'a'})},
+        {"a lone enable mark", bytes({0x0F, 0x01, 0x00, 0x02, 0x00, 0x10, 'a'})},
+        {"two columns opened at once", bytes({0x0F, 0x01, 0x00, 0x05, 0x00, 0x10, 0x14, 0x10, 0x14, 'a'})},
+        {"a second character alone", bytes({0x0F, 0x01, 0x00, 0x01, 0x00, 0x13})},
     };
     for (const Case& c : cases) {
         int ok = -1;

@@ -6,6 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
+
+#include "compiler/qparser.h"
 
 #include "platform/qt/zbitmap.h"
 #include "prog_test_util.h"
@@ -99,6 +102,59 @@ TEST_F(ProgPaintTest, KeywordsExponentAndDisabledBlocks) {
     EXPECT_TRUE(cellHas(b, 2, 2, Comment));   // q
     EXPECT_TRUE(cellHas(b, 6, 2, Comment));   // 2
     EXPECT_FALSE(cellHas(b, 2, 2, Plain));
+}
+
+// Every word the recogniser knows is painted as a keyword wherever it
+// stands: first on the line, after a keyword and a blank, after a name and a
+// blank, after a bracket, and between keywords.
+TEST_F(ProgPaintTest, EveryKeywordIsColouredInEveryPosition) {
+    qProgEditor::options().keyword = zRGB(0, 0, 255);
+    ed->applyColours();
+    qProgEditor::options() = qEditorOptions{&font, &font};
+    std::vector<std::string> words;
+    for (int i = 0; keywordTable[i].token; ++i)
+        if (keywordTable[i].word[0] >= 'A' && keywordTable[i].word[0] <= 'Z') words.push_back(keywordTable[i].word);
+    ASSERT_GT(words.size(), 200u);
+    // Each keyword on two rows: "K x K", and "IF x THEN K (K LOOP K NEXT".
+    const int perGrab = 4;
+    for (std::size_t at = 0; at < words.size(); at += perGrab) {
+        std::string text;
+        struct Spot {
+            const std::string* word;
+            int column, row;
+        };
+        std::vector<Spot> spots;
+        int row = 0;
+        for (std::size_t k = at; k < std::min(words.size(), at + perGrab); ++k, row += 2) {
+            const std::string& w = words[k];
+            const std::string first = w + " x " + w;
+            spots.push_back({&w, 0, row});
+            spots.push_back({&w, int(w.size()) + 3, row});
+            const std::string second = "IF x THEN " + w + " (" + w + " LOOP " + w + " NEXT";
+            int c = 10;
+            spots.push_back({&w, c, row + 1});
+            c += int(w.size()) + 2;
+            spots.push_back({&w, c, row + 1});
+            c += int(w.size()) + 6;
+            spots.push_back({&w, c, row + 1});
+            spots.push_back({&w, c + int(w.size()) + 1, row + 1});  // NEXT after it
+            text += first + "\n" + second + "\n";
+        }
+        setText(text + "end");
+        ed->placeCaret(row, 3);
+        const zBitmap b = grabNow();
+        for (const Spot& sp : spots) {
+            // (The last spot of a row is NEXT; its word is named for the trace.)
+            const std::string line = ed->lineText(sp.row);
+            ASSERT_LT(sp.column, int(line.size()));
+            for (int c = sp.column; c < int(line.size()) && line[std::size_t(c)] != ' ' && line[std::size_t(c)] != '('; ++c)
+                EXPECT_TRUE(cellHas(b, c, sp.row, Keyword)) << "\"" << line << "\" column " << c << " (" << *sp.word << ")";
+        }
+        if (HasFailure()) {
+            b.save(std::string(TAV_TEST_TMP) + "/progeditor_keywords.png");
+            break;
+        }
+    }
 }
 
 TEST_F(ProgPaintTest, FoldedHeaderShowsTheFoldedImage) {

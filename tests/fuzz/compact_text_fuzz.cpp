@@ -1,7 +1,7 @@
 // The compact text reader over any bytes, with the program editor's line
 // limit: it must refuse or rebuild lines, never read or write past its line
-// buffer. A text it accepts whose marks are consistent is written again and
-// must read back the same.
+// buffer. Every text it accepts is written again and must read back the
+// same: a record that opens and is saved unchanged keeps its text.
 #include <cstdint>
 #include <cstdio>
 #include <string>
@@ -18,7 +18,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (!in.handle)
         return 0;
     in.error = 0;
-    if (!readCompactText(text, in) || !text.marksAreConsistent())
+    if (!readCompactText(text, in))
         return 0;
     qFileStream out;
     out.handle = std::tmpfile();

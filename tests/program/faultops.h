@@ -44,7 +44,9 @@ inline int cookieClose(void* c) {
     return r;
 }
 
-enum class Fault { none, keep, open, bodyWrite, headerWrite, sync, renameTemp, renameKept };
+// renameKeptAll: every rename of the old file's second name fails (the
+// backup rotation and putting the old file back alike).
+enum class Fault { none, keep, open, bodyWrite, headerWrite, sync, renameTemp, renameKept, renameKeptAll };
 
 class FaultOps : public qFileOps {
 public:
@@ -77,6 +79,8 @@ public:
         const bool fromTemp = from.size() > 4 && from.compare(from.size() - 4, 4, ".$$$") == 0;
         if (fromTemp && hit(Fault::renameTemp)) return false;
         if (!fromTemp && to.find("qbk") != std::string::npos && hit(Fault::renameKept)) return false;
+        if (fault == Fault::renameKeptAll && from.size() > 4 && from.compare(from.size() - 4, 4, ".qb$") == 0)
+            return false;
         return qFileOps::rename(from, to);
     }
 

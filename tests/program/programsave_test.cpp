@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <set>
 
 #include "doceditor/qdocumentrecord.h"
 #include "docmodel/qdocrecord.h"
@@ -97,6 +98,105 @@ TEST(ProgramSave, AFailureAtAnyStepLeavesTargetAndBackupAsTheyWere) {
             EXPECT_EQ(back.lines(), std::vector<std::string>{"v = 3"});
         }
     }
+}
+
+TEST(ProgramSave, TargetsNamedLikeTheSaveFilesKeepWhatWasSaved) {
+    const std::string dir = tavTestTmp() + "/named/";
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    // Program files: a target named like its own backup, temporary file or
+    // second name; and files saved with the "~" backup.
+    for (const char* name : {"demo.qbk", "demo.$$$", "demo.qb$", "plain.tav"}) {
+        SCOPED_TRACE(name);
+        const std::string path = dir + name;
+        const qSaveNames n = qProgramSaveNames(path);
+        const std::set<std::string> all{n.target, n.backup, n.temp, n.kept};
+        EXPECT_EQ(all.size(), 4u);
+        Parts p({"v = 1"});
+        ASSERT_EQ(save(p, path), 1);
+        const Bytes v1 = fileBytes(path);
+        p.setText("v = 2");
+        ASSERT_EQ(save(p, path), 1);
+        qTextRecord back;
+        ASSERT_EQ(qReadMainModuleText(path, back), 1);
+        EXPECT_EQ(back.lines(), std::vector<std::string>{"v = 2"});
+        EXPECT_EQ(fileBytes(n.backup), v1);
+        EXPECT_FALSE(fileExists(n.temp));
+        EXPECT_FALSE(fileExists(n.kept));
+        // A failed save leaves the target as it was.
+        const Bytes v2 = fileBytes(path);
+        for (Fault fault : {Fault::keep, Fault::open, Fault::bodyWrite, Fault::renameTemp}) {
+            OpsScope scope;
+            scope.ops.fault = fault;
+            p.setText("v = 3");
+            EXPECT_EQ(save(p, path), 0);
+            EXPECT_EQ(fileBytes(path), v2);
+            EXPECT_EQ(fileBytes(n.backup), v1);
+        }
+    }
+    for (const char* name : {"notes.$$$", "notes~.txt$", "notes.txt"}) {
+        SCOPED_TRACE(name);
+        const std::string path = dir + name;
+        const qSaveNames n = qSiblingSaveNames(path);
+        const std::set<std::string> all{n.target, n.backup, n.temp, n.kept};
+        EXPECT_EQ(all.size(), 4u);
+        ASSERT_EQ(qSaveTextFile(path, "one\n", nullptr), 1);
+        ASSERT_EQ(qSaveTextFile(path, "two\n", nullptr), 1);
+        EXPECT_EQ(fileBytes(path), (Bytes{'t', 'w', 'o', '\n'}));
+        EXPECT_EQ(fileBytes(n.backup), (Bytes{'o', 'n', 'e', '\n'}));
+        OpsScope scope;
+        scope.ops.fault = Fault::bodyWrite;
+        EXPECT_EQ(qSaveTextFile(path, "three\n", nullptr), 0);
+        EXPECT_EQ(fileBytes(path), (Bytes{'t', 'w', 'o', '\n'}));
+    }
+}
+
+TEST(ProgramSave, WhenTheOldFileCannotGoBackItsSecondNameStays) {
+    const std::string dir = tavTestTmp() + "/";
+    const std::string path = dir + "k.tav";
+    for (const char* f : {"k.tav", "k.qbk", "k.qb$"}) std::filesystem::remove(dir + f);
+    Parts p({"v = 1"});
+    ASSERT_EQ(save(p, path), 1);
+    const Bytes v1 = fileBytes(path);
+    p.setText("v = 2");
+    OpsScope scope;
+    scope.ops.fault = Fault::renameKeptAll;
+    EXPECT_EQ(save(p, path), 0);
+    // The previous version is still on the disk, under the second name.
+    EXPECT_EQ(fileBytes(dir + "k.qb$"), v1);
+}
+
+TEST(ProgramSave, ASaveKeepsTheFilesModeAndSavesThroughALink) {
+    namespace fs = std::filesystem;
+    const std::string dir = tavTestTmp() + "/linked/";
+    fs::remove_all(dir);
+    fs::create_directories(dir + "real");
+    const std::string file = dir + "real/p.tav";
+    Parts p({"v = 1"});
+    ASSERT_EQ(save(p, file), 1);
+    const Bytes v1 = fileBytes(file);
+    fs::permissions(file, fs::perms::owner_read | fs::perms::owner_write);
+    // Two links in a chain, the first one relative.
+    fs::create_symlink("real/p.tav", dir + "mid.tav");
+    fs::create_symlink(dir + "mid.tav", dir + "link.tav");
+    p.setText("v = 2");
+    ASSERT_EQ(save(p, dir + "link.tav"), 1);
+    EXPECT_TRUE(fs::is_symlink(dir + "link.tav"));
+    EXPECT_TRUE(fs::is_symlink(dir + "mid.tav"));
+    EXPECT_EQ(fs::read_symlink(dir + "mid.tav"), fs::path("real/p.tav"));
+    EXPECT_EQ(fs::status(file).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
+    EXPECT_EQ(fileBytes(dir + "real/p.qbk"), v1);
+    EXPECT_FALSE(fileExists(dir + "link.qbk"));
+    qTextRecord back;
+    ASSERT_EQ(qReadMainModuleText(file, back), 1);
+    EXPECT_EQ(back.lines(), std::vector<std::string>{"v = 2"});
+    // Other files keep their mode the same way.
+    const std::string text = dir + "in.txt";
+    ASSERT_EQ(qSaveTextFile(text, "a\n", nullptr), 1);
+    fs::permissions(text, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+    ASSERT_EQ(qSaveTextFile(text, "b\n", nullptr), 1);
+    EXPECT_EQ(fs::status(text).permissions() & fs::perms::all,
+              fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
 }
 
 TEST(ProgramSave, ExecutablesAndLibrariesCarryTheirHeadersAndTree) {
