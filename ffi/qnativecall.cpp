@@ -219,8 +219,12 @@ extern "C" void qDllErrorCallback(int32_t code, const char* text) {
             f->errorVar = nullptr;
         }
     }
-    // Code 0 ends the call at once without an error.
+    // The report never returns to the library, code 0 included (which
+    // ends the call without an error).
+    // A library without unwind tables is left by the jump of the call's
+    // crash guard, with no signal recorded.
     if (f->unwinds) throw qDllError{};
+    if (tGuard) siglongjmp(tGuard->jump, 1);
 }
 
 void recordForeignThread(const char* what, int code, const char* text) {

@@ -7,9 +7,12 @@
 //
 // Unwinding: a library's error report or a failed callback throws qDllError
 // through the library's frames back to the call. A library without unwind
-// tables would make that throw abort the process, so such a call records
-// the error instead, lets the library go on (callbacks answer zero) and the
-// error is reported when the call returns.
+// tables would make that throw abort the process. Its error report jumps
+// back to the call instead (its C frames hold nothing to clean up), so the
+// report ends the call at once whichever way the library was built; a
+// failed callback, whose own frames lie in between, is recorded, the
+// library goes on (callbacks answer zero) and the error is reported when
+// the call returns.
 #pragma once
 
 #include "interp/qdllparam.h"

@@ -15,7 +15,7 @@
 // 4 PAUSE; 5 REFRESH (op 2); 7 show the Report; 8 show the Draft.
 #include "interp/qexecutor.h"
 
-#include "doceditor/qprogramoutput.h"
+#include "output/qprogramoutput.h"
 #include "interp/qalloc.h"
 #include "interp/qbuiltintable.h"
 #include "interp/qdllerror.h"
@@ -38,6 +38,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 namespace {
 
@@ -1501,7 +1502,16 @@ int qExecutor::generalStep(int n, int* runState, int* out) {
                 else if (s->rank != 0) fail(RTE_DIMENSION, s);
             }
             if (errorCode <= 4) {
-                waitTicks = static_cast<int32_t>(s->data->realValue() * ticksPerSecond);
+                // A length beyond the tick counter waits as long as the
+                // counter reaches (about 24 days: until the user stops it)
+                // rather than wrap into no wait and a stray invalid
+                // operation; NaN waits not at all. Quiet comparisons: no
+                // flag from the test itself.
+                const double seconds = s->data->realValue();
+                constexpr int32_t kLongest = std::numeric_limits<int32_t>::max();
+                waitTicks = std::isgreaterequal(seconds, double(kLongest) / ticksPerSecond) ? kLongest
+                            : std::isgreater(seconds, 0.0) ? static_cast<int32_t>(seconds * ticksPerSecond)
+                                                           : 0;
                 if (waitTicks > 0) {
                     waitStart = clock->now();
                     waiting = 1;

@@ -4,7 +4,7 @@
 // alive while native code waits for a program function.
 #include "interp/qexecutor.h"
 
-#include "doceditor/qprogramoutput.h"
+#include "output/qprogramoutput.h"
 #include "foundation/qmessage.h"
 #include "interp/qalloc.h"
 #include "interp/qexfunction.h"
@@ -165,6 +165,18 @@ void collectViewItems(qExecutor& ex, int n, int per, qVar** tables[], int& count
     for (int i = 0; i < n; ++i)
         for (int k = 0; k < per; ++k) tables[k][i] = ex.operandStack->peek(per * n - 1 - (per * i + k));
 }
+
+// The names the output writes where it cannot show a graph or table: each
+// variable's reported name, "?" for one without a name, null for an omitted
+// operand.
+void nameViewItems(qVar** tables[], const char** names[], int per, int count) {
+    for (int i = 0; i < count; ++i)
+        for (int k = 0; k < per; ++k) {
+            const qVar* v = tables[k][i];
+            const char* name = v ? v->reportName() : nullptr;
+            names[k][i] = v ? (name ? name : "?") : nullptr;
+        }
+}
 }  // namespace
 
 void qExecutor::outputGraph(int n) {
@@ -179,7 +191,14 @@ void qExecutor::outputGraph(int n) {
     if (count < 0) return;
     if (outputDocument && errorCode <= 4) {
         qVar* const* const view[4] = {t0, t1, t2, t3};
-        outputDocument->appendProgramGraph(view, count);
+        const char* n0[kMaxViewItems] = {};
+        const char* n1[kMaxViewItems] = {};
+        const char* n2[kMaxViewItems] = {};
+        const char* n3[kMaxViewItems] = {};
+        const char** names[4] = {n0, n1, n2, n3};
+        nameViewItems(tables, names, 4, count);
+        const char* const* const nameView[4] = {n0, n1, n2, n3};
+        outputDocument->appendProgramGraph(view, nameView, count);
     }
     operandStack->popN(4 * count);
 }
@@ -194,7 +213,12 @@ void qExecutor::outputTable(int n) {
     if (count < 0) return;
     if (outputDocument && errorCode <= 4) {
         qVar* const* const view[2] = {t0, t1};
-        outputDocument->appendProgramTable(view, count);
+        const char* n0[kMaxViewItems] = {};
+        const char* n1[kMaxViewItems] = {};
+        const char** names[2] = {n0, n1};
+        nameViewItems(tables, names, 2, count);
+        const char* const* const nameView[2] = {n0, n1};
+        outputDocument->appendProgramTable(view, nameView, count);
     }
     operandStack->popN(2 * count);
 }

@@ -736,7 +736,20 @@ int qRealArray::readDataFile(qDims dims, qDataFile& file) {
     uint32_t n = qCount(dims);
     if (file.isBinary()) {
         if (n == 0) return 1;
-        return s.read(reinterpret_cast<char*>(elems_), static_cast<std::streamsize>(8) * n) ? 1 : 0;
+        const std::streamsize want = static_cast<std::streamsize>(8) * n;
+        // A file that ends early fills the elements it holds whole; the
+        // fraction of an element after them is consumed but stored nowhere,
+        // so that no element is left half old and half new.
+        std::streambuf* buf = s.rdbuf();
+        const std::streampos here = buf->pubseekoff(0, std::ios_base::cur, std::ios_base::in);
+        const std::streampos end = buf->pubseekoff(0, std::ios_base::end, std::ios_base::in);
+        buf->pubseekpos(here, std::ios_base::in);
+        const std::streamoff left = here >= 0 && end >= here ? std::streamoff(end - here) : want;
+        if (left >= want) return s.read(reinterpret_cast<char*>(elems_), want) ? 1 : 0;
+        s.read(reinterpret_cast<char*>(elems_), left / 8 * 8);
+        char fraction[8];
+        s.read(fraction, sizeof fraction);  // reaches the end: eof and fail
+        return 0;
     }
     for (uint32_t i = 0; i < n; ++i)
         if (!qReadNumber(s, elems_[i])) return 0;

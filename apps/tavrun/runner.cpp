@@ -4,7 +4,7 @@
 #include "apps/tavrun/streamdraft.h"
 #include "compiler/qcompile.h"
 #include "compiler/qcompilemessages.h"
-#include "doceditor/qplaindraft.h"
+#include "output/qplaindraft.h"
 #include "editors/qprogtext.h"
 #include "ffi/qdllbridge.h"
 #include "foundation/qtavinfo.h"
@@ -148,6 +148,8 @@ namespace {
 int runLinked(qExModule* mainModule, qModule* owner, const std::string& folder, qLineInputCursor* input,
               std::FILE* out, std::FILE* messages) {
     qStreamDraft draft(out);
+    // Seen within a tenth of a second whatever the run is doing.
+    draft.flushEvery(std::chrono::milliseconds(100));
     qPlainDraft report;
     qInputCursor* inputCursor = input;
     int result = RUN_EXIT_OK;

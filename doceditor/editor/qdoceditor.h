@@ -37,9 +37,9 @@
 #include "docmodel/qpagelist.h"
 #include "docmodel/qpagesetup.h"
 #include "docmodel/qparaattr.h"
-#include "doceditor/qprogramdocument.h"
+#include "output/qprogramdocument.h"
 #include "docmodel/qstyletable.h"
-#include "doceditor/qprogramoutput.h"
+#include "output/qprogramoutput.h"
 #include "foundation/qopposlist.h"
 #include "foundation/qtextstream.h"
 #include "ui/qpane.h"
@@ -402,8 +402,10 @@ public:
     // A frozen graph or table made by the kind's program constructor,
     // referred to from its own paragraph; without one, a line naming the
     // variables. Failing shows "Cannot insert Graph" ("... Table").
-    void appendProgramGraph(qVar* const* const tables[4], int curves) override;
-    void appendProgramTable(qVar* const* const tables[2], int columns) override;
+    void appendProgramGraph(qVar* const* const tables[4], const char* const* const names[4],
+                            int curves) override;
+    void appendProgramTable(qVar* const* const tables[2], const char* const* const names[2],
+                            int columns) override;
     // The busy rule: layout or deferred work is still queued.
     bool hasPendingWork() const override { return isBusy() != 0; }
     // Output failed, or the layout of the output could not add a page.
@@ -436,7 +438,7 @@ public:
     void releaseOutputPaints();
     // A graph (G) or table (T) from the program's variables into its own
     // paragraph.
-    void appendProgramObject(char kind, qVar* const* const* tables, int count);
+    void appendProgramObject(char kind, qVar* const* const* tables, const char* const* const* names, int count);
 
     // ---- readiness ----
     // 1 when an editing command may act now.

@@ -13,7 +13,7 @@
 #include <string>
 
 #include "compile_test_util.h"
-#include "doceditor/qplaindraft.h"
+#include "output/qplaindraft.h"
 #include "interp/qexecutor.h"
 #include "interp/qexfunction.h"
 #include "interp/qexstack.h"

@@ -418,12 +418,17 @@ TEST(BridgeErrorFunction, ReportsWithAndWithoutUnwindTables) {
         {"10001, 1", 2, "Main - Execution Error (line 5): custom failure", ""},
         {"25, 0", 2, "Main - Execution Error (line 5): Type error", ""},
         {"40, 0", 2, "Main - Execution Error (line 5): Unknown error", ""},
-        {"0, 1", 0, "", "99"},
+        // A negative code is an error as well, shown with the library's text.
+        {"-5, 1", 2, "Main - Execution Error (line 5): custom failure", ""},
+        {"-1, 0", 2, "Main - Execution Error (line 5): Unknown error", ""},
+        // Code 0 ends the call without an error; the library never goes on
+        // past its report, whether or not it has unwind tables.
+        {"0, 1", 0, "", "99 0"},
     };
     for (const std::string& lib : {kLib, kNoUnwind}) {
         for (const Case& c : cases) {
             Result r = run(dll(lib) + "DFUNC DOUBLE fail_with(INT code, INT withText, DOUBLE& out)\n"
-                           "DFUNC INT went_on()\no = 1\nr = fail_with(" + c.args + ", o)\nPRINTLN o\n");
+                           "DFUNC INT went_on()\no = 1\nr = fail_with(" + c.args + ", o)\nPRINTLN o, went_on()\n");
             EXPECT_EQ(r.status, c.status) << lib << " " << c.args << r.err;
             if (c.status) EXPECT_TRUE(has(r.err, c.err)) << lib << " " << c.args << r.err;
             else EXPECT_EQ(lines(r.out), std::vector<std::string>{c.out}) << lib << r.err;

@@ -859,13 +859,10 @@ void determinant(const qData*, const double* const* a, double* result, int n, in
         return;
     }
     case LuStatus::zeroRowOrPivot:
-        // Exactly singular: the determinant is zero, which is no error.
-        *err = RTE_NONE;
-        *result = 0.0;
-        return;
     case LuStatus::pivotRatio:
-        // Nearly singular: reported, as the complex determinant does.
-        *err = RTE_SINGULAR_MATRIX;
+        // Singular or nearly so: the determinant is zero, which is no error
+        // (as for the 2 by 2 and 3 by 3 matrices, whatever their size).
+        *err = RTE_NONE;
         *result = 0.0;
         return;
     case LuStatus::noMemory:
