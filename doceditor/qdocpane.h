@@ -33,6 +33,7 @@ public:
     void setMainModule(qProc* proc) override { mainProc = proc; }
     void bindObjects() override;
     void unbindObjects() override { qDocEditor::unbindObjects(); }
+    void scrollToOrigin() override { qDocEditor::scrollToOrigin(); }
     void refreshObjectSizes() override;
     void markChangedObjects(bool repaintNow) override { qDocEditor::markChangedObjects(repaintNow ? 1 : 0); }
 

@@ -707,6 +707,8 @@ void finish(Call& c, int operandCount) {
 }
 
 constexpr int kLocalEntries = 32;
+// The first code of the libraries' own errors, which carry their own text.
+constexpr int kCrashErrorCode = 37;
 
 }  // namespace
 
@@ -786,6 +788,7 @@ void callDllFunction(qExecutor& ex, qExFunction& f) {
     alignas(16) unsigned char ret[32] = {};
     qDllCallFrame frame;
     frame.executor = &ex;
+    frame.function = f.name;
     if (c.err == 0) {
         if (f.dllFunc.popBytes < 0) {
             variableAccess(c, f.dllFunc.entry);
@@ -814,7 +817,17 @@ void callDllFunction(qExecutor& ex, qExFunction& f) {
                     values[pos] = f.dllFunc.typeCodes[k] == DLL_ADDRESS ? static_cast<void*>(&a.ptr)
                                                                         : static_cast<void*>(a.value);
                 }
+                // What the program wrote so far is out before the library
+                // runs: should it crash, that output is not lost with it.
+                ex.showOutputSoFar();
                 invoke(*call, f.dllFunc.entry, ret, values, frame);
+                if (frame.crashSignal != 0) {
+                    // The library's own error code range: the run ends with
+                    // its text, as with an error it reported itself.
+                    qRecordDllError(kCrashErrorCode, crashText(f.name, frame.crashSignal).c_str());
+                    frame.errorCode = kCrashErrorCode;
+                    frame.errorVar = nullptr;
+                }
                 const int foreign = foreignThreadReported() ? takeForeignThreadReport(foreignName) : 0;
                 if (frame.errorCode == 0 && foreign != 0) {
                     frame.errorCode = foreign;

@@ -18,6 +18,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <string>
 
 class qExecutor;
 class qExFunction;
@@ -46,6 +47,8 @@ struct qDllCallFrame {
     int errorCode = 0;               // a library's error or a failed callback
     const char* errorVar = nullptr;  // the variable that error concerns
     bool callbackFailed = false;     // later callbacks of this call run nothing
+    const char* function = nullptr;  // the declaration's name, for messages
+    int crashSignal = 0;             // the signal the library's code died of
 };
 
 namespace qNativeBridge {
@@ -67,8 +70,15 @@ bool hasUnwindInfo(void* address);
 qDllCallFrame* currentFrame();
 
 // Runs the native call inside the qDllError handler with `frame` current.
-// Returns normally also after a qDllError.
+// Returns normally also after a qDllError, and after the library's code
+// died of a signal (a bad address, a division by zero, an abort, its stack
+// overflowing): the signal is in frame.crashSignal, and the library's state
+// is whatever it was when it died.
 void invoke(qNativeCall& call, void* entry, void* result, void** args, qDllCallFrame& frame);
+
+// The message of a call that died of a signal: "Library function NAME
+// crashed: WHAT (SIGNAME)".
+std::string crashText(const char* function, int signal);
 
 // The error function a library receives (its address goes into the
 // library's "TavoretError" variable).

@@ -498,7 +498,7 @@ void qRunQuickPlans(qExecutor& ex, const qExOpList& labels, qQuickRun& r, int* r
     };
     bool flagsClear = r.flagsClear;
     auto flagsFoundClear = [&]() {
-        if (!flagsClear) flagsClear = std::fetestexcept(FE_OVERFLOW | FE_DIVBYZERO | FE_INVALID) == 0;
+        if (!flagsClear) flagsClear = qFpFaultFlags() == 0;
         return flagsClear;
     };
     auto step = [&](int j, double x, double y, double& z) {

@@ -12,8 +12,8 @@ std::unique_ptr<zMenu> makeWindowMenu() {
 }  // namespace
 
 void qMDIAppFrame::appendArrangeItems(zMenu& m) {
-    m.appendItem(zCMD_MDI_CASCADE, "&Cascade");
-    m.appendItem(zCMD_MDI_TILE, "&Tile");
+    m.appendItem(zCMD_MDI_CASCADE, "&Cascade\tShift+F5");
+    m.appendItem(zCMD_MDI_TILE, "&Tile\tShift+F4");
     m.appendItem(zCMD_MDI_MINIMIZE_ALL, "&Minimize All");
     m.appendItem(zCMD_MDI_ARRANGE, "&Arrange Icons");
 }

@@ -18,6 +18,10 @@
 #include "foundation/qmemory.h"
 #include "values/qdata.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 template <class T> struct qElemTraits;
 
 template <> struct qElemTraits<double> {
@@ -61,6 +65,37 @@ struct qMaskView {
 };
 
 inline uint32_t qCount(qDims dims) { return dims ? dims[0] : 1u; }
+
+// dst[i] = src[i] (or the one value x when src is null) wherever the mask
+// byte bytes[i] is non-zero (invert: zero), for n doubles. A mask from a
+// comparison of varied data has no pattern a branch could learn, so the
+// choice is a blend of both values, eight elements at a time.
+inline void qMaskedCopyDoubles(double* dst, const double* src, double x, const char* bytes, bool invert,
+                               uint32_t n) {
+    uint32_t i = 0;
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i flip = invert ? _mm_setzero_si128() : _mm_set1_epi8(-1);
+    const __m128d one = _mm_set1_pd(x);
+    for (; i + 8 <= n; i += 8) {
+        // Each byte becomes 0xFF where it selects, then widened to 64 bits.
+        __m128i b = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(bytes + i));
+        b = _mm_xor_si128(_mm_cmpeq_epi8(b, zero), flip);
+        const __m128i w = _mm_unpacklo_epi8(b, b);
+        const __m128i lo = _mm_unpacklo_epi16(w, w), hi = _mm_unpackhi_epi16(w, w);
+        const __m128i m[4] = {_mm_unpacklo_epi32(lo, lo), _mm_unpackhi_epi32(lo, lo), _mm_unpacklo_epi32(hi, hi),
+                              _mm_unpackhi_epi32(hi, hi)};
+        for (int k = 0; k < 4; ++k) {
+            const __m128d sel = _mm_castsi128_pd(m[k]);
+            const __m128d v = src ? _mm_loadu_pd(src + i + 2 * k) : one;
+            const __m128d old = _mm_loadu_pd(dst + i + 2 * k);
+            _mm_storeu_pd(dst + i + 2 * k, _mm_or_pd(_mm_and_pd(sel, v), _mm_andnot_pd(sel, old)));
+        }
+    }
+#endif
+    for (; i < n; ++i)
+        if ((bytes[i] != 0) != invert) dst[i] = src ? src[i] : x;
+}
 
 // Blocks of plain elements (doubles, truth bytes) from the one allocation
 // point. Every array kind that keeps such blocks - one for the real and
@@ -182,6 +217,13 @@ public:
         qMaskView m = qMaskView::of(mask, invert);
         const T* src = Tr::data(source);
         if (src == elems_) return;
+        if constexpr (std::is_same_v<T, double>) {
+            if (m.bytes) {
+                qMaskedCopyDoubles(elems_, src, src ? 0.0 : Tr::scalar(source), m.bytes, m.invert, n);
+                self().afterChange(n);
+                return;
+            }
+        }
         if (src) {
             for (uint32_t i = 0; i < n; ++i)
                 if (m.selects(i)) elems_[i] = src[i];
@@ -198,6 +240,13 @@ public:
         uint32_t n = qCount(dims);
         // sense 1 keeps where the mask is true: the others are cleared.
         qMaskView m = qMaskView::of(mask, sense ? 1 : 0);
+        if constexpr (std::is_same_v<T, double>) {
+            if (m.bytes) {
+                qMaskedCopyDoubles(elems_, nullptr, 0.0, m.bytes, m.invert, n);
+                self().afterChange(n);
+                return;
+            }
+        }
         for (uint32_t i = 0; i < n; ++i)
             if (m.selects(i)) elems_[i] = T();
         self().afterChange(n);

@@ -13,7 +13,28 @@
 // Leans on values/qruntimeerror.h only.
 #pragma once
 
+#include <cfenv>
 #include <cstdint>
+
+// The status flags that make an error: overflow, division by zero and an
+// invalid operation (a stack fault of the x87 unit comes with the last).
+// Inexact, underflow and denormal make none; nearly every result of a
+// function is inexact, so they are left up rather than cleared after each.
+constexpr int kFpFaultFlags = FE_OVERFLOW | FE_DIVBYZERO | FE_INVALID;
+
+// The fault flags that are up, in the SSE or the x87 status, read in place
+// (fetestexcept is a library call, and a scalar built-in asks after every
+// call). The three flags have the same bits in both status words.
+inline int qFpFaultFlags() {
+#if defined(__x86_64__) || defined(__i386__)
+    const unsigned sse = __builtin_ia32_stmxcsr();
+    unsigned short x87;
+    __asm__ volatile("fnstsw %0" : "=am"(x87));
+    return static_cast<int>((sse | x87) & kFpFaultFlags);
+#else
+    return std::fetestexcept(kFpFaultFlags);
+#endif
+}
 
 // The kinds of fault of the exception record.
 enum qMathFault : int32_t {

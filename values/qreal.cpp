@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "foundation/qstream.h"
+#include "values/qextmath.h"
 #include "values/qmatherror.h"
 #include "values/numlib/qcalculus.h"
 #include "values/numlib/qinterp.h"
@@ -21,8 +22,6 @@
 namespace {
 constexpr double kPi = 3.141592653589793;
 constexpr double kHalfPi = 1.5707963267948966;
-constexpr long double kLn2 = 0.693147180559945309417232121458176568L;
-constexpr long double kLog10of2 = 0.301029995663981195213738894724493027L;
 
 bool maskSelects(const qData* mask, int invert) {
     if (!mask) return true;
@@ -57,22 +56,16 @@ double qFactorial(double x, int* err) {
     return 0.0;
 }
 
-double qRealLn(double x) { return static_cast<double>(std::log2(static_cast<long double>(x)) * kLn2); }
-double qRealLog10(double x) {
-    return static_cast<double>(std::log2(static_cast<long double>(x)) * kLog10of2);
-}
-double qRealExp(double x) { return static_cast<double>(std::exp(static_cast<long double>(x))); }
-double qRealAsin(double x) {
-    long double v = x;
-    return static_cast<double>(std::atan2(v, std::sqrt((1.0L + v) * (1.0L - v))));
-}
-double qRealAcos(double x) {
-    long double v = x;
-    return static_cast<double>(std::atan2(std::sqrt((1.0L + v) * (1.0L - v)), v));
-}
+double qRealLn(double x) { return static_cast<double>(qExtLn(x)); }
+double qRealLog10(double x) { return static_cast<double>(qExtLog10(x)); }
+double qRealExp(double x) { return static_cast<double>(qExtExp(x)); }
+// atan2(x, sqrt((1 + x)(1 - x))), atan2(sqrt((1 + x)(1 - x)), x) and
+// atan2(1 / x, 1), each computed as a whole in extended precision.
+double qRealAsin(double x) { return static_cast<double>(qExtAsin(x)); }
+double qRealAcos(double x) { return static_cast<double>(qExtAcos(x)); }
 double qRealAcot(double x) {
     if (qIsZeroHigh(x)) return kHalfPi;
-    return static_cast<double>(std::atan2(1.0L / x, 1.0L));
+    return static_cast<double>(qExtAcot(x));
 }
 // The inverse hyperbolic functions are computed in forms that do not cancel
 // for large arguments (the textbook -ln(sqrt(x*x + 1) - x) gives infinity

@@ -183,7 +183,10 @@ int runLinked(qExModule* mainModule, qModule* owner, const std::string& folder, 
                               ex.errorModule ? ex.errorModule : ex.currentOwner(),
                               code == RTE_OUTPUT ? nullptr : ex.latchedVarName);
                 ex.clearReportedError();
-                if (r >= 0) ex.unwind();
+                // A latched error leaves the run standing, as a window keeps
+                // it for the inspector; tavrun ends here, and the instances
+                // must give back what they hold before the code goes.
+                ex.unwind();
                 result = code == RTE_USER_BREAK ? RUN_EXIT_STOPPED : RUN_EXIT_RUNTIME_ERROR;
                 break;
             }

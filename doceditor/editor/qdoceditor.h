@@ -1087,6 +1087,8 @@ public:
     // that line at its top, or - when the line before may take text from
     // it - the line before (on the page before when the line began its
     // page); 1 in that case.
+    // The page a body paragraph's line stands on, by the page table.
+    int pageOfParaLine(int para, int line);
     int requestFromLine(qDocLayoutCursor& rq, const qEditLine& rec, int line, int chr, int atLineEnd, int inSection);
     // Fills a drawing context's selection fields: the selection itself for
     // a plain paint, or (old moving end, new moving end, anchor) while
@@ -1174,6 +1176,9 @@ public:
     void loadPageSetup(const qPageSetup& setup);
     // The store emptied: no lines, one page, no objects, no undo history.
     void emptyStore();
+    // The deferred operations, the characters typed while busy and the
+    // pending layout dropped: they belong to text that is going away.
+    void dropQueuedWork();
     // Face names of a table read from a file found in the application's
     // font list (or the environment's stand-in for it).
     void resolveDocumentFonts();

@@ -768,6 +768,6 @@ void qDocEditor::showFieldPopup(const zPoint* at) {
     static const std::vector<std::string> items = {"&Figure number", "&Table number", "&Reference number",
                                                    "&Equation number", "&Page number"};
     static const int commands[] = {8610, 8611, 8612, 8613, 8617};
-    const int choice = qUI().popupMenu(at ? at->x : 0, at ? at->y : 0, items, nullptr);
+    const int choice = qUI().popupMenu(at ? at->x : 0, at ? at->y : 0, items, this);
     if (choice >= 0 && choice < int(items.size())) fieldCommand(commands[choice]);
 }

@@ -49,10 +49,9 @@ struct zApp::Impl {
     struct Idle {
         const void* owner;
         IdleTask task;
-        bool reentrant;
     };
-    // Owners whose task is running now (a nested round skips them unless
-    // they take nested calls).
+    // Owners whose task is running now: a round of a loop nested in one of
+    // them (a modal box it opened, messages it pumps) skips them.
     std::vector<const void*> running;
     struct Timer {
         int id;
@@ -102,8 +101,8 @@ zApp::zApp() : impl_(std::make_unique<Impl>()) {
     impl_->idleTimer.setSingleShot(true);
     QObject::connect(&impl_->idleTimer, &QTimer::timeout, [this] {
         // A task may open a modal dialog or pump messages in a long piece of
-        // work: the loop nested in it keeps getting rounds, at the waiting
-        // pace (a task called again inside itself answers at once).
+        // work: the loop nested in it keeps getting rounds for the other
+        // tasks, at the waiting pace.
         // What the events handled since the last round asked for (a
         // repaint after a key or a click) is delivered first, so that a
         // task's long round never stands between an input and its paint.
@@ -131,6 +130,11 @@ void zApp::closeWindowsOnSignals() {
         ssize_t r = ::read(gSignalPipe[0], b, sizeof b);
         (void)r;
         QApplication::closeAllWindows();
+        // Every window agreed to close (or none was shown: a frame that an
+        // Exit hid): the loop ends, and with it the process.
+        const auto windows = QApplication::topLevelWidgets();
+        if (std::none_of(windows.begin(), windows.end(), [](QWidget* w) { return w->isVisible(); }))
+            QCoreApplication::exit(0);
     });
     struct sigaction sa {};
     sa.sa_handler = onSignal;
@@ -144,9 +148,9 @@ int zApp::run() { return QApplication::exec(); }
 void zApp::quit(int code) { QCoreApplication::exit(code); }
 void zApp::processEvents() { QCoreApplication::processEvents(); }
 
-void zApp::addIdleTask(const void* owner, IdleTask task, bool reentrant) {
+void zApp::addIdleTask(const void* owner, IdleTask task) {
     if (hasIdleTask(owner)) return;
-    impl_->idle.push_back({owner, std::move(task), reentrant});
+    impl_->idle.push_back({owner, std::move(task)});
     impl_->idleDelay = 0;
     impl_->updateIdleTimer();
 }
@@ -181,7 +185,7 @@ int zApp::runIdleRound() {
         if (it == impl_->idle.end()) continue;
         auto& running = impl_->running;
         const bool inside = std::find(running.begin(), running.end(), owner) != running.end();
-        if (inside && !it->reentrant) continue;
+        if (inside) continue;
         IdleTask task = it->task;  // the task may remove itself
         running.push_back(owner);
         const int outerRest = impl_->taskRest;

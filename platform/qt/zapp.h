@@ -10,7 +10,9 @@
 // ask for a longer rest with restIdle, and anything that hands a task new
 // work early calls wakeIdle. A loop
 // nested in a task (a modal dialog, messages pumped during long work) gets
-// rounds too, every 10 ms; tasks must answer such a nested call.
+// rounds too, every 10 ms, for the other tasks: a task is never called
+// inside its own call, so that a box a task opens holds that task's work
+// (a run's error box holds the run) until it closes.
 //
 // Timers: every timer is checked on one 100 ms tick (active only while
 // timers exist) against a clock that tests may replace.
@@ -42,10 +44,9 @@ public:
     // would (asking what closing asks), instead of killing the process.
     void closeWindowsOnSignals();
 
-    // Idle list. A task is known by its owner (one task an owner).
-    // reentrant: the task is also called by rounds of a loop nested in its
-    // own call (otherwise such rounds skip it).
-    void addIdleTask(const void* owner, IdleTask task, bool reentrant = false);
+    // Idle list. A task is known by its owner (one task an owner). Rounds
+    // of a loop nested in a task's own call skip that task.
+    void addIdleTask(const void* owner, IdleTask task);
     void removeIdleTask(const void* owner);
     bool hasIdleTask(const void* owner) const;
     std::size_t idleTaskCount() const;

@@ -11,6 +11,7 @@
 #include <QMenuBar>
 #include <QPointer>
 #include <QShortcut>
+#include <QStyle>
 #include "platform/qkeycodes.h"
 #include <algorithm>
 
@@ -158,7 +159,79 @@ void zMDIAppFrame::activateChild(zMDIChildFrame* child) {
     if (child && child->impl_->sub) impl_->area->setActiveSubWindow(child->impl_->sub);
 }
 
-void zMDIAppFrame::cascade() { impl_->area->cascadeSubWindows(); }
+namespace {
+
+// The step of a cascade: a title bar's height.
+int cascadeStep(const QMdiSubWindow* sub) {
+    const int bar = sub->style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, sub);
+    return std::max(bar, 16);
+}
+
+}  // namespace
+
+void zMDIAppFrame::cascade() {
+    // (QMdiArea's own cascade sizes each window to its size hint, which a
+    // program window's client area does not give: a bare title bar.)
+    std::vector<QMdiSubWindow*> subs;
+    for (zMDIChildFrame* c : impl_->children)
+        if (c->impl_->sub && c->impl_->sub->isVisible() && !c->impl_->sub->isMinimized()) subs.push_back(c->impl_->sub);
+    if (subs.empty()) return;
+    const QSize area = impl_->area->viewport()->size();
+    const int step = cascadeStep(subs.front());
+    const int n = static_cast<int>(subs.size());
+    const int w = std::max(std::min(area.width(), 320), area.width() - (n - 1) * step);
+    const int h = std::max(std::min(area.height(), 200), area.height() - (n - 1) * step);
+    QMdiSubWindow* active = impl_->area->activeSubWindow();
+    for (int i = 0; i < n; ++i) {
+        QMdiSubWindow* s = subs[static_cast<std::size_t>(i)];
+        if (s->isMaximized()) s->showNormal();
+        const int x = std::min(i * step, std::max(0, area.width() - w));
+        const int y = std::min(i * step, std::max(0, area.height() - h));
+        s->setGeometry(x, y, w, h);
+        s->raise();
+    }
+    if (active && !active->isMinimized()) active->raise();
+}
+
+bool zMDIAppFrame::anyChildMaximized() const {
+    for (zMDIChildFrame* c : impl_->children)
+        if (c->impl_->sub && c->impl_->sub->isVisible() && c->impl_->sub->isMaximized()) return true;
+    return false;
+}
+
+void zMDIAppFrame::showNewChild(zMDIChildFrame* child, int width, int height, bool maximized) {
+    QMdiSubWindow* sub = child ? child->impl_->sub : nullptr;
+    if (!sub) return;
+    bool othersMaximized = sub->isMaximized();
+    for (zMDIChildFrame* c : impl_->children)
+        if (c != child && c->impl_->sub && c->impl_->sub->isVisible() && c->impl_->sub->isMaximized())
+            othersMaximized = true;
+    if (othersMaximized || maximized) {
+        sub->showMaximized();
+        impl_->area->setActiveSubWindow(sub);
+        return;
+    }
+    sub->show();
+    const QSize area = impl_->area->viewport()->size();
+    // The frame around the client area.
+    const QWidget* client = child->impl_->client;
+    const int frameW = sub->width() - (client ? client->width() : 0);
+    const int frameH = sub->height() - (client ? client->height() : 0);
+    const int w = std::max(1, std::min(width + std::max(0, frameW), area.width()));
+    const int h = std::max(1, std::min(height + std::max(0, frameH), area.height()));
+    // The next place of a cascade that starts again at the top left when
+    // the window would leave the area.
+    int shown = 0;
+    for (zMDIChildFrame* c : impl_->children)
+        if (c != child && c->impl_->sub && c->impl_->sub->isVisible() && !c->impl_->sub->isMinimized()) ++shown;
+    const int step = cascadeStep(sub);
+    const int stepsX = step > 0 ? std::max(0, area.width() - w) / step : 0;
+    const int stepsY = step > 0 ? std::max(0, area.height() - h) / step : 0;
+    const int steps = std::min(stepsX, stepsY) + 1;
+    const int k = steps > 0 ? shown % steps : 0;
+    sub->setGeometry(k * step, k * step, w, h);
+    impl_->area->setActiveSubWindow(sub);
+}
 void zMDIAppFrame::tile() { impl_->area->tileSubWindows(); }
 void zMDIAppFrame::minimizeAll() {
     for (QMdiSubWindow* s : impl_->area->subWindowList()) s->showMinimized();
@@ -219,6 +292,14 @@ void zMDIAppFrame::addAccelerator(int virtualKey, uint32_t modifiers, int id) {
         keys = {mods | (static_cast<int>(Qt::Key_F1) + (virtualKey - qVK_F1))};
     } else if (virtualKey == qVK_HOME || virtualKey == qVK_END) {
         keys = {mods | (virtualKey == qVK_HOME ? Qt::Key_Home : Qt::Key_End)};
+    } else if (virtualKey == qVK_BACK) {
+        keys = {mods | Qt::Key_Backspace};
+    } else if (virtualKey == qVK_INSERT || virtualKey == qVK_DELETE) {
+        keys = {mods | (virtualKey == qVK_INSERT ? Qt::Key_Insert : Qt::Key_Delete)};
+    } else if (virtualKey == qVK_OEM_4) {
+        // Ctrl+[ as typed: some keyboards report it as the Escape control
+        // character's key.
+        keys = {mods | Qt::Key_BracketLeft};
     } else if ((virtualKey >= 'A' && virtualKey <= 'Z') || (virtualKey >= '0' && virtualKey <= '9')) {
         keys = {mods | (virtualKey >= 'A' ? static_cast<int>(Qt::Key_A) + (virtualKey - 'A')
                                           : static_cast<int>(Qt::Key_0) + (virtualKey - '0'))};
@@ -239,6 +320,11 @@ zMDIChildFrame::zMDIChildFrame(zMDIAppFrame* frame, const std::string& title, ui
     impl_->client->installEventFilter(new ClientFilter(this, impl_->client));
     sub->setWidget(impl_->client);
     impl_->sub = sub;
+    // Ctrl+F4 is the frame's Close accelerator: the sub-window's own menu
+    // entry would make the key ambiguous, and neither would act.
+    if (QMenu* system = sub->systemMenu())
+        for (QAction* a : system->actions())
+            if (a->shortcut() == QKeySequence(Qt::CTRL | Qt::Key_F4)) a->setShortcut(QKeySequence());
     attach(sub);
     setText(title);
     if (frame_) {

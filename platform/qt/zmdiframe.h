@@ -49,14 +49,25 @@ public:
     std::vector<zMDIChildFrame*> children() const;
     zMDIChildFrame* activeChild() const;
     void activateChild(zMDIChildFrame* child);
+    // Cascade: the children that are not minimised, normal again, one
+    // title bar's height below and right of the one before, each as large
+    // as the area leaves it.
     void cascade();
     void tile();
+    // Shows a new child: maximised when another child is, else with a frame around a client area of width x height
+    // (smaller when the area is), at the next cascade place that keeps it
+    // inside the area; then activates it.
+    // maximized: a child was maximised before this one was made (making it
+    // may have changed that).
+    void showNewChild(zMDIChildFrame* child, int width, int height, bool maximized = false);
+    bool anyChildMaximized() const;
     void minimizeAll();
     // Brings the list of children in the window menu up to date.
     void refreshWindowMenu();
     // An accelerator: the key (a Windows key number: letters, digits, F1 to
-    // F12, Home, End, qVK_OEM_PLUS, which also stands for the keypad plus
-    // and "=", qVK_OEM_MINUS, also the keypad minus, and qVK_OEM_COMMA and
+    // F12, Home, End, Backspace, Insert, Delete, qVK_OEM_4 ("["),
+    // qVK_OEM_PLUS, which also stands for the keypad plus and "=",
+    // qVK_OEM_MINUS, also the keypad minus, and qVK_OEM_COMMA and
     // qVK_OEM_PERIOD, also "<" and ">") with qMOD_ modifiers sends
     // onCommand(id, 1) to the frame.
     void addAccelerator(int virtualKey, uint32_t modifiers, int id);

@@ -94,7 +94,11 @@ int zQtUI::popupMenu(int x, int y, const std::vector<std::string>& items, qWindo
     QMenu menu(w);
     std::vector<QAction*> actions;
     for (const std::string& item : items) actions.push_back(menu.addAction(zDisplayText(item)));
-    const QPoint at = w ? w->mapToGlobal(QPoint(x, y)) : QPoint(x, y);
+    // x and y are in the owner's client area: its drawing surface, which
+    // may sit inside the window's frame or scroll area.
+    QWidget* client = zPaneSurfaceOf(dynamic_cast<zWindow*>(ownerFor(owner)));
+    if (!client) client = w;
+    const QPoint at = client ? client->mapToGlobal(QPoint(x, y)) : QPoint(x, y);
     QAction* chosen = menu.exec(at);
     for (std::size_t i = 0; i < actions.size(); ++i)
         if (actions[i] == chosen) return static_cast<int>(i);

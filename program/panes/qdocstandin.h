@@ -83,6 +83,7 @@ public:
         dataExtentChanged = false;
     }
     void bindObjects() override { calls += "bind;"; }
+    void scrollToOrigin() override { calls += "origin;"; }
     // Paints so far (tests: the window repaints while a dialog is up).
     int32_t paints = 0;
 

@@ -65,6 +65,9 @@ public:
     virtual void setMainModule(qProc* /*proc*/) {}
     virtual void bindObjects() = 0;
     virtual void unbindObjects() = 0;
+    // Shows the part of the document its file stored as the view's origin
+    // (done once, when the window opens).
+    virtual void scrollToOrigin() {}
     virtual void refreshObjectSizes() = 0;
     virtual void markChangedObjects(bool repaintNow) = 0;
 

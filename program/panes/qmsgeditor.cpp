@@ -126,6 +126,7 @@ void qMsgEditor::selectMessage(int32_t line, bool follow) {
     repaintLine(old);
     repaintLine(line);
     if (line < 0) return;
+    if (follow && host) host->followMessage();
     if (follow && paneHasFocus()) {
         if (host) host->setActivePane(this);
         markSelected();
@@ -155,15 +156,18 @@ void qMsgEditor::selectNext() {
     const int32_t next = lines_.selectedLine + 1;
     if (lines_.lineTotal == 0 || next >= int32_t(lines_.lineTotal)) return;
     caretToLine(next);
-    // With the focus the caret's move selects the line through the idle task.
-    if (!paneHasFocus()) selectMessage(next, true);
+    // Selected at once, focus or not: the caller goes on to the line's
+    // source (the caret's move would select it only at the next idle round).
+    setSelectIdle(false);
+    selectMessage(next, true);
 }
 
 void qMsgEditor::selectPrevious() {
     const int32_t previous = lines_.selectedLine - 1;
     if (lines_.lineTotal == 0 || previous < 0) return;
     caretToLine(previous);
-    if (!paneHasFocus()) selectMessage(previous, true);
+    setSelectIdle(false);
+    selectMessage(previous, true);
 }
 
 void qMsgEditor::clearMessages() {
@@ -245,6 +249,14 @@ int qMsgEditor::onButtonDown(qMouseButton button, int x, int y, uint32_t modifie
     if (!paneHasFocus()) setFocus();
     endFirstClick();
     const int r = qTextEditor::onButtonDown(button, x, y, modifiers, doubleClick);
+    // A click on the line already selected (the one error a compile
+    // selected, say) follows it again: the caret's move would not.
+    if (lines_.lineTotal > 0 && !doubleClick) {
+        int row = 0, column = 0;
+        getCaretPosition(row, column);
+        const int line = foldList.viewLineToTextLine(row);
+        if (line == lines_.selectedLine) selectMessage(line, true);
+    }
     if (doubleClick && markEditor) {
         markEditor->setErrorLine(-1);
         markEditor->takeFocus();

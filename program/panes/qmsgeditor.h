@@ -29,6 +29,10 @@ public:
     // The status bar: its position and modified fields emptied, the text in
     // its message field.
     virtual void showPaneStatus(const std::string& message) = 0;
+    // A message line was selected to be followed: its source line is shown
+    // in its module's editor (tab, caret and selection), the focus staying
+    // where it is.
+    virtual void followMessage() {}
 };
 
 // The red of the selected row's XOR.

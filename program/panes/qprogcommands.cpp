@@ -7,16 +7,20 @@
 
 namespace {
 
-constexpr uint32_t C = qMOD_CONTROL, S = qMOD_SHIFT;
+constexpr uint32_t C = qMOD_CONTROL, S = qMOD_SHIFT, A = qMOD_ALT;
 constexpr int F(int n) { return qVK_F1 + n - 1; }
 using M = qMenuId;
 
+// The keys are those the menus show; some commands take a second key
+// (Alt+Backspace undoes, Shift+Delete cuts, Ctrl+Insert copies, Shift+Insert
+// pastes, Shift+F3 finds, Shift+F2 replaces). Delete, Ctrl+Home and Ctrl+End
+// show in the menus but stay keys of the panes, which handle them as keys.
 // Ctrl+S stands in three texts (Save Module, Save Input File, Save); its
 // accelerator sends Save, whose handler saves what is shown when the id
 // comes from the key (code 1).
 constexpr std::array kCommands{
-    qCommandInfo{qCM_NEW, M::File, "&New Program"},
-    qCommandInfo{qCM_OPEN, M::File, "&Open..."},
+    qCommandInfo{qCM_NEW, M::File, "&New\tCtrl+N", 'N', C},
+    qCommandInfo{qCM_OPEN, M::File, "&Open...\tCtrl+O", 'O', C},
     qCommandInfo{qCM_CLOSE, M::File, "&Close\tCtrl+F4", F(4), C},
     qCommandInfo{qCM_CLOSE_ALL, M::File, "Clos&e All"},
     qCommandInfo{qCM_SAVE, M::File, "&Save\tCtrl+S", 'S', C, 1},
@@ -39,26 +43,26 @@ constexpr std::array kCommands{
     qCommandInfo{qCM_CREATE_LIBRARY, M::File, "Create &Library..."},
     qCommandInfo{qCM_PRINT, M::File, "&Print...\tCtrl+P", 'P', C, 1},
     qCommandInfo{qCM_PRINTER_SETUP, M::File, "Prin&ter Setup..."},
-    qCommandInfo{qCM_EXIT, M::File, "E&xit", 0, 0, 1},
+    qCommandInfo{qCM_EXIT, M::File, "E&xit\tAlt+F4", F(4), A, 1},
 
-    qCommandInfo{qCM_UNDO, M::Edit, "&Undo"},
-    qCommandInfo{qCM_REDO, M::Edit, "&Redo"},
-    qCommandInfo{qCM_CUT, M::Edit, "Cu&t", 0, 0, 1},
-    qCommandInfo{qCM_COPY, M::Edit, "&Copy"},
-    qCommandInfo{qCM_PASTE, M::Edit, "&Paste"},
+    qCommandInfo{qCM_UNDO, M::Edit, "&Undo\tCtrl+Z", 'Z', C, 0, qVK_BACK, A},
+    qCommandInfo{qCM_REDO, M::Edit, "&Redo\tCtrl+Shift+Z", 'Z', C | S, 0, qVK_BACK, A | S},
+    qCommandInfo{qCM_CUT, M::Edit, "Cu&t\tCtrl+X", 'X', C, 1, qVK_DELETE, S},
+    qCommandInfo{qCM_COPY, M::Edit, "&Copy\tCtrl+C", 'C', C, 0, qVK_INSERT, C},
+    qCommandInfo{qCM_PASTE, M::Edit, "&Paste\tCtrl+V", 'V', C, 0, qVK_INSERT, S},
     qCommandInfo{qCM_PASTE_SPECIAL, M::Edit, "Paste &Special..."},
-    qCommandInfo{qCM_DELETE, M::Edit, "&Delete"},
-    qCommandInfo{qCM_DELETE_LINE, M::Edit, "Delete &Line"},
-    qCommandInfo{qCM_SELECT_ALL, M::Edit, "Select &All"},
-    qCommandInfo{qCM_BLOCK, M::Edit, "&Block", 0, 0, 1},
-    qCommandInfo{qCM_FOLD, M::Edit, "&Fold"},
+    qCommandInfo{qCM_DELETE, M::Edit, "D&elete\tDel"},
+    qCommandInfo{qCM_DELETE_LINE, M::Edit, "Delete &Line\tCtrl+Y", 'Y', C},
+    qCommandInfo{qCM_SELECT_ALL, M::Edit, "Select &All\tCtrl+A", 'A', C},
+    qCommandInfo{qCM_BLOCK, M::Edit, "&Block\tCtrl+[", qVK_OEM_4, C, 1},
+    qCommandInfo{qCM_FOLD, M::Edit, "&Fold\tCtrl+Shift+F", 'F', C | S},
     qCommandInfo{qCM_CLEAR_DRAFT, M::Edit, "Clear &Draft", 0, 0, 1},
     qCommandInfo{qCM_CLEAR_EXTRA, M::Edit, "Clear &Extra Module"},
 
-    qCommandInfo{qCM_FIND, M::Search, "&Find..."},
-    qCommandInfo{qCM_FIND_AGAIN, M::Search, "Find &Again"},
-    qCommandInfo{qCM_REPLACE, M::Search, "&Replace..."},
-    qCommandInfo{qCM_REPLACE_AGAIN, M::Search, "Replace Aga&in"},
+    qCommandInfo{qCM_FIND, M::Search, "&Find...\tCtrl+F", 'F', C, 0, F(3), S},
+    qCommandInfo{qCM_FIND_AGAIN, M::Search, "Find &Again\tF3", F(3)},
+    qCommandInfo{qCM_REPLACE, M::Search, "&Replace...\tCtrl+H", 'H', C, 0, F(2), S},
+    qCommandInfo{qCM_REPLACE_AGAIN, M::Search, "Replace A&gain\tF2", F(2)},
     qCommandInfo{qCM_GO_TOP, M::Search, "Go to &Top\tCtrl+Home", 0, 0, 1},
     qCommandInfo{qCM_GO_END, M::Search, "Go to &End\tCtrl+End"},
     qCommandInfo{qCM_GO_LINE, M::Search, "Go to &Line..."},

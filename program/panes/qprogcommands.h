@@ -53,6 +53,8 @@ struct qCommandInfo {
     int key = 0;          // accelerator: a Windows key number (0: none)
     uint32_t modifiers = 0;  // qMOD_ flags of the accelerator
     int separatorBefore = 0;
+    int key2 = 0;            // a second accelerator of the same command
+    uint32_t modifiers2 = 0;
 };
 
 // Every command with a menu item, in menu order.

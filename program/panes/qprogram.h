@@ -232,6 +232,7 @@ public:
 
     // ---- qMsgPaneHost ----
     void showPaneStatus(const std::string& message) override;
+    void followMessage() override;
 
     // ---- qProgramSite (what the program panes ask of their window) ----
     void updateCaption() override;
@@ -522,7 +523,14 @@ private:
 
     std::unique_ptr<qExecutor> mainExecOwned_, extraExecOwned_;
     std::unique_ptr<qRunHost> runHost_;
+    // The Input tab's text as the running program reads it (READ INPUT,
+    // READLN, EOF): the executors look through inputCursor_, which points
+    // at inputReader_ while the input file is open and is null otherwise.
     qInputCursor* inputCursor_ = nullptr;
+    std::unique_ptr<qInputCursor> inputReader_;
+    // Points the reader at the input file's pane (rewound to its start),
+    // or drops it when no input file is open.
+    void bindInputReader(bool rewind);
     int sliceDepth_ = 0;
     // The breakpoint lookup's cache: the last module asked about.
     const qExModule* breakModule_ = nullptr;

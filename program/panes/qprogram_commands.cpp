@@ -409,9 +409,11 @@ void qProgram::newOrOpenInputFile(bool open) {
     if (open && !openInputFile() && made) {
         if (currentEditor == inputEditor) currentEditor = mainEditor;
         inputEditor = nullptr;
+        bindInputReader(false);
         inputOwned_.reset();
     }
     if (inputEditor) {
+        bindInputReader(false);
         rebuildModuleTabs();
         qEditor* pane = editorPane(inputEditor);
         if (pane) pane->invalidate();
@@ -436,6 +438,7 @@ void qProgram::closeInputFile() {
     moduleTabs->selectKey(0);
     if (currentEditor == inputEditor) currentEditor = mainEditor;
     inputEditor = nullptr;
+    bindInputReader(false);
     inputOwned_.reset();
     rebuildModuleTabs();
     moduleTabs->selectKey(0);

@@ -19,10 +19,12 @@
 #include "interp/qexmodule.h"
 #include "platform/qui.h"
 #include "program/panes/qdocumentpane.h"
+#include "program/panes/qinspdlg.h"
 #include "program/panes/qeditormodule.h"
 #include "program/panes/qmainframe.h"
 #include "program/panes/qmoduledlg.h"
 #include "program/panes/qprogram.h"
+#include "program/panes/qinspdlg.h"
 #include "program/panes/qseparator.h"
 #include "program/panes/qtabctrl.h"
 #include "program/qfileops.h"
@@ -90,6 +92,7 @@ void qProgram::releaseFileParts() {
     if (!programFile.name.empty()) addRecentFile(bars, programFile.fullPath);
     if (inputEditor == currentEditor || extraEditor == currentEditor) currentEditor = nullptr;
     inputEditor = nullptr;
+    bindInputReader(false);
     inputOwned_.reset();
     extraEditor = nullptr;
     extraModule = nullptr;
@@ -168,6 +171,7 @@ std::unique_ptr<qProgram> qProgram::openFile(zMDIAppFrame* frame, const qProgram
         p->layoutDocumentOnly();
         p->updateCaption();
         p->focusPane(p->report);
+        p->report->scrollToOrigin();
         p->loadStatus = 0;
         if (statusOut) *statusOut = 0;
         return p;
@@ -219,8 +223,18 @@ std::unique_ptr<qProgram> qProgram::openFile(zMDIAppFrame* frame, const qProgram
         p->selectModuleTabQuietly(0);
     }
     if (p->extraOpen) p->rebuildModuleTabs();
+    // Code that belongs to the text read: the documents' live objects bind
+    // to its variables now, not only at the next make.
+    if (r.codeCurrent) {
+        if (p->inspector) p->inspector->refresh();
+        p->report->bindObjects();
+        p->draft->bindObjects();
+    }
     p->onClientSize(p->clientWidth(), p->clientHeight());
     p->updateCaption();
+    // Both documents show where they were when the program was saved.
+    p->report->scrollToOrigin();
+    p->draft->scrollToOrigin();
     p->loadStatus = 0;
     if (statusOut) *statusOut = 0;
     return p;
@@ -235,6 +249,7 @@ int qProgram::loadInputFile() {
     rebuildModuleTabs();
     qEditor* pane = editorPane(inputEditor);
     if (!pane) return 0;
+    bindInputReader(false);
     pane->clearAll();
     if (inputFile.name.empty()) return 1;
     qFileStream in;

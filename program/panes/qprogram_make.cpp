@@ -13,6 +13,7 @@
 
 #include "compiler/qcompile.h"
 #include "editors/panes/qeditor.h"
+#include "editors/qprogtextinput.h"
 #include "interp/qexecutor.h"
 #include "interp/qexfunction.h"
 #include "interp/qexmodule.h"
@@ -347,10 +348,23 @@ extraPart:
         currentExecutor->startRun(module, runFolder);
         report->bindObjects();
         draft->bindObjects();
+        bindInputReader(true);
     }
     if (sb) sb->clearState();
     making = 0;
     return ok;
+}
+
+void qProgram::bindInputReader(bool rewind) {
+    qEditor* pane = editorPane(inputEditor);
+    if (!pane) {
+        inputCursor_ = nullptr;
+        inputReader_.reset();
+        return;
+    }
+    inputReader_ = std::make_unique<qProgModelInput<qProgEditor>>(*pane);
+    inputCursor_ = inputReader_.get();
+    if (rewind) pane->rewindRead();
 }
 
 // ---------------------------------------------------------------- executors

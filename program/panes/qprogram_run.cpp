@@ -121,7 +121,10 @@ bool qProgram::stopsAtLine(const qExModule* module, int32_t line) {
 void qProgram::setIdleHandler(int on) {
     zApp& app = zApp::instance();
     if (on && !idleHandlerOn) {
-        app.addIdleTask(&idleHandlerOn, [this] { return runSlice(); }, true);
+        // The idle list never calls the slice inside its own call: a box the
+        // slice opens (an error, an INPUT prompt, a MENU) holds the run
+        // until it closes, so that no more of the program runs under it.
+        app.addIdleTask(&idleHandlerOn, [this] { return runSlice(); });
         idleHandlerOn = 1;
     } else if (on) {
         // A request for a slice resting through a WAIT: answer it now.
@@ -136,16 +139,9 @@ int qProgram::runSlice() {
     qExecutor* ex = currentExecutor;
     if (!ex || closing) return 0;
     if (executeOnStack()) {
-        // Called again from a message pump inside the slice. Only a modal
-        // dialog of the program lets the executor in, which answers 2: the
-        // slice leaves the idle list until the dialog has closed. A nested
-        // run or a library call is left alone.
-        if (ex->inNestedRun() || ex->dllCallDepth > 0 || ex->fetchNext) return 0;
-        int state = 0;
-        ++sliceDepth_;
-        const int r = ex->execute(stepMode, &state);
-        --sliceDepth_;
-        if (r == 2) setIdleHandler(0);
+        // Called from a message pump inside the slice (a nested run or a
+        // library call polls the queue): the slice on the stack goes on
+        // when the pump returns.
         return 0;
     }
     // The lookup cache holds no pointer across rounds: editors may go.

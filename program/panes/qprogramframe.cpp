@@ -6,6 +6,7 @@
 
 #include "foundation/qnumtext.h"
 #include "foundation/qtavinfo.h"
+#include "platform/qkeycodes.h"
 #include "platform/qt/zapp.h"
 #include "platform/qui.h"
 #include "ui/qstatusbar.h"
@@ -66,8 +67,11 @@ qProgramFrame::qProgramFrame(qTavInfo& info, const std::string& title)
         if (c.separatorBefore && m.itemCount() > 0) m.appendSeparator();
         m.appendItem(c.id, c.text);
         if (c.key) addAccelerator(c.key, c.modifiers, c.id);
+        if (c.key2) addAccelerator(c.key2, c.modifiers2, c.id);
     }
     appendArrangeItems(*window);
+    addAccelerator(qVK_F1 + 4, qMOD_SHIFT, zCMD_MDI_CASCADE);
+    addAccelerator(qVK_F1 + 3, qMOD_SHIFT, zCMD_MDI_TILE);
     // Every menu takes its states from the active program as it opens.
     for (qAppMenu* m : menus_)
         m->setAboutToShow([this] {
@@ -117,22 +121,22 @@ qProgram* qProgramFrame::adopt(std::unique_ptr<qProgram> program, bool minimized
     if (minimized) {
         p->minimize();
     } else {
-        // A new window takes three quarters of the frame's client area
-        // (sized once shown: a hidden window's frame has no measure yet).
-        p->show();
+        // A new window takes three quarters of the frame's client area, at
+        // the next cascade place inside it (maximised when the others are).
         const zRect area = clientRect();
-        p->setClientSize(std::max(640, area.width() * 3 / 4), std::max(420, area.height() * 3 / 4));
-        activateChild(p);
+        showNewChild(p, std::max(640, area.width() * 3 / 4), std::max(420, area.height() * 3 / 4), maximizeNext_);
     }
     return p;
 }
 
 qProgram* qProgramFrame::newProgram() {
     ++untitledCount_;
+    maximizeNext_ = anyChildMaximized();
     return adopt(std::make_unique<qProgram>(this, bars(), nullptr, untitledCount_));
 }
 
 qProgram* qProgramFrame::openProgram(const std::string& path, bool quiet) {
+    maximizeNext_ = anyChildMaximized();
     return adopt(qProgram::openFile(this, bars(), path, quiet));
 }
 
@@ -238,7 +242,12 @@ int qProgramFrame::onCommand(int id, int code) {
         }
         case qCM_CLOSE_ALL: closeAll(); return 1;
         case qCM_EXIT:
-            if (onClose()) hide();
+            // After the closing questions the loop ends, and with it the
+            // process; a Cancel keeps everything open.
+            if (onClose()) {
+                hide();
+                zApp::instance().quit(0);
+            }
             return 1;
         case qCM_AUTO_SIZE: autoSize = !autoSize; updateOptionChecks(); return 1;
         case qCM_IGNORE_WARNINGS:

@@ -117,6 +117,8 @@ private:
     std::unique_ptr<qProgStatusBar> statusBar_;
     qProgram* active_ = nullptr;
     int untitledCount_ = 0;
+    // A window was maximised when the next one began to be made.
+    bool maximizeNext_ = false;
     std::vector<qProgram*> dying_;
     // Last: the windows go before the bars and menus they use.
     std::vector<std::unique_ptr<qProgram>> programs_;

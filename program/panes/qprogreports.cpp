@@ -147,6 +147,22 @@ void qProgram::goToSelectedMessage() {
     if (line >= 0 && entry && showModule(entry, 1) && currentEditor) editorGoToLine(line, column);
 }
 
+void qProgram::followMessage() {
+    if (!messagePane) return;
+    auto* entry = dynamic_cast<qModuleEntry*>(messagePane->selectedModule());
+    const int line = messagePane->selectedSourceLine();
+    if (!entry || line < 0 || !showModule(entry, 0)) return;
+    qEditor* pane = editorPane(currentEditor);
+    if (!pane || line >= pane->lineCount()) return;
+    // The line in the middle of the view, the caret at its start and the
+    // line's text selected, under the error-line marker.
+    pane->goToLine(line, 0);
+    const int row = pane->foldList.textLineToViewLine(line);
+    pane->setSelectionView(0, row, pane->lineLength(line), row);
+    pane->setErrorLine(line);
+    pane->invalidate();
+}
+
 // ---------------------------------------------------------------- caption
 
 std::string qProgram::caption() const {
@@ -338,6 +354,9 @@ void qProgram::openModuleDialog() {
     closedDialog_.reset();
     moduleDialogOwned_ = std::make_unique<qModuleDlg>(this, &shownModuleList, displayName(false));
     moduleDialog = moduleDialogOwned_.get();
+    // In front of the program window that opened it (a new child of the
+    // area would stay behind the active one).
+    if (frame()) frame()->activateChild(moduleDialog);
 }
 
 int qProgram::inspectorClosed() {

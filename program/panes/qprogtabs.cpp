@@ -47,7 +47,7 @@ int qProgram::viewRowOf(int line) const {
 }
 
 void qProgram::editorGoToLine(int line, int column) {
-    if (auto* text = dynamic_cast<qTextEditor*>(currentEditor)) text->goToLine(line, column);
+    if (qEditor* pane = editorPane(currentEditor)) pane->goToLine(line, column);
     if (currentEditor) currentEditor->takeFocus();
 }
 

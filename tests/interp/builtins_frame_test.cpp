@@ -238,7 +238,7 @@ TEST(BuiltinFrame, TheOverflowFlagOverridesTheMathErrorCell) {
         f.fold();
         EXPECT_EQ(b.ex.errorCode, c.expected) << c.cell << " " << c.flag;
         EXPECT_EQ(qMathErrorCell(), 0);
-        EXPECT_EQ(std::fetestexcept(FE_ALL_EXCEPT), 0);
+        EXPECT_EQ(std::fetestexcept(kFpFaultFlags), 0);
     }
     // A handler folds what its own work raised: EXP(1000) overflows.
     Bench b;

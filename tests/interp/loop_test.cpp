@@ -4,6 +4,7 @@
 
 #include "foundation/qmemory.h"
 #include "interp/qdllerror.h"
+#include "values/qmatherror.h"
 #include "values/qruntimeerror.h"
 
 #include <gtest/gtest.h>
@@ -262,7 +263,7 @@ TEST(Loop, ANumericFaultReplacesAPendingErrorButNotAFatalOne) {
         std::feraiseexcept(c.raised);
         ex.takeFpuStatus();
         EXPECT_EQ(ex.errorCode, c.expected) << c.raised;
-        EXPECT_EQ(std::fetestexcept(FE_ALL_EXCEPT), 0);  // read and cleared
+        EXPECT_EQ(std::fetestexcept(kFpFaultFlags), 0);  // read and cleared
     }
     std::feclearexcept(FE_ALL_EXCEPT);
 }
@@ -446,6 +447,31 @@ function FACT 1 FACT:real n
     EXPECT_EQ(fact->borrowed, 0);
     EXPECT_EQ(fact->vars[0]->data, nullptr);  // the value moved out
     EXPECT_EQ(fact->vars[1], nullptr);        // the argument went back
+}
+
+TEST(Loop, ASecondBindingOfTheArgumentsEndsTheRunAndLosesNoArgument) {
+    // Code the compiler never writes (a damaged executable): the arguments
+    // bound twice. The argument bound first is a copy the call owns; it is
+    // given back when the run ends, not lost.
+    TestRun t(R"(
+const six real 6
+function MAIN -1 r
+  LINE 1
+  CONST six
+  CONST six
+  CALL F
+  ASSIGN r
+  END
+function F 1 F:real n
+  BIND 1
+  BIND 1
+  LINE 10
+  LOCAL n
+  RETV
+)");
+    EXPECT_EQ(t.run(), -RTE_INTERNAL);
+    EXPECT_EQ(t.module->functions[1]->borrowed, 0);
+    EXPECT_EQ(t.module->functions[1]->vars[1], nullptr);
 }
 
 TEST(Loop, RecursionCopiesAreKeptForTheNextCallWithTheirLocalsUndefined) {

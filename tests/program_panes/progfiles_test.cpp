@@ -611,6 +611,28 @@ TEST(ProgramFiles, ExtraModuleTextIsStoredAndReadBack) {
     EXPECT_NE(w->moduleTabs->findKey(-1), -1);
 }
 
+// Opening: both documents scroll to their stored origins; their objects
+// bind to the program's variables when the code read belongs to the text,
+// and not otherwise.
+TEST(ProgramFiles, OpeningScrollsTheDocumentsAndBindsCurrentCode) {
+    for (bool compiled : {true, false}) {
+        SCOPED_TRACE(compiled ? "compiled" : "not compiled");
+        FilesFixture f;
+        qProgram& p = f.fresh();
+        setText(p, p.mainEditor, {"x = 3", "PRINT x"});
+        if (compiled) ASSERT_TRUE(compileMain(p));
+        ASSERT_EQ(p.saveProgram(), 1);
+        f.program.reset();
+        auto w = f.reopen("p.tav");
+        ASSERT_NE(w, nullptr);
+        for (qDocumentPane* d : {w->report, w->draft}) {
+            const std::string& calls = standIn(d)->calls;
+            EXPECT_NE(calls.find("origin;"), std::string::npos) << calls;
+            EXPECT_EQ(calls.find("bind;") != std::string::npos, compiled) << calls;
+        }
+    }
+}
+
 TEST(ProgramFiles, RecentFilesFollowOpeningSavingAndClosing) {
     qLastFiles recent;
     qHeadlessMenu fileMenu;

@@ -33,6 +33,47 @@ TEST(ProgramCompile, ErrorsSelectTheirLineAndKeepNoCode) {
     EXPECT_EQ(b.pixel(x, pane->textTop + pane->lineHeight / 2), zRGB(127, 255, 255));
 }
 
+// Selecting a message line shows its source: the compile's own selection of
+// its one error, a click on that line after the caret went elsewhere, and
+// Next and Previous Error each put the module editor's caret on the line,
+// select its text and mark it.
+TEST(ProgramCompile, SelectedMessagesShowTheirSourceLine) {
+    RunFixture f;
+    qEditor* main = f.mainPane();
+    auto expectAt = [&](int line, const char* when) {
+        SCOPED_TRACE(when);
+        int row = -1, column = -1;
+        main->getCaretPosition(row, column);
+        EXPECT_EQ(row, line);
+        EXPECT_FALSE(main->selectionEmpty());
+        EXPECT_EQ(main->errorLine, line);
+    };
+    f.setMain("x = 1\ny = 2 +\nz = 3");
+    EXPECT_EQ(f.p->compileModule(), -1);
+    ASSERT_EQ(f.p->messagePane->selectedLine(), 0);
+    expectAt(1, "after the compile");
+    // The caret moved away; a click on the selected message line follows
+    // it again.
+    main->placeCaret(2, 0);
+    main->setErrorLine(-1);
+    qMsgEditor* pane = f.p->messagePane;
+    pane->onButtonDown(qMouseButton::Left, pane->textLeft + 5, pane->textTop + pane->lineHeight / 2, 0, false);
+    settle();
+    expectAt(1, "after a click");
+    // Two errors: Next and Previous Error go from one to the other.
+    f.p->messagePane->clearMessages();  // as the Compile command does
+    f.setMain("x = 1 +\ny = 2\nz = 3 +");
+    EXPECT_EQ(f.p->compileModule(), -1);
+    ASSERT_GE(f.p->messagePane->lineTotal(), 2u);
+    expectAt(0, "first of two");
+    f.p->onCommand(qCM_NEXT_ERROR, 1);
+    settle();
+    expectAt(2, "next error");
+    f.p->onCommand(qCM_PREVIOUS_ERROR, 1);
+    settle();
+    expectAt(0, "previous error");
+}
+
 TEST(ProgramCompile, WarningsAloneAskAndKeepTheCode) {
     RunFixture f;
     f.setMain("y = x");

@@ -2,12 +2,15 @@
 // Stop through the run slice, breakpoints found by the executor's line
 // hook (quick path and general path), the call-frame display, run-time
 // errors with their lines, boxes and end states, the program's REPORT,
-// DRAFT and REFRESH requests, a modal INPUT dialog re-entering the idle
-// list, and the Extra module's executor switch.
+// DRAFT and REFRESH requests, modal boxes of the run (an INPUT prompt, an
+// error box) holding the run while they are up, and the Extra module's
+// executor switch.
 #include <algorithm>
 
 #include <QApplication>
 #include <QInputDialog>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QTimer>
 
 #include "platform/qt/zcontrols.h"
@@ -317,16 +320,15 @@ TEST(ProgramRun, ShowReportAndDraftAndRefresh) {
     EXPECT_EQ(f.p->running + f.p->paused, 0);
 }
 
-TEST(ProgramRun, ModalInputLeavesTheIdleListUntilItCloses) {
+TEST(ProgramRun, ModalInputHoldsTheRunUntilItCloses) {
     RunFixture f;
     zQtUI qt;
     qUIScope scope(qt);
     f.setMain("x = 1\nINPUT \"Value?\" x\nPRINTLN x * 2");
-    bool sawDialog = false, listLeft = false, refused = false;
+    bool sawDialog = false, refused = false;
     int paintsBefore = 0, paintsDuring = 0;
     QTimer::singleShot(150, [&] {
         sawDialog = QApplication::activeModalWidget() != nullptr;
-        listLeft = !zApp::instance().hasIdleTask(&f.p->idleHandlerOn);
         paintsBefore = standIn(f.p->shownDocument)->paints;
         // Nothing recompiles or remakes the executor under the dialog.
         refused = f.p->compileModule() == -1 && f.p->makeProgram(0) == 0 && f.p->running == 1;
@@ -342,11 +344,108 @@ TEST(ProgramRun, ModalInputLeavesTheIdleListUntilItCloses) {
     f.p->runProgram();
     for (int i = 0; i < 300 && (f.p->running || f.p->requestPending); ++i) QTest::qWait(10);
     EXPECT_TRUE(sawDialog);
-    EXPECT_TRUE(listLeft);
     EXPECT_TRUE(refused);
     EXPECT_GT(paintsDuring, paintsBefore);
     EXPECT_EQ(f.p->running + f.p->paused, 0);
     EXPECT_EQ(f.draftText(), "42 \n");
+}
+
+// A run-time error's box is a real message box whose loop keeps the idle
+// list turning: the run that opened it must not go on under it (no more
+// output, no INPUT prompt stacked on it), and after OK it rests paused.
+TEST(ProgramRun, ErrorBoxHoldsTheRunWhileItIsUp) {
+    struct Case {
+        const char* program;
+    };
+    const Case cases[] = {
+        {"PRINTLN \"one\"\nARRAY v = 1, 2, 3\nPRINTLN v[7]\nPRINTLN \"two\""},
+        {"PRINTLN \"one\"\nARRAY v = 1, 2, 3\nPRINTLN v[7]\nINPUT \"x?\" x\nPRINTLN \"two\""},
+        {"PRINTLN \"one\"\nARRAY v = 1, 2, 3\nPRINTLN v[7]\nARRAY m = \"a\", \"b\"\nk = MENU(20, 20, m)\nPRINTLN \"two\""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.program);
+        RunFixture f;
+        zQtUI qt;
+        qUIScope scope(qt);
+        f.setMain(c.program);
+        // Idle rounds are counted by a task of the test's own, which the
+        // box's loop goes on calling.
+        int rounds = 0;
+        zApp::instance().addIdleTask(&rounds, [&] {
+            ++rounds;
+            return 0;
+        });
+        std::string boxText, draftAtBox;
+        int modalsAtBox = 0, roundsAtBox = -1;
+        bool stillRunningAtBox = false;
+        QTimer poll;
+        poll.setInterval(5);
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!box) return;
+            // The make's question about the compiler's notices: go on.
+            if (box->text().startsWith("Compilation")) {
+                if (box->defaultButton()) box->defaultButton()->click();
+                return;
+            }
+            if (roundsAtBox < 0) roundsAtBox = rounds;
+            // Let the box's loop turn a good many idle rounds first.
+            if (rounds < roundsAtBox + 20) return;
+            boxText = box->text().toStdString();
+            draftAtBox = f.draftText();
+            stillRunningAtBox = f.p->running != 0;
+            modalsAtBox = 0;
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (w->isVisible() && w->isModal()) ++modalsAtBox;
+            poll.stop();
+            box->accept();
+        });
+        poll.start();
+        f.p->runProgram();
+        for (int i = 0; i < 500 && (boxText.empty() || f.p->running || f.p->requestPending); ++i) QTest::qWait(10);
+        zApp::instance().removeIdleTask(&rounds);
+        EXPECT_EQ(boxText, "Error at line 3: Index out of range (7)   ");
+        EXPECT_EQ(draftAtBox.find("two"), std::string::npos) << draftAtBox;
+        EXPECT_NE(draftAtBox.find("one"), std::string::npos) << draftAtBox;
+        EXPECT_EQ(modalsAtBox, 1);
+        EXPECT_TRUE(stillRunningAtBox);
+        // After OK: paused at the error, nothing more run, nothing open.
+        EXPECT_EQ(f.p->running, 0);
+        EXPECT_EQ(f.p->paused, 1);
+        EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+        EXPECT_EQ(f.draftText().find("two"), std::string::npos);
+    }
+}
+
+// The Input tab is what READ, READLN and EOF on INPUT read, from its start
+// at every run (as tavrun --input reads its file).
+TEST(ProgramRun, InputStatementsReadTheInputTab) {
+    struct Case {
+        std::string input, program, out;
+    };
+    const Case cases[] = {
+        {"6 7", "READ INPUT a, b\nPRINTLN a * b", "42 \n"},
+        {"1\n2\n3", "n = 0\nWHILE NOT EOF(INPUT)\n" + kFirst + "READ INPUT x\n" + kLast + "n = n + x\nPRINTLN n",
+         "6 \n"},
+        {"1\n2\n3", "WHILE NOT EOF(INPUT)\n" + kFirst + "READLN INPUT s\n" + kLast + "PRINTLN \"[\" & s & \"]\"",
+         "[1] \n[2] \n[3] \n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.program);
+        RunFixture f;
+        ASSERT_EQ(f.p->onCommand(qCM_NEW_INPUT, 0), 1);
+        qEditor* input = f.p->editorPane(f.p->inputEditor);
+        ASSERT_NE(input, nullptr);
+        setEditorText(*input, c.input);
+        f.setMain(c.program);
+        for (int run = 0; run < 2; ++run) {
+            standIn(f.p->draft)->draftOutput.clear();
+            f.p->runProgram();
+            ASSERT_TRUE(f.runToRest());
+            for (const std::string& box : f.boxes()) EXPECT_EQ(box.rfind("Error", 0), std::string::npos) << box;
+            EXPECT_EQ(f.draftText(), c.out) << "run " << run;
+        }
+    }
 }
 
 TEST(ProgramRun, StopDuringANestedRunIsAUserBreak) {

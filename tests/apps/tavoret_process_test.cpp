@@ -1,0 +1,71 @@
+// tavoret as a process: SIGTERM ends it, after the closing questions, with
+// exit code 0 (as the frame's close box and File > Exit do), however long
+// the window program takes to start.
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <thread>
+
+#include "tests/common/tavtest.h"
+
+#ifdef TAVORET_PATH
+
+namespace {
+
+// The signals a process catches, from its status file (bit n-1: signal n).
+unsigned long long caughtSignals(pid_t pid) {
+    std::ifstream f("/proc/" + std::to_string(pid) + "/status");
+    std::string line;
+    while (std::getline(f, line))
+        if (line.rfind("SigCgt:", 0) == 0) return std::stoull(line.substr(7), nullptr, 16);
+    return 0;
+}
+
+// Waits for the child to end: its exit status, or -1 when it has not ended
+// after the wait the caller allows (it is then killed).
+int waitEnd(pid_t pid, int tries) {
+    for (int i = 0; i < tries; ++i) {
+        int status = 0;
+        if (waitpid(pid, &status, WNOHANG) == pid) return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    kill(pid, SIGKILL);
+    waitpid(pid, nullptr, 0);
+    return -1;
+}
+
+}  // namespace
+
+TEST(TavoretProcess, SigtermEndsTheProcessWithCodeZero) {
+    const std::string config = tavTestTmp() + "/tavoret-config";
+    std::filesystem::create_directories(config);
+    const pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        setenv("QT_QPA_PLATFORM", "offscreen", 1);
+        setenv("XDG_CONFIG_HOME", config.c_str(), 1);
+        execl(TAVORET_PATH, TAVORET_PATH, static_cast<char*>(nullptr));
+        _exit(99);
+    }
+    // Up and listening: the process catches SIGTERM once its frame is shown
+    // and its loop is about to run.
+    const unsigned long long term = 1ull << (SIGTERM - 1);
+    bool ready = false;
+    for (int i = 0; i < 6000 && !ready; ++i) {
+        ready = (caughtSignals(pid) & term) != 0;
+        if (!ready) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    ASSERT_TRUE(ready);
+    kill(pid, SIGTERM);
+    EXPECT_EQ(waitEnd(pid, 6000), 0);
+}
+
+#endif

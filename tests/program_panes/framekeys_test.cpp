@@ -1,0 +1,233 @@
+// The frame of apps/tavoret as its user drives it: every accelerator of the
+// command table (and the second keys some commands take, and Cascade and
+// Tile) typed into the focused pane reaches its command with the
+// accelerator's code; the editing keys then act in the program editor; and
+// Exit ends the frame's message loop after the closing questions.
+#include <QApplication>
+#include <QMainWindow>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QTimer>
+
+#include "framefixture.h"
+#include "platform/qkeycodes.h"
+#include "platform/qt/zapp.h"
+#include "tests/editors_panes/editor_text.h"
+
+namespace {
+
+// The Qt key a Windows key number of the command table is typed as.
+Qt::Key qtKeyOf(int vk) {
+    if (vk >= 'A' && vk <= 'Z') return Qt::Key(Qt::Key_A + (vk - 'A'));
+    if (vk >= qVK_F1 && vk <= qVK_F12) return Qt::Key(Qt::Key_F1 + (vk - qVK_F1));
+    switch (vk) {
+        case qVK_BACK: return Qt::Key_Backspace;
+        case qVK_INSERT: return Qt::Key_Insert;
+        case qVK_DELETE: return Qt::Key_Delete;
+        case qVK_OEM_4: return Qt::Key_BracketLeft;
+        case qVK_OEM_COMMA: return Qt::Key_Comma;
+        case qVK_OEM_PERIOD: return Qt::Key_Period;
+        default: return Qt::Key_unknown;
+    }
+}
+
+Qt::KeyboardModifiers qtModifiersOf(uint32_t m) {
+    Qt::KeyboardModifiers out = Qt::NoModifier;
+    if (m & qMOD_CONTROL) out |= Qt::ControlModifier;
+    if (m & qMOD_SHIFT) out |= Qt::ShiftModifier;
+    if (m & qMOD_ALT) out |= Qt::AltModifier;
+    return out;
+}
+
+// A frame that records the commands and carries none out, so that every key
+// can be typed in turn (New, Exit and Run included).
+struct SwallowingFrame : qProgramFrame {
+    using qProgramFrame::qProgramFrame;
+    bool swallow = false;
+    std::vector<std::pair<int, int>> commands;
+    int onCommand(int id, int code) override {
+        commands.emplace_back(id, code);
+        return swallow ? 1 : qProgramFrame::onCommand(id, code);
+    }
+};
+
+struct KeysFixture {
+    qHeadlessUI ui{nullptr};
+    qUIScope scope{ui};
+    qTavInfo info{tavTestTmp() + "/", tavTmpPath("Tavoret.ini")};
+    std::unique_ptr<SwallowingFrame> frame;
+    qProgram* p = nullptr;
+
+    KeysFixture() {
+        frame = std::make_unique<SwallowingFrame>(info);
+        frame->setClientSize(1000, 800);
+        frame->show();
+        settle();
+        p = frame->newProgram();
+        settle();
+    }
+    qEditor* mainPane() const { return p->editorPane(p->mainEditor); }
+    void focusMain() {
+        p->focusPane(mainPane());
+        settle(5);
+    }
+    void type(Qt::Key k, Qt::KeyboardModifiers mods = Qt::NoModifier) {
+        QWidget* target = QApplication::focusWidget();
+        ASSERT_NE(target, nullptr);
+        QTest::keyClick(target, k, mods);
+        settle(5);
+    }
+};
+
+std::string editorText(qTextEditor& e) {
+    std::string out;
+    for (int i = 0; i < e.lineCount(); ++i) {
+        std::string line = e.lineText(i);
+        if (!line.empty() && line.back() == '\n') line.pop_back();
+        out += (i ? "\n" : "") + line;
+    }
+    return out;
+}
+
+struct Key {
+    int vk;
+    uint32_t modifiers;
+    int id;
+};
+
+}  // namespace
+
+TEST(FrameKeys, EveryAcceleratorReachesItsCommand) {
+    KeysFixture f;
+    ASSERT_NE(f.p, nullptr);
+    f.frame->swallow = true;
+    std::vector<Key> keys;
+    for (const qCommandInfo& c : qProgramCommands()) {
+        if (c.key) keys.push_back({c.key, c.modifiers, c.id});
+        if (c.key2) keys.push_back({c.key2, c.modifiers2, c.id});
+    }
+    keys.push_back({qVK_F1 + 4, qMOD_SHIFT, zCMD_MDI_CASCADE});
+    keys.push_back({qVK_F1 + 3, qMOD_SHIFT, zCMD_MDI_TILE});
+    // The keys the menus show for the commands a user asked about.
+    for (int id : {qCM_UNDO, qCM_REDO, qCM_CUT, qCM_COPY, qCM_PASTE, qCM_FIND, qCM_REPLACE, qCM_BLOCK, qCM_NEW,
+                   qCM_OPEN, qCM_SELECT_ALL, qCM_DELETE_LINE, qCM_FOLD, qCM_FIND_AGAIN, qCM_REPLACE_AGAIN, qCM_EXIT})
+        EXPECT_TRUE(std::any_of(keys.begin(), keys.end(), [&](const Key& k) { return k.id == id; })) << id;
+    for (const Key& k : keys) {
+        SCOPED_TRACE(testing::Message() << "command " << k.id << " key " << k.vk << " modifiers " << k.modifiers);
+        const Qt::Key qk = qtKeyOf(k.vk);
+        ASSERT_NE(qk, Qt::Key_unknown);
+        f.focusMain();
+        f.frame->commands.clear();
+        f.type(qk, qtModifiersOf(k.modifiers));
+        ASSERT_EQ(f.frame->commands.size(), 1u);
+        EXPECT_EQ(f.frame->commands[0], std::make_pair(k.id, 1));
+    }
+}
+
+// The editing keys reach the program editor that has the focus and act.
+TEST(FrameKeys, EditingKeysActInTheFocusedEditor) {
+    KeysFixture f;
+    ASSERT_NE(f.p, nullptr);
+    f.focusMain();
+    for (Qt::Key k : {Qt::Key_A, Qt::Key_B, Qt::Key_C}) f.type(k);
+    EXPECT_EQ(editorText(*f.mainPane()), "abc");
+    f.type(Qt::Key_A, Qt::ControlModifier);  // Select All
+    f.type(Qt::Key_X, Qt::ControlModifier);  // Cut
+    EXPECT_EQ(editorText(*f.mainPane()), "");
+    // Select All took the last line break too.
+    f.type(Qt::Key_Insert, Qt::ShiftModifier);  // Paste, the second key
+    EXPECT_EQ(editorText(*f.mainPane()), "abc\n");
+    f.type(Qt::Key_Z, Qt::ControlModifier);  // Undo: first to the place,
+    f.type(Qt::Key_Z, Qt::ControlModifier);  // then the change
+    EXPECT_NE(editorText(*f.mainPane()), "abc\n");
+    EXPECT_EQ(f.frame->commands.back(), std::make_pair(int(qCM_UNDO), 1));
+}
+
+// Exit, after its questions, ends the frame's message loop with code 0; a
+// Cancel keeps it going.
+TEST(FrameKeys, ExitEndsTheMessageLoop) {
+    KeysFixture f;
+    ASSERT_NE(f.p, nullptr);
+    f.focusMain();
+    f.type(Qt::Key_Q);  // the program is changed: Exit asks
+    zApp& app = zApp::instance();
+    // A safety net: a loop that did not end is ended with a code no path
+    // of the frame gives.
+    QTimer net;
+    net.setSingleShot(true);
+    QObject::connect(&net, &QTimer::timeout, [&] { app.quit(77); });
+    f.ui.answerButton(qIDCANCEL);
+    QTimer::singleShot(0, [&] {
+        f.frame->onCommand(qCM_EXIT, 1);
+        // Cancelled: nothing closed, the loop goes on until the net.
+        app.quit(5);
+    });
+    net.start(20000);
+    EXPECT_EQ(app.run(), 5);
+    EXPECT_EQ(f.frame->programWindows().size(), 1u);
+    f.ui.answerButton(qIDNO);  // do not save
+    QTimer::singleShot(0, [&] { f.frame->onCommand(qCM_EXIT, 1); });
+    EXPECT_EQ(app.run(), 0);
+    net.stop();
+    EXPECT_TRUE(f.frame->programWindows().empty());
+}
+
+
+namespace {
+
+QMdiArea* areaOf(QMainWindow* w) { return w ? w->findChild<QMdiArea*>() : nullptr; }
+
+}  // namespace
+
+// Where windows go: new ones stay inside the frame's area however many
+// there are, one made while another is maximised is maximised too (title
+// bar hidden, nothing of the other showing), Cascade leaves every window
+// large, and the modules dialog comes up in front.
+TEST(FrameWindows, NewCascadedAndDialogWindowsAreSeen) {
+    KeysFixture f;
+    ASSERT_NE(f.p, nullptr);
+    QMdiArea* area = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* m = qobject_cast<QMainWindow*>(w); m && m->isVisible()) area = areaOf(m);
+    ASSERT_NE(area, nullptr);
+    const QRect inside = area->viewport()->rect();
+    for (int i = 0; i < 5; ++i) ASSERT_NE(f.frame->newProgram(), nullptr);
+    settle();
+    for (QMdiSubWindow* s : area->subWindowList()) EXPECT_TRUE(inside.contains(s->geometry())) << s->windowTitle().toStdString();
+
+    f.frame->onCommand(zCMD_MDI_CASCADE, 0);
+    settle();
+    for (QMdiSubWindow* s : area->subWindowList()) {
+        EXPECT_GE(s->height(), inside.height() / 2) << s->windowTitle().toStdString();
+        EXPECT_GE(s->width(), inside.width() / 2);
+        EXPECT_TRUE(inside.contains(s->geometry()));
+    }
+
+    area->activeSubWindow()->showMaximized();
+    settle();
+    ASSERT_NE(f.frame->newProgram(), nullptr);
+    settle();
+    QMdiSubWindow* made = area->activeSubWindow();
+    ASSERT_NE(made, nullptr);
+    EXPECT_TRUE(made->isMaximized());
+    EXPECT_EQ(made->geometry(), inside);
+    // The grab of the area shows the new window's client all over.
+    const QImage shot = area->viewport()->grab().toImage();
+    shot.save(QString::fromStdString(tavTmpPath("frame_maximized.png")));
+    made->showNormal();
+    settle();
+
+    qProgram* p = f.frame->activeProgram();
+    ASSERT_NE(p, nullptr);
+    p->onCommand(qCM_MODULES, 0);
+    settle();
+    ASSERT_NE(p->moduleDialog, nullptr);
+    QMdiSubWindow* dialog = area->activeSubWindow();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->windowTitle().toStdString().rfind("Modules", 0), 0u) << dialog->windowTitle().toStdString();
+    EXPECT_TRUE(dialog->isVisible());
+    EXPECT_TRUE(inside.intersects(dialog->geometry()));
+    // Nothing lies on top of it.
+    const QList<QMdiSubWindow*> order = area->subWindowList(QMdiArea::StackingOrder);
+    EXPECT_EQ(order.back(), dialog);
+}

@@ -1,0 +1,101 @@
+// MAX and MIN of real arrays and the masked assignments of WHERE, which run
+// several elements at a time: against the element-by-element rule on random
+// arrays (fixed seed) full of NaNs, signed zeros, ties and odd lengths.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <limits>
+#include <random>
+#include <vector>
+
+#include "values/qboolarray.h"
+#include "values/qreal.h"
+#include "values/qrealarray.h"
+#include "value_test_util.h"
+
+namespace {
+
+uint64_t bitsOf(double x) {
+    uint64_t b;
+    std::memcpy(&b, &x, 8);
+    return b;
+}
+
+// Elements drawn from a small pool, so that ties, both zeros and NaNs of
+// either sign turn up often.
+std::vector<double> pooledElements(std::mt19937& rng, uint32_t n) {
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    const double pool[] = {0.0, -0.0, 1.0, -1.0, 2.5, -2.5, nan, -nan, inf, -inf, 1e-310, 7.0};
+    std::vector<double> v(n);
+    const bool pooled = rng() % 2;
+    std::uniform_real_distribution<double> wide(-1e3, 1e3);
+    for (double& x : v) x = pooled ? pool[rng() % 12] : (rng() % 50 == 0 ? pool[rng() % 12] : wide(rng));
+    return v;
+}
+
+}  // namespace
+
+TEST(BlockLoops, MaxAndMinTakeTheSameElementAsTheRuleInOrder) {
+    std::mt19937 rng(4711);
+    const double starts[] = {-std::numeric_limits<double>::max(), std::numeric_limits<double>::max(), 0.0, -0.0,
+                             std::numeric_limits<double>::quiet_NaN(), 3.0};
+    for (int round = 0; round < 3000; ++round) {
+        const uint32_t n = rng() % 70;
+        std::vector<double> v = pooledElements(rng, n);
+        if (round % 3 == 0) {
+            // Zeros of both signs as the largest (or, mirrored, the smallest)
+            // elements, where only the order decides which zero is taken.
+            const double zeros[] = {0.0, -0.0, -1.0, -std::numeric_limits<double>::infinity(),
+                                    std::numeric_limits<double>::quiet_NaN()};
+            const double sign = round % 2 ? 1.0 : -1.0;
+            for (double& x : v) x = sign * zeros[rng() % 5];
+        }
+        auto a = realVecFrom(v);
+        const double start = round % 3 == 0 ? -std::numeric_limits<double>::max() * (round % 2 ? 1 : -1)
+                                            : starts[rng() % 6];
+        double wantMax = start, wantMin = start;
+        for (double x : v) {
+            if (wantMax < x) wantMax = x;
+            if (x < wantMin) wantMin = x;
+        }
+        qReal rMax(start), rMin(start);
+        a->max(a.dims, rMax);
+        a->min(a.dims, rMin);
+        ASSERT_EQ(bitsOf(rMax.realValue()), bitsOf(wantMax)) << "round " << round;
+        ASSERT_EQ(bitsOf(rMin.realValue()), bitsOf(wantMin)) << "round " << round;
+    }
+}
+
+TEST(BlockLoops, MaskedAssignmentsTakeExactlyTheSelectedElements) {
+    std::mt19937 rng(1215);
+    for (int round = 0; round < 2000; ++round) {
+        const uint32_t n = rng() % 45;
+        const std::vector<double> target = pooledElements(rng, n), source = pooledElements(rng, n);
+        auto mask = boolVecN(n);
+        for (uint32_t i = 0; i < n; ++i) mask->boolData()[i] = static_cast<char>(rng() % 3 == 0 ? 0 : rng() % 4);
+        const int invert = rng() % 2;
+        const int form = rng() % 3;  // from an array, from a scalar, zeros where not kept
+        const double scalar = source.empty() ? 4.0 : source[0];
+        std::vector<double> want = target;
+        for (uint32_t i = 0; i < n; ++i) {
+            const bool set = mask->boolData()[i] != 0;
+            if (form == 2) {
+                // zeroWhereMask with sense = invert clears where the mask is
+                // false (sense 1) or true (sense 0).
+                if (invert ? !set : set) want[i] = 0.0;
+            } else if (set != (invert != 0)) {
+                want[i] = form == 0 ? source[i] : scalar;
+            }
+        }
+        auto a = realVecFrom(target);
+        auto s = realVecFrom(source);
+        if (form == 0) a->maskedAssign(*s, a.dims, mask.v.get(), invert);
+        else if (form == 1) a->maskedAssign(qReal(scalar), a.dims, mask.v.get(), invert);
+        else a->zeroWhereMask(a.dims, mask.v.get(), invert);
+        for (uint32_t i = 0; i < n; ++i)
+            ASSERT_EQ(bitsOf(a->realAt(i)), bitsOf(want[i])) << "round " << round << " element " << i << " form " << form;
+    }
+}
