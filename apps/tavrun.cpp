@@ -90,6 +90,24 @@ int usage(const char* what) {
     return RUN_EXIT_USAGE;
 }
 
+// True when a is the option --name, alone or as --name=value.
+bool isOption(const std::string& a, const std::string& name) {
+    return a == name || a.rfind(name + "=", 0) == 0;
+}
+
+// The value of an option given as --name=value or as --name value (the
+// next argument, which i then passes). False when there is none.
+bool optionValue(const std::string& a, int& i, int argc, char** argv, std::string& value) {
+    const std::size_t eq = a.find('=');
+    if (eq != std::string::npos) {
+        value = a.substr(eq + 1);
+        return true;
+    }
+    if (i + 1 >= argc) return false;
+    value = argv[++i];
+    return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -104,42 +122,23 @@ int main(int argc, char** argv) {
         } else if (!optionsEnd && a == "--help") {
             std::fputs(kHelp, stdout);
             return RUN_EXIT_OK;
-        } else if (!optionsEnd && (a == "--input" || a == "--answers" || a.rfind("--input=", 0) == 0 ||
-                                   a.rfind("--answers=", 0) == 0)) {
-            const bool isInput = a.rfind("--input", 0) == 0;
+        } else if (!optionsEnd && (isOption(a, "--input") || isOption(a, "--answers"))) {
+            const bool isInput = isOption(a, "--input");
+            const std::string name = a.substr(0, a.find('='));
             std::string value;
-            const std::size_t eq = a.find('=');
-            if (eq != std::string::npos) {
-                value = a.substr(eq + 1);
-            } else if (i + 1 < argc) {
-                value = argv[++i];
-            } else {
-                return usage(("option " + a + " needs a file").c_str());
-            }
-            if (value.empty()) return usage(("option " + a.substr(0, eq) + " needs a file").c_str());
+            if (!optionValue(a, i, argc, argv, value) || value.empty())
+                return usage(("option " + name + " needs a file").c_str());
             std::string& slot = isInput ? request.inputFile : request.answersFile;
-            if (!slot.empty()) return usage(("option " + a.substr(0, eq) + " given twice").c_str());
+            if (!slot.empty()) return usage(("option " + name + " given twice").c_str());
             slot = value;
-        } else if (!optionsEnd && (a == "--memory-limit" || a.rfind("--memory-limit=", 0) == 0)) {
-            const std::size_t eq = a.find('=');
-            if (eq != std::string::npos) {
-                memoryLimit = a.substr(eq + 1);
-            } else if (i + 1 < argc) {
-                memoryLimit = argv[++i];
-            } else {
-                return usage("option --memory-limit needs a size");
-            }
+        } else if (!optionsEnd && isOption(a, "--memory-limit")) {
+            if (!optionValue(a, i, argc, argv, memoryLimit)) return usage("option --memory-limit needs a size");
             std::uint64_t bytes = 0;
             if (!qParseMemorySize(memoryLimit, &bytes))
                 return usage(("option --memory-limit: not a size: " + memoryLimit).c_str());
-        } else if (!optionsEnd && (a == "--threads" || a.rfind("--threads=", 0) == 0)) {
+        } else if (!optionsEnd && isOption(a, "--threads")) {
             std::string value;
-            const std::size_t eq = a.find('=');
-            if (eq != std::string::npos) {
-                value = a.substr(eq + 1);
-            } else if (i + 1 < argc) {
-                value = argv[++i];
-            }
+            optionValue(a, i, argc, argv, value);
             char* end = nullptr;
             const long n = std::strtol(value.c_str(), &end, 10);
             if (value.empty() || *end != '\0' || n < 0 || n > 1024)
@@ -152,10 +151,11 @@ int main(int argc, char** argv) {
         }
     }
     if (request.modules.empty()) return usage("no module to run");
-    qSetWorkThreads(threads >= 0 ? threads : qTavInfo().workThreads);
+    const qTavInfo settings;
+    qSetWorkThreads(threads >= 0 ? threads : settings.workThreads);
 
     std::uint64_t budget = 0;
-    if (!qParseMemorySize(memoryLimit, &budget)) budget = qTavInfo().memoryBudget();
+    if (!qParseMemorySize(memoryLimit, &budget)) budget = settings.memoryBudget();
     qMemSetBudget(budget);
 
     struct sigaction sa;
