@@ -4,13 +4,16 @@
 // is not reported), or a new program when none was named or none could be
 // opened, and ends with code 0 when the frame closes. On exit the open
 // programs go on the settings file's list of programs to reopen. The
-// windows' Report and Draft are document editors.
+// windows' Report and Draft are document editors. The settings' thread
+// count ([threads]) sets how many threads the numerical kernels use.
 #include <filesystem>
 #include <string>
 #include <system_error>
 
 #include "doceditor/qdocpane.h"
+#include "foundation/qmemory.h"
 #include "foundation/qtavinfo.h"
+#include "foundation/qworkers.h"
 #include "platform/qt/zapp.h"
 #include "platform/qt/zqtui.h"
 #include "program/panes/qprogramframe.h"
@@ -20,6 +23,11 @@ int main(int argc, char** argv) {
     zQtUI ui;
     qUIScope uiScope(ui);
     qTavInfo info;
+    // A program that asks for more memory than the machine has ends with
+    // "Memory allocation failed" instead of taking the session down.
+    qMemSetBudget(info.memoryBudget());
+    // The numerical kernels use as many threads as the settings say.
+    qSetWorkThreads(info.workThreads);
     // Program windows get document editors as their Report and Draft.
     installDocumentEditorPanes();
     int code = 0;

@@ -3,9 +3,14 @@
 // program window runs it; the Draft goes to standard output, the messages
 // to standard error.
 #include "apps/tavrun/runner.h"
+#include "foundation/qmemory.h"
+#include "foundation/qtavinfo.h"
+#include "foundation/qworkers.h"
 
 #include <csignal>
+#include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <new>
 #include <string>
@@ -44,6 +49,17 @@ const char kHelp[] =
     "                   lines starting with # are comments. Without an answer a\n"
     "                   message box takes its default button and a prompt is\n"
     "                   confirmed with an empty text.\n"
+    "  --memory-limit SIZE\n"
+    "                   the most memory the program's values and frames may\n"
+    "                   take: a number of MiB, or a number with K, M, G or T;\n"
+    "                   an allocation past it fails with \"Memory allocation\n"
+    "                   failed\". Default: the [memory] line of the settings\n"
+    "                   file, else three quarters of the physical memory\n"
+    "  --threads N      run the long numerical kernels (matrix products, LINSOL,\n"
+    "                   INV, DET, arithmetic on large arrays) on N threads; 0 for\n"
+    "                   one per core. Without it the settings file's [threads]\n"
+    "                   count is used, else one per core. Results are the same\n"
+    "                   with any number.\n"
     "  --help           show this text and exit\n"
     "\n"
     "Output: the Draft on standard output, one paragraph a line. Compile, link\n"
@@ -78,7 +94,9 @@ int usage(const char* what) {
 
 int main(int argc, char** argv) {
     qRunRequest request;
+    std::string memoryLimit;
     bool optionsEnd = false;
+    int threads = -1;  // not given
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
         if (!optionsEnd && a == "--") {
@@ -102,6 +120,31 @@ int main(int argc, char** argv) {
             std::string& slot = isInput ? request.inputFile : request.answersFile;
             if (!slot.empty()) return usage(("option " + a.substr(0, eq) + " given twice").c_str());
             slot = value;
+        } else if (!optionsEnd && (a == "--memory-limit" || a.rfind("--memory-limit=", 0) == 0)) {
+            const std::size_t eq = a.find('=');
+            if (eq != std::string::npos) {
+                memoryLimit = a.substr(eq + 1);
+            } else if (i + 1 < argc) {
+                memoryLimit = argv[++i];
+            } else {
+                return usage("option --memory-limit needs a size");
+            }
+            std::uint64_t bytes = 0;
+            if (!qParseMemorySize(memoryLimit, &bytes))
+                return usage(("option --memory-limit: not a size: " + memoryLimit).c_str());
+        } else if (!optionsEnd && (a == "--threads" || a.rfind("--threads=", 0) == 0)) {
+            std::string value;
+            const std::size_t eq = a.find('=');
+            if (eq != std::string::npos) {
+                value = a.substr(eq + 1);
+            } else if (i + 1 < argc) {
+                value = argv[++i];
+            }
+            char* end = nullptr;
+            const long n = std::strtol(value.c_str(), &end, 10);
+            if (value.empty() || *end != '\0' || n < 0 || n > 1024)
+                return usage("option --threads needs a number from 0 to 1024");
+            threads = static_cast<int>(n);
         } else if (!optionsEnd && a.size() > 1 && a[0] == '-') {
             return usage(("unknown option " + a).c_str());
         } else {
@@ -109,6 +152,11 @@ int main(int argc, char** argv) {
         }
     }
     if (request.modules.empty()) return usage("no module to run");
+    qSetWorkThreads(threads >= 0 ? threads : qTavInfo().workThreads);
+
+    std::uint64_t budget = 0;
+    if (!qParseMemorySize(memoryLimit, &budget)) budget = qTavInfo().memoryBudget();
+    qMemSetBudget(budget);
 
     struct sigaction sa;
     std::memset(&sa, 0, sizeof sa);

@@ -8,7 +8,7 @@
 // value's block of elements).
 #include <benchmark/benchmark.h>
 
-#include "doceditor/qplaindraft.h"
+#include "output/qplaindraft.h"
 #include "foundation/qmemory.h"
 #include "interp/qexecutor.h"
 #include "interp/qexmodule.h"

@@ -6,7 +6,7 @@
 // the one allocation point are counted.
 #include <benchmark/benchmark.h>
 
-#include "doceditor/qplaindraft.h"
+#include "output/qplaindraft.h"
 #include "ffi/qdllbridge.h"
 #include "foundation/qmemory.h"
 #include "interp/qexecutor.h"

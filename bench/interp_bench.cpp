@@ -2,7 +2,7 @@
 // array loop, and allocations per loop iteration once the pools are warm.
 #include <benchmark/benchmark.h>
 
-#include "doceditor/qplaindraft.h"
+#include "output/qplaindraft.h"
 #include "foundation/qmemory.h"
 #include "interp/qexecutor.h"
 #include "interp/qexmodule.h"

@@ -6,7 +6,7 @@
 // and without polling.
 #include <benchmark/benchmark.h>
 
-#include "doceditor/qplaindraft.h"
+#include "output/qplaindraft.h"
 #include "interp/qexecutor.h"
 #include "interp/qexfunction.h"
 #include "interp/qexmodule.h"

@@ -9,7 +9,7 @@
 #include "compiler/qcharsource.h"
 #include "compiler/qcompile.h"
 #include "compiler/qcompilemessages.h"
-#include "doceditor/qplaindraft.h"
+#include "output/qplaindraft.h"
 #include "interp/qexecutor.h"
 #include "interp/qexmodule.h"
 #include "interp/qlinker.h"

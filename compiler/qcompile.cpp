@@ -25,6 +25,7 @@ void parsePass(qParser& p)
     p.whereRank = 0;
     p.lastStatementKeyword = 0;
     p.inFormalExpression = 0;
+    p.formalIndexes.clear();
     p.currentFunction = p.mainFunction;
     p.dllFunction = nullptr;
     p.dllParamRefused = 0;

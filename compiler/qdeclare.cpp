@@ -449,8 +449,9 @@ void bindFunctionRef(qParser& p, qParseValue& name)
 
 void beginFormalExpression(qParser& p)
 {
-    p.formalIndex = takeShortId(p, p.currentFunction->formalCount, qCountKind::FormalExpressions);
-    emitOp(p, OP_FORMAL_BEGIN, p.formalIndex);
+    const int index = takeShortId(p, p.currentFunction->formalCount, qCountKind::FormalExpressions);
+    p.formalIndexes.push(index);
+    emitOp(p, OP_FORMAL_BEGIN, index);
 }
 
 int checkFormalNesting(qParser& p, const char* builtinName)

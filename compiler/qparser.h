@@ -113,7 +113,11 @@ public:
     qFunction* dllFunction = nullptr;  // the DLL function being declared
     int dllNameCount = 0;
     int constantCount = 0;
-    int formalIndex = 0;
+    // Index of each formal expression whose built-in has not been emitted
+    // yet, the innermost on top: a formal built-in in an ordinary argument
+    // of another opens its own while the outer one still waits for its
+    // instruction.
+    qIntStack formalIndexes;
 
     // Parse driver
     qParseValue* valueStack = nullptr;

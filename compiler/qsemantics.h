@@ -252,13 +252,13 @@ inline void emitIfftInPlace(qParser& p, int s) { emitFixed(p, OP_IFFT, s, 1, 0);
 inline void emitFftInPlace2(qParser& p, int s) { emitFixed(p, OP_FFT_DIM, s, 2, 0); }
 inline void emitIfftInPlace2(qParser& p, int s) { emitFixed(p, OP_IFFT_DIM, s, 1, 0); }
 TAV_PLAIN(emitARoot, OP_FN_AROOT, 1, 0)
-inline void emitRoot(qParser& p) { emitFixed(p, OP_FN_ROOT, p.formalIndex, 2, 0); }
+inline void emitRoot(qParser& p) { emitFixed(p, OP_FN_ROOT, p.formalIndexes.pop(), 2, 0); }
 TAV_PLAIN(emitAInteg, OP_FN_AINTEG, 1, 0)
-inline void emitInteg(qParser& p) { emitFixed(p, OP_FN_INTEG, p.formalIndex, 2, 0); }
+inline void emitInteg(qParser& p) { emitFixed(p, OP_FN_INTEG, p.formalIndexes.pop(), 2, 0); }
 inline void emitADefint(qParser& p, int four) { emitFixed(p, OP_FN_ADEFINT, four, four ? 3 : 1, 0); }
-inline void emitDefint(qParser& p) { emitFixed(p, OP_FN_DEFINT, p.formalIndex, 3, 0); }
+inline void emitDefint(qParser& p) { emitFixed(p, OP_FN_DEFINT, p.formalIndexes.pop(), 3, 0); }
 TAV_PLAIN(emitADeriv, OP_FN_ADERIV, 1, 0)
-inline void emitDeriv(qParser& p) { emitFixed(p, OP_FN_DERIV, p.formalIndex, 1, 0); }
+inline void emitDeriv(qParser& p) { emitFixed(p, OP_FN_DERIV, p.formalIndexes.pop(), 1, 0); }
 TAV_PLAIN(emitTranspose, OP_FN_TRANSPOSE, 0, 0)
 TAV_PLAIN(emitDet, OP_FN_DET, 0, 0)
 TAV_PLAIN(emitInv, OP_FN_INV, 0, 0)
@@ -318,8 +318,8 @@ int checkStructureNesting(qParser& p, int state);
 int outFormatValue(qParser& p, const qSymbol* word);
 
 // Whether a live object of a document shows a variable (function name
-// null for a variable of the main program). The document model installs
-// the query; without one nothing is shown.
+// null for a variable of the main program). The document editor's panes
+// install the query; without one nothing is shown.
 using qDocumentVariableQuery = bool (*)(const qObjectList* list, const char* function, const char* name);
 void setDocumentVariableQuery(qDocumentVariableQuery query);
 bool documentsUseVariable(const qParser& p, const char* function, const char* name);

@@ -2,7 +2,19 @@
 // calls mapped onto the editor's own, and its focus told to the window.
 #include "doceditor/qdocpane.h"
 
+#include "compiler/qsemantics.h"
+#include "docmodel/objects/qobjectlist.h"
 #include "program/panes/qprogram.h"
+
+namespace {
+
+// The compiler's question whether a document shows a variable, answered by
+// the document's object table: a variable a live object shows is in use.
+bool documentShowsVariable(const qObjectList* list, const char* function, const char* name) {
+    return list->usesVariable(function, name) != 0;
+}
+
+}  // namespace
 
 qDocPane::qDocPane(zWindow* parent, const std::string& paneTitle)
     : qPane(parent), qDocEditor(parent), qDocumentPane(parent) {
@@ -45,13 +57,17 @@ int qDocPane::onFocus(bool gained) {
 }
 
 void installDocumentEditorPanes() {
+    setDocumentVariableQuery(&documentShowsVariable);
     qDocumentPane::setFactory([](zWindow* parent, const std::string& title) -> std::unique_ptr<qDocumentPane> {
         auto pane = std::make_unique<qDocPane>(parent, title);
         return pane;
     });
 }
 
-void uninstallDocumentEditorPanes() { qDocumentPane::setFactory(nullptr); }
+void uninstallDocumentEditorPanes() {
+    qDocumentPane::setFactory(nullptr);
+    setDocumentVariableQuery(nullptr);
+}
 
 // The installed fonts changed: the document's font table finds its faces
 // again, and the document is drawn with them.

@@ -52,6 +52,7 @@ void qDocumentRecord::setDefaultStyles(const std::string& styleFile) {
 
     if (!styleFile.empty()) {
         qStyleTable read;
+        read.defaultStyle.copyFrom(d);
         if (readStyleFile(read, styleFile, fonts, colors)) {
             read.copyTo(styles);
             styles.defaultStyle.copyFrom(d);

@@ -14,7 +14,7 @@
 
 #include <string>
 
-#include "doceditor/qprogramdocument.h"
+#include "output/qprogramdocument.h"
 #include "docmodel/qdocsections.h"
 
 class qFileStream;

@@ -115,6 +115,7 @@ int writeRtfCharAttrs(const qCharAttr& cur, qRtfOut& out, const qCharAttr& prev)
     if (cur.vpos != prev.vpos && cur.vpos != VPOS_INHERIT) {
         if (cur.vpos > 0) out.write("\\sub");
         else if (cur.vpos < 0) out.write("\\super");
+        else if (prev.vpos != VPOS_INHERIT) out.write("\\nosupersub");
     }
     static const char* const words[3][2] = {{"\\b", "\\b0"}, {"\\i", "\\i0"}, {"\\ul", "\\ul0"}};
     const int shifts[3] = {4, 2, 0};

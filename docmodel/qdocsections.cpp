@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "docmodel/qparaformat.h"
+#include "docmodel/qparatext.h"
 #include "docmodel/qparawriters.h"
 #include "docmodel/qrtfout.h"
 #include "foundation/qstream.h"
@@ -49,6 +50,9 @@ int readParagraphList(qParagraphList& paras, qFileStream& stream) {
         auto l = std::make_unique<qEditLine>();
         if (l->readFrom(stream, length) != qEditDone && length > 0) return 0;
         if (stream.failed()) return 0;
+        // A text cut off inside an element would send every reader's steps
+        // past its end.
+        if (!isValidParaText(l->text, l->length)) return 0;
         l->info = ps.release();
         paras.push_back(std::move(l));
     }

@@ -163,7 +163,11 @@ int qFontTable::writeRtf(qRtfOut& out, const qFaceFacts& screen, const qFaceFact
             bool known = (screen && screen(it.name, pf, cs)) || (printer && printer(it.name, pf, cs));
             if (known) {
                 static const char* const families[] = {"fnil", "froman", "fswiss", "fmodern", "fscript", "fdecor"};
-                int fam = pf >> 4;
+                // A face's own class byte may call a fixed-pitch face swiss
+                // (Courier New's stand-ins do); RTF readers pick a stand-in
+                // by the family, and every fixed-pitch face is modern there.
+                const bool fixedPitch = (pf & 1) == 0;
+                int fam = fixedPitch ? 3 : pf >> 4;
                 out.write(fam >= 1 && fam <= 5 ? families[fam] : families[0]);
                 out.write("\\fcharset").writeUInt(cs).write("\\fprq").writeUInt((pf & 1) ? 2 : 1);
             } else {

@@ -22,6 +22,56 @@ int32_t qParaText::next(int32_t i) const {
     return p + 1;
 }
 
+bool isValidParaText(const char* text, int32_t length) {
+    if (length < 0 || (length > 0 && !text)) return false;
+    const qParaText t(text, length);
+    // Operand bytes from i + 1 up to the terminator at i + size - 1, none
+    // of them 0.
+    auto whole = [&](int32_t i, int32_t size) {
+        if (i + size > length || t.at(i + size - 1) != 0) return false;
+        for (int32_t k = i + 1; k < i + size - 1; ++k)
+            if (t.at(k) == 0) return false;
+        return true;
+    };
+    for (int32_t i = 0; i < length;) {
+        const uint8_t b = t.at(i);
+        int32_t size = 1;
+        if (b >= 32 || b == 0 || b == PC_NBSP || b == PC_PAGE_BREAK || b == PC_LINE_BREAK) {
+            size = 1;
+        } else if (isAttrCode(b)) {
+            size = 3;
+        } else if (b == PC_TAB || b == PC_EQUATION) {
+            size = 6;
+        } else if (b == PC_OBJECT || b == PC_FIGURE_CAPTION || b == PC_TABLE_CAPTION || b == PC_REFERENCE_CAPTION) {
+            size = 4;
+        } else if (b == PC_PAGE_NUMBER) {
+            size = 2;
+        } else if (b == PC_DATE) {
+            size = 3;
+        } else if (isNumberFieldCode(b)) {
+            // "-", "_" or one to five digits.
+            int32_t end = i + 1;
+            while (end < length && t.at(end) != 0) ++end;
+            const int32_t n = end - i - 1;
+            if (end >= length || n < 1) return false;
+            const uint8_t first = t.at(i + 1);
+            if (n == 1 && (first == '-' || first == '_')) {
+                size = 3;
+            } else {
+                if (n > 5) return false;
+                for (int32_t k = i + 1; k < end; ++k)
+                    if (t.at(k) < '0' || t.at(k) > '9') return false;
+                size = n + 2;
+            }
+        } else {
+            return false;  // a code without meaning
+        }
+        if (size > 1 && !whole(i, size)) return false;
+        i += size;
+    }
+    return true;
+}
+
 std::string captionText(uint8_t code, unsigned number) {
     char buf[32];
     if (code == PC_FIGURE_CAPTION) std::snprintf(buf, sizeof buf, "Figure %u", number);

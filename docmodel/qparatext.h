@@ -69,6 +69,14 @@ struct qParaText {
     int32_t next(int32_t i) const;
 };
 
+// Whether bytes read from outside form a text every reader can walk: each
+// element whole inside the length, with its code's operand layout (attribute
+// codes, tabs, objects, equations, captions, page numbers and dates of their
+// fixed sizes; number fields holding digits, "-" or "_"), and no code the
+// format leaves without meaning. A paragraph cut off inside an element would
+// otherwise send the readers' steps past its end.
+bool isValidParaText(const char* text, int32_t length);
+
 // The text shown for a caption number: "Figure %d", "Table %d", "%d".
 std::string captionText(uint8_t code, unsigned number);
 

@@ -88,8 +88,15 @@ int writeParaRtf(const qEditLine& para, qRtfOut& out, qParaObjects* objects, con
     auto styleWord = [&] {
         if (ps->styleIndex != 0) out.write("\\s").writeUInt(ps->styleIndex);
     };
+    // Readers do not all take \plain as the end of raised or lowered text
+    // (LibreOffice then loses what follows): it is ended in so many words
+    // first.
+    auto leaveRaised = [&] {
+        if (st.lastChars.vpos != 0 && st.lastChars.vpos != VPOS_INHERIT) out.write("\\nosupersub");
+    };
     if (ps->styleIndex != st.lastStyle) {
         st.lastStyle = ps->styleIndex;
+        leaveRaised();
         out.write("\\pard\\plain");
         styleWord();
         st.lastPara.copyFrom(D.para);
@@ -102,6 +109,7 @@ int writeParaRtf(const qEditLine& para, qRtfOut& out, qParaObjects* objects, con
             st.lastPara.copyFrom(D.para);
         }
         if (charAttrNeedsPlain(C, st.lastChars, D.chars)) {
+            leaveRaised();
             out.write("\\plain");
             st.lastChars = D.chars;
         }
@@ -127,6 +135,7 @@ int writeParaRtf(const qEditLine& para, qRtfOut& out, qParaObjects* objects, con
         if (pending && !isAttrCode(b)) {
             resolveCharAttr(R, S.chars);  // the running style is this paragraph's
             if (charAttrNeedsPlain(R, st.lastChars, D.chars)) {
+                leaveRaised();
                 out.write("\\plain ");
                 st.lastChars = D.chars;
             }

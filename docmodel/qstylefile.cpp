@@ -1,5 +1,6 @@
 #include "docmodel/qstylefile.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "docmodel/qcolortable.h"
@@ -28,10 +29,16 @@ int readStyleFile(qStyleTable& styles, const std::string& path, qFontTable& font
     if (f.failed()) return 0;
     qFontTable fileFonts;
     qColorTable fileColors;
-    if (!fileFonts.read(f) || !fileColors.read(f) || !styles.read(f)) return 0;
+    int fromFile = 0;
+    if (!fileFonts.read(f) || !fileColors.read(f) || !styles.read(f, &fromFile)) return 0;
     f.close();
     fileFonts.resolveFontIndexes();
-    int n = styles.styles ? styles.count : 0;
+    // Styles the file does not hold are copies of the table's default
+    // style, which already names the document's own fonts and colours;
+    // only the file's styles are mapped, and what they leave to inherit
+    // comes from the default style, so that no style keeps an inherit
+    // value (a size of 223 points, an alignment of 255).
+    int n = styles.styles ? std::min<int>(fromFile, styles.count) : 0;
     for (int i = 0; i < n; ++i) {
         qCharAttr& c = styles.styles[i].chars;
         c.fontIndex = clampIndex(mapFont(fileFonts.item(c.fontIndex), fonts));
@@ -39,6 +46,7 @@ int readStyleFile(qStyleTable& styles, const std::string& path, qFontTable& font
         int ci = colors.find(e.red, e.green, e.blue);
         if (ci < 0) ci = colors.findOrAdd(qRgb{e.red, e.green, e.blue, e.spare});
         c.colorIndex = clampIndex(ci);
+        styles.styles[i].resolve(styles.defaultStyle);
     }
     return 1;
 }

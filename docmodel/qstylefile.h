@@ -14,6 +14,9 @@ class qColorTable;
 
 // 1 on success. On failure the document's tables are untouched (styles may
 // be partly read; callers read into a fresh table and copy on success).
+// Callers set the fresh table's default style to the document's base
+// attributes first: styles the file does not hold become copies of it, and
+// the file's styles take from it what they leave to inherit.
 int readStyleFile(qStyleTable& styles, const std::string& path, qFontTable& fonts, qColorTable& colors);
 // 1 on success; on failure no file is left behind.
 int writeStyleFile(const qStyleTable& styles, const std::string& path, const qFontTable& fonts,

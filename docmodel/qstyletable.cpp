@@ -78,7 +78,8 @@ void qStyleTable::copyTo(qStyleTable& other) const {
     for (int i = 0; i < other.count; ++i) other.styles[i].copyFrom(styles[i < count ? i : 0]);
 }
 
-int qStyleTable::read(qFileStream& stream) {
+int qStyleTable::read(qFileStream& stream, int* fromStream) {
+    if (fromStream) *fromStream = 0;
     unsigned char tag = 0;
     stream.readByte(tag);
     if (stream.failed() || tag != TAG_STYLE_TABLE) return 0;
@@ -86,6 +87,7 @@ int qStyleTable::read(qFileStream& stream) {
     stream.readInt16(n);
     if (stream.failed() || n < 0) return 0;
     int keep = styles ? (n < count ? n : count) : 0;
+    if (fromStream) *fromStream = keep;
     for (int i = 0; i < keep; ++i)
         if (!styles[i].read(stream)) return 0;
     if (styles)

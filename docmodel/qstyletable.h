@@ -71,7 +71,10 @@ public:
 
     void copyTo(qStyleTable& other) const;
 
-    int read(qFileStream& stream);
+    // The table's record; fromStream (when given) receives how many of
+    // the table's styles came from the stream - the others are copies of
+    // defaultStyle.
+    int read(qFileStream& stream, int* fromStream = nullptr);
     int write(qFileStream& stream) const;
     int readFromTape(qTape& tape);
     int writeToTape(qTape& tape) const;

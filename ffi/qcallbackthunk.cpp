@@ -463,12 +463,13 @@ int serve(qExecutor& ex, Thunk& t, void** args, void* ret, qDllCallFrame& frame,
         }
     }
     if (!code) code = argumentsOut(use, args);
+    // Arguments the callback never took (it failed before binding them) are
+    // the description's variables: off the stack before a copy goes.
+    if (code)
+        while (stack->top > entryTop) stack->pop();
     if (copy) qDelete(copy);
     else d->state = 0;
-    if (code) {
-        while (stack->top > entryTop) stack->pop();
-        return code;
-    }
+    if (code) return code;
     returnResult(*stack, t.resultKind, ret, frame);
     return 0;
 }

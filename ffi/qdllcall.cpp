@@ -497,7 +497,7 @@ void unpack(Call& c, int open, int close) {
         const qDllParam& e = c.f.dllParams[k];
         qVar* v = a.v;
         unsigned char* p = block + a.offset;
-        if (c.err > 4) {
+        if (c.err > 4 || c.err < 0) {
             settle(a, false);
             continue;
         }
@@ -595,7 +595,7 @@ void copyBack(Call& c) {
         }
         Arg& a = c.args[k];
         if (!a.v) continue;
-        const bool good = c.err <= 4;
+        const bool good = c.err >= 0 && c.err <= 4;
         const bool program = !a.v->isTemporary();
         if (!program || c.f.dllFunc.typeCodes[k] != DLL_ADDRESS) {
             settle(a, good);
@@ -707,6 +707,8 @@ void finish(Call& c, int operandCount) {
 }
 
 constexpr int kLocalEntries = 32;
+// The first code of the libraries' own errors, which carry their own text.
+constexpr int kCrashErrorCode = 37;
 
 }  // namespace
 
@@ -786,6 +788,7 @@ void callDllFunction(qExecutor& ex, qExFunction& f) {
     alignas(16) unsigned char ret[32] = {};
     qDllCallFrame frame;
     frame.executor = &ex;
+    frame.function = f.name;
     if (c.err == 0) {
         if (f.dllFunc.popBytes < 0) {
             variableAccess(c, f.dllFunc.entry);
@@ -814,7 +817,17 @@ void callDllFunction(qExecutor& ex, qExFunction& f) {
                     values[pos] = f.dllFunc.typeCodes[k] == DLL_ADDRESS ? static_cast<void*>(&a.ptr)
                                                                         : static_cast<void*>(a.value);
                 }
+                // What the program wrote so far is out before the library
+                // runs: should it crash, that output is not lost with it.
+                ex.showOutputSoFar();
                 invoke(*call, f.dllFunc.entry, ret, values, frame);
+                if (frame.crashSignal != 0) {
+                    // The library's own error code range: the run ends with
+                    // its text, as with an error it reported itself.
+                    qRecordDllError(kCrashErrorCode, crashText(f.name, frame.crashSignal).c_str());
+                    frame.errorCode = kCrashErrorCode;
+                    frame.errorVar = nullptr;
+                }
                 const int foreign = foreignThreadReported() ? takeForeignThreadReport(foreignName) : 0;
                 if (frame.errorCode == 0 && foreign != 0) {
                     frame.errorCode = foreign;
@@ -838,14 +851,16 @@ void callDllFunction(qExecutor& ex, qExFunction& f) {
     if (faultFlagUp()) ex.takeFpuStatus();
     // A numeric warning of the conversions or of the library stands unless
     // something worse happened.
-    if (c.err > 0 && (ex.errorCode <= 4 || frame.callbackFailed) && !(c.err <= 4 && ex.errorCode > 0)) {
+    // A library's negative code is an error too, shown with its text.
+    const bool warning = c.err > 0 && c.err <= 4;
+    if (c.err != 0 && (ex.errorCode <= 4 || frame.callbackFailed) && !(warning && ex.errorCode > 0)) {
         ex.errorCode = c.err;
         ex.errorVarName = c.errVar;
         // Fatal codes are reported without latching: the name goes along.
-        if (c.err >= 32) ex.latchedVarName = c.errVar;
+        if (c.err >= 32 || c.err < 0) ex.latchedVarName = c.errVar;
     }
-    const bool failed = c.err > 4 || ex.errorCode > 4 || ex.errorCode < 0;
-    if (failed && c.err <= 4) c.err = ex.errorCode > 4 ? ex.errorCode : RTE_INTERNAL;
+    const bool failed = (c.err != 0 && !warning) || ex.errorCode > 4 || ex.errorCode < 0;
+    if (failed && c.err >= 0 && c.err <= 4) c.err = ex.errorCode > 4 || ex.errorCode < 0 ? ex.errorCode : RTE_INTERNAL;
     if (f.dllFunc.popBytes >= 0) {
         copyBack(c);
         if (c.err > 4 && ex.errorCode <= 4) {

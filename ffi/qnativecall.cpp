@@ -8,8 +8,14 @@
 #include "values/qruntimeerror.h"
 
 #include <atomic>
+#include <csetjmp>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
 #include <mutex>
 #include <string>
+
+#include <signal.h>
 
 // The unwinder's own lookup of the frame description covering an address
 // (exported by the system's unwinder, libgcc_s).
@@ -23,6 +29,71 @@ extern "C" const void* _Unwind_Find_FDE(void* pc, qDwarfEhBases* bases);
 namespace {
 
 thread_local qDllCallFrame* tFrame = nullptr;
+
+// Catching a library's crash. While a native call runs, the signals of a
+// dying process are caught on a stack of their own (so that a library
+// that overflows its stack is caught too) and jump back to the innermost
+// call in progress, which ends with the signal in its frame. The handlers
+// the process had are put back when the outermost call returns; a call
+// made from a callback inside another one only adds its own jump target.
+constexpr int kCrashSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
+constexpr int kCrashSignalCount = sizeof kCrashSignals / sizeof kCrashSignals[0];
+
+struct CrashGuard {
+    sigjmp_buf jump;
+    volatile int signal = 0;
+};
+
+thread_local CrashGuard* tGuard = nullptr;
+thread_local int tGuardDepth = 0;
+thread_local struct sigaction tPrevious[kCrashSignalCount];
+thread_local stack_t tPreviousAltStack;
+thread_local void* tAltStack = nullptr;
+// Generous: the sanitizers' handlers and the jump need room too.
+constexpr std::size_t kAltStackBytes = std::size_t{256} << 10;
+
+void onCrash(int signal, siginfo_t*, void*) {
+    CrashGuard* g = tGuard;
+    if (!g) {
+        // Not inside a library call of this thread: die as the process would.
+        std::signal(signal, SIG_DFL);
+        raise(signal);
+        return;
+    }
+    g->signal = signal;
+    siglongjmp(g->jump, 1);
+}
+
+void armCrashHandlers() {
+    if (!tAltStack) tAltStack = std::malloc(kAltStackBytes);
+    stack_t alt{};
+    alt.ss_sp = tAltStack;
+    alt.ss_size = kAltStackBytes;
+    alt.ss_flags = 0;
+    if (!tAltStack || sigaltstack(&alt, &tPreviousAltStack) != 0) tPreviousAltStack.ss_flags = SS_DISABLE;
+    struct sigaction sa;
+    std::memset(&sa, 0, sizeof sa);
+    sa.sa_sigaction = onCrash;
+    sa.sa_flags = SA_SIGINFO | SA_ONSTACK;
+    sigemptyset(&sa.sa_mask);
+    for (int i = 0; i < kCrashSignalCount; ++i) sigaction(kCrashSignals[i], &sa, &tPrevious[i]);
+}
+
+void restoreCrashHandlers() {
+    for (int i = 0; i < kCrashSignalCount; ++i) sigaction(kCrashSignals[i], &tPrevious[i], nullptr);
+    sigaltstack(&tPreviousAltStack, nullptr);
+}
+
+const char* signalWords(int signal) {
+    switch (signal) {
+    case SIGSEGV: return "invalid memory access (SIGSEGV)";
+    case SIGBUS: return "bus error (SIGBUS)";
+    case SIGFPE: return "arithmetic fault (SIGFPE)";
+    case SIGILL: return "illegal instruction (SIGILL)";
+    case SIGABRT: return "aborted (SIGABRT)";
+    default: return "signal";
+    }
+}
 
 // What other threads reported, for the program's thread to pick up.
 std::mutex gForeignMutex;
@@ -102,16 +173,37 @@ qNativeCall* prepared(qExFunction& f) {
 
 qDllCallFrame* currentFrame() { return tFrame; }
 
-void invoke(qNativeCall& call, void* entry, void* result, void** args, qDllCallFrame& frame) {
-    frame.outer = tFrame;
-    frame.unwinds = call.unwinds;
-    tFrame = &frame;
+// The call itself, with its jump target; kept apart from the C++ frames
+// above it so that the jump skips no destructor of ours.
+__attribute__((noinline)) void guardedCall(qNativeCall& call, void* entry, void* result, void** args,
+                                           CrashGuard& guard) {
+    if (sigsetjmp(guard.jump, 1) != 0) return;
     try {
         ffi_call(&call.cif, FFI_FN(entry), result, args);
     } catch (const qDllError&) {
         // The library's frames are gone; the frame holds the code.
     }
+}
+
+void invoke(qNativeCall& call, void* entry, void* result, void** args, qDllCallFrame& frame) {
+    frame.outer = tFrame;
+    frame.unwinds = call.unwinds;
+    frame.crashSignal = 0;
+    tFrame = &frame;
+    CrashGuard guard;
+    CrashGuard* const outerGuard = tGuard;
+    if (tGuardDepth++ == 0) armCrashHandlers();
+    tGuard = &guard;
+    guardedCall(call, entry, result, args, guard);
+    tGuard = outerGuard;
+    if (--tGuardDepth == 0) restoreCrashHandlers();
+    frame.crashSignal = guard.signal;
     tFrame = frame.outer;
+}
+
+std::string crashText(const char* function, int signal) {
+    return std::string("Library function ") + (function && *function ? function : "?") + " crashed: " +
+           signalWords(signal);
 }
 
 extern "C" void qDllErrorCallback(int32_t code, const char* text) {
@@ -127,8 +219,12 @@ extern "C" void qDllErrorCallback(int32_t code, const char* text) {
             f->errorVar = nullptr;
         }
     }
-    // Code 0 ends the call at once without an error.
+    // The report never returns to the library, code 0 included (which
+    // ends the call without an error).
+    // A library without unwind tables is left by the jump of the call's
+    // crash guard, with no signal recorded.
     if (f->unwinds) throw qDllError{};
+    if (tGuard) siglongjmp(tGuard->jump, 1);
 }
 
 void recordForeignThread(const char* what, int code, const char* text) {

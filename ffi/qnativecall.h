@@ -7,9 +7,12 @@
 //
 // Unwinding: a library's error report or a failed callback throws qDllError
 // through the library's frames back to the call. A library without unwind
-// tables would make that throw abort the process, so such a call records
-// the error instead, lets the library go on (callbacks answer zero) and the
-// error is reported when the call returns.
+// tables would make that throw abort the process. Its error report jumps
+// back to the call instead (its C frames hold nothing to clean up), so the
+// report ends the call at once whichever way the library was built; a
+// failed callback, whose own frames lie in between, is recorded, the
+// library goes on (callbacks answer zero) and the error is reported when
+// the call returns.
 #pragma once
 
 #include "interp/qdllparam.h"
@@ -18,6 +21,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <string>
 
 class qExecutor;
 class qExFunction;
@@ -46,6 +50,8 @@ struct qDllCallFrame {
     int errorCode = 0;               // a library's error or a failed callback
     const char* errorVar = nullptr;  // the variable that error concerns
     bool callbackFailed = false;     // later callbacks of this call run nothing
+    const char* function = nullptr;  // the declaration's name, for messages
+    int crashSignal = 0;             // the signal the library's code died of
 };
 
 namespace qNativeBridge {
@@ -67,8 +73,15 @@ bool hasUnwindInfo(void* address);
 qDllCallFrame* currentFrame();
 
 // Runs the native call inside the qDllError handler with `frame` current.
-// Returns normally also after a qDllError.
+// Returns normally also after a qDllError, and after the library's code
+// died of a signal (a bad address, a division by zero, an abort, its stack
+// overflowing): the signal is in frame.crashSignal, and the library's state
+// is whatever it was when it died.
 void invoke(qNativeCall& call, void* entry, void* result, void** args, qDllCallFrame& frame);
+
+// The message of a call that died of a signal: "Library function NAME
+// crashed: WHAT (SIGNAME)".
+std::string crashText(const char* function, int signal);
 
 // The error function a library receives (its address goes into the
 // library's "TavoretError" variable).

@@ -5,6 +5,8 @@
 // time; and a fresh one is offered to the kernel's transparent huge pages.
 #include "foundation/qmemory.h"
 
+#include <atomic>
+#include <cctype>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -12,6 +14,7 @@
 
 #include <malloc.h>
 #include <sys/mman.h>
+#include <unistd.h>
 
 namespace {
 // Everything runs on the user-interface thread, so plain globals suffice.
@@ -19,6 +22,18 @@ long gSkip = 0;
 long gFailCount = 0;      // > 0: that many more failures; < 0: fail forever
 bool gPlanned = false;
 unsigned long long gAllocations = 0;
+// Bytes held by blocks of qAlloc (kept ones too), and the budget (0: none).
+// Atomic: numeric kernels may allocate from worker threads, and a window-side
+// worker may free a result.
+std::atomic<std::uint64_t> gHeld{0};
+std::atomic<std::uint64_t> gBudget{0};
+
+void countIn(void* block) noexcept {
+    if (block) gHeld.fetch_add(malloc_usable_size(block), std::memory_order_relaxed);
+}
+void countOut(void* block) noexcept {
+    if (block) gHeld.fetch_sub(malloc_usable_size(block), std::memory_order_relaxed);
+}
 
 bool injectFailure() noexcept {
     if (!gPlanned) return false;
@@ -50,6 +65,7 @@ std::size_t gKeptTotal = 0;
 std::mutex gKeptLock;
 
 void dropKept(int i) {
+    countOut(gKept[i].block);
     std::free(gKept[i].block);
     gKeptTotal -= gKept[i].size;
     for (int j = i + 1; j < gKeptCount; ++j) gKept[j - 1] = gKept[j];
@@ -97,13 +113,25 @@ void adviseHugePages(void* block, std::size_t bytes) {
     if (to > from) madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);
 }
 
+// Whether `bytes` more fit the budget; the kept blocks are given back first
+// when that makes room.
+bool withinBudget(std::size_t bytes) noexcept {
+    const std::uint64_t budget = gBudget.load(std::memory_order_relaxed);
+    if (budget == 0) return true;
+    if (gHeld.load(std::memory_order_relaxed) + bytes <= budget) return true;
+    releaseKept();
+    return gHeld.load(std::memory_order_relaxed) + bytes <= budget;
+}
+
 void* allocLarge(std::size_t bytes, bool zero) {
     if (void* block = takeKept(bytes)) {
         if (zero) std::memset(block, 0, bytes);
         return block;
     }
+    if (!withinBudget(bytes)) return nullptr;
     void* block = zero ? std::calloc(1, bytes) : std::malloc(bytes);
     if (!block && releaseKept()) block = zero ? std::calloc(1, bytes) : std::malloc(bytes);
+    countIn(block);
     if (block) adviseHugePages(block, bytes);
     return block;
 }
@@ -114,20 +142,30 @@ void* qAlloc(std::size_t bytes, bool zero) noexcept {
     ++gAllocations;
     if (bytes == 0) bytes = 1;  // a block always has an address of its own
     if (bytes >= kLargeBlock) return allocLarge(bytes, zero);
-    return zero ? std::calloc(1, bytes) : std::malloc(bytes);
+    if (!withinBudget(bytes)) return nullptr;
+    void* block = zero ? std::calloc(1, bytes) : std::malloc(bytes);
+    countIn(block);
+    return block;
 }
 
 void* qRealloc(void* block, std::size_t bytes) noexcept {
     if (injectFailure()) return nullptr;
     ++gAllocations;
     if (bytes == 0) bytes = 1;
+    const std::size_t before = block ? malloc_usable_size(block) : 0;
+    if (bytes > before && !withinBudget(bytes - before)) return nullptr;
     void* grown = std::realloc(block, bytes);
     if (!grown && bytes >= kLargeBlock && releaseKept()) grown = std::realloc(block, bytes);
+    if (grown) {
+        gHeld.fetch_sub(before, std::memory_order_relaxed);
+        countIn(grown);
+    }
     return grown;
 }
 
 void qFree(void* block) noexcept {
     if (block && keep(block)) return;
+    countOut(block);
     std::free(block);
 }
 
@@ -144,3 +182,42 @@ void qMemClearFailure() noexcept {
 }
 
 unsigned long long qMemAllocationCount() noexcept { return gAllocations; }
+
+void qMemSetBudget(std::uint64_t bytes) noexcept { gBudget.store(bytes, std::memory_order_relaxed); }
+
+std::uint64_t qMemBudget() noexcept { return gBudget.load(std::memory_order_relaxed); }
+
+std::uint64_t qMemHeldBytes() noexcept { return gHeld.load(std::memory_order_relaxed); }
+
+std::uint64_t qMemDefaultBudget() noexcept {
+    const long pages = sysconf(_SC_PHYS_PAGES);
+    const long pageSize = sysconf(_SC_PAGESIZE);
+    if (pages <= 0 || pageSize <= 0) return 0;
+    return static_cast<std::uint64_t>(pages) / 4 * 3 * static_cast<std::uint64_t>(pageSize);
+}
+
+bool qParseMemorySize(const std::string& text, std::uint64_t* bytes) noexcept {
+    std::size_t i = 0;
+    std::uint64_t n = 0;
+    while (i < text.size() && std::isdigit(static_cast<unsigned char>(text[i]))) {
+        const std::uint64_t d = static_cast<std::uint64_t>(text[i] - '0');
+        if (n > (UINT64_MAX - d) / 10) return false;
+        n = n * 10 + d;
+        ++i;
+    }
+    if (i == 0 || n == 0) return false;
+    int shift = 20;
+    if (i < text.size()) {
+        switch (std::toupper(static_cast<unsigned char>(text[i]))) {
+        case 'K': shift = 10; break;
+        case 'M': shift = 20; break;
+        case 'G': shift = 30; break;
+        case 'T': shift = 40; break;
+        default: return false;
+        }
+        if (++i != text.size()) return false;
+    }
+    if (n > (UINT64_MAX >> shift)) return false;
+    *bytes = n << shift;
+    return true;
+}

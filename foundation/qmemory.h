@@ -5,6 +5,8 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <string>
 
 // Returns nullptr when the block cannot be had. zero: the block starts zeroed.
 void* qAlloc(std::size_t bytes, bool zero = false) noexcept;
@@ -28,4 +30,34 @@ public:
     ~qMemFailureScope() { qMemClearFailure(); }
     qMemFailureScope(const qMemFailureScope&) = delete;
     qMemFailureScope& operator=(const qMemFailureScope&) = delete;
+};
+
+// The memory budget of a run: the most bytes that blocks of qAlloc may hold
+// together (blocks kept for reuse included). A request that would pass it
+// fails like any allocation the system refuses, so that a program asking
+// for more than the machine has ends with "Memory allocation failed" at its
+// line instead of being killed by the kernel with no word. 0: no budget.
+void qMemSetBudget(std::uint64_t bytes) noexcept;
+std::uint64_t qMemBudget() noexcept;
+// Bytes the blocks of qAlloc hold now.
+std::uint64_t qMemHeldBytes() noexcept;
+// The budget when none is set: three quarters of the physical memory (the
+// rest is for the system, the window and what is not counted here).
+std::uint64_t qMemDefaultBudget() noexcept;
+// Reads a memory size as the settings file and the command line give it: a
+// whole number of MiB, or a number followed by K, M, G or T (KiB, MiB, GiB,
+// TiB). False, leaving *bytes, for anything else, 0 and sizes that do not
+// fit 64 bits included.
+bool qParseMemorySize(const std::string& text, std::uint64_t* bytes) noexcept;
+
+// Scoped budget for tests: the previous budget comes back with the scope.
+class qMemBudgetScope {
+public:
+    explicit qMemBudgetScope(std::uint64_t bytes) noexcept : previous_(qMemBudget()) { qMemSetBudget(bytes); }
+    ~qMemBudgetScope() { qMemSetBudget(previous_); }
+    qMemBudgetScope(const qMemBudgetScope&) = delete;
+    qMemBudgetScope& operator=(const qMemBudgetScope&) = delete;
+
+private:
+    std::uint64_t previous_;
 };

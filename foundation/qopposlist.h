@@ -79,6 +79,10 @@ public:
     void setAfterPositions(int line, int column);
     void setNextBeforePositions(int line, int column);
 
+    // The entry stepBack (stepForward) would step over; null when none.
+    qOpPosEntry* entryBack() { return current == oldest ? nullptr : &entries[uint32_t(current)]; }
+    qOpPosEntry* entryForward() { return current == newest ? nullptr : &entries[uint32_t(next(current))]; }
+
     bool canStepBack() const { return current != oldest; }
     bool canStepForward() const { return current != newest; }
 

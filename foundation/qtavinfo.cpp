@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "foundation/qfilename.h"
+#include "foundation/qmemory.h"
 
 bool qIsStorablePath(const std::string& path) {
     return !path.empty() && path.find_first_of("\r\n") == std::string::npos;
@@ -195,7 +196,21 @@ void qTavInfo::load() {
             programs.slots[programs.count++] = line;
         }
     }
+    if (findIniSection(f, "memory") && readLine(f, line) && (line.empty() || line[0] != '[')) memoryLimit = line;
+    // A count that does not read as one (or a negative one) means one
+    // thread per core, as a missing section does.
+    if (findIniSection(f, "threads") && readLine(f, line)) {
+        char* end = nullptr;
+        const long n = std::strtol(line.c_str(), &end, 10);
+        if (end != line.c_str() && n > 0 && n <= 1024) workThreads = static_cast<int32_t>(n);
+    }
     std::fclose(f);
+}
+
+std::uint64_t qTavInfo::memoryBudget() const {
+    std::uint64_t bytes = 0;
+    if (qParseMemorySize(memoryLimit, &bytes)) return bytes;
+    return qMemDefaultBudget();
 }
 
 void qTavInfo::readSetting(const char* name, char* buffer, int size) const {
@@ -252,6 +267,9 @@ bool qTavInfo::writeIniFile() const {
     lastFiles.writeLines(f);
     ok = writeLine(f, "[programs]") && ok;
     programs.writeLines(f);
+    if (!memoryLimit.empty() && memoryLimit.find_first_of("\r\n") == std::string::npos)
+        ok = writeLine(f, "[memory]") && writeLine(f, memoryLimit) && ok;
+    if (workThreads > 0) ok = writeLine(f, "[threads]") && writeLine(f, std::to_string(workThreads)) && ok;
     if (std::ferror(f)) ok = false;
     if (std::fclose(f) != 0) ok = false;
     return ok;

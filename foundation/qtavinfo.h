@@ -10,8 +10,12 @@
 // Settings file format: a sequence of sections, each a line with the
 // section's name in square brackets followed by its lines. [lastfiles]
 // holds up to 5 paths, most recent first, and [programs] up to 8 paths, one
-// a line; every other section (editor, document, desktop, dictionary,
-// eqeditor) holds one line of values owned by an option object.
+// a line; [memory] holds the memory budget of a program's run (a number of
+// MiB, or a number with K, M, G or T; without it a run may use three
+// quarters of the physical memory); [threads] holds the number of threads
+// the numerical kernels may use (0 or missing: one per core); every other
+// section (editor, document, desktop, dictionary, eqeditor) holds one line
+// of values owned by an option object.
 #pragma once
 
 #include <cstdint>
@@ -92,6 +96,10 @@ public:
     std::string settingsFile;
     qLastFiles lastFiles;
     qLastPrograms programs;
+    // The [memory] line as read (empty: none); written back as it is.
+    std::string memoryLimit;
+    // Threads of the numerical kernels ([threads]); 0: one per core.
+    int32_t workThreads = 0;
 
     // The executable's folder and the settings file of the user's config
     // folder; reads the two list sections.
@@ -111,8 +119,13 @@ public:
     // cannot be opened or the name or value would break the file's lines.
     bool appendSetting(const char* name, const char* value) const;
 
-    // Rewrites the file with [lastfiles] and [programs]. False when the file
-    // cannot be written. The shell then appends its option sections.
+    // The memory budget of a run: the [memory] setting when it reads as a
+    // size, else the default (qMemDefaultBudget).
+    std::uint64_t memoryBudget() const;
+
+    // Rewrites the file with [lastfiles], [programs], [memory] when it was
+    // read and [threads] when workThreads is set. False when the file cannot
+    // be written. The shell then appends its option sections.
     bool writeIniFile() const;
 
     // The folder of the running executable, ending in '/'.

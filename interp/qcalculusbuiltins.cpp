@@ -143,8 +143,8 @@ void builtinRoot(qExecutor& ex) {
         return f.fail();
     }
     formalEnd(f, r, [&](const qFuncRef& ref) {
-        if (r) r->data->rootOfFunction(ref, *x0->data, r->dims, tol, &ex.errorCode);
-        else x0->data->rootOfFunctionInPlace(ref, x0->dims, tol, &ex.errorCode);
+        if (r && r->data) r->data->rootOfFunction(ref, *x0->data, r->dims, tol, &ex.errorCode);
+        else if (!r) x0->data->rootOfFunctionInPlace(ref, x0->dims, tol, &ex.errorCode);
     });
 }
 
@@ -164,8 +164,8 @@ void builtinInteg(qExecutor& ex) {
     qFuncContext ctx;
     ctx.err = &ex.errorCode;
     formalEnd(f, r, [&](const qFuncRef& ref) {
-        if (r) r->data->integFunction(ref, *x->data, r->dims, tol, &ctx);
-        else x->data->integFunctionInPlace(ref, x->dims, tol, &ctx);
+        if (r && r->data) r->data->integFunction(ref, *x->data, r->dims, tol, &ctx);
+        else if (!r) x->data->integFunctionInPlace(ref, x->dims, tol, &ctx);
     });
 }
 
@@ -181,6 +181,9 @@ void builtinDefInt(qExecutor& ex) {
     qVar* r = ex.binaryResultTemp(a, b);
     double tol = kDefaultTolerance;
     if (ex.errorCode <= 4 && a->rank != b->rank) f.error(RTE_DIMENSION, b);
+    // Each lower limit pairs with its upper one: limit arrays of different
+    // lengths (one of them empty, say) have no pairing.
+    if (ex.errorCode <= 4 && a->rank >= 1 && qVar::dimsDiffer(*a, *b)) f.error(RTE_LENGTH_MISMATCH, b);
     if (ex.errorCode > 4 || !tolerance(f, 2, &tol)) {
         f.discard(r);
         return f.fail();
@@ -191,7 +194,7 @@ void builtinDefInt(qExecutor& ex) {
     formalEnd(f, r, [&](const qFuncRef& ref) {
         // The copying form also in place: the lower limit is read before
         // each element is written.
-        target->data->defIntFunction(ref, *a->data, *b->data, target->dims, tol, &ctx);
+        if (target->data) target->data->defIntFunction(ref, *a->data, *b->data, target->dims, tol, &ctx);
     });
 }
 
@@ -207,8 +210,8 @@ void builtinDeriv(qExecutor& ex) {
         return f.fail();
     }
     formalEnd(f, r, [&](const qFuncRef& ref) {
-        if (r) r->data->derivFunction(ref, *x->data, r->dims, &ex.errorCode);
-        else x->data->derivFunctionInPlace(ref, x->dims, &ex.errorCode);
+        if (r && r->data) r->data->derivFunction(ref, *x->data, r->dims, &ex.errorCode);
+        else if (!r) x->data->derivFunctionInPlace(ref, x->dims, &ex.errorCode);
     });
 }
 

@@ -15,7 +15,7 @@
 // 4 PAUSE; 5 REFRESH (op 2); 7 show the Report; 8 show the Draft.
 #include "interp/qexecutor.h"
 
-#include "doceditor/qprogramoutput.h"
+#include "output/qprogramoutput.h"
 #include "interp/qalloc.h"
 #include "interp/qbuiltintable.h"
 #include "interp/qdllerror.h"
@@ -23,6 +23,7 @@
 #include "interp/qexmodule.h"
 #include "interp/qexop.h"
 #include "interp/qexreadpoll.h"
+#include "interp/qrunpoll.h"
 #include "interp/qexstack.h"
 #include "interp/qquickplan.h"
 #include "interp/qresultinto.h"
@@ -37,6 +38,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 namespace {
 
@@ -230,6 +232,7 @@ static void binaryOperator(qExecutor& ex, Loop& L, int op) {
         } else if (r && r->data && a->data && b->data) {
             r->data->linearProduct(*a->data, *b->data, a->dims, b->dims, a->rank);
             L.replace(1, r);
+            if (qWorkPollTakeStop()) ex.errorCode = RTE_USER_BREAK;
         }
         L.st().pop();
         ex.takeFpuStatus();
@@ -437,7 +440,10 @@ static void compoundAssign(qExecutor& ex, Loop& L, int op, qVar* target) {
                 r = ex.linearProductTemp(target, x);
                 if (r && r->data && ex.errorCode <= 4) {
                     r->data->linearProduct(*target->data, *x->data, target->dims, x->dims, target->rank);
-                    target->moveFrom(*r);
+                    if (qWorkPollTakeStop())
+                        ex.errorCode = RTE_USER_BREAK;
+                    else
+                        target->moveFrom(*r);
                 }
             }
         }
@@ -600,7 +606,10 @@ static int callFunction(qExecutor& ex, int n, int* result) {
     if (f->borrowed != 0) {
         // A recursive call: the activation is a copy, which the budget must
         // still have room for.
-        const int64_t footprint = f->recursionFootprint();
+        // The frame that calls holds its arrays until the call returns: a
+        // recursion whose frames each hold a large array reaches the
+        // budget after as many calls as the memory allows.
+        const int64_t footprint = f->recursionFootprint() + caller->localsFootprint();
         if (ex.recursionBytes + footprint > ex.recursionBudget) {
             ex.currentModule = caller->routeModule ? caller->routeModule : ex.currentModule;
             ex.errorCode = RTE_STACK;
@@ -618,6 +627,7 @@ static int callFunction(qExecutor& ex, int n, int* result) {
             ex.errorCode = RTE_OUT_OF_MEMORY;
             return 0;
         }
+        callee->recursionCharge = footprint;
         ex.recursionBytes += footprint;
     } else {
         f->borrowed = 1;
@@ -641,6 +651,14 @@ static void bindParams(qExecutor& ex, int n) {
     for (int i = n; i >= 1; --i) {
         if (!cs || cs->top < 0 || !cs->items[cs->top]) {
             ex.errorCode = RTE_STACK;
+            ex.errorVarName = f->name;
+            return;
+        }
+        // The compiler binds the arguments once a call; a damaged executable
+        // may bind again, which would lose the argument the first binding
+        // took over (freed only when the call ends).
+        if (f->paramOwned && f->paramOwned[i] == 1) {
+            ex.errorCode = RTE_INTERNAL;
             ex.errorVarName = f->name;
             return;
         }
@@ -801,6 +819,9 @@ int qExecutor::execute(int stepModeIn, int* runState) {
     // A read of a data file without end asks whether to stop.
     qExReadPoll readPoll(*this);
     qReadPollScope readPollScope(&readPoll);
+    // So does a long numerical kernel (a product, an LU, an inverse).
+    qRunPoll workPoll(*this);
+    qWorkPollScope workPollScope(&workPoll);
     // Flags raised by other code since the last slice are not the program's.
     std::feclearexcept(FE_ALL_EXCEPT);
     if (!currentInstance || !opReader || !operandStack) {
@@ -1481,7 +1502,16 @@ int qExecutor::generalStep(int n, int* runState, int* out) {
                 else if (s->rank != 0) fail(RTE_DIMENSION, s);
             }
             if (errorCode <= 4) {
-                waitTicks = static_cast<int32_t>(s->data->realValue() * ticksPerSecond);
+                // A length beyond the tick counter waits as long as the
+                // counter reaches (about 24 days: until the user stops it)
+                // rather than wrap into no wait and a stray invalid
+                // operation; NaN waits not at all. Quiet comparisons: no
+                // flag from the test itself.
+                const double seconds = s->data->realValue();
+                constexpr int32_t kLongest = std::numeric_limits<int32_t>::max();
+                waitTicks = std::isgreaterequal(seconds, double(kLongest) / ticksPerSecond) ? kLongest
+                            : std::isgreater(seconds, 0.0) ? static_cast<int32_t>(seconds * ticksPerSecond)
+                                                           : 0;
                 if (waitTicks > 0) {
                     waitStart = clock->now();
                     waiting = 1;

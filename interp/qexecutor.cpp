@@ -71,6 +71,7 @@ void qExecutor::buildConstants(int* err) {
 }
 
 void qExecutor::reset() {
+    if (runStanding) unwind();
     latchedCode = 0;
     errorCode = 0;
     latchedVarName = nullptr;
@@ -126,6 +127,7 @@ void qExecutor::startRun(qExModule* module, const std::string& folder) {
     currentInstance = inspectedInstance = module ? module->main() : nullptr;
     loadRegisters();
     runName = folder;
+    runStanding = module != nullptr;
     std::feclearexcept(FE_ALL_EXCEPT);
 }
 
@@ -145,6 +147,7 @@ bool qExecutor::unwind() {
     }
     const bool written = runModule->closeFiles();
     recursionBytes = 0;
+    runStanding = false;
     currentModule = runModule;
     currentInstance = inspectedInstance = runModule->main();
     loadRegisters();
@@ -153,7 +156,8 @@ bool qExecutor::unwind() {
 
 void qExecutor::dropRecursionCopy(qExFunction* copy) {
     if (!copy) return;
-    recursionBytes -= copy->recursionFootprint();
+    recursionBytes -= copy->recursionCharge;
+    copy->recursionCharge = 0;
     if (recursionBytes < 0) recursionBytes = 0;
     if (copy->original && copy->original->keepSpareCopy(copy)) return;
     qDelete(copy);
@@ -276,7 +280,15 @@ void qExecutor::takeFpuStatus() {
 }
 
 int32_t raiseRuntimeError(qExecutor& ex, int32_t* outState) {
-    if (ex.currentInstance) {
+    if (ex.currentInstance && (ex.inNestedRun() || ex.dllCallDepth > 0)) {
+        // Native frames below (a library's call, a numerical routine) still
+        // hold instances of the run, recursion copies among them: the
+        // nested run removes what is above its own entry and hands the
+        // error on, and the run is unwound once the error reaches the
+        // outermost slice.
+        ex.errorModule = ex.currentOwner();
+        ex.errorLine = ex.currentInstance->line;
+    } else if (ex.currentInstance) {
         ex.errorModule = ex.currentOwner();
         ex.errorLine = ex.currentInstance->line;
         ex.unwind();

@@ -133,6 +133,9 @@ public:
     // set a small one.
     int64_t recursionBytes = 0;
     int64_t recursionBudget = 0;
+    // Set by startRun, cleared by unwind: the run has instances above MAIN,
+    // argument copies or open files that only unwinding gives back.
+    bool runStanding = false;
     // The loop finishes the common real-scalar instructions on a quick path
     // of its own; off, every instruction takes the general path (the tests
     // compare the two).
@@ -153,6 +156,12 @@ public:
     qExecutor& operator=(const qExecutor&) = delete;
 
     void buildConstants(int* err);
+    // Hands what the run has written in this slice to its document at once
+    // (before native code runs that might never come back).
+    void showOutputSoFar();
+    // The registers to their defaults. A run still standing (paused after
+    // an error, say) is unwound first: its instances would otherwise keep
+    // items on their stacks that point into frames about to go.
     void reset();
     void startRun(qExModule* module, const std::string& folder);
     // Ends the run where it stands: the instances are left and the run

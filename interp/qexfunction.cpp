@@ -441,6 +441,23 @@ int64_t qExFunction::recursionFootprint() const {
     return bytes;
 }
 
+int64_t qExFunction::localsFootprint() const {
+    int64_t bytes = 0;
+    const int first = paramCount >= 0 ? paramCount + 1 : 1;
+    for (int i = first; i < varCount && vars; ++i) {
+        const qVar* v = vars[i];
+        if (!v || !v->data || v->rank <= 0) continue;
+        const int64_t n = v->elementCount();
+        switch (v->type) {
+        case VT_BOOLEAN: bytes += n; break;
+        case VT_COMPLEX: bytes += n * 2 * static_cast<int64_t>(sizeof(double)); break;
+        case VT_STRING: bytes += n * 32; break;
+        default: bytes += n * static_cast<int64_t>(sizeof(double)); break;
+        }
+    }
+    return bytes;
+}
+
 void qExFunction::leave() {
     // The stacks go first: they may still hold the parameters themselves
     // (an error can leave a statement half done), which are destroyed below.

@@ -61,6 +61,9 @@ public:
     // nothing per call.
     qExFunction* original = nullptr;
     qExFunction* spareCopies = nullptr;
+    // What the run's recursion budget was charged for this copy's call:
+    // its record and stacks and the values its caller's frame held then.
+    int64_t recursionCharge = 0;
     int16_t spareCount = 0;
     static constexpr int16_t kMaxSpareCopies = 64;
 
@@ -94,6 +97,9 @@ public:
     // variables and its stacks with their pools, each block with the
     // allocator's bookkeeping.
     int64_t recursionFootprint() const;
+    // The bytes the values of this instance's own variables hold (the
+    // arguments it was given are counted with their owners).
+    int64_t localsFootprint() const;
     void resetRunState(bool full);
     void leave();
     void finishCall() { leave(); }

@@ -4,7 +4,7 @@
 // alive while native code waits for a program function.
 #include "interp/qexecutor.h"
 
-#include "doceditor/qprogramoutput.h"
+#include "output/qprogramoutput.h"
 #include "foundation/qmessage.h"
 #include "interp/qalloc.h"
 #include "interp/qexfunction.h"
@@ -16,8 +16,11 @@
 #include "values/qvalueio.h"
 
 #include <cfenv>
+#include <cstdint>
 #include <sstream>
 #include <vector>
+
+#include <pthread.h>
 
 namespace {
 
@@ -162,6 +165,18 @@ void collectViewItems(qExecutor& ex, int n, int per, qVar** tables[], int& count
     for (int i = 0; i < n; ++i)
         for (int k = 0; k < per; ++k) tables[k][i] = ex.operandStack->peek(per * n - 1 - (per * i + k));
 }
+
+// The names the output writes where it cannot show a graph or table: each
+// variable's reported name, "?" for one without a name, null for an omitted
+// operand.
+void nameViewItems(qVar** tables[], const char** names[], int per, int count) {
+    for (int i = 0; i < count; ++i)
+        for (int k = 0; k < per; ++k) {
+            const qVar* v = tables[k][i];
+            const char* name = v ? v->reportName() : nullptr;
+            names[k][i] = v ? (name ? name : "?") : nullptr;
+        }
+}
 }  // namespace
 
 void qExecutor::outputGraph(int n) {
@@ -176,7 +191,14 @@ void qExecutor::outputGraph(int n) {
     if (count < 0) return;
     if (outputDocument && errorCode <= 4) {
         qVar* const* const view[4] = {t0, t1, t2, t3};
-        outputDocument->appendProgramGraph(view, count);
+        const char* n0[kMaxViewItems] = {};
+        const char* n1[kMaxViewItems] = {};
+        const char* n2[kMaxViewItems] = {};
+        const char* n3[kMaxViewItems] = {};
+        const char** names[4] = {n0, n1, n2, n3};
+        nameViewItems(tables, names, 4, count);
+        const char* const* const nameView[4] = {n0, n1, n2, n3};
+        outputDocument->appendProgramGraph(view, nameView, count);
     }
     operandStack->popN(4 * count);
 }
@@ -191,7 +213,12 @@ void qExecutor::outputTable(int n) {
     if (count < 0) return;
     if (outputDocument && errorCode <= 4) {
         qVar* const* const view[2] = {t0, t1};
-        outputDocument->appendProgramTable(view, count);
+        const char* n0[kMaxViewItems] = {};
+        const char* n1[kMaxViewItems] = {};
+        const char** names[2] = {n0, n1};
+        nameViewItems(tables, names, 2, count);
+        const char* const* const nameView[2] = {n0, n1};
+        outputDocument->appendProgramTable(view, nameView, count);
     }
     operandStack->popN(2 * count);
 }
@@ -478,6 +505,34 @@ namespace {
 // The first deadline of a nested run: ticks after it starts.
 constexpr int64_t kNestedFirstDeadline = 250;
 
+// A nested run sits on the native stack above the native code that asked
+// for it (a library calling back, a numerical routine evaluating): a chain
+// of them (program, library, callback, library, ...) grows that stack with
+// every turn, which the recursion budget of program calls never sees. Each
+// nested run therefore wants this much of the thread's stack still free
+// for itself and the native frames above it, else it ends with "Stack error".
+constexpr uintptr_t kNestedStackReserve = uintptr_t{1} << 20;
+
+// The lowest address of this thread's stack (0 when it cannot be told).
+uintptr_t stackFloor() {
+    thread_local const uintptr_t floor = [] {
+        pthread_attr_t attr;
+        if (pthread_getattr_np(pthread_self(), &attr) != 0) return uintptr_t{0};
+        void* low = nullptr;
+        std::size_t size = 0;
+        const bool ok = pthread_attr_getstack(&attr, &low, &size) == 0;
+        pthread_attr_destroy(&attr);
+        return ok ? reinterpret_cast<uintptr_t>(low) : uintptr_t{0};
+    }();
+    return floor;
+}
+
+bool nativeStackLow() {
+    const uintptr_t floor = stackFloor();
+    const auto here = reinterpret_cast<uintptr_t>(__builtin_frame_address(0));
+    return floor != 0 && here < floor + kNestedStackReserve;
+}
+
 void armDeadline(qExecutor& ex) {
     const int64_t now = ex.clock->now();
     if (ex.sliceDeadline == 0) {
@@ -523,6 +578,10 @@ void qExecutor::runNested(double* points, uint32_t count, int* err) {
     qExFunction* entry = currentInstance;
     if (!entry || !entry->formalArgument || !entry->formalArgument->data || !entry->formalArgument->dims) {
         *err = RTE_INTERNAL;
+        return;
+    }
+    if (nativeStackLow()) {
+        *err = RTE_STACK;
         return;
     }
     // The status flags of the routine that called us stay its own.
@@ -576,6 +635,10 @@ void qExecutor::runNested(double* points, uint32_t count, int* err) {
     std::fesetexceptflag(&outerFlags, FE_ALL_EXCEPT);
 }
 
+void qExecutor::showOutputSoFar() {
+    if (outputWritten && outputDocument) outputDocument->updateNow();
+}
+
 int32_t qExecutor::runCallback(qExFunction* function) {
     if (!function) {
         errorCode = RTE_INTERNAL;
@@ -602,9 +665,23 @@ int32_t qExecutor::runCallback(qExFunction* function) {
         --dllCallDepth;
         return errorCode;
     }
+    if (nativeStackLow()) {
+        errorVarName = nullptr;
+        errorCode = RTE_STACK;
+        return errorCode;
+    }
     if (target->routeModule) currentModule = target->routeModule;
     qExFunction* callee = target;
     if (target->borrowed != 0) {
+        // A recursion through the library counts in the budget as one
+        // through a program call does.
+        const int64_t footprint =
+            target->recursionFootprint() + (currentInstance ? currentInstance->localsFootprint() : 0);
+        if (recursionBytes + footprint > recursionBudget) {
+            errorVarName = nullptr;
+            errorCode = RTE_STACK;
+            return errorCode;
+        }
         callee = qNew<qExFunction>();
         if (callee) callee->copyForRecursion(*target);
         if (!callee || !callee->hasCode) {
@@ -612,6 +689,8 @@ int32_t qExecutor::runCallback(qExFunction* function) {
             errorCode = RTE_OUT_OF_MEMORY;
             return errorCode;
         }
+        callee->recursionCharge = footprint;
+        recursionBytes += footprint;
     } else {
         target->borrowed = 1;
     }

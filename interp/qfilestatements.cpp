@@ -268,7 +268,7 @@ void qVar::readValues(qExStack& stack, int n, int* err, const char** errName) {
                 qSetError(err, errName, RTE_END_OF_FILE, this);
                 break;
             }
-            v->data->readDataFile(v->dims, *f);
+            const int whole = v->data->readDataFile(v->dims, *f);
             v->markChanged();
             if (qReadPollTakeStop()) {
                 qSetError(err, errName, RTE_USER_BREAK, nullptr);
@@ -276,6 +276,12 @@ void qVar::readValues(qExStack& stack, int n, int* err, const char** errName) {
             }
             if (f->bad()) {
                 qSetError(err, errName, RTE_FILE_READ, this);
+                break;
+            }
+            // A binary file that ended inside the value: what was there is
+            // read, and the end is reported as for a value with nothing left.
+            if (!whole && f->isBinary() && f->eof()) {
+                qSetError(err, errName, RTE_END_OF_FILE, this);
                 break;
             }
         } else {

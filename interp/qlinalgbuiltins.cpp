@@ -120,10 +120,20 @@ void packFunction(qExecutor& ex, bool pack) {
 
 }  // namespace
 
+// The determinant is a scalar whatever happens: after an error its result
+// (0, or 0 + 0i for a singular complex matrix) still replaces the matrix,
+// so that a program going on under HIDEERROR never finds the matrix where
+// the number should be.
 void builtinDet(qExecutor& ex) {
-    squareMatrixFunction(
-        ex, [](F& f, qVar* a) { return f.newScalar(a->type); },
-        [&](qVar* r, qVar* a) { r->data->det(*a->data, a->dims, &ex.errorCode); });
+    F f(ex, 1);
+    if (f.pending()) return f.finish();
+    if (!squareMatrix(f)) return f.fail();
+    qVar* a = f.arg(0);
+    qVar* r = f.newScalar(a->type);
+    if (!r) return f.fail();
+    r->data->det(*a->data, a->dims, &ex.errorCode);
+    f.place(r);
+    f.fold();
 }
 
 void builtinInv(qExecutor& ex) {

@@ -1,6 +1,6 @@
 #include "interp/qrunstep.h"
 
-#include "doceditor/qprogramoutput.h"
+#include "output/qprogramoutput.h"
 #include "interp/qexecutor.h"
 #include "interp/qexfunction.h"
 #include "interp/qrunerrorline.h"

@@ -6,10 +6,12 @@
 // ODD and EVEN.
 #include "interp/qstringbuiltins.h"
 
+#include "foundation/qmemory.h"
 #include "interp/qbuiltinframe.h"
 #include "values/qruntimeerror.h"
 
 #include <cfenv>
+#include <cstdint>
 #include <initializer_list>
 
 namespace {
@@ -74,15 +76,36 @@ void markChanged(qVar* s) {
     if (s && !s->isTemporary()) s->markChanged();
 }
 
+// The texts of strings are not blocks of the allocation point: the
+// lengths STRLEN asks for are held to the run's memory budget here, so that
+// STRLEN(s, 1e10) is the allocation error and not a process that takes all
+// the memory.
+bool lengthsFitTheBudget(const qVar* s, const qVar* n) {
+    const std::uint64_t budget = qMemBudget();
+    if (budget == 0 || !s->data || !n->data) return true;
+    const uint32_t count = s->elementCount();
+    const uint32_t lengths = n->rank > 0 ? n->elementCount() : 1;
+    long double total = 0;
+    for (uint32_t i = 0; i < count; ++i) {
+        const double want = n->rank > 0 ? (i < lengths ? n->data->realAt(i) : 0.0) : n->data->realValue();
+        if (want > 0) total += want;
+    }
+    return total + static_cast<long double>(qMemHeldBytes()) <= static_cast<long double>(budget);
+}
+
 void strLenStatement(qExecutor& ex) {
     F f(ex, 2);
     if (!f.pending()) {
         ex.errorVarName = nullptr;
-        if (presentAndDefined(f, {0, 1}) && typed(f, 0, true) && typed(f, 1, false)) {
+        if (presentAndDefined(f, {0, 1}) && typed(f, 0, true) && typed(f, 1, false) && shaped(f, 1, f.arg(0))) {
             qVar* s = f.arg(0);
             const qVar* n = f.arg(1);
-            s->data->setLength(*n->data, dimsOf(s), dimsOf(n));
-            markChanged(s);
+            if (!lengthsFitTheBudget(s, n)) {
+                f.error(RTE_OUT_OF_MEMORY, s);
+            } else {
+                s->data->setLength(*n->data, dimsOf(s), dimsOf(n));
+                markChanged(s);
+            }
         }
     }
     f.dropAll();
@@ -98,8 +121,11 @@ void parity(qExecutor& ex, bool odd) {
     qVar* x = f.arg(0);
     qVar* r = ex.testResultTemp(x);
     if (!r) return f.fail();
-    if (odd) r->data->isOdd(*x->data, dimsOf(x));
-    else r->data->isEven(*x->data, dimsOf(x));
+    // An empty x gives an empty result, which has no value to fill.
+    if (r->data) {
+        if (odd) r->data->isOdd(*x->data, dimsOf(x));
+        else r->data->isEven(*x->data, dimsOf(x));
+    }
     f.place(r);
     f.fold();
 }

@@ -5,7 +5,7 @@
 // image service of platform/qimage.h. None folds floating-point status.
 #include "interp/qsystembuiltins.h"
 
-#include "doceditor/qprogramoutput.h"
+#include "output/qprogramoutput.h"
 #include "interp/qbuiltinframe.h"
 #include "platform/qimage.h"
 #include "values/qruntimeerror.h"

@@ -16,7 +16,7 @@
 #include "program/qmoduleeditor.h"
 #include "program/qmoduleentry.h"
 #include "program/qmodulelist.h"
-#include "doceditor/qprogramdocument.h"
+#include "output/qprogramdocument.h"
 
 namespace {
 

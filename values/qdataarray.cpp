@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <ostream>
+#include <vector>
 
 #include "foundation/qmemory.h"
 #include "foundation/qstream.h"
@@ -12,6 +13,7 @@
 #include "values/numlib/qfft.h"
 #include "values/numlib/qinterp.h"
 #include "values/numlib/qlinalg.h"
+#include "values/numlib/qmatmul.h"
 #include "values/qdatafile.h"
 #include "values/qrealarray.h"
 #include "values/qrowlist.h"
@@ -545,9 +547,36 @@ QDA_BROADCAST(divideBroadcast)
 QDA_BROADCAST(powerBroadcast)
 #undef QDA_BROADCAST
 
-// Row i of the product is row i of a times the matrix b.
+namespace {
+// The real rows of a nested array of real rows, null when any row is
+// missing or complex.
+bool realRows(const qData& v, qData* const* rows, uint32_t count, std::vector<const double*>& out) {
+    qData** table = rows ? nullptr : v.rowTable();
+    if (!rows && !table) return false;
+    out.resize(count);
+    for (uint32_t i = 0; i < count; ++i) {
+        const qData* r = rows ? rows[i] : table[i];
+        if (!r || !r->realData() || r->imagData()) return false;
+        out[i] = r->realData();
+    }
+    return true;
+}
+}  // namespace
+
+// Row i of the product is row i of a times the matrix b. Real matrices go to
+// the blocked product, which sums every element in the same order.
 void qDataArray::linearProduct(const qData& a, const qData& b, qDims dA, qDims dB, int) {
     if (!rows_ || !dA) return;
+    if (dB && dA[0] > 0 && dA[0] <= 0x7fffffffu && dA[1] <= 0x7fffffffu && dB[1] <= 0x7fffffffu) {
+        std::vector<const double*> ar, br, cr;
+        if (realRows(a, nullptr, dA[0], ar) && realRows(b, nullptr, dA[1], br) && realRows(*this, rows_, dA[0], cr)) {
+            std::vector<double*> out(cr.size());
+            for (std::size_t i = 0; i < cr.size(); ++i) out[i] = const_cast<double*>(cr[i]);
+            matrixProduct(ar.data(), br.data(), out.data(), static_cast<int>(dA[0]), static_cast<int>(dA[1]),
+                          static_cast<int>(dB[1]));
+            return;
+        }
+    }
     for (uint32_t i = 0; i < dA[0]; ++i)
         if (rows_[i]) rows_[i]->linearProduct(rowOf(a, i), b, dA + 1, dB, 1);
 }

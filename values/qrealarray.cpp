@@ -8,6 +8,7 @@
 #include <type_traits>
 
 #include "foundation/qstream.h"
+#include "foundation/qworkers.h"
 #include "values/qmatherror.h"
 #include "values/numlib/qcalculus.h"
 #include "values/numlib/qinterp.h"
@@ -33,14 +34,50 @@ struct Skip {};  // a tail that is left at its initial zero
 constexpr uint32_t kStreamingCount = 1u << 20;
 
 template <class F>
-void fill(double* r, uint32_t n, F value) {
-    uint32_t i = 0;
-    if (n >= kStreamingCount && (reinterpret_cast<uintptr_t>(r) & 15) == 0) {
+void fillRange(double* r, uint32_t i, uint32_t n, bool streaming, F& value) {
+    if (streaming) {
         for (; i + 2 <= n; i += 2) _mm_stream_pd(r + i, _mm_set_pd(value(i + 1), value(i)));
         _mm_sfence();
     }
     for (; i < n; ++i) r[i] = value(i);
 }
+
+// Arrays from this many elements on are cut into pieces for the worker
+// threads (foundation/qworkers.h); every element is computed as on one
+// thread, so the results are the same.
+constexpr uint32_t kThreadedCount = 1000000;
+constexpr uint32_t kPiece = 1u << 16;  // elements a task, even
+
+// Runs piece(begin, end) over [0, n), on the workers when n is large.
+template <class Piece>
+void overPieces(uint32_t n, Piece piece) {
+    if (n < kThreadedCount || qWorkThreads() <= 1) {
+        piece(0u, n);
+        return;
+    }
+    auto task = [&](int t, int) {
+        const uint32_t b = static_cast<uint32_t>(t) * kPiece;
+        piece(b, std::min(n, b + kPiece));
+    };
+    qRunTasks(static_cast<int>((n + kPiece - 1) / kPiece), task);
+}
+
+// r[i] = value(i) for i < n. value must be safe to call from several
+// threads at once when `threaded` (pure arithmetic; not a function that
+// sets the math-error cell).
+template <bool threaded = false, class F>
+void fill(double* r, uint32_t n, F value) {
+    const bool streaming = n >= kStreamingCount && (reinterpret_cast<uintptr_t>(r) & 15) == 0;
+    if constexpr (threaded) {
+        overPieces(n, [&](uint32_t b, uint32_t e) { fillRange(r, b, e, streaming, value); });
+    } else {
+        fillRange(r, 0, n, streaming, value);
+    }
+}
+
+// The operations of plain arithmetic, which may run on the workers.
+template <class Op>
+constexpr bool kPureOp = false;
 
 // self = a op b over the broadcast pairs; a null dims marks a scalar. For
 // two arrays the tails beyond the shorter one use tailA (a longer) and
@@ -52,7 +89,7 @@ void combine(double* r, const qData& a, const qData& b, qDims dA, qDims dB, Op o
     const double* pb = dB ? b.realData() : nullptr;
     if (pa && pb) {
         uint32_t nA = dA[0], nB = dB[0], m = nA < nB ? nA : nB;
-        fill(r, m, [&](uint32_t i) { return op(pa[i], pb[i]); });
+        fill<kPureOp<Op>>(r, m, [&](uint32_t i) { return op(pa[i], pb[i]); });
         if constexpr (!std::is_same_v<TailA, Skip>) {
             for (uint32_t i = m; i < nA; ++i) r[i] = tailA(pa[i]);
         }
@@ -61,10 +98,10 @@ void combine(double* r, const qData& a, const qData& b, qDims dA, qDims dB, Op o
         }
     } else if (pa) {
         const double y = b.realValue();
-        fill(r, dA[0], [&](uint32_t i) { return op(pa[i], y); });
+        fill<kPureOp<Op>>(r, dA[0], [&](uint32_t i) { return op(pa[i], y); });
     } else if (pb) {
         const double x = a.realValue();
-        fill(r, dB[0], [&](uint32_t i) { return op(x, pb[i]); });
+        fill<kPureOp<Op>>(r, dB[0], [&](uint32_t i) { return op(x, pb[i]); });
     } else {
         r[0] = op(a.realValue(), b.realValue());
     }
@@ -75,11 +112,18 @@ template <class Op>
 void inPlace(double* r, const qData& b, qDims dims, Op op) {
     uint32_t n = qCount(dims);
     const double* pb = b.realData();
-    if (pb) {
-        for (uint32_t i = 0; i < n; ++i) r[i] = op(r[i], pb[i]);
+    const double y = pb ? 0.0 : b.realValue();
+    auto piece = [&](uint32_t begin, uint32_t end) {
+        if (pb) {
+            for (uint32_t i = begin; i < end; ++i) r[i] = op(r[i], pb[i]);
+        } else {
+            for (uint32_t i = begin; i < end; ++i) r[i] = op(r[i], y);
+        }
+    };
+    if constexpr (kPureOp<Op>) {
+        overPieces(n, piece);
     } else {
-        const double y = b.realValue();
-        for (uint32_t i = 0; i < n; ++i) r[i] = op(r[i], y);
+        piece(0u, n);
     }
 }
 
@@ -101,6 +145,14 @@ const auto opDiv = [](double x, double y) { return x / y; };
 const auto opMod = [](double x, double y) { return std::fmod(x, y); };
 const auto opPow = [](double x, double y) { return qMathPow(x, y); };
 const auto keep = [](double x) { return x; };
+template <>
+constexpr bool kPureOp<std::decay_t<decltype(opAdd)>> = true;
+template <>
+constexpr bool kPureOp<std::decay_t<decltype(opSub)>> = true;
+template <>
+constexpr bool kPureOp<std::decay_t<decltype(opMul)>> = true;
+template <>
+constexpr bool kPureOp<std::decay_t<decltype(opDiv)>> = true;
 
 // Ascending order with NaN last, a strict weak order (a comparison that
 // answers "less" whenever a NaN is involved would break the sort).
@@ -684,7 +736,20 @@ int qRealArray::readDataFile(qDims dims, qDataFile& file) {
     uint32_t n = qCount(dims);
     if (file.isBinary()) {
         if (n == 0) return 1;
-        return s.read(reinterpret_cast<char*>(elems_), static_cast<std::streamsize>(8) * n) ? 1 : 0;
+        const std::streamsize want = static_cast<std::streamsize>(8) * n;
+        // A file that ends early fills the elements it holds whole; the
+        // fraction of an element after them is consumed but stored nowhere,
+        // so that no element is left half old and half new.
+        std::streambuf* buf = s.rdbuf();
+        const std::streampos here = buf->pubseekoff(0, std::ios_base::cur, std::ios_base::in);
+        const std::streampos end = buf->pubseekoff(0, std::ios_base::end, std::ios_base::in);
+        buf->pubseekpos(here, std::ios_base::in);
+        const std::streamoff left = here >= 0 && end >= here ? std::streamoff(end - here) : want;
+        if (left >= want) return s.read(reinterpret_cast<char*>(elems_), want) ? 1 : 0;
+        s.read(reinterpret_cast<char*>(elems_), left / 8 * 8);
+        char fraction[8];
+        s.read(fraction, sizeof fraction);  // reaches the end: eof and fail
+        return 0;
     }
     for (uint32_t i = 0; i < n; ++i)
         if (!qReadNumber(s, elems_[i])) return 0;

@@ -4,7 +4,7 @@
 #include "apps/tavrun/streamdraft.h"
 #include "compiler/qcompile.h"
 #include "compiler/qcompilemessages.h"
-#include "doceditor/qplaindraft.h"
+#include "output/qplaindraft.h"
 #include "editors/qprogtext.h"
 #include "ffi/qdllbridge.h"
 #include "foundation/qtavinfo.h"
@@ -148,6 +148,8 @@ namespace {
 int runLinked(qExModule* mainModule, qModule* owner, const std::string& folder, qLineInputCursor* input,
               std::FILE* out, std::FILE* messages) {
     qStreamDraft draft(out);
+    // Seen within a tenth of a second whatever the run is doing.
+    draft.flushEvery(std::chrono::milliseconds(100));
     qPlainDraft report;
     qInputCursor* inputCursor = input;
     int result = RUN_EXIT_OK;
@@ -183,7 +185,10 @@ int runLinked(qExModule* mainModule, qModule* owner, const std::string& folder, 
                               ex.errorModule ? ex.errorModule : ex.currentOwner(),
                               code == RTE_OUTPUT ? nullptr : ex.latchedVarName);
                 ex.clearReportedError();
-                if (r >= 0) ex.unwind();
+                // A latched error leaves the run standing, as a window keeps
+                // it for the inspector; tavrun ends here, and the instances
+                // must give back what they hold before the code goes.
+                ex.unwind();
                 result = code == RTE_USER_BREAK ? RUN_EXIT_STOPPED : RUN_EXIT_RUNTIME_ERROR;
                 break;
             }

@@ -2,14 +2,48 @@
 // tables are written as the line the plain Draft keeps for them.
 #include "apps/tavrun/streamdraft.h"
 
-#include "doceditor/qplaindraft.h"
+#include "output/qplaindraft.h"
+
+qStreamDraft::~qStreamDraft() {
+    if (!flusher_.joinable()) return;
+    {
+        std::lock_guard<std::mutex> lock(flusherMutex_);
+        flusherStop_ = true;
+    }
+    flusherWake_.notify_one();
+    flusher_.join();
+}
+
+void qStreamDraft::flushEvery(std::chrono::milliseconds period) {
+    if (flusher_.joinable()) return;
+    flusher_ = std::thread([this, period] {
+        std::unique_lock<std::mutex> lock(flusherMutex_);
+        while (!flusherWake_.wait_for(lock, period, [this] { return flusherStop_; })) {
+            // Taken before the flush: a write after it is flushed next time.
+            if (!unflushed_.exchange(false)) continue;
+            if (std::fflush(out_) != 0 || std::ferror(out_)) {
+                flusherFailed_ = true;
+                return;
+            }
+        }
+    });
+}
+
+void qStreamDraft::takeFlusherFailure() {
+    if (!failed_ && flusherFailed_.load()) {
+        failed_ = true;
+        outputError = 1;
+    }
+}
 
 void qStreamDraft::write(const char* bytes, std::size_t length) {
+    takeFlusherFailure();
     if (failed_ || length == 0) return;
     if (std::fwrite(bytes, 1, length, out_) != length || std::ferror(out_)) {
         failed_ = true;
         outputError = 1;
     }
+    unflushed_.store(true, std::memory_order_relaxed);
 }
 
 void qStreamDraft::appendProgramText(const char* text, std::size_t length) {
@@ -18,13 +52,13 @@ void qStreamDraft::appendProgramText(const char* text, std::size_t length) {
     lineOpen_ = text[length - 1] != '\n';
 }
 
-void qStreamDraft::appendProgramGraph(qVar* const* const tables[4], int curves) {
-    const std::string line = qPlainDraft::graphLine(tables, curves);
+void qStreamDraft::appendProgramGraph(qVar* const* const*, const char* const* const names[4], int curves) {
+    const std::string line = qPlainDraft::graphLine(names, curves);
     appendProgramText(line.data(), line.size());
 }
 
-void qStreamDraft::appendProgramTable(qVar* const* const tables[2], int columns) {
-    const std::string line = qPlainDraft::tableLine(tables, columns);
+void qStreamDraft::appendProgramTable(qVar* const* const*, const char* const* const names[2], int columns) {
+    const std::string line = qPlainDraft::tableLine(names, columns);
     appendProgramText(line.data(), line.size());
 }
 
@@ -36,6 +70,8 @@ void qStreamDraft::clear() {
 }
 
 bool qStreamDraft::flush() {
+    takeFlusherFailure();
+    unflushed_.store(false, std::memory_order_relaxed);
     if (!failed_ && (std::fflush(out_) != 0 || std::ferror(out_))) {
         failed_ = true;
         outputError = 1;

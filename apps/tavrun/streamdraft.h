@@ -4,20 +4,40 @@
 // document). Every write and flush is checked: a stream that refuses bytes
 // (a full disk, a closed standard output) raises the output-error flag,
 // which the run turns into error 23 "Output error".
+//
+// A file or pipe is block-buffered: besides the flushes of the run (after
+// every slice, at REFRESH, at the end) a thread of its own hands what
+// waited to the system after a fixed period, so that output is seen while
+// one long statement or library call runs and survives a crash in it. The
+// stream's own lock keeps its writes and that flush apart.
 #pragma once
 
-#include "doceditor/qprogramoutput.h"
+#include "output/qprogramoutput.h"
 
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cstdio>
+#include <mutex>
 #include <string>
+#include <thread>
 
 class qStreamDraft : public qProgramOutput {
 public:
     explicit qStreamDraft(std::FILE* out) : out_(out) {}
+    ~qStreamDraft() override;
+    qStreamDraft(const qStreamDraft&) = delete;
+    qStreamDraft& operator=(const qStreamDraft&) = delete;
+
+    // Flushes whatever has been written and not flushed every `period`
+    // from now on, until the draft is destroyed.
+    void flushEvery(std::chrono::milliseconds period);
 
     void appendProgramText(const char* text, std::size_t length) override;
-    void appendProgramGraph(qVar* const* const tables[4], int curves) override;
-    void appendProgramTable(qVar* const* const tables[2], int columns) override;
+    void appendProgramGraph(qVar* const* const tables[4], const char* const* const names[4],
+                            int curves) override;
+    void appendProgramTable(qVar* const* const tables[2], const char* const* const names[2],
+                            int columns) override;
     bool hasPendingWork() const override { return false; }
     // What the program asks to be seen now (before a command of SYSTEM
     // writes to the same terminal, before a prompt).
@@ -36,8 +56,17 @@ public:
 
 private:
     void write(const char* bytes, std::size_t length);
+    // A failed flush of the thread becomes the draft's failure.
+    void takeFlusherFailure();
 
     std::FILE* out_;
     bool failed_ = false;
     bool lineOpen_ = false;  // the current paragraph has text not yet ended
+
+    std::atomic<bool> unflushed_{false};      // written since the last flush
+    std::atomic<bool> flusherFailed_{false};  // a flush of the thread failed
+    std::thread flusher_;
+    std::mutex flusherMutex_;
+    std::condition_variable flusherWake_;
+    bool flusherStop_ = false;
 };

@@ -89,7 +89,13 @@ void qDocEditor::removeSelectedRange() {
         } else if (noneAfter && firstWhole == caretInfo.caretPara) {
             stepCaretBackOne();
         }
+        const qParaSpec* first = paraSpec(firstWhole);
+        const double firstTop = first ? first->top : 0;
         for (int p = lastWhole; p >= firstWhole; --p) deleteLine(p);
+        // The paragraph that moves up into the removed ones' place is laid
+        // out from where the first of them began.
+        if (first && firstWhole == sp)
+            if (qParaSpec* now = paraSpec(sp)) now->top = firstTop;
     }
     bool wide = false;
     if (keepStartEmpty) {

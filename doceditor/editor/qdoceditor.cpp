@@ -222,6 +222,7 @@ void qDocEditor::setDefaultStyles() {
     def.chars = qCharAttr{0, 12, 0, 0, kAllOff};
 
     qStyleTable fresh;
+    fresh.defaultStyle.copyFrom(def);
     const std::string& dir = docEditorEnv().installDir;
     if (!dir.empty() && fresh.styles &&
         readStyleFile(fresh, dir + "Default.sty", docInfo.fontTable, docInfo.colorTable)) {

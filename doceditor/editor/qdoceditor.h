@@ -37,9 +37,9 @@
 #include "docmodel/qpagelist.h"
 #include "docmodel/qpagesetup.h"
 #include "docmodel/qparaattr.h"
-#include "doceditor/qprogramdocument.h"
+#include "output/qprogramdocument.h"
 #include "docmodel/qstyletable.h"
-#include "doceditor/qprogramoutput.h"
+#include "output/qprogramoutput.h"
 #include "foundation/qopposlist.h"
 #include "foundation/qtextstream.h"
 #include "ui/qpane.h"
@@ -402,8 +402,10 @@ public:
     // A frozen graph or table made by the kind's program constructor,
     // referred to from its own paragraph; without one, a line naming the
     // variables. Failing shows "Cannot insert Graph" ("... Table").
-    void appendProgramGraph(qVar* const* const tables[4], int curves) override;
-    void appendProgramTable(qVar* const* const tables[2], int columns) override;
+    void appendProgramGraph(qVar* const* const tables[4], const char* const* const names[4],
+                            int curves) override;
+    void appendProgramTable(qVar* const* const tables[2], const char* const* const names[2],
+                            int columns) override;
     // The busy rule: layout or deferred work is still queued.
     bool hasPendingWork() const override { return isBusy() != 0; }
     // Output failed, or the layout of the output could not add a page.
@@ -436,7 +438,7 @@ public:
     void releaseOutputPaints();
     // A graph (G) or table (T) from the program's variables into its own
     // paragraph.
-    void appendProgramObject(char kind, qVar* const* const* tables, int count);
+    void appendProgramObject(char kind, qVar* const* const* tables, const char* const* const* names, int count);
 
     // ---- readiness ----
     // 1 when an editing command may act now.
@@ -1087,6 +1089,8 @@ public:
     // that line at its top, or - when the line before may take text from
     // it - the line before (on the page before when the line began its
     // page); 1 in that case.
+    // The page a body paragraph's line stands on, by the page table.
+    int pageOfParaLine(int para, int line);
     int requestFromLine(qDocLayoutCursor& rq, const qEditLine& rec, int line, int chr, int atLineEnd, int inSection);
     // Fills a drawing context's selection fields: the selection itself for
     // a plain paint, or (old moving end, new moving end, anchor) while
@@ -1174,6 +1178,9 @@ public:
     void loadPageSetup(const qPageSetup& setup);
     // The store emptied: no lines, one page, no objects, no undo history.
     void emptyStore();
+    // The deferred operations, the characters typed while busy and the
+    // pending layout dropped: they belong to text that is going away.
+    void dropQueuedWork();
     // Face names of a table read from a file found in the application's
     // font list (or the environment's stand-in for it).
     void resolveDocumentFonts();

@@ -29,10 +29,19 @@ constexpr long kMaxPendingSteps = 100000000;
 // No page or paragraph length stored in a file is longer than this.
 constexpr double kMaxLengthMm = 2000;
 
-bool lengthInRange(double v, double low = 0) { return std::isfinite(v) && v >= low && v <= kMaxLengthMm; }
+// The shortest default tab interval a file may give: below it the line
+// engine's count of intervals to a tab's target leaves every number range.
+constexpr double kMinTabInterval = 0.1;
+
+// A length is 0 or a normal number: a subnormal one is no length a page
+// has, and dividing by it gives infinity. Single-precision lengths are
+// tested as such (a subnormal float widens to a normal double).
+template <class T> bool normalOrZero(T v) { return v == 0 || std::isnormal(v); }
+
+bool lengthInRange(double v, double low = 0) { return normalOrZero(v) && v >= low && v <= kMaxLengthMm; }
 
 bool indentInRange(float v) {
-    return isFloatInherit(v) || (std::isfinite(v) && std::fabs(v) <= kMaxLengthMm);
+    return isFloatInherit(v) || (normalOrZero(v) && std::fabs(v) <= kMaxLengthMm);
 }
 
 void setFlag(uint16_t& flags, uint16_t bit, bool on) {
@@ -132,7 +141,7 @@ bool qDocEditor::pageSetupInRange(const qPageSetup& s) {
         if (!lengthInRange(s.pageWidth, 10) || !lengthInRange(s.pageHeight, 10)) return false;
         if (s.leftMargin + s.rightMargin >= s.pageWidth || s.topMargin + s.bottomMargin >= s.pageHeight) return false;
     }
-    if (!lengthInRange(s.tabInterval) || s.tabInterval <= 0) return false;
+    if (!lengthInRange(s.tabInterval, kMinTabInterval)) return false;
     return std::abs(int(s.superscriptOffset)) <= 1000 && std::abs(int(s.subscriptOffset)) <= 1000;
 }
 
@@ -183,9 +192,7 @@ int qDocEditor::writeFormatOnly(qFileStream& stream) {
 
 // ---------------------------------------------------------------- reading
 
-void qDocEditor::emptyStore() {
-    if (selectedObject) deselectObject();
-    clearSelection();
+void qDocEditor::dropQueuedWork() {
     setIdleActive(0);
     int32_t code = 0, first = 0, second = 0;
     while (opQueue.pop(code, first, second)) {
@@ -196,6 +203,12 @@ void qDocEditor::emptyStore() {
     }
     if (waitCursor) endWait();
     layoutPending = relayoutRequested = flushPending = 0;
+}
+
+void qDocEditor::emptyStore() {
+    if (selectedObject) deselectObject();
+    clearSelection();
+    dropQueuedWork();
     qTextStream::clear();
     pages.reset();
     objectTable.clear();

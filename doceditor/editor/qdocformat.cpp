@@ -296,16 +296,26 @@ void qDocEditor::applyCharAttrsToRange(int startPara, int32_t startChar, int end
     const int caretPara = caretInfo.caretPara, caretChar = caretInfo.caretChar;
     const long edits = attrCodeEdits;
     const int lastPara = endChar == 0 && endPara > startPara ? endPara - 1 : endPara;
+    const int32_t oldEndChar = endChar;
     for (int p = startPara; p <= lastPara; ++p) {
         if (!paraSpec(p)) break;
         const bool first = p == startPara;
         const int32_t from = first ? startChar : 0;
         int32_t to = p == endPara ? endChar : lineLength(p) + 1;
+        // A range that takes the paragraph's end in keeps it in, however
+        // the paragraph's length changed.
+        const bool throughEnd = to > lineLength(p);
         qCharAttr before;
         if (first) before = attrsBefore(p, from);
         const qCharAttr beforeEnd = attrsBefore(p, std::min(to, lineLength(p)));
         formatParagraphRange(p, from, to, first ? &before : nullptr, beforeEnd, attrs, mask);
-        if (p == endPara) endChar = to;
+        if (p == endPara) endChar = throughEnd ? lineLength(p) + 1 : to;
+    }
+    // The caret at the range's end goes with it: it must not stay behind
+    // at a character the rewrite moved, nor past a paragraph that shrank.
+    if (caretInfo.caretPara == endPara && caretInfo.caretChar == oldEndChar && endChar != oldEndChar) {
+        caretInfo.caretChar = endChar;
+        caretInfo.caretLine = -1;
     }
     // Nothing rewritten: no relayout and no step.
     if (attrCodeEdits == edits) return;

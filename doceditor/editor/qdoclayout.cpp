@@ -113,7 +113,9 @@ int qDocEditor::startLayout() {
                 decided = paraSpec(e.firstPara) != nullptr;
             } else if (ls.layoutPara == e.firstPara) {
                 int moved = (e.pageFlags[kWidowMoved] ? 1 : 0) + (e.pageFlags[kOrphanMoved] ? 1 : 0);
-                decided = e.pageFlags[kKeptTogether] ||
+                // A paragraph pulled over for keep-with-next may stay
+                // behind after any change of its own.
+                decided = e.pageFlags[kKeptTogether] || e.pageFlags[kKeptWithNext] ||
                           (ls.layoutLine >= e.firstLine && ls.layoutLine <= e.firstLine + moved);
             }
             if (decided) {

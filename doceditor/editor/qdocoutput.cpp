@@ -12,8 +12,8 @@
 
 #include "doceditor/editor/qdoceditor.h"
 #include "doceditor/editor/qdocopcodes.h"
-#include "doceditor/qplaindraft.h"
-#include "doceditor/qprogramobjects.h"
+#include "output/qplaindraft.h"
+#include "output/qprogramobjects.h"
 #include "docmodel/objects/qobject.h"
 #include "docmodel/qparasetters.h"
 #include "docmodel/qparatext.h"
@@ -181,21 +181,22 @@ void qDocEditor::appendProgramText(const char* text, std::size_t length) {
 
 // ---------------------------------------------------------------- graphs and tables
 
-void qDocEditor::appendProgramGraph(qVar* const* const tables[4], int curves) {
-    appendProgramObject('G', tables, curves);
+void qDocEditor::appendProgramGraph(qVar* const* const tables[4], const char* const* const names[4], int curves) {
+    appendProgramObject('G', tables, names, curves);
 }
 
-void qDocEditor::appendProgramTable(qVar* const* const tables[2], int columns) {
-    appendProgramObject('T', tables, columns);
+void qDocEditor::appendProgramTable(qVar* const* const tables[2], const char* const* const names[2], int columns) {
+    appendProgramObject('T', tables, names, columns);
 }
 
-void qDocEditor::appendProgramObject(char kind, qVar* const* const* tables, int count) {
+void qDocEditor::appendProgramObject(char kind, qVar* const* const* tables, const char* const* const* names,
+                                     int count) {
     if (count < 1) return;
     const qProgramObjectMaker make = programObjectMaker(kind);
     if (!make) {
         // No kind of this subsystem yet: the line that names the variables.
-        const std::string line = kind == 'G' ? qPlainDraft::graphLine(tables, count)
-                                             : qPlainDraft::tableLine(tables, count);
+        const std::string line = kind == 'G' ? qPlainDraft::graphLine(names, count)
+                                             : qPlainDraft::tableLine(names, count);
         appendProgramText(line.data(), line.size());
         return;
     }

@@ -12,6 +12,7 @@
 #include "doceditor/editor/qdocopcodes.h"
 #include "docmodel/qparaformat.h"
 #include "docmodel/qparasetters.h"
+#include "docmodel/qparatext.h"
 #include "foundation/qstream.h"
 #include "ui/qpanescroller.h"
 
@@ -166,7 +167,14 @@ int qDocEditor::deleteLine(int line) {
 
 int qDocEditor::joinNextLine(int line, int column, int fromColumn) {
     qParaSpec* ps = paraSpec(line);
-    if (ps && lineLength(line) == 0) return deleteLine(line);
+    if (ps && lineLength(line) == 0) {
+        // The empty paragraph goes and the next one takes its place: it
+        // begins where the removed one began.
+        const double top = ps->top;
+        if (!deleteLine(line)) return 0;
+        if (qParaSpec* next = paraSpec(line)) next->top = top;
+        return 1;
+    }
     qParaSpec* next = paraSpec(line + 1);
     if (!ps || !next) return qTextStream::joinNextLine(line, column, fromColumn);
     uint8_t style = next->styleIndex;
@@ -235,7 +243,19 @@ int qDocEditor::readSectionParagraphs(int32_t& start, qFileStream& stream) {
             return 0;
         }
         if (length == -1) {
+            // A section holds at least one paragraph (the caret and typing
+            // need one): a section stored without any gets its empty one.
             delete ps;
+            if (lineCount() == start) {
+                qParaSpec* empty = newInheritSpec();
+                if (!empty || !qTextStream::insertLine(start, nullptr, 0)) {
+                    delete empty;
+                    return 0;
+                }
+                qEditLine* rec = lineAt(start);
+                delete rec->info;
+                rec->info = empty;
+            }
             return qTextStream::insertLine(lineCount(), nullptr, 0);
         }
         qEditLine* rec = readLine(stream, length);
@@ -245,6 +265,9 @@ int qDocEditor::readSectionParagraphs(int32_t& start, qFileStream& stream) {
         }
         delete rec->info;
         rec->info = ps;
+        // Every reader steps element by element: a text cut off inside an
+        // element, or holding a code without meaning, is refused.
+        if (!isValidParaText(rec->text, rec->length)) return 0;
     }
 }
 
@@ -324,6 +347,9 @@ void qDocEditor::relayoutAll(int showCaret) {
 void qDocEditor::clear() {
     if (selectedObject) deselectObject();
     clearSelection();
+    // Characters typed while the editor was busy, and the work queued
+    // before them, were meant for the text that goes now.
+    dropQueuedWork();
     if (hasScroller()) scroller().scrollToLine(0);
     objectTable.clear();
     pages.reset();

@@ -52,6 +52,15 @@ double qDocEditor::paraLineTop(int para, int line, int page) {
 
 // ---------------------------------------------------------------- requests
 
+int qDocEditor::pageOfParaLine(int para, int line) {
+    for (int32_t n = pages.pageCount - 1; n > 0; --n) {
+        const qPageEntry& e = pages.pageAt(n);
+        if (e.firstLine < 0) continue;
+        if (e.firstPara < para || (e.firstPara == para && e.firstLine <= line)) return n;
+    }
+    return 0;
+}
+
 int qDocEditor::requestFromLine(qDocLayoutCursor& rq, const qEditLine& rec, int line, int chr, int atLineEnd,
                                 int inSection) {
     const int para = rq.requestPara;
@@ -71,7 +80,9 @@ int qDocEditor::requestFromLine(qDocLayoutCursor& rq, const qEditLine& rec, int 
         fixedBefore = w < chr;
     }
     if (fixedBefore) {
-        rq.requestY = paraLineTop(para, line, rq.requestPage);
+        // A pass from a paragraph's first line starts at the paragraph's
+        // top: the engine adds the space before itself.
+        rq.requestY = line == 0 ? paraSpecOf(rec)->top : paraLineTop(para, line, rq.requestPage);
         return 0;
     }
     rq.requestLine = line - 1;
@@ -83,7 +94,9 @@ int qDocEditor::requestFromLine(qDocLayoutCursor& rq, const qEditLine& rec, int 
         const qPageEntry& e = pages.pageAt(rq.requestPage);
         if (e.firstPara == para && e.firstLine == line) {
             --rq.requestPage;
-            rq.requestY = pages.pageAt(rq.requestPage).y - h;
+            // From the paragraph's first line the pass starts at its top
+            // (the space before is the engine's to add).
+            if (line > 1) rq.requestY = pages.pageAt(rq.requestPage).y - h;
         }
     }
     return 1;
@@ -104,9 +117,23 @@ void qDocEditor::relayoutAtCaret(int para, int chr, int lastPara) {
     qEditLine* rec = c.caretPara >= 0 && c.caretPara < lineCount() ? lineAt(c.caretPara) : nullptr;
     if (rec && paraSpecOf(*rec)) {
         int line = c.caretLine >= 0 ? c.caretLine : paraLineOfPosition(*rec, c.caretChar, c.caretAtLineEnd != 0);
+        // A deletion may have emptied lines (their starts now equal the
+        // one before): the position belongs to the first of them.
+        while (line > 0) {
+            const qDocLine* a = paraLineAt(*rec, line - 1);
+            const qDocLine* b = paraLineAt(*rec, line);
+            if (!a || !b || a->start != b->start) break;
+            --line;
+        }
+        // A body line's page is the page table's: the caret's page is
+        // stale when a Backspace stepped back over a page break.
+        if (!c.caretInHeader && !c.caretInFooter) rq.requestPage = pageOfParaLine(c.caretPara, line);
         const int back = requestFromLine(rq, *rec, line, c.caretChar, c.caretAtLineEnd,
                                          c.caretInHeader || c.caretInFooter);
         rq.requestMode = back || c.caretAtLineEnd ? 5 : 4;
+        // From a paragraph's first line the page is that of its top: the
+        // page table may name a paragraph that a join just removed.
+        if (!c.caretInHeader && !c.caretInFooter && rq.requestLine == 0) rq.requestPage = pageIndexAt(rq.requestY);
     }
     layoutCursor = rq;
     caretInfo.caretPara = para;

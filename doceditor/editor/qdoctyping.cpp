@@ -102,9 +102,12 @@ int qDocEditor::insertTextWithAttrs(int& para, int32_t& position, const qCharAtt
     const bool loneNewline = count == 1 && text[0] == kNewline;
     int inserted = 0;
     if (!loneNewline) {
+        // An empty paragraph keeps its look in its defaults; once it has
+        // text, layout derives them from the text. Undo must find them as
+        // they were, codes or no codes.
+        if (lineLength(para) == 0) recordParaCharAttr(para, ps->chars, ps->chars);
         inserted = diffMask(before, wanted);
         if (inserted) {
-            if (lineLength(para) == 0) recordParaCharAttr(para, ps->chars, ps->chars);
             int left = inserted;
             if (!insertAttrCodesByMask(para, position, wanted, ref, left)) {
                 inserted &= ~left;
@@ -136,7 +139,10 @@ int qDocEditor::insertTextWithAttrs(int& para, int32_t& position, const qCharAtt
             docInfo.styleTable.resolvedStyle(oldStyle < docInfo.styleTable.count ? oldStyle : 0, old);
             reduceCharAttr(b, old.chars);
             resolveCharAttr(b, a);
-        } else if (next->styleIndex == oldStyle) {
+        } else if (next->styleIndex == oldStyle && !(next->chars == wanted)) {
+            // Enter in an empty paragraph moves that paragraph down: its
+            // defaults change, for Undo to take back.
+            recordParaCharAttr(para, next->chars, wanted);
             next->chars = wanted;
         }
     } else {

@@ -294,8 +294,10 @@ void qDocEditor::checkUndoStep(int para, int chr, int kind) {
 
 namespace {
 
+// A position of a ring entry held to the text: a selection that took a
+// paragraph's end in leaves one past it, where no caret can stand.
 int clampedChar(qDocEditor& ed, int para, int chr) {
-    if (para >= 0 && para < ed.lineCount() && ed.lineLength(para) > 0) return std::min(chr, ed.lineLength(para));
+    if (para >= 0 && para < ed.lineCount()) return std::clamp(chr, 0, ed.lineLength(para));
     return chr;
 }
 
@@ -572,6 +574,18 @@ int qDocEditor::redo(int recordCaret) { return undoRedoStep(false, recordCaret);
 
 int qDocEditor::undoRedoStep(bool back, int recordCaret) {
     if (back ? !canUndo() : !canRedo()) return 0;
+    // The selection's ends name text the step is about to change: the
+    // step starts from the caret alone.
+    clearSelection();
+    // The entry's position the caret is compared with names the text as it
+    // is now (after the step for Undo, before it for Redo): held to that
+    // text it is a place the caret can reach, so that a step shown once is
+    // replayed at the next press.
+    if (qOpPosEntry* e = back ? selUndo.entryBack() : selUndo.entryForward()) {
+        int32_t& line = back ? e->afterLine : e->beforeLine;
+        int32_t& column = back ? e->afterColumn : e->beforeColumn;
+        column = clampedChar(*this, line, column);
+    }
     int para = caretInfo.caretPara, chr = caretCharClamped(*this);
     int v1 = scroller().firstLine, v2 = scroller().firstColumn;
     if (recordCaret) {

@@ -39,10 +39,14 @@ void releaseDocumentFonts(qDocInfo& info) {
 }
 
 // The face-list position a font-table index stands for: the item's, else
-// item 0's (the default item's when the table is empty).
+// item 0's (the default item's when the table is empty). When that face is
+// missing too, the list's first face stands in: measuring and drawing then
+// use the same substitute at the size asked for, whatever font was
+// selected before.
 int listIndexOf(const qDocInfo& info, int fontIndex) {
     int li = info.fontTable.item(fontIndex).listIndex;
     if (li < 0) li = info.fontTable.item(0).listIndex;
+    if (li < 0 && g_fontComboBox.count() > 0) li = 0;
     return li;
 }
 }  // namespace

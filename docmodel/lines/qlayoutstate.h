@@ -43,5 +43,9 @@ struct qLayoutState {
     int32_t paraDone = 0, pageFull = 0, widowMoved = 0, orphanMoved = 0, keepMoved = 0, pageBreakSeen = 0,
             lineBreakSeen = 0;
     int32_t tracking = 0;        // the old layout is tracked for repainting
+    int32_t measureNext = 0;     // a placing pass made the next line: it is measured
+    // The paragraph and its last line measured in this pass: a page move
+    // back to an earlier line meets these again, not the old layout.
+    int32_t measuredPara = -1, measuredLine = -1;
     qDocInfo* docInfo = nullptr;
 };

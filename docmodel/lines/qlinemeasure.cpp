@@ -91,6 +91,13 @@ private:
             gD = tD - bwD;
         }
     }
+    // A tab that does not fit ends the line just before it, with the
+    // widths of what comes before it (the words before it stay).
+    void endBeforeTab() {
+        st_.endAttr = attr;
+        B.pos = pos;
+        bTakesState();
+    }
     // Returns 1 when the tab overflowed the line.
     int handleTab();
     // Element at pos: 0 goes on, 1 overflows, 2 commits.
@@ -142,6 +149,7 @@ private:
     int32_t tabElement = -1, tP = 0, tD = 0, cwP = 0, cwD = 0;
     int stopIndex = 0;
     int prevCh = 0;
+    bool breakEnded = false;  // a page or line break byte ended the line
 };
 
 void LineMeasurer::printerHalf() {
@@ -187,12 +195,14 @@ int LineMeasurer::handleTab() {
     if (tabKind != 0) {
         long gP, gD;
         pendingGaps(gP, gD);
-        if (gP > 0) wP += int32_t(gP);
-        if (gD > 0) wD += int32_t(gD);
-        if (wP > maxWidth_) {
+        if (wP + std::max(gP, 0L) > maxWidth_) {
+            // The finish gives the pending tab its gaps, once.
+            endBeforeTab();
             pos += 6;
             return 1;
         }
+        if (gP > 0) wP += int32_t(gP);
+        if (gD > 0) wD += int32_t(gD);
         bwP = wP;
         bwD = wD;
         writeGaps(tabElement, gD, gP);
@@ -202,7 +212,7 @@ int LineMeasurer::handleTab() {
     tabKind = 0;
     int count = tabs_.stops ? tabs_.count : 0;
     while (stopIndex < count && tabs_.at(stopIndex).pos <= xAbs) ++stopIndex;
-    bool haveTarget = false;
+    bool haveTarget = false, atMargin = false;
     double target = 0;
     int kind = 0;
     if (stopIndex >= count) {
@@ -213,6 +223,7 @@ int LineMeasurer::handleTab() {
     } else {
         const qTabStop& s = tabs_.at(stopIndex);
         double limit = info_.pageWidth - info_.leftMargin - info_.rightMargin;
+        atMargin = s.pos >= limit - 0.001;  // stops are floats
         target = std::min<double>(s.pos, limit) - x0_;
         kind = s.kind;
         haveTarget = true;
@@ -220,10 +231,15 @@ int LineMeasurer::handleTab() {
     }
     if (haveTarget) {
         tP = int32_t(std::floor(target * info_.printerXScale + 0.5));
+        // A stop at or past the margin stands at the end of the line's
+        // room, which is whole pixels rounded down: rounding the margin to
+        // the nearest pixel may put it one past.
+        if (atMargin) tP = std::min(tP, maxWidth_);
         tD = target > 0 ? int32_t(std::ceil(0.9999 * info_.xScale * target)) : 0;
         tabElement = pos;
         if (kind == 0 || kind > 2) {
             if (tP > maxWidth_) {
+                endBeforeTab();
                 pos += 6;
                 return 1;
             }
@@ -362,7 +378,14 @@ int32_t LineMeasurer::run() {
                 while (pos < length_ && text_[pos] == ' ') ++pos;
                 continue;
             }
-            if (c == 12 || c == 13) return finish(pos + 1);
+            if (c == 12 || c == 13) {
+                // The break is the line's last byte: a second break right
+                // after it makes a line of its own (a blank line, a page of
+                // its own), and a blank typed after it opens the next line,
+                // so that the break stays at the end of its line.
+                breakEnded = true;
+                return finish(pos + 1);
+            }
             B.pos = pos;
         }
         if (pos >= length_) {
@@ -445,7 +468,7 @@ int32_t LineMeasurer::finish(int32_t E) {
             }
         }
     }
-    if (E < length_ && (text_[E] == 32 || text_[E] == 12 || text_[E] == 13)) ++E;
+    if (!breakEnded && E < length_ && (text_[E] == 32 || text_[E] == 12 || text_[E] == 13)) ++E;
     if (E == start) E = length_;
     int32_t sum = B.m.asc + B.m.descP;
     line_.height = sum > 0 ? float(info_.snapUpToPixels(sum / info_.printerYScale)) : 0.0f;

@@ -62,7 +62,10 @@ void truncateLines(qEditLine& para, qLayoutState& st, qDocLine* line) {
 
 void settleLayoutMode(qEditLine&, qLayoutState& st, qDocLine* line) {
     int32_t a = (line && line->next) ? line->next->start : 0;
-    if (st.paraIndex >= st.stopPara && st.mode == 4 && a == st.lineEnd) {
+    // Lines this pass measured before it broke the page and came back to
+    // an earlier line are not the old layout: meeting them says nothing.
+    const bool oldNext = st.measuredPara != st.paraIndex || st.lineIndex >= st.measuredLine;
+    if (st.paraIndex >= st.stopPara && st.mode == 4 && a == st.lineEnd && oldNext) {
         st.mode = 1;
         stopTracking(st);
     }
@@ -79,11 +82,23 @@ void nextLineRecord(qEditLine& para, qLayoutState& st, qDocLine*& line, double m
     st.lineBreakSeen = 0;
     if (!st.paginate) st.pageBreakSeen = 0;
     bool keeping = st.mode <= 3 || (st.mode == 8 && ps && ps->styleIndex != st.styleFilter);
-    if (keeping) {
+    if (keeping && line->next) {
         line = line->next;
+        line->start = st.lineEnd;
+        advanceLineY(para, st, line, minHeight);
+        return;
+    }
+    if (keeping) {
+        // The kept list ends short of the text (a pass broke off at a page
+        // before it made the empty line after a final break): the missing
+        // line is made and measured.
+        qDocLine* fresh = new (std::nothrow) qDocLine;
+        line->next = fresh;
+        line = fresh;
         if (line) {
+            line->startAttr = st.endAttr;
             line->start = st.lineEnd;
-            advanceLineY(para, st, line, minHeight);
+            st.measureNext = 1;
         }
         return;
     }
@@ -207,6 +222,8 @@ void breakParagraphLines(qEditLine& para, qLayoutState& st) {
 
     while (line) {
         bool keeping = st.mode <= 3 || (st.mode == 8 && ps->styleIndex != st.styleFilter);
+        if (st.measureNext) keeping = false;
+        st.measureNext = 0;
         if (keeping) {
             st.lineEnd = line->next ? line->next->start : length;
             if (line->next) st.endAttr = line->next->startAttr;
@@ -217,12 +234,21 @@ void breakParagraphLines(qEditLine& para, qLayoutState& st) {
                 maxWidth = fullWidth;
             }
             if (st.lineEnd >= length) truncateLines(para, st, line);
+            if (st.measuredPara != st.paraIndex) {
+                st.measuredPara = st.paraIndex;
+                st.measuredLine = -1;
+            }
             settleLayoutMode(para, st, line);
+            st.measuredLine = std::max(st.measuredLine, st.lineIndex);
         }
         if (line->start < length && byteAt(para, st.lineEnd - 1) == PC_LINE_BREAK) st.lineBreakSeen = 1;
         bool wasTracking = st.tracking != 0;
         st.curY += std::max(minHeight, double(line->height));
-        if (st.lineEnd >= length && a.spaceAfter != 0 && !st.lineBreakSeen)
+        // The space after goes below the paragraph's last line; a paragraph
+        // ending with a line or page break gets one more, empty line, and
+        // the space goes below that one.
+        const bool breakAtEnd = line->start < length && byteAt(para, st.lineEnd - 1) == PC_PAGE_BREAK;
+        if (st.lineEnd >= length && a.spaceAfter != 0 && !st.lineBreakSeen && !breakAtEnd)
             st.curY += pointsToSnappedMm(a.spaceAfter, info);
         if (st.paginate) {
             bool fits = !st.pageBreakSeen && hundredths(st.curY) <= hundredths(st.pageBottom);
@@ -238,7 +264,12 @@ void breakParagraphLines(qEditLine& para, qLayoutState& st) {
                             st.lineTop = ps->top;
                             st.keepMoved = 1;
                         } else {
-                            if (st.widowControl && st.lineEnd >= length && i > 0 && i > st.firstLineOnPage + 1) {
+                            // The last line is the empty one after a final
+                            // break, not the line that holds the break.
+                            const uint8_t last = line->start < length ? byteAt(para, st.lineEnd - 1) : 0;
+                            const bool lastLine =
+                                st.lineEnd >= length && last != PC_LINE_BREAK && last != PC_PAGE_BREAK;
+                            if (st.widowControl && lastLine && i > 0 && i > st.firstLineOnPage + 1) {
                                 st.lineIndex = i - 1;
                                 st.lineTop = st.prevLineTop;
                                 st.widowMoved = 1;

@@ -3,7 +3,6 @@
 
 #include <new>
 
-#include "compiler/qsemantics.h"
 #include "docmodel/objects/qobject.h"
 #include "docmodel/objects/qobjectkinds.h"
 #include "docmodel/qdocrecord.h"
@@ -11,13 +10,6 @@
 #include "foundation/qmemory.h"
 #include "foundation/qstream.h"
 
-namespace {
-
-bool documentShowsVariable(const qObjectList* list, const char* function, const char* name) {
-    return list->usesVariable(function, name) != 0;
-}
-
-}  // namespace
 
 void destroyObject(qObjectEntry& entry) {
     delete entry.object;
@@ -93,9 +85,7 @@ void writeObjectToTape(qObjectEntry& entry, qTape& tape) {
 
 int objectTapeSize(qObjectEntry& entry) { return entry.object ? entry.object->tapeSize() + 1 : 1; }
 
-qObjectList::qObjectList(qDocInfo* info, int16_t maximum_) : docInfo(info), maximum(maximum_) {
-    setDocumentVariableQuery(&documentShowsVariable);
-}
+qObjectList::qObjectList(qDocInfo* info, int16_t maximum_) : docInfo(info), maximum(maximum_) {}
 
 qObjectList::~qObjectList() {
     clear();

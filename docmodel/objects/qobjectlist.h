@@ -11,9 +11,9 @@
 // document files (tag 10, an int16 count, one entry each: the kind letter
 // and the object's stored form, or a single 0 byte) and on clipboard
 // tapes, making each object through the kind registry (qobjectkinds.h).
-// It answers the paragraph writers (qParaObjects) and the compiler's
-// question whether a document shows a variable (installed as the
-// compiler's document query by the first table made).
+// It answers the paragraph writers (qParaObjects) and whether a document
+// shows a variable (usesVariable; the document editor's panes put that
+// question to it for the compiler, which the document knows nothing of).
 #pragma once
 
 #include <cstdint>

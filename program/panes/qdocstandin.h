@@ -10,8 +10,8 @@
 #include <memory>
 #include <string>
 
-#include "doceditor/qplaindraft.h"
-#include "doceditor/qprogramdocument.h"
+#include "output/qplaindraft.h"
+#include "output/qprogramdocument.h"
 #include "program/panes/qdocumentpane.h"
 
 class qDocumentRecord;

@@ -1,7 +1,7 @@
 // The document panes' factory: the installed one, else the stand-in.
 #include "program/panes/qdocumentpane.h"
 
-#include "doceditor/qprogramdocument.h"
+#include "output/qprogramdocument.h"
 #include "program/panes/qdocstandin.h"
 
 namespace {

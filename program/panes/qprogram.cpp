@@ -2,7 +2,7 @@
 // module tree and the message pane (qModuleHost, qMsgPaneHost).
 #include "program/panes/qprogram.h"
 
-#include "doceditor/qprogramdocument.h"
+#include "output/qprogramdocument.h"
 
 #include "compiler/qcompile.h"
 #include "foundation/qmessage.h"

@@ -26,7 +26,7 @@
 #include "platform/qt/zapp.h"
 #include "platform/qui.h"
 #include "platform/qt/zcontrols.h"
-#include "doceditor/qprogramoutput.h"
+#include "output/qprogramoutput.h"
 #include "program/panes/qdocumentpane.h"
 #include "program/panes/qinspdlg.h"
 #include "program/panes/qmsgeditor.h"

@@ -174,23 +174,54 @@ TEST(TavrunNumeric, ErrorsAreReportedAsExactLines) {
     }
 }
 
+TEST(TavrunNumeric, ThreadCountChangesNoResult) {
+    const std::string prog =
+        program("threads.tvm", {{0, 0, "a = IDENT(300) + 0.25"}, {0, 0, "ARRAY b = 1..300 BY 1"},
+                                {0, 0, "PRINTLN DET(a)"}, {0, 0, "x = LINSOL(a, b)"}, {0, 0, "PRINTLN SUM(x)"},
+                                {0, 0, "y = INV(a)"}, {0, 0, "PRINTLN SUM(y)"}});
+    const Result one = run({"--threads", "1", prog});
+    EXPECT_EQ(one.status, 0) << one.err;
+    EXPECT_FALSE(one.out.empty());
+    for (const char* threads : {"3", "0"}) {
+        const Result r = run({"--threads", threads, prog});
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(r.out, one.out) << threads;
+    }
+}
+
 TEST(TavrunNumeric, SigintDuringLongWorkIsAUserBreak) {
     struct Case {
         const char* name;
         std::vector<Line> lines;  // the last one runs long
+        std::vector<std::string> options;
     };
+    // LINSOL and INV of a large matrix are one instruction each, of seconds
+    // on one or two threads: without a poll inside them the break would
+    // come after the last line, too late to stop anything. (PAUSE ends the
+    // slice, so that "started" is out before they begin.)
     const Case cases[] = {
         {"root",
-         {{0, 0, "PRINTLN \"started\""}, {0, 0, "ARRAY x0 = 1..3000000 BY 1"}, {0, 0, "r = ROOT($*$ - 2, x0)"}}},
+         {{0, 0, "PRINTLN \"started\""}, {0, 0, "ARRAY x0 = 1..3000000 BY 1"}, {0, 0, "r = ROOT($*$ - 2, x0)"}},
+         {}},
         {"hfdi",
          {{0, 0, "PRINTLN \"started\""}, {0, 0, "a = IDENT(300)"}, {0, 0, "ARRAY u = 1..300 BY 1"},
-          {0, 0, "r = __HFDI(a, 1, 0.5, u, u, u, u)"}}},
+          {0, 0, "r = __HFDI(a, 1, 0.5, u, u, u, u)"}},
+         {}},
+        {"linsol",
+         {{0, 0, "a = IDENT(2000) + 1"}, {0, 0, "ARRAY b = 1..2000 BY 1"}, {0, 0, "PRINTLN \"started\""},
+          {0, 0, "PAUSE"}, {0, 0, "x = LINSOL(a, b)"}},
+         {"--threads", "1"}},
+        {"inv",
+         {{0, 0, "a = IDENT(2000) + 1"}, {0, 0, "PRINTLN \"started\""}, {0, 0, "PAUSE"}, {0, 0, "x = INV(a)"}},
+         {"--threads", "2"}},
     };
     for (const Case& c : cases) {
         const std::string prog = program(std::string(c.name) + ".tvm", c.lines);
         const std::string dir = scratch(std::string("interrupt-") + c.name);
         const std::string out = dir + "/out.txt", err = dir + "/err.txt";
-        pid_t pid = start({prog}, "", out, err);
+        std::vector<std::string> args = c.options;
+        args.push_back(prog);
+        pid_t pid = start(args, "", out, err);
         for (int i = 0; i < 200 && readFile(out).empty(); ++i)
             std::this_thread::sleep_for(std::chrono::milliseconds(25));
         std::this_thread::sleep_for(std::chrono::milliseconds(300));

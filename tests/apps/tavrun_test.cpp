@@ -195,6 +195,9 @@ TEST(TavrunUsage, BadUsageAndHelp) {
         {{"x.tvm", "--input"}, 64, "option --input needs a file"},
         {{"--answers=", "x.tvm"}, 64, "option --answers needs a file"},
         {{"/nonexistent/x.tvm"}, 64, "cannot read /nonexistent/x.tvm"},
+        {{"--threads", "many", "x.tvm"}, 64, "option --threads needs a number from 0 to 1024"},
+        {{"--threads=-1", "x.tvm"}, 64, "option --threads needs a number from 0 to 1024"},
+        {{"x.tvm", "--threads"}, 64, "option --threads needs a number from 0 to 1024"},
     };
     for (const Case& c : cases) {
         Result r = run(c.args);
@@ -203,7 +206,7 @@ TEST(TavrunUsage, BadUsageAndHelp) {
     }
     Result h = run({"--help"});
     EXPECT_EQ(h.status, 0);
-    for (const char* part : {"--input FILE", "--answers FILE", "Exit status:", "64", "User Break"})
+    for (const char* part : {"--input FILE", "--answers FILE", "--threads N", "Exit status:", "64", "User Break"})
         EXPECT_TRUE(has(h.out, part)) << part;
 }
 

@@ -13,8 +13,10 @@
 #include <string>
 
 #include "compile_test_util.h"
-#include "doceditor/qplaindraft.h"
+#include "output/qplaindraft.h"
 #include "interp/qexecutor.h"
+#include "interp/qexfunction.h"
+#include "interp/qexstack.h"
 #include "interp/qexmodule.h"
 #include "interp/qinputcursor.h"
 #include "interp/qlinker.h"
@@ -161,6 +163,62 @@ TEST(EngineRun, DeepFiniteRecursionRunsWithTheDefaultBudget)
     EXPECT_EQ(o.error, 0);
     EXPECT_EQ(o.draft, "1e+05 ");
     EXPECT_EQ(o.recursionBytesAfter, 0);
+}
+
+// Frames that hold arrays count what they hold: 300 frames of a 10,000
+// element array each are far past a 4 MiB budget, though their records
+// alone fit it.
+TEST(EngineRun, ArraysThatFramesHoldCountInTheRecursionBudget)
+{
+    const char* holding = "function f(x)\n  array big = 1..10000 by 1\n  if x >= 300 then\n    return x\n"
+                          "  return big[1] + f(x + 1) - 1\nprint f(1)";
+    Outcome o = runProgram(holding, {nullptr, 4 << 20});
+    EXPECT_EQ(o.error, RTE_STACK);
+    EXPECT_EQ(o.errorLine, 4);
+    EXPECT_EQ(o.recursionBytesAfter, 0);
+    o = runProgram("function f(x)\n  if x >= 300 then\n    return x\n  return f(x + 1)\nprint f(1)", {nullptr, 4 << 20});
+    EXPECT_EQ(o.error, 0);
+    EXPECT_EQ(o.draft, "300 ");
+}
+
+// The window's close and make reset the executor of a run that an error
+// left standing inside nested calls: the reset unwinds it, so that the
+// items the callers' stacks still hold go before the code they point into.
+TEST(EngineRun, ResetOfARunLeftStandingByAnErrorGivesItsFramesBack)
+{
+    auto proc = std::make_unique<qProc>(nullptr);
+    qMessageLog log;
+    qStringCharSource source(blockText("function fact(n)\n  if n <= 1 then\n    return 1\n  return n * fact(n - Y)\n"
+                                       "for k = 1 to 6 do println k, \"! = \", fact(k)"));
+    ASSERT_GE(proc->compile(&source, &log, nullptr, nullptr), 0);
+    ASSERT_TRUE(proc->exModule);
+    qPlainDraft draft;
+    qExecutor ex(&draft, nullptr, nullptr);
+    ASSERT_TRUE(qLinker::linkModule(*proc->exModule, nullptr, true));
+    qLinker::resetRunState(*proc->exModule, true);
+    ex.startRun(proc->exModule, tavTestTmp());
+    int result = 0;
+    for (int slice = 0; slice < 1000 && result >= 0; ++slice) {
+        int state = 0;
+        result = ex.execute(0, &state);
+        if (result == 0 && state == 3)
+            break;
+    }
+    EXPECT_EQ(result, -RTE_UNDEFINED_VARIABLE);
+    // The run stands: the inspector may still look at it.
+    ASSERT_NE(ex.currentInstance, nullptr);
+    EXPECT_NE(ex.currentInstance, proc->exModule->main());
+    ex.reset();
+    EXPECT_EQ(ex.currentInstance, nullptr);
+    EXPECT_EQ(ex.recursionBytes, 0);
+    for (int i = 0; i < proc->exModule->functionCount; ++i)
+        if (qExFunction* f = proc->exModule->functions[i]) {
+            EXPECT_EQ(f->borrowed, 0) << i;
+            EXPECT_TRUE(!f->operandStack || f->operandStack->depth() == 0) << i;
+        }
+    // The code goes while the executor lives on, as when a window makes its
+    // program again.
+    proc.reset();
 }
 
 TEST(EngineRun, RecursionBudgetFollowsTheAvailableMemory)

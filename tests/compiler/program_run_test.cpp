@@ -5,7 +5,7 @@
 #include <string>
 
 #include "compile_test_util.h"
-#include "doceditor/qplaindraft.h"
+#include "output/qplaindraft.h"
 #include "interp/qexecutor.h"
 #include "interp/qexmodule.h"
 #include "interp/qlinker.h"

@@ -78,7 +78,7 @@ TEST(DocumentRecord, ARecordReadsBackAndWritesAgainUnchanged) {
     qDocumentRecord d;
     d.addParagraph(SECTION_HEADER, "Head");
     d.addParagraph(SECTION_BODY, "One");
-    d.addParagraph(SECTION_BODY, std::string("Two\x01", 4));
+    d.addParagraph(SECTION_BODY, std::string("Two\x01!\0", 6));  // a font code after the word
     d.addParagraph(SECTION_BODY, "", 1);
     const Bytes first = written(d, 0);
     const std::string path = tavTmpPath("rec.bin");
@@ -89,7 +89,7 @@ TEST(DocumentRecord, ARecordReadsBackAndWritesAgainUnchanged) {
         ASSERT_EQ(back.readDocument(s), 1);
     }
     ASSERT_EQ(back.doc.sections[SECTION_BODY].size(), 3u);
-    EXPECT_EQ(back.doc.sections[SECTION_BODY][1]->length, 4);
+    EXPECT_EQ(back.doc.sections[SECTION_BODY][1]->length, 6);
     EXPECT_EQ(written(back, 0), first);
     // The document-file form with the file-form objects is the same record.
     EXPECT_EQ(written(back, 2), first);

@@ -237,15 +237,22 @@ TEST_F(DocFileTest, AWrongFirstByteOrAShortPageSetupChangesNothing) {
     const int lines = ed->lineCount();
     const Bytes record = Fixture().bytes();
     Bytes wrongTag = record, zeroTag = record, hugePage = record, marginsOver = record;
+    Bytes subnormalTab = record, tinyTab = record;
     wrongTag[0] = 12;
     zeroTag[0] = 0;
+    // A default tab interval that is subnormal (the line engine divides by
+    // it), or normal and far below any real interval.
+    const Bytes subnormal = doubleBytes(1.78e-313), tiny = doubleBytes(1e-200);
+    std::copy(subnormal.begin(), subnormal.end(), subnormalTab.begin() + 7);
+    std::copy(tiny.begin(), tiny.end(), tinyTab.begin() + 7);
     // Lengths no page can have: a page height of 1e154 mm, margins wider
     // than the page.
     const Bytes huge = doubleBytes(1e154), wide = doubleBytes(150);
     std::copy(huge.begin(), huge.end(), hugePage.begin() + 23);
     std::copy(wide.begin(), wide.end(), marginsOver.begin() + 31);
     std::copy(wide.begin(), wide.end(), marginsOver.begin() + 47);
-    for (const Bytes& bad : {wrongTag, zeroTag, hugePage, marginsOver, Bytes(record.begin(), record.begin() + 40), Bytes()}) {
+    for (const Bytes& bad : {wrongTag, zeroTag, hugePage, marginsOver, subnormalTab, tinyTab,
+                             Bytes(record.begin(), record.begin() + 40), Bytes()}) {
         EXPECT_EQ(readInto(*ed, bad), 0);
         EXPECT_EQ(ed->lineCount(), lines);
         EXPECT_EQ(text(*ed, ed->bodyStart()), "kept");
@@ -270,8 +277,19 @@ TEST_F(DocFileTest, AFailedReadLeavesSevenSectionsAndUndoWorking) {
     para[1] = 0x9C;
     tooLong.insert(para + 31, 'y');
 
-    Fixture farIndent;
+    Fixture farIndent, subnormalIndent, subnormalStop;
     paraSpecOf(*farIndent.doc.sections[SECTION_BODY][1])->para.base.leftIndent = 1e30f;
+    paraSpecOf(*subnormalIndent.doc.sections[SECTION_BODY][1])->para.base.firstIndent = 1e-40f;
+    paraSpecOf(*subnormalStop.doc.sections[SECTION_BODY][1])->para.tabs.setTab(0, 1e-41f, 0);
+    // Texts the readers could not walk: an element cut off at the
+    // paragraph's end, codes without their operand or terminator, a code
+    // without meaning, a number field of letters.
+    auto badText = [&](const Bytes& tail) {
+        Fixture f;
+        f.doc.addParagraph(SECTION_BODY, "x" + std::string(tail.begin(), tail.end()));
+        f.doc.addParagraph(SECTION_BODY, "after");
+        return f.bytes();
+    };
     struct Case {
         const char* what;
         Bytes bytes;
@@ -291,6 +309,16 @@ TEST_F(DocFileTest, AFailedReadLeavesSevenSectionsAndUndoWorking) {
         {"cut before the last end record", Bytes(record.begin(), record.end() - 1), "Header"},
         {"a paragraph over the limit", tooLong, "Header"},
         {"an indent no page can have", farIndent.bytes(), "Header"},
+        {"a subnormal indent", subnormalIndent.bytes(), "Header"},
+        {"a subnormal tab stop", subnormalStop.bytes(), "Header"},
+        {"an object cut off at the end", badText({PC_OBJECT, 32}), "Header"},
+        {"a tab cut off at the end", badText({PC_TAB, 32, 32, 32, 32}), "Header"},
+        {"an attribute code without its operand", badText({PC_BIU, 0, 0, 'y'}), "Header"},
+        {"an attribute code without its terminator", badText({PC_FONT, 33, 'y'}), "Header"},
+        {"a code without meaning", badText({7, 'y', 0}), "Header"},
+        {"a number field of letters", badText({PC_FIGURE_NUMBER, 'a', 0}), "Header"},
+        {"a number field without its text", badText({PC_TABLE_NUMBER, 0}), "Header"},
+        {"a page number with an operand", badText({PC_PAGE_NUMBER, 33, 0}), "Header"},
     };
     for (const Case& c : cases) {
         auto e = clearedEditor();
@@ -304,6 +332,36 @@ TEST_F(DocFileTest, AFailedReadLeavesSevenSectionsAndUndoWorking) {
         ASSERT_TRUE(e->insertChars(body, 0, "z", 1)) << c.what;
         e->closeGroup();
         EXPECT_TRUE(e->ops->canUndo()) << c.what;
+    }
+}
+
+// A section stored without any paragraph gets its empty one: the caret
+// and typing find a paragraph in every section, and the section is written
+// back with it.
+TEST_F(DocFileTest, ASectionStoredWithoutParagraphsGetsAnEmptyOne) {
+    for (int empty : {SECTION_HEADER, SECTION_FOOTER, SECTION_BODY}) {
+        Fixture fx;
+        fx.doc.sections[empty].clear();
+        auto e = clearedEditor();
+        ASSERT_EQ(readInto(*e, fx.bytes()), 1) << empty;
+        expectSevenSections(*e);
+        const int start = empty == SECTION_BODY ? e->bodyStart() : e->sectionRecord(empty)->firstPara;
+        EXPECT_EQ(e->lineLength(start), 0) << empty;
+        EXPECT_EQ(e->paraSpec(start + 1), nullptr) << empty;
+        e->finishPendingWork();
+        // Typing goes into the body, wherever the empty section lies.
+        ASSERT_TRUE(e->placeCaretAt(e->bodyStart(), 0)) << empty;
+        EXPECT_EQ(e->caretInfo.caretInHeader + e->caretInfo.caretInFooter, 0) << empty;
+        ASSERT_EQ(e->typeText("Z", 1), 1) << empty;
+        e->finishPendingWork();
+        EXPECT_EQ(text(*e, e->bodyStart()).substr(0, 1), "Z") << empty;
+        // In a header, the caret stays in the header.
+        if (empty == SECTION_HEADER) {
+            e->marginsShown = 1;
+            ASSERT_TRUE(e->placeCaretAt(start, 0));
+            EXPECT_EQ(e->caretInfo.caretInHeader, 1);
+            EXPECT_EQ(e->caretInfo.caretPara, start);
+        }
     }
 }
 

@@ -63,6 +63,20 @@ TEST_F(DocRtfTest, TheDefaultsGiveTheStandardMarginsAndNoEmptyGroups) {
     EXPECT_NE(rtf.find("\\sectd"), std::string::npos);
 }
 
+// The font table with the installed faces: the fixed-pitch Courier New is
+// modern whatever class its stand-in face gives itself; the others keep
+// their class.
+TEST_F(DocRtfTest, TheFixedPitchFaceIsWrittenAsModern) {
+    const std::string rtf = rtfOf(*ed);
+    const std::size_t courier = rtf.find(" Courier New;}");
+    ASSERT_NE(courier, std::string::npos);
+    const std::size_t open = rtf.rfind("{\\f", courier);
+    EXPECT_EQ(rtf.substr(open, courier - open), "{\\f3\\fmodern\\fcharset0\\fprq1");
+    const std::size_t times = rtf.find(" Times New Roman;}");
+    ASSERT_NE(times, std::string::npos);
+    EXPECT_EQ(rtf.substr(rtf.rfind("{\\f", times), times - rtf.rfind("{\\f", times)).find("fmodern"), std::string::npos);
+}
+
 TEST_F(DocRtfTest, PageWordsInTwipsAndTheEvenPageHeaderRepeatsTheHeader) {
     qDocEditor::qPageFormatChoice c = ed->currentPageFormat();
     c.width = 210, c.height = 297;

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "doceditor/qprogramobjects.h"
+#include "output/qprogramobjects.h"
 #include "docmodel/objects/qobjectkinds.h"
 #include "pane_fixture.h"
 #include "tests/docmodel_objects/boxobject.h"
@@ -177,8 +177,10 @@ TEST_F(OutputTest, ClearEmptiesEverything) {
     qVar* v = reinterpret_cast<qVar*>(ed.get());  // any non-null operand
     qVar* const curve[1] = {v};
     qVar* const* const tables[4] = {curve, curve, curve, curve};
+    const char* const curveNames[1] = {"v"};
+    const char* const* const names[4] = {curveNames, curveNames, curveNames, curveNames};
     print("text\n");
-    ed->appendProgramGraph(tables, 1);
+    ed->appendProgramGraph(tables, names, 1);
     runIdle();
     ASSERT_EQ(ed->objectTable.count, 1);
     ed->clear();
@@ -194,13 +196,15 @@ TEST_F(OutputTest, GraphsOfTheTestKind) {
     qVar* v = reinterpret_cast<qVar*>(ed.get());
     qVar* const curve[1] = {v};
     qVar* const* const tables[4] = {curve, curve, curve, curve};
+    const char* const curveNames[1] = {"v"};
+    const char* const* const names[4] = {curveNames, curveNames, curveNames, curveNames};
     // No program constructor: the line naming the variables.
     registerObjectKind<qBoxObject>('G');
-    ed->appendProgramGraph(tables, 0);
+    ed->appendProgramGraph(tables, names, 0);
     EXPECT_EQ(bodyParas(), (std::vector<std::string>{""}));
     registerProgramObjectKind('G', makeTestGraph);
     print("A");
-    ed->appendProgramGraph(tables, 1);
+    ed->appendProgramGraph(tables, names, 1);
     runIdle();
     print("B");
     // The reference and a new paragraph: the next output starts there.
@@ -210,12 +214,12 @@ TEST_F(OutputTest, GraphsOfTheTestKind) {
     // A curve that does not bind, then a full table: the box and the flag.
     qVar* const none[1] = {nullptr};
     qVar* const* const unbound[4] = {none, none, none, none};
-    ed->appendProgramGraph(unbound, 1);
+    ed->appendProgramGraph(unbound, names, 1);
     EXPECT_EQ(ed->outputError, 1);
     ed->clearOutputFailure();
     ed->objectTable.maximum = ed->objectTable.count;
     const int destroyed = qBoxObject::destroyed;
-    ed->appendProgramGraph(tables, 1);
+    ed->appendProgramGraph(tables, names, 1);
     EXPECT_EQ(ed->outputError, 1);
     EXPECT_EQ(qBoxObject::destroyed, destroyed + 1);
     EXPECT_EQ(messages(), (std::vector<std::string>{"Cannot insert Graph", "Cannot insert Graph"}));
@@ -225,10 +229,14 @@ TEST_F(OutputTest, GraphsOfTheTestKind) {
 TEST_F(OutputTest, GraphWithoutItsKindWritesThePlaceholderLine) {
     qVar* const curve[1] = {nullptr};
     qVar* const* const tables[4] = {curve, curve, curve, curve};
-    ed->appendProgramGraph(tables, 1);
-    ed->appendProgramTable(tables, 1);
+    const char* const xs[1] = {"x"};
+    const char* const ys[1] = {"y"};
+    const char* const omitted[1] = {nullptr};
+    const char* const* const names[4] = {xs, ys, omitted, omitted};
+    ed->appendProgramGraph(tables, names, 1);
+    ed->appendProgramTable(tables, names, 1);
     runIdle();
-    EXPECT_EQ(bodyParas(), (std::vector<std::string>{"[graph *,*,*,*]", "[table *,*]", ""}));
+    EXPECT_EQ(bodyParas(), (std::vector<std::string>{"[graph x,y,*,*]", "[table x,y]", ""}));
 }
 
 }  // namespace

@@ -239,7 +239,8 @@ std::vector<unsigned char> fileBytes(const std::string& path) {
 }
 
 TEST_F(StoreTest, SectionRecordsRoundTrip) {
-    ASSERT_TRUE(ed->insertChars(12, 0, "one\x01two", 7));
+    // A font code between the words: code, operand, terminator.
+    ASSERT_TRUE(ed->insertChars(12, 0, "one\x01!\0two", 9));
     ASSERT_TRUE(ed->insertLineAfter(12, "", 0));
     ASSERT_TRUE(ed->insertLineAfter(13, "three", 5));
     ed->paraSpec(14)->styleIndex = 3;
@@ -259,15 +260,15 @@ TEST_F(StoreTest, SectionRecordsRoundTrip) {
     EXPECT_EQ(start, 0);
     ASSERT_EQ(other.lineCount(), 4);
     EXPECT_EQ(other.paraSpec(3), nullptr);
-    EXPECT_EQ(other.lineLength(0), 7);
+    EXPECT_EQ(other.lineLength(0), 9);
     {
         qFileStream out(second, 'w');
         ASSERT_EQ(other.writeSectionParagraphs(0, out), 1);
     }
     EXPECT_EQ(fileBytes(first), fileBytes(second));
     // Three records of 31 bytes (tag, length, style, attributes of 18, stop
-    // count, character record of 6), one tab stop, 12 text bytes, the end.
-    EXPECT_EQ(fileBytes(first).size(), 3u * 31 + 5 + 12 + 3);
+    // count, character record of 6), one tab stop, 14 text bytes, the end.
+    EXPECT_EQ(fileBytes(first).size(), 3u * 31 + 5 + 14 + 3);
 
     // A section without paragraphs writes the end record alone.
     {

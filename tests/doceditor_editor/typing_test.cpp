@@ -222,3 +222,27 @@ TEST_F(TypingTest, CharactersTypedWhileBusyAppearInOrder) {
 }
 
 }  // namespace
+
+namespace {
+
+// Characters typed while the editor is busy wait in its queue; clearing
+// the document drops them with the rest of the queued work, so none of
+// them lands in the cleared document.
+TEST_F(TypingTest, ClearDropsWhatWasTypedWhileBusy) {
+    type("ab");
+    ed->relayoutAll(0);
+    ASSERT_TRUE(ed->isBusy());
+    for (char c : std::string("xyz")) ASSERT_EQ(ed->typeChar(uint8_t(c)), 1);
+    ASSERT_NE(ed->charQueue.head, nullptr);
+    ed->clear();
+    settle();
+    ASSERT_EQ(ed->lineCount(), 14);
+    for (int line = 0; line < 14; ++line) EXPECT_EQ(ed->lineLength(line), 0) << line;
+    EXPECT_EQ(ed->charQueue.head, nullptr);
+    // Typing goes on in the cleared document.
+    ed->caretInfo.caretPara = ed->bodyStart();
+    type("c");
+    EXPECT_EQ(hex(ed->bodyStart()), "63");
+}
+
+}  // namespace

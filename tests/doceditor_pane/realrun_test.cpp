@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "doceditor/qdocpane.h"
-#include "doceditor/qprogramobjects.h"
+#include "output/qprogramobjects.h"
 #include "docmodel/objects/qobjectkinds.h"
 #include "tests/docmodel_objects/boxobject.h"
 #include "tests/program_panes/runfixture.h"

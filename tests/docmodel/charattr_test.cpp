@@ -95,7 +95,7 @@ TEST(CharAttr, RtfControlWords) {
         {with(base, 0, 5), base, "\\f5"},
         {with(base, 3, 1), base, "\\sub"},
         {with(base, 3, -1), base, "\\super"},
-        {base, with(base, 3, 1), ""},                  // back to normal: "\plain" does it
+        {base, with(base, 3, 1), "\\nosupersub"},      // back to normal, said in so many words
         {with(base, 4, 0xDA), base, "\\b"},            // bold on
         {base, with(base, 4, 0xDA), "\\b0"},
         {with(base, 4, 0xFA), with(base, 4, 0xDA), ""},  // bold on -> inherit

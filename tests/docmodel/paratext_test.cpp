@@ -66,6 +66,39 @@ Bytes emptyRecord() {
     return want;
 }
 
+// Texts from outside: every element whole and of its code's layout, or the
+// text is refused.
+TEST(ParaText, ValidTextsFromOutside) {
+    struct Case {
+        std::string text;
+        bool valid;
+    } cases[] = {
+        {"", true},
+        {"plain " + str({0xE9, 0, 11, 12, 13}) + "end", true},
+        {str({1, 33, 0, 2, 44, 0, 3, 0xDA, 0, 4, 146, 0, 5, 35, 0}) + "x", true},
+        {str({9, 32, 32, 32, 32, 0, 21, 32, 32, 0, 22, 33, 32, 32, 32, 0}), true},
+        {str({23, 33, 32, 0, 24, 33, 32, 0, 25, 33, 32, 0, 26, 0, 27, 33, 0}), true},
+        {str({15, '_', 0, 16, '-', 0, 17, '1', '2', 0, 18, '4', '9', '7', '2', '9', 0}), true},
+        {str({21, 32}), false},                   // cut off at the end
+        {str({21, 32, 32}), false},
+        {str({9, 32, 32, 32, 32}), false},
+        {str({3, 0, 0}) + "x", false},              // no operand
+        {str({1, 33, 'x', 0}), false},              // no terminator where it belongs
+        {str({26, 33, 0}), false},
+        {str({22, 33, 32, 32, 0}), false},          // an equation one number short
+        {str({15, 'a', 0}), false},
+        {str({15, 0}), false},
+        {str({15, '1', '2', '3', '4', '5', '6', 0}), false},
+        {str({15, '-', '-', 0}), false},
+        {str({6, 'x', 0}), false},                  // codes without meaning
+        {str({10}), false},
+        {str({31, 0}), false},
+    };
+    for (const Case& c : cases) EXPECT_EQ(isValidParaText(c.text.data(), int32_t(c.text.size())), c.valid) << c.text;
+    EXPECT_FALSE(isValidParaText(nullptr, 3));
+    EXPECT_TRUE(isValidParaText(nullptr, 0));
+}
+
 TEST(ParaSpec, EmptyAllInheritRecordAndEndRecordBytes) {
     qParaSpec s;
     Bytes b = writtenBytes("ps.rec", [&](qFileStream& f) {

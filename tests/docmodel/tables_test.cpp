@@ -151,21 +151,23 @@ TEST(FontTable, RtfGroups) {
     t.findOrAdd("Spare", 4);
     t.findOrAdd("Courier New", 1);
     t.items[3].used = 0;
+    // As text metrics have it: bit 0 set for a variable pitch. Courier
+    // New's class byte says swiss; its fixed pitch makes it modern.
     qFaceFacts screen = [](const std::string& face, uint8_t& pf, uint8_t& cs) {
-        if (face == "Times New Roman") return pf = 0x12, cs = 0, true;
-        if (face == "Courier New") return pf = 0x31, cs = 0, true;
+        if (face == "Times New Roman") return pf = 0x13, cs = 0, true;
+        if (face == "Courier New") return pf = 0x20, cs = 0, true;
         return false;
     };
     qFaceFacts printer = [](const std::string& face, uint8_t& pf, uint8_t& cs) {
-        if (face == "Arial") return pf = 0x22, cs = 2, true;
+        if (face == "Arial") return pf = 0x23, cs = 2, true;
         return false;
     };
     qRtfOut out;
     EXPECT_EQ(t.writeRtf(out, screen, printer), 1);
     EXPECT_EQ(out.text(),
-              "{\\fonttbl{\\f0\\froman\\fcharset0\\fprq1 Times New Roman;}"
-              "{\\f1\\fswiss\\fcharset2\\fprq1 Arial;}{\\f2\\fnil Not Here;}{\\f3\\fnil ???;}\n"
-              "{\\f4\\fmodern\\fcharset0\\fprq2 Courier New;}}\n");
+              "{\\fonttbl{\\f0\\froman\\fcharset0\\fprq2 Times New Roman;}"
+              "{\\f1\\fswiss\\fcharset2\\fprq2 Arial;}{\\f2\\fnil Not Here;}{\\f3\\fnil ???;}\n"
+              "{\\f4\\fmodern\\fcharset0\\fprq1 Courier New;}}\n");
 }
 
 TEST(FontTable, TapeFormKeepsListIndexes) {

@@ -144,6 +144,19 @@ TEST(Rtf, BoldWordInRunningText) {
     EXPECT_EQ(rtf(d, {f}), "\\pard\\plain\\cf1 \\f3 x\\plain \\cf1 y\\par");
 }
 
+TEST(Rtf, RaisedAndLoweredTextEndsWithNosupersub) {
+    Doc d;
+    // Raised 2 points, lowered 2 points, normal again.
+    const std::string up = str({4, 0x8D, 0}), down = str({4, 0x91, 0}), level = str({4, 0x8F, 0});
+    EXPECT_EQ(rtf(d, {"E = mc" + up + "2" + level + " is famous."}),
+              "\\pard\\plain\\cf1 E = mc\\super 2\\nosupersub\\plain \\cf1  is famous.\\par");
+    EXPECT_EQ(rtf(d, {"H" + down + "2" + up + "x" + level + "O"}),
+              "\\pard\\plain\\cf1 H\\sub 2\\super x\\nosupersub\\plain \\cf1 O\\par");
+    // A paragraph of another style after one that ends raised.
+    EXPECT_EQ(rtf(d, {"a" + up + "b", "c"}, nullptr, {0, 3}),
+              "\\pard\\plain\\cf1 a\\super b\\par\n\\nosupersub\\pard\\plain\\s3\\cf1 c\\par");
+}
+
 TEST(Rtf, FieldsCaptionsAndBreaks) {
     Doc d;
     std::string t = str({23, 36, 32, 0, 25, 39, 32, 0, 15, '_', 0, 16, '-', 0, 17, '1', '2', 0, 9, 32, 32, 32, 32, 0,

@@ -82,8 +82,11 @@ TEST(MeasureLine, ALongWordIsSplitAtTheNearestBoundaryKeepingAtLeastOneCharacter
 TEST(MeasureLine, PageAndLineBreakBytesEndTheLineAndBelongToIt) {
     FakeDoc doc;
     std::string t = "ab" + bytes({13}) + "cd" + bytes({12, 13}) + "e";
-    // The break byte belongs to its line and a directly following one too.
-    EXPECT_EQ(measureAll(doc, t, 1000).starts, (std::vector<int32_t>{0, 3, 7}));
+    // The break byte is its line's last: a break right after it makes a
+    // line of its own (a blank line), and so does a blank.
+    EXPECT_EQ(measureAll(doc, t, 1000).starts, (std::vector<int32_t>{0, 3, 6, 7}));
+    std::string u = "ab" + bytes({13}) + " cd";
+    EXPECT_EQ(measureAll(doc, u, 1000).starts, (std::vector<int32_t>{0, 3}));
 }
 
 TEST(MeasureLine, UndefinedCodesBecomeZeroAndTakeNoRoom) {
@@ -175,6 +178,44 @@ TEST(MeasureLineTabs, ALeftTabBeyondMaxWidthEndsTheLineBeforeTheTab) {
     // 50 mm is 1181 px > 500: the tab starts the next line.
     ASSERT_GE(m.starts.size(), 2u);
     EXPECT_EQ(m.starts[1], 2);
+}
+
+// A tab that overflows after words: the line ends just before the tab, the
+// words stay, and the stored width is theirs (10 px a byte). Pending
+// centre and right tabs get their gap once.
+TEST(MeasureLineTabs, ATabThatOverflowsAfterWordsEndsTheLineBeforeIt) {
+    FakeDoc doc;
+    qTabArray left;
+    left.setTab(0, 50.0, TAB_TOLERANCE);  // 1181 px, past the room of 500
+    std::string t = "aa bb" + tabEl() + "c";
+    Measured m = measureAll(doc, t, 500, 0.0, &left);
+    EXPECT_EQ(m.starts, (std::vector<int32_t>{0, 5, 11}));
+    EXPECT_EQ(m.lines[0].printerWidth, 50);
+    std::string blank = "aa bb " + tabEl() + "c";
+    m = measureAll(doc, blank, 500, 0.0, &left);
+    EXPECT_EQ(m.starts[1], 6);
+    EXPECT_EQ(m.lines[0].printerWidth, 50);  // the blank before the tab is not counted
+
+    // A right stop at 5 mm (118 px), then a tab to the 50 mm stop.
+    qTabArray both;
+    both.setTab(2, 5.0, TAB_TOLERANCE);
+    both.setTab(0, 50.0, TAB_TOLERANCE);
+    const int32_t tR = int32_t(std::floor(5 * doc.info.printerXScale + 0.5));
+    std::string r = "a" + tabEl() + "bc" + tabEl() + "d";
+    m = measureAll(doc, r, 500, 0.0, &both);
+    EXPECT_EQ(m.starts[1], 9);
+    EXPECT_EQ(m.lines[0].printerWidth, tR);
+    EXPECT_EQ(gapP(r, 1), tR - 30);
+    // A right stop past the room: the gap that overflows is added once.
+    qTabArray far;
+    far.setTab(2, 50.0, TAB_TOLERANCE);
+    far.setTab(0, 60.0, TAB_TOLERANCE);
+    const int32_t tF = int32_t(std::floor(50 * doc.info.printerXScale + 0.5));
+    std::string f = "a" + tabEl() + "bc" + tabEl() + "d";
+    m = measureAll(doc, f, 500, 0.0, &far);
+    EXPECT_EQ(m.starts[1], 9);
+    EXPECT_EQ(m.lines[0].printerWidth, tF);
+    EXPECT_EQ(gapP(f, 1), tF - 30);
 }
 
 TEST(MeasureLineTabs, RightTabAlignsTextEndAndGetsZeroWhenTextReachesPastTheStop) {

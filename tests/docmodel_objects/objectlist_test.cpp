@@ -4,8 +4,7 @@
 // byte for byte; a "Q" entry empty while the stream stays in step; a
 // failed object read, a kind that is not registered and an object that
 // cannot be made all fail the table read; the clipboard tape form by index
-// list, appended or consumed; broadcasts to live and to all entries; the
-// compiler asking the table whether a document shows a variable.
+// list, appended or consumed; broadcasts to live and to all entries.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -15,10 +14,6 @@
 #include <string>
 #include <vector>
 
-#include "compiler/qcharsource.h"
-#include "compiler/qcompile.h"
-#include "compiler/qcompilemessages.h"
-#include "compiler/qparser.h"
 #include "docmodel/objects/qobjectkinds.h"
 #include "docmodel/objects/qobjectlist.h"
 #include "docmodel/qdocinfo.h"
@@ -339,18 +334,6 @@ TEST_F(ObjectTable, ParagraphWritersSeeKindLettersPlainTextAndRtf) {
     qRtfOut out;
     table.writeRtf(0, out);
     EXPECT_EQ(out.text().rfind("{\\pict\\pngblip\\picw500\\pich500\\picwgoal283\\pichgoal283\n", 0), 0u);
-}
-
-TEST_F(ObjectTable, TheCompilerAsksTheTableWhetherADocumentShowsAVariable) {
-    table.add(new qBoxObject(&info));
-    boxAt(table, 0)->usedVariable = ":kept";
-    qStringCharSource source("kept = 1\nlost = 2\n");
-    qMessageLog log;
-    qParser p(&source, &log, &table, nullptr, nullptr, 0);
-    compileModule(p);
-    std::vector<std::string> lines;
-    for (const auto& e : log.entries()) lines.push_back(e.text);
-    EXPECT_EQ(lines, (std::vector<std::string>{"Main - Notice (line 2): 'lost' is not used"}));
 }
 
 }  // namespace

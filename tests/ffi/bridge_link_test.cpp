@@ -4,7 +4,7 @@
 // allocates nothing once linked.
 #include <gtest/gtest.h>
 
-#include "doceditor/qplaindraft.h"
+#include "output/qplaindraft.h"
 #include "ffi/qcallbackthunk.h"
 #include "ffi/qdllbridge.h"
 #include "ffi/qnativecall.h"

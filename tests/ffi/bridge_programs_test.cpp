@@ -63,6 +63,10 @@ std::string dll(const std::string& lib) { return "DLL \"" + lib + "\"\n"; }
 
 pid_t start(const std::string& text, const std::string& dir) {
     std::ofstream(dir + "/prog.tvm", std::ios::binary) << text;
+    // The output of an earlier run in the same folder must not pass for
+    // this run's before the child has truncated it.
+    std::error_code gone;
+    fs::remove(dir + "/out.txt", gone);
     pid_t pid = fork();
     if (pid != 0) return pid;
     if (chdir(dir.c_str()) != 0) _exit(125);
@@ -349,6 +353,58 @@ TEST(BridgeCallbacks, InterruptDuringCallbacksIsAUserBreak) {
     EXPECT_TRUE(has(r.err, "User Break")) << r.err;
 }
 
+// A program function that the library calls back and that calls the
+// library again, without end: each turn takes native stack, which the run
+// counts, so that the chain ends with a stack error instead of the process
+// dying of an overflow near 2,000 turns. The error is the library call's
+// in the outermost program function.
+TEST(BridgeCallbacks, ARunawayChainThroughTheLibraryIsAStackError) {
+    for (const std::string& lib : {kLib, kNoUnwind}) {
+        Result r = run(dll(lib) + kCallbackDecls + "FUNCTION deep(x) = apply(@deep, x + 1) + 1\n" +
+                       "PRINTLN \"before\"\nPRINTLN deep(1)\n");
+        EXPECT_EQ(r.status, 2) << lib << r.err;
+        EXPECT_TRUE(has(r.err, "Main - Execution Error (line 12): Stack error")) << lib << r.err;
+        EXPECT_EQ(lines(r.out), std::vector<std::string>{"before"}) << lib << r.err;
+    }
+}
+
+// A library that dies (a bad address, a division by zero, an abort, its
+// stack overflowing) ends the run with a message naming the function; what
+// the program printed before the call is out.
+TEST(BridgeCrashes, ALibraryThatDiesEndsTheRunWithItsName) {
+    struct Case {
+        const char* call;
+        const char* err;
+    };
+    const std::vector<Case> cases = {
+        {"crash_segv(0)", "Library function crash_segv crashed: invalid memory access (SIGSEGV)"},
+        {"crash_divide(0)", "Library function crash_divide crashed: arithmetic fault (SIGFPE)"},
+        {"crash_abort(1)", "Library function crash_abort crashed: aborted (SIGABRT)"},
+        {"crash_overflow(1)", "Library function crash_overflow crashed: invalid memory access (SIGSEGV)"},
+    };
+    const std::string decls = "DFUNC INT crash_segv(INT offset)\nDFUNC INT crash_divide(INT d)\n"
+                              "DFUNC INT crash_abort(INT x)\nDFUNC INT crash_overflow(INT n)\n";
+    for (const std::string& lib : {kLib, kNoUnwind}) {
+        for (const Case& c : cases) {
+            // Before the call the output ends mid-paragraph: it must be out
+            // all the same.
+            Result r = run(dll(lib) + decls + "PRINTLN \"before\"\nPRINT \"open\"\nx = " + c.call +
+                           "\nPRINTLN \"after\"\n");
+            EXPECT_EQ(r.status, 2) << lib << " " << c.call << r.err;
+            EXPECT_TRUE(has(r.err, std::string("Main - Execution Error (line 8): ") + c.err))
+                << lib << " " << c.call << r.err;
+            EXPECT_TRUE(has(r.out, "before \nopen ")) << lib << " " << c.call << r.out;
+            EXPECT_FALSE(has(r.out, "after")) << lib << " " << c.call << r.out;
+        }
+    }
+    // A library that does not die runs as before, its handlers given back:
+    // a crash of the program's own after the call is not caught as the
+    // library's.
+    Result ok = run(dll(kLib) + decls + "PRINTLN crash_divide(7)\nPRINTLN crash_abort(-3)\n");
+    EXPECT_EQ(ok.status, 0) << ok.err;
+    EXPECT_EQ(lines(ok.out), (std::vector<std::string>{"1", "-3"})) << ok.err;
+}
+
 // ------------------------------------------------------------ error function
 
 TEST(BridgeErrorFunction, ReportsWithAndWithoutUnwindTables) {
@@ -362,12 +418,17 @@ TEST(BridgeErrorFunction, ReportsWithAndWithoutUnwindTables) {
         {"10001, 1", 2, "Main - Execution Error (line 5): custom failure", ""},
         {"25, 0", 2, "Main - Execution Error (line 5): Type error", ""},
         {"40, 0", 2, "Main - Execution Error (line 5): Unknown error", ""},
-        {"0, 1", 0, "", "99"},
+        // A negative code is an error as well, shown with the library's text.
+        {"-5, 1", 2, "Main - Execution Error (line 5): custom failure", ""},
+        {"-1, 0", 2, "Main - Execution Error (line 5): Unknown error", ""},
+        // Code 0 ends the call without an error; the library never goes on
+        // past its report, whether or not it has unwind tables.
+        {"0, 1", 0, "", "99 0"},
     };
     for (const std::string& lib : {kLib, kNoUnwind}) {
         for (const Case& c : cases) {
             Result r = run(dll(lib) + "DFUNC DOUBLE fail_with(INT code, INT withText, DOUBLE& out)\n"
-                           "DFUNC INT went_on()\no = 1\nr = fail_with(" + c.args + ", o)\nPRINTLN o\n");
+                           "DFUNC INT went_on()\no = 1\nr = fail_with(" + c.args + ", o)\nPRINTLN o, went_on()\n");
             EXPECT_EQ(r.status, c.status) << lib << " " << c.args << r.err;
             if (c.status) EXPECT_TRUE(has(r.err, c.err)) << lib << " " << c.args << r.err;
             else EXPECT_EQ(lines(r.out), std::vector<std::string>{c.out}) << lib << r.err;

@@ -59,3 +59,60 @@ TEST(Memory, KeptBlocksAreBoundedAndInjectedFailuresStillFail) {
     EXPECT_NE(again, nullptr);
     qFree(again);
 }
+
+TEST(Memory, TheBudgetRefusesWhatWouldPassItAndCountsWhatIsGivenBack) {
+    {
+        // A request the budget refuses first gives the kept blocks back.
+        qMemBudgetScope drain(1);
+        EXPECT_EQ(qAlloc(16), nullptr);
+    }
+    const std::uint64_t held = qMemHeldBytes();
+    {
+        qMemBudgetScope budget(held + 8 * kMiB);
+        void* small = qAlloc(1000);
+        ASSERT_NE(small, nullptr);
+        EXPECT_GE(qMemHeldBytes(), held + 1000);
+        // One block past the budget fails whole, small or large.
+        EXPECT_EQ(qAlloc(9 * kMiB), nullptr);
+        EXPECT_EQ(qAlloc(9 * kMiB, true), nullptr);
+        void* a = qAlloc(3 * kMiB);
+        void* b = qAlloc(3 * kMiB);
+        ASSERT_NE(a, nullptr);
+        ASSERT_NE(b, nullptr);
+        EXPECT_EQ(qAlloc(3 * kMiB), nullptr);
+        // Growing in place is held to it too; a failed growth keeps the block.
+        EXPECT_EQ(qRealloc(small, 4 * kMiB), nullptr);
+        // What is freed is room again, kept blocks included.
+        qFree(a);
+        void* c = qAlloc(3 * kMiB);
+        EXPECT_NE(c, nullptr);
+        qFree(c);
+        qFree(b);
+        qFree(small);
+    }
+    EXPECT_EQ(qMemBudget(), 0u);
+    // Without a budget the same request is answered.
+    void* big = qAlloc(9 * kMiB);
+    EXPECT_NE(big, nullptr);
+    qFree(big);
+}
+
+TEST(Memory, SizesAsTheSettingAndTheCommandLineGiveThem) {
+    struct Case {
+        const char* text;
+        bool ok;
+        std::uint64_t bytes;
+    };
+    const Case cases[] = {
+        {"512", true, 512 * kMiB},  {"64M", true, 64 * kMiB}, {"2G", true, std::uint64_t{2} << 30},
+        {"3g", true, std::uint64_t{3} << 30}, {"100K", true, 100 * 1024}, {"1T", true, std::uint64_t{1} << 40},
+        {"0", false, 0},   {"", false, 0},     {"-5", false, 0}, {"12Q", false, 0}, {"5MB", false, 0},
+        {" 5", false, 0},  {"99999999999999999999", false, 0}, {"17179869184T", false, 0},
+    };
+    for (const Case& c : cases) {
+        std::uint64_t bytes = 7;
+        EXPECT_EQ(qParseMemorySize(c.text, &bytes), c.ok) << c.text;
+        EXPECT_EQ(bytes, c.ok ? c.bytes : 7u) << c.text;
+    }
+    EXPECT_GT(qMemDefaultBudget(), 0u);
+}

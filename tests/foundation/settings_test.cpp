@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "foundation/qmemory.h"
 #include "foundation/qtavinfo.h"
 #include "tests/common/tavtest.h"
 
@@ -122,6 +123,23 @@ TEST_F(Settings, ReadingListSections) {
     qTavInfo second(dir, ini);
     EXPECT_EQ(listOf(second.lastFiles), Strings({"/Only/One.TAV"}));
     EXPECT_EQ(second.programs.count, 1);
+}
+
+TEST_F(Settings, ThreadCountIsReadAndWrittenBack) {
+    struct Case {
+        const char* section;
+        int32_t threads;
+    };
+    const Case cases[] = {{"[threads]\n3\n", 3}, {"[threads]\n0\n", 0}, {"[threads]\nall\n", 0},
+                          {"[threads]\n-2\n", 0}, {"", 0}};
+    for (const Case& c : cases) {
+        writeIni(std::string("[lastfiles]\n[programs]\n/p.tav\n") + c.section);
+        qTavInfo info(dir, ini);
+        EXPECT_EQ(info.workThreads, c.threads) << c.section;
+        ASSERT_TRUE(info.writeIniFile());
+        const std::string kept = c.threads > 0 ? "[threads]\n" + std::to_string(c.threads) + "\n" : "";
+        EXPECT_EQ(readIni(), "[lastfiles]\n[programs]\n/p.tav\n" + kept) << c.section;
+    }
 }
 
 TEST_F(Settings, MissingLastFilesSectionMeansNoMenuEntries) {
@@ -257,6 +275,24 @@ TEST(InstallDirectory, IsTheExecutablesFolder) {
     EXPECT_EQ(folder.front(), '/');
     EXPECT_EQ(folder.back(), '/');
     EXPECT_TRUE(fs::is_regular_file(folder + "foundation_tests"));
+}
+
+TEST_F(Settings, TheMemoryBudgetLineIsReadAndKeptWhenTheFileIsRewritten) {
+    writeIni("[lastfiles]\n/a.tav\n[programs]\n[memory]\n2G\n");
+    {
+        qTavInfo info(dir, ini);
+        EXPECT_EQ(info.memoryLimit, "2G");
+        EXPECT_EQ(info.memoryBudget(), std::uint64_t{2} << 30);
+        EXPECT_TRUE(info.writeIniFile());
+    }
+    EXPECT_EQ(readIni(), "[lastfiles]\n/a.tav\n[programs]\n[memory]\n2G\n");
+    // A line that is no size, or none at all: the default.
+    writeIni("[memory]\nlots\n");
+    EXPECT_EQ(qTavInfo(dir, ini).memoryBudget(), qMemDefaultBudget());
+    writeIni("[lastfiles]\n");
+    qTavInfo none(dir, ini);
+    EXPECT_EQ(none.memoryLimit, "");
+    EXPECT_EQ(none.memoryBudget(), qMemDefaultBudget());
 }
 
 }  // namespace

@@ -1,7 +1,8 @@
 // Fuzz target: the document editor reading a document record from outside
 // bytes into its own paragraph store (offscreen pane). Whatever the bytes,
-// the editor afterwards holds seven sections in store order with undo
-// recording on, lays them out, and a record it accepted is written back
+// the editor afterwards holds seven sections in store order, each with a
+// paragraph, every paragraph's text walkable element by element, with undo
+// recording on; it lays them out, and a record it accepted is written back
 // and read again.
 #include <cstdint>
 #include <cstdlib>
@@ -9,6 +10,7 @@
 
 #include "doceditor/editor/qdoceditor.h"
 #include "doceditor/editor/qdocoptions.h"
+#include "docmodel/qparatext.h"
 #include "foundation/qopmanager.h"
 #include "foundation/qstream.h"
 #include "platform/qt/zapp.h"
@@ -34,6 +36,8 @@ void checkSections(qDocEditor& ed) {
     for (int line = 0; line < ed.lineCount(); ++line)
         if (!ed.paraSpec(line)) ++terminators;
     if (terminators != 7 || ed.paraSpec(ed.lineCount() - 1)) __builtin_trap();
+    for (int line = 0; line < ed.lineCount(); ++line)
+        if (ed.paraSpec(line) && !isValidParaText(ed.lineAt(line)->text, ed.lineLength(line))) __builtin_trap();
     int32_t previous = -1;
     for (int s = 0; s < 7; ++s) {
         const int32_t start = s < 6 ? ed.sectionRecord(s)->firstPara : ed.bodyStart();

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "asm.h"
-#include "doceditor/qplaindraft.h"
+#include "output/qplaindraft.h"
 #include "interp/qexecutor.h"
 #include "interp/qinputcursor.h"
 #include "platform/qui.h"

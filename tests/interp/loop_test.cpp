@@ -449,6 +449,31 @@ function FACT 1 FACT:real n
     EXPECT_EQ(fact->vars[1], nullptr);        // the argument went back
 }
 
+TEST(Loop, ASecondBindingOfTheArgumentsEndsTheRunAndLosesNoArgument) {
+    // Code the compiler never writes (a damaged executable): the arguments
+    // bound twice. The argument bound first is a copy the call owns; it is
+    // given back when the run ends, not lost.
+    TestRun t(R"(
+const six real 6
+function MAIN -1 r
+  LINE 1
+  CONST six
+  CONST six
+  CALL F
+  ASSIGN r
+  END
+function F 1 F:real n
+  BIND 1
+  BIND 1
+  LINE 10
+  LOCAL n
+  RETV
+)");
+    EXPECT_EQ(t.run(), -RTE_INTERNAL);
+    EXPECT_EQ(t.module->functions[1]->borrowed, 0);
+    EXPECT_EQ(t.module->functions[1]->vars[1], nullptr);
+}
+
 TEST(Loop, RecursionCopiesAreKeptForTheNextCallWithTheirLocalsUndefined) {
     // G(3) runs in the function and three copies, each setting its local u;
     // the copies are kept. G(23) then calls G(13) in a kept copy, which reads

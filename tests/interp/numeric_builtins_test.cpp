@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "doceditor/qplaindraft.h"
+#include "output/qplaindraft.h"
 #include "foundation/qmessage.h"
 #include "interp/qexecutor.h"
 #include "interp/qexstack.h"

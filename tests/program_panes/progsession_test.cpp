@@ -11,7 +11,7 @@
 #include <fstream>
 
 #include "compiler/qcompile.h"
-#include "doceditor/qplaindraft.h"
+#include "output/qplaindraft.h"
 #include "foundation/qtavinfo.h"
 #include "interp/qexecutor.h"
 #include "interp/qexfunction.h"

@@ -310,10 +310,7 @@ TEST(NumlibLinalgLu, BlockedLuEqualsPlainCroutBitForBit) {
                 double d = 3.0;
                 err = 0;
                 determinant(nullptr, a.list(), &d, n, &err);
-                if (status == RefStatus::pivotRatio) {
-                    EXPECT_EQ(err, RTE_SINGULAR_MATRIX) << what;
-                    EXPECT_EQ(d, 0.0) << what;
-                } else if (status == RefStatus::zeroRowOrPivot) {
+                if (status == RefStatus::pivotRatio || status == RefStatus::zeroRowOrPivot) {
                     EXPECT_EQ(err, 0) << what;
                     EXPECT_EQ(d, 0.0) << what;
                 } else {
@@ -510,10 +507,12 @@ TEST(NumlibLinalgDeterminant, SmallSizesAndSingularRules) {
     determinant(nullptr, z4.list(), &d, 4, &err);
     EXPECT_EQ(d, 0.0);
     EXPECT_EQ(err, 0);
-    // Singular only by the pivot ratio: reported, not silently zero.
+    // Singular only by the pivot ratio: zero without an error, as the
+    // 3 by 3 matrix of the same kind gives its (tiny) value without one.
     Matrix r4 = fromRows({{1e-20, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}});
+    d = 7;
     determinant(nullptr, r4.list(), &d, 4, &err);
-    EXPECT_EQ(err, RTE_SINGULAR_MATRIX);
+    EXPECT_EQ(err, 0);
     EXPECT_EQ(d, 0.0);
 }
 

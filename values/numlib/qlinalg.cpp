@@ -19,6 +19,8 @@
 #include "foundation/qmemory.h"
 #include "values/numlib/qlutile.h"
 #include "values/qruntimeerror.h"
+#include "values/qworkpoll.h"
+#include "foundation/qworkers.h"
 
 #include <algorithm>
 #include <cmath>
@@ -107,7 +109,7 @@ inline void widen(double x, long double* out) {
     std::memcpy(out, bytes, sizeof bytes);
 }
 
-enum class LuStatus { ok, zeroRowOrPivot, pivotRatio, noMemory };
+enum class LuStatus { ok, zeroRowOrPivot, pivotRatio, noMemory, stopped };
 
 // Rows exchanged as bytes: an x87 load and store of every 80-bit element
 // would cost several times more, and the bits move unchanged either way.
@@ -369,31 +371,49 @@ bool factorPanel(long double* const* lu, long double* vv, int* pivot, int n, int
     return true;
 }
 
-// Rows (j0, j1) of U over the columns [j1, ce) right of the panel, then the
-// same columns of the trailing matrix, a block of column pairs at a time:
-// the block's rows of U are solved and packed, and every row pair of the
-// trailing matrix passes over the packed block while it stays in the
-// second-level cache. A block whose U does not split takes the plain loops,
-// as does an odd last column.
-void updateRight(long double* const* lu, int n, int j0, int j1, int ce, double* pack) {
-    PackedPanel pp{pack, j0, j1 - j0, j1, (ce - j1) / 2};
-    for (int qb = 0; qb < pp.pairs; qb += kTilePairs) {
-        const int qe = std::min(pp.pairs, qb + kTilePairs);
-        if (!solveURows(lu, j0, j1, pp, qb, qe)) {
+// One block of column pairs right of a panel: its rows of U are solved and
+// packed, and every row pair of the trailing matrix passes over the packed
+// block while it stays in the second-level cache. A block whose U does not
+// split takes the plain loops. The blocks touch disjoint columns and their
+// own part of the packed panel, so they may run on any thread in any order.
+struct RightBlocks {
+    long double* const* lu;
+    int n, j0, j1;
+    PackedPanel pp;
+    void operator()(int task, int) const {
+        const int qb = task * kTilePairs, qe = std::min(pp.pairs, qb + kTilePairs);
+        PackedPanel own = pp;
+        if (!solveURows(lu, j0, j1, own, qb, qe)) {
             trailingUpdate(lu, n, j0, j1, j1, j1 + 2 * qb, j1 + 2 * qe);
-            continue;
+            return;
         }
         int i = j1;
-        for (; i + 2 <= n; i += 2) tileRows(lu, i, i + 2, j0, j1, pp, qb, qe);
-        if (i < n) tileRows(lu, i, i + 1, j0, j1, pp, qb, qe);
+        for (; i + 2 <= n; i += 2) tileRows(lu, i, i + 2, j0, j1, own, qb, qe);
+        if (i < n) tileRows(lu, i, i + 1, j0, j1, own, qb, qe);
     }
+};
+
+// Multiplications below which an update stays on one thread.
+const double kThreadedWork = 1 << 18;
+
+// Rows (j0, j1) of U over the columns [j1, ce) right of the panel, then the
+// same columns of the trailing matrix, a block of column pairs at a time,
+// the blocks spread over the worker threads; an odd last column on the
+// plain loops. False when the poll stopped the work.
+bool updateRight(long double* const* lu, int n, int j0, int j1, int ce, double* pack, int threads) {
+    RightBlocks blocks{lu, n, j0, j1, PackedPanel{pack, j0, j1 - j0, j1, (ce - j1) / 2}};
+    const int tasks = (blocks.pp.pairs + kTilePairs - 1) / kTilePairs;
+    if (static_cast<double>(n - j0) * (ce - j1) * (j1 - j0) < kThreadedWork) threads = 1;
+    auto stop = [] { return qWorkPollStop(); };
+    if (!qRunTasks(tasks, blocks, stop, threads)) return false;
     if ((ce - j1) % 2 != 0) {
         solveURowsPlain(lu, j0, j1, ce - 1);
         for (int i = j1; i < n; ++i) dotUpdate(lu, i, ce - 1, j0, j1);
     }
+    return true;
 }
 
-LuStatus luCore(const double* const* a, long double* const* lu, int* pivot, int n, int* sign) {
+LuStatus luCore(const double* const* a, long double* const* lu, int* pivot, int n, int* sign, int threads = 0) {
     *sign = 1;
     if (n <= 0) return LuStatus::ok;
     Block<long double> vv;
@@ -422,11 +442,12 @@ LuStatus luCore(const double* const* a, long double* const* lu, int* pivot, int 
         // at the end, in one pass of the tile over the panel's depth.
         for (int s0 = j0; s0 < j1; s0 += kSubPanel) {
             const int s1 = std::min(j1, s0 + kSubPanel);
+            if (qWorkPollStop()) return LuStatus::stopped;
             if (!factorPanel(lu, vv.p, pivot, n, s0, s1, sign, smallest, largest, colPack.p))
                 return LuStatus::zeroRowOrPivot;
-            if (s1 < j1) updateRight(lu, n, s0, s1, j1, pack.p);
+            if (s1 < j1 && !updateRight(lu, n, s0, s1, j1, pack.p, threads)) return LuStatus::stopped;
         }
-        if (j1 < n) updateRight(lu, n, j0, j1, n, pack.p);
+        if (j1 < n && !updateRight(lu, n, j0, j1, n, pack.p, threads)) return LuStatus::stopped;
     }
     if (smallest / largest < kPivotRatio) return LuStatus::pivotRatio;
     return LuStatus::ok;
@@ -536,6 +557,7 @@ LuStatus luCoreComplex(const double* const* aRe, const double* const* aIm, long 
     }
     long double smallest = std::numeric_limits<long double>::infinity(), largest = 0.0L;
     for (int j = 0; j < n; ++j) {
+        if (qWorkPollStop()) return LuStatus::stopped;
         long double big = 0.0L;
         int imax = j;
         for (int i = j; i < n; ++i) {
@@ -629,6 +651,13 @@ T hypotScaled(T a, T b) {
 
 inline double signOf(double a, double b) { return b >= 0.0 ? std::fabs(a) : -std::fabs(a); }
 
+// A stop that the poll answered ends the routine as a user break, its
+// mark taken here (qworkpoll.h).
+void stoppedBy(int* err) {
+    qWorkPollTakeStop();
+    *err = RTE_USER_BREAK;
+}
+
 } // namespace
 
 double scaledHypot(double a, double b) { return hypotScaled(a, b); }
@@ -638,6 +667,7 @@ void luDecompose(const double* const* a, long double* const* lu, int* pivot, int
     switch (luCore(a, lu, pivot, n, sign)) {
     case LuStatus::ok: break;
     case LuStatus::noMemory: *err = RTE_OUT_OF_MEMORY; break;
+    case LuStatus::stopped: stoppedBy(err); break;
     default: *err = RTE_SINGULAR_MATRIX; break;
     }
 }
@@ -652,6 +682,7 @@ void luDecomposeComplex(const double* const* aRe, const double* const* aIm, long
     switch (luCoreComplex(aRe, aIm, luRe, luIm, pivot, n, sign)) {
     case LuStatus::ok: break;
     case LuStatus::noMemory: *err = RTE_OUT_OF_MEMORY; break;
+    case LuStatus::stopped: stoppedBy(err); break;
     default: *err = RTE_SINGULAR_MATRIX; break;
     }
 }
@@ -701,13 +732,47 @@ void solveLinearRealComplex(const qData*, const double* const* a, double* bRe, d
     }
 }
 
+namespace {
+
+// Groups of unit columns of the inverse, solved on the worker threads: each
+// group's arithmetic is that of one thread's, each thread solving in its own
+// scratch columns, and the groups write disjoint columns of the result.
+struct InverseColumns {
+    static constexpr int kCols = 16;  // unit columns solved together
+    const long double* const* lu;
+    const int* pivot;
+    const int* order;
+    double* const* result;
+    double* const* cols;  // kCols rows of n per thread
+    int* first;           // kCols per thread
+    int n;
+    bool finite;
+    void operator()(int task, int slot) const {
+        const int q0 = task * kCols;
+        const int nc = std::min(kCols, n - q0);
+        double* const* own = cols + static_cast<long>(slot) * kCols;
+        for (int c = 0; c < nc; ++c) {
+            std::fill(own[c], own[c] + n, 0.0);
+            own[c][order[q0 + c]] = 1.0;
+        }
+        backSubstituteColumns(lu, pivot, own, nc, n, first + slot * kCols, finite);
+        for (int i = 0; i < n; ++i)
+            for (int c = 0; c < nc; ++c) result[i][order[q0 + c]] = own[c][i];
+    }
+};
+
+} // namespace
+
 void invertMatrix(const qData*, const double* const* a, double* const* result, int n, int* err) {
-    const int kCols = 16; // unit columns solved together
+    const int kCols = InverseColumns::kCols;
+    const int groups = (n + kCols - 1) / kCols;
+    int threads = std::max(1, std::min(qWorkThreads(), groups));
+    if (static_cast<double>(n) * n * n < kThreadedWork) threads = 1;
     Block<int> pivot, first, order;
     Rows<double> cols;
     Rows<long double> lu;
-    if (!pivot.allocate(n) || !first.allocate(kCols) || !order.allocate(n) || !cols.allocate(kCols, n) ||
-        !lu.allocate(n, n)) {
+    if (!pivot.allocate(n) || !first.allocate(static_cast<long>(threads) * kCols) || !order.allocate(n) ||
+        !cols.allocate(static_cast<long>(threads) * kCols, n) || !lu.allocate(n, n)) {
         *err = RTE_OUT_OF_MEMORY;
         return;
     }
@@ -726,16 +791,10 @@ void invertMatrix(const qData*, const double* const* a, double* const* result, i
     // columns solved together start their sums at neighbouring rows.
     for (int i = 0; i < n; ++i) order[i] = i;
     for (int i = 0; i < n; ++i) std::swap(order[i], order[pivot[i]]);
-    for (int q0 = 0; q0 < n; q0 += kCols) {
-        const int nc = std::min(kCols, n - q0);
-        for (int c = 0; c < nc; ++c) {
-            std::fill(cols.rows[c], cols.rows[c] + n, 0.0);
-            cols.rows[c][order[q0 + c]] = 1.0;
-        }
-        backSubstituteColumns(lu.rows, pivot.p, cols.rows, nc, n, first.p, finite);
-        for (int i = 0; i < n; ++i)
-            for (int c = 0; c < nc; ++c) result[i][order[q0 + c]] = cols.rows[c][i];
-    }
+    // A stop ends the run: the columns written so far are not taken back.
+    InverseColumns work{lu.rows, pivot.p, order.p, result, cols.rows, first.p, n, finite};
+    auto stop = [] { return qWorkPollStop(); };
+    if (!qRunTasks(groups, work, stop, threads)) stoppedBy(err);
 }
 
 void invertMatrixComplex(const qData*, const double* const* aRe, const double* const* aIm,
@@ -800,17 +859,17 @@ void determinant(const qData*, const double* const* a, double* result, int n, in
         return;
     }
     case LuStatus::zeroRowOrPivot:
-        // Exactly singular: the determinant is zero, which is no error.
-        *err = RTE_NONE;
-        *result = 0.0;
-        return;
     case LuStatus::pivotRatio:
-        // Nearly singular: reported, as the complex determinant does.
-        *err = RTE_SINGULAR_MATRIX;
+        // Singular or nearly so: the determinant is zero, which is no error
+        // (as for the 2 by 2 and 3 by 3 matrices, whatever their size).
+        *err = RTE_NONE;
         *result = 0.0;
         return;
     case LuStatus::noMemory:
         *err = RTE_OUT_OF_MEMORY;
+        return;
+    case LuStatus::stopped:
+        stoppedBy(err);
         return;
     }
 }

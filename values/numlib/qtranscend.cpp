@@ -113,6 +113,23 @@ long double besselY1Ext(long double x) {
 // second kind has its pole there.
 bool besselYPole(double x) { return static_cast<std::int32_t>(qnum::upperWord(x)) < 1; }
 
+// pi to the full 80-bit precision, for the reflection's sin(pi x): the
+// double pi above is off by 1.2e-16, which near a pole (where pi x is tiny
+// or close to a multiple of pi) becomes the whole relative error.
+const long double kPiFull = 3.14159265358979323846264338327950288L;
+
+// sin(pi x) reduced before it is scaled by pi: every step of the reduction
+// is exact, so the result is exactly 0 at the integers, exactly +-1 at the
+// half-integers, and accurate to the last bits near both.
+long double sinPi(double x) {
+    long double r = std::fmod(static_cast<long double>(x), 2.0L);  // (-2, 2)
+    if (r > 1.0L) r -= 2.0L;
+    else if (r < -1.0L) r += 2.0L;  // [-1, 1]
+    if (r > 0.5L) r = 1.0L - r;
+    else if (r < -0.5L) r = -1.0L - r;  // [-1/2, 1/2], same sine
+    return std::sin(kPiFull * r);
+}
+
 // sin(pi w) for complex w = (a / pi, b / pi) given a = pi Re w, b = pi Im w.
 cplx sinOf(long double a, long double b) {
     return cplx(std::sin(a) * std::cosh(b), std::cos(a) * std::sinh(b));
@@ -165,8 +182,10 @@ cplx gammaLnComplex(cplx z) {
 double gammaReal(double x) {
     if (!(x < 1.0)) return static_cast<double>(lanczosGamma(static_cast<long double>(x) - 1.0L));
     if (std::floor(x) == x) return kInf; // pole: a value, not a floating-point condition
+    // sin(pi w) = sin(pi (1 - x)) = sin(pi x), taken from x itself: 1 - x
+    // would lose the low bits of a tiny x.
     const long double w = 1.0L - x;
-    return static_cast<double>(kPi * w / (lanczosGamma(w) * std::sin(kPi * w)));
+    return static_cast<double>(kPiFull * w / (lanczosGamma(w) * sinPi(x)));
 }
 
 double gammaLnReal(double x) {
@@ -175,7 +194,7 @@ double gammaLnReal(double x) {
     const long double w = 1.0L - x;
     // Where gamma(x) < 0 the quotient is negative and its logarithm raises
     // the invalid-operation flag (reported as a numeric error).
-    return static_cast<double>(std::log(kPi * w / std::sin(kPi * w)) - lanczosGammaLn(w));
+    return static_cast<double>(std::log(kPiFull * w / sinPi(x)) - lanczosGammaLn(w));
 }
 
 double erfReal(double x) {

@@ -3,6 +3,7 @@
    case) and without them. Structures are packed as written. */
 #include <pthread.h>
 #include <stdint.h>
+#include <stdlib.h>
 #include <string.h>
 #include <complex.h>
 
@@ -210,4 +211,27 @@ int32_t count_chars(char** rows, int32_t n) {
 void cut_rows(char** rows, int32_t n) {
     for (int32_t i = 0; i < n; ++i)
         if (rows[i][0]) rows[i][1] = 0;
+}
+
+/* ---- libraries that die: a bad address, an integer division by zero, an
+   abort and a recursion that overflows the stack. The argument keeps the
+   compiler from seeing the fault. */
+int32_t crash_segv(int32_t offset) {
+    volatile int32_t* p = (volatile int32_t*)(uintptr_t)offset;
+    return *p;
+}
+int32_t crash_divide(int32_t d) {
+    volatile int32_t n = 7, z = d;
+    return n / z;
+}
+int32_t crash_abort(int32_t x) {
+    if (x >= 0) abort();
+    return x;
+}
+int32_t crash_overflow(int32_t n) {
+    volatile char pad[4096];
+    pad[0] = (char)n;
+    pad[4095] = (char)n;
+    if (n < 0) return 0; /* never: n only grows */
+    return crash_overflow(n + 1) + pad[0] + pad[4095];
 }

@@ -1,5 +1,5 @@
 // The registry of program constructors: one slot for graphs, one for tables.
-#include "doceditor/qprogramobjects.h"
+#include "output/qprogramobjects.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
-#include "doceditor/qplaindraft.h"
-
-#include "interp/qvar.h"
+// The plain Draft: text kept paragraph by paragraph under the Draft's
+// limits; graphs and tables as the line naming their variables.
+#include "output/qplaindraft.h"
 
 qPlainDraft::qPlainDraft(std::size_t paragraphLimit, std::size_t paragraphCountLimit)
     : paragraphLimit_(paragraphLimit), paragraphCountLimit_(paragraphCountLimit) {
@@ -30,46 +30,42 @@ void qPlainDraft::appendProgramText(const char* text, std::size_t length) {
 }
 
 namespace {
-const char* nameOf(const qVar* v) {
-    if (!v) return "*";
-    const char* n = v->reportName();
-    return n ? n : "?";
-}
+const char* nameOf(const char* name) { return name ? name : "*"; }
 }  // namespace
 
-std::string qPlainDraft::graphLine(qVar* const* const tables[4], int curves) {
+std::string qPlainDraft::graphLine(const char* const* const names[4], int curves) {
     std::string line = "[graph";
     for (int i = 0; i < curves; ++i) {
         line += i ? "; " : " ";
         for (int k = 0; k < 4; ++k) {
             if (k) line += ',';
-            line += nameOf(tables[k][i]);
+            line += nameOf(names[k][i]);
         }
     }
     line += "]\n";
     return line;
 }
 
-std::string qPlainDraft::tableLine(qVar* const* const tables[2], int columns) {
+std::string qPlainDraft::tableLine(const char* const* const names[2], int columns) {
     std::string line = "[table";
     for (int i = 0; i < columns; ++i) {
         line += i ? "; " : " ";
-        line += nameOf(tables[0][i]);
+        line += nameOf(names[0][i]);
         line += ',';
-        line += nameOf(tables[1][i]);
+        line += nameOf(names[1][i]);
     }
     line += "]\n";
     return line;
 }
 
-void qPlainDraft::appendProgramGraph(qVar* const* const tables[4], int curves) {
-    const std::string line = graphLine(tables, curves);
+void qPlainDraft::appendProgramGraph(qVar* const* const*, const char* const* const names[4], int curves) {
+    const std::string line = graphLine(names, curves);
     ++graphCount;
     appendProgramText(line.data(), line.size());
 }
 
-void qPlainDraft::appendProgramTable(qVar* const* const tables[2], int columns) {
-    const std::string line = tableLine(tables, columns);
+void qPlainDraft::appendProgramTable(qVar* const* const*, const char* const* const names[2], int columns) {
+    const std::string line = tableLine(names, columns);
     ++tableCount;
     appendProgramText(line.data(), line.size());
 }

@@ -1,6 +1,6 @@
 // The plain-text Draft: paragraphs at line feeds, its limits as the
 // output-error flag, clearing, and the lines of graphs and tables.
-#include "doceditor/qplaindraft.h"
+#include "output/qplaindraft.h"
 
 #include <gtest/gtest.h>
 
@@ -45,14 +45,19 @@ TEST(PlainDraft, PendingWorkIsCountedDown) {
 
 TEST(PlainDraft, GraphsAndTablesNameTheirVariablesAndOmittedParts) {
     qPlainDraft d;
-    qVar* none[1] = {nullptr};
+    qVar* none[2] = {nullptr, nullptr};
+    const char* const omitted[2] = {nullptr, nullptr};
     qVar* const* const graph[4] = {none, none, none, none};
-    d.appendProgramGraph(graph, 1);
+    const char* const* const graphNames[4] = {omitted, omitted, omitted, omitted};
+    d.appendProgramGraph(graph, graphNames, 1);
     qVar* const* const table[2] = {none, none};
-    d.appendProgramTable(table, 1);
+    const char* const xs[2] = {"x", "t"};
+    const char* const ys[2] = {"y", "?"};
+    const char* const* const tableNames[2] = {xs, ys};
+    d.appendProgramTable(table, tableNames, 2);
     EXPECT_EQ(d.graphCount, 1);
     EXPECT_EQ(d.tableCount, 1);
-    EXPECT_EQ(d.text(), "[graph *,*,*,*]\n[table *,*]\n");
+    EXPECT_EQ(d.text(), "[graph *,*,*,*]\n[table x,y; t,?]\n");
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 // qProgramOutput: what a running program needs of the document its output
 // goes to (the program's Draft). The document editor implements it; the
-// interpreter sees nothing else of the document.
+// interpreter sees nothing else of the document. It sits below the
+// interpreter and knows no variable: what a document without graphs or
+// tables writes in their place (the names) comes with the call.
 #pragma once
 
 #include <cstddef>
@@ -20,10 +22,13 @@ public:
     // A live graph of program variables at the output position followed by
     // a new paragraph. Entry i of each of the four tables belongs to curve i
     // (the four operands of a curve in source order; a table entry may be
-    // null for an omitted operand).
-    virtual void appendProgramGraph(qVar* const* const tables[4], int curves) = 0;
+    // null for an omitted operand). The names tables run parallel: the
+    // name each variable is reported by, null for an omitted operand.
+    virtual void appendProgramGraph(qVar* const* const tables[4], const char* const* const names[4],
+                                    int curves) = 0;
     // A live table; entry i of both tables belongs to column i.
-    virtual void appendProgramTable(qVar* const* const tables[2], int columns) = 0;
+    virtual void appendProgramTable(qVar* const* const tables[2], const char* const* const names[2],
+                                    int columns) = 0;
     // True while the document still has layout or deferred work queued:
     // program output then waits until it is done.
     virtual bool hasPendingWork() const = 0;

@@ -1,2 +1,2 @@
-#include "doceditor/qprogramoutput.h"
+#include "output/qprogramoutput.h"
 // The interface has no code of its own; this unit anchors the library.

@@ -4,7 +4,7 @@
 // window (the run-time player without documents, tests).
 #pragma once
 
-#include "doceditor/qprogramoutput.h"
+#include "output/qprogramoutput.h"
 
 #include <string>
 #include <vector>
@@ -15,15 +15,18 @@ public:
     explicit qPlainDraft(std::size_t paragraphLimit = 32000, std::size_t paragraphCountLimit = 100000);
 
     void appendProgramText(const char* text, std::size_t length) override;
-    void appendProgramGraph(qVar* const* const tables[4], int curves) override;
-    void appendProgramTable(qVar* const* const tables[2], int columns) override;
+    void appendProgramGraph(qVar* const* const tables[4], const char* const* const names[4],
+                            int curves) override;
+    void appendProgramTable(qVar* const* const tables[2], const char* const* const names[2],
+                            int columns) override;
     bool hasPendingWork() const override { return pendingWork > 0; }
     void clear() override;
 
     // The line that stands for a graph or a table: "[graph x,y,*,*; ...]"
-    // or "[table x,y; ...]" with a line feed, naming the variables.
-    static std::string graphLine(qVar* const* const tables[4], int curves);
-    static std::string tableLine(qVar* const* const tables[2], int columns);
+    // or "[table x,y; ...]" with a line feed, naming the variables ("*" for
+    // an omitted operand).
+    static std::string graphLine(const char* const* const names[4], int curves);
+    static std::string tableLine(const char* const* const names[2], int columns);
 
     // The paragraphs joined by line feeds.
     std::string text() const;

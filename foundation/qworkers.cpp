@@ -1,0 +1,161 @@
+// The worker pool of the numerical kernels (see qworkers.h).
+#include "foundation/qworkers.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cfenv>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace {
+
+struct Job {
+    qTaskFn fn;
+    void* context;
+    int count;
+    int threads;
+    std::fenv_t env;
+    std::atomic<int> next{0};
+    std::atomic<bool> stop{false};
+    std::atomic<int> flags{0};
+};
+
+// True on the pool's own threads: a kernel called from a task runs alone.
+thread_local bool tOnWorker = false;
+
+// Takes tasks until none is left or the job is stopped.
+void takeTasks(Job& job, int slot) {
+    while (!job.stop.load(std::memory_order_relaxed)) {
+        const int t = job.next.fetch_add(1, std::memory_order_relaxed);
+        if (t >= job.count) return;
+        job.fn(job.context, t, slot);
+    }
+}
+
+class Pool {
+public:
+    ~Pool() { resize(0); }
+
+    std::atomic<int> wanted{0};  // the setting; 0: one per core
+
+    int threads() const {
+        const int w = wanted.load(std::memory_order_relaxed);
+        return w > 0 ? w : qWorkCores();
+    }
+
+    bool run(int count, qTaskFn fn, void* context, qStopFn stop, void* stopContext, int threads) {
+        std::unique_lock<std::mutex> jobLock(jobMutex_, std::try_to_lock);
+        const int want = threads > 0 ? threads : this->threads();
+        if (tOnWorker || !jobLock.owns_lock() || want <= 1 || count <= 1)
+            return alone(count, fn, context, stop, stopContext);
+        const int total = this->threads();
+        if (static_cast<int>(workers_.size()) != total - 1) resize(total - 1);
+        Job job;
+        job.fn = fn;
+        job.context = context;
+        job.count = count;
+        job.threads = std::min(want, total);
+        std::fegetenv(&job.env);
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            job_ = &job;
+            busy_ = job.threads - 1;
+            ++generation_;
+        }
+        wake_.notify_all();
+        bool stopped = false;
+        while (true) {
+            if (stop && stop(stopContext)) {
+                job.stop.store(true, std::memory_order_relaxed);
+                stopped = true;
+                break;
+            }
+            const int t = job.next.fetch_add(1, std::memory_order_relaxed);
+            if (t >= count) break;
+            fn(context, t, 0);
+        }
+        {
+            std::unique_lock<std::mutex> lock(mutex_);
+            done_.wait(lock, [this] { return busy_ == 0; });
+            job_ = nullptr;
+        }
+        if (const int flags = job.flags.load(std::memory_order_relaxed)) std::feraiseexcept(flags);
+        return !stopped;
+    }
+
+private:
+    static bool alone(int count, qTaskFn fn, void* context, qStopFn stop, void* stopContext) {
+        for (int t = 0; t < count; ++t) {
+            if (stop && stop(stopContext)) return false;
+            fn(context, t, 0);
+        }
+        return true;
+    }
+
+    void work(int slot) {
+        tOnWorker = true;
+        unsigned long seen = 0;
+        std::unique_lock<std::mutex> lock(mutex_);
+        while (true) {
+            wake_.wait(lock, [&] { return quit_ || generation_ != seen; });
+            if (quit_) return;
+            seen = generation_;
+            Job* job = job_;
+            if (!job || slot >= job->threads) continue;
+            lock.unlock();
+            std::fesetenv(&job->env);
+            std::feclearexcept(FE_ALL_EXCEPT);
+            takeTasks(*job, slot);
+            const int raised = std::fetestexcept(FE_ALL_EXCEPT);
+            if (raised) job->flags.fetch_or(raised, std::memory_order_relaxed);
+            lock.lock();
+            if (--busy_ == 0) done_.notify_one();
+        }
+    }
+
+    // Joins the workers there are and starts `count` new ones.
+    void resize(int count) {
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            quit_ = true;
+        }
+        wake_.notify_all();
+        for (std::thread& t : workers_) t.join();
+        workers_.clear();
+        quit_ = false;
+        generation_ = 0;
+        for (int i = 1; i <= count; ++i) workers_.emplace_back([this, i] { work(i); });
+    }
+
+    std::mutex jobMutex_;  // one job at a time
+    std::mutex mutex_;
+    std::condition_variable wake_, done_;
+    std::vector<std::thread> workers_;
+    Job* job_ = nullptr;
+    unsigned long generation_ = 0;
+    int busy_ = 0;
+    bool quit_ = false;
+};
+
+Pool& pool() {
+    static Pool p;
+    return p;
+}
+
+}  // namespace
+
+int qWorkCores() {
+    const unsigned n = std::thread::hardware_concurrency();
+    return n > 0 ? static_cast<int>(n) : 1;
+}
+
+int qWorkThreads() { return pool().threads(); }
+
+void qSetWorkThreads(int threads) { pool().wanted.store(threads > 0 ? threads : 0, std::memory_order_relaxed); }
+
+bool qRunTasks(int count, qTaskFn fn, void* context, qStopFn stop, void* stopContext, int threads) {
+    if (count <= 0) return true;
+    return pool().run(count, fn, context, stop, stopContext, threads);
+}

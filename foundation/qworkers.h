@@ -1,0 +1,48 @@
+// The worker threads of the long numerical kernels (the matrix product, the
+// LU's trailing updates, the inverse's columns, element-wise work on large
+// arrays). A small pool made once, on the first call that can use it, and
+// joined at exit. A kernel cuts its work into numbered tasks whose results do
+// not depend on which thread runs them or in what order, so that any number
+// of threads gives the same bits as one.
+//
+// The calling thread takes part and is the only one that polls: between its
+// tasks it asks the caller's stop check, and a stop only keeps the workers
+// from taking further tasks. Workers run under the caller's floating-point
+// environment (x87 precision and rounding, SSE control); the status flags
+// they raise are raised on the calling thread when the job ends, so that a
+// fault reads as it would with one thread.
+#pragma once
+
+// Threads a kernel may use, the caller included (at least 1).
+int qWorkThreads();
+// Sets that number; 0 or less: one per core. The pool is remade on the next
+// job. Not while a job runs (the calling thread sets it between runs).
+void qSetWorkThreads(int threads);
+// The number of cores, as the system reports it (at least 1).
+int qWorkCores();
+
+using qTaskFn = void (*)(void* context, int task, int slot);
+using qStopFn = bool (*)(void* context);
+
+// Runs fn(context, task, slot) for every task in [0, count), each once, on at
+// most `threads` threads (0: qWorkThreads()); slot, below that number, names
+// the thread running the task (0 is the caller), for scratch space of its
+// own. stop, when given, is asked by the calling thread before each of its
+// tasks; once it answers true no task is begun any more and the result is
+// false. From a worker, or while another job runs, the tasks run on the
+// calling thread alone.
+bool qRunTasks(int count, qTaskFn fn, void* context, qStopFn stop = nullptr, void* stopContext = nullptr,
+               int threads = 0);
+
+// The same with callables: task(int task, int slot), stop() -> bool.
+template <class Task>
+bool qRunTasks(int count, Task& task, int threads = 0) {
+    return qRunTasks(
+        count, [](void* c, int t, int s) { (*static_cast<Task*>(c))(t, s); }, &task, nullptr, nullptr, threads);
+}
+template <class Task, class Stop>
+bool qRunTasks(int count, Task& task, Stop& stop, int threads = 0) {
+    return qRunTasks(
+        count, [](void* c, int t, int s) { (*static_cast<Task*>(c))(t, s); }, &task,
+        [](void* c) { return static_cast<bool>((*static_cast<Stop*>(c))()); }, &stop, threads);
+}

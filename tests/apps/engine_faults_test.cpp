@@ -1,0 +1,146 @@
+// Faults of the engine found by running programs through tavrun, each with
+// the program that showed it: the end of a run after an error inside
+// nested calls, built-ins over empty and mismatched operands, and the
+// memory budget that ends a program asking for more than it may have.
+#include "tavrun_helpers.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace tavrun_test;
+
+// The run ends with the error and nothing after it: no report of a
+// sanitizer or of the C library about the heap.
+void expectCleanEnd(const Result& r, const std::string& message, const std::string& what) {
+    EXPECT_EQ(r.status, 2) << what << ": " << r.err;
+    EXPECT_TRUE(has(r.err, message)) << what << ": " << r.err;
+    EXPECT_FALSE(has(r.err, "Sanitizer")) << what << ": " << r.err;
+    EXPECT_FALSE(has(r.err, "corruption")) << what << ": " << r.err;
+}
+
+// An error in a function called from an expression of another call leaves
+// items on the callers' stacks; the run must give them back before its
+// code goes. (Before, about one run in three crashed in the Release build
+// and every one was a use after free under the sanitizers.)
+TEST(TavrunTeardown, AnErrorInsideNestedCallsEndsTheRunCleanly) {
+    const std::string fact = program("fact.tvm", {{0, 0, "FUNCTION fact(n)"},
+                                                   {1, 20, "IF n <= 1 THEN RETURN 1"},
+                                                   {1, 21, "RETURN n * fact(n - Y)"},
+                                                   {0, 0, "FOR k = 1 TO 6 DO PRINTLN k, \"! = \", fact(k)"}});
+    const std::string chain = program("chain.tvm", {{0, 0, "FUNCTION g(a, b) = a * b + undefinedHere"},
+                                                    {0, 0, "FUNCTION h(x) = g(x, x + 1) + g(x, 2)"},
+                                                    {0, 0, "PRINTLN 1 + h(3) * 2"}});
+    for (int i = 0; i < 4; ++i) {
+        expectCleanEnd(run({fact}), "Main - Execution Error (line 3): Undefined variable (Y)", "fact");
+        expectCleanEnd(run({chain}), "Main - Execution Error (line 1): Undefined variable (undefinedHere)",
+                       "chain");
+    }
+}
+
+// Built-ins over operands of shapes their rules refuse or that hold
+// nothing: an error of the language, or a result, never a read out of
+// bounds.
+TEST(TavrunShapes, EmptyAndMismatchedOperandsOfBuiltIns) {
+    struct Case {
+        const char* name;
+        std::vector<Line> lines;
+        int status;
+        const char* err;  // a part of the messages
+        const char* out;  // the whole output
+    };
+    const std::vector<Case> cases = {
+        {"odd",
+         {{0, 0, "ARRAY b = 1, 2, 3"}, {0, 0, "v = LOC(b > 5)"}, {0, 0, "PRINTLN LENGTH(v)"},
+          {0, 0, "w = ODD(v)"}, {0, 0, "PRINTLN \"after\""}},
+         2, "Main - Execution Error (line 4): Dimension error", "0 \n"},
+        {"even",
+         {{0, 0, "ARRAY b = 1, 2, 3"}, {0, 0, "v = LOC(b > 5)"}, {0, 0, "w = EVEN(v)"}},
+         2, "Main - Execution Error (line 3): Dimension error", ""},
+        {"defint lengths",
+         {{0, 0, "ARRAY lo = 0, 0, 0"}, {0, 0, "ARRAY hi = 1, 2"}, {0, 0, "PRINTLN DEFINT($ * $, lo, hi)"}},
+         2, "Main - Execution Error (line 3): Length mismatch (hi)", ""},
+        {"defint empty",
+         {{0, 0, "ARRAY lo = 0, 0, 0"}, {0, 0, "hi = LOC(lo > 1)"}, {0, 0, "PRINTLN DEFINT($ * $, lo, hi)"}},
+         2, "Main - Execution Error (line 3): Length mismatch (hi)", ""},
+        {"defint equal",
+         {{0, 0, "ARRAY lo = 0, 1"}, {0, 0, "ARRAY hi = 1, 2"}, {0, 0, "PRINTLN DEFINT(2 * $, lo, hi)"}},
+         0, "", "1 3 \n"},
+        {"strlen statement",
+         {{0, 0, "MATRIX sm ="}, {1, 20, "\"ab\", \"cd\""}, {1, 21, "\"ef\", \"gh\""},
+          {0, 0, "ARRAY v = 1, 2, 3"}, {0, 0, "STRLEN(sm, v)"}},
+         2, "Main - Execution Error (line 5): Dimension error (v)", ""},
+    };
+    for (const Case& c : cases) {
+        Result r = run({program("shape.tvm", c.lines)});
+        EXPECT_EQ(r.status, c.status) << c.name << ": " << r.err;
+        if (*c.err) EXPECT_TRUE(has(r.err, c.err)) << c.name << ": " << r.err;
+        EXPECT_FALSE(has(r.err, "Sanitizer")) << c.name << ": " << r.err;
+        EXPECT_EQ(r.out, c.out) << c.name;
+    }
+}
+
+// A program that asks for more memory than its budget ends with the
+// allocation error at its line; the budget is given on the command line.
+TEST(TavrunMemoryBudget, AllocationsPastTheBudgetAreTheAllocationError) {
+    struct Case {
+        const char* name;
+        std::vector<Line> lines;
+        const char* err;
+    };
+    const std::vector<Case> cases = {
+        {"one huge array",
+         {{0, 0, "PRINTLN \"start\""}, {0, 0, "matrix a[100000, 100000] : 1"}, {0, 0, "PRINTLN a[1, 1]"}},
+         "Main - Execution Error (line 2): Memory allocation failed"},
+        {"a result too large",
+         {{0, 0, "PRINTLN \"start\""}, {0, 0, "n = 20000"}, {0, 0, "b = IDENT(n)"}},
+         "Main - Execution Error (line 3): Memory allocation failed"},
+        {"a long string",
+         {{0, 0, "PRINTLN \"start\""}, {0, 0, "s = \"ab\""}, {0, 0, "STRLEN(s, 1e9)"}},
+         "Main - Execution Error (line 3): Memory allocation failed"},
+    };
+    for (const Case& c : cases) {
+        const std::string prog = program("big.tvm", c.lines);
+        const std::string dir = scratch("budget");
+        const std::string out = dir + "/out.txt", err = dir + "/err.txt";
+        Result r = finishWithin(start({"--memory-limit", "64M", prog}, "", out, err), 120, out, err);
+        EXPECT_EQ(r.status, 2) << c.name << ": " << r.err;
+        EXPECT_TRUE(has(r.err, c.err)) << c.name << ": " << r.err;
+        EXPECT_EQ(r.out, "start \n") << c.name;
+    }
+}
+
+// A runaway recursion whose frames each hold an array ends long before
+// the memory does: the frames' arrays count in the recursion budget.
+TEST(TavrunMemoryBudget, ARecursionWhoseFramesHoldArraysEnds) {
+    const std::string prog = program("deep.tvm", {{0, 0, "FUNCTION f(x)"},
+                                                  {1, 20, "ARRAY big = 1..20000 BY 1"},
+                                                  {1, 21, "RETURN big[1] + f(x + 1)"},
+                                                  {0, 0, "PRINTLN f(1)"}});
+    const std::string dir = scratch("deep");
+    const std::string out = dir + "/out.txt", err = dir + "/err.txt";
+    Result r = finishWithin(start({"--memory-limit=1G", prog}, "", out, err), 120, out, err);
+    EXPECT_EQ(r.status, 2) << r.err;
+    EXPECT_TRUE(has(r.err, "Main - Execution Error (line 3): Stack error") ||
+                has(r.err, "Main - Execution Error (line 2): Memory allocation failed"))
+        << r.err;
+}
+
+TEST(TavrunMemoryBudget, TheOptionTakesASizeAndIsInTheHelp) {
+    const std::string prog = program("p.tvm", {{0, 0, "PRINTLN 1"}});
+    for (const char* bad : {"0", "-5", "12Q", "", "99999999999999999999"}) {
+        Result r = run({"--memory-limit", bad, prog});
+        EXPECT_EQ(r.status, 64) << bad << ": " << r.err;
+        EXPECT_TRUE(has(r.err, "--memory-limit")) << bad << ": " << r.err;
+    }
+    Result ok = run({"--memory-limit=512", prog});
+    EXPECT_EQ(ok.status, 0) << ok.err;
+    EXPECT_EQ(ok.out, "1 \n");
+    Result help = run({"--help"});
+    EXPECT_TRUE(has(help.out, "--memory-limit SIZE")) << help.out;
+}
+
+}  // namespace

@@ -1,0 +1,418 @@
+// Incremental layout against a full relayout, on a real pane offscreen with
+// real fonts: random edit sessions typed through the pane's keys and run
+// through its format commands - words, blanks, Enter, line and page
+// breaks, Backspace and Delete across paragraphs, tabs, caret moves and
+// selections, styles, space before and after, keep-with-next, alignment,
+// Undo and Redo - on small pages, so that pages break often. After every
+// step the body's layout as the idle steps left it (paragraph tops and
+// bottoms, line starts and heights, the page table) is compared with the
+// layout a whole-body pass gives the same text. Fixed seeds; the counts of
+// differing steps must be 0. The clipboard is not built yet, so no paste.
+//
+// Beside the sessions, each fault they found stands as a case of its own.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "docmodel/lines/qparalayout.h"
+#include "docmodel/qparaformat.h"
+#include "foundation/qstream.h"
+#include "docmodel/qparaquery.h"
+#include "pane_fixture.h"
+#include "platform/qkeycodes.h"
+#include "tests/doceditor_editor/qtevents.h"
+
+namespace {
+
+long centi(double y) { return long(std::floor((y + 0.005) * 100)); }
+
+// The body's layout: per paragraph its top and bottom, its lines' starts
+// and heights; per page its first paragraph and line and its text end.
+struct LayoutShot {
+    struct Para {
+        long top = 0, bottom = 0;
+        std::vector<int32_t> starts;
+        std::vector<long> heights;
+    };
+    struct Page {
+        int32_t firstPara = 0, firstLine = 0;
+        long textEnd = 0;
+    };
+    std::vector<Para> paras;
+    std::vector<Page> pages;
+};
+
+LayoutShot shootLayout(qDocEditor& ed) {
+    LayoutShot s;
+    const int first = ed.bodyStart();
+    for (int p = first; ed.paraSpec(p); ++p) {
+        const qParaSpec* ps = ed.paraSpec(p);
+        LayoutShot::Para q;
+        q.top = centi(ps->top);
+        q.bottom = centi(ps->bottom);
+        for (const qDocLine* l = ps->lines; l; l = l->next) {
+            q.starts.push_back(l->start);
+            q.heights.push_back(centi(l->height));
+        }
+        s.paras.push_back(q);
+    }
+    for (int i = 0; i < ed.pages.pageCount; ++i) {
+        const qPageEntry& e = ed.pages.pageAt(i);
+        s.pages.push_back({e.firstPara - first, e.firstLine, centi(e.y)});
+    }
+    return s;
+}
+
+// What differs between two layouts, in words ("" when nothing does).
+std::string layoutDifference(const LayoutShot& a, const LayoutShot& b) {
+    std::ostringstream out;
+    if (a.pages.size() != b.pages.size())
+        out << "pages " << a.pages.size() << " vs " << b.pages.size() << "; ";
+    for (std::size_t i = 0; i < std::min(a.pages.size(), b.pages.size()); ++i) {
+        const auto &x = a.pages[i], &y = b.pages[i];
+        if (x.firstPara != y.firstPara || x.firstLine != y.firstLine || x.textEnd != y.textEnd)
+            out << "page " << i << " starts " << x.firstPara << "/" << x.firstLine << " end " << x.textEnd
+                << " vs " << y.firstPara << "/" << y.firstLine << " end " << y.textEnd << "; ";
+    }
+    if (a.paras.size() != b.paras.size()) out << "paragraphs " << a.paras.size() << " vs " << b.paras.size() << "; ";
+    for (std::size_t i = 0; i < std::min(a.paras.size(), b.paras.size()); ++i) {
+        const auto &x = a.paras[i], &y = b.paras[i];
+        if (x.top != y.top || x.bottom != y.bottom)
+            out << "para " << i << " top/bottom " << x.top << "/" << x.bottom << " vs " << y.top << "/" << y.bottom
+                << "; ";
+        if (x.starts != y.starts) out << "para " << i << " line starts differ; ";
+        else if (x.heights != y.heights) out << "para " << i << " line heights differ; ";
+    }
+    return out.str();
+}
+
+// The sessions run on a window-less editor through the pane's own entry
+// points (onChar, onKeyDown: what the toolkit's key events call), and one
+// on the real pane shown offscreen through QTest key events.
+class LayoutDiffTest : public PaneTest {
+protected:
+    void SetUp() override {}
+    void openWindowless() {
+        viewAt96(0, 0);
+        docEditorEnv().fontListIndex = nullptr;  // the installed faces
+        ed = std::make_unique<qDocEditor>(nullptr);
+        ASSERT_EQ(ed->status(), 0);
+        ed->clear();
+        runIdle();
+        applyInsertMode(1);
+        onPane = false;
+    }
+    // The window-less editor with the page's margins shown (text from
+    // 25.4 mm down).
+    void openWithMargins() {
+        viewAt96(0, 1);
+        docEditorEnv().fontListIndex = nullptr;
+        ed = std::make_unique<qDocEditor>(nullptr);
+        ASSERT_EQ(ed->status(), 0);
+        ed->clear();
+        runIdle();
+        applyInsertMode(1);
+        onPane = false;
+        ASSERT_NEAR(ed->docInfo.topMargin, 25.4, 1e-9);
+    }
+    double bodyTop(int i) { return ed->paraSpec(ed->bodyStart() + i)->top; }
+    void openPane() {
+        open(0);
+        focus();
+        applyInsertMode(1);
+        onPane = true;
+    }
+    void chars(const std::string& s, uint32_t mods = 0) {
+        ed->setCharModifiers(mods);
+        for (char c : s) ed->onChar(uint8_t(c));
+        ed->setCharModifiers(0);
+    }
+    void type(const std::string& s) {
+        if (onPane) testTypeText(*ed, s.c_str());
+        else chars(s);
+        runIdle();
+    }
+    void press(TestTypeKey k, int mods = 0) {
+        if (onPane) {
+            testTypeKey(*ed, k, mods);
+        } else if (k == TestTypeKey::Return && (mods & TEST_CTRL)) {
+            ed->onKeyDown(qVK_RETURN, qMOD_CONTROL);
+        } else {
+            const char c = k == TestTypeKey::Return ? char(qVK_RETURN) : k == TestTypeKey::Tab ? char(qVK_TAB) : char(qVK_BACK);
+            chars(std::string(1, c), (mods & TEST_SHIFT) ? uint32_t(qMOD_SHIFT) : 0u);
+        }
+        runIdle();
+    }
+    void key(TestKey k, int mods = 0) {
+        if (onPane) {
+            testKey(*ed, k, mods);
+        } else {
+            int vk = 0;
+            switch (k) {
+                case TestKey::Left: vk = qVK_LEFT; break;
+                case TestKey::Right: vk = qVK_RIGHT; break;
+                case TestKey::Up: vk = qVK_UP; break;
+                case TestKey::Down: vk = qVK_DOWN; break;
+                case TestKey::Home: vk = qVK_HOME; break;
+                case TestKey::End: vk = qVK_END; break;
+                case TestKey::Delete: vk = qVK_DELETE; break;
+                default: return;
+            }
+            ed->onKeyDown(vk, ((mods & TEST_SHIFT) ? int(qMOD_SHIFT) : 0) | ((mods & TEST_CTRL) ? int(qMOD_CONTROL) : 0));
+        }
+        runIdle();
+    }
+    bool onPane = false;
+    LayoutShot relaidOut() {
+        ed->relayoutSection(6, -1);
+        runIdle();
+        return shootLayout(*ed);
+    }
+    // The incremental layout now, then the whole body laid out again; the
+    // difference in words.
+    std::string checkAgainstFull() {
+        const LayoutShot now = shootLayout(*ed);
+        return layoutDifference(now, relaidOut());
+    }
+    // A small page: body 40 to 70 mm high, so that pages break often.
+    void smallPage(std::mt19937& rng) {
+        qDocEditor::qPageFormatChoice c = ed->currentPageFormat();
+        c.height = 90 + int(rng() % 31);
+        c.width = 120 + int(rng() % 60);
+        c.left = c.right = 20;
+        c.avoidWidows = int(rng() % 2);
+        c.avoidOrphans = int(rng() % 2);
+        ed->formatPageApply(c);
+        runIdle();
+    }
+    // One random action through the pane's keys or its commands; its name.
+    std::string randomAction(std::mt19937& rng);
+    // A session of n actions; the steps whose layouts differ, described.
+    std::vector<std::string> session(unsigned seed, int n);
+};
+
+std::string LayoutDiffTest::randomAction(std::mt19937& rng) {
+    static const char* kWords[] = {"a", "to", "the", "word", "layout", "Quarterly", "pagination", "x",
+                                   "incrementally", "mm"};
+    const int r = int(rng() % 100);
+    if (r < 22) {
+        std::string w = kWords[rng() % 10];
+        if (rng() % 2) w += ' ';
+        type(w);
+        return "type '" + w + "'";
+    }
+    if (r < 27) {
+        type(" ");
+        return "space";
+    }
+    if (r < 37) {
+        press(TestTypeKey::Return);
+        return "Enter";
+    }
+    if (r < 41) {
+        press(TestTypeKey::Return, TEST_SHIFT);
+        return "Shift+Enter";
+    }
+    if (r < 44) {
+        press(TestTypeKey::Return, TEST_CTRL);
+        return "Ctrl+Enter";
+    }
+    if (r < 54) {
+        press(TestTypeKey::Backspace);
+        return "Backspace";
+    }
+    if (r < 60) {
+        key(TestKey::Delete);
+        return "Delete";
+    }
+    if (r < 62) {
+        press(TestTypeKey::Tab);
+        return "Tab";
+    }
+    if (r < 76) {
+        static const TestKey moves[] = {TestKey::Left, TestKey::Right, TestKey::Up, TestKey::Down, TestKey::Home,
+                                        TestKey::End};
+        const int m = int(rng() % 8);
+        if (m < 6) {
+            const int shift = rng() % 5 == 0 ? TEST_SHIFT : 0;
+            key(moves[m], shift);
+            return std::string(shift ? "Shift+" : "") + "move " + std::to_string(m);
+        }
+        key(m == 6 ? TestKey::Home : TestKey::End, TEST_CTRL);
+        return m == 6 ? "Ctrl+Home" : "Ctrl+End";
+    }
+    if (r < 81) {
+        const int style = int(rng() % 4);
+        ed->chooseStyle(style);
+        runIdle();
+        return "style " + std::to_string(style);
+    }
+    if (r < 86) {
+        qParaAttr a;
+        a.copyFrom(ed->caretInfo.caretParaAttr);
+        static const int kSpaces[] = {0, 3, 6, 12, 24};
+        a.base.spaceBefore = uint8_t(kSpaces[rng() % 5]);
+        a.base.spaceAfter = uint8_t(kSpaces[rng() % 5]);
+        a.base.keep = uint8_t((rng() % 2 ? 4 : 8) | (rng() % 2 ? 1 : 2));
+        const int flags = 0x7FF & ~(PAM_SPACE_BEFORE | PAM_SPACE_AFTER | PAM_KEEP_TOGETHER | PAM_KEEP_WITH_NEXT);
+        ed->formatParagraphApply(a, flags);
+        runIdle();
+        return "spacing " + std::to_string(a.base.spaceBefore) + "/" + std::to_string(a.base.spaceAfter) +
+               " keep " + std::to_string(a.base.keep);
+    }
+    if (r < 87) {
+        qParaAttr a;
+        a.copyFrom(ed->caretInfo.caretParaAttr);
+        static const float kIndents[] = {0.f, 5.f, 12.5f, -4.f};
+        a.base.firstIndent = kIndents[rng() % 4];
+        a.base.leftIndent = std::max(0.f, kIndents[rng() % 4]);
+        a.base.rightIndent = std::max(0.f, kIndents[rng() % 4]);
+        static const int kSpacing[] = {0, 14, 20};
+        a.base.lineSpacing = uint8_t(kSpacing[rng() % 3]);
+        const int flags = 0x7FF & ~(PAM_FIRST_INDENT | PAM_LEFT_INDENT | PAM_RIGHT_INDENT | PAM_LINE_SPACING);
+        ed->formatParagraphApply(a, flags);
+        runIdle();
+        return "indents " + std::to_string(a.base.firstIndent) + "/" + std::to_string(a.base.leftIndent) + "/" +
+               std::to_string(a.base.rightIndent) + " spacing " + std::to_string(a.base.lineSpacing);
+    }
+    if (r < 88) {
+        const int al = int(rng() % 4);
+        ed->chooseAlignment(al);
+        runIdle();
+        return "align " + std::to_string(al);
+    }
+    if (r < 95) {
+        undo();
+        return "Undo";
+    }
+    redo();
+    return "Redo";
+}
+
+std::vector<std::string> LayoutDiffTest::session(unsigned seed, int n) {
+    std::mt19937 rng(seed);
+    smallPage(rng);
+    std::vector<std::string> diffs;
+    for (int i = 0; i < n; ++i) {
+        const std::string what = randomAction(rng);
+        const std::string d = checkAgainstFull();
+        if (!d.empty()) diffs.push_back("seed " + std::to_string(seed) + " step " + std::to_string(i) + " (" + what +
+                                        "): " + d);
+    }
+    return diffs;
+}
+
+// Typing a MainTitle (10 points before it): the paragraph stays at the
+// top margin at every key, its line 10 points below.
+TEST_F(LayoutDiffTest, TypingInAParagraphWithSpaceBeforeKeepsItsTop) {
+    openWithMargins();
+    ed->chooseStyle(1);
+    runIdle();
+    ASSERT_EQ(ed->docInfo.styleTable.style(1).para.base.spaceBefore, 10);
+    for (char c : std::string("Quarterly")) {
+        type(std::string(1, c));
+        EXPECT_NEAR(bodyTop(0), 25.4, 0.005) << c;
+        EXPECT_NEAR(ed->paraLineTop(ed->bodyStart(), 0, 0), 25.4 + pointsToSnappedMm(10, ed->docInfo), 0.005);
+        EXPECT_EQ(checkAgainstFull(), "") << c;
+    }
+}
+
+// Enter, Enter, "x", Home, Backspace twice: "x" is the only paragraph and
+// stands at the top margin.
+TEST_F(LayoutDiffTest, AJoinedParagraphTakesTheTopOfTheFirst) {
+    openWithMargins();
+    press(TestTypeKey::Return);
+    press(TestTypeKey::Return);
+    type("x");
+    key(TestKey::Home);
+    press(TestTypeKey::Backspace);
+    press(TestTypeKey::Backspace);
+    ASSERT_EQ(ed->paraSpec(ed->bodyStart() + 1), nullptr);
+    EXPECT_NEAR(bodyTop(0), 25.4, 0.005);
+    EXPECT_EQ(checkAgainstFull(), "");
+}
+
+// Page breaks typed and taken back in an empty document: the page table
+// follows.
+TEST_F(LayoutDiffTest, PageBreaksTypedAndTakenBack) {
+    openWithMargins();
+    press(TestTypeKey::Return, TEST_CTRL);
+    EXPECT_EQ(ed->pages.pageCount, 2);
+    EXPECT_EQ(checkAgainstFull(), "");
+    press(TestTypeKey::Backspace);
+    EXPECT_EQ(ed->pages.pageCount, 1);
+    EXPECT_EQ(checkAgainstFull(), "");
+    // Two breaks: each ends a page, the empty line after them stands on
+    // the third.
+    press(TestTypeKey::Return, TEST_CTRL);
+    press(TestTypeKey::Return, TEST_CTRL);
+    EXPECT_EQ(ed->pages.pageCount, 3);
+    EXPECT_EQ(checkAgainstFull(), "");
+    EXPECT_EQ(ed->pages.pageCount, 3);
+}
+
+// Two line breaks in a row leave a blank line, typed and after the
+// document was written and read back.
+TEST_F(LayoutDiffTest, TwoLineBreaksInARowLeaveABlankLine) {
+    openWithMargins();
+    type("a");
+    press(TestTypeKey::Return, TEST_SHIFT);
+    press(TestTypeKey::Return, TEST_SHIFT);
+    type("b");
+    auto starts = [](qDocEditor& e) {
+        std::vector<int32_t> v;
+        for (const qDocLine* l = e.paraSpec(e.bodyStart())->lines; l; l = l->next) v.push_back(l->start);
+        return v;
+    };
+    const std::vector<int32_t> want = {0, 2, 3};
+    EXPECT_EQ(starts(*ed), want);
+    EXPECT_EQ(checkAgainstFull(), "");
+    const std::string path = tavTmpPath("twobreaks.rep");
+    {
+        qFileStream f(path, 'w');
+        ASSERT_EQ(ed->writeDocumentFile(f), 1);
+    }
+    auto other = std::make_unique<qDocEditor>(nullptr);
+    ASSERT_EQ(other->status(), 0);
+    {
+        qFileStream f(path, 'r');
+        ASSERT_EQ(other->readDocument(f), 1);
+    }
+    other->finishPendingWork();
+    EXPECT_EQ(std::string(other->lineAt(other->bodyStart())->text, 4), std::string("a\r\rb"));
+    EXPECT_EQ(starts(*other), want);
+    const qParaSpec* a = ed->paraSpec(ed->bodyStart());
+    const qParaSpec* b = other->paraSpec(other->bodyStart());
+    EXPECT_NEAR(a->bottom - a->top, b->bottom - b->top, 0.005);
+}
+
+TEST_F(LayoutDiffTest, RandomSessionsLayOutAsAFullPassDoes) {
+    openWindowless();
+    int total = 0;
+    std::vector<std::string> all;
+    for (unsigned seed : {11u, 23u, 37u, 41u, 53u, 67u, 71u, 89u}) {
+        std::vector<std::string> d = session(seed, 400);
+        total += int(d.size());
+        all.insert(all.end(), d.begin(), d.end());
+        ed->clear();
+        runIdle();
+    }
+    for (std::size_t i = 0; i < all.size() && i < 30; ++i) ADD_FAILURE() << all[i];
+    EXPECT_EQ(total, 0);
+}
+
+// The same on the real pane, through QTest key events (fewer steps: every
+// one paints).
+TEST_F(LayoutDiffTest, ARandomSessionOnTheRealPane) {
+    openPane();
+    std::vector<std::string> d = session(97u, 150);
+    for (std::size_t i = 0; i < d.size() && i < 30; ++i) ADD_FAILURE() << d[i];
+    EXPECT_EQ(d.size(), 0u);
+}
+
+}  // namespace

@@ -1,0 +1,129 @@
+// The worker pool: every task runs once on a slot below the thread count;
+// the flags a worker raises reach the caller, and only those; workers
+// compute under the caller's x87 precision; a stop keeps further tasks from
+// starting; the pool is remade when the setting changes.
+#include "foundation/qworkers.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cfenv>
+#include <thread>
+#include <vector>
+
+namespace {
+
+struct ThreadsSetting {
+    explicit ThreadsSetting(int n) { qSetWorkThreads(n); }
+    ~ThreadsSetting() { qSetWorkThreads(0); }
+};
+
+TEST(Workers, EveryTaskRunsOnceOnASlotBelowTheThreadCount) {
+    for (int threads : {1, 2, 5, 8}) {
+        ThreadsSetting s(threads);
+        EXPECT_EQ(qWorkThreads(), threads);
+        const int count = 1000;
+        std::vector<std::atomic<int>> runs(count);
+        std::atomic<int> badSlot{0};
+        auto task = [&](int t, int slot) {
+            runs[t].fetch_add(1);
+            if (slot < 0 || slot >= threads) badSlot.fetch_add(1);
+        };
+        EXPECT_TRUE(qRunTasks(count, task));
+        for (int t = 0; t < count; ++t) EXPECT_EQ(runs[t].load(), 1) << t;
+        EXPECT_EQ(badSlot.load(), 0);
+    }
+    EXPECT_EQ(qWorkThreads(), qWorkCores());
+}
+
+TEST(Workers, FlagsRaisedByAnyTaskAreRaisedOnTheCaller) {
+    ThreadsSetting s(4);
+    for (int raiser : {0, 17, 63}) {
+        std::feclearexcept(FE_ALL_EXCEPT);
+        auto task = [&](int t, int) {
+            volatile double zero = 0.0, big = 1e300;
+            volatile double r = 0.0;
+            if (t == raiser) r = 1.0 / zero;
+            if (t == raiser + 1) r = big * big;
+            (void)r;
+        };
+        EXPECT_TRUE(qRunTasks(64, task));
+        EXPECT_TRUE(std::fetestexcept(FE_DIVBYZERO)) << raiser;
+        EXPECT_EQ(std::fetestexcept(FE_OVERFLOW) != 0, raiser + 1 < 64) << raiser;
+        EXPECT_FALSE(std::fetestexcept(FE_INVALID)) << raiser;
+    }
+    std::feclearexcept(FE_ALL_EXCEPT);
+    auto quiet = [](int, int) {};
+    EXPECT_TRUE(qRunTasks(64, quiet));
+    EXPECT_FALSE(std::fetestexcept(FE_ALL_EXCEPT));
+}
+
+#if (defined(__x86_64__) || defined(__i386__)) && (defined(__GNUC__) || defined(__clang__))
+unsigned short x87Control() {
+    unsigned short cw;
+    __asm__ volatile("fnstcw %0" : "=m"(cw));
+    return cw;
+}
+void setX87Control(unsigned short cw) { __asm__ volatile("fldcw %0" : : "m"(cw)); }
+
+TEST(Workers, WorkersComputeUnderTheCallersX87Precision) {
+    ThreadsSetting s(4);
+    const unsigned short saved = x87Control();
+    // Precision control to 53 bits: 1 + 2^-60 rounds to 1 in extended sums.
+    setX87Control(static_cast<unsigned short>((saved & ~0x300) | 0x200));
+    std::vector<long double> got(64);
+    auto task = [&](int t, int) {
+        volatile long double one = 1.0L, tiny = 0x1p-60L;
+        got[t] = (one + tiny) - one;
+    };
+    EXPECT_TRUE(qRunTasks(64, task));
+    setX87Control(saved);
+    for (int t = 0; t < 64; ++t) EXPECT_EQ(got[t], 0.0L) << t;
+    // And the full 64 bits when the caller has them.
+    EXPECT_TRUE(qRunTasks(64, task));
+    for (int t = 0; t < 64; ++t) EXPECT_EQ(got[t], 0x1p-60L) << t;
+}
+#endif
+
+TEST(Workers, AStopKeepsFurtherTasksFromStarting) {
+    for (int threads : {1, 4}) {
+        ThreadsSetting s(threads);
+        std::atomic<int> ran{0};
+        std::atomic<bool> stopped{false};
+        int asked = 0;
+        // A worker's first task waits for the stop, so that the caller gets
+        // to ask before the workers have taken every task.
+        auto task = [&](int, int slot) {
+            while (slot != 0 && !stopped.load()) std::this_thread::yield();
+            ran.fetch_add(1);
+        };
+        auto stop = [&] {
+            if (++asked <= 3) return false;
+            stopped = true;
+            return true;
+        };
+        EXPECT_FALSE(qRunTasks(100000, task, stop));
+        EXPECT_LT(ran.load(), 100);
+        EXPECT_EQ(asked, 4);
+        // The next job starts afresh.
+        ran = 0;
+        auto plain = [&](int, int) { ran.fetch_add(1); };
+        EXPECT_TRUE(qRunTasks(1000, plain));
+        EXPECT_EQ(ran.load(), 1000);
+    }
+}
+
+TEST(Workers, ATaskThatRunsTasksRunsThemOnItsOwnThread) {
+    ThreadsSetting s(3);
+    std::atomic<int> inner{0};
+    auto task = [&](int, int) {
+        auto sub = [&](int, int slot) {
+            if (slot == 0) inner.fetch_add(1);
+        };
+        qRunTasks(10, sub);
+    };
+    EXPECT_TRUE(qRunTasks(8, task));
+    EXPECT_EQ(inner.load(), 80);
+}
+
+}  // namespace

@@ -1,0 +1,223 @@
+// Generated programs run to their end: the fuzz bytes choose values of every
+// kind (Real, Complex, Boolean, String), shape (scalar, vector, matrix) and
+// emptiness, then built-in calls, statements, formal expressions, indexing
+// and operators over them. The program hides its errors, so that one that
+// fails goes on to the next call; whatever the arguments, a call ends with
+// a result or a run-time error, never with a crash, an access out of
+// bounds or a leak; nor does the end of a run that an error stopped inside
+// nested calls. The run has a small memory budget and recursion budget
+// of its own, so that a call asking for a huge result meets the allocation
+// error rather than the fuzzer's memory limit.
+#include "compiler/qcharsource.h"
+#include "compiler/qcompile.h"
+#include "compiler/qcompilemessages.h"
+#include "doceditor/qplaindraft.h"
+#include "foundation/qmemory.h"
+#include "interp/qexecutor.h"
+#include "interp/qexmodule.h"
+#include "interp/qlinker.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <iterator>
+#include <string>
+#include <vector>
+
+namespace {
+
+// The fuzz bytes as a stream of choices; zeros once they run out.
+class Choices {
+public:
+    Choices(const uint8_t* data, size_t size) : data_(data), size_(size) {}
+    bool more() const { return at_ < size_; }
+    unsigned next() { return at_ < size_ ? data_[at_++] : 0u; }
+    unsigned below(unsigned n) { return n ? next() % n : 0; }
+    template <std::size_t N>
+    const char* pick(const char* const (&table)[N]) {
+        return table[below(static_cast<unsigned>(N))];
+    }
+
+private:
+    const uint8_t* data_;
+    size_t size_;
+    size_t at_ = 0;
+};
+
+constexpr int kVars = 12;
+
+// Values a variable starts with (% its name; a matrix is a block), each
+// with its class: n numeric (Real or Complex), b Boolean, s String. The
+// compiler knows a variable's type from its first value and refuses calls
+// that do not fit it, so arguments are drawn by class.
+struct Value {
+    char cls;
+    const char* text;
+};
+const Value kValues[] = {
+    {'n', "% = 0"}, {'n', "% = 1"}, {'n', "% = -2.5"}, {'n', "% = 3"}, {'n', "% = 1e300"}, {'n', "% = 0.5"},
+    {'n', "% = 2147483648"}, {'n', "% = 1+2i"}, {'n', "% = -1i"},
+    {'b', "% = TRUE"}, {'b', "% = FALSE"},
+    {'s', "% = \"\""}, {'s', "% = \"ab\""}, {'s', "% = \"Hello world\""}, {'s', "% = \"3.5\""},
+    {'n', "ARRAY % = 1, 2, 3"}, {'n', "ARRAY % = 4, -1, 0.5, 2"}, {'n', "ARRAY % = 7"},
+    {'n', "ARRAY % = 1, 2, 3, 4, 5, 6, 7, 8"}, {'n', "ARRAY % = 1i, 2, 3"}, {'n', "ARRAY % = 0.5 + 1i, -2i"},
+    {'b', "% = base > 1"}, {'b', "% = base > 5"},
+    {'s', "ARRAY % = \"a\", \"bc\", \"\""}, {'s', "ARRAY % = \"xyz\""},
+    {'n', "% = LOC(base > 5)"}, {'n', "% = LOC(base > 5) * 1i"}, {'n', "% = LOC(base > 5) + LOC(base > 5)"},
+    {'n', "MATRIX % =\n\x14" "1, 2\n3, 4\x15"}, {'n', "MATRIX % =\n\x14" "1, 2, 3\n4, 5, 6\x15"},
+    {'n', "MATRIX % =\n\x14" "1i, 2\n3, 4\x15"}, {'s', "MATRIX % =\n\x14" "\"ab\", \"c\"\n\"\", \"de\"\x15"},
+    {'b', "MATRIX % =\n\x14" "TRUE, FALSE\nFALSE, TRUE\x15"},
+    {'n', "% = IDENT(3)"}, {'n', "% = 1..5 BY 1"}, {'n', "% = 0..1 BY 0.25"}, {'n', "% = TRANSPOSE(base)"},
+};
+
+// Calls: # a numeric argument, ~ a String one, ! a Boolean one, ? any.
+const char* const kCalls[] = {
+    "DIM(?)", "LENGTH(?)", "MAX(?)", "MIN(?)", "INDEX(?)", "INDEX(?, ?)", "LOCMIN(?)", "LOCMAX(?)", "SORT(?)",
+    "SUM(#)", "SUM(#, #)", "PRODUCT(#)", "PRODUCT(#, #)", "MEAN(#)", "MEAN(#, #)", "STDEV(#)", "STDEV(#, #)",
+    "VAR(#)", "VAR(#, #)", "ABS(#)", "ABS2(#)", "ARG(#)", "REAL(#)", "IMAG(#)", "CONJ(#)", "SIGN(#)",
+    "ROUND(#)", "ROUND(#, #)", "FLOOR(#)", "FLOOR(#, #)", "CEIL(#)", "CEIL(#, #)", "TRUNC(#)", "TRUNC(#, #)",
+    "SQRT(#)", "LOG(#)", "LOG10(#)", "SIN(#)", "COS(#)", "TAN(#)", "COT(#)", "SEC(#)", "CSC(#)", "ASIN(#)",
+    "ACOS(#)", "ATAN(#)", "ATAN2(#, #)", "ACOT(#)", "SINH(#)", "COSH(#)", "TANH(#)", "COTH(#)", "ASINH(#)",
+    "ACOSH(#)", "ATANH(#)", "ACOTH(#)", "SECH(#)", "CSCH(#)", "EXP(#)", "ERF(#)", "GAMMA(#)", "GAMMALN(#)",
+    "BESSJ(#, #)", "BESSY(#, #)", "RAND(#)", "LINTERP(#, #, #)", "INTERP(#, #, #)", "FITLINE(#, #)",
+    "FITLINE(#, #, #)", "FITCHEBY(#, #, #)", "FITCHEBY(#, #, #, #)", "FITPOLY(#, #, #)", "FITPOLY(#, #, #, #)",
+    "FITBASIS(#, #)", "FITBASIS(#, #, #)", "POLY(#, #)", "SHIFFT(#)", "SHIFFT(#, #)", "FFT(#)", "FFT(#, #)",
+    "IFFT(#)", "IFFT(#, #)", "FFTS(#)", "FFTS(#, #)", "IFFTS(#)", "IFFTS(#, #)", "AROOT(#, #)",
+    "AINTEG(#, #)", "ADEFINT(#, #)", "ADEFINT(#, #, #, #)", "ADERIV(#, #)", "TRANSPOSE(?)", "DET(#)",
+    "INV(#)", "TRACE(#)", "IDENT(#)", "LINSOL(#, #)", "LINSOLSVD(#, #)", "SVD(#)", "PACKCOMPLEX(#)",
+    "UNPACKCOMPLEX(#)", "STRLEN(~)", "STRUPPER(~)", "STRLOWER(~)", "STRPOS(~, ~)", "STRSUB(~, #)",
+    "STRSUB(~, #, #)", "STRTONUM(~)", "NUMTOSTR(#)", "ODD(#)", "EVEN(#)",
+    "ROOT($ * $ - #, #)", "ROOT(SIN($) + #, #, #)", "INTEG($ * #, #)", "INTEG(EXP($), #, #)",
+    "DEFINT($ + #, #, #)", "DEFINT($ * $, #, #, #)", "DERIV(SIN($) * #, #)",
+    "# + #", "# - #", "# * #", "# / #", "# ^ #", "-#", "~ & ~", "# >= #", "# < #", "~ < ~", "! AND !",
+    "NOT !", "# MOD #", "?[#]", "?[#, #]", "?[*, #]", "# .. #", "g(#, #)", "h(#)", "fact(#)",
+};
+
+// Statements: %n (%s, %b) a variable of that class that the statement
+// changes.
+const char* const kStatements[] = {
+    "STRLEN(%s, #)", "STRINS(%s, #, ~)", "STRDEL(%s, #)", "STRDEL(%s, #, #)", "FFT(%n)", "FFT(%n, #)",
+    "IFFT(%n)", "FFTS(%n)", "IFFTS(%n, #)", "SHIFFT(%n)", "PACKCOMPLEX(#, %n)", "UNPACKCOMPLEX(#, %n)",
+    "RANDOMIZE #", "%n[#] = #", "%n[#, #] = #", "%s[#] = ~", "%b[#] = !", "WHERE %n > # %n = #",
+    "%n = #", "%s = ~", "%b = !", "RESETERROR", "SHOWERROR", "HIDEERROR",
+};
+
+const char* const kNumbers[] = {"0", "1", "2", "-1", "0.5", "3", "100", "100000", "1i"};
+
+class Generator {
+public:
+    explicit Generator(Choices& c) : c_(c) {}
+
+    std::string program() {
+        // Functions whose calls nest in expressions: an error inside them
+        // leaves items on the callers' stacks.
+        std::string text = "FUNCTION g(a, b) = a * b - a\nFUNCTION h(a) = g(a, a + 1) + g(a, 2)\n"
+                           "FUNCTION fact(n)\n\x14IF n <= 1 THEN RETURN 1\nRETURN n * fact(n - 1)\x15\n"
+                           "ARRAY base = 1, 2, 3, 4\n";
+        for (int i = 0; i < kVars; ++i) {
+            // The first three of each class exist whatever the bytes say.
+            const Value& v = i < 3 ? kValues[i == 0 ? 0 : i == 1 ? 9 : 11] : kValues[c_.below(std::size(kValues))];
+            cls_[i] = v.cls;
+            text += fill(v.text, name(i)) + "\n";
+        }
+        text += "HIDEERROR\n";
+        for (int n = 0; n < 24 && c_.more(); ++n) {
+            if (c_.below(4) == 0) text += fill(c_.pick(kStatements), std::string());
+            else text += "r" + std::to_string(n) + " = " + fill(c_.pick(kCalls), std::string());
+            text += "\n";
+        }
+        return text;
+    }
+
+private:
+    static std::string name(int i) { return "v" + std::to_string(i); }
+
+    // A variable of the class ('?' any), or now and then a number.
+    std::string of(char cls, bool numberToo = true) {
+        if (numberToo && cls == 'n' && c_.below(6) == 0) return c_.pick(kNumbers);
+        int candidates[kVars];
+        int count = 0;
+        for (int i = 0; i < kVars; ++i)
+            if (cls == '?' || cls_[i] == cls) candidates[count++] = i;
+        return name(candidates[c_.below(static_cast<unsigned>(count))]);
+    }
+
+    std::string fill(const char* pattern, const std::string& self) {
+        std::string out;
+        std::string target;
+        for (const char* p = pattern; *p; ++p) {
+            switch (*p) {
+            case '%':
+                if (!self.empty()) {
+                    out += self;
+                } else {
+                    // One variable for every % of the statement.
+                    if (target.empty()) target = of(p[1], false);
+                    out += target;
+                    ++p;
+                }
+                break;
+            case '#': out += of('n'); break;
+            case '~': out += of('s'); break;
+            case '!': out += of('b'); break;
+            case '?': out += of('?'); break;
+            default: out += *p;
+            }
+        }
+        return out;
+    }
+
+    Choices& c_;
+    char cls_[kVars] = {};
+};
+
+int runText(const std::string& text, bool show) {
+    qProc proc(nullptr);
+    qStringCharSource source(text);
+    qMessageLog log;
+    // A program the compiler refuses (a type it knows to be wrong) is no
+    // finding.
+    if (proc.compile(&source, &log, nullptr, nullptr) < 0 || proc.hasErrors || !proc.exModule) {
+        if (show)
+            for (const auto& e : log.entries()) std::fprintf(stderr, "%s\n", e.text.c_str());
+        return 0;
+    }
+    if (!qLinker::linkModule(*proc.exModule, nullptr, true)) return 0;
+    qPlainDraft draft;
+    int error = 0;
+    {
+        qExecutor ex(&draft, nullptr, nullptr);
+        if (!ex.constantsBuilt) return 0;
+        ex.recursionBudget = int64_t{4} << 20;
+        qLinker::resetRunState(*proc.exModule, true);
+        ex.startRun(proc.exModule, "/nonexistent/");
+        for (int slice = 0; slice < 2000; ++slice) {
+            int state = 0;
+            const int r = ex.execute(0, &state);
+            if (r < 0) {
+                error = -r;
+                break;
+            }
+            if (r == 0 && state == 3) break;
+        }
+        ex.unwind();
+    }
+    if (show) std::fprintf(stderr, "ran: error %d\n", error);
+    return error;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    // Small enough that a huge result fails quickly, large enough for every
+    // value the generator makes.
+    static qMemBudgetScope budget(std::uint64_t{48} << 20);
+    Choices c(data, size);
+    const std::string text = Generator(c).program();
+    // TAV_FUZZ_SHOW=1 prints each program (to make a finding a fixture).
+    static const bool show = std::getenv("TAV_FUZZ_SHOW") != nullptr;
+    if (show) std::fprintf(stderr, "----\n%s", text.c_str());
+    runText(text, show);
+    return 0;
+}

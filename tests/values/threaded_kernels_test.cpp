@@ -1,0 +1,283 @@
+// The kernels that run on the worker threads give what one thread gives:
+// the blocked matrix product against the plain row-by-row loop, the LU's
+// solve, inverse and determinant, and the element-wise arithmetic of large
+// arrays, each with one thread and with several, on fuzzed inputs from fixed
+// seeds (results bit for bit, error codes and floating-point flags equal).
+// The long kernels' stop poll ends them with a user break and changes
+// nothing when it does not stop them.
+#include "values/numlib/qlinalg.h"
+#include "values/numlib/qmatmul.h"
+
+#include "foundation/qworkers.h"
+#include "numlib_test_util.h"
+#include "value_test_util.h"
+#include "values/qruntimeerror.h"
+#include "values/qworkpoll.h"
+
+#include <gtest/gtest.h>
+
+#include <cfenv>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <limits>
+#include <random>
+#include <vector>
+
+// The reference loop must round every product and sum on its own too.
+#if defined(__clang__)
+#pragma clang fp contract(off)
+#endif
+
+using numtest::Matrix;
+
+namespace {
+
+const int kFlags = FE_INVALID | FE_DIVBYZERO | FE_OVERFLOW | FE_UNDERFLOW | FE_INEXACT;
+
+// Equal bits, except that two NaNs count as equal whatever their payloads:
+// which operand's payload a NaN sum carries is the hardware's choice, not
+// the order of the sums.
+bool sameBits(double x, double y) {
+    if (std::isnan(x) && std::isnan(y)) return true;
+    return std::memcmp(&x, &y, sizeof x) == 0;
+}
+
+::testing::AssertionResult sameBlocks(const double* x, const double* y, std::size_t n) {
+    for (std::size_t i = 0; i < n; ++i)
+        if (!sameBits(x[i], y[i]))
+            return ::testing::AssertionFailure() << "element " << i << ": " << x[i] << " vs " << y[i];
+    return ::testing::AssertionSuccess();
+}
+
+// Uniform values with, when `special`, a sprinkling of what raises flags:
+// infinities, NaN, signed zeros, subnormals and values whose products
+// overflow.
+Matrix fuzzMatrix(int r, int c, std::mt19937_64& g, bool special) {
+    std::uniform_real_distribution<double> u(-1.0, 1.0);
+    std::uniform_int_distribution<int> pick(0, 199);
+    const double odd[] = {std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity(),
+                          std::numeric_limits<double>::quiet_NaN(), -0.0, 0.0, 4e-320, 1e300, -3e307};
+    Matrix m(r, c);
+    for (int i = 0; i < r; ++i)
+        for (int j = 0; j < c; ++j) {
+            const int p = pick(g);
+            m[i][j] = special && p < 8 ? odd[p] : u(g);
+        }
+    return m;
+}
+
+void plainProduct(const Matrix& a, const Matrix& b, Matrix& c) {
+    for (int i = 0; i < a.rows; ++i) {
+        double* row = c[i];
+        std::fill(row, row + c.cols, 0.0);
+        for (int j = 0; j < a.cols; ++j) {
+            const double x = a[i][j];
+            for (int q = 0; q < c.cols; ++q) row[q] += x * b[j][q];
+        }
+    }
+}
+
+struct ThreadsScope {
+    explicit ThreadsScope(int n) { qSetWorkThreads(n); }
+    ~ThreadsScope() { qSetWorkThreads(0); }
+};
+
+TEST(ThreadedKernels, ProductEqualsThePlainLoopWithAnyThreads) {
+    std::mt19937_64 g(47);
+    std::uniform_int_distribution<int> size(1, 90);
+    struct Shape {
+        int m, k, n;
+    };
+    std::vector<Shape> shapes = {{1, 1, 1}, {8, 128, 24}, {9, 129, 25}, {130, 260, 250}, {257, 31, 483}, {3, 300, 7}};
+    for (int t = 0; t < 24; ++t) shapes.push_back({size(g), size(g), size(g)});
+    int caseNo = 0;
+    for (const Shape& s : shapes) {
+        const bool special = caseNo++ % 3 == 1;
+        const Matrix a = fuzzMatrix(s.m, s.k, g, special), b = fuzzMatrix(s.k, s.n, g, special);
+        Matrix want(s.m, s.n);
+        std::feclearexcept(FE_ALL_EXCEPT);
+        plainProduct(a, b, want);
+        const int wantFlags = std::fetestexcept(kFlags);
+        for (int threads : {1, 3, 8}) {
+            SCOPED_TRACE(::testing::Message() << s.m << "x" << s.k << "x" << s.n << " threads " << threads);
+            Matrix got(s.m, s.n);
+            std::fill(got.data.begin(), got.data.end(), 7.0);  // every element is written
+            std::feclearexcept(FE_ALL_EXCEPT);
+            EXPECT_TRUE(matrixProduct(a.ptrs.data(), b.ptrs.data(), got.list(), s.m, s.k, s.n, threads));
+            EXPECT_EQ(std::fetestexcept(kFlags), wantFlags);
+            EXPECT_TRUE(sameBlocks(got.data.data(), want.data.data(), got.data.size()));
+        }
+    }
+    std::feclearexcept(FE_ALL_EXCEPT);
+}
+
+// What one run of the LU routines leaves: results, error codes and flags.
+struct LuRun {
+    std::vector<double> solution, inverse;
+    double det = 0.0;
+    int solveErr = 0, invErr = 0, detErr = 0, flags = 0;
+};
+
+LuRun runLu(const Matrix& a, const std::vector<double>& b) {
+    LuRun r;
+    const int n = a.rows;
+    std::feclearexcept(FE_ALL_EXCEPT);
+    r.solution = b;
+    solveLinear(nullptr, a.ptrs.data(), r.solution.data(), n, &r.solveErr);
+    Matrix inv(n, n);
+    invertMatrix(nullptr, a.ptrs.data(), inv.list(), n, &r.invErr);
+    r.inverse = inv.data;
+    determinant(nullptr, a.ptrs.data(), &r.det, n, &r.detErr);
+    r.flags = std::fetestexcept(kFlags);
+    std::feclearexcept(FE_ALL_EXCEPT);
+    return r;
+}
+
+TEST(ThreadedKernels, SolveInverseDeterminantEqualOneThread) {
+    std::mt19937_64 g(4747);
+    for (int n : {140, 263, 301}) {
+        for (int kind = 0; kind < 4; ++kind) {
+            Matrix a = fuzzMatrix(n, n, g, false);
+            for (int i = 0; i < n; ++i) a[i][i] += 4.0;
+            if (kind == 1) std::copy(a[3], a[3] + n, a[n - 2]);  // singular
+            if (kind == 2) a[n / 2][n / 3] = std::numeric_limits<double>::infinity();
+            if (kind == 3)
+                for (int i = 0; i < n; ++i) a[i][(i * 7) % n] = 1e300 * (i % 2 ? 1 : -1);  // overflows
+            std::vector<double> b(n);
+            for (double& x : b) x = std::uniform_real_distribution<double>(-1, 1)(g);
+            LuRun one, many;
+            {
+                ThreadsScope t(1);
+                one = runLu(a, b);
+            }
+            {
+                ThreadsScope t(6);
+                many = runLu(a, b);
+            }
+            SCOPED_TRACE(::testing::Message() << "n " << n << " kind " << kind);
+            EXPECT_EQ(many.solveErr, one.solveErr);
+            EXPECT_EQ(many.invErr, one.invErr);
+            EXPECT_EQ(many.detErr, one.detErr);
+            EXPECT_EQ(many.flags, one.flags);
+            EXPECT_TRUE(sameBlocks(many.solution.data(), one.solution.data(), n));
+            EXPECT_TRUE(sameBlocks(many.inverse.data(), one.inverse.data(), many.inverse.size()));
+            EXPECT_TRUE(sameBits(many.det, one.det));
+            if (kind == 0) EXPECT_EQ(one.solveErr, 0);
+            if (kind == 1) EXPECT_EQ(one.solveErr, RTE_SINGULAR_MATRIX);
+        }
+    }
+}
+
+TEST(ThreadedKernels, ElementWiseArithmeticOfLargeArraysEqualsOneThread) {
+    const uint32_t n = 1300001;  // above the threaded size, not a whole number of pieces
+    std::mt19937_64 g(470);
+    std::uniform_real_distribution<double> u(-2.0, 2.0);
+    std::vector<double> xs(n), ys(n);
+    for (uint32_t i = 0; i < n; ++i) {
+        xs[i] = u(g);
+        ys[i] = i % 1000 == 0 ? 0.0 : (i % 777 == 0 ? 1e-310 : u(g));
+    }
+    xs[5] = 1e308;
+    ys[5] = 1e308;
+    using Op = void (*)(qRealArray&, const qData&, const qData&, qDims, qDims);
+    const Op ops[] = {
+        [](qRealArray& r, const qData& a, const qData& b, qDims da, qDims db) { r.add(a, b, da, db); },
+        [](qRealArray& r, const qData& a, const qData& b, qDims da, qDims db) { r.subtract(a, b, da, db); },
+        [](qRealArray& r, const qData& a, const qData& b, qDims da, qDims db) { r.multiply(a, b, da, db); },
+        [](qRealArray& r, const qData& a, const qData& b, qDims da, qDims db) { r.divide(a, b, da, db); },
+        [](qRealArray& r, const qData& a, const qData&, qDims, qDims db) { r.addInPlace(a, db); },
+        [](qRealArray& r, const qData& a, const qData&, qDims, qDims db) { r.divideInPlace(a, db); },
+        [](qRealArray& r, const qData& a, const qData&, qDims, qDims db) { r.multiplyInPlace(a, db); },
+    };
+    auto a = realVecFrom(xs), b = realVecFrom(ys);
+    for (std::size_t k = 0; k < std::size(ops); ++k) {
+        std::vector<double> result[2];
+        int flags[2];
+        for (int pass = 0; pass < 2; ++pass) {
+            ThreadsScope t(pass == 0 ? 1 : 5);
+            auto r = realVecFrom(ys);  // the in-place forms work on a copy of ys
+            std::feclearexcept(FE_ALL_EXCEPT);
+            ops[k](*r, *a, *b, a.dims, b.dims);
+            flags[pass] = std::fetestexcept(kFlags);
+            result[pass].assign(r->realData(), r->realData() + n);
+        }
+        SCOPED_TRACE(::testing::Message() << "operation " << k);
+        EXPECT_EQ(flags[1], flags[0]);
+        EXPECT_TRUE(sameBlocks(result[1].data(), result[0].data(), n));
+    }
+    std::feclearexcept(FE_ALL_EXCEPT);
+}
+
+class AnsweringPoll : public qWorkPoll {
+public:
+    explicit AnsweringPoll(bool stop) : stop_(stop) {}
+    bool stopRequested() override {
+        ++asked;
+        return stop_;
+    }
+    int asked = 0;
+
+private:
+    bool stop_;
+};
+
+TEST(ThreadedKernels, StopPollEndsTheLongKernelsAsUserBreak) {
+    std::mt19937_64 g(31);
+    const int n = 300;
+    Matrix a = fuzzMatrix(n, n, g, false);
+    for (int i = 0; i < n; ++i) a[i][i] += 4.0;
+    const std::vector<double> b(n, 1.0);
+    for (int threads : {1, 4}) {
+        ThreadsScope t(threads);
+        SCOPED_TRACE(::testing::Message() << "threads " << threads);
+        AnsweringPoll stop(true);
+        qWorkPollScope scope(&stop, 0);
+        std::vector<double> x = b;
+        int err = 0;
+        solveLinear(nullptr, a.ptrs.data(), x.data(), n, &err);
+        EXPECT_EQ(err, RTE_USER_BREAK);
+        EXPECT_EQ(x, b);  // left as it was
+        EXPECT_FALSE(qWorkPollTakeStop()) << "the routine took its stop";
+        Matrix inv(n, n);
+        err = 0;
+        invertMatrix(nullptr, a.ptrs.data(), inv.list(), n, &err);
+        EXPECT_EQ(err, RTE_USER_BREAK);
+        double det = 5.0;
+        err = 0;
+        determinant(nullptr, a.ptrs.data(), &det, n, &err);
+        EXPECT_EQ(err, RTE_USER_BREAK);
+        EXPECT_EQ(det, 5.0);
+        Matrix c(n, n);
+        EXPECT_FALSE(matrixProduct(a.ptrs.data(), a.ptrs.data(), c.list(), n, n, n));
+        // The product has no error word: its caller takes the stop.
+        EXPECT_TRUE(qWorkPollTakeStop());
+        EXPECT_FALSE(qWorkPollTakeStop());
+        EXPECT_GT(stop.asked, 0);
+    }
+}
+
+TEST(ThreadedKernels, PollThatDoesNotStopChangesNoResult) {
+    std::mt19937_64 g(32);
+    const int n = 263;
+    Matrix a = fuzzMatrix(n, n, g, false);
+    for (int i = 0; i < n; ++i) a[i][i] += 4.0;
+    std::vector<double> b(n, 1.0);
+    const LuRun plain = runLu(a, b);
+    Matrix want(n, n);
+    matrixProduct(a.ptrs.data(), a.ptrs.data(), want.list(), n, n, n);
+    AnsweringPoll go(false);
+    qWorkPollScope scope(&go, 0);
+    const LuRun polled = runLu(a, b);
+    Matrix got(n, n);
+    EXPECT_TRUE(matrixProduct(a.ptrs.data(), a.ptrs.data(), got.list(), n, n, n));
+    EXPECT_GT(go.asked, 0);
+    EXPECT_EQ(polled.solveErr, 0);
+    EXPECT_TRUE(sameBlocks(polled.solution.data(), plain.solution.data(), n));
+    EXPECT_TRUE(sameBlocks(polled.inverse.data(), plain.inverse.data(), polled.inverse.size()));
+    EXPECT_TRUE(sameBits(polled.det, plain.det));
+    EXPECT_TRUE(sameBlocks(got.data.data(), want.data.data(), got.data.size()));
+    EXPECT_FALSE(qWorkPollTakeStop());
+}
+
+}  // namespace

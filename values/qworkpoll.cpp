@@ -1,0 +1,52 @@
+// The per-thread poll of the long numerical kernels (see qworkpoll.h).
+#include "values/qworkpoll.h"
+
+#include <chrono>
+
+namespace {
+
+thread_local qWorkPoll* currentPoll = nullptr;
+thread_local bool stopped = false;
+thread_local long long lastPoll = 0;  // steady-clock milliseconds
+thread_local int interval = qWorkPollMillis;
+
+long long nowMillis() {
+    using namespace std::chrono;
+    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
+}  // namespace
+
+qWorkPollScope::qWorkPollScope(qWorkPoll* poll, int millis)
+    : previous_(currentPoll), previousStopped_(stopped), previousLast_(lastPoll), previousMillis_(interval) {
+    currentPoll = poll;
+    interval = millis;
+    stopped = false;
+    lastPoll = nowMillis();
+}
+
+qWorkPollScope::~qWorkPollScope() {
+    currentPoll = previous_;
+    stopped = previousStopped_;
+    lastPoll = previousLast_;
+    interval = previousMillis_;
+}
+
+bool qWorkPollStop() {
+    if (stopped) return true;
+    if (!currentPoll) return false;
+    const long long now = nowMillis();
+    if (now - lastPoll < interval) return false;
+    lastPoll = now;
+    if (currentPoll->stopRequested()) stopped = true;
+    // The host's handlers may take long (a repaint): the next interval
+    // starts after them.
+    lastPoll = nowMillis();
+    return stopped;
+}
+
+bool qWorkPollTakeStop() {
+    const bool was = stopped;
+    stopped = false;
+    return was;
+}
