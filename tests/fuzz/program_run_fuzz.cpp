@@ -11,7 +11,7 @@
 #include "compiler/qcharsource.h"
 #include "compiler/qcompile.h"
 #include "compiler/qcompilemessages.h"
-#include "doceditor/qplaindraft.h"
+#include "output/qplaindraft.h"
 #include "foundation/qmemory.h"
 #include "interp/qexecutor.h"
 #include "interp/qexmodule.h"
