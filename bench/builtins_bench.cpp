@@ -87,8 +87,9 @@ struct Runner {
 };
 
 // The plain loops: the same work over one block of doubles, each result
-// allocated anew (the previous one freed first, as an assigned variable's
-// old value is).
+// written into a block made once, so that the baseline is the arithmetic
+// alone and not a fresh block's page faults on every run (allocs/stmt
+// says how many blocks the statement itself makes).
 std::unique_ptr<double[]> plainData(size_t n, size_t columns) {
     std::unique_ptr<double[]> p(new double[n]);
     for (size_t i = 0; i < n; ++i) p[i] = 0.001 * ((i / columns + i % columns) % 1000) + 0.5;
@@ -98,13 +99,11 @@ std::unique_ptr<double[]> plainData(size_t n, size_t columns) {
 struct Plain {
     std::unique_ptr<double[]> a = plainData(kLength, kLength);
     std::unique_ptr<double[]> x = plainData(static_cast<size_t>(kRows) * kColumns, kColumns);
-    std::unique_ptr<double[]> b;
+    std::unique_ptr<double[]> b{new double[kLength > kRows ? kLength : kRows]};
     double s = 0;
 
     template <typename F>
     void map(F f) {
-        b.reset();
-        b.reset(new double[kLength]);
         for (uint32_t i = 0; i < kLength; ++i) b[i] = f(a[i]);
     }
     void sum() {
@@ -113,8 +112,6 @@ struct Plain {
         s = t;
     }
     void meanAlong2() {
-        b.reset();
-        b.reset(new double[kRows]);
         for (uint32_t r = 0; r < kRows; ++r) {
             const double* row = x.get() + static_cast<size_t>(r) * kColumns;
             double t = 0;

@@ -1,7 +1,8 @@
 #!/bin/sh
 # Runs the built-in statements of bench/builtins_bench.cpp (Release build)
 # beside GNU Octave doing the same statements on the same sizes, and prints
-# milliseconds per statement: Tavoret, the plain C++ loop, Octave.
+# milliseconds per statement: Tavoret, the plain C++ loop (into a result
+# block made once), Octave with the BLAS it loads on one thread.
 #
 # usage: bench/builtins_vs_octave.sh <release build dir>
 #   (cmake -S . -B <dir> -G Ninja -DCMAKE_BUILD_TYPE=Release -DTAV_BENCH=ON
@@ -49,7 +50,7 @@ printf("MeanAlong2 %.3f\n", 1000 * best(@() mean(x, 2), 5));
 printf("TimesOne %.3f\n", 1000 * best(@() a * 1, 3));
 printf("SinOfTemporary %.3f\n", 1000 * best(@() sin(a * 1), 3));
 OCT
-    OMP_NUM_THREADS=1 octave --no-gui --quiet --no-init-file "$tmp/ops.m" 2>/dev/null |
+    OMP_NUM_THREADS=1 OPENBLAS_NUM_THREADS=1 octave --no-gui --quiet --no-init-file "$tmp/ops.m" 2>/dev/null |
         grep -E '^[A-Za-z0-9]+ [0-9.]+$' > "$tmp/octave" || true
 else
     echo "octave not found: its column stays empty" >&2

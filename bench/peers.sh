@@ -1,6 +1,8 @@
 # Sourced by the bench scripts that race tavrun against peer programs
-# (speed_vs_peers.sh, tavrun_vs_lua_octave.sh): installing a missing peer
-# from Debian, building tavrun in Release, and timing whole processes.
+# (speed_vs_peers.sh, speed_table.sh, tavrun_vs_lua_octave.sh): installing a
+# missing peer from Debian, building tavrun in Release, and timing whole
+# processes (one run at a time, so that a script can run the peers round by
+# round, or the best of a few runs).
 # The sourcing script sets $here (the source tree) and $tmp (a scratch
 # folder) first.
 
@@ -26,6 +28,35 @@ release_build() {
 }
 
 now() { date +%s.%N; }
+
+# once <label> <command...>: one run, its time in seconds added to
+# $tmp/<label>.times (PEER_TIME as below); a failing run adds nothing and
+# says so. bestof <label>: the least of the times kept, or "fail".
+once() {
+    label=$1
+    shift
+    rc=0
+    t0=$(now)
+    if [ "${PEER_TIME:-wall}" = cpu ]; then
+        perf stat -x, -e task-clock -o "$tmp/$label.stat" "$@" > "$tmp/$label.out" 2> "$tmp/$label.err" || rc=$?
+    else
+        "$@" > "$tmp/$label.out" 2> "$tmp/$label.err" || rc=$?
+    fi
+    t1=$(now)
+    if [ "$rc" -ne 0 ]; then
+        echo "$label failed:" >&2
+        head -5 "$tmp/$label.err" >&2
+        return 0
+    fi
+    if [ "${PEER_TIME:-wall}" = cpu ]; then
+        awk -F, '$3 == "task-clock" { printf "%.6f\n", $1 / 1000 }' "$tmp/$label.stat" >> "$tmp/$label.times"
+    else
+        echo "$t1 - $t0" | bc -l >> "$tmp/$label.times"
+    fi
+}
+bestof() {
+    if [ -s "$tmp/$1.times" ]; then sort -g "$tmp/$1.times" | head -1; else echo fail; fi
+}
 
 # best <label> <command...>: the best of three wall times in seconds; the
 # program's output goes to $tmp/<label>.out. A failing run prints "fail".

@@ -550,12 +550,16 @@ struct KeywordIndex {
     static constexpr int buckets = 27;  // A..Z and '_'
     short rows[buckets][32];
     short count[buckets] = {};
+    // Each row's length, so that most rows of a bucket are passed over
+    // without comparing their text.
+    unsigned char length[sizeof(keywordTable) / sizeof(keywordTable[0])] = {};
 
     static int bucketOf(char c) { return c == '_' ? 26 : (c >= 'A' && c <= 'Z') ? c - 'A' : -1; }
 
     KeywordIndex()
     {
         for (short i = 0; keywordTable[i].token; ++i) {
+            length[i] = static_cast<unsigned char>(std::strlen(keywordTable[i].word));
             int b = bucketOf(keywordTable[i].word[0]);
             if (b >= 0 && count[b] < 32)
                 rows[b][count[b]++] = i;
@@ -587,9 +591,9 @@ int lookupKeyword(const char* word)
     if (b < 0)
         return TOK_NAME;
     for (int k = 0; k < index.count[b]; ++k) {
-        const qKeyword& row = keywordTable[index.rows[b][k]];
-        if (std::strcmp(row.word, upper) == 0)
-            return row.token;
+        const int r = index.rows[b][k];
+        if (index.length[r] == n && std::memcmp(keywordTable[r].word, upper, static_cast<std::size_t>(n)) == 0)
+            return keywordTable[r].token;
     }
     return TOK_NAME;
 }

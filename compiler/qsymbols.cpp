@@ -1,5 +1,6 @@
 #include "compiler/qsymbols.h"
 
+#include <algorithm>
 #include <cstring>
 #include <new>
 
@@ -323,20 +324,31 @@ void qIntStack::clear()
 
 void qOpcodeList::clear()
 {
-    while (head) {
-        qOpcode* next = head->next;
-        qFree(head);
-        head = next;
+    while (blocks) {
+        Block* next = blocks->next;
+        qFree(blocks);
+        blocks = next;
     }
-    tail = nullptr;
+    head = tail = nullptr;
     count = 0;
 }
 
 bool emitOpcode(qOpcodeList& list, int opcode, int operand)
 {
-    auto* op = static_cast<qOpcode*>(qAlloc(sizeof(qOpcode)));
-    if (!op)
-        return false;
+    static_assert(sizeof(qOpcodeList::Block) % alignof(qOpcode) == 0, "nodes follow the block's header");
+    qOpcodeList::Block* block = list.blocks;
+    if (!block || block->used == block->capacity) {
+        const std::int32_t capacity = block ? std::min<std::int32_t>(2 * block->capacity, 4096) : 32;
+        auto* fresh = static_cast<qOpcodeList::Block*>(
+            qAlloc(sizeof(qOpcodeList::Block) + static_cast<std::size_t>(capacity) * sizeof(qOpcode)));
+        if (!fresh)
+            return false;
+        fresh->next = block;
+        fresh->used = 0;
+        fresh->capacity = capacity;
+        list.blocks = block = fresh;
+    }
+    qOpcode* op = block->nodes() + block->used++;
     op->opcode = static_cast<std::int16_t>(opcode);
     op->operand = static_cast<std::int16_t>(operand);
     op->next = nullptr;

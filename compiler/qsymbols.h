@@ -126,6 +126,17 @@ public:
     std::int32_t count = 0;
     qOpcode* head = nullptr;
     qOpcode* tail = nullptr;
+
+    // The nodes come from blocks of the list's own, each twice the last
+    // up to a limit: an allocation per instruction made the allocator the
+    // largest part of compiling a long module.
+    struct Block {
+        Block* next;
+        std::int32_t used;
+        std::int32_t capacity;
+        qOpcode* nodes() { return reinterpret_cast<qOpcode*>(this + 1); }
+    };
+    Block* blocks = nullptr;
 };
 
 // Appends one instruction; false (nothing appended) when no node can be had.

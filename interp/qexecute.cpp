@@ -640,6 +640,28 @@ static int callFunction(qExecutor& ex, int n, int* result) {
     return 0;
 }
 
+// A pooled real temporary of the caller's stack holding the value of `c`,
+// a real scalar constant of the program; null (nothing taken) for any other
+// item, or when no pooled temporary is at hand.
+static qVar* pooledRealCopy(qExStack& cs, const qVar& c) {
+    static const void* const realTable = qRealVtable();
+    if (c.type != VT_REAL || c.rank != 0 || !c.data || c.isTemporary() || c.callback ||
+        qVtableOf(c.data) != realTable)
+        return nullptr;
+    qVar* t = cs.takeTemp(VT_REAL);
+    if (!t) return nullptr;
+    if (!t->data || qVtableOf(t->data) != realTable || t->rank != 0 || t->name) {
+        cs.recycle(t);
+        return nullptr;
+    }
+    static_cast<qReal*>(t->data)->value = static_cast<const qReal*>(c.data)->value;
+    t->type = VT_REAL;
+    t->kind = VK_VARIABLE;
+    t->flags = 0;
+    t->displayName = nullptr;
+    return t;
+}
+
 static void bindParams(qExecutor& ex, int n) {
     qExFunction* f = ex.currentInstance;
     if (n <= 0 || !f) return;
@@ -663,8 +685,15 @@ static void bindParams(qExecutor& ex, int n) {
             return;
         }
         qVar* item = cs->items[cs->top];
-        if (item->kind == VK_CONSTANT) {
-            qVar* copy = item->clone(&ex.errorCode);
+        qVar* copy = nullptr;
+        if (item->kind == VK_CONSTANT && (copy = pooledRealCopy(*cs, *item)) != nullptr) {
+            // A real constant goes in as a pooled temporary holding its
+            // value, which the callee's pools take back when it leaves: a
+            // call such as g(i, 0.5) then makes and destroys nothing.
+            cs->items[cs->top] = copy;
+            item = copy;
+        } else if (item->kind == VK_CONSTANT) {
+            copy = item->clone(&ex.errorCode);
             if (!copy) return;
             copy->kind = VK_VARIABLE;
             if (item->isTemporary()) qVar::destroy(item);

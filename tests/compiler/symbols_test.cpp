@@ -163,11 +163,25 @@ TEST(Opcodes, EmitAndRoutes)
     EXPECT_EQ(code.count, 2);
     EXPECT_EQ(code.head->operand, -3);
     EXPECT_EQ(code.tail->opcode, 13);
+    // The nodes come in blocks: once the first is full, an instruction
+    // that needs a new block and cannot have it is not appended.
+    int emitted = 2;
+    while (code.blocks->used < code.blocks->capacity) {
+        EXPECT_TRUE(emitOpcode(code, 15, emitted));
+        ++emitted;
+    }
     {
         qMemFailureScope fail(0);
         EXPECT_FALSE(emitOpcode(code, 14, 0));
     }
-    EXPECT_EQ(code.count, 2);
+    EXPECT_EQ(code.count, emitted);
+    EXPECT_EQ(code.tail->opcode, 15);
+    EXPECT_TRUE(emitOpcode(code, 16, 0));
+    int walked = 0;
+    for (const qOpcode* op = code.head; op; op = op->next)
+        ++walked;
+    EXPECT_EQ(walked, emitted + 1);
+    EXPECT_EQ(code.tail->opcode, 16);
 
     qFuncRouteList routes;
     EXPECT_TRUE(routes.add(1, 2, 40));

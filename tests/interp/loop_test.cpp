@@ -602,6 +602,53 @@ function FIB 1 FIB:real n
     EXPECT_EQ(gAllocationMarks[2] - gAllocationMarks[1], 0u);
 }
 
+TEST(Loop, AConstantArgumentAllocatesNothingPerCall) {
+    // r = G(k, 0.5) three times, G(x, y) = x * y - 1: the constant goes in
+    // as a pooled temporary with its value (not a fresh copy), and back to
+    // the pools when G leaves; G's parameter changes no constant.
+    constexpr int kMark = 150;
+    const qBuiltinHandler installed = qExecutor::builtinHandler(kMark);
+    gAllocationMarks.clear();
+    qExecutor::setBuiltinHandler(kMark, [](qExecutor&) { gAllocationMarks.push_back(qMemAllocationCount()); });
+    const char* const call = R"(
+  LOCAL k
+  CONST half
+  CALL G
+  ASSIGN r
+  OP 150
+)";
+    TestRun t(std::string(R"(
+const one real 1
+const half real 0.5
+const six real 6
+function MAIN -1 r k
+  LINE 1
+  CONST six
+  ASSIGN k
+)") + call + call + call + R"(
+  LINE 2
+  END
+function G 2 G:real x y
+  BIND 2
+  LINE 10
+  LOCAL x
+  LOCAL y
+  MUL
+  CONST one
+  SUB
+  CONST one
+  ASSIGN y
+  RETV
+)");
+    for (int i = 0; i < t.module->functionCount; ++i) t.module->functions[i]->operandStack->fillPools();
+    EXPECT_EQ(t.run(), 0);
+    qExecutor::setBuiltinHandler(kMark, installed);
+    EXPECT_EQ(t.real("r"), 2.0);
+    ASSERT_EQ(gAllocationMarks.size(), 3u);
+    EXPECT_EQ(gAllocationMarks[2] - gAllocationMarks[1], 0u);
+    EXPECT_EQ(gAllocationMarks[1] - gAllocationMarks[0], 0u);
+}
+
 TEST(Loop, AnErrorInsideAFunctionUnwindsItsAdoptedArgumentOnce) {
     // The argument is a temporary the function owns; it is also on the
     // function's own stack when the fatal error strikes.

@@ -1,0 +1,361 @@
+#!/bin/sh
+# The whole speed table of Tavoret against its peers on this machine, with
+# the target beside each row:
+#   calls s = s + f(i) + g(i, 0.5) (3*10^6), fib(30), s = s + SIN(i*0.001)
+#       (10^7)                          Tavoret, Lua 5.4, CPython
+#   EXP, LN, ASIN, MAX and WHERE of 10^7, the matrix product, LINSOL, INV
+#       and DET of 1000                 Tavoret, numpy on one thread and on
+#                                       its threads, GNU Octave
+#   compile 100,000 lines               Tavoret against luac5.4 -p
+# Every peer runs once per round, round after round (ROUNDS, default 3), so
+# that a busy machine slows them all alike; the best of the rounds counts.
+# Compute only: the scalar programs and the compile are timed as whole
+# processes and a set-up run (the same program on n = 1, or the 300-line
+# head of the compiled program) is taken off, for every peer alike; the
+# array operations are timed inside each process (CLOCK, perf_counter,
+# tic/toc), the best of REPS (2) runs, after the operands are made.
+# All times are wall times in seconds; ratio = Tavoret / the target's peer.
+# The header names the BLAS and the thread count of each peer.
+# Octave has no scalar rows (its interpreted loops take minutes at these
+# sizes), Lua and CPython no array rows, CPython no compile row (its
+# compile of the same lines is a different kind of work: no types, no
+# checks): those cells show "-", as does a peer missing from the machine.
+#
+# usage: bench/speed_table.sh [release build dir]
+#   The build dir defaults to build/release; tavrun is built there (gcc
+#   Release, TAV_BENCH=ON) when missing. PEERS=install installs missing
+#   peers from Debian (lua5.4, python3-numpy, octave). ROUNDS=n, REPS=n.
+set -eu
+here=$(cd "$(dirname "$0")/.." && pwd)
+build=${1:-$here/build/release}
+rounds=${ROUNDS:-3}
+reps=${REPS:-2}
+
+tmp=$(mktemp -d)
+trap 'rm -rf "$tmp"' EXIT
+. "$here/bench/peers.sh"
+command -v bc >/dev/null 2>&1 || need bc bc
+
+tavrun="$build/apps/tavrun"
+[ -x "$tavrun" ] || release_build "$build" tavrun
+
+# --- the peers --------------------------------------------------------------
+if [ "${PEERS:-}" = install ]; then
+    need lua5.4 lua5.4
+    need luac5.4 lua5.4
+    [ -x /usr/bin/python3 ] && /usr/bin/python3 -c 'import numpy' 2>/dev/null || need /nonexistent python3-numpy
+    need octave octave
+fi
+lua=$(command -v lua5.4 || true)
+luac=$(command -v luac5.4 || true)
+# Debian's python: CPython itself, and the one Debian's numpy lives with.
+py=/usr/bin/python3
+[ -x "$py" ] || py=$(command -v python3 || true)
+numpy=no
+[ -n "$py" ] && "$py" -c 'import numpy' 2>/dev/null && numpy=yes
+octave=$(command -v octave || true)
+[ -n "$lua" ] || echo "peer missing: Lua 5.4 (apt-get install lua5.4): its column shows -" >&2
+[ -n "$luac" ] || echo "peer missing: luac5.4 (apt-get install lua5.4): the compile row's peer shows -" >&2
+[ -n "$py" ] || echo "peer missing: CPython (apt-get install python3): its column shows -" >&2
+[ "$numpy" = yes ] || echo "peer missing: numpy (apt-get install python3-numpy): its columns show -" >&2
+[ -n "$octave" ] || echo "peer missing: GNU Octave (apt-get install octave): its column shows -" >&2
+# Thread counts: Tavoret's long kernels take --threads where this tavrun
+# has it (then a column on one thread as well); numpy's BLAS once held to
+# one thread and once as it comes.
+tavthreads=no
+"$tavrun" --help 2>&1 | grep -q -- '--threads' && tavthreads=yes
+
+# Block marks: two bytes per nesting level; F first line of a block, M a line
+# inside it, L its last line, O a one-line block.
+F=$(printf '\020\024'); M=$(printf '\020\022'); L=$(printf '\020\025'); O=$(printf '\020\023')
+
+# --- scalar programs: <row>.<n>.<tav|lua|py> ---------------------------------
+# scalar <row> <n> <set-up n>
+calls() {
+    cat > "$tmp/calls.$1.tav" <<TAV
+FUNCTION f(x)
+${O}RETURN x * 0.5 + 1
+FUNCTION g(x, y)
+${O}RETURN x * y - 1
+s = 0
+FOR i = 1 TO $1 DO s = s + f(i) + g(i, 0.5)
+PRINTLN s
+TAV
+    cat > "$tmp/calls.$1.lua" <<LUA
+local function f(x) return x * 0.5 + 1 end
+local function g(x, y) return x * y - 1 end
+local s = 0
+for i = 1, $1 do s = s + f(i) + g(i, 0.5) end
+print(s)
+LUA
+    cat > "$tmp/calls.$1.py" <<PY
+def f(x): return x * 0.5 + 1
+def g(x, y): return x * y - 1
+def main():
+    s = 0
+    for i in range(1, $1 + 1): s = s + f(i) + g(i, 0.5)
+    print(s)
+main()
+PY
+}
+fib() {
+    cat > "$tmp/fib.$1.tav" <<TAV
+FUNCTION fib(n)
+${F}IF n < 2 THEN RETURN n
+${L}RETURN fib(n - 1) + fib(n - 2)
+PRINTLN fib($1)
+TAV
+    cat > "$tmp/fib.$1.lua" <<LUA
+local function fib(n) if n < 2 then return n end return fib(n - 1) + fib(n - 2) end
+print(fib($1))
+LUA
+    cat > "$tmp/fib.$1.py" <<PY
+def fib(n):
+    if n < 2: return n
+    return fib(n - 1) + fib(n - 2)
+print(fib($1))
+PY
+}
+sinloop() {
+    printf 's = 0\nFOR i = 1 TO %d DO s = s + SIN(i*0.001)\nPRINTLN s\n' "$1" > "$tmp/sin.$1.tav"
+    printf 'local s = 0\nfor i = 1, %d do s = s + math.sin(i*0.001) end\nprint(s)\n' "$1" > "$tmp/sin.$1.lua"
+    printf 'import math\ndef main():\n    s = 0\n    for i in range(1, %d + 1): s = s + math.sin(i*0.001)\n    print(s)\nmain()\n' "$1" > "$tmp/sin.$1.py"
+}
+calls 3000000; calls 1
+fib 30; fib 1
+sinloop 10000000; sinloop 1
+# A module holds at most 32767 lines: 100,000 lines are four modules of
+# 25,000 (four files for luac as well); the set-up run compiles four heads.
+for l in tav lua; do
+    for k in 1 2 3 4; do
+        awk -v lang=$l -v n=25000 -f "$here/bench/compile_lines.awk" > "$tmp/compile.100000.$k.$l"
+        awk -v lang=$l -v n=300 -f "$here/bench/compile_lines.awk" > "$tmp/compile.1.$k.$l"
+    done
+done
+
+# --- array operations: one program per peer, "<key> <seconds>" lines ---------
+N=10000000
+tavop() {
+    printf 'bt = 1e12\nFOR r = 1 TO %d\n%st = CLOCK\n%s%s\n%st = CLOCK - t\n%sIF t < bt THEN bt = t\nPRINTLN "%s ", bt / 1000\n' \
+        "$reps" "$F" "$M" "$2" "$M" "$L" "$1" >> "$tmp/arr.tav"
+}
+cat > "$tmp/arr.tav" <<TAV
+OUTPREC 12
+x = -700 .. 700 LEN $N
+u = 0.001 .. 1000 LEN $N
+v = -0.999 .. 0.999 LEN $N
+m = SIN(x * 1000) > 0
+y = x * 0
+n = 1000
+matrix a[n, n] : 0
+FOR i = 1 TO n
+${F}FOR j = 1 TO n DO a[i, j] = SIN(i * 12.9898 + j * 78.233)
+${L}a[i, i] = a[i, i] + 10
+b = TRANSPOSE(a)
+d = a / 10
+rhs = 1 .. n LEN n
+TAV
+tavop exp "y1 = EXP(x)"
+tavop ln "y1 = LN(u)"
+tavop asin "y1 = ASIN(v)"
+tavop max "y2 = MAX(x)"
+tavop where "WHERE m y = x"
+tavop product "p = a * b"
+tavop linsol "z = LINSOL(a, rhs)"
+tavop inv "z = INV(a)"
+tavop det "z = DET(d)"
+
+cat > "$tmp/arr.py" <<PY
+import ctypes, os, time
+import numpy as np
+reps = $reps
+x = np.linspace(-700, 700, $N)
+u = np.linspace(0.001, 1000, $N)
+v = np.linspace(-0.999, 0.999, $N)
+m = np.sin(x * 1000) > 0
+y = x * 0
+n = 1000
+k = np.arange(1, n + 1, dtype=np.float64)
+a = np.sin(k[:, None] * 12.9898 + k[None, :] * 78.233) + 10 * np.eye(n)
+b = a.T.copy()
+d = a / 10
+rhs = np.arange(1, n + 1, dtype=np.float64)
+def op(key, f):
+    best = 1e12
+    for r in range(reps):
+        t = time.perf_counter()
+        f()
+        best = min(best, time.perf_counter() - t)
+    print(key, best)
+op("exp", lambda: np.exp(x))
+op("ln", lambda: np.log(u))
+op("asin", lambda: np.arcsin(v))
+op("max", lambda: np.max(x))
+op("where", lambda: np.copyto(y, x, where=m))
+op("product", lambda: a @ b)
+op("linsol", lambda: np.linalg.solve(a, rhs))
+op("inv", lambda: np.linalg.inv(a))
+op("det", lambda: np.linalg.det(d))
+# Which BLAS the process loaded and how many threads it runs.
+blas, threads = "unknown", "?"
+with open("/proc/self/maps") as maps:
+    for line in maps:
+        path = line.split()[-1]
+        if "blas" in os.path.basename(path) and ".so" in path:
+            blas = os.path.realpath(path)
+            break
+try:
+    lib = ctypes.CDLL(blas)
+    threads = str(lib.openblas_get_num_threads())
+except (OSError, AttributeError):
+    pass
+print("blas", os.path.basename(blas), threads)
+PY
+
+cat > "$tmp/arr.m" <<OCT
+1;
+function op(key, f, reps)
+  best = 1e12;
+  for r = 1:reps
+    t = tic; f(); best = min(best, toc(t));
+  end
+  printf("%s %.6f\n", key, best);
+end
+reps = $reps;
+x = linspace(-700, 700, $N);
+u = linspace(0.001, 1000, $N);
+v = linspace(-0.999, 0.999, $N);
+m = sin(x * 1000) > 0;
+y = x * 0;
+n = 1000;
+k = (1:n)';
+a = sin(k * 12.9898 + k' * 78.233) + 10 * eye(n);
+b = a';
+d = a / 10;
+rhs = (1:n)';
+op("exp", @() exp(x), reps);
+op("ln", @() log(u), reps);
+op("asin", @() asin(v), reps);
+op("max", @() max(x), reps);
+function y = masked(y, x, m)
+  y(m) = x(m);
+end
+op("where", @() masked(y, x, m), reps);
+op("product", @() a * b, reps);
+op("linsol", @() a \\ rhs, reps);
+op("inv", @() inv(a), reps);
+op("det", @() det(d), reps);
+blas = "unknown";
+try
+  blas = strtrim(version("-blas"));
+end
+printf("blas %s\n", strrep(blas, " ", "_"));
+OCT
+
+# --- the rounds ---------------------------------------------------------------
+# time1 <file to append to> <command...>: one whole-process wall time.
+time1() {
+    out=$1
+    shift
+    t0=$(now)
+    if "$@" > "$tmp/last.out" 2> "$tmp/last.err"; then
+        t1=$(now)
+        echo "$t1 - $t0" | bc -l >> "$out"
+    else
+        echo "failed: $*" >&2
+        head -3 "$tmp/last.err" >&2
+    fi
+}
+scalar_round() {
+    for row in calls fib sin; do
+        case $row in calls) n=3000000 ;; fib) n=30 ;; sin) n=10000000 ;; esac
+        for s in $n 1; do
+            time1 "$tmp/t.$row.$s.tav" "$tavrun" "$tmp/$row.$s.tav"
+            [ -z "$lua" ] || time1 "$tmp/t.$row.$s.lua" "$lua" "$tmp/$row.$s.lua"
+            [ -z "$py" ] || time1 "$tmp/t.$row.$s.py" "$py" "$tmp/$row.$s.py"
+        done
+    done
+    for s in 100000 1; do
+        time1 "$tmp/t.compile.$s.tav" "$tavrun" "$tmp/compile.$s.1.tav" "$tmp/compile.$s.2.tav" \
+            "$tmp/compile.$s.3.tav" "$tmp/compile.$s.4.tav"
+        [ -z "$luac" ] || time1 "$tmp/t.compile.$s.lua" "$luac" -p "$tmp/compile.$s.1.lua" \
+            "$tmp/compile.$s.2.lua" "$tmp/compile.$s.3.lua" "$tmp/compile.$s.4.lua"
+    done
+}
+array_round() {
+    "$tavrun" "$tmp/arr.tav" >> "$tmp/a.tav" 2> "$tmp/a.tav.err" || { echo "tavrun: array program failed" >&2; head -3 "$tmp/a.tav.err" >&2; }
+    if [ "$tavthreads" = yes ]; then
+        "$tavrun" --threads=1 "$tmp/arr.tav" >> "$tmp/a.tav1" 2> /dev/null || true
+    fi
+    if [ "$numpy" = yes ]; then
+        OPENBLAS_NUM_THREADS=1 OMP_NUM_THREADS=1 MKL_NUM_THREADS=1 "$py" "$tmp/arr.py" >> "$tmp/a.np1" 2> /dev/null || true
+        "$py" "$tmp/arr.py" >> "$tmp/a.npn" 2> /dev/null || true
+    fi
+    if [ -n "$octave" ]; then
+        "$octave" --no-gui --quiet --no-init-file "$tmp/arr.m" 2> /dev/null | grep -E '^[a-z]+ ' >> "$tmp/a.oct" || true
+    fi
+}
+r=0
+while [ "$r" -lt "$rounds" ]; do
+    r=$((r + 1))
+    echo "round $r of $rounds ..." >&2
+    scalar_round
+    array_round
+done
+
+# --- the table ----------------------------------------------------------------
+minof() { [ -s "$1" ] && sort -g "$1" | head -1 || echo -; }
+# compute <row> <n> <peer>: best full run minus best set-up run.
+compute() {
+    full=$(minof "$tmp/t.$1.$2.$3" 2>/dev/null || echo -)
+    base=$(minof "$tmp/t.$1.1.$3" 2>/dev/null || echo -)
+    if [ "$full" = - ] || [ "$base" = - ]; then echo -; else echo "$full - $base" | bc -l; fi
+}
+arr() { [ -s "$tmp/a.$2" ] && awk -v k="$1" '$1 == k { print $2 }' "$tmp/a.$2" | sort -g | head -1 || true; }
+
+cores=$(nproc)
+echo
+echo "machine: $cores cores, load $(cut -d' ' -f1-3 /proc/loadavg) at the end; $rounds rounds, each peer once a round; best round counts"
+if [ "$tavthreads" = yes ]; then
+    echo "Tavoret: long kernels on its default threads (one per core: $cores) and, column 'Tav 1thr', on one"
+else
+    echo "Tavoret: this tavrun has no thread option (kernels on one thread)"
+fi
+if [ "$numpy" = yes ]; then
+    echo "numpy $("$py" -c 'import numpy; print(numpy.__version__)'): BLAS $(awk '$1 == "blas" { print $2; exit }' "$tmp/a.npn" 2>/dev/null), threads $(awk '$1 == "blas" { print $3; exit }' "$tmp/a.np1" 2>/dev/null) held / $(awk '$1 == "blas" { print $3; exit }' "$tmp/a.npn" 2>/dev/null) as it comes"
+fi
+if [ -n "$octave" ]; then
+    echo "Octave $("$octave" --version 2>/dev/null | head -1 | awk '{ print $NF }'): BLAS $(awk '$1 == "blas" { print $2; exit }' "$tmp/a.oct" 2>/dev/null) with its own thread count (OPENBLAS_NUM_THREADS ${OPENBLAS_NUM_THREADS:-unset}: one per core)"
+fi
+echo "Lua $("${lua:-true}" -v 2>/dev/null | awk '{ print $2 }'), CPython $("${py:-true}" -c 'import platform; print(platform.python_version())' 2>/dev/null)"
+echo
+printf '%-24s %8s %8s %8s %8s %8s %8s %8s %7s  %s\n' "seconds" Tavoret "Tav 1thr" Lua CPython "np 1thr" "np thr" Octave ratio target
+# line <label> <tav> <tav1> <lua> <py> <np1> <npn> <oct> <target peer column 3..8> <target>
+line() {
+    echo "$*" | awk '{
+        for (i = 2; i <= 8; ++i) v[i] = ($i == "-" || $i == "") ? "-" : sprintf("%.3f", $i)
+        ref = $($9); ratio = (v[2] == "-" || ref == "-" || ref + 0 <= 0) ? "-" : sprintf("%.2fx", $2 / ref)
+        printf "%-24s %8s %8s %8s %8s %8s %8s %8s %7s  %s\n", $1, v[2], v[3], v[4], v[5], v[6], v[7], v[8], ratio, $10 " " $11 " " $12
+    }'
+}
+v() { x=$1; echo "${x:--}"; }
+line "calls_3e6" "$(compute calls 3000000 tav)" - "$(compute calls 3000000 lua)" "$(compute calls 3000000 py)" - - - 4 "<=2.5x" Lua
+line "fib(30)" "$(compute fib 30 tav)" - "$(compute fib 30 lua)" "$(compute fib 30 py)" - - - 4 "<=2.5x" Lua
+line "SIN_loop_1e7" "$(compute sin 10000000 tav)" - "$(compute sin 10000000 lua)" "$(compute sin 10000000 py)" - - - 4 "<=2.5x" Lua
+for k in exp ln asin; do
+    line "$(echo $k | tr a-z A-Z)_1e7" "$(v "$(arr $k tav)")" "$(v "$(arr $k tav1)")" - - "$(v "$(arr $k np1)")" "$(v "$(arr $k npn)")" "$(v "$(arr $k oct)")" 6 "<=3x" "numpy_1thr"
+done
+line "product_1000" "$(v "$(arr product tav)")" "$(v "$(arr product tav1)")" - - "$(v "$(arr product np1)")" "$(v "$(arr product npn)")" "$(v "$(arr product oct)")" 7 "-" "(vs_numpy_thr)"
+for k in linsol inv det; do
+    line "$(echo $k | tr a-z A-Z)_1000" "$(v "$(arr $k tav)")" "$(v "$(arr $k tav1)")" - - "$(v "$(arr $k np1)")" "$(v "$(arr $k npn)")" "$(v "$(arr $k oct)")" 7 "-" "(vs_numpy_thr)"
+done
+for k in max where; do
+    line "$(echo $k | tr a-z A-Z)_1e7" "$(v "$(arr $k tav)")" "$(v "$(arr $k tav1)")" - - "$(v "$(arr $k np1)")" "$(v "$(arr $k npn)")" "$(v "$(arr $k oct)")" 6 "<=1.5x" "numpy_1thr"
+done
+echo
+printf '%-24s %8s %8s %7s  %s\n' "seconds" Tavoret "luac -p" ratio target
+echo "compile_100000_lines $(compute compile 100000 tav) $(compute compile 100000 lua)" | awk '{
+    t = ($2 == "-") ? "-" : sprintf("%.3f", $2); l = ($3 == "-") ? "-" : sprintf("%.3f", $3)
+    r = ($2 == "-" || $3 == "-" || $3 + 0 <= 0) ? "-" : sprintf("%.2fx", $2 / $3)
+    printf "%-24s %8s %8s %7s  %s\n", $1, t, l, r, "<=2.5x luac"
+}'
