@@ -242,6 +242,9 @@ public:
     bool selectionEmpty() const { return selStartLine == selEndLine && selStartColumn == selEndColumn; }
     // View rows: text lines less the hidden ones.
     int rowCount() const;
+    // The last row the caret may stand on: the row after the last line,
+    // except in an empty text (one empty line), which has nothing to be after.
+    int lastCaretRow();
     int firstLine() const;    // the scroller's first visible line (view row)
     int firstColumn() const;  // the scroller's first visible column
     void pixelToCell(int x, int y, int& column, int& row) const;

@@ -9,6 +9,10 @@
 #include "ui/qpanescroller.h"
 
 int qTextEditor::rowCount() const { return scroller().lineCount; }
+int qTextEditor::lastCaretRow() {
+    const int rows = rowCount();
+    return rows == 1 && lineCount() == 1 && lineLength(0) == 0 ? 0 : rows;
+}
 int qTextEditor::firstLine() const { return scroller().firstLine; }
 int qTextEditor::firstColumn() const { return scroller().firstColumn; }
 
@@ -51,7 +55,7 @@ void qTextEditor::getCaretPosition(int& row, int& column) const {
 }
 
 void qTextEditor::placeCaret(int row, int column) {
-    row = std::clamp(row, 0, std::max(rowCount(), 0));
+    row = std::clamp(row, 0, std::max(lastCaretRow(), 0));
     column = std::clamp(column, 0, maxLineLen);
     qPaneScroller& s = scroller();
     bool moved = false;
@@ -81,6 +85,11 @@ void qTextEditor::placeCaretAt(int windowColumn, int windowRow) {
     const int top = firstLine();
     const int after = rowCount() - top;
     if (windowRow > after) windowRow = std::max(after, firstVisRow);
+    // Below an empty text: its one line, from its start.
+    if (windowRow + top > lastCaretRow()) {
+        windowRow = lastCaretRow() - top;
+        windowColumn = -firstColumn();
+    }
     caretWinColumn = windowColumn;
     caretWinRow = windowRow;
     caretLine = foldList.viewLineToTextLine(windowRow + top);
@@ -234,7 +243,7 @@ void qTextEditor::clampCaretCell(int& windowColumn, int& windowRow) {
     const int top = firstLine(), left = firstColumn();
     const int row = windowRow + top;
     if (row >= rowCount()) {
-        windowRow = rowCount() - top;
+        windowRow = lastCaretRow() - top;
         windowColumn = 0 - left;
         return;
     }

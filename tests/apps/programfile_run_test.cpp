@@ -210,3 +210,46 @@ TEST(TavrunProgramFiles, LibrariesDocumentsAndDamagedFilesAreRefused) {
         }
     }
 }
+
+#ifdef TAV_EXAMPLE_PROGRAMS
+// The program files the build writes from the examples: each holds its
+// module's text as it is, and runs to what the text prints.
+TEST(TavrunProgramFiles, TheBuiltExampleProgramsHoldTheExampleTexts) {
+    const std::string built = TAV_EXAMPLE_PROGRAMS;
+    const std::string ex = kExamples + "/";
+    struct Case {
+        const char* expected;  // "" when it is not run here (its library needs the loader path)
+        std::string tav;
+        std::string tvm;
+        std::vector<std::string> options;
+    };
+    const std::vector<Case> cases = {
+        {"functions", "functions.tav", "functions.tvm", {}},
+        {"control", "control.tav", "control.tvm", {}},
+        {"arrays", "arrays.tav", "arrays.tvm", {}},
+        {"numerics", "numerics.tav", "numerics.tvm", {}},
+        {"builtins", "builtins.tav", "builtins.tvm", {}},
+        {"files", "files.tav", "files.tvm", {}},
+        {"greeting", "greeting.tav", "greeting.tvm", {"--input", ex + "greeting.txt", "--answers", ex + "greeting.answers"}},
+        {"words", "words.tav", "words.tvm", {"--answers", ex + "words.answers"}},
+        {"modules", "modules/main.tav", "modules/main.tvm", {}},
+        {"", "modules/shapes.tav", "modules/shapes.tvm", {}},
+        {"", "integrator/integrator.tav", "integrator/integrator.tvm", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.tav);
+        qTextRecord back;
+        ASSERT_EQ(qReadMainModuleText(built + "/" + c.tav, back), 1);
+        auto text = loadText(ex + c.tvm);
+        EXPECT_FALSE(text->lines().empty());
+        EXPECT_EQ(back.lines(), text->lines());
+        if (!*c.expected) continue;
+        // files writes (and deletes) its data file where it runs.
+        std::vector<std::string> args = c.options;
+        args.push_back(built + "/" + c.tav);
+        Result r = run(args, scratch(c.expected));
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(r.out, readFile(kExamples + "/expected/" + c.expected + ".out"));
+    }
+}
+#endif

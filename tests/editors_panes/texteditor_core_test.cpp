@@ -111,6 +111,34 @@ TEST_F(CoreTest, DownToTheRowAfterTheLastLine) {
     EXPECT_EQ(caretRow(), 1);
 }
 
+// An empty text is one empty line: a click anywhere below it, or Down,
+// keeps the caret on that line, so what is typed next is the first line.
+// Below a line with text the row after it stays reachable.
+TEST_F(CoreTest, ClickBelowAnEmptyTextStaysOnItsLine) {
+    struct Case {
+        const char* text;
+        int clickRow;
+        int caretRow;
+        const char* typed;
+    };
+    const Case cases[] = {
+        {"", 1, 0, "x"}, {"", 5, 0, "x"}, {"a", 3, 1, "a\nx"}, {"a\n", 4, 2, "a\n\nx"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.text) + " row " + std::to_string(c.clickRow));
+        setText(c.text);
+        ed->placeCaret(0, 0);
+        QTest::mouseClick(surface(), Qt::LeftButton, Qt::NoModifier, cellPoint(3, c.clickRow));
+        EXPECT_EQ(caretRow(), c.caretRow);
+        EXPECT_EQ(caretCol(), 0);
+        type("x");
+        EXPECT_EQ(text(), c.typed);
+    }
+    setText("");
+    key(Qt::Key_Down);
+    EXPECT_EQ(caretRow(), 0);
+}
+
 TEST_F(CoreTest, ShiftExtensionKeepsTheAnchor) {
     setText("0123456789abc");
     ed->placeCaret(0, 5);
