@@ -290,6 +290,10 @@ TEST_F(TypingPaneTest, RightButtonAndF12OpenTheFieldPopup) {
             if (menus == 0) {
                 EXPECT_EQ(r.x, 150);
                 EXPECT_EQ(r.y, 100);
+                // The point is in the pane's own client area, so the pane
+                // must own the menu: mapped from any other window, the menu
+                // opened far from the pointer.
+                EXPECT_EQ(r.owner, static_cast<qWindow*>(ed.get()));
             } else {
                 EXPECT_EQ(r.x, 0);
             }
