@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "compile_test_util.h"
+#include "engine_run_util.h"
 #include "interp/qexecutor.h"
 #include "interp/qexmodule.h"
 #include "interp/qlinker.h"
@@ -23,41 +23,6 @@
 #include "values/qruntimeerror.h"
 
 namespace {
-
-struct ResultRun {
-    std::string draft;
-    int error = 0;      // the run-time error the run ended with, 0 for none
-    int errorLine = -1; // its 0-based line
-};
-
-ResultRun runForResults(const std::string& text)
-{
-    ResultRun o;
-    qProc proc(nullptr);
-    qMessageLog log;
-    qStringCharSource source(blockText(text));
-    EXPECT_GE(proc.compile(&source, &log, nullptr, nullptr), 0) << text;
-    if (!proc.exModule)
-        return o;
-    qPlainDraft draft;
-    qExecutor ex(&draft, nullptr, nullptr);
-    EXPECT_TRUE(qLinker::linkModule(*proc.exModule, nullptr, true));
-    qLinker::resetRunState(*proc.exModule, true);
-    ex.startRun(proc.exModule, tavTestTmp());
-    for (int slice = 0; slice < 100000; ++slice) {
-        int state = 0;
-        const int result = ex.execute(0, &state);
-        if (result < 0) {
-            o.error = -result;
-            o.errorLine = ex.errorLine;
-            break;
-        }
-        if (result == 0 && state == 3)
-            break;
-    }
-    o.draft = draft.text();
-    return o;
-}
 
 // The numbers a run printed, in order.
 std::vector<double> printedNumbers(const std::string& draft)
@@ -89,14 +54,14 @@ const FormalCase kNestedFormalCases[] = {
 TEST(EngineResults, FormalBuiltInsInAnOrdinaryArgumentEvaluateTheirOwnExpression)
 {
     for (const FormalCase& c : kNestedFormalCases) {
-        const ResultRun o = runForResults(std::string("OUTPREC 17\nPRINT ") + c.expression);
+        const Outcome o = runProgram(std::string("OUTPREC 17\nPRINT ") + c.expression);
         ASSERT_EQ(o.error, 0) << c.expression;
         const std::vector<double> v = printedNumbers(o.draft);
         ASSERT_EQ(v.size(), 1u) << c.expression << ": " << o.draft;
         EXPECT_NEAR(v[0], c.want, c.tolerance) << c.expression;
     }
     // Two in a row at one level, and one in a function: unaffected.
-    const ResultRun o = runForResults("OUTPREC 17\nPRINT DERIV($*$, 3), DEFINT($, 0, 2)\n"
+    const Outcome o = runProgram("OUTPREC 17\nPRINT DERIV($*$, 3), DEFINT($, 0, 2)\n"
                                       "function f(a) = ROOT($-a, 0)\nPRINT f(5)");
     ASSERT_EQ(o.error, 0);
     const std::vector<double> v = printedNumbers(o.draft);
@@ -109,16 +74,16 @@ TEST(EngineResults, FormalBuiltInsInAnOrdinaryArgumentEvaluateTheirOwnExpression
 TEST(EngineResults, DeterminantOfANearlySingularMatrixIsZeroWithoutAnError)
 {
     const char* const tiny = "MATRIX m =\n  1e-20, 0, 0, 0\n  0, 1, 0, 0\n  0, 0, 1, 0\n  0, 0, 0, 1\n";
-    ResultRun o = runForResults(std::string(tiny) + "d = DET(m)\nPRINT d");
+    Outcome o = runProgram(std::string(tiny) + "d = DET(m)\nPRINT d");
     EXPECT_EQ(o.error, 0);
     EXPECT_EQ(o.draft, "0 ");
     // The 3 by 3 matrix of the same kind has no error either.
-    o = runForResults("MATRIX m =\n  1e-20, 0, 0\n  0, 1, 0\n  0, 0, 1\nPRINT DET(m) > 0");
+    o = runProgram("MATRIX m =\n  1e-20, 0, 0\n  0, 1, 0\n  0, 0, 1\nPRINT DET(m) > 0");
     EXPECT_EQ(o.error, 0);
     EXPECT_EQ(o.draft, "T ");
     // Under HIDEERROR a determinant that fails is still a number, never the
     // matrix: a singular complex matrix gives 0 + 0i.
-    o = runForResults("HIDEERROR\nMATRIX c =\n  1i, 2i\n  2i, 4i\nd = DET(c)\nPRINT DIM(d), ERRVAL");
+    o = runProgram("HIDEERROR\nMATRIX c =\n  1i, 2i\n  2i, 4i\nd = DET(c)\nPRINT DIM(d), ERRVAL");
     EXPECT_EQ(printedNumbers(o.draft), (std::vector<double>{0, RTE_SINGULAR_MATRIX})) << o.draft;
 }
 
@@ -147,14 +112,14 @@ TEST(EngineResults, GammaBesideItsPolesKeepsItsPrecision)
         std::ostringstream program;
         program.precision(17);
         program << "OUTPREC 17\nx = " << c.x << "\nPRINT GAMMA(x)";
-        ResultRun o = runForResults(program.str());
+        Outcome o = runProgram(program.str());
         ASSERT_EQ(o.error, 0) << c.x;
         std::vector<double> v = printedNumbers(o.draft);
         ASSERT_EQ(v.size(), 1u) << o.draft;
         EXPECT_NEAR(v[0] / c.gamma, 1.0, 1e-14) << c.x;
         if (c.gamma > 0) {
             program << "\nPRINT GAMMALN(x)";
-            o = runForResults(program.str());
+            o = runProgram(program.str());
             ASSERT_EQ(o.error, 0) << c.x;
             v = printedNumbers(o.draft);
             ASSERT_EQ(v.size(), 2u) << o.draft;
@@ -175,17 +140,17 @@ TEST(EngineResults, BinaryReadOfATruncatedFileFillsWhatWasThereAndReportsTheEnd)
     const std::string open = "BINFILE f = \"" + path + "\"\n";
     // The array: the three whole elements read, the rest untouched, and
     // "End of file" at the READ.
-    ResultRun o = runForResults(open + "ARRAY v = 7, 7, 7, 7, 7\nREAD f v\nPRINT v");
+    Outcome o = runProgram(open + "ARRAY v = 7, 7, 7, 7, 7\nREAD f v\nPRINT v");
     EXPECT_EQ(o.error, RTE_END_OF_FILE);
     EXPECT_EQ(o.errorLine, 2);
-    o = runForResults(open + "ARRAY v = 7, 7, 7, 7, 7\nHIDEERROR\nREAD f v\nPRINT v, ERRVAL");
+    o = runProgram(open + "ARRAY v = 7, 7, 7, 7, 7\nHIDEERROR\nREAD f v\nPRINT v, ERRVAL");
     EXPECT_EQ(printedNumbers(o.draft), (std::vector<double>{1.5, 2.5, 3.5, 7, 7, RTE_END_OF_FILE})) << o.draft;
     // A scalar after the whole elements finds only the fraction: the same.
-    o = runForResults(open + "ARRAY v = 0, 0, 0\nREAD f v\nx = 9\nREAD f x\nPRINT x");
+    o = runProgram(open + "ARRAY v = 0, 0, 0\nREAD f v\nx = 9\nREAD f x\nPRINT x");
     EXPECT_EQ(o.error, RTE_END_OF_FILE);
     EXPECT_EQ(o.errorLine, 4);
     // A file that holds the whole array reads without an error.
-    o = runForResults(open + "ARRAY v = 0, 0, 0\nREAD f v\nPRINT v");
+    o = runProgram(open + "ARRAY v = 0, 0, 0\nREAD f v\nPRINT v");
     EXPECT_EQ(o.error, 0);
     EXPECT_EQ(printedNumbers(o.draft), (std::vector<double>{1.5, 2.5, 3.5}));
 }
@@ -216,7 +181,7 @@ TEST(EngineResults, WaitBeyondTheTickCounterWaitsAtItsOwnLine)
         EXPECT_EQ(draft.text(), "") << seconds;
     }
     // A NaN or negative length does not wait.
-    const ResultRun o = runForResults("WAIT -1E10\nWAIT 0\nPRINT 1");
+    const Outcome o = runProgram("WAIT -1E10\nWAIT 0\nPRINT 1");
     EXPECT_EQ(o.error, 0);
     EXPECT_EQ(o.draft, "1 ");
 }
