@@ -267,6 +267,41 @@ TEST(GraphTrace, FreezeCopiesAndForgetsTemporaries) {
     qVar::destroy(s);
 }
 
+TEST(GraphTrace, AFailedCopyLeavesTheTraceLive) {
+    qVar* y = realArray({2, 3}, {1, 2, 3, 4, 5, 6});
+    qVar* x = realArray({3}, {0, 1, 2});
+    int failures = 0;
+    for (long skip = 0; skip < 64; ++skip) {
+        qGraphTrace t;
+        t.current[0] = y;
+        t.current[1] = x;
+        {
+            qMemFailureScope fail(skip);
+            t.freeze(true);
+        }
+        if (t.isFrozen()) {
+            // Enough allocations went well: frozen whole.
+            EXPECT_NE(t.current[0], y);
+            EXPECT_NE(t.current[1], x);
+            t.freeze(false);
+            t.current[0] = t.current[1] = nullptr;
+            break;
+        }
+        // No copy kept (ASan: none leaked), the live variables current
+        // again and never destroyed.
+        ++failures;
+        EXPECT_EQ(t.current[0], y);
+        EXPECT_EQ(t.current[1], x);
+        EXPECT_EQ(t.saved[0], nullptr);
+        EXPECT_EQ(t.saved[1], nullptr);
+        t.current[0] = t.current[1] = nullptr;
+    }
+    EXPECT_GT(failures, 1);
+    EXPECT_EQ(y->data->rowTable()[1]->realData()[2], 6.0);
+    qVar::destroy(y);
+    qVar::destroy(x);
+}
+
 TEST(GraphTrace, FrozenDataRoundTripsAndFailsWhenCut) {
     qVar* y = realArray({2, 3}, {1, 2, 3, 4, 5, 6});
     qVar* e = realScalar(0.25);
