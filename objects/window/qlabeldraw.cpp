@@ -161,10 +161,15 @@ void drawLabelText(const qDocInfo& info, zDisplay& display, const qObjectFont& f
     objectFontsTrim();
     if (!text) text = "";
     const int esc = layoutAngle(angle);
-    const zFont* before = display.selectFont(nullptr);
-    display.selectFont(before);
+    // The font the caller had selected comes back at the end.
+    const zFont* before = nullptr;
+    bool selected = false;
     typeset(info, font, angle, text, nullptr, [&](const zFont* f, int along, int down, std::string_view run) {
-        display.selectFont(f);
+        const zFont* previous = display.selectFont(f);
+        if (!selected) {
+            before = previous;
+            selected = true;
+        }
         int dx = x + along, dy = y + down;
         if (esc == 900) {
             dx = x + down;
@@ -176,5 +181,5 @@ void drawLabelText(const qDocInfo& info, zDisplay& display, const qObjectFont& f
         display.textOut(dx, dy, run);
         return f->textWidth(run);
     });
-    display.selectFont(before);
+    if (selected) display.selectFont(before);
 }
