@@ -662,19 +662,35 @@ static qVar* pooledRealCopy(qExStack& cs, const qVar& c) {
     return t;
 }
 
-static void bindParams(qExecutor& ex, int n) {
+// Whether binding n arguments only moves them: no array constant among
+// them is copied (the arguments wait on the caller's stack).
+static bool argumentsMoveOnly(const qExecutor& ex, int n) {
+    const qExFunction* f = ex.currentInstance;
+    const qExStack* cs = f && f->caller ? f->caller->operandStack : nullptr;
+    bool moveOnly = cs && n >= 0 && cs->top >= n - 1;
+    for (int k = 0; k < n && moveOnly; ++k) {
+        const qVar* v = cs->items[cs->top - k];
+        moveOnly = !v || v->rank == 0 || v->kind != VK_CONSTANT;
+    }
+    return moveOnly;
+}
+
+// True when it only moved the arguments (it copied no array constant and
+// ended without an error).
+static bool bindParams(qExecutor& ex, int n) {
     qExFunction* f = ex.currentInstance;
-    if (n <= 0 || !f) return;
+    if (n <= 0 || !f) return true;
     qExStack* cs = f->caller ? f->caller->operandStack : nullptr;
     if (n > f->paramCount || n >= f->varCount) {
         ex.errorCode = RTE_INTERNAL;
-        return;
+        return false;
     }
+    bool moveOnly = true;
     for (int i = n; i >= 1; --i) {
         if (!cs || cs->top < 0 || !cs->items[cs->top]) {
             ex.errorCode = RTE_STACK;
             ex.errorVarName = f->name;
-            return;
+            return false;
         }
         // The compiler binds the arguments once a call; a damaged executable
         // may bind again, which would lose the argument the first binding
@@ -682,7 +698,7 @@ static void bindParams(qExecutor& ex, int n) {
         if (f->paramOwned && f->paramOwned[i] == 1) {
             ex.errorCode = RTE_INTERNAL;
             ex.errorVarName = f->name;
-            return;
+            return false;
         }
         qVar* item = cs->items[cs->top];
         qVar* copy = nullptr;
@@ -693,8 +709,9 @@ static void bindParams(qExecutor& ex, int n) {
             cs->items[cs->top] = copy;
             item = copy;
         } else if (item->kind == VK_CONSTANT) {
+            if (item->rank != 0) moveOnly = false;
             copy = item->clone(&ex.errorCode);
-            if (!copy) return;
+            if (!copy) return false;
             copy->kind = VK_VARIABLE;
             if (item->isTemporary()) qVar::destroy(item);
             cs->items[cs->top] = copy;
@@ -711,6 +728,7 @@ static void bindParams(qExecutor& ex, int n) {
         }
         cs->items[cs->top--] = nullptr;
     }
+    return moveOnly;
 }
 
 // RETURN x of a real scalar from a function whose result variable is a
@@ -752,6 +770,30 @@ static qVar* quickReturnValue(qExecutor& ex, qExFunction&, qVar& ret) {
     return r;
 }
 
+// After a call the function's pool of real temporaries and its caller's
+// are evened out towards their filling: a result leaves the function's
+// stack for the caller's, and arguments the function took over come back
+// to its own pool, so that otherwise a function called in a loop drains
+// its pool into its caller's (and a recursion the deep frames' pools into
+// the shallow ones'), and every call then passes through the shared
+// reserve, or makes a temporary.
+static void balanceRealPools(qExStack* callee, qExStack* caller) {
+    if (!callee || !caller || callee == caller || !callee->realPool || !caller->realPool) return;
+    const int calleeFill = callee->poolLastIndex - callee->lastIndex - 1;
+    const int callerFill = caller->poolLastIndex - caller->lastIndex - 1;
+    auto move = [](qExStack& from, qExStack& to) {
+        qVar* v = from.realPool[from.realTop];
+        if (!v || to.realTop >= to.poolLastIndex) return false;
+        from.realPool[from.realTop--] = nullptr;
+        to.realPool[++to.realTop] = v;
+        return true;
+    };
+    while (callee->realTop > calleeFill && caller->realTop < callerFill && move(*callee, *caller)) {
+    }
+    while (callee->realTop < calleeFill && caller->realTop > callerFill && move(*caller, *callee)) {
+    }
+}
+
 // Returns 1 when execute must return 0 (the entry function of a callback
 // run has ended).
 static int returnFromFunction(qExecutor& ex, bool withValue) {
@@ -788,6 +830,7 @@ static int returnFromFunction(qExecutor& ex, bool withValue) {
     }
     f->finishCall();
     qExFunction* caller = f->caller;
+    balanceRealPools(f->operandStack, caller->operandStack);
     f->caller = nullptr;
     if (f->isRecursionCopy()) {
         ex.dropRecursionCopy(f);
@@ -1159,7 +1202,12 @@ int qExecutor::execute(int stepModeIn, int* runState) {
         switch (opc) {
         case OP_PUSH_LOCAL:
         case OP_PUSH_CONSTANT: {
+            const qExOpArray* const here = opReader->current;
+            const int hereAt = static_cast<int>(pc - 1 - here->opData());
             if (pc - 1 == noFuseAt) {
+                noFuseAt = nullptr;
+            } else if (hereAt < here->planlessCount && here->planless[hereAt]) {
+                // A statement no plan runs (it calls a function, say).
                 noFuseAt = nullptr;
             } else {
                 // Whole statements from here as plans; the operand stack
@@ -1294,6 +1342,45 @@ int qExecutor::execute(int stepModeIn, int* runState) {
             popTop();
             goto next;
         }
+        // Calls and returns of program functions: the general path's own
+        // work without its dispatch; afterwards the loop assumes what the
+        // general path would (a call that entered no code - a DLL's, one
+        // that failed - may have taken time or raised a flag, and so may
+        // the copy of a constant array argument).
+        case OP_CALL: {
+            // A latched error stops the run here: the general path says so.
+            if (latchedCode != 0 && stopOnError == 1) break;
+            saveRegs();
+            opcode = static_cast<int16_t>(opc);
+            operand = static_cast<int16_t>(n);
+            const qExFunction* const caller = currentInstance;
+            int result = 0;
+            callFunction(*this, n, &result);
+            if (currentInstance == caller) {
+                marksLeft = 0;
+                fpClean = false;
+            }
+            loadRegs();
+            continue;
+        }
+        case OP_BIND_PARAMS: {
+            saveRegs();
+            opcode = static_cast<int16_t>(opc);
+            operand = static_cast<int16_t>(n);
+            if (!bindParams(*this, n)) {
+                marksLeft = 0;
+                fpClean = false;
+            }
+            loadRegs();
+            continue;
+        }
+        case OP_RETURN_VALUE: case OP_RETURN:
+            saveRegs();
+            opcode = static_cast<int16_t>(opc);
+            operand = static_cast<int16_t>(n);
+            if (returnFromFunction(*this, opc == OP_RETURN_VALUE)) return 0;
+            loadRegs();
+            continue;
         case OP_LINE_ALT: case OP_LINE: case OP_SLICE_POINT:
             if (marksLeft <= 0 || latchedCode != 0 || yieldRequest || sliceDeadline == 0) break;
             // A breakpoint's line goes to the general path, which ends the slice.
@@ -1328,17 +1415,7 @@ int qExecutor::execute(int stepModeIn, int* runState) {
                                          : 2;
                 bool scalars = top >= operands - 1;
                 for (int k = 0; k < operands && scalars; ++k) scalars = scalar(items[top - k]);
-                if (opc == OP_BIND_PARAMS) {
-                    // The arguments wait on the caller's stack.
-                    const qExStack* cs = currentInstance && currentInstance->caller
-                                             ? currentInstance->caller->operandStack
-                                             : nullptr;
-                    scalars = cs && n >= 0 && cs->top >= n - 1;
-                    for (int k = 0; k < n && scalars; ++k) {
-                        const qVar* v = cs->items[cs->top - k];
-                        scalars = !v || v->rank == 0 || v->kind != VK_CONSTANT;
-                    }
-                }
+                if (opc == OP_BIND_PARAMS) scalars = argumentsMoveOnly(*this, n);
                 if (opc >= OP_ADD_ASSIGN && opc <= OP_DIV_ASSIGN)
                     scalars = scalars && static_cast<unsigned>(n) < static_cast<unsigned>(localCount) &&
                               scalar(locals[n]);
