@@ -111,7 +111,23 @@ constexpr uint8_t kLeavesNoFlag = 4;   // it reads and clears the flags at its e
 constexpr uint8_t kOnScalars = 8;      // the first two only when its operands are scalars
 constexpr uint8_t kEntersCode = 16;    // the first two only when it entered a program function
 
+// The element functions of one argument whose end folds the math errors
+// and reads the flags (SIN, EXP, LN, ...).
+constexpr bool foldingElementFunction(int op) {
+    switch (op) {
+    case OP_FN_LN: case OP_FN_LOG10: case OP_FN_SIN: case OP_FN_COS: case OP_FN_TAN: case OP_FN_COT:
+    case OP_FN_ASIN: case OP_FN_ACOS: case OP_FN_ATAN: case OP_FN_ACOT: case OP_FN_SINH: case OP_FN_COSH:
+    case OP_FN_TANH: case OP_FN_COTH: case OP_FN_ASINH: case OP_FN_ACOSH: case OP_FN_ATANH: case OP_FN_ACOTH:
+    case OP_FN_SEC: case OP_FN_CSC: case OP_FN_SECH: case OP_FN_CSCH: case OP_FN_EXP: case OP_FN_GAMMA:
+    case OP_FN_GAMMALN:
+        return true;
+    default:
+        return false;
+    }
+}
+
 constexpr uint8_t generalTraits(int op) {
+    if (foldingElementFunction(op)) return kTakesNoTime | kLeavesNoFlag | kOnScalars;
     switch (op) {
     case OP_LINE_ALT: case OP_LINE:
     case OP_PUSH_CONSTANT: case OP_PUSH_LOCAL: case OP_PUSH_NULL: case OP_PUSH_INDEX: case OP_SET_COUNT:
@@ -1410,7 +1426,8 @@ int qExecutor::execute(int stepModeIn, int* runState) {
                 auto scalar = [](const qVar* v) { return !v || v->rank == 0; };
                 const int operands = opc == OP_PUSH_INDEXED || opc == OP_BIND_PARAMS         ? 0
                                      : opc == OP_ASSIGN || opc == OP_ASSIGN_INDEXED || opc == OP_NEG ||
-                                               opc == OP_NOT || (opc >= OP_ADD_ASSIGN && opc <= OP_DIV_ASSIGN)
+                                               opc == OP_NOT || (opc >= OP_ADD_ASSIGN && opc <= OP_DIV_ASSIGN) ||
+                                               foldingElementFunction(opc)
                                          ? 1
                                          : 2;
                 bool scalars = top >= operands - 1;

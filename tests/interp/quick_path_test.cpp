@@ -640,7 +640,8 @@ namespace {
 // reference: the caller's variable changes) before it returns an
 // expression of it; F2(a, b) returns an expression holding a call of F1;
 // REC(k) calls itself down to k < 1; NOVAL returns no value from its typed
-// result variable (error 27) and PROC returns nothing at all. Arguments are
+// result variable (error 27) and PROC returns nothing at all; SIN, EXP
+// and LN now and then take a value. Arguments are
 // the caller's variables, constants (a real or the array vec: copied),
 // and expressions (temporaries the callee takes over). With `hideErrors`
 // an error does not stop the run, and the statements after it run with it
@@ -671,6 +672,11 @@ std::string randomCallProgram(unsigned& seed, bool hideErrors) {
         }
     };
     auto constant = [&] { text += " CONST c" + std::to_string(next(4)) + "\n"; };
+    // Now and then SIN, EXP or LN of a leaf (EXP may overflow, LN of a
+    // negative number is complex).
+    auto elementFunction = [&] {
+        if (next(5) == 0) text += std::string(" OP ") + (next(3) == 0 ? "169" : next(2) ? "190" : "167") + "\n";
+    };
     // An argument in MAIN: a variable, a constant, or an expression.
     const char* const vars[] = {"x", "y", "z"};
     std::function<void(int)> mainLeaf;
@@ -706,6 +712,7 @@ std::string randomCallProgram(unsigned& seed, bool hideErrors) {
         } else {
             text += next(4) == 0 ? " CALL NOVAL\n" : " CONST one\n";
         }
+        elementFunction();
     };
     text += "function MAIN -1 x y z i\n LINE 1\n";
     if (hideErrors) text += " HIDEERR\n";
@@ -744,6 +751,7 @@ std::string randomCallProgram(unsigned& seed, bool hideErrors) {
     // F2(a, b): RETURN an expression holding F1 of an expression.
     text += "function F2 2 F2 a b\n BIND 2\n LINE 30\n";
     expression(1 + static_cast<int>(next(2)), paramLeaf(kAB, 2));
+    elementFunction();
     text += " CALL F1\n";
     expression(1 + static_cast<int>(next(2)), paramLeaf(kAB, 2));
     text += std::string(" ") + ops[next(4)] + "\n RETV\n";
@@ -818,4 +826,29 @@ TEST(QuickPath, RecursionOnTheQuickPathAllocatesNothingOnceWarm) {
         EXPECT_EQ(t.real("r"), 610.0);
         EXPECT_EQ(qMemAllocationCount() - before, 0u) << (quick ? "quick" : "general");
     }
+}
+
+TEST(QuickPath, ScalarElementFunctionsKeepTheClockReadingsSpaced) {
+    // s = s + SIN(i * 0.001) takes no time on a scalar: the line marks of
+    // the loop read the clock once per 128 of them. SIN of an array may take
+    // long, and the next line mark reads the clock.
+    auto readings = [](bool array) {
+        const std::string text = std::string("const zero real 0\nconst one real 1\nconst k real 0.001\n"
+                                             "const n real 1000\nconst vec reals 1 2 3\n"
+                                             "function MAIN -1 s i v\n LINE 1\n CONST zero\n ASSIGN s\n"
+                                             " CONST vec\n ASSIGN v\n CONST one\n ASSIGN i\n"
+                                             "@top:\n LOCAL i\n CONST n\n GT\n JT @done\n LINE 2\n") +
+                                 (array ? " LOCAL v\n OP 169\n ASSIGN v\n"
+                                        : " LOCAL s\n LOCAL i\n CONST k\n MUL\n OP 169\n ADD\n ASSIGN s\n") +
+                                 " CONST one\n ADDTO i\n JUMP @top\n@done:\n LINE 3\n END\n";
+        TestRun t(text);
+        CountingClock clock;
+        t.ex.clock = &clock;
+        prepare(t, true);
+        EXPECT_EQ(t.run(), 0);
+        if (!array) EXPECT_NEAR(t.real("s"), 460.1183913161221, 1e-9);
+        return clock.readings;
+    };
+    EXPECT_LT(readings(false), 100);
+    EXPECT_GT(readings(true), 1000);
 }
