@@ -1390,7 +1390,51 @@ int qExecutor::execute(int stepModeIn, int* runState) {
             loadRegs();
             continue;
         }
-        case OP_RETURN_VALUE: case OP_RETURN:
+        case OP_RETURN_VALUE:
+            // RETURN of a real scalar temporary, the only item on the stack,
+            // from a function whose result variable is a real scalar: the
+            // temporary itself is the result the caller receives, with the
+            // result variable's name, as returnFromFunction hands it on.
+            if (top == 0 && localCount > 0) {
+                qExFunction* const f = currentInstance;
+                qVar* const ret = locals[0];
+                qVar* const x = items[0];
+                qExFunction* const caller = f->caller;
+                if (caller && f->paramCount >= 0 && ret && ret->type == VT_REAL && !ret->data && ret->rank == 0 &&
+                    f->nested != qExFunction::BORROWED_COPY && x && x->isTemporary() && realScalar(x) &&
+                    (!indexStack || indexStack->top < 0)) {
+                    opcode = static_cast<int16_t>(opc);
+                    operand = static_cast<int16_t>(n);
+                    items[top--] = nullptr;
+                    ret->kind = x->kind;
+                    x->flags = 0;
+                    x->displayName = ret->name;
+                    ret->markChanged();
+                    saveRegs();
+                    f->finishCall();
+                    balanceRealPools(f->operandStack, caller->operandStack);
+                    f->caller = nullptr;
+                    if (f->isRecursionCopy()) {
+                        dropRecursionCopy(f);
+                    } else {
+                        f->borrowed = 0;
+                        f->nested = 0;
+                    }
+                    currentInstance = inspectedInstance = caller;
+                    if (caller->routeModule) currentModule = caller->routeModule;
+                    loadRegisters();
+                    loadRegs();
+                    if (!room()) {
+                        qVar::destroy(x);
+                        errorCode = RTE_STACK;
+                        continue;
+                    }
+                    items[++top] = x;
+                    goto next;
+                }
+            }
+            [[fallthrough]];
+        case OP_RETURN:
             saveRegs();
             opcode = static_cast<int16_t>(opc);
             operand = static_cast<int16_t>(n);

@@ -726,6 +726,16 @@ std::string randomCallProgram(unsigned& seed, bool hideErrors) {
             text += " CALL PROC\n POP\n";
             continue;
         }
+        if (next(4) == 0) {
+            // A comparison of two expressions feeding a jump (a complex
+            // operand, from LN, is a type error naming it).
+            const std::string l = "@s" + std::to_string(s);
+            expression(1 + static_cast<int>(next(2)), [&] { mainLeaf(0); });
+            expression(1 + static_cast<int>(next(2)), [&] { mainLeaf(0); });
+            text += std::string(next(2) ? " GT\n" : " LE\n") + (next(2) ? " JT " : " JF ") + l + "\n";
+            text += " CONST one\n ADDTO z\n" + l + ":\n";
+            continue;
+        }
         expression(1 + static_cast<int>(next(4)), [&] { mainLeaf(0); });
         const char* const assigns[] = {"ASSIGN", "ADDTO", "SUBTO"};
         text += std::string(" ") + assigns[next(3)] + " " + vars[next(3)] + "\n";
@@ -749,14 +759,16 @@ std::string randomCallProgram(unsigned& seed, bool hideErrors) {
     expression(1 + static_cast<int>(next(3)), paramLeaf(kA, 1));
     text += " RETV\n";
     // F2(a, b): RETURN an expression holding F1 of an expression.
-    text += "function F2 2 F2 a b\n BIND 2\n LINE 30\n";
+    // F2 and REC have a typed result variable or an untyped one.
+    text += next(2) ? "function F2 2 F2:real a b\n BIND 2\n LINE 30\n" : "function F2 2 F2 a b\n BIND 2\n LINE 30\n";
     expression(1 + static_cast<int>(next(2)), paramLeaf(kAB, 2));
     elementFunction();
     text += " CALL F1\n";
     expression(1 + static_cast<int>(next(2)), paramLeaf(kAB, 2));
     text += std::string(" ") + ops[next(4)] + "\n RETV\n";
     // REC(k): k < 1 ? k : REC(k - 1) op an expression of k.
-    text += "function REC 1 REC k\n BIND 1\n LINE 40\n LOCAL k\n CONST one\n LT\n JF @more\n LINE 41\n"
+    text += next(2) ? "function REC 1 REC:real k\n" : "function REC 1 REC k\n";
+    text += " BIND 1\n LINE 40\n LOCAL k\n CONST one\n LT\n JF @more\n LINE 41\n"
             " LOCAL k\n RETV\n@more:\n LINE 42\n LOCAL k\n CONST one\n SUB\n CALL REC\n";
     static const char* const kK[] = {"k"};
     expression(1 + static_cast<int>(next(2)), paramLeaf(kK, 1));
