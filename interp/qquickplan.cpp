@@ -440,7 +440,13 @@ uint64_t gRunnerCall = 0;
 
 void qRunQuickPlans(qExecutor& ex, const qExOpList& labels, qQuickRun& r, int* runState) {
     const uint64_t call = ++gRunnerCall;
-    Plan* p = planAt(r.chunk, r.index, labels);
+    // The plan made before, looked up at once (planAt makes it the first
+    // time, and refuses a table that no longer fits its chunk).
+    Plan* p = nullptr;
+    if (const qQuickPlanTable* t = r.chunk ? r.chunk->quickPlans : nullptr;
+        t && r.index >= 0 && r.index <= r.chunk->count && t->at.size() == static_cast<size_t>(r.chunk->count) + 1)
+        p = t->at[static_cast<size_t>(r.index)];
+    if (!p) p = planAt(r.chunk, r.index, labels);
     if (!p) {
         r.bailed = true;
         return;
