@@ -1391,46 +1391,65 @@ int qExecutor::execute(int stepModeIn, int* runState) {
             continue;
         }
         case OP_RETURN_VALUE:
-            // RETURN of a real scalar temporary, the only item on the stack,
-            // from a function whose result variable is a real scalar: the
-            // temporary itself is the result the caller receives, with the
-            // result variable's name, as returnFromFunction hands it on.
+            // RETURN of a real scalar, the only item on the stack, from a
+            // function whose result variable is a real scalar: a temporary
+            // is itself the result the caller receives, a variable of the
+            // program (a parameter, say) gives its value to a pooled
+            // temporary; either with the result variable's name, as
+            // returnFromFunction hands it on.
             if (top == 0 && localCount > 0) {
                 qExFunction* const f = currentInstance;
                 qVar* const ret = locals[0];
                 qVar* const x = items[0];
                 qExFunction* const caller = f->caller;
                 if (caller && f->paramCount >= 0 && ret && ret->type == VT_REAL && !ret->data && ret->rank == 0 &&
-                    f->nested != qExFunction::BORROWED_COPY && x && x->isTemporary() && realScalar(x) &&
+                    f->nested != qExFunction::BORROWED_COPY && x && realScalar(x) &&
                     (!indexStack || indexStack->top < 0)) {
-                    opcode = static_cast<int16_t>(opc);
-                    operand = static_cast<int16_t>(n);
-                    items[top--] = nullptr;
-                    ret->kind = x->kind;
-                    x->flags = 0;
-                    x->displayName = ret->name;
-                    ret->markChanged();
-                    saveRegs();
-                    f->finishCall();
-                    balanceRealPools(f->operandStack, caller->operandStack);
-                    f->caller = nullptr;
-                    if (f->isRecursionCopy()) {
-                        dropRecursionCopy(f);
-                    } else {
-                        f->borrowed = 0;
-                        f->nested = 0;
+                    qVar* r = nullptr;
+                    uint8_t kind = x->kind;
+                    if (x->isTemporary()) {
+                        r = x;
+                    } else if (x->flags & VF_PROGRAM_OWNED) {
+                        qExStack& st = *operandStack;
+                        qVar* const t = st.realPool && st.realTop >= 0 ? st.realPool[st.realTop] : nullptr;
+                        if (t && t->data && qVtableOf(t->data) == gRealTable) {
+                            st.realPool[st.realTop--] = nullptr;
+                            static_cast<qReal*>(t->data)->value = realOf(x);
+                            if (kind == VK_CONSTANT) kind = VK_VARIABLE;
+                            r = t;
+                        }
                     }
-                    currentInstance = inspectedInstance = caller;
-                    if (caller->routeModule) currentModule = caller->routeModule;
-                    loadRegisters();
-                    loadRegs();
-                    if (!room()) {
-                        qVar::destroy(x);
-                        errorCode = RTE_STACK;
-                        continue;
+                    if (r) {
+                        opcode = static_cast<int16_t>(opc);
+                        operand = static_cast<int16_t>(n);
+                        items[top--] = nullptr;
+                        ret->kind = kind;
+                        r->kind = kind;
+                        r->flags = 0;
+                        r->displayName = ret->name;
+                        ret->markChanged();
+                        saveRegs();
+                        f->finishCall();
+                        balanceRealPools(f->operandStack, caller->operandStack);
+                        f->caller = nullptr;
+                        if (f->isRecursionCopy()) {
+                            dropRecursionCopy(f);
+                        } else {
+                            f->borrowed = 0;
+                            f->nested = 0;
+                        }
+                        currentInstance = inspectedInstance = caller;
+                        if (caller->routeModule) currentModule = caller->routeModule;
+                        loadRegisters();
+                        loadRegs();
+                        if (!room()) {
+                            qVar::destroy(r);
+                            errorCode = RTE_STACK;
+                            continue;
+                        }
+                        items[++top] = r;
+                        goto next;
                     }
-                    items[++top] = x;
-                    goto next;
                 }
             }
             [[fallthrough]];
