@@ -17,6 +17,7 @@
 #include "platform/qt/zapp.h"
 #include "platform/qt/zqtui.h"
 #include "program/panes/qprogramframe.h"
+#include "views/window/qgraph.h"
 
 int main(int argc, char** argv) {
     zApp& app = zApp::instance();
@@ -30,6 +31,7 @@ int main(int argc, char** argv) {
     qSetWorkThreads(info.workThreads);
     // Program windows get document editors as their Report and Draft.
     installDocumentEditorPanes();
+    registerViewKinds();
     int code = 0;
     {
         qProgramFrame frame(info, "Tavoret");

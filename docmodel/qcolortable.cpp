@@ -19,6 +19,12 @@ int standardColorCode(uint8_t r, uint8_t g, uint8_t b) {
     return 0;
 }
 
+qRgb standardColor(int code) {
+    if (code < 1 || code > 16) return qRgb{};
+    const uint8_t* c = kStandard[code - 1];
+    return qRgb{c[0], c[1], c[2], 0};
+}
+
 qColorTable::~qColorTable() { qFree(entries); }
 
 void qColorTable::clear() {

@@ -65,3 +65,5 @@ private:
 
 // The colour box's sixteen standard colours, codes 1 to 16; 0 for any other.
 int standardColorCode(uint8_t red, uint8_t green, uint8_t blue);
+// The standard colour of a code 1 to 16 (black for any other code).
+qRgb standardColor(int code);

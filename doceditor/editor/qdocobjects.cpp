@@ -78,8 +78,8 @@ int qDocEditor::insertViewer(char kindLetter) {
         return 0;
     }
     qTape before, after;
-    qExFunction* variables = mainProc && mainProc->exModule ? mainProc->exModule->main() : nullptr;
-    const int confirmed = object->editInDialog(this, before, after, variables, isStandalone);
+    qExModule* module = mainProc ? mainProc->exModule : nullptr;
+    const int confirmed = object->editInDialog(this, before, after, module, isStandalone);
     updateWindowNow();
     if (confirmed != 1) {
         delete object;

@@ -16,11 +16,11 @@
 
 namespace {
 
-qExFunction* variablesOf(qProc* proc) { return proc && proc->exModule ? proc->exModule->main() : nullptr; }
+qExModule* moduleOf(qProc* proc) { return proc ? proc->exModule : nullptr; }
 
 }  // namespace
 
-void qDocEditor::bindObjects() { objectTable.bindAll(variablesOf(mainProc)); }
+void qDocEditor::bindObjects() { objectTable.bindAll(moduleOf(mainProc)); }
 
 void qDocEditor::unbindObjects() { objectTable.bindAll(nullptr); }
 

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "compiler/qcompile.h"
 #include "doceditor/editor/qdoceditor.h"
 #include "doceditor/editor/qdocopcodes.h"
 #include "doceditor/editor/qdocruler.h"
@@ -500,8 +501,11 @@ void qDocEditor::replayCustomOp(int code, int index, const char* data, int lengt
         if (!o || length <= 8) break;
         const int32_t n1 = readAt<int32_t>(data, 0), n2 = readAt<int32_t>(data, 4);
         if (n1 < 0 || n2 < 0 || int64_t(n1) + n2 + 9 != length) break;
-        if (undoing) o->loadSettings(d + 8, n1, nullptr);
-        else o->loadSettings(d + 8 + n1, n2, nullptr);
+        // Settings that name variables are bound again in the running
+        // program's module, as the dialog bound them.
+        qExModule* module = mainProc ? mainProc->exModule : nullptr;
+        if (undoing) o->loadSettings(d + 8, n1, module);
+        else o->loadSettings(d + 8 + n1, n2, module);
         break;
     }
     case UNDO_OBJECT_RELEASED: case UNDO_OBJECT_ADDED: {

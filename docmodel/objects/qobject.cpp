@@ -147,7 +147,7 @@ int qObject::dataExtentChanged() { return 0; }
 int qObject::adoptDataExtent() { return 0; }
 int qObject::isViewer() { return 0; }
 void qObject::onScaleChanged() {}
-void qObject::bindVariables(qExFunction*) {}
+void qObject::bindVariables(qExModule*) {}
 void qObject::clearVariableChanges() {}
 int qObject::usesVariable(const char*, const char*) { return 0; }
 void qObject::invalidateCache() {}

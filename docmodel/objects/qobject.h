@@ -34,7 +34,7 @@ class qTape;
 class qRtfOut;
 class qFontTable;
 class qColorTable;
-class qExFunction;
+class qExModule;
 class zBitmapDisplay;
 class zWinDisplay;
 class zWindow;
@@ -163,14 +163,14 @@ public:
     // going to the two tapes of the undo record; 1 when it changed.
     virtual int zoomToRect(const zRect& rect, qTape& before, qTape& after);
     // Runs the kind's dialog; 1 when confirmed and changed.
-    virtual int editInDialog(zWindow* parent, qTape& before, qTape& after, qExFunction* variables,
+    virtual int editInDialog(zWindow* parent, qTape& before, qTape& after, qExModule* module,
                              int standalone) = 0;
     // Paints the object with its left edge at x and its bottom at bottom.
     // descent and equationNumber matter to numbered equations only.
     virtual void paint(int x, int bottom, int widthPx, int heightPx, int descent, const qDrawTarget& target,
                        int equationNumber) = 0;
     // Applies a block of settings (a program's or an undo record's).
-    virtual void loadSettings(const uint8_t* bytes, int length, qExFunction* variables) = 0;
+    virtual void loadSettings(const uint8_t* bytes, int length, qExModule* module) = 0;
     virtual void markUsedFontsAndColors();
     virtual void remapFonts(const qFontTable& from, qFontTable& document);
     virtual void remapColors(const qColorTable& from, qColorTable& document);
@@ -180,9 +180,9 @@ public:
     virtual int adoptDataExtent();
     virtual int isViewer();
     virtual void onScaleChanged();
-    // Binds to the variables the object names, in the main procedure of
-    // the running program (null: none running).
-    virtual void bindVariables(qExFunction* variables);
+    // Binds to the variables the object names ("function:name", or a name
+    // of the main function) in the program's module (null: none running).
+    virtual void bindVariables(qExModule* module);
     virtual void clearVariableChanges();
     // Whether the object shows that variable (function null: main program).
     virtual int usesVariable(const char* function, const char* name);

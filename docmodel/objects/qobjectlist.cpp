@@ -229,9 +229,9 @@ int qObjectList::hasViewers() {
 
 // Binding reaches entries that are not live as well, so an object kept
 // for undo is bound when it comes back.
-void qObjectList::bindAll(qExFunction* variables) {
+void qObjectList::bindAll(qExModule* module) {
     for (int i = 0; i < count; ++i)
-        if (entries[i].object) entries[i].object->bindVariables(variables);
+        if (entries[i].object) entries[i].object->bindVariables(module);
 }
 
 void qObjectList::clearAllVariableChanges() {

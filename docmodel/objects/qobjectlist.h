@@ -26,7 +26,7 @@ class qFileStream;
 class qTape;
 class qRtfOut;
 class qShortArray;
-class qExFunction;
+class qExModule;
 
 enum : uint8_t {
     OBJENTRY_USED = 0x01,
@@ -104,7 +104,7 @@ public:
     int anyDataExtentChanged();
     int adoptDataExtents();
     int hasViewers();
-    void bindAll(qExFunction* variables);
+    void bindAll(qExModule* module);
     void clearAllVariableChanges();
     int usesVariable(const char* function, const char* name) const;
     void markAllForRefresh();

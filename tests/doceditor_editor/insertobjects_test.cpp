@@ -15,7 +15,7 @@ public:
     using qBoxObject::qBoxObject;
     static inline int answer = 1;
     static inline int asked = 0;
-    int editInDialog(zWindow*, qTape&, qTape&, qExFunction*, int) override {
+    int editInDialog(zWindow*, qTape&, qTape&, qExModule*, int) override {
         ++asked;
         return answer;
     }

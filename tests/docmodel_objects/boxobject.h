@@ -38,10 +38,10 @@ public:
 
     char kindLetter() override { return letter; }
     void kindName(std::string& out) override { out += "Box"; }
-    int editInDialog(zWindow*, qTape&, qTape&, qExFunction*, int) override { return 0; }
-    void loadSettings(const uint8_t*, int, qExFunction*) override {}
+    int editInDialog(zWindow*, qTape&, qTape&, qExModule*, int) override { return 0; }
+    void loadSettings(const uint8_t*, int, qExModule*) override {}
     int isViewer() override { return !usedVariable.empty(); }
-    void bindVariables(qExFunction*) override { ++bound; }
+    void bindVariables(qExModule*) override { ++bound; }
     int usesVariable(const char* function, const char* name) override {
         return usedVariable == std::string(function ? function : "") + ":" + name;
     }
