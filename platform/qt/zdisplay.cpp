@@ -14,6 +14,7 @@
 #include <QPrinterInfo>
 #include <QPrintDialog>
 #include <QFileInfo>
+#include <QImage>
 #include <QTransform>
 #include <QWidget>
 #include <cmath>
@@ -313,8 +314,49 @@ void zDisplay::fillRect(const zRect& r, zColor c) {
     if (painter_ && !r.isEmpty()) painter_->fillRect(zToQRect(r), zToQColor(c));
 }
 
+bool zHatchBit(int hatch, int x, int y) {
+    x &= 7;
+    y &= 7;
+    switch (hatch) {
+    case 1: return x + y == 7;
+    case 2: return x == y;
+    case 3: return x == 0 || y == 0;
+    case 4: return x == y || x + y == 7;
+    case 5: return y == 0;
+    case 6: return x == 0;
+    default: return true;
+    }
+}
+
+namespace {
+bool isHatch(const zBrush& b) { return b.hatch >= 1 && b.hatch <= 6; }
+}  // namespace
+
+// A hatch is laid in device pixels whatever the mapping, so that
+// neighbouring fills (bars side by side) join their lines.
+void zDisplay::fillHatched(const QPainterPath& path) {
+    const zBrush& b = brush();
+    QImage tile(8, 8, QImage::Format_RGB32);
+    const QRgb line = zToQColor(b.color).rgb(), gap = zToQColor(backColor_).rgb();
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 8; ++x) tile.setPixel(x, y, zHatchBit(b.hatch, x, y) ? line : gap);
+    const QPainterPath device = painter_->transform().map(path);
+    painter_->save();
+    painter_->resetTransform();
+    painter_->setBrushOrigin(0, 0);
+    painter_->fillPath(device, QBrush(tile));
+    painter_->restore();
+}
+
 void zDisplay::fillRect(const zRect& r) {
-    if (!brush().hollow) fillRect(r, brush().color);
+    if (brush().hollow) return;
+    if (isHatch(brush()) && painter_ && !r.isEmpty()) {
+        QPainterPath path;
+        path.addRect(QRectF(r.left, r.top, r.width(), r.height()));
+        fillHatched(path);
+        return;
+    }
+    fillRect(r, brush().color);
 }
 
 void zDisplay::rectangle(const zRect& r) {
@@ -360,7 +402,12 @@ void zDisplay::polygon(const std::vector<zPoint>& points) {
     if (!painter_ || points.size() < 2) return;
     QPolygon poly;
     for (const zPoint& p : points) poly << QPoint(p.x, p.y);
-    if (!brush().hollow) {
+    if (!brush().hollow && isHatch(brush())) {
+        QPainterPath path;
+        path.addPolygon(QPolygonF(poly));
+        path.closeSubpath();
+        fillHatched(path);
+    } else if (!brush().hollow) {
         painter_->setPen(Qt::NoPen);
         painter_->setBrush(zToQColor(brush().color));
         painter_->drawPolygon(poly);

@@ -33,6 +33,7 @@
 #include "platform/qt/zgeom.h"
 
 class QPainter;
+class QPainterPath;
 class QPaintDevice;
 class zMetafile;
 class zRegion;
@@ -51,7 +52,17 @@ struct zPen {
 struct zBrush {
     bool hollow = false;  // draws nothing
     zColor color = zRGB(255, 255, 255);
+    // 0 solid; 1-6 a hatch: lines in the colour, gaps in the display's
+    // background colour, an 8 x 8 pattern anchored at the device origin
+    // (see zHatchBit).
+    uint8_t hatch = 0;
 };
+
+// Whether device pixel (x, y) lies on a line of hatch 1 (lines rising to
+// the right), 2 (falling to the right), 3 (horizontal and vertical cross),
+// 4 (diagonal cross), 5 (horizontal lines) or 6 (vertical lines); true for
+// any other hatch (solid).
+bool zHatchBit(int hatch, int x, int y);
 
 enum class zDisplayKind { Window, Bitmap, Printer, Pdf, Measure, Record };
 
@@ -164,6 +175,8 @@ protected:
 private:
     void drawGlyphs(int x, int y, std::string_view text, int cell);
     void strokeLine(int x0, int y0, int x1, int y1);
+    // Fills a path (logical coordinates) with the hatch of the brush.
+    void fillHatched(const QPainterPath& path);
 
     zColor textColor_ = zRGB(0, 0, 0);
     zColor backColor_ = zRGB(255, 255, 255);

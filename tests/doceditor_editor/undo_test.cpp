@@ -9,11 +9,14 @@
 #include <string>
 #include <vector>
 
+#include "compiler/qcompile.h"
 #include "doceditor/editor/qdocopcodes.h"
 #include "doceditor/editor/qdocundoops.h"
 #include "docedit_fixture.h"
 #include "docmodel/qparaformat.h"
 #include "foundation/qmemory.h"
+#include "interp/qalloc.h"
+#include "interp/qexmodule.h"
 #include "tests/docmodel_objects/boxobject.h"
 
 namespace {
@@ -237,6 +240,30 @@ TEST_F(UndoTest, ObjectRecords) {
     ed->recordObjectSettings(box, before, after);
     EXPECT_EQ(int(newest()->code), UNDO_OBJECT_SETTINGS + 6);
     EXPECT_EQ(int(newest()->count), 9 + 2 + 1);
+}
+
+// Undoing a view's settings binds the names they hold in the running
+// program's module, as the dialog that made them did.
+TEST_F(UndoTest, ObjectSettingsAreBoundInTheProgramsModule) {
+    auto* b = new qBoxObject(&ed->docInfo, 20, 10);
+    const int box = ed->objectTable.add(b);
+    ASSERT_GE(box, 0);
+    qProc proc(nullptr);
+    proc.exModule = qNew<qExModule>(nullptr);
+    ed->mainProc = &proc;
+    step([&] {
+        qTape before(16), after(16);
+        before.writeByte(1).writeByte(2);
+        after.writeByte(3);
+        ed->recordObjectSettings(box, before, after);
+    });
+    ASSERT_EQ(ed->undo(0), 1);
+    EXPECT_EQ(b->settingsLength, 2);
+    EXPECT_EQ(b->settingsModule, proc.exModule);
+    ASSERT_EQ(ed->redo(0), 1);
+    EXPECT_EQ(b->settingsLength, 1);
+    EXPECT_EQ(b->settingsModule, proc.exModule);
+    ed->mainProc = nullptr;
 }
 
 TEST_F(UndoTest, RecordsThatOnlyQueueWork) {

@@ -34,12 +34,17 @@ public:
     static inline char letter = 'G';
     int paints = 0;
     int bound = 0;
+    int settingsLength = -1;                // of the last settings block applied
+    qExModule* settingsModule = nullptr;    // the module it was bound in
     std::string usedVariable;  // "function:name" or ":name"
 
     char kindLetter() override { return letter; }
     void kindName(std::string& out) override { out += "Box"; }
     int editInDialog(zWindow*, qTape&, qTape&, qExModule*, int) override { return 0; }
-    void loadSettings(const uint8_t*, int, qExModule*) override {}
+    void loadSettings(const uint8_t*, int length, qExModule* module) override {
+        settingsLength = length;
+        settingsModule = module;
+    }
     int isViewer() override { return !usedVariable.empty(); }
     void bindVariables(qExModule*) override { ++bound; }
     int usesVariable(const char* function, const char* name) override {
