@@ -17,6 +17,7 @@
 #include "foundation/qnumtext.h"
 #include "interp/qalloc.h"
 #include "interp/qvar.h"
+#include "objects/window/qlabeldraw.h"
 #include "objects/window/qnumberdraw.h"
 #include "platform/qt/zdisplay.h"
 #include "views/qticktext.h"
@@ -227,6 +228,46 @@ TEST(GraphLayout, OutsideLegendOnTheRight) {
         EXPECT_EQ(g.layout.innerFrameRect.right, c.areaRight) << c.offset;
         EXPECT_EQ(g.layout.legendRect, (zRect{c.legendLeft, 1 + 4, c.legendLeft + 60, 1 + 4 + 20})) << c.offset;
         EXPECT_EQ(g.layout.innerFrameRect.top, 9) << c.offset;
+    }
+}
+
+TEST(GraphLayout, TitlesTakeTheirRoom) {
+    LayoutDoc d;
+    const qObjectFont font = qGraphTextFont{1, 0, 10, 0}.objectFont();
+    auto depth = [&](const char* t, int angle) {
+        const qLabelBox b = measureLabelText(d.info, font, angle, t);
+        return b.bottom - b.top;
+    };
+    auto along = [&](const char* t) {
+        const qLabelBox b = measureLabelText(d.info, font, 0, t);
+        return b.right - b.left;
+    };
+    struct Case {
+        const char* what;
+        uint8_t flags;
+        const char *left, *bottom, *right, *top;
+        zRect want;
+    } cases[] = {
+        {"all off", 0, "L", "B", "R", "T", {9, 9, 275, 180}},
+        {"upright left, bottom", 0x03, "Left", "Bottom", "", "",
+         {9 + depth("Left", 900) + 8, 9, 275, 180 - depth("Bottom", 0) - 8}},
+        {"left across", 0x11, "Left", "", "", "", {9 + along("Left") + 8, 9, 275, 180}},
+        {"right and top", 0x0C, "", "", "Right", "Top",
+         {9, 9 + depth("Top", 0) + 8, 275 - depth("Right", 2700) - 8, 180}},
+        {"shown but empty", 0x0F, "", "", "", "", {9, 9, 275, 180}},
+    };
+    for (const Case& c : cases) {
+        qGraph g(&d.info, 1);
+        fixture(g);
+        g.titles.flags = c.flags;
+        g.titles.left = c.left;
+        g.titles.bottom = c.bottom;
+        g.titles.right = c.right;
+        g.titles.top = c.top;
+        g.layoutFrame({0, 0, 284, 189});
+        g.layoutTitlesAndLegend();
+        EXPECT_EQ(g.layout.innerFrameRect, (zRect{9, 9, 275, 180})) << c.what;
+        EXPECT_EQ(g.layout.titleAreaRect, c.want) << c.what;
     }
 }
 

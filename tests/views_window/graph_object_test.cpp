@@ -280,6 +280,18 @@ TEST(GraphObject, PixelExtents) {
     EXPECT_EQ(g.screenHeight, 189);
 }
 
+TEST(GraphObject, StoredFormsNotYetBuiltAreRefusedWhole) {
+    GraphDoc d;
+    qGraph g(&d.info, 1);
+    qTape out;
+    g.writeToTape(out);
+    EXPECT_TRUE(out.failed());
+    qTape in;
+    in.writeByte(0);
+    g.readFromTape(in);
+    EXPECT_TRUE(in.failed());
+}
+
 TEST(GraphObject, PictureNotYetDrawnWritesTheFailureText) {
     GraphDoc d;
     qGraph g(&d.info, 1);

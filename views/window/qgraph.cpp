@@ -11,6 +11,7 @@
 #include "docmodel/qcolortable.h"
 #include "docmodel/qdocinfo.h"
 #include "docmodel/qrtfout.h"
+#include "foundation/qstream.h"
 #include "interp/qvar.h"
 #include "values/qdata.h"
 #include "views/qgraphlinestyle.h"
@@ -263,5 +264,11 @@ int qGraph::writeRtf(qRtfOut& out) {
     out.write("CANNOT DRAW GRAPH");
     return out.good();
 }
+
+int qGraph::read(qFileStream&) { return 0; }
+int qGraph::write(qFileStream&) { return 0; }
+int qGraph::writeFrozen(qFileStream&) { return 0; }
+void qGraph::readFromTape(qTape& tape) { tape.error = 1; }
+void qGraph::writeToTape(qTape& tape) { tape.error = 1; }
 
 void registerViewKinds() { registerObjectKind<qGraph>('G'); }

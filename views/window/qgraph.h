@@ -111,14 +111,21 @@ public:
     void markUsedFontsAndColors() override;
     void remapFonts(const qFontTable& from, qFontTable& document) override;
     void remapColors(const qColorTable& from, qColorTable& document) override;
-    // Not built yet: the dialog, painting, settings records and RTF of a
-    // graph belong with its editing and storage; until then the graph
-    // refuses the dialog, paints nothing and writes no picture.
+    // Not built yet: the dialog, painting, settings records, stored forms
+    // and RTF of a graph belong with its editing and storage. Until then
+    // the graph refuses the dialog, paints nothing, writes no picture, and
+    // reading or writing its stored forms fails (a stored graph is then
+    // refused whole, as an unknown kind was, never read out of step).
     int editInDialog(zWindow* parent, qTape& before, qTape& after, qExModule* module, int standalone) override;
     void paint(int x, int bottom, int widthPx, int heightPx, int descent, const qDrawTarget& target,
                int equationNumber) override;
     void loadSettings(const uint8_t* bytes, int length, qExModule* module) override;
     int writeRtf(qRtfOut& out) override;
+    int read(qFileStream& stream) override;
+    int write(qFileStream& stream) override;
+    int writeFrozen(qFileStream& stream) override;
+    void readFromTape(qTape& tape) override;
+    void writeToTape(qTape& tape) override;
 
     uint8_t graphFlags = 0;
     int traceCount = 0;
