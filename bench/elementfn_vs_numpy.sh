@@ -12,7 +12,9 @@
 # made, so that start-up and set-up stay out. The scalar loop is timed as a
 # whole process with a set-up run (the same program on n = 1) taken off.
 # numpy's element functions run on one thread whatever its BLAS (named in
-# the header with its thread count); Tavoret's on its default threads.
+# the header with its thread count); Tavoret's on large arrays on its
+# default threads (one per core), and once a round with --threads=1 (the
+# "1 thread" column). The ratio is Tavoret's default against numpy.
 # A missing Lua or numpy shows "-" in its column (bench/speed_vs_peers.sh
 # installs them).
 #
@@ -158,6 +160,7 @@ while [ "$r" -lt "$rounds" ]; do
     if [ -s "$tmp/targets" ]; then
         "$tavrun" "$tmp/el.tav" >> "$tmp/a.tav" 2> "$tmp/a.tav.err" ||
             { echo "tavrun: the array program failed" >&2; head -3 "$tmp/a.tav.err" >&2; }
+        "$tavrun" --threads=1 "$tmp/el.tav" >> "$tmp/a.tav1" 2> /dev/null || true
         [ "$numpy" = no ] || "$py" "$tmp/el.py" >> "$tmp/a.np" 2> /dev/null || true
     fi
     if [ "$sinloop" = yes ]; then
@@ -181,19 +184,20 @@ echo "machine: $(nproc) cores, load $(cut -d' ' -f1-3 /proc/loadavg) at the end;
 if [ "$numpy" = yes ]; then
     echo "numpy $("$py" -c 'import numpy; print(numpy.__version__)'): BLAS $(awk '$1 == "blas" { print $2; exit }' "$tmp/a.np" 2>/dev/null) with $(awk '$1 == "blas" { print $3; exit }' "$tmp/a.np" 2>/dev/null) threads (its element functions run on one)"
 fi
-printf '\n%-18s %11s  %-8s %11s  %8s  %s\n' operation "tavrun s" peer "peer s" ratio target
+printf '\n%-18s %11s %9s  %-8s %11s  %8s  %s\n' operation "tavrun s" "1 thread" peer "peer s" ratio target
 while read -r key target; do
-    t=$(arr "$key" tav); p=$(arr "$key" np)
-    echo "$key ${t:--} numpy ${p:--} $target"
+    t=$(arr "$key" tav); t1=$(arr "$key" tav1); p=$(arr "$key" np)
+    echo "$key ${t:--} numpy ${p:--} $target ${t1:--}"
 done < "$tmp/targets" > "$tmp/rows"
 if [ "$sinloop" = yes ]; then
     l=-
     [ -z "$lua" ] || l=$(compute lua_sin)
-    echo "s=s+SIN(i*0.001) $(compute tav_sin) lua5.4 $l 2.5" >> "$tmp/rows"
+    echo "s=s+SIN(i*0.001) $(compute tav_sin) lua5.4 $l 2.5 -" >> "$tmp/rows"
 fi
-awk 'NF == 5 {
+awk 'NF == 6 {
     t = ($2 == "-") ? "fail" : sprintf("%.4f", $2)
+    t1 = ($6 == "-") ? "-" : sprintf("%.4f", $6)
     p = ($4 == "-") ? "-" : sprintf("%.4f", $4)
     ratio = (t == "fail" || p == "-" || $4 + 0 <= 0) ? "-" : sprintf("%.2f", $2 / $4)
-    printf "%-18s %11s  %-8s %11s  %8s  <= %s\n", $1, t, $3, p, ratio, $5
+    printf "%-18s %11s %9s  %-8s %11s  %8s  <= %s\n", $1, t, t1, $3, p, ratio, $5
 }' "$tmp/rows"
