@@ -372,38 +372,48 @@ bool factorPanel(long double* const* lu, long double* vv, int* pivot, int n, int
 }
 
 // The update right of a panel in two passes over blocks of column pairs.
-// First each block's rows of U are solved and packed; a block whose U does
-// not split is marked for the plain loops. Then the trailing matrix, cut
-// into blocks of rows as well as of columns, takes each block's products
-// while the packed block stays in the second-level cache, every row pair of
-// a task passing over it. Every element is updated by one task alone, with
-// the arithmetic of one thread, so the tasks may run on any thread in any
-// order; cutting the rows too keeps every core busy when few column blocks
-// remain, as they do near the end of the matrix and inside a panel.
+// First the rows of U are solved and packed, a narrow block of pairs a task
+// (the solve is short, and narrow blocks let every core take part in it); a
+// block whose U does not split is marked for the plain loops. Then the
+// trailing matrix, cut into blocks of rows as well as of wider blocks of
+// columns, takes the products while the packed block stays in the
+// second-level cache, every row pair of a task passing over it. Every
+// element is updated by one task alone, with the arithmetic of one thread,
+// so the tasks may run on any thread in any order; cutting the rows too
+// keeps every core busy when few column blocks remain, as they do near the
+// end of the matrix and inside a panel.
+const int kSolvePairs = 8;  // column pairs per task of the solve
+static_assert(kTilePairs % kSolvePairs == 0, "a column block is whole solve blocks");
+
 struct RightBlocks {
     long double* const* lu;
     int n, j0, j1;
     PackedPanel pp;
-    unsigned char* plain;  // per column block: its U did not split
+    unsigned char* plain;  // per solve block: its U did not split
     int colBlocks;
     int rowBlock;          // rows per task of the second pass, even
     int rowBlocks;
-    int blockEnd(int cb) const { return std::min(pp.pairs, (cb + 1) * kTilePairs); }
-    void solve(int cb) const {
+    int solveBlocks() const { return (pp.pairs + kSolvePairs - 1) / kSolvePairs; }
+    void solve(int sb) const {
         PackedPanel own = pp;
-        plain[cb] = !solveURows(lu, j0, j1, own, cb * kTilePairs, blockEnd(cb));
+        plain[sb] = !solveURows(lu, j0, j1, own, sb * kSolvePairs, std::min(pp.pairs, (sb + 1) * kSolvePairs));
     }
     void update(int task) const {
         const int cb = task % colBlocks, rb = task / colBlocks;
-        const int qb = cb * kTilePairs, qe = blockEnd(cb);
+        const int sb0 = cb * (kTilePairs / kSolvePairs);
+        const int sb1 = std::min(solveBlocks(), sb0 + kTilePairs / kSolvePairs);
         const int r0 = j1 + rb * rowBlock, r1 = std::min(n, r0 + rowBlock);
-        if (plain[cb]) {
-            trailingUpdate(lu, r1, j0, j1, r0, j1 + 2 * qb, j1 + 2 * qe);
-            return;
-        }
         int i = r0;
-        for (; i + 2 <= r1; i += 2) tileRows(lu, i, i + 2, j0, j1, pp, qb, qe);
-        if (i < r1) tileRows(lu, i, i + 1, j0, j1, pp, qb, qe);
+        for (; i < r1; i += 2) {
+            const int ie = std::min(r1, i + 2);
+            for (int sb = sb0; sb < sb1; ++sb)
+                if (!plain[sb])
+                    tileRows(lu, i, ie, j0, j1, pp, sb * kSolvePairs, std::min(pp.pairs, (sb + 1) * kSolvePairs));
+        }
+        for (int sb = sb0; sb < sb1; ++sb)
+            if (plain[sb])
+                trailingUpdate(lu, r1, j0, j1, r0, j1 + 2 * sb * kSolvePairs,
+                               j1 + 2 * std::min(pp.pairs, (sb + 1) * kSolvePairs));
     }
 };
 
@@ -428,7 +438,7 @@ bool updateRight(long double* const* lu, int n, int j0, int j1, int ce, double* 
     auto stop = [] { return qWorkPollStop(); };
     auto solve = [&blocks](int task, int) { blocks.solve(task); };
     auto update = [&blocks](int task, int) { blocks.update(task); };
-    if (!qRunTasks(colBlocks, solve, stop, threads)) return false;
+    if (!qRunTasks(blocks.solveBlocks(), solve, stop, threads)) return false;
     if (!qRunTasks(colBlocks * rowBlocks, update, stop, threads)) return false;
     if ((ce - j1) % 2 != 0) {
         solveURowsPlain(lu, j0, j1, ce - 1);
@@ -445,7 +455,7 @@ LuStatus luCore(const double* const* a, long double* const* lu, int* pivot, int 
     Block<unsigned char> plain;
     if (!vv.allocate(n) || !colPack.allocate(packStride(kSubPanel)) ||
         (n > kSubPanel && (!pack.allocate(static_cast<long>(n / 2) * packStride(kPanel)) ||
-                           !plain.allocate(n / (2 * kTilePairs) + 1))))
+                           !plain.allocate(n / (2 * kSolvePairs) + 1))))
         return LuStatus::noMemory;
     for (int i = 0; i < n; ++i) {
         // The largest magnitude is the same in double as in extended.
