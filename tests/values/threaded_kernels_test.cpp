@@ -163,8 +163,12 @@ TEST(ThreadedKernels, SolveInverseDeterminantEqualOneThread) {
             EXPECT_TRUE(sameBlocks(many.solution.data(), one.solution.data(), n));
             EXPECT_TRUE(sameBlocks(many.inverse.data(), one.inverse.data(), many.inverse.size()));
             EXPECT_TRUE(sameBits(many.det, one.det));
-            if (kind == 0) EXPECT_EQ(one.solveErr, 0);
-            if (kind == 1) EXPECT_EQ(one.solveErr, RTE_SINGULAR_MATRIX);
+            if (kind == 0) {
+                EXPECT_EQ(one.solveErr, 0);
+            }
+            if (kind == 1) {
+                EXPECT_EQ(one.solveErr, RTE_SINGULAR_MATRIX);
+            }
         }
     }
 }
@@ -214,9 +218,18 @@ TEST(ThreadedKernels, ElementWiseArithmeticOfLargeArraysEqualsOneThread) {
 // raise flags (poles, domain errors, overflows, NaN, subnormals) sit in one
 // stretch only, inside the domains of nearly every function elsewhere, so
 // that their flags come from whichever thread takes that stretch.
-TEST(ThreadedKernels, ElementFunctionsOfLargeArraysEqualOneThread) {
+using ElemFrom = void (qRealArray::*)(const qData&, qDims);
+using ElemInPlace = void (qRealArray::*)(qDims);
+struct ElemFn {
+    const char* name;
+    ElemFrom from;
+    ElemInPlace inPlace;
+};
+#define TAV_FN(f) ElemFn{#f, &qRealArray::f, &qRealArray::f##InPlace}
+
+void expectElementFunctionsEqualOneThread(const std::vector<ElemFn>& fns, std::uint64_t seed) {
     const uint32_t n = 1000003;  // above the threaded size, not a whole number of pieces
-    std::mt19937_64 g(4701);
+    std::mt19937_64 g(seed);
     std::uniform_real_distribution<double> u(0.05, 0.95);
     std::uniform_int_distribution<int> pick(0, 11);
     const double odd[] = {0.0,  -0.0, 1.0,   -1.0,   1e308, -1e308, 710.0, -746.0,
@@ -224,22 +237,8 @@ TEST(ThreadedKernels, ElementFunctionsOfLargeArraysEqualOneThread) {
                           std::numeric_limits<double>::quiet_NaN()};
     std::vector<double> xs(n);
     for (uint32_t i = 0; i < n; ++i) xs[i] = i >= 700000 && i < 700200 ? odd[pick(g)] : u(g);
-    using From = void (qRealArray::*)(const qData&, qDims);
-    using InPlace = void (qRealArray::*)(qDims);
-    struct Fn {
-        const char* name;
-        From from;
-        InPlace inPlace;
-    };
-#define TAV_FN(f) {#f, &qRealArray::f, &qRealArray::f##InPlace}
-    const Fn fns[] = {TAV_FN(sqrt), TAV_FN(ln),    TAV_FN(log10), TAV_FN(exp),   TAV_FN(sin),   TAV_FN(cos),
-                      TAV_FN(tan),  TAV_FN(cot),   TAV_FN(sec),   TAV_FN(csc),   TAV_FN(asin),  TAV_FN(acos),
-                      TAV_FN(atan), TAV_FN(acot),  TAV_FN(sinh),  TAV_FN(cosh),  TAV_FN(tanh),  TAV_FN(coth),
-                      TAV_FN(sech), TAV_FN(csch),  TAV_FN(asinh), TAV_FN(acosh), TAV_FN(atanh), TAV_FN(acoth),
-                      TAV_FN(abs),  TAV_FN(sign)};
-#undef TAV_FN
     auto src = realVecFrom(xs);
-    for (std::size_t k = 0; k < std::size(fns); ++k) {
+    for (std::size_t k = 0; k < fns.size(); ++k) {
         // The copying form for even entries, the in-place one for odd ones:
         // both run on the same pieces.
         const bool inPlace = k % 2 == 1;
@@ -263,6 +262,21 @@ TEST(ThreadedKernels, ElementFunctionsOfLargeArraysEqualOneThread) {
     }
     std::feclearexcept(FE_ALL_EXCEPT);
 }
+
+TEST(ThreadedKernels, ElementFunctionsOfLargeArraysEqualOneThread) {
+    expectElementFunctionsEqualOneThread({TAV_FN(sqrt), TAV_FN(ln), TAV_FN(log10), TAV_FN(exp), TAV_FN(sin),
+                                          TAV_FN(cos), TAV_FN(tan), TAV_FN(cot), TAV_FN(sec), TAV_FN(csc),
+                                          TAV_FN(asin), TAV_FN(acos), TAV_FN(atan), TAV_FN(acot), TAV_FN(abs),
+                                          TAV_FN(sign)},
+                                         4701);
+}
+
+TEST(ThreadedKernels, HyperbolicFunctionsOfLargeArraysEqualOneThread) {
+    expectElementFunctionsEqualOneThread({TAV_FN(sinh), TAV_FN(cosh), TAV_FN(tanh), TAV_FN(coth), TAV_FN(sech),
+                                          TAV_FN(csch), TAV_FN(asinh), TAV_FN(acosh), TAV_FN(atanh), TAV_FN(acoth)},
+                                         4702);
+}
+#undef TAV_FN
 
 class AnsweringPoll : public qWorkPoll {
 public:
