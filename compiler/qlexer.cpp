@@ -543,26 +543,37 @@ int nextToken(qParser& p)
 
 namespace {
 
-// The keyword table's rows grouped by first letter, each group in table
-// order, so that a word is compared only with the rows it could match and
-// the first matching row of the table still wins.
+// The keyword table in an open-addressing hash of the upper-case words, the
+// first row of a word winning as in a search of the table in order: every
+// name the lexer reads is looked up here.
 struct KeywordIndex {
-    static constexpr int buckets = 27;  // A..Z and '_'
-    short rows[buckets][32];
-    short count[buckets] = {};
-    // Each row's length, so that most rows of a bucket are passed over
-    // without comparing their text.
+    static constexpr unsigned slots = 1024;  // a power of two, over four times the rows
+    short row[slots];
     unsigned char length[sizeof(keywordTable) / sizeof(keywordTable[0])] = {};
 
-    static int bucketOf(char c) { return c == '_' ? 26 : (c >= 'A' && c <= 'Z') ? c - 'A' : -1; }
+    static unsigned hash(const char* word, int n)
+    {
+        unsigned h = 2166136261u;
+        for (int i = 0; i < n; ++i)
+            h = (h ^ static_cast<unsigned char>(word[i])) * 16777619u;
+        return h;
+    }
 
     KeywordIndex()
     {
+        for (short& r : row)
+            r = -1;
         for (short i = 0; keywordTable[i].token; ++i) {
-            length[i] = static_cast<unsigned char>(std::strlen(keywordTable[i].word));
-            int b = bucketOf(keywordTable[i].word[0]);
-            if (b >= 0 && count[b] < 32)
-                rows[b][count[b]++] = i;
+            const int n = static_cast<int>(std::strlen(keywordTable[i].word));
+            length[i] = static_cast<unsigned char>(n);
+            for (unsigned k = hash(keywordTable[i].word, n) & (slots - 1);; k = (k + 1) & (slots - 1)) {
+                if (row[k] < 0) {
+                    row[k] = i;
+                    break;
+                }
+                if (length[row[k]] == n && std::memcmp(keywordTable[row[k]].word, keywordTable[i].word, n) == 0)
+                    break;  // a later row of the same word is never found
+            }
         }
     }
 };
@@ -582,20 +593,27 @@ bool isPointerKeyword(const char* word)
 int lookupKeyword(const char* word)
 {
     static const KeywordIndex index;
+    // The first 13 characters count, in upper case (the C locale's: only
+    // a to z change).
     char upper[keywordLength + 1];
     int n = 0;
-    for (; n < keywordLength && word[n]; ++n)
-        upper[n] = static_cast<char>(std::toupper(static_cast<unsigned char>(word[n])));
-    upper[n] = '\0';
-    int b = KeywordIndex::bucketOf(upper[0]);
-    if (b < 0)
+    unsigned h = 2166136261u;
+    for (; n < keywordLength && word[n]; ++n) {
+        unsigned char c = static_cast<unsigned char>(word[n]);
+        if (c >= 'a' && c <= 'z')
+            c = static_cast<unsigned char>(c - 'a' + 'A');
+        upper[n] = static_cast<char>(c);
+        h = (h ^ c) * 16777619u;
+    }
+    if (n == 0)
         return TOK_NAME;
-    for (int k = 0; k < index.count[b]; ++k) {
-        const int r = index.rows[b][k];
+    for (unsigned k = h & (KeywordIndex::slots - 1);; k = (k + 1) & (KeywordIndex::slots - 1)) {
+        const int r = index.row[k];
+        if (r < 0)
+            return TOK_NAME;
         if (index.length[r] == n && std::memcmp(keywordTable[r].word, upper, static_cast<std::size_t>(n)) == 0)
             return keywordTable[r].token;
     }
-    return TOK_NAME;
 }
 
 const char* tokenName(qParser& p, int token)
