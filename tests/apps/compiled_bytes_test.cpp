@@ -1,10 +1,10 @@
 // The compiler's output kept byte for byte: every example module and a
 // series of generated modules (fixed seed) are compiled, their executable
-// module written as an executable carries it, and a digest of those bytes
-// and of the compile messages compared with the digests committed below.
-// Speed work on the lexer, the symbol tables and the emitters must leave
-// every digest as it is; a change of the code on purpose updates the table
-// (TAV_PRINT_DIGESTS=1 prints the new one).
+// module written as a program file carries it (every function's code), and
+// a digest of those bytes and of the compile messages compared with the
+// digests committed below. Speed work on the lexer, the symbol tables and
+// the emitters must leave every digest as it is; a change of the code on
+// purpose updates the table (TAV_PRINT_DIGESTS=1 prints the new one).
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -60,7 +60,7 @@ std::string compiledDigest(qCharSource& source, bool subModule, std::string& fai
                                   ("tav_compiled_bytes_" + std::to_string(getpid()) + ".bin")).string();
         {
             qFileStream out(path, 'w');
-            if (!out.good() || !proc.exModule->writeModule(out, true))
+            if (!out.good() || !proc.exModule->writeModule(out, false))
                 failure = "cannot write the module";
             out.close();
         }
@@ -205,26 +205,26 @@ struct Expected {
 
 // Produced by the compiler before its speed work; see the file's head.
 const Expected kExpected[] = {
-    {"arrays.tvm", "8d59bfdfbea67d1f"},
-    {"builtins.tvm", "91d1db4a320ba24b"},
-    {"control.tvm", "079d1cefc9dfaae3"},
-    {"files.tvm", "a5522c4a71d25660"},
-    {"functions.tvm", "2380f078dead7677"},
-    {"greeting.tvm", "0bd133aa7839c9e9"},
-    {"numerics.tvm", "a6ea418143282062"},
-    {"words.tvm", "a8b51058c790d437"},
-    {"modules/main.tvm", "e7d1dd8812714321"},
-    {"modules/shapes.tvm", "c847aac4025fe396"},
-    {"integrator/integrator.tvm", "66719a2762bc5582"},
-    {"generated 1", "f59659728b55063a"},
-    {"generated 2", "736f14aaeb60dec1"},
-    {"generated 3", "714aec117cfb6dda"},
-    {"generated 4", "2477df1ab06b08d8"},
-    {"generated 5", "26e322ad80d3b505"},
-    {"generated 6", "090deb94dc88b72f"},
+    {"arrays.tvm", "3849757d9d168aff"},
+    {"builtins.tvm", "d4058496c6ff8f13"},
+    {"control.tvm", "e05b6e260d7334cf"},
+    {"files.tvm", "cfc18e3e645cf327"},
+    {"functions.tvm", "60caebb29137bdee"},
+    {"greeting.tvm", "dda4b72a4c963c75"},
+    {"numerics.tvm", "04d40d5e8eb5ebe0"},
+    {"words.tvm", "837ac8a23179454c"},
+    {"modules/main.tvm", "fc8bb4667e2181dd"},
+    {"modules/shapes.tvm", "12ad149e30917823"},
+    {"integrator/integrator.tvm", "26d137bc55df24f1"},
+    {"generated 1", "91bcda8c77f85c1c"},
+    {"generated 2", "78cb1f7d9d162e52"},
+    {"generated 3", "34851c29635f4906"},
+    {"generated 4", "a120596db5900ec1"},
+    {"generated 5", "577c748d4e90a9b8"},
+    {"generated 6", "ca7c155e3a23a71f"},
     {"generated errors 1", "ab68b181f72b2367"},
     {"generated errors 2", "b34b85852888e5ec"},
-    {"benchmark units", "02705cc31a5153da"},
+    {"benchmark units", "76da0ac42f8382aa"},
 };
 
 std::string digestOf(const std::string& name, std::string& failure)
