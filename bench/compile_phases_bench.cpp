@@ -10,12 +10,13 @@
 //   messages  the compile messages written out as tavrun writes them
 //   build     the executable module made from the compiler's tables
 //   write     the executable module written as a program file carries it
-// The best of ROUNDS (default 5) runs of every step counts; the table gives
+// Times are processor time of the process (milliseconds); the best of
+// ROUNDS (default 5) runs of every step counts; the table gives
 // each step's milliseconds and its share of the whole.
 //
 // usage: compile_phases_bench [rounds] [module.tvm ...]
 #include <algorithm>
-#include <chrono>
+#include <ctime>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -35,9 +36,19 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+// Processor time of the process, not wall time: on a busy machine the
+// waits for a core would otherwise swamp the steps' own differences.
+struct Clock {
+    using time_point = double;
+    static double now()
+    {
+        timespec t{};
+        clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+        return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) * 1e-6;
+    }
+};
 
-double since(Clock::time_point t0) { return std::chrono::duration<double, std::milli>(Clock::now() - t0).count(); }
+double since(Clock::time_point t0) { return Clock::now() - t0; }
 
 // One module of n lines in the shape of bench/compile_lines.awk (lang=tav).
 std::string awkModule(int n)

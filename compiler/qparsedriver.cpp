@@ -35,6 +35,17 @@ int exceptionAction(int state, int token)
     return exceptionTable[i + 1];
 }
 
+// Copies a parse value field by field. The rule actions and the lexer set
+// the fields one at a time; a copy as one 16-byte block right after reads
+// them through a load that the processor cannot forward from those smaller
+// stores, and stalls on every push and reduction.
+inline void copyValue(qParseValue& to, const qParseValue& from)
+{
+    to.value = from.value;
+    to.id = from.id;
+    to.symbol = from.symbol;
+}
+
 int readToken(qParser& p)
 {
     int t = nextToken(p);
@@ -59,7 +70,7 @@ int parseProgram(qParser& p)
             return 1;
         }
         states[top] = static_cast<std::int16_t>(state);
-        values[top] = p.ruleValue;
+        copyValue(values[top], p.ruleValue);
 
         for (;;) {
             // Shift?
@@ -70,7 +81,7 @@ int parseProgram(qParser& p)
                 n += p.lookahead;
                 if (n >= 0 && n < actionTableSize && stateSymbol[actionTable[n]] == p.lookahead) {
                     p.lookahead = -1;
-                    p.ruleValue = p.tokenValue;
+                    copyValue(p.ruleValue, p.tokenValue);
                     state = actionTable[n];
                     if (p.recoveryLevel > 0)
                         --p.recoveryLevel;
@@ -91,7 +102,7 @@ int parseProgram(qParser& p)
             if (d > 0) {
                 top -= ruleLength[d];
                 qParseValue* rhs = &values[top + 1];
-                p.ruleValue = *rhs;
+                copyValue(p.ruleValue, *rhs);
                 int lhs = ruleLhs[d];
                 int j = gotoBase[lhs] + states[top] + 1;
                 if (j < actionTableSize && stateSymbol[actionTable[j]] == -lhs)
