@@ -78,8 +78,14 @@ int readChar(qParser& p)
             p.pushbackIndex = p.pushbackCount = 0;
         return c;
     }
-    int c = p.editor->nextSourceChar();
-    return c < 0 ? 0 : c;
+    if (p.sourcePos < p.sourceEnd)
+        return p.sourceBuffer[p.sourcePos++];
+    const int n = p.editor->nextSourceChars(p.sourceBuffer, qParser::sourceBufferSize);
+    if (n <= 0)
+        return 0;
+    p.sourcePos = 1;
+    p.sourceEnd = n;
+    return p.sourceBuffer[0];
 }
 
 // Gives a character back so that it is read next, before anything already
@@ -496,6 +502,7 @@ void resetLexer(qParser& p)
     p.pendingNames.clear();
     // Characters read ahead in an abandoned pass belong to that pass.
     p.pushbackIndex = p.pushbackCount = 0;
+    p.sourcePos = p.sourceEnd = 0;
     p.editor->rewindSource();
     advance(p);
 }

@@ -78,6 +78,11 @@ public:
     int pushback[10] = {};
     int pushbackIndex = 0;
     int pushbackCount = 0;
+    // Characters read from the source ahead of the lexer.
+    static constexpr int sourceBufferSize = 256;
+    unsigned char sourceBuffer[sourceBufferSize] = {};
+    int sourcePos = 0;
+    int sourceEnd = 0;
     int current = 0;
     int lastToken = 0;
     int tokenLine = 1;
