@@ -192,6 +192,10 @@ void reportSyntaxError(qParser& parser, int token);
 // accepted (possibly after recovered syntax errors), 1 when parsing was
 // abandoned.
 int parseProgram(qParser& parser);
+// The action of a state whose default action says "consult the exception
+// table" for a look-ahead token: > 0 reduce by that rule, 0 syntax error,
+// -1 accept; 0 for a state the table does not list.
+int exceptionAction(int state, int token);
 
 // The action of a rule, run on each reduction. rhs points at the value of the
 // rule's first right-hand symbol ($1 is rhs[0], $0 is rhs[-1]); the result is
