@@ -150,8 +150,14 @@ Phases runOnce(const std::vector<std::string>& bytes, const std::string& scratch
             for (int k = 0; k < passes; ++k) {
                 t0 = Clock::now();
                 resetLexer(lexer);
-                while (nextToken(lexer) > 0)
-                    lexer.pendingNames.clear();  // what the rule actions do with the names
+                while (nextToken(lexer) > 0) {
+                    // What the rule actions do with a name: take it out of
+                    // the pending names, then keep or free it.
+                    if (qSymbol* s = lexer.pendingNames.head) {
+                        lexer.pendingNames.remove(s);
+                        qSymbol::destroy(s);
+                    }
+                }
                 lex += since(t0);
             }
         }

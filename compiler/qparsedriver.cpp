@@ -93,17 +93,6 @@ int exceptionAction(int state, int token)
 
 namespace {
 
-// Copies a parse value field by field. The rule actions and the lexer set
-// the fields one at a time; a copy as one 16-byte block right after reads
-// them through a load that the processor cannot forward from those smaller
-// stores, and stalls on every push and reduction.
-inline void copyValue(qParseValue& to, const qParseValue& from)
-{
-    to.value = from.value;
-    to.id = from.id;
-    to.symbol = from.symbol;
-}
-
 int readToken(qParser& p)
 {
     int t = nextToken(p);
@@ -128,7 +117,7 @@ int parseProgram(qParser& p)
             return 1;
         }
         states[top] = static_cast<std::int16_t>(state);
-        copyValue(values[top], p.ruleValue);
+        copyParseValue(values[top], p.ruleValue);
 
         for (;;) {
             // Shift?
@@ -139,7 +128,7 @@ int parseProgram(qParser& p)
                 n += p.lookahead;
                 if (n >= 0 && n < actionTableSize && stateSymbol[actionTable[n]] == p.lookahead) {
                     p.lookahead = -1;
-                    copyValue(p.ruleValue, p.tokenValue);
+                    copyParseValue(p.ruleValue, p.tokenValue);
                     state = actionTable[n];
                     if (p.recoveryLevel > 0)
                         --p.recoveryLevel;
@@ -160,7 +149,7 @@ int parseProgram(qParser& p)
             if (d > 0) {
                 top -= ruleLength[d];
                 qParseValue* rhs = &values[top + 1];
-                copyValue(p.ruleValue, *rhs);
+                copyParseValue(p.ruleValue, *rhs);
                 int lhs = ruleLhs[d];
                 int j = gotoBase[lhs] + states[top] + 1;
                 if (j < actionTableSize && stateSymbol[actionTable[j]] == -lhs)

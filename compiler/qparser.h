@@ -39,6 +39,17 @@ struct qParseValue {
 };
 static_assert(sizeof(qExprInfo) == sizeof(std::int32_t));
 
+// Copies a parse value field by field. The rule actions and the lexer set
+// the fields one at a time; a copy as one 16-byte block right after reads
+// them through a load that the processor cannot forward from those smaller
+// stores, and stalls on every push and reduction of the parse driver.
+inline void copyParseValue(qParseValue& to, const qParseValue& from)
+{
+    to.value = from.value;
+    to.id = from.id;
+    to.symbol = from.symbol;
+}
+
 // Sizes of the parse stacks and the token text.
 constexpr int parseStackSize = 1056;
 constexpr int parseStackLimit = 1025;  // entries the driver may use
