@@ -301,7 +301,7 @@ int scanName(qParser& p, int length, bool parentOwner)
     else if (std::strchr(text, '.'))
         token = TOK_DOTTED_NAME;
 
-    if (token == TOK_NAME && !p.declaringConstant) {
+    if (token == TOK_NAME && !p.declaringConstant && p.namedConstants.head) {
         if (qSymbol* constant = p.namedConstants.find(text)) {
             if (constant->typeKind == 3)
                 return constant->id ? TOK_TRUE : TOK_FALSE;
