@@ -7,6 +7,9 @@
 # full run. Then the share of each compile phase, from
 # compile_phases_bench on the same four modules, when it is built.
 #
+# BEFORE=path/to/another/tavrun times that one too, in the same rounds (a
+# build of an earlier version, to show what a change gained).
+#
 # usage: bench/compile_vs_luac.sh [release build dir]   (default build/release)
 set -eu
 here=$(cd "$(dirname "$0")/.." && pwd)
@@ -50,6 +53,7 @@ while [ "$r" -lt "$rounds" ]; do
     for s in full head; do
         time1 "$tmp/t.$s.tav" "$tavrun" "$tmp/$s.1.tav" "$tmp/$s.2.tav" "$tmp/$s.3.tav" "$tmp/$s.4.tav"
         time1 "$tmp/t.$s.lua" "$luac" -p "$tmp/$s.lua"
+        [ -z "${BEFORE:-}" ] || time1 "$tmp/t.$s.before" "$BEFORE" "$tmp/$s.1.tav" "$tmp/$s.2.tav" "$tmp/$s.3.tav" "$tmp/$s.4.tav"
     done
 done
 minof() { sort -g "$1" | head -1; }
@@ -58,6 +62,10 @@ lua=$(echo "$(minof "$tmp/t.full.lua") - $(minof "$tmp/t.head.lua")" | bc -l)
 echo "machine: $(nproc) cores, load $(cut -d' ' -f1-3 /proc/loadavg); $rounds rounds, best round, set-up run taken off"
 echo "$tav $lua" | awk '{ printf "%-24s %8s %8s %7s  %s\n", "seconds", "Tavoret", "luac -p", "ratio", "target"
     printf "%-24s %8.3f %8.3f %6.2fx  %s\n", "compile_100000_lines", $1, $2, $1 / $2, "<=2.5x luac" }'
+if [ -n "${BEFORE:-}" ]; then
+    before=$(echo "$(minof "$tmp/t.full.before") - $(minof "$tmp/t.head.before")" | bc -l)
+    echo "$before $lua" | awk '{ printf "%-24s %8.3f %8.3f %6.2fx  %s\n", "  before (BEFORE)", $1, $2, $1 / $2, "" }'
+fi
 
 phases="$build/bench/compile_phases_bench"
 if [ -x "$phases" ]; then
