@@ -69,6 +69,20 @@ bool isNameStart(int c) { return isLetter(c) || c == '_'; }
 bool isNameChar(int c) { return isLetter(c) || isDigit(c) || c == '_'; }
 bool isPrintable(int c) { return c >= 32 && c <= 126; }
 
+// The keyword hash (FNV-1a over the upper-case characters), taken by
+// scanName as it reads a name so that the name is not read again.
+unsigned upperOf(unsigned c) { return c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c; }
+constexpr unsigned keywordHashStart = 2166136261u;
+unsigned keywordHashStep(unsigned h, unsigned c) { return (h ^ upperOf(c)) * 16777619u; }
+
+}  // namespace
+
+// The keyword token of the first n characters of word (n <= 13) whose
+// keyword hash is `hash`, or TOK_NAME.
+int keywordOfHashed(const char* word, int n, unsigned hash);
+
+namespace {
+
 // Next character: the pushback buffer first, then the character source.
 int readChar(qParser& p)
 {
@@ -263,6 +277,9 @@ int scanName(qParser& p, int length, bool parentOwner)
     char* text = p.text;
     bool point = false;
     bool tooLong = false;
+    unsigned hash = keywordHashStart;
+    for (int i = 0; i < length && i < keywordLength; ++i)
+        hash = keywordHashStep(hash, static_cast<unsigned char>(text[i]));
     while (isNameChar(p.current) || (p.current == '.' && !point)) {
         if (length >= maxNameLength) {
             if (!tooLong) {
@@ -275,18 +292,23 @@ int scanName(qParser& p, int length, bool parentOwner)
         }
         if (p.current == '.')
             point = true;
+        if (length < keywordLength)
+            hash = keywordHashStep(hash, static_cast<unsigned>(p.current));
         text[length++] = static_cast<char>(p.current);
         advance(p);
     }
     text[length] = '\0';
+    bool shortened = false;
     if (point && text[length - 1] == '.' && p.current == '.') {
         // a..b: the name ends before the range token
         text[--length] = '\0';
         unreadChar(p, p.current);
         p.current = '.';
         point = false;
+        shortened = true;
     }
-    int keyword = lookupKeyword(text);
+    int keyword = shortened ? lookupKeyword(text)
+                            : keywordOfHashed(text, length < keywordLength ? length : keywordLength, hash);
     if (keyword != TOK_NAME) {
         // PTR and POINTER share UINT's token; the value tells the native
         // type apart (a pointer-sized integer, not a 32-bit one).
@@ -597,30 +619,35 @@ bool isPointerKeyword(const char* word)
     return std::strcmp(upper, "PTR") == 0 || std::strcmp(upper, "POINTER") == 0;
 }
 
-int lookupKeyword(const char* word)
+int keywordOfHashed(const char* word, int n, unsigned hash)
 {
     static const KeywordIndex index;
-    // The first 13 characters count, in upper case (the C locale's: only
-    // a to z change).
-    char upper[keywordLength + 1];
-    int n = 0;
-    unsigned h = 2166136261u;
-    for (; n < keywordLength && word[n]; ++n) {
-        unsigned char c = static_cast<unsigned char>(word[n]);
-        if (c >= 'a' && c <= 'z')
-            c = static_cast<unsigned char>(c - 'a' + 'A');
-        upper[n] = static_cast<char>(c);
-        h = (h ^ c) * 16777619u;
-    }
     if (n == 0)
         return TOK_NAME;
-    for (unsigned k = h & (KeywordIndex::slots - 1);; k = (k + 1) & (KeywordIndex::slots - 1)) {
+    for (unsigned k = hash & (KeywordIndex::slots - 1);; k = (k + 1) & (KeywordIndex::slots - 1)) {
         const int r = index.row[k];
         if (r < 0)
             return TOK_NAME;
-        if (index.length[r] == n && std::memcmp(keywordTable[r].word, upper, static_cast<std::size_t>(n)) == 0)
+        if (index.length[r] != n)
+            continue;
+        const char* w = keywordTable[r].word;
+        int i = 0;
+        while (i < n && static_cast<unsigned char>(w[i]) == upperOf(static_cast<unsigned char>(word[i])))
+            ++i;
+        if (i == n)
             return keywordTable[r].token;
     }
+}
+
+int lookupKeyword(const char* word)
+{
+    // The first 13 characters count, in upper case (the C locale's: only
+    // a to z change).
+    int n = 0;
+    unsigned h = keywordHashStart;
+    for (; n < keywordLength && word[n]; ++n)
+        h = keywordHashStep(h, static_cast<unsigned char>(word[n]));
+    return keywordOfHashed(word, n, h);
 }
 
 const char* tokenName(qParser& p, int token)
