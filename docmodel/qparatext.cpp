@@ -49,7 +49,8 @@ bool isValidParaText(const char* text, int32_t length) {
         } else if (b == PC_DATE) {
             size = 3;
         } else if (isNumberFieldCode(b)) {
-            // "-", "_" or one to five digits.
+            // "-", "_", one to five digits, or "-" and digits (a field whose
+            // caption travels on the clipboard).
             int32_t end = i + 1;
             while (end < length && t.at(end) != 0) ++end;
             const int32_t n = end - i - 1;
@@ -58,8 +59,9 @@ bool isValidParaText(const char* text, int32_t length) {
             if (n == 1 && (first == '-' || first == '_')) {
                 size = 3;
             } else {
-                if (n > 5) return false;
-                for (int32_t k = i + 1; k < end; ++k)
+                const int32_t digitsFrom = first == '-' ? i + 2 : i + 1;
+                if (end - digitsFrom > 5) return false;
+                for (int32_t k = digitsFrom; k < end; ++k)
                     if (t.at(k) < '0' || t.at(k) > '9') return false;
                 size = n + 2;
             }

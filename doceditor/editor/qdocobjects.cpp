@@ -96,6 +96,35 @@ int qDocEditor::insertNumberField(int code) {
     return 1;
 }
 
+int qDocEditor::insertCaption(int code) {
+    const int kind = captionKind(unsigned(code));
+    if (kind < 0 || kind == FK_EQUATION || !insertCommandReady(true)) return 0;
+    closeUndoStep();
+    if (caretInSelection()) deleteSelection();
+    else clearSelection();
+    const int para = caretInfo.caretPara;
+    const int32_t chr = caretInfo.caretChar;
+    const int number = nextCaptionNumber(kind, para, chr);
+    uint8_t b[2];
+    encodeBase223(number, b);
+    const char element[4] = {char(code), char(b[0]), char(b[1]), 0};
+    if (!typeText(element, 4)) return 0;
+    // The captions after it, and the fields that follow them, move up by
+    // one in a pass of their own; Undo takes both back at once.
+    fieldsInfo.clearCounters();
+    fieldsInfo.rangeStartPara = fieldsInfo.rangeEndPara = para;
+    fieldsInfo.rangeStartChar = chr;
+    fieldsInfo.rangeEndChar = caretInfo.caretPara == para ? caretInfo.caretChar : chr + 4;
+    fieldsInfo.present[kind] = 1;
+    fieldsInfo.first[kind] = fieldsInfo.last[kind] = number;
+    fieldsInfo.count[kind] = 1;
+    recordMark(UNDO_CHAIN_FORWARD, 0);
+    closeUndoStep();
+    recordMark(UNDO_CHAIN_BACK, 0);
+    startRenumberingInserted();
+    return 1;
+}
+
 int qDocEditor::insertPageNumber() {
     if (!insertCommandReady(false)) return 0;
     const char field[2] = {char(PC_PAGE_NUMBER), 0};

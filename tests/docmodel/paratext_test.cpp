@@ -90,6 +90,9 @@ TEST(ParaText, ValidTextsFromOutside) {
         {str({15, 0}), false},
         {str({15, '1', '2', '3', '4', '5', '6', 0}), false},
         {str({15, '-', '-', 0}), false},
+        {str({15, '-', '2', 0, 16, '-', '1', '2', '3', '4', '5', 0}), true},  // pending fields
+        {str({15, '-', '1', '2', '3', '4', '5', '6', 0}), false},
+        {str({15, '2', '-', 0}), false},
         {str({6, 'x', 0}), false},                  // codes without meaning
         {str({10}), false},
         {str({31, 0}), false},
