@@ -832,7 +832,10 @@ public:
     void setInches(int state);
     // The ids of mouseCursorId (the system's, and 32650 for our own
     // picture).
-    enum : int32_t { kCursorArrow = 32512, kCursorIBeam = 32513, kCursorOwn = 32650 };
+    enum : int32_t {
+        kCursorArrow = 32512, kCursorIBeam = 32513, kCursorCross = 32515, kCursorSizeNWSE = 32642,
+        kCursorSizeNESW = 32643, kCursorSizeWE = 32644, kCursorSizeNS = 32645, kCursorOwn = 32650
+    };
     // Editing allowed or not: cursor, caret and a selected object's frame
     // follow.
     void setEditable(int state);
@@ -905,6 +908,32 @@ public:
     // Inserts a private record at the caret (own: written by this editor's
     // last Copy or Cut); the pieces inserted.
     int insertClipRecord(const char* bytes, std::size_t length, int own);
+
+    // ---- ending an object resize or zoom (qdocobjectsize.cpp) ----
+    // The frame when the drag began and as dragged, and the rubber band
+    // (client pixels).
+    zRect sizingFrom, sizingRect, zoomBand;
+    // The frame's size when the drag began and the smallest it may take
+    // (pixels), and the object's inner rectangle a rubber band keeps to.
+    int32_t sizingMinWidth = 0, sizingMinHeight = 0;
+    zRect zoomInner;
+    // The sizing zones of a selected object at a client point: the cursor
+    // id and the hit kind (0 none); the cursor alone over the object.
+    int objectHitAt(int x, int y, int& hitKind);
+    // One pointer move of a frame drag or a rubber band.
+    void dragObjectFrame(int x, int y);
+    void dragZoomBand(int x, int y);
+    // Ends a frame drag (or, after a zoom that resized an image, lays the
+    // paragraph out again): the new size recorded, the object selected
+    // again at DOP_SELECT_OBJECT.
+    void finishObjectSizing();
+    // Ends a rubber band: the object zooms to it; a change is recorded.
+    void finishObjectZoom();
+    // DOP_SELECT_OBJECT: the object laid out anew is selected again.
+    void selectPendingObject();
+    // Enter or a double click on the selected object: its own dialog; a
+    // change is recorded as a resize or a settings change.
+    void editSelectedObject();
 
     // ---- fields and captions numbering (qdocnumbering.cpp) ----
     // Walks scanInfo's range: objects, font and colour codes, captions and

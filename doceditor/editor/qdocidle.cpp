@@ -201,6 +201,9 @@ void qDocEditor::runDeferredOp(int code, int first, int second) {
     case DOP_PASTE:
         insertFromClipboard(first);
         break;
+    case DOP_SELECT_OBJECT:
+        selectPendingObject();
+        break;
     case DOP_UNDO:
         undo(0);
         break;

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -119,6 +120,20 @@ protected:
         return {ed.selInfo.selStart->para - base, ed.selInfo.selStart->chr, ed.selInfo.selEnd->para - base,
                 ed.selInfo.selEnd->chr};
     }
+    // The record on the clipboard as a seed of the paste fuzz target (first
+    // byte: the path), under TAV_CLIP_SEEDS=<folder>.
+    static void seed(const std::string& name) {
+        const char* folder = std::getenv("TAV_CLIP_SEEDS");
+        if (!folder) return;
+        const std::string record = zClipboard::privateData(zCF_DOCUMENT);
+        for (char path : {'\0', '\1'}) {
+            std::FILE* f = std::fopen((std::string(folder) + "/" + name + (path ? "-own" : "")).c_str(), "wb");
+            if (!f) return;
+            std::fputc(path, f);
+            std::fwrite(record.data(), 1, record.size(), f);
+            std::fclose(f);
+        }
+    }
     static int undo(qDocEditor& ed) {
         const int r = ed.undoCommand(0);
         settle(ed);
@@ -166,6 +181,7 @@ TEST_F(ClipboardPaneTest, TheRecordOfAFixtureHasTheBytesOfItsLayout) {
     a->copy();
     settle(*a);
     const std::string record = zClipboard::privateData(zCF_DOCUMENT);
+    seed("fixture");
     EXPECT_EQ(hexOf(record), kClipRecordExpectedHex);
     EXPECT_EQ(zClipboard::text(), "bcde\r\nFFigure 1#z");
     // Copy leaves text and selection as they were.
@@ -223,6 +239,7 @@ TEST_F(ClipboardPaneTest, CopyInTwoDocumentsThenPasteRemapsFontsColoursAndOutsid
     select(*b, 0, 0, 0, b->lineLength(b->bodyStart()));
     b->copy();
     settle(*b);
+    seed("codes-fields");
     caretAt(*a, 1, 1);
     a->paste(-1);
     settle(*a);
@@ -241,6 +258,7 @@ TEST_F(ClipboardPaneTest, CutThenPasteGivesBackTheSameObjectsAndASecondPasteCopi
     select(*a, 0, 1, 0, 10);
     a->cut();
     settle(*a);
+    seed("two-objects");
     EXPECT_EQ(bodyTexts(*a)[0], "ac");
     EXPECT_EQ(caret(*a), (std::pair<int, int>{0, 1}));
     EXPECT_EQ(a->objectTable.count, 2);
@@ -313,6 +331,7 @@ TEST_F(ClipboardPaneTest, FiguresPastedBeforeTheFirstCaptionTakeItsNumbers) {
     select(*b, 2, 0, 5, 0);  // figures 3 and 4 with their field paragraph
     b->copy();
     settle(*b);
+    seed("two-figures");
     setBody(*a, fiveFigures());
     countCaptions(*a);
     a->autoUpdateFields = 1;
