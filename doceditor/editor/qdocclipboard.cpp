@@ -22,6 +22,7 @@
 #include "doceditor/editor/qdocundoops.h"
 #include "docmodel/objects/qobject.h"
 #include "docmodel/objects/qobjectlist.h"
+#include "docmodel/qdocrecord.h"
 #include "docmodel/qparaformat.h"
 #include "docmodel/qparaquery.h"
 #include "docmodel/qparasetters.h"
@@ -45,6 +46,18 @@ std::string stampOf(const void* editor, uint32_t serial) {
     char b[80];
     std::snprintf(b, sizeof b, "%ld:%p:%u", long(getpid()), editor, unsigned(serial));
     return b;
+}
+
+// Whether character attributes read from a record hold values an
+// attribute code can carry (its operand is never below 32): indexes and
+// sizes up to inherit, vertical offsets within their range, and every
+// two-bit state of the style byte set.
+bool clipCharAttrValid(const qCharAttr& a) {
+    if (a.fontIndex > CHAR_INHERIT || a.size > CHAR_INHERIT || a.colorIndex > CHAR_INHERIT) return false;
+    if (a.vpos < -111 || a.vpos > VPOS_INHERIT) return false;
+    for (int shift = 0; shift < 8; shift += 2)
+        if (((a.styleBits >> shift) & 3) == 0) return false;
+    return true;
 }
 
 }  // namespace
@@ -338,6 +351,8 @@ int qDocEditor::insertClipRecord(const char* bytes, std::size_t length, int own)
     qCharAttr startAttrs, endAttrs;
     readCharAttrFromTape(startAttrs, tape);
     readCharAttrFromTape(endAttrs, tape);
+    // Attributes no code can carry: no piece can go in.
+    if (!clipCharAttrValid(startAttrs) || !clipCharAttrValid(endAttrs)) tape.error = 1;
     const int oldPara = caretInfo.caretPara;
     const int32_t oldChar = caretInfo.caretChar;
     int para = oldPara;
@@ -359,7 +374,7 @@ int qDocEditor::insertClipRecord(const char* bytes, std::size_t length, int own)
         tape.skip(uint32_t(n));
         const bool complete = n > 0 && text.back() == '\n';
         const int32_t body = complete ? n - 1 : n;
-        if (!isValidParaText(text.data(), body) || !paraAttrInRange(pattrs)) break;
+        if (!isValidParaText(text.data(), body) || !paraAttrInRange(pattrs) || !clipCharAttrValid(pchars)) break;
         if (style >= uint8_t(std::max<int>(docInfo.styleTable.count, 1))) style = 0;
         qCharAttr inForce = position > 0 ? attrsBefore(para, position) : styleCharAttrs(para);
         // The first piece takes the start attributes; a later one begins
