@@ -25,12 +25,15 @@ int32_t qParaText::next(int32_t i) const {
 bool isValidParaText(const char* text, int32_t length) {
     if (length < 0 || (length > 0 && !text)) return false;
     const qParaText t(text, length);
-    // Operand bytes from i + 1 up to the terminator at i + size - 1, none
-    // of them 0.
+    // Operand bytes from i + 1 up to the terminator at i + size - 1, each
+    // 32 or above (numbers are digits + 32, values + 32), so that no
+    // operand reads as a code or a paragraph break; a vertical position
+    // of -112 has the operand 31.
     auto whole = [&](int32_t i, int32_t size) {
         if (i + size > length || t.at(i + size - 1) != 0) return false;
+        const uint8_t least = t.at(i) == PC_VPOS ? 31 : 32;
         for (int32_t k = i + 1; k < i + size - 1; ++k)
-            if (t.at(k) == 0) return false;
+            if (t.at(k) < least) return false;
         return true;
     };
     for (int32_t i = 0; i < length;) {
