@@ -27,13 +27,20 @@ bool isValidParaText(const char* text, int32_t length) {
     const qParaText t(text, length);
     // Operand bytes from i + 1 up to the terminator at i + size - 1, each
     // 32 or above (numbers are digits + 32, values + 32), so that no
-    // operand reads as a code or a paragraph break; a vertical position
-    // of -112 has the operand 31.
+    // operand is a paragraph break; a vertical position of -112 has the
+    // operand 31, and the style byte holds three two-bit states (1 on, 2
+    // off, 3 inherit) in its low six bits, none of them 0.
     auto whole = [&](int32_t i, int32_t size) {
         if (i + size > length || t.at(i + size - 1) != 0) return false;
-        const uint8_t least = t.at(i) == PC_VPOS ? 31 : 32;
-        for (int32_t k = i + 1; k < i + size - 1; ++k)
-            if (t.at(k) < least) return false;
+        const uint8_t code = t.at(i);
+        for (int32_t k = i + 1; k < i + size - 1; ++k) {
+            const uint8_t b = t.at(k);
+            if (code == PC_BIU) {
+                if ((b & 3) == 0 || (b & 12) == 0 || (b & 48) == 0) return false;
+            } else if (b < (code == PC_VPOS ? 31 : 32)) {
+                return false;
+            }
+        }
         return true;
     };
     for (int32_t i = 0; i < length;) {

@@ -50,12 +50,12 @@ std::string stampOf(const void* editor, uint32_t serial) {
 
 // Whether character attributes read from a record hold values an
 // attribute code can carry (its operand is never below 32): indexes and
-// sizes up to inherit, vertical offsets within their range, and every
-// two-bit state of the style byte set.
+// sizes up to inherit, vertical offsets within their range, and the three
+// two-bit states of the style byte set.
 bool clipCharAttrValid(const qCharAttr& a) {
     if (a.fontIndex > CHAR_INHERIT || a.size > CHAR_INHERIT || a.colorIndex > CHAR_INHERIT) return false;
     if (a.vpos < -111 || a.vpos > VPOS_INHERIT) return false;
-    for (int shift = 0; shift < 8; shift += 2)
+    for (int shift = 0; shift < 6; shift += 2)
         if (((a.styleBits >> shift) & 3) == 0) return false;
     return true;
 }

@@ -25,6 +25,10 @@
 namespace {
 
 constexpr int kMaxFieldNumber = 9999;
+// Paragraphs a renumbering step walks at most before it hands the rest to
+// the next idle step: a long stretch without captions or fields must not
+// hold the user's input up either.
+constexpr int kStepParagraphs = 64;
 
 // A field's text between b and its terminating 0: -1 for "_", the number
 // (and pending set) otherwise; -2 for anything else.
@@ -84,10 +88,12 @@ int qDocEditor::nextCaptionNumber(int kind, int para, int32_t chr) {
         qEditLine* rec = lineAt(p);
         if (!rec || !paraSpecOf(*rec)) continue;
         const qParaText t(rec->text, rec->length);
-        // Every operand byte is 32 or above, so a code byte is found by its
-        // value alone.
-        for (int32_t i = (p == para ? std::min(chr, t.length) : t.length) - 1; i >= 0; --i)
-            if (t.at(i) == code) return t.numberAt(i + 1) + 1;
+        // Element by element: a style byte may hold the caption's code.
+        const int32_t end = p == para ? std::min(chr, t.length) : t.length;
+        int found = -1;
+        for (int32_t i = 0; i < end; i = t.next(i))
+            if (t.at(i) == code) found = t.numberAt(i + 1);
+        if (found >= 0) return found + 1;
     }
     return 1;
 }
@@ -328,6 +334,7 @@ void qDocEditor::paragraphRenumbered(int para, int always) {
 void qDocEditor::renumberFields() {
     qFieldsInfo& f = fieldsInfo;
     const int32_t* total = fieldCounters;
+    int walked = 0;
     for (int p = f.cursor; p < lineCount(); ++p) {
         qEditLine* rec = lineAt(p);
         if (!rec || !paraSpecOf(*rec)) continue;
@@ -372,14 +379,12 @@ void qDocEditor::renumberFields() {
             }
             i = c + delta;
         }
-        if (changed) {
-            paragraphRenumbered(p, 0);
+        if (changed) paragraphRenumbered(p, 0);
+        if ((changed || ++walked >= kStepParagraphs) && p + 1 < lineCount()) {
             f.cursor = p + 1;
-            if (p + 1 < lineCount()) {
-                opQueue.pushFront(DOP_RENUMBER, 0, 0);
-                setIdleActive(1);
-                return;
-            }
+            opQueue.pushFront(DOP_RENUMBER, 0, 0);
+            setIdleActive(1);
+            return;
         }
     }
     for (int k = 0; k < FK_COUNT; ++k) {
@@ -401,6 +406,7 @@ void qDocEditor::renumberInserted() {
     const int32_t* total = fieldCounters;
     int32_t newTotal[FK_COUNT];
     for (int k = 0; k < FK_COUNT; ++k) newTotal[k] = total[k] + f.count[k];
+    int walked = 0;
     for (int p = f.cursor; p < lineCount(); ++p) {
         qEditLine* rec = lineAt(p);
         if (!rec || !paraSpecOf(*rec)) continue;
@@ -437,14 +443,12 @@ void qDocEditor::renumberInserted() {
             }
             i = c + delta;
         }
-        if (changed) {
-            paragraphRenumbered(p, 1);
+        if (changed) paragraphRenumbered(p, 1);
+        if ((changed || ++walked >= kStepParagraphs) && p + 1 < lineCount()) {
             f.cursor = p + 1;
-            if (p + 1 < lineCount()) {
-                opQueue.pushFront(DOP_RENUMBER_INSERTED, 0, 0);
-                setIdleActive(1);
-                return;
-            }
+            opQueue.pushFront(DOP_RENUMBER_INSERTED, 0, 0);
+            setIdleActive(1);
+            return;
         }
     }
     for (int k = 0; k < FK_COUNT; ++k) {

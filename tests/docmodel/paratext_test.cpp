@@ -97,6 +97,8 @@ TEST(ParaText, ValidTextsFromOutside) {
         {str({1, 31, 0}), false},
         {str({4, 31, 0}) + "x", true},              // superscript by 112
         {str({4, 30, 0}) + "x", false},
+        {str({3, 0x1A, 0, 3, 0x15, 0}) + "x", true},  // bold on, then all on
+        {str({3, 0x0A, 0}) + "x", false},             // a state 0
         {str({6, 'x', 0}), false},                  // codes without meaning
         {str({10}), false},
         {str({31, 0}), false},
