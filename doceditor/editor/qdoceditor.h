@@ -968,6 +968,9 @@ public:
     // Inserts a figure, table or reference caption (23-25) at the caret
     // with the number its place gives, and renumbers what follows.
     int insertCaption(int code);
+    int insertFigureCaption() { return insertCaption(23); }
+    int insertTableCaption() { return insertCaption(24); }
+    int insertReferenceCaption() { return insertCaption(25); }
 
     // ---- undo records and steps (qdocundo.cpp) ----
     // The pending layout snapshot of the open step (bytes as

@@ -425,8 +425,14 @@ TEST_F(ClipboardPaneTest, AFigureCaptionInsertedBeforeCaptionTwoRenumbersTheRest
     settle(*a);
     EXPECT_EQ(captionNumbers(*a), (std::vector<int>{1, 2, 3, 4, 5, 6}));
     EXPECT_EQ(fieldTexts(*a), (std::vector<std::string>{"1", "3", "4", "5", "6"}));
-    EXPECT_EQ(bodyTexts(*a)[1], caption(PC_FIGURE_CAPTION, 2) + "F" + caption(PC_FIGURE_CAPTION, 3) + "x");
-    EXPECT_EQ(caret(*a), (std::pair<int, int>{1, 4}));
+    // The caption takes the Caption style's font (1) and size (10) in codes,
+    // and the text after it goes back to inherit.
+    const std::string codes{char(PC_FONT), char(32 + 1), 0, char(PC_SIZE), char(32 + 10), 0};
+    const std::string back{char(PC_FONT), char(0xFF), 0, char(PC_SIZE), char(0xFF), 0};
+    EXPECT_EQ(hexOf(bodyTexts(*a)[1]),
+              hexOf(codes + caption(PC_FIGURE_CAPTION, 2) + ". " + back + "F" + caption(PC_FIGURE_CAPTION, 3) + "x"));
+    EXPECT_EQ(a->paraSpec(a->bodyStart() + 1)->styleIndex, 3);
+    EXPECT_EQ(caret(*a), (std::pair<int, int>{1, 12}));
     EXPECT_EQ(undo(*a), 1);
     EXPECT_EQ(bodyTexts(*a), fiveFigures());
 }
