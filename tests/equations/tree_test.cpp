@@ -129,6 +129,28 @@ TEST(EquationTree, EveryCodeAndVariantParses) {
     }
 }
 
+// An array of 31 rows and 30 columns holds the bytes of the two group marks
+// as its parameters: they are counts, not marks.
+TEST(EquationTree, ParameterBytesAreNoGroupMarks) {
+    std::vector<Text> cells(31 * 30);
+    cells.back() = Text().letters("z");
+    const Text t = eqtest::equation({Text().letters("a").append(templateGroup(EQT_SMALL_ARRAY, 1, cells, 31, 30)).letters("b")});
+    Parsed p(t);
+    ASSERT_EQ(p.writer.recordStatus, EQR_OK);
+    ASSERT_EQ(p.writer.rebuildTree(0), 1);
+    EXPECT_EQ(p.tree().size(), openingMarks(t));
+    const qEqGroup* array = p.tree().root->firstChild->firstChild;
+    ASSERT_EQ(array->position, 4);
+    array->skip(p.writer);
+    EXPECT_EQ(p.writer.caret, t.size() - 4);  // before b and the row's and root's marks
+    EXPECT_EQ(array->firstChild->position, 8);
+    EXPECT_EQ(array->lastChild()->level(), 1);
+    const int z = t.size() - 6;
+    ASSERT_EQ(p.writer.kindAt(z), EQK_VARIABLE);
+    p.tree().locate(p.writer, z);
+    EXPECT_EQ(p.tree().current, array->lastChild());
+}
+
 TEST(EquationTree, LevelsAddUpDownTheTree) {
     // A superscript holding a small fraction: 1 + 1 levels down.
     const Text t = eqtest::equation({templateGroup(
