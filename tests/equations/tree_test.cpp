@@ -42,7 +42,9 @@ std::string shape(const qEqGroup* g) {
         for (const qEqGroup* c = g->firstChild; c; c = c->next) {
             if (c != g->firstChild) s += " ";
             EXPECT_EQ(c->parent, g);
-            if (c->next) EXPECT_EQ(c->next->prev, c);
+            if (c->next) {
+                EXPECT_EQ(c->next->prev, c);
+            }
             s += shape(c);
         }
         s += "]";
@@ -246,7 +248,9 @@ TEST(EquationTree, EveryRandomEquationHasOneGroupPerOpeningMark) {
         for (qEqGroup* g = p.tree().root; g; g = eqNextInTree(g, p.tree().root)) {
             g->skip(p.writer);
             ASSERT_EQ(p.writer.kindAt(p.writer.caret), EQK_CLOSE);
-            if (g->next) ASSERT_LT(p.writer.caret, g->next->position);
+            if (g->next) {
+                ASSERT_LT(p.writer.caret, g->next->position);
+            }
         }
     }
 }
