@@ -69,7 +69,22 @@ struct zHelpViewer::Impl {
     QTextBrowser* browser = nullptr;
     std::string folder;
     std::string target;
-    bool quiet = false;  // the field is being set by the viewer itself
+    bool placed = false;
+
+    // The first time it opens the viewer stands at the right edge of the
+    // screen, where it hides the least of a program window's panes; after
+    // that it stays where the user put it.
+    void showWindow() {
+        if (!placed) {
+            placed = true;
+            if (QScreen* s = window->screen() ? window->screen() : QApplication::primaryScreen()) {
+                const QRect r = s->availableGeometry();
+                window->move(std::max(r.left(), r.right() + 1 - window->width()), r.top() + 40);
+            }
+        }
+        window->show();
+        window->raise();
+    }
 };
 
 zHelpViewer::zHelpViewer(zWindow* owner) : zWindow(owner, 0), impl_(std::make_unique<Impl>()) {
@@ -77,7 +92,7 @@ zHelpViewer::zHelpViewer(zWindow* owner) : zWindow(owner, 0), impl_(std::make_un
     QWidget* parentWidget = owner ? owner->widget() : nullptr;
     auto* w = new QWidget(parentWidget, Qt::Window);
     w->setWindowTitle(QStringLiteral("Tavoret Help"));
-    w->resize(820, 600);
+    w->resize(660, 560);
     impl_->window = w;
 
     auto* split = new QSplitter(Qt::Horizontal, w);
@@ -92,6 +107,8 @@ zHelpViewer::zHelpViewer(zWindow* owner) : zWindow(owner, 0), impl_(std::make_un
     indexLayout->addWidget(new QLabel(QStringLiteral("Type the first letters of a keyword:"), indexPage));
     impl_->field = new IndexEdit(indexPage);
     impl_->list = new QListWidget(indexPage);
+    // One line each: finding a row's place needs no measuring of the rows.
+    impl_->list->setUniformItemSizes(true);
     impl_->field->list = impl_->list;
     indexLayout->addWidget(impl_->field);
     indexLayout->addWidget(impl_->list);
@@ -110,7 +127,7 @@ zHelpViewer::zHelpViewer(zWindow* owner) : zWindow(owner, 0), impl_(std::make_un
     split->addWidget(impl_->tabs);
     split->addWidget(right);
     split->setStretchFactor(1, 1);
-    split->setSizes({230, 590});
+    split->setSizes({210, 450});
     auto* outer = new QHBoxLayout(w);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->addWidget(split);
@@ -169,8 +186,7 @@ void zHelpViewer::showPage(const std::string& target, const std::string& note) {
     impl_->tabs->setCurrentIndex(0);
     // Shown first, so that the page is laid out at the window's width
     // before the anchor is scrolled to the top.
-    impl_->window->show();
-    impl_->window->raise();
+    impl_->showWindow();
     const QUrl url = pageUrl(impl_->folder, target);
     // The same page again only scrolls to the anchor.
     impl_->browser->setSource(url);
@@ -183,8 +199,7 @@ void zHelpViewer::showIndex(const std::string& text) {
     impl_->tabs->setCurrentIndex(1);
     impl_->field->setText(QString::fromStdString(text));
     indexTextChanged(text);
-    impl_->window->show();
-    impl_->window->raise();
+    impl_->showWindow();
     impl_->window->activateWindow();
     impl_->field->setFocus();
 }
