@@ -90,8 +90,8 @@ LANGUAGE = [
         (("FOR", "TO", "DOWNTO", "BY", "DO"), "FOR i = first TO last BY step DO statement",
          "Counts a variable from the first value to the last (DOWNTO counts down) in steps of BY (1 when it is "
          "left out) and runs the statement or block for each value. DO introduces a statement on the same line."),
-        (("IN",), "FOR x IN array",
-         "Takes the elements of an array one after another in a FOR loop."),
+        (("IN",), "a IN b",
+         "True when the value a is one of the elements of b."),
         (("LOOP",), "LOOP  (block)",
          "Repeats its block without end; BREAK or RETURN leaves it."),
         (("BREAK",), "BREAK", "Leaves the innermost loop at once."),
@@ -118,12 +118,13 @@ LANGUAGE = [
         (("ARRAY", "VECTOR", "MATRIX"), "ARRAY v = 1, 2, 3   MATRIX m =  (rows of values)",
          "Declares an array: from a list of values, a range (first..last BY step), or lines of rows. VECTOR "
          "declares one dimension, MATRIX two."),
-        (("DIM",), "DIM(array, n)", "The size of an array in its n-th dimension."),
-        (("FIRSTINDEX",), "FIRSTINDEX 0", "Sets whether indexes count from 0 or from 1 (the default)."),
+        (("DIM",), "DIM(a)", "The sizes of the dimensions of an array."),
+        (("FIRSTINDEX",), "FIRSTINDEX 0", "Sets the index of the first element of every array (1 at the start); "
+         "the indexes that built-in functions give count from it too."),
         (("COMMON",), "COMMON name", "Declares a variable shared by the modules of the program; it cannot be "
          "declared inside a function."),
         (("CONST", "CONSTANT"), "CONST name = value", "Declares a named constant of the module."),
-        (("CLEAR",), "CLEAR name", "Gives a variable back its empty state."),
+        (("CLEAR",), "CLEAR name, ...", "Clears the values of the variables named."),
         (("FREE",), "FREE name", "Releases the memory of a variable's value."),
         (("COMPLEX",), "COMPLEX", "The complex type: a variable or a library parameter of two reals."),
     ]),
@@ -137,7 +138,8 @@ LANGUAGE = [
         (("OUTWIDTH", "OUTW"), "OUTWIDTH n", "The width in characters of the numbers written next."),
         (("OUTPREC", "OUTP"), "OUTPREC n", "The number of digits of the numbers written next."),
         (("OUTFORMAT", "OUTF"), "OUTFORMAT n", "The number format of the numbers written next (fixed, exponent or general)."),
-        (("OUTZERO", "OUTZ"), "OUTZERO value", "Below this size a number is written as zero."),
+        (("OUTZERO", "OUTZ"), "OUTZERO 15", "Numbers smaller than 10 to the power -n (1e-15 at the start) are "
+         "written as 0."),
         (("REFRESH",), "REFRESH", "Redraws the views of the documents now."),
         (("RESETERROR", "HIDEERROR", "SHOWERROR"), "HIDEERROR   SHOWERROR   RESETERROR",
          "HIDEERROR lets the program go on after a run-time error, keeping its code in ERRVAL; SHOWERROR "
@@ -148,7 +150,8 @@ LANGUAGE = [
          "Declares a text file or a binary file of the program, by its name."),
         (("CLOSE",), "CLOSE f", "Closes a file; the next read or write opens it again from the start."),
         (("SIZE",), "SIZE(f)", "The size of a file in bytes."),
-        (("POS",), "POS(f)", "The position of reading and writing in a file."),
+        (("POS",), "POS(f)   POS f n", "The position of reading and writing in a file; as a statement it moves "
+         "the position."),
         (("EOF",), "EOF(f)", "True when reading has reached the end of the file."),
         (("EXISTS",), "EXISTS(f)", "True when the file exists."),
         (("DELETE",), "DELETE f", "Deletes the file."),
@@ -158,11 +161,11 @@ LANGUAGE = [
          "Reads values from a file: separated by blanks, by tabs (READTAB) or a line at a time (READLN)."),
         (("WRITE", "WRITETAB", "WRITELN"), "WRITE f a, b   WRITELN f a",
          "Writes values to a file: separated by blanks, by tabs (WRITETAB), ending the line (WRITELN)."),
-        (("DIRECTORY",), "DIRECTORY(path)", "The names of the files of a folder."),
+        (("DIRECTORY",), "DIRECTORY = path", "The folder in which files named without a folder are found."),
     ]),
     ("User libraries", [
         (("DLL",), "DLL \"library\"", "Names a user library whose functions and variables follow."),
-        (("FREEDLL",), "FREEDLL", "Unloads the user libraries."),
+        (("FREEDLL",), "FREEDLL \"library\"", "Unloads a user library (every one when none is named)."),
         (("DFUNC", "DFUNCTION", "SDFUNC", "SDFUNCTION"), "DFUNCTION type name(type a, ...)",
          "Declares a function of the user library with the types of its result and parameters; SDFUNCTION one "
          "called with the standard calling convention."),
@@ -175,7 +178,9 @@ LANGUAGE = [
 
 FUNCTIONS = [
     ("Arrays", [
-        (("LEN", "LENGTH"), "LEN(a)", "The number of elements of an array (of characters of a string)."),
+        (("LENGTH",), "LENGTH(a)", "The number of elements of an array."),
+        (("LEN",), "ARRAY v = 0 .. 1 LEN 11", "In a range, the number of evenly spaced values from the first to the "
+         "last."),
         (("MAX", "MIN"), "MAX(a)  MIN(a)", "The largest and smallest element."),
         (("INDEX", "LOC"), "LOC(condition)", "The indexes of the elements for which the condition is true."),
         (("LOCMIN", "LOCMAX"), "LOCMIN(a)  LOCMAX(a)", "The index of the smallest or largest element."),
@@ -198,7 +203,7 @@ FUNCTIONS = [
          "Hyperbolic functions and their inverses."),
         (("ERF", "GAMMA", "GAMMALN", "BESSJ", "BESSY"), "GAMMA(x)  BESSJ(n, x)",
          "Error function, gamma function and its logarithm, Bessel functions of the first and second kind."),
-        (("RAND", "RANDOMIZE"), "RAND(n)  RANDOMIZE", "Random numbers; RANDOMIZE starts a new sequence."),
+        (("RAND", "RANDOMIZE"), "RAND(x)  RANDOMIZE seed", "Random numbers; RANDOMIZE starts a new sequence."),
     ]),
     ("Numerical analysis", [
         (("LINTERP", "INTERP"), "INTERP(y, x, at)", "Linear and spline interpolation of sampled values."),

@@ -1,11 +1,30 @@
 // The help service over the viewer windows and the help index.
 #include "ui/qhelpviewer.h"
 
+#include <algorithm>
+#include <vector>
+
 #include "platform/qt/zhelpviewer.h"
 
-qHelpViewer::qHelpViewer(zWindow* owner) : owner_(owner) { previous_ = qSetHelpService(this); }
+namespace {
+// The viewers alive, so that one that goes is never handed back to the
+// application by another (frames need not go in the order they came).
+std::vector<qHelpViewer*>& liveViewers() {
+    static std::vector<qHelpViewer*> list;
+    return list;
+}
+}  // namespace
+
+qHelpViewer::qHelpViewer(zWindow* owner) : owner_(owner) {
+    previous_ = qSetHelpService(this);
+    liveViewers().push_back(this);
+}
 
 qHelpViewer::~qHelpViewer() {
+    auto& live = liveViewers();
+    live.erase(std::remove(live.begin(), live.end(), this), live.end());
+    for (qHelpViewer* v : live)
+        if (v->previous_ == this) v->previous_ = previous_;
     // Another service installed over this one stays.
     if (qInstalledHelpService() == this) qSetHelpService(previous_);
     popup_.reset();

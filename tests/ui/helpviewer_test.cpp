@@ -16,6 +16,7 @@
 #include <QTextBrowser>
 #include <QTreeWidget>
 
+#include <memory>
 #include <string>
 
 #include "platform/qt/zhelpviewer.h"
@@ -227,4 +228,22 @@ TEST_F(HelpViewerTest, TheContentsTreeLeadsToItsPages) {
     QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, r.center());
     EXPECT_EQ(v->currentTarget(), "errors.html");
     EXPECT_TRUE(browserOf(*v)->toPlainText().contains("Division by zero"));
+}
+
+TEST(HelpViewerService, ViewersMayGoInAnyOrderAndNeverLeaveAGoneOneInstalled) {
+    qHelpService* before = qInstalledHelpService();
+    auto first = std::make_unique<qHelpViewer>(nullptr);
+    auto second = std::make_unique<qHelpViewer>(nullptr);
+    EXPECT_EQ(qInstalledHelpService(), second.get());
+    first.reset();
+    EXPECT_EQ(qInstalledHelpService(), second.get());
+    second.reset();
+    EXPECT_EQ(qInstalledHelpService(), before);
+    // In the usual order too.
+    first = std::make_unique<qHelpViewer>(nullptr);
+    second = std::make_unique<qHelpViewer>(nullptr);
+    second.reset();
+    EXPECT_EQ(qInstalledHelpService(), first.get());
+    first.reset();
+    EXPECT_EQ(qInstalledHelpService(), before);
 }
