@@ -11,6 +11,7 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QWidget>
 
 #include <chrono>
 #include <cstdio>
@@ -34,14 +35,28 @@ void paintNow(zHelpViewer* v) {
     zApp::instance().processEvents();
 }
 
-// The first viewer of the process, timed once before the benchmarks run.
+double msSince(std::chrono::steady_clock::time_point t0) {
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+}
+
+// The first viewer of the process, timed once before the benchmarks run:
+// as in tavoret, where the main window is up (Qt's styles and fonts
+// loaded) before help is first asked for; that start is timed apart.
 void firstInProcess() {
-    const auto t0 = std::chrono::steady_clock::now();
+    auto t0 = std::chrono::steady_clock::now();
+    QWidget mainWindow;
+    mainWindow.resize(800, 600);
+    mainWindow.show();
+    mainWindow.repaint();
+    zApp::instance().processEvents();
+    const double start = msSince(t0);
+    t0 = std::chrono::steady_clock::now();
     qHelpViewer viewer(nullptr);
     helpFile().showTopic(3002);
     paintNow(viewer.viewer());
-    const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
-    std::printf("viewer opened on topic 3002, first in the process: %.1f ms\n", ms);
+    const double first = msSince(t0);
+    std::printf("first window of the process (Qt's start): %.1f ms; then the viewer opened on topic 3002, "
+                "its first time: %.1f ms\n", start, first);
     helpFile().quit();
 }
 
