@@ -125,12 +125,18 @@ calls 3000000; calls 1
 fib 30; fib 1
 sinloop 10000000; sinloop 1
 # A module holds at most 32767 lines: 100,000 lines are four modules of
-# 25,000 (four files for luac as well); the set-up run compiles four heads.
+# 25,000; the set-up run compiles four heads of 300. luac reads the same
+# four texts one after the other in one file (luac 5.4.4 given several
+# files ends with a double free after parsing them, an exit status that
+# would drop its time).
 for l in tav lua; do
     for k in 1 2 3 4; do
         awk -v lang=$l -v n=25000 -f "$here/bench/compile_lines.awk" > "$tmp/compile.100000.$k.$l"
         awk -v lang=$l -v n=300 -f "$here/bench/compile_lines.awk" > "$tmp/compile.1.$k.$l"
     done
+done
+for s in 100000 1; do
+    cat "$tmp/compile.$s.1.lua" "$tmp/compile.$s.2.lua" "$tmp/compile.$s.3.lua" "$tmp/compile.$s.4.lua" > "$tmp/compile.$s.lua"
 done
 
 # --- array operations: one program per peer, "<key> <seconds>" lines ---------
@@ -278,8 +284,7 @@ scalar_round() {
     for s in 100000 1; do
         time1 "$tmp/t.compile.$s.tav" "$tavrun" "$tmp/compile.$s.1.tav" "$tmp/compile.$s.2.tav" \
             "$tmp/compile.$s.3.tav" "$tmp/compile.$s.4.tav"
-        [ -z "$luac" ] || time1 "$tmp/t.compile.$s.lua" "$luac" -p "$tmp/compile.$s.1.lua" \
-            "$tmp/compile.$s.2.lua" "$tmp/compile.$s.3.lua" "$tmp/compile.$s.4.lua"
+        [ -z "$luac" ] || time1 "$tmp/t.compile.$s.lua" "$luac" -p "$tmp/compile.$s.lua"
     done
 }
 array_round() {

@@ -12,13 +12,15 @@
 #
 # usage: bench/threads_vs_numpy.sh [release build dir]
 #   The build dir defaults to build/release; threads_bench is built there
-#   (gcc Release, TAV_BENCH=ON) when missing. REPS sets the repetitions (7).
+#   (gcc Release, TAV_BENCH=ON) when missing. ROUNDS sets the rounds (3),
+#   REPS the repetitions a round (3).
 #   A machine shared with other work makes every figure, the threaded ones
 #   above all, slower than the machine is.
 set -eu
 here=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-$here/build/release}
-reps=${REPS:-7}
+rounds=${ROUNDS:-3}
+reps=${REPS:-3}
 
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
@@ -32,15 +34,14 @@ py=/usr/bin/python3
 bench="$build/bench/threads_bench"
 [ -x "$bench" ] || release_build "$build" threads_bench
 
-"$bench" --benchmark_repetitions="$reps" --benchmark_report_aggregates_only=true \
-    --benchmark_format=csv 2>/dev/null > "$tmp/tav.csv"
-
-# name,iterations,real_time,cpu_time,time_unit,...: the min rows, in seconds.
+# name,iterations,real_time,cpu_time,time_unit,...: the min rows of every
+# round, in seconds, the least of them.
 tav() {
     awk -F, -v want="\"$1_min\"" '$1 == want {
         t = $3; u = $5; gsub(/"/, "", u)
         if (u == "ms") t /= 1e3; else if (u == "us") t /= 1e6; else if (u == "ns") t /= 1e9
-        printf("%.4f", t) }' "$tmp/tav.csv"
+        if (best == "" || t < best) best = t }
+        END { if (best != "") printf("%.4f", best) }' "$tmp/tav.csv"
 }
 
 cat > "$tmp/np.py" <<'PY'
@@ -92,15 +93,31 @@ except (OSError, AttributeError):
 print("blas %s" % blas)
 print("threads %s" % threads)
 PY
-OPENBLAS_NUM_THREADS=1 OMP_NUM_THREADS=1 "$py" "$tmp/np.py" "$reps" > "$tmp/np1" 2>/dev/null
-"$py" "$tmp/np.py" "$reps" > "$tmp/npall" 2>/dev/null
-np() { awk -v k="$1" '$1 == k { print $2 }' "$2"; }
+: > "$tmp/tav.csv"
+r=0
+while [ "$r" -lt "$rounds" ]; do
+    r=$((r + 1))
+    echo "round $r of $rounds ..." >&2
+    "$bench" --benchmark_repetitions="$reps" --benchmark_report_aggregates_only=true \
+        --benchmark_format=csv 2>/dev/null >> "$tmp/tav.csv"
+    OPENBLAS_NUM_THREADS=1 OMP_NUM_THREADS=1 "$py" "$tmp/np.py" "$reps" >> "$tmp/np1" 2>/dev/null
+    "$py" "$tmp/np.py" "$reps" >> "$tmp/npall" 2>/dev/null
+done
+# The least of the rounds for a time, the first line for a name.
+np() {
+    case $1 in
+    blas | threads) awk -v k="$1" '$1 == k { sub(/^[^ ]* /, ""); print; exit }' "$2" ;;
+    *) awk -v k="$1" '$1 == k { print $2 }' "$2" | sort -g | head -1 ;;
+    esac
+}
 
 cores=$(nproc)
 echo "machine: $cores cores; numpy $("$py" -c 'import numpy; print(numpy.__version__)') with $(np blas "$tmp/npall" | cut -c1-120)"
 echo "numpy threads: $(np threads "$tmp/np1") held, $(np threads "$tmp/npall") as it comes; Tavoret: 1 and $cores"
 echo
-printf '%-22s %10s %10s %8s   %10s %10s %8s\n' "seconds (best of $reps)" "Tav 1 thr" "numpy 1" "ratio" "Tav all" "numpy all" "ratio"
+echo "load $(cut -d' ' -f1-3 /proc/loadavg) at the end; $rounds rounds of $reps repetitions, each peer once a round"
+echo
+printf '%-22s %10s %10s %8s   %10s %10s %8s\n' "seconds (best)" "Tav 1 thr" "numpy 1" "ratio" "Tav all" "numpy all" "ratio"
 row() {
     t1=$(tav "$2/1"); ta=$(tav "$2/0")
     n1=$(np "$3" "$tmp/np1"); na=$(np "$3" "$tmp/npall")

@@ -16,6 +16,22 @@ public:
     // 10), and 0 after the last line and on every later call.
     virtual int nextSourceChar() = 0;
 
+    // Up to `capacity` (> 0) next characters into `out`, the same as that
+    // many calls of nextSourceChar would give, ending after the first 0;
+    // returns how many were written. The lexer reads through this, one
+    // call per run of characters instead of one per character.
+    virtual int nextSourceChars(unsigned char* out, int capacity)
+    {
+        int n = 0;
+        while (n < capacity) {
+            const int c = nextSourceChar();
+            out[n++] = static_cast<unsigned char>(c < 0 ? 0 : c);
+            if (c <= 0)
+                break;
+        }
+        return n;
+    }
+
     // Restarts the source at the module's first line (every parser pass).
     virtual void rewindSource() = 0;
 
@@ -32,11 +48,22 @@ class qStringCharSource : public qCharSource {
 public:
     explicit qStringCharSource(std::string text) : text_(std::move(text)) {}
 
-    int nextSourceChar() override
+    int nextSourceChar() final
     {
         if (pos_ >= text_.size())
             return 0;
         return static_cast<unsigned char>(text_[pos_++]);
+    }
+    int nextSourceChars(unsigned char* out, int capacity) override
+    {
+        int n = 0;
+        while (n < capacity) {
+            const int c = nextSourceChar();
+            out[n++] = static_cast<unsigned char>(c);
+            if (c == 0)
+                break;
+        }
+        return n;
     }
     void rewindSource() override { pos_ = 0; }
 

@@ -69,6 +69,20 @@ bool isNameStart(int c) { return isLetter(c) || c == '_'; }
 bool isNameChar(int c) { return isLetter(c) || isDigit(c) || c == '_'; }
 bool isPrintable(int c) { return c >= 32 && c <= 126; }
 
+// The keyword hash (FNV-1a over the upper-case characters), taken by
+// scanName as it reads a name so that the name is not read again.
+unsigned upperOf(unsigned c) { return c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c; }
+constexpr unsigned keywordHashStart = 2166136261u;
+unsigned keywordHashStep(unsigned h, unsigned c) { return (h ^ upperOf(c)) * 16777619u; }
+
+}  // namespace
+
+// The keyword token of the first n characters of word (n <= 13) whose
+// keyword hash is `hash`, or TOK_NAME.
+int keywordOfHashed(const char* word, int n, unsigned hash);
+
+namespace {
+
 // Next character: the pushback buffer first, then the character source.
 int readChar(qParser& p)
 {
@@ -78,8 +92,14 @@ int readChar(qParser& p)
             p.pushbackIndex = p.pushbackCount = 0;
         return c;
     }
-    int c = p.editor->nextSourceChar();
-    return c < 0 ? 0 : c;
+    if (p.sourcePos < p.sourceEnd)
+        return p.sourceBuffer[p.sourcePos++];
+    const int n = p.editor->nextSourceChars(p.sourceBuffer, qParser::sourceBufferSize);
+    if (n <= 0)
+        return 0;
+    p.sourcePos = 1;
+    p.sourceEnd = n;
+    return p.sourceBuffer[0];
 }
 
 // Gives a character back so that it is read next, before anything already
@@ -257,6 +277,9 @@ int scanName(qParser& p, int length, bool parentOwner)
     char* text = p.text;
     bool point = false;
     bool tooLong = false;
+    unsigned hash = keywordHashStart;
+    for (int i = 0; i < length && i < keywordLength; ++i)
+        hash = keywordHashStep(hash, static_cast<unsigned char>(text[i]));
     while (isNameChar(p.current) || (p.current == '.' && !point)) {
         if (length >= maxNameLength) {
             if (!tooLong) {
@@ -269,18 +292,23 @@ int scanName(qParser& p, int length, bool parentOwner)
         }
         if (p.current == '.')
             point = true;
+        if (length < keywordLength)
+            hash = keywordHashStep(hash, static_cast<unsigned>(p.current));
         text[length++] = static_cast<char>(p.current);
         advance(p);
     }
     text[length] = '\0';
+    bool shortened = false;
     if (point && text[length - 1] == '.' && p.current == '.') {
         // a..b: the name ends before the range token
         text[--length] = '\0';
         unreadChar(p, p.current);
         p.current = '.';
         point = false;
+        shortened = true;
     }
-    int keyword = lookupKeyword(text);
+    int keyword = shortened ? lookupKeyword(text)
+                            : keywordOfHashed(text, length < keywordLength ? length : keywordLength, hash);
     if (keyword != TOK_NAME) {
         // PTR and POINTER share UINT's token; the value tells the native
         // type apart (a pointer-sized integer, not a 32-bit one).
@@ -295,7 +323,7 @@ int scanName(qParser& p, int length, bool parentOwner)
     else if (std::strchr(text, '.'))
         token = TOK_DOTTED_NAME;
 
-    if (token == TOK_NAME && !p.declaringConstant) {
+    if (token == TOK_NAME && !p.declaringConstant && p.namedConstants.head) {
         if (qSymbol* constant = p.namedConstants.find(text)) {
             if (constant->typeKind == 3)
                 return constant->id ? TOK_TRUE : TOK_FALSE;
@@ -496,6 +524,7 @@ void resetLexer(qParser& p)
     p.pendingNames.clear();
     // Characters read ahead in an abandoned pass belong to that pass.
     p.pushbackIndex = p.pushbackCount = 0;
+    p.sourcePos = p.sourceEnd = 0;
     p.editor->rewindSource();
     advance(p);
 }
@@ -543,26 +572,37 @@ int nextToken(qParser& p)
 
 namespace {
 
-// The keyword table's rows grouped by first letter, each group in table
-// order, so that a word is compared only with the rows it could match and
-// the first matching row of the table still wins.
+// The keyword table in an open-addressing hash of the upper-case words, the
+// first row of a word winning as in a search of the table in order: every
+// name the lexer reads is looked up here.
 struct KeywordIndex {
-    static constexpr int buckets = 27;  // A..Z and '_'
-    short rows[buckets][32];
-    short count[buckets] = {};
-    // Each row's length, so that most rows of a bucket are passed over
-    // without comparing their text.
+    static constexpr unsigned slots = 1024;  // a power of two, over four times the rows
+    short row[slots];
     unsigned char length[sizeof(keywordTable) / sizeof(keywordTable[0])] = {};
 
-    static int bucketOf(char c) { return c == '_' ? 26 : (c >= 'A' && c <= 'Z') ? c - 'A' : -1; }
+    static unsigned hash(const char* word, int n)
+    {
+        unsigned h = 2166136261u;
+        for (int i = 0; i < n; ++i)
+            h = (h ^ static_cast<unsigned char>(word[i])) * 16777619u;
+        return h;
+    }
 
     KeywordIndex()
     {
+        for (short& r : row)
+            r = -1;
         for (short i = 0; keywordTable[i].token; ++i) {
-            length[i] = static_cast<unsigned char>(std::strlen(keywordTable[i].word));
-            int b = bucketOf(keywordTable[i].word[0]);
-            if (b >= 0 && count[b] < 32)
-                rows[b][count[b]++] = i;
+            const int n = static_cast<int>(std::strlen(keywordTable[i].word));
+            length[i] = static_cast<unsigned char>(n);
+            for (unsigned k = hash(keywordTable[i].word, n) & (slots - 1);; k = (k + 1) & (slots - 1)) {
+                if (row[k] < 0) {
+                    row[k] = i;
+                    break;
+                }
+                if (length[row[k]] == n && std::memcmp(keywordTable[row[k]].word, keywordTable[i].word, n) == 0)
+                    break;  // a later row of the same word is never found
+            }
         }
     }
 };
@@ -579,23 +619,35 @@ bool isPointerKeyword(const char* word)
     return std::strcmp(upper, "PTR") == 0 || std::strcmp(upper, "POINTER") == 0;
 }
 
-int lookupKeyword(const char* word)
+int keywordOfHashed(const char* word, int n, unsigned hash)
 {
     static const KeywordIndex index;
-    char upper[keywordLength + 1];
-    int n = 0;
-    for (; n < keywordLength && word[n]; ++n)
-        upper[n] = static_cast<char>(std::toupper(static_cast<unsigned char>(word[n])));
-    upper[n] = '\0';
-    int b = KeywordIndex::bucketOf(upper[0]);
-    if (b < 0)
+    if (n == 0)
         return TOK_NAME;
-    for (int k = 0; k < index.count[b]; ++k) {
-        const int r = index.rows[b][k];
-        if (index.length[r] == n && std::memcmp(keywordTable[r].word, upper, static_cast<std::size_t>(n)) == 0)
+    for (unsigned k = hash & (KeywordIndex::slots - 1);; k = (k + 1) & (KeywordIndex::slots - 1)) {
+        const int r = index.row[k];
+        if (r < 0)
+            return TOK_NAME;
+        if (index.length[r] != n)
+            continue;
+        const char* w = keywordTable[r].word;
+        int i = 0;
+        while (i < n && static_cast<unsigned char>(w[i]) == upperOf(static_cast<unsigned char>(word[i])))
+            ++i;
+        if (i == n)
             return keywordTable[r].token;
     }
-    return TOK_NAME;
+}
+
+int lookupKeyword(const char* word)
+{
+    // The first 13 characters count, in upper case (the C locale's: only
+    // a to z change).
+    int n = 0;
+    unsigned h = keywordHashStart;
+    for (; n < keywordLength && word[n]; ++n)
+        h = keywordHashStep(h, static_cast<unsigned char>(word[n]));
+    return keywordOfHashed(word, n, h);
 }
 
 const char* tokenName(qParser& p, int token)

@@ -10,30 +10,88 @@ namespace {
 
 using namespace parserTables;
 
-// Offset of each exception state's first (token, action) pair, found once.
+// The exception table as a hash of (state, token) with each exception
+// state's default action beside it, built once: the table lists the
+// tokens of a state one after the other, and the states that consult it
+// are among those reduced most often.
 struct ExceptionIndex {
-    int offset[4096];
+    static constexpr int maxStates = 4096;
+    static constexpr unsigned slots = 4096;  // a power of two, over twice the pairs
+    struct Slot {
+        int key = -1;  // state * 1024 + token
+        short action = 0;
+    };
+    short fallback[maxStates];
+    bool listed[maxStates] = {};
+    Slot slot[slots];
+    bool complete = true;  // false: a pair did not fit, search the table instead
+    int offset[maxStates];
+
+    static unsigned hash(int key) { return (static_cast<unsigned>(key) * 2654435761u) >> 20; }
+
     ExceptionIndex()
     {
         for (int& o : offset)
             o = -1;
+        for (short& f : fallback)
+            f = 0;
+        int pairs = 0;
         for (int i = 0; i + 1 < exceptionTableSize; i += 2)
-            if (exceptionTable[i] == -1 && exceptionTable[i + 1] >= 0 && exceptionTable[i + 1] < 4096)
-                offset[exceptionTable[i + 1]] = i + 2;
+            if (exceptionTable[i] == -1 && exceptionTable[i + 1] >= 0 && exceptionTable[i + 1] < maxStates) {
+                const int state = exceptionTable[i + 1];
+                if (listed[state])
+                    complete = false;  // a state listed twice: its last list counts, searched
+                offset[state] = i + 2;
+                listed[state] = true;
+                int k = i + 2;
+                for (; k + 1 < exceptionTableSize && exceptionTable[k] != -2; k += 2) {
+                    const int token = exceptionTable[k];
+                    if (token < 0 || token >= 1024 || ++pairs * 2 > static_cast<int>(slots)) {
+                        complete = false;
+                        continue;
+                    }
+                    const int key = state * 1024 + token;
+                    for (unsigned h = hash(key) & (slots - 1);; h = (h + 1) & (slots - 1)) {
+                        if (slot[h].key == key)
+                            break;  // the first pair of a token wins, as in the table
+                        if (slot[h].key < 0) {
+                            slot[h].key = key;
+                            slot[h].action = exceptionTable[k + 1];
+                            break;
+                        }
+                    }
+                }
+                if (k + 1 < exceptionTableSize)
+                    fallback[state] = exceptionTable[k + 1];
+            }
     }
 };
+
+}  // namespace
 
 int exceptionAction(int state, int token)
 {
     static const ExceptionIndex index;
-    int i = index.offset[state];
-    if (i < 0)
+    if (state < 0 || state >= ExceptionIndex::maxStates || !index.listed[state])
         return 0;
+    if (index.complete && token >= 0 && token < 1024) {
+        const int key = state * 1024 + token;
+        for (unsigned h = ExceptionIndex::hash(key) & (ExceptionIndex::slots - 1);;
+             h = (h + 1) & (ExceptionIndex::slots - 1)) {
+            if (index.slot[h].key == key)
+                return index.slot[h].action;
+            if (index.slot[h].key < 0)
+                return index.fallback[state];
+        }
+    }
+    int i = index.offset[state];
     for (; exceptionTable[i] != -2; i += 2)
         if (exceptionTable[i] == token)
             return exceptionTable[i + 1];
     return exceptionTable[i + 1];
 }
+
+namespace {
 
 int readToken(qParser& p)
 {
@@ -59,7 +117,7 @@ int parseProgram(qParser& p)
             return 1;
         }
         states[top] = static_cast<std::int16_t>(state);
-        values[top] = p.ruleValue;
+        copyParseValue(values[top], p.ruleValue);
 
         for (;;) {
             // Shift?
@@ -70,7 +128,7 @@ int parseProgram(qParser& p)
                 n += p.lookahead;
                 if (n >= 0 && n < actionTableSize && stateSymbol[actionTable[n]] == p.lookahead) {
                     p.lookahead = -1;
-                    p.ruleValue = p.tokenValue;
+                    copyParseValue(p.ruleValue, p.tokenValue);
                     state = actionTable[n];
                     if (p.recoveryLevel > 0)
                         --p.recoveryLevel;
@@ -91,7 +149,7 @@ int parseProgram(qParser& p)
             if (d > 0) {
                 top -= ruleLength[d];
                 qParseValue* rhs = &values[top + 1];
-                p.ruleValue = *rhs;
+                copyParseValue(p.ruleValue, *rhs);
                 int lhs = ruleLhs[d];
                 int j = gotoBase[lhs] + states[top] + 1;
                 if (j < actionTableSize && stateSymbol[actionTable[j]] == -lhs)

@@ -39,6 +39,17 @@ struct qParseValue {
 };
 static_assert(sizeof(qExprInfo) == sizeof(std::int32_t));
 
+// Copies a parse value field by field. The rule actions and the lexer set
+// the fields one at a time; a copy as one 16-byte block right after reads
+// them through a load that the processor cannot forward from those smaller
+// stores, and stalls on every push and reduction of the parse driver.
+inline void copyParseValue(qParseValue& to, const qParseValue& from)
+{
+    to.value = from.value;
+    to.id = from.id;
+    to.symbol = from.symbol;
+}
+
 // Sizes of the parse stacks and the token text.
 constexpr int parseStackSize = 1056;
 constexpr int parseStackLimit = 1025;  // entries the driver may use
@@ -78,6 +89,11 @@ public:
     int pushback[10] = {};
     int pushbackIndex = 0;
     int pushbackCount = 0;
+    // Characters read from the source ahead of the lexer.
+    static constexpr int sourceBufferSize = 256;
+    unsigned char sourceBuffer[sourceBufferSize] = {};
+    int sourcePos = 0;
+    int sourceEnd = 0;
     int current = 0;
     int lastToken = 0;
     int tokenLine = 1;
@@ -187,6 +203,10 @@ void reportSyntaxError(qParser& parser, int token);
 // accepted (possibly after recovered syntax errors), 1 when parsing was
 // abandoned.
 int parseProgram(qParser& parser);
+// The action of a state whose default action says "consult the exception
+// table" for a look-ahead token: > 0 reduce by that rule, 0 syntax error,
+// -1 accept; 0 for a state the table does not list.
+int exceptionAction(int state, int token);
 
 // The action of a rule, run on each reduction. rhs points at the value of the
 // rule's first right-hand symbol ($1 is rhs[0], $0 is rhs[-1]); the result is

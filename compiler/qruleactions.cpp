@@ -19,5 +19,5 @@ void runRuleAction(qParser& p, int rule, qParseValue* rhs)
     else
         runFunctionAction(p, rule, rhs);
     if (!p.valueSet && rule > 0 && rule < parserTables::ruleCount && parserTables::ruleLength[rule] > 0)
-        p.ruleValue = rhs[0];
+        copyParseValue(p.ruleValue, rhs[0]);
 }

@@ -11,25 +11,114 @@
 
 // ---- qSymbol ---------------------------------------------------------------
 
+#if defined(__SANITIZE_ADDRESS__)
+#define Q_SYMBOL_POISONING 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define Q_SYMBOL_POISONING 1
+#endif
+#endif
+#ifdef Q_SYMBOL_POISONING
+#include <sanitizer/asan_interface.h>
+#endif
+
+namespace {
+
+// Records freed lately, with their name buffers, kept for the next symbols.
+// The lexer makes a symbol for every name it reads and the grammar frees
+// most of them at once (the name was known already): a few kept records
+// spare an allocation and a release of two blocks per name. A kept record
+// is poisoned for the address sanitizer, so that a use after destroy is
+// still caught.
+struct KeptSymbols {
+    struct Entry {
+        void* block;
+        char* name;    // null when the record had no buffer
+        int capacity;  // bytes the buffer holds, without its NUL
+    };
+    static constexpr int size = 64;
+    Entry entries[size];
+    int count = 0;
+
+    static void poison(const Entry& e, bool on)
+    {
+#ifdef Q_SYMBOL_POISONING
+        if (on) {
+            ASAN_POISON_MEMORY_REGION(e.block, sizeof(qSymbol));
+            if (e.name)
+                ASAN_POISON_MEMORY_REGION(e.name, static_cast<std::size_t>(e.capacity) + 1);
+        } else {
+            ASAN_UNPOISON_MEMORY_REGION(e.block, sizeof(qSymbol));
+            if (e.name)
+                ASAN_UNPOISON_MEMORY_REGION(e.name, static_cast<std::size_t>(e.capacity) + 1);
+        }
+#else
+        (void)e;
+        (void)on;
+#endif
+    }
+
+    ~KeptSymbols()
+    {
+        while (count > 0) {
+            Entry& e = entries[--count];
+            poison(e, false);
+            qFree(e.name);
+            qFree(e.block);
+        }
+    }
+};
+
+thread_local KeptSymbols keptSymbols;
+
+}  // namespace
+
 qSymbol* qSymbol::create(const char* text, int length)
 {
-    void* block = qAlloc(sizeof(qSymbol));
-    if (!block)
-        return nullptr;
-    qSymbol* symbol = new (block) qSymbol();
-    if (text) {
-        std::size_t n = length < 0 ? std::strlen(text) : static_cast<std::size_t>(length);
-        char* name = static_cast<char*>(qAlloc(n + 1));
-        if (!name) {
-            symbol->~qSymbol();
-            qFree(block);
+    // A kept record or buffer counts as an allocation (qMemReuse): the
+    // failure plans of the tests meet the points they met without them.
+    KeptSymbols& kept = keptSymbols;
+    void* block = nullptr;
+    char* buffer = nullptr;
+    int capacity = 0;
+    if (kept.count > 0) {
+        if (!qMemReuse())
             return nullptr;
-        }
-        std::memcpy(name, text, n);
-        name[n] = '\0';
-        symbol->name = name;
-        symbol->capacity_ = static_cast<int>(n);
+        const KeptSymbols::Entry& e = kept.entries[--kept.count];
+        KeptSymbols::poison(e, false);
+        block = e.block;
+        buffer = e.name;
+        capacity = e.capacity;
+    } else {
+        block = qAlloc(sizeof(qSymbol));
+        if (!block)
+            return nullptr;
     }
+    qSymbol* symbol = new (block) qSymbol();
+    if (!text) {
+        qFree(buffer);
+        return symbol;
+    }
+    std::size_t n = length < 0 ? std::strlen(text) : static_cast<std::size_t>(length);
+    bool ready = false;
+    if (buffer && n <= static_cast<std::size_t>(capacity)) {
+        ready = qMemReuse();
+    } else {
+        qFree(buffer);
+        buffer = static_cast<char*>(qAlloc(n + 1));
+        capacity = static_cast<int>(n);
+        ready = buffer != nullptr;
+    }
+    if (!ready) {
+        symbol->name = buffer;
+        symbol->capacity_ = capacity;
+        destroy(symbol);
+        return nullptr;
+    }
+    std::memcpy(buffer, text, n);
+    buffer[n] = '\0';
+    symbol->name = buffer;
+    symbol->capacity_ = capacity;
     return symbol;
 }
 
@@ -37,8 +126,17 @@ void qSymbol::destroy(qSymbol* symbol)
 {
     if (!symbol)
         return;
-    qFree(symbol->name);
+    char* name = symbol->name;
+    const int capacity = name ? symbol->capacity_ : 0;
     symbol->~qSymbol();
+    KeptSymbols& kept = keptSymbols;
+    if (kept.count < KeptSymbols::size) {
+        KeptSymbols::Entry& e = kept.entries[kept.count++];
+        e = {symbol, name, capacity};
+        KeptSymbols::poison(e, true);
+        return;
+    }
+    qFree(name);
     qFree(symbol);
 }
 

@@ -4,6 +4,7 @@
 
 #include "compiler/qsemantics.h"
 #include "docmodel/objects/qobjectlist.h"
+#include "program/panes/qprogcommands.h"
 #include "program/panes/qprogram.h"
 
 namespace {
@@ -74,4 +75,21 @@ void uninstallDocumentEditorPanes() {
 void qDocPane::refreshFontIndexes() {
     docInfo.refreshFontIndexes();
     invalidate();
+}
+
+int qDocPane::onCommand(int id, int code) {
+    switch (id) {
+    case qCM_CUT: cut(); return 1;
+    case qCM_COPY: copy(); return 1;
+    case qCM_PASTE: paste(-1); return 1;
+    case qCM_SELECT_ALL: selectAll(); return 1;
+    default: return qDocEditor::onCommand(id, code);
+    }
+}
+
+void qDocPane::fieldCommand(int commandId) {
+    // Figure, Table and Reference caption (8614-8616).
+    if (commandId == 8614) insertFigureCaption();
+    else if (commandId == 8615) insertTableCaption();
+    else if (commandId == 8616) insertReferenceCaption();
 }

@@ -38,6 +38,11 @@ public:
     void markChangedObjects(bool repaintNow) override { qDocEditor::markChangedObjects(repaintNow ? 1 : 0); }
 
     int onFocus(bool gained) override;
+    // The Edit commands of the clipboard and Select All, as the program
+    // window passes them on; 0 for the commands the pane does not take yet.
+    int onCommand(int id, int code) override;
+    // The caption items of the Field popup.
+    void fieldCommand(int commandId) override;
 
     // ---- what the main frame passes on through the program window ----
     void applyColorOptions() override { qDocEditor::applyColorOptions(); }

@@ -25,12 +25,22 @@ int32_t qParaText::next(int32_t i) const {
 bool isValidParaText(const char* text, int32_t length) {
     if (length < 0 || (length > 0 && !text)) return false;
     const qParaText t(text, length);
-    // Operand bytes from i + 1 up to the terminator at i + size - 1, none
-    // of them 0.
+    // Operand bytes from i + 1 up to the terminator at i + size - 1, each
+    // 32 or above (numbers are digits + 32, values + 32), so that no
+    // operand is a paragraph break; a vertical position of -112 has the
+    // operand 31, and the style byte holds three two-bit states (1 on, 2
+    // off, 3 inherit) in its low six bits, none of them 0.
     auto whole = [&](int32_t i, int32_t size) {
         if (i + size > length || t.at(i + size - 1) != 0) return false;
-        for (int32_t k = i + 1; k < i + size - 1; ++k)
-            if (t.at(k) == 0) return false;
+        const uint8_t code = t.at(i);
+        for (int32_t k = i + 1; k < i + size - 1; ++k) {
+            const uint8_t b = t.at(k);
+            if (code == PC_BIU) {
+                if ((b & 3) == 0 || (b & 12) == 0 || (b & 48) == 0) return false;
+            } else if (b < (code == PC_VPOS ? 31 : 32)) {
+                return false;
+            }
+        }
         return true;
     };
     for (int32_t i = 0; i < length;) {
@@ -49,7 +59,8 @@ bool isValidParaText(const char* text, int32_t length) {
         } else if (b == PC_DATE) {
             size = 3;
         } else if (isNumberFieldCode(b)) {
-            // "-", "_" or one to five digits.
+            // "-", "_", one to five digits, or "-" and digits (a field whose
+            // caption travels on the clipboard).
             int32_t end = i + 1;
             while (end < length && t.at(end) != 0) ++end;
             const int32_t n = end - i - 1;
@@ -58,8 +69,9 @@ bool isValidParaText(const char* text, int32_t length) {
             if (n == 1 && (first == '-' || first == '_')) {
                 size = 3;
             } else {
-                if (n > 5) return false;
-                for (int32_t k = i + 1; k < end; ++k)
+                const int32_t digitsFrom = first == '-' ? i + 2 : i + 1;
+                if (end - digitsFrom > 5) return false;
+                for (int32_t k = digitsFrom; k < end; ++k)
                     if (t.at(k) < '0' || t.at(k) > '9') return false;
                 size = n + 2;
             }

@@ -116,6 +116,9 @@ public:
     // ---- character source ----
     void rewindSource() override;
     int nextSourceChar() override;
+    // The plain characters of a line are copied in a run; line starts,
+    // line ends, comments and marks go through nextSourceChar.
+    int nextSourceChars(unsigned char* out, int capacity) override;
 
     // ---- read cursor ----
     void rewindRead();

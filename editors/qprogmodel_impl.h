@@ -254,6 +254,30 @@ int qProgModel<Base>::nextSourceChar()
     }
 }
 
+template <class Base>
+int qProgModel<Base>::nextSourceChars(unsigned char* out, int capacity)
+{
+    int n = 0;
+    while (n < capacity) {
+        if (pendingNewlines == 0 && !atLineStart && srcCursor) {
+            while (n < capacity && srcColumn < srcLineLength) {
+                const char c = srcCursor[srcColumn];
+                if (c == qprogmodel_detail::commentMark || c == 0)
+                    break;
+                out[n++] = static_cast<unsigned char>(c);
+                ++srcColumn;
+            }
+            if (n == capacity)
+                break;
+        }
+        const int c = qProgModel::nextSourceChar();
+        out[n++] = static_cast<unsigned char>(c);
+        if (c == 0)
+            break;
+    }
+    return n;
+}
+
 // ---- read cursor -----------------------------------------------------------------
 
 template <class Base>

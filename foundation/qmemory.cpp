@@ -148,6 +148,12 @@ void* qAlloc(std::size_t bytes, bool zero) noexcept {
     return block;
 }
 
+bool qMemReuse() noexcept {
+    if (injectFailure()) return false;
+    ++gAllocations;
+    return true;
+}
+
 void* qRealloc(void* block, std::size_t bytes) noexcept {
     if (injectFailure()) return nullptr;
     ++gAllocations;

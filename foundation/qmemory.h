@@ -15,6 +15,12 @@ void* qAlloc(std::size_t bytes, bool zero = false) noexcept;
 void* qRealloc(void* block, std::size_t bytes) noexcept;
 void qFree(void* block) noexcept;
 
+// A block that a cache of the caller's hands out again stands in for an
+// allocation here: it is counted, and refused (false) when an injected
+// failure is due, so that the failure plans of the tests meet the same
+// points with the cache as without it.
+bool qMemReuse() noexcept;
+
 // Fault injection for tests: after `skip` more successful allocations, the
 // next `count` allocations fail (count < 0: every one after that fails).
 void qMemInjectFailure(long skip, long count = 1) noexcept;

@@ -18,6 +18,7 @@ packages=(
   python3-numpy python3-fonttools     # fixture scripts of the tests (run once, outputs committed)
   libreoffice-writer-nogui            # reads the RTF export back in a test
   poppler-utils                       # pdfinfo and pdftoppm check printed documents in tests
+  xvfb xclip                          # a real X clipboard for the document editor's Copy and Paste test
 )
 
 missing=()

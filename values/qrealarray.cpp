@@ -487,15 +487,27 @@ void qRealArray::extentWithWidth(qDims dims, const qData& w, qDims wDims, double
 namespace {
 constexpr double kPi = 3.141592653589793;
 
-template <class F> void mapInPlace(double* e, qDims dims, F f) {
-    for (uint32_t i = 0, n = qCount(dims); i < n; ++i) e[i] = f(e[i]);
+// The element functions below are pure arithmetic on their own element
+// (flags aside, which the workers hand back to the caller), so large arrays
+// are cut into pieces for the worker threads; `threaded` is false for those
+// that are not (the random draws, whose sequence is one stream, and the
+// polynomial, whose coefficients may be the very array being written).
+template <bool threaded = true, class F> void mapInPlace(double* e, qDims dims, F f) {
+    const uint32_t n = qCount(dims);
+    if constexpr (threaded) {
+        overPieces(n, [&](uint32_t b, uint32_t end) {
+            for (uint32_t i = b; i < end; ++i) e[i] = f(e[i]);
+        });
+    } else {
+        for (uint32_t i = 0; i < n; ++i) e[i] = f(e[i]);
+    }
 }
 // From a real source array (or a scalar standing for every element).
-template <class F> void mapFrom(double* e, const qData& s, qDims dims, F f) {
+template <bool threaded = true, class F> void mapFrom(double* e, const qData& s, qDims dims, F f) {
     uint32_t n = qCount(dims);
     const double* p = s.realData();
     if (p) {
-        for (uint32_t i = 0; i < n; ++i) e[i] = f(p[i]);
+        fill<threaded>(e, n, [&](uint32_t i) { return f(p[i]); });
     } else {
         const double x = f(s.realValue());
         for (uint32_t i = 0; i < n; ++i) e[i] = x;
@@ -512,7 +524,7 @@ template <class F> void mapFromParts(double* e, const qData& s, qDims dims, F f)
         for (uint32_t i = 0; i < n; ++i) e[i] = x;
         return;
     }
-    for (uint32_t i = 0; i < n; ++i) e[i] = f(re[i], im ? im[i] : 0.0);
+    fill<true>(e, n, [&](uint32_t i) { return f(re[i], im ? im[i] : 0.0); });
 }
 
 double absParts(double re, double im) {
@@ -604,7 +616,7 @@ QRA_PAIR(acoth, qRealAcoth)
 QRA_PAIR(exp, qRealExp)
 #undef QRA_PAIR
 
-void qRealArray::randInPlace(qDims d) { mapInPlace(elems_, d, random01); }
+void qRealArray::randInPlace(qDims d) { mapInPlace<false>(elems_, d, random01); }
 // One draw per element, also for a scalar source.
 void qRealArray::rand(const qData& s, qDims d) {
     const double* p = s.realData();
@@ -625,10 +637,10 @@ void qRealArray::atan2(const qData& y, const qData& x, qDims dY, qDims dX) {
 }
 
 void qRealArray::polyInPlace(const qData& c, qDims coefDims, qDims d) {
-    mapInPlace(elems_, d, [&](double x) { return horner(c, coefDims, x); });
+    mapInPlace<false>(elems_, d, [&](double x) { return horner(c, coefDims, x); });
 }
 void qRealArray::poly(const qData& c, qDims coefDims, const qData& s, qDims d) {
-    mapFrom(elems_, s, d, [&](double x) { return horner(c, coefDims, x); });
+    mapFrom<false>(elems_, s, d, [&](double x) { return horner(c, coefDims, x); });
 }
 
 // The first floor(n/2) elements change places with the last floor(n/2); an

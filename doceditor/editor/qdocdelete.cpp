@@ -53,12 +53,28 @@ void qDocEditor::deleteSelection() {
     }
     beginWait();
     closeUndoStep();
-    for (int p = sp; p <= ep; ++p) releaseObjectsIn(p, p == sp ? sc : 0, p == ep ? ec : lineLength(p) + 1);
-    removeSelectedRange();
+    // The objects of the range are released and its captions counted.
+    scanInfo.remapping = 0;
+    scanInfo.collecting = 0;
+    scanInfo.rangeStartPara = sp;
+    scanInfo.rangeStartChar = sc;
+    scanInfo.rangeEndPara = ep;
+    scanInfo.rangeEndChar = ec;
+    fieldsInfo.clearCounters();
+    scanRange();
+    // Without captions in the range the removal pass would change nothing:
+    // the deletion is then a step of its own.
+    const bool renumber = fieldsInfo.anyPresent();
+    removeSelectedRange(renumber ? 1 : 0);
+    if (renumber) {
+        fieldsInfo.recordUndo = 1;
+        fieldsInfo.renumberRefs = 1;
+        startRenumbering();
+    }
     queueOp(DOP_END_WAIT, 0, 0);
 }
 
-void qDocEditor::removeSelectedRange() {
+void qDocEditor::removeSelectedRange(int chained) {
     int sp = 0, ep = 0;
     int32_t sc = 0, ec = 0;
     if (!selectionBounds(sp, sc, ep, ec)) return;
@@ -145,9 +161,26 @@ void qDocEditor::removeSelectedRange() {
     recordCurrentLayoutCursor(para);
     queueOp(DOP_SYNC_FORMAT, 0, 0);
     anchorSelection();
-    // The renumbering of captions after the range would follow as a second
-    // group chained to this one; without it the deletion is one step.
+    // The renumbering after the range follows as a second group chained to
+    // this one: Undo takes both back at once.
+    if (chained) recordMark(UNDO_CHAIN_FORWARD, 0);
     pushUndoPositions(oldPara, oldChar, para, chr, 0);
     closeUndoStep();
+    if (chained) recordMark(UNDO_CHAIN_BACK, 0);
     onSelectionChanged();
+}
+
+void qDocEditor::selectAll() {
+    if (selectedObject) deselectObject();
+    clearSelection();
+    mouseSelecting = 1;
+    placeCaretAtDocPoint(0, docInfo.topMargin + 0.001);
+    anchorSelection();
+    const double pitch = view.viewPageHeight + view.pageGap;
+    placeCaretAtDocPoint(docInfo.pageWidth,
+                         view.viewPageHeight + (pages.pageCount - 1) * pitch - (docInfo.bottomMargin + 0.001));
+    setMovingEnd();
+    updateSelection();
+    mouseSelecting = 0;
+    refreshCaret();
 }

@@ -26,6 +26,7 @@
 #include <string>
 #include <vector>
 
+#include "doceditor/editor/qdocfields.h"
 #include "docmodel/lines/qlayoutstate.h"
 #include "docmodel/lines/qparadraw.h"
 #include "docmodel/lines/qparaposinfo.h"
@@ -831,7 +832,10 @@ public:
     void setInches(int state);
     // The ids of mouseCursorId (the system's, and 32650 for our own
     // picture).
-    enum : int32_t { kCursorArrow = 32512, kCursorIBeam = 32513, kCursorOwn = 32650 };
+    enum : int32_t {
+        kCursorArrow = 32512, kCursorIBeam = 32513, kCursorCross = 32515, kCursorSizeNWSE = 32642,
+        kCursorSizeNESW = 32643, kCursorSizeWE = 32644, kCursorSizeNS = 32645, kCursorOwn = 32650
+    };
     // Editing allowed or not: cursor, caret and a selected object's frame
     // follow.
     void setEditable(int state);
@@ -854,11 +858,119 @@ public:
     // the range removed (beeps when the editor is not ready).
     void deleteSelection();
     // Removes the selected range as one undo step; the caret goes to its
-    // start.
-    void removeSelectedRange();
+    // start. chained: a renumbering pass follows as the step's second
+    // group.
+    void removeSelectedRange(int chained = 0);
     // Clears the live mark of every object and equation referenced in
     // para from..to and records it.
     void releaseObjectsIn(int para, int32_t from, int32_t to);
+
+    // ---- selection commands ----
+    // The body from its first to its last character selected, as a mouse
+    // drag over it would.
+    void selectAll();
+    void goToTop() { moveCaretToStart(); }
+    void goToEnd() { moveCaretToEnd(); }
+
+    // ---- clipboard (qdocclipboard.cpp) ----
+    // The state of a range scan and of a paste.
+    qScanInfo scanInfo;
+    // The counts of a scanned range and the flags of a renumbering pass;
+    // the document's totals are fieldCounters.
+    qFieldsInfo fieldsInfo;
+    // The serial of this editor's last Copy or Cut (0: none); with the
+    // process and the editor it stamps the record, so that only that very
+    // record takes the own-fragment path.
+    uint32_t clipSerial = 0;
+    std::string clipStamp() const;
+    // Records the next Copy or Cut fails to write (tests).
+    int32_t clipWriteFaults = 0;
+    // Whether Paste has anything to take (the record or text).
+    int canPasteDocument();
+    // The Paste Special choices present on the clipboard: 0 the record, 1
+    // unformatted text.
+    std::vector<int> pasteSpecialChoices();
+    void copy();
+    void cut();
+    void copyOrCut(int cutting);
+    // Paste (choice -1: the first format present) and Paste Special with
+    // the chosen format; a selection is deleted first.
+    void paste(int choice);
+    void pasteSpecial(int choice);
+    // The paste proper (also DOP_PASTE's body).
+    void insertFromClipboard(int choice);
+    // Puts the selection on the clipboard: the record, then its text. 0
+    // when the record could not be written.
+    int writeClipboardRecord();
+    // Inserts text at the caret: each CR, LF or CR LF a paragraph break,
+    // other bytes below 32 blanks.
+    void insertClipText(const std::string& text);
+    // Inserts a private record at the caret (own: written by this editor's
+    // last Copy or Cut); the pieces inserted.
+    int insertClipRecord(const char* bytes, std::size_t length, int own);
+
+    // ---- ending an object resize or zoom (qdocobjectsize.cpp) ----
+    // The frame when the drag began and as dragged, and the rubber band
+    // (client pixels).
+    zRect sizingFrom, sizingRect, zoomBand;
+    // The frame's size when the drag began and the smallest it may take
+    // (pixels), and the object's inner rectangle a rubber band keeps to.
+    int32_t sizingMinWidth = 0, sizingMinHeight = 0;
+    zRect zoomInner;
+    // The sizing zones of a selected object at a client point: the cursor
+    // id and the hit kind (0 none); the cursor alone over the object.
+    int objectHitAt(int x, int y, int& hitKind);
+    // One pointer move of a frame drag or a rubber band.
+    void dragObjectFrame(int x, int y);
+    void dragZoomBand(int x, int y);
+    // Ends a frame drag (or, after a zoom that resized an image, lays the
+    // paragraph out again): the new size recorded, the object selected
+    // again at DOP_SELECT_OBJECT.
+    void finishObjectSizing();
+    // Ends a rubber band: the object zooms to it; a change is recorded.
+    void finishObjectZoom();
+    // DOP_SELECT_OBJECT: the object laid out anew is selected again.
+    void selectPendingObject();
+    // Enter or a double click on the selected object: its own dialog; a
+    // change is recorded as a resize or a settings change.
+    void editSelectedObject();
+
+    // ---- fields and captions numbering (qdocnumbering.cpp) ----
+    // Walks scanInfo's range: objects, font and colour codes, captions and
+    // (copying or pasting) number fields; the first object index of a
+    // collecting scan, else -1.
+    int16_t scanRange();
+    // The removal pass (after Cut or Delete) and the insertion pass (after
+    // a paste or a new caption), one changed paragraph per step.
+    void startRenumbering();
+    void startRenumberingInserted();
+    void renumberFields();
+    void renumberInserted();
+    // A changed paragraph of a pass: laid out again, recorded.
+    void paragraphRenumbered(int para, int always);
+    // Replaces a number field's text (b after the code, c after its 0) by
+    // the number (capped at 9999; "_" at or below 0); the length change.
+    int writeFieldNumber(int para, int32_t b, int32_t c, int number);
+    // A caption's two number bytes at at; 1 when they changed.
+    int rewriteCaptionNumber(int para, int32_t at, int number);
+    // The selection end moves with a rewrite before it in its paragraph.
+    void shiftSelectionEnd(int para, int32_t at, int32_t delta);
+    // The number a new caption of the kind gets at para/chr.
+    int nextCaptionNumber(int kind, int para, int32_t chr);
+    int nextFigureNumber(int para, int32_t chr);
+    int nextTableNumber(int para, int32_t chr);
+    int nextReferenceNumber(int para, int32_t chr);
+    int nextEquationNumber(int para, int32_t chr);
+    // The pasted fragment's fonts and colours into the document's tables.
+    void mergeClipTables();
+    // Totals, lists and counters back to zero (a cleared or read document).
+    void resetFieldNumbering();
+    // Inserts a figure, table or reference caption (23-25) at the caret
+    // with the number its place gives, and renumbers what follows.
+    int insertCaption(int code);
+    int insertFigureCaption() { return insertCaption(23); }
+    int insertTableCaption() { return insertCaption(24); }
+    int insertReferenceCaption() { return insertCaption(25); }
 
     // ---- undo records and steps (qdocundo.cpp) ----
     // The pending layout snapshot of the open step (bytes as

@@ -13,6 +13,7 @@
 #include "doceditor/editor/qdocopcodes.h"
 #include "doceditor/editor/qdocoptions.h"
 #include "doceditor/editor/qdocruler.h"
+#include "docmodel/objects/qobject.h"
 #include "docmodel/objects/qobjectlist.h"
 #include "docmodel/qdocrecord.h"
 #include "docmodel/qparaformat.h"
@@ -250,24 +251,44 @@ void qDocEditor::checkAfterRead() {
     qColorTable& colors = docInfo.colorTable;
     for (int i = 0; i < 3 && i < colors.count; ++i) colors.entries[i].used = 1;
     for (int i = 0; i < objectTable.count; ++i) objectTable.entries[i].flags = 0;
+    // The fonts left unbound take the four fixed faces.
+    static const char* const kFixedFaces[4] = {"Times New Roman", "Arial", "Symbol", "Courier New"};
+    qFontTable& fonts = docInfo.fontTable;
+    for (int i = 0; i < 4 && i < fonts.count; ++i) {
+        // A face the file names stays as it is (the document writes back
+        // unchanged); only a nameless entry takes the fixed face.
+        if (fonts.items[i].listIndex >= 0 || !fonts.items[i].name.empty()) continue;
+        fonts.items[i].name = kFixedFaces[i];
+        fonts.items[i].listIndex = int16_t(docEditorEnv().fontListIndex ? docEditorEnv().fontListIndex(kFixedFaces[i]) : -1);
+    }
+    resetFieldNumbering();
     for (int line = 0; line < lineCount(); ++line) {
         const qEditLine* rec = lineAt(line);
         if (!rec || !paraSpecOf(*rec)) continue;
-        // Every operand byte of an element is 32 or above (its terminator
-        // 0), so a byte 21 or 22 is always an object or equation code: no
-        // need to step element by element.
-        const qParaText text(rec->text, rec->length);
-        for (int32_t i = 0; i < text.length; ++i) {
-            const uint8_t code = text.bytes[i];
-            if (code != PC_OBJECT && code != PC_EQUATION) continue;
-            // An equation's object index follows its number.
-            const int index = text.numberAt(code == PC_OBJECT ? i + 1 : i + 3);
-            if (index < objectTable.count) objectTable.entries[index].flags = OBJENTRY_USED | OBJENTRY_LIVE;
+        for (int32_t i = 0; i < rec->length;) {
+            const qParaText text(rec->text, rec->length);
+            const uint8_t code = text.at(i);
+            if (code == PC_OBJECT || code == PC_EQUATION) {
+                // An equation's object index follows its number.
+                const int index = text.numberAt(code == PC_OBJECT ? i + 1 : i + 3);
+                if (index < objectTable.count) objectTable.entries[index].flags = OBJENTRY_USED | OBJENTRY_LIVE;
+            }
+            const int kind = captionKind(code);
+            if (kind >= 0) ++fieldCounters[kind];
+            // A field left pending by a Cut whose paste never came is
+            // unresolved now.
+            if (isNumberFieldCode(code) && text.at(i + 1) == '-') {
+                const int32_t end = text.next(i);
+                qTextStream::deleteChars(line, i + 1, end - i - 2);
+                qTextStream::insertChars(line, i + 1, "_", 1);
+            }
+            i = qParaText(lineAt(line)->text, lineLength(line)).next(i);
         }
     }
     // An object no paragraph names could never be shown or saved again.
     for (int i = 0; i < objectTable.count; ++i)
         if (!(objectTable.entries[i].flags & OBJENTRY_USED)) destroyObject(objectTable.entries[i]);
+        else if (objectTable.entries[i].object) objectTable.entries[i].object->markUsedFontsAndColors();
 }
 
 int qDocEditor::readDocument(qFileStream& stream) {

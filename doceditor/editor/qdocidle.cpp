@@ -192,6 +192,18 @@ void qDocEditor::runDeferredOp(int code, int first, int second) {
     case DOP_SPECIAL_CHARS:
         setSpecialCharsShown(first);
         break;
+    case DOP_RENUMBER:
+        renumberFields();
+        break;
+    case DOP_RENUMBER_INSERTED:
+        renumberInserted();
+        break;
+    case DOP_PASTE:
+        insertFromClipboard(first);
+        break;
+    case DOP_SELECT_OBJECT:
+        selectPendingObject();
+        break;
     case DOP_UNDO:
         undo(0);
         break;

@@ -6,9 +6,13 @@
 // typing mode shared by every editor. Typed characters and the object
 // drags are not handled here. Leans on caret placement, navigation
 // (qdocnavigate.cpp), the selection (qdocselection.cpp) and the pane base.
+#include <algorithm>
 #include <cctype>
+#include <cmath>
+#include <cstdlib>
 
 #include "doceditor/editor/qdoceditor.h"
+#include "docmodel/objects/qobject.h"
 #include "doceditor/editor/qdocopcodes.h"
 #include "doceditor/editor/qdocoptions.h"
 #include "doceditor/editor/qdocruler.h"
@@ -241,6 +245,37 @@ int qDocEditor::onButtonDown(qMouseButton button, int x, int y, uint32_t modifie
     }
     if (button != qMouseButton::Left) return 0;
     lastClickDouble = doubleClick ? 1 : 0;
+    if (selectedObject) {
+        const int id = mouseCursorId;
+        if (id == kCursorSizeNWSE || id == kCursorSizeNESW || id == kCursorSizeWE || id == kCursorSizeNS) {
+            // A frame drag: the frame follows the pointer until the button
+            // comes up.
+            sizingFrom = sizingRect = selectedObjectRect;
+            auto minPx = [](double step, double scale) {
+                return step > 0 ? int(std::ceil(0.9999 * scale * step)) : 0;
+            };
+            sizingMinWidth = minPx(selectedObject->widthStep(docInfo.useInches), docInfo.xScale);
+            sizingMinHeight = minPx(selectedObject->heightStep(docInfo.useInches), docInfo.yScale);
+            objectSizing = 1;
+            repaintRectInText(sizingRect);
+            return 1;
+        }
+        zRect inner;
+        selectedObject->plotRect(inner);
+        inner.left += selectedObjectRect.left;
+        inner.right += selectedObjectRect.left;
+        inner.top += selectedObjectRect.top;
+        inner.bottom += selectedObjectRect.top;
+        if (!doubleClick && x >= inner.left && x < inner.right && y >= inner.top && y < inner.bottom &&
+            x >= selectedObjectRect.left && x < selectedObjectRect.right && y >= selectedObjectRect.top &&
+            y < selectedObjectRect.bottom) {
+            // A rubber band for a zoom.
+            zoomInner = inner;
+            zoomBand = zRect{x, y, x, y};
+            objectMoving = 1;
+            return 1;
+        }
+    }
     const double docX = (x - docInfo.deviceX + 0.5) / docInfo.xScale + docInfo.xOrigin;
     if (!(modifiers & qMOD_SHIFT)) {
         if (selectedObject && x >= selectedObjectRect.left && x < selectedObjectRect.right &&
@@ -293,7 +328,14 @@ int qDocEditor::onMouseMove(int x, int y, uint32_t, bool) {
         if (!selInfo.empty() && selectedObject) deselectObject();
         return 1;
     }
-    if (objectSizing || objectMoving) return 1;
+    if (objectSizing) {
+        dragObjectFrame(x, y);
+        return 1;
+    }
+    if (objectMoving) {
+        dragZoomBand(x, y);
+        return 1;
+    }
     int id = kIdcIbeam;
     if (!editable) {
         id = kReadOnlyCursor;
@@ -302,9 +344,14 @@ int qDocEditor::onMouseMove(int x, int y, uint32_t, bool) {
     } else {
         mouseHitKind = 0;
         if (y < docInfo.deviceY) id = kIdcArrow;
-        else if (selectedObject && x >= selectedObjectRect.left && x < selectedObjectRect.right &&
-                 y >= selectedObjectRect.top && y < selectedObjectRect.bottom)
-            id = kIdcArrow;
+        else if (selectedObject && !selectedObject->inOverdrawMode()) {
+            int hit = 0;
+            const int over = objectHitAt(x, y, hit);
+            if (over) {
+                id = over;
+                mouseHitKind = hit;
+            }
+        }
     }
     if (id != mouseCursorId && !waitCursor) {
         mouseCursorId = id;
@@ -315,7 +362,20 @@ int qDocEditor::onMouseMove(int x, int y, uint32_t, bool) {
 
 int qDocEditor::onButtonUp(qMouseButton button, int x, int y, uint32_t) {
     if (button != qMouseButton::Left) return 0;
-    if (objectSizing || objectMoving) return 1;
+    if (objectSizing) {
+        repaintRectInText(sizingRect);
+        finishObjectSizing();
+        objectSizing = 0;
+        return 1;
+    }
+    if (objectMoving) {
+        const bool band = zoomBand.right - zoomBand.left > 1 && zoomBand.bottom - zoomBand.top > 1;
+        if (band) repaintRectInText(zoomBand);
+        objectMoving = 0;
+        if (band) finishObjectZoom();
+        zoomBand = zRect{};
+        return 1;
+    }
     if (mouseSelecting || autoScroll) {
         autoScroll = 0;
         mouseSelecting = 0;
@@ -339,7 +399,10 @@ int qDocEditor::onButtonUp(qMouseButton button, int x, int y, uint32_t) {
     if (selectedObject) {
         if (x >= selectedObjectRect.left && x < selectedObjectRect.right && y >= selectedObjectRect.top &&
             y < selectedObjectRect.bottom) {
-            lastClickDouble = 0;
+            if (lastClickDouble) {
+                lastClickDouble = 0;
+                editSelectedObject();
+            }
             return 1;
         }
         deselectObject();
@@ -347,4 +410,105 @@ int qDocEditor::onButtonUp(qMouseButton button, int x, int y, uint32_t) {
     if (editable) syncObjectAtCaret();
     placeCaret();
     return 1;
+}
+
+// ---------------------------------------------------------------- object drags
+
+int qDocEditor::objectHitAt(int x, int y, int& hitKind) {
+    hitKind = 0;
+    const zRect& r = selectedObjectRect;
+    if (!selectedObject || x < r.left || x >= r.right || y < r.top || y >= r.bottom) return 0;
+    zRect inner;
+    selectedObject->plotRect(inner);
+    const bool inInner = x >= r.left + inner.left && x < r.left + inner.right && y >= r.top + inner.top &&
+                         y < r.top + inner.bottom;
+    int id = inInner ? int(kCursorCross) : int(kIdcArrow);
+    const bool vertical = selectedObject->canResizeHeight() != 0;
+    const bool horizontal = selectedObject->canResizeWidth() != 0;
+    const int spanX = selectedObject->handleSpanX(), spanY = selectedObject->handleSpanY();
+    if (y < r.top + 5 && vertical) {
+        if (horizontal && x >= r.right - spanX / 2) id = kCursorSizeNESW, hitKind = 10;
+        else id = kCursorSizeNS, hitKind = 2;
+    } else if (y >= r.bottom - 5 && vertical) {
+        if (horizontal && x >= r.right - spanX / 2) id = kCursorSizeNWSE, hitKind = 12;
+        else id = kCursorSizeNS, hitKind = 4;
+    } else if (x >= r.right - 5 && horizontal) {
+        const bool corners = vertical && r.bottom - r.top > spanY;
+        if (corners && y >= r.bottom - spanY / 2) id = kCursorSizeNWSE, hitKind = 8;
+        else if (corners && y < r.top + spanY / 2) id = kCursorSizeNESW, hitKind = 6;
+        else id = kCursorSizeWE, hitKind = 3;
+    }
+    return id;
+}
+
+void qDocEditor::dragObjectFrame(int x, int y) {
+    zRect& s = sizingRect;
+    const zRect old = s;
+    const int w0 = sizingFrom.right - sizingFrom.left, h0 = std::max(sizingFrom.bottom - sizingFrom.top, 1);
+    const int minW = sizingMinWidth, minH = sizingMinHeight;
+    const int docTop = pixelRow(0);
+    // The ratio w0 / h0, kept as products and quotients of the two.
+    auto widthFor = [&](int h) { return int(int64_t(h) * w0 / h0); };
+    auto heightFor = [&](int w) { return w0 > 0 ? int(int64_t(w) * h0 / w0) : 0; };
+    auto topTo = [&](int py) { s.top = std::max(std::min(py, s.bottom - minH), docTop); };
+    switch (mouseHitKind) {
+    case 2: topTo(y); break;
+    case 10:
+        topTo(y);
+        s.right = s.left + widthFor(s.bottom - s.top);
+        if (s.right - s.left < minW) {
+            s.right = s.left + minW;
+            s.top = s.bottom - heightFor(minW);
+        }
+        break;
+    case 4: s.bottom = std::max(y, s.top + minH); break;
+    case 12:
+        s.bottom = std::max(y, s.top + minH);
+        s.right = s.left + widthFor(s.bottom - s.top);
+        if (s.right - s.left < minW) {
+            s.right = s.left + minW;
+            s.bottom = s.top + heightFor(minW);
+        }
+        break;
+    case 3: s.right = std::max(x, s.left + minW); break;
+    case 8:
+        s.right = std::max(x, s.left + minW);
+        s.bottom = s.top + heightFor(s.right - s.left);
+        if (s.bottom - s.top < minH) {
+            s.bottom = s.top + minH;
+            s.right = s.left + widthFor(minH);
+        }
+        break;
+    case 6: {
+        s.right = std::max(x, s.left + minW);
+        const int want = s.bottom - heightFor(s.right - s.left);
+        topTo(want);
+        if (s.top != want) s.right = s.left + widthFor(s.bottom - s.top);
+        break;
+    }
+    default: break;
+    }
+    // Each edge that moved is drawn again at its old and new place.
+    auto strip = [&](int l, int t, int r, int b) { repaintRectInText(zRect{l, t, r, b}); };
+    if (s.top != old.top) {
+        strip(old.left, old.top - 2, old.right, old.top + 2);
+        strip(s.left, s.top - 2, s.right, s.top + 2);
+    }
+    if (s.bottom != old.bottom) {
+        strip(old.left, old.bottom - 2, old.right, old.bottom + 2);
+        strip(s.left, s.bottom - 2, s.right, s.bottom + 2);
+    }
+    if (s.right != old.right) {
+        strip(old.right - 2, old.top, old.right + 2, old.bottom);
+        strip(s.right - 2, s.top, s.right + 2, s.bottom);
+    }
+}
+
+void qDocEditor::dragZoomBand(int x, int y) {
+    const zRect old = zoomBand;
+    zoomBand.right = std::clamp(x, zoomInner.left, zoomInner.right);
+    zoomBand.bottom = std::clamp(y, zoomInner.top, zoomInner.bottom);
+    auto shown = [](const zRect& r) { return std::abs(r.right - r.left) > 1 && std::abs(r.bottom - r.top) > 1; };
+    if (shown(old)) repaintRectInText(old);
+    if (shown(zoomBand)) repaintRectInText(zoomBand);
 }

@@ -4,6 +4,7 @@
 // the text), number fields, the page number and the three breaks. An
 // inserted object and its reference are one undo step. Leans on the kind
 // registry, typing (typeText, insertTextWithAttrs) and the undo records.
+#include <algorithm>
 #include <string>
 
 #include "compiler/qcompile.h"
@@ -12,7 +13,10 @@
 #include "doceditor/editor/qdocundoops.h"
 #include "docmodel/objects/qobject.h"
 #include "docmodel/objects/qobjectkinds.h"
+#include "docmodel/qparaformat.h"
 #include "docmodel/qparatext.h"
+#include "docmodel/qstyletable.h"
+#include "platform/qui.h"
 #include "foundation/qstream.h"
 #include "interp/qexmodule.h"
 #include "platform/qt/zapp.h"
@@ -93,6 +97,65 @@ int qDocEditor::insertNumberField(int code) {
     const char field[3] = {char(code), '_', 0};
     if (!typeText(field, 3)) return 0;
     stepCaretBackOne();
+    return 1;
+}
+
+int qDocEditor::insertCaption(int code) {
+    const int kind = captionKind(unsigned(code));
+    if (kind < 0 || kind == FK_EQUATION || !insertCommandReady(true)) return 0;
+    int para = caretInfo.caretPara;
+    const int32_t chr = caretInfo.caretChar;
+    qParaSpec* ps = paraSpec(para);
+    if (!ps) return 0;
+    const int number = std::clamp(nextCaptionNumber(kind, para, chr), 0, 49729);
+    uint8_t b[2];
+    encodeBase223(number, b);
+    const char element[6] = {char(code), char(b[0]), char(b[1]), 0, '.', ' '};
+    // Figures and tables stand in the Caption style, references in Normal.
+    const int style = code == PC_REFERENCE_CAPTION ? 0 : 3;
+    qCharAttr before;
+    if (lineLength(para) > 0) {
+        before = caretInfo.caretCharAttr;
+    } else {
+        recordParaCharAttr(para, ps->chars, qCharAttr());
+        ps->chars = qCharAttr();
+        before = styleCharAttrs(para);
+    }
+    qStyleAttr s;
+    docInfo.styleTable.resolvedStyle(style < docInfo.styleTable.count ? style : 0, s);
+    const qCharAttr wanted = s.chars;
+    closeUndoStep();
+    clearSelection();
+    ensureCaretVisible();
+    int32_t position = chr;
+    if (!insertTextWithAttrs(para, position, before, element, 6, wanted, wanted, -1)) {
+        qUI().beep();
+        return 0;
+    }
+    ps = paraSpec(para);
+    const bool styleChanged = ps && ps->styleIndex != style && style < docInfo.styleTable.count;
+    if (styleChanged) {
+        recordParaStyle(para, ps->styleIndex, style);
+        ps->styleIndex = uint8_t(style);
+    }
+    if (chr > 0 && styleChanged) relayoutCaretParagraph(para, position, para);
+    else relayoutAtCaret(para, position, para);
+    recordCurrentLayoutCursor(0);
+    queueOp(DOP_SYNC_FORMAT, 0, 0);
+    recordMark(UNDO_CHAIN_FORWARD, 0);
+    pushUndoPositions(para, chr, para, position, 0);
+    closeUndoStep();
+    recordMark(UNDO_CHAIN_BACK, 0);
+    // The captions after it, and the fields that follow them, move up by
+    // one in the insertion pass; Undo takes both back at once.
+    fieldsInfo.clearCounters();
+    fieldsInfo.rangeStartPara = fieldsInfo.rangeEndPara = para;
+    fieldsInfo.rangeStartChar = chr;
+    fieldsInfo.rangeEndChar = position;
+    fieldsInfo.present[kind] = 1;
+    fieldsInfo.first[kind] = fieldsInfo.last[kind] = number;
+    fieldsInfo.count[kind] = 1;
+    startRenumberingInserted();
     return 1;
 }
 

@@ -352,6 +352,8 @@ void qDocEditor::clear() {
     dropQueuedWork();
     if (hasScroller()) scroller().scrollToLine(0);
     objectTable.clear();
+    // No caption is left to count, nor a copied field to follow.
+    resetFieldNumbering();
     pages.reset();
     updateVerticalRange();
     // Emptying the log keeps the recording state: a program's CLEAR OUTPUT

@@ -28,6 +28,11 @@ zCursor cursorFor(int id) {
         case kIdcArrow: return zCursor(zCursorShape::Arrow);
         case kIdcWait: return zCursor(zCursorShape::Wait);
         case kIdcOwnCursor: return qDocEditor::ownCursor();
+        case qDocEditor::kCursorCross: return zCursor(zCursorShape::Cross);
+        case qDocEditor::kCursorSizeNWSE: return zCursor(zCursorShape::SizeNWSE);
+        case qDocEditor::kCursorSizeNESW: return zCursor(zCursorShape::SizeNESW);
+        case qDocEditor::kCursorSizeWE: return zCursor(zCursorShape::SizeWE);
+        case qDocEditor::kCursorSizeNS: return zCursor(zCursorShape::SizeNS);
         default: return zCursor(zCursorShape::IBeam);
     }
 }

@@ -466,7 +466,8 @@ int qDocEditor::onChar(uint8_t ch) {
     if (ctrl && !charFromKeyDown) return 1;
     int ok = 0;
     if (editable && !mouseSelecting && !autoScroll && !objectSizing && !objectMoving && !waitCursor) {
-        if (ch == qVK_RETURN) ok = typeChar(shift ? PC_LINE_BREAK : ctrl ? PC_PAGE_BREAK : kNewline);
+        if (ch == qVK_RETURN && selectedObject) ok = 1, editSelectedObject();
+        else if (ch == qVK_RETURN) ok = typeChar(shift ? PC_LINE_BREAK : ctrl ? PC_PAGE_BREAK : kNewline);
         else if (ch == qVK_BACK) ok = deleteAtCaretWhenReady(kBackspace);
         else if (ch == qVK_SPACE && ctrl) ok = typeChar(PC_NBSP);
         else if (ch >= 32 || ch == qVK_TAB) ok = typeChar(ch);

@@ -485,9 +485,16 @@ void qDocEditor::replayCustomOp(int code, int index, const char* data, int lengt
     case UNDO_KEEP_WITH_NEXT: if (ps) ps->para.base.keep = uint8_t((ps->para.base.keep & ~12) | (byteValue & 12)); break;
     case UNDO_FIGURE_NUMBERS: case UNDO_TABLE_NUMBERS: case UNDO_REFERENCE_NUMBERS: case UNDO_EQUATION_NUMBERS: {
         const int32_t position = readAt<int32_t>(data, 0), delta = readAt<int32_t>(data, 4);
-        int32_t& counter = fieldCounters[code - UNDO_FIGURE_NUMBERS];
+        const int kind = code - UNDO_FIGURE_NUMBERS;
+        int32_t& counter = fieldCounters[kind];
+        // The numbers copied fields point at move with the captions.
+        if (autoUpdateFields) {
+            const int low = undoing ? position + delta : position;
+            fieldsInfo.fieldQ[kind].shiftRange(int16_t(std::clamp(low, -32768, 32767)),
+                                               int16_t(std::clamp(counter, -32768, 32767)),
+                                               int16_t(std::clamp(undoing ? -delta : delta, -32768, 32767)));
+        }
         counter += undoing ? -delta : delta;
-        (void)position;
         break;
     }
     case UNDO_OBJECT_SIZE:

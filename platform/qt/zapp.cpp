@@ -39,7 +39,9 @@ char* gArgv[] = {gArgv0, nullptr};
 // Under the leak checker: fontconfig, which Qt loads for fonts, keeps its
 // configuration for the life of the process. That is not a leak of ours,
 // and every program and test that draws text would otherwise report it.
-extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig\n"; }
+// On a real X display Qt's desktop integration opens a D-Bus connection
+// whose buffer libdbus keeps likewise.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig\nleak:libdbus-1\n"; }
 
 void zEnsureApplication() {
     if (!QCoreApplication::instance()) new QApplication(gArgc, gArgv);

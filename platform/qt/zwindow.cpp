@@ -109,7 +109,7 @@ void zWindow::setCursor(const zCursor& cursor) {
     static const Qt::CursorShape shapes[] = {Qt::ArrowCursor,   Qt::IBeamCursor,   Qt::WaitCursor,
                                              Qt::CrossCursor,   Qt::SizeHorCursor, Qt::SizeVerCursor,
                                              Qt::PointingHandCursor, Qt::ForbiddenCursor, Qt::SplitVCursor,
-                                             Qt::SplitHCursor};
+                                             Qt::SplitHCursor,  Qt::SizeFDiagCursor, Qt::SizeBDiagCursor};
     s->setCursor(shapes[static_cast<int>(cursor.shape())]);
 }
 

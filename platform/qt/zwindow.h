@@ -19,7 +19,7 @@ public:
     virtual ~qWindow() = default;
 };
 
-enum class zCursorShape { Arrow, IBeam, Wait, Cross, SizeWE, SizeNS, Hand, Forbidden, SplitV, SplitH };
+enum class zCursorShape { Arrow, IBeam, Wait, Cross, SizeWE, SizeNS, Hand, Forbidden, SplitV, SplitH, SizeNWSE, SizeNESW };
 
 // A mouse cursor: a standard shape, or one of our own pictures (a bitmap
 // whose `transparent` colour is see-through, with its hot spot).

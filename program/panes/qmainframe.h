@@ -1,7 +1,7 @@
 // qMainFrame: what a program window asks of the main frame that hosts it -
 // menus by command id and the two menu forms, the recently used files and
 // the list of programs to reopen, the notice of a saved file to every other
-// window, the active child, help topics, the Character Map window, the
+// window, the active child, help, the Character Map window, the
 // desktop options and the memory probe. The window reaches it through
 // qProgram::mainFrame (null when its frame offers none: then every call it
 // would make is skipped).
@@ -60,9 +60,16 @@ public:
     // while its own code is on the stack; asking twice destroys it once.
     virtual void destroyProgram(qProgram* program) = 0;
 
-    // ---- help ----
-    // Shows the help topic with that number (nothing for 0 or below).
-    virtual void showHelpTopic(int topic) = 0;
+    // ---- help (the frame's help file, qHelpFile) ----
+    // The contents; the keyword search with an empty field; a keyword's
+    // topic (or the search at the nearest keyword). Nonzero when shown.
+    virtual int showHelpContents() = 0;
+    virtual int showHelpSearch() = 0;
+    virtual int showHelpKeyword(const std::string& keyword) = 0;
+    // The help topic with that number, in the viewer or in a pop-up;
+    // nothing is shown for 0 or below, and the number is the answer.
+    virtual int showHelpTopic(int topic) = 0;
+    virtual int showHelpPopup(int topic) = 0;
 
     // ---- Character Map ----
     virtual bool charMapOpen() const = 0;

@@ -246,6 +246,9 @@ public:
     // compiled; nonzero when it was recompiled. After No the question waits
     // for the next new inspector.
     int confirmRecompile() override;
+    // Keyword help of the module editors: the main frame's help file at
+    // the keyword.
+    void showKeywordHelp(const std::string& keyword) override;
     int32_t recompileDeclined = 0;
     // Compiles the current module (the window's compile command); nonzero
     // when it compiled.

@@ -83,6 +83,10 @@ int qProgram::helpOnMessage() {
     return 1;
 }
 
+void qProgram::showKeywordHelp(const std::string& keyword) {
+    if (mainFrame) mainFrame->showHelpKeyword(keyword);
+}
+
 int qProgram::helpOnKeyword() {
     qEditor* e = editorPane(currentEditor);
     if (!e || !isPaneActive(e)) return 0;

@@ -47,7 +47,7 @@ void qMainFrame::enableRange(int first, int last, bool on) {
 }
 
 qProgramFrame::qProgramFrame(qTavInfo& info, const std::string& title)
-    : qMDIAppFrame(title, makeProgramWindowMenu()), info_(info) {
+    : qMDIAppFrame(title, makeProgramWindowMenu()), helpFile(qHelpFile::inFolder(info.installDirectory)), info_(info) {
     auto* window = static_cast<qAppMenu*>(&windowMenu());
     for (std::size_t i = 0; i < menus_.size(); ++i) {
         const auto id = static_cast<qMenuId>(i);
@@ -80,6 +80,7 @@ qProgramFrame::qProgramFrame(qTavInfo& info, const std::string& title)
         });
     toolBar_ = std::make_unique<qToolBar>(this, 28, 30);
     statusBar_ = std::make_unique<qProgStatusBar>(this);
+    helpViewer_ = std::make_unique<qHelpViewer>(this);
     info_.lastFiles.buildRecentMenu(menu(qMenuId::File), qCM_FIRST_RECENT, nullptr);
     updateOptionChecks();
 }
@@ -223,6 +224,8 @@ bool qProgramFrame::onClose() {
     for (qProgram* p : programWindows()) p->rememberOpenProgram();
     if (!closeAll("Exit")) return false;
     info_.writeIniFile();
+    // The application no longer needs the help file: its viewer closes.
+    helpFile.quit();
     return true;
 }
 
@@ -257,9 +260,10 @@ int qProgramFrame::onCommand(int id, int code) {
             return 1;
         case qCM_PRINTER_SETUP: notifyPrinterChanged(); return 1;
         case qCM_HELP: {
+            // Help on the selected message, else on the keyword at the
+            // module editor's caret, else the contents.
             qProgram* p = activeProgram();
-            // The frame's own help (contents) when the window has none.
-            if (!p || !p->helpOnMessage()) showHelpTopic(1);
+            if (!p || (!p->helpOnMessage() && !p->helpOnKeyword())) showHelpContents();
             return 1;
         }
         default: break;
@@ -304,9 +308,11 @@ int qProgramFrame::broadcastFileSaved(qProgram* sender, const std::string& path)
     return all;
 }
 
-void qProgramFrame::showHelpTopic(int topic) {
-    if (topic > 0) helpTopics.push_back(topic);
-}
+int qProgramFrame::showHelpContents() { return helpFile.showContents(); }
+int qProgramFrame::showHelpSearch() { return helpFile.showSearch(); }
+int qProgramFrame::showHelpKeyword(const std::string& keyword) { return helpFile.showKeyword(keyword); }
+int qProgramFrame::showHelpTopic(int topic) { return helpFile.showTopic(topic); }
+int qProgramFrame::showHelpPopup(int topic) { return helpFile.showPopup(topic); }
 
 uint64_t qProgramFrame::availableMemory() const {
     return memoryProbe ? memoryProbe() : qMainFrame::availableMemory();

@@ -25,6 +25,8 @@
 #include "program/panes/qprogcommands.h"
 #include "program/panes/qprogram.h"
 #include "ui/qappmenu.h"
+#include "ui/qhelpfile.h"
+#include "ui/qhelpviewer.h"
 #include "ui/qmdiframe.h"
 
 class qTavInfo;
@@ -81,7 +83,11 @@ public:
     qProgram* activeProgram() const override;
     void programActivated(qProgram* program) override;
     void destroyProgram(qProgram* program) override;
-    void showHelpTopic(int topic) override;
+    int showHelpContents() override;
+    int showHelpSearch() override;
+    int showHelpKeyword(const std::string& keyword) override;
+    int showHelpTopic(int topic) override;
+    int showHelpPopup(int topic) override;
     bool charMapOpen() const override { return charMapShown; }
     void attachCharMap(qDocumentPane* document) override { charMapDocument = document; }
     bool panesAutoSize() const override { return autoSize; }
@@ -93,8 +99,10 @@ public:
     bool ignoreWarnings = false;
     // The menu form the bar shows: 0 program editor, 1 document.
     int menuForm = 0;
-    // The help topics shown, in order (the help viewer of this frame).
-    std::vector<int> helpTopics;
+    // The help file ("tavoret.hlp" in the install directory) and the one
+    // help viewer of the application, which serves it.
+    qHelpFile helpFile;
+    qHelpViewer& helpViewer() { return *helpViewer_; }
     // The Character Map window: whether it is open and the document it
     // follows.
     bool charMapShown = false;
@@ -115,6 +123,7 @@ private:
     std::vector<std::unique_ptr<qAppMenu>> ownMenus_;
     std::unique_ptr<qToolBar> toolBar_;
     std::unique_ptr<qProgStatusBar> statusBar_;
+    std::unique_ptr<qHelpViewer> helpViewer_;
     qProgram* active_ = nullptr;
     int untitledCount_ = 0;
     // A window was maximised when the next one began to be made.

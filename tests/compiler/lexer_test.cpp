@@ -1,6 +1,7 @@
 // Token streams of the lexer.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -25,6 +26,26 @@ TEST(Lexer, KeywordsAndSynonymsInAnyCase)
     EXPECT_EQ(lex("unpackcomplexes UnpackComplex unpackcomplex_"), (Tokens{TOK_UNPACKCOMPLEX, TOK_UNPACKCOMPLEX, TOK_UNPACKCOMPLEX, 0}));
     EXPECT_EQ(lookupKeyword("elsewhere"), TOK_NAME);
     EXPECT_EQ(lookupKeyword("__hfdi"), TOK_HFDI);
+}
+
+TEST(Lexer, EveryKeywordIsFoundAsTheLexerReadsItInAnyCase)
+{
+    // The lexer takes the keyword hash while it reads a name; every row of
+    // the table, in lower case and in mixed case, gives the row's group,
+    // and a name cut short before a range is looked up as it ends.
+    for (int i = 0; keywordTable[i].token; ++i) {
+        std::string lower = keywordTable[i].word, mixed = keywordTable[i].word;
+        for (std::size_t k = 0; k < lower.size(); ++k) {
+            lower[k] = static_cast<char>(std::tolower(static_cast<unsigned char>(lower[k])));
+            if (k % 2)
+                mixed[k] = lower[k];
+        }
+        const int want = lookupKeyword(keywordTable[i].word);
+        EXPECT_EQ(lex(lower).front(), want) << lower;
+        EXPECT_EQ(lex(mixed).front(), want) << mixed;
+    }
+    EXPECT_EQ(lex("pi..e"), (Tokens{TOK_PI, TOK_RANGE, TOK_E, 0}));
+    EXPECT_EQ(lex("x9"), (Tokens{TOK_NAME, 0}));
 }
 
 TEST(Lexer, KeywordTableHasEveryRowInOrder)

@@ -6,6 +6,7 @@
 #include <set>
 #include <vector>
 
+#include "compiler/qparser.h"
 #include "compiler/qparsetables.h"
 
 using namespace parserTables;
@@ -171,5 +172,30 @@ TEST(ParseTables, PackedEntriesAreUnambiguous)
         ASSERT_GE(gotoBase[a], 0);
         ASSERT_LT(gotoBase[a], actionTableSize);
         EXPECT_EQ(stateSymbol[actionTable[gotoBase[a]]], -a) << "default goto of " << a;
+    }
+}
+
+TEST(ParseTables, ExceptionLookupAgreesWithTheTableForEveryStateAndToken)
+{
+    // The driver looks exception states up through a hash; the table read
+    // in order is the reference, for every token of every state, listed or
+    // not (an unlisted state is a syntax error).
+    std::map<int, const Block*> byState;
+    const std::vector<Block> blocks = exceptionBlocks();
+    for (const Block& b : blocks)
+        byState[b.state] = &b;
+    for (int state = 0; state < stateCount; ++state) {
+        for (int token = 0; token < 600; ++token) {
+            int want = 0;
+            if (auto it = byState.find(state); it != byState.end()) {
+                want = it->second->closing;
+                for (const auto& [t, action] : it->second->pairs)
+                    if (t == token) {
+                        want = action;
+                        break;
+                    }
+            }
+            ASSERT_EQ(exceptionAction(state, token), want) << "state " << state << ", token " << token;
+        }
     }
 }

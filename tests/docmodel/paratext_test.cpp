@@ -90,6 +90,15 @@ TEST(ParaText, ValidTextsFromOutside) {
         {str({15, 0}), false},
         {str({15, '1', '2', '3', '4', '5', '6', 0}), false},
         {str({15, '-', '-', 0}), false},
+        {str({15, '-', '2', 0, 16, '-', '1', '2', '3', '4', '5', 0}), true},  // pending fields
+        {str({15, '-', '1', '2', '3', '4', '5', '6', 0}), false},
+        {str({15, '2', '-', 0}), false},
+        {str({23, 35, 10, 0}), false},              // an operand that would break the paragraph
+        {str({1, 31, 0}), false},
+        {str({4, 31, 0}) + "x", true},              // superscript by 112
+        {str({4, 30, 0}) + "x", false},
+        {str({3, 0x1A, 0, 3, 0x15, 0}) + "x", true},  // bold on, then all on
+        {str({3, 0x0A, 0}) + "x", false},             // a state 0
         {str({6, 'x', 0}), false},                  // codes without meaning
         {str({10}), false},
         {str({31, 0}), false},

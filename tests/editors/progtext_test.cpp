@@ -126,6 +126,48 @@ TEST(ProgTextSource, PlainTextHasNoMarksAndRewindRestarts)
     EXPECT_EQ(drain(*t), (std::vector<int>{'a', 'b', 10, 0}));
 }
 
+TEST(ProgTextSource, RunsOfCharactersAreTheSingleCharactersInTurn)
+{
+    // The lexer reads the source in runs; every run length must give the
+    // characters one call at a time gives: comments, marks, disabled and
+    // nested blocks, empty lines, a NUL inside a line and the end.
+    const std::vector<std::vector<std::string>> texts = {
+        {"a`c`b = 1 ``rest", "x = y + 2", "", "`open comment", "w``"},
+        {"if a", marks("OB") + "x = 1", marks("OM") + "y = 2`c`", marks("OE") + "z = 3", "w"},
+        {marks("O1") + "``only a comment", "q"},
+        {marks("OB") + "a", marks("OMO1") + "bb`c`d", marks("OE") + "c"},
+        {"a", marks("FB") + "x", marks("FM") + "y", marks("FE") + "z", "b"},
+        {"a", marks("FB") + "x", marks("FM") + "y", marks("FM") + "z"},
+        {std::string("n\0m", 3) + "k", "last"},
+        {""},
+    };
+    for (std::size_t k = 0; k < texts.size(); ++k) {
+        auto t = makeText(texts[k]);
+        const std::vector<int> want = drain(*t);
+        const int after = t->nextSourceChar();  // 0 at the end, more after a NUL in a line
+        for (int capacity = 1; capacity <= 9; ++capacity) {
+            t->rewindSource();
+            std::vector<int> got;
+            unsigned char run[16];
+            for (int guard = 0; guard < 10000 && (got.empty() || got.back() != 0); ++guard) {
+                const int n = t->nextSourceChars(run, capacity);
+                ASSERT_GE(n, 1);
+                ASSERT_LE(n, capacity);
+                for (int i = 0; i < n; ++i) {
+                    got.push_back(run[i]);
+                    // Nothing follows the first 0 within a run.
+                    if (run[i] == 0)
+                        EXPECT_EQ(i, n - 1);
+                }
+            }
+            EXPECT_EQ(got, want) << "text " << k << ", runs of " << capacity;
+            // Reading goes on from there as it does one character at a time.
+            EXPECT_EQ(t->nextSourceChars(run, 1), 1);
+            EXPECT_EQ(run[0], after);
+        }
+    }
+}
+
 TEST(ProgTextSource, FeedsTheCompiler)
 {
     auto t = makeText({"if a then", marks("O1") + "x = 1 ` set x`", "else x = 2 `` the other case", "z = 1 +"});

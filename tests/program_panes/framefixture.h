@@ -8,6 +8,7 @@
 #include <QTest>
 
 #include <memory>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -15,6 +16,25 @@
 #include "program/panes/qprogramframe.h"
 #include "progfixture.h"
 #include "tests/common/tavtest.h"
+#include "ui/qhelpfile.h"
+
+// Records what is asked of the help file while it lives, in place of the
+// frame's viewer: (command, topic id, keyword) in order.
+struct HelpRecorder : qHelpService {
+    struct Call {
+        qHelpCommand command;
+        int id;
+        std::string keyword;
+        bool operator==(const Call&) const = default;
+    };
+    std::vector<Call> calls;
+    qHelpService* previous = qSetHelpService(this);
+    ~HelpRecorder() override { qSetHelpService(previous); }
+    int help(const std::string&, qHelpCommand command, int id, const std::string& keyword) override {
+        calls.push_back({command, id, keyword});
+        return 1;
+    }
+};
 
 struct RecordingFrame : qProgramFrame {
     using qProgramFrame::qProgramFrame;
@@ -33,6 +53,10 @@ struct FrameFixture {
 
     FrameFixture() {
         frame = std::make_unique<RecordingFrame>(info);
+#ifdef TAV_HELP_DIR
+        // The help the build installs beside the executables.
+        frame->helpFile = qHelpFile::inFolder(TAV_HELP_DIR);
+#endif
         frame->setClientSize(1000, 800);
         frame->show();
         settle();

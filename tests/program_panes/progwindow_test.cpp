@@ -359,6 +359,8 @@ TEST(ProgramWindow, AtMostEightProgramsAreRememberedNeverAnUntitledOne) {
 
 TEST(ProgramWindow, HelpOnAMessageLineAnswersZeroForCodeZero) {
     FrameFixture f;
+    HelpRecorder help;
+    using H = HelpRecorder::Call;
     qProgram* p = f.frame->newProgram();
     ASSERT_NE(p, nullptr);
     settle();
@@ -368,14 +370,14 @@ TEST(ProgramWindow, HelpOnAMessageLineAnswersZeroForCodeZero) {
     p->focusPane(p->messagePane);
     p->messagePane->selectMessage(0, false);
     EXPECT_EQ(p->helpOnMessage(), 0);
-    EXPECT_TRUE(f.frame->helpTopics.empty());
-    // F1 then shows the frame's own help.
+    EXPECT_TRUE(help.calls.empty());
+    // F1 then shows the frame's own help: the contents.
     f.key(Qt::Key_F1);
-    EXPECT_EQ(f.frame->helpTopics, std::vector<int>{1});
+    EXPECT_EQ(help.calls, (std::vector<H>{{qHelpCommand::Contents, 0, ""}}));
 
     p->messagePane->selectMessage(1, false);
     EXPECT_EQ(p->helpOnMessage(), 1);
-    EXPECT_EQ(f.frame->helpTopics, (std::vector<int>{1, 35}));
+    EXPECT_EQ(help.calls, (std::vector<H>{{qHelpCommand::Contents, 0, ""}, {qHelpCommand::Context, 35, ""}}));
     // Not while the message pane is not the active pane.
     p->focusPane(p->editorPane(p->mainEditor));
     EXPECT_EQ(p->helpOnMessage(), 0);

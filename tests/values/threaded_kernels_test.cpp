@@ -1,7 +1,7 @@
 // The kernels that run on the worker threads give what one thread gives:
 // the blocked matrix product against the plain row-by-row loop, the LU's
-// solve, inverse and determinant, and the element-wise arithmetic of large
-// arrays, each with one thread and with several, on fuzzed inputs from fixed
+// solve, inverse and determinant, and the element-wise arithmetic and
+// element functions of large arrays, each with one thread and with several, on fuzzed inputs from fixed
 // seeds (results bit for bit, error codes and floating-point flags equal).
 // The long kernels' stop poll ends them with a user break and changes
 // nothing when it does not stop them.
@@ -163,8 +163,12 @@ TEST(ThreadedKernels, SolveInverseDeterminantEqualOneThread) {
             EXPECT_TRUE(sameBlocks(many.solution.data(), one.solution.data(), n));
             EXPECT_TRUE(sameBlocks(many.inverse.data(), one.inverse.data(), many.inverse.size()));
             EXPECT_TRUE(sameBits(many.det, one.det));
-            if (kind == 0) EXPECT_EQ(one.solveErr, 0);
-            if (kind == 1) EXPECT_EQ(one.solveErr, RTE_SINGULAR_MATRIX);
+            if (kind == 0) {
+                EXPECT_EQ(one.solveErr, 0);
+            }
+            if (kind == 1) {
+                EXPECT_EQ(one.solveErr, RTE_SINGULAR_MATRIX);
+            }
         }
     }
 }
@@ -208,6 +212,71 @@ TEST(ThreadedKernels, ElementWiseArithmeticOfLargeArraysEqualsOneThread) {
     }
     std::feclearexcept(FE_ALL_EXCEPT);
 }
+
+// Every element function of real arrays, the copying and the in-place form:
+// the same bits and flags on several threads as on one. The values that
+// raise flags (poles, domain errors, overflows, NaN, subnormals) sit in one
+// stretch only, inside the domains of nearly every function elsewhere, so
+// that their flags come from whichever thread takes that stretch.
+using ElemFrom = void (qRealArray::*)(const qData&, qDims);
+using ElemInPlace = void (qRealArray::*)(qDims);
+struct ElemFn {
+    const char* name;
+    ElemFrom from;
+    ElemInPlace inPlace;
+};
+#define TAV_FN(f) ElemFn{#f, &qRealArray::f, &qRealArray::f##InPlace}
+
+void expectElementFunctionsEqualOneThread(const std::vector<ElemFn>& fns, std::uint64_t seed) {
+    const uint32_t n = 1000003;  // above the threaded size, not a whole number of pieces
+    std::mt19937_64 g(seed);
+    std::uniform_real_distribution<double> u(0.05, 0.95);
+    std::uniform_int_distribution<int> pick(0, 11);
+    const double odd[] = {0.0,  -0.0, 1.0,   -1.0,   1e308, -1e308, 710.0, -746.0,
+                          4e-320, std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity(),
+                          std::numeric_limits<double>::quiet_NaN()};
+    std::vector<double> xs(n);
+    for (uint32_t i = 0; i < n; ++i) xs[i] = i >= 700000 && i < 700200 ? odd[pick(g)] : u(g);
+    auto src = realVecFrom(xs);
+    for (std::size_t k = 0; k < fns.size(); ++k) {
+        // The copying form for even entries, the in-place one for odd ones:
+        // both run on the same pieces.
+        const bool inPlace = k % 2 == 1;
+        std::vector<double> result[2];
+        int flags[2];
+        for (int pass = 0; pass < 2; ++pass) {
+            ThreadsScope t(pass == 0 ? 1 : 5);
+            auto r = realVecFrom(inPlace ? xs : std::vector<double>(n, 0.0));
+            std::feclearexcept(FE_ALL_EXCEPT);
+            if (inPlace) {
+                ((*r).*fns[k].inPlace)(r.dims);
+            } else {
+                ((*r).*fns[k].from)(*src, src.dims);
+            }
+            flags[pass] = std::fetestexcept(kFlags);
+            result[pass].assign(r->realData(), r->realData() + n);
+        }
+        SCOPED_TRACE(::testing::Message() << fns[k].name << (inPlace ? " in place" : ""));
+        EXPECT_EQ(flags[1], flags[0]);
+        EXPECT_TRUE(sameBlocks(result[1].data(), result[0].data(), n));
+    }
+    std::feclearexcept(FE_ALL_EXCEPT);
+}
+
+TEST(ThreadedKernels, ElementFunctionsOfLargeArraysEqualOneThread) {
+    expectElementFunctionsEqualOneThread({TAV_FN(sqrt), TAV_FN(ln), TAV_FN(log10), TAV_FN(exp), TAV_FN(sin),
+                                          TAV_FN(cos), TAV_FN(tan), TAV_FN(cot), TAV_FN(sec), TAV_FN(csc),
+                                          TAV_FN(asin), TAV_FN(acos), TAV_FN(atan), TAV_FN(acot), TAV_FN(abs),
+                                          TAV_FN(sign)},
+                                         4701);
+}
+
+TEST(ThreadedKernels, HyperbolicFunctionsOfLargeArraysEqualOneThread) {
+    expectElementFunctionsEqualOneThread({TAV_FN(sinh), TAV_FN(cosh), TAV_FN(tanh), TAV_FN(coth), TAV_FN(sech),
+                                          TAV_FN(csch), TAV_FN(asinh), TAV_FN(acosh), TAV_FN(atanh), TAV_FN(acoth)},
+                                         4702);
+}
+#undef TAV_FN
 
 class AnsweringPoll : public qWorkPoll {
 public:

@@ -138,7 +138,7 @@ inline void dotUpdate(long double* const* lu, int r, int c, int k0, int k1) {
     lu[r][c] = x;
 }
 
-// Trailing update of rows [r0, n) and columns [c0, c1) by the panel k in
+// Trailing update of rows [r0, n) (n: the end row) and columns [c0, c1) by the panel k in
 // [k0, k1): x -= L[i][k] U[k][c] for k ascending. The plain form, for
 // machines without the x87 tile and for columns whose U does not split
 // exactly.
@@ -371,41 +371,75 @@ bool factorPanel(long double* const* lu, long double* vv, int* pivot, int n, int
     return true;
 }
 
-// One block of column pairs right of a panel: its rows of U are solved and
-// packed, and every row pair of the trailing matrix passes over the packed
-// block while it stays in the second-level cache. A block whose U does not
-// split takes the plain loops. The blocks touch disjoint columns and their
-// own part of the packed panel, so they may run on any thread in any order.
+// The update right of a panel in two passes over blocks of column pairs.
+// First the rows of U are solved and packed, a narrow block of pairs a task
+// (the solve is short, and narrow blocks let every core take part in it); a
+// block whose U does not split is marked for the plain loops. Then the
+// trailing matrix, cut into blocks of rows as well as of wider blocks of
+// columns, takes the products while the packed block stays in the
+// second-level cache, every row pair of a task passing over it. Every
+// element is updated by one task alone, with the arithmetic of one thread,
+// so the tasks may run on any thread in any order; cutting the rows too
+// keeps every core busy when few column blocks remain, as they do near the
+// end of the matrix and inside a panel.
+const int kSolvePairs = 8;  // column pairs per task of the solve
+static_assert(kTilePairs % kSolvePairs == 0, "a column block is whole solve blocks");
+
 struct RightBlocks {
     long double* const* lu;
     int n, j0, j1;
     PackedPanel pp;
-    void operator()(int task, int) const {
-        const int qb = task * kTilePairs, qe = std::min(pp.pairs, qb + kTilePairs);
+    unsigned char* plain;  // per solve block: its U did not split
+    int colBlocks;
+    int rowBlock;          // rows per task of the second pass, even
+    int rowBlocks;
+    int solveBlocks() const { return (pp.pairs + kSolvePairs - 1) / kSolvePairs; }
+    void solve(int sb) const {
         PackedPanel own = pp;
-        if (!solveURows(lu, j0, j1, own, qb, qe)) {
-            trailingUpdate(lu, n, j0, j1, j1, j1 + 2 * qb, j1 + 2 * qe);
-            return;
+        plain[sb] = !solveURows(lu, j0, j1, own, sb * kSolvePairs, std::min(pp.pairs, (sb + 1) * kSolvePairs));
+    }
+    void update(int task) const {
+        const int cb = task % colBlocks, rb = task / colBlocks;
+        const int sb0 = cb * (kTilePairs / kSolvePairs);
+        const int sb1 = std::min(solveBlocks(), sb0 + kTilePairs / kSolvePairs);
+        const int r0 = j1 + rb * rowBlock, r1 = std::min(n, r0 + rowBlock);
+        int i = r0;
+        for (; i < r1; i += 2) {
+            const int ie = std::min(r1, i + 2);
+            for (int sb = sb0; sb < sb1; ++sb)
+                if (!plain[sb])
+                    tileRows(lu, i, ie, j0, j1, pp, sb * kSolvePairs, std::min(pp.pairs, (sb + 1) * kSolvePairs));
         }
-        int i = j1;
-        for (; i + 2 <= n; i += 2) tileRows(lu, i, i + 2, j0, j1, own, qb, qe);
-        if (i < n) tileRows(lu, i, i + 1, j0, j1, own, qb, qe);
+        for (int sb = sb0; sb < sb1; ++sb)
+            if (plain[sb])
+                trailingUpdate(lu, r1, j0, j1, r0, j1 + 2 * sb * kSolvePairs,
+                               j1 + 2 * std::min(pp.pairs, (sb + 1) * kSolvePairs));
     }
 };
 
 // Multiplications below which an update stays on one thread.
 const double kThreadedWork = 1 << 18;
+// Rows per task of the trailing pass: enough for the packed block's trip
+// through the cache to pay, few enough to share the rows among the threads.
+const int kRowBlock = 64;
 
 // Rows (j0, j1) of U over the columns [j1, ce) right of the panel, then the
-// same columns of the trailing matrix, a block of column pairs at a time,
-// the blocks spread over the worker threads; an odd last column on the
-// plain loops. False when the poll stopped the work.
-bool updateRight(long double* const* lu, int n, int j0, int j1, int ce, double* pack, int threads) {
-    RightBlocks blocks{lu, n, j0, j1, PackedPanel{pack, j0, j1 - j0, j1, (ce - j1) / 2}};
-    const int tasks = (blocks.pp.pairs + kTilePairs - 1) / kTilePairs;
+// same columns of the trailing matrix, the blocks spread over the worker
+// threads; an odd last column on the plain loops. False when the poll
+// stopped the work.
+bool updateRight(long double* const* lu, int n, int j0, int j1, int ce, double* pack, unsigned char* plain,
+                 int threads) {
+    const int pairs = (ce - j1) / 2;
+    const int colBlocks = (pairs + kTilePairs - 1) / kTilePairs;
+    const int rowBlocks = n > j1 ? (n - j1 + kRowBlock - 1) / kRowBlock : 0;
+    RightBlocks blocks{lu, n, j0, j1, PackedPanel{pack, j0, j1 - j0, j1, pairs}, plain, colBlocks, kRowBlock,
+                       rowBlocks};
     if (static_cast<double>(n - j0) * (ce - j1) * (j1 - j0) < kThreadedWork) threads = 1;
     auto stop = [] { return qWorkPollStop(); };
-    if (!qRunTasks(tasks, blocks, stop, threads)) return false;
+    auto solve = [&blocks](int task, int) { blocks.solve(task); };
+    auto update = [&blocks](int task, int) { blocks.update(task); };
+    if (!qRunTasks(blocks.solveBlocks(), solve, stop, threads)) return false;
+    if (!qRunTasks(colBlocks * rowBlocks, update, stop, threads)) return false;
     if ((ce - j1) % 2 != 0) {
         solveURowsPlain(lu, j0, j1, ce - 1);
         for (int i = j1; i < n; ++i) dotUpdate(lu, i, ce - 1, j0, j1);
@@ -418,8 +452,10 @@ LuStatus luCore(const double* const* a, long double* const* lu, int* pivot, int 
     if (n <= 0) return LuStatus::ok;
     Block<long double> vv;
     Block<double> pack, colPack;
+    Block<unsigned char> plain;
     if (!vv.allocate(n) || !colPack.allocate(packStride(kSubPanel)) ||
-        (n > kSubPanel && !pack.allocate(static_cast<long>(n / 2) * packStride(kPanel))))
+        (n > kSubPanel && (!pack.allocate(static_cast<long>(n / 2) * packStride(kPanel)) ||
+                           !plain.allocate(n / (2 * kSolvePairs) + 1))))
         return LuStatus::noMemory;
     for (int i = 0; i < n; ++i) {
         // The largest magnitude is the same in double as in extended.
@@ -445,9 +481,9 @@ LuStatus luCore(const double* const* a, long double* const* lu, int* pivot, int 
             if (qWorkPollStop()) return LuStatus::stopped;
             if (!factorPanel(lu, vv.p, pivot, n, s0, s1, sign, smallest, largest, colPack.p))
                 return LuStatus::zeroRowOrPivot;
-            if (s1 < j1 && !updateRight(lu, n, s0, s1, j1, pack.p, threads)) return LuStatus::stopped;
+            if (s1 < j1 && !updateRight(lu, n, s0, s1, j1, pack.p, plain.p, threads)) return LuStatus::stopped;
         }
-        if (j1 < n && !updateRight(lu, n, j0, j1, n, pack.p, threads)) return LuStatus::stopped;
+        if (j1 < n && !updateRight(lu, n, j0, j1, n, pack.p, plain.p, threads)) return LuStatus::stopped;
     }
     if (smallest / largest < kPivotRatio) return LuStatus::pivotRatio;
     return LuStatus::ok;

@@ -1,0 +1,149 @@
+// Copy and Paste of a Report through a real X clipboard: an X server of its
+// own (Xvfb on a display it picks itself), the pane on Qt's xcb platform,
+// and xclip as the other program. Text copied from the document reads back
+// through "xclip -o", and text that xclip owns pastes into the document.
+// Runs as a program of its own: the other tests run offscreen, and the
+// platform is chosen once per process.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "doceditor/qdocpane.h"
+#include "doceditor/editor/qdocoptions.h"
+#include "platform/qt/zapp.h"
+#include "platform/qt/zclipboard.h"
+
+namespace {
+
+// A child process run with its standard input and output redirected.
+pid_t spawn(const std::vector<std::string>& args, const std::string& in, const std::string& out) {
+    const pid_t pid = fork();
+    if (pid != 0) return pid;
+    if (!in.empty()) freopen(in.c_str(), "r", stdin);
+    if (!out.empty()) freopen(out.c_str(), "w", stdout);
+    std::vector<char*> argv;
+    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    execvp(argv[0], argv.data());
+    _exit(127);
+}
+
+std::string readFile(const std::string& path) {
+    std::ifstream f(path, std::ios::binary);
+    std::stringstream s;
+    s << f.rdbuf();
+    return s.str();
+}
+
+// Waits for a child while the pane's events are served (it may be asking
+// us for the clipboard); its exit status, or -1 when it did not end.
+int waitServing(pid_t pid, int seconds) {
+    for (int i = 0; i < seconds * 100; ++i) {
+        int status = 0;
+        if (waitpid(pid, &status, WNOHANG) == pid) return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        zApp::instance().processEvents();
+        usleep(10000);
+    }
+    kill(pid, SIGKILL);
+    waitpid(pid, nullptr, 0);
+    return -1;
+}
+
+class DesktopClipboard : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        // Xvfb writes the display it took to the pipe.
+        int fds[2];
+        ASSERT_EQ(pipe(fds), 0);
+        xvfb = fork();
+        if (xvfb == 0) {
+            close(fds[0]);
+            const std::string fd = std::to_string(fds[1]);
+            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1024x768x24", "-nolisten", "tcp",
+                   static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        close(fds[1]);
+        std::string number;
+        char c = 0;
+        while (read(fds[0], &c, 1) == 1 && c != '\n') number += c;
+        close(fds[0]);
+        ASSERT_FALSE(number.empty()) << "Xvfb did not start (scripts/install-deps.sh installs it)";
+        display = ":" + number;
+        setenv("DISPLAY", display.c_str(), 1);
+        setenv("QT_QPA_PLATFORM", "xcb", 1);
+        zApp::instance();
+        docEditorEnv().dpiX = docEditorEnv().dpiY = 96;
+    }
+    static void TearDownTestSuite() {
+        if (xvfb > 0) {
+            kill(xvfb, SIGTERM);
+            waitpid(xvfb, nullptr, 0);
+        }
+    }
+    void SetUp() override {
+        ASSERT_FALSE(display.empty());
+        pane = std::make_unique<qDocPane>(nullptr, "Report");
+        ASSERT_EQ(pane->status(), 0);
+        pane->show();
+        pane->setClientSize(600, 400);
+        settle();
+    }
+    void settle() {
+        zApp::instance().processEvents();
+        for (int i = 0; i < 100000 && pane->idleTaskActive; ++i) pane->idleStep();
+    }
+    std::string body() { return std::string(pane->lineAt(pane->bodyStart())->text, pane->lineLength(pane->bodyStart())); }
+
+    static inline pid_t xvfb = -1;
+    static inline std::string display;
+    std::unique_ptr<qDocPane> pane;
+};
+
+TEST_F(DesktopClipboard, CopiedTextReadsBackThroughXclip) {
+    ASSERT_EQ(pane->typeText("Hello world", 11), 1);
+    settle();
+    pane->selectAll();
+    pane->copy();
+    settle();
+    const std::string out = std::string(::testing::TempDir()) + "w48-xclip-out.txt";
+    const pid_t pid = spawn({"xclip", "-o", "-selection", "clipboard"}, "", out);
+    ASSERT_EQ(waitServing(pid, 10), 0) << "xclip -o failed (scripts/install-deps.sh installs xclip)";
+    EXPECT_EQ(readFile(out), "Hello world");
+}
+
+TEST_F(DesktopClipboard, TextPutByXclipPastes) {
+    const std::string in = std::string(::testing::TempDir()) + "w48-xclip-in.txt";
+    {
+        std::ofstream f(in, std::ios::binary);
+        f << "from\nxclip";
+    }
+    // xclip keeps the clipboard in the foreground until it is killed.
+    const pid_t pid = spawn({"xclip", "-quiet", "-i", "-selection", "clipboard"}, in, "/dev/null");
+    // Until xclip owns the clipboard (the first test's record goes then).
+    for (int i = 0; i < 500 && zClipboard::hasFormat(zCF_DOCUMENT); ++i) {
+        zApp::instance().processEvents();
+        usleep(10000);
+    }
+    ASSERT_FALSE(zClipboard::hasFormat(zCF_DOCUMENT));
+    ASSERT_EQ(pane->canPasteDocument(), 1);
+    pane->paste(-1);
+    settle();
+    kill(pid, SIGTERM);
+    waitpid(pid, nullptr, 0);
+    EXPECT_EQ(body(), "from");
+    EXPECT_EQ(std::string(pane->lineAt(pane->bodyStart() + 1)->text, pane->lineLength(pane->bodyStart() + 1)), "xclip");
+    EXPECT_EQ(pane->caretInfo.caretPara, pane->bodyStart() + 1);
+    EXPECT_EQ(pane->caretInfo.caretChar, 5);
+}
+
+}  // namespace
