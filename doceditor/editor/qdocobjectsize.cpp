@@ -115,8 +115,8 @@ void qDocEditor::editSelectedObject() {
     qObject* o = selectedObject;
     const double oldW = o->width(), oldH = o->height();
     qTape before(64), after(64);
-    qExFunction* variables = mainProc && mainProc->exModule ? mainProc->exModule->main() : nullptr;
-    if (!o->editInDialog(this, before, after, variables, isStandalone)) return;
+    qExModule* module = mainProc ? mainProc->exModule : nullptr;
+    if (!o->editInDialog(this, before, after, module, isStandalone)) return;
     closeUndoStep();
     const bool settings = before.position() != after.position() ||
                           std::memcmp(before.buffer(), after.buffer(), before.position()) != 0;
