@@ -47,7 +47,7 @@ int readFieldNumber(const qParaText& t, int32_t b, bool& pending) {
     return int(v);
 }
 
-qExFunction* mainVariables(qProc* proc) { return proc && proc->exModule ? proc->exModule->main() : nullptr; }
+qExModule* programModule(qProc* proc) { return proc ? proc->exModule : nullptr; }
 
 }  // namespace
 
@@ -222,7 +222,7 @@ int16_t qDocEditor::scanRange() {
                         if (e.object && !clipFromCut) {
                             e.object->remapFonts(s.clipFonts, docInfo.fontTable);
                             e.object->remapColors(s.clipColors, docInfo.colorTable);
-                            e.object->bindVariables(mainVariables(mainProc));
+                            e.object->bindVariables(programModule(mainProc));
                         }
                         e.flags = uint8_t(e.flags | OBJENTRY_USED | OBJENTRY_LIVE);
                     }
