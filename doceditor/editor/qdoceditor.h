@@ -1089,9 +1089,9 @@ public:
     // that line at its top, or - when the line before may take text from
     // it - the line before (on the page before when the line began its
     // page); 1 in that case.
+    int requestFromLine(qDocLayoutCursor& rq, const qEditLine& rec, int line, int chr, int inSection);
     // The page a body paragraph's line stands on, by the page table.
     int pageOfParaLine(int para, int line);
-    int requestFromLine(qDocLayoutCursor& rq, const qEditLine& rec, int line, int chr, int atLineEnd, int inSection);
     // Fills a drawing context's selection fields: the selection itself for
     // a plain paint, or (old moving end, new moving end, anchor) while
     // selectionRepaint (1-3) inverts only the change.

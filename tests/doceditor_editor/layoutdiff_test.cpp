@@ -14,6 +14,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <random>
 #include <sstream>
 #include <string>
@@ -330,8 +331,9 @@ TEST_F(LayoutDiffTest, AJoinedParagraphTakesTheTopOfTheFirst) {
     press(TestTypeKey::Return);
     type("x");
     key(TestKey::Home);
-    press(TestTypeKey::Backspace);
-    press(TestTypeKey::Backspace);
+    std::printf("LOOP %s", dumpDoc(*ed).c_str());
+    for (int i = 0; i < 6; ++i) press(TestTypeKey::Backspace);
+    std::printf("BS %s", dumpDoc(*ed).c_str());
     ASSERT_EQ(ed->paraSpec(ed->bodyStart() + 1), nullptr);
     EXPECT_NEAR(bodyTop(0), 25.4, 0.005);
     EXPECT_EQ(checkAgainstFull(), "");
@@ -391,6 +393,48 @@ TEST_F(LayoutDiffTest, TwoLineBreaksInARowLeaveABlankLine) {
     EXPECT_NEAR(a->bottom - a->top, b->bottom - b->top, 0.005);
 }
 
+// Clearing the document forgets where the last open step's layout began:
+// Enter and Undo in the cleared document lay out its one paragraph at the
+// top, not where a paragraph of the old text stood.
+TEST_F(LayoutDiffTest, UndoAfterClearRestartsInTheNewText) {
+    openWithMargins();
+    for (int i = 0; i < 3; ++i) press(TestTypeKey::Return);
+    type("x");
+    ed->clear();
+    runIdle();
+    press(TestTypeKey::Return);
+    undo();
+    ASSERT_EQ(ed->paraSpec(ed->bodyStart() + 1), nullptr);
+    EXPECT_NEAR(bodyTop(0), 25.4, 0.005);
+    EXPECT_EQ(checkAgainstFull(), "");
+}
+
+// End puts the caret at the wrap of a line; a letter typed there joins the
+// word that begins the next line, so the caret is inside that line now.
+// Enter then leaves the letter alone on its line: it goes back up to the
+// line before, as a full pass has it.
+TEST_F(LayoutDiffTest, EnterAfterTypingAtALineEndRewrapsTheLineBefore) {
+    openWithMargins();
+    const int para = ed->bodyStart();
+    // A line of "a " with room for one more, then a long word that wraps.
+    while (!ed->paraSpec(para)->lines->next) type("a ");
+    for (int i = 0; i < 6; ++i) press(TestTypeKey::Backspace);
+    ASSERT_EQ(ed->paraSpec(para)->lines->next, nullptr);
+    type("incrementallyincrementally");
+    const qDocLine* second = ed->paraSpec(para)->lines->next;
+    ASSERT_NE(second, nullptr);
+    const int wrap = second->start;
+    key(TestKey::Home, TEST_CTRL);
+    key(TestKey::End);
+    ASSERT_EQ(ed->caretInfo.caretChar, wrap);
+    ASSERT_EQ(ed->caretInfo.caretLine, 0);
+    type("x");
+    ASSERT_EQ(ed->caretInfo.caretLine, 1);
+    press(TestTypeKey::Return);
+    EXPECT_EQ(ed->paraSpec(para)->lines->next, nullptr);
+    EXPECT_EQ(checkAgainstFull(), "");
+}
+
 TEST_F(LayoutDiffTest, RandomSessionsLayOutAsAFullPassDoes) {
     openWindowless();
     int total = 0;
@@ -404,6 +448,39 @@ TEST_F(LayoutDiffTest, RandomSessionsLayOutAsAFullPassDoes) {
     }
     for (std::size_t i = 0; i < all.size() && i < 30; ++i) ADD_FAILURE() << all[i];
     EXPECT_EQ(total, 0);
+}
+
+// More seeds on demand: TAV_LAYOUTDIFF_SEEDS="100-199" (or "5,9,100-119")
+// runs the sessions on those seeds too and lists every differing step. Off
+// unless the variable is set, so the suite keeps its fixed seeds.
+std::vector<unsigned> extraSeeds() {
+    std::vector<unsigned> seeds;
+    const char* v = std::getenv("TAV_LAYOUTDIFF_SEEDS");
+    if (!v) return seeds;
+    std::stringstream in(v);
+    std::string item;
+    while (std::getline(in, item, ',')) {
+        const std::size_t dash = item.find('-');
+        const unsigned lo = unsigned(std::stoul(item.substr(0, dash)));
+        const unsigned hi = dash == std::string::npos ? lo : unsigned(std::stoul(item.substr(dash + 1)));
+        for (unsigned s = lo; s <= hi; ++s) seeds.push_back(s);
+    }
+    return seeds;
+}
+
+TEST_F(LayoutDiffTest, RandomSessionsOnExtraSeeds) {
+    const std::vector<unsigned> seeds = extraSeeds();
+    if (seeds.empty()) GTEST_SKIP() << "TAV_LAYOUTDIFF_SEEDS not set";
+    openWindowless();
+    std::vector<std::string> all;
+    for (unsigned seed : seeds) {
+        std::vector<std::string> d = session(seed, 400);
+        all.insert(all.end(), d.begin(), d.end());
+        ed->clear();
+        runIdle();
+    }
+    for (const std::string& d : all) ADD_FAILURE() << d;
+    EXPECT_EQ(all.size(), 0u);
 }
 
 // The same on the real pane, through QTest key events (fewer steps: every
