@@ -435,6 +435,49 @@ TEST_F(LayoutDiffTest, EnterAfterTypingAtALineEndRewrapsTheLineBefore) {
     EXPECT_EQ(checkAgainstFull(), "");
 }
 
+// The keep flags of the caret's paragraph set through the paragraph
+// format, as one step.
+void setKeep(qDocEditor& ed, int para, int keep) {
+    ed.placeCaretAt(para, 0);
+    qParaAttr a;
+    a.copyFrom(ed.caretInfo.caretParaAttr);
+    a.base.keep = uint8_t(keep);
+    ed.formatParagraphApply(a, 0x7FF & ~(PAM_KEEP_TOGETHER | PAM_KEEP_WITH_NEXT));
+}
+
+// Two paragraphs that keep with the next, the second beginning a page: the
+// first stays behind. When the second stops keeping with the next, the
+// break before it is decided again and the first goes along with it - also
+// when the first fills its page to the last hundredth of a millimetre.
+TEST_F(LayoutDiffTest, APageStartThatStopsKeepingWithTheNextPullsThePreviousOver) {
+    for (bool fullPage : {false, true}) {
+        SCOPED_TRACE(fullPage ? "page filled exactly" : "room left");
+        openWindowless();
+        const qParaSpec* one = ed->paraSpec(ed->bodyStart());
+        const double line = one->bottom - one->top;
+        qDocEditor::qPageFormatChoice c = ed->currentPageFormat();
+        c.height = c.top + c.bottom + 10 * line + (fullPage ? 0 : line / 2);
+        ed->formatPageApply(c);
+        runIdle();
+        while (ed->pages.pageCount < 2) press(TestTypeKey::Return);
+        const int last = ed->caretInfo.caretPara;
+        ASSERT_EQ(ed->pages.pageAt(1).firstPara, last);
+        const double bottom = ed->view.viewPageHeight - ed->docInfo.bottomMargin;
+        ASSERT_EQ(centi(ed->pages.pageAt(0).y) == centi(bottom), fullPage);
+    const int kWith = 4 | 2, kWithout = 8 | 2;
+    setKeep(*ed, last, kWith);
+    runIdle();
+    setKeep(*ed, last - 1, kWith);
+    runIdle();
+    ASSERT_EQ(ed->pages.pageAt(1).firstPara, last);
+    ASSERT_EQ(checkAgainstFull(), "");
+    setKeep(*ed, last, kWithout);
+    runIdle();
+    EXPECT_EQ(ed->pages.pageAt(1).firstPara, last - 1);
+    EXPECT_EQ(checkAgainstFull(), "");
+    }
+}
+
 TEST_F(LayoutDiffTest, RandomSessionsLayOutAsAFullPassDoes) {
     openWindowless();
     int total = 0;
