@@ -108,13 +108,6 @@ int qDocEditor::startLayout() {
         const qPageEntry& e = pages.pageAt(ls.layoutPage);
         if (ls.layoutPage > 0 && !e.pageFlags[kHardBreak] && e.firstLine >= 0) {
             bool decided = false;
-            // The page begins with this paragraph, after one that keeps
-            // with the next: whether that one is pulled over depends on
-            // this one, which may just have changed. That holds even when
-            // the page before is full to its bottom.
-            const bool afterKeeper = ls.layoutPara == e.firstPara && e.firstLine == 0 && ls.layoutLine == 0 &&
-                                     ls.layoutPara > 0 && paraSpec(ls.layoutPara - 1) &&
-                                     paraKeepsWithNext(*lineAt(ls.layoutPara - 1), docInfo.styleTable);
             bool pulled = e.pageFlags[kKeptWithNext] && ls.layoutPara == e.firstPara + 1;
             if (pulled) {
                 decided = paraSpec(e.firstPara) != nullptr;
@@ -129,8 +122,10 @@ int qDocEditor::startLayout() {
                 const qPageEntry& prev = pages.pageAt(ls.layoutPage - 1);
                 double carried = prev.y + (y - k);
                 double prevBottom = (ls.layoutPage - 1) * pitch + view.viewPageHeight - docInfo.bottomMargin;
-                if (hundredths(carried) < hundredths(prevBottom) ||
-                    (afterKeeper && hundredths(carried) == hundredths(prevBottom))) {
+                // Also when the page before is full to its bottom: a
+                // paragraph kept with the next one is pulled over, or left
+                // behind, without room being made.
+                if (hundredths(carried) <= hundredths(prevBottom)) {
                     ls.movedBack = 1;
                     ls.curPage = ls.layoutPage - 1;
                     --ls.layoutPage;

@@ -447,8 +447,9 @@ void setKeep(qDocEditor& ed, int para, int keep) {
 
 // Two paragraphs that keep with the next, the second beginning a page: the
 // first stays behind. When the second stops keeping with the next, the
-// break before it is decided again and the first goes along with it - also
-// when the first fills its page to the last hundredth of a millimetre.
+// break before it is decided again and the first goes along with it; when
+// it keeps with the next again, the first comes back. Also when the first
+// fills its page to the last hundredth of a millimetre.
 TEST_F(LayoutDiffTest, APageStartThatStopsKeepingWithTheNextPullsThePreviousOver) {
     for (bool fullPage : {false, true}) {
         SCOPED_TRACE(fullPage ? "page filled exactly" : "room left");
@@ -474,6 +475,12 @@ TEST_F(LayoutDiffTest, APageStartThatStopsKeepingWithTheNextPullsThePreviousOver
     setKeep(*ed, last, kWithout);
     runIdle();
     EXPECT_EQ(ed->pages.pageAt(1).firstPara, last - 1);
+    EXPECT_EQ(checkAgainstFull(), "");
+    // And back: once it keeps with the next again, the pulled paragraph
+    // returns to the page before, which it fills.
+    setKeep(*ed, last, kWith);
+    runIdle();
+    EXPECT_EQ(ed->pages.pageAt(1).firstPara, last);
     EXPECT_EQ(checkAgainstFull(), "");
     }
 }
