@@ -141,6 +141,12 @@ struct qDocLayoutState {
     int32_t startPage = 0;
     double startY = 0;
     int32_t movedBack = 0;    // the pass began one page before the request
+    // Paragraph tops and bottoms the move back one page gives, set by the
+    // pass's first step: a pass replaced before it ran leaves the layout as
+    // it was, and the next request is measured from that.
+    int32_t carriedCount = 0;
+    int32_t carriedPara[2] = {-1, -1};
+    double carriedTop[2] = {0, 0}, carriedBottom[2] = {0, 0};
     int32_t finished = 0;
     qDocSection* section = nullptr;  // header or footer pass
     // The band the window must show again: down to dirtyTo it is drawn

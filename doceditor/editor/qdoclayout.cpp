@@ -131,14 +131,19 @@ int qDocEditor::startLayout() {
                     --ls.layoutPage;
                     st.tracking = 1;
                     ls.bandTop = prev.y;
+                    auto carry = [&](int32_t para, double top, double bottom) {
+                        const int i = ls.carriedCount++;
+                        ls.carriedPara[i] = para;
+                        ls.carriedTop[i] = top;
+                        ls.carriedBottom[i] = bottom;
+                    };
                     if (pulled) {
                         qParaSpec* p = paraSpec(e.firstPara);
                         double shift = prev.y - k;
-                        p->top = prev.y;
-                        p->bottom += shift;
-                        if (ls.layoutLine > 0) ps->top = p->bottom;
+                        carry(e.firstPara, prev.y, p->bottom + shift);
+                        if (ls.layoutLine > 0) carry(ls.layoutPara, p->bottom + shift, ps->bottom);
                     } else if (ls.layoutLine > 0 && e.firstLine == 0) {
-                        ps->top = prev.y;
+                        carry(ls.layoutPara, prev.y, ps->bottom);
                     }
                     y = carried;
                     k -= pitch;
@@ -181,6 +186,14 @@ int qDocEditor::startLayout() {
 void qDocEditor::layoutVisible() {
     qDocLayoutState& ls = layoutState;
     qLayoutState& st = lineLayout;
+    if (passSteps == 0) {
+        for (int i = 0; i < ls.carriedCount; ++i)
+            if (qParaSpec* p = paraSpec(ls.carriedPara[i])) {
+                p->top = ls.carriedTop[i];
+                p->bottom = ls.carriedBottom[i];
+            }
+        ls.carriedCount = 0;
+    }
     ++passSteps;
     zRect area = textArea();
     visibleTop = rowToY(area.top);

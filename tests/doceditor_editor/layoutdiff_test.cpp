@@ -485,6 +485,37 @@ TEST_F(LayoutDiffTest, APageStartThatStopsKeepingWithTheNextPullsThePreviousOver
     }
 }
 
+// A paragraph whose first line widow control moved to the next page; an
+// empty one after it, its end selected, replaced by Enter. Deleting the
+// selection asks for a pass from the paragraph's second line, which goes
+// back to the page before; Enter asks for another before that pass ran.
+// The second is measured from the layout as it stands, not from the top
+// the first pass was going to give the paragraph.
+TEST_F(LayoutDiffTest, APassReplacedBeforeItRanLeavesTheLayoutAsItWas) {
+    openWindowless();
+    const qParaSpec* one = ed->paraSpec(ed->bodyStart());
+    const double line = one->bottom - one->top;
+    qDocEditor::qPageFormatChoice c = ed->currentPageFormat();
+    c.height = c.top + c.bottom + 10 * line + line / 2;
+    c.avoidWidows = 1;
+    ed->formatPageApply(c);
+    runIdle();
+    for (int i = 0; i < 9; ++i) press(TestTypeKey::Return);
+    type("a");
+    press(TestTypeKey::Return, TEST_SHIFT);
+    type("b c");
+    const int para = ed->caretInfo.caretPara;
+    ASSERT_EQ(ed->pages.pageCount, 2);
+    ASSERT_EQ(ed->pages.pageAt(1).firstPara, para);
+    // Widow control moved its first line along.
+    ASSERT_EQ(ed->pages.pageAt(1).pageFlags[0], 1);
+    press(TestTypeKey::Return);
+    key(TestKey::Right, TEST_SHIFT);
+    ASSERT_EQ(ed->caretInfo.caretChar, 1);
+    press(TestTypeKey::Return);
+    EXPECT_EQ(checkAgainstFull(), "");
+}
+
 TEST_F(LayoutDiffTest, RandomSessionsLayOutAsAFullPassDoes) {
     openWindowless();
     int total = 0;
