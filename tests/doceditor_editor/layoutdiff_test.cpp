@@ -516,6 +516,50 @@ TEST_F(LayoutDiffTest, APassReplacedBeforeItRanLeavesTheLayoutAsItWas) {
     EXPECT_EQ(checkAgainstFull(), "");
 }
 
+// A paragraph broken by a page break: Enter after the first word of its
+// line on the next page. The pass starts on the page before and crosses
+// the break again; the line after it is the new page's first line, not one
+// more line that does not fit below the break.
+TEST_F(LayoutDiffTest, EnterOnTheLineAfterAPageBreakInsideAParagraph) {
+    openWithMargins();
+    type("ab");
+    press(TestTypeKey::Return, TEST_CTRL);
+    type("to");
+    const int para = ed->bodyStart();
+    // The line after the break wraps.
+    while (!ed->paraSpec(para)->lines->next->next) type(" more");
+    ASSERT_EQ(ed->pages.pageCount, 2);
+    ASSERT_EQ(ed->paraSpec(para + 1), nullptr);
+    ed->placeCaretAt(para, 5);
+    runIdle();
+    ASSERT_EQ(ed->caretInfo.caretLine, 1);
+    press(TestTypeKey::Return);
+    std::vector<int32_t> starts;
+    for (const qDocLine* l = ed->paraSpec(para)->lines; l; l = l->next) starts.push_back(l->start);
+    EXPECT_EQ(starts, (std::vector<int32_t>{0, 3}));
+    EXPECT_EQ(checkAgainstFull(), "");
+}
+
+// A line break selected and replaced by Enter, in a paragraph of three
+// lines: the split leaves the lines after it to be broken again, and the
+// caret's line is found among those before them.
+TEST_F(LayoutDiffTest, EnterOverASelectedLineBreak) {
+    openWithMargins();
+    type("to ");
+    press(TestTypeKey::Return, TEST_SHIFT);
+    type("l");
+    press(TestTypeKey::Return, TEST_SHIFT);
+    type("to ");
+    const int para = ed->bodyStart();
+    ed->placeCaretAt(para, 3);
+    runIdle();
+    key(TestKey::Right, TEST_SHIFT);
+    press(TestTypeKey::Return);
+    ASSERT_EQ(ed->lineLength(para), 3);
+    EXPECT_EQ(ed->paraSpec(para)->lines->next, nullptr);
+    EXPECT_EQ(checkAgainstFull(), "");
+}
+
 TEST_F(LayoutDiffTest, RandomSessionsLayOutAsAFullPassDoes) {
     openWindowless();
     int total = 0;
