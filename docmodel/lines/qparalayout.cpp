@@ -69,7 +69,11 @@ void settleLayoutMode(qEditLine&, qLayoutState& st, qDocLine* line) {
         st.mode = 1;
         stopTracking(st);
     }
-    if (st.mode == 5) st.mode = 4;
+    if (st.mode == 5) {
+        st.mode = 4;
+        st.firstBrokenPara = st.paraIndex;
+        st.firstBrokenLine = st.lineIndex;
+    }
 }
 
 void nextLineRecord(qEditLine& para, qLayoutState& st, qDocLine*& line, double minHeight) {
@@ -281,6 +285,7 @@ void breakParagraphLines(qEditLine& para, qLayoutState& st) {
                             }
                         }
                     }
+                    if (st.paraIndex == st.firstBrokenPara && st.lineIndex <= st.firstBrokenLine) st.mode = 5;
                     st.minBreakY = std::min(st.minBreakY, st.lineTop);
                     if (st.lineIndex == 0) ps->top = st.nextPageTop;
                     st.curY = st.curY - st.lineTop + st.nextPageTop;

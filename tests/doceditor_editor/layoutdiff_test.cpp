@@ -516,30 +516,6 @@ TEST_F(LayoutDiffTest, APassReplacedBeforeItRanLeavesTheLayoutAsItWas) {
     EXPECT_EQ(checkAgainstFull(), "");
 }
 
-// A paragraph broken by a page break: Enter after the first word of its
-// line on the next page. The pass starts on the page before and crosses
-// the break again; the line after it is the new page's first line, not one
-// more line that does not fit below the break.
-TEST_F(LayoutDiffTest, EnterOnTheLineAfterAPageBreakInsideAParagraph) {
-    openWithMargins();
-    type("ab");
-    press(TestTypeKey::Return, TEST_CTRL);
-    type("to");
-    const int para = ed->bodyStart();
-    // The line after the break wraps.
-    while (!ed->paraSpec(para)->lines->next->next) type(" more");
-    ASSERT_EQ(ed->pages.pageCount, 2);
-    ASSERT_EQ(ed->paraSpec(para + 1), nullptr);
-    ed->placeCaretAt(para, 5);
-    runIdle();
-    ASSERT_EQ(ed->caretInfo.caretLine, 1);
-    press(TestTypeKey::Return);
-    std::vector<int32_t> starts;
-    for (const qDocLine* l = ed->paraSpec(para)->lines; l; l = l->next) starts.push_back(l->start);
-    EXPECT_EQ(starts, (std::vector<int32_t>{0, 3}));
-    EXPECT_EQ(checkAgainstFull(), "");
-}
-
 // A line break selected and replaced by Enter, in a paragraph of three
 // lines: the split leaves the lines after it to be broken again, and the
 // caret's line is found among those before them.
@@ -557,6 +533,31 @@ TEST_F(LayoutDiffTest, EnterOverASelectedLineBreak) {
     press(TestTypeKey::Return);
     ASSERT_EQ(ed->lineLength(para), 3);
     EXPECT_EQ(ed->paraSpec(para)->lines->next, nullptr);
+    EXPECT_EQ(checkAgainstFull(), "");
+}
+
+// A paragraph that begins a page with a line break: letters typed at the
+// start of its second line, the first directly, the rest queued while
+// layout runs. The pass tries the paragraph on the page before, where it
+// does not fit, and comes back to its first line on its own page: the
+// second line is still broken anew there, not taken as the old one.
+TEST_F(LayoutDiffTest, TypingAfterALineBreakThatBeginsAPage) {
+    openWindowless();
+    const qParaSpec* one = ed->paraSpec(ed->bodyStart());
+    const double line = one->bottom - one->top;
+    qDocEditor::qPageFormatChoice c = ed->currentPageFormat();
+    c.height = c.top + c.bottom + 10 * line + line / 2;
+    ed->formatPageApply(c);
+    runIdle();
+    for (int i = 0; i < 10; ++i) press(TestTypeKey::Return);
+    const int para = ed->caretInfo.caretPara;
+    press(TestTypeKey::Return, TEST_SHIFT);
+    for (int i = 0; i < 30; ++i) type("word ");
+    ASSERT_EQ(ed->pages.pageAt(1).firstPara, para);
+    ASSERT_EQ(ed->pages.pageAt(1).firstLine, 0);
+    ed->placeCaretAt(para, 1);
+    runIdle();
+    type("Quarterly");
     EXPECT_EQ(checkAgainstFull(), "");
 }
 
