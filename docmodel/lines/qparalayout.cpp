@@ -65,7 +65,11 @@ void settleLayoutMode(qEditLine&, qLayoutState& st, qDocLine* line) {
     // Lines this pass measured before it broke the page and came back to
     // an earlier line are not the old layout: meeting them says nothing.
     const bool oldNext = st.measuredPara != st.paraIndex || st.lineIndex >= st.measuredLine;
-    if (st.paraIndex >= st.stopPara && st.mode == 4 && a == st.lineEnd && oldNext) {
+    // Up to the line after which mode 5 began breaking anew, the next line
+    // is broken again whatever this one met: a page break may have sent the
+    // pass back to it, or to a line before it.
+    const bool firstBroken = st.paraIndex == st.firstBrokenPara && st.lineIndex <= st.firstBrokenLine;
+    if (st.paraIndex >= st.stopPara && st.mode == 4 && a == st.lineEnd && oldNext && !firstBroken) {
         st.mode = 1;
         stopTracking(st);
     }
@@ -285,7 +289,6 @@ void breakParagraphLines(qEditLine& para, qLayoutState& st) {
                             }
                         }
                     }
-                    if (st.paraIndex == st.firstBrokenPara && st.lineIndex <= st.firstBrokenLine) st.mode = 5;
                     st.minBreakY = std::min(st.minBreakY, st.lineTop);
                     if (st.lineIndex == 0) ps->top = st.nextPageTop;
                     st.curY = st.curY - st.lineTop + st.nextPageTop;

@@ -561,6 +561,32 @@ TEST_F(LayoutDiffTest, TypingAfterALineBreakThatBeginsAPage) {
     EXPECT_EQ(checkAgainstFull(), "");
 }
 
+// The same when the pass goes back a page and orphan control sends the
+// paragraph back to its first line: letters typed into the first word of
+// a paragraph's third line, whose first line orphan control moved to the
+// next page. The third line is still broken anew.
+TEST_F(LayoutDiffTest, TypingInALineAfterAnOrphanMove) {
+    openWindowless();
+    const qParaSpec* one = ed->paraSpec(ed->bodyStart());
+    const double line = one->bottom - one->top;
+    qDocEditor::qPageFormatChoice c = ed->currentPageFormat();
+    c.height = c.top + c.bottom + 10 * line + line / 2;
+    c.avoidOrphans = 1;
+    ed->formatPageApply(c);
+    runIdle();
+    for (int i = 0; i < 9; ++i) press(TestTypeKey::Return);
+    const int para = ed->caretInfo.caretPara;
+    auto third = [&]() { return paraLineAt(*ed->lineAt(para), 2); };
+    while (!third() || !third()->next) type("word ");
+    ASSERT_EQ(ed->pages.pageAt(1).firstPara, para);
+    ASSERT_EQ(ed->pages.pageAt(1).firstLine, 0);
+    ASSERT_EQ(ed->pages.pageAt(1).pageFlags[1], 1);  // orphan moved
+    ed->placeCaretAt(para, third()->start + 1);
+    runIdle();
+    type("Quarterly");
+    EXPECT_EQ(checkAgainstFull(), "");
+}
+
 TEST_F(LayoutDiffTest, RandomSessionsLayOutAsAFullPassDoes) {
     openWindowless();
     int total = 0;
