@@ -591,7 +591,9 @@ TEST_F(LayoutDiffTest, RandomSessionsLayOutAsAFullPassDoes) {
     openWindowless();
     int total = 0;
     std::vector<std::string> all;
-    for (unsigned seed : {11u, 23u, 37u, 41u, 53u, 67u, 71u, 89u}) {
+    std::vector<unsigned> seeds = {11u, 23u, 37u, 41u, 53u, 67u, 71u, 89u};
+    for (unsigned s = 100; s < 132; ++s) seeds.push_back(s);
+    for (unsigned seed : seeds) {
         std::vector<std::string> d = session(seed, 400);
         total += int(d.size());
         all.insert(all.end(), d.begin(), d.end());
