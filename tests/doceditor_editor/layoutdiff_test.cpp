@@ -331,9 +331,8 @@ TEST_F(LayoutDiffTest, AJoinedParagraphTakesTheTopOfTheFirst) {
     press(TestTypeKey::Return);
     type("x");
     key(TestKey::Home);
-    std::printf("LOOP %s", dumpDoc(*ed).c_str());
-    for (int i = 0; i < 6; ++i) press(TestTypeKey::Backspace);
-    std::printf("BS %s", dumpDoc(*ed).c_str());
+    press(TestTypeKey::Backspace);
+    press(TestTypeKey::Backspace);
     ASSERT_EQ(ed->paraSpec(ed->bodyStart() + 1), nullptr);
     EXPECT_NEAR(bodyTop(0), 25.4, 0.005);
     EXPECT_EQ(checkAgainstFull(), "");
