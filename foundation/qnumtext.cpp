@@ -139,6 +139,14 @@ void parseClampedLongDouble(const char* text, std::string& out, long double& val
     }
 }
 
+long double parseLongDouble(const char* text) {
+    if (!text) return 0.0L;
+    // The decimal point of a stored number is the C locale's whatever the
+    // process locale is.
+    static locale_t cLocale = newlocale(LC_ALL_MASK, "C", locale_t(0));
+    return cLocale ? strtold_l(text, nullptr, cLocale) : std::strtold(text, nullptr);
+}
+
 bool readAvailableMemory(const char* meminfoPath, uint64_t& bytes) {
     std::FILE* f = std::fopen(meminfoPath, "r");
     if (!f) return false;

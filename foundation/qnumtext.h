@@ -39,6 +39,11 @@ void initLongDoubleLimits();
 // `out` receives the text unchanged. A null text reads as the empty text.
 void parseClampedLongDouble(const char* text, std::string& out, long double& value);
 
+// The C library's text-to-long-double conversion of `text` in the C locale,
+// unclamped: leading blanks skipped, reading stops at the first character
+// that does not fit, no number at all reads 0. A null text reads 0.
+long double parseLongDouble(const char* text);
+
 // Bytes of memory still available for new allocations (MemAvailable of
 // /proc/meminfo). The editors, the program window and the main frame compare
 // it with their thresholds before large operations. A kernel without

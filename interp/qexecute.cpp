@@ -111,7 +111,23 @@ constexpr uint8_t kLeavesNoFlag = 4;   // it reads and clears the flags at its e
 constexpr uint8_t kOnScalars = 8;      // the first two only when its operands are scalars
 constexpr uint8_t kEntersCode = 16;    // the first two only when it entered a program function
 
+// The element functions of one argument whose end folds the math errors
+// and reads the flags (SIN, EXP, LN, ...).
+constexpr bool foldingElementFunction(int op) {
+    switch (op) {
+    case OP_FN_LN: case OP_FN_LOG10: case OP_FN_SIN: case OP_FN_COS: case OP_FN_TAN: case OP_FN_COT:
+    case OP_FN_ASIN: case OP_FN_ACOS: case OP_FN_ATAN: case OP_FN_ACOT: case OP_FN_SINH: case OP_FN_COSH:
+    case OP_FN_TANH: case OP_FN_COTH: case OP_FN_ASINH: case OP_FN_ACOSH: case OP_FN_ATANH: case OP_FN_ACOTH:
+    case OP_FN_SEC: case OP_FN_CSC: case OP_FN_SECH: case OP_FN_CSCH: case OP_FN_EXP: case OP_FN_GAMMA:
+    case OP_FN_GAMMALN:
+        return true;
+    default:
+        return false;
+    }
+}
+
 constexpr uint8_t generalTraits(int op) {
+    if (foldingElementFunction(op)) return kTakesNoTime | kLeavesNoFlag | kOnScalars;
     switch (op) {
     case OP_LINE_ALT: case OP_LINE:
     case OP_PUSH_CONSTANT: case OP_PUSH_LOCAL: case OP_PUSH_NULL: case OP_PUSH_INDEX: case OP_SET_COUNT:
@@ -662,19 +678,35 @@ static qVar* pooledRealCopy(qExStack& cs, const qVar& c) {
     return t;
 }
 
-static void bindParams(qExecutor& ex, int n) {
+// Whether binding n arguments only moves them: no array constant among
+// them is copied (the arguments wait on the caller's stack).
+static bool argumentsMoveOnly(const qExecutor& ex, int n) {
+    const qExFunction* f = ex.currentInstance;
+    const qExStack* cs = f && f->caller ? f->caller->operandStack : nullptr;
+    bool moveOnly = cs && n >= 0 && cs->top >= n - 1;
+    for (int k = 0; k < n && moveOnly; ++k) {
+        const qVar* v = cs->items[cs->top - k];
+        moveOnly = !v || v->rank == 0 || v->kind != VK_CONSTANT;
+    }
+    return moveOnly;
+}
+
+// True when it only moved the arguments (it copied no array constant and
+// ended without an error).
+static bool bindParams(qExecutor& ex, int n) {
     qExFunction* f = ex.currentInstance;
-    if (n <= 0 || !f) return;
+    if (n <= 0 || !f) return true;
     qExStack* cs = f->caller ? f->caller->operandStack : nullptr;
     if (n > f->paramCount || n >= f->varCount) {
         ex.errorCode = RTE_INTERNAL;
-        return;
+        return false;
     }
+    bool moveOnly = true;
     for (int i = n; i >= 1; --i) {
         if (!cs || cs->top < 0 || !cs->items[cs->top]) {
             ex.errorCode = RTE_STACK;
             ex.errorVarName = f->name;
-            return;
+            return false;
         }
         // The compiler binds the arguments once a call; a damaged executable
         // may bind again, which would lose the argument the first binding
@@ -682,7 +714,7 @@ static void bindParams(qExecutor& ex, int n) {
         if (f->paramOwned && f->paramOwned[i] == 1) {
             ex.errorCode = RTE_INTERNAL;
             ex.errorVarName = f->name;
-            return;
+            return false;
         }
         qVar* item = cs->items[cs->top];
         qVar* copy = nullptr;
@@ -693,8 +725,9 @@ static void bindParams(qExecutor& ex, int n) {
             cs->items[cs->top] = copy;
             item = copy;
         } else if (item->kind == VK_CONSTANT) {
+            if (item->rank != 0) moveOnly = false;
             copy = item->clone(&ex.errorCode);
-            if (!copy) return;
+            if (!copy) return false;
             copy->kind = VK_VARIABLE;
             if (item->isTemporary()) qVar::destroy(item);
             cs->items[cs->top] = copy;
@@ -711,6 +744,7 @@ static void bindParams(qExecutor& ex, int n) {
         }
         cs->items[cs->top--] = nullptr;
     }
+    return moveOnly;
 }
 
 // RETURN x of a real scalar from a function whose result variable is a
@@ -752,6 +786,30 @@ static qVar* quickReturnValue(qExecutor& ex, qExFunction&, qVar& ret) {
     return r;
 }
 
+// After a call the function's pool of real temporaries and its caller's
+// are evened out towards their filling: a result leaves the function's
+// stack for the caller's, and arguments the function took over come back
+// to its own pool, so that otherwise a function called in a loop drains
+// its pool into its caller's (and a recursion the deep frames' pools into
+// the shallow ones'), and every call then passes through the shared
+// reserve, or makes a temporary.
+static void balanceRealPools(qExStack* callee, qExStack* caller) {
+    if (!callee || !caller || callee == caller || !callee->realPool || !caller->realPool) return;
+    const int calleeFill = callee->poolLastIndex - callee->lastIndex - 1;
+    const int callerFill = caller->poolLastIndex - caller->lastIndex - 1;
+    auto move = [](qExStack& from, qExStack& to) {
+        qVar* v = from.realPool[from.realTop];
+        if (!v || to.realTop >= to.poolLastIndex) return false;
+        from.realPool[from.realTop--] = nullptr;
+        to.realPool[++to.realTop] = v;
+        return true;
+    };
+    while (callee->realTop > calleeFill && caller->realTop < callerFill && move(*callee, *caller)) {
+    }
+    while (callee->realTop < calleeFill && caller->realTop > callerFill && move(*caller, *callee)) {
+    }
+}
+
 // Returns 1 when execute must return 0 (the entry function of a callback
 // run has ended).
 static int returnFromFunction(qExecutor& ex, bool withValue) {
@@ -788,6 +846,7 @@ static int returnFromFunction(qExecutor& ex, bool withValue) {
     }
     f->finishCall();
     qExFunction* caller = f->caller;
+    balanceRealPools(f->operandStack, caller->operandStack);
     f->caller = nullptr;
     if (f->isRecursionCopy()) {
         ex.dropRecursionCopy(f);
@@ -1159,7 +1218,12 @@ int qExecutor::execute(int stepModeIn, int* runState) {
         switch (opc) {
         case OP_PUSH_LOCAL:
         case OP_PUSH_CONSTANT: {
+            const qExOpArray* const here = opReader->current;
+            const int hereAt = static_cast<int>(pc - 1 - here->opData());
             if (pc - 1 == noFuseAt) {
+                noFuseAt = nullptr;
+            } else if (hereAt < here->planlessCount && here->planless[hereAt]) {
+                // A statement no plan runs (it calls a function, say).
                 noFuseAt = nullptr;
             } else {
                 // Whole statements from here as plans; the operand stack
@@ -1294,6 +1358,108 @@ int qExecutor::execute(int stepModeIn, int* runState) {
             popTop();
             goto next;
         }
+        // Calls and returns of program functions: the general path's own
+        // work without its dispatch; afterwards the loop assumes what the
+        // general path would (a call that entered no code - a DLL's, one
+        // that failed - may have taken time or raised a flag, and so may
+        // the copy of a constant array argument).
+        case OP_CALL: {
+            // A latched error stops the run here: the general path says so.
+            if (latchedCode != 0 && stopOnError == 1) break;
+            saveRegs();
+            opcode = static_cast<int16_t>(opc);
+            operand = static_cast<int16_t>(n);
+            const qExFunction* const caller = currentInstance;
+            int result = 0;
+            callFunction(*this, n, &result);
+            if (currentInstance == caller) {
+                marksLeft = 0;
+                fpClean = false;
+            }
+            loadRegs();
+            continue;
+        }
+        case OP_BIND_PARAMS: {
+            saveRegs();
+            opcode = static_cast<int16_t>(opc);
+            operand = static_cast<int16_t>(n);
+            if (!bindParams(*this, n)) {
+                marksLeft = 0;
+                fpClean = false;
+            }
+            loadRegs();
+            continue;
+        }
+        case OP_RETURN_VALUE:
+            // RETURN of a real scalar, the only item on the stack, from a
+            // function whose result variable is a real scalar: a temporary
+            // is itself the result the caller receives, a variable of the
+            // program (a parameter, say) gives its value to a pooled
+            // temporary; either with the result variable's name, as
+            // returnFromFunction hands it on.
+            if (top == 0 && localCount > 0) {
+                qExFunction* const f = currentInstance;
+                qVar* const ret = locals[0];
+                qVar* const x = items[0];
+                qExFunction* const caller = f->caller;
+                if (caller && f->paramCount >= 0 && ret && ret->type == VT_REAL && !ret->data && ret->rank == 0 &&
+                    f->nested != qExFunction::BORROWED_COPY && x && realScalar(x) &&
+                    (!indexStack || indexStack->top < 0)) {
+                    qVar* r = nullptr;
+                    uint8_t kind = x->kind;
+                    if (x->isTemporary()) {
+                        r = x;
+                    } else if (x->flags & VF_PROGRAM_OWNED) {
+                        qExStack& st = *operandStack;
+                        qVar* const t = st.realPool && st.realTop >= 0 ? st.realPool[st.realTop] : nullptr;
+                        if (t && t->data && qVtableOf(t->data) == gRealTable) {
+                            st.realPool[st.realTop--] = nullptr;
+                            static_cast<qReal*>(t->data)->value = realOf(x);
+                            if (kind == VK_CONSTANT) kind = VK_VARIABLE;
+                            r = t;
+                        }
+                    }
+                    if (r) {
+                        opcode = static_cast<int16_t>(opc);
+                        operand = static_cast<int16_t>(n);
+                        items[top--] = nullptr;
+                        ret->kind = kind;
+                        r->kind = kind;
+                        r->flags = 0;
+                        r->displayName = ret->name;
+                        ret->markChanged();
+                        saveRegs();
+                        f->finishCall();
+                        balanceRealPools(f->operandStack, caller->operandStack);
+                        f->caller = nullptr;
+                        if (f->isRecursionCopy()) {
+                            dropRecursionCopy(f);
+                        } else {
+                            f->borrowed = 0;
+                            f->nested = 0;
+                        }
+                        currentInstance = inspectedInstance = caller;
+                        if (caller->routeModule) currentModule = caller->routeModule;
+                        loadRegisters();
+                        loadRegs();
+                        if (!room()) {
+                            qVar::destroy(r);
+                            errorCode = RTE_STACK;
+                            continue;
+                        }
+                        items[++top] = r;
+                        goto next;
+                    }
+                }
+            }
+            [[fallthrough]];
+        case OP_RETURN:
+            saveRegs();
+            opcode = static_cast<int16_t>(opc);
+            operand = static_cast<int16_t>(n);
+            if (returnFromFunction(*this, opc == OP_RETURN_VALUE)) return 0;
+            loadRegs();
+            continue;
         case OP_LINE_ALT: case OP_LINE: case OP_SLICE_POINT:
             if (marksLeft <= 0 || latchedCode != 0 || yieldRequest || sliceDeadline == 0) break;
             // A breakpoint's line goes to the general path, which ends the slice.
@@ -1323,22 +1489,13 @@ int qExecutor::execute(int stepModeIn, int* runState) {
                 auto scalar = [](const qVar* v) { return !v || v->rank == 0; };
                 const int operands = opc == OP_PUSH_INDEXED || opc == OP_BIND_PARAMS         ? 0
                                      : opc == OP_ASSIGN || opc == OP_ASSIGN_INDEXED || opc == OP_NEG ||
-                                               opc == OP_NOT || (opc >= OP_ADD_ASSIGN && opc <= OP_DIV_ASSIGN)
+                                               opc == OP_NOT || (opc >= OP_ADD_ASSIGN && opc <= OP_DIV_ASSIGN) ||
+                                               foldingElementFunction(opc)
                                          ? 1
                                          : 2;
                 bool scalars = top >= operands - 1;
                 for (int k = 0; k < operands && scalars; ++k) scalars = scalar(items[top - k]);
-                if (opc == OP_BIND_PARAMS) {
-                    // The arguments wait on the caller's stack.
-                    const qExStack* cs = currentInstance && currentInstance->caller
-                                             ? currentInstance->caller->operandStack
-                                             : nullptr;
-                    scalars = cs && n >= 0 && cs->top >= n - 1;
-                    for (int k = 0; k < n && scalars; ++k) {
-                        const qVar* v = cs->items[cs->top - k];
-                        scalars = !v || v->rank == 0 || v->kind != VK_CONSTANT;
-                    }
-                }
+                if (opc == OP_BIND_PARAMS) scalars = argumentsMoveOnly(*this, n);
                 if (opc >= OP_ADD_ASSIGN && opc <= OP_DIV_ASSIGN)
                     scalars = scalars && static_cast<unsigned>(n) < static_cast<unsigned>(localCount) &&
                               scalar(locals[n]);

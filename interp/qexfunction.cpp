@@ -462,7 +462,7 @@ void qExFunction::leave() {
     // The stacks go first: they may still hold the parameters themselves
     // (an error can leave a statement half done), which are destroyed below.
     if (operandStack) {
-        operandStack->popN(operandStack->top + 1);
+        if (operandStack->top >= 0) operandStack->popN(operandStack->top + 1);
         operandStack->top = -1;
     }
     if (indexStack) {

@@ -10,6 +10,8 @@ bool qExOpArray::read(qFileStream& s) {
     // Plans describe the ops they were made from.
     qDestroyQuickPlans(quickPlans);
     quickPlans = nullptr;
+    planless = nullptr;
+    planlessCount = 0;
     int16_t n = 0;
     s.readInt16(n);
     if (s.failed() || n < 0 || n > capacity()) return false;

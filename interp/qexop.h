@@ -25,6 +25,11 @@ public:
     // The interpreter's plans for statements of this chunk, made when they
     // first run (owned; see interp/qquickplan.h).
     qQuickPlanTable* quickPlans = nullptr;
+    // By op index, 1 where a statement starts that no plan can run (it
+    // calls a function, say): the loop then does not ask for a plan there
+    // at every pass. Kept by the plans' table, null while it has none.
+    const uint8_t* planless = nullptr;
+    int32_t planlessCount = 0;  // the entries planless has
 
     qExOpArray() = default;
     qExOpArray(const qExOpArray&) = delete;

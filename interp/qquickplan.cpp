@@ -148,6 +148,7 @@ struct Plan {
 class qQuickPlanTable {
 public:
     std::vector<Plan*> at;  // by op index, one past the last op included
+    std::vector<uint8_t> none;  // by op index: 1 where the plan made is F_NONE
     std::deque<Plan> plans;
 };
 
@@ -365,14 +366,18 @@ Plan* planAt(qExOpArray* chunk, int index, const qExOpList& labels) {
             t = new qQuickPlanTable;
             chunk->quickPlans = t;
             t->at.assign(static_cast<size_t>(chunk->count) + 1, nullptr);
+            t->none.assign(static_cast<size_t>(chunk->count) + 1, 0);
+            chunk->planless = t->none.data();
+            chunk->planlessCount = static_cast<int16_t>(chunk->count + 1);
         }
-        if (t->at.size() != static_cast<size_t>(chunk->count) + 1) return nullptr;
+        if (t->at.size() != static_cast<size_t>(chunk->count) + 1 || t->none.size() != t->at.size()) return nullptr;
         if (Plan* p = t->at[index]) return p;
         Plan made;
         made.chunk = chunk;
         made.index = static_cast<int16_t>(index);
         translate(made, labels);
         t->plans.push_back(made);
+        if (made.form == F_NONE) t->none[index] = 1;
         return t->at[index] = &t->plans.back();
     } catch (const std::bad_alloc&) {
         return nullptr;
@@ -435,7 +440,13 @@ uint64_t gRunnerCall = 0;
 
 void qRunQuickPlans(qExecutor& ex, const qExOpList& labels, qQuickRun& r, int* runState) {
     const uint64_t call = ++gRunnerCall;
-    Plan* p = planAt(r.chunk, r.index, labels);
+    // The plan made before, looked up at once (planAt makes it the first
+    // time, and refuses a table that no longer fits its chunk).
+    Plan* p = nullptr;
+    if (const qQuickPlanTable* t = r.chunk ? r.chunk->quickPlans : nullptr;
+        t && r.index >= 0 && r.index <= r.chunk->count && t->at.size() == static_cast<size_t>(r.chunk->count) + 1)
+        p = t->at[static_cast<size_t>(r.index)];
+    if (!p) p = planAt(r.chunk, r.index, labels);
     if (!p) {
         r.bailed = true;
         return;

@@ -426,9 +426,13 @@ void qVar::readFromTape(qTape& tape) {
         name[L - 1] = 0;
     }
     displayName = nullptr;
-    uint8_t f = 0, k = 0, t = 0, r = 0;
-    tape.readByte(f).readByte(k).readByte(t).readByte(r);
+    // The four header bytes whole: a tape's one-byte read leaves the target
+    // alone at the end of the tape, so a record cut inside its header would
+    // read as another record.
+    uint8_t header[4] = {};
+    tape.readBytes(header, 4);
     if (tape.failed()) return;
+    const uint8_t f = header[0], k = header[1], t = header[2], r = header[3];
     flags = f & readableFlags;
     kind = k;
     type = t;

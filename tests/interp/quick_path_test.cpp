@@ -5,6 +5,7 @@
 // overflow, division by zero) and the sticky floating-point flags.
 #include "loop_helpers.h"
 
+#include "foundation/qmemory.h"
 #include "interp/qexfunction.h"
 #include "interp/qexmodule.h"
 #include "interp/qexstack.h"
@@ -17,6 +18,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <limits>
 #include <string>
 #include <vector>
@@ -628,4 +630,237 @@ TEST(QuickPath, CallsOfProgramFunctionsKeepTheClockReadingsSpaced) {
     };
     EXPECT_LT(readings(false), 100);
     EXPECT_GT(readings(true), 1973);
+}
+
+namespace {
+
+// A random program of calls: MAIN loops three rounds over statements that
+// assign expressions holding calls of program functions to x, y and z, or
+// call a function for nothing. F1(a) may add to its parameter (passed by
+// reference: the caller's variable changes) before it returns an
+// expression of it; F2(a, b) returns an expression holding a call of F1;
+// REC(k) calls itself down to k < 1; NOVAL returns no value from its typed
+// result variable (error 27) and PROC returns nothing at all; SIN, EXP
+// and LN now and then take a value. Arguments are
+// the caller's variables, constants (a real or the array vec: copied),
+// and expressions (temporaries the callee takes over). With `hideErrors`
+// an error does not stop the run, and the statements after it run with it
+// pending.
+std::string randomCallProgram(unsigned& seed, bool hideErrors) {
+    auto next = [&](std::size_t n) {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 16) % static_cast<unsigned>(n);
+    };
+    const char* const values[] = {"0", "-0", "1.5", "-2", "3", "1e200", "-1e-200", "0.25", "1e308", "7"};
+    const char* const ops[] = {"ADD", "SUB", "MUL", "DIV"};
+    std::string text;
+    for (int c = 0; c < 4; ++c) text += "const c" + std::to_string(c) + " real " + values[next(10)] + "\n";
+    text += "const zero real 0\nconst one real 1\nconst rounds real 3\nconst depth real 4\n"
+            "const vec reals 0.5 -1 2\n";
+    // A postfix expression of `operands` operands drawn from `leaf`.
+    auto expression = [&](int operands, auto&& leaf) {
+        int depth = 0, pushed = 0;
+        while (pushed < operands || depth > 1) {
+            if (pushed < operands && (depth < 2 || next(2))) {
+                leaf();
+                ++pushed;
+                ++depth;
+            } else {
+                text += std::string(" ") + ops[next(4)] + "\n";
+                --depth;
+            }
+        }
+    };
+    auto constant = [&] { text += " CONST c" + std::to_string(next(4)) + "\n"; };
+    // Now and then SIN, EXP or LN of a leaf (EXP may overflow, LN of a
+    // negative number is complex).
+    auto elementFunction = [&] {
+        if (next(5) == 0) text += std::string(" OP ") + (next(3) == 0 ? "169" : next(2) ? "190" : "167") + "\n";
+    };
+    // An argument in MAIN: a variable, a constant, or an expression.
+    const char* const vars[] = {"x", "y", "z"};
+    std::function<void(int)> mainLeaf;
+    auto argument = [&](int nesting) {
+        switch (next(5)) {
+        case 0: text += std::string(" LOCAL ") + vars[next(3)] + "\n"; break;
+        case 1: constant(); break;
+        case 2:
+            if (next(8) == 0) {
+                text += " CONST vec\n";
+                break;
+            }
+            [[fallthrough]];
+        default: expression(1 + static_cast<int>(next(3)), [&] { mainLeaf(nesting + 1); }); break;
+        }
+    };
+    mainLeaf = [&](int nesting) {
+        const unsigned kind = next(nesting < 2 ? 8 : 3);
+        if (kind == 0) {
+            text += std::string(" LOCAL ") + vars[next(3)] + "\n";
+        } else if (kind < 3) {
+            constant();
+        } else if (kind < 5) {
+            argument(nesting);
+            text += " CALL F1\n";
+        } else if (kind == 5) {
+            argument(nesting);
+            argument(nesting);
+            text += " CALL F2\n";
+        } else if (kind == 6) {
+            text += next(2) ? " CONST depth\n" : " LOCAL i\n";
+            text += " CALL REC\n";
+        } else {
+            text += next(4) == 0 ? " CALL NOVAL\n" : " CONST one\n";
+        }
+        elementFunction();
+    };
+    text += "function MAIN -1 x y z i\n LINE 1\n";
+    if (hideErrors) text += " HIDEERR\n";
+    text += " CONST c0\n ASSIGN x\n CONST c1\n ASSIGN y\n CONST c2\n ASSIGN z\n CONST one\n ASSIGN i\n"
+            "@top:\n LOCAL i\n CONST rounds\n GT\n JT @done\n";
+    int line = 10;
+    const int statements = 1 + static_cast<int>(next(5));
+    for (int s = 0; s < statements; ++s) {
+        if (next(3)) text += " LINE " + std::to_string(line++) + "\n";
+        if (next(6) == 0) {
+            text += " CALL PROC\n POP\n";
+            continue;
+        }
+        if (next(4) == 0) {
+            // A comparison of two expressions feeding a jump (a complex
+            // operand, from LN, is a type error naming it).
+            const std::string l = "@s" + std::to_string(s);
+            expression(1 + static_cast<int>(next(2)), [&] { mainLeaf(0); });
+            expression(1 + static_cast<int>(next(2)), [&] { mainLeaf(0); });
+            text += std::string(next(2) ? " GT\n" : " LE\n") + (next(2) ? " JT " : " JF ") + l + "\n";
+            text += " CONST one\n ADDTO z\n" + l + ":\n";
+            continue;
+        }
+        expression(1 + static_cast<int>(next(4)), [&] { mainLeaf(0); });
+        const char* const assigns[] = {"ASSIGN", "ADDTO", "SUBTO"};
+        text += std::string(" ") + assigns[next(3)] + " " + vars[next(3)] + "\n";
+    }
+    text += " SLICE\n CONST one\n ADDTO i\n JUMP @top\n@done:\n LINE 2\n OUTPREC 17\n LOCAL x\n LOCAL y\n"
+            " LOCAL z\n PRINT 3\n END\n";
+    // F1(a): perhaps a += an expression, then RETURN an expression of a.
+    auto paramLeaf = [&](const char* const* names, int count) {
+        return [&, names, count] {
+            if (next(2)) text += std::string(" LOCAL ") + names[next(static_cast<std::size_t>(count))] + "\n";
+            else constant();
+        };
+    };
+    static const char* const kA[] = {"a"};
+    static const char* const kAB[] = {"a", "b"};
+    text += "function F1 1 F1:real a\n BIND 1\n LINE 20\n";
+    if (next(2)) {
+        expression(1 + static_cast<int>(next(2)), paramLeaf(kA, 1));
+        text += " ADDTO a\n LINE 21\n";
+    }
+    expression(1 + static_cast<int>(next(3)), paramLeaf(kA, 1));
+    text += " RETV\n";
+    // F2(a, b): RETURN an expression holding F1 of an expression.
+    // F2 and REC have a typed result variable or an untyped one.
+    text += next(2) ? "function F2 2 F2:real a b\n BIND 2\n LINE 30\n" : "function F2 2 F2 a b\n BIND 2\n LINE 30\n";
+    expression(1 + static_cast<int>(next(2)), paramLeaf(kAB, 2));
+    elementFunction();
+    text += " CALL F1\n";
+    expression(1 + static_cast<int>(next(2)), paramLeaf(kAB, 2));
+    text += std::string(" ") + ops[next(4)] + "\n RETV\n";
+    // REC(k): k < 1 ? k : REC(k - 1) op an expression of k.
+    text += next(2) ? "function REC 1 REC:real k\n" : "function REC 1 REC k\n";
+    text += " BIND 1\n LINE 40\n LOCAL k\n CONST one\n LT\n JF @more\n LINE 41\n"
+            " LOCAL k\n RETV\n@more:\n LINE 42\n LOCAL k\n CONST one\n SUB\n CALL REC\n";
+    static const char* const kK[] = {"k"};
+    expression(1 + static_cast<int>(next(2)), paramLeaf(kK, 1));
+    text += std::string(" ") + ops[next(4)] + "\n RETV\n";
+    text += "function NOVAL 0 NOVAL:real\n LINE 50\n RET\n";
+    text += "function PROC 0 PROC\n LINE 60\n RET\n";
+    return text;
+}
+
+}  // namespace
+
+TEST(QuickPath, RandomProgramsOfCallsRunAsTheGeneralPathRunsThem) {
+    // Calls, parameter binding and returns on the quick path against the
+    // general path, from a fixed seed: the same output, result, error,
+    // line and name, with errors stopping the run and with errors hidden.
+    unsigned seed = 4711;
+    for (int program = 0; program < 400; ++program) expectSameOnBothPaths(randomCallProgram(seed, program % 2 == 1));
+}
+
+TEST(QuickPath, ACallInALoopAllocatesNothing) {
+    // s = s + f(i) + g(i, 0.5), 100 rounds, a pause, 100 more: once the
+    // first rounds have warmed the pools, the next make no allocation at
+    // all (the constant argument, the results and the frames all come
+    // back to be used again).
+    const std::string text =
+        "const zero real 0\nconst one real 1\nconst half real 0.5\nconst n real 100\n"
+        "function MAIN -1 s i r\n LINE 1\n CONST zero\n ASSIGN s\n CONST zero\n ASSIGN r\n"
+        "@again:\n CONST one\n ASSIGN i\n"
+        "@top:\n LOCAL i\n CONST n\n GT\n JT @done\n LINE 2\n LOCAL s\n LOCAL i\n CALL F\n ADD\n"
+        " LOCAL i\n CONST half\n CALL G\n ADD\n ASSIGN s\n CONST one\n ADDTO i\n JUMP @top\n"
+        "@done:\n LINE 3\n CONST one\n ADDTO r\n PAUSE\n LOCAL r\n CONST one\n GT\n JF @again\n LINE 4\n END\n"
+        "function F 1 F:real x\n BIND 1\n LINE 10\n LOCAL x\n CONST half\n MUL\n CONST one\n ADD\n RETV\n"
+        "function G 2 G:real x y\n BIND 2\n LINE 20\n LOCAL x\n LOCAL y\n MUL\n CONST one\n SUB\n RETV\n";
+    for (bool quick : {true, false}) {
+        TestRun t(text);
+        prepare(t, quick);
+        EXPECT_EQ(t.run(100000), 0);
+        EXPECT_EQ(t.state, 4);
+        EXPECT_EQ(t.real("s"), 5050.0);
+        const unsigned long long before = qMemAllocationCount();
+        EXPECT_EQ(t.run(100000), 0);
+        EXPECT_EQ(t.state, 4);
+        EXPECT_EQ(qMemAllocationCount() - before, 0u) << (quick ? "quick" : "general");
+        EXPECT_EQ(t.real("s"), 10100.0);
+    }
+}
+
+TEST(QuickPath, RecursionOnTheQuickPathAllocatesNothingOnceWarm) {
+    // fib(15), a pause, fib(15) again: the second computation reuses the
+    // first's recursion copies and pooled temporaries.
+    const std::string text =
+        "const one real 1\nconst two real 2\nconst n real 15\n"
+        "function MAIN -1 r\n LINE 1\n CONST n\n CALL FIB\n ASSIGN r\n PAUSE\n LINE 2\n CONST n\n CALL FIB\n"
+        " ASSIGN r\n PAUSE\n LINE 3\n END\n"
+        "function FIB 1 FIB:real k\n BIND 1\n LINE 10\n LOCAL k\n CONST two\n LT\n JF @more\n LINE 11\n"
+        " LOCAL k\n RETV\n@more:\n LINE 12\n LOCAL k\n CONST one\n SUB\n CALL FIB\n"
+        " LOCAL k\n CONST two\n SUB\n CALL FIB\n ADD\n RETV\n";
+    for (bool quick : {true, false}) {
+        TestRun t(text);
+        prepare(t, quick);
+        EXPECT_EQ(t.run(100000), 0);
+        EXPECT_EQ(t.state, 4);
+        EXPECT_EQ(t.real("r"), 610.0);
+        const unsigned long long before = qMemAllocationCount();
+        EXPECT_EQ(t.run(100000), 0);
+        EXPECT_EQ(t.state, 4);
+        EXPECT_EQ(t.real("r"), 610.0);
+        EXPECT_EQ(qMemAllocationCount() - before, 0u) << (quick ? "quick" : "general");
+    }
+}
+
+TEST(QuickPath, ScalarElementFunctionsKeepTheClockReadingsSpaced) {
+    // s = s + SIN(i * 0.001) takes no time on a scalar: the line marks of
+    // the loop read the clock once per 128 of them. SIN of an array may take
+    // long, and the next line mark reads the clock.
+    auto readings = [](bool array) {
+        const std::string text = std::string("const zero real 0\nconst one real 1\nconst k real 0.001\n"
+                                             "const n real 1000\nconst vec reals 1 2 3\n"
+                                             "function MAIN -1 s i v\n LINE 1\n CONST zero\n ASSIGN s\n"
+                                             " CONST vec\n ASSIGN v\n CONST one\n ASSIGN i\n"
+                                             "@top:\n LOCAL i\n CONST n\n GT\n JT @done\n LINE 2\n") +
+                                 (array ? " LOCAL v\n OP 169\n ASSIGN v\n"
+                                        : " LOCAL s\n LOCAL i\n CONST k\n MUL\n OP 169\n ADD\n ASSIGN s\n") +
+                                 " CONST one\n ADDTO i\n JUMP @top\n@done:\n LINE 3\n END\n";
+        TestRun t(text);
+        CountingClock clock;
+        t.ex.clock = &clock;
+        prepare(t, true);
+        EXPECT_EQ(t.run(), 0);
+        if (!array) EXPECT_NEAR(t.real("s"), 460.1183913161221, 1e-9);
+        return clock.readings;
+    };
+    EXPECT_LT(readings(false), 100);
+    EXPECT_GT(readings(true), 1000);
 }

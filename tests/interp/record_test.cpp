@@ -122,6 +122,25 @@ TEST(VarRecord, TapeRecordWithoutValueFailsTheTape) {
     EXPECT_TRUE(t.failed());
 }
 
+TEST(VarRecord, TapeRecordCutInsideItsHeaderFailsTheTape) {
+    // A record without a value is the name, then flags, kind, type and rank:
+    // cut anywhere before its end, the read fails (it must not read as a
+    // record with the missing header bytes taken as zeros).
+    qVar v;
+    v.initEmpty(VT_REAL);
+    v.kind = VK_VARIABLE;
+    v.name = qStrDup("x");
+    qTape whole;
+    v.writeToTape(whole);
+    ASSERT_EQ(whole.position(), 8u);
+    for (uint32_t cut = 0; cut < whole.position(); ++cut) {
+        qTape t(whole.buffer(), cut);
+        qVar back;
+        back.readFromTape(t);
+        EXPECT_TRUE(t.failed()) << "cut at " << cut;
+    }
+}
+
 TEST(VarRecord, OverlongTextsAreRefusedNotTruncated) {
     qVar* v = stringTemp("");
     v->data->setString(std::string(70000, 'a'));

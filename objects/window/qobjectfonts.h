@@ -1,0 +1,36 @@
+// Device fonts of the views' texts (numbers, labels) and the display they
+// are measured on.
+//
+// The fonts are made as qDocInfo::createFont makes them (the face of the
+// font-table entry, the size at the document's vertical scale, the style
+// bits, the escapement) and kept in a cache of the views' own: the
+// document's screen and printer caches hold the fonts the line engine has
+// selected into its displays, and a view taking their least recently used
+// slots would free a font still selected there. A view's call selects its
+// fonts only for its own duration and restores the previous font before it
+// returns, so its cache may drop fonts between calls.
+#pragma once
+
+#include "docmodel/qdocinfo.h"
+
+class zDisplay;
+class zFont;
+
+// The font for the record at the escapement (tenths of a degree), with the
+// size replaced by `points` when that is not 0; null when it cannot be made.
+// The cache keeps it; it stays valid until the next call of objectFontsTrim.
+const zFont* objectFont(const qDocInfo& info, const qObjectFont& font, int escapement);
+
+// Drops the cached fonts when the cache has grown past its bound. Called at
+// the start of each measuring or drawing call, never inside one.
+void objectFontsTrim();
+// Fonts made so far (tests and benchmarks: a repeated call makes none).
+long objectFontsMade();
+
+// The display texts are measured on: the document's current display, or its
+// window display while the current one records a picture. Null when the
+// document has no display.
+zDisplay* measuringDisplayOf(const qDocInfo& info);
+// True when the document draws on the screen (its current display is a
+// window display), where exponents keep a 7-point minimum.
+bool drawsOnScreen(const qDocInfo& info);
