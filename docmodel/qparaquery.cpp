@@ -43,7 +43,13 @@ int paraLineOfPosition(const qEditLine& para, int32_t position, bool atEnd) {
     if (!s || position <= 0 || !s->lines) return 0;
     int32_t p = atEnd ? position - 1 : position;
     int n = 0;
-    for (qDocLine* l = s->lines->next; l && l->start <= p; l = l->next) ++n;
+    // Lines after a split point are reset to start 0 until layout breaks
+    // them again: they hold no position.
+    int32_t last = 0;
+    for (qDocLine* l = s->lines->next; l && l->start <= p && l->start > 0 && l->start >= last; l = l->next) {
+        ++n;
+        last = l->start;
+    }
     return n;
 }
 

@@ -142,6 +142,12 @@ struct qDocLayoutState {
     int32_t startPage = 0;
     double startY = 0;
     int32_t movedBack = 0;    // the pass began one page before the request
+    // Paragraph tops and bottoms the move back one page gives, set by the
+    // pass's first step: a pass replaced before it ran leaves the layout as
+    // it was, and the next request is measured from that.
+    int32_t carriedCount = 0;
+    int32_t carriedPara[2] = {-1, -1};
+    double carriedTop[2] = {0, 0}, carriedBottom[2] = {0, 0};
     int32_t finished = 0;
     qDocSection* section = nullptr;  // header or footer pass
     // The band the window must show again: down to dirtyTo it is drawn
@@ -1201,9 +1207,9 @@ public:
     // that line at its top, or - when the line before may take text from
     // it - the line before (on the page before when the line began its
     // page); 1 in that case.
+    int requestFromLine(qDocLayoutCursor& rq, const qEditLine& rec, int line, int chr, int inSection);
     // The page a body paragraph's line stands on, by the page table.
     int pageOfParaLine(int para, int line);
-    int requestFromLine(qDocLayoutCursor& rq, const qEditLine& rec, int line, int chr, int atLineEnd, int inSection);
     // Fills a drawing context's selection fields: the selection itself for
     // a plain paint, or (old moving end, new moving end, anchor) while
     // selectionRepaint (1-3) inverts only the change.

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include "doceditor/editor/qdoceditor.h"
 #include "doceditor/editor/qdocopcodes.h"
@@ -217,6 +218,8 @@ void qDocEditor::emptyStore() {
     selectedObject = nullptr;
     selectedObjectIndex = -1;
     selUndo.reset();
+    std::memset(undoRecording, 0, sizeof undoRecording);
+    lastEditWasDeletion = 0;
     setInheritCaret();
 }
 

@@ -122,20 +122,28 @@ int qDocEditor::startLayout() {
                 const qPageEntry& prev = pages.pageAt(ls.layoutPage - 1);
                 double carried = prev.y + (y - k);
                 double prevBottom = (ls.layoutPage - 1) * pitch + view.viewPageHeight - docInfo.bottomMargin;
-                if (hundredths(carried) < hundredths(prevBottom)) {
+                // Also when the page before is full to its bottom: a
+                // paragraph kept with the next one is pulled over, or left
+                // behind, without room being made.
+                if (hundredths(carried) <= hundredths(prevBottom)) {
                     ls.movedBack = 1;
                     ls.curPage = ls.layoutPage - 1;
                     --ls.layoutPage;
                     st.tracking = 1;
                     ls.bandTop = prev.y;
+                    auto carry = [&](int32_t para, double top, double bottom) {
+                        const int i = ls.carriedCount++;
+                        ls.carriedPara[i] = para;
+                        ls.carriedTop[i] = top;
+                        ls.carriedBottom[i] = bottom;
+                    };
                     if (pulled) {
                         qParaSpec* p = paraSpec(e.firstPara);
                         double shift = prev.y - k;
-                        p->top = prev.y;
-                        p->bottom += shift;
-                        if (ls.layoutLine > 0) ps->top = p->bottom;
+                        carry(e.firstPara, prev.y, p->bottom + shift);
+                        if (ls.layoutLine > 0) carry(ls.layoutPara, p->bottom + shift, ps->bottom);
                     } else if (ls.layoutLine > 0 && e.firstLine == 0) {
-                        ps->top = prev.y;
+                        carry(ls.layoutPara, prev.y, ps->bottom);
                     }
                     y = carried;
                     k -= pitch;
@@ -178,6 +186,14 @@ int qDocEditor::startLayout() {
 void qDocEditor::layoutVisible() {
     qDocLayoutState& ls = layoutState;
     qLayoutState& st = lineLayout;
+    if (passSteps == 0) {
+        for (int i = 0; i < ls.carriedCount; ++i)
+            if (qParaSpec* p = paraSpec(ls.carriedPara[i])) {
+                p->top = ls.carriedTop[i];
+                p->bottom = ls.carriedBottom[i];
+            }
+        ls.carriedCount = 0;
+    }
     ++passSteps;
     zRect area = textArea();
     visibleTop = rowToY(area.top);

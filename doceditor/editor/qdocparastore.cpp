@@ -364,5 +364,8 @@ void qDocEditor::clear() {
     outputReturnPara = caretInfo.caretPara;
     outputReturnChar = caretInfo.caretChar;
     selUndo.reset();
+    // The open step's layout restart point belonged to the text that went.
+    std::memset(undoRecording, 0, sizeof undoRecording);
+    lastEditWasDeletion = 0;
     onUndoStateChanged();
 }

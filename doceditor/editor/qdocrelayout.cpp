@@ -61,14 +61,16 @@ int qDocEditor::pageOfParaLine(int para, int line) {
     return 0;
 }
 
-int qDocEditor::requestFromLine(qDocLayoutCursor& rq, const qEditLine& rec, int line, int chr, int atLineEnd,
-                                int inSection) {
+int qDocEditor::requestFromLine(qDocLayoutCursor& rq, const qEditLine& rec, int line, int chr, int inSection) {
     const int para = rq.requestPara;
     rq.requestLine = line;
     // Whether the line before may take text now: not from the first line,
-    // at a line end, after a page or line break, or when the first word of
-    // the line ends before the position.
-    bool fixedBefore = line == 0 || atLineEnd;
+    // after a page or line break, or when the first word of the line ends
+    // before the position. The caret's line-end preference proves nothing:
+    // it outlives the wrap it was set at (a letter typed there joins the
+    // next line's first word, which Enter then leaves short enough to go
+    // back up).
+    bool fixedBefore = line == 0;
     if (!fixedBefore && chr > 0) {
         uint8_t b = uint8_t(rec.text[chr - 1]);
         fixedBefore = b == kPageBreakByte || b == kLineBreakByte;
@@ -128,8 +130,7 @@ void qDocEditor::relayoutAtCaret(int para, int chr, int lastPara) {
         // A body line's page is the page table's: the caret's page is
         // stale when a Backspace stepped back over a page break.
         if (!c.caretInHeader && !c.caretInFooter) rq.requestPage = pageOfParaLine(c.caretPara, line);
-        const int back = requestFromLine(rq, *rec, line, c.caretChar, c.caretAtLineEnd,
-                                         c.caretInHeader || c.caretInFooter);
+        const int back = requestFromLine(rq, *rec, line, c.caretChar, c.caretInHeader || c.caretInFooter);
         rq.requestMode = back || c.caretAtLineEnd ? 5 : 4;
         // From a paragraph's first line the page is that of its top: the
         // page table may name a paragraph that a join just removed.

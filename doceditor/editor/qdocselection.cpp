@@ -372,7 +372,7 @@ void qDocEditor::relayoutFromSelection(int lastPara, int endChar) {
     rq.requestLastPara = lastPara;
     rq.requestEndChar = endChar;
     int line = a.line >= 0 ? a.line : paraLineOfPosition(*rec, a.chr, a.atLineEnd != 0);
-    requestFromLine(rq, *rec, line, a.chr, a.atLineEnd, a.inHeader || a.inFooter);
+    requestFromLine(rq, *rec, line, a.chr, a.inHeader || a.inFooter);
     layoutCursor = rq;
     caretInfo.caretInHeader = e.inHeader;
     caretInfo.caretInFooter = e.inFooter;

@@ -47,5 +47,8 @@ struct qLayoutState {
     // The paragraph and its last line measured in this pass: a page move
     // back to an earlier line meets these again, not the old layout.
     int32_t measuredPara = -1, measuredLine = -1;
+    // The line after which mode 5 became 4: the line after it is broken
+    // anew even when a page break sent the pass back before it.
+    int32_t firstBrokenPara = -1, firstBrokenLine = -1;
     qDocInfo* docInfo = nullptr;
 };

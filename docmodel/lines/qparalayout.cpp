@@ -65,11 +65,19 @@ void settleLayoutMode(qEditLine&, qLayoutState& st, qDocLine* line) {
     // Lines this pass measured before it broke the page and came back to
     // an earlier line are not the old layout: meeting them says nothing.
     const bool oldNext = st.measuredPara != st.paraIndex || st.lineIndex >= st.measuredLine;
-    if (st.paraIndex >= st.stopPara && st.mode == 4 && a == st.lineEnd && oldNext) {
+    // Up to the line after which mode 5 began breaking anew, the next line
+    // is broken again whatever this one met: a page break may have sent the
+    // pass back to it, or to a line before it.
+    const bool firstBroken = st.paraIndex == st.firstBrokenPara && st.lineIndex <= st.firstBrokenLine;
+    if (st.paraIndex >= st.stopPara && st.mode == 4 && a == st.lineEnd && oldNext && !firstBroken) {
         st.mode = 1;
         stopTracking(st);
     }
-    if (st.mode == 5) st.mode = 4;
+    if (st.mode == 5) {
+        st.mode = 4;
+        st.firstBrokenPara = st.paraIndex;
+        st.firstBrokenLine = st.lineIndex;
+    }
 }
 
 void nextLineRecord(qEditLine& para, qLayoutState& st, qDocLine*& line, double minHeight) {

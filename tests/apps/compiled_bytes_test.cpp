@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <initializer_list>
 #include <sstream>
 #include <string>
 #include <unistd.h>
@@ -86,6 +87,18 @@ std::string exampleDigest(const std::string& relative, bool subModule, std::stri
     return compiledDigest(text, subModule, failure);
 }
 
+// Pieces joined in the order written: the operands of a chain of + on
+// strings may be evaluated in any order, and the generator's calls draw
+// from one sequence, so a chain of them would give another module under
+// another compiler.
+std::string cat(std::initializer_list<std::string> pieces)
+{
+    std::string out;
+    for (const std::string& p : pieces)
+        out += p;
+    return out;
+}
+
 // A module of generated statements from a linear congruential generator:
 // assignments of arithmetic, comparisons, strings and lists over a few
 // dozen names and literals, calls of built-ins and of the module's own
@@ -102,8 +115,8 @@ std::string generatedModule(unsigned seed, int lines, bool withErrors)
     auto number = [&]() {
         switch (next(4)) {
         case 0: return std::to_string(next(1000));
-        case 1: return std::to_string(next(100)) + "." + std::to_string(next(100));
-        case 2: return std::to_string(next(9) + 1) + "e" + std::to_string(next(5));
+        case 1: return cat({std::to_string(next(100)), ".", std::to_string(next(100))});
+        case 2: return cat({std::to_string(next(9) + 1), "e", std::to_string(next(5))});
         default: return std::to_string(next(50)) + "i";
         }
     };
@@ -111,11 +124,11 @@ std::string generatedModule(unsigned seed, int lines, bool withErrors)
         if (depth > 2)
             return next(2) ? name('x') : number();
         switch (next(7)) {
-        case 0: return expr(depth + 1) + " + " + expr(depth + 1);
-        case 1: return expr(depth + 1) + " * " + expr(depth + 1) + " - " + number();
-        case 2: return std::string(builtins[next(8)]) + "(" + expr(depth + 1) + ")";
-        case 3: return "(" + expr(depth + 1) + ") / " + name('x');
-        case 4: return "f" + std::to_string(next(4)) + "(" + expr(depth + 1) + ", " + number() + ")";
+        case 0: return cat({expr(depth + 1), " + ", expr(depth + 1)});
+        case 1: return cat({expr(depth + 1), " * ", expr(depth + 1), " - ", number()});
+        case 2: return cat({builtins[next(8)], "(", expr(depth + 1), ")"});
+        case 3: return cat({"(", expr(depth + 1), ") / ", name('x')});
+        case 4: return cat({"f", std::to_string(next(4)), "(", expr(depth + 1), ", ", number(), ")"});
         case 5: return name('x') + " ^ 2";
         default: return name('x');
         }
@@ -129,20 +142,20 @@ std::string generatedModule(unsigned seed, int lines, bool withErrors)
         const int kind = next(withErrors ? 16 : 15);
         bool opens = false;
         switch (kind) {
-        case 0: case 1: case 2: s = name('x') + " = " + expr(0); break;
-        case 3: s = name('t') + " = \"text " + std::to_string(next(99)) + "\" & NUMTOSTR(" + name('x') + ")"; break;
-        case 4: s = name('b') + " = " + name('x') + " < " + number() + " AND NOT " + name('x') + " > 2"; break;
-        case 5: s = "IF " + name('x') + " > " + number() + " THEN " + name('x') + " = " + expr(1); break;
-        case 6: s = "FOR i = 1 TO " + std::to_string(next(20) + 1) + " DO " + name('s') + " = " + name('s') + " + i"; break;
-        case 7: s = "WHILE " + name('y') + " > 1 DO " + name('y') + " = " + name('y') + " / 2"; break;
-        case 8: s = "v[" + std::to_string(next(30) + 1) + "] = " + expr(1); break;
-        case 9: s = "l" + std::to_string(next(5)) + " = " + number() + ", " + number() + ", " + number(); break;
-        case 10: s = "PRINTLN " + name('x') + ", \"and\", " + expr(1); break;
-        case 11: s = level < 3 ? (opens = true, "IF " + name('x') + " < " + number() + " THEN") : "BEEP"; break;
+        case 0: case 1: case 2: s = cat({name('x'), " = ", expr(0)}); break;
+        case 3: s = cat({name('t'), " = \"text ", std::to_string(next(99)), "\" & NUMTOSTR(", name('x'), ")"}); break;
+        case 4: s = cat({name('b'), " = ", name('x'), " < ", number(), " AND NOT ", name('x'), " > 2"}); break;
+        case 5: s = cat({"IF ", name('x'), " > ", number(), " THEN ", name('x'), " = ", expr(1)}); break;
+        case 6: s = cat({"FOR i = 1 TO ", std::to_string(next(20) + 1), " DO ", name('s'), " = ", name('s'), " + i"}); break;
+        case 7: s = cat({"WHILE ", name('y'), " > 1 DO ", name('y'), " = ", name('y'), " / 2"}); break;
+        case 8: s = cat({"v[", std::to_string(next(30) + 1), "] = ", expr(1)}); break;
+        case 9: s = cat({"l", std::to_string(next(5)), " = ", number(), ", ", number(), ", ", number()}); break;
+        case 10: s = cat({"PRINTLN ", name('x'), ", \"and\", ", expr(1)}); break;
+        case 11: s = level < 3 ? (opens = true, cat({"IF ", name('x'), " < ", number(), " THEN"})) : "BEEP"; break;
         case 12: s = level < 3 ? (opens = true, "FOR j = " + std::to_string(next(3)) + " TO 10") : "REFRESH"; break;
         case 13: s = level < 3 ? (opens = true, "WHILE " + name('x') + " < 100") : "x1 += 1"; break;
         case 14: s = "WHERE v > " + number() + " v = v * 2"; break;
-        default: s = name('x') + " = = " + number(); break;  // an error the parser recovers from
+        default: s = cat({name('x'), " = = ", number()}); break;  // an error the parser recovers from
         }
         if (!opens && level > 0 && next(4) == 0) {
             s += "\x15";
@@ -150,7 +163,7 @@ std::string generatedModule(unsigned seed, int lines, bool withErrors)
         }
         text += s + "\n";
         if (opens) {
-            text += "\x14" + name('x') + " = " + expr(1);
+            text += cat({"\x14", name('x'), " = ", expr(1)});
             ++level;
             if (next(2)) {
                 text += "\x15\n";
@@ -203,7 +216,9 @@ struct Expected {
     const char* digest;
 };
 
-// Produced by the compiler before its speed work; see the file's head.
+// The examples' and the benchmark's digests were produced by the compiler
+// before its speed work; the generated modules' by the same output once the
+// generator joined its pieces in a fixed order (both compilers agree).
 const Expected kExpected[] = {
     {"arrays.tvm", "3849757d9d168aff"},
     {"builtins.tvm", "d4058496c6ff8f13"},
@@ -216,14 +231,14 @@ const Expected kExpected[] = {
     {"modules/main.tvm", "fc8bb4667e2181dd"},
     {"modules/shapes.tvm", "12ad149e30917823"},
     {"integrator/integrator.tvm", "26d137bc55df24f1"},
-    {"generated 1", "91bcda8c77f85c1c"},
-    {"generated 2", "78cb1f7d9d162e52"},
-    {"generated 3", "34851c29635f4906"},
-    {"generated 4", "a120596db5900ec1"},
-    {"generated 5", "577c748d4e90a9b8"},
-    {"generated 6", "ca7c155e3a23a71f"},
-    {"generated errors 1", "ab68b181f72b2367"},
-    {"generated errors 2", "b34b85852888e5ec"},
+    {"generated 1", "27331a7b6aefa084"},
+    {"generated 2", "b3d38550112ddf27"},
+    {"generated 3", "c535dbfaf7789ef7"},
+    {"generated 4", "362f3531725822dc"},
+    {"generated 5", "2ea667dc9eb475dc"},
+    {"generated 6", "bf61629e775a78ed"},
+    {"generated errors 1", "bf4f2fd8d6510c3f"},
+    {"generated errors 2", "b75b02cc79468d0a"},
     {"benchmark units", "76da0ac42f8382aa"},
 };
 
@@ -248,11 +263,6 @@ std::string digestOf(const std::string& name, std::string& failure)
 
 TEST(CompiledBytes, EveryModuleCompilesToTheCommittedBytes)
 {
-#if defined(__clang__)
-    // The digests were taken from gcc's build; clang's build writes other
-    // bytes for some modules (not yet explained), so they are held there only.
-    GTEST_SKIP() << "digests are those of the gcc build";
-#endif
     const bool print = std::getenv("TAV_PRINT_DIGESTS") != nullptr;
     for (const Expected& e : kExpected) {
         std::string failure;

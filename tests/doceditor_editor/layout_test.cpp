@@ -242,8 +242,8 @@ TEST_F(LayoutTest, AnEditAfterAPulledParagraphLetsItGoBack) {
     setCaret(*ed, para, 2, 0, 1);
     ed->relayoutAtCaret(para, 3, para);
     EXPECT_EQ(ed->layoutState.layoutPage, 0);
-    EXPECT_NEAR(ps(18)->top, rowY(0, 18), 1e-6);
     runIdle();
+    EXPECT_NEAR(ps(18)->top, rowY(0, 18), 1e-6);
     EXPECT_EQ(table(), (std::vector<Page>{{0, 0}, {19, 0}}));
     EXPECT_EQ(page(1).pageFlags[3], 0);
     EXPECT_NEAR(page(0).y, rowY(0, 19), 1e-6);

@@ -14,6 +14,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <random>
 #include <sstream>
 #include <string>
@@ -391,11 +392,207 @@ TEST_F(LayoutDiffTest, TwoLineBreaksInARowLeaveABlankLine) {
     EXPECT_NEAR(a->bottom - a->top, b->bottom - b->top, 0.005);
 }
 
+// Clearing the document forgets where the last open step's layout began:
+// Enter and Undo in the cleared document lay out its one paragraph at the
+// top, not where a paragraph of the old text stood.
+TEST_F(LayoutDiffTest, UndoAfterClearRestartsInTheNewText) {
+    openWithMargins();
+    for (int i = 0; i < 3; ++i) press(TestTypeKey::Return);
+    type("x");
+    ed->clear();
+    runIdle();
+    press(TestTypeKey::Return);
+    undo();
+    ASSERT_EQ(ed->paraSpec(ed->bodyStart() + 1), nullptr);
+    EXPECT_NEAR(bodyTop(0), 25.4, 0.005);
+    EXPECT_EQ(checkAgainstFull(), "");
+}
+
+// End puts the caret at the wrap of a line; a letter typed there joins the
+// word that begins the next line, so the caret is inside that line now.
+// Enter then leaves the letter alone on its line: it goes back up to the
+// line before, as a full pass has it.
+TEST_F(LayoutDiffTest, EnterAfterTypingAtALineEndRewrapsTheLineBefore) {
+    openWithMargins();
+    const int para = ed->bodyStart();
+    // A line of "a " with room for one more, then a long word that wraps.
+    while (!ed->paraSpec(para)->lines->next) type("a ");
+    for (int i = 0; i < 6; ++i) press(TestTypeKey::Backspace);
+    ASSERT_EQ(ed->paraSpec(para)->lines->next, nullptr);
+    type("incrementallyincrementally");
+    const qDocLine* second = ed->paraSpec(para)->lines->next;
+    ASSERT_NE(second, nullptr);
+    const int wrap = second->start;
+    key(TestKey::Home, TEST_CTRL);
+    key(TestKey::End);
+    ASSERT_EQ(ed->caretInfo.caretChar, wrap);
+    ASSERT_EQ(ed->caretInfo.caretLine, 0);
+    type("x");
+    ASSERT_EQ(ed->caretInfo.caretLine, 1);
+    press(TestTypeKey::Return);
+    EXPECT_EQ(ed->paraSpec(para)->lines->next, nullptr);
+    EXPECT_EQ(checkAgainstFull(), "");
+}
+
+// The keep flags of the caret's paragraph set through the paragraph
+// format, as one step.
+void setKeep(qDocEditor& ed, int para, int keep) {
+    ed.placeCaretAt(para, 0);
+    qParaAttr a;
+    a.copyFrom(ed.caretInfo.caretParaAttr);
+    a.base.keep = uint8_t(keep);
+    ed.formatParagraphApply(a, 0x7FF & ~(PAM_KEEP_TOGETHER | PAM_KEEP_WITH_NEXT));
+}
+
+// Two paragraphs that keep with the next, the second beginning a page: the
+// first stays behind. When the second stops keeping with the next, the
+// break before it is decided again and the first goes along with it; when
+// it keeps with the next again, the first comes back. Also when the first
+// fills its page to the last hundredth of a millimetre.
+TEST_F(LayoutDiffTest, APageStartThatStopsKeepingWithTheNextPullsThePreviousOver) {
+    for (bool fullPage : {false, true}) {
+        SCOPED_TRACE(fullPage ? "page filled exactly" : "room left");
+        openWindowless();
+        const qParaSpec* one = ed->paraSpec(ed->bodyStart());
+        const double line = one->bottom - one->top;
+        qDocEditor::qPageFormatChoice c = ed->currentPageFormat();
+        c.height = c.top + c.bottom + 10 * line + (fullPage ? 0 : line / 2);
+        ed->formatPageApply(c);
+        runIdle();
+        while (ed->pages.pageCount < 2) press(TestTypeKey::Return);
+        const int last = ed->caretInfo.caretPara;
+        ASSERT_EQ(ed->pages.pageAt(1).firstPara, last);
+        const double bottom = ed->view.viewPageHeight - ed->docInfo.bottomMargin;
+        ASSERT_EQ(centi(ed->pages.pageAt(0).y) == centi(bottom), fullPage);
+    const int kWith = 4 | 2, kWithout = 8 | 2;
+    setKeep(*ed, last, kWith);
+    runIdle();
+    setKeep(*ed, last - 1, kWith);
+    runIdle();
+    ASSERT_EQ(ed->pages.pageAt(1).firstPara, last);
+    ASSERT_EQ(checkAgainstFull(), "");
+    setKeep(*ed, last, kWithout);
+    runIdle();
+    EXPECT_EQ(ed->pages.pageAt(1).firstPara, last - 1);
+    EXPECT_EQ(checkAgainstFull(), "");
+    // And back: once it keeps with the next again, the pulled paragraph
+    // returns to the page before, which it fills.
+    setKeep(*ed, last, kWith);
+    runIdle();
+    EXPECT_EQ(ed->pages.pageAt(1).firstPara, last);
+    EXPECT_EQ(checkAgainstFull(), "");
+    }
+}
+
+// A paragraph whose first line widow control moved to the next page; an
+// empty one after it, its end selected, replaced by Enter. Deleting the
+// selection asks for a pass from the paragraph's second line, which goes
+// back to the page before; Enter asks for another before that pass ran.
+// The second is measured from the layout as it stands, not from the top
+// the first pass was going to give the paragraph.
+TEST_F(LayoutDiffTest, APassReplacedBeforeItRanLeavesTheLayoutAsItWas) {
+    openWindowless();
+    const qParaSpec* one = ed->paraSpec(ed->bodyStart());
+    const double line = one->bottom - one->top;
+    qDocEditor::qPageFormatChoice c = ed->currentPageFormat();
+    c.height = c.top + c.bottom + 10 * line + line / 2;
+    c.avoidWidows = 1;
+    ed->formatPageApply(c);
+    runIdle();
+    for (int i = 0; i < 9; ++i) press(TestTypeKey::Return);
+    type("a");
+    press(TestTypeKey::Return, TEST_SHIFT);
+    type("b c");
+    const int para = ed->caretInfo.caretPara;
+    ASSERT_EQ(ed->pages.pageCount, 2);
+    ASSERT_EQ(ed->pages.pageAt(1).firstPara, para);
+    // Widow control moved its first line along.
+    ASSERT_EQ(ed->pages.pageAt(1).pageFlags[0], 1);
+    press(TestTypeKey::Return);
+    key(TestKey::Right, TEST_SHIFT);
+    ASSERT_EQ(ed->caretInfo.caretChar, 1);
+    press(TestTypeKey::Return);
+    EXPECT_EQ(checkAgainstFull(), "");
+}
+
+// A line break selected and replaced by Enter, in a paragraph of three
+// lines: the split leaves the lines after it to be broken again, and the
+// caret's line is found among those before them.
+TEST_F(LayoutDiffTest, EnterOverASelectedLineBreak) {
+    openWithMargins();
+    type("to ");
+    press(TestTypeKey::Return, TEST_SHIFT);
+    type("l");
+    press(TestTypeKey::Return, TEST_SHIFT);
+    type("to ");
+    const int para = ed->bodyStart();
+    ed->placeCaretAt(para, 3);
+    runIdle();
+    key(TestKey::Right, TEST_SHIFT);
+    press(TestTypeKey::Return);
+    ASSERT_EQ(ed->lineLength(para), 3);
+    EXPECT_EQ(ed->paraSpec(para)->lines->next, nullptr);
+    EXPECT_EQ(checkAgainstFull(), "");
+}
+
+// A paragraph that begins a page with a line break: letters typed at the
+// start of its second line, the first directly, the rest queued while
+// layout runs. The pass tries the paragraph on the page before, where it
+// does not fit, and comes back to its first line on its own page: the
+// second line is still broken anew there, not taken as the old one.
+TEST_F(LayoutDiffTest, TypingAfterALineBreakThatBeginsAPage) {
+    openWindowless();
+    const qParaSpec* one = ed->paraSpec(ed->bodyStart());
+    const double line = one->bottom - one->top;
+    qDocEditor::qPageFormatChoice c = ed->currentPageFormat();
+    c.height = c.top + c.bottom + 10 * line + line / 2;
+    ed->formatPageApply(c);
+    runIdle();
+    for (int i = 0; i < 10; ++i) press(TestTypeKey::Return);
+    const int para = ed->caretInfo.caretPara;
+    press(TestTypeKey::Return, TEST_SHIFT);
+    for (int i = 0; i < 30; ++i) type("word ");
+    ASSERT_EQ(ed->pages.pageAt(1).firstPara, para);
+    ASSERT_EQ(ed->pages.pageAt(1).firstLine, 0);
+    ed->placeCaretAt(para, 1);
+    runIdle();
+    type("Quarterly");
+    EXPECT_EQ(checkAgainstFull(), "");
+}
+
+// The same when the pass goes back a page and orphan control sends the
+// paragraph back to its first line: letters typed into the first word of
+// a paragraph's third line, whose first line orphan control moved to the
+// next page. The third line is still broken anew.
+TEST_F(LayoutDiffTest, TypingInALineAfterAnOrphanMove) {
+    openWindowless();
+    const qParaSpec* one = ed->paraSpec(ed->bodyStart());
+    const double line = one->bottom - one->top;
+    qDocEditor::qPageFormatChoice c = ed->currentPageFormat();
+    c.height = c.top + c.bottom + 10 * line + line / 2;
+    c.avoidOrphans = 1;
+    ed->formatPageApply(c);
+    runIdle();
+    for (int i = 0; i < 9; ++i) press(TestTypeKey::Return);
+    const int para = ed->caretInfo.caretPara;
+    auto third = [&]() { return paraLineAt(*ed->lineAt(para), 2); };
+    while (!third() || !third()->next) type("word ");
+    ASSERT_EQ(ed->pages.pageAt(1).firstPara, para);
+    ASSERT_EQ(ed->pages.pageAt(1).firstLine, 0);
+    ASSERT_EQ(ed->pages.pageAt(1).pageFlags[1], 1);  // orphan moved
+    ed->placeCaretAt(para, third()->start + 1);
+    runIdle();
+    type("Quarterly");
+    EXPECT_EQ(checkAgainstFull(), "");
+}
+
 TEST_F(LayoutDiffTest, RandomSessionsLayOutAsAFullPassDoes) {
     openWindowless();
     int total = 0;
     std::vector<std::string> all;
-    for (unsigned seed : {11u, 23u, 37u, 41u, 53u, 67u, 71u, 89u}) {
+    std::vector<unsigned> seeds = {11u, 23u, 37u, 41u, 53u, 67u, 71u, 89u};
+    for (unsigned s = 100; s < 132; ++s) seeds.push_back(s);
+    for (unsigned seed : seeds) {
         std::vector<std::string> d = session(seed, 400);
         total += int(d.size());
         all.insert(all.end(), d.begin(), d.end());
@@ -404,6 +601,39 @@ TEST_F(LayoutDiffTest, RandomSessionsLayOutAsAFullPassDoes) {
     }
     for (std::size_t i = 0; i < all.size() && i < 30; ++i) ADD_FAILURE() << all[i];
     EXPECT_EQ(total, 0);
+}
+
+// More seeds on demand: TAV_LAYOUTDIFF_SEEDS="100-199" (or "5,9,100-119")
+// runs the sessions on those seeds too and lists every differing step. Off
+// unless the variable is set, so the suite keeps its fixed seeds.
+std::vector<unsigned> extraSeeds() {
+    std::vector<unsigned> seeds;
+    const char* v = std::getenv("TAV_LAYOUTDIFF_SEEDS");
+    if (!v) return seeds;
+    std::stringstream in(v);
+    std::string item;
+    while (std::getline(in, item, ',')) {
+        const std::size_t dash = item.find('-');
+        const unsigned lo = unsigned(std::stoul(item.substr(0, dash)));
+        const unsigned hi = dash == std::string::npos ? lo : unsigned(std::stoul(item.substr(dash + 1)));
+        for (unsigned s = lo; s <= hi; ++s) seeds.push_back(s);
+    }
+    return seeds;
+}
+
+TEST_F(LayoutDiffTest, RandomSessionsOnExtraSeeds) {
+    const std::vector<unsigned> seeds = extraSeeds();
+    if (seeds.empty()) GTEST_SKIP() << "TAV_LAYOUTDIFF_SEEDS not set";
+    openWindowless();
+    std::vector<std::string> all;
+    for (unsigned seed : seeds) {
+        std::vector<std::string> d = session(seed, 400);
+        all.insert(all.end(), d.begin(), d.end());
+        ed->clear();
+        runIdle();
+    }
+    for (const std::string& d : all) ADD_FAILURE() << d;
+    EXPECT_EQ(all.size(), 0u);
 }
 
 // The same on the real pane, through QTest key events (fewer steps: every
