@@ -935,6 +935,7 @@ public:
     void finishObjectSizing();
     // Ends a rubber band: the object zooms to it; a change is recorded.
     void finishObjectZoom();
+    void finishObjectChange(bool resized, double oldW, double oldH);
     // DOP_SELECT_OBJECT: the object laid out anew is selected again.
     void selectPendingObject();
     // Enter or a double click on the selected object: its own dialog; a

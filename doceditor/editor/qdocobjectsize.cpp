@@ -72,21 +72,8 @@ void qDocEditor::finishObjectZoom() {
     if (!o->zoomToRect(r, before, after)) return;
     closeUndoStep();
     recordObjectSettings(selectedObjectIndex, before, after);
-    if (o->kindLetter() == 'I') {
-        // An image's size follows its zoom.
-        recordObjectSize(selectedObjectIndex, oldW, oldH, o->width(), o->height());
-        const int32_t sizing = objectSizing;
-        objectSizing = 0;
-        finishObjectSizing();
-        objectSizing = sizing;
-        return;
-    }
-    repaintObjectRect();
-    const int para = caretInfo.caretPara;
-    const int32_t chr = caretInfo.caretChar;
-    recordMark(UNDO_REPAINT_PARA, para);
-    pushUndoPositions(para, chr, para, chr, 0);
-    closeUndoStep();
+    // An image's size follows its zoom.
+    finishObjectChange(o->kindLetter() == 'I', oldW, oldH);
 }
 
 void qDocEditor::selectPendingObject() {
@@ -121,7 +108,15 @@ void qDocEditor::editSelectedObject() {
     const bool settings = before.position() != after.position() ||
                           std::memcmp(before.buffer(), after.buffer(), before.position()) != 0;
     if (settings) recordObjectSettings(selectedObjectIndex, before, after);
-    if (o->width() != oldW || o->height() != oldH) {
+    finishObjectChange(o->width() != oldW || o->height() != oldH, oldW, oldH);
+}
+
+// The end of a change to the selected object's settings, in the step the
+// caller opened: a new size is recorded and laid out as a sizing drag is;
+// otherwise the object is only repainted.
+void qDocEditor::finishObjectChange(bool resized, double oldW, double oldH) {
+    qObject* o = selectedObject;
+    if (resized) {
         recordObjectSize(selectedObjectIndex, oldW, oldH, o->width(), o->height());
         const int32_t sizing = objectSizing;
         objectSizing = 0;
