@@ -146,7 +146,9 @@ TEST(GraphLayout, TypedAndAutomaticRanges) {
         EXPECT_NEAR(double(s.by), double(c.wantStep), 1e-15) << c.what;
         EXPECT_EQ(s.fromText, c.fromText) << c.what;  // texts as typed
         EXPECT_EQ(s.toText, c.toText) << c.what;
-        if (c.automatic) EXPECT_TRUE(s.flags & qGraphScale::EXTENT_FOUND) << c.what;
+        if (c.automatic) {
+            EXPECT_TRUE(s.flags & qGraphScale::EXTENT_FOUND) << c.what;
+        }
         if (y) {
             g.traceCount = 0;
             delete[] g.traces;

@@ -24,6 +24,28 @@ int mmPixels(double mm, double scale) { return mm > 0 ? static_cast<int>(std::ce
 int gapPixels(double scale) { return static_cast<int>(std::ceil(0.9999 * scale)); }
 int twoMmPixels(double scale) { return static_cast<int>(std::ceil(1.9998 * scale)); }
 
+// The legend's start along one direction of the frame lo..hi (gap inside
+// each edge): at the near edge (align 0), the far edge (2) or centred.
+// At an edge, an offset into the frame moves the legend; an offset the
+// other way narrows the plot's area by as much instead (the area keeps at
+// least minRoom). Centred, the offset only moves it.
+int placeLegendAlong(int align, int offset, int lo, int hi, int gap, int size, int& areaLo, int& areaHi,
+                     int minRoom) {
+    int start;
+    if (align == 0) {
+        start = lo + gap;
+        if (offset > 0) start += offset;
+        else areaLo = std::min(areaLo - offset, areaHi - minRoom);
+    } else if (align == 2) {
+        start = hi - gap - size;
+        if (offset >= 0) areaHi = std::max(areaHi - offset, areaLo + minRoom);
+        else start += offset;
+    } else {
+        start = lo + (hi - lo - size) / 2 + offset;
+    }
+    return std::max(std::min(start, hi - gap - size), lo + gap);
+}
+
 // A pixel offset from a value: clamped first, so that a far value (a
 // decade of -308, say) stays a coordinate and never wraps.
 int offsetOf(long double pixels) {
@@ -93,32 +115,8 @@ void qGraph::layoutTitlesAndLegend() {
         const int w = std::min<int>(legend.boxWidth, f.right - f.left - 2 * lx);
         const int h = std::min<int>(legend.boxHeight, f.bottom - f.top - 2 * ly);
         const int xo = legend.pixelXOffset, yo = legend.pixelYOffset;
-        int left;
-        if (legend.horizontal == 0) {
-            left = f.left + lx;
-            if (xo > 0) left += xo;
-            else area.left = std::min(area.left - xo, area.right - mx);
-        } else if (legend.horizontal == 2) {
-            left = f.right - lx - w;
-            if (xo >= 0) area.right = std::max(area.right - xo, area.left + mx);
-            else left += xo;
-        } else {
-            left = f.left + (f.right - f.left - w) / 2 + xo;
-        }
-        left = std::max(std::min(left, f.right - lx - w), f.left + lx);
-        int top;
-        if (legend.vertical == 0) {
-            top = f.top + ly;
-            if (yo > 0) top += yo;
-            else area.top = std::min(area.top - yo, area.bottom - my);
-        } else if (legend.vertical == 2) {
-            top = f.bottom - ly - h;
-            if (yo >= 0) area.bottom = std::max(area.bottom - yo, area.top + my);
-            else top += yo;
-        } else {
-            top = f.top + (f.bottom - f.top - h) / 2 + yo;
-        }
-        top = std::max(std::min(top, f.bottom - ly - h), f.top + ly);
+        const int left = placeLegendAlong(legend.horizontal, xo, f.left, f.right, lx, w, area.left, area.right, mx);
+        const int top = placeLegendAlong(legend.vertical, yo, f.top, f.bottom, ly, h, area.top, area.bottom, my);
         layout.legendRect = {left, top, left + w, top + h};
     }
     layout.innerFrameRect = area;
