@@ -137,7 +137,24 @@ TEST(EqPrimitives, TextModeTakesTheDialogsFaceSizeAndStyle) {
     EXPECT_EQ(doc.fontTable.items[1].name, "Arial");
     EXPECT_EQ(w->sizePercent.valueAt(3), 200);
     EXPECT_EQ(w->style.valueAt(3), 2 | 8);
+    EXPECT_EQ(w->isTextMode(), 1);
+    EXPECT_EQ(w->isGreekInput(), 0);
+    dlg.greek = 1;
+    EXPECT_EQ(w->isGreekInput(), 1);
+    // The dialog shows the character before the caret: Text mode, its face
+    // as a font-list index, the row's alignment.
+    w->syncDialog(false);
+    EXPECT_EQ(dlg.calls, (std::vector<std::string>{"offsetX 0", "offsetY 0", "mode 1", "italic 1", "underline 1",
+                                                   "font 1", "size 24", "bold 0", "rowsAlignment 0", "noArray",
+                                                   "baseSize 12", "clipboardButtons", "undoButtons"}));
+    // A mode change to Math stops before the attributes.
+    dlg.calls.clear();
+    dlg.textMode = 0;
+    w->syncDialog(true);
+    EXPECT_EQ(dlg.calls, (std::vector<std::string>{"offsetX 0", "offsetY 0", "baseSize 12", "clipboardButtons",
+                                                   "undoButtons"}));
     w->dialog = nullptr;
+    EXPECT_EQ(w->isTextMode(), 0);
 }
 
 struct TemplateCase {
