@@ -154,6 +154,16 @@ TEST_F(ClipPicturesTest, ASelectedObjectGoesOutAsItsRecordingAndItsBitmap) {
     zBitmap bitmap;
     ASSERT_TRUE(zClipboard::bitmap(bitmap));
     EXPECT_TRUE(bitmap == quarters(16, 8));
+    // A record that cannot be written: the pictures are offered all the
+    // same, and the message says why the rest is missing.
+    zClipboard::clear();
+    a->clipWriteFaults = 1;
+    a->copy();
+    settle(*a);
+    EXPECT_EQ(messages(), std::vector<std::string>{"Insufficient memory to complete Copy operation"});
+    EXPECT_FALSE(zClipboard::hasFormat(zCF_DOCUMENT));
+    EXPECT_TRUE(zClipboard::hasPicture());
+    EXPECT_TRUE(zClipboard::hasBitmap());
 }
 
 TEST_F(ClipPicturesTest, ARangeWithObjectsOffersThePicturesOfItsFirstObject) {
