@@ -134,7 +134,11 @@ TEST_F(DesktopClipboard, ASelectedObjectReadsBackAsSvgAndPng) {
     cached.setPixel(3, 2, zRGB(0, 128, 0));
     box->cachedBitmap = std::make_unique<zBitmap>(cached);
     ASSERT_EQ(pane->objectTable.add(box), 0);
-    const std::string text = "a" + std::string{char(PC_OBJECT), 32, 32, 0} + "b";
+    // Built piece by piece: gcc 12 misreads a literal joined to a string
+    // as an overlapping copy.
+    std::string text(1, 'a');
+    text.append({char(PC_OBJECT), 32, 32, 0});
+    text.push_back('b');
     pane->suspendRecording();
     pane->insertChars(pane->bodyStart(), 0, text.data(), int(text.size()));
     pane->resumeRecording();
