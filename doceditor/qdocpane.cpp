@@ -82,6 +82,7 @@ int qDocPane::onCommand(int id, int code) {
     case qCM_CUT: cut(); return 1;
     case qCM_COPY: copy(); return 1;
     case qCM_PASTE: paste(-1); return 1;
+    case qCM_PASTE_SPECIAL: pasteSpecial(); return 1;
     case qCM_SELECT_ALL: selectAll(); return 1;
     default: return qDocEditor::onCommand(id, code);
     }

@@ -53,6 +53,7 @@ class qDocRuler;
 class qParam;
 class qTape;
 class qObject;
+class zClipboardData;
 class qParaSpec;
 class qProc;
 struct qDocumentOptions;
@@ -891,11 +892,15 @@ public:
     std::string clipStamp() const;
     // Records the next Copy or Cut fails to write (tests).
     int32_t clipWriteFaults = 0;
-    // Whether Paste has anything to take (the record or text).
+    // Whether Paste has anything to take (the record, text or, while a
+    // picture kind is registered, a picture or a bitmap).
     int canPasteDocument();
     // The Paste Special choices present on the clipboard: 0 the record, 1
-    // unformatted text.
+    // unformatted text, 2 a picture, 3 a bitmap (2 and 3 only while a
+    // picture kind is registered to make them into).
     std::vector<int> pasteSpecialChoices();
+    // The name the Paste Special dialog shows for the record.
+    static std::string clipFormatName();
     void copy();
     void cut();
     void copyOrCut(int cutting);
@@ -903,11 +908,24 @@ public:
     // the chosen format; a selection is deleted first.
     void paste(int choice);
     void pasteSpecial(int choice);
+    // The Paste Special command: the dialog of the formats present, then
+    // the paste of the chosen one.
+    void pasteSpecial();
     // The paste proper (also DOP_PASTE's body).
     void insertFromClipboard(int choice);
-    // Puts the selection on the clipboard: the record, then its text. 0
-    // when the record could not be written.
-    int writeClipboardRecord();
+    // Puts the selection on the clipboard: the record, then its text, and
+    // the pictures of the selected object or else of firstObject (an
+    // object-table index, -1 none). 0 when the record could not be
+    // written.
+    int writeClipboardRecord(int firstObject = -1);
+    // Adds the pictures of selectedObject: a recording (its own, else the
+    // object drawn into one in hundredths of a millimetre) and its cached
+    // bitmap.
+    void putObjectPictures(zClipboardData& data);
+    // Inserts the clipboard's picture (choice 2) or bitmap (3) at the
+    // caret as an object of the registered picture kind, its size taken
+    // from the picture and fitted into the page's text area.
+    void insertClipPicture(int choice);
     // Inserts text at the caret: each CR, LF or CR LF a paragraph break,
     // other bytes below 32 blanks.
     void insertClipText(const std::string& text);
@@ -929,6 +947,12 @@ public:
     // One pointer move of a frame drag or a rubber band.
     void dragObjectFrame(int x, int y);
     void dragZoomBand(int x, int y);
+    // Escape during a rubber band: it goes, nothing is zoomed.
+    void cancelZoomBand();
+    // Draws the dragged frame (two outlines, the inner one 3 pixels in)
+    // or the rubber band over what a paint drew, with the grey XOR pen of
+    // the drag; nothing while neither drag runs.
+    void drawDragFrame();
     // Ends a frame drag (or, after a zoom that resized an image, lays the
     // paragraph out again): the new size recorded, the object selected
     // again at DOP_SELECT_OBJECT.
