@@ -7,6 +7,7 @@
 
 #include "doceditor/qdocpane.h"
 #include "foundation/qmessage.h"
+#include "platform/qt/zactivation.h"
 #include "platform/qt/zapp.h"
 #include "platform/qt/zscreenmap.h"
 #include "program/panes/qprogcommands.h"
@@ -77,7 +78,7 @@ void qDocPane::replace() {
 void qDocPane::replaceAgain() {
     if (replaceConfirming) {
         if (replaceDialog && replaceDialog->exists()) {
-            replaceDialog->activateTopLevel();
+            zActivateTopLevel(*replaceDialog);
             replaceDialog->setFocus();
         }
         return;

@@ -46,12 +46,6 @@ void zWindow::show() {
 void zWindow::bringToTop() {
     if (QWidget* w = widget()) w->raise();
 }
-void zWindow::activateTopLevel() {
-    if (QWidget* w = widget()) {
-        w->window()->raise();
-        w->window()->activateWindow();
-    }
-}
 void zWindow::hide() {
     if (QWidget* w = widget()) w->hide();
 }

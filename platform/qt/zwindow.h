@@ -64,9 +64,6 @@ public:
     void hide();
     // Brings the window above its siblings.
     void bringToTop();
-    // Makes the window's top-level window the active one, as a click on it
-    // would (a box beside the main window takes the keyboard that way).
-    void activateTopLevel();
     bool isVisible() const;
     void moveResize(int x, int y, int width, int height);
     void resize(int width, int height);
