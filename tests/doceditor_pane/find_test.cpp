@@ -521,6 +521,30 @@ TEST_F(FindFrameTest, ClickInTheDocumentAndBackSearchesFromTheCaret) {
     EXPECT_FALSE(doc->replaceDialog);
 }
 
+// Closing the program window while its Report asks about a match leaves
+// no box and no idle task behind.
+TEST_F(FindFrameTest, ClosingTheWindowDuringAConfirmedReplaceLeavesNoBox) {
+    setBody({"a a a"});
+    repInfo().what = "a";
+    repInfo().with = "b";
+    repInfo().verify = 1;
+    repInfo().replaceAll = 1;
+    doc->findCommand(qCM_REPLACE_AGAIN);
+    ASSERT_TRUE(doc->replaceDialog);
+    const void* task = &doc->replaceTask;
+    ASSERT_TRUE(zApp::instance().hasIdleTask(task));
+    auto boxShown = [] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->isVisible() && w->windowTitle().startsWith("Replac")) return true;
+        return false;
+    };
+    EXPECT_TRUE(boxShown());
+    frame.reset();
+    QTest::qWait(20);
+    EXPECT_FALSE(zApp::instance().hasIdleTask(task));
+    EXPECT_FALSE(boxShown());
+}
+
 // The match the box asks about is scrolled up from under it.
 TEST_F(FindFrameTest, TheMatchIsScrolledOutFromUnderTheBox) {
     std::vector<std::string> paras;
