@@ -330,6 +330,53 @@ public:
     int32_t selectionEmpty = 1;
     int32_t replacePara = -1;
 
+    // ---- find and replace (qdocfind.cpp) ----
+    // The texts and settings of a running Replace All and the match the
+    // search engine stands at (paragraphs are store lines, characters
+    // positions in their text, ends exclusive).
+    struct qReplaceInfo {
+        std::string searchText, replaceText;
+        int32_t wholeWord = 0, matchCase = 0, upward = 0;
+        int32_t startPara = -1;  // the caret when Replace All began
+        int32_t matchPara = -1;  // the current match
+        int32_t lastPara = -1;   // the last replacement made
+        int32_t startChar = 0;
+        int32_t matchStart = 0, matchEnd = 0;
+        int32_t lastEnd = 0;
+    } replaceInfo;
+    // Searches the caret's section from para/start for text: 1 with the
+    // match in para, start and end; 0 when the section ends first (the
+    // search never wraps). Without matchCase only A-Z and a-z fold; bytes
+    // compare unsigned. Attribute codes inside the text do not break a
+    // match; a number field matches only with its whole text.
+    int findText(const std::string& text, int wholeWord, int matchCase, int upward, int32_t& para, int32_t& start,
+                 int32_t& end);
+    // Searches from the caret and selects the match as a drag over it
+    // would (toward the search's direction). keepClear, the asking box in
+    // the pane's client pixels, is kept off the match by scrolling.
+    int findNext(const std::string& text, int wholeWord, int matchCase, int upward, const zRect* keepClear);
+    // Replaces the match findNext left as one undo step; a number field
+    // refuses anything but 1 to 4 digits with a message.
+    void replaceCurrent(const std::string& text);
+    // Replace All from the caret in deferred steps (DOP_REPLACE_STEP), one
+    // undo step in all; 0 when there is no first match.
+    int startReplaceAll(const std::string& what, const std::string& with, int wholeWord, int matchCase,
+                        int upward);
+    // Replaces matchStart..matchEnd of matchPara by replaceText; 0 refused.
+    int replaceMatch(int para);
+    // One step of Replace All (DOP_REPLACE_STEP).
+    void replaceAllStep();
+    // The caret to the top of page n (capped at the last page; below 0 the
+    // first) and shown.
+    void goToPage(int n);
+    // Scrolls the match's lines up from under box (client pixels).
+    void keepMatchClearOf(const zRect& box);
+    // Replacements Replace All made (inspection).
+    long replaceAllCount = 0;
+    // The search passes plain characters that cannot begin a match without
+    // comparing them; 0 walks every position (the tests compare both).
+    int32_t findQuickWalk = 1;
+
     // ---- the pane and store operations the editor replaces ----
     int lineTooLong() override;
     int tooManyLines() override;
