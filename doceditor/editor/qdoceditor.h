@@ -602,6 +602,10 @@ public:
     // The top y of a paragraph's line as laid out, on the given page
     // (section-relative in a header or footer).
     double paraLineTop(int para, int line, int page);
+    // Where a pass over the whole section begins the paragraph: at the
+    // bottom of the paragraph before it in its section, or at the
+    // section's top.
+    double paraStartY(int para);
     // Runs one deferred operation.
     virtual void runDeferredOp(int code, int first, int second);
     // Deferred operations run so far (inspection).

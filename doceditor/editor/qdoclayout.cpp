@@ -28,6 +28,15 @@ enum { kWidowMoved, kOrphanMoved, kKeptTogether, kKeptWithNext, kHardBreak };
 
 constexpr double kSectionBottom = 1000000.0;
 
+// A page's text top and text bottom, always by the same formula from the
+// page's index: summed page by page they would pick up rounding of their
+// own, and a pass that begins on a later page would place lines a little
+// apart from one that ran down to it.
+double textTopOf(int page, double pitch, const qDocInfo& info) { return page * pitch + info.topMargin; }
+double textBottomOf(int page, double pitch, double pageHeight, const qDocInfo& info) {
+    return page * pitch + pageHeight - info.bottomMargin;
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------- helpers
@@ -99,8 +108,8 @@ int qDocEditor::startLayout() {
     if (ls.paginating) {
         if (ls.layoutPage >= pages.pageCount) ls.layoutPage = std::max(pages.pageCount - 1, 0);
         ls.curPage = ls.layoutPage;
-        double k = ls.layoutPage * pitch + docInfo.topMargin;
-        ls.nextPageTop = k + pitch;
+        double k = textTopOf(ls.layoutPage, pitch, docInfo);
+        ls.nextPageTop = textTopOf(ls.layoutPage + 1, pitch, docInfo);
         // Restart on the previous page when this page's first lines were
         // decided by the page before (a pulled paragraph, lines moved for
         // widows, orphans or keeping together): the edit may let them go
@@ -121,7 +130,7 @@ int qDocEditor::startLayout() {
             if (decided) {
                 const qPageEntry& prev = pages.pageAt(ls.layoutPage - 1);
                 double carried = prev.y + (y - k);
-                double prevBottom = (ls.layoutPage - 1) * pitch + view.viewPageHeight - docInfo.bottomMargin;
+                double prevBottom = textBottomOf(ls.layoutPage - 1, pitch, view.viewPageHeight, docInfo);
                 // Also when the page before is full to its bottom: a
                 // paragraph kept with the next one is pulled over, or left
                 // behind, without room being made.
@@ -146,12 +155,12 @@ int qDocEditor::startLayout() {
                         carry(ls.layoutPara, prev.y, ps->bottom);
                     }
                     y = carried;
-                    k -= pitch;
+                    k = textTopOf(ls.layoutPage, pitch, docInfo);
                 }
             }
         }
-        ls.textBottom = k - docInfo.topMargin + view.viewPageHeight - docInfo.bottomMargin;
-        ls.nextTextTop = k + pitch;
+        ls.textBottom = textBottomOf(ls.layoutPage, pitch, view.viewPageHeight, docInfo);
+        ls.nextTextTop = textTopOf(ls.layoutPage + 1, pitch, docInfo);
     } else {
         ls.section = ls.inHeader ? headerSectionOf(ls.layoutPage) : footerSectionOf(ls.layoutPage);
         ls.curPage = -1;
@@ -269,7 +278,7 @@ void qDocEditor::layoutVisible() {
                     !(keeps && !paraKeepsWithNext(*nrec, docInfo.styleTable))) {
                     long n = hundredths(st.lineTop);
                     if (n == hundredths(ls.maxY)) {
-                        if (hundredths(nspec->top) == n) {
+                        if (nspec->top == st.lineTop) {
                             ls.finished = 1;
                             passEarlyStop = 1;
                         } else if (ls.paginating && hundredths(nspec->top) == hundredths(ls.nextTextTop)) {
@@ -488,8 +497,8 @@ int qDocEditor::beginPage() {
     ls.layoutLine = ls.nextPageLine;
     const double oldNextTop = ls.nextTextTop;
     ls.bandTop = oldNextTop;
-    ls.nextTextTop += ls.pagePitch;
-    ls.textBottom += ls.pagePitch;
+    ls.nextTextTop = textTopOf(ls.curPage + 1, ls.pagePitch, docInfo);
+    ls.textBottom = textBottomOf(ls.curPage, ls.pagePitch, view.viewPageHeight, docInfo);
     st.lineTop = st.curY = ls.nextLineY;
     st.lineEnd = 0;
     ls.dirtyTo = std::max(ls.dirtyTo, ls.nextLineY);

@@ -50,6 +50,14 @@ double qDocEditor::paraLineTop(int para, int line, int page) {
     return y;
 }
 
+double qDocEditor::paraStartY(int para) {
+    const int section = sectionOfLine(para);
+    const int first = section == 6 ? bodyStart() : sectionRecord(section)->firstPara;
+    if (para > first)
+        if (const qParaSpec* before = paraSpec(para - 1)) return before->bottom;
+    return section == 6 ? docInfo.topMargin : 0.0;
+}
+
 // ---------------------------------------------------------------- requests
 
 int qDocEditor::pageOfParaLine(int para, int line) {

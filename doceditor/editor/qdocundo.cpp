@@ -356,21 +356,28 @@ void qDocEditor::restoreLayoutSnapshot(const uint8_t* snap, bool undoing) {
     rq.requestPara = para;
     rq.requestChar = readAt<int32_t>(reinterpret_cast<const char*>(snap), 17);
     rq.requestEndChar = readAt<int32_t>(reinterpret_cast<const char*>(snap), 21);
-    if (undoing) {
-        if (mode == 5) mode = 4;
-        if (mode != 1 && mode != 3 && mode != 4 && mode != 6 && mode != 7) return;
-        rq.requestLastPara = lastWhenUndone;
+    if (mode == 0) return;
+    if (mode == 5) mode = 4;
+    const bool inParagraph = mode == 1 || mode == 3 || mode == 4 || mode == 6 || mode == 7;
+    if (undoing && !inParagraph) return;
+    rq.requestLastPara = undoing ? lastWhenUndone : lastWhenRedone;
+    if (inParagraph) {
         // The paragraph's lines are those of the text before replay: a
-        // restart inside it begins at its first line, broken anew.
+        // restart inside it begins at its first line, broken anew, where a
+        // pass over the whole text would begin it: below the paragraph
+        // before, which the step left alone. Not at the paragraph's own
+        // top nor at the snapshot's y: the replay may have put a paragraph
+        // at this index back, or taken one away, and the snapshot holds
+        // the layout after the step's first edits (of two snapshots the
+        // earlier position is kept, taken once the edits before it were
+        // laid out), while the layout now is that of the other text.
         if (mode == 4 || mode == 7) mode = 6;
         rq.requestMode = uint8_t(mode);
         rq.requestLine = 0;
-        rq.requestY = ps->top;
-        rq.requestPage = inHeader || inFooter ? page : pageIndexAt(ps->top);
+        rq.requestY = paraStartY(para);
+        rq.requestPage = inHeader || inFooter ? page : pageIndexAt(rq.requestY);
     } else {
-        if (mode == 0) return;
         rq.requestMode = uint8_t(mode);
-        rq.requestLastPara = lastWhenRedone;
         rq.requestLine = readAt<int32_t>(reinterpret_cast<const char*>(snap), 13);
         rq.requestY = readAt<double>(reinterpret_cast<const char*>(snap), 25);
         rq.requestPage = inHeader || inFooter ? page : pageIndexAt(rq.requestY);
