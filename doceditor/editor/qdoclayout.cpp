@@ -115,11 +115,16 @@ int qDocEditor::startLayout() {
         // Restart on the previous page when this page's first lines were
         // decided by the page before (a pulled paragraph, lines moved for
         // widows, orphans or keeping together): the edit may let them go
-        // back. A page begun by a page break never goes back.
-        const qPageEntry& e = pages.pageAt(ls.layoutPage);
-        if (ls.layoutPage > 0 && !e.pageFlags[kHardBreak] && e.firstLine >= 0) {
+        // back. A page begun by a page break never goes back. Once more
+        // when the page gone back to begins with the paragraph before,
+        // pulled over by this one (which then went on to the next page):
+        // that pull was decided by this paragraph too.
+        for (int round = 0; round < 2; ++round) {
+            const qPageEntry& e = pages.pageAt(ls.layoutPage);
+            if (ls.layoutPage <= 0 || e.pageFlags[kHardBreak] || e.firstLine < 0) break;
             bool decided = false;
             bool pulled = e.pageFlags[kKeptWithNext] && ls.layoutPara == e.firstPara + 1;
+            if (round > 0 && (!pulled || ls.layoutLine > 0)) break;
             if (pulled) {
                 decided = paraSpec(e.firstPara) != nullptr;
             } else if (ls.layoutPara == e.firstPara) {
@@ -129,37 +134,36 @@ int qDocEditor::startLayout() {
                 decided = e.pageFlags[kKeptTogether] || e.pageFlags[kKeptWithNext] ||
                           (ls.layoutLine >= e.firstLine && ls.layoutLine <= e.firstLine + moved);
             }
-            if (decided) {
-                const qPageEntry& prev = pages.pageAt(ls.layoutPage - 1);
-                double carried = prev.y + (y - k);
-                double prevBottom = textBottomOf(ls.layoutPage - 1, pitch, view.viewPageHeight, docInfo);
-                // Also when the page before is full to its bottom: a
-                // paragraph kept with the next one is pulled over, or left
-                // behind, without room being made.
-                if (hundredths(carried) <= hundredths(prevBottom)) {
-                    ls.movedBack = 1;
-                    ls.curPage = ls.layoutPage - 1;
-                    --ls.layoutPage;
-                    st.tracking = 1;
-                    ls.bandTop = prev.y;
-                    auto carry = [&](int32_t para, double top, double bottom) {
-                        const int i = ls.carriedCount++;
-                        ls.carriedPara[i] = para;
-                        ls.carriedTop[i] = top;
-                        ls.carriedBottom[i] = bottom;
-                    };
-                    if (pulled) {
-                        qParaSpec* p = paraSpec(e.firstPara);
-                        double shift = prev.y - k;
-                        carry(e.firstPara, prev.y, p->bottom + shift);
-                        if (ls.layoutLine > 0) carry(ls.layoutPara, p->bottom + shift, ps->bottom);
-                    } else if (ls.layoutLine > 0 && e.firstLine == 0) {
-                        carry(ls.layoutPara, prev.y, ps->bottom);
-                    }
-                    y = carried;
-                    k = textTopOf(ls.layoutPage, pitch, docInfo);
-                }
+            if (!decided) break;
+            const qPageEntry& prev = pages.pageAt(ls.layoutPage - 1);
+            double carried = prev.y + (y - k);
+            double prevBottom = textBottomOf(ls.layoutPage - 1, pitch, view.viewPageHeight, docInfo);
+            // Also when the page before is full to its bottom: a paragraph
+            // kept with the next one is pulled over, or left behind,
+            // without room being made.
+            if (hundredths(carried) > hundredths(prevBottom)) break;
+            ls.movedBack = 1;
+            ls.curPage = ls.layoutPage - 1;
+            --ls.layoutPage;
+            st.tracking = 1;
+            ls.bandTop = prev.y;
+            auto carry = [&](int32_t para, double top, double bottom) {
+                const int i = ls.carriedCount++;
+                ls.carriedPara[i] = para;
+                ls.carriedTop[i] = top;
+                ls.carriedBottom[i] = bottom;
+            };
+            if (pulled) {
+                qParaSpec* p = paraSpec(e.firstPara);
+                double shift = prev.y - k;
+                carry(e.firstPara, prev.y, p->bottom + shift);
+                if (ls.layoutLine > 0) carry(ls.layoutPara, p->bottom + shift, ps->bottom);
+            } else if (ls.layoutLine > 0 && e.firstLine == 0) {
+                carry(ls.layoutPara, prev.y, ps->bottom);
             }
+            y = carried;
+            k = textTopOf(ls.layoutPage, pitch, docInfo);
+            if (pulled) break;
         }
         ls.textBottom = textBottomOf(ls.layoutPage, pitch, view.viewPageHeight, docInfo);
         ls.nextTextTop = textTopOf(ls.layoutPage + 1, pitch, docInfo);
