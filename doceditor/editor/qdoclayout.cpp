@@ -10,7 +10,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>  // DBG
 
 #include "doceditor/editor/qdoceditor.h"
 #include "doceditor/editor/qdocoptions.h"
@@ -68,7 +67,6 @@ void qDocEditor::setPageStartLines() {
 
 int qDocEditor::startLayout() {
     const qDocLayoutCursor rq = layoutCursor;
-    if (std::getenv("TAV_DBG_ENGINE")) std::fprintf(stderr, "START mode %d para %d line %d last %d page %d y %.6f char %d\n", rq.requestMode, rq.requestPara, rq.requestLine, rq.requestLastPara, rq.requestPage, rq.requestY, rq.requestChar);  // DBG
     qParaSpec* ps = paraSpec(rq.requestPara);
     if (!ps) return 0;
     qDocLayoutState& ls = layoutState;
