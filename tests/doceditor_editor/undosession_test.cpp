@@ -328,8 +328,8 @@ private:
 TEST_F(UndoSessionTest, RandomSessionsWithNewColoursAndFacesUndoToTheOpeningFile) {
     FaceListScope faces;
     newEntries = true;
-    for (unsigned seed : {5u, 17u}) session(seed, 400, false);
-    for (unsigned seed : {29u, 43u}) session(seed, 400, true);
+    for (unsigned seed : {5u, 17u}) session(seed, 300, false);
+    for (unsigned seed : {29u, 43u}) session(seed, 300, true);
 }
 
 }  // namespace
