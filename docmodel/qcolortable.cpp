@@ -87,6 +87,16 @@ void qColorTable::setFixedColors(qRgb text, qRgb background) {
     firstOpen = 3;
 }
 
+int qColorTable::putEntry(int index, const qColorEntry& entry, int newCount) {
+    if (newCount < 0 || newCount > maxCount) return 0;
+    if (newCount > capacity && !reserve(newCount)) return 0;
+    for (int i = newCount; i < count; ++i) entries[i] = qColorEntry{};
+    for (int i = count; i < newCount; ++i) entries[i] = qColorEntry{};
+    count = int16_t(newCount);
+    if (index >= 0 && index < count) entries[index] = entry;
+    return 1;
+}
+
 int qColorTable::choiceAt(int index, qRgb* custom) const {
     if (index < firstOpen || index >= count || !entries) return 0;
     const qColorEntry& e = entries[index];

@@ -53,6 +53,11 @@ public:
     // and reuse then start at entry 3.
     void setFixedColors(qRgb text, qRgb background);
 
+    // Undo and redo of a format that added a colour: the table takes the
+    // count again (entries past it cleared) and the entry at index, when
+    // the count holds it. 0 when the table could not grow.
+    int putEntry(int index, const qColorEntry& entry, int newCount);
+
     int read(qFileStream& stream);
     int write(qFileStream& stream) const;
     int readFromTape(qTape& tape);

@@ -73,6 +73,16 @@ int qFontTable::findOrAdd(const std::string& name, int listIndex) {
     return count++;
 }
 
+int qFontTable::putItem(int index, const qFontItem& item, int newCount) {
+    if (newCount < 0 || newCount > maxCount) return 0;
+    if (newCount > capacity && !reserve(newCount)) return 0;
+    for (int i = newCount; i < count; ++i) items[i] = qFontItem{};
+    for (int i = count; i < newCount; ++i) items[i] = qFontItem{};
+    count = int16_t(newCount);
+    if (index >= 0 && index < count) items[index] = item;
+    return 1;
+}
+
 void qFontTable::resolveFontIndexes() {
     bool havePrevious = false;
     int previous = 0;

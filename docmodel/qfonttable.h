@@ -44,6 +44,11 @@ public:
     int findOrAdd(const std::string& name, int listIndex);
     void resolveFontIndexes();
 
+    // Undo and redo of a format that added a face: the table takes the
+    // count again (items past it cleared) and the item at index, when the
+    // count holds it. 0 when the table could not grow.
+    int putItem(int index, const qFontItem& item, int newCount);
+
     int read(qFileStream& stream);
     int write(qFileStream& stream) const;
     int readFromTape(qTape& tape);

@@ -158,7 +158,10 @@ void qDocEditor::removeSelectedRange(int chained) {
     caretInfo.caretChar = chr;
     if (wide) relayoutCaretParagraph(para, chr, para);
     else relayoutAtCaret(para, chr, para);
-    recordCurrentLayoutCursor(para);
+    // Undo gives back the text of every paragraph of the range, the end
+    // paragraph's too (and the one after it when its break went): each is
+    // broken anew then, not laid out with the lines of the shorter text.
+    recordCurrentLayoutCursor(std::max(para, endWhole ? ep + 1 : ep));
     queueOp(DOP_SYNC_FORMAT, 0, 0);
     anchorSelection();
     // The renumbering after the range follows as a second group chained to

@@ -650,6 +650,10 @@ public:
     // The top y of a paragraph's line as laid out, on the given page
     // (section-relative in a header or footer).
     double paraLineTop(int para, int line, int page);
+    // Where a pass over the whole section begins the paragraph: at the
+    // bottom of the paragraph before it in its section, or at the
+    // section's top.
+    double paraStartY(int para);
     // Runs one deferred operation.
     virtual void runDeferredOp(int code, int first, int second);
     // Deferred operations run so far (inspection).
@@ -1093,6 +1097,18 @@ public:
     void recordLayoutCursor(const uint8_t snapshot[33]);
     void recordCurrentLayoutCursor(int lastParaOnUndo);
     void recordPageLayout(int rewrap, int repaginate);
+    void recordColorEntry(int index, int oldCount, const qColorEntry& oldEntry, int newCount,
+                          const qColorEntry& newEntry);
+    void recordFontItem(int index, int oldCount, const qFontItem& oldItem, int newCount, const qFontItem& newItem);
+    // A format command grew the colour or font table: the records of the
+    // entries that differ from the tables as they were (counts and entries
+    // given), written as the first of the command's step; with no selection
+    // a step of their own that typing at the caret goes on.
+    void recordTableGrowth(int oldColorCount, const qColorEntry* oldColors, int oldFontCount,
+                           const qFontItem* oldFonts);
+    // Table records wait for the format command's own changes to join
+    // their step.
+    int32_t tableRecordsOpen = 0;
     // A record without data (33, 34, 38, 39, 42-46).
     void recordMark(int code, int index);
     // Replay of the records (the line store calls them once per record).

@@ -292,7 +292,10 @@ void qDocEditor::formatParagraphRange(int para, int32_t start, int32_t& end, con
 void qDocEditor::applyCharAttrsToRange(int startPara, int32_t startChar, int endPara, int32_t& endChar,
                                        const qCharAttr& attrs, int mask) {
     if (startPara == endPara && startChar == endChar) return;
-    closeUndoStep();
+    // Table records a format just wrote begin this step; else whatever was
+    // open ends here.
+    const bool withTables = tableRecordsOpen && selUndo.locked;
+    if (!withTables) closeUndoStep();
     const int caretPara = caretInfo.caretPara, caretChar = caretInfo.caretChar;
     const long edits = attrCodeEdits;
     const int lastPara = endChar == 0 && endPara > startPara ? endPara - 1 : endPara;
@@ -317,8 +320,11 @@ void qDocEditor::applyCharAttrsToRange(int startPara, int32_t startChar, int end
         caretInfo.caretChar = endChar;
         caretInfo.caretLine = -1;
     }
-    // Nothing rewritten: no relayout and no step.
-    if (attrCodeEdits == edits) return;
+    // Nothing rewritten: no relayout, and no step but the tables' own.
+    if (attrCodeEdits == edits) {
+        if (withTables) closeUndoStep();
+        return;
+    }
     relayoutFromPara(startPara, lastPara);
     // Undo breaks the same paragraphs anew.
     recordCurrentLayoutCursor(lastPara);

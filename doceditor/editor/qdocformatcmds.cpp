@@ -8,6 +8,7 @@
 // paragraph setters of the document model and the undo recorders.
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "doceditor/editor/qdocattrcodes.h"
 #include "doceditor/editor/qdoceditor.h"
@@ -29,6 +30,24 @@ constexpr int kRulerHeight = 23;
 // A length as the Page Format dialog compares it: in hundredths of a mm.
 long hundredths(double mm) { return long(std::floor((mm + 0.005) * 100)); }
 bool lengthChanged(double a, double b) { return hundredths(a) != hundredths(b); }
+
+// The colour and font tables as a format command found them: a colour or
+// face it adds is recorded, so that Undo takes the entry back.
+class TablesBefore {
+public:
+    explicit TablesBefore(qDocEditor& ed)
+        : ed_(ed),
+          colors_(ed.docInfo.colorTable.entries, ed.docInfo.colorTable.entries + ed.docInfo.colorTable.count),
+          fonts_(ed.docInfo.fontTable.items, ed.docInfo.fontTable.items + ed.docInfo.fontTable.count) {}
+    void record() {
+        ed_.recordTableGrowth(int(colors_.size()), colors_.data(), int(fonts_.size()), fonts_.data());
+    }
+
+private:
+    qDocEditor& ed_;
+    std::vector<qColorEntry> colors_;
+    std::vector<qFontItem> fonts_;
+};
 
 }  // namespace
 
@@ -195,8 +214,11 @@ void qDocEditor::setFormatSubscript(int on, int& mask) {
 // ================================================================ the document bar
 
 void qDocEditor::chooseFont(int fontListIndex) {
+    TablesBefore tables(*this);
     int mask = 0;
-    if (setFormatFont(fontListIndex, mask) && mask) applyCharAttrs(mask);
+    const int ok = setFormatFont(fontListIndex, mask);
+    tables.record();
+    if (ok && mask) applyCharAttrs(mask);
 }
 
 void qDocEditor::chooseSize(int points) {
@@ -227,8 +249,11 @@ void qDocEditor::toggleUnderline(int state) {
 }
 
 void qDocEditor::toggleSymbol(int state) {
+    TablesBefore tables(*this);
     int mask = 0;
-    if (setFormatGreek(state, mask)) applyCharAttrs(mask);
+    const int ok = setFormatGreek(state, mask);
+    tables.record();
+    if (ok) applyCharAttrs(mask);
 }
 
 void qDocEditor::toggleSuperscript(int state) {
@@ -246,10 +271,12 @@ void qDocEditor::toggleSubscript(int state) {
 }
 
 void qDocEditor::formatCharacterApply(const qCharFormatChoice& c) {
+    TablesBefore tables(*this);
     int mask = 0;
-    if (c.fontListIndex >= 0 && !setFormatFont(c.fontListIndex, mask)) return;
+    if (c.fontListIndex >= 0 && !setFormatFont(c.fontListIndex, mask)) return tables.record();
     if (c.size >= 1) setFormatSize(c.size, mask);
-    if (c.colorChoice >= 0 && !setFormatColor(c.colorChoice, c.rgb, mask)) return;
+    if (c.colorChoice >= 0 && !setFormatColor(c.colorChoice, c.rgb, mask)) return tables.record();
+    tables.record();
     if (c.bold >= 0) setFormatBold(c.bold, mask);
     if (c.italic >= 0) setFormatItalic(c.italic, mask);
     if (c.underline >= 0) setFormatUnderline(c.underline, mask);

@@ -28,6 +28,15 @@ enum { kWidowMoved, kOrphanMoved, kKeptTogether, kKeptWithNext, kHardBreak };
 
 constexpr double kSectionBottom = 1000000.0;
 
+// A page's text top and text bottom, always by the same formula from the
+// page's index: summed page by page they would pick up rounding of their
+// own, and a pass that begins on a later page would place lines a little
+// apart from one that ran down to it.
+double textTopOf(int page, double pitch, const qDocInfo& info) { return page * pitch + info.topMargin; }
+double textBottomOf(int page, double pitch, double pageHeight, const qDocInfo& info) {
+    return page * pitch + pageHeight - info.bottomMargin;
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------- helpers
@@ -99,16 +108,21 @@ int qDocEditor::startLayout() {
     if (ls.paginating) {
         if (ls.layoutPage >= pages.pageCount) ls.layoutPage = std::max(pages.pageCount - 1, 0);
         ls.curPage = ls.layoutPage;
-        double k = ls.layoutPage * pitch + docInfo.topMargin;
-        ls.nextPageTop = k + pitch;
+        double k = textTopOf(ls.layoutPage, pitch, docInfo);
+        ls.nextPageTop = textTopOf(ls.layoutPage + 1, pitch, docInfo);
         // Restart on the previous page when this page's first lines were
         // decided by the page before (a pulled paragraph, lines moved for
         // widows, orphans or keeping together): the edit may let them go
-        // back. A page begun by a page break never goes back.
-        const qPageEntry& e = pages.pageAt(ls.layoutPage);
-        if (ls.layoutPage > 0 && !e.pageFlags[kHardBreak] && e.firstLine >= 0) {
+        // back. A page begun by a page break never goes back. Once more
+        // when the page gone back to begins with the paragraph before,
+        // pulled over by this one (which then went on to the next page):
+        // that pull was decided by this paragraph too.
+        for (int round = 0; round < 2; ++round) {
+            const qPageEntry& e = pages.pageAt(ls.layoutPage);
+            if (ls.layoutPage <= 0 || e.pageFlags[kHardBreak] || e.firstLine < 0) break;
             bool decided = false;
             bool pulled = e.pageFlags[kKeptWithNext] && ls.layoutPara == e.firstPara + 1;
+            if (round > 0 && (!pulled || ls.layoutLine > 0)) break;
             if (pulled) {
                 decided = paraSpec(e.firstPara) != nullptr;
             } else if (ls.layoutPara == e.firstPara) {
@@ -118,40 +132,39 @@ int qDocEditor::startLayout() {
                 decided = e.pageFlags[kKeptTogether] || e.pageFlags[kKeptWithNext] ||
                           (ls.layoutLine >= e.firstLine && ls.layoutLine <= e.firstLine + moved);
             }
-            if (decided) {
-                const qPageEntry& prev = pages.pageAt(ls.layoutPage - 1);
-                double carried = prev.y + (y - k);
-                double prevBottom = (ls.layoutPage - 1) * pitch + view.viewPageHeight - docInfo.bottomMargin;
-                // Also when the page before is full to its bottom: a
-                // paragraph kept with the next one is pulled over, or left
-                // behind, without room being made.
-                if (hundredths(carried) <= hundredths(prevBottom)) {
-                    ls.movedBack = 1;
-                    ls.curPage = ls.layoutPage - 1;
-                    --ls.layoutPage;
-                    st.tracking = 1;
-                    ls.bandTop = prev.y;
-                    auto carry = [&](int32_t para, double top, double bottom) {
-                        const int i = ls.carriedCount++;
-                        ls.carriedPara[i] = para;
-                        ls.carriedTop[i] = top;
-                        ls.carriedBottom[i] = bottom;
-                    };
-                    if (pulled) {
-                        qParaSpec* p = paraSpec(e.firstPara);
-                        double shift = prev.y - k;
-                        carry(e.firstPara, prev.y, p->bottom + shift);
-                        if (ls.layoutLine > 0) carry(ls.layoutPara, p->bottom + shift, ps->bottom);
-                    } else if (ls.layoutLine > 0 && e.firstLine == 0) {
-                        carry(ls.layoutPara, prev.y, ps->bottom);
-                    }
-                    y = carried;
-                    k -= pitch;
-                }
+            if (!decided) break;
+            const qPageEntry& prev = pages.pageAt(ls.layoutPage - 1);
+            double carried = prev.y + (y - k);
+            double prevBottom = textBottomOf(ls.layoutPage - 1, pitch, view.viewPageHeight, docInfo);
+            // Also when the page before is full to its bottom: a paragraph
+            // kept with the next one is pulled over, or left behind,
+            // without room being made.
+            if (hundredths(carried) > hundredths(prevBottom)) break;
+            ls.movedBack = 1;
+            ls.curPage = ls.layoutPage - 1;
+            --ls.layoutPage;
+            st.tracking = 1;
+            ls.bandTop = prev.y;
+            auto carry = [&](int32_t para, double top, double bottom) {
+                const int i = ls.carriedCount++;
+                ls.carriedPara[i] = para;
+                ls.carriedTop[i] = top;
+                ls.carriedBottom[i] = bottom;
+            };
+            if (pulled) {
+                qParaSpec* p = paraSpec(e.firstPara);
+                double shift = prev.y - k;
+                carry(e.firstPara, prev.y, p->bottom + shift);
+                if (ls.layoutLine > 0) carry(ls.layoutPara, p->bottom + shift, ps->bottom);
+            } else if (ls.layoutLine > 0 && e.firstLine == 0) {
+                carry(ls.layoutPara, prev.y, ps->bottom);
             }
+            y = carried;
+            k = textTopOf(ls.layoutPage, pitch, docInfo);
+            if (pulled) break;
         }
-        ls.textBottom = k - docInfo.topMargin + view.viewPageHeight - docInfo.bottomMargin;
-        ls.nextTextTop = k + pitch;
+        ls.textBottom = textBottomOf(ls.layoutPage, pitch, view.viewPageHeight, docInfo);
+        ls.nextTextTop = textTopOf(ls.layoutPage + 1, pitch, docInfo);
     } else {
         ls.section = ls.inHeader ? headerSectionOf(ls.layoutPage) : footerSectionOf(ls.layoutPage);
         ls.curPage = -1;
@@ -269,7 +282,7 @@ void qDocEditor::layoutVisible() {
                     !(keeps && !paraKeepsWithNext(*nrec, docInfo.styleTable))) {
                     long n = hundredths(st.lineTop);
                     if (n == hundredths(ls.maxY)) {
-                        if (hundredths(nspec->top) == n) {
+                        if (nspec->top == st.lineTop) {
                             ls.finished = 1;
                             passEarlyStop = 1;
                         } else if (ls.paginating && hundredths(nspec->top) == hundredths(ls.nextTextTop)) {
@@ -488,8 +501,8 @@ int qDocEditor::beginPage() {
     ls.layoutLine = ls.nextPageLine;
     const double oldNextTop = ls.nextTextTop;
     ls.bandTop = oldNextTop;
-    ls.nextTextTop += ls.pagePitch;
-    ls.textBottom += ls.pagePitch;
+    ls.nextTextTop = textTopOf(ls.curPage + 1, ls.pagePitch, docInfo);
+    ls.textBottom = textBottomOf(ls.curPage, ls.pagePitch, view.viewPageHeight, docInfo);
     st.lineTop = st.curY = ls.nextLineY;
     st.lineEnd = 0;
     ls.dirtyTo = std::max(ls.dirtyTo, ls.nextLineY);

@@ -50,6 +50,14 @@ double qDocEditor::paraLineTop(int para, int line, int page) {
     return y;
 }
 
+double qDocEditor::paraStartY(int para) {
+    const int section = sectionOfLine(para);
+    const int first = section == 6 ? bodyStart() : sectionRecord(section)->firstPara;
+    if (para > first)
+        if (const qParaSpec* before = paraSpec(para - 1)) return before->bottom;
+    return section == 6 ? docInfo.topMargin : 0.0;
+}
+
 // ---------------------------------------------------------------- requests
 
 int qDocEditor::pageOfParaLine(int para, int line) {
@@ -120,18 +128,32 @@ void qDocEditor::relayoutAtCaret(int para, int chr, int lastPara) {
     if (rec && paraSpecOf(*rec)) {
         int line = c.caretLine >= 0 ? c.caretLine : paraLineOfPosition(*rec, c.caretChar, c.caretAtLineEnd != 0);
         // A deletion may have emptied lines (their starts now equal the
-        // one before): the position belongs to the first of them.
+        // one before, or the text's end when no break ends the text): the
+        // position belongs to the line before them, whose end moved. So
+        // does a position at the start of a wrapped line: it is where a
+        // deletion left the starts of the lines it took (or where the word
+        // cut there now ends), and the word before it may now go up.
+        auto isBreak = [](uint8_t b) { return b == kPageBreakByte || b == kLineBreakByte; };
+        const bool breakAtEnd = rec->length > 0 && isBreak(uint8_t(rec->text[rec->length - 1]));
+        const bool afterBreak = c.caretChar > 0 && c.caretChar <= rec->length && isBreak(uint8_t(rec->text[c.caretChar - 1]));
+        // The line after the one the pass then begins with holds the edit:
+        // it is broken anew whatever the line before it meets.
+        bool stepped = false;
         while (line > 0) {
             const qDocLine* a = paraLineAt(*rec, line - 1);
             const qDocLine* b = paraLineAt(*rec, line);
-            if (!a || !b || a->start != b->start) break;
+            if (!a || !b) break;
+            const bool emptied = a->start == b->start || (b->start >= rec->length && !breakAtEnd);
+            const bool atWrap = b->start == c.caretChar && c.caretChar > 0 && !afterBreak;
+            if (!emptied && !atWrap) break;
             --line;
+            stepped = true;
         }
         // A body line's page is the page table's: the caret's page is
         // stale when a Backspace stepped back over a page break.
         if (!c.caretInHeader && !c.caretInFooter) rq.requestPage = pageOfParaLine(c.caretPara, line);
         const int back = requestFromLine(rq, *rec, line, c.caretChar, c.caretInHeader || c.caretInFooter);
-        rq.requestMode = back || c.caretAtLineEnd ? 5 : 4;
+        rq.requestMode = back || stepped || c.caretAtLineEnd ? 5 : 4;
         // From a paragraph's first line the page is that of its top: the
         // page table may name a paragraph that a join just removed.
         if (!c.caretInHeader && !c.caretInFooter && rq.requestLine == 0) rq.requestPage = pageIndexAt(rq.requestY);

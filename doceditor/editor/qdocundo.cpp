@@ -8,6 +8,7 @@
 // of the document model and the relayout requests of the editor.
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include "compiler/qcompile.h"
 #include "doceditor/editor/qdoceditor.h"
@@ -53,6 +54,7 @@ int fixedLength(int code) {
     case UNDO_LAYOUT_CURSOR:
         return UNDO_LEN_CURSOR;
     case UNDO_STYLE: case UNDO_PARA_ATTR: case UNDO_PARA_CHAR_ATTR: case UNDO_TABS: case UNDO_OBJECT_SETTINGS:
+    case UNDO_TABLE_ENTRY:
         return -1;
     default:
         return 0;
@@ -263,6 +265,114 @@ void qDocEditor::recordPageLayout(int rewrap, int repaginate) {
 
 void qDocEditor::recordMark(int code, int index) { writeUndoRecord(code, index, nullptr, 0); }
 
+namespace {
+
+constexpr int kColorEntryBytes = 5;
+constexpr int kColorRecordBytes = 5 + 2 * kColorEntryBytes + 1;
+
+void putColorEntry(uint8_t* d, const qColorEntry& e) {
+    d[0] = e.used;
+    d[1] = e.red;
+    d[2] = e.green;
+    d[3] = e.blue;
+    d[4] = e.spare;
+}
+
+qColorEntry colorEntryAt(const uint8_t* d) { return qColorEntry{d[0], d[1], d[2], d[3], d[4]}; }
+
+int fontItemBytes(const qFontItem& it) { return 5 + int(it.name.size()); }
+
+void putFontItem(std::vector<uint8_t>& out, const qFontItem& it) {
+    out.push_back(it.used);
+    uint8_t b[4];
+    putAt(b, 0, it.listIndex);
+    putAt(b, 2, int16_t(it.name.size()));
+    out.insert(out.end(), b, b + 4);
+    out.insert(out.end(), it.name.begin(), it.name.end());
+}
+
+// One font item of a record at offset; false when the bytes do not hold it.
+bool fontItemAt(const char* data, int length, int& offset, qFontItem& it) {
+    if (offset + 5 > length) return false;
+    it.used = uint8_t(data[offset]);
+    it.listIndex = readAt<int16_t>(data, offset + 1);
+    const int16_t n = readAt<int16_t>(data, offset + 3);
+    if (n < 0 || offset + 5 + n > length) return false;
+    it.name.assign(data + offset + 5, std::size_t(n));
+    offset += 5 + n;
+    return true;
+}
+
+}  // namespace
+
+void qDocEditor::recordColorEntry(int index, int oldCount, const qColorEntry& oldEntry, int newCount,
+                                  const qColorEntry& newEntry) {
+    uint8_t d[kColorRecordBytes] = {};
+    d[0] = UNDO_TABLE_COLORS;
+    putAt(d, 1, int16_t(oldCount));
+    putAt(d, 3, int16_t(newCount));
+    putColorEntry(d + 5, oldEntry);
+    putColorEntry(d + 5 + kColorEntryBytes, newEntry);
+    writeUndoRecord(UNDO_TABLE_ENTRY, index, d, kColorRecordBytes);
+}
+
+void qDocEditor::recordFontItem(int index, int oldCount, const qFontItem& oldItem, int newCount,
+                                const qFontItem& newItem) {
+    if (oldItem.name.size() > 32767 || newItem.name.size() > 32767) return dropUndoHistory();
+    std::vector<uint8_t> d;
+    d.reserve(std::size_t(6 + fontItemBytes(oldItem) + fontItemBytes(newItem)));
+    d.push_back(UNDO_TABLE_FONTS);
+    uint8_t counts[4];
+    putAt(counts, 0, int16_t(oldCount));
+    putAt(counts, 2, int16_t(newCount));
+    d.insert(d.end(), counts, counts + 4);
+    putFontItem(d, oldItem);
+    putFontItem(d, newItem);
+    d.push_back(0);
+    writeUndoRecord(UNDO_TABLE_ENTRY, index, d.data(), int(d.size()));
+}
+
+void qDocEditor::recordTableGrowth(int oldColorCount, const qColorEntry* oldColors, int oldFontCount,
+                                   const qFontItem* oldFonts) {
+    const qColorTable& colors = docInfo.colorTable;
+    const qFontTable& fonts = docInfo.fontTable;
+    auto colorChanged = [&](int i) {
+        const qColorEntry a = i < oldColorCount ? oldColors[i] : qColorEntry{};
+        const qColorEntry b = i < colors.count ? colors.entries[i] : qColorEntry{};
+        return std::memcmp(&a, &b, sizeof a) != 0;
+    };
+    auto fontChanged = [&](int i) {
+        const qFontItem a = i < oldFontCount ? oldFonts[i] : qFontItem{};
+        const qFontItem b = i < fonts.count ? fonts.items[i] : qFontItem{};
+        return a.used != b.used || a.listIndex != b.listIndex || a.name != b.name;
+    };
+    bool any = oldColorCount != colors.count || oldFontCount != fonts.count;
+    for (int i = 0; !any && i < colors.count; ++i) any = colorChanged(i);
+    for (int i = 0; !any && i < fonts.count; ++i) any = fontChanged(i);
+    if (!any) return;
+    // Whatever step was open ends before the tables grow: its Undo must not
+    // take an entry that later steps name.
+    closeUndoStep();
+    for (int i = 0; i < std::max<int>(oldColorCount, colors.count); ++i)
+        if (colorChanged(i) || (i == colors.count - 1 && oldColorCount != colors.count))
+            recordColorEntry(i, oldColorCount, i < oldColorCount ? oldColors[i] : qColorEntry{}, colors.count,
+                             i < colors.count ? colors.entries[i] : qColorEntry{});
+    for (int i = 0; i < std::max<int>(oldFontCount, fonts.count); ++i)
+        if (fontChanged(i) || (i == fonts.count - 1 && oldFontCount != fonts.count))
+            recordFontItem(i, oldFontCount, i < oldFontCount ? oldFonts[i] : qFontItem{}, fonts.count,
+                           i < fonts.count ? fonts.items[i] : qFontItem{});
+    if (undoHistoryDropped || !ops || !ops->isRecording()) return;
+    if (selectionEmpty) {
+        // The new colour or face waits for typing at the caret, which goes
+        // on in this step.
+        lastEditWasDeletion = 0;
+        const int p = caretInfo.caretPara, c = caretInfo.caretChar;
+        amendUndoPositions(p, c, p, c, 0);
+    } else {
+        tableRecordsOpen = 1;
+    }
+}
+
 // ================================================================ steps
 
 void qDocEditor::closeUndoStep() {
@@ -276,6 +386,13 @@ void qDocEditor::closeUndoStep() {
         onUndoStateChanged();
         return;
     }
+    if (tableRecordsOpen && selUndo.locked) {
+        // Table records of a format that then changed nothing, or was
+        // dropped: a step of their own.
+        const int p = caretInfo.caretPara, c = caretInfo.caretChar;
+        pushUndoPositions(p, c, p, c, 0);
+    }
+    tableRecordsOpen = 0;
     if (selUndo.locked) return;
     if (selUndo.open) {
         if (undoRecording[0]) recordLayoutCursor(undoRecording);
@@ -307,6 +424,7 @@ int clampedChar(qDocEditor& ed, int para, int chr) {
 void qDocEditor::pushUndoPositions(int beforePara, int beforeChar, int afterPara, int afterChar, int noScroll) {
     if (undoHistoryDropped || !ops || !ops->isRecording()) return;
     afterChar = clampedChar(*this, afterPara, afterChar);
+    tableRecordsOpen = 0;
     const int v = noScroll ? -1 : scroller().firstLine;
     if (selUndo.push(beforePara, beforeChar, afterPara, afterChar, v, scroller().firstColumn)) ops->dropOldestGroup();
     onUndoStateChanged();
@@ -317,6 +435,7 @@ void qDocEditor::amendUndoPositions(int beforePara, int beforeChar, int afterPar
     // The before-position belongs to the text before the edit (a deletion
     // made the paragraph shorter): only the after-position is clamped.
     afterChar = clampedChar(*this, afterPara, afterChar);
+    tableRecordsOpen = 0;
     const int v = noScroll ? -1 : scroller().firstLine;
     if (selUndo.amend(beforePara, beforeChar, afterPara, afterChar, v, scroller().firstColumn))
         ops->dropOldestGroup();
@@ -356,21 +475,28 @@ void qDocEditor::restoreLayoutSnapshot(const uint8_t* snap, bool undoing) {
     rq.requestPara = para;
     rq.requestChar = readAt<int32_t>(reinterpret_cast<const char*>(snap), 17);
     rq.requestEndChar = readAt<int32_t>(reinterpret_cast<const char*>(snap), 21);
-    if (undoing) {
-        if (mode == 5) mode = 4;
-        if (mode != 1 && mode != 3 && mode != 4 && mode != 6 && mode != 7) return;
-        rq.requestLastPara = lastWhenUndone;
+    if (mode == 0) return;
+    if (mode == 5) mode = 4;
+    const bool inParagraph = mode == 1 || mode == 3 || mode == 4 || mode == 6 || mode == 7;
+    if (undoing && !inParagraph) return;
+    rq.requestLastPara = undoing ? lastWhenUndone : lastWhenRedone;
+    if (inParagraph) {
         // The paragraph's lines are those of the text before replay: a
-        // restart inside it begins at its first line, broken anew.
+        // restart inside it begins at its first line, broken anew, where a
+        // pass over the whole text would begin it: below the paragraph
+        // before, which the step left alone. Not at the paragraph's own
+        // top nor at the snapshot's y: the replay may have put a paragraph
+        // at this index back, or taken one away, and the snapshot holds
+        // the layout after the step's first edits (of two snapshots the
+        // earlier position is kept, taken once the edits before it were
+        // laid out), while the layout now is that of the other text.
         if (mode == 4 || mode == 7) mode = 6;
         rq.requestMode = uint8_t(mode);
         rq.requestLine = 0;
-        rq.requestY = ps->top;
-        rq.requestPage = inHeader || inFooter ? page : pageIndexAt(ps->top);
+        rq.requestY = paraStartY(para);
+        rq.requestPage = inHeader || inFooter ? page : pageIndexAt(rq.requestY);
     } else {
-        if (mode == 0) return;
         rq.requestMode = uint8_t(mode);
-        rq.requestLastPara = lastWhenRedone;
         rq.requestLine = readAt<int32_t>(reinterpret_cast<const char*>(snap), 13);
         rq.requestY = readAt<double>(reinterpret_cast<const char*>(snap), 25);
         rq.requestPage = inHeader || inFooter ? page : pageIndexAt(rq.requestY);
@@ -533,6 +659,23 @@ void qDocEditor::replayCustomOp(int code, int index, const char* data, int lengt
         objectTable.adoptDataExtents();
         relayoutAll(1);
         break;
+    case UNDO_TABLE_ENTRY: {
+        if (length < 6) break;
+        const int oldCount = readAt<int16_t>(data, 1), newCount = readAt<int16_t>(data, 3);
+        const int count = undoing ? oldCount : newCount;
+        if (d[0] == UNDO_TABLE_COLORS) {
+            if (length != kColorRecordBytes) break;
+            docInfo.colorTable.putEntry(index, colorEntryAt(d + 5 + (undoing ? 0 : kColorEntryBytes)), count);
+        } else if (d[0] == UNDO_TABLE_FONTS) {
+            int at = 5;
+            qFontItem before, after;
+            if (!fontItemAt(data, length, at, before) || !fontItemAt(data, length, at, after) || at + 1 != length)
+                break;
+            docInfo.fontTable.putItem(index, undoing ? before : after, count);
+        }
+        queueOp(DOP_SYNC_FORMAT, 0, 0);
+        break;
+    }
     case UNDO_PAGE_LAYOUT: queueOp(DOP_REFORMAT, d[0] ? 1 : d[1] ? 2 : 0, 0); break;
     case UNDO_REPAINT_PARA: queueOp(DOP_REPAINT_PARA, index, 0); break;
     case UNDO_HEADERS:

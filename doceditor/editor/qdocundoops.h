@@ -45,6 +45,7 @@ enum qDocUndoOp : int {
     UNDO_LAYOUT_CURSOR = 37,        // C: layout restart point before the step
     UNDO_RELAYOUT_FROM = 38,        // layout restarts at the paragraph
     UNDO_RULER_MARGINS = 39,        // margins changed from the ruler
+    UNDO_TABLE_ENTRY = 40,          // E: a colour or font entry a format added (index: entry)
     UNDO_PAGE_LAYOUT = 41,          // B: rewrap, repaginate
     UNDO_REPAINT_PARA = 42,
     UNDO_HEADERS = 43,
@@ -52,6 +53,13 @@ enum qDocUndoOp : int {
     UNDO_CHAIN_BACK = 45,           // first record of a chained step's second group
     UNDO_CHAIN_FORWARD = 46,        // last record of its first group
 };
+
+// Layout E of UNDO_TABLE_ENTRY: byte 0 the table (0 colours, 1 fonts);
+// int16 count before, int16 count after; the entry before, the entry after;
+// 0. A colour entry is its 5 bytes (used, red, green, blue, spare); a font
+// item its used byte, int16 list index, int16 name length and the name's
+// bytes.
+enum : int { UNDO_TABLE_COLORS = 0, UNDO_TABLE_FONTS = 1 };
 
 // Byte sizes of the fixed layouts, the final 0 included.
 enum : int {

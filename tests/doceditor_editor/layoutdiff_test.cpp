@@ -586,6 +586,64 @@ TEST_F(LayoutDiffTest, TypingInALineAfterAnOrphanMove) {
     EXPECT_EQ(checkAgainstFull(), "");
 }
 
+// The sessions that found a fault, each run to the step where its layout
+// differed from a full pass (the seed and the number of steps).
+struct SessionCase {
+    unsigned seed;
+    int steps;
+};
+
+class LayoutDiffSessionTest : public LayoutDiffTest {
+protected:
+    void runCases(std::initializer_list<SessionCase> cases) {
+        openWindowless();
+        for (const SessionCase& c : cases) {
+            for (const std::string& d : session(c.seed, c.steps)) ADD_FAILURE() << d;
+            ed->clear();
+            runIdle();
+        }
+    }
+};
+
+// A pass stopped early where the next paragraph stood within 0.01 mm of
+// its new place: a float line height that wins over an equal minimum by
+// 6e-8 mm left every later top that far from a full pass, and a top at a
+// 0.005 mm boundary then rounded the other way (a style choice).
+TEST_F(LayoutDiffSessionTest, APassStopsEarlyOnlyWhereTheNextParagraphStandsExactly) {
+    runCases({{316, 274}, {644, 34}});
+}
+
+// Page text tops and bottoms summed page by page drift from the same
+// values computed from the page's index: a pass begun on a later page
+// placed a pulled paragraph 5e-13 mm apart from a full pass.
+TEST_F(LayoutDiffSessionTest, PageTopsAreComputedFromThePageIndex) { runCases({{940, 337}}); }
+
+// Undo and Redo restart a paragraph below the paragraph before it: the
+// paragraph's own top may belong to one the replay put back or took away,
+// and Redo's snapshot holds the layout after the step's first edits.
+TEST_F(LayoutDiffSessionTest, UndoAndRedoRestartBelowTheParagraphBefore) {
+    runCases({{303, 115}, {330, 167}, {487, 171}});
+}
+
+// Undo of a deletion that took an empty paragraph and the start of the
+// next breaks that next paragraph anew, not with the lines of its shorter
+// text.
+TEST_F(LayoutDiffSessionTest, UndoOfADeletionAcrossParagraphsBreaksTheEndParagraphAnew) {
+    runCases({{749, 379}});
+}
+
+// A restart in lines a deletion emptied (their starts clamped to the text's
+// end), or at the start of a wrapped line, begins with the line before and
+// breaks the edited line anew: the word before may now go up.
+TEST_F(LayoutDiffSessionTest, ARestartAtAnEmptiedOrWrappedLineBeginsWithTheLineBefore) {
+    runCases({{967, 245}, {676, 226}});
+}
+
+// A paragraph that went on to the next page and pulled the one before it
+// (keep with next) over to a page of its own: when it changes, that pull is
+// decided again, two pages back.
+TEST_F(LayoutDiffSessionTest, APullDecidedByTheParagraphAfterIsDecidedAgain) { runCases({{987, 310}}); }
+
 TEST_F(LayoutDiffTest, RandomSessionsLayOutAsAFullPassDoes) {
     openWindowless();
     int total = 0;

@@ -5,8 +5,10 @@
 // paragraphs, in one section, the caret at the selection's moving end) and
 // every paragraph's text walkable; at the end Undo of everything must give
 // the opening document byte for byte and Redo of everything the final one,
-// neither of them sticking on a step that is only shown. Beside them, the
-// faults such sessions found, each as a case of its own.
+// neither of them sticking on a step that is only shown. Sessions with new
+// colours and faces chosen (they grow the document's tables) and saves
+// between the steps, too. Beside them, the faults such sessions found, each
+// as a case of its own.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -15,6 +17,7 @@
 #include <vector>
 
 #include "doceditor/editor/qdocattrcodes.h"
+#include "docmodel/qfacelist.h"
 #include "docmodel/qparaformat.h"
 #include "docmodel/qparatext.h"
 #include "foundation/qstream.h"
@@ -179,9 +182,31 @@ protected:
             ed->chooseStyle(s);
             return "Style " + std::to_string(s);
         }
+        if (k < 83 && newEntries && pick(2)) {
+            // A colour or a face the tables may not hold yet; now and then
+            // the document is saved.
+            if (pick(4) == 0) {
+                record();
+                return "Save";
+            }
+            if (pick(2)) {
+                static const struct qRgb palette[] = {{200, 30, 30, 0},  {10, 140, 60, 0}, {0, 0, 255, 0},
+                                               {255, 128, 0, 0},  {90, 90, 90, 0},  {255, 255, 0, 0},
+                                               {120, 0, 200, 0}, {0, 200, 200, 0}};
+                qDocEditor::qCharFormatChoice c;
+                c.colorChoice = 17;
+                c.rgb = palette[pick(8)];
+                if (pick(3) == 0) c.fontListIndex = pick(g_fontComboBox.count());
+                ed->formatCharacterApply(c);
+                return "New colour " + std::to_string(c.rgb.red) + "," + std::to_string(c.rgb.green) + "," +
+                       std::to_string(c.rgb.blue);
+            }
+            const int face = pick(g_fontComboBox.count());
+            ed->chooseFont(face);
+            return "Face " + g_fontComboBox.at(face);
+        }
         if (k < 83) {
-            // A colour the table holds (a new one would stay in the table
-            // after Undo, as a font would: tables only grow).
+            // A colour the table holds.
             const qColorTable& colors = ed->docInfo.colorTable;
             int k = pick(colors.count);
             if (k < 3) k = 0;  // the fixed colours are not chosen, the text colour is
@@ -200,6 +225,8 @@ protected:
         ed->redoCommand(0);
         return "Redo";
     }
+    // Whether the session chooses colours and faces the tables lack.
+    bool newEntries = false;
     // The opening document: a cleared one (its paragraphs leave every
     // attribute to their style), or a few formatted paragraphs typed in,
     // saved and read back, so that the session starts from a file.
@@ -237,6 +264,8 @@ protected:
         std::mt19937 rng(seed);
         const SessionBytes opening = openDocument(cleared);
         ASSERT_FALSE(opening.empty());
+        // The document's faces found again in the application's list.
+        if (newEntries) ed->docInfo.fontTable.resolveFontIndexes();
         std::vector<std::string> done;
         for (int i = 0; i < steps; ++i) {
             done.push_back(act(rng));
@@ -277,6 +306,30 @@ protected:
 TEST_F(UndoSessionTest, RandomSessionsUndoToTheOpeningFileAndRedoToTheFinalOne) {
     for (unsigned seed : {11u, 23u}) session(seed, 500, false);
     for (unsigned seed : {37u, 41u}) session(seed, 500, true);
+}
+
+// A few faces in the application's list (installed or not: the tables only
+// keep their names).
+class FaceListScope {
+public:
+    FaceListScope() {
+        saved_ = g_fontComboBox.faces;
+        g_fontComboBox.faces = {"Face Alpha Zq", "Face Beta Zq", "Face Gamma Zq", "Face Delta Zq", "Face Eta Zq"};
+    }
+    ~FaceListScope() { g_fontComboBox.faces = saved_; }
+
+private:
+    std::vector<std::string> saved_;
+};
+
+// Colours and faces a format adds to the document's tables go with Undo and
+// come back with Redo: Undo of everything gives the opening file, Redo of
+// everything the final one, also when the document was saved in between.
+TEST_F(UndoSessionTest, RandomSessionsWithNewColoursAndFacesUndoToTheOpeningFile) {
+    FaceListScope faces;
+    newEntries = true;
+    for (unsigned seed : {5u, 17u}) session(seed, 300, false);
+    for (unsigned seed : {29u, 43u}) session(seed, 300, true);
 }
 
 }  // namespace
@@ -407,6 +460,79 @@ TEST_F(UndoFaultTest, UndoOfTypingIntoAnEmptyParagraphRestoresItsDefaults) {
     EXPECT_EQ(record(), opening);
     EXPECT_EQ(pressesToReplay(false), 1);
     EXPECT_EQ(record(), typed);
+}
+
+// A colour and a face added to the tables by the Character Format choice
+// over a selection, and by a choice without a selection followed by typing:
+// Undo takes the entries back (the file is as it was, byte for byte), Redo
+// adds them again; the redone document reads back as it was written.
+TEST_F(UndoFaultTest, UndoTakesBackTheColourAndFaceAFormatAdded) {
+    FaceListScope faces;
+    ed->docInfo.fontTable.resolveFontIndexes();
+    testTypeText(*ed, "some text");
+    runIdle();
+    const int colorsBefore = ed->docInfo.colorTable.count, fontsBefore = ed->docInfo.fontTable.count;
+    const SessionBytes opening = record();
+    key(TestKey::Home);
+    key(TestKey::End, TEST_SHIFT);
+    qDocEditor::qCharFormatChoice c;
+    c.colorChoice = 17;
+    c.rgb = {200, 30, 30, 0};
+    c.fontListIndex = 2;
+    ed->formatCharacterApply(c);
+    runIdle();
+    ASSERT_EQ(ed->docInfo.colorTable.count, colorsBefore + 1);
+    ASSERT_EQ(ed->docInfo.fontTable.count, fontsBefore + 1);
+    const SessionBytes formatted = record();
+    EXPECT_EQ(pressesToReplay(true), 1);
+    EXPECT_EQ(ed->docInfo.colorTable.count, colorsBefore);
+    EXPECT_EQ(ed->docInfo.fontTable.count, fontsBefore);
+    EXPECT_TRUE(record() == opening) << firstDifference(record(), opening);
+    EXPECT_EQ(pressesToReplay(false), 1);
+    EXPECT_TRUE(record() == formatted) << firstDifference(record(), formatted);
+    // No selection: the new colour waits for the typing, which is one step
+    // with it.
+    key(TestKey::End);
+    const SessionBytes beforeTyping = record();
+    c = qDocEditor::qCharFormatChoice{};
+    c.colorChoice = 17;
+    c.rgb = {0, 128, 255, 0};
+    ed->formatCharacterApply(c);
+    testTypeText(*ed, " blue");
+    runIdle();
+    const SessionBytes typed = record();
+    EXPECT_EQ(ed->docInfo.colorTable.count, colorsBefore + 2);
+    EXPECT_EQ(pressesToReplay(true), 1);
+    EXPECT_TRUE(record() == beforeTyping) << firstDifference(record(), beforeTyping);
+    EXPECT_EQ(pressesToReplay(true), 1);
+    EXPECT_TRUE(record() == opening) << firstDifference(record(), opening);
+    EXPECT_EQ(pressesToReplay(false), 1);
+    EXPECT_EQ(pressesToReplay(false), 1);
+    EXPECT_TRUE(record() == typed) << firstDifference(record(), typed);
+    // Written, read into another editor and written again: the same bytes.
+    const std::string path = tavTmpPath("tables-redone.rec");
+    {
+        qFileStream s(path, 'w');
+        ASSERT_EQ(ed->writeDocumentFile(s), 1);
+    }
+    auto other = std::make_unique<qDocEditor>(nullptr);
+    ASSERT_EQ(other->status(), 0);
+    {
+        qFileStream s(path, 'r');
+        ASSERT_EQ(other->readDocument(s), 1);
+    }
+    other->finishPendingWork();
+    const std::string again = tavTmpPath("tables-again.rec");
+    {
+        qFileStream s(again, 'w');
+        ASSERT_EQ(other->writeDocumentFile(s), 1);
+    }
+    SessionBytes read;
+    if (std::FILE* f = std::fopen(again.c_str(), "rb")) {
+        for (int ch; (ch = std::fgetc(f)) != EOF;) read.push_back(uint8_t(ch));
+        std::fclose(f);
+    }
+    EXPECT_TRUE(read == typed) << firstDifference(read, typed);
 }
 
 // Enter in an empty paragraph: the paragraph that moves down takes the
