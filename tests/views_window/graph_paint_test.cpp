@@ -1,0 +1,557 @@
+// Painting a graph at 96 dpi, checked at computed pixels: the fixture's
+// axis line, major and minor ticks, a square symbol and a dashed line; bars
+// filled with each hatch; the merged solid line against every point drawn
+// (random walk, noisy sine, gaps of NaN, points outside); repaint modes 2,
+// 1 and 0 giving the picture of a full repaint after the same change and
+// erasing only their own area; drawing directly on a display (a printer's
+// path) giving the screen's picture at the box and leaving the screen's
+// legend as it was; log error bars; the text shown without valid traces;
+// and the boxes that draw nothing.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cmath>
+#include <limits>
+#include <memory>
+#include <random>
+#include <vector>
+
+#include "docmodel/fonts/qdocfonts.h"
+#include "docmodel/qcolortable.h"
+#include "docmodel/qdocinfo.h"
+#include "foundation/qmemory.h"
+#include "interp/qalloc.h"
+#include "interp/qvar.h"
+#include "platform/qt/zdisplay.h"
+#include "platform/qt/zpane.h"
+#include "tests/common/tavtest.h"
+#include "views/window/qgraph.h"
+
+namespace {
+
+constexpr zColor kBlack = zRGB(0, 0, 0);
+constexpr zColor kWhite = zRGB(255, 255, 255);
+
+struct PaintDoc {
+    qDocInfo info;
+    zBitmap bitmap{400, 300};
+    std::unique_ptr<zBitmapDisplay> display;
+    std::unique_ptr<zPane> pane;
+    PaintDoc() {
+        zMeasureDisplay ensureApplication;
+        fillFontList();
+        enterDefaultDocumentFonts(info.fontTable);
+        info.colorTable.setFixedColors(qRgb{0, 0, 0, 0}, qRgb{255, 255, 255, 0});
+        display = std::make_unique<zBitmapDisplay>(bitmap);
+        attachDocumentDisplays(info, display.get());
+        info.xScale = info.yScale = 96 / 25.4;
+        pane = std::make_unique<zPane>(nullptr);
+    }
+    // Paints the graph as a window shows it: into its cached bitmap.
+    void paintOnScreen(qGraph& g, int width = 284, int height = 189, bool refreshOnly = false) {
+        qDrawTarget target{&pane->windowDisplay(), {0, 0, 2000, 2000}, refreshOnly};
+        g.paint(0, height, width, height, 0, target, 0);
+    }
+};
+
+qVar* vectorOf(const std::vector<double>& values, const char* name = "y") {
+    qVar* v = qVar::allocate();
+    int err = 0;
+    uint32_t n = uint32_t(values.size());
+    v->initShaped(VK_VARIABLE, VT_REAL, 1, &n, &err);
+    for (uint32_t i = 0; i < n; ++i) v->data->realData()[i] = values[i];
+    v->name = qStrDup(name);
+    v->flags = VF_PROGRAM;
+    return v;
+}
+
+// Owns the variables of a test's traces.
+struct Vars {
+    std::vector<qVar*> list;
+    qVar* add(const std::vector<double>& values, const char* name = "y") {
+        list.push_back(vectorOf(values, name));
+        return list.back();
+    }
+    ~Vars() {
+        for (qVar* v : list) qVar::destroy(v);
+    }
+};
+
+void typedScale(qGraphScale& s, const char* from, const char* to, const char* by, long double f, long double t) {
+    s.flags = 0;
+    s.fromText = from;
+    s.toText = to;
+    s.byText = by;
+    s.from = f;
+    s.to = t;
+}
+
+// The fixture: 75 x 50 mm, thin frame, no titles, legend or tick labels,
+// X typed 0..10 by 2, Y typed 0..1 by 0.2.
+void fixture(qGraph& g) {
+    g.legend.flags &= uint8_t(~1u);
+    g.yAxes.first.label.flags &= uint8_t(~1u);
+    g.xAxes.first.label.flags &= uint8_t(~1u);
+    typedScale(g.xAxes.scale, "0", "10", "2", 0, 10);
+    typedScale(g.yAxes.scale, "0", "1", "0.2", 0, 1);
+}
+
+// Replaces the graph's traces by one per (Y, X, error) triple.
+void setTraces(qGraph& g, const std::vector<std::array<qVar*, 3>>& list) {
+    delete[] g.traces;
+    g.traceCount = int(list.size());
+    g.traces = new qGraphTrace[list.size()];
+    for (std::size_t i = 0; i < list.size(); ++i)
+        for (int k = 0; k < 3; ++k) g.traces[i].current[k] = list[i][k];
+}
+
+bool inked(const zBitmap& b, int x, int y) { return b.pixel(x, y) != kWhite; }
+
+TEST(GraphPaint, FixturePixels) {
+    PaintDoc d;
+    qGraph g(&d.info, 1);
+    fixture(g);
+    Vars v;
+    setTraces(g, {{v.add({0.55}), v.add({7}), nullptr}, {v.add({0.35, 0.35}), v.add({0.4, 9.0}), nullptr}});
+    qTraceStyle& square = g.traceStyles[0];
+    square.flags = 2;
+    square.symbol = 1;
+    square.symbolSize = 2.0f;
+    qTraceStyle& dash = g.traceStyles[1];
+    dash.flags = 1;
+    dash.lineStyle = 1;
+    dash.lineColor = 0;
+    d.paintOnScreen(g);
+    ASSERT_TRUE(g.cachedBitmap);
+    const zBitmap& b = *g.cachedBitmap;
+    ASSERT_EQ(b.width(), 284);
+    ASSERT_EQ(b.height(), 189);
+    b.save(tavTmpPath("fixture.png"));
+    EXPECT_EQ(g.layout.dataRect, (zRect{10, 10, 274, 179}));
+    EXPECT_EQ(g.repaintMode, 0);
+    // Frame: one pixel in colour 0 around a white inside.
+    EXPECT_EQ(b.pixel(0, 100), kBlack);
+    EXPECT_EQ(b.pixel(283, 100), kBlack);
+    EXPECT_EQ(b.pixel(100, 0), kBlack);
+    EXPECT_EQ(b.pixel(100, 188), kBlack);
+    EXPECT_EQ(b.pixel(5, 100), kWhite);
+    // The left axis line: column 10, rows 10-179.
+    for (int y = 10; y <= 179; ++y) EXPECT_EQ(b.pixel(10, y), kBlack) << y;
+    EXPECT_EQ(b.pixel(9, 100), kWhite);
+    EXPECT_EQ(b.pixel(10, 8), kWhite);
+    // Major ticks over columns 11-14, minor ones over 11-12.
+    for (int y : {146, 112, 78, 44}) {
+        for (int x = 11; x <= 14; ++x) EXPECT_EQ(b.pixel(x, y), kBlack) << x << "," << y;
+        EXPECT_EQ(b.pixel(15, y), kWhite) << y;
+        EXPECT_EQ(b.pixel(12, y + 1), kWhite) << y;
+    }
+    for (int y : {162, 129, 95, 61, 27}) {
+        EXPECT_EQ(b.pixel(11, y), kBlack) << y;
+        EXPECT_EQ(b.pixel(12, y), kBlack) << y;
+        EXPECT_EQ(b.pixel(13, y), kWhite) << y;
+    }
+    // X ticks, inside: up from the bottom line.
+    for (int x : {62, 115, 168, 221}) {
+        for (int y = 175; y <= 179; ++y) EXPECT_EQ(b.pixel(x, y), kBlack) << x << "," << y;
+        EXPECT_EQ(b.pixel(x, 174), kWhite) << x;
+        EXPECT_EQ(b.pixel(x + 1, 176), kWhite) << x;
+    }
+    // The 2 mm square at (7, 0.55) outlines columns 190-198, rows 83-91.
+    for (int i = 83; i <= 91; ++i) {
+        EXPECT_EQ(b.pixel(190, i), kBlack) << i;
+        EXPECT_EQ(b.pixel(198, i), kBlack) << i;
+    }
+    for (int i = 190; i <= 198; ++i) {
+        EXPECT_EQ(b.pixel(i, 83), kBlack) << i;
+        EXPECT_EQ(b.pixel(i, 91), kBlack) << i;
+    }
+    EXPECT_EQ(b.pixel(194, 87), kWhite);
+    EXPECT_EQ(b.pixel(189, 87), kWhite);
+    EXPECT_EQ(b.pixel(199, 87), kWhite);
+    EXPECT_EQ(b.pixel(194, 82), kWhite);
+    EXPECT_EQ(b.pixel(194, 92), kWhite);
+    // The dashed line at Y 0.35: row 120, five on, five off from column 20.
+    for (int x = 20; x <= 24; ++x) EXPECT_EQ(b.pixel(x, 120), kBlack) << x;
+    for (int x = 25; x <= 29; ++x) EXPECT_EQ(b.pixel(x, 120), kWhite) << x;
+    for (int x = 30; x <= 34; ++x) EXPECT_EQ(b.pixel(x, 120), kBlack) << x;
+    EXPECT_EQ(b.pixel(19, 120), kWhite);
+    EXPECT_EQ(b.pixel(22, 119), kWhite);
+    EXPECT_EQ(b.pixel(22, 121), kWhite);
+}
+
+TEST(GraphPaint, EachHatchFillsABarWithItsPattern) {
+    for (int hatch = 0; hatch <= 6; ++hatch) {
+        PaintDoc d;
+        qGraph g(&d.info, 1);
+        fixture(g);
+        Vars v;
+        setTraces(g, {{v.add({0.8}), v.add({5}), nullptr}});
+        const int red = d.info.colorTable.findOrAdd(qRgb{255, 0, 0, 0});
+        qTraceStyle& s = g.traceStyles[0];
+        s.flags = 1 | 4;
+        s.traceType = 2;
+        s.fill = uint8_t(hatch);
+        s.lineColor = 0;
+        s.fillColor = int16_t(red);
+        d.paintOnScreen(g);
+        const zBitmap& b = *g.cachedBitmap;
+        // One bar: x 142 (5 x 26.4), half-width 264 / 1 / 3 = 88; from the
+        // value's row 44 down to the bottom line.
+        EXPECT_EQ(b.pixel(54, 100), kBlack) << hatch;   // its left side
+        EXPECT_EQ(b.pixel(230, 100), kBlack) << hatch;  // its right side
+        EXPECT_EQ(b.pixel(142, 44), kBlack) << hatch;   // its end
+        EXPECT_EQ(b.pixel(53, 100), kWhite) << hatch;
+        EXPECT_EQ(b.pixel(231, 100), kWhite) << hatch;
+        EXPECT_EQ(b.pixel(142, 43), kWhite) << hatch;
+        int wrong = 0;
+        for (int y = 46; y <= 170; ++y)
+            for (int x = 56; x <= 228; ++x) {
+                const zColor want = hatch == 0 || !zHatchBit(hatch, x, y) ? zRGB(255, 0, 0) : kBlack;
+                if (b.pixel(x, y) != want) ++wrong;
+            }
+        EXPECT_EQ(wrong, 0) << "hatch " << hatch;
+    }
+}
+
+// A merged line and the same line drawn point by point give one picture.
+TEST(GraphPaint, MergedSolidLineDrawsTheSamePixelsAsEveryPoint) {
+    std::mt19937 random(66);
+    std::normal_distribution<double> noise(0.0, 1.0);
+    struct Case {
+        const char* what;
+        std::vector<double> y, x;
+    };
+    std::vector<Case> cases;
+    {
+        std::vector<double> y(20000);
+        double at = 0.5;
+        for (double& v : y) v = at += 0.01 * noise(random);
+        cases.push_back({"random walk", y, {}});
+    }
+    {
+        std::vector<double> y(5000), x(5000);
+        for (int i = 0; i < 5000; ++i) {
+            x[i] = 10.0 * i / 4999;
+            y[i] = 0.5 + 0.4 * std::sin(x[i] * 2) + 0.05 * noise(random);
+        }
+        cases.push_back({"noisy sine", y, x});
+    }
+    {
+        std::vector<double> y(3000), x(3000);
+        for (int i = 0; i < 3000; ++i) {
+            x[i] = 10.0 * i / 2999;
+            y[i] = (i / 50) % 4 == 1 ? std::numeric_limits<double>::quiet_NaN() : 0.5 + 0.3 * std::cos(x[i]);
+        }
+        cases.push_back({"gaps of NaN", y, x});
+    }
+    {
+        std::vector<double> y(4000), x(4000);
+        for (int i = 0; i < 4000; ++i) {
+            x[i] = -2 + 14.0 * i / 3999;
+            y[i] = 0.5 + 0.9 * std::sin(x[i] * 3) + 0.2 * noise(random);
+        }
+        cases.push_back({"points outside", y, x});
+    }
+    for (const Case& c : cases) {
+        zBitmap pictures[2];
+        for (int merge = 0; merge < 2; ++merge) {
+            PaintDoc d;
+            qGraph g(&d.info, 1);
+            fixture(g);
+            g.mergeColumns = merge == 1;
+            Vars v;
+            setTraces(g, {{v.add(c.y), c.x.empty() ? nullptr : v.add(c.x), nullptr}});
+            g.traceStyles[0].flags = 1;
+            g.traceStyles[0].lineStyle = 0;
+            if (c.x.empty()) typedScale(g.xAxes.scale, "0", "20000", "5000", 0, 20000);
+            d.paintOnScreen(g);
+            pictures[merge] = *g.cachedBitmap;
+        }
+        pictures[1].save(tavTmpPath(std::string(c.what) + ".png"));
+        EXPECT_TRUE(pictures[0] == pictures[1]) << c.what;
+        int ink = 0;
+        for (int y = 11; y < 179; ++y)
+            for (int x = 15; x < 270; ++x) ink += pictures[1].pixel(x, y) != kWhite;
+        EXPECT_GT(ink, 300) << c.what;
+    }
+}
+
+// The graph of one trace y over x, scales automatic or typed.
+struct ModeGraph {
+    PaintDoc d;
+    qGraph g{&d.info, 1};
+    Vars v;
+    qVar* y = nullptr;
+    ModeGraph(const std::vector<double>& values, bool automaticY) {
+        g.legend.flags &= uint8_t(~1u);
+        typedScale(g.xAxes.scale, "0", "10", "2", 0, 10);
+        if (!automaticY) typedScale(g.yAxes.scale, "0", "1", "0.2", 0, 1);
+        g.yAxes.gridFlags = 3;
+        g.xAxes.gridFlags = 1;
+        std::vector<double> x(values.size());
+        for (std::size_t i = 0; i < x.size(); ++i) x[i] = 10.0 * double(i) / double(x.size() - 1);
+        y = v.add(values);
+        setTraces(g, {{y, v.add(x), nullptr}});
+        g.traceStyles[0].flags = 3;
+    }
+    void change(const std::vector<double>& values) {
+        for (std::size_t i = 0; i < values.size(); ++i) y->data->realData()[i] = values[i];
+        y->flags |= VF_CHANGED_VIEWS;
+        g.markForRefresh();
+        g.clearVariableChanges();
+    }
+};
+
+TEST(GraphPaint, RepaintModesGiveTheFullRepaintsPicture) {
+    const std::vector<double> before{0.1, 0.5, 0.3, 0.9, 0.4, 0.6};
+    const std::vector<double> after{0.7, 0.2, 0.8, 0.35, 0.55, 0.15};
+    const std::vector<double> wider{-3, 2, 7, 1, 4, 5};
+    struct Case {
+        const char* what;
+        bool automaticY;
+        std::vector<double> next;
+        int height;  // of the second paint
+        int mode;
+    } cases[] = {
+        {"data only", false, after, 189, 2},
+        {"new automatic range", true, wider, 189, 1},
+        {"new size", false, after, 170, 0},
+    };
+    for (const Case& c : cases) {
+        ModeGraph live(before, c.automaticY);
+        live.d.paintOnScreen(live.g);
+        EXPECT_EQ(live.g.repaintMode, 0) << c.what;
+        // Marks in three places: outside the frame's inside, between the
+        // titles' inside and the plot, inside the plot; a repaint erases
+        // only what its mode covers.
+        zBitmap& b = *live.g.cachedBitmap;
+        const zRect area = live.g.layout.titleAreaRect, plot = live.g.layout.plotClipRect;
+        const zPoint margin{area.left - 3, area.top + 20}, between{plot.left - 2, plot.top + 40};
+        const zColor mark = zRGB(1, 2, 3);
+        const zColor underMargin = b.pixel(margin.x, margin.y), underBetween = b.pixel(between.x, between.y);
+        b.setPixel(margin.x, margin.y, mark);
+        b.setPixel(between.x, between.y, mark);
+        live.change(c.next);
+        live.d.paintOnScreen(live.g, 284, c.height);
+        EXPECT_EQ(live.g.repaintMode, c.mode) << c.what;
+        EXPECT_EQ(live.g.needsRefresh(), 0) << c.what;
+        if (c.mode == 2) {
+            EXPECT_EQ(live.g.cachedBitmap->pixel(margin.x, margin.y), mark) << c.what;
+            EXPECT_EQ(live.g.cachedBitmap->pixel(between.x, between.y), mark) << c.what;
+        } else if (c.mode == 1) {
+            EXPECT_EQ(live.g.cachedBitmap->pixel(margin.x, margin.y), mark) << c.what;
+            EXPECT_NE(live.g.cachedBitmap->pixel(between.x, between.y), mark) << c.what;
+        }
+        // What a full repaint would have drawn there.
+        if (c.mode != 0) live.g.cachedBitmap->setPixel(margin.x, margin.y, underMargin);
+        if (c.mode == 2) live.g.cachedBitmap->setPixel(between.x, between.y, underBetween);
+
+        ModeGraph fresh(c.next, c.automaticY);
+        fresh.d.paintOnScreen(fresh.g, 284, c.height);
+        live.g.cachedBitmap->save(tavTmpPath(std::string(c.what) + "-live.png"));
+        EXPECT_TRUE(*live.g.cachedBitmap == *fresh.g.cachedBitmap) << c.what;
+        EXPECT_EQ(live.g.layout.dataRect, fresh.g.layout.dataRect) << c.what;
+    }
+}
+
+TEST(GraphPaint, LongSessionOfChangesMatchesFullRepaints) {
+    std::mt19937 random(6602);
+    std::uniform_real_distribution<double> value(-2.0, 3.0);
+    std::uniform_int_distribution<int> pick(0, 3);
+    ModeGraph live(std::vector<double>(8, 0.5), true);
+    int height = 189;
+    live.d.paintOnScreen(live.g, 284, height);
+    for (int step = 0; step < 24; ++step) {
+        std::vector<double> next(8);
+        for (double& v : next) v = value(random);
+        const int what = pick(random);
+        if (what == 0) height = 150 + pick(random) * 13;
+        live.change(next);
+        live.d.paintOnScreen(live.g, 284, height);
+        ModeGraph fresh(next, true);
+        fresh.d.paintOnScreen(fresh.g, 284, height);
+        ASSERT_TRUE(*live.g.cachedBitmap == *fresh.g.cachedBitmap) << "step " << step;
+    }
+}
+
+TEST(GraphPaint, DirectPaintGivesTheScreensPictureAndKeepsTheScreensLegend) {
+    PaintDoc d;
+    qGraph g(&d.info, 1);
+    Vars v;
+    setTraces(g, {{v.add({0.2, 0.8, 0.4}), nullptr, nullptr}});
+    g.traces[0].legendLabel = "data";
+    g.style.flags |= 1;  // a shadow: direct paints leave its corners alone
+    g.layoutLegend();
+    d.paintOnScreen(g);
+    const zBitmap screen = *g.cachedBitmap;
+    const int32_t legendBefore[4] = {g.legend.pixelXOffset, g.legend.pixelYOffset, g.legend.boxWidth,
+                                     g.legend.boxHeight};
+    ASSERT_GT(g.legend.boxWidth, 0);
+    // A change of the legend's offsets that only a direct paint would measure.
+    g.legend.pixelXOffset += 7;
+    d.bitmap.fill(zRGB(9, 9, 9));
+    qDrawTarget target{d.display.get(), {0, 0, 400, 300}};
+    g.paint(50, 60 + 189, 284, 189, 0, target, 0);
+    EXPECT_EQ(g.legend.pixelXOffset, legendBefore[0] + 7);
+    EXPECT_EQ(g.legend.pixelYOffset, legendBefore[1]);
+    EXPECT_EQ(g.legend.boxWidth, legendBefore[2]);
+    EXPECT_EQ(g.legend.boxHeight, legendBefore[3]);
+    d.bitmap.save(tavTmpPath("direct.png"));
+    int different = 0;
+    const int s = g.shadowWidth;
+    for (int y = 0; y < 189; ++y)
+        for (int x = 0; x < 284; ++x) {
+            const int m = g.frameWidth;
+            const bool corner = (x < m + s && y >= 189 - s) || (x >= 284 - s && y < m + s);
+            if (corner) {
+                EXPECT_EQ(d.bitmap.pixel(50 + x, 60 + y), zRGB(9, 9, 9));
+                continue;
+            }
+            if (d.bitmap.pixel(50 + x, 60 + y) != screen.pixel(x, y)) ++different;
+        }
+    EXPECT_EQ(different, 0);
+    EXPECT_EQ(d.bitmap.pixel(49, 100), zRGB(9, 9, 9));
+    // The screen's next data-only paint draws at the bitmap's origin again,
+    // though the direct paint moved the rectangles to its box.
+    v.list[0]->data->realData()[1] = 0.3;
+    v.list[0]->flags |= VF_CHANGED_VIEWS;
+    g.markForRefresh();
+    g.clearVariableChanges();
+    g.legend.pixelXOffset -= 7;
+    d.paintOnScreen(g);
+    EXPECT_EQ(g.repaintMode, 1);
+    EXPECT_EQ(g.layout.frameRect.left, g.frameWidth);
+    PaintDoc d2;
+    qGraph fresh(&d2.info, 1);
+    Vars v2;
+    setTraces(fresh, {{v2.add({0.2, 0.3, 0.4}), nullptr, nullptr}});
+    fresh.traces[0].legendLabel = "data";
+    fresh.style.flags |= 1;
+    fresh.layoutLegend();
+    d2.paintOnScreen(fresh);
+    g.cachedBitmap->save(tavTmpPath("after-direct.png"));
+    fresh.cachedBitmap->save(tavTmpPath("after-direct-fresh.png"));
+    EXPECT_TRUE(*g.cachedBitmap == *fresh.cachedBitmap);
+}
+
+TEST(GraphPaint, ErrorBarsOnALogarithmicAxisSpanHalfTheErrorEachWay) {
+    PaintDoc d;
+    qGraph g(&d.info, 1);
+    fixture(g);
+    typedScale(g.yAxes.scale, "1", "10000", "1", 0, 4);
+    g.yAxes.scale.flags |= qGraphScale::LOGARITHMIC;
+    g.yAxes.first.ticks = 0;
+    g.xAxes.first.ticks = 0;
+    Vars v;
+    setTraces(g, {{v.add({100}), v.add({5}), v.add({100})}});
+    g.traceStyles[0].flags = 1;
+    d.paintOnScreen(g);
+    const zBitmap& b = *g.cachedBitmap;
+    ASSERT_NEAR(double(g.yPixelsPerUnit), 169.0 / 4, 1e-9);
+    // log10(150) and log10(50) decades: offsets 91 and 71 from row 179.
+    const int x = 10 + 132, top = 179 - 91, bottom = 179 - 71;
+    for (int y = top; y <= bottom; ++y) EXPECT_EQ(b.pixel(x, y), kBlack) << y;
+    EXPECT_EQ(b.pixel(x, top - 1), kWhite);
+    EXPECT_EQ(b.pixel(x, bottom + 1), kWhite);
+    for (int dx = -2; dx <= 2; ++dx) {
+        EXPECT_EQ(b.pixel(x + dx, top), kBlack) << dx;
+        EXPECT_EQ(b.pixel(x + dx, bottom), kBlack) << dx;
+    }
+    EXPECT_EQ(b.pixel(x + 3, top), kWhite);
+}
+
+TEST(GraphPaint, ZeroOnALogarithmicAxisIsCutAtTheBottomEdge) {
+    PaintDoc d;
+    qGraph g(&d.info, 1);
+    fixture(g);
+    typedScale(g.yAxes.scale, "1", "100", "1", 0, 2);
+    g.yAxes.scale.flags |= qGraphScale::LOGARITHMIC;
+    Vars v;
+    setTraces(g, {{v.add({10, 0, 10}), v.add({1, 5, 9}), nullptr}});
+    g.traceStyles[0].flags = 1;
+    d.paintOnScreen(g);
+    const zBitmap& b = *g.cachedBitmap;
+    // From (1, 10) at column 36, row 95 the line falls straight to the
+    // bottom edge (0 is -308 decades) and rises again at column 246 to
+    // (9, 10); nothing is drawn below the data area.
+    for (int y = 95; y <= 178; ++y) EXPECT_EQ(b.pixel(36, y), kBlack) << y;
+    EXPECT_EQ(b.pixel(35, 150), kWhite);
+    EXPECT_EQ(b.pixel(37, 150), kWhite);
+    EXPECT_EQ(b.pixel(246, 150), kBlack);
+    EXPECT_EQ(b.pixel(142, 150), kWhite);
+    for (int y = 180; y <= 187; ++y)
+        for (int x = 11; x <= 273; ++x) EXPECT_EQ(b.pixel(x, y), kWhite) << x << "," << y;
+}
+
+TEST(GraphPaint, WithoutValidTracesTheTextNamesTheFirstOnes) {
+    PaintDoc d;
+    qGraph g(&d.info, 1);
+    fixture(g);
+    setTraces(g, {{nullptr, nullptr, nullptr}});
+    g.traces[0].setYName("Y1");
+    d.paintOnScreen(g);
+    const zBitmap& b = *g.cachedBitmap;
+    const int textTop = (g.layout.plotClipRect.top + g.layout.plotClipRect.bottom) / 2 - 10;
+    int ink = 0;
+    for (int y = textTop; y < textTop + 14; ++y)
+        for (int x = 18; x < 200; ++x) ink += inked(b, x, y) && x != 62 && x != 115 && x != 168;
+    EXPECT_GT(ink, 40);
+    int elsewhere = 0;
+    for (int y = 20; y < textTop - 4; ++y)
+        for (int x = 20; x < 260; ++x) elsewhere += inked(b, x, y);
+    EXPECT_EQ(elsewhere, 0);
+}
+
+TEST(GraphPaint, BoxesThatDrawNothing) {
+    PaintDoc d;
+    qGraph g(&d.info, 1);
+    fixture(g);
+    // Narrower or lower than a pixel: no bitmap.
+    d.paintOnScreen(g, 0, 189);
+    d.paintOnScreen(g, 284, 0);
+    EXPECT_FALSE(g.cachedBitmap);
+    d.paintOnScreen(g);
+    ASSERT_TRUE(g.cachedBitmap);
+    EXPECT_EQ(g.needsRefresh(), 0);
+    // A refresh-only pass with nothing to refresh leaves the bitmap alone.
+    g.cachedBitmap->setPixel(100, 100, zRGB(1, 2, 3));
+    d.paintOnScreen(g, 284, 189, true);
+    EXPECT_EQ(g.cachedBitmap->pixel(100, 100), zRGB(1, 2, 3));
+    // A paint of the same box with no change only copies the bitmap.
+    d.paintOnScreen(g);
+    EXPECT_EQ(g.cachedBitmap->pixel(100, 100), zRGB(1, 2, 3));
+    // Marked for refresh, the refresh-only pass draws: mode 2.
+    g.qObject::markForRefresh();
+    d.paintOnScreen(g, 284, 189, true);
+    EXPECT_EQ(g.repaintMode, 2);
+    EXPECT_EQ(g.cachedBitmap->pixel(100, 100), kWhite);
+}
+
+TEST(GraphPaint, MinorTickOffsets) {
+    PaintDoc d;
+    qGraph g(&d.info, 1);
+    struct Case {
+        bool logarithmic;
+        long double step;
+        int subDivisions;
+        long double perUnit;
+        std::vector<int> want;
+    } cases[] = {
+        {false, 0.2L, 2, 169, {17}},
+        {false, 2, 4, 26.4L, {13, 26, 40}},
+        {false, 1, 1, 50, {}},
+        {false, 0, 5, 50, {}},
+        {true, 1, 2, 100, {69}},
+        {true, 1, 3, 100, {30, 48, 60, 70, 78, 85, 90, 95}},
+        {true, 3, 5, 10, {10, 20}},
+    };
+    for (const Case& c : cases) {
+        qGraphAxes axes;
+        axes.scale.flags = c.logarithmic ? qGraphScale::LOGARITHMIC : 0;
+        axes.scale.by = c.step;
+        axes.scale.subDivisions = uint8_t(c.subDivisions);
+        EXPECT_EQ(g.minorTickOffsets(axes, c.perUnit), c.want) << double(c.step) << " " << c.subDivisions;
+    }
+}
+
+}  // namespace
