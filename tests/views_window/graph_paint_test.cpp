@@ -10,6 +10,8 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <chrono>
+#include <cstdlib>
 #include <cmath>
 #include <limits>
 #include <memory>
@@ -22,6 +24,7 @@
 #include "foundation/qmemory.h"
 #include "interp/qalloc.h"
 #include "interp/qvar.h"
+#include "platform/qt/zapp.h"
 #include "platform/qt/zdisplay.h"
 #include "platform/qt/zpane.h"
 #include "tests/common/tavtest.h"
@@ -552,6 +555,89 @@ TEST(GraphPaint, MinorTickOffsets) {
         axes.scale.subDivisions = uint8_t(c.subDivisions);
         EXPECT_EQ(g.minorTickOffsets(axes, c.perUnit), c.want) << double(c.step) << " " << c.subDivisions;
     }
+}
+
+}  // namespace
+
+namespace {
+
+// A window that shows a graph the way a document does: the pane paints it
+// at a box through its own display, the graph copying its cached bitmap.
+class GraphPane : public zPane {
+public:
+    GraphPane(qGraph& graph, zRect box) : zPane(nullptr), graph_(graph), box_(box) {}
+    int draw(const zRect& update) override {
+        zDisplay& d = display();
+        if (!d.acquire()) return 1;
+        d.fillRect(update, kWhite);
+        qDrawTarget target{&d, update};
+        graph_.paint(box_.left, box_.bottom, box_.width(), box_.height(), 0, target, 0);
+        d.release();
+        ++paints;
+        return 1;
+    }
+    int paints = 0;
+
+private:
+    qGraph& graph_;
+    zRect box_;
+};
+
+TEST(GraphPaint, AWindowShowsTheCachedPicture) {
+    PaintDoc d;
+    qGraph g(&d.info, 1);
+    Vars v;
+    std::vector<double> x(60), y(60), bars{0.3, -0.2, 0.5, 0.1, -0.4, 0.25};
+    for (int i = 0; i < 60; ++i) x[i] = i / 10.0, y[i] = std::sin(x[i]);
+    std::vector<double> barX{0.5, 1.5, 2.5, 3.5, 4.5, 5.5};
+    setTraces(g, {{v.add(y), v.add(x), nullptr}, {v.add(bars), v.add(barX), nullptr}});
+    g.traces[0].legendLabel = "sin(t)";
+    g.traces[1].legendLabel = "steps";
+    g.traceStyles[0].flags = 3;
+    g.traceStyles[0].symbol = 0;
+    g.traceStyles[1].traceType = 2;
+    g.traceStyles[1].flags = 5;
+    g.traceStyles[1].fill = 4;
+    g.titles.flags = 0x0B;
+    g.titles.left = "Amplitude";
+    g.titles.bottom = "Time (s)";
+    g.titles.top = "A sine and some bars";
+    g.yAxes.gridFlags = 1;
+    g.xAxes.gridFlags = 1;
+    g.style.flags |= 1;
+    g.setWidth(100);
+    g.setHeight(70);
+    g.layoutLegend();
+    int pw = 0, pa, pd, dw, dd;
+    g.computeExtents(pw, pa, pd, dw, dd);
+    const zRect box{20, 20, 20 + g.screenWidth, 20 + g.screenHeight};
+    GraphPane pane(g, box);
+    pane.moveResize(60, 60, box.right + 20, box.bottom + 20);
+    pane.show();
+    for (int i = 0; i < 20 && pane.paints == 0; ++i) zApp::instance().processEvents();
+    // Under a real display one may keep the window up to look at it.
+    if (const char* hold = std::getenv("TAV_HOLD_MS")) {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(std::atoi(hold));
+        while (std::chrono::steady_clock::now() < end) zApp::instance().processEvents();
+    }
+    ASSERT_GT(pane.paints, 0);
+    ASSERT_TRUE(g.cachedBitmap);
+    const zBitmap shown = pane.grab();
+    shown.save(tavTmpPath("window.png"));
+    int different = 0;
+    for (int yy = 0; yy < box.height(); ++yy)
+        for (int xx = 0; xx < box.width(); ++xx)
+            different += shown.pixel(box.left + xx, box.top + yy) != g.cachedBitmap->pixel(xx, yy);
+    EXPECT_EQ(different, 0);
+    EXPECT_EQ(shown.pixel(box.left - 1, box.top + 10), kWhite);
+    // The legend and the titles are there: ink in their boxes.
+    const zRect legendBox = g.layout.legendRect;
+    ASSERT_FALSE(legendBox.isEmpty());
+    int legendInk = 0;
+    for (int yy = legendBox.top + 2; yy < legendBox.bottom - 2; ++yy)
+        for (int xx = legendBox.left + 2; xx < legendBox.right - 2; ++xx)
+            legendInk += g.cachedBitmap->pixel(xx, yy) != kWhite;
+    EXPECT_GT(legendInk, 30);
 }
 
 }  // namespace
