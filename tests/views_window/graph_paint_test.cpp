@@ -12,6 +12,9 @@
 #include <array>
 #include <chrono>
 #include <cstdlib>
+#include <fstream>
+#include <map>
+#include <string>
 #include <cmath>
 #include <limits>
 #include <memory>
@@ -638,6 +641,51 @@ TEST(GraphPaint, AWindowShowsTheCachedPicture) {
         for (int xx = legendBox.left + 2; xx < legendBox.right - 2; ++xx)
             legendInk += g.cachedBitmap->pixel(xx, yy) != kWhite;
     EXPECT_GT(legendInk, 30);
+}
+
+}  // namespace
+
+namespace {
+
+// With titles, tick labels and an outside legend, the layout a paint makes
+// matches the one a committed script computes from the fonts' own advance
+// tables (data/graph_layout.py, which wrote data/graph_layout.txt).
+TEST(GraphPaint, LayoutWithTextsMatchesTheFontTablesOracle) {
+    std::ifstream in(std::string(TAV_TEST_DATA) + "/graph_layout.txt");
+    ASSERT_TRUE(in.good());
+    std::map<std::string, zRect> want;
+    std::string name;
+    zRect r;
+    while (in >> name >> r.left >> r.top >> r.right >> r.bottom) want[name] = r;
+    ASSERT_EQ(want.size(), 6u);
+
+    PaintDoc d;
+    qGraph g(&d.info, 1);
+    typedScale(g.xAxes.scale, "0", "10", "2", 0, 10);
+    typedScale(g.yAxes.scale, "0", "1", "0.2", 0, 1);
+    g.titles.flags = 0x0B;
+    g.titles.left = "Amplitude";
+    g.titles.bottom = "Time (s)";
+    g.titles.top = "Response";
+    g.legend.flags = 1 | 2;  // shown, stacked, outside the plot
+    g.legend.vertical = 0;
+    g.legend.horizontal = 2;
+    Vars v;
+    setTraces(g, {{v.add({0.2, 0.7}), v.add({1, 9}), nullptr}});
+    g.traces[0].legendLabel = "data";
+    g.layoutLegend();
+    d.paintOnScreen(g);
+    EXPECT_EQ(g.layout.frameRect, want["frameRect"]);
+    EXPECT_EQ(g.layout.innerFrameRect, want["innerFrameRect"]);
+    EXPECT_EQ(g.layout.titleAreaRect, want["titleAreaRect"]);
+    EXPECT_EQ(g.layout.dataRect, want["dataRect"]);
+    EXPECT_EQ(g.layout.labelAnchorRect, want["labelAnchorRect"]);
+    EXPECT_EQ(g.layout.legendRect, want["legendRect"]);
+    g.cachedBitmap->save(tavTmpPath("texts.png"));
+    // The legend's box is drawn where the oracle puts it: its border.
+    const zRect& box = want["legendRect"];
+    EXPECT_EQ(g.cachedBitmap->pixel(box.left, (box.top + box.bottom) / 2), kBlack);
+    EXPECT_EQ(g.cachedBitmap->pixel(box.left - 1, (box.top + box.bottom) / 2), kWhite);
 }
 
 }  // namespace
