@@ -689,3 +689,191 @@ TEST(GraphPaint, LayoutWithTextsMatchesTheFontTablesOracle) {
 }
 
 }  // namespace
+
+namespace {
+
+constexpr zColor kGrey = zRGB(192, 192, 192);
+
+// Rows inked in a column between two rows.
+int inkedRows(const zBitmap& b, int x, int from, int to, zColor back = kWhite) {
+    int n = 0;
+    for (int y = from; y <= to; ++y) n += b.pixel(x, y) != back;
+    return n;
+}
+
+TEST(GraphPaint, GridLines) {
+    struct Case {
+        const char* what;
+        uint8_t yGrid;
+        float minorWidth;
+        int16_t minorColour;
+        int16_t background;
+        zColor majorAt146;  // a major line's row
+        int minorRowsNear162;
+    } cases[] = {
+        {"major only", 1, 0.1f, 2, 1, kGrey, 0},
+        {"major and minor alike", 3, 0.1f, 2, 1, kGrey, 1},
+        // Equal colour and style: the minor lines take the major width.
+        {"minor wider, same colour", 3, 0.5f, 2, 1, kGrey, 1},
+        {"minor wider, own colour", 3, 0.5f, 0, 1, kGrey, 2},
+        // A default grid colour equal to the background turns to colour 1.
+        {"grey background", 1, 0.1f, 2, 2, kWhite, 0},
+    };
+    for (const Case& c : cases) {
+        PaintDoc d;
+        qGraph g(&d.info, 1);
+        fixture(g);
+        g.yAxes.gridFlags = c.yGrid;
+        g.style.minorGridWidth = c.minorWidth;
+        g.style.minorGridColor = c.minorColour;
+        g.style.backColor = c.background;
+        d.paintOnScreen(g);
+        const zBitmap& b = *g.cachedBitmap;
+        const zColor back = c.background == 2 ? kGrey : kWhite;
+        EXPECT_EQ(b.pixel(100, 146), c.majorAt146) << c.what;
+        EXPECT_EQ(b.pixel(100, 147), back) << c.what;
+        EXPECT_EQ(inkedRows(b, 100, 150, 170, back), c.minorRowsNear162) << c.what;
+        // No grid line over the axis lines' rows.
+        EXPECT_EQ(b.pixel(100, 11), back) << c.what;
+        EXPECT_EQ(b.pixel(100, 178), back) << c.what;
+        // Lines run across the plot (the right line's ticks cover its end).
+        EXPECT_EQ(b.pixel(269, 146), c.majorAt146) << c.what;
+        EXPECT_EQ(b.pixel(273, 146), kBlack) << c.what;
+    }
+}
+
+TEST(GraphPaint, FrameShadowColour) {
+    struct Case {
+        qRgb text, background;
+        zColor shadow;
+    } cases[] = {
+        {{0, 0, 0, 0}, {255, 255, 255, 0}, zRGB(128, 128, 128)},
+        {{128, 128, 128, 0}, {255, 255, 255, 0}, zRGB(0, 0, 0)},
+        {{128, 128, 128, 0}, {0, 0, 0, 0}, zRGB(192, 192, 192)},
+    };
+    for (const Case& c : cases) {
+        PaintDoc d;
+        d.info.colorTable.setFixedColors(c.text, c.background);
+        qGraph g(&d.info, 1);
+        fixture(g);
+        g.style.flags |= 1;
+        d.paintOnScreen(g);
+        const zBitmap& b = *g.cachedBitmap;
+        ASSERT_EQ(g.shadowWidth, 4);
+        // Right shadow: columns 280-283 from row 5 down; bottom one likewise.
+        EXPECT_EQ(b.pixel(282, 100), c.shadow);
+        EXPECT_EQ(b.pixel(100, 186), c.shadow);
+        // The corners the shadow leaves take the page colour.
+        const zColor page = zRGB(c.background.red, c.background.green, c.background.blue);
+        EXPECT_EQ(b.pixel(282, 2), page);
+        EXPECT_EQ(b.pixel(2, 186), page);
+        EXPECT_EQ(b.pixel(279, 100), zRGB(c.text.red, c.text.green, c.text.blue));
+    }
+}
+
+TEST(GraphPaint, LegendBorderAndEntries) {
+    struct Case {
+        const char* what;
+        uint8_t border;
+        const char* label;
+        bool borderInked;
+        bool entryInked;
+    } cases[] = {
+        {"thin border", 0, "data", true, true},
+        {"no border (code 3)", 3, "data", false, true},
+    };
+    for (const Case& c : cases) {
+        PaintDoc d;
+        qGraph g(&d.info, 1);
+        fixture(g);
+        g.legend.flags = 1 | 2 | 4;
+        g.legend.border = c.border;
+        Vars v;
+        setTraces(g, {{v.add({0.1, 0.2}), nullptr, nullptr}});
+        g.traces[0].legendLabel = c.label;
+        g.layoutLegend();
+        d.paintOnScreen(g);
+        const zBitmap& b = *g.cachedBitmap;
+        const zRect box = g.layout.legendRect;
+        ASSERT_FALSE(box.isEmpty()) << c.what;
+        const int mid = (box.top + box.bottom) / 2;
+        EXPECT_EQ(b.pixel(box.left, mid) == kBlack, c.borderInked) << c.what;
+        int ink = 0;
+        for (int y = box.top + 2; y < box.bottom - 2; ++y)
+            for (int x = box.left + 2; x < box.right - 2; ++x) ink += inked(b, x, y);
+        EXPECT_EQ(ink > 20, c.entryInked) << c.what;
+    }
+    // An outside legend that misses the data area is left alone by a
+    // data-only repaint; one over it is drawn again.
+    for (int over = 0; over < 2; ++over) {
+        PaintDoc d;
+        qGraph g(&d.info, 1);
+        fixture(g);
+        g.legend.flags = 1 | 2;
+        g.legend.horizontal = 2;
+        g.legend.vertical = 0;
+        g.legend.xOffset = over ? -40.0f : 0.0f;
+        Vars v;
+        setTraces(g, {{v.add({0.1, 0.2}), nullptr, nullptr}});
+        g.traces[0].legendLabel = "data";
+        g.layoutLegend();
+        d.paintOnScreen(g);
+        const zRect box = g.layout.legendRect;
+        const bool overlapping = box.left <= g.layout.dataRect.right;
+        ASSERT_EQ(overlapping, over == 1);
+        const int x = (box.left + box.right) / 2, y = (box.top + box.bottom) / 2;
+        const zColor mark = zRGB(1, 2, 3);
+        g.cachedBitmap->setPixel(box.left, y, mark);
+        v.list[0]->flags |= VF_CHANGED_VIEWS;
+        g.markForRefresh();
+        d.paintOnScreen(g);
+        EXPECT_EQ(g.repaintMode, 2);
+        EXPECT_EQ(g.cachedBitmap->pixel(box.left, y) == mark, over == 0) << x;
+    }
+}
+
+TEST(GraphPaint, AnAutomaticScaleWithoutDataHasTicksButNoLabels) {
+    for (int withData = 0; withData < 2; ++withData) {
+        PaintDoc d;
+        qGraph g(&d.info, 1);
+        g.legend.flags = 0;
+        Vars v;
+        setTraces(g, {{withData ? v.add({0.5, 2.5}) : nullptr, nullptr, nullptr}});
+        d.paintOnScreen(g);
+        const zBitmap& b = *g.cachedBitmap;
+        const zRect& dr = g.layout.dataRect;
+        const zRect& anchor = g.layout.labelAnchorRect;
+        int labelInk = 0;
+        for (int y = dr.top; y <= dr.bottom; ++y)
+            for (int x = 2; x < anchor.left; ++x) labelInk += inked(b, x, y);
+        EXPECT_EQ(labelInk > 10, withData == 1);
+        // The left line's major ticks are there either way.
+        int tickInk = 0;
+        for (int y = dr.top + 2; y < dr.bottom - 2; ++y) tickInk += inked(b, dr.left + 2, y);
+        EXPECT_GT(tickInk, 2);
+    }
+}
+
+TEST(GraphPaint, TwoBarTracesShareEachSlot) {
+    PaintDoc d;
+    qGraph g(&d.info, 1);
+    fixture(g);
+    Vars v;
+    setTraces(g, {{v.add({0.5}), v.add({5}), nullptr}, {v.add({0.3}), v.add({5}), nullptr}});
+    for (int i = 0; i < 2; ++i) {
+        g.traceStyles[i].traceType = 2;
+        g.traceStyles[i].flags = 1;
+        g.traceStyles[i].lineColor = 0;
+    }
+    d.paintOnScreen(g);
+    const zBitmap& b = *g.cachedBitmap;
+    // Slot divisor 2 x (2 + 1) = 6: half-width 264 / 1 / 6 = 44 about x 142.
+    EXPECT_EQ(b.pixel(142 - 44, 150), kBlack);
+    EXPECT_EQ(b.pixel(142 + 44, 150), kBlack);
+    EXPECT_EQ(b.pixel(142 - 45, 150), kWhite);
+    EXPECT_EQ(b.pixel(142 + 45, 150), kWhite);
+    EXPECT_EQ(b.pixel(142, 179 - 84), kBlack);  // the end at 0.5
+    EXPECT_EQ(b.pixel(142, 179 - 50), kBlack);  // the end at 0.3
+}
+
+}  // namespace
