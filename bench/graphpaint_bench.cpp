@@ -15,7 +15,7 @@
 #include "docmodel/fonts/qdocfonts.h"
 #include "docmodel/objects/qobject.h"
 #include "docmodel/qdocinfo.h"
-#include "foundation/qmemory.h"
+#include "interp/qalloc.h"
 #include "interp/qvar.h"
 #include "platform/qt/zdisplay.h"
 #include "platform/qt/zpane.h"

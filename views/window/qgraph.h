@@ -10,7 +10,10 @@
 // binding to a program module, freezing, the rule that turns changed
 // variables into a redraw, and the pixel extents. The layout of frame,
 // titles, legend, scales and plot (qgraphlayout.cpp) turns the settings into
-// device-pixel rectangles on the display being drawn on.
+// device-pixel rectangles on the display being drawn on; painting
+// (qgraphpaint.cpp, with qgraphtraces.cpp, qgraphaxes.cpp and
+// qgraphtitles.cpp) draws the screen picture into the cached bitmap and
+// printers and recordings directly.
 #pragma once
 
 #include <cstdint>

@@ -168,6 +168,9 @@ void qGraph::paint(int x, int bottom, int width, int height, int, const qDrawTar
             d.setBackColor(oldBack);
         }
         d.release();
+        // The bitmap's display ends with this paint; measuring goes on
+        // on the document's display.
+        drawDisplay = info_->currentDisplay;
         clearRefresh();
     }
     if (onScreen) drawCachedBitmap(bitmapDisplay.get(), target, x, bottom, width, height);

@@ -29,6 +29,24 @@ int pixelOf(long double offset) {
     return static_cast<int>(std::clamp(offset, -kPixelLimit, kPixelLimit));
 }
 
+// A whole offset (one floorOf made) as a pixel: rounding, which is exact
+// here, runs without switching the FPU's rounding mode as truncation does.
+int wholePixelOf(long double offset) {
+    if (isNan(offset)) return 0;
+    return static_cast<int>(std::lrint(std::clamp(offset, -kPixelLimit, kPixelLimit)));
+}
+
+// floor of an extended value. Adding and taking off 1.5 x 2^63 rounds to
+// a whole number in the current (nearest) mode, which is exact below 2^62
+// and, unlike std::floor, leaves the FPU's control word alone: this runs
+// twice for every point of a trace.
+long double floorOf(long double t) {
+    if (!(std::fabs(t) < 0x1p62L)) return std::floor(t);
+    constexpr long double magic = 0x1.8p63L;
+    const long double r = (t + magic) - magic;
+    return r > t ? r - 1 : r;
+}
+
 int sizePixels(double k, double v, double scale) { return static_cast<int>(std::ceil(k * v * scale)); }
 
 // One direction's mapping of values to pixel offsets.
@@ -39,7 +57,28 @@ struct qValueMap {
         if (!logarithmic || isNan(v)) return v;
         return v > 0 ? std::log10(v) : -308.0L;
     }
-    long double offset(long double v) const { return std::floor((g(v) - low) * perUnit); }
+    long double offset(long double v) const { return floorOf((g(v) - low) * perUnit); }
+    // The offset of v and its pixel. On a linear scale doubles give the
+    // same floor unless the product lies within its rounding error of a
+    // whole number; only then (and on a logarithmic scale) the extended
+    // computation runs.
+    void map(double v, long double& offsetOut, int& pixelOut) const {
+        if (!logarithmic) {
+            const double lowD = static_cast<double>(low), perUnitD = static_cast<double>(perUnit);
+            const double t = (v - lowD) * perUnitD;
+            if (std::fabs(t) < 1e15) {
+                const double f = std::floor(t);
+                const double error = (std::fabs(v) + std::fabs(lowD)) * std::fabs(perUnitD) * 1e-15 + 1e-290;
+                if (t - f > error && f + 1 - t > error) {
+                    offsetOut = f;
+                    pixelOut = static_cast<int>(std::clamp(f, -1073741824.0, 1073741824.0));
+                    return;
+                }
+            }
+        }
+        offsetOut = offset(v);
+        pixelOut = wholePixelOf(offsetOut);
+    }
 };
 
 // The values one variable gives a curve: a scalar, a vector, or rows of a
@@ -543,6 +582,9 @@ void qGraph::drawTraces() {
                 auto xOffset = [&](uint32_t j) {
                     return withX ? mx.offset(xs.at(j)) : mx.offset(static_cast<long double>(j + 1));
                 };
+                auto xMapped = [&](uint32_t j, long double& o, int& p) {
+                    mx.map(withX ? xs.at(j) : static_cast<double>(j + 1), o, p);
+                };
                 if (type == 2) {
                     const int hw = barHalfWidth(n, withX ? &xs : nullptr);
                     for (uint32_t j = 0; j < n; ++j) {
@@ -583,9 +625,12 @@ void qGraph::drawTraces() {
                     double e = 0;
                     for (uint32_t j = 0; j < n; ++j) {
                         const double value = ys.at(j);
-                        const long double xo = xOffset(j), yo = my.offset(value);
+                        long double xo, yo;
+                        int xp, yp;
+                        xMapped(j, xo, xp);
+                        my.map(value, yo, yp);
                         const bool inside = xo >= 0 && xo <= W && yo >= 0 && yo <= H;
-                        const int x = dr.left + pixelOf(xo), y = dr.bottom - pixelOf(yo);
+                        const int x = dr.left + xp, y = dr.bottom - yp;
                         if (j == 0) {
                             if (inside) {
                                 if (lineOn) line.start(x, y);
