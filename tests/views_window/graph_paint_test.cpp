@@ -877,3 +877,77 @@ TEST(GraphPaint, TwoBarTracesShareEachSlot) {
 }
 
 }  // namespace
+
+namespace {
+
+qVar* realMatrix(uint32_t rows, uint32_t cols, const std::vector<double>& values) {
+    qVar* v = qVar::allocate();
+    int err = 0;
+    uint32_t dims[2] = {rows, cols};
+    v->initShaped(VK_MATRIX, VT_REAL, 2, dims, &err);
+    for (uint32_t i = 0; i < rows; ++i)
+        for (uint32_t j = 0; j < cols; ++j) v->data->rowTable()[i]->realData()[j] = values[i * cols + j];
+    v->name = qStrDup("m");
+    v->flags = VF_PROGRAM;
+    return v;
+}
+
+// Two ways of giving the same curves draw the same picture.
+TEST(GraphPaint, CurvesOfMatricesAndOfUnequalLengths) {
+    auto picture = [](auto setUp) {
+        PaintDoc d;
+        qGraph g(&d.info, 1);
+        fixture(g);
+        Vars v;
+        std::vector<qVar*> extra;
+        setUp(g, v, extra);
+        for (int i = 0; i < g.traceCount; ++i) {
+            g.traceStyles[i] = g.traceStyles[0];
+            g.traceStyles[i].flags = 3;
+            g.traceStyles[i].lineColor = 0;
+        }
+        d.paintOnScreen(g);
+        zBitmap b = *g.cachedBitmap;
+        delete[] g.traces;
+        g.traces = nullptr;
+        g.traceCount = 0;
+        for (qVar* x : extra) qVar::destroy(x);
+        return b;
+    };
+    const std::vector<double> rows{0.1, 0.5, 0.3, 0.9, 0.8, 0.2, 0.6, 0.4};
+    // A matrix Y with row number 0: one curve per row against one X.
+    const zBitmap matrix = picture([&](qGraph& g, Vars& v, std::vector<qVar*>& extra) {
+        extra.push_back(realMatrix(2, 4, rows));
+        setTraces(g, {{extra.back(), v.add({1, 4, 6, 9}), nullptr}});
+    });
+    const zBitmap twoTraces = picture([&](qGraph& g, Vars& v, std::vector<qVar*>&) {
+        setTraces(g, {{v.add({0.1, 0.5, 0.3, 0.9}), v.add({1, 4, 6, 9}), nullptr},
+                      {v.add({0.8, 0.2, 0.6, 0.4}), v.add({1, 4, 6, 9}), nullptr}});
+    });
+    EXPECT_TRUE(matrix == twoTraces);
+    // Row 2 alone.
+    const zBitmap row2 = picture([&](qGraph& g, Vars& v, std::vector<qVar*>& extra) {
+        extra.push_back(realMatrix(2, 4, rows));
+        setTraces(g, {{extra.back(), v.add({1, 4, 6, 9}), nullptr}});
+        g.traces[0].rows[qGraphTrace::Y] = 2;
+    });
+    const zBitmap secondOnly = picture([&](qGraph& g, Vars& v, std::vector<qVar*>&) {
+        setTraces(g, {{v.add({0.8, 0.2, 0.6, 0.4}), v.add({1, 4, 6, 9}), nullptr}});
+    });
+    EXPECT_TRUE(row2 == secondOnly);
+    EXPECT_FALSE(row2 == matrix);
+    // X longer than Y, and Y longer than X: as many points as the shorter.
+    const zBitmap longX = picture([&](qGraph& g, Vars& v, std::vector<qVar*>&) {
+        setTraces(g, {{v.add({0.1, 0.5, 0.3}), v.add({1, 4, 6, 9, 10}), nullptr}});
+    });
+    const zBitmap longY = picture([&](qGraph& g, Vars& v, std::vector<qVar*>&) {
+        setTraces(g, {{v.add({0.1, 0.5, 0.3, 0.9, 0.7}), v.add({1, 4, 6}), nullptr}});
+    });
+    const zBitmap three = picture([&](qGraph& g, Vars& v, std::vector<qVar*>&) {
+        setTraces(g, {{v.add({0.1, 0.5, 0.3}), v.add({1, 4, 6}), nullptr}});
+    });
+    EXPECT_TRUE(longX == three);
+    EXPECT_TRUE(longY == three);
+}
+
+}  // namespace
