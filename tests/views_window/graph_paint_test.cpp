@@ -951,3 +951,47 @@ TEST(GraphPaint, CurvesOfMatricesAndOfUnequalLengths) {
 }
 
 }  // namespace
+
+namespace {
+
+// Far values stay coordinates (clamped, never wrapped): a line to 1e300
+// and back is cut at the top edge; a value that is not a number draws
+// nothing on a Step or Bar trace.
+TEST(GraphPaint, FarValuesAndValuesThatAreNotNumbers) {
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    {
+        PaintDoc d;
+        qGraph g(&d.info, 1);
+        fixture(g);
+        Vars v;
+        setTraces(g, {{v.add({0.5, 1e300, 0.5}), v.add({1, 5, 9}), nullptr}});
+        g.traceStyles[0].flags = 1;
+        d.paintOnScreen(g);
+        const zBitmap& b = *g.cachedBitmap;
+        // From (1, 0.5) at column 36, row 95, straight up to the top edge.
+        for (int y = 11; y <= 95; ++y) EXPECT_EQ(b.pixel(36, y), kBlack) << y;
+        EXPECT_EQ(b.pixel(142, 60), kWhite);
+        EXPECT_EQ(b.pixel(10 + 237, 60), kBlack);
+    }
+    for (int type = 1; type <= 2; ++type) {
+        PaintDoc d;
+        qGraph g(&d.info, 1);
+        fixture(g);
+        Vars v;
+        setTraces(g, {{v.add({nan, 0.5, nan}), v.add({2.5, 5, 7.5}), nullptr}});
+        g.traceStyles[0].flags = 1;
+        g.traceStyles[0].traceType = uint8_t(type);
+        d.paintOnScreen(g);
+        const zBitmap& b = *g.cachedBitmap;
+        int ink = 0;
+        for (int y = 15; y < 170; ++y)
+            for (int x = 16; x < 268; ++x) ink += inked(b, x, y);
+        // A bar at 5 only; a Step trace of one point draws no line.
+        if (type == 2) EXPECT_GT(ink, 20);
+        else EXPECT_EQ(ink, 0);
+        EXPECT_EQ(b.pixel(10 + 66, 120), kWhite) << type;  // x 2.5
+        EXPECT_EQ(b.pixel(10 + 198, 120), kWhite) << type;  // x 7.5
+    }
+}
+
+}  // namespace
