@@ -987,8 +987,11 @@ TEST(GraphPaint, FarValuesAndValuesThatAreNotNumbers) {
         for (int y = 15; y < 170; ++y)
             for (int x = 16; x < 268; ++x) ink += inked(b, x, y);
         // A bar at 5 only; a Step trace of one point draws no line.
-        if (type == 2) EXPECT_GT(ink, 20);
-        else EXPECT_EQ(ink, 0);
+        if (type == 2) {
+            EXPECT_GT(ink, 20);
+        } else {
+            EXPECT_EQ(ink, 0);
+        }
         EXPECT_EQ(b.pixel(10 + 66, 120), kWhite) << type;  // x 2.5
         EXPECT_EQ(b.pixel(10 + 198, 120), kWhite) << type;  // x 7.5
     }
