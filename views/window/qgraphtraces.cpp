@@ -53,6 +53,9 @@ int sizePixels(double k, double v, double scale) { return static_cast<int>(std::
 struct qValueMap {
     long double low = 0, perUnit = 0;
     bool logarithmic = false;
+    double lowD = 0, perUnitD = 0;  // the two above as doubles, for map
+    qValueMap(long double l, long double p, bool log)
+        : low(l), perUnit(p), logarithmic(log), lowD(static_cast<double>(l)), perUnitD(static_cast<double>(p)) {}
     long double g(long double v) const {
         if (!logarithmic || isNan(v)) return v;
         return v > 0 ? std::log10(v) : -308.0L;
@@ -64,7 +67,6 @@ struct qValueMap {
     // computation runs.
     void map(double v, long double& offsetOut, int& pixelOut) const {
         if (!logarithmic) {
-            const double lowD = static_cast<double>(low), perUnitD = static_cast<double>(perUnit);
             const double t = (v - lowD) * perUnitD;
             if (std::fabs(t) < 1e15) {
                 const double f = std::floor(t);
