@@ -70,6 +70,9 @@ struct qMetafilePict {
 struct qDrawTarget {
     zDisplay* display = nullptr;
     zRect clip;
+    // Set when the pass only refreshes live views whose data changed: an
+    // object that needs no refresh then draws nothing.
+    bool refreshOnly = false;
 };
 
 class qObject {

@@ -110,6 +110,7 @@ public:
     virtual void setClipRegion(const zRegion& r);
     // The clip's bounding rectangle; the whole surface without a clip.
     zRect clipBox() const;
+    bool hasClip() const { return clip_; }
 
     zColor textColor() const { return textColor_; }
     zColor backColor() const { return backColor_; }

@@ -253,9 +253,6 @@ void qGraph::remapColors(const qColorTable& from, qColorTable& document) {
 // document keeps no empty graph.
 int qGraph::editInDialog(zWindow*, qTape&, qTape&, qExModule*, int) { return 0; }
 
-// Painting is not built yet.
-void qGraph::paint(int, int, int, int, int, const qDrawTarget&, int) {}
-
 // Graph undo records are not built yet; no caller makes one.
 void qGraph::loadSettings(const uint8_t*, int, qExModule*) {}
 

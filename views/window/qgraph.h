@@ -10,11 +10,15 @@
 // binding to a program module, freezing, the rule that turns changed
 // variables into a redraw, and the pixel extents. The layout of frame,
 // titles, legend, scales and plot (qgraphlayout.cpp) turns the settings into
-// device-pixel rectangles on the display being drawn on.
+// device-pixel rectangles on the display being drawn on; painting
+// (qgraphpaint.cpp, with qgraphtraces.cpp, qgraphaxes.cpp and
+// qgraphtitles.cpp) draws the screen picture into the cached bitmap and
+// printers and recordings directly.
 #pragma once
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "docmodel/objects/qobject.h"
 #include "views/qgraphrecords.h"
@@ -92,6 +96,41 @@ public:
     long double yAxisLength(long double yMin, long double yMax);
     long double xAxisLength(long double xMin, long double xMax);
 
+    // Painting (qgraphpaint.cpp: the repaint modes and the frame;
+    // qgraphtraces.cpp: the traces; qgraphaxes.cpp: grid, axis lines,
+    // ticks and tick labels; qgraphtitles.cpp: titles and legend). Each
+    // draws on drawDisplay with its current clip.
+    void drawFrame(bool intoBitmap);
+    void drawTraces();
+    void drawXGrid();
+    void drawYGrid();
+    void drawAxes();
+    void drawVerticalAxis(bool right);
+    void drawHorizontalAxis(bool top);
+    void drawTitles();
+    void drawLegend();
+    // The symbol of trace i: selects its fill brush (pushed; the caller
+    // pops it) and sets symbolPen; answers the kind and half-size.
+    void prepareSymbolPen(int i, zColor background, zColor line, int& kind, int& halfSize);
+    // Pushes the brush of trace i's bars (the caller pops it); a hatch
+    // makes the display's background colour the fill colour.
+    void prepareBarBrush(int i, zColor background, zColor line);
+    void drawSymbol(int x, int y, int kind, int halfSize);
+    void drawBar(int x, int y, int halfWidth, bool fill, bool outline);
+    // An error bar from row top to row bottom with caps of half-width c.
+    void drawErrorBar(int x, int top, int bottom, int c);
+    // The visible piece of a segment between pixel offsets of the data
+    // area (0..W, 0..H, y upwards); false when none shows.
+    bool clipSegment(long double x1, long double y1, long double x2, long double y2, bool out1, bool out2,
+                     int piece[4]) const;
+    // Pixel distances of a direction's minor ticks from a major tick, in
+    // the direction of growing values (empty: none).
+    std::vector<int> minorTickOffsets(const qGraphAxes& axes, long double pixelsPerUnit) const;
+    // Moves the eight rectangles of the layout.
+    void moveLayout(int dx, int dy);
+    // Entry n of the document's colour table.
+    zColor documentColor(int n) const;
+
     // qObject operations.
     char kindLetter() override { return 'G'; }
     void kindName(std::string& out) override;
@@ -111,9 +150,9 @@ public:
     void markUsedFontsAndColors() override;
     void remapFonts(const qFontTable& from, qFontTable& document) override;
     void remapColors(const qColorTable& from, qColorTable& document) override;
-    // Not built yet: the dialog, painting, settings records, stored forms
-    // and RTF of a graph belong with its editing and storage. Until then
-    // the graph refuses the dialog, paints nothing, writes no picture, and
+    // Not built yet: the dialog, settings records, stored forms and RTF of
+    // a graph belong with its editing and storage. Until then the graph
+    // refuses the dialog, writes no picture, and
     // reading or writing its stored forms fails (a stored graph is then
     // refused whole, as an unknown kind was, never read out of step).
     int editInDialog(zWindow* parent, qTape& before, qTape& after, qExModule* module, int standalone) override;
@@ -143,6 +182,12 @@ public:
     int16_t frameWidth = 0;   // frame line, pixels
     int16_t shadowWidth = 0;  // pixels
     uint8_t repaintMode = 0;  // 0 full, 1 axes and data, 2 data only
+    zPen symbolPen;           // drawing state of the traces
+    zPen errorPen;
+    zPen linePen;
+    // Solid one-pixel lines on the screen merge the points of a pixel
+    // column; off, every point is drawn (the picture is the same).
+    bool mergeColumns = true;
     int32_t printerWidth = 0, printerHeight = 0, screenWidth = 0, screenHeight = 0;
 
 private:

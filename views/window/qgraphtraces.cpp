@@ -1,0 +1,711 @@
+// Drawing a graph's traces into its data area: lines, staircases and bars
+// of the Y values over the X values (or the element numbers), symbols at
+// the points, error bars, a matrix as one curve per row, and the text "no
+// valid traces" when nothing could be drawn. Values map to pixel offsets
+// floor((g(v) - low) x pixels per unit), g being log10 on a logarithmic
+// scale (-308 decades for values not above 0); offsets stay extended
+// values until they are clamped to +-2^30 and made pixels, so far values
+// never wrap. Solid one-pixel lines on the screen merge the points that
+// fall into one pixel column, which draws the same pixels faster.
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+#include "docmodel/qdocinfo.h"
+#include "interp/qvar.h"
+#include "values/qdata.h"
+#include "views/qgraphlinestyle.h"
+#include "views/window/qdisplaylinesink.h"
+#include "views/window/qgraph.h"
+
+namespace {
+
+constexpr long double kPixelLimit = 1073741824.0L;  // 2^30
+
+bool isNan(long double v) { return v != v; }
+
+int pixelOf(long double offset) {
+    if (isNan(offset)) return 0;
+    return static_cast<int>(std::clamp(offset, -kPixelLimit, kPixelLimit));
+}
+
+// A whole offset (one floorOf made) as a pixel: rounding, which is exact
+// here, runs without switching the FPU's rounding mode as truncation does.
+int wholePixelOf(long double offset) {
+    if (isNan(offset)) return 0;
+    return static_cast<int>(std::lrint(std::clamp(offset, -kPixelLimit, kPixelLimit)));
+}
+
+// floor of an extended value. Adding and taking off 1.5 x 2^63 rounds to
+// a whole number in the current (nearest) mode, which is exact below 2^62
+// and, unlike std::floor, leaves the FPU's control word alone: this runs
+// twice for every point of a trace.
+long double floorOf(long double t) {
+    if (!(std::fabs(t) < 0x1p62L)) return std::floor(t);
+    constexpr long double magic = 0x1.8p63L;
+    const long double r = (t + magic) - magic;
+    return r > t ? r - 1 : r;
+}
+
+int sizePixels(double k, double v, double scale) { return static_cast<int>(std::ceil(k * v * scale)); }
+
+// One direction's mapping of values to pixel offsets.
+struct qValueMap {
+    long double low = 0, perUnit = 0;
+    bool logarithmic = false;
+    double lowD = 0, perUnitD = 0;  // the two above as doubles, for map
+    qValueMap(long double l, long double p, bool log)
+        : low(l), perUnit(p), logarithmic(log), lowD(static_cast<double>(l)), perUnitD(static_cast<double>(p)) {}
+    long double g(long double v) const {
+        if (!logarithmic || isNan(v)) return v;
+        return v > 0 ? std::log10(v) : -308.0L;
+    }
+    long double offset(long double v) const { return floorOf((g(v) - low) * perUnit); }
+    // The offset of v and its pixel. On a linear scale doubles give the
+    // same floor unless the product lies within its rounding error of a
+    // whole number; only then (and on a logarithmic scale) the extended
+    // computation runs.
+    void map(double v, long double& offsetOut, int& pixelOut) const {
+        if (!logarithmic) {
+            const double t = (v - lowD) * perUnitD;
+            if (std::fabs(t) < 1e15) {
+                const double f = std::floor(t);
+                const double error = (std::fabs(v) + std::fabs(lowD)) * std::fabs(perUnitD) * 1e-15 + 1e-290;
+                if (t - f > error && f + 1 - t > error) {
+                    offsetOut = f;
+                    pixelOut = static_cast<int>(std::clamp(f, -1073741824.0, 1073741824.0));
+                    return;
+                }
+            }
+        }
+        offsetOut = offset(v);
+        pixelOut = wholePixelOf(offsetOut);
+    }
+};
+
+// The values one variable gives a curve: a scalar, a vector, or rows of a
+// matrix (all of them with row number 0, else the one chosen).
+struct qSeries {
+    const qVar* var = nullptr;
+    bool present = false;  // usable data of rank 0-2 with a row to show
+    bool scalar = false;
+    double scalarValue = 0;
+    bool perRow = false;  // a matrix shown row by row
+    uint32_t rows = 1, row = 0, length = 0;
+    const double* data = nullptr;
+
+    void select(const qVar* v, int rowNumber) {
+        var = v;
+        if (!qGraphTrace::isUsable(v) || v->rank > 2) return;
+        if (v->rank == 0) {
+            present = scalar = true;
+            scalarValue = v->data->realValue();
+            length = 1;
+            return;
+        }
+        if (v->rank == 1) {
+            data = v->data->realData();
+            length = v->extent(0);
+            present = data != nullptr;
+            return;
+        }
+        const uint32_t count = v->extent(0);
+        if (rowNumber == 0) {
+            perRow = true;
+            rows = count;
+            row = 0;
+        } else if (rowNumber >= 1 && static_cast<uint32_t>(rowNumber) <= count) {
+            row = uint32_t(rowNumber - 1);
+        } else {
+            return;
+        }
+        length = v->extent(1);
+        present = loadRow();
+    }
+    bool loadRow() {
+        qData* r = row < var->extent(0) ? var->data->elementAt(row) : nullptr;
+        data = r ? r->realData() : nullptr;
+        return data != nullptr;
+    }
+    double at(uint32_t i) const { return scalar ? scalarValue : data[i]; }
+};
+
+// The pen of a trace's line: solid lines drawn directly (their points
+// merged by pixel column when that leaves the picture the same), styled
+// ones walked with the dash pattern running on across the vertices.
+class qTraceLine {
+public:
+    qTraceLine(zDisplay& d, int style, int unit, bool merge) : d_(d), sink_(d), style_(style), unit_(unit),
+                                                                merge_(merge) {}
+    ~qTraceLine() { flush(); }
+
+    // Starts the line (and its pattern) at a point.
+    void start(int x, int y) {
+        flush();
+        if (style_ >= 1 && style_ <= 4) walking_ = walker_.start(style_, unit_, x, y);
+        place(x, y);
+    }
+    // Moves the pen, the pattern's phase kept.
+    void moveTo(int x, int y) {
+        flush();
+        if (walking_) {
+            walker_.startX = x;
+            walker_.startY = y;
+        }
+        place(x, y);
+    }
+    void lineTo(int x, int y) {
+        if (walking_) {
+            walker_.lineTo(x, y, sink_);
+        } else if (!merge_) {
+            d_.lineTo(x, y);
+        } else if (column_.count > 0 && column_.x == x) {
+            column_.add(y);
+        } else {
+            flush();
+            column_.begin(x, y);
+        }
+    }
+    // Draws what the merge holds back.
+    void flush() {
+        if (column_.count == 0) return;
+        const int x = column_.x;
+        const bool lowFirst = column_.lowIndex <= column_.highIndex;
+        const int rows[4] = {column_.first, lowFirst ? column_.low : column_.high,
+                             lowFirst ? column_.high : column_.low, column_.last};
+        for (int y : rows) {
+            const zPoint at = d_.currentPosition();
+            if (at.x != x || at.y != y) d_.lineTo(x, y);
+        }
+        column_.count = 0;
+    }
+
+private:
+    void place(int x, int y) { d_.moveTo(x, y); }
+
+    // The points of one pixel column since the line entered it: the first,
+    // the lowest and highest (first reached) and the last. Drawing them in
+    // that order sets the same pixels as drawing every point.
+    struct Column {
+        int x = 0, first = 0, low = 0, high = 0, last = 0;
+        long count = 0, lowIndex = 0, highIndex = 0;
+        void begin(int px, int y) {
+            x = px;
+            first = low = high = last = y;
+            count = 1;
+            lowIndex = highIndex = 0;
+        }
+        void add(int y) {
+            if (y < low) low = y, lowIndex = count;
+            if (y > high) high = y, highIndex = count;
+            last = y;
+            ++count;
+        }
+    };
+
+    zDisplay& d_;
+    qDisplayLineSink sink_;
+    qGraphLineStyle walker_;
+    int style_, unit_;
+    bool merge_;
+    bool walking_ = false;
+    Column column_;
+};
+
+}  // namespace
+
+void qGraph::prepareSymbolPen(int i, zColor background, zColor line, int& kind, int& halfSize) {
+    const qTraceStyle& s = traceStyles[i];
+    const double vs = info_ ? info_->yScale : 0;
+    kind = s.symbol;
+    halfSize = std::max(1, sizePixels(0.9999, s.symbolSize, vs) / 2);
+    zColor outline, fill;
+    if (s.symbolColor == 1) {
+        outline = line;
+        fill = background;
+    } else if (kind <= 3) {
+        outline = documentColor(0);
+        fill = documentColor(s.symbolColor);
+    } else {
+        outline = fill = documentColor(s.symbolColor);
+    }
+    drawDisplay->pushBrush(zBrush{false, fill});
+    symbolPen = zPen{zPenStyle::Solid, std::max(1, sizePixels(0.149985, 1.0, vs)), outline};
+}
+
+void qGraph::prepareBarBrush(int i, zColor background, zColor line) {
+    const qTraceStyle& s = traceStyles[i];
+    const zColor fill = s.fillColor == 1 ? background : documentColor(s.fillColor);
+    if (s.fill >= 1 && s.fill <= 6) {
+        drawDisplay->setBackColor(fill);
+        drawDisplay->pushBrush(zBrush{false, line, s.fill});
+    } else {
+        drawDisplay->pushBrush(zBrush{false, fill});
+    }
+}
+
+void qGraph::drawSymbol(int x, int y, int kind, int s) {
+    const zRect& f = layout.frameRect;
+    if (x < f.left || x > f.right || y < f.top || y > f.bottom) return;
+    zDisplay& d = *drawDisplay;
+    d.setPen(symbolPen);
+    auto line = [&](int x0, int y0, int x1, int y1) {
+        d.moveTo(x0, y0);
+        d.lineTo(x1, y1);
+    };
+    switch (kind) {
+        case 0: d.ellipse({x - s - 1, y - s - 1, x + s + 1, y + s + 1}); break;
+        case 1: d.rectangle({x - s, y - s, x + s + 1, y + s + 1}); break;
+        case 2: d.polygon({{x, y - s - 1}, {x + s + 1, y}, {x, y + s + 1}, {x - s - 1, y}}); break;
+        case 3: {
+            const int t = 3 * s / 4;
+            d.polygon({{x, y - t}, {x + 2 * t, y + t}, {x - 2 * t, y + t}});
+            break;
+        }
+        case 4:
+        case 6:
+            line(x - s, y, x + s + 1, y);
+            line(x, y - s, x, y + s + 1);
+            if (kind == 6) {
+                line(x + 1 - s, y + 1 - s, x + s, y + s);
+                line(x + s - 1, y + 1 - s, x - s, y + s);
+            }
+            break;
+        case 5:
+            line(x - s, y - s, x + s + 1, y + s + 1);
+            line(x + s, y - s, x - s - 1, y + s + 1);
+            break;
+        case 7:
+            if (s > 1) d.rectangle({x - 1, y - 1, x + 2, y + 2});
+            line(x, y, x + 1, y);
+            break;
+        default: break;
+    }
+    d.setPen(linePen);
+}
+
+void qGraph::drawBar(int x, int y, int h, bool fill, bool outline) {
+    zDisplay& d = *drawDisplay;
+    const zRect& dr = layout.dataRect;
+    const zRect& pc = layout.plotClipRect;
+    int left = x - h, right = x + h + (h == 0 ? 1 : 0);
+    const int base = (xAxes.first.flags & 1) ? layout.axisLineRect.bottom : dr.bottom;
+    const bool below = y > base;
+    const int top = below ? base + 1 : y;
+    const int bottom = below ? y + 1 : base;
+    if (left >= dr.right || right <= dr.left || top >= dr.bottom || bottom <= dr.top) return;
+    const bool cutLeft = left < pc.left + 1, cutRight = right > pc.right - 1;
+    if (cutLeft) left = pc.left + 1;
+    if (cutRight) right = pc.right - 1;
+    if (fill) d.fillRect(zRect{left, top, right, bottom});
+    if (!outline) return;
+    // The end at the value, the sides down (or up) to the base.
+    const int end = below ? bottom - 1 : top;
+    const int far = below ? top : bottom;
+    if (!cutLeft) {
+        d.moveTo(left, far);
+        d.lineTo(left, end);
+    }
+    d.moveTo(left, end);
+    d.lineTo(right + 1, end);
+    if (!cutRight) {
+        d.moveTo(right, end);
+        d.lineTo(right, far);
+    }
+}
+
+void qGraph::drawErrorBar(int x, int top, int bottom, int c) {
+    zDisplay& d = *drawDisplay;
+    d.setPen(errorPen);
+    d.moveTo(x, top);
+    d.lineTo(x, bottom);
+    d.moveTo(x - c, bottom);
+    d.lineTo(x + c + 1, bottom);
+    d.moveTo(x - c, top);
+    d.lineTo(x + c + 1, top);
+    d.moveTo(x, (top + bottom) / 2);
+    d.setPen(linePen);
+}
+
+bool qGraph::clipSegment(long double x1, long double y1, long double x2, long double y2, bool out1, bool out2,
+                         int piece[4]) const {
+    const long double W = layout.dataRect.width(), H = layout.dataRect.height();
+    if (isNan(x1) || isNan(y1) || isNan(x2) || isNan(y2)) return false;
+    if (out1 && out2 &&
+        (std::max(x1, x2) < 0 || std::min(x1, x2) > W || std::max(y1, y2) < 0 || std::min(y1, y2) > H))
+        return false;
+    constexpr long double big = 1.797693e308L;
+    if (out1) x1 = std::clamp(x1, -big, big), y1 = std::clamp(y1, -big, big);
+    if (out2) x2 = std::clamp(x2, -big, big), y2 = std::clamp(y2, -big, big);
+    long double ax = x1, ay = y1, bx = x2, by = y2;
+    auto put = [&]() {
+        if (!out1) ax = x1, ay = y1;
+        if (!out2) bx = x2, by = y2;
+        piece[0] = pixelOf(ax);
+        piece[1] = pixelOf(ay);
+        piece[2] = pixelOf(bx);
+        piece[3] = pixelOf(by);
+        return true;
+    };
+    if (x1 == x2) {
+        if (x1 < 0 || x1 > W || std::max(y1, y2) < 0 || std::min(y1, y2) > H) return false;
+        ay = std::clamp(y1, 0.0L, H);
+        by = std::clamp(y2, 0.0L, H);
+        return put();
+    }
+    if (y1 == y2) {
+        if (y1 < 0 || y1 > H || std::max(x1, x2) < 0 || std::min(x1, x2) > W) return false;
+        ax = std::clamp(x1, 0.0L, W);
+        bx = std::clamp(x2, 0.0L, W);
+        return put();
+    }
+    const long double m = (y2 - y1) / (x2 - x1);
+    const long double b = (y1 * x2 - y2 * x1) / (x2 - x1);
+    const long double yW = W * m + b, x0 = -b / m, xH = (H - b) / m;
+    long double ex, ey, fx, fy;  // entry and exit
+    if (m > 0) {
+        if (!(b <= H && yW >= 0)) return false;
+        if (b > 0) ex = 0, ey = b;
+        else ex = x0, ey = 0;
+        if (xH < W) fx = xH, fy = H;
+        else fx = W, fy = yW;
+    } else {
+        if (!(b >= 0 && yW <= H)) return false;
+        if (b < H) ex = 0, ey = b;
+        else ex = xH, ey = H;
+        if (x0 < W) fx = x0, fy = 0;
+        else fx = W, fy = yW;
+    }
+    if (x1 < x2) ax = ex, ay = ey, bx = fx, by = fy;
+    else ax = fx, ay = fy, bx = ex, by = ey;
+    return put();
+}
+
+void qGraph::drawTraces() {
+    if (!info_) return;
+    zDisplay& d = *drawDisplay;
+    const zColor savedBack = d.backColor();
+    const zColor background = documentColor(style.backColor);
+    const zRect& dr = layout.dataRect;
+    const int W = dr.width(), H = dr.height();
+    const double vs = info_->yScale, hs = info_->xScale;
+    const qValueMap mx{xAxes.scale.from, xPixelsPerUnit, (xAxes.scale.flags & qGraphScale::LOGARITHMIC) != 0};
+    const qValueMap my{yAxes.scale.from, yPixelsPerUnit, (yAxes.scale.flags & qGraphScale::LOGARITHMIC) != 0};
+    int barTraces = 0;
+    for (int i = 0; i < traceCount; ++i)
+        if (traceStyles[i].traceType == 2) ++barTraces;
+    const int slot = barTraces == 1 ? 3 : 2 * (barTraces + 1);
+    // The screen draws one pixel per unit of a line; elsewhere (printers,
+    // recordings replayed at any scale) every point is drawn.
+    const bool screenLike = d.kind() == zDisplayKind::Bitmap || d.kind() == zDisplayKind::Window;
+    bool anyValid = false;
+
+    for (int i = 0; i < traceCount; ++i) {
+        const qGraphTrace& t = traces[i];
+        const qTraceStyle& st = traceStyles[i];
+        const int type = st.traceType;
+        const bool lineOn = st.flags & 1;
+        const bool symbolsOn = (st.flags & 2) && type <= 1;
+        const bool fillOn = (st.flags & 4) && type == 2;
+        if (!qGraphTrace::isUsable(t.current[qGraphTrace::Y]) || !(lineOn || symbolsOn || fillOn)) continue;
+        anyValid = true;
+
+        const int lw = std::max(1, sizePixels(0.9999, st.lineWidth, vs));
+        const int unit = st.lineWidth < 0.25f ? std::max(1, sizePixels(0.249975, 1.0, vs)) : lw;
+        const zColor lineColour = documentColor(st.lineColor);
+        linePen = zPen{zPenStyle::Solid, lw, lineColour};
+        d.setPen(linePen);
+        const std::size_t brushes = d.brushDepth();
+        int symbolKind = 0, symbolHalf = 1;
+        if (symbolsOn) prepareSymbolPen(i, background, lineColour, symbolKind, symbolHalf);
+        if (fillOn) prepareBarBrush(i, background, lineColour);
+
+        qSeries ys, xs, es;
+        ys.select(t.current[qGraphTrace::Y], t.rows[qGraphTrace::Y]);
+        xs.select(t.current[qGraphTrace::X], t.rows[qGraphTrace::X]);
+        es.select(t.current[qGraphTrace::ERR], t.rows[qGraphTrace::ERR]);
+        const bool errorsOn = es.present;
+        if (errorsOn) {
+            const double mm = symbolsOn ? st.symbolSize / 2.0 : st.lineWidth;
+            const int base = symbolsOn ? symbolHalf : lw;
+            int w = mm > 1.0 ? base / 4 : mm > 0.25 ? sizePixels(0.249975, 1.0, hs) : base;
+            w = std::max(1, w);
+            errorPen = zPen{zPenStyle::Solid, w, lineColour};
+        }
+        const int cap = 2 * errorPen.width;
+        const bool merge = mergeColumns && screenLike && lineOn && st.lineStyle == 0 && !symbolsOn && !errorsOn &&
+                           lw == 1 && type == 0;
+        const int lineStyle = lineOn ? st.lineStyle : 0;
+
+        auto errorBar = [&](int x, int y, double value, double e) {
+            if (my.logarithmic) {
+                const int top = dr.bottom - pixelOf(my.offset(value + e / 2));
+                const int bottom = dr.bottom - pixelOf(my.offset(value - e / 2));
+                drawErrorBar(x, top, bottom, cap);
+            } else {
+                const int h = pixelOf(std::floor(0.5L * yPixelsPerUnit * e));
+                drawErrorBar(x, y - h, y + h, cap);
+            }
+            d.moveTo(x, y);
+        };
+        auto errorAt = [&](uint32_t j, double& e) {
+            if (!errorsOn) return false;
+            if (es.scalar) {
+                e = es.scalarValue;
+                return true;
+            }
+            if (!es.data || j >= es.length) return false;
+            e = es.data[j];
+            return true;
+        };
+        auto symbol = [&](int x, int y) {
+            if (symbolsOn) drawSymbol(x, y, symbolKind, symbolHalf);
+        };
+        auto clampX = [&](long double o) {
+            return o < 0 ? dr.left - 1 : o > W ? dr.right + 1 : dr.left + pixelOf(o);
+        };
+        auto clampY = [&](long double o) {
+            return o < 0 ? dr.bottom + 1 : o > H ? dr.top - 1 : dr.bottom - pixelOf(o);
+        };
+        auto barHalfWidth = [&](uint32_t n, const qSeries* xv) {
+            long a = 0;
+            for (uint32_t j = 0; j < n; ++j) {
+                const long double g = xv ? mx.g(xv->at(j)) : static_cast<long double>(j + 1);
+                if (g >= xAxes.scale.from && g <= xAxes.scale.to) ++a;
+            }
+            a = std::max(a, 1L);
+            return static_cast<int>((W / a) / slot);
+        };
+
+        if (ys.scalar) {
+            // One constant value.
+            const long double yo = my.offset(ys.scalarValue);
+            if (yo >= 0 && yo <= H) {
+                const int y = dr.bottom - pixelOf(yo);
+                double e = 0;
+                if (!xs.present) {
+                    if (type == 2) {
+                        drawBar((dr.left + dr.right) / 2, y, W / slot, fillOn, lineOn);
+                    } else {
+                        qTraceLine line(d, lineStyle, unit, false);
+                        if (lineOn) {
+                            line.start(dr.left, y);
+                            line.lineTo(dr.right, y);
+                            line.flush();
+                        }
+                        if (errorAt(0, e)) errorBar((dr.left + dr.right) / 2, y, ys.scalarValue, e);
+                        symbol(dr.left, y);
+                        symbol(dr.right, y);
+                    }
+                } else if (xs.scalar) {
+                    const long double xo = mx.offset(xs.scalarValue);
+                    if (xo >= 0 && xo <= W) {
+                        const int x = dr.left + pixelOf(xo);
+                        if (type == 2) {
+                            drawBar(x, y, W / slot, fillOn, lineOn);
+                        } else {
+                            if (errorAt(0, e)) errorBar(x, y, ys.scalarValue, e);
+                            if (symbolsOn) {
+                                symbol(x, y);
+                            } else {
+                                for (zPoint p : {zPoint{x, y + 2}, zPoint{x, y - 2}, zPoint{x + 2, y}, zPoint{x - 2, y}}) {
+                                    d.moveTo(x, y);
+                                    d.lineTo(p.x, p.y);
+                                }
+                            }
+                        }
+                    }
+                } else {
+                    const uint32_t n = xs.length;
+                    auto xAt = [&](uint32_t j) { return dr.left + pixelOf(std::clamp(mx.offset(xs.at(j)), 0.0L, (long double)W)); };
+                    if (type == 2) {
+                        const int hw = barHalfWidth(n, &xs);
+                        for (uint32_t j = 0; j < n; ++j) drawBar(xAt(j), y, hw, fillOn, lineOn);
+                    } else if (n > 0) {
+                        qTraceLine line(d, lineStyle, unit, false);
+                        int px = xAt(0);
+                        if (errorAt(0, e)) errorBar(px, y, ys.scalarValue, e);
+                        if (lineOn) line.start(px, y);
+                        d.moveTo(px, y);
+                        for (uint32_t j = 1; j < n; ++j) {
+                            const int x = xAt(j);
+                            if (lineOn) line.lineTo(x, y);
+                            if (errorAt(j, e)) errorBar(x, y, ys.scalarValue, e);
+                            symbol(px, y);
+                            d.moveTo(x, y);
+                            if (lineOn) line.moveTo(x, y);
+                            px = x;
+                        }
+                        symbol(px, y);
+                    }
+                }
+            }
+        } else if (ys.present) {
+            const uint32_t curves = ys.perRow ? ys.rows : 1;
+            for (uint32_t r = 0; r < curves; ++r) {
+                if (r > 0) {
+                    ys.row = r;
+                    if (!ys.loadRow()) break;
+                    for (qSeries* s : {&xs, &es})
+                        if (s->present && s->perRow && r < s->rows) {
+                            s->row = r;
+                            if (!s->loadRow()) s->present = false;
+                        }
+                }
+                if (xs.present && xs.scalar) {
+                    const long double xo = mx.offset(xs.scalarValue);
+                    if (!(xo >= 0 && xo <= W)) break;
+                    const int x = dr.left + pixelOf(xo);
+                    const uint32_t n = ys.length;
+                    auto yAt = [&](uint32_t j) {
+                        return dr.bottom - pixelOf(std::clamp(my.offset(ys.at(j)), 0.0L, (long double)H));
+                    };
+                    if (type == 2) {
+                        for (uint32_t j = 0; j < n; ++j) drawBar(x, yAt(j), W / slot, fillOn, lineOn);
+                    } else if (n > 0) {
+                        qTraceLine line(d, lineStyle, unit, false);
+                        int py = yAt(0);
+                        if (lineOn) line.start(x, py);
+                        d.moveTo(x, py);
+                        for (uint32_t j = 1; j < n; ++j) {
+                            const int y = yAt(j);
+                            if (lineOn) line.lineTo(x, y);
+                            symbol(x, py);
+                            d.moveTo(x, y);
+                            if (lineOn) line.moveTo(x, y);
+                            py = y;
+                        }
+                        symbol(x, py);
+                    }
+                    continue;
+                }
+                const bool withX = xs.present;
+                const uint32_t n = withX ? std::min(ys.length, xs.length) : ys.length;
+                auto xOffset = [&](uint32_t j) {
+                    return withX ? mx.offset(xs.at(j)) : mx.offset(static_cast<long double>(j + 1));
+                };
+                auto xMapped = [&](uint32_t j, long double& o, int& p) {
+                    mx.map(withX ? xs.at(j) : static_cast<double>(j + 1), o, p);
+                };
+                if (type == 2) {
+                    const int hw = barHalfWidth(n, withX ? &xs : nullptr);
+                    for (uint32_t j = 0; j < n; ++j) {
+                        const long double xo = xOffset(j), yo = my.offset(ys.at(j));
+                        if (!(xo >= 0 && xo <= W) || isNan(yo)) continue;
+                        drawBar(dr.left + pixelOf(xo), clampY(yo), hw, fillOn, lineOn);
+                    }
+                } else if (type == 1) {
+                    qTraceLine line(d, lineStyle, unit, false);
+                    bool started = false;
+                    int px = 0, py = 0;
+                    for (uint32_t j = 0; j < n; ++j) {
+                        const long double xo = xOffset(j), yo = my.offset(ys.at(j));
+                        if (isNan(xo) || isNan(yo)) continue;
+                        const int x = clampX(xo), y = clampY(yo);
+                        if (!started) {
+                            if (lineOn) line.start(x, y);
+                            d.moveTo(x, y);
+                            started = true;
+                        } else {
+                            if (lineOn) {
+                                line.lineTo(x, py);
+                                line.lineTo(x, y);
+                            }
+                            symbol(px, py);
+                            d.moveTo(x, y);
+                            if (lineOn) line.moveTo(x, y);
+                        }
+                        px = x;
+                        py = y;
+                    }
+                    if (started && px >= dr.left && px <= dr.right && py >= dr.top && py <= dr.bottom) symbol(px, py);
+                } else {
+                    qTraceLine line(d, lineStyle, unit, merge);
+                    bool lineStarted = false, prevInside = false;
+                    long double pxo = 0, pyo = 0;
+                    int ppx = 0, ppy = 0;
+                    double e = 0;
+                    for (uint32_t j = 0; j < n; ++j) {
+                        const double value = ys.at(j);
+                        long double xo, yo;
+                        int xp, yp;
+                        xMapped(j, xo, xp);
+                        my.map(value, yo, yp);
+                        const bool inside = xo >= 0 && xo <= W && yo >= 0 && yo <= H;
+                        const int x = dr.left + xp, y = dr.bottom - yp;
+                        if (j == 0) {
+                            if (inside) {
+                                if (lineOn) line.start(x, y);
+                                lineStarted = true;
+                                if (errorAt(j, e)) errorBar(x, y, value, e);
+                                d.moveTo(x, y);
+                            }
+                        } else {
+                            if (prevInside && inside) {
+                                if (lineOn) line.lineTo(x, y);
+                            } else if (lineOn) {
+                                int piece[4];
+                                if (!clipSegment(pxo, pyo, xo, yo, !prevInside, !inside, piece)) {
+                                    // Nothing showed since the last point
+                                    // (not a number): the line goes on here.
+                                    if (inside) {
+                                        if (!lineStarted) line.start(x, y);
+                                        else line.moveTo(x, y);
+                                        lineStarted = true;
+                                    }
+                                } else {
+                                    if (!prevInside) {
+                                        const int sx = dr.left + piece[0], sy = dr.bottom - piece[1];
+                                        if (!lineStarted) line.start(sx, sy);
+                                        else line.moveTo(sx, sy);
+                                        lineStarted = true;
+                                    }
+                                    line.lineTo(dr.left + piece[2], dr.bottom - piece[3]);
+                                }
+                            }
+                            if (inside && errorAt(j, e)) errorBar(x, y, value, e);
+                            if (prevInside && symbolsOn) {
+                                symbol(ppx, ppy);
+                                d.moveTo(x, y);
+                                if (lineOn) line.moveTo(x, y);
+                            }
+                        }
+                        prevInside = inside;
+                        pxo = xo;
+                        pyo = yo;
+                        ppx = x;
+                        ppy = y;
+                    }
+                    line.flush();
+                    if (n > 0 && prevInside) symbol(ppx, ppy);
+                }
+            }
+        }
+
+        while (d.brushDepth() > brushes) d.popBrush();
+        d.setBackColor(background);
+    }
+
+    if (!anyValid) {
+        std::string text = "no valid traces";
+        if (traceCount > 0) {
+            text += " (" + traces[0].names[qGraphTrace::Y];
+            for (int i = 1; i < traceCount && i < 3; ++i) text += ", " + traces[i].names[qGraphTrace::Y];
+            if (traceCount > 3) text += " ...";
+            text += ")";
+        }
+        const int pixels = (8 * d.logPixelsY() + 36) / 72;
+        zFont helv("Helv", -pixels, zFW_NORMAL);
+        const zFont* old = d.selectFont(&helv);
+        const zColor oldText = d.textColor();
+        const zBackMode oldMode = d.backMode();
+        d.setTextColor(documentColor(0));
+        d.setBackMode(zBackMode::Transparent);
+        const zRect& pc = layout.plotClipRect;
+        d.textOut(pc.left + 8, (pc.top + pc.bottom) / 2 - 10, text);
+        d.setBackMode(oldMode);
+        d.setTextColor(oldText);
+        d.selectFont(old);
+    }
+    d.setBackColor(savedBack);
+}
