@@ -7,6 +7,7 @@
 #include <QAbstractItemView>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QListWidget>
 
 #include "platform/qt/zqt_p.h"
 
@@ -140,4 +141,43 @@ void zComboBoxFull::load() {
 }
 void zComboBoxFull::store() {
     if (bound_) *bound_ = editText();
+}
+
+namespace {
+QListWidget* listOf(const zWindow* w) { return qobject_cast<QListWidget*>(w->widget()); }
+}  // namespace
+
+zListBox::zListBox(zFormDialog* dialog, int id, int* bound) : zControl(dialog, id), bound_(bound) {}
+
+void zListBox::addStrings(const std::vector<std::string>& texts) {
+    QListWidget* l = listOf(this);
+    if (!l) return;
+    l->setUpdatesEnabled(false);
+    for (const std::string& t : texts) l->addItem(zDisplayText(t));
+    l->setUpdatesEnabled(true);
+    l->update();
+}
+int zListBox::count() const {
+    QListWidget* l = listOf(this);
+    return l ? l->count() : 0;
+}
+std::string zListBox::itemText(int index) const {
+    QListWidget* l = listOf(this);
+    if (!l || index < 0 || index >= l->count()) return {};
+    return l->item(index)->text().toStdString();
+}
+int zListBox::selection() const {
+    QListWidget* l = listOf(this);
+    return l ? l->currentRow() : -1;
+}
+void zListBox::setSelection(int index) {
+    QListWidget* l = listOf(this);
+    if (!l) return;
+    l->setCurrentRow(index >= 0 && index < l->count() ? index : -1);
+}
+void zListBox::load() {
+    if (bound_) setSelection(*bound_);
+}
+void zListBox::store() {
+    if (bound_) *bound_ = selection();
 }

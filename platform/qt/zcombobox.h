@@ -1,5 +1,6 @@
 // Combo boxes of the toolkit: the drop-down list (zComboBoxStatic) and the
-// editable drop-down box (zComboBoxFull), on a dialog's control or made on
+// editable drop-down box (zComboBoxFull), and the plain list box of a dialog
+// (zListBox), on a dialog's control or made on
 // any window. Notifications reach handlers: a selection the user made
 // (never one made by a call), the list closing, and for the editable box
 // each edit of its text before it is shown.
@@ -7,6 +8,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "platform/qt/zformdialog.h"
 #include "platform/qt/zstringlist.h"
@@ -92,4 +94,24 @@ public:
 private:
     std::string* bound_;
     std::function<void()> editUpdate_;
+};
+
+// A dialog's list box: texts in the order added, one selected; `bound`
+// receives the selection on store and is selected on load (null: not
+// bound).
+class zListBox : public zControl, public zStringList {
+public:
+    zListBox(zFormDialog* dialog, int id, int* bound = nullptr);
+    // Adds texts without repainting each (the list is repainted once).
+    void addStrings(const std::vector<std::string>& texts);
+    int count() const override;
+    std::string itemText(int index) const override;
+    // -1: no selection.
+    int selection() const;
+    void setSelection(int index);
+    void load() override;
+    void store() override;
+
+private:
+    int* bound_ = nullptr;
 };

@@ -14,6 +14,7 @@
 #include <QFrame>
 #include <QGridLayout>
 #include <QGroupBox>
+#include <QListWidget>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
@@ -120,6 +121,12 @@ zFormDialog::zFormDialog(zWindow* owner, const zDlgResource& resource, int optio
                     c->setInsertPolicy(QComboBox::NoInsert);
                 }
                 w = c;
+                break;
+            }
+            case zCtlKind::ListBox: {
+                auto* l = new QListWidget(parentWidget);
+                l->setSelectionMode(QAbstractItemView::SingleSelection);
+                w = l;
                 break;
             }
             case zCtlKind::GroupBox: {

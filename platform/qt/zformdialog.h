@@ -28,6 +28,7 @@ enum class zCtlKind {
     ComboDropList,  // drop-down list
     GroupBox,
     Frame,          // an empty framed place (a pane goes there)
+    ListBox,        // a list of texts, one selected
 };
 
 // One control of a dialog resource. `group` is the id of the group box the
