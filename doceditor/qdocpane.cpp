@@ -3,6 +3,7 @@
 #include "doceditor/qdocpane.h"
 
 #include "compiler/qsemantics.h"
+#include "doceditor/editor/qdocoptions.h"
 #include "docmodel/objects/qobjectlist.h"
 #include "program/panes/qprogcommands.h"
 #include "program/panes/qprogram.h"
@@ -27,7 +28,11 @@ qDocPane::qDocPane(zWindow* parent, const std::string& paneTitle)
     showActualSize();
 }
 
-qDocPane::~qDocPane() { setIdleTask(0); }
+qDocPane::~qDocPane() {
+    setIdleTask(0);
+    // A spelling check of this pane does not outlive it.
+    if (spellingActive && docSpellerOpen() && docEditorEnv().speller.close) docEditorEnv().speller.close();
+}
 
 void qDocPane::hurry() {
     if (qDocEditor::isBusy()) flushPending = 1;

@@ -300,6 +300,15 @@ TEST(DocPaneCommands, KeysReachTheirCommands) {
     f.runIdle();
     EXPECT_EQ(f.para(0), subscripted);
     EXPECT_EQ(f.report->onCommand(qCM_DELETE_LINE, 1), 0);
+    // Ctrl+T and Ctrl+Shift+H open the document bar's style and size lists.
+    f.type(Qt::Key_T, Qt::ControlModifier);
+    EXPECT_TRUE(f.bar().styleBox()->isDroppedDown());
+    f.bar().styleBox()->showDropDown(false);
+    f.focusReport();
+    f.type(Qt::Key_H, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_TRUE(f.bar().sizeBox()->isDroppedDown());
+    f.bar().sizeBox()->showDropDown(false);
+    f.focusReport();
     // Ctrl+Z: the subscript goes.
     f.type(Qt::Key_Z, Qt::ControlModifier);
     EXPECT_EQ(f.para(0), "alpha beta");
@@ -312,6 +321,23 @@ TEST(DocPaneCommands, KeysReachTheirCommands) {
     f.report->spellingActive = 0;
     f.type(Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
     EXPECT_EQ(f.para(0), subscripted);
+}
+
+// A pane destroyed during its spelling check leaves the speller closed.
+TEST(DocPaneCommands, DestroyedPaneClosesItsSpeller) {
+    int closed = 0;
+    {
+        DocFrame f;
+        ASSERT_NE(f.report, nullptr);
+        docEditorEnv().speller.isOpen = [] { return true; };
+        docEditorEnv().speller.close = [&] { ++closed; };
+        f.report->spellingActive = 1;
+        f.p->draft->setEditable(true);  // the Draft checks nothing
+        f.frame->destroyProgram(f.p);
+        settle(20);
+        EXPECT_TRUE(f.frame->programWindows().empty());
+    }
+    EXPECT_EQ(closed, 1);
 }
 
 // A click on Bold puts the arrow up before bold applies; a selection of
