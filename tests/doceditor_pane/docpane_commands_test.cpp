@@ -168,7 +168,9 @@ void whenModal(std::function<void(QWidget*)> f) {
             QTest::qWait(5);
             w = QApplication::activeModalWidget();
         }
-        if (w) QTest::qWaitForWindowActive(w);
+        if (w) {
+            EXPECT_TRUE(QTest::qWaitForWindowActive(w));
+        }
         f(w);
     });
 }
@@ -647,8 +649,8 @@ TEST(DocPaneDate, InsertDateAsFieldAndAsText) {
     answer(2, qDateDlg::kAsField);
     EXPECT_EQ(f.report->onCommand(qCM_INSERT_DATE, 0), 1);
     f.runIdle();
-    EXPECT_EQ(listed.size(), 6u);
-    if (listed.size() == 6) EXPECT_EQ(listed[2], "9-Nov-26");
+    ASSERT_EQ(listed.size(), 6u);
+    EXPECT_EQ(listed[2], "9-Nov-26");
     EXPECT_EQ(hexOf(f.para(0)), hexOf(std::string("a\x1B\x23\x00", 4) + "b"));
     answer(2, qDateDlg::kAsText);
     f.report->onCommand(qCM_INSERT_DATE, 0);
