@@ -3,6 +3,7 @@
 #include "doceditor/qdocpane.h"
 
 #include "compiler/qsemantics.h"
+#include "doceditor/editor/qdocoptions.h"
 #include "docmodel/objects/qobjectlist.h"
 #include "program/panes/qprogcommands.h"
 #include "program/panes/qprogram.h"
@@ -27,16 +28,14 @@ qDocPane::qDocPane(zWindow* parent, const std::string& paneTitle)
     showActualSize();
 }
 
-qDocPane::~qDocPane() = default;
+qDocPane::~qDocPane() {
+    setIdleTask(0);
+    // A spelling check of this pane does not outlive it.
+    if (spellingActive && docSpellerOpen() && docEditorEnv().speller.close) docEditorEnv().speller.close();
+}
 
 void qDocPane::hurry() {
     if (qDocEditor::isBusy()) flushPending = 1;
-}
-
-void qDocPane::setEditable(bool on) {
-    editable = on ? 1 : 0;
-    // Work left while it was not editable continues now.
-    if (on && (layoutPending || relayoutRequested || !opQueue.isEmpty())) setIdleActive(1);
 }
 
 void qDocPane::makeDraft() { qDocEditor::makeDraft(); }
@@ -49,12 +48,6 @@ void qDocPane::bindObjects() {
 void qDocPane::refreshObjectSizes() {
     qDocEditor::refreshObjectSizes();
     dataExtentChanged = false;
-}
-
-int qDocPane::onFocus(bool gained) {
-    const int r = qDocEditor::onFocus(gained);
-    if (gained && program) program->setActivePane(this);
-    return r;
 }
 
 void installDocumentEditorPanes() {
@@ -75,27 +68,4 @@ void uninstallDocumentEditorPanes() {
 void qDocPane::refreshFontIndexes() {
     docInfo.refreshFontIndexes();
     invalidate();
-}
-
-int qDocPane::onCommand(int id, int code) {
-    switch (id) {
-    case qCM_CUT: cut(); return 1;
-    case qCM_COPY: copy(); return 1;
-    case qCM_PASTE: paste(-1); return 1;
-    case qCM_PASTE_SPECIAL: pasteSpecial(); return 1;
-    case qCM_SELECT_ALL: selectAll(); return 1;
-    case qCM_FIND:
-    case qCM_FIND_AGAIN:
-    case qCM_REPLACE:
-    case qCM_REPLACE_AGAIN: findCommand(id); return 1;
-    case 8308: goToPageCommand(); return 1;  // Go to Page
-    default: return qDocEditor::onCommand(id, code);
-    }
-}
-
-void qDocPane::fieldCommand(int commandId) {
-    // Figure, Table and Reference caption (8614-8616).
-    if (commandId == 8614) insertFigureCaption();
-    else if (commandId == 8615) insertTableCaption();
-    else if (commandId == 8616) insertReferenceCaption();
 }

@@ -28,6 +28,8 @@ public:
     void hurry() override;
     void beginProgramOutput() override { qDocEditor::beginProgramOutput(); }
     void endProgramOutput() override { qDocEditor::endProgramOutput(); }
+    // Editing on or off: the editor's cursor, caret and ruler follow; in
+    // the pane that has the focus the bars follow at once.
     void setEditable(bool on) override;
     void clearSelection() override { qDocEditor::clearSelection(); }
     void makeDraft() override;
@@ -38,12 +40,78 @@ public:
     void refreshObjectSizes() override;
     void markChangedObjects(bool repaintNow) override { qDocEditor::markChangedObjects(repaintNow ? 1 : 0); }
 
+    // ---- focus, bars and menus (qdocpane_bars.cpp) ----
+    // Gaining the focus makes this the window's active pane and hands the
+    // shared bars to it; what the user chose in the document bar's boxes
+    // meanwhile reaches the document.
     int onFocus(bool gained) override;
-    // The Edit commands of the clipboard and Select All, as the program
-    // window passes them on; 0 for the commands the pane does not take yet.
+    // The document's menu entries (updateMenuStates); answers 0.
+    int refreshCommandStates() override;
+    // The menu rules: each entry enabled, grayed or checked from the
+    // editable mode, the selection, the clipboard, the undo state, the
+    // speller and the equation service, in an order where a later rule
+    // overrides a range rule before it.
+    void updateMenuStates();
+    // The program bar's editing buttons and the document bar from the
+    // editor's state, then the status bar's "Modified" and the caption.
+    void syncBars();
+    // The bars by the editable mode: enabled and synced, or grayed.
+    void enableBars();
+    // enableBars, then Save, Find and Find Again enabled; the caret's
+    // formatting shown when this pane was not yet the active one.
+    void refreshBars();
+    // The style, font and size chosen in the document bar's boxes since
+    // they were last read, applied to the document.
+    void applyDocBarChoices();
+    void onUndoStateChanged() override;
+    void onSelectionChanged() override;
+    void onPasteStateChanged() override;
+    // The caret and the selection anchor differ, or an object is selected.
+    bool hasSelection();
+    // The document bar the pane works with: its window's, else the
+    // application's.
+    qDocBar* formatBar() const override;
+    // Whether the pane has the keyboard focus.
+    bool hasFocus() const { return paneHasFocus() != 0; }
+
+    // ---- commands (qdocpane_commands.cpp) ----
+    // The command dispatcher of menus, accelerators (code 1) and bar
+    // buttons (code with zCODE_CONTROL): 1 when the pane handled the
+    // command (refusals included), else the document bar's answer.
     int onCommand(int id, int code) override;
-    // The caption items of the Field popup.
+    // The choice of the Field or Viewer popup, through the dispatcher.
     void fieldCommand(int commandId) override;
+    // Free memory as the window's probe sees it (the system's without a
+    // window).
+    uint64_t availableMemory() const;
+
+    // ---- find, replace and go to page (qdocpane_find.cpp) ----
+    // Find, Find Again, Replace and Replace Again (8301-8304).
+    void findCommand(int id);
+    // Go to Page (8308).
+    void goToPageCommand();
+
+    // ---- printing and the pane's idle task (qdocpane_print.cpp) ----
+    // Print: a beep while the editor is busy; the document's Print dialog;
+    // the job at once, or from the idle task once layout is done.
+    void print(const std::string& title) override;
+    // The job with the dialog's range, under "Document: " + printTitle.
+    void printNow();
+    // Registers (1) or removes (0) the pane's idle task; twice does
+    // nothing.
+    void setIdleTask(int on);
+    // One step of the idle task; answers 0.
+    int onIdle();
+
+    // The title of the last print job's document.
+    std::string printTitle;
+    // A confirmed print waits until the editor is no longer busy.
+    int32_t printPending = 0;
+    // The pane's idle task is registered.
+    int32_t inIdleList = 0;
+    // A spelling check started from this pane is running (the speller
+    // then holds Undo and Redo while its dialog waits).
+    int32_t spellingActive = 0;
 
     // ---- what the main frame passes on through the program window ----
     void applyColorOptions() override { qDocEditor::applyColorOptions(); }
@@ -51,12 +119,7 @@ public:
     void applyOptions() override { qDocEditor::applyOptions(); }
     void updatePrinterPage() override { qDocEditor::updatePrinterPage(); }
 
-    // ---- find, replace and go to page (qdocpane_find.cpp) ----
-    // Find, Find Again, Replace and Replace Again (8301-8304): the shared
-    // find and replace settings, their dialogs and the editor's search.
-    void findCommand(int id);
-    // Go to Page (8308): the page typed into the dialog.
-    void goToPageCommand();
+    // ---- the find and replace steps behind findCommand (qdocpane_find.cpp) ----
     void find();
     void findAgain();
     void replace();
@@ -83,6 +146,17 @@ public:
         int32_t registered = 0;
         ~ReplaceTask();
     } replaceTask;
+private:
+    // Toggles a document-bar attribute from its current value (-1 mixed
+    // and 0 become 1, anything else 0).
+    void toggleFromBar(int barEntry, void (qDocBar::*show)(int), void (qDocEditor::*apply)(int));
+    void chooseAlignmentFromBar(int alignment);
+    void chooseTabKindFromBar(int kind);
+    // Table B's commands after the memory guard.
+    void runGuardedCommand(int id);
+    // The document bar's font and style lists, filled once the document
+    // model's lists exist.
+    void fillBarLists(qDocBar* bar);
 };
 
 // Program windows built from now on get document editors as their Report

@@ -35,6 +35,7 @@ enum : int {
     qVK_OEM_COMMA = 188,   // the key with ',' and '<'
     qVK_OEM_PERIOD = 190,  // the key with '.' and '>'
     qVK_OEM_4 = 219,       // the key with '[' and '{'
+    qVK_OEM_6 = 221,       // the key with ']' and '}'
 };
 
 // Modifier state with a key-down.

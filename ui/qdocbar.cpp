@@ -151,6 +151,10 @@ void qDocBar::reloadFontList() {
     if (fontBox_) fill(fontBox_.get(), fonts_);
 }
 
+void qDocBar::reloadStyleList() {
+    if (styleBox_) fill(styleBox_.get(), styles_);
+}
+
 void qDocBar::enableControls(bool on) {
     for (zWindow* w : {static_cast<zWindow*>(styleBox_.get()), static_cast<zWindow*>(fontBox_.get()),
                        static_cast<zWindow*>(sizeBox_.get()), static_cast<zWindow*>(up_.get()),
@@ -256,6 +260,7 @@ void qDocBar::setTabKind(int kind) {
 
 void qDocBar::setSpecialCharsShown(bool on) { setButtonChecked(13, on); }
 void qDocBar::setWholePage(bool on) { setButtonChecked(14, on); }
+void qDocBar::restoreWholePage(bool on) { restoreButtonChecked(14, on); }
 
 int qDocBar::changed(qComboBoxBar* box, int32_t& stored) {
     if (!box || box->selection() == stored) return 0;

@@ -61,6 +61,7 @@ public:
     int onCommand(int id, int code) override;
 
     void reloadFontList();
+    void reloadStyleList();
     void setStyleIndex(int index);
     void setFontIndex(int index);
     void setFontSize(int points);
@@ -74,6 +75,9 @@ public:
     void setTabKind(int kind);
     void setSpecialCharsShown(bool on);
     void setWholePage(bool on);
+    // The Whole page button back to the document's state after a refused
+    // click.
+    void restoreWholePage(bool on);
     int styleChanged();
     int fontChanged();
     int sizeChanged();

@@ -151,6 +151,15 @@ void qToolBar::setButtonChecked(int item, bool on) {
     }
 }
 
+void qToolBar::restoreButtonChecked(int item, bool on) {
+    if (!valid(item)) return;
+    qToolBarItem& it = rec(item);
+    leaveMixed(it);
+    if (on) it.state = (it.state | qTBS_PRESSED) & ~qTBS_MIXED;
+    else it.state &= ~(qTBS_PRESSED | qTBS_MIXED);
+    if (it.button && it.button->isChecked() != on) it.button->setChecked(on);
+}
+
 void qToolBar::setButtonMixed(int item) {
     if (!valid(item)) return;
     qToolBarItem& it = rec(item);

@@ -77,6 +77,9 @@ public:
     // States; item is 0-based. Out-of-range items are ignored.
     void enableButton(int item, bool on);
     void setButtonChecked(int item, bool on);
+    // The button shown pressed or not whatever its record says (a click
+    // that was refused springs back).
+    void restoreButtonChecked(int item, bool on);
     void setButtonMixed(int item);
     void setButtonState(int item, int value);  // negative: mixed
     void toggleButton(int item);

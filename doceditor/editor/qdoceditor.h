@@ -49,6 +49,7 @@ class qFileStream;
 class zBitmap;
 class zCaret;
 class zDisplay;
+class qDocBar;
 class qDocRuler;
 class qParam;
 class qTape;
@@ -872,8 +873,18 @@ public:
     // keyboard); the chosen command goes to fieldCommand.
     void showFieldPopup(const zPoint* at);
     // A command of the Field popup (CMD_FIELD_FIGURE 8610 .. CMD_FIELD_PAGE
-    // 8617); the document pane runs it.
+    // 8617) or of the Viewer popup (8601-8604); the document pane runs it.
     virtual void fieldCommand(int /*commandId*/) {}
+    // The Viewer popup (Variable, Table, Graph, Image) at the top-right
+    // corner of the client area, only while editable; the choice goes to
+    // fieldCommand.
+    void showViewerMenu();
+    // Insert Date: the Date dialog, then the date as text (a choice below
+    // 0) or as a date field (27, choice + 32, 0) typed at the caret.
+    void insertDate();
+    // The document bar this editor shows its formatting on (the
+    // application's; a pane in a window answers its window's).
+    virtual qDocBar* formatBar() const;
 
     // ---- view options, units, tab kind, editable mode and the document's
     // state queries (qdocviewcmds.cpp) ----
@@ -1437,3 +1448,8 @@ private:
     void refillReserve();
     void setInheritCaret();
 };
+
+// The Date dialog over parent with today's date in every format: 1 after
+// OK with the choice (entry + 1 as a field, -(entry + 1) as text), else 0
+// with choice 0.
+int runDateDialog(zWindow* parent, int& choice);

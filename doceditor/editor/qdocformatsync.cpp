@@ -47,7 +47,7 @@ void qDocEditor::syncFormatState(int withChars) {
         }
     }
     if (paneHasFocus())
-        if (qDocBar* docBar = docEditorEnv().docBar) {
+        if (qDocBar* docBar = formatBar()) {
             docBar->setStyleIndex(bar[BAR_STYLE]);
             docBar->setAlignment(bar[BAR_ALIGNMENT]);
         }
@@ -75,7 +75,7 @@ void qDocEditor::syncCharState(const qCharAttr& a) {
 }
 
 void qDocEditor::pushFormatBar() {
-    qDocBar* docBar = docEditorEnv().docBar;
+    qDocBar* docBar = formatBar();
     if (!docBar) return;
     const int32_t* bar = formatBarState;
     docBar->setFontIndex(bar[BAR_FONT_LIST_INDEX]);

@@ -79,7 +79,23 @@ struct qDocEditorEnv {
     qDocBar* docBar = nullptr;
     // The application-wide typing mode: 1 insert, 0 overwrite.
     int32_t insertMode = 1;
+    // The application's speller (empty: none, never open). isOpen: a
+    // spelling check of some document holds it; isDialogActive: its dialog
+    // waits for the user's answer; close ends it.
+    struct Speller {
+        std::function<bool()> isOpen;
+        std::function<bool()> isDialogActive;
+        std::function<void()> close;
+    } speller;
+    // Whether the equation service can take an equation (empty: not ready,
+    // and Insert Equation and Expression stay grayed).
+    std::function<bool()> equationReady;
 };
+
+// The speller's and the equation service's answers (false without one).
+bool docSpellerOpen();
+bool docSpellerDialogActive();
+bool docEquationReady();
 
 // Stores the typing mode and shows "Insert" or "Overwrite" on the status bar
 // (the Insert key passes the negation of the current mode).

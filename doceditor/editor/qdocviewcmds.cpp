@@ -18,7 +18,7 @@
 void qDocEditor::chooseTabKind(int kind) {
     if (kind < 0 || kind > 2) return;
     docInfo.newTabKind = int16_t(kind);
-    if (qDocBar* bar = docEditorEnv().docBar) bar->setTabKind(kind);
+    if (qDocBar* bar = formatBar()) bar->setTabKind(kind);
 }
 
 void qDocEditor::setInches(int state) {
@@ -51,7 +51,7 @@ void qDocEditor::setSpecialCharsShown(int state) {
     state = state != 0;
     if (state == (docInfo.showSpecialChars != 0)) return;
     docInfo.showSpecialChars = state;
-    if (qDocBar* bar = docEditorEnv().docBar) bar->setSpecialCharsShown(state != 0);
+    if (qDocBar* bar = formatBar()) bar->setSpecialCharsShown(state != 0);
     repaintAll();
 }
 

@@ -106,7 +106,7 @@ std::string zBitmapButton::toolTip() const {
     return b ? b->toolTip().toStdString() : std::string();
 }
 void zBitmapButton::sendCommand() {
-    if (target_) target_->onCommand(id(), 0);
+    if (target_) target_->onCommand(id(), zCODE_CONTROL);
 }
 int zBitmapButton::paintCount() const {
     ButtonWidget* b = buttonOf(this);

@@ -29,7 +29,7 @@ public:
     bool isDown() const;
     void setToolTip(const std::string& text);
     std::string toolTip() const;
-    // Where clicks go: target->onCommand(id, 0). Null: nowhere.
+    // Where clicks go: target->onCommand(id, zCODE_CONTROL). Null: nowhere.
     void setCommandTarget(zWindow* target) { target_ = target; }
     zWindow* commandTarget() const { return target_; }
     // The command of a click, as the toolkit's release sends it.

@@ -141,3 +141,4 @@ void zComboBoxFull::load() {
 void zComboBoxFull::store() {
     if (bound_) *bound_ = editText();
 }
+

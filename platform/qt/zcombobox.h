@@ -7,6 +7,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "platform/qt/zformdialog.h"
 #include "platform/qt/zstringlist.h"
@@ -93,3 +94,4 @@ private:
     std::string* bound_;
     std::function<void()> editUpdate_;
 };
+

@@ -14,6 +14,7 @@
 #include <QFrame>
 #include <QGridLayout>
 #include <QGroupBox>
+#include <QListWidget>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -123,16 +124,16 @@ zFormDialog::zFormDialog(zWindow* owner, const zDlgResource& resource, int optio
                 w = c;
                 break;
             }
-            case zCtlKind::GroupBox: {
-                auto* g = new QGroupBox(text, parentWidget);
-                impl_->grids[it.id] = new QGridLayout(g);
-                w = g;
-                break;
-            }
             case zCtlKind::ListBox: {
                 auto* l = new QListWidget(parentWidget);
                 l->setSelectionMode(QAbstractItemView::SingleSelection);
                 w = l;
+                break;
+            }
+            case zCtlKind::GroupBox: {
+                auto* g = new QGroupBox(text, parentWidget);
+                impl_->grids[it.id] = new QGridLayout(g);
+                w = g;
                 break;
             }
             case zCtlKind::Frame: {
@@ -325,6 +326,14 @@ zListBox::zListBox(zFormDialog* dialog, int id, int* bound) : zControl(dialog, i
 
 void zListBox::addString(const std::string& text) {
     if (auto* l = qobject_cast<QListWidget*>(widget())) l->addItem(zDisplayText(text));
+}
+void zListBox::addStrings(const std::vector<std::string>& texts) {
+    auto* l = qobject_cast<QListWidget*>(widget());
+    if (!l) return;
+    l->setUpdatesEnabled(false);
+    for (const std::string& t : texts) l->addItem(zDisplayText(t));
+    l->setUpdatesEnabled(true);
+    l->update();
 }
 int zListBox::count() const {
     auto* l = qobject_cast<QListWidget*>(widget());

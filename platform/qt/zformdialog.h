@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/qt/zstringlist.h"
 #include "platform/qt/zwindow.h"
 
 class zFont;
@@ -188,12 +189,14 @@ private:
 // A list box of a dialog bound to the index of its selected line (load
 // selects the bound index, store writes the selection, -1 for none). A
 // double click on a line selects it and calls the double-click handler.
-class zListBox : public zControl {
+class zListBox : public zControl, public zStringList {
 public:
     zListBox(zFormDialog* dialog, int id, int* bound = nullptr);
     void addString(const std::string& text);
-    int count() const;
-    std::string itemText(int index) const;
+    // Adds texts without repainting each (the list is repainted once).
+    void addStrings(const std::vector<std::string>& texts);
+    int count() const override;
+    std::string itemText(int index) const override;
     int selection() const;
     void setSelection(int index);  // -1 clears it
     // The rectangle of a line in the list's own pixels (empty when none).

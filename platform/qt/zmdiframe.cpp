@@ -139,6 +139,12 @@ void zMDIAppFrame::addMenu(zMenu* menu) {
     if (menu && impl_->window) impl_->window->menuBar()->addMenu(menu->qmenu());
 }
 
+void zMDIAppFrame::setMenuShown(zMenu* menu, bool on) {
+    if (menu) menu->qmenu()->menuAction()->setVisible(on);
+}
+
+bool zMDIAppFrame::isMenuShown(zMenu* menu) const { return menu && menu->qmenu()->menuAction()->isVisible(); }
+
 void zMDIAppFrame::insertMenu(zMenu* menu, zMenu* before) {
     if (!menu || !impl_->window) return;
     if (!before) {
@@ -300,6 +306,8 @@ void zMDIAppFrame::addAccelerator(int virtualKey, uint32_t modifiers, int id) {
         // Ctrl+[ as typed: some keyboards report it as the Escape control
         // character's key.
         keys = {mods | Qt::Key_BracketLeft};
+    } else if (virtualKey == qVK_OEM_6) {
+        keys = {mods | Qt::Key_BracketRight};
     } else if ((virtualKey >= 'A' && virtualKey <= 'Z') || (virtualKey >= '0' && virtualKey <= '9')) {
         keys = {mods | (virtualKey >= 'A' ? static_cast<int>(Qt::Key_A) + (virtualKey - 'A')
                                           : static_cast<int>(Qt::Key_0) + (virtualKey - '0'))};

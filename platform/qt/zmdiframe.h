@@ -40,6 +40,9 @@ public:
     void addMenu(zMenu* menu);
     // Puts a menu on the bar before another one already there.
     void insertMenu(zMenu* menu, zMenu* before);
+    // Shows or hides a menu of the bar.
+    void setMenuShown(zMenu* menu, bool on);
+    bool isMenuShown(zMenu* menu) const;
     // Calls f at the next turn of the message loop (once the code on the
     // stack has returned).
     void callSoon(std::function<void()> f);

@@ -69,6 +69,31 @@ void zMenu::checkItem(int id, bool on) {
     }
 }
 
+void zMenu::setItemHint(int id, const std::string& text) {
+    if (QAction* a = impl_->find(id)) {
+        a->setStatusTip(zDisplayText(text));
+        a->setToolTip(zDisplayText(text));
+    }
+}
+std::string zMenu::itemHint(int id) const {
+    QAction* a = impl_->find(id);
+    return a ? a->statusTip().toStdString() : std::string();
+}
+
+void zMenu::setItemShown(int id, bool on, bool withSeparator) {
+    QAction* a = impl_->find(id);
+    if (!a) return;
+    a->setVisible(on);
+    if (!withSeparator) return;
+    const QList<QAction*> all = impl_->menu->actions();
+    const auto at = all.indexOf(a);
+    if (at > 0 && all[at - 1]->isSeparator()) all[at - 1]->setVisible(on);
+}
+bool zMenu::isItemShown(int id) const {
+    QAction* a = impl_->find(id);
+    return a && a->isVisible();
+}
+
 int zMenu::itemCount() const { return static_cast<int>(impl_->menu->actions().size()); }
 std::string zMenu::title() const { return impl_->menu->title().toStdString(); }
 

@@ -24,8 +24,15 @@ public:
 
     void appendSubmenu(zMenu* menu);  // the caller keeps it
     void setItemText(int id, const std::string& text);
+    // The hint shown for an item (its status tip and tool tip).
+    void setItemHint(int id, const std::string& text);
+    std::string itemHint(int id) const;
     void enableItem(int id, bool on);
     void checkItem(int id, bool on);
+    // Shows or hides an item (a hidden one keeps its states and its id);
+    // withSeparator: the separator just before it too.
+    void setItemShown(int id, bool on, bool withSeparator = false);
+    bool isItemShown(int id) const;  // false also for ids it does not hold
     bool isItemEnabled(int id) const;  // false also for ids it does not hold
     bool isItemChecked(int id) const;  // false also for ids it does not hold
     int itemCount() const;

@@ -44,6 +44,10 @@ private:
     bool custom_ = false;
 };
 
+// Marks a command that came from a control (a bar's button), not from a
+// menu or an accelerator.
+constexpr int zCODE_CONTROL = 0x10000;
+
 class zWindow : public qWindow {
 public:
     ~zWindow() override;
@@ -89,7 +93,8 @@ public:
     zBitmap grab() const;
 
     // A command (a menu choice, a control's notification); nonzero when
-    // handled.
+    // handled. code: 0 a menu, 1 an accelerator; a bar's button adds
+    // zCODE_CONTROL, so that a handler tells a click from a key.
     virtual int onCommand(int id, int code);
 
     // The widget (toolkit internals, tests).

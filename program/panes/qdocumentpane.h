@@ -71,6 +71,12 @@ public:
     virtual void refreshObjectSizes() = 0;
     virtual void markChangedObjects(bool repaintNow) = 0;
 
+    // The document's menu entries as a menu opens (when this pane is the
+    // active one); answers 0.
+    virtual int refreshCommandStates() { return 0; }
+    // Print under the title (the document's print dialog, then the job).
+    virtual void print(const std::string& /*title*/) {}
+
     // ---- what the main frame passes on through the program window ----
     // The document options' colours after a change of the system colours;
     // the font indexes after a change of the installed fonts; the document

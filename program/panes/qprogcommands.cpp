@@ -66,6 +66,7 @@ constexpr std::array kCommands{
     qCommandInfo{qCM_GO_TOP, M::Search, "Go to &Top\tCtrl+Home", 0, 0, 1},
     qCommandInfo{qCM_GO_END, M::Search, "Go to &End\tCtrl+End"},
     qCommandInfo{qCM_GO_LINE, M::Search, "Go to &Line..."},
+    qCommandInfo{qCM_GO_PAGE, M::Search, "Go to &Page..."},
     qCommandInfo{qCM_SEARCH_EXEC_POINT, M::Search, "Go to E&xecution point"},
 
     qCommandInfo{qCM_COMPILE, M::Program, "&Compile Module"},
@@ -84,6 +85,35 @@ constexpr std::array kCommands{
     qCommandInfo{qCM_NEXT_ERROR, M::Program, "Ne&xt Error\tCtrl+Shift+>", qVK_OEM_PERIOD, C | S, 1},
     qCommandInfo{qCM_PREVIOUS_ERROR, M::Program, "Pre&vious Error\tCtrl+Shift+<", qVK_OEM_COMMA, C | S},
 
+    qCommandInfo{qCM_INSERT_VARIABLE, M::Insert, "&Variable..."},
+    qCommandInfo{qCM_INSERT_TABLE, M::Insert, "&Table..."},
+    qCommandInfo{qCM_INSERT_GRAPH, M::Insert, "&Graph..."},
+    qCommandInfo{qCM_INSERT_IMAGE, M::Insert, "&Image..."},
+    qCommandInfo{qCM_FIELD_FIGURE, M::Insert, "&Figure number", 0, 0, 1},
+    qCommandInfo{qCM_FIELD_TABLE, M::Insert, "&Table number"},
+    qCommandInfo{qCM_FIELD_REFERENCE, M::Insert, "&Reference number"},
+    qCommandInfo{qCM_FIELD_EQUATION, M::Insert, "&Equation number"},
+    qCommandInfo{qCM_FIELD_PAGE, M::Insert, "&Page number"},
+    qCommandInfo{qCM_CAPTION_FIGURE, M::Insert, "&Figure caption", 0, 0, 1},
+    qCommandInfo{qCM_CAPTION_TABLE, M::Insert, "&Table caption"},
+    qCommandInfo{qCM_CAPTION_REFERENCE, M::Insert, "&Reference caption"},
+    qCommandInfo{qCM_INSERT_DATE, M::Insert, "&Date...", 0, 0, 1},
+    qCommandInfo{qCM_INSERT_EQUATION, M::Insert, "E&quation...\tCtrl+Q", 'Q', C, 1},
+    qCommandInfo{qCM_INSERT_EXPRESSION, M::Insert, "E&xpression..."},
+    qCommandInfo{qCM_INSERT_PICTURE, M::Insert, "&Picture..."},
+    qCommandInfo{qCM_PAGE_BREAK, M::Insert, "Pa&ge break\tCtrl+Enter", 0, 0, 1},
+    qCommandInfo{qCM_LINE_BREAK, M::Insert, "&Line break\tShift+Enter"},
+    qCommandInfo{qCM_NONBREAKING_SPACE, M::Insert, "&Nonbreaking space\tCtrl+Shift+Spacebar"},
+
+    qCommandInfo{qCM_FORMAT_CHARACTER, M::Format, "&Character..."},
+    qCommandInfo{qCM_FORMAT_PARAGRAPH, M::Format, "&Paragraph..."},
+    qCommandInfo{qCM_FORMAT_STYLE, M::Format, "&Style..."},
+    qCommandInfo{qCM_FORMAT_PAGE, M::Format, "Pa&ge..."},
+    qCommandInfo{qCM_DEFINE_STYLES, M::Format, "&Define Styles...", 0, 0, 1},
+
+    qCommandInfo{qCM_SPELL_DOCUMENT, M::Tools, "&Document spelling"},
+    qCommandInfo{qCM_SPELL_WORD, M::Tools, "&Word spelling\tCtrl+W", 'W', C},
+
     qCommandInfo{qCM_HORIZONTAL_SPLIT, M::Window, "&Horizontal Split\tShift+F9", F(9), S, 1},
     qCommandInfo{qCM_VERTICAL_SPLIT, M::Window, "&Vertical Split\tShift+F8", F(8), S},
     qCommandInfo{qCM_MAXIMIZE_PANE, M::Window, "Ma&ximize Pane\tShift+F7", F(7), S},
@@ -98,13 +128,110 @@ constexpr std::array kCommands{
 
     qCommandInfo{qCM_AUTO_SIZE, M::Options, "Panes &Auto-Size"},
     qCommandInfo{qCM_IGNORE_WARNINGS, M::Options, "Ignore Compiler War&nings"},
+    qCommandInfo{qCM_VIEW_RULER, M::Options, "View Document &Ruler", 0, 0, 1},
+    qCommandInfo{qCM_VIEW_MARGINS, M::Options, "View Document &Margins"},
+    qCommandInfo{qCM_VIEW_WHOLE_PAGE, M::Options, "View Document &Whole page"},
+    qCommandInfo{qCM_VIEW_SPECIAL_CHARS, M::Options, "View Document Spe&cial characters"},
+    qCommandInfo{qCM_UPDATE_FIELDS, M::Options, "Update Document &Fields"},
+    qCommandInfo{qCM_UNITS_INCH, M::Options, "&Inch", 0, 0, 1},
+    qCommandInfo{qCM_UNITS_CM, M::Options, "&Centimeters"},
 
     qCommandInfo{qCM_HELP, M::Help, "&Help\tF1", F(1)},
+};
+
+// The document bar's keys: Ctrl+[ is Block's key (8212), which a document
+// turns into Subscript; Ctrl+T and Ctrl+Shift+H open the style and size
+// boxes (Ctrl+Shift+F, Fold's key, opens the font box there); Ctrl with
+// plus or minus steps the size.
+constexpr std::array kBarKeys{
+    qCommandKey{'B', C, qCM_BOLD},         qCommandKey{'I', C, qCM_ITALIC},
+    qCommandKey{'U', C, qCM_UNDERLINE},    qCommandKey{'G', C, qCM_GREEK},
+    qCommandKey{qVK_OEM_6, C, qCM_SUPERSCRIPT}, qCommandKey{'L', C, qCM_ALIGN_LEFT},
+    qCommandKey{'E', C, qCM_ALIGN_CENTER}, qCommandKey{'R', C, qCM_ALIGN_RIGHT},
+    qCommandKey{'J', C, qCM_JUSTIFY},      qCommandKey{qVK_F1 + 10, 0, qCM_VIEWER_MENU},
+    qCommandKey{'T', C, 9821},             qCommandKey{'H', C | S, 9822},
+    qCommandKey{qVK_OEM_PLUS, C, 9823},    qCommandKey{qVK_OEM_MINUS, C, 9824},
+};
+
+struct Hint {
+    int id;
+    const char* text;
+};
+constexpr Hint kHints[] = {
+    {qCM_UNDO, "Undo the last editing action"},
+    {qCM_REDO, "Redo the last undone editing action"},
+    {qCM_CUT, "Cut the selected text (copy to the clipboard and delete)"},
+    {qCM_COPY, "Copy the selected text to the clipboard"},
+    {qCM_PASTE, "Paste from the clipboard to the current position"},
+    {qCM_PASTE_SPECIAL, "Paste from the clipboard in a specific format"},
+    {qCM_DELETE, "Delete the selected text"},
+    {qCM_SELECT_ALL, "Select the entire text"},
+    {qCM_FIND, "Find specified text"},
+    {qCM_FIND_AGAIN, "Find again"},
+    {qCM_REPLACE, "Find and replace specified text"},
+    {qCM_REPLACE_AGAIN, "Replace again"},
+    {qCM_GO_TOP, "Go to top of file"},
+    {qCM_GO_END, "Go to end of file"},
+    {qCM_GO_PAGE, "Go to specified page"},
+    {qCM_VIEW_RULER, "Show ruler in the current Document (turn off to hide)"},
+    {qCM_VIEW_MARGINS, "Show top/bottom margins in the current Document (turn off to hide)"},
+    {qCM_VIEW_WHOLE_PAGE, "Show the whole page in the current Document (turn off to restore normal view)"},
+    {qCM_VIEW_SPECIAL_CHARS, "Show special characters in the current Document (turn off to clear)"},
+    {qCM_UPDATE_FIELDS, "Automatic update of fields in the current Document"},
+    {qCM_UNITS_INCH, "Set the measurement units to Inches in the current Document"},
+    {qCM_UNITS_CM, "Set the measurement units to Centimeters in the current Document"},
+    {qCM_INSERT_VARIABLE, "Insert a Variable viewer at the current position"},
+    {qCM_INSERT_TABLE, "Insert a Table viewer at the current position"},
+    {qCM_INSERT_GRAPH, "Insert a Graph viewer at the current position"},
+    {qCM_INSERT_IMAGE, "Insert an Image viewer at the current position"},
+    {qCM_FIELD_FIGURE, "Insert a Figure number at the current position"},
+    {qCM_FIELD_TABLE, "Insert a Table number at the current position"},
+    {qCM_FIELD_REFERENCE, "Insert a Reference number at the current position"},
+    {qCM_FIELD_EQUATION, "Insert an Equation number at the current position"},
+    {qCM_CAPTION_FIGURE, "Insert a Figure caption at the current position"},
+    {qCM_CAPTION_TABLE, "Insert a Table caption at the current position"},
+    {qCM_CAPTION_REFERENCE, "Insert a Reference caption at the current position"},
+    {qCM_FIELD_PAGE, "Insert a Page number at the current position"},
+    {qCM_INSERT_DATE, "Insert a Date at the current position"},
+    {qCM_INSERT_EQUATION, "Insert an Equation at the current position"},
+    {qCM_INSERT_EXPRESSION, "Insert an Expression at the current position"},
+    {qCM_INSERT_PICTURE, "Insert a Picture at the current position"},
+    {qCM_PAGE_BREAK, "Insert a Page break at the current position"},
+    {qCM_LINE_BREAK, "Insert a Line break at the current position"},
+    {qCM_NONBREAKING_SPACE, "Insert a nonbreaking space at the current position"},
+    {qCM_FORMAT_CHARACTER, "Change the appearance of characters"},
+    {qCM_FORMAT_PARAGRAPH, "Change the appearance of paragraphs"},
+    {qCM_FORMAT_STYLE, "Change the style of paragraphs"},
+    {qCM_FORMAT_PAGE, "Change the appearance of the page"},
+    {qCM_DEFINE_STYLES, "Define styles and apply them to the document"},
+    {qCM_SPELL_DOCUMENT, "Check spelling of document from the current position"},
+    {qCM_SPELL_WORD, "Check spelling of word at current position"},
+    {qCM_BOLD, "Bold text  (Ctrl+B)"},
+    {qCM_ITALIC, "Italic text  (Ctrl+I)"},
+    {qCM_UNDERLINE, "Underlined text  (Ctrl+U)"},
+    {qCM_GREEK, "Greek font  (Ctrl+G)"},
+    {qCM_SUPERSCRIPT, "Superscript  (Ctrl+])"},
+    {qCM_SUBSCRIPT, "Subscript  (Ctrl+[)"},
+    {qCM_ALIGN_LEFT, "Align the text at the left indent  (Ctrl+L)"},
+    {qCM_ALIGN_CENTER, "Center the text between left and right indents  (Ctrl+E)"},
+    {qCM_ALIGN_RIGHT, "Align the text at the right indent  (Ctrl+R)"},
+    {qCM_JUSTIFY, "Justify the text  (Ctrl+J)"},
+    {qCM_TAB_LEFT, "Set a left-aligned tab"},
+    {qCM_TAB_CENTER, "Set a centered tab"},
+    {qCM_TAB_RIGHT, "Set a right-aligned tab"},
 };
 
 }  // namespace
 
 std::span<const qCommandInfo> qProgramCommands() { return kCommands; }
+
+std::span<const qCommandKey> qBarCommandKeys() { return kBarKeys; }
+
+const char* qCommandHint(int id) {
+    for (const Hint& h : kHints)
+        if (h.id == id) return h.text;
+    return nullptr;
+}
 
 const qCommandInfo* qFindCommand(int id) {
     for (const qCommandInfo& c : kCommands)
@@ -118,6 +245,9 @@ const char* qMenuTitle(qMenuId menu) {
         case qMenuId::Edit: return "&Edit";
         case qMenuId::Search: return "&Search";
         case qMenuId::Program: return "&Program";
+        case qMenuId::Insert: return "&Insert";
+        case qMenuId::Format: return "Forma&t";
+        case qMenuId::Tools: return "Too&ls";
         case qMenuId::Window: return "&Window";
         case qMenuId::Options: return "&Options";
         case qMenuId::Help: return "&Help";

@@ -12,7 +12,9 @@
 
 // Command ids. File 8101-8154 (recent files from 8154 up), Edit 8201-8213,
 // Search 8301-8311, Program 8401-8416, Window 9505-9599 (module entries
-// from 9517 = "&Main"), Options and Help of the main frame.
+// from 9517 = "&Main"), Options and Help of the main frame; the document's
+// view options 8508-8514, its Insert 8600-8643, Format 8701-8705 and Tools
+// 8801-8802 menus, and the document bar's buttons 9801-9813.
 enum : int {
     qCM_NEW = 8101, qCM_OPEN = 8102, qCM_CLOSE = 8103, qCM_CLOSE_ALL = 8104, qCM_MODULES = 8111,
     qCM_CLOSE_MODULE = 8112, qCM_SAVE_MODULE = 8113, qCM_SAVE_MODULE_AS = 8114, qCM_OPEN_EXTRA = 8119,
@@ -27,7 +29,7 @@ enum : int {
     qCM_CLEAR_EXTRA = 8211, qCM_BLOCK = 8212, qCM_FOLD = 8213,
 
     qCM_FIND = 8301, qCM_FIND_AGAIN = 8302, qCM_REPLACE = 8303, qCM_REPLACE_AGAIN = 8304, qCM_GO_TOP = 8305,
-    qCM_GO_END = 8306, qCM_GO_LINE = 8307, qCM_SEARCH_EXEC_POINT = 8311,
+    qCM_GO_END = 8306, qCM_GO_LINE = 8307, qCM_GO_PAGE = 8308, qCM_SEARCH_EXEC_POINT = 8311,
 
     qCM_COMPILE = 8401, qCM_MAKE = 8402, qCM_RUN = 8403, qCM_STEP_OVER = 8404, qCM_STEP_INTO = 8405,
     qCM_PAUSE = 8406, qCM_STOP = 8407, qCM_CALLING = 8408, qCM_CALLED = 8409, qCM_EXEC_POINT = 8410,
@@ -39,12 +41,32 @@ enum : int {
     qCM_REPORT_DRAFT = 9516, qCM_MAIN = 9517, qCM_FIRST_MODULE = 9518, qCM_LAST_MODULE = 9598,
     qCM_LAST_PART = 9599,
 
+    qCM_VIEW_RULER = 8508, qCM_VIEW_MARGINS = 8509, qCM_VIEW_WHOLE_PAGE = 8510, qCM_VIEW_SPECIAL_CHARS = 8511,
+    qCM_UPDATE_FIELDS = 8512, qCM_UNITS_INCH = 8513, qCM_UNITS_CM = 8514,
+
+    qCM_VIEWER_MENU = 8600, qCM_INSERT_VARIABLE = 8601, qCM_INSERT_TABLE = 8602, qCM_INSERT_GRAPH = 8603,
+    qCM_INSERT_IMAGE = 8604, qCM_FIELD_FIGURE = 8610, qCM_FIELD_TABLE = 8611, qCM_FIELD_REFERENCE = 8612,
+    qCM_FIELD_EQUATION = 8613, qCM_CAPTION_FIGURE = 8614, qCM_CAPTION_TABLE = 8615, qCM_CAPTION_REFERENCE = 8616,
+    qCM_FIELD_PAGE = 8617, qCM_INSERT_DATE = 8618, qCM_INSERT_EQUATION = 8620, qCM_INSERT_EXPRESSION = 8621,
+    qCM_INSERT_PICTURE = 8625, qCM_PAGE_BREAK = 8641, qCM_LINE_BREAK = 8642, qCM_NONBREAKING_SPACE = 8643,
+
+    qCM_FORMAT_CHARACTER = 8701, qCM_FORMAT_PARAGRAPH = 8702, qCM_FORMAT_STYLE = 8703, qCM_FORMAT_PAGE = 8704,
+    qCM_DEFINE_STYLES = 8705,
+
+    qCM_SPELL_DOCUMENT = 8801, qCM_SPELL_WORD = 8802, qCM_DICTIONARY = 8803, qCM_CHARACTER_MAP = 8810,
+
+    qCM_BOLD = 9801, qCM_ITALIC = 9802, qCM_UNDERLINE = 9803, qCM_GREEK = 9804, qCM_SUPERSCRIPT = 9805,
+    qCM_SUBSCRIPT = 9806, qCM_ALIGN_LEFT = 9807, qCM_ALIGN_CENTER = 9808, qCM_ALIGN_RIGHT = 9809,
+    qCM_JUSTIFY = 9810, qCM_TAB_LEFT = 9811, qCM_TAB_CENTER = 9812, qCM_TAB_RIGHT = 9813,
+
     // The main frame's own: desktop options and help.
     qCM_AUTO_SIZE = 8901, qCM_IGNORE_WARNINGS = 8902, qCM_HELP = 8951,
 };
 
-// The menus of the bar, left to right.
-enum class qMenuId : uint8_t { File, Edit, Search, Program, Window, Options, Help };
+// The menus of the bar, left to right. Insert, Format and Tools show in
+// the document form of the bar only.
+enum class qMenuId : uint8_t { File, Edit, Search, Program, Insert, Format, Tools, Window, Options, Help };
+inline constexpr int qMenuCount = 10;
 
 struct qCommandInfo {
     int id;
@@ -59,6 +81,17 @@ struct qCommandInfo {
 
 // Every command with a menu item, in menu order.
 std::span<const qCommandInfo> qProgramCommands();
+// Keys without a menu item of their own (the document bar's buttons and
+// boxes), as (key, modifiers, id).
+struct qCommandKey {
+    int key;
+    uint32_t modifiers;
+    int id;
+};
+std::span<const qCommandKey> qBarCommandKeys();
+// The hint of a command: shown for its menu item, or as its button's tool
+// tip; null when it has none.
+const char* qCommandHint(int id);
 // The entry of an id, or null.
 const qCommandInfo* qFindCommand(int id);
 // The menu's title ("&File", ...).

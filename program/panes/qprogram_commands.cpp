@@ -487,8 +487,8 @@ void qProgram::printCommand() {
     if (!documentOnly && shownPane && isPaneActive(shownPane)) {
         shownPane->printProgram(caption());
     } else if (shownDocument && (documentOnly || isPaneActive(shownDocument))) {
-        // The document prints itself under its own title.
-        shownDocument->onCommand(qCM_PRINT, 0);
+        // The document prints itself under the program file's name.
+        shownDocument->print(displayName(false));
     }
     printerChanged();
 }

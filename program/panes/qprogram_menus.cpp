@@ -19,6 +19,7 @@ void qProgram::updateMenus() {
     if (!f || closing) return;
     if (documentOnly) {
         // The document sets its own entries.
+        if (shownDocument) shownDocument->refreshCommandStates();
         f->enableItem(qCM_SAVE_REPORT_AS, false);
         f->enableItem(qCM_SAVE_DRAFT_AS, false);
         return;
@@ -68,7 +69,7 @@ void qProgram::updateMenus() {
     if (editorActive) {
         if (qEditor* e = editorPane(currentEditor)) e->updateEditMenu();
     } else if (documentActive) {
-        // The document's own entries come with the document editor.
+        shownDocument->refreshCommandStates();
     } else {
         f->enableItem(qCM_PRINT, false);
         f->enableRange(8201, 8213, false);

@@ -66,9 +66,11 @@ qProgramFrame::qProgramFrame(qTavInfo& info, const std::string& title)
         qAppMenu& m = menu(c.menu);
         if (c.separatorBefore && m.itemCount() > 0) m.appendSeparator();
         m.appendItem(c.id, c.text);
+        if (const char* hint = qCommandHint(c.id)) m.setItemHint(c.id, hint);
         if (c.key) addAccelerator(c.key, c.modifiers, c.id);
         if (c.key2) addAccelerator(c.key2, c.modifiers2, c.id);
     }
+    for (const qCommandKey& k : qBarCommandKeys()) addAccelerator(k.key, k.modifiers, k.id);
     appendArrangeItems(*window);
     addAccelerator(qVK_F1 + 4, qMOD_SHIFT, zCMD_MDI_CASCADE);
     addAccelerator(qVK_F1 + 3, qMOD_SHIFT, zCMD_MDI_TILE);
@@ -79,8 +81,14 @@ qProgramFrame::qProgramFrame(qTavInfo& info, const std::string& title)
             updateOptionChecks();
         });
     toolBar_ = std::make_unique<qToolBar>(this, 28, 30);
+    // The document bar with its buttons and boxes; the document that has
+    // the focus fills its lists and keeps it in step.
+    docBar_ = std::make_unique<qDocBar>(this);
+    docBar_->createStrip();
+    docBar_->releaseAndGrayAll();
     statusBar_ = std::make_unique<qProgStatusBar>(this);
     helpViewer_ = std::make_unique<qHelpViewer>(this);
+    showMenuForm(0);
     info_.lastFiles.buildRecentMenu(menu(qMenuId::File), qCM_FIRST_RECENT, nullptr);
     updateOptionChecks();
 }
@@ -98,6 +106,7 @@ qProgramFrame::~qProgramFrame() {
 qProgramBars qProgramFrame::bars() {
     qProgramBars b;
     b.toolBar = toolBar_.get();
+    b.docBar = docBar_.get();
     b.statusBar = statusBar_.get();
     b.windowMenu = &windowMenu();
     for (qAppMenu* m : menus_)
@@ -286,8 +295,24 @@ zMenu* qProgramFrame::menuHolding(int id) const {
     return nullptr;
 }
 
-void qProgramFrame::setProgramMenus() { menuForm = 0; }
-void qProgramFrame::setDocumentMenus() { menuForm = 1; }
+void qProgramFrame::setProgramMenus() { showMenuForm(0); }
+void qProgramFrame::setDocumentMenus() { showMenuForm(1); }
+
+void qProgramFrame::showMenuForm(int form) {
+    menuForm = form;
+    const bool document = form == 1;
+    for (qMenuId id : {qMenuId::Insert, qMenuId::Format, qMenuId::Tools}) setMenuShown(&menu(id), document);
+    qAppMenu& edit = menu(qMenuId::Edit);
+    edit.setItemShown(qCM_DELETE_LINE, !document);
+    edit.setItemShown(qCM_BLOCK, !document, true);
+    edit.setItemShown(qCM_FOLD, !document);
+    qAppMenu& search = menu(qMenuId::Search);
+    search.setItemShown(qCM_GO_LINE, !document);
+    search.setItemShown(qCM_SEARCH_EXEC_POINT, !document);
+    search.setItemShown(qCM_GO_PAGE, document);
+    // The document's view options are grayed in the program editor's form.
+    for (int id = qCM_VIEW_RULER; id <= qCM_UNITS_CM; ++id) menu(qMenuId::Options).enableItem(id, document);
+}
 
 void qProgramFrame::addRecentFile(const std::string& path) {
     if (!path.empty()) info_.lastFiles.buildRecentMenu(menu(qMenuId::File), qCM_FIRST_RECENT, path.c_str());

@@ -25,6 +25,7 @@
 #include "program/panes/qprogcommands.h"
 #include "program/panes/qprogram.h"
 #include "ui/qappmenu.h"
+#include "ui/qdocbar.h"
 #include "ui/qhelpfile.h"
 #include "ui/qhelpviewer.h"
 #include "ui/qmdiframe.h"
@@ -42,6 +43,8 @@ public:
     qProgramBars bars();
     qAppMenu& menu(qMenuId id) { return *menus_[static_cast<std::size_t>(id)]; }
     qToolBar& toolBar() { return *toolBar_; }
+    // The document bar, under the program bar.
+    qDocBar& docBar() { return *docBar_; }
     qProgStatusBar& statusBar() { return *statusBar_; }
     qTavInfo& info() { return info_; }
 
@@ -97,7 +100,9 @@ public:
     // ---- state a user changes through the menus (tests set it) ----
     bool autoSize = true;
     bool ignoreWarnings = false;
-    // The menu form the bar shows: 0 program editor, 1 document.
+    // The menu form the bar shows: 0 program editor, 1 document (Insert,
+    // Format and Tools shown; Delete Line, Block and Fold, Go to Line and Go
+    // to Execution point hidden; Go to Page shown).
     int menuForm = 0;
     // The help file ("tavoret.hlp" in the install directory) and the one
     // help viewer of the application, which serves it.
@@ -116,12 +121,14 @@ private:
     std::unique_ptr<qProgram>* find(const qProgram* program);
     void removeNow(qProgram* program);
     void updateOptionChecks();
+    void showMenuForm(int form);
 
     qTavInfo& info_;
     // The menus by qMenuId; the Window menu is the frame base's.
-    std::array<qAppMenu*, 7> menus_{};
+    std::array<qAppMenu*, qMenuCount> menus_{};
     std::vector<std::unique_ptr<qAppMenu>> ownMenus_;
     std::unique_ptr<qToolBar> toolBar_;
+    std::unique_ptr<qDocBar> docBar_;
     std::unique_ptr<qProgStatusBar> statusBar_;
     std::unique_ptr<qHelpViewer> helpViewer_;
     qProgram* active_ = nullptr;

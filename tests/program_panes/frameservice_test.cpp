@@ -21,8 +21,13 @@ TEST(ProgramFrame, MenusHoldEveryCommandOfTheTableInOrderUnderTheirTitles) {
     ASSERT_NE(w, nullptr);
     std::vector<std::string> titles;
     for (QAction* a : w->menuBar()->actions()) titles.push_back(a->text().toStdString());
-    EXPECT_EQ(titles, (std::vector<std::string>{"&File", "&Edit", "&Search", "&Program", "&Window", "&Options",
-                                                 "&Help"}));
+    // Insert, Format and Tools are there, hidden until a document is the
+    // active pane.
+    EXPECT_EQ(titles, (std::vector<std::string>{"&File", "&Edit", "&Search", "&Program", "&Insert", "Forma&t",
+                                                 "Too&ls", "&Window", "&Options", "&Help"}));
+    for (QAction* a : w->menuBar()->actions())
+        EXPECT_EQ(a->isVisible(), a->text() != "&Insert" && a->text() != "Forma&t" && a->text() != "Too&ls")
+            << a->text().toStdString();
     for (const qCommandInfo& c : qProgramCommands()) {
         zMenu* m = f.frame->menuHolding(c.id);
         ASSERT_NE(m, nullptr) << c.id;

@@ -413,7 +413,8 @@ TEST_F(RepeatFixture, OnADialogsButtonControl) {
     advanceTo(700);
     EXPECT_EQ(b.fired, 3);  // at 0, then on the checks at 600 and 700
     release(&b, {3, 3});
-    EXPECT_EQ(dlg.commands, (std::vector<std::pair<int, int>>{{60, 0}}));
+    // A button's command carries the mark of a control.
+    EXPECT_EQ(dlg.commands, (std::vector<std::pair<int, int>>{{60, zCODE_CONTROL}}));
 }
 
 TEST_F(RepeatFixture, ReleaseLeavesTheFocusWithTheParent) {

@@ -1,0 +1,684 @@
+// The document pane in its program window, in the frame of apps/tavoret,
+// offscreen: the menu rules over the document's states, the dispatcher's
+// keys, bar clicks and memory guard, the bars following focus, editable
+// mode and selection, Print (busy, waiting for layout, a page range into a
+// PDF), Insert Date with its dialog, and the Field and Viewer popups
+// through the dispatcher. Keys are typed into the focused pane and reach
+// the pane through the frame's accelerators and the window.
+
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "doceditor/editor/qdocoptions.h"
+#include "doceditor/qdocpane.h"
+#include "docmodel/qdate.h"
+#include "docmodel/qparatext.h"
+#include "platform/qt/zbitmap.h"
+#include "platform/qt/zclipboard.h"
+#include "program/panes/qprogcommands.h"
+#include "tests/editors_panes/editor_text.h"
+#include "tests/program_panes/framefixture.h"
+#include "ui/qdatedlg.h"
+#include "ui/qdocbar.h"
+#include "ui/qprintdlg.h"
+#include "ui/qprinterdisplay.h"
+#include "ui/qprintmanager.h"
+
+// Qt's own last: its qRgb function would hide the colour type.
+#include <QAbstractButton>
+#include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QRadioButton>
+#include <QTimer>
+
+namespace {
+
+// Installed before the window is built, removed after it went; the
+// editor's environment as the application sets it, restored after.
+struct DocPanesInstalled {
+    qDocEditorEnv saved = docEditorEnv();
+    DocPanesInstalled() {
+        docEditorEnv() = qDocEditorEnv{};
+        // The installed faces, the four document faces first.
+        docEditorEnv().fontListIndex = nullptr;
+        docEditorEnv().dpiX = docEditorEnv().dpiY = 96;
+        installDocumentEditorPanes();
+    }
+    ~DocPanesInstalled() {
+        uninstallDocumentEditorPanes();
+        docEditorEnv() = saved;
+    }
+};
+
+struct DocFrame : DocPanesInstalled, FrameFixture {
+    qProgram* p = nullptr;
+    qDocPane* report = nullptr;
+    uint64_t memory = uint64_t(1) << 32;
+
+    DocFrame() {
+        p = frame->newProgram();
+        EXPECT_NE(p, nullptr);
+        if (!p) return;
+        p->memoryProbe = [this] { return memory; };
+        report = static_cast<qDocPane*>(p->report);
+        p->onDocumentTabSelected(0);
+        settle();
+        focusReport();
+    }
+    qDocBar& bar() { return frame->docBar(); }
+    qToolBar& progBar() { return frame->toolBar(); }
+
+    void focusReport() {
+        p->focusPane(report);
+        settle(5);
+        runIdle();
+    }
+    // The editor's idle steps until it has no work left.
+    void runIdle() {
+        for (int i = 0; i < 200000 && report->idleStep(); ++i) {
+        }
+    }
+    // Replaces the body by these paragraphs (no undo step) and lays it out.
+    void setBody(const std::vector<std::string>& paras) {
+        report->suspendRecording();
+        const int first = report->bodyStart();
+        for (std::size_t i = 0; i < paras.size(); ++i)
+            report->insertLine(first + int(i), paras[i].data(), int(paras[i].size()));
+        const int n = int(paras.size());
+        while (report->paraSpec(first + n)) report->deleteLine(first + n);
+        report->resumeRecording();
+        report->relayoutSection(6, -1);
+        runIdle();
+    }
+    std::string para(int i) {
+        const int at = report->bodyStart() + i;
+        return report->lineLength(at) ? std::string(report->charPtr(at, 0), std::size_t(report->lineLength(at))) : "";
+    }
+    void caretAt(int para, int chr) {
+        report->clearSelection();
+        report->caretInfo.caretPara = report->bodyStart() + para;
+        report->caretInfo.caretChar = chr;
+        report->caretInfo.caretLine = -1;
+        report->relocateCaret();
+        report->anchorSelection();
+    }
+    void select(int sp, int sc, int ep, int ec) {
+        caretAt(sp, sc);
+        report->caretInfo.caretPara = report->bodyStart() + ep;
+        report->caretInfo.caretChar = ec;
+        report->caretInfo.caretLine = -1;
+        report->relocateCaret();
+        report->setMovingEnd();
+        report->updateSelection();
+        report->syncFormatState(1);
+        runIdle();
+    }
+    // The key typed into the focused pane.
+    void type(Qt::Key k, Qt::KeyboardModifiers mods = Qt::NoModifier) {
+        QWidget* target = QApplication::focusWidget();
+        ASSERT_NE(target, nullptr);
+        QTest::keyClick(target, k, mods);
+        settle(5);
+        runIdle();
+    }
+    // A button of the document bar clicked with the mouse.
+    void clickBar(int item) {
+        const qToolBarItem& it = bar().item(item);
+        ASSERT_NE(it.button, nullptr);
+        QTest::mouseClick(it.button->widget(), Qt::LeftButton);
+        settle(5);
+        runIdle();
+    }
+    int beeps() const {
+        int n = 0;
+        for (const qUIRequest& r : ui.requests())
+            if (r.kind == qUIRequestKind::Beep) ++n;
+        return n;
+    }
+    // The menus' states as a menu opening asks for them.
+    void openMenus() { p->updateMenus(); }
+    bool enabled(int id) const { return frame->isItemEnabled(id); }
+    bool checked(int id) const { return frame->isItemChecked(id); }
+};
+
+std::string hexOf(const std::string& bytes) {
+    std::string out;
+    for (unsigned char c : bytes) {
+        char b[4];
+        std::snprintf(b, sizeof b, "%02X", unsigned(c));
+        if (!out.empty()) out += ' ';
+        out += b;
+    }
+    return out;
+}
+
+// Runs f on the modal dialog once it shows.
+void whenModal(std::function<void(QWidget*)> f) {
+    QTimer::singleShot(0, [f] {
+        QWidget* w = QApplication::activeModalWidget();
+        for (int i = 0; !w && i < 200; ++i) {
+            QTest::qWait(5);
+            w = QApplication::activeModalWidget();
+        }
+        if (w) {
+            EXPECT_TRUE(QTest::qWaitForWindowActive(w));
+        }
+        f(w);
+    });
+}
+
+void clickId(QWidget* w, int id) {
+    for (QAbstractButton* b : w->findChildren<QAbstractButton*>())
+        if (b->property("zid").toInt() == id) {
+            if (auto* r = qobject_cast<QRadioButton*>(b)) r->click();
+            else QTest::mouseClick(b, Qt::LeftButton);
+            return;
+        }
+    ADD_FAILURE() << "no button " << id;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- menu rules
+
+// The document's menu entries over its states: editable or not, a
+// selection, a pasteable clipboard, something to undo, a spelling check
+// waiting for its answer, the equation service ready.
+TEST(DocPaneMenus, RulesOverTheDocumentsStates) {
+    DocFrame f;
+    ASSERT_NE(f.report, nullptr);
+    bool spellerWaiting = false, equationReady = false;
+    docEditorEnv().speller.isOpen = [&] { return spellerWaiting; };
+    docEditorEnv().speller.isDialogActive = [&] { return spellerWaiting; };
+    docEditorEnv().equationReady = [&] { return equationReady; };
+    struct Case {
+        bool editable, selection, clipboard, undo, speller, equation;
+        // Expected: Copy, Cut, Delete, Paste, Undo, Select All, Replace,
+        // Insert Date, Equation, Word spelling, View Ruler, Print.
+        std::vector<bool> expect;
+    };
+    const std::vector<Case> cases = {
+        {true, false, false, false, false, false, {0, 0, 0, 0, 0, 1, 1, 1, 0, 1, 1, 1}},
+        {true, true, false, false, false, false, {1, 1, 1, 0, 0, 1, 1, 1, 0, 1, 1, 1}},
+        {true, false, true, false, false, true, {0, 0, 0, 1, 0, 1, 1, 1, 1, 1, 1, 1}},
+        {true, false, false, true, false, false, {0, 0, 0, 0, 1, 1, 1, 1, 0, 1, 1, 1}},
+        {true, false, false, true, true, true, {0, 0, 0, 0, 0, 1, 1, 1, 1, 0, 1, 1}},
+        {false, true, true, true, false, true, {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}},
+    };
+    const int ids[] = {qCM_COPY, qCM_CUT,          qCM_DELETE,     qCM_PASTE,      qCM_UNDO,       qCM_SELECT_ALL,
+                       qCM_REPLACE, qCM_INSERT_DATE, qCM_INSERT_EQUATION, qCM_SPELL_WORD, qCM_VIEW_RULER, qCM_PRINT};
+    for (std::size_t n = 0; n < cases.size(); ++n) {
+        const Case& c = cases[n];
+        SCOPED_TRACE(testing::Message() << "case " << n);
+        f.report->setEditable(true);
+        f.report->clear();
+        f.setBody({"alpha beta"});
+        if (c.undo) {
+            f.caretAt(0, 5);
+            ASSERT_TRUE(f.report->typeText("x", 1));
+            f.report->closeUndoStep();
+            f.runIdle();
+        }
+        if (c.selection) f.select(0, 0, 0, 5);
+        else f.caretAt(0, 0);
+        if (c.clipboard) zClipboard::setText("pasted");
+        else zClipboard::clear();
+        spellerWaiting = c.speller;
+        f.report->spellingActive = c.speller ? 1 : 0;
+        equationReady = c.equation;
+        f.report->setEditable(c.editable);
+        f.openMenus();
+        for (std::size_t i = 0; i < std::size(ids); ++i) EXPECT_EQ(f.enabled(ids[i]), bool(c.expect[i])) << ids[i];
+    }
+    f.report->spellingActive = 0;
+    f.report->setEditable(true);
+    // Checks follow the document's switches the next time a menu opens.
+    f.openMenus();
+    EXPECT_TRUE(f.checked(qCM_VIEW_RULER));
+    EXPECT_FALSE(f.checked(qCM_VIEW_WHOLE_PAGE));
+    EXPECT_TRUE(f.checked(qCM_UNITS_CM) != f.checked(qCM_UNITS_INCH));
+    const bool fields = f.checked(qCM_UPDATE_FIELDS);
+    EXPECT_EQ(f.report->onCommand(qCM_UPDATE_FIELDS, 0), 1);
+    EXPECT_EQ(f.checked(qCM_UPDATE_FIELDS), fields);
+    f.openMenus();
+    EXPECT_EQ(f.checked(qCM_UPDATE_FIELDS), !fields);
+    f.report->onCommand(qCM_UNITS_INCH, 0);
+    f.openMenus();
+    EXPECT_TRUE(f.checked(qCM_UNITS_INCH));
+    EXPECT_FALSE(f.checked(qCM_UNITS_CM));
+}
+
+// The document form of the menu bar: Insert, Format and Tools, Go to Page
+// in Search; Delete Line, Block and Fold gone from Edit. The program
+// editor's form takes them back.
+TEST(DocPaneMenus, DocumentFormOfTheMenuBar) {
+    DocFrame f;
+    ASSERT_NE(f.report, nullptr);
+    EXPECT_EQ(f.frame->menuForm, 1);
+    EXPECT_TRUE(f.frame->isMenuShown(&f.frame->menu(qMenuId::Insert)));
+    EXPECT_TRUE(f.frame->menu(qMenuId::Search).isItemShown(qCM_GO_PAGE));
+    EXPECT_FALSE(f.frame->menu(qMenuId::Search).isItemShown(qCM_GO_LINE));
+    EXPECT_FALSE(f.frame->menu(qMenuId::Edit).isItemShown(qCM_BLOCK));
+    EXPECT_EQ(f.frame->menu(qMenuId::Search).itemHint(qCM_GO_PAGE), "Go to specified page");
+    f.p->focusPane(f.p->editorPane(f.p->mainEditor));
+    settle(5);
+    EXPECT_EQ(f.frame->menuForm, 0);
+    EXPECT_FALSE(f.frame->isMenuShown(&f.frame->menu(qMenuId::Tools)));
+    EXPECT_TRUE(f.frame->menu(qMenuId::Edit).isItemShown(qCM_BLOCK));
+    EXPECT_FALSE(f.frame->menu(qMenuId::Search).isItemShown(qCM_GO_PAGE));
+    EXPECT_FALSE(f.enabled(qCM_VIEW_RULER));
+}
+
+// ---------------------------------------------------------------- the dispatcher
+
+// Ctrl+[ in the document is Subscript (the key's 8212 from an
+// accelerator); 8212 from a bar's control or a menu does nothing; Ctrl+Y
+// is left to the window (answer 0); Ctrl+Z undoes through the pane.
+TEST(DocPaneCommands, KeysReachTheirCommands) {
+    DocFrame f;
+    ASSERT_NE(f.report, nullptr);
+    f.setBody({"alpha beta"});
+    f.select(0, 0, 0, 5);
+    ASSERT_EQ(f.report->formatBarState[BAR_SUBSCRIPT], 0);
+    f.frame->commands.clear();
+    f.type(Qt::Key_BracketLeft, Qt::ControlModifier);
+    ASSERT_FALSE(f.frame->commands.empty());
+    EXPECT_EQ(f.frame->commands[0], std::make_pair(int(qCM_BLOCK), 1));
+    EXPECT_EQ(f.report->formatBarState[BAR_SUBSCRIPT], 1);
+    EXPECT_TRUE(f.bar().item(5).state & qTBS_PRESSED);
+    const std::string subscripted = f.para(0);
+    EXPECT_NE(subscripted, "alpha beta");
+    // From a control or a menu: handled, nothing changes.
+    EXPECT_EQ(f.report->onCommand(qCM_BLOCK, zCODE_CONTROL | 1), 1);
+    EXPECT_EQ(f.report->onCommand(qCM_BLOCK, 0), 1);
+    f.runIdle();
+    EXPECT_EQ(f.para(0), subscripted);
+    EXPECT_EQ(f.report->onCommand(qCM_DELETE_LINE, 1), 0);
+    // Ctrl+T and Ctrl+Shift+H open the document bar's style and size lists.
+    f.type(Qt::Key_T, Qt::ControlModifier);
+    EXPECT_TRUE(f.bar().styleBox()->isDroppedDown());
+    f.bar().styleBox()->showDropDown(false);
+    f.focusReport();
+    f.type(Qt::Key_H, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_TRUE(f.bar().sizeBox()->isDroppedDown());
+    f.bar().sizeBox()->showDropDown(false);
+    f.focusReport();
+    // Ctrl+Z: the subscript goes.
+    f.type(Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(f.para(0), "alpha beta");
+    // While the speller waits for an answer Undo and Redo do nothing.
+    bool waiting = true;
+    docEditorEnv().speller.isDialogActive = [&] { return waiting; };
+    f.report->spellingActive = 1;
+    f.type(Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(f.para(0), "alpha beta");
+    f.report->spellingActive = 0;
+    f.type(Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(f.para(0), subscripted);
+}
+
+// A pane destroyed during its spelling check leaves the speller closed.
+TEST(DocPaneCommands, DestroyedPaneClosesItsSpeller) {
+    int closed = 0;
+    {
+        DocFrame f;
+        ASSERT_NE(f.report, nullptr);
+        docEditorEnv().speller.isOpen = [] { return true; };
+        docEditorEnv().speller.close = [&] { ++closed; };
+        f.report->spellingActive = 1;
+        f.p->draft->setEditable(true);  // the Draft checks nothing
+        f.frame->destroyProgram(f.p);
+        settle(20);
+        EXPECT_TRUE(f.frame->programWindows().empty());
+    }
+    EXPECT_EQ(closed, 1);
+}
+
+// A click on Bold puts the arrow up before bold applies; a selection of
+// mixed bold shows the mixed picture on the bar; clicking sets bold all
+// over, clicking again takes it off.
+TEST(DocPaneCommands, BarClickSetsTheArrowAndMixedBoldIsShown) {
+    DocFrame f;
+    ASSERT_NE(f.report, nullptr);
+    f.setBody({"plain words"});
+    // Bold over "words" by the bar's command on a selection.
+    f.select(0, 6, 0, 11);
+    f.report->onCommand(qCM_BOLD, 0);
+    f.runIdle();
+    const std::string once = f.para(0);
+    ASSERT_NE(once, "plain words");
+    // Across plain and bold text: the mixed state.
+    f.select(0, 0, 0, f.report->lineLength(f.report->bodyStart()));
+    EXPECT_EQ(f.report->formatBarState[BAR_BOLD], -1);
+    const qToolBarItem& it = f.bar().item(0);
+    EXPECT_TRUE(it.state & qTBS_MIXED);
+    // The grab shows the mixed picture: its pixels differ from the plain
+    // picture's at the button's centre band.
+    zBitmap mixedGrab = it.button->grab();
+    ASSERT_FALSE(mixedGrab.isNull());
+    if (std::getenv("TAV_SAVE_GRABS")) mixedGrab.save(tavTmpPath("docbar-mixed-bold.png"));
+    f.report->setPaneCursor(qDocEditor::kCursorIBeam);
+    f.clickBar(0);
+    EXPECT_EQ(f.report->mouseCursorId, qDocEditor::kCursorArrow);
+    EXPECT_EQ(f.report->formatBarState[BAR_BOLD], 1);
+    EXPECT_TRUE(it.state & qTBS_PRESSED);
+    EXPECT_FALSE(it.state & qTBS_MIXED);
+    zBitmap pressedGrab = it.button->grab();
+    int differing = 0;
+    for (int y = 0; y < std::min(mixedGrab.height(), pressedGrab.height()); ++y)
+        for (int x = 0; x < std::min(mixedGrab.width(), pressedGrab.width()); ++x)
+            if (mixedGrab.pixel(x, y) != pressedGrab.pixel(x, y)) ++differing;
+    EXPECT_GT(differing, 10);
+    f.clickBar(0);
+    EXPECT_EQ(f.report->formatBarState[BAR_BOLD], 0);
+    EXPECT_EQ(f.para(0), "plain words");
+}
+
+// Under low memory a click on Whole page shows the stop box and the button
+// springs back; the document stays; Go to Top still works, and the
+// Field popup's choice is refused the same way (it runs through the
+// dispatcher).
+TEST(DocPaneCommands, LowMemoryRefusesGuardedCommandsOnly) {
+    DocFrame f;
+    ASSERT_NE(f.report, nullptr);
+    f.setBody({"one", "two", "three"});
+    f.caretAt(2, 3);
+    f.memory = 0x3FFFF;
+    f.clickBar(14);
+    ASSERT_FALSE(f.boxes().empty());
+    EXPECT_EQ(f.boxes().back(), "Memory is very low.  \nOperation aborted.");
+    EXPECT_EQ(f.report->view.wholePage, 0);
+    EXPECT_FALSE(f.bar().item(14).state & qTBS_PRESSED);
+    EXPECT_FALSE(f.bar().item(14).button->isChecked());
+    f.type(Qt::Key_Home, Qt::ControlModifier);
+    EXPECT_EQ(f.report->onCommand(qCM_GO_TOP, 0), 1);
+    EXPECT_EQ(f.report->caretInfo.caretPara, f.report->bodyStart());
+    EXPECT_EQ(f.report->caretInfo.caretChar, 0);
+    const std::size_t shown = f.boxes().size();
+    f.ui.answerMenu(0);
+    f.report->showFieldPopup(nullptr);
+    EXPECT_EQ(f.boxes().size(), shown + 1);
+    EXPECT_EQ(f.para(0), "one");
+    // With memory back the same choice types a figure number.
+    f.memory = 0x40000;
+    f.ui.answerMenu(0);
+    f.report->showFieldPopup(nullptr);
+    f.runIdle();
+    EXPECT_EQ(hexOf(f.para(0)), hexOf(std::string("\x0F_\x00one", 6)));
+    f.clickBar(14);
+    EXPECT_EQ(f.report->view.wholePage, 1);
+    EXPECT_TRUE(f.bar().item(14).state & qTBS_PRESSED);
+}
+
+// F11 pops up the Viewer menu at the top-right corner of the pane; no
+// choice inserts nothing.
+TEST(DocPaneCommands, ViewerPopupThroughTheUiService) {
+    DocFrame f;
+    ASSERT_NE(f.report, nullptr);
+    f.setBody({"text"});
+    f.ui.clearRequests();
+    f.ui.answerMenu(-1);
+    f.type(Qt::Key_F11);
+    const qUIRequest* menu = nullptr;
+    for (const qUIRequest& r : f.ui.requests())
+        if (r.kind == qUIRequestKind::Menu) menu = &r;
+    ASSERT_NE(menu, nullptr);
+    EXPECT_EQ(menu->items, (std::vector<std::string>{"&Variable...", "&Table...", "&Graph...", "&Image..."}));
+    EXPECT_EQ(menu->x, f.report->clientRect().right);
+    EXPECT_EQ(menu->y, 0);
+    EXPECT_EQ(f.para(0), "text");
+    // Not editable: no popup.
+    f.report->setEditable(false);
+    f.ui.clearRequests();
+    f.report->onCommand(qCM_VIEWER_MENU, 1);
+    for (const qUIRequest& r : f.ui.requests()) EXPECT_NE(r.kind, qUIRequestKind::Menu);
+}
+
+// ---------------------------------------------------------------- bars and focus
+
+// A font chosen in the bar's font box applies to the selection when the
+// pane gets the focus back.
+TEST(DocPaneBars, FontChosenInTheBarAppliesOnFocus) {
+    DocFrame f;
+    ASSERT_NE(f.report, nullptr);
+    zStringVector fonts({"Times New Roman", "Arial", "Symbol", "Courier New"}), styles({"Normal"});
+    f.bar().setLists(&fonts, &styles);
+    f.bar().reloadFontList();
+    f.setBody({"some text"});
+    f.select(0, 0, 0, 4);
+    f.report->syncFormatState(1);
+    f.report->syncBars();
+    const int before = f.report->formatBarState[BAR_FONT_LIST_INDEX];
+    const int other = before == 1 ? 3 : 1;
+    // The user picks in the box, which holds the focus meanwhile.
+    QComboBox* box = qobject_cast<QComboBox*>(f.bar().fontBox()->widget());
+    ASSERT_NE(box, nullptr);
+    box->setFocus();
+    settle(5);
+    f.bar().fontBox()->setSelection(other);
+    EXPECT_EQ(f.para(0), "some text");
+    f.focusReport();
+    EXPECT_NE(f.para(0), "some text");
+    f.select(0, 0, 0, 4);
+    EXPECT_EQ(f.report->formatBarState[BAR_FONT_LIST_INDEX], other);
+}
+
+// A run makes the documents read-only: in the focused pane the document
+// bar and the program bar's editing buttons gray at once; the menus gray
+// the next time one opens.
+TEST(DocPaneBars, RunGraysTheFocusedPanesBarsAtOnce) {
+    DocFrame f;
+    ASSERT_NE(f.report, nullptr);
+    f.setBody({"word"});
+    f.select(0, 0, 0, 4);
+    EXPECT_EQ(f.bar().enabled(), 1);
+    EXPECT_TRUE(f.progBar().item(9).state & qTBS_ENABLED);  // Copy
+    EXPECT_TRUE(f.progBar().item(12).state & qTBS_ENABLED); // Find
+    f.report->setEditable(false);  // as the window does when a run starts
+    EXPECT_EQ(f.bar().enabled(), 0);
+    EXPECT_FALSE(f.bar().item(0).state & qTBS_ENABLED);
+    for (int item : {6, 7, 8, 9, 10, 12, 13, 14, 15, 5}) EXPECT_FALSE(f.progBar().item(item).state & qTBS_ENABLED) << item;
+    // The Draft has no focus: its switch leaves the bars alone.
+    f.report->setEditable(true);
+    EXPECT_EQ(f.bar().enabled(), 1);
+    f.p->draft->setEditable(false);
+    EXPECT_EQ(f.bar().enabled(), 1);
+    f.p->draft->setEditable(true);
+    // The window's run start, for real.
+    f.p->report->setEditable(true);
+    setEditorText(*f.p->editorPane(f.p->mainEditor), "FOR i = 1 TO 100000000 DO x = i");
+    f.focusReport();
+    ASSERT_EQ(f.bar().enabled(), 1);
+    f.p->runProgram();
+    for (int i = 0; i < 20000 && f.report->editable; ++i) zApp::instance().processEvents();
+    EXPECT_EQ(f.report->editable, 0);
+    EXPECT_EQ(f.bar().enabled(), 0);
+    EXPECT_FALSE(f.progBar().item(9).state & qTBS_ENABLED);
+    f.p->stopProgram(1);
+    settle(5);
+    EXPECT_EQ(f.report->editable, 1);
+    EXPECT_EQ(f.bar().enabled(), 1);
+}
+
+// ---------------------------------------------------------------- printing
+
+namespace {
+
+int pdfPages(const std::string& pdf) {
+    const std::string out = tavTmpPath("docpane-pdfinfo.txt");
+    if (std::system(("pdfinfo '" + pdf + "' > '" + out + "' 2>&1").c_str()) != 0) return -1;
+    std::ifstream in(out);
+    std::string line;
+    while (std::getline(in, line))
+        if (line.rfind("Pages:", 0) == 0) return std::atoi(line.c_str() + 6);
+    return -1;
+}
+
+bool havePdfInfo() { return std::system("command -v pdfinfo >/dev/null 2>&1 && command -v pdftoppm >/dev/null 2>&1") == 0; }
+
+// The first page of a PDF as the bytes of its 30-dpi grey image.
+std::string pdfPageImage(const std::string& pdf) {
+    const std::string base = tavTmpPath("docpane-page");
+    if (std::system(("pdftoppm -gray -r 30 -f 1 -l 1 '" + pdf + "' '" + base + "'").c_str()) != 0) return {};
+    for (const char* suffix : {"-1.pgm", "-01.pgm"}) {
+        std::ifstream in(base + suffix, std::ios::binary);
+        if (in) return std::string(std::istreambuf_iterator<char>(in), {});
+    }
+    return {};
+}
+
+}  // namespace
+
+struct PrintFrame : DocFrame {
+    std::string pdf = tavTmpPath("docpane-print.pdf");
+    qPrintManager manager{std::make_unique<qPrinterDisplay>(pdf)};
+    qPrintManager* previous = setPrintManager(&manager);
+    ~PrintFrame() { setPrintManager(previous); }
+    void fivePages() {
+        std::vector<std::string> paras;
+        for (int i = 0; i < 200; ++i) paras.push_back("Line " + std::to_string(i) + " of plain words and more words");
+        setBody(paras);
+        while (report->pages.pageCount > 5) {
+            paras.pop_back();
+            setBody(paras);
+        }
+        ASSERT_EQ(report->pages.pageCount, 5);
+    }
+    // The document Print dialog answered with Pages from..to; before OK,
+    // during runs while the dialog is up.
+    void answerPages(const std::string& from, const std::string& to, std::function<void()> during = nullptr) {
+        whenModal([=](QWidget* w) {
+            ASSERT_NE(w, nullptr);
+            EXPECT_EQ(w->windowTitle(), "Print Document");
+            for (QLineEdit* e : w->findChildren<QLineEdit*>()) {
+                QTest::mouseClick(e, Qt::LeftButton);
+                QTest::keyClicks(e, QString::fromStdString(e->property("zid").toInt() == qPrintDlg::kFrom ? from : to));
+            }
+            clickId(w, qPrintDlg::kPages);
+            if (during) during();
+            clickId(w, zIDOK);
+        });
+    }
+};
+
+// Print while the editor lays out only beeps; a print confirmed while
+// layout work arrived waits and starts by itself; From 3 To 99 of five
+// pages prints three, and special characters shown on screen are not
+// printed.
+TEST(DocPanePrint, BusyWaitingAndPageRange) {
+    if (!havePdfInfo()) GTEST_SKIP() << "poppler-utils missing";
+    PrintFrame f;
+    ASSERT_NE(f.report, nullptr);
+    f.fivePages();
+    std::remove(f.pdf.c_str());
+    // Busy: a beep, no dialog.
+    f.report->relayoutSection(6, -1);
+    ASSERT_TRUE(f.report->isBusy());
+    const int beeps = f.beeps();
+    f.p->onCommand(qCM_PRINT, 0);
+    EXPECT_EQ(f.beeps(), beeps + 1);
+    EXPECT_EQ(f.manager.printRequested, 0);
+    f.runIdle();
+    // Layout work arrives while the dialog is up: the print waits.
+    f.answerPages("3", "99", [&] { f.report->relayoutSection(6, -1); });
+    f.report->print("Test.tav");
+    EXPECT_EQ(f.report->printPending, 1);
+    EXPECT_EQ(f.report->inIdleList, 1);
+    EXPECT_FALSE(std::ifstream(f.pdf).good());
+    for (int i = 0; i < 20000 && f.report->inIdleList; ++i) zApp::instance().processEvents();
+    EXPECT_EQ(f.report->printPending, 0);
+    EXPECT_EQ(f.report->inIdleList, 0);
+    EXPECT_EQ(f.report->printTitle, "Test.tav");
+    EXPECT_EQ(f.manager.lastJobTitle(), "Tavoret - Document: Test.tav");
+    EXPECT_EQ(pdfPages(f.pdf), 3);
+    const std::string plain = pdfPageImage(f.pdf);
+    ASSERT_FALSE(plain.empty());
+    // The same pages with special characters on screen print the same.
+    f.report->onCommand(qCM_VIEW_SPECIAL_CHARS, 0);
+    f.runIdle();
+    ASSERT_EQ(f.report->docInfo.showSpecialChars, 1);
+    std::remove(f.pdf.c_str());
+    f.answerPages("3", "99");
+    f.report->print("Test.tav");
+    EXPECT_EQ(f.report->printPending, 0);
+    EXPECT_EQ(pdfPages(f.pdf), 3);
+    EXPECT_EQ(pdfPageImage(f.pdf), plain);
+    EXPECT_EQ(f.report->docInfo.showSpecialChars, 1);
+}
+
+// ---------------------------------------------------------------- Insert Date
+
+// With the clock at 9 November 2026: the third entry as a field types
+// 1B 23 00, as text the text of format 3; the dialog lists the six texts.
+TEST(DocPaneDate, InsertDateAsFieldAndAsText) {
+    DocFrame f;
+    ASSERT_NE(f.report, nullptr);
+    std::tm day{};
+    day.tm_year = 126;
+    day.tm_mon = 10;
+    day.tm_mday = 9;
+    day.tm_hour = 12;
+    const std::time_t t = std::mktime(&day);
+    qDate::global().setClock([t] { return t; });
+    EXPECT_STREQ(qDate::global().formatText(1), "11/9/26");
+    EXPECT_STREQ(qDate::global().formatText(3), "9-Nov-26");
+    f.setBody({"ab"});
+    f.caretAt(0, 1);
+    std::vector<std::string> listed;
+    auto answer = [&](int entry, int radio) {
+        whenModal([&, entry, radio](QWidget* w) {
+            ASSERT_NE(w, nullptr);
+            EXPECT_EQ(w->windowTitle(), "Date");
+            QListWidget* list = w->findChild<QListWidget*>();
+            ASSERT_NE(list, nullptr);
+            listed.clear();
+            for (int i = 0; i < list->count(); ++i) listed.push_back(list->item(i)->text().toStdString());
+            list->setCurrentRow(entry);
+            clickId(w, radio);
+            clickId(w, zIDOK);
+        });
+    };
+    answer(2, qDateDlg::kAsField);
+    EXPECT_EQ(f.report->onCommand(qCM_INSERT_DATE, 0), 1);
+    f.runIdle();
+    ASSERT_EQ(listed.size(), 6u);
+    EXPECT_EQ(listed[2], "9-Nov-26");
+    EXPECT_EQ(hexOf(f.para(0)), hexOf(std::string("a\x1B\x23\x00", 4) + "b"));
+    answer(2, qDateDlg::kAsText);
+    f.report->onCommand(qCM_INSERT_DATE, 0);
+    f.runIdle();
+    EXPECT_EQ(f.para(0).substr(f.para(0).size() - 9), "9-Nov-26b");
+    // Cancel types nothing.
+    const std::string before = f.para(0);
+    whenModal([](QWidget* w) {
+        ASSERT_NE(w, nullptr);
+        clickId(w, zIDCANCEL);
+    });
+    f.report->onCommand(qCM_INSERT_DATE, 0);
+    f.runIdle();
+    EXPECT_EQ(f.para(0), before);
+    qDate::global().setClock(nullptr);
+}
+
+// The dialog's choice: entry + 1 as a field, its complement as text.
+TEST(DocPaneDate, DialogChoiceSigns) {
+    zApp::instance();
+    qHeadlessUI ui{nullptr};
+    qUIScope scope(ui);
+    qDateDlg dlg(nullptr, {"a", "b", "c"}, false);
+    ASSERT_TRUE(dlg.built());
+    EXPECT_EQ(dlg.resourceNumber(), 4120);
+    dlg.selected = 2;
+    dlg.checked = qDateDlg::kAsField;
+    EXPECT_EQ(dlg.choice(), 3);
+    dlg.checked = qDateDlg::kAsText;
+    EXPECT_EQ(dlg.choice(), -3);
+}
