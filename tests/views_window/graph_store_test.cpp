@@ -12,6 +12,7 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <limits>
 #include <memory>
 #include <random>
 #include <string>
@@ -301,6 +302,43 @@ TEST(GraphStore, MoreThan32TracesNegativeCountsAndCutRecordsAreRefused) {
     EXPECT_EQ(back.traceCount, 2);
     EXPECT_EQ(back.titles.left, "left title");
     qVar::destroy(y);
+}
+
+TEST(GraphStore, LegendOffsetsOfAnyFloatReadAndLayOutBounded) {
+    StoreDoc d;
+    const float offsets[] = {1e30f, -1e30f, std::numeric_limits<float>::quiet_NaN(),
+                             std::numeric_limits<float>::infinity(), 12.5f};
+    for (float offset : offsets) {
+        qGraph g(&d.info, 1);
+        setTraces(g, 2);
+        g.legend.flags = 0x03;  // shown, stacked, outside the plot
+        g.legend.xOffset = offset;
+        g.legend.yOffset = -offset;
+        const Bytes record = fileRecord(g);
+        qGraph back(&d.info);
+        ASSERT_EQ(readFileRecord(back, record), 1) << offset;
+        EXPECT_GT(back.legend.boxWidth, 0) << offset;
+        EXPECT_LE(std::abs(back.legend.pixelXOffset), 1000000 + back.legend.boxWidth) << offset;
+        EXPECT_LE(std::abs(back.legend.pixelYOffset), 1000000 + back.legend.boxHeight) << offset;
+    }
+}
+
+void layOut(qGraph& g);
+
+TEST(GraphStore, LinesAndTicksOfAnyLengthLayOut) {
+    StoreDoc d;
+    for (float length : {3e38f, 1e30f, std::numeric_limits<float>::infinity(), 0.5f}) {
+        qGraph g(&d.info, 1);
+        g.style.axisWidth = length;
+        g.style.majorTickLength = length;
+        g.style.minorTickLength = length;
+        g.yAxes.first.ticks = 0x0a;  // major and minor outside
+        const Bytes record = fileRecord(g);
+        qGraph back(&d.info);
+        ASSERT_EQ(readFileRecord(back, record), 1) << length;
+        layOut(back);
+        EXPECT_GE(back.layout.frameRect.right, back.layout.frameRect.left) << length;
+    }
 }
 
 TEST(GraphStore, TapeSizeCoversTheBytesWritten) {

@@ -12,7 +12,6 @@
 #include <algorithm>
 #include <new>
 
-#include "foundation/qnumtext.h"
 #include "foundation/qstream.h"
 #include "views/qrecordio.h"
 #include "views/window/qgraph.h"
