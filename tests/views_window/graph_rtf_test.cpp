@@ -132,7 +132,7 @@ std::string readAll(const std::string& path) {
     return std::string(std::istreambuf_iterator<char>(f), {});
 }
 
-TEST(GraphRtf, LibreOfficeImportsOnePictureOfTheGraphsSize) {
+TEST(GraphRtfLibreOffice, ImportsOnePictureOfTheGraphsSize) {
     if (std::system("command -v soffice >/dev/null 2>&1") != 0) GTEST_SKIP() << "soffice is not installed";
     RtfDoc d;
     qGraph g(&d.info, 1);
