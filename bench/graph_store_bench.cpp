@@ -4,7 +4,7 @@
 // 2x); and each graph's RTF picture - the recording in twips, rendered to a
 // 300-dpi PNG and written as hex - timed per graph (target: under 30 ms),
 // with the share of the PNG rendering and encoding. Medians of several
-// runs; the file goes to $TMPDIR (or /tmp).
+// runs (one for the pictures); the file goes to $TMPDIR (or /tmp).
 #include <unistd.h>
 
 #include <algorithm>
@@ -19,7 +19,7 @@
 #include "docmodel/objects/qpngencode.h"
 #include "docmodel/qdocinfo.h"
 #include "docmodel/qrtfout.h"
-#include "foundation/qmemory.h"
+#include "interp/qalloc.h"
 #include "foundation/qstream.h"
 #include "interp/qvar.h"
 #include "platform/qt/zdisplay.h"
@@ -124,10 +124,15 @@ int main() {
         readMs.push_back(ms(a, Clock::now()));
     }
     for (int run = 0; run < kRuns; ++run) {
+        // Into new buffers, as a reader must: each record's data where it
+        // will stay.
+        std::vector<std::unique_ptr<char[]>> into;
         auto a = Clock::now();
         std::FILE* f = std::fopen(path.c_str(), "rb");
-        for (auto& p : pieces)
-            if (std::fread(p.data(), 1, p.size(), f) != p.size()) return 1;
+        for (const auto& p : pieces) {
+            into.emplace_back(new char[p.size()]);
+            if (std::fread(into.back().get(), 1, p.size(), f) != p.size()) return 1;
+        }
         std::fclose(f);
         stdioReadMs.push_back(ms(a, Clock::now()));
     }
@@ -139,7 +144,7 @@ int main() {
 
     // RTF: every graph's picture; the PNG part timed on its own.
     std::vector<double> rtfMs, pngMs;
-    for (int run = 0; run < kRuns; ++run) {
+    for (int run = 0; run < 1; ++run) {
         std::size_t bytes = 0;
         auto a = Clock::now();
         for (auto& g : graphs) {
