@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -86,24 +87,36 @@ Bytes frozenBytes(qGraph& g) {
     return Bytes(t.buffer(), t.buffer() + t.position());
 }
 
+// What the graph showed when GRAPH made it: the program constructor is
+// wrapped, so the pictures are taken at that moment whatever the slices.
+struct AtOutput {
+    static inline qProgramObjectMaker made = nullptr;
+    static inline std::unique_ptr<zBitmap> picture;
+    static inline Bytes data;
+    static inline bool yAsAssigned = false;
+    static qObject* make(qDocInfo* info, qVar* const* const* tables, int count) {
+        qObject* o = made(info, tables, count);
+        if (auto* g = dynamic_cast<qGraph*>(o)) {
+            picture = std::make_unique<zBitmap>(paintedAlone(*g, *info));
+            data = frozenBytes(*g);
+            const qVar* y = tables[0][0];
+            yAsAssigned = y && y->data && y->data->realData()[3] == 9.0;
+        }
+        return o;
+    }
+};
+
 TEST(GraphsInDocuments, GraphPutsAFrozenGraphIntoTheDraftThatLaterAssignmentsLeave) {
     GraphRun f;
     qDocPane* d = f.draft();
+    AtOutput::made = programObjectMaker('G');
+    ASSERT_NE(AtOutput::made, nullptr);
+    AtOutput::data.clear();
+    registerProgramObjectKind('G', AtOutput::make);
     f.setMain("ARRAY x = 0, 1, 2, 3, 4\ny = x * x\nARRAY er = 0.5, 0.5, 0.5, 0.5, 0.5\n"
-              "GRAPH y : x : er : \"sine\"\nFOR k = 1 TO 1000000 DO z = k\ny = y * 10\nPRINTLN \"after \", z");
+              "GRAPH y : x : er : \"sine\"\ny = y * 10\nPRINTLN \"after\"");
     f.p->runProgram();
-    zBitmap before;
-    Bytes dataBefore;
-    bool yUnchangedThen = false;
-    ASSERT_TRUE(f.runLoop([&] {
-        if (!dataBefore.empty() || d->objectTable.count < 1) return;
-        qGraph* g = f.graphAt(0);
-        if (!g) return;
-        before = paintedAlone(*g, d->docInfo);
-        dataBefore = frozenBytes(*g);
-        const qVar* y = f.variable("y");
-        yUnchangedThen = y && y->data && y->data->realData()[3] == 9.0;
-    }));
+    ASSERT_TRUE(f.runLoop());
     EXPECT_TRUE(f.boxes().empty()) << f.lastBox() << (f.messageLines().empty() ? "" : f.messageLines()[0]);
     ASSERT_EQ(d->objectTable.count, 1);
     qGraph* g = f.graphAt(0);
@@ -121,13 +134,16 @@ TEST(GraphsInDocuments, GraphPutsAFrozenGraphIntoTheDraftThatLaterAssignmentsLea
     const std::string first(d->charPtr(d->bodyStart(), 0), std::size_t(d->lineLength(d->bodyStart())));
     EXPECT_EQ(first, std::string("\x15\x20\x20\x00", 4));
 
-    // Captured while the loop ran, before y changed; the program's y has
-    // changed since, the graph's pixels and data have not.
-    ASSERT_FALSE(dataBefore.empty());
-    EXPECT_TRUE(yUnchangedThen);
+    // Taken when GRAPH made it; the program's y has changed since, the
+    // graph's pixels and data have not.
+    ASSERT_FALSE(AtOutput::data.empty());
+    ASSERT_NE(AtOutput::picture, nullptr);
+    EXPECT_TRUE(AtOutput::yAsAssigned);
     EXPECT_EQ(f.variable("y")->data->realData()[3], 90.0);
-    EXPECT_EQ(frozenBytes(*g), dataBefore);
+    EXPECT_EQ(frozenBytes(*g), AtOutput::data);
     const zBitmap after = paintedAlone(*g, d->docInfo);
+    const zBitmap before = std::move(*AtOutput::picture);
+    AtOutput::picture.reset();
     ASSERT_EQ(after.width(), before.width());
     ASSERT_EQ(after.height(), before.height());
     int differing = 0;
