@@ -1,12 +1,16 @@
-// The equation writer's model: the light form, validity, fonts and the undo
-// questions (see qeqwriter.h).
+// The equation writer's model: both forms of construction, validity, fonts
+// and the undo questions (see qeqwriter.h).
 #include "equations/qeqwriter.h"
 
+#include <algorithm>
 #include <new>
 
 #include "docmodel/qdocinfo.h"
+#include "docmodel/qfacelist.h"
 #include "docmodel/qfonttable.h"
+#include "equations/qeqeditorenv.h"
 #include "equations/qeqgrouplist.h"
+#include "equations/qeqtemplatecode.h"
 #include "foundation/qmemory.h"
 #include "foundation/qstream.h"
 
@@ -23,7 +27,75 @@ qEqWriter::qEqWriter(const qTape& record, qDocInfo* doc) : qTextStream(false, fa
     }
 }
 
+namespace {
+
+// The document font-table entry of an options face: the entry holding the
+// face's application font-list index, else the entry found or added by
+// its name; fallback when the face is not installed, has no name (an unset
+// option must not pick the list's first face) or the table is full.
+int16_t optionFontEntry(qDocInfo* doc, const std::string& face, int16_t fallback) {
+    if (face.empty() || !doc) return fallback;
+    const int f = g_fontComboBox.selectString(face);
+    if (f < 0) return fallback;
+    int entry = doc->fontTable.findByFontIndex(f);
+    if (entry < 0) entry = doc->fontTable.findOrAdd(g_fontComboBox.at(f), f);
+    return entry < 0 ? fallback : int16_t(entry);
+}
+
+}  // namespace
+
+qEqWriter::qEqWriter(const qTape& record, qEqTemplates* registry, qDocInfo* doc)
+    : qTextStream(false, false), templates(registry), document(doc) {
+    // Nothing of the building is an edit: neither the line store nor the
+    // writer's own records log it.
+    suspendRecording();
+    undoRecording = 0;
+    qEqEditorEnv& env = eqEditorEnv();
+    if (env.makeWindowDisplay) ownDisplay = env.makeWindowDisplay();
+    std::copy(EQ_SPACING_PARAMETERS, EQ_SPACING_PARAMETERS + (EQ_SPACING_COUNT - 2), spacing + 2);
+    zoom = 2;
+    eqFlags = 3;
+    autoSpacing = 1;
+    inheritBaseSize = 1;
+
+    const qEqEditorOptions& o = env.options;
+    standardFont = optionFontEntry(doc, o.standardFace, 0);
+    greekFont = optionFontEntry(doc, o.greekFace, 2);
+    lineSpacing = int16_t(o.lineSpacing >= 0 ? o.lineSpacing : 20);
+    maxNameLength = uint8_t(o.maxNameLength >= 0 ? o.maxNameLength : 5);
+    baseSize = int16_t(o.baseSize >= 1 ? o.baseSize : 12);
+    docBaseSize = baseSize;
+    if (o.flags >= 0) {
+        eqFlags = uint8_t(o.flags);
+        autoSpacing = eqFlags & 1;
+        inheritBaseSize = (eqFlags >> 1) & 1;
+    }
+    posRing.init(10);
+    posRing.highestIndex = 30;
+
+    if (record.position() != 0) {
+        qTape reader(record.buffer(), record.position());
+        readEquationRecord(reader, *this);
+        const int n = textLength();
+        layoutA.insert(0, 0, n);
+        layoutB.insert(0, 0, n);
+        // The parse scans with the caret; it starts at the beginning.
+        rebuildTree(0);
+        caret = 0;
+    } else {
+        void* mem = qAlloc(sizeof(qEqGroupList));
+        if (mem) {
+            tree = new (mem) qEqGroupList();
+            tree->ok = 1;
+            if (!insertTemplate(EQT_ROWS, 1, 1, 0, nullptr)) tree->destroy();
+        }
+    }
+    undoRecording = 1;
+    resumeRecording();
+}
+
 qEqWriter::~qEqWriter() {
+    if (ownDisplay && eqEditorEnv().releaseWindowDisplay) eqEditorEnv().releaseWindowDisplay(ownDisplay);
     if (tree) {
         tree->~qEqGroupList();
         qFree(tree);

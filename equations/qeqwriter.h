@@ -6,10 +6,11 @@
 // each position; settings, the layout tree and the editing state complete
 // it.
 //
-// This layer holds the model and what needs no display: the light form
-// (read a record, mark or remap its fonts, write it back), the record and
-// the layout tree's structure. Members that measure or draw are defined
-// with the display layer.
+// This layer holds the model and what needs no display: both forms of
+// construction, the record, the layout tree's structure, the size
+// arithmetic (qeqsizes.cpp), and the editing primitives with the undo
+// records they log (qeqprimitives.cpp, qeqrecords.cpp). Members that
+// measure or draw are defined with the display layer.
 #pragma once
 
 #include <cstdint>
@@ -21,6 +22,7 @@
 
 class qDocInfo;
 class qEqDlg;
+class qEqGroup;
 class qEqGroupList;
 class qEqTemplates;
 class qFontTable;
@@ -34,6 +36,14 @@ inline constexpr int EQ_SPACING_COUNT = 34;
 inline constexpr int32_t EQ_SPACING_PARAMETERS[EQ_SPACING_COUNT - 2] = {
     24, 8, 60, 60, 20, 20, 50, 10, 12, 10, 10, 5, 6, 4, 0, 6,
     6, 10, 66, -45, 25, 2, -8, 14, 12, 8, 12, 6, 12, 25, 50, 50};
+
+// Script-level factor of the sizes, per cent of the base size: 100 at level
+// 0 (and below), 58 at level 1, 42 at level 2 and deeper.
+int eqLevelFactor(int level);
+
+// Bytes one position's attributes take when saved (saveAttributesAt): four
+// int16 values and six bytes.
+inline constexpr int EQ_SAVED_ATTRIBUTES_SIZE = 14;
 
 class qEqWriter : public qTextStream {
 public:
@@ -67,6 +77,7 @@ public:
     qDocInfo* document = nullptr;       // borrowed: whose font table fontNumber indexes
     zDisplay* measureDisplay = nullptr; // borrowed, attached by a job
     zDisplay* paintDisplay = nullptr;
+    zDisplay* ownDisplay = nullptr;     // owned (eqEditorEnv's maker); null without one
     double xPixelsPerMm = 0;
     double yPixelsPerMm = 0;
     int16_t selectedFontNumber = -1;    // the font the layout selected last
@@ -98,6 +109,13 @@ public:
     // read a record, change its fonts and write it back. record holds an
     // equation record in its written bytes, or nothing.
     qEqWriter(const qTape& record, qDocInfo* document);
+    // The full form, for every job that lays out, draws or edits: settings
+    // from the equation editor's options, an own window display when the
+    // display layer installed its maker, and the layout tree. An empty
+    // record gives the empty equation (the Rows template with one empty
+    // row). Building logs nothing for undo. templates may be null where no
+    // template is measured (the per-code constants answer the editing).
+    qEqWriter(const qTape& record, qEqTemplates* templates, qDocInfo* document);
     ~qEqWriter() override;
 
     // Builds the layout tree over the whole text (making the list when
@@ -130,6 +148,155 @@ public:
     // none). standardFont and greekFont are left as they are.
     void remapFontRun(const qFontTable& newTable, const qFontTable& oldTable);
 
+    // An edit step can be taken back: the ring and the log hold one, or a
+    // step is open.
     int canUndo() override;
+    // The ring and the log hold a step to do again.
     int canRedo() override;
+
+    // ---- size arithmetic (pixels of the measuring display) ----
+    // Every size of the equation: percent of the size of a script level,
+    // with baseSize, zoom and the display's vertical pixels per mm
+    // (yPixelsPerMm; horizontal sizes use it too). Products are formed in
+    // 64 bits, so that stored sizes of any value give the right result.
+    //
+    // (floor(factor(level) x percent x zoom x baseSize x 0.35277777777777775
+    //  x yPixelsPerMm + 0.5) + 5000) / 10000
+    int scaledSize(int level, int percent) const;
+    // The same without the level factor:
+    // (floor(percent x baseSize x zoom x 0.3527... x yPixelsPerMm + 0.5) + 50) / 100
+    int unscaledSize(int percent) const;
+    // The gap around operators: spacing[2] per cent at level 0 and below,
+    // half of it deeper.
+    int operatorGapAt(int level) const;
+    // A size percent at a level as points, rounded: (baseSize x factor x
+    // percent + 5000) / 10000. What the Size box shows.
+    int percentToPoints(int level, int percent) const;
+    // Points as a size percent at a level: (points x 10000 / baseSize) /
+    // factor, both truncating; a base size below 1 counts as 1.
+    int pointsToPercent(int level, int points) const;
+
+    // ---- run maintenance (1 on success, 0 when a run or a record failed) ----
+    // count positions with the defaults (offsets 0, font -1, size 100,
+    // style 1, mode 0, no accents) into all twelve runs; logs kind 1.
+    int insertDefaultAttributes(int pos, int count);
+    // count positions copying font, size, style and mode of the position
+    // before (the first at 0), offsets, accents and caches 0; logs kind 2.
+    // An equation without runs yet takes the defaults instead.
+    int insertInheritedAttributes(int pos, int count);
+    // Logs the positions' attributes (kind 4), then takes them out of all
+    // twelve runs.
+    int removeAttributes(int pos, int count);
+    // The ten stored runs' values at one position, in the saving order
+    // offsetX, offsetY, fontNumber, sizePercent, style, mode, hats[0..3]
+    // (EQ_SAVED_ATTRIBUTES_SIZE bytes); and their insertion back.
+    void saveAttributesAt(qTape& tape, int pos) const;
+    int insertSavedAttributesAt(qTape& tape, int pos);
+    // Positions [from, to) of the ten runs in saved-range form, same order.
+    int savedAttributeRangeSize(int from, int to) const;
+    void saveAttributeRange(qTape& tape, int from, int to) const;
+    // Inserts saved ranges of the ten runs at pos; trim leaves out the
+    // first two and the last position of each.
+    int insertSavedAttributeRange(qTape& tape, int pos, bool trim);
+    // Logs the position's font, size, style and mode (kind 3), then gives
+    // it those of the position after it: a slot's opening mark keeps the
+    // attributes of the slot's first character.
+    int copyAttributesFromNext(int pos);
+
+    // ---- undo records of run changes (1 when logged or not recording) ----
+    // Kinds 5-9: a run set to one value over count positions from pos,
+    // before the change; kind 11: style keep mask and bits. The old values
+    // are read from the runs as they stand.
+    int logRunChange(int kind, int pos, int count, int newValue);
+    int logStyleChange(int pos, int count, uint8_t keep, uint8_t bits);
+    // Kind 12: accent level 0-3 at pos from old to new.
+    int logHatChange(int pos, int level, int oldCode, int newCode);
+
+    // ---- inserting at the caret (1 on success, 0 otherwise) ----
+    // Characters in Math mode with the default font (symbols: the given
+    // one), and in Text mode with the dialog's font; each advances the
+    // caret. Without a dialog characters get size 100 and automatic italic.
+    int insertOperator(int ch);
+    int insertDigit(int ch);
+    int insertVariable(int ch);
+    int insertGreek(int ch, int italic);
+    // A font below 0 with "l" sets the script l in "MT Extra" or "Brush
+    // Script MT"; without either face (or a document) nothing is inserted.
+    int insertSymbol(int ch, int font, int italic);
+    int insertSpace(int ch);   // character 5 goes to insertTab
+    int insertTab(int ch);
+    int insertTextChar(int ch);  // needs the dialog
+    // An empty slot group at the caret, as a child of the current group or
+    // after it, with its script-level step; it becomes current. stepBack
+    // leaves the caret between its marks.
+    int insertSlot(bool stepBack, bool asChild, int levelStep);
+    // A whole template: head, parameter bytes and slots (0 slots: the
+    // code's own count). The caret goes into the main slot, or after a
+    // template without slots.
+    int insertTemplate(int code, int variant, int slotCount, int paramCount, const unsigned char* params);
+    // count positions at the caret from both layers and the runs; 0 when
+    // they are not all in the text.
+    int deleteChars(int count);
+    using qTextStream::deleteChars;
+    // Accents on the character before pos: addHat stacks one (a fifth
+    // replaces the fourth; characters only, else nothing with result 1);
+    // removeHat takes the top one off (0 when there is none).
+    int addHat(int pos, int code);
+    int removeHat(int pos);
+
+    // ---- edit steps: one Undo takes back one step ----
+    // Code 97 Text typing, 43 Math typing, 8 backspace, 127 forward delete,
+    // 0 any other command. Typing on after the last character, backspaces
+    // moving left and deletes in place continue the open step; anything
+    // else closes it and opens a new one. Returns the caret.
+    int beginEditStep(int code);
+    // Closes the open step: a ring entry (before: the step's start, after:
+    // the caret; kind: the structural flag) and a group mark in the log.
+    void endEditStep();
+
+    // ---- queries on the layout tree ----
+    // The child of the current group whose opening mark is at the caret.
+    qEqGroup* childGroupAtCaret();
+    // A template group's main slot; null for a group that is no template.
+    qEqGroup* mainSlotOf(qEqGroup* group);
+    // The template's navigation predicates for its variant; 0 for a group
+    // that is no template.
+    int canMoveHorizontally(qEqGroup* group);
+    int canMoveVertically(qEqGroup* group);
+    // The dialog's Text mode and Greek keyboard; 0 without a dialog.
+    int isTextMode();
+    int isGreekInput();
+    // The margin of caret and selection drawing: 2 left and right, 1 above
+    // and below.
+    static void inflateRect(int32_t& left, int32_t& top, int32_t& right, int32_t& bottom);
+
+    // Shows the attributes at the caret (or over the selection) in the
+    // dialog; nothing without one. With modeChange set it stops when the
+    // dialog's mode differs from the caret's.
+    void syncDialog(bool modeChange);
+
+private:
+    // A new position at the caret for a character in Math (text: Text)
+    // mode; see insertCharacter.
+    int prepareMathPosition(int font, int italic);
+    int prepareTextPosition();
+    // The four attributes of the new position at the caret, logged and
+    // set, and the slot mark before it made to follow.
+    int setNewPosition(uint8_t newMode, int16_t font, int16_t size, uint8_t newStyle);
+    // The character into both layers at the caret, the caret on by one and
+    // the tree's positions after it shifted.
+    int insertCharacter(int ch, int kind);
+    // One byte into a layer at a position, logged by the line store; 0
+    // when refused or when its log entry could not be made.
+    int insertLayerByte(int line, int pos, int byte);
+    int deleteLayerBytes(int line, int pos, int count);
+    int logCustom(int kind, int pos, const void* block, int length);
+    int logRunsInserted(int kind, int pos, int count);
+    int currentLevel() const;
+    // The size the dialog's Size box gives at the current level.
+    int16_t dialogSizePercent();
+    // The document font-table entry of an application font-list index
+    // (found by index, else found or added by the face's name); -1 when
+    // none can be had.
+    int fontEntryForFace(int listIndex);
 };

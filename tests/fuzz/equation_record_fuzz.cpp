@@ -3,7 +3,9 @@
 // bytes, the light writer either refuses them or holds a record that passed
 // its check; an accepted record is written back byte for byte, and its
 // layout tree has one group per opening mark, each skipping to a closing
-// mark and every position locating into a slot.
+// mark and every position locating into a slot; and the full writer of
+// the same record is valid and stays whole through a keystroke at the
+// start of its first row and the deletion of that character.
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -43,5 +45,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (!slot || (slot != tree.root && (eqIsHeadKind(w.kindAt(slot->position + 1)) || slot->position >= p)))
             std::abort();
     }
+
+    qEqWriter full(record, nullptr, nullptr);
+    if (!full.isValid()) std::abort();
+    // Position 3 lies in the first row: the root's mark, its head, the row's mark.
+    full.caret = 3;
+    full.tree->locate(full, 3);
+    if (full.insertVariable('x')) {
+        full.caret = 3;
+        if (!full.deleteChars(1)) std::abort();
+    }
+    const int length = full.textLength();
+    if (full.lineLength(1) != length) std::abort();
+    for (const qRunLen<int16_t>* r : {&full.offsetX, &full.offsetY, &full.fontNumber, &full.sizePercent, &full.layoutA,
+                                      &full.layoutB})
+        if (!r->coversExactly(length)) std::abort();
+    for (const qRunLen<uint8_t>* r : {&full.style, &full.mode, &full.hats[0], &full.hats[1], &full.hats[2], &full.hats[3]})
+        if (!r->coversExactly(length)) std::abort();
     return 0;
 }
