@@ -19,14 +19,15 @@ public:
     // paragraph or the document reaches its limit the output-error flag is
     // set and the rest of the text is dropped.
     virtual void appendProgramText(const char* text, std::size_t length) = 0;
-    // A live graph of program variables at the output position followed by
-    // a new paragraph. Entry i of each of the four tables belongs to curve i
-    // (the four operands of a curve in source order; a table entry may be
-    // null for an omitted operand). The names tables run parallel: the
-    // name each variable is reported by, null for an omitted operand.
+    // A graph of program variables at the output position followed by a new
+    // paragraph; it is frozen: it shows the values of this moment. Entry i
+    // of each of the four tables belongs to curve i (the four operands of a
+    // curve in source order; a table entry may be null for an omitted
+    // operand). The names tables run parallel: the name each variable is
+    // reported by, null for an omitted operand.
     virtual void appendProgramGraph(qVar* const* const tables[4], const char* const* const names[4],
                                     int curves) = 0;
-    // A live table; entry i of both tables belongs to column i.
+    // A table, frozen likewise; entry i of both tables belongs to column i.
     virtual void appendProgramTable(qVar* const* const tables[2], const char* const* const names[2],
                                     int columns) = 0;
     // True while the document still has layout or deferred work queued:

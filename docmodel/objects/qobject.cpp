@@ -187,7 +187,11 @@ int qObject::writeRtfWithNumber(qRtfOut& out, int) { return writeRtf(out); }
 int qObject::writeRtfPicture(qRtfOut& out, const qMetafilePict& picture, int goalWidth, int goalHeight, int scaleX,
                              int scaleY) {
     std::vector<uint8_t> png;
-    if (!picture.metafile || !renderMetafilePng(*picture.metafile, png) || png.empty()) return 0;
+    if (!picture.metafile) return 0;
+    const bool rendered = picture.pngWidth > 0 && picture.pngHeight > 0
+                              ? renderMetafilePng(*picture.metafile, picture.pngWidth, picture.pngHeight, png)
+                              : renderMetafilePng(*picture.metafile, png);
+    if (!rendered || png.empty()) return 0;
     out.write("{\\pict\\pngblip\\picw").writeInt(picture.xExt);
     out.write("\\pich").writeInt(picture.yExt);
     out.write("\\picwgoal").writeInt(goalWidth);

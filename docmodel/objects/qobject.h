@@ -61,6 +61,10 @@ struct qMetafilePict {
     int32_t mappingMode = MM_ANISOTROPIC;
     int32_t xExt = 0;
     int32_t yExt = 0;
+    // The pixel size of the PNG form; 0 renders at the frame's own size (a
+    // recording made in fine units, twips say, names a coarser one here).
+    int32_t pngWidth = 0;
+    int32_t pngHeight = 0;
     std::unique_ptr<zMetafile> metafile;
 };
 

@@ -61,14 +61,19 @@ bool encodePng(const zBitmap& bitmap, std::vector<uint8_t>& png) {
 }
 
 bool renderMetafilePng(const zMetafile& metafile, std::vector<uint8_t>& png) {
-    png.clear();
     const zRect frame = metafile.frame();
-    if (frame.isEmpty()) return false;
-    zBitmap bitmap(frame.width(), frame.height(), zRGB(255, 255, 255));
+    return renderMetafilePng(metafile, frame.width(), frame.height(), png);
+}
+
+bool renderMetafilePng(const zMetafile& metafile, int width, int height, std::vector<uint8_t>& png) {
+    png.clear();
+    if (metafile.frame().isEmpty() || width < 1 || height < 1 || width > MAX_PNG_SIDE || height > MAX_PNG_SIDE)
+        return false;
+    zBitmap bitmap(width, height, zRGB(255, 255, 255));
     {
         zBitmapDisplay display(bitmap);
         display.acquire();
-        metafile.play(display, {0, 0, frame.width(), frame.height()});
+        metafile.play(display, {0, 0, width, height});
         display.release();
     }
     return encodePng(bitmap, png);

@@ -13,3 +13,8 @@ class zMetafile;
 bool encodePng(const zBitmap& bitmap, std::vector<uint8_t>& png);
 // False for an empty frame or a failed encoding.
 bool renderMetafilePng(const zMetafile& metafile, std::vector<uint8_t>& png);
+// The recording's frame rendered onto a bitmap of width x height pixels;
+// false for an empty frame, a size outside 1..MAX_PNG_SIDE or a failed
+// encoding.
+inline constexpr int MAX_PNG_SIDE = 16384;
+bool renderMetafilePng(const zMetafile& metafile, int width, int height, std::vector<uint8_t>& png);

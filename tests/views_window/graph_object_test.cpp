@@ -14,7 +14,6 @@
 #include "docmodel/objects/qobjectkinds.h"
 #include "docmodel/qcolortable.h"
 #include "docmodel/qdocinfo.h"
-#include "docmodel/qrtfout.h"
 #include "foundation/qmemory.h"
 #include "foundation/qstream.h"
 #include "interp/qvar.h"
@@ -278,26 +277,6 @@ TEST(GraphObject, PixelExtents) {
     g.computeExtents(pw, pa, pd, dw, dd);
     EXPECT_EQ(g.pixelWidth(d.display.get()), 1234);
     EXPECT_EQ(g.screenHeight, 189);
-}
-
-TEST(GraphObject, StoredFormsNotYetBuiltAreRefusedWhole) {
-    GraphDoc d;
-    qGraph g(&d.info, 1);
-    qTape out;
-    g.writeToTape(out);
-    EXPECT_TRUE(out.failed());
-    qTape in;
-    in.writeByte(0);
-    g.readFromTape(in);
-    EXPECT_TRUE(in.failed());
-}
-
-TEST(GraphObject, PictureNotYetDrawnWritesTheFailureText) {
-    GraphDoc d;
-    qGraph g(&d.info, 1);
-    qRtfOut out;
-    EXPECT_EQ(g.writeRtf(out), 1);
-    EXPECT_EQ(out.text(), "CANNOT DRAW GRAPH");
 }
 
 }  // namespace

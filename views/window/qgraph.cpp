@@ -10,7 +10,6 @@
 #include "docmodel/objects/qobjectkinds.h"
 #include "docmodel/qcolortable.h"
 #include "docmodel/qdocinfo.h"
-#include "docmodel/qrtfout.h"
 #include "foundation/qstream.h"
 #include "interp/qvar.h"
 #include "values/qdata.h"
@@ -253,19 +252,3 @@ void qGraph::remapColors(const qColorTable& from, qColorTable& document) {
 // document keeps no empty graph.
 int qGraph::editInDialog(zWindow*, qTape&, qTape&, qExModule*, int) { return 0; }
 
-// Graph undo records are not built yet; no caller makes one.
-void qGraph::loadSettings(const uint8_t*, int, qExModule*) {}
-
-// The graph's picture is not built yet: what a failed picture writes.
-int qGraph::writeRtf(qRtfOut& out) {
-    out.write("CANNOT DRAW GRAPH");
-    return out.good();
-}
-
-int qGraph::read(qFileStream&) { return 0; }
-int qGraph::write(qFileStream&) { return 0; }
-int qGraph::writeFrozen(qFileStream&) { return 0; }
-void qGraph::readFromTape(qTape& tape) { tape.error = 1; }
-void qGraph::writeToTape(qTape& tape) { tape.error = 1; }
-
-void registerViewKinds() { registerObjectKind<qGraph>('G'); }

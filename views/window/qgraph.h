@@ -150,21 +150,51 @@ public:
     void markUsedFontsAndColors() override;
     void remapFonts(const qFontTable& from, qFontTable& document) override;
     void remapColors(const qColorTable& from, qColorTable& document) override;
-    // Not built yet: the dialog, settings records, stored forms and RTF of
-    // a graph belong with its editing and storage. Until then the graph
-    // refuses the dialog, writes no picture, and
-    // reading or writing its stored forms fails (a stored graph is then
-    // refused whole, as an unknown kind was, never read out of step).
+    // Not built yet: the dialog belongs with the graph's editing; until
+    // then the graph refuses it.
     int editInDialog(zWindow* parent, qTape& before, qTape& after, qExModule* module, int standalone) override;
     void paint(int x, int bottom, int widthPx, int heightPx, int descent, const qDrawTarget& target,
                int equationNumber) override;
+
+    // Zoom and settings records (qgraphzoom.cpp). A settings record is a
+    // byte of changed parts (the SET_ bits) followed by each of those parts
+    // in its tape form, in bit order; zoomToRect writes one for the scales
+    // before and one after, loadSettings applies one (an edit's, a zoom's,
+    // their undo and redo alike).
+    enum : uint8_t {
+        SET_TRACES = 0x01,
+        SET_STYLES = 0x02,
+        SET_STYLE = 0x04,
+        SET_TITLES = 0x08,
+        SET_Y_AXES = 0x10,
+        SET_X_AXES = 0x20,
+        SET_LEGEND = 0x40,
+        SET_FIT_FREEZE = 0x80,
+    };
+    int zoomToRect(const zRect& rect, qTape& before, qTape& after) override;
     void loadSettings(const uint8_t* bytes, int length, qExModule* module) override;
-    int writeRtf(qRtfOut& out) override;
+    // The values of the typed texts of both scales (From, To, By) and of the
+    // four axis lines (position, label factor), parsed again.
+    void parseTypedTexts();
+
+    // Stored forms (qgraphstore.cpp): the file record, the self-contained
+    // file record with the data of every trace, the tape form and its size.
     int read(qFileStream& stream) override;
     int write(qFileStream& stream) override;
     int writeFrozen(qFileStream& stream) override;
     void readFromTape(qTape& tape) override;
     void writeToTape(qTape& tape) override;
+    int tapeSize() override;
+
+    // The RTF picture (qgraphrtf.cpp): the graph painted in twips into a
+    // recording, written as a PNG rendered at PICTURE_DPI; "CANNOT DRAW
+    // GRAPH" when no recording can be made.
+    static constexpr int PICTURE_DPI = 300;
+    int writeRtf(qRtfOut& out) override;
+    // The recording writeRtf writes: extents in hundredths of a millimetre,
+    // the frame in twips, the PNG size at PICTURE_DPI. False when it cannot
+    // be made; goal receives the picture's size in twips.
+    bool recordPicture(qMetafilePict& picture, zSize& goal);
 
     uint8_t graphFlags = 0;
     int traceCount = 0;
@@ -193,6 +223,8 @@ public:
 private:
     void initRecords();
     void destroyTraces();
+    template <class S> void writeRecord(S& s, uint8_t frozenByte, bool tape);
+    template <class S> bool readRecord(S& s, bool tape);
     qDocInfo* info_ = nullptr;
 };
 

@@ -19,7 +19,11 @@
 
 namespace {
 
-int mmPixels(double mm, double scale) { return mm > 0 ? static_cast<int>(std::ceil(0.9999 * scale * mm)) : 0; }
+// Lengths come from records and may be any float: beyond a million pixels
+// they are taken as that long.
+int mmPixels(double mm, double scale) {
+    return mm > 0 ? static_cast<int>(std::min(std::ceil(0.9999 * scale * mm), 1e6)) : 0;
+}
 // 1 mm and 2 mm in whole pixels.
 int gapPixels(double scale) { return static_cast<int>(std::ceil(0.9999 * scale)); }
 int twoMmPixels(double scale) { return static_cast<int>(std::ceil(1.9998 * scale)); }

@@ -15,10 +15,13 @@
 namespace {
 int mmToPixels(double factor, double scale) { return static_cast<int>(std::ceil(factor * scale)); }
 
+// An offset read from a record may be anything a float holds: beyond a
+// million pixels (tens of metres) it is taken as that far, and one that is
+// not a number as none.
 int offsetPixels(float mm, double scale) {
-    if (mm == 0.0f) return 0;
-    const int p = static_cast<int>(std::ceil(0.9999 * scale * std::fabs(mm)));
-    return mm < 0 ? -p : p;
+    if (mm == 0.0f || std::isnan(mm)) return 0;
+    const double p = std::min(std::ceil(0.9999 * scale * std::fabs(double(mm))), 1e6);
+    return mm < 0 ? -int(p) : int(p);
 }
 }  // namespace
 
