@@ -67,14 +67,7 @@ void elementFunction(qExecutor& ex, InPlaceOp inPlace, CopyOp copy, DomainTest d
             if (qVar* r = qVar::allocate()) {
                 ex.errorVarName = nullptr;
                 (target->data->*copy)(*x->data, x->dims);
-                r->initEmpty(VT_REAL);
-                r->kind = x->kind == VK_MATRIX ? VK_MATRIX : VK_VARIABLE;
-                r->rank = target->rank;
-                r->dims = target->dims;
-                r->data = target->data;
-                target->dims = nullptr;
-                target->data = nullptr;
-                target->rank = 0;
+                qAdoptResultBlocks(r, target, x);
                 f.place(r);
                 if (fold == kFoldAll) f.fold();
                 else if (fold == kFoldCell) foldCell(ex);

@@ -271,15 +271,7 @@ static void binaryOperator(qExecutor& ex, Loop& L, int op) {
             }
             // The temporary a fresh result would be: shaped and kinded like
             // the array operand.
-            const qVar* shape = a->rank != 0 ? a : b;
-            r->initEmpty(VT_REAL);
-            r->kind = shape->kind == VK_MATRIX ? VK_MATRIX : VK_VARIABLE;
-            r->rank = target->rank;
-            r->dims = target->dims;
-            r->data = target->data;
-            target->dims = nullptr;
-            target->data = nullptr;
-            target->rank = 0;
+            qAdoptResultBlocks(r, target, a->rank != 0 ? a : b);
             L.replace(1, r);
             L.st().pop();
             ex.takeFpuStatus();

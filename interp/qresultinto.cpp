@@ -145,3 +145,14 @@ qVar* qElementResultTargetFor(const qExecutor& ex, const qVar* x) {
     if (x->type != VT_REAL || x->rank < 1 || x->isTemporary()) return nullptr;
     return targetAhead(ex, x);
 }
+
+void qAdoptResultBlocks(qVar* r, qVar* target, const qVar* shape) {
+    r->initEmpty(VT_REAL);
+    r->kind = shape->kind == VK_MATRIX ? VK_MATRIX : VK_VARIABLE;
+    r->rank = target->rank;
+    r->dims = target->dims;
+    r->data = target->data;
+    target->dims = nullptr;
+    target->data = nullptr;
+    target->rank = 0;
+}

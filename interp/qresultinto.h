@@ -33,3 +33,9 @@ qVar* qResultTargetFor(const qExecutor& ex, int op, const qVar* a, const qVar* b
 // or null for a fresh block. The function writes every element, each from
 // the element of x at its place, so x itself may be the target.
 qVar* qElementResultTargetFor(const qExecutor& ex, const qVar* x);
+
+// Hands the target's blocks, just written with the result, over to the
+// empty record `r`: r becomes the temporary a fresh result would have been,
+// real and kinded like `shape` (a matrix stays a matrix), and the target is
+// left without blocks until the assignment takes r.
+void qAdoptResultBlocks(qVar* r, qVar* target, const qVar* shape);
