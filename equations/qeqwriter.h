@@ -217,6 +217,12 @@ public:
     void paintOperator(int level, int baselineY, int32_t& x, qEqCharInfo& info);
     void paintSpace(int level, int baselineY, int32_t& x, qEqCharInfo& info);
     void paintTab(int level, int baselineY, int groupLeft, int32_t& x, qEqCharInfo& info);
+    // The composed characters 14-26 (15 and 16 are drawn as letters): B
+    // the baseline, X the pen x and T the cell top, all with the offsets.
+    void paintSpecial(int level, int baselineY, int x, int top, qEqCharInfo& info);
+    // The hat stack of a character whose ink centre is layoutB from x and
+    // whose em top is emTop, from the character upward.
+    void paintHats(int level, qEqCharInfo& info, int x, int emTop);
 
     // ---- glyph ink and the big-symbol metrics (the display layer) ----
     // The ink box (left, top, right, bottom) of a glyph drawn at the top
@@ -371,4 +377,14 @@ private:
     // Whether spaces and tabs get their marks: the dialog's "Show spaces"
     // on a window display.
     bool showsSpaceMarks();
+    // The layout-cache values of a letter or operator, measured when due
+    // (layoutA 0 or a re-layout pending), written into the runs and info.
+    void cacheInkValues(qEqCharInfo& info, bool letter);
+    // Moves box's top up by the room the hats of info need above its ink.
+    void raiseForHats(int level, qEqCharInfo& info, int32_t box[4]);
+    // Codes 15 and 16: the primes' width, step and advance.
+    int primeAdvance(int level, const qEqCharInfo& info, int& w, int& step);
+    // A character of 32 and above as a glyph, a lower code composed; then
+    // its hats. letter: closing characters get the italic correction.
+    void paintGlyphOrSpecial(int level, int baselineY, int32_t& x, qEqCharInfo& info, bool letter);
 };
