@@ -82,7 +82,13 @@ int qDocPane::onCommand(int id, int code) {
     case qCM_CUT: cut(); return 1;
     case qCM_COPY: copy(); return 1;
     case qCM_PASTE: paste(-1); return 1;
+    case qCM_PASTE_SPECIAL: pasteSpecial(); return 1;
     case qCM_SELECT_ALL: selectAll(); return 1;
+    case qCM_FIND:
+    case qCM_FIND_AGAIN:
+    case qCM_REPLACE:
+    case qCM_REPLACE_AGAIN: findCommand(id); return 1;
+    case 8308: goToPageCommand(); return 1;  // Go to Page
     default: return qDocEditor::onCommand(id, code);
     }
 }

@@ -11,6 +11,7 @@
 
 #include "doceditor/editor/qdoceditor.h"
 #include "program/panes/qdocumentpane.h"
+#include "ui/qrepmsgdlg.h"
 
 class qDocPane : public qDocEditor, public qDocumentPane {
 public:
@@ -50,6 +51,38 @@ public:
     void applyOptions() override { qDocEditor::applyOptions(); }
     void updatePrinterPage() override { qDocEditor::updatePrinterPage(); }
 
+    // ---- find, replace and go to page (qdocpane_find.cpp) ----
+    // Find, Find Again, Replace and Replace Again (8301-8304): the shared
+    // find and replace settings, their dialogs and the editor's search.
+    void findCommand(int id);
+    // Go to Page (8308): the page typed into the dialog.
+    void goToPageCommand();
+    void find();
+    void findAgain();
+    void replace();
+    void replaceAgain();
+    // Replace Again without Verify: the next match, or Replace All.
+    void replaceWithoutConfirm();
+    // With Verify: the modeless box asks about each match, answered in
+    // the pane's idle steps (replaceStep).
+    void startConfirmedReplace();
+    void replaceStep();
+    // Ends a confirmed replace: selection cleared, box gone, repainted.
+    void endConfirmedReplace();
+    // "String '...' not found" with the direction, captioned Find or
+    // Replace.
+    void showNotFound(const std::string& text, bool up, const char* caption);
+    // The box's frame in the pane's client pixels (empty before it exists).
+    zRect replaceBoxRect() const;
+    void setReplaceTask(bool on);
+    int32_t replaceConfirming = 0;     // a confirmed replace runs
+    int32_t replaceSearchPending = 0;  // its next search waits for the editor
+    std::unique_ptr<qRepMsgDlg> replaceDialog;
+    // The confirmed replace's idle task, removed before the box goes.
+    struct ReplaceTask {
+        int32_t registered = 0;
+        ~ReplaceTask();
+    } replaceTask;
 };
 
 // Program windows built from now on get document editors as their Report

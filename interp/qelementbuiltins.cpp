@@ -8,6 +8,8 @@
 #include "values/qmatherror.h"
 
 #include "interp/qbuiltinframe.h"
+#include "interp/qresultinto.h"
+#include "interp/qvar.h"
 #include "values/qmatherror.h"
 #include "values/qrandom.h"
 #include "values/qruntimeerror.h"
@@ -37,21 +39,58 @@ enum Fold {
     kFoldNone,   // neither (CONJ, RAND)
 };
 
+// The math-error cell alone into the error code, and cleared.
+void foldCell(qExecutor& ex) {
+    int32_t& cell = qMathErrorCell();
+    if (cell != 0 && ex.errorCode < 32) ex.errorCode = cell;
+    cell = 0;
+}
+
 // The common pattern: result maker, optional domain promotion, in place on
-// a temporary or copying into a new result, then the fold.
+// a temporary or copying into a new result, then the fold. `writesAll`
+// says that the copying form writes every element of a real result from
+// the element at its place: that result then needs no zeroed block, and
+// may be the block of the variable the statement assigns it to.
 void elementFunction(qExecutor& ex, InPlaceOp inPlace, CopyOp copy, DomainTest domain, Fold fold,
-                     int wanted = 0) {
+                     bool writesAll = true) {
     qBuiltinFrame f(ex, 1);
     if (fold != kFoldNone) qBuiltinFrame::clearMathError();
     qVar* x = f.arg(0);
-    qVar* r = ex.unaryResultTemp(x, wanted);
+    // The domain test comes first here so that a result known to stay real
+    // can be made for overwriting; it reads x and changes nothing.
+    const bool checkable = !f.pending() && x && x->data && x->type == VT_REAL;
+    const bool promotes = checkable && domain && domain(*x->data, x->dims);
+    if (writesAll && checkable && !promotes) {
+        if (qVar* target = qElementResultTargetFor(ex, x)) {
+            // Into the block the assignment would release; a temporary
+            // takes it over as a fresh result would be.
+            if (qVar* r = qVar::allocate()) {
+                ex.errorVarName = nullptr;
+                (target->data->*copy)(*x->data, x->dims);
+                r->initEmpty(VT_REAL);
+                r->kind = x->kind == VK_MATRIX ? VK_MATRIX : VK_VARIABLE;
+                r->rank = target->rank;
+                r->dims = target->dims;
+                r->data = target->data;
+                target->dims = nullptr;
+                target->data = nullptr;
+                target->rank = 0;
+                f.place(r);
+                if (fold == kFoldAll) f.fold();
+                else if (fold == kFoldCell) foldCell(ex);
+                return;
+            }
+            // No record: the fresh result below meets the same shortage.
+        }
+    }
+    qVar* r = ex.unaryResultTemp(x, 0, writesAll && checkable && !promotes);
     if (f.pending()) {
         f.discard(r);
     } else if (!r) {
-        if (domain && x->type == VT_REAL && domain(*x->data, x->dims)) x->promoteToComplex(&ex.errorCode);
+        if (promotes) x->promoteToComplex(&ex.errorCode);
         if (!f.pending()) (x->data->*inPlace)(x->dims);
     } else {
-        if (domain && r->type == VT_REAL && domain(*x->data, x->dims)) r->promoteToComplex(&ex.errorCode);
+        if (promotes && r->type == VT_REAL) r->promoteToComplex(&ex.errorCode);
         if (f.pending()) {
             f.discard(r);
         } else {
@@ -59,13 +98,8 @@ void elementFunction(qExecutor& ex, InPlaceOp inPlace, CopyOp copy, DomainTest d
             f.place(r);
         }
     }
-    if (fold == kFoldAll) {
-        f.fold();
-    } else if (fold == kFoldCell) {
-        int32_t& cell = qMathErrorCell();
-        if (cell != 0 && ex.errorCode < 32) ex.errorCode = cell;
-        cell = 0;
-    }
+    if (fold == kFoldAll) f.fold();
+    else if (fold == kFoldCell) foldCell(ex);
 }
 
 // ABS, ABS2, ARG: always a Real result; a complex temporary gets a new one.
@@ -186,7 +220,7 @@ void builtinImag(qExecutor& ex) {
 }
 
 void builtinConj(qExecutor& ex) {
-    elementFunction(ex, &qData::conjugateInPlace, &qData::conjugate, nullptr, kFoldNone);
+    elementFunction(ex, &qData::conjugateInPlace, &qData::conjugate, nullptr, kFoldNone, false);
 }
 void builtinSign(qExecutor& ex) { elementFunction(ex, &qData::signInPlace, &qData::sign, nullptr, kFoldCell); }
 void builtinRound(qExecutor& ex) { roundingFunction(ex, &qData::roundInPlace, &qData::round); }

@@ -215,7 +215,7 @@ public:
     // overwritten: the caller computes every element of a new result before
     // anything can read it (the operators), so its block need not be zeroed.
     qVar* prepareArithResult(qVar* a, qVar* b, bool overwritten = false);
-    qVar* prepareUnaryResult(qVar* a, int t);
+    qVar* prepareUnaryResult(qVar* a, int t, bool overwritten = false);
     qVar* prepareArithAssign(qVar* target, qVar* value);
     void checkArithAssignPart(qVar* target, qVar* value);
     qVar* prepareOuterResult(qVar* a, qVar* b);
@@ -237,7 +237,9 @@ public:
 
     // The same routines under the names the interpreter loop and the
     // built-in handlers call them by.
-    qVar* unaryResultTemp(qVar* a, int wantedType) { return prepareUnaryResult(a, wantedType); }
+    qVar* unaryResultTemp(qVar* a, int wantedType, bool overwritten = false) {
+        return prepareUnaryResult(a, wantedType, overwritten);
+    }
     qVar* binaryResultTemp(qVar* a, qVar* b) { return prepareArithResult(a, b); }
     qVar* linearProductTemp(qVar* a, qVar* b) { return prepareMatrixProduct(a, b); }
     qVar* compoundResultTemp(qVar* target, qVar* value) { return prepareArithAssign(target, value); }

@@ -83,7 +83,7 @@ qVar* qExecutor::prepareArithResult(qVar* a, qVar* b, bool overwritten) {
     return overwritten ? make.likeToOverwrite(a, m) : make.like(a, m);
 }
 
-qVar* qExecutor::prepareUnaryResult(qVar* a, int t) {
+qVar* qExecutor::prepareUnaryResult(qVar* a, int t, bool overwritten) {
     if (errorCode > 4) return nullptr;
     errorVarName = nullptr;
     if (!a) { fail(RTE_STACK, nullptr); return nullptr; }
@@ -94,7 +94,7 @@ qVar* qExecutor::prepareUnaryResult(qVar* a, int t) {
     Maker make{*this};
     if (a->rank == 0)
         if (qVar* p = make.pooled(t)) return p;
-    return make.like(a, t);
+    return overwritten ? make.likeToOverwrite(a, t) : make.like(a, t);
 }
 
 namespace {

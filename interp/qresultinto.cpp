@@ -54,31 +54,16 @@ struct Ahead {
     }
 };
 
-}  // namespace
-
-qVar* qResultTargetFor(const qExecutor& ex, int op, const qVar* a, const qVar* b) {
-    if (!ex.resultsIntoTargets || ex.errorCode > 4 || !inPlaceOperator(op) || !ex.opReader || !a || !b) return nullptr;
-    if (!a->data || !b->data || a->type != VT_REAL || b->type != VT_REAL) return nullptr;
-    // Where the operator would take a fresh block shaped like one operand:
-    // a scalar with an array, or a program array with a scalar or with an
-    // array of its shape (a temporary left array is computed in place).
-    const qVar* shape = nullptr;
-    if (a->rank == 0 && b->rank >= 1) {
-        shape = b;
-    } else if (a->rank >= 1 && !a->isTemporary() &&
-               (b->rank == 0 || (b->rank == a->rank && !qVar::dimsDiffer(*a, *b)))) {
-        shape = a;
-    }
-    if (!shape || shape->rank > 2 || !shape->dims) return nullptr;
+// The rest of the statement after an operation whose fresh result would be
+// shaped like `shape`: pushes each followed by an operator that takes them,
+// negations, then the assignment to a program variable holding a real array
+// of that shape in blocks of its own that no later operand is. That
+// variable, or null.
+qVar* targetAhead(const qExecutor& ex, const qVar* shape) {
+    if (!shape || shape->rank < 1 || shape->rank > 2 || !shape->dims) return nullptr;
     for (int i = 0; i < shape->rank; ++i)
         if (shape->dims[i] == 0) return nullptr;
-    // The linear product of two vectors declared as such is no element-wise
-    // operator.
     const bool matrixKind = shape->kind == VK_MATRIX;
-    if (op == OP_MUL && a->kind == VK_MATRIX && b->kind == VK_MATRIX) return nullptr;
-
-    // The rest of the statement: pushes each followed by an operator that
-    // takes them, negations, then the assignment.
     Ahead ahead{ex.opReader->current, ex.opReader->position};
     const qVar* pushed[kMaxPushed];
     int pushedCount = 0;
@@ -125,9 +110,38 @@ qVar* qResultTargetFor(const qExecutor& ex, int op, const qVar* a, const qVar* b
     if ((target->flags & VF_PROGRAM_OWNED) == 0 || target->reserved != 0 || target->callback) return nullptr;
     if (target->kind != VK_VARIABLE && target->kind != VK_MATRIX) return nullptr;
     if (!realArrayShaped(target, shape)) return nullptr;
-    // The operator's own operands may be the target: each element is read
+    // The operation's own operands may be the target: each element is read
     // before its place is written. A later operand may not.
     for (int k = 0; k < pushedCount; ++k)
         if (pushed[k] == target || pushed[k]->data == target->data) return nullptr;
     return target;
+}
+
+}  // namespace
+
+qVar* qResultTargetFor(const qExecutor& ex, int op, const qVar* a, const qVar* b) {
+    if (!ex.resultsIntoTargets || ex.errorCode > 4 || !inPlaceOperator(op) || !ex.opReader || !a || !b) return nullptr;
+    if (!a->data || !b->data || a->type != VT_REAL || b->type != VT_REAL) return nullptr;
+    // Where the operator would take a fresh block shaped like one operand:
+    // a scalar with an array, or a program array with a scalar or with an
+    // array of its shape (a temporary left array is computed in place).
+    const qVar* shape = nullptr;
+    if (a->rank == 0 && b->rank >= 1) {
+        shape = b;
+    } else if (a->rank >= 1 && !a->isTemporary() &&
+               (b->rank == 0 || (b->rank == a->rank && !qVar::dimsDiffer(*a, *b)))) {
+        shape = a;
+    }
+    // The linear product of two vectors declared as such is no element-wise
+    // operator.
+    if (op == OP_MUL && a->kind == VK_MATRIX && b->kind == VK_MATRIX) return nullptr;
+    return targetAhead(ex, shape);
+}
+
+qVar* qElementResultTargetFor(const qExecutor& ex, const qVar* x) {
+    if (!ex.resultsIntoTargets || ex.errorCode > 4 || !ex.opReader || !x || !x->data) return nullptr;
+    // A temporary operand is computed in place; a program array would take
+    // a fresh block of its own shape.
+    if (x->type != VT_REAL || x->rank < 1 || x->isTemporary()) return nullptr;
+    return targetAhead(ex, x);
 }

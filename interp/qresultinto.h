@@ -27,3 +27,9 @@ struct qVar;
 // the instructions after the operator (the executor's op reader stands on
 // the next one) and changes nothing.
 qVar* qResultTargetFor(const qExecutor& ex, int op, const qVar* a, const qVar* b);
+
+// The same for an element function (SQRT, LN, EXP, ...) of the program
+// array `x` whose result stays real: the variable it may write f(x) into,
+// or null for a fresh block. The function writes every element, each from
+// the element of x at its place, so x itself may be the target.
+qVar* qElementResultTargetFor(const qExecutor& ex, const qVar* x);

@@ -12,6 +12,9 @@
 #include <cstdint>
 #include <cstring>
 
+// The kernels are inlined into their block loops, whatever their size.
+#define TAV_KERNEL [[gnu::always_inline]] inline
+
 namespace {
 
 #include "values/qextmath_tables.inc"
@@ -46,6 +49,15 @@ inline int64_t nearestInt(long double v, long double& rounded) {
     uint64_t mant;
     std::memcpy(&mant, bytes, 8);
     return static_cast<int64_t>(mant - 0xC000000000000000ULL);
+}
+
+// A NaN argument as its result, widened to long double in the x87 unit (a
+// signalling NaN comes out quiet, with the invalid flag): inlined into a
+// block loop, the widening and the rounding back to a double would
+// otherwise be folded away and the NaN's bits handed on unchanged.
+inline long double widened(double x) {
+    volatile long double w = x;
+    return w;
 }
 
 // Faults made at run time, so that they raise their flags.
@@ -117,7 +129,7 @@ inline long double log1pTail(long double r) {
 // let through first.)
 inline bool logSpecial(double x, long double& result) {
     if (x != x) {
-        result = x;
+        result = widened(x);
         return true;
     }
     if (x > 0 && x <= 0x1.fffffffffffffp1023) return false;
@@ -235,10 +247,9 @@ inline long double withSign(double x, Pair a) {
     return x < 0 ? -r : r;
 }
 
-}  // namespace
 
-long double qExtAsin(double x) {
-    if (x != x) return x;
+TAV_KERNEL long double asinKernel(double x) {
+    if (x != x) return widened(x);
     const double ax = x < 0 ? -x : x;
     if (ax > 1) return raisedInvalid();
     if (ax == 0) return x;
@@ -246,8 +257,8 @@ long double qExtAsin(double x) {
     return withSign(x, atan2Quadrant(ax, 0, s.hi, s.lo));
 }
 
-long double qExtAcos(double x) {
-    if (x != x) return x;
+TAV_KERNEL long double acosKernel(double x) {
+    if (x != x) return widened(x);
     const double ax = x < 0 ? -x : x;
     if (ax > 1) return raisedInvalid();
     const Pair s = cofactor(ax);
@@ -259,8 +270,8 @@ long double qExtAcos(double x) {
     return a.hi + a.lo;
 }
 
-long double qExtAcot(double x) {
-    if (x != x) return x;
+TAV_KERNEL long double acotKernel(double x) {
+    if (x != x) return widened(x);
     const double ax = x < 0 ? -x : x;
     if (ax == __builtin_inf()) return x < 0 ? -0.0L : 0.0L;
     if (ax == 0) return kHalfPiHi + kHalfPiLo;
@@ -271,7 +282,7 @@ long double qExtAcot(double x) {
     return withSign(x, minusFrom(kHalfPiHi, kHalfPiLo, atanUnit(ax, 0)));
 }
 
-long double qExtLn(double x) {
+TAV_KERNEL long double lnKernel(double x) {
     long double special;
     if (logSpecial(x, special)) return special;
     const LogReduced v = reduceLog(x);
@@ -283,7 +294,7 @@ long double qExtLn(double x) {
     return s2 + tail;
 }
 
-long double qExtLog10(double x) {
+TAV_KERNEL long double log10Kernel(double x) {
     long double special;
     if (logSpecial(x, special)) return special;
     const LogReduced v = reduceLog(x);
@@ -301,10 +312,10 @@ long double qExtLog10(double x) {
     return s2 + tail;
 }
 
-long double qExtExp(double x) {
+TAV_KERNEL long double expKernel(double x) {
     // The long double range: e^x overflows above about 11356.52 and falls
     // below the smallest subnormal, 2^-16445, below about -11398.8.
-    if (x != x) return x;  // before the ordered comparisons, which raise invalid
+    if (x != x) return widened(x);  // before the ordered comparisons, which raise invalid
     if (!(x > -11400.0 && x < 11357.0)) {
         if (x == __builtin_inf()) return x;
         if (x == -__builtin_inf()) return 0.0L;
@@ -332,4 +343,42 @@ long double qExtExp(double x) {
     // its flag) or rounds into the subnormals.
     if (k > -16000 && k < 16000) return y * pow2(k);
     return (y * pow2(k / 2)) * pow2(k - k / 2);
+}
+
+}  // namespace
+
+long double qExtAsin(double x) { return asinKernel(x); }
+long double qExtAcos(double x) { return acosKernel(x); }
+long double qExtAcot(double x) { return acotKernel(x); }
+long double qExtLn(double x) { return lnKernel(x); }
+long double qExtLog10(double x) { return log10Kernel(x); }
+long double qExtExp(double x) { return expKernel(x); }
+
+// The block forms: the kernel inlined into the loop, each result rounded to
+// a double as the single-value callers round it.
+void qExtLnBlock(const double* in, double* out, uint32_t n) {
+    for (uint32_t i = 0; i < n; ++i) out[i] = static_cast<double>(lnKernel(in[i]));
+}
+void qExtLog10Block(const double* in, double* out, uint32_t n) {
+    for (uint32_t i = 0; i < n; ++i) out[i] = static_cast<double>(log10Kernel(in[i]));
+}
+void qExtExpBlock(const double* in, double* out, uint32_t n) {
+    for (uint32_t i = 0; i < n; ++i) out[i] = static_cast<double>(expKernel(in[i]));
+}
+void qExtAsinBlock(const double* in, double* out, uint32_t n) {
+    for (uint32_t i = 0; i < n; ++i) out[i] = static_cast<double>(asinKernel(in[i]));
+}
+void qExtAcosBlock(const double* in, double* out, uint32_t n) {
+    for (uint32_t i = 0; i < n; ++i) out[i] = static_cast<double>(acosKernel(in[i]));
+}
+void qExtAcotBlock(const double* in, double* out, uint32_t n) {
+    constexpr double kHalfPi = 1.5707963267948966;
+    for (uint32_t i = 0; i < n; ++i) {
+        const double x = in[i];
+        // Zero and the tiniest magnitudes (upper word 0 but for the sign)
+        // give pi/2 as a double, as the single-value form does.
+        uint64_t bits;
+        std::memcpy(&bits, &x, 8);
+        out[i] = ((bits >> 32) & 0x7FFFFFFFu) == 0 ? kHalfPi : static_cast<double>(acotKernel(x));
+    }
 }

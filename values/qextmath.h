@@ -12,6 +12,8 @@
 // inexact are raised as the arithmetic happens to raise them.
 #pragma once
 
+#include <cstdint>
+
 // e^x. NaN gives NaN, +inf +inf, -inf 0; beyond the long double range
 // +inf with the overflow flag, or 0 with the underflow flag.
 long double qExtExp(double x);
@@ -29,3 +31,14 @@ long double qExtLog10(double x);
 long double qExtAsin(double x);
 long double qExtAcos(double x);
 long double qExtAcot(double x);
+
+// The same over blocks, each result rounded to a double: out[i] = f(in[i])
+// for i < n, in and out the same block or apart. Bit for bit the rounded
+// single-value results, with the same flags; ACOT gives pi/2 for zero and
+// the tiniest magnitudes as qRealAcot does.
+void qExtLnBlock(const double* in, double* out, uint32_t n);
+void qExtLog10Block(const double* in, double* out, uint32_t n);
+void qExtExpBlock(const double* in, double* out, uint32_t n);
+void qExtAsinBlock(const double* in, double* out, uint32_t n);
+void qExtAcosBlock(const double* in, double* out, uint32_t n);
+void qExtAcotBlock(const double* in, double* out, uint32_t n);

@@ -77,6 +77,21 @@ double qRealAcoth(double x) {
     long double v = x;
     return static_cast<double>(0.5L * std::log((v + 1.0L) / (v - 1.0L)));
 }
+void qRealAsinhBlock(const double* in, double* out, uint32_t n) {
+    for (uint32_t i = 0; i < n; ++i) out[i] = static_cast<double>(std::asinh(static_cast<long double>(in[i])));
+}
+void qRealAcoshBlock(const double* in, double* out, uint32_t n) {
+    for (uint32_t i = 0; i < n; ++i) out[i] = static_cast<double>(std::acosh(static_cast<long double>(in[i])));
+}
+void qRealAtanhBlock(const double* in, double* out, uint32_t n) {
+    for (uint32_t i = 0; i < n; ++i) out[i] = static_cast<double>(std::atanh(static_cast<long double>(in[i])));
+}
+void qRealAcothBlock(const double* in, double* out, uint32_t n) {
+    for (uint32_t i = 0; i < n; ++i) {
+        const long double v = in[i];
+        out[i] = static_cast<double>(0.5L * std::log((v + 1.0L) / (v - 1.0L)));
+    }
+}
 double qRoundStep(double x, double step) {
     if (step == 1.0) return std::floor(x + 0.5);
     return step * std::floor(x / step + 0.5);

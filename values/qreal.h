@@ -21,6 +21,12 @@ double qRealAsinh(double x);
 double qRealAcosh(double x);
 double qRealAtanh(double x);
 double qRealAcoth(double x);
+// The four over blocks: out[i] = f(in[i]) for i < n (in and out the same
+// block or apart), bit for bit the single-value results.
+void qRealAsinhBlock(const double* in, double* out, uint32_t n);
+void qRealAcoshBlock(const double* in, double* out, uint32_t n);
+void qRealAtanhBlock(const double* in, double* out, uint32_t n);
+void qRealAcothBlock(const double* in, double* out, uint32_t n);
 double qRoundStep(double x, double step);
 double qFloorStep(double x, double step);
 double qCeilStep(double x, double step);

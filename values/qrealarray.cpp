@@ -15,6 +15,7 @@
 #include "values/numlib/qlinalg.h"
 #include "values/numlib/qtranscend.h"
 #include "values/qdatafile.h"
+#include "values/qextmath.h"
 #include "values/qfuncref.h"
 #include "values/qrandom.h"
 #include "values/qreal.h"
@@ -527,6 +528,43 @@ template <class F> void mapFromParts(double* e, const qData& s, qDims dims, F f)
     fill<true>(e, n, [&](uint32_t i) { return f(re[i], im ? im[i] : 0.0); });
 }
 
+// The same with a block routine (out[i] = f(in[i]) over a block, in and
+// out possibly the same): the slow functions of extended precision, whose
+// kernels are inlined into the routine's own loop.
+using BlockFn = void (*)(const double* in, double* out, uint32_t n);
+void mapBlocksInPlace(double* e, qDims dims, BlockFn f) {
+    overPieces(qCount(dims), [&](uint32_t b, uint32_t end) { f(e + b, e + b, end - b); });
+}
+void mapBlocksFrom(double* e, const qData& s, qDims dims, BlockFn f) {
+    const uint32_t n = qCount(dims);
+    if (const double* p = s.realData()) {
+        overPieces(n, [&](uint32_t b, uint32_t end) { f(p + b, e + b, end - b); });
+        return;
+    }
+    const double one = s.realValue();
+    double x = 0.0;
+    f(&one, &x, 1);
+    for (uint32_t i = 0; i < n; ++i) e[i] = x;
+}
+
+// Square roots two at a time: the vector instruction rounds each exactly as
+// the scalar one does and raises the same flags, and the library's check of
+// every result for a NaN (to set errno, which nothing reads) drops out.
+// Large results are written with streaming stores, as fill writes them.
+void sqrtRange(const double* in, double* out, uint32_t i, uint32_t n, bool streaming) {
+    if (streaming) {
+        for (; i + 2 <= n; i += 2) _mm_stream_pd(out + i, _mm_sqrt_pd(_mm_loadu_pd(in + i)));
+        _mm_sfence();
+    } else {
+        for (; i + 2 <= n; i += 2) _mm_storeu_pd(out + i, _mm_sqrt_pd(_mm_loadu_pd(in + i)));
+    }
+    for (; i < n; ++i) out[i] = _mm_cvtsd_f64(_mm_sqrt_sd(_mm_setzero_pd(), _mm_set_sd(in[i])));
+}
+void sqrtOver(const double* in, double* out, uint32_t n) {
+    const bool streaming = n >= kStreamingCount && (reinterpret_cast<uintptr_t>(out) & 15) == 0;
+    overPieces(n, [&](uint32_t b, uint32_t end) { sqrtRange(in, out, b, end, streaming); });
+}
+
 double absParts(double re, double im) {
     if (qIsZeroHigh(im)) return std::fabs(re);
     long double r = re, i = im;
@@ -590,31 +628,46 @@ QRA_STEP(trunc, qTruncStep)
 #define QRA_PAIR(Name, Fn)                                                                        \
     void qRealArray::Name##InPlace(qDims d) { mapInPlace(elems_, d, Fn); }                        \
     void qRealArray::Name(const qData& s, qDims d) { mapFrom(elems_, s, d, Fn); }
-QRA_PAIR(sqrt, [](double x) { return std::sqrt(x); })
-QRA_PAIR(ln, qRealLn)
-QRA_PAIR(log10, qRealLog10)
 QRA_PAIR(sin, [](double x) { return std::sin(x); })
 QRA_PAIR(cos, [](double x) { return std::cos(x); })
 QRA_PAIR(tan, [](double x) { return std::tan(x); })
 QRA_PAIR(cot, [](double x) { return 1.0 / std::tan(x); })
 QRA_PAIR(sec, [](double x) { return 1.0 / std::cos(x); })
 QRA_PAIR(csc, [](double x) { return 1.0 / std::sin(x); })
-QRA_PAIR(asin, qRealAsin)
-QRA_PAIR(acos, qRealAcos)
 QRA_PAIR(atan, [](double x) { return std::atan2(x, 1.0); })
-QRA_PAIR(acot, qRealAcot)
 QRA_PAIR(sinh, [](double x) { return std::sinh(x); })
 QRA_PAIR(cosh, [](double x) { return std::cosh(x); })
 QRA_PAIR(tanh, [](double x) { return std::tanh(x); })
 QRA_PAIR(coth, [](double x) { return 1.0 / std::tanh(x); })
 QRA_PAIR(sech, [](double x) { return 1.0 / std::cosh(x); })
 QRA_PAIR(csch, [](double x) { return 1.0 / std::sinh(x); })
-QRA_PAIR(asinh, qRealAsinh)
-QRA_PAIR(acosh, qRealAcosh)
-QRA_PAIR(atanh, qRealAtanh)
-QRA_PAIR(acoth, qRealAcoth)
-QRA_PAIR(exp, qRealExp)
 #undef QRA_PAIR
+
+void qRealArray::sqrtInPlace(qDims d) { sqrtOver(elems_, elems_, qCount(d)); }
+void qRealArray::sqrt(const qData& s, qDims d) {
+    const uint32_t n = qCount(d);
+    if (const double* p = s.realData()) {
+        sqrtOver(p, elems_, n);
+        return;
+    }
+    const double x = std::sqrt(s.realValue());
+    for (uint32_t i = 0; i < n; ++i) elems_[i] = x;
+}
+
+#define QRA_BLOCKS(Name, Fn)                                                                      \
+    void qRealArray::Name##InPlace(qDims d) { mapBlocksInPlace(elems_, d, Fn); }                  \
+    void qRealArray::Name(const qData& s, qDims d) { mapBlocksFrom(elems_, s, d, Fn); }
+QRA_BLOCKS(ln, qExtLnBlock)
+QRA_BLOCKS(log10, qExtLog10Block)
+QRA_BLOCKS(asin, qExtAsinBlock)
+QRA_BLOCKS(acos, qExtAcosBlock)
+QRA_BLOCKS(acot, qExtAcotBlock)
+QRA_BLOCKS(asinh, qRealAsinhBlock)
+QRA_BLOCKS(acosh, qRealAcoshBlock)
+QRA_BLOCKS(atanh, qRealAtanhBlock)
+QRA_BLOCKS(acoth, qRealAcothBlock)
+QRA_BLOCKS(exp, qExtExpBlock)
+#undef QRA_BLOCKS
 
 void qRealArray::randInPlace(qDims d) { mapInPlace<false>(elems_, d, random01); }
 // One draw per element, also for a scalar source.

@@ -84,8 +84,25 @@ inline bool qIsNegHigh(double x) { return qHighWordU(x) > 0x80000000u; }
 // block): 1 when any of the n elements lies where a built-in refuses it.
 // NaN lies outside every unit interval and inside none.
 namespace qDomain {
+// Block by block: the test of a whole block has no branch per element, so
+// that it runs on vectors; it reads the bits only and raises no flag.
 inline int anyNegative(const double* v, uint32_t n) {
-    for (uint32_t i = 0; i < n; ++i)
+    constexpr uint32_t kBlock = 256;
+    uint32_t i = 0;
+    for (; i + kBlock <= n; i += kBlock) {
+        // The upper word h exceeds 0x80000000 exactly when h & (h - 1) has
+        // its sign bit: of the words with the sign bit, 0x80000000 alone
+        // loses it on the subtraction. Taken on the whole 64 bits, whose
+        // lower word does not reach the upper one.
+        uint64_t any = 0;
+        for (uint32_t k = 0; k < kBlock; ++k) {
+            uint64_t u;
+            std::memcpy(&u, v + i + k, 8);
+            any |= u & (u - 0x100000000ULL);
+        }
+        if (any >> 63) return 1;
+    }
+    for (; i < n; ++i)
         if (qIsNegHigh(v[i])) return 1;
     return 0;
 }

@@ -9,11 +9,15 @@
 // reused); any other record is fitted in as a foreign one. Leans on the
 // range scan and the renumbering passes (qdocnumbering.cpp), the deletion
 // of the selection (qdocdelete.cpp), the typing primitives and the toolkit
-// layer's clipboard.
+// layer's clipboard. A selected object (or the first of a copied range)
+// travels as pictures too: its recording as a picture and its cached
+// bitmap; pasted, either becomes an object of the registered picture kind.
 #include <unistd.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
+#include <memory>
 #include <string>
 
 #include "doceditor/editor/qdocattrcodes.h"
@@ -21,6 +25,7 @@
 #include "doceditor/editor/qdocopcodes.h"
 #include "doceditor/editor/qdocundoops.h"
 #include "docmodel/objects/qobject.h"
+#include "docmodel/objects/qobjectkinds.h"
 #include "docmodel/objects/qobjectlist.h"
 #include "docmodel/qdocrecord.h"
 #include "docmodel/qparaformat.h"
@@ -31,6 +36,7 @@
 #include "foundation/qstream.h"
 #include "platform/qt/zclipboard.h"
 #include "platform/qui.h"
+#include "ui/qpastespecialdlg.h"
 
 namespace {
 
@@ -64,21 +70,81 @@ bool clipCharAttrValid(const qCharAttr& a) {
 
 std::string qDocEditor::clipStamp() const { return clipSerial ? stampOf(this, clipSerial) : std::string(); }
 
-int qDocEditor::canPasteDocument() {
-    return zClipboard::hasFormat(zCF_DOCUMENT) || zClipboard::hasText() ? 1 : 0;
-}
+namespace {
+
+// Pictures are pasted only when a picture kind can take them.
+bool pictureKindRegistered() { return objectKind('P') != nullptr; }
+
+}  // namespace
+
+std::string qDocEditor::clipFormatName() { return std::string("Tavoret") + "-Document"; }
+
+int qDocEditor::canPasteDocument() { return pasteSpecialChoices().empty() ? 0 : 1; }
 
 std::vector<int> qDocEditor::pasteSpecialChoices() {
     std::vector<int> out;
     if (zClipboard::hasFormat(zCF_DOCUMENT)) out.push_back(0);
     if (zClipboard::hasText()) out.push_back(1);
-    // Pictures (choices 2 and 3) come in with the picture kind.
+    if (pictureKindRegistered()) {
+        if (zClipboard::hasPicture()) out.push_back(2);
+        if (zClipboard::hasBitmap()) out.push_back(3);
+    }
     return out;
+}
+
+void qDocEditor::putObjectPictures(zClipboardData& data) {
+    qObject* o = selectedObject;
+    if (!o) return;
+    // Hundredths of a millimetre.
+    const int32_t x = int32_t(std::floor(o->width() * 100 + 0.5));
+    const int32_t y = int32_t(std::floor(o->height() * 100 + 0.5));
+    if (o->cachedMetafile && o->cachedMetafile->metafile) {
+        data.setPicture(*o->cachedMetafile->metafile, x, y);
+    } else if (o->isNotPicture()) {
+        // The object draws itself into a recording at 100 pixels a
+        // millimetre with a margin of 0.1 mm; an image keeps its own
+        // pixels and a margin of one.
+        const bool image = o->kindLetter() == 'I';
+        const int W = image ? o->pixelWidth(&display()) : x;
+        const int H = image ? o->pixelHeight(&display()) : y;
+        const int m = image ? 2 : 20;
+        if (W > 0 && H > 0) {
+            zMetafile recording;
+            const zRect frame{0, 0, W + m, H + m};
+            const double xScale = docInfo.xScale, yScale = docInfo.yScale;
+            zDisplay* current = docInfo.currentDisplay;
+            {
+                zRecordDisplay recorder(recording, frame, image ? 96 : 2540);
+                if (!image) docInfo.xScale = docInfo.yScale = 100.0;
+                docInfo.currentDisplay = &recorder;
+                recorder.acquire();
+                o->paint(m / 2, H + m / 2, W, H, 0, qDrawTarget{&recorder, frame}, 0);
+                recorder.release();
+            }
+            docInfo.xScale = xScale;
+            docInfo.yScale = yScale;
+            docInfo.currentDisplay = current;
+            data.setPicture(recording, x + 20, y + 20);
+            if (image) o->onScaleChanged();
+        }
+    } else if (o->isBitmap() && o->cachedBitmap && !o->cachedBitmap->isNull()) {
+        // A bitmap picture: the bitmap whole in a recording of its pixels.
+        zMetafile recording;
+        const zRect frame{0, 0, o->cachedBitmap->width(), o->cachedBitmap->height()};
+        {
+            zRecordDisplay recorder(recording, frame);
+            recorder.acquire();
+            recorder.drawBitmap(0, 0, *o->cachedBitmap);
+            recorder.release();
+        }
+        data.setPicture(recording, x, y);
+    }
+    if (o->cachedBitmap && !o->cachedBitmap->isNull()) data.setBitmap(*o->cachedBitmap);
 }
 
 // ---------------------------------------------------------------- writing
 
-int qDocEditor::writeClipboardRecord() {
+int qDocEditor::writeClipboardRecord(int firstObject) {
     int sp = 0, ep = 0;
     int32_t sc = 0, ec = 0;
     if (!selectionBounds(sp, sc, ep, ec)) return 0;
@@ -146,6 +212,13 @@ int qDocEditor::writeClipboardRecord() {
                 if (text.buffer()[k] != 0) plain += char(text.buffer()[k]);
         if (!plain.empty()) data.setText(std::move(plain));
     }
+    if (selectedObject && selectedObject->isSelected()) {
+        putObjectPictures(data);
+    } else if (qObject* first = firstObject >= 0 ? objectTable.objectAt(firstObject) : nullptr) {
+        selectedObject = first;
+        putObjectPictures(data);
+        selectedObject = nullptr;
+    }
     if (!zClipboard::set(data)) return 0;
     onPasteStateChanged();
     return 1;
@@ -165,6 +238,19 @@ void qDocEditor::copyOrCut(int cutting) {
         return;
     }
     if (cutting) closeUndoStep();
+    if (objectSelected && !selectedObject->isNotPicture() && selectedObject->tapeSize() > 256) {
+        // A large picture travels as its pictures only.
+        zClipboardData pictures;
+        putObjectPictures(pictures);
+        if (pictures.empty()) zClipboard::clear();
+        else zClipboard::set(pictures);
+        onPasteStateChanged();
+        if (cutting) {
+            deselectObject();
+            if (!deleteAtCaretWhenReady(14)) qUI().beep();
+        }
+        return;
+    }
     beginWait();
     clipFromCut = 0;
     if (objectSelected) {
@@ -192,8 +278,14 @@ void qDocEditor::copyOrCut(int cutting) {
     scanInfo.clipObjects.count = 0;
     scanInfo.clipObjects.cursor = 0;
     fieldsInfo.clearCounters();
-    scanRange();
-    if (!writeClipboardRecord()) {
+    const int16_t firstObject = scanRange();
+    if (!writeClipboardRecord(firstObject)) {
+        if (objectSelected) {
+            // The pictures of the selected object are offered all the same.
+            zClipboardData pictures;
+            putObjectPictures(pictures);
+            if (!pictures.empty()) zClipboard::set(pictures);
+        }
         showDocMessage("Insufficient memory to complete Copy operation");
     } else if (!cutting) {
         fieldsInfo.clearCounters();
@@ -249,30 +341,78 @@ void qDocEditor::pasteSpecial(int choice) {
     insertFromClipboard(choice);
 }
 
+void qDocEditor::pasteSpecial() {
+    if (!canRunCommand()) {
+        qUI().beep();
+        return;
+    }
+    qPasteSpecialDlg dialog(this, clipFormatName(), pasteSpecialChoices());
+    // What the dialog covered is drawn again at once.
+    repaintAll();
+    updateWindowNow();
+    if (dialog.ok()) pasteSpecial(dialog.choice());
+}
+
+void qDocEditor::insertClipPicture(int choice) {
+    const qObjectKind* kind = objectKind('P');
+    if (!kind) return;
+    double wMm = 0, hMm = 0;
+    std::unique_ptr<qMetafilePict> recording;
+    std::unique_ptr<zBitmap> bitmap;
+    if (choice == 2) {
+        recording = std::make_unique<qMetafilePict>();
+        recording->metafile = std::make_unique<zMetafile>();
+        if (!zClipboard::picture(*recording->metafile, recording->xExt, recording->yExt)) return;
+        wMm = recording->xExt / 100.0;
+        hMm = recording->yExt / 100.0;
+    } else {
+        bitmap = std::make_unique<zBitmap>();
+        if (!zClipboard::bitmap(*bitmap)) return;
+        // Screen pixels.
+        wMm = bitmap->width() * 25.4 / 96;
+        hMm = bitmap->height() * 25.4 / 96;
+    }
+    qObject* picture = kind->make(&docInfo);
+    if (!picture) {
+        outOfMemory();
+        return;
+    }
+    // Fitted into the text area of a page, its shape kept.
+    const double roomW = docInfo.pageWidth - docInfo.leftMargin - docInfo.rightMargin;
+    const double roomH = docInfo.bodyHeight;
+    if (wMm > 0 && hMm > 0) {
+        double f = 1;
+        if (roomW > 0 && wMm > roomW) f = std::min(f, roomW / wMm);
+        if (roomH > 0 && hMm > roomH) f = std::min(f, roomH / hMm);
+        picture->setWidth(wMm * f);
+        picture->setHeight(hMm * f);
+    }
+    picture->cachedMetafile = std::move(recording);
+    picture->cachedBitmap = std::move(bitmap);
+    insertObject(picture);
+}
+
 void qDocEditor::insertFromClipboard(int choice) {
     if (!paraSpec(caretInfo.caretPara)) return;
     if (caretInfo.typingMode == 3) {
-        // The caret stands inside a number field being typed: the paste
-        // goes after the field, or before it.
+        // The caret stands inside a number field being typed: at its
+        // terminating 0 the paste goes after the field, right after its
+        // code before it; anywhere else in it the paste is refused.
         qEditLine* rec = lineAt(caretInfo.caretPara);
         const qParaText t(rec->text, rec->length);
         int32_t at = caretInfo.caretChar;
         if (t.at(at) == 0 && at < t.length) {
             skipToElementEnd(*rec, at);
         } else if (at == 0 || !isUnitCode(t.at(at - 1))) {
-            int32_t k = at - 1;
-            while (k >= 0 && !isUnitCode(t.at(k))) --k;
-            if (k < 0) {
-                qUI().beep();
-                return;
-            }
-            at = k;
+            qUI().beep();
+            return;
         } else {
             elementStartBefore(*rec, at);
         }
         caretInfo.caretChar = at;
         caretInfo.caretLine = -1;
         caretInfo.typingMode = 0;
+        caretInfo.caretElementValue = -1;
     }
     closeUndoStep();
     layoutCursor = qDocLayoutCursor();
@@ -288,6 +428,10 @@ void qDocEditor::insertFromClipboard(int choice) {
         insertClipRecord(bytes.data(), bytes.size(), own ? 1 : 0);
     } else if ((choice == -1 || choice == 1) && zClipboard::hasText()) {
         insertClipText(zClipboard::text());
+    } else if ((choice == -1 || choice == 2) && pictureKindRegistered() && zClipboard::hasPicture()) {
+        insertClipPicture(2);
+    } else if ((choice == -1 || choice == 3) && pictureKindRegistered() && zClipboard::hasBitmap()) {
+        insertClipPicture(3);
     } else {
         return;
     }

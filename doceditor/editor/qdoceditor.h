@@ -53,6 +53,7 @@ class qDocRuler;
 class qParam;
 class qTape;
 class qObject;
+class zClipboardData;
 class qParaSpec;
 class qProc;
 struct qDocumentOptions;
@@ -328,6 +329,53 @@ public:
     int32_t selEndPara = -1;
     int32_t selectionEmpty = 1;
     int32_t replacePara = -1;
+
+    // ---- find and replace (qdocfind.cpp) ----
+    // The texts and settings of a running Replace All and the match the
+    // search engine stands at (paragraphs are store lines, characters
+    // positions in their text, ends exclusive).
+    struct qReplaceInfo {
+        std::string searchText, replaceText;
+        int32_t wholeWord = 0, matchCase = 0, upward = 0;
+        int32_t startPara = -1;  // the caret when Replace All began
+        int32_t matchPara = -1;  // the current match
+        int32_t lastPara = -1;   // the last replacement made
+        int32_t startChar = 0;
+        int32_t matchStart = 0, matchEnd = 0;
+        int32_t lastEnd = 0;
+    } replaceInfo;
+    // Searches the caret's section from para/start for text: 1 with the
+    // match in para, start and end; 0 when the section ends first (the
+    // search never wraps). Without matchCase only A-Z and a-z fold; bytes
+    // compare unsigned. Attribute codes inside the text do not break a
+    // match; a number field matches only with its whole text.
+    int findText(const std::string& text, int wholeWord, int matchCase, int upward, int32_t& para, int32_t& start,
+                 int32_t& end);
+    // Searches from the caret and selects the match as a drag over it
+    // would (toward the search's direction). keepClear, the asking box in
+    // the pane's client pixels, is kept off the match by scrolling.
+    int findNext(const std::string& text, int wholeWord, int matchCase, int upward, const zRect* keepClear);
+    // Replaces the match findNext left as one undo step; a number field
+    // refuses anything but 1 to 4 digits with a message.
+    void replaceCurrent(const std::string& text);
+    // Replace All from the caret in deferred steps (DOP_REPLACE_STEP), one
+    // undo step in all; 0 when there is no first match.
+    int startReplaceAll(const std::string& what, const std::string& with, int wholeWord, int matchCase,
+                        int upward);
+    // Replaces matchStart..matchEnd of matchPara by replaceText; 0 refused.
+    int replaceMatch(int para);
+    // One step of Replace All (DOP_REPLACE_STEP).
+    void replaceAllStep();
+    // The caret to the top of page n (capped at the last page; below 0 the
+    // first) and shown.
+    void goToPage(int n);
+    // Scrolls the match's lines up from under box (client pixels).
+    void keepMatchClearOf(const zRect& box);
+    // Replacements Replace All made (inspection).
+    long replaceAllCount = 0;
+    // The search passes plain characters that cannot begin a match without
+    // comparing them; 0 walks every position (the tests compare both).
+    int32_t findQuickWalk = 1;
 
     // ---- the pane and store operations the editor replaces ----
     int lineTooLong() override;
@@ -891,11 +939,15 @@ public:
     std::string clipStamp() const;
     // Records the next Copy or Cut fails to write (tests).
     int32_t clipWriteFaults = 0;
-    // Whether Paste has anything to take (the record or text).
+    // Whether Paste has anything to take (the record, text or, while a
+    // picture kind is registered, a picture or a bitmap).
     int canPasteDocument();
     // The Paste Special choices present on the clipboard: 0 the record, 1
-    // unformatted text.
+    // unformatted text, 2 a picture, 3 a bitmap (2 and 3 only while a
+    // picture kind is registered to make them into).
     std::vector<int> pasteSpecialChoices();
+    // The name the Paste Special dialog shows for the record.
+    static std::string clipFormatName();
     void copy();
     void cut();
     void copyOrCut(int cutting);
@@ -903,11 +955,24 @@ public:
     // the chosen format; a selection is deleted first.
     void paste(int choice);
     void pasteSpecial(int choice);
+    // The Paste Special command: the dialog of the formats present, then
+    // the paste of the chosen one.
+    void pasteSpecial();
     // The paste proper (also DOP_PASTE's body).
     void insertFromClipboard(int choice);
-    // Puts the selection on the clipboard: the record, then its text. 0
-    // when the record could not be written.
-    int writeClipboardRecord();
+    // Puts the selection on the clipboard: the record, then its text, and
+    // the pictures of the selected object or else of firstObject (an
+    // object-table index, -1 none). 0 when the record could not be
+    // written.
+    int writeClipboardRecord(int firstObject = -1);
+    // Adds the pictures of selectedObject: a recording (its own, else the
+    // object drawn into one in hundredths of a millimetre) and its cached
+    // bitmap.
+    void putObjectPictures(zClipboardData& data);
+    // Inserts the clipboard's picture (choice 2) or bitmap (3) at the
+    // caret as an object of the registered picture kind, its size taken
+    // from the picture and fitted into the page's text area.
+    void insertClipPicture(int choice);
     // Inserts text at the caret: each CR, LF or CR LF a paragraph break,
     // other bytes below 32 blanks.
     void insertClipText(const std::string& text);
@@ -929,6 +994,12 @@ public:
     // One pointer move of a frame drag or a rubber band.
     void dragObjectFrame(int x, int y);
     void dragZoomBand(int x, int y);
+    // Escape during a rubber band: it goes, nothing is zoomed.
+    void cancelZoomBand();
+    // Draws the dragged frame (two outlines, the inner one 3 pixels in)
+    // or the rubber band over what a paint drew, with the grey XOR pen of
+    // the drag; nothing while neither drag runs.
+    void drawDragFrame();
     // Ends a frame drag (or, after a zoom that resized an image, lays the
     // paragraph out again): the new size recorded, the object selected
     // again at DOP_SELECT_OBJECT.

@@ -204,6 +204,9 @@ void qDocEditor::runDeferredOp(int code, int first, int second) {
     case DOP_SELECT_OBJECT:
         selectPendingObject();
         break;
+    case DOP_REPLACE_STEP:
+        replaceAllStep();
+        break;
     case DOP_UNDO:
         undo(0);
         break;

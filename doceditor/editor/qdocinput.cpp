@@ -363,15 +363,21 @@ int qDocEditor::onMouseMove(int x, int y, uint32_t, bool) {
 int qDocEditor::onButtonUp(qMouseButton button, int x, int y, uint32_t) {
     if (button != qMouseButton::Left) return 0;
     if (objectSizing) {
-        repaintRectInText(sizingRect);
+        // The frame goes: what it covered is painted again without it.
+        const zRect frame = sizingRect, from = sizingFrom;
         finishObjectSizing();
         objectSizing = 0;
+        repaintRectInText(zRect{std::min(frame.left, from.left) - 2, std::min(frame.top, from.top) - 2,
+                                std::max(frame.right, from.right) + 2, std::max(frame.bottom, from.bottom) + 2});
         return 1;
     }
     if (objectMoving) {
-        const bool band = zoomBand.right - zoomBand.left > 1 && zoomBand.bottom - zoomBand.top > 1;
-        if (band) repaintRectInText(zoomBand);
+        const zRect b = zoomBand;
+        const bool band = std::abs(b.right - b.left) > 1 && std::abs(b.bottom - b.top) > 1;
         objectMoving = 0;
+        if (band)
+            repaintRectInText(zRect{std::min(b.left, b.right) - 1, std::min(b.top, b.bottom) - 1,
+                                    std::max(b.left, b.right) + 1, std::max(b.top, b.bottom) + 1});
         if (band) finishObjectZoom();
         zoomBand = zRect{};
         return 1;
@@ -488,20 +494,23 @@ void qDocEditor::dragObjectFrame(int x, int y) {
     }
     default: break;
     }
-    // Each edge that moved is drawn again at its old and new place.
+    // Each edge that moved is drawn again over the band it swept, with
+    // the inner outline 3 pixels in: the sides between the old and the new
+    // edge change too.
     auto strip = [&](int l, int t, int r, int b) { repaintRectInText(zRect{l, t, r, b}); };
-    if (s.top != old.top) {
-        strip(old.left, old.top - 2, old.right, old.top + 2);
-        strip(s.left, s.top - 2, s.right, s.top + 2);
-    }
-    if (s.bottom != old.bottom) {
-        strip(old.left, old.bottom - 2, old.right, old.bottom + 2);
-        strip(s.left, s.bottom - 2, s.right, s.bottom + 2);
-    }
-    if (s.right != old.right) {
-        strip(old.right - 2, old.top, old.right + 2, old.bottom);
-        strip(s.right - 2, s.top, s.right + 2, s.bottom);
-    }
+    const int left = std::min(old.left, s.left) - 2, right = std::max(old.right, s.right) + 2;
+    const int top = std::min(old.top, s.top) - 2, bottom = std::max(old.bottom, s.bottom) + 2;
+    if (s.top != old.top) strip(left, std::min(old.top, s.top) - 2, right, std::max(old.top, s.top) + 5);
+    if (s.bottom != old.bottom) strip(left, std::min(old.bottom, s.bottom) - 5, right, std::max(old.bottom, s.bottom) + 2);
+    if (s.right != old.right) strip(std::min(old.right, s.right) - 5, top, std::max(old.right, s.right) + 2, bottom);
+}
+
+void qDocEditor::cancelZoomBand() {
+    const zRect b = zoomBand;
+    objectMoving = 0;
+    zoomBand = zRect{};
+    repaintRectInText(zRect{std::min(b.left, b.right) - 1, std::min(b.top, b.bottom) - 1,
+                            std::max(b.left, b.right) + 1, std::max(b.top, b.bottom) + 1});
 }
 
 void qDocEditor::dragZoomBand(int x, int y) {
@@ -509,6 +518,11 @@ void qDocEditor::dragZoomBand(int x, int y) {
     zoomBand.right = std::clamp(x, zoomInner.left, zoomInner.right);
     zoomBand.bottom = std::clamp(y, zoomInner.top, zoomInner.bottom);
     auto shown = [](const zRect& r) { return std::abs(r.right - r.left) > 1 && std::abs(r.bottom - r.top) > 1; };
-    if (shown(old)) repaintRectInText(old);
-    if (shown(zoomBand)) repaintRectInText(zoomBand);
+    // Corners in any order, the outline's last row and column included.
+    auto around = [](const zRect& r) {
+        return zRect{std::min(r.left, r.right) - 1, std::min(r.top, r.bottom) - 1, std::max(r.left, r.right) + 1,
+                     std::max(r.top, r.bottom) + 1};
+    };
+    if (shown(old)) repaintRectInText(around(old));
+    if (shown(zoomBand)) repaintRectInText(around(zoomBand));
 }

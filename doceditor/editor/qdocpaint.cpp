@@ -58,6 +58,7 @@ int qDocEditor::draw(const zRect& update) {
     selectionInHeader = selInfo.selStart->inHeader;
     selectionInFooter = selInfo.selStart->inFooter;
     paintBody(update);
+    if (paintEnabled) drawDragFrame();
     pc.selectionRepaint = 0;
     pc.draw.selUpdateMode = 0;
     pc.draw.drawText = 1;
@@ -66,6 +67,28 @@ int qDocEditor::draw(const zRect& update) {
     d.release();
     if (hasFocus() && editable && caretAfterPaint && !printing) refreshCaret();
     return 1;
+}
+
+void qDocEditor::drawDragFrame() {
+    if (!objectSizing && !objectMoving) return;
+    zDisplay& d = display();
+    const zRect frame = objectSizing ? sizingRect : zoomBand;
+    zRect r{std::min(frame.left, frame.right), std::min(frame.top, frame.bottom), std::max(frame.left, frame.right),
+            std::max(frame.top, frame.bottom)};
+    if (objectMoving && (r.right - r.left <= 1 || r.bottom - r.top <= 1)) return;
+    const zPen savedPen = d.pen();
+    const zRop savedRop = d.rop();
+    d.setClip(textArea());
+    d.setRop(zRop::XorPen);
+    d.setPen(zPen{objectSizing ? zPenStyle::Solid : zPenStyle::Dot, 1, zRGB(128, 128, 128)});
+    d.pushBrush(zBrush{true});
+    d.rectangle(r);
+    const zRect inner{r.left + 3, r.top + 3, r.right - 3, r.bottom - 3};
+    if (objectSizing && inner.right > inner.left && inner.bottom > inner.top) d.rectangle(inner);
+    d.popBrush();
+    d.setPen(savedPen);
+    d.setRop(savedRop);
+    d.clearClip();
 }
 
 void qDocEditor::paintBody(const zRect& update) {

@@ -459,7 +459,11 @@ int qDocEditor::onChar(uint8_t ch) {
     const uint32_t mods = charModifiers();
     if (mods & qMOD_ALT) return 0;
     const bool shift = mods & qMOD_SHIFT, ctrl = mods & qMOD_CONTROL;
-    if (ch == qVK_ESCAPE) return 0;  // the rubber band's cancel belongs to the object drags
+    if (ch == qVK_ESCAPE) {
+        // Cancels a rubber band; nothing else.
+        if (selectedObject && objectMoving) cancelZoomBand();
+        return 0;
+    }
     if (ctrl && ch != qVK_RETURN && !(ch == qVK_SPACE && shift)) return 0;
     // Ctrl+Enter and Ctrl+Shift+Space arrive by their key; a character the
     // toolkit sends after it is the same one again.

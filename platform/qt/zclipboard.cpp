@@ -1,11 +1,20 @@
 // zClipboard over QClipboard and QMimeData.
 #include "platform/qt/zclipboard.h"
 
+#include <QBuffer>
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QImage>
 #include <QMimeData>
+#include <QRegularExpression>
+#include <QSvgGenerator>
+#include <QSvgRenderer>
+#include <QXmlStreamReader>
+#include <cmath>
+#include <memory>
 
 #include "platform/qwin1252.h"
+#include "platform/qt/zdisplay.h"
 #include "platform/qt/zqt_p.h"
 
 namespace {
@@ -35,7 +44,75 @@ std::string importLineEnds(std::string_view text) {
     return out;
 }
 
+// A display drawing into an SVG document. A vector file, like a PDF one.
+class zSvgDisplay : public zDisplay {
+public:
+    explicit zSvgDisplay(QSvgGenerator& generator) : zDisplay(zDisplayKind::Pdf, 96, 96), generator_(generator) {
+        size_ = {generator.viewBox().width(), generator.viewBox().height()};
+    }
+    ~zSvgDisplay() override { endPainting(); }
+
+protected:
+    QPaintDevice* device() override { return &generator_; }
+
+private:
+    QSvgGenerator& generator_;
+};
+
+// A length of the SVG root in millimetres: a number with one of the units
+// mm, cm, in, pt, pc, px or none (pixels at 96 per inch); -1 for anything
+// else (a percentage, say).
+double svgLengthMm(const QString& text) {
+    static const QRegularExpression form(QStringLiteral("^\\s*([0-9]*\\.?[0-9]+(?:[eE][-+]?[0-9]+)?)\\s*(mm|cm|in|pt|pc|px)?\\s*$"));
+    const QRegularExpressionMatch m = form.match(text);
+    if (!m.hasMatch()) return -1;
+    const double v = m.captured(1).toDouble();
+    const QString unit = m.captured(2);
+    if (unit == QLatin1String("mm")) return v;
+    if (unit == QLatin1String("cm")) return v * 10;
+    if (unit == QLatin1String("in")) return v * 25.4;
+    if (unit == QLatin1String("pt")) return v * 25.4 / 72;
+    if (unit == QLatin1String("pc")) return v * 25.4 / 6;
+    return v * 25.4 / 96;
+}
+
 }  // namespace
+
+bool zClipboardData::setPicture(const zMetafile& picture, int32_t xExt, int32_t yExt) {
+    zEnsureApplication();
+    const zRect frame = picture.frame();
+    if (frame.isEmpty()) return false;
+    QByteArray bytes;
+    {
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        QSvgGenerator generator;
+        generator.setOutputDevice(&buffer);
+        // 2540 dots per inch: one unit of the size is a hundredth of a
+        // millimetre, so the document's size in millimetres is the extents.
+        generator.setResolution(2540);
+        generator.setSize(QSize(std::max(xExt, 1), std::max(yExt, 1)));
+        generator.setViewBox(QRect(0, 0, frame.width(), frame.height()));
+        generator.setTitle(QStringLiteral("Tavoret"));
+        zSvgDisplay display(generator);
+        if (!display.acquire()) return false;
+        picture.play(display, {0, 0, frame.width(), frame.height()});
+        display.release();
+    }
+    if (bytes.isEmpty()) return false;
+    setPrivate(zCF_PICTURE, bytes.toStdString());
+    return true;
+}
+
+bool zClipboardData::setBitmap(const zBitmap& bitmap) {
+    if (bitmap.isNull()) return false;
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    if (!bitmap.impl().image.save(&buffer, "PNG")) return false;
+    setPrivate(zCF_BITMAP, bytes.toStdString());
+    return true;
+}
 
 bool zClipboard::set(const zClipboardData& data) {
     QClipboard* cb = board();
@@ -82,4 +159,54 @@ std::string zClipboard::text() {
     QClipboard* cb = board();
     if (!cb) return {};
     return importLineEnds(zFromQString(cb->text(), nullptr, '?'));
+}
+
+bool zClipboard::hasPicture() { return hasFormat(zCF_PICTURE); }
+bool zClipboard::hasBitmap() { return hasFormat(zCF_BITMAP); }
+
+bool zClipboard::picture(zMetafile& into, int32_t& xExt, int32_t& yExt) {
+    xExt = yExt = 0;
+    if (!hasPicture()) return false;
+    auto svg = std::make_shared<const std::string>(privateData(zCF_PICTURE));
+    const QByteArray bytes = QByteArray::fromRawData(svg->data(), qsizetype(svg->size()));
+    QSvgRenderer renderer(bytes);
+    if (!renderer.isValid()) return false;
+    // The size from the root's width and height; the frame from its view
+    // box (else from that size at 96 pixels an inch).
+    double wMm = -1, hMm = -1;
+    QXmlStreamReader xml(bytes);
+    while (!xml.atEnd() && !xml.isStartElement()) xml.readNext();
+    if (xml.isStartElement()) {
+        wMm = svgLengthMm(xml.attributes().value(QLatin1String("width")).toString());
+        hMm = svgLengthMm(xml.attributes().value(QLatin1String("height")).toString());
+    }
+    const bool sized = wMm > 0 && hMm > 0;
+    if (sized) {
+        xExt = int32_t(std::min(std::floor(wMm * 100 + 0.5), 2.0e9));
+        yExt = int32_t(std::min(std::floor(hMm * 100 + 0.5), 2.0e9));
+    }
+    const QRectF box = renderer.viewBoxF();
+    int fw = 0, fh = 0;
+    if (box.width() > 0 && box.height() > 0) {
+        fw = int(std::lround(std::min(box.width(), 1.0e6)));
+        fh = int(std::lround(std::min(box.height(), 1.0e6)));
+    } else if (sized) {
+        fw = int(std::lround(std::min(wMm / 25.4 * 96, 1.0e6)));
+        fh = int(std::lround(std::min(hMm / 25.4 * 96, 1.0e6)));
+    }
+    const zRect frame{0, 0, std::max(fw, 1), std::max(fh, 1)};
+    zRecordDisplay recorder(into, frame);
+    recorder.acquire();
+    recorder.drawSvg(frame, svg);
+    recorder.release();
+    return true;
+}
+
+bool zClipboard::bitmap(zBitmap& into) {
+    if (!hasBitmap()) return false;
+    const std::string png = privateData(zCF_BITMAP);
+    QImage image;
+    if (!image.loadFromData(reinterpret_cast<const uchar*>(png.data()), qsizetype(png.size()), "PNG")) return false;
+    into.impl().image = image.convertToFormat(QImage::Format_RGB32);
+    return !into.isNull();
 }

@@ -15,6 +15,7 @@
 #include <QPrintDialog>
 #include <QFileInfo>
 #include <QImage>
+#include <QSvgRenderer>
 #include <QTransform>
 #include <QWidget>
 #include <cmath>
@@ -440,6 +441,15 @@ void zDisplay::stretchBitmap(const zRect& dest, const zBitmap& bitmap) {
 }
 
 void zDisplay::playMetafile(const zMetafile& metafile, const zRect& dest) { metafile.play(*this, dest); }
+
+void zDisplay::drawSvg(const zRect& dest, const std::shared_ptr<const std::string>& svg) {
+    if (!painter_ || !svg || dest.isEmpty()) return;
+    QSvgRenderer renderer(QByteArray::fromRawData(svg->data(), qsizetype(svg->size())));
+    if (!renderer.isValid()) return;
+    painter_->save();
+    renderer.render(painter_, QRectF(zToQRect(dest)));
+    painter_->restore();
+}
 
 // ---- kinds -------------------------------------------------------------
 

@@ -141,6 +141,9 @@ public:
     virtual void stretchBitmap(const zRect& dest, const zBitmap& bitmap);
     // Plays a metafile into dest (its frame scaled to fill dest).
     virtual void playMetafile(const zMetafile& metafile, const zRect& dest);
+    // Draws an SVG document (its bytes) scaled to fill dest; nothing for
+    // bytes that are no SVG document.
+    virtual void drawSvg(const zRect& dest, const std::shared_ptr<const std::string>& svg);
 
     // Measuring with the selected font.
     zSize textExtent(std::string_view text) const;
@@ -354,6 +357,7 @@ public:
     void drawBitmap(int x, int y, const zBitmap& bitmap) override;
     void stretchBitmap(const zRect& dest, const zBitmap& bitmap) override;
     void playMetafile(const zMetafile& metafile, const zRect& dest) override;
+    void drawSvg(const zRect& dest, const std::shared_ptr<const std::string>& svg) override;
 
 private:
     zMetafile& mf_;

@@ -16,6 +16,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
@@ -126,6 +127,12 @@ zFormDialog::zFormDialog(zWindow* owner, const zDlgResource& resource, int optio
                 auto* g = new QGroupBox(text, parentWidget);
                 impl_->grids[it.id] = new QGridLayout(g);
                 w = g;
+                break;
+            }
+            case zCtlKind::ListBox: {
+                auto* l = new QListWidget(parentWidget);
+                l->setSelectionMode(QAbstractItemView::SingleSelection);
+                w = l;
                 break;
             }
             case zCtlKind::Frame: {
@@ -312,6 +319,53 @@ void zEditLine::load() {
 }
 void zEditLine::store() {
     if (bound_) *bound_ = getText();
+}
+
+zListBox::zListBox(zFormDialog* dialog, int id, int* bound) : zControl(dialog, id), bound_(bound) {}
+
+void zListBox::addString(const std::string& text) {
+    if (auto* l = qobject_cast<QListWidget*>(widget())) l->addItem(zDisplayText(text));
+}
+int zListBox::count() const {
+    auto* l = qobject_cast<QListWidget*>(widget());
+    return l ? l->count() : 0;
+}
+std::string zListBox::itemText(int index) const {
+    auto* l = qobject_cast<QListWidget*>(widget());
+    QListWidgetItem* item = l ? l->item(index) : nullptr;
+    return item ? zFromQString(item->text()) : std::string();
+}
+int zListBox::selection() const {
+    auto* l = qobject_cast<QListWidget*>(widget());
+    return l && l->currentItem() && l->currentItem()->isSelected() ? l->currentRow() : -1;
+}
+void zListBox::setSelection(int index) {
+    auto* l = qobject_cast<QListWidget*>(widget());
+    if (!l) return;
+    if (index < 0 || index >= l->count()) {
+        l->clearSelection();
+        l->setCurrentRow(-1);
+    } else {
+        l->setCurrentRow(index);
+    }
+}
+zRect zListBox::itemRect(int index) const {
+    auto* l = qobject_cast<QListWidget*>(widget());
+    QListWidgetItem* item = l ? l->item(index) : nullptr;
+    if (!item) return {};
+    // The lines lie in the list's viewport, inside its frame.
+    const QRect r = l->visualItemRect(item).translated(l->viewport()->pos());
+    return zFromQRect(r);
+}
+void zListBox::setDoubleClickHandler(std::function<void()> h) {
+    if (auto* l = qobject_cast<QListWidget*>(widget()))
+        QObject::connect(l, &QListWidget::itemDoubleClicked, l, [h](QListWidgetItem*) { h(); });
+}
+void zListBox::load() {
+    if (bound_) setSelection(*bound_);
+}
+void zListBox::store() {
+    if (bound_) *bound_ = selection();
 }
 
 zStaticText::zStaticText(zFormDialog* dialog, int id) : zControl(dialog, id) {}

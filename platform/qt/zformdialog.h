@@ -28,6 +28,7 @@ enum class zCtlKind {
     ComboDropList,  // drop-down list
     GroupBox,
     Frame,          // an empty framed place (a pane goes there)
+    ListBox,        // a list of lines, one of them selected
 };
 
 // One control of a dialog resource. `group` is the id of the group box the
@@ -182,6 +183,27 @@ public:
 
 private:
     std::string* bound_;
+};
+
+// A list box of a dialog bound to the index of its selected line (load
+// selects the bound index, store writes the selection, -1 for none). A
+// double click on a line selects it and calls the double-click handler.
+class zListBox : public zControl {
+public:
+    zListBox(zFormDialog* dialog, int id, int* bound = nullptr);
+    void addString(const std::string& text);
+    int count() const;
+    std::string itemText(int index) const;
+    int selection() const;
+    void setSelection(int index);  // -1 clears it
+    // The rectangle of a line in the list's own pixels (empty when none).
+    zRect itemRect(int index) const;
+    void setDoubleClickHandler(std::function<void()> h);
+    void load() override;
+    void store() override;
+
+private:
+    int* bound_;
 };
 
 // A static text of a dialog whose text the program sets (valid multi-byte

@@ -166,6 +166,9 @@ void zRecordDisplay::setPixel(int x, int y, zColor c) { TAV_RECORD(setPixel(x, y
 void zRecordDisplay::drawBitmap(int x, int y, const zBitmap& b) { TAV_RECORD(drawBitmap(x, y, b)); }
 void zRecordDisplay::stretchBitmap(const zRect& dest, const zBitmap& b) { TAV_RECORD(stretchBitmap(dest, b)); }
 
+void zRecordDisplay::drawSvg(const zRect& dest, const std::shared_ptr<const std::string>& svg) {
+    TAV_RECORD(drawSvg(dest, svg));
+}
 void zRecordDisplay::playMetafile(const zMetafile& metafile, const zRect& dest) {
     auto records = metafile.impl_->records;
     const zRect frame = metafile.frame();

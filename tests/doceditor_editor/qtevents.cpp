@@ -1,12 +1,18 @@
 // QTest events for the document editor's tests (see qtevents.h).
 #include "tests/doceditor_editor/qtevents.h"
 
+#include <QAbstractButton>
 #include <QApplication>
+#include <QListWidget>
 #include <QMouseEvent>
+#include <QPixmap>
+#include <QScreen>
 #include <QTest>
+#include <QTimer>
 #include <QWidget>
 
 #include "platform/qt/zpane.h"
+#include "platform/qt/zqt_p.h"
 
 namespace {
 
@@ -85,10 +91,73 @@ void testTypeKey(zPane& pane, TestTypeKey key, int mods) {
     case TestTypeKey::Backspace: k = Qt::Key_Backspace; break;
     case TestTypeKey::Tab: k = Qt::Key_Tab; break;
     case TestTypeKey::F12: k = Qt::Key_F12; break;
+    case TestTypeKey::Escape: k = Qt::Key_Escape; break;
     }
     QTest::keyClick(zPaneSurface(&pane), k, modifiers(mods));
 }
 
 void testRightClick(zPane& pane, int x, int y) {
     QTest::mouseClick(zPaneSurface(&pane), Qt::RightButton, Qt::NoModifier, QPoint(x, y));
+}
+
+zBitmap testShownPixels(zPane& pane) {
+    QWidget* w = zPaneSurface(&pane);
+    QWidget* top = w->window();
+    const QPoint at = w->mapTo(top, QPoint(0, 0));
+    const QPixmap shown = top->screen()->grabWindow(top->winId(), at.x(), at.y(), w->width(), w->height());
+    zBitmap b;
+    b.impl().image = shown.toImage().convertToFormat(QImage::Format_RGB32);
+    return b;
+}
+
+void testOnModal(std::function<void()> act) {
+    // Polls until the modal loop shows its dialog.
+    auto* timer = new QTimer;
+    timer->setInterval(5);
+    QObject::connect(timer, &QTimer::timeout, [timer, act] {
+        if (!QApplication::activeModalWidget()) return;
+        timer->stop();
+        timer->deleteLater();
+        act();
+    });
+    timer->start();
+}
+
+std::vector<std::string> testModalListLines() {
+    std::vector<std::string> out;
+    QWidget* d = QApplication::activeModalWidget();
+    auto* list = d ? d->findChild<QListWidget*>() : nullptr;
+    if (list)
+        for (int i = 0; i < list->count(); ++i) out.push_back(list->item(i)->text().toStdString());
+    return out;
+}
+
+void testModalDoubleClickLine(int line) {
+    QWidget* d = QApplication::activeModalWidget();
+    auto* list = d ? d->findChild<QListWidget*>() : nullptr;
+    if (!list || !list->item(line)) return;
+    const QPoint at = list->visualItemRect(list->item(line)).center();
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, at);
+    QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, at);
+}
+
+void testModalPressButton(const char* text) {
+    QWidget* d = QApplication::activeModalWidget();
+    if (!d) return;
+    for (QAbstractButton* b : d->findChildren<QAbstractButton*>())
+        if (b->text() == QString::fromUtf8(text)) {
+            b->click();
+            return;
+        }
+}
+
+zBitmap testModalGrab() {
+    zBitmap b;
+    if (QWidget* d = QApplication::activeModalWidget()) b.impl().image = d->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    return b;
+}
+
+std::string testModalTitle() {
+    QWidget* d = QApplication::activeModalWidget();
+    return d ? d->windowTitle().toStdString() : std::string();
 }

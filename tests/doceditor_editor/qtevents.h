@@ -3,6 +3,12 @@
 // hides the document model's colour record of the same name).
 #pragma once
 
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/qt/zbitmap.h"
+
 class zPane;
 
 enum class TestKey { Left, Right, Up, Down, Home, End, PageUp, PageDown, Insert, Delete, F11 };
@@ -30,7 +36,22 @@ private:
 
 // Typing: text as key clicks, the typing keys with modifiers, and a click
 // of the right button.
-enum class TestTypeKey { Return, Backspace, Tab, F12 };
+enum class TestTypeKey { Return, Backspace, Tab, F12, Escape };
 void testTypeText(zPane& pane, const char* text);
 void testTypeKey(zPane& pane, TestTypeKey key, int mods = 0);
 void testRightClick(zPane& pane, int x, int y);
+
+// What the pane's window shows now: its pixels as the window system holds
+// them (the top-level window's backing store offscreen), not a new paint.
+zBitmap testShownPixels(zPane& pane);
+
+// Modal dialogs: act runs once the next modal loop runs; the lines of the
+// active modal dialog's list box; a double click on one of them; a press
+// of its button with the given text.
+void testOnModal(std::function<void()> act);
+std::vector<std::string> testModalListLines();
+void testModalDoubleClickLine(int line);
+void testModalPressButton(const char* text);
+// The active modal dialog's window as it would paint now, and its title.
+zBitmap testModalGrab();
+std::string testModalTitle();

@@ -277,6 +277,22 @@ TEST_F(ClipboardPaneTest, CutThenPasteGivesBackTheSameObjectsAndASecondPasteCopi
     EXPECT_DOUBLE_EQ(a->objectTable.objectAt(3)->width(), 6.0);
 }
 
+TEST_F(ClipboardPaneTest, ADeletedObjectKeepsItsEntryWithoutItsMarkAndUndoBringsItBack) {
+    a->objectTable.add(new qBoxObject(&a->docInfo, 5, 5));
+    setBody(*a, {"a" + object(0) + "b", "c"});
+    ASSERT_TRUE(a->objectTable.entryAt(0).flags & OBJENTRY_LIVE);
+    select(*a, 0, 1, 1, 0);
+    a->deleteSelection();
+    settle(*a);
+    EXPECT_EQ(bodyTexts(*a), (std::vector<std::string>{"ac"}));
+    EXPECT_EQ(a->objectTable.count, 1);
+    ASSERT_NE(a->objectTable.objectAt(0), nullptr);
+    EXPECT_FALSE(a->objectTable.entryAt(0).flags & OBJENTRY_LIVE);
+    EXPECT_EQ(undo(*a), 1);
+    EXPECT_EQ(hexOf(bodyTexts(*a)[0]), hexOf("a" + object(0) + "b"));
+    EXPECT_TRUE(a->objectTable.entryAt(0).flags & OBJENTRY_LIVE);
+}
+
 TEST_F(ClipboardPaneTest, AFailedCutKeepsEveryObjectThroughSaveAndRead) {
     a->objectTable.add(new qBoxObject(&a->docInfo, 5, 5));
     setBody(*a, {"a" + object(0) + "b"});

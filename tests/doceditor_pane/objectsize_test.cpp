@@ -29,6 +29,23 @@ public:
     double widthStep(int) override { return 0; }
 };
 
+// A box with a plotting area 2 pixels inside its frame, whose zoom
+// changes nothing.
+class PlotBox : public StepFreeBox {
+public:
+    using StepFreeBox::StepFreeBox;
+    void plotRect(zRect& out) override {
+        out = zRect{2, 2, pixelWidth(info()->currentDisplay) - 2, pixelHeight(info()->currentDisplay) - 2};
+    }
+};
+
+// A colour with every channel XORed with the drag pen's grey.
+zColor xorGrey(zColor c) { return zRGB(zRed(c) ^ 128, zGreen(c) ^ 128, zBlue(c) ^ 128); }
+bool onOutline(const zRect& r, int x, int y) {
+    if (r.isEmpty() || x < r.left || x >= r.right || y < r.top || y >= r.bottom) return false;
+    return x == r.left || x == r.right - 1 || y == r.top || y == r.bottom - 1;
+}
+
 class ObjectSizeTest : public EditorTest {
 protected:
     void SetUp() override {
@@ -42,7 +59,7 @@ protected:
         pane->setFocus();
         zApp::instance().processEvents();
         settle();
-        pane->objectTable.add(new StepFreeBox(&pane->docInfo, 20, 10));
+        pane->objectTable.add(new PlotBox(&pane->docInfo, 20, 10));
         const std::string text = "a" + std::string{char(PC_OBJECT), 32, 32, 0} + "b";
         pane->suspendRecording();
         pane->insertChars(pane->bodyStart(), 0, text.data(), int(text.size()));
@@ -63,6 +80,23 @@ protected:
         for (int i = 0; i < 100000 && pane->idleTaskActive; ++i) pane->idleStep();
     }
     qObject* box() { return pane->objectTable.objectAt(0); }
+    // The pixels the window shows against `before` with the frame drawn:
+    // the outline of f and (a sizing frame) the one 3 pixels in, each
+    // pixel XORed with grey; every other pixel as before. The count of
+    // pixels that differ from that.
+    int framePixelsWrong(const zBitmap& before, const zRect& f, bool inner) {
+        const zBitmap shown = testShownPixels(*pane);
+        if (shown.width() != before.width() || shown.height() != before.height()) return -1;
+        const zRect in{f.left + 3, f.top + 3, f.right - 3, f.bottom - 3};
+        int wrong = 0;
+        for (int y = 0; y < shown.height(); ++y)
+            for (int x = 0; x < shown.width(); ++x) {
+                const bool frame = onOutline(f, x, y) || (inner && onOutline(in, x, y));
+                const zColor want = frame ? xorGrey(before.pixel(x, y)) : before.pixel(x, y);
+                wrong += shown.pixel(x, y) != want;
+            }
+        return wrong;
+    }
     std::unique_ptr<qDocPane> pane;
 };
 
@@ -76,7 +110,8 @@ TEST_F(ObjectSizeTest, TheHoverPicksTheSizingZoneOfEachEdge) {
         {r.left + 2, r.bottom - 1, qDocEditor::kCursorSizeNS, 4},
         {r.right - 1, r.bottom - 1, qDocEditor::kCursorSizeNWSE, 12},
         {r.right - 2, (r.top + r.bottom) / 2, qDocEditor::kCursorSizeWE, 3},
-        {r.left + 10, (r.top + r.bottom) / 2, qDocEditor::kCursorArrow, 0},
+        {r.left + 1, (r.top + r.bottom) / 2, qDocEditor::kCursorArrow, 0},
+        {r.left + 10, (r.top + r.bottom) / 2, qDocEditor::kCursorCross, 0},
     };
     for (const Case& c : cases) {
         pane->onMouseMove(c.x, c.y, 0, false);
@@ -134,6 +169,74 @@ TEST_F(ObjectSizeTest, ARightEdgeDragWidensTheObject) {
     EXPECT_DOUBLE_EQ(box()->width(), 2 * (r.right - r.left) / pane->docInfo.xScale);
     EXPECT_DOUBLE_EQ(box()->height(), 10.0);
     settle();
+    EXPECT_EQ(pane->selectedObjectIndex, 0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ObjectSizeTest, TheDraggedFrameIsDrawnOverWhatIsShownAndGoesWithoutATrace) {
+    const zRect r = pane->selectedObjectRect;
+    zApp::instance().processEvents();
+    const zBitmap before = testShownPixels(*pane);
+    const int x = r.left + 3, y = r.bottom - 1;
+    pane->onMouseMove(x, y, 0, false);
+    ASSERT_EQ(pane->mouseHitKind, 4);
+    testPress(*pane, x, y);
+    ASSERT_EQ(pane->objectSizing, 1);
+    // Drawn at once where the object is.
+    EXPECT_EQ(framePixelsWrong(before, r, true), 0);
+    // Moved down, then back up a little: the frame follows, nothing of it
+    // stays behind.
+    testDrag(*pane, x, r.bottom + 30);
+    EXPECT_EQ(framePixelsWrong(before, zRect{r.left, r.top, r.right, r.bottom + 30}, true), 0);
+    testDrag(*pane, x, r.bottom + 10);
+    EXPECT_EQ(framePixelsWrong(before, zRect{r.left, r.top, r.right, r.bottom + 10}, true), 0);
+    // A paint of the whole window draws the same.
+    // A paint of the whole window (scroll bars beside the text) draws the
+    // same pixels.
+    const zBitmap whole = pane->grab();
+    const zBitmap shownNow = testShownPixels(*pane);
+    int differ = 0;
+    for (int yy = 0; yy < shownNow.height(); ++yy)
+        for (int xx = 0; xx < shownNow.width(); ++xx) differ += whole.pixel(xx, yy) != shownNow.pixel(xx, yy);
+    EXPECT_EQ(differ, 0);
+    // Back where it began and let go: no change, and the window as before.
+    testDrag(*pane, x, r.bottom);
+    testRelease(*pane, x, r.bottom);
+    EXPECT_EQ(pane->objectSizing, 0);
+    EXPECT_DOUBLE_EQ(box()->height(), 10.0);
+    EXPECT_EQ(framePixelsWrong(before, zRect{}, false), 0);
+}
+
+TEST_F(ObjectSizeTest, TheRubberBandIsDrawnWhileDraggedAndEscapeTakesItAway) {
+    const zRect r = pane->selectedObjectRect;
+    zApp::instance().processEvents();
+    const zBitmap before = testShownPixels(*pane);
+    const int x0 = r.left + 8, y0 = r.top + 8;
+    pane->onMouseMove(x0, y0, 0, false);
+    EXPECT_EQ(pane->mouseCursorId, qDocEditor::kCursorCross);
+    testPress(*pane, x0, y0);
+    ASSERT_EQ(pane->objectMoving, 1);
+    testDrag(*pane, x0 + 30, y0 + 20);
+    // A dotted outline: some of its pixels XORed, nothing off it changed.
+    const zRect band{x0, y0, x0 + 30, y0 + 20};
+    const zBitmap shown = testShownPixels(*pane);
+    int dots = 0, stray = 0;
+    for (int y = 0; y < shown.height(); ++y)
+        for (int x = 0; x < shown.width(); ++x) {
+            const zColor s = shown.pixel(x, y), b = before.pixel(x, y);
+            if (onOutline(band, x, y)) dots += s == xorGrey(b);
+            else stray += s != b;
+        }
+    EXPECT_GT(dots, 20);
+    EXPECT_EQ(stray, 0);
+    // Escape cancels: nothing zoomed, the window as before.
+    testTypeKey(*pane, TestTypeKey::Escape);
+    EXPECT_EQ(pane->objectMoving, 0);
+    EXPECT_EQ(framePixelsWrong(before, zRect{}, false), 0);
+    testRelease(*pane, x0 + 30, y0 + 20);
     EXPECT_EQ(pane->selectedObjectIndex, 0);
 }
 

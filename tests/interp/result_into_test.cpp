@@ -19,7 +19,7 @@ namespace {
 const char* const kSetup =
     "const one real 1\nconst two real 2\nconst three real 3\nconst zero real 0\n"
     "const va reals 1 2 3 4\nconst vb reals 0.5 -1 8 -3\nconst vy reals 4 0 -2 7\nconst vw reals 1 2 3\n"
-    "const ci complex 0 1\nconst mat matrix 2 2 1 2 3 4\nconst text string abc\n"
+    "const vbig reals 1 800 -3 1000\nconst ci complex 0 1\nconst mat matrix 2 2 1 2 3 4\nconst text string abc\n"
     "function MAIN -1 y a b w m u str c r\n"
     " LINE 1\n CONST va\n ASSIGN a\n CONST vb\n ASSIGN b\n CONST vy\n ASSIGN y\n CONST vw\n ASSIGN w\n"
     " CONST mat\n ASSIGN m\n CONST text\n ASSIGN str\n";
@@ -133,6 +133,29 @@ const Case kCases[] = {
      " CONST two\n LOCAL p\n MUL\n LOCAL q\n ADD\n ASSIGN p", FRESH},
     {"F(a, y) with q = p + 1: a target passed by reference", "", " LOCAL a\n LOCAL y\n CALL F\n ASSIGN r",
      " LOCAL p\n CONST one\n ADD\n ASSIGN q", INTO},
+    // element functions (OP 166 SQRT, 167 LN, 173 ASIN, 183 ACOSH, 190 EXP,
+    // 161 SIGN, 160 CONJ)
+    {"y = SQRT(a)", "", " LOCAL a\n OP 166\n ASSIGN y", "", INTO},
+    {"y = EXP(y) (the target is the operand)", "", " LOCAL y\n OP 190\n ASSIGN y", "", INTO},
+    {"y = -LN(a) * 2 + b", "", " LOCAL a\n OP 167\n NEG\n CONST two\n MUL\n LOCAL b\n ADD\n ASSIGN y", "", INTO},
+    {"y = SIGN(b)", "", " LOCAL b\n OP 161\n ASSIGN y", "", INTO},
+    {"y = EXP(vbig): overflow, error 1, y assigned", "", " CONST vbig\n OP 190\n ASSIGN y", "", INTO},
+    {"y = SQRT(b) (negative elements: a complex result)", "", " LOCAL b\n OP 166\n ASSIGN y", "", FRESH},
+    {"y = ASIN(a) (outside the unit: complex)", "", " LOCAL a\n OP 173\n ASSIGN y", "", FRESH},
+    {"y = ACOSH(a)", "", " LOCAL a\n OP 183\n ASSIGN y", "", INTO},
+    {"y = CONJ(a) (not an element function that writes all)", "", " LOCAL a\n OP 160\n ASSIGN y", "", FRESH},
+    {"y = SQRT(a) + y (the target read later)", "", " LOCAL a\n OP 166\n LOCAL y\n ADD\n ASSIGN y", "", FRESH},
+    {"y = SQRT(a) + m: error 8 leaves y", "", " LOCAL a\n OP 166\n LOCAL m\n ADD\n ASSIGN y", "", UNTOUCHED},
+    {"y = SQRT(w) (another length)", "", " LOCAL w\n OP 166\n ASSIGN y", "", FRESH},
+    {"y = SQRT(u): error 26 leaves y", "", " LOCAL u\n OP 166\n ASSIGN y", "", UNTOUCHED},
+    {"y = SQRT(str): error 25 leaves y", "", " LOCAL str\n OP 166\n ASSIGN y", "", UNTOUCHED},
+    {"y = SQRT(a * 2) (a temporary operand, in place)", "", " LOCAL a\n CONST two\n MUL\n OP 166\n ASSIGN y", "",
+     FRESH},
+    {"y = SQRT(m) on matrices", " CONST mat\n ASSIGN y\n", " LOCAL m\n OP 166\n ASSIGN y", "", INTO},
+    {"y = EXP(m) - m on matrices", " CONST mat\n ASSIGN y\n", " LOCAL m\n OP 190\n LOCAL m\n SUB\n ASSIGN y", "",
+     INTO},
+    {"y = SQRT(a) on a matrix y (another shape)", " CONST mat\n ASSIGN y\n", " LOCAL a\n OP 166\n ASSIGN y", "",
+     FRESH},
     // y a matrix
     {"y = m * 2 + 1 on matrices", " CONST mat\n ASSIGN y\n",
      " LOCAL m\n CONST two\n MUL\n CONST one\n ADD\n ASSIGN y", "", INTO},
@@ -197,7 +220,8 @@ namespace {
 // A random program from `seed` (a linear congruential generator): three
 // rounds of statements assigning postfix expressions over the vectors a, b,
 // y (4 elements) and w (3), the scalar s, the matrix m, the undefined u and
-// constants to y, a or m, some under HIDEERROR, with line marks between.
+// constants to y, a or m, some of them under element functions, some under
+// HIDEERROR, with line marks between.
 std::string randomProgram(unsigned& seed) {
     auto next = [&](unsigned n) {
         seed = seed * 1103515245u + 12345u;
@@ -206,6 +230,7 @@ std::string randomProgram(unsigned& seed) {
     const char* const operands[] = {"LOCAL a", "LOCAL b", "LOCAL y", "LOCAL y", "LOCAL w", "LOCAL s", "LOCAL m",
                                     "LOCAL u", "CONST two", "CONST zero", "CONST half", "CONST vb", "CONST mat"};
     const char* const ops[] = {"ADD", "SUB", "MUL", "DIV", "MOD", "POW", "ADD", "MUL"};
+    const char* const functions[] = {"OP 166", "OP 167", "OP 173", "OP 190", "OP 161"};
     const char* const targets[] = {"y", "y", "a", "m"};
     std::string text =
         "const one real 1\nconst two real 2\nconst zero real 0\nconst half real 0.5\nconst rounds real 3\n"
@@ -225,6 +250,9 @@ std::string randomProgram(unsigned& seed) {
             if (pushed < count && (depth < 2 || next(2))) {
                 text += std::string(" ") + operands[next(next(4) == 0 ? 13 : 7)] + "\n";
                 if (next(8) == 0) text += " NEG\n";
+                // An element function: SQRT, LN, ASIN, EXP, SIGN (complex
+                // results from negative or large elements, overflows).
+                if (next(4) == 0) text += std::string(" ") + functions[next(5)] + "\n";
                 ++pushed;
                 ++depth;
             } else {

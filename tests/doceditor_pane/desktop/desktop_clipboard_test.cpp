@@ -1,7 +1,8 @@
 // Copy and Paste of a Report through a real X clipboard: an X server of its
 // own (Xvfb on a display it picks itself), the pane on Qt's xcb platform,
 // and xclip as the other program. Text copied from the document reads back
-// through "xclip -o", and text that xclip owns pastes into the document.
+// through "xclip -o", a selected object's picture and bitmap read back as
+// SVG and PNG, and text that xclip owns pastes into the document.
 // Runs as a program of its own: the other tests run offscreen, and the
 // platform is chosen once per process.
 #include <gtest/gtest.h>
@@ -20,7 +21,12 @@
 #include "doceditor/qdocpane.h"
 #include "doceditor/editor/qdocoptions.h"
 #include "platform/qt/zapp.h"
+#include "docmodel/objects/qobjectkinds.h"
+#include "docmodel/objects/qobjectlist.h"
+#include "docmodel/qparaformat.h"
+#include "docmodel/qparatext.h"
 #include "platform/qt/zclipboard.h"
+#include "tests/docmodel_objects/boxobject.h"
 
 namespace {
 
@@ -119,6 +125,42 @@ TEST_F(DesktopClipboard, CopiedTextReadsBackThroughXclip) {
     const pid_t pid = spawn({"xclip", "-o", "-selection", "clipboard"}, "", out);
     ASSERT_EQ(waitServing(pid, 10), 0) << "xclip -o failed (scripts/install-deps.sh installs xclip)";
     EXPECT_EQ(readFile(out), "Hello world");
+}
+
+TEST_F(DesktopClipboard, ASelectedObjectReadsBackAsSvgAndPng) {
+    registerObjectKind<qBoxObject>(qBoxObject::letter);
+    auto* box = new qBoxObject(&pane->docInfo, 20, 10, zRGB(0, 0, 255));
+    zBitmap cached(12, 6, zRGB(255, 0, 0));
+    cached.setPixel(3, 2, zRGB(0, 128, 0));
+    box->cachedBitmap = std::make_unique<zBitmap>(cached);
+    ASSERT_EQ(pane->objectTable.add(box), 0);
+    // Built piece by piece: gcc 12 misreads a literal joined to a string
+    // as an overlapping copy.
+    std::string text(1, 'a');
+    text.append({char(PC_OBJECT), 32, 32, 0});
+    text.push_back('b');
+    pane->suspendRecording();
+    pane->insertChars(pane->bodyStart(), 0, text.data(), int(text.size()));
+    pane->resumeRecording();
+    pane->relayoutSection(6, -1);
+    settle();
+    pane->placeCaretAtPoint(pane->docInfo.leftMargin + 6, pane->paraSpec(pane->bodyStart())->bottom - 1);
+    pane->syncObjectAtCaret();
+    ASSERT_EQ(pane->selectedObjectIndex, 0);
+    pane->copy();
+    settle();
+    const std::string svg = std::string(::testing::TempDir()) + "w48-xclip-out.svg";
+    pid_t pid = spawn({"xclip", "-o", "-selection", "clipboard", "-t", "image/svg+xml"}, "", svg);
+    ASSERT_EQ(waitServing(pid, 10), 0);
+    const std::string picture = readFile(svg);
+    EXPECT_NE(picture.find("<svg"), std::string::npos);
+    EXPECT_NE(picture.find("width=\"20.2mm\""), std::string::npos);
+    const std::string png = std::string(::testing::TempDir()) + "w48-xclip-out.png";
+    pid = spawn({"xclip", "-o", "-selection", "clipboard", "-t", "image/png"}, "", png);
+    ASSERT_EQ(waitServing(pid, 10), 0);
+    zBitmap back;
+    ASSERT_TRUE(back.load(png));
+    EXPECT_TRUE(back == cached);
 }
 
 TEST_F(DesktopClipboard, TextPutByXclipPastes) {

@@ -1,0 +1,152 @@
+// The element functions of real arrays over a large table of arguments from
+// a fixed seed, reduced to one digest per function: the bits of every
+// result and the fault flags raised by every block of the table. The
+// digests were taken from the kernels as they stood before their loops
+// were reworked for speed; any change of a single result bit or flag shows,
+// and so does an element the copying form leaves unwritten.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cfenv>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <limits>
+#include <vector>
+
+#include "values/qrealarray.h"
+
+namespace {
+
+using CopyFn = void (qData::*)(const qData&, qDims);
+using InPlaceFn = void (qData::*)(qDims);
+
+// Arguments of every kind: random bit patterns (NaNs, infinities and
+// subnormals among them), uniform values over [-2, 2], magnitudes spread
+// from 1e-20 to 1e20 of either sign, and values within a few units of the
+// last place of 1, -1, 0 and the exponential's range limits.
+std::vector<double> digestArguments() {
+    uint64_t s = 0x9E3779B97F4A7C15ULL;
+    auto next = [&] {
+        s ^= s << 13;
+        s ^= s >> 7;
+        s ^= s << 17;
+        return s;
+    };
+    auto unit = [&] { return static_cast<double>(next() >> 11) * 0x1p-53; };
+    std::vector<double> x;
+    for (int i = 0; i < 40000; ++i) {
+        const uint64_t b = next();
+        double d;
+        std::memcpy(&d, &b, 8);
+        x.push_back(d);
+    }
+    for (int i = 0; i < 80000; ++i) x.push_back(4 * unit() - 2);
+    for (int i = 0; i < 40000; ++i) {
+        const double m = std::pow(10.0, 40 * unit() - 20);
+        x.push_back(next() & 1 ? -m : m);
+    }
+    for (double c : {1.0, -1.0, 0.0, 709.78, -745.13, 11356.5, -11399.0, 1e-300}) {
+        double up = c, down = c;
+        for (int k = 0; k < 500; ++k) {
+            x.push_back(up);
+            x.push_back(down);
+            up = std::nextafter(up, 1e308);
+            down = std::nextafter(down, -1e308);
+        }
+    }
+    return x;
+}
+
+// Blocks of the table, each run on its own with the flags cleared before.
+constexpr uint32_t kBlock = 997;
+
+uint64_t fold(uint64_t h, uint64_t v) {
+    for (int k = 0; k < 8; ++k) {
+        h ^= (v >> (8 * k)) & 0xFF;
+        h *= 0x100000001B3ULL;
+    }
+    return h;
+}
+
+uint64_t digestOf(CopyFn copy, bool inPlace, InPlaceFn in) {
+    const std::vector<double> x = digestArguments();
+    uint64_t h = 0xCBF29CE484222325ULL;
+    for (uint32_t b = 0; b < x.size(); b += kBlock) {
+        const uint32_t n = std::min<uint32_t>(kBlock, static_cast<uint32_t>(x.size()) - b);
+        qRealArray source(n, x.data() + b);
+        // The result starts as a block of sentinels, as an unfilled block
+        // starts with whatever was there: an element the function left
+        // alone would change the digest.
+        qRealArray result(n, qUnfilled{});
+        for (uint32_t i = 0; i < n; ++i) result.realData()[i] = -123.25;
+        const uint32_t dims[1] = {n};
+        std::feclearexcept(FE_ALL_EXCEPT);
+        if (inPlace) (source.*in)(dims);
+        else (result.*copy)(source, dims);
+        const int flags = std::fetestexcept(FE_OVERFLOW | FE_DIVBYZERO | FE_INVALID);
+        const double* r = inPlace ? source.realData() : result.realData();
+        for (uint32_t i = 0; i < n; ++i) {
+            uint64_t bits;
+            std::memcpy(&bits, r + i, 8);
+            h = fold(h, bits);
+        }
+        h = fold(h, static_cast<uint64_t>(flags));
+    }
+    std::feclearexcept(FE_ALL_EXCEPT);
+    return h;
+}
+
+struct Row {
+    const char* name;
+    CopyFn copy;
+    InPlaceFn in;
+    uint64_t digest;
+};
+
+const Row kRows[] = {
+    {"SQRT", &qData::sqrt, &qData::sqrtInPlace, 0x9CE3015C0F4C2956ULL},
+    {"LN", &qData::ln, &qData::lnInPlace, 0xE449CEC9B97C4108ULL},
+    {"LOG10", &qData::log10, &qData::log10InPlace, 0x2B268D99691092D7ULL},
+    {"EXP", &qData::exp, &qData::expInPlace, 0x23B59712B204DFD5ULL},
+    {"ASIN", &qData::asin, &qData::asinInPlace, 0x405E4137AD71FA92ULL},
+    {"ACOS", &qData::acos, &qData::acosInPlace, 0x37984FDD28D72BF2ULL},
+    {"ACOT", &qData::acot, &qData::acotInPlace, 0x562F8B3DD3CFE815ULL},
+    {"ASINH", &qData::asinh, &qData::asinhInPlace, 0xE6607EFCB7B0A382ULL},
+    {"ACOSH", &qData::acosh, &qData::acoshInPlace, 0x316C64422621EFF4ULL},
+    {"ATANH", &qData::atanh, &qData::atanhInPlace, 0x077C94F96B35ED31ULL},
+    {"ACOTH", &qData::acoth, &qData::acothInPlace, 0x4283D8595BC0370AULL},
+};
+
+}  // namespace
+
+TEST(ElementFnDigest, EveryResultBitAndFlagAsBefore) {
+    for (const Row& row : kRows) {
+        const uint64_t copied = digestOf(row.copy, false, row.in);
+        const uint64_t inPlace = digestOf(row.copy, true, row.in);
+        EXPECT_EQ(copied, row.digest) << row.name << std::hex << " 0x" << copied;
+        EXPECT_EQ(inPlace, row.digest) << row.name << std::hex << " 0x" << inPlace;
+    }
+}
+
+TEST(ElementFnDigest, TheNegativeTestFindsANegativeAtEveryPlace) {
+    // Blocks of 256 are tested without a branch per element: a negative
+    // element at any place of any block, or of the rest, is found; -0 and
+    // the negatives whose upper word holds the sign alone are not negative.
+    const double tinyNegative = -std::ldexp(1.0, -1074);
+    for (uint32_t n : {1u, 255u, 256u, 257u, 600u}) {
+        std::vector<double> v(n, 2.5);
+        qRealArray clean(n, v.data());
+        const uint32_t dims[1] = {n};
+        EXPECT_EQ(clean.anyNegative(dims), 0) << n;
+        for (uint32_t at = 0; at < n; ++at) {
+            for (double x : {-1.0, -0.0, tinyNegative, -std::numeric_limits<double>::infinity()}) {
+                v[at] = x;
+                qRealArray a(n, v.data());
+                const int expected = (x == -1.0 || x < -1e300) ? 1 : 0;
+                ASSERT_EQ(a.anyNegative(dims), expected) << n << " " << at << " " << x;
+            }
+            v[at] = 2.5;
+        }
+    }
+}
