@@ -23,6 +23,8 @@ public:
     virtual int italic() = 0;
     virtual int bold() = 0;
     virtual int underline() = 0;
+    // The "Show spaces" check box: 1 when spaces and tabs get their marks.
+    virtual int showSpaces() = 0;
 
     // ---- shown by syncDialog ----
     virtual void setMode(int mode) = 0;   // 0 Math, 1 Text

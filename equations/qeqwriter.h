@@ -15,15 +15,18 @@
 
 #include <cstdint>
 
+#include "equations/qeqsizetables.h"
 #include "equations/qequationrecord.h"
 #include "equations/qrunlen.h"
 #include "foundation/qopposlist.h"
 #include "foundation/qtextstream.h"
 
 class qDocInfo;
+struct qEqCharInfo;
 class qEqDlg;
 class qEqGroup;
 class qEqGroupList;
+struct qEqInkBitmap;
 class qEqTemplates;
 class qFontTable;
 class qTape;
@@ -85,6 +88,7 @@ public:
     uint8_t selectedFontStyle = 255;
     int32_t lastDrawnItalic = 0;
     int32_t relayoutNeeded = 0;
+    qEqSizeTables sizes;                // big-symbol metrics of the measuring display
     qEqDlg* dialog = nullptr;           // borrowed while editing
 
     // ---- editing state ----
@@ -175,6 +179,77 @@ public:
     // Points as a size percent at a level: (points x 10000 / baseSize) /
     // factor, both truncating; a base size below 1 counts as 1.
     int pointsToPercent(int level, int points) const;
+
+    // ---- fonts, measuring and drawing of text (the display layer) ----
+    // Boxes are (left, top, right, bottom) relative to the baseline, left
+    // the x given; x and baselines are pixels of the displays.
+    //
+    // Selects the font of a document font-table entry at scaledSize(level,
+    // percent) pixels (at most 16,384) with a font-cache style byte into the
+    // measuring display (and the painting display when it is another),
+    // from the service's printer cache on printing and measuring displays,
+    // else from its screen cache; nothing when it equals the font selected
+    // last or no font can be had. 1 when the font is selected.
+    int selectFont(int level, int fontNum, int percent, uint8_t styleByte);
+    // The font of a position: its font entry (the automatic one by kind
+    // when below 0), size and style bits. Returns the italic bit, which
+    // also becomes lastDrawnItalic.
+    int selectFontFor(int level, const qEqCharInfo& info);
+    // Variable letters with automatic italic are upright when the run of
+    // length positions from info.position spells a function name (or is
+    // long enough), italic otherwise; written into the style run and info.
+    void resolveAutoStyle(qEqCharInfo& info, int length);
+    // The upright-name test of the letters [pos, pos + length).
+    bool isFunctionName(int pos, int length);
+    // The italic correction before a closing character at info.position
+    // (0 when none is due): scaledSize(level, 10).
+    int italicCorrectionAt(int level, const qEqCharInfo& info);
+
+    void measureString(int level, int x, int length, qEqCharInfo& info, int32_t box[4]);
+    void measureLetter(int level, int x, qEqCharInfo& info, int32_t box[4]);
+    void measureOperator(int level, int x, qEqCharInfo& info, int32_t box[4]);
+    void measureSpace(int level, int x, qEqCharInfo& info, int32_t box[4]);
+    void measureTab(int level, int groupLeft, int x, qEqCharInfo& info, int32_t box[4]);
+    // Each draws at the pen x on the baseline and moves x on by the width
+    // measuring gave (offsets excluded).
+    void paintString(int level, int baselineY, int32_t& x, int length, qEqCharInfo& info);
+    void paintLetter(int level, int baselineY, int32_t& x, qEqCharInfo& info);
+    void paintOperator(int level, int baselineY, int32_t& x, qEqCharInfo& info);
+    void paintSpace(int level, int baselineY, int32_t& x, qEqCharInfo& info);
+    void paintTab(int level, int baselineY, int groupLeft, int32_t& x, qEqCharInfo& info);
+    // The composed characters 14-26 (15 and 16 are drawn as letters): B
+    // the baseline, X the pen x and T the cell top, all with the offsets.
+    void paintSpecial(int level, int baselineY, int x, int top, qEqCharInfo& info);
+    // The hat stack of a character whose ink centre is layoutB from x and
+    // whose em top is emTop, from the character upward.
+    void paintHats(int level, qEqCharInfo& info, int x, int emTop);
+
+    // ---- glyph ink and the big-symbol metrics (the display layer) ----
+    // The ink box (left, top, right, bottom) of a glyph drawn at the top
+    // left of a width x height cell in the measuring display's font: left
+    // the first ink column, right one past the last, top the first ink row,
+    // bottom the last. In the given ink bitmap, else in one made for the
+    // call; the whole cell when none can be had.
+    void measureInkBox(unsigned char glyph, qEqInkBitmap* ink, int width, int height, int32_t box[4], int divisor);
+    // The top of a glyph's ink below its em top and the x of the middle of
+    // its top stroke; 0 and half its width when no bitmap can be had.
+    void measureInkTop(unsigned char glyph, int& inkTop, int& centre);
+    // An ink bitmap of that size with the measuring display's font, white
+    // text on black; null without an own window display or when it cannot
+    // be made (above 4 million pixels among others).
+    qEqInkBitmap* createInkBitmap(int width, int height);
+    void deleteInkBitmap(qEqInkBitmap* ink);
+    // Fills sizes for the measuring display, from the service's table when
+    // it holds one of this key (at zoom 1 only), and hands a new table to
+    // the service at zoom 1 for window and printer displays.
+    void buildSymbolMetrics();
+    // The ink box of a reference glyph (213, 229, 242 at 150 per cent; 136,
+    // 152, 183, 162 at 100 per cent) at a level, relative to the baseline;
+    // other glyphs leave box as it is.
+    void symbolBox(unsigned char glyph, int level, int32_t box[4]) const;
+    // The math axis of a level: baseline to the middle of a minus sign,
+    // negative above.
+    int axisHeight(int level) const;
 
     // ---- run maintenance (1 on success, 0 when a run or a record failed) ----
     // count positions with the defaults (offsets 0, font -1, size 100,
@@ -299,4 +374,17 @@ private:
     // (found by index, else found or added by the face's name); -1 when
     // none can be had.
     int fontEntryForFace(int listIndex);
+    // Whether spaces and tabs get their marks: the dialog's "Show spaces"
+    // on a window display.
+    bool showsSpaceMarks();
+    // The layout-cache values of a letter or operator, measured when due
+    // (layoutA 0 or a re-layout pending), written into the runs and info.
+    void cacheInkValues(qEqCharInfo& info, bool letter);
+    // Moves box's top up by the room the hats of info need above its ink.
+    void raiseForHats(int level, qEqCharInfo& info, int32_t box[4]);
+    // Codes 15 and 16: the primes' width, step and advance.
+    int primeAdvance(int level, const qEqCharInfo& info, int& w, int& step);
+    // A character of 32 and above as a glyph, a lower code composed; then
+    // its hats. letter: closing characters get the italic correction.
+    void paintGlyphOrSpecial(int level, int baselineY, int32_t& x, qEqCharInfo& info, bool letter);
 };

@@ -16,6 +16,7 @@ packages=(
   fonts-liberation2 fonts-urw-base35  # the faces documents name: Arial, Times New Roman,
                                       # Courier New (Liberation), Symbol (Standard Symbols PS)
   python3-numpy python3-fonttools     # fixture scripts of the tests (run once, outputs committed)
+  python3-freetype                    # the equation font fixture script (glyph ink, unhinted)
   libreoffice-writer-nogui            # reads the RTF export back in a test
   poppler-utils                       # pdfinfo and pdftoppm check printed documents in tests
   xvfb xclip                          # a real X clipboard for the document editor's Copy and Paste test

@@ -75,6 +75,8 @@ void attachDocumentDisplays(qDocInfo& info, zDisplay* screen) {
 
 void fillFontList() { g_fontComboBox.faces = zInstalledFaces(); }
 
+const zStringList& applicationFaceList() { return faceListView(); }
+
 void enterDefaultDocumentFonts(qFontTable& table, const std::function<int(const std::string&)>& listIndex) {
     int previous = -2;
     for (const char* face : {"Times New Roman", "Arial", "Symbol", "Courier New"}) {

@@ -12,6 +12,7 @@
 
 class qDocInfo;
 class zDisplay;
+class zStringList;
 
 // Binds info to its screen display: the real display's scales in xScale
 // and yScale; the measuring display, its scales and both font caches made
@@ -21,6 +22,12 @@ void attachDocumentDisplays(qDocInfo& info, zDisplay* screen);
 // The application's font list: the four document faces first, then the
 // installed families.
 void fillFontList();
+
+// The application's font list as font caches bind to it: face names by
+// index, found again by name with case ignored. It follows the list, so a
+// cache bound to it sees every change (bindFaceCombo again to find its
+// faces' new places).
+const zStringList& applicationFaceList();
 
 // Enters the four default faces of a new document ("Times New Roman",
 // "Arial", "Symbol", "Courier New") into its font table by their place in

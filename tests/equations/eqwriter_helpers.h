@@ -32,7 +32,8 @@ struct EnvGuard {
 class StandInDialog : public qEqDlg {
 public:
     // What the getters answer.
-    int textMode = 0, greek = 0, font = -1, points = 12, italicState = -1, boldState = 0, underlineState = 0;
+    int textMode = 0, greek = 0, font = -1, points = 12, italicState = -1, boldState = 0, underlineState = 0,
+        spacesShown = 0;
     // Every setter call as "name value[,value...]".
     std::vector<std::string> calls;
 
@@ -43,6 +44,7 @@ public:
     int italic() override { return italicState; }
     int bold() override { return boldState; }
     int underline() override { return underlineState; }
+    int showSpaces() override { return spacesShown; }
 
     void setMode(int v) override { log("mode", v); }
     void setFontIndex(int v) override { log("font", v); }
