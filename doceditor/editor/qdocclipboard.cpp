@@ -36,7 +36,7 @@
 #include "foundation/qstream.h"
 #include "platform/qt/zclipboard.h"
 #include "platform/qui.h"
-#include "ui/qpastespecialdlg.h"
+#include "ui/qpastedlg.h"
 
 namespace {
 

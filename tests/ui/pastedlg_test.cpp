@@ -18,7 +18,7 @@
 #include "dialog_test_util.h"
 #include "pane_test_util.h"
 #include "platform/qt/zapp.h"
-#include "ui/qpastespecialdlg.h"
+#include "ui/qpastedlg.h"
 
 namespace {
 

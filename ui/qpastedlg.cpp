@@ -1,5 +1,5 @@
 // Paste Special: one list of the formats present, the first selected.
-#include "ui/qpastespecialdlg.h"
+#include "ui/qpastedlg.h"
 
 #include <algorithm>
 
