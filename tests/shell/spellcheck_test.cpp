@@ -25,6 +25,7 @@
 #include "docmodel/qparatext.h"
 #include "platform/qt/zapp.h"
 #include "platform/qt/zbitmap.h"
+#include "platform/qt/zscreenmap.h"
 #include "program/panes/qprogcommands.h"
 #include "program/panes/qprogram.h"
 #include "program/panes/qprogramframe.h"
@@ -295,6 +296,70 @@ TEST_F(SpellCheck, UndoAndIgnoreAll) {
     answer(zIDCANCEL);
     EXPECT_FALSE(speller.isOpen());
     EXPECT_EQ(doc->spellingActive, 0);
+}
+
+// Undo goes back one word only: what was added for the words before it
+// stays (the later occurrence of a word ignored everywhere stays ignored).
+TEST_F(SpellCheck, UndoKeepsTheEarlierWordsAdditions) {
+    setBody({"qwzx vbnm plkj qwzx"});
+    command(qCM_SPELL_DOCUMENT);
+    EXPECT_EQ(shownWord(), "qwzx");
+    answer(qSpellDlg::kIgnoreAll);
+    EXPECT_EQ(shownWord(), "vbnm");
+    answer(qSpellDlg::kIgnore);
+    EXPECT_EQ(shownWord(), "plkj");
+    answer(qSpellDlg::kUndoButton);
+    EXPECT_EQ(shownWord(), "vbnm");
+    answer(qSpellDlg::kIgnore);
+    EXPECT_EQ(shownWord(), "plkj");
+    answer(qSpellDlg::kIgnore);
+    EXPECT_EQ(boxes(), std::vector<std::string>{"Document Spelling|Spelling check completed.  "});
+}
+
+// The questioned word is scrolled up from under the dialog, and drawn
+// selected there.
+TEST_F(SpellCheck, TheWordIsKeptClearOfTheDialog) {
+    std::vector<std::string> paras;
+    for (int i = 0; i < 120; ++i) paras.push_back(i == 0 ? "qwzx first" : i == 60 ? "find the vbnm here" : "line");
+    setBody(paras);
+    command(qCM_SPELL_DOCUMENT);
+    ASSERT_EQ(shownWord(), "qwzx");
+    // The dialog over the bottom rows of the pane, where the next word
+    // comes to lie when the view only follows the caret.
+    QWidget* box = speller.dialog->widget();
+    const zRect client = doc->clientRect();
+    box->move(QPoint(0, 0));
+    QTest::qWait(10);
+    zRect screen;
+    ASSERT_TRUE(speller.getDialogRect(screen));
+    const zRect at0 = zMapFromScreen(*doc, screen);
+    const int boxTop = client.bottom - (at0.bottom - at0.top) - 8;
+    box->move(QPoint(40 - at0.left, boxTop - at0.top));
+    QTest::qWait(20);
+    answer(qSpellDlg::kIgnore);
+    ASSERT_EQ(shownWord(), "vbnm");
+    ASSERT_EQ(selection(), (std::vector<int>{60, 9, 60, 13}));
+    ASSERT_TRUE(speller.getDialogRect(screen));
+    const zRect r = zMapFromScreen(*doc, screen);
+    ASSERT_EQ(r.top, boxTop);
+    const int y1 = doc->pixelRow(doc->selInfo.selStart->lineTop);
+    const int y2 = doc->pixelRow(doc->selInfo.selEnd->y);
+    EXPECT_LE(y2, r.top);
+    EXPECT_GT(y1, doc->docInfo.deviceY);
+    const zBitmap shot = doc->grab();
+    const int x1 = doc->pixelColumn(doc->selInfo.selStart->x), x2 = doc->pixelColumn(doc->selInfo.selEnd->x);
+    ASSERT_LT(x1 + 2, x2);
+    int dark = 0, total = 0;
+    for (int y = y1 + 1; y < y2 - 1; ++y)
+        for (int x = x1 + 1; x < x2 - 1; ++x, ++total)
+            if (zRed(shot.pixel(x, y)) < 128) ++dark;
+    ASSERT_GT(total, 0);
+    EXPECT_GT(dark * 2, total);
+    // Left of the word, on the same line, is paper with a few letters.
+    int darkLeft = 0;
+    for (int x = x1 - 8; x < x1 - 2; ++x) darkLeft += zRed(shot.pixel(x, (y1 + y2) / 2)) < 128;
+    EXPECT_LT(darkLeft, 6);
+    answer(zIDCANCEL);
 }
 
 // Leaving the dialog clears it; coming back goes on from the caret.

@@ -23,6 +23,7 @@
 #include "tests/common/tavtest.h"
 
 #include <QTest>
+#include <QWidget>
 
 namespace {
 
@@ -193,6 +194,40 @@ TEST_F(SpellerEnglish, UndoTakesBackTheAdditions) {
     speller.undoDictionaryAdds();
     EXPECT_EQ(check("qwertyuiop"), -1);
     EXPECT_EQ(fileText(folder + "custom.dct"), std::string(kPersonalDictHeader) + "\n");
+}
+
+// The dialog's word, status and suggestions; a word without suggestions
+// stands in the box itself; Check Replacement asks about the typed text.
+TEST_F(SpellerEnglish, DialogShowsWordsAndChecksReplacements) {
+    setSpellLexiconFolder(std::string(TAV_TEST_DATA) + "/lexicon/");
+    ASSERT_EQ(speller.open(), 0);
+    ASSERT_EQ(check("cafe"), -1);
+    speller.showDialog();
+    speller.resetDialogAction();
+    ASSERT_NE(speller.dialog, nullptr);
+    qSpellDlg& d = *speller.dialog;
+    EXPECT_EQ(d.statusText()->getText(), "Accent:");
+    EXPECT_EQ(d.wordText()->getText(), "cafe");
+    EXPECT_EQ(d.replaceBox()->getText(), "caf\xE9");
+    EXPECT_EQ(d.suggestionList()->count(), 1);
+    EXPECT_STREQ(speller.replacement, "caf\xE9");
+    ASSERT_EQ(check("zzzzzzzz"), -1);
+    speller.showDialog();
+    EXPECT_EQ(d.statusText()->getText(), "Not in dictionary:");
+    EXPECT_EQ(d.replaceBox()->getText(), "zzzzzzzz");
+    EXPECT_EQ(d.suggestionList()->count(), 0);
+    EXPECT_STREQ(speller.replacement, "zzzzzzzz");
+    EXPECT_FALSE(d.button(qSpellDlg::kCheckReplacement)->isEnabled());
+    QWidget* box = d.controlWidget(qSpellDlg::kReplaceBox);
+    QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(box, "hello");
+    EXPECT_TRUE(d.button(qSpellDlg::kCheckReplacement)->isEnabled());
+    EXPECT_STREQ(speller.replacement, "hello");
+    d.button(qSpellDlg::kCheckReplacement)->click();
+    EXPECT_EQ(d.statusText()->getText(), "Spelled correctly:");
+    EXPECT_EQ(d.wordText()->getText(), "hello");
+    EXPECT_FALSE(d.button(qSpellDlg::kCheckReplacement)->isEnabled());
+    EXPECT_EQ(d.action, 0);
 }
 
 TEST(SpellOp, RingKeepsTheNewest99Kinds) {
