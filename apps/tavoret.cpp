@@ -52,6 +52,9 @@ int main(int argc, char** argv) {
         docEditorEnv().speller.service = &speller;
         frame.dictionaryCommand = [&] { openDictionariesDialog(&speller, dictFolder, dictionary); };
         ui.setMainWindow(&frame);
+        // Dialogs made without an owner belong to the frame and are placed
+        // over it (the spelling dialog and the replace box at its bottom).
+        app.setMainWindow(&frame);
         frame.resize(1000, 720);
         frame.show();
         app.processEvents();  // the frame laid out: new windows size from it
@@ -70,6 +73,7 @@ int main(int argc, char** argv) {
         code = app.run();
         speller.close();
         docEditorEnv().speller.service = nullptr;
+        app.setMainWindow(nullptr);
         ui.setMainWindow(nullptr);
     }
     // The settings file was written anew when the frame closed; the
