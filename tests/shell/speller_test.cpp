@@ -121,6 +121,31 @@ TEST_F(SpellerEnglish, WordsCrossIn1252) {
     EXPECT_EQ(speller.status, 2);
 }
 
+// A lexicon in ISO 8859-1 takes the same 1252 words; a suggestion that
+// 1252 cannot hold (o with double acute) is dropped.
+TEST_F(SpellerEnglish, LexiconEncodings) {
+    const std::string latin = tavTmpPath("latin1") + "/";
+    std::filesystem::create_directories(latin);
+    writeFile(latin + "en_US.aff", "SET ISO8859-1\nTRY e\nMAP 1\nMAP e\xE9\n");
+    writeFile(latin + "en_US.dic", "1\ncaf\xE9\n");
+    setSpellLexiconFolder(latin);
+    ASSERT_EQ(speller.open(), 0);
+    EXPECT_EQ(check("caf\xE9"), 0);
+    EXPECT_EQ(check("cafe"), -1);
+    EXPECT_EQ(speller.status, 5);
+    EXPECT_EQ(suggestions("cafe"), std::vector<std::string>{"caf\xE9"});
+    speller.close();
+    const std::string wide = tavTmpPath("wide") + "/";
+    std::filesystem::create_directories(wide);
+    writeFile(wide + "en_US.aff", "SET UTF-8\nMAP 1\nMAP o\xC5\x91\n");
+    writeFile(wide + "en_US.dic", "1\nzebr\xC5\x91\n");
+    setSpellLexiconFolder(wide);
+    ASSERT_EQ(speller.open(), 0);
+    EXPECT_EQ(check("zebro"), -1);
+    EXPECT_EQ(speller.status, 1);
+    EXPECT_TRUE(suggestions("zebro").empty());
+}
+
 TEST_F(SpellerEnglish, MissingLexiconFailsToOpen) {
     setSpellLexiconFolder(tavTmpPath("nolexicon") + "/");
     EXPECT_EQ(speller.open(), -2);
