@@ -123,10 +123,21 @@ int main() {
     std::printf("document spelling, 1,000 pages: %.1f ms in %ld slices (result %d)\n", check, slices + 1, result);
     std::printf("peer, Hunspell spell loop:      %.1f ms  (ratio %.2f)\n", peer, check / peer);
 
-    // A questioned word with ten suggestions shown in the dialog.
+    // A questioned word with ten suggestions shown in the dialog: the
+    // first show builds the dialog (timed on its own), the words are then
+    // timed with the dialog in place (each word's first check: the
+    // speller keeps no suggestions between words).
+    {
+        std::strcpy(speller.word, "wrod");
+        const auto t = Clock::now();
+        speller.checkWord();
+        speller.showDialog();
+        zApp::instance().processEvents();
+        std::printf("first questioned word, the dialog built: %.1f ms\n", msSince(t));
+    }
     std::string tenWord;
     double show = 0;
-    for (const char* w : {"HEllo", "tha", "wrod", "hte", "recieve", "speling"}) {
+    for (const char* w : {"HEllo", "tha", "hte", "recieve", "speling", "becuase", "thier"}) {
         std::strcpy(speller.word, w);
         const auto t = Clock::now();
         const int r = speller.checkWord();
@@ -135,12 +146,12 @@ int main() {
         const double ms = msSince(t);
         const int n = speller.dialog ? speller.dialog->suggestionList()->count() : 0;
         std::printf("questioned \"%s\" (result %d): %d suggestions shown in %.1f ms\n", w, r, n, ms);
-        if (n == 10 && tenWord.empty()) {
+        if (n == 10) {
+            show = std::max(show, ms);
             tenWord = w;
-            show = ms;
         }
     }
-    if (!tenWord.empty()) std::printf("a word with 10 suggestions (\"%s\") shows in %.1f ms\n", tenWord.c_str(), show);
+    if (!tenWord.empty()) std::printf("slowest word with 10 suggestions shows in %.1f ms\n", show);
     speller.close();
     docEditorEnv().speller.service = nullptr;
     Hunspell_destroy(h);

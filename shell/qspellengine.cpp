@@ -121,7 +121,7 @@ bool isUpper1252(uint8_t c) {
            c == 0x8E || c == 0x9F;
 }
 bool isLower1252(uint8_t c) {
-    return (c >= 'a' && c <= 'z') || (c >= 0xDF && c <= 0xFF && c != 0xF7) || c == 0x9A || c == 0x9C ||
+    return (c >= 'a' && c <= 'z') || (c >= 0xDF && c != 0xF7) || c == 0x9A || c == 0x9C ||
            c == 0x9E;
 }
 uint8_t upper1252(uint8_t c) {
