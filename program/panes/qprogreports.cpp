@@ -312,6 +312,22 @@ void qProgram::refreshDocumentObjects() {
     if (closing) return;
     for (qDocumentPane* d : {report, draft})
         if (d) d->markChangedObjects(d == shownDocument);
+    // The marks stay with the objects until they are drawn; the variables'
+    // marks go, so that the next pass sees only what changes from now on.
+    for (qDocumentPane* d : {report, draft})
+        if (d) d->clearObjectChanges();
+}
+
+void qProgram::bindDocumentObjects() {
+    qProc* proc = mainModule ? mainModule->proc.get() : nullptr;
+    for (qDocumentPane* d : {report, draft})
+        if (d) {
+            d->setMainModule(proc);
+            d->bindObjects();
+        }
+}
+
+void qProgram::releaseDocumentObjects() {
     for (qDocumentPane* d : {report, draft})
         if (d) d->unbindObjects();
 }
@@ -334,6 +350,10 @@ int qProgram::reloadModuleTree() {
     shownModuleList->pendingAction = 4;
     shownModuleList->pendingIndex = -1;
     if (onModuleListAction() != 0) return 0;
+    // The main module's code goes with the tree.
+    releaseDocumentObjects();
+    for (qDocumentPane* d : {report, draft})
+        if (d) d->setMainModule(nullptr);
     for (qModuleEntry* e : moduleList->entries) e->unload();
     mainModule->nextInstance = nullptr;
     shownModuleList = moduleList;
