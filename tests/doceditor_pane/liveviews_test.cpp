@@ -399,6 +399,49 @@ TEST_F(LiveViews, TheReportsGraphRedrawsOncePerRefreshWithoutRedrawingText) {
     std::memcpy(text, "Values", 6);
 }
 
+// The document not shown only marks its views at REFRESH; they draw what
+// the data became once it is shown.
+TEST_F(LiveViews, TheDraftsGraphKeepsItsMarksUntilTheDraftIsShown) {
+    ASSERT_NO_FATAL_FAILURE(open(fillingProgram()));
+    auto* draft = static_cast<qDocPane*>(p->draft);
+    auto* g = new LiveGraph(&draft->docInfo, 1);
+    g->traces = new qGraphTrace[1];
+    g->traceCount = 1;
+    g->traces[0].setYName("y");
+    ASSERT_EQ(draft->objectTable.add(g), 0);
+    const std::string text{char(PC_OBJECT), 32, 32, 0};
+    draft->suspendRecording();
+    draft->insertChars(draft->bodyStart(), 0, text.data(), int(text.size()));
+    draft->resumeRecording();
+    draft->relayoutAll(0);
+    p->bindDocumentObjects();
+    // Shown once, so that its graph has drawn (and its mark is gone).
+    p->onDocumentTabSelected(1);
+    for (int i = 0; i < 200000 && draft->isBusy(); ++i) zApp::instance().processEvents();
+    turnLoop(20);
+    ASSERT_FALSE(g->paints.empty());
+    ASSERT_EQ(g->needsRefresh(), 0);
+    p->onDocumentTabSelected(0);
+    rest();
+    ASSERT_EQ(p->shownDocument, p->report);
+    g->paints.clear();
+
+    p->runProgram();
+    ASSERT_TRUE(runLoop());
+    EXPECT_EQ(live->redrawsWhileRunning(), 20);
+    for (const LivePaint& paint : g->paints) EXPECT_FALSE(paint.drew);
+    EXPECT_NE(g->needsRefresh(), 0);
+    EXPECT_EQ(g->traces[0].current[qGraphTrace::Y], variable("y"));
+
+    p->onDocumentTabSelected(1);
+    ASSERT_EQ(p->shownDocument, p->draft);
+    for (int i = 0; i < 200000 && draft->isBusy(); ++i) zApp::instance().processEvents();
+    turnLoop(20);
+    ASSERT_FALSE(g->paints.empty());
+    EXPECT_TRUE(g->paints.back().drew);
+    EXPECT_EQ(g->needsRefresh(), 0);
+}
+
 // The compiler asks the documents: a variable only the graph shows is not
 // called unused, one that nothing shows still is.
 TEST_F(LiveViews, AVariableTheGraphShowsIsNotCalledUnused) {
