@@ -350,10 +350,6 @@ int qProgram::reloadModuleTree() {
     shownModuleList->pendingAction = 4;
     shownModuleList->pendingIndex = -1;
     if (onModuleListAction() != 0) return 0;
-    // The main module's code goes with the tree.
-    releaseDocumentObjects();
-    for (qDocumentPane* d : {report, draft})
-        if (d) d->setMainModule(nullptr);
     for (qModuleEntry* e : moduleList->entries) e->unload();
     mainModule->nextInstance = nullptr;
     shownModuleList = moduleList;
