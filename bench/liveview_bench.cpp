@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <memory>
@@ -68,7 +69,7 @@ std::string blockOf(const std::vector<std::string>& lines) {
 std::string program(int chunks, long work) {
     return "ARRAY y = 1..100000 BY 1\ny = y * 0\na = 0\nFOR k = 0 TO " + std::to_string(chunks - 1) + "\n" +
            blockOf({"FOR j = 1 TO " + std::to_string(work) + " DO a = a + sqrt(j) * 0.5",
-                    "FOR i = 1 TO 1000 DO y[k * 1000 + i] = sin((k * 1000 + i) / 5000) + (k % 7) * 0.1",
+                    "FOR i = 1 TO 1000 DO y[k * 1000 + i] = sin((k * 1000 + i) / 5000) + k * 0.001",
                     "REFRESH"}) +
            "a = a * 0\n";
 }
@@ -147,7 +148,13 @@ struct Bench {
             zApp::instance().processEvents();
         }
         const double ms = msSince(t);
+        // A run that did not happen (a compile or run-time error) counts
+        // as none.
+        bool ran = p->messagePane->lineTotal() == 0;
+        for (int i = 0; i < int(p->messagePane->lineTotal()); ++i)
+            std::fprintf(stderr, "%s\n", p->messagePane->lineText(i).c_str());
         frame->destroyProgram(p);
+        if (!ran) return -1;
         zApp::instance().processEvents();
         return ms;
     }
@@ -164,22 +171,25 @@ void runOnce(benchmark::State& state, bool withGraph) {
     std::vector<double> redraws;
     for (auto _ : state) {
         const double ms = b.run(withGraph, 100, b.work, pixels);
+        if (ms < 0) {
+            state.SkipWithError("the program did not run");
+            break;
+        }
         state.SetIterationTime(ms / 1000.0);
         redraws.insert(redraws.end(), TimedGraph::redraws.begin(), TimedGraph::redraws.end());
     }
-    state.counters["chunk_passes"] = double(b.work);
-    if (withGraph) {
-        double sum = 0, most = 0;
-        for (double r : redraws) {
-            sum += r;
-            most = std::max(most, r);
-        }
-        state.counters["refreshes"] = double(redraws.size()) / double(state.iterations());
-        state.counters["paint_mean_ms"] = redraws.empty() ? 0 : sum / double(redraws.size());
-        state.counters["paint_max_ms"] = most;
-        state.counters["graph_w"] = pixels[0];
-        state.counters["graph_h"] = pixels[1];
+    // Every run reports every counter (the CSV form wants them all).
+    double sum = 0, most = 0;
+    for (double r : redraws) {
+        sum += r;
+        most = std::max(most, r);
     }
+    state.counters["chunk_passes"] = double(b.work);
+    state.counters["refreshes"] = double(redraws.size()) / double(state.iterations());
+    state.counters["paint_mean_ms"] = redraws.empty() ? 0 : sum / double(redraws.size());
+    state.counters["paint_max_ms"] = most;
+    state.counters["graph_w"] = pixels[0];
+    state.counters["graph_h"] = pixels[1];
 }
 
 void BM_RunWithLiveGraph(benchmark::State& state) { runOnce(state, true); }

@@ -22,7 +22,7 @@ bench=$build/bench/liveview_bench
 out=/tmp/liveview_tav.$$
 QT_QPA_PLATFORM=offscreen "$bench" --benchmark_format=csv 2>/dev/null > "$out"
 field() {  # benchmark name, column name
-  awk -F, -v b="$1" -v c="$2" 'NR == 1 { for (i = 1; i <= NF; i++) col[$i] = i; next }
+  awk -F, -v b="$1" -v c="$2" 'NR == 1 { for (i = 1; i <= NF; i++) { h = $i; gsub(/"/, "", h); col[h] = i }; next }
     { n = $1; gsub(/"/, "", n); sub(/\/.*/, "", n) }
     n == b && (c in col) { printf "%.2f", $col[c] + 0 }' "$out"
 }
@@ -63,7 +63,7 @@ mplMax=${mpl#* }
 printf 'graph %s pixels, %s refreshes\n' "$size" "$refreshes"
 printf '%-34s %10s\n' "run without the graph" "$without"
 printf '%-34s %10s\n' "run with the live graph" "$with"
-awk -v a="$with" -v b="$without" 'BEGIN { if (b > 0) printf "%-34s %9.1f%%\n", "graph's cost", (a - b) * 100 / b }'
+awk -v a="$with" -v b="$without" 'BEGIN { if (b > 0) printf "%-34s %9.1f%%\n", "the graph adds", (a - b) * 100 / b }'
 printf '%-34s %10s %10s\n' "" mean max
 printf '%-34s %10s %10s\n' "Tavoret paint at REFRESH" "$mean" "$most"
 printf '%-34s %10s %10s\n' "matplotlib Agg set_ydata + draw" "$mplMean" "$mplMax"
