@@ -197,7 +197,7 @@ public:
     // objects to its variables (none while it has no linked code).
     void bindDocumentObjects();
     // Both documents let go of the main module's variables before they go
-    // (a compile replacing its code, the module tree unloaded, closing).
+    // (a compile replacing its code, the window closing).
     void releaseDocumentObjects();
     int reloadModuleTree();
     // After Save Program As moved a program whose main module's file other
