@@ -25,6 +25,7 @@
 #include "interp/qexreadpoll.h"
 #include "interp/qrunpoll.h"
 #include "interp/qexstack.h"
+#include "interp/qleafcall.h"
 #include "interp/qquickplan.h"
 #include "interp/qresultinto.h"
 #include "platform/qui.h"
@@ -1154,6 +1155,89 @@ int qExecutor::execute(int stepModeIn, int* runState) {
     // Jumps and plans since the last line mark (see slicePoint below).
     int markless = 0;
 
+    // A call of leaf function n computed without entering it
+    // (interp/qleafcall.h): false, with nothing changed, when the call must
+    // be entered.
+    auto leafCall = [&](int n) QUICK_INLINE -> bool {
+        if (!leafCalls || !fpClean || lineStops || stepMode != 0 || latchedCode != 0 || yieldRequest ||
+            sliceDeadline == 0)
+            return false;
+        qExModule* const m = currentModule;
+        if (!m || static_cast<unsigned>(n) >= static_cast<unsigned>(m->functionCount)) return false;
+        qExFunction* const f = m->functions[n];
+        if (!f || f->leafState == qExFunction::LEAF_NO || f->borrowed != 0 || (f->routeIndex >= 0 && f->routeModule))
+            return false;
+        const qLeafPlan* const p = qLeafPlanOf(*f);
+        if (!p || marksLeft < p->marks) return false;
+        const int k = p->paramCount;
+        qVar* const ret = f->vars[0];
+        if (top < k - 1 || !ret || ret->type != VT_REAL || ret->data || ret->rank != 0) return false;
+        if (!f->operandStack || f->operandStack->lastIndex + 1 < p->depth) return false;
+        qExStack& st = *operandStack;
+        if (st.realTop < 0 || !st.realPool) return false;
+        qVar* const r = st.realPool[st.realTop];
+        if (!r || !r->data || qVtableOf(r->data) != gRealTable) return false;
+        auto plain = [&](const qVar* v) QUICK_INLINE {
+            return v && realScalar(v) && v->kind != VK_MATRIX && !v->callback;
+        };
+        for (int i = 1; i <= k; ++i)
+            if (!plain(items[top - k + i]) || f->vars[i]) return false;
+        double reg[qLeafPlan::kMaxDepth];
+        int d = 0;
+        for (int j = 0; j < p->stepCount; ++j) {
+            const qLeafStep& s = p->steps[j];
+            if (s.op == qLeafPlan::kPushParam) {
+                reg[d++] = realOf(items[top - k + s.index]);
+                continue;
+            }
+            if (s.op == qLeafPlan::kPushConstant) {
+                if (s.index >= m->constantCount || !plain(m->constants[s.index])) return false;
+                reg[d++] = realOf(m->constants[s.index]);
+                continue;
+            }
+            const double x = reg[d - 2];
+            const double y = reg[d - 1];
+            double z;
+            switch (s.op) {
+            case OP_ADD: z = x + y; break;
+            case OP_SUB: z = x - y; break;
+            case OP_MUL: z = x * y; break;
+            case OP_MOD: z = qQuickFmod(x, y); break;
+            default: z = x / y; break;
+            }
+            if (!std::isfinite(z)) {
+                // The instructions will compute it again and report what
+                // they find; the flags were clear before.
+                std::feclearexcept(FE_INVALID | FE_DIVBYZERO | FE_OVERFLOW);
+                return false;
+            }
+            reg[--d - 1] = z;
+        }
+        // What the call would have left: the arguments gone (a temporary
+        // back to the pools), the result in a pooled temporary named after
+        // the result variable, the line marks passed.
+        st.realPool[st.realTop--] = nullptr;
+        for (int i = 0; i < k; ++i) popTop();
+        static_cast<qReal*>(r->data)->value = reg[0];
+        r->flags = 0;
+        r->displayName = ret->name;
+        items[++top] = r;
+        ret->kind = r->kind;
+        ret->markChanged();
+        qMathErrorCell() = 0;
+        errorVarName = nullptr;
+        if (p->marks > 0) {
+            f->line = p->lastLine;
+            marksLeft -= p->marks;
+            markless = 0;
+            *runState = 0;
+        }
+        inspectedInstance = currentInstance;
+        if (currentInstance->routeModule) currentModule = currentInstance->routeModule;
+        return true;
+    };
+
+
     loadRegs();
     for (;;) {
         int opc, n;
@@ -1358,6 +1442,7 @@ int qExecutor::execute(int stepModeIn, int* runState) {
         case OP_CALL: {
             // A latched error stops the run here: the general path says so.
             if (latchedCode != 0 && stopOnError == 1) break;
+            if (leafCall(n)) goto next;
             saveRegs();
             opcode = static_cast<int16_t>(opc);
             operand = static_cast<int16_t>(n);

@@ -148,6 +148,10 @@ public:
     // it assigns them to (interp/qresultinto.h); off, every result takes a
     // fresh block (the tests compare the two).
     bool resultsIntoTargets = true;
+    // Calls of leaf functions computed on the quick path without entering
+    // them (interp/qleafcall.h); off, they are entered as any other call
+    // (the tests compare the two).
+    bool leafCalls = true;
     qVar constants[C_COUNT];
 
     qExecutor(qProgramOutput* output, qProgramOutput* report, qInputCursor** inputEditor);

@@ -3,6 +3,7 @@
 #include "foundation/qstream.h"
 #include "interp/qalloc.h"
 #include "interp/qexstack.h"
+#include "interp/qleafcall.h"
 #include "interp/qstreamlimit.h"
 #include "interp/qvar.h"
 #include "values/qdatafile.h"
@@ -51,6 +52,7 @@ qVar* readVariable(qFileStream& s) {
 }  // namespace
 
 qExFunction::~qExFunction() {
+    delete leafPlan;
     while (spareCopies) {
         qExFunction* c = spareCopies;
         spareCopies = c->caller;

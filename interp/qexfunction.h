@@ -12,6 +12,7 @@ class qExModule;
 class qExStack;
 class qIndexStack;
 class qFileStream;
+struct qLeafPlan;
 struct qVar;
 
 class qExFunction {
@@ -66,6 +67,14 @@ public:
     int64_t recursionCharge = 0;
     int16_t spareCount = 0;
     static constexpr int16_t kMaxSpareCopies = 64;
+    // Whether the function is a leaf whose calls the loop computes without
+    // entering it (interp/qleafcall.h): not yet known, no, or yes with its
+    // plan (owned).
+    static constexpr uint8_t LEAF_UNKNOWN = 0;
+    static constexpr uint8_t LEAF_NO = 1;
+    static constexpr uint8_t LEAF_YES = 2;
+    uint8_t leafState = LEAF_UNKNOWN;
+    qLeafPlan* leafPlan = nullptr;
 
     // The record's sort, kept from reading or building (13, 14 or 15).
     uint8_t tag = TAG_PROGRAM;
