@@ -618,7 +618,7 @@ static int callFunction(qExecutor& ex, int n, int* result) {
         // The frame that calls holds its arrays until the call returns: a
         // recursion whose frames each hold a large array reaches the
         // budget after as many calls as the memory allows.
-        const int64_t footprint = f->recursionFootprint() + caller->localsFootprint();
+        const int64_t footprint = f->cachedRecursionFootprint() + caller->localsFootprint();
         if (ex.recursionBytes + footprint > ex.recursionBudget) {
             ex.currentModule = caller->routeModule ? caller->routeModule : ex.currentModule;
             ex.errorCode = RTE_STACK;
@@ -842,7 +842,7 @@ static int returnFromFunction(qExecutor& ex, bool withValue) {
     balanceRealPools(f->operandStack, caller->operandStack);
     f->caller = nullptr;
     if (f->isRecursionCopy()) {
-        ex.dropRecursionCopy(f);
+        ex.dropRecursionCopy(f, true);
     } else {
         f->borrowed = 0;
         f->nested = 0;
@@ -1457,15 +1457,16 @@ int qExecutor::execute(int stepModeIn, int* runState) {
             continue;
         }
         case OP_BIND_PARAMS: {
-            saveRegs();
+            // Binding works on the caller's stack and the parameters: the
+            // registers of the loop stay as they are.
             opcode = static_cast<int16_t>(opc);
             operand = static_cast<int16_t>(n);
-            if (!bindParams(*this, n)) {
+            if (!bindParams(*this, n) || errorCode != 0) {
                 marksLeft = 0;
                 fpClean = false;
+                continue;
             }
-            loadRegs();
-            continue;
+            goto next;
         }
         case OP_RETURN_VALUE:
             // RETURN of a real scalar, the only item on the stack, from a
@@ -1510,7 +1511,7 @@ int qExecutor::execute(int stepModeIn, int* runState) {
                         balanceRealPools(f->operandStack, caller->operandStack);
                         f->caller = nullptr;
                         if (f->isRecursionCopy()) {
-                            dropRecursionCopy(f);
+                            dropRecursionCopy(f, true);
                         } else {
                             f->borrowed = 0;
                             f->nested = 0;

@@ -101,11 +101,19 @@ public:
     qExFunction* takeSpareCopy();
     // Keeps a recursion copy of this function whose call has ended, its
     // variables emptied; false when it cannot be kept (the caller deletes it).
-    bool keepSpareCopy(qExFunction* copy);
+    // left: the copy has just left its call (finishCall), which need not
+    // be done again.
+    bool keepSpareCopy(qExFunction* copy, bool left = false);
     // The memory a recursion copy of this function takes: its record, its
     // variables and its stacks with their pools, each block with the
     // allocator's bookkeeping.
     int64_t recursionFootprint() const;
+    // The same, worked out at the first recursive call (the record and its
+    // stacks keep their sizes while the run goes on).
+    int64_t cachedRecursionFootprint() {
+        if (footprint_ < 0) footprint_ = recursionFootprint();
+        return footprint_;
+    }
     // The bytes the values of this instance's own variables hold (the
     // arguments it was given are counted with their owners).
     int64_t localsFootprint() const;
@@ -126,4 +134,5 @@ public:
 
 private:
     void splitExternalName();
+    int64_t footprint_ = -1;
 };
