@@ -19,6 +19,7 @@
 #include "interp/qalloc.h"
 #include "interp/qbuiltintable.h"
 #include "interp/qdllerror.h"
+#include "interp/qelementbuiltins.h"
 #include "interp/qexfunction.h"
 #include "interp/qexmodule.h"
 #include "interp/qexop.h"
@@ -1538,6 +1539,45 @@ int qExecutor::execute(int stepModeIn, int* runState) {
             if (returnFromFunction(*this, opc == OP_RETURN_VALUE)) return 0;
             loadRegs();
             continue;
+        // SIN, EXP, ... of a real scalar: the handler's own value operation
+        // and fold, without the general path's dispatch; computed in place
+        // on a temporary, into a pooled temporary for a variable.
+        case OP_FN_SIN: case OP_FN_COS: case OP_FN_TAN: case OP_FN_COT: case OP_FN_SEC: case OP_FN_CSC:
+        case OP_FN_ATAN: case OP_FN_ACOT: case OP_FN_SINH: case OP_FN_COSH: case OP_FN_TANH: case OP_FN_COTH:
+        case OP_FN_SECH: case OP_FN_CSCH: case OP_FN_ASINH: case OP_FN_EXP: {
+            if (top < 0) break;
+            const qScalarElementOps* const e = qScalarElementOpsOf(opc);
+            if (!e || gBuiltinHandlers.at[opc] != e->handler) break;
+            qVar* const x = items[top];
+            if (!x || !realScalar(x)) break;
+            qVar* r = nullptr;
+            if (!x->isTemporary()) {
+                qExStack& st = *operandStack;
+                if (st.realTop < 0 || !st.realPool) break;
+                r = st.realPool[st.realTop];
+                if (!r || !r->data || qVtableOf(r->data) != gRealTable) break;
+                st.realPool[st.realTop--] = nullptr;
+            }
+            opcode = static_cast<int16_t>(opc);
+            operand = static_cast<int16_t>(n);
+            qMathErrorCell() = 0;
+            errorVarName = nullptr;
+            if (!r) {
+                (x->data->*e->inPlace)(x->dims);
+            } else {
+                (r->data->*e->copy)(*x->data, r->dims);
+                items[top] = r;
+            }
+            int32_t& cell = qMathErrorCell();
+            if (cell != 0) {
+                errorCode = cell;
+                cell = 0;
+            }
+            takeFpuStatus();
+            fpClean = true;
+            if (errorCode != 0) continue;
+            goto next;
+        }
         case OP_LINE_ALT: case OP_LINE: case OP_SLICE_POINT:
             if (marksLeft <= 0 || latchedCode != 0 || yieldRequest || sliceDeadline == 0) break;
             // A breakpoint's line goes to the general path, which ends the slice.
