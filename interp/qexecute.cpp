@@ -891,6 +891,44 @@ static void bindFunctionParam(qExecutor& ex, int n) {
     }
 }
 
+// SIN, EXP, ... of the real scalar in `slot` for the loop's quick path
+// (kept out of the loop, whose registers it would crowd): the handler's own
+// value operation and fold, computed in place on a temporary, into a pooled
+// temporary for a variable. 0: not done, nothing changed (the general path
+// runs it); 1 done; 2 done with an error code set. The flags are clear
+// after it either way.
+__attribute__((noinline)) static int quickScalarElement(qExecutor& ex, int opc, int n, qVar*& slot) {
+    const qScalarElementOps* const e = qScalarElementOpsOf(opc);
+    if (!e || gBuiltinHandlers.at[opc] != e->handler) return 0;
+    qVar* const x = slot;
+    if (!x || x->type != VT_REAL || x->rank != 0 || !x->data || qVtableOf(x->data) != gRealTable) return 0;
+    qVar* r = nullptr;
+    if (!x->isTemporary()) {
+        qExStack& st = *ex.operandStack;
+        if (st.realTop < 0 || !st.realPool) return 0;
+        r = st.realPool[st.realTop];
+        if (!r || !r->data || qVtableOf(r->data) != gRealTable) return 0;
+        st.realPool[st.realTop--] = nullptr;
+    }
+    ex.opcode = static_cast<int16_t>(opc);
+    ex.operand = static_cast<int16_t>(n);
+    qMathErrorCell() = 0;
+    ex.errorVarName = nullptr;
+    if (!r) {
+        (x->data->*e->inPlace)(x->dims);
+    } else {
+        (r->data->*e->copy)(*x->data, r->dims);
+        slot = r;
+    }
+    int32_t& cell = qMathErrorCell();
+    if (cell != 0) {
+        ex.errorCode = cell;
+        cell = 0;
+    }
+    ex.takeFpuStatus();
+    return ex.errorCode != 0 ? 2 : 1;
+}
+
 // ------------------------------------------------------------- the loop
 
 int qExecutor::execute(int stepModeIn, int* runState) {
@@ -1168,12 +1206,11 @@ int qExecutor::execute(int stepModeIn, int* runState) {
         qExFunction* const f = m->functions[n];
         if (!f || f->leafState == qExFunction::LEAF_NO || f->borrowed != 0 || (f->routeIndex >= 0 && f->routeModule))
             return false;
-        const qLeafPlan* const p = qLeafPlanOf(*f);
+        const qLeafPlan* const p = f->leafState == qExFunction::LEAF_YES ? f->leafPlan : qLeafPlanOf(*f);
         if (!p || marksLeft < p->marks) return false;
         const int k = p->paramCount;
         qVar* const ret = f->vars[0];
         if (top < k - 1 || !ret || ret->type != VT_REAL || ret->data || ret->rank != 0) return false;
-        if (!f->operandStack || f->operandStack->lastIndex + 1 < p->depth) return false;
         qExStack& st = *operandStack;
         if (st.realTop < 0 || !st.realPool) return false;
         qVar* const r = st.realPool[st.realTop];
@@ -1539,43 +1576,16 @@ int qExecutor::execute(int stepModeIn, int* runState) {
             if (returnFromFunction(*this, opc == OP_RETURN_VALUE)) return 0;
             loadRegs();
             continue;
-        // SIN, EXP, ... of a real scalar: the handler's own value operation
-        // and fold, without the general path's dispatch; computed in place
-        // on a temporary, into a pooled temporary for a variable.
+        // SIN, EXP, ... of a real scalar, without the general path's
+        // dispatch (quickScalarElement).
         case OP_FN_SIN: case OP_FN_COS: case OP_FN_TAN: case OP_FN_COT: case OP_FN_SEC: case OP_FN_CSC:
         case OP_FN_ATAN: case OP_FN_ACOT: case OP_FN_SINH: case OP_FN_COSH: case OP_FN_TANH: case OP_FN_COTH:
         case OP_FN_SECH: case OP_FN_CSCH: case OP_FN_ASINH: case OP_FN_EXP: {
             if (top < 0) break;
-            const qScalarElementOps* const e = qScalarElementOpsOf(opc);
-            if (!e || gBuiltinHandlers.at[opc] != e->handler) break;
-            qVar* const x = items[top];
-            if (!x || !realScalar(x)) break;
-            qVar* r = nullptr;
-            if (!x->isTemporary()) {
-                qExStack& st = *operandStack;
-                if (st.realTop < 0 || !st.realPool) break;
-                r = st.realPool[st.realTop];
-                if (!r || !r->data || qVtableOf(r->data) != gRealTable) break;
-                st.realPool[st.realTop--] = nullptr;
-            }
-            opcode = static_cast<int16_t>(opc);
-            operand = static_cast<int16_t>(n);
-            qMathErrorCell() = 0;
-            errorVarName = nullptr;
-            if (!r) {
-                (x->data->*e->inPlace)(x->dims);
-            } else {
-                (r->data->*e->copy)(*x->data, r->dims);
-                items[top] = r;
-            }
-            int32_t& cell = qMathErrorCell();
-            if (cell != 0) {
-                errorCode = cell;
-                cell = 0;
-            }
-            takeFpuStatus();
+            const int done = quickScalarElement(*this, opc, n, items[top]);
+            if (done == 0) break;
             fpClean = true;
-            if (errorCode != 0) continue;
+            if (done == 2) continue;
             goto next;
         }
         case OP_LINE_ALT: case OP_LINE: case OP_SLICE_POINT:

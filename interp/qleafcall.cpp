@@ -3,6 +3,7 @@
 
 #include "interp/qexfunction.h"
 #include "interp/qexop.h"
+#include "interp/qexstack.h"
 #include "interp/qopcodes.h"
 
 #include <new>
@@ -60,8 +61,10 @@ bool readLeaf(const qExFunction& f, qLeafPlan& plan) {
         }
     }
     // The expression ends in one value that an operator made (a temporary
-    // from the pools, as the instructions leave it).
-    return i < count && depth == 1 && operators > 0;
+    // from the pools, as the instructions leave it), and fits the
+    // function's operand stack (its size is fixed with the code).
+    return i < count && depth == 1 && operators > 0 && f.operandStack &&
+           f.operandStack->lastIndex + 1 >= plan.depth;
 }
 
 }  // namespace
