@@ -23,12 +23,15 @@ struct CountingHost : qRunHost {
     int32_t line = -1;
     double at = 0;
     int asked = 0;
+    bool said = false;  // a slice may also end by time on the line: only a yes counts
     void pumpOneMessage() override {}
     bool stopsAtLine(const qExModule*, int32_t l) override {
         ++asked;
         if (l != line) return false;
         qVar* i = ex->currentInstance->vars[1];
-        return i && i->data && i->data->realAt(0) == at;
+        bool yes = i && i->data && i->data->realAt(0) == at;
+        said = said || yes;
+        return yes;
     }
 };
 
@@ -61,7 +64,7 @@ TEST(LineStops, AYesEndsTheSliceBeforeTheLineOnEveryPath) {
         int r = 0;
         for (int k = 0; k < 100000; ++k) {
             r = t.step();
-            if (r != 0 || t.state == 3 || t.ex.currentInstance->line == 3) break;
+            if (r != 0 || t.state == 3 || host.said) break;
         }
         ASSERT_EQ(r, 0);
         EXPECT_EQ(t.ex.currentInstance->line, 3);
