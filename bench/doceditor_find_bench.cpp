@@ -7,12 +7,14 @@
 //   bytes that folds each byte as the search does and compares it with the
 //   search text (run in the same process, the same text);
 // - Replace All of 10,000 matches (a word in every other paragraph) with
-//   the pane live: the slowest idle step, the whole run with its relayout,
-//   and the one Undo that takes it all back.
+//   the pane live: the slowest idle step (on the clock and in the thread's
+//   processor time, which a busy machine does not inflate), the whole run
+//   with its relayout, and the one Undo that takes it all back.
 //
 // Run in a gcc Release build: QT_QPA_PLATFORM=offscreen ./doceditor_find_bench
 #include <algorithm>
 #include <chrono>
+#include <ctime>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -70,35 +72,54 @@ double bestOf(int runs, F f) {
     return best;
 }
 
-// An editor that times each of its idle steps.
+// The calling thread's processor time: a step the machine's other work
+// pushed off the processor is long on the clock but not here.
+double threadMs() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
+}
+
+// An editor that times each of its idle steps, on the clock and in the
+// thread's processor time.
 class TimedEditor : public qDocEditor {
 public:
     explicit TimedEditor(zWindow* parent) : qPane(parent), qDocEditor(parent) {}
-    double slowest = 0, slowestOp = 0;
+    double slowest = 0, slowestCpu = 0;
     int slowestKind = -1;  // the deferred operation of the slowest step (-1: a layout step)
-    long steps = 0, over2 = 0;
+    long steps = 0, over2 = 0, over2Cpu = 0;
     int lastOp = -1;
     void runDeferredOp(int code, int first, int second) override {
         lastOp = code;
         qDocEditor::runDeferredOp(code, first, second);
     }
+    void resetTimes() { slowest = slowestCpu = 0, steps = over2 = over2Cpu = 0, slowestKind = -1; }
     int timedStep() {
         lastOp = -1;
+        const int paraBefore = layoutState.layoutPara - bodyStart();
+        const double cpu0 = threadMs();
         const auto t = Clock::now();
         const int r = idleStep();
         const double ms = msSince(t);
-        if (ms > 2.0) {
-            ++over2;
-            if (std::getenv("TAV_FIND_BENCH_TRACE"))
-                std::fprintf(stderr, "slow step %.2f ms op %d layoutPara %d caret %d\n", ms, lastOp,
-                             layoutState.layoutPara - bodyStart(), caretInfo.caretPara - bodyStart());
-        }
+        const double cpu = threadMs() - cpu0;
+        if (ms > 2.0) ++over2;
+        if (cpu > 2.0) ++over2Cpu;
+        if (ms > 2.0 && std::getenv("TAV_FIND_BENCH_TRACE"))
+            std::fprintf(stderr, "slow step %.2f ms (processor %.2f ms) op %d layout %d->%d caret %d\n", ms, cpu,
+                         lastOp, paraBefore, layoutState.layoutPara - bodyStart(), caretInfo.caretPara - bodyStart());
         if (ms > slowest) {
             slowest = ms;
             slowestKind = lastOp;
         }
+        slowestCpu = std::max(slowestCpu, cpu);
         ++steps;
         return r;
+    }
+    void report(const char* what) const {
+        std::printf("%s: %ld idle steps, slowest %.3f ms (%s %d), %ld over 2 ms; in processor time slowest %.3f ms, "
+                    "%ld over 2 ms\n",
+                    what, steps, slowest, slowestKind < 0 ? "layout" : "operation", slowestKind, over2, slowestCpu,
+                    over2Cpu);
     }
 };
 
@@ -172,20 +193,18 @@ int main(int argc, char** argv) {
         if (++turns % 64 == 0) zApp::instance().processEvents();
     }
     const double all = msSince(t);
-    std::printf("Replace All: %ld replacements, %ld idle steps, slowest step %.3f ms (%s %d), all with relayout "
-                "%.0f ms\n",
-                ed->replaceAllCount, ed->steps, ed->slowest, ed->slowestKind < 0 ? "layout" : "operation",
-                ed->slowestKind, all);
-    ed->slowest = 0;
-    ed->steps = 0;
+    std::printf("Replace All: %ld replacements, all with relayout %.0f ms\n", ed->replaceAllCount, all);
+    ed->report("  its steps");
+    ed->resetTimes();
     t = Clock::now();
     ed->undoCommand(0);
     while (ed->timedStep()) {
     }
+    const double undone = msSince(t);
     int left = 0;
     for (int p = body; ed->paraSpec(p); ++p)
         if (std::strstr(std::string(ed->lineAt(p)->text, std::size_t(ed->lineLength(p))).c_str(), "Replaced!")) ++left;
-    std::printf("its Undo: %.0f ms (%ld idle steps, slowest %.3f ms), %d paragraphs still replaced\n", msSince(t),
-                ed->steps, ed->slowest, left);
+    std::printf("its Undo: %.0f ms, %d paragraphs still replaced\n", undone, left);
+    ed->report("  its steps");
     return 0;
 }

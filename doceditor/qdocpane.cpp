@@ -1,5 +1,6 @@
 // The document editor as a program window's Report or Draft: the window's
-// calls mapped onto the editor's own, and its focus told to the window.
+// calls mapped onto the editor's own, its focus told to the window, and the
+// activation of its window.
 #include "doceditor/qdocpane.h"
 
 #include "compiler/qsemantics.h"
@@ -36,6 +37,18 @@ qDocPane::~qDocPane() {
         if (docEditorEnv().speller.close) docEditorEnv().speller.close();
         else if (qDocSpeller* s = docSpeller()) s->close();
     }
+}
+
+int qDocPane::onActivate(bool active) {
+    if (!active) return 0;
+    // Every pane of the window hears the activation; the others stay as
+    // they are, so no two panes pull the focus to themselves.
+    if (program && (!program->isActive || (program->activePane() && program->activePane() != this))) return 0;
+    if (!hasFocus() && exists()) setFocus();
+    if (!program) return 0;
+    refreshBars();
+    program->setActivePane(this);
+    return 0;
 }
 
 void qDocPane::hurry() {

@@ -47,6 +47,13 @@ public:
     // shared bars to it; what the user chose in the document bar's boxes
     // meanwhile reaches the document.
     int onFocus(bool gained) override;
+    // The pane's window was activated: the pane takes the focus when it
+    // lacks it, the bars are refreshed and it becomes the window's active
+    // pane. Only the pane the activation is for acts: the active pane of
+    // the active program window (or a pane without one). Answers 0, so the
+    // toolkit's own activation handling follows.
+    int onActivate(bool active);
+    int onActivation(bool active) override { return onActivate(active); }
     // The document's menu entries (updateMenuStates); answers 0.
     int refreshCommandStates() override;
     // The menu rules: each entry enabled, grayed or checked from the

@@ -19,6 +19,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "doceditor/editor/qdocattrcodes.h"
 #include "doceditor/editor/qdoceditor.h"
@@ -575,7 +576,14 @@ int qDocEditor::insertClipRecord(const char* bytes, std::size_t length, int own)
     fieldsInfo.clearCounters();
     const int32_t copiedHere = clipCopiedHere;
     if (!own) clipCopiedHere = 0;
+    // The faces and colours the scan merges in go with the paste's step:
+    // its Undo takes them out of the tables again.
+    const qColorTable& colors = docInfo.colorTable;
+    const qFontTable& fonts = docInfo.fontTable;
+    const std::vector<qColorEntry> colorsBefore(colors.entries, colors.entries + colors.count);
+    const std::vector<qFontItem> fontsBefore(fonts.items, fonts.items + fonts.count);
     scanRange();
+    recordTableEntries(int(colorsBefore.size()), colorsBefore.data(), int(fontsBefore.size()), fontsBefore.data(), 0);
     clipCopiedHere = copiedHere;
     clipFromCut = 0;
     scanInfo.clipFonts.clear();

@@ -1174,6 +1174,12 @@ public:
     // a step of their own that typing at the caret goes on.
     void recordTableGrowth(int oldColorCount, const qColorEntry* oldColors, int oldFontCount,
                            const qFontItem* oldFonts);
+    // The records of the colour and font entries that differ from the
+    // tables as they were, in the open step (closed first when closeFirst
+    // is set and anything differs); 0 when nothing differs. A paste records
+    // the faces and colours it merged in with its own text.
+    int recordTableEntries(int oldColorCount, const qColorEntry* oldColors, int oldFontCount,
+                           const qFontItem* oldFonts, int closeFirst);
     // Table records wait for the format command's own changes to join
     // their step.
     int32_t tableRecordsOpen = 0;

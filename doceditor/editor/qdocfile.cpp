@@ -264,13 +264,27 @@ void qDocEditor::checkAfterRead() {
         fonts.items[i].name = kFixedFaces[i];
         fonts.items[i].listIndex = int16_t(docEditorEnv().fontListIndex ? docEditorEnv().fontListIndex(kFixedFaces[i]) : -1);
     }
+    // The colours that styles and text name are in use: a colour chosen
+    // later may only take an entry nothing names (a read table starts with
+    // every entry free).
+    auto markColour = [&](int index) {
+        if (index >= 0 && index < colors.count) colors.entries[index].used = 1;
+    };
+    const qStyleTable& styles = docInfo.styleTable;
+    for (int i = 0; styles.styles && i < styles.count; ++i) markColour(styles.styles[i].chars.colorIndex);
     resetFieldNumbering();
     for (int line = 0; line < lineCount(); ++line) {
         const qEditLine* rec = lineAt(line);
-        if (!rec || !paraSpecOf(*rec)) continue;
+        const qParaSpec* spec = rec ? paraSpecOf(*rec) : nullptr;
+        if (!spec) continue;
         for (int32_t i = 0; i < rec->length;) {
             const qParaText text(rec->text, rec->length);
             const uint8_t code = text.at(i);
+            if (code == PC_COLOR) {
+                // An operand is its value + 32; inherit names the style's.
+                const int value = text.at(i + 1) - 32;
+                markColour(value == CHAR_INHERIT ? styles.paragraphStyle(spec->styleIndex).chars.colorIndex : value);
+            }
             if (code == PC_OBJECT || code == PC_EQUATION) {
                 // An equation's object index follows its number.
                 const int index = text.numberAt(code == PC_OBJECT ? i + 1 : i + 3);

@@ -94,6 +94,9 @@ void qDocEditor::syncRuler() {
                                   : ruler->showParaState(selInfo.selParaAttr, selInfo.selParaMixed, docInfo);
     if (changed && ruler->shown()) {
         ruler->invalidate();
-        updateWindowNow();
+        // Under the wait cursor (Replace All, a paste, a repagination) the
+        // caret moves at every step: the ruler is painted with the window
+        // when the loop next paints, not once per step.
+        if (!waitCursor) updateWindowNow();
     }
 }

@@ -28,6 +28,11 @@ enum { kWidowMoved, kOrphanMoved, kKeptTogether, kKeptWithNext, kHardBreak };
 
 constexpr double kSectionBottom = 1000000.0;
 
+// Pages a step lays out above the window before it yields: a pass from far
+// above the window (an Undo near the top while the end is shown) would
+// otherwise run over the whole document in one step.
+constexpr int kPagesPerStepAbove = 8;
+
 // A page's text top and text bottom, always by the same formula from the
 // page's index: summed page by page they would pick up rounding of their
 // own, and a pass that begins on a later page would place lines a little
@@ -213,6 +218,7 @@ void qDocEditor::layoutVisible() {
     visibleBottom = rowToY(area.bottom);
     bool endStep = false;
     bool atEnd = false;
+    int pagesThisStep = 0;
     while (!ls.finished && !endStep) {
         qEditLine* rec = ls.layoutPara >= 0 && ls.layoutPara < lineCount() ? lineAt(ls.layoutPara) : nullptr;
         qParaSpec* ps = rec ? paraSpecOf(*rec) : nullptr;
@@ -331,6 +337,7 @@ void qDocEditor::layoutVisible() {
                 ls.bandTop = ls.startY;
                 ls.movedBack = 0;
             }
+            if (++pagesThisStep >= kPagesPerStepAbove && st.lineTop < visibleTop) endStep = true;
         }
     }
     if (ls.placeCaretPending && caretInfo.caretPara < ls.layoutPara) {

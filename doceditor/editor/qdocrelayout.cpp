@@ -154,6 +154,17 @@ void qDocEditor::relayoutAtCaret(int para, int chr, int lastPara) {
         if (!c.caretInHeader && !c.caretInFooter) rq.requestPage = pageOfParaLine(c.caretPara, line);
         const int back = requestFromLine(rq, *rec, line, c.caretChar, c.caretInHeader || c.caretInFooter);
         rq.requestMode = back || stepped || c.caretAtLineEnd ? 5 : 4;
+        // Stepped back, the pass may begin two lines above the one that
+        // holds the edit (the line before it may go up too). Text typed at
+        // the start of a wrapped line went into that line's old record,
+        // whose end is stale: a line before it that ends where it began
+        // proves nothing. Every line is broken anew until one reaches the
+        // edit.
+        if (stepped && lastPara <= c.caretPara) {
+            rq.requestMode = 7;
+            rq.requestLastPara = c.caretPara;
+            rq.requestEndChar = c.caretChar;
+        }
         // From a paragraph's first line the page is that of its top: the
         // page table may name a paragraph that a join just removed.
         if (!c.caretInHeader && !c.caretInFooter && rq.requestLine == 0) rq.requestPage = pageIndexAt(rq.requestY);

@@ -332,8 +332,8 @@ void qDocEditor::recordFontItem(int index, int oldCount, const qFontItem& oldIte
     writeUndoRecord(UNDO_TABLE_ENTRY, index, d.data(), int(d.size()));
 }
 
-void qDocEditor::recordTableGrowth(int oldColorCount, const qColorEntry* oldColors, int oldFontCount,
-                                   const qFontItem* oldFonts) {
+int qDocEditor::recordTableEntries(int oldColorCount, const qColorEntry* oldColors, int oldFontCount,
+                                   const qFontItem* oldFonts, int closeFirst) {
     const qColorTable& colors = docInfo.colorTable;
     const qFontTable& fonts = docInfo.fontTable;
     auto colorChanged = [&](int i) {
@@ -349,10 +349,8 @@ void qDocEditor::recordTableGrowth(int oldColorCount, const qColorEntry* oldColo
     bool any = oldColorCount != colors.count || oldFontCount != fonts.count;
     for (int i = 0; !any && i < colors.count; ++i) any = colorChanged(i);
     for (int i = 0; !any && i < fonts.count; ++i) any = fontChanged(i);
-    if (!any) return;
-    // Whatever step was open ends before the tables grow: its Undo must not
-    // take an entry that later steps name.
-    closeUndoStep();
+    if (!any) return 0;
+    if (closeFirst) closeUndoStep();
     for (int i = 0; i < std::max<int>(oldColorCount, colors.count); ++i)
         if (colorChanged(i) || (i == colors.count - 1 && oldColorCount != colors.count))
             recordColorEntry(i, oldColorCount, i < oldColorCount ? oldColors[i] : qColorEntry{}, colors.count,
@@ -361,6 +359,14 @@ void qDocEditor::recordTableGrowth(int oldColorCount, const qColorEntry* oldColo
         if (fontChanged(i) || (i == fonts.count - 1 && oldFontCount != fonts.count))
             recordFontItem(i, oldFontCount, i < oldFontCount ? oldFonts[i] : qFontItem{}, fonts.count,
                            i < fonts.count ? fonts.items[i] : qFontItem{});
+    return 1;
+}
+
+void qDocEditor::recordTableGrowth(int oldColorCount, const qColorEntry* oldColors, int oldFontCount,
+                                   const qFontItem* oldFonts) {
+    // Whatever step was open ends before the tables grow: its Undo must not
+    // take an entry that later steps name.
+    if (!recordTableEntries(oldColorCount, oldColors, oldFontCount, oldFonts, 1)) return;
     if (undoHistoryDropped || !ops || !ops->isRecording()) return;
     if (selectionEmpty) {
         // The new colour or face waits for typing at the caret, which goes

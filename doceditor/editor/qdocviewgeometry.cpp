@@ -293,7 +293,13 @@ int qDocEditor::ensureCaretVisible(const zRect* area) {
             scrolled = 1;
         }
     }
-    if (scrolled) updateWindowNow();
+    if (scrolled) {
+        // Under the wait cursor (the end of Replace All far below, say) the
+        // window is painted when the loop next paints, not inside the idle
+        // step that scrolled it.
+        if (!waitCursor) updateWindowNow();
+        else if (exists()) invalidate();
+    }
     return scrolled;
 }
 

@@ -245,12 +245,20 @@ bool zPaneScrollArea::event(QEvent* e) {
         case QEvent::FocusOut:
             dispatchSurfaceEvent(pane, viewport(), e);
             break;
+        case QEvent::WindowActivate:
+        case QEvent::WindowDeactivate:
+            // Handed down from the window to every child; the area, not
+            // its viewport, tells the pane: once per change.
+            if (pane) pane->onActivation(e->type() == QEvent::WindowActivate);
+            break;
         default: break;
     }
     return QAbstractScrollArea::event(e);
 }
 
 bool zPaneWidget::event(QEvent* e) {
+    if ((e->type() == QEvent::WindowActivate || e->type() == QEvent::WindowDeactivate) && pane)
+        pane->onActivation(e->type() == QEvent::WindowActivate);
     if (dispatchSurfaceEvent(pane, this, e)) return true;
     return QWidget::event(e);
 }

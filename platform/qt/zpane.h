@@ -1,7 +1,8 @@
 // A pane: a child window that draws through its own display and turns the
 // toolkit's events into calls of its virtual operations: keys as Windows
 // key numbers with Shift, Ctrl and Alt, characters as 1252 bytes, mouse
-// buttons, moves and the wheel, focus, size, scroll messages and paint.
+// buttons, moves and the wheel, focus, the window's activation, size,
+// scroll messages and paint.
 //
 // A pane made with the scroll-bar styles is a scroll area with both bars
 // always on; the bars never move the picture themselves: they send scroll
@@ -98,6 +99,9 @@ public:
     virtual int onButtonUp(qMouseButton button, int x, int y, uint32_t modifiers);
     virtual int onMouseMove(int x, int y, uint32_t modifiers, bool leftDown);
     virtual int onFocus(bool gained);
+    // The pane's top-level window became active (true) or inactive: every
+    // pane of the window hears it, before the window's focus is restored.
+    virtual int onActivation(bool active) { (void)active; return 0; }
     virtual int onScroll(int bar, int code, int pos);
     virtual int beginPrint() { return 0; }
     virtual void endPrint() {}

@@ -431,6 +431,33 @@ TEST_F(DocFileTest, ColoursZeroToTwoFollowTheOptions) {
     }
 }
 
+// A read table's colours start unused; those the text and the styles name
+// are in use after reading, so a colour chosen afterwards takes an entry
+// nothing names, never one that text or a style shows.
+TEST_F(DocFileTest, ColoursTheTextOrAStyleNamesStayInUseAfterReading) {
+    Fixture fx;
+    ASSERT_EQ(fx.doc.colors.find(200, 0, 0), 3);  // the body's colour code
+    const int styleColour = fx.doc.colors.findOrAdd(qRgb{0, 0, 200, 0});
+    const int unnamed = fx.doc.colors.findOrAdd(qRgb{9, 9, 9, 0});
+    ASSERT_EQ(styleColour, 4);
+    ASSERT_EQ(unnamed, 5);
+    fx.doc.styles.styles[2].chars.colorIndex = uint8_t(styleColour);
+    ASSERT_EQ(readInto(*ed, fx.bytes()), 1);
+    const qColorTable& t = ed->docInfo.colorTable;
+    EXPECT_EQ(t.entry(3).used, 1);
+    EXPECT_EQ(t.entry(4).used, 1);
+    EXPECT_EQ(t.entry(5).used, 0);
+    const qRgb chosen[2] = {{1, 2, 3, 0}, {4, 5, 6, 0}};
+    for (const qRgb& c : chosen) {
+        int mask = 0;
+        ASSERT_EQ(ed->setFormatColor(17, c, mask), 1);
+    }
+    EXPECT_EQ(t.find(200, 0, 0), 3);
+    EXPECT_EQ(t.find(0, 0, 200), 4);
+    EXPECT_EQ(t.find(1, 2, 3), 5);  // the entry nothing named
+    EXPECT_EQ(t.find(4, 5, 6), 6);
+}
+
 TEST_F(DocFileTest, ABusyEditorIsBroughtUpToDateBeforeASave) {
     ASSERT_TRUE(ed->insertChars(ed->bodyStart(), 0, "text", 4));
     ed->relayoutAll(0);

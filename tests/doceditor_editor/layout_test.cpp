@@ -403,6 +403,35 @@ TEST_F(WindowLayoutTest, TheFirstStepFillsTheWindowThenAPagePerStep) {
     EXPECT_EQ(ed->pages.pageCount, 6);
 }
 
+// The window shows the end of a 40-page body; a line added at the top moves
+// every line. The pass from the top lays out eight pages a step while it is
+// still above the window, not the whole body in one step.
+TEST_F(WindowLayoutTest, APassFarAboveTheWindowYieldsEveryEightPages) {
+    build({1});
+    int body = ed->bodyStart();
+    for (int i = 0; i < 40 * kRows - 1; ++i) ASSERT_TRUE(ed->insertLine(body, kWord.data(), int(kWord.size())));
+    ed->relayoutSection(6, -1);
+    runIdle();
+    ASSERT_EQ(ed->pages.pageCount, 40);
+    ed->placeCaretAt(body + 40 * kRows - 1, 0);
+    runIdle();
+    ed->ensureCaretVisible();
+    const double windowTop = ed->rowToY(ed->textArea().top);
+    ASSERT_GT(windowTop, rowY(38, 0));
+    // A line more at the top moves every line after it.
+    ASSERT_TRUE(ed->insertLine(body, kWord.data(), int(kWord.size())));
+    ed->relayoutFromPara(body, body);
+    int steps = 0;
+    while (ed->layoutPending || ed->relayoutRequested) {
+        ed->idleStep();
+        ++steps;
+        if (ed->layoutPending && ed->lineLayout.lineTop < windowTop)
+            EXPECT_LE(ed->layoutState.layoutPara - body, 8 * kRows * steps) << steps;
+    }
+    EXPECT_GE(steps, 4);
+    EXPECT_EQ(ed->pages.pageCount, 41);
+}
+
 TEST_F(WindowLayoutTest, APositionsOnlyPassScrollsPixels) {
     build(std::vector<int>(40, 1));
     ed->scrolls.clear();

@@ -434,6 +434,30 @@ TEST_F(LayoutDiffTest, EnterAfterTypingAtALineEndRewrapsTheLineBefore) {
     EXPECT_EQ(checkAgainstFull(), "");
 }
 
+// A word too long for a line goes to a line of its own and is cut where
+// the line is full. A letter typed at the cut, the start of the word's
+// second line: the pass begins two lines up (the word may go up after the
+// short first line), and the word's first line, broken anew, ends where it
+// did. The line that took the letter is still broken anew, not kept with
+// the end it had without it.
+TEST_F(LayoutDiffTest, TypingAtTheCutOfALongWordBreaksTheCutLineAnew) {
+    openWithMargins();
+    const int para = ed->bodyStart();
+    type("a ");
+    std::string word;
+    while (word.size() < 250) word += "incrementally";
+    type(word);
+    ASSERT_EQ(paraLineAt(*ed->lineAt(para), 1)->start, 2);
+    const qDocLine* cut = paraLineAt(*ed->lineAt(para), 2);
+    ASSERT_NE(cut, nullptr);
+    ASSERT_NE(cut->next, nullptr);
+    ed->placeCaretAt(para, cut->start);
+    runIdle();
+    ASSERT_EQ(ed->caretInfo.caretLine, 2);
+    type("m");
+    EXPECT_EQ(checkAgainstFull(), "");
+}
+
 // The keep flags of the caret's paragraph set through the paragraph
 // format, as one step.
 void setKeep(qDocEditor& ed, int para, int keep) {

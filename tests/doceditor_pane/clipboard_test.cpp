@@ -251,6 +251,51 @@ TEST_F(ClipboardPaneTest, CopyInTwoDocumentsThenPasteRemapsFontsColoursAndOutsid
     EXPECT_TRUE(a->selInfo.empty());
 }
 
+// The document's file record (what a save writes).
+std::string fileBytes(qDocEditor& ed, const std::string& name) {
+    const std::string path = tavTmpPath(name);
+    {
+        qFileStream out(path, 'w');
+        EXPECT_TRUE(ed.writeDocumentFile(out));
+    }
+    std::string bytes;
+    if (std::FILE* f = std::fopen(path.c_str(), "rb")) {
+        for (int c; (c = std::fgetc(f)) != EOF;) bytes += char(c);
+        std::fclose(f);
+    }
+    return bytes;
+}
+
+// A paste from another document adds the face and the colour its text
+// names to this document's tables: Undo of everything gives the opening
+// file byte for byte (the tables without them), Redo the pasted one.
+TEST_F(ClipboardPaneTest, UndoOfAPasteTakesBackTheFaceAndColourItAdded) {
+    const int face = b->docInfo.fontTable.findOrAdd("Georgia", 8);
+    const int colour = b->docInfo.colorTable.findOrAdd(qRgb{7, 77, 177, 0});
+    ASSERT_LT(a->docInfo.fontTable.findByFontIndex(8), 0);
+    ASSERT_LT(a->docInfo.colorTable.find(7, 77, 177), 0);
+    const std::string code = std::string{char(PC_FONT), char(face + 32), '\0', char(PC_COLOR), char(colour + 32), '\0'};
+    setBody(*b, {"x" + code + "y"});
+    select(*b, 0, 0, 0, b->lineLength(b->bodyStart()));
+    b->copy();
+    settle(*b);
+    setBody(*a, {"q", "r"});
+    const std::string opening = fileBytes(*a, "w46-paste-open.rep");
+    caretAt(*a, 1, 1);
+    a->paste(-1);
+    settle(*a);
+    ASSERT_GE(a->docInfo.fontTable.findByFontIndex(8), 0);
+    ASSERT_GE(a->docInfo.colorTable.find(7, 77, 177), 0);
+    const std::string pasted = fileBytes(*a, "w46-paste-done.rep");
+    while (a->canUndo()) ASSERT_EQ(undo(*a), 1);
+    EXPECT_EQ(hexOf(fileBytes(*a, "w46-paste-undone.rep")), hexOf(opening));
+    while (a->canRedo()) {
+        ASSERT_EQ(a->redoCommand(0), 1);
+        settle(*a);
+    }
+    EXPECT_EQ(hexOf(fileBytes(*a, "w46-paste-redone.rep")), hexOf(pasted));
+}
+
 TEST_F(ClipboardPaneTest, CutThenPasteGivesBackTheSameObjectsAndASecondPasteCopies) {
     a->objectTable.add(new qBoxObject(&a->docInfo, 5, 5));
     a->objectTable.add(new qBoxObject(&a->docInfo, 6, 6));

@@ -508,6 +508,42 @@ TEST(DocPaneBars, RunGraysTheFocusedPanesBarsAtOnce) {
     EXPECT_EQ(f.bar().enabled(), 1);
 }
 
+// The frame's window activated again after another window had it, while
+// the document bar's font box held the window's focus: the Report, the
+// window's active pane, takes the focus back and becomes active again with
+// its bars refreshed; the Draft, another pane of the same window, hears
+// the activation and stays as it is.
+TEST(DocPaneBars, ActivatingTheWindowGivesTheActivePaneTheFocusAndItsBars) {
+    DocFrame f;
+    ASSERT_NE(f.report, nullptr);
+    QMainWindow* main = f.mainWindow();
+    ASSERT_NE(main, nullptr);
+    ASSERT_EQ(f.p->activePane(), f.report);
+    QComboBox* box = qobject_cast<QComboBox*>(f.bar().fontBox()->widget());
+    ASSERT_NE(box, nullptr);
+    box->setFocus();
+    settle(5);
+    ASSERT_FALSE(f.report->hasFocus());
+    QWidget other;
+    other.setWindowTitle("other");
+    other.resize(200, 100);
+    other.show();
+    other.activateWindow();
+    settle(20);
+    ASSERT_FALSE(main->isActiveWindow());
+    // Meanwhile something grayed the shared buttons.
+    f.progBar().enableButton(12, false);  // Find
+    f.progBar().enableButton(2, false);   // Save
+    main->activateWindow();
+    settle(20);
+    ASSERT_TRUE(main->isActiveWindow());
+    EXPECT_TRUE(f.report->hasFocus());
+    EXPECT_FALSE(static_cast<qDocPane*>(f.p->draft)->hasFocus());
+    EXPECT_EQ(f.p->activePane(), f.report);
+    EXPECT_TRUE(f.progBar().item(12).state & qTBS_ENABLED);
+    EXPECT_TRUE(f.progBar().item(2).state & qTBS_ENABLED);
+}
+
 // ---------------------------------------------------------------- printing
 
 namespace {

@@ -17,6 +17,7 @@
 // document model's colour record of the same name.
 #include "doceditor/qdocpane.h"
 #include "platform/qt/zapp.h"
+#include "docmodel/qparaformat.h"
 #include "docmodel/qparatext.h"
 #include "platform/qt/zbitmap.h"
 #include "platform/qt/zscreenmap.h"
@@ -414,6 +415,36 @@ TEST_F(FindFrameTest, ReplaceAllDoublesEveryAOnceAndUndoesInOneStep) {
     rest();
     EXPECT_EQ(body(), after);
     EXPECT_EQ(doc->replaceAllCount, 8);
+}
+
+// Replace All far below the window, over paragraphs whose indents change
+// the ruler at every match, and ending with a scroll to the last one: no
+// idle step paints the window at once while the wait cursor shows; the
+// loop paints it, the ruler of the last match's paragraph and the end of
+// the body, once it is done.
+TEST_F(FindFrameTest, ReplaceAllLeavesThePaintingToTheLoop) {
+    std::vector<std::string> paras(60, "words without the key");
+    for (int i = 0; i < 40; ++i) paras.push_back("x zq y");
+    setBody(paras);
+    for (int i = 0; i < 40; ++i)
+        doc->paraSpec(doc->bodyStart() + 60 + i)->para.base.leftIndent = i % 2 ? 10.f : 0.f;
+    doc->showRuler(1);
+    rest();
+    caretAt(0, 0);
+    ASSERT_TRUE(doc->startReplaceAll("zq", "zqq", 0, 1, 0));
+    long atOnce = 0;
+    for (int i = 0; i < 100000 && (doc->isBusy() || doc->waitCursor); ++i) {
+        const bool waiting = doc->waitCursor != 0;
+        const long before = doc->repaintsAtOnce;
+        doc->idleStep();
+        if (waiting) atOnce += doc->repaintsAtOnce - before;
+    }
+    EXPECT_EQ(doc->replaceAllCount, 40);
+    EXPECT_EQ(atOnce, 0);
+    rest();
+    EXPECT_EQ(body().back(), "x zqq y");
+    EXPECT_EQ(caret(), (std::pair<int, int>{99, 5}));
+    EXPECT_GT(doc->scroller().firstLine, 0);
 }
 
 // ---------------------------------------------------------------- the confirmation box
