@@ -80,6 +80,17 @@ int zVirtualKey(int key) {
 
 namespace {
 
+// While a pane hears its window's activation, a focus it takes is the
+// window's activation focus: the click that activated the window still
+// only activates it, as when the toolkit restores the focus itself.
+int activationDepth = 0;
+
+void tellActivation(zPane& pane, bool active) {
+    ++activationDepth;
+    pane.onActivation(active);
+    --activationDepth;
+}
+
 qMouseButton buttonOf(Qt::MouseButton b) {
     if (b == Qt::RightButton) return qMouseButton::Right;
     if (b == Qt::MiddleButton) return qMouseButton::Middle;
@@ -249,7 +260,7 @@ bool zPaneScrollArea::event(QEvent* e) {
         case QEvent::WindowDeactivate:
             // Handed down from the window to every child; the area, not
             // its viewport, tells the pane: once per change.
-            if (pane) pane->onActivation(e->type() == QEvent::WindowActivate);
+            if (pane) tellActivation(*pane, e->type() == QEvent::WindowActivate);
             break;
         default: break;
     }
@@ -258,7 +269,7 @@ bool zPaneScrollArea::event(QEvent* e) {
 
 bool zPaneWidget::event(QEvent* e) {
     if ((e->type() == QEvent::WindowActivate || e->type() == QEvent::WindowDeactivate) && pane)
-        pane->onActivation(e->type() == QEvent::WindowActivate);
+        tellActivation(*pane, e->type() == QEvent::WindowActivate);
     if (dispatchSurfaceEvent(pane, this, e)) return true;
     return QWidget::event(e);
 }
@@ -559,7 +570,7 @@ void zPane::paintSurface(QPainter& painter, const zRect& update) {
 }
 
 void zPane::focusEvent(bool gained, bool byActivation) {
-    if (gained) focusByActivation_ = byActivation;
+    if (gained) focusByActivation_ = byActivation || activationDepth > 0;
     onFocus(gained);
 }
 
