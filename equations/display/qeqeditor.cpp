@@ -111,6 +111,18 @@ namespace {
 std::unique_ptr<qEqWriter> fullWriter(const qTape& record, qEqTemplates* templates, qDocInfo* doc) {
     return std::unique_ptr<qEqWriter>(new (std::nothrow) qEqWriter(record, templates, doc));
 }
+
+// Replaces the tape's record by the writer's, from the tape's start; the
+// old bytes stay when the new record cannot be written whole, and a tape
+// that only views someone else's bytes is left alone.
+void rewriteRecord(qTape& record, qEqWriter& w) {
+    if (!record.ownsBuffer()) return;
+    qTape rewritten;
+    writeEquationRecord(rewritten, w);
+    if (!rewritten.good()) return;
+    record.reset(0);
+    record.writeBytes(rewritten.buffer(), rewritten.position());
+}
 }  // namespace
 
 void qEqEditor::markFonts(const qTape& record, qDocInfo* doc) {
@@ -126,11 +138,7 @@ void qEqEditor::remapFonts(qTape& record, qDocInfo* doc, const qFontTable& newTa
     // Writing back a record that was not read whole would lose the rest.
     if (!w || !w->holdsRecord()) return;
     w->remapFontRun(newTable, oldTable);
-    qTape rewritten;
-    writeEquationRecord(rewritten, *w);
-    if (!rewritten.good()) return;
-    record.reset(0);
-    record.writeBytes(rewritten.buffer(), rewritten.position());
+    rewriteRecord(record, *w);
 }
 
 int qEqEditor::layoutInDisplay(qTape& record, qDocInfo* doc, qEqDocExtents& out) {
@@ -142,14 +150,7 @@ int qEqEditor::layoutInDisplay(qTape& record, qDocInfo* doc, qEqDocExtents& out)
         const int16_t before = w->baseSize;
         w->docBaseSize = int16_t(std::min<int32_t>(doc->lastFontPoints, 32767));
         if (w->inheritBaseSize) w->baseSize = w->docBaseSize;
-        if (w->baseSize != before) {
-            qTape rewritten;
-            writeEquationRecord(rewritten, *w);
-            if (!!rewritten.good()) {
-                record.reset(0);
-                record.writeBytes(rewritten.buffer(), rewritten.position());
-            }
-        }
+        if (w->baseSize != before) rewriteRecord(record, *w);
     }
     w->layoutForDocument(out.screenWidth, out.screenHeight, out.screenBaseline, out.printerWidth,
                          out.printerHeight, out.printerBaseline, out.docSize, out.inherit);

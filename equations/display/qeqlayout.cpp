@@ -593,13 +593,14 @@ void qEqGroupList::paint(qEqWriter& w) {
 }
 
 void qEqGroupList::hitTest(qEqWriter& w, int x, int y) {
-    if (!root) return;
+    // Clicks are measured on the display the equation was laid out on.
+    if (!root || !w.measureDisplay) return;
     if (!root->hitTest(w, x, y)) root->nearestChildByY(w, x, y);
 }
 
 void qEqGroupList::caretGeometry(qEqWriter& w, int pos, int& x, int& top, int& height, int& baseline) {
     x = top = height = baseline = 0;
-    if (!current || current->position >= pos) return;
+    if (!current || current->position >= pos || !w.measureDisplay) return;
     const int keep = w.caret;
     x = current->xOfPosition(w, pos, false);
     w.caret = int16_t(keep);

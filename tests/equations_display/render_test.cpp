@@ -13,6 +13,9 @@
 #include <cstdlib>
 #include <string>
 
+#include <unistd.h>
+
+#include "equations/display/qeqink.h"
 #include "equations/display/qeqtemplates.h"
 #include "platform/qt/zbitmap.h"
 #include "tests/equations_display/eqlayout_helpers.h"
@@ -89,6 +92,42 @@ TEST(EqRender, PaintCentredCentresInTheRecordingsWindowExtentWhateverThePoint) {
     doc.info.currentDisplay = &doc.screen;
 }
 
+// The same through a real recording, played back into a bitmap: the ink
+// sits in the middle of the picture.
+TEST(EqRender, ARecordedPictureHasTheEquationInItsMiddle) {
+    EqDoc doc;
+    qTape record;
+    eqlay::putBytes(record, sumRecord());
+    zMetafile picture;
+    {
+        zRecordDisplay rec(picture, zRect{0, 0, 240, 140});
+        // Window and viewport one to one: the picture's units are pixels.
+        rec.setWindowExt(240, 140);
+        rec.setViewportExt(240, 140);
+        doc.info.currentDisplay = &rec;
+        doc.service->paint(record, &doc.info, 17, 9);
+        doc.info.currentDisplay = &doc.screen;
+    }
+    ASSERT_GT(picture.recordCount(), 0u);
+    zBitmap image(240, 140, zRGB(255, 255, 255));
+    {
+        zBitmapDisplay out(image);
+        out.acquire();
+        picture.play(out, zRect{0, 0, 240, 140});
+        out.release();
+    }
+    int l = 240, t = 140, r = -1, b = -1;
+    for (int y = 0; y < 140; ++y)
+        for (int x = 0; x < 240; ++x)
+            if (zRed(image.pixel(x, y)) + zGreen(image.pixel(x, y)) + zBlue(image.pixel(x, y)) < 3 * 160) {
+                l = std::min(l, x), r = std::max(r, x);
+                t = std::min(t, y), b = std::max(b, y);
+            }
+    ASSERT_GE(r, 0);
+    EXPECT_NEAR((l + r) / 2.0, 120, 4);
+    EXPECT_NEAR((t + b) / 2.0, 70, 6);
+}
+
 bool havePoppler() { return std::system("command -v pdftoppm >/dev/null 2>&1") == 0; }
 
 bool dark(zColor c) { return zRed(c) + zGreen(c) + zBlue(c) < 3 * 160; }
@@ -109,7 +148,7 @@ TEST(EqRender, PaintOnAPdfAt600DpiPutsTheEquationAtItsComputedPixels) {
     EXPECT_EQ(root->left, x0 + 1);
     EXPECT_EQ(root->top, y0 + 1);
 
-    const std::string pdf = std::string(::testing::TempDir()) + "eq_paint_at.pdf";
+    const std::string pdf = std::string(::testing::TempDir()) + "eq_paint_at_" + std::to_string(getpid()) + ".pdf";
     {
         zPdfDisplay page(pdf, 40, 30, 600);
         ASSERT_TRUE(page.ok());
@@ -174,6 +213,16 @@ TEST(EqService, AnInheritingEquationIsRewrittenOncePerSizeChangeAndOtherwiseKeep
     eqlay::putBytes(record, sumRecord(3, 12));
     const uint8_t sentinel = 0xEE;  // a rewrite drops it
     qEqDocExtents ext;
+    // A document that has selected no font yet gives no size: the
+    // equation keeps its own rather than shrinking to nothing.
+    doc.info.lastFontPoints = 0;
+    record.writeByte(sentinel);
+    ASSERT_EQ(doc.service->layoutInDisplay(record, &doc.info, ext), 1);
+    EXPECT_EQ(record.buffer()[record.position() - 1], sentinel);
+    EXPECT_EQ(ext.docSize, 12);
+    EXPECT_GT(ext.screenHeight, 10);
+    record.reset(0);
+    eqlay::putBytes(record, sumRecord(3, 12));
     doc.info.lastFontPoints = 12;
     ASSERT_EQ(doc.service->layoutInDisplay(record, &doc.info, ext), 1);
     EXPECT_EQ(bytesOf(record), sumRecord(3, 12));
@@ -196,6 +245,25 @@ TEST(EqService, AnInheritingEquationIsRewrittenOncePerSizeChangeAndOtherwiseKeep
     EXPECT_EQ(ext.screenHeight, height12);
     EXPECT_EQ(ext.docSize, 14);
     EXPECT_EQ(ext.inherit, 0);
+}
+
+TEST(EqService, TwoEquationsOfOneSizeBuildTheBigSymbolTablesOnce) {
+    EqDoc doc;
+    doc.info.lastFontPoints = 11;
+    qTape first, second;
+    eqlay::putBytes(first, sumRecord(3, 11));
+    eqlay::putBytes(second, eqtest::record(eqtest::equation({eqtest::Text().letters("abc")})));
+    qEqDocExtents ext;
+    const long before = eqSymbolTableBuilds();
+    ASSERT_EQ(doc.service->layoutInDisplay(first, &doc.info, ext), 1);
+    EXPECT_EQ(eqSymbolTableBuilds() - before, 2);  // the screen's and the printer's
+    ASSERT_EQ(doc.service->layoutInDisplay(second, &doc.info, ext), 1);
+    ASSERT_EQ(doc.service->layoutInDisplay(first, &doc.info, ext), 1);
+    EXPECT_EQ(eqSymbolTableBuilds() - before, 2);
+    // Another size builds them again.
+    doc.info.lastFontPoints = 13;
+    ASSERT_EQ(doc.service->layoutInDisplay(first, &doc.info, ext), 1);
+    EXPECT_EQ(eqSymbolTableBuilds() - before, 4);
 }
 
 // Font entries: 0 Times New Roman, 1 Arial, 2 Symbol, 3 Courier New.
@@ -359,7 +427,9 @@ TEST(EqRender, AZoomTwoPictureOfHatsSpecialsAndGreekHasInkOnlyInsideItsGlyphBoxe
     display.acquire();
     w->paint();
     display.release();
-    image.save(std::string(::testing::TempDir()) + "tav_equation_row_zoom2.png");
+    // The picture kept in docs/screenshots/equation_row_zoom2.png, written
+    // again on asking.
+    if (const char* keep = std::getenv("TAV_KEEP_PICTURES")) image.save(std::string(keep) + "/equation_row_zoom2.png");
     ASSERT_GT(display.boxes.size(), 10u);
     int ink = 0, outside = 0;
     for (int py = 0; py < image.height(); ++py)
