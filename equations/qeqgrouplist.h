@@ -53,6 +53,40 @@ public:
     void unlink();
     void deleteChildren();
     qEqGroup* lastChild() const;
+
+    // ---- geometry (defined with the display layer) ----
+    // Moves the box (and baseline) of this group and every descendant.
+    void shiftX(int dx);
+    void shiftY(int dy);
+    void moveBy(int dx, int dy) {
+        shiftX(dx);
+        shiftY(dy);
+    }
+    // Moves the group so that an anchor of its box lands on (x, y): 0
+    // top-left, 1 top-right, 2 bottom-left, 3 bottom-right, 4 top centre,
+    // 5 left centre, 6 bottom centre, 7 right centre, 8 centre, any other
+    // (0, 0) itself; leaves the move made in (x, y).
+    void placeAt(int& x, int& y, int anchor);
+    // Lays out the group's content from x 0 on baseline 0 (a template
+    // through the registry); the scan position ends after its closing mark.
+    void measure(qEqWriter& writer);
+    // Draws the content at the places the last measure gave.
+    void paint(qEqWriter& writer);
+    // Makes the group current and leaves in the scan position the caret
+    // position nearest to x within it.
+    void caretFromX(qEqWriter& writer, int x);
+    // The caret position of a point within this group or below it (left in
+    // the scan position, its group current); false when it yields none.
+    bool hitTest(qEqWriter& writer, int x, int y);
+    // Gives the caret to the child nearest to y (one holding y at once);
+    // false when there is no child.
+    bool nearestChildByY(qEqWriter& writer, int x, int y);
+    // The caret x before position pos; with atOperator the left edge of
+    // the operator at pos with its gap.
+    int xOfPosition(qEqWriter& writer, int pos, bool atOperator);
+    // x of the first ch of this group's own level (operator kind with
+    // operatorKind, else kinds 121-124); -1 when there is none.
+    int findCharX(qEqWriter& writer, int ch, bool operatorKind);
 };
 
 // One entry of the parser's stack: the group and the level-table state of
@@ -102,6 +136,18 @@ public:
     int insertChild(int position, int levelStep);
     // Number of groups in the tree.
     int size() const;
+
+    // ---- layout, drawing and the caret (defined with the display layer) ----
+    // Measures the root, puts its top-left corner at the origin and moves
+    // the groups by their offsets; nothing without a root.
+    void layout(qEqWriter& writer, int originX, int originY);
+    void paint(qEqWriter& writer);
+    // Leaves the caret position nearest to the point in the writer's scan
+    // position and makes its slot current.
+    void hitTest(qEqWriter& writer, int x, int y);
+    // Where the caret at pos is drawn in the current group: x, top,
+    // height and baseline; all 0 unless the current group opens before pos.
+    void caretGeometry(qEqWriter& writer, int pos, int& x, int& top, int& height, int& baseline);
 };
 
 // Depth-first order over a subtree: the group after g below top (null at

@@ -251,6 +251,37 @@ public:
     // negative above.
     int axisHeight(int level) const;
 
+    // ---- layout and rendering (the display layer) ----
+    // A template head: the registry measures code kind - 32 with the
+    // head's variant into a zeroed box, moved right by x; and paints it.
+    void measureTemplate(qEqGroup* group, int level, int x, const qEqCharInfo& info, int32_t box[4]);
+    void paintTemplate(qEqGroup* group, int level, int baselineY, const qEqCharInfo& info);
+    // The whole equation laid out at the origin (spacing[0], spacing[1])
+    // on the measuring display, and painted on the painting display (on a
+    // window with the frame of the current slot).
+    void layout();
+    void paint();
+    // The pane's scroll unit: the base size in pixels at the zoom, at
+    // least 1; and the laid-out equation's extent in units.
+    int scrollUnit() const;
+    int heightInUnits() const;
+    int widthInUnits() const;
+    // Lays the equation out on a display at zoom 1 with a margin of 0.05
+    // mm: width and height count the margin twice. The caller sets the
+    // resolution first.
+    void measureInDisplay(zDisplay* display, int& width, int& height, int& baseline);
+    // Both extents a document keeps: on the writer's own window display at
+    // the document's screen resolution, and on the document's printer.
+    void layoutForDocument(int& screenW, int& screenH, int& screenBase, int& printerW, int& printerH,
+                           int& printerBase, int& docSize, int& inherit);
+    // Width, height and baseline on the document's screen, no margin.
+    void measureOnScreen(int& width, int& height, int& baseline);
+    // Paints into the document's current display centred in its window
+    // extent, whatever (x, y) is.
+    void paintCentred(int x, int y);
+    // Paints on any display with the top-left corner near (x, y).
+    void paintAt(zDisplay* display, int x, int y);
+
     // ---- run maintenance (1 on success, 0 when a run or a record failed) ----
     // count positions with the defaults (offsets 0, font -1, size 100,
     // style 1, mode 0, no accents) into all twelve runs; logs kind 1.

@@ -5,8 +5,12 @@
 #include <new>
 
 #include "docmodel/fonts/qdocfonts.h"
+#include "docmodel/qdocinfo.h"
 #include "equations/display/qeqtemplates.h"
 #include "equations/qeqeditorenv.h"
+#include "equations/qequationrecord.h"
+#include "equations/qeqwriter.h"
+#include "foundation/qstream.h"
 #include "platform/qt/qfontserver.h"
 #include "platform/qt/zdisplay.h"
 
@@ -78,4 +82,97 @@ zFont* qEqEditor::printerFont(int faceIndex, int size, uint8_t style) {
 void qEqEditor::refreshFonts() {
     screenFonts_->bindFaceCombo(&applicationFaceList());
     printerFonts_->bindFaceCombo(&applicationFaceList());
+}
+
+// ---------------------------------------------------------------- start-up
+
+namespace {
+std::unique_ptr<qEqEditor>& startedService() {
+    static std::unique_ptr<qEqEditor> service;
+    return service;
+}
+}  // namespace
+
+int eqStartService() {
+    std::unique_ptr<qEqEditor>& service = startedService();
+    service.reset();
+    service.reset(new (std::nothrow) qEqEditor);
+    if (!service) return EQ_SERVICE_MISSING;
+    service->refreshFonts();
+    return service->isReady() ? 0 : EQ_SERVICE_MISSING;
+}
+
+void eqStopService() { startedService().reset(); }
+
+// ---------------------------------------------------------------- jobs
+
+namespace {
+// A writer for one job, from global memory; null when none can be had.
+std::unique_ptr<qEqWriter> fullWriter(const qTape& record, qEqTemplates* templates, qDocInfo* doc) {
+    return std::unique_ptr<qEqWriter>(new (std::nothrow) qEqWriter(record, templates, doc));
+}
+
+// Replaces the tape's record by the writer's, from the tape's start; the
+// old bytes stay when the new record cannot be written whole, and a tape
+// that only views someone else's bytes is left alone.
+void rewriteRecord(qTape& record, qEqWriter& w) {
+    if (!record.ownsBuffer()) return;
+    qTape rewritten;
+    writeEquationRecord(rewritten, w);
+    if (!rewritten.good()) return;
+    record.reset(0);
+    record.writeBytes(rewritten.buffer(), rewritten.position());
+}
+}  // namespace
+
+void qEqEditor::markFonts(const qTape& record, qDocInfo* doc) {
+    if (!isReady() || !doc) return;
+    std::unique_ptr<qEqWriter> w(new (std::nothrow) qEqWriter(record, doc));
+    // A damaged record would mark entries it does not use.
+    if (w && w->holdsRecord()) w->markFonts();
+}
+
+void qEqEditor::remapFonts(qTape& record, qDocInfo* doc, const qFontTable& newTable, const qFontTable& oldTable) {
+    if (!isReady()) return;
+    std::unique_ptr<qEqWriter> w(new (std::nothrow) qEqWriter(record, doc));
+    // Writing back a record that was not read whole would lose the rest.
+    if (!w || !w->holdsRecord()) return;
+    w->remapFontRun(newTable, oldTable);
+    rewriteRecord(record, *w);
+}
+
+int qEqEditor::layoutInDisplay(qTape& record, qDocInfo* doc, qEqDocExtents& out) {
+    if (!isReady() || !doc) return 0;
+    std::unique_ptr<qEqWriter> w = fullWriter(record, templates(), doc);
+    if (!w || !w->isValid()) return 0;
+    // A document that has selected no font yet has no size to give.
+    if (doc->lastFontPoints >= 1) {
+        const int16_t before = w->baseSize;
+        w->docBaseSize = int16_t(std::min<int32_t>(doc->lastFontPoints, 32767));
+        if (w->inheritBaseSize) w->baseSize = w->docBaseSize;
+        if (w->baseSize != before) rewriteRecord(record, *w);
+    }
+    w->layoutForDocument(out.screenWidth, out.screenHeight, out.screenBaseline, out.printerWidth,
+                         out.printerHeight, out.printerBaseline, out.docSize, out.inherit);
+    return 1;
+}
+
+int qEqEditor::measure(const qTape& record, qDocInfo* doc, int& width, int& height, int& baseline) {
+    if (!isReady() || !doc) return 0;
+    std::unique_ptr<qEqWriter> w = fullWriter(record, templates(), doc);
+    if (!w || !w->isValid()) return 0;
+    w->measureOnScreen(width, height, baseline);
+    return 1;
+}
+
+void qEqEditor::paint(const qTape& record, qDocInfo* doc, int x, int y) {
+    if (!isReady() || !doc) return;
+    std::unique_ptr<qEqWriter> w = fullWriter(record, templates(), doc);
+    if (w && w->isValid()) w->paintCentred(x, y);
+}
+
+void qEqEditor::paintOn(const qTape& record, qDocInfo* doc, zDisplay* display, int x, int y) {
+    if (!isReady() || !doc || !display) return;
+    std::unique_ptr<qEqWriter> w = fullWriter(record, templates(), doc);
+    if (w && w->isValid()) w->paintAt(display, x, y);
 }

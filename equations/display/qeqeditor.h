@@ -1,7 +1,13 @@
 // qEqEditor: the application's one equation service. It owns the template
 // registry, a cache of big-symbol metrics for screens and one for printers,
 // and a font cache for each; writers select their fonts through it. The
-// shell makes it at start-up (it becomes current()) and destroys it at exit.
+// shell makes it at start-up (eqStartService; it becomes current()) and
+// destroys it at exit (eqStopService).
+//
+// Its jobs take an equation record on a tape and the document holding it,
+// build a writer for the one job, do the job and destroy the writer. A
+// record that fails its check, or a service that is not ready, leaves
+// every output (and the record) as it was.
 #pragma once
 
 #include <cstdint>
@@ -9,9 +15,23 @@
 
 #include "equations/qeqsizetables.h"
 
+class qDocInfo;
 class qEqTemplates;
 class qFontServer;
+class qFontTable;
+class qTape;
+class zDisplay;
 class zFont;
+
+// The extents of an equation laid out for a document, in device pixels:
+// on the printer and on the screen; the document size used (points) and
+// the inherit flag.
+struct qEqDocExtents {
+    int printerWidth = 0, printerHeight = 0, printerBaseline = 0;
+    int screenWidth = 0, screenHeight = 0, screenBaseline = 0;
+    int docSize = 0;
+    int inherit = 0;
+};
 
 class qEqEditor {
 public:
@@ -46,6 +66,25 @@ public:
     // list changed each cached font finds its face at its new place.
     void refreshFonts();
 
+    // ---- jobs on one equation of a document ----
+    // Marks in the document's font table the fonts the equation uses.
+    void markFonts(const qTape& record, qDocInfo* doc);
+    // Rewrites the record with its font numbers moved from the entries of
+    // oldTable to the entries of newTable holding the same fonts.
+    void remapFonts(qTape& record, qDocInfo* doc, const qFontTable& newTable, const qFontTable& oldTable);
+    // Lays the equation out for the document: its size follows the
+    // document's last font size when it inherits (the record is rewritten
+    // when that changed the size), then both extents. 1 when done.
+    int layoutInDisplay(qTape& record, qDocInfo* doc, qEqDocExtents& out);
+    // Extents at the document's current resolution; 0 when the equation is
+    // unusable.
+    int measure(const qTape& record, qDocInfo* doc, int& width, int& height, int& baseline);
+    // Paints into the document's current display centred in its window
+    // extent (pictures), whatever (x, y) is.
+    void paint(const qTape& record, qDocInfo* doc, int x, int y);
+    // Paints into display with the top-left corner at (x, y).
+    void paintOn(const qTape& record, qDocInfo* doc, zDisplay* display, int x, int y);
+
     qFontServer& screenFonts() { return *screenFonts_; }
     qFontServer& printerFonts() { return *printerFonts_; }
 
@@ -56,3 +95,16 @@ private:
     std::unique_ptr<qFontServer> screenFonts_;
     std::unique_ptr<qFontServer> printerFonts_;
 };
+
+// The bit of the shell's code of missing global objects that stands for
+// the equation service.
+inline constexpr int EQ_SERVICE_MISSING = 0x010;
+
+// Start-up of the equation service, for the shell's making of its global
+// objects: makes the service (the one current()) and binds its fonts to
+// the application's font list; 0, or EQ_SERVICE_MISSING when it could not
+// be made or is not ready (the shell then stops starting). The shell calls
+// refreshFonts again when the system's fonts change.
+int eqStartService();
+// Destroys the service made by eqStartService (at exit).
+void eqStopService();

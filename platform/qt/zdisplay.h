@@ -122,6 +122,7 @@ public:
     zRop rop() const { return rop_; }
     zPoint windowOrg() const { return winOrg_; }
     zPoint viewportOrg() const { return vpOrg_; }
+    zSize windowExt() const { return winExt_; }
     zPoint currentPosition() const { return current_; }
 
     // Drawing.

@@ -14,10 +14,18 @@
 # unhinted: left is the first ink column, right one past the last, top the
 # first ink row and bottom the last, relative to the origin on the baseline.
 #
+# With "layout", the layout of fixture equations of one slot level (rows of
+# letters, Greek letters, digits, operators, with offsets, Text mode, bold
+# and automatic spacing on and off, and the Rows template's stacking and
+# alignment): each group's box and baseline and each drawn string's place,
+# computed here from the same design metrics by the layout rules - a second
+# reading of them, independent of the C++ code.
+#
 # Run once with python3-fonttools and python3-freetype installed; the
 # outputs are committed and the tests read them without Python:
 #   /usr/bin/python3 tests/equations_display/data/gen_eq_fonts.py > tests/equations_display/data/fontmetrics.txt
 #   /usr/bin/python3 tests/equations_display/data/gen_eq_fonts.py ink > tests/equations_display/data/symboltable.txt
+#   /usr/bin/python3 tests/equations_display/data/gen_eq_fonts.py layout > tests/equations_display/data/layouts.txt
 import math
 import sys
 
@@ -121,6 +129,10 @@ def main_ink():
 def main():
     if len(sys.argv) > 1 and sys.argv[1] == "ink":
         main_ink()
+        return
+    if len(sys.argv) > 1 and sys.argv[1] == "layout":
+        import gen_eq_layouts
+        gen_eq_layouts.main_layout(design, FACES, scaled_size, rnd)
         return
     out = sys.stdout
     out.write("# face | points zoom dpi level | pixels ascent descent internalLeading | 256 advances\n")

@@ -1,0 +1,185 @@
+// Rendering a whole equation into a display: the layout and paint passes
+// on the writer's displays, the pane's scroll units, and the entry points
+// of the equation service - both extents a document keeps (screen and
+// printer), the extents on the document's screen, painting centred in a
+// picture's window extent and painting at a point on any display.
+//
+// Every entry point sets the displays, the resolution and zoom 1, resets
+// the record of the font selected last and builds the big-symbol metrics
+// before its layout pass, so that no font or ink value of another device
+// is reused.
+#include <algorithm>
+#include <cmath>
+
+#include "docmodel/qdocinfo.h"
+#include "equations/qeqgrouplist.h"
+#include "equations/qeqwriter.h"
+#include "platform/qt/zdisplay.h"
+
+namespace {
+
+const zColor kFrameGrey = zRGB(192, 192, 192);
+
+bool printsOn(const zDisplay* d) {
+    const zDisplayKind k = d->kind();
+    return k == zDisplayKind::Printer || k == zDisplayKind::Pdf || k == zDisplayKind::Measure;
+}
+
+// The margin of 0.05 mm around an equation in a document, in pixels.
+int marginOf(double pixelsPerMm) { return int(std::floor(0.05 * pixelsPerMm)); }
+
+}  // namespace
+
+void qEqWriter::layout() {
+    if (!tree || !tree->root || !measureDisplay) return;
+    const int keep = caret;
+    selectedFontNumber = selectedFontSize = -1;
+    tree->layout(*this, spacing[0], spacing[1]);
+    caret = int16_t(keep);
+    relayoutNeeded = 0;
+}
+
+void qEqWriter::paint() {
+    if (!tree || !tree->root || !paintDisplay || !measureDisplay) return;
+    const int keep = caret;
+    tree->paint(*this);
+    caret = int16_t(keep);
+    if (paintDisplay->kind() != zDisplayKind::Window || !tree->current) return;
+    // No frame while the whole equation is selected.
+    if (selAnchor != selEnd && selAnchor == 0) return;
+    const qEqGroup* g = tree->current;
+    int32_t l = g->left, t = g->top, r = g->right, b = g->bottom;
+    inflateRect(l, t, r, b);
+    paintDisplay->setPen(zPen{zPenStyle::Solid, 1, kFrameGrey});
+    paintDisplay->pushBrush(zBrush{true, kFrameGrey, 0});
+    paintDisplay->rectangle(zRect{l, t, r, b});
+    paintDisplay->popBrush();
+}
+
+// At least 1: a 1-point base in a reduced view rounds the unit to 0.
+int qEqWriter::scrollUnit() const { return std::max(1, unscaledSize(100)); }
+
+int qEqWriter::heightInUnits() const { return (tree && tree->root ? tree->root->bottom : 0) / scrollUnit() + 1; }
+
+int qEqWriter::widthInUnits() const { return (tree && tree->root ? tree->root->right : 0) / scrollUnit() + 1; }
+
+void qEqWriter::measureInDisplay(zDisplay* display, int& width, int& height, int& baseline) {
+    width = height = baseline = 0;
+    if (!display) return;
+    measureDisplay = paintDisplay = display;
+    spacing[0] = marginOf(xPixelsPerMm);
+    spacing[1] = marginOf(yPixelsPerMm);
+    zoom = 1;
+    selectedFontNumber = selectedFontSize = -1;
+    const zFont* before = display->selectFont(nullptr);
+    buildSymbolMetrics();
+    layout();
+    display->selectFont(before);
+    if (!tree || !tree->root) return;
+    width = spacing[0] + tree->root->right;
+    height = spacing[1] + tree->root->bottom;
+    baseline = tree->root->baseline;
+}
+
+void qEqWriter::layoutForDocument(int& screenW, int& screenH, int& screenBase, int& printerW, int& printerH,
+                                  int& printerBase, int& docSize, int& inherit) {
+    screenW = screenH = screenBase = printerW = printerH = printerBase = 0;
+    if (document) {
+        xPixelsPerMm = document->xScale;
+        yPixelsPerMm = document->yScale;
+        measureInDisplay(ownDisplay ? ownDisplay : document->screenDisplay, screenW, screenH, screenBase);
+        if (zDisplay* printer = document->printerDisplay) {
+            xPixelsPerMm = printer->logPixelsX() * 0.03937007874015748;
+            yPixelsPerMm = printer->logPixelsY() * 0.03937007874015748;
+            measureInDisplay(printer, printerW, printerH, printerBase);
+        }
+    }
+    docSize = docBaseSize;
+    inherit = inheritBaseSize;
+}
+
+void qEqWriter::measureOnScreen(int& width, int& height, int& baseline) {
+    width = height = baseline = 0;
+    zDisplay* screen = ownDisplay ? ownDisplay : (document ? document->screenDisplay : nullptr);
+    if (!document || !screen) return;
+    measureDisplay = screen;
+    paintDisplay = document->currentDisplay ? document->currentDisplay : screen;
+    xPixelsPerMm = document->xScale;
+    yPixelsPerMm = document->yScale;
+    spacing[0] = spacing[1] = 0;
+    zoom = 1;
+    const zFont* measureBefore = measureDisplay->selectFont(nullptr);
+    const zFont* paintBefore = paintDisplay != measureDisplay ? paintDisplay->selectFont(nullptr) : nullptr;
+    selectedFontNumber = selectedFontSize = -1;
+    buildSymbolMetrics();
+    layout();
+    if (tree && tree->root) {
+        width = tree->root->right - tree->root->left;
+        height = tree->root->bottom - tree->root->top;
+        baseline = tree->root->baseline;
+    }
+    if (paintDisplay != measureDisplay) paintDisplay->selectFont(paintBefore);
+    measureDisplay->selectFont(measureBefore);
+}
+
+void qEqWriter::paintCentred(int x, int y) {
+    zDisplay* screen = ownDisplay ? ownDisplay : (document ? document->screenDisplay : nullptr);
+    if (!document || !screen || !document->currentDisplay) return;
+    measureDisplay = screen;
+    paintDisplay = document->currentDisplay;
+    xPixelsPerMm = document->xScale;
+    yPixelsPerMm = document->yScale;
+    spacing[0] = x;
+    spacing[1] = y;
+    zoom = 1;
+    const zFont* measureBefore = measureDisplay->selectFont(nullptr);
+    const zFont* paintBefore = paintDisplay != measureDisplay ? paintDisplay->selectFont(nullptr) : nullptr;
+    selectedFontNumber = selectedFontSize = -1;
+    buildSymbolMetrics();
+    layout();
+    if (tree && tree->root) {
+        // Centred in the picture's window extent whatever the origin was.
+        const zSize ext = paintDisplay->windowExt();
+        qEqGroup* root = tree->root;
+        int px = (ext.cx + root->left - root->right) / 2;
+        int py = (ext.cy + root->top - root->bottom) / 2;
+        root->placeAt(px, py, 0);
+        const zBackMode mode = paintDisplay->backMode();
+        paintDisplay->setBackMode(zBackMode::Transparent);
+        selectedFontNumber = selectedFontSize = -1;
+        paintDisplay->acquire();
+        paint();
+        paintDisplay->release();
+        paintDisplay->setBackMode(mode);
+    }
+    if (paintDisplay != measureDisplay) paintDisplay->selectFont(paintBefore);
+    measureDisplay->selectFont(measureBefore);
+}
+
+void qEqWriter::paintAt(zDisplay* display, int x, int y) {
+    if (!display) return;
+    measureDisplay = paintDisplay = display;
+    // No space or tab marks outside the dialog's pane.
+    dialog = nullptr;
+    if (printsOn(display) || !document) {
+        xPixelsPerMm = display->logPixelsX() * 0.03937007874015748;
+        yPixelsPerMm = display->logPixelsY() * 0.03937007874015748;
+    } else {
+        xPixelsPerMm = document->xScale;
+        yPixelsPerMm = document->yScale;
+    }
+    spacing[0] = x + marginOf(xPixelsPerMm);
+    spacing[1] = y + marginOf(yPixelsPerMm);
+    zoom = 1;
+    const zBackMode mode = display->backMode();
+    display->setBackMode(zBackMode::Transparent);
+    selectedFontNumber = selectedFontSize = -1;
+    const zFont* before = display->selectFont(nullptr);
+    display->acquire();
+    buildSymbolMetrics();
+    layout();
+    paint();
+    display->release();
+    display->selectFont(before);
+    display->setBackMode(mode);
+}
