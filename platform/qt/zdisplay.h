@@ -179,6 +179,7 @@ protected:
 private:
     void drawGlyphs(int x, int y, std::string_view text, int cell);
     void strokeLine(int x0, int y0, int x1, int y1);
+    bool strokePixelPolyline(const std::vector<zPoint>& points);
     // Fills a path (logical coordinates) with the hatch of the brush.
     void fillHatched(const QPainterPath& path);
 
