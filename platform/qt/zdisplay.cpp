@@ -74,6 +74,17 @@ void zBitmap::setPixel(int x, int y, zColor c) {
     reinterpret_cast<QRgb*>(im.scanLine(y))[x] = qRgb(zRed(c), zGreen(c), zBlue(c));
 }
 
+void zBitmap::rowRgb(int y, uint8_t* out) const {
+    const QImage& im = impl_->image;
+    if (y < 0 || y >= im.height()) return;
+    const QRgb* p = reinterpret_cast<const QRgb*>(im.constScanLine(y));
+    for (int x = 0, w = im.width(); x < w; ++x) {
+        *out++ = uint8_t(qRed(p[x]));
+        *out++ = uint8_t(qGreen(p[x]));
+        *out++ = uint8_t(qBlue(p[x]));
+    }
+}
+
 void zBitmap::fill(zColor c) {
     if (!impl_->image.isNull()) impl_->image.fill(zToQColor(c));
 }
@@ -478,8 +489,34 @@ void zDisplay::ellipse(const zRect& r) {
     painter_->setBrush(Qt::NoBrush);
 }
 
+// A solid polyline of a wide pen copying its colour, under any mapping: the
+// lines strokeLine draws (flat ends, whole length), handed over in batches
+// under one pen. The engine strokes a batch's lines one by one into one
+// fill of the same winding, so the pixels are those of the lines drawn
+// singly. (Thin lines under a scaling mapping are left to strokeLine: in
+// a batch the engine's thin-line stroker sets other pixels than for the
+// same lines drawn singly.)
+bool zDisplay::strokeSolidPolyline(const std::vector<zPoint>& points) {
+    if (!painter_ || pen_.style != zPenStyle::Solid || pen_.width <= 1 || rop_ != zRop::CopyPen) return false;
+    QPen p(zToQColor(pen_.color));
+    p.setWidth(pen_.width);
+    p.setCapStyle(Qt::FlatCap);
+    painter_->setPen(p);
+    constexpr int kBatch = 1024;
+    QVarLengthArray<QLine, kBatch> lines;
+    for (std::size_t i = 1; i < points.size(); ++i) {
+        const zPoint& a = points[i - 1];
+        const zPoint& b = points[i];
+        if (a.x == b.x && a.y == b.y) continue;
+        lines.append(QLine(a.x, a.y, b.x, b.y));
+        if (lines.size() == kBatch) painter_->drawLines(lines.data(), int(lines.size())), lines.clear();
+    }
+    if (!lines.isEmpty()) painter_->drawLines(lines.data(), int(lines.size()));
+    return true;
+}
+
 void zDisplay::polyline(const std::vector<zPoint>& points) {
-    if (!strokePixelPolyline(points))
+    if (!strokePixelPolyline(points) && !strokeSolidPolyline(points))
         for (std::size_t i = 1; i < points.size(); ++i)
             strokeLine(points[i - 1].x, points[i - 1].y, points[i].x, points[i].y);
     if (!points.empty()) current_ = points.back();
