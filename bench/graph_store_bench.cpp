@@ -81,7 +81,7 @@ void deflateLevels(qGraph& g) {
     }
     std::printf("deflate over one %d x %d picture (%zu bytes of scanlines):\n", w, h, raw.size());
     for (int filter = 0; filter < 2; ++filter)
-        for (int level : {1, 3, 6, 9}) {
+        for (int level : {1, 3, 4, 6, 9}) {
             const std::vector<uint8_t>& in = filter ? up : raw;
             std::vector<double> t;
             uLongf size = 0;
