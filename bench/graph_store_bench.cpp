@@ -95,6 +95,15 @@ void deflateLevels(qGraph& g) {
             std::printf("  %-4s level %d: %7lu bytes %7.2f ms\n", filter ? "Up" : "None", level,
                         static_cast<unsigned long>(size), median(t));
         }
+    // The encoder itself, its rows taken from the bitmap as it goes.
+    std::vector<double> t;
+    std::vector<uint8_t> png;
+    for (int run = 0; run < kRuns; ++run) {
+        auto a = Clock::now();
+        encodePng(bitmap, png);
+        t.push_back(ms(a, Clock::now()));
+    }
+    std::printf("  encodePng: %zu bytes %.2f ms\n", png.size(), median(t));
 }
 
 }  // namespace

@@ -44,9 +44,11 @@ bool encodePng(const zBitmap& bitmap, std::vector<uint8_t>& png) {
     line[0] = 2;  // filter type Up
     z_stream z{};
     if (deflateInit(&z, kPngLevel) != Z_OK) return false;
-    std::vector<uint8_t> packed(deflateBound(&z, uLong((rowBytes + 1) * std::size_t(h))));
-    z.next_out = packed.data();
-    z.avail_out = uInt(packed.size());
+    // The deflated bytes come out a piece at a time and are kept as they
+    // come: a picture packs to a small part of its rows, so no buffer of
+    // the whole image's bound is needed (nor its pages touched).
+    std::vector<uint8_t> packed;
+    uint8_t piece[16384];
     int status = Z_OK;
     for (int y = 0; y < h && status == Z_OK; ++y) {
         bitmap.rowRgb(y, row.data());
@@ -54,12 +56,16 @@ bool encodePng(const zBitmap& bitmap, std::vector<uint8_t>& png) {
         above.swap(row);
         z.next_in = line.data();
         z.avail_in = uInt(line.size());
-        status = deflate(&z, y + 1 == h ? Z_FINISH : Z_NO_FLUSH);
-        // The buffer holds deflate's bound for the whole image: input is
-        // always taken whole.
-        if (status == Z_OK && z.avail_in != 0) status = Z_BUF_ERROR;
+        const int flush = y + 1 == h ? Z_FINISH : Z_NO_FLUSH;
+        do {
+            z.next_out = piece;
+            z.avail_out = sizeof piece;
+            status = deflate(&z, flush);
+            // No progress without more input: the row was taken whole.
+            if (status == Z_BUF_ERROR && flush == Z_NO_FLUSH) status = Z_OK;
+            packed.insert(packed.end(), piece, piece + (sizeof piece - z.avail_out));
+        } while (status == Z_OK && z.avail_out == 0);
     }
-    const std::size_t packedSize = z.total_out;
     deflateEnd(&z);
     if (status != Z_STREAM_END) return false;
     static constexpr uint8_t signature[8] = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
@@ -69,7 +75,7 @@ bool encodePng(const zBitmap& bitmap, std::vector<uint8_t>& png) {
     putBig32(header, uint32_t(h));
     header.insert(header.end(), {8, 2, 0, 0, 0});  // 8-bit RGB, deflate, adaptive filters, no interlace
     putChunk(png, "IHDR", header.data(), header.size());
-    putChunk(png, "IDAT", packed.data(), packedSize);
+    putChunk(png, "IDAT", packed.data(), packed.size());
     putChunk(png, "IEND", nullptr, 0);
     return true;
 }
