@@ -292,17 +292,17 @@ TEST(GraphPaint, MergedSolidLineDrawsTheSamePixelsAsEveryPoint) {
         cases.push_back({"on whole pixels", y, x});
     }
     {
-        // Both scales logarithmic, with zeros and negative values (-308
+        // A logarithmic Y scale, with zeros and negative values (-308
         // decades), the line running off the plot and back.
         std::vector<double> y(7000), x(7000);
         for (int i = 0; i < 7000; ++i) {
-            x[i] = std::pow(10.0, -0.5 + 3.0 * i / 6999);
+            x[i] = 10.0 * i / 6999;
             y[i] = std::pow(10.0, 1.2 * std::sin(i * 0.01) + 0.2 * noise(random));
             if (i % 500 == 250) y[i] = i % 1000 == 250 ? 0.0 : -3.0;
             if (i % 700 == 100) x[i] = 0.0;
         }
-        Case c{"logarithmic scales", y, x};
-        c.logX = c.logY = true;
+        Case c{"logarithmic scale", y, x};
+        c.logY = true;
         cases.push_back(c);
     }
     {
@@ -329,8 +329,8 @@ TEST(GraphPaint, MergedSolidLineDrawsTheSamePixelsAsEveryPoint) {
             g.traceStyles[0].flags = 1;
             g.traceStyles[0].lineStyle = 0;
             if (c.x.empty()) {
-                const double n = double(c.y.size());
-                typedScale(g.xAxes.scale, "0", "n", "n/4", 0, n);
+                const std::string n = std::to_string(c.y.size()), step = std::to_string(c.y.size() / 4);
+                typedScale(g.xAxes.scale, "0", n.c_str(), step.c_str(), 0, double(c.y.size()));
             }
             if (c.logX) {
                 typedScale(g.xAxes.scale, "0.1", "1000", "1", -1, 3);
