@@ -3,9 +3,13 @@
 // against plain stdio writing and reading the same bytes (target: within
 // 2x); and each graph's RTF picture - the recording in twips, rendered to a
 // 300-dpi PNG and written as hex - timed per graph (target: under 30 ms),
-// with the share of the PNG rendering and encoding. Medians of several
-// runs (one for the pictures); the file goes to $TMPDIR (or /tmp).
+// with the share of the PNG rendering and encoding, each of the two on its
+// own; and for one picture, the size and time of deflate's levels over the
+// raw and the Up-filtered scanlines (the encoder uses Up at level 6).
+// Medians of several runs (one for the pictures); the file goes to $TMPDIR
+// (or /tmp).
 #include <unistd.h>
+#include <zlib.h>
 
 #include <algorithm>
 #include <chrono>
@@ -48,6 +52,58 @@ qVar* vector(const char* name, uint32_t n, double scale) {
     v->name = qStrDup(name);
     v->flags = VF_PROGRAM;
     return v;
+}
+
+// Size and time of deflate's levels over one picture's scanlines, raw
+// (filter None) and filtered by Up.
+void deflateLevels(qGraph& g) {
+    qMetafilePict picture;
+    zSize goal;
+    if (!g.recordPicture(picture, goal)) return;
+    const int w = picture.pngWidth, h = picture.pngHeight;
+    zBitmap bitmap(w, h, zRGB(255, 255, 255));
+    {
+        zBitmapDisplay d(bitmap);
+        d.acquire();
+        picture.metafile->play(d, {0, 0, w, h});
+        d.release();
+    }
+    const std::size_t row = std::size_t(w) * 3;
+    std::vector<uint8_t> raw((row + 1) * h), up((row + 1) * h), rgb(row), above(row, 0);
+    for (int y = 0; y < h; ++y) {
+        bitmap.rowRgb(y, rgb.data());
+        uint8_t* r = raw.data() + (row + 1) * y;
+        uint8_t* u = up.data() + (row + 1) * y;
+        r[0] = 0;
+        u[0] = 2;
+        for (std::size_t i = 0; i < row; ++i) r[i + 1] = rgb[i], u[i + 1] = uint8_t(rgb[i] - above[i]);
+        above = rgb;
+    }
+    std::printf("deflate over one %d x %d picture (%zu bytes of scanlines):\n", w, h, raw.size());
+    for (int filter = 0; filter < 2; ++filter)
+        for (int level : {1, 3, 4, 6, 9}) {
+            const std::vector<uint8_t>& in = filter ? up : raw;
+            std::vector<double> t;
+            uLongf size = 0;
+            for (int run = 0; run < kRuns; ++run) {
+                std::vector<uint8_t> out(compressBound(uLong(in.size())));
+                size = uLongf(out.size());
+                auto a = Clock::now();
+                if (compress2(out.data(), &size, in.data(), uLong(in.size()), level) != Z_OK) return;
+                t.push_back(ms(a, Clock::now()));
+            }
+            std::printf("  %-4s level %d: %7lu bytes %7.2f ms\n", filter ? "Up" : "None", level,
+                        static_cast<unsigned long>(size), median(t));
+        }
+    // The encoder itself, its rows taken from the bitmap as it goes.
+    std::vector<double> t;
+    std::vector<uint8_t> png;
+    for (int run = 0; run < kRuns; ++run) {
+        auto a = Clock::now();
+        encodePng(bitmap, png);
+        t.push_back(ms(a, Clock::now()));
+    }
+    std::printf("  encodePng: %zu bytes %.2f ms\n", png.size(), median(t));
 }
 
 }  // namespace
@@ -153,7 +209,8 @@ int main() {
             bytes += out.text().size();
         }
         rtfMs.push_back(ms(a, Clock::now()) / kGraphs);
-        double png = 0;
+        double png = 0, render = 0, encode = 0;
+        std::size_t pngBytes = 0;
         for (auto& g : graphs) {
             qMetafilePict picture;
             zSize goal;
@@ -162,13 +219,30 @@ int main() {
             auto b = Clock::now();
             renderMetafilePng(*picture.metafile, picture.pngWidth, picture.pngHeight, encoded);
             png += ms(b, Clock::now());
+            pngBytes += encoded.size();
+            // The same two steps apart.
+            b = Clock::now();
+            zBitmap rendered(picture.pngWidth, picture.pngHeight, zRGB(255, 255, 255));
+            {
+                zBitmapDisplay d(rendered);
+                d.acquire();
+                picture.metafile->play(d, {0, 0, picture.pngWidth, picture.pngHeight});
+                d.release();
+            }
+            auto c = Clock::now();
+            encodePng(rendered, encoded);
+            render += ms(b, c);
+            encode += ms(c, Clock::now());
         }
         pngMs.push_back(png / kGraphs);
+        std::printf("  PNG of %zu bytes a graph: rendering %.2f ms, encoding %.2f ms\n", pngBytes / kGraphs,
+                    render / kGraphs, encode / kGraphs);
         if (bytes == 0) return 1;
     }
     const double rtf = median(rtfMs), png = median(pngMs);
     std::printf("RTF picture per graph %.2f ms (target < 30), PNG rendering and encoding %.2f ms (%.0f%%)\n", rtf,
                 png, 100.0 * png / rtf);
+    deflateLevels(*graphs[0]);
     graphs.clear();
     qVar::destroy(y);
     qVar::destroy(x);

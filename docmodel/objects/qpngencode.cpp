@@ -25,37 +25,57 @@ void putChunk(std::vector<uint8_t>& out, const char type[4], const uint8_t* data
     putBig32(out, uint32_t(crc));
 }
 
+// The middle of deflate's levels: see encodePng.
+constexpr int kPngLevel = 6;
+
 }  // namespace
 
+// Scanlines go to deflate one at a time as they are made, each filtered
+// by Up (the difference from the row above): a picture's rows mostly
+// repeat the row above, which turns them into runs of zeros that deflate
+// packs at its middle level about as tightly as level 9 packs the raw
+// rows, in a fraction of the time.
 bool encodePng(const zBitmap& bitmap, std::vector<uint8_t>& png) {
     png.clear();
     const int w = bitmap.width(), h = bitmap.height();
     if (bitmap.isNull() || w <= 0 || h <= 0) return false;
-    // Scanlines, each opened by filter type 0 (none).
-    const std::size_t row = std::size_t(w) * 3 + 1;
-    std::vector<uint8_t> raw(row * std::size_t(h));
-    for (int y = 0; y < h; ++y) {
-        uint8_t* p = raw.data() + row * std::size_t(y);
-        *p++ = 0;
-        for (int x = 0; x < w; ++x) {
-            const zColor c = bitmap.pixel(x, y);
-            *p++ = uint8_t(zRed(c));
-            *p++ = uint8_t(zGreen(c));
-            *p++ = uint8_t(zBlue(c));
-        }
+    const std::size_t rowBytes = std::size_t(w) * 3;
+    std::vector<uint8_t> above(rowBytes, 0), row(rowBytes), line(rowBytes + 1);
+    line[0] = 2;  // filter type Up
+    z_stream z{};
+    if (deflateInit(&z, kPngLevel) != Z_OK) return false;
+    // The deflated bytes come out a piece at a time and are kept as they
+    // come: a picture packs to a small part of its rows, so no buffer of
+    // the whole image's bound is needed (nor its pages touched).
+    std::vector<uint8_t> packed;
+    uint8_t piece[16384];
+    int status = Z_OK;
+    for (int y = 0; y < h && status == Z_OK; ++y) {
+        bitmap.rowRgb(y, row.data());
+        for (std::size_t i = 0; i < rowBytes; ++i) line[i + 1] = uint8_t(row[i] - above[i]);
+        above.swap(row);
+        z.next_in = line.data();
+        z.avail_in = uInt(line.size());
+        const int flush = y + 1 == h ? Z_FINISH : Z_NO_FLUSH;
+        do {
+            z.next_out = piece;
+            z.avail_out = sizeof piece;
+            status = deflate(&z, flush);
+            // No progress without more input: the row was taken whole.
+            if (status == Z_BUF_ERROR && flush == Z_NO_FLUSH) status = Z_OK;
+            packed.insert(packed.end(), piece, piece + (sizeof piece - z.avail_out));
+        } while (status == Z_OK && z.avail_out == 0);
     }
-    uLongf packedSize = compressBound(uLong(raw.size()));
-    std::vector<uint8_t> packed(packedSize);
-    if (compress2(packed.data(), &packedSize, raw.data(), uLong(raw.size()), Z_BEST_COMPRESSION) != Z_OK)
-        return false;
+    deflateEnd(&z);
+    if (status != Z_STREAM_END) return false;
     static constexpr uint8_t signature[8] = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
     png.assign(signature, signature + 8);
     std::vector<uint8_t> header;
     putBig32(header, uint32_t(w));
     putBig32(header, uint32_t(h));
-    header.insert(header.end(), {8, 2, 0, 0, 0});  // 8-bit RGB, deflate, no filter, no interlace
+    header.insert(header.end(), {8, 2, 0, 0, 0});  // 8-bit RGB, deflate, adaptive filters, no interlace
     putChunk(png, "IHDR", header.data(), header.size());
-    putChunk(png, "IDAT", packed.data(), packedSize);
+    putChunk(png, "IDAT", packed.data(), packed.size());
     putChunk(png, "IEND", nullptr, 0);
     return true;
 }

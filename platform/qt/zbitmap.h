@@ -2,6 +2,7 @@
 // bitmap display, loaded from and saved to image files (PNG, BMP).
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -25,6 +26,9 @@ public:
     zColor pixel(int x, int y) const;  // black outside
     void setPixel(int x, int y, zColor c);
     void fill(zColor c);
+    // Row y's pixels as 8-bit red, green, blue triples: 3 x width bytes
+    // into out (nothing for a row outside).
+    void rowRgb(int y, uint8_t* out) const;
     bool operator==(const zBitmap& other) const;  // same size and pixels
 
     struct Impl;

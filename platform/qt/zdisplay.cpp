@@ -17,6 +17,7 @@
 #include <QImage>
 #include <QSvgRenderer>
 #include <QTransform>
+#include <QVarLengthArray>
 #include <QWidget>
 #include <cmath>
 #include <functional>
@@ -71,6 +72,17 @@ void zBitmap::setPixel(int x, int y, zColor c) {
     QImage& im = impl_->image;
     if (x < 0 || y < 0 || x >= im.width() || y >= im.height()) return;
     reinterpret_cast<QRgb*>(im.scanLine(y))[x] = qRgb(zRed(c), zGreen(c), zBlue(c));
+}
+
+void zBitmap::rowRgb(int y, uint8_t* out) const {
+    const QImage& im = impl_->image;
+    if (y < 0 || y >= im.height()) return;
+    const QRgb* p = reinterpret_cast<const QRgb*>(im.constScanLine(y));
+    for (int x = 0, w = im.width(); x < w; ++x) {
+        *out++ = uint8_t(qRed(p[x]));
+        *out++ = uint8_t(qGreen(p[x]));
+        *out++ = uint8_t(qBlue(p[x]));
+    }
 }
 
 void zBitmap::fill(zColor c) {
@@ -274,6 +286,28 @@ void zDisplay::textOutCells(int x, int y, std::string_view text, int cell) {
 
 void zDisplay::moveTo(int x, int y) { current_ = {x, y}; }
 
+namespace {
+
+// The last pixel of a one-pixel line from (x0, y0) to (x1, y1): the line
+// stops one pixel before its end point, as lines of the system always did
+// ((0,0) to (10,0) sets ten pixels), so the line drawn ends one step short.
+QPoint lastPixelOf(int x0, int y0, int x1, int y1) {
+    const int dx = x1 - x0, dy = y1 - y0;
+    int ex, ey;
+    if (std::abs(dx) >= std::abs(dy)) {
+        ex = x1 - (dx > 0 ? 1 : -1);
+        ey = y0 + static_cast<int>(std::lround(static_cast<double>(ex - x0) * dy / dx));
+    } else {
+        ey = y1 - (dy > 0 ? 1 : -1);
+        ex = x0 + static_cast<int>(std::lround(static_cast<double>(ey - y0) * dx / dy));
+    }
+    return {ex, ey};
+}
+
+bool isPixelTransform(const QTransform& t) { return t.m11() == 1 && t.m22() == 1 && t.m12() == 0 && t.m21() == 0; }
+
+}  // namespace
+
 void zDisplay::strokeLine(int x0, int y0, int x1, int y1) {
     if (!painter_ || pen_.style == zPenStyle::Null) return;
     if (x0 == x1 && y0 == y1) return;
@@ -281,29 +315,91 @@ void zDisplay::strokeLine(int x0, int y0, int x1, int y1) {
     p.setWidth(pen_.width <= 1 ? 0 : pen_.width);
     if (pen_.style == zPenStyle::Dash) p.setStyle(Qt::DashLine);
     if (pen_.style == zPenStyle::Dot) p.setStyle(Qt::DotLine);
-    const QTransform& t = painter_->worldTransform();
-    if (pen_.width <= 1 && t.m11() == 1 && t.m22() == 1 && t.m12() == 0 && t.m21() == 0) {
-        // A line stops one pixel before its end point, as lines of the
-        // system always did ((0,0) to (10,0) sets ten pixels): draw both
-        // ends of the line that ends at the last pixel of the path.
-        const int dx = x1 - x0, dy = y1 - y0;
-        int ex, ey;
-        if (std::abs(dx) >= std::abs(dy)) {
-            ex = x1 - (dx > 0 ? 1 : -1);
-            ey = y0 + static_cast<int>(std::lround(static_cast<double>(ex - x0) * dy / dx));
-        } else {
-            ey = y1 - (dy > 0 ? 1 : -1);
-            ex = x0 + static_cast<int>(std::lround(static_cast<double>(ey - y0) * dx / dy));
-        }
+    if (pen_.width <= 1 && isPixelTransform(painter_->worldTransform())) {
+        // Both ends of the line that ends at the last pixel of the path.
+        const QPoint e = lastPixelOf(x0, y0, x1, y1);
         p.setCapStyle(Qt::SquareCap);
         painter_->setPen(p);
-        if (ex == x0 && ey == y0) painter_->drawPoint(x0, y0);
-        else painter_->drawLine(QPoint(x0, y0), QPoint(ex, ey));
+        if (e.x() == x0 && e.y() == y0) painter_->drawPoint(x0, y0);
+        else painter_->drawLine(QPoint(x0, y0), e);
         return;
     }
     p.setCapStyle(Qt::FlatCap);
     painter_->setPen(p);
     painter_->drawLine(QPoint(x0, y0), QPoint(x1, y1));
+}
+
+// A solid one-pixel polyline in pixel units copying its colour: the lines
+// strokeLine draws, handed to the engine in batches under one pen (a
+// graph's trace on the screen is thousands of them). Successive vertical
+// lines in one column cover rows that join, so they are filled as one
+// rectangle a pixel wide. The order of lines, pixels and rectangles does
+// not matter, every pixel taking the one colour.
+bool zDisplay::strokePixelPolyline(const std::vector<zPoint>& points) {
+    if (!painter_ || pen_.style != zPenStyle::Solid || pen_.width > 1 || rop_ != zRop::CopyPen ||
+        !isPixelTransform(painter_->worldTransform()))
+        return false;
+    const QColor colour = zToQColor(pen_.color);
+    QPen p(colour);
+    p.setWidth(0);
+    p.setCapStyle(Qt::SquareCap);
+    constexpr int kBatch = 1024;
+    QVarLengthArray<QLine, kBatch> lines;
+    QVarLengthArray<QPoint, kBatch> dots;
+    QVarLengthArray<QRect, kBatch> columns;
+    auto drawLines = [&] {
+        if (lines.isEmpty() && dots.isEmpty()) return;
+        painter_->setPen(p);
+        if (!lines.isEmpty()) painter_->drawLines(lines.data(), int(lines.size()));
+        if (!dots.isEmpty()) painter_->drawPoints(dots.data(), int(dots.size()));
+        lines.clear();
+        dots.clear();
+    };
+    auto drawColumns = [&] {
+        if (columns.isEmpty()) return;
+        painter_->setPen(Qt::NoPen);
+        painter_->setBrush(colour);
+        painter_->drawRects(columns.data(), int(columns.size()));
+        painter_->setBrush(Qt::NoBrush);
+        columns.clear();
+    };
+    // The vertical rows being gathered: column runX, rows runTop..runBottom.
+    bool run = false;
+    int runX = 0, runTop = 0, runBottom = 0;
+    auto endRun = [&] {
+        if (!run) return;
+        columns.append(QRect(runX, runTop, 1, runBottom - runTop + 1));
+        if (columns.size() == kBatch) drawColumns();
+        run = false;
+    };
+    for (std::size_t i = 1; i < points.size(); ++i) {
+        const int x0 = points[i - 1].x, y0 = points[i - 1].y, x1 = points[i].x, y1 = points[i].y;
+        if (x0 == x1 && y0 == y1) continue;
+        if (x0 == x1) {
+            // Rows y0 up to y1, y1 left out.
+            const int top = y1 > y0 ? y0 : y1 + 1, bottom = y1 > y0 ? y1 - 1 : y0;
+            if (run && runX == x0) {
+                runTop = std::min(runTop, top);
+                runBottom = std::max(runBottom, bottom);
+            } else {
+                endRun();
+                run = true;
+                runX = x0;
+                runTop = top;
+                runBottom = bottom;
+            }
+            continue;
+        }
+        endRun();
+        const QPoint e = lastPixelOf(x0, y0, x1, y1);
+        if (e.x() == x0 && e.y() == y0) dots.append(e);
+        else lines.append(QLine(QPoint(x0, y0), e));
+        if (lines.size() == kBatch || dots.size() == kBatch) drawLines();
+    }
+    endRun();
+    drawColumns();
+    drawLines();
+    return true;
 }
 
 void zDisplay::lineTo(int x, int y) {
@@ -393,9 +489,36 @@ void zDisplay::ellipse(const zRect& r) {
     painter_->setBrush(Qt::NoBrush);
 }
 
+// A solid polyline of a wide pen copying its colour, under any mapping: the
+// lines strokeLine draws (flat ends, whole length), handed over in batches
+// under one pen. The engine strokes a batch's lines one by one into one
+// fill of the same winding, so the pixels are those of the lines drawn
+// singly. (Thin lines under a scaling mapping are left to strokeLine: in
+// a batch the engine's thin-line stroker sets other pixels than for the
+// same lines drawn singly.)
+bool zDisplay::strokeSolidPolyline(const std::vector<zPoint>& points) {
+    if (!painter_ || pen_.style != zPenStyle::Solid || pen_.width <= 1 || rop_ != zRop::CopyPen) return false;
+    QPen p(zToQColor(pen_.color));
+    p.setWidth(pen_.width);
+    p.setCapStyle(Qt::FlatCap);
+    painter_->setPen(p);
+    constexpr int kBatch = 1024;
+    QVarLengthArray<QLine, kBatch> lines;
+    for (std::size_t i = 1; i < points.size(); ++i) {
+        const zPoint& a = points[i - 1];
+        const zPoint& b = points[i];
+        if (a.x == b.x && a.y == b.y) continue;
+        lines.append(QLine(a.x, a.y, b.x, b.y));
+        if (lines.size() == kBatch) painter_->drawLines(lines.data(), int(lines.size())), lines.clear();
+    }
+    if (!lines.isEmpty()) painter_->drawLines(lines.data(), int(lines.size()));
+    return true;
+}
+
 void zDisplay::polyline(const std::vector<zPoint>& points) {
-    for (std::size_t i = 1; i < points.size(); ++i)
-        strokeLine(points[i - 1].x, points[i - 1].y, points[i].x, points[i].y);
+    if (!strokePixelPolyline(points) && !strokeSolidPolyline(points))
+        for (std::size_t i = 1; i < points.size(); ++i)
+            strokeLine(points[i - 1].x, points[i - 1].y, points[i].x, points[i].y);
     if (!points.empty()) current_ = points.back();
 }
 

@@ -180,6 +180,8 @@ protected:
 private:
     void drawGlyphs(int x, int y, std::string_view text, int cell);
     void strokeLine(int x0, int y0, int x1, int y1);
+    bool strokePixelPolyline(const std::vector<zPoint>& points);
+    bool strokeSolidPolyline(const std::vector<zPoint>& points);
     // Fills a path (logical coordinates) with the hatch of the brush.
     void fillHatched(const QPainterPath& path);
 
@@ -363,4 +365,7 @@ public:
 
 private:
     zMetafile& mf_;
+    // The end points of the lines recorded since the last other call,
+    // shared with their record (null: no run open).
+    std::shared_ptr<std::vector<zPoint>> chain_;
 };

@@ -106,7 +106,8 @@ zRecordDisplay::zRecordDisplay(zMetafile& metafile, const zRect& frame, int dpi)
     size_ = {frame.width(), frame.height()};
 }
 
-#define TAV_RECORD(call) mf_.impl_->records->push_back([=](zDisplay& d) { d.call; })
+// Every record but a line closes the run of lines being gathered.
+#define TAV_RECORD(call) (chain_.reset(), mf_.impl_->records->push_back([=](zDisplay& d) { d.call; }))
 
 bool zRecordDisplay::acquire() {
     zDisplay::acquire();
@@ -123,6 +124,7 @@ const zFont* zRecordDisplay::selectFont(const zFont* f) {
         // The caller's font may be gone when the metafile plays: keep a copy.
         auto copy = std::make_shared<zFont>(f->faceName(), f->height(), f->weight(), f->italic(), f->underline(),
                                             f->escapement(), f->charSet());
+        chain_.reset();
         mf_.impl_->records->push_back([copy](zDisplay& d) { d.selectFont(copy.get()); });
     } else {
         TAV_RECORD(selectFont(nullptr));
@@ -147,14 +149,32 @@ void zRecordDisplay::clearClip() { TAV_RECORD(clearClip()); zDisplay::clearClip(
 
 void zRecordDisplay::textOut(int x, int y, std::string_view text) {
     std::string s(text);
+    chain_.reset();
     mf_.impl_->records->push_back([=](zDisplay& d) { d.textOut(x, y, s); });
 }
 void zRecordDisplay::textOutCells(int x, int y, std::string_view text, int cell) {
     std::string s(text);
+    chain_.reset();
     mf_.impl_->records->push_back([=](zDisplay& d) { d.textOutCells(x, y, s, cell); });
 }
 void zRecordDisplay::moveTo(int x, int y) { TAV_RECORD(moveTo(x, y)); zDisplay::moveTo(x, y); }
-void zRecordDisplay::lineTo(int x, int y) { TAV_RECORD(lineTo(x, y)); zDisplay::lineTo(x, y); }
+// Lines one after another become one record, played as a polyline from
+// the target's current position: the same lines, drawn in one call (a
+// graph's trace is thousands of them).
+void zRecordDisplay::lineTo(int x, int y) {
+    if (!chain_) {
+        chain_ = std::make_shared<std::vector<zPoint>>();
+        mf_.impl_->records->push_back([ends = chain_](zDisplay& d) {
+            std::vector<zPoint> points;
+            points.reserve(ends->size() + 1);
+            points.push_back(d.currentPosition());
+            points.insert(points.end(), ends->begin(), ends->end());
+            d.polyline(points);
+        });
+    }
+    chain_->push_back(zPoint{x, y});
+    zDisplay::lineTo(x, y);
+}
 void zRecordDisplay::fillRect(const zRect& r, zColor c) { TAV_RECORD(fillRect(r, c)); }
 void zRecordDisplay::fillRect(const zRect& r) { TAV_RECORD(fillRect(r)); }
 void zRecordDisplay::rectangle(const zRect& r) { TAV_RECORD(rectangle(r)); }
@@ -172,6 +192,7 @@ void zRecordDisplay::drawSvg(const zRect& dest, const std::shared_ptr<const std:
 void zRecordDisplay::playMetafile(const zMetafile& metafile, const zRect& dest) {
     auto records = metafile.impl_->records;
     const zRect frame = metafile.frame();
+    chain_.reset();
     mf_.impl_->records->push_back([=](zDisplay& d) { playRecords(*records, frame, d, dest); });
 }
 

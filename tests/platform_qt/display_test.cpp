@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <random>
 #include <string>
+#include <vector>
 
 #include "platform/qt/qfixbitmap.h"
 #include "platform/qt/zdisplay.h"
@@ -51,6 +53,85 @@ TEST(Display, LineStopsBeforeItsEnd) {
         EXPECT_EQ(b.pixel(c.x1, c.y1), kWhite);
         EXPECT_EQ(d.currentPosition(), (zPoint{c.x1, c.y1}));
     }
+}
+
+// A polyline sets the pixels of its lines drawn one by one, whichever way
+// the display draws it, and so does a recording of the lines replayed (its
+// run of lines plays as one polyline): chains that stay in a pixel column
+// for a while (as a graph's merged trace does), long jumps, steps back,
+// repeated points, a clip, a window origin, a scaling mapping, thick,
+// dashed and XOR pens.
+TEST(Display, PolylineSetsThePixelsOfItsLines) {
+    testApp();
+    std::mt19937 random(6667);
+    std::uniform_int_distribution<int> pick(0, 99), row(-30, 150), step(-1, 2);
+    struct Setting {
+        const char* what;
+        zPen pen;
+        zRop rop;
+        bool clip, origin, scaled = false;
+    };
+    const Setting settings[] = {
+        {"plain", zPen{zPenStyle::Solid, 1, zRGB(200, 0, 0)}, zRop::CopyPen, false, false},
+        {"width 0, clipped", zPen{zPenStyle::Solid, 0, zRGB(0, 0, 200)}, zRop::CopyPen, true, false},
+        {"window origin", zPen{zPenStyle::Solid, 1, zRGB(0, 90, 0)}, zRop::CopyPen, true, true},
+        {"thick", zPen{zPenStyle::Solid, 3, zRGB(0, 0, 0)}, zRop::CopyPen, false, false},
+        {"xor", zPen{zPenStyle::Solid, 1, zRGB(255, 255, 255)}, zRop::XorPen, false, false},
+        {"dashed", zPen{zPenStyle::Dash, 1, zRGB(0, 0, 0)}, zRop::CopyPen, false, false},
+        {"scaled", zPen{zPenStyle::Solid, 1, zRGB(0, 0, 0)}, zRop::CopyPen, true, false, true},
+        {"scaled and thick", zPen{zPenStyle::Solid, 4, zRGB(90, 0, 90)}, zRop::CopyPen, false, true, true},
+    };
+    for (const Setting& setting : settings)
+        for (int chain = 0; chain < 8; ++chain) {
+            std::vector<zPoint> points;
+            int x = pick(random) / 10 - 5, y = row(random);
+            const int length = chain == 0 ? 2 : 20 + 300 * chain;
+            for (int i = 0; i < length; ++i) {
+                points.push_back({x, y});
+                const int p = pick(random);
+                if (p < 60) y = row(random);  // a column's next point
+                else if (p < 70) x += step(random), y += step(random);
+                else if (p < 75) {}  // the same point again
+                else if (p < 97) x += 1, y = row(random);
+                else x = pick(random) + 10, y = row(random);  // far away
+            }
+            // Drawn line by line, as a polyline, recorded line by line and
+            // replayed.
+            zBitmap pictures[3] = {zBitmap(120, 120), zBitmap(120, 120), zBitmap(120, 120)};
+            zMetafile mf;
+            for (int way = 0; way < 3; ++way) {
+                zBitmapDisplay bitmapDisplay(pictures[way]);
+                zRecordDisplay recording(mf, {0, 0, 120, 120});
+                zDisplay& d = way == 2 ? static_cast<zDisplay&>(recording) : bitmapDisplay;
+                d.acquire();
+                if (setting.clip) d.setClip({7, 11, 101, 97});
+                if (setting.origin) d.setWindowOrg(-4, 9);
+                if (setting.scaled) {
+                    d.setWindowExt(100, 100);
+                    d.setViewportExt(237, 173);
+                }
+                d.setPen(setting.pen);
+                d.setRop(setting.rop);
+                if (way == 1) {
+                    d.polyline(points);
+                } else {
+                    d.moveTo(points[0].x, points[0].y);
+                    for (std::size_t i = 1; i < points.size(); ++i) d.lineTo(points[i].x, points[i].y);
+                }
+                EXPECT_EQ(d.currentPosition(), points.back());
+                d.release();
+                if (way == 2) {
+                    bitmapDisplay.acquire();
+                    bitmapDisplay.playMetafile(mf, {0, 0, 120, 120});
+                    bitmapDisplay.release();
+                }
+            }
+            EXPECT_TRUE(pictures[0] == pictures[1]) << setting.what << ", chain " << chain;
+            EXPECT_TRUE(pictures[0] == pictures[2]) << setting.what << ", chain " << chain << ", replayed";
+            if (chain == 7) {
+                EXPECT_LT(countPixels(pictures[1], kWhite), 120 * 120 - 500) << setting.what;
+            }
+        }
 }
 
 TEST(Display, XorPenOnWhite) {

@@ -9,6 +9,7 @@
 // and the boxes that draw nothing.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <cstdlib>
@@ -219,13 +220,20 @@ TEST(GraphPaint, EachHatchFillsABarWithItsPattern) {
     }
 }
 
-// A merged line and the same line drawn point by point give one picture.
+// A merged line and the same line drawn point by point give one picture:
+// the merged line maps the points inside by doubles and draws its columns
+// in batches, the per-point line takes every point the general way.
 TEST(GraphPaint, MergedSolidLineDrawsTheSamePixelsAsEveryPoint) {
     std::mt19937 random(66);
     std::normal_distribution<double> noise(0.0, 1.0);
+    std::uniform_real_distribution<double> uniform(0.0, 1.0);
+    constexpr double inf = std::numeric_limits<double>::infinity();
+    constexpr double nan = std::numeric_limits<double>::quiet_NaN();
     struct Case {
         const char* what;
         std::vector<double> y, x;
+        bool logX = false, logY = false;
+        int minInk = 300;
     };
     std::vector<Case> cases;
     {
@@ -258,6 +266,57 @@ TEST(GraphPaint, MergedSolidLineDrawsTheSamePixelsAsEveryPoint) {
         }
         cases.push_back({"points outside", y, x});
     }
+    {
+        // Infinities and huge values among the points, inside and out.
+        std::vector<double> y(6000), x(6000);
+        const double odd[] = {inf, -inf, 1e300, -1e300, 1e15, -1e15, 1e-300, nan};
+        for (int i = 0; i < 6000; ++i) {
+            x[i] = 10.0 * i / 5999;
+            y[i] = 0.5 + 0.45 * std::sin(x[i] * 5) + 0.02 * noise(random);
+            if (i % 97 == 13) y[i] = odd[(i / 97) % 8];
+            if (i % 389 == 200) x[i] = odd[(i / 389) % 8];
+        }
+        cases.push_back({"infinities and huge values", y, x});
+    }
+    {
+        // Values whose products lie on or next to whole pixels (169 a unit
+        // in Y, 26.4 in X), where a double product can round to the whole
+        // number the exact one stays below: a point a column.
+        std::vector<double> y(264), x(264);
+        std::uniform_int_distribution<int> rowOf(0, 169);
+        for (int i = 0; i < 264; ++i) {
+            x[i] = i / 26.4;
+            y[i] = rowOf(random) / 169.0;
+            if (i % 4 == 1) y[i] = std::nextafter(y[i], 2.0);
+        }
+        cases.push_back({"on whole pixels", y, x});
+    }
+    {
+        // A logarithmic Y scale, with zeros and negative values (-308
+        // decades), the line running off the plot and back.
+        std::vector<double> y(7000), x(7000);
+        for (int i = 0; i < 7000; ++i) {
+            x[i] = 10.0 * i / 6999;
+            y[i] = std::pow(10.0, 1.2 * std::sin(i * 0.01) + 0.2 * noise(random));
+            if (i % 500 == 250) y[i] = i % 1000 == 250 ? 0.0 : -3.0;
+            if (i % 700 == 100) x[i] = 0.0;
+        }
+        Case c{"logarithmic scale", y, x};
+        c.logY = true;
+        cases.push_back(c);
+    }
+    {
+        // Dense: 200 000 points by element number, hundreds a column.
+        std::vector<double> y(200000);
+        for (std::size_t i = 0; i < y.size(); ++i) y[i] = 0.5 + 0.3 * std::sin(i * 6e-5) + 0.1 * noise(random);
+        cases.push_back({"dense", y, {}});
+    }
+    {
+        // Sparse: a few points far apart, two of them outside.
+        Case c{"sparse", {0.1, 0.9, 1.4, 0.2, -0.3, 0.7, 0.5}, {0.5, 2.2, 3.1, 5.0, 6.5, 8.8, 9.9}};
+        c.minInk = 100;
+        cases.push_back(c);
+    }
     for (const Case& c : cases) {
         zBitmap pictures[2];
         for (int merge = 0; merge < 2; ++merge) {
@@ -269,7 +328,18 @@ TEST(GraphPaint, MergedSolidLineDrawsTheSamePixelsAsEveryPoint) {
             setTraces(g, {{v.add(c.y), c.x.empty() ? nullptr : v.add(c.x), nullptr}});
             g.traceStyles[0].flags = 1;
             g.traceStyles[0].lineStyle = 0;
-            if (c.x.empty()) typedScale(g.xAxes.scale, "0", "20000", "5000", 0, 20000);
+            if (c.x.empty()) {
+                const std::string n = std::to_string(c.y.size()), step = std::to_string(c.y.size() / 4);
+                typedScale(g.xAxes.scale, "0", n.c_str(), step.c_str(), 0, double(c.y.size()));
+            }
+            if (c.logX) {
+                typedScale(g.xAxes.scale, "0.1", "1000", "1", -1, 3);
+                g.xAxes.scale.flags |= qGraphScale::LOGARITHMIC;
+            }
+            if (c.logY) {
+                typedScale(g.yAxes.scale, "0.01", "100", "1", -2, 2);
+                g.yAxes.scale.flags |= qGraphScale::LOGARITHMIC;
+            }
             d.paintOnScreen(g);
             pictures[merge] = *g.cachedBitmap;
         }
@@ -278,7 +348,7 @@ TEST(GraphPaint, MergedSolidLineDrawsTheSamePixelsAsEveryPoint) {
         int ink = 0;
         for (int y = 11; y < 179; ++y)
             for (int x = 15; x < 270; ++x) ink += pictures[1].pixel(x, y) != kWhite;
-        EXPECT_GT(ink, 300) << c.what;
+        EXPECT_GT(ink, c.minInk) << c.what;
     }
 }
 

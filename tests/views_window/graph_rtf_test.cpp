@@ -18,9 +18,12 @@
 #include <vector>
 
 #include "docmodel/fonts/qdocfonts.h"
+#include "docmodel/qcolortable.h"
 #include "docmodel/objects/qpngencode.h"
 #include "docmodel/qdocinfo.h"
 #include "docmodel/qrtfout.h"
+#include "interp/qalloc.h"
+#include "interp/qvar.h"
 #include "platform/qt/zdisplay.h"
 #include "tests/common/tavtest.h"
 #include "views/window/qgraph.h"
@@ -102,6 +105,78 @@ TEST(GraphRtf, A75By50GraphIsAPictureOfItsTwipsRenderedAt300Dpi) {
     EXPECT_EQ(d.info.currentDisplay, current);
     EXPECT_DOUBLE_EQ(d.info.xScale, 96 / 25.4);
     EXPECT_DOUBLE_EQ(d.info.yScale, 96 / 25.4);
+}
+
+// Draws a polyline as its lines one by one, as the recording's runs of
+// lines were played before they became polylines.
+class LineByLineDisplay : public zBitmapDisplay {
+public:
+    using zBitmapDisplay::zBitmapDisplay;
+    void polyline(const std::vector<zPoint>& points) override {
+        if (points.empty()) return;
+        moveTo(points[0].x, points[0].y);
+        for (std::size_t i = 1; i < points.size(); ++i) lineTo(points[i].x, points[i].y);
+    }
+};
+
+qVar* rtfVector(const std::vector<double>& values, const char* name) {
+    qVar* v = qVar::allocate();
+    int err = 0;
+    uint32_t n = uint32_t(values.size());
+    v->initShaped(VK_VARIABLE, VT_REAL, 1, &n, &err);
+    for (uint32_t i = 0; i < n; ++i) v->data->realData()[i] = values[i];
+    v->name = qStrDup(name);
+    v->flags = VF_PROGRAM;
+    return v;
+}
+
+// The picture of a graph of 10^4 points (thin, thick and dashed lines,
+// symbols) rendered for the RTF file has the pixels its recording gives
+// played line by line.
+TEST(GraphRtf, ThePictureHasThePixelsOfItsLinesDrawnOneByOne) {
+    RtfDoc d;
+    d.info.colorTable.setFixedColors(qRgb{0, 0, 0, 0}, qRgb{255, 255, 255, 0});
+    std::vector<double> x(10000), y(10000), y2(10000), y3(60), x3(60);
+    for (int i = 0; i < 10000; ++i) {
+        x[i] = i * 1e-3;
+        y[i] = std::sin(x[i]) + 0.1 * std::sin(x[i] * 377);
+        y2[i] = 0.5 * std::cos(x[i] * 2);
+    }
+    for (int i = 0; i < 60; ++i) x3[i] = i / 6.0, y3[i] = -0.8 + 0.01 * i;
+    qVar* vars[] = {rtfVector(y, "y"), rtfVector(x, "x"), rtfVector(y2, "y2"), rtfVector(y3, "y3"),
+                    rtfVector(x3, "x3")};
+    qVar* ys[] = {vars[0], vars[2], vars[3]};
+    qVar* xs[] = {vars[1], vars[1], vars[4]};
+    {
+        qGraph g(&d.info, ys, xs, nullptr, nullptr, 3);
+        g.traceStyles[0].lineWidth = 0.25f;
+        g.traceStyles[1].lineWidth = 1.0f;
+        g.traceStyles[1].lineStyle = 2;
+        g.traceStyles[2].flags = 3;
+        qMetafilePict picture;
+        zSize goal;
+        ASSERT_TRUE(g.recordPicture(picture, goal));
+        zBitmap batched(887, 591, zRGB(255, 255, 255)), single(887, 591, zRGB(255, 255, 255));
+        {
+            zBitmapDisplay display(batched);
+            display.acquire();
+            picture.metafile->play(display, {0, 0, 887, 591});
+            display.release();
+        }
+        {
+            LineByLineDisplay display(single);
+            display.acquire();
+            picture.metafile->play(display, {0, 0, 887, 591});
+            display.release();
+        }
+        batched.save(tavTmpPath("picture.png"));
+        EXPECT_TRUE(batched == single);
+        int ink = 0;
+        for (int py = 0; py < 591; ++py)
+            for (int px = 0; px < 887; ++px) ink += batched.pixel(px, py) != zRGB(255, 255, 255);
+        EXPECT_GT(ink, 20000);
+    }
+    for (qVar* v : vars) qVar::destroy(v);
 }
 
 TEST(GraphRtf, NoRecordingWritesTheFailureText) {

@@ -9,7 +9,10 @@
 // fall into one pixel column, which draws the same pixels faster.
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <limits>
 #include <string>
+#include <vector>
 
 #include "docmodel/qdocinfo.h"
 #include "interp/qvar.h"
@@ -54,6 +57,7 @@ struct qValueMap {
     long double low = 0, perUnit = 0;
     bool logarithmic = false;
     double lowD = 0, perUnitD = 0;  // the two above as doubles, for map
+    double insideLimit = 0, insideError = 0;  // for quickInside
     qValueMap(long double l, long double p, bool log)
         : low(l), perUnit(p), logarithmic(log), lowD(static_cast<double>(l)), perUnitD(static_cast<double>(p)) {}
     long double g(long double v) const {
@@ -61,22 +65,47 @@ struct qValueMap {
         return v > 0 ? std::log10(v) : -308.0L;
     }
     long double offset(long double v) const { return floorOf((g(v) - low) * perUnit); }
-    // The offset of v and its pixel. On a linear scale doubles give the
-    // same floor unless the product lies within its rounding error of a
-    // whole number; only then (and on a logarithmic scale) the extended
-    // computation runs.
+    // The offset of v by doubles alone, where they decide it: on a linear
+    // scale doubles give the same floor unless the product lies within its
+    // rounding error of a whole number (or is not finite). False leaves the
+    // offset to the extended computation. The floor goes through a 64-bit
+    // truncation, which unlike std::floor needs no call.
+    bool quickOffset(double v, double& f) const {
+        if (logarithmic) return false;
+        const double t = (v - lowD) * perUnitD;
+        if (!(std::fabs(t) < 1e15)) return false;
+        f = static_cast<double>(static_cast<int64_t>(t));
+        if (f > t) f -= 1;
+        const double error = (std::fabs(v) + std::fabs(lowD)) * std::fabs(perUnitD) * 1e-15 + 1e-290;
+        return t - f > error && f + 1 - t > error;
+    }
+    // Whether v falls inside 0..extent by doubles alone, with its offset:
+    // quickOffset's test with one error bound for every value whose product
+    // lies below extent + 1 (their size is bounded by it), so that a line's
+    // points inside the plot cost a few operations each. A value it leaves
+    // undecided goes the general way, which gives the same offsets.
+    bool quickInside(double v, int& offsetOut) const {
+        const double t = (v - lowD) * perUnitD;
+        if (!(t >= 0 && t < insideLimit)) return false;
+        const int i = static_cast<int>(t);
+        const double f = i;
+        if (!(t - f > insideError && f + 1 - t > insideError)) return false;
+        offsetOut = i;
+        return true;
+    }
+    void prepareInside(int extent) {
+        const double a = std::fabs(perUnitD);
+        insideLimit = extent + 1.0;
+        insideError = logarithmic ? std::numeric_limits<double>::quiet_NaN()
+                                  : (2 * std::fabs(lowD) + (extent + 2.0) / a) * a * 1e-15 + 1e-290;
+    }
+    // The offset of v and its pixel.
     void map(double v, long double& offsetOut, int& pixelOut) const {
-        if (!logarithmic) {
-            const double t = (v - lowD) * perUnitD;
-            if (std::fabs(t) < 1e15) {
-                const double f = std::floor(t);
-                const double error = (std::fabs(v) + std::fabs(lowD)) * std::fabs(perUnitD) * 1e-15 + 1e-290;
-                if (t - f > error && f + 1 - t > error) {
-                    offsetOut = f;
-                    pixelOut = static_cast<int>(std::clamp(f, -1073741824.0, 1073741824.0));
-                    return;
-                }
-            }
+        double f;
+        if (quickOffset(v, f)) {
+            offsetOut = f;
+            pixelOut = static_cast<int>(std::clamp(f, -1073741824.0, 1073741824.0));
+            return;
         }
         offsetOut = offset(v);
         pixelOut = wholePixelOf(offsetOut);
@@ -132,7 +161,9 @@ struct qSeries {
 
 // The pen of a trace's line: solid lines drawn directly (their points
 // merged by pixel column when that leaves the picture the same), styled
-// ones walked with the dash pattern running on across the vertices.
+// ones walked with the dash pattern running on across the vertices. A
+// merged line collects its vertices and draws them as polylines, which the
+// display hands to its engine in batches rather than a call a segment.
 class qTraceLine {
 public:
     qTraceLine(zDisplay& d, int style, int unit, bool merge) : d_(d), sink_(d), style_(style), unit_(unit),
@@ -162,26 +193,46 @@ public:
         } else if (column_.count > 0 && column_.x == x) {
             column_.add(y);
         } else {
-            flush();
+            flushColumn();
             column_.begin(x, y);
         }
     }
     // Draws what the merge holds back.
     void flush() {
+        flushColumn();
+        drawChain();
+    }
+
+private:
+    void place(int x, int y) {
+        d_.moveTo(x, y);
+        if (merge_) chain_.assign(1, zPoint{x, y});
+    }
+    // The column's rows join the polyline, each one that moves the pen.
+    void flushColumn() {
         if (column_.count == 0) return;
         const int x = column_.x;
         const bool lowFirst = column_.lowIndex <= column_.highIndex;
         const int rows[4] = {column_.first, lowFirst ? column_.low : column_.high,
                              lowFirst ? column_.high : column_.low, column_.last};
+        if (chain_.empty()) chain_.push_back(d_.currentPosition());
         for (int y : rows) {
-            const zPoint at = d_.currentPosition();
-            if (at.x != x || at.y != y) d_.lineTo(x, y);
+            const zPoint& at = chain_.back();
+            if (at.x != x || at.y != y) chain_.push_back(zPoint{x, y});
         }
         column_.count = 0;
+        if (chain_.size() >= kChainLimit) {
+            const zPoint end = chain_.back();
+            drawChain();
+            chain_.assign(1, end);
+        }
+    }
+    void drawChain() {
+        if (chain_.size() >= 2) d_.polyline(chain_);
+        chain_.clear();
     }
 
-private:
-    void place(int x, int y) { d_.moveTo(x, y); }
+    static constexpr std::size_t kChainLimit = 4096;
 
     // The points of one pixel column since the line entered it: the first,
     // the lowest and highest (first reached) and the last. Drawing them in
@@ -210,6 +261,7 @@ private:
     bool merge_;
     bool walking_ = false;
     Column column_;
+    std::vector<zPoint> chain_;  // a merged line's vertices not yet drawn
 };
 
 }  // namespace
@@ -625,8 +677,30 @@ void qGraph::drawTraces() {
                     long double pxo = 0, pyo = 0;
                     int ppx = 0, ppy = 0;
                     double e = 0;
+                    qValueMap qx = mx, qy = my;
+                    qx.prepareInside(W);
+                    qy.prepareInside(H);
                     for (uint32_t j = 0; j < n; ++j) {
-                        const double value = ys.at(j);
+                        const double value = ys.data[j];
+                        if (merge && prevInside) {
+                            // From a point inside to one inside, decided by
+                            // doubles: the line goes on, no extended value
+                            // taken or kept.
+                            int ox, oy;
+                            if (qx.quickInside(withX ? xs.data[j] : static_cast<double>(j + 1), ox) &&
+                                qy.quickInside(value, oy)) {
+                                ppx = dr.left + ox;
+                                ppy = dr.bottom - oy;
+                                line.lineTo(ppx, ppy);
+                                continue;
+                            }
+                        }
+                        // A point inside has whole offsets equal to its
+                        // pixels: the previous one's are taken back from them.
+                        if (prevInside) {
+                            pxo = ppx - dr.left;
+                            pyo = dr.bottom - ppy;
+                        }
                         long double xo, yo;
                         int xp, yp;
                         xMapped(j, xo, xp);
