@@ -157,6 +157,8 @@ void qFormatCharDlg::updateSampleColor() {
 }
 
 void qFormatCharDlg::boxLeft(zComboBoxFull* box, int& bound) {
+    // An empty box means "left alone": nothing to complete.
+    if (blankText(box->editText())) return;
     const int before = bound;
     int entry = box->findPrefix(box->editText());
     if (entry < 0) entry = before;
