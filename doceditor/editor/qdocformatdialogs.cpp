@@ -60,6 +60,9 @@ void formatCharacter(qDocEditor& e) {
     c.subscriptOffset = dlg.subscriptBy;
     c.superscriptOffset = dlg.superscriptBy;
     e.formatCharacterApply(c);
+    // The document bar shows what the text now is (a toggle sets the bar
+    // itself before it applies; the dialog's choices reach it here).
+    e.pushFormatBar();
 }
 
 void formatParagraph(qDocEditor& e) {

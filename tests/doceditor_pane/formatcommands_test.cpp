@@ -193,8 +193,9 @@ std::vector<CommandCase> commandCases() {
          },
          [](FormatFrame& f) {
              const int32_t* b = f.report->formatBarState;
+             // The document bar shows what the selection now is.
              return b[BAR_BOLD] == 1 && b[BAR_SUBSCRIPT] == 1 && b[BAR_SIZE] == 20 &&
-                    f.report->selInfo.selCharAttr.vpos == 2;
+                    f.report->selInfo.selCharAttr.vpos == 2 && f.frame->docBar().fontSize() == 20;
          }},
         {"Paragraph", qCM_FORMAT_PARAGRAPH, "Paragraph Format", [](FormatFrame& f) { f.caretAt(1, 2); },
          [](QWidget* w) {
