@@ -37,6 +37,9 @@ int main(int argc, char** argv) {
     qSetWorkThreads(info.workThreads);
     // Program windows get document editors as their Report and Draft.
     installDocumentEditorPanes();
+    // Documents look for "Default.sty" there, and the style dialogs' Load
+    // and Save start there.
+    docEditorEnv().installDir = info.installDirectory;
     registerViewKinds();
     int code = 0;
     qDictionaryOptions dictionary;

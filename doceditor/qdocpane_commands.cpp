@@ -10,6 +10,7 @@
 // window's memory probe and the message boxes.
 #include "doceditor/qdocpane.h"
 
+#include "doceditor/editor/qdocformatdialogs.h"
 #include "doceditor/editor/qdocoptions.h"
 
 #include "docmodel/qparatext.h"
@@ -164,10 +165,14 @@ void qDocPane::runGuardedCommand(int id) {
         case qCM_NONBREAKING_SPACE: insertBreak(PC_NBSP); return;
         case qCM_SPELL_DOCUMENT: spellDocument(); return;
         case qCM_SPELL_WORD: spellWord(); return;
+        case qCM_FORMAT_CHARACTER: formatCharacter(*this); return;
+        case qCM_FORMAT_PARAGRAPH: formatParagraph(*this); return;
+        case qCM_FORMAT_STYLE: formatStyle(*this); return;
+        case qCM_FORMAT_PAGE: formatPage(*this); return;
+        case qCM_DEFINE_STYLES: defineStyles(*this); return;
         default:
-            // Equations, pictures and the format dialogs are not part of
-            // the document editor yet: refused like any command that
-            // cannot run.
+            // Equations and pictures are not part of the document editor
+            // yet: refused like any command that cannot run.
             qUI().beep();
             return;
     }
