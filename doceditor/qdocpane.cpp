@@ -3,6 +3,7 @@
 #include "doceditor/qdocpane.h"
 
 #include "compiler/qsemantics.h"
+#include "doceditor/qcharmap.h"
 #include "doceditor/editor/qdocoptions.h"
 #include "docmodel/objects/qobjectlist.h"
 #include "program/panes/qprogcommands.h"
@@ -30,6 +31,8 @@ qDocPane::qDocPane(zWindow* parent, const std::string& paneTitle)
 
 qDocPane::~qDocPane() {
     setIdleTask(0);
+    // The Character Map keeps a plain pointer to the editor it follows.
+    if (qCharMapDlg* map = qCharMapDlg::instance(); map && map->editor == this) map->detachEditor();
     // A spelling check of this pane does not outlive it.
     if (spellingActive && docSpellerOpen() && docEditorEnv().speller.close) docEditorEnv().speller.close();
 }
@@ -56,9 +59,11 @@ void installDocumentEditorPanes() {
         auto pane = std::make_unique<qDocPane>(parent, title);
         return pane;
     });
+    installCharMapWindow();
 }
 
 void uninstallDocumentEditorPanes() {
+    uninstallCharMapWindow();
     qDocumentPane::setFactory(nullptr);
     setDocumentVariableQuery(nullptr);
 }
