@@ -10,6 +10,7 @@
 #include "doceditor/editor/qdoceditor.h"
 #include "doceditor/editor/qdocopcodes.h"
 #include "docmodel/qfacelist.h"
+#include "program/panes/qdocumentpane.h"
 #include "platform/qt/zapp.h"
 #include "platform/qt/zdisplay.h"
 
@@ -186,7 +187,7 @@ qCharMapDlg::qCharMapDlg(zWindow* ownerWindow, std::function<void()> closed)
       closed_(std::move(closed)) {
     theCharMap() = this;
     const zSize screen = zApp::instance().screenSize();
-    moveFrame(0, screen.height - kMapAboveBottom, kMapWidth, kMapHeight);
+    moveFrame(0, screen.cy - kMapAboveBottom, kMapWidth, kMapHeight);
     const zRect client = clientRect();
     pane = std::make_unique<qCharMapPane>(this, client.width(), client.height());
     pane->show();

@@ -36,6 +36,9 @@ void qDocEditor::applyRulerFormat(int which) {
             relayoutFromPara(first, last);
             layoutCursor.requestMode = 6;
             recordCurrentLayoutCursor(last);
+            // The selection's summary (what the ruler and the bar show) now
+            // holds the settled fields, mixed no more.
+            if (!selInfo.empty()) scanSelectionAttrs();
             queueOp(DOP_SYNC_FORMAT, 0, 0);
             pushUndoPositions(para, chr, caretInfo.caretPara, caretInfo.caretChar, 0);
         }
