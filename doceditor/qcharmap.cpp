@@ -11,8 +11,10 @@
 #include "doceditor/editor/qdocopcodes.h"
 #include "docmodel/qfacelist.h"
 #include "program/panes/qdocumentpane.h"
+#include "platform/qt/zactivation.h"
 #include "platform/qt/zapp.h"
 #include "platform/qt/zdisplay.h"
+#include "platform/qui.h"
 
 namespace {
 
@@ -152,17 +154,17 @@ int qCharMapPane::onMouseMove(int x, int y, uint32_t, bool) {
 int qCharMapPane::onButtonUp(qMouseButton button, int, int, uint32_t) {
     if (button != qMouseButton::Left) return 1;
     if (!editor) {
-        zApp::instance().beep();
+        qUI().beep();
         return 1;
     }
     if (pressed && inGrid(pressedRow, pressedColumn)) {
         invalidateCell(pressedRow, pressedColumn);
         const int code = charAt(pressedRow, pressedColumn);
         if (isEmptyCell(code)) {
-            zApp::instance().beep();
+            qUI().beep();
         } else {
             editor->typeChar(code);
-            editor->queueOp(DOP_FOCUS, 0, 0);
+            giveFocusBack();
         }
     }
     pressedRow = pressedColumn = -1;
@@ -170,12 +172,20 @@ int qCharMapPane::onButtonUp(qMouseButton button, int, int, uint32_t) {
     return 1;
 }
 
+void qCharMapPane::giveFocusBack() {
+    // The editor's window becomes the active one again, as a click into it
+    // would make it; the editor takes the keyboard once its queued work
+    // (the character typed) is done.
+    zActivateTopLevel(*editor);
+    editor->queueOp(DOP_FOCUS, 0, 0);
+}
+
 int qCharMapPane::onChar(uint8_t ch) {
     if (!editor) return 0;
     if (inGrid(pressedRow, pressedColumn)) invalidateCell(pressedRow, pressedColumn);
     pressedRow = pressedColumn = -1;
     editor->onChar(ch);
-    editor->queueOp(DOP_FOCUS, 0, 0);
+    giveFocusBack();
     return 1;
 }
 
@@ -186,12 +196,13 @@ qCharMapDlg::qCharMapDlg(zWindow* ownerWindow, std::function<void()> closed)
       owner(ownerWindow),
       closed_(std::move(closed)) {
     theCharMap() = this;
+    // Shown first: the frame's decoration is known only then.
+    show();
     const zSize screen = zApp::instance().screenSize();
     moveFrame(0, screen.cy - kMapAboveBottom, kMapWidth, kMapHeight);
     const zRect client = clientRect();
     pane = std::make_unique<qCharMapPane>(this, client.width(), client.height());
     pane->show();
-    show();
 }
 
 qCharMapDlg::~qCharMapDlg() {

@@ -58,6 +58,7 @@ public:
 
 private:
     void invalidateCell(int row, int column);
+    void giveFocusBack();
     bool inGrid(int row, int column) const { return row >= 0 && row < kRows && column >= 0 && column < kColumns; }
     std::unique_ptr<zFont> font_;
 };
