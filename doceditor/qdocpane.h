@@ -39,6 +39,8 @@ public:
     void scrollToOrigin() override { qDocEditor::scrollToOrigin(); }
     void refreshObjectSizes() override;
     void markChangedObjects(bool repaintNow) override { qDocEditor::markChangedObjects(repaintNow ? 1 : 0); }
+    void clearObjectChanges() override { qDocEditor::clearObjectChanges(); }
+    const qObjectList* objectList() const override { return &objectTable; }
 
     // ---- focus, bars and menus (qdocpane_bars.cpp) ----
     // Gaining the focus makes this the window's active pane and hands the

@@ -430,8 +430,12 @@ public:
     // Objects adopt their data's extents (pending work flushed meanwhile);
     // any change lays every section out again.
     void refreshObjectSizes();
-    // Objects whose data changed mark themselves; repaintNow draws at once.
+    // Objects whose data changed mark themselves; repaintNow draws them
+    // at once (repaintObjects), else they draw at the next paint.
     void markChangedObjects(int repaintNow);
+    // The variables the objects show are taken as seen: their change
+    // marks go, the objects' own refresh marks stay.
+    void clearObjectChanges();
     // The Draft's first style: font 3, 10 points; titled "Draft".
     void makeDraft();
     void markStandalone();
@@ -703,6 +707,11 @@ public:
     // Repaints at once (synchronously, into the pane's picture).
     void repaintAll();
     void repaintTextArea();
+    // The text area repainted at once without erasing, drawing only the
+    // objects marked for a refresh.
+    void repaintObjects();
+    // Refresh passes painted (inspection).
+    long objectRefreshes = 0;
     void repaintBand(const zRect& r);
     void repaintRect(const zRect& r);
     void repaintRectInText(const zRect& r);

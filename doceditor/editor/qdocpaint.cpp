@@ -57,6 +57,13 @@ int qDocEditor::draw(const zRect& update) {
     pc.selectionRepaint = selectionRepaint;
     selectionDrawRange(pc.draw);
     pc.draw.drawText = selectionRepaint ? 0 : 1;
+    // A refresh of live views draws the views that ask for it and
+    // nothing else: the text and every other object keep their pixels.
+    if (pc.objectRefresh) {
+        pc.draw.drawText = 0;
+        pc.draw.drawObjects = 1;
+        pc.draw.refreshOnly = 1;
+    }
     selectionInHeader = selInfo.selStart->inHeader;
     selectionInFooter = selInfo.selStart->inFooter;
     // The ruler keeps its own band: the body paints below it.
@@ -68,6 +75,8 @@ int qDocEditor::draw(const zRect& update) {
     pc.selectionRepaint = 0;
     pc.draw.selUpdateMode = 0;
     pc.draw.drawText = 1;
+    pc.draw.drawObjects = 0;
+    pc.draw.refreshOnly = 0;
 
     if (wasPrinting) enterPrintGeometry(printDisplay);
     if (withRuler && !printing) {
@@ -154,7 +163,8 @@ void qDocEditor::paintBody(const zRect& update) {
     const int last = std::clamp(int(std::floor(pc.bandBottom / pitch + 0.01)), 0, lastPage);
     pc.pageFrames = plainPaint;
     if (pc.objectRefresh) pc.partialRepaint = 0;
-    if (paintObjectsEnabled) eraseCaretArea();
+    // The caret's pixels are part of the text a refresh leaves alone.
+    if (paintObjectsEnabled && !pc.objectRefresh) eraseCaretArea();
     const zRect area = textArea();
 
     for (int k = first; k <= last; ++k) {

@@ -33,8 +33,10 @@ void qDocEditor::refreshObjectSizes() {
 
 void qDocEditor::markChangedObjects(int repaintNow) {
     objectTable.markAllForRefresh();
-    if (repaintNow) repaintTextArea();
+    if (repaintNow) repaintObjects();
 }
+
+void qDocEditor::clearObjectChanges() { objectTable.clearAllVariableChanges(); }
 
 void qDocEditor::makeDraft() {
     qStyleTable& table = docInfo.styleTable;

@@ -317,6 +317,19 @@ void qDocEditor::repaintTextArea() {
     updateWindowNow();
 }
 
+void qDocEditor::repaintObjects() {
+    if (!exists()) return;
+    // What is already invalid is painted whole first: a refresh must not
+    // swallow a plain repaint that waits in the same region.
+    updateWindowNow();
+    const zRect area = textArea();
+    windowDisplay().invalidate(&area);
+    paintCtx.objectRefresh = 1;
+    ++objectRefreshes;
+    updateWindowNow();
+    paintCtx.objectRefresh = 0;
+}
+
 void qDocEditor::repaintBand(const zRect& r) {
     if (exists()) windowDisplay().invalidate(&r);
     updateWindowNow();

@@ -313,7 +313,7 @@ bool LineDrawer::handleCode(int32_t& q) {
             int32_t w = lineObjectPixelWidth(obj, disp_);
             int32_t h = lineObjectPixelHeight(obj, disp_);
             if (li_.drawText || (li_.drawObjects && c == PC_OBJECT)) {
-                qDrawTarget target{disp_, window_ ? band_ : li_.paintRect};
+                qDrawTarget target{disp_, window_ ? band_ : li_.paintRect, li_.refreshOnly != 0};
                 if (c == PC_OBJECT)
                     withColour(documentFieldColors().field,
                                [&] { paintLineObject(obj, penX_, li_.yBottom, w, h, lineDesc_, target, number); });
@@ -484,7 +484,9 @@ void LineDrawer::draw() {
         runX = penX_;
     }
     scanEnd_ = runStart;
-    if (!window_) return;
+    // The line's pixels stay as they are around a refreshed view: the
+    // marks and the selection, drawn by inverting, would be drawn twice.
+    if (!window_ || li_.refreshOnly) return;
     if (disp_) disp_->setClip(band_);
     for (const BlankRecord& r : blanks_) {
         int32_t x = r.xLast;

@@ -29,6 +29,9 @@ struct qDrawInfo {
     int32_t drawObjects = 0;    // paint plain objects even without drawText
     int32_t eraseBackground = 0;
     int32_t drawText = 1;       // 0: only measure (positions still advance)
+    // A refresh of live views: objects draw only when they ask for a
+    // refresh, and no text, mark or selection is drawn.
+    int32_t refreshOnly = 0;
 };
 
 struct qLineDrawInfo : qDrawInfo {

@@ -45,6 +45,10 @@ public:
     std::string calls;
 
     void markChangedObjects(bool repaintNow) override;
+    void clearObjectChanges() override { calls += "clear;"; }
+    // The main module the window gave last (tests read it).
+    qProc* mainModule = nullptr;
+    void setMainModule(qProc* proc) override { mainModule = proc; }
     void unbindObjects() override;
     void setEditable(bool on) override;
     void clearSelection() override;

@@ -17,6 +17,7 @@
 
 #include "ui/qpane.h"
 
+class qObjectList;
 class qProc;
 class qProgram;
 class qProgramDocument;
@@ -69,7 +70,16 @@ public:
     // (done once, when the window opens).
     virtual void scrollToOrigin() {}
     virtual void refreshObjectSizes() = 0;
+    // Live objects whose variables changed mark themselves for a redraw;
+    // repaintNow (the shown document) redraws them at once, the other
+    // document draws its marks when it is shown.
     virtual void markChangedObjects(bool repaintNow) = 0;
+    // The change marks of the variables the objects show are cleared once
+    // the objects took them in; the bindings stay for the next pass.
+    virtual void clearObjectChanges() = 0;
+    // The table of the document's embedded objects, which the compiler
+    // asks whether a variable is shown (null: a document without one).
+    virtual const qObjectList* objectList() const { return nullptr; }
 
     // The document's menu entries as a menu opens (when this pane is the
     // active one); answers 0.

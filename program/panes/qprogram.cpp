@@ -229,7 +229,11 @@ qProgram::~qProgram() {
     splitCursor.reset();
     registerWindow(false);
     releaseFileParts();
-    // The tree and its editors go before the panes they report to.
+    // The tree and its editors go before the panes they report to; the
+    // documents' views let go of its variables first.
+    releaseDocumentObjects();
+    for (qDocumentPane* d : {report, draft})
+        if (d) d->setMainModule(nullptr);
     currentEditor = mainEditor = nullptr;
     delete mainModule;
     mainModule = nullptr;
@@ -286,8 +290,7 @@ void qProgram::forgetCompiledModule(qProc* proc) {
     qProc* mainProc = mainModule->proc.get();
     if (proc == mainProc || !mainProc || !mainProc->exModule || !proc->exModule) return;
     if (qLinker::dropRoutesTo(*mainProc->exModule, proc->exModule)) {
-        report->bindObjects();
-        draft->bindObjects();
+        bindDocumentObjects();
     }
 }
 

@@ -188,8 +188,17 @@ public:
     void updateRunState();
     void updateCallButtons();
     void updatePaneButtons(qPane* pane);
+    // The views' pass at REFRESH, Run, Pause and Stop: live objects whose
+    // variables changed mark themselves (the shown document redraws them
+    // at once), then the change marks are cleared; the bindings stay.
     void refreshDocumentObjects();
     void refreshDocumentsForRun();
+    // Both documents take the main module as it is now and bind their
+    // objects to its variables (none while it has no linked code).
+    void bindDocumentObjects();
+    // Both documents let go of the main module's variables before they go
+    // (a compile replacing its code, the window closing).
+    void releaseDocumentObjects();
     int reloadModuleTree();
     // After Save Program As moved a program whose main module's file other
     // entries share: they keep using the file at the old path.

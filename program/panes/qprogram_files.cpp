@@ -200,6 +200,8 @@ std::unique_ptr<qProgram> qProgram::openFile(zMDIAppFrame* frame, const qProgram
     // The code read counts for the text only when the record says the text
     // did not change since its compile.
     p->mainEditor->setCompiledModule(p->mainModule->proc.get());
+    for (qDocumentPane* d : {p->report, p->draft})
+        if (d) d->setMainModule(p->mainModule->proc.get());
 
     std::string storedInput;
     qProgramRead r;
@@ -227,8 +229,7 @@ std::unique_ptr<qProgram> qProgram::openFile(zMDIAppFrame* frame, const qProgram
     // to its variables now, not only at the next make.
     if (r.codeCurrent) {
         if (p->inspector) p->inspector->refresh();
-        p->report->bindObjects();
-        p->draft->bindObjects();
+        p->bindDocumentObjects();
     }
     p->onClientSize(p->clientWidth(), p->clientHeight());
     p->updateCaption();

@@ -128,16 +128,18 @@ int qProgram::compileModule() {
     qProc* mainProc = mainModule->proc.get();
     if (mainCurrent && proc != mainProc && hasLinkedCode(mainProc) && proc->exModule &&
         qLinker::dropRoutesTo(*mainProc->exModule, proc->exModule)) {
-        report->bindObjects();
-        draft->bindObjects();
+        bindDocumentObjects();
     }
     if (sb) sb->showCompiling();
-    result = proc->compile(pane, messagePane, nullptr, nullptr);
+    // The main module's variables go with its old code; the compiler asks
+    // both documents whether they show a variable it would call unused.
+    if (proc == mainProc) releaseDocumentObjects();
+    result = proc->compile(pane, messagePane, report ? report->objectList() : nullptr,
+                           draft ? draft->objectList() : nullptr);
     if (proc->exModule && result >= 0) proc->exModule->status = 1;
     if (proc == mainProc) {
         markMainRecord(proc);
-        report->bindObjects();
-        draft->bindObjects();
+        bindDocumentObjects();
     }
     auto compiledNow = [&] {
         pane->undoList.markB = pane->undoList.current;
@@ -346,8 +348,7 @@ extraPart:
         getFolder(runFolder);
         qExModule* module = forExtra ? extraModule->firstInstance()->proc->exModule : mainProc->exModule;
         currentExecutor->startRun(module, runFolder);
-        report->bindObjects();
-        draft->bindObjects();
+        bindDocumentObjects();
         bindInputReader(true);
     }
     if (sb) sb->clearState();

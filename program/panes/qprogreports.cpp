@@ -312,6 +312,22 @@ void qProgram::refreshDocumentObjects() {
     if (closing) return;
     for (qDocumentPane* d : {report, draft})
         if (d) d->markChangedObjects(d == shownDocument);
+    // The marks stay with the objects until they are drawn; the variables'
+    // marks go, so that the next pass sees only what changes from now on.
+    for (qDocumentPane* d : {report, draft})
+        if (d) d->clearObjectChanges();
+}
+
+void qProgram::bindDocumentObjects() {
+    qProc* proc = mainModule ? mainModule->proc.get() : nullptr;
+    for (qDocumentPane* d : {report, draft})
+        if (d) {
+            d->setMainModule(proc);
+            d->bindObjects();
+        }
+}
+
+void qProgram::releaseDocumentObjects() {
     for (qDocumentPane* d : {report, draft})
         if (d) d->unbindObjects();
 }

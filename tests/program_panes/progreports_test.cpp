@@ -206,8 +206,8 @@ TEST(ProgramReports, DocumentsAroundARun) {
     standIn(p.draft)->calls.clear();
     p.refreshDocumentsForRun();
     const bool draftShown = p.shownDocument == p.draft;
-    EXPECT_EQ(standIn(p.draft)->calls, std::string("edit0;clearsel;") + (draftShown ? "mark!;" : "mark;") + "unbind;edit1;");
-    EXPECT_EQ(standIn(p.report)->calls, std::string("edit0;clearsel;") + (draftShown ? "mark;" : "mark!;") + "unbind;edit1;");
+    EXPECT_EQ(standIn(p.draft)->calls, std::string("edit0;clearsel;") + (draftShown ? "mark!;" : "mark;") + "clear;edit1;");
+    EXPECT_EQ(standIn(p.report)->calls, std::string("edit0;clearsel;") + (draftShown ? "mark;" : "mark!;") + "clear;edit1;");
 }
 
 // A module without code is compiled for the inspector without a question

@@ -320,6 +320,44 @@ TEST(ProgramRun, ShowReportAndDraftAndRefresh) {
     EXPECT_EQ(f.p->running + f.p->paused, 0);
 }
 
+// What the documents are asked at REFRESH: the shown one marks its changed
+// views and draws them at once, the other only marks them, then both clear
+// the variables' change marks; the bindings stay (never "unbind"), and both
+// hold the main module the make bound them to.
+TEST(ProgramRun, ARefreshPassMarksThenClearsAndNeverUnbinds) {
+    RunFixture f;
+    f.setMain("x = 1\nREFRESH\ny = 2\nREFRESH\nz = 3");
+    qDocStandIn* report = standIn(f.p->report);
+    qDocStandIn* draft = standIn(f.p->draft);
+    f.p->runProgram();
+    ASSERT_TRUE(f.slicesUntil([&] { return f.p->running == 1; }, 100));
+    EXPECT_EQ(report->mainModule, f.mainProc());
+    EXPECT_EQ(draft->mainModule, f.mainProc());
+    ASSERT_NE(f.mainProc(), nullptr);
+    report->calls.clear();
+    draft->calls.clear();
+    int refreshes = 0;
+    ASSERT_TRUE(f.slicesUntil([&] {
+        if (f.p->sliceState == 5 && (report->calls.find("clear;") != std::string::npos)) {
+            if (refreshes == 0) {
+                const bool draftShown = f.p->shownDocument == f.p->draft;
+                EXPECT_EQ(draft->calls, draftShown ? "mark!;clear;" : "mark;clear;");
+                EXPECT_EQ(report->calls, draftShown ? "mark;clear;" : "mark!;clear;");
+            }
+            ++refreshes;
+            report->calls.clear();
+            draft->calls.clear();
+        }
+        return !f.p->running && !f.p->requestPending;
+    }));
+    EXPECT_EQ(refreshes, 2);
+    // Stop's pass is the same; nothing unbinds the views while the module's
+    // variables live.
+    EXPECT_EQ(report->calls.find("unbind;"), std::string::npos) << report->calls;
+    EXPECT_EQ(draft->calls.find("unbind;"), std::string::npos) << draft->calls;
+    EXPECT_NE(report->calls.find("clear;"), std::string::npos) << report->calls;
+}
+
 TEST(ProgramRun, ModalInputHoldsTheRunUntilItCloses) {
     RunFixture f;
     zQtUI qt;
