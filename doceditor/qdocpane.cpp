@@ -5,6 +5,7 @@
 #include "compiler/qsemantics.h"
 #include "doceditor/qcharmap.h"
 #include "doceditor/editor/qdocoptions.h"
+#include "doceditor/editor/qdocspeller.h"
 #include "docmodel/objects/qobjectlist.h"
 #include "program/panes/qprogcommands.h"
 #include "program/panes/qprogram.h"
@@ -34,7 +35,10 @@ qDocPane::~qDocPane() {
     // The Character Map keeps a plain pointer to the editor it follows.
     if (qCharMapDlg* map = qCharMapDlg::instance(); map && map->editor == this) map->detachEditor();
     // A spelling check of this pane does not outlive it.
-    if (spellingActive && docSpellerOpen() && docEditorEnv().speller.close) docEditorEnv().speller.close();
+    if (spellingActive && docSpellerOpen()) {
+        if (docEditorEnv().speller.close) docEditorEnv().speller.close();
+        else if (qDocSpeller* s = docSpeller()) s->close();
+    }
 }
 
 void qDocPane::hurry() {

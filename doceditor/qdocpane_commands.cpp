@@ -162,10 +162,12 @@ void qDocPane::runGuardedCommand(int id) {
         case qCM_PAGE_BREAK: insertBreak(PC_PAGE_BREAK); return;
         case qCM_LINE_BREAK: insertBreak(PC_LINE_BREAK); return;
         case qCM_NONBREAKING_SPACE: insertBreak(PC_NBSP); return;
+        case qCM_SPELL_DOCUMENT: spellDocument(); return;
+        case qCM_SPELL_WORD: spellWord(); return;
         default:
-            // Equations, pictures, the format
-            // dialogs and spelling are not part of the document editor
-            // yet: refused like any command that cannot run.
+            // Equations, pictures and the format dialogs are not part of
+            // the document editor yet: refused like any command that
+            // cannot run.
             qUI().beep();
             return;
     }

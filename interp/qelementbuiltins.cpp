@@ -8,12 +8,14 @@
 #include "values/qmatherror.h"
 
 #include "interp/qbuiltinframe.h"
+#include "interp/qopcodes.h"
 #include "interp/qresultinto.h"
 #include "interp/qvar.h"
 #include "values/qmatherror.h"
 #include "values/qrandom.h"
 #include "values/qruntimeerror.h"
 
+#include <array>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
@@ -252,6 +254,32 @@ TAV_ELEMENT(builtinExp, exp, nullptr)
 TAV_ELEMENT(builtinGamma, gamma, nullptr)
 TAV_ELEMENT(builtinGammaLn, gammaLn, nullptr)
 #undef TAV_ELEMENT
+
+const qScalarElementOps* qScalarElementOpsOf(int opcode) {
+#define TAV_SCALAR_OPS(code, handler, op) {code, {&handler, &qData::op##InPlace, &qData::op}}
+    struct Entry {
+        int opcode;
+        qScalarElementOps ops;
+    };
+    static const Entry kTable[] = {
+        TAV_SCALAR_OPS(OP_FN_SIN, builtinSin, sin),       TAV_SCALAR_OPS(OP_FN_COS, builtinCos, cos),
+        TAV_SCALAR_OPS(OP_FN_TAN, builtinTan, tan),       TAV_SCALAR_OPS(OP_FN_COT, builtinCot, cot),
+        TAV_SCALAR_OPS(OP_FN_SEC, builtinSec, sec),       TAV_SCALAR_OPS(OP_FN_CSC, builtinCsc, csc),
+        TAV_SCALAR_OPS(OP_FN_ATAN, builtinAtan, atan),    TAV_SCALAR_OPS(OP_FN_ACOT, builtinAcot, acot),
+        TAV_SCALAR_OPS(OP_FN_SINH, builtinSinh, sinh),    TAV_SCALAR_OPS(OP_FN_COSH, builtinCosh, cosh),
+        TAV_SCALAR_OPS(OP_FN_TANH, builtinTanh, tanh),    TAV_SCALAR_OPS(OP_FN_COTH, builtinCoth, coth),
+        TAV_SCALAR_OPS(OP_FN_SECH, builtinSech, sech),    TAV_SCALAR_OPS(OP_FN_CSCH, builtinCsch, csch),
+        TAV_SCALAR_OPS(OP_FN_ASINH, builtinAsinh, asinh), TAV_SCALAR_OPS(OP_FN_EXP, builtinExp, exp),
+    };
+#undef TAV_SCALAR_OPS
+    // By opcode, made once: the loop asks at every such instruction.
+    static const auto byOpcode = [] {
+        std::array<const qScalarElementOps*, OP_LAST + 1> at{};
+        for (const Entry& e : kTable) at[static_cast<std::size_t>(e.opcode)] = &e.ops;
+        return at;
+    }();
+    return opcode >= 0 && opcode <= OP_LAST ? byOpcode[static_cast<std::size_t>(opcode)] : nullptr;
+}
 
 void builtinErf(qExecutor& ex) {
     qVar* x = ex.operandStack->peek(0);

@@ -4,7 +4,22 @@
 // built on qBuiltinFrame; the element loops are the value kinds' own.
 #pragma once
 
+#include "values/qtypes.h"
+
+class qData;
 class qExecutor;
+
+// The value operations of an element function of one argument that every
+// real number is in the domain of (SIN, EXP, ...), with its handler: the
+// loop's quick path applies them to a real scalar as the handler does,
+// while the handler table still holds that handler. Null for any other
+// opcode.
+struct qScalarElementOps {
+    void (*handler)(qExecutor&);
+    void (qData::*inPlace)(qDims);
+    void (qData::*copy)(const qData&, qDims);
+};
+const qScalarElementOps* qScalarElementOpsOf(int opcode);
 
 void builtinAbs(qExecutor& ex);
 void builtinAbs2(qExecutor& ex);

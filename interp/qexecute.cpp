@@ -19,12 +19,14 @@
 #include "interp/qalloc.h"
 #include "interp/qbuiltintable.h"
 #include "interp/qdllerror.h"
+#include "interp/qelementbuiltins.h"
 #include "interp/qexfunction.h"
 #include "interp/qexmodule.h"
 #include "interp/qexop.h"
 #include "interp/qexreadpoll.h"
 #include "interp/qrunpoll.h"
 #include "interp/qexstack.h"
+#include "interp/qleafcall.h"
 #include "interp/qquickplan.h"
 #include "interp/qresultinto.h"
 #include "platform/qui.h"
@@ -617,7 +619,7 @@ static int callFunction(qExecutor& ex, int n, int* result) {
         // The frame that calls holds its arrays until the call returns: a
         // recursion whose frames each hold a large array reaches the
         // budget after as many calls as the memory allows.
-        const int64_t footprint = f->recursionFootprint() + caller->localsFootprint();
+        const int64_t footprint = f->cachedRecursionFootprint() + caller->localsFootprint();
         if (ex.recursionBytes + footprint > ex.recursionBudget) {
             ex.currentModule = caller->routeModule ? caller->routeModule : ex.currentModule;
             ex.errorCode = RTE_STACK;
@@ -841,7 +843,7 @@ static int returnFromFunction(qExecutor& ex, bool withValue) {
     balanceRealPools(f->operandStack, caller->operandStack);
     f->caller = nullptr;
     if (f->isRecursionCopy()) {
-        ex.dropRecursionCopy(f);
+        ex.dropRecursionCopy(f, true);
     } else {
         f->borrowed = 0;
         f->nested = 0;
@@ -887,6 +889,44 @@ static void bindFunctionParam(qExecutor& ex, int n) {
         sm->functions[s]->routeModule = ex.pendingRouteModule;
         sm->functions[s]->routeIndex = ex.pendingRouteIndex;
     }
+}
+
+// SIN, EXP, ... of the real scalar in `slot` for the loop's quick path
+// (kept out of the loop, whose registers it would crowd): the handler's own
+// value operation and fold, computed in place on a temporary, into a pooled
+// temporary for a variable. 0: not done, nothing changed (the general path
+// runs it); 1 done; 2 done with an error code set. The flags are clear
+// after it either way.
+__attribute__((noinline)) static int quickScalarElement(qExecutor& ex, int opc, int n, qVar*& slot) {
+    const qScalarElementOps* const e = qScalarElementOpsOf(opc);
+    if (!e || gBuiltinHandlers.at[opc] != e->handler) return 0;
+    qVar* const x = slot;
+    if (!x || x->type != VT_REAL || x->rank != 0 || !x->data || qVtableOf(x->data) != gRealTable) return 0;
+    qVar* r = nullptr;
+    if (!x->isTemporary()) {
+        qExStack& st = *ex.operandStack;
+        if (st.realTop < 0 || !st.realPool) return 0;
+        r = st.realPool[st.realTop];
+        if (!r || !r->data || qVtableOf(r->data) != gRealTable) return 0;
+        st.realPool[st.realTop--] = nullptr;
+    }
+    ex.opcode = static_cast<int16_t>(opc);
+    ex.operand = static_cast<int16_t>(n);
+    qMathErrorCell() = 0;
+    ex.errorVarName = nullptr;
+    if (!r) {
+        (x->data->*e->inPlace)(x->dims);
+    } else {
+        (r->data->*e->copy)(*x->data, r->dims);
+        slot = r;
+    }
+    int32_t& cell = qMathErrorCell();
+    if (cell != 0) {
+        ex.errorCode = cell;
+        cell = 0;
+    }
+    ex.takeFpuStatus();
+    return ex.errorCode != 0 ? 2 : 1;
 }
 
 // ------------------------------------------------------------- the loop
@@ -1154,6 +1194,88 @@ int qExecutor::execute(int stepModeIn, int* runState) {
     // Jumps and plans since the last line mark (see slicePoint below).
     int markless = 0;
 
+    // A call of leaf function n computed without entering it
+    // (interp/qleafcall.h): false, with nothing changed, when the call must
+    // be entered.
+    auto leafCall = [&](int n) QUICK_INLINE -> bool {
+        if (!leafCalls || !fpClean || lineStops || stepMode != 0 || latchedCode != 0 || yieldRequest ||
+            sliceDeadline == 0)
+            return false;
+        qExModule* const m = currentModule;
+        if (!m || static_cast<unsigned>(n) >= static_cast<unsigned>(m->functionCount)) return false;
+        qExFunction* const f = m->functions[n];
+        if (!f || f->leafState == qExFunction::LEAF_NO || f->borrowed != 0 || (f->routeIndex >= 0 && f->routeModule))
+            return false;
+        const qLeafPlan* const p = f->leafState == qExFunction::LEAF_YES ? f->leafPlan : qLeafPlanOf(*f);
+        if (!p || marksLeft < p->marks) return false;
+        const int k = p->paramCount;
+        qVar* const ret = f->vars[0];
+        if (top < k - 1 || !ret || ret->type != VT_REAL || ret->data || ret->rank != 0) return false;
+        qExStack& st = *operandStack;
+        if (st.realTop < 0 || !st.realPool) return false;
+        qVar* const r = st.realPool[st.realTop];
+        if (!r || !r->data || qVtableOf(r->data) != gRealTable) return false;
+        auto plain = [&](const qVar* v) QUICK_INLINE {
+            return v && realScalar(v) && v->kind != VK_MATRIX && !v->callback;
+        };
+        for (int i = 1; i <= k; ++i)
+            if (!plain(items[top - k + i]) || f->vars[i]) return false;
+        double reg[qLeafPlan::kMaxDepth];
+        int d = 0;
+        for (int j = 0; j < p->stepCount; ++j) {
+            const qLeafStep& s = p->steps[j];
+            if (s.op == qLeafPlan::kPushParam) {
+                reg[d++] = realOf(items[top - k + s.index]);
+                continue;
+            }
+            if (s.op == qLeafPlan::kPushConstant) {
+                if (s.index >= m->constantCount || !plain(m->constants[s.index])) return false;
+                reg[d++] = realOf(m->constants[s.index]);
+                continue;
+            }
+            const double x = reg[d - 2];
+            const double y = reg[d - 1];
+            double z;
+            switch (s.op) {
+            case OP_ADD: z = x + y; break;
+            case OP_SUB: z = x - y; break;
+            case OP_MUL: z = x * y; break;
+            case OP_MOD: z = qQuickFmod(x, y); break;
+            default: z = x / y; break;
+            }
+            if (!std::isfinite(z)) {
+                // The instructions will compute it again and report what
+                // they find; the flags were clear before.
+                std::feclearexcept(FE_INVALID | FE_DIVBYZERO | FE_OVERFLOW);
+                return false;
+            }
+            reg[--d - 1] = z;
+        }
+        // What the call would have left: the arguments gone (a temporary
+        // back to the pools), the result in a pooled temporary named after
+        // the result variable, the line marks passed.
+        st.realPool[st.realTop--] = nullptr;
+        for (int i = 0; i < k; ++i) popTop();
+        static_cast<qReal*>(r->data)->value = reg[0];
+        r->flags = 0;
+        r->displayName = ret->name;
+        items[++top] = r;
+        ret->kind = r->kind;
+        ret->markChanged();
+        qMathErrorCell() = 0;
+        errorVarName = nullptr;
+        if (p->marks > 0) {
+            f->line = p->lastLine;
+            marksLeft -= p->marks;
+            markless = 0;
+            *runState = 0;
+        }
+        inspectedInstance = currentInstance;
+        if (currentInstance->routeModule) currentModule = currentInstance->routeModule;
+        return true;
+    };
+
+
     loadRegs();
     for (;;) {
         int opc, n;
@@ -1358,6 +1480,7 @@ int qExecutor::execute(int stepModeIn, int* runState) {
         case OP_CALL: {
             // A latched error stops the run here: the general path says so.
             if (latchedCode != 0 && stopOnError == 1) break;
+            if (leafCall(n)) goto next;
             saveRegs();
             opcode = static_cast<int16_t>(opc);
             operand = static_cast<int16_t>(n);
@@ -1372,15 +1495,16 @@ int qExecutor::execute(int stepModeIn, int* runState) {
             continue;
         }
         case OP_BIND_PARAMS: {
-            saveRegs();
+            // Binding works on the caller's stack and the parameters: the
+            // registers of the loop stay as they are.
             opcode = static_cast<int16_t>(opc);
             operand = static_cast<int16_t>(n);
-            if (!bindParams(*this, n)) {
+            if (!bindParams(*this, n) || errorCode != 0) {
                 marksLeft = 0;
                 fpClean = false;
+                continue;
             }
-            loadRegs();
-            continue;
+            goto next;
         }
         case OP_RETURN_VALUE:
             // RETURN of a real scalar, the only item on the stack, from a
@@ -1425,7 +1549,7 @@ int qExecutor::execute(int stepModeIn, int* runState) {
                         balanceRealPools(f->operandStack, caller->operandStack);
                         f->caller = nullptr;
                         if (f->isRecursionCopy()) {
-                            dropRecursionCopy(f);
+                            dropRecursionCopy(f, true);
                         } else {
                             f->borrowed = 0;
                             f->nested = 0;
@@ -1452,6 +1576,18 @@ int qExecutor::execute(int stepModeIn, int* runState) {
             if (returnFromFunction(*this, opc == OP_RETURN_VALUE)) return 0;
             loadRegs();
             continue;
+        // SIN, EXP, ... of a real scalar, without the general path's
+        // dispatch (quickScalarElement).
+        case OP_FN_SIN: case OP_FN_COS: case OP_FN_TAN: case OP_FN_COT: case OP_FN_SEC: case OP_FN_CSC:
+        case OP_FN_ATAN: case OP_FN_ACOT: case OP_FN_SINH: case OP_FN_COSH: case OP_FN_TANH: case OP_FN_COTH:
+        case OP_FN_SECH: case OP_FN_CSCH: case OP_FN_ASINH: case OP_FN_EXP: {
+            if (top < 0) break;
+            const int done = quickScalarElement(*this, opc, n, items[top]);
+            if (done == 0) break;
+            fpClean = true;
+            if (done == 2) continue;
+            goto next;
+        }
         case OP_LINE_ALT: case OP_LINE: case OP_SLICE_POINT:
             if (marksLeft <= 0 || latchedCode != 0 || yieldRequest || sliceDeadline == 0) break;
             // A breakpoint's line goes to the general path, which ends the slice.

@@ -102,22 +102,6 @@ void qExecutor::reset() {
     opReader = nullptr;
 }
 
-void qExecutor::loadRegisters() {
-    if (!currentInstance) {
-        locals = nullptr;
-        localCount = 0;
-        opReader = nullptr;
-        operandStack = nullptr;
-        indexStack = nullptr;
-        return;
-    }
-    locals = currentInstance->vars;
-    localCount = currentInstance->varCount;
-    opReader = &currentInstance->code;
-    operandStack = currentInstance->operandStack;
-    indexStack = currentInstance->indexStack;
-}
-
 qModule* qExecutor::currentOwner() const { return currentModule ? currentModule->owner : nullptr; }
 
 void qExecutor::startRun(qExModule* module, const std::string& folder) {
@@ -154,12 +138,12 @@ bool qExecutor::unwind() {
     return written;
 }
 
-void qExecutor::dropRecursionCopy(qExFunction* copy) {
+void qExecutor::dropRecursionCopy(qExFunction* copy, bool left) {
     if (!copy) return;
     recursionBytes -= copy->recursionCharge;
     copy->recursionCharge = 0;
     if (recursionBytes < 0) recursionBytes = 0;
-    if (copy->original && copy->original->keepSpareCopy(copy)) return;
+    if (copy->original && copy->original->keepSpareCopy(copy, left)) return;
     qDelete(copy);
 }
 

@@ -148,6 +148,10 @@ public:
     // it assigns them to (interp/qresultinto.h); off, every result takes a
     // fresh block (the tests compare the two).
     bool resultsIntoTargets = true;
+    // Calls of leaf functions computed on the quick path without entering
+    // them (interp/qleafcall.h); off, they are entered as any other call
+    // (the tests compare the two).
+    bool leafCalls = true;
     qVar constants[C_COUNT];
 
     qExecutor(qProgramOutput* output, qProgramOutput* report, qInputCursor** inputEditor);
@@ -169,8 +173,10 @@ public:
     // last bytes.
     bool unwind();
     // Destroys a recursion copy that has finished, giving its bytes back.
-    void dropRecursionCopy(qExFunction* copy);
-    // Loads locals, op reader and stacks from the current instance.
+    // left: it has just left its call (finishCall).
+    void dropRecursionCopy(qExFunction* copy, bool left = false);
+    // Loads locals, op reader and stacks from the current instance (inline:
+    // every call and return loads them).
     void loadRegisters();
 
     // The owner module of the current compiled module: the program module
@@ -329,3 +335,21 @@ int32_t raiseRuntimeError(qExecutor& ex, int32_t* outState);
 // of recursion copies, which keeps a runaway recursion's resident memory far
 // below a gigabyte while a finite one of a few hundred thousand calls fits.
 int64_t qRecursionBudget(uint64_t availableBytes);
+
+#include "interp/qexfunction.h"
+
+inline void qExecutor::loadRegisters() {
+    if (!currentInstance) {
+        locals = nullptr;
+        localCount = 0;
+        opReader = nullptr;
+        operandStack = nullptr;
+        indexStack = nullptr;
+        return;
+    }
+    locals = currentInstance->vars;
+    localCount = currentInstance->varCount;
+    opReader = &currentInstance->code;
+    operandStack = currentInstance->operandStack;
+    indexStack = currentInstance->indexStack;
+}

@@ -3,6 +3,7 @@
 #include "foundation/qstream.h"
 #include "interp/qalloc.h"
 #include "interp/qexstack.h"
+#include "interp/qleafcall.h"
 #include "interp/qstreamlimit.h"
 #include "interp/qvar.h"
 #include "values/qdatafile.h"
@@ -51,6 +52,7 @@ qVar* readVariable(qFileStream& s) {
 }  // namespace
 
 qExFunction::~qExFunction() {
+    delete leafPlan;
     while (spareCopies) {
         qExFunction* c = spareCopies;
         spareCopies = c->caller;
@@ -391,12 +393,12 @@ qExFunction* qExFunction::takeSpareCopy() {
     return c;
 }
 
-bool qExFunction::keepSpareCopy(qExFunction* c) {
+bool qExFunction::keepSpareCopy(qExFunction* c, bool left) {
     if (!c || c->original != this || spareCount >= kMaxSpareCopies || formalArgument || c->formalArgument ||
         c->paramCount != paramCount || c->varCount != varCount || c->savedFirst || c->savedCurrent ||
         c->name != name || c->paramNames != paramNames || tag != TAG_PROGRAM)
         return false;
-    c->leave();
+    if (!left) c->leave();
     // Each local as a fresh copy has it: undefined, of its declared type.
     for (int i = 0; i < varCount; ++i) {
         if (paramCount >= 0 && i >= 1 && i <= paramCount) continue;
@@ -411,7 +413,7 @@ bool qExFunction::keepSpareCopy(qExFunction* c) {
         if (paramCount >= 0 && i >= 1 && i <= paramCount) continue;
         qVar* v = c->vars[i];
         if (!v) continue;
-        v->releaseData();
+        if (v->data || v->dims) v->releaseData();
         v->initEmpty(vars[i]->type);
         v->flags |= VF_PROGRAM;
     }

@@ -12,6 +12,7 @@ class qExModule;
 class qExStack;
 class qIndexStack;
 class qFileStream;
+struct qLeafPlan;
 struct qVar;
 
 class qExFunction {
@@ -66,6 +67,14 @@ public:
     int64_t recursionCharge = 0;
     int16_t spareCount = 0;
     static constexpr int16_t kMaxSpareCopies = 64;
+    // Whether the function is a leaf whose calls the loop computes without
+    // entering it (interp/qleafcall.h): not yet known, no, or yes with its
+    // plan (owned).
+    static constexpr uint8_t LEAF_UNKNOWN = 0;
+    static constexpr uint8_t LEAF_NO = 1;
+    static constexpr uint8_t LEAF_YES = 2;
+    uint8_t leafState = LEAF_UNKNOWN;
+    qLeafPlan* leafPlan = nullptr;
 
     // The record's sort, kept from reading or building (13, 14 or 15).
     uint8_t tag = TAG_PROGRAM;
@@ -92,11 +101,19 @@ public:
     qExFunction* takeSpareCopy();
     // Keeps a recursion copy of this function whose call has ended, its
     // variables emptied; false when it cannot be kept (the caller deletes it).
-    bool keepSpareCopy(qExFunction* copy);
+    // left: the copy has just left its call (finishCall), which need not
+    // be done again.
+    bool keepSpareCopy(qExFunction* copy, bool left = false);
     // The memory a recursion copy of this function takes: its record, its
     // variables and its stacks with their pools, each block with the
     // allocator's bookkeeping.
     int64_t recursionFootprint() const;
+    // The same, worked out at the first recursive call (the record and its
+    // stacks keep their sizes while the run goes on).
+    int64_t cachedRecursionFootprint() {
+        if (footprint_ < 0) footprint_ = recursionFootprint();
+        return footprint_;
+    }
     // The bytes the values of this instance's own variables hold (the
     // arguments it was given are counted with their owners).
     int64_t localsFootprint() const;
@@ -117,4 +134,5 @@ public:
 
 private:
     void splitExternalName();
+    int64_t footprint_ = -1;
 };

@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <cfenv>
+#include <cmath>
+#include <cstdio>
 #include <chrono>
 #include <cstdint>
 #include <fstream>
@@ -18,6 +20,7 @@
 #include "interp/qexecutor.h"
 #include "interp/qexfunction.h"
 #include "interp/qexstack.h"
+#include "interp/qleafcall.h"
 #include "interp/qexmodule.h"
 #include "interp/qinputcursor.h"
 #include "interp/qlinker.h"
@@ -111,6 +114,37 @@ TEST(EngineRun, DeepFiniteRecursionRunsWithTheDefaultBudget)
     EXPECT_EQ(o.error, 0);
     EXPECT_EQ(o.draft, "1e+05 ");
     EXPECT_EQ(o.recursionBytesAfter, 0);
+}
+
+// The compiler's code of a function whose body is one RETURN of arithmetic
+// over its parameters is the shape whose calls the loop computes without
+// entering the function; a local of its own, a call or a test is not.
+TEST(EngineRun, FunctionsReturningArithmeticOfTheirParametersAreLeaves)
+{
+    const char* text = "function f(x)\n  return x * 0.5 + 1\nfunction g(x, y)\n  return x * y - 1 MOD y\n"
+                       "function h(x)\n  y = x + 1\n  return y\nfunction k(x)\n  return f(x) + 1\n"
+                       "function m(x)\n  if x < 0 then\n    return -x\n  return x\n"
+                       "s = 0\nfor i = 1 to 1000 do s = s + f(i) + g(i, 0.5) + h(i) + k(i) + m(i)\nprint s";
+    qProc proc(nullptr);
+    qMessageLog log;
+    qStringCharSource source(blockText(text));
+    ASSERT_GE(proc.compile(&source, &log, nullptr, nullptr), 0);
+    ASSERT_NE(proc.exModule, nullptr);
+    std::string leaves;
+    for (int i = 1; i < proc.exModule->functionCount; ++i) {
+        qExFunction* fn = proc.exModule->functions[i];
+        if (fn && fn->name && qLeafPlanOf(*fn))
+            leaves += fn->name;
+    }
+    EXPECT_EQ(leaves, "fg");
+    double s = 0;
+    for (int i = 1; i <= 1000; ++i)
+        s = s + (i * 0.5 + 1) + (i * 0.5 - std::fmod(1.0, 0.5)) + (i + 1) + (i * 0.5 + 1 + 1) + i;
+    Outcome o = runProgram(std::string("outprec 17\n") + text);
+    EXPECT_EQ(o.error, 0);
+    char expected[64];
+    std::snprintf(expected, sizeof expected, "%.17g ", s);
+    EXPECT_EQ(o.draft, expected);
 }
 
 // Frames that hold arrays count what they hold: 300 frames of a 10,000
