@@ -4,6 +4,7 @@
 #include "doceditor/qdocpane.h"
 
 #include "compiler/qsemantics.h"
+#include "doceditor/qcharmap.h"
 #include "doceditor/editor/qdocoptions.h"
 #include "doceditor/editor/qdocspeller.h"
 #include "docmodel/objects/qobjectlist.h"
@@ -32,6 +33,8 @@ qDocPane::qDocPane(zWindow* parent, const std::string& paneTitle)
 
 qDocPane::~qDocPane() {
     setIdleTask(0);
+    // The Character Map keeps a plain pointer to the editor it follows.
+    if (qCharMapDlg* map = qCharMapDlg::instance(); map && map->editor == this) map->detachEditor();
     // A spelling check of this pane does not outlive it.
     if (spellingActive && docSpellerOpen()) {
         if (docEditorEnv().speller.close) docEditorEnv().speller.close();
@@ -73,9 +76,11 @@ void installDocumentEditorPanes() {
         auto pane = std::make_unique<qDocPane>(parent, title);
         return pane;
     });
+    installCharMapWindow();
 }
 
 void uninstallDocumentEditorPanes() {
+    uninstallCharMapWindow();
     qDocumentPane::setFactory(nullptr);
     setDocumentVariableQuery(nullptr);
 }

@@ -13,6 +13,7 @@
 #include <string>
 
 #include "doceditor/editor/qdocoptions.h"
+#include "doceditor/qcharmap.h"
 #include "docmodel/objects/qobject.h"
 #include "docmodel/qfacelist.h"
 #include "docmodel/qstyletable.h"
@@ -202,6 +203,9 @@ void qDocPane::onPasteStateChanged() {
 // ---------------------------------------------------------------- focus and editable mode
 
 int qDocPane::onFocus(bool gained) {
+    // An open Character Map follows the font of the editor it serves.
+    if (gained)
+        if (qCharMapDlg* map = qCharMapDlg::instance()) map->updateFromEditor();
     if (gained && program) {
         refreshBars();
         program->setActivePane(this);

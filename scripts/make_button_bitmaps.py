@@ -3,8 +3,8 @@
 files, resources/bitmaps/<id>.svg, one per bitmap number (the command id of
 the button, 9831-9840 for the mixed looks of the document bar's three-state
 buttons, 9823/9824 for the spin arrows, 8005/8006 for the variable
-inspector's index arrows, 9841 for the design-colour
-reference).
+inspector's index arrows, 9841 for the ruler's digits, whose
+top-left pixel is the design-colour reference).
 
 Every picture is our own drawing. The face is filled with the design grey
 (192,192,192), shadows are mid grey (128,128,128) and highlights white, so
@@ -160,6 +160,31 @@ def write(number, body, w=16, h=16):
         f.write(svg)
 
 
+# The ruler's digits, three by five pixels each, drawn row by row.
+DIGITS = [
+    ["###", "#.#", "#.#", "#.#", "###"],
+    [".#.", "##.", ".#.", ".#.", "###"],
+    ["###", "..#", "###", "#..", "###"],
+    ["###", "..#", ".##", "..#", "###"],
+    ["#.#", "#.#", "###", "..#", "..#"],
+    ["###", "#..", "###", "..#", "###"],
+    ["###", "#..", "###", "#.#", "###"],
+    ["###", "..#", ".#.", ".#.", ".#."],
+    ["###", "#.#", "###", "#.#", "###"],
+    ["###", "#.#", "###", "..#", "###"],
+]
+
+
+def digit_pixels():
+    out = []
+    for d, rows in enumerate(DIGITS):
+        for r, row in enumerate(rows):
+            for c, ch in enumerate(row):
+                if ch == "#":
+                    out.append(rect(5 * d + 1 + c, r, 1, 1))
+    return out
+
+
 def main():
     os.makedirs(OUT, exist_ok=True)
     for number, body in PICTURES.items():
@@ -173,7 +198,10 @@ def main():
     # points apart from the seam between the two buttons.
     write(8005, [rect(2, 1, 2, 1), rect(1, 2, 4, 1), rect(0, 3, 6, 1)], 6, 4)   # index up
     write(8006, [rect(0, 0, 6, 1), rect(1, 1, 4, 1), rect(2, 2, 2, 1)], 6, 4)   # index down
-    write(9841, [], 4, 4)                      # the design face colour, read from its top-left pixel
+    # The ruler's digits 0-9, glyph d in columns 5d to 5d+4, ink in the
+    # middle three columns of the top five rows; the top-left pixel is
+    # face, and the buttons read the design face colour from it.
+    write(9841, digit_pixels(), 50, 6)
     names = sorted(int(n[:-4]) for n in os.listdir(OUT) if n.endswith(".svg"))
     with open(os.path.join(OUT, "bitmaps.qrc"), "w") as f:
         f.write('<!DOCTYPE RCC><RCC version="1.0">\n<qresource prefix="/bitmaps">\n')

@@ -1396,6 +1396,12 @@ public:
     // The ruler shows the caret's paragraph or the selection's attributes
     // (mixed ones marked) and the page's shown margins.
     void syncRuler();
+    // DOP_RULER_FORMAT: what a ruler drag left in the ruler's copy goes to
+    // the document as one undo step - with 1 its indents and stops to the
+    // caret's or the selected paragraphs (fields the selection holds mixed
+    // left alone), with 0 its left and right page margins
+    // (qdocrulerformat.cpp).
+    void applyRulerFormat(int which);
 
     // ---- caret navigation (qdocnavigate.cpp) ----
     void beginCaretMove();

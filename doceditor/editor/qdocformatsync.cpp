@@ -92,8 +92,8 @@ void qDocEditor::syncRuler() {
     if (!ruler || ruler->dragging()) return;
     int changed = selInfo.empty() ? ruler->showParaState(caretInfo.caretParaAttr, 0, docInfo)
                                   : ruler->showParaState(selInfo.selParaAttr, selInfo.selParaMixed, docInfo);
+    // The ruler invalidated its band itself.
     if (changed && ruler->shown()) {
-        ruler->invalidate();
         // Under the wait cursor (Replace All, a paste, a repagination) the
         // caret moves at every step: the ruler is painted with the window
         // when the loop next paints, not once per step.

@@ -180,6 +180,9 @@ void qDocEditor::runDeferredOp(int code, int first, int second) {
     case DOP_APPLY_STYLE:
         applyStyleNow(first);
         break;
+    case DOP_RULER_FORMAT:
+        applyRulerFormat(first);
+        break;
     case DOP_ALIGNMENT:
         applyAlignmentNow(first);
         break;

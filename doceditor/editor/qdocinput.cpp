@@ -236,7 +236,7 @@ int qDocEditor::onButtonDown(qMouseButton button, int x, int y, uint32_t modifie
         beep();
         return 1;
     }
-    if (y < docInfo.deviceY) return 1;  // the ruler's band
+    if (y < docInfo.deviceY) return ruler ? ruler->buttonDown(x, y, button == qMouseButton::Left) : 1;  // the ruler's band
     if (button == qMouseButton::Right) {
         // The Field popup, up and left of the pointer.
         const zPoint at{x - 50, y - 50};
@@ -306,6 +306,10 @@ int qDocEditor::onButtonDown(qMouseButton button, int x, int y, uint32_t modifie
 }
 
 int qDocEditor::onMouseMove(int x, int y, uint32_t, bool) {
+    if (ruler && ruler->dragging()) {
+        ruler->mouseMove(x, y);
+        return 1;
+    }
     if (mouseSelecting) {
         zRect r = textClientRect();
         autoScrollDirX = x < r.left ? 1 : x > r.right - kScrollZone ? 2 : 0;
@@ -362,6 +366,10 @@ int qDocEditor::onMouseMove(int x, int y, uint32_t, bool) {
 
 int qDocEditor::onButtonUp(qMouseButton button, int x, int y, uint32_t) {
     if (button != qMouseButton::Left) return 0;
+    if (ruler && ruler->dragging()) {
+        ruler->buttonUp();
+        return 1;
+    }
     if (objectSizing) {
         // The frame goes: what it covered is painted again without it.
         const zRect frame = sizingRect, from = sizingFrom;

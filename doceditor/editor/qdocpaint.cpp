@@ -9,6 +9,8 @@
 #include <cmath>
 
 #include "doceditor/editor/qdoceditor.h"
+#include "doceditor/editor/qdocopcodes.h"
+#include "doceditor/editor/qdocruler.h"
 #include "docmodel/lines/qparadraw.h"
 #include "docmodel/objects/qobject.h"
 #include "docmodel/qparaformat.h"
@@ -64,7 +66,11 @@ int qDocEditor::draw(const zRect& update) {
     }
     selectionInHeader = selInfo.selStart->inHeader;
     selectionInFooter = selInfo.selStart->inFooter;
-    paintBody(update);
+    // The ruler keeps its own band: the body paints below it.
+    const bool withRuler = ruler && ruler->shown();
+    zRect body = update;
+    if (withRuler) body.top = std::max(body.top, ruler->height());
+    if (!body.isEmpty()) paintBody(body);
     if (paintEnabled) drawDragFrame();
     pc.selectionRepaint = 0;
     pc.draw.selUpdateMode = 0;
@@ -73,6 +79,16 @@ int qDocEditor::draw(const zRect& update) {
     pc.draw.refreshOnly = 0;
 
     if (wasPrinting) enterPrintGeometry(printDisplay);
+    if (withRuler && !printing) {
+        ruler->draw(update);
+        // A finished drag goes to the document through the queue.
+        if (ruler->pendingChange != 0) {
+            if (!opQueue.contains(DOP_RULER_FORMAT)) queueOp(DOP_RULER_FORMAT, ruler->pendingChange == 1 ? 1 : 0, 0);
+            ruler->pendingChange = 0;
+            d.release();
+            return 1;
+        }
+    }
     d.release();
     if (hasFocus() && editable && caretAfterPaint && !printing) refreshCaret();
     return 1;

@@ -80,6 +80,7 @@ zFormDialog::zFormDialog(zWindow* owner, const zDlgResource& resource, int optio
     d->owner = this;
     d->setWindowTitle(zDisplayText(resource.caption));
     d->setModal(!(options & zDLG_MODELESS));
+    if (options & zDLG_TOOLWINDOW) d->setWindowFlags(d->windowFlags() | Qt::Tool);
     impl_->dialog = d;
     attach(d);
     auto* grid = new QGridLayout(d);

@@ -55,6 +55,7 @@ enum : int { zIDOK = 1, zIDCANCEL = 2 };
 // Options of a form dialog.
 enum : int {
     zDLG_MODELESS = 1,  // shown without blocking its owner (otherwise modal)
+    zDLG_TOOLWINDOW = 2,  // a small tool window that stays above its owner
 };
 
 class zControl;

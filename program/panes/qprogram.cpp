@@ -204,6 +204,8 @@ qProgram::qProgram(zMDIAppFrame* frame, const qProgramBars& b, const qProgFileHe
 
 qProgram::~qProgram() {
     closing = 1;
+    // The Character Map follows no document of a window that goes.
+    if (mainFrame && mainFrame->charMapOpen()) mainFrame->attachCharMap(nullptr);
     setIdleHandler(0);
     // The main module goes back into the program area, as a window that
     // stays open would show it; the focus stays where it is. Never from

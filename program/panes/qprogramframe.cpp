@@ -272,6 +272,7 @@ int qProgramFrame::onCommand(int id, int code) {
             if (dictionaryCommand) dictionaryCommand();
             setFocus();
             return 1;
+        case qCM_CHARACTER_MAP: openCharMap(); return 1;
         case qCM_HELP: {
             // Help on the selected message, else on the keyword at the
             // module editor's caret, else the contents.

@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "program/panes/qcharmapwindow.h"
 #include "program/panes/qmainframe.h"
 #include "program/panes/qprogcommands.h"
 #include "program/panes/qprogram.h"
@@ -92,7 +93,7 @@ public:
     int showHelpTopic(int topic) override;
     int showHelpPopup(int topic) override;
     bool charMapOpen() const override { return charMapShown; }
-    void attachCharMap(qDocumentPane* document) override { charMapDocument = document; }
+    void attachCharMap(qDocumentPane* document) override;
     bool panesAutoSize() const override { return autoSize; }
     bool ignoreCompilerWarnings() const override { return ignoreWarnings; }
     uint64_t availableMemory() const override;
@@ -112,6 +113,13 @@ public:
     // follows.
     bool charMapShown = false;
     qDocumentPane* charMapDocument = nullptr;
+    // Tools Character Map: makes the one map when none is open (the
+    // installed factory's; none without one) and points it at the active
+    // program window's document (qprogramframe_charmap.cpp).
+    void openCharMap();
+    // The map closed: the next command makes a new one.
+    void forgetCharMap();
+    qCharMapWindow* charMap() const { return charMap_.get(); }
     // Replaces the memory probe (null: availablePageFileMemory).
     std::function<uint64_t()> memoryProbe;
     // The path Open asks for (null: the open-file form).
@@ -140,4 +148,7 @@ private:
     std::vector<qProgram*> dying_;
     // Last: the windows go before the bars and menus they use.
     std::vector<std::unique_ptr<qProgram>> programs_;
+    // The Character Map, and the one that closed (kept until the next
+    // command: it reports its closing from its own code).
+    std::unique_ptr<qCharMapWindow> charMap_, closedCharMap_;
 };

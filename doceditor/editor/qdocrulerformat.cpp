@@ -1,0 +1,52 @@
+// DOP_RULER_FORMAT: the ruler's copy of the paragraph attributes or of the
+// page margins, left there by a drag, applied through the ordinary
+// formatting setters as one undo step; the paragraphs are laid out again
+// and the format bar and ruler follow the result.
+#include "doceditor/editor/qdoceditor.h"
+#include "doceditor/editor/qdocopcodes.h"
+#include "doceditor/editor/qdocruler.h"
+#include "doceditor/editor/qdocundoops.h"
+
+namespace {
+
+// The caret's paragraph, or the selected ones (an end at character 0
+// leaves its paragraph out).
+void rulerTargets(qDocEditor& e, int& first, int& last) {
+    int sp = 0, ep = 0;
+    int32_t sc = 0, ec = 0;
+    if (e.selectionBounds(sp, sc, ep, ec)) {
+        first = sp;
+        last = ec == 0 && ep > sp ? ep - 1 : ep;
+    } else {
+        first = last = e.caretInfo.caretPara;
+    }
+}
+
+}  // namespace
+
+void qDocEditor::applyRulerFormat(int which) {
+    if (!ruler) return;
+    closeUndoStep();
+    const int para = caretInfo.caretPara, chr = caretInfo.caretChar;
+    if (which == 1) {
+        // The mixed mask names the fields the drag did not settle.
+        if (applyIndentsAndTabs(ruler->paraAttr(), ruler->mixedMask())) {
+            int first = 0, last = 0;
+            rulerTargets(*this, first, last);
+            relayoutFromPara(first, last);
+            layoutCursor.requestMode = 6;
+            recordCurrentLayoutCursor(last);
+            // The selection's summary (what the ruler and the bar show) now
+            // holds the settled fields, mixed no more.
+            if (!selInfo.empty()) scanSelectionAttrs();
+            queueOp(DOP_SYNC_FORMAT, 0, 0);
+            pushUndoPositions(para, chr, caretInfo.caretPara, caretInfo.caretChar, 0);
+        }
+    } else if (setPageSideMargins(ruler->margins()[0], ruler->margins()[2])) {
+        objectTable.adoptDataExtents();
+        relayoutAll(1);
+        recordMark(UNDO_RULER_MARGINS, 0);
+        pushUndoPositions(para, chr, caretInfo.caretPara, caretInfo.caretChar, 0);
+    }
+    closeUndoStep();
+}
