@@ -10,6 +10,7 @@
 #include <string>
 #include <system_error>
 
+#include "doceditor/editor/qdocoptions.h"
 #include "doceditor/qdocpane.h"
 #include "foundation/qmemory.h"
 #include "foundation/qtavinfo.h"
@@ -31,6 +32,9 @@ int main(int argc, char** argv) {
     qSetWorkThreads(info.workThreads);
     // Program windows get document editors as their Report and Draft.
     installDocumentEditorPanes();
+    // Documents look for "Default.sty" there, and the style dialogs' Load
+    // and Save start there.
+    docEditorEnv().installDir = info.installDirectory;
     registerViewKinds();
     int code = 0;
     {

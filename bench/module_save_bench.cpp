@@ -16,7 +16,7 @@
 #include <unistd.h>
 
 #include "foundation/qstream.h"
-#include "program/qfileops.h"
+#include "foundation/qfileops.h"
 #include "program/qmoduleentry.h"
 #include "program/qmodulelist.h"
 #include "tests/program/standinmodule.h"

@@ -10,6 +10,7 @@
 // window's memory probe and the message boxes.
 #include "doceditor/qdocpane.h"
 
+#include "doceditor/editor/qdocformatdialogs.h"
 #include "doceditor/editor/qdocoptions.h"
 
 #include "docmodel/qparatext.h"
@@ -162,9 +163,13 @@ void qDocPane::runGuardedCommand(int id) {
         case qCM_PAGE_BREAK: insertBreak(PC_PAGE_BREAK); return;
         case qCM_LINE_BREAK: insertBreak(PC_LINE_BREAK); return;
         case qCM_NONBREAKING_SPACE: insertBreak(PC_NBSP); return;
+        case qCM_FORMAT_CHARACTER: formatCharacter(*this); return;
+        case qCM_FORMAT_PARAGRAPH: formatParagraph(*this); return;
+        case qCM_FORMAT_STYLE: formatStyle(*this); return;
+        case qCM_FORMAT_PAGE: formatPage(*this); return;
+        case qCM_DEFINE_STYLES: defineStyles(*this); return;
         default:
-            // Equations, pictures, the format
-            // dialogs and spelling are not part of the document editor
+            // Equations, pictures and spelling are not part of the document editor
             // yet: refused like any command that cannot run.
             qUI().beep();
             return;

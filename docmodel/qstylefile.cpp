@@ -1,11 +1,11 @@
 #include "docmodel/qstylefile.h"
 
 #include <algorithm>
-#include <cstdio>
 
 #include "docmodel/qcolortable.h"
 #include "docmodel/qfonttable.h"
 #include "docmodel/qstyletable.h"
+#include "foundation/qsavefile.h"
 #include "foundation/qstream.h"
 
 namespace {
@@ -53,15 +53,10 @@ int readStyleFile(qStyleTable& styles, const std::string& path, qFontTable& font
 
 int writeStyleFile(const qStyleTable& styles, const std::string& path, const qFontTable& fonts,
                    const qColorTable& colors) {
-    qFileStream f(path, 'w');
-    if (f.failed()) return 0;
-    fonts.write(f);
-    colors.write(f);
-    styles.write(f);
-    f.close();
-    if (f.failed()) {
-        std::remove(path.c_str());
-        return 0;
-    }
-    return 1;
+    // The one save protocol: the new file is written beside the target and
+    // renamed over it, so a failed save leaves the old style file as it was.
+    const auto write = [&](qFileStream& f) {
+        return fonts.write(f) && colors.write(f) && styles.write(f) && !f.failed();
+    };
+    return qSaveThroughTemp(qSiblingSaveNames(path), write, nullptr);
 }

@@ -18,6 +18,7 @@ class qColorTable;
 // attributes first: styles the file does not hold become copies of it, and
 // the file's styles take from it what they leave to inherit.
 int readStyleFile(qStyleTable& styles, const std::string& path, qFontTable& fonts, qColorTable& colors);
-// 1 on success; on failure no file is left behind.
+// 1 on success. Written through the save protocol (foundation/qsavefile.h):
+// on failure the file at path is byte for byte what it was (or absent).
 int writeStyleFile(const qStyleTable& styles, const std::string& path, const qFontTable& fonts,
                    const qColorTable& colors);

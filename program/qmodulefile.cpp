@@ -15,12 +15,12 @@
 #include "foundation/qmessage.h"
 #include "foundation/qstream.h"
 #include "interp/qexmodule.h"
-#include "program/qfileops.h"
+#include "foundation/qfileops.h"
 #include "program/qmoduleentry.h"
 #include "program/qmodulehost.h"
 #include "program/qmodulelist.h"
 #include "program/qprogfileheader.h"
-#include "program/qsavefile.h"
+#include "foundation/qsavefile.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include "foundation/qstream.h"
 #include "interp/qexmodule.h"
 #include "interp/qstreamlimit.h"
-#include "program/qfileops.h"
+#include "foundation/qfileops.h"
 #include "program/qmoduleeditor.h"
 #include "program/qmoduleentry.h"
 #include "program/qmodulelist.h"

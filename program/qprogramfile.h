@@ -6,7 +6,7 @@
 //
 // The program window, tavrun and the fuzz targets all read and write
 // through these functions; the window adds its messages, cursors and marks.
-// Every save goes through qSaveThroughTemp (qsavefile.h).
+// Every save goes through qSaveThroughTemp (foundation/qsavefile.h).
 //
 // Readers take outside bytes: every part position must lie at or after the
 // header (72 bytes), inside the file and after the one before it; counts
@@ -19,7 +19,7 @@
 #include <string>
 
 #include "program/qprogfileheader.h"
-#include "program/qsavefile.h"
+#include "foundation/qsavefile.h"
 
 class qFileStream;
 class qModuleEditor;

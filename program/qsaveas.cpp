@@ -4,7 +4,7 @@
 #include <cctype>
 
 #include "foundation/qmessage.h"
-#include "program/qfileops.h"
+#include "foundation/qfileops.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // module list, texts, Report and Draft, stored code and input file) or from
 // a Report or Draft file (a document-only window); saving the program, its
 // modules, documents, input file, executable and library, each through the
-// one save protocol of qsavefile.h with the window's Retry/Cancel boxes;
+// one save protocol of foundation/qsavefile.h with the window's Retry/Cancel boxes;
 // Save As and Save All; the notices between windows about saved files.
 //
 // The window-free work - layouts, readers, writers, the Save-As dialog's
@@ -27,7 +27,7 @@
 #include "program/panes/qinspdlg.h"
 #include "program/panes/qseparator.h"
 #include "program/panes/qtabctrl.h"
-#include "program/qfileops.h"
+#include "foundation/qfileops.h"
 #include "program/qmoduleentry.h"
 #include "program/qmodulelist.h"
 #include "program/qsaveall.h"

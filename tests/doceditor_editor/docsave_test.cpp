@@ -19,7 +19,7 @@
 #include "foundation/qstream.h"
 #include "program/qprogfileheader.h"
 #include "program/qprogramfile.h"
-#include "program/qsavefile.h"
+#include "foundation/qsavefile.h"
 #include "tests/docmodel/docmodel_helpers.h"
 #include "tests/program/faultops.h"
 

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <fstream>
+#include <iterator>
 #include <string>
 
 #include "docmodel/qcolortable.h"
@@ -11,6 +13,8 @@
 #include "docmodel/qfonttable.h"
 #include "docmodel/qstylefile.h"
 #include "docmodel/qstyletable.h"
+#include "foundation/qfileops.h"
+#include "foundation/qstream.h"
 #include "tests/docmodel/docmodel_helpers.h"
 
 namespace {
@@ -74,6 +78,50 @@ TEST(StyleFile, FailuresLeaveTheDocumentTablesAlone) {
     EXPECT_EQ(fonts.count, 1);
     EXPECT_EQ(colors.count, 0);
     EXPECT_EQ(writeStyleFile(styles, tavTmpPath("no/such/dir/x.sty"), fonts, colors), 0);
+}
+
+// File operations that fail at one step of a save.
+struct FailingOps : qFileOps {
+    enum Step { atOpen, atSync, atRename } step;
+    explicit FailingOps(Step s) : step(s) {}
+    bool open(qFileStream& stream, const std::string& path, char mode) override {
+        return step != atOpen && qFileOps::open(stream, path, mode);
+    }
+    bool sync(qFileStream& stream) override { return step != atSync && qFileOps::sync(stream); }
+    bool rename(const std::string& from, const std::string& to) override {
+        return step != atRename && qFileOps::rename(from, to);
+    }
+};
+
+std::string fileBytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// A save that fails at creating, flushing or renaming the new file leaves
+// the old style file byte for byte, and no temporary file beside it.
+TEST(StyleFile, AFailedSaveLeavesTheOldFileAsItWas) {
+    qFontTable fonts;
+    qColorTable colors;
+    fonts.findOrAdd("Arial", 1);
+    colors.findOrAdd({0, 0, 0});
+    qStyleTable styles;
+    const std::string path = tavTmpPath("Kept.sty");
+    ASSERT_EQ(writeStyleFile(styles, path, fonts, colors), 1);
+    const std::string before = fileBytes(path);
+    ASSERT_FALSE(before.empty());
+    styles.styles[3].chars.size = 31;
+    fonts.findOrAdd("Courier New", 3);
+    for (FailingOps::Step step : {FailingOps::atOpen, FailingOps::atSync, FailingOps::atRename}) {
+        FailingOps ops(step);
+        qFileOps* previous = qSetModuleFileOps(&ops);
+        EXPECT_EQ(writeStyleFile(styles, path, fonts, colors), 0) << step;
+        qSetModuleFileOps(previous);
+        EXPECT_EQ(fileBytes(path), before) << step;
+        EXPECT_FALSE(std::ifstream(tavTmpPath("Kept.$$$")).good()) << step;
+    }
+    ASSERT_EQ(writeStyleFile(styles, path, fonts, colors), 1);
+    EXPECT_NE(fileBytes(path), before);
 }
 
 }  // namespace

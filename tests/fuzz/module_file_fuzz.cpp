@@ -14,7 +14,7 @@
 #include <utility>
 
 #include "foundation/qstream.h"
-#include "program/qfileops.h"
+#include "foundation/qfileops.h"
 #include "program/qmoduleentry.h"
 #include "program/qmodulelist.h"
 #include "program/qprogfileheader.h"

@@ -17,7 +17,7 @@
 #include "doceditor/qdocumentrecord.h"
 #include "foundation/qstream.h"
 #include "platform/qui.h"
-#include "program/qfileops.h"
+#include "foundation/qfileops.h"
 #include "program/qmoduleentry.h"
 #include "program/qmodulehost.h"
 #include "program/qmodulelist.h"

@@ -11,7 +11,7 @@
 #include <string>
 
 #include "platform/qui.h"
-#include "program/qfileops.h"
+#include "foundation/qfileops.h"
 #include "program/qheadlessmodulehost.h"
 
 class FuzzOps : public qFileOps {

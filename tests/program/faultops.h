@@ -14,7 +14,7 @@
 #include <string>
 
 #include "foundation/qstream.h"
-#include "program/qfileops.h"
+#include "foundation/qfileops.h"
 
 // A stream whose n-th write to the disk fails: the body reaches the disk
 // when the protocol seeks back for the header (write 1), the header

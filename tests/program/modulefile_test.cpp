@@ -12,7 +12,7 @@
 #include "docmodel/qpagesetup.h"
 #include "moduletest.h"
 #include "platform/qui.h"
-#include "program/qfileops.h"
+#include "foundation/qfileops.h"
 #include "program/qprogfileheader.h"
 
 namespace {

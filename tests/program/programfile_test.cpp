@@ -13,9 +13,9 @@
 #include "doceditor/qdocumentrecord.h"
 #include "docmodel/qdocrecord.h"
 #include "programtest.h"
-#include "program/qfileops.h"
+#include "foundation/qfileops.h"
 #include "program/qprogramfile.h"
-#include "program/qsavefile.h"
+#include "foundation/qsavefile.h"
 #include "program/qtextrecord.h"
 
 namespace {

@@ -1,5 +1,6 @@
 // The one way every file of a program is saved: program files, module
-// files, executables, libraries, Report and Draft files and the input file.
+// files, executables, libraries, Report and Draft files, the input file and
+// style files.
 //
 // The target is never opened for writing. The whole new file - its header
 // rewrite included - is written under the temporary name, flushed to the

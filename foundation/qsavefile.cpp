@@ -1,5 +1,5 @@
 // The save protocol over the file operations that tests can make fail.
-#include "program/qsavefile.h"
+#include "foundation/qsavefile.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -9,7 +9,7 @@
 
 #include "foundation/qfilename.h"
 #include "foundation/qstream.h"
-#include "program/qfileops.h"
+#include "foundation/qfileops.h"
 
 namespace {
 

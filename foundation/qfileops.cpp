@@ -1,5 +1,5 @@
 // The real file-system calls of module saves: POSIX, every result checked.
-#include "program/qfileops.h"
+#include "foundation/qfileops.h"
 
 #ifndef _GNU_SOURCE
 #define _GNU_SOURCE  // sync_file_range

@@ -1,4 +1,5 @@
-// qFileOps: the file-system calls a module save and a module creation make -
+// qFileOps: the file-system calls every save (foundation/qsavefile.h) and a
+// module creation make -
 // existence, removal, rename, a complete synced copy, opening a stream and
 // flushing it to the disk. One real implementation; tests install one that
 // fails on purpose at a chosen call, so every failure path of a save can be
