@@ -18,7 +18,10 @@
 #include "docmodel/fonts/qdocfonts.h"
 #include "docmodel/qcolortable.h"
 #include "docmodel/qdocinfo.h"
+#include "foundation/qmemory.h"
 #include "foundation/qstream.h"
+#include "interp/qalloc.h"
+#include "interp/qvar.h"
 #include "platform/qt/zapp.h"
 #include "platform/qt/zdisplay.h"
 #include "platform/qui.h"
@@ -29,6 +32,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QLineEdit>
+#include <QTableWidget>
 #include <QTest>
 #include <QTimer>
 
@@ -555,6 +559,189 @@ TEST_F(GraphDialog, AllButtonsCloseTheGraphDialogToo) {
         }
         EXPECT_EQ(g.yAxes.scale.fromText, "0");
     }
+}
+
+// ------------------------------------------------------------- Editing
+
+qVar* programVector(const char* name, std::vector<double> values) {
+    qVar* v = qVar::allocate();
+    int err = 0;
+    uint32_t n = uint32_t(values.size());
+    v->initShaped(VK_VARIABLE, VT_REAL, 1, &n, &err);
+    for (uint32_t i = 0; i < n; ++i) v->data->realData()[i] = values[i];
+    v->name = qStrDup(name);
+    v->flags = VF_PROGRAM;
+    return v;
+}
+
+// The first byte where two records differ (-1: equal), to tell where.
+long firstDifference(const Bytes& a, const Bytes& b) {
+    for (size_t i = 0; i < std::min(a.size(), b.size()); ++i)
+        if (a[i] != b[i]) return long(i);
+    return a.size() == b.size() ? -1 : long(std::min(a.size(), b.size()));
+}
+
+Bytes tapeBytes(qTape& t) { return Bytes(t.buffer(), t.buffer() + t.position()); }
+
+// Edits the graph in its dialog, act running inside the dialog's loop on
+// its window; answers editInDialog's result.
+int editWith(qGraph& g, qTape& before, qTape& after, std::function<void(QWidget*)> act) {
+    QTimer::singleShot(0, [act] {
+        QWidget* d = QApplication::activeModalWidget();
+        ASSERT_NE(d, nullptr);
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(d));
+        d->activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(d));
+        act(d);
+    });
+    return g.editInDialog(nullptr, before, after, nullptr, 0);
+}
+
+void typeGridCell(QWidget* dialog, int column, int row, const char* text) {
+    QTableWidget* t = dialog->findChild<QTableWidget*>();
+    ASSERT_NE(t, nullptr);
+    t->setCurrentCell(row - 1, column - 1);
+    t->setFocus();
+    QTest::keyClicks(t, std::string(text, 1).c_str());
+    QWidget* line = QApplication::focusWidget();
+    ASSERT_NE(line, nullptr);
+    QTest::keyClicks(line, text + 1);
+    QTest::keyClick(line, Qt::Key_Return);
+}
+
+void clickId(QWidget* dialog, int id) {
+    QWidget* w = childById(dialog, id);
+    ASSERT_NE(w, nullptr);
+    if (qobject_cast<QCheckBox*>(w)) clickBox(w);
+    else QTest::mouseClick(w, Qt::LeftButton);
+}
+
+TEST_F(GraphDialog, EditUnchangedOrResizedRecordsNothing) {
+    qGraph g(&info, 1);
+    setTraces(g, {{"y", "x", "", "a"}});
+    qTape before(64), after(64);
+    EXPECT_EQ(editWith(g, before, after, [](QWidget* d) { clickId(d, zIDOK); }), 1);
+    EXPECT_EQ(before.position(), 0u);
+    EXPECT_EQ(after.position(), 0u);
+    // A width change alone: taken, not recorded.
+    const int code = editWith(g, before, after, [](QWidget* d) {
+        auto* w = qobject_cast<QLineEdit*>(childById(d, qGraphEditDlg::kWidth));
+        w->setFocus();
+        w->selectAll();
+        QTest::keyClicks(w, "9");
+        clickId(d, zIDOK);
+    });
+    EXPECT_EQ(code, 1);
+    EXPECT_EQ(before.position(), 0u);
+    EXPECT_EQ(after.position(), 0u);
+    EXPECT_DOUBLE_EQ(g.width(), 90.0);
+    // Cancel: 0, nothing written.
+    EXPECT_EQ(editWith(g, before, after, [](QWidget* d) { clickId(d, zIDCANCEL); }), 0);
+    EXPECT_EQ(before.position(), 0u);
+}
+
+TEST_F(GraphDialog, EditALegendTextAloneAsksNothingAndUndoesByteForByte) {
+    qVar* y = programVector("y", {1, 2, 3});
+    qVar* const ys[1] = {y};
+    qGraph frozen(&info, ys, nullptr, nullptr, nullptr, 1);  // frozen at once
+    ASSERT_TRUE(frozen.isFrozen());
+    qGraph live(&info, 1);
+    setTraces(live, {{"y", "x", "", ""}, {"z", "", "", "old"}});
+    live.layoutLegend();  // the legend's measured box is part of the record
+    for (qGraph* g : {&frozen, &live}) {
+        const Bytes original = tapeRecord(*g);
+        qTape before(64), after(64);
+        const int code = editWith(*g, before, after, [](QWidget* d) {
+            typeGridCell(d, 4, 1, "Sine");
+            clickId(d, zIDOK);
+        });
+        EXPECT_EQ(code, 1);
+        EXPECT_TRUE(boxes().empty());
+        ASSERT_GT(before.position(), 0u);
+        EXPECT_EQ(before.buffer()[0], qGraph::SET_TRACES);
+        EXPECT_EQ(after.buffer()[0], qGraph::SET_TRACES);
+        EXPECT_EQ(g->traces[0].legendLabel, "Sine");
+        EXPECT_EQ(g->isFrozen(), g == &frozen);
+        if (g == &frozen) {
+            EXPECT_NE(g->traces[0].current[qGraphTrace::Y], y);  // still its frozen copy
+            continue;
+        }
+        // Undo and redo give the records before and after byte for byte.
+        const Bytes edited = tapeRecord(*g);
+        const Bytes undo = tapeBytes(before), redo = tapeBytes(after);
+        g->loadSettings(undo.data(), int(undo.size()), nullptr);
+        EXPECT_EQ(firstDifference(tapeRecord(*g), original), -1) << original.size();
+        g->loadSettings(redo.data(), int(redo.size()), nullptr);
+        EXPECT_EQ(firstDifference(tapeRecord(*g), edited), -1) << edited.size();
+    }
+    qVar::destroy(y);
+}
+
+TEST_F(GraphDialog, EditANewNameOnAFrozenGraphAsksFirst) {
+    qVar* y = programVector("y", {1, 2, 3});
+    qVar* const ys[1] = {y};
+    qGraph g(&info, ys, nullptr, nullptr, nullptr, 1);
+    const Bytes original = tapeRecord(g);
+    qTape before(64), after(64);
+    ui.answerButton(qIDCANCEL);
+    const int code = editWith(g, before, after, [](QWidget* d) {
+        typeGridCell(d, 1, 2, "z");
+        clickId(d, zIDOK);
+    });
+    EXPECT_EQ(code, 0);
+    ASSERT_EQ(boxes().size(), 1u);
+    EXPECT_EQ(boxes()[0].first, "Graph");
+    EXPECT_EQ(boxes()[0].second, "Data was modified while in Freeze Data mode!\nWill refresh and freeze again.");
+    EXPECT_EQ(before.position(), 0u);
+    EXPECT_EQ(after.position(), 0u);
+    EXPECT_EQ(tapeRecord(g), original);
+    EXPECT_TRUE(g.isFrozen());
+    // Confirmed: two traces, frozen again.
+    ui.answerButton(qIDOK);
+    EXPECT_EQ(editWith(g, before, after, [](QWidget* d) {
+        typeGridCell(d, 1, 2, "z");
+        clickId(d, zIDOK);
+    }), 1);
+    EXPECT_EQ(g.traceCount, 2);
+    EXPECT_TRUE(g.isFrozen());
+    EXPECT_EQ(before.buffer()[0], qGraph::SET_TRACES);
+    qVar::destroy(y);
+}
+
+TEST_F(GraphDialog, EditClearingFreezeDataRecordsTheFrozenByte) {
+    qVar* y = programVector("y", {1, 2, 3});
+    qVar* const ys[1] = {y};
+    qGraph g(&info, ys, nullptr, nullptr, nullptr, 1);
+    ASSERT_NE(g.traces[0].current[qGraphTrace::Y], y);  // a frozen copy
+    const Bytes original = tapeRecord(g);
+    qTape before(64), after(64);
+    const int code = editWith(g, before, after, [](QWidget* d) {
+        clickId(d, qGraphEditDlg::kFreeze);
+        clickId(d, zIDOK);
+    });
+    ASSERT_EQ(code, 1);
+    EXPECT_TRUE(boxes().empty());
+    const Bytes undo = tapeBytes(before), redo = tapeBytes(after);
+    ASSERT_EQ(undo.size(), 3u);
+    EXPECT_EQ(undo, (Bytes{qGraph::SET_FIT_FREEZE, 0, qGraph::FROZEN}));
+    EXPECT_EQ(redo, (Bytes{qGraph::SET_FIT_FREEZE, 0, 0}));
+    EXPECT_FALSE(g.isFrozen());
+    EXPECT_EQ(g.traces[0].current[qGraphTrace::Y], y);  // live again
+    const Bytes edited = tapeRecord(g);
+    g.loadSettings(undo.data(), int(undo.size()), nullptr);
+    EXPECT_EQ(firstDifference(tapeRecord(g), original), -1);
+    EXPECT_TRUE(g.isFrozen());
+    g.loadSettings(redo.data(), int(redo.size()), nullptr);
+    EXPECT_EQ(firstDifference(tapeRecord(g), edited), -1);
+    // Undo freezes again on the current values.
+    y->data->realData()[0] = 42;
+    g.loadSettings(undo.data(), int(undo.size()), nullptr);
+    EXPECT_TRUE(g.isFrozen());
+    ASSERT_NE(g.traces[0].current[qGraphTrace::Y], y);
+    EXPECT_EQ(g.traces[0].current[qGraphTrace::Y]->data->realData()[0], 42);
+    g.loadSettings(redo.data(), int(redo.size()), nullptr);
+    EXPECT_FALSE(g.isFrozen());
+    qVar::destroy(y);
 }
 
 }  // namespace
