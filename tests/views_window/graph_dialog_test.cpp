@@ -269,6 +269,8 @@ TEST_F(GraphDialog, TheRecordAfterOKMatchesAGraphBuiltDirectly) {
         typeCell(dlg, 2, 2, "f:x.2");
         typeCell(dlg, 4, 4, "label only");
         typeInto(dlg.heightEdit(), "6");
+        // Kept for a person to look at.
+        dlg.widget()->grab().save(QString(TAV_TEST_TMP) + "/graph_dialog.png");
         clickOK(dlg);
     });
     ASSERT_EQ(code, zIDOK);
