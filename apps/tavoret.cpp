@@ -5,7 +5,9 @@
 // opened, and ends with code 0 when the frame closes. On exit the open
 // programs go on the settings file's list of programs to reopen. The
 // windows' Report and Draft are document editors. The settings' thread
-// count ([threads]) sets how many threads the numerical kernels use.
+// count ([threads]) sets how many threads the numerical kernels use. The
+// speller serves the documents' spelling checks and the Dictionary command
+// with the personal dictionary the settings' [dictionary] line names.
 #include <filesystem>
 #include <string>
 #include <system_error>
@@ -18,6 +20,9 @@
 #include "platform/qt/zapp.h"
 #include "platform/qt/zqtui.h"
 #include "program/panes/qprogramframe.h"
+#include "shell/qdictdlg.h"
+#include "shell/qdictionaryoptions.h"
+#include "shell/qspeller.h"
 #include "views/window/qgraph.h"
 
 int main(int argc, char** argv) {
@@ -37,9 +42,22 @@ int main(int argc, char** argv) {
     docEditorEnv().installDir = info.installDirectory;
     registerViewKinds();
     int code = 0;
+    qDictionaryOptions dictionary;
+    qSpeller speller;
     {
         qProgramFrame frame(info, "Tavoret");
+        // Personal dictionaries live in the user's data folder: the install
+        // folder may be read-only.
+        dictionary.read(info);
+        const std::string dictFolder = spellerDataFolder();
+        speller.setDictionaryPaths(dictFolder, dictionary);
+        setTheSpeller(&speller);
+        docEditorEnv().speller.service = &speller;
+        frame.dictionaryCommand = [&] { openDictionariesDialog(&speller, dictFolder, dictionary); };
         ui.setMainWindow(&frame);
+        // Dialogs made without an owner belong to the frame and are placed
+        // over it (the spelling dialog and the replace box at its bottom).
+        app.setMainWindow(&frame);
         frame.resize(1000, 720);
         frame.show();
         app.processEvents();  // the frame laid out: new windows size from it
@@ -56,7 +74,13 @@ int main(int argc, char** argv) {
         if (!opened) frame.newProgram();
         app.closeWindowsOnSignals();
         code = app.run();
+        speller.close();
+        docEditorEnv().speller.service = nullptr;
+        app.setMainWindow(nullptr);
         ui.setMainWindow(nullptr);
     }
+    // The settings file was written anew when the frame closed; the
+    // dictionary's line follows the others.
+    dictionary.write(info);
     return code;
 }

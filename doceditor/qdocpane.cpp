@@ -4,6 +4,7 @@
 
 #include "compiler/qsemantics.h"
 #include "doceditor/editor/qdocoptions.h"
+#include "doceditor/editor/qdocspeller.h"
 #include "docmodel/objects/qobjectlist.h"
 #include "program/panes/qprogcommands.h"
 #include "program/panes/qprogram.h"
@@ -31,7 +32,10 @@ qDocPane::qDocPane(zWindow* parent, const std::string& paneTitle)
 qDocPane::~qDocPane() {
     setIdleTask(0);
     // A spelling check of this pane does not outlive it.
-    if (spellingActive && docSpellerOpen() && docEditorEnv().speller.close) docEditorEnv().speller.close();
+    if (spellingActive && docSpellerOpen()) {
+        if (docEditorEnv().speller.close) docEditorEnv().speller.close();
+        else if (qDocSpeller* s = docSpeller()) s->close();
+    }
 }
 
 void qDocPane::hurry() {

@@ -102,7 +102,8 @@ public:
     // Registers (1) or removes (0) the pane's idle task; twice does
     // nothing.
     void setIdleTask(int on);
-    // One step of the idle task; answers 0.
+    // One step of the idle task; answers 1 when a spelling check has more
+    // to do at once, else 0.
     int onIdle();
 
     // The title of the last print job's document.
@@ -114,6 +115,23 @@ public:
     // A spelling check started from this pane is running (the speller
     // then holds Undo and Redo while its dialog waits).
     int32_t spellingActive = 0;
+    // The running check is Word spelling; the next idle step checks the
+    // next word; the next idle step ends the check.
+    int32_t wordSpelling = 0;
+    int32_t spellNextPending = 0;
+    int32_t spellFinishPending = 0;
+
+    // ---- spelling (qdocpane_spell.cpp) ----
+    // Document spelling from the caret and Word spelling of the word at
+    // the caret; the check goes on in the idle task's steps.
+    void spellDocument();
+    void spellWord();
+    // One step of the check; 1 when it has more to do at once (the next
+    // idle round then runs without a rest).
+    int spellStep();
+    // Closes the speller and ends the editor's side of the check.
+    void endSpelling();
+    void resetSpellState() { beginSpelling(); }
 
     // ---- what the main frame passes on through the program window ----
     void applyColorOptions() override { qDocEditor::applyColorOptions(); }

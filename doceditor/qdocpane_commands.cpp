@@ -168,8 +168,10 @@ void qDocPane::runGuardedCommand(int id) {
         case qCM_FORMAT_STYLE: formatStyle(*this); return;
         case qCM_FORMAT_PAGE: formatPage(*this); return;
         case qCM_DEFINE_STYLES: defineStyles(*this); return;
+        case qCM_SPELL_DOCUMENT: spellDocument(); return;
+        case qCM_SPELL_WORD: spellWord(); return;
         default:
-            // Equations, pictures and spelling are not part of the document editor
+            // Equations and pictures are not part of the document editor
             // yet: refused like any command that cannot run.
             qUI().beep();
             return;

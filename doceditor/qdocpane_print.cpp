@@ -61,6 +61,7 @@ int qDocPane::onIdle() {
         }
         return 0;
     }
+    if (spellingActive) return spellStep();
     setIdleTask(0);
     return 0;
 }

@@ -10,6 +10,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   bison python3                       # parse tables of the compiler (bison, then our converter)
   libffi-dev                          # calls into user libraries
+  libhunspell-dev hunspell-en-us      # the speller: Hunspell and its American English lexicon
   zlib1g-dev                          # PNG pictures of embedded objects in the RTF export
   qt6-base-dev                        # the window toolkit layer (platform/qt); BITMAP decodes pictures with Qt's image reader
   qt6-svg-dev                         # the button pictures are SVG files rendered by Qt SVG

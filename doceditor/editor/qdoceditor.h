@@ -378,6 +378,54 @@ public:
     // comparing them; 0 walks every position (the tests compare both).
     int32_t findQuickWalk = 1;
 
+    // ---- spelling over the document (qdocspelling.cpp) ----
+    // The words a check has shown (newest at `current`; empty when current
+    // equals oldest; 99 at most) and where the scan stands: scanPos the
+    // word's start once found, wordEnd the end of the word proper, nextPos
+    // where the scan goes on (past trailing punctuation).
+    struct qSpellHistoryEntry {
+        int32_t para = 0, chr = 0;
+        uint8_t replaced = 0;
+    };
+    struct qSpellState {
+        qSpellHistoryEntry entries[100];
+        int32_t current = 0, oldest = 0;
+        int32_t scanPara = 0, scanPos = 0, wordEnd = 0, nextPos = 0, wordLength = 0;
+        int32_t replacedSinceShown = 0;
+        // Where the word's last byte lies (the full stop a questioned word
+        // gives up).
+        int32_t lastBytePos = 0;
+    } historyRing;
+    // A document check gives the message loop back after this long: the
+    // scan then stops at the next word, which the next idle step checks.
+    int32_t spellSliceMs = 50;
+    // Empties the history and the scan state; closes the undo step.
+    void beginSpelling();
+    // From the caret: 0 end of the document (singleWord: the word at the
+    // caret accepted, absent or of a length never checked), -1 a
+    // questioned word selected, 1 a word replaced automatically (or, in a
+    // document check, the time slice used up: the caret at the next word),
+    // below -1 the speller failed.
+    int spellNextWord(int singleWord);
+    // The word between scanPos and wordEnd replaced by the speller's
+    // replacement, its attribute codes kept.
+    void replaceSpelledWord();
+    // The dialog's Undo: back to the previous word shown, its replacement
+    // and the dictionary additions made for it taken back.
+    void undoSpelling();
+    // The end of a check's editor side: selection cleared, a pending
+    // replacement made an undo step of its own.
+    void endSpelling();
+    // Scrolls the selected word out from under the spelling dialog.
+    void keepClearOfSpeller();
+    // The next word from scanPara/scanPos into the speller's word field: 1
+    // found, 0 the end of the document.
+    int scanWord();
+    // scanPos back to the start of the word it stands in.
+    void backToWordStart();
+    // The words shown so far that the history still holds.
+    int spellHistoryCount() const { return (historyRing.current - historyRing.oldest + 100) % 100; }
+
     // ---- the pane and store operations the editor replaces ----
     int lineTooLong() override;
     int tooManyLines() override;

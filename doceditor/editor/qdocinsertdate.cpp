@@ -8,6 +8,7 @@
 
 #include "doceditor/editor/qdoceditor.h"
 #include "doceditor/editor/qdocoptions.h"
+#include "doceditor/editor/qdocspeller.h"
 #include "docmodel/qdate.h"
 #include "platform/qui.h"
 #include "ui/qdatedlg.h"
@@ -55,14 +56,20 @@ void qDocEditor::showViewerMenu() {
 
 qDocBar* qDocEditor::formatBar() const { return docEditorEnv().docBar; }
 
+qDocSpeller* docSpeller() { return docEditorEnv().speller.service; }
+
 bool docSpellerOpen() {
     const auto& f = docEditorEnv().speller.isOpen;
-    return f && f();
+    if (f) return f();
+    const qDocSpeller* s = docSpeller();
+    return s && s->isOpen();
 }
 
 bool docSpellerDialogActive() {
     const auto& f = docEditorEnv().speller.isDialogActive;
-    return f && f();
+    if (f) return f();
+    const qDocSpeller* s = docSpeller();
+    return s && s->isDialogActive();
 }
 
 bool docEquationReady() {

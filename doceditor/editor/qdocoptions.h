@@ -19,6 +19,7 @@ class qProgStatusBar;
 class qDocInfo;
 class qDocRuler;
 class qDocBar;
+class qDocSpeller;
 
 // The shell's document options, fields in the order of its settings line.
 struct qDocumentOptions {
@@ -81,11 +82,14 @@ struct qDocEditorEnv {
     int32_t insertMode = 1;
     // The application's speller (empty: none, never open). isOpen: a
     // spelling check of some document holds it; isDialogActive: its dialog
-    // waits for the user's answer; close ends it.
+    // waits for the user's answer; close ends it. service: the speller
+    // that spelling checks use (null: none); the three answers fall back
+    // on it when they are empty.
     struct Speller {
         std::function<bool()> isOpen;
         std::function<bool()> isDialogActive;
         std::function<void()> close;
+        qDocSpeller* service = nullptr;
     } speller;
     // Whether the equation service can take an equation (empty: not ready,
     // and Insert Equation and Expression stay grayed).
@@ -95,6 +99,8 @@ struct qDocEditorEnv {
 // The speller's and the equation service's answers (false without one).
 bool docSpellerOpen();
 bool docSpellerDialogActive();
+// The speller of spelling checks (null: none).
+qDocSpeller* docSpeller();
 bool docEquationReady();
 
 // Stores the typing mode and shows "Insert" or "Overwrite" on the status bar

@@ -315,6 +315,10 @@ std::string zEditLine::getText() const {
 void zEditLine::setEditText(const std::string& text) {
     if (auto* e = qobject_cast<QLineEdit*>(widget())) e->setText(zToQString(text));
 }
+void zEditLine::setEditedHandler(std::function<void()> h) {
+    if (auto* e = qobject_cast<QLineEdit*>(widget()))
+        QObject::connect(e, &QLineEdit::textEdited, e, [h](const QString&) { h(); });
+}
 void zEditLine::selectAll() {
     if (auto* e = qobject_cast<QLineEdit*>(widget())) e->selectAll();
 }
@@ -337,6 +341,9 @@ void zListBox::addStrings(const std::vector<std::string>& texts) {
     for (const std::string& t : texts) l->addItem(zDisplayText(t));
     l->setUpdatesEnabled(true);
     l->update();
+}
+void zListBox::resetContent() {
+    if (auto* l = qobject_cast<QListWidget*>(widget())) l->clear();
 }
 int zListBox::count() const {
     auto* l = qobject_cast<QListWidget*>(widget());
@@ -372,6 +379,10 @@ zRect zListBox::itemRect(int index) const {
 void zListBox::setDoubleClickHandler(std::function<void()> h) {
     if (auto* l = qobject_cast<QListWidget*>(widget()))
         QObject::connect(l, &QListWidget::itemDoubleClicked, l, [h](QListWidgetItem*) { h(); });
+}
+void zListBox::setSelChangeHandler(std::function<void()> h) {
+    if (auto* l = qobject_cast<QListWidget*>(widget()))
+        QObject::connect(l, &QListWidget::itemClicked, l, [h](QListWidgetItem*) { h(); });
 }
 void zListBox::load() {
     if (bound_) setSelection(*bound_);

@@ -179,6 +179,8 @@ public:
     void setEditText(const std::string& text);
     // Selects the whole text (the caret at its end).
     void selectAll();
+    // Called for every change the user types (not for setEditText).
+    void setEditedHandler(std::function<void()> h);
     void load() override;
     void store() override;
 
@@ -195,6 +197,8 @@ public:
     void addString(const std::string& text);
     // Adds texts without repainting each (the list is repainted once).
     void addStrings(const std::vector<std::string>& texts);
+    // Empties the list.
+    void resetContent();
     int count() const override;
     std::string itemText(int index) const override;
     int selection() const;
@@ -202,6 +206,8 @@ public:
     // The rectangle of a line in the list's own pixels (empty when none).
     zRect itemRect(int index) const;
     void setDoubleClickHandler(std::function<void()> h);
+    // Called when the user selects another line.
+    void setSelChangeHandler(std::function<void()> h);
     void load() override;
     void store() override;
 

@@ -113,6 +113,7 @@ constexpr std::array kCommands{
 
     qCommandInfo{qCM_SPELL_DOCUMENT, M::Tools, "&Document spelling"},
     qCommandInfo{qCM_SPELL_WORD, M::Tools, "&Word spelling\tCtrl+W", 'W', C},
+    qCommandInfo{qCM_DICTIONARY, M::Tools, "Di&ctionary..."},
 
     qCommandInfo{qCM_HORIZONTAL_SPLIT, M::Window, "&Horizontal Split\tShift+F9", F(9), S, 1},
     qCommandInfo{qCM_VERTICAL_SPLIT, M::Window, "&Vertical Split\tShift+F8", F(8), S},

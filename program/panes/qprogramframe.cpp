@@ -268,6 +268,10 @@ int qProgramFrame::onCommand(int id, int code) {
             updateOptionChecks();
             return 1;
         case qCM_PRINTER_SETUP: notifyPrinterChanged(); return 1;
+        case qCM_DICTIONARY:
+            if (dictionaryCommand) dictionaryCommand();
+            setFocus();
+            return 1;
         case qCM_HELP: {
             // Help on the selected message, else on the keyword at the
             // module editor's caret, else the contents.

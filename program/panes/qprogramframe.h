@@ -116,6 +116,8 @@ public:
     std::function<uint64_t()> memoryProbe;
     // The path Open asks for (null: the open-file form).
     std::function<std::string()> openPathProbe;
+    // The Tools menu's Dictionary command (null: the command does nothing).
+    std::function<void()> dictionaryCommand;
 
 private:
     std::unique_ptr<qProgram>* find(const qProgram* program);

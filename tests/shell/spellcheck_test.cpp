@@ -1,0 +1,483 @@
+// Document spelling and Word spelling on the Report of a program window in
+// the frame apps/tavoret shows, offscreen, through the real event loop,
+// the real speller over Hunspell's American English lexicon and its real
+// dialog: questioned words found, selected (a final full stop kept out,
+// attribute codes inside a word), skipped, replaced and undone; one-letter
+// and over-long words never questioned; the messages verbatim; leaving the
+// dialog and coming back; Undo and Redo held while a word waits; a second
+// check refused; the pane destroyed during a check; the lexicon missing;
+// and the Tools menu's Dictionary command choosing the dictionary the
+// speller then uses.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+// The document's headers come before Qt's: Qt's qRgb function hides the
+// document model's colour record of the same name.
+#include "doceditor/editor/qdocoptions.h"
+#include "doceditor/qdocpane.h"
+#include "docmodel/qparatext.h"
+#include "platform/qt/zapp.h"
+#include "platform/qt/zbitmap.h"
+#include "platform/qt/zscreenmap.h"
+#include "program/panes/qprogcommands.h"
+#include "program/panes/qprogram.h"
+#include "program/panes/qprogramframe.h"
+#include "shell/qdictdlg.h"
+#include "shell/qdictionaryoptions.h"
+#include "shell/qpersonaldict.h"
+#include "shell/qspelldlg.h"
+#include "shell/qspeller.h"
+#include "shell/qspellengine.h"
+#include "tests/common/tavtest.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QComboBox>
+#include <QImage>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QTest>
+#include <QTimer>
+
+namespace {
+
+std::string boldCode(bool on) { return std::string{char(PC_BIU), char(on ? 0xC0 | 0x10 | 0x0F : 0xC0 | 0x20 | 0x0F), 0}; }
+
+std::string readAll(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+struct SpellPanesInstalled {
+    qDocEditorEnv saved = docEditorEnv();
+    SpellPanesInstalled() { installDocumentEditorPanes(); }
+    ~SpellPanesInstalled() {
+        uninstallDocumentEditorPanes();
+        docEditorEnv() = saved;
+    }
+};
+
+class SpellCheck : public SpellPanesInstalled, public ::testing::Test {
+protected:
+    qHeadlessUI ui{nullptr};
+    qUIScope scope{ui};
+    qTavInfo info{tavTestTmp() + "/", tavTmpPath("Tavoret.ini")};
+    std::string folder = tavTmpPath("dicts") + "/";
+    qDictionaryOptions options;
+    qSpeller speller;
+    std::unique_ptr<qProgramFrame> frame;
+    qProgram* program = nullptr;
+    qDocPane* doc = nullptr;
+    std::string savedLexicon = spellLexiconFolder();
+
+    void SetUp() override {
+        std::filesystem::remove_all(folder);
+        speller.setDictionaryPaths(folder, options);
+        docEditorEnv().speller.service = &speller;
+        frame = std::make_unique<qProgramFrame>(info);
+        ui.setMainWindow(frame.get());
+        frame->setClientSize(1000, 800);
+        frame->show();
+        QTest::qWait(20);
+        program = frame->newProgram();
+        ASSERT_NE(program, nullptr);
+        program->bottomFraction = 0;
+        program->upperFraction = 1;
+        program->documentFraction = 1;
+        program->moduleFraction = 0;
+        program->relayout();
+        program->onDocumentTabSelected(0);
+        QTest::qWait(20);
+        doc = dynamic_cast<qDocPane*>(program->report);
+        ASSERT_NE(doc, nullptr);
+        doc->setFocus();
+        rest();
+    }
+    void TearDown() override {
+        frame.reset();
+        speller.close();
+        ui.setMainWindow(nullptr);
+        setSpellLexiconFolder(savedLexicon);
+    }
+
+    void rest() {
+        for (int i = 0; i < 200000 && (doc->isBusy() || doc->waitCursor); ++i) zApp::instance().processEvents();
+        QTest::qWait(5);
+    }
+    // The loop turns until the check waits for the user or has ended.
+    void settleCheck() {
+        for (int i = 0; i < 2000; ++i) {
+            QTest::qWait(2);
+            const bool waiting = speller.dialog && speller.isDialogActive() && speller.dialog->action == 0 &&
+                                 !doc->spellNextPending && !doc->spellFinishPending;
+            if ((waiting || !doc->spellingActive) && !doc->isBusy()) break;
+        }
+        rest();
+    }
+    void setBody(const std::vector<std::string>& paras) {
+        doc->suspendRecording();
+        const int first = doc->bodyStart();
+        for (std::size_t i = 0; i < paras.size(); ++i)
+            doc->insertLine(first + int(i), paras[i].data(), int(paras[i].size()));
+        const int n = int(paras.size());
+        while (doc->paraSpec(first + n)) doc->deleteLine(first + n);
+        doc->resumeRecording();
+        doc->relayoutSection(6, -1);
+        rest();
+        caretAt(0, 0);
+    }
+    std::vector<std::string> body() {
+        std::vector<std::string> out;
+        for (int p = doc->bodyStart(); doc->paraSpec(p); ++p) out.emplace_back(doc->lineAt(p)->text, doc->lineLength(p));
+        return out;
+    }
+    void caretAt(int para, int chr) {
+        doc->clearSelection();
+        doc->placeCaretAt(doc->bodyStart() + para, chr);
+        doc->anchorSelection();
+    }
+    std::vector<int> selection() {
+        const int base = doc->bodyStart();
+        return {doc->selInfo.anchor.para - base, doc->selInfo.anchor.chr, doc->selInfo.moving.para - base,
+                doc->selInfo.moving.chr};
+    }
+    std::vector<std::string> boxes() const {
+        std::vector<std::string> out;
+        for (const qUIRequest& r : ui.requests())
+            if (r.kind == qUIRequestKind::Message) out.push_back(r.caption + "|" + r.text);
+        return out;
+    }
+    int beeps() const {
+        int n = 0;
+        for (const qUIRequest& r : ui.requests())
+            if (r.kind == qUIRequestKind::Beep) ++n;
+        return n;
+    }
+    void command(int id) {
+        doc->onCommand(id, 1);
+        settleCheck();
+    }
+    // A button of the spelling dialog clicked with the mouse.
+    void answer(int id) {
+        ASSERT_NE(speller.dialog, nullptr);
+        QAbstractButton* target = nullptr;
+        for (QAbstractButton* b : speller.dialog->widget()->findChildren<QAbstractButton*>())
+            if (b->property("zid").toInt() == id) target = b;
+        ASSERT_NE(target, nullptr) << id;
+        ASSERT_TRUE(target->isEnabled()) << id;
+        QTest::mouseClick(target, Qt::LeftButton);
+        settleCheck();
+    }
+    std::string shownWord() const { return speller.dialog ? speller.dialog->wordText()->getText() : std::string(); }
+    std::string shownStatus() const { return speller.dialog ? speller.dialog->statusText()->getText() : std::string(); }
+};
+
+// Word spelling's answers when no dialog is needed.
+TEST_F(SpellCheck, WordSpellingMessages) {
+    const std::string longWord(51, 'a');
+    setBody({"Hello world", "   ", longWord, "x"});
+    struct Case {
+        int para, chr;
+        std::string box;
+    };
+    const std::vector<Case> cases = {
+        {0, 2, "Word Spelling|\"Hello\" is spelled correctly.  "},
+        {0, 5, "Word Spelling|\"Hello\" is spelled correctly.  "},
+        {1, 1, "Word Spelling|No word found at current position.  "},
+        {2, 3, "Word Spelling|Word is too long.  "},
+        {3, 0, "Word Spelling|\"x\" is spelled correctly.  "},
+    };
+    // The blank paragraph is the last one for its case: nothing follows it.
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.box);
+        if (c.para == 1) setBody({"Hello world", "   "});
+        else setBody({"Hello world", "   ", longWord, "x"});
+        ui.clearRequests();
+        caretAt(c.para, c.chr);
+        command(qCM_SPELL_WORD);
+        EXPECT_EQ(boxes(), std::vector<std::string>{c.box});
+        EXPECT_FALSE(speller.isOpen());
+        EXPECT_EQ(doc->spellingActive, 0);
+    }
+}
+
+// A questioned word under Word spelling: the dialog, Replace, and the check
+// ends after the one word; Undo then shows the word again.
+TEST_F(SpellCheck, WordSpellingReplacesTheOneWord) {
+    setBody({"I recieve mail"});
+    caretAt(0, 4);
+    command(qCM_SPELL_WORD);
+    ASSERT_TRUE(speller.isOpen());
+    EXPECT_EQ(speller.dialog->text(), "Word Spelling");
+    EXPECT_EQ(shownWord(), "recieve");
+    EXPECT_EQ(shownStatus(), "Not in dictionary:");
+    EXPECT_EQ(speller.dialog->replaceBox()->getText(), "receive");
+    EXPECT_EQ(selection(), (std::vector<int>{0, 2, 0, 9}));
+    answer(qSpellDlg::kReplaceButton);
+    EXPECT_FALSE(speller.isOpen());
+    EXPECT_EQ(doc->spellingActive, 0);
+    EXPECT_EQ(body(), std::vector<std::string>{"I receive mail"});
+    EXPECT_TRUE(boxes().empty());
+    doc->onCommand(qCM_UNDO, 1);
+    rest();
+    EXPECT_EQ(body(), std::vector<std::string>{"I recieve mail"});
+}
+
+// Document spelling from the caret: words questioned in turn, a final full
+// stop kept out, one-letter words passed, an attribute code inside a word,
+// Replace, Ignore, and the completion message.
+TEST_F(SpellCheck, DocumentSpellingWalksTheDocument) {
+    setBody({"A b c recieve the lettter.", "x rec" + boldCode(true) + "ieve" + boldCode(false) + " and"});
+    command(qCM_SPELL_DOCUMENT);
+    ASSERT_TRUE(speller.isOpen());
+    EXPECT_EQ(speller.dialog->text(), "Document Spelling");
+    EXPECT_EQ(shownWord(), "recieve");
+    EXPECT_EQ(selection(), (std::vector<int>{0, 6, 0, 13}));
+    // Undo and Redo wait while a word waits for its answer.
+    program->updateMenus();
+    EXPECT_FALSE(frame->isItemEnabled(qCM_UNDO));
+    EXPECT_FALSE(frame->isItemEnabled(qCM_SPELL_WORD));
+    answer(qSpellDlg::kReplaceButton);
+    EXPECT_EQ(body()[0], "A b c receive the lettter.");
+    EXPECT_EQ(shownWord(), "lettter");
+    EXPECT_EQ(selection(), (std::vector<int>{0, 18, 0, 25}));
+    answer(qSpellDlg::kIgnore);
+    EXPECT_EQ(shownWord(), "recieve");
+    const int wordStart = 2, wordEnd = 2 + 3 + 3 + 4;
+    EXPECT_EQ(selection(), (std::vector<int>{1, wordStart, 1, wordEnd}));
+    answer(qSpellDlg::kReplaceButton);
+    // The codes' net change over the word is none: the replacement is
+    // plain.
+    EXPECT_EQ(body()[1], "x receive and");
+    EXPECT_EQ(boxes(), std::vector<std::string>{"Document Spelling|Spelling check completed.  "});
+    EXPECT_FALSE(speller.isOpen());
+    EXPECT_EQ(doc->spellingActive, 0);
+    program->updateMenus();
+    EXPECT_TRUE(frame->isItemEnabled(qCM_UNDO));
+    // Each replacement is an undo step of its own.
+    doc->onCommand(qCM_UNDO, 1);
+    rest();
+    EXPECT_EQ(body()[1], "x rec" + boldCode(true) + "ieve" + boldCode(false) + " and");
+    EXPECT_EQ(body()[0], "A b c receive the lettter.");
+}
+
+// The dialog's Undo takes the last replacement back and shows its word
+// again; Ignore All passes the word's later occurrences for this check
+// only.
+TEST_F(SpellCheck, UndoAndIgnoreAll) {
+    setBody({"recieve qwzx recieve qwzx"});
+    command(qCM_SPELL_DOCUMENT);
+    EXPECT_EQ(shownWord(), "recieve");
+    EXPECT_FALSE(speller.dialog->button(qSpellDlg::kUndoButton)->isEnabled());
+    answer(qSpellDlg::kReplaceButton);
+    EXPECT_EQ(shownWord(), "qwzx");
+    EXPECT_EQ(body()[0], "receive qwzx recieve qwzx");
+    answer(qSpellDlg::kUndoButton);
+    EXPECT_EQ(body()[0], "recieve qwzx recieve qwzx");
+    EXPECT_EQ(shownWord(), "recieve");
+    EXPECT_EQ(selection(), (std::vector<int>{0, 0, 0, 7}));
+    answer(qSpellDlg::kIgnoreAll);
+    EXPECT_EQ(shownWord(), "qwzx");
+    answer(qSpellDlg::kIgnoreAll);
+    EXPECT_EQ(boxes(), std::vector<std::string>{"Document Spelling|Spelling check completed.  "});
+    // A new check asks about them again.
+    caretAt(0, 0);
+    command(qCM_SPELL_DOCUMENT);
+    EXPECT_EQ(shownWord(), "recieve");
+    answer(zIDCANCEL);
+    EXPECT_FALSE(speller.isOpen());
+    EXPECT_EQ(doc->spellingActive, 0);
+}
+
+// Undo goes back one word only: what was added for the words before it
+// stays (the later occurrence of a word ignored everywhere stays ignored).
+TEST_F(SpellCheck, UndoKeepsTheEarlierWordsAdditions) {
+    setBody({"qwzx vbnm plkj qwzx"});
+    command(qCM_SPELL_DOCUMENT);
+    EXPECT_EQ(shownWord(), "qwzx");
+    answer(qSpellDlg::kIgnoreAll);
+    EXPECT_EQ(shownWord(), "vbnm");
+    answer(qSpellDlg::kIgnore);
+    EXPECT_EQ(shownWord(), "plkj");
+    answer(qSpellDlg::kUndoButton);
+    EXPECT_EQ(shownWord(), "vbnm");
+    answer(qSpellDlg::kIgnore);
+    EXPECT_EQ(shownWord(), "plkj");
+    answer(qSpellDlg::kIgnore);
+    EXPECT_EQ(boxes(), std::vector<std::string>{"Document Spelling|Spelling check completed.  "});
+}
+
+// The questioned word is scrolled up from under the dialog, and drawn
+// selected there.
+TEST_F(SpellCheck, TheWordIsKeptClearOfTheDialog) {
+    std::vector<std::string> paras;
+    for (int i = 0; i < 120; ++i) paras.push_back(i == 0 ? "qwzx first" : i == 60 ? "find the vbnm here" : "line");
+    setBody(paras);
+    command(qCM_SPELL_DOCUMENT);
+    ASSERT_EQ(shownWord(), "qwzx");
+    // The dialog over the bottom rows of the pane, where the next word
+    // comes to lie when the view only follows the caret.
+    QWidget* box = speller.dialog->widget();
+    const zRect client = doc->clientRect();
+    box->move(QPoint(0, 0));
+    QTest::qWait(10);
+    zRect screen;
+    ASSERT_TRUE(speller.getDialogRect(screen));
+    const zRect at0 = zMapFromScreen(*doc, screen);
+    const int boxTop = client.bottom - (at0.bottom - at0.top) - 8;
+    box->move(QPoint(40 - at0.left, boxTop - at0.top));
+    QTest::qWait(20);
+    answer(qSpellDlg::kIgnore);
+    ASSERT_EQ(shownWord(), "vbnm");
+    ASSERT_EQ(selection(), (std::vector<int>{60, 9, 60, 13}));
+    ASSERT_TRUE(speller.getDialogRect(screen));
+    const zRect r = zMapFromScreen(*doc, screen);
+    ASSERT_EQ(r.top, boxTop);
+    const int y1 = doc->pixelRow(doc->selInfo.selStart->lineTop);
+    const int y2 = doc->pixelRow(doc->selInfo.selEnd->y);
+    EXPECT_LE(y2, r.top);
+    EXPECT_GT(y1, doc->docInfo.deviceY);
+    const zBitmap shot = doc->grab();
+    const int x1 = doc->pixelColumn(doc->selInfo.selStart->x), x2 = doc->pixelColumn(doc->selInfo.selEnd->x);
+    ASSERT_LT(x1 + 2, x2);
+    int dark = 0, total = 0;
+    for (int y = y1 + 1; y < y2 - 1; ++y)
+        for (int x = x1 + 1; x < x2 - 1; ++x, ++total)
+            if (zRed(shot.pixel(x, y)) < 128) ++dark;
+    ASSERT_GT(total, 0);
+    EXPECT_GT(dark * 2, total);
+    // Left of the word, on the same line, is paper with a few letters.
+    int darkLeft = 0;
+    for (int x = x1 - 8; x < x1 - 2; ++x) darkLeft += zRed(shot.pixel(x, (y1 + y2) / 2)) < 128;
+    EXPECT_LT(darkLeft, 6);
+    answer(zIDCANCEL);
+}
+
+// Leaving the dialog clears it; coming back goes on from the caret.
+TEST_F(SpellCheck, LeavingAndComingBack) {
+    setBody({"qwzx one two three vbnm four"});
+    command(qCM_SPELL_DOCUMENT);
+    EXPECT_EQ(shownWord(), "qwzx");
+    QApplication::setActiveWindow(frame->widget()->window());
+    QTest::qWait(20);
+    settleCheck();
+    EXPECT_FALSE(speller.isDialogActive());
+    EXPECT_EQ(shownWord(), "");
+    EXPECT_TRUE(speller.dialog->button(qSpellDlg::kContinue)->isVisible());
+    program->updateMenus();
+    EXPECT_TRUE(frame->isItemEnabled(qCM_UNDO) || !doc->canUndo());
+    caretAt(0, 9);
+    QApplication::setActiveWindow(speller.dialog->widget());
+    QTest::qWait(20);
+    settleCheck();
+    EXPECT_EQ(shownWord(), "vbnm");
+    EXPECT_FALSE(speller.dialog->button(qSpellDlg::kUndoButton)->isEnabled());
+    EXPECT_FALSE(speller.dialog->button(qSpellDlg::kContinue)->isVisible());
+    answer(zIDCANCEL);
+    EXPECT_FALSE(speller.isOpen());
+}
+
+// A second check while one holds the speller: Word spelling beeps,
+// Document spelling does nothing; the pane destroyed during its check
+// leaves the speller closed.
+TEST_F(SpellCheck, OneCheckAtATime) {
+    setBody({"qwzx"});
+    command(qCM_SPELL_DOCUMENT);
+    ASSERT_TRUE(speller.isOpen());
+    qProgram* other = frame->newProgram();
+    ASSERT_NE(other, nullptr);
+    auto* otherDoc = dynamic_cast<qDocPane*>(other->report);
+    ASSERT_NE(otherDoc, nullptr);
+    const int before = beeps();
+    otherDoc->onCommand(qCM_SPELL_WORD, 1);
+    EXPECT_EQ(beeps(), before + 1);
+    otherDoc->onCommand(qCM_SPELL_DOCUMENT, 1);
+    EXPECT_EQ(otherDoc->spellingActive, 0);
+    frame->closeAll();
+    QTest::qWait(20);
+    EXPECT_FALSE(speller.isOpen());
+    EXPECT_EQ(speller.dialog, nullptr);
+}
+
+// Without the lexicon the check does not start.
+TEST_F(SpellCheck, MissingLexicon) {
+    setSpellLexiconFolder(tavTmpPath("nolexicon") + "/");
+    setBody({"qwzx"});
+    command(qCM_SPELL_DOCUMENT);
+    EXPECT_EQ(boxes(), std::vector<std::string>{"Tavoret|Error in Speller!  "});
+    EXPECT_FALSE(speller.isOpen());
+    EXPECT_EQ(doc->spellingActive, 0);
+    ui.clearRequests();
+    command(qCM_SPELL_WORD);
+    EXPECT_EQ(boxes(), std::vector<std::string>{"Tavoret|Error in Speller!  "});
+    EXPECT_FALSE(speller.isOpen());
+}
+
+// A long document is checked in slices that give the loop back: the
+// result is the same as in one go.
+TEST_F(SpellCheck, SlicesGiveTheLoopBack) {
+    std::vector<std::string> paras(60, "the quick brown fox jumps over the lazy dog again and again");
+    paras.push_back("and then qwzx");
+    setBody(paras);
+    doc->spellSliceMs = 0;
+    doc->onCommand(qCM_SPELL_DOCUMENT, 1);
+    // Each round of the idle list checks one word and leaves the caret
+    // where the scan stands.
+    zApp::instance().runIdleRound();
+    EXPECT_EQ(doc->caretInfo.caretChar, 3);
+    zApp::instance().runIdleRound();
+    EXPECT_EQ(doc->caretInfo.caretChar, 9);
+    EXPECT_FALSE(speller.dialog);
+    settleCheck();
+    EXPECT_EQ(shownWord(), "qwzx");
+    EXPECT_EQ(selection(), (std::vector<int>{60, 9, 60, 13}));
+    answer(zIDCANCEL);
+}
+
+// The Tools menu's Dictionary command: a new dictionary made and chosen;
+// the speller then adds to it.
+TEST_F(SpellCheck, DictionaryCommandChoosesTheSpellersDictionary) {
+    frame->dictionaryCommand = [&] { openDictionariesDialog(&speller, folder, options); };
+    bool acted = false;
+    QTimer::singleShot(0, [&] {
+        qDictDlg* d = qDictDlg::running();
+        ASSERT_NE(d, nullptr);
+        EXPECT_EQ(d->text(), "Personal Dictionaries");
+        QTimer::singleShot(0, [&] {
+            QWidget* w = QApplication::activeModalWidget();
+            for (int i = 0; i < 200 && !(w && w->windowTitle() == "New Personal Dictionary"); ++i) {
+                QTest::qWait(5);
+                w = QApplication::activeModalWidget();
+            }
+            ASSERT_NE(w, nullptr);
+            ASSERT_EQ(w->windowTitle(), "New Personal Dictionary");
+            QLineEdit* e = w->findChild<QLineEdit*>();
+            ASSERT_NE(e, nullptr);
+            QTest::keyClicks(e, "mine");
+            QTest::keyClick(e, Qt::Key_Return);
+        });
+        d->onCreateNew();
+        EXPECT_EQ(d->currentName, "mine");
+        acted = true;
+        d->endDialog(zIDCANCEL);
+    });
+    frame->onCommand(qCM_DICTIONARY, 1);
+    EXPECT_TRUE(acted);
+    EXPECT_EQ(options.name, "mine");
+    EXPECT_EQ(speller.userDictPath, folder + "mine.dct");
+    setBody({"qwzx"});
+    command(qCM_SPELL_DOCUMENT);
+    answer(qSpellDlg::kAddButton);
+    EXPECT_EQ(readAll(folder + "mine.dct"), std::string(kPersonalDictHeader) + "\nqwzx\t\n");
+}
+
+}  // namespace
