@@ -269,6 +269,10 @@ TEST_F(GraphDialog, TheRecordAfterOKMatchesAGraphBuiltDirectly) {
         typeCell(dlg, 2, 2, "f:x.2");
         typeCell(dlg, 4, 4, "label only");
         typeInto(dlg.heightEdit(), "6");
+        // The three name columns take equal quarters, the legend the rest.
+        EXPECT_EQ(dlg.table()->columnWidth(1), dlg.table()->columnWidth(3));
+        EXPECT_GT(dlg.table()->columnWidth(1), 60);
+        EXPECT_GE(dlg.table()->columnWidth(4), dlg.table()->columnWidth(1));
         // Kept for a person to look at.
         dlg.widget()->grab().save(QString(TAV_TEST_TMP) + "/graph_dialog.png");
         clickOK(dlg);

@@ -201,11 +201,13 @@ qGraphEditDlg::qGraphEditDlg(zWindow* parent, qGraph* graph, qExModule* module, 
     }
 
     layoutNow();
-    // Columns 1 to 3 share the client width less 25 pixels in quarters;
-    // the legend takes the rest.
-    const int quarter = (table_->clientWidth() - 25) / 4;
+    // Columns 1 to 3 share the grid's width less 25 pixels (the row
+    // numbers) in quarters; the legend takes the rest. The grid's viewport
+    // takes its size only when shown: the width given counts.
+    const int client = place.cx - 25;
+    const int quarter = client / 4;
     for (int c = 1; c <= 3; ++c) table_->setColumnWidth(c, quarter);
-    table_->setColumnWidth(4, table_->clientWidth() - 3 * quarter);
+    table_->setColumnWidth(4, client - 3 * quarter);
     loadData();
     onFitToParagraph();
     table_->setCurrentCell(1, 1);
