@@ -10,7 +10,7 @@
 
 #include "foundation/qstream.h"
 #include "platform/qwin1252.h"
-#include "program/qsavefile.h"
+#include "foundation/qsavefile.h"
 
 const char* const kPersonalDictHeader = "Tavoret personal dictionary 1";
 

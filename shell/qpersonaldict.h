@@ -1,7 +1,7 @@
 // Personal dictionary files: a first line naming the format, then one
 // entry a line, "word<TAB>correction" (the correction may be empty), in
 // UTF-8, sorted. In memory the entries are the program's 1252 bytes. A
-// file is written through the one save protocol (program/qsavefile.h); the
+// file is written through the one save protocol (foundation/qsavefile.h); the
 // version it replaces is kept under the name with ".~dc".
 #pragma once
 

@@ -215,7 +215,10 @@ void zFormDialog::loadData() {
     for (zControl* c : impl_->bound) c->load();
 }
 void zFormDialog::storeData() {
-    for (zControl* c : impl_->bound) c->store();
+    // A disabled control shows a value the user cannot change (or one that
+    // does not apply now): its bound value keeps what it had.
+    for (zControl* c : impl_->bound)
+        if (!c->widget() || c->widget()->isEnabled()) c->store();
 }
 
 int zFormDialog::runModal() { return impl_->dialog->exec(); }

@@ -10,6 +10,8 @@
 #include <QLineEdit>
 #include <QScrollBar>
 #include <QTableWidget>
+#include <algorithm>
+#include <vector>
 
 #include "platform/qkeycodes.h"
 #include "platform/qt/zqt_p.h"
@@ -106,7 +108,44 @@ TableWidget* tableOf(const zTable* t) { return static_cast<TableWidget*>(t->widg
 
 struct zTable::Impl {
     bool editing = false;
+    // Per cell, by position (row-major, rows then columns as the grid
+    // has them now): the colours set (a flag with them) and read-only.
+    struct CellState {
+        bool colored = false;
+        bool readOnly = false;
+        zColor text = 0, back = 0;
+    };
+    std::vector<CellState> cells;
+    int columns = 0, rows = 0;
+    CellState* at(int column, int row) {
+        if (column < 1 || row < 1 || column > columns || row > rows) return nullptr;
+        return &cells[static_cast<size_t>((row - 1) * columns + (column - 1))];
+    }
+    void resize(int c, int r) {
+        std::vector<CellState> next(static_cast<size_t>(c * r));
+        for (int row = 1; row <= std::min(r, rows); ++row)
+            for (int col = 1; col <= std::min(c, columns); ++col)
+                next[static_cast<size_t>((row - 1) * c + (col - 1))] = *at(col, row);
+        cells.swap(next);
+        columns = c;
+        rows = r;
+    }
 };
+
+// A cell's item, made when missing and given the cell's colours (Qt draws
+// an item's own brushes over the grid's palette).
+static QTableWidgetItem* cellItem(QTableWidget* t, zTable::Impl& impl, int column, int row) {
+    QTableWidgetItem* it = t->item(row - 1, column - 1);
+    if (!it) t->setItem(row - 1, column - 1, it = new QTableWidgetItem);
+    if (const auto* c = impl.at(column, row); c && c->colored) {
+        it->setForeground(zToQColor(c->text));
+        it->setBackground(zToQColor(c->back));
+    } else {
+        it->setData(Qt::ForegroundRole, QVariant());
+        it->setData(Qt::BackgroundRole, QVariant());
+    }
+    return it;
+}
 
 zTable::zTable(zWindow* parent, int columns, int rows, uint32_t, int id)
     : zWindow(parent, id), impl_(std::make_unique<Impl>()) {
@@ -119,6 +158,7 @@ zTable::zTable(zWindow* parent, int columns, int rows, uint32_t, int id)
     t->setVerticalScrollMode(QAbstractItemView::ScrollPerItem);
     t->setFocusPolicy(Qt::StrongFocus);
     attach(t);
+    impl_->resize(columns, rows);
 }
 
 zTable::~zTable() {
@@ -129,6 +169,7 @@ zTable::~zTable() {
 void zTable::setDimensions(int columns, int rows) {
     tableOf(this)->setColumnCount(columns);
     tableOf(this)->setRowCount(rows);
+    impl_->resize(columns, rows);
 }
 int zTable::columnCount() const { return tableOf(this)->columnCount(); }
 int zTable::rowCount() const { return tableOf(this)->rowCount(); }
@@ -148,9 +189,71 @@ std::string zTable::cellText(int column, int row) const {
 void zTable::setCellText(int column, int row, const std::string& text) {
     TableWidget* t = tableOf(this);
     if (column < 1 || row < 1 || column > t->columnCount() || row > t->rowCount()) return;
-    QTableWidgetItem* it = t->item(row - 1, column - 1);
-    if (!it) t->setItem(row - 1, column - 1, it = new QTableWidgetItem);
-    it->setText(zDisplayText(text));
+    cellItem(t, *impl_, column, row)->setText(zDisplayText(text));
+}
+
+void zTable::setColumnHeader(int column, const std::string& text) {
+    TableWidget* t = tableOf(this);
+    if (column < 1 || column > t->columnCount()) return;
+    t->setHorizontalHeaderItem(column - 1, new QTableWidgetItem(zDisplayText(text)));
+}
+
+std::string zTable::columnHeader(int column) const {
+    const QTableWidgetItem* it = tableOf(this)->horizontalHeaderItem(column - 1);
+    return it ? it->text().toStdString() : std::string();
+}
+
+void zTable::setColumnWidth(int column, int width) {
+    TableWidget* t = tableOf(this);
+    if (column < 1 || column > t->columnCount()) return;
+    t->setColumnWidth(column - 1, std::max(width, 0));
+}
+
+int zTable::columnWidth(int column) const { return tableOf(this)->columnWidth(column - 1); }
+
+int zTable::clientWidth() const { return tableOf(this)->viewport()->width(); }
+
+void zTable::setCellColors(int c1, int r1, int c2, int r2, zColor text, zColor background) {
+    TableWidget* t = tableOf(this);
+    for (int row = std::max(r1, 1); row <= std::min(r2, rowCount()); ++row)
+        for (int col = std::max(c1, 1); col <= std::min(c2, columnCount()); ++col) {
+            Impl::CellState* c = impl_->at(col, row);
+            c->colored = true;
+            c->text = text;
+            c->back = background;
+            cellItem(t, *impl_, col, row);
+        }
+}
+
+void zTable::clearCellColors() {
+    TableWidget* t = tableOf(this);
+    for (int row = 1; row <= rowCount(); ++row)
+        for (int col = 1; col <= columnCount(); ++col)
+            if (Impl::CellState* c = impl_->at(col, row); c->colored) {
+                c->colored = false;
+                cellItem(t, *impl_, col, row);
+            }
+}
+
+zColor zTable::cellTextColor(int column, int row) const {
+    if (const auto* c = impl_->at(column, row); c && c->colored) return c->text;
+    return zFromQColor(tableOf(this)->palette().color(QPalette::Text));
+}
+
+zColor zTable::cellBackColor(int column, int row) const {
+    if (const auto* c = impl_->at(column, row); c && c->colored) return c->back;
+    return zFromQColor(tableOf(this)->palette().color(QPalette::Base));
+}
+
+void zTable::setCellsReadOnly(int c1, int r1, int c2, int r2, bool readOnly) {
+    for (int row = std::max(r1, 1); row <= std::min(r2, rowCount()); ++row)
+        for (int col = std::max(c1, 1); col <= std::min(c2, columnCount()); ++col)
+            impl_->at(col, row)->readOnly = readOnly;
+}
+
+bool zTable::isCellReadOnly(int column, int row) const {
+    const auto* c = impl_->at(column, row);
+    return c && c->readOnly;
 }
 
 namespace {
@@ -205,6 +308,7 @@ std::unique_ptr<zTableInplaceEditLine> zTable::makeEditLine() { return std::make
 void zTable::startCellEdit(const std::string* firstChar) {
     TableWidget* t = tableOf(this);
     if (t->currentRow() < 0 || t->currentColumn() < 0) return;
+    if (isCellReadOnly(currentColumn(), currentRow())) return;
     if (!edit_) edit_ = makeEditLine();
     QWidget* line = edit_->widget();
     line->setGeometry(t->visualRect(t->currentIndex()));

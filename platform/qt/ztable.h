@@ -43,6 +43,27 @@ public:
     // Redraws the current cell.
     void redrawCurrentCell();
 
+    // Column headings and widths (pixels).
+    void setColumnHeader(int column, const std::string& text);
+    std::string columnHeader(int column) const;
+    void setColumnWidth(int column, int width);
+    int columnWidth(int column) const;
+    // The client width the columns share (the viewport, without frame or
+    // row headings).
+    int clientWidth() const;
+    // Text and background colour of the cells of a rectangle (columns c1
+    // to c2, rows r1 to r2); cells outside every such rectangle keep the
+    // grid's own colours. The colours stay with the cell, not its text.
+    void setCellColors(int c1, int r1, int c2, int r2, zColor text, zColor background);
+    // Clears every cell colour.
+    void clearCellColors();
+    // The colours a cell is drawn in (the grid's own when none was set).
+    zColor cellTextColor(int column, int row) const;
+    zColor cellBackColor(int column, int row) const;
+    // Read-only cells: no edit starts on them.
+    void setCellsReadOnly(int c1, int r1, int c2, int r2, bool readOnly);
+    bool isCellReadOnly(int column, int row) const;
+
     // Keys and focus (nonzero: handled; 0: the grid's own handling).
     virtual int onKeyDown(int key, uint32_t modifiers);
     virtual int onFocus(bool gained);

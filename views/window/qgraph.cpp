@@ -250,5 +250,3 @@ void qGraph::remapColors(const qColorTable& from, qColorTable& document) {
 
 // The Graph dialog is not built yet: Insert Graph is cancelled and the
 // document keeps no empty graph.
-int qGraph::editInDialog(zWindow*, qTape&, qTape&, qExModule*, int) { return 0; }
-

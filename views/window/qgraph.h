@@ -150,8 +150,11 @@ public:
     void markUsedFontsAndColors() override;
     void remapFonts(const qFontTable& from, qFontTable& document) override;
     void remapColors(const qColorTable& from, qColorTable& document) override;
-    // Not built yet: the dialog belongs with the graph's editing; until
-    // then the graph refuses it.
+    // The Graph dialog over a working copy (qgraphedit.cpp); after OK the
+    // parts that differ are taken over, the old ones written to `before`
+    // and the new ones to `after` as settings records (loadSettings applies
+    // either). 0 when the dialog or the freeze question was cancelled.
+    // option set: the names stay bound as they are.
     int editInDialog(zWindow* parent, qTape& before, qTape& after, qExModule* module, int standalone) override;
     void paint(int x, int bottom, int widthPx, int heightPx, int descent, const qDrawTarget& target,
                int equationNumber) override;
