@@ -855,6 +855,9 @@ public:
     // 1 with the ends of a non-empty selection (selInfo's, in document
     // order).
     int selectionBounds(int& startPara, int32_t& startChar, int& endPara, int32_t& endChar);
+    // The paragraphs a paragraph format works on: the caret's, or the
+    // selected ones (an end at character 0 leaves its paragraph out).
+    void targetParagraphs(int& first, int& last);
     // Character formats of the selection: now, or queued while busy.
     void applyCharAttrs(int mask);
     // The immediate form (DOP_CHAR_FORMAT).

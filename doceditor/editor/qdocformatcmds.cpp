@@ -296,20 +296,18 @@ void qDocEditor::formatCharacterApply(const qCharFormatChoice& c) {
 
 // ================================================================ paragraph operations
 
-namespace {
-
-// The paragraphs an operation works on: the caret's, or the selected ones
-// (an end at character 0 leaves its paragraph out).
-void targetParagraphs(qDocEditor& e, int& first, int& last) {
+void qDocEditor::targetParagraphs(int& first, int& last) {
     int sp = 0, ep = 0;
     int32_t sc = 0, ec = 0;
-    if (e.selectionBounds(sp, sc, ep, ec)) {
+    if (selectionBounds(sp, sc, ep, ec)) {
         first = sp;
         last = ec == 0 && ep > sp ? ep - 1 : ep;
     } else {
-        first = last = e.caretInfo.caretPara;
+        first = last = caretInfo.caretPara;
     }
 }
+
+namespace {
 
 const qParaAttr& styleParaAttr(qDocEditor& e, const qParaSpec& ps) {
     return e.docInfo.styleTable.paragraphStyle(ps.styleIndex).para;
@@ -320,7 +318,7 @@ const qParaAttr& styleParaAttr(qDocEditor& e, const qParaSpec& ps) {
 int qDocEditor::setParaStyle(int style) {
     if (style == formatBarState[BAR_STYLE] || style < 0 || style >= docInfo.styleTable.count) return 0;
     int first = 0, last = 0;
-    targetParagraphs(*this, first, last);
+    targetParagraphs(first, last);
     int changed = 0;
     for (int p = first; p <= last; ++p) {
         qParaSpec* ps = paraSpec(p);
@@ -356,7 +354,7 @@ int qDocEditor::applyAlignment(int alignment) {
     formatBarState[BAR_ALIGNMENT] = alignment;
     if (alignment < 0) return 0;
     int first = 0, last = 0;
-    targetParagraphs(*this, first, last);
+    targetParagraphs(first, last);
     int changed = 0;
     for (int p = first; p <= last; ++p) {
         qParaSpec* ps = paraSpec(p);
@@ -384,7 +382,7 @@ namespace {
 // record ends the walk. Answers whether any call reported a change.
 template <class Fn> int forTargets(qDocEditor& e, Fn fn) {
     int first = 0, last = 0, changed = 0;
-    targetParagraphs(e, first, last);
+    e.targetParagraphs(first, last);
     for (int p = first; p <= last; ++p) {
         qParaSpec* ps = e.paraSpec(p);
         if (!ps) break;
@@ -488,7 +486,7 @@ namespace {
 // The relayout of the paragraphs an operation changed, from the first.
 void relayoutTargets(qDocEditor& e) {
     int first = 0, last = 0;
-    targetParagraphs(e, first, last);
+    e.targetParagraphs(first, last);
     e.relayoutFromPara(first, last);
 }
 
@@ -537,7 +535,7 @@ void qDocEditor::formatParagraphApply(const qParaAttr& attrs, int flags) {
     const int keep = applyKeep(attrs.base.keep, flags);
     if (indents || spacing || keep) {
         int first = 0, last = 0;
-        targetParagraphs(*this, first, last);
+        targetParagraphs(first, last);
         relayoutFromPara(first, last);
         layoutCursor.requestMode = uint8_t(indents ? 6 : spacing ? 3 : 1);
         recordCurrentLayoutCursor(last);

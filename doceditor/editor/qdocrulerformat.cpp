@@ -7,23 +7,6 @@
 #include "doceditor/editor/qdocruler.h"
 #include "doceditor/editor/qdocundoops.h"
 
-namespace {
-
-// The caret's paragraph, or the selected ones (an end at character 0
-// leaves its paragraph out).
-void rulerTargets(qDocEditor& e, int& first, int& last) {
-    int sp = 0, ep = 0;
-    int32_t sc = 0, ec = 0;
-    if (e.selectionBounds(sp, sc, ep, ec)) {
-        first = sp;
-        last = ec == 0 && ep > sp ? ep - 1 : ep;
-    } else {
-        first = last = e.caretInfo.caretPara;
-    }
-}
-
-}  // namespace
-
 void qDocEditor::applyRulerFormat(int which) {
     if (!ruler) return;
     closeUndoStep();
@@ -32,7 +15,7 @@ void qDocEditor::applyRulerFormat(int which) {
         // The mixed mask names the fields the drag did not settle.
         if (applyIndentsAndTabs(ruler->paraAttr(), ruler->mixedMask())) {
             int first = 0, last = 0;
-            rulerTargets(*this, first, last);
+            targetParagraphs(first, last);
             relayoutFromPara(first, last);
             layoutCursor.requestMode = 6;
             recordCurrentLayoutCursor(last);
