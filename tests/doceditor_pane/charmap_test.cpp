@@ -13,6 +13,7 @@
 #include "docmodel/qfacelist.h"
 #include "platform/qt/zbitmap.h"
 #include "program/panes/qprogcommands.h"
+#include "tests/doceditor_pane/docpanes_installed.h"
 #include "tests/program_panes/framefixture.h"
 
 // Qt's own last: its qRgb function would hide the colour type.
@@ -21,21 +22,7 @@
 
 namespace {
 
-struct CharMapPanes {
-    qDocEditorEnv saved = docEditorEnv();
-    CharMapPanes() {
-        docEditorEnv() = qDocEditorEnv{};
-        docEditorEnv().fontListIndex = nullptr;
-        docEditorEnv().dpiX = docEditorEnv().dpiY = 96;
-        installDocumentEditorPanes();
-    }
-    ~CharMapPanes() {
-        uninstallDocumentEditorPanes();
-        docEditorEnv() = saved;
-    }
-};
-
-struct CharMapFrame : CharMapPanes, FrameFixture {
+struct CharMapFrame : DocPanesInstalled, FrameFixture {
     qProgram* p = nullptr;
     qDocPane* report = nullptr;
 

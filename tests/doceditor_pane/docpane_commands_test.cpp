@@ -22,6 +22,7 @@
 #include "platform/qt/zbitmap.h"
 #include "platform/qt/zclipboard.h"
 #include "program/panes/qprogcommands.h"
+#include "tests/doceditor_pane/docpanes_installed.h"
 #include "tests/editors_panes/editor_text.h"
 #include "tests/program_panes/framefixture.h"
 #include "ui/qdatedlg.h"
@@ -40,23 +41,6 @@
 #include <QTimer>
 
 namespace {
-
-// Installed before the window is built, removed after it went; the
-// editor's environment as the application sets it, restored after.
-struct DocPanesInstalled {
-    qDocEditorEnv saved = docEditorEnv();
-    DocPanesInstalled() {
-        docEditorEnv() = qDocEditorEnv{};
-        // The installed faces, the four document faces first.
-        docEditorEnv().fontListIndex = nullptr;
-        docEditorEnv().dpiX = docEditorEnv().dpiY = 96;
-        installDocumentEditorPanes();
-    }
-    ~DocPanesInstalled() {
-        uninstallDocumentEditorPanes();
-        docEditorEnv() = saved;
-    }
-};
 
 struct DocFrame : DocPanesInstalled, FrameFixture {
     qProgram* p = nullptr;

@@ -22,6 +22,7 @@
 #include "docmodel/qstylefile.h"
 #include "foundation/qstream.h"
 #include "program/panes/qprogcommands.h"
+#include "tests/doceditor_pane/docpanes_installed.h"
 #include "tests/program_panes/framefixture.h"
 
 // Qt's own last: its qRgb function would hide the colour record.
@@ -36,21 +37,7 @@
 
 namespace {
 
-struct FormatPanesInstalled {
-    qDocEditorEnv saved = docEditorEnv();
-    FormatPanesInstalled() {
-        docEditorEnv() = qDocEditorEnv{};
-        docEditorEnv().fontListIndex = nullptr;
-        docEditorEnv().dpiX = docEditorEnv().dpiY = 96;
-        installDocumentEditorPanes();
-    }
-    ~FormatPanesInstalled() {
-        uninstallDocumentEditorPanes();
-        docEditorEnv() = saved;
-    }
-};
-
-struct FormatFrame : FormatPanesInstalled, FrameFixture {
+struct FormatFrame : DocPanesInstalled, FrameFixture {
     qProgram* p = nullptr;
     qDocPane* report = nullptr;
 
