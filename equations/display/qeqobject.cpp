@@ -25,6 +25,8 @@
 namespace {
 
 long g_bitmapsDrawn = 0;
+long g_layoutsMade = 0;
+long g_layoutsReused = 0;
 
 // Pixels per inch of the pictures written to RTF.
 constexpr int kEqPictureDpi = 300;
@@ -70,6 +72,8 @@ qEquation::qEquation(qDocInfo* document) : document_(document) {}
 qEquation::~qEquation() = default;
 
 long qEquation::bitmapsDrawn() { return g_bitmapsDrawn; }
+long qEquation::layoutsMade() { return g_layoutsMade; }
+long qEquation::layoutsReused() { return g_layoutsReused; }
 
 void qEquation::init(int numberedEquation, int points) {
     numbered = numberedEquation ? 1 : 0;
@@ -153,7 +157,10 @@ void qEquation::computeExtents(int& printerWidthOut, int& printerAscent, int& pr
         return;
     }
     qDocInfo& d = *document_;
-    if (!layoutIsCurrent()) {
+    if (layoutIsCurrent()) {
+        ++g_layoutsReused;
+    } else {
+        ++g_layoutsMade;
         qEqEditor* service = qEqEditor::current();
         qEqDocExtents ext;
         // An equation the service cannot lay out keeps its last extents.

@@ -66,8 +66,12 @@ public:
     int32_t recordLength() const { return int32_t(record.position()); }
     int isNumbered() const { return numbered; }
 
-    // Screen bitmaps drawn by all equations since start (tests count them).
+    // Screen bitmaps drawn, and computeExtents calls that laid out again or
+    // found the last layout good, by all equations since start (tests and
+    // benchmarks count them).
     static long bitmapsDrawn();
+    static long layoutsMade();
+    static long layoutsReused();
 
     // ---- the layout kept (see the class comment) ----
     qTape record;

@@ -5,6 +5,7 @@
 // failed allocation; a Report with equations saved with its program and
 // alone and opened again; an equation copied between documents whose font
 // tables differ.
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -228,6 +229,41 @@ TEST(EqDocument, AFailedAllocationSaysInsufficientMemory) {
     registerEquationKind();
 }
 
+// The document's copy of the printer name follows a printer change, so
+// that every equation lays itself out again for the new printer.
+TEST(EqDocument, APrinterChangeReachesTheEquationsLayoutKey) {
+    EqFrame f;
+    ASSERT_NE(f.report, nullptr);
+    f.setBody(f.report, {"ab"});
+    f.caretAt(f.report, 0, 1);
+    f.runner.edit = eqobj::fraction;
+    ASSERT_EQ(f.command(qCM_INSERT_EXPRESSION), 1);
+    qEquation* e = equationAt(f.report, 0);
+    ASSERT_NE(e, nullptr);
+    const long made = qEquation::layoutsMade();
+    qPrinterFacts printer;
+    printer.ready = 1;
+    printer.dpiX = printer.dpiY = 600;
+    printer.pageWidth = 4960;
+    printer.pageHeight = 7016;
+    printer.printableWidth = 4760;
+    printer.printableHeight = 6816;
+    printer.offsetX = printer.offsetY = 100;
+    printer.name = "Second printer";
+    docEditorEnv().printerFacts = [&] { return printer; };
+    f.report->applyPrinterPage();
+    EqFrame::runIdle(f.report);
+    EXPECT_EQ(f.report->docInfo.printerName, "Second printer");
+    EXPECT_EQ(e->layoutPrinterName, "Second printer");
+    EXPECT_GT(qEquation::layoutsMade(), made);
+    // No printer: the name goes again.
+    printer.ready = 0;
+    f.report->applyPrinterPage();
+    EqFrame::runIdle(f.report);
+    EXPECT_EQ(f.report->docInfo.printerName, "");
+    EXPECT_EQ(e->layoutPrinterName, "");
+}
+
 // A Report with an expression in a sentence and two numbered equations.
 void writeReport(EqFrame& f) {
     f.setBody(f.report, {"Let  be given.", "", ""});
@@ -258,6 +294,10 @@ TEST(EqDocument, AReportWithEquationsSavedWithItsProgramAndAloneOpensAgain) {
     ASSERT_NE(f.report, nullptr);
     writeReport(f);
     const Saved before = savedOf(f.report);
+    if (std::getenv("TAV_SAVE_GRABS")) {
+        settle(20);
+        f.report->grab().save(tavTmpPath("eqdocument-report.png"));
+    }
     ASSERT_EQ(before.records.size(), 3u);
     for (const std::string& r : before.records) EXPECT_GT(r.size(), 69u);
     EXPECT_EQ(equationsIn(before.paras[1]), (std::vector<std::pair<int, int>>{{1, 1}}));
@@ -266,6 +306,25 @@ TEST(EqDocument, AReportWithEquationsSavedWithItsProgramAndAloneOpensAgain) {
     const std::string dir = tavTestTmp() + "/eqdocument/";
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir);
+    {
+        // The Report's RTF: a picture per equation, the expression lowered.
+        const std::string rtfPath = dir + "report.rtf";
+        std::FILE* out = std::fopen(rtfPath.c_str(), "wb");
+        ASSERT_NE(out, nullptr);
+        f.report->writeRtf(out);
+        std::fclose(out);
+        std::ifstream in(rtfPath, std::ios::binary);
+        const std::string rtf((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        auto count = [&](const std::string& what) {
+            int n = 0;
+            for (std::size_t at = rtf.find(what); at != std::string::npos; at = rtf.find(what, at + 1)) ++n;
+            return n;
+        };
+        EXPECT_EQ(count("\\pngblip"), 3);
+        EXPECT_EQ(count("{\\dn"), 1);
+        EXPECT_EQ(count("CANNOT DRAW"), 0);
+        for (const eqobj::PngSize& png : eqobj::rtfPngSizes(rtf)) EXPECT_GT(png.width, 0);
+    }
     const std::string program = dir + "equations.tav", alone = dir + "equations.tdr";
     f.p->programFile.fullPath = program;
     ASSERT_EQ(f.p->saveProgram(), 1);
