@@ -4,9 +4,13 @@
 // into a real 1600 x 1000 pane at 96 dpi, to its first painted screen and
 // then paginated fully by idle steps, against the same document without
 // equations read and laid out in the same run (best of three each, as the
-// machine is shared). Reports the ratio, the equations' share of the time,
-// the equation layouts made and found good (cache hits), and the time of
-// the RTF export. With an argument the RTF is kept there, for
+// machine is shared). Twice: equations of a fixed 12-point base size, and
+// equations inheriting their base size from the text before them (the
+// text has 10- and 12-point paragraphs, so the service's one big-symbol
+// table per display kind is rebuilt at every change of size). Reports the
+// ratios, the equations' share of the time, the layouts made and found
+// good (cache hits), the big-symbol tables built, and the time of the RTF
+// export. With an argument the RTF is kept there, for
 // bench/equations_rtf_pictures.sh.
 //
 // Run in a gcc Release build: QT_QPA_PLATFORM=offscreen ./equations_document_bench [out.rtf]
@@ -23,6 +27,7 @@
 #include "docmodel/objects/qobjectkinds.h"
 #include "docmodel/qparatext.h"
 #include "equations/display/qeqeditor.h"
+#include "equations/display/qeqink.h"
 #include "equations/display/qeqobject.h"
 #include "equations/qequationrecord.h"
 #include "equations/qeqwriter.h"
@@ -38,20 +43,21 @@ double ms(Clock::time_point a, Clock::time_point b) { return std::chrono::durati
 constexpr unsigned kParagraphs = 2000;
 
 // A record of about `positions` positions: letters and digits in turn.
-std::vector<uint8_t> recordOfLength(qDocInfo* doc, int positions) {
+std::vector<uint8_t> recordOfLength(qDocInfo* doc, int positions, bool inherit) {
     qTape empty;
     qEqWriter w(empty, qEqEditor::current()->templates(), doc);
     for (int i = 0; w.textLength() < positions; ++i) {
         if (i % 3 == 2) w.insertDigit('0' + i % 10);
         else w.insertVariable('a' + i % 26);
     }
+    if (!inherit) w.inheritBaseSize = 0;
     qTape out;
     writeEquationRecord(out, w);
     return std::vector<uint8_t>(out.buffer(), out.buffer() + out.position());
 }
 
 // The benchmark document, with or without its equations, written to path.
-void writeDocument(const std::string& path, bool equations) {
+void writeDocument(const std::string& path, bool equations, bool inherit = true) {
     auto ed = makeBenchEditor(kParagraphs);
     drainEditor(*ed);
     if (equations) {
@@ -63,7 +69,7 @@ void writeDocument(const std::string& path, bool equations) {
             const bool numbered = i % 20 == 10, expression = i % 5 == 2;
             if (!numbered && !expression) continue;
             qObject* o = make(&ed->docInfo, numbered ? 1 : 0, 12);
-            const std::vector<uint8_t> rec = recordOfLength(&ed->docInfo, 20 + int(i * 7 % 41));
+            const std::vector<uint8_t> rec = recordOfLength(&ed->docInfo, 20 + int(i * 7 % 41), inherit);
             o->loadSettings(rec.data(), int(rec.size()), nullptr);
             const int16_t index = ed->objectTable.add(o);
             uint8_t ix[2];
@@ -76,14 +82,14 @@ void writeDocument(const std::string& path, bool equations) {
                 ed->insertChars(body + int(i), 0, element.data(), int(element.size()));
             } else {
                 element = {char(PC_OBJECT), char(ix[0]), char(ix[1]), 0};
-                const int at = std::min(12, ed->lineLength(body + int(i)));
-                ed->insertChars(body + int(i), at, element.data(), int(element.size()));
+                // At the paragraph's end: no element or attribute code is cut.
+                ed->insertChars(body + int(i), ed->lineLength(body + int(i)), element.data(), int(element.size()));
             }
         }
         ed->resumeRecording();
     }
     qFileStream out(path, 'w');
-    ed->writeDocumentFile(out);
+    if (ed->writeDocumentFile(out) != 1) std::fprintf(stderr, "%s not written\n", path.c_str());
 }
 
 struct Times {
@@ -99,7 +105,7 @@ void openAndPaginate(const std::string& path, Times& best, const std::string& rt
     const auto t0 = Clock::now();
     {
         qFileStream in(path, 'r');
-        ed->readDocument(in);
+        if (ed->readDocument(in) != 1) std::fprintf(stderr, "%s not read\n", path.c_str());
     }
     ed->idleStep();
     zBitmap shown = ed->grab();
@@ -128,28 +134,45 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "equation service not ready\n");
         return 1;
     }
-    const std::string with = "/tmp/equations_document_bench_eq.tdr", without = "/tmp/equations_document_bench_peer.tdr";
-    writeDocument(with, true);
+    const std::string inheriting = "/tmp/equations_document_bench_eq.tdr",
+                      fixed = "/tmp/equations_document_bench_fixed.tdr",
+                      without = "/tmp/equations_document_bench_peer.tdr";
+    writeDocument(inheriting, true, true);
+    writeDocument(fixed, true, false);
     writeDocument(without, false);
     const std::string rtf = argc > 1 ? argv[1] : "/tmp/equations_document_bench.rtf";
-    Times eq, peer;
-    long made = 0, reused = 0;
-    for (int round = 0; round < 3; ++round) {
-        const long m0 = qEquation::layoutsMade(), r0 = qEquation::layoutsReused();
-        openAndPaginate(with, eq, rtf);
-        made = qEquation::layoutsMade() - m0;
-        reused = qEquation::layoutsReused() - r0;
-        openAndPaginate(without, peer, std::string());
-    }
     std::printf("100 pages, 400 expressions, 100 numbered equations (best of 3, ms)\n");
-    std::printf("%-28s %10s %10s\n", "", "equations", "peer");
-    std::printf("%-28s %10.1f %10.1f\n", "first painted screen", eq.firstScreen, peer.firstScreen);
-    std::printf("%-28s %10.1f %10.1f\n", "paginated fully", eq.paginated, peer.paginated);
-    std::printf("ratio %.2f (limit 2.5, aim 1.5); equations' share %.0f%%\n", eq.paginated / peer.paginated,
-                100.0 * (eq.paginated - peer.paginated) / eq.paginated);
-    std::printf("equation layouts made %ld, found good %ld (one open)\n", made, reused);
-    std::printf("RTF export %.1f ms into %s\n", eq.rtf, rtf.c_str());
-    std::remove(with.c_str());
+    std::printf("%-34s %14s %10s\n", "equations' base size", "first screen", "paginated");
+    Times peer;
+    for (int round = 0; round < 3; ++round) openAndPaginate(without, peer, std::string());
+    std::printf("%-34s %14.1f %10.1f\n", "none (peer)", peer.firstScreen, peer.paginated);
+    for (int kind = 0; kind < 2; ++kind) {
+        const std::string& path = kind == 0 ? fixed : inheriting;
+        Times eq;
+        long made = 0, reused = 0, builds = 0;
+        for (int round = 0; round < 3; ++round) {
+            const long m0 = qEquation::layoutsMade(), r0 = qEquation::layoutsReused(), b0 = eqSymbolTableBuilds();
+            Times one;
+            openAndPaginate(path, one, std::string());
+            made = qEquation::layoutsMade() - m0;
+            reused = qEquation::layoutsReused() - r0;
+            builds = eqSymbolTableBuilds() - b0;
+            eq.firstScreen = std::min(eq.firstScreen, one.firstScreen);
+            eq.paginated = std::min(eq.paginated, one.paginated);
+            // The peer in the same run, so that the machine's load is shared.
+            openAndPaginate(without, peer, std::string());
+        }
+        std::printf("%-34s %14.1f %10.1f   ratio %.2f (limit 2.5, aim 1.5), equations' share %.0f%%\n",
+                    kind == 0 ? "12 points, fixed" : "inherited from 10/12-point text", eq.firstScreen,
+                    eq.paginated, eq.paginated / peer.paginated, 100.0 * (eq.paginated - peer.paginated) / eq.paginated);
+        std::printf("%-34s layouts made %ld, found good (cache hits) %ld, big-symbol tables built %ld\n", "", made,
+                    reused, builds);
+    }
+    Times exported;
+    openAndPaginate(fixed, exported, rtf);
+    std::printf("RTF export %.1f ms (500 PNG pictures at 300 dpi) into %s\n", exported.rtf, rtf.c_str());
+    std::remove(inheriting.c_str());
+    std::remove(fixed.c_str());
     std::remove(without.c_str());
     eqStopService();
     return 0;
