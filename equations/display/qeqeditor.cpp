@@ -180,10 +180,22 @@ int qEqEditor::edit(zWindow* parent, qTape& record, qDocInfo* doc, qEqDocExtents
     qTape rewritten;
     writeEquationRecord(rewritten, *w);
     if (!rewritten.good()) return 0;
+    qTape old;
+    old.writeBytes(record.buffer(), record.position());
+    if (old.failed()) return 0;
     record.reset(0);
     record.writeBytes(rewritten.buffer(), rewritten.position());
-    w->layoutForDocument(out.screenWidth, out.screenHeight, out.screenBaseline, out.printerWidth,
-                         out.printerHeight, out.printerBaseline, out.docSize, out.inherit);
+    // Laid out from the record as written, by a writer of its own: the
+    // dialog's writer holds its caret, selection and zoom. A record that
+    // cannot be laid out would take the equation from the document: the
+    // old one stays.
+    w.reset();
+    if (!record.good() || !layoutInDisplay(record, doc, out)) {
+        record.reset(0);
+        record.writeBytes(old.buffer(), old.position());
+        out = qEqDocExtents();
+        return 0;
+    }
     docSize = out.docSize;
     return 1;
 }

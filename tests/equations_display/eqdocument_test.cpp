@@ -188,6 +188,47 @@ TEST(EqDocument, InsertExpressionAndCancel) {
     EXPECT_EQ(f.para(f.report, 0), "ab");
 }
 
+TEST(EqDocument, EditingAnEquationAgainIsUndoneByItsSettings) {
+    EqFrame f;
+    ASSERT_NE(f.report, nullptr);
+    f.setBody(f.report, {"ab"});
+    f.caretAt(f.report, 0, 1);
+    f.runner.edit = [](qEqWriter& w) { eqobj::typeVariables(w, "x"); };
+    ASSERT_EQ(f.command(qCM_INSERT_EXPRESSION), 1);
+    qEquation* e = equationAt(f.report, 0);
+    ASSERT_NE(e, nullptr);
+    const std::string first = recordOf(e);
+    const int narrow = e->screenWidth;
+    f.report->selectedObject = e;
+    f.report->selectedObjectIndex = 0;
+    f.report->selectObject();
+    // The equation's own base size, larger.
+    f.runner.edit = [](qEqWriter& w) {
+        w.inheritBaseSize = 0;
+        w.baseSize = 30;
+    };
+    f.report->editSelectedObject();
+    EqFrame::runIdle(f.report);
+    const std::string second = recordOf(e);
+    EXPECT_NE(second, first);
+    EXPECT_GT(e->screenWidth, narrow);
+    f.report->deselectObject();
+    // The first press may only bring the caret back to the step's place.
+    if (f.report->undoCommand(0) != 1) {
+        EqFrame::runIdle(f.report);
+        ASSERT_EQ(f.report->undoCommand(0), 1);
+    }
+    EqFrame::runIdle(f.report);
+    EXPECT_EQ(recordOf(e), first);
+    EXPECT_EQ(e->screenWidth, narrow);
+    if (f.report->redoCommand(0) != 1) {
+        EqFrame::runIdle(f.report);
+        ASSERT_EQ(f.report->redoCommand(0), 1);
+    }
+    EqFrame::runIdle(f.report);
+    EXPECT_EQ(recordOf(e), second);
+}
+
 TEST(EqDocument, NotReadyGraysTheCommandsAndTheButton) {
     EqFrame f;
     ASSERT_NE(f.report, nullptr);

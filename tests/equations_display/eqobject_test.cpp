@@ -357,3 +357,43 @@ TEST(EqObject, RtfPicturesAtThreeHundredDpi) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(EqObject, TheServicesEditKeepsTheRecordUnlessConfirmedWithAUsableOne) {
+    EqObjDoc doc;
+    auto e = doc.made(0, [](qEqWriter& w) { eqobj::typeVariables(w, "x"); });
+    const std::string first(reinterpret_cast<const char*>(e->recordBytes()), std::size_t(e->recordLength()));
+    auto record = [&] { return std::string(reinterpret_cast<const char*>(e->recordBytes()), std::size_t(e->recordLength())); };
+    qTape before, after;
+    // No runner installed: nothing to edit with.
+    EXPECT_EQ(e->editInDialog(nullptr, before, after, nullptr, 0), 0);
+    EXPECT_EQ(record(), first);
+    {
+        eqobj::RunnerInstalled runner;
+        runner.answer = 0;
+        runner.edit = [](qEqWriter& w) { w.baseSize = 30; };
+        qTape b, a;
+        EXPECT_EQ(e->editInDialog(nullptr, b, a, nullptr, 0), 0);
+        EXPECT_EQ(runner.runs, 1);
+        EXPECT_EQ(record(), first);
+        EXPECT_EQ(a.position(), 0u);
+        // A dialog that leaves a record the service cannot lay out: the old
+        // one stays (here letters typed past the row's closing mark).
+        runner.answer = 1;
+        runner.edit = [](qEqWriter& w) {
+            const int end = w.textLength() - 1;
+            w.rebuildTree(end);
+            w.caret = int16_t(end);
+            eqobj::typeVariables(w, "yzw");
+        };
+        qTape b2, a2;
+        EXPECT_EQ(e->editInDialog(nullptr, b2, a2, nullptr, 0), 0);
+        EXPECT_EQ(record(), first);
+        int ext[5];
+        extentsOf(*e, 0, ext);
+        EXPECT_GT(ext[3], 0);
+    }
+}
+
+}  // namespace
