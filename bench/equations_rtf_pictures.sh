@@ -42,5 +42,5 @@ awk -v goals="$out/goals" '
     exit (n == NR && bad == 0) ? 0 : 1
   }' "$out/images"
 status=$?
-pdftoppm -f 1 -l 1 -r 96 -png "$out/equations.pdf" "$out/page" && echo "first page: $out/page-1.png"
+pdftoppm -f 1 -l 1 -r 96 -png "$out/equations.pdf" "$out/page" && echo "first page: $(ls "$out"/page-*.png)"
 exit $status

@@ -196,8 +196,7 @@ void qEquation::computeExtents(int& printerWidthOut, int& printerAscent, int& pr
 
 // ---------------------------------------------------------------- painting
 
-void qEquation::drawBitmap(zDisplay& display) {
-    (void)display;
+void qEquation::drawBitmap() {
     cachedBitmap.reset();
     if (screenLayoutWidth < 1 || screenLayoutHeight < 1) return;
     qEqEditor* service = qEqEditor::current();
@@ -238,7 +237,7 @@ void qEquation::paint(int x, int y, int widthPx, int heightPx, int descent, cons
         } else if (!cachedBitmap || bitmapWidth != widthPx || bitmapHeight != heightPx) {
             bitmapWidth = widthPx;
             bitmapHeight = heightPx;
-            drawBitmap(display);
+            drawBitmap();
         }
     }
     const int eqWidth = window ? screenLayoutWidth : printerLayoutWidth;

@@ -100,7 +100,7 @@ private:
     void storeLayoutKey();
     bool layoutIsCurrent() const;
     // The equation into its own bitmap for window displays.
-    void drawBitmap(zDisplay& display);
+    void drawBitmap();
 
     qDocInfo* document_ = nullptr;
 };
