@@ -277,9 +277,9 @@ void line(qEqWriter& w, int x0, int y0, int x1, int y1);
 // One byte drawn with its cell top at y in the selected font.
 void glyph(qEqWriter& w, int x, int y, unsigned char byte);
 // The advance of a byte and the metrics of the selected font.
-int advance(qEqWriter& w, unsigned char byte);
+inline int advance(qEqWriter& w, unsigned char byte) { return eqTemplateMetrics().advance(w, byte); }
+inline int cellHeight(qEqWriter& w) { return eqTemplateMetrics().cellHeight(w); }
 int ascentOf(qEqWriter& w);
 int descentOf(qEqWriter& w);
-int cellHeight(qEqWriter& w);
 
 }  // namespace eqtem

@@ -81,6 +81,10 @@ int qEqTemplateMetrics::scaled(qEqWriter& w, int level, int percent) { return w.
 int qEqTemplateMetrics::axis(qEqWriter& w, int level) { return w.axisHeight(level); }
 int qEqTemplateMetrics::operatorGap(qEqWriter& w, int level) { return w.operatorGapAt(level); }
 void qEqTemplateMetrics::measureSlot(qEqWriter& w, qEqGroup* slot) { slot->measure(w); }
+int qEqTemplateMetrics::advance(qEqWriter& w, unsigned char byte) {
+    return w.measureDisplay ? w.measureDisplay->font().advance(byte) : 0;
+}
+int qEqTemplateMetrics::cellHeight(qEqWriter& w) { return w.measureDisplay ? w.measureDisplay->textMetrics().height : 0; }
 
 qEqTemplateMetrics& eqTemplateMetrics() { return g_metrics ? *g_metrics : g_writerMetrics; }
 void eqSetTemplateMetrics(qEqTemplateMetrics* metrics) { g_metrics = metrics; }
@@ -198,9 +202,7 @@ void glyph(qEqWriter& w, int x, int y, unsigned char byte) {
     w.paintDisplay->textOut(x, y, std::string_view(&c, 1));
 }
 
-int advance(qEqWriter& w, unsigned char byte) { return w.measureDisplay ? w.measureDisplay->font().advance(byte) : 0; }
 int ascentOf(qEqWriter& w) { return w.measureDisplay ? w.measureDisplay->textMetrics().ascent : 0; }
 int descentOf(qEqWriter& w) { return w.measureDisplay ? w.measureDisplay->textMetrics().descent : 0; }
-int cellHeight(qEqWriter& w) { return w.measureDisplay ? w.measureDisplay->textMetrics().height : 0; }
 
 }  // namespace eqtem

@@ -55,6 +55,10 @@ public:
     virtual int operatorGap(qEqWriter& writer, int level);
     // Lays a slot group out from x 0 on baseline 0.
     virtual void measureSlot(qEqWriter& writer, qEqGroup* slot);
+    // The advance of a byte and the cell height (ascent + descent) of the
+    // font selected last.
+    virtual int advance(qEqWriter& writer, unsigned char byte);
+    virtual int cellHeight(qEqWriter& writer);
 };
 // The metrics in force; eqSetTemplateMetrics(null) restores the writer's.
 qEqTemplateMetrics& eqTemplateMetrics();
