@@ -57,12 +57,14 @@ void qEqTemUnderArrow::measure(int, qEqGroup* group, qEqWriter& w, int level, in
 
 void qEqTemOverArrow::paint(int variant, qEqGroup* group, qEqWriter& w, int level, int baselineY) const {
     if (qEqGroup* t = slotAt(group, 0)) t->paint(w);
+    // The head's byte comes sign-extended: 174 arrives as -82.
+    const int arrow = variant & 0xFF;
     selectArrowFont(w, level);
     const int y = baselineY - ascentOf(w);
     const int x1 = group->left + G(w, level), x2 = group->right - G(w, level);
     const int e = advance(w, kExtender);
     const int wl = advance(w, kLeftArrow), wr = advance(w, kRightArrow);
-    if (variant == kLeftArrow) {
+    if (arrow == kLeftArrow) {
         glyph(w, x1, y, kLeftArrow);
         // Laid from the tip toward the head; the last may overlap it. A face
         // without the extender (e 0) draws the head alone.
@@ -77,7 +79,7 @@ void qEqTemOverArrow::paint(int variant, qEqGroup* group, qEqWriter& w, int leve
     }
     const int xh = x2 - wr;
     int from = x1;
-    if (variant != kRightArrow) {
+    if (arrow != kRightArrow) {
         glyph(w, x1, y, kLeftArrow);
         from = x1 + wl;
     }

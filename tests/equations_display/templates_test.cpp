@@ -769,7 +769,8 @@ TEST(EqTemplates, ArrowsLayTheirExtendersFromTheirTips) {
         h.tem->left = 0;
         h.tem->right = c.width;
         h.doc.screen.clear();
-        h.paint(EQT_OVER_ARROW, c.variant, 0, 40);
+        // The registry hands the head's byte on sign-extended.
+        h.paint(EQT_OVER_ARROW, int(int8_t(c.variant)), 0, 40);
         h.w->selectFont(0, 2, 100, 255);
         const zFont& f = h.w->measureDisplay->font();
         const int G = h.w->operatorGapAt(0), e = f.advance(190), y = 40 - f.metrics().ascent;
@@ -953,7 +954,7 @@ TEST(EqTemplates, PieceAndExtenderLoopsEndWhateverTheSizes) {
         seam.advances = {{190, 0}};
         h.tem->right = h.tem->left + 300;
         h.doc.screen.clear();
-        h.paint(EQT_OVER_ARROW, variant);
+        h.paint(EQT_OVER_ARROW, int(int8_t(variant)));
         int heads = 0, extenders = 0;
         for (const auto& t : h.doc.screen.texts) {
             const unsigned char c = static_cast<unsigned char>(t.bytes[0]);
