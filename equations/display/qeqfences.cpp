@@ -75,7 +75,9 @@ int stackPieces(qEqWriter& w, int x, int top, int bottom, int T, const Pieces& p
             first = false;
         }
     }
-    if (w.paintDisplay) w.paintDisplay->fillRect(zRect{fillX, lim, fillX + (fillWidth < 0 ? lastWidth : fillWidth), last + T});
+    // A brace short of its first extension may leave nothing to wipe.
+    const zRect wipe{fillX, lim, fillX + (fillWidth < 0 ? lastWidth : fillWidth), last + T};
+    if (w.paintDisplay && !wipe.isEmpty()) w.paintDisplay->fillRect(wipe);
     glyph(w, x, bottom - T, p.bottom);
     return lastWidth;
 }
@@ -115,7 +117,8 @@ void paintSide(qEqWriter& w, qEqGroup* g, int level, int baselineY, int kind, bo
     const int width = stackPieces(w, x, top, bottom, T, p, x, right ? 2 * E : -1);
     if (kind == kBrace) {
         const int fillW = right ? 2 * E : width;
-        if (w.paintDisplay) w.paintDisplay->fillRect(zRect{x, yA - T / 3, x + fillW, yA + T / 3});
+        const zRect wipe{x, yA - T / 3, x + fillW, yA + T / 3};
+        if (w.paintDisplay && !wipe.isEmpty()) w.paintDisplay->fillRect(wipe);
         glyph(w, x, yA - T / 2, p.middle);
     }
 }

@@ -100,7 +100,8 @@ TEST(EqTemplateFixtures, EveryCodeAndVariantAtEveryLevelMatchesTheScript) {
         eqtest::Settings s;
         s.baseSize = x.points;
         s.zoom = x.zoom;
-        CaptureDisplay display(zDisplayKind::Window, x.dpi);
+        // The 600-dpi device is the document printer's measuring display.
+        CaptureDisplay display(x.dpi == 600 ? zDisplayKind::Measure : zDisplayKind::Window, x.dpi);
         auto w = eqlay::laidOut(doc, eqtest::record(t, s), &display, x.zoom);
         ASSERT_TRUE(w->isValid());
         const std::vector<qEqGroup*> groups = eqlay::groupsOf(*w);
@@ -123,6 +124,7 @@ TEST(EqTemplateFixtures, EveryCodeAndVariantAtEveryLevelMatchesTheScript) {
         ASSERT_EQ(display.texts.size(), x.texts.size());
         for (size_t i = 0; i < x.texts.size(); ++i) {
             EXPECT_EQ(display.texts[i].bytes, x.texts[i].bytes) << "text " << i;
+            if (x.dpi != 600) EXPECT_FALSE(display.texts[i].bold) << "text " << i;
             const std::vector<int> got = {display.texts[i].x, display.texts[i].y};
             expectClose(got, {x.texts[i].x, x.texts[i].top}, x.ink, ("text " + std::to_string(i)).c_str());
             count(got, {x.texts[i].x, x.texts[i].top});

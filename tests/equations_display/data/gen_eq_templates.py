@@ -141,6 +141,8 @@ class Layout:
     def __init__(self, fonts, table, text, points, zoom, dpi, symbol_file):
         self.fonts, self.table, self.text = fonts, table, text
         self.symbol_file = symbol_file
+        # The 600-dpi device is the printer's measuring display.
+        self.printer = dpi == 600
         self.points, self.zoom, self.dpi = points, zoom, dpi
         self.ink = False
         self.texts, self.lines, self.fills, self.ellipses = [], [], [], []
@@ -189,9 +191,15 @@ class Layout:
                     ink.append((g.bitmap_left + x, y - g.bitmap_top))
         return (min(p[0] for p in ink), min(p[1] for p in ink), max(p[0] for p in ink) + 1, max(p[1] for p in ink))
 
-    def font(self, number, level, percent):
+    def font(self, number, level, percent, bold=False):
         """(ascent, descent, leading, advances) of a document font."""
-        return self.fonts.metrics(FACE_OF[number], self.S(level, percent), rnd)
+        face = "Times New Roman bold" if bold and number == 0 else FACE_OF[number]
+        return self.fonts.metrics(face, self.S(level, percent), rnd)
+
+    def delimiter(self, level, percent):
+        """The text font of short delimiters as painted: bold on the printer
+        (the symbol face has no bold: its metrics stay)."""
+        return self.font(0, level, percent, self.printer)
 
     def cell(self, number, level, percent):
         asc, desc, _, _ = self.font(number, level, percent)
@@ -438,8 +446,8 @@ class Layout:
             if H <= tdiv(4 * T, 3):
                 pct = 100 if H <= T else 117
                 c = ord(")]}"[k - 1] if right else "([{"[k - 1])
-                asc = self.font(0, L, pct)[0]
-                self.glyph(edge - self.adv(0, L, pct, c) if right else edge, y - asc, c)
+                asc, _, _, adv = self.delimiter(L, pct)
+                self.glyph(edge - adv[c] if right else edge, y - asc, c)
                 return
             pcs = [(246, 247, 248, 0), (249, 250, 251, 0), (252, 239, 254, 253)] if right else \
                 [(230, 231, 232, 0), (233, 234, 235, 0), (236, 239, 238, 237)]
@@ -449,7 +457,7 @@ class Layout:
             w = self.pieces(x, top, bottom, T, tp, ext, bot, k == 3, x, 2 * E if right else -1, L)
             if k == 3:
                 fw = 2 * E if right else w
-                if fw > 0:
+                if fw > 0 and tdiv(T, 3) > -tdiv(T, 3):
                     self.fills.append((x, yA - tdiv(T, 3), x + fw, yA + tdiv(T, 3)))
                 self.glyph(x, yA - tdiv(T, 2), mid)
 
@@ -500,9 +508,9 @@ class Layout:
             T = self.cell(2, L, 100)
             if H <= tdiv(4 * T, 3):
                 pct = 100 if H <= T else 117
-                asc = self.font(0, L, pct)[0]
+                asc, _, _, adv = self.delimiter(L, pct)
                 self.glyph(g.l, y - asc, ord("("))
-                self.glyph(g.r - self.adv(0, L, pct, ord(")")), y - asc, ord(")"))
+                self.glyph(g.r - adv[ord(")")], y - asc, ord(")"))
                 bt, bb = top + tdiv(T, 4), bottom - tdiv(T, 4)
             else:
                 E = self.adv(2, L, 100, 247)
