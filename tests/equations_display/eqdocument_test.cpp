@@ -399,7 +399,10 @@ zBitmap drawnAlone(qEquation& e, qDocInfo& doc) {
     {
         zBitmapDisplay d(b);
         d.acquire();
-        qEqEditor::current()->paintOn(qTape(e.recordBytes(), uint32_t(e.recordLength())), &doc, &d, 0, 0);
+        // The service reads a tape's written bytes: hand it a written copy.
+        qTape written;
+        written.writeBytes(e.recordBytes(), uint32_t(e.recordLength()));
+        qEqEditor::current()->paintOn(written, &doc, &d, 0, 0);
         d.release();
     }
     return b;
@@ -437,6 +440,10 @@ TEST(EqDocument, ATextRunsFaceSurvivesACopyIntoAnotherFontTable) {
     qEquation* a = equationAt(f.report, 0);
     ASSERT_NE(a, nullptr);
     const zBitmap grabA = drawnAlone(*a, f.report->docInfo);
+    int inked = 0;
+    for (int y = 0; y < grabA.height(); ++y)
+        for (int x = 0; x < grabA.width(); ++x) inked += grabA.pixel(x, y) != zRGB(255, 255, 255);
+    EXPECT_GT(inked, 20);
     // In A the run names Courier New at its usual place.
     qFontTable& at = f.report->docInfo.fontTable;
     for (int i = 0; i < at.count; ++i) at.items[i].used = 0;

@@ -315,8 +315,10 @@ TEST(EqObject, RtfPicturesAtThreeHundredDpi) {
         const double sx = doc.info.xScale, sy = doc.info.yScale;
         doc.info.currentDisplay = &probe;
         doc.info.xScale = doc.info.yScale = TWIPS_PER_MM;
-        ASSERT_EQ(doc.service->measure(qTape(expr->recordBytes(), uint32_t(expr->recordLength())), &doc.info, w, h, b),
-                  1);
+        // The service reads a tape's written bytes: hand it a written copy.
+        qTape written;
+        written.writeBytes(expr->recordBytes(), uint32_t(expr->recordLength()));
+        ASSERT_EQ(doc.service->measure(written, &doc.info, w, h, b), 1);
         doc.info.currentDisplay = keep;
         doc.info.xScale = sx;
         doc.info.yScale = sy;
