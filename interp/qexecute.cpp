@@ -619,7 +619,8 @@ static int callFunction(qExecutor& ex, int n, int* result) {
         // The frame that calls holds its arrays until the call returns: a
         // recursion whose frames each hold a large array reaches the
         // budget after as many calls as the memory allows.
-        const int64_t footprint = f->cachedRecursionFootprint() + caller->localsFootprint();
+        const bool holdsLocals = caller->varCount > (caller->paramCount >= 0 ? caller->paramCount + 1 : 1);
+        const int64_t footprint = f->cachedRecursionFootprint() + (holdsLocals ? caller->localsFootprint() : 0);
         if (ex.recursionBytes + footprint > ex.recursionBudget) {
             ex.currentModule = caller->routeModule ? caller->routeModule : ex.currentModule;
             ex.errorCode = RTE_STACK;
@@ -1151,12 +1152,17 @@ int qExecutor::execute(int stepModeIn, int* runState) {
     auto quickCompare = [&](int op, qVar* a, qVar* b, int slot, const qExOp* follow) QUICK_INLINE -> bool {
         if (!a || !b || !realScalar(a) || !realScalar(b)) return false;
         qExStack& st = *operandStack;
-        if (st.boolTop < 0 || !st.boolPool) return false;
-        qVar* r = st.boolPool[st.boolTop];
-        if (!r || !r->data || qVtableOf(r->data) != gBoolTable) return false;
         const int follower = follow < chunkEnd ? follow->opcode : -1;
         const bool jumpFollows = follower == OP_JUMP_IF_FALSE || follower == OP_JUMP_IF_TRUE;
         if (jumpFollows && !validLabel(follow->operand)) return false;
+        // A jump that follows takes the result at once: it needs no
+        // temporary (a recursion copy's pools may have none yet).
+        qVar* r = nullptr;
+        if (!jumpFollows) {
+            if (st.boolTop < 0 || !st.boolPool) return false;
+            r = st.boolPool[st.boolTop];
+            if (!r || !r->data || qVtableOf(r->data) != gBoolTable) return false;
+        }
         errorVarName = nullptr;
         const double x = realOf(a);
         const double y = realOf(b);

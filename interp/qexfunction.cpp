@@ -399,24 +399,23 @@ bool qExFunction::keepSpareCopy(qExFunction* c, bool left) {
         c->name != name || c->paramNames != paramNames || tag != TAG_PROGRAM)
         return false;
     if (!left) c->leave();
-    // Each local as a fresh copy has it: undefined, of its declared type.
-    for (int i = 0; i < varCount; ++i) {
-        if (paramCount >= 0 && i >= 1 && i <= paramCount) continue;
-        qVar* v = c->vars ? c->vars[i] : nullptr;
-        if (!vars || !vars[i]) {
-            if (v) return false;
-            continue;
-        }
-        if (!v || v->name || v->callback || (v->flags & VF_GLOBAL_LIST)) return false;
-    }
-    for (int i = 0; i < varCount; ++i) {
-        if (paramCount >= 0 && i >= 1 && i <= paramCount) continue;
+    // Each local as a fresh copy has it: undefined, of its declared type
+    // (the parameters are the caller's, gone with the call). A copy found
+    // unfit on the way is deleted by the caller: what was reset before
+    // does not matter.
+    if (varCount > 0 && (!vars || !c->vars)) return false;
+    auto reset = [&](int i) {
         qVar* v = c->vars[i];
-        if (!v) continue;
+        if (!vars[i]) return !v;
+        if (!v || v->name || v->callback || (v->flags & VF_GLOBAL_LIST)) return false;
         if (v->data || v->dims) v->releaseData();
         v->initEmpty(vars[i]->type);
         v->flags |= VF_PROGRAM;
-    }
+        return true;
+    };
+    if (paramCount >= 0 && varCount > 0 && !reset(0)) return false;
+    for (int i = paramCount >= 0 ? paramCount + 1 : 0; i < varCount; ++i)
+        if (!reset(i)) return false;
     c->nested = 0;
     c->line = 0;
     c->inspectorCallee = nullptr;

@@ -92,6 +92,15 @@ constexpr int kMaxIndexLists = 3;
 constexpr int kMaxIndexes = 2;
 // Jumps to a mark-free jump are followed at most this often when linking.
 constexpr int kJumpHops = 4;
+// A statement whose runner calls, this many in a row, each ran it alone
+// (an IF's test before a RETURN or a call, say) costs more through the
+// runner's set-up than the loop's own quick instructions take: the loop
+// runs its instructions from then on. Plans that reach it from another
+// plan still run it.
+constexpr int kShortRunsToStep = 16;
+// Only a statement that short: v0 : v1 (n < 2), v0 or v0 o0 v1 stored; the
+// loop's instructions take such a one in a single step or two.
+inline bool shortShape(Shape k) { return k == K_COMPARE_11 || k == K_VALUE_1 || k == K_VALUE_2; }
 
 struct Plan {
     Form form = F_NONE;
@@ -116,6 +125,9 @@ struct Plan {
     // The plan after it compares the variable it has just stored with a
     // variable (a FOR loop's step and test): that plan runs at once.
     bool thenCompare = false;
+    // Runner calls in a row that started at this plan and ran no other
+    // statement after it (see kShortRunsToStep).
+    uint8_t shortRuns = 0;
     // The runner call in which all its variables were last found plain
     // real scalars of the program (and in range): nothing a plan does
     // changes that, so within one call they are checked once.
@@ -451,6 +463,10 @@ void qRunQuickPlans(qExecutor& ex, const qExOpList& labels, qQuickRun& r, int* r
         r.bailed = true;
         return;
     }
+    Plan* const first = p;
+    // Statements run in this call besides the first (marks and jumps
+    // alone are not counted).
+    int ranAfterFirst = 0;
     // Nothing a plan does changes the registers, the slice state or the
     // module's tables: they are read once.
     qVar* const* const locals = ex.locals;
@@ -594,6 +610,7 @@ void qRunQuickPlans(qExecutor& ex, const qExOpList& labels, qQuickRun& r, int* r
             r.sliceDue = true;
             goto stop;
         }
+        if (p != first && p->form >= F_STORE) ++ranAfterFirst;
         if (p->form >= F_STORE && !inRange(p)) goto bailBody;
         switch (p->shape) {
         case K_NOP:
@@ -749,6 +766,13 @@ stop:
     outChunk = p->chunk;
     outIndex = p->index;
 out:
+    if (ranAfterFirst > 0 || !shortShape(first->shape)) {
+        first->shortRuns = 0;
+    } else if (++first->shortRuns >= kShortRunsToStep) {
+        first->shortRuns = 0;
+        qQuickPlanTable* const t = first->chunk ? first->chunk->quickPlans : nullptr;
+        if (t && first->index >= 0 && static_cast<size_t>(first->index) < t->none.size()) t->none[first->index] = 1;
+    }
     r.chunk = outChunk;
     r.index = outIndex;
     r.marksLeft = marksLeft;

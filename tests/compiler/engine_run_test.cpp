@@ -116,6 +116,60 @@ TEST(EngineRun, DeepFiniteRecursionRunsWithTheDefaultBudget)
     EXPECT_EQ(o.recursionBytesAfter, 0);
 }
 
+// Recursion as the language has it, whatever way the loop takes through the
+// calls: every activation its own parameters and locals, arrays passed down
+// and returned up, mutual recursion, a test before the RETURN that warms up
+// over thousands of calls, and an error deep inside ending the run at its
+// line.
+struct RecursionCase {
+    const char* text;
+    const char* draft;
+    int error;
+    int errorLine;
+};
+
+const RecursionCase recursionCases[] = {
+    // A local set before the recursive call keeps its value after it.
+    {"function f(n)\n  k = n * 10\n  if n <= 0 then\n    return 0\n  r = f(n - 1)\n  return r + k\nprint f(4)",
+     "100 ", 0, -1},
+    // Parameters are the activation's own: n read after both calls.
+    {"function g(n)\n  if n < 2 then\n    return n\n  return g(n - 1) + g(n - 2) + n - n\nprint g(20)", "6765 ", 0,
+     -1},
+    // An array handed down every level and a new one handed back up.
+    {"function s(v, n)\n  if n <= 0 then\n    return v\n  w = s(v, n - 1)\n  return w + n\n"
+     "array a = 1..3 by 1\nprint s(a, 4)\nprint a",
+     "11 12 13 1 2 3 ", 0, -1},
+    // Each frame holds an array of its own size.
+    {"function t(n)\n  array u = 1..n by 1\n  if n <= 1 then\n    return u[1]\n  return u[n] + t(n - 1)\nprint t(30)",
+     "465 ", 0, -1},
+    // Mutual recursion.
+    {"function ev(n)\n  if n = 0 then\n    return 1\n  return od(n - 1)\n"
+     "function od(n)\n  if n = 0 then\n    return 0\n  return ev(n - 1)\nprint ev(1001), od(1001)",
+     "0 1 ", 0, -1},
+    // An index out of range 25 levels down: the run ends at its line.
+    {"function d(n)\n  array u = 1..3 by 1\n  if n <= 0 then\n    return u[5]\n  return d(n - 1) + 1\nprint d(25)", "",
+     RTE_INDEX_OUT_OF_RANGE, 3},
+    // The same after thousands of calls have run the test quickly.
+    {"function h(n)\n  if n < 2 then\n    return n / (n - n)\n  return h(n - 1) + h(n - 2)\nprint 1\nprint h(16)",
+     "1 ", RTE_DIVISION_BY_ZERO, 2},
+};
+
+TEST(EngineRun, RecursionKeepsEveryActivationApart)
+{
+    for (const RecursionCase& c : recursionCases) {
+        Outcome o = runProgram(c.text);
+        EXPECT_EQ(o.draft, c.draft) << c.text;
+        EXPECT_EQ(o.error, c.error) << c.text;
+        // A run ended by an error stands for the inspector, its frames
+        // with it (a reset gives them back, as tested below).
+        if (c.error) {
+            EXPECT_EQ(o.errorLine, c.errorLine) << c.text;
+        } else {
+            EXPECT_EQ(o.recursionBytesAfter, 0) << c.text;
+        }
+    }
+}
+
 // The compiler's code of a function whose body is one RETURN of arithmetic
 // over its parameters is the shape whose calls the loop computes without
 // entering the function; a local of its own, a call or a test is not.

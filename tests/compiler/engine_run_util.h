@@ -68,6 +68,9 @@ Outcome runProgram(const std::string& text, const RunOptions& options = {})
     o.flags = std::fetestexcept(FE_ALL_EXCEPT & ~FE_INEXACT);
     o.recursionBytesAfter = ex.recursionBytes;
     o.draft = draft.text();
+    // A run an error left standing gives its frames back before the code
+    // goes.
+    ex.reset();
     return o;
 }
 

@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -76,6 +77,58 @@ TEST(LineStops, AYesEndsTheSliceBeforeTheLineOnEveryPath) {
         host.line = -1;
         EXPECT_EQ(t.run(), 0);
         EXPECT_GE(host.asked, 1000);
+    }
+}
+
+// fib(n) = IF n < 2 THEN n ELSE fib(n - 1) + fib(n - 2), its test on line
+// 10; r = fib(7) in the main program.
+const std::string kRecursion =
+    "const one real 1\nconst two real 2\nconst seven real 7\n"
+    "function MAIN -1 r\n LINE 1\n CONST seven\n CALL FIB\n ASSIGN r\n LINE 2\n END\n"
+    "function FIB 1 FIB:real n\n BIND 1\n LINE 10\n LOCAL n\n CONST two\n LT\n JF @more\n LOCAL n\n RETV\n"
+    "@more:\n LINE 11\n LOCAL n\n CONST one\n SUB\n CALL FIB\n LOCAL n\n CONST two\n SUB\n CALL FIB\n ADD\n RETV\n";
+
+TEST(LineStops, ABreakpointInARecursiveFunctionStopsInEveryActivationItHolds) {
+    // fib(7) reaches n = 1 in 13 activations, each a copy at its own depth;
+    // a breakpoint there stops in each of them, however often the same
+    // test ran before (the quick path changes its ways as it warms up).
+    for (bool quick : {true, false}) {
+        SCOPED_TRACE(quick ? "quick" : "general");
+        TestRun t(kRecursion);
+        t.ex.clock = &qSteadyClock();
+        for (int i = 0; i < t.module->functionCount; ++i)
+            if (t.module->functions[i]->operandStack) t.module->functions[i]->operandStack->fillPools();
+        t.ex.quickScalars = quick;
+        CountingHost host;
+        host.ex = &t.ex;
+        host.line = 10;
+        host.at = 1;
+        t.ex.host = &host;
+        t.ex.lineStops = true;
+        int stops = 0;
+        std::vector<int> depths;
+        int r = 0;
+        for (int k = 0; k < 100000; ++k) {
+            host.said = false;
+            r = t.step();
+            if (r != 0 || t.state == 3) break;
+            if (!host.said) continue;
+            ++stops;
+            EXPECT_EQ(t.ex.currentInstance->line, 10);
+            EXPECT_EQ(local(t, 1), 1.0);
+            int depth = 0;
+            for (const qExFunction* f = t.ex.currentInstance; f->caller; f = f->caller) ++depth;
+            depths.push_back(depth);
+            EXPECT_EQ(t.ex.currentInstance->isRecursionCopy(), depth > 1);
+        }
+        ASSERT_EQ(r, 0);
+        EXPECT_EQ(t.state, 3);
+        EXPECT_EQ(t.real("r"), 13.0);
+        EXPECT_EQ(stops, 13);
+        // The depths of the n = 1 activations in the order the recursion
+        // meets them.
+        EXPECT_EQ(depths, (std::vector<int>{7, 6, 6, 6, 5, 6, 5, 5, 6, 5, 5, 5, 4}));
+        EXPECT_EQ(t.ex.recursionBytes, 0);
     }
 }
 
