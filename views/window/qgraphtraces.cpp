@@ -742,9 +742,8 @@ void qGraph::drawTraces() {
                     qy.prepareInside(H);
                     for (uint32_t j = 0; j < n; ++j) {
                         if (merge && prevInside) {
-                            // From a point inside to ones inside, decided by
-                            // doubles: the line goes on, no extended value
-                            // taken or kept.
+                            // From a point inside to ones inside: the line
+                            // goes on in one loop, no extended value kept.
                             j = line.runInside(qx, qy, withX ? xs.data : nullptr, ys.data, j, n, dr.left, dr.bottom,
                                                ppx, ppy);
                             if (j >= n) break;
