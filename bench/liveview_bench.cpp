@@ -5,8 +5,9 @@
 // showing nothing (BM_RunWithoutGraph). Each run is timed whole, from Run
 // to the stopped program; the graph's paint at each REFRESH (the redraw
 // of its picture and the copy to the window) is timed on its own and
-// reported as the counters paint_mean_ms and paint_max_ms, with the count
-// of those paints (refreshes). The arithmetic's loop count is calibrated
+// reported as the counters paint_mean_ms and paint_max_ms (wall time) and
+// paint_cpu_mean_ms and paint_cpu_max_ms (the thread's CPU time), with the
+// count of those paints (refreshes). The arithmetic's loop count is calibrated
 // once so that a chunk takes about 20 ms on this machine.
 // Run in a Release build: QT_QPA_PLATFORM=offscreen bench/liveview_bench
 // (bench/liveview_vs_matplotlib.sh sets it beside matplotlib's Agg redraw).
@@ -14,6 +15,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <ctime>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -42,17 +44,29 @@ using Clock = std::chrono::steady_clock;
 
 double msSince(Clock::time_point t) { return std::chrono::duration<double, std::milli>(Clock::now() - t).count(); }
 
+// The CPU time of this thread in ms: a busy machine stretches the wall
+// time of a paint, much less its CPU time.
+double threadCpuMs() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+}
+
 // The graph kind with the redraws at REFRESH timed.
 class TimedGraph : public qGraph {
 public:
     using qGraph::qGraph;
-    static inline std::vector<double> redraws;
+    static inline std::vector<double> redraws, redrawsCpu;
     void paint(int x, int bottom, int width, int height, int descent, const qDrawTarget& target,
                int number) override {
         const bool timed = target.refreshOnly && needsRefresh();
+        const double cpu = threadCpuMs();
         const Clock::time_point t = Clock::now();
         qGraph::paint(x, bottom, width, height, descent, target, number);
-        if (timed) redraws.push_back(msSince(t));
+        if (timed) {
+            redraws.push_back(msSince(t));
+            redrawsCpu.push_back(threadCpuMs() - cpu);
+        }
     }
 };
 
@@ -141,6 +155,7 @@ struct Bench {
             graphPixels[1] = g->screenHeight;
         }
         TimedGraph::redraws.clear();
+        TimedGraph::redrawsCpu.clear();
         const Clock::time_point t = Clock::now();
         p->runProgram();
         for (int i = 0; i < 100000000; ++i) {
@@ -168,7 +183,7 @@ Bench& bench() {
 void runOnce(benchmark::State& state, bool withGraph) {
     Bench& b = bench();
     int pixels[2] = {0, 0};
-    std::vector<double> redraws;
+    std::vector<double> redraws, redrawsCpu;
     for (auto _ : state) {
         const double ms = b.run(withGraph, 100, b.work, pixels);
         if (ms < 0) {
@@ -177,6 +192,7 @@ void runOnce(benchmark::State& state, bool withGraph) {
         }
         state.SetIterationTime(ms / 1000.0);
         redraws.insert(redraws.end(), TimedGraph::redraws.begin(), TimedGraph::redraws.end());
+        redrawsCpu.insert(redrawsCpu.end(), TimedGraph::redrawsCpu.begin(), TimedGraph::redrawsCpu.end());
     }
     // Every run reports every counter (the CSV form wants them all).
     double sum = 0, most = 0;
@@ -188,6 +204,13 @@ void runOnce(benchmark::State& state, bool withGraph) {
     state.counters["refreshes"] = double(redraws.size()) / double(state.iterations());
     state.counters["paint_mean_ms"] = redraws.empty() ? 0 : sum / double(redraws.size());
     state.counters["paint_max_ms"] = most;
+    double cpuSum = 0, cpuMost = 0;
+    for (double r : redrawsCpu) {
+        cpuSum += r;
+        cpuMost = std::max(cpuMost, r);
+    }
+    state.counters["paint_cpu_mean_ms"] = redrawsCpu.empty() ? 0 : cpuSum / double(redrawsCpu.size());
+    state.counters["paint_cpu_max_ms"] = cpuMost;
     state.counters["graph_w"] = pixels[0];
     state.counters["graph_h"] = pixels[1];
 }

@@ -6,9 +6,10 @@
 # at each REFRESH (mean and largest), beside matplotlib's Agg backend
 # redrawing the same 10^5 points at that size after set_ydata
 # (canvas.draw(), the figure 16 x 10 inches at 100 dpi; the mean and the
-# largest of REPS (100) redraws). Times in milliseconds. matplotlib comes
-# from Debian's python3-matplotlib (/usr/bin/python3); a missing one shows
-# "-".
+# largest of REPS (100) redraws). Times in milliseconds; the CPU lines give
+# the main thread's CPU time, which a busy machine stretches much less.
+# matplotlib comes from Debian's python3-matplotlib (/usr/bin/python3); a
+# missing one shows "-".
 #
 # usage: bench/liveview_vs_matplotlib.sh [release build dir]
 #   The build dir defaults to build/rel (gcc Release, TAV_BENCH=ON).
@@ -28,6 +29,10 @@ field() {  # benchmark name, column name
 }
 without=$(field BM_RunWithoutGraph real_time)
 with=$(field BM_RunWithLiveGraph real_time)
+withoutCpu=$(field BM_RunWithoutGraph cpu_time)
+withCpu=$(field BM_RunWithLiveGraph cpu_time)
+cpuMean=$(field BM_RunWithLiveGraph paint_cpu_mean_ms)
+cpuMost=$(field BM_RunWithLiveGraph paint_cpu_max_ms)
 mean=$(field BM_RunWithLiveGraph paint_mean_ms)
 most=$(field BM_RunWithLiveGraph paint_max_ms)
 refreshes=$(field BM_RunWithLiveGraph refreshes)
@@ -64,7 +69,11 @@ printf 'graph %s pixels, %s refreshes\n' "$size" "$refreshes"
 printf '%-34s %10s\n' "run without the graph" "$without"
 printf '%-34s %10s\n' "run with the live graph" "$with"
 awk -v a="$with" -v b="$without" 'BEGIN { if (b > 0) printf "%-34s %9.1f%%\n", "the graph adds", (a - b) * 100 / b }'
+printf '%-34s %10s\n' "run without the graph, CPU" "$withoutCpu"
+printf '%-34s %10s\n' "run with the live graph, CPU" "$withCpu"
+awk -v a="$withCpu" -v b="$withoutCpu" 'BEGIN { if (b > 0) printf "%-34s %9.1f%%\n", "the graph adds, CPU", (a - b) * 100 / b }'
 printf '%-34s %10s %10s\n' "" mean max
 printf '%-34s %10s %10s\n' "Tavoret paint at REFRESH" "$mean" "$most"
+printf '%-34s %10s %10s\n' "Tavoret paint at REFRESH, CPU" "$cpuMean" "$cpuMost"
 printf '%-34s %10s %10s\n' "matplotlib Agg set_ydata + draw" "$mplMean" "$mplMax"
 awk -v a="$mean" -v b="$mplMean" 'BEGIN { if (b > 0) printf "%-34s %9.2f\n", "Tavoret mean / matplotlib mean", a / b }'

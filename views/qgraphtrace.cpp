@@ -30,6 +30,21 @@ struct Extent {
 
 void addRun(Extent& x, const double* v, uint32_t n, const double* err, uint32_t errCount, bool scalarError,
             double scalar) {
+    if (!scalarError && (!err || errCount == 0)) {
+        // No errors: add's comparisons alone, without branches (a live
+        // graph takes the extent of its data at every refresh). A NaN
+        // passes neither comparison; v + 0.0 is what add keeps as the top
+        // (+0 for -0).
+        double lo = x.lo, hi = x.hi;
+        for (uint32_t i = 0; i < n; ++i) {
+            const double low = v[i], high = v[i] + 0.0;
+            lo = low < lo ? low : lo;
+            hi = high > hi ? high : hi;
+        }
+        x.lo = lo;
+        x.hi = hi;
+        return;
+    }
     for (uint32_t i = 0; i < n; ++i) {
         double e = 0;
         if (scalarError) e = scalar;

@@ -119,19 +119,10 @@ void qObject::drawCachedBitmap(zBitmapDisplay*, const qDrawTarget& target, int x
         const int copyW = clip.right < x + widthPx ? clip.right - destX : widthPx - srcX;
         const int copyH = clip.bottom < bottom ? clip.bottom - destY : heightPx - srcY;
         if (copyW > 0 && copyH > 0) {
-            if (srcX == 0 && srcY == 0 && copyW >= cachedBitmap->width() && copyH >= cachedBitmap->height()) {
+            if (srcX == 0 && srcY == 0 && copyW >= cachedBitmap->width() && copyH >= cachedBitmap->height())
                 display.drawBitmap(destX, destY, *cachedBitmap);
-            } else {
-                // Only the visible part: cut it out, then copy it.
-                zBitmap part(copyW, copyH);
-                {
-                    zBitmapDisplay cut(part);
-                    cut.acquire();
-                    cut.drawBitmap(-srcX, -srcY, *cachedBitmap);
-                    cut.release();
-                }
-                display.drawBitmap(destX, destY, part);
-            }
+            else
+                display.drawBitmapPart(destX, destY, *cachedBitmap, zRect{srcX, srcY, srcX + copyW, srcY + copyH});
         }
     }
     if (isSelected()) drawSelectionFrame(display, x, x + widthPx, top, bottom, widthPx, heightPx);

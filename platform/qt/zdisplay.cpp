@@ -559,6 +559,11 @@ void zDisplay::drawBitmap(int x, int y, const zBitmap& bitmap) {
     if (painter_ && !bitmap.isNull()) painter_->drawImage(QPoint(x, y), bitmap.impl().image);
 }
 
+void zDisplay::drawBitmapPart(int x, int y, const zBitmap& bitmap, const zRect& source) {
+    if (painter_ && !bitmap.isNull() && !source.isEmpty())
+        painter_->drawImage(QPoint(x, y), bitmap.impl().image, zToQRect(source));
+}
+
 void zDisplay::stretchBitmap(const zRect& dest, const zBitmap& bitmap) {
     if (painter_ && !bitmap.isNull() && !dest.isEmpty()) painter_->drawImage(zToQRect(dest), bitmap.impl().image);
 }

@@ -140,6 +140,8 @@ public:
     virtual void invertRect(const zRect& r);
     virtual void setPixel(int x, int y, zColor c);
     virtual void drawBitmap(int x, int y, const zBitmap& bitmap);
+    // The part source of a bitmap (its pixels) with its top left at (x, y).
+    virtual void drawBitmapPart(int x, int y, const zBitmap& bitmap, const zRect& source);
     virtual void stretchBitmap(const zRect& dest, const zBitmap& bitmap);
     // Plays a metafile into dest (its frame scaled to fill dest).
     virtual void playMetafile(const zMetafile& metafile, const zRect& dest);
@@ -359,6 +361,7 @@ public:
     void invertRect(const zRect& r) override;
     void setPixel(int x, int y, zColor c) override;
     void drawBitmap(int x, int y, const zBitmap& bitmap) override;
+    void drawBitmapPart(int x, int y, const zBitmap& bitmap, const zRect& source) override;
     void stretchBitmap(const zRect& dest, const zBitmap& bitmap) override;
     void playMetafile(const zMetafile& metafile, const zRect& dest) override;
     void drawSvg(const zRect& dest, const std::shared_ptr<const std::string>& svg) override;

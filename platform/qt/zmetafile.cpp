@@ -184,6 +184,9 @@ void zRecordDisplay::polygon(const std::vector<zPoint>& p) { TAV_RECORD(polygon(
 void zRecordDisplay::invertRect(const zRect& r) { TAV_RECORD(invertRect(r)); }
 void zRecordDisplay::setPixel(int x, int y, zColor c) { TAV_RECORD(setPixel(x, y, c)); }
 void zRecordDisplay::drawBitmap(int x, int y, const zBitmap& b) { TAV_RECORD(drawBitmap(x, y, b)); }
+void zRecordDisplay::drawBitmapPart(int x, int y, const zBitmap& b, const zRect& source) {
+    TAV_RECORD(drawBitmapPart(x, y, b, source));
+}
 void zRecordDisplay::stretchBitmap(const zRect& dest, const zBitmap& b) { TAV_RECORD(stretchBitmap(dest, b)); }
 
 void zRecordDisplay::drawSvg(const zRect& dest, const std::shared_ptr<const std::string>& svg) {

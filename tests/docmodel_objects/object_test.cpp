@@ -288,6 +288,13 @@ TEST(ObjectCachedBitmap, CopiesOnlyTheVisiblePart) {
     // Object at x 50, bottom 60 (top 30); clip 60..80 x 40..100.
     qDrawTarget target{&c.display, {60, 40, 80, 100}};
     box.drawCachedBitmap(nullptr, target, 50, 60, 40, 30);
+    int wrong = 0;
+    for (int y = 30; y < 70; ++y)
+        for (int x = 40; x < 100; ++x) {
+            const bool shown = x >= 60 && x < 80 && y >= 40 && y < 60;
+            wrong += c.bitmap.pixel(x, y) != (shown ? zRGB(x - 50, y - 30, 7) : kWhite);
+        }
+    EXPECT_EQ(wrong, 0);
     EXPECT_EQ(c.bitmap.pixel(60, 40), zRGB(10, 10, 7));
     EXPECT_EQ(c.bitmap.pixel(79, 59), zRGB(29, 29, 7));
     EXPECT_EQ(c.bitmap.pixel(80, 50), kWhite);

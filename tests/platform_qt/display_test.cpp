@@ -246,6 +246,41 @@ TEST(Display, EscapementNineHundredDrawsUpward) {
     EXPECT_NEAR(upBox.height(), flatBox.width(), 2);
 }
 
+// A part of a bitmap lands with its top left at the point, directly and
+// replayed from a recording; nothing around it changes.
+TEST(Display, BitmapPartCopiesOnlyThePart) {
+    testApp();
+    zBitmap source(30, 20);
+    for (int y = 0; y < 20; ++y)
+        for (int x = 0; x < 30; ++x) source.setPixel(x, y, zRGB(x * 8, y * 12, 99));
+    const zRect part{4, 3, 21, 15};
+    for (int replayed = 0; replayed < 2; ++replayed) {
+        zBitmap target(60, 50, zRGB(255, 255, 255));
+        zMetafile mf;
+        {
+            zBitmapDisplay direct(target);
+            zRecordDisplay recording(mf, {0, 0, 60, 50});
+            zDisplay& d = replayed ? static_cast<zDisplay&>(recording) : direct;
+            d.acquire();
+            d.drawBitmapPart(10, 7, source, part);
+            d.release();
+            if (replayed) {
+                direct.acquire();
+                direct.playMetafile(mf, {0, 0, 60, 50});
+                direct.release();
+            }
+        }
+        int wrong = 0;
+        for (int y = 0; y < 50; ++y)
+            for (int x = 0; x < 60; ++x) {
+                const int sx = x - 10 + part.left, sy = y - 7 + part.top;
+                const bool inside = sx >= part.left && sx < part.right && sy >= part.top && sy < part.bottom;
+                wrong += target.pixel(x, y) != (inside ? source.pixel(sx, sy) : zRGB(255, 255, 255));
+            }
+        EXPECT_EQ(wrong, 0) << (replayed ? "replayed" : "direct");
+    }
+}
+
 void drawScene(zDisplay& d, const zFont& font, const zBitmap& picture) {
     d.setTextColor(zRGB(10, 20, 200));
     d.setBackColor(zRGB(250, 240, 10));

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -163,6 +164,44 @@ TEST(GraphTrace, YExtentWithErrorsAndRows) {
         t.current[0] = t.current[2] = nullptr;
         qVar::destroy(y);
         qVar::destroy(e);
+    }
+}
+
+// Without errors the extent is taken by a loop of its own; with errors of
+// zero the general one gives the same ends, also for NaNs, infinities and
+// zeros of either sign (random vectors, fixed seed).
+TEST(GraphTrace, YExtentWithoutErrorsEqualsTheOneWithZeroErrors) {
+    std::mt19937 random(68);
+    std::uniform_int_distribution<int> pick(0, 9);
+    std::normal_distribution<double> normal(0.0, 100.0);
+    const double odd[] = {NAN, -0.0, 0.0, INFINITY, -INFINITY};
+    for (int round = 0; round < 200; ++round) {
+        const uint32_t n = uint32_t(1 + round % 37);
+        std::vector<double> values(n);
+        // Every third round nothing above zero, so that a zero is the top.
+        const double notAbove[] = {NAN, -0.0, -INFINITY, -5.0, -0.0};
+        for (double& v : values)
+            v = round % 3 == 0 ? notAbove[pick(random) % 5] : pick(random) < 4 ? odd[pick(random) % 5] : normal(random);
+        long double ends[2][2];
+        for (int withErrors = 0; withErrors < 2; ++withErrors) {
+            qGraphTrace t;
+            t.setYName("y");
+            qVar* y = realArray({n}, values);
+            qVar* e = withErrors ? realArray({n}, std::vector<double>(n, 0.0)) : nullptr;
+            t.current[0] = y;
+            t.current[2] = e;
+            ends[withErrors][0] = 1;
+            ends[withErrors][1] = 0;
+            t.mergeYExtent(ends[withErrors][0], ends[withErrors][1]);
+            t.current[0] = t.current[2] = nullptr;
+            qVar::destroy(y);
+            qVar::destroy(e);
+        }
+        for (int k = 0; k < 2; ++k) {
+            const double plain = double(ends[1][k]), fast = double(ends[0][k]);
+            EXPECT_TRUE(plain == fast || (std::isnan(plain) && std::isnan(fast))) << round << " " << k;
+            EXPECT_EQ(std::signbit(plain), std::signbit(fast)) << round << " " << k;
+        }
     }
 }
 

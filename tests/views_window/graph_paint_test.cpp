@@ -306,6 +306,15 @@ TEST(GraphPaint, MergedSolidLineDrawsTheSamePixelsAsEveryPoint) {
         cases.push_back(c);
     }
     {
+        // A vector being filled: its first part set, the rest still zero,
+        // which lies on the bottom edge's whole pixel (runs of one value,
+        // each point decided by extended values); values on whole pixels
+        // between.
+        std::vector<double> y(30000, 0.0);
+        for (int i = 0; i < 18000; ++i) y[i] = i % 7 == 3 ? (i % 170) / 169.0 : 0.5 + 0.45 * std::sin(i * 3e-4);
+        cases.push_back({"filled in part", y, {}});
+    }
+    {
         // Dense: 200 000 points by element number, hundreds a column.
         std::vector<double> y(200000);
         for (std::size_t i = 0; i < y.size(); ++i) y[i] = 0.5 + 0.3 * std::sin(i * 6e-5) + 0.1 * noise(random);
@@ -349,6 +358,91 @@ TEST(GraphPaint, MergedSolidLineDrawsTheSamePixelsAsEveryPoint) {
         for (int y = 11; y < 179; ++y)
             for (int x = 15; x < 270; ++x) ink += pictures[1].pixel(x, y) != kWhite;
         EXPECT_GT(ink, c.minInk) << c.what;
+    }
+}
+
+// Every kind of trace painted with the merged solid line and without it
+// gives one picture: the merged line's batches leave the pens, brushes
+// and pattern state of the traces drawn after it as they were. Random
+// data (fixed seeds) in several graphs: a dense solid line among dashed
+// lines, symbols, steps and bars, over log scales, with NaN gaps and
+// points outside the plot.
+TEST(GraphPaint, EveryKindOfTracePaintsTheSameWithAndWithoutTheMergedLine) {
+    constexpr double nan = std::numeric_limits<double>::quiet_NaN();
+    struct Scene {
+        const char* what;
+        bool logX, logY;
+    } scenes[] = {{"linear", false, false}, {"log Y", false, true}, {"log X", true, false}, {"log both", true, true}};
+    for (unsigned seed = 1; seed <= 3; ++seed) {
+        for (const Scene& sc : scenes) {
+            std::mt19937 random(seed * 7919 + (sc.logX ? 2 : 0) + (sc.logY ? 1 : 0));
+            std::uniform_real_distribution<double> uniform(0.0, 1.0);
+            // Values spread over the typed range and a little past it.
+            auto yValue = [&](double u) { return sc.logY ? std::pow(10.0, -2.4 + 4.8 * u) : -0.1 + 1.2 * u; };
+            auto xValue = [&](double u) { return sc.logX ? std::pow(10.0, -1.2 + 4.4 * u) : -0.5 + 11.0 * u; };
+            std::vector<double> dense(40000), denseX(40000), few(60), fewX(60), bars(12), barsX(12);
+            double walk = 0.5;
+            for (std::size_t i = 0; i < dense.size(); ++i) {
+                walk = std::clamp(walk + 0.02 * (uniform(random) - 0.5), -0.05, 1.05);
+                dense[i] = (i / 900) % 9 == 4 ? nan : yValue(walk);
+                denseX[i] = xValue(double(i) / double(dense.size() - 1));
+            }
+            for (std::size_t i = 0; i < few.size(); ++i) {
+                few[i] = i % 17 == 5 ? nan : yValue(uniform(random));
+                fewX[i] = xValue(double(i) / double(few.size() - 1) + 0.02 * uniform(random));
+            }
+            for (std::size_t i = 0; i < bars.size(); ++i) {
+                bars[i] = yValue(uniform(random));
+                barsX[i] = xValue((double(i) + 0.5) / double(bars.size()));
+            }
+            zBitmap pictures[2];
+            for (int merge = 0; merge < 2; ++merge) {
+                PaintDoc d;
+                qGraph g(&d.info, 1);
+                fixture(g);
+                g.mergeColumns = merge == 1;
+                if (sc.logX) {
+                    typedScale(g.xAxes.scale, "0.1", "1000", "1", -1, 3);
+                    g.xAxes.scale.flags |= qGraphScale::LOGARITHMIC;
+                }
+                if (sc.logY) {
+                    typedScale(g.yAxes.scale, "0.01", "100", "1", -2, 2);
+                    g.yAxes.scale.flags |= qGraphScale::LOGARITHMIC;
+                }
+                Vars v;
+                setTraces(g, {{v.add(bars), v.add(barsX), nullptr},
+                              {v.add(dense), v.add(denseX), nullptr},
+                              {v.add(few), v.add(fewX), nullptr},
+                              {v.add(dense), nullptr, nullptr},
+                              {v.add(few), v.add(fewX), nullptr},
+                              {v.add(bars), v.add(barsX), nullptr}});
+                const int red = d.info.colorTable.findOrAdd(qRgb{255, 0, 0, 0});
+                const int blue = d.info.colorTable.findOrAdd(qRgb{0, 0, 255, 0});
+                qTraceStyle* st = g.traceStyles;
+                st[0] = {};
+                st[0].flags = 1 | 4, st[0].traceType = 2, st[0].fill = uint8_t(seed % 7), st[0].fillColor = int16_t(blue);
+                st[1] = {};
+                st[1].flags = 1, st[1].lineColor = int16_t(red);  // the merged solid line
+                st[2] = {};
+                st[2].flags = 1 | 2, st[2].lineStyle = uint8_t(1 + seed % 4), st[2].symbol = uint8_t(seed % 8);
+                st[2].symbolSize = 2.0f, st[2].symbolColor = int16_t(blue);
+                st[3] = {};
+                st[3].flags = 1, st[3].lineStyle = 2, st[3].lineWidth = 0.5f;  // dotted, two pixels wide
+                st[4] = {};
+                st[4].flags = 1 | 2, st[4].traceType = 1, st[4].symbol = 4, st[4].symbolSize = 1.5f;
+                st[5] = {};
+                st[5].flags = 1, st[5].lineWidth = 0.6f, st[5].lineColor = int16_t(blue);  // a wide solid line
+                d.paintOnScreen(g);
+                ASSERT_TRUE(g.cachedBitmap);
+                pictures[merge] = *g.cachedBitmap;
+            }
+            EXPECT_TRUE(pictures[0] == pictures[1]) << sc.what << " seed " << seed;
+            if (seed == 3) pictures[1].save(tavTmpPath(std::string("every kind ") + sc.what + ".png"));
+            int red = 0;
+            for (int y = 11; y < 179; ++y)
+                for (int x = 11; x < 274; ++x) red += pictures[1].pixel(x, y) == zRGB(255, 0, 0);
+            EXPECT_GT(red, 50) << sc.what << " seed " << seed;
+        }
     }
 }
 

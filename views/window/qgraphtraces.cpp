@@ -57,7 +57,8 @@ struct qValueMap {
     long double low = 0, perUnit = 0;
     bool logarithmic = false;
     double lowD = 0, perUnitD = 0;  // the two above as doubles, for map
-    double insideLimit = 0, insideError = 0;  // for quickInside
+    double insideLimit = 0, insideError = 0;  // for insideOffset
+    int insideExtent = 0;
     qValueMap(long double l, long double p, bool log)
         : low(l), perUnit(p), logarithmic(log), lowD(static_cast<double>(l)), perUnitD(static_cast<double>(p)) {}
     long double g(long double v) const {
@@ -79,22 +80,32 @@ struct qValueMap {
         const double error = (std::fabs(v) + std::fabs(lowD)) * std::fabs(perUnitD) * 1e-15 + 1e-290;
         return t - f > error && f + 1 - t > error;
     }
-    // Whether v falls inside 0..extent by doubles alone, with its offset:
-    // quickOffset's test with one error bound for every value whose product
-    // lies below extent + 1 (their size is bounded by it), so that a line's
-    // points inside the plot cost a few operations each. A value it leaves
-    // undecided goes the general way, which gives the same offsets.
-    bool quickInside(double v, int& offsetOut) const {
+    // Whether v falls inside 0..extent, with its offset. By doubles alone
+    // where they decide it: quickOffset's test with one error bound for
+    // every value whose product lies below extent + 1 (their size is
+    // bounded by it), so that a line's points inside the plot cost a few
+    // operations each; otherwise as map gives it.
+    bool insideOffset(double v, int& offsetOut) const {
         const double t = (v - lowD) * perUnitD;
-        if (!(t >= 0 && t < insideLimit)) return false;
-        const int i = static_cast<int>(t);
-        const double f = i;
-        if (!(t - f > insideError && f + 1 - t > insideError)) return false;
-        offsetOut = i;
+        if (t >= 0 && t < insideLimit) {
+            const int i = static_cast<int>(t);
+            const double f = i;
+            if (t - f > insideError && f + 1 - t > insideError) {
+                offsetOut = i;
+                return true;
+            }
+        }
+        if (!logarithmic && !(t > -1 && t < insideLimit + 1)) return false;
+        long double o;
+        int p;
+        map(v, o, p);
+        if (!(o >= 0 && o <= insideExtent)) return false;
+        offsetOut = p;
         return true;
     }
     void prepareInside(int extent) {
         const double a = std::fabs(perUnitD);
+        insideExtent = extent;
         insideLimit = extent + 1.0;
         insideError = logarithmic ? std::numeric_limits<double>::quiet_NaN()
                                   : (2 * std::fabs(lowD) + (extent + 2.0) / a) * a * 1e-15 + 1e-290;
@@ -197,6 +208,42 @@ public:
             column_.begin(x, y);
         }
     }
+    // A merged line drawn on through points j, j + 1, ... of Y (over X, or
+    // over the element numbers when xv is null) for as long as each point
+    // falls inside, as lineTo would draw them; answers the first point left
+    // to the caller, and the last pixel drawn to in lastX, lastY. A Y value
+    // equal to the one before has its offset (runs of one value are common
+    // in data being filled).
+    uint32_t runInside(const qValueMap& qx, const qValueMap& qy, const double* xv, const double* yv, uint32_t j,
+                       uint32_t n, int left, int bottom, int& lastX, int& lastY) {
+        Column c = column_;
+        double before = std::numeric_limits<double>::quiet_NaN();
+        int beforeOffset = 0;
+        for (; j < n; ++j) {
+            int ox, oy;
+            if (!qx.insideOffset(xv ? xv[j] : double(j) + 1, ox)) break;
+            const double v = yv[j];
+            if (v == before) {
+                oy = beforeOffset;
+            } else {
+                if (!qy.insideOffset(v, oy)) break;
+                before = v;
+                beforeOffset = oy;
+            }
+            const int x = left + ox, y = bottom - oy;
+            lastX = x;
+            lastY = y;
+            if (c.count > 0 && c.x == x) {
+                c.add(y);
+            } else {
+                column_ = c;
+                flushColumn();
+                c.begin(x, y);
+            }
+        }
+        column_ = c;
+        return j;
+    }
     // Draws what the merge holds back.
     void flush() {
         flushColumn();
@@ -220,6 +267,17 @@ private:
             const zPoint& at = chain_.back();
             if (at.x != x || at.y != y) chain_.push_back(zPoint{x, y});
         }
+        // The line drawn point by point leaves the later extreme's row when
+        // it reaches it before the column's closing run, and so draws that
+        // row; the merged rows end there. A step back one row (drawn
+        // already) and again to the extreme draws it, should the line end
+        // at this column.
+        const int later = rows[2];
+        const long laterIndex = lowFirst ? column_.highIndex : column_.lowIndex;
+        if (column_.last == later && rows[1] != later && column_.first != later && laterIndex < column_.runStart) {
+            chain_.push_back(zPoint{x, later + (later > rows[1] ? -1 : 1)});
+            chain_.push_back(zPoint{x, later});
+        }
         column_.count = 0;
         if (chain_.size() >= kChainLimit) {
             const zPoint end = chain_.back();
@@ -240,13 +298,15 @@ private:
     struct Column {
         int x = 0, first = 0, low = 0, high = 0, last = 0;
         long count = 0, lowIndex = 0, highIndex = 0;
+        long runStart = 0;  // where the closing run of equal rows began
         void begin(int px, int y) {
             x = px;
             first = low = high = last = y;
             count = 1;
-            lowIndex = highIndex = 0;
+            lowIndex = highIndex = runStart = 0;
         }
         void add(int y) {
+            if (y != last) runStart = count;
             if (y < low) low = y, lowIndex = count;
             if (y > high) high = y, highIndex = count;
             last = y;
@@ -681,20 +741,14 @@ void qGraph::drawTraces() {
                     qx.prepareInside(W);
                     qy.prepareInside(H);
                     for (uint32_t j = 0; j < n; ++j) {
-                        const double value = ys.data[j];
                         if (merge && prevInside) {
-                            // From a point inside to one inside, decided by
-                            // doubles: the line goes on, no extended value
-                            // taken or kept.
-                            int ox, oy;
-                            if (qx.quickInside(withX ? xs.data[j] : static_cast<double>(j + 1), ox) &&
-                                qy.quickInside(value, oy)) {
-                                ppx = dr.left + ox;
-                                ppy = dr.bottom - oy;
-                                line.lineTo(ppx, ppy);
-                                continue;
-                            }
+                            // From a point inside to ones inside: the line
+                            // goes on in one loop, no extended value kept.
+                            j = line.runInside(qx, qy, withX ? xs.data : nullptr, ys.data, j, n, dr.left, dr.bottom,
+                                               ppx, ppy);
+                            if (j >= n) break;
                         }
+                        const double value = ys.data[j];
                         // A point inside has whole offsets equal to its
                         // pixels: the previous one's are taken back from them.
                         if (prevInside) {
