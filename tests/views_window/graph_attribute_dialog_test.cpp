@@ -653,7 +653,9 @@ TEST_F(AttributeDialog, AllButtonsCloseTheGraphDialogToo) {
         const bool changed = bytesOf(copy->traceStyles[2]) != original || bytesOf(copy->titles) != titles ||
                              bytesOf(copy->legend) != legend;
         EXPECT_EQ(changed, accepted);
-        if (accepted && c.opener == qGraphEditDlg::kTrace) EXPECT_EQ(copy->traceStyles[2].traceType, 2);
+        if (accepted && c.opener == qGraphEditDlg::kTrace) {
+            EXPECT_EQ(copy->traceStyles[2].traceType, 2);
+        }
         // The edited graph itself is untouched.
         EXPECT_EQ(bytesOf(g.traceStyles[2]), original);
         EXPECT_EQ(bytesOf(g.titles), titles);
