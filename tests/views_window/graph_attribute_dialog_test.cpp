@@ -437,6 +437,25 @@ TEST_F(AttributeDialog, ANewTitleFontIsAddedAndFullTablesKeepTheOldIndexes) {
     }
 }
 
+// A face that was not installed has no place in the font list: OK keeps
+// the record's font instead of entering a face without a name.
+TEST_F(AttributeDialog, AFontNotInstalledIsKept) {
+    const int missing = info.fontTable.findOrAdd("Not Installed Anywhere", -1);
+    ASSERT_GE(missing, 0);
+    const int fonts = info.fontTable.count;
+    qGraphTitles titles = someTitles();
+    qGraphStyle style;
+    style.init();
+    style.titleFont.font = int16_t(missing);
+    const Bytes before = bytesOf(style);
+    int all = 0;
+    qGraphTitlesDlg dlg(nullptr, titles, style, info, all, false);
+    EXPECT_EQ(runWith(dlg, [&] { click(dlg.widget(), zIDOK); }), zIDOK);
+    EXPECT_EQ(bytesOf(style), before);
+    EXPECT_EQ(info.fontTable.count, fonts);
+    EXPECT_TRUE(boxes().empty());
+}
+
 // ------------------------------------------------------------- Legend
 
 qGraphLegend someLegend(int custom) {
