@@ -394,11 +394,14 @@ void zListBox::store() {
 
 zStaticText::zStaticText(zFormDialog* dialog, int id) : zControl(dialog, id) {}
 std::string zStaticText::getText() const {
+    if (auto* g = qobject_cast<QGroupBox*>(widget())) return g->title().toStdString();
     auto* l = qobject_cast<QLabel*>(widget());
     return l ? l->text().toStdString() : std::string();
 }
 void zStaticText::setStaticText(const std::string& text) {
     if (auto* l = qobject_cast<QLabel*>(widget())) l->setText(zDisplayText(text));
+    // A group box's caption is its text too.
+    else if (auto* g = qobject_cast<QGroupBox*>(widget())) g->setTitle(zDisplayText(text));
 }
 
 namespace {

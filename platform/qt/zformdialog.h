@@ -217,7 +217,8 @@ private:
 };
 
 // A static text of a dialog whose text the program sets (valid multi-byte
-// UTF-8 shows as UTF-8, anything else as 1252; read back as UTF-8).
+// UTF-8 shows as UTF-8, anything else as 1252; read back as UTF-8). On a
+// group box it is the box's caption.
 class zStaticText : public zControl {
 public:
     zStaticText(zFormDialog* dialog, int id);

@@ -4,6 +4,7 @@
 // working copy after OK.
 #include "views/window/qgrapheditdlg.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 
@@ -15,6 +16,8 @@
 #include "ui/qcolorbox.h"
 #include "views/window/qgraph.h"
 #include "views/window/qgraphscalesdlg.h"
+#include "views/window/qgraphtitlesdlg.h"
+#include "views/window/qgraphtracedlg.h"
 
 namespace {
 
@@ -157,14 +160,18 @@ qGraphEditDlg::qGraphEditDlg(zWindow* parent, qGraph* graph, qExModule* module, 
     deleteButton_ = std::make_unique<zPushButton>(this, kDelete);
     insertButton_->setClickHandler([this] { insertRow(); });
     deleteButton_->setClickHandler([this] { deleteRow(); });
-    // Of the attribute dialogs only Scales is part of this dialog yet: the
-    // other buttons stay visible but cannot be pressed.
+    // The attribute dialogs not built yet keep their buttons visible but
+    // disabled.
     const int attributeIds[8] = {kTrace, kScales, kTitles, kAxes, kTicks, kLabels, kGrid, kLegend};
     for (int i = 0; i < 8; ++i) {
         attributeButtons_[i] = std::make_unique<zPushButton>(this, attributeIds[i]);
-        attributeButtons_[i]->enable(attributeIds[i] == kScales);
+        const int id = attributeIds[i];
+        attributeButtons_[i]->enable(id == kScales || id == kTrace || id == kTitles || id == kLegend);
     }
+    attributeButtons_[0]->setClickHandler([this] { onTrace(); });
     attributeButtons_[1]->setClickHandler([this] { onScales(); });
+    attributeButtons_[2]->setClickHandler([this] { onTitles(); });
+    attributeButtons_[7]->setClickHandler([this] { onLegend(); });
     fitBox_->setClickHandler([this] { onFitToParagraph(); });
     // With the bindings locked the frozen state is not the user's to
     // change: the box goes.
@@ -392,6 +399,31 @@ void qGraphEditDlg::onScales() {
     prepareScales();
     {
         qGraphScalesDlg dlg(this, *copy_, copy_->yAxes.scale, copy_->xAxes.scale, allState_);
+    }
+    if (allState_ == 0) table_->setFocus();
+    afterAttributeDialog();
+}
+
+void qGraphEditDlg::onTrace() {
+    const int row = std::clamp(table_->currentRow(), 1, int(kRows));
+    {
+        qGraphTraceDlg dlg(this, copy_->traceStyles[row - 1], row, *graph_->document(), allState_);
+    }
+    if (allState_ == 0) table_->setFocus();
+    afterAttributeDialog();
+}
+
+void qGraphEditDlg::onTitles() {
+    {
+        qGraphTitlesDlg dlg(this, copy_->titles, copy_->style, *graph_->document(), allState_);
+    }
+    if (allState_ == 0) table_->setFocus();
+    afterAttributeDialog();
+}
+
+void qGraphEditDlg::onLegend() {
+    {
+        qGraphLegendDlg dlg(this, copy_->legend, *graph_->document(), allState_);
     }
     if (allState_ == 0) table_->setFocus();
     afterAttributeDialog();

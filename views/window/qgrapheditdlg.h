@@ -64,6 +64,10 @@ public:
     // show, so that the dialog shows the automatic ranges and steps.
     void prepareScales();
     void onScales();
+    // The Trace button: the current row's trace style.
+    void onTrace();
+    void onTitles();
+    void onLegend();
     // After an attribute dialog: its All state closes this dialog as OK
     // (1) or Cancel (-1).
     void afterAttributeDialog();
