@@ -10,6 +10,7 @@
 #include "docmodel/qcolortable.h"
 #include "docmodel/qdocinfo.h"
 #include "foundation/qmemory.h"
+#include "interp/qalloc.h"
 #include "interp/qvar.h"
 #include "platform/qt/zdisplay.h"
 #include "platform/qt/zpane.h"

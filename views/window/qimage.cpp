@@ -51,7 +51,9 @@ qImage::~qImage() = default;
 
 void qImage::initRecords() {
     imageFlags = 0;
-    changedParts = 0;
+    // Nothing is computed yet: the first paint takes the value range too
+    // (an image a program made would otherwise draw every cell at level 0).
+    changedParts = X_STALE | Y_STALE | MATRIX_STALE;
     style.init();
     titles = qGraphTitles{};
     initImageAxes(yAxes);
