@@ -6,7 +6,12 @@
 // a typed scale, and a refresh that redraws only the image area.
 #include <gtest/gtest.h>
 
+#include <cinttypes>
 #include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <string>
 #include <vector>
 
 #include "tests/views_window/image_fixture.h"
@@ -267,6 +272,64 @@ TEST(ImagePaint, RefreshRedrawsOnlyTheImageArea) {
     im.markForRefresh();
     d.paintOnScreen(im, true);
     EXPECT_EQ(im.redrawScope, 0);
+}
+
+// The committed reference (data/image_pixels.py): each picture of the
+// 512 x 512 matrix as the FNV-1a hash of its bytes.
+TEST(ImagePaint, A512MatrixEqualsTheReferencePixels) {
+    std::ifstream in(std::string(TAV_VIEWS_DATA) + "/image_pixels.txt");
+    ASSERT_TRUE(in.good());
+    std::string line;
+    int pictures = 0;
+    while (std::getline(in, line)) {
+        std::istringstream fields(line);
+        int zoom = 0, width = 0, height = 0;
+        std::string mode, hash;
+        fields >> zoom >> mode >> width >> height >> hash;
+        ImageDoc d;
+        ImageVars v;
+        qImage im(&d.info, 1);
+        bareImage(im);
+        qVar* m = v.shaped(512, 512);
+        for (uint32_t r = 0; r < 512; ++r) {
+            double* p = m->data->elementAt(r)->realData();
+            for (uint32_t c = 0; c < 512; ++c) p[c] = double((r * 3 + c * 5 + (r * c) % 7) % 1000);
+        }
+        im.binding.bound[qImageTrace::IMAGE] = m;
+        if (mode == "table") {
+            std::vector<std::vector<double>> rows;
+            for (int k = 0; k < 64; ++k) rows.push_back({double((k * 4) % 256), double(255 - k * 4), double((k * 37) % 256)});
+            im.binding.bound[qImageTrace::TABLE] = v.matrix(rows, "t");
+        } else if (mode == "vector") {
+            std::vector<double> greys;
+            for (int k = 0; k < 100; ++k) greys.push_back(double((k * 13) % 256));
+            im.binding.bound[qImageTrace::TABLE] = v.vector(greys, "t");
+        }
+        im.zoom = int16_t(zoom);
+        im.updatePixelsPerElement();
+        im.windowWidth = width;
+        im.windowHeight = height;
+        im.computeScales(1);
+        d.paintOnScreen(im);
+        ASSERT_TRUE(im.cachedBitmap);
+        const zRect a = im.layout.area;
+        ASSERT_EQ(a.width(), width);
+        ASSERT_EQ(a.height(), height);
+        uint64_t h = 0xcbf29ce484222325ull;
+        std::vector<uint8_t> row(3 * std::size_t(im.cachedBitmap->width()));
+        for (int y = a.top; y < a.bottom; ++y) {
+            im.cachedBitmap->rowRgb(y, row.data());
+            for (int i = 3 * a.left; i < 3 * a.right; ++i) {
+                h ^= row[std::size_t(i)];
+                h *= 0x100000001b3ull;
+            }
+        }
+        char text[32];
+        std::snprintf(text, sizeof text, "%016" PRIx64, h);
+        EXPECT_EQ(text, hash) << zoom << " " << mode;
+        ++pictures;
+    }
+    EXPECT_EQ(pictures, 6);
 }
 
 }  // namespace
