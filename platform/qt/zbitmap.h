@@ -29,14 +29,6 @@ public:
     // Row y's pixels as 8-bit red, green, blue triples: 3 x width bytes
     // into out (nothing for a row outside).
     void rowRgb(int y, uint8_t* out) const;
-    // Row y's pixels as words of rowWord's form, to be written straight in
-    // (null for a row outside). While a bitmap display draws on the bitmap
-    // its painter's work is already in the rows.
-    uint32_t* rowWords(int y);
-    // The row word of a colour.
-    static uint32_t rowWord(zColor c) {
-        return 0xff000000u | (uint32_t(zRed(c)) << 16) | (uint32_t(zGreen(c)) << 8) | uint32_t(zBlue(c));
-    }
     bool operator==(const zBitmap& other) const;  // same size and pixels
 
     struct Impl;

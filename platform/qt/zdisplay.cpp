@@ -85,13 +85,6 @@ void zBitmap::rowRgb(int y, uint8_t* out) const {
     }
 }
 
-uint32_t* zBitmap::rowWords(int y) {
-    QImage& im = impl_->image;
-    if (y < 0 || y >= im.height()) return nullptr;
-    static_assert(sizeof(QRgb) == sizeof(uint32_t));
-    return reinterpret_cast<uint32_t*>(im.scanLine(y));
-}
-
 void zBitmap::fill(zColor c) {
     if (!impl_->image.isNull()) impl_->image.fill(zToQColor(c));
 }

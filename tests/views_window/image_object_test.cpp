@@ -298,6 +298,12 @@ TEST(ImageObject, RegisteredKindAndProgramConstructor) {
     std::string name;
     made->kindName(name);
     EXPECT_EQ(name, "Image");
+    // With the defaults: the right and top tick labels off, a size laid out.
+    auto* shown = static_cast<qImage*>(made.get());
+    EXPECT_EQ(shown->yAxes.second.label.flags & 1, 0);
+    EXPECT_EQ(shown->yAxes.first.label.flags & 1, 1);
+    EXPECT_GT(shown->width(), 0.0);
+    EXPECT_TRUE(shown->isWidthFixed());
     ImageVars v;
     qVar* m = v.shaped(4, 4, "m");
     qVar* none = nullptr;

@@ -245,6 +245,62 @@ TEST(ImageRtf, A100By50ImageIsAPictureOfItsTwips) {
     EXPECT_EQ(im.layout.area.width(), 256);
 }
 
+// The fuzz target's seeds are records the writers write: a file record
+// (reader 0), a frozen file record, a tape record (1), and settings records
+// of an edit and of a zoom (2), each after its reader byte.
+TEST(ImageStore, FuzzSeedsAreWhatTheWritersWrite) {
+    ImageDoc d;
+    ImageVars v;
+    std::vector<std::pair<std::string, Bytes>> seeds;
+    auto add = [&](const char* name, uint8_t reader, const Bytes& bytes) {
+        Bytes b{reader};
+        b.insert(b.end(), bytes.begin(), bytes.end());
+        seeds.emplace_back(name, b);
+    };
+    qImage im(&d.info, 1);
+    dressImage(im);
+    im.computeScales(1);
+    add("file-dressed", 0, imageFileRecord(im));
+    add("tape-dressed", 1, imageTapeRecord(im));
+    qImage live(&d.info, 1);
+    live.binding.setImageName("m");
+    live.binding.bound[qImageTrace::IMAGE] = v.matrix({{1, 2}, {3, 4}, {5, 6}});
+    live.binding.bound[qImageTrace::TABLE] = v.vector({0, 128, 255}, "map");
+    live.adoptDataExtent();
+    add("file-frozen", 0, imageFileRecord(live, true));
+    {
+        qTape before(64), after(64);
+        const zRect a = live.layout.area;
+        live.zoomToRect(zRect{a.left, a.top, a.left + a.width() / 2 + 1, a.bottom + 1}, before, after);
+        add("settings-zoom", 2, Bytes(after.buffer(), after.buffer() + after.position()));
+    }
+    {
+        qTape all(64);
+        all.writeRaw(uint16_t(0x3FF));
+        im.binding.writeToTape(all);
+        all.writeRaw(im.orientation);
+        im.writeWindow(all);
+        all.writeRaw(im.zoom);
+        im.style.writeToTape(all);
+        im.titles.writeToTape(all);
+        im.xAxes.writeToTape(all);
+        im.yAxes.writeToTape(all);
+        im.valueScale.writeToTape(all);
+        all.writeRaw(uint8_t(qImage::FLIP_V));
+        add("settings-all", 2, Bytes(all.buffer(), all.buffer() + all.position()));
+    }
+    const std::string dir = TAV_IMAGE_FUZZ_SEEDS;
+    for (const auto& [name, bytes] : seeds) {
+        const std::string path = dir + "/" + name;
+        if (std::getenv("TAV_WRITE_FIXTURES")) {
+            std::ofstream f(path, std::ios::binary | std::ios::trunc);
+            f.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+        }
+        std::ifstream f(path, std::ios::binary);
+        EXPECT_EQ(Bytes(std::istreambuf_iterator<char>(f), {}), bytes) << name;
+    }
+}
+
 std::string readFileText(const std::string& path) {
     std::ifstream f(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(f), {});

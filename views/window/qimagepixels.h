@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/qt/zbitmap.h"
+#include "platform/qt/zbitmaprows.h"
 #include "platform/qt/zdisplay.h"
 
 struct qVar;
@@ -96,9 +97,10 @@ private:
         y0 = std::max(y0, clip_.top);
         y1 = std::min(y1, clip_.bottom);
         if (x0 >= x1 || y0 >= y1) return;
-        const uint32_t word = zBitmap::rowWord(c);
+        const uint32_t word = zBitmapRowWord(c);
         for (int y = y0; y < y1; ++y) {
-            uint32_t* row = bitmap_->rowWords(y);
+            uint32_t* row = zBitmapRowWords(*bitmap_, y);
+            if (!row) return;
             for (int x = x0; x < x1; ++x) row[x] = word;
         }
     }

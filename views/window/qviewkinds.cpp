@@ -38,6 +38,13 @@ qObject* makeProgramImage(qDocInfo* info, qVar* const* const* tables, int count)
 void registerViewKinds() {
     registerObjectKind<qGraph>('G');
     registerProgramObjectKind('G', makeProgramGraph);
-    registerObjectKind<qImage>('I');
+    // An image the document makes has the defaults: Insert Image opens the
+    // dialog on it, and a reader's record replaces every stored part.
+    registerObjectKind(
+        'I', [](qDocInfo* info) -> qObject* { return new (std::nothrow) qImage(info, info ? 1 : 0); },
+        [](qTape& tape) {
+            qImage temporary(nullptr);
+            temporary.readFromTape(tape);
+        });
     registerProgramObjectKind('I', makeProgramImage);
 }
