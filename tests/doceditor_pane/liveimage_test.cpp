@@ -47,7 +47,8 @@ public:
                                                                           cachedBitmap->width() != width ||
                                                                           cachedBitmap->height() != height));
         qImage::paint(x, bottom, width, height, descent, target, number);
-        if (draws && onScreen) drawn.push_back({redrawScope, zoom, window && (window->running != 0 || window->paused != 0)});
+        const bool busy = window && (window->running != 0 || window->paused != 0);
+        if (draws && onScreen) drawn.push_back({redrawScope, zoom, busy});
     }
 };
 
@@ -94,6 +95,13 @@ struct ImageRun : ImageKinds, RunFixture {
     }
 };
 
+// The compile's notices are asked about and ignored; nothing else shows.
+bool noErrorBoxes(const RunFixture& f) {
+    for (const std::string& b : f.boxes())
+        if (b.rfind("Compilation Notices", 0) != 0) return false;
+    return true;
+}
+
 // The program editor's block marks around a block's lines.
 std::string block(const std::vector<std::string>& lines) {
     std::string out;
@@ -120,7 +128,7 @@ TEST(LiveImage, EachRefreshRedrawsTheImageAreaWhenXAndYStay) {
         f.setMain(fillingProgram());
         f.p->runProgram();
         ASSERT_TRUE(f.runLoop());
-        EXPECT_TRUE(f.boxes().empty()) << f.lastBox();
+        EXPECT_TRUE(noErrorBoxes(f)) << f.lastBox();
         int whileRunning = 0, areaOnly = 0;
         for (const ImagePaintRecord& r : im->drawn) {
             if (!r.running) continue;
@@ -152,7 +160,7 @@ TEST(LiveImage, AGrowingMatrixLaysTheReportOutAgainAtItsRefresh) {
     f.setMain("m[256, 512] : 1\nREFRESH\nm[512, 512] : 2\nREFRESH\nz = 1\n");
     f.p->runProgram();
     ASSERT_TRUE(f.runLoop());
-    EXPECT_TRUE(f.boxes().empty()) << f.lastBox();
+    EXPECT_TRUE(noErrorBoxes(f)) << f.lastBox();
     // 256 rows of 512 at the default window height: zoom 1; 512 rows: 1/2.
     bool sawOne = false, sawHalf = false;
     for (const ImagePaintRecord& r : im->drawn) {

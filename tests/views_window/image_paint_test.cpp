@@ -274,6 +274,36 @@ TEST(ImagePaint, RefreshRedrawsOnlyTheImageArea) {
     EXPECT_EQ(im.redrawScope, 0);
 }
 
+// A paint at a printer's scale between two screen paints: the refresh
+// that follows draws at the screen's layout, as a fresh paint does.
+TEST(ImagePaint, ARefreshAfterAPrinterPaintUsesTheScreensLayout) {
+    ImageDoc d;
+    ImageVars v;
+    qImage im(&d.info, 1);
+    qVar* m = v.matrix({{0, 1}, {2, 3}, {4, 5}});
+    im.binding.bound[qImageTrace::IMAGE] = m;
+    im.binding.bound[qImageTrace::X] = v.vector({0, 2}, "x");
+    im.binding.bound[qImageTrace::Y] = v.vector({0, 3}, "y");
+    im.adoptDataExtent();
+    d.paintOnScreen(im);
+    const zBitmap first = *im.cachedBitmap;
+    // The printer: three times the screen's pixels per millimetre.
+    zBitmap page(2000, 2000, zRGB(255, 255, 255));
+    zBitmapDisplay printer(page);
+    const double screen = d.info.yScale;
+    d.info.xScale = d.info.yScale = 3 * screen;
+    qDrawTarget target{&printer, {0, 0, 2000, 2000}, false};
+    printer.acquire();
+    im.paint(0, 1500, 1500, 1500, 0, target, 0);
+    printer.release();
+    d.info.xScale = d.info.yScale = screen;
+    // The same values again, marked as changed: a refresh.
+    m->markChanged();
+    im.markForRefresh();
+    d.paintOnScreen(im, true);
+    EXPECT_TRUE(first == *im.cachedBitmap);
+}
+
 // The committed reference (data/image_pixels.py): each picture of the
 // 512 x 512 matrix as the FNV-1a hash of its bytes.
 TEST(ImagePaint, A512MatrixEqualsTheReferencePixels) {

@@ -145,6 +145,11 @@ void qImage::updatePixelsPerElement() {
     pixelsPerElement = zoom > 0 ? double(zoom) : zoom < 0 ? 1.0 / -zoom : 0.0;
 }
 
+double qImage::unzoomedScale() const {
+    if (!info_) return 0;
+    return info_->screenDisplay ? info_->screenDisplay->logPixelsY() / 25.4 : info_->yScale;
+}
+
 int qImage::zoomForRatio(double window, double n) {
     double r = 1;
     if (window > 0 && n > 0) r = window / n;

@@ -157,6 +157,10 @@ public:
     // Elements shown along each direction, with typed scales stretching.
     void naturalSize(int& width, int& height);
     void updatePixelsPerElement();
+    // Pixels per millimetre of the document's screen at 1:1 (its window
+    // display's own resolution): where the current scale differs, the
+    // image is drawn scaled.
+    double unzoomedScale() const;
     // The zoom a window of `window` pixels gives for n elements.
     static int zoomForRatio(double window, double n);
     // Whether a direction is drawn from its high end (X at the left, Y at
@@ -259,9 +263,9 @@ public:
 
 private:
     void initRecords();
-    // The last paint drew at another scale than the screen's: the next
-    // screen paint lays the image out again.
-    bool layoutStale_ = false;
+    // The document's scales the layout was made at: a printer's or a
+    // recording's paint leaves a layout the screen lays out again.
+    double laidOutXScale_ = 0, laidOutYScale_ = 0;
     // The paint in progress draws scaled (printer, recording, zoomed view).
     bool scaledPaint_ = false;
     template <class S> void writeRecord(S& s, bool frozenData);

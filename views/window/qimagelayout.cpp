@@ -226,9 +226,12 @@ void qImage::updatePixelsPerUnit() {
 void qImage::layoutImage(int deviceFlag) {
     if (!info_) return;
     const double hs = info_->xScale, vs = info_->yScale;
+    laidOutXScale_ = hs;
+    laidOutYScale_ = vs;
     long W = windowWidth, H = windowHeight;
-    if (deviceFlag && info_->screenYScale > 0 && vs != info_->screenYScale) {
-        const double ratio = vs / info_->screenYScale;
+    const double unzoomed = unzoomedScale();
+    if (deviceFlag && unzoomed > 0 && vs != unzoomed) {
+        const double ratio = vs / unzoomed;
         W = long(std::floor(windowWidth * ratio + 0.5));
         H = long(std::floor(windowHeight * ratio + 0.5));
     }

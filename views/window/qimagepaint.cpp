@@ -203,12 +203,13 @@ void qImage::paint(int x, int bottom, int width, int height, int, const qDrawTar
     if (width < 1 || height < 1 || !info_ || !target.display) return;
     zDisplay& documentDisplay = *target.display;
     const bool onScreen = documentDisplay.kind() == zDisplayKind::Window;
-    const bool scaled = !onScreen || info_->yScale != info_->screenYScale;
+    const double unzoomed = onScreen ? documentDisplay.logPixelsY() / 25.4 : unzoomedScale();
+    const bool scaled = !onScreen || info_->yScale != unzoomed;
     scaledPaint_ = scaled;
     const int32_t keptW = windowWidth, keptH = windowHeight;
     const double keptPpe = pixelsPerElement;
     if (scaled) {
-        const double ratio = info_->screenYScale > 0 ? info_->yScale / info_->screenYScale : 1.0;
+        const double ratio = unzoomed > 0 ? info_->yScale / unzoomed : 1.0;
         windowWidth = int32_t(std::floor(windowWidth * ratio + 0.5));
         windowHeight = int32_t(std::floor(windowHeight * ratio + 0.5));
         if (zoom >= 1) pixelsPerElement = zoom * ratio;
@@ -219,13 +220,15 @@ void qImage::paint(int x, int bottom, int width, int height, int, const qDrawTar
     if (!target.refreshOnly) {
         newBitmap = !cachedBitmap || !onScreen || cachedBitmap->width() != width || cachedBitmap->height() != height;
         const int inner = shadowWidth + 2 * frameWidth;
-        layoutChanged = layout.object.width() != width - inner || layout.object.height() != height - inner ||
-                        (onScreen && layoutStale_);
+        layoutChanged = layout.object.width() != width - inner || layout.object.height() != height - inner;
     }
 
     std::unique_ptr<zBitmapDisplay> bitmapDisplay;
     if (needsRefresh() || newBitmap || layoutChanged) {
-        bool relayout = (changedParts & (X_STALE | Y_STALE)) || layoutChanged;
+        // A printer or a recording laid the image out at its own scale: the
+        // screen's layout is made again, a refresh's too.
+        const bool stale = onScreen && (laidOutXScale_ != info_->xScale || laidOutYScale_ != info_->yScale);
+        bool relayout = (changedParts & (X_STALE | Y_STALE)) || layoutChanged || stale;
         if (newBitmap && onScreen) cachedBitmap = std::make_unique<zBitmap>(width, height);
         zDisplay* current = &documentDisplay;
         if (cachedBitmap && onScreen) {
@@ -235,9 +238,8 @@ void qImage::paint(int x, int bottom, int width, int height, int, const qDrawTar
         }
         redrawScope = (!newBitmap && !relayout) ? 2 : 0;
         if (relayout && onScreen) {
-            if (target.refreshOnly) updatePixelsPerUnit();
+            if (target.refreshOnly && !stale) updatePixelsPerUnit();
             else computeScales(1);
-            layoutStale_ = false;
         }
         const bool direct = current == &documentDisplay;
         if (direct) moveLayout(frameWidth - layout.object.left + x, frameWidth - layout.object.top + bottom - height);
@@ -305,7 +307,6 @@ void qImage::paint(int x, int bottom, int width, int height, int, const qDrawTar
         windowWidth = keptW;
         windowHeight = keptH;
         pixelsPerElement = keptPpe;
-        layoutStale_ = true;
     }
 }
 
