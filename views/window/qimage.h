@@ -18,12 +18,14 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "docmodel/objects/qobject.h"
 #include "views/qgraphrecords.h"
 
 class qDocInfo;
 class qExModule;
+struct qImageColors;
 struct qVar;
 
 class qImageTrace {
@@ -183,6 +185,10 @@ public:
     // Painting (qimagepaint.cpp, qimagedecor.cpp).
     void drawPixels();
     void drawUndefined();
+    // The screen's whole cells at zoom n >= 1 straight into the cached
+    // bitmap's rows (orientation 0 and 2, a colour table).
+    void drawWholeCells(const std::vector<const double*>& rowData, const std::vector<int>& colIndex,
+                        const qImageColors& colors, int x0, int y0);
     void drawFrame(bool intoBitmap);
     void drawTitles();
     void drawGridX();

@@ -443,6 +443,13 @@ void qImage::drawPixels() {
         return p ? p[colIndex[std::size_t(cv)]] : 0.0;
     };
 
+    // On the screen at 1:1 with whole cells and no packed colours, a cell
+    // is one element: its level's row word goes straight into the rows.
+    if (directBitmap && zoom >= 1 && !colors.rgb && !odd) {
+        drawWholeCells(rowData, colIndex, colors, x0, y0);
+        return;
+    }
+
     qImageCellSink sink(*drawDisplay, directBitmap, odd);
     int line = odd ? x0 : y0;
     for (const qImagePlan::Span& rs : rowPlan.spans) {
@@ -487,5 +494,49 @@ void qImage::drawPixels() {
         }
         sink.endLine();
         line += rs.width;
+    }
+}
+
+void qImage::drawWholeCells(const std::vector<const double*>& rowData, const std::vector<int>& colIndex,
+                            const qImageColors& colors, int x0, int y0) {
+    zBitmap& b = *directBitmap;
+    const zDisplay& d = *drawDisplay;
+    zRect clip = d.hasClip() ? d.clipBox() : zRect{0, 0, b.width(), b.height()};
+    clip = zRect{std::max(clip.left, 0), std::max(clip.top, 0), std::min(clip.right, b.width()),
+                 std::min(clip.bottom, b.height())};
+    const int n = zoom;
+    const int levels = std::max(colors.levels, 1);
+    std::vector<uint32_t> words(static_cast<std::size_t>(levels));
+    for (int k = 0; k < levels; ++k) words[std::size_t(k)] = zBitmapRowWord(colors.levelColor(k));
+    const double from = colors.from, to = colors.to, span = colors.span;
+    const int columns = int(colIndex.size());
+    // The columns that show: cell c covers x0 + c n .. x0 + (c + 1) n.
+    const int c0 = std::max(0, (clip.left - x0) / n), c1 = std::min(columns, (clip.right - x0 + n - 1) / n);
+    std::vector<uint32_t> line(std::size_t(std::max(0, c1 - c0)) * std::size_t(n));
+    for (std::size_t r = 0; r < rowData.size(); ++r) {
+        const int top = y0 + int(r) * n;
+        const int yA = std::max(top, clip.top), yB = std::min(top + n, clip.bottom);
+        if (yA >= yB) continue;
+        const double* p = rowData[r];
+        std::size_t at = 0;
+        for (int c = c0; c < c1; ++c) {
+            const double v = p ? p[colIndex[std::size_t(c)]] : 0.0;
+            int level = 0;
+            if (!(span > 0) || !(v > from)) level = 0;  // NaN too
+            else if (v >= to) level = levels - 1;
+            else level = std::min(int(std::floor((v - from) / span * levels)), levels - 1);
+            const uint32_t w = words[std::size_t(level)];
+            for (int i = 0; i < n; ++i) line[at++] = w;
+        }
+        const int xA = std::max(x0 + c0 * n, clip.left);
+        const int xB = std::min(x0 + c1 * n, clip.right);
+        if (xA >= xB) continue;
+        const std::size_t skip = std::size_t(xA - (x0 + c0 * n));
+        for (int y = yA; y < yB; ++y) {
+            uint32_t* row = zBitmapRowWords(b, y);
+            if (!row) continue;
+            std::copy(line.begin() + std::ptrdiff_t(skip), line.begin() + std::ptrdiff_t(skip + std::size_t(xB - xA)),
+                      row + xA);
+        }
     }
 }
