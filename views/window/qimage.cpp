@@ -14,7 +14,11 @@
 
 namespace {
 
-int extentPixels(double mm, double scale) { return mm > 0 ? int(std::ceil(0.9999 * scale * mm)) : 0; }
+// (A stored size may be any double: kept within the int range.)
+int extentPixels(double mm, double scale) {
+    const double v = std::ceil(0.9999 * scale * mm);
+    return v > 0 ? int(std::min(v, 2e9)) : 0;
+}
 
 void initImageAxes(qGraphAxes& axes) {
     axes.gridFlags = 0;

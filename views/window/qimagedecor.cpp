@@ -24,7 +24,11 @@
 namespace {
 
 // ceil(0.9999 x mm x pixels per mm), at least 1.
-int lineWidth(double mm, double scale) { return std::max(1, mm > 0 ? int(std::ceil(0.9999 * mm * scale)) : 0); }
+// (A stored width may be any float: kept within a million pixels.)
+int lineWidth(double mm, double scale) {
+    const double v = std::ceil(0.9999 * mm * scale);
+    return std::max(1, v > 0 ? int(std::min(v, 1e6)) : 0);
+}
 
 }  // namespace
 

@@ -18,7 +18,12 @@ namespace {
 
 constexpr long double kLimit = 1e308L;
 
-int mmPixels(double mm, double scale) { return mm > 0 ? int(std::ceil(scale * mm * 0.9999)) : 0; }
+// A stored length read from outside bytes may be any float: kept within a
+// million pixels.
+int mmPixels(double mm, double scale) {
+    const double v = std::ceil(scale * mm * 0.9999);
+    return v > 0 ? int(std::min(v, 1e6)) : 0;
+}
 
 void widen(zRect& r, int left, int top, int right, int bottom) {
     r.left -= left;

@@ -344,7 +344,8 @@ qImageAxisRange cropped(int count, const qGraphScale& s, double lo, double hi, b
         const long double k = count / span;
         long double first = std::floor((s.from - lo) * k);
         long double end = std::ceil((s.to - lo) * k);
-        first = std::clamp<long double>(first, -1e9L, 1e9L);
+        // Empty cells beyond a million lie off any window.
+        first = std::clamp<long double>(first, -1e6L, 1e9L);
         end = std::clamp<long double>(end, 0, count);
         if (first < 0) {
             r.offset = int(-first);
