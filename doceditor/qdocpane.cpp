@@ -70,6 +70,8 @@ void qDocPane::refreshObjectSizes() {
     dataExtentChanged = false;
 }
 
+bool qDocPane::objectExtentsChanged() { return dataExtentChanged || objectTable.anyDataExtentChanged() != 0; }
+
 void installDocumentEditorPanes() {
     setDocumentVariableQuery(&documentShowsVariable);
     qDocumentPane::setFactory([](zWindow* parent, const std::string& title) -> std::unique_ptr<qDocumentPane> {

@@ -38,6 +38,7 @@ public:
     void unbindObjects() override { qDocEditor::unbindObjects(); }
     void scrollToOrigin() override { qDocEditor::scrollToOrigin(); }
     void refreshObjectSizes() override;
+    bool objectExtentsChanged() override;
     void markChangedObjects(bool repaintNow) override { qDocEditor::markChangedObjects(repaintNow ? 1 : 0); }
     void clearObjectChanges() override { qDocEditor::clearObjectChanges(); }
     const qObjectList* objectList() const override { return &objectTable; }

@@ -1,11 +1,12 @@
-// The registry of program constructors: one slot for graphs, one for tables.
+// The registry of program constructors: one slot each for graphs, tables
+// and images.
 #include "output/qprogramobjects.h"
 
 namespace {
 
-qProgramObjectMaker makers[2] = {nullptr, nullptr};
+qProgramObjectMaker makers[3] = {nullptr, nullptr, nullptr};
 
-int slotOf(char letter) { return letter == 'G' ? 0 : letter == 'T' ? 1 : -1; }
+int slotOf(char letter) { return letter == 'G' ? 0 : letter == 'T' ? 1 : letter == 'I' ? 2 : -1; }
 
 }  // namespace
 

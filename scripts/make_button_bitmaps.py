@@ -3,7 +3,8 @@
 files, resources/bitmaps/<id>.svg, one per bitmap number (the command id of
 the button, 9831-9840 for the mixed looks of the document bar's three-state
 buttons, 9823/9824 for the spin arrows, 8005/8006 for the variable
-inspector's index arrows, 9841 for the ruler's digits, whose
+inspector's index arrows, 150/151 for the Image dialog's magnifiers (zoom
+in, zoom out), 9841 for the ruler's digits, whose
 top-left pixel is the design-colour reference).
 
 Every picture is our own drawing. The face is filled with the design grey
@@ -198,6 +199,12 @@ def main():
     # points apart from the seam between the two buttons.
     write(8005, [rect(2, 1, 2, 1), rect(1, 2, 4, 1), rect(0, 3, 6, 1)], 6, 4)   # index up
     write(8006, [rect(0, 0, 6, 1), rect(1, 1, 4, 1), rect(2, 2, 2, 1)], 6, 4)   # index down
+    # The Image dialog's magnifiers: a lens with a plus (zoom in) or a
+    # minus (zoom out) and its handle.
+    lens = ['<circle cx="8" cy="8" r="5.5" fill="#ffffff" stroke="#000000" stroke-width="1.5"/>',
+            line(12, 12, 18, 18, w=2.5), rect(5, 7.5, 6, 1)]
+    write(150, lens + [rect(7.5, 5, 1, 6)], 20, 20)
+    write(151, lens, 20, 20)
     # The ruler's digits 0-9, glyph d in columns 5d to 5d+4, ink in the
     # middle three columns of the top five rows; the top-left pixel is
     # face, and the buttons read the design face colour from it.

@@ -520,6 +520,9 @@ public:
                             int curves) override;
     void appendProgramTable(qVar* const* const tables[2], const char* const* const names[2],
                             int columns) override;
+    // A frozen image of the four variables (any may be null) in its own
+    // paragraph; "Cannot insert Image" when it cannot be made.
+    void appendProgramImage(qVar* x, qVar* y, qVar* image, qVar* colorTable);
     // The busy rule: layout or deferred work is still queued.
     bool hasPendingWork() const override { return isBusy() != 0; }
     // Output failed, or the layout of the output could not add a page.

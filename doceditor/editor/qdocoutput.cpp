@@ -189,6 +189,18 @@ void qDocEditor::appendProgramTable(qVar* const* const tables[2], const char* co
     appendProgramObject('T', tables, names, columns);
 }
 
+void qDocEditor::appendProgramImage(qVar* x, qVar* y, qVar* image, qVar* colorTable) {
+    // One entry in each of four tables: X, Y, image matrix, colour table.
+    qVar* const list[4] = {x, y, image, colorTable};
+    qVar* const* const tables[4] = {&list[0], &list[1], &list[2], &list[3]};
+    if (!programObjectMaker('I')) {
+        showDocMessage("Cannot insert Image");
+        outputError = 1;
+        return;
+    }
+    appendProgramObject('I', tables, nullptr, 1);
+}
+
 void qDocEditor::appendProgramObject(char kind, qVar* const* const* tables, const char* const* const* names,
                                      int count) {
     if (count < 1) return;
@@ -202,7 +214,7 @@ void qDocEditor::appendProgramObject(char kind, qVar* const* const* tables, cons
     }
     auto fail = [&](qObject* object) {
         delete object;
-        showDocMessage(kind == 'G' ? "Cannot insert Graph" : "Cannot insert Table");
+        showDocMessage(kind == 'G' ? "Cannot insert Graph" : kind == 'I' ? "Cannot insert Image" : "Cannot insert Table");
         outputError = 1;
     };
     qObject* object = make(&docInfo, tables, count);

@@ -70,6 +70,9 @@ public:
     // (done once, when the window opens).
     virtual void scrollToOrigin() {}
     virtual void refreshObjectSizes() = 0;
+    // Whether a live object's data extent changed since the sizes were
+    // last refreshed: flagged, or asked of the objects themselves.
+    virtual bool objectExtentsChanged() { return dataExtentChanged; }
     // Live objects whose variables changed mark themselves for a redraw;
     // repaintNow (the shown document) redraws them at once, the other
     // document draws its marks when it is shown.

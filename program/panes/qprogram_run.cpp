@@ -211,7 +211,7 @@ int qProgram::runSlice() {
         case SLICE_END: stopProgram(0); break;
         case SLICE_PAUSE: pauseProgram(1); break;
         case SLICE_REFRESH:
-            if (running && !stepping && report->dataExtentChanged) {
+            if (running && !stepping && report->objectExtentsChanged()) {
                 report->refreshObjectSizes();
                 running = 0;
                 paused = 1;

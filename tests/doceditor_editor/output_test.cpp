@@ -32,6 +32,7 @@ protected:
     void TearDown() override {
         unregisterProgramObjectKind('G');
         unregisterObjectKind('G');
+        unregisterProgramObjectKind('I');
     }
     void print(const std::string& s) {
         ed->appendProgramText(s.data(), s.size());
@@ -237,6 +238,38 @@ TEST_F(OutputTest, GraphWithoutItsKindWritesThePlaceholderLine) {
     ed->appendProgramTable(tables, names, 1);
     runIdle();
     EXPECT_EQ(bodyParas(), (std::vector<std::string>{"[graph x,y,*,*]", "[table x,y]", ""}));
+}
+
+// The image's constructor gets four tables of one entry each, X, Y, image
+// and colour table in that order; without one, the output fails.
+qVar* imageArguments[4] = {};
+qObject* makeTestImage(qDocInfo* info, qVar* const* const* tables, int count) {
+    if (count != 1) return nullptr;
+    for (int i = 0; i < 4; ++i) imageArguments[i] = tables[i][0];
+    return new qBoxObject(info, 20, 10);
+}
+
+TEST_F(OutputTest, AnImageGetsItsOwnParagraphOrFails) {
+    auto* x = reinterpret_cast<qVar*>(ed.get());
+    auto* m = reinterpret_cast<qVar*>(&ed->docInfo);
+    ed->appendProgramImage(x, nullptr, m, nullptr);
+    EXPECT_EQ(ed->outputError, 1);
+    EXPECT_EQ(messages(), (std::vector<std::string>{"Cannot insert Image"}));
+    ed->clearOutputFailure();
+    EXPECT_TRUE(registerProgramObjectKind('I', makeTestImage));
+    EXPECT_FALSE(registerProgramObjectKind('Q', makeTestImage));
+    print("A");
+    ed->appendProgramImage(x, nullptr, m, nullptr);
+    runIdle();
+    print("B");
+    EXPECT_EQ(ed->outputError, 0);
+    EXPECT_EQ(bodyParas(), (std::vector<std::string>{std::string("A\x15\x20\x20\x00", 5), "B"}));
+    EXPECT_EQ(imageArguments[0], x);
+    EXPECT_EQ(imageArguments[1], nullptr);
+    EXPECT_EQ(imageArguments[2], m);
+    EXPECT_EQ(imageArguments[3], nullptr);
+    unregisterProgramObjectKind('I');
+    EXPECT_EQ(programObjectMaker('I'), nullptr);
 }
 
 }  // namespace

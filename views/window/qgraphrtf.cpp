@@ -15,45 +15,19 @@
 #include "docmodel/qrtfout.h"
 #include "platform/qt/zdisplay.h"
 #include "views/window/qgraph.h"
+#include "views/window/qviewpicture.h"
 
 namespace {
 
 constexpr int TWIPS_PER_INCH = 1440;
-
-// floor(mm x scale + 0.5) as an int; false for a length that gives no
-// picture (not above 0, not a number, or beyond what a PNG may hold).
-bool roundedUnits(double mm, double scale, int& out) {
-    const double v = std::floor(mm * scale + 0.5);
-    if (!(v > 0) || v > 1e7) return false;
-    out = int(v);
-    return true;
-}
-
-// The swap of the document's current display and scales, undone however
-// the recording ends.
-struct DisplaySwap {
-    qDocInfo& info;
-    zDisplay* display;
-    double xScale, yScale;
-    DisplaySwap(qDocInfo& i, zDisplay* recording, double scale)
-        : info(i), display(i.currentDisplay), xScale(i.xScale), yScale(i.yScale) {
-        info.currentDisplay = recording;
-        info.xScale = info.yScale = scale;
-    }
-    ~DisplaySwap() {
-        info.currentDisplay = display;
-        info.xScale = xScale;
-        info.yScale = yScale;
-    }
-};
 
 }  // namespace
 
 bool qGraph::recordPicture(qMetafilePict& picture, zSize& goal) {
     if (!info_) return false;
     int twW = 0, twH = 0, w100 = 0, h100 = 0;
-    if (!roundedUnits(width_, TWIPS_PER_MM, twW) || !roundedUnits(height_, TWIPS_PER_MM, twH) ||
-        !roundedUnits(width_, 100.0, w100) || !roundedUnits(height_, 100.0, h100))
+    if (!viewPictureUnits(width_, TWIPS_PER_MM, twW) || !viewPictureUnits(height_, TWIPS_PER_MM, twH) ||
+        !viewPictureUnits(width_, 100.0, w100) || !viewPictureUnits(height_, 100.0, h100))
         return false;
     const int margin = int(std::floor(7.555555555555555));
     goal = zSize{twW + 4, twH + 4};
@@ -64,7 +38,7 @@ bool qGraph::recordPicture(qMetafilePict& picture, zSize& goal) {
     if (!metafile) return false;
     {
         zRecordDisplay recording(*metafile, zRect{0, 0, goal.cx, goal.cy}, TWIPS_PER_INCH);
-        DisplaySwap swap(*info_, &recording, TWIPS_PER_MM);
+        qViewDisplaySwap swap(*info_, &recording, TWIPS_PER_MM);
         zDisplay* drawnOn = drawDisplay;
         drawDisplay = &recording;
         // The graph is laid out in twips for the picture and again on the

@@ -1,12 +1,15 @@
-// The view kinds' registrations: the graph's object kind under 'G' (the
-// object table's readers make it for a document and let it read itself) and
-// its program constructor, through which a running program's GRAPH puts a
-// frozen graph of its variables into the document its output goes to.
+// The view kinds' registrations: the graph's object kind under 'G' and the
+// image's under 'I' (the object table's readers make them for a document and
+// let them read themselves) and their program constructors, through which a
+// running program's GRAPH puts a frozen graph of its variables into the
+// document its output goes to, and an image of four variables is made the
+// same way.
 #include <new>
 
 #include "docmodel/objects/qobjectkinds.h"
 #include "output/qprogramobjects.h"
 #include "views/window/qgraph.h"
+#include "views/window/qimage.h"
 
 namespace {
 
@@ -22,9 +25,26 @@ qObject* makeProgramGraph(qDocInfo* info, qVar* const* const* tables, int count)
     return g;
 }
 
+// Four tables of one entry: X, Y, image matrix and colour table.
+qObject* makeProgramImage(qDocInfo* info, qVar* const* const* tables, int count) {
+    if (count != 1 || !tables) return nullptr;
+    qVar* v[4] = {};
+    for (int i = 0; i < 4; ++i) v[i] = tables[i] ? tables[i][0] : nullptr;
+    return new (std::nothrow) qImage(info, v[0], v[1], v[2], v[3]);
+}
+
 }  // namespace
 
 void registerViewKinds() {
     registerObjectKind<qGraph>('G');
     registerProgramObjectKind('G', makeProgramGraph);
+    // An image the document makes has the defaults: Insert Image opens the
+    // dialog on it, and a reader's record replaces every stored part.
+    registerObjectKind(
+        'I', [](qDocInfo* info) -> qObject* { return new (std::nothrow) qImage(info, info ? 1 : 0); },
+        [](qTape& tape) {
+            qImage temporary(nullptr);
+            temporary.readFromTape(tape);
+        });
+    registerProgramObjectKind('I', makeProgramImage);
 }
