@@ -14,6 +14,8 @@
 #include "platform/qui.h"
 #include "ui/qcolorbox.h"
 #include "views/window/qgraph.h"
+#include "views/window/qgraphaxesdlg.h"
+#include "views/window/qgraphlabelsdlg.h"
 #include "views/window/qgraphscalesdlg.h"
 
 namespace {
@@ -157,14 +159,36 @@ qGraphEditDlg::qGraphEditDlg(zWindow* parent, qGraph* graph, qExModule* module, 
     deleteButton_ = std::make_unique<zPushButton>(this, kDelete);
     insertButton_->setClickHandler([this] { insertRow(); });
     deleteButton_->setClickHandler([this] { deleteRow(); });
-    // Of the attribute dialogs only Scales is part of this dialog yet: the
-    // other buttons stay visible but cannot be pressed.
+    // The attribute dialogs not part of this dialog yet keep their buttons
+    // visible but cannot be pressed.
     const int attributeIds[8] = {kTrace, kScales, kTitles, kAxes, kTicks, kLabels, kGrid, kLegend};
     for (int i = 0; i < 8; ++i) {
         attributeButtons_[i] = std::make_unique<zPushButton>(this, attributeIds[i]);
-        attributeButtons_[i]->enable(attributeIds[i] == kScales);
+        const int id = attributeIds[i];
+        attributeButtons_[i]->enable(id == kScales || id == kAxes || id == kTicks || id == kLabels || id == kGrid);
     }
     attributeButtons_[1]->setClickHandler([this] { onScales(); });
+    // The axes' dialogs edit the working copy's records.
+    auto afterAxesDialog = [this] {
+        if (allState_ == 0) table_->setFocus();
+        afterAttributeDialog();
+    };
+    attributeButtons_[3]->setClickHandler([this, afterAxesDialog] {
+        { qGraphAxesDlg dlg(this, copy_->yAxes, copy_->xAxes, copy_->style, *graph_->document(), allState_); }
+        afterAxesDialog();
+    });
+    attributeButtons_[4]->setClickHandler([this, afterAxesDialog] {
+        { qGraphTicksDlg dlg(this, copy_->yAxes, copy_->xAxes, copy_->style, allState_); }
+        afterAxesDialog();
+    });
+    attributeButtons_[5]->setClickHandler([this, afterAxesDialog] {
+        { qGraphLabelsDlg dlg(this, copy_->yAxes, copy_->xAxes, copy_->style, *graph_->document(), allState_); }
+        afterAxesDialog();
+    });
+    attributeButtons_[6]->setClickHandler([this, afterAxesDialog] {
+        { qGraphGridDlg dlg(this, copy_->yAxes, copy_->xAxes, copy_->style, *graph_->document(), allState_); }
+        afterAxesDialog();
+    });
     fitBox_->setClickHandler([this] { onFitToParagraph(); });
     // With the bindings locked the frozen state is not the user's to
     // change: the box goes.
