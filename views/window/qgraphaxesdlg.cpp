@@ -157,8 +157,7 @@ qGraphAxesDlg::qGraphAxesDlg(zWindow* parent, qGraphAxes& yAxes, qGraphAxes& xAx
         built_ = built_ && d.showBox->exists() && d.radios->hasButtons() && d.edit->exists();
     }
     width_ = style_.axisWidth;
-    qRgb unused;
-    color_ = doc_.colorTable.choiceAt(style_.axisColor, &unused);
+    color_ = doc_.colorTable.choiceAt(style_.axisColor);
     widthBox_ = std::make_unique<qDoubleComboBox>(this, kWidth, &width_, nullptr, 0);
     customButton_ = std::make_unique<zPushButton>(this, kCustom);
     colorBox_ = std::make_unique<qColorComboBox>(this, kColor, &color_, 0, customButton_.get());
