@@ -14,6 +14,8 @@
 
 #include "doceditor/editor/qdocoptions.h"
 #include "doceditor/qdocpane.h"
+#include "equations/display/qeqeditor.h"
+#include "equations/display/qeqobject.h"
 #include "foundation/qmemory.h"
 #include "foundation/qtavinfo.h"
 #include "foundation/qworkers.h"
@@ -41,6 +43,14 @@ int main(int argc, char** argv) {
     // and Save start there.
     docEditorEnv().installDir = info.installDirectory;
     registerViewKinds();
+    // Documents with equations can be read, and Insert Equation offered,
+    // once the equation kind and the service are there.
+    registerEquationKind();
+    eqStartService();
+    docEditorEnv().equationReady = [] {
+        const qEqEditor* service = qEqEditor::current();
+        return service && service->isReady() == 1;
+    };
     int code = 0;
     qDictionaryOptions dictionary;
     qSpeller speller;
@@ -82,5 +92,7 @@ int main(int argc, char** argv) {
     // The settings file was written anew when the frame closed; the
     // dictionary's line follows the others.
     dictionary.write(info);
+    docEditorEnv().equationReady = nullptr;
+    eqStopService();
     return code;
 }
