@@ -15,6 +15,8 @@
 #include "platform/qui.h"
 #include "ui/qcolorbox.h"
 #include "views/window/qgraph.h"
+#include "views/window/qgraphaxesdlg.h"
+#include "views/window/qgraphlabelsdlg.h"
 #include "views/window/qgraphscalesdlg.h"
 #include "views/window/qgraphtitlesdlg.h"
 #include "views/window/qgraphtracedlg.h"
@@ -160,18 +162,33 @@ qGraphEditDlg::qGraphEditDlg(zWindow* parent, qGraph* graph, qExModule* module, 
     deleteButton_ = std::make_unique<zPushButton>(this, kDelete);
     insertButton_->setClickHandler([this] { insertRow(); });
     deleteButton_->setClickHandler([this] { deleteRow(); });
-    // The attribute dialogs not built yet keep their buttons visible but
-    // disabled.
     const int attributeIds[8] = {kTrace, kScales, kTitles, kAxes, kTicks, kLabels, kGrid, kLegend};
-    for (int i = 0; i < 8; ++i) {
-        attributeButtons_[i] = std::make_unique<zPushButton>(this, attributeIds[i]);
-        const int id = attributeIds[i];
-        attributeButtons_[i]->enable(id == kScales || id == kTrace || id == kTitles || id == kLegend);
-    }
+    for (int i = 0; i < 8; ++i) attributeButtons_[i] = std::make_unique<zPushButton>(this, attributeIds[i]);
     attributeButtons_[0]->setClickHandler([this] { onTrace(); });
     attributeButtons_[1]->setClickHandler([this] { onScales(); });
     attributeButtons_[2]->setClickHandler([this] { onTitles(); });
     attributeButtons_[7]->setClickHandler([this] { onLegend(); });
+    // The axes' dialogs edit the working copy's records.
+    auto afterAxesDialog = [this] {
+        if (allState_ == 0) table_->setFocus();
+        afterAttributeDialog();
+    };
+    attributeButtons_[3]->setClickHandler([this, afterAxesDialog] {
+        { qGraphAxesDlg dlg(this, copy_->yAxes, copy_->xAxes, copy_->style, *graph_->document(), allState_); }
+        afterAxesDialog();
+    });
+    attributeButtons_[4]->setClickHandler([this, afterAxesDialog] {
+        { qGraphTicksDlg dlg(this, copy_->yAxes, copy_->xAxes, copy_->style, allState_); }
+        afterAxesDialog();
+    });
+    attributeButtons_[5]->setClickHandler([this, afterAxesDialog] {
+        { qGraphLabelsDlg dlg(this, copy_->yAxes, copy_->xAxes, copy_->style, *graph_->document(), allState_); }
+        afterAxesDialog();
+    });
+    attributeButtons_[6]->setClickHandler([this, afterAxesDialog] {
+        { qGraphGridDlg dlg(this, copy_->yAxes, copy_->xAxes, copy_->style, *graph_->document(), allState_); }
+        afterAxesDialog();
+    });
     fitBox_->setClickHandler([this] { onFitToParagraph(); });
     // With the bindings locked the frozen state is not the user's to
     // change: the box goes.

@@ -26,7 +26,10 @@ void parseAxesTexts(qGraphAxes& a) {
     s.by = parseLongDouble(s.byText.c_str());
     for (qGraphAxis* line : {&a.first, &a.second}) {
         line->position = parseLongDouble(line->positionText.c_str());
-        line->label.factor = parseLongDouble(line->label.factorText.c_str());
+        // An empty factor (older records hold one) would print every label
+        // as 0: it reads as 1.
+        const std::string& factor = line->label.factorText;
+        line->label.factor = factor.empty() ? 1.0L : parseLongDouble(factor.c_str());
     }
 }
 
