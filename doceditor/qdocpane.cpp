@@ -77,10 +77,12 @@ void installDocumentEditorPanes() {
         return pane;
     });
     installCharMapWindow();
+    qDocumentPane::setOptionsEditor([](zWindow* parent) { return docEditorEnv().options.edit(parent); });
 }
 
 void uninstallDocumentEditorPanes() {
     uninstallCharMapWindow();
+    qDocumentPane::setOptionsEditor(nullptr);
     qDocumentPane::setFactory(nullptr);
     setDocumentVariableQuery(nullptr);
 }

@@ -102,4 +102,11 @@ public:
     static void setFactory(Factory f);
     static const Factory& factory();
     static std::unique_ptr<qDocumentPane> make(zWindow* parent, const std::string& title);
+
+    // The Document Options dialog of the installed documents (run over the
+    // parent): 1 when the user changed the options. Without one the command
+    // does nothing (0).
+    using OptionsEditor = std::function<int(zWindow* parent)>;
+    static void setOptionsEditor(OptionsEditor e);
+    static int editOptions(zWindow* parent);
 };
