@@ -28,6 +28,7 @@
 #include "shell/qdictdlg.h"
 #include "shell/qdictionaryoptions.h"
 #include "shell/qspeller.h"
+#include "ui/qblockdisp.h"
 #include "views/window/qgraph.h"
 
 int main(int argc, char** argv) {
@@ -100,5 +101,8 @@ int main(int argc, char** argv) {
     docEditorEnv().options.write(info);
     dictionary.write(info);
     writeEqEditorOptions(eqEditorEnv().options, info);
+    // The options' fonts and the block marks' bitmap go before the toolkit.
+    qProgEditor::options().releaseFonts();
+    destroyBlockMarkBitmap();
     return code;
 }

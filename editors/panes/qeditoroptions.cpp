@@ -118,6 +118,12 @@ void qEditorOptions::refreshAutoColors() {
     markColor = background == kGrey128 ? zRGB(0, 0, 0) : kGrey128;
 }
 
+void qEditorOptions::releaseFonts() {
+    screenFont = keywordFont = nullptr;
+    ownKeywordFont.reset();
+    ownNormalFont.reset();
+}
+
 int qEditorOptions::makeMarkBitmap(const zDisplay* display) const {
     return makeBlockMarkBitmap(const_cast<zDisplay*>(display), charWidth, charHeight, qColor4From(markColor),
                                qColor4From(background), qColor4From(backgroundCopy), qColor4From(textCopy));

@@ -69,6 +69,9 @@ struct qEditorOptions {
     // Every colour whose code is 0 takes the desktop's colour now (text
     // colour for text, keyword and comment, base colour for background).
     void refreshAutoColors();
+    // Shut-down: the fonts go (and the editors' pointers with them) while
+    // the toolkit still lives.
+    void releaseFonts();
     // Makes the application's block-mark bitmap for these options; 1 when
     // it was made.
     int makeMarkBitmap(const zDisplay* display = nullptr) const;
