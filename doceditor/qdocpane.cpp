@@ -78,11 +78,13 @@ void installDocumentEditorPanes() {
     });
     installCharMapWindow();
     qDocumentPane::setOptionsEditor([](zWindow* parent) { return docEditorEnv().options.edit(parent); });
+    qDocumentPane::setColorOptionsReset([] { docEditorEnv().options.setDefaultColors(); });
 }
 
 void uninstallDocumentEditorPanes() {
     uninstallCharMapWindow();
     qDocumentPane::setOptionsEditor(nullptr);
+    qDocumentPane::setColorOptionsReset(nullptr);
     qDocumentPane::setFactory(nullptr);
     setDocumentVariableQuery(nullptr);
 }

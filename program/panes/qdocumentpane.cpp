@@ -14,6 +14,10 @@ qDocumentPane::OptionsEditor& installedOptionsEditor() {
     static qDocumentPane::OptionsEditor e;
     return e;
 }
+std::function<void()>& installedColorReset() {
+    static std::function<void()> r;
+    return r;
+}
 }  // namespace
 
 bool qDocumentPane::isModified() const { return const_cast<qDocumentPane*>(this)->document().isModified(); }
@@ -33,4 +37,10 @@ void qDocumentPane::setOptionsEditor(OptionsEditor e) { installedOptionsEditor()
 
 int qDocumentPane::editOptions(zWindow* parent) {
     return installedOptionsEditor() ? installedOptionsEditor()(parent) : 0;
+}
+
+void qDocumentPane::setColorOptionsReset(std::function<void()> reset) { installedColorReset() = std::move(reset); }
+
+void qDocumentPane::resetColorOptions() {
+    if (installedColorReset()) installedColorReset()();
 }

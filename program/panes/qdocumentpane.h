@@ -109,4 +109,9 @@ public:
     using OptionsEditor = std::function<int(zWindow* parent)>;
     static void setOptionsEditor(OptionsEditor e);
     static int editOptions(zWindow* parent);
+    // The system colours changed: the installed documents' options take the
+    // desktop's text and base colours as automatic foreground and
+    // background (nothing without documents installed).
+    static void setColorOptionsReset(std::function<void()> reset);
+    static void resetColorOptions();
 };

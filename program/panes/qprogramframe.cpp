@@ -221,6 +221,12 @@ void qProgramFrame::onChildClosed(zMDIChildFrame* child) {
 }
 
 void qProgramFrame::onSystemColorsChanged() {
+    // The automatic colours follow the desktop: the editors' where their
+    // code says automatic, the documents' foreground and background always.
+    qEditorOptions& editor = qProgEditor::options();
+    editor.refreshAutoColors();
+    if (editor.screenFont) editor.markBitmap = editor.makeMarkBitmap();
+    qDocumentPane::resetColorOptions();
     for (qProgram* p : programWindows()) p->refreshColors();
 }
 

@@ -15,6 +15,7 @@
 #include "tests/program_panes/framefixture.h"
 
 #include <QApplication>
+#include <QPalette>
 #include <QComboBox>
 #include <QTest>
 #include <QTimer>
@@ -311,4 +312,42 @@ TEST_F(OptionDialogs, DocumentOkReachesOpenDocuments) {
     ASSERT_NE(fresh, nullptr);
     EXPECT_EQ(fresh->rulerShown, 0);
     EXPECT_EQ(fresh->backgroundColor(), zRGB(192, 192, 192));
+}
+
+// A change of the desktop's colours: the editor options' automatic colours
+// follow it and the others stay; the documents' foreground and background
+// become automatic again, open documents included.
+TEST_F(OptionDialogs, SystemColoursRefreshTheAutomaticOnes) {
+    qProgram* p = frame->newProgram();
+    ASSERT_NE(p, nullptr);
+    settle();
+    const int32_t codes[4] = {0, 17, 3, 0};
+    const zColor colors[4] = {zRGB(0, 0, 0), zRGB(1, 2, 3), zRGB(0, 128, 0), zRGB(255, 255, 255)};
+    editor().setColors(codes, colors);
+    document().foregroundCode = 17;
+    document().foreground = {9, 9, 9, 0};
+    document().backgroundCode = 4;
+    document().background = {0, 0, 128, 0};
+    const QPalette old = QApplication::palette();
+    QPalette changed = old;
+    changed.setColor(QPalette::Text, QColor(20, 30, 40));
+    changed.setColor(QPalette::Base, QColor(250, 240, 200));
+    QApplication::setPalette(changed);
+    settle();
+    EXPECT_EQ(editor().text, zRGB(20, 30, 40));
+    EXPECT_EQ(editor().background, zRGB(250, 240, 200));
+    EXPECT_EQ(editor().keyword, zRGB(1, 2, 3));
+    EXPECT_EQ(editor().comment, zRGB(0, 128, 0));
+    EXPECT_EQ(document().foregroundCode, 0);
+    EXPECT_EQ(document().backgroundCode, 0);
+    EXPECT_EQ(document().foreground.red, 20);
+    EXPECT_EQ(document().background.blue, 200);
+    auto* report = dynamic_cast<qDocPane*>(p->report);
+    ASSERT_NE(report, nullptr);
+    EXPECT_EQ(report->backgroundColor(), zRGB(250, 240, 200));
+    qEditor* pane = p->editorPane(p->moduleTable[0]->firstInstance()->editor.get());
+    ASSERT_NE(pane, nullptr);
+    EXPECT_EQ(pane->backColor, zRGB(250, 240, 200));
+    QApplication::setPalette(old);
+    settle();
 }
