@@ -82,10 +82,12 @@ int main() {
 
     // The five lines written after the rewritten file, then read back.
     {
-        std::vector<double> w, r;
+        std::vector<double> f, w, r;
         for (int i = 0; i < 200; ++i) {
-            const auto t0 = Clock::now();
+            const auto tf = Clock::now();
             info.writeIniFile();
+            const auto t0 = Clock::now();
+            f.push_back(ms(tf, t0));
             desktop.write(info);
             editor.write(info);
             document.write(info);
@@ -101,7 +103,8 @@ int main() {
             w.push_back(ms(t0, t1));
             r.push_back(ms(t1, t2));
         }
-        report("settings file rewritten, five lines appended", w);
+        report("settings file rewritten (recent files)", f);
+        report("five lines appended", w);
         report("five lines read back", r);
     }
 
