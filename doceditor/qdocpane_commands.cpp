@@ -160,6 +160,13 @@ void qDocPane::runGuardedCommand(int id) {
         case qCM_CAPTION_REFERENCE: insertReferenceCaption(); return;
         case qCM_FIELD_PAGE: insertPageNumber(); return;
         case qCM_INSERT_DATE: insertDate(); return;
+        case qCM_INSERT_EQUATION:
+        case qCM_INSERT_EXPRESSION:
+            // Grayed while the equation service is not ready; an
+            // accelerator still arrives, and is refused.
+            if (!docEquationReady()) qUI().beep();
+            else insertEquation(id == qCM_INSERT_EQUATION ? 1 : 0);
+            return;
         case qCM_PAGE_BREAK: insertBreak(PC_PAGE_BREAK); return;
         case qCM_LINE_BREAK: insertBreak(PC_LINE_BREAK); return;
         case qCM_NONBREAKING_SPACE: insertBreak(PC_NBSP); return;
@@ -171,8 +178,8 @@ void qDocPane::runGuardedCommand(int id) {
         case qCM_FORMAT_PAGE: formatPage(*this); return;
         case qCM_DEFINE_STYLES: defineStyles(*this); return;
         default:
-            // Equations and pictures are not part of the document editor
-            // yet: refused like any command that cannot run.
+            // Pictures are not part of the document editor yet: refused
+            // like any command that cannot run.
             qUI().beep();
             return;
     }

@@ -460,6 +460,12 @@ public:
     // object edited in its dialog, then insertObject; a cancelled dialog
     // leaves nothing. 1 when inserted.
     int insertViewer(char kindLetter);
+    // Insert Equation (numbered 1) and Expression (0): a new equation of
+    // the format bar's size edited in its dialog, then an expression
+    // referred to as an object, or a numbered equation with the number its
+    // place gives, the equations after it renumbered. Beeps when no
+    // equation kind is registered. 1 when inserted.
+    int insertEquation(int numbered);
     // A figure (15), table (16), reference (17) or equation (18) number
     // field, the caret inside it; the page-number field.
     int insertNumberField(int code);

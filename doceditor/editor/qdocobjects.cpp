@@ -92,6 +92,81 @@ int qDocEditor::insertViewer(char kindLetter) {
     return insertObject(object);
 }
 
+int qDocEditor::insertEquation(int numbered) {
+    if (!insertCommandReady(true)) return 0;
+    qObjectVariantMaker make = objectVariantMaker('E');
+    if (!make) {
+        qUI().beep();
+        return 0;
+    }
+    const int32_t barSize = formatBarState[BAR_SIZE];
+    const int points = barSize >= 1 ? barSize : (docInfo.lastFontPoints >= 1 ? docInfo.lastFontPoints : 12);
+    qObject* object = make(&docInfo, numbered ? 1 : 0, points);
+    if (!object) {
+        outOfMemory();
+        return 0;
+    }
+    qTape before, after;
+    qExModule* module = mainProc ? mainProc->exModule : nullptr;
+    const int confirmed = object->editInDialog(this, before, after, module, isStandalone);
+    updateWindowNow();
+    if (confirmed != 1) {
+        delete object;
+        return 0;
+    }
+    if (!numbered) return insertObject(object);
+
+    const int para = caretInfo.caretPara;
+    if (!paraSpec(para)) {
+        delete object;
+        return 0;
+    }
+    closeUndoStep();
+    const int16_t index = objectTable.add(object);
+    if (index < 0) {
+        delete object;
+        outOfMemory();
+        return 0;
+    }
+    recordMark(UNDO_OBJECT_ADDED, index);
+    const int32_t chr = caretInfo.caretChar;
+    const int number = std::clamp(nextEquationNumber(para, chr), 0, 49729);
+    uint8_t n[2];
+    encodeBase223(number, n);
+    const char element[6] = {char(PC_EQUATION), char(n[0]), char(n[1]), char(index % 223 + 32),
+                             char(index / 223 + 32), 0};
+    const qCharAttr around = chr > 0 ? caretInfo.caretCharAttr : styleCharAttrs(para);
+    const qCharAttr wanted = typingAttrs(around);
+    clearSelection();
+    ensureCaretVisible();
+    destroyCaret();
+    int p = para;
+    int32_t position = chr;
+    if (!insertTextWithAttrs(p, position, around, element, int(sizeof element), wanted, around, -1)) {
+        closeUndoStep();
+        beep();
+        return 0;
+    }
+    relayoutAtCaret(p, position, p);
+    recordCurrentLayoutCursor(0);
+    recordMark(UNDO_CHAIN_FORWARD, 0);
+    pushUndoPositions(para, chr, p, position, 0);
+    closeUndoStep();
+    recordMark(UNDO_CHAIN_BACK, 0);
+    // The equations after it, and the fields that name them, move up by
+    // one; Undo takes the insertion and the renumbering back at once.
+    fieldsInfo.clearCounters();
+    fieldsInfo.rangeStartPara = para;
+    fieldsInfo.rangeEndPara = p;
+    fieldsInfo.rangeStartChar = chr;
+    fieldsInfo.rangeEndChar = position;
+    fieldsInfo.present[FK_EQUATION] = 1;
+    fieldsInfo.first[FK_EQUATION] = fieldsInfo.last[FK_EQUATION] = number;
+    fieldsInfo.count[FK_EQUATION] = 1;
+    startRenumberingInserted();
+    return 1;
+}
+
 int qDocEditor::insertNumberField(int code) {
     if (!insertCommandReady(false)) return 0;
     const char field[3] = {char(code), '_', 0};

@@ -411,6 +411,8 @@ int qDocEditor::readPrinterPage() {
         for (int i = 2; i < 6; ++i) printerPage[i] = 0;
         bool hadPrinter = !printerName.empty();
         printerName.clear();
+        // Objects key their layouts on the document's copy of the name.
+        docInfo.printerName.clear();
         return hadPrinter ? 1 : 0;
     }
     const double mmX = 25.4 / p.dpiX, mmY = 25.4 / p.dpiY;
@@ -427,6 +429,7 @@ int qDocEditor::readPrinterPage() {
     bool changed = usePrinterPage && (width != docInfo.pageWidth || height != docInfo.pageHeight);
     bool renamed = p.name != printerName;
     printerName = p.name;
+    docInfo.printerName = p.name;
     if (usePrinterPage) {
         for (int i = 0; i < 4; ++i) docInfo.printerPage[i] = printerPage[2 + i];
         docInfo.pageWidth = width;

@@ -8,6 +8,7 @@ namespace {
 constexpr char kLetters[] = "XTGIPE";  // the order a reader compares them in
 
 qObjectKind kinds[6];
+qObjectVariantMaker variantMakers[6];
 
 int slotOf(char c) {
     if (c == 0) return -1;
@@ -28,7 +29,22 @@ bool registerObjectKind(char letter, qObjectMaker make, qObjectTapeSkipper skipT
 
 void unregisterObjectKind(char letter) {
     const int slot = slotOf(letter);
-    if (slot >= 0) kinds[slot] = {};
+    if (slot >= 0) {
+        kinds[slot] = {};
+        variantMakers[slot] = nullptr;
+    }
+}
+
+bool registerObjectVariantMaker(char letter, qObjectVariantMaker make) {
+    const int slot = slotOf(letter);
+    if (slot < 0 || !make) return false;
+    variantMakers[slot] = make;
+    return true;
+}
+
+qObjectVariantMaker objectVariantMaker(char letter) {
+    const int slot = slotOf(letter);
+    return slot >= 0 ? variantMakers[slot] : nullptr;
 }
 
 const qObjectKind* objectKind(char letter) {

@@ -20,6 +20,10 @@ class qTape;
 
 using qObjectMaker = qObject* (*)(qDocInfo* info);
 using qObjectTapeSkipper = void (*)(qTape& tape);
+// Makes a new object of a kind that comes in variants (a numbered equation
+// or an expression, say) for a document, sized for a font of points; null
+// when no block can be had.
+using qObjectVariantMaker = qObject* (*)(qDocInfo* info, int variant, int points);
 
 struct qObjectKind {
     qObjectMaker make = nullptr;
@@ -31,8 +35,13 @@ bool isObjectKindLetter(char c);
 // Registers (or replaces) the kind of a letter; false for a byte that is
 // no kind letter or a null maker or skipper.
 bool registerObjectKind(char letter, qObjectMaker make, qObjectTapeSkipper skipTape);
-// Forgets the kind of a letter.
+// Forgets the kind of a letter (and its variant maker).
 void unregisterObjectKind(char letter);
+// Registers the maker of new objects with a variant and a point size for
+// a kind letter; false for a byte that is no kind letter or a null maker.
+bool registerObjectVariantMaker(char letter, qObjectVariantMaker make);
+// The variant maker of a letter, null when none is registered.
+qObjectVariantMaker objectVariantMaker(char letter);
 // The kind registered for a letter, null when none.
 const qObjectKind* objectKind(char letter);
 

@@ -157,6 +157,49 @@ int qEqEditor::layoutInDisplay(qTape& record, qDocInfo* doc, qEqDocExtents& out)
     return 1;
 }
 
+qEqDialogRunner& runnerSlot() {
+    static qEqDialogRunner runner;
+    return runner;
+}
+
+void qEqEditor::setDialogRunner(qEqDialogRunner runner) { runnerSlot() = std::move(runner); }
+const qEqDialogRunner& qEqEditor::dialogRunner() { return runnerSlot(); }
+
+int qEqEditor::edit(zWindow* parent, qTape& record, qDocInfo* doc, qEqDocExtents& out, int& docSize) {
+    const qEqDialogRunner& run = runnerSlot();
+    if (!run || !isReady() || !doc) return 0;
+    std::unique_ptr<qEqWriter> w = fullWriter(record, templates(), doc);
+    if (!w || !w->isValid()) return 0;
+    if (docSize > 0) {
+        w->docBaseSize = int16_t(std::min(docSize, 32767));
+        if (w->inheritBaseSize) w->baseSize = w->docBaseSize;
+    }
+    if (run(parent, *w) != 1) return 0;
+    // A tape that only views someone else's bytes cannot take the result.
+    if (!record.ownsBuffer()) return 0;
+    qTape rewritten;
+    writeEquationRecord(rewritten, *w);
+    if (!rewritten.good()) return 0;
+    qTape old;
+    old.writeBytes(record.buffer(), record.position());
+    if (old.failed()) return 0;
+    record.reset(0);
+    record.writeBytes(rewritten.buffer(), rewritten.position());
+    // Laid out from the record as written, by a writer of its own: the
+    // dialog's writer holds its caret, selection and zoom. A record that
+    // cannot be laid out would take the equation from the document: the
+    // old one stays.
+    w.reset();
+    if (!record.good() || !layoutInDisplay(record, doc, out)) {
+        record.reset(0);
+        record.writeBytes(old.buffer(), old.position());
+        out = qEqDocExtents();
+        return 0;
+    }
+    docSize = out.docSize;
+    return 1;
+}
+
 int qEqEditor::measure(const qTape& record, qDocInfo* doc, int& width, int& height, int& baseline) {
     if (!isReady() || !doc) return 0;
     std::unique_ptr<qEqWriter> w = fullWriter(record, templates(), doc);

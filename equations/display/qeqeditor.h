@@ -11,17 +11,25 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 #include "equations/qeqsizetables.h"
 
 class qDocInfo;
 class qEqTemplates;
+class qEqWriter;
 class qFontServer;
 class qFontTable;
 class qTape;
 class zDisplay;
 class zFont;
+class zWindow;
+
+// Runs the equation dialog modally on a parent window for one writer and
+// answers 1 when the user chose OK. The panes library installs the real
+// dialog; tests install a stand-in that edits the writer.
+using qEqDialogRunner = std::function<int(zWindow* parent, qEqWriter& writer)>;
 
 // The extents of an equation laid out for a document, in device pixels:
 // on the printer and on the screen; the document size used (points) and
@@ -76,6 +84,16 @@ public:
     // document's last font size when it inherits (the record is rewritten
     // when that changed the size), then both extents. 1 when done.
     int layoutInDisplay(qTape& record, qDocInfo* doc, qEqDocExtents& out);
+    // Edits the equation in the dialog: a document size above 0 becomes the
+    // writer's document size (and its base size when it inherits). On OK
+    // the record is rewritten and laid out into out: 1. 0 when cancelled,
+    // when the record is unusable or when no dialog runner is installed;
+    // the record is then left as it was.
+    int edit(zWindow* parent, qTape& record, qDocInfo* doc, qEqDocExtents& out, int& docSize);
+    // The dialog runner edit uses (empty: none).
+    static void setDialogRunner(qEqDialogRunner runner);
+    static const qEqDialogRunner& dialogRunner();
+
     // Extents at the document's current resolution; 0 when the equation is
     // unusable.
     int measure(const qTape& record, qDocInfo* doc, int& width, int& height, int& baseline);

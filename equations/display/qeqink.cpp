@@ -45,9 +45,14 @@ InkWords readWords(const zBitmap& bitmap) {
     ink.wordsPerRow = (w + 31) / 32;
     ink.rows = h;
     ink.words.assign(size_t(ink.wordsPerRow) * size_t(h), 0);
-    for (int y = 0; y < h; ++y)
+    // A row at a time: reading pixel by pixel costs a scan-line lookup each,
+    // and a document lays out hundreds of equations.
+    std::vector<uint8_t> rgb(size_t(w) * 3);
+    for (int y = 0; y < h; ++y) {
+        bitmap.rowRgb(y, rgb.data());
         for (int x = 0; x < w; ++x)
-            if (zRed(bitmap.pixel(x, y)) >= 128) ink.words[size_t(y) * size_t(ink.wordsPerRow) + size_t(x / 32)] |= 0x80000000u >> (x % 32);
+            if (rgb[size_t(x) * 3] >= 128) ink.words[size_t(y) * size_t(ink.wordsPerRow) + size_t(x / 32)] |= 0x80000000u >> (x % 32);
+    }
     return ink;
 }
 

@@ -34,6 +34,7 @@ public:
         std::string face;
         int pixels;
         bool italic;
+        bool bold;
     };
     struct Line {
         int x0, y0, x1, y1, width;
@@ -42,10 +43,11 @@ public:
     std::vector<Line> lines;
     std::vector<zRect> fills;
     std::vector<std::vector<zPoint>> polygons;
+    std::vector<zRect> ellipses;
 
     CaptureDisplay(zDisplayKind kind, int dpi) : zDisplay(kind, dpi, dpi) { size_ = {4000, 4000}; }
     void textOut(int x, int y, std::string_view t) override {
-        texts.push_back({x, y, std::string(t), font().faceName(), font().pixelSize(), font().italic()});
+        texts.push_back({x, y, std::string(t), font().faceName(), font().pixelSize(), font().italic(), font().weight() >= 600});
     }
     void moveTo(int x, int y) override {
         at_ = {x, y};
@@ -60,7 +62,9 @@ public:
     void fillRect(const zRect& r, zColor) override { fills.push_back(r); }
     void rectangle(const zRect& r) override { fills.push_back(r); }
     void polygon(const std::vector<zPoint>& p) override { polygons.push_back(p); }
+    void ellipse(const zRect& r) override { ellipses.push_back(r); }
     void clear() {
+        ellipses.clear();
         texts.clear();
         lines.clear();
         fills.clear();

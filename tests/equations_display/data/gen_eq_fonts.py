@@ -26,6 +26,9 @@
 #   /usr/bin/python3 tests/equations_display/data/gen_eq_fonts.py > tests/equations_display/data/fontmetrics.txt
 #   /usr/bin/python3 tests/equations_display/data/gen_eq_fonts.py ink > tests/equations_display/data/symboltable.txt
 #   /usr/bin/python3 tests/equations_display/data/gen_eq_fonts.py layout > tests/equations_display/data/layouts.txt
+#   /usr/bin/python3 tests/equations_display/data/gen_eq_fonts.py templates > tests/equations_display/data/templates.txt
+# With "templates", the template kinds of codes 2-30 laid out and painted
+# (gen_eq_templates.py).
 import math
 import sys
 
@@ -129,6 +132,10 @@ def main_ink():
 def main():
     if len(sys.argv) > 1 and sys.argv[1] == "ink":
         main_ink()
+        return
+    if len(sys.argv) > 1 and sys.argv[1] == "templates":
+        import gen_eq_templates
+        gen_eq_templates.main_templates(design, FACES)
         return
     if len(sys.argv) > 1 and sys.argv[1] == "layout":
         import gen_eq_layouts
