@@ -17,13 +17,10 @@
 
 #include "doceditor/editor/qdocoptions.h"
 #include "doceditor/qdocpane.h"
-<<<<<<< HEAD
 #include "editors/panes/qprogeditor.h"
-#include "equations/qeqeditoroptions.h"
-=======
 #include "equations/display/qeqeditor.h"
 #include "equations/display/qeqobject.h"
->>>>>>> main
+#include "equations/qeqeditoroptions.h"
 #include "foundation/qmemory.h"
 #include "foundation/qtavinfo.h"
 #include "foundation/qworkers.h"
@@ -52,15 +49,14 @@ int main(int argc, char** argv) {
     // and Save start there.
     docEditorEnv().installDir = info.installDirectory;
     registerViewKinds();
-<<<<<<< HEAD
-    // The editors and documents made from now on take the user's options.
+    // The editors, documents and equations made from now on take the
+    // user's options.
     qProgEditor::options().makeDefaults();
     qProgEditor::options().read(info);
     docEditorEnv().options.makeDefaults();
     docEditorEnv().options.read(info);
     readEqEditorOptions(eqEditorEnv().options, info);
     qDesktopOptions desktop;
-=======
     // Documents with equations can be read, and Insert Equation offered,
     // once the equation kind and the service are there.
     registerEquationKind();
@@ -69,7 +65,6 @@ int main(int argc, char** argv) {
         const qEqEditor* service = qEqEditor::current();
         return service && service->isReady() == 1;
     };
->>>>>>> main
     int code = 0;
     qDictionaryOptions dictionary;
     qSpeller speller;
@@ -116,14 +111,11 @@ int main(int argc, char** argv) {
     qProgEditor::options().write(info);
     docEditorEnv().options.write(info);
     dictionary.write(info);
-<<<<<<< HEAD
     writeEqEditorOptions(eqEditorEnv().options, info);
+    docEditorEnv().equationReady = nullptr;
+    eqStopService();
     // The options' fonts and the block marks' bitmap go before the toolkit.
     qProgEditor::options().releaseFonts();
     destroyBlockMarkBitmap();
-=======
-    docEditorEnv().equationReady = nullptr;
-    eqStopService();
->>>>>>> main
     return code;
 }
