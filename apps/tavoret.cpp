@@ -7,15 +7,20 @@
 // windows' Report and Draft are document editors. The settings' thread
 // count ([threads]) sets how many threads the numerical kernels use. The
 // speller serves the documents' spelling checks and the Dictionary command
-// with the personal dictionary the settings' [dictionary] line names.
+// with the personal dictionary the settings' [dictionary] line names. The
+// option objects (desktop, editor, document, dictionary, equation editor)
+// take their settings lines at start and append them at exit, in that
+// order; Options Editor and Options Document run their dialogs.
 #include <filesystem>
 #include <string>
 #include <system_error>
 
 #include "doceditor/editor/qdocoptions.h"
 #include "doceditor/qdocpane.h"
+#include "editors/panes/qprogeditor.h"
 #include "equations/display/qeqeditor.h"
 #include "equations/display/qeqobject.h"
+#include "equations/qeqeditoroptions.h"
 #include "foundation/qmemory.h"
 #include "foundation/qtavinfo.h"
 #include "foundation/qworkers.h"
@@ -25,6 +30,7 @@
 #include "shell/qdictdlg.h"
 #include "shell/qdictionaryoptions.h"
 #include "shell/qspeller.h"
+#include "ui/qblockdisp.h"
 #include "views/window/qgraph.h"
 
 int main(int argc, char** argv) {
@@ -43,6 +49,14 @@ int main(int argc, char** argv) {
     // and Save start there.
     docEditorEnv().installDir = info.installDirectory;
     registerViewKinds();
+    // The editors, documents and equations made from now on take the
+    // user's options.
+    qProgEditor::options().makeDefaults();
+    qProgEditor::options().read(info);
+    docEditorEnv().options.makeDefaults();
+    docEditorEnv().options.read(info);
+    readEqEditorOptions(eqEditorEnv().options, info);
+    qDesktopOptions desktop;
     // Documents with equations can be read, and Insert Equation offered,
     // once the equation kind and the service are there.
     registerEquationKind();
@@ -56,6 +70,7 @@ int main(int argc, char** argv) {
     qSpeller speller;
     {
         qProgramFrame frame(info, "Tavoret");
+        frame.desktop.read(info);
         // Personal dictionaries live in the user's data folder: the install
         // folder may be read-only.
         dictionary.read(info);
@@ -84,15 +99,23 @@ int main(int argc, char** argv) {
         if (!opened) frame.newProgram();
         app.closeWindowsOnSignals();
         code = app.run();
+        desktop = frame.desktop;
         speller.close();
         docEditorEnv().speller.service = nullptr;
         app.setMainWindow(nullptr);
         ui.setMainWindow(nullptr);
     }
-    // The settings file was written anew when the frame closed; the
-    // dictionary's line follows the others.
+    // The settings file was written anew when the frame closed; the option
+    // lines follow the others.
+    desktop.write(info);
+    qProgEditor::options().write(info);
+    docEditorEnv().options.write(info);
     dictionary.write(info);
+    writeEqEditorOptions(eqEditorEnv().options, info);
     docEditorEnv().equationReady = nullptr;
     eqStopService();
+    // The options' fonts and the block marks' bitmap go before the toolkit.
+    qProgEditor::options().releaseFonts();
+    destroyBlockMarkBitmap();
     return code;
 }

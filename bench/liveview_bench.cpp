@@ -102,7 +102,7 @@ struct Bench {
         registerObjectKind<TimedGraph>('G');
         installDocumentEditorPanes();
         frame = std::make_unique<qProgramFrame>(info);
-        frame->ignoreWarnings = true;
+        frame->desktop.ignoreWarnings = 1;
         frame->resize(1900, 1300);
         frame->show();
         zApp::instance().processEvents();

@@ -79,10 +79,14 @@ void installDocumentEditorPanes() {
         return pane;
     });
     installCharMapWindow();
+    qDocumentPane::setOptionsEditor([](zWindow* parent) { return docEditorEnv().options.edit(parent); });
+    qDocumentPane::setColorOptionsReset([] { docEditorEnv().options.setDefaultColors(); });
 }
 
 void uninstallDocumentEditorPanes() {
     uninstallCharMapWindow();
+    qDocumentPane::setOptionsEditor(nullptr);
+    qDocumentPane::setColorOptionsReset(nullptr);
     qDocumentPane::setFactory(nullptr);
     setDocumentVariableQuery(nullptr);
 }

@@ -5,8 +5,9 @@
 #include "foundation/qtavinfo.h"
 
 void qDictionaryOptions::read(const qTavInfo& info) {
+    // A missing section reads as an empty line, as every option line does.
     std::string line;
-    if (!info.readSetting("dictionary", line)) return;
+    info.readSetting("dictionary", line);
     name = line.substr(0, 127);
 }
 

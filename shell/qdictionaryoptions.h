@@ -10,7 +10,7 @@ class qTavInfo;
 struct qDictionaryOptions {
     std::string name;
 
-    // Takes the "dictionary" line; a missing one leaves the name as it is.
+    // Takes the "dictionary" line; a missing one gives the empty name.
     void read(const qTavInfo& info);
     // Appends the "dictionary" line.
     bool write(const qTavInfo& info) const;

@@ -20,6 +20,8 @@ class qDocInfo;
 class qDocRuler;
 class qDocBar;
 class qDocSpeller;
+class qTavInfo;
+class zWindow;
 
 // The shell's document options, fields in the order of its settings line.
 struct qDocumentOptions {
@@ -41,6 +43,27 @@ struct qDocumentOptions {
     int32_t backgroundCode = 0;
     int32_t fieldCode = 8;
     int32_t undoLevels = 25;
+
+    // Foreground and background automatic (codes 0) with the desktop's text
+    // and base colours (without a desktop, black on white).
+    void setDefaultColors(bool fromDesktop = true);
+    // The defaults of a new session: the default colours, the field colour
+    // grey 128 (192 on a grey-128 background), the marker colour red (green
+    // on a red background), the view and layout switches above, 25 undo
+    // levels.
+    void makeDefaults(bool fromDesktop = true);
+    // The "document" settings line, and taking one (an empty line changes
+    // nothing; a field that cannot be read keeps its value, and so do the
+    // fields after it).
+    std::string settingsLine() const;
+    void readLine(const std::string& line);
+    // Reads the "document" section (a missing one changes nothing) and
+    // appends it.
+    void read(const qTavInfo& info);
+    bool write(const qTavInfo& info) const;
+    // Runs the Document Options dialog over the parent (null: the main
+    // window); 1 when the user pressed OK and the options took the choices.
+    int edit(zWindow* parent = nullptr);
 };
 
 // What the print manager tells of its printer (all in printer pixels):

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "editors/panes/qeditoroptions.h"
 #include "editors/panes/qprogramsite.h"
 #include "editors/panes/qtexteditor.h"
 #include "editors/qbreaklist.h"
@@ -25,21 +26,6 @@ class qExFunction;
 class zDisplay;
 
 extern template class qProgModel<qTextEditor>;
-
-// The editor options the program editors are built with and follow: the two
-// fonts, six colours (text, keyword, comment, background, selected text,
-// selection background) and the undo levels.
-struct qEditorOptions {
-    zFont* screenFont = nullptr;
-    zFont* keywordFont = nullptr;
-    zColor text = zRGB(0, 0, 0);
-    zColor keyword = zRGB(0, 0, 128);
-    zColor comment = zRGB(0, 128, 0);
-    zColor background = zRGB(255, 255, 255);
-    zColor selectedText = zRGB(255, 255, 255);
-    zColor selectionBackground = zRGB(0, 0, 128);
-    int undoLevels = 25;
-};
 
 class qProgEditor : public qProgModel<qTextEditor> {
 public:

@@ -1,4 +1,5 @@
-// The document panes' factory: the installed one, else the stand-in.
+// The document panes' factory: the installed one, else the stand-in; and
+// the installed documents' options dialog.
 #include "program/panes/qdocumentpane.h"
 
 #include "output/qprogramdocument.h"
@@ -8,6 +9,14 @@ namespace {
 qDocumentPane::Factory& installed() {
     static qDocumentPane::Factory f;
     return f;
+}
+qDocumentPane::OptionsEditor& installedOptionsEditor() {
+    static qDocumentPane::OptionsEditor e;
+    return e;
+}
+std::function<void()>& installedColorReset() {
+    static std::function<void()> r;
+    return r;
 }
 }  // namespace
 
@@ -22,4 +31,16 @@ std::unique_ptr<qDocumentPane> qDocumentPane::make(zWindow* parent, const std::s
         if (auto pane = installed()(parent, title)) return pane;
     }
     return std::make_unique<qDocStandIn>(parent, title);
+}
+
+void qDocumentPane::setOptionsEditor(OptionsEditor e) { installedOptionsEditor() = std::move(e); }
+
+int qDocumentPane::editOptions(zWindow* parent) {
+    return installedOptionsEditor() ? installedOptionsEditor()(parent) : 0;
+}
+
+void qDocumentPane::setColorOptionsReset(std::function<void()> reset) { installedColorReset() = std::move(reset); }
+
+void qDocumentPane::resetColorOptions() {
+    if (installedColorReset()) installedColorReset()();
 }

@@ -105,4 +105,16 @@ public:
     static void setFactory(Factory f);
     static const Factory& factory();
     static std::unique_ptr<qDocumentPane> make(zWindow* parent, const std::string& title);
+
+    // The Document Options dialog of the installed documents (run over the
+    // parent): 1 when the user changed the options. Without one the command
+    // does nothing (0).
+    using OptionsEditor = std::function<int(zWindow* parent)>;
+    static void setOptionsEditor(OptionsEditor e);
+    static int editOptions(zWindow* parent);
+    // The system colours changed: the installed documents' options take the
+    // desktop's text and base colours as automatic foreground and
+    // background (nothing without documents installed).
+    static void setColorOptionsReset(std::function<void()> reset);
+    static void resetColorOptions();
 };

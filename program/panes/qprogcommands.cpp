@@ -128,7 +128,9 @@ constexpr std::array kCommands{
     qCommandInfo{qCM_EXTRA, M::Window, "&Extra"},
     qCommandInfo{qCM_MAIN, M::Window, "&Main"},
 
-    qCommandInfo{qCM_AUTO_SIZE, M::Options, "Panes &Auto-Size"},
+    qCommandInfo{qCM_EDITOR_OPTIONS, M::Options, "&Editor..."},
+    qCommandInfo{qCM_DOCUMENT_OPTIONS, M::Options, "&Document..."},
+    qCommandInfo{qCM_AUTO_SIZE, M::Options, "Panes &Auto-Size", 0, 0, 1},
     qCommandInfo{qCM_IGNORE_WARNINGS, M::Options, "Ignore Compiler War&nings"},
     qCommandInfo{qCM_VIEW_RULER, M::Options, "View Document &Ruler", 0, 0, 1},
     qCommandInfo{qCM_VIEW_MARGINS, M::Options, "View Document &Margins"},

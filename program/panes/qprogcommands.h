@@ -12,8 +12,8 @@
 
 // Command ids. File 8101-8154 (recent files from 8154 up), Edit 8201-8213,
 // Search 8301-8311, Program 8401-8416, Window 9505-9599 (module entries
-// from 9517 = "&Main"), Options and Help of the main frame; the document's
-// view options 8508-8514, its Insert 8600-8643, Format 8701-8705 and Tools
+// from 9517 = "&Main"), Options and Help of the main frame (the option
+// dialogs 8501-8502); the document's view options 8508-8514, its Insert 8600-8643, Format 8701-8705 and Tools
 // 8801-8802 menus, and the document bar's buttons 9801-9813.
 enum : int {
     qCM_NEW = 8101, qCM_OPEN = 8102, qCM_CLOSE = 8103, qCM_CLOSE_ALL = 8104, qCM_MODULES = 8111,
@@ -40,6 +40,8 @@ enum : int {
     qCM_INPUT = 9509, qCM_MESSAGE = 9512, qCM_EXTRA = 9513, qCM_REPORT = 9514, qCM_DRAFT = 9515,
     qCM_REPORT_DRAFT = 9516, qCM_MAIN = 9517, qCM_FIRST_MODULE = 9518, qCM_LAST_MODULE = 9598,
     qCM_LAST_PART = 9599,
+
+    qCM_EDITOR_OPTIONS = 8501, qCM_DOCUMENT_OPTIONS = 8502,
 
     qCM_VIEW_RULER = 8508, qCM_VIEW_MARGINS = 8509, qCM_VIEW_WHOLE_PAGE = 8510, qCM_VIEW_SPECIAL_CHARS = 8511,
     qCM_UPDATE_FIELDS = 8512, qCM_UNITS_INCH = 8513, qCM_UNITS_CM = 8514,

@@ -4,11 +4,13 @@
 
 #include <algorithm>
 
+#include "editors/panes/qprogeditor.h"
 #include "foundation/qnumtext.h"
 #include "foundation/qtavinfo.h"
 #include "platform/qkeycodes.h"
 #include "platform/qt/zapp.h"
 #include "platform/qui.h"
+#include "program/panes/qdocumentpane.h"
 #include "ui/qstatusbar.h"
 #include "ui/qtoolbar.h"
 
@@ -117,8 +119,8 @@ qProgramBars qProgramFrame::bars() {
 }
 
 void qProgramFrame::updateOptionChecks() {
-    menu(qMenuId::Options).checkItem(qCM_AUTO_SIZE, autoSize);
-    menu(qMenuId::Options).checkItem(qCM_IGNORE_WARNINGS, ignoreWarnings);
+    menu(qMenuId::Options).checkItem(qCM_AUTO_SIZE, desktop.panesAutoSize != 0);
+    menu(qMenuId::Options).checkItem(qCM_IGNORE_WARNINGS, desktop.ignoreWarnings != 0);
 }
 
 // ---------------------------------------------------------------- windows
@@ -219,6 +221,12 @@ void qProgramFrame::onChildClosed(zMDIChildFrame* child) {
 }
 
 void qProgramFrame::onSystemColorsChanged() {
+    // The automatic colours follow the desktop: the editors' where their
+    // code says automatic, the documents' foreground and background always.
+    qEditorOptions& editor = qProgEditor::options();
+    editor.refreshAutoColors();
+    if (editor.screenFont) editor.markBitmap = editor.makeMarkBitmap();
+    qDocumentPane::resetColorOptions();
     for (qProgram* p : programWindows()) p->refreshColors();
 }
 
@@ -261,13 +269,18 @@ int qProgramFrame::onCommand(int id, int code) {
                 zApp::instance().quit(0);
             }
             return 1;
-        case qCM_AUTO_SIZE: autoSize = !autoSize; updateOptionChecks(); return 1;
+        case qCM_AUTO_SIZE:
+            desktop.panesAutoSize = desktop.panesAutoSize ? 0 : 1;
+            updateOptionChecks();
+            return 1;
         case qCM_IGNORE_WARNINGS:
-            ignoreWarnings = !ignoreWarnings;
-            for (qProgram* p : programWindows()) p->ignoreCompilerWarnings = ignoreWarnings;
+            desktop.ignoreWarnings = desktop.ignoreWarnings ? 0 : 1;
+            for (qProgram* p : programWindows()) p->ignoreCompilerWarnings = desktop.ignoreWarnings != 0;
             updateOptionChecks();
             return 1;
         case qCM_PRINTER_SETUP: notifyPrinterChanged(); return 1;
+        case qCM_EDITOR_OPTIONS: editEditorOptions(); return 1;
+        case qCM_DOCUMENT_OPTIONS: editDocumentOptions(); return 1;
         case qCM_DICTIONARY:
             if (dictionaryCommand) dictionaryCommand();
             setFocus();
@@ -290,6 +303,16 @@ int qProgramFrame::onCommand(int id, int code) {
     if (qMDIAppFrame::onCommand(id, code)) return 1;
     if (qProgram* p = activeProgram()) return p->onCommand(id, code);
     return 0;
+}
+
+void qProgramFrame::editEditorOptions() {
+    if (!qProgEditor::options().edit(this)) return;
+    for (qProgram* p : programWindows()) p->applyEditorOptions();
+}
+
+void qProgramFrame::editDocumentOptions() {
+    if (!qDocumentPane::editOptions(this)) return;
+    for (qProgram* p : programWindows()) p->applyDocumentOptions();
 }
 
 // ---------------------------------------------------------------- services

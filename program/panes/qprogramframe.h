@@ -25,6 +25,7 @@
 #include "program/panes/qmainframe.h"
 #include "program/panes/qprogcommands.h"
 #include "program/panes/qprogram.h"
+#include "program/qdesktopoptions.h"
 #include "ui/qappmenu.h"
 #include "ui/qdocbar.h"
 #include "ui/qhelpfile.h"
@@ -94,13 +95,14 @@ public:
     int showHelpPopup(int topic) override;
     bool charMapOpen() const override { return charMapShown; }
     void attachCharMap(qDocumentPane* document) override;
-    bool panesAutoSize() const override { return autoSize; }
-    bool ignoreCompilerWarnings() const override { return ignoreWarnings; }
+    bool panesAutoSize() const override { return desktop.panesAutoSize != 0; }
+    bool ignoreCompilerWarnings() const override { return desktop.ignoreWarnings != 0; }
     uint64_t availableMemory() const override;
 
     // ---- state a user changes through the menus (tests set it) ----
-    bool autoSize = true;
-    bool ignoreWarnings = false;
+    // The desktop options: panes auto-size and the compiler warnings are
+    // the Options menu's; the shell reads and writes their settings line.
+    qDesktopOptions desktop;
     // The menu form the bar shows: 0 program editor, 1 document (Insert,
     // Format and Tools shown; Delete Line, Block and Fold, Go to Line and Go
     // to Execution point hidden; Go to Page shown).
@@ -126,6 +128,13 @@ public:
     std::function<std::string()> openPathProbe;
     // The Tools menu's Dictionary command (null: the command does nothing).
     std::function<void()> dictionaryCommand;
+    // Options Editor: the Editor Options dialog; on OK every program
+    // window takes the new font, colours and undo depth.
+    void editEditorOptions();
+    // Options Document: the installed documents' options dialog; on OK
+    // every program window's Report and Draft take the colours and undo
+    // depth (the view switches reach documents made from now on).
+    void editDocumentOptions();
 
 private:
     std::unique_ptr<qProgram>* find(const qProgram* program);

@@ -234,7 +234,7 @@ struct LiveViews : ::testing::Test {
     // Opens the file with the Report alone in the document area, 800x600.
     void open(const std::string& mainText) {
         const std::string path = writeProgramFile(mainText);
-        frame->ignoreWarnings = true;
+        frame->desktop.ignoreWarnings = 1;
         p = frame->openProgram(path);
         ASSERT_NE(p, nullptr);
         LiveGraph::window = p;

@@ -88,7 +88,8 @@ TEST_F(ProgPaintTest, KeywordsExponentAndDisabledBlocks) {
     qProgEditor::options().keyword = zRGB(0, 0, 255);
     qProgEditor::options().comment = zRGB(0, 160, 0);
     ed->applyColours();
-    qProgEditor::options() = qEditorOptions{&font, &font};
+    qProgEditor::options() = qEditorOptions();
+    qProgEditor::options().screenFont = qProgEditor::options().keywordFont = &font;
     setText("abs(y) 1.E+5\nE\n" + marks("F1") + "q = 2\nx");
     ed->placeCaret(3, 1);
     const zBitmap b = grabNow();
@@ -110,7 +111,8 @@ TEST_F(ProgPaintTest, KeywordsExponentAndDisabledBlocks) {
 TEST_F(ProgPaintTest, EveryKeywordIsColouredInEveryPosition) {
     qProgEditor::options().keyword = zRGB(0, 0, 255);
     ed->applyColours();
-    qProgEditor::options() = qEditorOptions{&font, &font};
+    qProgEditor::options() = qEditorOptions();
+    qProgEditor::options().screenFont = qProgEditor::options().keywordFont = &font;
     std::vector<std::string> words;
     for (int i = 0; keywordTable[i].token; ++i)
         if (keywordTable[i].word[0] >= 'A' && keywordTable[i].word[0] <= 'Z') words.push_back(keywordTable[i].word);

@@ -196,7 +196,7 @@ TEST(ProgramFrame, PanesAutoSizeAtARunsStartAndAtItsOutput) {
     for (bool autoSize : {true, false}) {
         SCOPED_TRACE(autoSize);
         FrameFixture f;
-        f.frame->autoSize = autoSize;
+        f.frame->desktop.panesAutoSize = autoSize ? 1 : 0;
         const auto runToEnd = [&](qProgram* w) {
             w->runProgram();
             for (int i = 0; i < 500 && (w->running || w->requestPending || w->paused); ++i) QTest::qWait(10);

@@ -39,7 +39,7 @@ TEST(ProgramWindow, NewProgramDefaultsFollowTheAutoSizeOption) {
     for (bool autoSize : {true, false}) {
         SCOPED_TRACE(autoSize);
         FrameFixture f;
-        f.frame->autoSize = autoSize;
+        f.frame->desktop.panesAutoSize = autoSize ? 1 : 0;
         qProgram* p = f.frame->newProgram();
         ASSERT_NE(p, nullptr);
         settle();
@@ -207,12 +207,12 @@ TEST(ProgramWindow, AutoSizeGivesTheActivePaneTheLargerShare) {
     EXPECT_NEAR(p->documentFraction, 0.7f, 1e-6);
 
     // Without the option the shares stay.
-    f.frame->autoSize = false;
+    f.frame->desktop.panesAutoSize = 0;
     p->focusPane(editor);
     EXPECT_NEAR(p->documentFraction, 0.7f, 1e-6);
 
     // The message pane gets back the share it had.
-    f.frame->autoSize = true;
+    f.frame->desktop.panesAutoSize = 1;
     p->rememberedBottomFraction = 0.25f;
     p->focusPane(p->messagePane);
     EXPECT_FLOAT_EQ(p->bottomFraction, 0.25f);

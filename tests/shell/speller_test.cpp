@@ -317,7 +317,7 @@ TEST(DictionaryOptions, SettingsLineRoundTrip) {
     qDictionaryOptions o;
     o.name = "keep";
     o.read(info);
-    EXPECT_EQ(o.name, "keep");  // no line: unchanged
+    EXPECT_EQ(o.name, "");  // no line reads as an empty one
     o.name = "My words";
     ASSERT_TRUE(o.write(info));
     qDictionaryOptions back;
