@@ -75,8 +75,7 @@ int qDocEditor::insertObject(qObject* object) {
 
 int qDocEditor::insertViewer(char kindLetter) {
     if (!insertCommandReady(true)) return 0;
-    const qObjectKind* kind = objectKind(kindLetter);
-    qObject* object = kind ? kind->make(&docInfo) : nullptr;
+    qObject* object = makeNewObject(kindLetter, &docInfo);
     if (!object) {
         outOfMemory();
         return 0;

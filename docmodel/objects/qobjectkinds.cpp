@@ -23,7 +23,7 @@ bool isObjectKindLetter(char c) { return slotOf(c) >= 0; }
 bool registerObjectKind(char letter, qObjectMaker make, qObjectTapeSkipper skipTape) {
     const int slot = slotOf(letter);
     if (slot < 0 || !make || !skipTape) return false;
-    kinds[slot] = {make, skipTape};
+    kinds[slot] = {make, skipTape, nullptr};
     return true;
 }
 
@@ -33,6 +33,19 @@ void unregisterObjectKind(char letter) {
         kinds[slot] = {};
         variantMakers[slot] = nullptr;
     }
+}
+
+bool registerNewObjectMaker(char letter, qObjectMaker makeNew) {
+    const int slot = slotOf(letter);
+    if (slot < 0 || !kinds[slot].make || !makeNew) return false;
+    kinds[slot].makeNew = makeNew;
+    return true;
+}
+
+qObject* makeNewObject(char letter, qDocInfo* info) {
+    const qObjectKind* kind = objectKind(letter);
+    if (!kind) return nullptr;
+    return kind->makeNew ? kind->makeNew(info) : kind->make(info);
 }
 
 bool registerObjectVariantMaker(char letter, qObjectVariantMaker make) {

@@ -9,7 +9,9 @@
 // document with defaults off (null when no block can be had), and a
 // skipper that reads one tape form into a temporary of the kind and drops
 // it, so a clipboard tape stays in step when the real object cannot be
-// made.
+// made. A kind whose new objects need their defaults (a size, trace
+// styles with their colours) registers a third maker for the Insert menu;
+// readers never use it, as defaults may add to the document's tables.
 #pragma once
 
 #include <new>
@@ -28,6 +30,7 @@ using qObjectVariantMaker = qObject* (*)(qDocInfo* info, int variant, int points
 struct qObjectKind {
     qObjectMaker make = nullptr;
     qObjectTapeSkipper skipTape = nullptr;
+    qObjectMaker makeNew = nullptr;  // defaults on; null: make serves
 };
 
 // Whether c is one of the six kind letters of stored objects.
@@ -37,6 +40,12 @@ bool isObjectKindLetter(char c);
 bool registerObjectKind(char letter, qObjectMaker make, qObjectTapeSkipper skipTape);
 // Forgets the kind of a letter (and its variant maker).
 void unregisterObjectKind(char letter);
+// Registers the maker of a kind's new objects with their defaults on, for
+// the Insert menu; false for a letter without a kind or a null maker.
+bool registerNewObjectMaker(char letter, qObjectMaker makeNew);
+// A new object of a kind for the Insert menu: its defaults maker, else its
+// maker; null when the letter has no kind or no block can be had.
+qObject* makeNewObject(char letter, qDocInfo* info);
 // Registers the maker of new objects with a variant and a point size for
 // a kind letter; false for a byte that is no kind letter or a null maker.
 bool registerObjectVariantMaker(char letter, qObjectVariantMaker make);

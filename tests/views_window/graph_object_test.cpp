@@ -140,7 +140,23 @@ TEST(GraphObject, RegisteredUnderG) {
     ASSERT_NE(o, nullptr);
     EXPECT_EQ(o->kindLetter(), 'G');
     EXPECT_EQ(o->width(), 0.0);  // made with the defaults off
+    const int colors = d.info.colorTable.count;
+    // Insert Graph's graph has its defaults: a size and trace styles whose
+    // lines show, the first in black.
+    std::unique_ptr<qObject> fresh(makeNewObject('G', &d.info));
+    ASSERT_NE(fresh, nullptr);
+    auto* g = static_cast<qGraph*>(fresh.get());
+    EXPECT_DOUBLE_EQ(g->width(), 75.0);
+    EXPECT_DOUBLE_EQ(g->height(), 50.0);
+    EXPECT_NE(g->traceStyles[0].flags & 0x01, 0);
+    EXPECT_FLOAT_EQ(g->traceStyles[0].lineWidth, 0.25f);
+    EXPECT_GE(d.info.colorTable.count, colors);
+    // A reader's graph adds nothing to the document's tables.
+    const int after = d.info.colorTable.count;
+    std::unique_ptr<qObject> read(kind->make(&d.info));
+    EXPECT_EQ(d.info.colorTable.count, after);
     unregisterObjectKind('G');
+    EXPECT_EQ(makeNewObject('G', &d.info), nullptr);
 }
 
 TEST(GraphObject, ProgramGraphIsFrozenAtOnce) {

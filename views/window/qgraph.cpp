@@ -247,6 +247,3 @@ void qGraph::remapColors(const qColorTable& from, qColorTable& document) {
     legend.remapColors(document, from);
     style.remapColors(document, from);
 }
-
-// The Graph dialog is not built yet: Insert Graph is cancelled and the
-// document keeps no empty graph.

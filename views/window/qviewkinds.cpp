@@ -37,6 +37,9 @@ qObject* makeProgramImage(qDocInfo* info, qVar* const* const* tables, int count)
 
 void registerViewKinds() {
     registerObjectKind<qGraph>('G');
+    // Insert Graph starts from the defaults: a 75 by 50 mm graph (3 by 2
+    // inches in an inch document) whose trace styles show their lines.
+    registerNewObjectMaker('G', [](qDocInfo* info) -> qObject* { return new (std::nothrow) qGraph(info, 1); });
     registerProgramObjectKind('G', makeProgramGraph);
     // An image the document makes has the defaults: Insert Image opens the
     // dialog on it, and a reader's record replaces every stored part.
