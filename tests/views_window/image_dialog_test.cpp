@@ -17,6 +17,8 @@
 #include "platform/qt/zapp.h"
 #include "platform/qui.h"
 #include "tests/views_window/image_fixture.h"
+#include "views/window/qgraphscalesdlg.h"
+#include "views/window/qgraphtitlesdlg.h"
 #include "views/window/qimageeditdlg.h"
 #include "views/window/qimagescalesdlg.h"
 
@@ -263,11 +265,34 @@ TEST_F(ImageDialog, TheStandAloneForm) {
     EXPECT_TRUE(normal.edit(qImageEditDlg::kImageName)->isEnabled());
 }
 
-TEST_F(ImageDialog, TheGraphAttributeButtonsBeepForNow) {
+TEST_F(ImageDialog, TheGraphAttributeButtonsOpenTheGraphsDialogsOnTheCopy) {
+    // Each of the five buttons opens its graph dialog; All beside Cancel
+    // there closes the Image dialog as Cancel, and the image keeps its titles.
+    for (int id = qImageEditDlg::kTitles; id <= qImageEditDlg::kGrid; ++id) {
+        qImage im(&d.info, 1);
+        qTape before(64), after(64);
+        whenModal([id](QWidget* w) {
+            whenModal([](QWidget* sub) { QTest::mouseClick(controlById(sub, kAllCancel), Qt::LeftButton); });
+            QTest::mouseClick(controlById(w, id), Qt::LeftButton);
+        });
+        EXPECT_EQ(im.editInDialog(nullptr, before, after, nullptr, 0), 0) << id;
+        EXPECT_EQ(before.position(), 0u) << id;
+        EXPECT_EQ(after.position(), 0u) << id;
+    }
+    // A title typed in the Titles dialog and All beside OK reach the image.
     qImage im(&d.info, 1);
-    qImageEditDlg dlg(nullptr, &im, nullptr, false, false);
-    for (int id = qImageEditDlg::kTitles; id <= qImageEditDlg::kGrid; ++id) dlg.runGraphAttributeDialog(id);
-    EXPECT_EQ(beeps(), 5);
+    qTape before(64), after(64);
+    whenModal([](QWidget* w) {
+        whenModal([](QWidget* titles) {
+            typeText(controlById(titles, qGraphTitlesDlg::kTop + 1), "Field");
+            QTest::mouseClick(controlById(titles, kAllAccept), Qt::LeftButton);
+        });
+        QTest::mouseClick(controlById(w, qImageEditDlg::kTitles), Qt::LeftButton);
+    });
+    EXPECT_EQ(im.editInDialog(nullptr, before, after, nullptr, 0), 1);
+    EXPECT_EQ(im.titles.top, "Field");
+    EXPECT_TRUE(im.titles.flags & 0x08);
+    EXPECT_EQ(beeps(), 0);
 }
 
 TEST_F(ImageDialog, AllInTheScalesDialogClosesTheImageDialog) {

@@ -14,7 +14,10 @@
 #include "foundation/qnumtext.h"
 #include "interp/qvar.h"
 #include "platform/qui.h"
+#include "views/window/qgraphaxesdlg.h"
 #include "views/window/qgrapheditdlg.h"
+#include "views/window/qgraphlabelsdlg.h"
+#include "views/window/qgraphtitlesdlg.h"
 #include "views/window/qimage.h"
 #include "views/window/qimagescalesdlg.h"
 
@@ -531,12 +534,37 @@ void qImageEditDlg::onScales() {
 }
 
 void qImageEditDlg::runGraphAttributeDialog(int buttonId) {
-    // The graph's Titles (106), Axes (107), Ticks (108), Tick Labels (109)
-    // and Grid (110) dialogs run here on copy_->titles, copy_->yAxes,
-    // copy_->xAxes and copy_->style with allResult_, followed by
-    // followAllResult(). Until they join the views they are not offered.
-    (void)buttonId;
-    qUI().beep();
+    // The graph's own attribute dialogs, on the working copy's records.
+    qDocInfo* doc = copy_ ? copy_->document() : nullptr;
+    if (!doc) {
+        qUI().beep();
+        return;
+    }
+    switch (buttonId) {
+    case kTitles: {
+        qGraphTitlesDlg dlg(this, copy_->titles, copy_->style, *doc, allResult_);
+        break;
+    }
+    case kAxes: {
+        qGraphAxesDlg dlg(this, copy_->yAxes, copy_->xAxes, copy_->style, *doc, allResult_);
+        break;
+    }
+    case kTicks: {
+        qGraphTicksDlg dlg(this, copy_->yAxes, copy_->xAxes, copy_->style, allResult_);
+        break;
+    }
+    case kLabels: {
+        qGraphLabelsDlg dlg(this, copy_->yAxes, copy_->xAxes, copy_->style, *doc, allResult_);
+        break;
+    }
+    case kGrid: {
+        qGraphGridDlg dlg(this, copy_->yAxes, copy_->xAxes, copy_->style, *doc, allResult_);
+        break;
+    }
+    default:
+        return;
+    }
+    followAllResult();
 }
 
 void qImageEditDlg::followAllResult() {
