@@ -12,6 +12,7 @@
 #include "ui/qcolorbox.h"
 #include "ui/qdoublecombobox.h"
 #include "views/qgraphrecords.h"
+#include "views/window/qgraphdlgutil.h"
 #include "views/window/qgraphscalesdlg.h"
 
 namespace {
@@ -96,25 +97,14 @@ const zDlgResource kTicksDialog{
 };
 #undef TICK_GROUP
 
-// The colour of a record's colour index: a negative index counts as 0, one
-// past the table gives the table's default entry.
-qColor4 axesEntryColor(const qColorTable& table, int index) {
-    const qColorEntry& e = table.entry(index < 0 ? 0 : index);
-    return qColor4{e.red, e.green, e.blue, e.spare};
-}
-
 // The colour index a colour box leaves in a record: autoIndex for "Auto",
-// else the box's colour found or added in the document's table. A full
-// table is told with the dialog's caption and keeps the old index.
+// else the box's colour found or added in the document's table.
 int16_t axesColorIndex(int choice, const qColorComboBox& box, int16_t autoIndex, int16_t old, qDocInfo& doc,
                        const char* caption, zWindow* owner) {
     if (choice <= 0) return autoIndex;
     qColor4 c;
     colorFromIndex(c, box, choice);
-    const int index = doc.colorTable.findOrAdd(qRgb{c.red, c.green, c.blue, 0});
-    if (index >= 0) return int16_t(index);
-    qEMessage("Too many colors in document", caption, owner);
-    return old;
+    return addDocumentColor(doc, c, old, caption, owner);
 }
 
 }  // namespace
@@ -168,7 +158,7 @@ qGraphAxesDlg::qGraphAxesDlg(zWindow* parent, qGraphAxes& yAxes, qGraphAxes& xAx
     if (!built_) return;
 
     for (const char* w : kAxisLineWidths) widthBox_->addString(w);
-    colorBox_->custom = axesEntryColor(doc_.colorTable, style_.axisColor);
+    colorBox_->custom = documentColorOf(doc_, style_.axisColor);
     for (int l = 0; l < 4; ++l) {
         Line& d = *lines_[l];
         const int o = l * 10;

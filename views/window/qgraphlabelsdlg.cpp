@@ -16,6 +16,7 @@
 #include "views/qgraphlinestyle.h"
 #include "views/qgraphrecords.h"
 #include "views/window/qgraphaxesdlg.h"
+#include "views/window/qgraphdlgutil.h"
 #include "views/window/qgraphscalesdlg.h"
 
 namespace {
@@ -85,23 +86,14 @@ const zDlgResource kGridDialog{
 };
 #undef GRID_GROUP
 
-qColor4 labelsEntryColor(const qColorTable& table, int index) {
-    const qColorEntry& e = table.entry(index < 0 ? 0 : index);
-    return qColor4{e.red, e.green, e.blue, e.spare};
-}
-
 // The colour index a colour choice leaves in a record: autoIndex for
-// "Auto", else its colour found or added in the document's table. A full
-// table is told with the dialog's caption and keeps the old index.
+// "Auto", else its colour found or added in the document's table.
 int16_t labelsColorIndex(int choice, const qColorPalette& colors, int16_t autoIndex, int16_t old, qDocInfo& doc,
                          const char* caption, zWindow* owner) {
     if (choice <= 0) return autoIndex;
     qColor4 c;
     colorFromIndex(c, colors, choice);
-    const int index = doc.colorTable.findOrAdd(qRgb{c.red, c.green, c.blue, 0});
-    if (index >= 0) return int16_t(index);
-    qEMessage("Too many colors in document", caption, owner);
-    return old;
+    return addDocumentColor(doc, c, old, caption, owner);
 }
 
 }  // namespace
@@ -154,8 +146,8 @@ qGraphLabelsDlg::qGraphLabelsDlg(zWindow* parent, qGraphAxes& yAxes, qGraphAxes&
     font_.pointSize = uint8_t(f.size);
     font_.fontIndex = doc_.fontTable.item(f.font < 0 ? 0 : f.font).listIndex;
     font_.colorEntry = int16_t(doc_.colorTable.choiceAt(f.color));
-    fontColors_.automatic = labelsEntryColor(doc_.colorTable, 0);
-    fontColors_.custom = labelsEntryColor(doc_.colorTable, f.color);
+    fontColors_.automatic = documentColorOf(doc_, 0);
+    fontColors_.custom = documentColorOf(doc_, f.color);
     fontButton_ = std::make_unique<zPushButton>(this, kFont);
     allAccept_ = std::make_unique<zPushButton>(this, kAllAccept);
     allCancel_ = std::make_unique<zPushButton>(this, kAllCancel);
@@ -249,11 +241,7 @@ void qGraphLabelsDlg::takeResults() {
     qGraphTextFont& f = style_.tickFont;
     // A face the list does not hold (one missing on this system) cannot
     // have been chosen: the record keeps its font.
-    if (font_.fontIndex >= 0 && font_.fontIndex < g_fontComboBox.count()) {
-        const int index = doc_.fontTable.findOrAdd(g_fontComboBox.at(font_.fontIndex), font_.fontIndex);
-        if (index >= 0) f.font = int16_t(index);
-        else qEMessage("Too many fonts in document", "Tick Labels", this);
-    }
+    f.font = addDocumentFont(doc_, font_.fontIndex, f.font, "Tick Labels", this);
     f.color = labelsColorIndex(font_.colorEntry, fontColors_, 0, f.color, doc_, "Tick Labels", this);
     f.style = font_.style;
     f.size = int8_t(font_.pointSize);
@@ -298,7 +286,7 @@ qGraphGridDlg::qGraphGridDlg(zWindow* parent, qGraphAxes& yAxes, qGraphAxes& xAx
     for (int f = 0; f < 2; ++f) {
         for (int i = 0; i < qLineStyleCount; ++i) styleBoxes_[f]->addString(qLineStyleNames[i]);
         for (const char* w : kGridLineWidths) widthBoxes_[f]->addString(w);
-        colorBoxes_[f]->custom = labelsEntryColor(doc_.colorTable, recorded[f]);
+        colorBoxes_[f]->custom = documentColorOf(doc_, recorded[f]);
     }
     allAccept_->setClickHandler([this] {
         all_ = 1;
