@@ -16,63 +16,17 @@
 #include "docmodel/qdocinfo.h"
 #include "foundation/qstream.h"
 #include "platform/qt/zdisplay.h"
+#include "tests/fuzz/view_record_fuzz.h"
 #include "views/window/qimage.h"
 
 namespace {
 
-struct Doc {
-    qDocInfo info;
-    zBitmap bitmap{160, 160};
-    std::unique_ptr<zBitmapDisplay> display;
-    Doc() {
-        setenv("QT_QPA_PLATFORM", "offscreen", 1);
-        zMeasureDisplay ensureApplication;
-        fillFontList();
-        enterDefaultDocumentFonts(info.fontTable);
-        display = std::make_unique<zBitmapDisplay>(bitmap);
-        attachDocumentDisplays(info, display.get());
-        info.xScale = info.yScale = 96 / 25.4;
-    }
-};
-
-Doc& doc() {
-    static Doc* d = new Doc;
-    return *d;
-}
-
-void fail() { std::abort(); }
-
-std::vector<uint8_t> writtenFile(qImage& im) {
-    char* buf = nullptr;
-    std::size_t size = 0;
-    qFileStream s;
-    s.handle = open_memstream(&buf, &size);
-    if (!s.handle) fail();
-    s.error = 0;
-    const int ok = im.write(s);
-    s.close();
-    std::vector<uint8_t> out(buf, buf + size);
-    std::free(buf);
-    if (!ok) fail();
-    return out;
-}
-
-bool readFile(qImage& im, const uint8_t* data, std::size_t size) {
-    if (size == 0) return false;
-    qFileStream s;
-    s.handle = fmemopen(const_cast<uint8_t*>(data), size, "rb");
-    if (!s.handle) fail();
-    s.error = 0;
-    return im.read(s) && s.good();
-}
-
-std::vector<uint8_t> writtenTape(qImage& im) {
-    qTape t;
-    im.writeToTape(t);
-    if (t.failed()) fail();
-    if (uint32_t(im.tapeSize()) < t.position()) fail();
-    return std::vector<uint8_t>(t.buffer(), t.buffer() + t.position());
-}
+using viewfuzz::Doc;
+using viewfuzz::doc;
+using viewfuzz::fail;
+using viewfuzz::readFile;
+using viewfuzz::writtenFile;
+using viewfuzz::writtenTape;
 
 // A paint on a small bitmap: whatever was read draws within its bounds.
 void paintSmall(qImage& im) {
