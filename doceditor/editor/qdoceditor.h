@@ -1495,6 +1495,11 @@ public:
     int writeWholeRecord(qFileStream& stream, bool frozen);
 
 private:
+    // Takes the object into the table and its element into the text at
+    // the caret as one undo step: an object reference, or with number >= 0
+    // a numbered equation's, its step chained to the renumbering that
+    // follows. endPara and endChar: where the element ends. 1 when placed.
+    int placeObjectElement(qObject* object, int number, int& endPara, int32_t& endChar);
     // Writes one record; a record that cannot be kept drops the history.
     void writeUndoRecord(int code, int index, const void* data, int length);
     void dropUndoHistory();

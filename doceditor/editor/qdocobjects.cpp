@@ -5,6 +5,7 @@
 // inserted object and its reference are one undo step. Leans on the kind
 // registry, typing (typeText, insertTextWithAttrs) and the undo records.
 #include <algorithm>
+#include <cstring>
 #include <string>
 
 #include "compiler/qcompile.h"
@@ -36,6 +37,12 @@ int qDocEditor::insertCommandReady(bool notInField) {
 }
 
 int qDocEditor::insertObject(qObject* object) {
+    int endPara = 0;
+    int32_t endChar = 0;
+    return placeObjectElement(object, -1, endPara, endChar);
+}
+
+int qDocEditor::placeObjectElement(qObject* object, int number, int& endPara, int32_t& endChar) {
     const int para = caretInfo.caretPara;
     if (!object || !paraSpec(para)) {
         delete object;
@@ -51,7 +58,16 @@ int qDocEditor::insertObject(qObject* object) {
         return 0;
     }
     recordMark(UNDO_OBJECT_ADDED, index);
-    const char element[4] = {char(PC_OBJECT), char(index % 223 + 32), char(index / 223 + 32), 0};
+    const char low = char(index % 223 + 32), high = char(index / 223 + 32);
+    char element[6] = {char(PC_OBJECT), low, high, 0};
+    int length = 4;
+    if (number >= 0) {
+        uint8_t n[2];
+        encodeBase223(number, n);
+        const char numbered[6] = {char(PC_EQUATION), char(n[0]), char(n[1]), low, high, 0};
+        std::memcpy(element, numbered, sizeof numbered);
+        length = 6;
+    }
     const int32_t before = caretInfo.caretChar;
     const qCharAttr around = before > 0 ? caretInfo.caretCharAttr : styleCharAttrs(para);
     const qCharAttr wanted = typingAttrs(around);
@@ -60,7 +76,7 @@ int qDocEditor::insertObject(qObject* object) {
     destroyCaret();
     int p = para;
     int32_t position = before;
-    if (!insertTextWithAttrs(p, position, around, element, int(sizeof element), wanted, around, -1)) {
+    if (!insertTextWithAttrs(p, position, around, element, length, wanted, around, -1)) {
         // The object stays in the table, without a reference.
         closeUndoStep();
         beep();
@@ -68,8 +84,13 @@ int qDocEditor::insertObject(qObject* object) {
     }
     relayoutAtCaret(p, position, p);
     recordCurrentLayoutCursor(0);
+    // A numbered equation's step is chained to the renumbering after it.
+    if (number >= 0) recordMark(UNDO_CHAIN_FORWARD, 0);
     pushUndoPositions(para, before, p, position, 0);
     closeUndoStep();
+    if (number >= 0) recordMark(UNDO_CHAIN_BACK, 0);
+    endPara = p;
+    endChar = position;
     return 1;
 }
 
@@ -120,38 +141,11 @@ int qDocEditor::insertEquation(int numbered) {
         delete object;
         return 0;
     }
-    closeUndoStep();
-    const int16_t index = objectTable.add(object);
-    if (index < 0) {
-        delete object;
-        outOfMemory();
-        return 0;
-    }
-    recordMark(UNDO_OBJECT_ADDED, index);
     const int32_t chr = caretInfo.caretChar;
     const int number = std::clamp(nextEquationNumber(para, chr), 0, 49729);
-    uint8_t n[2];
-    encodeBase223(number, n);
-    const char element[6] = {char(PC_EQUATION), char(n[0]), char(n[1]), char(index % 223 + 32),
-                             char(index / 223 + 32), 0};
-    const qCharAttr around = chr > 0 ? caretInfo.caretCharAttr : styleCharAttrs(para);
-    const qCharAttr wanted = typingAttrs(around);
-    clearSelection();
-    ensureCaretVisible();
-    destroyCaret();
     int p = para;
     int32_t position = chr;
-    if (!insertTextWithAttrs(p, position, around, element, int(sizeof element), wanted, around, -1)) {
-        closeUndoStep();
-        beep();
-        return 0;
-    }
-    relayoutAtCaret(p, position, p);
-    recordCurrentLayoutCursor(0);
-    recordMark(UNDO_CHAIN_FORWARD, 0);
-    pushUndoPositions(para, chr, p, position, 0);
-    closeUndoStep();
-    recordMark(UNDO_CHAIN_BACK, 0);
+    if (!placeObjectElement(object, number, p, position)) return 0;
     // The equations after it, and the fields that name them, move up by
     // one; Undo takes the insertion and the renumbering back at once.
     fieldsInfo.clearCounters();
