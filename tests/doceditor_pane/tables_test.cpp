@@ -8,6 +8,7 @@
 // and a graph is saved again unchanged byte for byte.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -117,11 +118,17 @@ TEST(TablesInDocuments, TablePutsAFrozenTableIntoTheDraftAndItsRtfIsATable) {
     EXPECT_EQ(count(html, table), 1) << html;
     EXPECT_EQ(count(html, row), 4) << html;
     // The heading x with a raised 2, then the cells 1, 2 and 3.
-    std::smatch m;
-    EXPECT_TRUE(std::regex_search(html, std::regex("x\\s*<sup>\\s*2\\s*</sup>", std::regex::icase))) << html;
-    std::string rest = html.substr(html.find("</tr>"));
-    for (const char* cell : {"1", "2", "3"})
-        EXPECT_TRUE(std::regex_search(rest, m, std::regex(std::string(">\\s*") + cell + "\\s*<"))) << cell;
+    // The cells' texts without their markup: the heading x with a raised 2,
+    // then 1, 2 and 3.
+    const std::string body = html.substr(html.find("<table"));
+    std::vector<std::string> cells;
+    const std::regex td("<td[^>]*>([\\s\\S]*?)</td>", std::regex::icase);
+    for (auto it = std::sregex_iterator(body.begin(), body.end(), td); it != std::sregex_iterator(); ++it) {
+        std::string text = std::regex_replace((*it)[1].str(), std::regex("<[^>]*>|&nbsp;|\\s"), "");
+        cells.push_back(text);
+    }
+    EXPECT_EQ(cells, (std::vector<std::string>{"x2", "1", "2", "3"}));
+    EXPECT_TRUE(std::regex_search(body, std::regex("x</font>\\s*<sup>", std::regex::icase))) << body;
 }
 
 TEST(TablesInDocuments, CalculateBindsInTheRunsModule) {
@@ -150,24 +157,58 @@ TEST(TablesInDocuments, CalculateBindsInTheRunsModule) {
     }
 }
 
+// A variable view that records what each paint showed.
+class CountingText : public qText {
+public:
+    using qText::qText;
+    std::vector<std::string> shownAtPaint;
+    int refreshPaints = 0;
+    void paint(int x, int bottom, int w, int h, int descent, const qDrawTarget& target, int n) override {
+        const bool drew = !target.refreshOnly || needsRefresh();
+        qText::paint(x, bottom, w, h, descent, target, n);
+        if (target.refreshOnly && drew) ++refreshPaints;
+        if (drew) shownAtPaint.push_back(valueText);
+    }
+};
+
 TEST(TablesInDocuments, LiveVariableViewFollowsItsVariableAtRefresh) {
     TableRun f;
     qDocPane* r = f.report();
-    auto* v = new qText(&r->docInfo, 1);
+    auto* v = new CountingText(&r->docInfo, 1);
     v->name = "s";
     ASSERT_EQ(r->objectTable.add(v), 0);
     const std::string text = std::string{char(PC_OBJECT), 32, 32, 0};
     r->suspendRecording();
     r->insertChars(r->bodyStart(), 0, text.data(), int(text.size()));
     r->resumeRecording();
+    // The Report alone in the document area, painted.
+    f.p->bottomFraction = 0;
+    f.p->upperFraction = 1;
+    f.p->documentFraction = 1;
+    f.p->moduleFraction = 0;
+    f.p->relayout();
+    f.p->onDocumentTabSelected(0);
+    for (int i = 0; i < 200000 && r->isBusy(); ++i) zApp::instance().processEvents();
+    r->repaintAll();
+    for (int i = 0; i < 50; ++i) zApp::instance().processEvents();
+    const std::size_t before = v->shownAtPaint.size();
     f.setMain("s = 1.5\nREFRESH\ns = 2.5\nREFRESH\nt = 7");
+    // The notices of the implicit declarations are ignored.
+    f.ui.answerButton(6);
     f.p->runProgram();
     ASSERT_TRUE(f.runLoop());
-    EXPECT_TRUE(f.boxes().empty()) << f.lastBox();
     ASSERT_NE(v->shown, nullptr);
     EXPECT_EQ(v->shown->data->realValue(), 2.5);
     v->makeValueText();
     EXPECT_EQ(v->valueText, "2.5");
+    // Each REFRESH repainted the view with the value of that moment: 1.5,
+    // then 2.5, in the refresh passes that draw changed views alone.
+    const std::vector<std::string> during(v->shownAtPaint.begin() + long(before), v->shownAtPaint.end());
+    const auto first = std::find(during.begin(), during.end(), "1.5");
+    ASSERT_NE(first, during.end());
+    EXPECT_NE(std::find(first, during.end(), "2.5"), during.end());
+    EXPECT_GE(v->refreshPaints, 2);
+    EXPECT_LE(v->refreshPaints, 3);
 }
 
 Bytes fileBytesOf(const std::string& path) {
