@@ -331,7 +331,7 @@ template <class S> void qText::writeRecord(S& s, bool frozenData) {
     flags_ = uint8_t(flags_ & ~(OBJ_SELECTED | OBJ_NEEDS_REFRESH | OBJ_OVERDRAW));
     writeObjectPart(*this, s);
     flags_ = held;
-    const uint8_t flags = frozenData ? (isFrozen() ? FROZEN : uint8_t(1)) : uint8_t(0);
+    const uint8_t flags = frozenData ? (isFrozen() ? uint8_t(FROZEN) : uint8_t(1)) : uint8_t(0);
     put(s, flags);
     s.writeString(name);
     put(s, format);

@@ -270,6 +270,55 @@ TEST(TableRecords, TitleChangeRecordsColumnsAndUndoOfRowsLaysOutAgain) {
     EXPECT_EQ(t->rowsShown, 12);
 }
 
+// The dialog's scratch copy of a table: its columns' forms and settings.
+void copyInto(qTable& scratch, const qTable& t) {
+    scratch.columns.clear();
+    scratch.columns.resize(t.columns.size());
+    for (std::size_t i = 0; i < t.columns.size(); ++i) scratch.columns[i].copyFormOf(t.columns[i]);
+    scratch.ownFlags = t.ownFlags;
+    scratch.firstRow = t.firstRow;
+    scratch.rowsShown = t.rowsShown;
+    scratch.font = t.font;
+    scratch.textColor = t.textColor;
+    scratch.backColor = t.backColor;
+    scratch.border = t.border;
+}
+
+TEST(TableEdit, FreezeDataFollowsTheEditAndTheQuestion) {
+    TableDoc d;
+    TableVars vars;
+    std::unique_ptr<qTable> t(liveTable(d, vars));
+    qVar* x = t->columns[0].shown;
+    qTable scratch(&d.info);
+    copyInto(scratch, *t);
+    scratch.ownFlags |= qTable::FROZEN;
+    qTape b1, a1;
+    ASSERT_EQ(t->takeEdit(scratch, false, nullptr, b1, a1), 1);
+    EXPECT_EQ(a1.buffer()[0], qTable::PART_FLAGS);
+    ASSERT_TRUE(t->isFrozen());
+    ASSERT_NE(t->columns[0].shown, x);  // its own copy
+    EXPECT_EQ(t->columns[0].other, x);
+    x->data->realData()[0] = 42;
+    EXPECT_EQ(t->columns[0].shown->data->realAt(0), 1.0);
+    // Undo: live again, the copies gone, the variable shown.
+    t->loadSettings(b1.buffer(), int(b1.position()), nullptr);
+    EXPECT_FALSE(t->isFrozen());
+    EXPECT_EQ(t->columns[0].shown, x);
+    // Frozen, a column renamed after the question: refreshed and frozen
+    // again, the renamed column bound afresh (no program: no data).
+    t->loadSettings(a1.buffer(), int(a1.position()), nullptr);
+    copyInto(scratch, *t);
+    scratch.columns[1].setName("w");
+    qTape b2, a2;
+    ASSERT_EQ(t->takeEdit(scratch, true, nullptr, b2, a2), 1);
+    EXPECT_EQ(a2.buffer()[0], qTable::PART_COLUMNS);
+    EXPECT_TRUE(t->isFrozen());
+    EXPECT_TRUE(t->columns[0].isFrozen());
+    ASSERT_NE(t->columns[0].shown, nullptr);
+    EXPECT_EQ(t->columns[0].shown->data->realAt(0), 42.0);  // refreshed
+    EXPECT_EQ(t->columns[1].shown, nullptr);
+}
+
 TEST(TableRtf, ParagraphHeadingAndCells) {
     TableDoc d;
     TableVars vars;
