@@ -81,7 +81,7 @@ int count(const std::string& s, const std::regex& r) {
     return int(std::distance(std::sregex_iterator(s.begin(), s.end(), r), std::sregex_iterator()));
 }
 
-TEST(TablesInDocuments, TablePutsAFrozenTableIntoTheDraftAndItsRtfIsATable) {
+TEST(TableOutput, TablePutsAFrozenTableIntoTheDraftAndItsRtfIsATable) {
     TableRun f;
     qDocPane* d = f.draft();
     f.setMain("ARRAY x = 1, 2, 3\nTABLE x : \"x\\sp2\"\nx = x * 10");

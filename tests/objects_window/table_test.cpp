@@ -406,10 +406,12 @@ TEST(TableDraw, GrabMatchesTheScriptsGeometry) {
                   m.height + m.externalLeading);
     Geometry g;
     ASSERT_TRUE(runScript(args, g)) << args;
-    for (const zRect& r : g.ink)
+    for (const zRect& r : g.ink) {
+        int off = 0;
         for (int y = r.top; y < r.bottom; ++y)
-            for (int x = r.left; x < r.right; ++x)
-                ASSERT_EQ(b.pixel(x, y), zRGB(0, 0, 0)) << x << "," << y << " of " << r.left << " " << r.top;
+            for (int x = r.left; x < r.right; ++x) off += b.pixel(x, y) != zRGB(0, 0, 0);
+        EXPECT_EQ(off, 0) << r.left << " " << r.top << " " << r.right << " " << r.bottom;
+    }
     // Each cell's ink ends at the right edge the script computes (a glyph's
     // side bearing leaves a pixel or two).
     ASSERT_EQ(g.cells.size(), 6u);
