@@ -3,6 +3,10 @@
 // into real text, sign and imaginary text with its overflow to stars.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
 #include <string>
 
 #include "objects/qcelltext.h"
@@ -49,6 +53,44 @@ TEST(CellText, PartsSignsAndStars) {
         EXPECT_EQ(t.imag, c.imag) << c.re << " " << c.im;
         EXPECT_EQ(t.sign, c.sign) << c.re << " " << c.im;
     }
+}
+
+}  // namespace
+
+namespace {
+
+// The fast formatting against printf's own, over every band, precision and
+// format, with a fixed seed.
+TEST(CellText, SameTextsAsPrintf) {
+    uint64_t state = 12345;
+    auto next = [&state] {
+        state = state * 6364136223846793005ull + 1442695040888963407ull;
+        return state >> 11;
+    };
+    const char* formats[3] = {"%.*f", "%.*E", "%.*G"};
+    for (int i = 0; i < 20000; ++i) {
+        const double mantissa = double(next() % 2000000) / 1000.0 - 1000.0;
+        const double v = mantissa * std::pow(10.0, int(next() % 24) - 12);
+        const int precision = int(next() % 18);
+        const int format = int(next() % 3);
+        const int p = std::min(precision, 16);
+        int digits = p;
+        if (format == CELL_AUTO) {
+            const double a = std::fabs(v);
+            digits = a < 1 ? p : a < 10 ? p + 1 : a < 100 ? p + 2 : a < 1000 ? p + 3 : a < 10000 ? p + 4
+                                                                 : a < 100000 ? p + 5 : p + 1;
+        }
+        char buf[400];
+        std::snprintf(buf, sizeof buf, formats[format == CELL_AUTO ? 2 : format == CELL_DECIMAL ? 0 : 1], digits, v);
+        ASSERT_EQ(formatCellNumber(v, format, precision), buf) << v << " " << format << " " << precision;
+    }
+    for (double special : {0.0, -0.0, HUGE_VAL, -HUGE_VAL, std::nan("")})
+        for (int format = 0; format < 3; ++format) {
+            char buf[64];
+            std::snprintf(buf, sizeof buf, format == CELL_AUTO ? "%.*G" : format == CELL_DECIMAL ? "%.*f" : "%.*E",
+                          format == CELL_AUTO ? 2 : 2, special);
+            EXPECT_EQ(formatCellNumber(special, format, 2), buf) << special << " " << format;
+        }
 }
 
 }  // namespace
