@@ -1,12 +1,13 @@
 // What a table costs: a 999 x 16 numeric table drawn whole (cell texts by
 // the general format, numbers with raised exponents, rules and grid) and
-// written as RTF, beside QPainter::drawText of the same cell strings at the
+// written as RTF into a file, beside QPainter::drawText of the same cell strings at the
 // same places (bench/peers/qttablecells.cpp), and a variable view's
 // refresh as a REFRESH pass asks it: marked, its value text made and
 // painted. Run in a Release build with QT_QPA_PLATFORM=offscreen.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
+#include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
@@ -89,11 +90,15 @@ BENCHMARK(BM_TablePaint999x16)->Unit(benchmark::kMillisecond);
 
 void BM_TableRtf999x16(benchmark::State& state) {
     Doc& d = doc();
+    // As an export writes it: through the stream's buffer into a file.
+    std::FILE* sink = std::fopen("/dev/null", "wb");
     for (auto _ : state) {
-        qRtfOut out;
+        qRtfOut out(sink);
         d.table->writeRtf(out);
-        benchmark::DoNotOptimize(out.text().size());
+        out.flush();
+        benchmark::DoNotOptimize(out.position());
     }
+    std::fclose(sink);
 }
 BENCHMARK(BM_TableRtf999x16)->Unit(benchmark::kMillisecond);
 
