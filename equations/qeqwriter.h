@@ -157,6 +157,16 @@ public:
     int canUndo() override;
     // The ring and the log hold a step to do again.
     int canRedo() override;
+    // The line store's replay hooks: the layout tree's positions follow
+    // the text, and the writer's own records are taken back or done again.
+    void charsRestored(int line, int column, int count) override;
+    void charsRemoving(int line, int column, int count) override;
+    void undoCustomOp(int kind, int line, int column, const char* data, int length) override;
+    void redoCustomOp(int kind, int line, int column, const char* data, int length) override;
+    // One edit step (undoStep, redoStep); the line store's own undo and
+    // redo of one log group stay reachable as qTextStream::undo.
+    void undo() override { undoStep(); }
+    void redo() override { redoStep(); }
 
     // ---- size arithmetic (pixels of the measuring display) ----
     // Every size of the equation: percent of the size of a script level,
@@ -375,6 +385,102 @@ public:
     // The margin of caret and selection drawing: 2 left and right, 1 above
     // and below.
     static void inflateRect(int32_t& left, int32_t& top, int32_t& right, int32_t& bottom);
+
+    // ---- caret movement and selection (qeqcaret.cpp; the hit tests, the
+    // caret's geometry and the selection's x with the display layer) ----
+    // Rectangles are (left, top, right, bottom) in pane pixels; an empty
+    // one is all zeros.
+    // Left and Right: characters one at a time, into and out of templates
+    // and between the slots of a template ordered left to right. With keep
+    // set a template is passed whole and the caret never leaves its slot.
+    // 1 when the caret moved.
+    int moveLeft(int keep);
+    int moveRight(int keep);
+    // Up and Down between the slots of an array's columns or of a template
+    // ordered top to bottom, else one template further out.
+    int moveUp();
+    int moveDown();
+    // Home and End: of the current slot (1), or the equation's first row's
+    // start (0) and the end of the outermost slot around the caret (0).
+    int moveToSlotStart(int currentSlot);
+    int moveToSlotEnd(int currentSlot);
+    // The caret to the position nearest a pane point: over the whole tree,
+    // or within the current slot. 1 when the caret position changed.
+    int caretToPoint(int x, int y);
+    int caretToPointInSlot(int x, int y);
+    // Where the caret is drawn: x, the slot's top and height, its baseline
+    // (all 0 when the caret is not inside its slot).
+    void caretGeometry(int& x, int& top, int& height, int& baseline);
+    // The selection as (smaller, larger) of anchor and end.
+    void selectionRange(int& from, int& to) const;
+    void selectionRect(int32_t rect[4]) const;
+    void updateSelectionX();
+    void startSelectionAtCaret();
+    // Moves the end to the caret; rect the strip between the old end and
+    // the new.
+    void extendSelectionToCaret(int32_t rect[4]);
+    void clearSelection(int32_t rect[4]);
+    void selectSlot(int32_t rect[4]);
+    void selectAll(int32_t rect[4]);
+    // Deletes the selection (a whole-equation one leaves one empty row);
+    // rect the deleted selection's. 1 when deleted; 0 for an empty
+    // selection, or when the deletion failed and its step was taken back.
+    int deleteSelection(int32_t rect[4]);
+    // The base size and the pane's margin in pixels of the measuring
+    // display at the zoom.
+    int scaledBaseSize() const;
+    int scaledMargin() const;
+
+    // ---- editing commands (the display layer, qeqcommands.cpp) ----
+    // 1 when something changed, 0 when refused or nothing to do.
+    int zoomIn();
+    int zoomOut();
+    int applyHorizontalOffset();
+    int applyVerticalOffset();
+    int applyFont();
+    int applySize();
+    int applyBaseSize();
+    int applyItalic();
+    int applyBold();
+    int applyUnderline();
+    int toggleItalic();
+    int toggleBold();
+    int toggleUnderline();
+    int toggleGreek();
+    int applyOptions();
+    int applyAutoSpacing();
+    int applyInheritBaseSize();
+    int insertSuperscript();
+    int insertSubscript();
+    // Delete and Backspace at the caret: characters, whole templates, and
+    // the join of two rows of a Rows template.
+    int deleteForward();
+    int deleteBackward();
+    // Enter: the row is split at the caret (a slot that is no row becomes a
+    // Rows template first).
+    int newRow();
+    int applyArraySize();
+    int applyArrayAlignment();
+    int applyRowsAlignment();
+    // Edit-step openers of the pane: a fresh step (code 0, result 0), and
+    // the continuing ones of Math typing (43), Text typing (97) and Delete
+    // (127), which return the caret.
+    int beginFreshStep();
+    int beginMathTypingStep();
+    int beginTextTypingStep();
+    int beginDeleteStep();
+    // Closes the open step and takes it back at once, so that an edit that
+    // failed half way leaves nothing behind; always 0.
+    int abandonStep();
+    // A template's head byte (layer 0) at pos overwritten, logged by the
+    // line store.
+    int setTemplateByte(int pos, int value);
+
+    // ---- undo and redo (qequndo.cpp) ----
+    // One whole edit step back or forward; the new caret position, 0 when
+    // there was nothing to do.
+    int undoStep();
+    int redoStep();
 
     // Shows the attributes at the caret (or over the selection) in the
     // dialog; nothing without one. With modeChange set it stops when the
