@@ -15,6 +15,7 @@
 #include "equations/qeqgrouplist.h"
 #include "equations/qeqtemplatecode.h"
 #include "equations/qeqwriter.h"
+#include "foundation/qstream.h"
 
 namespace {
 
@@ -308,6 +309,8 @@ int qEqWriter::deleteSelection(int32_t rect[4]) {
     int from = 0, to = 0;
     selectionRange(from, to);
     if (from == to || !tree || !tree->current || !tree->root) return 0;
+    qTape before;
+    if (!takeSnapshot(before)) return 0;
     if (undoRecording) stepStructural = 1;
     if (selAnchor != 0) {
         dropChildrenIn(tree->current, from, to, nullptr);
@@ -321,7 +324,7 @@ int qEqWriter::deleteSelection(int32_t rect[4]) {
         dropChildrenIn(first, from, to, nullptr);
     }
     caret = int16_t(from);
-    if (to > from && !deleteChars(to - from)) return abandonStep();
+    if (to > from && !deleteChars(to - from)) return abandonStep(&before);
     selEnd = selAnchor;
     selEndX = selAnchorX;
     if (dialog) syncDialog(false);

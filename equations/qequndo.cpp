@@ -7,12 +7,16 @@
 //
 // Here too: the openers of edit steps, taking a failed step back at once
 // (abandonStep), and the overwrite of a template's head byte.
+#include <cstring>
+
 #include "equations/qeqcharkind.h"
 #include "equations/qeqdlg.h"
 #include "equations/qeqeditorenv.h"
 #include "equations/qeqgrouplist.h"
+#include "equations/qequationrecord.h"
 #include "equations/qequndoop.h"
 #include "equations/qeqwriter.h"
+#include "foundation/qopmanager.h"
 #include "foundation/qstream.h"
 
 namespace {
@@ -283,23 +287,61 @@ int qEqWriter::beginTextTypingStep() { return beginEditStep(97); }
 
 int qEqWriter::beginDeleteStep() { return beginEditStep(127); }
 
-int qEqWriter::abandonStep() {
+int qEqWriter::abandonStep(const qTape* before) {
     if (stepStart < 0) stepStart = caret;
     const int restoreAt = stepStart;
     // What failed may have changed the tree half way: it is built again.
     stepStructural = 1;
-    const int32_t before = posRing.current;
+    const int32_t ringBefore = posRing.current;
     endEditStep();
-    if (posRing.current != before) {
+    if (posRing.current != ringBefore) {
         undoStep();
         // A failed step is nothing to do again.
         posRing.newest = posRing.current;
     } else {
-        // Nothing was logged, so nothing changed but perhaps the tree.
-        rebuildTree(restoreAt);
+        // No step was kept (its group mark could not be logged): what the
+        // log holds of it is taken back all the same.
+        const qOpRecord* cur = ops && ops->usable() ? ops->log->current() : nullptr;
+        if (cur && cur->code != qOpGroupMark) {
+            RecordingOff off(undoRecording);
+            qTextStream::undo();
+        }
         caret = int16_t(restoreAt);
     }
+    if (before) {
+        qTape now;
+        writeEquationRecord(now, *this);
+        if (now.failed() || now.position() != before->position() ||
+            std::memcmp(now.buffer(), before->buffer(), before->position()) != 0)
+            restoreSnapshot(*before);
+    }
+    if (!tree || !tree->root || before) {
+        const int16_t keep = caret;
+        rebuildTree(keep);
+        caret = keep;
+    }
     return 0;
+}
+
+int qEqWriter::takeSnapshot(qTape& into) {
+    writeEquationRecord(into, *this);
+    return into.failed() ? 0 : 1;
+}
+
+int qEqWriter::restoreSnapshot(const qTape& record) {
+    RecordingOff off(undoRecording);
+    suspendRecording();
+    for (int line = 0; line < lineCount(); ++line)
+        if (lineLength(line) > 0) qTextStream::deleteChars(line, 0, lineLength(line));
+    qTape reader(record.buffer(), record.position());
+    const int status = readEquationRecord(reader, *this);
+    const int n = textLength();
+    layoutA.clear();
+    layoutB.clear();
+    const bool runs = layoutA.insert(0, 0, n) && layoutB.insert(0, 0, n);
+    resumeRecording();
+    relayoutNeeded = 1;
+    return status == EQR_OK && runs ? 1 : 0;
 }
 
 int qEqWriter::setTemplateByte(int pos, int value) {

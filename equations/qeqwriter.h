@@ -470,8 +470,15 @@ public:
     int beginTextTypingStep();
     int beginDeleteStep();
     // Closes the open step and takes it back at once, so that an edit that
-    // failed half way leaves nothing behind; always 0.
-    int abandonStep();
+    // failed half way leaves nothing behind; always 0. The line store goes
+    // on when it cannot log a change, so a command that may fail half way
+    // keeps the equation's bytes from before it (takeSnapshot), and what
+    // the log could not take back is put back from them.
+    int abandonStep(const qTape* before = nullptr);
+    // The equation's record (text, runs, settings) onto a tape, and the
+    // writer's text and runs from one; 1 on success.
+    int takeSnapshot(qTape& into);
+    int restoreSnapshot(const qTape& record);
     // A template's head byte (layer 0) at pos overwritten, logged by the
     // line store.
     int setTemplateByte(int pos, int value);

@@ -21,6 +21,7 @@
 #include "equations/qeqtemplatecode.h"
 #include "equations/qequndoop.h"
 #include "equations/qeqwriter.h"
+#include "foundation/qstream.h"
 
 namespace {
 
@@ -306,10 +307,16 @@ int qEqWriter::applyInheritBaseSize() {
 // ================================================================ scripts
 
 int qEqWriter::insertSuperscript() {
-    return insertTemplate(EQT_SUB_OR_SUPER, 1, 0, 0, nullptr) ? 1 : abandonStep();
+    qTape before;
+    if (!takeSnapshot(before)) return 0;
+    return insertTemplate(EQT_SUB_OR_SUPER, 1, 0, 0, nullptr) ? 1 : abandonStep(&before);
 }
 
-int qEqWriter::insertSubscript() { return insertTemplate(EQT_SUB_OR_SUPER, 2, 0, 0, nullptr) ? 1 : abandonStep(); }
+int qEqWriter::insertSubscript() {
+    qTape before;
+    if (!takeSnapshot(before)) return 0;
+    return insertTemplate(EQT_SUB_OR_SUPER, 2, 0, 0, nullptr) ? 1 : abandonStep(&before);
+}
 
 // ================================================================ delete and backspace
 
@@ -317,9 +324,9 @@ namespace {
 
 // The tree built again with the caret at pos; on failure the step is
 // taken back.
-int rebuildAt(qEqWriter& w, int pos) {
+int rebuildAt(qEqWriter& w, int pos, const qTape& before) {
     const int keep = pos;
-    if (!w.rebuildTree(pos)) return w.abandonStep();
+    if (!w.rebuildTree(pos)) return w.abandonStep(&before);
     w.caret = int16_t(keep);
     return 1;
 }
@@ -332,22 +339,26 @@ int qEqWriter::deleteForward() {
     const int at = caret;
     if (at < 0 || at >= n) return 0;
     const unsigned c = kindAt(at);
-    if (c != EQK_OPEN && c != EQK_CLOSE) return deleteChars(1) ? 1 : abandonStep();
+    if (c == EQK_OPEN && !childGroupAtCaret()) return 0;
+    if (c == EQK_CLOSE) {
+        // The end of a slot: only two rows of a Rows template join.
+        if (at + 1 >= n || kindAt(at + 1) != EQK_OPEN) return 0;
+        if (!headIs(*this, tree->current->parent, kRowsHead) || !tree->current->next) return 0;
+    }
+    qTape before;
+    if (!takeSnapshot(before)) return 0;
+    if (c != EQK_OPEN && c != EQK_CLOSE) return deleteChars(1) ? 1 : abandonStep(&before);
     if (c == EQK_OPEN) {
-        if (!childGroupAtCaret()) return 0;
         if (undoRecording) stepStructural = 1;
         const int end = closingOf(*this, at);
         caret = int16_t(at);
-        if (!deleteChars(end - at + 1)) return abandonStep();
-        return rebuildAt(*this, at);
+        if (!deleteChars(end - at + 1)) return abandonStep(&before);
+        return rebuildAt(*this, at, before);
     }
-    // The end of a slot: only two rows of a Rows template join.
-    if (at + 1 >= n || kindAt(at + 1) != EQK_OPEN) return 0;
     qEqGroup* row = tree->current;
     qEqGroup* rows = row->parent;
-    if (!headIs(*this, rows, kRowsHead) || !row->next) return 0;
     if (undoRecording) stepStructural = 1;
-    if (!deleteChars(2)) return abandonStep();
+    if (!deleteChars(2)) return abandonStep(&before);
     int pos = at;
     const bool single = !row->prev && !row->next->next;
     if (single && rows != tree->root && rows->parent) {
@@ -355,12 +366,12 @@ int qEqWriter::deleteForward() {
         // content takes the template's place.
         const int start = rows->position;
         caret = int16_t(closingOf(*this, start + 2));
-        if (!deleteChars(2)) return abandonStep();
+        if (!deleteChars(2)) return abandonStep(&before);
         caret = int16_t(start);
-        if (!deleteChars(3)) return abandonStep();
+        if (!deleteChars(3)) return abandonStep(&before);
         pos = at - 3;
     }
-    return rebuildAt(*this, pos);
+    return rebuildAt(*this, pos, before);
 }
 
 int qEqWriter::deleteBackward() {
@@ -385,6 +396,8 @@ int qEqWriter::deleteBackward() {
 int qEqWriter::newRow() {
     if (!tree || !tree->current) return 0;
     qEqGroup* slot = tree->current;
+    qTape before;
+    if (!takeSnapshot(before)) return 0;
     if (undoRecording) stepStructural = 1;
     int at = caret;
     if (!headIs(*this, slot->parent, kRowsHead)) {
@@ -395,19 +408,19 @@ int qEqWriter::newRow() {
         if (!insertInheritedAttributes(end, 2) || !insertLayerByte(0, end, EQK_CLOSE) ||
             !insertLayerByte(1, end, EQK_CLOSE) || !insertLayerByte(0, end + 1, EQK_CLOSE) ||
             !insertLayerByte(1, end + 1, EQK_CLOSE))
-            return abandonStep();
+            return abandonStep(&before);
         if (!insertInheritedAttributes(start, 3) || !insertLayerByte(0, start, EQK_OPEN) ||
             !insertLayerByte(1, start, EQK_OPEN) || !insertLayerByte(0, start + 1, alignment + 1) ||
             !insertLayerByte(1, start + 1, kRowsHead) || !insertLayerByte(0, start + 2, EQK_OPEN) ||
             !insertLayerByte(1, start + 2, EQK_OPEN))
-            return abandonStep();
+            return abandonStep(&before);
         at += 3;
     }
     // The row splits at the caret.
     if (!insertInheritedAttributes(at, 2) || !insertLayerByte(0, at, EQK_CLOSE) || !insertLayerByte(1, at, EQK_CLOSE) ||
         !insertLayerByte(0, at + 1, EQK_OPEN) || !insertLayerByte(1, at + 1, EQK_OPEN))
-        return abandonStep();
-    return rebuildAt(*this, at + 2);
+        return abandonStep(&before);
+    return rebuildAt(*this, at + 2, before);
 }
 
 // ================================================================ arrays
@@ -448,6 +461,8 @@ int qEqWriter::applyArraySize() {
     const int r = charAtPos(a + 2);
     const int c = charAtPos(a + 3);
     if (r == rowsWanted && c == columnsWanted) return 0;
+    qTape before;
+    if (!takeSnapshot(before)) return 0;
     if (undoRecording) stepStructural = 1;
     auto layerByte = [](qEqWriter& w, int line, int pos, int byte) { return w.insertLayerByte(line, pos, byte); };
 
@@ -462,11 +477,11 @@ int qEqWriter::applyArraySize() {
     // Rows first.
     if (rowsWanted > r) {
         const int end = starts.empty() ? a + 4 : closingOf(*this, starts.back()) + 1;
-        if (!insertEmptySlots(*this, end, (rowsWanted - r) * c, layerByte)) return abandonStep();
+        if (!insertEmptySlots(*this, end, (rowsWanted - r) * c, layerByte)) return abandonStep(&before);
     } else if (rowsWanted < r && int(starts.size()) > rowsWanted * c) {
-        if (!deleteSpan(*this, starts[rowsWanted * c], closingOf(*this, starts.back()) + 1)) return abandonStep();
+        if (!deleteSpan(*this, starts[rowsWanted * c], closingOf(*this, starts.back()) + 1)) return abandonStep(&before);
     }
-    if (!setTemplateByte(a + 2, rowsWanted)) return abandonStep();
+    if (!setTemplateByte(a + 2, rowsWanted)) return abandonStep(&before);
 
     // Then columns, row by row from the last, so that earlier places hold.
     if (columnsWanted != c) {
@@ -476,13 +491,13 @@ int qEqWriter::applyArraySize() {
             if (first + c - 1 >= int(starts.size())) continue;
             const int rowEnd = closingOf(*this, starts[first + c - 1]) + 1;
             if (columnsWanted > c) {
-                if (!insertEmptySlots(*this, rowEnd, columnsWanted - c, layerByte)) return abandonStep();
+                if (!insertEmptySlots(*this, rowEnd, columnsWanted - c, layerByte)) return abandonStep(&before);
             } else if (!deleteSpan(*this, starts[first + columnsWanted], rowEnd)) {
-                return abandonStep();
+                return abandonStep(&before);
             }
         }
     }
-    if (!setTemplateByte(a + 3, columnsWanted)) return abandonStep();
+    if (!setTemplateByte(a + 3, columnsWanted)) return abandonStep(&before);
 
     starts = slotStarts(*this, a);
     int pos = starts.empty() ? a + 1 : starts.front() + 1;
@@ -490,7 +505,7 @@ int qEqWriter::applyArraySize() {
         const int newIndex = caretRow * columnsWanted + caretColumn;
         if (newIndex < int(starts.size())) pos = starts[newIndex] + offset;
     }
-    return rebuildAt(*this, pos);
+    return rebuildAt(*this, pos, before);
 }
 
 int qEqWriter::applyArrayAlignment() {
