@@ -13,7 +13,10 @@
 // measure or draw are defined with the display layer.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "equations/qeqsizetables.h"
 #include "equations/qequationrecord.h"
@@ -482,6 +485,31 @@ public:
     // A template's head byte (layer 0) at pos overwritten, logged by the
     // line store.
     int setTemplateByte(int pos, int value);
+
+    // ---- the clipboard (blocks: qeqclipblock.cpp; the system clipboard
+    // and the pictures with the display layer, qeqclipboard.cpp) ----
+    // The private block of positions [from, to): its size, and the block
+    // written onto a tape (0 for an empty range).
+    int clipBlockSize(int from, int to) const;
+    int writeClipBlock(qTape& tape, int from, int to);
+    // Pastes a block from outside at the caret (the selection deleted
+    // first by the caller): nothing unless eqReadClipBlock accepts it and
+    // the equation can take it. faces, when given, are the face names of
+    // the source document's font table, onto whose entries the block's
+    // font numbers are mapped in this document's table. 1 when pasted; a
+    // paste that fails half way takes its step back.
+    int pasteClipBlock(const unsigned char* data, std::size_t size, const std::vector<std::string>* faces);
+    // The private format offered by the clipboard.
+    int canPaste();
+    // The selection (a one-row whole equation: the row's content) as the
+    // private block, the document's face names beside it, and its pictures;
+    // 1 when something was copied.
+    int copyToClipboard();
+    // A copy that succeeded, then the selection deleted; 0 (nothing
+    // deleted) when the copy failed.
+    int cutToClipboard(int32_t rect[4]);
+    // The clipboard's block pasted at the caret; 1 when pasted.
+    int pasteFromClipboard();
 
     // ---- undo and redo (qequndo.cpp) ----
     // One whole edit step back or forward; the new caret position, 0 when
