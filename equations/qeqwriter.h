@@ -274,6 +274,10 @@ public:
     // window with the frame of the current slot).
     void layout();
     void paint();
+    // Editing in a dialog: the dialog the writer reads and updates, and its
+    // pane's display both measuring and painting, at the display's pixels
+    // per inch / 25.4 per millimetre.
+    void attach(qEqDlg* editingDialog, zDisplay* display);
     // The pane's scroll unit: the base size in pixels at the zoom, at
     // least 1; and the laid-out equation's extent in units.
     int scrollUnit() const;
