@@ -908,3 +908,87 @@ TEST_F(EqDialogTest, GrabAtZoomTwoShowsTheCaretAndTheSelectionInvertedWhereTheyA
 }
 
 }  // namespace
+
+namespace {
+
+// ---------------------------------------------------------------- clipboard between equations
+
+int rowCount(qEqWriter& w) {
+    int n = 0;
+    for (qEqGroup* g = w.tree->root->firstChild; g; g = g->next) ++n;
+    return n;
+}
+
+TEST_F(EqDialogTest, CopyInOneEquationAndPasteIntoAnotherFollowsTheRowRules) {
+    // Three rows, all selected and copied with the Copy button; then a
+    // one-row equation's content copied with Ctrl+C.
+    auto three = writerOn();
+    run(*three, [&](qEqDialog& d) {
+        typeText(d, "ab");
+        key(d, Qt::Key_Return);
+        typeText(d, "c");
+        key(d, Qt::Key_Return);
+        typeText(d, "d");
+        ASSERT_EQ(rowCount(*three), 3);
+        settle();
+        EXPECT_FALSE(d.button(qEqDialog::kCopy)->isEnabled());
+        EXPECT_FALSE(d.button(qEqDialog::kCut)->isEnabled());
+        key(d, Qt::Key_A, Qt::ControlModifier);
+        settle();
+        EXPECT_EQ(three->selAnchor, 0);
+        EXPECT_TRUE(d.button(qEqDialog::kCopy)->isEnabled());
+        EXPECT_TRUE(d.button(qEqDialog::kCut)->isEnabled());
+        clickButton(d, qEqDialog::kCopy);
+        settle();
+        EXPECT_TRUE(d.button(qEqDialog::kPaste)->isEnabled());
+        EXPECT_TRUE(three->canPaste());
+    });
+    // Into the empty row of a new equation (Ctrl+V): three rows in front
+    // of it, the caret staying in the empty row.
+    auto other = writerOn();
+    run(*other, [&](qEqDialog& d) {
+        settle();
+        EXPECT_TRUE(d.button(qEqDialog::kPaste)->isEnabled());
+        key(d, Qt::Key_V, Qt::ControlModifier);
+        EXPECT_EQ(rowCount(*other), 4);
+        qEqGroup* last = other->tree->root->firstChild;
+        while (last->next) last = last->next;
+        EXPECT_EQ(other->tree->current, last);
+        EXPECT_EQ(other->caret, last->position + 1);
+        EXPECT_EQ(other->charAtPos(other->caret), 31);  // still empty
+        EXPECT_NE(chars(*other).find("ab"), std::string::npos);
+        // Into a non-empty slot (the Paste button): the rows arrive as one
+        // Rows template nested in the slot.
+        typeText(d, "x");
+        const int before = rowCount(*other);
+        clickButton(d, qEqDialog::kPaste);
+        EXPECT_EQ(rowCount(*other), before);
+        EXPECT_EQ(eqdisp::findKind(*other, int(EQK_HEAD_FIRST) + EQT_ROWS, 2), other->tree->current->position + 3);
+        EXPECT_TRUE(checkEquationText(other->layer(0), other->layer(1), other->textLength()));
+        // One Undo takes each paste back whole.
+        key(d, Qt::Key_Z, Qt::ControlModifier);
+        EXPECT_EQ(rowCount(*other), 4);
+        EXPECT_EQ(eqdisp::findKind(*other, int(EQK_HEAD_FIRST) + EQT_ROWS, 2), -1);
+    });
+    // A one-row equation: Select All copies only the row's content, which
+    // pastes as plain characters; Cut (Ctrl+X) takes it out of its source.
+    auto one = writerOn();
+    run(*one, [&](qEqDialog& d) {
+        typeText(d, "pq");
+        key(d, Qt::Key_A, Qt::ControlModifier);
+        key(d, Qt::Key_X, Qt::ControlModifier);
+        EXPECT_EQ(chars(*one).find("pq"), std::string::npos);
+        EXPECT_EQ(rowCount(*one), 1);
+    });
+    auto target = writerOn();
+    run(*target, [&](qEqDialog& d) {
+        typeText(d, "y");
+        key(d, Qt::Key_Insert, Qt::ShiftModifier);
+        const int at = target->caret;
+        EXPECT_EQ(std::string(chars(*target), std::size_t(at - 3), 3), "ypq");
+        EXPECT_EQ(target->kindAt(at - 1), EQK_VARIABLE);
+        EXPECT_EQ(rowCount(*target), 1);
+    });
+}
+
+}  // namespace
