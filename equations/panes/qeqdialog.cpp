@@ -32,6 +32,10 @@ enum : int {
     kArraySizeBox = 301, kArrayAlignBox = 310,
 };
 
+// Every tab page takes the room of the widest, so that the dialog keeps
+// its size whichever tab is current.
+constexpr int kPageWidth = 620, kPageHeight = 150;
+
 constexpr const char* kCaption = "Tavoret Equation Editor";
 constexpr const char* kModifiedQuestion = "The equation has been modified!\nQuit anyway and discard changes?";
 
@@ -102,7 +106,7 @@ const zDlgResource kEquationDialog{
         {1, K::PushButton, "OK", 1, 2},
         {2, K::PushButton, "Cancel", 2, 2},
         // Format.
-        {kFormatPage, K::GroupBox, "", 1, 1, 2, 1},
+        {kFormatPage, K::GroupBox, "", 1, 1, 2, 1, 0, kPageWidth, kPageHeight},
         {kModeBox, K::GroupBox, "Mode", 0, 0, 1, 1, kFormatPage},
         {202, K::RadioButton, "Math", 0, 0, 1, 1, kModeBox},
         {203, K::RadioButton, "Text", 1, 0, 1, 1, kModeBox},
@@ -123,7 +127,7 @@ const zDlgResource kEquationDialog{
         {221, K::RadioButton, "At  =", 1, 1, 1, 1, kRowsBox},
         {222, K::RadioButton, "At  .", 2, 1, 1, 1, kRowsBox},
         // Templates: the array size and alignment at the page's right.
-        {kTemplatesPage, K::GroupBox, "", 1, 1, 2, 1},
+        {kTemplatesPage, K::GroupBox, "", 1, 1, 2, 1, 0, kPageWidth, kPageHeight},
         {kArraySizeBox, K::GroupBox, "Array Size", 0, 0, 1, 1, kTemplatesPage},
         {306, K::Frame, "", 0, 0, 1, 1, kArraySizeBox, 16, 10},
         {308, K::Frame, "", 1, 0, 1, 1, kArraySizeBox, 16, 10},
@@ -140,12 +144,12 @@ const zDlgResource kEquationDialog{
         {314, K::RadioButton, "At  =", 1, 1, 1, 1, kArrayAlignBox},
         {315, K::RadioButton, "At  .", 2, 1, 1, 1, kArrayAlignBox},
         // Spaces and Hats.
-        {kSpacesPage, K::GroupBox, "", 1, 1, 2, 1},
+        {kSpacesPage, K::GroupBox, "", 1, 1, 2, 1, 0, kPageWidth, kPageHeight},
         {401, K::CheckBox, "Show spaces", 0, 0, 1, 1, kSpacesPage},
-        {kHatsPage, K::GroupBox, "", 1, 1, 2, 1},
+        {kHatsPage, K::GroupBox, "", 1, 1, 2, 1, 0, kPageWidth, kPageHeight},
         {501, K::PushButton, "Remove", 0, 0, 1, 1, kHatsPage},
         // Options.
-        {kOptionsPage, K::GroupBox, "", 1, 1, 2, 1},
+        {kOptionsPage, K::GroupBox, "", 1, 1, 2, 1, 0, kPageWidth, kPageHeight},
         {601, K::Label, "Standard Font:", 0, 0, 1, 1, kOptionsPage},
         {602, K::ComboDropDown, "", 1, 0, 1, 1, kOptionsPage, 150},
         {603, K::Label, "Greek Font:", 2, 0, 1, 1, kOptionsPage},
@@ -616,6 +620,8 @@ void qEqDialog::onOK() {
 void qEqDialog::onCancel() {
     accepted_ = 0;
     if (confirmDiscard()) endDialog(zIDCANCEL);
+    // Kept open: the dialog is active again, and its focus is the pane's.
+    else focusPane();
 }
 
 void qEqDialog::onActivate(bool active) {

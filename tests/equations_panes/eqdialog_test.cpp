@@ -172,8 +172,15 @@ TEST_F(EqDialogTest, AltLowerCaseLettersSelectTabsAndAltCapitalsDoNothing) {
             {'t', 2, "Templates:  Select a template to insert at the current position"},
         };
         const std::string before = chars(*w);
+        const QSize size = d.widget()->size();
         for (const Case& c : cases) {
             QTest::keyClick(keysOf(d), c.letter, Qt::AltModifier);
+            settle();
+            // Every page fits: the dialog keeps its size and OK and Cancel
+            // stay inside it.
+            EXPECT_EQ(d.widget()->size(), size) << c.letter;
+            for (int id : {int(zIDOK), int(zIDCANCEL)})
+                EXPECT_LE(d.controlWidget(id)->geometry().right(), d.widget()->width()) << c.letter;
             EXPECT_EQ(d.currentTab(), c.tab) << c.letter;
             EXPECT_EQ(d.tabControl()->selectedKey(), c.tab);
             EXPECT_EQ(d.statusLine()->itemText(1), c.status);
@@ -545,6 +552,7 @@ TEST_F(EqDialogTest, CancelAsksOnlyAfterAChangeAndNoKeepsTheDialogOpen) {
                   typeText(d, "x");
                   QTest::mouseClick(d.controlWidget(zIDCANCEL), Qt::LeftButton);
                   EXPECT_TRUE(d.isRunning());
+                  EXPECT_TRUE(d.pane()->hasFocus());
                   ASSERT_EQ(ui.requests().size(), 1u);
                   // Escape outside the pane is Cancel, with its question.
                   QTest::keyClick(d.editBox(qEqDialog::kRowsBox)->widget(), Qt::Key_Escape);
