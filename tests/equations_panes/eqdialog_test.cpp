@@ -468,6 +468,7 @@ TEST_F(EqDialogTest, BaseSizeOutsideFourToSeventyTwoIsRestoredWithABeep) {
             if (c.taken) {
                 EXPECT_EQ(beeps(), b) << c.typed;
                 EXPECT_EQ(box->editText(), c.typed);
+                EXPECT_EQ(w->baseSize, qEqDialog::leadingInt(c.typed));
             } else {
                 EXPECT_EQ(beeps(), b + 1) << c.typed;
                 EXPECT_EQ(box->editText(), std::to_string(size)) << c.typed;
@@ -984,7 +985,7 @@ TEST_F(EqDialogTest, CopyInOneEquationAndPasteIntoAnotherFollowsTheRowRules) {
     run(*one, [&](qEqDialog& d) {
         typeText(d, "pq");
         key(d, Qt::Key_A, Qt::ControlModifier);
-        key(d, Qt::Key_X, Qt::ControlModifier);
+        clickButton(d, qEqDialog::kCut);
         EXPECT_EQ(chars(*one).find("pq"), std::string::npos);
         EXPECT_EQ(rowCount(*one), 1);
     });
@@ -996,6 +997,11 @@ TEST_F(EqDialogTest, CopyInOneEquationAndPasteIntoAnotherFollowsTheRowRules) {
         EXPECT_EQ(std::string(chars(*target), std::size_t(at - 3), 3), "ypq");
         EXPECT_EQ(target->kindAt(at - 1), EQK_VARIABLE);
         EXPECT_EQ(rowCount(*target), 1);
+        // Ctrl+X cuts the row's letters, leaving the row empty.
+        key(d, Qt::Key_Home, Qt::ShiftModifier);
+        key(d, Qt::Key_X, Qt::ControlModifier);
+        EXPECT_EQ(target->charAtPos(target->caret - 1), 30);
+        EXPECT_EQ(target->charAtPos(target->caret), 31);
     });
 }
 
