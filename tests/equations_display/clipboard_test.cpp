@@ -79,8 +79,9 @@ TEST(EqClipboard, AOneRowSelectAllPastesItsContentIntoAnySlot) {
     EXPECT_EQ(layers(*target.w), "{[1]{x{[4]{ab}{}}}}");
     EXPECT_EQ(target.w->caret, 9);
     EXPECT_EQ(eqedit::treeShape(target.w->tree), eqedit::freshShape(*target.w));
-    // The slot's opening mark follows its new first character.
-    EXPECT_EQ(target.w->style.valueAt(6), target.w->style.valueAt(7));
+    // The slot's opening mark follows its new first character (its style
+    // as set, without the italic the layout found for the letter).
+    EXPECT_EQ(target.w->style.valueAt(6), target.w->style.valueAt(7) & 0xFD);
     const std::vector<unsigned char> after = bytesOf(*target.w);
     // Undo takes characters, kinds and runs out together; Redo brings them.
     ASSERT_GT(target.w->undoStep(), 0);
