@@ -34,7 +34,7 @@ enum : int {
 
 // Every tab page takes the room of the widest, so that the dialog keeps
 // its size whichever tab is current.
-constexpr int kPageWidth = 620, kPageHeight = 150;
+constexpr int kPageWidth = 620;
 
 constexpr const char* kCaption = "Tavoret Equation Editor";
 constexpr const char* kModifiedQuestion = "The equation has been modified!\nQuit anyway and discard changes?";
@@ -106,7 +106,7 @@ const zDlgResource kEquationDialog{
         {1, K::PushButton, "OK", 1, 2},
         {2, K::PushButton, "Cancel", 2, 2},
         // Format.
-        {kFormatPage, K::GroupBox, "", 1, 1, 2, 1, 0, kPageWidth, kPageHeight},
+        {kFormatPage, K::GroupBox, "", 1, 1, 2, 1, 0, kPageWidth},
         {kModeBox, K::GroupBox, "Mode", 0, 0, 1, 1, kFormatPage},
         {202, K::RadioButton, "Math", 0, 0, 1, 1, kModeBox},
         {203, K::RadioButton, "Text", 1, 0, 1, 1, kModeBox},
@@ -127,7 +127,7 @@ const zDlgResource kEquationDialog{
         {221, K::RadioButton, "At  =", 1, 1, 1, 1, kRowsBox},
         {222, K::RadioButton, "At  .", 2, 1, 1, 1, kRowsBox},
         // Templates: the array size and alignment at the page's right.
-        {kTemplatesPage, K::GroupBox, "", 1, 1, 2, 1, 0, kPageWidth, kPageHeight},
+        {kTemplatesPage, K::GroupBox, "", 1, 1, 2, 1, 0, kPageWidth},
         {kArraySizeBox, K::GroupBox, "Array Size", 0, 0, 1, 1, kTemplatesPage},
         {306, K::Frame, "", 0, 0, 1, 1, kArraySizeBox, 16, 10},
         {308, K::Frame, "", 1, 0, 1, 1, kArraySizeBox, 16, 10},
@@ -144,12 +144,12 @@ const zDlgResource kEquationDialog{
         {314, K::RadioButton, "At  =", 1, 1, 1, 1, kArrayAlignBox},
         {315, K::RadioButton, "At  .", 2, 1, 1, 1, kArrayAlignBox},
         // Spaces and Hats.
-        {kSpacesPage, K::GroupBox, "", 1, 1, 2, 1, 0, kPageWidth, kPageHeight},
+        {kSpacesPage, K::GroupBox, "", 1, 1, 2, 1, 0, kPageWidth},
         {401, K::CheckBox, "Show spaces", 0, 0, 1, 1, kSpacesPage},
-        {kHatsPage, K::GroupBox, "", 1, 1, 2, 1, 0, kPageWidth, kPageHeight},
+        {kHatsPage, K::GroupBox, "", 1, 1, 2, 1, 0, kPageWidth},
         {501, K::PushButton, "Remove", 0, 0, 1, 1, kHatsPage},
         // Options.
-        {kOptionsPage, K::GroupBox, "", 1, 1, 2, 1, 0, kPageWidth, kPageHeight},
+        {kOptionsPage, K::GroupBox, "", 1, 1, 2, 1, 0, kPageWidth},
         {601, K::Label, "Standard Font:", 0, 0, 1, 1, kOptionsPage},
         {602, K::ComboDropDown, "", 1, 0, 1, 1, kOptionsPage, 150},
         {603, K::Label, "Greek Font:", 2, 0, 1, 1, kOptionsPage},
@@ -283,6 +283,9 @@ bool qEqDialog::build() {
     for (int i = 0; i < 7; ++i) tabs_->addTab(kTabNames[i], i + 1);
     tabs_->setSelectionHandler([this](int key) { selectTab(currentTab_, key); });
     tabs_->setFocusHandler([this] { focusPane(); });
+    // The dialog's face: the desktop's interface sans at 8 points.
+    for (const zDlgItem& it : kEquationDialog.items)
+        if (zControl* c = handle(it.id)) c->setUiFont(8);
     // The Templates tab first: its group is shown (and loaded).
     tabs_->selectKey(2);
     if (currentTab_ != 2) selectTab(currentTab_, 2);
