@@ -303,6 +303,15 @@ void qEqPane::finishMove() {
     }
 }
 
+int qEqPane::toLastRowEnd() {
+    qEqGroup* root = writer_.tree ? writer_.tree->root : nullptr;
+    qEqGroup* last = root ? root->lastChild() : nullptr;
+    if (!last) return 0;
+    writer_.tree->current = last;
+    last->skip(writer_);
+    return 1;
+}
+
 template <class Move>
 void qEqPane::moveBy(Move move) {
     prepareMove();
@@ -415,7 +424,7 @@ int qEqPane::onKeyDown(int key, uint32_t modifiers) {
         case qVK_NEXT: ctrl ? s.columnRight() : s.lineDown(); setWindowOrigin(); break;
         case qVK_END:
             if (shift) extending_ = 1;
-            if (ctrl && !shift) moveBy([this] { return writer_.moveToSlotEnd(0); });
+            if (ctrl && !shift) moveBy([this] { return toLastRowEnd(); });
             else moveBy([this] { return writer_.moveToSlotEnd(1); });
             break;
         case qVK_HOME:

@@ -81,6 +81,8 @@ private:
     // One caret movement by key: prepare, move, finish; beeps on 0.
     template <class Move>
     void moveBy(Move move);
+    // Ctrl+End: the equation's last row current, the caret at its end.
+    int toLastRowEnd();
     void deleteSelectionShown();
     void extendSelectionShown();
     void selectSlotShown();

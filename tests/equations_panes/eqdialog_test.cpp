@@ -1006,3 +1006,38 @@ TEST_F(EqDialogTest, CopyInOneEquationAndPasteIntoAnotherFollowsTheRowRules) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(EqDialogTest, HomeAndEndKeysMoveInTheSlotAndCtrlToTheEquationsEnds) {
+    auto w = writerOn();
+    run(*w, [&](qEqDialog& d) {
+        typeText(d, "ab");
+        key(d, Qt::Key_Return);
+        typeText(d, "c");
+        insertFraction(d, *w);
+        typeText(d, "de");
+        qEqGroup* numerator = w->tree->current;
+        key(d, Qt::Key_Home);
+        EXPECT_EQ(w->tree->current, numerator);
+        EXPECT_EQ(w->caret, numerator->position + 1);
+        key(d, Qt::Key_End);
+        EXPECT_EQ(w->caret, numerator->position + 3);
+        // Ctrl+Home: the first row's start; Ctrl+End: the last row's end.
+        key(d, Qt::Key_Home, Qt::ControlModifier);
+        qEqGroup* first = w->tree->root->firstChild;
+        EXPECT_EQ(w->tree->current, first);
+        EXPECT_EQ(w->caret, first->position + 1);
+        key(d, Qt::Key_End, Qt::ControlModifier);
+        qEqGroup* last = w->tree->root->lastChild();
+        EXPECT_EQ(w->tree->current, last);
+        EXPECT_EQ(w->charAtPos(w->caret), 31);
+        EXPECT_EQ(w->kindAt(w->caret - 1), EQK_CLOSE);  // after the fraction
+        // A second Home or End that cannot move beeps.
+        const int b = beeps();
+        key(d, Qt::Key_End);
+        EXPECT_EQ(beeps(), b + 1);
+    });
+}
+
+}  // namespace
