@@ -20,6 +20,7 @@
 #include "editors/panes/qprogeditor.h"
 #include "equations/display/qeqeditor.h"
 #include "equations/display/qeqobject.h"
+#include "equations/panes/qeqpanes.h"
 #include "equations/qeqeditoroptions.h"
 #include "foundation/qmemory.h"
 #include "foundation/qtavinfo.h"
@@ -63,6 +64,7 @@ int main(int argc, char** argv) {
     // once the equation kind and the service are there.
     registerEquationKind();
     eqStartService();
+    eqInstallDialog();
     docEditorEnv().equationReady = [] {
         const qEqEditor* service = qEqEditor::current();
         return service && service->isReady() == 1;

@@ -47,4 +47,40 @@ public:
     virtual void clearVerticalOffset() = 0;
     virtual void updateUndoButtons() = 0;
     virtual void updateClipboardButtons() = 0;
+
+    // ---- read by the editing commands ----
+    // Each has a body, so that a dialog offering fewer controls still
+    // builds; the bodies answer "no value", which the commands refuse
+    // (0) or skip.
+    // The offset counters, pixels at the current zoom.
+    virtual int horizontalOffset() { return 0; }
+    virtual int verticalOffset() { return 0; }
+    // The Base Size box, points (below 1: none).
+    virtual int baseSize() { return 0; }
+    // The Options tab: application font-list indexes of the standard and
+    // Greek faces (-1 none), Space between lines in percent and the
+    // Maximum variable-name length box (-1 none).
+    virtual int standardFontIndex() { return -1; }
+    virtual int greekFontIndex() { return -1; }
+    virtual int lineSpacing() { return -1; }
+    virtual int maxNameLength() { return -1; }
+    // Check boxes 605 (auto spacing) and 606 (inherit base size): 0 or 1,
+    // -1 none.
+    virtual int autoSpacingBox() { return -1; }
+    virtual int inheritBaseSizeBox() { return -1; }
+    // Alignment radio groups, 0-4 (Left, Center, Right, "At  =", "At  .").
+    virtual int rowsAlignment() { return 0; }
+    virtual int arrayAlignment() { return 0; }
+    // The array's Rows and Columns boxes (1-99; below 1: none).
+    virtual int arrayRows() { return 0; }
+    virtual int arrayColumns() { return 0; }
+    // Flip a format box (Ctrl+I, Ctrl+B, Ctrl+U) or the Greek keyboard
+    // button.
+    virtual void toggleItalicBox() {}
+    virtual void toggleBoldBox() {}
+    virtual void toggleUnderlineBox() {}
+    virtual void toggleGreekButton() {}
+    // Reloads the Options tab's controls from the writer (after Undo or
+    // Redo of a setting).
+    virtual void syncOptions() {}
 };

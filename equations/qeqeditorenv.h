@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <string>
 
+class qEqWriter;
 class zDisplay;
 
 // The equation editor's options, fields in the order of their settings
@@ -33,6 +34,9 @@ struct qEqEditorEnv {
     zDisplay* (*makeWindowDisplay)() = nullptr;
     // Releases what makeWindowDisplay made (its font first).
     void (*releaseWindowDisplay)(zDisplay*) = nullptr;
+    // Rebuilds a writer's big-symbol metrics (the display layer measures
+    // them); what Undo and Redo of a base size call. Null: nothing.
+    void (*rebuildSymbolMetrics)(qEqWriter&) = nullptr;
 };
 
 // The application's environment for equation writers (defaults until the

@@ -220,6 +220,12 @@ int qEqWriter::insertTemplate(int code, int variant, int slotCount, int paramCou
 int qEqWriter::deleteChars(int count) {
     const int at = caret;
     if (count < 1 || at < 0 || at + count > textLength()) return 0;
+    // A deletion at a slot's start gives the slot's opening mark the
+    // attributes of the first character first, logged before the runs go:
+    // Undo puts the characters back (the mark following the first again)
+    // and then the mark's own values, which may differ from the
+    // character's (a size or a style set on the slot's content only).
+    if (at > 0 && kindAt(at - 1) == EQK_OPEN && kindAt(at) != EQK_CLOSE && !copyAttributesFromNext(at - 1)) return 0;
     if (!deleteLayerBytes(0, at, count) || !deleteLayerBytes(1, at, count)) return 0;
     if (!removeAttributes(at, count)) return 0;
     if (at > 0 && kindAt(at - 1) == EQK_OPEN && kindAt(at) != EQK_CLOSE && !copyAttributesFromNext(at - 1)) return 0;

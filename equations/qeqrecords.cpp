@@ -113,13 +113,16 @@ int qEqWriter::insertInheritedAttributes(int pos, int count) {
     // The position before the new ones, or the first value at 0; extend
     // inserts next to it, which is at pos.
     const int from = pos - 1;
-    return offsetX.insert(pos, 0, count) && offsetY.insert(pos, 0, count) && layoutA.insert(pos, 0, count) &&
-                   layoutB.insert(pos, 0, count) && hats[0].insert(pos, 0, count) &&
-                   hats[1].insert(pos, 0, count) && hats[2].insert(pos, 0, count) &&
-                   hats[3].insert(pos, 0, count) && fontNumber.extend(from, count) &&
-                   sizePercent.extend(from, count) && style.extend(from, count) && mode.extend(from, count)
-               ? 1
-               : 0;
+    if (!(offsetX.insert(pos, 0, count) && offsetY.insert(pos, 0, count) && layoutA.insert(pos, 0, count) &&
+          layoutB.insert(pos, 0, count) && hats[0].insert(pos, 0, count) && hats[1].insert(pos, 0, count) &&
+          hats[2].insert(pos, 0, count) && hats[3].insert(pos, 0, count) && fontNumber.extend(from, count) &&
+          sizePercent.extend(from, count) && style.extend(from, count) && mode.extend(from, count)))
+        return 0;
+    // An automatic style is inherited as it was set, without the italic
+    // the last layout found for the letter it came from (see
+    // copyAttributesFromNext).
+    const uint8_t s = style.valueAt(pos);
+    return (s & 3) == 3 ? style.set(pos, uint8_t(s & ~2u), count) : 1;
 }
 
 int qEqWriter::removeAttributes(int pos, int count) {
@@ -200,8 +203,12 @@ int qEqWriter::copyAttributesFromNext(int pos) {
         block[5] = mode.valueAt(pos);
         if (!logCustom(EU_MARK_RESET, pos, block, 6)) return 0;
     }
-    return fontNumber.copyFromNext(pos) && sizePercent.copyFromNext(pos) && style.copyFromNext(pos) &&
-                   mode.copyFromNext(pos)
-               ? 1
-               : 0;
+    if (!fontNumber.copyFromNext(pos) || !sizePercent.copyFromNext(pos) || !style.copyFromNext(pos) ||
+        !mode.copyFromNext(pos))
+        return 0;
+    // Of an automatic style the italic bit is what the last layout found
+    // for the letter; a mark keeps the style as it was set, so that replay,
+    // which runs without a layout, gives it the same value.
+    const uint8_t s = style.valueAt(pos);
+    return (s & 3) == 3 ? style.set(pos, uint8_t(s & ~2u), 1) : 1;
 }

@@ -11,7 +11,7 @@
 //   5, 6   int16 count, int16 new, then the old offsetX (offsetY) values
 //   7      int16 count, byte new, then the old mode values
 //   8, 9   int16 count, int16 new, then the old fontNumber (sizePercent)
-//   10     signed byte old, signed byte new (base size)
+//   10     int16 old, int16 new (base size; a byte would cut sizes above 127)
 //   11     int16 count, byte keep mask, byte bits, then the old styles
 //   12     byte level 0-3, byte old, byte new (an accent)
 //   13     int16 count, byte trimmed flag, then the pasted runs

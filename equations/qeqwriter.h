@@ -13,7 +13,10 @@
 // measure or draw are defined with the display layer.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "equations/qeqsizetables.h"
 #include "equations/qequationrecord.h"
@@ -157,6 +160,16 @@ public:
     int canUndo() override;
     // The ring and the log hold a step to do again.
     int canRedo() override;
+    // The line store's replay hooks: the layout tree's positions follow
+    // the text, and the writer's own records are taken back or done again.
+    void charsRestored(int line, int column, int count) override;
+    void charsRemoving(int line, int column, int count) override;
+    void undoCustomOp(int kind, int line, int column, const char* data, int length) override;
+    void redoCustomOp(int kind, int line, int column, const char* data, int length) override;
+    // One edit step (undoStep, redoStep); the line store's own undo and
+    // redo of one log group stay reachable as qTextStream::undo.
+    void undo() override { undoStep(); }
+    void redo() override { redoStep(); }
 
     // ---- size arithmetic (pixels of the measuring display) ----
     // Every size of the equation: percent of the size of a script level,
@@ -261,6 +274,10 @@ public:
     // window with the frame of the current slot).
     void layout();
     void paint();
+    // Editing in a dialog: the dialog the writer reads and updates, and its
+    // pane's display both measuring and painting, at the display's pixels
+    // per inch / 25.4 per millimetre.
+    void attach(qEqDlg* editingDialog, zDisplay* display);
     // The pane's scroll unit: the base size in pixels at the zoom, at
     // least 1; and the laid-out equation's extent in units.
     int scrollUnit() const;
@@ -375,6 +392,134 @@ public:
     // The margin of caret and selection drawing: 2 left and right, 1 above
     // and below.
     static void inflateRect(int32_t& left, int32_t& top, int32_t& right, int32_t& bottom);
+
+    // ---- caret movement and selection (qeqcaret.cpp; the hit tests, the
+    // caret's geometry and the selection's x with the display layer) ----
+    // Rectangles are (left, top, right, bottom) in pane pixels; an empty
+    // one is all zeros.
+    // Left and Right: characters one at a time, into and out of templates
+    // and between the slots of a template ordered left to right. With keep
+    // set a template is passed whole and the caret never leaves its slot.
+    // 1 when the caret moved.
+    int moveLeft(int keep);
+    int moveRight(int keep);
+    // Up and Down between the slots of an array's columns or of a template
+    // ordered top to bottom, else one template further out.
+    int moveUp();
+    int moveDown();
+    // Home and End: of the current slot (1), or the equation's first row's
+    // start (0) and the end of the outermost slot around the caret (0).
+    int moveToSlotStart(int currentSlot);
+    int moveToSlotEnd(int currentSlot);
+    // The caret to the position nearest a pane point: over the whole tree,
+    // or within the current slot. 1 when the caret position changed.
+    int caretToPoint(int x, int y);
+    int caretToPointInSlot(int x, int y);
+    // Where the caret is drawn: x, the slot's top and height, its baseline
+    // (all 0 when the caret is not inside its slot).
+    void caretGeometry(int& x, int& top, int& height, int& baseline);
+    // The selection as (smaller, larger) of anchor and end.
+    void selectionRange(int& from, int& to) const;
+    void selectionRect(int32_t rect[4]) const;
+    void updateSelectionX();
+    void startSelectionAtCaret();
+    // Moves the end to the caret; rect the strip between the old end and
+    // the new.
+    void extendSelectionToCaret(int32_t rect[4]);
+    void clearSelection(int32_t rect[4]);
+    void selectSlot(int32_t rect[4]);
+    void selectAll(int32_t rect[4]);
+    // Deletes the selection (a whole-equation one leaves one empty row);
+    // rect the deleted selection's. 1 when deleted; 0 for an empty
+    // selection, or when the deletion failed and its step was taken back.
+    int deleteSelection(int32_t rect[4]);
+    // The base size and the pane's margin in pixels of the measuring
+    // display at the zoom.
+    int scaledBaseSize() const;
+    int scaledMargin() const;
+
+    // ---- editing commands (the display layer, qeqcommands.cpp) ----
+    // 1 when something changed, 0 when refused or nothing to do.
+    int zoomIn();
+    int zoomOut();
+    int applyHorizontalOffset();
+    int applyVerticalOffset();
+    int applyFont();
+    int applySize();
+    int applyBaseSize();
+    int applyItalic();
+    int applyBold();
+    int applyUnderline();
+    int toggleItalic();
+    int toggleBold();
+    int toggleUnderline();
+    int toggleGreek();
+    int applyOptions();
+    int applyAutoSpacing();
+    int applyInheritBaseSize();
+    int insertSuperscript();
+    int insertSubscript();
+    // Delete and Backspace at the caret: characters, whole templates, and
+    // the join of two rows of a Rows template.
+    int deleteForward();
+    int deleteBackward();
+    // Enter: the row is split at the caret (a slot that is no row becomes a
+    // Rows template first).
+    int newRow();
+    int applyArraySize();
+    int applyArrayAlignment();
+    int applyRowsAlignment();
+    // Edit-step openers of the pane: a fresh step (code 0, result 0), and
+    // the continuing ones of Math typing (43), Text typing (97) and Delete
+    // (127), which return the caret.
+    int beginFreshStep();
+    int beginMathTypingStep();
+    int beginTextTypingStep();
+    int beginDeleteStep();
+    // Closes the open step and takes it back at once, so that an edit that
+    // failed half way leaves nothing behind; always 0. The line store goes
+    // on when it cannot log a change, so a command that may fail half way
+    // keeps the equation's bytes from before it (takeSnapshot), and what
+    // the log could not take back is put back from them.
+    int abandonStep(const qTape* before = nullptr);
+    // The equation's record (text, runs, settings) onto a tape, and the
+    // writer's text and runs from one; 1 on success.
+    int takeSnapshot(qTape& into);
+    int restoreSnapshot(const qTape& record);
+    // A template's head byte (layer 0) at pos overwritten, logged by the
+    // line store.
+    int setTemplateByte(int pos, int value);
+
+    // ---- the clipboard (blocks: qeqclipblock.cpp; the system clipboard
+    // and the pictures with the display layer, qeqclipboard.cpp) ----
+    // The private block of positions [from, to): its size, and the block
+    // written onto a tape (0 for an empty range).
+    int clipBlockSize(int from, int to) const;
+    int writeClipBlock(qTape& tape, int from, int to);
+    // Pastes a block from outside at the caret (the selection deleted
+    // first by the caller): nothing unless eqReadClipBlock accepts it and
+    // the equation can take it. faces, when given, are the face names of
+    // the source document's font table, onto whose entries the block's
+    // font numbers are mapped in this document's table. 1 when pasted; a
+    // paste that fails half way takes its step back.
+    int pasteClipBlock(const unsigned char* data, std::size_t size, const std::vector<std::string>* faces);
+    // The private format offered by the clipboard.
+    int canPaste();
+    // The selection (a one-row whole equation: the row's content) as the
+    // private block, the document's face names beside it, and its pictures;
+    // 1 when something was copied.
+    int copyToClipboard();
+    // A copy that succeeded, then the selection deleted; 0 (nothing
+    // deleted) when the copy failed.
+    int cutToClipboard(int32_t rect[4]);
+    // The clipboard's block pasted at the caret; 1 when pasted.
+    int pasteFromClipboard();
+
+    // ---- undo and redo (qequndo.cpp) ----
+    // One whole edit step back or forward; the new caret position, 0 when
+    // there was nothing to do.
+    int undoStep();
+    int redoStep();
 
     // Shows the attributes at the caret (or over the selection) in the
     // dialog; nothing without one. With modeChange set it stops when the

@@ -4,7 +4,7 @@ files, resources/bitmaps/<id>.svg, one per bitmap number (the command id of
 the button, 9831-9840 for the mixed looks of the document bar's three-state
 buttons, 9823/9824 for the spin arrows, 8005/8006 for the variable
 inspector's index arrows, 150/151 for the Image dialog's magnifiers (zoom
-in, zoom out), 9841 for the ruler's digits, whose
+in, zoom out), 102-114 and 305-309 for the equation dialog's buttons, 9841 for the ruler's digits, whose
 top-left pixel is the design-colour reference).
 
 Every picture is our own drawing. The face is filled with the design grey
@@ -149,6 +149,18 @@ PICTURES = {
            line(6, 12, 8, 14, GREEN, 2), line(8, 14, 13, 8, GREEN, 2)],                      # Word spelling
 }
 
+# The equation dialog's 16 x 16 buttons.
+EQUATION_BUTTONS = {
+    102: [f'<circle cx="6.5" cy="6.5" r="4.5" fill="{LIGHT}" stroke="{INK}"/>', line(10, 10, 14, 14, INK, 2),
+          rect(4, 6, 5, 1), rect(6, 4, 1, 5)],                                               # Scale up
+    103: [f'<circle cx="6.5" cy="6.5" r="4.5" fill="{LIGHT}" stroke="{INK}"/>', line(10, 10, 14, 14, INK, 2),
+          rect(4, 6, 5, 1)],                                                                 # Scale down
+    104: PICTURES[8201], 105: PICTURES[8202],                                                # Undo, Redo
+    106: PICTURES[8203], 107: PICTURES[8204], 108: PICTURES[8205],                           # Cut, Copy, Paste
+    109: [text(2, 13, "&#945;&#946;", 10, weight="normal")],                                 # Greek keyboard
+    110: PICTURES[9601],                                                                     # Help
+}
+
 MIXED = {9831: 9801, 9832: 9802, 9833: 9803, 9834: 9804, 9835: 9806, 9836: 9805,
          9837: 9807, 9838: 9808, 9839: 9809, 9840: 9810}
 
@@ -209,6 +221,21 @@ def main():
     # middle three columns of the top five rows; the top-left pixel is
     # face, and the buttons read the design face colour from it.
     write(9841, digit_pixels(), 50, 6)
+    # The equation dialog: scale up and down, undo and redo, cut, copy and
+    # paste, the Greek keyboard and help (16 x 16); the offset counters'
+    # shift arrows (12 x 12); the array size's change button (12 x 12) and
+    # its rows and columns steps (10 x 5).
+    for number, body in EQUATION_BUTTONS.items():
+        write(number, body)
+    write(111, [poly("8,2 3,6 8,10")], 12, 12)    # shift left
+    write(112, [poly("4,2 9,6 4,10")], 12, 12)    # shift right
+    write(113, [poly("2,8 6,3 10,8")], 12, 12)    # shift up
+    write(114, [poly("2,4 6,9 10,4")], 12, 12)    # shift down
+    write(305, [line(3, 3, 9, 9, RED, 1.5), line(9, 3, 3, 9, RED, 1.5)], 12, 12)  # change size
+    for number in (306, 307):
+        write(number, [poly("2,4 5,1 8,4")], 10, 5)   # rows, columns up
+    for number in (308, 309):
+        write(number, [poly("2,1 5,4 8,1")], 10, 5)   # rows, columns down
     names = sorted(int(n[:-4]) for n in os.listdir(OUT) if n.endswith(".svg"))
     with open(os.path.join(OUT, "bitmaps.qrc"), "w") as f:
         f.write('<!DOCTYPE RCC><RCC version="1.0">\n<qresource prefix="/bitmaps">\n')

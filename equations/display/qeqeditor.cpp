@@ -56,6 +56,7 @@ qEqEditor::qEqEditor()
         env.makeWindowDisplay = makeOwnWindowDisplay;
         env.releaseWindowDisplay = releaseOwnWindowDisplay;
     }
+    env.rebuildSymbolMetrics = [](qEqWriter& w) { w.buildSymbolMetrics(); };
     g_current = this;
 }
 

@@ -18,6 +18,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPalette>
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
@@ -269,6 +270,21 @@ void zControl::setFont(const zFont* font) {
     f.setBold(font->weight() >= zFW_BOLD);
     f.setItalic(font->italic());
     w->setFont(f);
+}
+
+void zControl::setTextColor(zColor c) {
+    if (QWidget* w = widget()) {
+        QPalette p = w->palette();
+        p.setColor(QPalette::Text, QColor(zRed(c), zGreen(c), zBlue(c)));
+        w->setPalette(p);
+    }
+}
+
+zColor zControl::textColor() const {
+    const QWidget* w = widget();
+    if (!w) return 0;
+    const QColor q = w->palette().color(QPalette::Text);
+    return zRGB(q.red(), q.green(), q.blue());
 }
 
 void zControl::setUiFont(int points) {

@@ -130,6 +130,9 @@ public:
     void setFont(const zFont* font);
     // The desktop's interface face at `points`.
     void setUiFont(int points);
+    // The colour of the text the control shows (an edit's typed text).
+    void setTextColor(zColor c);
+    zColor textColor() const;
 
     // Toolkit side.
     void notifyFocusLost() {

@@ -550,6 +550,10 @@ void zPane::paintSurface(QPainter& painter, const zRect& update) {
     wd.release();
     wd.endPaint();
     if (caret_ && caret_->visibleNow()) {
+        // The caret's place is in client pixels, whatever window origin or
+        // clip the pane's drawing left on the painter.
+        painter.resetTransform();
+        painter.setClipping(false);
         painter.setCompositionMode(QPainter::RasterOp_NotDestination);
         if (const zBitmap* shape = caret_->shape()) {
             // A picture caret inverts its white pixels only.
