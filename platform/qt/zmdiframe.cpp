@@ -238,6 +238,21 @@ void zMDIAppFrame::showNewChild(zMDIChildFrame* child, int width, int height, bo
     sub->setGeometry(k * step, k * step, w, h);
     impl_->area->setActiveSubWindow(sub);
 }
+void zMDIAppFrame::showChildAt(zMDIChildFrame* child, const zRect& rect, bool maximized) {
+    QMdiSubWindow* sub = child ? child->impl_->sub : nullptr;
+    if (!sub) return;
+    if (maximized || anyChildMaximized()) {
+        sub->showMaximized();
+    } else {
+        sub->show();
+        sub->setGeometry(zToQRect(rect));
+    }
+    impl_->area->setActiveSubWindow(sub);
+}
+zRect zMDIAppFrame::childGeometry(const zMDIChildFrame* child) const {
+    const QMdiSubWindow* sub = child ? child->impl_->sub : nullptr;
+    return sub ? zFromQRect(sub->geometry()) : zRect{};
+}
 void zMDIAppFrame::tile() { impl_->area->tileSubWindows(); }
 void zMDIAppFrame::minimizeAll() {
     for (QMdiSubWindow* s : impl_->area->subWindowList()) s->showMinimized();
@@ -365,6 +380,8 @@ void zMDIChildFrame::showMinimizedInactive() {
     // with the activation notices held, so that nobody sees a change.
     QMdiArea* area = frame_ ? frame_->impl_->area : nullptr;
     QMdiSubWindow* before = area ? area->activeSubWindow() : nullptr;
+    // A minimised window the area made active stays minimised: none is.
+    if (before && before->isMinimized()) before = nullptr;
     if (frame_) frame_->impl_->quietActivation = true;
     impl_->sub->showMinimized();
     if (area && area->activeSubWindow() != before) area->setActiveSubWindow(before);

@@ -3,6 +3,11 @@
 // widget must see that rather than touch freed memory.
 #include "platform/qt/zwindow.h"
 
+#include <QIcon>
+#include <QPixmap>
+
+#include "platform/qt/zresource.h"
+
 #include <QBitmap>
 #include <QCoreApplication>
 #include <QCursor>
@@ -80,6 +85,34 @@ zRect zWindow::frameGeometry() const {
     if (!w) return {};
     if (w->isWindow()) return zFromQRect(w->frameGeometry());
     return zFromQRect(QRect(w->mapToGlobal(QPoint(0, 0)), w->size()));
+}
+zRect zWindow::normalGeometry() const {
+    const QWidget* w = widget();
+    if (!w) return {};
+    // A window never shown in the normal state answers an empty rectangle;
+    // its geometry then is the normal one.
+    const QRect r = w->normalGeometry().isEmpty() && !w->isMaximized() ? w->geometry() : w->normalGeometry();
+    return zFromQRect(r);
+}
+bool zWindow::isMaximized() const {
+    const QWidget* w = widget();
+    return w && w->isMaximized();
+}
+bool zWindow::isMinimized() const {
+    const QWidget* w = widget();
+    return w && w->isMinimized();
+}
+void zWindow::showMaximized() {
+    if (QWidget* w = widget()) w->showMaximized();
+}
+void zWindow::showNormal() {
+    if (QWidget* w = widget()) w->showNormal();
+}
+void zWindow::setIconResource(int bitmapNumber) {
+    QWidget* w = widget();
+    if (!w || !zHasBitmapResource(bitmapNumber)) return;
+    const zBitmap b = zLoadBitmapResource(bitmapNumber);
+    w->setWindowIcon(QIcon(QPixmap::fromImage(b.impl().image)));
 }
 void zWindow::setFocus() {
     if (QWidget* s = surface()) s->setFocus(Qt::OtherFocusReason);

@@ -80,7 +80,9 @@ TEST(ProgramFrame, MenuItemsSendCodeZeroAndAcceleratorsCodeOne) {
         {Qt::Key_M, Qt::ControlModifier, qCM_MESSAGE},
         {Qt::Key_D, Qt::ControlModifier, qCM_REPORT_DRAFT},
         {Qt::Key_F6, Qt::ShiftModifier, qCM_TOGGLE_PANES},
-        {Qt::Key_F1, Qt::NoModifier, qCM_HELP},
+        {Qt::Key_F1, Qt::NoModifier, qCM_HELP_CONTENTS},
+        {Qt::Key_F1, Qt::ControlModifier, qCM_HELP_SEARCH},
+        {Qt::Key_F5, Qt::ShiftModifier, zCMD_MDI_CASCADE},
     };
     for (const KeyCase& c : cases) {
         f.frame->commands.clear();
