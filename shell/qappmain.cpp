@@ -4,6 +4,7 @@
 // Draft, builds the main frame (the start-up), runs the message loop and
 // destroys the frame (the settings written), answering the exit code.
 #include <cfenv>
+#include <new>
 #include <memory>
 #include <string>
 #include <vector>

@@ -3,6 +3,7 @@
 // the closing questions and shut-down (settings written, globals gone).
 #include "shell/qmain.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -18,6 +19,7 @@
 #include "foundation/qmessage.h"
 #include "foundation/qtavinfo.h"
 #include "platform/qt/zapp.h"
+#include "platform/qt/zframestate.h"
 #include "platform/qt/zsplash.h"
 #include "program/panes/qprogram.h"
 #include "shell/qdictdlg.h"
@@ -74,7 +76,7 @@ qMain::qMain(qTavInfo& info, qStartup startup)
     auto splash = std::make_unique<zSplashWindow>(8003);
     splash->show();
     startupCode_ = createGlobals();
-    setIconResource(3110);
+    zSetIconResource(*this, 3110);
     if (startupCode_ != 0) {
         splash.reset();
         qHMessage(failureText(startupCode_), qProductWord, this);
@@ -97,7 +99,7 @@ qMain::qMain(qTavInfo& info, qStartup startup)
     else active->getFolder(openFolder);
     // The session's end asks the windows; the date fields follow the
     // local date.
-    zApp::instance().setSessionEndHandler([this] { return queryEndSession(); });
+    zSetSessionEndHandler([this] { return queryEndSession(); });
     dateStamp_ = localDateStamp(startup_.dateClock ? startup_.dateClock() : std::time(nullptr));
     dateTimer_ = zApp::instance().addTimer(60000, 60000, [this] { checkDate(); });
 }
@@ -105,7 +107,7 @@ qMain::qMain(qTavInfo& info, qStartup startup)
 qMain::~qMain() {
     zApp& app = zApp::instance();
     if (dateTimer_) app.removeTimer(dateTimer_);
-    app.setSessionEndHandler(nullptr);
+    zSetSessionEndHandler(nullptr);
     if (idleTask_) app.removeIdleTask(this);
     // The windows go while the options, fonts and bars they use are there.
     destroyAllPrograms();
@@ -243,15 +245,15 @@ void qMain::place() {
         maximized = 1;
     }
     moveResize(l, t, r - l, b - t);
-    if (maximized) showMaximized();
-    else showNormal();
+    if (maximized) zShowMaximized(*this);
+    else zShowNormal(*this);
     zApp::instance().processEvents();
 }
 
 void qMain::recordPlacement() {
     // The rectangle the frame has when neither maximised nor minimised.
-    const zRect r = normalGeometry();
-    desktop.setPlacement(isMaximized() ? 1 : 0, r.left, r.top, r.right, r.bottom);
+    const zRect r = zNormalGeometry(*this);
+    desktop.setPlacement(zIsMaximized(*this) ? 1 : 0, r.left, r.top, r.right, r.bottom);
 }
 
 // ------------------------------------------------------------ programs

@@ -4,6 +4,8 @@
 
 #include <QSessionManager>
 
+#include "platform/qt/zframestate.h"
+
 #include <QApplication>
 #include <QPalette>
 #include <QScreen>
@@ -148,7 +150,7 @@ void zApp::closeWindowsOnSignals() {
     sigaction(SIGTERM, &sa, nullptr);
 }
 
-void zApp::setSessionEndHandler(std::function<bool()> handler) {
+void zSetSessionEndHandler(std::function<bool()> handler) {
     zEnsureApplication();
     static QMetaObject::Connection connection;
     QObject::disconnect(connection);

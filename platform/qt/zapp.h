@@ -43,10 +43,6 @@ public:
     // SIGINT and SIGTERM close the top-level windows as their close boxes
     // would (asking what closing asks), instead of killing the process.
     void closeWindowsOnSignals();
-    // The desktop session asks before it ends (log-out, shut-down): the
-    // handler answers false to refuse (the session manager is told to
-    // cancel). Null: no answer is given.
-    void setSessionEndHandler(std::function<bool()> handler);
 
     // Idle list. A task is known by its owner (one task an owner). Rounds
     // of a loop nested in a task's own call skip that task.

@@ -15,6 +15,7 @@
 #include "platform/qkeycodes.h"
 #include <algorithm>
 
+#include "platform/qt/zframestate.h"
 #include "platform/qt/zqt_p.h"
 
 namespace {
@@ -238,19 +239,19 @@ void zMDIAppFrame::showNewChild(zMDIChildFrame* child, int width, int height, bo
     sub->setGeometry(k * step, k * step, w, h);
     impl_->area->setActiveSubWindow(sub);
 }
-void zMDIAppFrame::showChildAt(zMDIChildFrame* child, const zRect& rect, bool maximized) {
-    QMdiSubWindow* sub = child ? child->impl_->sub : nullptr;
+void zShowChildAt(zMDIAppFrame& frame, zMDIChildFrame* child, const zRect& rect, bool maximized) {
+    auto* sub = child ? qobject_cast<QMdiSubWindow*>(child->widget()) : nullptr;
     if (!sub) return;
-    if (maximized || anyChildMaximized()) {
+    if (maximized || frame.anyChildMaximized()) {
         sub->showMaximized();
     } else {
         sub->show();
         sub->setGeometry(zToQRect(rect));
     }
-    impl_->area->setActiveSubWindow(sub);
+    frame.impl().area->setActiveSubWindow(sub);
 }
-zRect zMDIAppFrame::childGeometry(const zMDIChildFrame* child) const {
-    const QMdiSubWindow* sub = child ? child->impl_->sub : nullptr;
+zRect zChildGeometry(const zMDIChildFrame* child) {
+    const auto* sub = child ? qobject_cast<const QMdiSubWindow*>(child->widget()) : nullptr;
     return sub ? zFromQRect(sub->geometry()) : zRect{};
 }
 void zMDIAppFrame::tile() { impl_->area->tileSubWindows(); }

@@ -21,10 +21,10 @@ constexpr uint32_t zWS_OVERLAPPEDWINDOW = 0xcf0000;
 
 // Commands the toolkit's MDI frame answers itself from its window menu.
 enum : int {
-    zCMD_MDI_CASCADE = 9501,
-    zCMD_MDI_TILE = 9502,
-    zCMD_MDI_MINIMIZE_ALL = 9503,
-    zCMD_MDI_ARRANGE = 9504,
+    zCMD_MDI_CASCADE = 900,
+    zCMD_MDI_TILE = 901,
+    zCMD_MDI_MINIMIZE_ALL = 902,
+    zCMD_MDI_ARRANGE = 903,
 };
 
 class zMDIAppFrame : public zWindow {
@@ -64,12 +64,6 @@ public:
     // may have changed that).
     void showNewChild(zMDIChildFrame* child, int width, int height, bool maximized = false);
     bool anyChildMaximized() const;
-    // Shows a new child with its frame at rect of the client area
-    // (maximised instead when maximized is set or another child is), then
-    // activates it.
-    void showChildAt(zMDIChildFrame* child, const zRect& rect, bool maximized = false);
-    // A child's frame rectangle in the client area.
-    zRect childGeometry(const zMDIChildFrame* child) const;
     void minimizeAll();
     // Brings the list of children in the window menu up to date.
     void refreshWindowMenu();

@@ -6,6 +6,7 @@
 #include <QIcon>
 #include <QPixmap>
 
+#include "platform/qt/zframestate.h"
 #include "platform/qt/zresource.h"
 
 #include <QBitmap>
@@ -86,30 +87,26 @@ zRect zWindow::frameGeometry() const {
     if (w->isWindow()) return zFromQRect(w->frameGeometry());
     return zFromQRect(QRect(w->mapToGlobal(QPoint(0, 0)), w->size()));
 }
-zRect zWindow::normalGeometry() const {
-    const QWidget* w = widget();
+zRect zNormalGeometry(const zWindow& window) {
+    const QWidget* w = window.widget();
     if (!w) return {};
     // A window never shown in the normal state answers an empty rectangle;
     // its geometry then is the normal one.
     const QRect r = w->normalGeometry().isEmpty() && !w->isMaximized() ? w->geometry() : w->normalGeometry();
     return zFromQRect(r);
 }
-bool zWindow::isMaximized() const {
-    const QWidget* w = widget();
+bool zIsMaximized(const zWindow& window) {
+    const QWidget* w = window.widget();
     return w && w->isMaximized();
 }
-bool zWindow::isMinimized() const {
-    const QWidget* w = widget();
-    return w && w->isMinimized();
+void zShowMaximized(zWindow& window) {
+    if (QWidget* w = window.widget()) w->showMaximized();
 }
-void zWindow::showMaximized() {
-    if (QWidget* w = widget()) w->showMaximized();
+void zShowNormal(zWindow& window) {
+    if (QWidget* w = window.widget()) w->showNormal();
 }
-void zWindow::showNormal() {
-    if (QWidget* w = widget()) w->showNormal();
-}
-void zWindow::setIconResource(int bitmapNumber) {
-    QWidget* w = widget();
+void zSetIconResource(zWindow& window, int bitmapNumber) {
+    QWidget* w = window.widget();
     if (!w || !zHasBitmapResource(bitmapNumber)) return;
     const zBitmap b = zLoadBitmapResource(bitmapNumber);
     w->setWindowIcon(QIcon(QPixmap::fromImage(b.impl().image)));

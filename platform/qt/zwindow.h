@@ -77,15 +77,6 @@ public:
     zRect geometry() const;    // in the parent's coordinates
     // The window's outer rectangle on the screen, frame included.
     zRect frameGeometry() const;
-    // A top-level window's rectangle while neither maximised nor minimised
-    // (the one it goes back to), and its state.
-    zRect normalGeometry() const;
-    bool isMaximized() const;
-    bool isMinimized() const;
-    void showMaximized();
-    void showNormal();
-    // A top-level window's icon from a bitmap resource.
-    void setIconResource(int bitmapNumber);
     void setFocus();
     bool hasFocus() const;
     void enable(bool on);

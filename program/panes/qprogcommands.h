@@ -64,7 +64,8 @@ enum : int {
     qCM_SUBSCRIPT = 9806, qCM_ALIGN_LEFT = 9807, qCM_ALIGN_CENTER = 9808, qCM_ALIGN_RIGHT = 9809,
     qCM_JUSTIFY = 9810, qCM_TAB_LEFT = 9811, qCM_TAB_CENTER = 9812, qCM_TAB_RIGHT = 9813,
 
-    // The main frame's Help menu.
+    // The Window menu's arrange commands and the main frame's Help menu.
+    qCM_CASCADE = 9501, qCM_TILE = 9502, qCM_MINIMIZE_ALL = 9503, qCM_ARRANGE = 9504,
     qCM_HELP_CONTENTS = 9601, qCM_HELP_SEARCH = 9602, qCM_ABOUT = 9603,
 };
 

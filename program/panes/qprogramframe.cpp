@@ -11,6 +11,7 @@
 #include "foundation/qtavinfo.h"
 #include "platform/qkeycodes.h"
 #include "platform/qt/zapp.h"
+#include "platform/qt/zframestate.h"
 #include "platform/qui.h"
 #include "program/panes/qdocumentpane.h"
 #include "ui/qprintmanager.h"
@@ -77,9 +78,14 @@ qProgramFrame::qProgramFrame(qTavInfo& info, const std::string& title, bool with
         if (c.key2) addAccelerator(c.key2, c.modifiers2, c.id);
     }
     for (const qCommandKey& k : qBarCommandKeys()) addAccelerator(k.key, k.modifiers, k.id);
-    appendArrangeItems(*window);
-    addAccelerator(qVK_F1 + 4, qMOD_SHIFT, zCMD_MDI_CASCADE);
-    addAccelerator(qVK_F1 + 3, qMOD_SHIFT, zCMD_MDI_TILE);
+    // The arrange commands head the Window menu, the program's panes follow.
+    const std::vector<std::pair<int, const char*>> arrange = {{qCM_CASCADE, "&Cascade\tShift+F5"},
+                                                              {qCM_TILE, "&Tile\tShift+F4"},
+                                                              {qCM_MINIMIZE_ALL, "&Minimize All"},
+                                                              {qCM_ARRANGE, "&Arrange Icons"}};
+    for (const auto& [id, text] : arrange) window->appendItem(id, text);
+    addAccelerator(qVK_F1 + 4, qMOD_SHIFT, qCM_CASCADE);
+    addAccelerator(qVK_F1 + 3, qMOD_SHIFT, qCM_TILE);
     // Every menu takes its states from the active program as it opens.
     for (qAppMenu* m : menus_)
         m->setAboutToShow([this] {
@@ -163,7 +169,7 @@ qProgram* qProgramFrame::adoptAt(std::unique_ptr<qProgram> program, const zRect&
     qProgram* p = program.get();
     programs_.push_back(std::move(program));
     if (minimized) p->minimize();
-    else showChildAt(p, rect, maximizeNext_);
+    else zShowChildAt(*this, p, rect, maximizeNext_);
     return p;
 }
 
@@ -432,9 +438,12 @@ int qProgramFrame::onCommand(int id, int code) {
             showStatusBar();
             updateOptionChecks();
             return 1;
-        case zCMD_MDI_MINIMIZE_ALL:
+        case qCM_CASCADE: return qMDIAppFrame::onCommand(zCMD_MDI_CASCADE, code);
+        case qCM_TILE: return qMDIAppFrame::onCommand(zCMD_MDI_TILE, code);
+        case qCM_MINIMIZE_ALL:
             for (qProgram* p : programWindows()) p->minimize();
             return 1;
+        case qCM_ARRANGE: return qMDIAppFrame::onCommand(zCMD_MDI_ARRANGE, code);
         default: break;
     }
     if (id >= qCM_FIRST_RECENT && id < qCM_FIRST_RECENT + qLastFiles::maxFiles) {

@@ -14,12 +14,14 @@
 #include <string>
 #include <vector>
 
+#include "doceditor/editor/qdocoptions.h"
 #include "doceditor/qdocpane.h"
 #include "editors/panes/qeditor.h"
 #include "program/panes/qdocumentpane.h"
 #include "ui/qprintmanager.h"
 #include "foundation/qtavinfo.h"
 #include "platform/qt/zapp.h"
+#include "platform/qt/zframestate.h"
 #include "platform/qui.h"
 #include "program/panes/qprogcommands.h"
 #include "program/panes/qprogram.h"
@@ -193,7 +195,7 @@ TEST(MainFrame, FirstStartAndExitWriteTheSectionsInOrder) {
     // A first start: one new program, the frame maximised on the default place.
     ASSERT_EQ(frame.programCount(), 1);
     EXPECT_EQ(frame.programWindows()[0]->untitledNumber, 1);
-    EXPECT_TRUE(frame.isMaximized());
+    EXPECT_TRUE(zIsMaximized(frame));
     EXPECT_TRUE(frame.toolBar().stripBuilt());
     EXPECT_TRUE(frame.statusBar().lineBuilt());
     f.exitAndDestroy();
@@ -214,8 +216,8 @@ TEST(MainFrame, TheStoredPlacementIsTakenAndWrittenBack) {
     f.home.write("[lastfiles]\n[programs]\n[desktop]\n1 1 1 1 0 10 10 620 460 0\n");
     qMain& frame = f.start(f.startup());
     ASSERT_EQ(frame.startupCode(), 0);
-    EXPECT_FALSE(frame.isMaximized());
-    const zRect r = frame.normalGeometry();
+    EXPECT_FALSE(zIsMaximized(frame));
+    const zRect r = zNormalGeometry(frame);
     EXPECT_EQ(r.left, 10);
     EXPECT_EQ(r.top, 10);
     EXPECT_EQ(r.right - r.left, 620);
@@ -233,7 +235,7 @@ TEST(MainFrame, ARectangleOffTheScreenGivesTheDefaultMaximised) {
         MainFixture f;
         f.home.write("[desktop]\n" + line + "\n");
         qMain& frame = f.start(f.startup());
-        EXPECT_TRUE(frame.isMaximized()) << line;
+        EXPECT_TRUE(zIsMaximized(frame)) << line;
         f.frame.reset();
     }
 }
@@ -308,17 +310,17 @@ TEST(MainFrame, ReopensTheStoredProgramsAndTheCommandLineSkippingMissingOnes) {
     EXPECT_EQ(*(programs + 3), b);
 }
 
-TEST(MainFrame, NewProgramsCascadeAndStartAgainAfterTheFourth) {
+TEST(MainFrameCommands, NewProgramsCascadeAndStartAgainAfterTheFourth) {
     MainFixture f;
     qMain& frame = f.start(f.startup());
-    frame.showNormal();
+    zShowNormal(frame);
     settleMain();
     // The first start's program took offset 0.
-    std::vector<int> lefts = {frame.childGeometry(frame.programWindows()[0]).left};
+    std::vector<int> lefts = {zChildGeometry(frame.programWindows()[0]).left};
     for (int i = 0; i < 4; ++i) {
         frame.onCommand(qCM_NEW, 0);
         settleMain();
-        lefts.push_back(frame.childGeometry(frame.programWindows().back()).left);
+        lefts.push_back(zChildGeometry(frame.programWindows().back()).left);
     }
     EXPECT_EQ(lefts, (std::vector<int>{0, 20, 40, 60, 0}));
     // Untitled numbers follow the open programs.
@@ -326,7 +328,7 @@ TEST(MainFrame, NewProgramsCascadeAndStartAgainAfterTheFourth) {
     EXPECT_EQ(frame.nextUntitledNumber(), 6);
 }
 
-TEST(MainFrame, ExitStopsAtTheProgramThatRefusesAndTheFrameStays) {
+TEST(MainFrameCommands, ExitStopsAtTheProgramThatRefusesAndTheFrameStays) {
     MainFixture f;
     qMain& frame = f.start(f.startup());
     frame.onCommand(qCM_NEW, 0);
@@ -345,7 +347,7 @@ TEST(MainFrame, ExitStopsAtTheProgramThatRefusesAndTheFrameStays) {
     EXPECT_TRUE(frame.isVisible());
 }
 
-TEST(MainFrame, NewBeforeTheMenuResetBeepsAndOpensNothing) {
+TEST(MainFrameCommands, NewBeforeTheMenuResetBeepsAndOpensNothing) {
     MainFixture f;
     qMain& frame = f.start(f.startup());
     ASSERT_EQ(frame.programCount(), 1);
@@ -367,7 +369,7 @@ TEST(MainFrame, NewBeforeTheMenuResetBeepsAndOpensNothing) {
     EXPECT_EQ(frame.programCount(), 1);
 }
 
-TEST(MainFrame, BothMenuFormsItemByItem) {
+TEST(MainFrameCommands, BothMenuFormsItemByItem) {
     MainFixture f;
     qMain& frame = f.start(f.startup());
     const std::vector<std::string> programBar = {"File", "Edit", "Search", "Run", "Options", "Window", "Help"};
@@ -385,7 +387,7 @@ TEST(MainFrame, BothMenuFormsItemByItem) {
     const std::vector<std::string> documentSearch = {"Find...",   "Find Again", "Replace...", "Replace Again",
                                                      "Go to Top", "Go to End",  "Go to Page..."};
     for (bool maximised : {false, true}) {
-        if (maximised) frame.programWindows()[0]->showMaximized();
+        if (maximised) zShowMaximized(*frame.programWindows()[0]);
         settleMain();
         frame.setDocumentMenus();
         frame.setDocumentMenus();
@@ -409,7 +411,7 @@ TEST(MainFrame, BothMenuFormsItemByItem) {
     EXPECT_TRUE(frame.windowMenu().hasItem(9504));
 }
 
-TEST(MainFrame, BarTogglesFollowTheDesktopFlagsAndComeBack) {
+TEST(MainFrameCommands, BarTogglesFollowTheDesktopFlagsAndComeBack) {
     MainFixture f;
     qMain& frame = f.start(f.startup());
     for (int id : {qCM_VIEW_PROGRAM_BAR, qCM_VIEW_DOCUMENT_BAR, qCM_VIEW_STATUS_BAR}) {
@@ -425,7 +427,7 @@ TEST(MainFrame, BarTogglesFollowTheDesktopFlagsAndComeBack) {
     EXPECT_FALSE(frame.statusBar().lineBuilt());
 }
 
-TEST(MainFrame, GuardedCommandsAreRefusedUnderLowMemoryOthersWork) {
+TEST(MainFrameCommands, GuardedCommandsAreRefusedUnderLowMemoryOthersWork) {
     MainFixture f;
     qMain& frame = f.start(f.startup());
     frame.memoryProbe = [] { return uint64_t{262143}; };
@@ -442,14 +444,14 @@ TEST(MainFrame, GuardedCommandsAreRefusedUnderLowMemoryOthersWork) {
     EXPECT_EQ(frame.desktop.programBar, 1);
     // Window, Help and Close All go on.
     f.ui.clearRequests();
-    frame.onCommand(zCMD_MDI_CASCADE, 0);
+    frame.onCommand(qCM_CASCADE, 0);
     frame.onCommand(qCM_CLOSE_ALL, 0);
     settleMain();
     EXPECT_EQ(frame.programCount(), 0);
     EXPECT_TRUE(f.boxes().empty()) << (f.boxes().empty() ? "" : f.boxes()[0]);
 }
 
-TEST(MainFrame, PrinterSetupWithoutAPrinterSaysSo) {
+TEST(MainFrameCommands, PrinterSetupWithoutAPrinterSaysSo) {
     MainFixture f;
     qMain& frame = f.start(f.startup());
     qPrintManager* saved = setPrintManager(nullptr);
@@ -462,7 +464,7 @@ TEST(MainFrame, PrinterSetupWithoutAPrinterSaysSo) {
     EXPECT_TRUE(printManager()->ready());
 }
 
-TEST(MainFrame, HelpKeysOpenContentsAndSearch) {
+TEST(MainFrameCommands, HelpKeysOpenContentsAndSearch) {
     MainFixture f;
     qMain& frame = f.start(f.startup());
     struct Recorder : qHelpService {
@@ -482,7 +484,7 @@ TEST(MainFrame, HelpKeysOpenContentsAndSearch) {
     EXPECT_NE(recorder.calls[0], recorder.calls[1]);
 }
 
-TEST(MainFrame, ADateChangeRebuildsTheDateTexts) {
+TEST(MainFrameCommands, ADateChangeRebuildsTheDateTexts) {
     MainFixture f;
     std::time_t today = std::time(nullptr);
     qStartup s = f.startup();
@@ -502,7 +504,7 @@ TEST(MainFrame, ADateChangeRebuildsTheDateTexts) {
     EXPECT_GT(report.paints + draft.paints, 0);
 }
 
-TEST(MainFrame, FileOpenOffersFiveKindsFromTheSamplesAndAsksAgainAfterAFailure) {
+TEST(MainFrameCommands, FileOpenOffersFiveKindsFromTheSamplesAndAsksAgainAfterAFailure) {
     MainFixture f;
     qMain& frame = f.start(f.startup());
     const std::string broken = tavTmpPath("mainhome-broken.tav");
@@ -526,4 +528,18 @@ TEST(MainFrame, FileOpenOffersFiveKindsFromTheSamplesAndAsksAgainAfterAFailure) 
                                             "Draft (*.drf)", "All (*.*)"};
     for (std::size_t i = 0; i < names.size(); ++i) EXPECT_EQ(opens[0].filters[i].description, names[i]);
     EXPECT_EQ(frame.programCount(), 1);
+}
+
+TEST(MainFrameCommands, OneTypingModeForProgramEditorsAndDocuments) {
+    MainFixture f;
+    qMain& frame = f.start(f.startup());
+    qProgram* p = frame.programWindows()[0];
+    // A document's Insert key: the program editors type over too.
+    applyInsertMode(0);
+    EXPECT_EQ(p->insertMode(), 0);
+    EXPECT_EQ(frame.statusBar().insertModeShown(), 0);
+    // A program editor's: the documents insert again.
+    p->applyInsertMode(1);
+    EXPECT_EQ(docInsertMode(), 1);
+    EXPECT_EQ(frame.statusBar().insertModeShown(), 1);
 }
