@@ -1,10 +1,14 @@
 // tavexamples: writes example programs (module texts, .tvm) as program files
 // (.tav) the window opens, at build time, with the program file writer.
-//   tavexamples FOLDER MAIN.tvm [MODULE.tvm ...]
+//   tavexamples [--report TEXT] FOLDER MAIN.tvm [MODULE.tvm ...]
 // writes FOLDER/MAIN.tav naming each MODULE as MODULE.tav beside it (each a
-// program file of its own text). Exit status 0 when every file was written.
+// program file of its own text). With --report, each line of the text file
+// TEXT becomes a paragraph of the main program's Report (the first in the
+// main title's style). Exit status 0 when every file was written.
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -13,6 +17,7 @@
 #include "compiler/qcompile.h"
 #include "compiler/qcompilemessages.h"
 #include "doceditor/qdocumentrecord.h"
+#include "docmodel/qdocsections.h"
 #include "interp/qexmodule.h"
 #include "program/qmoduleentry.h"
 #include "program/qmodulelist.h"
@@ -53,8 +58,14 @@ bool save(const std::string& path, qProgramParts& parts, const qProgramWindowSta
 }  // namespace
 
 int main(int argc, char** argv) {
+    std::string reportText;
+    if (argc >= 3 && std::strcmp(argv[1], "--report") == 0) {
+        reportText = argv[2];
+        argv += 2;
+        argc -= 2;
+    }
     if (argc < 3) {
-        std::fprintf(stderr, "usage: tavexamples FOLDER MAIN.tvm [MODULE.tvm ...]\n");
+        std::fprintf(stderr, "usage: tavexamples [--report TEXT] FOLDER MAIN.tvm [MODULE.tvm ...]\n");
         return 2;
     }
     const std::string dir = argv[1];
@@ -64,6 +75,16 @@ int main(int argc, char** argv) {
 
     qDocumentRecord report, draft;
     draft.makeDraft();
+    if (!reportText.empty()) {
+        std::ifstream in(reportText);
+        if (!in) {
+            std::fprintf(stderr, "tavexamples: cannot read %s\n", reportText.c_str());
+            return 1;
+        }
+        // Style 1 is the main title's.
+        uint8_t style = 1;
+        for (std::string line; std::getline(in, line); style = 0) report.addParagraph(SECTION_BODY, line, style);
+    }
     auto main = std::make_unique<qModuleEntry>(nullptr, mainPath.c_str(), nullptr, 1700, nullptr);
     auto mainText = std::make_unique<qTextRecord>();
     qTextRecord* mainRecord = mainText.get();

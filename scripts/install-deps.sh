@@ -21,6 +21,7 @@ packages=(
   libreoffice-writer-nogui            # reads the RTF export back in a test
   poppler-utils                       # pdfinfo and pdftoppm check printed documents in tests
   xvfb xclip                          # a real X clipboard for the document editor's Copy and Paste test
+  xdotool imagemagick                 # driving tavoret under Xvfb and grabbing its screen (a new user's session)
 )
 
 missing=()

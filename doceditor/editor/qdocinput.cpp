@@ -115,7 +115,7 @@ void qDocEditor::keyAction(int key, int mods) {
     const bool shift = mods & kModShift, ctrl = mods & kModCtrl;
     if (shift && editable) selectionPending = 1;
     if (key == qVK_INSERT) {
-        applyInsertMode(!docEditorEnv().insertMode);
+        applyInsertMode(!docInsertMode());
     } else if (editable) {
         switch (key) {
         case qVK_LEFT: moveCaretLeft(ctrl); break;

@@ -14,6 +14,7 @@
 #include "doceditor/editor/qdocopcodes.h"
 #include "doceditor/editor/qdocoptions.h"
 #include "doceditor/editor/qdocundoops.h"
+#include "ui/qinsertmode.h"
 #include "docmodel/objects/qobjectlist.h"
 #include "docmodel/qparaformat.h"
 #include "docmodel/qparaquery.h"
@@ -51,13 +52,15 @@ int32_t fieldCodeBefore(const qParaText& t, int32_t position) {
 }  // namespace
 
 void applyInsertMode(int insert) {
+    // One mode for the documents and the program editors.
     docEditorEnv().insertMode = insert ? 1 : 0;
+    qSetAppInsertMode(insert ? 1 : 0);
     // The main status bar has a pane of its own for it.
     if (qProgStatusBar* bar = docEditorEnv().statusBar) bar->setInsertMode(insert != 0);
     else if (docEditorEnv().statusMessage) docEditorEnv().statusMessage(insert ? "Insert" : "Overwrite");
 }
 
-int docInsertMode() { return docEditorEnv().insertMode; }
+int docInsertMode() { return qAppInsertMode(); }
 
 int qDocEditor::isBusy() const {
     return idleTaskActive && (layoutPending || relayoutRequested || !opQueue.isEmpty());

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "foundation/qnumtext.h"
+#include "ui/qinsertmode.h"
 
 class qExFunction;
 class qModule;
@@ -47,13 +48,11 @@ public:
     virtual void shiftErrors(qModule*, int, qLineShift) {}
     // Opens the help file at a keyword.
     virtual void showKeywordHelp(const std::string&) {}
-    // The one insert/overwrite mode of all program editors.
-    virtual void applyInsertMode(int flag) { insertMode_ = flag; }
-    virtual int insertMode() { return insertMode_; }
+    // The one insert/overwrite mode of the application (program editors
+    // and documents alike).
+    virtual void applyInsertMode(int flag) { qSetAppInsertMode(flag); }
+    virtual int insertMode() { return qAppInsertMode(); }
     // Bytes of memory still free; the pane refuses large commands below a
     // threshold.
     virtual uint64_t availableMemory() { return availablePageFileMemory(); }
-
-private:
-    int insertMode_ = 1;
 };

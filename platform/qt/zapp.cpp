@@ -2,6 +2,10 @@
 // one QTimer that is active only while it has work.
 #include "platform/qt/zapp.h"
 
+#include <QSessionManager>
+
+#include "platform/qt/zframestate.h"
+
 #include <QApplication>
 #include <QPalette>
 #include <QScreen>
@@ -144,6 +148,19 @@ void zApp::closeWindowsOnSignals() {
     sa.sa_flags = SA_RESTART;
     sigaction(SIGINT, &sa, nullptr);
     sigaction(SIGTERM, &sa, nullptr);
+}
+
+void zSetSessionEndHandler(std::function<bool()> handler) {
+    zEnsureApplication();
+    static QMetaObject::Connection connection;
+    QObject::disconnect(connection);
+    if (!handler) return;
+    auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance());
+    if (!app) return;
+    connection = QObject::connect(app, &QGuiApplication::commitDataRequest, app,
+                                  [handler](QSessionManager& manager) {
+                                      if (!handler()) manager.cancel();
+                                  });
 }
 
 int zApp::run() { return QApplication::exec(); }

@@ -40,6 +40,9 @@ zMDIMarginFrame::zMDIMarginFrame(zMDIAppFrame* frame, zMargin margin, int height
     }
     bar->setStyleSheet("QToolBar { border: 0px; padding: 0px; spacing: 0px; }");
     bar->setAutoFillBackground(true);
+    // A bar never holds its frame wider than the user made it: what does
+    // not fit is cut off at the right.
+    bar->setMinimumWidth(1);
     attach(bar);
     if (auto* main = frame ? qobject_cast<QMainWindow*>(frame->widget()) : nullptr) {
         const Qt::ToolBarArea area = margin == zMargin::Top ? Qt::TopToolBarArea : Qt::BottomToolBarArea;

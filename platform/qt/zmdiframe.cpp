@@ -15,6 +15,7 @@
 #include "platform/qkeycodes.h"
 #include <algorithm>
 
+#include "platform/qt/zframestate.h"
 #include "platform/qt/zqt_p.h"
 
 namespace {
@@ -238,6 +239,21 @@ void zMDIAppFrame::showNewChild(zMDIChildFrame* child, int width, int height, bo
     sub->setGeometry(k * step, k * step, w, h);
     impl_->area->setActiveSubWindow(sub);
 }
+void zShowChildAt(zMDIAppFrame& frame, zMDIChildFrame* child, const zRect& rect, bool maximized) {
+    auto* sub = child ? qobject_cast<QMdiSubWindow*>(child->widget()) : nullptr;
+    if (!sub) return;
+    if (maximized || frame.anyChildMaximized()) {
+        sub->showMaximized();
+    } else {
+        sub->show();
+        sub->setGeometry(zToQRect(rect));
+    }
+    frame.impl().area->setActiveSubWindow(sub);
+}
+zRect zChildGeometry(const zMDIChildFrame* child) {
+    const auto* sub = child ? qobject_cast<const QMdiSubWindow*>(child->widget()) : nullptr;
+    return sub ? zFromQRect(sub->geometry()) : zRect{};
+}
 void zMDIAppFrame::tile() { impl_->area->tileSubWindows(); }
 void zMDIAppFrame::minimizeAll() {
     for (QMdiSubWindow* s : impl_->area->subWindowList()) s->showMinimized();
@@ -365,6 +381,8 @@ void zMDIChildFrame::showMinimizedInactive() {
     // with the activation notices held, so that nobody sees a change.
     QMdiArea* area = frame_ ? frame_->impl_->area : nullptr;
     QMdiSubWindow* before = area ? area->activeSubWindow() : nullptr;
+    // A minimised window the area made active stays minimised: none is.
+    if (before && before->isMinimized()) before = nullptr;
     if (frame_) frame_->impl_->quietActivation = true;
     impl_->sub->showMinimized();
     if (area && area->activeSubWindow() != before) area->setActiveSubWindow(before);

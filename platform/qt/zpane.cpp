@@ -162,6 +162,14 @@ static void deliverChars(zPane* pane, const QString& text) {
     }
 }
 
+namespace {
+int gPaintDepth = 0;
+}  // namespace
+
+zPaintScope::zPaintScope() { ++gPaintDepth; }
+zPaintScope::~zPaintScope() { --gPaintDepth; }
+bool zInsidePaint() { return gPaintDepth > 0; }
+
 // Returns true when the event was consumed.
 static bool dispatchSurfaceEvent(zPane* pane, QWidget* surface, QEvent* e) {
     if (!pane) return false;
@@ -169,6 +177,7 @@ static bool dispatchSurfaceEvent(zPane* pane, QWidget* surface, QEvent* e) {
         case QEvent::Paint: {
             auto* pe = static_cast<QPaintEvent*>(e);
             QPainter painter(surface);
+            zPaintScope scope;
             pane->paintSurface(painter, zFromQRect(pe->rect()));
             return true;
         }

@@ -15,6 +15,17 @@
 #include "platform/qt/zfont.h"
 #include "platform/qt/zgeom.h"
 
+// A pane's paint is going on while one of these lives: a widget that
+// repaints at once (the status line) must then only ask for a paint, as a
+// paint inside another one ends the painter of the window's backing store.
+struct zPaintScope {
+    zPaintScope();
+    ~zPaintScope();
+    zPaintScope(const zPaintScope&) = delete;
+    zPaintScope& operator=(const zPaintScope&) = delete;
+};
+bool zInsidePaint();
+
 // Makes sure a QApplication exists (the measuring display and fonts need
 // one even in a program that never opens a window).
 void zEnsureApplication();

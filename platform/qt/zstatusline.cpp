@@ -95,7 +95,10 @@ void zStatusLineEZ::setItemText(int id, const std::string& text) {
     auto it = impl_->items.find(id);
     if (it == impl_->items.end() || !it->second) return;
     it->second->setText(zDisplayText(text));
-    if (it->second->isVisible()) it->second->repaint();
+    if (!it->second->isVisible()) return;
+    // Shown at once (a long command's state), unless a pane is painting.
+    if (zInsidePaint()) it->second->update();
+    else it->second->repaint();
 }
 
 std::string zStatusLineEZ::itemText(int id) const {

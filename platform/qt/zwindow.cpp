@@ -3,6 +3,12 @@
 // widget must see that rather than touch freed memory.
 #include "platform/qt/zwindow.h"
 
+#include <QIcon>
+#include <QPixmap>
+
+#include "platform/qt/zframestate.h"
+#include "platform/qt/zresource.h"
+
 #include <QBitmap>
 #include <QCoreApplication>
 #include <QCursor>
@@ -80,6 +86,30 @@ zRect zWindow::frameGeometry() const {
     if (!w) return {};
     if (w->isWindow()) return zFromQRect(w->frameGeometry());
     return zFromQRect(QRect(w->mapToGlobal(QPoint(0, 0)), w->size()));
+}
+zRect zNormalGeometry(const zWindow& window) {
+    const QWidget* w = window.widget();
+    if (!w) return {};
+    // A window never shown in the normal state answers an empty rectangle;
+    // its geometry then is the normal one.
+    const QRect r = w->normalGeometry().isEmpty() && !w->isMaximized() ? w->geometry() : w->normalGeometry();
+    return zFromQRect(r);
+}
+bool zIsMaximized(const zWindow& window) {
+    const QWidget* w = window.widget();
+    return w && w->isMaximized();
+}
+void zShowMaximized(zWindow& window) {
+    if (QWidget* w = window.widget()) w->showMaximized();
+}
+void zShowNormal(zWindow& window) {
+    if (QWidget* w = window.widget()) w->showNormal();
+}
+void zSetIconResource(zWindow& window, int bitmapNumber) {
+    QWidget* w = window.widget();
+    if (!w || !zHasBitmapResource(bitmapNumber)) return;
+    const zBitmap b = zLoadBitmapResource(bitmapNumber);
+    w->setWindowIcon(QIcon(QPixmap::fromImage(b.impl().image)));
 }
 void zWindow::setFocus() {
     if (QWidget* s = surface()) s->setFocus(Qt::OtherFocusReason);

@@ -54,10 +54,10 @@ constexpr std::array kCommands{
     qCommandInfo{qCM_DELETE, M::Edit, "D&elete\tDel"},
     qCommandInfo{qCM_DELETE_LINE, M::Edit, "Delete &Line\tCtrl+Y", 'Y', C},
     qCommandInfo{qCM_SELECT_ALL, M::Edit, "Select &All\tCtrl+A", 'A', C},
+    qCommandInfo{qCM_CLEAR_EXTRA, M::Edit, "Clear &Extra Module"},
+    qCommandInfo{qCM_CLEAR_DRAFT, M::Edit, "Clear &Draft"},
     qCommandInfo{qCM_BLOCK, M::Edit, "&Block\tCtrl+[", qVK_OEM_4, C, 1},
     qCommandInfo{qCM_FOLD, M::Edit, "&Fold\tCtrl+Shift+F", 'F', C | S},
-    qCommandInfo{qCM_CLEAR_DRAFT, M::Edit, "Clear &Draft", 0, 0, 1},
-    qCommandInfo{qCM_CLEAR_EXTRA, M::Edit, "Clear &Extra Module"},
 
     qCommandInfo{qCM_FIND, M::Search, "&Find...\tCtrl+F", 'F', C, 0, F(3), S},
     qCommandInfo{qCM_FIND_AGAIN, M::Search, "Find &Again\tF3", F(3)},
@@ -69,21 +69,21 @@ constexpr std::array kCommands{
     qCommandInfo{qCM_GO_PAGE, M::Search, "Go to &Page..."},
     qCommandInfo{qCM_SEARCH_EXEC_POINT, M::Search, "Go to E&xecution point"},
 
-    qCommandInfo{qCM_COMPILE, M::Program, "&Compile Module"},
-    qCommandInfo{qCM_MAKE, M::Program, "&Make\tCtrl+F9", F(9), C},
-    qCommandInfo{qCM_RUN, M::Program, "&Run\tF9", F(9), 0, 1},
-    qCommandInfo{qCM_STEP_INTO, M::Program, "Step &Into\tF7", F(7)},
-    qCommandInfo{qCM_STEP_OVER, M::Program, "Step &Over\tF8", F(8)},
-    qCommandInfo{qCM_PAUSE, M::Program, "&Pause\tF6", F(6)},
-    qCommandInfo{qCM_STOP, M::Program, "&Stop\tF5", F(5)},
-    qCommandInfo{qCM_CALLING, M::Program, "C&alling Function\tCtrl+<", qVK_OEM_COMMA, C, 1},
-    qCommandInfo{qCM_CALLED, M::Program, "Calle&d Function\tCtrl+>", qVK_OEM_PERIOD, C},
-    qCommandInfo{qCM_EXEC_POINT, M::Program, "Go to E&xecution point"},
-    qCommandInfo{qCM_INSPECT, M::Program, "I&nspect\tF12", F(12), 0, 1},
-    qCommandInfo{qCM_BREAKPOINT, M::Program, "&Breakpoint\tF4", F(4)},
-    qCommandInfo{qCM_CLEAR_BREAKPOINTS, M::Program, "C&lear Breakpoints"},
-    qCommandInfo{qCM_NEXT_ERROR, M::Program, "Ne&xt Error\tCtrl+Shift+>", qVK_OEM_PERIOD, C | S, 1},
-    qCommandInfo{qCM_PREVIOUS_ERROR, M::Program, "Pre&vious Error\tCtrl+Shift+<", qVK_OEM_COMMA, C | S},
+    qCommandInfo{qCM_COMPILE, M::Run, "&Compile Module"},
+    qCommandInfo{qCM_MAKE, M::Run, "&Make\tCtrl+F9", F(9), C},
+    qCommandInfo{qCM_RUN, M::Run, "&Run\tF9", F(9), 0, 1},
+    qCommandInfo{qCM_STEP_INTO, M::Run, "Step &Into\tF7", F(7)},
+    qCommandInfo{qCM_STEP_OVER, M::Run, "Step &Over\tF8", F(8)},
+    qCommandInfo{qCM_PAUSE, M::Run, "&Pause\tF6", F(6)},
+    qCommandInfo{qCM_STOP, M::Run, "&Stop\tF5", F(5)},
+    qCommandInfo{qCM_CALLING, M::Run, "C&alling Function\tCtrl+<", qVK_OEM_COMMA, C, 1},
+    qCommandInfo{qCM_CALLED, M::Run, "Calle&d Function\tCtrl+>", qVK_OEM_PERIOD, C},
+    qCommandInfo{qCM_EXEC_POINT, M::Run, "Go to E&xecution point"},
+    qCommandInfo{qCM_INSPECT, M::Run, "I&nspect\tF12", F(12), 0, 1},
+    qCommandInfo{qCM_BREAKPOINT, M::Run, "&Breakpoint\tF4", F(4)},
+    qCommandInfo{qCM_CLEAR_BREAKPOINTS, M::Run, "C&lear Breakpoints"},
+    qCommandInfo{qCM_NEXT_ERROR, M::Run, "Ne&xt Error\tCtrl+Shift+>", qVK_OEM_PERIOD, C | S, 1},
+    qCommandInfo{qCM_PREVIOUS_ERROR, M::Run, "Pre&vious Error\tCtrl+Shift+<", qVK_OEM_COMMA, C | S},
 
     qCommandInfo{qCM_INSERT_VARIABLE, M::Insert, "&Variable..."},
     qCommandInfo{qCM_INSERT_TABLE, M::Insert, "&Table..."},
@@ -130,6 +130,9 @@ constexpr std::array kCommands{
 
     qCommandInfo{qCM_EDITOR_OPTIONS, M::Options, "&Editor..."},
     qCommandInfo{qCM_DOCUMENT_OPTIONS, M::Options, "&Document..."},
+    qCommandInfo{qCM_VIEW_PROGRAM_BAR, M::Options, "View &Program Bar", 0, 0, 1},
+    qCommandInfo{qCM_VIEW_DOCUMENT_BAR, M::Options, "View D&ocument Bar"},
+    qCommandInfo{qCM_VIEW_STATUS_BAR, M::Options, "View &Status Bar"},
     qCommandInfo{qCM_AUTO_SIZE, M::Options, "Panes &Auto-Size", 0, 0, 1},
     qCommandInfo{qCM_IGNORE_WARNINGS, M::Options, "Ignore Compiler War&nings"},
     qCommandInfo{qCM_VIEW_RULER, M::Options, "View Document &Ruler", 0, 0, 1},
@@ -140,7 +143,9 @@ constexpr std::array kCommands{
     qCommandInfo{qCM_UNITS_INCH, M::Options, "&Inch", 0, 0, 1},
     qCommandInfo{qCM_UNITS_CM, M::Options, "&Centimeters"},
 
-    qCommandInfo{qCM_HELP, M::Help, "&Help\tF1", F(1)},
+    qCommandInfo{qCM_HELP_CONTENTS, M::Help, "&Contents\tF1", F(1)},
+    qCommandInfo{qCM_HELP_SEARCH, M::Help, "&Search\tCtrl+F1", F(1), C},
+    qCommandInfo{qCM_ABOUT, M::Help, "&About Tavoret...", 0, 0, 1},
 };
 
 // The document bar's keys: Ctrl+[ is Block's key (8212), which a document
@@ -248,7 +253,7 @@ const char* qMenuTitle(qMenuId menu) {
         case qMenuId::File: return "&File";
         case qMenuId::Edit: return "&Edit";
         case qMenuId::Search: return "&Search";
-        case qMenuId::Program: return "&Program";
+        case qMenuId::Run: return "&Run";
         case qMenuId::Insert: return "&Insert";
         case qMenuId::Format: return "Forma&t";
         case qMenuId::Tools: return "Too&ls";

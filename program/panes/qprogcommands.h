@@ -11,17 +11,19 @@
 #include <span>
 
 // Command ids. File 8101-8154 (recent files from 8154 up), Edit 8201-8213,
-// Search 8301-8311, Program 8401-8416, Window 9505-9599 (module entries
-// from 9517 = "&Main"), Options and Help of the main frame (the option
-// dialogs 8501-8502); the document's view options 8508-8514, its Insert 8600-8643, Format 8701-8705 and Tools
-// 8801-8802 menus, and the document bar's buttons 9801-9813.
+// Search 8301-8311, Run 8401-8416, Window 9501-9599 (the arrange commands
+// 9501-9504, module entries from 9517 = "&Main"), Options of the main
+// frame 8501-8507 (option dialogs, bar toggles, the two desktop flags) and
+// Help 9601-9603; the document's view options 8508-8514, its Insert
+// 8600-8643, Format 8701-8705 and Tools 8801-8802 menus, and the document
+// bar's buttons 9801-9813.
 enum : int {
     qCM_NEW = 8101, qCM_OPEN = 8102, qCM_CLOSE = 8103, qCM_CLOSE_ALL = 8104, qCM_MODULES = 8111,
     qCM_CLOSE_MODULE = 8112, qCM_SAVE_MODULE = 8113, qCM_SAVE_MODULE_AS = 8114, qCM_OPEN_EXTRA = 8119,
     qCM_CLOSE_EXTRA = 8120, qCM_NEW_INPUT = 8121, qCM_OPEN_INPUT = 8122, qCM_CLOSE_INPUT = 8123,
     qCM_SAVE_INPUT = 8124, qCM_SAVE_INPUT_AS = 8125, qCM_SAVE = 8131, qCM_SAVE_AS = 8132,
     qCM_SAVE_REPORT_AS = 8133, qCM_SAVE_DRAFT_AS = 8134, qCM_SAVE_ALL = 8135, qCM_PRINT = 8136,
-    qCM_PRINTER_SETUP = 8137, qCM_CREATE_EXECUTABLE = 8141, qCM_CREATE_LIBRARY = 8142, qCM_EXIT = 8150,
+    qCM_PRINTER_SETUP = 8137, qCM_CREATE_EXECUTABLE = 8141, qCM_CREATE_LIBRARY = 8142, qCM_EXIT = 8153,
     qCM_FIRST_RECENT = 8154,
 
     qCM_UNDO = 8201, qCM_REDO = 8202, qCM_CUT = 8203, qCM_COPY = 8204, qCM_PASTE = 8205, qCM_PASTE_SPECIAL = 8206,
@@ -41,7 +43,8 @@ enum : int {
     qCM_REPORT_DRAFT = 9516, qCM_MAIN = 9517, qCM_FIRST_MODULE = 9518, qCM_LAST_MODULE = 9598,
     qCM_LAST_PART = 9599,
 
-    qCM_EDITOR_OPTIONS = 8501, qCM_DOCUMENT_OPTIONS = 8502,
+    qCM_EDITOR_OPTIONS = 8501, qCM_DOCUMENT_OPTIONS = 8502, qCM_VIEW_PROGRAM_BAR = 8503,
+    qCM_VIEW_DOCUMENT_BAR = 8504, qCM_VIEW_STATUS_BAR = 8505, qCM_AUTO_SIZE = 8506, qCM_IGNORE_WARNINGS = 8507,
 
     qCM_VIEW_RULER = 8508, qCM_VIEW_MARGINS = 8509, qCM_VIEW_WHOLE_PAGE = 8510, qCM_VIEW_SPECIAL_CHARS = 8511,
     qCM_UPDATE_FIELDS = 8512, qCM_UNITS_INCH = 8513, qCM_UNITS_CM = 8514,
@@ -61,13 +64,14 @@ enum : int {
     qCM_SUBSCRIPT = 9806, qCM_ALIGN_LEFT = 9807, qCM_ALIGN_CENTER = 9808, qCM_ALIGN_RIGHT = 9809,
     qCM_JUSTIFY = 9810, qCM_TAB_LEFT = 9811, qCM_TAB_CENTER = 9812, qCM_TAB_RIGHT = 9813,
 
-    // The main frame's own: desktop options and help.
-    qCM_AUTO_SIZE = 8901, qCM_IGNORE_WARNINGS = 8902, qCM_HELP = 8951,
+    // The Window menu's arrange commands and the main frame's Help menu.
+    qCM_CASCADE = 9501, qCM_TILE = 9502, qCM_MINIMIZE_ALL = 9503, qCM_ARRANGE = 9504,
+    qCM_HELP_CONTENTS = 9601, qCM_HELP_SEARCH = 9602, qCM_ABOUT = 9603,
 };
 
 // The menus of the bar, left to right. Insert, Format and Tools show in
 // the document form of the bar only.
-enum class qMenuId : uint8_t { File, Edit, Search, Program, Insert, Format, Tools, Window, Options, Help };
+enum class qMenuId : uint8_t { File, Edit, Search, Insert, Format, Tools, Run, Options, Window, Help };
 inline constexpr int qMenuCount = 10;
 
 struct qCommandInfo {

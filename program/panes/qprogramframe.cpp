@@ -3,14 +3,19 @@
 #include "program/panes/qprogramframe.h"
 
 #include <algorithm>
+#include <new>
 
 #include "editors/panes/qprogeditor.h"
+#include "foundation/qmessage.h"
 #include "foundation/qnumtext.h"
 #include "foundation/qtavinfo.h"
 #include "platform/qkeycodes.h"
 #include "platform/qt/zapp.h"
+#include "platform/qt/zframestate.h"
 #include "platform/qui.h"
 #include "program/panes/qdocumentpane.h"
+#include "ui/qprintmanager.h"
+#include "ui/qprogbar.h"
 #include "ui/qstatusbar.h"
 #include "ui/qtoolbar.h"
 
@@ -48,7 +53,7 @@ void qMainFrame::enableRange(int first, int last, bool on) {
         if (zMenu* m = menuHolding(static_cast<int>(id))) m->enableItem(static_cast<int>(id), on);
 }
 
-qProgramFrame::qProgramFrame(qTavInfo& info, const std::string& title)
+qProgramFrame::qProgramFrame(qTavInfo& info, const std::string& title, bool withBars)
     : qMDIAppFrame(title, makeProgramWindowMenu()), helpFile(qHelpFile::inFolder(info.installDirectory)), info_(info) {
     auto* window = static_cast<qAppMenu*>(&windowMenu());
     for (std::size_t i = 0; i < menus_.size(); ++i) {
@@ -73,29 +78,43 @@ qProgramFrame::qProgramFrame(qTavInfo& info, const std::string& title)
         if (c.key2) addAccelerator(c.key2, c.modifiers2, c.id);
     }
     for (const qCommandKey& k : qBarCommandKeys()) addAccelerator(k.key, k.modifiers, k.id);
-    appendArrangeItems(*window);
-    addAccelerator(qVK_F1 + 4, qMOD_SHIFT, zCMD_MDI_CASCADE);
-    addAccelerator(qVK_F1 + 3, qMOD_SHIFT, zCMD_MDI_TILE);
+    // The arrange commands head the Window menu, the program's panes follow.
+    const std::vector<std::pair<int, const char*>> arrange = {{qCM_CASCADE, "&Cascade\tShift+F5"},
+                                                              {qCM_TILE, "&Tile\tShift+F4"},
+                                                              {qCM_MINIMIZE_ALL, "&Minimize All"},
+                                                              {qCM_ARRANGE, "&Arrange Icons"}};
+    for (const auto& [id, text] : arrange) window->appendItem(id, text);
+    addAccelerator(qVK_F1 + 4, qMOD_SHIFT, qCM_CASCADE);
+    addAccelerator(qVK_F1 + 3, qMOD_SHIFT, qCM_TILE);
     // Every menu takes its states from the active program as it opens.
     for (qAppMenu* m : menus_)
         m->setAboutToShow([this] {
             if (qProgram* p = activeProgram()) p->updateMenus();
             updateOptionChecks();
         });
-    toolBar_ = std::make_unique<qToolBar>(this, 28, 30);
-    // The document bar with its buttons and boxes; the document that has
-    // the focus fills its lists and keeps it in step.
-    docBar_ = std::make_unique<qDocBar>(this);
-    docBar_->createStrip();
-    docBar_->releaseAndGrayAll();
-    statusBar_ = std::make_unique<qProgStatusBar>(this);
+    if (withBars) {
+        makeBars();
+        // The document bar with its buttons and boxes; the document that
+        // has the focus fills its lists and keeps it in step.
+        docBar_->createStrip();
+        docBar_->releaseAndGrayAll();
+    }
     helpViewer_ = std::make_unique<qHelpViewer>(this);
     showMenuForm(0);
     info_.lastFiles.buildRecentMenu(menu(qMenuId::File), qCM_FIRST_RECENT, nullptr);
     updateOptionChecks();
 }
 
-qProgramFrame::~qProgramFrame() {
+bool qProgramFrame::makeBars() {
+    toolBar_.reset(new (std::nothrow) qProgBar(this));
+    docBar_.reset(new (std::nothrow) qDocBar(this));
+    statusBar_.reset(new (std::nothrow) qProgStatusBar(this));
+    return barsMade();
+}
+
+qProgramFrame::~qProgramFrame() { destroyAllPrograms(); }
+
+void qProgramFrame::destroyAllPrograms() {
     // The windows go first: each still reports to the bars and menus.
     while (!programs_.empty()) {
         std::unique_ptr<qProgram> p = std::move(programs_.back());
@@ -119,6 +138,9 @@ qProgramBars qProgramFrame::bars() {
 }
 
 void qProgramFrame::updateOptionChecks() {
+    menu(qMenuId::Options).checkItem(qCM_VIEW_PROGRAM_BAR, desktop.programBar != 0);
+    menu(qMenuId::Options).checkItem(qCM_VIEW_DOCUMENT_BAR, desktop.documentBar != 0);
+    menu(qMenuId::Options).checkItem(qCM_VIEW_STATUS_BAR, desktop.statusBar != 0);
     menu(qMenuId::Options).checkItem(qCM_AUTO_SIZE, desktop.panesAutoSize != 0);
     menu(qMenuId::Options).checkItem(qCM_IGNORE_WARNINGS, desktop.ignoreWarnings != 0);
 }
@@ -138,6 +160,16 @@ qProgram* qProgramFrame::adopt(std::unique_ptr<qProgram> program, bool minimized
         const zRect area = clientRect();
         showNewChild(p, std::max(640, area.width() * 3 / 4), std::max(420, area.height() * 3 / 4), maximizeNext_);
     }
+    return p;
+}
+
+qProgram* qProgramFrame::adoptAt(std::unique_ptr<qProgram> program, const zRect& rect, bool minimized) {
+    if (!program) return nullptr;
+    if (program->loadStatus != 0) return nullptr;
+    qProgram* p = program.get();
+    programs_.push_back(std::move(program));
+    if (minimized) p->minimize();
+    else zShowChildAt(*this, p, rect, maximizeNext_);
     return p;
 }
 
@@ -240,7 +272,7 @@ bool qProgramFrame::onClose() {
     list.cursor = -1;
     for (qProgram* p : programWindows()) p->rememberOpenProgram();
     if (!closeAll("Exit")) return false;
-    info_.writeIniFile();
+    if (writeSettingsOnClose) info_.writeIniFile();
     // The application no longer needs the help file: its viewer closes.
     helpFile.quit();
     return true;
@@ -248,18 +280,109 @@ bool qProgramFrame::onClose() {
 
 // ---------------------------------------------------------------- commands
 
+bool qProgramFrame::isGuardedCommand(int id) {
+    return id == qCM_NEW || id == qCM_OPEN || id == qCM_PRINTER_SETUP ||
+           (id >= qCM_EDITOR_OPTIONS && id <= qCM_IGNORE_WARNINGS) || id == qCM_DICTIONARY ||
+           id == qCM_CHARACTER_MAP;
+}
+
+bool qProgramFrame::memoryGuard() {
+    if (availableMemory() >= kMemoryGuardBytes) return true;
+    qHMessage("Memory is very low.  \nOperation aborted.   ", qProductWord, this);
+    return false;
+}
+
+void qProgramFrame::fileOpen() {
+    // The five kinds a program window opens; after a file that would not
+    // load, the dialog asks again starting from it.
+    const std::vector<qFileFilter> filters = {{"Program (*.tav)", "*.tav"},
+                                              {"Program Backup (*.qbk)", "*.qbk"},
+                                              {"Report (*.rep)", "*.rep"},
+                                              {"Draft (*.drf)", "*.drf"},
+                                              {"All (*.*)", "*.*"}};
+    std::string initial = openFolder + "*.tav";
+    for (;;) {
+        std::string path = initial;
+        if (openPathProbe) path = openPathProbe();
+        else if (!qUI().fileDialog(qFileDialogKind::Open, "Open", initial, filters, path, this)) return;
+        if (path.empty()) return;
+        const std::size_t slash = path.rfind('/');
+        if (slash != std::string::npos) openFolder = path.substr(0, slash + 1);
+        if (openProgramFile(path, false, false)) return;
+        initial = path;
+    }
+}
+
+int qProgramFrame::openProgramFile(const std::string& path, bool /*minimized*/, bool quiet) {
+    qProgram* p = path.empty() ? newProgram() : openProgram(path, quiet);
+    return p ? 1 : 0;
+}
+
+void qProgramFrame::printerSetup() {
+    qPrintManager* manager = printManager();
+    if (!manager || !manager->ready()) {
+        qIMessage("No Printers Installed!\nUse Operating System\nto install a printer.", "Printer Setup", this);
+        return;
+    }
+    manager->printerSetup();
+    // The windows follow once the dialog's work is done.
+    printerChangePending = true;
+    callSoon([this] {
+        if (!printerChangePending) return;
+        printerChangePending = false;
+        notifyPrinterChanged();
+    });
+}
+
+void qProgramFrame::showAbout() {
+    qIMessage("Tavoret Pro\nVersion 1.7 (B1.7.106)", "About Tavoret", this);
+}
+
+void qProgramFrame::showProgramBar() {
+    if (!toolBar_) return;
+    if (desktop.programBar) {
+        if (!toolBar_->stripBuilt()) toolBar_->createStrip();
+        toolBar_->expand();
+    } else {
+        toolBar_->destroyStrip();
+        toolBar_->collapse();
+    }
+}
+
+void qProgramFrame::showDocumentBar() {
+    if (!docBar_) return;
+    if (desktop.documentBar) {
+        if (!docBar_->stripBuilt()) docBar_->createStrip();
+        docBar_->expand();
+    } else {
+        docBar_->destroyStrip();
+        docBar_->collapse();
+    }
+}
+
+void qProgramFrame::showStatusBar() {
+    if (!statusBar_) return;
+    if (desktop.statusBar) {
+        if (!statusBar_->lineBuilt()) statusBar_->createLine();
+        statusBar_->expand();
+    } else {
+        statusBar_->destroyLine();
+        statusBar_->collapse();
+    }
+}
+
+void qProgramFrame::showBars() {
+    showProgramBar();
+    showDocumentBar();
+    showStatusBar();
+}
+
 int qProgramFrame::onCommand(int id, int code) {
+    // Commands that build windows or dialogs first ask for memory.
+    if (isGuardedCommand(id) && !memoryGuard()) return 1;
     switch (id) {
-        case qCM_NEW: newProgram(); return 1;
-        case qCM_OPEN: {
-            std::string path = openPathProbe ? openPathProbe() : std::string();
-            if (!openPathProbe &&
-                !qUI().fileDialog(qFileDialogKind::Open, "Open", std::string(),
-                                  {{"Programs (*.tav)", "*.tav"}, {"All Files (*.*)", "*.*"}}, path, this))
-                return 1;
-            if (!path.empty()) openProgram(path);
-            return 1;
-        }
+        case qCM_NEW: openProgramFile(std::string(), false, false); return 1;
+        case qCM_OPEN: fileOpen(); return 1;
         case qCM_CLOSE_ALL: closeAll(); return 1;
         case qCM_EXIT:
             // After the closing questions the loop ends, and with it the
@@ -278,7 +401,7 @@ int qProgramFrame::onCommand(int id, int code) {
             for (qProgram* p : programWindows()) p->ignoreCompilerWarnings = desktop.ignoreWarnings != 0;
             updateOptionChecks();
             return 1;
-        case qCM_PRINTER_SETUP: notifyPrinterChanged(); return 1;
+        case qCM_PRINTER_SETUP: printerSetup(); return 1;
         case qCM_EDITOR_OPTIONS: editEditorOptions(); return 1;
         case qCM_DOCUMENT_OPTIONS: editDocumentOptions(); return 1;
         case qCM_DICTIONARY:
@@ -286,18 +409,46 @@ int qProgramFrame::onCommand(int id, int code) {
             setFocus();
             return 1;
         case qCM_CHARACTER_MAP: openCharMap(); return 1;
-        case qCM_HELP: {
-            // Help on the selected message, else on the keyword at the
-            // module editor's caret, else the contents.
+        case qCM_HELP_CONTENTS: {
+            // Help on the selected message, else the contents.
             qProgram* p = activeProgram();
-            if (!p || (!p->helpOnMessage() && !p->helpOnKeyword())) showHelpContents();
+            if (!p || !p->helpOnMessage()) showHelpContents();
             return 1;
         }
+        case qCM_HELP_SEARCH: {
+            // Help on the keyword at the module editor's caret, else the
+            // help's search.
+            qProgram* p = activeProgram();
+            if (!p || !p->helpOnKeyword()) showHelpSearch();
+            return 1;
+        }
+        case qCM_ABOUT: showAbout(); return 1;
+        case qCM_VIEW_PROGRAM_BAR:
+            desktop.programBar = desktop.programBar ? 0 : 1;
+            showProgramBar();
+            updateOptionChecks();
+            return 1;
+        case qCM_VIEW_DOCUMENT_BAR:
+            desktop.documentBar = desktop.documentBar ? 0 : 1;
+            showDocumentBar();
+            updateOptionChecks();
+            return 1;
+        case qCM_VIEW_STATUS_BAR:
+            desktop.statusBar = desktop.statusBar ? 0 : 1;
+            showStatusBar();
+            updateOptionChecks();
+            return 1;
+        case qCM_CASCADE: return qMDIAppFrame::onCommand(zCMD_MDI_CASCADE, code);
+        case qCM_TILE: return qMDIAppFrame::onCommand(zCMD_MDI_TILE, code);
+        case qCM_MINIMIZE_ALL:
+            for (qProgram* p : programWindows()) p->minimize();
+            return 1;
+        case qCM_ARRANGE: return qMDIAppFrame::onCommand(zCMD_MDI_ARRANGE, code);
         default: break;
     }
     if (id >= qCM_FIRST_RECENT && id < qCM_FIRST_RECENT + qLastFiles::maxFiles) {
         const std::string path = info_.lastFiles.at(id - qCM_FIRST_RECENT);
-        if (!path.empty()) openProgram(path);
+        if (!path.empty()) openProgramFile(path, false, false);
         return 1;
     }
     if (qMDIAppFrame::onCommand(id, code)) return 1;

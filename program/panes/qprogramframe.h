@@ -38,7 +38,9 @@ class qProgramFrame : public qMDIAppFrame, public qMainFrame {
 public:
     // info: the settings store (recent files, programs to reopen); the
     // caller keeps it for the frame's life.
-    explicit qProgramFrame(qTavInfo& info, const std::string& title = "Tavoret");
+    // makeBars: the program bar, the document bar and the status bar are
+    // made now (else the shell's start-up makes them with makeBars).
+    explicit qProgramFrame(qTavInfo& info, const std::string& title = "Tavoret", bool makeBars = true);
     ~qProgramFrame() override;
 
     // What a program window of this frame shares with the others.
@@ -122,6 +124,39 @@ public:
     // The map closed: the next command makes a new one.
     void forgetCharMap();
     qCharMapWindow* charMap() const { return charMap_.get(); }
+    // The commands that first ask for memory (New, Open, Printer Setup,
+    // the Options commands, Dictionary, Character Map).
+    static bool isGuardedCommand(int id);
+    static constexpr uint64_t kMemoryGuardBytes = 262144;
+    // At least 256 KiB available: true; else "Memory is very low." and
+    // false.
+    bool memoryGuard();
+    // File Open: the open-file form over the five kinds a program window
+    // opens, starting in openFolder; a file that does not load asks again.
+    void fileOpen();
+    // Opens the file at path in a new program window (a new untitled
+    // program for an empty path); 0 only when a window was built but could
+    // not load the file. The shell's main frame adds placement, the memory
+    // guard and the menu reset's refusal.
+    virtual int openProgramFile(const std::string& path, bool minimized, bool quiet);
+    // Printer Setup: the print manager's setup dialog, then every program
+    // window follows the printer at the next turn of the loop; without a
+    // printer "No Printers Installed!".
+    void printerSetup();
+    bool printerChangePending = false;
+    // Help About.
+    virtual void showAbout();
+    // The program bar, the document bar and the status bar built and shown,
+    // or removed, by the desktop flags.
+    void showProgramBar();
+    void showDocumentBar();
+    void showStatusBar();
+    void showBars();
+    // The folder File Open starts in (ends with '/'; empty: the current one).
+    std::string openFolder;
+    // Exit writes the recent files and the programs to reopen (the shell's
+    // main frame writes them with its options when it goes).
+    bool writeSettingsOnClose = true;
     // Replaces the memory probe (null: availablePageFileMemory).
     std::function<uint64_t()> memoryProbe;
     // The path Open asks for (null: the open-file form).
@@ -135,6 +170,17 @@ public:
     // every program window's Report and Draft take the colours and undo
     // depth (the view switches reach documents made from now on).
     void editDocumentOptions();
+
+protected:
+    // Makes the three bars; false when one could not be made.
+    bool makeBars();
+    bool barsMade() const { return toolBar_ && docBar_ && statusBar_; }
+    // Takes a window made elsewhere and shows it with its frame at rect of
+    // the client area (maximised when the others are), or minimised
+    // without activation; null for a window whose construction failed.
+    qProgram* adoptAt(std::unique_ptr<qProgram> program, const zRect& rect, bool minimized);
+    // Every program window destroyed now, the last first.
+    void destroyAllPrograms();
 
 private:
     std::unique_ptr<qProgram>* find(const qProgram* program);

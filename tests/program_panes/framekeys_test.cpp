@@ -106,8 +106,8 @@ TEST(FrameKeys, EveryAcceleratorReachesItsCommand) {
         if (c.key) keys.push_back({c.key, c.modifiers, c.id});
         if (c.key2) keys.push_back({c.key2, c.modifiers2, c.id});
     }
-    keys.push_back({qVK_F1 + 4, qMOD_SHIFT, zCMD_MDI_CASCADE});
-    keys.push_back({qVK_F1 + 3, qMOD_SHIFT, zCMD_MDI_TILE});
+    keys.push_back({qVK_F1 + 4, qMOD_SHIFT, qCM_CASCADE});
+    keys.push_back({qVK_F1 + 3, qMOD_SHIFT, qCM_TILE});
     // The keys the menus show for the commands a user asked about.
     for (int id : {qCM_UNDO, qCM_REDO, qCM_CUT, qCM_COPY, qCM_PASTE, qCM_FIND, qCM_REPLACE, qCM_BLOCK, qCM_NEW,
                    qCM_OPEN, qCM_SELECT_ALL, qCM_DELETE_LINE, qCM_FOLD, qCM_FIND_AGAIN, qCM_REPLACE_AGAIN, qCM_EXIT})
@@ -195,7 +195,7 @@ TEST(FrameWindows, NewCascadedAndDialogWindowsAreSeen) {
     settle();
     for (QMdiSubWindow* s : area->subWindowList()) EXPECT_TRUE(inside.contains(s->geometry())) << s->windowTitle().toStdString();
 
-    f.frame->onCommand(zCMD_MDI_CASCADE, 0);
+    f.frame->onCommand(qCM_CASCADE, 0);
     settle();
     for (QMdiSubWindow* s : area->subWindowList()) {
         EXPECT_GE(s->height(), inside.height() / 2) << s->windowTitle().toStdString();

@@ -23,8 +23,8 @@ TEST(ProgramFrame, MenusHoldEveryCommandOfTheTableInOrderUnderTheirTitles) {
     for (QAction* a : w->menuBar()->actions()) titles.push_back(a->text().toStdString());
     // Insert, Format and Tools are there, hidden until a document is the
     // active pane.
-    EXPECT_EQ(titles, (std::vector<std::string>{"&File", "&Edit", "&Search", "&Program", "&Insert", "Forma&t",
-                                                 "Too&ls", "&Window", "&Options", "&Help"}));
+    EXPECT_EQ(titles, (std::vector<std::string>{"&File", "&Edit", "&Search", "&Insert", "Forma&t", "Too&ls", "&Run",
+                                                 "&Options", "&Window", "&Help"}));
     for (QAction* a : w->menuBar()->actions())
         EXPECT_EQ(a->isVisible(), a->text() != "&Insert" && a->text() != "Forma&t" && a->text() != "Too&ls")
             << a->text().toStdString();
@@ -41,7 +41,7 @@ TEST(ProgramFrame, MenusHoldEveryCommandOfTheTableInOrderUnderTheirTitles) {
         EXPECT_TRUE(found) << c.id;
     }
     // The Window menu keeps the frame's arrange items.
-    EXPECT_TRUE(f.frame->windowMenu().hasItem(zCMD_MDI_CASCADE));
+    EXPECT_TRUE(f.frame->windowMenu().hasItem(qCM_CASCADE));
 }
 
 TEST(ProgramFrame, MenuItemsSendCodeZeroAndAcceleratorsCodeOne) {
@@ -80,7 +80,9 @@ TEST(ProgramFrame, MenuItemsSendCodeZeroAndAcceleratorsCodeOne) {
         {Qt::Key_M, Qt::ControlModifier, qCM_MESSAGE},
         {Qt::Key_D, Qt::ControlModifier, qCM_REPORT_DRAFT},
         {Qt::Key_F6, Qt::ShiftModifier, qCM_TOGGLE_PANES},
-        {Qt::Key_F1, Qt::NoModifier, qCM_HELP},
+        {Qt::Key_F1, Qt::NoModifier, qCM_HELP_CONTENTS},
+        {Qt::Key_F1, Qt::ControlModifier, qCM_HELP_SEARCH},
+        {Qt::Key_F5, Qt::ShiftModifier, qCM_CASCADE},
     };
     for (const KeyCase& c : cases) {
         f.frame->commands.clear();

@@ -212,7 +212,9 @@ TEST(HelpInTheWindow, TheContextActionOnAKeywordShowsItsTopic) {
     EXPECT_GT(dark, 15);
 }
 
-TEST(HelpInTheWindow, F1OnTheCaretsKeywordShowsItsTopicAndElseTheContents) {
+// Ctrl+F1 is help on the keyword at the caret (else the keyword search),
+// F1 the contents (or the selected message's topic).
+TEST(HelpInTheWindow, CtrlF1OnTheCaretsKeywordShowsItsTopicElseTheSearchAndF1TheContents) {
     FrameFixture f;
     HelpRecorder help;
     using H = HelpRecorder::Call;
@@ -224,10 +226,14 @@ TEST(HelpInTheWindow, F1OnTheCaretsKeywordShowsItsTopicAndElseTheContents) {
     p->focusPane(pane);
     settle();
     pane->placeCaret(0, 5);
-    f.key(Qt::Key_F1);
+    f.key(Qt::Key_F1, Qt::ControlModifier);
     pane->placeCaret(1, 4);  // on the name y: no keyword
+    f.key(Qt::Key_F1, Qt::ControlModifier);
+    pane->placeCaret(0, 5);
     f.key(Qt::Key_F1);
-    EXPECT_EQ(help.calls, (std::vector<H>{{qHelpCommand::PartialKey, 0, "sqrt"}, {qHelpCommand::Contents, 0, ""}}));
+    EXPECT_EQ(help.calls, (std::vector<H>{{qHelpCommand::PartialKey, 0, "sqrt"},
+                                          {qHelpCommand::PartialKey, 0, ""},
+                                          {qHelpCommand::Contents, 0, ""}}));
 }
 
 TEST(HelpInTheWindow, F1OnADivisionByZeroLineShowsTopic3002) {

@@ -326,10 +326,10 @@ TEST(ProgramWindow, MenuStatesFollowTheWindowsState) {
 
     // A menu asks for its states as it opens.
     p->running = 1;
-    Q_EMIT f.frame->menu(qMenuId::Program).qmenu()->aboutToShow();
+    Q_EMIT f.frame->menu(qMenuId::Run).qmenu()->aboutToShow();
     EXPECT_FALSE(f.frame->isItemEnabled(qCM_RUN));
     p->running = 0;
-    Q_EMIT f.frame->menu(qMenuId::Program).qmenu()->aboutToShow();
+    Q_EMIT f.frame->menu(qMenuId::Run).qmenu()->aboutToShow();
     EXPECT_TRUE(f.frame->isItemEnabled(qCM_RUN));
 }
 

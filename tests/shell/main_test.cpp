@@ -1,0 +1,545 @@
+// The main frame's life on real widgets offscreen, its settings file under
+// a scratch XDG_CONFIG_HOME: the first start and Exit, the stored placement,
+// the failed start-up that writes nothing, reopening with a command line,
+// the cascade, Exit refused by one program, the menu reset, both menu forms,
+// the memory guard, the help keys and the date check.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "doceditor/editor/qdocoptions.h"
+#include "doceditor/qdocpane.h"
+#include "editors/panes/qeditor.h"
+#include "program/panes/qdocumentpane.h"
+#include "ui/qprintmanager.h"
+#include "foundation/qtavinfo.h"
+#include "platform/qt/zapp.h"
+#include "platform/qt/zframestate.h"
+#include "platform/qui.h"
+#include "program/panes/qprogcommands.h"
+#include "program/panes/qprogram.h"
+#include "shell/qmain.h"
+#include "tests/common/tavtest.h"
+#include "ui/qhelpfile.h"
+#include "ui/qprogbar.h"
+#include "ui/qstatusbar.h"
+
+// Qt last: its qRgb would hide the documents' colour type.
+#include <QApplication>
+#include <QPaintEvent>
+#include <QTest>
+#include <QTimer>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+void settleMain(int ms = 20) { QTest::qWait(ms); }
+
+std::string readAll(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+std::vector<std::string> linesOf(const std::string& text) {
+    std::vector<std::string> out;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) out.push_back(line);
+    return out;
+}
+
+// A scratch XDG_CONFIG_HOME (and HOME for the PDF printer) for a test.
+struct MainHome {
+    std::string savedConfig, savedHome;
+    bool hadConfig = false, hadHome = false;
+    std::string folder = tavTmpPath("mainhome");
+    MainHome() {
+        if (const char* v = std::getenv("XDG_CONFIG_HOME")) hadConfig = true, savedConfig = v;
+        if (const char* v = std::getenv("HOME")) hadHome = true, savedHome = v;
+        fs::remove_all(folder);
+        fs::create_directories(folder + "/Tavoret");
+        setenv("XDG_CONFIG_HOME", folder.c_str(), 1);
+    }
+    ~MainHome() {
+        if (hadConfig) setenv("XDG_CONFIG_HOME", savedConfig.c_str(), 1);
+        else unsetenv("XDG_CONFIG_HOME");
+        if (hadHome) setenv("HOME", savedHome.c_str(), 1);
+    }
+    std::string ini() const { return folder + "/Tavoret/Tavoret.ini"; }
+    void write(const std::string& text) const {
+        std::ofstream out(ini(), std::ios::binary);
+        out << text;
+    }
+};
+
+// The documents of the program windows are document editors; the message
+// boxes go to a script.
+struct MainFixture {
+    MainHome home;
+    qHeadlessUI ui{nullptr};
+    qUIScope scope{ui};
+    int64_t now = 0;
+    std::unique_ptr<qTavInfo> info;
+    std::unique_ptr<qMain> frame;
+
+    MainFixture() { installDocumentEditorPanes(); }
+    ~MainFixture() {
+        frame.reset();
+        uninstallDocumentEditorPanes();
+        // Exit and a failed start-up tell the loop to quit: the tests after
+        // this one get a loop that runs again.
+        QTimer::singleShot(0, [] { QCoreApplication::exit(0); });
+        QCoreApplication::exec();
+    }
+    // A clock that passes the splash's second at once.
+    qStartup startup(std::vector<std::string> paths = {}) {
+        qStartup s;
+        s.paths = std::move(paths);
+        s.clock = [this] { return now += 1000; };
+        s.pdfPrinterPath = tavTmpPath("mainhome/print.pdf");
+        return s;
+    }
+    qMain& start(qStartup s) {
+        info = std::make_unique<qTavInfo>(tavTestTmp() + "/", home.ini());
+        frame = std::make_unique<qMain>(*info, std::move(s));
+        settleMain();
+        return *frame;
+    }
+    void exitAndDestroy() {
+        frame->onCommand(qCM_EXIT, 0);
+        settleMain();
+        frame.reset();
+    }
+    std::vector<std::string> boxes() const {
+        std::vector<std::string> out;
+        for (const qUIRequest& r : ui.requests())
+            if (r.kind == qUIRequestKind::Message) out.push_back(r.text);
+        return out;
+    }
+};
+
+// A program file saved from a new program window of a frame.
+void makeProgramFile(MainFixture& f, const std::string& path) {
+    qProgram* p = f.frame->programWindows().empty() ? nullptr : f.frame->programWindows().back();
+    ASSERT_NE(p, nullptr);
+    f.ui.answerSaveFile(path);
+    p->onCommand(qCM_SAVE_AS, 0);
+    settleMain();
+    ASSERT_TRUE(fs::exists(path)) << path;
+}
+
+// The texts of the items a menu shows, separators as "-".
+std::vector<std::string> shownItems(zMenu& menu) {
+    std::vector<std::string> out;
+    for (const auto& [id, text] : menu.items()) {
+        if (id == 0) continue;
+        if (!menu.isItemShown(id)) continue;
+        const std::size_t tab = text.find('\t');
+        std::string t = text.substr(0, tab);
+        t.erase(std::remove(t.begin(), t.end(), '&'), t.end());
+        out.push_back(t);
+    }
+    return out;
+}
+
+std::vector<std::string> barTitles(qMain& frame) {
+    std::vector<std::string> out;
+    for (int i = 0; i < qMenuCount; ++i) {
+        zMenu& m = frame.menu(static_cast<qMenuId>(i));
+        if (!frame.isMenuShown(&m)) continue;
+        std::string t = m.title();
+        t.erase(std::remove(t.begin(), t.end(), '&'), t.end());
+        out.push_back(t);
+    }
+    return out;
+}
+
+// Counts the paints of the whole of a document pane's widgets (a caret's
+// blink paints a part).
+struct PaintCounter : QObject {
+    int paints = 0;
+    QWidget* root = nullptr;
+    explicit PaintCounter(qDocumentPane* pane) {
+        root = pane ? dynamic_cast<zWindow*>(pane)->widget() : nullptr;
+        qApp->installEventFilter(this);
+    }
+    ~PaintCounter() override { qApp->removeEventFilter(this); }
+    bool eventFilter(QObject* o, QEvent* e) override {
+        auto* widget = qobject_cast<QWidget*>(o);
+        if (e->type() == QEvent::Paint && root && widget &&
+            static_cast<QPaintEvent*>(e)->rect() == widget->rect() && widget->width() > 50)
+            for (QWidget* w = widget; w; w = w->parentWidget())
+                if (w == root) {
+                    ++paints;
+                    break;
+                }
+        return false;
+    }
+};
+
+}  // namespace
+
+TEST(MainFrame, FirstStartAndExitWriteTheSectionsInOrder) {
+    MainFixture f;
+    qMain& frame = f.start(f.startup());
+    ASSERT_EQ(frame.startupCode(), 0);
+    // A first start: one new program, the frame maximised on the default place.
+    ASSERT_EQ(frame.programCount(), 1);
+    EXPECT_EQ(frame.programWindows()[0]->untitledNumber, 1);
+    EXPECT_TRUE(zIsMaximized(frame));
+    EXPECT_TRUE(frame.toolBar().stripBuilt());
+    EXPECT_TRUE(frame.statusBar().lineBuilt());
+    f.exitAndDestroy();
+    const std::vector<std::string> lines = linesOf(readAll(f.home.ini()));
+    ASSERT_GE(lines.size(), 12u);
+    EXPECT_EQ(lines[0], "[lastfiles]");
+    EXPECT_EQ(lines[1], "[programs]");
+    EXPECT_EQ(lines[2], "[desktop]");
+    EXPECT_TRUE(std::regex_match(lines[3], std::regex("1 1 1 1 1 -?[0-9]+ -?[0-9]+ [0-9]+ [0-9]+ 0"))) << lines[3];
+    EXPECT_EQ(lines[4], "[editor]");
+    EXPECT_EQ(lines[6], "[document]");
+    EXPECT_EQ(lines[8], "[dictionary]");
+    EXPECT_EQ(lines[10], "[eqeditor]");
+}
+
+TEST(MainFrame, TheStoredPlacementIsTakenAndWrittenBack) {
+    MainFixture f;
+    f.home.write("[lastfiles]\n[programs]\n[desktop]\n1 1 1 1 0 10 10 620 460 0\n");
+    qMain& frame = f.start(f.startup());
+    ASSERT_EQ(frame.startupCode(), 0);
+    EXPECT_FALSE(zIsMaximized(frame));
+    const zRect r = zNormalGeometry(frame);
+    EXPECT_EQ(r.left, 10);
+    EXPECT_EQ(r.top, 10);
+    EXPECT_EQ(r.right - r.left, 620);
+    EXPECT_EQ(r.bottom - r.top, 460);
+    f.exitAndDestroy();
+    const std::vector<std::string> lines = linesOf(readAll(f.home.ini()));
+    ASSERT_GE(lines.size(), 4u);
+    EXPECT_EQ(lines[3], "1 1 1 1 0 10 10 620 460 0");
+}
+
+TEST(MainFrame, ARectangleOffTheScreenGivesTheDefaultMaximised) {
+    const std::vector<std::string> stored = {"1 1 1 1 0 5000 10 620 460 0", "1 1 1 1 0 10 5000 620 460 0",
+                                             "1 1 1 1 0 -900 10 620 460 0"};
+    for (const std::string& line : stored) {
+        MainFixture f;
+        f.home.write("[desktop]\n" + line + "\n");
+        qMain& frame = f.start(f.startup());
+        EXPECT_TRUE(zIsMaximized(frame)) << line;
+        f.frame.reset();
+    }
+}
+
+TEST(MainFrame, AMissingSpellerAndBarsStopTheStartUpAndNothingIsWritten) {
+    MainFixture f;
+    const std::string stored = "[lastfiles]\n[programs]\n[desktop]\n1 1 1 1 0 10 10 620 460 1\n[editor]\nx\n";
+    f.home.write(stored);
+    qStartup s = f.startup();
+    s.failing = qSTARTUP_SPELLER | qSTARTUP_BARS;
+    qMain& frame = f.start(std::move(s));
+    EXPECT_EQ(frame.startupCode(), 0x288);
+    EXPECT_EQ(frame.programCount(), 0);
+    ASSERT_EQ(f.boxes().size(), 1u);
+    EXPECT_EQ(f.boxes()[0], "Error while initializing Tavoret: Quitting!\n[ 288]   ");
+    f.frame.reset();
+    EXPECT_EQ(readAll(f.home.ini()), stored);
+}
+
+TEST(MainFrame, FailureCodesPrintAsFourHexDigitsAtLeast) {
+    EXPECT_EQ(qMain::failureText(0x288), "Error while initializing Tavoret: Quitting!\n[ 288]   ");
+    EXPECT_EQ(qMain::failureText(0x3ff), "Error while initializing Tavoret: Quitting!\n[ 3ff]   ");
+    EXPECT_EQ(qMain::failureText(0x1200), "Error while initializing Tavoret: Quitting!\n[1200]   ");
+}
+
+TEST(MainFrame, TheSplashLastsASecondOnTheClock) {
+    MainFixture f;
+    qStartup s = f.startup();
+    std::vector<int64_t> seen;
+    s.clock = [&] {
+        f.now += 250;
+        seen.push_back(f.now);
+        return f.now;
+    };
+    f.start(std::move(s));
+    ASSERT_GE(seen.size(), 2u);
+    EXPECT_GE(seen.back() - seen.front(), qMain::kSplashMs);
+}
+
+TEST(MainFrame, ReopensTheStoredProgramsAndTheCommandLineSkippingMissingOnes) {
+    const std::string a = tavTmpPath("mainhome-a.tav"), b = tavTmpPath("mainhome-b.tav"),
+                      c = tavTmpPath("MainHome-C.tav");
+    {
+        MainFixture f;
+        f.start(f.startup());
+        for (const std::string& path : {a, b, c}) {
+            fs::remove(path);
+            f.frame->onCommand(qCM_NEW, 0);
+            settleMain();
+            makeProgramFile(f, path);
+        }
+        f.frame.reset();
+    }
+    MainFixture f;
+    // Stored: the active program first; a missing one says nothing.
+    f.home.write("[lastfiles]\n[programs]\n" + b + "\n" + tavTmpPath("mainhome-gone.tav") + "\n" + a + "\n");
+    qMain& frame = f.start(f.startup({c}));
+    ASSERT_EQ(frame.programCount(), 3);
+    EXPECT_TRUE(f.boxes().empty()) << (f.boxes().empty() ? "" : f.boxes()[0]);
+    // The stored ones minimised, the named one normal and active.
+    std::vector<qProgram*> windows = frame.programWindows();
+    EXPECT_TRUE(windows[1]->isMinimized());
+    EXPECT_EQ(frame.activeProgram(), windows[2]);
+    EXPECT_FALSE(windows[2]->isMinimized());
+    // Exit remembers the active program first.
+    f.exitAndDestroy();
+    const std::vector<std::string> lines = linesOf(readAll(f.home.ini()));
+    const auto programs = std::find(lines.begin(), lines.end(), "[programs]");
+    ASSERT_LT(programs + 3, lines.end());
+    EXPECT_EQ(*(programs + 1), c);
+    EXPECT_EQ(*(programs + 2), a);
+    EXPECT_EQ(*(programs + 3), b);
+}
+
+TEST(MainFrameCommands, NewProgramsCascadeAndStartAgainAfterTheFourth) {
+    MainFixture f;
+    qMain& frame = f.start(f.startup());
+    zShowNormal(frame);
+    settleMain();
+    // The first start's program took offset 0.
+    std::vector<int> lefts = {zChildGeometry(frame.programWindows()[0]).left};
+    for (int i = 0; i < 4; ++i) {
+        frame.onCommand(qCM_NEW, 0);
+        settleMain();
+        lefts.push_back(zChildGeometry(frame.programWindows().back()).left);
+    }
+    EXPECT_EQ(lefts, (std::vector<int>{0, 20, 40, 60, 0}));
+    // Untitled numbers follow the open programs.
+    EXPECT_EQ(frame.programWindows().back()->untitledNumber, 5);
+    EXPECT_EQ(frame.nextUntitledNumber(), 6);
+}
+
+TEST(MainFrameCommands, ExitStopsAtTheProgramThatRefusesAndTheFrameStays) {
+    MainFixture f;
+    qMain& frame = f.start(f.startup());
+    frame.onCommand(qCM_NEW, 0);
+    frame.onCommand(qCM_NEW, 0);
+    settleMain();
+    ASSERT_EQ(frame.programCount(), 3);
+    // The second is modified; its question is answered Cancel.
+    qProgram* second = frame.programWindows()[1];
+    qEditor* pane = second->editorPane(second->mainEditor);
+    ASSERT_NE(pane, nullptr);
+    pane->onChar('x');
+    f.ui.answerButton(qIDCANCEL);
+    EXPECT_FALSE(frame.onClose());
+    settleMain();
+    EXPECT_EQ(frame.programCount(), 2);
+    EXPECT_TRUE(frame.isVisible());
+}
+
+TEST(MainFrameCommands, NewBeforeTheMenuResetBeepsAndOpensNothing) {
+    MainFixture f;
+    qMain& frame = f.start(f.startup());
+    ASSERT_EQ(frame.programCount(), 1);
+    EXPECT_TRUE(frame.queryCloseAll("Close All", false));
+    EXPECT_TRUE(frame.menuResetPending());
+    const int beeps = zApp::instance().beepCount();
+    frame.onCommand(qCM_NEW, 0);
+    EXPECT_EQ(zApp::instance().beepCount(), beeps + 1);
+    EXPECT_EQ(frame.programCount(), 0);
+    // The first idle moment runs the reset: New and Open stay, the rest gray.
+    settleMain(50);
+    EXPECT_FALSE(frame.menuResetPending());
+    EXPECT_TRUE(frame.isItemEnabled(qCM_NEW));
+    EXPECT_TRUE(frame.isItemEnabled(qCM_OPEN));
+    EXPECT_TRUE(frame.isItemEnabled(qCM_EXIT));
+    EXPECT_FALSE(frame.isItemEnabled(qCM_SAVE));
+    EXPECT_FALSE(frame.isItemEnabled(qCM_RUN));
+    frame.onCommand(qCM_NEW, 0);
+    EXPECT_EQ(frame.programCount(), 1);
+}
+
+TEST(MainFrameCommands, BothMenuFormsItemByItem) {
+    MainFixture f;
+    qMain& frame = f.start(f.startup());
+    const std::vector<std::string> programBar = {"File", "Edit", "Search", "Run", "Options", "Window", "Help"};
+    const std::vector<std::string> documentBar = {"File",  "Edit", "Search",  "Insert", "Format",
+                                                  "Tools", "Run",  "Options", "Window", "Help"};
+    const std::vector<std::string> programEdit = {"Undo",      "Redo",       "Cut",    "Copy",
+                                                  "Paste",     "Paste Special...", "Delete", "Delete Line",
+                                                  "Select All", "Clear Extra Module", "Clear Draft", "Block",
+                                                  "Fold"};
+    const std::vector<std::string> documentEdit = {"Undo",   "Redo",          "Cut",    "Copy",
+                                                   "Paste",  "Paste Special...", "Delete", "Select All",
+                                                   "Clear Extra Module", "Clear Draft"};
+    const std::vector<std::string> programSearch = {"Find...",   "Find Again", "Replace...",  "Replace Again",
+                                                    "Go to Top", "Go to End",  "Go to Line...", "Go to Execution point"};
+    const std::vector<std::string> documentSearch = {"Find...",   "Find Again", "Replace...", "Replace Again",
+                                                     "Go to Top", "Go to End",  "Go to Page..."};
+    for (bool maximised : {false, true}) {
+        if (maximised) zShowMaximized(*frame.programWindows()[0]);
+        settleMain();
+        frame.setDocumentMenus();
+        frame.setDocumentMenus();
+        EXPECT_EQ(barTitles(frame), documentBar);
+        EXPECT_EQ(shownItems(frame.menu(qMenuId::Edit)), documentEdit);
+        EXPECT_EQ(shownItems(frame.menu(qMenuId::Search)), documentSearch);
+        frame.setProgramMenus();
+        frame.setProgramMenus();
+        EXPECT_EQ(barTitles(frame), programBar);
+        EXPECT_EQ(shownItems(frame.menu(qMenuId::Edit)), programEdit);
+        EXPECT_EQ(shownItems(frame.menu(qMenuId::Search)), programSearch);
+        EXPECT_FALSE(frame.isItemEnabled(qCM_VIEW_RULER));
+    }
+    EXPECT_EQ(shownItems(frame.menu(qMenuId::Help)),
+              (std::vector<std::string>{"Contents", "Search", "About Tavoret..."}));
+    const std::vector<std::pair<int, std::string>> file = frame.menu(qMenuId::File).items();
+    const auto exitItem = std::find_if(file.begin(), file.end(), [](const auto& i) { return i.first == 8153; });
+    ASSERT_NE(exitItem, file.end());
+    EXPECT_EQ(exitItem->second, "E&xit\tAlt+F4");
+    EXPECT_TRUE(frame.windowMenu().hasItem(9501));
+    EXPECT_TRUE(frame.windowMenu().hasItem(9504));
+}
+
+TEST(MainFrameCommands, BarTogglesFollowTheDesktopFlagsAndComeBack) {
+    MainFixture f;
+    qMain& frame = f.start(f.startup());
+    for (int id : {qCM_VIEW_PROGRAM_BAR, qCM_VIEW_DOCUMENT_BAR, qCM_VIEW_STATUS_BAR}) {
+        frame.onCommand(id, 0);
+        EXPECT_FALSE(frame.isItemChecked(id)) << id;
+        frame.onCommand(id, 0);
+        EXPECT_TRUE(frame.isItemChecked(id)) << id;
+    }
+    frame.onCommand(qCM_VIEW_PROGRAM_BAR, 0);
+    EXPECT_FALSE(frame.toolBar().stripBuilt());
+    EXPECT_EQ(frame.desktop.programBar, 0);
+    frame.onCommand(qCM_VIEW_STATUS_BAR, 0);
+    EXPECT_FALSE(frame.statusBar().lineBuilt());
+}
+
+TEST(MainFrameCommands, GuardedCommandsAreRefusedUnderLowMemoryOthersWork) {
+    MainFixture f;
+    qMain& frame = f.start(f.startup());
+    frame.memoryProbe = [] { return uint64_t{262143}; };
+    const std::string low = "Memory is very low.  \nOperation aborted.   ";
+    for (int id : {qCM_NEW, qCM_OPEN, qCM_PRINTER_SETUP, qCM_VIEW_PROGRAM_BAR, qCM_AUTO_SIZE, qCM_IGNORE_WARNINGS}) {
+        f.ui.clearRequests();
+        const int autoSize = frame.desktop.panesAutoSize;
+        EXPECT_EQ(frame.onCommand(id, 0), 1);
+        ASSERT_EQ(f.boxes().size(), 1u) << id;
+        EXPECT_EQ(f.boxes()[0], low);
+        EXPECT_EQ(frame.desktop.panesAutoSize, autoSize);
+    }
+    EXPECT_EQ(frame.programCount(), 1);
+    EXPECT_EQ(frame.desktop.programBar, 1);
+    // Window, Help and Close All go on.
+    f.ui.clearRequests();
+    frame.onCommand(qCM_CASCADE, 0);
+    frame.onCommand(qCM_CLOSE_ALL, 0);
+    settleMain();
+    EXPECT_EQ(frame.programCount(), 0);
+    EXPECT_TRUE(f.boxes().empty()) << (f.boxes().empty() ? "" : f.boxes()[0]);
+}
+
+TEST(MainFrameCommands, PrinterSetupWithoutAPrinterSaysSo) {
+    MainFixture f;
+    qMain& frame = f.start(f.startup());
+    qPrintManager* saved = setPrintManager(nullptr);
+    frame.onCommand(qCM_PRINTER_SETUP, 0);
+    setPrintManager(saved);
+    ASSERT_EQ(f.boxes().size(), 1u);
+    EXPECT_EQ(f.boxes()[0], "No Printers Installed!\nUse Operating System\nto install a printer.");
+    // The shell made a printer: the desktop's, or a PDF file.
+    EXPECT_NE(printManager(), nullptr);
+    EXPECT_TRUE(printManager()->ready());
+}
+
+TEST(MainFrameCommands, HelpKeysOpenContentsAndSearch) {
+    MainFixture f;
+    qMain& frame = f.start(f.startup());
+    struct Recorder : qHelpService {
+        std::vector<qHelpCommand> calls;
+        qHelpService* previous = qSetHelpService(this);
+        ~Recorder() override { qSetHelpService(previous); }
+        int help(const std::string&, qHelpCommand command, int, const std::string&) override {
+            calls.push_back(command);
+            return 1;
+        }
+    } recorder;
+    frame.queryCloseAll("Close All", false);
+    settleMain(50);
+    frame.onCommand(qCM_HELP_CONTENTS, 1);
+    frame.onCommand(qCM_HELP_SEARCH, 1);
+    ASSERT_EQ(recorder.calls.size(), 2u);
+    EXPECT_NE(recorder.calls[0], recorder.calls[1]);
+}
+
+TEST(MainFrameCommands, ADateChangeRebuildsTheDateTexts) {
+    MainFixture f;
+    std::time_t today = std::time(nullptr);
+    qStartup s = f.startup();
+    s.dateClock = [&today] { return today; };
+    qMain& frame = f.start(std::move(s));
+    qProgram* p = frame.programWindows()[0];
+    // The document shown (Report or Draft) paints again; the other will
+    // when it shows.
+    settleMain(300);
+    PaintCounter report(p->report), draft(p->draft);
+    frame.checkDate();
+    settleMain(50);
+    EXPECT_EQ(report.paints + draft.paints, 0);
+    today += 86400;
+    frame.checkDate();
+    settleMain(50);
+    EXPECT_GT(report.paints + draft.paints, 0);
+}
+
+TEST(MainFrameCommands, FileOpenOffersFiveKindsFromTheSamplesAndAsksAgainAfterAFailure) {
+    MainFixture f;
+    qMain& frame = f.start(f.startup());
+    const std::string broken = tavTmpPath("mainhome-broken.tav");
+    {
+        std::ofstream out(broken, std::ios::binary);
+        out << "not a program";
+    }
+    f.ui.answerOpenFile(broken);
+    f.ui.answerButton(qIDOK);  // the reason it could not be read
+    f.ui.answerOpenFile("");
+    frame.onCommand(qCM_OPEN, 0);
+    std::vector<qUIRequest> opens;
+    for (const qUIRequest& r : f.ui.requests())
+        if (r.kind == qUIRequestKind::OpenFile) opens.push_back(r);
+    ASSERT_EQ(opens.size(), 2u);
+    EXPECT_EQ(opens[0].caption, "Open");
+    EXPECT_EQ(opens[0].text, f.info->installDirectory + "Samples/*.tav");
+    EXPECT_EQ(opens[1].text, broken);
+    ASSERT_EQ(opens[0].filters.size(), 5u);
+    const std::vector<std::string> names = {"Program (*.tav)", "Program Backup (*.qbk)", "Report (*.rep)",
+                                            "Draft (*.drf)", "All (*.*)"};
+    for (std::size_t i = 0; i < names.size(); ++i) EXPECT_EQ(opens[0].filters[i].description, names[i]);
+    EXPECT_EQ(frame.programCount(), 1);
+}
+
+TEST(MainFrameCommands, OneTypingModeForProgramEditorsAndDocuments) {
+    MainFixture f;
+    qMain& frame = f.start(f.startup());
+    qProgram* p = frame.programWindows()[0];
+    // A document's Insert key: the program editors type over too.
+    applyInsertMode(0);
+    EXPECT_EQ(p->insertMode(), 0);
+    EXPECT_EQ(frame.statusBar().insertModeShown(), 0);
+    // A program editor's: the documents insert again.
+    p->applyInsertMode(1);
+    EXPECT_EQ(docInsertMode(), 1);
+    EXPECT_EQ(frame.statusBar().insertModeShown(), 1);
+}
