@@ -524,6 +524,40 @@ TEST(GraphPaint, RepaintModesGiveTheFullRepaintsPicture) {
     }
 }
 
+// New data whose automatic ranges come out as before draws the plot alone:
+// the frame, labels and axes the bitmap holds are those of the new layout.
+// After a paint straight on a display the bitmap's outside is not trusted.
+TEST(GraphPaint, NewDataWithinTheAutomaticRangesRepaintsThePlotOnly) {
+    const std::vector<double> before{0.1, 0.5, 0.3, 0.9, 0.4, 0.6};
+    const std::vector<double> within{0.9, 0.2, 0.1, 0.35, 0.55, 0.7};  // same extremes
+    const std::vector<double> back{0.1, 0.5, 0.3, 0.9, 0.4, 0.6};
+    ModeGraph live(before, true);
+    live.d.paintOnScreen(live.g);
+    const zRect plot = live.g.layout.plotClipRect;
+    const zPoint between{plot.left - 2, plot.top + 40};
+    const zColor under = live.g.cachedBitmap->pixel(between.x, between.y);
+    live.g.cachedBitmap->setPixel(between.x, between.y, zRGB(1, 2, 3));
+    live.change(within);
+    live.d.paintOnScreen(live.g);
+    EXPECT_EQ(live.g.repaintMode, 2);
+    EXPECT_EQ(live.g.cachedBitmap->pixel(between.x, between.y), zRGB(1, 2, 3));
+    live.g.cachedBitmap->setPixel(between.x, between.y, under);
+    {
+        ModeGraph fresh(within, true);
+        fresh.d.paintOnScreen(fresh.g);
+        EXPECT_TRUE(*live.g.cachedBitmap == *fresh.g.cachedBitmap);
+    }
+    // A recording's paint lays the graph out for its own display.
+    qDrawTarget target{live.d.display.get(), {0, 0, 400, 300}};
+    live.g.paint(20, 250, 284, 189, 0, target, 0);
+    live.change(back);
+    live.d.paintOnScreen(live.g);
+    EXPECT_EQ(live.g.repaintMode, 1);
+    ModeGraph fresh(back, true);
+    fresh.d.paintOnScreen(fresh.g);
+    EXPECT_TRUE(*live.g.cachedBitmap == *fresh.g.cachedBitmap);
+}
+
 TEST(GraphPaint, LongSessionOfChangesMatchesFullRepaints) {
     std::mt19937 random(6602);
     std::uniform_real_distribution<double> value(-2.0, 3.0);
