@@ -214,25 +214,38 @@ public:
     // to the caller, and the last pixel drawn to in lastX, lastY. A Y value
     // equal to the one before has its offset (runs of one value are common
     // in data being filled).
-    uint32_t runInside(const qValueMap& qx, const qValueMap& qy, const double* xv, const double* yv, uint32_t j,
+    [[gnu::noinline]] uint32_t runInside(const qValueMap& qx, const qValueMap& qy, const double* xv, const double* yv, uint32_t j,
                        uint32_t n, int left, int bottom, int& lastX, int& lastY) {
+        // Everything the loop reads is held in locals: nothing it writes
+        // can change them, so they stay in registers.
         Column c = column_;
+        const double xLow = qx.lowD, xPer = qx.perUnitD, xLimit = qx.insideLimit, xError = qx.insideError;
+        const double yLow = qy.lowD, yPer = qy.perUnitD, yLimit = qy.insideLimit, yError = qy.insideError;
+        // qValueMap::insideOffset's quick test; the rest goes to it.
+        auto quick = [](double v, double low, double per, double limit, double error, int& out) {
+            const double t = (v - low) * per;
+            if (!(t >= 0 && t < limit)) return false;
+            const int i = static_cast<int>(t);
+            const double f = i;
+            out = i;
+            return t - f > error && f + 1 - t > error;
+        };
         double before = std::numeric_limits<double>::quiet_NaN();
-        int beforeOffset = 0;
+        int beforeOffset = 0, x = lastX, y = lastY;
         for (; j < n; ++j) {
             int ox, oy;
-            if (!qx.insideOffset(xv ? xv[j] : double(j) + 1, ox)) break;
+            const double u = xv ? xv[j] : double(j) + 1;
+            if (!quick(u, xLow, xPer, xLimit, xError, ox) && !qx.insideOffset(u, ox)) break;
             const double v = yv[j];
             if (v == before) {
                 oy = beforeOffset;
             } else {
-                if (!qy.insideOffset(v, oy)) break;
+                if (!quick(v, yLow, yPer, yLimit, yError, oy) && !qy.insideOffset(v, oy)) break;
                 before = v;
                 beforeOffset = oy;
             }
-            const int x = left + ox, y = bottom - oy;
-            lastX = x;
-            lastY = y;
+            x = left + ox;
+            y = bottom - oy;
             if (c.count > 0 && c.x == x) {
                 c.add(y);
             } else {
@@ -242,6 +255,8 @@ public:
             }
         }
         column_ = c;
+        lastX = x;
+        lastY = y;
         return j;
     }
     // Draws what the merge holds back.
