@@ -361,6 +361,47 @@ TEST(GraphPaint, MergedSolidLineDrawsTheSamePixelsAsEveryPoint) {
     }
 }
 
+// Element numbers whose pixel offsets fall on whole pixels and between
+// them (scales of 1/2, 1/3, 1/4 and 1, 2 pixels per element): the merged
+// line, which takes a pixel column's elements at once, draws what drawing
+// every point draws.
+TEST(GraphPaint, ElementNumbersOnPixelEdgesMergeAsEveryPoint) {
+    for (const double perElement : {0.5, 1.0 / 3, 0.25, 1.0, 2.0}) {
+        zBitmap pictures[2];
+        for (int merge = 0; merge < 2; ++merge) {
+            PaintDoc d;
+            qGraph g(&d.info, 1);
+            fixture(g);
+            g.mergeColumns = merge == 1;
+            d.paintOnScreen(g);
+            const int width = g.layout.dataRect.width();
+            ASSERT_GT(width, 100);
+            const double to = width / perElement;
+            std::vector<double> y(std::size_t(to) + 7);
+            std::mt19937 random(6803);
+            std::normal_distribution<double> noise(0.0, 1.0);
+            double at = 0.5;
+            for (double& v : y) v = at = std::clamp(at + 0.02 * noise(random), 0.05, 0.95);
+            Vars v;
+            setTraces(g, {{v.add(y), nullptr, nullptr}});
+            g.traceStyles[0].flags = 1;
+            g.traceStyles[0].lineStyle = 0;
+            const std::string toText = std::to_string(to);
+            typedScale(g.xAxes.scale, "0", toText.c_str(), "10", 0, to);
+            g.invalidateLayout();
+            d.paintOnScreen(g);
+            ASSERT_EQ(g.layout.dataRect.width(), width);
+            EXPECT_EQ(g.xPixelsPerUnit, (long double)width / (long double)to) << perElement;
+            pictures[merge] = *g.cachedBitmap;
+        }
+        EXPECT_TRUE(pictures[0] == pictures[1]) << perElement;
+        int ink = 0;
+        for (int y = 11; y < 179; ++y)
+            for (int x = 15; x < 270; ++x) ink += pictures[1].pixel(x, y) != kWhite;
+        EXPECT_GT(ink, 200) << perElement;
+    }
+}
+
 // Every kind of trace painted with the merged solid line and without it
 // gives one picture: the merged line's batches leave the pens, brushes
 // and pattern state of the traces drawn after it as they were. Random

@@ -232,28 +232,53 @@ public:
         };
         double before = std::numeric_limits<double>::quiet_NaN();
         int beforeOffset = 0, x = lastX, y = lastY;
-        for (; j < n; ++j) {
-            int ox, oy;
+        while (j < n) {
+            int ox;
             const double u = xv ? xv[j] : double(j) + 1;
-            if (!quick(u, xLow, xPer, xLimit, xError, ox) && !qx.insideOffset(u, ox)) break;
-            const double v = yv[j];
-            if (v == before) {
-                oy = beforeOffset;
-            } else {
-                if (!quick(v, yLow, yPer, yLimit, yError, oy) && !qy.insideOffset(v, oy)) break;
-                before = v;
-                beforeOffset = oy;
+            const bool exact = quick(u, xLow, xPer, xLimit, xError, ox);
+            if (!exact && !qx.insideOffset(u, ox)) break;
+            // Over the element numbers the points of one pixel column
+            // follow each other: the last one is computed and its offset
+            // checked as the loop would have found it; the ones between
+            // share the column (the offsets never fall with the number).
+            uint32_t end = j + 1;
+            if (!xv && exact) {
+                const double last = std::min(std::ceil((ox + 1) / xPer + xLow - 1) - 1, double(n) - 1);
+                if (last > double(j)) {
+                    // Two tries (rounding may put the estimate one over);
+                    // else the points go one by one.
+                    int lastOffset;
+                    uint32_t k = uint32_t(last);
+                    for (int tries = 0; tries < 2 && k > j; ++tries, --k)
+                        if (quick(double(k) + 1, xLow, xPer, xLimit, xError, lastOffset) && lastOffset == ox) {
+                            end = k + 1;
+                            break;
+                        }
+                }
             }
-            x = left + ox;
-            y = bottom - oy;
-            if (c.count > 0 && c.x == x) {
-                c.add(y);
-            } else {
-                column_ = c;
-                flushColumn();
-                c.begin(x, y);
+            const int columnX = left + ox;
+            for (; j < end; ++j) {
+                int oy;
+                const double v = yv[j];
+                if (v == before) {
+                    oy = beforeOffset;
+                } else {
+                    if (!quick(v, yLow, yPer, yLimit, yError, oy) && !qy.insideOffset(v, oy)) goto done;
+                    before = v;
+                    beforeOffset = oy;
+                }
+                x = columnX;
+                y = bottom - oy;
+                if (c.count > 0 && c.x == x) {
+                    c.add(y);
+                } else {
+                    column_ = c;
+                    flushColumn();
+                    c.begin(x, y);
+                }
             }
         }
+    done:
         column_ = c;
         lastX = x;
         lastY = y;
