@@ -361,6 +361,29 @@ TEST(GraphPaint, MergedSolidLineDrawsTheSamePixelsAsEveryPoint) {
     }
 }
 
+// A typed step too fine for the axis becomes 0; its first tick is then no
+// number, and the axes draw no tick for it (no number made a pixel).
+TEST(GraphPaint, ATypedStepTooFineForTheAxisDrawsNoTick) {
+    PaintDoc d;
+    qGraph g(&d.info, 1);
+    fixture(g);
+    typedScale(g.xAxes.scale, "0", "1000", "1", 0, 1000);
+    typedScale(g.yAxes.scale, "0", "1000", "1", 0, 1000);
+    g.xAxes.first.label.flags |= 1;
+    g.yAxes.first.label.flags |= 1;
+    d.paintOnScreen(g);
+    EXPECT_EQ(g.xAxes.scale.by, 0);
+    EXPECT_EQ(g.yAxes.scale.by, 0);
+    const zRect& dr = g.layout.dataRect;
+    // Below the bottom line and left of the left line: no tick, no label.
+    int ink = 0;
+    for (int x = dr.left + 2; x < dr.right - 1; ++x)
+        for (int y = dr.bottom + 3; y < g.layout.frameRect.bottom; ++y) ink += g.cachedBitmap->pixel(x, y) != kWhite;
+    for (int y = dr.top + 2; y < dr.bottom - 1; ++y)
+        for (int x = g.layout.frameRect.left; x < dr.left - 2; ++x) ink += g.cachedBitmap->pixel(x, y) != kWhite;
+    EXPECT_EQ(ink, 0);
+}
+
 // Element numbers whose pixel offsets fall on whole pixels and between
 // them (scales of 1/2, 1/3, 1/4 and 1, 2 pixels per element): the merged
 // line, which takes a pixel column's elements at once, draws what drawing
