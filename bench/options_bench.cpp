@@ -2,7 +2,8 @@
 // appended to a settings file and read back (best and median of 200
 // rounds); the Editor Options and Document Options dialogs built, filled
 // and shown (best and median of 20, the first run apart: it makes the
-// fonts); and Options Editor's OK with 10 program windows of 5 modules
+// fonts and finds the fixed-pitch faces; the font database is read before,
+// as tavoret reads it with its first document); and Options Editor's OK with 10 program windows of 5 modules
 // each - the new font, colours and undo depth taken and given to every
 // module editor, input file and message pane (the dialog's own run
 // apart, and with it).
@@ -24,6 +25,7 @@
 #include "equations/qeqeditoroptions.h"
 #include "foundation/qtavinfo.h"
 #include "platform/qt/zapp.h"
+#include "platform/qt/zfontlist.h"
 #include "platform/qui.h"
 #include "program/panes/qprogcommands.h"
 #include "program/panes/qprogramframe.h"
@@ -108,6 +110,13 @@ int main() {
         report("five lines read back", r);
     }
 
+    // The font database, read once; tavoret reads it with its first
+    // document, before any dialog opens.
+    {
+        const auto t0 = Clock::now();
+        const std::size_t faces = zInstalledFaces().size();
+        std::printf("%-44s %7.3f ms (%zu faces)\n", "font database read", ms(t0, Clock::now()), faces);
+    }
     const qColor4 black{0, 0, 0, 0}, white{255, 255, 255, 0};
     timeDialog("Editor Options built and shown", [&] { return new qEditorOpDlg(nullptr, editor, black, white); });
     timeDialog("Document Options built and shown", [&] { return new qDocOpDlg(nullptr, document, black, white); });

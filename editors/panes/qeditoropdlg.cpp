@@ -55,11 +55,8 @@ const zDlgResource& qEditorOpDialogResource() { return kEditorOptions; }
 
 std::vector<std::string> editorFaceList() {
     std::vector<std::string> out;
-    for (const std::string& face : zInstalledFaces()) {
-        bool fixed = false;
-        for (const zFontDesc& d : zFont::enumerate(face)) fixed = (d.pitchAndFamily & 3) == zFIXED_PITCH;
-        if (fixed && std::find(out.begin(), out.end(), face) == out.end()) out.push_back(face);
-    }
+    for (const std::string& face : zInstalledFaces())
+        if (zIsFixedPitchFace(face) && std::find(out.begin(), out.end(), face) == out.end()) out.push_back(face);
     out.push_back("Default");
     return out;
 }

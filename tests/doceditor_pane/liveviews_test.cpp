@@ -58,6 +58,7 @@ struct LivePaint {
     bool refreshOnly = false;
     bool drew = false;
     int mode = -1;
+    bool rangesMoved = false;  // the paint gave a scale new ends or a new step
     int sliceState = -1;
     bool running = false;
 };
@@ -86,8 +87,14 @@ public:
             p.sliceState = window->sliceState;
             p.running = window->running != 0;
         }
+        auto ranges = [this] {
+            const qGraphScale &ys = yAxes.scale, &xs = xAxes.scale;
+            return std::vector<long double>{ys.from, ys.to, ys.by, xs.from, xs.to, xs.by};
+        };
+        const std::vector<long double> before = ranges();
         qGraph::paint(x, bottom, width, height, descent, target, number);
         p.mode = repaintMode;
+        p.rangesMoved = ranges() != before;
         if (onScreen) box = zRect{x, bottom - height, x + width, bottom};
         paints.push_back(p);
     }
@@ -149,7 +156,7 @@ std::string block(const std::vector<std::string>& lines) {
 }
 
 // y filled in 20 chunks of 50 elements, a REFRESH after each; the
-// amplitude grows, so the automatic scales change every time.
+// amplitude grows, so the automatic scales change at most of them.
 std::string fillingProgram() {
     return "ARRAY y = 1..1000 BY 1\ny = y * 0\nw = y + 3\nFOR k = 0 TO 19\n" +
            block({"FOR i = 1 TO 50 DO y[k * 50 + i] = (k + 1) * sin((k * 50 + i) / 40)", "REFRESH"}) +
@@ -353,17 +360,22 @@ TEST_F(LiveViews, TheReportsGraphRedrawsOncePerRefreshWithoutRedrawingText) {
     EXPECT_GT(checkedBands, 0);
     // Slices that ended by time were many, and drew nothing.
     EXPECT_GT(timeEnded, 20);
-    int redraws = 0;
+    int redraws = 0, plotOnly = 0;
     for (const LivePaint& paint : live->paints) {
         if (!paint.running || !paint.drew) continue;
         ++redraws;
         EXPECT_TRUE(paint.refreshOnly);
         EXPECT_EQ(paint.sliceState, 5);
-        // The data moved the automatic scales: the plot and the axes are
-        // laid out and drawn again, the frame and titles stay.
-        EXPECT_EQ(paint.mode, 1);
+        // Data that moved the automatic scales: the plot and the axes are
+        // laid out and drawn again, the frame and titles stay. Data within
+        // the ranges the scales had: the plot alone.
+        EXPECT_EQ(paint.mode, paint.rangesMoved ? 1 : 2) << "redraw " << redraws;
+        plotOnly += paint.mode == 2;
     }
     EXPECT_EQ(redraws, 20);
+    // The growing amplitude moves the scales at most refreshes, not at all.
+    EXPECT_GT(plotOnly, 0);
+    EXPECT_LT(plotOnly, 20);
     // Every paint of the run was a refresh pass: no plain paint of the
     // document (which would draw its text) happened.
     for (const LivePaint& paint : live->paints)

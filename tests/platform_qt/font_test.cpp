@@ -1,13 +1,20 @@
 // Fonts: the faces documents name resolve to metric-compatible families,
 // and metrics are the fonts' own unhinted design metrics, scaled and
-// rounded per glyph; the font server caches eight fonts by rank.
+// rounded per glyph; the font server caches eight fonts by rank. Which
+// faces are fixed pitch, read from the font files, is what loading each
+// face's font says.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
+#include <fstream>
+#include <string>
+#include <vector>
 
 #include "platform/qt/qfontserver.h"
 #include "platform/qt/zdisplay.h"
 #include "platform/qt/zfont.h"
+#include "platform/qt/zfontlist.h"
 #include "qt_test_util.h"
 
 namespace {
@@ -199,6 +206,92 @@ TEST_F(FontServerTest, RebindingFindsFacesByName) {
     zStringVector without{{"Arial"}};
     s.bindFaceCombo(&without);
     EXPECT_EQ(s.entry(0).faceIndex, -1);
+}
+
+// The fixed-pitch answer read from the font files equals the answer of
+// the font loaded for the face, for every face this machine has (and for
+// faces it has not); the editors' list built from either is the same.
+TEST(Font, FixedPitchFacesAnswerAsTheirLoadedFontsDo) {
+    testApp();
+    std::vector<std::string> faces = zInstalledFaces();
+    faces.push_back("No Such Face Zq");
+    faces.push_back("No Such Face [Zq]");
+    std::vector<std::string> fast, loaded;
+    for (const std::string& face : faces) {
+        bool fixed = false;
+        for (const zFontDesc& d : zFont::enumerate(face)) fixed = (d.pitchAndFamily & 3) == zFIXED_PITCH;
+        EXPECT_EQ(zIsFixedPitchFace(face), fixed) << face;
+        if (fixed) loaded.push_back(face);
+        if (zIsFixedPitchFace(face)) fast.push_back(face);
+    }
+    EXPECT_EQ(fast, loaded);
+    EXPECT_TRUE(zIsFixedPitchFace("Courier New"));
+    EXPECT_FALSE(zIsFixedPitchFace("Arial"));
+}
+
+// Font files as bytes: a table directory with its post table, a collection
+// of two faces, Type 1 fonts, and what cannot be read.
+std::string fontFileBigEndian(uint32_t v, int bytes) {
+    std::string out;
+    for (int i = bytes - 1; i >= 0; --i) out += char((v >> (8 * i)) & 0xFF);
+    return out;
+}
+
+// One face's tables: (tag, bytes) each, the directory at `at` in the file.
+std::string fontFileFace(uint32_t version, const std::vector<std::pair<std::string, std::string>>& tables,
+                         uint32_t at) {
+    std::string dir = fontFileBigEndian(version, 4) + fontFileBigEndian(uint32_t(tables.size()), 2) +
+                      std::string(6, '\0');
+    uint32_t offset = at + uint32_t(12 + 16 * tables.size());
+    std::string data;
+    for (const auto& [tag, bytes] : tables) {
+        dir += tag + fontFileBigEndian(0, 4) + fontFileBigEndian(offset + uint32_t(data.size()), 4) +
+               fontFileBigEndian(uint32_t(bytes.size()), 4);
+        data += bytes;
+    }
+    return dir + data;
+}
+
+std::string fontFilePost(uint32_t fixed, int size = 32) {
+    std::string post = fontFileBigEndian(0x00030000, 4) + std::string(8, '\0') + fontFileBigEndian(fixed, 4);
+    post.resize(std::size_t(size), '\0');
+    return post;
+}
+
+TEST(Font, FixedPitchWordOfFontFiles) {
+    const std::string head(20, 'h');
+    const std::string face0 = fontFileFace(0x00010000, {{"head", head}, {"post", fontFilePost(0)}}, 20);
+    const std::string face1 = fontFileFace(0x4F54544F, {{"post", fontFilePost(1)}}, uint32_t(20 + face0.size()));
+    const std::string collection = "ttcf" + fontFileBigEndian(0x00010000, 4) + fontFileBigEndian(2, 4) +
+                                   fontFileBigEndian(20, 4) + fontFileBigEndian(uint32_t(20 + face0.size()), 4) +
+                                   face0 + face1;
+    struct Case {
+        const char* what;
+        std::string bytes;
+        int index, answer;
+    } cases[] = {
+        {"truetype fixed", fontFileFace(0x00010000, {{"head", head}, {"post", fontFilePost(1)}}, 0), 0, 1},
+        {"opentype fixed word 7", fontFileFace(0x4F54544F, {{"post", fontFilePost(7)}}, 0), 0, 1},
+        {"proportional", fontFileFace(0x00010000, {{"post", fontFilePost(0)}}, 0), 0, 0},
+        {"short post", fontFileFace(0x00010000, {{"post", fontFilePost(1, 15)}}, 0), 0, 0},
+        {"no post", fontFileFace(0x74727565, {{"head", head}}, 0), 0, 0},
+        {"collection face 0", collection, 0, 0},
+        {"collection face 1", collection, 1, 1},
+        {"collection face 2", collection, 2, -1},
+        {"post past the end", fontFileFace(0x00010000, {{"post", fontFilePost(1)}}, 0).substr(0, 40), 0, -1},
+        {"directory cut", fontFileFace(0x00010000, {{"head", head}, {"post", fontFilePost(1)}}, 0).substr(0, 20), 0,
+         -1},
+        {"type 1 text", "%!PS-AdobeFont-1.0: NimbusMonoPS-Regular", 0, 0},
+        {"type 1 segments", std::string("\x80\x01\x10\x00\x00\x00%!PS-AdobeFont", 20), 0, 0},
+        {"woff", "wOFF" + std::string(40, '\0'), 0, -1},
+        {"empty", "", 0, -1},
+    };
+    for (const Case& c : cases) {
+        const std::string path = std::string(TAV_TEST_TMP) + "/fontfile.bin";
+        std::ofstream(path, std::ios::binary | std::ios::trunc) << c.bytes;
+        EXPECT_EQ(zFontFileFixedPitch(path, c.index), c.answer) << c.what;
+    }
+    EXPECT_EQ(zFontFileFixedPitch(std::string(TAV_TEST_TMP) + "/no such font file", 0), -1);
 }
 
 }  // namespace

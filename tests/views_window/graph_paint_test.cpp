@@ -361,6 +361,70 @@ TEST(GraphPaint, MergedSolidLineDrawsTheSamePixelsAsEveryPoint) {
     }
 }
 
+// A typed step too fine for the axis becomes 0; its first tick is then no
+// number, and the axes draw no tick for it (no number made a pixel).
+TEST(GraphPaint, ATypedStepTooFineForTheAxisDrawsNoTick) {
+    PaintDoc d;
+    qGraph g(&d.info, 1);
+    fixture(g);
+    typedScale(g.xAxes.scale, "0", "1000", "1", 0, 1000);
+    typedScale(g.yAxes.scale, "0", "1000", "1", 0, 1000);
+    g.xAxes.first.label.flags |= 1;
+    g.yAxes.first.label.flags |= 1;
+    d.paintOnScreen(g);
+    EXPECT_EQ(g.xAxes.scale.by, 0);
+    EXPECT_EQ(g.yAxes.scale.by, 0);
+    const zRect& dr = g.layout.dataRect;
+    // Below the bottom line and left of the left line: no tick, no label.
+    int ink = 0;
+    for (int x = dr.left + 2; x < dr.right - 1; ++x)
+        for (int y = dr.bottom + 3; y < g.layout.frameRect.bottom; ++y) ink += g.cachedBitmap->pixel(x, y) != kWhite;
+    for (int y = dr.top + 2; y < dr.bottom - 1; ++y)
+        for (int x = g.layout.frameRect.left; x < dr.left - 2; ++x) ink += g.cachedBitmap->pixel(x, y) != kWhite;
+    EXPECT_EQ(ink, 0);
+}
+
+// Element numbers whose pixel offsets fall on whole pixels and between
+// them (scales of 1/2, 1/3, 1/4 and 1, 2 pixels per element): the merged
+// line, which takes a pixel column's elements at once, draws what drawing
+// every point draws.
+TEST(GraphPaint, ElementNumbersOnPixelEdgesMergeAsEveryPoint) {
+    for (const double perElement : {0.5, 1.0 / 3, 0.25, 1.0, 2.0}) {
+        zBitmap pictures[2];
+        for (int merge = 0; merge < 2; ++merge) {
+            PaintDoc d;
+            qGraph g(&d.info, 1);
+            fixture(g);
+            g.mergeColumns = merge == 1;
+            d.paintOnScreen(g);
+            const int width = g.layout.dataRect.width();
+            ASSERT_GT(width, 100);
+            const double to = width / perElement;
+            std::vector<double> y(std::size_t(to) + 7);
+            std::mt19937 random(6803);
+            std::normal_distribution<double> noise(0.0, 1.0);
+            double at = 0.5;
+            for (double& v : y) v = at = std::clamp(at + 0.02 * noise(random), 0.05, 0.95);
+            Vars v;
+            setTraces(g, {{v.add(y), nullptr, nullptr}});
+            g.traceStyles[0].flags = 1;
+            g.traceStyles[0].lineStyle = 0;
+            const std::string toText = std::to_string(to);
+            typedScale(g.xAxes.scale, "0", toText.c_str(), "10", 0, to);
+            g.invalidateLayout();
+            d.paintOnScreen(g);
+            ASSERT_EQ(g.layout.dataRect.width(), width);
+            EXPECT_EQ(g.xPixelsPerUnit, (long double)width / (long double)to) << perElement;
+            pictures[merge] = *g.cachedBitmap;
+        }
+        EXPECT_TRUE(pictures[0] == pictures[1]) << perElement;
+        int ink = 0;
+        for (int y = 11; y < 179; ++y)
+            for (int x = 15; x < 270; ++x) ink += pictures[1].pixel(x, y) != kWhite;
+        EXPECT_GT(ink, 200) << perElement;
+    }
+}
+
 // Every kind of trace painted with the merged solid line and without it
 // gives one picture: the merged line's batches leave the pens, brushes
 // and pattern state of the traces drawn after it as they were. Random
@@ -522,6 +586,40 @@ TEST(GraphPaint, RepaintModesGiveTheFullRepaintsPicture) {
         EXPECT_TRUE(*live.g.cachedBitmap == *fresh.g.cachedBitmap) << c.what;
         EXPECT_EQ(live.g.layout.dataRect, fresh.g.layout.dataRect) << c.what;
     }
+}
+
+// New data whose automatic ranges come out as before draws the plot alone:
+// the frame, labels and axes the bitmap holds are those of the new layout.
+// After a paint straight on a display the bitmap's outside is not trusted.
+TEST(GraphPaint, NewDataWithinTheAutomaticRangesRepaintsThePlotOnly) {
+    const std::vector<double> before{0.1, 0.5, 0.3, 0.9, 0.4, 0.6};
+    const std::vector<double> within{0.9, 0.2, 0.1, 0.35, 0.55, 0.7};  // same extremes
+    const std::vector<double> back{0.1, 0.5, 0.3, 0.9, 0.4, 0.6};
+    ModeGraph live(before, true);
+    live.d.paintOnScreen(live.g);
+    const zRect plot = live.g.layout.plotClipRect;
+    const zPoint between{plot.left - 2, plot.top + 40};
+    const zColor under = live.g.cachedBitmap->pixel(between.x, between.y);
+    live.g.cachedBitmap->setPixel(between.x, between.y, zRGB(1, 2, 3));
+    live.change(within);
+    live.d.paintOnScreen(live.g);
+    EXPECT_EQ(live.g.repaintMode, 2);
+    EXPECT_EQ(live.g.cachedBitmap->pixel(between.x, between.y), zRGB(1, 2, 3));
+    live.g.cachedBitmap->setPixel(between.x, between.y, under);
+    {
+        ModeGraph fresh(within, true);
+        fresh.d.paintOnScreen(fresh.g);
+        EXPECT_TRUE(*live.g.cachedBitmap == *fresh.g.cachedBitmap);
+    }
+    // A recording's paint lays the graph out for its own display.
+    qDrawTarget target{live.d.display.get(), {0, 0, 400, 300}};
+    live.g.paint(20, 250, 284, 189, 0, target, 0);
+    live.change(back);
+    live.d.paintOnScreen(live.g);
+    EXPECT_EQ(live.g.repaintMode, 1);
+    ModeGraph fresh(back, true);
+    fresh.d.paintOnScreen(fresh.g);
+    EXPECT_TRUE(*live.g.cachedBitmap == *fresh.g.cachedBitmap);
 }
 
 TEST(GraphPaint, LongSessionOfChangesMatchesFullRepaints) {

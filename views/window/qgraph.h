@@ -215,6 +215,9 @@ public:
     int16_t frameWidth = 0;   // frame line, pixels
     int16_t shadowWidth = 0;  // pixels
     uint8_t repaintMode = 0;  // 0 full, 1 axes and data, 2 data only
+    // The cached bitmap was drawn with the layout the graph holds (a paint
+    // straight on a display lays out for that display and clears it).
+    bool bitmapShowsLayout = false;
     zPen symbolPen;           // drawing state of the traces
     zPen errorPen;
     zPen linePen;

@@ -37,8 +37,13 @@ long double firstTick(const qGraphScale& s) {
     return low;
 }
 
+// A typed step too fine for the axis is 0, and its first tick then no
+// number: such a tick, like one past 2^30 pixels, lies far off the plot.
 int tickPixels(long double t, const qGraphScale& s, long double perUnit) {
-    return static_cast<int>(std::floor((t - s.from) * perUnit + 1e-6L));
+    constexpr long double far = 1073741824.0L;  // 2^30
+    const long double offset = std::floor((t - s.from) * perUnit + 1e-6L);
+    if (offset != offset) return -static_cast<int>(far);
+    return static_cast<int>(std::clamp(offset, -far, far));
 }
 
 std::string printed(const char* format, int precision, long double v) {

@@ -34,6 +34,44 @@ zRect intersect(const zRect& a, const zRect& b) {
             std::min(a.bottom, b.bottom)};
 }
 
+// What a layout decides of the picture outside the plot: the rectangles,
+// the scales' ends, steps and flags, the pixels per unit and where the
+// axis lines stand. Two layouts with the same values draw the same frame,
+// labels and axes.
+struct qPlotState {
+    qGraphLayout layout;
+    long double xPerUnit = 0, yPerUnit = 0;
+    long double ends[6] = {};
+    long double positions[4] = {};
+    uint8_t flags[2] = {};
+
+    explicit qPlotState(const qGraph& g)
+        : layout(g.layout),
+          xPerUnit(g.xPixelsPerUnit),
+          yPerUnit(g.yPixelsPerUnit),
+          ends{g.yAxes.scale.from, g.yAxes.scale.to, g.yAxes.scale.by,
+               g.xAxes.scale.from, g.xAxes.scale.to, g.xAxes.scale.by},
+          positions{g.yAxes.first.position, g.yAxes.second.position, g.xAxes.first.position,
+                    g.xAxes.second.position},
+          flags{g.yAxes.scale.flags, g.xAxes.scale.flags} {}
+
+    bool operator==(const qPlotState& o) const {
+        const qGraphLayout& a = layout;
+        const qGraphLayout& b = o.layout;
+        if (!(a.frameRect == b.frameRect && a.titleAreaRect == b.titleAreaRect &&
+              a.innerFrameRect == b.innerFrameRect && a.labelAnchorRect == b.labelAnchorRect &&
+              a.axisLineRect == b.axisLineRect && a.dataRect == b.dataRect && a.plotClipRect == b.plotClipRect &&
+              a.legendRect == b.legendRect))
+            return false;
+        if (!(xPerUnit == o.xPerUnit && yPerUnit == o.yPerUnit)) return false;
+        for (int i = 0; i < 6; ++i)
+            if (!(ends[i] == o.ends[i])) return false;
+        for (int i = 0; i < 4; ++i)
+            if (!(positions[i] == o.positions[i])) return false;
+        return flags[0] == o.flags[0] && flags[1] == o.flags[1];
+    }
+};
+
 void moveRect(zRect& r, int dx, int dy) {
     r.left += dx;
     r.right += dx;
@@ -101,6 +139,13 @@ void qGraph::paint(int x, int bottom, int width, int height, int, const qDrawTar
         repaintMode = (bitmapNew || widthChanged || heightChanged) ? 0 : (yLayout || xLayout) ? 1 : 2;
 
         if (layoutNeeded) {
+            // New data on an automatic scale is laid out again; when the
+            // ranges come out as they were, the bitmap's frame, labels and
+            // axes are those of this layout already, and only the plot is
+            // erased and drawn (a change of an automatic range erases the
+            // inside of the titles).
+            const bool keepsOutside = repaintMode == 1 && bitmapShowsLayout && current != &documentDisplay;
+            const qPlotState before(*this);
             if (repaintMode == 0) layoutTitlesAndLegend();
             if (yLayout) computeYRange();
             if (xLayout) computeXRange();
@@ -108,6 +153,7 @@ void qGraph::paint(int x, int bottom, int width, int height, int, const qDrawTar
             if (layout.titleAreaRect.isEmpty()) layout.titleAreaRect = layout.frameRect;
             if (layout.dataRect.isEmpty()) layout.dataRect = layout.titleAreaRect;
             if (layout.plotClipRect.isEmpty()) layout.plotClipRect = layout.dataRect;
+            if (keepsOutside && qPlotState(*this) == before) repaintMode = 2;
         }
 
         d.acquire();
@@ -171,6 +217,7 @@ void qGraph::paint(int x, int bottom, int width, int height, int, const qDrawTar
         // The bitmap's display ends with this paint; measuring goes on
         // on the document's display.
         drawDisplay = info_->currentDisplay;
+        bitmapShowsLayout = !direct;
         clearRefresh();
     }
     if (onScreen) drawCachedBitmap(bitmapDisplay.get(), target, x, bottom, width, height);

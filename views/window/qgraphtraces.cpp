@@ -214,34 +214,74 @@ public:
     // to the caller, and the last pixel drawn to in lastX, lastY. A Y value
     // equal to the one before has its offset (runs of one value are common
     // in data being filled).
-    uint32_t runInside(const qValueMap& qx, const qValueMap& qy, const double* xv, const double* yv, uint32_t j,
+    [[gnu::noinline]] uint32_t runInside(const qValueMap& qx, const qValueMap& qy, const double* xv, const double* yv, uint32_t j,
                        uint32_t n, int left, int bottom, int& lastX, int& lastY) {
+        // Everything the loop reads is held in locals: nothing it writes
+        // can change them, so they stay in registers.
         Column c = column_;
+        const double xLow = qx.lowD, xPer = qx.perUnitD, xLimit = qx.insideLimit, xError = qx.insideError;
+        const double yLow = qy.lowD, yPer = qy.perUnitD, yLimit = qy.insideLimit, yError = qy.insideError;
+        // qValueMap::insideOffset's quick test; the rest goes to it.
+        auto quick = [](double v, double low, double per, double limit, double error, int& out) {
+            const double t = (v - low) * per;
+            if (!(t >= 0 && t < limit)) return false;
+            const int i = static_cast<int>(t);
+            const double f = i;
+            out = i;
+            return t - f > error && f + 1 - t > error;
+        };
         double before = std::numeric_limits<double>::quiet_NaN();
-        int beforeOffset = 0;
-        for (; j < n; ++j) {
-            int ox, oy;
-            if (!qx.insideOffset(xv ? xv[j] : double(j) + 1, ox)) break;
-            const double v = yv[j];
-            if (v == before) {
-                oy = beforeOffset;
-            } else {
-                if (!qy.insideOffset(v, oy)) break;
-                before = v;
-                beforeOffset = oy;
+        int beforeOffset = 0, x = lastX, y = lastY;
+        while (j < n) {
+            int ox;
+            const double u = xv ? xv[j] : double(j) + 1;
+            const bool exact = quick(u, xLow, xPer, xLimit, xError, ox);
+            if (!exact && !qx.insideOffset(u, ox)) break;
+            // Over the element numbers the points of one pixel column
+            // follow each other: the last one is computed and its offset
+            // checked as the loop would have found it; the ones between
+            // share the column (the offsets never fall with the number).
+            uint32_t end = j + 1;
+            if (!xv && exact) {
+                const double last = std::min(std::ceil((ox + 1) / xPer + xLow - 1) - 1, double(n) - 1);
+                if (last > double(j)) {
+                    // Two tries (rounding may put the estimate one over);
+                    // else the points go one by one.
+                    int lastOffset;
+                    uint32_t k = uint32_t(last);
+                    for (int tries = 0; tries < 2 && k > j; ++tries, --k)
+                        if (quick(double(k) + 1, xLow, xPer, xLimit, xError, lastOffset) && lastOffset == ox) {
+                            end = k + 1;
+                            break;
+                        }
+                }
             }
-            const int x = left + ox, y = bottom - oy;
-            lastX = x;
-            lastY = y;
-            if (c.count > 0 && c.x == x) {
-                c.add(y);
-            } else {
-                column_ = c;
-                flushColumn();
-                c.begin(x, y);
+            const int columnX = left + ox;
+            for (; j < end; ++j) {
+                int oy;
+                const double v = yv[j];
+                if (v == before) {
+                    oy = beforeOffset;
+                } else {
+                    if (!quick(v, yLow, yPer, yLimit, yError, oy) && !qy.insideOffset(v, oy)) goto done;
+                    before = v;
+                    beforeOffset = oy;
+                }
+                x = columnX;
+                y = bottom - oy;
+                if (c.count > 0 && c.x == x) {
+                    c.add(y);
+                } else {
+                    column_ = c;
+                    flushColumn();
+                    c.begin(x, y);
+                }
             }
         }
+    done:
         column_ = c;
+        lastX = x;
+        lastY = y;
         return j;
     }
     // Draws what the merge holds back.
