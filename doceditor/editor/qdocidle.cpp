@@ -239,12 +239,15 @@ int qDocEditor::idleStep() {
             autoScrollStep();
             return 1;
         }
-        // A selected object in overdraw mode (a running counter) gets one
-        // tick per idle call.
+        // A selected object in overdraw mode (a playing sequence) gets one
+        // tick per idle call. Only a tick that asked for a repaint is work:
+        // the others let the idle list rest between passes, so a frame every
+        // 32nd pass comes at the rest's pace, not the machine's.
         if (selectedObject && selectedObject->inOverdrawMode()) {
-            if (exists()) selectedObject->countTick(&windowDisplay(), selectedObjectRect, textArea());
-            updateWindowNow();
-            worked = 1;
+            if (exists() && selectedObject->countTick(&windowDisplay(), selectedObjectRect, textArea())) {
+                updateWindowNow();
+                worked = 1;
+            }
         }
         if (relayoutRequested) {
             layoutPending = 1;
