@@ -8,6 +8,7 @@
 // byte form played against direct drawing pixel for pixel.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <memory>
@@ -541,6 +542,66 @@ TEST_F(PictureTest, ARecordingWrittenAsBytesPlaysLikeDirectDrawing) {
         EXPECT_FALSE(m.readBytes(recorded.bytes().data(), cut)) << cut;
         EXPECT_EQ(m.recordCount(), 0u);
     }
+}
+
+}  // namespace
+
+namespace {
+
+// The fuzz targets' seeds are the forms the writers make: each reads back
+// to the same bytes. TAV_WRITE_PICTURE_SEEDS=1 writes them afresh.
+TEST_F(PictureTest, TheFuzzSeedsAreWhatTheWritersWrite) {
+    const std::string seeds = TAV_PICTURE_SEEDS;
+    auto small = insert(fixture("frame1.bmp"));
+    auto indexed = insert(fixture("pic4bit.bmp"));
+    auto linked = insert(fixture("frame2.bmp"), qIDNO);
+    linked->path = "frame2.bmp";  // relative: not found where the fuzzer runs
+    zMetafile mf;
+    {
+        zRecordDisplay rec(mf, {0, 0, 40, 30});
+        zBitmap tile(2, 2, zRGB(9, 8, 7));
+        zFont font("Arial", -12);
+        rec.acquire();
+        rec.pushBrush(zBrush{false, zRGB(1, 2, 3), 3});
+        rec.rectangle({1, 1, 39, 29});
+        rec.selectFont(&font);
+        rec.textOut(2, 2, "Ab");
+        rec.moveTo(0, 0);
+        rec.lineTo(10, 10);
+        rec.lineTo(20, 0);
+        rec.stretchBitmap({5, 5, 9, 9}, tile);
+        rec.release();
+    }
+    auto record = std::make_unique<qMetafilePict>();
+    record->xExt = 400;
+    record->yExt = 300;
+    record->metafile = std::make_unique<zMetafile>();
+    ASSERT_TRUE(record->metafile->readBytes(mf.bytes().data(), mf.bytes().size()));
+    qPicture recording(&doc.info, std::move(record));
+    recording.clearRefresh();
+    struct Seed {
+        std::string name;
+        std::vector<uint8_t> bytes;
+    };
+    std::vector<Seed> pictureSeeds;
+    const std::pair<const char*, qPicture*> pictures[] = {
+        {"bitmap24", small.get()}, {"bitmap4", indexed.get()}, {"linked", linked.get()}, {"recording", &recording}};
+    for (const auto& [name, p] : pictures) {
+        std::vector<uint8_t> file = fileForm(*p), tape = tapeForm(*p);
+        file.insert(file.begin(), 0);
+        tape.insert(tape.begin(), 1);
+        pictureSeeds.push_back({std::string("file-") + name, file});
+        pictureSeeds.push_back({std::string("tape-") + name, tape});
+    }
+    const bool write = std::getenv("TAV_WRITE_PICTURE_SEEDS") != nullptr;
+    for (const Seed& s : pictureSeeds) {
+        const std::string path = seeds + "/picture_record/" + s.name;
+        if (write) writeBytes(path, s.bytes);
+        EXPECT_EQ(fileBytes(path), s.bytes) << path;
+    }
+    const std::string recordingSeed = seeds + "/recording/scene";
+    if (write) writeBytes(recordingSeed, mf.bytes());
+    EXPECT_EQ(fileBytes(recordingSeed), mf.bytes());
 }
 
 }  // namespace
