@@ -16,6 +16,7 @@
 #include "doceditor/qdocpane.h"
 #include "docmodel/objects/qobjectkinds.h"
 #include "docmodel/objects/qobjectlist.h"
+#include "docmodel/qparaformat.h"
 #include "docmodel/qparatext.h"
 #include "docmodel/qrtfout.h"
 #include "objects/window/qobjectkinds_register.h"
@@ -74,7 +75,7 @@ protected:
         settle();
     }
     qPicture* picture(int index) {
-        return index < pane->objectTable.count ? dynamic_cast<qPicture*>(pane->objectTable.at(index)) : nullptr;
+        return index < pane->objectTable.count ? dynamic_cast<qPicture*>(pane->objectTable.objectAt(index)) : nullptr;
     }
     // The caret put in front of the object after "a", which selects it.
     void selectFirstObject() {
@@ -129,21 +130,32 @@ TEST_F(PicturesInDocument, ASequencePlaysInTheWindowEvery32ndCountedPass) {
     ASSERT_EQ(p->inOverdrawMode(), 1);
     const zRect r = pane->selectedObjectRect;
     ASSERT_GT(r.width(), 20);
-    std::vector<zColor> frames;
-    std::vector<int> worked;
+    // Each counted pass repaints the object at once, which draws the
+    // current frame's file and steps to the next.
+    std::vector<int> drawn, worked;
     for (int pass = 0; pass < 4 * qPicture::TICKS_PER_FRAME; ++pass) {
         if (!pane->idleStep()) continue;
         worked.push_back(pass);
-        frames.push_back(pane->grab().pixel((r.left + r.right) / 2, (r.top + r.bottom) / 2));
+        drawn.push_back(p->currentFrame - 1);
     }
     EXPECT_EQ(worked, (std::vector<int>{0, 32, 64, 96}));
-    EXPECT_EQ(frames, (std::vector<zColor>{zRGB(255, 0, 0), zRGB(0, 255, 0), zRGB(0, 0, 255), zRGB(255, 0, 0)}));
-    // 8804 restarts the count: the next pass shows the first frame again.
+    EXPECT_EQ(drawn, (std::vector<int>{1, 2, 3, 1}));
+    // A paint of the whole window shows the current frame's file,
+    // stretched (frame 2's green), without stepping on.
+    const int cx = (r.left + r.right) / 2, cy = (r.top + r.bottom) / 2;
+    EXPECT_EQ(pane->grab().pixel(cx, cy), zRGB(0, 255, 0));
+    EXPECT_EQ(pane->grab().pixel(cx, cy), zRGB(0, 255, 0));
+    EXPECT_EQ(p->currentFrame, 2);
+    // 8804 restarts the count: the next pass draws the first frame again.
     for (int i = 0; i < 7; ++i) pane->idleStep();
     pane->onCommand(qCM_RESET_COUNTER, 0);
+    EXPECT_EQ(p->currentFrame, 1);
     EXPECT_EQ(pane->idleStep(), 1);
-    EXPECT_EQ(pane->grab().pixel((r.left + r.right) / 2, (r.top + r.bottom) / 2), zRGB(255, 0, 0));
+    EXPECT_EQ(p->currentFrame, 2);
     EXPECT_EQ(pane->idleStep(), 0);
+    // Deselected, it stops.
+    pane->deselectObject();
+    EXPECT_EQ(p->inOverdrawMode(), 0);
 }
 
 TEST_F(PicturesInDocument, ABitmapShownAtTwiceItsSizeWritesRtfScales200) {
