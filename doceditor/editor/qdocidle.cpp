@@ -269,9 +269,10 @@ int qDocEditor::idleStep() {
         worked = 1;
     }
     if (!worked) {
-        // Nothing left: held output paints show now.
+        // Nothing left: held output paints show now. A playing object keeps
+        // the editor in the idle list, resting between its ticks.
         releaseOutputPaints();
-        setIdleActive(0);
+        if (!(editable && selectedObject && selectedObject->inOverdrawMode())) setIdleActive(0);
     }
     return worked;
 }

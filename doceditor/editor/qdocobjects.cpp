@@ -134,7 +134,10 @@ int qDocEditor::insertPicture() {
 }
 
 void qDocEditor::resetSelectedCounter() {
-    if (selectedObject) selectedObject->resetCounter();
+    if (!selectedObject) return;
+    selectedObject->resetCounter();
+    // Its ticks come from the idle list.
+    if (selectedObject->inOverdrawMode()) setIdleActive(1);
 }
 
 int qDocEditor::insertEquation(int numbered) {

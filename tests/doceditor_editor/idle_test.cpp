@@ -277,6 +277,7 @@ TEST_F(IdleTest, ASelectedObjectInOverdrawModeTicksEachIdleCall) {
     EXPECT_EQ(ed.idleStep(), 0);
     EXPECT_EQ(box.ticks, 0);
     box.setOverdrawMode(1);
+    ed.setIdleActive(1);  // as the command that starts it does
     long repaints = ed.repaintsAtOnce;
     for (int i = 0; i < 3; ++i) EXPECT_EQ(ed.idleStep(), 1);
     EXPECT_EQ(box.ticks, 3);
@@ -289,11 +290,14 @@ TEST_F(IdleTest, ASelectedObjectInOverdrawModeTicksEachIdleCall) {
     EXPECT_EQ(ed.idleStep(), 0);
     EXPECT_EQ(box.ticks, 4);
     EXPECT_EQ(ed.repaintsAtOnce, repaints + 3);
+    // It stays in the idle list for the next tick.
+    EXPECT_EQ(ed.idleTaskActive, 1);
     box.draws = 1;
     // A read-only editor does not tick.
     ed.editable = 0;
     EXPECT_EQ(ed.idleStep(), 0);
     EXPECT_EQ(box.ticks, 4);
+    EXPECT_EQ(ed.idleTaskActive, 0);
     ed.selectedObject = nullptr;
 }
 

@@ -134,6 +134,8 @@ TEST_F(PicturesInDocument, ASequencePlaysInTheWindowEvery32ndCountedPass) {
     // current frame's file and steps to the next.
     std::vector<int> drawn, worked;
     for (int pass = 0; pass < 4 * qPicture::TICKS_PER_FRAME; ++pass) {
+        // The editor stays in the idle list between frames.
+        ASSERT_TRUE(zApp::instance().hasIdleTask(&pane->idleTaskActive)) << pass;
         if (!pane->idleStep()) continue;
         worked.push_back(pass);
         drawn.push_back(p->currentFrame - 1);
@@ -153,9 +155,11 @@ TEST_F(PicturesInDocument, ASequencePlaysInTheWindowEvery32ndCountedPass) {
     EXPECT_EQ(pane->idleStep(), 1);
     EXPECT_EQ(p->currentFrame, 2);
     EXPECT_EQ(pane->idleStep(), 0);
-    // Deselected, it stops.
+    // Deselected, it stops, and the editor leaves the idle list.
     pane->deselectObject();
     EXPECT_EQ(p->inOverdrawMode(), 0);
+    settle();
+    EXPECT_FALSE(zApp::instance().hasIdleTask(&pane->idleTaskActive));
 }
 
 TEST_F(PicturesInDocument, ABitmapShownAtTwiceItsSizeWritesRtfScales200) {
