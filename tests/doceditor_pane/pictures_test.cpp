@@ -4,10 +4,13 @@
 // selected and started by command 8804, its frames shown in the window
 // one every 32nd counted idle pass (the passes between count as no work);
 // a bitmap painted at twice its pixel size writing RTF scales of 200;
-// Paste Special of a recording made a picture of the clipboard's size.
+// Paste Special of a recording made a picture of the clipboard's size; a
+// program file holding every object kind saved again byte for byte.
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -19,11 +22,18 @@
 #include "docmodel/qparaformat.h"
 #include "docmodel/qparatext.h"
 #include "docmodel/qrtfout.h"
+#include "interp/qalloc.h"
+#include "interp/qvar.h"
 #include "objects/window/qobjectkinds_register.h"
 #include "objects/window/qpicture.h"
+#include "output/qprogramobjects.h"
 #include "platform/qt/zclipboard.h"
 #include "program/panes/qprogcommands.h"
+#include "tests/common/tavtest.h"
 #include "tests/doceditor_editor/editor_fixture.h"
+#include "tests/program_panes/runfixture.h"
+#include "views/window/qgraph.h"
+#include "views/window/qimage.h"
 
 namespace {
 
@@ -211,6 +221,125 @@ TEST_F(PicturesInDocument, PastedRecordingsBecomePictures) {
     selectFirstObject();
     r = pane->selectedObjectRect;
     EXPECT_EQ(shot.pixel((r.left + r.right) / 2, (r.top + r.bottom) / 2), zRGB(0, 0, 200));
+}
+
+}  // namespace
+
+// ------------------------------------------------- a program file of them
+
+namespace {
+
+std::vector<uint8_t> pictureFileBytes(const std::string& path) {
+    std::ifstream f(path, std::ios::binary);
+    return std::vector<uint8_t>(std::istreambuf_iterator<char>(f), {});
+}
+
+struct EveryKindFiles : ProgFixture {
+    std::string dir = tavTestTmp() + "/picturefiles/";
+    EveryKindFiles() {
+        registerViewKinds();
+        registerObjectKinds();
+        installDocumentEditorPanes();
+        std::filesystem::remove_all(dir);
+        std::filesystem::create_directories(dir);
+    }
+    ~EveryKindFiles() {
+        uninstallDocumentEditorPanes();
+        unregisterProgramObjectKind('G');
+        unregisterProgramObjectKind('I');
+        for (char k : {'G', 'I', 'P'}) unregisterObjectKind(k);
+        registerPictureMakers(qPictureMakers{});
+    }
+};
+
+// Graphs live and frozen, an image, and pictures of every kind - bitmaps
+// of 24, 8 and 4 bits and a recording embedded, a bitmap linked - in a
+// Report: opened and saved once, the program file is saved again byte for
+// byte.
+TEST(PicturesInProgramFiles, AProgramFileWithEveryObjectKindIsSavedAgainUnchanged) {
+    EveryKindFiles f;
+    qHeadlessUI ui(nullptr);
+    qUIScope scope(ui);
+    const std::string path = f.dir + "kinds.tav";
+    std::filesystem::copy_file(pictureFixture("frame1.bmp"), f.dir + "linked.bmp");
+    {
+        qProgram& p = f.open(20, 35, false, 800, 600, path, 0);
+        qDocPane* report = static_cast<qDocPane*>(p.report);
+        ASSERT_NE(report, nullptr);
+        qDocInfo* info = &report->docInfo;
+        qVar* y = qVar::allocate();
+        int err = 0;
+        uint32_t n = 4;
+        y->initShaped(VK_VARIABLE, VT_REAL, 1, &n, &err);
+        for (uint32_t i = 0; i < n; ++i) y->data->realData()[i] = 0.25 * i;
+        y->name = qStrDup("y");
+        y->flags = VF_PROGRAM;
+        qVar* ys[] = {y};
+        std::vector<qObject*> objects = {new qGraph(info, ys, nullptr, nullptr, nullptr, 1), new qGraph(info, 1),
+                                         new qImage(info, 1)};
+        qVar::destroy(y);
+        for (const char* file : {"pic300x150.bmp", "pic8bit.bmp", "pic4bit.bmp"}) {
+            ui.answerOpenFile(pictureFixture(file));
+            ui.answerButton(qIDYES);
+            objects.push_back(new qPicture(nullptr, info));
+        }
+        ui.answerOpenFile(f.dir + "linked.bmp");
+        ui.answerButton(qIDNO);
+        objects.push_back(new qPicture(nullptr, info));
+        zMetafile mf;
+        {
+            zRecordDisplay rec(mf, {0, 0, 50, 40});
+            zFont font("Arial", -12);
+            rec.acquire();
+            rec.selectFont(&font);
+            rec.ellipse({2, 2, 48, 38});
+            rec.textOut(5, 10, "Picture");
+            rec.release();
+        }
+        auto record = std::make_unique<qMetafilePict>();
+        record->xExt = 2000;
+        record->yExt = 1600;
+        record->metafile = std::make_unique<zMetafile>();
+        ASSERT_TRUE(record->metafile->readBytes(mf.bytes().data(), mf.bytes().size()));
+        objects.push_back(new qPicture(info, std::move(record)));
+        std::string text;
+        for (std::size_t i = 0; i < objects.size(); ++i) {
+            ASSERT_EQ(report->objectTable.add(objects[i]), int(i));
+            text += std::string{char(PC_OBJECT), char(32 + i), 32, 0} + " ";
+        }
+        report->suspendRecording();
+        report->insertChars(report->bodyStart(), 0, text.data(), int(text.size()));
+        report->resumeRecording();
+        ASSERT_EQ(p.saveProgram(), 1);
+        f.program.reset();
+    }
+    qProgramBars bars{f.toolBar.get(), f.statusBar.get(), &f.windowMenu, {&f.editMenu}};
+    {
+        auto once = qProgram::openFile(f.frame.get(), bars, path, false, nullptr);
+        ASSERT_NE(once, nullptr);
+        ASSERT_EQ(once->saveProgram(), 1);
+    }
+    const std::vector<uint8_t> first = pictureFileBytes(path);
+    auto w = qProgram::openFile(f.frame.get(), bars, path, false, nullptr);
+    ASSERT_NE(w, nullptr);
+    qDocPane* report = static_cast<qDocPane*>(w->report);
+    ASSERT_EQ(report->objectTable.count, 8);
+    std::string letters;
+    for (int i = 0; i < 8; ++i) letters += report->objectTable.objectAt(i)->kindLetter();
+    EXPECT_EQ(letters, "GGIPPPPP");
+    auto* linked = dynamic_cast<qPicture*>(report->objectTable.objectAt(6));
+    ASSERT_NE(linked, nullptr);
+    EXPECT_TRUE(linked->bitmap);  // reloaded from its file
+    auto* recording = dynamic_cast<qPicture*>(report->objectTable.objectAt(7));
+    ASSERT_NE(recording, nullptr);
+    ASSERT_TRUE(recording->cachedMetafile);
+    EXPECT_EQ(recording->cachedMetafile->xExt, 2000);
+    EXPECT_GT(recording->cachedMetafile->metafile->recordCount(), 2u);
+    ASSERT_EQ(w->saveProgram(), 1);
+    const std::vector<uint8_t> second = pictureFileBytes(path);
+    ASSERT_EQ(second.size(), first.size());
+    for (std::size_t i = 0; i < first.size(); ++i) ASSERT_EQ(second[i], first[i]) << "byte " << i;
+    for (const qUIRequest& r : ui.requests()) EXPECT_EQ(r.text.find("Error in picture"), std::string::npos);
 }
 
 }  // namespace
