@@ -18,10 +18,6 @@
 #include <memory>
 #include <string>
 
-#include <QImage>
-#include <QImageReader>
-#include <QTimer>
-
 #include "doceditor/qdocpane.h"
 #include "docmodel/fonts/qdocfonts.h"
 #include "docmodel/objects/qobjectkinds.h"
@@ -34,6 +30,11 @@
 #include "platform/qt/zapp.h"
 #include "platform/qt/zbitmaprows.h"
 #include "platform/qui.h"
+
+// Qt last: its qRgb is a function, ours a type.
+#include <QImage>
+#include <QImageReader>
+#include <QTimer>
 
 namespace {
 
