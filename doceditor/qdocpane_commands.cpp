@@ -90,6 +90,7 @@ int qDocPane::onCommand(int id, int code) {
         case qCM_UPDATE_FIELDS: autoUpdateFields = autoUpdateFields == 0 ? 1 : 0; return 1;
         case qCM_UNITS_INCH: setInches(1); return 1;
         case qCM_UNITS_CM: setInches(0); return 1;
+        case qCM_RESET_COUNTER: resetSelectedCounter(); return 1;
         case qCM_BOLD: toggleFromBar(BAR_BOLD, &qDocBar::setBold, &qDocEditor::toggleBold); return 1;
         case qCM_ITALIC: toggleFromBar(BAR_ITALIC, &qDocBar::setItalic, &qDocEditor::toggleItalic); return 1;
         case qCM_UNDERLINE:
@@ -151,6 +152,7 @@ void qDocPane::runGuardedCommand(int id) {
         case qCM_INSERT_TABLE: insertViewer('T'); return;
         case qCM_INSERT_GRAPH: insertViewer('G'); return;
         case qCM_INSERT_IMAGE: insertViewer('I'); return;
+        case qCM_INSERT_PICTURE: insertPicture(); return;
         case qCM_FIELD_FIGURE: insertNumberField(PC_FIGURE_NUMBER); return;
         case qCM_FIELD_TABLE: insertNumberField(PC_TABLE_NUMBER); return;
         case qCM_FIELD_REFERENCE: insertNumberField(PC_REFERENCE_NUMBER); return;
@@ -178,8 +180,7 @@ void qDocPane::runGuardedCommand(int id) {
         case qCM_FORMAT_PAGE: formatPage(*this); return;
         case qCM_DEFINE_STYLES: defineStyles(*this); return;
         default:
-            // Pictures are not part of the document editor yet: refused
-            // like any command that cannot run.
+            // Refused like any command that cannot run.
             qUI().beep();
             return;
     }

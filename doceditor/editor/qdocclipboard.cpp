@@ -23,6 +23,7 @@
 
 #include "doceditor/editor/qdocattrcodes.h"
 #include "doceditor/editor/qdoceditor.h"
+#include "doceditor/editor/qpicturemakers.h"
 #include "doceditor/editor/qdocopcodes.h"
 #include "doceditor/editor/qdocundoops.h"
 #include "docmodel/objects/qobject.h"
@@ -372,6 +373,15 @@ void qDocEditor::insertClipPicture(int choice) {
         // Screen pixels.
         wMm = bitmap->width() * 25.4 / 96;
         hMm = bitmap->height() * 25.4 / 96;
+    }
+    // The picture kind's own constructors size and fit it themselves.
+    const qPictureMakers& makers = pictureMakers();
+    if (choice == 2 ? makers.fromRecording != nullptr : makers.fromBitmap != nullptr) {
+        qObject* made = choice == 2 ? makers.fromRecording(&docInfo, std::move(recording))
+                                    : makers.fromBitmap(&docInfo, std::move(bitmap));
+        if (!made) outOfMemory();
+        else insertObject(made);
+        return;
     }
     qObject* picture = kind->make(&docInfo);
     if (!picture) {

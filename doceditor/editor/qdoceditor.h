@@ -466,6 +466,14 @@ public:
     // place gives, the equations after it renumbered. Beeps when no
     // equation kind is registered. 1 when inserted.
     int insertEquation(int numbered);
+    // Insert Picture: the registered Insert Picture constructor (file
+    // choice, loading, embed or link), a repaint, then insertObject when it
+    // holds a picture. Beeps when no picture kind is registered. 1 when
+    // inserted.
+    int insertPicture();
+    // Restarts the selected object's animation from its first frame
+    // (its resetCounter); nothing without a selected object.
+    void resetSelectedCounter();
     // A figure (15), table (16), reference (17) or equation (18) number
     // field, the caret inside it; the page-number field.
     int insertNumberField(int code);

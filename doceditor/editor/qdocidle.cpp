@@ -239,12 +239,15 @@ int qDocEditor::idleStep() {
             autoScrollStep();
             return 1;
         }
-        // A selected object in overdraw mode (a running counter) gets one
-        // tick per idle call.
+        // A selected object in overdraw mode (a playing sequence) gets one
+        // tick per idle call. Only a tick that asked for a repaint is work:
+        // the others let the idle list rest between passes, so a frame every
+        // 32nd pass comes at the rest's pace, not the machine's.
         if (selectedObject && selectedObject->inOverdrawMode()) {
-            if (exists()) selectedObject->countTick(&windowDisplay(), selectedObjectRect, textArea());
-            updateWindowNow();
-            worked = 1;
+            if (exists() && selectedObject->countTick(&windowDisplay(), selectedObjectRect, textArea())) {
+                updateWindowNow();
+                worked = 1;
+            }
         }
         if (relayoutRequested) {
             layoutPending = 1;
@@ -266,9 +269,10 @@ int qDocEditor::idleStep() {
         worked = 1;
     }
     if (!worked) {
-        // Nothing left: held output paints show now.
+        // Nothing left: held output paints show now. A playing object keeps
+        // the editor in the idle list, resting between its ticks.
         releaseOutputPaints();
-        setIdleActive(0);
+        if (!(editable && selectedObject && selectedObject->inOverdrawMode())) setIdleActive(0);
     }
     return worked;
 }

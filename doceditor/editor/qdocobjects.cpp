@@ -10,6 +10,7 @@
 
 #include "compiler/qcompile.h"
 #include "doceditor/editor/qdoceditor.h"
+#include "doceditor/editor/qpicturemakers.h"
 #include "doceditor/editor/qdocopcodes.h"
 #include "doceditor/editor/qdocundoops.h"
 #include "docmodel/objects/qobject.h"
@@ -110,6 +111,33 @@ int qDocEditor::insertViewer(char kindLetter) {
         return 0;
     }
     return insertObject(object);
+}
+
+int qDocEditor::insertPicture() {
+    if (!insertCommandReady(true)) return 0;
+    const qPictureMakers& makers = pictureMakers();
+    if (!makers.insertFromFile || !makers.pictureToInsert) {
+        qUI().beep();
+        return 0;
+    }
+    qObject* object = makers.insertFromFile(this, &docInfo);
+    if (!object) {
+        outOfMemory();
+        return 0;
+    }
+    updateWindowNow();
+    if (!makers.pictureToInsert(object)) {
+        delete object;
+        return 0;
+    }
+    return insertObject(object);
+}
+
+void qDocEditor::resetSelectedCounter() {
+    if (!selectedObject) return;
+    selectedObject->resetCounter();
+    // Its ticks come from the idle list.
+    if (selectedObject->inOverdrawMode()) setIdleActive(1);
 }
 
 int qDocEditor::insertEquation(int numbered) {

@@ -109,6 +109,8 @@ void qDocEditor::editSelectedObject() {
                           std::memcmp(before.buffer(), after.buffer(), before.position()) != 0;
     if (settings) recordObjectSettings(selectedObjectIndex, before, after);
     finishObjectChange(o->width() != oldW || o->height() != oldH, oldW, oldH);
+    // Play in the object's dialog: its ticks come from the idle list.
+    if (o->inOverdrawMode()) setIdleActive(1);
 }
 
 // The end of a change to the selected object's settings, in the step the

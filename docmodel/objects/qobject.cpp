@@ -63,8 +63,9 @@ int qObject::handleSpanX() { return 40; }
 int qObject::handleSpanY() { return 40; }
 
 int qObject::isBitmap() { return 0; }
+int qObject::isPlayable() { return 0; }
 void qObject::resetCounter() {}
-void qObject::countTick(zWinDisplay*, const zRect&, const zRect&) {}
+int qObject::countTick(zWinDisplay*, const zRect&, const zRect&) { return 0; }
 void qObject::overdraw(int, int, int, int, const qDrawTarget&) {}
 
 int qObject::pixelWidth(zDisplay*) { return 0; }

@@ -132,10 +132,14 @@ public:
     // "E", "P", "G", "I", "T" or "X".
     virtual char kindLetter() = 0;
     virtual int isBitmap();
+    // Whether the object can play (a picture heading a numbered series of
+    // files); the picture dialog shows its Play button by it.
+    virtual int isPlayable();
     virtual void resetCounter();
     // One idle tick of an object in overdraw mode, on the window showing
-    // it: its rectangle and the window's visible rectangle.
-    virtual void countTick(zWinDisplay* window, const zRect& objectRect, const zRect& visibleRect);
+    // it: its rectangle and the window's visible rectangle. 1 when the tick
+    // asked the window to repaint (the idle pass then did work).
+    virtual int countTick(zWinDisplay* window, const zRect& objectRect, const zRect& visibleRect);
     // Repaints the object alone.
     virtual void overdraw(int left, int bottom, int width, int height, const qDrawTarget& target);
 

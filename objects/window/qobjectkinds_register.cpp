@@ -1,9 +1,11 @@
-// Registers 'T' (tables) and 'X' (variable views) and TABLE's constructor.
+// Registers 'T' (tables) and 'X' (variable views) with TABLE's constructor,
+// and the picture kind with its makers.
 #include "objects/window/qobjectkinds_register.h"
 
 #include <new>
 
 #include "docmodel/objects/qobjectkinds.h"
+#include "objects/window/qpicture.h"
 #include "objects/window/qtable.h"
 #include "objects/window/qtextview.h"
 #include "output/qprogramobjects.h"
@@ -31,4 +33,5 @@ void registerObjectKinds() {
     registerProgramObjectKind('T', makeProgramTable);
     registerObjectKind<qText>('X');
     registerNewObjectMaker('X', [](qDocInfo* info) -> qObject* { return new (std::nothrow) qText(info, 1); });
+    registerPictureKinds();
 }

@@ -318,7 +318,21 @@ public:
     // Plays the records onto the display with the frame mapped onto dest.
     void play(zDisplay& display, const zRect& dest) const;
 
+    // The byte form: a tag, the frame and every call with its arguments
+    // (fonts by their description, bitmaps and nested recordings inline),
+    // 32-bit little-endian fields. Reading it back records the same calls
+    // again, so a read recording writes the same bytes.
+    const std::vector<uint8_t>& bytes() const;
+    // Replaces the recording by the one the bytes hold; false (and an
+    // empty recording with an empty frame) when a tag, an operation, a
+    // count or a size does not fit the bytes or the limits below.
+    bool readBytes(const uint8_t* data, std::size_t size);
+    static constexpr int MAX_FRAME = 1 << 20;     // frame width and height
+    static constexpr int MAX_BITMAP_SIDE = 32767;  // an inline bitmap's sides
+    static constexpr int MAX_NESTING = 8;          // recordings played in recordings
+
 private:
+    bool readBytesNested(const uint8_t* data, std::size_t size, int depth);
     friend class zRecordDisplay;
     struct Impl;
     std::unique_ptr<Impl> impl_;

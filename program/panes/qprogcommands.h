@@ -59,6 +59,8 @@ enum : int {
     qCM_DEFINE_STYLES = 8705,
 
     qCM_SPELL_DOCUMENT = 8801, qCM_SPELL_WORD = 8802, qCM_DICTIONARY = 8803, qCM_CHARACTER_MAP = 8810,
+    // No menu entry: restarts the selected picture sequence from its first frame.
+    qCM_RESET_COUNTER = 8804,
 
     qCM_BOLD = 9801, qCM_ITALIC = 9802, qCM_UNDERLINE = 9803, qCM_GREEK = 9804, qCM_SUPERSCRIPT = 9805,
     qCM_SUBSCRIPT = 9806, qCM_ALIGN_LEFT = 9807, qCM_ALIGN_CENTER = 9808, qCM_ALIGN_RIGHT = 9809,

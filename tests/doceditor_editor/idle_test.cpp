@@ -254,11 +254,13 @@ TEST_F(IdleTest, EndOfWaitAndChainedHalvesSurviveAnExhaustedHeap) {
 class TickingBox : public qBoxObject {
 public:
     explicit TickingBox(qDocInfo* info) : qBoxObject(info, 20, 10) {}
-    void countTick(zWinDisplay* window, const zRect& objectRect, const zRect&) override {
+    int countTick(zWinDisplay* window, const zRect& objectRect, const zRect&) override {
         ++ticks;
         onWindow = window != nullptr;
         rect = objectRect;
+        return draws;
     }
+    int draws = 1;  // what a tick answers: whether it asked for a repaint
     int ticks = 0;
     bool onWindow = false;
     zRect rect;
@@ -275,16 +277,27 @@ TEST_F(IdleTest, ASelectedObjectInOverdrawModeTicksEachIdleCall) {
     EXPECT_EQ(ed.idleStep(), 0);
     EXPECT_EQ(box.ticks, 0);
     box.setOverdrawMode(1);
+    ed.setIdleActive(1);  // as the command that starts it does
     long repaints = ed.repaintsAtOnce;
     for (int i = 0; i < 3; ++i) EXPECT_EQ(ed.idleStep(), 1);
     EXPECT_EQ(box.ticks, 3);
     EXPECT_TRUE(box.onWindow);
     EXPECT_EQ(box.rect.right, 90);
     EXPECT_EQ(ed.repaintsAtOnce, repaints + 3);
+    // A tick that asked for no repaint is counted but is no work: the idle
+    // list may rest, and nothing is repainted.
+    box.draws = 0;
+    EXPECT_EQ(ed.idleStep(), 0);
+    EXPECT_EQ(box.ticks, 4);
+    EXPECT_EQ(ed.repaintsAtOnce, repaints + 3);
+    // It stays in the idle list for the next tick.
+    EXPECT_EQ(ed.idleTaskActive, 1);
+    box.draws = 1;
     // A read-only editor does not tick.
     ed.editable = 0;
     EXPECT_EQ(ed.idleStep(), 0);
-    EXPECT_EQ(box.ticks, 3);
+    EXPECT_EQ(box.ticks, 4);
+    EXPECT_EQ(ed.idleTaskActive, 0);
     ed.selectedObject = nullptr;
 }
 
