@@ -108,6 +108,8 @@ void BM_ImagePixels1000Zoom1(benchmark::State& state) {
     ImageScene s(1000, 1);
     zBitmapDisplay d(*s.image->cachedBitmap);
     d.acquire();
+    // The range the levels spread over, as a paint of new data finds it.
+    s.image->computeValueScale();
     s.image->drawDisplay = &d;
     s.image->directBitmap = s.image->cachedBitmap.get();
     for (auto _ : state) s.image->drawPixels();

@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstdio>
 #include <fstream>
+#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -360,6 +361,95 @@ TEST(ImagePaint, A512MatrixEqualsTheReferencePixels) {
         ++pictures;
     }
     EXPECT_EQ(pictures, 6);
+}
+
+// The screen's quick paths (whole cells and block sums written straight
+// into the cached bitmap's rows) against the general path (rectangles
+// through the display) on the same layout: random matrices with values on,
+// just below and just above the level boundaries, NaN and elements that
+// are no number, every orientation and flip, zooms 1, 2, -2 and -3, and the
+// colour maps. Fixed seed.
+TEST(ImagePaint, QuickPathsEqualTheGeneralPath) {
+    std::mt19937 random(70);
+    const int zooms[] = {1, 2, -2, -3};
+    for (int round = 0; round < 64; ++round) {
+        const int table = round % 4;  // none, 7 grey levels, grey vector, colour matrix
+        const int zoom = zooms[(round / 4) % 4];
+        const int orientation = round % 4 == 0 ? (round / 16) % 4 : (round / 3) % 4;
+        const uint8_t flips = uint8_t((round * 5) % 4);
+        ImageDoc d;
+        ImageVars v;
+        qImage im(&d.info, 1);
+        bareImage(im);
+        const int rows = 5 + int(random() % 9), cols = 4 + int(random() % 11);
+        qVar* m = v.shaped(uint32_t(rows), uint32_t(cols));
+        const int levels = table == 1 ? 7 : table == 0 ? 256 : 12;
+        for (int r = 0; r < rows; ++r) {
+            double* p = m->data->elementAt(uint32_t(r))->realData();
+            for (int c = 0; c < cols; ++c) {
+                const double k = 0.1 + 0.6 * (double(random() % unsigned(levels + 1)) / levels);
+                switch (random() % 5) {
+                    case 0: p[c] = k; break;
+                    case 1: p[c] = std::nextafter(k, -1.0); break;
+                    case 2: p[c] = std::nextafter(k, 2.0); break;
+                    case 3: p[c] = 0.1 + 0.6 * (double(random() % 1000) / 999.0); break;
+                    default: p[c] = random() % 9 == 0 ? NAN : -0.5 + double(random() % 2000) / 1000.0;
+                }
+            }
+        }
+        im.binding.bound[qImageTrace::IMAGE] = m;
+        if (table == 1) im.binding.bound[qImageTrace::TABLE] = v.scalar(7, "t");
+        if (table == 2) {
+            std::vector<double> greys;
+            for (int k = 0; k < levels; ++k) greys.push_back(double(k * 21));
+            im.binding.bound[qImageTrace::TABLE] = v.vector(greys, "t");
+        }
+        if (table == 3) {
+            std::vector<std::vector<double>> colours;
+            for (int k = 0; k < levels; ++k) colours.push_back({double(k * 20), double(255 - k * 20), double(k * 7)});
+            im.binding.bound[qImageTrace::TABLE] = v.matrix(colours, "t");
+        }
+        // A fixed value range 0.1..0.7, so that the boundaries are known
+        // and the quotients round.
+        im.valueScale.flags &= uint8_t(~qGraphScale::AUTOMATIC);
+        im.valueScale.from = 0.1;
+        im.valueScale.to = 0.7;
+        im.orientation = uint8_t(orientation);
+        im.imageFlags = flips;
+        im.adoptDataExtent();
+        im.zoom = int16_t(zoom);
+        im.updatePixelsPerElement();
+        int w = 0, h = 0;
+        im.dataDimensions(w, h);
+        im.windowWidth = zoom > 0 ? w * zoom : w / -zoom;
+        im.windowHeight = zoom > 0 ? h * zoom : h / -zoom;
+        im.computeScales(1);
+        d.paintOnScreen(im);
+        ASSERT_TRUE(im.cachedBitmap);
+        zRect a = im.layout.area;
+        a.right += 1;
+        a.bottom += 1;
+        zBitmap quick = *im.cachedBitmap, general = *im.cachedBitmap;
+        for (zBitmap* b : {&quick, &general}) {
+            zBitmapDisplay display(*b);
+            display.acquire();
+            display.fillRect(a, zRGB(1, 2, 3));
+            display.setClip(a);
+            im.drawDisplay = &display;
+            im.directBitmap = b == &quick ? b : nullptr;
+            im.drawPixels();
+            im.directBitmap = nullptr;
+            display.release();
+        }
+        im.drawDisplay = nullptr;
+        int differ = 0;
+        for (int y = a.top; y < a.bottom; ++y)
+            for (int x = a.left; x < a.right; ++x) differ += quick.pixel(x, y) != general.pixel(x, y);
+        EXPECT_EQ(differ, 0) << "round " << round << " zoom " << zoom << " orientation " << orientation << " flips "
+                             << int(flips) << " table " << table;
+        // And the cells are there: not all of the area kept its fill.
+        EXPECT_NE(quick.pixel(a.left, a.bottom - 2), zRGB(1, 2, 3)) << round;
+    }
 }
 
 }  // namespace

@@ -189,6 +189,10 @@ public:
     // bitmap's rows (orientation 0 and 2, a colour table).
     void drawWholeCells(const std::vector<const double*>& rowData, const std::vector<int>& colIndex,
                         const qImageColors& colors, int x0, int y0);
+    // The screen at zoom -n: one pixel per n x n block, the mean of its
+    // elements, straight into the cached bitmap's rows (or columns).
+    void drawBlockSums(const std::vector<const double*>& rowData, const std::vector<int>& colIndex,
+                       const qImageColors& colors, int x0, int y0, bool reverseAcross);
     void drawFrame(bool intoBitmap);
     void drawTitles();
     void drawGridX();
