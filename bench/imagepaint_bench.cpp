@@ -99,7 +99,10 @@ void BM_ImageRefresh1000Zoom1(benchmark::State& state) {
         s.image->qObject::markForRefresh();
         s.paint(true);
     }
-    state.counters["scope"] = s.image->redrawScope;
+    // Only the image area was redrawn, or this measured something else.
+    // (A counter would break the CSV form image_vs_matplotlib.sh reads:
+    // every row there must carry the same counters.)
+    if (s.image->redrawScope != 2) state.SkipWithError("the refresh redrew the whole object");
 }
 BENCHMARK(BM_ImageRefresh1000Zoom1)->Unit(benchmark::kMillisecond);
 

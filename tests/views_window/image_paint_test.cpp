@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/qt/zbitmaprows.h"
 #include "tests/views_window/image_fixture.h"
 
 namespace {
@@ -239,6 +240,72 @@ TEST(ImagePaint, TypedScaleCropsAndLeavesEmptyCells) {
     EXPECT_EQ(s.cell(0, 2, 4), 255);  // the empty column: background
     EXPECT_EQ(s.cell(1, 2, 4), 0);
     EXPECT_EQ(s.cell(2, 2, 4), 51);
+}
+
+// A refresh of new data fills what the cells leave free: empty cells before
+// a typed From, the partial block a shrink drops, a window larger than the
+// cells. Old pixels there (red here) give way to the background, so the
+// refresh shows what a fresh paint shows.
+TEST(ImagePaint, ARefreshFillsWhatTheCellsLeaveFree) {
+    struct Case {
+        const char* what;
+        int zoom, window;  // square window in pixels (0: the cells' own)
+        bool typedFrom;
+    };
+    const Case cases[] = {
+        {"empty cells before From", 4, 0, true},
+        {"dropped partial block", -2, 0, false},
+        {"window larger than the cells", 3, 40, false},
+        {"shrunk, window larger", -2, 9, false},
+    };
+    for (const Case& c : cases) {
+        ImageDoc d;
+        ImageVars v;
+        qImage im(&d.info, 1);
+        bareImage(im);
+        qVar* m = v.shaped(5, 5);
+        for (uint32_t r = 0; r < 5; ++r)
+            for (uint32_t k = 0; k < 5; ++k) m->data->elementAt(r)->realData()[k] = double(r * 5 + k);
+        im.binding.bound[qImageTrace::IMAGE] = m;
+        im.binding.bound[qImageTrace::X] = v.vector({0, 5}, "x");
+        im.binding.bound[qImageTrace::Y] = v.vector({0, 5}, "y");
+        im.adoptDataExtent();
+        im.zoom = int16_t(c.zoom);
+        im.updatePixelsPerElement();
+        const int cellsSide = c.zoom > 0 ? 5 * c.zoom : 5 / -c.zoom;
+        im.windowWidth = im.windowHeight = c.window ? c.window : cellsSide + (c.typedFrom ? c.zoom : 0);
+        if (c.typedFrom) {
+            qGraphScale& x = im.xAxes.scale;
+            x.flags = 0;
+            x.from = -1;
+            x.to = 5;
+            x.fromText = "-1";
+            x.toText = "5";
+        }
+        im.computeScales(1);
+        d.paintOnScreen(im);
+        ASSERT_TRUE(im.cachedBitmap) << c.what;
+        // Old pixels over the whole image area, then new data.
+        zRect a = im.layout.area;
+        a.right += 1;
+        a.bottom += 1;
+        zBitmapFillWords(*im.cachedBitmap, a, zRGB(255, 0, 0));
+        m->data->elementAt(0)->realData()[0] = 7;
+        m->markChanged();
+        im.markForRefresh();
+        d.paintOnScreen(im, true);
+        EXPECT_EQ(im.redrawScope, 2) << c.what;
+        const zBitmap refreshed = *im.cachedBitmap;
+        im.cachedBitmap.reset();
+        im.changedParts = 0x0F;
+        im.markForRefresh();
+        d.paintOnScreen(im);
+        int red = 0;
+        for (int y = a.top; y < a.bottom; ++y)
+            for (int x = a.left; x < a.right; ++x) red += refreshed.pixel(x, y) == zRGB(255, 0, 0);
+        EXPECT_EQ(red, 0) << c.what;
+        EXPECT_TRUE(refreshed == *im.cachedBitmap) << c.what;
+    }
 }
 
 TEST(ImagePaint, RefreshRedrawsOnlyTheImageArea) {

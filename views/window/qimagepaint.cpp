@@ -44,6 +44,13 @@ zRect meet(const zRect& a, const zRect& b) {
             std::min(a.bottom, b.bottom)};
 }
 
+// What of a bitmap a display lets one draw on.
+zRect qImageBitmapClip(const zDisplay& d, const zBitmap& b) {
+    zRect clip = d.hasClip() ? d.clipBox() : zRect{0, 0, b.width(), b.height()};
+    return zRect{std::max(clip.left, 0), std::max(clip.top, 0), std::min(clip.right, b.width()),
+                 std::min(clip.bottom, b.height())};
+}
+
 }  // namespace
 
 // ------------------------------------------------------------ colour maps
@@ -266,7 +273,12 @@ void qImage::paint(int x, int bottom, int width, int height, int, const qDrawTar
                 a.bottom += 1;
                 // The cached bitmap is filled word by word: a painter's
                 // clipped fill costs more than the cells drawn over it.
-                if (directBitmap) {
+                // Where the cells go in as words too, only what they leave
+                // free is filled, by drawPixels.
+                if (directBitmap && drawable && (xPixelsPerUnit > 0 || yPixelsPerUnit > 0)) {
+                    clearArea_ = true;
+                    clearColor_ = back;
+                } else if (directBitmap) {
                     zBitmapFillWords(*directBitmap, meet(meet(a, layout.object), d.clipBox()), back);
                 } else {
                     d.setClip(layout.object);
@@ -369,7 +381,48 @@ qImageAxisRange cropped(int count, const qGraphScale& s, double lo, double hi, b
 
 }  // namespace
 
+void qImage::fillAreaAround(const zRect& cells) {
+    if (!directBitmap || !drawDisplay) return;
+    zRect a = layout.area;
+    a.right += 1;
+    a.bottom += 1;
+    const zRect r = meet(a, qImageBitmapClip(*drawDisplay, *directBitmap));
+    zBitmap& b = *directBitmap;
+    if (cells.right <= cells.left || cells.bottom <= cells.top) {
+        zBitmapFillWords(b, r, clearColor_);
+        return;
+    }
+    const int top = std::clamp(cells.top, r.top, r.bottom), bottom = std::clamp(cells.bottom, r.top, r.bottom);
+    zBitmapFillWords(b, {r.left, r.top, r.right, top}, clearColor_);
+    zBitmapFillWords(b, {r.left, bottom, r.right, r.bottom}, clearColor_);
+    zBitmapFillWords(b, {r.left, top, std::min(cells.left, r.right), bottom}, clearColor_);
+    zBitmapFillWords(b, {std::max(cells.right, r.left), top, r.right, bottom}, clearColor_);
+}
+
+namespace {
+// The background of a refresh's image area: filled around the cells of a
+// quick path once they are known, or whole before the general path draws
+// and on every way out that draws nothing.
+class qImageAreaClearing {
+public:
+    qImageAreaClearing(qImage& im, bool on) : im_(im), on_(on) {}
+    ~qImageAreaClearing() { fillNow(); }
+    void cellsCover(const zRect& r) { cells_ = r; }
+    void fillNow() {
+        if (on_) im_.fillAreaAround(cells_);
+        on_ = false;
+    }
+
+private:
+    qImage& im_;
+    bool on_;
+    zRect cells_{0, 0, 0, 0};
+};
+}  // namespace
+
 void qImage::drawPixels() {
+    qImageAreaClearing clearing(*this, clearArea_);
+    clearArea_ = false;
     if (!drawDisplay) return;
     if (!binding.matrixDrawable()) {
         drawUndefined();
@@ -463,15 +516,19 @@ void qImage::drawPixels() {
     // On the screen at 1:1 with whole cells and no packed colours, a cell
     // is one element: its level's row word goes straight into the rows.
     if (wholeCells) {
+        clearing.cellsCover({x0, y0, x0 + C.count() * zoom, y0 + R.count() * zoom});
         drawWholeCells(rowData, colIndex, colors, x0, y0);
         return;
     }
     // Shrunk on the screen: each pixel the mean of its block, summed in a
     // buffer a line of blocks at a time and written into the rows.
     if (blockSums) {
+        const int n = -zoom, across = C.count() / n, lines = (R.count() + n - 1) / n;
+        clearing.cellsCover(odd ? zRect{x0, y0, x0 + lines, y0 + across} : zRect{x0, y0, x0 + across, y0 + lines});
         drawBlockSums(rowData, colIndex, colors, x0, y0, reverseColsAfter);
         return;
     }
+    clearing.fillNow();
 
     qImageCellSink sink(*drawDisplay, directBitmap, odd);
     int line = odd ? x0 : y0;
@@ -557,12 +614,6 @@ std::vector<uint32_t> qImageLevelWords(const qImageColors& colors) {
     return words;
 }
 
-// What of a bitmap a display lets one draw on.
-zRect qImageBitmapClip(const zDisplay& d, const zBitmap& b) {
-    zRect clip = d.hasClip() ? d.clipBox() : zRect{0, 0, b.width(), b.height()};
-    return zRect{std::max(clip.left, 0), std::max(clip.top, 0), std::min(clip.right, b.width()),
-                 std::min(clip.bottom, b.height())};
-}
 }  // namespace
 
 void qImage::drawWholeCells(const std::vector<const double*>& rowData, const std::vector<int>& colIndex,
