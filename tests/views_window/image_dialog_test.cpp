@@ -194,6 +194,37 @@ TEST_F(ImageDialog, BorderAloneWritesTheStylePart) {
     EXPECT_EQ(b2.position(), 0u);
 }
 
+// A title typed in the Titles dialog and OK in both dialogs: the undo and
+// redo records carry the titles part alone, the old titles and the new.
+TEST_F(ImageDialog, TitlesAloneWriteTheTitlesPart) {
+    qImage im(&d.info, 1);
+    qTape before(64), after(64);
+    whenModal([](QWidget* w) {
+        whenModal([](QWidget* titles) {
+            typeText(controlById(titles, qGraphTitlesDlg::kLeft + 1), "Depth");
+            QTest::mouseClick(controlById(titles, 1), Qt::LeftButton);
+        });
+        QTest::mouseClick(controlById(w, qImageEditDlg::kTitles), Qt::LeftButton);
+        QTest::mouseClick(controlById(w, 1), Qt::LeftButton);
+    });
+    ASSERT_EQ(im.editInDialog(nullptr, before, after, nullptr, 0), 1);
+    EXPECT_EQ(im.titles.left, "Depth");
+    EXPECT_TRUE(im.titles.flags & 0x01);
+    for (qTape* record : {&before, &after}) {
+        qTape t(record->buffer(), record->position());
+        uint16_t parts = 0;
+        t.readRaw(parts);
+        EXPECT_EQ(parts, qImage::PART_TITLES);
+    }
+    // Undo brings the empty titles back, redo the typed one.
+    im.loadSettings(before.buffer(), int(before.position()), nullptr);
+    EXPECT_EQ(im.titles.left, "");
+    EXPECT_EQ(im.titles.flags, 0);
+    im.loadSettings(after.buffer(), int(after.position()), nullptr);
+    EXPECT_EQ(im.titles.left, "Depth");
+    EXPECT_EQ(beeps(), 0);
+}
+
 TEST_F(ImageDialog, AQuarterTurnSwapsSizesNamesAndScales) {
     qImage im(&d.info, 1);
     im.binding.setXName("xs");

@@ -308,6 +308,88 @@ TEST(ImagePaint, ARefreshFillsWhatTheCellsLeaveFree) {
     }
 }
 
+// Grid, axis lines and ticks of a 10 x 10 matrix at zoom 10 (100 x 100
+// pixels, 10 pixels per unit), X fixed 0..10 by 2, Y fixed 0..10 by 5, no
+// labels, 1-pixel axis lines (0.25 mm at 96 dpi), major ticks inward 4
+// pixels long (1 mm) and 1 thick, a 1-pixel major grid: the pixels the
+// tick walk and the line rules give. Cells black, grid red, axes blue.
+TEST(ImagePaint, GridAxisLinesAndTicksAtTheirPixels) {
+    ImageDoc d;
+    ImageVars v;
+    qImage im(&d.info, 1);
+    im.binding.bound[qImageTrace::IMAGE] = v.shaped(10, 10);
+    im.style.frameBorder = 3;
+    im.style.axisColor = int16_t(d.info.colorTable.findOrAdd(qRgb{0, 0, 255, 0}));
+    im.style.majorGridColor = int16_t(d.info.colorTable.findOrAdd(qRgb{255, 0, 0, 0}));
+    im.style.majorGridWidth = 0.25f;
+    for (qGraphAxis* a : {&im.yAxes.first, &im.yAxes.second, &im.xAxes.first, &im.xAxes.second}) {
+        a->flags = 0x01;
+        a->ticks = 0x01;
+        a->label.flags = 0;
+    }
+    for (auto [axes, by] : {std::pair{&im.xAxes, 2}, std::pair{&im.yAxes, 5}}) {
+        axes->gridFlags = 0x01;
+        qGraphScale& sc = axes->scale;
+        sc.flags = 0;
+        sc.from = 0;
+        sc.to = 10;
+        sc.by = by;
+        sc.fromText = "0";
+        sc.toText = "10";
+        sc.byText = std::to_string(by);
+    }
+    im.zoom = 10;
+    im.updatePixelsPerElement();
+    im.windowWidth = im.windowHeight = 100;
+    im.computeScales(1);
+    d.paintOnScreen(im);
+    ASSERT_TRUE(im.cachedBitmap);
+    const zBitmap& b = *im.cachedBitmap;
+    const zRect a = im.layout.area;
+    ASSERT_EQ(a.width(), 100);
+    ASSERT_EQ(a.height(), 100);
+    const int L = a.left, T = a.top, B = a.bottom;
+    const zColor black = zRGB(0, 0, 0), red = zRGB(255, 0, 0), blue = zRGB(0, 0, 255);
+    // Axis lines on the frame's edges: left at L, bottom at B, right at
+    // L + 100, top at T.
+    EXPECT_EQ(b.pixel(L, T + 33), blue);
+    EXPECT_EQ(b.pixel(L + 33, B), blue);
+    EXPECT_EQ(b.pixel(L + 100, T + 33), blue);
+    EXPECT_EQ(b.pixel(L + 33, T), blue);
+    // X grid at 2, 4, 6, 8: columns L + 20 .. L + 80, one pixel wide; none
+    // beside the axis lines (0 and 10 fall on them).
+    for (int k = 1; k <= 4; ++k) {
+        EXPECT_EQ(b.pixel(L + 20 * k, T + 33), red) << k;
+        EXPECT_EQ(b.pixel(L + 20 * k - 1, T + 33), black) << k;
+        EXPECT_EQ(b.pixel(L + 20 * k + 1, T + 33), black) << k;
+    }
+    EXPECT_EQ(b.pixel(L + 1, T + 33), black);
+    EXPECT_EQ(b.pixel(L + 99, T + 33), black);
+    // Y grid at 5: row B - 50.
+    EXPECT_EQ(b.pixel(L + 33, B - 50), red);
+    EXPECT_EQ(b.pixel(L + 33, B - 49), black);
+    EXPECT_EQ(b.pixel(L + 33, B - 51), black);
+    // The left line's tick at 5 lies right of the line, 4 pixels, over
+    // the grid; the right line's left of it.
+    for (int x = L + 1; x <= L + 4; ++x) EXPECT_EQ(b.pixel(x, B - 50), blue) << x;
+    EXPECT_EQ(b.pixel(L + 5, B - 50), red);
+    for (int x = L + 96; x <= L + 99; ++x) EXPECT_EQ(b.pixel(x, B - 50), blue) << x;
+    EXPECT_EQ(b.pixel(L + 95, B - 50), red);
+    // The bottom line's ticks stand upwards, the top line's hang down.
+    for (int k = 1; k <= 4; ++k) {
+        for (int y = B - 4; y < B; ++y) EXPECT_EQ(b.pixel(L + 20 * k, y), blue) << k << " " << y;
+        EXPECT_EQ(b.pixel(L + 20 * k, B - 5), red) << k;
+        for (int y = T + 1; y <= T + 4; ++y) EXPECT_EQ(b.pixel(L + 20 * k, y), blue) << k << " " << y;
+        EXPECT_EQ(b.pixel(L + 20 * k, T + 5), red) << k;
+    }
+    // No tick within 2 pixels of a perpendicular line: the left line has
+    // none at 0 and 10, the bottom and top lines none at 0.
+    EXPECT_EQ(b.pixel(L + 3, B - 1), black);
+    EXPECT_EQ(b.pixel(L + 3, T + 1), black);
+    EXPECT_EQ(b.pixel(L + 1, B - 3), black);
+    EXPECT_EQ(b.pixel(L + 1, T + 3), black);
+}
+
 TEST(ImagePaint, RefreshRedrawsOnlyTheImageArea) {
     ImageDoc d;
     ImageVars v;
