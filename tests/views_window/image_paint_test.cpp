@@ -11,6 +11,8 @@
 #include <cstdio>
 #include <fstream>
 #include <random>
+#include <tuple>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -388,6 +390,60 @@ TEST(ImagePaint, GridAxisLinesAndTicksAtTheirPixels) {
     EXPECT_EQ(b.pixel(L + 3, T + 1), black);
     EXPECT_EQ(b.pixel(L + 1, B - 3), black);
     EXPECT_EQ(b.pixel(L + 1, T + 3), black);
+}
+
+// With tick labels, titles, a thin border and a shadow, the seven
+// rectangles equal the ones a committed script computes from the fonts'
+// own advance tables (data/image_layout.py, which wrote
+// data/image_layout.txt); a screen paint keeps them.
+TEST(ImagePaint, SevenRectanglesMatchTheFontTablesOracle) {
+    std::ifstream in(std::string(TAV_VIEWS_DATA) + "/image_layout.txt");
+    ASSERT_TRUE(in.good());
+    std::map<std::string, zRect> want;
+    std::string name;
+    zRect r;
+    while (in >> name >> r.left >> r.top >> r.right >> r.bottom) want[name] = r;
+    ASSERT_EQ(want.size(), 7u);
+
+    ImageDoc d;
+    ImageVars v;
+    qImage im(&d.info, 1);
+    im.binding.bound[qImageTrace::IMAGE] = v.shaped(20, 40);
+    for (auto [axes, to, by] : {std::tuple{&im.xAxes, 40, 10}, std::tuple{&im.yAxes, 20, 5}}) {
+        qGraphScale& sc = axes->scale;
+        sc.flags = 0;
+        sc.from = 0;
+        sc.to = to;
+        sc.by = by;
+        sc.fromText = "0";
+        sc.toText = std::to_string(to);
+        sc.byText = std::to_string(by);
+    }
+    im.titles.flags = 0x01 | 0x02 | 0x08;
+    im.titles.left = "Depth";
+    im.titles.bottom = "Distance (m)";
+    im.titles.top = "Field";
+    im.style.frameBorder = 0;
+    im.style.flags |= 0x01;  // shadow
+    im.zoom = 4;
+    im.updatePixelsPerElement();
+    im.windowWidth = 160;
+    im.windowHeight = 80;
+    im.computeScales(1);
+    const qImageLayout& L = im.layout;
+    const std::pair<const char*, const zRect*> rects[] = {{"object", &L.object},     {"plot", &L.plot},
+                                                         {"message", &L.message},   {"label", &L.label},
+                                                         {"axisLine", &L.axisLine}, {"frame", &L.frame},
+                                                         {"area", &L.area}};
+    for (const auto& [what, got] : rects) EXPECT_EQ(*got, want[what]) << what;
+    EXPECT_EQ(im.frameWidth, 1);
+    EXPECT_EQ(im.shadowWidth, 4);
+    d.paintOnScreen(im);
+    ASSERT_TRUE(im.cachedBitmap);
+    for (const auto& [what, got] : rects) EXPECT_EQ(*got, want[what]) << "after a paint: " << what;
+    // The object with its frame and shadow is the bitmap.
+    EXPECT_EQ(im.cachedBitmap->width(), want["object"].right + 1 + 4);
+    EXPECT_EQ(im.cachedBitmap->height(), want["object"].bottom + 1 + 4);
 }
 
 TEST(ImagePaint, RefreshRedrawsOnlyTheImageArea) {
