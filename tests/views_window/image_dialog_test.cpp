@@ -251,6 +251,30 @@ TEST_F(ImageDialog, AQuarterTurnSwapsSizesNamesAndScales) {
     EXPECT_EQ(dlg.workingCopy()->orientation, 1);
 }
 
+// The names are typed key by key, as a user types them, into the four
+// fields: each field shows what was typed and OK takes it.
+TEST_F(ImageDialog, NamesAreTypedIntoTheirFields) {
+    qImage im(&d.info, 1);
+    qTape before(64), after(64);
+    whenModal([](QWidget* w) {
+        const std::pair<int, const char*> typed[] = {{qImageEditDlg::kImageName, "main:m.3"},
+                                                      {qImageEditDlg::kXName, "xs"},
+                                                      {qImageEditDlg::kYName, "f.g:y_2"},
+                                                      {qImageEditDlg::kTableName, "grey"}};
+        for (const auto& [id, text] : typed) {
+            typeText(controlById(w, id), text);
+            EXPECT_EQ(qobject_cast<QLineEdit*>(controlById(w, id))->text().toStdString(), text) << id;
+        }
+        QTest::mouseClick(controlById(w, 1), Qt::LeftButton);
+    });
+    ASSERT_EQ(im.editInDialog(nullptr, before, after, nullptr, 0), 1);
+    EXPECT_EQ(im.binding.names[qImageTrace::IMAGE], "main:m.3");
+    EXPECT_EQ(im.binding.names[qImageTrace::X], "xs");
+    EXPECT_EQ(im.binding.names[qImageTrace::Y], "f.g:y_2");
+    EXPECT_EQ(im.binding.names[qImageTrace::TABLE], "grey");
+    EXPECT_EQ(beeps(), 0);
+}
+
 TEST_F(ImageDialog, TheNameRule) {
     qImage im(&d.info, 1);
     qImageEditDlg dlg(nullptr, &im, nullptr, false, false);
