@@ -22,7 +22,7 @@ void zBitmapFillWords(zBitmap& bitmap, const zRect& r, zColor c);
 // the vector registers in use (on processors with 256-bit vectors); until
 // they are cleared every scalar floating-point instruction of code built
 // for the basic instruction set waits on them, which made an image's cells
-// cost three times as much after its axes had been drawn.
+// cost nearly three times as much after its axes had been drawn.
 void zAfterToolkitDrawing();
 
 // The row word of a colour.
