@@ -24,6 +24,7 @@
 #include "foundation/qmemory.h"
 #include "foundation/qtavinfo.h"
 #include "foundation/qworkers.h"
+#include "objects/window/qobjectkinds_register.h"
 #include "platform/qt/zapp.h"
 #include "platform/qt/zqtui.h"
 #include "program/panes/qprogramframe.h"
@@ -49,6 +50,7 @@ int main(int argc, char** argv) {
     // and Save start there.
     docEditorEnv().installDir = info.installDirectory;
     registerViewKinds();
+    registerObjectKinds();
     // The editors, documents and equations made from now on take the
     // user's options.
     qProgEditor::options().makeDefaults();

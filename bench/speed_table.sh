@@ -3,8 +3,10 @@
 # the target beside each row:
 #   calls s = s + f(i) + g(i, 0.5) (3*10^6), fib(30), s = s + SIN(i*0.001)
 #       (10^7)                          Tavoret, Lua 5.4, CPython
-#   EXP, LN, ASIN, MAX and WHERE of 10^7, the matrix product, LINSOL, INV
-#       and DET of 1000                 Tavoret, numpy on one thread and on
+#   every element function of real arrays (SQRT, LN, LOG10, EXP, the
+#       circular and hyperbolic functions and their inverses, ATAN2), MAX
+#       and WHERE of 10^7, the matrix product, LINSOL, INV and DET of 1000
+#                                       Tavoret, numpy on one thread and on
 #                                       its threads, GNU Octave
 #   compile 100,000 lines               Tavoret against luac5.4 -p
 # Every peer runs once per round, round after round (ROUNDS, default 3), so
@@ -141,15 +143,52 @@ done
 
 # --- array operations: one program per peer, "<key> <seconds>" lines ---------
 N=10000000
+# The element functions: key, operand (w in [-20, 20], x in [-700, 700],
+# u in [0.001, 1000], v in [-0.999, 0.999], g in [1.001, 1000]: inside
+# each function's real domain), numpy's and Octave's forms of @.
+elfns='sqrt u np.sqrt(@) sqrt(@)
+ln u np.log(@) log(@)
+log10 u np.log10(@) log10(@)
+exp x np.exp(@) exp(@)
+sin w np.sin(@) sin(@)
+cos w np.cos(@) cos(@)
+tan w np.tan(@) tan(@)
+cot w 1/np.tan(@) cot(@)
+sec w 1/np.cos(@) sec(@)
+csc w 1/np.sin(@) csc(@)
+asin v np.arcsin(@) asin(@)
+acos v np.arccos(@) acos(@)
+atan w np.arctan(@) atan(@)
+acot w np.arctan(1/@) acot(@)
+sinh w np.sinh(@) sinh(@)
+cosh w np.cosh(@) cosh(@)
+tanh w np.tanh(@) tanh(@)
+coth w 1/np.tanh(@) coth(@)
+sech w 1/np.cosh(@) sech(@)
+csch w 1/np.sinh(@) csch(@)
+asinh w np.arcsinh(@) asinh(@)
+acosh g np.arccosh(@) acosh(@)
+atanh v np.arctanh(@) atanh(@)
+acoth g np.arctanh(1/@) acoth(@)'
+: > "$tmp/el.py"
+: > "$tmp/el.m"
+echo "$elfns" | while read -r k o npx ox; do
+    echo "op(\"$k\", lambda: $(echo "$npx" | sed "s/@/$o/g"))" >> "$tmp/el.py"
+    echo "op(\"$k\", @() $(echo "$ox" | sed "s/@/$o/g"), reps);" >> "$tmp/el.m"
+done
+echo 'op("atan2", lambda: np.arctan2(v, w))' >> "$tmp/el.py"
+echo 'op("atan2", @() atan2(v, w), reps);' >> "$tmp/el.m"
 tavop() {
     printf 'bt = 1e12\nFOR r = 1 TO %d\n%st = CLOCK\n%s%s\n%st = CLOCK - t\n%sIF t < bt THEN bt = t\nPRINTLN "%s ", bt / 1000\n' \
         "$reps" "$F" "$M" "$2" "$M" "$L" "$1" >> "$tmp/arr.tav"
 }
 cat > "$tmp/arr.tav" <<TAV
 OUTPREC 12
+w = -20 .. 20 LEN $N
 x = -700 .. 700 LEN $N
 u = 0.001 .. 1000 LEN $N
 v = -0.999 .. 0.999 LEN $N
+g = 1.001 .. 1000 LEN $N
 m = SIN(x * 1000) > 0
 y = x * 0
 n = 1000
@@ -161,9 +200,10 @@ b = TRANSPOSE(a)
 d = a / 10
 rhs = 1 .. n LEN n
 TAV
-tavop exp "y1 = EXP(x)"
-tavop ln "y1 = LN(u)"
-tavop asin "y1 = ASIN(v)"
+echo "$elfns" | while read -r k o npx ox; do
+    tavop "$k" "y1 = $(echo "$k" | tr a-z A-Z)($o)"
+done
+tavop atan2 "y1 = ATAN2(v, w)"
 tavop max "y2 = MAX(x)"
 tavop where "WHERE m y = x"
 tavop product "p = a * b"
@@ -175,9 +215,11 @@ cat > "$tmp/arr.py" <<PY
 import ctypes, os, time
 import numpy as np
 reps = $reps
+w = np.linspace(-20, 20, $N)
 x = np.linspace(-700, 700, $N)
 u = np.linspace(0.001, 1000, $N)
 v = np.linspace(-0.999, 0.999, $N)
+g = np.linspace(1.001, 1000, $N)
 m = np.sin(x * 1000) > 0
 y = x * 0
 n = 1000
@@ -193,9 +235,7 @@ def op(key, f):
         f()
         best = min(best, time.perf_counter() - t)
     print(key, best)
-op("exp", lambda: np.exp(x))
-op("ln", lambda: np.log(u))
-op("asin", lambda: np.arcsin(v))
+$(cat "$tmp/el.py")
 op("max", lambda: np.max(x))
 op("where", lambda: np.copyto(y, x, where=m))
 op("product", lambda: a @ b)
@@ -228,9 +268,11 @@ function op(key, f, reps)
   printf("%s %.6f\n", key, best);
 end
 reps = $reps;
+w = linspace(-20, 20, $N);
 x = linspace(-700, 700, $N);
 u = linspace(0.001, 1000, $N);
 v = linspace(-0.999, 0.999, $N);
+g = linspace(1.001, 1000, $N);
 m = sin(x * 1000) > 0;
 y = x * 0;
 n = 1000;
@@ -239,9 +281,7 @@ a = sin(k * 12.9898 + k' * 78.233) + 10 * eye(n);
 b = a';
 d = a / 10;
 rhs = (1:n)';
-op("exp", @() exp(x), reps);
-op("ln", @() log(u), reps);
-op("asin", @() asin(v), reps);
+$(cat "$tmp/el.m")
 op("max", @() max(x), reps);
 function y = masked(y, x, m)
   y(m) = x(m);
@@ -297,7 +337,7 @@ array_round() {
         "$py" "$tmp/arr.py" >> "$tmp/a.npn" 2> /dev/null || true
     fi
     if [ -n "$octave" ]; then
-        "$octave" --no-gui --quiet --no-init-file "$tmp/arr.m" 2> /dev/null | grep -E '^[a-z]+ ' >> "$tmp/a.oct" || true
+        "$octave" --no-gui --quiet --no-init-file "$tmp/arr.m" 2> /dev/null | grep -E '^[a-z][a-z0-9]* ' >> "$tmp/a.oct" || true
     fi
 }
 r=0
@@ -347,7 +387,7 @@ v() { x=$1; echo "${x:--}"; }
 line "calls_3e6" "$(compute calls 3000000 tav)" - "$(compute calls 3000000 lua)" "$(compute calls 3000000 py)" - - - 4 "<=2.5x" Lua
 line "fib(30)" "$(compute fib 30 tav)" - "$(compute fib 30 lua)" "$(compute fib 30 py)" - - - 4 "<=2.5x" Lua
 line "SIN_loop_1e7" "$(compute sin 10000000 tav)" - "$(compute sin 10000000 lua)" "$(compute sin 10000000 py)" - - - 4 "<=2.5x" Lua
-for k in exp ln asin; do
+for k in $(echo "$elfns" | awk '{ print $1 }') atan2; do
     line "$(echo $k | tr a-z A-Z)_1e7" "$(v "$(arr $k tav)")" "$(v "$(arr $k tav1)")" - - "$(v "$(arr $k np1)")" "$(v "$(arr $k npn)")" "$(v "$(arr $k oct)")" 6 "<=3x" "numpy_1thr"
 done
 line "product_1000" "$(v "$(arr product tav)")" "$(v "$(arr product tav1)")" - - "$(v "$(arr product np1)")" "$(v "$(arr product npn)")" "$(v "$(arr product oct)")" 7 "-" "(vs_numpy_thr)"

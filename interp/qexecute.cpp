@@ -896,9 +896,15 @@ static void bindFunctionParam(qExecutor& ex, int n) {
 // (kept out of the loop, whose registers it would crowd): the handler's own
 // value operation and fold, computed in place on a temporary, into a pooled
 // temporary for a variable. 0: not done, nothing changed (the general path
-// runs it); 1 done; 2 done with an error code set. The flags are clear
-// after it either way.
-__attribute__((noinline)) static int quickScalarElement(qExecutor& ex, int opc, int n, qVar*& slot) {
+// runs it); 1 done; 2 done with an error code set. The fault flags are
+// clear after it either way. `clean` says that they were clear before it:
+// then a finite, non-zero result needs no reading of the status, which
+// costs more than many a function. None of these functions raises
+// overflow, zero divide or invalid and still gives such a result: the
+// library's and our own kernels raise them only with an infinity or a NaN,
+// and the reciprocal forms (1/tan, 1/cosh, ...) turn an overflowing or
+// zero divisor into a zero or an infinity.
+__attribute__((noinline)) static int quickScalarElement(qExecutor& ex, int opc, int n, qVar*& slot, bool clean) {
     const qScalarElementOps* const e = qScalarElementOpsOf(opc);
     if (!e || gBuiltinHandlers.at[opc] != e->handler) return 0;
     qVar* const x = slot;
@@ -926,7 +932,8 @@ __attribute__((noinline)) static int quickScalarElement(qExecutor& ex, int opc, 
         ex.errorCode = cell;
         cell = 0;
     }
-    ex.takeFpuStatus();
+    const double z = static_cast<const qReal*>(slot->data)->value;
+    if (!clean || !std::isfinite(z) || z == 0.0) ex.takeFpuStatus();
     return ex.errorCode != 0 ? 2 : 1;
 }
 
@@ -1588,7 +1595,7 @@ int qExecutor::execute(int stepModeIn, int* runState) {
         case OP_FN_ATAN: case OP_FN_ACOT: case OP_FN_SINH: case OP_FN_COSH: case OP_FN_TANH: case OP_FN_COTH:
         case OP_FN_SECH: case OP_FN_CSCH: case OP_FN_ASINH: case OP_FN_EXP: {
             if (top < 0) break;
-            const int done = quickScalarElement(*this, opc, n, items[top]);
+            const int done = quickScalarElement(*this, opc, n, items[top], fpClean);
             if (done == 0) break;
             fpClean = true;
             if (done == 2) continue;

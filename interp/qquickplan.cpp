@@ -1,5 +1,7 @@
 #include "interp/qquickplan.h"
 
+#include "interp/qbuiltintable.h"
+#include "interp/qelementbuiltins.h"
 #include "interp/qexecutor.h"
 #include "interp/qexfunction.h"
 #include "interp/qexmodule.h"
@@ -71,18 +73,20 @@ enum Shape : uint8_t {
 };
 
 // The steps' operations: the arithmetic operators in their opcode order,
-// negation, and the element reads.
+// negation, the element reads and the element functions of every real
+// number (SIN, EXP, ...).
 enum StepOp : uint8_t {
     S_ADD, S_SUB, S_MUL, S_DIV, S_MOD, S_POW,  // r[dst] = r[a] op r[b]
     S_NEG,                                     // r[dst] = -r[a]
     S_LOAD1,  // r[dst] = element r[a] of the real vector `var`
     S_LOAD2,  // r[dst] = element (r[a], r[b]) of the real matrix `var`
+    S_FN,     // r[dst] = the element function of opcode `var` of r[a]
 };
 
 // Work in register form: r[dst] = r[a] op r[b].
 struct Step {
     uint8_t op, dst, a, b;
-    int16_t var;  // S_LOAD1, S_LOAD2: the local read
+    int16_t var;  // S_LOAD1, S_LOAD2: the local read; S_FN: the opcode
 };
 
 constexpr int kMaxOperands = 8;
@@ -216,7 +220,8 @@ Shape shapeOf(const Plan& p) {
 }
 
 // The plan for a statement made of pushes, the arithmetic operators,
-// negation and element reads of real arrays, ending in an assignment (to a
+// negation, element reads of real arrays and the element functions of
+// every real number, ending in an assignment (to a
 // local or to an element of one) or a comparison with its conditional
 // jump; F_NONE when the ops are not of that form or need more registers
 // than a plan has.
@@ -258,6 +263,11 @@ void translateExpression(Plan& p, const qExOp* ops, int count, const qExOpList& 
             const uint8_t a = stack[sp - 1];
             if (!addStep(S_NEG, a, a, a, 0)) return;
             p.clearsName = true;
+        } else if (qScalarElementOpsOf(op)) {
+            if (sp < 1) return;
+            const uint8_t a = stack[sp - 1];
+            if (!addStep(S_FN, a, a, a, op)) return;
+            p.clearsCell = p.clearsName = true;
         } else if (op == OP_PUSH_INDEX) {
             if (k < 1 || k > kMaxIndexes || sp < k || lp == kMaxIndexLists) return;
             listCount[lp] = static_cast<uint8_t>(k);
@@ -570,6 +580,25 @@ void qRunQuickPlans(qExecutor& ex, const qExOpList& labels, qQuickRun& r, int* r
                 reg[s.dst] = -reg[s.a];
                 if (!std::isfinite(reg[s.dst])) return false;
                 break;
+            case S_FN: {
+                // The handler's own value operation, as the loop's quick
+                // instruction applies it, while the table holds the handler.
+                const qScalarElementOps* e = qScalarElementOpsOf(s.var);
+                if (!e || gBuiltinHandlers.at[s.var] != e->handler || !flagsFoundClear()) return false;
+                int32_t& cell = qMathErrorCell();
+                cell = 0;
+                qReal v(reg[s.a]);
+                (v.*e->inPlace)(nullptr);
+                // A fault of these functions gives an infinity, a NaN or a
+                // zero (see quickScalarElement): only then is the status
+                // read. The statement's instructions report what it found.
+                if (!std::isfinite(v.value) || (v.value == 0.0 && qFpFaultFlags() != 0) || cell != 0) {
+                    flagsClear = false;
+                    return false;
+                }
+                reg[s.dst] = v.value;
+                break;
+            }
             case S_LOAD1:
             case S_LOAD2: {
                 const bool matrix = s.op == S_LOAD2;

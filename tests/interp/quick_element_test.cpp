@@ -87,6 +87,39 @@ TEST(QuickElementFunctions, AnOverflowInALoopStopsAsOnTheGeneralPath) {
     EXPECT_EQ(quick.errorLine, 3);
 }
 
+TEST(QuickElementFunctions, AFaultBehindAFiniteResultIsReportedAfterAnAddition) {
+    // The addition before the function leaves the status known clear, so
+    // the quick path may skip reading it; a fault whose result is still
+    // finite (1/cosh of an overflowing cosh is 0) must be found all the same.
+    const char* const values[] = {"0", "-0", "1e308", "-1e308", "711", "-711", "1e-310", "inf", "-inf", "nan", "2"};
+    int faults = 0;
+    for (int op = 0; op <= OP_LAST; ++op) {
+        if (!qScalarElementOpsOf(op)) continue;
+        for (const char* v : values) {
+            const std::string text = std::string("const a real ") + v +
+                                     "\nconst one real 1\nconst zero real 0\n"
+                                     "function MAIN -1 x z\n LINE 1\n OUTPREC 17\n CONST a\n ASSIGN x\n"
+                                     " LINE 2\n LOCAL x\n CONST zero\n ADD\n OP " + std::to_string(op) +
+                                     "\n ASSIGN z\n LINE 3\n LOCAL z\n CONST one\n ADD\n ASSIGN z\n"
+                                     " LINE 4\n LOCAL z\n PRINT 1\n END\n";
+            const ElementOutcome quick = runElement(text, true);
+            const ElementOutcome general = runElement(text, false);
+            EXPECT_EQ(quick, general) << "opcode " << op << " of " << v << "\nquick: " << quick.result << " line "
+                                      << quick.errorLine << " " << quick.out << "\ngeneral: " << general.result
+                                      << " line " << general.errorLine << " " << general.out;
+            if (general.result != 0 && general.errorLine == 2) ++faults;
+        }
+    }
+    // SECH and CSCH of the large magnitudes at least.
+    EXPECT_GE(faults, 4);
+    const std::string sech = std::string("const a real 1e308\nconst zero real 0\nfunction MAIN -1 x z\n LINE 1\n") +
+                             " CONST a\n ASSIGN x\n LINE 2\n LOCAL x\n CONST zero\n ADD\n OP " +
+                             std::to_string(OP_FN_SECH) + "\n ASSIGN z\n LINE 3\n LOCAL z\n PRINT 1\n END\n";
+    const ElementOutcome quick = runElement(sech, true);
+    EXPECT_EQ(quick.result, -RTE_NUMERIC_OVERFLOW);
+    EXPECT_EQ(quick.errorLine, 2);
+}
+
 namespace {
 
 int gReplacedCalls = 0;

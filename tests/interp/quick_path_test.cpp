@@ -6,6 +6,7 @@
 #include "loop_helpers.h"
 
 #include "foundation/qmemory.h"
+#include "interp/qelementbuiltins.h"
 #include "interp/qexfunction.h"
 #include "interp/qexmodule.h"
 #include "interp/qexstack.h"
@@ -419,6 +420,8 @@ struct ProgramShape {
     int operands = 5;    // per assigned expression, 1 to this many
     bool arrays = false;
     bool negation = false;
+    // Opcodes of element functions (SIN, EXP, ...) applied to operands.
+    std::vector<int> functions;
 };
 
 // The next program of the shape; `seed` (a linear congruential generator)
@@ -471,6 +474,8 @@ std::string randomProgram(unsigned& seed, const ProgramShape& shape) {
                 default: constant(); break;
                 }
                 if (shape.negation && next(6) == 0) text += " NEG\n";
+                if (!shape.functions.empty() && next(3) == 0)
+                    text += " OP " + std::to_string(shape.functions[next(shape.functions.size())]) + "\n";
                 ++pushed;
                 ++depth;
             } else {
@@ -535,6 +540,74 @@ TEST(QuickPath, RandomProgramsWithPowersModAndElementsRunAsTheGeneralPathRunsThe
     shape.negation = true;
     unsigned seed = 271828;
     for (int program = 0; program < 400; ++program) expectSameOnBothPaths(randomProgram(seed, shape));
+}
+
+TEST(QuickPath, RandomProgramsWithElementFunctionsRunAsTheGeneralPathRunsThem) {
+    // SIN, EXP, SECH and the other element functions of every real number
+    // on operands of the arithmetic, from a fixed seed, with arguments
+    // where they overflow (EXP of 711), overflow inside and still give a
+    // finite result (SECH and CSCH of 1e308 are 0), give zeros, infinities
+    // and NaNs. Plans, the quick instructions and the general path must
+    // agree on every output, error, line and name.
+    ProgramShape shape;
+    // No NaN among the constants: the sign of a NaN that arithmetic hands on
+    // is not the same on every path.
+    shape.values = {"0", "-0", "1.5", "-2", "711", "1e308", "-1e308", "5e-324", "inf", "0.25", "-711", "1e-310"};
+    shape.ops = {"ADD", "SUB", "MUL", "DIV"};
+    for (int op = 0; op <= OP_LAST; ++op)
+        if (qScalarElementOpsOf(op)) shape.functions.push_back(op);
+    ASSERT_EQ(shape.functions.size(), 16u);
+    shape.constants = 5;
+    shape.negation = true;
+    unsigned seed = 314159;
+    for (int program = 0; program < 400; ++program) expectSameOnBothPaths(randomProgram(seed, shape));
+}
+
+TEST(QuickPath, AnElementFunctionFaultingToAZeroStopsAPlanAtItsLine) {
+    // SECH of 1e308 + 0 is 1 / cosh = 0 with the overflow flag: the
+    // statement, a plan in a loop, reports it at its own line.
+    for (const int op : {static_cast<int>(OP_FN_SECH), static_cast<int>(OP_FN_CSCH), static_cast<int>(OP_FN_EXP)}) {
+        const std::string text = constants(op == OP_FN_EXP ? "-1e308" : "1e308", "2") +
+                                 "function MAIN -1 x y i\n LINE 1\n CONST a\n ASSIGN x\n CONST one\n ASSIGN i\n"
+                                 "@top:\n LOCAL i\n CONST b\n GT\n JT @done\n LINE 2\n LOCAL i\n"
+                                 " OP " + std::to_string(OP_FN_SIN) + "\n ASSIGN y\n LINE 3\n LOCAL x\n CONST zero\n ADD\n"
+                                 " OP " + std::to_string(op) + "\n ASSIGN y\n CONST one\n ADDTO i\n JUMP @top\n"
+                                 "@done:\n LINE 4\n LOCAL y\n PRINT 1\n END\n";
+        expectSameOnBothPaths(text);
+        SpacedRun t(text, true);
+        if (op == OP_FN_EXP) {
+            // e^-1e308 is a zero without a fault.
+            EXPECT_EQ(t.run(100000), 0);
+        } else {
+            EXPECT_EQ(t.run(100000), -RTE_NUMERIC_OVERFLOW) << op;
+            EXPECT_EQ(t.ex.errorLine, 3) << op;
+        }
+    }
+}
+
+namespace {
+
+int gPlanSinCalls = 0;
+
+}  // namespace
+
+TEST(QuickPath, AReplacedElementFunctionHandlerIsCalledFromAPlanStatement) {
+    // s = s + SIN(i * 0.5) in a loop of 20: every round calls the handler
+    // the table holds, not the standard value operation.
+    const qBuiltinHandler standard = qExecutor::builtinHandler(OP_FN_SIN);
+    qExecutor::setBuiltinHandler(OP_FN_SIN, [](qExecutor& ex) {
+        ++gPlanSinCalls;
+        ex.operandStack->peek()->data->setReal(2.0);
+    });
+    gPlanSinCalls = 0;
+    SpacedRun t(sumLoop(20, " LINE 4\n LOCAL t\n LOCAL i\n CONST half\n MUL\n OP " + std::to_string(OP_FN_SIN) +
+                                "\n ADD\n ASSIGN t\n"),
+                true);
+    const int result = t.run(100000);
+    qExecutor::setBuiltinHandler(OP_FN_SIN, standard);
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(gPlanSinCalls, 20);
+    EXPECT_EQ(t.real("t"), 41.0);
 }
 
 namespace {
