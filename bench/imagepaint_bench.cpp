@@ -99,7 +99,10 @@ void BM_ImageRefresh1000Zoom1(benchmark::State& state) {
         s.image->qObject::markForRefresh();
         s.paint(true);
     }
-    state.counters["scope"] = s.image->redrawScope;
+    // Only the image area was redrawn, or this measured something else.
+    // (A counter would break the CSV form image_vs_matplotlib.sh reads:
+    // every row there must carry the same counters.)
+    if (s.image->redrawScope != 2) state.SkipWithError("the refresh redrew the whole object");
 }
 BENCHMARK(BM_ImageRefresh1000Zoom1)->Unit(benchmark::kMillisecond);
 
@@ -108,6 +111,8 @@ void BM_ImagePixels1000Zoom1(benchmark::State& state) {
     ImageScene s(1000, 1);
     zBitmapDisplay d(*s.image->cachedBitmap);
     d.acquire();
+    // The range the levels spread over, as a paint of new data finds it.
+    s.image->computeValueScale();
     s.image->drawDisplay = &d;
     s.image->directBitmap = s.image->cachedBitmap.get();
     for (auto _ : state) s.image->drawPixels();

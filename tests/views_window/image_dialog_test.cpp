@@ -194,6 +194,37 @@ TEST_F(ImageDialog, BorderAloneWritesTheStylePart) {
     EXPECT_EQ(b2.position(), 0u);
 }
 
+// A title typed in the Titles dialog and OK in both dialogs: the undo and
+// redo records carry the titles part alone, the old titles and the new.
+TEST_F(ImageDialog, TitlesAloneWriteTheTitlesPart) {
+    qImage im(&d.info, 1);
+    qTape before(64), after(64);
+    whenModal([](QWidget* w) {
+        whenModal([](QWidget* titles) {
+            typeText(controlById(titles, qGraphTitlesDlg::kLeft + 1), "Depth");
+            QTest::mouseClick(controlById(titles, 1), Qt::LeftButton);
+        });
+        QTest::mouseClick(controlById(w, qImageEditDlg::kTitles), Qt::LeftButton);
+        QTest::mouseClick(controlById(w, 1), Qt::LeftButton);
+    });
+    ASSERT_EQ(im.editInDialog(nullptr, before, after, nullptr, 0), 1);
+    EXPECT_EQ(im.titles.left, "Depth");
+    EXPECT_TRUE(im.titles.flags & 0x01);
+    for (qTape* record : {&before, &after}) {
+        qTape t(record->buffer(), record->position());
+        uint16_t parts = 0;
+        t.readRaw(parts);
+        EXPECT_EQ(parts, qImage::PART_TITLES);
+    }
+    // Undo brings the empty titles back, redo the typed one.
+    im.loadSettings(before.buffer(), int(before.position()), nullptr);
+    EXPECT_EQ(im.titles.left, "");
+    EXPECT_EQ(im.titles.flags, 0);
+    im.loadSettings(after.buffer(), int(after.position()), nullptr);
+    EXPECT_EQ(im.titles.left, "Depth");
+    EXPECT_EQ(beeps(), 0);
+}
+
 TEST_F(ImageDialog, AQuarterTurnSwapsSizesNamesAndScales) {
     qImage im(&d.info, 1);
     im.binding.setXName("xs");
@@ -218,6 +249,30 @@ TEST_F(ImageDialog, AQuarterTurnSwapsSizesNamesAndScales) {
     EXPECT_EQ(dlg.workingCopy()->yAxes.scale.fromText, "1");
     EXPECT_TRUE(dlg.workingCopy()->xAxes.scale.flags & qGraphScale::AUTOMATIC);
     EXPECT_EQ(dlg.workingCopy()->orientation, 1);
+}
+
+// The names are typed key by key, as a user types them, into the four
+// fields: each field shows what was typed and OK takes it.
+TEST_F(ImageDialog, NamesAreTypedIntoTheirFields) {
+    qImage im(&d.info, 1);
+    qTape before(64), after(64);
+    whenModal([](QWidget* w) {
+        const std::pair<int, const char*> typed[] = {{qImageEditDlg::kImageName, "main:m.3"},
+                                                      {qImageEditDlg::kXName, "xs"},
+                                                      {qImageEditDlg::kYName, "f.g:y_2"},
+                                                      {qImageEditDlg::kTableName, "grey"}};
+        for (const auto& [id, text] : typed) {
+            typeText(controlById(w, id), text);
+            EXPECT_EQ(qobject_cast<QLineEdit*>(controlById(w, id))->text().toStdString(), text) << id;
+        }
+        QTest::mouseClick(controlById(w, 1), Qt::LeftButton);
+    });
+    ASSERT_EQ(im.editInDialog(nullptr, before, after, nullptr, 0), 1);
+    EXPECT_EQ(im.binding.names[qImageTrace::IMAGE], "main:m.3");
+    EXPECT_EQ(im.binding.names[qImageTrace::X], "xs");
+    EXPECT_EQ(im.binding.names[qImageTrace::Y], "f.g:y_2");
+    EXPECT_EQ(im.binding.names[qImageTrace::TABLE], "grey");
+    EXPECT_EQ(beeps(), 0);
 }
 
 TEST_F(ImageDialog, TheNameRule) {

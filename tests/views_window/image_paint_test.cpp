@@ -10,10 +10,14 @@
 #include <cmath>
 #include <cstdio>
 #include <fstream>
+#include <random>
+#include <tuple>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "platform/qt/zbitmaprows.h"
 #include "tests/views_window/image_fixture.h"
 
 namespace {
@@ -240,6 +244,208 @@ TEST(ImagePaint, TypedScaleCropsAndLeavesEmptyCells) {
     EXPECT_EQ(s.cell(2, 2, 4), 51);
 }
 
+// A refresh of new data fills what the cells leave free: empty cells before
+// a typed From, the partial block a shrink drops, a window larger than the
+// cells. Old pixels there (red here) give way to the background, so the
+// refresh shows what a fresh paint shows.
+TEST(ImagePaint, ARefreshFillsWhatTheCellsLeaveFree) {
+    struct Case {
+        const char* what;
+        int zoom, window;  // square window in pixels (0: the cells' own)
+        bool typedFrom;
+    };
+    const Case cases[] = {
+        {"empty cells before From", 4, 0, true},
+        {"dropped partial block", -2, 0, false},
+        {"window larger than the cells", 3, 40, false},
+        {"shrunk, window larger", -2, 9, false},
+    };
+    for (const Case& c : cases) {
+        ImageDoc d;
+        ImageVars v;
+        qImage im(&d.info, 1);
+        bareImage(im);
+        qVar* m = v.shaped(5, 5);
+        for (uint32_t r = 0; r < 5; ++r)
+            for (uint32_t k = 0; k < 5; ++k) m->data->elementAt(r)->realData()[k] = double(r * 5 + k);
+        im.binding.bound[qImageTrace::IMAGE] = m;
+        im.binding.bound[qImageTrace::X] = v.vector({0, 5}, "x");
+        im.binding.bound[qImageTrace::Y] = v.vector({0, 5}, "y");
+        im.adoptDataExtent();
+        im.zoom = int16_t(c.zoom);
+        im.updatePixelsPerElement();
+        const int cellsSide = c.zoom > 0 ? 5 * c.zoom : 5 / -c.zoom;
+        im.windowWidth = im.windowHeight = c.window ? c.window : cellsSide + (c.typedFrom ? c.zoom : 0);
+        if (c.typedFrom) {
+            qGraphScale& x = im.xAxes.scale;
+            x.flags = 0;
+            x.from = -1;
+            x.to = 5;
+            x.fromText = "-1";
+            x.toText = "5";
+        }
+        im.computeScales(1);
+        d.paintOnScreen(im);
+        ASSERT_TRUE(im.cachedBitmap) << c.what;
+        // Old pixels over the whole image area, then new data.
+        zRect a = im.layout.area;
+        a.right += 1;
+        a.bottom += 1;
+        zBitmapFillWords(*im.cachedBitmap, a, zRGB(255, 0, 0));
+        m->data->elementAt(0)->realData()[0] = 7;
+        m->markChanged();
+        im.markForRefresh();
+        d.paintOnScreen(im, true);
+        EXPECT_EQ(im.redrawScope, 2) << c.what;
+        const zBitmap refreshed = *im.cachedBitmap;
+        im.cachedBitmap.reset();
+        im.changedParts = 0x0F;
+        im.markForRefresh();
+        d.paintOnScreen(im);
+        int red = 0;
+        for (int y = a.top; y < a.bottom; ++y)
+            for (int x = a.left; x < a.right; ++x) red += refreshed.pixel(x, y) == zRGB(255, 0, 0);
+        EXPECT_EQ(red, 0) << c.what;
+        EXPECT_TRUE(refreshed == *im.cachedBitmap) << c.what;
+    }
+}
+
+// Grid, axis lines and ticks of a 10 x 10 matrix at zoom 10 (100 x 100
+// pixels, 10 pixels per unit), X fixed 0..10 by 2, Y fixed 0..10 by 5, no
+// labels, 1-pixel axis lines (0.25 mm at 96 dpi), major ticks inward 4
+// pixels long (1 mm) and 1 thick, a 1-pixel major grid: the pixels the
+// tick walk and the line rules give. Cells black, grid red, axes blue.
+TEST(ImagePaint, GridAxisLinesAndTicksAtTheirPixels) {
+    ImageDoc d;
+    ImageVars v;
+    qImage im(&d.info, 1);
+    im.binding.bound[qImageTrace::IMAGE] = v.shaped(10, 10);
+    im.style.frameBorder = 3;
+    im.style.axisColor = int16_t(d.info.colorTable.findOrAdd(qRgb{0, 0, 255, 0}));
+    im.style.majorGridColor = int16_t(d.info.colorTable.findOrAdd(qRgb{255, 0, 0, 0}));
+    im.style.majorGridWidth = 0.25f;
+    for (qGraphAxis* a : {&im.yAxes.first, &im.yAxes.second, &im.xAxes.first, &im.xAxes.second}) {
+        a->flags = 0x01;
+        a->ticks = 0x01;
+        a->label.flags = 0;
+    }
+    for (auto [axes, by] : {std::pair{&im.xAxes, 2}, std::pair{&im.yAxes, 5}}) {
+        axes->gridFlags = 0x01;
+        qGraphScale& sc = axes->scale;
+        sc.flags = 0;
+        sc.from = 0;
+        sc.to = 10;
+        sc.by = by;
+        sc.fromText = "0";
+        sc.toText = "10";
+        sc.byText = std::to_string(by);
+    }
+    im.zoom = 10;
+    im.updatePixelsPerElement();
+    im.windowWidth = im.windowHeight = 100;
+    im.computeScales(1);
+    d.paintOnScreen(im);
+    ASSERT_TRUE(im.cachedBitmap);
+    const zBitmap& b = *im.cachedBitmap;
+    const zRect a = im.layout.area;
+    ASSERT_EQ(a.width(), 100);
+    ASSERT_EQ(a.height(), 100);
+    const int L = a.left, T = a.top, B = a.bottom;
+    const zColor black = zRGB(0, 0, 0), red = zRGB(255, 0, 0), blue = zRGB(0, 0, 255);
+    // Axis lines on the frame's edges: left at L, bottom at B, right at
+    // L + 100, top at T.
+    EXPECT_EQ(b.pixel(L, T + 33), blue);
+    EXPECT_EQ(b.pixel(L + 33, B), blue);
+    EXPECT_EQ(b.pixel(L + 100, T + 33), blue);
+    EXPECT_EQ(b.pixel(L + 33, T), blue);
+    // X grid at 2, 4, 6, 8: columns L + 20 .. L + 80, one pixel wide; none
+    // beside the axis lines (0 and 10 fall on them).
+    for (int k = 1; k <= 4; ++k) {
+        EXPECT_EQ(b.pixel(L + 20 * k, T + 33), red) << k;
+        EXPECT_EQ(b.pixel(L + 20 * k - 1, T + 33), black) << k;
+        EXPECT_EQ(b.pixel(L + 20 * k + 1, T + 33), black) << k;
+    }
+    EXPECT_EQ(b.pixel(L + 1, T + 33), black);
+    EXPECT_EQ(b.pixel(L + 99, T + 33), black);
+    // Y grid at 5: row B - 50.
+    EXPECT_EQ(b.pixel(L + 33, B - 50), red);
+    EXPECT_EQ(b.pixel(L + 33, B - 49), black);
+    EXPECT_EQ(b.pixel(L + 33, B - 51), black);
+    // The left line's tick at 5 lies right of the line, 4 pixels, over
+    // the grid; the right line's left of it.
+    for (int x = L + 1; x <= L + 4; ++x) EXPECT_EQ(b.pixel(x, B - 50), blue) << x;
+    EXPECT_EQ(b.pixel(L + 5, B - 50), red);
+    for (int x = L + 96; x <= L + 99; ++x) EXPECT_EQ(b.pixel(x, B - 50), blue) << x;
+    EXPECT_EQ(b.pixel(L + 95, B - 50), red);
+    // The bottom line's ticks stand upwards, the top line's hang down.
+    for (int k = 1; k <= 4; ++k) {
+        for (int y = B - 4; y < B; ++y) EXPECT_EQ(b.pixel(L + 20 * k, y), blue) << k << " " << y;
+        EXPECT_EQ(b.pixel(L + 20 * k, B - 5), red) << k;
+        for (int y = T + 1; y <= T + 4; ++y) EXPECT_EQ(b.pixel(L + 20 * k, y), blue) << k << " " << y;
+        EXPECT_EQ(b.pixel(L + 20 * k, T + 5), red) << k;
+    }
+    // No tick within 2 pixels of a perpendicular line: the left line has
+    // none at 0 and 10, the bottom and top lines none at 0.
+    EXPECT_EQ(b.pixel(L + 3, B - 1), black);
+    EXPECT_EQ(b.pixel(L + 3, T + 1), black);
+    EXPECT_EQ(b.pixel(L + 1, B - 3), black);
+    EXPECT_EQ(b.pixel(L + 1, T + 3), black);
+}
+
+// With tick labels, titles, a thin border and a shadow, the seven
+// rectangles equal the ones a committed script computes from the fonts'
+// own advance tables (data/image_layout.py, which wrote
+// data/image_layout.txt); a screen paint keeps them.
+TEST(ImagePaint, SevenRectanglesMatchTheFontTablesOracle) {
+    std::ifstream in(std::string(TAV_VIEWS_DATA) + "/image_layout.txt");
+    ASSERT_TRUE(in.good());
+    std::map<std::string, zRect> want;
+    std::string name;
+    zRect r;
+    while (in >> name >> r.left >> r.top >> r.right >> r.bottom) want[name] = r;
+    ASSERT_EQ(want.size(), 7u);
+
+    ImageDoc d;
+    ImageVars v;
+    qImage im(&d.info, 1);
+    im.binding.bound[qImageTrace::IMAGE] = v.shaped(20, 40);
+    for (auto [axes, to, by] : {std::tuple{&im.xAxes, 40, 10}, std::tuple{&im.yAxes, 20, 5}}) {
+        qGraphScale& sc = axes->scale;
+        sc.flags = 0;
+        sc.from = 0;
+        sc.to = to;
+        sc.by = by;
+        sc.fromText = "0";
+        sc.toText = std::to_string(to);
+        sc.byText = std::to_string(by);
+    }
+    im.titles.flags = 0x01 | 0x02 | 0x08;
+    im.titles.left = "Depth";
+    im.titles.bottom = "Distance (m)";
+    im.titles.top = "Field";
+    im.style.frameBorder = 0;
+    im.style.flags |= 0x01;  // shadow
+    im.zoom = 4;
+    im.updatePixelsPerElement();
+    im.windowWidth = 160;
+    im.windowHeight = 80;
+    im.computeScales(1);
+    const qImageLayout& L = im.layout;
+    const std::pair<const char*, const zRect*> rects[] = {{"object", &L.object},     {"plot", &L.plot},
+                                                         {"message", &L.message},   {"label", &L.label},
+                                                         {"axisLine", &L.axisLine}, {"frame", &L.frame},
+                                                         {"area", &L.area}};
+    for (const auto& [what, got] : rects) EXPECT_EQ(*got, want[what]) << what;
+    EXPECT_EQ(im.frameWidth, 1);
+    EXPECT_EQ(im.shadowWidth, 4);
+    d.paintOnScreen(im);
+    ASSERT_TRUE(im.cachedBitmap);
+    for (const auto& [what, got] : rects) EXPECT_EQ(*got, want[what]) << "after a paint: " << what;
+    // The object with its frame and shadow is the bitmap.
+    EXPECT_EQ(im.cachedBitmap->width(), want["object"].right + 1 + 4);
+    EXPECT_EQ(im.cachedBitmap->height(), want["object"].bottom + 1 + 4);
+}
+
 TEST(ImagePaint, RefreshRedrawsOnlyTheImageArea) {
     ImageDoc d;
     ImageVars v;
@@ -360,6 +566,95 @@ TEST(ImagePaint, A512MatrixEqualsTheReferencePixels) {
         ++pictures;
     }
     EXPECT_EQ(pictures, 6);
+}
+
+// The screen's quick paths (whole cells and block sums written straight
+// into the cached bitmap's rows) against the general path (rectangles
+// through the display) on the same layout: random matrices with values on,
+// just below and just above the level boundaries, NaN and elements that
+// are no number, every orientation and flip, zooms 1, 2, -2 and -3, and the
+// colour maps. Fixed seed.
+TEST(ImagePaint, QuickPathsEqualTheGeneralPath) {
+    std::mt19937 random(70);
+    const int zooms[] = {1, 2, -2, -3};
+    for (int round = 0; round < 64; ++round) {
+        const int table = round % 4;  // none, 7 grey levels, grey vector, colour matrix
+        const int zoom = zooms[(round / 4) % 4];
+        const int orientation = round % 4 == 0 ? (round / 16) % 4 : (round / 3) % 4;
+        const uint8_t flips = uint8_t((round * 5) % 4);
+        ImageDoc d;
+        ImageVars v;
+        qImage im(&d.info, 1);
+        bareImage(im);
+        const int rows = 5 + int(random() % 9), cols = 4 + int(random() % 11);
+        qVar* m = v.shaped(uint32_t(rows), uint32_t(cols));
+        const int levels = table == 1 ? 7 : table == 0 ? 256 : 12;
+        for (int r = 0; r < rows; ++r) {
+            double* p = m->data->elementAt(uint32_t(r))->realData();
+            for (int c = 0; c < cols; ++c) {
+                const double k = 0.1 + 0.6 * (double(random() % unsigned(levels + 1)) / levels);
+                switch (random() % 5) {
+                    case 0: p[c] = k; break;
+                    case 1: p[c] = std::nextafter(k, -1.0); break;
+                    case 2: p[c] = std::nextafter(k, 2.0); break;
+                    case 3: p[c] = 0.1 + 0.6 * (double(random() % 1000) / 999.0); break;
+                    default: p[c] = random() % 9 == 0 ? NAN : -0.5 + double(random() % 2000) / 1000.0;
+                }
+            }
+        }
+        im.binding.bound[qImageTrace::IMAGE] = m;
+        if (table == 1) im.binding.bound[qImageTrace::TABLE] = v.scalar(7, "t");
+        if (table == 2) {
+            std::vector<double> greys;
+            for (int k = 0; k < levels; ++k) greys.push_back(double(k * 21));
+            im.binding.bound[qImageTrace::TABLE] = v.vector(greys, "t");
+        }
+        if (table == 3) {
+            std::vector<std::vector<double>> colours;
+            for (int k = 0; k < levels; ++k) colours.push_back({double(k * 20), double(255 - k * 20), double(k * 7)});
+            im.binding.bound[qImageTrace::TABLE] = v.matrix(colours, "t");
+        }
+        // A fixed value range 0.1..0.7, so that the boundaries are known
+        // and the quotients round.
+        im.valueScale.flags &= uint8_t(~qGraphScale::AUTOMATIC);
+        im.valueScale.from = 0.1;
+        im.valueScale.to = 0.7;
+        im.orientation = uint8_t(orientation);
+        im.imageFlags = flips;
+        im.adoptDataExtent();
+        im.zoom = int16_t(zoom);
+        im.updatePixelsPerElement();
+        int w = 0, h = 0;
+        im.dataDimensions(w, h);
+        im.windowWidth = zoom > 0 ? w * zoom : w / -zoom;
+        im.windowHeight = zoom > 0 ? h * zoom : h / -zoom;
+        im.computeScales(1);
+        d.paintOnScreen(im);
+        ASSERT_TRUE(im.cachedBitmap);
+        zRect a = im.layout.area;
+        a.right += 1;
+        a.bottom += 1;
+        zBitmap quick = *im.cachedBitmap, general = *im.cachedBitmap;
+        for (zBitmap* b : {&quick, &general}) {
+            zBitmapDisplay display(*b);
+            display.acquire();
+            display.fillRect(a, zRGB(1, 2, 3));
+            display.setClip(a);
+            im.drawDisplay = &display;
+            im.directBitmap = b == &quick ? b : nullptr;
+            im.drawPixels();
+            im.directBitmap = nullptr;
+            display.release();
+        }
+        im.drawDisplay = nullptr;
+        int differ = 0;
+        for (int y = a.top; y < a.bottom; ++y)
+            for (int x = a.left; x < a.right; ++x) differ += quick.pixel(x, y) != general.pixel(x, y);
+        EXPECT_EQ(differ, 0) << "round " << round << " zoom " << zoom << " orientation " << orientation << " flips "
+                             << int(flips) << " table " << table;
+        // And the cells are there: not all of the area kept its fill.
+        EXPECT_NE(quick.pixel(a.left, a.bottom - 2), zRGB(1, 2, 3)) << round;
+    }
 }
 
 }  // namespace

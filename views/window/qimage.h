@@ -184,11 +184,18 @@ public:
 
     // Painting (qimagepaint.cpp, qimagedecor.cpp).
     void drawPixels();
+    // A refresh's background of the image area where the cells (a
+    // rectangle, or none) leave it free.
+    void fillAreaAround(const zRect& cells);
     void drawUndefined();
     // The screen's whole cells at zoom n >= 1 straight into the cached
     // bitmap's rows (orientation 0 and 2, a colour table).
     void drawWholeCells(const std::vector<const double*>& rowData, const std::vector<int>& colIndex,
                         const qImageColors& colors, int x0, int y0);
+    // The screen at zoom -n: one pixel per n x n block, the mean of its
+    // elements, straight into the cached bitmap's rows (or columns).
+    void drawBlockSums(const std::vector<const double*>& rowData, const std::vector<int>& colIndex,
+                       const qImageColors& colors, int x0, int y0, bool reverseAcross);
     void drawFrame(bool intoBitmap);
     void drawTitles();
     void drawGridX();
@@ -274,6 +281,11 @@ private:
     double laidOutXScale_ = 0, laidOutYScale_ = 0;
     // The paint in progress draws scaled (printer, recording, zoomed view).
     bool scaledPaint_ = false;
+    // A refresh of new data on the screen: drawPixels fills the image area
+    // with this colour where its cells leave it free (all of it when it
+    // draws through the display).
+    bool clearArea_ = false;
+    zColor clearColor_ = 0;
     template <class S> void writeRecord(S& s, bool frozenData);
     template <class S> bool readRecord(S& s);
     qDocInfo* info_ = nullptr;

@@ -77,6 +77,9 @@ const zDlgResource kImageEditDialog{
 
 constexpr const char* kLengthPicture = "##.##";
 constexpr const char* kPixelPicture = "#####";
+// A name takes any printable character: the name rule, checked on OK, says
+// which texts are names (an empty picture would refuse every keystroke).
+constexpr const char* kNamePicture = "[ -~](255)";
 
 std::string twoDecimals(double value) {
     char buf[64];
@@ -171,7 +174,7 @@ qImageEditDlg::qImageEditDlg(zWindow* parent, qImage* image, qExModule* module, 
     for (int i = 0; i < 4; ++i) names_[i] = b.names[i];
 
     static const int nameIds[4] = {kXName, kYName, kImageName, kTableName};
-    for (int i = 0; i < 4; ++i) nameEdits_[i] = std::make_unique<zPictureEdit>(this, nameIds[i], "", &names_[i]);
+    for (int i = 0; i < 4; ++i) nameEdits_[i] = std::make_unique<zPictureEdit>(this, nameIds[i], kNamePicture, &names_[i]);
     orientationBox_ = std::make_unique<zComboBoxStatic>(this, kOrientation, &orientation_);
     for (const char* o : {"0 deg.", "90 deg.", "180 deg.", "270 deg."}) orientationBox_->addString(o);
     borderBox_ = std::make_unique<zComboBoxStatic>(this, kBorder, &border_);

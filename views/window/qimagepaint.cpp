@@ -19,6 +19,7 @@
 #include "interp/qvar.h"
 #include "values/qdata.h"
 #include "views/window/qimage.h"
+#include "platform/qt/zbitmaprows.h"
 #include "views/window/qimagepixels.h"
 #include "views/window/qimagerows.h"
 
@@ -41,6 +42,13 @@ private:
 zRect meet(const zRect& a, const zRect& b) {
     return {std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right),
             std::min(a.bottom, b.bottom)};
+}
+
+// What of a bitmap a display lets one draw on.
+zRect qImageBitmapClip(const zDisplay& d, const zBitmap& b) {
+    zRect clip = d.hasClip() ? d.clipBox() : zRect{0, 0, b.width(), b.height()};
+    return zRect{std::max(clip.left, 0), std::max(clip.top, 0), std::min(clip.right, b.width()),
+                 std::min(clip.bottom, b.height())};
 }
 
 }  // namespace
@@ -260,12 +268,23 @@ void qImage::paint(int x, int bottom, int width, int height, int, const qDrawTar
         qImageSavedClip clip(d);
         if (redrawScope == 2) {
             if (!drawable || (changedParts & MATRIX_STALE)) {
-                d.setClip(layout.object);
                 zRect a = layout.area;
                 a.right += 1;
                 a.bottom += 1;
-                d.fillRect(a);
-                clip.restore();
+                // The cached bitmap is filled word by word: a painter's
+                // clipped fill costs more than the cells drawn over it.
+                // Where the cells go in as words too, only what they leave
+                // free is filled, by drawPixels.
+                if (directBitmap && drawable && (xPixelsPerUnit > 0 || yPixelsPerUnit > 0)) {
+                    clearArea_ = true;
+                    clearColor_ = back;
+                } else if (directBitmap) {
+                    zBitmapFillWords(*directBitmap, meet(meet(a, layout.object), d.clipBox()), back);
+                } else {
+                    d.setClip(layout.object);
+                    d.fillRect(a);
+                    clip.restore();
+                }
             }
         } else {
             drawFrame(!direct);
@@ -278,6 +297,8 @@ void qImage::paint(int x, int bottom, int width, int height, int, const qDrawTar
             a.right += 1;
             a.bottom += 1;
             d.setClip(meet(layout.object, a));
+            // The frame, or the last paint's axes, were drawn by the toolkit.
+            zAfterToolkitDrawing();
             if (changedParts & MATRIX_STALE) computeValueScale();
             drawPixels();
             if (xPixelsPerUnit > 0) drawGridX();
@@ -360,7 +381,48 @@ qImageAxisRange cropped(int count, const qGraphScale& s, double lo, double hi, b
 
 }  // namespace
 
+void qImage::fillAreaAround(const zRect& cells) {
+    if (!directBitmap || !drawDisplay) return;
+    zRect a = layout.area;
+    a.right += 1;
+    a.bottom += 1;
+    const zRect r = meet(a, qImageBitmapClip(*drawDisplay, *directBitmap));
+    zBitmap& b = *directBitmap;
+    if (cells.right <= cells.left || cells.bottom <= cells.top) {
+        zBitmapFillWords(b, r, clearColor_);
+        return;
+    }
+    const int top = std::clamp(cells.top, r.top, r.bottom), bottom = std::clamp(cells.bottom, r.top, r.bottom);
+    zBitmapFillWords(b, {r.left, r.top, r.right, top}, clearColor_);
+    zBitmapFillWords(b, {r.left, bottom, r.right, r.bottom}, clearColor_);
+    zBitmapFillWords(b, {r.left, top, std::min(cells.left, r.right), bottom}, clearColor_);
+    zBitmapFillWords(b, {std::max(cells.right, r.left), top, r.right, bottom}, clearColor_);
+}
+
+namespace {
+// The background of a refresh's image area: filled around the cells of a
+// quick path once they are known, or whole before the general path draws
+// and on every way out that draws nothing.
+class qImageAreaClearing {
+public:
+    qImageAreaClearing(qImage& im, bool on) : im_(im), on_(on) {}
+    ~qImageAreaClearing() { fillNow(); }
+    void cellsCover(const zRect& r) { cells_ = r; }
+    void fillNow() {
+        if (on_) im_.fillAreaAround(cells_);
+        on_ = false;
+    }
+
+private:
+    qImage& im_;
+    bool on_;
+    zRect cells_{0, 0, 0, 0};
+};
+}  // namespace
+
 void qImage::drawPixels() {
+    qImageAreaClearing clearing(*this, clearArea_);
+    clearArea_ = false;
     if (!drawDisplay) return;
     if (!binding.matrixDrawable()) {
         drawUndefined();
@@ -398,15 +460,22 @@ void qImage::drawPixels() {
     const zRect& area = layout.area;
     const bool onScreenScale = !scaledPaint_;
     bool reverseColsAfter = false;
+    // The screen's own paths below need no plans.
+    const bool wholeCells = directBitmap && zoom >= 1 && onScreenScale && !colors.rgb && !odd;
+    const bool blockSums = directBitmap && zoom < 0 && onScreenScale && !colors.rgb;
     if (zoom >= 1 && onScreenScale) {
-        rowPlan.cells(R.count(), zoom);
-        colPlan.cells(C.count(), zoom);
+        if (!wholeCells) {
+            rowPlan.cells(R.count(), zoom);
+            colPlan.cells(C.count(), zoom);
+        }
         x0 = area.left + A.offset * zoom;
         y0 = area.bottom - (B.offset + B.count()) * zoom;
     } else if (zoom < 0 && onScreenScale) {
         const int n = -zoom;
-        rowPlan.blocks(R.count(), n, true);
-        colPlan.blocks(C.count(), n, false);
+        if (!blockSums) {
+            rowPlan.blocks(R.count(), n, true);
+            colPlan.blocks(C.count(), n, false);
+        }
         reverseColsAfter = C.reversed;
         norm = 1.0 / (double(n) * n);
         x0 = area.left + A.offset / n;
@@ -446,10 +515,20 @@ void qImage::drawPixels() {
 
     // On the screen at 1:1 with whole cells and no packed colours, a cell
     // is one element: its level's row word goes straight into the rows.
-    if (directBitmap && zoom >= 1 && !colors.rgb && !odd) {
+    if (wholeCells) {
+        clearing.cellsCover({x0, y0, x0 + C.count() * zoom, y0 + R.count() * zoom});
         drawWholeCells(rowData, colIndex, colors, x0, y0);
         return;
     }
+    // Shrunk on the screen: each pixel the mean of its block, summed in a
+    // buffer a line of blocks at a time and written into the rows.
+    if (blockSums) {
+        const int n = -zoom, across = C.count() / n, lines = (R.count() + n - 1) / n;
+        clearing.cellsCover(odd ? zRect{x0, y0, x0 + lines, y0 + across} : zRect{x0, y0, x0 + across, y0 + lines});
+        drawBlockSums(rowData, colIndex, colors, x0, y0, reverseColsAfter);
+        return;
+    }
+    clearing.fillNow();
 
     qImageCellSink sink(*drawDisplay, directBitmap, odd);
     int line = odd ? x0 : y0;
@@ -498,46 +577,144 @@ void qImage::drawPixels() {
     }
 }
 
-void qImage::drawWholeCells(const std::vector<const double*>& rowData, const std::vector<int>& colIndex,
-                            const qImageColors& colors, int x0, int y0) {
-    zBitmap& b = *directBitmap;
-    const zDisplay& d = *drawDisplay;
-    zRect clip = d.hasClip() ? d.clipBox() : zRect{0, 0, b.width(), b.height()};
-    clip = zRect{std::max(clip.left, 0), std::max(clip.top, 0), std::min(clip.right, b.width()),
-                 std::min(clip.bottom, b.height())};
-    const int n = zoom;
+namespace {
+// A value's level: at or below From (and NaN) the first, at or above To
+// the last, else floor((v - From) / span x levels). Above From the quotient
+// is not negative, so truncating it is its floor. A product with
+// levels / span is taken first; it can round across a whole number only
+// where the quotient lies within a few units of its last place of one, so
+// there the quotient is computed as the rule says.
+struct qImageLevels {
+    double from, to, span, scale;
+    int levels, last;
+    explicit qImageLevels(const qImageColors& c)
+        : from(c.from), to(c.to), span(c.span), scale(c.span > 0 ? std::max(c.levels, 1) / c.span : 0),
+          levels(std::max(c.levels, 1)), last(std::max(c.levels, 1) - 1) {}
+    int of(double v) const {
+        if (!(span > 0) || !(v > from)) return 0;
+        if (v >= to) return last;
+        const double d = v - from;
+        const double p = d * scale;
+        if (p < levels) {
+            const int k = int(p);
+            const double f = p - k;
+            if (f > 1e-6 && f < 1 - 1e-6) return k;
+        }
+        const double q = d / span * levels;
+        if (!(q >= 0)) return 0;
+        return q < levels ? int(q) : last;
+    }
+};
+
+// The row words of every level, made once per drawing.
+std::vector<uint32_t> qImageLevelWords(const qImageColors& colors) {
     const int levels = std::max(colors.levels, 1);
     std::vector<uint32_t> words(static_cast<std::size_t>(levels));
     for (int k = 0; k < levels; ++k) words[std::size_t(k)] = zBitmapRowWord(colors.levelColor(k));
-    const double from = colors.from, to = colors.to, span = colors.span;
+    return words;
+}
+
+}  // namespace
+
+void qImage::drawWholeCells(const std::vector<const double*>& rowData, const std::vector<int>& colIndex,
+                            const qImageColors& colors, int x0, int y0) {
+    zBitmap& b = *directBitmap;
+    const zRect clip = qImageBitmapClip(*drawDisplay, b);
+    const int n = zoom;
+    const qImageLevels level(colors);
+    const std::vector<uint32_t> words = qImageLevelWords(colors);
+    const uint32_t* word = words.data();
     const int columns = int(colIndex.size());
     // The columns that show: cell c covers x0 + c n .. x0 + (c + 1) n.
     const int c0 = std::max(0, (clip.left - x0) / n), c1 = std::min(columns, (clip.right - x0 + n - 1) / n);
-    std::vector<uint32_t> line(std::size_t(std::max(0, c1 - c0)) * std::size_t(n));
+    if (c1 <= c0) return;
+    const int xA = std::max(x0 + c0 * n, clip.left);
+    const int xB = std::min(x0 + c1 * n, clip.right);
+    if (xA >= xB) return;
+    const std::size_t skip = std::size_t(xA - (x0 + c0 * n));
+    // Columns are taken forwards or backwards, one element apart.
+    const int base = colIndex[std::size_t(c0)];
+    const int step = columns > 1 ? colIndex[1] - colIndex[0] : 1;
+    std::vector<uint32_t> line(std::size_t(c1 - c0) * std::size_t(n));
     for (std::size_t r = 0; r < rowData.size(); ++r) {
         const int top = y0 + int(r) * n;
         const int yA = std::max(top, clip.top), yB = std::min(top + n, clip.bottom);
         if (yA >= yB) continue;
         const double* p = rowData[r];
-        std::size_t at = 0;
-        for (int c = c0; c < c1; ++c) {
-            const double v = p ? p[colIndex[std::size_t(c)]] : 0.0;
-            int level = 0;
-            if (!(span > 0) || !(v > from)) level = 0;  // NaN too
-            else if (v >= to) level = levels - 1;
-            else level = std::min(int(std::floor((v - from) / span * levels)), levels - 1);
-            const uint32_t w = words[std::size_t(level)];
-            for (int i = 0; i < n; ++i) line[at++] = w;
+        uint32_t* first = zBitmapRowWords(b, yA);
+        if (!first) continue;
+        // One pixel per cell: the words go into the row itself.
+        uint32_t* out = n == 1 ? first + xA : line.data();
+        if (!p) {
+            std::fill(out, out + (n == 1 ? xB - xA : int(line.size())), word[0]);
+        } else if (n == 1) {
+            const double* q = p + base;
+            for (int c = 0; c < c1 - c0; ++c) out[c] = word[level.of(q[c * step])];
+        } else {
+            const double* q = p + base;
+            std::size_t at = 0;
+            for (int c = 0; c < c1 - c0; ++c) {
+                const uint32_t w = word[level.of(q[c * step])];
+                for (int i = 0; i < n; ++i) line[at++] = w;
+            }
         }
-        const int xA = std::max(x0 + c0 * n, clip.left);
-        const int xB = std::min(x0 + c1 * n, clip.right);
-        if (xA >= xB) continue;
-        const std::size_t skip = std::size_t(xA - (x0 + c0 * n));
         for (int y = yA; y < yB; ++y) {
-            uint32_t* row = zBitmapRowWords(b, y);
-            if (!row) continue;
-            std::copy(line.begin() + std::ptrdiff_t(skip), line.begin() + std::ptrdiff_t(skip + std::size_t(xB - xA)),
-                      row + xA);
+            uint32_t* row = y == yA ? first : zBitmapRowWords(b, y);
+            if (!row || (n == 1 && y == yA)) continue;
+            const uint32_t* src = n == 1 ? first + xA : line.data() + skip;
+            std::copy(src, src + (xB - xA), row + xA);
+        }
+    }
+}
+
+void qImage::drawBlockSums(const std::vector<const double*>& rowData, const std::vector<int>& colIndex,
+                           const qImageColors& colors, int x0, int y0, bool reverseAcross) {
+    zBitmap& b = *directBitmap;
+    const zRect clip = qImageBitmapClip(*drawDisplay, b);
+    const int n = -zoom;
+    const bool odd = orientation & 1;
+    const int lines = int(rowData.size());
+    const int entries = int(colIndex.size()) / n;
+    if (lines < 1 || entries < 1) return;
+    const qImageLevels level(colors);
+    const std::vector<uint32_t> words = qImageLevelWords(colors);
+    const double norm = 1.0 / (double(n) * n);
+    const int base = colIndex[0];
+    const int step = colIndex.size() > 1 ? colIndex[1] - colIndex[0] : 1;
+    std::vector<double> sums(static_cast<std::size_t>(entries), 0.0);
+    std::vector<uint32_t> out(static_cast<std::size_t>(entries));
+    // Pixel rows of the clip, looked up once (a column of pixels needs them all).
+    std::vector<uint32_t*> rows(static_cast<std::size_t>(std::max(clip.bottom - clip.top, 0)));
+    for (int y = clip.top; y < clip.bottom; ++y) rows[std::size_t(y - clip.top)] = zBitmapRowWords(b, y);
+    int at = odd ? x0 : y0;
+    for (int start = 0; start < lines; start += n, ++at) {
+        // The pixel line lies outside: its blocks need not be summed.
+        const bool shows = odd ? (at >= clip.left && at < clip.right) : (at >= clip.top && at < clip.bottom);
+        if (!shows) continue;
+        // Element by element, row by row: the order of the general path.
+        for (int v = start; v < std::min(start + n, lines); ++v) {
+            const double* p = rowData[std::size_t(v)];
+            if (!p) continue;  // its elements count as 0, which adds nothing
+            const double* q = p + base;
+            for (int k = 0; k < entries; ++k) {
+                double s = sums[std::size_t(k)];
+                for (int i = 0; i < n; ++i) s += q[(k * n + i) * step];
+                sums[std::size_t(k)] = s;
+            }
+        }
+        for (int k = 0; k < entries; ++k) {
+            const int e = reverseAcross ? entries - 1 - k : k;
+            out[std::size_t(k)] = words[std::size_t(level.of(sums[std::size_t(e)] * norm))];
+            sums[std::size_t(e)] = 0.0;
+        }
+        if (!odd) {
+            uint32_t* row = rows[std::size_t(at - clip.top)];
+            const int xA = std::max(x0, clip.left), xB = std::min(x0 + entries, clip.right);
+            if (row && xA < xB) std::copy(out.begin() + (xA - x0), out.begin() + (xB - x0), row + xA);
+        } else {
+            const int yA = std::max(y0, clip.top), yB = std::min(y0 + entries, clip.bottom);
+            for (int y = yA; y < yB; ++y)
+                if (uint32_t* row = rows[std::size_t(y - clip.top)]) row[at] = out[std::size_t(y - y0)];
         }
     }
 }

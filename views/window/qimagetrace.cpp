@@ -3,6 +3,9 @@
 // ranges - and its stored names and frozen data.
 #include <cmath>
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "interp/qexmodule.h"
 #include "interp/qvar.h"
@@ -171,21 +174,51 @@ void qImageTrace::updateYExtent() {
     if (bound[Y] && vectorExtent(*bound[Y], lo, hi)) yLow = lo, yHigh = hi;
 }
 
+namespace {
+// Widens [lo, hi] by n values, NaNs left out. A comparison with NaN is
+// false, and the vector minimum and maximum give their second operand when
+// the first is NaN, so a NaN leaves both as they were. The matrix is read
+// once, two values at a time in four independent pairs.
+void extendRange(const double* p, uint32_t n, double& lo, double& hi) {
+    uint32_t j = 0;
+#if defined(__SSE2__)
+    __m128d l0 = _mm_set1_pd(lo), l1 = l0, h0 = _mm_set1_pd(hi), h1 = h0;
+    for (; j + 4 <= n; j += 4) {
+        const __m128d a = _mm_loadu_pd(p + j), b = _mm_loadu_pd(p + j + 2);
+        l0 = _mm_min_pd(a, l0);
+        h0 = _mm_max_pd(a, h0);
+        l1 = _mm_min_pd(b, l1);
+        h1 = _mm_max_pd(b, h1);
+    }
+    double ls[4], hs[4];
+    _mm_storeu_pd(ls, l0);
+    _mm_storeu_pd(ls + 2, l1);
+    _mm_storeu_pd(hs, h0);
+    _mm_storeu_pd(hs + 2, h1);
+    for (int k = 0; k < 4; ++k) {
+        lo = ls[k] < lo ? ls[k] : lo;
+        hi = hs[k] > hi ? hs[k] : hi;
+    }
+#endif
+    for (; j < n; ++j) {
+        const double x = p[j];
+        lo = x < lo ? x : lo;
+        hi = x > hi ? x : hi;
+    }
+}
+}  // namespace
+
 void qImageTrace::updateValueExtent() {
     qVar* m = bound[IMAGE];
     if (!isDrawable(m)) return;
     double lo = HUGE_VAL, hi = -HUGE_VAL;
     std::vector<double> scratch;
     qImageRow rows(*m);
-    for (uint32_t r = 0; r < m->extent(0); ++r) {
+    const uint32_t height = m->extent(0), width = m->extent(1);
+    for (uint32_t r = 0; r < height; ++r) {
         const double* p = rows.row(r, scratch);
         if (!p) continue;
-        for (uint32_t j = 0; j < m->extent(1); ++j) {
-            const double x = p[j];
-            if (std::isnan(x)) continue;
-            if (x < lo) lo = x;
-            if (x > hi) hi = x;
-        }
+        extendRange(p, width, lo, hi);
     }
     if (lo > hi) lo = hi = 0;
     valueLow = lo;
