@@ -5,7 +5,7 @@
 
 #include "docmodel/qcolortable.h"
 #include "docmodel/qfonttable.h"
-#include "views/qrecordio.h"
+#include "foundation/qrecordio.h"
 
 using namespace qrecordio;
 

@@ -8,7 +8,7 @@
 
 #include "interp/qexmodule.h"
 #include "interp/qvar.h"
-#include "views/qrecordio.h"
+#include "foundation/qrecordio.h"
 
 using namespace qrecordio;
 

@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "docmodel/objects/qobjectrecordio.h"
 #include "docmodel/qrtfout.h"
 #include "foundation/qstream.h"
 #include "interp/qvar.h"
@@ -19,42 +20,9 @@
 #include "objects/window/qtable.h"
 #include "values/qdata.h"
 
+using namespace qrecordio;
+
 namespace {
-
-void putBytes(qTape& t, const void* p, uint32_t n) { t.writeBytes(p, n); }
-void putBytes(qFileStream& s, const void* p, uint32_t n) { s.writeRaw(p, n); }
-void getBytes(qTape& t, void* p, uint32_t n) { t.readBytes(p, n); }
-void getBytes(qFileStream& s, void* p, uint32_t n) { s.readRaw(p, n); }
-template <class S, class T> void put(S& s, const T& v) { putBytes(s, &v, sizeof(T)); }
-template <class S, class T> void get(S& s, T& v) {
-    T read{};
-    getBytes(s, &read, sizeof(T));
-    if (!s.error) v = read;
-}
-template <class S> void getText(S& s, std::string& text) {
-    if (!s.error) s.readString(text);
-}
-
-void writeObjectPart(qTable& t, qFileStream& s) { t.qObject::write(s); }
-void writeObjectPart(qTable& t, qTape& tape) { t.qObject::writeToTape(tape); }
-bool readObjectPart(qTable& t, qFileStream& s) {
-    if (t.qObject::read(s)) return true;
-    s.error = 1;
-    return false;
-}
-bool readObjectPart(qTable& t, qTape& tape) {
-    t.qObject::readFromTape(tape);
-    return !tape.error;
-}
-
-void writeVar(qTape& t, const qVar& v) { v.writeToTape(t); }
-void writeVar(qFileStream& s, const qVar& v) {
-    if (!v.writeToFile(s)) s.error = 1;
-}
-void readVar(qTape& t, qVar& v) { v.readFromTape(t); }
-void readVar(qFileStream& s, qVar& v) {
-    if (!v.readFromFile(s)) s.error = 1;
-}
 
 template <class S> void putColumn(S& s, const qTableCol& c) {
     s.writeString(c.name);

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <memory>
 
+#include "docmodel/objects/qobjectrecordio.h"
 #include "docmodel/qrtfout.h"
 #include "foundation/qstream.h"
 #include "interp/qexmodule.h"
@@ -294,37 +295,7 @@ void qText::paint(int x, int bottom, int widthPx, int heightPx, int descent, con
 }
 
 // ------------------------------------------------------------ stored forms
-namespace {
-void putBytes(qTape& t, const void* p, uint32_t n) { t.writeBytes(p, n); }
-void putBytes(qFileStream& s, const void* p, uint32_t n) { s.writeRaw(p, n); }
-void getBytes(qTape& t, void* p, uint32_t n) { t.readBytes(p, n); }
-void getBytes(qFileStream& s, void* p, uint32_t n) { s.readRaw(p, n); }
-template <class S, class T> void put(S& s, const T& v) { putBytes(s, &v, sizeof(T)); }
-template <class S, class T> void get(S& s, T& v) {
-    T read{};
-    getBytes(s, &read, sizeof(T));
-    if (!s.error) v = read;
-}
-void writeObjectPart(qText& t, qFileStream& s) { t.qObject::write(s); }
-void writeObjectPart(qText& t, qTape& tape) { t.qObject::writeToTape(tape); }
-bool readObjectPart(qText& t, qFileStream& s) {
-    if (t.qObject::read(s)) return true;
-    s.error = 1;
-    return false;
-}
-bool readObjectPart(qText& t, qTape& tape) {
-    t.qObject::readFromTape(tape);
-    return !tape.error;
-}
-void writeVar(qTape& t, const qVar& v) { v.writeToTape(t); }
-void writeVar(qFileStream& s, const qVar& v) {
-    if (!v.writeToFile(s)) s.error = 1;
-}
-void readVar(qTape& t, qVar& v) { v.readFromTape(t); }
-void readVar(qFileStream& s, qVar& v) {
-    if (!v.readFromFile(s)) s.error = 1;
-}
-}  // namespace
+using namespace qrecordio;
 
 template <class S> void qText::writeRecord(S& s, bool frozenData) {
     const uint8_t held = flags_;

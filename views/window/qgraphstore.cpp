@@ -12,8 +12,8 @@
 #include <algorithm>
 #include <new>
 
+#include "docmodel/objects/qobjectrecordio.h"
 #include "foundation/qstream.h"
-#include "views/qrecordio.h"
 #include "views/window/qgraph.h"
 
 using namespace qrecordio;
@@ -23,18 +23,6 @@ namespace {
 // The file form keeps styles 0-15 always and one more per trace beyond 16;
 // the tape form keeps all 32.
 int storedStyleCount(int traceCount, bool tape) { return tape ? qGraph::MAX_TRACES : std::max(16, traceCount); }
-
-void writeObjectPart(qGraph& g, qFileStream& s) { g.qObject::write(s); }
-void writeObjectPart(qGraph& g, qTape& t) { g.qObject::writeToTape(t); }
-bool readObjectPart(qGraph& g, qFileStream& s) {
-    if (g.qObject::read(s)) return true;
-    s.error = 1;
-    return false;
-}
-bool readObjectPart(qGraph& g, qTape& t) {
-    g.qObject::readFromTape(t);
-    return !t.error;
-}
 
 template <class S> void writeTrace(S& s, qGraphTrace& t);
 template <> void writeTrace(qFileStream& s, qGraphTrace& t) { t.write(s); }

@@ -14,6 +14,7 @@
 #include <memory>
 #include <new>
 
+#include "docmodel/objects/qobjectrecordio.h"
 #include "docmodel/objects/qpngencode.h"
 #include "docmodel/qdocinfo.h"
 #include "docmodel/qdocrecord.h"
@@ -21,25 +22,12 @@
 #include "foundation/qnumtext.h"
 #include "foundation/qstream.h"
 #include "platform/qt/zdisplay.h"
-#include "views/qrecordio.h"
 #include "views/window/qimage.h"
 #include "views/window/qviewpicture.h"
 
 using namespace qrecordio;
 
 namespace {
-
-void writeObjectPart(qImage& im, qFileStream& s) { im.qObject::write(s); }
-void writeObjectPart(qImage& im, qTape& t) { im.qObject::writeToTape(t); }
-bool readObjectPart(qImage& im, qFileStream& s) {
-    if (im.qObject::read(s)) return true;
-    s.error = 1;
-    return false;
-}
-bool readObjectPart(qImage& im, qTape& t) {
-    im.qObject::readFromTape(t);
-    return !t.error;
-}
 
 template <class R> void writePart(qFileStream& s, const R& r) { r.write(s); }
 template <class R> void writePart(qTape& t, const R& r) { r.writeToTape(t); }

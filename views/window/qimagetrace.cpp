@@ -7,10 +7,10 @@
 #include <emmintrin.h>
 #endif
 
+#include "docmodel/objects/qobjectrecordio.h"
 #include "interp/qexmodule.h"
 #include "interp/qvar.h"
 #include "values/qdata.h"
-#include "views/qrecordio.h"
 #include "views/window/qimage.h"
 #include "views/window/qimagerows.h"
 
@@ -262,16 +262,6 @@ void qImageTrace::valueRange(long double& low, long double& high) {
 }
 
 // ------------------------------------------------------------ stored forms
-namespace {
-void writeVar(qTape& t, qVar& v) { v.writeToTape(t); }
-void writeVar(qFileStream& s, qVar& v) {
-    if (!v.writeToFile(s)) s.error = 1;
-}
-void readVar(qTape& t, qVar& v) { v.readFromTape(t); }
-void readVar(qFileStream& s, qVar& v) {
-    if (!v.readFromFile(s)) s.error = 1;
-}
-}  // namespace
 
 template <class S> void qImageTrace::putNames(S& s) const {
     for (const std::string& n : names) putText(s, n);

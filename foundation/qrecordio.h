@@ -1,6 +1,6 @@
-// One set of field transfers for both stored forms of the graph records: the
-// file stream and the memory tape take the same bytes, so each record's
-// reader and writer is written once, as a template over the stream. Every
+// One set of field transfers for both stored forms of the document objects'
+// records: the file stream and the memory tape take the same bytes, so each
+// record's reader and writer is written once, as a template over the stream. Every
 // read takes its bytes whole or sets the stream's error word (a tape's
 // one-byte read would leave a cut record unreported), and after the first
 // failure nothing more is transferred.
