@@ -11,6 +11,7 @@
 
 #include "interp/qexmodule.h"
 #include "interp/qvar.h"
+#include "objects/qfrozenvar.h"
 #include "objects/window/qlabeldraw.h"
 #include "objects/window/qobjectfonts.h"
 #include "platform/qt/zdisplay.h"
@@ -119,28 +120,11 @@ int qTableCol::usesVariable(const char* function, const char* variableName) cons
 void qTableCol::setFrozen(bool on) {
     if (on == isFrozen()) return;
     if (!on) {
-        destroyCopy();
-        shown = other;
-        other = nullptr;
+        thawVar(shown, other);
         flags &= uint8_t(~FROZEN);
-        return;
+    } else if (freezeVar(shown, other, displayable(shown))) {
+        flags |= FROZEN;
     }
-    flags |= FROZEN;
-    other = shown;
-    shown = nullptr;
-    if (displayable(other)) {
-        int err = 0;
-        shown = other->clone(&err);
-        if (!shown || err != 0) {
-            if (shown) qVar::destroy(shown);
-            shown = other;
-            other = nullptr;
-            flags &= uint8_t(~FROZEN);
-            return;
-        }
-    }
-    // A temporary ends with the statement that made it.
-    if (other && other->isTemporary()) other = nullptr;
 }
 
 void qTableCol::swapFrozenAndLive() {

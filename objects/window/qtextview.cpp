@@ -13,6 +13,7 @@
 #include "foundation/qstream.h"
 #include "interp/qexmodule.h"
 #include "interp/qvar.h"
+#include "objects/qfrozenvar.h"
 #include "objects/qnumbertext.h"
 #include "objects/window/qnumberdraw.h"
 #include "objects/window/qobjectfonts.h"
@@ -58,27 +59,11 @@ bool qText::displayable(const qVar* v) { return v && v->data && v->data->isValid
 void qText::setFrozen(bool on) {
     if (on == isFrozen()) return;
     if (!on) {
-        destroyCopy();
-        shown = other;
-        other = nullptr;
+        thawVar(shown, other);
         ownFlags &= uint8_t(~FROZEN);
-        return;
+    } else if (freezeVar(shown, other, displayable(shown))) {
+        ownFlags |= FROZEN;
     }
-    ownFlags |= FROZEN;
-    other = shown;
-    shown = nullptr;
-    if (displayable(other)) {
-        int err = 0;
-        shown = other->clone(&err);
-        if (!shown || err != 0) {
-            if (shown) qVar::destroy(shown);
-            shown = other;
-            other = nullptr;
-            ownFlags &= uint8_t(~FROZEN);
-            return;
-        }
-    }
-    if (other && other->isTemporary()) other = nullptr;
 }
 
 qObjectFont qText::currentFont() const {
