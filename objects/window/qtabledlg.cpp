@@ -138,6 +138,7 @@ qTableEditDlg::qTableEditDlg(zWindow* parent, qTable& table, qExModule* module, 
 
     grid_ = std::make_unique<qDlgTable>(this, kGridWidth, kGridHeight, 0, 0, 0, kGridColumns, kGridRows);
     replaceControl(kGrid, grid_.get());
+    grid_->setUiFontPixels(11);
     const char* headings[kGridColumns] = {"Variable", "Title", "Width", "Padding"};
     for (int c = 1; c <= kGridColumns; ++c) grid_->setColumnHeader(c, headings[c - 1]);
     for (int i = 0; i < table.columnCount() && i < kGridRows; ++i) {

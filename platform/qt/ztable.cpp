@@ -4,6 +4,7 @@
 // handler never deletes the widget under it.
 #include "platform/qt/ztable.h"
 
+#include <QApplication>
 #include <QFocusEvent>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -210,6 +211,15 @@ void zTable::setColumnWidth(int column, int width) {
 }
 
 int zTable::columnWidth(int column) const { return tableOf(this)->columnWidth(column - 1); }
+
+void zTable::setUiFontPixels(int pixels) {
+    TableWidget* t = tableOf(this);
+    QFont f = QApplication::font();
+    f.setPixelSize(std::max(pixels, 1));
+    f.setWeight(QFont::Normal);
+    t->setFont(f);
+    t->horizontalHeader()->setFont(f);
+}
 
 int zTable::clientWidth() const { return tableOf(this)->viewport()->width(); }
 

@@ -48,6 +48,9 @@ public:
     std::string columnHeader(int column) const;
     void setColumnWidth(int column, int width);
     int columnWidth(int column) const;
+    // Cells and headings in the desktop's sans-serif face at a height in
+    // pixels, normal weight.
+    void setUiFontPixels(int pixels);
     // The client width the columns share (the viewport, without frame or
     // row headings).
     int clientWidth() const;

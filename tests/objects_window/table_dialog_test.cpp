@@ -21,6 +21,8 @@
 #include "tests/objects_window/table_fixture.h"
 
 #include <QApplication>
+#include <QHeaderView>
+#include <QTableWidget>
 #include <QTest>
 #include <QTimer>
 
@@ -197,3 +199,20 @@ TEST_F(Dialogs, VariableDialogRefusesAnIllegalName) {
 }
 
 }  // namespace
+
+// The grid: its headings, and cells and headings in the small dialog face
+// (11 pixels high).
+TEST_F(Dialogs, GridHeadingsAndFont) {
+    qTable table(&doc->info, 1);
+    qTableEditDlg dlg(nullptr, table, nullptr, false);
+    runWith(dlg, [&] {
+        zTable* grid = dlg.grid();
+        const char* headings[] = {"Variable", "Title", "Width", "Padding"};
+        for (int c = 1; c <= 4; ++c) EXPECT_EQ(grid->columnHeader(c), headings[c - 1]);
+        auto* widget = dlg.widget()->findChild<QTableWidget*>();
+        ASSERT_NE(widget, nullptr);
+        EXPECT_EQ(widget->font().pixelSize(), 11);
+        EXPECT_EQ(widget->horizontalHeader()->font().pixelSize(), 11);
+        dlg.onCancel();
+    });
+}
