@@ -30,6 +30,7 @@
 #include "platform/qt/zapp.h"
 #include "platform/qt/zbitmaprows.h"
 #include "platform/qui.h"
+#include "program/panes/qprogcommands.h"
 
 // Qt last: its qRgb is a function, ours a type.
 #include <QImage>
@@ -153,19 +154,29 @@ void BM_SequencePlay10s(benchmark::State& state) {
         auto pane = std::make_unique<qDocPane>(nullptr, "Report");
         pane->show();
         pane->setClientSize(700, 500);
-        const std::string text = "a";
-        pane->insertChars(pane->bodyStart(), 0, text.data(), 1);
-        ui.answerOpenFile((dir / "frame1.bmp").string());
-        ui.answerButton(qIDNO);
+        // The same steps as a user's: text "ab", the caret after "a",
+        // Insert Picture linked to the first frame, then the caret put in
+        // front of the picture, which selects it.
+        const auto settle = [&pane] {
+            for (int i = 0; i < 200000 && pane->idleTaskActive; ++i) pane->idleStep();
+        };
+        pane->suspendRecording();
+        pane->insertChars(pane->bodyStart(), 0, "ab", 2);
+        pane->resumeRecording();
+        pane->relayoutSection(6, -1);
+        settle();
         pane->clearSelection();
         pane->caretInfo.caretPara = pane->bodyStart();
         pane->caretInfo.caretChar = 1;
         pane->caretInfo.caretLine = -1;
         pane->relocateCaret();
-        pane->insertPicture();
-        for (int i = 0; i < 200000 && pane->idleTaskActive; ++i) pane->idleStep();
+        pane->anchorSelection();
+        ui.answerOpenFile((dir / "frame1.bmp").string());
+        ui.answerButton(qIDNO);
+        pane->onCommand(qCM_INSERT_PICTURE, 0);
+        settle();
         pane->clearSelection();
-        pane->placeCaretAtPoint(pane->docInfo.leftMargin + 3, pane->paraSpec(pane->bodyStart())->bottom - 1);
+        pane->placeCaretAtPoint(pane->docInfo.leftMargin + 2, pane->paraSpec(pane->bodyStart())->bottom - 1);
         pane->syncObjectAtCaret();
         auto* p = dynamic_cast<qPicture*>(pane->selectedObject);
         if (!p) {
