@@ -399,6 +399,21 @@ void zPane::popDisplay() {
     }
 }
 
+namespace {
+// Shows or hides a bar. Qt lays the whole scroll area out again on every
+// policy call, even an unchanged one, and the area and the window under it
+// then repaint: a pane that sets its ranges on each keystroke would repaint
+// its dialog each time.
+void setBarPolicy(QAbstractScrollArea* area, int bar, bool shown) {
+    const Qt::ScrollBarPolicy policy = shown ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff;
+    if (bar == qSB_VERT) {
+        if (area->verticalScrollBarPolicy() != policy) area->setVerticalScrollBarPolicy(policy);
+    } else if (area->horizontalScrollBarPolicy() != policy) {
+        area->setHorizontalScrollBarPolicy(policy);
+    }
+}
+}  // namespace
+
 void zPane::setScrollInfo(int bar, int min, int max, int page, int pos, uint32_t mask) {
     Impl::Bar& b = impl_->bars[bar == qSB_VERT ? 1 : 0];
     ++impl_->infoSerial[bar == qSB_VERT ? 1 : 0];
@@ -413,14 +428,7 @@ void zPane::setScrollInfo(int bar, int min, int max, int page, int pos, uint32_t
     if (!sb) return;
     const bool scrollable = qmax > b.min;
     QAbstractScrollArea* area = impl_->area;
-    const Qt::ScrollBarPolicy on = Qt::ScrollBarAlwaysOn, off = Qt::ScrollBarAlwaysOff;
-    if (scrollable || (mask & qSIF_DISABLENOSCROLL)) {
-        if (bar == qSB_VERT) area->setVerticalScrollBarPolicy(on);
-        else area->setHorizontalScrollBarPolicy(on);
-    } else {
-        if (bar == qSB_VERT) area->setVerticalScrollBarPolicy(off);
-        else area->setHorizontalScrollBarPolicy(off);
-    }
+    setBarPolicy(area, bar, scrollable || (mask & qSIF_DISABLENOSCROLL));
     const QSignalBlocker block(sb);
     sb->setRange(b.min, qmax);
     sb->setPageStep(std::max(b.page, 1));
@@ -437,8 +445,7 @@ void zPane::setScrollRange(int bar, int min, int max) {
     if (!sb) return;
     const int qmax = std::max(min, max - std::max(b.page - 1, 0));
     const bool show = max > min;
-    if (bar == qSB_VERT) impl_->area->setVerticalScrollBarPolicy(show ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
-    else impl_->area->setHorizontalScrollBarPolicy(show ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
+    setBarPolicy(impl_->area, bar, show);
     const QSignalBlocker block(sb);
     sb->setRange(min, qmax);
     b.pos = std::clamp(b.pos, min, qmax);

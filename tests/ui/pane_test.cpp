@@ -9,6 +9,7 @@
 #include <vector>
 
 #include <QAbstractScrollArea>
+#include <QScrollBar>
 #include <QInputMethodEvent>
 #include <QWheelEvent>
 #include <QWidget>
@@ -179,6 +180,34 @@ public:
     std::vector<std::pair<int, int>> keys;
     std::string chars;
 };
+
+// Counts the paint events a widget gets.
+struct PaintCounter : QObject {
+    int paints = 0;
+    bool eventFilter(QObject*, QEvent* e) override {
+        if (e->type() == QEvent::Paint) ++paints;
+        return false;
+    }
+};
+
+// A pane that sets its bars again with what they already hold (as an
+// editor does after every keystroke) repaints neither its bars nor the
+// window under them.
+TEST_F(WheelTest, UnchangedBarsRepaintNothingAroundThePane) {
+    auto* area = static_cast<QAbstractScrollArea*>(pane.widget());
+    const QList<QWidget*> around = {area, area->verticalScrollBar(), area->horizontalScrollBar()};
+    std::vector<std::unique_ptr<PaintCounter>> counters;
+    for (QWidget* w : around) {
+        counters.push_back(std::make_unique<PaintCounter>());
+        w->installEventFilter(counters.back().get());
+    }
+    settle(10);
+    for (int i = 0; i < 5; ++i) {
+        pane.scroller().setLineCount(100);
+        settle(10);
+    }
+    for (std::size_t i = 0; i < counters.size(); ++i) EXPECT_EQ(counters[i]->paints, 0) << around[int(i)]->metaObject()->className();
+}
 
 TEST(PaneKeys, WindowsKeyNumbersAndCharactersAs1252) {
     KeyPane p;
