@@ -26,6 +26,8 @@
 #include "interp/qvar.h"
 #include "objects/window/qobjectkinds_register.h"
 #include "objects/window/qpicture.h"
+#include "objects/window/qtable.h"
+#include "objects/window/qtextview.h"
 #include "output/qprogramobjects.h"
 #include "platform/qt/zclipboard.h"
 #include "program/panes/qprogcommands.h"
@@ -276,7 +278,7 @@ TEST(PicturesInProgramFiles, AProgramFileWithEveryObjectKindIsSavedAgainUnchange
         y->flags = VF_PROGRAM;
         qVar* ys[] = {y};
         std::vector<qObject*> objects = {new qGraph(info, ys, nullptr, nullptr, nullptr, 1), new qGraph(info, 1),
-                                         new qImage(info, 1)};
+                                         new qImage(info, 1), new qTable(info, 1), new qText(info, 1)};
         qVar::destroy(y);
         for (const char* file : {"pic300x150.bmp", "pic8bit.bmp", "pic4bit.bmp"}) {
             ui.answerOpenFile(pictureFixture(file));
@@ -323,14 +325,14 @@ TEST(PicturesInProgramFiles, AProgramFileWithEveryObjectKindIsSavedAgainUnchange
     auto w = qProgram::openFile(f.frame.get(), bars, path, false, nullptr);
     ASSERT_NE(w, nullptr);
     qDocPane* report = static_cast<qDocPane*>(w->report);
-    ASSERT_EQ(report->objectTable.count, 8);
+    ASSERT_EQ(report->objectTable.count, 10);
     std::string letters;
-    for (int i = 0; i < 8; ++i) letters += report->objectTable.objectAt(i)->kindLetter();
-    EXPECT_EQ(letters, "GGIPPPPP");
-    auto* linked = dynamic_cast<qPicture*>(report->objectTable.objectAt(6));
+    for (int i = 0; i < 10; ++i) letters += report->objectTable.objectAt(i)->kindLetter();
+    EXPECT_EQ(letters, "GGITXPPPPP");
+    auto* linked = dynamic_cast<qPicture*>(report->objectTable.objectAt(8));
     ASSERT_NE(linked, nullptr);
     EXPECT_TRUE(linked->bitmap);  // reloaded from its file
-    auto* recording = dynamic_cast<qPicture*>(report->objectTable.objectAt(7));
+    auto* recording = dynamic_cast<qPicture*>(report->objectTable.objectAt(9));
     ASSERT_NE(recording, nullptr);
     ASSERT_TRUE(recording->cachedMetafile);
     EXPECT_EQ(recording->cachedMetafile->xExt, 2000);
