@@ -249,7 +249,8 @@ struct EveryKindFiles : ProgFixture {
         uninstallDocumentEditorPanes();
         unregisterProgramObjectKind('G');
         unregisterProgramObjectKind('I');
-        for (char k : {'G', 'I', 'P'}) unregisterObjectKind(k);
+        unregisterProgramObjectKind('T');
+        for (char k : {'G', 'I', 'T', 'X', 'P'}) unregisterObjectKind(k);
         registerPictureMakers(qPictureMakers{});
     }
 };
