@@ -22,6 +22,7 @@
 #include "docmodel/qparaformat.h"
 #include "docmodel/qparatext.h"
 #include "docmodel/qrtfout.h"
+#include "equations/display/qeqobject.h"
 #include "interp/qalloc.h"
 #include "interp/qvar.h"
 #include "objects/window/qobjectkinds_register.h"
@@ -30,6 +31,7 @@
 #include "objects/window/qtextview.h"
 #include "output/qprogramobjects.h"
 #include "platform/qt/zclipboard.h"
+#include "tests/equations_display/eqobject_helpers.h"
 #include "program/panes/qprogcommands.h"
 #include "tests/common/tavtest.h"
 #include "tests/doceditor_editor/editor_fixture.h"
@@ -241,6 +243,8 @@ struct EveryKindFiles : ProgFixture {
     EveryKindFiles() {
         registerViewKinds();
         registerObjectKinds();
+        registerEquationKind();
+        eqStartService();
         installDocumentEditorPanes();
         std::filesystem::remove_all(dir);
         std::filesystem::create_directories(dir);
@@ -250,14 +254,15 @@ struct EveryKindFiles : ProgFixture {
         unregisterProgramObjectKind('G');
         unregisterProgramObjectKind('I');
         unregisterProgramObjectKind('T');
-        for (char k : {'G', 'I', 'T', 'X', 'P'}) unregisterObjectKind(k);
+        for (char k : {'G', 'I', 'T', 'X', 'P', 'E'}) unregisterObjectKind(k);
+        eqStopService();
         registerPictureMakers(qPictureMakers{});
     }
 };
 
-// Graphs live and frozen, an image, and pictures of every kind - bitmaps
-// of 24, 8 and 4 bits and a recording embedded, a bitmap linked - in a
-// Report: opened and saved once, the program file is saved again byte for
+// Graphs live and frozen, an image, a table, a variable view, a numbered
+// equation and pictures of every kind - bitmaps of 24, 8 and 4 bits and a
+// recording embedded, a bitmap linked - in a Report: opened and saved once, the program file is saved again byte for
 // byte.
 TEST(PicturesInProgramFiles, AProgramFileWithEveryObjectKindIsSavedAgainUnchanged) {
     EveryKindFiles f;
@@ -280,6 +285,12 @@ TEST(PicturesInProgramFiles, AProgramFileWithEveryObjectKindIsSavedAgainUnchange
         qVar* ys[] = {y};
         std::vector<qObject*> objects = {new qGraph(info, ys, nullptr, nullptr, nullptr, 1), new qGraph(info, 1),
                                          new qImage(info, 1), new qTable(info, 1), new qText(info, 1)};
+        // A numbered equation: a over b.
+        auto* equation = new qEquation(info);
+        equation->init(1, 12);
+        const std::vector<uint8_t> fraction = eqobj::recordOf(info, eqobj::fraction);
+        equation->record.writeBytes(fraction.data(), uint32_t(fraction.size()));
+        objects.push_back(equation);
         qVar::destroy(y);
         for (const char* file : {"pic300x150.bmp", "pic8bit.bmp", "pic4bit.bmp"}) {
             ui.answerOpenFile(pictureFixture(file));
@@ -326,14 +337,18 @@ TEST(PicturesInProgramFiles, AProgramFileWithEveryObjectKindIsSavedAgainUnchange
     auto w = qProgram::openFile(f.frame.get(), bars, path, false, nullptr);
     ASSERT_NE(w, nullptr);
     qDocPane* report = static_cast<qDocPane*>(w->report);
-    ASSERT_EQ(report->objectTable.count, 10);
+    ASSERT_EQ(report->objectTable.count, 11);
     std::string letters;
-    for (int i = 0; i < 10; ++i) letters += report->objectTable.objectAt(i)->kindLetter();
-    EXPECT_EQ(letters, "GGITXPPPPP");
-    auto* linked = dynamic_cast<qPicture*>(report->objectTable.objectAt(8));
+    for (int i = 0; i < 11; ++i) letters += report->objectTable.objectAt(i)->kindLetter();
+    EXPECT_EQ(letters, "GGITXEPPPPP");
+    auto* equation = dynamic_cast<qEquation*>(report->objectTable.objectAt(5));
+    ASSERT_NE(equation, nullptr);
+    EXPECT_GT(equation->recordLength(), qEquation::MIN_RECORD);
+    EXPECT_EQ(equation->isNumbered(), 1);
+    auto* linked = dynamic_cast<qPicture*>(report->objectTable.objectAt(9));
     ASSERT_NE(linked, nullptr);
     EXPECT_TRUE(linked->bitmap);  // reloaded from its file
-    auto* recording = dynamic_cast<qPicture*>(report->objectTable.objectAt(9));
+    auto* recording = dynamic_cast<qPicture*>(report->objectTable.objectAt(10));
     ASSERT_NE(recording, nullptr);
     ASSERT_TRUE(recording->cachedMetafile);
     EXPECT_EQ(recording->cachedMetafile->xExt, 2000);
