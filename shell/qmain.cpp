@@ -11,7 +11,9 @@
 #include <system_error>
 
 #include "doceditor/editor/qdocoptions.h"
+#include "docmodel/fonts/qdocfonts.h"
 #include "docmodel/qdate.h"
+#include "docmodel/qfacelist.h"
 #include "editors/panes/qprogeditor.h"
 #include "equations/display/qeqeditor.h"
 #include "equations/panes/qeqpanes.h"
@@ -29,6 +31,7 @@
 #include "ui/qdocbar.h"
 #include "ui/qinsertmode.h"
 #include "ui/qprintmanager.h"
+#include "ui/qprinterdisplay.h"
 #include "ui/qprogbar.h"
 #include "ui/qstatusbar.h"
 
@@ -345,6 +348,17 @@ bool qMain::queryCloseAll(const std::string& caption, bool remember) {
         destroyProgram(p);
     }
     return true;
+}
+
+void qMain::onFontsChanged() {
+    qPrinterDisplay* printer = printManager_ && printManager_->ready() ? printManager_->printerDisplay() : nullptr;
+    const int index = printer ? printer->fontIndex() : -1;
+    const std::string kept = index >= 0 && index < g_fontComboBox.count() ? g_fontComboBox.at(index) : std::string();
+    fillFontList();
+    docBar().reloadFontList();
+    if (!kept.empty()) printer->moveFontIndex(g_fontComboBox.selectString(kept));
+    if (equationsStarted_ && qEqEditor::current()) qEqEditor::current()->refreshFonts();
+    qProgramFrame::onFontsChanged();
 }
 
 bool qMain::onClose() {

@@ -98,6 +98,10 @@ public:
     // reopen. False when one refused (those closed before it stay closed).
     bool queryCloseAll(const std::string& caption, bool remember);
     bool onClose() override;
+    // The system's fonts changed: the font-name list rebuilt (the printer's
+    // current font kept on its name), the document bar's font box, the
+    // equation fonts and every program window's documents.
+    void onFontsChanged() override;
     void destroyProgram(qProgram* program) override;
 
     // The menu reset after the last program window closed.

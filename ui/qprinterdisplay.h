@@ -28,6 +28,9 @@ public:
     int selectFontCached(int index, int size, uint8_t style, const zFont* font);
     // The default font selected, the cache cleared (index -1).
     void resetFont();
+    // The font list was rebuilt: the current font is at index now (-1 when
+    // its face is gone), nothing selected anew.
+    void moveFontIndex(int index) { fontIndex_ = index; }
 
     int fontIndex() const { return fontIndex_; }
     int fontSize() const { return fontSize_; }

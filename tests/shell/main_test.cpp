@@ -16,9 +16,12 @@
 
 #include "doceditor/editor/qdocoptions.h"
 #include "doceditor/qdocpane.h"
+#include "docmodel/fonts/qdocfonts.h"
+#include "docmodel/qfacelist.h"
 #include "editors/panes/qeditor.h"
 #include "program/panes/qdocumentpane.h"
 #include "ui/qprintmanager.h"
+#include "ui/qprinterdisplay.h"
 #include "foundation/qtavinfo.h"
 #include "platform/qt/zapp.h"
 #include "platform/qt/zframestate.h"
@@ -542,4 +545,29 @@ TEST(MainFrameCommands, OneTypingModeForProgramEditorsAndDocuments) {
     p->applyInsertMode(1);
     EXPECT_EQ(docInsertMode(), 1);
     EXPECT_EQ(frame.statusBar().insertModeShown(), 1);
+}
+
+// A system font change rebuilds the font-name list; the printer's current
+// font stays on its face's name at the face's new place, or is none when
+// the face is gone.
+TEST(MainFrameCommands, AFontChangeKeepsThePrintersFontByName) {
+    MainFixture f;
+    qMain& frame = f.start(f.startup());
+    qPrintManager* manager = frame.printManagerMade();
+    ASSERT_NE(manager, nullptr);
+    ASSERT_TRUE(manager->ready());
+    qPrinterDisplay* printer = manager->printerDisplay();
+    fillFontList();
+    ASSERT_GT(g_fontComboBox.count(), 2);
+    const std::string face = g_fontComboBox.at(2);
+    // The list as it was before the change: one face more in front.
+    g_fontComboBox.faces.insert(g_fontComboBox.faces.begin(), "Zz Removed Face");
+    printer->moveFontIndex(3);
+    frame.onFontsChanged();
+    EXPECT_EQ(printer->fontIndex(), g_fontComboBox.selectString(face));
+    EXPECT_EQ(g_fontComboBox.at(printer->fontIndex()), face);
+    g_fontComboBox.faces.insert(g_fontComboBox.faces.begin(), "Zz Removed Face");
+    printer->moveFontIndex(0);
+    frame.onFontsChanged();
+    EXPECT_EQ(printer->fontIndex(), -1);
 }
