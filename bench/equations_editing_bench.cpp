@@ -22,38 +22,17 @@
 #include "equations/qeqwriter.h"
 #include "foundation/qstream.h"
 #include "platform/qt/zdisplay.h"
+#include "tests/equations_display/eqobject_helpers.h"
 
 namespace {
 
 constexpr int kPositions = 2000;
 
 // The Size box: 18 points.
-class SizeDialog : public qEqDlg {
+class SizeDialog : public eqobj::StandInDialog {
 public:
-    int isTextMode() override { return 0; }
-    int isGreekInput() override { return 0; }
-    int fontIndex() override { return -1; }
     int size() override { return 18; }
     int italic() override { return -1; }
-    int bold() override { return 0; }
-    int underline() override { return 0; }
-    int showSpaces() override { return 0; }
-    void setMode(int) override {}
-    void setFontIndex(int) override {}
-    void setSize(int) override {}
-    void setBaseSize(int) override {}
-    void setItalic(int) override {}
-    void setBold(int) override {}
-    void setUnderline(int) override {}
-    void setRowsAlignment(int) override {}
-    void showArrayAtCursor(int, int, int) override {}
-    void showNoArray() override {}
-    void setHorizontalOffset(int) override {}
-    void setVerticalOffset(int) override {}
-    void clearHorizontalOffset() override {}
-    void clearVerticalOffset() override {}
-    void updateUndoButtons() override {}
-    void updateClipboardButtons() override {}
 };
 
 struct Setup {
