@@ -164,6 +164,11 @@ int qEqTabCtrl::onSize(int width, int height) {
     return 1;
 }
 
+int qEqTabCtrl::onFocus(bool gained) {
+    if (gained && !tracking_) dialog_->refocusPane();
+    return 1;
+}
+
 zPoint qEqTabCtrl::cellCentre(int row, int column) const {
     return {left_ + column * cellWidth_ + cellWidth_ / 2, top_ + row * cellHeight_ + cellHeight_ / 2};
 }
@@ -229,6 +234,7 @@ int qEqTabCtrl::onButtonUp(qMouseButton button, int x, int y, uint32_t modifiers
         runCell(row, column);
     }
     tracking_ = 0;
+    dialog_->refocusPane();
     return 1;
 }
 

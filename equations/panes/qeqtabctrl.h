@@ -67,6 +67,8 @@ public:
     int onButtonDown(qMouseButton button, int x, int y, uint32_t modifiers, bool doubleClick) override;
     int onMouseMove(int x, int y, uint32_t modifiers, bool leftDown) override;
     int onButtonUp(qMouseButton button, int x, int y, uint32_t modifiers) override;
+    // The page never keeps the keyboard focus: typing goes on in the pane.
+    int onFocus(bool gained) override;
     // The strip's notification after a tab was selected.
     void onTabChanged(int number);
 

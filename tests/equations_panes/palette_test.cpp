@@ -145,6 +145,10 @@ TEST_F(PaletteTest, PressOnAnEmptyCellHighlightsNothingDraggingOntoAFilledOneDoe
         const std::string opening = chars(*w);
         // Row 1, column 19 is the Templates palette's empty cell.
         ASSERT_EQ(paletteTemplates().code(1, 19), 0);
+        // The cell's centre in the dialog's coordinates lies on the page.
+        const zPoint inDialog = d.paletteCellCentre(1, 19);
+        EXPECT_EQ(d.widget()->childAt(QPoint(inDialog.x, inDialog.y)), page(d));
+        EXPECT_EQ(page(d)->mapFrom(d.widget(), QPoint(inDialog.x, inDialog.y)), centre(d, 1, 19));
         press(d, centre(d, 1, 19));
         EXPECT_EQ(p->tracking(), 1);
         EXPECT_EQ(p->hoverRow(), -1);
@@ -185,6 +189,7 @@ TEST_F(PaletteTest, PressOnAnEmptyCellHighlightsNothingDraggingOntoAFilledOneDoe
         release(d, centre(d, 1, 0));
         EXPECT_EQ(p->tracking(), 0);
         EXPECT_EQ(p->hoverRow(), -1);
+        EXPECT_TRUE(d.pane()->hasFocus());
         const int head = headOf(*w, EQT_FRACTION);
         ASSERT_GT(head, 0);
         EXPECT_EQ(w->charAtPos(head), 1);
@@ -219,11 +224,13 @@ TEST_F(PaletteTest, ReleaseOrPressOutsideTheGridInsertsNothing) {
             release(d, o);
             EXPECT_EQ(chars(*w), opening);
             EXPECT_EQ(kinds(*w), openingKinds);
-            // A press there highlights nothing either.
+            // A press there highlights nothing either; typing goes on in
+            // the pane.
             press(d, o);
             EXPECT_EQ(p->hoverRow(), -1);
             release(d, o);
             EXPECT_EQ(chars(*w), opening);
+            EXPECT_TRUE(d.pane()->hasFocus());
         }
         EXPECT_EQ(p->tracking(), 0);
         // The page shows the picture unchanged.
