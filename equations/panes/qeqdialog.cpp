@@ -37,9 +37,11 @@ enum : int {
 // Format and Options take the palette page's place, the groups of the
 // palette tabs stand at its right; every page of a place takes the room of
 // the widest, so that the dialog keeps its size whichever tab is current.
-// The palette page ends 4 pixels under the pictures (they end at y 122).
+// The page is as tall as the Templates tab's array controls beside it, so
+// that the panel, and the equation pane under it, keep their heights on
+// every tab (the pictures end at y 122).
 constexpr int kPageWidth = 620;
-constexpr int kPageHeight = 126;
+constexpr int kPageHeight = 208;
 constexpr int kSidePageWidth = 190;
 
 constexpr const char* kCaption = "Tavoret Equation Editor";

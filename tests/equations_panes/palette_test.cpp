@@ -474,6 +474,9 @@ TEST_F(PaletteTest, EachPageShowsItsCellsLinesSunkenFrameAndStatusText) {
             {'g', 6, 20, 78, 503, 43, 2, 28, 18, "Greek:  Select a Greek letter to insert at the current position",
              "palette_greek.png"},
         };
+        // The panel keeps its height on every tab: the equation pane keeps
+        // its size.
+        const zRect paneRect = d.pane()->clientRect();
         const QRgb black = qRgb(0, 0, 0);
         const QRgb shadow = rgbOf(zApp::instance().sysColor(zCOLOR_BTNSHADOW));
         const QRgb light = rgbOf(zApp::instance().sysColor(zCOLOR_BTNHIGHLIGHT));
@@ -482,6 +485,7 @@ TEST_F(PaletteTest, EachPageShowsItsCellsLinesSunkenFrameAndStatusText) {
             tab(d, pg.letter);
             QTest::qWait(10);
             ASSERT_EQ(d.currentTab(), pg.tab);
+            EXPECT_EQ(d.pane()->clientRect(), paneRect);
             EXPECT_EQ(d.statusLine()->itemText(1), pg.status);
             qEqTabCtrl* p = d.palette();
             EXPECT_TRUE(p->isVisible());
@@ -531,13 +535,20 @@ TEST_F(PaletteTest, EachPageShowsItsCellsLinesSunkenFrameAndStatusText) {
         EXPECT_TRUE(inkIn(img, zRect{78, 60, 200, 74}));
         // Format and Options show their controls in the page's place.
         tab(d, 'f');
+        QTest::qWait(10);
+        EXPECT_EQ(d.pane()->clientRect(), paneRect);
         EXPECT_FALSE(d.palette()->isVisible());
+        keepGrab(d.widget()->grab().toImage(), "palette_dialog_format.png");
         EXPECT_EQ(d.palette()->table(), nullptr);
         EXPECT_EQ(d.palette()->pictureRect(), (zRect{0, 0, 0, 0}));
         tab(d, 'o');
+        QTest::qWait(10);
+        EXPECT_EQ(d.pane()->clientRect(), paneRect);
         EXPECT_FALSE(d.palette()->isVisible());
+        keepGrab(d.widget()->grab().toImage(), "palette_dialog_options.png");
         EXPECT_EQ(d.statusLine()->itemText(1), "Options:  Set various options");
-        // A click on the strip's tab selects it as the Alt key does.
+        tab(d, 'g');
+        keepGrab(d.widget()->grab().toImage(), "palette_dialog_greek.png");
         tab(d, 't');
         EXPECT_TRUE(d.palette()->isVisible());
         keepGrab(d.widget()->grab().toImage(), "palette_dialog.png");
