@@ -25,6 +25,7 @@
 #include "platform/qt/zframestate.h"
 #include "platform/qt/zsplash.h"
 #include "program/panes/qprogram.h"
+#include "shell/qaboutdlg.h"
 #include "shell/qdictdlg.h"
 #include "shell/qspeller.h"
 #include "ui/qblockdisp.h"
@@ -369,6 +370,8 @@ bool qMain::onClose() {
 }
 
 bool qMain::queryEndSession() { return onClose(); }
+
+void qMain::showAbout() { qAboutDlg about(this); }
 
 void qMain::destroyProgram(qProgram* program) {
     const bool had = !programWindows().empty();

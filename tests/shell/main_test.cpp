@@ -28,6 +28,7 @@
 #include "platform/qui.h"
 #include "program/panes/qprogcommands.h"
 #include "program/panes/qprogram.h"
+#include "shell/qaboutdlg.h"
 #include "shell/qmain.h"
 #include "tests/common/tavtest.h"
 #include "ui/qhelpfile.h"
@@ -36,6 +37,7 @@
 
 // Qt last: its qRgb would hide the documents' colour type.
 #include <QApplication>
+#include <QLabel>
 #include <QPaintEvent>
 #include <QTest>
 #include <QTimer>
@@ -300,6 +302,7 @@ TEST(MainFrame, ReopensTheStoredProgramsAndTheCommandLineSkippingMissingOnes) {
     EXPECT_TRUE(f.boxes().empty()) << (f.boxes().empty() ? "" : f.boxes()[0]);
     // The stored ones minimised, the named one normal and active.
     std::vector<qProgram*> windows = frame.programWindows();
+    EXPECT_TRUE(windows[0]->isMinimized());
     EXPECT_TRUE(windows[1]->isMinimized());
     EXPECT_EQ(frame.activeProgram(), windows[2]);
     EXPECT_FALSE(windows[2]->isMinimized());
@@ -570,4 +573,25 @@ TEST(MainFrameCommands, AFontChangeKeepsThePrintersFontByName) {
     printer->moveFontIndex(0);
     frame.onFontsChanged();
     EXPECT_EQ(printer->fontIndex(), -1);
+}
+
+// Help About opens the About box over the frame, modally, and Esc closes
+// it; no message box stands in for it.
+TEST(MainFrameCommands, HelpAboutRunsTheAboutBox) {
+    MainFixture f;
+    qMain& frame = f.start(f.startup());
+    std::string title, product;
+    QTimer::singleShot(50, [&] {
+        QWidget* box = QApplication::activeModalWidget();
+        if (!box) return;
+        title = box->windowTitle().toStdString();
+        if (auto* label = box->findChild<QLabel*>(QString(), Qt::FindChildrenRecursively))
+            product = label->text().toStdString();
+        QTest::keyClick(box, Qt::Key_Escape);
+    });
+    EXPECT_EQ(frame.onCommand(qCM_ABOUT, 0), 1);
+    EXPECT_EQ(title, "About Tavoret");
+    EXPECT_EQ(product, qAboutDlg::kProductText);
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    EXPECT_TRUE(f.boxes().empty());
 }
