@@ -40,6 +40,7 @@
 // Qt last: its qRgb would hide the documents' colour type.
 #include <QApplication>
 #include <QLabel>
+#include <QMdiSubWindow>
 #include <QPaintEvent>
 #include <QTest>
 #include <QTimer>
@@ -308,6 +309,24 @@ TEST(MainFrame, ReopensTheStoredProgramsAndTheCommandLineSkippingMissingOnes) {
     EXPECT_TRUE(windows[1]->isMinimized());
     EXPECT_EQ(frame.activeProgram(), windows[2]);
     EXPECT_FALSE(windows[2]->isMinimized());
+    // Restored, each stored one comes back at its own cascade place, the
+    // named one at the first again.
+    const zRect named = zChildGeometry(windows[2]);
+    EXPECT_EQ(named.left, 0);
+    EXPECT_EQ(named.top, 0);
+    for (int i = 0; i < 2; ++i) {
+        auto* sub = qobject_cast<QMdiSubWindow*>(windows[static_cast<std::size_t>(i)]->widget());
+        ASSERT_NE(sub, nullptr);
+        sub->showNormal();
+        settleMain();
+        const zRect r = zChildGeometry(windows[static_cast<std::size_t>(i)]);
+        EXPECT_EQ(r.left, 20 * i) << i;
+        EXPECT_EQ(r.top, 20 * i) << i;
+        EXPECT_EQ(r.width(), named.width()) << i;
+        EXPECT_EQ(r.height(), named.height()) << i;
+    }
+    frame.activateChild(windows[2]);
+    settleMain();
     // Exit remembers the active program first.
     f.exitAndDestroy();
     const std::vector<std::string> lines = linesOf(readAll(f.home.ini()));
