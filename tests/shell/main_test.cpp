@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <regex>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -387,6 +388,18 @@ TEST(MainFrameCommands, ExitStopsAtTheProgramThatRefusesAndTheFrameStays) {
     ASSERT_EQ(list.count, 2);
     EXPECT_EQ(list.slots[0], c);
     EXPECT_EQ(list.slots[1], a);
+    // The desktop session's question before it ends is the same Exit: a
+    // refusal answers no, and without one every window goes.
+    f.ui.answerButton(qIDCANCEL);
+    EXPECT_FALSE(frame.queryEndSession());
+    settleMain();
+    EXPECT_EQ(frame.programCount(), 2);
+    f.ui.answerButton(qIDNO);
+    EXPECT_TRUE(frame.queryEndSession());
+    settleMain();
+    EXPECT_EQ(frame.programCount(), 0);
+    ASSERT_EQ(list.count, 2);
+    EXPECT_EQ((std::set<std::string>{list.slots[0], list.slots[1]}), (std::set<std::string>{b, c}));
 }
 
 TEST(MainFrameCommands, NewBeforeTheMenuResetBeepsAndOpensNothing) {
