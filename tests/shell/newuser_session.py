@@ -214,7 +214,7 @@ def start_xvfb():
     for n in range(base, base + 40):
         r, w = os.pipe()
         proc = subprocess.Popen(["Xvfb", f":{n}", "-displayfd", str(w), "-screen", "0", f"{SCREEN_W}x{SCREEN_H}x24",
-                                 "-nolisten", "tcp"], pass_fds=(w,), stdout=subprocess.DEVNULL,
+                                 "-br", "-nolisten", "tcp"], pass_fds=(w,), stdout=subprocess.DEVNULL,
                                 stderr=subprocess.DEVNULL)
         os.close(w)
         with os.fdopen(r) as ready:
@@ -312,8 +312,9 @@ def session(source, build, out, display):
               "F9: the status line names the Draft")
 
         # ---- an edit of the Draft, then Alt+F4 and No
+        # (The server hands the keys over in order: the character is typed
+        # before Alt+F4 arrives.)
         xdo(display, "type", "x")
-        time.sleep(0.3)
         code, answered = close_with_alt_f4(display, proc, window, "first start")
         check(code == 0, f"first start: Alt+F4 ends the program with 0 ({code})")
         check(answered >= 1, "first start: the edited Draft asked before closing (answered No)")
