@@ -21,7 +21,7 @@ import sys
 import time
 
 SKIP = 77
-SCREEN_W, SCREEN_H = 1280, 900
+SCREEN_W, SCREEN_H = 1024, 768
 
 # The frame's layout, from the program: the first start's place, the bars'
 # heights (qProgBar::kHeight, qDocBar::kHeight), the program bar's button
@@ -41,23 +41,24 @@ DOC_BOXES = [(0, 90), (92, 170), (264, 58)]  # left, width: style, font, size
 CHILD_NARROWER = 60
 
 failures = []
+started = time.monotonic()
 
 
 def check(ok, what):
     if not ok:
         failures.append(what)
-    print(("ok   " if ok else "FAIL ") + what, flush=True)
+    print(f"{time.monotonic() - started:5.1f} s " + ("ok   " if ok else "FAIL ") + what, flush=True)
     return ok
 
 
 class Shot:
-    """A screenshot of the root window: its pixels as RGB bytes."""
+    """A screenshot of the root window: its pixels as RGB bytes (taken as
+    PPM; keep writes it as a PNG)."""
 
     def __init__(self, display, path):
-        subprocess.run(["import", "-display", display, "-window", "root", path], check=True,
-                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=20)
-        ppm = subprocess.run(["convert", path, "-depth", "8", "ppm:-"], check=True, capture_output=True,
-                             timeout=20).stdout
+        ppm = subprocess.run(["import", "-display", display, "-window", "root", "-depth", "8", "ppm:-"], check=True,
+                             capture_output=True, timeout=20).stdout
+        self.ppm = ppm
         # P6, width, height, maxval, then the pixels.
         fields, pos = [], 0
         while len(fields) < 4:
@@ -71,6 +72,11 @@ class Shot:
         self.w, self.h = int(fields[1]), int(fields[2])
         self.data = ppm[pos + 1:]
         self.path = path
+
+    def keep(self):
+        subprocess.run(["convert", "ppm:-", "-define", "png:compression-level=1", self.path], input=self.ppm,
+                       check=True, timeout=20)
+        return self
 
     def px(self, x, y):
         i = (y * self.w + x) * 3
@@ -214,7 +220,7 @@ def start_xvfb():
     for n in range(base, base + 40):
         r, w = os.pipe()
         proc = subprocess.Popen(["Xvfb", f":{n}", "-displayfd", str(w), "-screen", "0", f"{SCREEN_W}x{SCREEN_H}x24",
-                                 "-br", "-nolisten", "tcp"], pass_fds=(w,), stdout=subprocess.DEVNULL,
+                                 "-br", "-noreset", "-nolisten", "tcp"], pass_fds=(w,), stdout=subprocess.DEVNULL,
                                 stderr=subprocess.DEVNULL)
         os.close(w)
         with os.fdopen(r) as ready:
@@ -285,6 +291,7 @@ def session(source, build, out, display):
         shot = wait_for("painted", lambda: (lambda s: s if layout_of(s, frame) else None)(Shot(display, shot_path)), 30)
         if not check(shot is not None, "first start: the frame is painted"):
             shot = Shot(display, shot_path)
+        shot.keep()
         place = frame_checks(shot, frame, "first start")
         if place is None:
             return
@@ -305,7 +312,7 @@ def session(source, build, out, display):
             bands, blue = draft_text(s, frame, place)
             return s if bands >= 4 and blue == 0 else None
 
-        shot = wait_for("the Draft", ran, 30) or Shot(display, run_path)
+        shot = (wait_for("the Draft", ran, 30) or Shot(display, run_path)).keep()
         bands, blue = draft_text(shot, frame, place)
         check(bands >= 4 and blue == 0, f"F9: the Draft shows the program's output ({bands} lines of text)")
         check(shot.count(frame[0] + 2, place["status"] + 2, frame[0] + 100, frame[1] + frame[3], dark) > 0,
@@ -331,7 +338,7 @@ def session(source, build, out, display):
         frame = geometry(display, window)
         shot_path = os.path.join(out, "3-second-start.png")
         shot = wait_for("painted", lambda: (lambda s: s if layout_of(s, frame) else None)(Shot(display, shot_path)), 30)
-        shot = shot or Shot(display, shot_path)
+        shot = (shot or Shot(display, shot_path)).keep()
         place = frame_checks(shot, frame, "second start")
         if place is not None:
             comments, keywords = editor_text(shot, frame, place)
