@@ -12,6 +12,7 @@
 #include "values/qrowlist.h"
 #include "values/qdatafile.h"
 #include "values/qrandom.h"
+#include "values/qexttrig.h"
 #include "values/qreal.h"
 #include "values/qtextsource.h"
 #include "values/qvalueio.h"
@@ -73,7 +74,7 @@ cplx fAcos(double re, double im) {
     return std::acos(z0(re, im));
 }
 cplx fAtan(double re, double im) {
-    if (zeroPart(im)) return cplx(std::atan2(re, 1.0), 0.0);
+    if (zeroPart(im)) return cplx(qRealAtan(re), 0.0);
     return std::atan(z0(re, im));
 }
 cplx fAcot(double re, double im) {
@@ -373,9 +374,9 @@ void qComplex::trunc(const qData& x, qDims, double s) {
     im = qTruncStep(x.imagValue(), s);
 }
 
-void qComplex::atan2InPlace(const qData& x, qDims) { re = std::atan2(re, x.realValue()); }
+void qComplex::atan2InPlace(const qData& x, qDims) { re = qTrigAtan2(re, x.realValue()); }
 void qComplex::atan2(const qData& y, const qData& x, qDims, qDims) {
-    re = std::atan2(y.realValue(), x.realValue());
+    re = qTrigAtan2(y.realValue(), x.realValue());
     im = y.imagValue();  // as the in-place form, which keeps y's imaginary part
 }
 

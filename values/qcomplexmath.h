@@ -148,7 +148,7 @@ inline qCplx qcAcos(double x, double y) {
     return qcm::out({l.im, -l.re});
 }
 inline qCplx qcAtan(double x, double y) {
-    if (qcm::zero(y)) return qcm::real(std::atan2(x, 1.0));
+    if (qcm::zero(y)) return qcm::real(qRealAtan(x));
     return qcm::out(qcm::atanC(x, y));
 }
 inline qCplx qcAcot(double x, double y) {
@@ -164,7 +164,7 @@ inline qCplx qcAcot(double x, double y) {
         wi = -1.0 / (y + x * q);
         wr = q * -wi;
     }
-    if (wi == 0.0) return qcm::real(std::atan2(wr, 1.0));
+    if (wi == 0.0) return qcm::real(qRealAtan(wr));
     return qcm::out(qcm::atanC(wr, wi));
 }
 inline qCplx qcSinh(double x, double y) {

@@ -1,0 +1,23 @@
+// The trigonometric block kernels for 256-bit vectors with fused
+// multiply-add (see qexttrigkernel.inc). Compiled with that instruction set,
+// called only where the machine has it.
+#include "values/qexttrigisa.h"
+
+#if QTR_X86
+#include <immintrin.h>
+
+namespace qtr256 {
+typedef double Vec __attribute__((vector_size(32), aligned(8)));
+typedef long long VecI __attribute__((vector_size(32), aligned(8)));
+#include "values/qexttrig_tables.inc"
+inline Vec sqrtV(Vec v) { return _mm256_sqrt_pd(v); }
+inline Vec productError(Vec a, Vec b, Vec p) { return _mm256_fmsub_pd(a, b, p); }
+}  // namespace qtr256
+
+#define QTR_W 4
+#define QTR_NS qtr256
+#include "values/qexttrigkernel.inc"
+
+const qTrigKernels qTrigKernelsAvx2 = {qtr256::asinBlock, qtr256::acosBlock, qtr256::atanBlock,
+                                       qtr256::acotBlock, qtr256::atan2Block};
+#endif
