@@ -57,11 +57,11 @@ cplx fExp(double re, double im) {
 }
 cplx cSinF(double re, double im) { return cplx(std::sin(re) * std::cosh(im), std::cos(re) * std::sinh(im)); }
 cplx cCosF(double re, double im) { return cplx(std::cos(re) * std::cosh(im), -std::sin(re) * std::sinh(im)); }
-cplx fSin(double re, double im) { return zeroPart(im) ? cplx(std::sin(re), 0.0) : cSinF(re, im); }
-cplx fCos(double re, double im) { return zeroPart(im) ? cplx(std::cos(re), 0.0) : cCosF(re, im); }
-cplx fTan(double re, double im) { return zeroPart(im) ? cplx(std::tan(re), 0.0) : std::tan(z0(re, im)); }
+cplx fSin(double re, double im) { return zeroPart(im) ? cplx(qTrigSin(re), 0.0) : cSinF(re, im); }
+cplx fCos(double re, double im) { return zeroPart(im) ? cplx(qTrigCos(re), 0.0) : cCosF(re, im); }
+cplx fTan(double re, double im) { return zeroPart(im) ? cplx(qTrigTan(re), 0.0) : std::tan(z0(re, im)); }
 cplx fCot(double re, double im) {
-    return zeroPart(im) ? cplx(1.0 / std::tan(re), 0.0) : recip(std::tan(z0(re, im)));
+    return zeroPart(im) ? cplx(qTrigCot(re), 0.0) : recip(std::tan(z0(re, im)));
 }
 cplx fSec(double re, double im) { return zeroPart(im) ? cplx(1.0 / std::cos(re), 0.0) : recip(cCosF(re, im)); }
 cplx fCsc(double re, double im) { return zeroPart(im) ? cplx(1.0 / std::sin(re), 0.0) : recip(cSinF(re, im)); }

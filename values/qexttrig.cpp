@@ -1,10 +1,12 @@
 // The trigonometric kernels (qexttrig.h): the 128-bit build of the vector
 // kernels (qexttrigkernel.inc, every x86-64 machine has it), the choice of
-// the widest width at run time, and the scalar answers of the special lanes.
+// the widest width at run time, the scalar answers of the special lanes and
+// the exact reduction of large arguments.
 #include "values/qexttrig.h"
 
 #include <atomic>
 #include <cmath>
+#include <cstring>
 #include <emmintrin.h>
 
 #include "values/qexttrigisa.h"
@@ -12,6 +14,7 @@
 namespace qtr128 {
 typedef double Vec __attribute__((vector_size(16), aligned(8)));
 typedef long long VecI __attribute__((vector_size(16), aligned(8)));
+#define QTR_TWO_BY_PI
 #include "values/qexttrig_tables.inc"
 inline Vec sqrtV(Vec v) { return _mm_sqrt_pd(v); }
 // Dekker's exact product error: each factor split into two halves of 26 and
@@ -35,9 +38,11 @@ inline Vec productError(Vec a, Vec b, Vec p) {
 namespace {
 
 using qtr128::kTrigHalfPi;
+using qtr128::kTrigTwoByPiBits;
 constexpr double kHalfPi = 1.5707963267948966;
 
-const qTrigKernels kKernels128 = {qtr128::asinBlock, qtr128::acosBlock, qtr128::atanBlock, qtr128::acotBlock,
+const qTrigKernels kKernels128 = {qtr128::sinBlock,  qtr128::cosBlock,  qtr128::tanBlock,
+                                  qtr128::cotBlock,  qtr128::asinBlock, qtr128::acosBlock, qtr128::atanBlock, qtr128::acotBlock,
                                   qtr128::atan2Block};
 
 const qTrigKernels* widestKernels(int lanes) {
@@ -72,7 +77,14 @@ double halfPiLess(double a) {
 }  // namespace
 
 // A NaN comes back quiet (x + x raises invalid for a signalling one); the
-// comparisons x != x raise nothing for a quiet one.
+// comparisons x != x raise nothing for a quiet one. Infinities of the
+// periodic functions give the default NaN with the invalid flag, through
+// x / x as the C library does; the tiniest arguments (|x| < 2^-27, for the
+// cotangent 2^-500) the values their results round to.
+double qtrSinSpecial(double x) { return std::isfinite(x) ? x : x / x; }
+double qtrCosSpecial(double x) { return std::isfinite(x) ? 1.0 : x / x; }
+double qtrTanSpecial(double x) { return std::isfinite(x) ? x : x - x; }
+double qtrCotSpecial(double x) { return 1.0 / qtrTanSpecial(x); }
 double qtrAsinSpecial(double x) {
     if (x != x) return x + x;
     if (std::fabs(x) > 1.0) return invalidNaN();
@@ -98,6 +110,82 @@ double qtrAcotSpecial(double x) {
 }
 double qtrAtan2Special(double y, double x) { return std::atan2(y, x); }
 
+long long qtrReduceLarge(double x, double& rHi, double& rLo) {
+    // |x| = m 2^e with m an integer of 53 bits and e >= -32. Of x 2/pi =
+    // sum m g(i) 2^(e - i) (g(i) the bits of 2/pi), the terms with i <= e - 2
+    // are multiples of 4: a window of 192 bits from i = e - 1 on gives the
+    // product P = m * window, x 2/pi = P 2^-190 (mod 4), short by less than
+    // 2^-137. The table's bit i + 63 is g(i).
+    uint64_t bits;
+    std::memcpy(&bits, &x, 8);
+    const uint64_t m = (bits & 0x000FFFFFFFFFFFFFULL) | 0x0010000000000000ULL;
+    const int e = static_cast<int>((bits >> 52) & 0x7FF) - 1075;
+    const int pos = e + 62;
+    const int w = pos >> 6, sh = pos & 63;
+    auto word = [&](int k) {
+        const uint64_t a = kTrigTwoByPiBits[w + k], b = kTrigTwoByPiBits[w + k + 1];
+        return sh ? (a << sh) | (b >> (64 - sh)) : a;
+    };
+    using u128 = unsigned __int128;
+    const u128 p0 = static_cast<u128>(m) * word(2), p1 = static_cast<u128>(m) * word(1),
+               p2 = static_cast<u128>(m) * word(0);
+    u128 t = (p0 >> 64) + static_cast<uint64_t>(p1);
+    uint64_t f0 = static_cast<uint64_t>(p0), f1 = static_cast<uint64_t>(t);
+    t = (t >> 64) + (p1 >> 64) + static_cast<uint64_t>(p2);
+    const uint64_t r2 = static_cast<uint64_t>(t);
+    const uint64_t r3 = static_cast<uint64_t>((t >> 64) + (p2 >> 64));
+    // The integer part is P >> 190 (bit 62 of the third word on), the
+    // fraction F the 190 bits below; a fraction of 1/2 or more is taken
+    // as F - 1 with k one more.
+    long long q = static_cast<long long>(((r2 >> 62) | (r3 << 2)) & 3);
+    uint64_t f2 = r2 & ((1ULL << 62) - 1);
+    const bool negative = (f2 >> 61) != 0;
+    if (negative) {
+        f0 = ~f0;
+        f1 = ~f1;
+        f2 = ~f2 & ((1ULL << 62) - 1);
+        if (++f0 == 0 && ++f1 == 0) ++f2;
+        q = (q + 1) & 3;
+    }
+    // |F| 2^-190 as a pair, its 32-bit pieces added from the lowest up with
+    // every rounding error kept.
+    const double pieces[6] = {std::ldexp(static_cast<double>(f0 & 0xFFFFFFFFu), -190),
+                              std::ldexp(static_cast<double>(f0 >> 32), -158),
+                              std::ldexp(static_cast<double>(f1 & 0xFFFFFFFFu), -126),
+                              std::ldexp(static_cast<double>(f1 >> 32), -94),
+                              std::ldexp(static_cast<double>(f2 & 0xFFFFFFFFu), -62),
+                              std::ldexp(static_cast<double>(f2 >> 32), -30)};
+    double hi = 0.0, lo = 0.0;
+    for (double v : pieces) {
+        const double s = hi + v;
+        const double bb = s - hi;
+        lo += (hi - (s - bb)) + (v - bb);
+        hi = s + lo;
+        lo -= hi - s;
+    }
+    // r = f pi/2, the high product exact by Dekker's splitting.
+    const double p = hi * kTrigHalfPi[0];
+    const qtr128::Vec ph = {hi, 0.0}, pp = {kTrigHalfPi[0], 0.0}, pr = {p, 0.0};
+    const double pe = qtr128::productError(ph, pp, pr)[0];
+    const double rl = pe + (hi * kTrigHalfPi[1] + lo * kTrigHalfPi[0]);
+    rHi = p + rl;
+    rLo = rl - (rHi - p);
+    if (negative) {
+        rHi = -rHi;
+        rLo = -rLo;
+    }
+    if (x < 0) {
+        rHi = -rHi;
+        rLo = -rLo;
+        q = (4 - q) & 3;
+    }
+    return q;
+}
+
+void qTrigSinBlock(const double* in, double* out, uint32_t n) { kernels().sin(in, out, n); }
+void qTrigCosBlock(const double* in, double* out, uint32_t n) { kernels().cos(in, out, n); }
+void qTrigTanBlock(const double* in, double* out, uint32_t n) { kernels().tan(in, out, n); }
+void qTrigCotBlock(const double* in, double* out, uint32_t n) { kernels().cot(in, out, n); }
 void qTrigAsinBlock(const double* in, double* out, uint32_t n) { kernels().asin(in, out, n); }
 void qTrigAcosBlock(const double* in, double* out, uint32_t n) { kernels().acos(in, out, n); }
 void qTrigAtanBlock(const double* in, double* out, uint32_t n) { kernels().atan(in, out, n); }
@@ -112,6 +200,10 @@ double single(double x) {
     return r;
 }
 }  // namespace
+double qTrigSin(double x) { return single<qTrigSinBlock>(x); }
+double qTrigCos(double x) { return single<qTrigCosBlock>(x); }
+double qTrigTan(double x) { return single<qTrigTanBlock>(x); }
+double qTrigCot(double x) { return single<qTrigCotBlock>(x); }
 double qTrigAsin(double x) { return single<qTrigAsinBlock>(x); }
 double qTrigAcos(double x) { return single<qTrigAcosBlock>(x); }
 double qTrigAtan(double x) { return single<qTrigAtanBlock>(x); }

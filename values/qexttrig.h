@@ -1,6 +1,8 @@
-// Kernels of the trigonometric element functions of real numbers: arc sine,
-// arc cosine, arc tangent, arc cotangent and the two-argument arc tangent,
-// over blocks of doubles and for one double. They carry each value as a
+// Kernels of the trigonometric element functions of real numbers: sine,
+// cosine, tangent, cotangent (1 / tan x as a whole), arc sine, arc cosine,
+// arc tangent, arc cotangent and the two-argument arc tangent, over blocks
+// of doubles and for one double. Arguments of any size are reduced by pi/2
+// exactly. They carry each value as a
 // double-double (about 106 bits) from exact reductions to the last
 // rounding, so that a result is the double nearest to the exact value but
 // where that value lies within about 2^-66 of a point halfway between two
@@ -11,7 +13,10 @@
 // computed alone or inside an array comes out the same.
 //
 // Special values and flags: NaN gives NaN (a signalling one quiet, with the
-// invalid flag); an argument outside [-1, 1] of asin and acos a NaN with
+// invalid flag), and so does an infinity of sin, cos, tan and cot (with
+// the invalid flag); cot(+-0) is +-inf with the zero-divide flag (and an
+// argument below 2^-1022 or so an infinity with the overflow flag, as 1 /
+// x); an argument outside [-1, 1] of asin and acos a NaN with
 // the invalid flag; acot(+-0), and of the magnitudes whose upper word is
 // zero but for the sign, gives pi/2 and acot(+-inf) +-0; atan(+-inf) is
 // +-pi/2; atan2 gives the standard quadrant results at zeros and
@@ -20,6 +25,10 @@
 
 #include <cstdint>
 
+void qTrigSinBlock(const double* in, double* out, uint32_t n);
+void qTrigCosBlock(const double* in, double* out, uint32_t n);
+void qTrigTanBlock(const double* in, double* out, uint32_t n);
+void qTrigCotBlock(const double* in, double* out, uint32_t n);
 void qTrigAsinBlock(const double* in, double* out, uint32_t n);
 void qTrigAcosBlock(const double* in, double* out, uint32_t n);
 void qTrigAtanBlock(const double* in, double* out, uint32_t n);
@@ -27,6 +36,10 @@ void qTrigAcotBlock(const double* in, double* out, uint32_t n);
 // out[i] = atan2(y[i], x[i]).
 void qTrigAtan2Block(const double* y, const double* x, double* out, uint32_t n);
 
+double qTrigSin(double x);
+double qTrigCos(double x);
+double qTrigTan(double x);
+double qTrigCot(double x);
 double qTrigAsin(double x);
 double qTrigAcos(double x);
 double qTrigAtan(double x);

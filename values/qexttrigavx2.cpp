@@ -18,6 +18,7 @@ inline Vec productError(Vec a, Vec b, Vec p) { return _mm256_fmsub_pd(a, b, p); 
 #define QTR_NS qtr256
 #include "values/qexttrigkernel.inc"
 
-const qTrigKernels qTrigKernelsAvx2 = {qtr256::asinBlock, qtr256::acosBlock, qtr256::atanBlock,
+const qTrigKernels qTrigKernelsAvx2 = {qtr256::sinBlock, qtr256::cosBlock, qtr256::tanBlock, qtr256::cotBlock,
+    qtr256::asinBlock, qtr256::acosBlock, qtr256::atanBlock,
                                        qtr256::acotBlock, qtr256::atan2Block};
 #endif

@@ -18,6 +18,7 @@ inline Vec productError(Vec a, Vec b, Vec p) { return _mm512_fmsub_pd(a, b, p); 
 #define QTR_NS qtr512
 #include "values/qexttrigkernel.inc"
 
-const qTrigKernels qTrigKernelsAvx512 = {qtr512::asinBlock, qtr512::acosBlock, qtr512::atanBlock,
+const qTrigKernels qTrigKernelsAvx512 = {qtr512::sinBlock, qtr512::cosBlock, qtr512::tanBlock, qtr512::cotBlock,
+    qtr512::asinBlock, qtr512::acosBlock, qtr512::atanBlock,
                                          qtr512::acotBlock, qtr512::atan2Block};
 #endif

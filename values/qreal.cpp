@@ -236,14 +236,16 @@ void qReal::sign(const qData& s, qDims) {
 
 void qReal::sqrtInPlace(qDims) { value = std::sqrt(value); }
 void qReal::sqrt(const qData& s, qDims) { value = std::sqrt(s.realValue()); }
-void qReal::sinInPlace(qDims) { value = std::sin(value); }
-void qReal::sin(const qData& s, qDims) { value = std::sin(s.realValue()); }
-void qReal::cosInPlace(qDims) { value = std::cos(value); }
-void qReal::cos(const qData& s, qDims) { value = std::cos(s.realValue()); }
-void qReal::tanInPlace(qDims) { value = std::tan(value); }
-void qReal::tan(const qData& s, qDims) { value = std::tan(s.realValue()); }
-void qReal::cotInPlace(qDims) { value = 1.0 / std::tan(value); }
-void qReal::cot(const qData& s, qDims) { value = 1.0 / std::tan(s.realValue()); }
+// The kernels of the real arrays' blocks, so that an element alone comes
+// out as it does inside an array.
+void qReal::sinInPlace(qDims) { value = qTrigSin(value); }
+void qReal::sin(const qData& s, qDims) { value = qTrigSin(s.realValue()); }
+void qReal::cosInPlace(qDims) { value = qTrigCos(value); }
+void qReal::cos(const qData& s, qDims) { value = qTrigCos(s.realValue()); }
+void qReal::tanInPlace(qDims) { value = qTrigTan(value); }
+void qReal::tan(const qData& s, qDims) { value = qTrigTan(s.realValue()); }
+void qReal::cotInPlace(qDims) { value = qTrigCot(value); }
+void qReal::cot(const qData& s, qDims) { value = qTrigCot(s.realValue()); }
 void qReal::secInPlace(qDims) { value = 1.0 / std::cos(value); }
 void qReal::sec(const qData& s, qDims) { value = 1.0 / std::cos(s.realValue()); }
 void qReal::cscInPlace(qDims) { value = 1.0 / std::sin(value); }

@@ -629,10 +629,6 @@ QRA_STEP(trunc, qTruncStep)
 #define QRA_PAIR(Name, Fn)                                                                        \
     void qRealArray::Name##InPlace(qDims d) { mapInPlace(elems_, d, Fn); }                        \
     void qRealArray::Name(const qData& s, qDims d) { mapFrom(elems_, s, d, Fn); }
-QRA_PAIR(sin, [](double x) { return std::sin(x); })
-QRA_PAIR(cos, [](double x) { return std::cos(x); })
-QRA_PAIR(tan, [](double x) { return std::tan(x); })
-QRA_PAIR(cot, [](double x) { return 1.0 / std::tan(x); })
 QRA_PAIR(sec, [](double x) { return 1.0 / std::cos(x); })
 QRA_PAIR(csc, [](double x) { return 1.0 / std::sin(x); })
 QRA_PAIR(sinh, [](double x) { return std::sinh(x); })
@@ -659,6 +655,10 @@ void qRealArray::sqrt(const qData& s, qDims d) {
     void qRealArray::Name(const qData& s, qDims d) { mapBlocksFrom(elems_, s, d, Fn); }
 QRA_BLOCKS(ln, qExtLnBlock)
 QRA_BLOCKS(log10, qExtLog10Block)
+QRA_BLOCKS(sin, qTrigSinBlock)
+QRA_BLOCKS(cos, qTrigCosBlock)
+QRA_BLOCKS(tan, qTrigTanBlock)
+QRA_BLOCKS(cot, qTrigCotBlock)
 QRA_BLOCKS(asin, qTrigAsinBlock)
 QRA_BLOCKS(acos, qTrigAcosBlock)
 QRA_BLOCKS(atan, qTrigAtanBlock)

@@ -50,6 +50,10 @@ std::vector<TrigRow> trigRows() {
 
 using TrigBlock = void (*)(const double*, double*, uint32_t);
 TrigBlock trigBlockOf(const std::string& name) {
+    if (name == "sin") return qTrigSinBlock;
+    if (name == "cos") return qTrigCosBlock;
+    if (name == "tan") return qTrigTanBlock;
+    if (name == "cot") return qTrigCotBlock;
     if (name == "asin") return qTrigAsinBlock;
     if (name == "acos") return qTrigAcosBlock;
     if (name == "atan") return qTrigAtanBlock;
@@ -99,7 +103,7 @@ constexpr int kErrorFlags = FE_OVERFLOW | FE_DIVBYZERO | FE_INVALID;
 // Every width: the nearest double, or at a hard row either neighbour.
 TEST(TrigKernels, NearestDoubleAgainstMpmathInEveryWidth) {
     const std::vector<TrigRow> rows = trigRows();
-    ASSERT_GT(rows.size(), 14000u);
+    ASSERT_GT(rows.size(), 30000u);
     for (int w : trigWidths()) {
         qTrigChooseWidth(w);
         const std::vector<double> got = trigResults(rows);
@@ -128,7 +132,8 @@ TEST(TrigKernels, EveryWidthGivesTheSameBits) {
     std::vector<double> y, x;
     const double specials[] = {0.0, -0.0, 1.0, -1.0, 0.5, std::numeric_limits<double>::infinity(),
                                -std::numeric_limits<double>::infinity(), std::numeric_limits<double>::quiet_NaN(),
-                               5e-324, 1e-310, 0x1p-27, 0x1p500, 1.0000000000000002, 0.9999999999999999};
+                               5e-324, 1e-310, 0x1p-27, 0x1p500, 1.0000000000000002, 0.9999999999999999,
+                               0x1p20, 0x1.0000000000001p20, 1e22, 1.5707963267948966, 3.141592653589793};
     for (int i = 0; i < 20000; ++i) {
         const int kind = i % 4;
         double a = kind == 0 ? unit(rng) : kind == 1 ? std::ldexp(unit(rng), static_cast<int>(expo(rng)))
@@ -144,7 +149,8 @@ TEST(TrigKernels, EveryWidthGivesTheSameBits) {
     for (int w : widths) {
         qTrigChooseWidth(w);
         std::vector<std::vector<uint64_t>> all;
-        for (TrigBlock f : {qTrigAsinBlock, qTrigAcosBlock, qTrigAtanBlock, qTrigAcotBlock}) {
+        for (TrigBlock f : {qTrigSinBlock, qTrigCosBlock, qTrigTanBlock, qTrigCotBlock, qTrigAsinBlock,
+                            qTrigAcosBlock, qTrigAtanBlock, qTrigAcotBlock}) {
             std::vector<double> out(y.size());
             for (uint32_t at = 0, len = 1; at < y.size(); at += len, len = len % 19 + 1)
                 f(y.data() + at, out.data() + at, std::min<uint32_t>(len, static_cast<uint32_t>(y.size()) - at));
@@ -162,19 +168,31 @@ TEST(TrigKernels, EveryWidthGivesTheSameBits) {
 }
 
 // Special values and flags, in every width: the same double (a NaN's sign
-// too) and the same error flags as the paths they replace: the extended
-// kernels for asin, acos and acot, the C library's atan2 for atan and atan2.
+// too) and the same error flags as the paths they replace: the C library's
+// sin, cos, tan and 1 / tan, the extended kernels for asin, acos and acot,
+// the C library's atan2 for atan and atan2. The periodic functions are
+// compared bit for bit at the special arguments only (NaN, infinities,
+// zeros and the tiniest): elsewhere the cotangent now rounds once where
+// 1 / tan rounded twice, and the C library's sine and cosine miss the
+// nearest double now and then (cos of 2^500 + 2^448, say), where the
+// oracle test above holds the kernels to it.
 TEST(TrigKernels, SpecialValuesAndFlagsMatchThePathsTheyReplace) {
     const double inf = std::numeric_limits<double>::infinity();
     const double nan = std::numeric_limits<double>::quiet_NaN();
     const double xs[] = {nan, -nan, inf, -inf, 0.0, -0.0, 1.0, -1.0, 5e-324, -5e-324, 1e-310, 2.2250738585072014e-308,
                          1.7976931348623157e308, -1.7976931348623157e308, 1.0000000000000002, -1.0000000000000002,
-                         2.0, -2.0, 0x1p-27, -0x1p-27, 0x1.fffffffffffffp-28, 0x1p500, 0x1.0000000000001p500, 1e-20};
+                         2.0, -2.0, 0x1p-27, -0x1p-27, 0x1.fffffffffffffp-28, 0x1p500, 0x1.0000000000001p500, 1e-20,
+                         1e22, 0x1p20, -0x1.0000000000001p20, 1.5707963267948966, 3.141592653589793};
     struct Case {
         const char* name;
         double (*got)(double);
         double (*was)(double);
+        bool specialsOnly = false;
     } cases[] = {
+        {"sin", qTrigSin, [](double v) { return std::sin(v); }, true},
+        {"cos", qTrigCos, [](double v) { return std::cos(v); }, true},
+        {"tan", qTrigTan, [](double v) { return std::tan(v); }, true},
+        {"cot", qTrigCot, [](double v) { return 1.0 / std::tan(v); }, true},
         {"asin", qTrigAsin, [](double v) { return static_cast<double>(qExtAsin(v)); }},
         {"acos", qTrigAcos, [](double v) { return static_cast<double>(qExtAcos(v)); }},
         {"acot", qTrigAcot,
@@ -194,7 +212,9 @@ TEST(TrigKernels, SpecialValuesAndFlagsMatchThePathsTheyReplace) {
                 std::feclearexcept(FE_ALL_EXCEPT);
                 const double got = c.got(x);
                 const int flags = std::fetestexcept(kErrorFlags);
-                EXPECT_EQ(bitsOfDouble(got), bitsOfDouble(was)) << c.name << "(" << x << ") width " << w;
+                if (!c.specialsOnly || !std::isfinite(x) || std::fabs(x) < 0x1p-500) {
+                    EXPECT_EQ(bitsOfDouble(got), bitsOfDouble(was)) << c.name << "(" << x << ") width " << w;
+                }
                 EXPECT_EQ(flags, wasFlags) << c.name << "(" << x << ") width " << w;
             }
         }
@@ -247,14 +267,18 @@ TEST(TrigKernels, ArraysScalarsAndComplexValuesAgree) {
         double (*scalar)(double);
         bool unitDomain;
         bool complexToo;  // the complex acot takes atan of a rounded 1/z
-    } fns[] = {{&qData::asinInPlace, &qData::asin, qRealAsin, true, true},
+    } fns[] = {{&qData::sinInPlace, &qData::sin, qTrigSin, false, true},
+               {&qData::cosInPlace, &qData::cos, qTrigCos, false, true},
+               {&qData::tanInPlace, &qData::tan, qTrigTan, false, true},
+               {&qData::cotInPlace, &qData::cot, qTrigCot, false, true},
+               {&qData::asinInPlace, &qData::asin, qRealAsin, true, true},
                {&qData::acosInPlace, &qData::acos, qRealAcos, true, true},
                {&qData::atanInPlace, &qData::atan, qRealAtan, false, true},
                {&qData::acotInPlace, &qData::acot, qRealAcot, false, false}};
     for (uint32_t n : {1u, 3u, 7u, 8u, 9u, 17u, 1050000u}) {
         for (const Fn& f : fns) {
             std::vector<double> xs(n);
-            for (double& x : xs) x = f.unitDomain ? unit(rng) : std::ldexp(unit(rng), static_cast<int>(rng() % 80) - 40);
+            for (double& x : xs) x = f.unitDomain ? unit(rng) : std::ldexp(unit(rng), static_cast<int>(rng() % 100) - 40);
             if (!f.unitDomain) xs[0] = 0.0;
             auto a = realVecFrom(xs);
             auto r = realVecN(n);

@@ -9,8 +9,12 @@ arc sine, cosine and cotangent rows of extmath.txt: `trig.txt`, lines
         halfway between two doubles, where either neighbour passes; else 0.
 Arguments: random ones over the whole double range (fixed seed), the arc
 tangent's table points j/64 and their neighbours, the kernels' method
-boundaries (2^-27, 2^500), and for atan2 every quadrant with magnitudes
-from 2^-1074 to 2^1023.
+boundaries (2^-27, 2^20, 2^500), and for atan2 every quadrant with
+magnitudes from 2^-1074 to 2^1023. For sin, cos, tan and cot also the
+doubles nearest to multiples of pi/2 (small and large multiples, and the
+double that comes nearest of all, 6381956970095103 2^797), where the
+reduction cancels most and tan and cot have their poles and zeros, and
+arguments halfway between two multiples, where the quadrant changes.
 Run: python3 gen_trig.py (writes trig.txt beside it)."""
 import math
 import os
@@ -59,12 +63,49 @@ def near(x, k):
 
 def exact(name, y, x):
     y = mp.mpf(y)
+    if name == "sin":
+        return mp.sin(y)
+    if name == "cos":
+        return mp.cos(y)
+    if name == "tan":
+        return mp.tan(y)
+    if name == "cot":
+        return mp.cot(y)
     if name == "atan":
         return mp.atan(y)
     return mp.atan2(y, mp.mpf(x))
 
 
-rows = {"atan": set(), "atan2": set()}
+rows = {"sin": set(), "cos": set(), "tan": set(), "cot": set(), "atan": set(), "atan2": set()}
+
+periodic = set()
+for _ in range(500):
+    periodic.add(rng.uniform(-4, 4))
+for _ in range(500):
+    periodic.add(rng.uniform(-2.0 ** 20, 2.0 ** 20))
+for _ in range(600):
+    periodic.add(math.copysign(2.0 ** rng.uniform(-40, 1023.9), rng.choice([-1, 1])))
+half_pi = mp.pi / 2
+multiples = list(range(1, 40)) + [rng.randint(40, 2 ** 20) for _ in range(80)] + \
+    [rng.randint(2 ** 20, 2 ** 62) for _ in range(60)] + [2 ** k for k in range(20, 900, 37)]
+for k in multiples:
+    for off in (0, mp.mpf(1) / 2):
+        c = float((k + off) * half_pi)
+        for d in (-1, 0, 1):
+            v = near(c, d)
+            periodic.update([v, -v])
+hardest = 6381956970095103 * 2.0 ** 797
+for d in (-1, 0, 1):
+    periodic.update([near(hardest, d), -near(hardest, d)])
+for b in (2.0 ** -27, 2.0 ** 20):
+    for d in (-2, -1, 0, 1, 2):
+        periodic.update([near(b, d), -near(b, d)])
+for j in range(-51, 52):
+    a = (j + 0.5) / 64
+    periodic.update([a, near(a, 1), near(a, -1)])
+periodic.update([1e-300, 5e-324, 1.7976931348623157e308, 1.0, 2.0, 3.0, 1e22])
+for name in ("sin", "cos", "tan", "cot"):
+    rows[name] = {(v, 0.0) for v in periodic}
 
 s = rows["atan"]
 for _ in range(1500):
@@ -100,7 +141,7 @@ for b in (2.0 ** -500, 2.0 ** 500):
 
 here = os.path.dirname(os.path.abspath(__file__))
 with open(os.path.join(here, "trig.txt"), "w") as out:
-    for name in ("atan", "atan2"):
+    for name in ("sin", "cos", "tan", "cot", "atan", "atan2"):
         for (y, x) in sorted(rows[name]):
             if not (math.isfinite(y) and math.isfinite(x)):
                 continue
