@@ -34,6 +34,33 @@ inline Vec productError(Vec a, Vec b, Vec p) {
 #define QTR_W 2
 #define QTR_NS qtr128
 #include "values/qexttrigkernel.inc"
+#undef QTR_W
+#undef QTR_NS
+
+// One value alone: vectors of one lane, plain scalar instructions.
+namespace qtr64 {
+typedef double Vec __attribute__((vector_size(8), aligned(8)));
+typedef long long VecI __attribute__((vector_size(8), aligned(8)));
+#include "values/qexttrig_tables.inc"
+inline Vec sqrtV(Vec v) {
+    Vec r;
+    r[0] = __builtin_sqrt(v[0]);
+    return r;
+}
+inline Vec splitHigh(Vec a) {
+    const Vec t = a * 134217729.0;
+    return t - (t - a);
+}
+inline Vec productError(Vec a, Vec b, Vec p) {  // as in qtr128
+    const Vec ah = splitHigh(a), bh = splitHigh(b);
+    const Vec al = a - ah, bl = b - bh;
+    return ((ah * bh - p) + ah * bl + al * bh) + al * bl;
+}
+}  // namespace qtr64
+
+#define QTR_W 1
+#define QTR_NS qtr64
+#include "values/qexttrigkernel.inc"
 
 namespace {
 
@@ -55,9 +82,25 @@ const qTrigKernels* widestKernels(int lanes) {
     return &kKernels128;
 }
 
+const qTrigKernels kKernelsOne = {qtr64::sinBlock,  qtr64::cosBlock,  qtr64::tanBlock,
+                                  qtr64::cotBlock,  qtr64::asinBlock, qtr64::acosBlock,
+                                  qtr64::atanBlock, qtr64::acotBlock, qtr64::atan2Block};
+
+// The one-lane kernels for values alone: with the fused multiply-add where
+// the wider vectors are chosen (the machine has it then), else Dekker's.
+const qTrigKernels* singleKernels(const qTrigKernels* wide) {
+#if QTR_X86
+    if (wide != &kKernels128) return &qTrigKernelsFmaOne;
+#endif
+    (void)wide;
+    return &kKernelsOne;
+}
+
 std::atomic<const qTrigKernels*> gKernels{widestKernels(8)};
+std::atomic<const qTrigKernels*> gSingles{singleKernels(widestKernels(8))};
 
 const qTrigKernels& kernels() { return *gKernels.load(std::memory_order_relaxed); }
+const qTrigKernels& singles() { return *gSingles.load(std::memory_order_relaxed); }
 
 // Faults made at run time, so that they raise their flags. The x86 default
 // NaN has its sign bit set.
@@ -192,25 +235,51 @@ void qTrigAtanBlock(const double* in, double* out, uint32_t n) { kernels().atan(
 void qTrigAcotBlock(const double* in, double* out, uint32_t n) { kernels().acot(in, out, n); }
 void qTrigAtan2Block(const double* y, const double* x, double* out, uint32_t n) { kernels().atan2(y, x, out, n); }
 
-namespace {
-template <void (*Block)(const double*, double*, uint32_t)>
-double single(double x) {
+// One value alone runs through the one-lane kernels: a vector would compute
+// lanes that nobody reads. Every width gives the same bits.
+double qTrigSin(double x) {
     double r;
-    Block(&x, &r, 1);
+    singles().sin(&x, &r, 1);
     return r;
 }
-}  // namespace
-double qTrigSin(double x) { return single<qTrigSinBlock>(x); }
-double qTrigCos(double x) { return single<qTrigCosBlock>(x); }
-double qTrigTan(double x) { return single<qTrigTanBlock>(x); }
-double qTrigCot(double x) { return single<qTrigCotBlock>(x); }
-double qTrigAsin(double x) { return single<qTrigAsinBlock>(x); }
-double qTrigAcos(double x) { return single<qTrigAcosBlock>(x); }
-double qTrigAtan(double x) { return single<qTrigAtanBlock>(x); }
-double qTrigAcot(double x) { return single<qTrigAcotBlock>(x); }
+double qTrigCos(double x) {
+    double r;
+    singles().cos(&x, &r, 1);
+    return r;
+}
+double qTrigTan(double x) {
+    double r;
+    singles().tan(&x, &r, 1);
+    return r;
+}
+double qTrigCot(double x) {
+    double r;
+    singles().cot(&x, &r, 1);
+    return r;
+}
+double qTrigAsin(double x) {
+    double r;
+    singles().asin(&x, &r, 1);
+    return r;
+}
+double qTrigAcos(double x) {
+    double r;
+    singles().acos(&x, &r, 1);
+    return r;
+}
+double qTrigAtan(double x) {
+    double r;
+    singles().atan(&x, &r, 1);
+    return r;
+}
+double qTrigAcot(double x) {
+    double r;
+    singles().acot(&x, &r, 1);
+    return r;
+}
 double qTrigAtan2(double y, double x) {
     double r;
-    qTrigAtan2Block(&y, &x, &r, 1);
+    singles().atan2(&y, &x, &r, 1);
     return r;
 }
 
@@ -224,6 +293,8 @@ int qTrigWidth() {
     return 2;
 }
 int qTrigChooseWidth(int lanes) {
-    gKernels.store(widestKernels(lanes > 0 ? lanes : 8), std::memory_order_relaxed);
+    const qTrigKernels* wide = widestKernels(lanes > 0 ? lanes : 8);
+    gKernels.store(wide, std::memory_order_relaxed);
+    gSingles.store(singleKernels(wide), std::memory_order_relaxed);
     return qTrigWidth();
 }

@@ -35,6 +35,7 @@ struct qTrigKernels {
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
 #define QTR_X86 1
 extern const qTrigKernels qTrigKernelsAvx2;
+extern const qTrigKernels qTrigKernelsFmaOne;  // one lane, for values alone
 extern const qTrigKernels qTrigKernelsAvx512;
 #else
 #define QTR_X86 0

@@ -100,7 +100,21 @@ constexpr int kErrorFlags = FE_OVERFLOW | FE_DIVBYZERO | FE_INVALID;
 
 }  // namespace
 
-// Every width: the nearest double, or at a hard row either neighbour.
+double trigSingle(const TrigRow& r) {
+    if (r.name == "sin") return qTrigSin(r.y);
+    if (r.name == "cos") return qTrigCos(r.y);
+    if (r.name == "tan") return qTrigTan(r.y);
+    if (r.name == "cot") return qTrigCot(r.y);
+    if (r.name == "asin") return qTrigAsin(r.y);
+    if (r.name == "acos") return qTrigAcos(r.y);
+    if (r.name == "atan") return qTrigAtan(r.y);
+    if (r.name == "acot") return qTrigAcot(r.y);
+    return qTrigAtan2(r.y, r.x);
+}
+
+// Every width: the nearest double, or at a hard row either neighbour; and
+// the single-value forms (one-lane kernels, with or without the fused
+// multiply-add as the width has it) the same bits as the blocks.
 TEST(TrigKernels, NearestDoubleAgainstMpmathInEveryWidth) {
     const std::vector<TrigRow> rows = trigRows();
     ASSERT_GT(rows.size(), 30000u);
@@ -117,6 +131,10 @@ TEST(TrigKernels, NearestDoubleAgainstMpmathInEveryWidth) {
             if (!ok && ++wrong < 20)
                 ADD_FAILURE() << "width " << w << ": " << r.name << "(" << std::hexfloat << r.y << ", " << r.x
                               << ") = " << got[i] << ", want " << r.want;
+            const double single = trigSingle(r);
+            if (bitsOfDouble(single) != bitsOfDouble(got[i]) && ++wrong < 20)
+                ADD_FAILURE() << "width " << w << ": " << r.name << "(" << std::hexfloat << r.y << ", " << r.x
+                              << ") alone = " << single << ", in a block " << got[i];
         }
         EXPECT_EQ(wrong, 0) << "width " << w;
     }
