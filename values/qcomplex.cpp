@@ -12,6 +12,7 @@
 #include "values/qrowlist.h"
 #include "values/qdatafile.h"
 #include "values/qrandom.h"
+#include "values/qexttrig.h"
 #include "values/qreal.h"
 #include "values/qtextsource.h"
 #include "values/qvalueio.h"
@@ -56,11 +57,11 @@ cplx fExp(double re, double im) {
 }
 cplx cSinF(double re, double im) { return cplx(std::sin(re) * std::cosh(im), std::cos(re) * std::sinh(im)); }
 cplx cCosF(double re, double im) { return cplx(std::cos(re) * std::cosh(im), -std::sin(re) * std::sinh(im)); }
-cplx fSin(double re, double im) { return zeroPart(im) ? cplx(std::sin(re), 0.0) : cSinF(re, im); }
-cplx fCos(double re, double im) { return zeroPart(im) ? cplx(std::cos(re), 0.0) : cCosF(re, im); }
-cplx fTan(double re, double im) { return zeroPart(im) ? cplx(std::tan(re), 0.0) : std::tan(z0(re, im)); }
+cplx fSin(double re, double im) { return zeroPart(im) ? cplx(qTrigSin(re), 0.0) : cSinF(re, im); }
+cplx fCos(double re, double im) { return zeroPart(im) ? cplx(qTrigCos(re), 0.0) : cCosF(re, im); }
+cplx fTan(double re, double im) { return zeroPart(im) ? cplx(qTrigTan(re), 0.0) : std::tan(z0(re, im)); }
 cplx fCot(double re, double im) {
-    return zeroPart(im) ? cplx(1.0 / std::tan(re), 0.0) : recip(std::tan(z0(re, im)));
+    return zeroPart(im) ? cplx(qTrigCot(re), 0.0) : recip(std::tan(z0(re, im)));
 }
 cplx fSec(double re, double im) { return zeroPart(im) ? cplx(1.0 / std::cos(re), 0.0) : recip(cCosF(re, im)); }
 cplx fCsc(double re, double im) { return zeroPart(im) ? cplx(1.0 / std::sin(re), 0.0) : recip(cSinF(re, im)); }
@@ -73,7 +74,7 @@ cplx fAcos(double re, double im) {
     return std::acos(z0(re, im));
 }
 cplx fAtan(double re, double im) {
-    if (zeroPart(im)) return cplx(std::atan2(re, 1.0), 0.0);
+    if (zeroPart(im)) return cplx(qRealAtan(re), 0.0);
     return std::atan(z0(re, im));
 }
 cplx fAcot(double re, double im) {
@@ -373,9 +374,9 @@ void qComplex::trunc(const qData& x, qDims, double s) {
     im = qTruncStep(x.imagValue(), s);
 }
 
-void qComplex::atan2InPlace(const qData& x, qDims) { re = std::atan2(re, x.realValue()); }
+void qComplex::atan2InPlace(const qData& x, qDims) { re = qTrigAtan2(re, x.realValue()); }
 void qComplex::atan2(const qData& y, const qData& x, qDims, qDims) {
-    re = std::atan2(y.realValue(), x.realValue());
+    re = qTrigAtan2(y.realValue(), x.realValue());
     im = y.imagValue();  // as the in-place form, which keeps y's imaginary part
 }
 

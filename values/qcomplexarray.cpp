@@ -15,6 +15,7 @@
 #include "values/numlib/qtranscend.h"
 #include "values/qdatafile.h"
 #include "values/qrandom.h"
+#include "values/qexttrig.h"
 #include "values/qreal.h"
 #include "values/qrowlist.h"
 #include "values/qtextsource.h"
@@ -754,7 +755,7 @@ QCA_PAIR(acoth, qcAcoth)
 void qComplexArray::atan2InPlace(const qData& x, qDims dims) {
     const double* xr = x.realData();
     const double xs = x.realValue();
-    for (uint32_t i = 0, n = qCount(dims); i < n; ++i) re_[i] = std::atan2(re_[i], xr ? xr[i] : xs);
+    for (uint32_t i = 0, n = qCount(dims); i < n; ++i) re_[i] = qTrigAtan2(re_[i], xr ? xr[i] : xs);
 }
 
 // The real parts of y and x as the real arrays take them: for two arrays
@@ -772,7 +773,7 @@ void qComplexArray::atan2(const qData& y, const qData& x, qDims dY, qDims dX) {
         }
         double yi = yr ? yr[i] : y.realValue();
         double xi = i < nX ? (xr ? xr[i] : x.realValue()) : 0.0;
-        re_[i] = std::atan2(yi, xi);
+        re_[i] = qTrigAtan2(yi, xi);
     }
 }
 

@@ -8,6 +8,7 @@
 #include <cmath>
 
 #include "values/qmatherror.h"
+#include "values/qexttrig.h"
 #include "values/qreal.h"
 #include "values/qvalueio.h"
 
@@ -116,16 +117,16 @@ inline qCplx qcExp(double x, double y) {
     return qcm::out(qcm::expC({x, y}));
 }
 inline qCplx qcSin(double x, double y) {
-    return qcm::zero(y) ? qcm::real(std::sin(x)) : qcm::out(qcm::sinC(x, y));
+    return qcm::zero(y) ? qcm::real(qTrigSin(x)) : qcm::out(qcm::sinC(x, y));
 }
 inline qCplx qcCos(double x, double y) {
-    return qcm::zero(y) ? qcm::real(std::cos(x)) : qcm::out(qcm::cosC(x, y));
+    return qcm::zero(y) ? qcm::real(qTrigCos(x)) : qcm::out(qcm::cosC(x, y));
 }
 inline qCplx qcTan(double x, double y) {
-    return qcm::zero(y) ? qcm::real(std::tan(x)) : qcm::out(qcm::tanC(x, y));
+    return qcm::zero(y) ? qcm::real(qTrigTan(x)) : qcm::out(qcm::tanC(x, y));
 }
 inline qCplx qcCot(double x, double y) {
-    return qcm::zero(y) ? qcm::real(1.0 / std::tan(x)) : qcm::out(qcm::recip(qcm::tanC(x, y)));
+    return qcm::zero(y) ? qcm::real(qTrigCot(x)) : qcm::out(qcm::recip(qcm::tanC(x, y)));
 }
 inline qCplx qcSec(double x, double y) {
     return qcm::zero(y) ? qcm::real(1.0 / std::cos(x)) : qcm::out(qcm::recip(qcm::cosC(x, y)));
@@ -148,7 +149,7 @@ inline qCplx qcAcos(double x, double y) {
     return qcm::out({l.im, -l.re});
 }
 inline qCplx qcAtan(double x, double y) {
-    if (qcm::zero(y)) return qcm::real(std::atan2(x, 1.0));
+    if (qcm::zero(y)) return qcm::real(qRealAtan(x));
     return qcm::out(qcm::atanC(x, y));
 }
 inline qCplx qcAcot(double x, double y) {
@@ -164,7 +165,7 @@ inline qCplx qcAcot(double x, double y) {
         wi = -1.0 / (y + x * q);
         wr = q * -wi;
     }
-    if (wi == 0.0) return qcm::real(std::atan2(wr, 1.0));
+    if (wi == 0.0) return qcm::real(qRealAtan(wr));
     return qcm::out(qcm::atanC(wr, wi));
 }
 inline qCplx qcSinh(double x, double y) {

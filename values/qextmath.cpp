@@ -365,20 +365,3 @@ void qExtLog10Block(const double* in, double* out, uint32_t n) {
 void qExtExpBlock(const double* in, double* out, uint32_t n) {
     for (uint32_t i = 0; i < n; ++i) out[i] = static_cast<double>(expKernel(in[i]));
 }
-void qExtAsinBlock(const double* in, double* out, uint32_t n) {
-    for (uint32_t i = 0; i < n; ++i) out[i] = static_cast<double>(asinKernel(in[i]));
-}
-void qExtAcosBlock(const double* in, double* out, uint32_t n) {
-    for (uint32_t i = 0; i < n; ++i) out[i] = static_cast<double>(acosKernel(in[i]));
-}
-void qExtAcotBlock(const double* in, double* out, uint32_t n) {
-    constexpr double kHalfPi = 1.5707963267948966;
-    for (uint32_t i = 0; i < n; ++i) {
-        const double x = in[i];
-        // Zero and the tiniest magnitudes (upper word 0 but for the sign)
-        // give pi/2 as a double, as the single-value form does.
-        uint64_t bits;
-        std::memcpy(&bits, &x, 8);
-        out[i] = ((bits >> 32) & 0x7FFFFFFFu) == 0 ? kHalfPi : static_cast<double>(acotKernel(x));
-    }
-}

@@ -34,11 +34,8 @@ long double qExtAcot(double x);
 
 // The same over blocks, each result rounded to a double: out[i] = f(in[i])
 // for i < n, in and out the same block or apart. Bit for bit the rounded
-// single-value results, with the same flags; ACOT gives pi/2 for zero and
-// the tiniest magnitudes as qRealAcot does.
+// single-value results, with the same flags. (The arcs of real arrays and
+// scalars round the double-double kernels of qexttrig.h instead, once.)
 void qExtLnBlock(const double* in, double* out, uint32_t n);
 void qExtLog10Block(const double* in, double* out, uint32_t n);
 void qExtExpBlock(const double* in, double* out, uint32_t n);
-void qExtAsinBlock(const double* in, double* out, uint32_t n);
-void qExtAcosBlock(const double* in, double* out, uint32_t n);
-void qExtAcotBlock(const double* in, double* out, uint32_t n);

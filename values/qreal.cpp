@@ -6,6 +6,7 @@
 
 #include "foundation/qstream.h"
 #include "values/qextmath.h"
+#include "values/qexttrig.h"
 #include "values/qmatherror.h"
 #include "values/numlib/qcalculus.h"
 #include "values/numlib/qinterp.h"
@@ -21,7 +22,6 @@
 
 namespace {
 constexpr double kPi = 3.141592653589793;
-constexpr double kHalfPi = 1.5707963267948966;
 
 bool maskSelects(const qData* mask, int invert) {
     if (!mask) return true;
@@ -59,14 +59,14 @@ double qFactorial(double x, int* err) {
 double qRealLn(double x) { return static_cast<double>(qExtLn(x)); }
 double qRealLog10(double x) { return static_cast<double>(qExtLog10(x)); }
 double qRealExp(double x) { return static_cast<double>(qExtExp(x)); }
-// atan2(x, sqrt((1 + x)(1 - x))), atan2(sqrt((1 + x)(1 - x)), x) and
-// atan2(1 / x, 1), each computed as a whole in extended precision.
-double qRealAsin(double x) { return static_cast<double>(qExtAsin(x)); }
-double qRealAcos(double x) { return static_cast<double>(qExtAcos(x)); }
-double qRealAcot(double x) {
-    if (qIsZeroHigh(x)) return kHalfPi;
-    return static_cast<double>(qExtAcot(x));
-}
+// atan2(x, sqrt((1 + x)(1 - x))), atan2(sqrt((1 + x)(1 - x)), x),
+// atan2(x, 1) and atan2(1 / x, 1), each computed as a whole beyond the
+// double's precision, by the kernels of the real arrays' blocks (so that an
+// element alone comes out as it does inside an array).
+double qRealAsin(double x) { return qTrigAsin(x); }
+double qRealAcos(double x) { return qTrigAcos(x); }
+double qRealAtan(double x) { return qTrigAtan(x); }
+double qRealAcot(double x) { return qTrigAcot(x); }
 // The inverse hyperbolic functions are computed in forms that do not cancel
 // for large arguments (the textbook -ln(sqrt(x*x + 1) - x) gives infinity
 // for asinh(1e10)); domains and poles behave as the logarithm forms do.
@@ -236,23 +236,25 @@ void qReal::sign(const qData& s, qDims) {
 
 void qReal::sqrtInPlace(qDims) { value = std::sqrt(value); }
 void qReal::sqrt(const qData& s, qDims) { value = std::sqrt(s.realValue()); }
-void qReal::sinInPlace(qDims) { value = std::sin(value); }
-void qReal::sin(const qData& s, qDims) { value = std::sin(s.realValue()); }
-void qReal::cosInPlace(qDims) { value = std::cos(value); }
-void qReal::cos(const qData& s, qDims) { value = std::cos(s.realValue()); }
-void qReal::tanInPlace(qDims) { value = std::tan(value); }
-void qReal::tan(const qData& s, qDims) { value = std::tan(s.realValue()); }
-void qReal::cotInPlace(qDims) { value = 1.0 / std::tan(value); }
-void qReal::cot(const qData& s, qDims) { value = 1.0 / std::tan(s.realValue()); }
+// The kernels of the real arrays' blocks, so that an element alone comes
+// out as it does inside an array.
+void qReal::sinInPlace(qDims) { value = qTrigSin(value); }
+void qReal::sin(const qData& s, qDims) { value = qTrigSin(s.realValue()); }
+void qReal::cosInPlace(qDims) { value = qTrigCos(value); }
+void qReal::cos(const qData& s, qDims) { value = qTrigCos(s.realValue()); }
+void qReal::tanInPlace(qDims) { value = qTrigTan(value); }
+void qReal::tan(const qData& s, qDims) { value = qTrigTan(s.realValue()); }
+void qReal::cotInPlace(qDims) { value = qTrigCot(value); }
+void qReal::cot(const qData& s, qDims) { value = qTrigCot(s.realValue()); }
 void qReal::secInPlace(qDims) { value = 1.0 / std::cos(value); }
 void qReal::sec(const qData& s, qDims) { value = 1.0 / std::cos(s.realValue()); }
 void qReal::cscInPlace(qDims) { value = 1.0 / std::sin(value); }
 void qReal::csc(const qData& s, qDims) { value = 1.0 / std::sin(s.realValue()); }
-void qReal::atanInPlace(qDims) { value = std::atan2(value, 1.0); }
-void qReal::atan(const qData& s, qDims) { value = std::atan2(s.realValue(), 1.0); }
-void qReal::atan2InPlace(const qData& x, qDims) { value = std::atan2(value, x.realValue()); }
+void qReal::atanInPlace(qDims) { value = qRealAtan(value); }
+void qReal::atan(const qData& s, qDims) { value = qRealAtan(s.realValue()); }
+void qReal::atan2InPlace(const qData& x, qDims) { value = qTrigAtan2(value, x.realValue()); }
 void qReal::atan2(const qData& y, const qData& x, qDims, qDims) {
-    value = std::atan2(y.realValue(), x.realValue());
+    value = qTrigAtan2(y.realValue(), x.realValue());
 }
 void qReal::sinhInPlace(qDims) { value = std::sinh(value); }
 void qReal::sinh(const qData& s, qDims) { value = std::sinh(s.realValue()); }

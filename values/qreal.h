@@ -16,6 +16,7 @@ double qRealLog10(double x);
 double qRealExp(double x);
 double qRealAsin(double x);
 double qRealAcos(double x);
+double qRealAtan(double x);
 double qRealAcot(double x);
 double qRealAsinh(double x);
 double qRealAcosh(double x);

@@ -16,6 +16,7 @@
 #include "values/numlib/qtranscend.h"
 #include "values/qdatafile.h"
 #include "values/qextmath.h"
+#include "values/qexttrig.h"
 #include "values/qfuncref.h"
 #include "values/qrandom.h"
 #include "values/qreal.h"
@@ -628,13 +629,8 @@ QRA_STEP(trunc, qTruncStep)
 #define QRA_PAIR(Name, Fn)                                                                        \
     void qRealArray::Name##InPlace(qDims d) { mapInPlace(elems_, d, Fn); }                        \
     void qRealArray::Name(const qData& s, qDims d) { mapFrom(elems_, s, d, Fn); }
-QRA_PAIR(sin, [](double x) { return std::sin(x); })
-QRA_PAIR(cos, [](double x) { return std::cos(x); })
-QRA_PAIR(tan, [](double x) { return std::tan(x); })
-QRA_PAIR(cot, [](double x) { return 1.0 / std::tan(x); })
 QRA_PAIR(sec, [](double x) { return 1.0 / std::cos(x); })
 QRA_PAIR(csc, [](double x) { return 1.0 / std::sin(x); })
-QRA_PAIR(atan, [](double x) { return std::atan2(x, 1.0); })
 QRA_PAIR(sinh, [](double x) { return std::sinh(x); })
 QRA_PAIR(cosh, [](double x) { return std::cosh(x); })
 QRA_PAIR(tanh, [](double x) { return std::tanh(x); })
@@ -659,9 +655,14 @@ void qRealArray::sqrt(const qData& s, qDims d) {
     void qRealArray::Name(const qData& s, qDims d) { mapBlocksFrom(elems_, s, d, Fn); }
 QRA_BLOCKS(ln, qExtLnBlock)
 QRA_BLOCKS(log10, qExtLog10Block)
-QRA_BLOCKS(asin, qExtAsinBlock)
-QRA_BLOCKS(acos, qExtAcosBlock)
-QRA_BLOCKS(acot, qExtAcotBlock)
+QRA_BLOCKS(sin, qTrigSinBlock)
+QRA_BLOCKS(cos, qTrigCosBlock)
+QRA_BLOCKS(tan, qTrigTanBlock)
+QRA_BLOCKS(cot, qTrigCotBlock)
+QRA_BLOCKS(asin, qTrigAsinBlock)
+QRA_BLOCKS(acos, qTrigAcosBlock)
+QRA_BLOCKS(atan, qTrigAtanBlock)
+QRA_BLOCKS(acot, qTrigAcotBlock)
 QRA_BLOCKS(asinh, qRealAsinhBlock)
 QRA_BLOCKS(acosh, qRealAcoshBlock)
 QRA_BLOCKS(atanh, qRealAtanhBlock)
@@ -676,17 +677,46 @@ void qRealArray::rand(const qData& s, qDims d) {
     for (uint32_t i = 0, n = qCount(d); i < n; ++i) elems_[i] = random01(p ? p[i] : s.realValue());
 }
 
+namespace {
+// r[i] = atan2(y, x) over [0, n), y and x each an array (its pointer) or a
+// scalar standing for every element, through the block kernel: scalars are
+// spread over a stack buffer a stretch at a time.
+void atan2Over(double* r, const double* py, double ys, const double* px, double xs, uint32_t n) {
+    overPieces(n, [&](uint32_t b, uint32_t end) {
+        constexpr uint32_t kStretch = 256;
+        double by[kStretch], bx[kStretch];
+        if (!py) std::fill(by, by + kStretch, ys);
+        if (!px) std::fill(bx, bx + kStretch, xs);
+        for (uint32_t i = b; i < end; i += kStretch) {
+            const uint32_t m = std::min(kStretch, end - i);
+            qTrigAtan2Block(py ? py + i : by, px ? px + i : bx, r + i, m);
+        }
+    });
+}
+}  // namespace
+
 void qRealArray::atan2InPlace(const qData& x, qDims dims) {
     const double* px = x.realData();
-    const double xs = x.realValue();
-    for (uint32_t i = 0, n = qCount(dims); i < n; ++i) elems_[i] = std::atan2(elems_[i], px ? px[i] : xs);
+    atan2Over(elems_, elems_, 0.0, px, px ? 0.0 : x.realValue(), qCount(dims));
 }
 
 // For two arrays a longer y continues with atan2(y, 0); a longer x has no
 // y to pair with and leaves zeros.
 void qRealArray::atan2(const qData& y, const qData& x, qDims dY, qDims dX) {
-    combine(elems_, y, x, dY, dX, [](double a, double b) { return std::atan2(a, b); },
-            [](double a) { return std::atan2(a, 0.0); }, [](double) { return 0.0; });
+    const double* py = dY ? y.realData() : nullptr;
+    const double* px = dX ? x.realData() : nullptr;
+    if (py && px) {
+        const uint32_t nY = dY[0], nX = dX[0], m = std::min(nY, nX);
+        atan2Over(elems_, py, 0.0, px, 0.0, m);
+        if (m < nY) atan2Over(elems_ + m, py + m, 0.0, nullptr, 0.0, nY - m);
+        if (m < nX) std::fill(elems_ + m, elems_ + nX, 0.0);
+    } else if (py) {
+        atan2Over(elems_, py, 0.0, nullptr, x.realValue(), dY[0]);
+    } else if (px) {
+        atan2Over(elems_, nullptr, y.realValue(), px, 0.0, dX[0]);
+    } else {
+        elems_[0] = qTrigAtan2(y.realValue(), x.realValue());
+    }
 }
 
 void qRealArray::polyInPlace(const qData& c, qDims coefDims, qDims d) {

@@ -235,3 +235,42 @@ TEST(TavrunNumeric, SigintDuringLongWorkIsAUserBreak) {
 }
 
 }  // namespace
+
+// The trigonometric functions of a whole array (the block kernels, on the
+// worker threads for the long one) and of its elements one at a time in a
+// loop (the scalar path, a whole-statement plan) give the same doubles, over
+// arguments that reach every method of the kernels: small and large ones,
+// those reduced exactly beyond 2^20 and the tiniest.
+TEST(TavrunNumeric, TrigonometricFunctionsOfArraysAndOfTheirElementsAgree) {
+    const char* const functions[] = {"SIN", "COS", "TAN", "COT", "ASIN", "ACOS", "ATAN", "ACOT"};
+    std::vector<Line> lines = {{0, 0, "OUTPREC 17"},
+                               {0, 0, "x = -3e6 .. 3.1e6 LEN 1200001"},
+                               {0, 0, "u = -1 .. 1 LEN 3001"},
+                               {0, 0, "t = 1e-200 .. 1e-8 LEN 3001"},
+                               {0, 0, "g = 2e19 .. 9e300 LEN 3001"}};
+    for (const char* f : functions) {
+        const std::string fn = f;
+        const std::string a = fn == "ASIN" || fn == "ACOS" ? "u" : "x";
+        // The long array's first 3001 elements, its whole self for the
+        // counts; the tiny and the huge arguments for the periodic ones.
+        lines.push_back({0, 0, "z = " + fn + "(" + a + ")"});
+        lines.push_back({0, 0, "d = 0"});
+        lines.push_back({0, 0, "FOR i = 1 TO 3001 DO IF " + fn + "(" + a + "[i]) <> z[i] THEN d = d + 1"});
+        if (a == "x") {
+            lines.push_back({0, 0, "z = " + fn + "(t)"});
+            lines.push_back({0, 0, "FOR i = 1 TO 3001 DO IF " + fn + "(t[i]) <> z[i] THEN d = d + 1"});
+            lines.push_back({0, 0, "z = " + fn + "(g)"});
+            lines.push_back({0, 0, "FOR i = 1 TO 3001 DO IF " + fn + "(g[i]) <> z[i] THEN d = d + 1"});
+        }
+        lines.push_back({0, 0, "PRINTLN \"" + fn + " \", d"});
+    }
+    lines.push_back({0, 0, "y = u * 3"});
+    lines.push_back({0, 0, "z = ATAN2(y, u)"});
+    lines.push_back({0, 0, "d = 0"});
+    lines.push_back({0, 0, "FOR i = 1 TO 3001 DO IF ATAN2(y[i], u[i]) <> z[i] THEN d = d + 1"});
+    lines.push_back({0, 0, "PRINTLN \"ATAN2 \", d"});
+    Result r = run({program("trigdiff.tvm", lines)});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_FALSE(has(r.err, "Execution Error")) << r.err;
+    EXPECT_EQ(r.out, "SIN  0 \nCOS  0 \nTAN  0 \nCOT  0 \nASIN  0 \nACOS  0 \nATAN  0 \nACOT  0 \nATAN2  0 \n");
+}

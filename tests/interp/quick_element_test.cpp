@@ -45,7 +45,11 @@ ElementOutcome runElement(const std::string& text, bool quick) {
 TEST(QuickElementFunctions, SameAsTheHandlersOnEdgeValues) {
     const char* const values[] = {"0",    "-0",  "1",      "-1.5",  "1e308", "-1e308", "5e-324", "inf",
                                   "-inf", "nan", "709.8",  "710",   "-745",  "1.5707963267948966",
-                                  "3.141592653589793", "1e22", "20", "-20"};
+                                  "3.141592653589793", "1e22", "20", "-20",
+                                  // where the trigonometric kernels change method: the
+                                  // exact reduction above 2^20, the tiny arguments
+                                  "1048576.0000000002", "-1e300", "7.450580596923828e-9", "-1e-151",
+                                  "1e-200", "0.7853981633974483"};
     int functions = 0;
     for (int op = 0; op <= OP_LAST; ++op) {
         if (!qScalarElementOpsOf(op)) continue;

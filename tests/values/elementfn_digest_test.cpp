@@ -3,7 +3,11 @@
 // result and the fault flags raised by every block of the table. The
 // digests were taken from the kernels as they stood before their loops
 // were reworked for speed; any change of a single result bit or flag shows,
-// and so does an element the copying form leaves unwritten.
+// and so does an element the copying form leaves unwritten. ASIN, ACOS and
+// ACOT were taken again when their double-double kernels replaced the
+// extended ones: 13, 18 and 33 of the table's 168000 results changed, each
+// to the double nearest the exact value (the extended result had rounded
+// twice), and no flag changed.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -109,9 +113,9 @@ const Row kRows[] = {
     {"LN", &qData::ln, &qData::lnInPlace, 0xE449CEC9B97C4108ULL},
     {"LOG10", &qData::log10, &qData::log10InPlace, 0x2B268D99691092D7ULL},
     {"EXP", &qData::exp, &qData::expInPlace, 0x23B59712B204DFD5ULL},
-    {"ASIN", &qData::asin, &qData::asinInPlace, 0x405E4137AD71FA92ULL},
-    {"ACOS", &qData::acos, &qData::acosInPlace, 0x37984FDD28D72BF2ULL},
-    {"ACOT", &qData::acot, &qData::acotInPlace, 0x562F8B3DD3CFE815ULL},
+    {"ASIN", &qData::asin, &qData::asinInPlace, 0x87893CBB1BB9246FULL},
+    {"ACOS", &qData::acos, &qData::acosInPlace, 0x15B8092FF2DDC362ULL},
+    {"ACOT", &qData::acot, &qData::acotInPlace, 0x0A51D819B0631948ULL},
     {"ASINH", &qData::asinh, &qData::asinhInPlace, 0xE6607EFCB7B0A382ULL},
     {"ACOSH", &qData::acosh, &qData::acoshInPlace, 0x316C64422621EFF4ULL},
     {"ATANH", &qData::atanh, &qData::atanhInPlace, 0x077C94F96B35ED31ULL},

@@ -1,0 +1,300 @@
+// The trigonometric kernels (qexttrig.h): the 128-bit build of the vector
+// kernels (qexttrigkernel.inc, every x86-64 machine has it), the choice of
+// the widest width at run time, the scalar answers of the special lanes and
+// the exact reduction of large arguments.
+#include "values/qexttrig.h"
+
+#include <atomic>
+#include <cmath>
+#include <cstring>
+#include <emmintrin.h>
+
+#include "values/qexttrigisa.h"
+
+namespace qtr128 {
+typedef double Vec __attribute__((vector_size(16), aligned(8)));
+typedef long long VecI __attribute__((vector_size(16), aligned(8)));
+#define QTR_TWO_BY_PI
+#include "values/qexttrig_tables.inc"
+inline Vec sqrtV(Vec v) { return _mm_sqrt_pd(v); }
+// Dekker's exact product error: each factor split into two halves of 26 and
+// 27 bits (Veltkamp), whose partial products are exact. The factors here are
+// far from the ends of the exponent range, where the splitting would fail.
+inline Vec splitHigh(Vec a) {
+    const Vec t = a * 134217729.0;
+    return t - (t - a);
+}
+inline Vec productError(Vec a, Vec b, Vec p) {
+    const Vec ah = splitHigh(a), bh = splitHigh(b);
+    const Vec al = a - ah, bl = b - bh;
+    return ((ah * bh - p) + ah * bl + al * bh) + al * bl;
+}
+}  // namespace qtr128
+
+#define QTR_W 2
+#define QTR_NS qtr128
+#include "values/qexttrigkernel.inc"
+#undef QTR_W
+#undef QTR_NS
+
+// One value alone: vectors of one lane, plain scalar instructions.
+namespace qtr64 {
+typedef double Vec __attribute__((vector_size(8), aligned(8)));
+typedef long long VecI __attribute__((vector_size(8), aligned(8)));
+#include "values/qexttrig_tables.inc"
+inline Vec sqrtV(Vec v) {
+    Vec r;
+    r[0] = __builtin_sqrt(v[0]);
+    return r;
+}
+inline Vec splitHigh(Vec a) {
+    const Vec t = a * 134217729.0;
+    return t - (t - a);
+}
+inline Vec productError(Vec a, Vec b, Vec p) {  // as in qtr128
+    const Vec ah = splitHigh(a), bh = splitHigh(b);
+    const Vec al = a - ah, bl = b - bh;
+    return ((ah * bh - p) + ah * bl + al * bh) + al * bl;
+}
+}  // namespace qtr64
+
+#define QTR_W 1
+#define QTR_NS qtr64
+#include "values/qexttrigkernel.inc"
+
+namespace {
+
+using qtr128::kTrigHalfPi;
+using qtr128::kTrigTwoByPiBits;
+constexpr double kHalfPi = 1.5707963267948966;
+
+const qTrigKernels kKernels128 = {qtr128::sinBlock,  qtr128::cosBlock,  qtr128::tanBlock,
+                                  qtr128::cotBlock,  qtr128::asinBlock, qtr128::acosBlock, qtr128::atanBlock, qtr128::acotBlock,
+                                  qtr128::atan2Block};
+
+const qTrigKernels* widestKernels(int lanes) {
+#if QTR_X86
+    if (lanes >= 8 && __builtin_cpu_supports("avx512f")) return &qTrigKernelsAvx512;
+    if (lanes >= 4 && __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma")) return &qTrigKernelsAvx2;
+#else
+    (void)lanes;
+#endif
+    return &kKernels128;
+}
+
+const qTrigKernels kKernelsOne = {qtr64::sinBlock,  qtr64::cosBlock,  qtr64::tanBlock,
+                                  qtr64::cotBlock,  qtr64::asinBlock, qtr64::acosBlock,
+                                  qtr64::atanBlock, qtr64::acotBlock, qtr64::atan2Block};
+
+// The one-lane kernels for values alone: with the fused multiply-add where
+// the wider vectors are chosen (the machine has it then), else Dekker's.
+const qTrigKernels* singleKernels(const qTrigKernels* wide) {
+#if QTR_X86
+    if (wide != &kKernels128) return &qTrigKernelsFmaOne;
+#endif
+    (void)wide;
+    return &kKernelsOne;
+}
+
+std::atomic<const qTrigKernels*> gKernels{widestKernels(8)};
+std::atomic<const qTrigKernels*> gSingles{singleKernels(widestKernels(8))};
+
+const qTrigKernels& kernels() { return *gKernels.load(std::memory_order_relaxed); }
+const qTrigKernels& singles() { return *gSingles.load(std::memory_order_relaxed); }
+
+// Faults made at run time, so that they raise their flags. The x86 default
+// NaN has its sign bit set.
+double invalidNaN() {
+    volatile double zero = 0.0;
+    return zero / zero;
+}
+
+// pi/2 - a for |a| < 2^-27, rounded once (the first difference's error
+// kept exactly, pi/2 being the larger).
+double halfPiLess(double a) {
+    const double s = kTrigHalfPi[0] - a;
+    const double e = (kTrigHalfPi[0] - s) - a;
+    return s + (e + kTrigHalfPi[1]);
+}
+
+}  // namespace
+
+// A NaN comes back quiet (x + x raises invalid for a signalling one); the
+// comparisons x != x raise nothing for a quiet one. Infinities of the
+// periodic functions give the default NaN with the invalid flag, through
+// x / x as the C library does; the tiniest arguments (|x| < 2^-27, for the
+// cotangent 2^-500) the values their results round to.
+double qtrSinSpecial(double x) { return std::isfinite(x) ? x : x / x; }
+double qtrCosSpecial(double x) { return std::isfinite(x) ? 1.0 : x / x; }
+double qtrTanSpecial(double x) { return std::isfinite(x) ? x : x - x; }
+double qtrCotSpecial(double x) { return 1.0 / qtrTanSpecial(x); }
+double qtrAsinSpecial(double x) {
+    if (x != x) return x + x;
+    if (std::fabs(x) > 1.0) return invalidNaN();
+    return x;  // |x| < 2^-27: asin x rounds to x
+}
+double qtrAcosSpecial(double x) {
+    if (x != x) return x + x;
+    if (std::fabs(x) > 1.0) return invalidNaN();
+    return halfPiLess(x);  // |x| < 2^-27
+}
+double qtrAtanSpecial(double x) {
+    if (x != x) return x + x;
+    if (std::fabs(x) > 1.0) return std::copysign(kHalfPi, x);  // |x| > 2^500
+    return x;
+}
+double qtrAcotSpecial(double x) {
+    if (x != x) return x + x;
+    const double a = std::fabs(x);
+    if (a > 1.0) return 1.0 / x;  // |x| > 2^500: atan(1/x) rounds to 1/x
+    // Zero and the magnitudes whose upper word is zero give pi/2.
+    if (a < 0x1p-1042) return kHalfPi;
+    return std::copysign(halfPiLess(a), x);
+}
+double qtrAtan2Special(double y, double x) { return std::atan2(y, x); }
+
+long long qtrReduceLarge(double x, double& rHi, double& rLo) {
+    // |x| = m 2^e with m an integer of 53 bits and e >= -32. Of x 2/pi =
+    // sum m g(i) 2^(e - i) (g(i) the bits of 2/pi), the terms with i <= e - 2
+    // are multiples of 4: a window of 192 bits from i = e - 1 on gives the
+    // product P = m * window, x 2/pi = P 2^-190 (mod 4), short by less than
+    // 2^-137. The table's bit i + 63 is g(i).
+    uint64_t bits;
+    std::memcpy(&bits, &x, 8);
+    const uint64_t m = (bits & 0x000FFFFFFFFFFFFFULL) | 0x0010000000000000ULL;
+    const int e = static_cast<int>((bits >> 52) & 0x7FF) - 1075;
+    const int pos = e + 62;
+    const int w = pos >> 6, sh = pos & 63;
+    auto word = [&](int k) {
+        const uint64_t a = kTrigTwoByPiBits[w + k], b = kTrigTwoByPiBits[w + k + 1];
+        return sh ? (a << sh) | (b >> (64 - sh)) : a;
+    };
+    using u128 = unsigned __int128;
+    const u128 p0 = static_cast<u128>(m) * word(2), p1 = static_cast<u128>(m) * word(1),
+               p2 = static_cast<u128>(m) * word(0);
+    u128 t = (p0 >> 64) + static_cast<uint64_t>(p1);
+    uint64_t f0 = static_cast<uint64_t>(p0), f1 = static_cast<uint64_t>(t);
+    t = (t >> 64) + (p1 >> 64) + static_cast<uint64_t>(p2);
+    const uint64_t r2 = static_cast<uint64_t>(t);
+    const uint64_t r3 = static_cast<uint64_t>((t >> 64) + (p2 >> 64));
+    // The integer part is P >> 190 (bit 62 of the third word on), the
+    // fraction F the 190 bits below; a fraction of 1/2 or more is taken
+    // as F - 1 with k one more.
+    long long q = static_cast<long long>(((r2 >> 62) | (r3 << 2)) & 3);
+    uint64_t f2 = r2 & ((1ULL << 62) - 1);
+    const bool negative = (f2 >> 61) != 0;
+    if (negative) {
+        f0 = ~f0;
+        f1 = ~f1;
+        f2 = ~f2 & ((1ULL << 62) - 1);
+        if (++f0 == 0 && ++f1 == 0) ++f2;
+        q = (q + 1) & 3;
+    }
+    // |F| 2^-190 as a pair, its 32-bit pieces added from the lowest up with
+    // every rounding error kept.
+    const double pieces[6] = {std::ldexp(static_cast<double>(f0 & 0xFFFFFFFFu), -190),
+                              std::ldexp(static_cast<double>(f0 >> 32), -158),
+                              std::ldexp(static_cast<double>(f1 & 0xFFFFFFFFu), -126),
+                              std::ldexp(static_cast<double>(f1 >> 32), -94),
+                              std::ldexp(static_cast<double>(f2 & 0xFFFFFFFFu), -62),
+                              std::ldexp(static_cast<double>(f2 >> 32), -30)};
+    double hi = 0.0, lo = 0.0;
+    for (double v : pieces) {
+        const double s = hi + v;
+        const double bb = s - hi;
+        lo += (hi - (s - bb)) + (v - bb);
+        hi = s + lo;
+        lo -= hi - s;
+    }
+    // r = f pi/2, the high product exact by Dekker's splitting.
+    const double p = hi * kTrigHalfPi[0];
+    const qtr128::Vec ph = {hi, 0.0}, pp = {kTrigHalfPi[0], 0.0}, pr = {p, 0.0};
+    const double pe = qtr128::productError(ph, pp, pr)[0];
+    const double rl = pe + (hi * kTrigHalfPi[1] + lo * kTrigHalfPi[0]);
+    rHi = p + rl;
+    rLo = rl - (rHi - p);
+    if (negative) {
+        rHi = -rHi;
+        rLo = -rLo;
+    }
+    if (x < 0) {
+        rHi = -rHi;
+        rLo = -rLo;
+        q = (4 - q) & 3;
+    }
+    return q;
+}
+
+void qTrigSinBlock(const double* in, double* out, uint32_t n) { kernels().sin(in, out, n); }
+void qTrigCosBlock(const double* in, double* out, uint32_t n) { kernels().cos(in, out, n); }
+void qTrigTanBlock(const double* in, double* out, uint32_t n) { kernels().tan(in, out, n); }
+void qTrigCotBlock(const double* in, double* out, uint32_t n) { kernels().cot(in, out, n); }
+void qTrigAsinBlock(const double* in, double* out, uint32_t n) { kernels().asin(in, out, n); }
+void qTrigAcosBlock(const double* in, double* out, uint32_t n) { kernels().acos(in, out, n); }
+void qTrigAtanBlock(const double* in, double* out, uint32_t n) { kernels().atan(in, out, n); }
+void qTrigAcotBlock(const double* in, double* out, uint32_t n) { kernels().acot(in, out, n); }
+void qTrigAtan2Block(const double* y, const double* x, double* out, uint32_t n) { kernels().atan2(y, x, out, n); }
+
+// One value alone runs through the one-lane kernels: a vector would compute
+// lanes that nobody reads. Every width gives the same bits.
+double qTrigSin(double x) {
+    double r;
+    singles().sin(&x, &r, 1);
+    return r;
+}
+double qTrigCos(double x) {
+    double r;
+    singles().cos(&x, &r, 1);
+    return r;
+}
+double qTrigTan(double x) {
+    double r;
+    singles().tan(&x, &r, 1);
+    return r;
+}
+double qTrigCot(double x) {
+    double r;
+    singles().cot(&x, &r, 1);
+    return r;
+}
+double qTrigAsin(double x) {
+    double r;
+    singles().asin(&x, &r, 1);
+    return r;
+}
+double qTrigAcos(double x) {
+    double r;
+    singles().acos(&x, &r, 1);
+    return r;
+}
+double qTrigAtan(double x) {
+    double r;
+    singles().atan(&x, &r, 1);
+    return r;
+}
+double qTrigAcot(double x) {
+    double r;
+    singles().acot(&x, &r, 1);
+    return r;
+}
+double qTrigAtan2(double y, double x) {
+    double r;
+    singles().atan2(&y, &x, &r, 1);
+    return r;
+}
+
+int qTrigWidth() {
+    const qTrigKernels* k = gKernels.load(std::memory_order_relaxed);
+#if QTR_X86
+    if (k == &qTrigKernelsAvx512) return 8;
+    if (k == &qTrigKernelsAvx2) return 4;
+#endif
+    (void)k;
+    return 2;
+}
+int qTrigChooseWidth(int lanes) {
+    const qTrigKernels* wide = widestKernels(lanes > 0 ? lanes : 8);
+    gKernels.store(wide, std::memory_order_relaxed);
+    gSingles.store(singleKernels(wide), std::memory_order_relaxed);
+    return qTrigWidth();
+}
