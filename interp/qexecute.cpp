@@ -1248,14 +1248,16 @@ int qExecutor::execute(int stepModeIn, int* runState) {
     // (interp/qleafcall.h): false, with nothing changed, when the call must
     // be entered.
     auto leafCall = [&](int n) QUICK_INLINE -> bool {
-        if (!leafCalls || !fpClean || lineStops || stepMode != 0 || latchedCode != 0 || yieldRequest ||
-            sliceDeadline == 0)
-            return false;
+        // A function known to be no leaf is told first (a recursion calls
+        // one at every step).
         qExModule* const m = currentModule;
         if (!m || static_cast<unsigned>(n) >= static_cast<unsigned>(m->functionCount)) return false;
         qExFunction* const f = m->functions[n];
-        if (!f || f->leafState == qExFunction::LEAF_NO || f->borrowed != 0 || (f->routeIndex >= 0 && f->routeModule))
+        if (!f || f->leafState == qExFunction::LEAF_NO) return false;
+        if (!leafCalls || !fpClean || lineStops || stepMode != 0 || latchedCode != 0 || yieldRequest ||
+            sliceDeadline == 0)
             return false;
+        if (f->borrowed != 0 || (f->routeIndex >= 0 && f->routeModule)) return false;
         const qLeafPlan* const p = f->leafState == qExFunction::LEAF_YES ? f->leafPlan : qLeafPlanOf(*f);
         if (!p || marksLeft < p->marks) return false;
         const int k = p->paramCount;
