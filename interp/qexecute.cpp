@@ -788,7 +788,7 @@ static qVar* quickReturnValue(qExecutor& ex, qExFunction&, qVar& ret) {
 // its pool into its caller's (and a recursion the deep frames' pools into
 // the shallow ones'), and every call then passes through the shared
 // reserve, or makes a temporary.
-static void balanceRealPools(qExStack* callee, qExStack* caller) {
+static inline void balanceRealPools(qExStack* callee, qExStack* caller) {
     if (!callee || !caller || callee == caller || !callee->realPool || !caller->realPool) return;
     const int calleeFill = callee->poolLastIndex - callee->lastIndex - 1;
     const int callerFill = caller->poolLastIndex - caller->lastIndex - 1;
@@ -803,6 +803,43 @@ static void balanceRealPools(qExStack* callee, qExStack* caller) {
     }
     while (callee->realTop < calleeFill && caller->realTop > callerFill && move(*caller, *callee)) {
     }
+}
+
+// What qExFunction::leave does, for an instance whose stacks are empty
+// (its value has just gone to its caller): the arguments it owns go back
+// to its pools (a real scalar inline), the others get their display names
+// back, and the code starts again at its first op.
+__attribute__((always_inline)) static inline void leaveAfterQuickReturn(qExFunction& f) {
+    qExStack* const st = f.operandStack;
+    if (!st || st->top >= 0 || (f.indexStack && f.indexStack->top >= 0) || !f.vars) {
+        f.leave();
+        return;
+    }
+    const int last = f.paramCount < f.varCount - 1 ? f.paramCount : f.varCount - 1;
+    for (int i = 1; i <= last; ++i) {
+        qVar* const v = f.vars[i];
+        if (!v) continue;
+        if (f.paramOwned && f.paramOwned[i] == 1) {
+            if (v->rank == 0 && v->data && v->kind == VK_VARIABLE && !v->name && !v->callback) {
+                v->flags = 0;
+                if (v->type == VT_REAL && st->realPool && st->realTop < st->poolLastIndex) {
+                    v->displayName = nullptr;
+                    st->realPool[++st->realTop] = v;
+                } else {
+                    st->recycle(v);
+                }
+            } else {
+                qVar::destroy(v);
+            }
+            f.vars[i] = nullptr;
+            f.paramOwned[i] = 0;
+        } else if (f.savedDisplayNames) {
+            v->displayName = f.savedDisplayNames[i];
+            f.vars[i] = nullptr;
+        }
+    }
+    f.code.rewind();
+    f.stepFlag = 1;
 }
 
 // Returns 1 when execute must return 0 (the entry function of a callback
@@ -1211,14 +1248,16 @@ int qExecutor::execute(int stepModeIn, int* runState) {
     // (interp/qleafcall.h): false, with nothing changed, when the call must
     // be entered.
     auto leafCall = [&](int n) QUICK_INLINE -> bool {
-        if (!leafCalls || !fpClean || lineStops || stepMode != 0 || latchedCode != 0 || yieldRequest ||
-            sliceDeadline == 0)
-            return false;
+        // A function known to be no leaf is told first (a recursion calls
+        // one at every step).
         qExModule* const m = currentModule;
         if (!m || static_cast<unsigned>(n) >= static_cast<unsigned>(m->functionCount)) return false;
         qExFunction* const f = m->functions[n];
-        if (!f || f->leafState == qExFunction::LEAF_NO || f->borrowed != 0 || (f->routeIndex >= 0 && f->routeModule))
+        if (!f || f->leafState == qExFunction::LEAF_NO) return false;
+        if (!leafCalls || !fpClean || lineStops || stepMode != 0 || latchedCode != 0 || yieldRequest ||
+            sliceDeadline == 0)
             return false;
+        if (f->borrowed != 0 || (f->routeIndex >= 0 && f->routeModule)) return false;
         const qLeafPlan* const p = f->leafState == qExFunction::LEAF_YES ? f->leafPlan : qLeafPlanOf(*f);
         if (!p || marksLeft < p->marks) return false;
         const int k = p->paramCount;
@@ -1288,6 +1327,53 @@ int qExecutor::execute(int stepModeIn, int* runState) {
         return true;
     };
 
+
+    // After a call has entered a function: its OP_BIND_PARAMS, and the line
+    // mark before it, done here as their quick instructions do them when
+    // every argument is a variable or a temporary (a constant is copied by
+    // the instruction itself). False, with nothing done, otherwise.
+    auto enterLineAndBind = [&]() QUICK_INLINE -> bool {
+        if (pc >= chunkEnd) return false;
+        const bool mark = pc->opcode == OP_LINE || pc->opcode == OP_LINE_ALT;
+        const qExOp* const bind = mark ? pc + 1 : pc;
+        if (bind >= chunkEnd || bind->opcode != OP_BIND_PARAMS) return false;
+        if (lineStops || stepMode != 0 || !quickScalars ||
+            (mark && (marksLeft <= 0 || latchedCode != 0 || yieldRequest || sliceDeadline == 0)))
+            return false;
+        qExFunction* const f = currentInstance;
+        const int k = bind->operand;
+        qExStack* const cs = f->caller ? f->caller->operandStack : nullptr;
+        if (k <= 0 || k > f->paramCount || k >= f->varCount || !cs || cs->top < k - 1 || !f->paramOwned ||
+            !f->savedDisplayNames)
+            return false;
+        for (int i = 0; i < k; ++i) {
+            const qVar* v = cs->items[cs->top - i];
+            if (!v || v->kind == VK_CONSTANT || f->paramOwned[k - i] == 1) return false;
+        }
+        if (mark) {
+            --marksLeft;
+            markless = 0;
+            f->line = pc->operand;
+            *runState = f->stepFlag;
+        }
+        opcode = OP_BIND_PARAMS;
+        operand = static_cast<int16_t>(k);
+        for (int i = k; i >= 1; --i) {
+            qVar* const item = cs->items[cs->top];
+            f->vars[i] = item;
+            f->savedDisplayNames[i] = item->displayName;
+            item->displayName = f->paramNames ? f->paramNames[i] : nullptr;
+            if (item->isTemporary()) {
+                item->flags |= VF_PROGRAM;
+                f->paramOwned[i] = 1;
+            } else {
+                f->paramOwned[i] = 0;
+            }
+            cs->items[cs->top--] = nullptr;
+        }
+        pc = bind + 1;
+        return true;
+    };
 
     loadRegs();
     for (;;) {
@@ -1503,8 +1589,14 @@ int qExecutor::execute(int stepModeIn, int* runState) {
             if (currentInstance == caller) {
                 marksLeft = 0;
                 fpClean = false;
+                loadRegs();
+                continue;
             }
             loadRegs();
+            // Entered: the callee's first line mark and the binding of its
+            // arguments follow at once, as their quick instructions would
+            // run them.
+            if (errorCode == 0 && enterLineAndBind()) goto next;
             continue;
         }
         case OP_BIND_PARAMS: {
@@ -1558,7 +1650,7 @@ int qExecutor::execute(int stepModeIn, int* runState) {
                         r->displayName = ret->name;
                         ret->markChanged();
                         saveRegs();
-                        f->finishCall();
+                        leaveAfterQuickReturn(*f);
                         balanceRealPools(f->operandStack, caller->operandStack);
                         f->caller = nullptr;
                         if (f->isRecursionCopy()) {

@@ -409,8 +409,16 @@ bool qExFunction::keepSpareCopy(qExFunction* c, bool left) {
         if (!vars[i]) return !v;
         if (!v || v->name || v->callback || (v->flags & VF_GLOBAL_LIST)) return false;
         if (v->data || v->dims) v->releaseData();
-        v->initEmpty(vars[i]->type);
-        v->flags |= VF_PROGRAM;
+        // As initEmpty leaves it, with the program's mark (inline: a
+        // recursion keeps a copy at every return).
+        v->flags = VF_PROGRAM;
+        v->kind = 0;
+        v->rank = 0;
+        v->reserved = 0;
+        v->type = vars[i]->type;
+        v->displayName = nullptr;
+        v->dims = nullptr;
+        v->data = nullptr;
         return true;
     };
     if (paramCount >= 0 && varCount > 0 && !reset(0)) return false;

@@ -3,7 +3,8 @@
 // constants - f(x) = x * 0.5 + 1 - makes no frame worth entering. Its code
 // is read once into a leaf plan (the postfix steps of its expression and
 // the line marks passed before them), and the interpreter loop's quick
-// path computes a call of it from the arguments on the caller's stack,
+// path computes a call of it from the arguments on the caller's stack (a
+// statement's plan, interp/qquickplan.h, from its registers),
 // leaving what entering, binding, the line marks and the return would
 // leave: the result item, the result variable's kind and change mark, the
 // function's last line, the run state and the clock's mark count.

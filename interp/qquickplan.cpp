@@ -5,6 +5,8 @@
 #include "interp/qexecutor.h"
 #include "interp/qexfunction.h"
 #include "interp/qexmodule.h"
+#include "interp/qexstack.h"
+#include "interp/qleafcall.h"
 #include "interp/qvar.h"
 #include "values/qbool.h"
 #include "values/qmatherror.h"
@@ -81,12 +83,14 @@ enum StepOp : uint8_t {
     S_LOAD1,  // r[dst] = element r[a] of the real vector `var`
     S_LOAD2,  // r[dst] = element (r[a], r[b]) of the real matrix `var`
     S_FN,     // r[dst] = the element function of opcode `var` of r[a]
+    S_CALL,   // r[dst] = leaf function `var` of r[a], r[b], r[c] (its parameters)
 };
 
 // Work in register form: r[dst] = r[a] op r[b].
 struct Step {
     uint8_t op, dst, a, b;
-    int16_t var;  // S_LOAD1, S_LOAD2: the local read; S_FN: the opcode
+    int16_t var;  // S_LOAD1, S_LOAD2: the local read; S_FN: the opcode; S_CALL: the function
+    uint8_t c = 0;  // S_CALL: the third argument's register
 };
 
 constexpr int kMaxOperands = 8;
@@ -94,6 +98,9 @@ constexpr int kMaxSteps = 12;
 // Index lists pending at once, and indexes in one list.
 constexpr int kMaxIndexLists = 3;
 constexpr int kMaxIndexes = 2;
+// Calls of leaf functions in one statement, and their parameters.
+constexpr int kMaxCalls = 4;
+constexpr int kMaxCallParams = 3;
 // Jumps to a mark-free jump are followed at most this often when linking.
 constexpr int kJumpHops = 4;
 // A statement whose runner calls, this many in a row, each ran it alone
@@ -119,6 +126,7 @@ struct Plan {
     // (every operator).
     bool clearsCell = false;
     bool clearsName = false;
+    uint8_t callCount = 0;     // calls of leaf functions among the steps
     // F_STORE_ELEMENT: the registers of the element's index list.
     uint8_t indexCount = 0;
     uint8_t indexes[kMaxIndexes] = {};
@@ -171,6 +179,10 @@ public:
 void qDestroyQuickPlans(qQuickPlanTable* table) { delete table; }
 
 namespace {
+
+// The module whose code the runner translates: a call's function index is
+// an entry of its table. Set by the runner (calls never overlap).
+qExModule* gPlanModule = nullptr;
 
 bool labelPlace(const qExOpList& labels, int label, qExOpArray*& chunk, int16_t& index) {
     if (label < 0 || label >= labels.targetCount || !labels.targets) return false;
@@ -234,7 +246,7 @@ void translateExpression(Plan& p, const qExOp* ops, int count, const qExOpList& 
     int lp = 0;
     auto addStep = [&](uint8_t op, uint8_t dst, uint8_t a, uint8_t b, int var) {
         if (p.stepCount == kMaxSteps) return false;
-        p.steps[p.stepCount++] = Step{op, dst, a, b, static_cast<int16_t>(var)};
+        p.steps[p.stepCount++] = Step{op, dst, a, b, static_cast<int16_t>(var), 0};
         return true;
     };
     int i = p.body;
@@ -267,6 +279,25 @@ void translateExpression(Plan& p, const qExOp* ops, int count, const qExOpList& 
             if (sp < 1) return;
             const uint8_t a = stack[sp - 1];
             if (!addStep(S_FN, a, a, a, op)) return;
+            p.clearsCell = p.clearsName = true;
+        } else if (op == OP_CALL) {
+            // A call of a leaf function (interp/qleafcall.h), computed as
+            // the loop's quick path computes it; its arguments are the top
+            // items, as many as its parameters.
+            qExFunction* f = gPlanModule && k >= 0 && k < gPlanModule->functionCount ? gPlanModule->functions[k]
+                                                                                     : nullptr;
+            const qLeafPlan* leaf = f ? qLeafPlanOf(*f) : nullptr;
+            if (!leaf || leaf->paramCount < 1 || leaf->paramCount > kMaxCallParams || sp < leaf->paramCount ||
+                p.callCount == kMaxCalls)
+                return;
+            const int n = leaf->paramCount;
+            const uint8_t a = stack[sp - n];
+            const uint8_t b = n > 1 ? stack[sp - n + 1] : a;
+            const uint8_t c = n > 2 ? stack[sp - n + 2] : a;
+            if (!addStep(S_CALL, a, a, b, k)) return;
+            p.steps[p.stepCount - 1].c = c;
+            ++p.callCount;
+            sp -= n - 1;
             p.clearsCell = p.clearsName = true;
         } else if (op == OP_PUSH_INDEX) {
             if (k < 1 || k > kMaxIndexes || sp < k || lp == kMaxIndexLists) return;
@@ -462,6 +493,7 @@ uint64_t gRunnerCall = 0;
 
 void qRunQuickPlans(qExecutor& ex, const qExOpList& labels, qQuickRun& r, int* runState) {
     const uint64_t call = ++gRunnerCall;
+    gPlanModule = ex.currentModule;
     // The plan made before, looked up at once (planAt makes it the first
     // time, and refuses a table that no longer fits its chunk).
     Plan* p = nullptr;
@@ -491,6 +523,7 @@ void qRunQuickPlans(qExecutor& ex, const qExOpList& labels, qQuickRun& r, int* r
     qExFunction* const instance = ex.currentInstance;
     const int room = r.room;
     int marksLeft = marksMayPass ? r.marksLeft : 0;
+    int markless = r.markless;
 
     // The first four bytes of a variable (flags, kind, type, rank) read as
     // one word: a real scalar that is not a matrix.
@@ -571,8 +604,85 @@ void qRunQuickPlans(qExecutor& ex, const qExOpList& labels, qQuickRun& r, int* r
         double* block = static_cast<const qRealArray*>(row)->qRealArray::realData();
         return block ? block + i : nullptr;
     };
+    // Calls of leaf functions: computed where the loop's quick path would
+    // compute them (see leafCall in the loop), what they leave besides
+    // their value done once the statement has run whole.
+    const bool callsMayRun = ex.leafCalls && marksMayPass && !ex.lineStops && ex.stepMode == 0 &&
+                             (!instance || !instance->routeModule || instance->routeModule == m);
+    qExFunction* called[kMaxCalls];
+    int calledCount = 0;
+    int calledMarks = 0;
+    auto leafCall = [&](const Step& s, const double* reg, double& z) __attribute__((noinline)) {
+        if (!callsMayRun || !flagsFoundClear()) return false;
+        qExFunction* const f = s.var < m->functionCount ? m->functions[s.var] : nullptr;
+        if (!f || f->leafState != qExFunction::LEAF_YES || f->borrowed != 0 || (f->routeIndex >= 0 && f->routeModule))
+            return false;
+        const qLeafPlan& lp = *f->leafPlan;
+        const int k = lp.paramCount;
+        if (k < 1 || k > kMaxCallParams || calledMarks + lp.marks > marksLeft) return false;
+        qVar* const ret = f->vars[0];
+        if (!ret || ret->type != VT_REAL || ret->data || ret->rank != 0) return false;
+        for (int i = 1; i <= k; ++i)
+            if (f->vars[i]) return false;
+        // The pooled temporary the call's value would arrive in.
+        const qExStack* const st = ex.operandStack;
+        const qVar* const r = st && st->realPool && st->realTop >= 0 ? st->realPool[st->realTop] : nullptr;
+        if (!r || !r->data || qVtableOf(r->data) != realTable) return false;
+        const double args[kMaxCallParams] = {reg[s.a], reg[s.b], reg[s.c]};
+        double w[qLeafPlan::kMaxDepth];
+        int d = 0;
+        for (int j = 0; j < lp.stepCount; ++j) {
+            const qLeafStep& e = lp.steps[j];
+            if (e.op == qLeafPlan::kPushParam) {
+                w[d++] = args[e.index - 1];
+                continue;
+            }
+            if (e.op == qLeafPlan::kPushConstant) {
+                const qVar* c = e.index < constantCount ? constants[e.index] : nullptr;
+                if (!c || !realScalarHead(head(c)) || !c->data || qVtableOf(c->data) != realTable) return false;
+                w[d++] = static_cast<const qReal*>(c->data)->value;
+                continue;
+            }
+            const double x = w[d - 2];
+            const double y = w[d - 1];
+            const double v = arith(S_ADD + (e.op - OP_ADD), x, y);
+            if (!std::isfinite(v)) {
+                // The instructions compute it again and report what they
+                // find; the flags were clear before.
+                std::feclearexcept(FE_INVALID | FE_DIVBYZERO | FE_OVERFLOW);
+                return false;
+            }
+            w[--d - 1] = v;
+        }
+        z = w[0];
+        called[calledCount++] = f;
+        calledMarks += lp.marks;
+        return true;
+    };
+    // What the calls leave besides their values, as the loop's quick path
+    // leaves it: the result variable's kind and change mark, the function's
+    // last line, the marks passed, the run state, the inspected frame.
+    auto callsLeave = [&]() {
+        const qExStack* const st = ex.operandStack;
+        const uint8_t kind = st->realPool[st->realTop]->kind;
+        for (int j = 0; j < calledCount; ++j) {
+            qExFunction* const f = called[j];
+            const qLeafPlan& lp = *f->leafPlan;
+            f->vars[0]->kind = kind;
+            f->vars[0]->markChanged();
+            if (lp.marks > 0) {
+                f->line = lp.lastLine;
+                marksLeft -= lp.marks;
+                markless = 0;
+                *runState = 0;
+            }
+        }
+        ex.inspectedInstance = instance;
+    };
     // The steps of the general register form.
     auto runSteps = [&](double* reg) {
+        calledCount = 0;
+        calledMarks = 0;
         for (int j = 0; j < p->stepCount; ++j) {
             const Step& s = p->steps[j];
             switch (s.op) {
@@ -599,6 +709,9 @@ void qRunQuickPlans(qExecutor& ex, const qExOpList& labels, qQuickRun& r, int* r
                 reg[s.dst] = v.value;
                 break;
             }
+            case S_CALL:
+                if (!leafCall(s, reg, reg[s.dst])) return false;
+                break;
             case S_LOAD1:
             case S_LOAD2: {
                 const bool matrix = s.op == S_LOAD2;
@@ -618,7 +731,6 @@ void qRunQuickPlans(qExecutor& ex, const qExOpList& labels, qQuickRun& r, int* r
 
     bool bailed = false;
     double z = 0, x = 0, y = 0;
-    int markless = r.markless;
     // Where the loop goes on from.
     qExOpArray* outChunk = nullptr;
     int outIndex = 0;
@@ -705,6 +817,7 @@ void qRunQuickPlans(qExecutor& ex, const qExOpList& labels, qQuickRun& r, int* r
                                           p->indexCount == 2)
                               : nullptr;
                 if (!e) goto bailBody;
+                if (p->callCount) callsLeave();
                 *e = reg[p->result];
                 locals[p->target]->markChanged();
                 p->checkedIn = call;
@@ -733,6 +846,7 @@ void qRunQuickPlans(qExecutor& ex, const qExOpList& labels, qQuickRun& r, int* r
             z = arith(p->code - 1, into, z);
             if (!std::isfinite(z)) goto bailBody;
         }
+        if (p->callCount) callsLeave();
         into = z;
         t->markChanged();
         if (p->clearsCell) qMathErrorCell() = 0;
@@ -753,6 +867,7 @@ void qRunQuickPlans(qExecutor& ex, const qExOpList& labels, qQuickRun& r, int* r
         // An ordered comparison with a NaN may raise the invalid flag: the
         // instructions report that.
         if (std::isnan(x) || std::isnan(y)) goto bailBody;
+        if (p->callCount) callsLeave();
         p->checkedIn = call;
         if (p->clearsCell) qMathErrorCell() = 0;
         ex.errorVarName = nullptr;

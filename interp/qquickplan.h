@@ -1,6 +1,7 @@
 // The interpreter loop's fast lane for statements over real scalars.
 //
-// A statement such as `s = s + i * 0.5` is five or six instructions of the
+// A statement such as `s = s + i * 0.5` (or `s = s + f(i)` with f a leaf
+// function, interp/qleafcall.h) is five or six instructions of the
 // compiled code: pushes, operators and an assignment, each dispatched and
 // checked by the loop on its own. The first time the loop meets such a
 // statement, it is translated once into a plan: the variables it reads,

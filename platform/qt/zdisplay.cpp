@@ -407,7 +407,19 @@ void zDisplay::lineTo(int x, int y) {
     current_ = {x, y};
 }
 
-void zDisplay::fillRect(const zRect& r, zColor c) {
+namespace {
+// A rectangle with its edges held to +-2^29: far beyond any device, and
+// near enough to zero that widths, heights and pen insets (held as far)
+// stay in range (a recording's bytes may give any coordinates and widths).
+constexpr int kFar = 1 << 29;
+zRect inDrawingRange(const zRect& r) {
+    auto held = [](int v) { return v < -kFar ? -kFar : v > kFar ? kFar : v; };
+    return {held(r.left), held(r.top), held(r.right), held(r.bottom)};
+}
+}  // namespace
+
+void zDisplay::fillRect(const zRect& whole, zColor c) {
+    const zRect r = inDrawingRange(whole);
     if (painter_ && !r.isEmpty()) painter_->fillRect(zToQRect(r), zToQColor(c));
 }
 
@@ -445,8 +457,9 @@ void zDisplay::fillHatched(const QPainterPath& path) {
     painter_->restore();
 }
 
-void zDisplay::fillRect(const zRect& r) {
+void zDisplay::fillRect(const zRect& whole) {
     if (brush().hollow) return;
+    const zRect r = inDrawingRange(whole);
     if (isHatch(brush()) && painter_ && !r.isEmpty()) {
         QPainterPath path;
         path.addRect(QRectF(r.left, r.top, r.width(), r.height()));
@@ -456,14 +469,15 @@ void zDisplay::fillRect(const zRect& r) {
     fillRect(r, brush().color);
 }
 
-void zDisplay::rectangle(const zRect& r) {
+void zDisplay::rectangle(const zRect& whole) {
+    const zRect r = inDrawingRange(whole);
     if (!painter_ || r.isEmpty()) return;
     // The outline lies inside the rectangle: right and bottom excluded.
     if (pen_.style == zPenStyle::Null) {
         fillRect(r);
         return;
     }
-    const int w = std::max(1, pen_.width);
+    const int w = std::min(std::max(1, pen_.width), kFar);
     fillRect({r.left + w, r.top + w, r.right - w, r.bottom - w});
     if (pen_.style == zPenStyle::Solid) {
         const QColor c = zToQColor(pen_.color);
@@ -479,7 +493,8 @@ void zDisplay::rectangle(const zRect& r) {
     }
 }
 
-void zDisplay::ellipse(const zRect& r) {
+void zDisplay::ellipse(const zRect& whole) {
+    const zRect r = inDrawingRange(whole);
     if (!painter_ || r.isEmpty()) return;
     if (pen_.style == zPenStyle::Null) painter_->setPen(Qt::NoPen);
     else painter_->setPen(QPen(zToQColor(pen_.color), pen_.width <= 1 ? 0 : pen_.width));
@@ -544,7 +559,8 @@ void zDisplay::polygon(const std::vector<zPoint>& points) {
     }
 }
 
-void zDisplay::invertRect(const zRect& r) {
+void zDisplay::invertRect(const zRect& whole) {
+    const zRect r = inDrawingRange(whole);
     if (!painter_ || r.isEmpty()) return;
     painter_->setCompositionMode(QPainter::RasterOp_NotDestination);
     painter_->fillRect(zToQRect(r), Qt::black);

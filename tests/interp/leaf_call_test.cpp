@@ -182,6 +182,53 @@ TEST(LeafCalls, RandomLeafProgramsRunAsEnteredCallsRunThem) {
     EXPECT_GT(leaves, 300);
 }
 
+TEST(LeafCalls, LeafCallsInsideWholeStatementsRunAsEnteredCallsRunThem) {
+    // Statements that hold calls of leaves run whole as the loop's plans
+    // (a comparison and its jump, an element stored, element reads as
+    // arguments, three parameters, four calls, calls nested in calls), and
+    // statements the plans leave alone (five calls, a call of a function
+    // that is not a leaf, a result that overflows after the calls): each as
+    // the same calls entered and the general path run it.
+    const char* const statements[] = {
+        " LOCAL i\n CALL L1\n CONST three\n GT\n JF @s\n CONST one\n ADDTO s\n@s:\n",
+        " LOCAL s\n CALL L1\n LOCAL i\n CALL L1\n LT\n JT @s\n CONST one\n SUBTO s\n@s:\n",
+        " LOCAL i\n INDEX 1\n LOCAL i\n CALL L1\n CONST half\n MUL\n ASSIGNIDX v\n",
+        " LOCAL s\n LOCAL i\n INDEX 1\n INDEXED v\n CALL L1\n ADD\n ASSIGN s\n",
+        " LOCAL s\n LOCAL i\n CONST half\n LOCAL s\n CALL L3\n ADD\n ASSIGN s\n",
+        " LOCAL i\n CALL L1\n LOCAL i\n CONST half\n CALL L2\n ADD\n LOCAL s\n CALL L1\n ADD\n LOCAL i\n"
+        " CALL L1\n ADD\n ADDTO s\n",
+        " LOCAL i\n CALL L1\n LOCAL i\n CONST half\n CALL L2\n ADD\n LOCAL s\n CALL L1\n ADD\n LOCAL i\n"
+        " CALL L1\n ADD\n LOCAL i\n CALL L1\n ADD\n ADDTO s\n",
+        " LOCAL s\n LOCAL i\n CONST half\n CALL L2\n CALL L1\n LOCAL i\n CONST one\n ADD\n CALL L1\n"
+        " CONST half\n CALL L2\n ADD\n ASSIGN s\n",
+        " LOCAL s\n LOCAL i\n CALL L1\n ADD\n LOCAL i\n CALL NL\n ADD\n ASSIGN s\n",
+        " LOCAL i\n CALL L1\n CONST big\n MUL\n LOCAL s\n ADD\n ASSIGN s\n",
+        " LOCAL i\n CONST zero\n CALL L2\n CONST one\n CALL L2\n ASSIGN s\n",
+    };
+    int leaves = 0;
+    for (const char* statement : statements) {
+        for (bool hideErrors : {false, true}) {
+            const std::string text =
+                std::string("const zero real 0\nconst one real 1\nconst half real 0.5\nconst three real 3\n"
+                            "const big real 1e306\nconst n real 6\nconst vec reals 1 2 3 4 5 6\n"
+                            "function MAIN -1 s i v\n LINE 1\n") +
+                (hideErrors ? " HIDEERR\n" : "") +
+                " CONST zero\n ASSIGN s\n CONST vec\n ASSIGN v\n CONST one\n ASSIGN i\n"
+                "@top:\n LOCAL i\n CONST n\n GT\n JT @done\n LINE 2\n" +
+                statement +
+                " CONST one\n ADDTO i\n JUMP @top\n@done:\n LINE 3\n OUTPREC 17\n LOCAL s\n LOCAL v\n PRINT 2\n"
+                " END\n"
+                "function L1 1 L1:real a\n LINE 10\n BIND 1\n LINE 11\n LOCAL a\n CONST half\n MUL\n CONST one\n"
+                " ADD\n RETV\n"
+                "function L2 2 L2:real a b\n BIND 2\n LOCAL a\n LOCAL b\n DIV\n CONST one\n SUB\n RETV\n"
+                "function L3 3 L3 a b c\n LINE 30\n BIND 3\n LOCAL a\n LOCAL b\n MUL\n LOCAL c\n SUB\n RETV\n"
+                "function NL 1 NL:real a\n LINE 40\n BIND 1\n LINE 41\n LOCAL a\n RETV\n";
+            expectSameOnEveryWay(text, &leaves);
+        }
+    }
+    EXPECT_GT(leaves, 0);
+}
+
 TEST(LeafCalls, WhichCodeIsALeaf) {
     struct Case {
         const char* body;  // the function's code after its header line
@@ -258,6 +305,43 @@ TEST(LeafCalls, ABreakpointInALeafStopsTheRunInsideIt) {
     EXPECT_EQ(t.state, 3);
     double s = 0;
     for (int i = 1; i <= 50; ++i) s += i * 0.5 + 1;
+    EXPECT_EQ(t.real("s"), s);
+}
+
+TEST(LeafCalls, ABreakpointInALeafCalledFromAWholeStatementStopsTheRunInsideIt) {
+    // The statement calling the leaf is one the loop's plans run whole, and
+    // the clock lets line marks pass: with breakpoints set the call is still
+    // entered, and a breakpoint on the leaf's line stops the run there.
+    const std::string text =
+        "const zero real 0\nconst one real 1\nconst half real 0.5\nconst n real 200\n"
+        "function MAIN -1 s i\n LINE 1\n CONST zero\n ASSIGN s\n CONST one\n ASSIGN i\n"
+        "@top:\n LOCAL i\n CONST n\n GT\n JT @done\n LINE 2\n LOCAL s\n LOCAL i\n CALL F\n ADD\n ASSIGN s\n"
+        " CONST one\n ADDTO i\n JUMP @top\n@done:\n LINE 3\n END\n"
+        "function F 1 F:real x\n LINE 10\n BIND 1\n LINE 11\n LOCAL x\n CONST half\n MUL\n CONST one\n ADD\n"
+        " RETV\n";
+    struct AtLeafLine : qRunHost {
+        int asked = 0;
+        void pumpOneMessage() override {}
+        bool stopsAtLine(const qExModule*, int32_t l) override { return l == 11 && ++asked > 100; }
+    };
+    LeafRun t(text, Way::Leaf);
+    AtLeafLine host;
+    t.ex.host = &host;
+    t.ex.lineStops = true;
+    int r = 0;
+    for (int k = 0; k < 100000; ++k) {
+        r = t.step();
+        if (r != 0 || t.state == 3 || t.ex.currentInstance == t.module->functions[1]) break;
+    }
+    EXPECT_EQ(r, 0);
+    EXPECT_GT(host.asked, 100);
+    ASSERT_EQ(t.ex.currentInstance, t.module->functions[1]);
+    EXPECT_EQ(t.ex.currentInstance->line, 11);
+    t.ex.lineStops = false;
+    EXPECT_EQ(t.run(100000), 0);
+    EXPECT_EQ(t.state, 3);
+    double s = 0;
+    for (int i = 1; i <= 200; ++i) s += i * 0.5 + 1;
     EXPECT_EQ(t.real("s"), s);
 }
 

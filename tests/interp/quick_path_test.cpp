@@ -715,8 +715,10 @@ namespace {
 // REC(k) calls itself down to k < 1; NOVAL returns no value from its typed
 // result variable (error 27) and PROC returns nothing at all; SIN, EXP
 // and LN now and then take a value. Arguments are
-// the caller's variables, constants (a real or the array vec: copied),
-// and expressions (temporaries the callee takes over). With `hideErrors`
+// the caller's variables (the array v among them, which F1 may add to),
+// constants (a real or the array vec: copied), and expressions
+// (temporaries the callee takes over). A function's code may begin with a
+// line mark before its binding, as compiled code does. With `hideErrors`
 // an error does not stop the run, and the statements after it run with it
 // pending.
 std::string randomCallProgram(unsigned& seed, bool hideErrors) {
@@ -762,6 +764,10 @@ std::string randomCallProgram(unsigned& seed, bool hideErrors) {
                 text += " CONST vec\n";
                 break;
             }
+            if (next(8) == 0) {
+                text += " LOCAL v\n";
+                break;
+            }
             [[fallthrough]];
         default: expression(1 + static_cast<int>(next(3)), [&] { mainLeaf(nesting + 1); }); break;
         }
@@ -787,10 +793,10 @@ std::string randomCallProgram(unsigned& seed, bool hideErrors) {
         }
         elementFunction();
     };
-    text += "function MAIN -1 x y z i\n LINE 1\n";
+    text += "function MAIN -1 x y z i v\n LINE 1\n";
     if (hideErrors) text += " HIDEERR\n";
     text += " CONST c0\n ASSIGN x\n CONST c1\n ASSIGN y\n CONST c2\n ASSIGN z\n CONST one\n ASSIGN i\n"
-            "@top:\n LOCAL i\n CONST rounds\n GT\n JT @done\n";
+            " CONST vec\n ASSIGN v\n@top:\n LOCAL i\n CONST rounds\n GT\n JT @done\n";
     int line = 10;
     const int statements = 1 + static_cast<int>(next(5));
     for (int s = 0; s < statements; ++s) {
@@ -814,7 +820,13 @@ std::string randomCallProgram(unsigned& seed, bool hideErrors) {
         text += std::string(" ") + assigns[next(3)] + " " + vars[next(3)] + "\n";
     }
     text += " SLICE\n CONST one\n ADDTO i\n JUMP @top\n@done:\n LINE 2\n OUTPREC 17\n LOCAL x\n LOCAL y\n"
-            " LOCAL z\n PRINT 3\n END\n";
+            " LOCAL z\n LOCAL v\n PRINT 4\n END\n";
+    // The start of a function's code: its binding, or a line mark and then
+    // its binding.
+    auto head = [&](const char* bind, int line) {
+        if (next(2)) text += " LINE " + std::to_string(line - 1) + "\n";
+        text += std::string(" ") + bind + "\n LINE " + std::to_string(line) + "\n";
+    };
     // F1(a): perhaps a += an expression, then RETURN an expression of a.
     auto paramLeaf = [&](const char* const* names, int count) {
         return [&, names, count] {
@@ -824,7 +836,8 @@ std::string randomCallProgram(unsigned& seed, bool hideErrors) {
     };
     static const char* const kA[] = {"a"};
     static const char* const kAB[] = {"a", "b"};
-    text += "function F1 1 F1:real a\n BIND 1\n LINE 20\n";
+    text += "function F1 1 F1:real a\n";
+    head("BIND 1", 20);
     if (next(2)) {
         expression(1 + static_cast<int>(next(2)), paramLeaf(kA, 1));
         text += " ADDTO a\n LINE 21\n";
@@ -833,7 +846,8 @@ std::string randomCallProgram(unsigned& seed, bool hideErrors) {
     text += " RETV\n";
     // F2(a, b): RETURN an expression holding F1 of an expression.
     // F2 and REC have a typed result variable or an untyped one.
-    text += next(2) ? "function F2 2 F2:real a b\n BIND 2\n LINE 30\n" : "function F2 2 F2 a b\n BIND 2\n LINE 30\n";
+    text += next(2) ? "function F2 2 F2:real a b\n" : "function F2 2 F2 a b\n";
+    head("BIND 2", 30);
     expression(1 + static_cast<int>(next(2)), paramLeaf(kAB, 2));
     elementFunction();
     text += " CALL F1\n";
@@ -841,7 +855,8 @@ std::string randomCallProgram(unsigned& seed, bool hideErrors) {
     text += std::string(" ") + ops[next(4)] + "\n RETV\n";
     // REC(k): k < 1 ? k : REC(k - 1) op an expression of k.
     text += next(2) ? "function REC 1 REC:real k\n" : "function REC 1 REC k\n";
-    text += " BIND 1\n LINE 40\n LOCAL k\n CONST one\n LT\n JF @more\n LINE 41\n"
+    head("BIND 1", 40);
+    text += " LOCAL k\n CONST one\n LT\n JF @more\n LINE 41\n"
             " LOCAL k\n RETV\n@more:\n LINE 42\n LOCAL k\n CONST one\n SUB\n CALL REC\n";
     static const char* const kK[] = {"k"};
     expression(1 + static_cast<int>(next(2)), paramLeaf(kK, 1));
@@ -859,6 +874,48 @@ TEST(QuickPath, RandomProgramsOfCallsRunAsTheGeneralPathRunsThem) {
     // line and name, with errors stopping the run and with errors hidden.
     unsigned seed = 4711;
     for (int program = 0; program < 400; ++program) expectSameOnBothPaths(randomCallProgram(seed, program % 2 == 1));
+}
+
+TEST(QuickPath, AnErrorInsideACalledFunctionNamesItsParameterAtItsLine) {
+    // The call entered with its line mark and binding done at once: an
+    // argument of every kind (a string, an array, a real variable, a
+    // temporary, a constant) reaches the function by reference under the
+    // parameter's name (an array or a real variable of the caller changes
+    // with the parameter), and an error there is reported at the
+    // function's line naming the parameter, as on the general path.
+    struct Case {
+        const char* argument;
+        const char* name;  // the name the error gives ("": none)
+        const char* out;   // what the run prints without an error
+    };
+    const Case cases[] = {
+        {" LOCAL t\n", "a", ""},
+        {" LOCAL t\n CONST text\n CAT\n", "a", ""},
+        {" CONST text\n", "a", ""},
+        {" LOCAL v\n", "", "4 6 8 abc 2 3 4 "},
+        {" LOCAL x\n", "", "6 abc 1 2 3 "},
+        {" LOCAL x\n CONST one\n ADD\n", "", "8 abc 1 2 3 "},
+        {" CONST two\n", "", "6 abc 1 2 3 "},
+    };
+    for (const Case& c : cases) {
+        for (bool hideErrors : {false, true}) {
+            const std::string text =
+                std::string("const one real 1\nconst two real 2\nconst text string abc\nconst vec reals 1 2 3\n"
+                            "function MAIN -1 x t v\n LINE 1\n") +
+                (hideErrors ? " HIDEERR\n" : "") +
+                " CONST two\n ASSIGN x\n CONST text\n ASSIGN t\n CONST vec\n ASSIGN v\n LINE 2\n" + c.argument +
+                " CALL F\n ASSIGN x\n LINE 3\n OUTPREC 17\n LOCAL x\n LOCAL t\n LOCAL v\n PRINT 3\n END\n"
+                "function F 1 F a\n LINE 19\n BIND 1\n LINE 20\n CONST one\n ADDTO a\n LINE 21\n LOCAL a\n"
+                " CONST two\n MUL\n RETV\n";
+            expectSameOnBothPaths(text);
+            SpacedRun t(text, true);
+            t.run(100000);
+            const std::string named = t.ex.latchedVarName ? t.ex.latchedVarName : "";
+            EXPECT_EQ(named, c.name) << c.argument;
+            if (*c.name) EXPECT_EQ(t.ex.errorLine, 20) << c.argument;
+            else EXPECT_EQ(t.out(), c.out) << c.argument;
+        }
+    }
 }
 
 TEST(QuickPath, ACallInALoopAllocatesNothing) {
