@@ -45,7 +45,10 @@ ElementOutcome runElement(const std::string& text, bool quick) {
 TEST(QuickElementFunctions, SameAsTheHandlersOnEdgeValues) {
     const char* const values[] = {"0",    "-0",  "1",      "-1.5",  "1e308", "-1e308", "5e-324", "inf",
                                   "-inf", "nan", "709.8",  "710",   "-745",  "1.5707963267948966",
-                                  "3.141592653589793", "1e22", "20", "-20"};
+                                  "3.141592653589793", "1e22", "20", "-20",
+                                  // where the vector kernels change method or range
+                                  "709.7", "-710.4758600739439", "711", "0.03125", "-0.03125", "40", "41",
+                                  "268435456", "9.313225746154785e-10", "1e-310", "0.0078125"};
     int functions = 0;
     for (int op = 0; op <= OP_LAST; ++op) {
         if (!qScalarElementOpsOf(op)) continue;
