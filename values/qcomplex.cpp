@@ -82,17 +82,17 @@ cplx fAcot(double re, double im) {
     double d = re * re + im * im;
     return fAtan(re / d, -im / d);
 }
-cplx fSinh(double re, double im) { return zeroPart(im) ? cplx(std::sinh(re), 0.0) : std::sinh(z0(re, im)); }
-cplx fCosh(double re, double im) { return zeroPart(im) ? cplx(std::cosh(re), 0.0) : std::cosh(z0(re, im)); }
-cplx fTanh(double re, double im) { return zeroPart(im) ? cplx(std::tanh(re), 0.0) : std::tanh(z0(re, im)); }
+cplx fSinh(double re, double im) { return zeroPart(im) ? cplx(qRealSinh(re), 0.0) : std::sinh(z0(re, im)); }
+cplx fCosh(double re, double im) { return zeroPart(im) ? cplx(qRealCosh(re), 0.0) : std::cosh(z0(re, im)); }
+cplx fTanh(double re, double im) { return zeroPart(im) ? cplx(qRealTanh(re), 0.0) : std::tanh(z0(re, im)); }
 cplx fCoth(double re, double im) {
-    return zeroPart(im) ? cplx(1.0 / std::tanh(re), 0.0) : recip(std::tanh(z0(re, im)));
+    return zeroPart(im) ? cplx(1.0 / qRealTanh(re), 0.0) : recip(std::tanh(z0(re, im)));
 }
 cplx fSech(double re, double im) {
-    return zeroPart(im) ? cplx(1.0 / std::cosh(re), 0.0) : recip(std::cosh(z0(re, im)));
+    return zeroPart(im) ? cplx(1.0 / qRealCosh(re), 0.0) : recip(std::cosh(z0(re, im)));
 }
 cplx fCsch(double re, double im) {
-    return zeroPart(im) ? cplx(1.0 / std::sinh(re), 0.0) : recip(std::sinh(z0(re, im)));
+    return zeroPart(im) ? cplx(1.0 / qRealSinh(re), 0.0) : recip(std::sinh(z0(re, im)));
 }
 cplx fAsinh(double re, double im) {
     if (zeroPart(im)) return cplx(qRealAsinh(re), 0.0);

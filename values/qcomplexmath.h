@@ -169,22 +169,22 @@ inline qCplx qcAcot(double x, double y) {
     return qcm::out(qcm::atanC(wr, wi));
 }
 inline qCplx qcSinh(double x, double y) {
-    return qcm::zero(y) ? qcm::real(std::sinh(x)) : qcm::out(qcm::sinhC(x, y));
+    return qcm::zero(y) ? qcm::real(qRealSinh(x)) : qcm::out(qcm::sinhC(x, y));
 }
 inline qCplx qcCosh(double x, double y) {
-    return qcm::zero(y) ? qcm::real(std::cosh(x)) : qcm::out(qcm::coshC(x, y));
+    return qcm::zero(y) ? qcm::real(qRealCosh(x)) : qcm::out(qcm::coshC(x, y));
 }
 inline qCplx qcTanh(double x, double y) {
-    return qcm::zero(y) ? qcm::real(std::tanh(x)) : qcm::out(qcm::tanhC(x, y));
+    return qcm::zero(y) ? qcm::real(qRealTanh(x)) : qcm::out(qcm::tanhC(x, y));
 }
 inline qCplx qcCoth(double x, double y) {
-    return qcm::zero(y) ? qcm::real(1.0 / std::tanh(x)) : qcm::out(qcm::recip(qcm::tanhC(x, y)));
+    return qcm::zero(y) ? qcm::real(1.0 / qRealTanh(x)) : qcm::out(qcm::recip(qcm::tanhC(x, y)));
 }
 inline qCplx qcSech(double x, double y) {
-    return qcm::zero(y) ? qcm::real(1.0 / std::cosh(x)) : qcm::out(qcm::recip(qcm::coshC(x, y)));
+    return qcm::zero(y) ? qcm::real(1.0 / qRealCosh(x)) : qcm::out(qcm::recip(qcm::coshC(x, y)));
 }
 inline qCplx qcCsch(double x, double y) {
-    return qcm::zero(y) ? qcm::real(1.0 / std::sinh(x)) : qcm::out(qcm::recip(qcm::sinhC(x, y)));
+    return qcm::zero(y) ? qcm::real(1.0 / qRealSinh(x)) : qcm::out(qcm::recip(qcm::sinhC(x, y)));
 }
 inline qCplx qcAsinh(double x, double y) {
     if (qcm::zero(y)) return qcm::real(qRealAsinh(x));

@@ -9,6 +9,8 @@
 // reaches the result in full is the last addition.
 #include "values/qextmath.h"
 
+#include "values/qddexplog.h"
+
 #include <cstdint>
 #include <cstring>
 
@@ -356,12 +358,9 @@ long double qExtExp(double x) { return expKernel(x); }
 
 // The block forms: the kernel inlined into the loop, each result rounded to
 // a double as the single-value callers round it.
-void qExtLnBlock(const double* in, double* out, uint32_t n) {
-    for (uint32_t i = 0; i < n; ++i) out[i] = static_cast<double>(lnKernel(in[i]));
-}
-void qExtLog10Block(const double* in, double* out, uint32_t n) {
-    for (uint32_t i = 0; i < n; ++i) out[i] = static_cast<double>(log10Kernel(in[i]));
-}
-void qExtExpBlock(const double* in, double* out, uint32_t n) {
-    for (uint32_t i = 0; i < n; ++i) out[i] = static_cast<double>(expKernel(in[i]));
+// The exponential and logarithms over blocks take the vector kernels, which
+// hand the few elements they cannot round as these kernels do back to them.
+void qExtLnBlock(const double* in, double* out, uint32_t n) { qDdBlock(qDdFn::Ln, in, out, n); }
+void qExtLog10Block(const double* in, double* out, uint32_t n) { qDdBlock(qDdFn::Log10, in, out, n); }
+void qExtExpBlock(const double* in, double* out, uint32_t n) { qDdBlock(qDdFn::Exp, in, out, n); }
 }

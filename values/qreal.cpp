@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "foundation/qstream.h"
+#include "values/qddexplog.h"
 #include "values/qextmath.h"
 #include "values/qexttrig.h"
 #include "values/qmatherror.h"
@@ -73,24 +74,38 @@ double qRealAcot(double x) { return qTrigAcot(x); }
 double qRealAsinh(double x) { return static_cast<double>(std::asinh(static_cast<long double>(x))); }
 double qRealAcosh(double x) { return static_cast<double>(std::acosh(static_cast<long double>(x))); }
 double qRealAtanh(double x) { return static_cast<double>(std::atanh(static_cast<long double>(x))); }
-double qRealAcoth(double x) {
-    long double v = x;
-    return static_cast<double>(0.5L * std::log((v + 1.0L) / (v - 1.0L)));
+// ACOTH of |x| > 1 as 0.5 ln(1 + 2/(|x| - 1)) in double-double arithmetic:
+// the quotient (x + 1)/(x - 1) rounded to extended precision loses most
+// digits of acoth 1e10 = 1e-10. The logarithm form's specials stay.
+double qRealAcoth(double x) { return qDdOne(qDdFn::Acoth, x); }
+// The hyperbolic functions from double-double pairs, rounded once.
+double qRealSinh(double x) { return qDdOne(qDdFn::Sinh, x); }
+double qRealCosh(double x) { return qDdOne(qDdFn::Cosh, x); }
+double qRealTanh(double x) { return qDdOne(qDdFn::Tanh, x); }
+// The blocks through the vector kernels, which keep the results above.
+void qRealAsinhBlock(const double* in, double* out, uint32_t n) { qDdBlock(qDdFn::Asinh, in, out, n); }
+void qRealAcoshBlock(const double* in, double* out, uint32_t n) { qDdBlock(qDdFn::Acosh, in, out, n); }
+void qRealAtanhBlock(const double* in, double* out, uint32_t n) { qDdBlock(qDdFn::Atanh, in, out, n); }
+void qRealAcothBlock(const double* in, double* out, uint32_t n) { qDdBlock(qDdFn::Acoth, in, out, n); }
+void qRealSinhBlock(const double* in, double* out, uint32_t n) { qDdBlock(qDdFn::Sinh, in, out, n); }
+void qRealCoshBlock(const double* in, double* out, uint32_t n) { qDdBlock(qDdFn::Cosh, in, out, n); }
+void qRealTanhBlock(const double* in, double* out, uint32_t n) { qDdBlock(qDdFn::Tanh, in, out, n); }
+namespace {
+void reciprocals(double* out, uint32_t n) {
+    for (uint32_t i = 0; i < n; ++i) out[i] = 1.0 / out[i];
 }
-void qRealAsinhBlock(const double* in, double* out, uint32_t n) {
-    for (uint32_t i = 0; i < n; ++i) out[i] = static_cast<double>(std::asinh(static_cast<long double>(in[i])));
+}  // namespace
+void qRealCothBlock(const double* in, double* out, uint32_t n) {
+    qDdBlock(qDdFn::Tanh, in, out, n);
+    reciprocals(out, n);
 }
-void qRealAcoshBlock(const double* in, double* out, uint32_t n) {
-    for (uint32_t i = 0; i < n; ++i) out[i] = static_cast<double>(std::acosh(static_cast<long double>(in[i])));
+void qRealSechBlock(const double* in, double* out, uint32_t n) {
+    qDdBlock(qDdFn::Cosh, in, out, n);
+    reciprocals(out, n);
 }
-void qRealAtanhBlock(const double* in, double* out, uint32_t n) {
-    for (uint32_t i = 0; i < n; ++i) out[i] = static_cast<double>(std::atanh(static_cast<long double>(in[i])));
-}
-void qRealAcothBlock(const double* in, double* out, uint32_t n) {
-    for (uint32_t i = 0; i < n; ++i) {
-        const long double v = in[i];
-        out[i] = static_cast<double>(0.5L * std::log((v + 1.0L) / (v - 1.0L)));
-    }
+void qRealCschBlock(const double* in, double* out, uint32_t n) {
+    qDdBlock(qDdFn::Sinh, in, out, n);
+    reciprocals(out, n);
 }
 double qRoundStep(double x, double step) {
     if (step == 1.0) return std::floor(x + 0.5);
@@ -256,18 +271,18 @@ void qReal::atan2InPlace(const qData& x, qDims) { value = qTrigAtan2(value, x.re
 void qReal::atan2(const qData& y, const qData& x, qDims, qDims) {
     value = qTrigAtan2(y.realValue(), x.realValue());
 }
-void qReal::sinhInPlace(qDims) { value = std::sinh(value); }
-void qReal::sinh(const qData& s, qDims) { value = std::sinh(s.realValue()); }
-void qReal::coshInPlace(qDims) { value = std::cosh(value); }
-void qReal::cosh(const qData& s, qDims) { value = std::cosh(s.realValue()); }
-void qReal::tanhInPlace(qDims) { value = std::tanh(value); }
-void qReal::tanh(const qData& s, qDims) { value = std::tanh(s.realValue()); }
-void qReal::cothInPlace(qDims) { value = 1.0 / std::tanh(value); }
-void qReal::coth(const qData& s, qDims) { value = 1.0 / std::tanh(s.realValue()); }
-void qReal::sechInPlace(qDims) { value = 1.0 / std::cosh(value); }
-void qReal::sech(const qData& s, qDims) { value = 1.0 / std::cosh(s.realValue()); }
-void qReal::cschInPlace(qDims) { value = 1.0 / std::sinh(value); }
-void qReal::csch(const qData& s, qDims) { value = 1.0 / std::sinh(s.realValue()); }
+void qReal::sinhInPlace(qDims) { value = qRealSinh(value); }
+void qReal::sinh(const qData& s, qDims) { value = qRealSinh(s.realValue()); }
+void qReal::coshInPlace(qDims) { value = qRealCosh(value); }
+void qReal::cosh(const qData& s, qDims) { value = qRealCosh(s.realValue()); }
+void qReal::tanhInPlace(qDims) { value = qRealTanh(value); }
+void qReal::tanh(const qData& s, qDims) { value = qRealTanh(s.realValue()); }
+void qReal::cothInPlace(qDims) { value = 1.0 / qRealTanh(value); }
+void qReal::coth(const qData& s, qDims) { value = 1.0 / qRealTanh(s.realValue()); }
+void qReal::sechInPlace(qDims) { value = 1.0 / qRealCosh(value); }
+void qReal::sech(const qData& s, qDims) { value = 1.0 / qRealCosh(s.realValue()); }
+void qReal::cschInPlace(qDims) { value = 1.0 / qRealSinh(value); }
+void qReal::csch(const qData& s, qDims) { value = 1.0 / qRealSinh(s.realValue()); }
 void qReal::randInPlace(qDims) { value = value * (qRand() * (1.0 / 32767.0)); }
 void qReal::rand(const qData& s, qDims) { value = s.realValue() * (1.0 / 32767.0) * qRand(); }
 

@@ -22,12 +22,22 @@ double qRealAsinh(double x);
 double qRealAcosh(double x);
 double qRealAtanh(double x);
 double qRealAcoth(double x);
-// The four over blocks: out[i] = f(in[i]) for i < n (in and out the same
-// block or apart), bit for bit the single-value results.
+double qRealSinh(double x);
+double qRealCosh(double x);
+double qRealTanh(double x);
+// These over blocks: out[i] = f(in[i]) for i < n (in and out the same
+// block or apart), bit for bit the single-value results; COTH, SECH and
+// CSCH as 1.0 over TANH, COSH and SINH.
 void qRealAsinhBlock(const double* in, double* out, uint32_t n);
 void qRealAcoshBlock(const double* in, double* out, uint32_t n);
 void qRealAtanhBlock(const double* in, double* out, uint32_t n);
 void qRealAcothBlock(const double* in, double* out, uint32_t n);
+void qRealSinhBlock(const double* in, double* out, uint32_t n);
+void qRealCoshBlock(const double* in, double* out, uint32_t n);
+void qRealTanhBlock(const double* in, double* out, uint32_t n);
+void qRealCothBlock(const double* in, double* out, uint32_t n);
+void qRealSechBlock(const double* in, double* out, uint32_t n);
+void qRealCschBlock(const double* in, double* out, uint32_t n);
 double qRoundStep(double x, double step);
 double qFloorStep(double x, double step);
 double qCeilStep(double x, double step);

@@ -631,12 +631,6 @@ QRA_STEP(trunc, qTruncStep)
     void qRealArray::Name(const qData& s, qDims d) { mapFrom(elems_, s, d, Fn); }
 QRA_PAIR(sec, [](double x) { return 1.0 / std::cos(x); })
 QRA_PAIR(csc, [](double x) { return 1.0 / std::sin(x); })
-QRA_PAIR(sinh, [](double x) { return std::sinh(x); })
-QRA_PAIR(cosh, [](double x) { return std::cosh(x); })
-QRA_PAIR(tanh, [](double x) { return std::tanh(x); })
-QRA_PAIR(coth, [](double x) { return 1.0 / std::tanh(x); })
-QRA_PAIR(sech, [](double x) { return 1.0 / std::cosh(x); })
-QRA_PAIR(csch, [](double x) { return 1.0 / std::sinh(x); })
 #undef QRA_PAIR
 
 void qRealArray::sqrtInPlace(qDims d) { sqrtOver(elems_, elems_, qCount(d)); }
@@ -667,6 +661,12 @@ QRA_BLOCKS(asinh, qRealAsinhBlock)
 QRA_BLOCKS(acosh, qRealAcoshBlock)
 QRA_BLOCKS(atanh, qRealAtanhBlock)
 QRA_BLOCKS(acoth, qRealAcothBlock)
+QRA_BLOCKS(sinh, qRealSinhBlock)
+QRA_BLOCKS(cosh, qRealCoshBlock)
+QRA_BLOCKS(tanh, qRealTanhBlock)
+QRA_BLOCKS(coth, qRealCothBlock)
+QRA_BLOCKS(sech, qRealSechBlock)
+QRA_BLOCKS(csch, qRealCschBlock)
 QRA_BLOCKS(exp, qExtExpBlock)
 #undef QRA_BLOCKS
 

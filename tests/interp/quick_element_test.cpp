@@ -49,7 +49,10 @@ TEST(QuickElementFunctions, SameAsTheHandlersOnEdgeValues) {
                                   // where the trigonometric kernels change method: the
                                   // exact reduction above 2^20, the tiny arguments
                                   "1048576.0000000002", "-1e300", "7.450580596923828e-9", "-1e-151",
-                                  "1e-200", "0.7853981633974483"};
+                                  "1e-200", "0.7853981633974483",
+                                  // where the vector kernels change method or range
+                                  "709.7", "-710.4758600739439", "711", "0.03125", "-0.03125", "40", "41",
+                                  "268435456", "9.313225746154785e-10", "1e-310", "0.0078125"};
     int functions = 0;
     for (int op = 0; op <= OP_LAST; ++op) {
         if (!qScalarElementOpsOf(op)) continue;

@@ -119,7 +119,9 @@ const Row kRows[] = {
     {"ASINH", &qData::asinh, &qData::asinhInPlace, 0xE6607EFCB7B0A382ULL},
     {"ACOSH", &qData::acosh, &qData::acoshInPlace, 0x316C64422621EFF4ULL},
     {"ATANH", &qData::atanh, &qData::atanhInPlace, 0x077C94F96B35ED31ULL},
-    {"ACOTH", &qData::acoth, &qData::acothInPlace, 0x4283D8595BC0370AULL},
+    // Taken again when ACOTH stopped rounding its quotient (x + 1)/(x - 1)
+    // first, which had cost it up to all its digits for large |x|.
+    {"ACOTH", &qData::acoth, &qData::acothInPlace, 0x7C40AEA6A31FA9D5ULL},
 };
 
 }  // namespace

@@ -11,7 +11,8 @@ arc cosine and arc cotangent (atan(1/x)):
 Arguments: random ones over each function's whole double range (fixed seed),
 values near 1 and 0, the table and reduction boundaries, and the ends of the
 range (overflow, subnormal results, the largest and smallest doubles).
-Run: python3 gen_extmath.py (writes extmath.txt beside it)."""
+The hyperbolic functions and their inverses go to `hyperbolic.txt` (see
+below). Run: python3 gen_extmath.py (writes both beside it)."""
 import math
 import os
 import random
@@ -188,3 +189,143 @@ with open(os.path.join(here, "extmath.txt"), "w") as out:
             v = exact(name, x)
             out.write("%s %s %s %s %d\n" % (name, x.hex(), ld_hex(round_to(v, 64, -100000)),
                                             dbl(v).hex(), hard(v)))
+
+# --- the hyperbolic functions and their inverses: `hyperbolic.txt`, lines
+# "name x dbl hard" with dbl the exact value correctly rounded to a double
+# and hard 1 when the exact value lies within 2^-9 of a unit of the last
+# place from a point halfway between two doubles (where a result right to
+# within a few long double units may round either way). A generator of its
+# own, so that extmath.txt stays as it was.
+hrng = random.Random(20261216)
+
+
+def hard_d(v):
+    if v == 0:
+        return 0
+    m, e = frexp2(v)
+    ulp_d = mp.mpf(2) ** max(e - 53, -1074)
+    lo = mp.floor(v / ulp_d) * ulp_d
+    mid = lo + ulp_d / 2
+    return 1 if abs(v - mid) < ulp_d / 512 else 0
+
+
+def exact_h(name, x):
+    x = mp.mpf(x)
+    if name == "acoth":
+        return mp.atanh(1 / x)
+    return getattr(mp, name)(x)
+
+
+def signed(v):
+    return math.copysign(v, hrng.choice([-1, 1]))
+
+
+def around(s, c, k=3):
+    for i in range(-k, k + 1):
+        s.add(near(c, i))
+
+
+hargs = {n: set() for n in ("sinh", "cosh", "tanh", "asinh", "acosh", "atanh", "acoth")}
+for name in ("sinh", "cosh"):
+    s = hargs[name]
+    for _ in range(1500):
+        s.add(hrng.uniform(-710.4, 710.4))
+    for _ in range(500):
+        s.add(signed(10 ** hrng.uniform(-20, 0.5)))
+    for c in (2.0 ** -5, 709.7, 710.4758600739439, 1.0, 0.5, 20.0):
+        around(s, c)
+        around(s, -c)
+    s.update([0.0, 5e-324, -5e-324, 1e-310, 2.0 ** -1022, 1e-300])
+s = hargs["tanh"]
+for _ in range(1500):
+    s.add(hrng.uniform(-25, 25))
+for _ in range(500):
+    s.add(signed(10 ** hrng.uniform(-20, 0.5)))
+for c in (2.0 ** -5, 19.06, 40.0, 1.0, 0.5):
+    around(s, c)
+    around(s, -c)
+s.update([0.0, 5e-324, 1e-310, 100.0, 1e300])
+s = hargs["asinh"]
+for _ in range(1500):
+    s.add(signed(2.0 ** hrng.uniform(-1000, 1024)))
+for _ in range(500):
+    s.add(signed(10 ** hrng.uniform(-10, 10)))
+for c in (2.0 ** -30, 2.0 ** 28, 1.0, 2.0 ** -1000, 1.7976931348623157e308):
+    around(s, c)
+    around(s, -c)
+s.update([5e-324, 1e-310, 2.0 ** -1022])
+s = hargs["acosh"]
+for _ in range(1000):
+    s.add(1 + 10 ** hrng.uniform(-16, 0))
+for _ in range(1000):
+    s.add(2.0 ** hrng.uniform(0, 1024))
+for c in (1.0, 2.0 ** 28, 2.0, 1.5, 1.7976931348623157e308):
+    around(s, c)
+s = {x for x in s if x >= 1}
+hargs["acosh"] = s
+s = hargs["atanh"]
+for _ in range(1000):
+    s.add(hrng.uniform(-1, 1))
+for _ in range(500):
+    s.add(signed(1 - 10 ** hrng.uniform(-16, -1)))
+for _ in range(500):
+    s.add(signed(10 ** hrng.uniform(-300, -1)))
+for c in (1.0, 2.0 ** -8, 1 / 257, 0.5, 2.0 ** -1000):
+    around(s, c)
+    around(s, -c)
+s.update([5e-324, 1e-310, 2.0 ** -1022])
+hargs["atanh"] = {x for x in s if -1 < x < 1}
+s = hargs["acoth"]
+for _ in range(1000):
+    s.add(signed(1 + 10 ** hrng.uniform(-16, 0)))
+for _ in range(1000):
+    s.add(signed(2.0 ** hrng.uniform(0, 1024)))
+for c in (1.0, 257.0, 2.0, 1e10, 2.0 ** 53, 1.7976931348623157e308):
+    around(s, c)
+    around(s, -c)
+hargs["acoth"] = {x for x in s if abs(x) > 1}
+
+
+# Arguments whose exact value lies close to a halfway point (between 2^-9
+# and 2^-5 of a unit from it, so not hard): a kernel that loses even a few
+# bits rounds some of them wrong. Drawn over each function's range and its
+# results between 2^-10 and 2^-5, where the logarithm's series is longest.
+def middle_distance(v):
+    m, e = frexp2(v)
+    ulp_d = mp.mpf(2) ** max(e - 53, -1074)
+    lo = mp.floor(v / ulp_d) * ulp_d
+    return abs(v - (lo + ulp_d / 2)) / ulp_d
+
+
+draws = {
+    "sinh": lambda: signed(hrng.choice([hrng.uniform(0, 30), 2.0 ** hrng.uniform(-10, -4)])),
+    "cosh": lambda: signed(hrng.choice([hrng.uniform(0, 30), 2.0 ** hrng.uniform(-10, -2)])),
+    "tanh": lambda: signed(hrng.choice([hrng.uniform(0, 20), 2.0 ** hrng.uniform(-10, -4)])),
+    "asinh": lambda: signed(hrng.choice([2.0 ** hrng.uniform(-10, 40), 2.0 ** hrng.uniform(-10, -5)])),
+    "acosh": lambda: hrng.choice([1 + 2.0 ** hrng.uniform(-21, -9), 2.0 ** hrng.uniform(0, 40)]),
+    "atanh": lambda: signed(hrng.choice([hrng.uniform(0, 1), 2.0 ** hrng.uniform(-10, -5)])),
+    "acoth": lambda: signed(hrng.choice([1 + 2.0 ** hrng.uniform(-30, 3), 2.0 ** hrng.uniform(5, 40)])),
+}
+for name, draw in draws.items():
+    kept = 0
+    while kept < 300:
+        x = draw()
+        v = exact_h(name, x)
+        if v == 0 or not (x > 1 or name != "acosh") or (name == "atanh" and abs(x) >= 1) or \
+                (name == "acoth" and abs(x) <= 1):
+            continue
+        d = middle_distance(abs(v))
+        if mp.mpf(2) ** -9 <= d < mp.mpf(2) ** -5:
+            hargs[name].add(x)
+            kept += 1
+
+with open(os.path.join(here, "hyperbolic.txt"), "w") as out:
+    for name in ("sinh", "cosh", "tanh", "asinh", "acosh", "atanh", "acoth"):
+        for x in sorted(hargs[name]):
+            if not math.isfinite(x):
+                continue
+            v = exact_h(name, x)
+            d = dbl(v)
+            if not math.isfinite(d):
+                continue
+            out.write("%s %s %s %d\n" % (name, x.hex(), d.hex(), hard_d(v)))

@@ -1,0 +1,100 @@
+// The choice of lane set for the vector exponential and logarithms
+// (qddexplog.h), their one-double form, and the extended-precision path
+// that takes the elements the vector kernels hand back.
+#include "values/qddexplog.h"
+
+#include <cmath>
+
+#include "values/qextmath.h"
+
+#define QDD_NS qddscalar
+#include "values/qddexplog_kernels.inc"
+
+#if QDD_X86
+void qDdBlockAvx2(qDdFn f, double (*redo)(double), bool raw, const double* in, double* out,
+                    uint32_t n);
+void qDdBlockAvx512(qDdFn f, double (*redo)(double), bool raw, const double* in, double* out,
+                    uint32_t n);
+#endif
+
+int qDdIsa() {
+    static const int width = [] {
+#if QDD_X86
+        __builtin_cpu_init();
+        if (__builtin_cpu_supports("avx512f") && __builtin_cpu_supports("fma")) return 8;
+        if (__builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma")) return 4;
+#endif
+        return 1;
+    }();
+    return width;
+}
+
+namespace {
+
+// The extended-precision results, rounded to a double as the element
+// functions round them.
+double extExp(double x) { return static_cast<double>(qExtExp(x)); }
+double extLn(double x) { return static_cast<double>(qExtLn(x)); }
+double extLog10(double x) { return static_cast<double>(qExtLog10(x)); }
+double extAsinh(double x) { return static_cast<double>(std::asinh(static_cast<long double>(x))); }
+double extAcosh(double x) { return static_cast<double>(std::acosh(static_cast<long double>(x))); }
+double extAtanh(double x) { return static_cast<double>(std::atanh(static_cast<long double>(x))); }
+// ACOTH outside |x| > 1 and for infinities: the logarithm form's specials
+// and flags (a pole at +-1, NaN with the invalid flag inside (-1, 1) and
+// at the infinities).
+double extAcoth(double x) {
+    const long double v = x;
+    return static_cast<double>(0.5L * std::log((v + 1.0L) / (v - 1.0L)));
+}
+
+// The maths library's hyperbolic functions beyond the overflow threshold
+// and for NaN, with their flags.
+double libSinh(double x) { return std::sinh(x); }
+double libCosh(double x) { return std::cosh(x); }
+double libTanh(double x) { return std::tanh(x); }
+
+using RedoFn = double (*)(double);
+constexpr RedoFn kRedo[] = {extExp, extLn,    extLog10, extAsinh, extAcosh,
+                            extAtanh, extAcoth, libSinh,  libCosh,  libTanh};
+static_assert(sizeof kRedo / sizeof kRedo[0] == static_cast<int>(qDdFn::Count));
+
+}  // namespace
+
+namespace {
+bool runOn(int width, bool raw, qDdFn f, const double* in, double* out, uint32_t n) {
+    const RedoFn redo = kRedo[static_cast<int>(f)];
+    if (width == 1) {
+        qddscalar::blockOf<qDdScalar>(f, redo, raw, in, out, n);
+        return true;
+    }
+#if QDD_X86
+    if (width > qDdIsa()) return false;
+    if (width == 8) {
+        qDdBlockAvx512(f, redo, raw, in, out, n);
+        return true;
+    }
+    if (width == 4) {
+        qDdBlockAvx2(f, redo, raw, in, out, n);
+        return true;
+    }
+#endif
+    return false;
+}
+}  // namespace
+
+bool qDdBlockOn(int width, qDdFn f, const double* in, double* out, uint32_t n) {
+    return runOn(width, false, f, in, out, n);
+}
+bool qDdRawBlockOn(int width, qDdFn f, const double* in, double* out, uint32_t n) {
+    return runOn(width, true, f, in, out, n);
+}
+
+void qDdBlock(qDdFn f, const double* in, double* out, uint32_t n) { qDdBlockOn(qDdIsa(), f, in, out, n); }
+
+// Through the widest lane set's own one-double lanes, whose fused
+// multiply-add is the machine's instruction (the library's fma here).
+double qDdOne(qDdFn f, double x) {
+    double r;
+    qDdBlock(f, &x, &r, 1);
+    return r;
+}

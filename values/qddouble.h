@@ -1,0 +1,195 @@
+// Lanes of doubles for the vector kernels of the elementary functions, and
+// the double-double steps built on them (exact sums and products kept as a
+// rounded value and its error).
+//
+// A kernel is written once as a template over a lane set: qDdScalar (one
+// double), qDdAvx2 (four) or qDdAvx512 (eight). Every lane set offers the
+// same operations, each rounding exactly as the others round it: products
+// and sums apart, the fused multiply-add only where a kernel asks for it
+// (std::fma for one double, the vector instruction otherwise), and
+// comparisons that raise no flag for a NaN. A kernel therefore gives the
+// same bits on every lane set, whatever the machine; the wide sets are
+// compiled in their own files with their instruction sets and chosen at
+// run time (qDdIsa).
+#pragma once
+
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+
+#if defined(__x86_64__) || defined(_M_X64)
+#define QDD_X86 1
+#include <immintrin.h>
+#else
+#define QDD_X86 0
+#endif
+
+// The widest lane set this machine runs: 8, 4 or 1 doubles.
+int qDdIsa();
+
+// One double. Masks are bools, the integer view a uint64_t.
+struct qDdScalar {
+    using V = double;
+    using I = uint64_t;
+    using M = bool;
+    static constexpr int W = 1;
+    static V load(const double* p) { return *p; }
+    static void store(double* p, V v) { *p = v; }
+    static V set(double d) { return d; }
+    static V add(V a, V b) { return a + b; }
+    static V sub(V a, V b) { return a - b; }
+    static V mul(V a, V b) { return a * b; }
+    static V div(V a, V b) { return a / b; }
+    static V fma(V a, V b, V c) { return std::fma(a, b, c); }
+    static V sqrt(V a) { return std::sqrt(a); }
+    static V abs(V a) { return std::fabs(a); }
+    static M lt(V a, V b) { return __builtin_isless(a, b); }
+    static M le(V a, V b) { return __builtin_islessequal(a, b); }
+    static M gt(V a, V b) { return __builtin_isgreater(a, b); }
+    static M ge(V a, V b) { return __builtin_isgreaterequal(a, b); }
+    static M eq(V a, V b) { return !__builtin_islessgreater(a, b) && !__builtin_isunordered(a, b); }
+    static M mor(M a, M b) { return a || b; }
+    static M mand(M a, M b) { return a && b; }
+    static M mnot(M a) { return !a; }
+    static unsigned bits(M m) { return m ? 1u : 0u; }
+    static V select(M m, V a, V b) { return m ? a : b; }
+    static I asInt(V v) {
+        I i;
+        std::memcpy(&i, &v, 8);
+        return i;
+    }
+    static V asDouble(I i) {
+        V v;
+        std::memcpy(&v, &i, 8);
+        return v;
+    }
+    static I iset(uint64_t k) { return k; }
+    static I iadd(I a, I b) { return a + b; }
+    static I isub(I a, I b) { return a - b; }
+    static I iand(I a, I b) { return a & b; }
+    static I ior(I a, I b) { return a | b; }
+    template <int S>
+    static I shl(I a) { return a << S; }
+    template <int S>
+    static I shr(I a) { return a >> S; }  // logical
+    static M ieq(I a, I b) { return a == b; }
+    static V gather(const double* t, I j) { return t[j]; }
+    // The sign bit of s on the magnitude of a.
+    static V withSignOf(V a, V s) { return asDouble(asInt(a) | (asInt(s) & 0x8000000000000000ULL)); }
+};
+
+#if QDD_X86 && defined(__AVX2__) && defined(__FMA__)
+// Four doubles; masks are all-ones lanes.
+struct qDdAvx2 {
+    using V = __m256d;
+    using I = __m256i;
+    using M = __m256d;
+    static constexpr int W = 4;
+    static V load(const double* p) { return _mm256_loadu_pd(p); }
+    static void store(double* p, V v) { _mm256_storeu_pd(p, v); }
+    static V set(double d) { return _mm256_set1_pd(d); }
+    static V add(V a, V b) { return _mm256_add_pd(a, b); }
+    static V sub(V a, V b) { return _mm256_sub_pd(a, b); }
+    static V mul(V a, V b) { return _mm256_mul_pd(a, b); }
+    static V div(V a, V b) { return _mm256_div_pd(a, b); }
+    static V fma(V a, V b, V c) { return _mm256_fmadd_pd(a, b, c); }
+    static V sqrt(V a) { return _mm256_sqrt_pd(a); }
+    static V abs(V a) { return _mm256_andnot_pd(_mm256_set1_pd(-0.0), a); }
+    static M lt(V a, V b) { return _mm256_cmp_pd(a, b, _CMP_LT_OQ); }
+    static M le(V a, V b) { return _mm256_cmp_pd(a, b, _CMP_LE_OQ); }
+    static M gt(V a, V b) { return _mm256_cmp_pd(a, b, _CMP_GT_OQ); }
+    static M ge(V a, V b) { return _mm256_cmp_pd(a, b, _CMP_GE_OQ); }
+    static M eq(V a, V b) { return _mm256_cmp_pd(a, b, _CMP_EQ_OQ); }
+    static M mor(M a, M b) { return _mm256_or_pd(a, b); }
+    static M mand(M a, M b) { return _mm256_and_pd(a, b); }
+    static M mnot(M a) { return _mm256_xor_pd(a, _mm256_castsi256_pd(_mm256_set1_epi64x(-1))); }
+    static unsigned bits(M m) { return static_cast<unsigned>(_mm256_movemask_pd(m)); }
+    static V select(M m, V a, V b) { return _mm256_blendv_pd(b, a, m); }
+    static I asInt(V v) { return _mm256_castpd_si256(v); }
+    static V asDouble(I i) { return _mm256_castsi256_pd(i); }
+    static I iset(uint64_t k) { return _mm256_set1_epi64x(static_cast<long long>(k)); }
+    static I iadd(I a, I b) { return _mm256_add_epi64(a, b); }
+    static I isub(I a, I b) { return _mm256_sub_epi64(a, b); }
+    static I iand(I a, I b) { return _mm256_and_si256(a, b); }
+    static I ior(I a, I b) { return _mm256_or_si256(a, b); }
+    template <int S>
+    static I shl(I a) { return _mm256_slli_epi64(a, S); }
+    template <int S>
+    static I shr(I a) { return _mm256_srli_epi64(a, S); }
+    static M ieq(I a, I b) { return _mm256_castsi256_pd(_mm256_cmpeq_epi64(a, b)); }
+    static V gather(const double* t, I j) { return _mm256_i64gather_pd(t, j, 8); }
+    static V withSignOf(V a, V s) {
+        const V sign = _mm256_set1_pd(-0.0);
+        return _mm256_or_pd(a, _mm256_and_pd(s, sign));
+    }
+};
+#endif
+
+#if QDD_X86 && defined(__AVX512F__) && defined(__FMA__)
+// Eight doubles; masks are bit masks.
+struct qDdAvx512 {
+    using V = __m512d;
+    using I = __m512i;
+    using M = __mmask8;
+    static constexpr int W = 8;
+    static V load(const double* p) { return _mm512_loadu_pd(p); }
+    static void store(double* p, V v) { _mm512_storeu_pd(p, v); }
+    static V set(double d) { return _mm512_set1_pd(d); }
+    static V add(V a, V b) { return _mm512_add_pd(a, b); }
+    static V sub(V a, V b) { return _mm512_sub_pd(a, b); }
+    static V mul(V a, V b) { return _mm512_mul_pd(a, b); }
+    static V div(V a, V b) { return _mm512_div_pd(a, b); }
+    static V fma(V a, V b, V c) { return _mm512_fmadd_pd(a, b, c); }
+    static V sqrt(V a) { return _mm512_sqrt_pd(a); }
+    static V abs(V a) { return _mm512_castsi512_pd(_mm512_and_si512(_mm512_castpd_si512(a), _mm512_set1_epi64(0x7FFFFFFFFFFFFFFFLL))); }
+    static M lt(V a, V b) { return _mm512_cmp_pd_mask(a, b, _CMP_LT_OQ); }
+    static M le(V a, V b) { return _mm512_cmp_pd_mask(a, b, _CMP_LE_OQ); }
+    static M gt(V a, V b) { return _mm512_cmp_pd_mask(a, b, _CMP_GT_OQ); }
+    static M ge(V a, V b) { return _mm512_cmp_pd_mask(a, b, _CMP_GE_OQ); }
+    static M eq(V a, V b) { return _mm512_cmp_pd_mask(a, b, _CMP_EQ_OQ); }
+    static M mor(M a, M b) { return static_cast<M>(a | b); }
+    static M mand(M a, M b) { return static_cast<M>(a & b); }
+    static M mnot(M a) { return static_cast<M>(~a); }
+    static unsigned bits(M m) { return m; }
+    static V select(M m, V a, V b) { return _mm512_mask_blend_pd(m, b, a); }
+    static I asInt(V v) { return _mm512_castpd_si512(v); }
+    static V asDouble(I i) { return _mm512_castsi512_pd(i); }
+    static I iset(uint64_t k) { return _mm512_set1_epi64(static_cast<long long>(k)); }
+    static I iadd(I a, I b) { return _mm512_add_epi64(a, b); }
+    static I isub(I a, I b) { return _mm512_sub_epi64(a, b); }
+    static I iand(I a, I b) { return _mm512_and_si512(a, b); }
+    static I ior(I a, I b) { return _mm512_or_si512(a, b); }
+    template <int S>
+    static I shl(I a) { return _mm512_slli_epi64(a, S); }
+    template <int S>
+    static I shr(I a) { return _mm512_srli_epi64(a, S); }
+    static M ieq(I a, I b) { return _mm512_cmpeq_epi64_mask(a, b); }
+    static V gather(const double* t, I j) { return _mm512_i64gather_pd(j, t, 8); }
+    static V withSignOf(V a, V s) {
+        const I sign = _mm512_set1_epi64(static_cast<long long>(0x8000000000000000ULL));
+        return asDouble(_mm512_or_si512(asInt(a), _mm512_and_si512(asInt(s), sign)));
+    }
+};
+#endif
+
+// The double-double steps over any lane set L.
+template <class L>
+struct qDd {
+    using V = typename L::V;
+    // a + b = s + e exactly (any magnitudes).
+    static void twoSum(V a, V b, V& s, V& e) {
+        s = L::add(a, b);
+        const V bb = L::sub(s, a);
+        e = L::add(L::sub(a, L::sub(s, bb)), L::sub(b, bb));
+    }
+    // a + b = s + e exactly when |a| >= |b| (or a is zero).
+    static void fastTwoSum(V a, V b, V& s, V& e) {
+        s = L::add(a, b);
+        e = L::sub(b, L::sub(s, a));
+    }
+    // a * b = p + e exactly (barring underflow), by the fused multiply-add.
+    static void twoProd(V a, V b, V& p, V& e) {
+        p = L::mul(a, b);
+        e = L::fma(a, b, L::sub(L::set(0.0), p));
+    }
+};
