@@ -11,6 +11,7 @@
 #include "foundation/qworkers.h"
 #include "numlib_test_util.h"
 #include "value_test_util.h"
+#include "values/qreal.h"
 #include "values/qruntimeerror.h"
 #include "values/qworkpoll.h"
 
@@ -277,6 +278,95 @@ TEST(ThreadedKernels, HyperbolicFunctionsOfLargeArraysEqualOneThread) {
                                          4702);
 }
 #undef TAV_FN
+
+// MAX and MIN of large arrays, each piece on a worker and the pieces taken
+// in order, and the masked assignments of WHERE over pieces: on one thread
+// and on several the same bits as the element rule in order. The rule
+// decides which of two zeros is the extreme, and a NaN start stays.
+TEST(ThreadedKernels, MaxMinAndMaskedAssignmentsOfLargeArraysEqualTheRuleOnAnyThreads) {
+    const uint32_t n = 1300001;  // above the threaded size, not a whole number of pieces
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    std::mt19937_64 g(4703);
+    std::uniform_real_distribution<double> u(-1e3, 1e3);
+    std::uniform_int_distribution<uint32_t> at(0, n - 1);
+    for (int kind = 0; kind < 6; ++kind) {
+        std::vector<double> xs(n);
+        for (double& x : xs) x = u(g);
+        double start = xs[0];
+        if (kind == 1) {
+            // Zeros of both signs are the extremes of both sides: only the
+            // order says which zero is taken.
+            for (double& x : xs) x = g() % 5 == 0 ? -1e-3 : (g() % 2 ? 0.0 : -0.0);
+            start = -1.0;
+        }
+        if (kind == 5) {
+            // The mirror, for the smallest.
+            for (double& x : xs) x = g() % 5 == 0 ? 1e-3 : (g() % 2 ? 0.0 : -0.0);
+            start = 1.0;
+        }
+        if (kind == 1 || kind == 5) {
+            // The first zero is not the first of its lane of eight.
+            xs[0] = start * 1e-3;
+            xs[1] = 0.0;
+            xs[8] = -0.0;
+        }
+        if (kind == 2)
+            for (int k = 0; k < 2000; ++k) xs[at(g)] = k % 3 ? nan : (k % 2 ? inf : -inf);
+        if (kind == 3) start = nan;  // a NaN start is never replaced
+        if (kind == 4) {
+            std::fill(xs.begin(), xs.end(), nan);  // nothing to take
+            xs[n - 1] = 2.0;
+            start = -5.0;
+        }
+        double wantMax = start, wantMin = start;
+        for (double x : xs) {
+            if (wantMax < x) wantMax = x;
+            if (x < wantMin) wantMin = x;
+        }
+        auto a = realVecFrom(xs);
+        for (int threads : {1, 5, 8}) {
+            ThreadsScope t(threads);
+            SCOPED_TRACE(::testing::Message() << "kind " << kind << " threads " << threads);
+            qReal rMax(start), rMin(start);
+            a->max(a.dims, rMax);
+            a->min(a.dims, rMin);
+            EXPECT_TRUE(sameBits(rMax.realValue(), wantMax)) << rMax.realValue() << " vs " << wantMax;
+            EXPECT_TRUE(sameBits(rMin.realValue(), wantMin)) << rMin.realValue() << " vs " << wantMin;
+        }
+    }
+    // WHERE: from an array, from a scalar, and zeros where not kept, with
+    // either sense of the mask.
+    std::vector<double> target(n), source(n);
+    for (uint32_t i = 0; i < n; ++i) {
+        target[i] = u(g);
+        source[i] = i % 977 == 0 ? nan : u(g);
+    }
+    auto mask = boolVecN(n);
+    for (uint32_t i = 0; i < n; ++i) mask->boolData()[i] = static_cast<char>(g() % 3 == 0 ? 0 : g() % 4);
+    auto src = realVecFrom(source);
+    for (int form = 0; form < 3; ++form)
+        for (int invert = 0; invert < 2; ++invert) {
+            std::vector<double> want = target;
+            for (uint32_t i = 0; i < n; ++i) {
+                const bool set = mask->boolData()[i] != 0;
+                if (form == 2) {
+                    if (invert ? !set : set) want[i] = 0.0;
+                } else if (set != (invert != 0)) {
+                    want[i] = form == 0 ? source[i] : -7.5;
+                }
+            }
+            for (int threads : {1, 6}) {
+                ThreadsScope t(threads);
+                SCOPED_TRACE(::testing::Message() << "form " << form << " invert " << invert << " threads " << threads);
+                auto a = realVecFrom(target);
+                if (form == 0) a->maskedAssign(*src, a.dims, mask.v.get(), invert);
+                else if (form == 1) a->maskedAssign(qReal(-7.5), a.dims, mask.v.get(), invert);
+                else a->zeroWhereMask(a.dims, mask.v.get(), invert);
+                EXPECT_TRUE(sameBlocks(a->realData(), want.data(), n));
+            }
+        }
+}
 
 class AnsweringPoll : public qWorkPoll {
 public:
