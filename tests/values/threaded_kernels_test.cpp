@@ -17,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cfenv>
 #include <cmath>
 #include <cstdint>
@@ -138,13 +139,22 @@ LuRun runLu(const Matrix& a, const std::vector<double>& b) {
 TEST(ThreadedKernels, SolveInverseDeterminantEqualOneThread) {
     std::mt19937_64 g(4747);
     for (int n : {140, 263, 301}) {
-        for (int kind = 0; kind < 4; ++kind) {
+        for (int kind = 0; kind < 7; ++kind) {
             Matrix a = fuzzMatrix(n, n, g, false);
             for (int i = 0; i < n; ++i) a[i][i] += 4.0;
             if (kind == 1) std::copy(a[3], a[3] + n, a[n - 2]);  // singular
             if (kind == 2) a[n / 2][n / 3] = std::numeric_limits<double>::infinity();
             if (kind == 3)
                 for (int i = 0; i < n; ++i) a[i][(i * 7) % n] = 1e300 * (i % 2 ? 1 : -1);  // overflows
+            if (kind == 4) a[n - 5][n / 2] = std::numeric_limits<double>::quiet_NaN();
+            if (kind == 5) {
+                // Nearly singular: one row the sum of two others but for a
+                // few units in its last place, a pivot far below the rest.
+                for (int j = 0; j < n; ++j) a[n - 3][j] = a[1][j] + a[n / 2][j];
+                a[n - 3][n - 1] *= 1.0 + 4e-16;
+            }
+            if (kind == 6)
+                for (int i = 0; i < n; ++i) a[i][(i * 3 + 1) % n] = (i % 3 ? 1.0 : -1.0) * 4e-320;  // subnormal
             std::vector<double> b(n);
             for (double& x : b) x = std::uniform_real_distribution<double>(-1, 1)(g);
             LuRun one, many;
@@ -167,8 +177,10 @@ TEST(ThreadedKernels, SolveInverseDeterminantEqualOneThread) {
             if (kind == 0) {
                 EXPECT_EQ(one.solveErr, 0);
             }
-            if (kind == 1) {
+            if (kind == 1 || kind == 5) {
                 EXPECT_EQ(one.solveErr, RTE_SINGULAR_MATRIX);
+                EXPECT_EQ(one.detErr, 0);  // a singular determinant is 0 without an error
+                EXPECT_EQ(one.det, 0.0);
             }
         }
     }
@@ -413,6 +425,75 @@ TEST(ThreadedKernels, StopPollEndsTheLongKernelsAsUserBreak) {
         EXPECT_TRUE(qWorkPollTakeStop());
         EXPECT_FALSE(qWorkPollTakeStop());
         EXPECT_GT(stop.asked, 0);
+    }
+}
+
+// A poll that answers stop after some questions: the LU is stopped part
+// way, inside a panel or between the tasks of an update, on one thread and
+// on several. Each routine ends with a user break, leaves its output as it
+// was, and the next run, unstopped, gives the results of a run never
+// stopped.
+class StopAfter : public qWorkPoll {
+public:
+    explicit StopAfter(int answers) : left_(answers) {}
+    bool stopRequested() override { return left_-- <= 0; }
+
+private:
+    int left_;
+};
+
+TEST(ThreadedKernels, StopInTheMiddleOfTheLuLeavesOutputsAndTheNextRun) {
+    std::mt19937_64 g(33);
+    const int n = 301;
+    Matrix a = fuzzMatrix(n, n, g, false);
+    for (int i = 0; i < n; ++i) a[i][i] += 4.0;
+    const std::vector<double> b(n, 1.0);
+    LuRun whole;
+    {
+        ThreadsScope t(1);
+        whole = runLu(a, b);
+    }
+    ASSERT_EQ(whole.solveErr, 0);
+    for (int threads : {1, 4}) {
+        for (int answers : {1, 3, 7, 20}) {
+            SCOPED_TRACE(::testing::Message() << "threads " << threads << " stopped after " << answers);
+            ThreadsScope t(threads);
+            {
+                StopAfter poll(answers);
+                qWorkPollScope scope(&poll, 0);
+                std::vector<double> x = b;
+                int err = 0;
+                solveLinear(nullptr, a.ptrs.data(), x.data(), n, &err);
+                EXPECT_EQ(err, RTE_USER_BREAK);
+                EXPECT_EQ(x, b);
+            }
+            {
+                StopAfter poll(answers);
+                qWorkPollScope scope(&poll, 0);
+                double det = 5.0;
+                int err = 0;
+                determinant(nullptr, a.ptrs.data(), &det, n, &err);
+                EXPECT_EQ(err, RTE_USER_BREAK);
+                EXPECT_EQ(det, 5.0);
+            }
+            {
+                StopAfter poll(answers);
+                qWorkPollScope scope(&poll, 0);
+                Matrix inv(n, n);
+                std::fill(inv.data.begin(), inv.data.end(), 9.0);
+                int err = 0;
+                invertMatrix(nullptr, a.ptrs.data(), inv.list(), n, &err);
+                EXPECT_EQ(err, RTE_USER_BREAK);
+                // Stopped inside the LU: no column of the result written.
+                EXPECT_EQ(std::count(inv.data.begin(), inv.data.end(), 9.0),
+                          static_cast<std::ptrdiff_t>(inv.data.size()));
+            }
+            const LuRun again = runLu(a, b);
+            EXPECT_EQ(again.solveErr, 0);
+            EXPECT_TRUE(sameBlocks(again.solution.data(), whole.solution.data(), n));
+            EXPECT_TRUE(sameBlocks(again.inverse.data(), whole.inverse.data(), again.inverse.size()));
+            EXPECT_TRUE(sameBits(again.det, whole.det));
+        }
     }
 }
 
