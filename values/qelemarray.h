@@ -70,8 +70,8 @@ inline uint32_t qCount(qDims dims) { return dims ? dims[0] : 1u; }
 // byte bytes[i] is non-zero (invert: zero), for n doubles. A mask from a
 // comparison of varied data has no pattern a branch could learn, so the
 // choice is a blend of both values, eight elements at a time.
-inline void qMaskedCopyDoublesRange(double* dst, const double* src, double x, const char* bytes, bool invert,
-                                    uint32_t n) {
+inline void qMaskedCopyDoubles(double* dst, const double* src, double x, const char* bytes, bool invert,
+                               uint32_t n) {
     uint32_t i = 0;
 #if defined(__SSE2__)
     const __m128i zero = _mm_setzero_si128();
@@ -96,10 +96,6 @@ inline void qMaskedCopyDoublesRange(double* dst, const double* src, double x, co
     for (; i < n; ++i)
         if ((bytes[i] != 0) != invert) dst[i] = src ? src[i] : x;
 }
-
-// The same, a large array cut into pieces for the worker threads (in
-// qrealarray.cpp); every element is chosen as on one thread.
-void qMaskedCopyDoubles(double* dst, const double* src, double x, const char* bytes, bool invert, uint32_t n);
 
 // Blocks of plain elements (doubles, truth bytes) from the one allocation
 // point. Every array kind that keeps such blocks - one for the real and

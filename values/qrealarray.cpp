@@ -163,12 +163,6 @@ bool sortsBefore(double p, double q) {
 }
 }  // namespace
 
-void qMaskedCopyDoubles(double* dst, const double* src, double x, const char* bytes, bool invert, uint32_t n) {
-    overPieces(n, [&](uint32_t b, uint32_t e) {
-        qMaskedCopyDoublesRange(dst + b, src ? src + b : nullptr, x, bytes + b, invert, e - b);
-    });
-}
-
 void qRealArray::fillReal(qDims dims, const double* x) {
     if (!elems_) return;
     std::fill(elems_, elems_ + qCount(dims), *x);

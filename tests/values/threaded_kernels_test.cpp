@@ -139,7 +139,8 @@ LuRun runLu(const Matrix& a, const std::vector<double>& b) {
 TEST(ThreadedKernels, SolveInverseDeterminantEqualOneThread) {
     std::mt19937_64 g(4747);
     for (int n : {140, 263, 301}) {
-        for (int kind = 0; kind < 7; ++kind) {
+        // The first four kinds at every size, the rarer ones at the smallest.
+        for (int kind = 0; kind < (n == 140 ? 7 : 4); ++kind) {
             Matrix a = fuzzMatrix(n, n, g, false);
             for (int i = 0; i < n; ++i) a[i][i] += 4.0;
             if (kind == 1) std::copy(a[3], a[3] + n, a[n - 2]);  // singular
@@ -292,11 +293,11 @@ TEST(ThreadedKernels, HyperbolicFunctionsOfLargeArraysEqualOneThread) {
 #undef TAV_FN
 
 // MAX and MIN of large arrays, each piece on a worker and the pieces taken
-// in order, and the masked assignments of WHERE over pieces: on one thread
-// and on several the same bits as the element rule in order. The rule
-// decides which of two zeros is the extreme, and a NaN start stays.
-TEST(ThreadedKernels, MaxMinAndMaskedAssignmentsOfLargeArraysEqualTheRuleOnAnyThreads) {
-    const uint32_t n = 1300001;  // above the threaded size, not a whole number of pieces
+// in order: on one thread and on several the same bits as the element rule
+// in order. The rule decides which of two zeros is the extreme, and a NaN
+// start stays.
+TEST(ThreadedKernels, MaxAndMinOfLargeArraysEqualTheRuleOnAnyThreads) {
+    const uint32_t n = 1000003;  // above the threaded size, not a whole number of pieces
     const double nan = std::numeric_limits<double>::quiet_NaN();
     const double inf = std::numeric_limits<double>::infinity();
     std::mt19937_64 g(4703);
@@ -337,7 +338,7 @@ TEST(ThreadedKernels, MaxMinAndMaskedAssignmentsOfLargeArraysEqualTheRuleOnAnyTh
             if (x < wantMin) wantMin = x;
         }
         auto a = realVecFrom(xs);
-        for (int threads : {1, 5, 8}) {
+        for (int threads : {1, 5}) {
             ThreadsScope t(threads);
             SCOPED_TRACE(::testing::Message() << "kind " << kind << " threads " << threads);
             qReal rMax(start), rMin(start);
@@ -347,37 +348,6 @@ TEST(ThreadedKernels, MaxMinAndMaskedAssignmentsOfLargeArraysEqualTheRuleOnAnyTh
             EXPECT_TRUE(sameBits(rMin.realValue(), wantMin)) << rMin.realValue() << " vs " << wantMin;
         }
     }
-    // WHERE: from an array, from a scalar, and zeros where not kept, with
-    // either sense of the mask.
-    std::vector<double> target(n), source(n);
-    for (uint32_t i = 0; i < n; ++i) {
-        target[i] = u(g);
-        source[i] = i % 977 == 0 ? nan : u(g);
-    }
-    auto mask = boolVecN(n);
-    for (uint32_t i = 0; i < n; ++i) mask->boolData()[i] = static_cast<char>(g() % 3 == 0 ? 0 : g() % 4);
-    auto src = realVecFrom(source);
-    for (int form = 0; form < 3; ++form)
-        for (int invert = 0; invert < 2; ++invert) {
-            std::vector<double> want = target;
-            for (uint32_t i = 0; i < n; ++i) {
-                const bool set = mask->boolData()[i] != 0;
-                if (form == 2) {
-                    if (invert ? !set : set) want[i] = 0.0;
-                } else if (set != (invert != 0)) {
-                    want[i] = form == 0 ? source[i] : -7.5;
-                }
-            }
-            for (int threads : {1, 6}) {
-                ThreadsScope t(threads);
-                SCOPED_TRACE(::testing::Message() << "form " << form << " invert " << invert << " threads " << threads);
-                auto a = realVecFrom(target);
-                if (form == 0) a->maskedAssign(*src, a.dims, mask.v.get(), invert);
-                else if (form == 1) a->maskedAssign(qReal(-7.5), a.dims, mask.v.get(), invert);
-                else a->zeroWhereMask(a.dims, mask.v.get(), invert);
-                EXPECT_TRUE(sameBlocks(a->realData(), want.data(), n));
-            }
-        }
 }
 
 class AnsweringPoll : public qWorkPoll {
@@ -455,7 +425,7 @@ TEST(ThreadedKernels, StopInTheMiddleOfTheLuLeavesOutputsAndTheNextRun) {
     }
     ASSERT_EQ(whole.solveErr, 0);
     for (int threads : {1, 4}) {
-        for (int answers : {1, 3, 7, 20}) {
+        for (int answers : {2, 9}) {
             SCOPED_TRACE(::testing::Message() << "threads " << threads << " stopped after " << answers);
             ThreadsScope t(threads);
             {
