@@ -1,19 +1,22 @@
 // The kernels that run on the worker threads, on one thread and on all
 // cores: the matrix product of 1000 by 1000 (and the row-by-row loop it
-// replaced), LINSOL, INV and DET of 1000 (80-bit LU), element-wise addition
-// of 10^7 elements; and the cost of the long kernels' stop poll (LINSOL with
+// replaced), LINSOL, INV and DET of 1000 (80-bit LU), element-wise addition,
+// MAX and WHERE of 10^7 elements; and the cost of the long kernels' stop poll (LINSOL with
 // a poll installed that never stops, against none). The second argument of
 // each benchmark is the thread count, 0 meaning all cores.
 // bench/threads_vs_numpy.sh runs these next to numpy.
 #include "foundation/qworkers.h"
 #include "values/numlib/qlinalg.h"
 #include "values/numlib/qmatmul.h"
+#include "values/qboolarray.h"
+#include "values/qreal.h"
 #include "values/qrealarray.h"
 #include "values/qworkpoll.h"
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <cmath>
 #include <random>
 #include <vector>
 
@@ -154,6 +157,42 @@ void BM_AddArrays(benchmark::State& state) {
     r.freeElements(dims);
 }
 
+// MAX of 10^7 elements (MIN runs the same loop mirrored).
+void BM_MaxArray(benchmark::State& state) {
+    const uint32_t n = static_cast<uint32_t>(state.range(0));
+    Threads t(state);
+    qRealArray a(n);
+    for (uint32_t i = 0; i < n; ++i) a.realData()[i] = -700.0 + 1400.0 * i / (n - 1);
+    uint32_t dims[1] = {n};
+    for (auto _ : state) {
+        qReal r(a.realData()[0]);
+        a.max(dims, r);
+        benchmark::DoNotOptimize(r.realValue());
+    }
+    a.freeElements(dims);
+}
+
+// WHERE m y = x of 10^7 elements, the mask true about every other element
+// without a pattern.
+void BM_WhereArray(benchmark::State& state) {
+    const uint32_t n = static_cast<uint32_t>(state.range(0));
+    Threads t(state);
+    qRealArray x(n), y(n);
+    qBoolArray m(n);
+    for (uint32_t i = 0; i < n; ++i) {
+        x.realData()[i] = -700.0 + 1400.0 * i / (n - 1);
+        m.boolData()[i] = std::sin(x.realData()[i] * 1000.0) > 0.0;
+    }
+    uint32_t dims[1] = {n};
+    for (auto _ : state) {
+        y.maskedAssign(x, dims, &m, 0);
+        benchmark::ClobberMemory();
+    }
+    x.freeElements(dims);
+    y.freeElements(dims);
+    m.freeElements(dims);
+}
+
 #define THREADED(B, n) BENCHMARK(B)->Args({n, 1})->Args({n, 0})->Unit(benchmark::kMillisecond)->ComputeStatistics("min", minimum)
 THREADED(BM_Product, 1000);
 BENCHMARK(BM_ProductRowLoop)->Arg(1000)->Unit(benchmark::kMillisecond)->ComputeStatistics("min", minimum);
@@ -162,6 +201,8 @@ THREADED(BM_Inverse, 1000);
 THREADED(BM_Determinant, 1000);
 THREADED(BM_SolvePolled, 1000);
 THREADED(BM_AddArrays, 10000000);
+THREADED(BM_MaxArray, 10000000);
+THREADED(BM_WhereArray, 10000000);
 
 }  // namespace
 

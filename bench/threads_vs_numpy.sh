@@ -1,7 +1,7 @@
 #!/bin/sh
 # The kernels of the worker threads next to numpy, on one thread and on all
 # cores: the matrix product of 1000 by 1000, LINSOL, INV and DET of 1000,
-# and the addition of two arrays of 10^7 elements. Tavoret's figures come
+# the addition of two arrays of 10^7 elements, and MAX and WHERE of 10^7. Tavoret's figures come
 # from bench/threads_bench (Google Benchmark, the best of the repetitions),
 # numpy's from the best of as many runs of each operation; both in wall
 # time. numpy runs once with its BLAS held to one thread
@@ -60,6 +60,10 @@ d = s / 10
 v = np.ones(n)
 x = rng.uniform(size=10**7)
 y = rng.uniform(size=10**7)
+# As the Tavoret benchmark: a ramp, and a mask without a pattern.
+ramp = np.linspace(-700, 700, 10**7)
+mask = np.sin(ramp * 1000) > 0
+out = np.zeros(10**7)
 
 def best(f):
     t = []
@@ -74,6 +78,8 @@ print("linsol %.4f" % best(lambda: np.linalg.solve(s, v)))
 print("inv %.4f" % best(lambda: np.linalg.inv(s)))
 print("det %.4f" % best(lambda: np.linalg.det(d)))
 print("add %.4f" % best(lambda: x + y))
+print("max %.4f" % best(lambda: np.max(ramp)))
+print("where %.4f" % best(lambda: np.copyto(out, ramp, where=mask)))
 
 # Which BLAS the process loaded, and its thread count where it tells.
 blas, threads = "unknown", "?"
@@ -131,6 +137,8 @@ row "LINSOL 1000" BM_Solve/1000 linsol
 row "INV 1000" BM_Inverse/1000 inv
 row "DET 1000" BM_Determinant/1000 det
 row "add 10^7" BM_AddArrays/10000000 add
+row "MAX 10^7" BM_MaxArray/10000000 max
+row "WHERE 10^7" BM_WhereArray/10000000 where
 echo
 echo "row-by-row product 1000 (before): $(tav BM_ProductRowLoop/1000) s"
 echo "LINSOL 1000 with the stop poll: $(tav BM_SolvePolled/1000/1) s on 1 thread, $(tav BM_SolvePolled/1000/0) s on all"

@@ -61,7 +61,7 @@ public:
         {
             std::lock_guard<std::mutex> lock(mutex_);
             job_ = &job;
-            busy_ = job.threads - 1;
+            busy_ = 0;
             ++generation_;
         }
         wake_.notify_all();
@@ -77,9 +77,13 @@ public:
             fn(context, t, 0);
         }
         {
+            // Every task is taken or the job stopped: a worker that has not
+            // joined yet (the system has not run it, on a busy machine) is
+            // not waited for, it finds no job; only those that joined are,
+            // for the tasks they hold.
             std::unique_lock<std::mutex> lock(mutex_);
-            done_.wait(lock, [this] { return busy_ == 0; });
             job_ = nullptr;
+            done_.wait(lock, [this] { return busy_ == 0; });
         }
         if (const int flags = job.flags.load(std::memory_order_relaxed)) std::feraiseexcept(flags);
         return !stopped;
@@ -104,6 +108,7 @@ private:
             seen = generation_;
             Job* job = job_;
             if (!job || slot >= job->threads) continue;
+            ++busy_;
             lock.unlock();
             std::fesetenv(&job->env);
             std::feclearexcept(FE_ALL_EXCEPT);
@@ -135,7 +140,7 @@ private:
     std::vector<std::thread> workers_;
     Job* job_ = nullptr;
     unsigned long generation_ = 0;
-    int busy_ = 0;
+    int busy_ = 0;  // workers inside the job
     bool quit_ = false;
 };
 

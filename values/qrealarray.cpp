@@ -333,9 +333,9 @@ template <bool Max> double extremeInOrder(double m, const double* e, uint32_t fr
 // The same, eight running values at a time: maxpd(e, m) is e only when
 // e > m, the scalar rule lane by lane, and the lanes are then taken in
 // order. Equal elements are all the same number except for the two zeros,
-// so only a zero result can depend on the order: it is found again in
-// order.
-template <bool Max> double extremeOf(double m0, const double* e, uint32_t n) {
+// so only a zero result can depend on the order; the caller finds that
+// again in order.
+template <bool Max> double extremeOfRange(double m0, const double* e, uint32_t n) {
 #if defined(__SSE2__)
     if (n < 16) return extremeInOrder<Max>(m0, e, 0, n);
     __m128d a[4];
@@ -348,13 +348,39 @@ template <bool Max> double extremeOf(double m0, const double* e, uint32_t n) {
         }
     double lanes[8];
     for (int k = 0; k < 4; ++k) _mm_storeu_pd(lanes + 2 * k, a[k]);
-    double m = extremeInOrder<Max>(m0, lanes, 0, 8);
-    m = extremeInOrder<Max>(m, e, i, n);
-    if (m == 0.0) return extremeInOrder<Max>(m0, e, 0, n);
-    return m;
+    const double m = extremeInOrder<Max>(m0, lanes, 0, 8);
+    return extremeInOrder<Max>(m, e, i, n);
 #else
     return extremeInOrder<Max>(m0, e, 0, n);
 #endif
+}
+
+// Pieces of a large array's extreme on the worker threads: at most this
+// many, so that their results fit on the stack.
+constexpr uint32_t kExtremePieces = 256;
+
+// A large array is read by several cores at once, which the memory gives
+// more bandwidth than one: each piece runs the rule from m0 over its own
+// elements and the pieces' results are then taken in order from m0. A NaN
+// m0 stays in every piece and so in the whole; a NaN element is never
+// taken in any; otherwise the result is the extreme number either way.
+template <bool Max> double extremeOf(double m0, const double* e, uint32_t n) {
+    double m;
+    if (n < kThreadedCount || qWorkThreads() <= 1) {
+        m = extremeOfRange<Max>(m0, e, n);
+    } else {
+        const uint32_t piece = std::max(kPiece, (n + kExtremePieces - 1) / kExtremePieces);
+        const uint32_t count = (n + piece - 1) / piece;
+        double found[kExtremePieces];
+        auto task = [&](int t, int) {
+            const uint32_t b = static_cast<uint32_t>(t) * piece;
+            found[t] = extremeOfRange<Max>(m0, e + b, std::min(n - b, piece));
+        };
+        qRunTasks(static_cast<int>(count), task);
+        m = extremeInOrder<Max>(m0, found, 0, count);
+    }
+    if (m == 0.0) return extremeInOrder<Max>(m0, e, 0, n);
+    return m;
 }
 }  // namespace
 

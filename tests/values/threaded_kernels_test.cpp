@@ -11,11 +11,13 @@
 #include "foundation/qworkers.h"
 #include "numlib_test_util.h"
 #include "value_test_util.h"
+#include "values/qreal.h"
 #include "values/qruntimeerror.h"
 #include "values/qworkpoll.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cfenv>
 #include <cmath>
 #include <cstdint>
@@ -137,13 +139,23 @@ LuRun runLu(const Matrix& a, const std::vector<double>& b) {
 TEST(ThreadedKernels, SolveInverseDeterminantEqualOneThread) {
     std::mt19937_64 g(4747);
     for (int n : {140, 263, 301}) {
-        for (int kind = 0; kind < 4; ++kind) {
+        // The first four kinds at every size, the rarer ones at the smallest.
+        for (int kind = 0; kind < (n == 140 ? 7 : 4); ++kind) {
             Matrix a = fuzzMatrix(n, n, g, false);
             for (int i = 0; i < n; ++i) a[i][i] += 4.0;
             if (kind == 1) std::copy(a[3], a[3] + n, a[n - 2]);  // singular
             if (kind == 2) a[n / 2][n / 3] = std::numeric_limits<double>::infinity();
             if (kind == 3)
                 for (int i = 0; i < n; ++i) a[i][(i * 7) % n] = 1e300 * (i % 2 ? 1 : -1);  // overflows
+            if (kind == 4) a[n - 5][n / 2] = std::numeric_limits<double>::quiet_NaN();
+            if (kind == 5) {
+                // Nearly singular: one row the sum of two others but for a
+                // few units in its last place, a pivot far below the rest.
+                for (int j = 0; j < n; ++j) a[n - 3][j] = a[1][j] + a[n / 2][j];
+                a[n - 3][n - 1] *= 1.0 + 4e-16;
+            }
+            if (kind == 6)
+                for (int i = 0; i < n; ++i) a[i][(i * 3 + 1) % n] = (i % 3 ? 1.0 : -1.0) * 4e-320;  // subnormal
             std::vector<double> b(n);
             for (double& x : b) x = std::uniform_real_distribution<double>(-1, 1)(g);
             LuRun one, many;
@@ -166,8 +178,10 @@ TEST(ThreadedKernels, SolveInverseDeterminantEqualOneThread) {
             if (kind == 0) {
                 EXPECT_EQ(one.solveErr, 0);
             }
-            if (kind == 1) {
+            if (kind == 1 || kind == 5) {
                 EXPECT_EQ(one.solveErr, RTE_SINGULAR_MATRIX);
+                EXPECT_EQ(one.detErr, 0);  // a singular determinant is 0 without an error
+                EXPECT_EQ(one.det, 0.0);
             }
         }
     }
@@ -278,6 +292,64 @@ TEST(ThreadedKernels, HyperbolicFunctionsOfLargeArraysEqualOneThread) {
 }
 #undef TAV_FN
 
+// MAX and MIN of large arrays, each piece on a worker and the pieces taken
+// in order: on one thread and on several the same bits as the element rule
+// in order. The rule decides which of two zeros is the extreme, and a NaN
+// start stays.
+TEST(ThreadedKernels, MaxAndMinOfLargeArraysEqualTheRuleOnAnyThreads) {
+    const uint32_t n = 1000003;  // above the threaded size, not a whole number of pieces
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    std::mt19937_64 g(4703);
+    std::uniform_real_distribution<double> u(-1e3, 1e3);
+    std::uniform_int_distribution<uint32_t> at(0, n - 1);
+    for (int kind = 0; kind < 6; ++kind) {
+        std::vector<double> xs(n);
+        for (double& x : xs) x = u(g);
+        double start = xs[0];
+        if (kind == 1) {
+            // Zeros of both signs are the extremes of both sides: only the
+            // order says which zero is taken.
+            for (double& x : xs) x = g() % 5 == 0 ? -1e-3 : (g() % 2 ? 0.0 : -0.0);
+            start = -1.0;
+        }
+        if (kind == 5) {
+            // The mirror, for the smallest.
+            for (double& x : xs) x = g() % 5 == 0 ? 1e-3 : (g() % 2 ? 0.0 : -0.0);
+            start = 1.0;
+        }
+        if (kind == 1 || kind == 5) {
+            // The first zero is not the first of its lane of eight.
+            xs[0] = start * 1e-3;
+            xs[1] = 0.0;
+            xs[8] = -0.0;
+        }
+        if (kind == 2)
+            for (int k = 0; k < 2000; ++k) xs[at(g)] = k % 3 ? nan : (k % 2 ? inf : -inf);
+        if (kind == 3) start = nan;  // a NaN start is never replaced
+        if (kind == 4) {
+            std::fill(xs.begin(), xs.end(), nan);  // nothing to take
+            xs[n - 1] = 2.0;
+            start = -5.0;
+        }
+        double wantMax = start, wantMin = start;
+        for (double x : xs) {
+            if (wantMax < x) wantMax = x;
+            if (x < wantMin) wantMin = x;
+        }
+        auto a = realVecFrom(xs);
+        for (int threads : {1, 5}) {
+            ThreadsScope t(threads);
+            SCOPED_TRACE(::testing::Message() << "kind " << kind << " threads " << threads);
+            qReal rMax(start), rMin(start);
+            a->max(a.dims, rMax);
+            a->min(a.dims, rMin);
+            EXPECT_TRUE(sameBits(rMax.realValue(), wantMax)) << rMax.realValue() << " vs " << wantMax;
+            EXPECT_TRUE(sameBits(rMin.realValue(), wantMin)) << rMin.realValue() << " vs " << wantMin;
+        }
+    }
+}
+
 class AnsweringPoll : public qWorkPoll {
 public:
     explicit AnsweringPoll(bool stop) : stop_(stop) {}
@@ -323,6 +395,75 @@ TEST(ThreadedKernels, StopPollEndsTheLongKernelsAsUserBreak) {
         EXPECT_TRUE(qWorkPollTakeStop());
         EXPECT_FALSE(qWorkPollTakeStop());
         EXPECT_GT(stop.asked, 0);
+    }
+}
+
+// A poll that answers stop after some questions: the LU is stopped part
+// way, inside a panel or between the tasks of an update, on one thread and
+// on several. Each routine ends with a user break, leaves its output as it
+// was, and the next run, unstopped, gives the results of a run never
+// stopped.
+class StopAfter : public qWorkPoll {
+public:
+    explicit StopAfter(int answers) : left_(answers) {}
+    bool stopRequested() override { return left_-- <= 0; }
+
+private:
+    int left_;
+};
+
+TEST(ThreadedKernels, StopInTheMiddleOfTheLuLeavesOutputsAndTheNextRun) {
+    std::mt19937_64 g(33);
+    const int n = 301;
+    Matrix a = fuzzMatrix(n, n, g, false);
+    for (int i = 0; i < n; ++i) a[i][i] += 4.0;
+    const std::vector<double> b(n, 1.0);
+    LuRun whole;
+    {
+        ThreadsScope t(1);
+        whole = runLu(a, b);
+    }
+    ASSERT_EQ(whole.solveErr, 0);
+    for (int threads : {1, 4}) {
+        for (int answers : {2, 9}) {
+            SCOPED_TRACE(::testing::Message() << "threads " << threads << " stopped after " << answers);
+            ThreadsScope t(threads);
+            {
+                StopAfter poll(answers);
+                qWorkPollScope scope(&poll, 0);
+                std::vector<double> x = b;
+                int err = 0;
+                solveLinear(nullptr, a.ptrs.data(), x.data(), n, &err);
+                EXPECT_EQ(err, RTE_USER_BREAK);
+                EXPECT_EQ(x, b);
+            }
+            {
+                StopAfter poll(answers);
+                qWorkPollScope scope(&poll, 0);
+                double det = 5.0;
+                int err = 0;
+                determinant(nullptr, a.ptrs.data(), &det, n, &err);
+                EXPECT_EQ(err, RTE_USER_BREAK);
+                EXPECT_EQ(det, 5.0);
+            }
+            {
+                StopAfter poll(answers);
+                qWorkPollScope scope(&poll, 0);
+                Matrix inv(n, n);
+                std::fill(inv.data.begin(), inv.data.end(), 9.0);
+                int err = 0;
+                invertMatrix(nullptr, a.ptrs.data(), inv.list(), n, &err);
+                EXPECT_EQ(err, RTE_USER_BREAK);
+                // Stopped inside the LU: no column of the result written.
+                EXPECT_EQ(std::count(inv.data.begin(), inv.data.end(), 9.0),
+                          static_cast<std::ptrdiff_t>(inv.data.size()));
+            }
+            const LuRun again = runLu(a, b);
+            EXPECT_EQ(again.solveErr, 0);
+            EXPECT_TRUE(sameBlocks(again.solution.data(), whole.solution.data(), n));
+            EXPECT_TRUE(sameBlocks(again.inverse.data(), whole.inverse.data(), again.inverse.size()));
+            EXPECT_TRUE(sameBits(again.det, whole.det));
+        }
     }
 }
 

@@ -447,6 +447,8 @@ bool updateRight(long double* const* lu, int n, int j0, int j1, int ce, double* 
     return true;
 }
 
+const int kWidenRows = 32;  // rows a task when the matrix is copied into the work rows
+
 LuStatus luCore(const double* const* a, long double* const* lu, int* pivot, int n, int* sign, int threads = 0) {
     *sign = 1;
     if (n <= 0) return LuStatus::ok;
@@ -457,17 +459,24 @@ LuStatus luCore(const double* const* a, long double* const* lu, int* pivot, int 
         (n > kSubPanel && (!pack.allocate(static_cast<long>(n / 2) * packStride(kPanel)) ||
                            !plain.allocate(n / (2 * kSolvePairs) + 1))))
         return LuStatus::noMemory;
-    for (int i = 0; i < n; ++i) {
-        // The largest magnitude is the same in double as in extended.
-        double big = 0.0;
-        for (int c = 0; c < n; ++c) {
-            widen(a[i][c], &lu[i][c]);
-            const double t = std::fabs(a[i][c]);
-            if (t > big) big = t;
+    // The rows are widened a block a task: a zero row marks its scale -1,
+    // which no other row has (1 / big is never negative).
+    auto widenRows = [&](int task, int) {
+        for (int i = task * kWidenRows, ie = std::min(n, i + kWidenRows); i < ie; ++i) {
+            // The largest magnitude is the same in double as in extended.
+            double big = 0.0;
+            for (int c = 0; c < n; ++c) {
+                widen(a[i][c], &lu[i][c]);
+                const double t = std::fabs(a[i][c]);
+                if (t > big) big = t;
+            }
+            vv[i] = big == 0.0 ? -1.0L : 1.0L / big;
         }
-        if (big == 0.0) return LuStatus::zeroRowOrPivot;
-        vv[i] = 1.0L / big;
-    }
+    };
+    qRunTasks((n + kWidenRows - 1) / kWidenRows, widenRows,
+              static_cast<double>(n) * n < kThreadedWork ? 1 : threads);
+    for (int i = 0; i < n; ++i)
+        if (vv[i] < 0.0L) return LuStatus::zeroRowOrPivot;
     long double smallest = std::numeric_limits<long double>::infinity(), largest = 0.0L;
     for (int j0 = 0; j0 < n; j0 += kPanel) {
         const int j1 = std::min(n, j0 + kPanel);

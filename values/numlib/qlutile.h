@@ -6,7 +6,12 @@
 // so, against two 64-bit loads a cycle: two a step, for L, ride along with
 // the arithmetic, but four would bound the loop. So the U panel is packed as
 // pairs of doubles whose x87 sum is the extended value bit for bit (a 64-bit
-// load and one exact add). Leans on qlinalg's row-list layout.
+// load and one exact add). A step is then ten x87 operations for four
+// products, and the unit's arithmetic is what bounds it: with the L loads
+// taken out the loop runs no faster, and the unit's adds and multiplies
+// share one rate, so only fewer operations a product could go faster, and
+// the two rounded operations of each product are the order itself. Leans on
+// qlinalg's row-list layout.
 #pragma once
 
 #include <cfloat>
