@@ -356,11 +356,8 @@ long double qExtLn(double x) { return lnKernel(x); }
 long double qExtLog10(double x) { return log10Kernel(x); }
 long double qExtExp(double x) { return expKernel(x); }
 
-// The block forms: the kernel inlined into the loop, each result rounded to
-// a double as the single-value callers round it.
 // The exponential and logarithms over blocks take the vector kernels, which
 // hand the few elements they cannot round as these kernels do back to them.
 void qExtLnBlock(const double* in, double* out, uint32_t n) { qDdBlock(qDdFn::Ln, in, out, n); }
 void qExtLog10Block(const double* in, double* out, uint32_t n) { qDdBlock(qDdFn::Log10, in, out, n); }
 void qExtExpBlock(const double* in, double* out, uint32_t n) { qDdBlock(qDdFn::Exp, in, out, n); }
-}
