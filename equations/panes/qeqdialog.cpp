@@ -10,7 +10,9 @@
 #include "docmodel/fonts/qdocfonts.h"
 #include "docmodel/qdocinfo.h"
 #include "equations/panes/qeqpane.h"
+#include "equations/panes/qeqtabctrl.h"
 #include "equations/qeqgrouplist.h"
+#include "equations/qeqtemplatecode.h"
 #include "equations/qeqwriter.h"
 #include "foundation/qmessage.h"
 #include "platform/qt/zapp.h"
@@ -32,9 +34,15 @@ enum : int {
     kArraySizeBox = 301, kArrayAlignBox = 310,
 };
 
-// Every tab page takes the room of the widest, so that the dialog keeps
-// its size whichever tab is current.
+// Format and Options take the palette page's place, the groups of the
+// palette tabs stand at its right; every page of a place takes the room of
+// the widest, so that the dialog keeps its size whichever tab is current.
+// The page is as tall as the Templates tab's array controls beside it, so
+// that the panel, and the equation pane under it, keep their heights on
+// every tab (the pictures end at y 122).
 constexpr int kPageWidth = 620;
+constexpr int kPageHeight = 208;
+constexpr int kSidePageWidth = 190;
 
 constexpr const char* kCaption = "Tavoret Equation Editor";
 constexpr const char* kModifiedQuestion = "The equation has been modified!\nQuit anyway and discard changes?";
@@ -72,8 +80,6 @@ const char* const kStatusTexts[] = {
     "Options:  Set various options",
 };
 
-const char* const kTabNames[] = {"Format", "Templates", "Spaces", "Hats", "Symbols", "Greek", "Options"};
-
 using K = zCtlKind;
 
 // The dialog's table. No text carries a mnemonic: Alt and a letter belong
@@ -100,13 +106,14 @@ const zDlgResource kEquationDialog{
         {103, K::Frame, "", 4, 1, 1, 1, kFixedBox, 24, 24},
         {109, K::Frame, "", 4, 2, 1, 1, kFixedBox, 24, 24},
         {10, K::PushButton, "Refresh", 5, 0, 1, 3, kFixedBox},
-        // The palette tabs over the rest of the panel, the tab page under
-        // them, OK and Cancel at the page's right.
-        {101, K::Frame, "", 0, 1, 1, 2, 0, 560, 26},
+        // The palette page over its strip of tabs, OK and Cancel at the
+        // strip's right.
+        {101, K::Frame, "", 0, 1, 1, 1, 0, kPageWidth, kPageHeight},
+        {118, K::Frame, "", 1, 1, 1, 1, 0, kPageWidth, 24},
         {1, K::PushButton, "OK", 1, 2},
         {2, K::PushButton, "Cancel", 2, 2},
         // Format.
-        {kFormatPage, K::GroupBox, "", 1, 1, 2, 1, 0, kPageWidth},
+        {kFormatPage, K::GroupBox, "", 0, 1, 1, 1, 0, kPageWidth, kPageHeight},
         {kModeBox, K::GroupBox, "Mode", 0, 0, 1, 1, kFormatPage},
         {202, K::RadioButton, "Math", 0, 0, 1, 1, kModeBox},
         {203, K::RadioButton, "Text", 1, 0, 1, 1, kModeBox},
@@ -127,7 +134,7 @@ const zDlgResource kEquationDialog{
         {221, K::RadioButton, "At  =", 1, 1, 1, 1, kRowsBox},
         {222, K::RadioButton, "At  .", 2, 1, 1, 1, kRowsBox},
         // Templates: the array size and alignment at the page's right.
-        {kTemplatesPage, K::GroupBox, "", 1, 1, 2, 1, 0, kPageWidth},
+        {kTemplatesPage, K::GroupBox, "", 0, 2, 1, 1, 0, kSidePageWidth},
         {kArraySizeBox, K::GroupBox, "Array Size", 0, 0, 1, 1, kTemplatesPage},
         {306, K::Frame, "", 0, 0, 1, 1, kArraySizeBox, 16, 10},
         {308, K::Frame, "", 1, 0, 1, 1, kArraySizeBox, 16, 10},
@@ -144,12 +151,12 @@ const zDlgResource kEquationDialog{
         {314, K::RadioButton, "At  =", 1, 1, 1, 1, kArrayAlignBox},
         {315, K::RadioButton, "At  .", 2, 1, 1, 1, kArrayAlignBox},
         // Spaces and Hats.
-        {kSpacesPage, K::GroupBox, "", 1, 1, 2, 1, 0, kPageWidth},
+        {kSpacesPage, K::GroupBox, "", 0, 2, 1, 1, 0, kSidePageWidth},
         {401, K::CheckBox, "Show spaces", 0, 0, 1, 1, kSpacesPage},
-        {kHatsPage, K::GroupBox, "", 1, 1, 2, 1, 0, kPageWidth},
+        {kHatsPage, K::GroupBox, "", 0, 2, 1, 1, 0, kSidePageWidth},
         {501, K::PushButton, "Remove", 0, 0, 1, 1, kHatsPage},
         // Options.
-        {kOptionsPage, K::GroupBox, "", 1, 1, 2, 1, 0, kPageWidth},
+        {kOptionsPage, K::GroupBox, "", 0, 1, 1, 1, 0, kPageWidth, kPageHeight},
         {601, K::Label, "Standard Font:", 0, 0, 1, 1, kOptionsPage},
         {602, K::ComboDropDown, "", 1, 0, 1, 1, kOptionsPage, 150},
         {603, K::Label, "Greek Font:", 2, 0, 1, 1, kOptionsPage},
@@ -203,7 +210,7 @@ qEqDialog::~qEqDialog() {
     // The windows that went into the dialog's grid go before it.
     status_.reset();
     pane_.reset();
-    tabs_.reset();
+    palette_.reset();
     buttons_.clear();
 }
 
@@ -277,18 +284,15 @@ bool qEqDialog::build() {
     fillFonts(greekFontBox_.get());
     syncOptions();
 
-    tabs_ = std::make_unique<zTabCtrl>(this, false, kTabCell);
-    if (!tabs_->exists()) return false;
-    replaceControl(kTabCell, tabs_.get());
-    for (int i = 0; i < 7; ++i) tabs_->addTab(kTabNames[i], i + 1);
-    tabs_->setSelectionHandler([this](int key) { selectTab(currentTab_, key); });
-    tabs_->setFocusHandler([this] { focusPane(); });
+    // The palette control selects the Templates tab as it is made: its
+    // group is shown (and loaded).
+    palette_ = std::make_unique<qEqTabCtrl>(this, kTabCell);
+    if (!palette_->exists() || !palette_->strip()->exists()) return false;
+    replaceControl(kTabCell, palette_.get());
+    replaceControl(kStripCell, palette_->strip());
     // The dialog's face: the desktop's interface sans at 8 points.
     for (const zDlgItem& it : kEquationDialog.items)
         if (zControl* c = handle(it.id)) c->setUiFont(8);
-    // The Templates tab first: its group is shown (and loaded).
-    tabs_->selectKey(2);
-    if (currentTab_ != 2) selectTab(currentTab_, 2);
 
     loadData();
     showBoxIndex(sizeBox_.get(), sizeIndex_);
@@ -572,7 +576,7 @@ void qEqDialog::showOptionsControls(bool show) {
 }
 
 void qEqDialog::selectTabByKey(int tab) {
-    if (tabs_) tabs_->selectKey(tab);
+    if (palette_) palette_->selectTab(tab);
 }
 
 void qEqDialog::selectTab(int oldTab, int newTab) {
@@ -595,6 +599,87 @@ void qEqDialog::selectTab(int oldTab, int newTab) {
     }
     setStatusText(newTab >= 1 && newTab <= 7 ? kStatusTexts[newTab - 1] : "");
     focusPane();
+}
+
+zTabCtrl* qEqDialog::tabControl() const { return palette_ ? palette_->strip() : nullptr; }
+
+zPoint qEqDialog::paletteCellCentre(int row, int column) const {
+    if (!palette_ || !palette_->table()) return {-1, -1};
+    const zPoint p = palette_->cellCentre(row, column);
+    const zRect g = palette_->geometry();
+    return {g.left + p.x, g.top + p.y};
+}
+
+// ---------------------------------------------------------------- palette actions
+
+void qEqDialog::insertTemplate(int code, int variant) {
+    unsigned char params[2] = {0, 0};
+    int slots = 0, paramCount = 0;
+    if (code == EQT_ARRAY || code == EQT_SMALL_ARRAY) {
+        const int r = arrayRows(), c = arrayColumns();
+        if (r < 1 || r > 99 || c < 1 || c > 99) {
+            zApp::instance().beep();
+            focusPane();
+            return;
+        }
+        variant = arrayAlignment() + 1;
+        params[0] = uint8_t(r);
+        params[1] = uint8_t(c);
+        slots = r * c;
+        paramCount = 2;
+    }
+    focusPane();
+    writer_.beginEditStep(0);
+    // A selection goes into the new template's main slot by way of the
+    // clipboard.
+    const bool selected = writer_.selAnchor != writer_.selEnd;
+    if (selected) pane_->cutSelection();
+    writer_.insertTemplate(code, variant, slots, paramCount, params);
+    if (selected) pane_->pasteClipboard();
+    refreshPane();
+    writer_.endEditStep();
+    updateUndoButtons();
+    updateClipboardButtons();
+}
+
+void qEqDialog::insertSpace(int code) {
+    focusPane();
+    pane_->deleteSelectionShown();
+    writer_.beginFreshStep();
+    if (code == 5) writer_.insertTab(code);
+    else writer_.insertSpace(code);
+    refreshPane();
+    writer_.endEditStep();
+    updateUndoButtons();
+}
+
+void qEqDialog::addHat(int code) {
+    focusPane();
+    writer_.beginFreshStep();
+    if (writer_.addHat(writer_.caret, code)) refreshPane();
+    writer_.endEditStep();
+    updateUndoButtons();
+}
+
+void qEqDialog::insertSymbol(int code, int isOperator, int font, int italic) {
+    focusPane();
+    pane_->deleteSelectionShown();
+    writer_.beginFreshStep();
+    if (isOperator) writer_.insertOperator(code);
+    else writer_.insertSymbol(code, font, italic);
+    refreshPane();
+    writer_.endEditStep();
+    updateUndoButtons();
+}
+
+void qEqDialog::insertGreek(int code, int italic) {
+    focusPane();
+    pane_->deleteSelectionShown();
+    writer_.beginFreshStep();
+    writer_.insertGreek(code, italic);
+    refreshPane();
+    writer_.endEditStep();
+    updateUndoButtons();
 }
 
 void qEqDialog::setStatusText(const std::string& text) {
@@ -807,7 +892,7 @@ void qEqDialog::changeArraySize() {
 
 void qEqDialog::removeHat() {
     focusPane();
-    writer_.beginEditStep(0);
+    writer_.beginFreshStep();
     if (writer_.caret > 0) writer_.removeHat(writer_.caret);
     refreshPane();
     writer_.endEditStep();

@@ -24,6 +24,7 @@
 
 class qBitmapButton;
 class qEqPane;
+class qEqTabCtrl;
 class qEqWriter;
 class zCheckBox;
 class zComboBoxFull;
@@ -46,7 +47,7 @@ public:
         kScaleUp = 102, kScaleDown = 103, kUndo = 104, kRedo = 105, kCut = 106, kCopy = 107, kPaste = 108,
         kGreek = 109, kHelp = 110, kShiftLeft = 111, kShiftRight = 112, kShiftUp = 113, kShiftDown = 114,
         kHorizontalCounter = 115, kVerticalCounter = 116,
-        kPaneCell = 100, kTabCell = 101, kStatusCell = 117,
+        kPaneCell = 100, kTabCell = 101, kStatusCell = 117, kStripCell = 118,
         kModeMath = 202, kModeText = 203, kFontBox = 208, kSizeBox = 210, kBaseSizeBox = 211,
         kBold = 214, kItalic = 215, kUnderline = 216, kRowsLeft = 218, kRowsAtPoint = 222,
         kRowsBox = 302, kColumnsBox = 303, kTimes = 304, kChangeSize = 305, kRowsUp = 306, kColumnsUp = 307,
@@ -135,6 +136,25 @@ public:
     void selectTab(int oldTab, int newTab);
     int currentTab() const { return currentTab_; }
     void setStatusText(const std::string& text);
+    // The keyboard focus back to the pane (the palette's strip hands it on).
+    void refocusPane() { focusPane(); }
+    // The writer being edited.
+    qEqWriter& writer() const { return writer_; }
+
+    // ---- palette actions, run by a click on a palette cell ----
+    // A template at the caret; an Array or SmallArray takes its size from
+    // the Rows and Columns boxes (beep unless both lie within 1 to 99) and
+    // its variant from the Array Alignment group. A selection goes into the
+    // template's main slot by way of the clipboard, where it stays.
+    void insertTemplate(int code, int variant);
+    // Spaces 1-4, or 5 the tab stop, in place of the selection.
+    void insertSpace(int code);
+    // A hat (1-8) on the character left of the caret.
+    void addHat(int code);
+    // A symbol in place of the selection: an operator with the flag, else
+    // a symbol with a document font number (-1 none) and an italic flag.
+    void insertSymbol(int code, int isOperator, int font, int italic);
+    void insertGreek(int code, int italic);
     // Closes the open step; when the equation changed since it was last
     // saved asks whether to discard it: 0 on No, else 1.
     int confirmDiscard();
@@ -151,7 +171,13 @@ public:
     zRadioGroup* rowsGroup() const { return rowsGroup_.get(); }
     zRadioGroup* arrayGroup() const { return arrayGroup_.get(); }
     zPushButton* pushButton(int id) const;
-    zTabCtrl* tabControl() const { return tabs_.get(); }
+    // The palette tabs' strip, and the palette control (its page).
+    zTabCtrl* tabControl() const;
+    qEqTabCtrl* palette() const { return palette_.get(); }
+    // The centre of a cell of the current palette in the dialog's
+    // coordinates ((-1, -1) without a palette); a click there (on the
+    // palette's widget, at palette()->cellCentre) runs the cell.
+    zPoint paletteCellCentre(int row, int column) const;
     zStatusLineEZ* statusLine() const { return status_.get(); }
     zToolTipCtrl* toolTips() const { return toolTips_.get(); }
     const qHelpFile& helpFile() const { return help_; }
@@ -209,7 +235,7 @@ private:
     int32_t arrayAtCursor_ = 0;
     int32_t accepted_ = 0;
     std::unique_ptr<qEqPane> pane_;
-    std::unique_ptr<zTabCtrl> tabs_;
+    std::unique_ptr<qEqTabCtrl> palette_;
     std::unique_ptr<zToolTipCtrl> toolTips_;
     std::unique_ptr<zStatusLineEZ> status_;
     std::vector<std::unique_ptr<qBitmapButton>> buttons_;

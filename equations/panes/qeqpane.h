@@ -54,6 +54,8 @@ public:
     void copySelection();
     void cutSelection();
     void pasteClipboard();
+    // Deletes the selection and repaints where it was.
+    void deleteSelectionShown();
 
     // ---- state, for the dialog and the tests ----
     zCaret* eqCaret() const { return caret_.get(); }
@@ -83,7 +85,6 @@ private:
     void moveBy(Move move);
     // Ctrl+End: the equation's last row current, the caret at its end.
     int toLastRowEnd();
-    void deleteSelectionShown();
     void extendSelectionShown();
     void selectSlotShown();
     void selectAllShown();

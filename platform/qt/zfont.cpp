@@ -4,6 +4,7 @@
 // hinting engine or a printer.
 #include "platform/qt/zfont.h"
 
+#include <QApplication>
 #include <QFontDatabase>
 #include <QFontInfo>
 #include <QtEndian>
@@ -191,6 +192,16 @@ int zFont::textWidth(std::string_view text) const {
     int w = 0;
     for (unsigned char c : text) w += impl_->advance[c];
     return w;
+}
+
+std::unique_ptr<zFont> zFont::desktopUi(int points) {
+    zEnsureApplication();
+    QFont f = QApplication::font();
+    f.setPointSize(points);
+    const QFontInfo info(f);
+    const int px = info.pixelSize() > 0 ? info.pixelSize() : (points * 96 + 36) / 72;
+    return std::make_unique<zFont>(info.family().toStdString(), -px, zFW_NORMAL, false, false, 0, zANSI_CHARSET,
+                                   zVARIABLE_PITCH | zFF_SWISS);
 }
 
 std::unique_ptr<zFont> zFont::desktopFixed() {

@@ -88,6 +88,9 @@ public:
     // The desktop's fixed-pitch font at its own size (the editors' default
     // screen font), as a font of ours.
     static std::unique_ptr<zFont> desktopFixed();
+    // The desktop's interface face (the one dialogs show) at `points`,
+    // normal weight, as a font of ours.
+    static std::unique_ptr<zFont> desktopUi(int points);
     // The installed family a face name resolves to.
     static std::string familyFor(const std::string& face);
     // The fonts of a face as a display enumerates them (one entry, or none

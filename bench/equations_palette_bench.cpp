@@ -1,0 +1,207 @@
+// The equation dialog's palettes offscreen, the pane 800 x 400, on an
+// equation of 200 positions: a click on the stacked-fraction cell from the
+// button's release to painted pixels (the page's highlight taken off, the
+// fraction inserted, the pane laid out and painted), beside its peer - the
+// same insertion through the writer followed by one layout and one paint
+// into a bitmap of the pane's size - and a highlight moving between two
+// cells while the button is held: its cost, the page's paints per move and
+// the pixels they cover (two cells of 21 x 22 are 924). Each insertion is
+// taken back outside the timing, so every click meets 200 positions.
+//
+// Run in a gcc Release build: QT_QPA_PLATFORM=offscreen ./equations_palette_bench
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "equations/display/qeqeditor.h"
+#include "equations/panes/qeqdialog.h"
+#include "equations/panes/qeqpane.h"
+#include "equations/panes/qeqtabctrl.h"
+#include "equations/qeqgrouplist.h"
+#include "equations/qeqtemplatecode.h"
+#include "equations/qeqwriter.h"
+#include "foundation/qstream.h"
+#include "platform/qt/zapp.h"
+#include "platform/qt/zdisplay.h"
+#include "platform/qt/zpane.h"
+#include "tests/equations/eqtext_builder.h"
+#include "tests/equations_display/eqdisplay_helpers.h"
+
+// Qt after the document model: its qRgb function would hide the model's
+// colour record.
+#include <QApplication>
+#include <QMouseEvent>
+#include <QTest>
+#include <QTimer>
+#include <QWidget>
+
+namespace {
+
+constexpr int kPositions = 200;
+
+double since(std::chrono::steady_clock::time_point t) {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - t).count();
+}
+
+struct Fixture {
+    eqdisp::EqDoc doc;
+    std::vector<uint8_t> record;
+    Fixture() {
+        using eqtest::Text;
+        const Text t = eqtest::equation({Text().letters(std::string(kPositions - 5, 'x'))});
+        record = eqtest::record(t, eqtest::defaultRuns(t.size()));
+    }
+    std::unique_ptr<qEqWriter> writer() {
+        qTape tape;
+        tape.writeBytes(record.data(), uint32_t(record.size()));
+        auto w = std::make_unique<qEqWriter>(tape, doc.service->templates(), &doc.info);
+        if (!w->isValid()) std::abort();
+        w->zoom = 2;
+        return w;
+    }
+};
+
+Fixture& fixture() {
+    static Fixture f;
+    return f;
+}
+
+void caretToMiddle(qEqWriter& w) {
+    w.caret = int16_t(kPositions / 2);
+    w.tree->locate(w, kPositions / 2);
+}
+
+void inDialog(qEqWriter& w, const std::function<void(qEqDialog&)>& work) {
+    QTimer::singleShot(0, [&] {
+        qEqDialog* d = qEqDialog::running();
+        if (!d) std::abort();
+        work(*d);
+        d->endDialog(zIDCANCEL);
+    });
+    qEqDialog dialog(nullptr, w);
+}
+
+void sizePane(qEqDialog& d) {
+    const zRect c = d.pane()->clientRect();
+    const zRect f = d.frameRect();
+    d.moveFrame(f.left, f.top, f.width() + 800 - c.width(), f.height() + 400 - c.height());
+    zApp::instance().processEvents();
+}
+
+QPoint centreOf(qEqTabCtrl* p, int row, int column) {
+    const zPoint c = p->cellCentre(row, column);
+    return QPoint(c.x, c.y);
+}
+
+void moveHeld(QWidget* s, QPoint p) {
+    QMouseEvent move(QEvent::MouseMove, p, s->mapToGlobal(p), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(s, &move);
+}
+
+void BM_PaletteClickInPane(benchmark::State& state) {
+    auto w = fixture().writer();
+    if (w->textLength() != kPositions) std::abort();
+    inDialog(*w, [&](qEqDialog& d) {
+        sizePane(d);
+        qEqPane* pane = d.pane();
+        qEqTabCtrl* palette = d.palette();
+        QWidget* s = zPaneSurface(palette);
+        const QPoint fraction = centreOf(palette, 1, 0);
+        caretToMiddle(*w);
+        pane->refresh();
+        pane->updateWindow();
+        for (auto _ : state) {
+            QTest::mousePress(s, Qt::LeftButton, Qt::NoModifier, fraction);
+            const auto t0 = std::chrono::steady_clock::now();
+            QTest::mouseRelease(s, Qt::LeftButton, Qt::NoModifier, fraction);
+            pane->updateWindow();
+            state.SetIterationTime(since(t0));
+            // Back to 200 positions, untimed.
+            w->undo();
+            pane->refresh();
+            pane->updateWindow();
+            if (w->textLength() != kPositions) std::abort();
+        }
+        const zRect c = pane->clientRect();
+        state.counters["pane_w"] = c.width();
+        state.counters["pane_h"] = c.height();
+    });
+}
+BENCHMARK(BM_PaletteClickInPane)->UseManualTime()->Unit(benchmark::kMicrosecond);
+
+// The peer: the insertion in a step, one layout and one paint of the
+// whole 800 x 400 area.
+void BM_PaletteInsertOnWriter(benchmark::State& state) {
+    auto w = fixture().writer();
+    zBitmap bitmap(800, 400);
+    zBitmapDisplay display(bitmap);
+    w->measureDisplay = w->paintDisplay = &display;
+    w->xPixelsPerMm = display.logPixelsX() / 25.4;
+    w->yPixelsPerMm = display.logPixelsY() / 25.4;
+    w->buildSymbolMetrics();
+    caretToMiddle(*w);
+    w->layout();
+    for (auto _ : state) {
+        const auto t0 = std::chrono::steady_clock::now();
+        w->beginEditStep(0);
+        w->insertTemplate(EQT_FRACTION, 1, 0, 0, nullptr);
+        w->endEditStep();
+        w->layout();
+        display.acquire();
+        display.fillRect(zRect{0, 0, 800, 400}, zRGB(255, 255, 255));
+        w->paint();
+        display.release();
+        state.SetIterationTime(since(t0));
+        w->undo();
+        w->layout();
+        if (w->textLength() != kPositions) std::abort();
+    }
+}
+BENCHMARK(BM_PaletteInsertOnWriter)->UseManualTime()->Unit(benchmark::kMicrosecond);
+
+// The highlight moving between two neighbouring cells with the button held.
+void BM_HighlightMove(benchmark::State& state) {
+    auto w = fixture().writer();
+    inDialog(*w, [&](qEqDialog& d) {
+        sizePane(d);
+        qEqTabCtrl* palette = d.palette();
+        QWidget* s = zPaneSurface(palette);
+        const QPoint a = centreOf(palette, 1, 0), b = centreOf(palette, 1, 1);
+        QTest::mousePress(s, Qt::LeftButton, Qt::NoModifier, a);
+        palette->updateWindow();
+        const int paintsBefore = palette->paintCount();
+        palette->clearPaintLog();
+        int64_t moves = 0;
+        bool toB = true;
+        for (auto _ : state) {
+            const auto t0 = std::chrono::steady_clock::now();
+            moveHeld(s, toB ? b : a);
+            state.SetIterationTime(since(t0));
+            toB = !toB;
+            ++moves;
+        }
+        int64_t pixels = 0;
+        for (const zRect& r : palette->paintedRects()) pixels += int64_t(r.width()) * r.height();
+        state.counters["paints_per_move"] = double(palette->paintCount() - paintsBefore) / double(moves);
+        state.counters["pixels_per_move"] = double(pixels) / double(moves);
+        // Released away from the cells: nothing is inserted.
+        moveHeld(s, QPoint(1, 1));
+        QTest::mouseRelease(s, Qt::LeftButton, Qt::NoModifier, QPoint(1, 1));
+        if (w->textLength() != kPositions) std::abort();
+    });
+}
+BENCHMARK(BM_HighlightMove)->UseManualTime()->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    zApp::instance();
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
