@@ -28,6 +28,8 @@
 #include "equations/panes/qeqdialog.h"
 #include "equations/panes/qeqpane.h"
 #include "equations/panes/qeqpanes.h"
+#include "equations/panes/qeqtabctrl.h"
+#include "equations/qpalettetables.h"
 #include "equations/qeqcharkind.h"
 #include "equations/qeqdlg.h"
 #include "equations/qeqtemplatecode.h"
@@ -233,14 +235,28 @@ void typeChars(qEqDialog& d, const char* text) {
     QTest::qWait(2);
 }
 
-// The stacked fraction inserted as the Templates palette inserts it.
-void insertStackedFraction(qEqDialog& d) {
-    qEqWriter& w = d.pane()->writer();
-    w.beginFreshStep();
-    w.insertTemplate(EQT_FRACTION, 1, 0, 0, nullptr);
-    d.refreshPane();
-    w.endEditStep();
+// The stacked fraction's cell of the Templates palette clicked at its
+// centre, computed from the picture's place and the 21 x 22 cells: the
+// first cell of the second row (the fences fill the first).
+void clickStackedFraction(qEqDialog& d) {
+    qEqTabCtrl* palette = d.palette();
+    ASSERT_NE(palette, nullptr);
+    ASSERT_EQ(palette->currentTab(), 2);
+    ASSERT_NE(palette->table(), nullptr);
+    EXPECT_EQ(palette->table()->code(1, 0), int(EQT_FRACTION));
+    EXPECT_EQ(palette->table()->param(1, 0), 1);  // stacked
+    const zRect picture = palette->pictureRect();
+    const QPoint centre(picture.left + 21 / 2, picture.top + 22 + 22 / 2);
+    const zPoint theirs = palette->cellCentre(1, 0);
+    EXPECT_EQ(centre, QPoint(theirs.x, theirs.y));
+    QWidget* page = zPaneSurface(palette);
+    QTest::mousePress(page, Qt::LeftButton, Qt::NoModifier, centre);
+    EXPECT_EQ(palette->hoverRow(), 1);
+    EXPECT_EQ(palette->hoverColumn(), 0);
+    QTest::mouseRelease(page, Qt::LeftButton, Qt::NoModifier, centre);
     QTest::qWait(2);
+    // Typing goes on in the equation.
+    EXPECT_TRUE(d.pane()->hasFocus());
 }
 
 // One step of the session: what the user does in the dialog, and the same
@@ -272,7 +288,7 @@ std::vector<SessionStep> sessionSteps(qDocInfo* doc) {
         {"Ctrl+G again", [](qEqDialog& d) { key(d, Qt::Key_G, Qt::ControlModifier); },
          [](qEqWriter& w, SessionControls&) { w.toggleGreek(); }},
         {"Space", [](qEqDialog& d) { key(d, Qt::Key_Space); }, [](qEqWriter& w, SessionControls&) { w.insertSpace(2); }},
-        {"stacked fraction", insertStackedFraction,
+        {"stacked fraction", clickStackedFraction,
          [](qEqWriter& w, SessionControls&) { w.insertTemplate(EQT_FRACTION, 1, 0, 0, nullptr); }},
         {"1", typed("1"), [](qEqWriter& w, SessionControls&) { w.insertDigit('1'); }},
         {"Down", [](qEqDialog& d) { key(d, Qt::Key_Down); }, [](qEqWriter& w, SessionControls&) { w.moveDown(); }},
@@ -591,7 +607,7 @@ void insertShortEquation(SessionFrame& f, qDocPane* d, int& ran) {
             typeChars(dlg, "2");
             key(dlg, Qt::Key_Right);
             typeChars(dlg, "+");
-            insertStackedFraction(dlg);
+            clickStackedFraction(dlg);
             typeChars(dlg, "1");
             key(dlg, Qt::Key_Down);
             typeChars(dlg, "n");
