@@ -38,6 +38,7 @@
 #include "foundation/qopmanager.h"
 #include "foundation/qstream.h"
 #include "platform/qt/zbitmap.h"
+#include "platform/qt/zdisplay.h"
 #include "platform/qt/zformdialog.h"
 #include "platform/qt/zpane.h"
 #include "platform/qt/ztristatebox.h"
@@ -429,6 +430,18 @@ void userDoubleClick(QWidget* w, QPoint at) {
     QTest::mouseDClick(window, Qt::LeftButton, Qt::NoModifier, w->mapTo(w->window(), at));
 }
 
+// The equation drawn alone by the service on a white bitmap of its size.
+zBitmap drawnAlone(qEquation& e, qDocInfo& doc) {
+    zBitmap b(std::max(1, e.screenLayoutWidth), std::max(1, e.screenLayoutHeight));
+    zBitmapDisplay d(b);
+    d.acquire();
+    qTape written;
+    written.writeBytes(e.recordBytes(), uint32_t(e.recordLength()));
+    qEqEditor::current()->paintOn(written, &doc, &d, 0, 0);
+    d.release();
+    return b;
+}
+
 void saveGrab(const zBitmap& b, const char* name) {
     if (std::getenv("TAV_SAVE_GRABS")) b.save(tavTmpPath(name));
 }
@@ -508,17 +521,27 @@ TEST(EqDocSession, CtrlQInAReportBuildsTheEquationOfASessionAndEditsItAgain) {
     const std::string inserted = recordOf(e);
     EXPECT_EQ(hexOf(inserted), hexOf(committed));
 
-    // On the screen: the equation's pixels are the equation drawn alone.
+    // On the screen: a numbered equation spans the line; the equation
+    // stands centred in it, half its room left over above and below, and
+    // its pixels are the equation drawn alone.
     const zRect r = objectRect(f.report, 0, 4);
     ASSERT_GT(r.right - r.left, 10);
     ASSERT_GT(r.bottom - r.top, 10);
     settle(10);
     const zBitmap shown = f.report->grab();
     saveGrab(shown, "eqsession-report.png");
-    const std::vector<uint32_t> equationPixels = pixelsIn(shown, r);
-    EXPECT_GT(inked(equationPixels), 40);
-    // Its number "(1)" stands right of it on the same line.
-    EXPECT_GT(inked(pixelsIn(shown, zRect{r.right + 4, r.top, shown.width() - 1, r.bottom})), 5);
+    const zBitmap alone = drawnAlone(*e, f.report->docInfo);
+    saveGrab(alone, "eqsession-alone.png");
+    const int left = r.left + (r.right - r.left - alone.width()) / 2;
+    const int top = r.bottom - (alone.height() + r.bottom - r.top) / 2;
+    EXPECT_GT(inked(pixelsIn(alone, zRect{0, 0, alone.width(), alone.height()})), 40);
+    EXPECT_TRUE(pixelsIn(shown, zRect{left, top, left + alone.width(), top + alone.height()}) ==
+                pixelsIn(alone, zRect{0, 0, alone.width(), alone.height()}));
+    // Nothing else of the equation's band is inked but its number "(1)" at
+    // the right end of the line.
+    EXPECT_EQ(inked(pixelsIn(shown, zRect{r.left, r.top, left, r.bottom})), 0);
+    EXPECT_EQ(inked(pixelsIn(shown, zRect{left + alone.width(), r.top, r.right - 30, r.bottom})), 0);
+    EXPECT_GT(inked(pixelsIn(shown, zRect{r.right - 30, r.top, r.right, r.bottom})), 5);
 
     // Undo takes the equation away, Redo brings it back.
     auto undo = [&](qDocPane* d) {
@@ -554,7 +577,11 @@ TEST(EqDocSession, CtrlQInAReportBuildsTheEquationOfASessionAndEditsItAgain) {
         [&](qEqDialog& d) {
             // The caret starts at the start of the first slot.
             qEqWriter& w = d.pane()->writer();
-            EXPECT_EQ(stateOf(w).chars.substr(0, 0), "");
+            qTape record;
+            record.writeBytes(inserted.data(), uint32_t(inserted.size()));
+            qEqWriter opened(record, qEqEditor::current()->templates(), &f.report->docInfo);
+            opened.moveToSlotStart(0);
+            EXPECT_EQ(stateOf(w), stateOf(opened));
             typeChars(d, "y");
             QTest::mouseClick(d.controlWidget(zIDOK), Qt::LeftButton);
         },
