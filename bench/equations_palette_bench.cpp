@@ -1,4 +1,5 @@
-// The equation dialog's palettes offscreen, the pane 800 x 400, on an
+// The equation dialog's palettes offscreen, the pane 800 x 400 (as near as
+// the dialog's panel lets it: 918 x 397 offscreen), on an
 // equation of 200 positions: a click on the stacked-fraction cell from the
 // button's release to painted pixels (the page's highlight taken off, the
 // fraction inserted, the pane laid out and painted), beside its peer - the
@@ -6,7 +7,9 @@
 // into a bitmap of the pane's size - and a highlight moving between two
 // cells while the button is held: its cost, the page's paints per move and
 // the pixels they cover (two cells of 21 x 22 are 924). Each insertion is
-// taken back outside the timing, so every click meets 200 positions.
+// taken back outside the timing, so every click meets 200 positions. The
+// argument picks the equation: 0 one long row, whose scroll range the
+// fraction changes; 1 five rows that fit the pane.
 //
 // Run in a gcc Release build: QT_QPA_PLATFORM=offscreen ./equations_palette_bench
 #include <benchmark/benchmark.h>
@@ -19,6 +22,7 @@
 
 #include "equations/display/qeqeditor.h"
 #include "equations/panes/qeqdialog.h"
+#include "equations/panes/qeqpalettepictures.h"
 #include "equations/panes/qeqpane.h"
 #include "equations/panes/qeqtabctrl.h"
 #include "equations/qeqgrouplist.h"
@@ -47,15 +51,25 @@ double since(std::chrono::steady_clock::time_point t) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - t).count();
 }
 
+// Two equations of 200 positions: one row of letters, wider than the pane,
+// whose horizontal scroll range the fraction changes (so that the pane's
+// scroll bar is repainted too), and five rows of letters that fit the pane
+// before and after, so that the scroll bars stay as they are.
 struct Fixture {
     eqdisp::EqDoc doc;
-    std::vector<uint8_t> record;
+    std::vector<uint8_t> records[2];
     Fixture() {
         using eqtest::Text;
-        const Text t = eqtest::equation({Text().letters(std::string(kPositions - 5, 'x'))});
-        record = eqtest::record(t, eqtest::defaultRuns(t.size()));
+        const Text wide = eqtest::equation({Text().letters(std::string(kPositions - 5, 'x'))});
+        records[0] = eqtest::record(wide, eqtest::defaultRuns(wide.size()));
+        std::vector<Text> rows;
+        for (int n : {37, 37, 37, 38, 38}) rows.push_back(Text().letters(std::string(std::size_t(n), 'x')));
+        const Text fitting = eqtest::equation(rows);
+        if (fitting.size() != kPositions) std::abort();
+        records[1] = eqtest::record(fitting, eqtest::defaultRuns(fitting.size()));
     }
-    std::unique_ptr<qEqWriter> writer() {
+    std::unique_ptr<qEqWriter> writer(int which = 0) {
+        const std::vector<uint8_t>& record = records[which];
         qTape tape;
         tape.writeBytes(record.data(), uint32_t(record.size()));
         auto w = std::make_unique<qEqWriter>(tape, doc.service->templates(), &doc.info);
@@ -102,8 +116,21 @@ void moveHeld(QWidget* s, QPoint p) {
     QApplication::sendEvent(s, &move);
 }
 
+// The five pictures drawn at their first use (once per run: they are kept).
+void BM_PalettePicturesFirstUse(benchmark::State& state) {
+    qEqTemplates* templates = fixture().doc.service->templates();
+    for (auto _ : state) {
+        const auto t0 = std::chrono::steady_clock::now();
+        for (int tab : {2, 3, 4, 5, 6})
+            if (!palettePicture(tab, templates)) std::abort();
+        state.SetIterationTime(since(t0));
+    }
+    state.counters["pictures"] = palettePicturesDrawn();
+}
+BENCHMARK(BM_PalettePicturesFirstUse)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+
 void BM_PaletteClickInPane(benchmark::State& state) {
-    auto w = fixture().writer();
+    auto w = fixture().writer(int(state.range(0)));
     if (w->textLength() != kPositions) std::abort();
     inDialog(*w, [&](qEqDialog& d) {
         sizePane(d);
@@ -131,12 +158,12 @@ void BM_PaletteClickInPane(benchmark::State& state) {
         state.counters["pane_h"] = c.height();
     });
 }
-BENCHMARK(BM_PaletteClickInPane)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PaletteClickInPane)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 // The peer: the insertion in a step, one layout and one paint of the
 // whole 800 x 400 area.
 void BM_PaletteInsertOnWriter(benchmark::State& state) {
-    auto w = fixture().writer();
+    auto w = fixture().writer(int(state.range(0)));
     zBitmap bitmap(800, 400);
     zBitmapDisplay display(bitmap);
     w->measureDisplay = w->paintDisplay = &display;
@@ -161,7 +188,7 @@ void BM_PaletteInsertOnWriter(benchmark::State& state) {
         if (w->textLength() != kPositions) std::abort();
     }
 }
-BENCHMARK(BM_PaletteInsertOnWriter)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PaletteInsertOnWriter)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 // The highlight moving between two neighbouring cells with the button held.
 void BM_HighlightMove(benchmark::State& state) {

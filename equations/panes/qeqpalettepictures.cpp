@@ -57,8 +57,12 @@ bool isEmptySlot(qEqWriter& w, const qEqGroup* g) {
     return g->position + 1 < n && w.kindAt(g->position) == EQK_OPEN && w.kindAt(g->position + 1) == EQK_CLOSE;
 }
 
-void drawCell(zBitmapDisplay& d, qDocInfo& info, qEqTemplates* templates, int tab, const qPaletteTable& t, int row,
-              int column) {
+// The big-symbol metrics of each base size, measured once per picture:
+// every cell's writer at that size takes them.
+using SymbolMetrics = std::map<int, qEqSizeTables>;
+
+void drawCell(zBitmapDisplay& d, qDocInfo& info, qEqTemplates* templates, SymbolMetrics& metrics, int tab,
+              const qPaletteTable& t, int row, int column) {
     const int cw = t.cellWidth(), ch = kPaletteCellHeight;
     const zRect cell{column * cw, row * ch, column * cw + cw - 1, row * ch + ch - 1};
     for (int points : kPaletteSizes) {
@@ -71,7 +75,14 @@ void drawCell(zBitmapDisplay& d, qDocInfo& info, qEqTemplates* templates, int ta
         w.yPixelsPerMm = d.logPixelsY() / 25.4;
         w.zoom = 1;
         w.baseSize = int16_t(points);
-        w.buildSymbolMetrics();
+        auto known = metrics.find(points);
+        if (known != metrics.end()) {
+            w.sizes = known->second;
+            w.relayoutNeeded = 1;
+        } else {
+            w.buildSymbolMetrics();
+            metrics[points] = w.sizes;
+        }
         w.moveToSlotStart(0);
         if (!insertCell(w, tab, t, row, column)) return;
         w.layout();
@@ -119,9 +130,10 @@ zBitmap drawPicture(int tab, qEqTemplates* templates) {
     enterDefaultDocumentFonts(info.fontTable);
     attachDocumentDisplays(info, &d);
     d.acquire();
+    SymbolMetrics metrics;
     for (int r = 0; r < t.rows(); ++r)
         for (int c = 0; c < t.columns(); ++c)
-            if (t.code(r, c)) drawCell(d, info, templates, tab, t, r, c);
+            if (t.code(r, c)) drawCell(d, info, templates, metrics, tab, t, r, c);
     for (int c = 1; c < t.columns(); ++c) d.fillRect(zRect{c * cw - 1, 0, c * cw, height}, kInk);
     for (int r = 1; r < t.rows(); ++r) d.fillRect(zRect{0, r * ch - 1, width, r * ch}, kInk);
     d.release();

@@ -182,7 +182,7 @@ bool qEqTabCtrl::hitCell(int x, int y, int& row, int& column) const {
     return table_->code(row, column) != 0;
 }
 
-void qEqTabCtrl::invertCell(int row, int column) {
+void qEqTabCtrl::invertCell(int row, int column, bool now) {
     const zRect r{left_ + column * cellWidth_, top_ + row * cellHeight_, left_ + (column + 1) * cellWidth_,
                   top_ + (row + 1) * cellHeight_};
     zBitmapDisplay d(image_);
@@ -190,7 +190,7 @@ void qEqTabCtrl::invertCell(int row, int column) {
     d.invertRect(r);
     d.release();
     windowDisplay().invalidate(&r, false);
-    updateWindow();
+    if (now) updateWindow();
 }
 
 int qEqTabCtrl::onButtonDown(qMouseButton button, int x, int y, uint32_t modifiers, bool doubleClick) {
@@ -228,7 +228,7 @@ int qEqTabCtrl::onButtonUp(qMouseButton button, int x, int y, uint32_t modifiers
     if (button != qMouseButton::Left) return 0;
     if (tracking_ && hoverRow_ >= 0) {
         const int row = hoverRow_, column = hoverColumn_;
-        invertCell(row, column);
+        invertCell(row, column, false);
         hoverRow_ = hoverColumn_ = -1;
         tracking_ = 0;
         runCell(row, column);

@@ -77,8 +77,10 @@ private:
     void placePicture();
     // Draws the page into its image (texts, frame, picture).
     void renderPage();
-    // Inverts a cell on the image and repaints it at once.
-    void invertCell(int row, int column);
+    // Inverts a cell on the image and repaints it: at once while the
+    // highlight follows the pointer, with the next paint on release (the
+    // action's own repaint of the equation pane paints it too).
+    void invertCell(int row, int column, bool now = true);
     void runCell(int row, int column);
 
     qEqDialog* dialog_;
