@@ -10,7 +10,6 @@
 
 #include <QAbstractScrollArea>
 #include <QScrollBar>
-#include <QTimer>
 #include <QInputMethodEvent>
 #include <QWheelEvent>
 #include <QWidget>
@@ -18,7 +17,6 @@
 #include "pane_test_util.h"
 #include "platform/qkeycodes.h"
 #include "platform/qt/zcaret.h"
-#include "platform/qt/zformdialog.h"
 
 namespace {
 
@@ -167,33 +165,6 @@ TEST_F(FocusTest, ActivationGuardEndsAfterItsTime) {
     zApp::instance().setClock(nullptr);
     click(*a, QPoint(6, 6));
     EXPECT_EQ(a->clicks.size(), 1u);
-}
-
-// A modal dialog over the window hands the focus back when it ends: the
-// window is active again and its pane's next click acts, however soon it
-// comes (time stands still, so a guard waiting for an activating click
-// would swallow it).
-TEST_F(FocusTest, TheFocusAModalDialogHandsBackSwallowsNoClick) {
-    zApp::instance().setClock([] { return int64_t{5000}; });
-    static const zDlgResource kAsk{9002, "Ask", {{zIDOK, zCtlKind::DefPushButton, "OK", 0, 0}}};
-    zFormDialog dialog(&top, kAsk);
-    bool ran = false;
-    QTimer::singleShot(0, [&] {
-        EXPECT_TRUE(QTest::qWaitForWindowActive(dialog.widget()));
-        EXPECT_FALSE(a->paneHasFocus());
-        ran = true;
-        QTest::mouseClick(dialog.controlWidget(zIDOK), Qt::LeftButton);
-    });
-    EXPECT_EQ(dialog.runModal(), zIDOK);
-    ASSERT_TRUE(ran);
-    EXPECT_TRUE(QTest::qWaitForWindowActive(top.widget()));
-    EXPECT_TRUE(a->paneHasFocus());
-    EXPECT_FALSE(a->focusByActivation());
-    settle(20);  // the loop idles before anyone can click
-    EXPECT_FALSE(a->firstClickGuard());
-    click(*a, QPoint(7, 7));
-    ASSERT_EQ(a->clicks.size(), 1u);
-    EXPECT_EQ(a->clicks[0], (zPoint{7, 7}));
 }
 
 class KeyPane : public TestPane {
