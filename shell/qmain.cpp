@@ -25,6 +25,7 @@
 #include "platform/qt/zframestate.h"
 #include "platform/qt/zsplash.h"
 #include "program/panes/qprogram.h"
+#include "shell/qaboutdlg.h"
 #include "shell/qdictdlg.h"
 #include "shell/qspeller.h"
 #include "ui/qblockdisp.h"
@@ -322,6 +323,9 @@ int qMain::openProgramFile(const std::string& path, bool minimized, bool quiet) 
         if (!made) return 0;
     }
     made->ignoreCompilerWarnings = desktop.ignoreWarnings != 0;
+    // A window opened minimised gets its cascade place all the same: it
+    // comes back there when the user restores it.
+    if (minimized && made->loadStatus == 0) made->moveResize(rect.left, rect.top, rect.width(), rect.height());
     qProgram* p = adoptAt(std::move(made), rect, minimized);
     if (!p) return 0;
     cascadeX_ += kCascadeStep;
@@ -369,6 +373,8 @@ bool qMain::onClose() {
 }
 
 bool qMain::queryEndSession() { return onClose(); }
+
+void qMain::showAbout() { qAboutDlg about(this); }
 
 void qMain::destroyProgram(qProgram* program) {
     const bool had = !programWindows().empty();

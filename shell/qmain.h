@@ -103,6 +103,8 @@ public:
     // equation fonts and every program window's documents.
     void onFontsChanged() override;
     void destroyProgram(qProgram* program) override;
+    // Help About: the About box, modally.
+    void showAbout() override;
 
     // The menu reset after the last program window closed.
     void scheduleMenuReset();

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <regex>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -20,14 +21,17 @@
 #include "docmodel/qfacelist.h"
 #include "editors/panes/qeditor.h"
 #include "program/panes/qdocumentpane.h"
+#include "program/panes/qmsgeditor.h"
 #include "ui/qprintmanager.h"
 #include "ui/qprinterdisplay.h"
 #include "foundation/qtavinfo.h"
 #include "platform/qt/zapp.h"
 #include "platform/qt/zframestate.h"
+#include "platform/qkeycodes.h"
 #include "platform/qui.h"
 #include "program/panes/qprogcommands.h"
 #include "program/panes/qprogram.h"
+#include "shell/qaboutdlg.h"
 #include "shell/qmain.h"
 #include "tests/common/tavtest.h"
 #include "ui/qhelpfile.h"
@@ -36,6 +40,8 @@
 
 // Qt last: its qRgb would hide the documents' colour type.
 #include <QApplication>
+#include <QLabel>
+#include <QMdiSubWindow>
 #include <QPaintEvent>
 #include <QTest>
 #include <QTimer>
@@ -300,9 +306,28 @@ TEST(MainFrame, ReopensTheStoredProgramsAndTheCommandLineSkippingMissingOnes) {
     EXPECT_TRUE(f.boxes().empty()) << (f.boxes().empty() ? "" : f.boxes()[0]);
     // The stored ones minimised, the named one normal and active.
     std::vector<qProgram*> windows = frame.programWindows();
+    EXPECT_TRUE(windows[0]->isMinimized());
     EXPECT_TRUE(windows[1]->isMinimized());
     EXPECT_EQ(frame.activeProgram(), windows[2]);
     EXPECT_FALSE(windows[2]->isMinimized());
+    // Restored, each stored one comes back at its own cascade place, the
+    // named one at the first again.
+    const zRect named = zChildGeometry(windows[2]);
+    EXPECT_EQ(named.left, 0);
+    EXPECT_EQ(named.top, 0);
+    for (int i = 0; i < 2; ++i) {
+        auto* sub = qobject_cast<QMdiSubWindow*>(windows[static_cast<std::size_t>(i)]->widget());
+        ASSERT_NE(sub, nullptr);
+        sub->showNormal();
+        settleMain();
+        const zRect r = zChildGeometry(windows[static_cast<std::size_t>(i)]);
+        EXPECT_EQ(r.left, 20 * i) << i;
+        EXPECT_EQ(r.top, 20 * i) << i;
+        EXPECT_EQ(r.width(), named.width()) << i;
+        EXPECT_EQ(r.height(), named.height()) << i;
+    }
+    frame.activateChild(windows[2]);
+    settleMain();
     // Exit remembers the active program first.
     f.exitAndDestroy();
     const std::vector<std::string> lines = linesOf(readAll(f.home.ini()));
@@ -332,22 +357,49 @@ TEST(MainFrameCommands, NewProgramsCascadeAndStartAgainAfterTheFourth) {
 }
 
 TEST(MainFrameCommands, ExitStopsAtTheProgramThatRefusesAndTheFrameStays) {
+    const std::string a = tavTmpPath("mainhome-exit-a.tav"), b = tavTmpPath("mainhome-exit-b.tav"),
+                      c = tavTmpPath("mainhome-exit-c.tav");
     MainFixture f;
     qMain& frame = f.start(f.startup());
-    frame.onCommand(qCM_NEW, 0);
-    frame.onCommand(qCM_NEW, 0);
-    settleMain();
+    // Three titled programs, the third active.
+    for (const std::string& path : {a, b, c}) {
+        fs::remove(path);
+        if (path != a) frame.onCommand(qCM_NEW, 0);
+        settleMain();
+        makeProgramFile(f, path);
+    }
     ASSERT_EQ(frame.programCount(), 3);
+    std::vector<qProgram*> windows = frame.programWindows();
+    ASSERT_EQ(frame.activeProgram(), windows[2]);
     // The second is modified; its question is answered Cancel.
-    qProgram* second = frame.programWindows()[1];
-    qEditor* pane = second->editorPane(second->mainEditor);
+    qEditor* pane = windows[1]->editorPane(windows[1]->mainEditor);
     ASSERT_NE(pane, nullptr);
     pane->onChar('x');
+    f.ui.clearRequests();
     f.ui.answerButton(qIDCANCEL);
     EXPECT_FALSE(frame.onClose());
     settleMain();
-    EXPECT_EQ(frame.programCount(), 2);
+    // The active one was asked and remembered first, the first closed; the
+    // refusing one and the active one stay, and so does the frame.
+    EXPECT_EQ(f.boxes().size(), 1u);
+    EXPECT_EQ(frame.programWindows(), (std::vector<qProgram*>{windows[1], windows[2]}));
     EXPECT_TRUE(frame.isVisible());
+    const qLastPrograms& list = f.info->programs;
+    ASSERT_EQ(list.count, 2);
+    EXPECT_EQ(list.slots[0], c);
+    EXPECT_EQ(list.slots[1], a);
+    // The desktop session's question before it ends is the same Exit: a
+    // refusal answers no, and without one every window goes.
+    f.ui.answerButton(qIDCANCEL);
+    EXPECT_FALSE(frame.queryEndSession());
+    settleMain();
+    EXPECT_EQ(frame.programCount(), 2);
+    f.ui.answerButton(qIDNO);
+    EXPECT_TRUE(frame.queryEndSession());
+    settleMain();
+    EXPECT_EQ(frame.programCount(), 0);
+    ASSERT_EQ(list.count, 2);
+    EXPECT_EQ((std::set<std::string>{list.slots[0], list.slots[1]}), (std::set<std::string>{b, c}));
 }
 
 TEST(MainFrameCommands, NewBeforeTheMenuResetBeepsAndOpensNothing) {
@@ -397,12 +449,13 @@ TEST(MainFrameCommands, BothMenuFormsItemByItem) {
         EXPECT_EQ(barTitles(frame), documentBar);
         EXPECT_EQ(shownItems(frame.menu(qMenuId::Edit)), documentEdit);
         EXPECT_EQ(shownItems(frame.menu(qMenuId::Search)), documentSearch);
+        for (int id = qCM_VIEW_RULER; id <= qCM_UNITS_CM; ++id) EXPECT_TRUE(frame.isItemEnabled(id)) << id;
         frame.setProgramMenus();
         frame.setProgramMenus();
         EXPECT_EQ(barTitles(frame), programBar);
         EXPECT_EQ(shownItems(frame.menu(qMenuId::Edit)), programEdit);
         EXPECT_EQ(shownItems(frame.menu(qMenuId::Search)), programSearch);
-        EXPECT_FALSE(frame.isItemEnabled(qCM_VIEW_RULER));
+        for (int id = qCM_VIEW_RULER; id <= qCM_UNITS_CM; ++id) EXPECT_FALSE(frame.isItemEnabled(id)) << id;
     }
     EXPECT_EQ(shownItems(frame.menu(qMenuId::Help)),
               (std::vector<std::string>{"Contents", "Search", "About Tavoret..."}));
@@ -433,25 +486,74 @@ TEST(MainFrameCommands, BarTogglesFollowTheDesktopFlagsAndComeBack) {
 TEST(MainFrameCommands, GuardedCommandsAreRefusedUnderLowMemoryOthersWork) {
     MainFixture f;
     qMain& frame = f.start(f.startup());
+    frame.onCommand(qCM_NEW, 0);
+    settleMain();
+    ASSERT_EQ(frame.programCount(), 2);
+    struct Recorder : qHelpService {
+        std::vector<qHelpCommand> calls;
+        qHelpService* previous = qSetHelpService(this);
+        ~Recorder() override { qSetHelpService(previous); }
+        int help(const std::string&, qHelpCommand command, int, const std::string&) override {
+            calls.push_back(command);
+            return 1;
+        }
+    } recorder;
+    // A dialog that a refused command should not have opened is closed
+    // again (and counted), so that a fault fails instead of waiting.
+    int dialogs = 0;
+    QTimer closer;
+    QObject::connect(&closer, &QTimer::timeout, [&dialogs] {
+        if (QWidget* w = QApplication::activeModalWidget()) {
+            ++dialogs;
+            w->close();
+        }
+    });
+    closer.start(100);
     frame.memoryProbe = [] { return uint64_t{262143}; };
     const std::string low = "Memory is very low.  \nOperation aborted.   ";
-    for (int id : {qCM_NEW, qCM_OPEN, qCM_PRINTER_SETUP, qCM_VIEW_PROGRAM_BAR, qCM_AUTO_SIZE, qCM_IGNORE_WARNINGS}) {
+    const int guarded[] = {qCM_NEW,          qCM_OPEN,           qCM_PRINTER_SETUP,     qCM_EDITOR_OPTIONS,
+                           qCM_DOCUMENT_OPTIONS, qCM_VIEW_PROGRAM_BAR, qCM_VIEW_DOCUMENT_BAR, qCM_VIEW_STATUS_BAR,
+                           qCM_AUTO_SIZE,    qCM_IGNORE_WARNINGS, qCM_DICTIONARY,        qCM_CHARACTER_MAP};
+    const qDesktopOptions before = frame.desktop;
+    for (int id : guarded) {
         f.ui.clearRequests();
-        const int autoSize = frame.desktop.panesAutoSize;
-        EXPECT_EQ(frame.onCommand(id, 0), 1);
+        EXPECT_EQ(frame.onCommand(id, 0), 1) << id;
+        settleMain();
         ASSERT_EQ(f.boxes().size(), 1u) << id;
-        EXPECT_EQ(f.boxes()[0], low);
-        EXPECT_EQ(frame.desktop.panesAutoSize, autoSize);
+        EXPECT_EQ(f.boxes()[0], low) << id;
     }
-    EXPECT_EQ(frame.programCount(), 1);
-    EXPECT_EQ(frame.desktop.programBar, 1);
-    // Window, Help and Close All go on.
+    EXPECT_EQ(dialogs, 0);
+    EXPECT_FALSE(frame.charMapShown);
+    EXPECT_EQ(frame.programCount(), 2);
+    for (int id : {qCM_VIEW_PROGRAM_BAR, qCM_VIEW_DOCUMENT_BAR, qCM_VIEW_STATUS_BAR}) EXPECT_TRUE(frame.isItemChecked(id));
+    EXPECT_EQ(frame.desktop.programBar, before.programBar);
+    EXPECT_EQ(frame.desktop.documentBar, before.documentBar);
+    EXPECT_EQ(frame.desktop.statusBar, before.statusBar);
+    EXPECT_EQ(frame.desktop.panesAutoSize, before.panesAutoSize);
+    EXPECT_EQ(frame.desktop.ignoreWarnings, before.ignoreWarnings);
+    // The Window and Help commands, Close All and Exit go on.
     f.ui.clearRequests();
+    qProgram* second = frame.programWindows()[1];
+    frame.onCommand(qCM_TILE, 0);
+    settleMain();
+    const zRect tiled = zChildGeometry(second);
     frame.onCommand(qCM_CASCADE, 0);
+    settleMain();
+    EXPECT_NE(zChildGeometry(second), tiled);
+    frame.onCommand(qCM_MINIMIZE_ALL, 0);
+    frame.onCommand(qCM_ARRANGE, 0);
+    settleMain();
+    for (qProgram* p : frame.programWindows()) EXPECT_TRUE(p->isMinimized());
+    frame.onCommand(qCM_HELP_CONTENTS, 0);
+    frame.onCommand(qCM_HELP_SEARCH, 0);
+    EXPECT_EQ(recorder.calls, (std::vector<qHelpCommand>{qHelpCommand::Contents, qHelpCommand::PartialKey}));
     frame.onCommand(qCM_CLOSE_ALL, 0);
     settleMain();
     EXPECT_EQ(frame.programCount(), 0);
+    frame.onCommand(qCM_EXIT, 0);
+    settleMain();
     EXPECT_TRUE(f.boxes().empty()) << (f.boxes().empty() ? "" : f.boxes()[0]);
+    EXPECT_EQ(dialogs, 0);
 }
 
 TEST(MainFrameCommands, PrinterSetupWithoutAPrinterSaysSo) {
@@ -467,44 +569,86 @@ TEST(MainFrameCommands, PrinterSetupWithoutAPrinterSaysSo) {
     EXPECT_TRUE(printManager()->ready());
 }
 
-TEST(MainFrameCommands, HelpKeysOpenContentsAndSearch) {
+// F1: help on the message selected in the active program's message pane,
+// else the contents; Ctrl+F1: help on the keyword at the module editor's
+// caret, else the keyword search with an empty field. The keys reach the
+// commands through the frame's accelerators.
+TEST(MainFrameCommands, HelpKeysAskTheProgramFirstThenOpenContentsAndSearch) {
     MainFixture f;
     qMain& frame = f.start(f.startup());
+    struct Call {
+        qHelpCommand command;
+        int id;
+        std::string keyword;
+        bool operator==(const Call&) const = default;
+    };
     struct Recorder : qHelpService {
-        std::vector<qHelpCommand> calls;
+        std::vector<Call> calls;
         qHelpService* previous = qSetHelpService(this);
         ~Recorder() override { qSetHelpService(previous); }
-        int help(const std::string&, qHelpCommand command, int, const std::string&) override {
-            calls.push_back(command);
+        int help(const std::string&, qHelpCommand command, int id, const std::string& keyword) override {
+            calls.push_back({command, id, keyword});
             return 1;
         }
     } recorder;
+    const auto key = [&frame](Qt::Key k, Qt::KeyboardModifiers mods = Qt::NoModifier) {
+        frame.widget()->activateWindow();
+        QWidget* target = QApplication::focusWidget();
+        QTest::keyClick(target ? target : frame.widget(), k, mods);
+        settleMain();
+    };
+    qProgram* p = frame.programWindows()[0];
+    // A keyword at the main module editor's caret.
+    qEditor* editor = p->editorPane(p->mainEditor);
+    ASSERT_NE(editor, nullptr);
+    p->focusPane(editor);
+    for (char c : std::string("PRINTLN")) editor->onChar(static_cast<uint8_t>(c));
+    editor->onKeyDown(qVK_HOME, 0);
+    settleMain();
+    key(Qt::Key_F1, Qt::ControlModifier);
+    // A message with a help topic selected in the message pane.
+    p->messagePane->addMessage(1, 1, 0, 35, "Main - Error (line 2): out of memory", nullptr);
+    p->onCommand(qCM_MESSAGE, 0);
+    p->focusPane(p->messagePane);
+    p->messagePane->selectMessage(0, false);
+    key(Qt::Key_F1);
+    ASSERT_EQ(recorder.calls.size(), 2u);
+    EXPECT_EQ(recorder.calls[0], (Call{qHelpCommand::PartialKey, 0, "PRINTLN"}));
+    EXPECT_EQ(recorder.calls[1], (Call{qHelpCommand::Context, 35, ""}));
+    // Without a program window: the contents and the empty search.
+    recorder.calls.clear();
+    f.ui.answerButton(qIDNO);  // the typed keyword is not saved
     frame.queryCloseAll("Close All", false);
     settleMain(50);
-    frame.onCommand(qCM_HELP_CONTENTS, 1);
-    frame.onCommand(qCM_HELP_SEARCH, 1);
-    ASSERT_EQ(recorder.calls.size(), 2u);
-    EXPECT_NE(recorder.calls[0], recorder.calls[1]);
+    ASSERT_EQ(frame.programCount(), 0);
+    key(Qt::Key_F1);
+    key(Qt::Key_F1, Qt::ControlModifier);
+    EXPECT_EQ(recorder.calls,
+              (std::vector<Call>{{qHelpCommand::Contents, 0, ""}, {qHelpCommand::PartialKey, 0, ""}}));
 }
 
-TEST(MainFrameCommands, ADateChangeRebuildsTheDateTexts) {
+TEST(MainFrameCommands, ADateChangeRepaintsTheReportAndTheDraft) {
     MainFixture f;
     std::time_t today = std::time(nullptr);
     qStartup s = f.startup();
     s.dateClock = [&today] { return today; };
     qMain& frame = f.start(std::move(s));
     qProgram* p = frame.programWindows()[0];
-    // The document shown (Report or Draft) paints again; the other will
-    // when it shows.
-    settleMain(300);
-    PaintCounter report(p->report), draft(p->draft);
-    frame.checkDate();
-    settleMain(50);
-    EXPECT_EQ(report.paints + draft.paints, 0);
-    today += 86400;
-    frame.checkDate();
-    settleMain(50);
-    EXPECT_GT(report.paints + draft.paints, 0);
+    // Each document in turn shown (a hidden one paints when it shows):
+    // the same day paints nothing, the next day paints it.
+    for (qDocumentPane* shown : {p->report, p->draft}) {
+        p->onCommand(shown == p->report ? qCM_REPORT : qCM_DRAFT, 0);
+        settleMain(300);
+        ASSERT_EQ(p->shownDocument, shown);
+        PaintCounter counter(shown);
+        frame.checkDate();
+        settleMain(50);
+        EXPECT_EQ(counter.paints, 0);
+        today += 86400;
+        frame.checkDate();
+        settleMain(50);
+        EXPECT_GT(counter.paints, 0) << (shown == p->report ? "Report" : "Draft");
+    }
 }
 
 TEST(MainFrameCommands, FileOpenOffersFiveKindsFromTheSamplesAndAsksAgainAfterAFailure) {
@@ -570,4 +714,25 @@ TEST(MainFrameCommands, AFontChangeKeepsThePrintersFontByName) {
     printer->moveFontIndex(0);
     frame.onFontsChanged();
     EXPECT_EQ(printer->fontIndex(), -1);
+}
+
+// Help About opens the About box over the frame, modally, and Esc closes
+// it; no message box stands in for it.
+TEST(MainFrameCommands, HelpAboutRunsTheAboutBox) {
+    MainFixture f;
+    qMain& frame = f.start(f.startup());
+    std::string title, product;
+    QTimer::singleShot(50, [&] {
+        QWidget* box = QApplication::activeModalWidget();
+        if (!box) return;
+        title = box->windowTitle().toStdString();
+        if (auto* label = box->findChild<QLabel*>(QString(), Qt::FindChildrenRecursively))
+            product = label->text().toStdString();
+        QTest::keyClick(box, Qt::Key_Escape);
+    });
+    EXPECT_EQ(frame.onCommand(qCM_ABOUT, 0), 1);
+    EXPECT_EQ(title, "About Tavoret");
+    EXPECT_EQ(product, qAboutDlg::kProductText);
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    EXPECT_TRUE(f.boxes().empty());
 }

@@ -1,0 +1,387 @@
+#!/usr/bin/env python3
+# A new user's first session, as scripts/run.sh gives it: on a private X
+# display (Xvfb) with an empty settings folder, run.sh opens the window
+# program on the welcome program. Screenshots of the whole screen (kept in
+# the output folder) are checked at pixels computed from the frame's
+# layout: the frame at the first start's place, the program bar's Run and
+# Stop buttons, the document bar's three boxes, the welcome program's
+# window at the first cascade place with its coloured program text, and the
+# status line. F9 runs the program into the Draft; a typed character makes
+# the Draft edited, so Alt+F4 asks, and No leaves the welcome file as it
+# was; the process ends with 0 and the settings file lists the program. A
+# second start without a command line reopens it.
+#
+# Usage: newuser_session.py SOURCE_DIR BUILD_DIR OUTPUT_DIR
+# Exits 77 (skipped) when Xvfb, xdotool or ImageMagick is missing.
+import os
+import shutil
+import signal
+import subprocess
+import sys
+import time
+
+SKIP = 77
+SCREEN_W, SCREEN_H = 1024, 768
+
+# The frame's layout, from the program: the first start's place, the bars'
+# heights (qProgBar::kHeight, qDocBar::kHeight), the program bar's button
+# widths by group and its gap for the screen width (qProgBar::gapFor), the
+# document bar's boxes on a screen wider than 800 pixels (qDocBar::layoutFor)
+# and a new program window 60 pixels narrower than the client area.
+FIRST_PLACE = (0, 0, 640, 480)
+PROG_BAR_H, DOC_BAR_H = 25, 26
+BUTTON_H = 21
+GAP = (min(SCREEN_W, 800) - 735) // 7
+GROUPS = [[25, 24, 24, 24, 24, 24], [25, 24, 24, 24, 24, 24], [25, 24, 24, 24]]
+RUN_X = sum(sum(g) + GAP for g in GROUPS)
+RUN_W = 25
+PAUSE_X = RUN_X + RUN_W + 2 * 24
+STOP_X = PAUSE_X + 24
+DOC_BOXES = [(0, 90), (92, 170), (264, 58)]  # left, width: style, font, size
+CHILD_NARROWER = 60
+
+failures = []
+started = time.monotonic()
+
+
+def check(ok, what):
+    if not ok:
+        failures.append(what)
+    print(f"{time.monotonic() - started:5.1f} s " + ("ok   " if ok else "FAIL ") + what, flush=True)
+    return ok
+
+
+class Shot:
+    """A screenshot of the root window: its pixels as RGB bytes (taken as
+    PPM; keep writes it as a PNG)."""
+
+    def __init__(self, display, path):
+        ppm = subprocess.run(["import", "-display", display, "-window", "root", "-depth", "8", "ppm:-"], check=True,
+                             capture_output=True, timeout=20).stdout
+        self.ppm = ppm
+        # P6, width, height, maxval, then the pixels.
+        fields, pos = [], 0
+        while len(fields) < 4:
+            while ppm[pos:pos + 1].isspace():
+                pos += 1
+            end = pos
+            while not ppm[end:end + 1].isspace():
+                end += 1
+            fields.append(ppm[pos:end])
+            pos = end
+        self.w, self.h = int(fields[1]), int(fields[2])
+        self.data = ppm[pos + 1:]
+        self.path = path
+
+    def keep(self):
+        subprocess.run(["convert", "ppm:-", "-define", "png:compression-level=1", self.path], input=self.ppm,
+                       check=True, timeout=20)
+        return self
+
+    def px(self, x, y):
+        i = (y * self.w + x) * 3
+        return self.data[i], self.data[i + 1], self.data[i + 2]
+
+    def count(self, x0, y0, x1, y1, test):
+        return sum(1 for y in range(max(0, y0), min(self.h, y1)) for x in range(max(0, x0), min(self.w, x1))
+                   if test(*self.px(x, y)))
+
+
+def lum(r, g, b):
+    return (r * 299 + g * 587 + b * 114) // 1000
+
+
+def green(r, g, b):
+    return g > r + 60 and g > b + 60
+
+
+def red(r, g, b):
+    return r > g + 100 and r > b + 100
+
+
+def title_blue(r, g, b):
+    return b > r + 80 and b > 150
+
+
+def keyword_blue(r, g, b):
+    return b > r + 100 and b > g + 100
+
+
+def title_edge(r, g, b):
+    return b > r + 60 and b > g + 20
+
+
+def dark(r, g, b):
+    return lum(r, g, b) < 100
+
+
+def layout_of(shot, frame):
+    """The welcome window's title top (the anchor every other place is
+    computed from), or None while the frame is not painted yet."""
+    fx, fy, fw, fh = frame
+    x = fx + (fw - CHILD_NARROWER) // 2
+    for y in range(fy, fy + fh // 2):
+        if title_edge(*shot.px(x, y)) and title_blue(*shot.px(x, y + 3)):
+            return y
+    return None
+
+
+def frame_checks(shot, frame, label):
+    """The frame, both bars, the welcome window and the status line."""
+    fx, fy, fw, fh = frame
+    title = layout_of(shot, frame)
+    if not check(title is not None, f"{label}: a program window's title bar is there"):
+        return None
+    menu_h = title - fy - PROG_BAR_H - DOC_BAR_H
+    check(10 <= menu_h <= 40, f"{label}: the menu bar above the two bars ({menu_h} pixels)")
+    bar = fy + menu_h
+    # The root outside the frame is black; the frame is not.
+    check(shot.px(fx + fw + 20, fy + 20) == (0, 0, 0), f"{label}: outside the frame the screen is empty")
+    check(lum(*shot.px(fx + fw // 2, fy + fh - 40)) > 60, f"{label}: the frame's client area is painted")
+    # Program bar: the Run button's green triangle and the Stop button's red
+    # square, each inside its own button.
+    top, bottom = bar + (PROG_BAR_H - BUTTON_H) // 2, bar + (PROG_BAR_H + BUTTON_H) // 2
+    check(shot.count(RUN_X, top, RUN_X + RUN_W, bottom, green) >= 20, f"{label}: program bar: Run at x {RUN_X}")
+    check(shot.count(STOP_X, top, STOP_X + 24, bottom, red) >= 20, f"{label}: program bar: Stop at x {STOP_X}")
+    check(shot.count(STOP_X, top, STOP_X + 24, bottom, green) == 0, f"{label}: program bar: Stop is not green")
+    check(shot.count(PAUSE_X, top, PAUSE_X + 24, bottom, red) == 0, f"{label}: program bar: Pause is not red")
+    # Document bar: each box's drop-down arrow at its right end, and
+    # nothing drawn in the gaps between the boxes.
+    doc = bar + PROG_BAR_H
+    background = shot.px(fx + 91, doc + DOC_BAR_H // 2)
+    for left, width in DOC_BOXES:
+        arrow = shot.count(left + width - 18, doc + 4, left + width - 4, doc + DOC_BAR_H - 4,
+                           lambda r, g, b: lum(r, g, b) < lum(*background) - 15)
+        check(arrow >= 4, f"{label}: document bar: the box at x {left} shows its arrow")
+    # The welcome program's window at the first cascade place: its title
+    # across the client area's width less 60 pixels (a row above its
+    # text), the area beside it.
+    child_w = fw - CHILD_NARROWER
+    row = title + 3
+    check(shot.count(fx + 30, row, fx + child_w - 80, row + 1, title_blue) == child_w - 110,
+          f"{label}: the program window's title spans {child_w} pixels")
+    check(not title_blue(*shot.px(fx + child_w + 10, row)), f"{label}: right of the program window the area shows")
+    # The status line at the frame's bottom: its panes' frames.
+    status = [y for y in range(fy + fh - 26, fy + fh)
+              if shot.count(fx, y, fx + fw, y + 1, lambda r, g, b: 0x80 <= lum(r, g, b) <= 0xB8) >= fw // 2]
+    check(len(status) > 0, f"{label}: the status line's panes at the bottom")
+    return {"title": title, "status": status[0] if status else fy + fh - 20}
+
+
+def editor_text(shot, frame, place):
+    """Green comment and blue keyword pixels of the program text under the
+    window's title."""
+    fx, fy, fw, fh = frame
+    top = place["title"] + 24
+    return (shot.count(fx, top, fx + 300, top + 40, green), shot.count(fx, top, fx + 300, top + 140, keyword_blue))
+
+
+def draft_text(shot, frame, place):
+    """Rows of text right of the squeezed program editor, and its blue."""
+    fx, fy, fw, fh = frame
+    top = place["title"] + 24
+    x0, x1 = fx + 100, fx + fw - CHILD_NARROWER - 40
+    rows = [y for y in range(top, top + 110) if shot.count(x0, y, x1, y + 1, dark) >= 3]
+    bands = sum(1 for i, y in enumerate(rows) if i == 0 or rows[i - 1] != y - 1)
+    return bands, shot.count(x0, top, x1, top + 110, keyword_blue)
+
+
+def wait_for(what, predicate, timeout):
+    end = time.monotonic() + timeout
+    while True:
+        value = predicate()
+        if value or time.monotonic() > end:
+            return value
+        time.sleep(0.2)
+
+
+def xdo(display, *args):
+    return subprocess.run(["xdotool", *args], env={**os.environ, "DISPLAY": display}, capture_output=True,
+                          text=True, timeout=20)
+
+
+def visible(display, name):
+    out = xdo(display, "search", "--onlyvisible", "--name", name).stdout.split()
+    return out[0] if out else None
+
+
+def geometry(display, window):
+    values = {}
+    for line in xdo(display, "getwindowgeometry", "--shell", window).stdout.splitlines():
+        key, _, value = line.partition("=")
+        values[key] = int(value) if value.lstrip("-").isdigit() else value
+    return values.get("X", -1), values.get("Y", -1), values.get("WIDTH", 0), values.get("HEIGHT", 0)
+
+
+def start_xvfb():
+    """A private display: numbers from one derived from the process id; a
+    number another server holds is passed by (Xvfb then fails at once)."""
+    base = 300 + os.getpid() % 500
+    for n in range(base, base + 40):
+        r, w = os.pipe()
+        proc = subprocess.Popen(["Xvfb", f":{n}", "-displayfd", str(w), "-screen", "0", f"{SCREEN_W}x{SCREEN_H}x24",
+                                 "-br", "-noreset", "-nolisten", "tcp"], pass_fds=(w,), stdout=subprocess.DEVNULL,
+                                stderr=subprocess.DEVNULL)
+        os.close(w)
+        with os.fdopen(r) as ready:
+            number = ready.readline().strip()  # written once the server accepts clients
+        if number:
+            return proc, f":{number}"
+        proc.wait(timeout=10)
+    return None, None
+
+
+def close_with_alt_f4(display, proc, frame_window, label):
+    """Alt+F4 on the frame, No to every question; the exit code."""
+    xdo(display, "windowfocus", "--sync", frame_window)
+    xdo(display, "key", "alt+F4")
+    answered = 0
+    end = time.monotonic() + 25
+    while proc.poll() is None and time.monotonic() < end:
+        box = visible(display, "^Exit$")
+        if box and answered < 4:
+            # The question's focus starts on Yes: Tab goes to No.
+            xdo(display, "windowfocus", "--sync", box)
+            xdo(display, "key", "Tab", "space")
+            answered += 1
+            wait_for("the question gone", lambda: visible(display, "^Exit$") != box, 5)
+        time.sleep(0.2)
+    try:
+        return proc.wait(timeout=5), answered
+    except subprocess.TimeoutExpired:
+        check(False, f"{label}: the program ends after Alt+F4")
+        return None, answered
+
+
+def programs_section(ini):
+    lines = open(ini, encoding="latin-1").read().splitlines() if os.path.exists(ini) else []
+    if "[programs]" not in lines:
+        return None
+    out = []
+    for line in lines[lines.index("[programs]") + 1:]:
+        if line.startswith("["):
+            break
+        out.append(line)
+    return out
+
+
+def session(source, build, out, display):
+    work = os.path.join(out, "home")
+    shutil.rmtree(work, ignore_errors=True)
+    for d in ("config", "data", "cache"):
+        os.makedirs(os.path.join(work, d))
+    env = {k: v for k, v in os.environ.items() if k not in ("WAYLAND_DISPLAY", "QT_QPA_PLATFORM")}
+    env.update({"DISPLAY": display, "QT_QPA_PLATFORM": "xcb", "HOME": work,
+                "XDG_CONFIG_HOME": os.path.join(work, "config"), "XDG_DATA_HOME": os.path.join(work, "data"),
+                "XDG_CACHE_HOME": os.path.join(work, "cache"), "TAV_RUN_BUILD": build, "TAV_RUN_PREBUILT": "1"})
+    ini = os.path.join(work, "config", "Tavoret", "Tavoret.ini")
+    welcome = os.path.join(build, "apps", "Samples", "welcome.tav")
+    welcome_bytes = open(welcome, "rb").read()
+    procs = []
+    try:
+        # ---- first start: bash scripts/run.sh
+        proc = subprocess.Popen(["bash", os.path.join(source, "scripts", "run.sh")], env=env, cwd=work)
+        procs.append(proc)
+        window = wait_for("the frame", lambda: visible(display, "^Tavoret Pro$"), 40)
+        if not check(window is not None, "first start: a real window \"Tavoret Pro\" opens"):
+            return
+        frame = geometry(display, window)
+        check(frame == FIRST_PLACE, f"first start: the frame on the default place {FIRST_PLACE} ({frame})")
+        shot_path = os.path.join(out, "1-first-start.png")
+        shot = wait_for("painted", lambda: (lambda s: s if layout_of(s, frame) else None)(Shot(display, shot_path)), 30)
+        if not check(shot is not None, "first start: the frame is painted"):
+            shot = Shot(display, shot_path)
+        shot.keep()
+        place = frame_checks(shot, frame, "first start")
+        if place is None:
+            return
+        comments, keywords = editor_text(shot, frame, place)
+        check(comments >= 20 and keywords >= 20,
+              f"first start: the welcome program's text (comment green {comments}, keywords blue {keywords})")
+        check(shot.count(frame[0] + 2, place["status"] + 2, frame[0] + 100, frame[1] + frame[3], dark) == 0,
+              "first start: the status line's message pane is empty")
+
+        # ---- F9 runs the program into the Draft
+        xdo(display, "mousemove", str(frame[0] + frame[2] // 2), str(frame[1] + frame[3] // 2))
+        xdo(display, "windowfocus", "--sync", window)
+        xdo(display, "key", "F9")
+        run_path = os.path.join(out, "2-after-F9.png")
+
+        def ran():
+            s = Shot(display, run_path)
+            bands, blue = draft_text(s, frame, place)
+            return s if bands >= 4 and blue == 0 else None
+
+        shot = (wait_for("the Draft", ran, 30) or Shot(display, run_path)).keep()
+        bands, blue = draft_text(shot, frame, place)
+        check(bands >= 4 and blue == 0, f"F9: the Draft shows the program's output ({bands} lines of text)")
+        check(shot.count(frame[0] + 2, place["status"] + 2, frame[0] + 100, frame[1] + frame[3], dark) > 0,
+              "F9: the status line names the Draft")
+
+        # ---- an edit of the Draft, then Alt+F4 and No
+        # (The server hands the keys over in order: the character is typed
+        # before Alt+F4 arrives.)
+        xdo(display, "type", "x")
+        code, answered = close_with_alt_f4(display, proc, window, "first start")
+        check(code == 0, f"first start: Alt+F4 ends the program with 0 ({code})")
+        check(answered >= 1, "first start: the edited Draft asked before closing (answered No)")
+        check(open(welcome, "rb").read() == welcome_bytes, "first start: No left the welcome file as it was")
+        programs = programs_section(ini)
+        check(programs == [welcome], f"first start: \"[programs]\" holds the welcome program ({programs})")
+
+        # ---- second start, no command line: the program comes back
+        proc = subprocess.Popen([os.path.join(build, "apps", "tavoret")], env=env, cwd=work)
+        procs.append(proc)
+        window = wait_for("the frame", lambda: visible(display, "^Tavoret Pro$"), 40)
+        if not check(window is not None, "second start: the frame opens"):
+            return
+        frame = geometry(display, window)
+        shot_path = os.path.join(out, "3-second-start.png")
+        shot = wait_for("painted", lambda: (lambda s: s if layout_of(s, frame) else None)(Shot(display, shot_path)), 30)
+        shot = (shot or Shot(display, shot_path)).keep()
+        place = frame_checks(shot, frame, "second start")
+        if place is not None:
+            comments, keywords = editor_text(shot, frame, place)
+            check(comments >= 20 and keywords >= 20, "second start: the welcome program is open again")
+        code, answered = close_with_alt_f4(display, proc, window, "second start")
+        check(code == 0, f"second start: Alt+F4 ends the program with 0 ({code})")
+        check(programs_section(ini) == [welcome], "second start: \"[programs]\" still holds the welcome program")
+    finally:
+        for p in procs:
+            if p.poll() is None:
+                p.kill()
+                p.wait()
+
+
+def main():
+    if len(sys.argv) != 4:
+        print(__doc__ or "usage: newuser_session.py SOURCE_DIR BUILD_DIR OUTPUT_DIR")
+        return 2
+    source, build, out = (os.path.abspath(a) for a in sys.argv[1:])
+    missing = [t for t in ("Xvfb", "xdotool", "import", "convert") if shutil.which(t) is None]
+    if missing:
+        print("skipped: missing " + ", ".join(missing) + " (scripts/install-deps.sh installs them)")
+        return SKIP
+    os.makedirs(out, exist_ok=True)
+    xvfb, display = start_xvfb()
+    if not xvfb:
+        print("skipped: Xvfb did not start")
+        return SKIP
+    try:
+        session(source, build, out, display)
+    finally:
+        xvfb.send_signal(signal.SIGTERM)
+        try:
+            xvfb.wait(timeout=10)
+        except subprocess.TimeoutExpired:
+            xvfb.kill()
+            xvfb.wait()
+    print(f"screenshots in {out}")
+    if failures:
+        print(f"{len(failures)} check(s) failed")
+        return 1
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
