@@ -222,7 +222,18 @@ void zFormDialog::storeData() {
         if (!c->widget() || c->widget()->isEnabled()) c->store();
 }
 
-int zFormDialog::runModal() { return impl_->dialog->exec(); }
+int zFormDialog::runModal() {
+    // As an owned window's end does on Windows, the window that was active
+    // when the dialog began is active again when it ends; the focus that
+    // comes back to its pane then was brought by no click.
+    QPointer<QWidget> owner = QApplication::activeWindow();
+    if (owner == impl_->dialog) owner = nullptr;
+    zExpectFocusReturn(owner);
+    const int result = impl_->dialog->exec();
+    if (owner && owner->isVisible() && QApplication::activeWindow() != owner) owner->activateWindow();
+    else zForgetFocusReturn(owner);
+    return result;
+}
 void zFormDialog::endDialog(int code) { impl_->dialog->done(code); }
 bool zFormDialog::isRunning() const { return impl_->dialog->isVisible(); }
 

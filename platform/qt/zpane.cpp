@@ -15,6 +15,7 @@
 #include <QScrollBar>
 #include <QWheelEvent>
 #include <QWidget>
+#include <vector>
 
 #include "platform/qwin1252.h"
 #include "platform/qt/zapp.h"
@@ -84,6 +85,23 @@ namespace {
 // window's activation focus: the click that activated the window still
 // only activates it, as when the toolkit restores the focus itself.
 int activationDepth = 0;
+
+// The top-level windows under a running modal dialog, whose panes are to
+// get the focus back when it ends (innermost last).
+std::vector<QPointer<QWidget>>& focusReturns() {
+    static std::vector<QPointer<QWidget>> tops;
+    return tops;
+}
+
+bool takeFocusReturn(QWidget* top) {
+    auto& tops = focusReturns();
+    for (auto it = tops.begin(); it != tops.end(); ++it)
+        if (top && *it == top) {
+            tops.erase(it);
+            return true;
+        }
+    return false;
+}
 
 void tellActivation(zPane& pane, bool active) {
     ++activationDepth;
@@ -590,7 +608,13 @@ void zPane::paintSurface(QPainter& painter, const zRect& update) {
 }
 
 void zPane::focusEvent(bool gained, bool byActivation) {
-    if (gained) focusByActivation_ = byActivation || activationDepth > 0;
+    if (gained) {
+        // The focus handed back when a modal dialog over the window ended
+        // comes with no click of the user's to swallow.
+        QWidget* top = widget() ? widget()->window() : nullptr;
+        const bool returned = takeFocusReturn(top);
+        focusByActivation_ = !returned && (byActivation || activationDepth > 0);
+    }
     onFocus(gained);
 }
 
@@ -723,4 +747,14 @@ void zCaret::destroy() {
         timer_ = 0;
     }
     repaint();
+}
+
+void zExpectFocusReturn(QWidget* top) {
+    if (top) focusReturns().emplace_back(top);
+}
+
+void zForgetFocusReturn(QWidget* top) {
+    auto& tops = focusReturns();
+    tops.erase(std::remove_if(tops.begin(), tops.end(), [top](const QPointer<QWidget>& w) { return !w || w == top; }),
+               tops.end());
 }

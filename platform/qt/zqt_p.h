@@ -26,6 +26,15 @@ struct zPaintScope {
 };
 bool zInsidePaint();
 
+// A modal dialog is about to run over the top-level window: the focus that
+// comes back to a pane of that window when the dialog has ended was brought
+// by the dialog's end, not by a click, and the pane's next click acts.
+class QWidget;
+void zExpectFocusReturn(QWidget* top);
+// The dialog ended without the window taking the focus back: nothing is
+// expected of it any more.
+void zForgetFocusReturn(QWidget* top);
+
 // Makes sure a QApplication exists (the measuring display and fonts need
 // one even in a program that never opens a window).
 void zEnsureApplication();

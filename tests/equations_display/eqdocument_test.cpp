@@ -22,12 +22,18 @@
 #include "foundation/qmemory.h"
 #include "platform/qt/zbitmap.h"
 #include "platform/qt/zclipboard.h"
+#include "platform/qt/zpane.h"
 #include "program/panes/qprogcommands.h"
 #include "tests/doceditor_pane/docpanes_installed.h"
 #include "tests/equations_display/eqobject_helpers.h"
 #include "tests/program_panes/framefixture.h"
 #include "ui/qdocbar.h"
 #include "docmodel/fonts/qdocfonts.h"
+
+// Qt after the document model: its qRgb function would hide the model's
+// colour record.
+#include <QWidget>
+#include <QWindow>
 
 namespace {
 
@@ -227,6 +233,59 @@ TEST(EqDocument, EditingAnEquationAgainIsUndoneByItsSettings) {
     }
     EqFrame::runIdle(f.report);
     EXPECT_EQ(recordOf(e), second);
+}
+
+// A double click on an equation in the Report, numbered or not, opens it
+// again, as Enter on the selected equation does.
+TEST(EqDocument, ADoubleClickOnAnEquationOpensItAgain) {
+    for (const int command : {qCM_INSERT_EQUATION, qCM_INSERT_EXPRESSION}) {
+        SCOPED_TRACE(command);
+        EqFrame f;
+        ASSERT_NE(f.report, nullptr);
+        f.setBody(f.report, {"ab"});
+        f.caretAt(f.report, 0, 1);
+        f.runner.edit = eqobj::fraction;
+        ASSERT_EQ(f.command(command), 1);
+        ASSERT_EQ(f.runner.runs, 1);
+        qEquation* e = equationAt(f.report, 0);
+        ASSERT_NE(e, nullptr);
+        // Where the equation stands on the screen: its frame when the caret
+        // stands before it.
+        f.caretAt(f.report, 0, 1);
+        f.report->placeCaretAtDocPoint(f.report->caretInfo.xMm + 0.25 * e->width(),
+                                       f.report->caretInfo.lineBottomMm - 0.5 * e->height());
+        f.report->syncObjectAtCaret();
+        ASSERT_EQ(f.report->selectedObject, e);
+        const zRect r = f.report->selectedObjectRect;
+        ASSERT_GT(r.right - r.left, 4);
+        ASSERT_GT(r.bottom - r.top, 4);
+        f.report->deselectObject();
+        f.caretAt(f.report, 0, 0);
+        EqFrame::runIdle(f.report);
+        const std::string bytes = f.para(f.report, 0);
+
+        const QPoint centre((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+        QWidget* surface = zPaneSurface(f.report);
+        f.runner.answer = 0;
+        // As the window system delivers it: press, release, a second press
+        // that Qt turns into a double click, release.
+        QWindow* window = surface->window()->windowHandle();
+        ASSERT_NE(window, nullptr);
+        QTest::mouseDClick(window, Qt::LeftButton, Qt::NoModifier, surface->mapTo(surface->window(), centre));
+        settle(5);
+        EqFrame::runIdle(f.report);
+        EXPECT_EQ(f.runner.runs, 2);
+        EXPECT_EQ(f.report->selectedObject, e);
+        // Cancelled: the text and the equation stay.
+        EXPECT_EQ(f.para(f.report, 0), bytes);
+        // Enter on the selected equation opens it too.
+        f.runner.answer = 0;
+        QTest::keyClick(surface, Qt::Key_Return);
+        settle(5);
+        EqFrame::runIdle(f.report);
+        EXPECT_EQ(f.runner.runs, 3);
+        EXPECT_EQ(f.para(f.report, 0), bytes);
+    }
 }
 
 TEST(EqDocument, NotReadyGraysTheCommandsAndTheButton) {
