@@ -25,6 +25,7 @@
 #include "platform/qt/zpane.h"
 #include "tests/equations/eqtext_builder.h"
 #include "tests/equations_display/eqdisplay_helpers.h"
+#include "bench/equations_dialog_bench_util.h"
 
 // Qt after the document model: its qRgb function would hide the model's
 // colour record.
@@ -36,10 +37,6 @@ namespace {
 
 constexpr int kPositions = 200;
 
-double since(std::chrono::steady_clock::time_point t) {
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - t).count();
-}
-
 struct Fixture {
     eqdisp::EqDoc doc;
     std::vector<uint8_t> record;
@@ -48,14 +45,7 @@ struct Fixture {
         const Text t = eqtest::equation({Text().letters(std::string(kPositions - 5, 'x'))});
         record = eqtest::record(t, eqtest::defaultRuns(t.size()));
     }
-    std::unique_ptr<qEqWriter> writer(int zoom) {
-        qTape tape;
-        tape.writeBytes(record.data(), uint32_t(record.size()));
-        auto w = std::make_unique<qEqWriter>(tape, doc.service->templates(), &doc.info);
-        if (!w->isValid()) std::abort();
-        w->zoom = uint8_t(zoom);
-        return w;
-    }
+    std::unique_ptr<qEqWriter> writer(int zoom) { return eqbench::writerOn(doc, record, zoom); }
 };
 
 Fixture& fixture() {
@@ -63,46 +53,21 @@ Fixture& fixture() {
     return f;
 }
 
-// The caret to the middle of the equation's row.
-void caretToMiddle(qEqWriter& w) {
-    w.caret = int16_t(kPositions / 2);
-    w.tree->locate(w, kPositions / 2);
-}
-
-// Runs a dialog on the writer with the work done while it runs.
-void inDialog(qEqWriter& w, const std::function<void(qEqDialog&)>& work) {
-    QTimer::singleShot(0, [&] {
-        qEqDialog* d = qEqDialog::running();
-        if (!d) std::abort();
-        work(*d);
-        d->endDialog(zIDCANCEL);
-    });
-    qEqDialog dialog(nullptr, w);
-}
-
-void sizePane(qEqDialog& d) {
-    // The pane at 800 x 400: the dialog grows by what the pane lacks.
-    const zRect c = d.pane()->clientRect();
-    const zRect f = d.frameRect();
-    d.moveFrame(f.left, f.top, f.width() + 800 - c.width(), f.height() + 400 - c.height());
-    zApp::instance().processEvents();
-}
-
 void BM_KeystrokeInPane(benchmark::State& state) {
     const int zoom = int(state.range(0));
     auto w = fixture().writer(zoom);
-    inDialog(*w, [&](qEqDialog& d) {
-        sizePane(d);
+    eqbench::inDialog(*w, [&](qEqDialog& d) {
+        eqbench::sizePane(d, 800, 400);
         qEqPane* pane = d.pane();
         QWidget* keys = pane->widget();
-        caretToMiddle(*w);
+        eqbench::caretToMiddle(*w, kPositions);
         pane->refresh();
         pane->updateWindow();
         for (auto _ : state) {
             const auto t0 = std::chrono::steady_clock::now();
             QTest::keyClick(keys, 'a');
             pane->updateWindow();
-            state.SetIterationTime(since(t0));
+            state.SetIterationTime(eqbench::since(t0));
             // Back to 200 positions, untimed.
             w->caret = int16_t(w->caret - 1);
             w->deleteChars(1);
@@ -126,7 +91,7 @@ void BM_KeystrokeOnWriter(benchmark::State& state) {
     w->xPixelsPerMm = display.logPixelsX() / 25.4;
     w->yPixelsPerMm = display.logPixelsY() / 25.4;
     w->buildSymbolMetrics();
-    caretToMiddle(*w);
+    eqbench::caretToMiddle(*w, kPositions);
     w->layout();
     for (auto _ : state) {
         const auto t0 = std::chrono::steady_clock::now();
@@ -137,7 +102,7 @@ void BM_KeystrokeOnWriter(benchmark::State& state) {
         display.fillRect(zRect{0, 0, 800, 400}, zRGB(255, 255, 255));
         w->paint();
         display.release();
-        state.SetIterationTime(since(t0));
+        state.SetIterationTime(eqbench::since(t0));
         w->caret = int16_t(w->caret - 1);
         w->deleteChars(1);
         w->layout();
@@ -151,9 +116,9 @@ void BM_OpenToFirstPaint(benchmark::State& state) {
         auto w = fixture().writer(2);
         const auto t0 = std::chrono::steady_clock::now();
         double spent = 0;
-        inDialog(*w, [&](qEqDialog& d) {
+        eqbench::inDialog(*w, [&](qEqDialog& d) {
             if (d.pane()->paintCount() == 0) d.pane()->updateWindow();
-            spent = since(t0);
+            spent = eqbench::since(t0);
         });
         state.SetIterationTime(spent);
     }

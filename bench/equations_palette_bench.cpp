@@ -34,6 +34,7 @@
 #include "platform/qt/zpane.h"
 #include "tests/equations/eqtext_builder.h"
 #include "tests/equations_display/eqdisplay_helpers.h"
+#include "bench/equations_dialog_bench_util.h"
 
 // Qt after the document model: its qRgb function would hide the model's
 // colour record.
@@ -46,10 +47,6 @@
 namespace {
 
 constexpr int kPositions = 200;
-
-double since(std::chrono::steady_clock::time_point t) {
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - t).count();
-}
 
 // Two equations of 200 positions: one row of letters, wider than the pane,
 // whose horizontal scroll range the fraction changes (so that the pane's
@@ -68,42 +65,12 @@ struct Fixture {
         if (fitting.size() != kPositions) std::abort();
         records[1] = eqtest::record(fitting, eqtest::defaultRuns(fitting.size()));
     }
-    std::unique_ptr<qEqWriter> writer(int which = 0) {
-        const std::vector<uint8_t>& record = records[which];
-        qTape tape;
-        tape.writeBytes(record.data(), uint32_t(record.size()));
-        auto w = std::make_unique<qEqWriter>(tape, doc.service->templates(), &doc.info);
-        if (!w->isValid()) std::abort();
-        w->zoom = 2;
-        return w;
-    }
+    std::unique_ptr<qEqWriter> writer(int which = 0) { return eqbench::writerOn(doc, records[which], 2); }
 };
 
 Fixture& fixture() {
     static Fixture f;
     return f;
-}
-
-void caretToMiddle(qEqWriter& w) {
-    w.caret = int16_t(kPositions / 2);
-    w.tree->locate(w, kPositions / 2);
-}
-
-void inDialog(qEqWriter& w, const std::function<void(qEqDialog&)>& work) {
-    QTimer::singleShot(0, [&] {
-        qEqDialog* d = qEqDialog::running();
-        if (!d) std::abort();
-        work(*d);
-        d->endDialog(zIDCANCEL);
-    });
-    qEqDialog dialog(nullptr, w);
-}
-
-void sizePane(qEqDialog& d) {
-    const zRect c = d.pane()->clientRect();
-    const zRect f = d.frameRect();
-    d.moveFrame(f.left, f.top, f.width() + 800 - c.width(), f.height() + 400 - c.height());
-    zApp::instance().processEvents();
 }
 
 QPoint centreOf(qEqTabCtrl* p, int row, int column) {
@@ -123,7 +90,7 @@ void BM_PalettePicturesFirstUse(benchmark::State& state) {
         const auto t0 = std::chrono::steady_clock::now();
         for (int tab : {2, 3, 4, 5, 6})
             if (!palettePicture(tab, templates)) std::abort();
-        state.SetIterationTime(since(t0));
+        state.SetIterationTime(eqbench::since(t0));
     }
     state.counters["pictures"] = palettePicturesDrawn();
 }
@@ -132,13 +99,13 @@ BENCHMARK(BM_PalettePicturesFirstUse)->Iterations(1)->UseManualTime()->Unit(benc
 void BM_PaletteClickInPane(benchmark::State& state) {
     auto w = fixture().writer(int(state.range(0)));
     if (w->textLength() != kPositions) std::abort();
-    inDialog(*w, [&](qEqDialog& d) {
-        sizePane(d);
+    eqbench::inDialog(*w, [&](qEqDialog& d) {
+        eqbench::sizePane(d, 800, 400);
         qEqPane* pane = d.pane();
         qEqTabCtrl* palette = d.palette();
         QWidget* s = zPaneSurface(palette);
         const QPoint fraction = centreOf(palette, 1, 0);
-        caretToMiddle(*w);
+        eqbench::caretToMiddle(*w, kPositions);
         pane->refresh();
         pane->updateWindow();
         for (auto _ : state) {
@@ -146,7 +113,7 @@ void BM_PaletteClickInPane(benchmark::State& state) {
             const auto t0 = std::chrono::steady_clock::now();
             QTest::mouseRelease(s, Qt::LeftButton, Qt::NoModifier, fraction);
             pane->updateWindow();
-            state.SetIterationTime(since(t0));
+            state.SetIterationTime(eqbench::since(t0));
             // Back to 200 positions, untimed.
             w->undo();
             pane->refresh();
@@ -170,7 +137,7 @@ void BM_PaletteInsertOnWriter(benchmark::State& state) {
     w->xPixelsPerMm = display.logPixelsX() / 25.4;
     w->yPixelsPerMm = display.logPixelsY() / 25.4;
     w->buildSymbolMetrics();
-    caretToMiddle(*w);
+    eqbench::caretToMiddle(*w, kPositions);
     w->layout();
     for (auto _ : state) {
         const auto t0 = std::chrono::steady_clock::now();
@@ -182,7 +149,7 @@ void BM_PaletteInsertOnWriter(benchmark::State& state) {
         display.fillRect(zRect{0, 0, 800, 400}, zRGB(255, 255, 255));
         w->paint();
         display.release();
-        state.SetIterationTime(since(t0));
+        state.SetIterationTime(eqbench::since(t0));
         w->undo();
         w->layout();
         if (w->textLength() != kPositions) std::abort();
@@ -193,8 +160,8 @@ BENCHMARK(BM_PaletteInsertOnWriter)->Arg(0)->Arg(1)->UseManualTime()->Unit(bench
 // The highlight moving between two neighbouring cells with the button held.
 void BM_HighlightMove(benchmark::State& state) {
     auto w = fixture().writer();
-    inDialog(*w, [&](qEqDialog& d) {
-        sizePane(d);
+    eqbench::inDialog(*w, [&](qEqDialog& d) {
+        eqbench::sizePane(d, 800, 400);
         qEqTabCtrl* palette = d.palette();
         QWidget* s = zPaneSurface(palette);
         const QPoint a = centreOf(palette, 1, 0), b = centreOf(palette, 1, 1);
@@ -207,7 +174,7 @@ void BM_HighlightMove(benchmark::State& state) {
         for (auto _ : state) {
             const auto t0 = std::chrono::steady_clock::now();
             moveHeld(s, toB ? b : a);
-            state.SetIterationTime(since(t0));
+            state.SetIterationTime(eqbench::since(t0));
             toB = !toB;
             ++moves;
         }
