@@ -686,6 +686,22 @@ static bool argumentsMoveOnly(const qExecutor& ex, int n) {
     return moveOnly;
 }
 
+// Parameter i of f takes over item, the top of the caller's operand stack,
+// under the parameter's name: a temporary becomes the callee's to free, a
+// variable is bound by reference. The stack's top is taken off.
+static inline void bindParam(qExFunction* f, qExStack& cs, int i, qVar* item) {
+    f->vars[i] = item;
+    f->savedDisplayNames[i] = item->displayName;
+    item->displayName = f->paramNames ? f->paramNames[i] : nullptr;
+    if (item->isTemporary()) {
+        item->flags |= VF_PROGRAM;
+        f->paramOwned[i] = 1;
+    } else {
+        f->paramOwned[i] = 0;
+    }
+    cs.items[cs.top--] = nullptr;
+}
+
 // True when it only moved the arguments (it copied no array constant and
 // ended without an error).
 static bool bindParams(qExecutor& ex, int n) {
@@ -728,16 +744,7 @@ static bool bindParams(qExecutor& ex, int n) {
             cs->items[cs->top] = copy;
             item = copy;
         }
-        f->vars[i] = item;
-        f->savedDisplayNames[i] = item->displayName;
-        item->displayName = f->paramNames ? f->paramNames[i] : nullptr;
-        if (item->isTemporary()) {
-            item->flags |= VF_PROGRAM;
-            f->paramOwned[i] = 1;
-        } else {
-            f->paramOwned[i] = 0;
-        }
-        cs->items[cs->top--] = nullptr;
+        bindParam(f, *cs, i, item);
     }
     return moveOnly;
 }
@@ -1359,17 +1366,7 @@ int qExecutor::execute(int stepModeIn, int* runState) {
         opcode = OP_BIND_PARAMS;
         operand = static_cast<int16_t>(k);
         for (int i = k; i >= 1; --i) {
-            qVar* const item = cs->items[cs->top];
-            f->vars[i] = item;
-            f->savedDisplayNames[i] = item->displayName;
-            item->displayName = f->paramNames ? f->paramNames[i] : nullptr;
-            if (item->isTemporary()) {
-                item->flags |= VF_PROGRAM;
-                f->paramOwned[i] = 1;
-            } else {
-                f->paramOwned[i] = 0;
-            }
-            cs->items[cs->top--] = nullptr;
+            bindParam(f, *cs, i, cs->items[cs->top]);
         }
         pc = bind + 1;
         return true;
