@@ -24,6 +24,7 @@
 #include "platform/qt/zclipboard.h"
 #include "platform/qt/zpane.h"
 #include "program/panes/qprogcommands.h"
+#include "tests/doceditor_pane/docpane_text.h"
 #include "tests/doceditor_pane/docpanes_installed.h"
 #include "tests/equations_display/eqobject_helpers.h"
 #include "tests/program_panes/framefixture.h"
@@ -53,7 +54,7 @@ struct EquationsStarted {
     }
 };
 
-struct EqFrame : DocPanesInstalled, EquationsStarted, FrameFixture {
+struct EqFrame : DocPanesInstalled, EquationsStarted, FrameFixture, DocPaneText {
     eqobj::RunnerInstalled runner;
     qProgram* p = nullptr;
     qDocPane* report = nullptr;
@@ -69,31 +70,6 @@ struct EqFrame : DocPanesInstalled, EquationsStarted, FrameFixture {
         p->focusPane(report);
         settle(5);
         runIdle(report);
-    }
-    static void runIdle(qDocPane* d) {
-        for (int i = 0; i < 200000 && d->idleStep(); ++i) {
-        }
-    }
-    static void setBody(qDocPane* d, const std::vector<std::string>& paras) {
-        d->suspendRecording();
-        const int first = d->bodyStart();
-        for (std::size_t i = 0; i < paras.size(); ++i) d->insertLine(first + int(i), paras[i].data(), int(paras[i].size()));
-        while (d->paraSpec(first + int(paras.size()))) d->deleteLine(first + int(paras.size()));
-        d->resumeRecording();
-        d->relayoutSection(6, -1);
-        runIdle(d);
-    }
-    static std::string para(qDocPane* d, int i) {
-        const int at = d->bodyStart() + i;
-        return d->lineLength(at) ? std::string(d->charPtr(at, 0), std::size_t(d->lineLength(at))) : "";
-    }
-    static void caretAt(qDocPane* d, int para, int chr) {
-        d->clearSelection();
-        d->caretInfo.caretPara = d->bodyStart() + para;
-        d->caretInfo.caretChar = chr;
-        d->caretInfo.caretLine = -1;
-        d->relocateCaret();
-        d->anchorSelection();
     }
     int command(int id) {
         const int r = report->onCommand(id, 0);

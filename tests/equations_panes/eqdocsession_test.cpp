@@ -43,6 +43,7 @@
 #include "platform/qt/zpane.h"
 #include "platform/qt/ztristatebox.h"
 #include "program/panes/qprogcommands.h"
+#include "tests/doceditor_pane/docpane_text.h"
 #include "tests/doceditor_pane/docpanes_installed.h"
 #include "tests/program_panes/framefixture.h"
 
@@ -74,7 +75,7 @@ struct EquationsWithDialog {
 };
 
 // The Report and the Draft of a new program in the frame.
-struct SessionFrame : DocPanesInstalled, EquationsWithDialog, FrameFixture {
+struct SessionFrame : DocPanesInstalled, EquationsWithDialog, FrameFixture, DocPaneText {
     qProgram* p = nullptr;
     qDocPane* report = nullptr;
     qDocPane* draft = nullptr;
@@ -95,31 +96,6 @@ struct SessionFrame : DocPanesInstalled, EquationsWithDialog, FrameFixture {
         p->focusPane(d);
         settle(5);
         runIdle(d);
-    }
-    static void runIdle(qDocPane* d) {
-        for (int i = 0; i < 200000 && d->idleStep(); ++i) {
-        }
-    }
-    static void setBody(qDocPane* d, const std::vector<std::string>& paras) {
-        d->suspendRecording();
-        const int first = d->bodyStart();
-        for (std::size_t i = 0; i < paras.size(); ++i) d->insertLine(first + int(i), paras[i].data(), int(paras[i].size()));
-        while (d->paraSpec(first + int(paras.size()))) d->deleteLine(first + int(paras.size()));
-        d->resumeRecording();
-        d->relayoutSection(6, -1);
-        runIdle(d);
-    }
-    static std::string para(qDocPane* d, int i) {
-        const int at = d->bodyStart() + i;
-        return d->lineLength(at) ? std::string(d->charPtr(at, 0), std::size_t(d->lineLength(at))) : "";
-    }
-    static void caretAt(qDocPane* d, int para, int chr) {
-        d->clearSelection();
-        d->caretInfo.caretPara = d->bodyStart() + para;
-        d->caretInfo.caretChar = chr;
-        d->caretInfo.caretLine = -1;
-        d->relocateCaret();
-        d->anchorSelection();
     }
     // A key typed into the focused widget, as a user types it.
     void type(qDocPane* d, Qt::Key k, Qt::KeyboardModifiers mods = Qt::NoModifier) {

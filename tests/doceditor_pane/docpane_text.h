@@ -1,0 +1,37 @@
+// A document pane's body text set, read and pointed at by tests: the idle
+// work run to its end, the body replaced by paragraphs without an undo
+// record, a body paragraph's bytes, and the caret put at a body position.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "doceditor/qdocpane.h"
+
+struct DocPaneText {
+    static void runIdle(qDocPane* d) {
+        for (int i = 0; i < 200000 && d->idleStep(); ++i) {
+        }
+    }
+    static void setBody(qDocPane* d, const std::vector<std::string>& paras) {
+        d->suspendRecording();
+        const int first = d->bodyStart();
+        for (std::size_t i = 0; i < paras.size(); ++i) d->insertLine(first + int(i), paras[i].data(), int(paras[i].size()));
+        while (d->paraSpec(first + int(paras.size()))) d->deleteLine(first + int(paras.size()));
+        d->resumeRecording();
+        d->relayoutSection(6, -1);
+        runIdle(d);
+    }
+    static std::string para(qDocPane* d, int i) {
+        const int at = d->bodyStart() + i;
+        return d->lineLength(at) ? std::string(d->charPtr(at, 0), std::size_t(d->lineLength(at))) : "";
+    }
+    static void caretAt(qDocPane* d, int para, int chr) {
+        d->clearSelection();
+        d->caretInfo.caretPara = d->bodyStart() + para;
+        d->caretInfo.caretChar = chr;
+        d->caretInfo.caretLine = -1;
+        d->relocateCaret();
+        d->anchorSelection();
+    }
+};
