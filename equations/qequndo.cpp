@@ -249,29 +249,25 @@ void finishReplay(qEqWriter& w, int pos, int structural) {
 
 }  // namespace
 
-int qEqWriter::undoStep() {
-    if (!canUndo()) return 0;
+// Both directions: the selection cleared and the open step closed, then one
+// whole step replayed back or forth from the position ring.
+int qEqWriter::replayStep(bool forward) {
+    if (!(forward ? canRedo() : canUndo())) return 0;
     int32_t rect[4];
     clearSelection(rect);
     endEditStep();
     int line = 0, column = caret, flag = -1, structural = 0;
-    if (!posRing.stepBack(line, column, flag, structural)) return 0;
-    qTextStream::undo();
+    if (!(forward ? posRing.stepForward(line, column, flag, structural)
+                  : posRing.stepBack(line, column, flag, structural)))
+        return 0;
+    if (forward) qTextStream::redo();
+    else qTextStream::undo();
     finishReplay(*this, column, structural);
     return caret;
 }
 
-int qEqWriter::redoStep() {
-    if (!canRedo()) return 0;
-    int32_t rect[4];
-    clearSelection(rect);
-    endEditStep();
-    int line = 0, column = caret, flag = -1, structural = 0;
-    if (!posRing.stepForward(line, column, flag, structural)) return 0;
-    qTextStream::redo();
-    finishReplay(*this, column, structural);
-    return caret;
-}
+int qEqWriter::undoStep() { return replayStep(false); }
+int qEqWriter::redoStep() { return replayStep(true); }
 
 // ================================================================ edit steps
 

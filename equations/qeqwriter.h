@@ -520,6 +520,7 @@ public:
     // there was nothing to do.
     int undoStep();
     int redoStep();
+    int replayStep(bool forward);
 
     // Shows the attributes at the caret (or over the selection) in the
     // dialog; nothing without one. With modeChange set it stops when the
