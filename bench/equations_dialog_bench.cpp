@@ -87,10 +87,7 @@ void BM_KeystrokeOnWriter(benchmark::State& state) {
     auto w = fixture().writer(zoom);
     zBitmap bitmap(800, 400);
     zBitmapDisplay display(bitmap);
-    w->measureDisplay = w->paintDisplay = &display;
-    w->xPixelsPerMm = display.logPixelsX() / 25.4;
-    w->yPixelsPerMm = display.logPixelsY() / 25.4;
-    w->buildSymbolMetrics();
+    eqbench::measureAndPaintOn(*w, display);
     eqbench::caretToMiddle(*w, kPositions);
     w->layout();
     for (auto _ : state) {

@@ -17,6 +17,7 @@
 #include "equations/qeqwriter.h"
 #include "foundation/qstream.h"
 #include "platform/qt/zapp.h"
+#include "platform/qt/zdisplay.h"
 #include "tests/equations_display/eqdisplay_helpers.h"
 
 // Qt after the document model: its qRgb function would hide the model's
@@ -36,6 +37,15 @@ inline std::unique_ptr<qEqWriter> writerOn(eqdisp::EqDoc& doc, const std::vector
     if (!w->isValid()) std::abort();
     w->zoom = uint8_t(zoom);
     return w;
+}
+
+// The writer measures and paints on display, as the peers of the pane's
+// timings do.
+inline void measureAndPaintOn(qEqWriter& w, zDisplay& display) {
+    w.measureDisplay = w.paintDisplay = &display;
+    w.xPixelsPerMm = display.logPixelsX() / 25.4;
+    w.yPixelsPerMm = display.logPixelsY() / 25.4;
+    w.buildSymbolMetrics();
 }
 
 // The caret to the middle of an equation of `positions` positions.

@@ -133,10 +133,7 @@ void BM_PaletteInsertOnWriter(benchmark::State& state) {
     auto w = fixture().writer(int(state.range(0)));
     zBitmap bitmap(800, 400);
     zBitmapDisplay display(bitmap);
-    w->measureDisplay = w->paintDisplay = &display;
-    w->xPixelsPerMm = display.logPixelsX() / 25.4;
-    w->yPixelsPerMm = display.logPixelsY() / 25.4;
-    w->buildSymbolMetrics();
+    eqbench::measureAndPaintOn(*w, display);
     eqbench::caretToMiddle(*w, kPositions);
     w->layout();
     for (auto _ : state) {
