@@ -10,6 +10,8 @@ double qtrSinSpecial(double x);
 double qtrCosSpecial(double x);
 double qtrTanSpecial(double x);
 double qtrCotSpecial(double x);
+double qtrSecSpecial(double x);
+double qtrCscSpecial(double x);
 double qtrAsinSpecial(double x);
 double qtrAcosSpecial(double x);
 double qtrAtanSpecial(double x);
@@ -25,6 +27,8 @@ struct qTrigKernels {
     void (*cos)(const double* in, double* out, unsigned n);
     void (*tan)(const double* in, double* out, unsigned n);
     void (*cot)(const double* in, double* out, unsigned n);
+    void (*sec)(const double* in, double* out, unsigned n);
+    void (*csc)(const double* in, double* out, unsigned n);
     void (*asin)(const double* in, double* out, unsigned n);
     void (*acos)(const double* in, double* out, unsigned n);
     void (*atan)(const double* in, double* out, unsigned n);
