@@ -34,11 +34,6 @@ namespace qtr64 {
 typedef double Vec __attribute__((vector_size(8), aligned(8)));
 typedef long long VecI __attribute__((vector_size(8), aligned(8)));
 #include "values/qexttrig_tables.inc"
-inline Vec sqrtV(Vec v) {
-    Vec r;
-    r[0] = __builtin_sqrt(v[0]);
-    return r;
-}
 }  // namespace qtr64
 
 #define QTR_W 1
@@ -51,9 +46,7 @@ using qtr128::kTrigHalfPi;
 using qtr128::kTrigTwoByPiBits;
 constexpr double kHalfPi = 1.5707963267948966;
 
-const qTrigKernels kKernels128 = {qtr128::sinBlock,  qtr128::cosBlock,  qtr128::tanBlock,
-                                  qtr128::cotBlock, qtr128::secBlock, qtr128::cscBlock,  qtr128::asinBlock, qtr128::acosBlock, qtr128::atanBlock, qtr128::acotBlock,
-                                  qtr128::atan2Block};
+const qTrigKernels kKernels128 = QTR_KERNELS_OF(qtr128);
 
 const qTrigKernels* widestKernels(int lanes) {
 #if QTR_X86
@@ -65,9 +58,7 @@ const qTrigKernels* widestKernels(int lanes) {
     return &kKernels128;
 }
 
-const qTrigKernels kKernelsOne = {qtr64::sinBlock,  qtr64::cosBlock,  qtr64::tanBlock,
-                                  qtr64::cotBlock, qtr64::secBlock, qtr64::cscBlock,  qtr64::asinBlock, qtr64::acosBlock,
-                                  qtr64::atanBlock, qtr64::acotBlock, qtr64::atan2Block};
+const qTrigKernels kKernelsOne = QTR_KERNELS_OF(qtr64);
 
 // The one-lane kernels for values alone: with the fused multiply-add where
 // the wider vectors are chosen (the machine has it then), else Dekker's.

@@ -29,11 +29,6 @@ namespace qtr64f {
 typedef double Vec __attribute__((vector_size(8), aligned(8)));
 typedef long long VecI __attribute__((vector_size(8), aligned(8)));
 #include "values/qexttrig_tables.inc"
-inline Vec sqrtV(Vec v) {
-    Vec r;
-    r[0] = __builtin_sqrt(v[0]);
-    return r;
-}
 inline Vec fusedError(Vec a, Vec b, Vec p) {
     Vec r;
     r[0] = __builtin_fma(a[0], b[0], -p[0]);
@@ -45,11 +40,7 @@ inline Vec fusedError(Vec a, Vec b, Vec p) {
 #define QTR_NS qtr64f
 #include "values/qexttrigkernel.inc"
 
-const qTrigKernels qTrigKernelsFmaOne = {qtr64f::sinBlock,  qtr64f::cosBlock,  qtr64f::tanBlock,
-                                         qtr64f::cotBlock, qtr64f::secBlock, qtr64f::cscBlock,  qtr64f::asinBlock, qtr64f::acosBlock,
-                                         qtr64f::atanBlock, qtr64f::acotBlock, qtr64f::atan2Block};
+const qTrigKernels qTrigKernelsFmaOne = QTR_KERNELS_OF(qtr64f);
 
-const qTrigKernels qTrigKernelsAvx2 = {qtr256::sinBlock, qtr256::cosBlock, qtr256::tanBlock, qtr256::cotBlock, qtr256::secBlock, qtr256::cscBlock,
-    qtr256::asinBlock, qtr256::acosBlock, qtr256::atanBlock,
-                                       qtr256::acotBlock, qtr256::atan2Block};
+const qTrigKernels qTrigKernelsAvx2 = QTR_KERNELS_OF(qtr256);
 #endif

@@ -20,7 +20,5 @@ inline Vec fusedError(Vec a, Vec b, Vec p) { return _mm512_fmsub_pd(a, b, p); }
 #define QTR_FUSED 1
 #include "values/qexttrigkernel.inc"
 
-const qTrigKernels qTrigKernelsAvx512 = {qtr512::sinBlock, qtr512::cosBlock, qtr512::tanBlock, qtr512::cotBlock, qtr512::secBlock, qtr512::cscBlock,
-    qtr512::asinBlock, qtr512::acosBlock, qtr512::atanBlock,
-                                         qtr512::acotBlock, qtr512::atan2Block};
+const qTrigKernels qTrigKernelsAvx512 = QTR_KERNELS_OF(qtr512);
 #endif

@@ -36,6 +36,11 @@ struct qTrigKernels {
     void (*atan2)(const double* y, const double* x, double* out, unsigned n);
 };
 
+// The kernels of one width's namespace, in that order.
+#define QTR_KERNELS_OF(ns)                                                                          \
+    {ns::sinBlock,  ns::cosBlock,  ns::tanBlock,  ns::cotBlock,  ns::secBlock,  ns::cscBlock,       \
+     ns::asinBlock, ns::acosBlock, ns::atanBlock, ns::acotBlock, ns::atan2Block}
+
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
 #define QTR_X86 1
 extern const qTrigKernels qTrigKernelsAvx2;
