@@ -24,6 +24,7 @@
 #include "platform/qt/zapp.h"
 #include "platform/qt/zframestate.h"
 #include "platform/qt/zsplash.h"
+#include "program/panes/qprogcommands.h"
 #include "program/panes/qprogram.h"
 #include "shell/qaboutdlg.h"
 #include "shell/qdictdlg.h"
@@ -363,6 +364,14 @@ void qMain::onFontsChanged() {
     if (!kept.empty()) printer->moveFontIndex(g_fontComboBox.selectString(kept));
     if (equationsStarted_ && qEqEditor::current()) qEqEditor::current()->refreshFonts();
     qProgramFrame::onFontsChanged();
+}
+
+int qMain::onCommand(int id, int code) {
+    if (id == qCM_CLOSE_ALL) {
+        queryCloseAll("Close All", false);
+        return 1;
+    }
+    return qProgramFrame::onCommand(id, code);
 }
 
 bool qMain::onClose() {
