@@ -306,7 +306,7 @@ def session(source, build, out, display):
         comments = [line for line in open(os.path.join(source, "examples", "welcome", "welcome.tvm"))
                     if line.startswith("``")]
         said = " ".join(" ".join(line[2:].split()) for line in comments)
-        check("the Report, the document to the right of this text" in said.lower() and
+        check("the report, the document to the right of this text" in said.lower() and
               "above" not in said and "below the program" not in said and "document below" not in said,
               f"first start: the welcome comments place the Report right of the text ({said!r})")
         child_w = frame[2] - CHILD_NARROWER
