@@ -132,7 +132,12 @@ int qMain::createGlobals() {
     // for one.
     if (!failing(qSTARTUP_PRINT_MANAGER)) {
         printManager_.reset(new (std::nothrow) qPrintManager());
-        if (printManager_ && !printManager_->ready()) {
+        // Without a print system Qt's printer is a PDF writer with no file
+        // to write: it names no device and every job fails, so it is no
+        // printer either.
+        const bool named = printManager_ && printManager_->ready() && printManager_->printerDisplay() &&
+                           !printManager_->printerDisplay()->deviceName().empty();
+        if (printManager_ && !named) {
             const std::string pdf = startup_.pdfPrinterPath.empty() ? defaultPdfPrinterPath() : startup_.pdfPrinterPath;
             printManager_.reset(new (std::nothrow) qPrintManager(std::make_unique<qPrinterDisplay>(pdf)));
         }

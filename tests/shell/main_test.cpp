@@ -453,6 +453,32 @@ TEST(MainFrameCommands, CloseAllFromTheFileMenuAsksInOrderAndRemembersNothing) {
     EXPECT_FALSE(frame.isItemEnabled(qCM_SAVE));
 }
 
+// A desktop without a printer of its own: the print manager prints into the
+// PDF file that stands in for one, named in the Print dialog, and a Report
+// prints into it.
+TEST(MainFrameCommands, WithoutADesktopPrinterDocumentsPrintIntoThePdfFile) {
+    MainFixture f;
+    qMain& frame = f.start(f.startup());
+    qPrintManager* manager = frame.printManagerMade();
+    ASSERT_NE(manager, nullptr);
+    ASSERT_TRUE(manager->ready());
+    ASSERT_NE(manager->printerDisplay(), nullptr);
+    const std::string device = manager->printerDisplay()->deviceName();
+    EXPECT_FALSE(device.empty());
+    if (device != "print.pdf") GTEST_SKIP() << "the desktop has a printer: " << device;
+    ASSERT_EQ(frame.programCount(), 1);
+    auto* report = dynamic_cast<qDocPane*>(frame.programWindows()[0]->report);
+    ASSERT_NE(report, nullptr);
+    const std::string pdf = tavTmpPath("mainhome/print.pdf");
+    fs::remove(pdf);
+    f.ui.clearRequests();
+    manager->createPrintJob(report, "Report", 0);
+    settleMain(50);
+    EXPECT_EQ(f.boxes(), std::vector<std::string>{});
+    ASSERT_TRUE(fs::exists(pdf));
+    EXPECT_GT(fs::file_size(pdf), 100u);
+}
+
 TEST(MainFrameCommands, NewBeforeTheMenuResetBeepsAndOpensNothing) {
     MainFixture f;
     qMain& frame = f.start(f.startup());
