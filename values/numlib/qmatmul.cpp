@@ -183,8 +183,14 @@ bool matrixProduct(const double* const* a, const double* const* b, double* const
     if (threads <= 0) threads = qWorkThreads();
     if (static_cast<double>(m) * k * n < kThreadedWork) threads = 1;
     const Kernel& kern = kernel();
-    const Split rowBlocks = split((m + kern.rows - 1) / kern.rows, kTaskRows / kern.rows);
     const Split columnBlocks = split((n + kern.strip - 1) / kern.strip, kTaskColumns / kern.strip);
+    // Smaller blocks of rows where the product has too few blocks to give
+    // every thread two or more.
+    int tilesPerBlock = kTaskRows / kern.rows;
+    const int tiles = (m + kern.rows - 1) / kern.rows;
+    while (tilesPerBlock > 1 && split(tiles, tilesPerBlock).parts * columnBlocks.parts < 2 * threads)
+        tilesPerBlock /= 2;
+    const Split rowBlocks = split(tiles, tilesPerBlock);
     // Column blocks a panel holds, and the depth of k it holds them for.
     const long blockDoubles = static_cast<long>(kDepth) * kTaskColumns;
     const int panelBlocks = static_cast<int>(std::clamp<long>(kPanelDoubles / blockDoubles, 1, columnBlocks.parts));
