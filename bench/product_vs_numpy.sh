@@ -6,8 +6,9 @@
 # four run one after the other, round after round (ROUNDS, default 5), so
 # that a busy machine slows them alike; each process times REPS (7)
 # products after making its operands (the matrices of speed_table.sh) and
-# keeps its best (Tavoret's CLOCK counts milliseconds); the table shows the best of the rounds, in seconds of
-# wall time, and the ratios against numpy on the same number of threads.
+# keeps its best (Tavoret's CLOCK counts milliseconds); the table shows the
+# best of the rounds, in seconds of wall time, and the ratios against numpy
+# on the same number of threads.
 # The load average before and after is printed too: on a machine shared
 # with other work the threaded figures are slower than the machine is.
 #

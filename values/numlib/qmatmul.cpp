@@ -215,8 +215,8 @@ bool matrixProduct(const double* const* a, const double* const* b, double* const
     bool done = true;
     for (int b0 = 0; done && b0 < columnBlocks.parts; b0 += panelBlocks) {
         for (int p0 = 0; done && p0 < k; p0 += depth) {
-            const Panel panel{a, b, c, m, n, p0, std::min(k, p0 + depth), b0, std::min(columnBlocks.parts, b0 + panelBlocks),
-                              rowBlocks, columnBlocks, &kern, bp};
+            const int b1 = std::min(columnBlocks.parts, b0 + panelBlocks);
+            const Panel panel{a, b, c, m, n, p0, std::min(k, p0 + depth), b0, b1, rowBlocks, columnBlocks, &kern, bp};
             PackTask pack{&panel};
             ProductTask product{&panel};
             const int packs = panel.depthBlocks() * panel.blocks();
