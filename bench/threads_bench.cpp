@@ -1,9 +1,11 @@
 // The kernels that run on the worker threads, on one thread and on all
 // cores: the matrix product of 1000 by 1000 (and the row-by-row loop it
-// replaced), LINSOL, INV and DET of 1000 (80-bit LU), element-wise addition,
-// MAX and WHERE of 10^7 elements; and the cost of the long kernels' stop poll (LINSOL with
-// a poll installed that never stops, against none). The second argument of
-// each benchmark is the thread count, 0 meaning all cores.
+// replaced, and each vector width's kernel on one thread), LINSOL, INV and
+// DET of 1000 (80-bit LU), element-wise addition, MAX and WHERE of 10^7
+// elements; and the cost of the long kernels' stop poll (LINSOL with a poll
+// installed that never stops, against none). The second argument of each
+// benchmark is the thread count, 0 meaning all cores (for the kernels of
+// one width: the width).
 // bench/threads_vs_numpy.sh runs these next to numpy.
 #include "foundation/qworkers.h"
 #include "values/numlib/qlinalg.h"
@@ -57,6 +59,25 @@ void BM_Product(benchmark::State& state) {
     }
     state.counters["threads"] = qWorkThreads();
     state.counters["width"] = matrixProductWidth();
+}
+
+// The product on one thread with the kernel of one vector width (the second
+// argument: 8, 4 or 2 doubles), where the machine runs it.
+void BM_ProductKernel(benchmark::State& state) {
+    const int n = static_cast<int>(state.range(0));
+    if (!matrixProductUseWidth(static_cast<int>(state.range(1)))) {
+        state.SkipWithError("the machine lacks this vector width");
+        return;
+    }
+    qSetWorkThreads(1);
+    Dense a(n, n, 1, 0.0), b(n, n, 2, 0.0), c(n, n, 3, 0.0);
+    for (auto _ : state) {
+        matrixProduct(a.ptrs.data(), b.ptrs.data(), c.ptrs.data(), n, n, n);
+        benchmark::ClobberMemory();
+    }
+    state.counters["width"] = matrixProductWidth();
+    qSetWorkThreads(0);
+    matrixProductUseWidth(0);
 }
 
 // The product as it was: row by row, the whole result row for every j.
@@ -195,6 +216,12 @@ void BM_WhereArray(benchmark::State& state) {
 
 #define THREADED(B, n) BENCHMARK(B)->Args({n, 1})->Args({n, 0})->Unit(benchmark::kMillisecond)->ComputeStatistics("min", minimum)
 THREADED(BM_Product, 1000);
+BENCHMARK(BM_ProductKernel)
+    ->Args({1000, 8})
+    ->Args({1000, 4})
+    ->Args({1000, 2})
+    ->Unit(benchmark::kMillisecond)
+    ->ComputeStatistics("min", minimum);
 BENCHMARK(BM_ProductRowLoop)->Arg(1000)->Unit(benchmark::kMillisecond)->ComputeStatistics("min", minimum);
 THREADED(BM_Solve, 1000);
 THREADED(BM_Inverse, 1000);

@@ -85,14 +85,29 @@ struct ThreadsScope {
     ~ThreadsScope() { qSetWorkThreads(0); }
 };
 
+// Makes the product use the kernel of one vector width for its scope.
+struct WidthScope {
+    bool ran;
+    explicit WidthScope(int width) : ran(matrixProductUseWidth(width)) {}
+    ~WidthScope() { matrixProductUseWidth(0); }
+};
+
+// Every kernel the machine runs, on one thread and on several: row and
+// column vectors, an empty inner dimension, sizes prime to the tiles, the
+// strips and the task blocks, several blocks of k, and B packed a column
+// panel and a range of k at a time (9 x 600 x 4000, 3 x 300 x 8500); every
+// third case with infinities, NaN, signed zeros, subnormals and overflows.
 TEST(ThreadedKernels, ProductEqualsThePlainLoopWithAnyThreads) {
     std::mt19937_64 g(47);
     std::uniform_int_distribution<int> size(1, 90);
     struct Shape {
         int m, k, n;
     };
-    std::vector<Shape> shapes = {{1, 1, 1}, {8, 128, 24}, {9, 129, 25}, {130, 260, 250}, {257, 31, 483}, {3, 300, 7}};
-    for (int t = 0; t < 24; ++t) shapes.push_back({size(g), size(g), size(g)});
+    std::vector<Shape> shapes = {{1, 1, 1},     {1, 1000, 1},   {1, 1, 613},     {613, 1, 1},     {1, 700, 523},
+                                 {523, 700, 1}, {6, 0, 5},      {8, 128, 24},    {9, 129, 25},    {130, 260, 250},
+                                 {257, 31, 483}, {3, 300, 7},   {131, 521, 241}, {17, 769, 251},  {9, 600, 4000},
+                                 {3, 300, 8500}};
+    for (int t = 0; t < 18; ++t) shapes.push_back({size(g), size(g), size(g)});
     int caseNo = 0;
     for (const Shape& s : shapes) {
         const bool special = caseNo++ % 3 == 1;
@@ -101,14 +116,19 @@ TEST(ThreadedKernels, ProductEqualsThePlainLoopWithAnyThreads) {
         std::feclearexcept(FE_ALL_EXCEPT);
         plainProduct(a, b, want);
         const int wantFlags = std::fetestexcept(kFlags);
-        for (int threads : {1, 3, 8}) {
-            SCOPED_TRACE(::testing::Message() << s.m << "x" << s.k << "x" << s.n << " threads " << threads);
-            Matrix got(s.m, s.n);
-            std::fill(got.data.begin(), got.data.end(), 7.0);  // every element is written
-            std::feclearexcept(FE_ALL_EXCEPT);
-            EXPECT_TRUE(matrixProduct(a.ptrs.data(), b.ptrs.data(), got.list(), s.m, s.k, s.n, threads));
-            EXPECT_EQ(std::fetestexcept(kFlags), wantFlags);
-            EXPECT_TRUE(sameBlocks(got.data.data(), want.data.data(), got.data.size()));
+        for (int width : {8, 4, 2}) {
+            WidthScope w(width);
+            if (!w.ran) continue;
+            for (int threads : {1, 3, 8}) {
+                SCOPED_TRACE(::testing::Message()
+                             << s.m << "x" << s.k << "x" << s.n << " width " << width << " threads " << threads);
+                Matrix got(s.m, s.n);
+                std::fill(got.data.begin(), got.data.end(), 7.0);  // every element is written
+                std::feclearexcept(FE_ALL_EXCEPT);
+                EXPECT_TRUE(matrixProduct(a.ptrs.data(), b.ptrs.data(), got.list(), s.m, s.k, s.n, threads));
+                EXPECT_EQ(std::fetestexcept(kFlags), wantFlags);
+                EXPECT_TRUE(sameBlocks(got.data.data(), want.data.data(), got.data.size()));
+            }
         }
     }
     std::feclearexcept(FE_ALL_EXCEPT);
@@ -488,6 +508,50 @@ TEST(ThreadedKernels, PollThatDoesNotStopChangesNoResult) {
     EXPECT_TRUE(sameBits(polled.det, plain.det));
     EXPECT_TRUE(sameBlocks(got.data.data(), want.data.data(), got.data.size()));
     EXPECT_FALSE(qWorkPollTakeStop());
+}
+
+// The product stopped part way, while B is packed or while C is computed:
+// it answers false and its caller takes the stop; stopped before any of C
+// is computed, C is left as it was; the next run, unstopped, gives the
+// whole product. On one thread a 300 x 300 product asks five times while
+// it packs B (four pieces) and seven while it computes C (six blocks); on
+// several the calling thread asks at least once in each.
+TEST(ThreadedKernels, StopInTheMiddleOfTheProductAndTheNextRun) {
+    std::mt19937_64 g(34);
+    const int n = 300;
+    const Matrix a = fuzzMatrix(n, n, g, false), b = fuzzMatrix(n, n, g, false);
+    Matrix want(n, n);
+    plainProduct(a, b, want);
+    struct Case {
+        int threads, answers;
+        bool stops;
+        bool untouched;  // when stopped: C as it was, else part written
+    };
+    const Case cases[] = {{1, 0, true, true},    {1, 2, true, true}, {1, 6, true, false},
+                          {1, 20, false, false}, {4, 0, true, true}, {4, 20, false, false}};
+    for (const Case& t : cases) {
+        SCOPED_TRACE(::testing::Message() << "threads " << t.threads << " stopped after " << t.answers);
+        ThreadsScope scopeThreads(t.threads);
+        Matrix c(n, n);
+        std::fill(c.data.begin(), c.data.end(), 9.0);
+        {
+            StopAfter poll(t.answers);
+            qWorkPollScope scope(&poll, 0);
+            EXPECT_EQ(matrixProduct(a.ptrs.data(), b.ptrs.data(), c.list(), n, n, n), !t.stops);
+            EXPECT_EQ(qWorkPollTakeStop(), t.stops);
+        }
+        const auto nines = std::count(c.data.begin(), c.data.end(), 9.0);
+        if (!t.stops) {
+            EXPECT_TRUE(sameBlocks(c.data.data(), want.data.data(), c.data.size()));
+        } else if (t.untouched) {
+            EXPECT_EQ(nines, static_cast<std::ptrdiff_t>(c.data.size()));
+        } else {
+            EXPECT_GT(nines, 0);
+            EXPECT_LT(nines, static_cast<std::ptrdiff_t>(c.data.size()));
+        }
+        EXPECT_TRUE(matrixProduct(a.ptrs.data(), b.ptrs.data(), c.list(), n, n, n));
+        EXPECT_TRUE(sameBlocks(c.data.data(), want.data.data(), c.data.size()));
+    }
 }
 
 }  // namespace

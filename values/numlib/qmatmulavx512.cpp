@@ -10,8 +10,12 @@
 #define QMM_NS qmm512
 #include "values/numlib/qmatmulkernel.inc"
 
-void qmmBlockAvx512(const double* const* a, const double* const* b, double* const* c, int k0, int kc, int r0,
-                    int r1, int c0, int c1, double* bp) {
-    qmm512::blockProduct(a, b, c, k0, kc, r0, r1, c0, c1, bp);
+void qmmPackAvx512(const double* const* b, int k0, int kc, int c0, int c1, double* bp) {
+    qmm512::packB(b, k0, kc, c0, c1, bp);
+}
+
+void qmmBlockAvx512(const double* const* a, double* const* c, int k0, int kc, int r0, int r1, int c0, int c1,
+                    const double* bp, bool first) {
+    qmm512::blockProduct(a, c, k0, kc, r0, r1, c0, c1, bp, first);
 }
 #endif
