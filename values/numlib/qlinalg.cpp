@@ -877,8 +877,65 @@ void luDecompose(const double* const* a, long double* const* lu, int* pivot, int
 }
 
 void luBackSubstitute(const long double* const* lu, const int* pivot, double* b, int n) {
-    int first = -1;
-    backSubstituteColumns(lu, pivot, &b, 1, n, &first);
+    // The forward pass: each row's sum is one chain of rounded subtractions,
+    // each waiting for the one before, so one row at a time leaves the x87
+    // unit idle most of the time. Four rows run side by side over the terms
+    // they share, those of the rows above the four, then each takes, in
+    // ascending order still, the terms of the rows of the four above it. The
+    // four exchanges come first, in their order: they touch only entries from
+    // row i down, which the shared terms never read.
+    int first = -1;  // the first row whose sum is not zero: the terms before it are skipped
+    int i = 0;
+    for (; i < n && first < 0; ++i) {
+        const int ip = pivot[i];
+        const long double s = b[ip];
+        b[ip] = b[i];
+        if (s != 0.0L) first = i;
+        b[i] = static_cast<double>(s);
+    }
+    for (; i + 4 <= n; i += 4) {
+        long double s[4];
+        for (int q = 0; q < 4; ++q) {
+            const int ip = pivot[i + q];
+            s[q] = b[ip];
+            b[ip] = b[i + q];
+        }
+        const long double *r0 = lu[i], *r1 = lu[i + 1], *r2 = lu[i + 2], *r3 = lu[i + 3];
+        long double s0 = s[0], s1 = s[1], s2 = s[2], s3 = s[3];
+        for (int k = first; k < i; ++k) {
+            const double x = b[k];
+            s0 -= r0[k] * x;
+            s1 -= r1[k] * x;
+            s2 -= r2[k] * x;
+            s3 -= r3[k] * x;
+        }
+        b[i] = static_cast<double>(s0);
+        s1 -= r1[i] * b[i];
+        b[i + 1] = static_cast<double>(s1);
+        s2 -= r2[i] * b[i];
+        s2 -= r2[i + 1] * b[i + 1];
+        b[i + 2] = static_cast<double>(s2);
+        s3 -= r3[i] * b[i];
+        s3 -= r3[i + 1] * b[i + 1];
+        s3 -= r3[i + 2] * b[i + 2];
+        b[i + 3] = static_cast<double>(s3);
+    }
+    for (; i < n; ++i) {
+        const int ip = pivot[i];
+        long double s = b[ip];
+        b[ip] = b[i];
+        const long double* row = lu[i];
+        for (int k = first; k < i; ++k) s -= row[k] * b[k];
+        b[i] = static_cast<double>(s);
+    }
+    // The backward pass: a row's first term is the row below it, so its
+    // rows go one at a time.
+    for (int r = n - 1; r >= 0; --r) {
+        const long double* row = lu[r];
+        long double s = b[r];
+        for (int k = r + 1; k < n; ++k) s -= row[k] * b[k];
+        b[r] = static_cast<double>(s / row[r]);
+    }
 }
 
 void luDecomposeComplex(const double* const* aRe, const double* const* aIm, long double* const* luRe,
