@@ -417,7 +417,7 @@ static_assert(kPanel % (2 * kTilePairs) == 0, "a panel is whole column blocks");
 const double kThreadedWork = 1 << 18;
 // Rows per task of the trailing pass: enough for the packed block's trip
 // through the cache to pay, few enough to share the rows among the threads.
-// The next panel's columns, one or two blocks wide, are cut finer.
+// The next panel's columns, a single block wide, are cut finer.
 const int kRowBlock = 64;
 const int kNextRowBlock = 32;
 // Columns a task when a panel's row exchanges reach the columns left of it.
