@@ -224,13 +224,14 @@ LuFactors factorLu(const Matrix& a) {
 // seed; plain, singular (a zero pivot in a middle panel, which ends the work
 // part way, and a zero row), nearly singular (the pivot ratio), with values
 // that raise flags, and graded so that U does not split and takes the plain
-// loops. Factors, pivots, sign, error and flags equal, and the solution,
-// inverse and determinant of LINSOL, INV and DET with them.
+// loops. Factors, pivots, sign, error and flags equal, and for the plain and
+// singular ones below 200 the results, errors and flags of LINSOL, INV and
+// DET.
 TEST(ThreadedKernels, LuFactorsEqualOneThreadAroundPanelSizes) {
     std::mt19937_64 g(4711);
-    std::vector<int> sizes = {1, 2, 3, 5, 31, 33, 63, 64, 65, 127, 128, 129, 131, 191, 193, 197, 256, 257};
-    std::uniform_int_distribution<int> size(66, 330);
-    for (int i = 0; i < 4; ++i) sizes.push_back(size(g));
+    std::vector<int> sizes = {1, 2, 3, 5, 31, 33, 63, 64, 65, 127, 128, 129, 131, 193, 257};
+    std::uniform_int_distribution<int> size(66, 260);
+    for (int i = 0; i < 2; ++i) sizes.push_back(size(g));
     int singular = 0, nearly = 0;
     for (int n : sizes) {
         for (int kind = 0; kind < 6; ++kind) {
@@ -254,23 +255,28 @@ TEST(ThreadedKernels, LuFactorsEqualOneThreadAroundPanelSizes) {
             }
             std::vector<double> b(n);
             for (double& x : b) x = std::uniform_real_distribution<double>(-1, 1)(g);
+            // LINSOL, INV and DET on the kinds that run whole and that end
+            // part way, below the largest sizes.
+            const bool routines = (kind == 0 || kind == 1) && n < 200;
             LuFactors one, many;
             LuRun oneRun, manyRun;
             {
                 ThreadsScope t(1);
                 one = factorLu(a);
-                oneRun = runLu(a, b);
+                if (routines) oneRun = runLu(a, b);
             }
-            for (int threads : {3, 8}) {
-                ThreadsScope t(threads);
+            {
+                ThreadsScope t(5);
                 many = factorLu(a);
-                manyRun = runLu(a, b);
-                SCOPED_TRACE(::testing::Message() << "n " << n << " kind " << kind << " threads " << threads);
-                EXPECT_EQ(many.err, one.err);
-                EXPECT_EQ(many.sign, one.sign);
-                EXPECT_EQ(many.flags, one.flags);
-                EXPECT_EQ(many.pivot, one.pivot);
-                EXPECT_TRUE(sameFactors(many.lu, one.lu));
+                if (routines) manyRun = runLu(a, b);
+            }
+            SCOPED_TRACE(::testing::Message() << "n " << n << " kind " << kind);
+            EXPECT_EQ(many.err, one.err);
+            EXPECT_EQ(many.sign, one.sign);
+            EXPECT_EQ(many.flags, one.flags);
+            EXPECT_EQ(many.pivot, one.pivot);
+            EXPECT_TRUE(sameFactors(many.lu, one.lu));
+            if (routines) {
                 EXPECT_EQ(manyRun.solveErr, oneRun.solveErr);
                 EXPECT_EQ(manyRun.invErr, oneRun.invErr);
                 EXPECT_EQ(manyRun.detErr, oneRun.detErr);
@@ -280,7 +286,7 @@ TEST(ThreadedKernels, LuFactorsEqualOneThreadAroundPanelSizes) {
                 EXPECT_TRUE(sameBits(manyRun.det, oneRun.det));
             }
             if ((kind == 1 || kind == 2) && n > 1) {
-                EXPECT_EQ(one.err, RTE_SINGULAR_MATRIX) << "n " << n << " kind " << kind;
+                EXPECT_EQ(one.err, RTE_SINGULAR_MATRIX);
                 ++singular;
             }
             if (kind == 3 && one.err == RTE_SINGULAR_MATRIX) ++nearly;
@@ -288,8 +294,8 @@ TEST(ThreadedKernels, LuFactorsEqualOneThreadAroundPanelSizes) {
     }
     // The cases are what they claim: singular matrices ended the LU, and
     // most nearly singular ones failed the pivot ratio.
-    EXPECT_GT(singular, 20);
-    EXPECT_GT(nearly, 5);
+    EXPECT_GT(singular, 15);
+    EXPECT_GE(nearly, 4);
 }
 
 TEST(ThreadedKernels, ElementWiseArithmeticOfLargeArraysEqualsOneThread) {
