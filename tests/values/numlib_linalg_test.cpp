@@ -139,6 +139,29 @@ RefStatus referenceCrout(const Matrix& a, std::vector<std::vector<long double>>&
     return smallest / largest >= 2.220446049250313e-16L ? RefStatus::ok : RefStatus::pivotRatio;
 }
 
+// Forward and backward substitution through an LU, one row at a time, each
+// row's terms in ascending order, the forward terms before the first
+// nonzero sum skipped: the oracle of the library's solve.
+void referenceSubstitute(const std::vector<std::vector<long double>>& lu, const std::vector<int>& pivot, double* b,
+                         int n) {
+    int first = -1;
+    for (int i = 0; i < n; ++i) {
+        const int ip = pivot[i];
+        long double s = b[ip];
+        b[ip] = b[i];
+        if (first >= 0)
+            for (int k = first; k < i; ++k) s -= lu[i][k] * b[k];
+        else if (s != 0.0L)
+            first = i;
+        b[i] = static_cast<double>(s);
+    }
+    for (int i = n - 1; i >= 0; --i) {
+        long double s = b[i];
+        for (int k = i + 1; k < n; ++k) s -= lu[i][k] * b[k];
+        b[i] = static_cast<double>(s / lu[i][i]);
+    }
+}
+
 struct ExtRows {
     std::vector<long double> data;
     std::vector<long double*> rows;
@@ -223,10 +246,10 @@ bool sameDoubles(const double* x, const double* y, int n) {
 }
 
 // The blocked LU, and LINSOL, INV and DET built on it, against the plain
-// Crout over every size up to 67 (all panel and tile remainders) and two
-// large ones, on matrices of every kind from a fixed seed: the same status,
-// the same pivots and sign, LU equal bit for bit, and solutions and inverse
-// equal to the back substitution of the plain LU.
+// Crout over every size up to 67 (all narrow-panel, tile and row-group
+// remainders) and four large ones, on matrices of every kind from a fixed
+// seed: the same status, the same pivots and sign, LU equal bit for bit, and
+// solutions and inverse equal to the plain substitution through the plain LU.
 TEST(NumlibLinalgLu, BlockedLuEqualsPlainCroutBitForBit) {
     std::vector<int> sizes;
     for (int n = 1; n <= 67; ++n) sizes.push_back(n);
@@ -273,15 +296,17 @@ TEST(NumlibLinalgLu, BlockedLuEqualsPlainCroutBitForBit) {
                 ASSERT_EQ(mismatches, 0) << what;
             }
 
-            std::vector<long double*> refRows(n);
-            for (int i = 0; i < n; ++i) refRows[i] = ref[i].data();
             std::vector<double> b(n), x(n);
             for (int i = 0; i < n; ++i) b[i] = x[i] = std::ldexp(1.0 + i % 7, i % 5 - 2) * (i % 3 == 1 ? -1 : 1);
+            // Leading zeros, whose terms the forward pass skips, on every
+            // other size.
+            if (n % 2 == 1)
+                for (int i = 0; i < n / 3; ++i) b[i] = x[i] = i % 2 ? 0.0 : -0.0;
             err = 0;
             solveLinear(nullptr, a.list(), x.data(), n, &err);
             ASSERT_EQ(err, wantErr) << what;
             if (status == RefStatus::ok) {
-                luBackSubstitute(refRows.data(), refPivot.data(), b.data(), n);
+                referenceSubstitute(ref, refPivot, b.data(), n);
                 ASSERT_TRUE(sameDoubles(x.data(), b.data(), n)) << what;
             } else {
                 ASSERT_EQ(std::memcmp(x.data(), b.data(), sizeof(double) * n), 0) << what << ": left as it was";
@@ -298,7 +323,7 @@ TEST(NumlibLinalgLu, BlockedLuEqualsPlainCroutBitForBit) {
                 for (int j = 0; j < n; j += n > 67 ? 5 : 1) {
                     std::vector<double> col(n, 0.0);
                     col[j] = 1.0;
-                    luBackSubstitute(refRows.data(), refPivot.data(), col.data(), n);
+                    referenceSubstitute(ref, refPivot, col.data(), n);
                     for (int i = 0; i < n; ++i)
                         if (!sameDoubles(&inv[i][j], &col[i], 1)) FAIL() << what << " inverse at " << i << "," << j;
                 }

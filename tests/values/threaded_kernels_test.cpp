@@ -1,5 +1,5 @@
 // The kernels that run on the worker threads give what one thread gives:
-// the blocked matrix product against the plain row-by-row loop, the LU's
+// the blocked matrix product against the plain row-by-row loop, the LU, its
 // solve, inverse and determinant, and the element-wise arithmetic and
 // element functions of large arrays, each with one thread and with several, on fuzzed inputs from fixed
 // seeds (results bit for bit, error codes and floating-point flags equal).
@@ -205,6 +205,117 @@ TEST(ThreadedKernels, SolveInverseDeterminantEqualOneThread) {
             }
         }
     }
+}
+
+// What the LU itself leaves: the factors' bits, the pivots (those a
+// singular matrix never reached keep their mark), sign, error and flags.
+struct LuFactors {
+    std::vector<long double> lu;
+    std::vector<int> pivot;
+    int sign = 0, err = 0, flags = 0;
+};
+
+LuFactors factorLu(const Matrix& a) {
+    const int n = a.rows;
+    LuFactors f;
+    f.lu.assign(static_cast<std::size_t>(n) * n, 0.0L);
+    std::vector<long double*> rows(n);
+    for (int i = 0; i < n; ++i) rows[i] = f.lu.data() + static_cast<std::size_t>(i) * n;
+    f.pivot.assign(n, -7);
+    std::feclearexcept(FE_ALL_EXCEPT);
+    luDecompose(a.ptrs.data(), rows.data(), f.pivot.data(), n, &f.sign, &f.err);
+    f.flags = std::fetestexcept(kFlags);
+    std::feclearexcept(FE_ALL_EXCEPT);
+    return f;
+}
+
+// The extended values' ten bytes; two NaNs count as equal.
+::testing::AssertionResult sameFactors(const std::vector<long double>& x, const std::vector<long double>& y) {
+    for (std::size_t i = 0; i < x.size(); ++i)
+        if (std::memcmp(&x[i], &y[i], 10) != 0 && !(std::isnan(x[i]) && std::isnan(y[i])))
+            return ::testing::AssertionFailure() << "element " << i << ": " << x[i] << " vs " << y[i];
+    return ::testing::AssertionSuccess();
+}
+
+// The LU on several threads, where the next panel is factored while the
+// trailing matrix is updated and row exchanges reach the columns outside
+// the panel later, against one thread: sizes 1, 2, primes and those around
+// the widths of panels and column blocks, and random ones from a fixed
+// seed; plain, singular (a zero pivot in a middle panel, which ends the work
+// part way, and a zero row), nearly singular (the pivot ratio), with values
+// that raise flags, and graded so that U does not split and takes the plain
+// loops. Factors, pivots, sign, error and flags equal, and for the plain and
+// singular ones below 200 the results, errors and flags of LINSOL, INV and
+// DET.
+TEST(ThreadedKernels, LuFactorsEqualOneThreadAroundPanelSizes) {
+    std::mt19937_64 g(4711);
+    std::vector<int> sizes = {1, 2, 3, 5, 31, 33, 63, 64, 65, 127, 128, 129, 131, 193, 257};
+    std::uniform_int_distribution<int> size(66, 260);
+    for (int i = 0; i < 2; ++i) sizes.push_back(size(g));
+    int singular = 0, nearly = 0;
+    for (int n : sizes) {
+        for (int kind = 0; kind < 6; ++kind) {
+            if (n < 100 && kind > 0 && kind != 2) continue;  // the rarer kinds on the larger sizes
+            Matrix a = fuzzMatrix(n, n, g, kind == 4);
+            for (int i = 0; i < n; ++i) a[i][i] += 3.0;
+            std::uniform_int_distribution<int> at(n / 3, std::max(n / 3, n - 2));
+            if (kind == 1) {
+                const int c = at(g);  // a zero column: a zero pivot there
+                for (int i = 0; i < n; ++i) a[i][c] = 0.0;
+            }
+            if (kind == 2 && n > 1) std::fill(a[n - 1 - n / 4], a[n - 1 - n / 4] + n, 0.0);  // a zero row
+            if (kind == 3 && n > 2)
+                for (int j = 0; j < n; ++j) a[n - 2][j] = a[0][j] * 0.5 - a[1][j] * 2.0 + (j == n / 2 ? 1e-18 : 0.0);
+            if (kind == 5) {
+                std::uniform_int_distribution<int> e(-900, 900);
+                for (int i = 0; i < n; ++i) {
+                    const int re = e(g);
+                    for (int j = 0; j < n; ++j) a[i][j] = std::ldexp(a[i][j], re);
+                }
+            }
+            std::vector<double> b(n);
+            for (double& x : b) x = std::uniform_real_distribution<double>(-1, 1)(g);
+            // LINSOL, INV and DET on the kinds that run whole and that end
+            // part way, below the largest sizes.
+            const bool routines = (kind == 0 || kind == 1) && n < 200;
+            LuFactors one, many;
+            LuRun oneRun, manyRun;
+            {
+                ThreadsScope t(1);
+                one = factorLu(a);
+                if (routines) oneRun = runLu(a, b);
+            }
+            {
+                ThreadsScope t(5);
+                many = factorLu(a);
+                if (routines) manyRun = runLu(a, b);
+            }
+            SCOPED_TRACE(::testing::Message() << "n " << n << " kind " << kind);
+            EXPECT_EQ(many.err, one.err);
+            EXPECT_EQ(many.sign, one.sign);
+            EXPECT_EQ(many.flags, one.flags);
+            EXPECT_EQ(many.pivot, one.pivot);
+            EXPECT_TRUE(sameFactors(many.lu, one.lu));
+            if (routines) {
+                EXPECT_EQ(manyRun.solveErr, oneRun.solveErr);
+                EXPECT_EQ(manyRun.invErr, oneRun.invErr);
+                EXPECT_EQ(manyRun.detErr, oneRun.detErr);
+                EXPECT_EQ(manyRun.flags, oneRun.flags);
+                EXPECT_TRUE(sameBlocks(manyRun.solution.data(), oneRun.solution.data(), n));
+                EXPECT_TRUE(sameBlocks(manyRun.inverse.data(), oneRun.inverse.data(), manyRun.inverse.size()));
+                EXPECT_TRUE(sameBits(manyRun.det, oneRun.det));
+            }
+            if ((kind == 1 || kind == 2) && n > 1) {
+                EXPECT_EQ(one.err, RTE_SINGULAR_MATRIX);
+                ++singular;
+            }
+            if (kind == 3 && one.err == RTE_SINGULAR_MATRIX) ++nearly;
+        }
+    }
+    // The cases are what they claim: singular matrices ended the LU, and
+    // most nearly singular ones failed the pivot ratio.
+    EXPECT_GT(singular, 15);
+    EXPECT_GE(nearly, 4);
 }
 
 TEST(ThreadedKernels, ElementWiseArithmeticOfLargeArraysEqualsOneThread) {
@@ -420,9 +531,11 @@ TEST(ThreadedKernels, StopPollEndsTheLongKernelsAsUserBreak) {
 
 // A poll that answers stop after some questions: the LU is stopped part
 // way, inside a panel or between the tasks of an update, on one thread and
-// on several. Each routine ends with a user break, leaves its output as it
-// was, and the next run, unstopped, gives the results of a run never
-// stopped.
+// on several (where 15 answers land among the panels factored while the
+// trailing matrix is updated: the calling thread asks at least once a job,
+// and the LU of 301 runs more than 15 jobs). Each routine ends with a user
+// break, leaves its output as it was, and the next run, unstopped, gives
+// the results of a run never stopped.
 class StopAfter : public qWorkPoll {
 public:
     explicit StopAfter(int answers) : left_(answers) {}
@@ -445,7 +558,7 @@ TEST(ThreadedKernels, StopInTheMiddleOfTheLuLeavesOutputsAndTheNextRun) {
     }
     ASSERT_EQ(whole.solveErr, 0);
     for (int threads : {1, 4}) {
-        for (int answers : {2, 9}) {
+        for (int answers : {2, 9, 15}) {
             SCOPED_TRACE(::testing::Message() << "threads " << threads << " stopped after " << answers);
             ThreadsScope t(threads);
             {

@@ -13,7 +13,10 @@
 // U first, two at a time, then the rows below. All of it runs on a register
 // tile of two rows by two columns (qlutile.h), the most the eight x87
 // registers hold, with U packed as split doubles; a value that does not
-// split sends its step to the plain loops, which keep the same order.
+// split sends its step to the plain loops, which keep the same order. On
+// several threads the next panel is factored while the trailing matrix is
+// updated (look-ahead); a panel's row exchanges reach its own columns at
+// once and the others a block at a time, which moves the same bits.
 #include "values/numlib/qlinalg.h"
 
 #include "foundation/qmemory.h"
@@ -126,7 +129,21 @@ void swapRows(long double* a, long double* b, int n) {
     }
 }
 
-const int kPanel = 128;    // columns per panel: the depth of the trailing update
+// The row exchanges of the pivots [from, to), in their order, over the
+// columns [c0, c1): what the rows of those columns would have undergone had
+// every exchange reached the whole row at once.
+void exchangeRows(long double* const* lu, const int* pivot, int from, int to, int c0, int c1) {
+    if (c1 <= c0) return;
+    for (int j = from; j < to; ++j)
+        if (pivot[j] != j) swapRows(lu[pivot[j]] + c0, lu[j] + c0, c1 - c0);
+}
+
+// Columns per panel: the depth of the trailing update. With several threads
+// a panel is factored on one thread while the others update (luCore), and
+// a narrow panel keeps that thread from holding up the rest; one width for
+// any number of threads, so that a singular matrix, which ends the work
+// part way, has had the same work done.
+const int kPanel = 64;
 const int kSubPanel = 32;  // columns factored at a time within a panel
 const int kTile = 128;     // trailing columns per sweep of one panel's U block (plain loops)
 
@@ -187,8 +204,8 @@ inline bool splitTo(const long double& v, double* out) { return qlu::splitExtend
 inline bool splitTo(const long double&, double*) { return false; }
 #endif
 
-// Column pairs per sweep of the row pairs: 64 columns of a 128-deep panel
-// are 128 KiB of packed U, which stay in the second-level cache while every
+// Column pairs per sweep of the row pairs: 64 columns of a 64-deep panel
+// are 64 KiB of packed U, which stay in the second-level cache while every
 // row pair of the trailing matrix passes over them, each pair's L staying in
 // the first-level cache across the block.
 const int kTilePairs = 32;
@@ -250,12 +267,19 @@ struct PivotSearch {
     }
 };
 
-// Row exchange for the pivot of column j, found in row imax; false for a
-// zero pivot.
-bool placePivot(long double* const* lu, long double* vv, int* pivot, int n, int j, int imax, int* sign,
+// The columns a panel's row exchanges reach at once: the panel's own. The
+// other columns take them later, a block at a time (exchangeRows), so that
+// the columns right of the panel can be updated while it is factored.
+struct PanelColumns {
+    int c0, c1;
+};
+
+// Row exchange for the pivot of column j, found in row imax, over the
+// panel's columns; false for a zero pivot.
+bool placePivot(long double* const* lu, long double* vv, int* pivot, PanelColumns cols, int j, int imax, int* sign,
                 long double& smallest, long double& largest) {
     if (imax != j) {
-        swapRows(lu[imax], lu[j], n);
+        swapRows(lu[imax] + cols.c0, lu[j] + cols.c0, cols.c1 - cols.c0);
         *sign = -*sign;
         vv[imax] = vv[j];
     }
@@ -318,7 +342,7 @@ void solveURowsPlain(long double* const* lu, int r0, int r1, int c) {
 // pivot as the next pair's rows come up, every row below its diagonal being
 // one of them; the panel's last column is divided on its own.
 bool factorPanel(long double* const* lu, long double* vv, int* pivot, int n, int j0, int j1, int* sign,
-                 long double& smallest, long double& largest, double* colPack) {
+                 long double& smallest, long double& largest, double* colPack, PanelColumns cols, int* placed) {
     for (int j = j0; j < j1; j += 2) {
         const bool two = j + 1 < j1;
         const int c1 = two ? j + 2 : j + 1;
@@ -350,7 +374,8 @@ bool factorPanel(long double* const* lu, long double* vv, int* pivot, int n, int
         } else {
             for (; i < n; ++i) search.see(i, lu[i][j]);
         }
-        if (!placePivot(lu, vv, pivot, n, j, search.imax, sign, smallest, largest)) return false;
+        *placed = j + 1;
+        if (!placePivot(lu, vv, pivot, cols, j, search.imax, sign, smallest, largest)) return false;
         if (!two) {
             scaleColumn(lu, n, j);
             continue;
@@ -365,7 +390,8 @@ bool factorPanel(long double* const* lu, long double* vv, int* pivot, int n, int
             row[j + 1] -= row[j] * u;
             next.see(r, row[j + 1]);
         }
-        if (!placePivot(lu, vv, pivot, n, j + 1, next.imax, sign, smallest, largest)) return false;
+        *placed = j + 2;
+        if (!placePivot(lu, vv, pivot, cols, j + 1, next.imax, sign, smallest, largest)) return false;
         if (j + 2 >= j1) scaleColumn(lu, n, j + 1);
     }
     return true;
@@ -373,36 +399,68 @@ bool factorPanel(long double* const* lu, long double* vv, int* pivot, int n, int
 
 // The update right of a panel in two passes over blocks of column pairs.
 // First the rows of U are solved and packed, a narrow block of pairs a task
-// (the solve is short, and narrow blocks let every core take part in it); a
-// block whose U does not split is marked for the plain loops. Then the
-// trailing matrix, cut into blocks of rows as well as of wider blocks of
-// columns, takes the products while the packed block stays in the
-// second-level cache, every row pair of a task passing over it. Every
-// element is updated by one task alone, with the arithmetic of one thread,
-// so the tasks may run on any thread in any order; cutting the rows too
-// keeps every core busy when few column blocks remain, as they do near the
-// end of the matrix and inside a panel.
+// (the solve is short, and narrow blocks let every core take part in it),
+// each block first taking the panel's row exchanges; a block whose U does
+// not split is marked for the plain loops. Then the trailing matrix, cut
+// into blocks of rows as well as of wider blocks of columns, takes the
+// products while the packed block stays in the second-level cache, every
+// row pair of a task passing over it. Every element is updated by one task
+// alone, with the arithmetic of one thread, so the tasks may run on any
+// thread in any order; cutting the rows too keeps every core busy when few
+// column blocks remain, as they do near the end of the matrix and inside a
+// panel.
 const int kSolvePairs = 8;  // column pairs per task of the solve
 static_assert(kTilePairs % kSolvePairs == 0, "a column block is whole solve blocks");
+static_assert(kPanel % (2 * kTilePairs) == 0, "a panel is whole column blocks");
+
+// Multiplications below which an update stays on one thread.
+const double kThreadedWork = 1 << 18;
+// Rows per task of the trailing pass: enough for the packed block's trip
+// through the cache to pay, few enough to share the rows among the threads.
+// The next panel's columns, a single block wide, are cut finer.
+const int kRowBlock = 64;
+const int kNextRowBlock = 32;
+// Columns a task when a panel's row exchanges reach the columns left of it.
+const int kExchangeColumns = 64;
 
 struct RightBlocks {
     long double* const* lu;
-    int n, j0, j1;
+    int n, j0, j1, ce;     // the panel [j0, j1), the columns [j1, ce) right of it
     PackedPanel pp;
     unsigned char* plain;  // per solve block: its U did not split
+    const int* pivot;
+    int owedFrom, owedTo;  // row exchanges the columns right of the panel still owe
     int colBlocks;
-    int rowBlock;          // rows per task of the second pass, even
-    int rowBlocks;
+    bool oddColumn() const { return (ce - j1) % 2 != 0; }
     int solveBlocks() const { return (pp.pairs + kSolvePairs - 1) / kSolvePairs; }
+    int solveTasks() const { return solveBlocks() + (oddColumn() ? 1 : 0); }
     void solve(int sb) const {
+        if (sb == solveBlocks()) {
+            // The odd last column, on the plain loops.
+            exchangeRows(lu, pivot, owedFrom, owedTo, ce - 1, ce);
+            solveURowsPlain(lu, j0, j1, ce - 1);
+            return;
+        }
+        const int qe = std::min(pp.pairs, (sb + 1) * kSolvePairs);
+        exchangeRows(lu, pivot, owedFrom, owedTo, pp.c0 + 2 * sb * kSolvePairs, pp.c0 + 2 * qe);
         PackedPanel own = pp;
-        plain[sb] = !solveURows(lu, j0, j1, own, sb * kSolvePairs, std::min(pp.pairs, (sb + 1) * kSolvePairs));
+        plain[sb] = !solveURows(lu, j0, j1, own, sb * kSolvePairs, qe);
     }
-    void update(int task) const {
-        const int cb = task % colBlocks, rb = task / colBlocks;
+    int rowBlocks(int rows) const { return n > j1 ? (n - j1 + rows - 1) / rows : 0; }
+    // Tasks of the second pass over the column blocks [cb0, cb1), `rows`
+    // rows a task, and the odd column when `odd`.
+    int updateTasks(int cb0, int cb1, int rows, bool odd) const {
+        return (cb1 - cb0) * rowBlocks(rows) + (odd ? 1 : 0);
+    }
+    void update(int cb0, int cb1, int rows, int task) const {
+        if (task == (cb1 - cb0) * rowBlocks(rows)) {
+            for (int i = j1; i < n; ++i) dotUpdate(lu, i, ce - 1, j0, j1);
+            return;
+        }
+        const int cb = cb0 + task % (cb1 - cb0), rb = task / (cb1 - cb0);
         const int sb0 = cb * (kTilePairs / kSolvePairs);
         const int sb1 = std::min(solveBlocks(), sb0 + kTilePairs / kSolvePairs);
-        const int r0 = j1 + rb * rowBlock, r1 = std::min(n, r0 + rowBlock);
+        const int r0 = j1 + rb * rows, r1 = std::min(n, r0 + rows);
         int i = r0;
         for (; i < r1; i += 2) {
             const int ie = std::min(r1, i + 2);
@@ -417,47 +475,99 @@ struct RightBlocks {
     }
 };
 
-// Multiplications below which an update stays on one thread.
-const double kThreadedWork = 1 << 18;
-// Rows per task of the trailing pass: enough for the packed block's trip
-// through the cache to pay, few enough to share the rows among the threads.
-const int kRowBlock = 64;
+RightBlocks rightBlocks(long double* const* lu, int n, int j0, int j1, int ce, double* pack, unsigned char* plain,
+                        const int* pivot, int owedFrom, int owedTo) {
+    const int pairs = (ce - j1) / 2;
+    return RightBlocks{lu,
+                       n,
+                       j0,
+                       j1,
+                       ce,
+                       PackedPanel{pack, j0, j1 - j0, j1, pairs},
+                       plain,
+                       pivot,
+                       owedFrom,
+                       owedTo,
+                       (pairs + kTilePairs - 1) / kTilePairs};
+}
+
+// The stop check of a job: the calling thread's poll, or none (a panel
+// factored on a worker, whose thread has no poll to ask).
+bool pollStop() { return qWorkPollStop(); }
+bool neverStop() { return false; }
 
 // Rows (j0, j1) of U over the columns [j1, ce) right of the panel, then the
 // same columns of the trailing matrix, the blocks spread over the worker
-// threads; an odd last column on the plain loops. False when the poll
-// stopped the work.
+// threads; an odd last column on the plain loops. The columns owe no row
+// exchange (a narrow panel inside a panel, whose exchanges reached them).
+// False when the poll stopped the work.
 bool updateRight(long double* const* lu, int n, int j0, int j1, int ce, double* pack, unsigned char* plain,
-                 int threads) {
-    const int pairs = (ce - j1) / 2;
-    const int colBlocks = (pairs + kTilePairs - 1) / kTilePairs;
-    const int rowBlocks = n > j1 ? (n - j1 + kRowBlock - 1) / kRowBlock : 0;
-    RightBlocks blocks{lu, n, j0, j1, PackedPanel{pack, j0, j1 - j0, j1, pairs}, plain, colBlocks, kRowBlock,
-                       rowBlocks};
+                 int threads, bool poll) {
+    const RightBlocks blocks = rightBlocks(lu, n, j0, j1, ce, pack, plain, nullptr, 0, 0);
     if (static_cast<double>(n - j0) * (ce - j1) * (j1 - j0) < kThreadedWork) threads = 1;
-    auto stop = [] { return qWorkPollStop(); };
+    auto stop = poll ? pollStop : neverStop;
     auto solve = [&blocks](int task, int) { blocks.solve(task); };
-    auto update = [&blocks](int task, int) { blocks.update(task); };
-    if (!qRunTasks(blocks.solveBlocks(), solve, stop, threads)) return false;
-    if (!qRunTasks(colBlocks * rowBlocks, update, stop, threads)) return false;
-    if ((ce - j1) % 2 != 0) {
-        solveURowsPlain(lu, j0, j1, ce - 1);
-        for (int i = j1; i < n; ++i) dotUpdate(lu, i, ce - 1, j0, j1);
-    }
-    return true;
+    auto update = [&blocks](int task, int) { blocks.update(0, blocks.colBlocks, kRowBlock, task); };
+    if (!qRunTasks(blocks.solveTasks(), solve, stop, threads)) return false;
+    return qRunTasks(blocks.updateTasks(0, blocks.colBlocks, kRowBlock, blocks.oddColumn()), update, stop,
+                     threads);
 }
 
 const int kWidenRows = 32;  // rows a task when the matrix is copied into the work rows
 
+// What the panels of one factorisation share.
+struct LuState {
+    long double* const* lu;
+    int n;
+    long double* vv;
+    int* pivot;
+    int* sign;
+    long double smallest, largest;
+    int placed;                 // pivots placed so far
+    double* colPack;            // a column pair's packed U in factorPanel
+    double* innerPack;          // the packed U of the updates inside a panel
+    unsigned char* innerPlain;
+
+    // The panel [j0, j1), a narrower panel at a time, so that the columns
+    // being factored stay in the second-level cache; each narrow panel's
+    // products reach the rest of the panel before its columns come up. Its
+    // row exchanges reach only its own columns. poll: the stop may be asked
+    // (the calling thread).
+    LuStatus factor(int j0, int j1, int threads, bool poll) {
+        for (int s0 = j0; s0 < j1; s0 += kSubPanel) {
+            const int s1 = std::min(j1, s0 + kSubPanel);
+            if (poll && qWorkPollStop()) return LuStatus::stopped;
+            if (!factorPanel(lu, vv, pivot, n, s0, s1, sign, smallest, largest, colPack, PanelColumns{j0, j1},
+                             &placed))
+                return LuStatus::zeroRowOrPivot;
+            if (s1 < j1 && !updateRight(lu, n, s0, s1, j1, innerPack, innerPlain, threads, poll))
+                return LuStatus::stopped;
+        }
+        return LuStatus::ok;
+    }
+};
+
+// The LU panel by panel. The first panel is factored, then for each panel:
+// its row exchanges reach the columns left and right of it and its rows of
+// U are solved (one job); the next panel's columns take its products (a
+// second job); then one thread factors the next panel while the others
+// update the rest of the trailing matrix (a third), so that the panel's
+// largely serial work no longer holds up every core. Each element takes the
+// same products in the same order as without the look-ahead, and the row
+// exchanges move bits unchanged whichever columns they reach first, so the
+// results do not depend on it nor on the number of threads.
 LuStatus luCore(const double* const* a, long double* const* lu, int* pivot, int n, int* sign, int threads = 0) {
     *sign = 1;
     if (n <= 0) return LuStatus::ok;
+    if (threads <= 0) threads = qWorkThreads();
     Block<long double> vv;
-    Block<double> pack, colPack;
-    Block<unsigned char> plain;
+    Block<double> pack, colPack, innerPack;
+    Block<unsigned char> plain, innerPlain;
     if (!vv.allocate(n) || !colPack.allocate(packStride(kSubPanel)) ||
-        (n > kSubPanel && (!pack.allocate(static_cast<long>(n / 2) * packStride(kPanel)) ||
-                           !plain.allocate(n / (2 * kSolvePairs) + 1))))
+        (n > kSubPanel && (!innerPack.allocate(static_cast<long>(kPanel / 2) * packStride(kSubPanel)) ||
+                           !innerPlain.allocate(kPanel / (2 * kSolvePairs) + 1))) ||
+        (n > kPanel && (!pack.allocate(static_cast<long>(n / 2) * packStride(kPanel)) ||
+                        !plain.allocate(n / (2 * kSolvePairs) + 1))))
         return LuStatus::noMemory;
     // The rows are widened a block a task: a zero row marks its scale -1,
     // which no other row has (1 / big is never negative).
@@ -477,24 +587,73 @@ LuStatus luCore(const double* const* a, long double* const* lu, int* pivot, int 
               static_cast<double>(n) * n < kThreadedWork ? 1 : threads);
     for (int i = 0; i < n; ++i)
         if (vv[i] < 0.0L) return LuStatus::zeroRowOrPivot;
-    long double smallest = std::numeric_limits<long double>::infinity(), largest = 0.0L;
-    for (int j0 = 0; j0 < n; j0 += kPanel) {
-        const int j1 = std::min(n, j0 + kPanel);
-        // The panel's own columns a narrower panel at a time, so that the
-        // columns being factored stay in the second-level cache; each
-        // narrow panel's products reach the rest of the panel before its
-        // columns come up, and the whole panel's reach the trailing matrix
-        // at the end, in one pass of the tile over the panel's depth.
-        for (int s0 = j0; s0 < j1; s0 += kSubPanel) {
-            const int s1 = std::min(j1, s0 + kSubPanel);
-            if (qWorkPollStop()) return LuStatus::stopped;
-            if (!factorPanel(lu, vv.p, pivot, n, s0, s1, sign, smallest, largest, colPack.p))
-                return LuStatus::zeroRowOrPivot;
-            if (s1 < j1 && !updateRight(lu, n, s0, s1, j1, pack.p, plain.p, threads)) return LuStatus::stopped;
+    LuState st{lu, n, vv.p, pivot, sign, std::numeric_limits<long double>::infinity(), 0.0L, 0, colPack.p, innerPack.p,
+               innerPlain.p};
+    // A zero pivot in the panel [j0, j1): the exchanges placed so far reach
+    // the other columns, which then hold what they would have held had the
+    // exchanges reached whole rows.
+    auto singular = [&](int j0, int j1) {
+        exchangeRows(lu, pivot, j0, st.placed, 0, j0);
+        exchangeRows(lu, pivot, j0, st.placed, j1, n);
+        return LuStatus::zeroRowOrPivot;
+    };
+    auto stop = [] { return qWorkPollStop(); };
+    LuStatus status = st.factor(0, std::min(n, kPanel), threads, true);
+    if (status == LuStatus::zeroRowOrPivot) return singular(0, std::min(n, kPanel));
+    if (status != LuStatus::ok) return status;
+    int j0 = 0;
+    for (int j1 = std::min(n, kPanel); j1 < n; j0 = j1, j1 = std::min(n, j1 + kPanel)) {
+        const int j2 = std::min(n, j1 + kPanel);
+        const RightBlocks blocks = rightBlocks(lu, n, j0, j1, n, pack.p, plain.p, pivot, j0, j1);
+        const int work = static_cast<double>(n - j0) * (n - j1) * (j1 - j0) < kThreadedWork ? 1 : threads;
+        // The panel's exchanges reach the columns left of it in blocks of
+        // their own, after the solve's blocks.
+        const int solveTasks = blocks.solveTasks();
+        auto solve = [&](int task, int) {
+            if (task < solveTasks) {
+                blocks.solve(task);
+                return;
+            }
+            const int c0 = (task - solveTasks) * kExchangeColumns;
+            exchangeRows(lu, pivot, j0, j1, c0, std::min(j0, c0 + kExchangeColumns));
+        };
+        if (!qRunTasks(solveTasks + (j0 + kExchangeColumns - 1) / kExchangeColumns, solve, stop, work))
+            return LuStatus::stopped;
+        const int nextBlocks = (j2 - j1) / (2 * kTilePairs);
+        if (work > 1 && j2 < n) {
+            auto next = [&](int task, int) { blocks.update(0, nextBlocks, kNextRowBlock, task); };
+            if (!qRunTasks(blocks.updateTasks(0, nextBlocks, kNextRowBlock, false), next, stop, work))
+                return LuStatus::stopped;
+            // Task 0, taken first, is the next panel; whichever thread takes
+            // it asks the stop only if it is the calling thread.
+            LuStatus panel = LuStatus::ok;
+            auto rest = [&](int task, int slot) {
+                if (task == 0)
+                    panel = st.factor(j1, j2, 1, slot == 0);
+                else
+                    blocks.update(nextBlocks, blocks.colBlocks, kRowBlock, task - 1);
+            };
+            if (!qRunTasks(1 + blocks.updateTasks(nextBlocks, blocks.colBlocks, kRowBlock, blocks.oddColumn()),
+                           rest, stop, work))
+                return LuStatus::stopped;
+            status = panel;
+        } else {
+            auto all = [&](int task, int) { blocks.update(0, blocks.colBlocks, kRowBlock, task); };
+            if (!qRunTasks(blocks.updateTasks(0, blocks.colBlocks, kRowBlock, blocks.oddColumn()), all, stop, work))
+                return LuStatus::stopped;
+            status = st.factor(j1, j2, threads, true);
         }
-        if (j1 < n && !updateRight(lu, n, j0, j1, n, pack.p, plain.p, threads)) return LuStatus::stopped;
+        if (status == LuStatus::zeroRowOrPivot) return singular(j1, j2);
+        if (status != LuStatus::ok) return status;
     }
-    if (smallest / largest < kPivotRatio) return LuStatus::pivotRatio;
+    // The last panel's exchanges reach the columns left of it.
+    auto left = [&](int task, int) {
+        const int c0 = task * kExchangeColumns;
+        exchangeRows(lu, pivot, j0, n, c0, std::min(j0, c0 + kExchangeColumns));
+    };
+    qRunTasks((j0 + kExchangeColumns - 1) / kExchangeColumns, left,
+              static_cast<double>(n) * (n - j0) < kThreadedWork ? 1 : threads);
+    if (st.smallest / st.largest < kPivotRatio) return LuStatus::pivotRatio;
     return LuStatus::ok;
 }
 
@@ -718,8 +877,65 @@ void luDecompose(const double* const* a, long double* const* lu, int* pivot, int
 }
 
 void luBackSubstitute(const long double* const* lu, const int* pivot, double* b, int n) {
-    int first = -1;
-    backSubstituteColumns(lu, pivot, &b, 1, n, &first);
+    // The forward pass: each row's sum is one chain of rounded subtractions,
+    // each waiting for the one before, so one row at a time leaves the x87
+    // unit idle most of the time. Four rows run side by side over the terms
+    // they share, those of the rows above the four, then each takes, in
+    // ascending order still, the terms of the rows of the four above it. The
+    // four exchanges come first, in their order: they touch only entries from
+    // row i down, which the shared terms never read.
+    int first = -1;  // the first row whose sum is not zero: the terms before it are skipped
+    int i = 0;
+    for (; i < n && first < 0; ++i) {
+        const int ip = pivot[i];
+        const long double s = b[ip];
+        b[ip] = b[i];
+        if (s != 0.0L) first = i;
+        b[i] = static_cast<double>(s);
+    }
+    for (; i + 4 <= n; i += 4) {
+        long double s[4];
+        for (int q = 0; q < 4; ++q) {
+            const int ip = pivot[i + q];
+            s[q] = b[ip];
+            b[ip] = b[i + q];
+        }
+        const long double *r0 = lu[i], *r1 = lu[i + 1], *r2 = lu[i + 2], *r3 = lu[i + 3];
+        long double s0 = s[0], s1 = s[1], s2 = s[2], s3 = s[3];
+        for (int k = first; k < i; ++k) {
+            const double x = b[k];
+            s0 -= r0[k] * x;
+            s1 -= r1[k] * x;
+            s2 -= r2[k] * x;
+            s3 -= r3[k] * x;
+        }
+        b[i] = static_cast<double>(s0);
+        s1 -= r1[i] * b[i];
+        b[i + 1] = static_cast<double>(s1);
+        s2 -= r2[i] * b[i];
+        s2 -= r2[i + 1] * b[i + 1];
+        b[i + 2] = static_cast<double>(s2);
+        s3 -= r3[i] * b[i];
+        s3 -= r3[i + 1] * b[i + 1];
+        s3 -= r3[i + 2] * b[i + 2];
+        b[i + 3] = static_cast<double>(s3);
+    }
+    for (; i < n; ++i) {
+        const int ip = pivot[i];
+        long double s = b[ip];
+        b[ip] = b[i];
+        const long double* row = lu[i];
+        for (int k = first; k < i; ++k) s -= row[k] * b[k];
+        b[i] = static_cast<double>(s);
+    }
+    // The backward pass: a row's first term is the row below it, so its
+    // rows go one at a time.
+    for (int r = n - 1; r >= 0; --r) {
+        const long double* row = lu[r];
+        long double s = b[r];
+        for (int k = r + 1; k < n; ++k) s -= row[k] * b[k];
+        b[r] = static_cast<double>(s / row[r]);
+    }
 }
 
 void luDecomposeComplex(const double* const* aRe, const double* const* aIm, long double* const* luRe,
