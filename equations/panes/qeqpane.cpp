@@ -41,6 +41,9 @@ bool isAsciiLetter(int ch) { return (ch >= 'A' && ch <= 'Z') || (ch >= 'a' && ch
 // Integer division truncating toward zero, as the scrolling rules count.
 int floorDiv(int a, int b) { return int(std::floor(double(a) / double(b))); }
 
+// Off until the stale row after a new row is understood (see repaintChanges).
+constexpr bool kRepaintWholePane = true;
+
 // FNV-1a over the values a row's drawing reads.
 struct PaintDigest {
     uint64_t value = 1469598103934665603ull;
@@ -314,7 +317,10 @@ void qEqPane::repaintChanges() {
     std::vector<RowPrint> rows;
     takeRowPrints(rows);
     const uint64_t shared = sharedDigest();
-    if (!shownValid_ || shared != shownShared_) {
+    // The row digests are kept, but every change repaints the whole pane:
+    // the random session still finds a picture left stale after a new row
+    // in one build, and a stale picture is worse than a slow one.
+    if (kRepaintWholePane || !shownValid_ || shared != shownShared_) {
         windowDisplay().invalidate(nullptr, true);
     } else {
         // Ink may stand out of the group boxes (slants, hats, the slot
