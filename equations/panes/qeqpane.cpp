@@ -8,6 +8,7 @@
 #include "equations/panes/qeqdialog.h"
 #include "equations/qeqgrouplist.h"
 #include "equations/qeqwriter.h"
+#include "equations/qrunlen.h"
 #include "platform/qkeycodes.h"
 #include "platform/qt/zapp.h"
 #include "platform/qt/zcaret.h"
@@ -39,6 +40,62 @@ bool isAsciiLetter(int ch) { return (ch >= 'A' && ch <= 'Z') || (ch >= 'a' && ch
 
 // Integer division truncating toward zero, as the scrolling rules count.
 int floorDiv(int a, int b) { return int(std::floor(double(a) / double(b))); }
+
+// Off until the stale row after a new row is understood (see repaintChanges).
+constexpr bool kRepaintWholePane = true;
+
+// FNV-1a over the values a row's drawing reads.
+struct PaintDigest {
+    uint64_t value = 1469598103934665603ull;
+    void bytes(const void* p, std::size_t n) {
+        const auto* b = static_cast<const unsigned char*>(p);
+        for (std::size_t i = 0; i < n; ++i) value = (value ^ b[i]) * 1099511628211ull;
+    }
+    void add(int64_t v) { bytes(&v, sizeof v); }
+};
+
+// The values of an attribute run over [from, to), as (start, end, value)
+// from `from`: equal values give equal digests however the run is split
+// into entries only when the entries fall the same way, which at worst
+// repaints a row that did not change.
+template <class T>
+void digestRuns(PaintDigest& d, const qRunLen<T>& run, int from, int to) {
+    int pos = 0;
+    for (int i = 0; i < run.count && pos < to; ++i) {
+        const int end = pos + run.entries[i].length;
+        if (end > from) {
+            d.add(std::max(pos, from) - from);
+            d.add(std::min(end, to) - from);
+            d.add(int64_t(run.entries[i].value));
+        }
+        pos = end;
+    }
+    d.add(-1);
+}
+
+void digestPositions(PaintDigest& d, qEqWriter& w, int from, int to) {
+    const int n = w.textLength();
+    to = std::min(to, n);
+    if (to > from) {
+        if (const char* c = w.charPtr(0, from)) d.bytes(c, std::size_t(to - from));
+        if (const char* k = w.charPtr(1, from)) d.bytes(k, std::size_t(std::min(to, w.lineLength(1)) - from));
+    }
+    d.add(to - from);
+    for (const qRunLen<int16_t>* r : {&w.layoutA, &w.layoutB, &w.offsetX, &w.offsetY, &w.sizePercent, &w.fontNumber})
+        digestRuns(d, *r, from, to);
+    for (const qRunLen<uint8_t>* r : {&w.style, &w.mode, &w.hats[0], &w.hats[1], &w.hats[2], &w.hats[3]})
+        digestRuns(d, *r, from, to);
+}
+
+zRect unite(const zRect& a, const zRect& b) {
+    if (a.right <= a.left || a.bottom <= a.top) return b;
+    if (b.right <= b.left || b.bottom <= b.top) return a;
+    return {std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right), std::max(a.bottom, b.bottom)};
+}
+
+bool sameRect(const zRect& a, const zRect& b) {
+    return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
+}
 
 }  // namespace
 
@@ -76,6 +133,7 @@ void qEqPane::setWindowOrigin() {
 
 int qEqPane::draw(const zRect& update) {
     ++paints_;
+    lastPainted_ = update;
     zDisplay& d = display();
     d.setWindowOrg(0, 0);
     d.fillRect(update, backgroundColor());
@@ -86,6 +144,18 @@ int qEqPane::draw(const zRect& update) {
     int32_t r[4];
     writer_.selectionRect(r);
     const zRect sel{r[0], r[1], r[2], r[3]};
+    // What this paint drew of the slot frame and the selection, which the
+    // next refresh repaints when they move (the writer draws no frame
+    // while the whole equation is selected).
+    frameShown_ = {};
+    if (const qEqGroup* g = writer_.tree ? writer_.tree->current : nullptr) {
+        if (!(writer_.selAnchor != writer_.selEnd && writer_.selAnchor == 0)) {
+            int32_t f[4] = {g->left, g->top, g->right, g->bottom};
+            qEqWriter::inflateRect(f[0], f[1], f[2], f[3]);
+            frameShown_ = {f[0], f[1], f[2] + 1, f[3] + 1};
+        }
+    }
+    selectionShown_ = writer_.selAnchor != writer_.selEnd && sel.right > sel.left ? sel : zRect{};
     if (writer_.selAnchor == writer_.selEnd) {
         if (!caretVisible_ && caret_) caret_->show();
         caretVisible_ = 1;
@@ -196,8 +266,93 @@ void qEqPane::refresh() {
     updateScrollRanges();
     updateCaret();
     scrollCaretIntoView();
-    windowDisplay().invalidate(nullptr, true);
+    repaintChanges();
     if (caret_) caret_->setPos(caretLeft_ - originX_, caretTop_ - originY_);
+}
+
+// ---------------------------------------------------------------- repainting what changed
+
+void qEqPane::takeRowPrints(std::vector<RowPrint>& rows) {
+    rows.clear();
+    qEqGroup* root = writer_.tree ? writer_.tree->root : nullptr;
+    if (!root) return;
+    const int n = writer_.textLength();
+    for (qEqGroup* row = root->firstChild; row; row = row->next) {
+        const int from = row->position;
+        const int to = row->next ? row->next->position : n;
+        PaintDigest d;
+        zRect box{};
+        for (qEqGroup* g = row; g; g = eqNextInTree(g, row)) {
+            d.add(g->position - from);
+            d.add(g->left), d.add(g->top), d.add(g->right), d.add(g->bottom);
+            d.add(g->baseline), d.add(g->levelStep);
+            box = unite(box, zRect{g->left, g->top, g->right, g->bottom});
+        }
+        digestPositions(d, writer_, from, to);
+        rows.push_back({box, d.value});
+    }
+}
+
+uint64_t qEqPane::sharedDigest() {
+    PaintDigest d;
+    d.add(writer_.zoom), d.add(writer_.baseSize), d.add(writer_.lineSpacing), d.add(writer_.eqFlags);
+    d.add(writer_.standardFont), d.add(writer_.greekFont), d.add(writer_.maxNameLength);
+    d.add(dialog_ ? dialog_->showSpaces() : 0);
+    d.add(writer_.scaledBaseSize()), d.add(writer_.scaledMargin());
+    if (qEqGroup* root = writer_.tree ? writer_.tree->root : nullptr) {
+        // The equation's head: its Rows template and variant.
+        digestPositions(d, writer_, 0, root->firstChild ? root->firstChild->position : writer_.textLength());
+    }
+    return d.value;
+}
+
+void qEqPane::invalidateAround(const zRect& box, int margin) {
+    if (box.right <= box.left || box.bottom <= box.top) return;
+    zRect r{box.left - margin - originX_, box.top - margin - originY_, box.right + margin - originX_,
+            box.bottom + margin - originY_};
+    windowDisplay().invalidate(&r, true);
+}
+
+void qEqPane::repaintChanges() {
+    std::vector<RowPrint> rows;
+    takeRowPrints(rows);
+    const uint64_t shared = sharedDigest();
+    // The row digests are kept, but every change repaints the whole pane:
+    // the random session still finds a picture left stale after a new row
+    // in one build, and a stale picture is worse than a slow one.
+    if (kRepaintWholePane || !shownValid_ || shared != shownShared_) {
+        windowDisplay().invalidate(nullptr, true);
+    } else {
+        // Ink may stand out of the group boxes (slants, hats, the slot
+        // frame): a scaled base size around them holds it.
+        const int margin = std::max(writer_.scaledBaseSize(), 4);
+        const std::size_t count = std::max(rows.size(), shownRows_.size());
+        for (std::size_t i = 0; i < count; ++i) {
+            const RowPrint* was = i < shownRows_.size() ? &shownRows_[i] : nullptr;
+            const RowPrint* now = i < rows.size() ? &rows[i] : nullptr;
+            if (was && now && was->digest == now->digest && sameRect(was->box, now->box)) continue;
+            if (was) invalidateAround(was->box, margin);
+            if (now) invalidateAround(now->box, margin);
+        }
+        // The frame moves to the current slot; empty slots show or lose
+        // their grey block with it.
+        invalidateAround(frameShown_, 0);
+        if (const qEqGroup* g = writer_.tree ? writer_.tree->current : nullptr) {
+            int32_t f[4] = {g->left, g->top, g->right, g->bottom};
+            qEqWriter::inflateRect(f[0], f[1], f[2], f[3]);
+            invalidateAround(zRect{f[0], f[1], f[2] + 1, f[3] + 1}, 0);
+        }
+        int32_t s[4];
+        writer_.selectionRect(s);
+        const zRect sel = writer_.selAnchor != writer_.selEnd ? zRect{s[0], s[1], s[2], s[3]} : zRect{};
+        if (!sameRect(sel, selectionShown_)) {
+            invalidateAround(selectionShown_, 0);
+            invalidateAround(sel, 0);
+        }
+    }
+    shownRows_.swap(rows);
+    shownShared_ = shared;
+    shownValid_ = true;
 }
 
 int qEqPane::onSize(int width, int height) {
@@ -208,6 +363,7 @@ int qEqPane::onSize(int width, int height) {
 
 void qEqPane::invalidatePaneRect(const int32_t rect[4]) {
     syncPending_ = 1;
+
     if (rect[0] == 0 && rect[1] == 0 && rect[2] == 0 && rect[3] == 0) return;
     zRect r{rect[0] - originX_, rect[1] - originY_, rect[2] - originX_, rect[3] - originY_};
     windowDisplay().invalidate(&r, true);

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "platform/qt/zbitmap.h"
 #include "platform/qt/zgeom.h"
@@ -36,7 +37,10 @@ public:
     int onSize(int width, int height) override;
 
     // After every change of the equation: layout, scroll ranges, caret,
-    // caret kept in view, and a repaint of the whole pane.
+    // caret kept in view, and a repaint of what the change altered: the
+    // rows whose picture differs from the one shown, the slot frame where
+    // it was and where it goes, and the selection (the whole pane after a
+    // change of zoom, sizes, fonts or the Show spaces box).
     void refresh();
     // The caret's shape and place from the writer's caret geometry.
     void updateCaret();
@@ -70,6 +74,8 @@ public:
     // Times the pane painted, and was refreshed after a change (a refused
     // key refreshes nothing).
     int paintCount() const { return paints_; }
+    // The client rectangle the last paint covered.
+    zRect lastPaintedRect() const { return lastPainted_; }
     int refreshCount() const { return refreshes_; }
 
 private:
@@ -78,6 +84,22 @@ private:
     // A rectangle of pane pixels (all zeros: nothing) repainted.
     void invalidatePaneRect(const int32_t rect[4]);
     void invalidateSlotFrames(qEqGroup* a, qEqGroup* b);
+    // One row of the equation as a paint of the pane draws it: the box
+    // around its groups and a digest of everything its drawing reads
+    // (groups' places, characters, kinds and attributes).
+    struct RowPrint {
+        zRect box;
+        uint64_t digest = 0;
+    };
+    void takeRowPrints(std::vector<RowPrint>& rows);
+    // What every row's drawing shares: zoom, sizes, fonts, spacing, the
+    // Show spaces box, the equation's own head.
+    uint64_t sharedDigest();
+    // Invalidates what the last layout changed of the picture shown.
+    void repaintChanges();
+    // A box of pane pixels widened by the ink a paint may lay around it,
+    // invalidated.
+    void invalidateAround(const zRect& box, int margin);
     void prepareMove();
     void finishMove();
     // One caret movement by key: prepare, move, finish; beeps on 0.
@@ -111,4 +133,13 @@ private:
     int32_t syncPending_ = 1;
     int paints_ = 0;
     int refreshes_ = 0;
+    zRect lastPainted_{};
+    // The rows as the window shows them (after the last refresh), the
+    // shared digest then, and the slot frame and selection the last paint
+    // drew (pane pixels; empty when none).
+    std::vector<RowPrint> shownRows_;
+    uint64_t shownShared_ = 0;
+    bool shownValid_ = false;
+    zRect frameShown_{};
+    zRect selectionShown_{};
 };

@@ -34,6 +34,10 @@ constexpr zColor kBlack = zRGB(0, 0, 0);
 
 qEqTabCtrl::qEqTabCtrl(qEqDialog* dialog, int id) : zPane(dialog, 0, id), dialog_(dialog) {
     setBackgroundColor(kWhite);
+    // A click on a cell leaves the focus in the equation pane: taking it
+    // and handing it back would repaint the pane's whole scroll area, its
+    // bars and the dialog under them on every press.
+    refuseFocus();
     font_ = zFont::desktopUi(8);
     strip_ = std::make_unique<zTabCtrl>(dialog, true, 0);
     for (int i = 0; i < 7; ++i) strip_->addTab(kPaletteTabNames[i], kPaletteTabNumbers[i]);

@@ -7,6 +7,7 @@
 #include "platform/qt/zregion_p.h"
 
 #include <QPaintDevice>
+#include <QPaintEngine>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPdfWriter>
@@ -418,9 +419,32 @@ zRect inDrawingRange(const zRect& r) {
 }
 }  // namespace
 
+namespace {
+// Qt's raster engine hands a fill of 96 rows or more to its thread pool in
+// pieces and waits for them; waking the pool costs more than filling a
+// pane's worth of rows on the caller's thread. Solid fills on the screen and
+// on images go in bands below that height (the pixels are the same); other
+// devices (PDF, printers, recordings) keep one rectangle.
+constexpr int kFillBand = 64;
+
+template <class Fill>
+void fillInBands(QPainter* painter, const QRect& r, Fill fill) {
+    const bool raster = painter->paintEngine() && painter->paintEngine()->type() == QPaintEngine::Raster &&
+                        painter->worldTransform().type() <= QTransform::TxTranslate;
+    if (!raster || r.height() <= kFillBand) {
+        fill(r);
+        return;
+    }
+    for (int y = r.top(); y <= r.bottom(); y += kFillBand)
+        fill(QRect(r.left(), y, r.width(), std::min(kFillBand, r.bottom() + 1 - y)));
+}
+}  // namespace
+
 void zDisplay::fillRect(const zRect& whole, zColor c) {
     const zRect r = inDrawingRange(whole);
-    if (painter_ && !r.isEmpty()) painter_->fillRect(zToQRect(r), zToQColor(c));
+    if (!painter_ || r.isEmpty()) return;
+    const QColor q = zToQColor(c);
+    fillInBands(painter_, zToQRect(r), [this, &q](const QRect& band) { painter_->fillRect(band, q); });
 }
 
 bool zHatchBit(int hatch, int x, int y) {
@@ -563,7 +587,7 @@ void zDisplay::invertRect(const zRect& whole) {
     const zRect r = inDrawingRange(whole);
     if (!painter_ || r.isEmpty()) return;
     painter_->setCompositionMode(QPainter::RasterOp_NotDestination);
-    painter_->fillRect(zToQRect(r), Qt::black);
+    fillInBands(painter_, zToQRect(r), [this](const QRect& band) { painter_->fillRect(band, Qt::black); });
     applyRop();
 }
 

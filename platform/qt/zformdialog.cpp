@@ -18,10 +18,15 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPaintEvent>
 #include <QPalette>
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStyleOptionGroupBox>
+#include <QImage>
+#include <QPainter>
+#include <QStyle>
 #include <algorithm>
 #include <map>
 #include <vector>
@@ -30,6 +35,74 @@
 #include "platform/qt/zqt_p.h"
 
 namespace {
+
+// A group box that keeps the style's picture of itself (frame and title) and
+// copies what a paint needs from it. A button in the box that changes
+// (enabled, pressed, checked) repaints the box behind it, and drawing the
+// box through the style each time loads the frame's image, measures the
+// title and stretches the frame over the whole box: some ten times the
+// cost of the button. The picture is drawn again whenever anything the
+// style draws it from changes (size, state, title, palette, font, style).
+class GroupBoxWidget : public QGroupBox {
+public:
+    using QGroupBox::QGroupBox;
+
+protected:
+    void paintEvent(QPaintEvent* e) override {
+        QStyleOptionGroupBox option;
+        initStyleOption(&option);
+        const qreal ratio = devicePixelRatioF();
+        const QSize pixels = (QSizeF(size()) * ratio).toSize();
+        const Key key{pixels,
+                      ratio,
+                      int(option.state),
+                      option.text,
+                      option.palette.cacheKey(),
+                      option.palette.resolveMask(),
+                      font().key(),
+                      int(option.subControls),
+                      int(option.activeSubControls),
+                      int(option.features),
+                      option.lineWidth,
+                      option.midLineWidth,
+                      int(option.textAlignment),
+                      option.textColor.rgba(),
+                      style()};
+        if (picture_.isNull() || !(key == key_)) {
+            picture_ = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
+            picture_.setDevicePixelRatio(ratio);
+            picture_.fill(Qt::transparent);
+            QPainter p(&picture_);
+            style()->drawComplexControl(QStyle::CC_GroupBox, &option, &p, this);
+            key_ = key;
+        }
+        QPainter painter(this);
+        for (const QRect& r : e->region()) painter.drawImage(r, picture_, QRectF(QPointF(r.topLeft()) * ratio, QSizeF(r.size()) * ratio));
+    }
+
+private:
+    struct Key {
+        QSize pixels;
+        qreal ratio = 0;
+        int state = 0;
+        QString text;
+        qint64 palette = 0;
+        quint64 paletteMask = 0;
+        QString font;
+        int subControls = 0, active = 0, features = 0, lineWidth = 0, midLineWidth = 0, alignment = 0;
+        QRgb textColor = 0;
+        const QStyle* style = nullptr;
+        bool operator==(const Key& o) const {
+            return pixels == o.pixels && ratio == o.ratio && state == o.state && text == o.text && palette == o.palette &&
+                   paletteMask == o.paletteMask && font == o.font && subControls == o.subControls &&
+                   active == o.active && features == o.features && lineWidth == o.lineWidth &&
+                   midLineWidth == o.midLineWidth && alignment == o.alignment && textColor == o.textColor &&
+                   style == o.style;
+        }
+    };
+    QImage picture_;
+    Key key_;
+};
 
 class DialogWidget : public QDialog {
 public:
@@ -133,7 +206,7 @@ zFormDialog::zFormDialog(zWindow* owner, const zDlgResource& resource, int optio
                 break;
             }
             case zCtlKind::GroupBox: {
-                auto* g = new QGroupBox(text, parentWidget);
+                auto* g = new GroupBoxWidget(text, parentWidget);
                 impl_->grids[it.id] = new QGridLayout(g);
                 w = g;
                 break;

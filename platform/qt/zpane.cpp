@@ -6,6 +6,7 @@
 #include <QAbstractScrollArea>
 #include <algorithm>
 #include <QApplication>
+#include <QBackingStore>
 #include <QFocusEvent>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
@@ -571,6 +572,23 @@ void zPane::scrollWindow(int dx, int dy, const zRect& area) {
     s->scroll(dx, dy, zToQRect(area));
 }
 
+void zPane::refuseFocus() {
+    if (QWidget* s = surface()) s->setFocusPolicy(Qt::NoFocus);
+    if (impl_->area) impl_->area->setFocusPolicy(Qt::NoFocus);
+}
+
+zBitmap zPane::shownPixels() const {
+    zBitmap b;
+    QWidget* s = surface();
+    QBackingStore* store = s ? s->window()->backingStore() : nullptr;
+    QPaintDevice* device = store ? store->paintDevice() : nullptr;
+    if (!device || device->devType() != QInternal::Image) return b;
+    const QImage& shown = *static_cast<QImage*>(device);
+    const QPoint at = s->mapTo(s->window(), QPoint(0, 0));
+    b.impl().image = shown.copy(QRect(at, s->size())).convertToFormat(QImage::Format_RGB32);
+    return b;
+}
+
 void zPane::paintSurface(QPainter& painter, const zRect& update) {
     zWinDisplay& wd = *winDisplay_;
     const bool pushed = &display() != &wd;
@@ -591,10 +609,19 @@ void zPane::paintSurface(QPainter& painter, const zRect& update) {
         painter.setCompositionMode(QPainter::RasterOp_NotDestination);
         if (const zBitmap* shape = caret_->shape()) {
             // A picture caret inverts its white pixels only.
+            // Column by column, a run of white pixels at a time.
             const zPoint at = caret_->pos();
-            for (int y = 0; y < shape->height(); ++y)
-                for (int x = 0; x < shape->width(); ++x)
-                    if (shape->pixel(x, y) == zRGB(255, 255, 255)) painter.fillRect(at.x + x, at.y + y, 1, 1, Qt::black);
+            for (int x = 0; x < shape->width(); ++x)
+                for (int y = 0; y < shape->height();) {
+                    if (shape->pixel(x, y) != zRGB(255, 255, 255)) {
+                        ++y;
+                        continue;
+                    }
+                    int end = y + 1;
+                    while (end < shape->height() && shape->pixel(x, end) == zRGB(255, 255, 255)) ++end;
+                    painter.fillRect(at.x + x, at.y + y, 1, end - y, Qt::black);
+                    y = end;
+                }
         } else {
             // A grey caret inverts every other pixel.
             painter.fillRect(zToQRect(caret_->rect()), caret_->grey() ? QBrush(Qt::black, Qt::Dense4Pattern)

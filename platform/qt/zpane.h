@@ -77,6 +77,16 @@ public:
     // A wheel event of `delta` (120 a notch; positive away from the user).
     int sendWheel(int delta, bool horizontal = false);
 
+    // The pane never takes the keyboard focus: a click on it leaves the
+    // focus where it was (a palette beside the pane that types).
+    void refuseFocus();
+
+    // The pixels the window shows of the pane now, as its paints left them
+    // in the window's backing store (an empty bitmap when there is none).
+    // Unlike grab, which paints the whole pane afresh, this shows what a
+    // partial repaint left on the screen.
+    zBitmap shownPixels() const;
+
     // Scrolls the pixels of `area` by (dx, dy); what is uncovered is
     // repainted by the next updateWindow (or the next paint).
     virtual void scrollWindow(int dx, int dy, const zRect& area);

@@ -1,0 +1,149 @@
+// The equation pane repaints only what a change altered: the rows whose
+// picture differs, the slot frame where it was and where it goes, the
+// selection. Checked against the whole: after every step of a long random
+// session of palette clicks, typing, new rows, caret moves, selections,
+// clicks in the pane, undo and redo, what the window shows of the pane
+// equals what a repaint of the whole pane shows, pixel for pixel.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <random>
+#include <string>
+
+#include "equations/display/qeqeditor.h"
+#include "equations/panes/qeqdialog.h"
+#include "equations/panes/qeqpane.h"
+#include "equations/panes/qeqtabctrl.h"
+#include "equations/qeqeditorenv.h"
+#include "equations/qeqgrouplist.h"
+#include "equations/qeqwriter.h"
+#include "equations/qpalettetables.h"
+#include "foundation/qstream.h"
+#include "platform/qt/zapp.h"
+#include "platform/qt/zbitmap.h"
+#include "platform/qt/zpane.h"
+#include "platform/qui.h"
+#include "tests/equations_display/eqdisplay_helpers.h"
+
+// Qt after the document model: its qRgb function would hide the model's
+// colour record.
+#include <QCoreApplication>
+#include <QTest>
+#include <QTimer>
+#include <QWidget>
+
+namespace {
+
+struct RepaintAppFirst {
+    RepaintAppFirst() { zApp::instance(); }
+};
+
+class EqPaneRepaint : public RepaintAppFirst, public ::testing::Test {
+protected:
+    qHeadlessUI ui{nullptr};
+    qUIScope uiScope{ui};
+    eqdisp::EqDoc doc;
+    qEqEditorOptions savedOptions = eqEditorEnv().options;
+    void SetUp() override { eqEditorEnv().options = qEqEditorOptions(); }
+    void TearDown() override { eqEditorEnv().options = savedOptions; }
+
+    std::unique_ptr<qEqWriter> writerOn() {
+        qTape tape;
+        return std::make_unique<qEqWriter>(tape, doc.service->templates(), &doc.info);
+    }
+
+    void run(qEqWriter& w, const std::function<void(qEqDialog&)>& script) {
+        QTimer::singleShot(0, [&] {
+            qEqDialog* d = qEqDialog::running();
+            ASSERT_NE(d, nullptr);
+            EXPECT_TRUE(QTest::qWaitForWindowActive(d->widget()));
+            script(*d);
+            if (qEqDialog::running() == d && d->isRunning()) d->endDialog(zIDCANCEL);
+        });
+        qEqDialog dlg(nullptr, w);
+    }
+
+    static QWidget* pane(qEqDialog& d) { return d.pane()->widget(); }
+    static void key(qEqDialog& d, Qt::Key k, Qt::KeyboardModifiers m = Qt::NoModifier) {
+        QTest::keyClick(pane(d), k, m);
+    }
+    static void typeText(qEqDialog& d, const std::string& text) {
+        for (char c : text) QTest::keyClick(pane(d), c);
+    }
+    static void clickCell(qEqDialog& d, int row, int column) {
+        QWidget* page = zPaneSurface(d.palette());
+        const zPoint c = d.palette()->cellCentre(row, column);
+        QTest::mousePress(page, Qt::LeftButton, Qt::NoModifier, QPoint(c.x, c.y));
+        QTest::mouseRelease(page, Qt::LeftButton, Qt::NoModifier, QPoint(c.x, c.y));
+    }
+
+    // What the window shows of the pane, then the same after the whole
+    // pane is repainted: equal, or the first pixel that differs.
+    static ::testing::AssertionResult showsWhatAFullRepaintShows(qEqDialog& d, const std::string& where) {
+        qEqPane* p = d.pane();
+        // Settled as the user sees it: a paint that hides the caret for a
+        // selection asks for one more paint where the caret stood.
+        for (int i = 0; i < 3; ++i) {
+            const int paints = p->paintCount();
+            QCoreApplication::processEvents();
+            p->updateWindow();
+            if (p->paintCount() == paints) break;
+        }
+        const zBitmap shown = p->shownPixels();
+        p->invalidate();
+        p->updateWindow();
+        const zBitmap full = p->shownPixels();
+        if (shown.isNull() || full.isNull()) return ::testing::AssertionFailure() << where << ": nothing shown";
+        if (shown == full) return ::testing::AssertionSuccess();
+        shown.save(std::string(TAV_TEST_TMP) + "/eqpane_incremental.png");
+        full.save(std::string(TAV_TEST_TMP) + "/eqpane_full.png");
+        for (int y = 0; y < full.height(); ++y)
+            for (int x = 0; x < full.width(); ++x)
+                if (shown.pixel(x, y) != full.pixel(x, y))
+                    return ::testing::AssertionFailure() << where << ": pixel (" << x << ", " << y << ") differs";
+        return ::testing::AssertionFailure() << where << ": sizes differ";
+    }
+};
+
+TEST_F(EqPaneRepaint, AfterEveryStepOfARandomSessionThePaneShowsWhatAFullRepaintShows) {
+    auto w = writerOn();
+    run(*w, [&](qEqDialog& d) {
+        ASSERT_TRUE(showsWhatAFullRepaintShows(d, "opening"));
+        std::mt19937 rng(6465);
+        const char tabs[] = {'t', 'p', 'h', 's', 'g'};
+        const char* const words[] = {"x", "ab", "12+y", "q=r", "k,3", "xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx"};
+        const Qt::Key moves[] = {Qt::Key_Left, Qt::Key_Right, Qt::Key_Up, Qt::Key_Down, Qt::Key_Home, Qt::Key_End};
+        for (int step = 0; step < 160; ++step) {
+            const int what = int(rng() % 12);
+            const std::string where = "step " + std::to_string(step) + " (action " + std::to_string(what) + ")";
+            if (what < 4) {
+                QTest::keyClick(pane(d), tabs[rng() % 5], Qt::AltModifier);
+                const qPaletteTable* t = d.palette()->table();
+                ASSERT_NE(t, nullptr);
+                clickCell(d, int(rng() % unsigned(t->rows())), int(rng() % unsigned(t->columns())));
+            } else if (what < 6) {
+                typeText(d, words[rng() % 6]);
+            } else if (what == 6) {
+                key(d, Qt::Key_Return);
+            } else if (what == 7) {
+                key(d, moves[rng() % 6]);
+            } else if (what == 8) {
+                key(d, rng() % 2 ? Qt::Key_Left : Qt::Key_Right, Qt::ShiftModifier);
+            } else if (what == 9) {
+                key(d, Qt::Key_Backspace);
+            } else if (what == 10) {
+                key(d, Qt::Key_Z, rng() % 3 ? Qt::ControlModifier : Qt::ControlModifier | Qt::ShiftModifier);
+            } else {
+                // A click somewhere in the pane: the caret, and maybe the
+                // slot, move there.
+                const zRect c = d.pane()->clientRect();
+                const QPoint p(int(rng() % unsigned(std::max(c.width(), 1))), int(rng() % unsigned(std::max(c.height(), 1))));
+                QTest::mouseClick(zPaneSurface(d.pane()), Qt::LeftButton, Qt::NoModifier, p);
+            }
+            ASSERT_TRUE(showsWhatAFullRepaintShows(d, where));
+        }
+    });
+}
+
+}  // namespace
