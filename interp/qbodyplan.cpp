@@ -152,13 +152,11 @@ bool readBody(const qExFunction& f, qBodyPlan& p) {
             break;
         }
         case OP_CALL: {
-            // Calls of the function itself, each argument a value of its
-            // own (a parameter passed on would be bound by reference).
+            // Calls of the function itself (a parameter passed on is bound
+            // by reference; nothing in the body assigns to one).
             if (depth < k || (p.callEntry >= 0 && p.callEntry != op.operand)) return false;
             qExModule* m = f.boundModule;
             if (!m || op.operand < 0 || op.operand >= m->functionCount || m->functions[op.operand] != &f) return false;
-            for (int a = depth - k; a < depth; ++a)
-                if (items[a] >= qBodyPlan::kParamBase + 1) return false;
             p.callEntry = op.operand;
             s.kind = qBodyStep::kCall;
             items[depth - k] = qBodyPlan::kCallResult;
@@ -531,8 +529,8 @@ stop:
                 next->vars[i] = item;
                 next->savedDisplayNames[i] = item->displayName;
                 item->displayName = next->paramNames ? next->paramNames[i] : nullptr;
+                next->paramOwned[i] = item->isTemporary() ? 1 : 0;
                 item->flags |= VF_PROGRAM;
-                next->paramOwned[i] = 1;
             }
         }
         made[1] = next;

@@ -115,7 +115,8 @@ std::string withoutNanSigns(std::string s) {
 // bound, a random expression of its parameters and constants (zeros,
 // infinities, NaN, huge and tiny values among them), else a random
 // expression that holds one to three calls R(a - 1) or R(a - 2) (with a
-// second argument of its own), with or without line marks, typed real or
+// second argument of its own, a constant or a parameter passed on by
+// reference), with or without line marks, typed real or
 // not; a second test may compare b, now and then NaN, and a path may end
 // without a value. MAIN calls R on a few values and prints the results.
 std::string randomRecursion(unsigned& seed, bool hideErrors) {
@@ -153,10 +154,14 @@ std::string randomRecursion(unsigned& seed, bool hideErrors) {
     auto call = [&] {
         text += " LOCAL a\n" + std::string(next(2) ? " CONST one\n" : " CONST two\n") + " SUB\n";
         if (params == 2) {
-            if (next(2)) {
+            const unsigned second = next(4);
+            if (second < 2) {
                 expression(2, simple);
-            } else {
+            } else if (second == 2) {
                 text += " CONST c" + std::to_string(next(5)) + "\n";
+            } else {
+                // A parameter passed on: bound by reference.
+                text += next(2) ? " LOCAL b\n" : " LOCAL a\n";
             }
         }
         text += " CALL R\n";
