@@ -322,6 +322,11 @@ bool qRunBodyPlan(qExecutor& ex, qBodyRun& r, int* runState) {
     const qBodyStep* const steps = p->steps.data();
     int marksLeft = r.marksLeft;
     int markless = r.markless;
+    // Nothing else runs while the plan does: the registers it changes are
+    // kept here and stored when it stops.
+    int64_t bytes = ex.recursionBytes;
+    const int64_t budget = ex.recursionBudget;
+    bool yield = ex.yieldRequest != 0;
     bool sliceDue = false;
     bool computed = false;
     bool marked = false;
@@ -345,7 +350,7 @@ bool qRunBodyPlan(qExecutor& ex, qBodyRun& r, int* runState) {
             // As the quick line mark and the general one: a requested
             // yield ends the slice here (the loop does it), the clock is
             // read when the marks allowed without a reading are used up.
-            if (ex.yieldRequest) goto stop;
+            if (yield) goto stop;
             if (marksLeft > 0) {
                 --marksLeft;
             } else {
@@ -353,6 +358,7 @@ bool qRunBodyPlan(qExecutor& ex, qBodyRun& r, int* runState) {
                 if (now >= ex.sliceDeadline) {
                     ex.sliceDeadline = 0;
                     ex.yieldRequest = 1;
+                    yield = true;
                 }
                 marksLeft = spaced ? qQuickMarksPerReading : 0;
             }
@@ -424,7 +430,7 @@ bool qRunBodyPlan(qExecutor& ex, qBodyRun& r, int* runState) {
             continue;
         case qBodyStep::kCall: {
             // The budget's stack error is the call's own.
-            if (ex.recursionBytes + footprint > ex.recursionBudget) {
+            if (bytes + footprint > budget) {
                 unplanned = true;
                 goto stop;
             }
@@ -434,7 +440,7 @@ bool qRunBodyPlan(qExecutor& ex, qBodyRun& r, int* runState) {
                 frames = gScratch.frames;
                 fr = values + static_cast<size_t>(d) * width;
             }
-            ex.recursionBytes += footprint;
+            bytes += footprint;
             frames[d].callAt = pc;
             double* const callee = fr + width;
             for (int i = 0; i < k; ++i) callee[i] = fr[s.depth + i];
@@ -448,7 +454,7 @@ bool qRunBodyPlan(qExecutor& ex, qBodyRun& r, int* runState) {
         case qBodyStep::kReturnValue: {
             if (d == 0) goto stop;
             const double z = fr[k];
-            ex.recursionBytes -= footprint;
+            bytes -= footprint;
             --d;
             fr -= width;
             pc = frames[d].callAt;
@@ -463,6 +469,7 @@ bool qRunBodyPlan(qExecutor& ex, qBodyRun& r, int* runState) {
     }
 
 stop:
+    ex.recursionBytes = bytes;
     if (computed) {
         qMathErrorCell() = 0;
         ex.errorVarName = nullptr;

@@ -10,16 +10,13 @@
 // operand stack, as the inspector and the loop find them.
 #include "loop_helpers.h"
 
-#include "foundation/qmemory.h"
 #include "interp/qbodyplan.h"
 #include "interp/qexfunction.h"
 #include "interp/qexmodule.h"
 #include "interp/qexstack.h"
-#include "values/qruntimeerror.h"
 
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include <cstdio>
 #include <functional>
 #include <string>
