@@ -530,7 +530,8 @@ stop:
         next->caller = a;
         next->stepFlag = ex.stepMode != 0 ? 1 : 0;
         if (nextBound) {
-            for (int i = 1; i <= k; ++i) {
+            // Last argument first, as the binding takes them off the stack.
+            for (int i = k; i >= 1; --i) {
                 qVar* item = itemFor(kinds[s.depth - k + i - 1], slotsOf[s.depth + i - 1], *a, *m, true, &err);
                 if (!item) continue;
                 next->vars[i] = item;

@@ -130,6 +130,10 @@ const PlanCase planCases[] = {
     {"function ack(m, n)\n  if m = 0 then return n + 1\n  if n = 0 then return ack(m - 1, 1)\n"
      "  return ack(m - 1, ack(m, n - 1))\nprint ack(2, 3)",
      "ack", "9 ", 0},
+    // One parameter passed on for two: bound twice, the last argument
+    // first.
+    {"function t(n, u, v)\n  if n < 1 then return u + v\n  return t(n - 1, v, v) + u\nprint t(2000, 1, 2)", "t",
+     "4003 ", 0},
     // A local of its own, another function called.
     {"function own(n)\n  k = n - 1\n  if n < 1 then return 0\n  return own(k) + 1\n"
      "function other(n)\n  if n < 1 then return 0\n  return sq(n) + other(n - 1)\n"

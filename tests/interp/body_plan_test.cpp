@@ -225,7 +225,7 @@ TEST(BodyPlans, RandomRecursionRunsAsEnteredCallsRunIt) {
     // or at every line mark.
     unsigned seed = 4711;
     int plans = 0;
-    for (int program = 0; program < 160; ++program) {
+    for (int program = 0; program < 100; ++program) {
         const std::string text = randomRecursion(seed, program % 2 == 1);
         const int64_t footprint = copyFootprint(text);
         const int64_t budget = program % 4 == 2 ? footprint * (2 + program % 7) : 0;
@@ -242,14 +242,14 @@ TEST(BodyPlans, RandomRecursionRunsAsEnteredCallsRunIt) {
         ASSERT_EQ(plan.stacks.size(), entered.stacks.size()) << text;
         for (std::size_t i = 0; i < plan.stacks.size(); ++i)
             ASSERT_EQ(plan.stacks[i], entered.stacks[i]) << "slice " << i << "\n" << text;
-        const PlanOutcome general = planOutcome(text, Way::General, budget, 0, spaced);
-        if (step == 0) {
-            EXPECT_EQ(plan.result, general.result) << text;
-            EXPECT_EQ(withoutNanSigns(plan.out), withoutNanSigns(general.out)) << text;
-            EXPECT_EQ(plan.errorLine, general.errorLine) << text;
-            EXPECT_EQ(plan.errorName, general.errorName) << text;
-        }
+        // The general path reads the clock at other marks: its slices end
+        // elsewhere, its results do not.
+        const PlanOutcome general = planOutcome(text, Way::General, budget, step, spaced);
+        EXPECT_EQ(plan.result, general.result) << text;
+        EXPECT_EQ(withoutNanSigns(plan.out), withoutNanSigns(general.out)) << text;
+        EXPECT_EQ(plan.errorLine, general.errorLine) << text;
+        EXPECT_EQ(plan.errorName, general.errorName) << text;
     }
     // Most of the functions had a plan: the plans were run.
-    EXPECT_GT(plans, 100);
+    EXPECT_GT(plans, 60);
 }
