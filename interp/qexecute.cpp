@@ -17,6 +17,7 @@
 
 #include "output/qprogramoutput.h"
 #include "interp/qalloc.h"
+#include "interp/qbodyplan.h"
 #include "interp/qbuiltintable.h"
 #include "interp/qdllerror.h"
 #include "interp/qelementbuiltins.h"
@@ -98,7 +99,7 @@ private:
 // With a clock whose readings may be spaced, a line mark reads it only when
 // an instruction other than the quick scalar ones ran since the last
 // reading, or after this many line marks of quick ones.
-constexpr int kQuickMarksPerReading = 128;
+constexpr int kQuickMarksPerReading = qQuickMarksPerReading;
 
 // What qExecutor::generalStep tells the loop.
 constexpr int kStepReturn = 1;     // execute returns the given result
@@ -1593,8 +1594,23 @@ int qExecutor::execute(int stepModeIn, int* runState) {
             // Entered: the callee's first line mark and the binding of its
             // arguments follow at once, as their quick instructions would
             // run them.
-            if (errorCode == 0 && enterLineAndBind()) goto next;
-            continue;
+            if (errorCode != 0 || !enterLineAndBind()) continue;
+            // A recursive function over real scalars: the call, with every
+            // call it makes, as its body plan (interp/qbodyplan.h).
+            if (bodyPlans && fpClean && latchedCode == 0 && !yieldRequest && sliceDeadline != 0 &&
+                (currentInstance->original ? currentInstance->original : currentInstance)->bodyState !=
+                    qExFunction::LEAF_NO) {
+                saveRegs();
+                qBodyRun body{marksLeft, markless, false};
+                if (qRunBodyPlan(*this, body, runState)) {
+                    marksLeft = body.marksLeft;
+                    markless = body.markless;
+                    loadRegs();
+                    if (body.sliceDue) goto slicePoint;
+                    continue;
+                }
+            }
+            goto next;
         }
         case OP_BIND_PARAMS: {
             // Binding works on the caller's stack and the parameters: the

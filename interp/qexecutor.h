@@ -152,6 +152,10 @@ public:
     // them (interp/qleafcall.h); off, they are entered as any other call
     // (the tests compare the two).
     bool leafCalls = true;
+    // Calls of recursive functions over real scalars run as their body
+    // plans (interp/qbodyplan.h); off, they are entered one by one (the
+    // tests compare the two).
+    bool bodyPlans = true;
     qVar constants[C_COUNT];
 
     qExecutor(qProgramOutput* output, qProgramOutput* report, qInputCursor** inputEditor);

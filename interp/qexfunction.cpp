@@ -2,6 +2,7 @@
 
 #include "foundation/qstream.h"
 #include "interp/qalloc.h"
+#include "interp/qbodyplan.h"
 #include "interp/qexstack.h"
 #include "interp/qleafcall.h"
 #include "interp/qstreamlimit.h"
@@ -53,6 +54,7 @@ qVar* readVariable(qFileStream& s) {
 
 qExFunction::~qExFunction() {
     delete leafPlan;
+    delete bodyPlan;
     while (spareCopies) {
         qExFunction* c = spareCopies;
         spareCopies = c->caller;

@@ -13,6 +13,7 @@ class qExStack;
 class qIndexStack;
 class qFileStream;
 struct qLeafPlan;
+struct qBodyPlan;
 struct qVar;
 
 class qExFunction {
@@ -75,6 +76,10 @@ public:
     static constexpr uint8_t LEAF_YES = 2;
     uint8_t leafState = LEAF_UNKNOWN;
     qLeafPlan* leafPlan = nullptr;
+    // Whether its calls run as a body plan (interp/qbodyplan.h): not yet
+    // known, no, or yes with its plan (owned); the same three states.
+    uint8_t bodyState = LEAF_UNKNOWN;
+    qBodyPlan* bodyPlan = nullptr;
 
     // The record's sort, kept from reading or building (13, 14 or 15).
     uint8_t tag = TAG_PROGRAM;

@@ -82,6 +82,10 @@ struct qQuickRun {
 // (10: GOTO 10) still ends its slices and answers a break.
 inline constexpr int qMarklessStepsPerCheck = 1 << 16;
 
+// With a clock whose readings may be spaced, line marks that pass after a
+// reading before the next one (the loop's and the body plans' alike).
+inline constexpr int qQuickMarksPerReading = 128;
+
 // Runs plans from r.chunk/r.index on until one cannot run (bailed; its
 // statement has not started) or a line mark must go to the loop (it has
 // not run either). `labels` is the op list whose jump targets the code
