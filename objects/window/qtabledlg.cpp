@@ -226,9 +226,10 @@ zPushButton* qTableEditDlg::button(int id) const {
 
 int qTableEditDlg::run() {
     layoutNow();
-    // Variable a quarter, Title a half of the width less the row numbers,
-    // Width and Padding the two halves of the rest.
-    const int client = kGridWidth - 25;
+    // Variable a quarter, Title a half of the width the columns share
+    // beside the row numbers (the grid's client area as laid out, not its
+    // outer size), Width and Padding the two halves of the rest.
+    const int client = grid_->clientWidth();
     const int w1 = client / 4, w2 = client / 2, rest = client - w1 - w2;
     grid_->setColumnWidth(1, w1);
     grid_->setColumnWidth(2, w2);

@@ -225,10 +225,10 @@ qGraphEditDlg::qGraphEditDlg(zWindow* parent, qGraph* graph, qExModule* module, 
     }
 
     layoutNow();
-    // Columns 1 to 3 share the grid's width less 25 pixels (the row
-    // numbers) in quarters; the legend takes the rest. The grid's viewport
-    // takes its size only when shown: the width given counts.
-    const int client = place.cx - 25;
+    // Columns 1 to 3 share the grid's client width beside the row numbers
+    // (as laid out, less frame and scroll bar) in quarters; the legend
+    // takes the rest.
+    const int client = table_->clientWidth();
     const int quarter = client / 4;
     for (int c = 1; c <= 3; ++c) table_->setColumnWidth(c, quarter);
     table_->setColumnWidth(4, client - 3 * quarter);
