@@ -1,8 +1,9 @@
 // The Image dialog and the image's Scales dialog on real widgets,
 // offscreen, driven by QTest inside their modal loops where a user would
 // type and click: the zoom steps and their window sizes, the zoom text, a
-// zoom typed into its field, a typed window for a bound matrix, turning by a quarter, the name rule,
-// RGB and the colour-table field, the stand-alone form, the Scales dialog's
+// zoom typed into its field, a typed window for a bound matrix, turning by
+// a quarter, the name rule, RGB and the colour-table field, the
+// stand-alone form, the Scales dialog's
 // automatic and typed states, its checks and its All buttons (closing the
 // Image dialog too), and editInDialog's parts with their undo and redo.
 #include <gtest/gtest.h>
