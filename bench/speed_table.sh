@@ -15,7 +15,9 @@
 # processes and a set-up run (the same program on n = 1, or the 300-line
 # head of the compiled program) is taken off, for every peer alike; the
 # array operations are timed inside each process (CLOCK, perf_counter,
-# tic/toc), the best of REPS (2) runs, after the operands are made.
+# tic/toc), the best of REPS (2) runs, after the operands are made; MAX,
+# a few milliseconds, as 200 runs between two readings of Tavoret's CLOCK
+# (whole milliseconds).
 # All times are wall times in seconds; ratio = Tavoret / the target's peer.
 # The header names the BLAS and the thread count of each peer.
 # Octave has no scalar rows (its interpreted loops take minutes at these
@@ -182,6 +184,13 @@ tavop() {
     printf 'bt = 1e12\nFOR r = 1 TO %d\n%st = CLOCK\n%s%s\n%st = CLOCK - t\n%sIF t < bt THEN bt = t\nPRINTLN "%s ", bt / 1000\n' \
         "$reps" "$F" "$M" "$2" "$M" "$L" "$1" >> "$tmp/arr.tav"
 }
+# tavopk <key> <k> <statement>: k runs between two readings of CLOCK, one
+# run's time the difference over k, for an operation of a few milliseconds
+# that CLOCK's whole milliseconds cannot time alone.
+tavopk() {
+    printf 'bt = 1e12\nFOR r = 1 TO %d\n%st = CLOCK\n%sFOR rk = 1 TO %d DO %s\n%st = (CLOCK - t) / %d\n%sIF t < bt THEN bt = t\nPRINTLN "%s ", bt / 1000\n' \
+        "$reps" "$F" "$M" "$2" "$3" "$M" "$2" "$L" "$1" >> "$tmp/arr.tav"
+}
 cat > "$tmp/arr.tav" <<TAV
 OUTPREC 12
 w = -20 .. 20 LEN $N
@@ -204,7 +213,7 @@ echo "$elfns" | while read -r k o npx ox; do
     tavop "$k" "y1 = $(echo "$k" | tr a-z A-Z)($o)"
 done
 tavop atan2 "y1 = ATAN2(v, w)"
-tavop max "y2 = MAX(x)"
+tavopk max 200 "y2 = MAX(x)"
 tavop where "WHERE m y = x"
 tavop product "p = a * b"
 tavop linsol "z = LINSOL(a, rhs)"

@@ -24,6 +24,7 @@
 #include "platform/qt/zapp.h"
 #include "platform/qt/zframestate.h"
 #include "platform/qt/zsplash.h"
+#include "program/panes/qprogcommands.h"
 #include "program/panes/qprogram.h"
 #include "shell/qaboutdlg.h"
 #include "shell/qdictdlg.h"
@@ -131,7 +132,12 @@ int qMain::createGlobals() {
     // for one.
     if (!failing(qSTARTUP_PRINT_MANAGER)) {
         printManager_.reset(new (std::nothrow) qPrintManager());
-        if (printManager_ && !printManager_->ready()) {
+        // Without a print system Qt's printer is a PDF writer with no file
+        // to write: it names no device and every job fails, so it is no
+        // printer either.
+        const bool named = printManager_ && printManager_->ready() && printManager_->printerDisplay() &&
+                           !printManager_->printerDisplay()->deviceName().empty();
+        if (printManager_ && !named) {
             const std::string pdf = startup_.pdfPrinterPath.empty() ? defaultPdfPrinterPath() : startup_.pdfPrinterPath;
             printManager_.reset(new (std::nothrow) qPrintManager(std::make_unique<qPrinterDisplay>(pdf)));
         }
@@ -363,6 +369,14 @@ void qMain::onFontsChanged() {
     if (!kept.empty()) printer->moveFontIndex(g_fontComboBox.selectString(kept));
     if (equationsStarted_ && qEqEditor::current()) qEqEditor::current()->refreshFonts();
     qProgramFrame::onFontsChanged();
+}
+
+int qMain::onCommand(int id, int code) {
+    if (id == qCM_CLOSE_ALL) {
+        queryCloseAll("Close All", false);
+        return 1;
+    }
+    return qProgramFrame::onCommand(id, code);
 }
 
 bool qMain::onClose() {

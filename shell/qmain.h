@@ -97,6 +97,9 @@ public:
     // set the active one first, and the closed titled ones are kept to
     // reopen. False when one refused (those closed before it stay closed).
     bool queryCloseAll(const std::string& caption, bool remember);
+    // Close All is the frame's own: every window asked in turn under
+    // "Close All", nothing remembered; the rest as the program frame has it.
+    int onCommand(int id, int code) override;
     bool onClose() override;
     // The system's fonts changed: the font-name list rebuilt (the printer's
     // current font kept on its name), the document bar's font box, the

@@ -63,8 +63,8 @@ cplx fTan(double re, double im) { return zeroPart(im) ? cplx(qTrigTan(re), 0.0) 
 cplx fCot(double re, double im) {
     return zeroPart(im) ? cplx(qTrigCot(re), 0.0) : recip(std::tan(z0(re, im)));
 }
-cplx fSec(double re, double im) { return zeroPart(im) ? cplx(1.0 / std::cos(re), 0.0) : recip(cCosF(re, im)); }
-cplx fCsc(double re, double im) { return zeroPart(im) ? cplx(1.0 / std::sin(re), 0.0) : recip(cSinF(re, im)); }
+cplx fSec(double re, double im) { return zeroPart(im) ? cplx(qTrigSec(re), 0.0) : recip(cCosF(re, im)); }
+cplx fCsc(double re, double im) { return zeroPart(im) ? cplx(qTrigCsc(re), 0.0) : recip(cSinF(re, im)); }
 cplx fAsin(double re, double im) {
     if (zeroPart(im) && re >= -1.0 && re <= 1.0) return cplx(qRealAsin(re), 0.0);
     return std::asin(z0(re, im));

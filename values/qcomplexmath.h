@@ -129,10 +129,10 @@ inline qCplx qcCot(double x, double y) {
     return qcm::zero(y) ? qcm::real(qTrigCot(x)) : qcm::out(qcm::recip(qcm::tanC(x, y)));
 }
 inline qCplx qcSec(double x, double y) {
-    return qcm::zero(y) ? qcm::real(1.0 / std::cos(x)) : qcm::out(qcm::recip(qcm::cosC(x, y)));
+    return qcm::zero(y) ? qcm::real(qTrigSec(x)) : qcm::out(qcm::recip(qcm::cosC(x, y)));
 }
 inline qCplx qcCsc(double x, double y) {
-    return qcm::zero(y) ? qcm::real(1.0 / std::sin(x)) : qcm::out(qcm::recip(qcm::sinC(x, y)));
+    return qcm::zero(y) ? qcm::real(qTrigCsc(x)) : qcm::out(qcm::recip(qcm::sinC(x, y)));
 }
 inline qCplx qcAsin(double x, double y) {
     if (qcm::zero(y) && x >= -1.0 && x <= 1.0) return qcm::real(qRealAsin(x));

@@ -40,9 +40,11 @@ double extAsinh(double x) { return static_cast<double>(std::asinh(static_cast<lo
 double extAcosh(double x) { return static_cast<double>(std::acosh(static_cast<long double>(x))); }
 double extAtanh(double x) { return static_cast<double>(std::atanh(static_cast<long double>(x))); }
 // ACOTH outside |x| > 1 and for infinities: the logarithm form's specials
-// and flags (a pole at +-1, NaN with the invalid flag inside (-1, 1) and
-// at the infinities).
+// and flags (a pole at +-1, NaN with the invalid flag inside (-1, 1)); at
+// the infinities the limit +-0, with no flag, where the form would take
+// inf / inf.
 double extAcoth(double x) {
+    if (std::isinf(x)) return std::copysign(0.0, x);
     const long double v = x;
     return static_cast<double>(0.5L * std::log((v + 1.0L) / (v - 1.0L)));
 }

@@ -19,7 +19,8 @@
 // ACOTH loses most of its digits for large |x|, and the maths library's
 // double hyperbolic functions were right only to within a unit or two. Their
 // specials and flags stay those of the forms they replace (the logarithm
-// form outside |x| > 1; the library's from 711 on and for NaN).
+// form outside |x| > 1, but +-0 at +-inf; the library's from 711 on and for
+// NaN).
 #pragma once
 
 #include <cstdint>

@@ -1,6 +1,7 @@
 // Lanes of doubles for the vector kernels of the elementary functions, and
 // the double-double steps built on them (exact sums and products kept as a
-// rounded value and its error).
+// rounded value and its error), which the trigonometric kernels
+// (qexttrigkernel.inc) share over their own lanes.
 //
 // A kernel is written once as a template over a lane set: qDdScalar (one
 // double), qDdAvx2 (four) or qDdAvx512 (eight). Every lane set offers the
@@ -41,6 +42,8 @@ struct qDdScalar {
     static V mul(V a, V b) { return a * b; }
     static V div(V a, V b) { return a / b; }
     static V fma(V a, V b, V c) { return std::fma(a, b, c); }
+    // a * b - p exactly, p the rounded product.
+    static V productError(V a, V b, V p) { return fma(a, b, sub(set(0.0), p)); }
     static V sqrt(V a) { return std::sqrt(a); }
     static V abs(V a) { return std::fabs(a); }
     static M lt(V a, V b) { return __builtin_isless(a, b); }
@@ -93,6 +96,8 @@ struct qDdAvx2 {
     static V mul(V a, V b) { return _mm256_mul_pd(a, b); }
     static V div(V a, V b) { return _mm256_div_pd(a, b); }
     static V fma(V a, V b, V c) { return _mm256_fmadd_pd(a, b, c); }
+    // a * b - p exactly, p the rounded product.
+    static V productError(V a, V b, V p) { return fma(a, b, sub(set(0.0), p)); }
     static V sqrt(V a) { return _mm256_sqrt_pd(a); }
     static V abs(V a) { return _mm256_andnot_pd(_mm256_set1_pd(-0.0), a); }
     static M lt(V a, V b) { return _mm256_cmp_pd(a, b, _CMP_LT_OQ); }
@@ -140,6 +145,8 @@ struct qDdAvx512 {
     static V mul(V a, V b) { return _mm512_mul_pd(a, b); }
     static V div(V a, V b) { return _mm512_div_pd(a, b); }
     static V fma(V a, V b, V c) { return _mm512_fmadd_pd(a, b, c); }
+    // a * b - p exactly, p the rounded product.
+    static V productError(V a, V b, V p) { return fma(a, b, sub(set(0.0), p)); }
     static V sqrt(V a) { return _mm512_sqrt_pd(a); }
     static V abs(V a) { return _mm512_castsi512_pd(_mm512_and_si512(_mm512_castpd_si512(a), _mm512_set1_epi64(0x7FFFFFFFFFFFFFFFLL))); }
     static M lt(V a, V b) { return _mm512_cmp_pd_mask(a, b, _CMP_LT_OQ); }
@@ -172,24 +179,54 @@ struct qDdAvx512 {
 };
 #endif
 
-// The double-double steps over any lane set L.
+// The double-double steps over any lane set L: one that offers add, sub,
+// mul and productError (a * b - p exactly for the rounded product p: by
+// the fused multiply-add, or by dekkerError where the lanes lack it). Each
+// step comes as a pair (hi, lo) and with its two parts as out-parameters.
 template <class L>
 struct qDd {
     using V = typename L::V;
+    struct Pair {
+        V hi, lo;
+    };
     // a + b = s + e exactly (any magnitudes).
-    static void twoSum(V a, V b, V& s, V& e) {
-        s = L::add(a, b);
+    static Pair twoSum(V a, V b) {
+        const V s = L::add(a, b);
         const V bb = L::sub(s, a);
-        e = L::add(L::sub(a, L::sub(s, bb)), L::sub(b, bb));
+        return {s, L::add(L::sub(a, L::sub(s, bb)), L::sub(b, bb))};
     }
-    // a + b = s + e exactly when |a| >= |b| (or a is zero).
-    static void fastTwoSum(V a, V b, V& s, V& e) {
-        s = L::add(a, b);
-        e = L::sub(b, L::sub(s, a));
+    // a + b = s + e exactly when |a| >= |b| (or a is zero): also the
+    // renormalisation of a pair whose low part has grown.
+    static Pair fastTwoSum(V a, V b) {
+        const V s = L::add(a, b);
+        return {s, L::sub(b, L::sub(s, a))};
     }
-    // a * b = p + e exactly (barring underflow), by the fused multiply-add.
-    static void twoProd(V a, V b, V& p, V& e) {
-        p = L::mul(a, b);
-        e = L::fma(a, b, L::sub(L::set(0.0), p));
+    // a * b = p + e exactly (barring underflow).
+    static Pair twoProd(V a, V b) {
+        const V p = L::mul(a, b);
+        return {p, L::productError(a, b, p)};
+    }
+    static void twoSum(V a, V b, V& s, V& e) { split(twoSum(a, b), s, e); }
+    static void fastTwoSum(V a, V b, V& s, V& e) { split(fastTwoSum(a, b), s, e); }
+    static void twoProd(V a, V b, V& p, V& e) { split(twoProd(a, b), p, e); }
+
+    // Dekker's exact product error: each factor split into two halves of 26
+    // and 27 bits (Veltkamp), whose partial products are exact. For factors
+    // far from the ends of the exponent range, where the splitting would
+    // fail.
+    static V splitHigh(V a) {
+        const V t = L::mul(a, L::set(134217729.0));
+        return L::sub(t, L::sub(t, a));
+    }
+    static V dekkerError(V a, V b, V p) {
+        const V ah = splitHigh(a), bh = splitHigh(b);
+        const V al = L::sub(a, ah), bl = L::sub(b, bh);
+        return L::add(L::add(L::add(L::sub(L::mul(ah, bh), p), L::mul(ah, bl)), L::mul(al, bh)), L::mul(al, bl));
+    }
+
+private:
+    static void split(Pair r, V& hi, V& lo) {
+        hi = r.hi;
+        lo = r.lo;
     }
 };

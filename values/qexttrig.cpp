@@ -9,6 +9,7 @@
 #include <cstring>
 #include <emmintrin.h>
 
+#include "values/qddouble.h"
 #include "values/qexttrigisa.h"
 
 namespace qtr128 {
@@ -17,22 +18,13 @@ typedef long long VecI __attribute__((vector_size(16), aligned(8)));
 #define QTR_TWO_BY_PI
 #include "values/qexttrig_tables.inc"
 inline Vec sqrtV(Vec v) { return _mm_sqrt_pd(v); }
-// Dekker's exact product error: each factor split into two halves of 26 and
-// 27 bits (Veltkamp), whose partial products are exact. The factors here are
-// far from the ends of the exponent range, where the splitting would fail.
-inline Vec splitHigh(Vec a) {
-    const Vec t = a * 134217729.0;
-    return t - (t - a);
-}
-inline Vec productError(Vec a, Vec b, Vec p) {
-    const Vec ah = splitHigh(a), bh = splitHigh(b);
-    const Vec al = a - ah, bl = b - bh;
-    return ((ah * bh - p) + ah * bl + al * bh) + al * bl;
-}
 }  // namespace qtr128
 
+// Without the fused multiply-add: Dekker's product error (the factors here
+// are far from the ends of the exponent range).
 #define QTR_W 2
 #define QTR_NS qtr128
+#define QTR_FUSED 0
 #include "values/qexttrigkernel.inc"
 #undef QTR_W
 #undef QTR_NS
@@ -42,20 +34,6 @@ namespace qtr64 {
 typedef double Vec __attribute__((vector_size(8), aligned(8)));
 typedef long long VecI __attribute__((vector_size(8), aligned(8)));
 #include "values/qexttrig_tables.inc"
-inline Vec sqrtV(Vec v) {
-    Vec r;
-    r[0] = __builtin_sqrt(v[0]);
-    return r;
-}
-inline Vec splitHigh(Vec a) {
-    const Vec t = a * 134217729.0;
-    return t - (t - a);
-}
-inline Vec productError(Vec a, Vec b, Vec p) {  // as in qtr128
-    const Vec ah = splitHigh(a), bh = splitHigh(b);
-    const Vec al = a - ah, bl = b - bh;
-    return ((ah * bh - p) + ah * bl + al * bh) + al * bl;
-}
 }  // namespace qtr64
 
 #define QTR_W 1
@@ -68,9 +46,7 @@ using qtr128::kTrigHalfPi;
 using qtr128::kTrigTwoByPiBits;
 constexpr double kHalfPi = 1.5707963267948966;
 
-const qTrigKernels kKernels128 = {qtr128::sinBlock,  qtr128::cosBlock,  qtr128::tanBlock,
-                                  qtr128::cotBlock,  qtr128::asinBlock, qtr128::acosBlock, qtr128::atanBlock, qtr128::acotBlock,
-                                  qtr128::atan2Block};
+const qTrigKernels kKernels128 = QTR_KERNELS_OF(qtr128);
 
 const qTrigKernels* widestKernels(int lanes) {
 #if QTR_X86
@@ -82,9 +58,7 @@ const qTrigKernels* widestKernels(int lanes) {
     return &kKernels128;
 }
 
-const qTrigKernels kKernelsOne = {qtr64::sinBlock,  qtr64::cosBlock,  qtr64::tanBlock,
-                                  qtr64::cotBlock,  qtr64::asinBlock, qtr64::acosBlock,
-                                  qtr64::atanBlock, qtr64::acotBlock, qtr64::atan2Block};
+const qTrigKernels kKernelsOne = QTR_KERNELS_OF(qtr64);
 
 // The one-lane kernels for values alone: with the fused multiply-add where
 // the wider vectors are chosen (the machine has it then), else Dekker's.
@@ -128,6 +102,11 @@ double qtrSinSpecial(double x) { return std::isfinite(x) ? x : x / x; }
 double qtrCosSpecial(double x) { return std::isfinite(x) ? 1.0 : x / x; }
 double qtrTanSpecial(double x) { return std::isfinite(x) ? x : x - x; }
 double qtrCotSpecial(double x) { return 1.0 / qtrTanSpecial(x); }
+// 1 over the sine's and cosine's: the tiniest give 1/x (csc; +-0 the
+// infinity of that sign with the zero-divide flag, below about 2^-1024 the
+// overflow's) and 1 (sec), infinities and NaN a NaN as the sine has it.
+double qtrSecSpecial(double x) { return 1.0 / qtrCosSpecial(x); }
+double qtrCscSpecial(double x) { return 1.0 / qtrSinSpecial(x); }
 double qtrAsinSpecial(double x) {
     if (x != x) return x + x;
     if (std::fabs(x) > 1.0) return invalidNaN();
@@ -209,7 +188,7 @@ long long qtrReduceLarge(double x, double& rHi, double& rLo) {
     // r = f pi/2, the high product exact by Dekker's splitting.
     const double p = hi * kTrigHalfPi[0];
     const qtr128::Vec ph = {hi, 0.0}, pp = {kTrigHalfPi[0], 0.0}, pr = {p, 0.0};
-    const double pe = qtr128::productError(ph, pp, pr)[0];
+    const double pe = qtr128::Lanes::productError(ph, pp, pr)[0];
     const double rl = pe + (hi * kTrigHalfPi[1] + lo * kTrigHalfPi[0]);
     rHi = p + rl;
     rLo = rl - (rHi - p);
@@ -229,6 +208,8 @@ void qTrigSinBlock(const double* in, double* out, uint32_t n) { kernels().sin(in
 void qTrigCosBlock(const double* in, double* out, uint32_t n) { kernels().cos(in, out, n); }
 void qTrigTanBlock(const double* in, double* out, uint32_t n) { kernels().tan(in, out, n); }
 void qTrigCotBlock(const double* in, double* out, uint32_t n) { kernels().cot(in, out, n); }
+void qTrigSecBlock(const double* in, double* out, uint32_t n) { kernels().sec(in, out, n); }
+void qTrigCscBlock(const double* in, double* out, uint32_t n) { kernels().csc(in, out, n); }
 void qTrigAsinBlock(const double* in, double* out, uint32_t n) { kernels().asin(in, out, n); }
 void qTrigAcosBlock(const double* in, double* out, uint32_t n) { kernels().acos(in, out, n); }
 void qTrigAtanBlock(const double* in, double* out, uint32_t n) { kernels().atan(in, out, n); }
@@ -237,46 +218,24 @@ void qTrigAtan2Block(const double* y, const double* x, double* out, uint32_t n) 
 
 // One value alone runs through the one-lane kernels: a vector would compute
 // lanes that nobody reads. Every width gives the same bits.
-double qTrigSin(double x) {
+namespace {
+using OneArgument = void (*qTrigKernels::*)(const double*, double*, unsigned);
+double alone(OneArgument f, double x) {
     double r;
-    singles().sin(&x, &r, 1);
+    (singles().*f)(&x, &r, 1);
     return r;
 }
-double qTrigCos(double x) {
-    double r;
-    singles().cos(&x, &r, 1);
-    return r;
-}
-double qTrigTan(double x) {
-    double r;
-    singles().tan(&x, &r, 1);
-    return r;
-}
-double qTrigCot(double x) {
-    double r;
-    singles().cot(&x, &r, 1);
-    return r;
-}
-double qTrigAsin(double x) {
-    double r;
-    singles().asin(&x, &r, 1);
-    return r;
-}
-double qTrigAcos(double x) {
-    double r;
-    singles().acos(&x, &r, 1);
-    return r;
-}
-double qTrigAtan(double x) {
-    double r;
-    singles().atan(&x, &r, 1);
-    return r;
-}
-double qTrigAcot(double x) {
-    double r;
-    singles().acot(&x, &r, 1);
-    return r;
-}
+}  // namespace
+double qTrigSin(double x) { return alone(&qTrigKernels::sin, x); }
+double qTrigCos(double x) { return alone(&qTrigKernels::cos, x); }
+double qTrigTan(double x) { return alone(&qTrigKernels::tan, x); }
+double qTrigCot(double x) { return alone(&qTrigKernels::cot, x); }
+double qTrigSec(double x) { return alone(&qTrigKernels::sec, x); }
+double qTrigCsc(double x) { return alone(&qTrigKernels::csc, x); }
+double qTrigAsin(double x) { return alone(&qTrigKernels::asin, x); }
+double qTrigAcos(double x) { return alone(&qTrigKernels::acos, x); }
+double qTrigAtan(double x) { return alone(&qTrigKernels::atan, x); }
+double qTrigAcot(double x) { return alone(&qTrigKernels::acot, x); }
 double qTrigAtan2(double y, double x) {
     double r;
     singles().atan2(&y, &x, &r, 1);

@@ -2,6 +2,7 @@
 // multiply-add (see qexttrigkernel.inc), and the one-lane build of them with
 // that multiply-add for values alone. Compiled with that instruction set,
 // called only where the machine has it.
+#include "values/qddouble.h"
 #include "values/qexttrigisa.h"
 
 #if QTR_X86
@@ -12,11 +13,12 @@ typedef double Vec __attribute__((vector_size(32), aligned(8)));
 typedef long long VecI __attribute__((vector_size(32), aligned(8)));
 #include "values/qexttrig_tables.inc"
 inline Vec sqrtV(Vec v) { return _mm256_sqrt_pd(v); }
-inline Vec productError(Vec a, Vec b, Vec p) { return _mm256_fmsub_pd(a, b, p); }
+inline Vec fusedError(Vec a, Vec b, Vec p) { return _mm256_fmsub_pd(a, b, p); }
 }  // namespace qtr256
 
 #define QTR_W 4
 #define QTR_NS qtr256
+#define QTR_FUSED 1
 #include "values/qexttrigkernel.inc"
 
 #undef QTR_W
@@ -27,12 +29,7 @@ namespace qtr64f {
 typedef double Vec __attribute__((vector_size(8), aligned(8)));
 typedef long long VecI __attribute__((vector_size(8), aligned(8)));
 #include "values/qexttrig_tables.inc"
-inline Vec sqrtV(Vec v) {
-    Vec r;
-    r[0] = __builtin_sqrt(v[0]);
-    return r;
-}
-inline Vec productError(Vec a, Vec b, Vec p) {
+inline Vec fusedError(Vec a, Vec b, Vec p) {
     Vec r;
     r[0] = __builtin_fma(a[0], b[0], -p[0]);
     return r;
@@ -43,11 +40,7 @@ inline Vec productError(Vec a, Vec b, Vec p) {
 #define QTR_NS qtr64f
 #include "values/qexttrigkernel.inc"
 
-const qTrigKernels qTrigKernelsFmaOne = {qtr64f::sinBlock,  qtr64f::cosBlock,  qtr64f::tanBlock,
-                                         qtr64f::cotBlock,  qtr64f::asinBlock, qtr64f::acosBlock,
-                                         qtr64f::atanBlock, qtr64f::acotBlock, qtr64f::atan2Block};
+const qTrigKernels qTrigKernelsFmaOne = QTR_KERNELS_OF(qtr64f);
 
-const qTrigKernels qTrigKernelsAvx2 = {qtr256::sinBlock, qtr256::cosBlock, qtr256::tanBlock, qtr256::cotBlock,
-    qtr256::asinBlock, qtr256::acosBlock, qtr256::atanBlock,
-                                       qtr256::acotBlock, qtr256::atan2Block};
+const qTrigKernels qTrigKernelsAvx2 = QTR_KERNELS_OF(qtr256);
 #endif

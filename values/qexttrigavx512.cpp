@@ -1,6 +1,7 @@
 // The trigonometric block kernels for 512-bit vectors (see
 // qexttrigkernel.inc). Compiled with that instruction set, called only where
 // the machine has it.
+#include "values/qddouble.h"
 #include "values/qexttrigisa.h"
 
 #if QTR_X86
@@ -11,14 +12,13 @@ typedef double Vec __attribute__((vector_size(64), aligned(8)));
 typedef long long VecI __attribute__((vector_size(64), aligned(8)));
 #include "values/qexttrig_tables.inc"
 inline Vec sqrtV(Vec v) { return _mm512_mask_sqrt_pd(v, static_cast<__mmask8>(0xFF), v); }
-inline Vec productError(Vec a, Vec b, Vec p) { return _mm512_fmsub_pd(a, b, p); }
+inline Vec fusedError(Vec a, Vec b, Vec p) { return _mm512_fmsub_pd(a, b, p); }
 }  // namespace qtr512
 
 #define QTR_W 8
 #define QTR_NS qtr512
+#define QTR_FUSED 1
 #include "values/qexttrigkernel.inc"
 
-const qTrigKernels qTrigKernelsAvx512 = {qtr512::sinBlock, qtr512::cosBlock, qtr512::tanBlock, qtr512::cotBlock,
-    qtr512::asinBlock, qtr512::acosBlock, qtr512::atanBlock,
-                                         qtr512::acotBlock, qtr512::atan2Block};
+const qTrigKernels qTrigKernelsAvx512 = QTR_KERNELS_OF(qtr512);
 #endif

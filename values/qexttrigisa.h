@@ -10,6 +10,8 @@ double qtrSinSpecial(double x);
 double qtrCosSpecial(double x);
 double qtrTanSpecial(double x);
 double qtrCotSpecial(double x);
+double qtrSecSpecial(double x);
+double qtrCscSpecial(double x);
 double qtrAsinSpecial(double x);
 double qtrAcosSpecial(double x);
 double qtrAtanSpecial(double x);
@@ -25,12 +27,19 @@ struct qTrigKernels {
     void (*cos)(const double* in, double* out, unsigned n);
     void (*tan)(const double* in, double* out, unsigned n);
     void (*cot)(const double* in, double* out, unsigned n);
+    void (*sec)(const double* in, double* out, unsigned n);
+    void (*csc)(const double* in, double* out, unsigned n);
     void (*asin)(const double* in, double* out, unsigned n);
     void (*acos)(const double* in, double* out, unsigned n);
     void (*atan)(const double* in, double* out, unsigned n);
     void (*acot)(const double* in, double* out, unsigned n);
     void (*atan2)(const double* y, const double* x, double* out, unsigned n);
 };
+
+// The kernels of one width's namespace, in that order.
+#define QTR_KERNELS_OF(ns)                                                                          \
+    {ns::sinBlock,  ns::cosBlock,  ns::tanBlock,  ns::cotBlock,  ns::secBlock,  ns::cscBlock,       \
+     ns::asinBlock, ns::acosBlock, ns::atanBlock, ns::acotBlock, ns::atan2Block}
 
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
 #define QTR_X86 1

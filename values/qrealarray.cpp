@@ -652,13 +652,6 @@ QRA_STEP(ceil, qCeilStep)
 QRA_STEP(trunc, qTruncStep)
 #undef QRA_STEP
 
-#define QRA_PAIR(Name, Fn)                                                                        \
-    void qRealArray::Name##InPlace(qDims d) { mapInPlace(elems_, d, Fn); }                        \
-    void qRealArray::Name(const qData& s, qDims d) { mapFrom(elems_, s, d, Fn); }
-QRA_PAIR(sec, [](double x) { return 1.0 / std::cos(x); })
-QRA_PAIR(csc, [](double x) { return 1.0 / std::sin(x); })
-#undef QRA_PAIR
-
 void qRealArray::sqrtInPlace(qDims d) { sqrtOver(elems_, elems_, qCount(d)); }
 void qRealArray::sqrt(const qData& s, qDims d) {
     const uint32_t n = qCount(d);
@@ -679,6 +672,8 @@ QRA_BLOCKS(sin, qTrigSinBlock)
 QRA_BLOCKS(cos, qTrigCosBlock)
 QRA_BLOCKS(tan, qTrigTanBlock)
 QRA_BLOCKS(cot, qTrigCotBlock)
+QRA_BLOCKS(sec, qTrigSecBlock)
+QRA_BLOCKS(csc, qTrigCscBlock)
 QRA_BLOCKS(asin, qTrigAsinBlock)
 QRA_BLOCKS(acos, qTrigAcosBlock)
 QRA_BLOCKS(atan, qTrigAtanBlock)

@@ -352,7 +352,13 @@ void qDocEditor::endPass(bool atEnd) {
     qDocLayoutState& ls = layoutState;
     qLayoutState& st = lineLayout;
     if (atEnd && ls.paginating) {
-        if (ls.curPage >= 0 && ls.curPage < pages.pageCount) pages.pageAt(ls.curPage).y = st.lineTop;
+        if (ls.curPage >= 0 && ls.curPage < pages.pageCount) {
+            qPageEntry& last = pages.pageAt(ls.curPage);
+            // The text now ends higher up than it did: what stood below its
+            // new end (a taller last line, say) is shown blank again.
+            if (last.y > st.lineTop) ls.dirtyTo = std::max(ls.dirtyTo, std::min(last.y, ls.textBottom));
+            last.y = st.lineTop;
+        }
         // The pages after the last one with text go.
         if (pages.pageCount > ls.layoutPage + 1) {
             int firstDropped = ls.layoutPage + 1;

@@ -62,8 +62,8 @@ private:
 };
 
 // Paints the whole equation onto a display, clipped to the selection's
-// rectangle r, whose top-left corner lands at (margin, margin); a margin
-// is covered in white.
+// rectangle r, whose top-left corner lands at (margin, margin); the margin
+// stays transparent.
 void paintFragment(qEqWriter& w, zDisplay& d, const int32_t r[4], int margin) {
     d.setBackMode(zBackMode::Transparent);
     d.setWindowOrg(r[0] - margin, r[1] - margin);
@@ -74,18 +74,6 @@ void paintFragment(qEqWriter& w, zDisplay& d, const int32_t r[4], int margin) {
     w.paintDisplay = &d;
     d.acquire();
     w.paint();
-    if (margin > 0) {
-        // A picture's SVG form keeps no clip: the margin is covered
-        // instead, so that nothing of the equation round the fragment
-        // shows in it.
-        d.clearClip();
-        const zColor white = zRGB(255, 255, 255);
-        const int32_t l = r[0] - margin, t = r[1] - margin, rr = r[2] + margin, b = r[3] + margin;
-        d.fillRect(zRect{l, t, rr, r[1]}, white);
-        d.fillRect(zRect{l, r[3], rr, b}, white);
-        d.fillRect(zRect{l, r[1], r[0], r[3]}, white);
-        d.fillRect(zRect{r[2], r[1], rr, r[3]}, white);
-    }
     d.release();
     d.selectFont(before);
     w.paintDisplay = paintBefore;

@@ -219,6 +219,11 @@ void qEquation::drawBitmap() {
     cachedBitmap = std::move(bitmap);
 }
 
+namespace {
+// The selection frame is four one-pixel outlines inside the object's box.
+constexpr int kSelectionFrameLines = 4;
+}  // namespace
+
 void qEquation::paint(int x, int y, int widthPx, int heightPx, int descent, const qDrawTarget& target,
                       int equationNumber) {
     if (widthPx < 1 || heightPx < 1 || !target.display || !document_) return;
@@ -262,7 +267,10 @@ void qEquation::paint(int x, int y, int widthPx, int heightPx, int descent, cons
         char text[24];
         std::snprintf(text, sizeof text, " (%d)", equationNumber);
         const zSize ext = display.textExtent(text);
-        const int numberLeft = x + widthPx - ext.cx;
+        // On the screen the number keeps clear of the selection frame's
+        // four lines inside the box's right edge, so that a selected
+        // equation still shows its whole number.
+        const int numberLeft = x + widthPx - ext.cx - (window ? kSelectionFrameLines : 0);
         left = x + (widthPx - eqWidth) / 2;
         int numberTop;
         if (eqWidth + left < numberLeft) {

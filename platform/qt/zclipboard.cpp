@@ -6,10 +6,14 @@
 #include <QGuiApplication>
 #include <QImage>
 #include <QMimeData>
+#include <QPaintEngine>
+#include <QPainter>
+#include <QPainterPath>
 #include <QRegularExpression>
 #include <QSvgGenerator>
 #include <QSvgRenderer>
 #include <QXmlStreamReader>
+#include <algorithm>
 #include <cmath>
 #include <memory>
 
@@ -44,19 +48,142 @@ std::string importLineEnds(std::string_view text) {
     return out;
 }
 
+// What is drawn into an SVG document, clipped by us: Qt's SVG writer
+// ignores the painter's clip, so while a clip is set every shape is cut
+// to it here (fills and pen outlines as areas, text as its glyphs'
+// outlines, images as their visible part) and the cut shape is what the
+// writer gets. Without a clip the drawing passes through unchanged.
+class zClippingSvgEngine : public QPaintEngine {
+public:
+    explicit zClippingSvgEngine(QSvgGenerator& generator)
+        : QPaintEngine(QPaintEngine::AllFeatures), generator_(generator) {}
+
+    bool begin(QPaintDevice*) override { return out_.begin(&generator_); }
+    bool end() override { return out_.end(); }
+    void updateState(const QPaintEngineState&) override {}
+    Type type() const override { return QPaintEngine::User; }
+
+    void drawPath(const QPainterPath& path) override { draw(path, true); }
+    void drawPolygon(const QPointF* points, int count, PolygonDrawMode mode) override {
+        if (count < 1) return;
+        QPainterPath path;
+        path.setFillRule(mode == WindingMode ? Qt::WindingFill : Qt::OddEvenFill);
+        path.moveTo(points[0]);
+        for (int i = 1; i < count; ++i) path.lineTo(points[i]);
+        if (mode != PolylineMode) path.closeSubpath();
+        draw(path, mode != PolylineMode);
+    }
+    void drawPixmap(const QRectF& r, const QPixmap& pm, const QRectF& sr) override {
+        drawImage(r, pm.toImage(), sr, Qt::AutoColor);
+    }
+    void drawImage(const QRectF& r, const QImage& image, const QRectF& sr, Qt::ImageConversionFlags flags) override {
+        QPainter* p = painter();
+        const QTransform t = p->combinedTransform();
+        out_.setOpacity(p->opacity());
+        if (!p->hasClipping()) {
+            out_.setTransform(t);
+            out_.drawImage(r, image, sr, flags);
+            return;
+        }
+        // Images lie square to the page: the part within the clip's bounds.
+        const QRectF whole = t.mapRect(r);
+        const QRectF kept = whole & t.map(p->clipPath()).boundingRect();
+        if (kept.isEmpty() || whole.width() <= 0 || whole.height() <= 0) return;
+        const double sx = sr.width() / whole.width(), sy = sr.height() / whole.height();
+        const QRectF source(sr.x() + (kept.x() - whole.x()) * sx, sr.y() + (kept.y() - whole.y()) * sy,
+                            kept.width() * sx, kept.height() * sy);
+        out_.resetTransform();
+        out_.drawImage(kept, image, source, flags);
+    }
+
+private:
+    void draw(const QPainterPath& path, bool fill) {
+        QPainter* p = painter();
+        const QTransform t = p->combinedTransform();
+        const QPen pen = p->pen();
+        const QBrush brush = fill ? p->brush() : QBrush(Qt::NoBrush);
+        out_.setOpacity(p->opacity());
+        out_.setBackgroundMode(p->backgroundMode());
+        out_.setBackground(p->background());
+        if (!p->hasClipping()) {
+            out_.setTransform(t);
+            out_.setPen(pen);
+            out_.setBrush(brush);
+            out_.drawPath(path);
+            return;
+        }
+        const QPainterPath clip = t.map(p->clipPath());
+        out_.resetTransform();
+        out_.setPen(Qt::NoPen);
+        if (brush.style() != Qt::NoBrush) {
+            const QPainterPath area = t.map(path).intersected(clip);
+            if (!area.isEmpty()) out_.fillPath(area, brush);
+        }
+        if (pen.style() != Qt::NoPen) {
+            QPainterPathStroker stroker(pen);
+            QPainterPath outline;
+            if (pen.isCosmetic() || pen.widthF() <= 0) {
+                // A cosmetic pen's width is in device units.
+                stroker.setWidth(std::max(1.0, pen.widthF()));
+                outline = stroker.createStroke(t.map(path));
+            } else {
+                outline = t.map(stroker.createStroke(path));
+            }
+            outline = outline.intersected(clip);
+            if (!outline.isEmpty()) out_.fillPath(outline, pen.brush());
+        }
+    }
+
+    QSvgGenerator& generator_;
+    QPainter out_;
+};
+
+// The device the SVG display paints on: the generator's measures, our
+// clipping engine.
+class zClippingSvgDevice : public QPaintDevice {
+public:
+    explicit zClippingSvgDevice(QSvgGenerator& generator) : generator_(generator), engine_(generator) {}
+    ~zClippingSvgDevice() override = default;
+    QPaintEngine* paintEngine() const override { return &engine_; }
+
+protected:
+    int metric(PaintDeviceMetric m) const override {
+        switch (m) {
+            case PdmWidth: return generator_.width();
+            case PdmHeight: return generator_.height();
+            case PdmWidthMM: return generator_.widthMM();
+            case PdmHeightMM: return generator_.heightMM();
+            case PdmNumColors: return generator_.colorCount();
+            case PdmDepth: return generator_.depth();
+            case PdmDpiX: return generator_.logicalDpiX();
+            case PdmDpiY: return generator_.logicalDpiY();
+            case PdmPhysicalDpiX: return generator_.physicalDpiX();
+            case PdmPhysicalDpiY: return generator_.physicalDpiY();
+            case PdmDevicePixelRatio: return 1;
+            case PdmDevicePixelRatioScaled: return int(QPaintDevice::devicePixelRatioFScale());
+            default: return QPaintDevice::metric(m);
+        }
+    }
+
+private:
+    QSvgGenerator& generator_;
+    mutable zClippingSvgEngine engine_;
+};
+
 // A display drawing into an SVG document. A vector file, like a PDF one.
 class zSvgDisplay : public zDisplay {
 public:
-    explicit zSvgDisplay(QSvgGenerator& generator) : zDisplay(zDisplayKind::Pdf, 96, 96), generator_(generator) {
+    explicit zSvgDisplay(QSvgGenerator& generator)
+        : zDisplay(zDisplayKind::Pdf, 96, 96), device_(generator) {
         size_ = {generator.viewBox().width(), generator.viewBox().height()};
     }
     ~zSvgDisplay() override { endPainting(); }
 
 protected:
-    QPaintDevice* device() override { return &generator_; }
+    QPaintDevice* device() override { return &device_; }
 
 private:
-    QSvgGenerator& generator_;
+    zClippingSvgDevice device_;
 };
 
 // A length of the SVG root in millimetres: a number with one of the units

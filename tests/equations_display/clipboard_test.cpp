@@ -254,6 +254,25 @@ TEST(EqClipboard, ThePicturesBesideTheBlock) {
         }
     EXPECT_GT(inkInside, 0);
     EXPECT_EQ(inkInMargin, 0);
+    // The margin is transparent: on a green ground it shows the green, and
+    // what is drawn stays inside the fragment (the clip is kept).
+    const zColor green = zRGB(0, 160, 0);
+    zBitmap onGreen(pw, ph, green);
+    {
+        zBitmapDisplay display(onGreen);
+        display.acquire();
+        picture.play(display, zRect{0, 0, pw, ph});
+        display.release();
+    }
+    int coveredMargin = 0, greenInside = 0;
+    for (int y = 0; y < ph; ++y)
+        for (int x = 0; x < pw; ++x) {
+            const bool margin = x < 9 || y < 9 || x >= pw - 9 || y >= ph - 9;
+            if (margin) coveredMargin += onGreen.pixel(x, y) != green;
+            else greenInside += onGreen.pixel(x, y) == green;
+        }
+    EXPECT_EQ(coveredMargin, 0);
+    EXPECT_GT(greenInside, 0);
 
     // The PNG: the fragment's size at 300 dpi.
     zBitmap bitmap;

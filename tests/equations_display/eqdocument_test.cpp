@@ -35,6 +35,9 @@
 // colour record.
 #include <QWidget>
 #include <QWindow>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QImage>
 
 namespace {
 
@@ -520,3 +523,114 @@ TEST(EqDocument, ATextRunsFaceSurvivesACopyIntoAnotherFontTable) {
 }
 
 }  // namespace
+
+TEST(EqDocument, ASelectedNumberedEquationsFrameLeavesItsNumberWhole) {
+    EqFrame f;
+    ASSERT_NE(f.report, nullptr);
+    f.setBody(f.report, {"ab"});
+    f.caretAt(f.report, 0, 1);
+    f.runner.edit = eqobj::fraction;
+    ASSERT_EQ(f.command(qCM_INSERT_EQUATION), 1);
+    qEquation* e = equationAt(f.report, 0);
+    ASSERT_NE(e, nullptr);
+    ASSERT_TRUE(e->isNumbered());
+    // The equation's box on the screen, from selecting it where it stands.
+    f.caretAt(f.report, 0, 1);
+    f.report->placeCaretAtDocPoint(f.report->caretInfo.xMm + 0.25 * e->width(),
+                                   f.report->caretInfo.lineBottomMm - 0.5 * e->height());
+    f.report->syncObjectAtCaret();
+    ASSERT_EQ(f.report->selectedObject, e);
+    const zRect r = f.report->selectedObjectRect;
+    ASSERT_GT(r.right - r.left, 60);
+    ASSERT_GT(r.bottom - r.top, 10);
+    settle(10);
+    const zBitmap selected = f.report->grab();
+    f.report->deselectObject();
+    f.caretAt(f.report, 0, 0);
+    EqFrame::runIdle(f.report);
+    settle(10);
+    const zBitmap plain = f.report->grab();
+    selected.save(tavTmpPath("eqdocument-selected.png"));
+    plain.save(tavTmpPath("eqdocument-plain.png"));
+    ASSERT_LE(r.right, plain.width());
+
+    // The number "(1)" at the right end of the box: its ink, unselected.
+    const uint32_t white = zRGB(255, 255, 255);
+    int numberLeft = r.right, numberRight = r.left, numberInk = 0;
+    for (int y = r.top + 4; y < r.bottom - 4; ++y)
+        for (int x = r.right - 40; x < r.right; ++x)
+            if (plain.pixel(x, y) != white) {
+                ++numberInk;
+                numberLeft = std::min(numberLeft, x);
+                numberRight = std::max(numberRight, x + 1);
+            }
+    ASSERT_GT(numberInk, 10);
+    // Selected, every pixel of the number is still there, and the frame's
+    // four lines lie right of it, inside the box.
+    int lost = 0;
+    for (int y = r.top + 4; y < r.bottom - 4; ++y)
+        for (int x = numberLeft; x < numberRight; ++x)
+            if (plain.pixel(x, y) != white && selected.pixel(x, y) != plain.pixel(x, y)) ++lost;
+    EXPECT_EQ(lost, 0) << "number ink " << numberLeft << ".." << numberRight << " box " << r.left << ".." << r.right;
+    const int mid = (r.top + r.bottom) / 2;
+    EXPECT_EQ(selected.pixel(r.right - 1, mid), zRGB(0, 0, 0));
+    EXPECT_EQ(selected.pixel(r.right - 4, mid), zRGB(0, 0, 0));
+    EXPECT_LE(numberRight, r.right - 4);
+}
+
+// What the window shows, as the window system has it (the pane's backing
+// store), not painted afresh as a grab is.
+QImage shownOnScreen(QWidget* surface) {
+    const QPoint at = surface->mapTo(surface->window(), QPoint(0, 0));
+    return QGuiApplication::primaryScreen()
+        ->grabWindow(surface->window()->winId(), at.x(), at.y(), surface->width(), surface->height())
+        .toImage()
+        .convertToFormat(QImage::Format_RGB32);
+}
+
+TEST(EqDocument, UndoingANumberedEquationAtTheEndTakesItOffTheScreen) {
+    EqFrame f;
+    ASSERT_NE(f.report, nullptr);
+    f.setBody(f.report, {"Hello", ""});
+    f.caretAt(f.report, 1, 0);
+    f.runner.edit = eqobj::fraction;
+    ASSERT_EQ(f.command(qCM_INSERT_EQUATION), 1);
+    qEquation* e = equationAt(f.report, 0);
+    ASSERT_NE(e, nullptr);
+    // Where it stands on the screen.
+    f.caretAt(f.report, 1, 0);
+    f.report->placeCaretAtDocPoint(f.report->caretInfo.xMm + 0.25 * e->width(),
+                                   f.report->caretInfo.lineBottomMm - 0.5 * e->height());
+    f.report->syncObjectAtCaret();
+    ASSERT_EQ(f.report->selectedObject, e);
+    const zRect r = f.report->selectedObjectRect;
+    f.report->deselectObject();
+    f.caretAt(f.report, 1, 0);
+    EqFrame::runIdle(f.report);
+    settle(20);
+    QWidget* surface = zPaneSurface(f.report);
+    // The ink of the box, the caret's columns at its left left out.
+    auto inkIn = [&](const QImage& img) {
+        int n = 0;
+        for (int y = std::max(r.top, 0); y < std::min(r.bottom, img.height()); ++y)
+            for (int x = r.left + 6; x < std::min(r.right, img.width()); ++x) n += (img.pixel(x, y) & 0xFFFFFF) != 0xFFFFFF;
+        return n;
+    };
+    const QImage before = shownOnScreen(surface);
+    ASSERT_GT(inkIn(before), 20);
+
+    f.key(Qt::Key_Z, Qt::ControlModifier);
+    EqFrame::runIdle(f.report);
+    settle(20);
+    ASSERT_EQ(f.para(f.report, 1), "");
+    const QImage after = shownOnScreen(surface);
+    after.save(QString::fromStdString(tavTmpPath("undone-on-screen.png")));
+    EXPECT_EQ(inkIn(after), 0);
+
+    // Redo shows it again.
+    f.key(Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+    EqFrame::runIdle(f.report);
+    settle(20);
+    EXPECT_EQ(equationsIn(f.para(f.report, 1)).size(), 1u);
+    EXPECT_GT(inkIn(shownOnScreen(surface)), 20);
+}

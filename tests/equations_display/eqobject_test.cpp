@@ -241,7 +241,9 @@ TEST(EqObject, NumberedEquationAndItsNumberArePlacedInTheBox) {
         e->paint(x, y, c.width, h, 0, target, 3);
         ASSERT_EQ(window.texts.size(), 1u);
         EXPECT_EQ(window.texts[0].bytes, " (3)");
-        EXPECT_EQ(window.texts[0].x, x + c.width - number.cx);
+        // On the screen the number ends left of the selection frame's four
+        // lines.
+        EXPECT_EQ(window.texts[0].x, x + c.width - number.cx - 4);
         ASSERT_EQ(window.copies.size(), 1u);
         EXPECT_EQ(window.copies[0].x, x + (c.width - eqW) / 2);
         if (c.centred) {

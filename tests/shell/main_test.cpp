@@ -402,6 +402,83 @@ TEST(MainFrameCommands, ExitStopsAtTheProgramThatRefusesAndTheFrameStays) {
     EXPECT_EQ((std::set<std::string>{list.slots[0], list.slots[1]}), (std::set<std::string>{b, c}));
 }
 
+TEST(MainFrameCommands, CloseAllFromTheFileMenuAsksInOrderAndRemembersNothing) {
+    const std::string a = tavTmpPath("mainhome-closeall-a.tav"), b = tavTmpPath("mainhome-closeall-b.tav");
+    MainFixture f;
+    qMain& frame = f.start(f.startup());
+    for (const std::string& path : {a, b}) {
+        fs::remove(path);
+        if (path != a) frame.onCommand(qCM_NEW, 0);
+        settleMain();
+        makeProgramFile(f, path);
+    }
+    frame.onCommand(qCM_NEW, 0);
+    settleMain();
+    ASSERT_EQ(frame.programCount(), 3);
+    const std::vector<qProgram*> windows = frame.programWindows();
+    // The second is modified; the list of programs to reopen holds what an
+    // earlier Exit left there.
+    qEditor* pane = windows[1]->editorPane(windows[1]->mainEditor);
+    ASSERT_NE(pane, nullptr);
+    pane->onChar('x');
+    qLastPrograms& list = f.info->programs;
+    list.count = 1;
+    list.slots[0] = "kept.tav";
+    zMenu* file = frame.menuHolding(qCM_CLOSE_ALL);
+    ASSERT_NE(file, nullptr);
+
+    // Cancel on the second: the first is closed, the others stay.
+    f.ui.clearRequests();
+    f.ui.answerButton(qIDCANCEL);
+    ASSERT_TRUE(file->trigger(qCM_CLOSE_ALL));
+    settleMain();
+    std::vector<std::string> captions;
+    for (const qUIRequest& r : f.ui.requests())
+        if (r.kind == qUIRequestKind::Message) captions.push_back(r.caption);
+    EXPECT_EQ(captions, (std::vector<std::string>{"Close All"}));
+    EXPECT_EQ(frame.programWindows(), (std::vector<qProgram*>{windows[1], windows[2]}));
+    EXPECT_FALSE(frame.menuResetPending());
+
+    // No on the question: every window goes, the menus are reset at the next
+    // idle moment, and the programs to reopen are not touched.
+    f.ui.answerButton(qIDNO);
+    ASSERT_TRUE(file->trigger(qCM_CLOSE_ALL));
+    settleMain();
+    EXPECT_EQ(frame.programCount(), 0);
+    EXPECT_TRUE(frame.isVisible());
+    ASSERT_EQ(list.count, 1);
+    EXPECT_EQ(list.slots[0], "kept.tav");
+    settleMain(50);
+    EXPECT_FALSE(frame.menuResetPending());
+    EXPECT_FALSE(frame.isItemEnabled(qCM_SAVE));
+}
+
+// A desktop without a printer of its own: the print manager prints into the
+// PDF file that stands in for one, named in the Print dialog, and a Report
+// prints into it.
+TEST(MainFrameCommands, WithoutADesktopPrinterDocumentsPrintIntoThePdfFile) {
+    MainFixture f;
+    qMain& frame = f.start(f.startup());
+    qPrintManager* manager = frame.printManagerMade();
+    ASSERT_NE(manager, nullptr);
+    ASSERT_TRUE(manager->ready());
+    ASSERT_NE(manager->printerDisplay(), nullptr);
+    const std::string device = manager->printerDisplay()->deviceName();
+    EXPECT_FALSE(device.empty());
+    if (device != "print.pdf") GTEST_SKIP() << "the desktop has a printer: " << device;
+    ASSERT_EQ(frame.programCount(), 1);
+    auto* report = dynamic_cast<qDocPane*>(frame.programWindows()[0]->report);
+    ASSERT_NE(report, nullptr);
+    const std::string pdf = tavTmpPath("mainhome/print.pdf");
+    fs::remove(pdf);
+    f.ui.clearRequests();
+    manager->createPrintJob(report, "Report", 0);
+    settleMain(50);
+    EXPECT_EQ(f.boxes(), std::vector<std::string>{});
+    ASSERT_TRUE(fs::exists(pdf));
+    EXPECT_GT(fs::file_size(pdf), 100u);
+}
+
 TEST(MainFrameCommands, NewBeforeTheMenuResetBeepsAndOpensNothing) {
     MainFixture f;
     qMain& frame = f.start(f.startup());

@@ -300,6 +300,19 @@ def session(source, build, out, display):
               f"first start: the welcome program's text (comment green {comments}, keywords blue {keywords})")
         check(shot.count(frame[0] + 2, place["status"] + 2, frame[0] + 100, frame[1] + frame[3], dark) == 0,
               "first start: the status line's message pane is empty")
+        # The welcome text says where the documents are, and they are there:
+        # the Report beside the program text (its heading right of the
+        # editor's scroll bar), the Draft behind a tab of that same place.
+        comments = [line for line in open(os.path.join(source, "examples", "welcome", "welcome.tvm"))
+                    if line.startswith("``")]
+        said = " ".join(" ".join(line[2:].split()) for line in comments)
+        check("the report, the document to the right of this text" in said.lower() and
+              "above" not in said and "below the program" not in said and "document below" not in said,
+              f"first start: the welcome comments place the Report right of the text ({said!r})")
+        child_w = frame[2] - CHILD_NARROWER
+        heading = shot.count(frame[0] + child_w - 62, place["title"] + 45, frame[0] + child_w - 18,
+                             place["title"] + 70, dark)
+        check(heading >= 20, f"first start: the Report's heading right of the program text ({heading} dark pixels)")
 
         # ---- F9 runs the program into the Draft
         xdo(display, "mousemove", str(frame[0] + frame[2] // 2), str(frame[1] + frame[3] // 2))

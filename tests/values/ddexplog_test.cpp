@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+#include "values/qcomplex.h"
+#include "values/qcomplexarray.h"
 #include "values/qddexplog.h"
 #include "values/qextmath.h"
 #include "values/qreal.h"
@@ -153,8 +155,9 @@ TEST(DdExpLog, AcothTheSameOnEveryLaneSetAndAsTheScalar) {
 }
 
 // The specials and flags of ACOTH stay those of 0.5 ln((x + 1)/(x - 1)):
-// poles at +-1, NaN with the invalid flag inside (-1, 1) and at the
-// infinities; a NaN goes through.
+// poles at +-1, NaN with the invalid flag inside (-1, 1); a NaN goes
+// through. At the infinities the limit, +-0 with no flag (the form's
+// inf / inf had made a NaN with the invalid flag).
 TEST(DdExpLog, AcothSpecialsAndFlags) {
     const double inf = std::numeric_limits<double>::infinity();
     struct Case {
@@ -162,7 +165,7 @@ TEST(DdExpLog, AcothSpecialsAndFlags) {
         double want;  // NaN: any NaN
         int flags;
     } cases[] = {{1.0, inf, FE_DIVBYZERO},   {-1.0, -inf, FE_DIVBYZERO}, {0.5, NAN, FE_INVALID},
-                 {0.0, NAN, FE_INVALID},     {inf, NAN, FE_INVALID},     {-inf, NAN, FE_INVALID},
+                 {0.0, NAN, FE_INVALID},     {inf, 0.0, 0},              {-inf, -0.0, 0},
                  {NAN, NAN, 0},              {2.0, 0.5493061443340549, 0}, {-2.0, -0.5493061443340549, 0},
                  {1e10, 1e-10, 0},           {1.7976931348623157e308, 5.562684646268003e-309, 0}};
     for (const Case& c : cases) {
@@ -171,8 +174,44 @@ TEST(DdExpLog, AcothSpecialsAndFlags) {
         qDdBlock(qDdFn::Acoth, &c.x, &got, 1);
         EXPECT_EQ(std::fetestexcept(kFaults), c.flags) << c.x;
         if (std::isnan(c.want)) EXPECT_TRUE(std::isnan(got)) << c.x;
-        else EXPECT_EQ(got, c.want) << c.x;
+        else EXPECT_EQ(bitsOf(got), bitsOf(c.want)) << c.x;
     }
+    std::feclearexcept(FE_ALL_EXCEPT);
+}
+
+// ACOTH of the infinities is +-0 with no fault flag in every value kind
+// that reaches the real kernel: the real scalar, both forms of the real
+// array (as one block and inside a vector with plain neighbours), the
+// complex scalar and array with zero imaginary parts.
+TEST(DdExpLog, AcothOfInfinitiesIsSignedZeroInEveryKind) {
+    const double inf = std::numeric_limits<double>::infinity();
+    const std::vector<double> xs = {inf, 2.0, -inf, 3.0, 4.0, 5.0, 6.0, 7.0, 8.0, -inf, inf};
+    const uint32_t n = static_cast<uint32_t>(xs.size());
+    const uint32_t dims[1] = {n};
+    auto check = [&](double got, double x, const char* kind) {
+        if (std::isinf(x)) EXPECT_EQ(bitsOf(got), bitsOf(std::copysign(0.0, x))) << kind << " " << x;
+        else EXPECT_EQ(bitsOf(got), bitsOf(qRealAcoth(x))) << kind << " " << x;
+    };
+    std::feclearexcept(FE_ALL_EXCEPT);
+    qRealArray inPlace(n, xs.data());
+    inPlace.acothInPlace(dims);
+    qRealArray copied(n, xs.data());
+    copied.acoth(qRealArray(n, xs.data()), dims);
+    const std::vector<double> zeros(n, 0.0);
+    qComplexArray complexArray(n, xs.data(), zeros.data());
+    complexArray.acothInPlace(dims);
+    for (uint32_t i = 0; i < n; ++i) {
+        check(inPlace.realData()[i], xs[i], "array in place");
+        check(copied.realData()[i], xs[i], "array copied");
+        check(complexArray.realData()[i], xs[i], "complex array");
+        qReal r(xs[i]);
+        r.acothInPlace(nullptr);
+        check(r.value, xs[i], "real");
+        qComplex z(xs[i], 0.0);
+        z.acothInPlace(nullptr);
+        check(z.realValue(), xs[i], "complex");
+    }
+    EXPECT_EQ(std::fetestexcept(kFaults), 0);
     std::feclearexcept(FE_ALL_EXCEPT);
 }
 

@@ -122,6 +122,11 @@ const Row kRows[] = {
     // Taken again when ACOTH stopped rounding its quotient (x + 1)/(x - 1)
     // first, which had cost it up to all its digits for large |x|.
     {"ACOTH", &qData::acoth, &qData::acothInPlace, 0x7C40AEA6A31FA9D5ULL},
+    // Taken when SEC and CSC moved from 1 / cos x and 1 / sin x (two
+    // roundings) onto the double-double kernels, whose results were checked
+    // against mpmath (data/trig.txt).
+    {"SEC", &qData::sec, &qData::secInPlace, 0x7F512268A98986B6ULL},
+    {"CSC", &qData::csc, &qData::cscInPlace, 0xE32B59335296F8E8ULL},
 };
 
 }  // namespace

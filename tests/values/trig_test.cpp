@@ -54,6 +54,8 @@ TrigBlock trigBlockOf(const std::string& name) {
     if (name == "cos") return qTrigCosBlock;
     if (name == "tan") return qTrigTanBlock;
     if (name == "cot") return qTrigCotBlock;
+    if (name == "sec") return qTrigSecBlock;
+    if (name == "csc") return qTrigCscBlock;
     if (name == "asin") return qTrigAsinBlock;
     if (name == "acos") return qTrigAcosBlock;
     if (name == "atan") return qTrigAtanBlock;
@@ -105,6 +107,8 @@ double trigSingle(const TrigRow& r) {
     if (r.name == "cos") return qTrigCos(r.y);
     if (r.name == "tan") return qTrigTan(r.y);
     if (r.name == "cot") return qTrigCot(r.y);
+    if (r.name == "sec") return qTrigSec(r.y);
+    if (r.name == "csc") return qTrigCsc(r.y);
     if (r.name == "asin") return qTrigAsin(r.y);
     if (r.name == "acos") return qTrigAcos(r.y);
     if (r.name == "atan") return qTrigAtan(r.y);
@@ -127,7 +131,8 @@ TEST(TrigKernels, NearestDoubleAgainstMpmathInEveryWidth) {
             // The arc cotangent of zero, and of the magnitudes whose upper
             // word is zero, is pi/2 whatever the sign.
             if (r.name == "acot" && (bitsOfDouble(r.y) & 0x7FFFFFFF00000000ULL) == 0) r.want = 1.5707963267948966;
-            const bool ok = got[i] == r.want || (r.hard && std::nextafter(r.want, got[i]) == got[i]);
+            const bool ok = got[i] == r.want || (std::isnan(got[i]) && std::isnan(r.want)) ||
+                            (r.hard && std::nextafter(r.want, got[i]) == got[i]);
             if (!ok && ++wrong < 20)
                 ADD_FAILURE() << "width " << w << ": " << r.name << "(" << std::hexfloat << r.y << ", " << r.x
                               << ") = " << got[i] << ", want " << r.want;
@@ -167,8 +172,8 @@ TEST(TrigKernels, EveryWidthGivesTheSameBits) {
     for (int w : widths) {
         qTrigChooseWidth(w);
         std::vector<std::vector<uint64_t>> all;
-        for (TrigBlock f : {qTrigSinBlock, qTrigCosBlock, qTrigTanBlock, qTrigCotBlock, qTrigAsinBlock,
-                            qTrigAcosBlock, qTrigAtanBlock, qTrigAcotBlock}) {
+        for (TrigBlock f : {qTrigSinBlock, qTrigCosBlock, qTrigTanBlock, qTrigCotBlock, qTrigSecBlock, qTrigCscBlock,
+                            qTrigAsinBlock, qTrigAcosBlock, qTrigAtanBlock, qTrigAcotBlock}) {
             std::vector<double> out(y.size());
             for (uint32_t at = 0, len = 1; at < y.size(); at += len, len = len % 19 + 1)
                 f(y.data() + at, out.data() + at, std::min<uint32_t>(len, static_cast<uint32_t>(y.size()) - at));
@@ -187,11 +192,11 @@ TEST(TrigKernels, EveryWidthGivesTheSameBits) {
 
 // Special values and flags, in every width: the same double (a NaN's sign
 // too) and the same error flags as the paths they replace: the C library's
-// sin, cos, tan and 1 / tan, the extended kernels for asin, acos and acot,
+// sin, cos, tan, 1 / tan, 1 / cos and 1 / sin, the extended kernels for asin, acos and acot,
 // the C library's atan2 for atan and atan2. The periodic functions are
 // compared bit for bit at the special arguments only (NaN, infinities,
-// zeros and the tiniest): elsewhere the cotangent now rounds once where
-// 1 / tan rounded twice, and the C library's sine and cosine miss the
+// zeros and the tiniest): elsewhere the cotangent, secant and cosecant now
+// round once where 1 / tan, 1 / cos and 1 / sin rounded twice, and the C library's sine and cosine miss the
 // nearest double now and then (cos of 2^500 + 2^448, say), where the
 // oracle test above holds the kernels to it.
 TEST(TrigKernels, SpecialValuesAndFlagsMatchThePathsTheyReplace) {
@@ -211,6 +216,8 @@ TEST(TrigKernels, SpecialValuesAndFlagsMatchThePathsTheyReplace) {
         {"cos", qTrigCos, [](double v) { return std::cos(v); }, true},
         {"tan", qTrigTan, [](double v) { return std::tan(v); }, true},
         {"cot", qTrigCot, [](double v) { return 1.0 / std::tan(v); }, true},
+        {"sec", qTrigSec, [](double v) { return 1.0 / std::cos(v); }, true},
+        {"csc", qTrigCsc, [](double v) { return 1.0 / std::sin(v); }, true},
         {"asin", qTrigAsin, [](double v) { return static_cast<double>(qExtAsin(v)); }},
         {"acos", qTrigAcos, [](double v) { return static_cast<double>(qExtAcos(v)); }},
         {"acot", qTrigAcot,
@@ -289,6 +296,8 @@ TEST(TrigKernels, ArraysScalarsAndComplexValuesAgree) {
                {&qData::cosInPlace, &qData::cos, qTrigCos, false, true},
                {&qData::tanInPlace, &qData::tan, qTrigTan, false, true},
                {&qData::cotInPlace, &qData::cot, qTrigCot, false, true},
+               {&qData::secInPlace, &qData::sec, qTrigSec, false, true},
+               {&qData::cscInPlace, &qData::csc, qTrigCsc, false, true},
                {&qData::asinInPlace, &qData::asin, qRealAsin, true, true},
                {&qData::acosInPlace, &qData::acos, qRealAcos, true, true},
                {&qData::atanInPlace, &qData::atan, qRealAtan, false, true},

@@ -10,11 +10,15 @@ arc sine, cosine and cotangent rows of extmath.txt: `trig.txt`, lines
 Arguments: random ones over the whole double range (fixed seed), the arc
 tangent's table points j/64 and their neighbours, the kernels' method
 boundaries (2^-27, 2^20, 2^500), and for atan2 every quadrant with
-magnitudes from 2^-1074 to 2^1023. For sin, cos, tan and cot also the
+magnitudes from 2^-1074 to 2^1023. For sin, cos, tan, cot, sec and csc also the
 doubles nearest to multiples of pi/2 (small and large multiples, and the
 double that comes nearest of all, 6381956970095103 2^797), where the
 reduction cancels most and tan and cot have their poles and zeros, and
-arguments halfway between two multiples, where the quadrant changes.
+arguments halfway between two multiples, where the quadrant changes. For
+sec and csc further the tiniest and subnormal arguments (the cosecant's
+1/x, finite down to about 2^-1024 and an infinity below), the zeros, the
+infinities and NaN, with the values the kernels give them: 1 and +-inf at
++-0, NaN (written "nan") at the infinities and NaN.
 Run: python3 gen_trig.py (writes trig.txt beside it)."""
 import math
 import os
@@ -71,6 +75,10 @@ def exact(name, y, x):
         return mp.tan(y)
     if name == "cot":
         return mp.cot(y)
+    if name == "sec":
+        return mp.sec(y)
+    if name == "csc":
+        return mp.csc(y)
     if name == "atan":
         return mp.atan(y)
     return mp.atan2(y, mp.mpf(x))
@@ -139,11 +147,29 @@ for b in (2.0 ** -500, 2.0 ** 500):
     for k in (-1, 0, 1):
         s.update([(near(b, k), 1.0), (1.0, near(b, k)), (near(b, k), -near(b, k))])
 
+# The reciprocals: the periodic arguments, the cosecant's method boundary
+# 2^-500 and the tiniest arguments; the values at zeros, infinities and NaN
+# are set here (mpmath has no signed zero).
+tiny = [2.0 ** -500, 1e-300, 2.0 ** -1022, 2.0 ** -1023, 2.0 ** -1024, float.fromhex("0x0.4000000000001p-1022"),
+        float.fromhex("0x0.3ffffffffffffp-1022"), float.fromhex("0x0.5p-1022"), float.fromhex("0x0.3p-1022"),
+        1e-310, 5e-324]
+for name in ("sec", "csc"):
+    rows[name] = {(v, 0.0) for v in periodic}
+    for v in tiny:
+        for d in (-1, 0, 1):
+            if near(v, d) != 0:
+                rows[name].update([(near(v, d), 0.0), (-near(v, d), 0.0)])
+inf, nan = float("inf"), float("nan")
+special = {"sec": [(0.0, 1.0), (-0.0, 1.0), (inf, nan), (-inf, nan), (nan, nan)],
+           "csc": [(0.0, inf), (-0.0, -inf), (inf, nan), (-inf, nan), (nan, nan)]}
+
 here = os.path.dirname(os.path.abspath(__file__))
 with open(os.path.join(here, "trig.txt"), "w") as out:
-    for name in ("sin", "cos", "tan", "cot", "atan", "atan2"):
+    for name in ("sin", "cos", "tan", "cot", "atan", "atan2", "sec", "csc"):
         for (y, x) in sorted(rows[name]):
             if not (math.isfinite(y) and math.isfinite(x)):
                 continue
             v = exact(name, y, x)
             out.write("%s %s %s %s %d\n" % (name, y.hex(), x.hex(), dbl(v).hex(), hard(v)))
+        for (y, want) in special.get(name, []):
+            out.write("%s %s %s %s 0\n" % (name, y.hex(), (0.0).hex(), want.hex()))
