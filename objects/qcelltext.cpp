@@ -13,6 +13,9 @@ int cellPrecision(int precision) { return precision > 16 ? 16 : precision < 0 ? 
 // specified to give the same digits and is several times faster: a table
 // of 16 000 cells formats each of them on every paint and RTF export.
 std::string formatCellNumber(double v, int format, int precision) {
+    // A NaN is shown without a sign, as the program's output prints it:
+    // its sign bit depends on how it was computed.
+    if (std::isnan(v)) v = std::fabs(v);
     const int p = cellPrecision(precision);
     std::chars_format kind = std::chars_format::general;
     int digits = p;

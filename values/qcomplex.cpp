@@ -431,7 +431,7 @@ void qComplex::trace(const qData& matrix, qDims dims) {
 
 void qComplex::numToStr(qData& result, qDims) const {
     char buf[128];
-    int n = std::snprintf(buf, sizeof buf, "%G + %Gi", re, im);
+    int n = std::snprintf(buf, sizeof buf, "%G + %Gi", qUnsignedNan(re), qUnsignedNan(im));
     result.setString(std::string(buf, n > 0 ? static_cast<std::size_t>(n) : 0));
 }
 

@@ -845,7 +845,7 @@ void qComplexArray::fftShift(const qData& source, qDims dims) {
 void qComplexArray::numToStr(qData& result, qDims dims) const {
     char buf[128];
     for (uint32_t i = 0, n = qCount(dims); i < n; ++i) {
-        int k = std::snprintf(buf, sizeof buf, "%G + %Gi", re_[i], im_[i]);
+        int k = std::snprintf(buf, sizeof buf, "%G + %Gi", qUnsignedNan(re_[i]), qUnsignedNan(im_[i]));
         result.setStringAt(i, std::string(buf, k > 0 ? static_cast<std::size_t>(k) : 0));
     }
 }

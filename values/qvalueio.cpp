@@ -63,6 +63,6 @@ bool qReadDigit(std::istream& in, char& b) {
 
 std::string qFormatG(double x) {
     char buf[64];
-    int n = std::snprintf(buf, sizeof buf, "%G", x);
+    int n = std::snprintf(buf, sizeof buf, "%G", qUnsignedNan(x));
     return std::string(buf, n > 0 ? static_cast<std::size_t>(n) : 0);
 }

@@ -1,6 +1,7 @@
 // Helpers shared by the value kinds' text input and output.
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <istream>
@@ -34,15 +35,23 @@ void qApplyOutFormat(std::ios_base& stream, int flags);
 // Sets flags and precision as the write statements do.
 void qApplyOutSettings(std::ios_base& stream, int flags, int precision);
 
+// A NaN as it is printed: without a sign. Which sign bit an operation
+// leaves on a NaN is an accident of the instructions that made it (the
+// quick and the general interpreter paths differ, and so do processors),
+// and a printed "-nan" beside a "nan" for the same result would only
+// mislead.
+inline double qUnsignedNan(double x) { return x != x ? std::fabs(x) : x; }
+
 // The zero rule: with a threshold at most 0.9, numbers strictly inside it
-// print as 0. The comparison is made in extended precision.
+// print as 0. The comparison is made in extended precision. What it gives
+// is what is printed, so a NaN leaves it without its sign.
 inline double qZeroRule(double x, const double* zero) {
     if (zero && *zero <= 0.9) {
         long double t = *zero;
         long double v = x;
         if (v > -t && v < t) return 0.0;
     }
-    return x;
+    return qUnsignedNan(x);
 }
 
 // One number under the output rules: field width, zero rule, and a blank

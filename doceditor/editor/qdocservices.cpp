@@ -9,6 +9,7 @@
 #include "compiler/qcompile.h"
 #include "doceditor/editor/qdoceditor.h"
 #include "doceditor/editor/qdocoptions.h"
+#include "docmodel/lines/qparadraw.h"
 #include "interp/qexmodule.h"
 #include "platform/qt/zapp.h"
 #include "platform/qt/zdisplay.h"
@@ -52,6 +53,11 @@ void qDocEditor::applyColorOptions() {
     const qDocumentOptions& opt = docEditorEnv().options;
     qColorTable& colors = docInfo.colorTable;
     colors.setFixedColors(opt.foreground, opt.background);
+    // Fields, captions and embedded views are drawn on the screen in the
+    // options' field colour, unresolved numbers in their marker colour.
+    qFieldColors& fields = documentFieldColors();
+    fields.field = zRGB(opt.fieldColor.red, opt.fieldColor.green, opt.fieldColor.blue);
+    fields.unresolved = zRGB(opt.markerColor.red, opt.markerColor.green, opt.markerColor.blue);
     const qColorEntry& t = colors.entry(0);
     const qColorEntry& b = colors.entry(1);
     if (exists()) {

@@ -55,10 +55,11 @@ struct qParaDrawContext : qDrawInfo {
 };
 
 // The colours fields, captions, page numbers, dates and plain objects are
-// shown in on a window (the document options set them).
+// shown in on a window (the document options set them; until then their
+// defaults: grey fields and red unresolved numbers).
 struct qFieldColors {
-    zColor field = zRGB(0, 0, 128);
-    zColor unresolved = zRGB(192, 0, 0);
+    zColor field = zRGB(128, 128, 128);
+    zColor unresolved = zRGB(255, 0, 0);
 };
 qFieldColors& documentFieldColors();
 

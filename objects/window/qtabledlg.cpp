@@ -224,16 +224,26 @@ zPushButton* qTableEditDlg::button(int id) const {
     }
 }
 
-int qTableEditDlg::run() {
-    layoutNow();
-    // Variable a quarter, Title a half of the width less the row numbers,
-    // Width and Padding the two halves of the rest.
-    const int client = kGridWidth - 25;
+void qTableEditDlg::splitColumns() {
+    // The width the columns share beside the row numbers: the grid's client
+    // area as laid out, not its outer size.
+    const int client = grid_->clientWidth();
     const int w1 = client / 4, w2 = client / 2, rest = client - w1 - w2;
     grid_->setColumnWidth(1, w1);
     grid_->setColumnWidth(2, w2);
     grid_->setColumnWidth(3, rest / 2);
     grid_->setColumnWidth(4, rest - rest / 2);
+}
+
+void qTableEditDlg::onActivate(bool active) {
+    if (!active || columnsSplitShown_ || !grid_) return;
+    columnsSplitShown_ = true;
+    splitColumns();
+}
+
+int qTableEditDlg::run() {
+    layoutNow();
+    splitColumns();
     loadData();
     grid_->setCurrentCell(1, 1);
     grid_->setFocus();

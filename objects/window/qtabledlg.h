@@ -64,6 +64,9 @@ public:
     ~qTableEditDlg() override;
     int run();
     void onOK() override;
+    // Splits the grid's width among its columns again once the dialog is
+    // first shown, when the grid's client area has its final size.
+    void onActivate(bool active) override;
 
     void onInsert();
     void onDelete();
@@ -86,6 +89,10 @@ public:
     zComboBoxStatic* borderBox() const { return border_.get(); }
 
 private:
+    // Variable a quarter, Title a half of the grid's client width, Width
+    // and Padding the two halves of the rest.
+    void splitColumns();
+    bool columnsSplitShown_ = false;
     void moveRow(int to, int from);
     void clearRow(int row);
     void finishCellEdit();

@@ -221,7 +221,24 @@ void zTable::setUiFontPixels(int pixels) {
     t->horizontalHeader()->setFont(f);
 }
 
-int zTable::clientWidth() const { return tableOf(this)->viewport()->width(); }
+int zTable::clientWidth() const {
+    TableWidget* t = tableOf(this);
+    if (t->isVisible()) return t->viewport()->width();
+    // Not shown yet: the viewport has no size of its own, so it is worked
+    // out from the grid's width as the shown grid will lay it out - less
+    // the frame, the row headings and a vertical scroll bar when the rows
+    // will not fit.
+    const int frame = 2 * t->frameWidth();
+    const int headings = t->verticalHeader()->isHidden() ? 0 : t->verticalHeader()->sizeHint().width();
+    const int headerHeight = t->horizontalHeader()->isHidden() ? 0 : t->horizontalHeader()->sizeHint().height();
+    int rowsHeight = 0;
+    for (int r = 0; r < t->rowCount(); ++r) rowsHeight += t->rowHeight(r);
+    const bool scrolls = t->verticalScrollBarPolicy() == Qt::ScrollBarAlwaysOn ||
+                         (t->verticalScrollBarPolicy() == Qt::ScrollBarAsNeeded &&
+                          rowsHeight > t->height() - frame - headerHeight);
+    const int bar = scrolls ? t->verticalScrollBar()->sizeHint().width() : 0;
+    return std::max(t->width() - frame - headings - bar, 0);
+}
 
 void zTable::setCellColors(int c1, int r1, int c2, int r2, zColor text, zColor background) {
     TableWidget* t = tableOf(this);

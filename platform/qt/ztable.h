@@ -51,8 +51,9 @@ public:
     // Cells and headings in the desktop's sans-serif face at a height in
     // pixels, normal weight.
     void setUiFontPixels(int pixels);
-    // The client width the columns share (the viewport, without frame or
-    // row headings).
+    // The client width the columns share (the viewport, without frame,
+    // row headings or vertical scroll bar), also before the grid is first
+    // shown.
     int clientWidth() const;
     // Text and background colour of the cells of a rectangle (columns c1
     // to c2, rows r1 to r2); cells outside every such rectangle keep the

@@ -66,11 +66,6 @@ LeafOutcome leafOutcome(const std::string& text, Way way, int* leaves = nullptr)
     return o;
 }
 
-std::string withoutNanSigns(std::string s) {
-    for (std::size_t at; (at = s.find("-nan")) != std::string::npos;) s.erase(at, 1);
-    return s;
-}
-
 void expectSameOnEveryWay(const std::string& text, int* leaves) {
     const LeafOutcome leaf = leafOutcome(text, Way::Leaf, leaves);
     const LeafOutcome entered = leafOutcome(text, Way::Entered);
@@ -80,8 +75,9 @@ void expectSameOnEveryWay(const std::string& text, int* leaves) {
                              << entered.errorLine << " " << entered.errorName << " " << entered.out;
     EXPECT_EQ(leaf.result, general.result) << text;
     // The general path's operators may give a NaN of the other sign than
-    // the quick instructions' (entered or computed alike).
-    EXPECT_EQ(withoutNanSigns(leaf.out), withoutNanSigns(general.out)) << text;
+    // the quick instructions' (entered or computed alike); printed, a NaN
+    // has no sign, so the outputs are the same.
+    EXPECT_EQ(leaf.out, general.out) << text;
     EXPECT_EQ(leaf.errorLine, general.errorLine) << text;
     EXPECT_EQ(leaf.errorName, general.errorName) << text;
     EXPECT_EQ(leaf.lines, general.lines) << text;

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <limits>
 #include <string>
 
 #include "objects/qcelltext.h"
@@ -28,6 +29,18 @@ TEST(CellText, FormatsOfEachBand) {
         {123456.7, CELL_AUTO, 0, "1E+05"},
     };
     for (const Case& c : cases) EXPECT_EQ(formatCellNumber(c.v, c.format, c.precision), c.text) << c.v;
+}
+
+// A NaN shows without a sign in every format, whatever sign bit the
+// computation left on it.
+TEST(CellText, ANanShowsWithoutASign) {
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    for (double v : {std::copysign(nan, 1.0), std::copysign(nan, -1.0)}) {
+        EXPECT_EQ(formatCellNumber(v, CELL_AUTO, 2), "NAN");
+        EXPECT_EQ(formatCellNumber(v, CELL_SCIENTIFIC, 2), "NAN");
+        EXPECT_EQ(formatCellNumber(v, CELL_DECIMAL, 2), "nan");
+        EXPECT_EQ(makeCellText(v, 0, 16, 2, 2, CELL_AUTO).real, "NAN");
+    }
 }
 
 TEST(CellText, PartsSignsAndStars) {

@@ -22,6 +22,8 @@
 
 #include <QApplication>
 #include <QHeaderView>
+#include <QImage>
+#include <QScrollBar>
 #include <QTableWidget>
 #include <QTest>
 #include <QTimer>
@@ -213,6 +215,35 @@ TEST_F(Dialogs, GridHeadingsAndFont) {
         ASSERT_NE(widget, nullptr);
         EXPECT_EQ(widget->font().pixelSize(), 11);
         EXPECT_EQ(widget->horizontalHeader()->font().pixelSize(), 11);
+        dlg.onCancel();
+    });
+}
+
+// The four columns split the client width the grid shows beside its row
+// numbers - a quarter, a half and two halves of the rest - so that they
+// fill it exactly: no horizontal scroll bar, and the last column's right
+// edge, grabbed, on the viewport's last pixel.
+TEST_F(Dialogs, GridColumnsShareTheClientWidth) {
+    qTable table(&doc->info, 1);
+    qTableEditDlg dlg(nullptr, table, nullptr, false);
+    runWith(dlg, [&] {
+        auto* widget = dlg.widget()->findChild<QTableWidget*>();
+        ASSERT_NE(widget, nullptr);
+        const int W = widget->viewport()->width();
+        EXPECT_EQ(dlg.grid()->clientWidth(), W);
+        const int w1 = W / 4, w2 = W / 2, rest = W - w1 - w2;
+        EXPECT_EQ(dlg.grid()->columnWidth(1), w1);
+        EXPECT_EQ(dlg.grid()->columnWidth(2), w2);
+        EXPECT_EQ(dlg.grid()->columnWidth(3), rest / 2);
+        EXPECT_EQ(dlg.grid()->columnWidth(4), rest - rest / 2);
+        EXPECT_FALSE(widget->horizontalScrollBar()->isVisible());
+        // The cells, grabbed: the grid line after the last column lies on
+        // the viewport's last pixel, cell ground just left of it.
+        const QImage cells = widget->viewport()->grab().toImage();
+        const int y = widget->rowViewportPosition(1) + widget->rowHeight(1) / 2;
+        const QRgb ground = cells.pixel(W / 8, y);
+        EXPECT_NE(cells.pixel(W - 1, y), ground);
+        EXPECT_EQ(cells.pixel(W - 3, y), ground);
         dlg.onCancel();
     });
 }

@@ -32,6 +32,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QLineEdit>
+#include <QScrollBar>
 #include <QTableWidget>
 #include <QTest>
 #include <QTimer>
@@ -269,10 +270,18 @@ TEST_F(GraphDialog, TheRecordAfterOKMatchesAGraphBuiltDirectly) {
         typeCell(dlg, 2, 2, "f:x.2");
         typeCell(dlg, 4, 4, "label only");
         typeInto(dlg.heightEdit(), "6");
-        // The three name columns take equal quarters, the legend the rest.
+        // The three name columns take equal quarters of the client width
+        // beside the row numbers, the legend the rest: together they fill
+        // it, and no horizontal scroll bar shows.
         EXPECT_EQ(dlg.table()->columnWidth(1), dlg.table()->columnWidth(3));
         EXPECT_GT(dlg.table()->columnWidth(1), 60);
         EXPECT_GE(dlg.table()->columnWidth(4), dlg.table()->columnWidth(1));
+        auto* grid = dlg.widget()->findChild<QTableWidget*>();
+        ASSERT_NE(grid, nullptr);
+        const int W = grid->viewport()->width();
+        EXPECT_EQ(dlg.table()->columnWidth(1), W / 4);
+        EXPECT_EQ(3 * (W / 4) + dlg.table()->columnWidth(4), W);
+        EXPECT_FALSE(grid->horizontalScrollBar()->isVisible());
         // Kept for a person to look at.
         dlg.widget()->grab().save(QString(TAV_TEST_TMP) + "/graph_dialog.png");
         clickOK(dlg);

@@ -1,8 +1,9 @@
 // The Image dialog and the image's Scales dialog on real widgets,
 // offscreen, driven by QTest inside their modal loops where a user would
 // type and click: the zoom steps and their window sizes, the zoom text, a
-// typed window for a bound matrix, turning by a quarter, the name rule,
-// RGB and the colour-table field, the stand-alone form, the Scales dialog's
+// zoom typed into its field, a typed window for a bound matrix, turning by
+// a quarter, the name rule, RGB and the colour-table field, the
+// stand-alone form, the Scales dialog's
 // automatic and typed states, its checks and its All buttons (closing the
 // Image dialog too), and editInDialog's parts with their undo and redo.
 #include <gtest/gtest.h>
@@ -169,6 +170,63 @@ TEST_F(ImageDialog, ATypedWindowTakesTheMatrixZoom) {
     im.loadSettings(after.buffer(), int(after.position()), nullptr);
     EXPECT_EQ(im.zoom, 3);
     EXPECT_EQ(im.windowWidth, 300);
+}
+
+// A zoom typed into its field is taken when the field is left (or with
+// Enter): the window follows it as with the magnifiers, and OK keeps it;
+// a text that is no zoom, or one beyond 99 or 1/99, beeps and shows the
+// zoom again.
+TEST_F(ImageDialog, ATypedZoomIsTaken) {
+    qImage im(&d.info, 1);
+    im.binding.bound[qImageTrace::IMAGE] = v.shaped(40, 60);
+    im.adoptDataExtent();
+    const int first = im.zoom;
+    ASSERT_GT(first, 2);
+    ASSERT_EQ(im.windowWidth, 60 * first);
+    qTape before(64), after(64);
+    std::string shown[4];
+    int beepsSeen[2] = {-1, -1};
+    whenModal([&](QWidget* w) {
+        QWidget* zoomField = controlById(w, qImageEditDlg::kZoom);
+        // 1/2: the field is left for the pixel width.
+        typeText(zoomField, "1/2");
+        controlById(w, qImageEditDlg::kPixelWidth)->setFocus();
+        QApplication::processEvents();
+        shown[0] = qobject_cast<QLineEdit*>(controlById(w, qImageEditDlg::kPixelWidth))->text().toStdString();
+        shown[1] = qobject_cast<QLineEdit*>(zoomField)->text().toStdString();
+        // Beyond 99: a beep, the zoom shown again.
+        typeText(zoomField, "150");
+        controlById(w, qImageEditDlg::kPixelHeight)->setFocus();
+        QApplication::processEvents();
+        beepsSeen[0] = beeps();
+        shown[2] = qobject_cast<QLineEdit*>(zoomField)->text().toStdString();
+        // 2 with Enter: taken, and OK closes the dialog with it.
+        typeText(zoomField, "2");
+        QTest::keyClick(zoomField, Qt::Key_Return);
+        beepsSeen[1] = beeps();
+    });
+    ASSERT_EQ(im.editInDialog(nullptr, before, after, nullptr, 0), 1);
+    EXPECT_EQ(shown[0], "30");
+    EXPECT_EQ(shown[1], "1/2");
+    EXPECT_EQ(beepsSeen[0], 1);
+    EXPECT_EQ(shown[2], "1/2");
+    EXPECT_EQ(beepsSeen[1], 1);
+    EXPECT_EQ(im.zoom, 2);
+    EXPECT_EQ(im.windowWidth, 120);
+    EXPECT_EQ(im.windowHeight, 80);
+    // Undo gives the first zoom and its window back.
+    im.loadSettings(before.buffer(), int(before.position()), nullptr);
+    EXPECT_EQ(im.zoom, first);
+    EXPECT_EQ(im.windowWidth, 60 * first);
+}
+
+TEST(ImageZoomText, TypedZoomsAndTheirValues) {
+    const struct {
+        const char* text;
+        int zoom;  // 0: no zoom
+    } cases[] = {{"1", 1}, {"7", 7}, {"99", 99}, {"0", 1}, {"1/1", 1}, {"1/2", -2}, {"1/99", -99},
+                 {"", 0},  {"100", 0}, {"1/100", 0}, {"2/3", 0}, {"1/", 0}, {"/2", 0}, {"1/0", 0}};
+    for (const auto& c : cases) EXPECT_EQ(qImageEditDlg::parseZoom(c.text), c.zoom) << c.text;
 }
 
 TEST_F(ImageDialog, BorderAloneWritesTheStylePart) {

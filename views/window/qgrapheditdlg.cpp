@@ -225,13 +225,7 @@ qGraphEditDlg::qGraphEditDlg(zWindow* parent, qGraph* graph, qExModule* module, 
     }
 
     layoutNow();
-    // Columns 1 to 3 share the grid's width less 25 pixels (the row
-    // numbers) in quarters; the legend takes the rest. The grid's viewport
-    // takes its size only when shown: the width given counts.
-    const int client = place.cx - 25;
-    const int quarter = client / 4;
-    for (int c = 1; c <= 3; ++c) table_->setColumnWidth(c, quarter);
-    table_->setColumnWidth(4, client - 3 * quarter);
+    splitColumns();
     loadData();
     onFitToParagraph();
     table_->setCurrentCell(1, 1);
@@ -283,6 +277,22 @@ void qGraphEditDlg::markReadOnlyCells() {
         table_->setCellsReadOnly(4, last + 1, 4, kRows, true);
         table_->setCellColors(4, last + 1, 4, kRows, readOnlyText_, readOnlyBack_);
     }
+}
+
+void qGraphEditDlg::splitColumns() {
+    // Columns 1 to 3 share the table's client width beside the row numbers
+    // (as laid out, less frame and scroll bar) in quarters; the legend
+    // takes the rest.
+    const int client = table_->clientWidth();
+    const int quarter = client / 4;
+    for (int c = 1; c <= 3; ++c) table_->setColumnWidth(c, quarter);
+    table_->setColumnWidth(4, client - 3 * quarter);
+}
+
+void qGraphEditDlg::onActivate(bool active) {
+    if (!active || columnsSplitShown_ || !table_) return;
+    columnsSplitShown_ = true;
+    splitColumns();
 }
 
 int qGraphEditDlg::run() {

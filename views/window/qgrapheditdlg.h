@@ -75,6 +75,10 @@ public:
     // The end-of-dialog checks: false (the dialog stays) after a message.
     bool validate();
     void onOK() override;
+    // Splits the trace table's width among its columns again once the
+    // dialog is first shown, when the table's client area has its final
+    // size.
+    void onActivate(bool active) override;
 
     qDlgTable* table() const { return table_.get(); }
     zPictureEdit* widthEdit() const { return widthEdit_.get(); }
@@ -86,6 +90,10 @@ public:
     double upperBound() const { return inches_ ? 40.0 : 100.0; }
 
 private:
+    // Columns 1 to 3 a quarter each of the table's client width, the
+    // legend the rest.
+    void splitColumns();
+    bool columnsSplitShown_ = false;
     void copyTraceIn(int row, const qGraphTrace& from);
     void moveRow(int to, int from);
     void clearRow(int row);

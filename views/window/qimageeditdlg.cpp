@@ -77,6 +77,8 @@ const zDlgResource kImageEditDialog{
 
 constexpr const char* kLengthPicture = "##.##";
 constexpr const char* kPixelPicture = "#####";
+// A zoom as the user types it: a whole number, or 1/ and a whole number.
+constexpr const char* kZoomPicture = "#(2)[/](1)#(2)";
 // A name takes any printable character: the name rule, checked on OK, says
 // which texts are names (an empty picture would refuse every keystroke).
 constexpr const char* kNamePicture = "[ -~](255)";
@@ -188,7 +190,7 @@ qImageEditDlg::qImageEditDlg(zWindow* parent, qImage* image, qExModule* module, 
     pixelHeight_ = std::make_unique<zPictureEdit>(this, kPixelHeight, kPixelPicture, &pixelHeightText_);
     printWidth_ = std::make_unique<zPictureEdit>(this, kPrintWidth, kLengthPicture, &widthText_);
     printHeight_ = std::make_unique<zPictureEdit>(this, kPrintHeight, kLengthPicture, &heightText_);
-    zoomEdit_ = std::make_unique<zPictureEdit>(this, kZoom, "", &zoomText_);
+    zoomEdit_ = std::make_unique<zPictureEdit>(this, kZoom, kZoomPicture, &zoomText_);
     widthUnit_ = std::make_unique<zStaticText>(this, kWidthUnit);
     heightUnit_ = std::make_unique<zStaticText>(this, kHeightUnit);
     for (int i = 0; i < 6; ++i) buttons_[i] = std::make_unique<zPushButton>(this, kScales + i);
@@ -224,6 +226,9 @@ qImageEditDlg::qImageEditDlg(zWindow* parent, qImage* image, qExModule* module, 
     pixelWidth_->setEditHandler([this] { onPixelSizeChanged(); });
     pixelHeight_->setEditHandler([this] { onPixelSizeChanged(); });
     nameEdits_[2]->setEditHandler([this] { onImageNameChanged(); });
+    zoomEdit_->setFocusLostHandler([this] {
+        if (isRunning()) takeTypedZoom();
+    });
     centerOnScreen();
     if (runNow) run();
 }
@@ -362,6 +367,63 @@ void qImageEditDlg::onZoomOut() {
     zoom_ = int16_t(zoom_ == 1 ? -2 : zoom_ - 1);
     if (!rescaleWindow(old)) zoom_ = int16_t(old);
     else showZoom();
+}
+
+int qImageEditDlg::parseZoom(const std::string& text) {
+    auto whole = [](const std::string& t, int& out) {
+        if (t.empty() || t.size() > 2) return false;
+        for (char c : t)
+            if (c < '0' || c > '9') return false;
+        out = std::atoi(t.c_str());
+        return true;
+    };
+    const std::size_t slash = text.find('/');
+    int n = 0;
+    if (slash == std::string::npos) {
+        if (!whole(text, n) || n > qImage::MAX_ZOOM) return 0;
+        return n == 0 ? 1 : n;
+    }
+    int one = 0;
+    if (!whole(text.substr(0, slash), one) || one != 1 || !whole(text.substr(slash + 1), n)) return 0;
+    if (n < 1 || n > qImage::MAX_ZOOM) return 0;
+    return n == 1 ? 1 : -n;
+}
+
+bool qImageEditDlg::takeTypedZoom() {
+    const std::string typed = zoomEdit_->getText();
+    if (typed == zoomText_) return true;
+    const int wanted = parseZoom(typed);
+    if (wanted == 0) {
+        // No zoom, or beyond 99 or 1/99: as at the magnifiers' limits, a
+        // beep, and the zoom stays.
+        qUI().beep();
+        showZoom();
+        return false;
+    }
+    if (!matrixValid()) applySizes();
+    const int old = zoom_;
+    if (wanted == old) {
+        showZoom();
+        return true;
+    }
+    // The window scales by the ratio of the elements' sizes at the two
+    // zooms; a window that would fall below a pixel keeps the old zoom.
+    auto perElement = [](int z) { return z > 0 ? double(z) : 1.0 / -z; };
+    const double f = perElement(wanted) / perElement(old);
+    const double W = windowWidth_ * f, H = windowHeight_ * f;
+    if (W < 1 || H < 1) {
+        showZoom();
+        return true;
+    }
+    windowWidth_ = std::min(W, double(qImage::MAX_WINDOW));
+    windowHeight_ = std::min(H, double(qImage::MAX_WINDOW));
+    windowWidthPx_ = int32_t(std::floor(windowWidth_ + 0.5));
+    windowHeightPx_ = int32_t(std::floor(windowHeight_ + 0.5));
+    zoom_ = int16_t(wanted);
+    refillPixels();
+    onPixelSizeChanged();
+    showZoom();
+    return true;
 }
 
 void qImageEditDlg::zoomFromWindow() {
@@ -576,6 +638,12 @@ void qImageEditDlg::followAllResult() {
 }
 
 void qImageEditDlg::onOK() {
+    // A zoom typed and confirmed with Enter counts as if the field had
+    // been left; one that is no zoom keeps the dialog open on it.
+    if (!standalone_ && !takeTypedZoom()) {
+        zoomEdit_->setFocus();
+        return;
+    }
     storeData();
     if (!validateNames()) return;
     applyNames();

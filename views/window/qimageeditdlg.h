@@ -64,6 +64,13 @@ public:
     // the window would fall below a pixel.
     bool rescaleWindow(int from);
     void zoomFromWindow();
+    // The zoom typed into its field: a whole number 1 to 99 (0 counts as
+    // 1) or 1/ and a whole number 1 to 99; 0 for any other text.
+    static int parseZoom(const std::string& text);
+    // Takes a zoom typed into the field, rescaling the window as the
+    // magnifiers do; a text that is no zoom beeps and shows the zoom
+    // again (false).
+    bool takeTypedZoom();
     void resetWindowToNatural();
     void applySizes();
     void onPixelSizeChanged();
