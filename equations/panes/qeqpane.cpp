@@ -41,9 +41,6 @@ bool isAsciiLetter(int ch) { return (ch >= 'A' && ch <= 'Z') || (ch >= 'a' && ch
 // Integer division truncating toward zero, as the scrolling rules count.
 int floorDiv(int a, int b) { return int(std::floor(double(a) / double(b))); }
 
-// Off until the stale row after a new row is understood (see repaintChanges).
-constexpr bool kRepaintWholePane = true;
-
 // FNV-1a over the values a row's drawing reads.
 struct PaintDigest {
     uint64_t value = 1469598103934665603ull;
@@ -144,18 +141,19 @@ int qEqPane::draw(const zRect& update) {
     int32_t r[4];
     writer_.selectionRect(r);
     const zRect sel{r[0], r[1], r[2], r[3]};
-    // What this paint drew of the slot frame and the selection, which the
-    // next refresh repaints when they move (the writer draws no frame
-    // while the whole equation is selected).
-    frameShown_ = {};
+    // Where the paints since the last refresh drew the slot frame and the
+    // selection, which the next refresh repaints when they move (the writer
+    // draws no frame while the whole equation is selected). A union, not
+    // this paint's alone: a paint clipped to a small region, between an
+    // edit and its refresh, may draw a frame the next paint never touches.
     if (const qEqGroup* g = writer_.tree ? writer_.tree->current : nullptr) {
         if (!(writer_.selAnchor != writer_.selEnd && writer_.selAnchor == 0)) {
             int32_t f[4] = {g->left, g->top, g->right, g->bottom};
             qEqWriter::inflateRect(f[0], f[1], f[2], f[3]);
-            frameShown_ = {f[0], f[1], f[2] + 1, f[3] + 1};
+            frameShown_ = unite(frameShown_, zRect{f[0], f[1], f[2] + 1, f[3] + 1});
         }
     }
-    selectionShown_ = writer_.selAnchor != writer_.selEnd && sel.right > sel.left ? sel : zRect{};
+    if (writer_.selAnchor != writer_.selEnd && sel.right > sel.left) selectionShown_ = unite(selectionShown_, sel);
     if (writer_.selAnchor == writer_.selEnd) {
         if (!caretVisible_ && caret_) caret_->show();
         caretVisible_ = 1;
@@ -317,11 +315,10 @@ void qEqPane::repaintChanges() {
     std::vector<RowPrint> rows;
     takeRowPrints(rows);
     const uint64_t shared = sharedDigest();
-    // The row digests are kept, but every change repaints the whole pane:
-    // the random session still finds a picture left stale after a new row
-    // in one build, and a stale picture is worse than a slow one.
-    if (kRepaintWholePane || !shownValid_ || shared != shownShared_) {
+    // What every row reads (zoom, sizes, fonts, the head) changed: all of it.
+    if (!shownValid_ || shared != shownShared_) {
         windowDisplay().invalidate(nullptr, true);
+        selectionShown_ = {};
     } else {
         // Ink may stand out of the group boxes (slants, hats, the slot
         // frame): a scaled base size around them holds it.
@@ -348,11 +345,14 @@ void qEqPane::repaintChanges() {
         if (!sameRect(sel, selectionShown_)) {
             invalidateAround(selectionShown_, 0);
             invalidateAround(sel, 0);
+            selectionShown_ = {};
         }
     }
     shownRows_.swap(rows);
     shownShared_ = shared;
     shownValid_ = true;
+    // The frame is repainted now; the next paint records where it stands.
+    frameShown_ = {};
 }
 
 int qEqPane::onSize(int width, int height) {

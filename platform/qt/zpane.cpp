@@ -570,6 +570,14 @@ void zPane::scrollWindow(int dx, int dy, const zRect& area) {
     QWidget* s = surface();
     if (!s) return;
     s->scroll(dx, dy, zToQRect(area));
+    // The blit carries the caret's inverted pixels along with the picture:
+    // the moved copy is painted over, and the caret shows again where it
+    // stands.
+    if (caret_ && caret_->visibleNow()) {
+        const QRect c = zToQRect(caret_->rect());
+        s->update(c.translated(dx, dy));
+        s->update(c);
+    }
 }
 
 void zPane::refuseFocus() {

@@ -3,7 +3,8 @@
 // selection. Checked against the whole: after every step of a long random
 // session of palette clicks, typing, new rows, caret moves, selections,
 // clicks in the pane, undo and redo, what the window shows of the pane
-// equals what a repaint of the whole pane shows, pixel for pixel.
+// equals what a repaint of the whole pane shows, pixel for pixel; and a
+// letter typed in the last of five rows leaves the first row unpainted.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -143,6 +144,28 @@ TEST_F(EqPaneRepaint, AfterEveryStepOfARandomSessionThePaneShowsWhatAFullRepaint
             }
             ASSERT_TRUE(showsWhatAFullRepaintShows(d, where));
         }
+    });
+}
+
+TEST_F(EqPaneRepaint, ALetterTypedInTheLastOfFiveRowsLeavesTheFirstRowUnpainted) {
+    auto w = writerOn();
+    run(*w, [&](qEqDialog& d) {
+        for (int row = 0; row < 5; ++row) {
+            if (row) key(d, Qt::Key_Return);
+            typeText(d, "abc");
+        }
+        d.pane()->updateWindow();
+        qEqGroup* first = w->tree->root->firstChild;
+        ASSERT_NE(first, nullptr);
+        const zPoint o = d.pane()->origin();
+        const int paints = d.pane()->paintCount();
+        typeText(d, "q");
+        d.pane()->updateWindow();
+        EXPECT_EQ(d.pane()->paintCount(), paints + 1);
+        const zRect painted = d.pane()->lastPaintedRect();
+        // The first row stays as it was shown: the paint starts below it.
+        EXPECT_GE(painted.top, first->bottom - o.y);
+        EXPECT_TRUE(showsWhatAFullRepaintShows(d, "after q"));
     });
 }
 
