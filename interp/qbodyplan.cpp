@@ -381,14 +381,7 @@ bool qRunBodyPlan(qExecutor& ex, qBodyRun& r, int* runState) {
         case qBodyStep::kArith: {
             const double x = fr[k + s.depth - 2];
             const double y = fr[k + s.depth - 1];
-            double z;
-            switch (s.op) {
-            case OP_ADD: z = x + y; break;
-            case OP_SUB: z = x - y; break;
-            case OP_MUL: z = x * y; break;
-            case OP_MOD: z = qQuickFmod(x, y); break;
-            default: z = x / y; break;
-            }
+            const double z = qQuickArith(s.op, x, y);
             if (!std::isfinite(z)) {
                 // The instruction computes it again and reports what it
                 // finds; the flags were clear before.

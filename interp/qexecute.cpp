@@ -1107,13 +1107,7 @@ int qExecutor::execute(int stepModeIn, int* runState) {
         errorVarName = nullptr;
         const double x = realOf(a);
         const double y = realOf(b);
-        switch (op) {
-        case OP_ADD: z = x + y; break;
-        case OP_SUB: z = x - y; break;
-        case OP_MUL: z = x * y; break;
-        case OP_MOD: z = qQuickFmod(x, y); break;
-        default: z = x / y; break;
-        }
+        z = qQuickArith(op, x, y);
         into->value = z;
         if (inPlace) a->markChanged();
         return true;
@@ -1152,13 +1146,7 @@ int qExecutor::execute(int stepModeIn, int* runState) {
         errorVarName = nullptr;
         const double x = realOf(a);
         const double y = realOf(b);
-        switch (op) {
-        case OP_ADD: z = x + y; break;
-        case OP_SUB: z = x - y; break;
-        case OP_MUL: z = x * y; break;
-        case OP_MOD: z = qQuickFmod(x, y); break;
-        default: z = x / y; break;
-        }
+        z = qQuickArith(op, x, y);
         static_cast<qReal*>(r->data)->value = z;
         static_cast<qReal*>(t->data)->value = z;
         t->markChanged();
@@ -1295,14 +1283,7 @@ int qExecutor::execute(int stepModeIn, int* runState) {
             }
             const double x = reg[d - 2];
             const double y = reg[d - 1];
-            double z;
-            switch (s.op) {
-            case OP_ADD: z = x + y; break;
-            case OP_SUB: z = x - y; break;
-            case OP_MUL: z = x * y; break;
-            case OP_MOD: z = qQuickFmod(x, y); break;
-            default: z = x / y; break;
-            }
+            const double z = qQuickArith(s.op, x, y);
             if (!std::isfinite(z)) {
                 // The instructions will compute it again and report what
                 // they find; the flags were clear before.

@@ -62,6 +62,18 @@ inline double qQuickFmod(double x, double y) {
     return std::fmod(x, y);
 }
 
+// One of + - * / MOD on two reals, as the instruction of that code computes
+// it; any other code divides.
+inline double qQuickArith(int op, double x, double y) {
+    switch (op) {
+    case OP_ADD: return x + y;
+    case OP_SUB: return x - y;
+    case OP_MUL: return x * y;
+    case OP_MOD: return qQuickFmod(x, y);
+    default: return x / y;
+    }
+}
+
 // The loop's registers as the plan runner takes and leaves them.
 struct qQuickRun {
     qExOpArray* chunk;  // in: the reader's chunk; out: the chunk stopped in

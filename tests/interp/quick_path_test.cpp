@@ -187,7 +187,7 @@ TEST(QuickPath, ErrorsOfTheQuickPath) {
             TestRun t(text);
             prepare(t, quick);
             EXPECT_EQ(t.run(), -c.error) << c.a << " " << c.op << " " << c.b << (quick ? " quick" : " general");
-            if (c.error != 0) EXPECT_EQ(t.ex.errorLine, 5);
+            if (c.error != 0) { EXPECT_EQ(t.ex.errorLine, 5); }
         }
     }
 }
@@ -311,7 +311,7 @@ TEST(QuickPath, AStatementWhoseVariableChangesKindLeavesItToTheInstructions) {
             if (!quick) {
                 general = o;
                 EXPECT_EQ(o.result, -c.error) << c.name;
-                if (c.error != 0) EXPECT_EQ(o.errorLine, c.line) << c.name;
+                if (c.error != 0) { EXPECT_EQ(o.errorLine, c.line) << c.name; }
             } else {
                 EXPECT_EQ(o, general) << c.name << ": " << o.result << " line " << o.errorLine << " " << o.out
                                       << " / " << general.result << " line " << general.errorLine << " "
