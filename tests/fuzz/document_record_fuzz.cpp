@@ -16,10 +16,11 @@
 #include "docmodel/qrtfout.h"
 #include "docmodel/qstylefile.h"
 #include "foundation/qstream.h"
+#include "tests/fuzz/fuzz_scratch.h"
 
 namespace {
 std::string scratchPath() {
-    static const std::string path = "/tmp/tavoret_docfuzz_" + std::to_string(getpid());
+    static const std::string path = fuzzOwnPath("docrecordfuzz");
     return path;
 }
 }  // namespace

@@ -12,10 +12,11 @@
 
 #include "editors/qfoldlist.h"
 #include "foundation/qstream.h"
+#include "tests/fuzz/fuzz_scratch.h"
 
 namespace {
 std::string scratchPath(const char* what) {
-    return "/tmp/tavoret_foldfuzz_" + std::string(what) + std::to_string(getpid());
+    return fuzzOwnPath("foldfuzz_" + std::string(what));
 }
 }  // namespace
 

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "platform/qui.h"
+#include "tests/fuzz/fuzz_scratch.h"
 #include "foundation/qfileops.h"
 #include "program/qheadlessmodulehost.h"
 
@@ -33,7 +34,7 @@ inline std::string fuzzScratch(const char* name) {
     static FuzzOps ops;
     static std::string folder;
     if (folder.empty()) {
-        folder = "/tmp/tavoret_" + std::string(name) + "_" + std::to_string(getpid()) + "/";
+        folder = fuzzOwnPath(name) + "/";
         std::filesystem::create_directories(folder);
         ops.folder = folder;
         qSetModuleFileOps(&ops);
