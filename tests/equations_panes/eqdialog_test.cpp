@@ -33,6 +33,7 @@
 #include "platform/qt/ztristatebox.h"
 #include "platform/qui.h"
 #include "tests/equations_display/eqdisplay_helpers.h"
+#include "tests/equations_panes/eqdialog_fixture.h"
 #include "ui/qbitmapbutton.h"
 #include "ui/qhelpfile.h"
 
@@ -47,10 +48,6 @@
 
 namespace {
 
-struct AppFirst {
-    AppFirst() { zApp::instance(); }
-};
-
 // Records what the help file is asked for.
 class HelpLog : public qHelpService {
 public:
@@ -61,41 +58,10 @@ public:
     }
 };
 
-class EqDialogTest : public AppFirst, public ::testing::Test {
+class EqDialogTest : public eqdlgtest::EqDialogFixture {
 protected:
-    qHeadlessUI ui{nullptr};
-    qUIScope uiScope{ui};
     HelpLog help;
     qHelpServiceScope helpScope{help};
-    eqdisp::EqDoc doc;
-    // The editing commands write the equation editor's options (the
-    // defaults of new equations): each test starts from the built-in ones.
-    qEqEditorOptions savedOptions = eqEditorEnv().options;
-    void SetUp() override { eqEditorEnv().options = qEqEditorOptions(); }
-    void TearDown() override { eqEditorEnv().options = savedOptions; }
-
-    // A full writer on a record (empty: the empty equation), as the
-    // service's edit builds it.
-    std::unique_ptr<qEqWriter> writerOn(const std::vector<uint8_t>& record = {}) {
-        qTape tape;
-        if (!record.empty()) tape.writeBytes(record.data(), int(record.size()));
-        return std::make_unique<qEqWriter>(tape, doc.service->templates(), &doc.info);
-    }
-
-    // Runs the dialog on the writer with the script done once its loop
-    // runs; a script that leaves it open ends it (as Cancel without the
-    // question). Answers accepted().
-    int run(qEqWriter& w, const std::function<void(qEqDialog&)>& script) {
-        QTimer::singleShot(0, [&] {
-            qEqDialog* d = qEqDialog::running();
-            ASSERT_NE(d, nullptr);
-            EXPECT_TRUE(QTest::qWaitForWindowActive(d->widget()));
-            script(*d);
-            if (qEqDialog::running() == d && d->isRunning()) d->endDialog(zIDCANCEL);
-        });
-        qEqDialog dlg(nullptr, w);
-        return dlg.accepted();
-    }
 
     static QWidget* keysOf(qEqDialog& d) { return d.pane()->widget(); }
     static QWidget* surfaceOf(qEqDialog& d) { return zPaneSurface(d.pane()); }

@@ -26,6 +26,7 @@
 #include "platform/qt/zpane.h"
 #include "platform/qui.h"
 #include "tests/equations_display/eqdisplay_helpers.h"
+#include "tests/equations_panes/eqdialog_fixture.h"
 
 // Qt after the document model: its qRgb function would hide the model's
 // colour record.
@@ -36,35 +37,8 @@
 
 namespace {
 
-struct RepaintAppFirst {
-    RepaintAppFirst() { zApp::instance(); }
-};
-
-class EqPaneRepaint : public RepaintAppFirst, public ::testing::Test {
+class EqPaneRepaint : public eqdlgtest::EqDialogFixture {
 protected:
-    qHeadlessUI ui{nullptr};
-    qUIScope uiScope{ui};
-    eqdisp::EqDoc doc;
-    qEqEditorOptions savedOptions = eqEditorEnv().options;
-    void SetUp() override { eqEditorEnv().options = qEqEditorOptions(); }
-    void TearDown() override { eqEditorEnv().options = savedOptions; }
-
-    std::unique_ptr<qEqWriter> writerOn() {
-        qTape tape;
-        return std::make_unique<qEqWriter>(tape, doc.service->templates(), &doc.info);
-    }
-
-    void run(qEqWriter& w, const std::function<void(qEqDialog&)>& script) {
-        QTimer::singleShot(0, [&] {
-            qEqDialog* d = qEqDialog::running();
-            ASSERT_NE(d, nullptr);
-            EXPECT_TRUE(QTest::qWaitForWindowActive(d->widget()));
-            script(*d);
-            if (qEqDialog::running() == d && d->isRunning()) d->endDialog(zIDCANCEL);
-        });
-        qEqDialog dlg(nullptr, w);
-    }
-
     static QWidget* pane(qEqDialog& d) { return d.pane()->widget(); }
     static void key(qEqDialog& d, Qt::Key k, Qt::KeyboardModifiers m = Qt::NoModifier) {
         QTest::keyClick(pane(d), k, m);

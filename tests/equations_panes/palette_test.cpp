@@ -35,6 +35,7 @@
 #include "platform/qt/ztabctrl.h"
 #include "platform/qui.h"
 #include "tests/equations_display/eqdisplay_helpers.h"
+#include "tests/equations_panes/eqdialog_fixture.h"
 
 // Qt after the document model: its qRgb function would hide the model's
 // colour record.
@@ -46,35 +47,8 @@
 
 namespace {
 
-struct PaletteAppFirst {
-    PaletteAppFirst() { zApp::instance(); }
-};
-
-class PaletteTest : public PaletteAppFirst, public ::testing::Test {
+class PaletteTest : public eqdlgtest::EqDialogFixture {
 protected:
-    qHeadlessUI ui{nullptr};
-    qUIScope uiScope{ui};
-    eqdisp::EqDoc doc;
-    qEqEditorOptions savedOptions = eqEditorEnv().options;
-    void SetUp() override { eqEditorEnv().options = qEqEditorOptions(); }
-    void TearDown() override { eqEditorEnv().options = savedOptions; }
-
-    std::unique_ptr<qEqWriter> writerOn() {
-        qTape tape;
-        return std::make_unique<qEqWriter>(tape, doc.service->templates(), &doc.info);
-    }
-
-    void run(qEqWriter& w, const std::function<void(qEqDialog&)>& script) {
-        QTimer::singleShot(0, [&] {
-            qEqDialog* d = qEqDialog::running();
-            ASSERT_NE(d, nullptr);
-            EXPECT_TRUE(QTest::qWaitForWindowActive(d->widget()));
-            script(*d);
-            if (qEqDialog::running() == d && d->isRunning()) d->endDialog(zIDCANCEL);
-        });
-        qEqDialog dlg(nullptr, w);
-    }
-
     static QWidget* page(qEqDialog& d) { return zPaneSurface(d.palette()); }
     static QPoint at(zPoint p) { return QPoint(p.x, p.y); }
     static QPoint centre(qEqDialog& d, int row, int column) { return at(d.palette()->cellCentre(row, column)); }
@@ -617,7 +591,7 @@ TEST_F(PaletteTest, RandomPaletteClicksKeepTheEquationSoundAndUndoingAllRestores
                     const std::string before = chars(*w);
                     click(d, row, column);
                     // An empty cell never changes the text.
-                    if (!t->code(row, column)) EXPECT_EQ(chars(*w), before) << where;
+                    if (!t->code(row, column)) { EXPECT_EQ(chars(*w), before) << where; }
                 } else if (what == 6) {
                     typeText(d, "ab");
                 } else if (what == 7) {
