@@ -23,32 +23,14 @@
 #include <QTest>
 #include <QTimer>
 
+#include "tests/common/dialogtest.h"
+
 namespace {
 
 using namespace picturetest;
 
-QWidget* pictureControl(QWidget* dialog, int id) {
-    for (QWidget* w : dialog->findChildren<QWidget*>())
-        if (w->property("zid").toInt() == id) return w;
-    return nullptr;
-}
-
-std::string editText(QWidget* dialog, int id) {
-    auto* line = qobject_cast<QLineEdit*>(pictureControl(dialog, id));
-    return line ? line->text().toStdString() : "?";
-}
-
-void typeInto(QWidget* dialog, int id, const char* text) {
-    auto* line = qobject_cast<QLineEdit*>(pictureControl(dialog, id));
-    ASSERT_NE(line, nullptr);
-    line->setFocus();
-    line->selectAll();
-    QTest::keyClick(line, Qt::Key_Backspace);
-    QTest::keyClicks(line, text);
-}
-
 void click(QWidget* dialog, int id) {
-    QWidget* b = pictureControl(dialog, id);
+    QWidget* b = dialogtest::control(dialog, id);
     ASSERT_NE(b, nullptr);
     QTest::mouseClick(b, Qt::LeftButton);
 }
@@ -108,13 +90,13 @@ TEST_F(PictureDialog, OriginalSizeAndTheLimitsInCentimetres) {
     std::string shown[4];
     bool playShown = true;
     onPictureDialog([&](QWidget* w) {
-        shown[0] = editText(w, qPictureEditDlg::kWidth);
-        shown[1] = editText(w, qPictureEditDlg::kHeight);
-        playShown = pictureControl(w, qPictureEditDlg::kPlay)->isVisible();
+        shown[0] = dialogtest::editText(w, qPictureEditDlg::kWidth);
+        shown[1] = dialogtest::editText(w, qPictureEditDlg::kHeight);
+        playShown = dialogtest::control(w, qPictureEditDlg::kPlay)->isVisible();
         click(w, qPictureEditDlg::kOriginal);
-        shown[2] = editText(w, qPictureEditDlg::kWidth);
-        shown[3] = editText(w, qPictureEditDlg::kHeight);
-        typeInto(w, qPictureEditDlg::kWidth, "100.00");
+        shown[2] = dialogtest::editText(w, qPictureEditDlg::kWidth);
+        shown[3] = dialogtest::editText(w, qPictureEditDlg::kHeight);
+        dialogtest::retype(w, qPictureEditDlg::kWidth, "100.00");
         click(w, 1);
     });
     EXPECT_EQ(edit(*p), 1);
@@ -132,10 +114,10 @@ TEST_F(PictureDialog, OriginalSizeAndTheLimitsInCentimetres) {
     // dialog stays until Cancel.
     bool stayed = false, focused = false;
     onPictureDialog([&](QWidget* w) {
-        typeInto(w, qPictureEditDlg::kHeight, "100.01");
+        dialogtest::retype(w, qPictureEditDlg::kHeight, "100.01");
         click(w, 1);
         stayed = QApplication::activeModalWidget() == w;
-        focused = QApplication::focusWidget() == pictureControl(w, qPictureEditDlg::kHeight);
+        focused = QApplication::focusWidget() == dialogtest::control(w, qPictureEditDlg::kHeight);
         click(w, 2);
     });
     EXPECT_EQ(edit(*p), 0);
@@ -155,10 +137,10 @@ TEST_F(PictureDialog, InchesAndUntouchedFieldsKeepTheExactSize) {
     ui.clearRequests();
     std::string label;
     onPictureDialog([&](QWidget* dlg) {
-        label = pictureControl(dlg, qPictureEditDlg::kLabel)->property("text").toString().toStdString();
-        typeInto(dlg, qPictureEditDlg::kWidth, "40.01");
+        label = dialogtest::control(dlg, qPictureEditDlg::kLabel)->property("text").toString().toStdString();
+        dialogtest::retype(dlg, qPictureEditDlg::kWidth, "40.01");
         click(dlg, 1);
-        typeInto(dlg, qPictureEditDlg::kWidth, "3.13");  // as it opened
+        dialogtest::retype(dlg, qPictureEditDlg::kWidth, "3.13");  // as it opened
         click(dlg, 1);
     });
     EXPECT_EQ(edit(*p), 1);
@@ -185,8 +167,8 @@ TEST_F(PictureDialog, PlayIsOfferedForASequenceAndStartsIt) {
     bool playShown = false;
     std::string label;
     onPictureDialog([&](QWidget* w) {
-        playShown = pictureControl(w, qPictureEditDlg::kPlay)->isVisible();
-        label = pictureControl(w, qPictureEditDlg::kLabel)->property("text").toString().toStdString();
+        playShown = dialogtest::control(w, qPictureEditDlg::kPlay)->isVisible();
+        label = dialogtest::control(w, qPictureEditDlg::kLabel)->property("text").toString().toStdString();
         click(w, qPictureEditDlg::kPlay);
     });
     EXPECT_EQ(edit(p), 1);

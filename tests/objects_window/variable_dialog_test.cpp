@@ -25,6 +25,8 @@
 #include <QTest>
 #include <QTimer>
 
+#include "tests/common/dialogtest.h"
+
 namespace {
 
 struct VariableDialog : ::testing::Test {
@@ -41,52 +43,12 @@ struct VariableDialog : ::testing::Test {
     }
 };
 
-QWidget* fieldOf(QWidget* dialog, int id) {
-    for (QWidget* w : dialog->findChildren<QWidget*>())
-        if (w->property("zid").toInt() == id) return w;
-    return nullptr;
-}
-
-std::string textOf(QWidget* dialog, int id) {
-    auto* line = qobject_cast<QLineEdit*>(fieldOf(dialog, id));
-    return line ? line->text().toStdString() : "?";
-}
-
-void retype(QWidget* dialog, int id, const char* text) {
-    auto* line = qobject_cast<QLineEdit*>(fieldOf(dialog, id));
-    ASSERT_NE(line, nullptr);
-    line->setFocus();
-    line->selectAll();
-    QTest::keyClick(line, Qt::Key_Backspace);
-    QTest::keyClicks(line, text);
-}
-
 void press(QWidget* dialog, int id) {
-    QWidget* b = fieldOf(dialog, id);
+    QWidget* b = dialogtest::control(dialog, id);
     ASSERT_NE(b, nullptr);
     // A check box answers on its box and label, at its left.
     if (qobject_cast<QCheckBox*>(b)) QTest::mouseClick(b, Qt::LeftButton, {}, QPoint(8, b->height() / 2));
     else QTest::mouseClick(b, Qt::LeftButton);
-}
-
-// Runs act on the modal dialog that opens next; one left open is
-// cancelled so that a failing test ends.
-void inVariableDialog(std::function<void(QWidget*)> act) {
-    QTimer::singleShot(0, [act] {
-        QWidget* w = QApplication::activeModalWidget();
-        if (!w) {
-            ADD_FAILURE() << "no modal dialog";
-            return;
-        }
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(w));
-        act(w);
-        QTimer::singleShot(3000, [w] {
-            if (QApplication::activeModalWidget() == w) {
-                ADD_FAILURE() << "the dialog was left open";
-                QTest::keyClick(w, Qt::Key_Escape);
-            }
-        });
-    });
 }
 
 // The settings a record holds: frozen byte, name, format, width, precision.
@@ -115,22 +77,22 @@ TEST_F(VariableDialog, OpensOnTheViewAndTakesEveryControlAtOk) {
     v.name = "s";
     std::string opened[5];
     bool freezeShown = false, nameFocused = false, freezeChecked = false;
-    inVariableDialog([&](QWidget* w) {
-        opened[0] = textOf(w, qTextEditDlg::kName);
-        opened[1] = qobject_cast<QComboBox*>(fieldOf(w, qTextEditDlg::kFormat))->currentText().toStdString();
-        opened[2] = textOf(w, qTextEditDlg::kWidth);
-        opened[3] = textOf(w, qTextEditDlg::kPrecision);
-        opened[4] = qobject_cast<QCheckBox*>(fieldOf(w, qTextEditDlg::kFreeze))->isChecked() ? "on" : "off";
-        freezeShown = fieldOf(w, qTextEditDlg::kFreeze)->isVisible();
-        nameFocused = QApplication::focusWidget() == fieldOf(w, qTextEditDlg::kName);
-        retype(w, qTextEditDlg::kName, "f:x");
-        auto* format = qobject_cast<QComboBox*>(fieldOf(w, qTextEditDlg::kFormat));
+    dialogtest::whenModal([&](QWidget* w) {
+        opened[0] = dialogtest::editText(w, qTextEditDlg::kName);
+        opened[1] = qobject_cast<QComboBox*>(dialogtest::control(w, qTextEditDlg::kFormat))->currentText().toStdString();
+        opened[2] = dialogtest::editText(w, qTextEditDlg::kWidth);
+        opened[3] = dialogtest::editText(w, qTextEditDlg::kPrecision);
+        opened[4] = qobject_cast<QCheckBox*>(dialogtest::control(w, qTextEditDlg::kFreeze))->isChecked() ? "on" : "off";
+        freezeShown = dialogtest::control(w, qTextEditDlg::kFreeze)->isVisible();
+        nameFocused = QApplication::focusWidget() == dialogtest::control(w, qTextEditDlg::kName);
+        dialogtest::retype(w, qTextEditDlg::kName, "f:x");
+        auto* format = qobject_cast<QComboBox*>(dialogtest::control(w, qTextEditDlg::kFormat));
         format->setFocus();
         QTest::keyClick(format, Qt::Key_End);  // the last choice, "Scientific"
-        retype(w, qTextEditDlg::kWidth, "9");
-        retype(w, qTextEditDlg::kPrecision, "3");
+        dialogtest::retype(w, qTextEditDlg::kWidth, "9");
+        dialogtest::retype(w, qTextEditDlg::kPrecision, "3");
         press(w, qTextEditDlg::kFreeze);
-        freezeChecked = qobject_cast<QCheckBox*>(fieldOf(w, qTextEditDlg::kFreeze))->isChecked();
+        freezeChecked = qobject_cast<QCheckBox*>(dialogtest::control(w, qTextEditDlg::kFreeze))->isChecked();
         press(w, 1);
     });
     qTape before, after;
@@ -181,10 +143,10 @@ TEST_F(VariableDialog, CancelAndAnUnchangedOkLeaveViewAndTapesAlone) {
         SCOPED_TRACE(cancel ? "Cancel" : "unchanged OK");
         qText v(&doc.info, 1);
         v.name = "s";
-        inVariableDialog([cancel](QWidget* w) {
+        dialogtest::whenModal([cancel](QWidget* w) {
             if (cancel) {
-                retype(w, qTextEditDlg::kName, "other");
-                retype(w, qTextEditDlg::kWidth, "12");
+                dialogtest::retype(w, qTextEditDlg::kName, "other");
+                dialogtest::retype(w, qTextEditDlg::kWidth, "12");
                 press(w, 2);
             } else {
                 press(w, 1);
@@ -203,12 +165,12 @@ TEST_F(VariableDialog, AnIllegalNameKeepsTheDialogOpen) {
     qText v(&doc.info, 1);
     bool stayed = false;
     bool focusOnName = false;
-    inVariableDialog([&](QWidget* w) {
-        retype(w, qTextEditDlg::kName, "x.1");
+    dialogtest::whenModal([&](QWidget* w) {
+        dialogtest::retype(w, qTextEditDlg::kName, "x.1");
         press(w, 1);
         stayed = QApplication::activeModalWidget() == w;
-        focusOnName = QApplication::focusWidget() == fieldOf(w, qTextEditDlg::kName);
-        retype(w, qTextEditDlg::kName, "_y");
+        focusOnName = QApplication::focusWidget() == dialogtest::control(w, qTextEditDlg::kName);
+        dialogtest::retype(w, qTextEditDlg::kName, "_y");
         press(w, 1);
     });
     qTape before, after;
@@ -228,10 +190,10 @@ TEST_F(VariableDialog, TheStandAloneFormKeepsNameAndFrozenState) {
     v.setFrozen(true);
     ASSERT_TRUE(v.isFrozen());
     bool freezeShown = true, nameEnabled = true;
-    inVariableDialog([&](QWidget* w) {
-        freezeShown = fieldOf(w, qTextEditDlg::kFreeze)->isVisible();
-        nameEnabled = fieldOf(w, qTextEditDlg::kName)->isEnabled();
-        retype(w, qTextEditDlg::kPrecision, "5");
+    dialogtest::whenModal([&](QWidget* w) {
+        freezeShown = dialogtest::control(w, qTextEditDlg::kFreeze)->isVisible();
+        nameEnabled = dialogtest::control(w, qTextEditDlg::kName)->isEnabled();
+        dialogtest::retype(w, qTextEditDlg::kPrecision, "5");
         press(w, 1);
     });
     qTape before, after;
@@ -257,8 +219,8 @@ TEST_F(VariableDialog, ANewNameOfAFrozenViewAsksFirst) {
         v.setFrozen(true);
         ASSERT_TRUE(v.isFrozen());
         ui.answerButton(answer);
-        inVariableDialog([](QWidget* w) {
-            retype(w, qTextEditDlg::kName, "t");
+        dialogtest::whenModal([](QWidget* w) {
+            dialogtest::retype(w, qTextEditDlg::kName, "t");
             press(w, 1);
         });
         qTape before, after;

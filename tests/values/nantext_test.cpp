@@ -23,39 +23,26 @@ struct Texts {
     std::string print, formatted, numToStr;
 };
 
-Texts realTexts(double x) {
+// What PRINT, the formatted string and NUMTOSTR make of one value.
+template <class V>
+Texts textsOf(const V& v) {
     Texts t;
-    qReal r(x);
     std::ostringstream out;
     int width = 0;
     double zero = 1e-15;
-    r.writeText(nullptr, out, &width, &zero);
+    v.writeText(nullptr, out, &width, &zero);
     t.print = out.str();
     qStr s;
-    r.formatToString(nullptr, s, 6, 0, 0, &zero);
+    v.formatToString(nullptr, s, 6, 0, 0, &zero);
     t.formatted = s.text;
     qStr n;
-    r.numToStr(n, nullptr);
+    v.numToStr(n, nullptr);
     t.numToStr = n.text;
     return t;
 }
 
-Texts complexTexts(double re, double im) {
-    Texts t;
-    qComplex c(re, im);
-    std::ostringstream out;
-    int width = 0;
-    double zero = 1e-15;
-    c.writeText(nullptr, out, &width, &zero);
-    t.print = out.str();
-    qStr s;
-    c.formatToString(nullptr, s, 6, 0, 0, &zero);
-    t.formatted = s.text;
-    qStr n;
-    c.numToStr(n, nullptr);
-    t.numToStr = n.text;
-    return t;
-}
+Texts realTexts(double x) { return textsOf(qReal(x)); }
+Texts complexTexts(double re, double im) { return textsOf(qComplex(re, im)); }
 
 TEST(NanText, ARealNanPrintsWithoutItsSign) {
     ASSERT_TRUE(std::signbit(signedNan()));

@@ -28,6 +28,8 @@
 #include <QTest>
 #include <QTimer>
 
+#include "tests/common/dialogtest.h"
+
 namespace {
 
 struct ImageDialog : ::testing::Test {
@@ -64,25 +66,6 @@ void typeText(QWidget* w, const char* text) {
     QTest::keyClicks(line, text);
 }
 
-// Runs act on the modal dialog that opens next; one left open is
-// cancelled so that a failing test ends.
-void whenModal(std::function<void(QWidget*)> act) {
-    QTimer::singleShot(0, [act] {
-        QWidget* w = QApplication::activeModalWidget();
-        if (!w) {
-            ADD_FAILURE() << "no modal dialog";
-            return;
-        }
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(w));
-        act(w);
-        QTimer::singleShot(3000, [w] {
-            if (QApplication::activeModalWidget() == w) {
-                ADD_FAILURE() << "the dialog was left open";
-                QTest::keyClick(w, Qt::Key_Escape);
-            }
-        });
-    });
-}
 
 TEST_F(ImageDialog, MagnifiersStepTheZoomAndTheWindow) {
     qImage im(&d.info, 1);
@@ -149,7 +132,7 @@ TEST_F(ImageDialog, ATypedWindowTakesTheMatrixZoom) {
     im.windowWidth = im.windowHeight = 100;
     im.windowWidthD = im.windowHeightD = 100;
     qTape before(64), after(64);
-    whenModal([](QWidget* w) {
+    dialogtest::whenModal([](QWidget* w) {
         typeText(controlById(w, qImageEditDlg::kPixelWidth), "256");
         typeText(controlById(w, qImageEditDlg::kPixelHeight), "256");
         QTest::mouseClick(controlById(w, 1), Qt::LeftButton);
@@ -186,7 +169,7 @@ TEST_F(ImageDialog, ATypedZoomIsTaken) {
     qTape before(64), after(64);
     std::string shown[4];
     int beepsSeen[2] = {-1, -1};
-    whenModal([&](QWidget* w) {
+    dialogtest::whenModal([&](QWidget* w) {
         QWidget* zoomField = controlById(w, qImageEditDlg::kZoom);
         // 1/2: the field is left for the pixel width.
         typeText(zoomField, "1/2");
@@ -232,7 +215,7 @@ TEST(ImageZoomText, TypedZoomsAndTheirValues) {
 TEST_F(ImageDialog, BorderAloneWritesTheStylePart) {
     qImage im(&d.info, 1);
     qTape before(64), after(64);
-    whenModal([](QWidget* w) {
+    dialogtest::whenModal([](QWidget* w) {
         auto* combo = controlById(w, qImageEditDlg::kBorder);
         ASSERT_NE(combo, nullptr);
         combo->setFocus();
@@ -247,7 +230,7 @@ TEST_F(ImageDialog, BorderAloneWritesTheStylePart) {
     EXPECT_EQ(parts, qImage::PART_STYLE);
     // Cancel changes nothing and writes nothing.
     qTape b2(64), a2(64);
-    whenModal([](QWidget* w) { QTest::mouseClick(controlById(w, 2), Qt::LeftButton); });
+    dialogtest::whenModal([](QWidget* w) { QTest::mouseClick(controlById(w, 2), Qt::LeftButton); });
     EXPECT_EQ(im.editInDialog(nullptr, b2, a2, nullptr, 0), 0);
     EXPECT_EQ(b2.position(), 0u);
 }
@@ -257,8 +240,8 @@ TEST_F(ImageDialog, BorderAloneWritesTheStylePart) {
 TEST_F(ImageDialog, TitlesAloneWriteTheTitlesPart) {
     qImage im(&d.info, 1);
     qTape before(64), after(64);
-    whenModal([](QWidget* w) {
-        whenModal([](QWidget* titles) {
+    dialogtest::whenModal([](QWidget* w) {
+        dialogtest::whenModal([](QWidget* titles) {
             typeText(controlById(titles, qGraphTitlesDlg::kLeft + 1), "Depth");
             QTest::mouseClick(controlById(titles, 1), Qt::LeftButton);
         });
@@ -314,7 +297,7 @@ TEST_F(ImageDialog, AQuarterTurnSwapsSizesNamesAndScales) {
 TEST_F(ImageDialog, NamesAreTypedIntoTheirFields) {
     qImage im(&d.info, 1);
     qTape before(64), after(64);
-    whenModal([](QWidget* w) {
+    dialogtest::whenModal([](QWidget* w) {
         const std::pair<int, const char*> typed[] = {{qImageEditDlg::kImageName, "main:m.3"},
                                                       {qImageEditDlg::kXName, "xs"},
                                                       {qImageEditDlg::kYName, "f.g:y_2"},
@@ -384,8 +367,8 @@ TEST_F(ImageDialog, TheGraphAttributeButtonsOpenTheGraphsDialogsOnTheCopy) {
     for (int id = qImageEditDlg::kTitles; id <= qImageEditDlg::kGrid; ++id) {
         qImage im(&d.info, 1);
         qTape before(64), after(64);
-        whenModal([id](QWidget* w) {
-            whenModal([](QWidget* sub) { QTest::mouseClick(controlById(sub, kAllCancel), Qt::LeftButton); });
+        dialogtest::whenModal([id](QWidget* w) {
+            dialogtest::whenModal([](QWidget* sub) { QTest::mouseClick(controlById(sub, kAllCancel), Qt::LeftButton); });
             QTest::mouseClick(controlById(w, id), Qt::LeftButton);
         });
         EXPECT_EQ(im.editInDialog(nullptr, before, after, nullptr, 0), 0) << id;
@@ -395,8 +378,8 @@ TEST_F(ImageDialog, TheGraphAttributeButtonsOpenTheGraphsDialogsOnTheCopy) {
     // A title typed in the Titles dialog and All beside OK reach the image.
     qImage im(&d.info, 1);
     qTape before(64), after(64);
-    whenModal([](QWidget* w) {
-        whenModal([](QWidget* titles) {
+    dialogtest::whenModal([](QWidget* w) {
+        dialogtest::whenModal([](QWidget* titles) {
             typeText(controlById(titles, qGraphTitlesDlg::kTop + 1), "Field");
             QTest::mouseClick(controlById(titles, kAllAccept), Qt::LeftButton);
         });
@@ -412,8 +395,8 @@ TEST_F(ImageDialog, AllInTheScalesDialogClosesTheImageDialog) {
     for (int all : {1, -1}) {
         qImage im(&d.info, 1);
         qTape before(64), after(64);
-        whenModal([all](QWidget* w) {
-            whenModal([all](QWidget* scales) {
+        dialogtest::whenModal([all](QWidget* w) {
+            dialogtest::whenModal([all](QWidget* scales) {
                 QTest::mouseClick(controlById(scales, all > 0 ? qImageScalesDlg::kAllOk : qImageScalesDlg::kAllCancel),
                                   Qt::LeftButton);
             });
@@ -467,7 +450,7 @@ TEST_F(ScalesDialog, RgbShowsTheFixedRangeAndKeepsTheValueScale) {
     im.valueScale.fromText = "3";
     int result = 0;
     qImageScalesDlg dlg(nullptr, im, im.xAxes.scale, im.yAxes.scale, im.valueScale, result, false);
-    whenModal([](QWidget* w) { QTest::mouseClick(controlById(w, 1), Qt::LeftButton); });
+    dialogtest::whenModal([](QWidget* w) { QTest::mouseClick(controlById(w, 1), Qt::LeftButton); });
     EXPECT_EQ(dlg.edit(2, 0)->getText(), "0");
     EXPECT_EQ(dlg.edit(2, 1)->getText(), "65535");
     EXPECT_FALSE(dlg.edit(2, 0)->isEnabled());
@@ -481,7 +464,7 @@ TEST_F(ScalesDialog, AllButtonsGiveTheirResults) {
         qImage im(&d.info, 1);
         int result = 0;
         qImageScalesDlg dlg(nullptr, im, im.xAxes.scale, im.yAxes.scale, im.valueScale, result, false);
-        whenModal([all](QWidget* w) {
+        dialogtest::whenModal([all](QWidget* w) {
             typeText(controlById(w, qImageScalesDlg::kXFrom), "5");
             QTest::mouseClick(controlById(w, all > 0 ? qImageScalesDlg::kAllOk : qImageScalesDlg::kAllCancel),
                               Qt::LeftButton);

@@ -1,0 +1,62 @@
+// Helpers the window tests share for driving a real modal dialog: its
+// controls found by their ids, an edit's text, typing into an edit as a
+// user does, and a script run on the modal dialog that opens next.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QTest>
+#include <QTimer>
+#include <QWidget>
+
+namespace dialogtest {
+
+// The control of that id in the dialog, or null.
+inline QWidget* control(QWidget* dialog, int id) {
+    for (QWidget* w : dialog->findChildren<QWidget*>())
+        if (w->property("zid").toInt() == id) return w;
+    return nullptr;
+}
+
+// The edit's text; "?" when the id is not an edit.
+inline std::string editText(QWidget* dialog, int id) {
+    auto* line = qobject_cast<QLineEdit*>(control(dialog, id));
+    return line ? line->text().toStdString() : "?";
+}
+
+// The edit's text replaced by keys: select all, Backspace, the text.
+inline void retype(QWidget* dialog, int id, const char* text) {
+    auto* line = qobject_cast<QLineEdit*>(control(dialog, id));
+    ASSERT_NE(line, nullptr);
+    line->setFocus();
+    line->selectAll();
+    QTest::keyClick(line, Qt::Key_Backspace);
+    QTest::keyClicks(line, text);
+}
+
+// Runs act on the modal dialog that opens next; one left open is
+// cancelled so that a failing test ends.
+inline void whenModal(std::function<void(QWidget*)> act) {
+    QTimer::singleShot(0, [act] {
+        QWidget* w = QApplication::activeModalWidget();
+        if (!w) {
+            ADD_FAILURE() << "no modal dialog";
+            return;
+        }
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(w));
+        act(w);
+        QTimer::singleShot(3000, [w] {
+            if (QApplication::activeModalWidget() == w) {
+                ADD_FAILURE() << "the dialog was left open";
+                QTest::keyClick(w, Qt::Key_Escape);
+            }
+        });
+    });
+}
+
+}  // namespace dialogtest
