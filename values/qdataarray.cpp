@@ -15,6 +15,7 @@
 #include "values/numlib/qlinalg.h"
 #include "values/numlib/qmatmul.h"
 #include "values/qdatafile.h"
+#include "values/qfuncref.h"
 #include "values/qrealarray.h"
 #include "values/qrowlist.h"
 #include "values/qstr.h"
@@ -995,13 +996,30 @@ void qDataArray::rootOfFunction(const qFuncRef& f, const qData& s, qDims d, doub
     *err = failed ? RTE_NOT_CONVERGING : entry;
 }
 
+// The integrals row by row as the roots above: a row with an integral short
+// of its accuracy keeps its estimates, and the warning is set aside for the
+// following rows (a pending code would stop their nested runs) and reported
+// at the end. Any other code stops the rows and is kept.
 void qDataArray::defIntFunctionInPlace(const qFuncRef& f, const qData& high, qDims d, double eps,
                                        qFuncContext* ctx) {
-    QDA_ROWS(defIntFunctionInPlace(f, rowOf(high, i), d + 1, eps, ctx))
+    defIntFunction(f, *this, high, d, eps, ctx);
 }
 void qDataArray::defIntFunction(const qFuncRef& f, const qData& low, const qData& high, qDims d, double eps,
                                 qFuncContext* ctx) {
-    QDA_ROWS(defIntFunction(f, rowOf(low, i), rowOf(high, i), d + 1, eps, ctx))
+    if (!ctx || !ctx->err) return;
+    int* err = ctx->err;
+    const int entry = *err;
+    bool notConverging = false;
+    for (uint32_t i = 0, n = rowCount(d); i < n; ++i) {
+        if (!rows_[i]) continue;
+        rows_[i]->defIntFunction(f, rowOf(low, i), rowOf(high, i), d + 1, eps, ctx);
+        if (*err == RTE_NOT_CONVERGING && entry != RTE_NOT_CONVERGING) {
+            notConverging = true;
+            *err = entry;
+        }
+        if (*err != entry) return;
+    }
+    if (notConverging) *err = RTE_NOT_CONVERGING;
 }
 void qDataArray::derivFunctionInPlace(const qFuncRef& f, qDims d, int* err) {
     QDA_ROWS(derivFunctionInPlace(f, d + 1, err))

@@ -478,7 +478,9 @@ void qReal::defIntFunction(const qFuncRef& f, const qData& low, const qData& hig
     f.evaluator->evaluate(&fa, 1, ctx->err);
     if (*ctx->err != entry) return;
     double v = integrateFunction(this, *f.evaluator, a, b, &fa, eps, ctx->err);
-    if (*ctx->err == entry) value = v;
+    // Short of its accuracy the integrator still answers its last estimate,
+    // with the warning "Not converging": only an error stores nothing.
+    if (*ctx->err < 5) value = v;
 }
 // The function is evaluated first at the lower limit, whose value the
 // integration takes as f(a).

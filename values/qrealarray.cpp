@@ -1105,7 +1105,10 @@ double evaluateAt(qFunctionEvaluator& f, double x, int* err) {
 
 // Element 0 becomes 0 and element i the integral from x0 to xi, summed
 // interval by interval; f at each upper limit is handed on to the next
-// interval. The loop stops at the first error, leaving later elements.
+// interval. The loop stops at the first error, leaving later elements. An
+// interval short of its accuracy is no error: its estimate counts, the
+// warning is set aside for the next interval (a pending code would stop
+// the nested runs) and reported at the end, as ROOT does for its elements.
 void qRealArray::integFunction(const qFuncRef& f, const qData& s, qDims d, double eps, qFuncContext* ctx) {
     if (!f.evaluator || !ctx || !ctx->err || *ctx->err >= 5) return;
     int* err = ctx->err;
@@ -1117,33 +1120,49 @@ void qRealArray::integFunction(const qFuncRef& f, const qData& s, qDims d, doubl
     if (*err != entry) return;
     long double total = 0.0L;
     elems_[0] = 0.0;
+    bool notConverging = false;
     for (uint32_t i = 1; i < n; ++i) {
         double xi = valueAt(s, i);
         total += integrateFunction(this, *f.evaluator, prev, xi, &fa, eps, err);
-        if (*err != entry) return;
+        if (*err >= 5) return;
         elems_[i] = static_cast<double>(total);
+        if (*err == RTE_NOT_CONVERGING && entry != RTE_NOT_CONVERGING) {
+            notConverging = true;
+            *err = entry;
+        }
+        if (*err != entry) return;
         prev = xi;
     }
+    if (notConverging) *err = RTE_NOT_CONVERGING;
 }
 void qRealArray::integFunctionInPlace(const qFuncRef& f, qDims d, double eps, qFuncContext* ctx) {
     integFunction(f, *this, d, eps, ctx);
 }
 
 // Element i becomes the integral from low's element i to high's element i;
-// f is evaluated at each lower limit first. The loop stops at the first error.
+// f is evaluated at each lower limit first. The loop stops at the first
+// error; an integral short of its accuracy keeps its estimate and the loop
+// goes on, with the warning reported at the end (as for INTEG above).
 void qRealArray::defIntFunction(const qFuncRef& f, const qData& low, const qData& high, qDims d, double eps,
                                 qFuncContext* ctx) {
     if (!f.evaluator || !ctx || !ctx->err || *ctx->err >= 5) return;
     int* err = ctx->err;
     const int entry = *err;
+    bool notConverging = false;
     for (uint32_t i = 0, n = qCount(d); i < n; ++i) {
         double a = valueAt(low, i), b = valueAt(high, i);
         double fa = evaluateAt(*f.evaluator, a, err);
         if (*err != entry) return;
         double v = integrateFunction(this, *f.evaluator, a, b, &fa, eps, err);
-        if (*err != entry) return;
+        if (*err >= 5) return;
         elems_[i] = v;
+        if (*err == RTE_NOT_CONVERGING && entry != RTE_NOT_CONVERGING) {
+            notConverging = true;
+            *err = entry;
+        }
+        if (*err != entry) return;
     }
+    if (notConverging) *err = RTE_NOT_CONVERGING;
 }
 void qRealArray::defIntFunctionInPlace(const qFuncRef& f, const qData& high, qDims d, double eps,
                                        qFuncContext* ctx) {

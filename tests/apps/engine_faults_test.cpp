@@ -129,6 +129,55 @@ TEST(TavrunMemoryBudget, ARecursionWhoseFramesHoldArraysEnds) {
         << r.err;
 }
 
+// An integral that does not reach the asked accuracy in sixteen halvings
+// keeps the integrator's last estimate beside the warning "Not converging",
+// as the other element loops do with codes 1 to 4; an array goes on to its
+// next elements. (Before, DEFINT gave 0 for every such element, INTEG 0
+// from the first one on.)
+TEST(TavrunCalculus, AnIntegralShortOfItsAccuracyKeepsItsEstimate) {
+    struct Case {
+        const char* name;
+        std::vector<Line> lines;
+        int status;
+        const char* err;
+        const char* out;
+    };
+    const std::vector<Case> cases = {
+        {"defint scalar",
+         {{0, 0, "OUTPREC 6"}, {0, 0, "PRINTLN DEFINT(SQRT($), 0, 1, 1e-15)"}, {0, 0, "PRINTLN \"not reached\""}},
+         2, "Main - Execution Error (line 2): Not converging", "0.666667 \n"},
+        {"defint scalar hidden",
+         {{0, 0, "OUTPREC 6"}, {0, 0, "HIDEERROR"}, {0, 0, "r = DEFINT(SQRT($), 0, 1, 1e-15)"},
+          {0, 0, "PRINTLN r, ERRVAL"}, {0, 0, "RESETERROR"}},
+         0, "", "0.666667 3 \n"},
+        {"defint in place",
+         {{0, 0, "OUTPREC 6"}, {0, 0, "HIDEERROR"}, {0, 0, "PRINTLN DEFINT(SQRT($), 0, 0.5 + 0.5, 1e-15), ERRVAL"},
+          {0, 0, "RESETERROR"}},
+         0, "", "0.666667 3 \n"},
+        {"defint vector",
+         {{0, 0, "OUTPREC 6"}, {0, 0, "HIDEERROR"}, {0, 0, "ARRAY lo = 0, 1, 0"}, {0, 0, "ARRAY hi = 1, 4, 4"},
+          {0, 0, "PRINTLN DEFINT(SQRT($), lo, hi, 1e-15), ERRVAL"}, {0, 0, "RESETERROR"}},
+         0, "", "0.666667 4.66667 5.33333 3 \n"},
+        {"defint matrix",
+         {{0, 0, "OUTPREC 6"}, {0, 0, "HIDEERROR"}, {0, 0, "MATRIX lo ="}, {1, 20, "0, 0"}, {1, 21, "0, 1"},
+          {0, 0, "MATRIX hi ="}, {1, 20, "1, 4"}, {1, 21, "1, 4"},
+          {0, 0, "PRINTLN DEFINT(SQRT($), lo, hi, 1e-15), ERRVAL"}, {0, 0, "RESETERROR"}},
+         0, "", "0.666667 5.33333 \r0.666667 4.66667 \r3 \n"},
+        {"integ",
+         {{0, 0, "OUTPREC 6"}, {0, 0, "HIDEERROR"}, {0, 0, "ARRAY xs = 0, 1, 4"},
+          {0, 0, "PRINTLN INTEG(SQRT($), xs, 1e-15), ERRVAL"}, {0, 0, "RESETERROR"}},
+         0, "", "0 0.666667 5.33333 3 \n"},
+    };
+    for (const Case& c : cases) {
+        Result r = run({program("integral.tvm", c.lines)});
+        EXPECT_EQ(r.status, c.status) << c.name << ": " << r.err;
+        if (*c.err) {
+            EXPECT_TRUE(has(r.err, c.err)) << c.name << ": " << r.err;
+        }
+        EXPECT_EQ(r.out, c.out) << c.name;
+    }
+}
+
 TEST(TavrunMemoryBudget, TheOptionTakesASizeAndIsInTheHelp) {
     const std::string prog = program("p.tvm", {{0, 0, "PRINTLN 1"}});
     for (const char* bad : {"0", "-5", "12Q", "", "99999999999999999999"}) {
