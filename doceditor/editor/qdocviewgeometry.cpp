@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <vector>
 
 #include "doceditor/editor/qdoceditor.h"
 #include "doceditor/editor/qdocruler.h"
@@ -326,8 +327,18 @@ void qDocEditor::repaintTextArea() {
 void qDocEditor::repaintObjects() {
     if (!exists()) return;
     // What is already invalid is painted whole first: a refresh must not
-    // swallow a plain repaint that waits in the same region.
+    // swallow a plain repaint that waits in the same region. The views
+    // that wait for this refresh keep their old pictures through that
+    // paint: it may cover only part of a view, and a view redrawn there
+    // would count as refreshed while the rest of it showed the old data.
+    std::vector<qObject*> waiting;
+    for (int i = 0; i < objectTable.count; ++i)
+        if (qObject* o = objectTable.objectAt(i); o && o->needsRefresh()) {
+            waiting.push_back(o);
+            o->clearRefresh();
+        }
     updateWindowNow();
+    for (qObject* o : waiting) o->qObject::markForRefresh();
     const zRect area = textArea();
     windowDisplay().invalidate(&area);
     paintCtx.objectRefresh = 1;

@@ -544,3 +544,40 @@ TEST_F(LiveViews, UndoOfATracesNewYNameShowsTheOldVariablesDataAtOnce) {
 }
 
 }  // namespace
+
+namespace {
+
+// A refresh pass that finds a plain repaint waiting over part of the
+// graph (a caret, a selection) paints that first: the graph drawn there
+// is still drawn whole by the refresh, not left with its old picture
+// outside the waiting band.
+TEST_F(LiveViews, ARefreshDrawsTheWholeGraphWhenARepaintWaitsOverPartOfIt) {
+    ASSERT_NO_FATAL_FAILURE(open(fillingProgram()));
+    p->runProgram();
+    ASSERT_TRUE(runLoop());
+    rest();
+    qVar* y = variable("y");
+    ASSERT_NE(y, nullptr);
+    ASSERT_EQ(live->traces[0].current[qGraphTrace::Y], y);
+    const zRect box = live->box;
+    const std::vector<zColor> before = pixelsIn(testShownPixels(*report), box);
+
+    // New data, as the program leaves it after its last REFRESH.
+    for (int i = 0; i < 1000; ++i) y->data->realData()[i] = 30 * std::cos(i / 25.0);
+    y->flags |= VF_CHANGED_VIEWS;
+    const zRect band{box.left, box.top, box.right, box.top + 12};
+    report->windowDisplay().invalidate(&band);
+    p->refreshDocumentObjects();
+    rest();
+    const std::vector<zColor> shown = pixelsIn(testShownPixels(*report), box);
+    EXPECT_GT(differing(before, shown), 100);
+
+    live->cachedBitmap.reset();
+    live->invalidateLayout();
+    report->repaintAll();
+    rest();
+    EXPECT_EQ(live->box, box);
+    EXPECT_EQ(differing(pixelsIn(testShownPixels(*report), box), shown), 0);
+}
+
+}  // namespace
