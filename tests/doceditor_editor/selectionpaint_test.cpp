@@ -1,11 +1,15 @@
 // The selection as the pane shows it, grabbed: the inverted cells are
 // exactly the selected characters, a drag's piecewise inversions end in
 // the same picture as a full repaint, and after a relayout moves the
-// selected text to the next page the highlight goes with it.
+// selected text to the next page the highlight goes with it. The window's
+// own pixels after each key or drag step of a selection (which inverts
+// only what changed) equal those of a full repaint.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "docmodel/qparatext.h"
@@ -125,6 +129,54 @@ TEST_F(SelectionPaintTest, TheHighlightFollowsARelayoutToTheNextPage) {
     EXPECT_GT(darkNew, 20);
     EXPECT_LT(darkOld, 5);
     EXPECT_GT(before.width(), 0);
+}
+
+// What the window shows while Shift and the arrow keys extend a selection
+// line by line, forward and back across the anchor: each key's paint
+// inverts only what changed, and the pixels it leaves are those of a full
+// repaint. (A grab paints anew; the shown pixels are the window's own.)
+TEST_F(SelectionPaintTest, ShiftArrowExtensionsShowWhatAFullRepaintShows) {
+    open(0, 800, 400);
+    std::string words;
+    for (int i = 0; i < 60; ++i) words += "word" + std::to_string(i) + " ";
+    setSection(6, {words, "Second paragraph", words});
+    ASSERT_NE(ed->paraSpec(body(0))->lines->next, nullptr);  // wraps
+    TestFocusThief away;  // no caret in the pictures
+    ASSERT_TRUE(ed->placeCaretAt(body(0), 10));
+    ed->clearSelection();
+    struct Step {
+        TestKey key;
+        const char* what;
+    };
+    const Step steps[] = {
+        {TestKey::Down, "down one line"},      {TestKey::Down, "down a second line"},
+        {TestKey::Right, "one character more"}, {TestKey::Down, "into the next paragraph"},
+        {TestKey::Up, "back one line"},        {TestKey::Up, "back again"},
+        {TestKey::Up, "back across the anchor"}, {TestKey::Left, "one character further back"},
+        {TestKey::Down, "across the anchor again"}, {TestKey::Down, "on forward"},
+    };
+    for (const Step& s : steps) {
+        testKey(*ed, s.key, TEST_SHIFT);
+        runIdle();
+        zApp::instance().processEvents();
+        const zBitmap shown = testShownPixels(*ed);
+        ed->repaintAll();
+        zApp::instance().processEvents();
+        const zBitmap full = testShownPixels(*ed);
+        ASSERT_EQ(shown.width(), full.width());
+        int differ = 0, firstY = -1;
+        for (int y = 0; y < full.height(); ++y)
+            for (int x = 0; x < full.width(); ++x)
+                if (shown.pixel(x, y) != full.pixel(x, y)) {
+                    if (firstY < 0) firstY = y;
+                    ++differ;
+                }
+        EXPECT_EQ(differ, 0) << s.what << ": first differing row " << firstY;
+    }
+    // The walk ends two lines below where it began.
+    EXPECT_EQ(ed->selInfo.selStart->para, body(0));
+    EXPECT_EQ(ed->selInfo.selStart->line, 0);
+    EXPECT_EQ(ed->selInfo.selEnd->line, 2);
 }
 
 }  // namespace
