@@ -179,4 +179,56 @@ TEST_F(SelectionPaintTest, ShiftArrowExtensionsShowWhatAFullRepaintShows) {
     EXPECT_EQ(ed->selInfo.selEnd->line, 2);
 }
 
+// The same for a mouse drag that takes paragraph ends in (right of a
+// short paragraph's text) and gives them back, on either side of the
+// anchor: the end's cell becomes selected and unselected with the text.
+TEST_F(SelectionPaintTest, ADragOverParagraphEndsShowsWhatAFullRepaintShows) {
+    open(0, 800, 400);
+    setSection(6, {"Short one", "Second short paragraph", "Third", "Fourth line of text"});
+    focus();  // the press starts the drag; no caret shows while it runs
+    // A press right after the focus came is taken as the focusing click.
+    for (int i = 0; i < 100 && ed->firstClickGuard(); ++i) {
+        zApp::instance().processEvents();
+        zApp::instance().runIdleRound();
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    ASSERT_FALSE(ed->firstClickGuard());
+    auto rowOf = [&](int p) {
+        qParaSpec* ps = ed->paraSpec(body(p));
+        return (ed->pixelRow(ps->top) + ed->pixelRow(ps->bottom)) / 2;
+    };
+    const int right = 700;  // far right of every paragraph's text
+    testPress(*ed, column(1, 6), rowOf(1));
+    ASSERT_TRUE(ed->mouseSelecting);
+    const struct {
+        int x, p;
+        const char* what;
+    } moves[] = {
+        {right, 1, "past the anchor's paragraph end"}, {right, 2, "past the next end"},
+        {column(3, 3), 3, "into the fourth"},          {right, 2, "back to the third's end"},
+        {column(1, 2), 1, "back across the anchor"},   {right, 0, "past the first end"},
+        {column(0, 3), 0, "into the first"},           {right, 3, "across again, past the last end"},
+    };
+    for (const auto& m : moves) {
+        testDrag(*ed, m.x, rowOf(m.p));
+        runIdle();
+        zApp::instance().processEvents();
+        const zBitmap shown = testShownPixels(*ed);
+        ed->repaintAll();
+        zApp::instance().processEvents();
+        const zBitmap full = testShownPixels(*ed);
+        int differ = 0, firstY = -1;
+        for (int y = 0; y < full.height(); ++y)
+            for (int x = 0; x < full.width(); ++x)
+                if (shown.pixel(x, y) != full.pixel(x, y)) {
+                    if (firstY < 0) firstY = y;
+                    ++differ;
+                }
+        EXPECT_EQ(differ, 0) << m.what << ": first differing row " << firstY;
+    }
+    testRelease(*ed, right, rowOf(3));
+    EXPECT_EQ(ed->selInfo.selEnd->para, body(3));
+    EXPECT_GT(ed->selInfo.selEnd->chr, ed->lineAt(body(3))->length);
+}
+
 }  // namespace
