@@ -245,8 +245,8 @@ void qDocEditor::repaintSelectionBand(const qSelPos& a, const qSelPos& b, int ki
 
 void qDocEditor::selectionDrawRange(qParaDrawContext& ctx) const {
     const qSelInfo& s = selInfo;
-    ctx.selUpdateMode = selectionRepaint;
     if (selectionRepaint == 0) {
+        ctx.selUpdateMode = 0;
         ctx.selStartPara = s.selStart->para;
         ctx.selStartPos = &s.selStart->chr;
         ctx.selEndPara = s.selEnd->para;
@@ -255,15 +255,23 @@ void qDocEditor::selectionDrawRange(qParaDrawContext& ctx) const {
         ctx.selOtherPos = ctx.selStartPos;
         return;
     }
-    // Inverting a change: the two moving ends in order and the anchor.
-    const qSelPos& lo = before(selRepaintNew, selRepaintOld) ? selRepaintNew : selRepaintOld;
-    const qSelPos& hi = before(selRepaintNew, selRepaintOld) ? selRepaintOld : selRepaintNew;
+    // Inverting a change: the old selection (the anchor and the old moving
+    // end, in order) and the new moving end as the third mark. The line
+    // engine's mode names the span between those marks that changes: with
+    // the anchor before both moving ends (class 3) that is the span from
+    // the middle mark to the highest, with the anchor after both (class 1)
+    // the span from the lowest to the middle one. Handing the class over
+    // unchanged inverted the selected text next to the anchor instead, and
+    // a Shift+Down left the new line unmarked on the screen.
+    const qSelPos& lo = before(selRepaintOld, s.anchor) ? selRepaintOld : s.anchor;
+    const qSelPos& hi = before(selRepaintOld, s.anchor) ? s.anchor : selRepaintOld;
+    ctx.selUpdateMode = selectionRepaint == 1 ? 3 : selectionRepaint == 3 ? 1 : 2;
     ctx.selStartPara = lo.para;
     ctx.selStartPos = &lo.chr;
     ctx.selEndPara = hi.para;
     ctx.selEndPos = &hi.chr;
-    ctx.selOtherPara = s.anchor.para;
-    ctx.selOtherPos = &s.anchor.chr;
+    ctx.selOtherPara = selRepaintNew.para;
+    ctx.selOtherPos = &selRepaintNew.chr;
 }
 
 // ---------------------------------------------------------------- geometry after layout

@@ -589,11 +589,14 @@ void LineDrawer::paragraphMarkAndSelection() {
         }
     }
     if (drawAfter && disp_ && cellStart >= 0) {
+        // The cell is wiped out whole, with what the mark's outline may
+        // have spilled right of it (nothing else stands there on a
+        // paragraph's last line): the mark drawn over in the background
+        // colour would leave the edges of its smoothed outline behind.
         work_.left = cellStart;
         disp_->setClip(work_);
-        disp_->setTextColor(disp_->backColor());
-        const char pil = char(0xB6);
-        disp_->textOut(cellStart, textTop_, std::string_view(&pil, 1));
+        const int32_t spill = cellEnd + (cellEnd - cellStart);
+        disp_->fillRect(zRect{cellStart, band_.top, std::min(spill, work_.right), band_.bottom}, disp_->backColor());
     }
 }
 

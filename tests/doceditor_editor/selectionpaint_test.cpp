@@ -1,11 +1,15 @@
 // The selection as the pane shows it, grabbed: the inverted cells are
 // exactly the selected characters, a drag's piecewise inversions end in
 // the same picture as a full repaint, and after a relayout moves the
-// selected text to the next page the highlight goes with it.
+// selected text to the next page the highlight goes with it. The window's
+// own pixels after each key or drag step of a selection (which inverts
+// only what changed) equal those of a full repaint.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "docmodel/qparatext.h"
@@ -125,6 +129,106 @@ TEST_F(SelectionPaintTest, TheHighlightFollowsARelayoutToTheNextPage) {
     EXPECT_GT(darkNew, 20);
     EXPECT_LT(darkOld, 5);
     EXPECT_GT(before.width(), 0);
+}
+
+// What the window shows while Shift and the arrow keys extend a selection
+// line by line, forward and back across the anchor: each key's paint
+// inverts only what changed, and the pixels it leaves are those of a full
+// repaint. (A grab paints anew; the shown pixels are the window's own.)
+TEST_F(SelectionPaintTest, ShiftArrowExtensionsShowWhatAFullRepaintShows) {
+    open(0, 800, 400);
+    std::string words;
+    for (int i = 0; i < 60; ++i) words += "word" + std::to_string(i) + " ";
+    setSection(6, {words, "Second paragraph", words});
+    ASSERT_NE(ed->paraSpec(body(0))->lines->next, nullptr);  // wraps
+    TestFocusThief away;  // no caret in the pictures
+    ASSERT_TRUE(ed->placeCaretAt(body(0), 10));
+    ed->clearSelection();
+    struct Step {
+        TestKey key;
+        const char* what;
+    };
+    const Step steps[] = {
+        {TestKey::Down, "down one line"},      {TestKey::Down, "down a second line"},
+        {TestKey::Right, "one character more"}, {TestKey::Down, "into the next paragraph"},
+        {TestKey::Up, "back one line"},        {TestKey::Up, "back again"},
+        {TestKey::Up, "back across the anchor"}, {TestKey::Left, "one character further back"},
+        {TestKey::Down, "across the anchor again"}, {TestKey::Down, "on forward"},
+    };
+    for (const Step& s : steps) {
+        testKey(*ed, s.key, TEST_SHIFT);
+        runIdle();
+        zApp::instance().processEvents();
+        const zBitmap shown = testShownPixels(*ed);
+        ed->repaintAll();
+        zApp::instance().processEvents();
+        const zBitmap full = testShownPixels(*ed);
+        ASSERT_EQ(shown.width(), full.width());
+        int differ = 0, firstY = -1;
+        for (int y = 0; y < full.height(); ++y)
+            for (int x = 0; x < full.width(); ++x)
+                if (shown.pixel(x, y) != full.pixel(x, y)) {
+                    if (firstY < 0) firstY = y;
+                    ++differ;
+                }
+        EXPECT_EQ(differ, 0) << s.what << ": first differing row " << firstY;
+    }
+    // The walk ends two lines below where it began.
+    EXPECT_EQ(ed->selInfo.selStart->para, body(0));
+    EXPECT_EQ(ed->selInfo.selStart->line, 0);
+    EXPECT_EQ(ed->selInfo.selEnd->line, 2);
+}
+
+// The same for a mouse drag that takes paragraph ends in (right of a
+// short paragraph's text) and gives them back, on either side of the
+// anchor: the end's cell becomes selected and unselected with the text.
+TEST_F(SelectionPaintTest, ADragOverParagraphEndsShowsWhatAFullRepaintShows) {
+    open(0, 800, 400);
+    setSection(6, {"Short one", "Second short paragraph", "Third", "Fourth line of text"});
+    focus();  // the press starts the drag; no caret shows while it runs
+    // A press right after the focus came is taken as the focusing click.
+    for (int i = 0; i < 100 && ed->firstClickGuard(); ++i) {
+        zApp::instance().processEvents();
+        zApp::instance().runIdleRound();
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    ASSERT_FALSE(ed->firstClickGuard());
+    auto rowOf = [&](int p) {
+        qParaSpec* ps = ed->paraSpec(body(p));
+        return (ed->pixelRow(ps->top) + ed->pixelRow(ps->bottom)) / 2;
+    };
+    const int right = 700;  // far right of every paragraph's text
+    testPress(*ed, column(1, 6), rowOf(1));
+    ASSERT_TRUE(ed->mouseSelecting);
+    const struct {
+        int x, p;
+        const char* what;
+    } moves[] = {
+        {right, 1, "past the anchor's paragraph end"}, {right, 2, "past the next end"},
+        {column(3, 3), 3, "into the fourth"},          {right, 2, "back to the third's end"},
+        {column(1, 2), 1, "back across the anchor"},   {right, 0, "past the first end"},
+        {column(0, 3), 0, "into the first"},           {right, 3, "across again, past the last end"},
+    };
+    for (const auto& m : moves) {
+        testDrag(*ed, m.x, rowOf(m.p));
+        runIdle();
+        zApp::instance().processEvents();
+        const zBitmap shown = testShownPixels(*ed);
+        ed->repaintAll();
+        zApp::instance().processEvents();
+        const zBitmap full = testShownPixels(*ed);
+        int differ = 0, firstY = -1;
+        for (int y = 0; y < full.height(); ++y)
+            for (int x = 0; x < full.width(); ++x)
+                if (shown.pixel(x, y) != full.pixel(x, y)) {
+                    if (firstY < 0) firstY = y;
+                    ++differ;
+                }
+        EXPECT_EQ(differ, 0) << m.what << ": first differing row " << firstY;
+    }
+    testRelease(*ed, right, rowOf(3));
+    EXPECT_EQ(ed->selInfo.selEnd->para, body(3));
+    EXPECT_GT(ed->selInfo.selEnd->chr, ed->lineAt(body(3))->length);
 }
 
 }  // namespace
