@@ -344,11 +344,12 @@ zMDIChildFrame::zMDIChildFrame(zMDIAppFrame* frame, const std::string& title, ui
     impl_->client->installEventFilter(new ClientFilter(this, impl_->client));
     sub->setWidget(impl_->client);
     impl_->sub = sub;
-    // Ctrl+F4 is the frame's Close accelerator: the sub-window's own menu
-    // entry would make the key ambiguous, and neither would act.
+    // The frame's accelerators own the keys. The sub-window's own menu binds
+    // the platform's Close keys to its Close entry - Ctrl+F4, and under X11
+    // Ctrl+W too, which is Word spelling here - and a key bound twice is
+    // ambiguous, so neither command would act.
     if (QMenu* system = sub->systemMenu())
-        for (QAction* a : system->actions())
-            if (a->shortcut() == QKeySequence(Qt::CTRL | Qt::Key_F4)) a->setShortcut(QKeySequence());
+        for (QAction* a : system->actions()) a->setShortcuts(QList<QKeySequence>{});
     attach(sub);
     setText(title);
     if (frame_) {

@@ -331,6 +331,20 @@ def session(source, build, out, display):
         check(shot.count(frame[0] + 2, place["status"] + 2, frame[0] + 100, frame[1] + frame[3], dark) > 0,
               "F9: the status line names the Draft")
 
+        # ---- Ctrl+W checks the word at the caret: a misspelled one brings
+        # up the "Word Spelling" box (the key must reach the frame's command,
+        # not a program window's own Close entry, which X11 also binds it to)
+        xdo(display, "key", "ctrl+End", "Return")
+        xdo(display, "type", "recieve")
+        xdo(display, "key", "ctrl+w")
+        speller = wait_for("the speller", lambda: visible(display, "^Word Spelling$"), 15)
+        check(speller is not None, "Ctrl+W: the Word Spelling box questions \"recieve\"")
+        if speller is not None:
+            xdo(display, "windowfocus", "--sync", speller)
+            xdo(display, "key", "Escape")
+            wait_for("the speller closed", lambda: visible(display, "^Word Spelling$") is None, 15)
+        xdo(display, "windowfocus", "--sync", window)
+
         # ---- an edit of the Draft, then Alt+F4 and No
         # (The server hands the keys over in order: the character is typed
         # before Alt+F4 arrives.)
