@@ -317,4 +317,28 @@ TEST(ProgramCompile, MessagesBelowAFoldedBlockNameTheRowOnView) {
     }
 }
 
+// The compile's errors give the message pane the focus: the status bar's
+// position and modified mark, the editor's until then, are emptied.
+TEST(ProgramCompile, TheMessagePaneEmptiesThePositionAndTheModifiedMark) {
+    RunFixture f;
+    qEditor* main = f.mainPane();
+    f.p->focusPane(main);
+    settle();
+    for (char c : std::string("y = 2 +")) main->onChar(c);
+    settle();
+    ASSERT_NE(std::string(f.statusBar->paneBuffer(0)).find("1:8"), std::string::npos);
+    ASSERT_EQ(f.statusBar->paneBuffer(2), "Modified");
+    EXPECT_EQ(f.p->compileModule(), -1);
+    settle();
+    ASSERT_EQ(f.p->activePane(), f.p->messagePane);
+    EXPECT_EQ(f.statusBar->paneBuffer(4), "Message");
+    EXPECT_EQ(f.statusBar->paneBuffer(0), "");
+    EXPECT_EQ(f.statusBar->paneBuffer(2), "");
+    // Back in the editor, both are its own again.
+    f.p->focusPane(main);
+    settle();
+    EXPECT_EQ(f.statusBar->paneBuffer(2), "Modified");
+    EXPECT_NE(std::string(f.statusBar->paneBuffer(0)).find("1:1"), std::string::npos);
+}
+
 }  // namespace
