@@ -94,6 +94,11 @@ public:
     int draw(const zRect& update) override;
     // The line store shows a folded header as its marks alone.
     int lineLength(int line) override { return visibleLineLength(line); }
+    // The compiler numbers its messages by the rows on view, as the status
+    // bar and Go to Line count them: a line in a folded block is its header.
+    int textLineToViewLine(int textLine) const override {
+        return const_cast<qFoldList&>(foldList).textLineToViewLine(textLine);
+    }
     int readBinary(qFileStream& stream) override { return readCompactText(stream); }
     int writeBinary(qFileStream& stream) override { return writeCompactText(stream); }
     // Text files: the line store's reading rules (marks in a file are no

@@ -306,7 +306,15 @@ void qProgram::showStatusMessage(const std::string& text) {
     if (bars.statusBar) bars.statusBar->setMessage(text);
 }
 
-void qProgram::showPaneStatus(const std::string& message) { showStatusMessage(message); }
+// The message pane has no caret position or modified text of its own: what
+// the panes showed before would stand there for it.
+void qProgram::showPaneStatus(const std::string& message) {
+    if (bars.statusBar) {
+        bars.statusBar->clearPosition();
+        bars.statusBar->clearModified();
+    }
+    showStatusMessage(message);
+}
 
 std::unique_ptr<qModuleEditor> qProgram::makeModuleEditor() {
     std::unique_ptr<qModuleEditor> e = editorFactory() ? editorFactory()(*this, client_.get())

@@ -435,7 +435,11 @@ int qProgram::saveInputFile() {
 
 int qProgram::createExecutable() {
     WaitCursor wait(*this);
-    const std::string input = inputFile.fullPath.empty()
+    // An executable has no flag that says whether an input file is open, so
+    // it names one only when there is one: the name of a program without one
+    // follows the program's own name (Save As) and names no file, and the
+    // player would refuse to run.
+    const std::string input = !inputEditor || inputFile.fullPath.empty()
                                   ? std::string()
                                   : qMakeRelativePath(executableFile.fullPath, inputFile.fullPath);
     qSaveStage stage = qSaveStage::none;

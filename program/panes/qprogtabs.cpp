@@ -5,6 +5,7 @@
 
 #include <functional>
 
+#include "editors/panes/qeditor.h"
 #include "editors/panes/qtexteditor.h"
 #include "interp/qexecutor.h"
 #include "platform/qt/zapp.h"
@@ -42,8 +43,9 @@ int qProgram::moduleDepth(const qModuleEntry* entry) {
 }
 
 int qProgram::viewRowOf(int line) const {
-    auto* text = dynamic_cast<qTextEditor*>(currentEditor);
-    return text && line >= 0 ? const_cast<qTextEditor*>(text)->foldList.textLineToViewLine(line) : line;
+    // The shown module is a pane behind its module interface.
+    qEditor* pane = editorPane(currentEditor);
+    return pane && line >= 0 ? pane->foldList.textLineToViewLine(line) : line;
 }
 
 void qProgram::editorGoToLine(int line, int column) {

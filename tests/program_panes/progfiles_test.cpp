@@ -518,6 +518,41 @@ TEST(ProgramFiles, ExecutableAndLibraryThroughSaveAs) {
     EXPECT_EQ(p.libraryFile.fullPath, f.dir + "lib.qlb");
 }
 
+// An untitled program without an input file: at its first Save As the input
+// file's name follows the program's, and no file of that name exists. The
+// executable names no input file then, so that the player runs it; with an
+// input file open it names that one.
+TEST(ProgramFiles, AnExecutableNamesAnInputFileOnlyWhenOneIsOpen) {
+    FilesFixture f;
+    qProgram& p = f.open(0, 10, true, 800, 600, std::string(), 3);
+    setText(p, p.mainEditor, {"PRINT 5"});
+    ASSERT_TRUE(compileMain(p));
+    f.ui.answerSaveFile(f.dir + "p", 1);
+    ASSERT_EQ(p.saveAs(SAVEAS_PROGRAM), 1);
+    ASSERT_EQ(p.inputEditor, nullptr);
+    auto storedInput = [&](const std::string& name) {
+        const Bytes e = bytesOf(f.dir + name);
+        EXPECT_GT(e.size(), kBody + 2);
+        if (e.size() <= kBody + 2) return std::string("?");
+        const std::size_t n = e[kBody] | std::size_t(e[kBody + 1]) << 8;
+        return std::string(e.begin() + long(kBody) + 2, e.begin() + long(kBody + 2 + n));
+    };
+    f.ui.answerSaveFile(f.dir + "p.qex", 1);
+    ASSERT_EQ(p.saveAs(SAVEAS_EXECUTABLE), 1);
+    EXPECT_EQ(storedInput("p.qex"), "");
+
+    {
+        std::ofstream in(f.dir + "in.txt", std::ios::binary);
+        in << "1 2\n";
+    }
+    f.ui.answerOpenFile(f.dir + "in.txt");
+    ASSERT_EQ(p.onCommand(qCM_OPEN_INPUT, 0), 1);
+    ASSERT_NE(p.inputEditor, nullptr);
+    f.ui.answerSaveFile(f.dir + "q.qex", 1);
+    ASSERT_EQ(p.saveAs(SAVEAS_EXECUTABLE), 1);
+    EXPECT_EQ(storedInput("q.qex"), "in.txt");
+}
+
 // ---------------------------------------------------------------- modules
 
 TEST(ProgramFiles, OpenModuleReadsItsText) {

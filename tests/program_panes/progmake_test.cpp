@@ -2,6 +2,8 @@
 // window: errors, warnings and notices with their boxes and stamps, the
 // ignore option, running out of memory, the make's link decisions, the
 // Extra module's make, and Create Executable.
+#include <algorithm>
+
 #include "foundation/qmemory.h"
 #include "runfixture.h"
 
@@ -270,6 +272,73 @@ TEST(ProgramMake, EmptyMainDoesNotKeepTheExtraModuleFromBeingMade) {
     setPaneText(*f.extraPane(), "PRINTLN 3");
     EXPECT_EQ(f.p->makeProgram(0), 1);
     EXPECT_EQ(f.p->currentExecutor->runModule, f.extra->proc->exModule);
+}
+
+// A folded block counts as one row: the status bar and Go to Line number
+// the rows on view, and so do the messages of the compile and of the run,
+// so that the number a message names is the row the caret goes to.
+TEST(ProgramCompile, MessagesBelowAFoldedBlockNameTheRowOnView) {
+    const std::string first = "\x10\x14", last = "\x10\x15";
+    const std::string function = "FUNCTION sq(n)\n" + first + "m = n * n\n" + last + "RETURN m\n";
+    struct Case {
+        const char* tail;
+        bool compileError;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"x = sq(2)\ny = 2 +", true, "Main - Error (line 4): Incomplete instruction"},
+        {"z = 0\ny = sq(2) / z", false, "Main - Execution Error (line 4): Division by zero"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.message);
+        RunFixture f;
+        f.setMain(function + c.tail);
+        qEditor* main = f.mainPane();
+        main->toggleFold(1, 0);
+        ASSERT_EQ(main->foldList.foldLengthAt(1), 1);
+        if (c.compileError) {
+            EXPECT_EQ(f.p->compileModule(), -1);
+        } else {
+            f.p->runProgram();
+            f.runToRest();
+        }
+        const std::vector<std::string> lines = f.messageLines();
+        EXPECT_NE(std::find(lines.begin(), lines.end(), c.message), lines.end())
+            << (lines.empty() ? std::string() : lines[0]);
+        if (!c.compileError) {
+            EXPECT_EQ(f.lastBox(), "Error at line 4: Division by zero   ");
+            continue;
+        }
+        // The compile's message put the caret on the erroneous line: row 4.
+        int row = -1, column = -1;
+        main->getCaretPosition(row, column);
+        EXPECT_EQ(row + 1, 4);
+        EXPECT_EQ(main->caretLine, 4);
+    }
+}
+
+// The compile's errors give the message pane the focus: the status bar's
+// position and modified mark, the editor's until then, are emptied.
+TEST(ProgramCompile, TheMessagePaneEmptiesThePositionAndTheModifiedMark) {
+    RunFixture f;
+    qEditor* main = f.mainPane();
+    f.p->focusPane(main);
+    settle();
+    for (char c : std::string("y = 2 +")) main->onChar(c);
+    settle();
+    ASSERT_NE(std::string(f.statusBar->paneBuffer(0)).find("1:8"), std::string::npos);
+    ASSERT_EQ(f.statusBar->paneBuffer(2), "Modified");
+    EXPECT_EQ(f.p->compileModule(), -1);
+    settle();
+    ASSERT_EQ(f.p->activePane(), f.p->messagePane);
+    EXPECT_EQ(f.statusBar->paneBuffer(4), "Message");
+    EXPECT_EQ(f.statusBar->paneBuffer(0), "");
+    EXPECT_EQ(f.statusBar->paneBuffer(2), "");
+    // Back in the editor, both are its own again.
+    f.p->focusPane(main);
+    settle();
+    EXPECT_EQ(f.statusBar->paneBuffer(2), "Modified");
+    EXPECT_NE(std::string(f.statusBar->paneBuffer(0)).find("1:1"), std::string::npos);
 }
 
 }  // namespace
