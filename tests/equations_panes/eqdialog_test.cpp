@@ -1067,4 +1067,29 @@ TEST_F(EqDialogTest, GroupBoxTitlesAreDrawnWhole) {
     });
 }
 
+
+// Choosing a tab moves nothing of the panel: the tab strip, the palette
+// page, OK, Cancel and the fixed buttons keep their places on every tab,
+// with a group at the page's right (Templates, Spaces, Hats) or without.
+TEST_F(EqDialogTest, EveryTabKeepsThePanelInPlace) {
+    auto w = writerOn();
+    run(*w, [&](qEqDialog& d) {
+        auto placeOf = [&](int id) {
+            QWidget* c = d.controlWidget(id);
+            EXPECT_NE(c, nullptr) << id;
+            return c ? QRect(c->mapTo(c->window(), QPoint(0, 0)), c->size()) : QRect();
+        };
+        const int ids[] = {101, 118, zIDOK, zIDCANCEL, 10, 104};
+        std::vector<QRect> onTemplates;
+        for (int id : ids) onTemplates.push_back(placeOf(id));
+        for (int tab : {1, 3, 4, 5, 6, 7, 2}) {
+            SCOPED_TRACE(tab);
+            d.selectTabByKey(tab);
+            QTest::qWait(5);
+            ASSERT_EQ(d.currentTab(), tab);
+            for (std::size_t i = 0; i < std::size(ids); ++i) EXPECT_EQ(placeOf(ids[i]), onTemplates[i]) << ids[i];
+        }
+    });
+}
+
 }  // namespace
