@@ -717,4 +717,61 @@ TEST(EqDocSession, AnEquationCopiedFromTheReportIntoTheDraftShowsTheSameAndEdits
     EXPECT_EQ(f.para(f.report, 0), reportBytes);
 }
 
+// The rows of a grab's rectangle that hold ink, from the rectangle's top.
+std::vector<int> inkedRows(const zBitmap& b, const zRect& r) {
+    std::vector<int> rows;
+    for (int y = r.top; y < r.bottom; ++y)
+        for (int x = r.left; x < r.right; ++x)
+            if ((b.pixel(x, y) & 0xFFFFFF) != 0xFFFFFF) {
+                rows.push_back(y - r.top);
+                break;
+            }
+    return rows;
+}
+
+// A numbered equation opened again and closed with OK keeps its box, and
+// the rows that hold ink in its band (the line above it included) stay
+// the rows they were after the insertion.
+TEST(EqDocSession, ANumberedEquationOpenedAgainAndClosedWithOkStaysWhereItWas) {
+    SessionFrame f;
+    ASSERT_NE(f.report, nullptr);
+    f.setBody(f.report, {"Let "});
+    SessionFrame::caretAt(f.report, 0, 4);
+    SessionFrame::runIdle(f.report);
+    int ran = 0;
+    insertShortEquation(f, f.report, ran);
+    ASSERT_EQ(ran, 1);
+    qEquation* e = equationAt(f.report, 0);
+    ASSERT_NE(e, nullptr);
+    settle(20);
+    const zRect r = objectRect(f.report, 0, 4);
+    ASSERT_GT(r.bottom - r.top, 10);
+    const int heightBefore = e->screenHeight;
+    settle(10);
+    const zBitmap first = f.report->grab();
+    saveGrab(first, "eqreedit-first.png");
+    // The equation's columns only: its number and the text stay out.
+    const zRect band{r.left + 1, r.top - 40, r.right - 40, r.bottom + 40};
+    const std::vector<int> rowsBefore = inkedRows(first, band);
+    ASSERT_GT(rowsBefore.size(), 10u);
+
+    // Opened again with a double click and closed with OK, unchanged.
+    const QPoint centre((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+    whenDialogOpens([&](qEqDialog& d) { QTest::mouseClick(d.controlWidget(zIDOK), Qt::LeftButton); }, ran);
+    userDoubleClick(zPaneSurface(f.report), centre);
+    settle(5);
+    SessionFrame::runIdle(f.report);
+    ASSERT_EQ(ran, 2);
+    f.report->deselectObject();
+    SessionFrame::caretAt(f.report, 0, 0);
+    SessionFrame::runIdle(f.report);
+    settle(10);
+    EXPECT_EQ(e->screenHeight, heightBefore);
+    EXPECT_EQ(objectRect(f.report, 0, 4), r);
+    settle(10);
+    const zBitmap again = f.report->grab();
+    saveGrab(again, "eqreedit-again.png");
+    EXPECT_EQ(inkedRows(again, band), rowsBefore);
+}
+
 }  // namespace
