@@ -137,15 +137,23 @@ void qEquation::updateBox() {
         return;
     }
     // A numbered equation's height: the equation, a line of the current
-    // font under it and 2 mm.
+    // font under it and 2 mm. The line engine selects the font of the
+    // equation's place before it measures the object; outside a
+    // measurement (the dialog's OK) the fonts of the last measurement
+    // count, not whatever the displays hold at that moment.
     const zDisplay* current = d.currentDisplay ? d.currentDisplay : d.screenDisplay;
-    int h = screenLayoutHeight;
-    if (current) h += current->textMetrics().externalLeading + current->textMetrics().height;
+    const bool measured = lineFontScreen >= 0 && lineFontScale == d.yScale;
+    const int screenLine =
+        measured ? lineFontScreen
+                 : (current ? current->textMetrics().externalLeading + current->textMetrics().height : 0);
+    const int printerLine =
+        measured ? lineFontPrinter
+                 : (printer ? printer->textMetrics().externalLeading + printer->textMetrics().height : 0);
+    const int h = screenLayoutHeight + screenLine;
     height_ = (h > 0 && d.yScale > 0 ? d.snapUpToPixels(h / d.yScale) : 0.0) + 2.0;
     screenHeight = snappedPixels(d.yScale, height_);
     const double printerScaleY = printer ? printer->logPixelsY() / kMmPerInch : 0.0;
-    int h2 = printerLayoutHeight;
-    if (printer) h2 += printer->textMetrics().externalLeading + printer->textMetrics().height;
+    const int h2 = printerLayoutHeight + printerLine;
     const double printerMm = (h2 > 0 && printerScaleY > 0 ? d.snapUpToPixels(h2 / printerScaleY) : 0.0) + 2.0;
     printerHeight = snappedPixels(printerScaleY, printerMm);
 }
@@ -185,6 +193,12 @@ void qEquation::computeExtents(int& printerWidthOut, int& printerAscent, int& pr
         displayDescent = screenHeight - screenBaseline;
         return;
     }
+    // The line engine has the font of the equation's place selected now.
+    const zDisplay* current = d.currentDisplay ? d.currentDisplay : d.screenDisplay;
+    lineFontScreen = current ? current->textMetrics().externalLeading + current->textMetrics().height : 0;
+    lineFontPrinter =
+        d.printerDisplay ? d.printerDisplay->textMetrics().externalLeading + d.printerDisplay->textMetrics().height : 0;
+    lineFontScale = d.yScale;
     updateBox();
     printerWidth = printerWidthOut;
     printerAscent = printerHeight;

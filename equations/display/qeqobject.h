@@ -103,6 +103,12 @@ private:
     void drawBitmap();
 
     qDocInfo* document_ = nullptr;
+    // A numbered equation's box holds a line of the font at its place: its
+    // height (external leading and height) on the screen and on the
+    // printer as the line engine had it selected at the last measurement,
+    // and the screen scale then (-1: not measured yet).
+    int32_t lineFontScreen = -1, lineFontPrinter = -1;
+    double lineFontScale = -1;
 };
 
 // Registers the equation's object kind ('E') and its maker of new

@@ -107,11 +107,13 @@ const zDlgResource kEquationDialog{
         {109, K::Frame, "", 4, 2, 1, 1, kFixedBox, 24, 24},
         {10, K::PushButton, "Refresh", 5, 0, 1, 3, kFixedBox},
         // The palette page over its strip of tabs, OK and Cancel at the
-        // strip's right.
+        // strip's right. The buttons hold the column of the groups above
+        // them as wide as those groups, so that a tab without such a group
+        // (Format, Symbols, Greek, Options) moves nothing sideways.
         {101, K::Frame, "", 0, 1, 1, 1, 0, kPageWidth, kPageHeight},
         {118, K::Frame, "", 1, 1, 1, 1, 0, kPageWidth, 24},
-        {1, K::PushButton, "OK", 1, 2},
-        {2, K::PushButton, "Cancel", 2, 2},
+        {1, K::PushButton, "OK", 1, 2, 1, 1, 0, kSidePageWidth},
+        {2, K::PushButton, "Cancel", 2, 2, 1, 1, 0, kSidePageWidth},
         // Format.
         {kFormatPage, K::GroupBox, "", 0, 1, 1, 1, 0, kPageWidth, kPageHeight},
         {kModeBox, K::GroupBox, "Mode", 0, 0, 1, 1, kFormatPage},

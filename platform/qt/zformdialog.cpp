@@ -73,6 +73,12 @@ protected:
             picture_.setDevicePixelRatio(ratio);
             picture_.fill(Qt::transparent);
             QPainter p(&picture_);
+            // A painter on an image starts with the application's font and
+            // a black pen; the style measured the title's room in the box's
+            // own font, so the title is drawn in it too, as a painter on the
+            // box itself would.
+            p.setFont(font());
+            p.setPen(palette().color(foregroundRole()));
             style()->drawComplexControl(QStyle::CC_GroupBox, &option, &p, this);
             key_ = key;
         }

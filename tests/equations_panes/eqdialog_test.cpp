@@ -32,6 +32,7 @@
 #include "platform/qt/zstatusline.h"
 #include "platform/qt/ztristatebox.h"
 #include "platform/qui.h"
+#include "tests/common/tavtest.h"
 #include "tests/equations_display/eqdisplay_helpers.h"
 #include "tests/equations_panes/eqdialog_fixture.h"
 #include "ui/qbitmapbutton.h"
@@ -40,6 +41,10 @@
 // Qt after the document model: its qRgb function would hide the model's
 // colour record.
 #include <QApplication>
+#include <QGroupBox>
+#include <QPainter>
+#include <QStyle>
+#include <QStyleOptionGroupBox>
 #include <QImage>
 #include <QPixmap>
 #include <QTest>
@@ -1003,6 +1008,87 @@ TEST_F(EqDialogTest, HomeAndEndKeysMoveInTheSlotAndCtrlToTheEquationsEnds) {
         const int b = beeps();
         key(d, Qt::Key_End);
         EXPECT_EQ(beeps(), b + 1);
+    });
+}
+
+
+// The titled group boxes of the Format and Templates tabs show their whole
+// title: the title band of each, as it is on the screen, is the band a
+// plain group box of the same title, size, font and style draws.
+TEST_F(EqDialogTest, GroupBoxTitlesAreDrawnWhole) {
+    auto w = writerOn();
+    run(*w, [&](qEqDialog& d) {
+        struct Box {
+            int tab, id;
+            const char* title;
+        };
+        for (const Box& b : {Box{1, 217, "Rows Alignment"}, Box{1, 201, "Mode"}, Box{2, 310, "Array Alignment"},
+                             Box{2, 301, "Array Size"}}) {
+            SCOPED_TRACE(b.title);
+            d.selectTabByKey(b.tab);
+            QTest::qWait(5);
+            auto* shown = qobject_cast<QGroupBox*>(d.controlWidget(b.id));
+            ASSERT_NE(shown, nullptr);
+            ASSERT_TRUE(shown->isVisible());
+            EXPECT_EQ(shown->title().toStdString(), b.title);
+            const QImage onScreen = shown->grab().toImage().convertToFormat(QImage::Format_ARGB32);
+            QGroupBox plain(shown->title());
+            plain.setFont(shown->font());
+            plain.setPalette(shown->palette());
+            plain.resize(shown->size());
+            plain.ensurePolished();
+            QImage drawn(onScreen.size(), QImage::Format_ARGB32);
+            drawn.setDevicePixelRatio(onScreen.devicePixelRatio());
+            drawn.fill(shown->palette().color(QPalette::Window));
+            {
+                QPainter p(&drawn);
+                plain.render(&p, QPoint(), QRegion(), QWidget::DrawWindowBackground);
+            }
+            // The title band: the rows above the frame.
+            QStyleOptionGroupBox option;
+            option.initFrom(shown);
+            option.text = shown->title();
+            option.subControls = QStyle::SC_GroupBoxFrame | QStyle::SC_GroupBoxLabel;
+            const QRect label = shown->style()->subControlRect(QStyle::CC_GroupBox, &option, QStyle::SC_GroupBoxLabel, shown);
+            ASSERT_GT(label.height(), 0);
+            int differing = 0, inked = 0;
+            for (int y = label.top(); y <= label.bottom(); ++y)
+                for (int x = 0; x < onScreen.width(); ++x) {
+                    differing += onScreen.pixel(x, y) != drawn.pixel(x, y);
+                    inked += qGray(drawn.pixel(x, y)) < 128;
+                }
+            EXPECT_GT(inked, 20);
+            EXPECT_EQ(differing, 0);
+            if (std::getenv("TAV_SAVE_GRABS")) {
+                onScreen.save(QString::fromStdString(tavTmpPath("groupbox-shown.png")));
+                drawn.save(QString::fromStdString(tavTmpPath("groupbox-plain.png")));
+            }
+        }
+    });
+}
+
+
+// Choosing a tab moves nothing of the panel: the tab strip, the palette
+// page, OK, Cancel and the fixed buttons keep their places on every tab,
+// with a group at the page's right (Templates, Spaces, Hats) or without.
+TEST_F(EqDialogTest, EveryTabKeepsThePanelInPlace) {
+    auto w = writerOn();
+    run(*w, [&](qEqDialog& d) {
+        auto placeOf = [&](int id) {
+            QWidget* c = d.controlWidget(id);
+            EXPECT_NE(c, nullptr) << id;
+            return c ? QRect(c->mapTo(c->window(), QPoint(0, 0)), c->size()) : QRect();
+        };
+        const int ids[] = {101, 118, zIDOK, zIDCANCEL, 10, 104};
+        std::vector<QRect> onTemplates;
+        for (int id : ids) onTemplates.push_back(placeOf(id));
+        for (int tab : {1, 3, 4, 5, 6, 7, 2}) {
+            SCOPED_TRACE(tab);
+            d.selectTabByKey(tab);
+            QTest::qWait(5);
+            ASSERT_EQ(d.currentTab(), tab);
+            for (std::size_t i = 0; i < std::size(ids); ++i) EXPECT_EQ(placeOf(ids[i]), onTemplates[i]) << ids[i];
+        }
     });
 }
 

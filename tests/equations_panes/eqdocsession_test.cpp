@@ -717,4 +717,81 @@ TEST(EqDocSession, AnEquationCopiedFromTheReportIntoTheDraftShowsTheSameAndEdits
     EXPECT_EQ(f.para(f.report, 0), reportBytes);
 }
 
+// The rows of a grab's rectangle that hold ink, from the rectangle's top.
+std::vector<int> inkedRows(const zBitmap& b, const zRect& r) {
+    std::vector<int> rows;
+    for (int y = r.top; y < r.bottom; ++y)
+        for (int x = r.left; x < r.right; ++x)
+            if ((b.pixel(x, y) & 0xFFFFFF) != 0xFFFFFF) {
+                rows.push_back(y - r.top);
+                break;
+            }
+    return rows;
+}
+
+// A numbered equation opened again and closed with OK keeps its box on the
+// screen and on the printer, and the rows that hold ink in its band (the
+// line above it included) stay the rows they were after the insertion:
+// whether the displays still hold the font of the equation's line when OK
+// is clicked, or hold another one (text of another size measured and
+// drawn last). No size step enters the document's log.
+TEST(EqDocSession, ANumberedEquationOpenedAgainAndClosedWithOkStaysWhereItWas) {
+    SessionFrame f;
+    ASSERT_NE(f.report, nullptr);
+    f.setBody(f.report, {"Let "});
+    SessionFrame::caretAt(f.report, 0, 4);
+    SessionFrame::runIdle(f.report);
+    int ran = 0;
+    insertShortEquation(f, f.report, ran);
+    ASSERT_EQ(ran, 1);
+    qEquation* e = equationAt(f.report, 0);
+    ASSERT_NE(e, nullptr);
+    settle(20);
+    const zRect r = objectRect(f.report, 0, 4);
+    ASSERT_GT(r.bottom - r.top, 10);
+    const int screenBefore = e->screenHeight, printerBefore = e->printerHeight;
+    const double mmBefore = e->height();
+    settle(10);
+    const zBitmap first = f.report->grab();
+    saveGrab(first, "eqreedit-first.png");
+    // The equation's columns only: its number stays out.
+    const zRect band{r.left + 1, r.top - 40, r.right - 40, r.bottom + 40};
+    const std::vector<int> rowsBefore = inkedRows(first, band);
+    ASSERT_GT(rowsBefore.size(), 10u);
+
+    const QPoint centre((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+    for (int points : {0, 28, 8}) {
+        SCOPED_TRACE(points);
+        whenDialogOpens(
+            [&](qEqDialog& d) {
+                if (points > 0) {
+                    // Arial of another size on both displays of the Report.
+                    f.report->docInfo.selectFontCached(1, points, 0);
+                    f.report->docInfo.selectFont(1, points, 0);
+                }
+                QTest::mouseClick(d.controlWidget(zIDOK), Qt::LeftButton);
+            },
+            ran);
+        const int before = ran;
+        userDoubleClick(zPaneSurface(f.report), centre);
+        settle(5);
+        SessionFrame::runIdle(f.report);
+        ASSERT_EQ(ran, before + 1);
+        EXPECT_EQ(e->screenHeight, screenBefore);
+        EXPECT_EQ(e->printerHeight, printerBefore);
+        EXPECT_EQ(e->height(), mmBefore);
+        const std::vector<int> step = newestStep(f.report);
+        for (int code : step) EXPECT_NE(code, int(UNDO_OBJECT_SIZE) + int(qOpFirstCustom));
+        f.report->deselectObject();
+        SessionFrame::caretAt(f.report, 0, 0);
+        SessionFrame::runIdle(f.report);
+        settle(10);
+        EXPECT_EQ(objectRect(f.report, 0, 4), r);
+        settle(10);
+        const zBitmap again = f.report->grab();
+        saveGrab(again, "eqreedit-again.png");
+        EXPECT_EQ(inkedRows(again, band), rowsBefore);
+    }
+}
+
 }  // namespace
