@@ -254,7 +254,34 @@ zRect zChildGeometry(const zMDIChildFrame* child) {
     const auto* sub = child ? qobject_cast<const QMdiSubWindow*>(child->widget()) : nullptr;
     return sub ? zFromQRect(sub->geometry()) : zRect{};
 }
-void zMDIAppFrame::tile() { impl_->area->tileSubWindows(); }
+void zMDIAppFrame::tile() {
+    impl_->area->tileSubWindows();
+    // QMdiArea tiles over the whole area, hiding the icons of minimised
+    // windows: the icons go to the bottom and the tiles share what is left
+    // above them, in the same pattern.
+    int iconTop = -1;
+    for (zMDIChildFrame* c : impl_->children) {
+        QMdiSubWindow* s = c->impl_->sub;
+        if (s && s->isVisible() && s->isMinimized()) iconTop = 0;
+    }
+    if (iconTop < 0) return;
+    arrangeIcons();
+    const int height = impl_->area->viewport()->height();
+    iconTop = height;
+    for (zMDIChildFrame* c : impl_->children) {
+        QMdiSubWindow* s = c->impl_->sub;
+        if (s && s->isVisible() && s->isMinimized()) iconTop = std::min(iconTop, s->y());
+    }
+    if (height <= 0 || iconTop <= 0) return;
+    for (zMDIChildFrame* c : impl_->children) {
+        QMdiSubWindow* s = c->impl_->sub;
+        if (!s || !s->isVisible() || s->isMinimized()) continue;
+        const QRect r = s->geometry();
+        const int top = static_cast<int>(static_cast<long long>(r.top()) * iconTop / height);
+        const int bottom = static_cast<int>(static_cast<long long>(r.bottom() + 1) * iconTop / height);
+        s->setGeometry(r.left(), top, r.width(), std::max(1, bottom - top));
+    }
+}
 void zMDIAppFrame::minimizeAll() {
     for (QMdiSubWindow* s : impl_->area->subWindowList()) s->showMinimized();
 }

@@ -57,6 +57,8 @@ public:
     // title bar's height below and right of the one before, each as large
     // as the area leaves it.
     void cascade();
+    // Tile: the children that are not minimised side by side over the
+    // area, above the row of icons when some are minimised.
     void tile();
     // Shows a new child: maximised when another child is, else with a frame around a client area of width x height
     // (smaller when the area is), at the next cascade place that keeps it

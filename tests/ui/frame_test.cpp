@@ -127,6 +127,47 @@ TEST(MainFrame, ArrangeIconsMovesOnlyTheMinimisedChildren) {
     EXPECT_EQ(shot.pixel(365, 135), empty);
 }
 
+TEST(MainFrame, TileLeavesTheIconsOfMinimisedChildrenInSight) {
+    zApp::instance();
+    qMDIAppFrame frame("Tavoret");
+    frame.resize(640, 480);
+    frame.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(frame.widget()));
+    qMDIChildFrame a(&frame, "a.tav"), b(&frame, "b.tav"), c(&frame, "c.tav");
+    for (qMDIChildFrame* child : {&a, &b, &c}) child->show();
+    settle();
+    b.showMinimizedInactive();
+    settle();
+    EXPECT_EQ(frame.onCommand(zCMD_MDI_TILE, 0), 1);
+    settle();
+    ASSERT_TRUE(b.isMinimized());
+    QWidget* area = subOf(a)->mdiArea()->viewport();
+    const QRect icon = subOf(b)->geometry(), ta = subOf(a)->geometry(), tc = subOf(c)->geometry();
+    EXPECT_EQ(icon.bottom() + 1, area->height());
+    // The tiles fill the area above the icon, side by side.
+    EXPECT_FALSE(ta.intersects(icon));
+    EXPECT_FALSE(tc.intersects(icon));
+    EXPECT_FALSE(ta.intersects(tc));
+    EXPECT_EQ(ta.top(), 0);
+    EXPECT_EQ(tc.top(), 0);
+    EXPECT_EQ(ta.bottom() + 1, icon.top());
+    EXPECT_EQ(tc.bottom() + 1, icon.top());
+    EXPECT_EQ(ta.width() + tc.width(), area->width());
+    // On screen the icon is not painted over: its middle differs from the
+    // tiles' client colour right above it.
+    const QImage shot = area->grab().toImage();
+    EXPECT_NE(shot.pixel(icon.center()), shot.pixel(icon.center().x(), icon.top() - 20));
+    // Without icons the tiles take the whole height.
+    frame.onCommand(1001, 0);
+    settle();
+    ASSERT_FALSE(b.isMinimized());
+    frame.onCommand(zCMD_MDI_TILE, 0);
+    settle();
+    int lowest = 0;
+    for (qMDIChildFrame* child : {&a, &b, &c}) lowest = std::max(lowest, subOf(*child)->geometry().bottom() + 1);
+    EXPECT_EQ(lowest, area->height());
+}
+
 class ProbeChild : public qMDIChildFrame {
 public:
     using qMDIChildFrame::qMDIChildFrame;
