@@ -291,10 +291,11 @@ void qMain::reopenPrograms() {
         if (openProgramFile(entry, !named.empty(), true) && programCount() > 0) nothingOpened = false;
     }
     bool first = true;
+    // A program the user named is looked for: a wrong name says so.
     for (const std::string& path : named) {
         if (first) cascadeX_ = cascadeY_ = 0;
         first = false;
-        if (openProgramFile(path, false, true) && programCount() > 0) nothingOpened = false;
+        if (openProgramFile(path, false, false) && programCount() > 0) nothingOpened = false;
     }
     if (nothingOpened && programCount() == 0) openProgramFile(std::string(), false, true);
 }

@@ -254,9 +254,57 @@ zRect zChildGeometry(const zMDIChildFrame* child) {
     const auto* sub = child ? qobject_cast<const QMdiSubWindow*>(child->widget()) : nullptr;
     return sub ? zFromQRect(sub->geometry()) : zRect{};
 }
-void zMDIAppFrame::tile() { impl_->area->tileSubWindows(); }
+void zMDIAppFrame::tile() {
+    impl_->area->tileSubWindows();
+    // QMdiArea tiles over the whole area, hiding the icons of minimised
+    // windows: the icons go to the bottom and the tiles share what is left
+    // above them, in the same pattern.
+    int iconTop = -1;
+    for (zMDIChildFrame* c : impl_->children) {
+        QMdiSubWindow* s = c->impl_->sub;
+        if (s && s->isVisible() && s->isMinimized()) iconTop = 0;
+    }
+    if (iconTop < 0) return;
+    arrangeIcons();
+    const int height = impl_->area->viewport()->height();
+    iconTop = height;
+    for (zMDIChildFrame* c : impl_->children) {
+        QMdiSubWindow* s = c->impl_->sub;
+        if (s && s->isVisible() && s->isMinimized()) iconTop = std::min(iconTop, s->y());
+    }
+    if (height <= 0 || iconTop <= 0) return;
+    for (zMDIChildFrame* c : impl_->children) {
+        QMdiSubWindow* s = c->impl_->sub;
+        if (!s || !s->isVisible() || s->isMinimized()) continue;
+        const QRect r = s->geometry();
+        const int top = static_cast<int>(static_cast<long long>(r.top()) * iconTop / height);
+        const int bottom = static_cast<int>(static_cast<long long>(r.bottom() + 1) * iconTop / height);
+        s->setGeometry(r.left(), top, r.width(), std::max(1, bottom - top));
+    }
+}
 void zMDIAppFrame::minimizeAll() {
     for (QMdiSubWindow* s : impl_->area->subWindowList()) s->showMinimized();
+}
+
+void zMDIAppFrame::arrangeIcons() {
+    // (QMdiArea has no call for this: its tiling moves and sizes every
+    // window that is not minimised.)
+    const QSize area = impl_->area->viewport()->size();
+    int x = 0, rowBottom = area.height(), rowHeight = 0;
+    for (zMDIChildFrame* c : impl_->children) {
+        QMdiSubWindow* s = c->impl_->sub;
+        if (!s || !s->isVisible() || !s->isMinimized()) continue;
+        const QSize icon = s->size();
+        if (x > 0 && x + icon.width() > area.width()) {
+            x = 0;
+            rowBottom -= rowHeight;
+            rowHeight = 0;
+        }
+        s->move(x, rowBottom - icon.height());
+        s->raise();
+        x += icon.width();
+        rowHeight = std::max(rowHeight, icon.height());
+    }
 }
 
 void zMDIAppFrame::refreshWindowMenu() {
@@ -282,12 +330,15 @@ int zMDIAppFrame::onCommand(int id, int) {
         case zCMD_MDI_CASCADE: cascade(); return 1;
         case zCMD_MDI_TILE: tile(); return 1;
         case zCMD_MDI_MINIMIZE_ALL: minimizeAll(); return 1;
-        case zCMD_MDI_ARRANGE: impl_->area->tileSubWindows(); return 1;
+        case zCMD_MDI_ARRANGE: arrangeIcons(); return 1;
         default: break;
     }
     const int index = id - firstChildId_;
     if (index >= 0 && index < static_cast<int>(impl_->children.size())) {
-        activateChild(impl_->children[static_cast<std::size_t>(index)]);
+        zMDIChildFrame* child = impl_->children[static_cast<std::size_t>(index)];
+        // A window chosen by name is wanted on screen, not as an icon.
+        if (child->impl_->sub && child->impl_->sub->isMinimized()) child->impl_->sub->showNormal();
+        activateChild(child);
         return 1;
     }
     return 0;

@@ -1,7 +1,8 @@
 // The MDI frames of the toolkit: a main window whose client area holds
 // child frames, and the child frames. The frame's window menu lists the
 // open children after its own items, with command ids counting from the
-// first child id (1000); choosing one activates that child.
+// first child id (1000); choosing one activates that child, restoring it
+// first when it is minimised.
 #pragma once
 
 #include <cstdint>
@@ -56,6 +57,8 @@ public:
     // title bar's height below and right of the one before, each as large
     // as the area leaves it.
     void cascade();
+    // Tile: the children that are not minimised side by side over the
+    // area, above the row of icons when some are minimised.
     void tile();
     // Shows a new child: maximised when another child is, else with a frame around a client area of width x height
     // (smaller when the area is), at the next cascade place that keeps it
@@ -65,6 +68,10 @@ public:
     void showNewChild(zMDIChildFrame* child, int width, int height, bool maximized = false);
     bool anyChildMaximized() const;
     void minimizeAll();
+    // Arrange Icons: the minimised children in a row along the bottom of
+    // the area, left to right in the order they were made (a full row goes
+    // on above the one before); the other children keep their places.
+    void arrangeIcons();
     // Brings the list of children in the window menu up to date.
     void refreshWindowMenu();
     // An accelerator: the key (a Windows key number: letters, digits, F1 to

@@ -338,6 +338,32 @@ TEST(MainFrame, ReopensTheStoredProgramsAndTheCommandLineSkippingMissingOnes) {
     EXPECT_EQ(*(programs + 3), b);
 }
 
+TEST(MainFrame, AMissingProgramNamedOnTheCommandLineIsReported) {
+    const std::string stored = tavTmpPath("mainhome-named-stored.tav");
+    const std::string missing = tavTmpPath("mainhome-named-missing.tav");
+    {
+        MainFixture f;
+        f.start(f.startup());
+        fs::remove(stored);
+        makeProgramFile(f, stored);
+        f.frame.reset();
+    }
+    fs::remove(missing);
+    // With a program stored from the last session and without one.
+    for (const bool withStored : {true, false}) {
+        MainFixture f;
+        f.home.write(std::string("[lastfiles]\n[programs]\n") + (withStored ? stored + "\n" : ""));
+        qMain& frame = f.start(f.startup({missing}));
+        const std::vector<std::string> boxes = f.boxes();
+        ASSERT_EQ(boxes.size(), 1u) << withStored;
+        EXPECT_EQ(boxes[0].rfind("Unable to open mainhome-named-missing.tav: File not found.", 0), 0u) << boxes[0];
+        // Something to work in all the same: the stored program, or a new one.
+        ASSERT_EQ(frame.programCount(), 1) << withStored;
+        EXPECT_EQ(frame.programWindows()[0]->untitledNumber, withStored ? 0 : 1);
+        f.frame.reset();
+    }
+}
+
 TEST(MainFrameCommands, NewProgramsCascadeAndStartAgainAfterTheFourth) {
     MainFixture f;
     qMain& frame = f.start(f.startup());

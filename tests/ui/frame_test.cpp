@@ -9,6 +9,7 @@
 
 #include <QMainWindow>
 #include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
 #include <QTimer>
@@ -63,6 +64,108 @@ TEST(MainFrame, WindowMenuListsChildrenFromId1000) {
     // Refreshing again does not duplicate the list.
     frame.refreshWindowMenu();
     EXPECT_EQ(frame.windowMenu().items().size(), 7u);
+}
+
+QMdiSubWindow* subOf(qMDIChildFrame& child) { return qobject_cast<QMdiSubWindow*>(child.widget()); }
+
+TEST(MainFrame, ChoosingAMinimisedChildInTheWindowMenuRestoresIt) {
+    zApp::instance();
+    qMDIAppFrame frame("Tavoret");
+    frame.resize(640, 480);
+    frame.show();
+    qMDIChildFrame a(&frame, "first.tav"), b(&frame, "second.tav");
+    a.show();
+    b.show();
+    a.showMinimizedInactive();
+    settle();
+    ASSERT_TRUE(a.isMinimized());
+    frame.refreshWindowMenu();
+    EXPECT_TRUE(frame.windowMenu().trigger(1000));
+    settle();
+    EXPECT_EQ(frame.activeChild(), &a);
+    EXPECT_FALSE(a.isMinimized());
+    EXPECT_FALSE(subOf(a)->isMinimized());
+}
+
+TEST(MainFrame, ArrangeIconsMovesOnlyTheMinimisedChildren) {
+    zApp::instance();
+    qMDIAppFrame frame("Tavoret");
+    frame.resize(640, 480);
+    frame.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(frame.widget()));
+    qMDIChildFrame a(&frame, "a.tav"), b(&frame, "b.tav"), c(&frame, "c.tav");
+    for (qMDIChildFrame* child : {&a, &b, &c}) child->show();
+    settle();
+    const QRect normal(30, 20, 300, 200);
+    subOf(b)->setGeometry(normal);
+    a.showMinimizedInactive();
+    c.showMinimizedInactive();
+    settle();
+    // The icons dragged into the middle of the area, one over the other.
+    subOf(a)->move(350, 120);
+    subOf(c)->move(360, 130);
+    settle();
+    EXPECT_EQ(frame.onCommand(zCMD_MDI_ARRANGE, 0), 1);
+    settle();
+    EXPECT_EQ(subOf(b)->geometry(), normal);
+    EXPECT_FALSE(b.isMinimized());
+    ASSERT_TRUE(a.isMinimized());
+    ASSERT_TRUE(c.isMinimized());
+    // Side by side along the bottom of the area, in the order they were made.
+    QWidget* area = subOf(a)->mdiArea()->viewport();
+    const QRect ia = subOf(a)->geometry(), ic = subOf(c)->geometry();
+    EXPECT_EQ(ia.left(), 0);
+    EXPECT_EQ(ia.bottom() + 1, area->height());
+    EXPECT_EQ(ic.left(), ia.width());
+    EXPECT_EQ(ic.bottom() + 1, area->height());
+    // On screen: the icons where they were put, the empty area where they
+    // were before.
+    const QImage shot = subOf(a)->mdiArea()->viewport()->grab().toImage();
+    const QRgb empty = shot.pixel(area->width() - 5, area->height() / 2);
+    EXPECT_NE(shot.pixel(ia.center()), empty);
+    EXPECT_NE(shot.pixel(ic.center()), empty);
+    EXPECT_EQ(shot.pixel(365, 135), empty);
+}
+
+TEST(MainFrame, TileLeavesTheIconsOfMinimisedChildrenInSight) {
+    zApp::instance();
+    qMDIAppFrame frame("Tavoret");
+    frame.resize(640, 480);
+    frame.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(frame.widget()));
+    qMDIChildFrame a(&frame, "a.tav"), b(&frame, "b.tav"), c(&frame, "c.tav");
+    for (qMDIChildFrame* child : {&a, &b, &c}) child->show();
+    settle();
+    b.showMinimizedInactive();
+    settle();
+    EXPECT_EQ(frame.onCommand(zCMD_MDI_TILE, 0), 1);
+    settle();
+    ASSERT_TRUE(b.isMinimized());
+    QWidget* area = subOf(a)->mdiArea()->viewport();
+    const QRect icon = subOf(b)->geometry(), ta = subOf(a)->geometry(), tc = subOf(c)->geometry();
+    EXPECT_EQ(icon.bottom() + 1, area->height());
+    // The tiles fill the area above the icon, side by side.
+    EXPECT_FALSE(ta.intersects(icon));
+    EXPECT_FALSE(tc.intersects(icon));
+    EXPECT_FALSE(ta.intersects(tc));
+    EXPECT_EQ(ta.top(), 0);
+    EXPECT_EQ(tc.top(), 0);
+    EXPECT_EQ(ta.bottom() + 1, icon.top());
+    EXPECT_EQ(tc.bottom() + 1, icon.top());
+    EXPECT_EQ(ta.width() + tc.width(), area->width());
+    // On screen the icon is not painted over: its middle differs from the
+    // tiles' client colour right above it.
+    const QImage shot = area->grab().toImage();
+    EXPECT_NE(shot.pixel(icon.center()), shot.pixel(icon.center().x(), icon.top() - 20));
+    // Without icons the tiles take the whole height.
+    frame.onCommand(1001, 0);
+    settle();
+    ASSERT_FALSE(b.isMinimized());
+    frame.onCommand(zCMD_MDI_TILE, 0);
+    settle();
+    int lowest = 0;
+    for (qMDIChildFrame* child : {&a, &b, &c}) lowest = std::max(lowest, subOf(*child)->geometry().bottom() + 1);
+    EXPECT_EQ(lowest, area->height());
 }
 
 class ProbeChild : public qMDIChildFrame {
