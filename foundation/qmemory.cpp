@@ -183,18 +183,30 @@ bool withinBudget(std::size_t bytes) noexcept {
 }
 
 // A fresh large block. One to be written in full starts on a huge page, so
-// that the advice covers all of it rather than its middle (an 8 MB block
-// at a page's offset loses a quarter of its huge pages to its two ends).
-// A zeroed one stays with calloc, which knows that fresh mappings need no
-// clearing.
+// that the advice covers it from its first byte (an 8 MB block at a page's
+// offset loses a quarter of its huge pages to its two ends, faulted 4 KiB at
+// a time), and spans whole ones where that wastes at most an eighth (the
+// budget counts what a block spans). A zeroed one stays with calloc, which
+// knows that fresh mappings need no clearing.
+bool onHugePage(std::size_t bytes, bool zero) {
+    return !zero && bytes >= kHugePage && gHugePages.load(std::memory_order_relaxed);
+}
+std::size_t freshSize(std::size_t bytes, bool zero) {
+    const std::size_t whole = (bytes + kHugePage - 1) & ~(kHugePage - 1);
+    return onHugePage(bytes, zero) && whole - bytes <= bytes / 8 ? whole : bytes;
+}
+
 void* freshLarge(std::size_t bytes, bool zero) {
     if (zero) return std::calloc(1, bytes);
-    if (bytes < kHugePage || !gHugePages.load(std::memory_order_relaxed)) return std::malloc(bytes);
-    // Whole huge pages: a tail of a part of one would be faulted 4 KiB at a
-    // time.
-    const std::size_t whole = (bytes + kHugePage - 1) & ~(kHugePage - 1);
+    if (!onHugePage(bytes, zero)) return std::malloc(bytes);
+    const std::size_t size = freshSize(bytes, zero);
     void* block = nullptr;
-    return posix_memalign(&block, kHugePage, whole) == 0 ? block : nullptr;
+    if (posix_memalign(&block, kHugePage, size) != 0) return nullptr;
+    // The library maps a huge page more than asked, to find the aligned
+    // start in it; shrinking the mapping in place gives the tail back, so
+    // that the block holds (and the budget counts) what was asked.
+    if (void* trimmed = std::realloc(block, size)) block = trimmed;
+    return block;
 }
 
 void* allocLarge(std::size_t bytes, bool zero) {
@@ -202,7 +214,8 @@ void* allocLarge(std::size_t bytes, bool zero) {
         if (zero) std::memset(block, 0, bytes);
         return block;
     }
-    if (!withinBudget(bytes)) return nullptr;
+    const std::size_t fresh = freshSize(bytes, zero);
+    if (!withinBudget(fresh)) return nullptr;
     void* block = freshLarge(bytes, zero);
     if (!block && releaseKept()) block = freshLarge(bytes, zero);
     countIn(block);
