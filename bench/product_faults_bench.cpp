@@ -8,8 +8,9 @@
 // take. A plain main, not a Google Benchmark: the first products are what
 // it measures, and a benchmark library would repeat them until warm.
 //
-// usage: product_faults_bench [products (8)] [threads (0: all cores)] [huge]
+// usage: product_faults_bench [products (8)] [threads (0: all cores)] [huge] [pool]
 //   huge 0: no memory offered to the transparent huge pages (qMemUseHugePages).
+//   pool 1: the worker pool is started (and timed) before the first product.
 //   bench/product_warmup.sh runs it in many processes and shows the worst.
 #include "foundation/qmemory.h"
 #include "foundation/qworkers.h"
@@ -77,6 +78,14 @@ int main(int argc, char** argv) {
     qVar* b = matrix(n, true);
     qVar* p = nullptr;
     std::printf("product of %u by %u on %d threads\n", n, n, qWorkThreads());
+    if (argc > 4 && std::atoi(argv[4]) != 0) {
+        const Reading r0 = now();
+        auto nothing = [](int, int) {};
+        qRunTasks(qWorkThreads(), nothing);
+        const Reading r1 = now();
+        show("pool", r0, r1);
+        std::printf("\n");
+    }
     for (int r = 1; r <= products; ++r) {
         const Reading r0 = now();
         int err = 0;
