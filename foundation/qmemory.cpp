@@ -2,7 +2,8 @@
 // treatments: a freed one is kept for the next request of about its size, so
 // that an array statement run again and again (y = a * 2 + 1 in a loop) finds
 // its pages already mapped instead of faulting in a fresh block 4 KiB at a
-// time; and a fresh one is offered to the kernel's transparent huge pages.
+// time; and a fresh one is offered to the kernel's transparent huge pages,
+// from its first byte on (it starts on a huge page).
 #include "foundation/qmemory.h"
 
 #include <atomic>
@@ -106,7 +107,12 @@ bool releaseKept() {
     return any;
 }
 
+// Whether fresh large blocks are offered to the transparent huge pages
+// (benchmarks measure both).
+std::atomic<bool> gHugePages{true};
+
 void adviseHugePages(void* block, std::size_t bytes) {
+    if (!gHugePages.load(std::memory_order_relaxed)) return;
     const auto start = reinterpret_cast<std::uintptr_t>(block);
     const std::uintptr_t from = (start + kHugePage - 1) & ~(kHugePage - 1);
     const std::uintptr_t to = (start + bytes) & ~(kHugePage - 1);
@@ -123,16 +129,44 @@ bool withinBudget(std::size_t bytes) noexcept {
     return gHeld.load(std::memory_order_relaxed) + bytes <= budget;
 }
 
+// A fresh large block. One to be written in full starts on a huge page, so
+// that the advice covers it from its first byte (an 8 MB block at a page's
+// offset loses a quarter of its huge pages to its two ends, faulted 4 KiB at
+// a time), and spans whole ones where that wastes at most an eighth (the
+// budget counts what a block spans). A zeroed one stays with calloc, which
+// knows that fresh mappings need no clearing.
+bool onHugePage(std::size_t bytes, bool zero) {
+    return !zero && bytes >= kHugePage && gHugePages.load(std::memory_order_relaxed);
+}
+std::size_t freshSize(std::size_t bytes, bool zero) {
+    const std::size_t whole = (bytes + kHugePage - 1) & ~(kHugePage - 1);
+    return onHugePage(bytes, zero) && whole - bytes <= bytes / 8 ? whole : bytes;
+}
+
+void* freshLarge(std::size_t bytes, bool zero) {
+    if (zero) return std::calloc(1, bytes);
+    if (!onHugePage(bytes, zero)) return std::malloc(bytes);
+    const std::size_t size = freshSize(bytes, zero);
+    void* block = nullptr;
+    if (posix_memalign(&block, kHugePage, size) != 0) return nullptr;
+    // The library maps a huge page more than asked, to find the aligned
+    // start in it; shrinking the mapping in place gives the tail back, so
+    // that the block holds (and the budget counts) what was asked.
+    if (void* trimmed = std::realloc(block, size)) block = trimmed;
+    return block;
+}
+
 void* allocLarge(std::size_t bytes, bool zero) {
     if (void* block = takeKept(bytes)) {
         if (zero) std::memset(block, 0, bytes);
         return block;
     }
-    if (!withinBudget(bytes)) return nullptr;
-    void* block = zero ? std::calloc(1, bytes) : std::malloc(bytes);
-    if (!block && releaseKept()) block = zero ? std::calloc(1, bytes) : std::malloc(bytes);
+    const std::size_t fresh = freshSize(bytes, zero);
+    if (!withinBudget(fresh)) return nullptr;
+    void* block = freshLarge(bytes, zero);
+    if (!block && releaseKept()) block = freshLarge(bytes, zero);
     countIn(block);
-    if (block) adviseHugePages(block, bytes);
+    if (block) adviseHugePages(block, malloc_usable_size(block));
     return block;
 }
 }  // namespace
@@ -188,6 +222,8 @@ void qMemClearFailure() noexcept {
 }
 
 unsigned long long qMemAllocationCount() noexcept { return gAllocations; }
+
+void qMemUseHugePages(bool on) noexcept { gHugePages.store(on, std::memory_order_relaxed); }
 
 void qMemSetBudget(std::uint64_t bytes) noexcept { gBudget.store(bytes, std::memory_order_relaxed); }
 

@@ -1,11 +1,17 @@
 // The allocation point's large blocks: a freed one serves the next request
 // of about its size (zeroed when asked), requests of other sizes get blocks
-// of their own, and fault injection still fails large requests.
+// of their own, and fault injection still fails large requests. A fresh
+// large block is offered to the transparent huge pages from its first byte.
 #include "foundation/qmemory.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstring>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
 
 namespace {
 constexpr std::size_t kMiB = std::size_t{1} << 20;
@@ -115,4 +121,83 @@ TEST(Memory, SizesAsTheSettingAndTheCommandLineGiveThem) {
         EXPECT_EQ(bytes, c.ok ? c.bytes : 7u) << c.text;
     }
     EXPECT_GT(qMemDefaultBudget(), 0u);
+}
+
+namespace {
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kOwnAllocator = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kOwnAllocator = true;
+#else
+constexpr bool kOwnAllocator = false;
+#endif
+#else
+constexpr bool kOwnAllocator = false;
+#endif
+
+// The mapping of this process that holds `address`: its end and whether it
+// is advised for huge pages ("hg" among its flags).
+struct Mapping {
+    std::uintptr_t end = 0;
+    bool huge = false;
+};
+
+Mapping mappingOf(const void* address) {
+    const auto a = reinterpret_cast<std::uintptr_t>(address);
+    std::ifstream maps("/proc/self/smaps");
+    std::string line;
+    Mapping found;
+    bool in = false;
+    while (std::getline(maps, line)) {
+        unsigned long from = 0, to = 0;
+        char dash = 0;
+        std::istringstream head(line);
+        if (head >> std::hex >> from >> dash >> to && dash == '-') {
+            in = a >= from && a < to;
+            if (in) found.end = to;
+        } else if (in && line.rfind("VmFlags:", 0) == 0) {
+            std::istringstream flags(line.substr(8));
+            std::string f;
+            while (flags >> f) found.huge = found.huge || f == "hg";
+        }
+    }
+    return found;
+}
+
+}  // namespace
+
+// A fresh large block that its caller writes in full starts on a huge page
+// and is advised from its first byte; where whole huge pages waste at most
+// an eighth of it, to the end of its last one: none of it is faulted 4 KiB
+// at a time.
+TEST(Memory, AFreshLargeBlockLiesOnAdvisedHugePages) {
+    if (kOwnAllocator) GTEST_SKIP() << "the sanitizer's allocator lays blocks out its own way";
+    const std::size_t hugePage = 2 * kMiB;
+    struct Case {
+        std::size_t bytes;
+        bool whole;
+    };
+    for (const Case& t : {Case{8000064, true}, Case{16 * kMiB + 8, true}, Case{3 * kMiB, false}}) {
+        SCOPED_TRACE(t.bytes);
+        void* block = qAlloc(t.bytes);
+        ASSERT_NE(block, nullptr);
+        const auto start = reinterpret_cast<std::uintptr_t>(block);
+        EXPECT_EQ(start % hugePage, 0u);
+        EXPECT_TRUE(mappingOf(block).huge);
+        if (t.whole) {
+            const std::uintptr_t last = start + t.bytes - 1;
+            const Mapping tail = mappingOf(reinterpret_cast<void*>(last));
+            EXPECT_TRUE(tail.huge);
+            EXPECT_GE(tail.end, (last | (hugePage - 1)) + 1);
+        }
+        static_cast<unsigned char*>(block)[t.bytes - 1] = 1;
+        // Not kept, so that the next case gets a fresh block.
+        {
+            qMemBudgetScope drain(1);
+            qFree(block);
+            EXPECT_EQ(qAlloc(16), nullptr);
+        }
+    }
 }

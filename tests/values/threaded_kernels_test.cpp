@@ -8,9 +8,11 @@
 #include "values/numlib/qlinalg.h"
 #include "values/numlib/qmatmul.h"
 
+#include "foundation/qmemory.h"
 #include "foundation/qworkers.h"
 #include "numlib_test_util.h"
 #include "value_test_util.h"
+#include "values/qdataarray.h"
 #include "values/qreal.h"
 #include "values/qruntimeerror.h"
 #include "values/qworkpoll.h"
@@ -668,3 +670,95 @@ TEST(ThreadedKernels, StopInTheMiddleOfTheProductAndTheNextRun) {
 }
 
 }  // namespace
+
+namespace {
+
+// A real matrix value made as a program's result is made: a row table, then
+// rows of their own from the allocation point, zeroed; error 35 when any of
+// it cannot be had.
+struct ValueMatrix {
+    uint32_t dims[2];
+    qDataArray v;
+    int err = 0;
+    ValueMatrix(uint32_t r, uint32_t c) : dims{r, c}, v(r) {
+        if (v.isValid())
+            v.buildShape(dims, 2, VT_REAL, &err);
+        else
+            err = RTE_OUT_OF_MEMORY;
+    }
+    ~ValueMatrix() { v.freeElements(dims); }
+    double* row(uint32_t i) { return v.rowTable()[i]->realData(); }
+};
+
+void fill(ValueMatrix& m, const Matrix& from) {
+    for (int i = 0; i < from.rows; ++i) std::copy(from[i], from[i] + from.cols, m.row(i));
+}
+
+struct HugePagesScope {
+    explicit HugePagesScope(bool on) { qMemUseHugePages(on); }
+    ~HugePagesScope() { qMemUseHugePages(true); }
+};
+
+}  // namespace
+
+// The product of fresh matrix values - rows and the packed panel on fresh
+// memory, with and without the huge pages, on one thread and on several -
+// equals the plain loop bit for bit.
+TEST(ThreadedKernels, ProductIntoFreshValuesEqualsThePlainLoopWithAndWithoutHugePages) {
+    std::mt19937_64 g(4700);
+    const int m = 611, k = 733, n = 677;
+    const Matrix a = fuzzMatrix(m, k, g, false), b = fuzzMatrix(k, n, g, false);
+    Matrix want(m, n);
+    plainProduct(a, b, want);
+    ValueMatrix va(m, k), vb(k, n);
+    ASSERT_EQ(va.err, 0);
+    ASSERT_EQ(vb.err, 0);
+    fill(va, a);
+    fill(vb, b);
+    for (bool huge : {true, false})
+        for (int threads : {1, 3, 8}) {
+            SCOPED_TRACE(::testing::Message() << "huge pages " << huge << " threads " << threads);
+            HugePagesScope pages(huge);
+            ThreadsScope scope(threads);
+            ValueMatrix c(m, n);
+            ASSERT_EQ(c.err, 0);
+            c.v.linearProduct(va.v, vb.v, va.dims, vb.dims, 2);
+            for (int i = 0; i < m; ++i) EXPECT_TRUE(sameBlocks(c.row(i), want[i], n)) << "row " << i;
+        }
+}
+
+// Memory refused at any allocation of a product - the result's row table,
+// its row list, a row, the packed panel (the 603rd block of a 300 by 300
+// product) - ends in error 35 or, for the panel, in the plain loop's same
+// result; either way every byte is given back.
+TEST(ThreadedKernels, RefusedMemoryInAProductFailsOrFallsBackAndLeaksNothing) {
+    std::mt19937_64 g(4701);
+    const int n = 300;
+    const Matrix a = fuzzMatrix(n, n, g, false), b = fuzzMatrix(n, n, g, false);
+    Matrix want(n, n);
+    plainProduct(a, b, want);
+    ValueMatrix va(n, n), vb(n, n);
+    fill(va, a);
+    fill(vb, b);
+    const std::uint64_t held = qMemHeldBytes();
+    int refused = 0, fellBack = 0;
+    for (long skip : {0L, 1L, 2L, 150L, static_cast<long>(n) * 2 - 1, static_cast<long>(n) * 2,
+                      static_cast<long>(n) * 2 + 1, static_cast<long>(n) * 2 + 2}) {
+        SCOPED_TRACE(::testing::Message() << "skip " << skip);
+        {
+            qMemFailureScope fail(skip);
+            ValueMatrix c(n, n);
+            if (c.err != 0) {
+                EXPECT_EQ(c.err, RTE_OUT_OF_MEMORY);
+                ++refused;
+            } else {
+                c.v.linearProduct(va.v, vb.v, va.dims, vb.dims, 2);
+                for (int i = 0; i < n; ++i) EXPECT_TRUE(sameBlocks(c.row(i), want[i], n)) << "row " << i;
+                ++fellBack;
+            }
+        }
+        EXPECT_EQ(qMemHeldBytes(), held);
+    }
+    EXPECT_GT(refused, 0);
+    EXPECT_GT(fellBack, 0);
+}
