@@ -17,6 +17,14 @@ need() {
     DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "$2" >&2
 }
 
+# need_openblas: numpy and Octave take Debian's reference BLAS unless an
+# optimised one is installed, and against the reference BLAS every matrix
+# row would flatter Tavoret; the comparisons are made against OpenBLAS.
+need_openblas() {
+    dpkg-query -W -f='${Status}' libopenblas0-pthread 2>/dev/null | grep -q 'install ok installed' && return 0
+    need /nonexistent libopenblas0-pthread
+}
+
 # release_build <build dir> <target>...: configures a gcc Release build with
 # the benchmarks there and builds the targets.
 release_build() {

@@ -29,6 +29,7 @@ py=/usr/bin/python3
 [ -x "$py" ] || need python3 python3
 "$py" -c 'import numpy' 2>/dev/null || need /nonexistent python3-numpy
 command -v bc >/dev/null 2>&1 || need bc bc
+need_openblas
 tavrun="$build/apps/tavrun"
 [ -x "$tavrun" ] || release_build "$build" tavrun
 cores=$(nproc)

@@ -39,6 +39,7 @@ tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
 . "$here/bench/peers.sh"
 command -v bc >/dev/null 2>&1 || need bc bc
+need_openblas
 
 tavrun="$build/apps/tavrun"
 [ -x "$tavrun" ] || release_build "$build" tavrun

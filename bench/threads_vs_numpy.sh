@@ -30,6 +30,7 @@ trap 'rm -rf "$tmp"' EXIT
 py=/usr/bin/python3
 [ -x "$py" ] || need python3 python3
 "$py" -c 'import numpy' 2>/dev/null || need /nonexistent python3-numpy
+need_openblas
 
 bench="$build/bench/threads_bench"
 [ -x "$bench" ] || release_build "$build" threads_bench
