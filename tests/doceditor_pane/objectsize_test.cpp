@@ -5,8 +5,10 @@
 // DOP_SELECT_OBJECT. A zoom that changes nothing records nothing.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "doceditor/editor/qdocopcodes.h"
 #include "doceditor/qdocpane.h"
@@ -238,6 +240,67 @@ TEST_F(ObjectSizeTest, TheRubberBandIsDrawnWhileDraggedAndEscapeTakesItAway) {
     EXPECT_EQ(framePixelsWrong(before, zRect{}, false), 0);
     testRelease(*pane, x0 + 30, y0 + 20);
     EXPECT_EQ(pane->selectedObjectIndex, 0);
+}
+
+// An object given a new height by its dialog moves everything after it:
+// the object beside it on its line and the paragraphs below.
+// What the window shows afterwards is what a paint of the whole window
+// draws, with nothing of the old picture left above or below, whether the
+// object grows or shrinks back, high on the first page or on the second.
+TEST_F(ObjectSizeTest, AnObjectResizedInItsDialogLeavesNoOldPictureOfWhatMoved) {
+    // Another object beside the first and one in the paragraph below, then
+    // text under them.
+    const std::string beside{char(PC_OBJECT), 33, 32, 0};
+    const std::string below{char(PC_OBJECT), 34, 32, 0};
+    pane->objectTable.add(new PlotBox(&pane->docInfo, 12, 6));
+    pane->objectTable.add(new PlotBox(&pane->docInfo, 30, 15));
+    pane->suspendRecording();
+    const int first = pane->bodyStart();
+    pane->insertChars(first, 6, beside.data(), int(beside.size()));
+    const std::vector<std::string> after = {"c" + below + "d", "some text under the objects", "and its last line"};
+    for (std::size_t i = 0; i < after.size(); ++i)
+        pane->insertLine(first + 1 + int(i), after[i].data(), int(after[i].size()));
+    pane->resumeRecording();
+    pane->relayoutSection(6, -1);
+    settle();
+    struct Case {
+        int filler;     // paragraphs before the object, the first ending page 1: 0 keeps it there
+        double height;  // the object's new height, mm
+    } cases[] = {{0, 25}, {0, 40}, {0, 10}, {3, 25}, {3, 40}, {3, 10}};
+    int fillers = 0;
+    for (const Case& c : cases) {
+        pane->suspendRecording();
+        // Fillers end the first page with a page break.
+        for (; fillers < c.filler; ++fillers) pane->insertLine(first, fillers ? "filler" : "filler\x0c", fillers ? 6 : 7);
+        pane->resumeRecording();
+        pane->relayoutSection(6, -1);
+        settle();
+        // The object selected at its paragraph, scrolled into view.
+        const int para = first + fillers;
+        pane->placeCaretAtPoint(pane->docInfo.leftMargin + 6, pane->paraSpec(para)->bottom - 1);
+        pane->syncObjectAtCaret();
+        ASSERT_EQ(pane->selectedObjectIndex, 0) << c.filler;
+        pane->ensureCaretVisible();
+        settle();
+        pane->repaintAll();
+        zApp::instance().processEvents();
+        const double oldW = box()->width(), oldH = box()->height();
+        box()->setHeight(c.height);
+        pane->closeUndoStep();
+        pane->finishObjectChange(true, oldW, oldH);
+        settle();
+        zApp::instance().processEvents();
+        ASSERT_EQ(pane->selectedObjectIndex, 0) << c.filler << " " << c.height;
+        const zBitmap shown = testShownPixels(*pane);
+        const zBitmap whole = pane->grab();
+        // The text area: what the layout's repaint answers for.
+        const zRect a = pane->textArea();
+        int differ = 0;
+        for (int y = std::max(a.top, 0); y < std::min(a.bottom, shown.height()); ++y)
+            for (int x = std::max(a.left, 0); x < std::min(a.right, shown.width()); ++x)
+                differ += whole.pixel(x, y) != shown.pixel(x, y);
+        EXPECT_EQ(differ, 0) << c.filler << " " << c.height;
+    }
 }
 
 }  // namespace

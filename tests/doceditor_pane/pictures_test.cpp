@@ -39,6 +39,8 @@
 #include "views/window/qgraph.h"
 #include "views/window/qimage.h"
 
+#include <QTest>
+
 namespace {
 
 std::string pictureFixture(const std::string& name) { return std::string(TAV_PICTURE_DATA) + "/" + name; }
@@ -174,6 +176,36 @@ TEST_F(PicturesInDocument, ASequencePlaysInTheWindowEvery32ndCountedPass) {
     EXPECT_EQ(p->inOverdrawMode(), 0);
     settle();
     EXPECT_FALSE(zApp::instance().hasIdleTask(&pane->idleTaskActive));
+}
+
+// Left alone, a playing sequence goes on through its frames: the loop's
+// idle rounds alone drive it, with no input arriving.
+TEST_F(PicturesInDocument, ASequencePlaysOnWhileTheUserIsIdle) {
+    for (const char* f : {"frame1.bmp", "frame2.bmp"}) std::filesystem::copy_file(pictureFixture(f), dir / f);
+    setBody("ab");
+    caretAt(1);
+    insertPicture((dir / "frame1.bmp").string(), qIDNO);
+    qPicture* p = picture(0);
+    ASSERT_NE(p, nullptr);
+    settle();
+    selectFirstObject();
+    ASSERT_EQ(pane->selectedObject, p);
+    pane->onCommand(qCM_RESET_COUNTER, 0);
+    ASSERT_EQ(p->inOverdrawMode(), 1);
+    // Frames drawn: the frame number steps at every draw and wraps from
+    // the last file back to the first.
+    int draws = 0, last = p->currentFrame;
+    auto stepped = [&] {
+        if (p->currentFrame != last) {
+            ++draws;
+            last = p->currentFrame;
+        }
+        return draws >= 4;
+    };
+    for (int i = 0; i < 400 && !stepped(); ++i) QTest::qWait(25);
+    EXPECT_GE(draws, 4);
+    EXPECT_EQ(p->inOverdrawMode(), 1);
+    EXPECT_TRUE(zApp::instance().hasIdleTask(&pane->idleTaskActive));
 }
 
 TEST_F(PicturesInDocument, ABitmapShownAtTwiceItsSizeWritesRtfScales200) {

@@ -33,6 +33,9 @@
 #include "output/qprogramobjects.h"
 #include "platform/qt/zbitmap.h"
 #include "tests/common/tavtest.h"
+#include "docmodel/qparaformat.h"
+#include "tests/doceditor_editor/qtevents.h"
+#include "ui/qpanescroller.h"
 #include "tests/program_panes/runfixture.h"
 #include "views/window/qgraph.h"
 
@@ -292,6 +295,89 @@ TEST(TablesInDocuments, AProgramFileWithATableAVariableViewAndAGraphIsSavedAgain
     const Bytes second = fileBytesOf(path);
     ASSERT_EQ(second.size(), first.size());
     for (std::size_t i = 0; i < first.size(); ++i) ASSERT_EQ(second[i], first[i]) << "byte " << i;
+}
+
+// A table on page 2 made taller in its dialog (a thick border, a shadow, a
+// horizontal grid) moves the variable view beside it and the graph below
+// it: what the Report shows afterwards is what a paint of the whole window
+// draws, with no old picture of either left behind.
+TEST(TablesInDocuments, ATableGrownInItsDialogLeavesNoOldPictureOfWhatMoved) {
+    ObjectFiles f;
+    qProgram& p = f.open(20, 35, false, 800, 600, f.dir + "grow.tav", 0);
+    p.bottomFraction = 0;
+    p.upperFraction = 1;
+    p.documentFraction = 1;
+    p.moduleFraction = 0;
+    p.relayout();
+    p.onDocumentTabSelected(0);
+    qDocPane* report = static_cast<qDocPane*>(p.report);
+    ASSERT_NE(report, nullptr);
+    qVar* y = qVar::allocate();
+    int err = 0;
+    uint32_t n = 2;
+    y->initShaped(VK_VARIABLE, VT_REAL, 1, &n, &err);
+    for (uint32_t i = 0; i < n; ++i) y->data->realData()[i] = 1.0 + i;
+    y->name = qStrDup("y");
+    y->flags = VF_PROGRAM;
+    qVar* ys[] = {y};
+    qVar* titles[] = {nullptr};
+    auto* table = new qTable(&report->docInfo, ys, titles, 1);
+    auto* view = new qText(&report->docInfo, 1);
+    view->name = "y";
+    view->setWidthChars(6);
+    auto* graph = new qGraph(&report->docInfo, ys, nullptr, nullptr, nullptr, 1);
+    qVar::destroy(y);
+    ASSERT_EQ(report->objectTable.add(table), 0);
+    ASSERT_EQ(report->objectTable.add(view), 1);
+    ASSERT_EQ(report->objectTable.add(graph), 2);
+    auto object = [](int i) { return std::string{char(PC_OBJECT), char(32 + i), 32, 0}; };
+    const std::vector<std::string> body = {"page one\x0c", object(0) + " " + object(1), object(2), "the end"};
+    report->suspendRecording();
+    const int first = report->bodyStart();
+    for (std::size_t i = 0; i < body.size(); ++i)
+        report->insertLine(first + int(i), body[i].data(), int(body[i].size()));
+    report->resumeRecording();
+    report->relayoutSection(6, -1);
+    auto rest = [&] {
+        for (int i = 0; i < 200000 && report->isBusy(); ++i) zApp::instance().processEvents();
+        for (int i = 0; i < 50; ++i) zApp::instance().processEvents();
+    };
+    rest();
+    ASSERT_EQ(report->pages.pageCount, 2);
+    report->placeCaretAtPoint(report->docInfo.leftMargin + 1, report->paraSpec(first + 1)->bottom - 1);
+    report->syncObjectAtCaret();
+    ASSERT_EQ(report->selectedObject, table);
+    report->ensureCaretVisible();
+    rest();
+    for (int i = 0; i < 12; ++i) report->scrollViewStep(&qPaneScroller::lineDown);
+    rest();
+    report->repaintAll();
+    rest();
+    const zBitmap before = testShownPixels(*report);
+    // What the dialog's OK leaves: the table laid out at its new style.
+    const double oldW = table->width(), oldH = table->height();
+    table->border = qTable::BORDER_THICK;
+    table->ownFlags |= qTable::SHADOW | qTable::HGRID;
+    table->layout();
+    ASSERT_GT(table->height(), oldH);
+    report->closeUndoStep();
+    report->finishObjectChange(true, oldW, oldH);
+    rest();
+    ASSERT_EQ(report->selectedObject, table);
+    const zBitmap shown = testShownPixels(*report);
+    const zBitmap whole = report->grab();
+    const zRect a = report->textArea();
+    int differ = 0;
+    for (int yy = std::max(a.top, 0); yy < std::min(a.bottom, shown.height()); ++yy)
+        for (int x = std::max(a.left, 0); x < std::min(a.right, shown.width()); ++x)
+            differ += whole.pixel(x, yy) != shown.pixel(x, yy);
+    EXPECT_EQ(differ, 0);
+    // The table, the view and the graph did move.
+    int changed = 0;
+    for (int yy = std::max(a.top, 0); yy < std::min(a.bottom, shown.height()); ++yy)
+        for (int x = std::max(a.left, 0); x < std::min(a.right, shown.width()); ++x)
+            changed += before.pixel(x, yy) != shown.pixel(x, yy);
+    EXPECT_GT(changed, 1000);
 }
 
 }  // namespace
