@@ -161,7 +161,10 @@ void qDocEditor::construct() {
     // Step 17: the scroller in fixed units.
     scroller().lineHeight = vertScrollUnit;
     scroller().columnWidth = horzScrollUnit;
-    scroller().topMargin = rulerShown ? ruler->height() : 0;
+    // What scrolls starts at the text origin: the row above it (and the
+    // ruler) is never drawn, and a blit that took it along would carry a
+    // blank row into the text at every step.
+    scroller().topMargin = docInfo.deviceY;
     onSize();
 
     // Step 18: the printer page, then the zoom.

@@ -709,7 +709,8 @@ void qDocEditor::showRuler(int state) {
     if (ruler) ruler->setShown(rulerShown);
     topInset = 1 + (rulerShown ? kRulerHeight : 0);
     docInfo.deviceY = topInset;
-    scroller().topMargin = rulerShown ? kRulerHeight : 0;
+    scroller().topMargin = topInset;
+    if (exists()) scroller().verticalArea.top = clientRect().top + topInset;
     repaintAll();
     caretInfo.caretLine = -1;
     queueOp(DOP_PLACE_CARET, 0, 0);

@@ -95,6 +95,14 @@ protected:
             owner->onKeyDown(key, zModifiersOf(e->modifiers()));
             return;
         }
+        // Keys the line has no use for move the grid: the edit ends first,
+        // writing its text into the cell it was typed in, and the key then
+        // goes on to the grid (the line's parents), which moves.
+        if (owner && (key == qVK_UP || key == qVK_DOWN || key == qVK_PRIOR || key == qVK_NEXT)) {
+            if (owner->onKeyDown(key, zModifiersOf(e->modifiers()))) return;
+            e->ignore();
+            return;
+        }
         QLineEdit::keyPressEvent(e);
     }
     void focusOutEvent(QFocusEvent* e) override {
@@ -380,6 +388,11 @@ void zTableInplaceEditLine::setText(const std::string& text) {
 int zTableInplaceEditLine::onKeyDown(int key, uint32_t) {
     if (key == qVK_RETURN) table_->endCellEdit(true);
     else if (key == qVK_ESCAPE) table_->endCellEdit(false);
+    else if (key == qVK_UP || key == qVK_DOWN || key == qVK_PRIOR || key == qVK_NEXT) {
+        // Leaving the cell by a key that moves the grid.
+        table_->endCellEdit(true);
+        return 0;
+    }
     return 1;
 }
 

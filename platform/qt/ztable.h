@@ -102,7 +102,9 @@ public:
     void setText(const std::string& text);
 
     // Keys and focus; the base handling: Enter ends the edit writing the
-    // text, Escape ends it without, losing the focus ends it.
+    // text, Escape ends it without, losing the focus ends it. Up, Down,
+    // Page Up and Page Down end it writing the text and answer 0: the key
+    // then moves the grid.
     virtual int onKeyDown(int key, uint32_t modifiers);
     virtual int onFocus(bool gained);
 

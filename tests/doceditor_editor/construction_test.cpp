@@ -231,7 +231,10 @@ TEST_F(ConstructionTest, OptionsAndGeometry) {
     docEditorEnv().options = qDocumentOptions{};
     qDocEditor shown(nullptr);
     EXPECT_TRUE(shown.ruler->shown());
-    EXPECT_EQ(shown.scroller().topMargin, 23);
+    // What scrolls starts at the text origin, below the ruler and the
+    // blank row under it.
+    EXPECT_EQ(shown.docInfo.deviceY, 24);
+    EXPECT_EQ(shown.scroller().topMargin, 24);
 }
 
 TEST_F(ConstructionTest, FailureBits) {

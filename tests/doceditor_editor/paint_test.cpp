@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "pane_fixture.h"
+#include "qtevents.h"
 #include "platform/qt/zcaret.h"
 #include "ui/qpanescroller.h"
 
@@ -171,6 +172,50 @@ TEST_F(PaintTest, APaintOfOneBandDrawsOnlyItsParagraphs) {
     EXPECT_GE(ed->paragraphsDrawn, 1);
     EXPECT_LE(ed->paragraphsDrawn, 2);
     EXPECT_GT(all, 10);
+}
+
+}  // namespace
+
+namespace {
+
+// Wheel steps scroll the pixels and paint the strip they uncover: what the
+// window then shows equals a repaint of the whole pane, pixel for pixel,
+// scrolling down and back up, with the ruler hidden and shown. The row
+// above the text origin is never drawn: a blit that took it along would
+// carry a blank row across the page's outline, one more at every step.
+TEST_F(PaintTest, WheelStepsShowWhatAFullRepaintShows) {
+    const int lines = zApp::instance().wheelScrollLines();
+    zApp::instance().setWheelScrollLines(1);
+    for (int withRuler = 0; withRuler < 2; ++withRuler) {
+        open(1, 800, 430);
+        setSection(6, pageOfText());
+        if (withRuler) {
+            ed->showRuler(1);
+            runIdle();
+        }
+        focus();
+        ed->updateWindow();
+        for (int step = 0; step < 12; ++step) {
+            ed->sendWheel(step < 6 ? -120 : 120);
+            zApp::instance().processEvents();
+            ed->updateWindow();
+            const zBitmap shown = testShownPixels(*ed);
+            ed->invalidate();
+            ed->updateWindow();
+            const zBitmap full = testShownPixels(*ed);
+            ASSERT_FALSE(full.isNull());
+            ASSERT_EQ(shown.height(), full.height());
+            int differing = -1;
+            for (int y = 0; y < full.height() && differing < 0; ++y)
+                for (int x = 0; x < full.width(); ++x)
+                    if (shown.pixel(x, y) != full.pixel(x, y)) {
+                        differing = y;
+                        break;
+                    }
+            EXPECT_EQ(differing, -1) << "ruler " << withRuler << ", step " << step << ": first row that differs";
+        }
+    }
+    zApp::instance().setWheelScrollLines(lines);
 }
 
 }  // namespace

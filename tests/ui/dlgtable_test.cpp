@@ -39,6 +39,11 @@ struct GridFixture : ::testing::Test, AppFirst {
         dlg.reset();
     }
     QWidget* gridWidget() { return grid->widget(); }
+    // Keys as a user types them: each to the widget with the focus (the
+    // first starts an edit, the rest go to the edit line).
+    static void typeAtFocus(const char* text) {
+        for (const char* c = text; *c; ++c) QTest::keyClick(QApplication::focusWidget(), *c);
+    }
     std::unique_ptr<zFormDialog> dlg;
     std::unique_ptr<qDlgTable> grid;
 };
@@ -121,6 +126,39 @@ TEST_F(GridFixture, ScrollToCellMovesOnlyWhenNeeded) {
     EXPECT_EQ(grid->firstVisibleRow(), 3);
     grid->scrollToCell(99, 3);  // outside the grid: nothing
     EXPECT_EQ(grid->currentRow(), 3);
+}
+
+// Leaving a cell by a key that moves the grid (Up, Down, Page Up, Page
+// Down) writes the edit into the cell it was typed in, not the cell the
+// grid moves to, and the next key typed starts a fresh edit there.
+TEST_F(GridFixture, MovingKeysWriteTheEditIntoItsOwnCell) {
+    struct Case {
+        Qt::Key key;
+        int startRow, nextRow;
+    };
+    const Case cases[] = {
+        {Qt::Key_Down, 1, 2}, {Qt::Key_Up, 5, 4}, {Qt::Key_PageDown, 1, 0}, {Qt::Key_PageUp, 40, 0},
+    };
+    for (const Case& c : cases) {
+        for (int row = 1; row <= grid->rowCount(); ++row) grid->setCellText(1, row, "");
+        grid->setCurrentCell(1, c.startRow);
+        grid->setFocus();
+        settle();
+        typeAtFocus("yz");
+        ASSERT_TRUE(grid->isEditing());
+        auto* line = static_cast<QLineEdit*>(grid->editLine()->widget());
+        QTest::keyClick(line, c.key);
+        const int reached = grid->currentRow();
+        EXPECT_FALSE(grid->isEditing()) << c.key;
+        EXPECT_NE(reached, c.startRow) << c.key;
+        if (c.nextRow) EXPECT_EQ(reached, c.nextRow) << c.key;
+        EXPECT_EQ(grid->cellText(1, c.startRow), "yz") << c.key;
+        // The next typing edits the cell reached, and the first stays.
+        typeAtFocus("sx.2");
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        EXPECT_EQ(grid->cellText(1, reached), "sx.2") << c.key;
+        EXPECT_EQ(grid->cellText(1, c.startRow), "yz") << c.key;
+    }
 }
 
 }  // namespace
