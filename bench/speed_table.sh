@@ -394,15 +394,21 @@ line() {
     }'
 }
 v() { x=$1; echo "${x:--}"; }
+# ratio1 <op>: the one-thread ratio beside its own target (Tavoret on one
+# thread against numpy held to one thread, <= 2x for the product).
+ratio1() {
+    echo "$(v "$(arr $1 tav1)") $(v "$(arr $1 np1)")" |
+        awk '{ r = ($1 == "-" || $2 == "-" || $2 + 0 <= 0) ? "-" : sprintf("%.2fx", $1 / $2); print "1thr_" r "_(<=2x)" }'
+}
 line "calls_3e6" "$(compute calls 3000000 tav)" - "$(compute calls 3000000 lua)" "$(compute calls 3000000 py)" - - - 4 "<=2.5x" Lua
 line "fib(30)" "$(compute fib 30 tav)" - "$(compute fib 30 lua)" "$(compute fib 30 py)" - - - 4 "<=2.5x" Lua
 line "SIN_loop_1e7" "$(compute sin 10000000 tav)" - "$(compute sin 10000000 lua)" "$(compute sin 10000000 py)" - - - 4 "<=2.5x" Lua
 for k in $(echo "$elfns" | awk '{ print $1 }') atan2; do
     line "$(echo $k | tr a-z A-Z)_1e7" "$(v "$(arr $k tav)")" "$(v "$(arr $k tav1)")" - - "$(v "$(arr $k np1)")" "$(v "$(arr $k npn)")" "$(v "$(arr $k oct)")" 6 "<=3x" "numpy_1thr"
 done
-line "product_1000" "$(v "$(arr product tav)")" "$(v "$(arr product tav1)")" - - "$(v "$(arr product np1)")" "$(v "$(arr product npn)")" "$(v "$(arr product oct)")" 7 "-" "(vs_numpy_thr)"
+line "product_1000" "$(v "$(arr product tav)")" "$(v "$(arr product tav1)")" - - "$(v "$(arr product np1)")" "$(v "$(arr product npn)")" "$(v "$(arr product oct)")" 7 "<=3x" "numpy_thr," "$(ratio1 product)"
 for k in linsol inv det; do
-    line "$(echo $k | tr a-z A-Z)_1000" "$(v "$(arr $k tav)")" "$(v "$(arr $k tav1)")" - - "$(v "$(arr $k np1)")" "$(v "$(arr $k npn)")" "$(v "$(arr $k oct)")" 7 "-" "(vs_numpy_thr)"
+    line "$(echo $k | tr a-z A-Z)_1000" "$(v "$(arr $k tav)")" "$(v "$(arr $k tav1)")" - - "$(v "$(arr $k np1)")" "$(v "$(arr $k npn)")" "$(v "$(arr $k oct)")" 7 "<=4x" "numpy_thr"
 done
 for k in max where; do
     line "$(echo $k | tr a-z A-Z)_1e7" "$(v "$(arr $k tav)")" "$(v "$(arr $k tav1)")" - - "$(v "$(arr $k np1)")" "$(v "$(arr $k npn)")" "$(v "$(arr $k oct)")" 6 "<=1.5x" "numpy_1thr"
