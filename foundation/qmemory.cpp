@@ -4,6 +4,15 @@
 // its pages already mapped instead of faulting in a fresh block 4 KiB at a
 // time; and a fresh one is offered to the kernel's transparent huge pages,
 // from its first byte on (it starts on a huge page).
+//
+// Smaller blocks come from the C library's heap. The rows of a matrix are
+// such blocks (a 1000 by 1000 matrix is 1000 blocks of 8000 bytes, zeroed one
+// after the other on the calling thread), so a fresh matrix of 8 MB used to
+// fault in some 2000 pages of 4 KiB serially - on a virtual machine 10 to
+// 100 us each, several times the whole matrix product that fills it. The
+// heap is therefore grown in steps of many huge pages and each new stretch
+// offered to the transparent huge pages as soon as the break has moved: the
+// same matrix then takes a handful of faults.
 #include "foundation/qmemory.h"
 
 #include <atomic>
@@ -48,9 +57,16 @@ bool injectFailure() noexcept {
     return false;
 }
 
-// Blocks from this size on are kept when freed and advised for huge pages.
+// Blocks from this size on are kept when freed and advised for huge pages;
+// the C library maps them on their own (and smaller ones come from its heap)
+// from the first allocation on, not only once its own threshold has grown.
 constexpr std::size_t kLargeBlock = std::size_t{1} << 20;
 constexpr std::size_t kHugePage = std::size_t{2} << 20;
+// The heap grows by at least this much at a time, so that each step holds
+// whole huge pages before anything touches them (the library writes one
+// header into a new step before the advice can reach it, which costs that
+// step's first huge page).
+constexpr std::size_t kHeapStep = std::size_t{32} << 20;
 // At most this many kept blocks, of at most this many bytes together.
 constexpr int kKeptBlocks = 4;
 constexpr std::size_t kKeptBytes = std::size_t{1} << 30;
@@ -107,8 +123,8 @@ bool releaseKept() {
     return any;
 }
 
-// Whether fresh large blocks are offered to the transparent huge pages
-// (benchmarks measure both).
+// Whether fresh memory is offered to the transparent huge pages (benchmarks
+// measure both).
 std::atomic<bool> gHugePages{true};
 
 void adviseHugePages(void* block, std::size_t bytes) {
@@ -117,6 +133,43 @@ void adviseHugePages(void* block, std::size_t bytes) {
     const std::uintptr_t from = (start + kHugePage - 1) & ~(kHugePage - 1);
     const std::uintptr_t to = (start + bytes) & ~(kHugePage - 1);
     if (to > from) madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);
+}
+
+// The C library's heap: set up once, before the first block; then the end
+// of the stretch already advised for huge pages (the break can also shrink,
+// when the library gives memory back, and grow again as a new mapping that
+// needs the advice anew).
+std::once_flag gHeapSetUp;
+std::atomic<std::uintptr_t> gAdvisedBreak{0};
+std::mutex gBreakLock;
+
+std::uintptr_t currentBreak() { return reinterpret_cast<std::uintptr_t>(sbrk(0)); }
+
+void setUpHeap() {
+    std::call_once(gHeapSetUp, [] {
+        mallopt(M_MMAP_THRESHOLD, static_cast<int>(kLargeBlock));
+        mallopt(M_TOP_PAD, static_cast<int>(kHeapStep));
+        gAdvisedBreak.store(currentBreak(), std::memory_order_relaxed);
+    });
+}
+
+// After a block from the heap: advises the stretch the break has grown by
+// since the last look.
+void adviseHeapGrowth() {
+    const std::uintptr_t now = currentBreak();
+    std::lock_guard<std::mutex> lock(gBreakLock);
+    const std::uintptr_t page = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
+    const std::uintptr_t before = gAdvisedBreak.load(std::memory_order_relaxed);
+    if (now > before && gHugePages.load(std::memory_order_relaxed)) {
+        const std::uintptr_t from = before & ~(page - 1);
+        madvise(reinterpret_cast<void*>(from), now - from, MADV_HUGEPAGE);
+    }
+    gAdvisedBreak.store(now, std::memory_order_relaxed);
+}
+
+// Heap blocks check the break, which moves rarely: one load and a compare.
+inline void afterHeapBlock(void* block) {
+    if (block && currentBreak() != gAdvisedBreak.load(std::memory_order_relaxed)) adviseHeapGrowth();
 }
 
 // Whether `bytes` more fit the budget; the kept blocks are given back first
@@ -175,10 +228,12 @@ void* qAlloc(std::size_t bytes, bool zero) noexcept {
     if (injectFailure()) return nullptr;
     ++gAllocations;
     if (bytes == 0) bytes = 1;  // a block always has an address of its own
+    setUpHeap();
     if (bytes >= kLargeBlock) return allocLarge(bytes, zero);
     if (!withinBudget(bytes)) return nullptr;
     void* block = zero ? std::calloc(1, bytes) : std::malloc(bytes);
     countIn(block);
+    afterHeapBlock(block);
     return block;
 }
 
@@ -194,11 +249,13 @@ void* qRealloc(void* block, std::size_t bytes) noexcept {
     if (bytes == 0) bytes = 1;
     const std::size_t before = block ? malloc_usable_size(block) : 0;
     if (bytes > before && !withinBudget(bytes - before)) return nullptr;
+    setUpHeap();
     void* grown = std::realloc(block, bytes);
     if (!grown && bytes >= kLargeBlock && releaseKept()) grown = std::realloc(block, bytes);
     if (grown) {
         gHeld.fetch_sub(before, std::memory_order_relaxed);
         countIn(grown);
+        afterHeapBlock(grown);
     }
     return grown;
 }

@@ -28,9 +28,9 @@ void qMemClearFailure() noexcept;
 // Number of allocations that qAlloc/qRealloc answered so far (for tests that
 // check a steady state allocates nothing).
 unsigned long long qMemAllocationCount() noexcept;
-// Whether fresh large blocks are offered to the kernel's transparent huge
-// pages (on by default), for benchmarks that measure the difference: off, no
-// block from then on is advised.
+// Whether fresh memory is offered to the kernel's transparent huge pages (on
+// by default), for benchmarks that measure the difference: off, no block or
+// heap growth from then on is advised.
 void qMemUseHugePages(bool on) noexcept;
 
 // Scoped fault injection: the failure plan ends with the scope.

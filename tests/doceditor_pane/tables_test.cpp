@@ -180,10 +180,17 @@ TEST(TablesInDocuments, LiveVariableViewFollowsItsVariableAtRefresh) {
     auto* v = new CountingText(&r->docInfo, 1);
     v->name = "s";
     ASSERT_EQ(r->objectTable.add(v), 0);
+    // The Report's first layout pass is over before the view goes in (how
+    // far it gets while the fixture settles depends on the machine): the
+    // code written straight into the store is then laid out only because
+    // it is asked for, as an edit of the editor itself would ask.
+    for (int i = 0; i < 200000 && r->isBusy(); ++i) zApp::instance().processEvents();
+    ASSERT_FALSE(r->isBusy());
     const std::string text = std::string{char(PC_OBJECT), 32, 32, 0};
     r->suspendRecording();
     r->insertChars(r->bodyStart(), 0, text.data(), int(text.size()));
     r->resumeRecording();
+    r->relayoutAll(0);
     // The Report alone in the document area, painted.
     f.p->bottomFraction = 0;
     f.p->upperFraction = 1;

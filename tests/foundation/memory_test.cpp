@@ -1,7 +1,8 @@
 // The allocation point's large blocks: a freed one serves the next request
 // of about its size (zeroed when asked), requests of other sizes get blocks
-// of their own, and fault injection still fails large requests. A fresh
-// large block is offered to the transparent huge pages from its first byte.
+// of their own, and fault injection still fails large requests. Fresh memory
+// is offered to the transparent huge pages: large blocks whole, the heap of
+// the small ones as it grows.
 #include "foundation/qmemory.h"
 
 #include <gtest/gtest.h>
@@ -166,12 +167,17 @@ Mapping mappingOf(const void* address) {
     return found;
 }
 
+struct HugePagesScope {
+    explicit HugePagesScope(bool on) { qMemUseHugePages(on); }
+    ~HugePagesScope() { qMemUseHugePages(true); }
+};
+
 }  // namespace
 
 // A fresh large block that its caller writes in full starts on a huge page
 // and is advised from its first byte; where whole huge pages waste at most
 // an eighth of it, to the end of its last one: none of it is faulted 4 KiB
-// at a time.
+// at a time. Without the huge pages, nothing is advised.
 TEST(Memory, AFreshLargeBlockLiesOnAdvisedHugePages) {
     if (kOwnAllocator) GTEST_SKIP() << "the sanitizer's allocator lays blocks out its own way";
     const std::size_t hugePage = 2 * kMiB;
@@ -199,5 +205,29 @@ TEST(Memory, AFreshLargeBlockLiesOnAdvisedHugePages) {
             qFree(block);
             EXPECT_EQ(qAlloc(16), nullptr);
         }
+    }
+    HugePagesScope off(false);
+    void* plain = qAlloc(9 * kMiB);
+    ASSERT_NE(plain, nullptr);
+    EXPECT_FALSE(mappingOf(static_cast<char*>(plain) + 4 * kMiB).huge);
+    qFree(plain);
+}
+
+// Small blocks - the rows of a matrix - come from the C library's heap; as
+// it grows, the new stretch is advised for huge pages, so that a fresh
+// matrix of 8 MB does not take some 2000 faults of 4 KiB on the thread that
+// makes it. Turned off, growth is not advised any more.
+TEST(Memory, TheHeapIsAdvisedForHugePagesAsItGrows) {
+    if (kOwnAllocator) GTEST_SKIP() << "the sanitizer's allocator has no heap of the C library";
+    for (bool on : {true, false}) {
+        SCOPED_TRACE(on);
+        HugePagesScope pages(on);
+        std::vector<void*> rows;
+        for (int i = 0; i < 6000; ++i) {  // 48 MB: more than one step of the heap
+            rows.push_back(qAlloc(8000, true));
+            ASSERT_NE(rows.back(), nullptr);
+        }
+        EXPECT_EQ(mappingOf(rows.back()).huge, on);
+        for (void* r : rows) qFree(r);
     }
 }
