@@ -35,6 +35,7 @@
 #include "tests/common/tavtest.h"
 #include "docmodel/qparaformat.h"
 #include "tests/doceditor_editor/qtevents.h"
+#include "tests/doceditor_pane/report_view.h"
 #include "ui/qpanescroller.h"
 #include "tests/program_panes/runfixture.h"
 #include "views/window/qgraph.h"
@@ -180,24 +181,9 @@ TEST(TablesInDocuments, LiveVariableViewFollowsItsVariableAtRefresh) {
     auto* v = new CountingText(&r->docInfo, 1);
     v->name = "s";
     ASSERT_EQ(r->objectTable.add(v), 0);
-    // The Report's first layout pass is over before the view goes in (how
-    // far it gets while the fixture settles depends on the machine): the
-    // code written straight into the store is then laid out only because
-    // it is asked for, as an edit of the editor itself would ask.
-    for (int i = 0; i < 200000 && r->isBusy(); ++i) zApp::instance().processEvents();
-    ASSERT_FALSE(r->isBusy());
-    const std::string text = std::string{char(PC_OBJECT), 32, 32, 0};
-    r->suspendRecording();
-    r->insertChars(r->bodyStart(), 0, text.data(), int(text.size()));
-    r->resumeRecording();
-    r->relayoutAll(0);
+    ASSERT_NO_FATAL_FAILURE(writeFirstObjectAtBodyStart(r));
     // The Report alone in the document area, painted.
-    f.p->bottomFraction = 0;
-    f.p->upperFraction = 1;
-    f.p->documentFraction = 1;
-    f.p->moduleFraction = 0;
-    f.p->relayout();
-    f.p->onDocumentTabSelected(0);
+    showReportAlone(f.p);
     for (int i = 0; i < 200000 && r->isBusy(); ++i) zApp::instance().processEvents();
     r->repaintAll();
     for (int i = 0; i < 50; ++i) zApp::instance().processEvents();

@@ -18,6 +18,7 @@
 #include "output/qprogramobjects.h"
 #include "platform/qt/zbitmap.h"
 #include "tests/doceditor_editor/qtevents.h"
+#include "tests/doceditor_pane/report_view.h"
 #include "tests/program_panes/runfixture.h"
 #include "views/window/qgraph.h"
 
@@ -97,23 +98,8 @@ TEST(VariableViewColour, DigitsAreDrawnInTheFieldColourOfTheOptions) {
     auto* v = new PlacedText(&r->docInfo, 1);
     v->name = "s";
     ASSERT_EQ(r->objectTable.add(v), 0);
-    // The Report's first layout pass is over before the view goes in, so
-    // the code written straight into the store is laid out only because it
-    // is asked for (how far that pass gets while the fixture settles
-    // depends on the machine).
-    for (int i = 0; i < 200000 && r->isBusy(); ++i) zApp::instance().processEvents();
-    ASSERT_FALSE(r->isBusy());
-    const std::string text = std::string{char(PC_OBJECT), 32, 32, 0};
-    r->suspendRecording();
-    r->insertChars(r->bodyStart(), 0, text.data(), int(text.size()));
-    r->resumeRecording();
-    r->relayoutAll(0);
-    f.p->bottomFraction = 0;
-    f.p->upperFraction = 1;
-    f.p->documentFraction = 1;
-    f.p->moduleFraction = 0;
-    f.p->relayout();
-    f.p->onDocumentTabSelected(0);
+    ASSERT_NO_FATAL_FAILURE(writeFirstObjectAtBodyStart(r));
+    showReportAlone(f.p);
     f.settleReport();
     f.setMain("s = 888888\nt = 1");
     f.ui.answerButton(6);
