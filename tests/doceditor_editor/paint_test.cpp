@@ -205,14 +205,8 @@ TEST_F(PaintTest, WheelStepsShowWhatAFullRepaintShows) {
             const zBitmap full = testShownPixels(*ed);
             ASSERT_FALSE(full.isNull());
             ASSERT_EQ(shown.height(), full.height());
-            int differing = -1;
-            for (int y = 0; y < full.height() && differing < 0; ++y)
-                for (int x = 0; x < full.width(); ++x)
-                    if (shown.pixel(x, y) != full.pixel(x, y)) {
-                        differing = y;
-                        break;
-                    }
-            EXPECT_EQ(differing, -1) << "ruler " << withRuler << ", step " << step << ": first row that differs";
+            EXPECT_EQ(testPixelDiff(shown, full).firstRow, -1)
+                << "ruler " << withRuler << ", step " << step << ": first row that differs";
         }
     }
     zApp::instance().setWheelScrollLines(lines);

@@ -1,6 +1,8 @@
 // QTest events for the document editor's tests (see qtevents.h).
 #include "tests/doceditor_editor/qtevents.h"
 
+#include <algorithm>
+
 #include <QAbstractButton>
 #include <QApplication>
 #include <QListWidget>
@@ -108,6 +110,23 @@ zBitmap testShownPixels(zPane& pane) {
     zBitmap b;
     b.impl().image = shown.toImage().convertToFormat(QImage::Format_RGB32);
     return b;
+}
+
+TestPixelDiff testPixelDiff(const zBitmap& a, const zBitmap& b, const zRect& area) {
+    TestPixelDiff d;
+    const int bottom = std::min({area.bottom, a.height(), b.height()});
+    const int right = std::min({area.right, a.width(), b.width()});
+    for (int y = std::max(area.top, 0); y < bottom; ++y)
+        for (int x = std::max(area.left, 0); x < right; ++x)
+            if (a.pixel(x, y) != b.pixel(x, y)) {
+                if (d.firstRow < 0) d.firstRow = y;
+                ++d.count;
+            }
+    return d;
+}
+
+TestPixelDiff testPixelDiff(const zBitmap& a, const zBitmap& b) {
+    return testPixelDiff(a, b, zRect{0, 0, std::max(a.width(), b.width()), std::max(a.height(), b.height())});
 }
 
 void testOnModal(std::function<void()> act) {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/qt/zbitmap.h"
+#include "platform/qt/zgeom.h"
 
 class zPane;
 
@@ -44,6 +45,16 @@ void testRightClick(zPane& pane, int x, int y);
 // What the pane's window shows now: its pixels as the window system holds
 // them (the top-level window's backing store offscreen), not a new paint.
 zBitmap testShownPixels(zPane& pane);
+
+// Where two pictures of a pane differ (what it shows against a full paint):
+// the number of differing pixels and the first row holding one (-1: none),
+// over both pictures or only inside area.
+struct TestPixelDiff {
+    int count = 0;
+    int firstRow = -1;
+};
+TestPixelDiff testPixelDiff(const zBitmap& a, const zBitmap& b);
+TestPixelDiff testPixelDiff(const zBitmap& a, const zBitmap& b, const zRect& area);
 
 // Modal dialogs: act runs once the next modal loop runs; the lines of the
 // active modal dialog's list box; a double click on one of them; a press

@@ -164,14 +164,8 @@ TEST_F(SelectionPaintTest, ShiftArrowExtensionsShowWhatAFullRepaintShows) {
         zApp::instance().processEvents();
         const zBitmap full = testShownPixels(*ed);
         ASSERT_EQ(shown.width(), full.width());
-        int differ = 0, firstY = -1;
-        for (int y = 0; y < full.height(); ++y)
-            for (int x = 0; x < full.width(); ++x)
-                if (shown.pixel(x, y) != full.pixel(x, y)) {
-                    if (firstY < 0) firstY = y;
-                    ++differ;
-                }
-        EXPECT_EQ(differ, 0) << s.what << ": first differing row " << firstY;
+        const TestPixelDiff d = testPixelDiff(shown, full);
+        EXPECT_EQ(d.count, 0) << s.what << ": first differing row " << d.firstRow;
     }
     // The walk ends two lines below where it began.
     EXPECT_EQ(ed->selInfo.selStart->para, body(0));
@@ -217,14 +211,8 @@ TEST_F(SelectionPaintTest, ADragOverParagraphEndsShowsWhatAFullRepaintShows) {
         ed->repaintAll();
         zApp::instance().processEvents();
         const zBitmap full = testShownPixels(*ed);
-        int differ = 0, firstY = -1;
-        for (int y = 0; y < full.height(); ++y)
-            for (int x = 0; x < full.width(); ++x)
-                if (shown.pixel(x, y) != full.pixel(x, y)) {
-                    if (firstY < 0) firstY = y;
-                    ++differ;
-                }
-        EXPECT_EQ(differ, 0) << m.what << ": first differing row " << firstY;
+        const TestPixelDiff d = testPixelDiff(shown, full);
+        EXPECT_EQ(d.count, 0) << m.what << ": first differing row " << d.firstRow;
     }
     testRelease(*ed, right, rowOf(3));
     EXPECT_EQ(ed->selInfo.selEnd->para, body(3));

@@ -295,11 +295,7 @@ TEST_F(ObjectSizeTest, AnObjectResizedInItsDialogLeavesNoOldPictureOfWhatMoved) 
         const zBitmap whole = pane->grab();
         // The text area: what the layout's repaint answers for.
         const zRect a = pane->textArea();
-        int differ = 0;
-        for (int y = std::max(a.top, 0); y < std::min(a.bottom, shown.height()); ++y)
-            for (int x = std::max(a.left, 0); x < std::min(a.right, shown.width()); ++x)
-                differ += whole.pixel(x, y) != shown.pixel(x, y);
-        EXPECT_EQ(differ, 0) << c.filler << " " << c.height;
+        EXPECT_EQ(testPixelDiff(whole, shown, a).count, 0) << c.filler << " " << c.height;
     }
 }
 

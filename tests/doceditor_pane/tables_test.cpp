@@ -360,11 +360,7 @@ TEST(TablesInDocuments, ATableGrownInItsDialogLeavesNoOldPictureOfWhatMoved) {
     const zBitmap shown = testShownPixels(*report);
     const zBitmap whole = report->grab();
     const zRect a = report->textArea();
-    int differ = 0;
-    for (int yy = std::max(a.top, 0); yy < std::min(a.bottom, shown.height()); ++yy)
-        for (int x = std::max(a.left, 0); x < std::min(a.right, shown.width()); ++x)
-            differ += whole.pixel(x, yy) != shown.pixel(x, yy);
-    EXPECT_EQ(differ, 0);
+    EXPECT_EQ(testPixelDiff(whole, shown, a).count, 0);
     // The table, the view and the graph did move.
     int changed = 0;
     for (int yy = std::max(a.top, 0); yy < std::min(a.bottom, shown.height()); ++yy)
