@@ -116,15 +116,21 @@ QTextBlock anchorBlock(QTextBrowser* b, const QString& anchor, int& top) {
 TEST(HelpPages, EveryKeywordOfTheLanguageHasItsOwnAnchor) {
     const HelpPages& h = helpPages();
     int words = 0;
-    for (int i = 0; keywordTable[i].token; ++i, ++words) {
+    for (int i = 0; keywordTable[i].token; ++i) {
         const std::string word = keywordTable[i].word;
+        // The compiler's own words are no part of the user's language.
+        if (word.rfind("__", 0) == 0) {
+            EXPECT_LT(h.index.findKeyword(word), 0) << word;
+            continue;
+        }
+        ++words;
         const int row = h.index.findKeyword(word);
         ASSERT_GE(row, 0) << word << " is not in the index";
         const std::string target = h.index.keywords()[std::size_t(row)].target;
         EXPECT_EQ(target.substr(target.find('#') + 1), word) << target;
         EXPECT_EQ(h.check(target), "") << word;
     }
-    EXPECT_EQ(words, 225);
+    EXPECT_EQ(words, 224);  // the table's 225 but __HFDI
 }
 
 TEST(HelpPages, EveryRunTimeTopicCompileMessageCodeAndTheEquationDialogHaveATopic) {
@@ -195,7 +201,7 @@ TEST(HelpInTheWindow, TheContextActionOnAKeywordShowsItsTopic) {
     zHelpViewer* v = f.frame->helpViewer().viewer();
     ASSERT_NE(v, nullptr);
     EXPECT_TRUE(v->isShown());
-    EXPECT_EQ(v->currentTarget(), "language.html#FOR");
+    EXPECT_EQ(v->currentTarget(), "control.html#FOR");
     QTextBrowser* b = viewerBrowser(*f.frame);
     int top = 0;
     const QTextBlock heading = anchorBlock(b, "FOR", top);

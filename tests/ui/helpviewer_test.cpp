@@ -66,7 +66,7 @@ TEST_F(HelpViewerTest, AKeywordShowsItsTopicAtTheTopOfThePage) {
     ASSERT_NE(v, nullptr);
     EXPECT_TRUE(v->isShown());
     EXPECT_FALSE(v->indexShown());
-    EXPECT_EQ(v->currentTarget(), "language.html#FOR");
+    EXPECT_EQ(v->currentTarget(), "control.html#FOR");
     EXPECT_EQ(v->note(), "");
     QTextBrowser* b = browserOf(*v);
     QTextBlock heading;
@@ -102,7 +102,7 @@ TEST_F(HelpViewerTest, SearchOpensTheIndexWithAnEmptyFieldAndEachLetterMovesToTh
     EXPECT_EQ(list->count(), int(service.index().keywords().size()));
     // Typed letter by letter, as a user types.
     field->setFocus();
-    const char* steps[][2] = {{"S", "Saving documents"}, {"T", "Stack error"}, {"R", "STRDEL"}, {"P", "STRPOS"}, {"Q", "STRPOS"}};
+    const char* steps[][2] = {{"S", "save"}, {"T", "Stack error"}, {"R", "STRDEL"}, {"P", "STRPOS"}, {"Q", "STRPOS"}};
     for (const auto& s : steps) {
         QTest::keyClicks(field, s[0]);
         ASSERT_GE(v->selectedKeyword(), 0);
@@ -112,7 +112,7 @@ TEST_F(HelpViewerTest, SearchOpensTheIndexWithAnEmptyFieldAndEachLetterMovesToTh
     // Enter shows the selected keyword's topic.
     QTest::keyClick(field, Qt::Key_Return);
     EXPECT_FALSE(v->indexShown());
-    EXPECT_EQ(v->currentTarget(), "functions.html#STRPOS");
+    EXPECT_EQ(v->currentTarget(), "strings.html#STRPOS");
 }
 
 TEST_F(HelpViewerTest, AnUnknownKeywordPutsTheIndexAtTheNearestOne) {
@@ -224,7 +224,11 @@ TEST_F(HelpViewerTest, TheContentsTreeLeadsToItsPages) {
     for (int i = 0; i < tree->topLevelItemCount(); ++i)
         if (tree->topLevelItem(i)->text(0) == "Run-time errors") errors = tree->topLevelItem(i);
     ASSERT_NE(errors, nullptr);
+    // The contents are longer than the tree is high: scrolled to the entry
+    // as a user would.
+    tree->scrollToItem(errors);
     const QRect r = tree->visualItemRect(errors);
+    ASSERT_TRUE(tree->viewport()->rect().contains(r.center()));
     QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, r.center());
     EXPECT_EQ(v->currentTarget(), "errors.html");
     EXPECT_TRUE(browserOf(*v)->toPlainText().contains("Division by zero"));

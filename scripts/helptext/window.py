@@ -1,0 +1,319 @@
+"""The pages of the program window: getting started, the window and its
+panes, blocks, and running a program."""
+
+from .core import EX, Page
+
+
+def start():
+    st = Page("start.html", "Getting started")
+    st.text(
+        "Tavoret opens with the programs that were open when it was last closed, or with a new, empty "
+        "program. Each program has its own window: the **program pane** on the left, where you type the "
+        "program, and the two documents on the right, the **Report** and the **Draft**, with the "
+        "**message pane** below when there is something to say.")
+    st.section("first", "A first program", keywords=("first program", "getting started"))
+    st.text(
+        "Type into the program pane:")
+    st.example(EX(r'''
+FOR k = 1 TO 5 DO PRINTLN k, k * k
+--- output
+1 1
+2 4
+3 9
+4 16
+5 25
+'''), "Example (press F9 to run it):")
+    st.text(
+        "Press F9 (Run > Run): the program is compiled, linked and run, and what PRINTLN writes appears "
+        "in the Draft. When the compiler or the run finds something wrong, the message pane lists it; "
+        "double-click a message to see its line, and press F1 for an explanation.")
+    st.section("blocks", "Loops and blocks", keywords=("indentation",))
+    st.text(
+        "A loop, a choice or a function whose body takes several lines needs a **block**: select the lines "
+        "of the body and choose Edit > Block (Ctrl+[). The editor draws a bracket in the margin beside the "
+        "block's lines; that bracket, not the indentation, is what makes them the body. Lines indented "
+        "with blanks are not a block, and the compiler answers \"Unexpected ...\". See "
+        "[[blocks.html|Blocks]].")
+    st.example(EX(r'''
+FOR k = 1 TO 3
+ ┌square = k * k
+ └PRINTLN k, " squared is ", square
+--- output
+1  squared is  1
+2  squared is  4
+3  squared is  9
+'''), "Example (the two lines with the bracket are a block):")
+    st.section("files", "Saving and opening", keywords=("save", "open", "program file", ".tav"))
+    st.text(
+        "File > Save (Ctrl+S) writes the program file (`.tav`), which holds the modules, the compiled code "
+        "and both documents; File > Open (Ctrl+O) opens it again, and the recently used files are listed at "
+        "the end of the File menu. `tavoret file.tav ...` opens programs from the command line. The player "
+        "`tavrun` runs a program without a window (see [[tavrun.html|The player tavrun]]).")
+    st.section("next", "Next steps")
+    st.text(
+        "- [[window.html|The program window]]: the panes and the menus.\n"
+        "- [[running.html|Compiling, running and debugging]]: steps, breakpoints and the inspector.\n"
+        "- [[language.html|The language]] and the statements and functions it has.\n"
+        "- [[documents.html|The documents]] and [[views.html|live and frozen views]] of the program's "
+        "variables.")
+    return st
+
+
+def window():
+    w = Page("window.html", "The program window")
+    w.text(
+        "Tavoret's main window holds the menus, the program bar (buttons for files, editing, searching, "
+        "running and the panes), the document bar (styles, fonts and formatting of the documents) and the "
+        "status line, and one window for each open program. Options > View Program Bar, View Document Bar "
+        "and View Status Bar show and hide the bars.")
+    w.section("panes", "The panes of a program window", keywords=("pane", "program window", "window"))
+    w.text(
+        "A program window has three areas:\n\n"
+        "- the **module area**: the program pane, the text of the module shown, with a tab for each "
+        "module of the program (Main first) below it;\n"
+        "- the **document area**: the Report and the Draft, with a tab for each below them;\n"
+        "- the **bottom area**, across the window: the message pane, or the Input text, or the Extra module.\n\n"
+        "The bars between the areas can be dragged. Window > Horizontal Split (Shift+F9) puts the "
+        "documents above the program pane, Vertical Split (Shift+F8) beside it; Maximize Pane (Shift+F7) "
+        "gives the window to the active pane and back; Toggle Panes (Shift+F6) moves between the program "
+        "pane and the documents. Window > Message (Ctrl+M) shows the message pane, Window > Report, Draft "
+        "and Report/Draft (Ctrl+D) choose the document, Window > Input and Extra the bottom panes, Window > "
+        "Main the main module. With Options > Panes Auto-Size checked, the pane that gets the focus grows.")
+    w.section("statusline", "The status line", keywords=("status line",))
+    w.text(
+        "The status line shows what the active pane is (\"Editor\", \"Report\", \"Draft\"), the line and "
+        "column of the caret in the program pane or the page in a document, \"Modified\" for a changed "
+        "module, and the state of a running program.")
+    w.section("editor", "The program pane", keywords=("program pane", "editor", "highlighting",
+                                                      "keyword help"))
+    w.text(
+        "The program pane is a text editor with the language's colours: keywords, comments and strings "
+        "stand out. Lines may hold at most 500 characters. Besides typing, it has:\n\n"
+        "- blocks, made, folded, disabled and removed with the block commands (see [[blocks.html|Blocks]]);\n"
+        "- help: Ctrl+F1, or a right click on a keyword, shows the keyword's help;\n"
+        "- inspection: F12 at a name, or a right click on it, opens the inspector on that variable "
+        "(see [[running.html#inspector|The inspector]]);\n"
+        "- breakpoints: F4, or a click in the left margin, marks the line (see "
+        "[[running.html#breakpoints|Breakpoints]]);\n"
+        "- Edit > Undo (Ctrl+Z) and Redo (Ctrl+Shift+Z), Cut, Copy, Paste, Delete Line (Ctrl+Y), Select "
+        "All (Ctrl+A); Search > Find (Ctrl+F), Find Again (F3), Replace (Ctrl+H), Replace Again (F2), "
+        "Go to Line.\n\n"
+        "Options > Editor sets the fonts, the colours, the tab width and the number of undo steps.")
+    w.section("modules", "Modules", keywords=("module", "modules", "Modules dialog", "sub-module"))
+    w.text(
+        "A program is its main module and the modules it uses. File > Modules... opens the Modules dialog, "
+        "where module files (`.tav` files of other programs, or modules saved on their own) are added to "
+        "the program and removed; each module gets a tab in the module area. A call of a function goes to "
+        "the first module that defines it, and `name.f(...)` calls the function f of the module name. "
+        "File > Close Module, Save Module and Save Module As work on the module shown. A module that is "
+        "also open in another window and saved there is offered for reloading.\n\n"
+        "File > Create Executable writes the program as an executable for `tavrun` (`.qex`); File > Create "
+        "Library writes it as a library (`.qlb`), whose compiled modules other programs can use without "
+        "their text.")
+    w.section("extra", "The Extra module", keywords=("Extra module",))
+    w.text(
+        "File > Open Extra Module opens the Extra module in the bottom area: a small program of its own, "
+        "run with the same commands while it has the focus, that reaches the variables of the main "
+        "program. It is the place for trying a statement or printing a variable while the program is "
+        "paused. Edit > Clear Extra Module empties it; File > Close Extra Module closes it.")
+    w.section("input", "The Input text", keywords=("input file", "Input text"))
+    w.text(
+        "File > New Input File or Open Input File... gives the program an Input text, shown in the "
+        "bottom area (Window > Input): the text that [[READ]] INPUT, READTAB INPUT and READLN INPUT read "
+        "and [[EOF]](INPUT) asks about. It is saved as its own text file (Save Input File), whose name the "
+        "program file keeps.")
+    w.section("menus", "Menus", keywords=("menus", "keys", "keyboard"))
+    w.text(
+        "| menu | commands\n"
+        "| File | New (Ctrl+N), Open (Ctrl+O), Close (Ctrl+F4), Close All, Save (Ctrl+S), Save As, Save Report "
+        "As, Save Draft As, Save All (Ctrl+Shift+S); Modules, Close Module, Save Module, Save Module As; "
+        "Open Extra Module, Close Extra Module; New Input File, Open Input File, Close Input File, Save "
+        "Input File, Save Input File As; Create Executable, Create Library; Print (Ctrl+P), Printer Setup; "
+        "Exit (Alt+F4); the recent files\n"
+        "| Edit | Undo (Ctrl+Z), Redo (Ctrl+Shift+Z), Cut (Ctrl+X), Copy (Ctrl+C), Paste (Ctrl+V), Paste "
+        "Special, Delete, Delete Line (Ctrl+Y), Select All (Ctrl+A), Clear Extra Module, Clear Draft, "
+        "Block (Ctrl+[), Fold (Ctrl+Shift+F)\n"
+        "| Search | Find (Ctrl+F), Find Again (F3), Replace (Ctrl+H), Replace Again (F2), Go to Top "
+        "(Ctrl+Home), Go to End (Ctrl+End), Go to Line, Go to Page, Go to Execution point\n"
+        "| Insert (documents) | Variable, Table, Graph, Image; Figure, Table, Reference, Equation and Page "
+        "numbers; Figure, Table and Reference captions; Date; Equation (Ctrl+Q), Expression, Picture; "
+        "Page break (Ctrl+Enter), Line break (Shift+Enter), Nonbreaking space (Ctrl+Shift+Space)\n"
+        "| Format (documents) | Character, Paragraph, Style, Page, Define Styles\n"
+        "| Tools (documents) | Document spelling, Word spelling (Ctrl+W), Dictionary, Character Map\n"
+        "| Run | Compile Module, Make (Ctrl+F9), Run (F9), Step Into (F7), Step Over (F8), Pause (F6), Stop "
+        "(F5); Calling Function (Ctrl+<), Called Function (Ctrl+>), Go to Execution point; Inspect (F12), "
+        "Breakpoint (F4), Clear Breakpoints; Next Error (Ctrl+Shift+>), Previous Error (Ctrl+Shift+<)\n"
+        "| Options | Editor, Document; View Program Bar, View Document Bar, View Status Bar; Panes Auto-Size, "
+        "Ignore Compiler Warnings; View Document Ruler, Margins, Whole page, Special characters; Update "
+        "Document Fields; Inch, Centimeters\n"
+        "| Window | Horizontal Split (Shift+F9), Vertical Split (Shift+F8), Maximize Pane (Shift+F7), Toggle "
+        "Panes (Shift+F6); Message (Ctrl+M), Report, Draft, Report/Draft (Ctrl+D); Input, Extra, Main; "
+        "the open programs\n"
+        "| Help | Contents (F1), Search (Ctrl+F1), About Tavoret\n\n"
+        "The Insert, Format and Tools menus are there while a document has the focus.")
+    w.section("help", "Help", keywords=("Help", "keyword index", "F1"))
+    w.text(
+        "Help > Contents (F1) opens this help at its contents, or, when a line of the message pane is "
+        "selected, at that message's topic. Ctrl+F1 in the program pane shows the help on the keyword at "
+        "the caret; a right click on a keyword does the same. Help > Search opens the Index tab of the "
+        "help window: type the first letters of a keyword, a statement, a function, an operator or a "
+        "subject, and the nearest entry is selected; Enter or a double click shows it. The Contents tab "
+        "lists the pages and their sections.")
+    return w
+
+
+def blocks():
+    b = Page("blocks.html", "Blocks")
+    b.text(
+        "A block is a run of lines that belong together: the body of a loop, of a function, of a branch "
+        "of IF or CASE, the rows of a table of values. The program editor shows a block as a bracket in the "
+        "left margin, one column of marks for each level of nesting; the compiler sees where each block "
+        "begins and ends. Blocks are part of the program's text and are saved with it.\n\n"
+        "**Indentation is not structure.** Blanks or tabs at the start of a line do not put it in a block: "
+        "the compiler ignores them, and a loop body written only with indentation is answered with "
+        "\"Unexpected ...\" (message 1022) at its first line. Make the block with the block command.")
+    b.example(EX(r'''
+FOR i = 1 TO 3
+    PRINTLN i
+--- output
+--- messages
+Main - Error (line 2): Unexpected 'PRINTLN'
+'''), "Example: indentation alone makes no block:")
+    b.example(EX(r'''
+FOR i = 1 TO 3
+ [PRINTLN i
+--- output
+1
+2
+3
+'''), "The same loop with its body made a block (Edit > Block):")
+    b.section("make", "Making a block", keywords=("block", "make a block", "Ctrl+["))
+    b.text(
+        "- Select the lines (at least part of each) and choose Edit > Block (Ctrl+[): they become one block, "
+        "inside the block that holds them.\n"
+        "- With no selection, Edit > Block makes a one-line block of the text from the caret to the end of "
+        "the line (splitting the line at the caret).\n"
+        "- With the caret on a block's bracket, Edit > Block puts that whole block inside a new, outer "
+        "block.\n\n"
+        "New lines typed inside a block belong to it: Enter at the end of a block line continues the "
+        "block. Enter with the caret on a block's first bracket inserts a line above the block; on a "
+        "later line's bracket it splits the block in two. The editor keeps an empty line between two "
+        "blocks of the same level, and deleting that line joins them.")
+    b.example(EX(r'''
+FUNCTION mean_of(v)
+ ┌n = LENGTH(v)
+ └RETURN SUM(v) / n
+ARRAY data = 2, 4, 9
+FOR i = 1 TO 2
+ ┌IF i = 1
+ │ [PRINTLN "mean: ", mean_of(data)
+ │ELSE
+ │ [PRINTLN "max: ", MAX(data)
+ └
+--- output
+mean:  5
+max:  9
+'''), "Example: a function body, and blocks nested in a loop:")
+    b.section("remove", "Removing a block", keywords=("remove a block",))
+    b.text(
+        "Put the caret on the block's bracket and press Delete (or select only bracket marks and delete "
+        "them): the block's column of marks goes, and its lines stay, now part of the enclosing block. "
+        "Backspace does not delete marks. Deleting whole lines keeps the blocks around them well formed.")
+    b.section("fold", "Folding", keywords=("fold", "folding", "Ctrl+Shift+F"))
+    b.text(
+        "Edit > Fold (Ctrl+Shift+F) with the caret in a block of more than one line folds it: only its "
+        "first line's bracket stays visible, drawn closed, and the lines below it are hidden. The same "
+        "command on the folded line unfolds it. Folds change only the view: the program is the same. "
+        "Messages about a hidden line show the line number of the fold; going to an error or to the "
+        "execution point unfolds what hides it.")
+    b.section("disable", "Disabling a block", keywords=("disable", "disabled block", "comment out"))
+    b.text(
+        "Type a back-quote (`) with the caret on a block's bracket: the block is disabled, its bracket is "
+        "drawn as ` and its lines in the comment colour, and the compiler skips it as if it were a comment. "
+        "A back-quote on the mark again, or Delete on it, enables it. This is the way to switch parts of a "
+        "program off and on without losing them.")
+    b.example(EX(r'''
+x = 1
+`┌PRINTLN "this block is disabled"
+`└x = 2
+PRINTLN "x is ", x
+--- output
+x is  1
+'''), "Example: the block of two lines is disabled, so it does not run:")
+    b.section("tables", "Blocks of rows", keywords=("table of rows",))
+    b.text(
+        "A matrix is written as a block of rows after `=`, one row a line; an array of three dimensions as "
+        "a block that holds blocks of rows, separated by lines of the outer block (see [[ARRAY]]).")
+    b.section("files", "Blocks in module files", keywords=("block marks", "module file"))
+    b.text(
+        "In the program file the blocks are kept with the text. A module written as a plain text file "
+        "(Save Module As, or the `.tvm` files that `tavrun` runs) holds them as control characters at the "
+        "start of each block line: two per level, the first 16 (enabled) or 17 (disabled), the second 18 "
+        "(a middle line), 19 (a one-line block), 20 (the first line) or 21 (the last line). Editors that "
+        "show control characters show them; the blanks of the indentation are only decoration.")
+    return b
+
+
+def running():
+    r = Page("running.html", "Compiling, running and debugging")
+    r.text(
+        "A program is compiled module by module, linked, and run in short time slices, so that the windows "
+        "stay usable while it runs. The Run menu and the program bar hold the commands.")
+    r.section("make", "Compiling and making", keywords=("compile", "Make", "link", "Ctrl+F9"))
+    r.text(
+        "Run > Compile Module compiles the module shown. Make (Ctrl+F9) compiles every module changed "
+        "since its last compilation and links the program: the calls between modules, the COMMON "
+        "variables and the user libraries. Errors, warnings and notices go to the message pane (see "
+        "[[messages.html|Compiler and link messages]]); before running a program with warnings or "
+        "notices the window asks \"Compilation Warnings. Ignore?\", unless Options > Ignore Compiler "
+        "Warnings is checked.")
+    r.section("run", "Running", keywords=("Run", "F9", "stopping a program",
+                                                      "pausing a program"))
+    r.text(
+        "Run (F9) makes the program when needed and runs it from the start, or goes on after a pause. "
+        "While it runs, the documents cannot be edited and the status line says so. Pause (F6) stops it at "
+        "the next line and shows that line with the execution marker (a green line across the top of the "
+        "line); Run goes on from there. Stop (F5) asks \"Interrupt Process?\" and ends the run with \"User "
+        "Break\". The program's PRINT output, graphs and tables go into the Draft; the live views of both "
+        "documents redraw as their variables change. A run-time error stops the run and marks its line "
+        "(see [[errors.html|Run-time errors]]).")
+    r.section("step", "Stepping", keywords=("Step Into", "Step Over", "F7", "F8", "execution point",
+                                             "single step"))
+    r.text(
+        "Step Into (F7) runs one line and pauses again, going into the functions that the line calls; Step "
+        "Over (F8) runs the line with the calls it makes. A step at the start begins the run. While paused, "
+        "Go to Execution point shows the line that runs next, Calling Function (Ctrl+<) shows the line from "
+        "which the current function was called (marked with a dotted line) and Called Function (Ctrl+>) goes "
+        "back down.")
+    r.section("breakpoints", "Breakpoints", keywords=("breakpoint", "F4"))
+    r.text(
+        "Run > Breakpoint (F4), or a click in the left margin of the program pane, sets a breakpoint on the "
+        "caret's line or removes it; the line is drawn in purple. A run pauses before a line with a "
+        "breakpoint. A breakpoint on a line without code (a comment, an empty line) stops at the next line "
+        "that has code in the same function. Clear Breakpoints removes them all from the module shown.")
+    r.section("inspector", "The inspector", keywords=("inspector", "inspect", "F12", "variables"))
+    r.text(
+        "Inspect (F12), or a right click on a name in the program pane, opens the inspector on that variable "
+        "of the function that holds the line (or on all the function's variables when the caret is on no "
+        "name). It shows the variable's type and shape and its values in a grid: scalars, strings, and "
+        "arrays of any rank a plane at a time, with buttons to step through the other indexes. The inspector "
+        "follows the running program: its values are those of the current moment when the program is "
+        "paused. Calling Function and Called Function move it between the active calls.")
+    r.section("messages", "The message pane", keywords=("message pane", "messages", "Next Error", "F1 on a "
+                                                         "message"))
+    r.text(
+        "The message pane lists errors first, then warnings, then notices. Selecting a line shows its place "
+        "in the module; Next Error (Ctrl+Shift+>) and Previous Error (Ctrl+Shift+<) move through the list; "
+        "F1 shows the help topic of the selected message. A run-time error's line is marked in dark red in "
+        "the program pane.")
+    r.section("executable", "Executables and libraries", keywords=("executable", ".qex", "library", ".qlb",
+                                                                   "Create Executable"))
+    r.text(
+        "File > Create Executable writes the compiled program with its documents into a `.qex` file that "
+        "`tavrun` runs without the program's text; File > Create Library writes the compiled modules into "
+        "a `.qlb` file that other programs can add as a module (File > Modules) without its text.")
+    return r
+
+
+def pages():
+    return [start(), window(), blocks(), running()]
