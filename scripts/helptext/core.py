@@ -5,6 +5,7 @@ the HTML pages and the index "tavoret.hlp" (ui/qhelpindex.h reads it).
 Markup of the texts (everything else is plain text, escaped):
     `code`            code in the program's font
     **words**         bold
+    {bq}              a back-quote that begins no code (the comment sign)
     [[WORD]]          a link to the entry of a keyword or operator
     [[target|text]]   a link to "page.html#anchor" (or "#anchor" on the page)
     a blank line      a new paragraph
@@ -197,7 +198,7 @@ class Help:
                 out.append('<a href="%s">%s</a>' % (esc(target), self.inline(m.group(4), page)))
             pos = m.end()
         out.append(esc(s[pos:]))
-        return "".join(out)
+        return "".join(out).replace("{bq}", "&#96;")
 
     def markup(self, text, page, cls=None):
         text = text.strip("\n")

@@ -38,9 +38,9 @@ def documents():
     d.text(
         "Each paragraph has one of eight styles: Normal, MainTitle, SubTitle, Caption and User1 to User4. "
         "Format > Style... (or the style box of the document bar) gives the selected paragraphs a style. "
-        "Format > Define Styles... changes what the styles look like, through the Character and Paragraph "
-        "Format dialogs for each style; its Load and Save buttons read and write the styles as a style "
-        "file (`.sty`), so that documents can share them.")
+        "Format > Define Styles... changes what the styles look like: choose a style in its list and open "
+        "the Character and Paragraph Format dialogs for it with its two buttons; Load... and Save... read "
+        "and write all the styles as a style file (`.sty`), so that documents can share them.")
     d.section("page", "Pages, headers and footers", keywords=("page format", "margins", "header",
                                                                 "footer", "Page Format"))
     d.text(
@@ -76,11 +76,12 @@ def documents():
         "refers to a caption by its number: type the number, and with Options > Update Document Fields "
         "checked the field follows its caption when the captions are renumbered. Insert > Page number "
         "inserts the page's number (in a header or footer, the number of each page). Insert > Date... "
-        "inserts today's date in a form chosen from a list.")
+        "offers today's date in several forms (12/16/26, 16 December, 2026, ...): As Text inserts it as "
+        "text, As Field as a field.")
     d.section("objects", "Equations, pictures and views", keywords=("objects in documents", "object"))
     d.text(
         "Insert > Equation (Ctrl+Q) opens the equation dialog (see [[equations.html|Equations]]); Insert > "
-        "Picture... inserts a picture from a file; Insert > Variable, Table, Graph and Image insert views "
+        "Picture... inserts a picture from a file (see [[views.html#picture|Pictures]]); Insert > Variable, Table, Graph and Image insert views "
         "of the program's variables (see [[views.html|Live and frozen views]]). An object is selected "
         "with a click; drag its corner to resize it, double-click it to edit it in its dialog, and delete "
         "it like a character.")
@@ -94,15 +95,19 @@ def documents():
     d.text(
         "Tools > Document spelling checks the words from the caret to the end of the document; Word spelling "
         "(Ctrl+W) checks the word at the caret. For a word the speller does not know, the spelling dialog "
-        "offers replacements and the choices Ignore, Ignore All, Change, Change All, Add (to your personal "
-        "dictionary) and Undo. Tools > Dictionary... manages the personal dictionaries (files `.dct` in "
+        "shows it (\"Not in dictionary\") with suggestions and a Replacement field, and the buttons Ignore "
+        "and Ignore All (leave it, here or everywhere in this check), Replace and Replace All (put the "
+        "replacement in its place), Add (add the word to your personal dictionary), Add Correction (keep "
+        "the replacement as the word's correction), Check Replacement, Undo (go back to the last word "
+        "answered) and Close. Tools > Dictionary... manages the personal dictionaries (files `.dct` in "
         "`~/.local/share/Tavoret/`, or `$XDG_DATA_HOME/Tavoret/`): make one, choose the one in use, and add "
         "or remove its words. The main word list is the system's English Hunspell dictionary.")
     d.section("print", "Printing", keywords=("printing", "printer", "Printer Setup", "PDF"))
     d.text(
-        "File > Print (Ctrl+P) prints the document that has the focus (the program pane prints its module): "
-        "all pages or a range, and a number of copies. File > Printer Setup chooses the printer and the "
-        "paper. Without a printer, printing writes a PDF file (`Tavoret.pdf` in your home folder). The "
+        "File > Print (Ctrl+P) prints the document that has the focus: the Print dialog names the printer "
+        "and offers All, Current page, or Pages from one number to another; in the program pane it prints "
+        "the module, all of it or the selection. Setup... there, or File > Printer Setup, chooses the "
+        "printer and the paper. Without a printer, printing writes a PDF file (`Tavoret.pdf` in your home folder). The "
         "documents are laid out for the printer's page, so what the screen shows is what is printed.")
     d.section("save", "Saving documents: Report, Draft and RTF", keywords=("save report", "save draft",
                                                                            "RTF", ".rep", ".drf"))
@@ -126,36 +131,42 @@ def equations():
     eq.section("eq6000", "The equation dialog", keywords=("equation", "equation dialog", "formula"))
     eq.topic(6000, "eq6000")
     eq.text(
-        "The dialog shows the equation in its middle pane, a row of buttons and the palette tabs above it, "
-        "and a status line below. Type the equation into the pane; click in the palettes to insert a "
-        "template (a structure with empty slots) or a character at the caret; Tab and the arrows move "
-        "between the slots. OK puts the equation into the document, Cancel leaves the document as it was. "
-        "The dialog has its own Undo and Redo, Cut, Copy and Paste, and F1 opens this page.")
+        "The dialog has the equation pane in its lower part, with a status line below it that tells what "
+        "the control under the pointer does, and above it the palettes with their tabs, the buttons of the "
+        "left panel and OK and Cancel. Type the equation into the pane; click in a palette to insert a "
+        "template (a structure with empty slots) or a character at the caret; the arrows move between the "
+        "slots. OK puts the equation into the document, Cancel leaves the document as it was.\n\n"
+        "The left panel holds the two offset counters (they move the selection left and right, up and "
+        "down in small steps), Undo and Redo, Help (this page, also F1), Cut, Copy and Paste, Zoom in "
+        "and Zoom out of the pane, the Greek keyboard (letters typed become Greek letters, as Ctrl+G) and "
+        "Refresh.")
     eq.section("palettes", "Palettes", keywords=("palette", "template", "Greek letters"))
     eq.text(
-        "The tabs above the pane (Alt and the underlined letter switches to one):\n\n"
+        "The tabs above the pane, and the keys that choose them:\n\n"
         "| tab | key | what it holds\n"
-        "| Format | Alt+F | the font, size, bold, italic and underline of the selection, and the offsets that "
-        "raise, lower or move it\n"
-        "| Templates | Alt+T | fractions, roots, sub- and superscripts, limits over and under, sums, products "
-        "and integrals, fences, arrows and bars, matrices and arrays (with the number of rows and columns)\n"
-        "| Spaces | Alt+P | spaces of several widths and tab stops\n"
-        "| Hats | Alt+H | accents over a letter: hat, tilde, bar, dots, arrow\n"
+        "| Templates | Alt+T | fences, fractions, roots, sub- and superscripts, limits over and under, sums, "
+        "products and integrals, arrows and bars, and arrays, with the Array Size (rows by columns) and Array "
+        "Alignment of the next array\n"
         "| Symbols | Alt+S | operators, relations, arrows and other mathematical signs\n"
-        "| Greek | Alt+G | the Greek letters\n"
-        "| Options | Alt+O | the base size and line spacing, the fonts of the equation, the longest name "
-        "set as a variable, automatic spacing and the zoom of the pane")
+        "| Greek | Alt+G | the Greek letters, small and capital\n"
+        "| Hats | Alt+H | accents over a letter: hat, tilde, bar, dots, arrow\n"
+        "| Spaces | Alt+P | the narrow, small, medium and large spaces (a sixteenth, eighth, quarter and half "
+        "of the base size) and the next tab stop, with Show spaces\n"
+        "| Format | Alt+F | the Math or Text mode, the font, size and base size, Italic, Bold and Underline of "
+        "the selection, and the alignment of the rows (left, centre, right, at = or at the decimal point)\n"
+        "| Options | Alt+O | the standard and Greek fonts, the space between lines (in % of the base size), "
+        "the longest name set as one variable, Auto spacing, and Inherit Base Size from document")
     eq.section("keys", "Keys in the equation pane", keywords=("equation keys",))
     eq.text(
         "In the math mode letters are set in italic as variables, digits and punctuation upright, and "
         "+ - = < > as operators with the spaces around them; in the text mode (Format tab) everything is "
         "set as typed.\n\n"
         "| key | action\n"
-        "| Enter | a new row (in an array: the next row)\n"
-        "| Tab | the next slot, or a tab stop\n"
+        "| Enter | a new row of the equation\n"
+        "| Tab | a tab stop (in the text mode, a space)\n"
         "| arrows, Home, End | move the caret; with Shift, select within a slot\n"
         "| Ctrl+arrows | move the selection by one step (the Format offsets)\n"
-        "| Space, Shift+Space, Ctrl+Space, Ctrl+Shift+Space | spaces of four widths\n"
+        "| Space, Shift+Space, Ctrl+Space, Ctrl+Shift+Space | the small, narrow, medium and large spaces\n"
         "| Ctrl+H, Ctrl+L | a superscript, a subscript at the caret\n"
         "| Ctrl+B, Ctrl+I, Ctrl+U | bold, italic, underline\n"
         "| Ctrl+G | Greek letters from the keyboard (a gives alpha)\n"
@@ -193,7 +204,7 @@ def views():
         "brings the Report to the front).")
     v.section("frozen", "Frozen views and Freeze Data", keywords=("freeze", "Freeze Data", "frozen view"))
     v.text(
-        "The dialogs of graphs, images and tables have a Freeze Data box. Checked, the view keeps a copy of "
+        "The dialogs of graphs, images, tables and variables have a Freeze Data box. Checked, the view keeps a copy of "
         "the variables' values as they are now and no longer follows the program; cleared, it shows the "
         "variables again. Changing the names of a frozen view's variables asks \"Data was modified while "
         "in Freeze Data mode! Will refresh and freeze again.\"\n\n"
@@ -214,37 +225,47 @@ GRAPH y : t, z : t
     v.section("graph", "Graphs", keywords=("graphs", "Graph dialog", "traces", "curve", "scales",
                                            "legend", "axes"))
     v.text(
-        "A graph draws curves (traces) of one or more variables. In the Graph dialog each row of the trace "
-        "table names a trace's Y variable and, when it is plotted against other values, its X variable "
-        "(without X the values are drawn against their index 1, 2, 3, ...), an error variable for error "
-        "bars and the trace's text in the legend. The buttons of the dialog open the Scales (the range of "
-        "each axis, linear or logarithmic), Trace Attributes (line, steps, bars or symbols, with their "
-        "colour and style), Titles, Legend, Axes, Ticks, Tick Labels and Grid dialogs. A graph of a "
-        "program's GRAPH statement is the same object, with its traces filled in and frozen.")
+        "A graph draws curves (traces) of one or more variables. Each row of the Graph dialog's table is a "
+        "trace: its Y variable, its X variable when it is plotted against other values (without X the "
+        "values are drawn against their index 1, 2, 3, ...), an Error variable for error bars and its "
+        "Legend Label; Insert and Delete add and remove rows. The dialog also sets the graph's size (in "
+        "centimetres or inches, or Fit to paragraph), its frame (border, shadow, background) and Freeze "
+        "Data; its buttons open the dialogs of the selected trace's look (Trace...: line, steps, bars or "
+        "symbols, colour and style), of the Scales (the range of each axis, linear or logarithmic), the "
+        "Titles, Axes, Ticks, tick Labels, Grid and Legend. A graph of a program's GRAPH statement is the "
+        "same object, with its traces filled in and frozen.")
     v.section("image", "Images", keywords=("image", "Image dialog", "colour map"))
     v.text(
-        "An image shows a matrix as coloured cells, through a colour map (grey scales, rainbows, or a "
-        "colour table of the program), with scales, axes, titles and a grid like a graph. The Image dialog "
-        "binds it to four variables: the image matrix, the X and Y coordinates of its columns and rows "
-        "(optional), and the colour table (optional).")
+        "An image shows a matrix as coloured cells, with scales, axes, titles and a grid like a graph. The "
+        "Image dialog binds it to four variables: Image (the matrix), X and Y (the coordinates of its "
+        "columns and rows; may be left empty) and Color Table (a table of colours for the values; empty: "
+        "shades of grey). RGB shows values that are colours themselves, as [[BITMAP]] gives them. "
+        "Orientation, Flip Horizontal and Flip Vertical turn the picture; the size is set in pixels or "
+        "centimetres, or by a zoom factor.")
     v.section("table", "Tables", keywords=("tables in documents", "Table dialog", "columns"))
     v.text(
-        "A table shows variables as columns, one element a row, with a title over each column. Its "
-        "dialogs set the variables and titles of the columns, the number format, the fonts, and the lines "
-        "of the frame and the grid. A table of a program's TABLE statement is the same object, frozen.")
+        "A table shows variables as columns, one element a row, with a title over each column. In the "
+        "Table dialog each row of the list is a column: its Variable, Title, Width and Padding; Format... "
+        "and Font... set the number format and the font of the selected column. The dialog also sets the "
+        "first row shown and the number of rows (Calculate takes them from the variables), the frame, the "
+        "horizontal and vertical grid lines, and Freeze Data. A table of a program's TABLE statement is "
+        "the same object, frozen.")
     v.section("variable", "Variable views", keywords=("variable view", "Variable dialog",
                                                               "numbers in text"))
     v.text(
-        "A variable view writes a variable's value into the text, as a number with a raised exponent "
-        "(`1.5·10³`) in the format chosen in its dialog, or the elements of an array. It is the way to put "
-        "a computed result into a sentence of the Report that stays right when the program runs again.")
+        "A variable view writes a variable's value into the text, with the Format (automatic, fixed, "
+        "scientific ...), Width in characters and Precision of its dialog; a large or small number is "
+        "written with a raised exponent. It is the way to put a computed result into a sentence of the "
+        "Report that stays right when the program runs again: Insert > Variable..., type the name (x, "
+        "or f:x for a variable of the function f), OK.")
     v.section("picture", "Pictures", keywords=("Insert Picture", "pictures", "animation"))
     v.text(
-        "Insert > Picture... inserts a picture from a file (BMP, PNG, JPEG and the other formats of the "
-        "system, and Windows metafiles), embedded in the document or linked to the file, so that it shows "
-        "the file's current picture. A linked picture whose file name ends in a number (frame1.bmp, "
-        "frame2.bmp, ...) can play the numbered files as an animation. The Picture dialog (double-click "
-        "the picture) changes its file, its size and the link.")
+        "Insert > Picture... opens a file dialog for a bitmap (.bmp) or a Windows metafile (.wmf), fits "
+        "the picture to the page and asks whether to embed it in the document or link it to the file (a "
+        "linked picture shows the file's current picture). A linked bitmap whose file name ends in a "
+        "number (frame1.bmp, frame2.bmp, ...) can play the numbered files as an animation. The Picture "
+        "dialog (double-click the picture) shows its file and sets its width and height; Original Size "
+        "restores its own size, and Play plays a sequence.")
     v.section("refresh", "Refreshing", keywords=("refreshing views", "redraw"))
     v.text(
         "Live views redraw at the end of each time slice of a run (about 16 times a second), when the "
@@ -325,14 +346,15 @@ def options():
         "them while it runs.")
     o.section("editor", "Editor options", keywords=("Editor options", "colours", "fonts", "tab size"))
     o.text(
-        "Options > Editor... opens the Editor Options dialog: the font of the program pane and of its "
-        "keywords, the colours of text, keywords, comments, the background and the selection, the tab "
-        "width, and the number of undo steps. The changes apply to every program window.")
+        "Options > Editor... opens the Editor Options dialog: the font and point size of the program pane, "
+        "Bold Keywords, the colours of normal text, keywords, comments and the background, and the number "
+        "of undo levels. The changes apply to every program window.")
     o.section("document", "Document options", keywords=("Document options",))
     o.text(
-        "Options > Document... opens the Document Options dialog: the defaults of new documents (the "
-        "style file, the units), the display of the documents (ruler, margins, special characters, whole "
-        "pages) and the automatic update of fields.")
+        "Options > Document... opens the Document Options dialog: what the documents show (View Ruler, View "
+        "Top/Bottom Margins, View Whole Page, View Special Characters), Avoid Widow lines and Avoid Orphan "
+        "lines, Update Fields, Use Printer Page, the Units (inch or centimetre), the foreground, "
+        "background and field colours, and the number of undo levels.")
     o.section("desktop", "Desktop options", keywords=("desktop", "Panes Auto-Size",
                                                       "Ignore Compiler Warnings"))
     o.text(

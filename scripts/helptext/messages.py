@@ -361,8 +361,11 @@ Main - Execution Error (line 3): Index out of range (i)
         er.topic(topic, anchor)
         er.keyword(text, anchor)
     er.section("userbreak", "User Break (code 31)",
-               "The program was stopped with Stop (F5) and the question \"Interrupt Process?\" was answered "
-               "Yes (or, in tavrun, with Ctrl+C). The message pane shows `Main - (line N): User Break`.")
+               "The program was stopped by the user while it was inside a numerical routine that calls its "
+               "own functions (ROOT, INTEG, DEFINT, DERIV) or inside a call of a user library: Stop (F5), or "
+               "the question \"... Interrupt Process?\" that Pause and Close ask then, answered Yes; or "
+               "Ctrl+C in tavrun. The message pane shows `Main - (line N): User Break`. A Stop at any other "
+               "moment ends the run without a message.")
     er.keyword("User Break", "userbreak")
     er.section("dll", "Errors of user libraries",
                "A user library can report an error of its own through its exported variable `TavoretError`; "

@@ -69,16 +69,17 @@ def window():
     w.section("panes", "The panes of a program window", keywords=("pane", "program window", "window"))
     w.text(
         "A program window has three areas:\n\n"
-        "- the **module area**: the program pane, the text of the module shown, with a tab for each "
-        "module of the program (Main first) below it;\n"
+        "- the **program area**: the program pane, with a tab below it for each part of the program it "
+        "can show: Main (the main module), each module, Extra (the Extra module) and Input (the Input "
+        "text);\n"
         "- the **document area**: the Report and the Draft, with a tab for each below them;\n"
-        "- the **bottom area**, across the window: the message pane, or the Input text, or the Extra module.\n\n"
+        "- the **bottom area**, across the window: the message pane, shown when there are messages.\n\n"
         "The bars between the areas can be dragged. Window > Horizontal Split (Shift+F9) puts the "
         "documents above the program pane, Vertical Split (Shift+F8) beside it; Maximize Pane (Shift+F7) "
         "gives the window to the active pane and back; Toggle Panes (Shift+F6) moves between the program "
         "pane and the documents. Window > Message (Ctrl+M) shows the message pane, Window > Report, Draft "
-        "and Report/Draft (Ctrl+D) choose the document, Window > Input and Extra the bottom panes, Window > "
-        "Main the main module. With Options > Panes Auto-Size checked, the pane that gets the focus grows.")
+        "and Report/Draft (Ctrl+D) choose the document, Window > Main, Extra and Input the part of the "
+        "program shown (as the tabs do). With Options > Panes Auto-Size checked, the pane that gets the focus grows.")
     w.section("statusline", "The status line", keywords=("status line",))
     w.text(
         "The status line shows what the active pane is (\"Editor\", \"Report\", \"Draft\"), the line and "
@@ -98,28 +99,36 @@ def window():
         "- Edit > Undo (Ctrl+Z) and Redo (Ctrl+Shift+Z), Cut, Copy, Paste, Delete Line (Ctrl+Y), Select "
         "All (Ctrl+A); Search > Find (Ctrl+F), Find Again (F3), Replace (Ctrl+H), Replace Again (F2), "
         "Go to Line.\n\n"
-        "Options > Editor sets the fonts, the colours, the tab width and the number of undo steps.")
+        "Options > Editor sets the font, the colours and the number of undo levels.")
     w.section("modules", "Modules", keywords=("module", "modules", "Modules dialog", "sub-module"))
     w.text(
-        "A program is its main module and the modules it uses. File > Modules... opens the Modules dialog, "
-        "where module files (`.tav` files of other programs, or modules saved on their own) are added to "
-        "the program and removed; each module gets a tab in the module area. A call of a function goes to "
-        "the first module that defines it, and `name.f(...)` calls the function f of the module name. "
-        "File > Close Module, Save Module and Save Module As work on the module shown. A module that is "
-        "also open in another window and saved there is offered for reloading.\n\n"
+        "A program is its main module and the modules it uses, each a program file (`.tav`) of its own "
+        "or a library (`.qlb`). File > Modules... opens the Modules window: the list of the program's "
+        "modules, each with its Name (the name that calls write before the dot: `geom.area(2, 3)`) and its "
+        "File. Insert adds an entry (Browse... chooses the file), Remove takes the selected one out, and "
+        "the arrows of Move change the order: a call of a function that the calling module does not "
+        "define goes to the first module of the list that does. Open Module shows the selected module "
+        "under a tab of the program area, Close Module closes its tab, and Reload reads the modules again "
+        "from their files. Directory is the folder where the files are looked for, the program's own when "
+        "Auto is checked. The list can be changed only while no program runs. File > Close Module, Save "
+        "Module and Save Module As work on the module shown. A module that is also open in another "
+        "window and saved there is offered for reloading.\n\n"
         "File > Create Executable writes the program as an executable for `tavrun` (`.qex`); File > Create "
         "Library writes it as a library (`.qlb`), whose compiled modules other programs can use without "
         "their text.")
     w.section("extra", "The Extra module", keywords=("Extra module",))
     w.text(
-        "File > Open Extra Module opens the Extra module in the bottom area: a small program of its own, "
-        "run with the same commands while it has the focus, that reaches the variables of the main "
-        "program. It is the place for trying a statement or printing a variable while the program is "
-        "paused. Edit > Clear Extra Module empties it; File > Close Extra Module closes it.")
+        "File > Open Extra Module gives the program an Extra module, shown under the Extra tab of the "
+        "program area: a small program of its own whose main variables are those of the main program "
+        "with the same names. While its tab is shown, Run, the steps and Stop work on it, so that it is "
+        "the place for trying statements on the program's variables or printing them; the main program "
+        "and the Extra module cannot run at the same time (choosing the other tab while one runs only "
+        "beeps). Edit > Clear Extra Module empties it; File > Close Extra Module closes it. It is saved "
+        "in the program file.")
     w.section("input", "The Input text", keywords=("input file", "Input text"))
     w.text(
-        "File > New Input File or Open Input File... gives the program an Input text, shown in the "
-        "bottom area (Window > Input): the text that [[READ]] INPUT, READTAB INPUT and READLN INPUT read "
+        "File > New Input File or Open Input File... gives the program an Input text, shown under the "
+        "Input tab of the program area (Window > Input): the text that [[READ]] INPUT, READTAB INPUT and READLN INPUT read "
         "and [[EOF]](INPUT) asks about. It is saved as its own text file (Save Input File), whose name the "
         "program file keeps.")
     w.section("menus", "Menus", keywords=("menus", "keys", "keyboard"))
@@ -197,8 +206,10 @@ FOR i = 1 TO 3
         "block.\n\n"
         "New lines typed inside a block belong to it: Enter at the end of a block line continues the "
         "block. Enter with the caret on a block's first bracket inserts a line above the block; on a "
-        "later line's bracket it splits the block in two. The editor keeps an empty line between two "
-        "blocks of the same level, and deleting that line joins them.")
+        "later line's bracket it splits the block in two. A line closes at most one block and opens at "
+        "most one: where blocks end or begin together the editor keeps an empty line of the outer block "
+        "(as the last line of the loop below), and between two blocks of the same level an empty line, "
+        "whose deletion joins them.")
     b.example(EX(r'''
 FUNCTION mean_of(v)
  ┌n = LENGTH(v)
@@ -216,9 +227,10 @@ max:  9
 '''), "Example: a function body, and blocks nested in a loop:")
     b.section("remove", "Removing a block", keywords=("remove a block",))
     b.text(
-        "Put the caret on the block's bracket and press Delete (or select only bracket marks and delete "
-        "them): the block's column of marks goes, and its lines stay, now part of the enclosing block. "
-        "Backspace does not delete marks. Deleting whole lines keeps the blocks around them well formed.")
+        "Put the caret on the block's bracket (Home, then the Left arrow, or a click on the bracket) and "
+        "press Delete (or select only bracket marks and delete them): the block's column of marks goes, "
+        "and its lines stay, now part of the enclosing block. Backspace does not delete marks. Deleting "
+        "whole lines keeps the blocks around them well formed.")
     b.section("fold", "Folding", keywords=("fold", "folding", "Ctrl+Shift+F"))
     b.text(
         "Edit > Fold (Ctrl+Shift+F) with the caret in a block of more than one line folds it: only its "
@@ -228,8 +240,8 @@ max:  9
         "execution point unfolds what hides it.")
     b.section("disable", "Disabling a block", keywords=("disable", "disabled block", "comment out"))
     b.text(
-        "Type a back-quote (`) with the caret on a block's bracket: the block is disabled, its bracket is "
-        "drawn as ` and its lines in the comment colour, and the compiler skips it as if it were a comment. "
+        "Type a back-quote ({bq}) with the caret on a block's bracket (Home, then the Left arrow): the "
+        "block is disabled, its bracket is drawn as {bq} and its lines in the comment colour, and the compiler skips it as if it were a comment. "
         "A back-quote on the mark again, or Delete on it, enables it. This is the way to switch parts of a "
         "program off and on without losing them.")
     b.example(EX(r'''
@@ -271,10 +283,12 @@ def running():
                                                       "pausing a program"))
     r.text(
         "Run (F9) makes the program when needed and runs it from the start, or goes on after a pause. "
-        "While it runs, the documents cannot be edited and the status line says so. Pause (F6) stops it at "
-        "the next line and shows that line with the execution marker (a green line across the top of the "
-        "line); Run goes on from there. Stop (F5) asks \"Interrupt Process?\" and ends the run with \"User "
-        "Break\". The program's PRINT output, graphs and tables go into the Draft; the live views of both "
+        "While it runs, the documents cannot be edited. Pause (F6) stops it at the next line and shows that "
+        "line with the execution marker (a green line across the top of the line); the status line says "
+        "\"Pause\", and Run goes on from there. Stop (F5) asks \"Stop ...?\" with the program's name and "
+        "ends the run; when the program is inside a numerical routine that calls its own functions (ROOT, "
+        "DEFINT, ...) or inside a library call, the run ends there with \"User Break\". The program's PRINT "
+        "output, graphs and tables go into the Draft; the live views of both "
         "documents redraw as their variables change. A run-time error stops the run and marks its line "
         "(see [[errors.html|Run-time errors]]).")
     r.section("step", "Stepping", keywords=("Step Into", "Step Over", "F7", "F8", "execution point",
@@ -288,17 +302,18 @@ def running():
     r.section("breakpoints", "Breakpoints", keywords=("breakpoint", "F4"))
     r.text(
         "Run > Breakpoint (F4), or a click in the left margin of the program pane, sets a breakpoint on the "
-        "caret's line or removes it; the line is drawn in purple. A run pauses before a line with a "
+        "caret's line or removes it; the line is shown on a band of colour. A run pauses before a line with a "
         "breakpoint. A breakpoint on a line without code (a comment, an empty line) stops at the next line "
-        "that has code in the same function. Clear Breakpoints removes them all from the module shown.")
+        "that has code in the same function. Clear Breakpoints removes the breakpoints of every module.")
     r.section("inspector", "The inspector", keywords=("inspector", "inspect", "F12", "variables"))
     r.text(
         "Inspect (F12), or a right click on a name in the program pane, opens the inspector on that variable "
-        "of the function that holds the line (or on all the function's variables when the caret is on no "
-        "name). It shows the variable's type and shape and its values in a grid: scalars, strings, and "
-        "arrays of any rank a plane at a time, with buttons to step through the other indexes. The inspector "
-        "follows the running program: its values are those of the current moment when the program is "
-        "paused. Calling Function and Called Function move it between the active calls.")
+        "of the function that holds the line. It shows the Name (type another name to see that variable), "
+        "the Kind (scalar, array, ...), Type, Dim (the number of dimensions) and Length, and the values "
+        "in a list beside their indexes; for an array of more dimensions the Index boxes choose the part "
+        "shown. With Watch checked it follows the running program and shows the values of each pause; "
+        "Update reads them again. The lines below name the function whose variable is shown and the one "
+        "where the program stands; Calling Function and Called Function move between the active calls.")
     r.section("messages", "The message pane", keywords=("message pane", "messages", "Next Error", "F1 on a "
                                                          "message"))
     r.text(
