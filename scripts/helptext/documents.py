@@ -10,8 +10,9 @@ def documents():
         "Every program carries two documents: the **Report**, yours to write, and the **Draft**, which "
         "receives what the program writes (PRINT, GRAPH, TABLE). Both are rich-text documents with pages, "
         "styles, headers and footers, equations, pictures, numbered captions and fields, and live views of "
-        "the program's variables. They are saved inside the program file, and can be saved as files of "
-        "their own. The Insert, Format and Tools menus and the document bar work on the document that has "
+        "the program's variables. The Report is saved inside the program file; of the Draft, which the "
+        "program writes again at each run, only the page setup and styles are saved there. Both can be "
+        "saved as files of their own. The Insert, Format and Tools menus and the document bar work on the document that has "
         "the focus. While a program runs, the documents cannot be edited.")
     d.section("typing", "Typing and moving", keywords=("typing", "Report document",
                                                                  "Draft document", "document"))
@@ -30,7 +31,7 @@ def documents():
         "italic (Ctrl+I), underline (Ctrl+U), Greek letters (Ctrl+G), subscript (Ctrl+[) and superscript "
         "(Ctrl+]), left, centred and right alignment and justification (Ctrl+L, Ctrl+E, Ctrl+R, Ctrl+J), "
         "and the kinds of tab stop. Format > Character... opens the Character Format dialog: font, size, "
-        "style, colour, underline, raised or lowered text. Format > Paragraph... opens the Paragraph Format "
+        "bold, italic, underline, colour, and subscript or superscript. Format > Paragraph... opens the Paragraph Format "
         "dialog: alignment, left, right and first-line indents, spacing before and after and between the "
         "lines, tab stops, and keeping lines together. Lengths are in centimetres or inches (Options > Inch, "
         "Centimeters).")
@@ -112,8 +113,9 @@ def documents():
     d.section("save", "Saving documents: Report, Draft and RTF", keywords=("save report", "save draft",
                                                                            "RTF", ".rep", ".drf"))
     d.text(
-        "The Report and the Draft are saved in the program file with the program (the Draft in a shorter "
-        "form: its text, graphs and tables without their live bindings). File > Save Report As... and Save "
+        "The Report is saved in the program file with the program; of the Draft only its page setup and "
+        "styles are saved there, not its text: the program writes it again when it runs. File > Save "
+        "Report As... and Save "
         "Draft As... write the document to a file of its own: a Report file (`.rep`) or a Draft file "
         "(`.drf`), which File > Open shows in a document window, or Rich Text Format when the name ends "
         "in `.rtf`, which word processors read (with equations, graphs, tables and pictures as "
@@ -185,7 +187,7 @@ def views():
         "matrix in colours, a **table** of columns, or a **variable** (a single value or an array written "
         "out). A view is bound to its variables by name; a **live** view redraws whenever the program "
         "changes them, while a **frozen** view keeps a copy of the values of one moment. Pictures from "
-        "files are the fourth kind of object here. Views are saved with the documents, frozen ones with "
+        "files are placed in the documents the same way. Views are saved with the documents, frozen ones with "
         "their values.")
     v.section("insert", "Inserting a view", keywords=("Insert Graph", "Insert Image", "Insert Table",
                                                       "Insert Variable", "view", "views"))
@@ -377,7 +379,7 @@ def options():
         "| [eqeditor] | the options of the equation dialog\n"
         "| [memory] | the memory limit of a program's run (as tavrun's --memory-limit)\n"
         "| [threads] | the number of threads of the numerical kernels (0: one per core)\n\n"
-        "A file of an older or damaged form is read as far as it can be; a missing section keeps the "
+        "The [memory] and [threads] lines are there only when set. A missing section keeps the "
         "defaults. Personal dictionaries are in `~/.local/share/Tavoret/` (`$XDG_DATA_HOME/Tavoret/`).")
     return o
 

@@ -15,8 +15,8 @@ def math():
         "These functions take a number or an array of numbers (real or complex) and work on every element: "
         "the result has the shape of the argument. An argument must be numeric (\"Type error\" for a "
         "string); where the result of a real argument is not real (the square root or logarithm of a "
-        "negative number, the arcsine of 2), the result is complex. Integers, real numbers and Booleans "
-        "count as real. Angles are in radians.")
+        "negative number, the arcsine of 2), the result is complex. Booleans are not numbers: the compiler "
+        "refuses them here. Angles are in radians.")
     pg.section("parts", "Parts of numbers, signs and rounding")
     pg.entries([
         E("ABS ABS2", ["ABS(x)", "ABS2(x)"],
@@ -80,7 +80,7 @@ PRINTLN SQRT(2), SQRT(v), SQRT(-4)
 ''')),
         E("EXP", "EXP(x)",
           "The exponential, E to the power x. " + ELEMENTWISE,
-          errors="\"Numeric overflow\" above about 709.8.",
+          errors="\"Numeric overflow\" above about 709.78 (EXP(709) is 8.2e+307).",
           ex=EX(r'''
 PRINTLN EXP(1), EXP(0), EXP(PI * 1i)
 --- output
@@ -379,8 +379,10 @@ PRINTLN FITLINE(x, y)
         E("FITPOLY FITCHEBY", ["FITPOLY(x, y, n)   FITPOLY(x, y, n, s)",
                                "FITCHEBY(x, y, n)   FITCHEBY(x, y, n, s)"],
           "The polynomial of degree n through sampled data by least squares: FITPOLY gives its n + 1 "
-          "coefficients, lowest power first (for [[POLY]]); FITCHEBY gives the coefficients of the same "
-          "fit in Chebyshev polynomials. With s, the points are weighted by 1/s^2.",
+          "coefficients, lowest power first (for [[POLY]]); FITCHEBY gives the coefficients c0, c1, ... of "
+          "the same fit as a sum of Chebyshev polynomials T0(u), T1(u), ... of u = (2x - (lo + hi)) / (hi - "
+          "lo), which maps the range lo to hi of the points onto -1 to 1. With s, the errors of the values, "
+          "the points are weighted by 1/s^2.",
           errors="\"Degree must be an integer - smaller than the number of data points\".",
           ex=EX(r'''
 ARRAY x = 0, 1, 2, 3
@@ -461,8 +463,8 @@ PRINTLN FFTS(s)
         "of the samples.")
     pg.entries([
         E("ROOT ZERO", ["ROOT(expression in $, start)", "ROOT(expression in $, start, tolerance)"],
-          "A root of the expression near the start value (Brent's method from a bracket found around it), "
-          "to the tolerance (1e-6 when left out). With an array of start values, one root per start "
+          "A root of the expression near the start value, to the tolerance (1e-6 when left out; a tolerance "
+          "of 0 or less is taken as 1e-6). With an array of start values, one root per start "
           "value. ZERO is ROOT.",
           errors="\"Not converging\" when no root is found.",
           ex=EX(r'''
@@ -839,7 +841,7 @@ PRINTLN r, " ", line, " ", SYSTEM("exit 3")
 0   made by a command   3
 ''')),
         E("BITMAP", "BITMAP(file)",
-          "Reads a picture file (BMP, PNG, JPEG, GIF, PGM and the other formats the system reads) into a "
+          "Reads a picture file (BMP, PNG, JPEG, PGM and the other formats of the system's image reader) into a "
           "real matrix of its height by its width; each element is the colour of a pixel as red x 65536 + "
           "green x 256 + blue. Graphs and images of the documents show such matrices.",
           errors="\"File Open error\" when the file cannot be read as a picture.",

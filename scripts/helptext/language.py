@@ -21,7 +21,7 @@ def pages():
         "A module is a sequence of lines. Each line holds one statement, or several separated by `;`, "
         "or a label, or nothing. A statement ends at the end of its line; a `\\` at the end of a line "
         "continues the statement on the next line (messages then name the statement's first line).\n\n"
-        "Keywords, built-in functions and the names of the format options are written in any case: "
+        "Keywords and built-in functions are written in any case: "
         "`PRINTLN`, `println` and `PrintLn` are the same word. The names of variables, functions and "
         "labels are case-sensitive: `x` and `X` are two variables. A keyword cannot be used as a name "
         "(a variable called `sum`, `e` or `len` is refused with \"Unexpected ...\").\n\n"
@@ -365,7 +365,8 @@ F T F F
           "Boolean operators: AND is TRUE when both operands are, OR when at least one is, XOR when exactly "
           "one is. Element by element for Boolean arrays. NOT binds tighter than AND, AND than XOR, XOR "
           "than OR.",
-          errors="The operands must be Boolean (\"Type error\" otherwise).",
+          errors="The operands must be Boolean: the compiler refuses numbers (\"Numeric used where Boolean is "
+          "expected\").",
           ex=EX(r'''
 ARRAY v = 1, 5, 3, 8
 PRINTLN (v > 2) AND (v < 6)
@@ -511,9 +512,10 @@ PRINTLN t / 3600, twday, tyday
 36 5 1
 '''), anchors=["op-braces", "op-braces"], title="{ } (structures)"),
         E(["~"], "DOUBLE[n]~",
-          "In the description of a callback parameter of a user-library function, `~` after an array "
-          "parameter marks it as one that the program function may change and that goes back to the "
-          "library; see [[libraries.html#callbacks|Callbacks]].",
+          "In the description of a callback of a user-library function, `~` after an array parameter passes "
+          "that array by value: the program function gets a copy, and what it changes does not go back to "
+          "the library (without `~` the array's values are written back into the library's memory when the "
+          "function returns); see [[libraries.html#callbacks|Callbacks]].",
           ex=EX(r'''
 DLL "libc.so.6"
 DFUNC VOID qsort(DOUBLE[], PTR, PTR, INT FUNCTION(DOUBLE[1]~, DOUBLE[1]~))
@@ -523,7 +525,7 @@ qsort(v, 3, 8, @ascending)
 PRINTLN v
 --- output
 1 2 3
-'''), anchors=["op-tilde"], title="~ (changed callback array)"),
+'''), anchors=["op-tilde"], title="~ (callback array passed by value)"),
     ])
 
     # ------------------------------------------------------------ functions and modules

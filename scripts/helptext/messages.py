@@ -17,14 +17,14 @@ RUNTIME = {
     2: ("Division by zero", "A number was divided by zero, or the logarithm of 0 was taken. Guard the "
         "divisor (IF, or WHERE for arrays); after HIDEERROR the result is an infinite value and the run "
         "goes on."),
-    3: ("Not converging", "An iterative method (ROOT, AROOT, an integral, a fit, an eigen- or singular-value "
-        "decomposition) did not reach its tolerance. Give a start value nearer the answer, a larger "
+    3: ("Not converging", "An iterative method (ROOT, AROOT, an integral, a fit, the singular value decomposition) "
+        "did not reach its tolerance. Give a start value nearer the answer, a larger "
         "tolerance, or check that a root exists (the values must change sign)."),
     4: ("Numeric error", "An operation had no defined result, such as 0/0, infinity minus infinity, or a "
         "function outside its domain for real arguments. Check the values that reach the statement."),
     5: ("Argument must be monotonic (increasing or decreasing)", "The points x of LINTERP, INTERP or of the "
-        "sampled AROOT, AINTEG, ADEFINT and ADERIV must only increase or only decrease. Sort the samples "
-        "(SORT, or LOC with the sorted order) or remove repeated points."),
+        "sampled AROOT, AINTEG, ADEFINT and ADERIV must only increase or only decrease. Put the samples "
+        "in the order of their x, and remove repeated points."),
     6: ("Complex is illegal", "The function takes real values only (MAX, MIN, the fits, the Bessel "
         "functions, ERF, ODD ...), and got a complex one. Take REAL, IMAG or ABS of the value first."),
     7: ("Degree must be an integer - smaller than the number of data points", "FITPOLY and FITCHEBY need a "
@@ -51,7 +51,7 @@ RUNTIME = {
          "FIRSTINDEX set) or above the size. The message names the index's value; compare it with "
          "LENGTH of the array."),
     16: ("Kind error", "A value of one kind was used where another kind is needed, such as the append "
-         "assignment << (which the language does not carry out) or a file variable in a calculation."),
+         "assignment << (which the language does not carry out)."),
     17: ("Length is not a power of 2", "FFT, IFFT, FFTS and IFFTS need lengths of 2, 4, 8, 16, ... in every "
          "transformed dimension. Pad the data with zeros to the next power of 2."),
     18: ("Length mismatch", "Two arrays of an operation have different lengths (element-wise arithmetic, "
@@ -162,7 +162,8 @@ COMPILE = {
     1012: ("Name too long", "Name too long",
            "A name has more than 63 characters. Shorten it."),
     1013: ("Too many dimensions", "Number of dimensions cannot exceed 8 (9)",
-           "Arrays have at most 8 dimensions."),
+           "Arrays have at most 8 dimensions: an index, a table of values or a shape declaration with more "
+           "is refused."),
     1015: ("String too long", "String too long",
            "A string constant has more than 1023 characters. Split it into parts joined with &."),
     1016: ("Syntax error", "Syntax error",
@@ -209,8 +210,9 @@ COMPILE = {
     1032: ("Library function without library", "Declaration of DLL function must be preceded by a 'dll' "
            "statement",
            "DFUNC, SDFUNC and DVAR need a DLL statement before them that names the library."),
-    1033: ("Too many function parameters", "Number of parameters of type 'Function' cannot exceed 4",
-           "A library function declares more callback parameters than allowed."),
+    1033: ("Too many function parameters", "Number of parameters of type 'Function' cannot exceed 8",
+           "A library function declares more than 8 callback (FUNCTION) parameters. Pass fewer program "
+           "functions to one library function."),
     1034: ("Constant in function", "Constants cannot be declared inside a function",
            "Put CONST in the main program of the module."),
     1035: ("Multiple constant", "Multiple declaration of constant 'n'",
@@ -225,9 +227,11 @@ COMPILE = {
            "The compiler met a state it does not expect and stopped. Simplify the statement of the line "
            "shown; if the error stays, Tavoret has a fault: save your work and report the program."),
     2002: ("Arguments not one-dimensional", "Fitline - Arguments must be 1-dimensional (2,1)",
-           "The function works on vectors, and an argument seems to have more dimensions."),
+           "The function works on vectors, and an argument seems to have more dimensions. Pass vectors (a "
+           "row of a matrix is m[i, *])."),
     2003: ("Argument not two-dimensional", "Svd - Argument must be 2-dimensional",
-           "The function needs a matrix."),
+           "The function needs a matrix, and the argument seems to have another number of dimensions. Pass "
+           "a two-dimensional array."),
     2004: ("Scalar indexed", "'x' seems to be a scalar but is indexed",
            "The variable holds a single value where it is indexed; the run will stop with \"Dimension "
            "error\". Make it an array first, or remove the index."),
@@ -236,22 +240,28 @@ COMPILE = {
            "dimension (`m[i, j]`, or `m[i, *]` for a row)."),
     2006: ("Formal parameter has dimensions", "Root - Formal expression cannot have dimensions (1)",
            "The expression of ROOT, INTEG, DEFINT or DERIV must give one value for each value of $, not an "
-           "array."),
+           "array. Write an expression of $ that gives a scalar."),
     2007: ("Index item dimensions", "An index item cannot be 2-dimensional",
-           "An index is a matrix; an index is a whole number or a vector of them."),
+           "An index is a matrix; an index is a whole number or a vector of them. Index with a number, a "
+           "vector or *."),
     2008: ("Order not scalar", "BessJ - Order must be a scalar (1)",
-           "The order of a Bessel function must be one number."),
+           "The order of a Bessel function must be one number. Pass a scalar; for several orders call the "
+           "function once per order."),
     2009: ("Defint dimensions", "Defint - Arguments must have the same dimension (0,1)",
-           "The lower and upper limits of DEFINT must both be scalars or both arrays of one shape."),
+           "The lower and upper limits of DEFINT must both be scalars or both arrays of one shape. Give "
+           "them the same shape."),
     2010: ("Dimension above one", "Dimension greater than 1 (2)",
-           "A list, a row of a table or a similar place needs values of at most one dimension."),
+           "A list, a row of a table or a similar place needs values of at most one dimension. Pick an "
+           "element or a row."),
     2011: ("Dimension mismatch", "Dimension mismatch (1 <> 0)",
-           "The value assigned has more dimensions than the selected part of the array can take (v[i] = "
-           "a vector)."),
+           "The value assigned has more dimensions than the selected part of the array can take (v[i] = a "
+           "vector). Select as many elements as the value has (v[*] = vector), or assign a scalar."),
     2012: ("Comparison dimension mismatch", "Dimension mismatch in comparison (2 <=> 1)",
-           "The two sides of a comparison have different numbers of dimensions."),
+           "The two sides of a comparison have different numbers of dimensions. Compare arrays of one "
+           "shape, or an array with a scalar."),
     2013: ("Dimension mismatch in for-loop", "Dimension mismatch in for-loop",
-           "The first value, last value and step of FOR must be scalars."),
+           "The first value, last value and step of FOR must be scalars. To go through an array, count its "
+           "index: FOR i = 1 TO LENGTH(v)."),
     2014: ("Operation dimension mismatch", "Dimension mismatch in operation (2 <> 1)",
            "The operands of an operator seem to have different numbers of dimensions; the run stops with "
            "\"Dimension error\" if they really do not fit (a matrix times a vector is fine when both are "
@@ -260,50 +270,57 @@ COMPILE = {
            "A single value is needed here (an IF or WHILE condition, an argument of a message function, a "
            "size), and the expression seems to be an array. Use WHERE for arrays, or pick an element."),
     2016: ("Range has dimensions", "Expressions in Range definition cannot have dimensions",
-           "The first, last, step or count of a range must be scalars."),
+           "The first, last, step or count of a range must be scalars. Pick the element you mean."),
     2017: ("Argument not an array", "LocMin - Argument must be an array",
-           "The function works on arrays, not on a single value."),
+           "The function works on arrays, not on a single value. Pass an array."),
     2018: ("First argument not an array", "Poly - First argument must be an array",
-           "The function's first argument must be an array."),
+           "The function's first argument must be an array. Pass an array."),
     2019: ("Second argument not a scalar", "Sum - Second argument must be a scalar",
-           "The function's second argument (a dimension number, a power of ten) must be one number."),
+           "The function's second argument (a dimension number, a power of ten) must be one number. Pass a "
+           "scalar."),
     2020: ("Fitted arrays not one-dimensional", "Fitline - Fitted arrays must be 1-dimensional (2,1)",
-           "The data of a fit must be vectors."),
+           "The data of a fit must be vectors. Pass the x and y values (and errors) as vectors."),
     2021: ("Fit order not scalar", "FitPoly - Order must be a scalar (1)",
-           "The degree of FITPOLY or FITCHEBY must be one whole number."),
+           "The degree of FITPOLY or FITCHEBY must be one whole number. Pass a scalar."),
     2022: ("Basis not two-dimensional", "FitBasis - Basis must be 2-dimensional (1)",
-           "The basis of FITBASIS is a matrix: one row per point, one column per function."),
+           "The basis of FITBASIS is a matrix: one row per point, one column per function. Build it with a "
+           "shape declaration (B[n, m] : 0) and fill its columns."),
     2023: ("Integ second argument", "Integ - Second argument must be 1-dimensional (2)",
-           "The points of INTEG must be a vector."),
+           "The points of INTEG must be a vector. Pass a vector of points."),
     2024: ("Interpolation arrays", "Linterp - Interpolation arrays must be 1-dimensional (2,1)",
-           "The values and points of LINTERP and INTERP must be vectors."),
+           "The values and points of LINTERP and INTERP must be vectors. Pass vectors."),
     2025: ("Used before defined", "It looks like 'x' is used before it is defined",
            "The variable is read on a line that comes before every line that gives it a value (often a "
            "misspelt name, since names are case-sensitive, or a variable of the main program used in a "
            "function: write %x there). Give it a value first. The program may still run when the value "
            "comes from a loop or a GOTO."),
     2026: ("Linsol first argument", "LinSol - First argument must be 2-dimensional",
-           "The first argument of LINSOL or LINSOLSVD must be a matrix."),
+           "The first argument of LINSOL or LINSOLSVD must be a matrix. Pass the system's matrix."),
     2027: ("Linsol second argument", "LinSol - Second argument must be 1-dimensional",
-           "The second argument of LINSOL or LINSOLSVD must be a vector."),
+           "The second argument of LINSOL or LINSOLSVD must be a vector. Pass the right-hand side as a "
+           "vector."),
     2028: ("Loc dimensions", "Loc - Wrong dimensions in argument (2)",
            "LOC with one argument needs a Boolean vector; with two, a scalar and an array."),
     2029: ("Argument must be an array", "Sort - Argument must be an array",
-           "The function expects an array."),
+           "The function expects an array, and the argument seems to be a single value. Pass an array."),
     2030: ("Matrix not two-dimensional", "Matrix must be 2-dimensional (1)",
-           "A MATRIX declaration or a matrix function got a value that is not a matrix."),
+           "A MATRIX declaration or a matrix function got a value that is not a matrix. Give it a "
+           "two-dimensional value."),
     2031: ("Outer operands", "Operands of outer operation should be 1-dimensional",
-           "The outer operations (+) (-) (*) (/) (^) take vectors or scalars."),
+           "The outer operations (+) (-) (*) (/) (^) take vectors or scalars. Pass vectors, or use the "
+           "plain operators for element-wise work."),
     2032: ("Poly first argument", "Poly - First argument must be 1-dimensional (2)",
-           "The coefficients of POLY must be a vector."),
+           "The coefficients of POLY must be a vector, lowest power first. Pass a vector."),
     2033: ("Tolerance not scalar", "Tolerance must be a scalar",
-           "The tolerance of ROOT, INTEG or DEFINT must be one number."),
+           "The tolerance of ROOT, INTEG or DEFINT must be one number. Pass a scalar."),
     2034: ("Vector not one-dimensional", "Vector must be 1-dimensional (2)",
-           "A VECTOR declaration got a value of more than one dimension."),
+           "A VECTOR declaration got a value of more than one dimension. Use MATRIX or ARRAY for it, or "
+           "give a vector."),
     2035: ("Argument seems complex", "Erf - Argument seems to be Complex (must be Real)",
-           "The function takes real values only and the argument seems complex. Take REAL or ABS first."),
+           "The function takes real values only and the argument seems complex. Take REAL, IMAG or ABS of "
+           "it first."),
     2036: ("Tolerance seems complex", "Tolerance seems to be Complex (must be Real)",
-           "The tolerance must be a real number."),
+           "The tolerance must be a real number. Give a real tolerance."),
     2038: ("PackComplex argument", "PackComplex - First argument must be a Complex array",
            "PACKCOMPLEX takes a complex array (and, with two arguments, a real array to write into)."),
     2039: ("UnPackComplex argument", "UnPackComplex - First argument must be a Real array",
@@ -318,7 +335,7 @@ COMPILE = {
            "A rerouting f -> g between modules joins functions that take different numbers of parameters."),
     2501: ("Callback parameter count", "Callback function \"f\" ...",
            "A program function passed to a library as a callback takes another number of parameters than "
-           "the library's declaration of the callback."),
+           "the library's declaration of the callback. Give the function the declared number of parameters."),
     2502: ("Unresolved function", "Unresolved function \"f(1)\"",
            "A function is called that no module of the program defines (with this number of parameters). "
            "Check its name (names are case-sensitive) and add the module that defines it (File > "
@@ -388,8 +405,7 @@ def messages_page():
         "loads the user libraries; its **link errors** stop the run too.\n\n"
         "Each message is a line of the message pane: `Main - Error (line N): text`, `Main - Warning (line "
         "N): text`, `Main - Notice (line N): text`, `Main - Link Error: text`, with the module's name in "
-        "place of Main for another module. Double-click it, or select it, to see its line; F1 opens its "
-        "topic here. The line number is the one the editor shows (a line inside a folded block counts as "
+        "place of Main for another module. Select it to see its line; F1 opens its topic here. The line number is the one the editor shows (a line inside a folded block counts as "
         "the fold's first line).")
     ms.example(EX(r'''
 FOR i = 1 TO 3

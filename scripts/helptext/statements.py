@@ -137,8 +137,9 @@ other  (large)
                                   "FOR i = first DOWNTO last BY step", "   block"],
           "Counts the variable from first to last (DOWNTO: down to last) in steps of BY, 1 when BY is left "
           "out, and runs the body for each value; the test comes before each pass, so a loop whose first "
-          "value is already past the last runs no pass. The step after BY is a number or a variable; "
-          "first and last may be any expressions, real numbers too. DO may be left out. After the loop "
+          "value is already past the last runs no pass. The step after BY is a number without a sign or a "
+          "variable (count down with DOWNTO, not with a negative step); first and last may be any "
+          "expressions, real numbers too. DO may be left out. After the loop "
           "the variable holds the first value past the end. TO and BY also make ranges: `0 TO 1 BY 0.25` "
           "is a vector (see [[..]]).",
           errors="The compiler warns \"Dimension mismatch in for-loop\" when first, last or the step is "
@@ -314,9 +315,9 @@ def declarations():
           "dimensions), each set to the value.\n\n"
           "An ARRAY multiplies element by element with `*`; see [[VECTOR]] and [[MATRIX]] for arrays "
           "that take part in linear-algebra products.",
-          errors="The compiler reports \"Type mismatch in assignment\" for a list that mixes strings and "
-          "numbers, and \"Number of dimensions cannot exceed 8\"; at run time a shape that is not a whole "
-          "positive number gives \"Index not integer\" or \"Index out of range\".",
+          errors="The compiler refuses a list that mixes strings and numbers (\"String used where Numeric is "
+          "expected\") and more than 8 dimensions; at run time a size that is not a whole number gives "
+          "\"Index not integer\", one below 1 \"Dimension error\".",
           ex=EX(r'''
 ARRAY v = 3, 1, 4
 ARRAY names = "Ada", "Alan"
@@ -434,8 +435,9 @@ PRINTLN 1000 * (1 + rate)
 1050
 ''')),
         E("CLEAR", ["CLEAR name, name, ...", "CLEAR"],
-          "CLEAR with names sets every element of the variables to 0 (an empty string, FALSE), keeping "
-          "their shape; a file variable's file is emptied. CLEAR alone empties the Draft. (`tavrun`, "
+          "CLEAR with names sets every element of the variables to zero, keeping their shape: numbers "
+          "become 0, Booleans FALSE, a string the empty string and each element of a string array the text "
+          "\"0\"; a file variable's file is emptied. CLEAR alone empties the Draft. (`tavrun`, "
           "which writes the Draft as the program runs, cannot take back what it wrote and ignores it.)",
           ex=EX(r'''
 ARRAY v = 1, 2, 3
@@ -859,8 +861,9 @@ The title line
         E("INPUT", ["INPUT variable, variable, ...", "INPUT \"prompt\" variable, ..."],
           "Asks the user for values in a dialog, one dialog per variable, with the prompt or \"Input name\". "
           "The answer is read as a value of the variable's shape (a number, or numbers for an array; text "
-          "for a string variable). Cancel leaves the variable as it was. With `tavrun`, answers come from "
-          "the `--answers` file (`input TEXT`, `cancel`).",
+          "for a string variable). Cancel stops the program with \"User Break\" (the answers given before "
+          "stay in their variables). With `tavrun`, answers come from the `--answers` file (`input TEXT`, "
+          "`cancel`).",
           ex=EX(r'''
 x = 0
 INPUT "How many?" x
@@ -975,7 +978,7 @@ unloaded
           "are unsigned integers of the size of an address (64 bits): an address or a size passed as a "
           "number. A string passed for a `CHAR[]` parameter reaches the library as a C string. UNSIGNED before CHAR, SHORT or INT is the same as UCHAR, USHORT, UINT. VOID is the "
           "result type of a function that returns nothing. The program's numbers are converted to and "
-          "from these types at each call; a number out of the type's range is an error of the call.",
+          "from these types at each call; a number outside the type's range gives \"Numeric error\".",
           ex=EX(r'''
 DLL "libc.so.6"
 DFUNC INT ffs(INT)
@@ -996,8 +999,10 @@ PRINTLN ffs(8), upper(97), swap16(1), cbrtf(27), len_of("Tavoret", 100)
         "runs with the converted arguments and its value goes back as the callback's result. The "
         "parameters are described like those of DFUNC; an array parameter gives its length as a number "
         "(`DOUBLE[3]`), as `#n` (the length is the value of the callback's n-th parameter) or as the "
-        "name of an integer variable; `~` after it lets the program function's changes go back to the "
-        "library. See [[@]] for an example.")
+        "name of an integer variable. Parameters passed by reference (`DOUBLE&`, and arrays without `~`) "
+        "are written back into the library's memory when the program function returns; `~` after an "
+        "array passes it by value, as a copy that is not written back. See [[@]] and [[~]] for "
+        "examples.")
     pg.section("structures", "Structures")
     pg.text(
         "Braces in a parameter list describe a structure passed by address: `{INT, DOUBLE, CHAR[8]}`. The "

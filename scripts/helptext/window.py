@@ -26,7 +26,7 @@ FOR k = 1 TO 5 DO PRINTLN k, k * k
     st.text(
         "Press F9 (Run > Run): the program is compiled, linked and run, and what PRINTLN writes appears "
         "in the Draft. When the compiler or the run finds something wrong, the message pane lists it; "
-        "double-click a message to see its line, and press F1 for an explanation.")
+        "select a message to see its line, and press F1 for an explanation.")
     st.section("blocks", "Loops and blocks", keywords=("indentation",))
     st.text(
         "A loop, a choice or a function whose body takes several lines needs a **block**: select the lines "
@@ -46,7 +46,7 @@ FOR k = 1 TO 3
     st.section("files", "Saving and opening", keywords=("save", "open", "program file", ".tav"))
     st.text(
         "File > Save (Ctrl+S) writes the program file (`.tav`), which holds the modules, the compiled code "
-        "and both documents; File > Open (Ctrl+O) opens it again, and the recently used files are listed at "
+        "and the Report (of the Draft, its page setup and styles); File > Open (Ctrl+O) opens it again, and the recently used files are listed at "
         "the end of the File menu. `tavoret file.tav ...` opens programs from the command line. The player "
         "`tavrun` runs a program without a window (see [[tavrun.html|The player tavrun]]).")
     st.section("next", "Next steps")
@@ -75,9 +75,9 @@ def window():
         "- the **document area**: the Report and the Draft, with a tab for each below them;\n"
         "- the **bottom area**, across the window: the message pane, shown when there are messages.\n\n"
         "The bars between the areas can be dragged. Window > Horizontal Split (Shift+F9) puts the "
-        "documents above the program pane, Vertical Split (Shift+F8) beside it; Maximize Pane (Shift+F7) "
-        "gives the window to the active pane and back; Toggle Panes (Shift+F6) moves between the program "
-        "pane and the documents. Window > Message (Ctrl+M) shows the message pane, Window > Report, Draft "
+        "documents above the program pane, Vertical Split (Shift+F8) beside it, each with half the room; "
+        "Maximize Pane (Shift+F7) gives the window to the active pane and back; Toggle Panes (Shift+F6) "
+        "exchanges the room of the program pane and the documents and moves the focus to the other. Window > Message (Ctrl+M) shows the message pane, Window > Report, Draft "
         "and Report/Draft (Ctrl+D) choose the document, Window > Main, Extra and Input the part of the "
         "program shown (as the tabs do). With Options > Panes Auto-Size checked, the pane that gets the focus grows.")
     w.section("statusline", "The status line", keywords=("status line",))
