@@ -243,7 +243,10 @@ class Help:
                      'the answers, one a line):</p>')
             h.append('<pre class="answers">%s</pre>' % esc(ex.get("answers")))
         out = ex.get("output")
-        if out:
+        if any(ln.startswith(("[graph ", "[table ")) for ln in out.split("\n")):
+            h.append('<p class="exhead">The Draft, as <code>tavrun</code> writes it (the window\'s Draft draws '
+                     'each graph and table where tavrun writes its line):</p>')
+        elif out:
             h.append('<p class="exhead">The Draft shows:</p>')
         else:
             h.append('<p class="exhead">The Draft stays empty.</p>')
@@ -262,7 +265,10 @@ class Help:
         marks = "".join('<a name="%s"></a>' % esc(a) for a in dict.fromkeys(e.anchors))
         h = ['<h3 class="entry">%s%s</h3>' % (marks, esc(e.title))]
         for s in e.syntax:
-            h.append('<p class="syntax">%s</p>' % esc(s))
+            # Runs of blanks separate forms and indent block lines: kept as
+            # the page would otherwise fold them into one.
+            shown = re.sub(r" {2,}", lambda m: "&nbsp;" * len(m.group()), esc(s))
+            h.append('<p class="syntax">%s</p>' % shown)
         h.append(self.markup(e.text, page))
         if e.errors:
             h.append(self.markup("**Errors.** " + e.errors.lstrip(), page))
