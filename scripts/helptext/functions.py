@@ -13,8 +13,8 @@ def math():
     pg = Page("math.html", "Mathematical functions")
     pg.text(
         "These functions take a number or an array of numbers (real or complex) and work on every element: "
-        "the result has the shape of the argument. An argument must be numeric (\"Type error\" for a "
-        "string); where the result of a real argument is not real (the square root or logarithm of a "
+        "the result has the shape of the argument. An argument must be numeric: the compiler refuses a "
+        "string (\"String used where Numeric is expected\"); where the result of a real argument is not real (the square root or logarithm of a "
         "negative number, the arcsine of 2), the result is complex. Booleans are not numbers: the compiler "
         "refuses them here. Angles are in radians.")
     pg.section("parts", "Parts of numbers, signs and rounding")
@@ -265,7 +265,7 @@ PRINTLN MAX(v), MIN(v), MAX(m)
           "vector of indexes (one per dimension) for a larger array; when no element is equal the result "
           "is one past the last position. LOC(mask) of a Boolean vector is the vector of the positions of "
           "its TRUE elements. INDEX is the same function.",
-          errors="\"Dimension error\" for an x that is not a scalar or an a that is; \"Type error\" when x "
+          errors="\"Dimension error\" for an x that is not a scalar or an a that is; the compiler's \"Loc - Arguments are of different types\" when x "
           "and a are not both numbers or both strings.",
           ex=EX(r'''
 ARRAY v = 3, 1, 4, 1, 5
@@ -698,7 +698,7 @@ PRINTLN STRTONUM(s), STRTONUM("12") + 1
         E("NUMTOSTR", "NUMTOSTR(x)",
           "The text of a number, with six significant digits (whatever [[OUTPREC]] says); element by "
           "element for arrays.",
-          errors="\"Type error\" for a string.",
+          errors="The compiler refuses a string (\"String used where Numeric is expected\").",
           ex=EX(r'''
 PRINTLN "pi is about " & NUMTOSTR(PI)
 ARRAY v = 1, 2.5

@@ -212,7 +212,8 @@ PRINTLN v, " | ", m
           "Addition of numbers (real or complex), element by element for arrays; `+a` is a. Two arrays "
           "must have the same shape.",
           errors="\"Dimension error\" or \"Length mismatch\" for arrays of different shapes (the compiler "
-          "warns \"Dimension mismatch in operation\"); \"Type error\" for strings (join them with `&`).",
+          "warns \"Dimension mismatch in operation\"); the compiler refuses strings (\"String used where "
+          "Numeric is expected\"; join strings with `&`).",
           ex=EX(r'''
 ARRAY a = 1, 2, 3
 PRINTLN 2 + 3, a + 10, a + a, (1 + 2i) + 3
@@ -289,7 +290,8 @@ PRINTLN 5!, n!, 0.5!
         E(["&"], "s & t",
           "Joins strings; element by element for string arrays, and a string with a string array joins "
           "it to every element. Numbers are made strings with [[NUMTOSTR]].",
-          errors="\"Type error\" when an operand is not a string.",
+          errors="The compiler refuses a number (\"Numeric used where String is expected\"): make it a string "
+          "with NUMTOSTR first.",
           ex=EX(r'''
 name = "World"
 PRINTLN "Hello, " & name & "!"

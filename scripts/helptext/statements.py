@@ -273,7 +273,7 @@ after
         E("WAIT", "WAIT seconds",
           "Waits for the given number of seconds (a real number; 0.5 is half a second) while the windows "
           "stay live. Zero or a negative time does not wait.",
-          errors="\"Type error\" for a value that is not a number.",
+          errors="The compiler refuses a string (\"String used where Numeric is expected\").",
           ex=EX(r'''
 start = CLOCK
 WAIT 0.25
