@@ -16,7 +16,7 @@
 #include "apps/tavrun/runner.h"
 #include "compiler/qcompile.h"
 #include "compiler/qcompilemessages.h"
-#include "doceditor/qdocumentrecord.h"
+#include "docrecord/qdocumentrecord.h"
 #include "docmodel/qdocsections.h"
 #include "interp/qexmodule.h"
 #include "program/qmoduleentry.h"

@@ -16,7 +16,7 @@
 #include "bench/doceditor_bench_util.h"
 #include "doceditor/editor/qdoceditor.h"
 #include "doceditor/editor/qdocruler.h"
-#include "doceditor/qcharmap.h"
+#include "docpane/qcharmap.h"
 #include "docmodel/qfacelist.h"
 #include "platform/qt/zapp.h"
 

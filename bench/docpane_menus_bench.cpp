@@ -13,7 +13,7 @@
 
 #include "bench/doceditor_bench_util.h"
 #include "doceditor/editor/qdocoptions.h"
-#include "doceditor/qdocpane.h"
+#include "docpane/qdocpane.h"
 #include "foundation/qtavinfo.h"
 #include "platform/qui.h"
 #include "program/panes/qprogramframe.h"

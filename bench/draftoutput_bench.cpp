@@ -14,7 +14,7 @@
 #include <memory>
 #include <string>
 
-#include "doceditor/qdocpane.h"
+#include "docpane/qdocpane.h"
 #include "editors/panes/qeditor.h"
 #include "platform/qt/zapp.h"
 #include "platform/qui.h"

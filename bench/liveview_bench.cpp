@@ -23,7 +23,7 @@
 #include <string>
 #include <vector>
 
-#include "doceditor/qdocpane.h"
+#include "docpane/qdocpane.h"
 #include "docmodel/objects/qobjectkinds.h"
 #include "docmodel/objects/qobjectlist.h"
 #include "docmodel/qparatext.h"

@@ -19,7 +19,7 @@
 #include <vector>
 
 #include "doceditor/editor/qdocopdlg.h"
-#include "doceditor/qdocpane.h"
+#include "docpane/qdocpane.h"
 #include "editors/panes/qeditoropdlg.h"
 #include "editors/panes/qprogeditor.h"
 #include "equations/qeqeditoroptions.h"

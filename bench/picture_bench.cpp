@@ -18,7 +18,7 @@
 #include <memory>
 #include <string>
 
-#include "doceditor/qdocpane.h"
+#include "docpane/qdocpane.h"
 #include "docmodel/fonts/qdocfonts.h"
 #include "docmodel/objects/qobjectkinds.h"
 #include "docmodel/objects/qobjectlist.h"

@@ -14,7 +14,7 @@
 
 #include "compiler/qcompile.h"
 #include "compiler/qcompilemessages.h"
-#include "doceditor/qdocumentrecord.h"
+#include "docrecord/qdocumentrecord.h"
 #include "foundation/qstream.h"
 #include "interp/qexmodule.h"
 #include "interp/qlinker.h"

@@ -14,7 +14,7 @@
 #include <memory>
 #include <string>
 
-#include "doceditor/qdocpane.h"
+#include "docpane/qdocpane.h"
 #include "equations/display/qeqobject.h"
 #include "foundation/qtavinfo.h"
 #include "platform/qt/zapp.h"

@@ -1,7 +1,7 @@
 // qProgramDocument: what the program file's readers and writers need of a
 // document - the Report or the Draft of a program, or the one document of
 // a Report or Draft file. The document editor implements it; until the
-// window has one, the window-free document record (doceditor/) does.
+// window has one, the window-free document record (docrecord/) does.
 #pragma once
 
 #include <cstdio>

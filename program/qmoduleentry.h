@@ -22,6 +22,7 @@
 
 #include "foundation/qfilename.h"
 #include "interp/qmodule.h"
+#include "output/qcompiledmodule.h"
 #include "program/qmoduleeditor.h"
 
 class qFileStream;
@@ -37,7 +38,7 @@ enum qModuleFlags : uint8_t {
 
 inline constexpr const char* qModuleExtension = ".tav";
 
-class qModuleEntry : public qModule {
+class qModuleEntry : public qModule, public qCompiledModule {
 public:
     uint8_t flags = 0;
     uint32_t formatVersion = 0;
@@ -58,6 +59,8 @@ public:
 
     // ---- views ----
     qExModule* heldExModule() const override;
+    // What the program's documents bind their live objects to.
+    qExModule* compiledVariables() const override { return heldExModule(); }
     void getFolder(std::string& out) const override;
     // The linked compiled module of this entry's own holder, or null.
     qExModule* exModule() const { return heldExModule(); }

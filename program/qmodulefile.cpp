@@ -11,7 +11,7 @@
 #include <new>
 
 #include "compiler/qcompile.h"
-#include "doceditor/qdocumentrecord.h"
+#include "docrecord/qdocumentrecord.h"
 #include "foundation/qmessage.h"
 #include "foundation/qstream.h"
 #include "interp/qexmodule.h"

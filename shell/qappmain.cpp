@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "doceditor/qdocpane.h"
+#include "docpane/qdocpane.h"
 #include "equations/display/qeqobject.h"
 #include "foundation/qmemory.h"
 #include "foundation/qtavinfo.h"

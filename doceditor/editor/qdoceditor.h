@@ -56,7 +56,8 @@ class qTape;
 class qObject;
 class zClipboardData;
 class qParaSpec;
-class qProc;
+class qCompiledModule;
+class qExModule;
 struct qDocumentOptions;
 
 // A header or footer section: where its paragraphs start and how it shows.
@@ -319,7 +320,10 @@ public:
     qCharOpQ charQueue;
     qOpPosList selUndo;
     qObjectList objectTable;
-    qProc* mainProc = nullptr;
+    // The program's main module, whose variables live objects bind to
+    // (null outside a program window).
+    const qCompiledModule* mainModule = nullptr;
+    qExModule* mainVariables() const;
     // Pixels per scroll unit from the screen's resolution (half an inch
     // down, a quarter inch across).
     qDocViewGeometry view;

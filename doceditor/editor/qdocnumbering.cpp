@@ -19,8 +19,6 @@
 #include "docmodel/qparaformat.h"
 #include "docmodel/qparasetters.h"
 #include "docmodel/qparatext.h"
-#include "interp/qexmodule.h"
-#include "compiler/qcompile.h"
 
 namespace {
 
@@ -46,8 +44,6 @@ int readFieldNumber(const qParaText& t, int32_t b, bool& pending) {
     if (!digits || t.at(i) != 0) return -2;
     return int(v);
 }
-
-qExModule* programModule(qProc* proc) { return proc ? proc->exModule : nullptr; }
 
 }  // namespace
 
@@ -222,7 +218,7 @@ int16_t qDocEditor::scanRange() {
                         if (e.object && !clipFromCut) {
                             e.object->remapFonts(s.clipFonts, docInfo.fontTable);
                             e.object->remapColors(s.clipColors, docInfo.colorTable);
-                            e.object->bindVariables(programModule(mainProc));
+                            e.object->bindVariables(mainVariables());
                         }
                         e.flags = uint8_t(e.flags | OBJENTRY_USED | OBJENTRY_LIVE);
                     }

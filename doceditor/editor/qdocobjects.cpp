@@ -8,7 +8,6 @@
 #include <cstring>
 #include <string>
 
-#include "compiler/qcompile.h"
 #include "doceditor/editor/qdoceditor.h"
 #include "doceditor/editor/qpicturemakers.h"
 #include "doceditor/editor/qdocopcodes.h"
@@ -20,7 +19,6 @@
 #include "docmodel/qstyletable.h"
 #include "platform/qui.h"
 #include "foundation/qstream.h"
-#include "interp/qexmodule.h"
 #include "platform/qt/zapp.h"
 
 namespace {
@@ -103,7 +101,7 @@ int qDocEditor::insertViewer(char kindLetter) {
         return 0;
     }
     qTape before, after;
-    qExModule* module = mainProc ? mainProc->exModule : nullptr;
+    qExModule* module = mainVariables();
     const int confirmed = object->editInDialog(this, before, after, module, isStandalone);
     updateWindowNow();
     if (confirmed != 1) {
@@ -155,7 +153,7 @@ int qDocEditor::insertEquation(int numbered) {
         return 0;
     }
     qTape before, after;
-    qExModule* module = mainProc ? mainProc->exModule : nullptr;
+    qExModule* module = mainVariables();
     const int confirmed = object->editInDialog(this, before, after, module, isStandalone);
     updateWindowNow();
     if (confirmed != 1) {

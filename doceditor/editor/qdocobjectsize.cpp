@@ -15,9 +15,7 @@
 #include "docmodel/objects/qobjectlist.h"
 #include "docmodel/qparaquery.h"
 #include "docmodel/qparatext.h"
-#include "compiler/qcompile.h"
 #include "foundation/qstream.h"
-#include "interp/qexmodule.h"
 
 void qDocEditor::finishObjectSizing() {
     if (!selectedObject) return;
@@ -102,7 +100,7 @@ void qDocEditor::editSelectedObject() {
     qObject* o = selectedObject;
     const double oldW = o->width(), oldH = o->height();
     qTape before(64), after(64);
-    qExModule* module = mainProc ? mainProc->exModule : nullptr;
+    qExModule* module = mainVariables();
     if (!o->editInDialog(this, before, after, module, isStandalone)) return;
     closeUndoStep();
     const bool settings = before.position() != after.position() ||

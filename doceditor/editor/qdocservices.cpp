@@ -6,22 +6,17 @@
 // Leans on the object table, the relayout of sections and the view.
 #include <cmath>
 
-#include "compiler/qcompile.h"
 #include "doceditor/editor/qdoceditor.h"
 #include "doceditor/editor/qdocoptions.h"
 #include "docmodel/lines/qparadraw.h"
-#include "interp/qexmodule.h"
+#include "output/qcompiledmodule.h"
 #include "platform/qt/zapp.h"
 #include "platform/qt/zdisplay.h"
 #include "ui/qpanescroller.h"
 
-namespace {
+qExModule* qDocEditor::mainVariables() const { return mainModule ? mainModule->compiledVariables() : nullptr; }
 
-qExModule* moduleOf(qProc* proc) { return proc ? proc->exModule : nullptr; }
-
-}  // namespace
-
-void qDocEditor::bindObjects() { objectTable.bindAll(moduleOf(mainProc)); }
+void qDocEditor::bindObjects() { objectTable.bindAll(mainVariables()); }
 
 void qDocEditor::unbindObjects() { objectTable.bindAll(nullptr); }
 

@@ -10,7 +10,6 @@
 #include <cstring>
 #include <vector>
 
-#include "compiler/qcompile.h"
 #include "doceditor/editor/qdoceditor.h"
 #include "doceditor/editor/qdocopcodes.h"
 #include "doceditor/editor/qdocruler.h"
@@ -642,7 +641,7 @@ void qDocEditor::replayCustomOp(int code, int index, const char* data, int lengt
         if (n1 < 0 || n2 < 0 || int64_t(n1) + n2 + 9 != length) break;
         // Settings that name variables are bound again in the running
         // program's module, as the dialog bound them.
-        qExModule* module = mainProc ? mainProc->exModule : nullptr;
+        qExModule* module = mainVariables();
         if (undoing) o->loadSettings(d + 8, n1, module);
         else o->loadSettings(d + 8 + n1, n2, module);
         break;

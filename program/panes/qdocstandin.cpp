@@ -1,7 +1,7 @@
 // The Report and Draft stand-ins.
 #include "program/panes/qdocstandin.h"
 
-#include "doceditor/qdocumentrecord.h"
+#include "docrecord/qdocumentrecord.h"
 #include "platform/qt/zapp.h"
 #include "program/panes/qprogram.h"
 

@@ -47,8 +47,8 @@ public:
     void markChangedObjects(bool repaintNow) override;
     void clearObjectChanges() override { calls += "clear;"; }
     // The main module the window gave last (tests read it).
-    qProc* mainModule = nullptr;
-    void setMainModule(qProc* proc) override { mainModule = proc; }
+    const qCompiledModule* mainModule = nullptr;
+    void setMainModule(const qCompiledModule* module) override { mainModule = module; }
     void unbindObjects() override;
     void setEditable(bool on) override;
     void clearSelection() override;

@@ -18,7 +18,7 @@
 #include "ui/qpane.h"
 
 class qObjectList;
-class qProc;
+class qCompiledModule;
 class qProgram;
 class qProgramDocument;
 class qProgramOutput;
@@ -63,7 +63,7 @@ public:
     virtual void clearSelection() = 0;
     virtual void makeDraft() = 0;
     // The program's main module, whose variables live objects bind to.
-    virtual void setMainModule(qProc* /*proc*/) {}
+    virtual void setMainModule(const qCompiledModule* /*module*/) {}
     virtual void bindObjects() = 0;
     virtual void unbindObjects() = 0;
     // Shows the part of the document its file stored as the view's origin

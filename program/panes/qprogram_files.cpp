@@ -201,7 +201,7 @@ std::unique_ptr<qProgram> qProgram::openFile(zMDIAppFrame* frame, const qProgram
     // did not change since its compile.
     p->mainEditor->setCompiledModule(p->mainModule->proc.get());
     for (qDocumentPane* d : {p->report, p->draft})
-        if (d) d->setMainModule(p->mainModule->proc.get());
+        if (d) d->setMainModule(p->mainModule);
 
     std::string storedInput;
     qProgramRead r;

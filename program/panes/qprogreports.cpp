@@ -319,10 +319,10 @@ void qProgram::refreshDocumentObjects() {
 }
 
 void qProgram::bindDocumentObjects() {
-    qProc* proc = mainModule ? mainModule->proc.get() : nullptr;
+    const qCompiledModule* compiled = mainModule && mainModule->proc ? mainModule : nullptr;
     for (qDocumentPane* d : {report, draft})
         if (d) {
-            d->setMainModule(proc);
+            d->setMainModule(compiled);
             d->bindObjects();
         }
 }

@@ -8,7 +8,7 @@
 #include <iterator>
 
 #include "../common/tavtest.h"
-#include "doceditor/qdocumentrecord.h"
+#include "docrecord/qdocumentrecord.h"
 #include "docmodel/qdocrecord.h"
 #include "foundation/qstream.h"
 

@@ -11,7 +11,7 @@
 #include "../common/tavtest.h"
 #include "docmodel/qdocrecord.h"
 #include "docmodel/qstylefile.h"
-#include "doceditor/qdocumentrecord.h"
+#include "docrecord/qdocumentrecord.h"
 #include "foundation/qstream.h"
 
 namespace {

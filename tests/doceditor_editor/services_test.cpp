@@ -60,7 +60,7 @@ TEST_F(ServicesTest, BindWithoutAMainModuleBindsToNoVariables) {
     open(0, 400, 300);
     auto* box = new qBoxObject(&ed->docInfo, 10, 10);
     ASSERT_EQ(ed->objectTable.add(box), 0);
-    ASSERT_EQ(ed->mainProc, nullptr);
+    ASSERT_EQ(ed->mainModule, nullptr);
     ed->bindObjects();
     EXPECT_EQ(box->bound, 1);
     ed->unbindObjects();

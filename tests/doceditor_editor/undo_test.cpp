@@ -6,6 +6,7 @@
 
 #include <cstring>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,7 @@
 #include "foundation/qmemory.h"
 #include "interp/qalloc.h"
 #include "interp/qexmodule.h"
+#include "program/qmoduleentry.h"
 #include "tests/docmodel_objects/boxobject.h"
 
 namespace {
@@ -248,9 +250,12 @@ TEST_F(UndoTest, ObjectSettingsAreBoundInTheProgramsModule) {
     auto* b = new qBoxObject(&ed->docInfo, 20, 10);
     const int box = ed->objectTable.add(b);
     ASSERT_GE(box, 0);
-    qProc proc(nullptr);
+    // The program's main module entry, compiled.
+    qModuleEntry main("main", nullptr, nullptr, 0);
+    main.proc = std::make_unique<qProc>(nullptr);
+    qProc& proc = *main.proc;
     proc.exModule = qNew<qExModule>(nullptr);
-    ed->mainProc = &proc;
+    ed->mainModule = &main;
     step([&] {
         qTape before(16), after(16);
         before.writeByte(1).writeByte(2);
@@ -263,7 +268,7 @@ TEST_F(UndoTest, ObjectSettingsAreBoundInTheProgramsModule) {
     ASSERT_EQ(ed->redo(0), 1);
     EXPECT_EQ(b->settingsLength, 1);
     EXPECT_EQ(b->settingsModule, proc.exModule);
-    ed->mainProc = nullptr;
+    ed->mainModule = nullptr;
 }
 
 TEST_F(UndoTest, RecordsThatOnlyQueueWork) {

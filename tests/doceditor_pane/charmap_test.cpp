@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "doceditor/editor/qdocoptions.h"
-#include "doceditor/qcharmap.h"
-#include "doceditor/qdocpane.h"
+#include "docpane/qcharmap.h"
+#include "docpane/qdocpane.h"
 #include "docmodel/qfacelist.h"
 #include "platform/qt/zbitmap.h"
 #include "program/panes/qprogcommands.h"

@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "doceditor/editor/qdocoptions.h"
-#include "doceditor/qdocpane.h"
+#include "docpane/qdocpane.h"
 #include "docmodel/qdate.h"
 #include "docmodel/qparatext.h"
 #include "platform/qt/zbitmap.h"

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "doceditor/qdocpane.h"
+#include "docpane/qdocpane.h"
 
 struct DocPaneText {
     static void runIdle(qDocPane* d) {

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "doceditor/editor/qdocoptions.h"
-#include "doceditor/qdocpane.h"
+#include "docpane/qdocpane.h"
 
 struct DocPanesInstalled {
     qDocEditorEnv saved = docEditorEnv();

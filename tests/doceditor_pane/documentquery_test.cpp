@@ -10,7 +10,7 @@
 #include "compiler/qcompile.h"
 #include "compiler/qcompilemessages.h"
 #include "compiler/qparser.h"
-#include "doceditor/qdocpane.h"
+#include "docpane/qdocpane.h"
 #include "docmodel/objects/qobjectkinds.h"
 #include "docmodel/objects/qobjectlist.h"
 #include "docmodel/qdocinfo.h"

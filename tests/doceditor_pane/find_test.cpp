@@ -15,7 +15,7 @@
 
 // The document's headers come before Qt's: Qt's qRgb function hides the
 // document model's colour record of the same name.
-#include "doceditor/qdocpane.h"
+#include "docpane/qdocpane.h"
 #include "platform/qt/zapp.h"
 #include "docmodel/qparaformat.h"
 #include "docmodel/qparatext.h"

@@ -17,7 +17,7 @@
 #include "doceditor/editor/qformatpagedlg.h"
 #include "doceditor/editor/qformatparadlg.h"
 #include "doceditor/editor/qstyledlgs.h"
-#include "doceditor/qdocpane.h"
+#include "docpane/qdocpane.h"
 #include "docmodel/qparaformat.h"
 #include "docmodel/qstylefile.h"
 #include "foundation/qstream.h"

@@ -20,7 +20,7 @@
 #include <vector>
 
 #include "compiler/qcompile.h"
-#include "doceditor/qdocpane.h"
+#include "docpane/qdocpane.h"
 #include "editors/panes/qeditor.h"
 #include "docmodel/objects/qobjectkinds.h"
 #include "docmodel/objects/qobjectlist.h"

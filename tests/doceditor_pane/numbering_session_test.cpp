@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "doceditor/qdocpane.h"
+#include "docpane/qdocpane.h"
 #include "docmodel/qparaformat.h"
 #include "docmodel/qparatext.h"
 #include "foundation/qstream.h"

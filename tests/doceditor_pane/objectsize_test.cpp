@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "doceditor/editor/qdocopcodes.h"
-#include "doceditor/qdocpane.h"
+#include "docpane/qdocpane.h"
 #include "docmodel/objects/qobjectkinds.h"
 #include "docmodel/objects/qobjectlist.h"
 #include "docmodel/qparatext.h"

@@ -4,7 +4,7 @@
 // windows and documents.
 #include "doceditor/editor/qdocopdlg.h"
 #include "doceditor/editor/qdocoptions.h"
-#include "doceditor/qdocpane.h"
+#include "docpane/qdocpane.h"
 #include "editors/panes/qeditor.h"
 #include "editors/panes/qeditoropdlg.h"
 #include "program/panes/qmsgeditor.h"

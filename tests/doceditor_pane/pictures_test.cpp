@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "doceditor/editor/qpicturemakers.h"
-#include "doceditor/qdocpane.h"
+#include "docpane/qdocpane.h"
 #include "docmodel/objects/qobjectkinds.h"
 #include "docmodel/objects/qobjectlist.h"
 #include "docmodel/qparaformat.h"

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "doceditor/qdocpane.h"
+#include "docpane/qdocpane.h"
 #include "output/qprogramobjects.h"
 #include "docmodel/objects/qobjectkinds.h"
 #include "tests/docmodel_objects/boxobject.h"

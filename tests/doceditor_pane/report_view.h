@@ -7,7 +7,7 @@
 
 #include <gtest/gtest.h>
 
-#include "doceditor/qdocpane.h"
+#include "docpane/qdocpane.h"
 #include "docmodel/qparatext.h"
 #include "platform/qt/zapp.h"
 #include "program/panes/qprogram.h"

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "doceditor/editor/qdocoptions.h"
-#include "doceditor/qdocpane.h"
+#include "docpane/qdocpane.h"
 #include "docmodel/lines/qparadraw.h"
 #include "docmodel/objects/qobjectkinds.h"
 #include "docmodel/qparatext.h"

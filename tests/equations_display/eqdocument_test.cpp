@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "doceditor/editor/qdocoptions.h"
-#include "doceditor/qdocpane.h"
+#include "docpane/qdocpane.h"
 #include "docmodel/objects/qobjectkinds.h"
 #include "docmodel/objects/qobjectlist.h"
 #include "docmodel/qfacelist.h"

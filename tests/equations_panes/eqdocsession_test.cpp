@@ -17,7 +17,7 @@
 
 #include "doceditor/editor/qdocoptions.h"
 #include "doceditor/editor/qdocundoops.h"
-#include "doceditor/qdocpane.h"
+#include "docpane/qdocpane.h"
 #include "docmodel/fonts/qdocfonts.h"
 #include "docmodel/objects/qobjectkinds.h"
 #include "docmodel/objects/qobjectlist.h"

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "doceditor/qdocumentrecord.h"
+#include "docrecord/qdocumentrecord.h"
 #include "foundation/qstream.h"
 #include "program/qprogramfile.h"
 #include "program_fuzz.h"

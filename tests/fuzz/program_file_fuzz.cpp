@@ -14,7 +14,7 @@
 #include <string>
 
 #include "compiler/qcompile.h"
-#include "doceditor/qdocumentrecord.h"
+#include "docrecord/qdocumentrecord.h"
 #include "foundation/qstream.h"
 #include "platform/qui.h"
 #include "foundation/qfileops.h"

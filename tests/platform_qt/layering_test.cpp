@@ -70,7 +70,7 @@ TEST(Layering, DocumentsReachViewsAndObjectsOnlyThroughRegistries) {
     const std::regex include(R"(#\s*include\s*"(views|objects)/)");
     const std::regex link(R"(\b(views|views_window|objects|objects_window)\b)");
     int files = 0;
-    for (const char* folder : {"docmodel", "doceditor"}) {
+    for (const char* folder : {"docmodel", "docrecord", "doceditor", "docpane"}) {
         for (const fs::path& p : sourcesOf(folder)) {
             EXPECT_FALSE(std::regex_search(readAll(p), include)) << p;
             ++files;
@@ -130,7 +130,7 @@ TEST(Layering, EquationLayersLinkOnlyBelowThem) {
     int checked = 0;
     for (const auto& [target, deps] : closure) {
         const bool documentSide = target.rfind("docmodel", 0) == 0 || target.rfind("doceditor", 0) == 0 ||
-                                  target == "docrecord";
+                                  target == "docrecord" || target == "docpane";
         const bool player = target.rfind("tavrun", 0) == 0;
         if ((documentSide || player) && !target.ends_with("_tests")) {
             EXPECT_FALSE(linksEquations(deps)) << target << " links an equation layer";
@@ -163,7 +163,7 @@ TEST(Layering, EquationIncludesFollowTheLayers) {
     const std::regex aboveModel(
         R"(#\s*include\s*(<Q|<Qt|"platform/qt/|"ui/|"docmodel/(fonts|objects|lines)/|"equations/(display|panes)/))");
     int files = 0;
-    for (const char* folder : {"docmodel", "doceditor"}) {
+    for (const char* folder : {"docmodel", "docrecord", "doceditor", "docpane"}) {
         for (const fs::path& p : sourcesOf(folder)) {
             EXPECT_FALSE(std::regex_search(readAll(p), equationInclude)) << p;
             ++files;

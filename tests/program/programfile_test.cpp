@@ -10,7 +10,7 @@
 #include <cstring>
 #include <filesystem>
 
-#include "doceditor/qdocumentrecord.h"
+#include "docrecord/qdocumentrecord.h"
 #include "docmodel/qdocrecord.h"
 #include "programtest.h"
 #include "foundation/qfileops.h"

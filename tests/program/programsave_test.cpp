@@ -10,7 +10,7 @@
 #include <filesystem>
 #include <set>
 
-#include "doceditor/qdocumentrecord.h"
+#include "docrecord/qdocumentrecord.h"
 #include "docmodel/qdocrecord.h"
 #include "faultops.h"
 #include "programtest.h"

@@ -3,7 +3,7 @@
 // compiled code), and reading a little-endian field of a file's bytes.
 #pragma once
 
-#include "doceditor/qdocumentrecord.h"
+#include "docrecord/qdocumentrecord.h"
 #include "moduletest.h"
 #include "program/qprogramfile.h"
 #include "program/qtextrecord.h"

@@ -331,9 +331,10 @@ TEST(ProgramRun, ARefreshPassMarksThenClearsAndNeverUnbinds) {
     qDocStandIn* draft = standIn(f.p->draft);
     f.p->runProgram();
     ASSERT_TRUE(f.slicesUntil([&] { return f.p->running == 1; }, 100));
-    EXPECT_EQ(report->mainModule, f.mainProc());
-    EXPECT_EQ(draft->mainModule, f.mainProc());
     ASSERT_NE(f.mainProc(), nullptr);
+    EXPECT_EQ(report->mainModule, f.p->mainModule);
+    EXPECT_EQ(draft->mainModule, f.p->mainModule);
+    EXPECT_EQ(report->mainModule->compiledVariables(), f.mainProc()->exModule);
     report->calls.clear();
     draft->calls.clear();
     int refreshes = 0;

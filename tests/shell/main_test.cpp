@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "doceditor/editor/qdocoptions.h"
-#include "doceditor/qdocpane.h"
+#include "docpane/qdocpane.h"
 #include "docmodel/fonts/qdocfonts.h"
 #include "docmodel/qfacelist.h"
 #include "editors/panes/qeditor.h"

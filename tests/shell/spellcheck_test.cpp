@@ -21,7 +21,7 @@
 // The document's headers come before Qt's: Qt's qRgb function hides the
 // document model's colour record of the same name.
 #include "doceditor/editor/qdocoptions.h"
-#include "doceditor/qdocpane.h"
+#include "docpane/qdocpane.h"
 #include "docmodel/qparatext.h"
 #include "platform/qt/zapp.h"
 #include "platform/qt/zbitmap.h"

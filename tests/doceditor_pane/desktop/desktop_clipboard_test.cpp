@@ -18,7 +18,7 @@
 #include <string>
 #include <vector>
 
-#include "doceditor/qdocpane.h"
+#include "docpane/qdocpane.h"
 #include "doceditor/editor/qdocoptions.h"
 #include "platform/qt/zapp.h"
 #include "docmodel/objects/qobjectkinds.h"

@@ -5,7 +5,7 @@
 // per idle call - the message loop never waits for the user.
 #include <string>
 
-#include "doceditor/qdocpane.h"
+#include "docpane/qdocpane.h"
 #include "foundation/qmessage.h"
 #include "platform/qt/zactivation.h"
 #include "platform/qt/zapp.h"

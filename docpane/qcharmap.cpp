@@ -3,7 +3,7 @@
 // its cell; the pressed cell is inverted. Characters reach the editor
 // through its own typing and character handlers, and DOP_FOCUS gives it
 // the keyboard focus back once the typing is done.
-#include "doceditor/qcharmap.h"
+#include "docpane/qcharmap.h"
 
 #include <algorithm>
 

@@ -8,7 +8,7 @@
 //
 // Leans on the editor's operations, the document bar (qDocBar), the
 // window's memory probe and the message boxes.
-#include "doceditor/qdocpane.h"
+#include "docpane/qdocpane.h"
 
 #include "doceditor/editor/qdocformatdialogs.h"
 #include "doceditor/editor/qdocoptions.h"

@@ -1,10 +1,10 @@
 // The document editor as a program window's Report or Draft: the window's
 // calls mapped onto the editor's own, its focus told to the window, and the
 // activation of its window.
-#include "doceditor/qdocpane.h"
+#include "docpane/qdocpane.h"
 
 #include "compiler/qsemantics.h"
-#include "doceditor/qcharmap.h"
+#include "docpane/qcharmap.h"
 #include "doceditor/editor/qdocoptions.h"
 #include "doceditor/editor/qdocspeller.h"
 #include "docmodel/objects/qobjectlist.h"

@@ -1,6 +1,6 @@
 // A document record: a new document's format records, the whole record
 // read and written, and its RTF export.
-#include "doceditor/qdocumentrecord.h"
+#include "docrecord/qdocumentrecord.h"
 
 #include "docmodel/qparaformat.h"
 #include "docmodel/qrtfout.h"

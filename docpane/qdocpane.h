@@ -33,7 +33,7 @@ public:
     void setEditable(bool on) override;
     void clearSelection() override { qDocEditor::clearSelection(); }
     void makeDraft() override;
-    void setMainModule(qProc* proc) override { mainProc = proc; }
+    void setMainModule(const qCompiledModule* module) override { mainModule = module; }
     void bindObjects() override;
     void unbindObjects() override { qDocEditor::unbindObjects(); }
     void scrollToOrigin() override { qDocEditor::scrollToOrigin(); }

@@ -8,12 +8,12 @@
 // Leans on the window's menus by id (qMainFrame), its bars (qProgramBars),
 // the editor's undo, selection, clipboard and format-bar state, and the
 // speller and equation service of the editor's environment.
-#include "doceditor/qdocpane.h"
+#include "docpane/qdocpane.h"
 
 #include <string>
 
 #include "doceditor/editor/qdocoptions.h"
-#include "doceditor/qcharmap.h"
+#include "docpane/qcharmap.h"
 #include "docmodel/objects/qobject.h"
 #include "docmodel/qfacelist.h"
 #include "docmodel/qstyletable.h"

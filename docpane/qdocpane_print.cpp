@@ -4,7 +4,7 @@
 // itself once layout and deferred work are done; Print while the editor is
 // busy only beeps. Leans on the print manager (its document Print dialog
 // and print jobs), the editor's print range and the toolkit's idle list.
-#include "doceditor/qdocpane.h"
+#include "docpane/qdocpane.h"
 
 #include "platform/qt/zapp.h"
 #include "platform/qui.h"

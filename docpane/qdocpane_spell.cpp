@@ -9,7 +9,7 @@
 
 #include "doceditor/editor/qdocoptions.h"
 #include "doceditor/editor/qdocspeller.h"
-#include "doceditor/qdocpane.h"
+#include "docpane/qdocpane.h"
 #include "foundation/qmessage.h"
 #include "platform/qui.h"
 
