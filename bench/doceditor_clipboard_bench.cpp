@@ -88,7 +88,7 @@ void addCaptions(qDocEditor& ed, int paragraphs, int every) {
 void copyFragment(int paragraphs, int every) {
     auto src = makeBenchEditor(unsigned(paragraphs));
     addCaptions(*src, paragraphs, every);
-    src->relayoutSection(6, -1);
+    src->relayoutSection(DOC_SECTION_BODY);
     drainEditor(*src);
     src->selectAll();
     drainEditor(*src);
@@ -108,7 +108,7 @@ int main(int argc, char** argv) {
     auto ed = makeBenchEditor<TimedEditor>(20000);
     addCaptions(*ed, 20000, 50);
     ed->autoUpdateFields = 1;
-    ed->relayoutSection(6, -1);
+    ed->relayoutSection(DOC_SECTION_BODY);
     drainEditor(*ed);
     std::printf("document: %d pages, %d captions\n", ed->pages.pageCount, ed->fieldCounters[0]);
 

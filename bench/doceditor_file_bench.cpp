@@ -144,7 +144,7 @@ int main() {
 
     auto source = makeBenchEditor(20000);
     auto t0 = Clock::now();
-    source->relayoutSection(6, -1);
+    source->relayoutSection(DOC_SECTION_BODY);
     drainEditor(*source);
     std::printf("document: 20000 paragraphs, %d pages; full pagination after an edit of the whole body %.0f ms\n",
                 source->pages.pageCount, ms(t0, Clock::now()));

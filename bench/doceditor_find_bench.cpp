@@ -146,7 +146,7 @@ int main(int argc, char** argv) {
         ed->insertChars(body + p, 0, w.data(), int(w.size()));
     }
     ed->resumeRecording();
-    ed->relayoutSection(6, -1);
+    ed->relayoutSection(DOC_SECTION_BODY);
     drainEditor(*ed);
     zApp::instance().processEvents();
     long bytes = 0;

@@ -42,7 +42,7 @@ struct Bench {
 
     // A whole-body pass by idle steps; the first and slowest later step.
     double paginate(double& first, double& slowest, int& steps, double* median = nullptr) {
-        ed->relayoutSection(6, -1);
+        ed->relayoutSection(DOC_SECTION_BODY);
         first = slowest = 0;
         steps = 0;
         std::vector<double> later;
@@ -85,7 +85,7 @@ struct Bench {
             st.paraIndex = i;
             st.lineIndex = 0;
             st.lineEnd = 0;
-            st.mode = 4;
+            st.mode = LAYOUT_FROM_LINE;
             st.firstLineOnPage = atTop ? 0 : -1;
             atTop = false;
             for (;;) {

@@ -62,7 +62,7 @@ int main() {
     std::unique_ptr<qDocEditor> ed = makeBenchEditor(paragraphs);
     auto drain = [&] { drainEditor(*ed); };
     const int body = ed->bodyStart();
-    ed->relayoutSection(6, -1);
+    ed->relayoutSection(DOC_SECTION_BODY);
     drain();
     ed->setFocus();
     zApp::instance().processEvents();

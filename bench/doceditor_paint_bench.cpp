@@ -64,7 +64,7 @@ struct Bench {
     std::unique_ptr<PaintEditor> ed;
 
     explicit Bench(unsigned paragraphs) : ed(makeBenchEditor<PaintEditor>(paragraphs)) {
-        ed->relayoutSection(6, -1);
+        ed->relayoutSection(DOC_SECTION_BODY);
         drainEditor(*ed);
         ed->setFocus();
         zApp::instance().processEvents();

@@ -50,7 +50,7 @@ Stats statsOf(std::vector<double> v) {
 
 int main() {
     auto ed = makeBenchEditor<CountingEditor>(60);
-    ed->relayoutSection(6, -1);
+    ed->relayoutSection(DOC_SECTION_BODY);
     drainEditor(*ed);
     ed->showRuler(1);
     ed->setFocus();

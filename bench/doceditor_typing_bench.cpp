@@ -71,7 +71,7 @@ struct Ours {
         ed = makeBenchEditor(paragraphs);
         ed->setFocus();
         body = ed->bodyStart();
-        ed->relayoutSection(6, -1);
+        ed->relayoutSection(DOC_SECTION_BODY);
         drain();
     }
     void drain() {

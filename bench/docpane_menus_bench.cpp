@@ -51,7 +51,7 @@ struct Bench {
             report->insertLine(body + int(i), t.data(), int(t.size()));
         }
         report->resumeRecording();
-        report->relayoutSection(6, -1);
+        report->relayoutSection(DOC_SECTION_BODY);
         drainEditor(*report);
         p->focusPane(report);
         zApp::instance().processEvents();

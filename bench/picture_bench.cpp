@@ -163,7 +163,7 @@ void BM_SequencePlay10s(benchmark::State& state) {
         pane->suspendRecording();
         pane->insertChars(pane->bodyStart(), 0, "ab", 2);
         pane->resumeRecording();
-        pane->relayoutSection(6, -1);
+        pane->relayoutSection(DOC_SECTION_BODY);
         settle();
         pane->clearSelection();
         pane->caretInfo.caretPara = pane->bodyStart();

@@ -87,7 +87,7 @@ int main() {
     }
     ed->deleteLine(body + int(kParagraphs));
     ed->resumeRecording();
-    ed->relayoutSection(6, -1);
+    ed->relayoutSection(DOC_SECTION_BODY);
     drainEditor(*ed);
 
     // The peer: Hunspell's spell over the same words.

@@ -1,4 +1,4 @@
-# Helpers shared by every subsystem folder.
+# Helpers shared by every layer's folder.
 
 # tav_library(<name> [DEPS <targets>...] [FLAT])
 # One static library from every .cpp below the calling folder; with FLAT only

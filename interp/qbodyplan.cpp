@@ -10,6 +10,7 @@
 #include "interp/qexstack.h"
 #include "interp/qopcodes.h"
 #include "interp/qquickplan.h"
+#include "interp/qslicestate.h"
 #include "values/qmatherror.h"
 #include "values/qreal.h"
 #include "values/qruntimeerror.h"
@@ -467,7 +468,7 @@ stop:
         qMathErrorCell() = 0;
         ex.errorVarName = nullptr;
     }
-    if (marked) *runState = 0;
+    if (marked) *runState = SLICE_LINE;
     r.marksLeft = marksLeft;
     r.markless = markless;
     r.sliceDue = sliceDue;

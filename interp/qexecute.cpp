@@ -10,9 +10,7 @@
 // closed (resume calling), -1 ... -36 the run stopped with that run-time
 // error, -10000 the run stopped with an error a user library reported.
 //
-// Run states: the step mode on entry; at each line mark the current
-// instance's step flag; 2 a slice ended at a slice point; 3 the run ended;
-// 4 PAUSE; 5 REFRESH (op 2); 7 show the Report; 8 show the Draft.
+// Run states: a qSliceState (qslicestate.h).
 #include "interp/qexecutor.h"
 
 #include "output/qprogramoutput.h"
@@ -30,6 +28,7 @@
 #include "interp/qleafcall.h"
 #include "interp/qquickplan.h"
 #include "interp/qresultinto.h"
+#include "interp/qslicestate.h"
 #include "platform/qui.h"
 #include "values/qbool.h"
 #include "values/qmatherror.h"
@@ -1309,7 +1308,7 @@ int qExecutor::execute(int stepModeIn, int* runState) {
             f->line = p->lastLine;
             marksLeft -= p->marks;
             markless = 0;
-            *runState = 0;
+            *runState = SLICE_LINE;
         }
         inspectedInstance = currentInstance;
         if (currentInstance->routeModule) currentModule = currentInstance->routeModule;
@@ -1792,7 +1791,7 @@ int qExecutor::generalStep(int n, int* runState, int* out) {
             returnFromFunction(*this, false);
             break;
         }
-        *runState = 3;
+        *runState = SLICE_END;
         const int32_t endLine = currentInstance ? currentInstance->line : -1;
         qModule* endOwner = currentOwner();
         // The implicit close of the data files: bytes that cannot reach
@@ -1814,7 +1813,7 @@ int qExecutor::generalStep(int n, int* runState, int* out) {
     }
     case OP_PAUSE: {
         if (inNestedRun()) break;
-        *runState = 4;
+        *runState = SLICE_PAUSE;
         if (opReader->peekOp().opcode == OP_LINE) {
             const qExOp* next = opReader->fetch();
             currentInstance->line = next->operand;
@@ -1832,7 +1831,7 @@ int qExecutor::generalStep(int n, int* runState, int* out) {
         // REFRESH: the window refreshes its views (the STOP statement
         // compiles to OP_END).
         if (inNestedRun()) break;
-        *runState = 5;
+        *runState = SLICE_REFRESH;
         return leave(out, 0);
     case OP_LINE_ALT:
     case OP_LINE:
@@ -1855,7 +1854,7 @@ int qExecutor::generalStep(int n, int* runState, int* out) {
         if (yieldRequest) {
             if (!nested) {
                 yieldRequest = 0;
-                if (opcode == OP_SLICE_POINT) *runState = 2;
+                if (opcode == OP_SLICE_POINT) *runState = SLICE_YIELD;
                 return leave(out, 0);
             }
             if (pollRequest) return leave(out, 0);
@@ -1874,10 +1873,10 @@ int qExecutor::generalStep(int n, int* runState, int* out) {
     case OP_NESTED_END:
         return leave(out, 0);
     case OP_SHOW_REPORT:
-        *runState = 7;
+        *runState = SLICE_SHOW_REPORT;
         return leave(out, 0);
     case OP_SHOW_DRAFT:
-        *runState = 8;
+        *runState = SLICE_SHOW_DRAFT;
         return leave(out, 0);
     case OP_FREEDLL: {
         if (qBuiltinHandler h = gBuiltinHandlers.at[OP_FREEDLL]) {

@@ -7,6 +7,7 @@
 #include "interp/qexmodule.h"
 #include "interp/qexstack.h"
 #include "interp/qleafcall.h"
+#include "interp/qslicestate.h"
 #include "interp/qvar.h"
 #include "values/qbool.h"
 #include "values/qmatherror.h"
@@ -674,7 +675,7 @@ void qRunQuickPlans(qExecutor& ex, const qExOpList& labels, qQuickRun& r, int* r
                 f->line = lp.lastLine;
                 marksLeft -= lp.marks;
                 markless = 0;
-                *runState = 0;
+                *runState = SLICE_LINE;
             }
         }
         ex.inspectedInstance = instance;

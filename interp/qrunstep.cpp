@@ -4,6 +4,7 @@
 #include "interp/qexecutor.h"
 #include "interp/qexfunction.h"
 #include "interp/qrunerrorline.h"
+#include "interp/qslicestate.h"
 #include "values/qruntimeerror.h"
 
 
@@ -40,17 +41,17 @@ qRunStep::Status qRunStep::step() {
     default: break;
     }
     switch (state) {
-    case 0:
-    case 1: {
+    case SLICE_LINE:
+    case SLICE_STEP_LINE: {
         const int32_t line = ex_.currentInstance ? ex_.currentInstance->line : -1;
-        if ((stepMode != 0 && state == 1) || breakpoints.count(line)) return PAUSED;
+        if ((stepMode != 0 && state == SLICE_STEP_LINE) || breakpoints.count(line)) return PAUSED;
         return RUNNING;
     }
-    case 3: return ENDED;
-    case 4: return PAUSED;
-    case 5: return REFRESH;
-    case 7: return SHOW_REPORT;
-    case 8: return SHOW_DRAFT;
+    case SLICE_END: return ENDED;
+    case SLICE_PAUSE: return PAUSED;
+    case SLICE_REFRESH: return REFRESH;
+    case SLICE_SHOW_REPORT: return SHOW_REPORT;
+    case SLICE_SHOW_DRAFT: return SHOW_DRAFT;
     default: return RUNNING;
     }
 }

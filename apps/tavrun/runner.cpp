@@ -15,6 +15,7 @@
 #include "interp/qlinker.h"
 #include "interp/qrunerrorline.h"
 #include "interp/qmodule.h"
+#include "interp/qslicestate.h"
 #include "platform/qimageplugin.h"
 #include "program/qmoduleentry.h"
 #include "program/qheadlessmodulehost.h"
@@ -199,7 +200,7 @@ int runLinked(qExModule* mainModule, qModule* owner, const std::string& folder, 
                 continue;
             }
             if (r == 3) continue;
-            if (runState == 3) break;  // the end of the program
+            if (runState == SLICE_END) break;
             // Line marks, slice points, PAUSE (there is nobody to resume a
             // paused run: it goes on), REFRESH (no views to redraw), and
             // REPORT and DRAFT (nothing to show).

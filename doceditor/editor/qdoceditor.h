@@ -98,20 +98,32 @@ struct qDocPosInfo {
     qParaPosInfo where;
 };
 
+// The seven sections as they are laid out one by one: the first-page,
+// left-page and plain header, the footers alike, then the body.
+enum qDocLayoutSection : int {
+    DOC_SECTION_FIRST_HEADER = 0,
+    DOC_SECTION_LEFT_HEADER = 1,
+    DOC_SECTION_HEADER = 2,
+    DOC_SECTION_FIRST_FOOTER = 3,
+    DOC_SECTION_LEFT_FOOTER = 4,
+    DOC_SECTION_FOOTER = 5,
+    DOC_SECTION_BODY = 6,
+};
+
 // A relayout request: in which section, from which page, paragraph, line
 // and y, and in which mode the next layout pass begins. Each builder fills
 // every field; startLayout copies it.
 struct qDocLayoutCursor {
-    uint8_t requestMode = 0;      // 1-9; 0 while being filled
+    uint8_t requestMode = 0;      // a qLayoutMode; 0 while being filled
     int32_t requestInHeader = 0;
     int32_t requestInFooter = 0;
-    int32_t requestStyle = -1;    // mode 8's style
+    int32_t requestStyle = -1;    // LAYOUT_STYLE's style
     int32_t requestPage = 0;      // page to fill, or the page a section is laid out for
     int32_t requestPara = 0;
     int32_t requestLine = 0;
     int32_t requestLastPara = 0;  // last paragraph broken anew
     int32_t requestChar = 0;
-    int32_t requestEndChar = 0;   // mode 7: where it turns into mode 4
+    int32_t requestEndChar = 0;   // LAYOUT_TO_POSITION: where it turns into LAYOUT_FROM_LINE
     double requestY = 0;          // top of requestLine (section-relative in a header or footer)
 };
 
@@ -121,7 +133,7 @@ struct qDocLayoutCursor {
 struct qDocLayoutState {
     int32_t layoutPara = 0;
     int32_t layoutChar = 0;
-    int32_t layoutMode = 0;   // 1 or lower: positions only, past the edited part
+    int32_t layoutMode = 0;   // a qLayoutMode; LAYOUT_PLACE or lower: positions only, past the edited part
     int32_t paginating = 0;   // the pass is paginating the body
     int32_t layoutPage = 0;   // page being filled, or the page a section is laid out for
     int32_t layoutLine = 0;   // line of layoutPara to continue from
@@ -685,18 +697,19 @@ public:
     std::string printerName;
 
     // ---- relayout requests ----
-    // After an edit at the caret: from the caret's line (mode 4), or one
-    // line before when the previous line may take text (mode 5); the caret
+    // After an edit at the caret: from the caret's line (LAYOUT_FROM_LINE),
+    // or one line before when the previous line may take text
+    // (LAYOUT_FROM_LINE_BEFORE); the caret
     // moves to para/chr, DOP_SHOW_CARET is queued and the pass starts.
     void relayoutAtCaret(int para, int chr, int lastPara);
-    // Mode 6 from the first line of the caret's paragraph.
+    // LAYOUT_PARAGRAPHS from the first line of the caret's paragraph.
     void relayoutCaretParagraph(int para, int chr, int lastPara);
-    // Mode 6 from a paragraph's first line at its stored top
+    // LAYOUT_PARAGRAPHS from a paragraph's first line at its stored top
     // (DOP_RELAYOUT_FROM).
     void relayoutFromPara(int para, int lastPara);
-    // One of the seven sections (0-5 headers and footers, 6 the body) laid
-    // out whole (style -1, mode 9) or for one style (mode 8).
-    void relayoutSection(int section, int style);
+    // One of the seven sections (a qDocLayoutSection) laid out whole
+    // (style -1, LAYOUT_SECTION) or for one style (LAYOUT_STYLE).
+    void relayoutSection(int section, int style = -1);
     // Rebuilds the view after a page or view change: the zoom again, a
     // repaint, then with objects every section laid out again, with
     // repaginate the body placed again, else the caret placed and shown.
@@ -1386,7 +1399,7 @@ public:
     // selEndPara and selectionEmpty from the records (the deferred
     // operations' overtaking rule reads them).
     void mirrorSelectionEnds();
-    // Mode 7 from the selection start up to endChar of lastPara; the caret
+    // LAYOUT_TO_POSITION from the selection start up to endChar of lastPara; the caret
     // goes to the selection end.
     void relayoutFromSelection(int lastPara, int endChar);
     // A request's start at a line of rq.requestPara (rq.requestPage set):

@@ -537,7 +537,7 @@ void qDocEditor::formatParagraphApply(const qParaAttr& attrs, int flags) {
         int first = 0, last = 0;
         targetParagraphs(first, last);
         relayoutFromPara(first, last);
-        layoutCursor.requestMode = uint8_t(indents ? 6 : spacing ? 3 : 1);
+        layoutCursor.requestMode = uint8_t(indents ? LAYOUT_PARAGRAPHS : spacing ? LAYOUT_RESPACE : LAYOUT_PLACE);
         recordCurrentLayoutCursor(last);
         queueOp(DOP_SYNC_FORMAT, 0, 0);
     } else if (aligned) {

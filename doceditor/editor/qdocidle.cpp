@@ -255,7 +255,7 @@ int qDocEditor::idleStep() {
             worked = 1;
         }
         if (layoutPending) {
-            bool overtake = layoutState.paginating && layoutState.layoutMode <= 1 && !opQueue.isEmpty() &&
+            bool overtake = layoutState.paginating && layoutState.layoutMode <= LAYOUT_PLACE && !opQueue.isEmpty() &&
                             headOpMayRun();
             if (!overtake) {
                 layoutVisible();

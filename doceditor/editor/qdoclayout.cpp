@@ -107,7 +107,7 @@ int qDocEditor::startLayout() {
     st.widowControl = avoidWidows;
     st.orphanControl = avoidOrphans;
     st.paginate = ls.paginating;
-    st.tracking = rq.requestMode > 1;
+    st.tracking = rq.requestMode > LAYOUT_PLACE;
     if (!ps->lines) ps->top = ps->bottom = y;
 
     if (ls.paginating) {
@@ -187,7 +187,7 @@ int qDocEditor::startLayout() {
     if (ls.movedBack) ls.bandTop = std::min(ls.bandTop, y);
     ls.maxY = ls.dirtyTo = y;
     setPageStartLines();
-    ls.placeCaretPending = rq.requestMode != 8 && rq.requestMode != 9;
+    ls.placeCaretPending = rq.requestMode != LAYOUT_STYLE && rq.requestMode != LAYOUT_SECTION;
     passParagraphs = 0;
     passSteps = 0;
     passEarlyStop = 0;
@@ -260,7 +260,7 @@ void qDocEditor::layoutVisible() {
                 ls.dirtyTo = std::max(ls.dirtyTo, st.pageFull ? ls.textBottom : st.lineTop);
             }
         }
-        if (st.mode == 1 && modeBefore != 1) st.tracking = 0;
+        if (st.mode == LAYOUT_PLACE && modeBefore != 1) st.tracking = 0;
 
         if (st.paraDone) {
             ++passParagraphs;
@@ -276,15 +276,15 @@ void qDocEditor::layoutVisible() {
                 atEnd = true;
                 ls.finished = 1;
             } else {
-                if (!nspec->lines && st.mode < 6) {
-                    st.mode = 6;
-                    ls.layoutMode = 6;
+                if (!nspec->lines && st.mode < LAYOUT_PARAGRAPHS) {
+                    st.mode = LAYOUT_PARAGRAPHS;
+                    ls.layoutMode = LAYOUT_PARAGRAPHS;
                     st.tracking = 1;
                 }
                 setPageStartLines();
                 // Early stop: past the edited part, the next paragraph
                 // stands where it stood, so does everything after it.
-                if (st.mode == 1 && ls.layoutPara > relayoutFrom &&
+                if (st.mode == LAYOUT_PLACE && ls.layoutPara > relayoutFrom &&
                     !(keeps && !paraKeepsWithNext(*nrec, docInfo.styleTable))) {
                     long n = hundredths(st.lineTop);
                     if (n == hundredths(ls.maxY)) {
@@ -502,7 +502,7 @@ int qDocEditor::beginPage() {
     st.pageFull = 0;
     if (ls.curPage >= 0 && ls.curPage < pages.pageCount) pages.pageAt(ls.curPage).y = st.lineTop;
     if (ls.nextPage < 0 || ls.nextPage >= pages.pageCount || pages.pageAt(ls.nextPage).firstLine < 0) return 0;
-    if (ls.layoutMode == 2 || ls.layoutMode == 9) showPaginationProgress();
+    if (ls.layoutMode == LAYOUT_PAGINATE || ls.layoutMode == LAYOUT_SECTION) showPaginationProgress();
     ls.curPage = ls.nextPage;
     ls.nextPage = ls.curPage + 1 < pages.pageCount && pages.pageAt(ls.curPage + 1).firstLine >= 0 ? ls.curPage + 1 : -1;
     qPageEntry& e = pages.pageAt(ls.curPage);

@@ -13,8 +13,8 @@ enum qDocOpCode : int {
     DOP_CHAR_FORMAT = 8,        // attribute mask: character format of the selection
     DOP_START_LAYOUT = 9,       // start the pass the layout cursor describes
     DOP_RELAYOUT_FROM = 10,     // paragraph, last paragraph to break anew
-    DOP_RELAYOUT_SECTION = 11,  // section 0-6 laid out again
-    DOP_RELAYOUT_STYLE = 12,    // section 0-6, style index
+    DOP_RELAYOUT_SECTION = 11,  // a qDocLayoutSection laid out again
+    DOP_RELAYOUT_STYLE = 12,    // a qDocLayoutSection, style index
     DOP_REFORMAT = 13,          // kind 0-2: view geometry after a page or view change
     DOP_REPAGINATE = 14,        // the body again from page 1, line breaks kept
     DOP_REPAINT_HEADERS = 15,

@@ -336,7 +336,8 @@ void qDocEditor::startAtBody() {
 }
 
 void qDocEditor::relayoutAll(int showCaret) {
-    for (int section = 0; section <= 6; ++section) queueOp(DOP_RELAYOUT_SECTION, section, 0);
+    for (int section = DOC_SECTION_FIRST_HEADER; section <= DOC_SECTION_BODY; ++section)
+        queueOp(DOP_RELAYOUT_SECTION, section, 0);
     relayoutRequested = 0;
     layoutPending = 0;
     relayoutFrom = -1;

@@ -153,7 +153,7 @@ void qDocEditor::relayoutAtCaret(int para, int chr, int lastPara) {
         // stale when a Backspace stepped back over a page break.
         if (!c.caretInHeader && !c.caretInFooter) rq.requestPage = pageOfParaLine(c.caretPara, line);
         const int back = requestFromLine(rq, *rec, line, c.caretChar, c.caretInHeader || c.caretInFooter);
-        rq.requestMode = back || stepped || c.caretAtLineEnd ? 5 : 4;
+        rq.requestMode = back || stepped || c.caretAtLineEnd ? LAYOUT_FROM_LINE_BEFORE : LAYOUT_FROM_LINE;
         // Stepped back, the pass may begin two lines above the one that
         // holds the edit (the line before it may go up too). Text typed at
         // the start of a wrapped line went into that line's old record,
@@ -161,7 +161,7 @@ void qDocEditor::relayoutAtCaret(int para, int chr, int lastPara) {
         // proves nothing. Every line is broken anew until one reaches the
         // edit.
         if (stepped && lastPara <= c.caretPara) {
-            rq.requestMode = 7;
+            rq.requestMode = LAYOUT_TO_POSITION;
             rq.requestLastPara = c.caretPara;
             rq.requestEndChar = c.caretChar;
         }
@@ -181,7 +181,7 @@ void qDocEditor::relayoutCaretParagraph(int para, int chr, int lastPara) {
     qDocLayoutCursor rq;
     const qDocPosInfo& c = caretInfo;
     qParaSpec* ps = paraSpec(c.caretPara);
-    rq.requestMode = 6;
+    rq.requestMode = LAYOUT_PARAGRAPHS;
     rq.requestStyle = -1;
     rq.requestInHeader = c.caretInHeader;
     rq.requestInFooter = c.caretInFooter;
@@ -202,7 +202,7 @@ void qDocEditor::relayoutFromPara(int para, int lastPara) {
     qParaSpec* ps = paraSpec(para);
     if (!ps) return;
     qDocLayoutCursor rq;
-    rq.requestMode = 6;
+    rq.requestMode = LAYOUT_PARAGRAPHS;
     rq.requestStyle = -1;
     rq.requestPara = para;
     rq.requestLine = 0;
@@ -218,15 +218,15 @@ void qDocEditor::relayoutFromPara(int para, int lastPara) {
 }
 
 void qDocEditor::relayoutSection(int section, int style) {
-    if (section < 0 || section > 6) return;
+    if (section < DOC_SECTION_FIRST_HEADER || section > DOC_SECTION_BODY) return;
     qDocLayoutCursor rq;
-    rq.requestMode = style >= 0 ? 8 : 9;
+    rq.requestMode = style >= 0 ? LAYOUT_STYLE : LAYOUT_SECTION;
     rq.requestStyle = style >= 0 ? style : -1;
     rq.requestLine = 0;
     rq.requestLastPara = 0;
     qDocSection* forced = nullptr;
     int32_t savedEnabled = 0;
-    if (section == 6) {
+    if (section == DOC_SECTION_BODY) {
         rq.requestPage = 0;
         rq.requestPara = bodyStart();
         rq.requestY = docInfo.topMargin;
@@ -236,8 +236,8 @@ void qDocEditor::relayoutSection(int section, int style) {
         // left-page header, footer, first-page footer, left-page footer.
         static constexpr int kStoreOrder[6] = {1, 2, 0, 4, 5, 3};
         qDocSection* s = sectionRecord(kStoreOrder[section]);
-        rq.requestInHeader = section < 3;
-        rq.requestInFooter = section >= 3;
+        rq.requestInHeader = section < DOC_SECTION_FIRST_FOOTER;
+        rq.requestInFooter = section >= DOC_SECTION_FIRST_FOOTER;
         rq.requestPara = s->firstPara;
         rq.requestY = 0;
         switch (section % 3) {
@@ -257,11 +257,12 @@ void qDocEditor::relayoutSection(int section, int style) {
     layoutCursor = rq;
     startLayout();
     if (forced) forced->enabled = savedEnabled;
-    if (section == 6) queueOp(DOP_END_WAIT, 0, 0);
+    if (section == DOC_SECTION_BODY) queueOp(DOP_END_WAIT, 0, 0);
 }
 
 void qDocEditor::relayoutStyle(int style) {
-    for (int section = 0; section <= 6; ++section) queueOp(DOP_RELAYOUT_STYLE, section, style);
+    for (int section = DOC_SECTION_FIRST_HEADER; section <= DOC_SECTION_BODY; ++section)
+        queueOp(DOP_RELAYOUT_STYLE, section, style);
     queueOp(DOP_PLACE_CARET, 0, 0);
     queueOp(DOP_SHOW_CARET, 0, 0);
     queueOp(DOP_SYNC_FORMAT, 0, 0);
@@ -270,7 +271,7 @@ void qDocEditor::relayoutStyle(int style) {
 void qDocEditor::repaginate() {
     beginWait();
     qDocLayoutCursor rq;
-    rq.requestMode = 2;
+    rq.requestMode = LAYOUT_PAGINATE;
     rq.requestStyle = -1;
     rq.requestPage = 0;
     rq.requestPara = bodyStart();

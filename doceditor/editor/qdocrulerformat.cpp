@@ -17,7 +17,7 @@ void qDocEditor::applyRulerFormat(int which) {
             int first = 0, last = 0;
             targetParagraphs(first, last);
             relayoutFromPara(first, last);
-            layoutCursor.requestMode = 6;
+            layoutCursor.requestMode = LAYOUT_PARAGRAPHS;
             recordCurrentLayoutCursor(last);
             // The selection's summary (what the ruler and the bar show) now
             // holds the settled fields, mixed no more.

@@ -370,7 +370,7 @@ void qDocEditor::relayoutFromSelection(int lastPara, int endChar) {
     qEditLine* rec = a.para >= 0 && a.para < lineCount() ? lineAt(a.para) : nullptr;
     if (!rec || !paraSpecOf(*rec)) return;
     qDocLayoutCursor rq;
-    rq.requestMode = 7;
+    rq.requestMode = LAYOUT_TO_POSITION;
     rq.requestStyle = -1;
     rq.requestInHeader = a.inHeader;
     rq.requestInFooter = a.inFooter;

@@ -481,8 +481,8 @@ void qDocEditor::restoreLayoutSnapshot(const uint8_t* snap, bool undoing) {
     rq.requestChar = readAt<int32_t>(reinterpret_cast<const char*>(snap), 17);
     rq.requestEndChar = readAt<int32_t>(reinterpret_cast<const char*>(snap), 21);
     if (mode == 0) return;
-    if (mode == 5) mode = 4;
-    const bool inParagraph = mode == 1 || mode == 3 || mode == 4 || mode == 6 || mode == 7;
+    if (mode == LAYOUT_FROM_LINE_BEFORE) mode = LAYOUT_FROM_LINE;
+    const bool inParagraph = mode == LAYOUT_PLACE || mode == LAYOUT_RESPACE || mode == LAYOUT_FROM_LINE || mode == LAYOUT_PARAGRAPHS || mode == LAYOUT_TO_POSITION;
     if (undoing && !inParagraph) return;
     rq.requestLastPara = undoing ? lastWhenUndone : lastWhenRedone;
     if (inParagraph) {
@@ -495,7 +495,7 @@ void qDocEditor::restoreLayoutSnapshot(const uint8_t* snap, bool undoing) {
         // the layout after the step's first edits (of two snapshots the
         // earlier position is kept, taken once the edits before it were
         // laid out), while the layout now is that of the other text.
-        if (mode == 4 || mode == 7) mode = 6;
+        if (mode == LAYOUT_FROM_LINE || mode == LAYOUT_TO_POSITION) mode = LAYOUT_PARAGRAPHS;
         rq.requestMode = uint8_t(mode);
         rq.requestLine = 0;
         rq.requestY = paraStartY(para);

@@ -12,10 +12,22 @@
 
 class qDocInfo;
 
+// What a layout pass does with a paragraph's lines: the placing modes keep
+// them and only place them, the measuring modes break them anew.
+enum qLayoutMode : int8_t {
+    LAYOUT_PLACE = 1,             // place, and stop once the layout stands where it stood
+    LAYOUT_PAGINATE = 2,          // place the whole body again across its pages
+    LAYOUT_RESPACE = 3,           // place up to the last changed paragraph, then LAYOUT_PLACE
+    LAYOUT_FROM_LINE = 4,         // measure until a line ends where it ended, then LAYOUT_PLACE
+    LAYOUT_FROM_LINE_BEFORE = 5,  // the same from the line before (it may take text)
+    LAYOUT_PARAGRAPHS = 6,        // measure up to the last changed paragraph, then LAYOUT_PLACE
+    LAYOUT_TO_POSITION = 7,       // measure up to a position, then LAYOUT_FROM_LINE
+    LAYOUT_STYLE = 8,             // measure only the paragraphs whose style is styleFilter
+    LAYOUT_SECTION = 9,           // measure the whole section
+};
+
 struct qLayoutState {
-    // 1-3: keep the paragraph's lines, only place them; 4-7: measure; 8:
-    // measure only paragraphs whose style index is styleFilter.
-    int8_t mode = 4;
+    int8_t mode = LAYOUT_FROM_LINE;  // a qLayoutMode
     int32_t paraIndex = 0;
     int32_t stopPara = 0;        // paragraph up to which measuring is needed
     int32_t styleFilter = 0;
@@ -47,7 +59,8 @@ struct qLayoutState {
     // The paragraph and its last line measured in this pass: a page move
     // back to an earlier line meets these again, not the old layout.
     int32_t measuredPara = -1, measuredLine = -1;
-    // The line after which mode 5 became 4: the line after it is broken
+    // The line after which LAYOUT_FROM_LINE_BEFORE became LAYOUT_FROM_LINE:
+    // the line after it is broken
     // anew even when a page break sent the pass back before it.
     int32_t firstBrokenPara = -1, firstBrokenLine = -1;
     qDocInfo* docInfo = nullptr;

@@ -43,7 +43,7 @@ void advanceLineY(qEditLine& para, qLayoutState& st, qDocLine* line, double minH
     }
     if (st.oldY >= st.oldPageLimit) {
         st.oldPageLimit += st.pageStep;
-        if (st.tracking && st.mode == 1) stopTracking(st);
+        if (st.tracking && st.mode == LAYOUT_PLACE) stopTracking(st);
     }
     st.oldLineCount = n;
 }
@@ -65,16 +65,16 @@ void settleLayoutMode(qEditLine&, qLayoutState& st, qDocLine* line) {
     // Lines this pass measured before it broke the page and came back to
     // an earlier line are not the old layout: meeting them says nothing.
     const bool oldNext = st.measuredPara != st.paraIndex || st.lineIndex >= st.measuredLine;
-    // Up to the line after which mode 5 began breaking anew, the next line
+    // Up to the line after which LAYOUT_FROM_LINE_BEFORE began breaking anew, the next line
     // is broken again whatever this one met: a page break may have sent the
     // pass back to it, or to a line before it.
     const bool firstBroken = st.paraIndex == st.firstBrokenPara && st.lineIndex <= st.firstBrokenLine;
-    if (st.paraIndex >= st.stopPara && st.mode == 4 && a == st.lineEnd && oldNext && !firstBroken) {
-        st.mode = 1;
+    if (st.paraIndex >= st.stopPara && st.mode == LAYOUT_FROM_LINE && a == st.lineEnd && oldNext && !firstBroken) {
+        st.mode = LAYOUT_PLACE;
         stopTracking(st);
     }
-    if (st.mode == 5) {
-        st.mode = 4;
+    if (st.mode == LAYOUT_FROM_LINE_BEFORE) {
+        st.mode = LAYOUT_FROM_LINE;
         st.firstBrokenPara = st.paraIndex;
         st.firstBrokenLine = st.lineIndex;
     }
@@ -89,7 +89,7 @@ void nextLineRecord(qEditLine& para, qLayoutState& st, qDocLine*& line, double m
     }
     st.lineBreakSeen = 0;
     if (!st.paginate) st.pageBreakSeen = 0;
-    bool keeping = st.mode <= 3 || (st.mode == 8 && ps && ps->styleIndex != st.styleFilter);
+    bool keeping = st.mode <= LAYOUT_RESPACE || (st.mode == LAYOUT_STYLE && ps && ps->styleIndex != st.styleFilter);
     if (keeping && line->next) {
         line = line->next;
         line->start = st.lineEnd;
@@ -216,7 +216,7 @@ void breakParagraphLines(qEditLine& para, qLayoutState& st) {
         }
         ps->top = st.lineTop;
         st.curY += pointsToSnappedMm(a.spaceBefore, info);
-        if (length > 0 || (st.mode == 8 && ps->styleIndex == st.styleFilter)) {
+        if (length > 0 || (st.mode == LAYOUT_STYLE && ps->styleIndex == st.styleFilter)) {
             ps->chars = style.chars;
             if (length > 0) applyAttrCodes(para, 0, ps->chars);
         }
@@ -229,7 +229,7 @@ void breakParagraphLines(qEditLine& para, qLayoutState& st) {
     }
 
     while (line) {
-        bool keeping = st.mode <= 3 || (st.mode == 8 && ps->styleIndex != st.styleFilter);
+        bool keeping = st.mode <= LAYOUT_RESPACE || (st.mode == LAYOUT_STYLE && ps->styleIndex != st.styleFilter);
         if (st.measureNext) keeping = false;
         st.measureNext = 0;
         if (keeping) {
@@ -306,7 +306,7 @@ void breakParagraphLines(qEditLine& para, qLayoutState& st) {
             st.oldDirtyY = st.oldY;
         }
         if (line->start < length && byteAt(para, st.lineEnd - 1) == PC_PAGE_BREAK) st.pageBreakSeen = 1;
-        if (st.mode == 7 && st.paraIndex == st.stopPara && st.lineEnd >= st.stopPos) st.mode = 4;
+        if (st.mode == LAYOUT_TO_POSITION && st.paraIndex == st.stopPara && st.lineEnd >= st.stopPos) st.mode = LAYOUT_FROM_LINE;
         nextLineRecord(para, st, line, oldMinHeight);
     }
     ps->bottom = st.lineTop;
@@ -318,8 +318,8 @@ void breakParagraphLines(qEditLine& para, qLayoutState& st) {
     st.paraDone = 1;
     ps->laidSpaceBefore = a.spaceBefore;
     ps->laidLineSpacing = a.lineSpacing;
-    if (st.paraIndex >= st.stopPara && (st.mode == 6 || st.mode == 4 || st.mode == 3)) {
-        st.mode = 1;
+    if (st.paraIndex >= st.stopPara && (st.mode == LAYOUT_PARAGRAPHS || st.mode == LAYOUT_FROM_LINE || st.mode == LAYOUT_RESPACE)) {
+        st.mode = LAYOUT_PLACE;
         stopTracking(st);
     }
 }

@@ -23,6 +23,7 @@
 #include "interp/qexecutor.h"
 #include "interp/qexfunction.h"
 #include "interp/qexmodule.h"
+#include "interp/qslicestate.h"
 #include "platform/qt/zapp.h"
 #include "platform/qui.h"
 #include "platform/qt/zcontrols.h"
@@ -37,19 +38,6 @@
 #include "values/qruntimeerror.h"
 
 namespace {
-
-// Run states a slice leaves (the executor's run-state numbers).
-enum qSliceState : int32_t {
-    SLICE_LINE = 0,
-    SLICE_STEP_LINE = 1,
-    SLICE_YIELD = 2,
-    SLICE_END = 3,
-    SLICE_PAUSE = 4,
-    SLICE_REFRESH = 5,
-    SLICE_NONE = 6,
-    SLICE_SHOW_REPORT = 7,
-    SLICE_SHOW_DRAFT = 8,
-};
 
 // What the executor asks of the window: messages pumped while a nested run
 // or a library call keeps the thread, and the breakpoint lookup.

@@ -26,6 +26,7 @@
 #include "editors/qprogtext.h"
 #include "foundation/qstream.h"
 #include "interp/qexmodule.h"
+#include "tests/common/tavtest.h"
 
 namespace {
 
@@ -36,14 +37,6 @@ std::uint64_t fnv1a(const std::string& bytes, std::uint64_t h = 1469598103934665
     for (unsigned char c : bytes)
         h = (h ^ c) * 1099511628211ull;
     return h;
-}
-
-std::string readBytes(const std::string& path)
-{
-    std::ifstream f(path, std::ios::binary);
-    std::stringstream s;
-    s << f.rdbuf();
-    return s.str();
 }
 
 // The digest of one compilation: the messages, one a line, then the bytes
@@ -65,7 +58,7 @@ std::string compiledDigest(qCharSource& source, bool subModule, std::string& fai
                 failure = "cannot write the module";
             out.close();
         }
-        all += readBytes(path);
+        all += tavFileBytes(path);
         std::remove(path.c_str());
     } else {
         all += "no code";
@@ -80,7 +73,7 @@ std::string exampleDigest(const std::string& relative, bool subModule, std::stri
     const std::string path = std::string(TAV_EXAMPLES) + "/" + relative;
     qProgText text;
     std::string error;
-    if (!qLoadModuleBytes(readBytes(path), path, text, error)) {
+    if (!qLoadModuleBytes(tavFileBytes(path), path, text, error)) {
         failure = error;
         return "";
     }

@@ -6,7 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 #include <string>
+#include <type_traits>
 
 #include <QApplication>
 #include <QLineEdit>
@@ -57,6 +59,28 @@ inline void whenModal(std::function<void(QWidget*)> act) {
             }
         });
     });
+}
+
+// Runs one of our modal dialogs (run(), widget(), onCancel()) and, once it
+// shows, act on it; act takes the dialog or nothing. A dialog left open,
+// and a modal box it opened, are cancelled after ten seconds so that a
+// failing test ends. The dialog's result.
+template <class Dlg, class Act> int runWith(Dlg& dlg, Act act) {
+    auto running = std::make_shared<bool>(true);
+    QTimer::singleShot(0, [&dlg, act]() mutable {
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(dlg.widget()));
+        if constexpr (std::is_invocable_v<Act&, Dlg&>) act(dlg);
+        else act();
+    });
+    QTimer::singleShot(10000, [&dlg, running] {
+        if (!*running) return;
+        ADD_FAILURE() << "the dialog was left open";
+        if (QWidget* inner = QApplication::activeModalWidget(); inner && inner != dlg.widget()) inner->close();
+        dlg.onCancel();
+    });
+    const int code = dlg.run();
+    *running = false;
+    return code;
 }
 
 }  // namespace dialogtest

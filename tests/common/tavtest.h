@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 
 // A scratch folder of the running test alone. CTest runs the tests of one
@@ -18,3 +20,10 @@ inline std::string tavTestTmp() {
 }
 
 inline std::string tavTmpPath(const std::string& name) { return tavTestTmp() + "/" + name; }
+
+// The whole file's bytes, empty when it cannot be read: as a string, or in
+// any container of bytes (tavFileBytes<std::vector<uint8_t>>(path)).
+template <class Bytes = std::string> Bytes tavFileBytes(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}

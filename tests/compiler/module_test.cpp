@@ -19,12 +19,6 @@ namespace {
 
 std::string tmpPath(const char* name) { return tavTmpPath(name); }
 
-std::string fileBytes(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
 // The compiled-code section of a module as bytes (empty when writing failed).
 std::string sectionOf(qProc& proc, int omitCode = 0, int forExecutable = 0)
 {
@@ -36,7 +30,7 @@ std::string sectionOf(qProc& proc, int omitCode = 0, int forExecutable = 0)
         if (!proc.write(s, omitCode, forExecutable) || s.failed())
             return std::string();
     }
-    return fileBytes(path);
+    return tavFileBytes(path);
 }
 
 int compileText(qProc& proc, const std::string& text, qMessageLog& log)

@@ -23,15 +23,9 @@
 #include "platform/qt/zdisplay.h"
 #include "tests/docmodel_lines/lines_helpers.h"
 #include "ui/qprintmanager.h"
+#include "tests/common/tavtest.h"
 
 namespace {
-
-std::string readAll(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
 
 std::string rtfOf(qDocEditor& e) {
     const std::string path = tavTmpPath("export.rtf");
@@ -40,7 +34,7 @@ std::string rtfOf(qDocEditor& e) {
     if (!f) return {};
     EXPECT_EQ(e.writeRtf(f), 1);
     std::fclose(f);
-    return readAll(path);
+    return tavFileBytes(path);
 }
 
 class DocRtfTest : public EditorTest {
@@ -167,10 +161,10 @@ TEST_F(DocRtfPane, LibreOfficeConvertsItToTwoA4PagesEachWithItsHeader) {
     const std::string convert = "cd '" + dir + "' && HOME='" + dir + "' timeout 120 soffice -env:UserInstallation=file://" +
                                 dir + "/profile --headless --convert-to pdf --outdir '" + dir +
                                 "' fixture.rtf >convert.log 2>&1";
-    ASSERT_EQ(std::system(convert.c_str()), 0) << readAll(dir + "/convert.log");
+    ASSERT_EQ(std::system(convert.c_str()), 0) << tavFileBytes(dir + "/convert.log");
     const std::string pdf = dir + "/fixture.pdf";
     ASSERT_EQ(std::system(("pdfinfo '" + pdf + "' > '" + dir + "/info.txt' 2>&1").c_str()), 0);
-    const std::string info = readAll(dir + "/info.txt");
+    const std::string info = tavFileBytes(dir + "/info.txt");
     const std::size_t pagesAt = info.find("Pages:");
     ASSERT_NE(pagesAt, std::string::npos) << info;
     EXPECT_EQ(std::atoi(info.c_str() + pagesAt + 6), 2) << info;
@@ -180,7 +174,7 @@ TEST_F(DocRtfPane, LibreOfficeConvertsItToTwoA4PagesEachWithItsHeader) {
         const std::string cmd = "pdftotext -f " + std::to_string(n) + " -l " + std::to_string(n) + " '" + pdf +
                                 "' '" + txt + "'";
         EXPECT_EQ(std::system(cmd.c_str()), 0);
-        return readAll(txt);
+        return tavFileBytes(txt);
     };
     const std::string one = pageText(1), two = pageText(2);
     EXPECT_NE(one.find("First page header"), std::string::npos) << one;

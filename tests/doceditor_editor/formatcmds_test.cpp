@@ -60,7 +60,7 @@ TEST_F(FormatCmdTest, BoldOverASelectionAndAgain) {
 TEST_F(FormatCmdTest, BoldThenItalicWhileBusyIsOneOperation) {
     put(body, "abcdefg");
     select(1, 4);
-    ed->relayoutSection(6, -1);
+    ed->relayoutSection(DOC_SECTION_BODY);
     ASSERT_TRUE(ed->isBusy());
     ed->toggleBold(1);
     ed->toggleItalic(1);
@@ -229,7 +229,7 @@ TEST_F(FormatCmdTest, TheRulerScrollsTheTextByItsHeight) {
 
 TEST_F(FormatCmdTest, AViewSwitchQueuedThenReversedIsRefused) {
     ASSERT_EQ(ed->marginsShown, 0);
-    ed->relayoutSection(6, -1);
+    ed->relayoutSection(DOC_SECTION_BODY);
     ASSERT_TRUE(ed->isBusy());
     ed->showMargins(1);
     ed->showMargins(0);

@@ -30,6 +30,7 @@
 #include "platform/qui.h"
 #include "tests/common/tavtest.h"
 #include "ui/qfontsizes.h"
+#include "tests/common/dialogtest.h"
 
 // Qt's own last: its qRgb function would hide the colour record.
 #include <QAbstractButton>
@@ -66,27 +67,6 @@ struct FormatDialogs : ::testing::Test {
     }
 };
 
-// Runs act once the dialog's modal loop runs, then the dialog; answers its
-// end code.
-// A dialog the actions left open is cancelled after a while, so that a
-// failing test ends.
-template <class Dlg> int runWith(Dlg& dlg, std::function<void()> act) {
-    auto running = std::make_shared<bool>(true);
-    QTimer::singleShot(0, [&dlg, act] {
-        QTest::qWaitForWindowExposed(dlg.widget());
-        act();
-    });
-    QTimer::singleShot(10000, [&dlg, running] {
-        if (!*running) return;
-        ADD_FAILURE() << "the dialog was left open";
-        if (QWidget* inner = QApplication::activeModalWidget(); inner && inner != dlg.widget()) inner->close();
-        dlg.onCancel();
-    });
-    const int code = dlg.run();
-    *running = false;
-    return code;
-}
-
 // The control of a dialog window by id.
 template <class W = QWidget> W* childById(QWidget* dialog, int id) {
     for (QWidget* w : dialog->findChildren<QWidget*>())
@@ -120,11 +100,6 @@ void typeInto(QWidget* w, const char* text) {
     QTest::keyClicks(line, text);
 }
 
-std::string fileBytes(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
 // ================================================================ Character Format
 
 qFormatCharDlg* makeCharDlg(int bold, int colorIndex = 1, qColor4 colour = {0, 0, 0, 0}) {
@@ -140,7 +115,7 @@ TEST_F(FormatDialogs, CharMixedBoldShowsIndeterminateAndOkLeavesItAlone) {
     ASSERT_NE(bold, nullptr);
     EXPECT_EQ(bold->checkState(), Qt::PartiallyChecked);
     EXPECT_EQ(dlg->boldMixed, 1);
-    EXPECT_EQ(runWith(*dlg, [&] { clickOK(*dlg); }), zIDOK);
+    EXPECT_EQ(dialogtest::runWith(*dlg, [&] { clickOK(*dlg); }), zIDOK);
     EXPECT_EQ(dlg->bold, -1);
     EXPECT_EQ(dlg->italic, 0);
     EXPECT_EQ(dlg->underline, 1);
@@ -154,7 +129,7 @@ TEST_F(FormatDialogs, CharClicksCycleThreeStatesOnlyWhenMixed) {
     for (int entry : {-1, 1}) {
         std::unique_ptr<qFormatCharDlg> dlg(makeCharDlg(entry));
         std::vector<int> seen;
-        runWith(*dlg, [&] {
+        dialogtest::runWith(*dlg, [&] {
             for (int i = 0; i < 3; ++i) {
                 clickButton(dlg->controlWidget(qFormatCharDlg::kBold));
                 seen.push_back(dlg->triBox(qFormatCharDlg::kBold)->state());
@@ -171,7 +146,7 @@ TEST_F(FormatDialogs, CharFontNameCompletesOnTabAndUnknownTextRestores) {
     std::unique_ptr<qFormatCharDlg> dlg(makeCharDlg(0));
     int afterAr = -2, afterZz = -2;
     std::string textAfterZz;
-    runWith(*dlg, [&] {
+    dialogtest::runWith(*dlg, [&] {
         QWidget* box = dlg->controlWidget(qFormatCharDlg::kFontBox);
         typeInto(box, "ar");
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
@@ -193,7 +168,7 @@ TEST_F(FormatDialogs, CharFontNameCompletesOnTabAndUnknownTextRestores) {
 TEST_F(FormatDialogs, CharTypedSizeWithEnterAndEmptySize) {
     {
         std::unique_ptr<qFormatCharDlg> dlg(makeCharDlg(0));
-        EXPECT_EQ(runWith(*dlg,
+        EXPECT_EQ(dialogtest::runWith(*dlg,
                           [&] {
                               typeInto(dlg->controlWidget(qFormatCharDlg::kSizeBox), "13");
                               QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
@@ -203,7 +178,7 @@ TEST_F(FormatDialogs, CharTypedSizeWithEnterAndEmptySize) {
     }
     {
         std::unique_ptr<qFormatCharDlg> dlg(makeCharDlg(0));
-        runWith(*dlg, [&] {
+        dialogtest::runWith(*dlg, [&] {
             typeInto(dlg->controlWidget(qFormatCharDlg::kSizeBox), "");
             clickOK(*dlg);
         });
@@ -214,7 +189,7 @@ TEST_F(FormatDialogs, CharTypedSizeWithEnterAndEmptySize) {
         qFormatCharDlg dlg(nullptr, -1, -1, -1, {0, 0, 0, 0}, {0, 0, 0, 0}, 0, 0, 0, 0, 3, 0, 3, false);
         EXPECT_EQ(dlg.sizeBox()->editText(), "");
         EXPECT_EQ(dlg.colorBox()->selection(), -1);
-        runWith(dlg, [&] { clickOK(dlg); });
+        dialogtest::runWith(dlg, [&] { clickOK(dlg); });
         EXPECT_EQ(dlg.font, -1);
         EXPECT_EQ(dlg.size, -1);
         EXPECT_EQ(dlg.color, -1);
@@ -229,7 +204,7 @@ TEST_F(FormatDialogs, CharClickIntoByChecksTheItsPosition) {
     for (const Case& c : cases) {
         std::unique_ptr<qFormatCharDlg> dlg(makeCharDlg(0));
         bool radioChecked = false;
-        runWith(*dlg, [&] {
+        dialogtest::runWith(*dlg, [&] {
             QWidget* edit = dlg->controlWidget(c.edit);
             QTest::mouseClick(edit, Qt::LeftButton);
             QApplication::processEvents();
@@ -302,7 +277,7 @@ TEST_F(FormatDialogs, ParaIndentInCentimetres) {
     EXPECT_EQ(dlg->resourceNumber(), 4123);
     EXPECT_EQ(dlg->edit(qFormatParaDlg::kLeftIndent)->getText(), "1.00");
     EXPECT_EQ(dlg->edit(qFormatParaDlg::kBefore)->getText(), "6");
-    EXPECT_EQ(runWith(*dlg,
+    EXPECT_EQ(dialogtest::runWith(*dlg,
                       [&] {
                           typeInto(dlg->controlWidget(qFormatParaDlg::kLeftIndent), "1.5");
                           clickOK(*dlg);
@@ -334,7 +309,7 @@ TEST_F(FormatDialogs, ParaBadIndentsKeepTheDialogOpen) {
         ui.clearRequests();
         std::unique_ptr<qFormatParaDlg> dlg(makeParaDlg(c.attr, 0, k.inches));
         bool stayedOpen = false, focusOnField = false;
-        runWith(*dlg, [&] {
+        dialogtest::runWith(*dlg, [&] {
             QWidget* left = dlg->controlWidget(qFormatParaDlg::kLeftIndent);
             typeInto(left, k.text);
             clickOK(*dlg);
@@ -360,7 +335,7 @@ TEST_F(FormatDialogs, ParaMixedIndentShowsEmptyAndOkKeepsIt) {
     EXPECT_EQ(dlg->edit(qFormatParaDlg::kLeftIndent)->getText(), "");
     EXPECT_TRUE(dlg->keepBox(qFormatParaDlg::kKeepTogether)->indeterminateAllowed());
     EXPECT_FALSE(dlg->keepBox(qFormatParaDlg::kKeepWithNext)->indeterminateAllowed());
-    runWith(*dlg, [&] { clickOK(*dlg); });
+    dialogtest::runWith(*dlg, [&] { clickOK(*dlg); });
     EXPECT_TRUE(dlg->mask & PAM_LEFT_INDENT);
     EXPECT_TRUE(dlg->mask & PAM_TABS);
     EXPECT_TRUE(dlg->mask & PAM_KEEP_TOGETHER);
@@ -372,7 +347,7 @@ TEST_F(FormatDialogs, ParaMixedIndentShowsEmptyAndOkKeepsIt) {
 TEST_F(FormatDialogs, ParaTabBeyondTheTextWidthIsRefused) {
     ParaCase c;
     std::unique_ptr<qFormatParaDlg> dlg(makeParaDlg(c.attr, 0));
-    runWith(*dlg, [&] {
+    dialogtest::runWith(*dlg, [&] {
         typeInto(dlg->controlWidget(qFormatParaDlg::kTabList), "15");
         clickButton(dlg->controlWidget(qFormatParaDlg::kSet));
         typeInto(dlg->controlWidget(qFormatParaDlg::kTabList), "1-2");
@@ -390,7 +365,7 @@ TEST_F(FormatDialogs, ParaTabNearAStopChangesItsKindAndSetAddsInOrder) {
     ParaCase c;
     std::unique_ptr<qFormatParaDlg> dlg(makeParaDlg(c.attr, PAM_TABS));
     std::vector<std::string> listed;
-    runWith(*dlg, [&] {
+    dialogtest::runWith(*dlg, [&] {
         typeInto(dlg->controlWidget(qFormatParaDlg::kTabList), "2.005");
         clickButton(dlg->controlWidget(qFormatParaDlg::kTabRight));
         clickButton(dlg->controlWidget(qFormatParaDlg::kSet));
@@ -417,7 +392,7 @@ TEST_F(FormatDialogs, ParaTheStopAfterTheLastRoomIsRefused) {
     for (int i = 0; i < 125; ++i) ASSERT_GE(attr.tabs.setTab(0, 1.0 + i, 0.1), 0);
     ASSERT_EQ(attr.tabs.count, 125);
     std::unique_ptr<qFormatParaDlg> dlg(makeParaDlg(attr, 0));
-    runWith(*dlg, [&] {
+    dialogtest::runWith(*dlg, [&] {
         typeInto(dlg->controlWidget(qFormatParaDlg::kTabList), "14");
         clickButton(dlg->controlWidget(qFormatParaDlg::kSet));
         clickOK(*dlg);
@@ -433,7 +408,7 @@ TEST_F(FormatDialogs, ParaClearAndClearAll) {
     c.attr.tabs.setTab(2, 40.0, 0.1);
     std::unique_ptr<qFormatParaDlg> dlg(makeParaDlg(c.attr, 0));
     int afterClear = -1;
-    runWith(*dlg, [&] {
+    dialogtest::runWith(*dlg, [&] {
         dlg->tabList()->setSelection(1);
         clickButton(dlg->controlWidget(qFormatParaDlg::kClear));
         afterClear = dlg->tabList()->count();
@@ -481,7 +456,7 @@ TEST_F(FormatDialogs, PageRangesRefused) {
         qFormatPageDlg dlg(nullptr, v, false);
         EXPECT_EQ(dlg.resourceNumber(), 4124);
         bool open = false, focused = false;
-        runWith(dlg, [&] {
+        dialogtest::runWith(dlg, [&] {
             typeInto(dlg.controlWidget(k.edit), k.text);
             clickOK(dlg);
             QApplication::processEvents();
@@ -502,7 +477,7 @@ TEST_F(FormatDialogs, PageUntouchedOkGivesTheExactLengths) {
     v.width = 210.004;
     qFormatPageDlg dlg(nullptr, v, false);
     EXPECT_EQ(dlg.edit(qFormatPageDlg::kLeft)->getText(), "3.18");
-    EXPECT_EQ(runWith(dlg, [&] { clickOK(dlg); }), zIDOK);
+    EXPECT_EQ(dialogtest::runWith(dlg, [&] { clickOK(dlg); }), zIDOK);
     EXPECT_EQ(dlg.paperWidth, 210.004);
     EXPECT_EQ(dlg.leftMargin, 31.75);
     EXPECT_EQ(dlg.rightMargin, 31.75);
@@ -512,7 +487,7 @@ TEST_F(FormatDialogs, PageUntouchedOkGivesTheExactLengths) {
     // A typed length comes back in mm; inches are 25.4 mm.
     v.useInches = true;
     qFormatPageDlg inches(nullptr, v, false);
-    runWith(inches, [&] {
+    dialogtest::runWith(inches, [&] {
         typeInto(inches.controlWidget(qFormatPageDlg::kLeft), "1.5");
         clickOK(inches);
     });
@@ -526,7 +501,7 @@ TEST_F(FormatDialogs, PageTypingWidthUnchecksThePrinterPage) {
     qFormatPageDlg dlg(nullptr, v, false);
     bool afterTyping = true, afterClick = false;
     std::string width, height;
-    runWith(dlg, [&] {
+    dialogtest::runWith(dlg, [&] {
         typeInto(dlg.controlWidget(qFormatPageDlg::kWidth), "20");
         afterTyping = dlg.checkBox(qFormatPageDlg::kPrinterPage)->isChecked();
         clickButton(dlg.controlWidget(qFormatPageDlg::kPrinterPage));
@@ -586,7 +561,7 @@ TEST_F(FormatDialogs, StyleDialogDoubleClickChoosesAtOnce) {
     EXPECT_EQ(dlg.list()->count(), 8);
     EXPECT_EQ(dlg.list()->itemText(7), "User4");
     EXPECT_EQ(dlg.list()->selection(), 1);
-    EXPECT_EQ(runWith(dlg,
+    EXPECT_EQ(dialogtest::runWith(dlg,
                       [&] {
                           auto* list = qobject_cast<QListWidget*>(dlg.controlWidget(qFormatStyleDlg::kList));
                           const QRect r = list->visualItemRect(list->item(3));
@@ -607,7 +582,7 @@ TEST_F(FormatDialogs, DefineStylesMixedEditsNormalAndShowsSubscript) {
     EXPECT_EQ(dlg.list()->selection(), -1);
     bool subscript = false;
     std::string by, superBy;
-    runWith(dlg, [&] {
+    dialogtest::runWith(dlg, [&] {
         onNextDialog([&](QWidget* w) {
             ASSERT_NE(w, nullptr);
             EXPECT_EQ(w->windowTitle().toStdString(), "Character Format");
@@ -637,7 +612,7 @@ TEST_F(FormatDialogs, DefineStylesMixedEditsNormalAndShowsSubscript) {
 TEST_F(FormatDialogs, DefineStylesParagraphAndNewFontAndColour) {
     StyleTables t;
     qFormatDefStyleDlg dlg(nullptr, 2, t.table, &t.fonts, &t.colors, false, false);
-    runWith(dlg, [&] {
+    dialogtest::runWith(dlg, [&] {
         onNextDialog([&](QWidget* w) {
             ASSERT_NE(w, nullptr);
             EXPECT_EQ(w->windowTitle().toStdString(), "Paragraph Format");
@@ -686,7 +661,7 @@ TEST_F(FormatDialogs, DefineStylesLoadAndSaveThroughTheFileForms) {
     ui.answerOpenFile(path);
     const std::string saved = tavTmpPath("saved.sty");
     ui.answerSaveFile(saved);
-    runWith(dlg, [&] {
+    dialogtest::runWith(dlg, [&] {
         clickButton(dlg.controlWidget(qFormatDefStyleDlg::kLoad));
         clickButton(dlg.controlWidget(qFormatDefStyleDlg::kSave));
         dlg.onCancel();
@@ -709,7 +684,7 @@ TEST_F(FormatDialogs, DefineStylesLoadAndSaveThroughTheFileForms) {
     EXPECT_EQ(dlg.styles.styles[1].chars.size, 18);
     EXPECT_EQ(t.table.styles[1].chars.size, 12);  // the document's styles are the caller's business
     EXPECT_TRUE(boxes().empty());
-    EXPECT_FALSE(fileBytes(saved).empty());
+    EXPECT_FALSE(tavFileBytes(saved).empty());
 }
 
 // File operations whose flush fails.
@@ -725,13 +700,13 @@ TEST_F(FormatDialogs, DefineStylesFileErrorsLeaveStylesAndFile) {
     }
     const std::string kept = tavTmpPath("kept.sty");
     ASSERT_EQ(writeStyleFile(t.table, kept, t.fonts, t.colors), 1);
-    const std::string before = fileBytes(kept);
+    const std::string before = tavFileBytes(kept);
     qFormatDefStyleDlg dlg(nullptr, 0, t.table, &t.fonts, &t.colors, false, false);
     dlg.styles.styles[4].chars.size = 40;
     ui.answerOpenFile(broken);
     ui.answerSaveFile(kept);
     FailingSync failing;
-    runWith(dlg, [&] {
+    dialogtest::runWith(dlg, [&] {
         clickButton(dlg.controlWidget(qFormatDefStyleDlg::kLoad));
         qFileOps* previous = qSetModuleFileOps(&failing);
         clickButton(dlg.controlWidget(qFormatDefStyleDlg::kSave));
@@ -742,7 +717,7 @@ TEST_F(FormatDialogs, DefineStylesFileErrorsLeaveStylesAndFile) {
         {"Styles", "File read error - styles not loaded"}, {"Styles", "File write error - styles not saved"}};
     EXPECT_EQ(boxes(), want);
     EXPECT_EQ(dlg.styles.styles[4].chars.size, 40);
-    EXPECT_EQ(fileBytes(kept), before);
+    EXPECT_EQ(tavFileBytes(kept), before);
     EXPECT_EQ(t.fonts.count, 2);
 }
 

@@ -78,7 +78,7 @@ protected:
             ASSERT_TRUE(ed->insertLine(body + int(i), t.data(), int(t.size())));
         }
         ASSERT_TRUE(ed->deleteLine(body + int(lines.size())));  // the cleared document's empty one
-        ed->relayoutSection(6, -1);
+        ed->relayoutSection(DOC_SECTION_BODY);
         runIdle();
         for (std::size_t i = 0; i < lines.size(); ++i)
             ASSERT_EQ(paraLineCount(*ed->lineAt(body + int(i))), lines[i]) << i;
@@ -156,7 +156,7 @@ TEST_F(LayoutTest, KeepWithNextPullsOneParagraphOver) {
         for (int i = 0; i < 30; ++i) ASSERT_TRUE(ed->insertLine(body + i, kWord.data(), int(kWord.size())));
         ASSERT_TRUE(ed->deleteLine(body + 30));
         for (int k : c.keepers) ps(k)->para.base.keep = 0x04;
-        ed->relayoutSection(6, -1);
+        ed->relayoutSection(DOC_SECTION_BODY);
         runIdle();
         EXPECT_EQ(table(), c.pages);
         EXPECT_NEAR(page(0).y, rowY(0, c.rowsOnFirst), 1e-6);
@@ -200,7 +200,7 @@ TEST_F(LayoutTest, AnEditInTheFirstLineOfAnOrphanPageRestartsOnThePageBefore) {
     ASSERT_TRUE(ed->deleteChars(para, 19, 40));
     setCaret(*ed, para, 5, 0, 1);
     ed->relayoutAtCaret(para, 5, para);
-    EXPECT_EQ(ed->layoutCursor.requestMode, 4);
+    EXPECT_EQ(ed->layoutCursor.requestMode, LAYOUT_FROM_LINE);
     EXPECT_EQ(ed->layoutCursor.requestPage, 1);
     // The pass begins on page 0, where the line now fits.
     EXPECT_EQ(ed->layoutState.layoutPage, 0);
@@ -232,7 +232,7 @@ TEST_F(LayoutTest, ARestartThatBreaksWhereThePageBeganGoesOnInTheSameStep) {
 TEST_F(LayoutTest, AnEditAfterAPulledParagraphLetsItGoBack) {
     build(std::vector<int>(30, 1));
     ps(18)->para.base.keep = 0x04;
-    ed->relayoutSection(6, -1);
+    ed->relayoutSection(DOC_SECTION_BODY);
     runIdle();
     ASSERT_EQ(table(), (std::vector<Page>{{0, 0}, {18, 0}}));
     // Paragraph 18 no longer keeps with the next; an edit in paragraph 19
@@ -257,7 +257,7 @@ TEST_F(LayoutTest, APageBegunByAPageBreakNeverRestartsBack) {
     ASSERT_TRUE(ed->insertLine(body, broken.data(), int(broken.size())));
     ASSERT_TRUE(ed->insertLine(body + 1, kWord.data(), int(kWord.size())));
     ASSERT_TRUE(ed->deleteLine(body + 2));
-    ed->relayoutSection(6, -1);
+    ed->relayoutSection(DOC_SECTION_BODY);
     runIdle();
     ASSERT_EQ(table(), (std::vector<Page>{{0, 0}, {0, 1}}));
     EXPECT_EQ(page(1).pageFlags[4], 1);
@@ -333,7 +333,7 @@ TEST_F(LayoutTest, AHeaderPassNeverBreaksPages) {
     build({1});
     int first = ed->headerSection.firstPara;
     for (int i = 0; i < 40; ++i) ASSERT_TRUE(ed->insertLine(first, kWord.data(), int(kWord.size())));
-    ed->relayoutSection(2, -1);
+    ed->relayoutSection(DOC_SECTION_HEADER);
     EXPECT_EQ(ed->layoutState.paginating, 0);
     EXPECT_EQ(ed->layoutState.section, &ed->headerSection);
     runIdle();
@@ -349,7 +349,7 @@ TEST_F(LayoutTest, APageTableThatCannotGrowStopsLayoutOnce) {
     int body = ed->bodyStart();
     for (int i = 0; i < 399; ++i) ASSERT_TRUE(ed->insertLine(body, kWord.data(), int(kWord.size())));
     ASSERT_EQ(ed->pages.pageCount, 1);
-    ed->relayoutSection(6, -1);
+    ed->relayoutSection(DOC_SECTION_BODY);
     ed->outputMode = 1;  // a running program's output fails with it
     {
         qMemFailureScope noMemory(0, -1);
@@ -363,7 +363,7 @@ TEST_F(LayoutTest, APageTableThatCannotGrowStopsLayoutOnce) {
     ed->outputMode = 0;
     runIdle();
     // Usable afterwards: the next pass gets its pages.
-    ed->relayoutSection(6, -1);
+    ed->relayoutSection(DOC_SECTION_BODY);
     runIdle();
     EXPECT_EQ(ed->layoutFailed, 0);
     EXPECT_EQ(ed->pages.pageCount, 22);
@@ -386,7 +386,7 @@ TEST_F(WindowLayoutTest, TheFirstStepFillsTheWindowThenAPagePerStep) {
     build({1});
     int body = ed->bodyStart();
     for (int i = 0; i < 99; ++i) ASSERT_TRUE(ed->insertLine(body, kWord.data(), int(kWord.size())));
-    ed->relayoutSection(6, -1);
+    ed->relayoutSection(DOC_SECTION_BODY);
     ASSERT_EQ(ed->idleStep(), 1);  // the request becomes pending and the first step runs
     // The window (600 rows from the top of page 0) ends inside page 0: the
     // step stops at page 0's break.
@@ -410,7 +410,7 @@ TEST_F(WindowLayoutTest, APassFarAboveTheWindowYieldsEveryEightPages) {
     build({1});
     int body = ed->bodyStart();
     for (int i = 0; i < 40 * kRows - 1; ++i) ASSERT_TRUE(ed->insertLine(body, kWord.data(), int(kWord.size())));
-    ed->relayoutSection(6, -1);
+    ed->relayoutSection(DOC_SECTION_BODY);
     runIdle();
     ASSERT_EQ(ed->pages.pageCount, 40);
     ed->placeCaretAt(body + 40 * kRows - 1, 0);

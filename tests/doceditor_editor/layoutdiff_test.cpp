@@ -170,7 +170,7 @@ protected:
     }
     bool onPane = false;
     LayoutShot relaidOut() {
-        ed->relayoutSection(6, -1);
+        ed->relayoutSection(DOC_SECTION_BODY);
         runIdle();
         return shootLayout(*ed);
     }

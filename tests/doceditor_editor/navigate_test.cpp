@@ -293,7 +293,7 @@ TEST_F(NavTest, AKeyWhileLayoutRunsIsQueued) {
     open(0);
     build({"alpha", "beta"});
     ASSERT_TRUE(placeAt(para(0), 1));
-    ed->relayoutSection(6, -1);  // busy
+    ed->relayoutSection(DOC_SECTION_BODY);  // busy
     testKey(*ed, TestKey::Right);
     EXPECT_TRUE(ed->opQueue.contains(DOP_KEY));
     EXPECT_EQ(at().chr, 1);

@@ -17,6 +17,7 @@
 #include "docmodel/qparaformat.h"
 #include "editor_fixture.h"
 #include "foundation/qstream.h"
+#include "tests/common/tavtest.h"
 
 namespace {
 
@@ -233,11 +234,6 @@ TEST_F(StoreTest, JoiningCarriesTheNextParagraphsFormat) {
     EXPECT_EQ(ed->paraSpec(12)->styleIndex, 5);
 }
 
-std::vector<unsigned char> fileBytes(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
 TEST_F(StoreTest, SectionRecordsRoundTrip) {
     // A font code between the words: code, operand, terminator.
     ASSERT_TRUE(ed->insertChars(12, 0, "one\x01!\0two", 9));
@@ -265,17 +261,17 @@ TEST_F(StoreTest, SectionRecordsRoundTrip) {
         qFileStream out(second, 'w');
         ASSERT_EQ(other.writeSectionParagraphs(0, out), 1);
     }
-    EXPECT_EQ(fileBytes(first), fileBytes(second));
+    EXPECT_EQ(tavFileBytes<std::vector<unsigned char>>(first), tavFileBytes<std::vector<unsigned char>>(second));
     // Three records of 31 bytes (tag, length, style, attributes of 18, stop
     // count, character record of 6), one tab stop, 14 text bytes, the end.
-    EXPECT_EQ(fileBytes(first).size(), 3u * 31 + 5 + 14 + 3);
+    EXPECT_EQ(tavFileBytes<std::vector<unsigned char>>(first).size(), 3u * 31 + 5 + 14 + 3);
 
     // A section without paragraphs writes the end record alone.
     {
         qFileStream out(second, 'w');
         ASSERT_EQ(ed->writeSectionParagraphs(13 + 2, out), 1);  // the body's terminator
     }
-    EXPECT_EQ(fileBytes(second), (std::vector<unsigned char>{0x05, 0xFF, 0xFF}));
+    EXPECT_EQ(tavFileBytes<std::vector<unsigned char>>(second), (std::vector<unsigned char>{0x05, 0xFF, 0xFF}));
 }
 
 TEST_F(StoreTest, SevenSectionsWrittenAndReadInStoreOrder) {

@@ -17,17 +17,11 @@
 #include "platform/qt/zdisplay.h"
 #include "ui/qpanescroller.h"
 #include "ui/qprintmanager.h"
+#include "tests/common/tavtest.h"
 
 namespace {
 
 bool havePoppler() { return std::system("command -v pdfinfo >/dev/null 2>&1 && command -v pdftoppm >/dev/null 2>&1") == 0; }
-
-std::string readAll(const std::string& path) {
-    std::ifstream in(path);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
 
 // "Pages:" and "Page size:" of pdfinfo.
 struct PdfInfo {
@@ -39,7 +33,7 @@ PdfInfo pdfInfo(const std::string& pdf) {
     const std::string out = pdf + ".info";
     PdfInfo info;
     if (std::system(("pdfinfo '" + pdf + "' > '" + out + "' 2>&1").c_str()) != 0) return info;
-    std::istringstream in(readAll(out));
+    std::istringstream in(tavFileBytes(out));
     for (std::string line; std::getline(in, line);) {
         if (line.rfind("Pages:", 0) == 0) info.pages = std::atoi(line.substr(6).c_str());
         if (line.rfind("Page size:", 0) == 0) std::sscanf(line.c_str(), "Page size: %lf x %lf", &info.widthPt, &info.heightPt);

@@ -1,6 +1,6 @@
 // Relayout requests on a real editor pane with the line engine's fixed-width
-// test devices: the request after an edit at the caret (mode 4 in the
-// middle of a line, mode 5 in its first word or at its end), the section
+// test devices: the request after an edit at the caret (LAYOUT_FROM_LINE in the
+// middle of a line, LAYOUT_FROM_LINE_BEFORE in its first word or at its end), the section
 // passes and the page each is laid out for, a style change that re-breaks
 // only its own paragraphs, the printer page read through the print
 // manager's facts, and the deferred operations that start passes.
@@ -40,7 +40,7 @@ protected:
         for (std::size_t i = 0; i < texts.size(); ++i)
             ASSERT_TRUE(ed->insertLine(body + int(i), texts[i].data(), int(texts[i].size())));
         ASSERT_TRUE(ed->deleteLine(body + int(texts.size())));
-        ed->relayoutSection(6, -1);
+        ed->relayoutSection(DOC_SECTION_BODY);
         runIdle();
     }
     FakeDevices dev;
@@ -105,13 +105,13 @@ TEST_F(RelayoutTest, SectionPassesAndTheirPages) {
     for (int firstOn = 0; firstOn <= 1; ++firstOn) {
         ed->firstHeaderSection.enabled = firstOn;
         ed->firstFooterSection.enabled = firstOn;
-        ed->relayoutSection(2, -1);
+        ed->relayoutSection(DOC_SECTION_HEADER);
         EXPECT_EQ(ed->layoutCursor.requestPage, firstOn ? 2 : 0);
         EXPECT_EQ(ed->layoutCursor.requestInHeader, 1);
-        EXPECT_EQ(ed->layoutCursor.requestMode, 9);
+        EXPECT_EQ(ed->layoutCursor.requestMode, LAYOUT_SECTION);
         EXPECT_EQ(ed->layoutState.section, &ed->headerSection);
         runIdle();
-        ed->relayoutSection(5, -1);
+        ed->relayoutSection(DOC_SECTION_FOOTER);
         EXPECT_EQ(ed->layoutCursor.requestPage, firstOn ? 2 : 0);
         EXPECT_EQ(ed->layoutCursor.requestInFooter, 1);
         EXPECT_EQ(ed->layoutState.section, &ed->footerSection);
@@ -120,20 +120,20 @@ TEST_F(RelayoutTest, SectionPassesAndTheirPages) {
     // A switched-off variant is laid out as its own section and stays off.
     ed->firstHeaderSection.enabled = 0;
     ed->leftFooterSection.enabled = 0;
-    ed->relayoutSection(0, -1);
+    ed->relayoutSection(DOC_SECTION_FIRST_HEADER);
     EXPECT_EQ(ed->layoutState.section, &ed->firstHeaderSection);
     EXPECT_EQ(ed->layoutCursor.requestPara, ed->firstHeaderSection.firstPara);
     EXPECT_EQ(ed->firstHeaderSection.enabled, 0);
     runIdle();
-    ed->relayoutSection(4, 3);
+    ed->relayoutSection(DOC_SECTION_LEFT_FOOTER, 3);
     EXPECT_EQ(ed->layoutState.section, &ed->leftFooterSection);
     EXPECT_EQ(ed->layoutCursor.requestPage, 1);
-    EXPECT_EQ(ed->layoutCursor.requestMode, 8);
+    EXPECT_EQ(ed->layoutCursor.requestMode, LAYOUT_STYLE);
     EXPECT_EQ(ed->layoutCursor.requestStyle, 3);
     EXPECT_EQ(ed->leftFooterSection.enabled, 0);
     runIdle();
     // The body from page 0 at the top margin, behind the wait cursor.
-    ed->relayoutSection(6, -1);
+    ed->relayoutSection(DOC_SECTION_BODY);
     EXPECT_EQ(ed->layoutCursor.requestPara, ed->bodyStart());
     EXPECT_EQ(ed->waitCursor, 1);
     runIdle();
@@ -168,13 +168,13 @@ TEST_F(RelayoutTest, DeferredOperationsStartPasses) {
     int p = ed->bodyStart();
     ed->queueOp(DOP_RELAYOUT_FROM, p + 1, p + 1);
     ed->idleStep();  // the operation runs and starts the pass
-    EXPECT_EQ(ed->layoutCursor.requestMode, 6);
+    EXPECT_EQ(ed->layoutCursor.requestMode, LAYOUT_PARAGRAPHS);
     EXPECT_EQ(ed->layoutCursor.requestPara, p + 1);
     EXPECT_NEAR(ed->layoutCursor.requestY, ed->paraSpec(p + 1)->top, 1e-9);
     runIdle();
     ed->queueOp(DOP_REPAGINATE, 0, 0);
     ed->idleStep();
-    EXPECT_EQ(ed->layoutCursor.requestMode, 2);
+    EXPECT_EQ(ed->layoutCursor.requestMode, LAYOUT_PAGINATE);
     EXPECT_EQ(ed->waitCursor, 1);
     runIdle();
     EXPECT_EQ(ed->waitCursor, 0);

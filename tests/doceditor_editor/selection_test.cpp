@@ -52,7 +52,7 @@ protected:
         for (std::size_t i = 0; i < texts.size(); ++i)
             ASSERT_TRUE(ed->insertLine(body + int(i), texts[i].data(), int(texts[i].size())));
         ASSERT_TRUE(ed->deleteLine(body + int(texts.size())));
-        ed->relayoutSection(6, -1);
+        ed->relayoutSection(DOC_SECTION_BODY);
         runIdle();
     }
     int runIdle(int limit = 100000) {
@@ -242,7 +242,7 @@ TEST_F(SelectionTest, RelayoutFromTheSelectionIsModeSeven) {
     build({"alpha beta gamma", "delta epsilon", "zeta"});
     select(0, 6, 1, 5);
     ed->relayoutFromSelection(para(1), 5);
-    EXPECT_EQ(ed->layoutCursor.requestMode, 7);
+    EXPECT_EQ(ed->layoutCursor.requestMode, LAYOUT_TO_POSITION);
     EXPECT_EQ(ed->layoutCursor.requestPara, para(0));
     EXPECT_EQ(ed->layoutCursor.requestChar, 6);
     EXPECT_EQ(ed->layoutCursor.requestLastPara, para(1));
@@ -264,7 +264,7 @@ TEST_F(SelectionTest, TheSelectionFollowsTextARelayoutMoves) {
     // A page break before them: both ends go to page 1.
     std::string brk(1, char(PC_PAGE_BREAK));
     ASSERT_TRUE(ed->insertChars(para(0), 4, brk.data(), 1));
-    ed->relayoutSection(6, -1);
+    ed->relayoutSection(DOC_SECTION_BODY);
     runIdle();
     ASSERT_EQ(ed->pages.pageCount, 2);
     EXPECT_EQ(ed->selInfo.selStart->page, 1);

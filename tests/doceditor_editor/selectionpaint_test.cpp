@@ -109,7 +109,7 @@ TEST_F(SelectionPaintTest, TheHighlightFollowsARelayoutToTheNextPage) {
     // A page break behind the first paragraph sends the second to page 1.
     const std::string brk(1, char(PC_PAGE_BREAK));
     ASSERT_TRUE(ed->insertChars(body(0), ed->lineAt(body(0))->length, brk.data(), 1));
-    ed->relayoutSection(6, -1);
+    ed->relayoutSection(DOC_SECTION_BODY);
     runIdle();
     ASSERT_EQ(ed->pages.pageCount, 2);
     EXPECT_EQ(ed->selInfo.selStart->page, 1);

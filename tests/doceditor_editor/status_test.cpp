@@ -101,7 +101,7 @@ TEST_F(StatusTest, TheCaretAtAnObjectSelectsIt) {
     EXPECT_GT(changed, 2 * (r.right - r.left));
     // A new layout pass drops it, frame and arrow included.
     qObject* obj = ed->selectedObject;
-    ed->relayoutSection(6, -1);
+    ed->relayoutSection(DOC_SECTION_BODY);
     EXPECT_EQ(ed->selectedObject, nullptr);
     EXPECT_FALSE(obj->isSelected());
     runIdle();

@@ -48,7 +48,7 @@ protected:
         relayout();
     }
     void relayout() {
-        ed->relayoutSection(6, -1);
+        ed->relayoutSection(DOC_SECTION_BODY);
         runIdle();
     }
     int lineCount(int i) {

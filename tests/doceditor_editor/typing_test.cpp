@@ -205,7 +205,7 @@ TEST_F(TypingTest, DeleteAtTheLastParagraphsEnd) {
 TEST_F(TypingTest, CharactersTypedWhileBusyAppearInOrder) {
     type("a");
     // A long pass pending: characters queue, deletions do nothing.
-    ed->relayoutSection(6, -1);
+    ed->relayoutSection(DOC_SECTION_BODY);
     ASSERT_TRUE(ed->isBusy());
     std::string typed;
     for (int i = 0; i < 200; ++i) {

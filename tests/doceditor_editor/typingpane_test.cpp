@@ -183,7 +183,7 @@ TEST_F(TypingPaneTest, OverwriteAndNumberFields) {
     const std::string field("\x0F_\x00", 3);
     ASSERT_TRUE(ed->insertChars(b, 3, field.data(), 3));
     ed->resumeRecording();
-    ed->relayoutSection(6, -1);
+    ed->relayoutSection(DOC_SECTION_BODY);
     runIdle();
     ASSERT_TRUE(ed->placeCaretAt(b, 2));
     key(TestKey::Insert);
@@ -208,7 +208,7 @@ TEST_F(TypingPaneTest, DeleteWalksThroughAField) {
     const std::string field("\x0F" "12\x00" "z", 5);
     ASSERT_TRUE(ed->insertChars(b, 0, field.data(), int(field.size())));
     ed->resumeRecording();
-    ed->relayoutSection(6, -1);
+    ed->relayoutSection(DOC_SECTION_BODY);
     runIdle();
     ASSERT_TRUE(ed->placeCaretAt(b, 0));
     key(TestKey::Delete);

@@ -141,7 +141,7 @@ TEST_F(ViewCmdTest, SpecialCharactersWaitWhileBusyAndObeyTheGuard) {
 
     // Busy (a header laid out: no wait cursor): queued once; asked again
     // while it waits, nothing more.
-    ed->relayoutSection(0, -1);
+    ed->relayoutSection(DOC_SECTION_FIRST_HEADER);
     ASSERT_TRUE(ed->isBusy());
     ASSERT_FALSE(ed->waitCursor);
     ed->showSpecialChars(1);

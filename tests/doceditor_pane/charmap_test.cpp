@@ -15,6 +15,7 @@
 #include "program/panes/qprogcommands.h"
 #include "tests/doceditor_pane/docpanes_installed.h"
 #include "tests/program_panes/framefixture.h"
+#include "tests/common/docbody.h"
 
 // Qt's own last: its qRgb function would hide the colour type.
 #include <QApplication>
@@ -53,14 +54,7 @@ struct CharMapFrame : DocPanesInstalled, FrameFixture {
         }
     }
     static void setBody(qDocPane* d, const std::vector<std::string>& paras) {
-        d->suspendRecording();
-        const int first = d->bodyStart();
-        for (std::size_t i = 0; i < paras.size(); ++i)
-            d->insertLine(first + int(i), paras[i].data(), int(paras[i].size()));
-        const int n = int(paras.size());
-        while (d->paraSpec(first + n)) d->deleteLine(first + n);
-        d->resumeRecording();
-        d->relayoutSection(6, -1);
+        tavSetBody(*d, paras);
         runIdle(d);
     }
     static void caretAt(qDocPane* d, int para, int chr) {

@@ -25,6 +25,7 @@
 #include "tests/common/tavtest.h"
 #include "tests/docmodel_objects/boxobject.h"
 #include "tests/doceditor_editor/editor_fixture.h"
+#include "tests/common/docbody.h"
 
 namespace {
 
@@ -79,14 +80,7 @@ protected:
     }
     // Replaces the body by these paragraphs (no undo step) and lays it out.
     static void setBody(qDocEditor& ed, const std::vector<std::string>& paras) {
-        ed.suspendRecording();
-        const int first = ed.bodyStart();
-        for (std::size_t i = 0; i < paras.size(); ++i)
-            ed.insertLine(first + int(i), paras[i].data(), int(paras[i].size()));
-        const int n = int(paras.size());
-        while (ed.paraSpec(first + n)) ed.deleteLine(first + n);
-        ed.resumeRecording();
-        ed.relayoutSection(6, -1);
+        tavSetBody(ed, paras);
         settle(ed);
     }
     static void select(qDocEditor& ed, int sp, int sc, int ep, int ec) {

@@ -79,7 +79,7 @@ protected:
         ed.suspendRecording();
         ed.insertChars(ed.bodyStart(), 0, text.data(), int(text.size()));
         ed.resumeRecording();
-        ed.relayoutSection(6, -1);
+        ed.relayoutSection(DOC_SECTION_BODY);
         settle(ed);
     }
     static std::string body(qDocEditor& ed, int para = 0) {

@@ -30,6 +30,7 @@
 #include "ui/qprintdlg.h"
 #include "ui/qprinterdisplay.h"
 #include "ui/qprintmanager.h"
+#include "tests/common/docbody.h"
 
 // Qt's own last: its qRgb function would hide the colour type.
 #include <QAbstractButton>
@@ -72,14 +73,7 @@ struct DocFrame : DocPanesInstalled, FrameFixture {
     }
     // Replaces the body by these paragraphs (no undo step) and lays it out.
     void setBody(const std::vector<std::string>& paras) {
-        report->suspendRecording();
-        const int first = report->bodyStart();
-        for (std::size_t i = 0; i < paras.size(); ++i)
-            report->insertLine(first + int(i), paras[i].data(), int(paras[i].size()));
-        const int n = int(paras.size());
-        while (report->paraSpec(first + n)) report->deleteLine(first + n);
-        report->resumeRecording();
-        report->relayoutSection(6, -1);
+        tavSetBody(*report, paras);
         runIdle();
     }
     std::string para(int i) {
@@ -600,7 +594,7 @@ TEST(DocPanePrint, BusyWaitingAndPageRange) {
     f.fivePages();
     std::remove(f.pdf.c_str());
     // Busy: a beep, no dialog.
-    f.report->relayoutSection(6, -1);
+    f.report->relayoutSection(DOC_SECTION_BODY);
     ASSERT_TRUE(f.report->isBusy());
     const int beeps = f.beeps();
     f.p->onCommand(qCM_PRINT, 0);
@@ -608,7 +602,7 @@ TEST(DocPanePrint, BusyWaitingAndPageRange) {
     EXPECT_EQ(f.manager.printRequested, 0);
     f.runIdle();
     // Layout work arrives while the dialog is up: the print waits.
-    f.answerPages("3", "99", [&] { f.report->relayoutSection(6, -1); });
+    f.answerPages("3", "99", [&] { f.report->relayoutSection(DOC_SECTION_BODY); });
     f.report->print("Test.tav");
     EXPECT_EQ(f.report->printPending, 1);
     EXPECT_EQ(f.report->inIdleList, 1);

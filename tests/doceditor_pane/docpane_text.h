@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "docpane/qdocpane.h"
+#include "tests/common/docbody.h"
 
 struct DocPaneText {
     static void runIdle(qDocPane* d) {
@@ -14,12 +15,7 @@ struct DocPaneText {
         }
     }
     static void setBody(qDocPane* d, const std::vector<std::string>& paras) {
-        d->suspendRecording();
-        const int first = d->bodyStart();
-        for (std::size_t i = 0; i < paras.size(); ++i) d->insertLine(first + int(i), paras[i].data(), int(paras[i].size()));
-        while (d->paraSpec(first + int(paras.size()))) d->deleteLine(first + int(paras.size()));
-        d->resumeRecording();
-        d->relayoutSection(6, -1);
+        tavSetBody(*d, paras);
         runIdle(d);
     }
     static std::string para(qDocPane* d, int i) {

@@ -28,6 +28,7 @@
 #include "tests/doceditor_editor/qtevents.h"
 #include "ui/qfinddlg.h"
 #include "ui/qpanescroller.h"
+#include "tests/common/docbody.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -86,14 +87,7 @@ protected:
         QTest::qWait(5);
     }
     void setBody(const std::vector<std::string>& paras) {
-        doc->suspendRecording();
-        const int first = doc->bodyStart();
-        for (std::size_t i = 0; i < paras.size(); ++i)
-            doc->insertLine(first + int(i), paras[i].data(), int(paras[i].size()));
-        const int n = int(paras.size());
-        while (doc->paraSpec(first + n)) doc->deleteLine(first + n);
-        doc->resumeRecording();
-        doc->relayoutSection(6, -1);
+        tavSetBody(*doc, paras);
         rest();
         caretAt(0, 0);
     }

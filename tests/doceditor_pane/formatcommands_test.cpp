@@ -24,6 +24,7 @@
 #include "program/panes/qprogcommands.h"
 #include "tests/doceditor_pane/docpanes_installed.h"
 #include "tests/program_panes/framefixture.h"
+#include "tests/common/docbody.h"
 
 // Qt's own last: its qRgb function would hide the colour record.
 #include <QAbstractButton>
@@ -59,14 +60,7 @@ struct FormatFrame : DocPanesInstalled, FrameFixture {
         }
     }
     void setBody(const std::vector<std::string>& paras) {
-        report->suspendRecording();
-        const int first = report->bodyStart();
-        for (std::size_t i = 0; i < paras.size(); ++i)
-            report->insertLine(first + int(i), paras[i].data(), int(paras[i].size()));
-        const int n = int(paras.size());
-        while (report->paraSpec(first + n)) report->deleteLine(first + n);
-        report->resumeRecording();
-        report->relayoutSection(6, -1);
+        tavSetBody(*report, paras);
         runIdle();
     }
     void caretAt(int para, int chr) {
@@ -260,7 +254,7 @@ TEST(DocPaneFormatCommands, DifferingIndentsShowEmptyAndStayAsTheyWere) {
     f.setBody({"one", "two", "three"});
     f.spec(0).para.base.leftIndent = 5.f;
     f.spec(1).para.base.leftIndent = 10.f;
-    f.report->relayoutSection(6, -1);
+    f.report->relayoutSection(DOC_SECTION_BODY);
     f.runIdle();
     f.select(0, 1, 1, 2);
     std::string shownLeft = "?";

@@ -238,11 +238,6 @@ TEST(GraphsInDocuments, DocumentUndoAndRedoOfAZoomRestoreEachRecordByteForByte) 
 
 // ------------------------------------------------------------- program files
 
-Bytes fileBytes(const std::string& path) {
-    std::ifstream f(path, std::ios::binary);
-    return Bytes(std::istreambuf_iterator<char>(f), {});
-}
-
 struct GraphFiles : GraphKinds, ProgFixture {
     std::string dir = tavTestTmp() + "/graphfiles/";
     GraphFiles() {
@@ -292,7 +287,7 @@ TEST(GraphsInDocuments, AProgramFileWithLiveAndFrozenGraphsIsSavedAgainUnchanged
         ASSERT_NE(once, nullptr);
         ASSERT_EQ(once->saveProgram(), 1);
     }
-    const Bytes first = fileBytes(path);
+    const Bytes first = tavFileBytes<Bytes>(path);
     auto w = qProgram::openFile(f.frame.get(), bars, path, false, nullptr);
     ASSERT_NE(w, nullptr);
     qDocPane* report = static_cast<qDocPane*>(w->report);
@@ -311,7 +306,7 @@ TEST(GraphsInDocuments, AProgramFileWithLiveAndFrozenGraphsIsSavedAgainUnchanged
     live->markForRefresh();
     ASSERT_TRUE(live->needsRefresh());
     ASSERT_EQ(w->saveProgram(), 1);
-    const Bytes second = fileBytes(path);
+    const Bytes second = tavFileBytes<Bytes>(path);
     ASSERT_EQ(second.size(), first.size());
     for (std::size_t i = 0; i < first.size(); ++i) ASSERT_EQ(second[i], first[i]) << "byte " << i;
 }
@@ -351,7 +346,7 @@ TEST_F(GraphClipboardTest, CopyAndPasteKeepAll32TraceStyles) {
     a->suspendRecording();
     a->insertChars(a->bodyStart(), 0, text.data(), int(text.size()));
     a->resumeRecording();
-    a->relayoutSection(6, -1);
+    a->relayoutSection(DOC_SECTION_BODY);
     settle(*a);
     // All of the paragraph, the graph among it.
     a->caretInfo.caretPara = a->bodyStart();

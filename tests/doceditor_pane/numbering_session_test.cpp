@@ -18,6 +18,7 @@
 #include "foundation/qstream.h"
 #include "tests/common/tavtest.h"
 #include "tests/doceditor_editor/editor_fixture.h"
+#include "tests/common/docbody.h"
 
 namespace {
 
@@ -42,12 +43,7 @@ protected:
         for (int i = 0; i < 200000 && pane->idleTaskActive; ++i) pane->idleStep();
     }
     void setBody(const std::vector<std::string>& paras) {
-        pane->suspendRecording();
-        const int first = pane->bodyStart();
-        for (std::size_t i = 0; i < paras.size(); ++i) pane->insertLine(first + int(i), paras[i].data(), int(paras[i].size()));
-        while (pane->paraSpec(first + int(paras.size()))) pane->deleteLine(first + int(paras.size()));
-        pane->resumeRecording();
-        pane->relayoutSection(6, -1);
+        tavSetBody(*pane, paras);
         settle();
     }
     std::vector<std::string> body() {

@@ -66,7 +66,7 @@ protected:
         pane->suspendRecording();
         pane->insertChars(pane->bodyStart(), 0, text.data(), int(text.size()));
         pane->resumeRecording();
-        pane->relayoutSection(6, -1);
+        pane->relayoutSection(DOC_SECTION_BODY);
         settle();
         // The caret before the object selects it.
         pane->placeCaretAtPoint(pane->docInfo.leftMargin + 6, pane->paraSpec(pane->bodyStart())->bottom - 1);
@@ -261,7 +261,7 @@ TEST_F(ObjectSizeTest, AnObjectResizedInItsDialogLeavesNoOldPictureOfWhatMoved) 
     for (std::size_t i = 0; i < after.size(); ++i)
         pane->insertLine(first + 1 + int(i), after[i].data(), int(after[i].size()));
     pane->resumeRecording();
-    pane->relayoutSection(6, -1);
+    pane->relayoutSection(DOC_SECTION_BODY);
     settle();
     struct Case {
         int filler;     // paragraphs before the object, the first ending page 1: 0 keeps it there
@@ -273,7 +273,7 @@ TEST_F(ObjectSizeTest, AnObjectResizedInItsDialogLeavesNoOldPictureOfWhatMoved) 
         // Fillers end the first page with a page break.
         for (; fillers < c.filler; ++fillers) pane->insertLine(first, fillers ? "filler" : "filler\x0c", fillers ? 6 : 7);
         pane->resumeRecording();
-        pane->relayoutSection(6, -1);
+        pane->relayoutSection(DOC_SECTION_BODY);
         settle();
         // The object selected at its paragraph, scrolled into view.
         const int para = first + fillers;

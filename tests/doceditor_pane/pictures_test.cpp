@@ -73,7 +73,7 @@ protected:
         pane->suspendRecording();
         pane->insertChars(pane->bodyStart(), 0, text.data(), int(text.size()));
         pane->resumeRecording();
-        pane->relayoutSection(6, -1);
+        pane->relayoutSection(DOC_SECTION_BODY);
         settle();
     }
     void caretAt(int chr) {
@@ -137,7 +137,7 @@ TEST_F(PicturesInDocument, ASequencePlaysInTheWindowEvery32ndCountedPass) {
     ASSERT_NE(p, nullptr);
     p->setWidth(16 * 25.4 / 96 * 4);  // 64 x 48 pixels: frames stretched
     p->setHeight(12 * 25.4 / 96 * 4);
-    pane->relayoutSection(6, -1);
+    pane->relayoutSection(DOC_SECTION_BODY);
     settle();
     selectFirstObject();
     ASSERT_EQ(pane->selectedObject, p);
@@ -217,7 +217,7 @@ TEST_F(PicturesInDocument, ABitmapShownAtTwiceItsSizeWritesRtfScales200) {
     ASSERT_DOUBLE_EQ(p->width(), 40 * 25.4 / 96);
     p->setWidth(p->width() * 2);
     p->setHeight(p->height() * 2);
-    pane->relayoutSection(6, -1);
+    pane->relayoutSection(DOC_SECTION_BODY);
     settle();
     pane->grab();  // painted: the cache is 80 x 60
     ASSERT_TRUE(p->cachedBitmap);

@@ -207,11 +207,6 @@ TEST(TablesInDocuments, LiveVariableViewFollowsItsVariableAtRefresh) {
     EXPECT_LE(v->refreshPaints, 3);
 }
 
-Bytes fileBytesOf(const std::string& path) {
-    std::ifstream f(path, std::ios::binary);
-    return Bytes(std::istreambuf_iterator<char>(f), {});
-}
-
 struct ObjectFiles : ObjectKinds, ProgFixture {
     std::string dir = tavTestTmp() + "/tablefiles/";
     ObjectFiles() {
@@ -267,7 +262,7 @@ TEST(TablesInDocuments, AProgramFileWithATableAVariableViewAndAGraphIsSavedAgain
         ASSERT_NE(once, nullptr);
         ASSERT_EQ(once->saveProgram(), 1);
     }
-    const Bytes first = fileBytesOf(path);
+    const Bytes first = tavFileBytes<Bytes>(path);
     auto w = qProgram::openFile(f.frame.get(), bars, path, false, nullptr);
     ASSERT_NE(w, nullptr);
     qDocPane* report = static_cast<qDocPane*>(w->report);
@@ -285,7 +280,7 @@ TEST(TablesInDocuments, AProgramFileWithATableAVariableViewAndAGraphIsSavedAgain
     EXPECT_EQ(liveTable->columns[0].rowSelector, 2u);
     EXPECT_EQ(view->widthTemplate, "000000000");
     ASSERT_EQ(w->saveProgram(), 1);
-    const Bytes second = fileBytesOf(path);
+    const Bytes second = tavFileBytes<Bytes>(path);
     ASSERT_EQ(second.size(), first.size());
     for (std::size_t i = 0; i < first.size(); ++i) ASSERT_EQ(second[i], first[i]) << "byte " << i;
 }
@@ -330,7 +325,7 @@ TEST(TablesInDocuments, ATableGrownInItsDialogLeavesNoOldPictureOfWhatMoved) {
     for (std::size_t i = 0; i < body.size(); ++i)
         report->insertLine(first + int(i), body[i].data(), int(body[i].size()));
     report->resumeRecording();
-    report->relayoutSection(6, -1);
+    report->relayoutSection(DOC_SECTION_BODY);
     auto rest = [&] {
         for (int i = 0; i < 200000 && report->isBusy(); ++i) zApp::instance().processEvents();
         for (int i = 0; i < 50; ++i) zApp::instance().processEvents();

@@ -19,17 +19,11 @@
 #include "docmodel/qfacelist.h"
 #include "docmodel/qrtfout.h"
 #include "tests/docmodel/docmodel_helpers.h"
+#include "tests/common/tavtest.h"
 
 namespace {
 
 bool haveSoffice() { return std::system("command -v soffice >/dev/null 2>&1") == 0; }
-
-std::string readText(const std::string& path) {
-    std::ifstream f(path, std::ios::binary);
-    std::stringstream s;
-    s << f.rdbuf();
-    return s.str();
-}
 
 // The fixture document: four styles, the three faces, a bold word, a red of
 // its own, a centre stop, a hanging indent, é and €, a page break, captions
@@ -182,9 +176,9 @@ TEST(LibreOfficeRtf, ConvertedDocumentKeepsTextFacesStylesAndFormatting) {
     }
     std::string cmd = "cd '" + dir + "' && HOME='" + dir + "' timeout 180 soffice -env:UserInstallation=file://" + dir +
                       "/profile --headless --convert-to fodt --outdir '" + dir + "' fixture.rtf >convert.log 2>&1";
-    ASSERT_EQ(std::system(cmd.c_str()), 0) << readText(dir + "/convert.log");
-    std::string xml = readText(dir + "/fixture.fodt");
-    ASSERT_FALSE(xml.empty()) << readText(dir + "/convert.log");
+    ASSERT_EQ(std::system(cmd.c_str()), 0) << tavFileBytes(dir + "/convert.log");
+    std::string xml = tavFileBytes(dir + "/fixture.fodt");
+    ASSERT_FALSE(xml.empty()) << tavFileBytes(dir + "/convert.log");
 
     // Every paragraph arrives, whole and in order (the page break starts a
     // paragraph of its own there).

@@ -16,6 +16,7 @@
 #include "foundation/qfileops.h"
 #include "foundation/qstream.h"
 #include "tests/docmodel/docmodel_helpers.h"
+#include "tests/common/tavtest.h"
 
 namespace {
 
@@ -93,11 +94,6 @@ struct FailingOps : qFileOps {
     }
 };
 
-std::string fileBytes(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
 // A save that fails at creating, flushing or renaming the new file leaves
 // the old style file byte for byte, and no temporary file beside it.
 TEST(StyleFile, AFailedSaveLeavesTheOldFileAsItWas) {
@@ -108,7 +104,7 @@ TEST(StyleFile, AFailedSaveLeavesTheOldFileAsItWas) {
     qStyleTable styles;
     const std::string path = tavTmpPath("Kept.sty");
     ASSERT_EQ(writeStyleFile(styles, path, fonts, colors), 1);
-    const std::string before = fileBytes(path);
+    const std::string before = tavFileBytes(path);
     ASSERT_FALSE(before.empty());
     styles.styles[3].chars.size = 31;
     fonts.findOrAdd("Courier New", 3);
@@ -117,11 +113,11 @@ TEST(StyleFile, AFailedSaveLeavesTheOldFileAsItWas) {
         qFileOps* previous = qSetModuleFileOps(&ops);
         EXPECT_EQ(writeStyleFile(styles, path, fonts, colors), 0) << step;
         qSetModuleFileOps(previous);
-        EXPECT_EQ(fileBytes(path), before) << step;
+        EXPECT_EQ(tavFileBytes(path), before) << step;
         EXPECT_FALSE(std::ifstream(tavTmpPath("Kept.$$$")).good()) << step;
     }
     ASSERT_EQ(writeStyleFile(styles, path, fonts, colors), 1);
-    EXPECT_NE(fileBytes(path), before);
+    EXPECT_NE(tavFileBytes(path), before);
 }
 
 }  // namespace

@@ -207,9 +207,9 @@ TEST(ParagraphLayout, PlacingModeKeepsTheLinesAndTheirStarts) {
     p.add(words(4));
     p.run();
     qDocLine* first = paraSpecOf(*p.paras[0])->lines;
-    // Placing again (mode 1) with another width keeps the old lines.
+    // Placing again (LAYOUT_PLACE) with another width keeps the old lines.
     p.doc.info.pageWidth = 200;
-    p.doc.st.mode = 1;
+    p.doc.st.mode = LAYOUT_PLACE;
     p.doc.st.lineIndex = 0;
     p.doc.st.lineTop = p.doc.st.curY = 10;
     breakParagraphLines(*p.paras[0], p.doc.st);
@@ -217,7 +217,7 @@ TEST(ParagraphLayout, PlacingModeKeepsTheLinesAndTheirStarts) {
     EXPECT_EQ(lineStarts(*p.paras[0]), (std::vector<int32_t>{0, 5, 10, 15}));
     EXPECT_NEAR(paraSpecOf(*p.paras[0])->top, 10, 1e-9);
     // Measuring again re-uses records and drops those no longer needed.
-    p.doc.st.mode = 4;
+    p.doc.st.mode = LAYOUT_FROM_LINE;
     p.doc.st.lineIndex = 0;
     breakParagraphLines(*p.paras[0], p.doc.st);
     EXPECT_EQ(lineStarts(*p.paras[0]), (std::vector<int32_t>{0}));
@@ -229,12 +229,12 @@ TEST(ParagraphLayout, TheNewLayoutMeetingTheOldSettlesIntoPlacing) {
     p.add(words(4));
     p.run();
     // Re-measuring the same text: the second line ends where the old did.
-    p.doc.st.mode = 4;
+    p.doc.st.mode = LAYOUT_FROM_LINE;
     p.doc.st.stopPara = 0;
     p.doc.st.lineIndex = 0;
     p.doc.st.lineTop = p.doc.st.curY = 0;
     breakParagraphLines(*p.paras[0], p.doc.st);
-    EXPECT_EQ(p.doc.st.mode, 1);
+    EXPECT_EQ(p.doc.st.mode, LAYOUT_PLACE);
 }
 
 }  // namespace

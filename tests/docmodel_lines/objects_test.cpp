@@ -36,7 +36,7 @@ struct ObjDoc : FakeDoc {
     int add(double wMm, double hMm) { return table.add(new qBoxObject(&info, wMm, hMm)); }
     std::vector<int32_t> layout(qEditLine& para) {
         st.lineIndex = 0;
-        st.mode = 4;
+        st.mode = LAYOUT_FROM_LINE;
         st.stopPara = 1 << 30;
         breakParagraphLines(para, st);
         return lineStarts(para);

@@ -43,7 +43,7 @@ struct RealDoc {
     void layout(qEditLine& para, double top = 0) {
         st.lineIndex = 0;
         st.lineTop = st.curY = top;
-        st.mode = 4;
+        st.mode = LAYOUT_FROM_LINE;
         breakParagraphLines(para, st);
     }
 };

@@ -12,15 +12,11 @@
 
 #include "editor_test_util.h"
 #include "foundation/qstream.h"
+#include "tests/common/tavtest.h"
 
 namespace {
 
 std::string tmpPath(const char* name) { return std::string(TAV_TEST_TMP) + "/" + name; }
-
-std::vector<uint8_t> fileBytes(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
-}
 
 void putBytes(const std::string& path, const std::vector<uint8_t>& b) {
     std::ofstream out(path, std::ios::binary);
@@ -53,14 +49,14 @@ TEST_F(RecordTest, BytesAndFlags) {
     want.push_back('b');
     le32(want, 1);
     want.push_back('c');
-    EXPECT_EQ(fileBytes(tmpPath("plain.rec")), want);
+    EXPECT_EQ(tavFileBytes<std::vector<uint8_t>>(tmpPath("plain.rec")), want);
     EXPECT_EQ(ed->isModified(), 0);
     // An edit that was not compiled: flags 2; modified until written.
     ed->placeCaret(1, 1);
     type("d");
     EXPECT_EQ(ed->isModified(), 1);
     ASSERT_EQ(write("edited.rec"), 1);
-    EXPECT_EQ(fileBytes(tmpPath("edited.rec"))[1], 2);
+    EXPECT_EQ(tavFileBytes<std::vector<uint8_t>>(tmpPath("edited.rec"))[1], 2);
     EXPECT_EQ(ed->isModified(), 0);
     ed->undo();
     EXPECT_EQ(ed->isModified(), 1);
@@ -69,7 +65,7 @@ TEST_F(RecordTest, BytesAndFlags) {
     EXPECT_EQ(text(), "ab\ncd");
     EXPECT_EQ(ed->isModified(), 0);
     ASSERT_EQ(write("again.rec"), 1);
-    EXPECT_EQ(fileBytes(tmpPath("again.rec"))[1], 0);
+    EXPECT_EQ(tavFileBytes<std::vector<uint8_t>>(tmpPath("again.rec"))[1], 0);
 }
 
 TEST_F(RecordTest, FoldsFollowTheTextAndRewriteIdentically) {
@@ -80,14 +76,14 @@ TEST_F(RecordTest, FoldsFollowTheTextAndRewriteIdentically) {
     ed->foldList.addFold(20, 3);
     ed->updateScrollRange();
     ASSERT_EQ(write("folds.rec"), 1);
-    const std::vector<uint8_t> first = fileBytes(tmpPath("folds.rec"));
+    const std::vector<uint8_t> first = tavFileBytes<std::vector<uint8_t>>(tmpPath("folds.rec"));
     EXPECT_EQ(first[1], 1);
     ed->clearAll();
     ASSERT_EQ(read("folds.rec"), 1);
     EXPECT_EQ(ed->foldList.foldCount, 2);
     EXPECT_EQ(ed->rowCount(), 22);
     ASSERT_EQ(write("folds2.rec"), 1);
-    EXPECT_EQ(fileBytes(tmpPath("folds2.rec")), first);
+    EXPECT_EQ(tavFileBytes<std::vector<uint8_t>>(tmpPath("folds2.rec")), first);
 }
 
 TEST_F(RecordTest, RefusedAndDroppedFoldLists) {

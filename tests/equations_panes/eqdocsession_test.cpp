@@ -681,7 +681,7 @@ TEST(EqDocSession, AnEquationCopiedFromTheReportIntoTheDraftShowsTheSameAndEdits
     EXPECT_EQ(hexOf(reportSized), hexOf(record));
     // With the Report's text style the Draft gives it the Report's size.
     f.draft->docInfo.styleTable.style(0).chars = f.report->docInfo.styleTable.style(0).chars;
-    f.draft->relayoutSection(6, -1);
+    f.draft->relayoutSection(DOC_SECTION_BODY);
     SessionFrame::runIdle(f.draft);
     EXPECT_EQ(hexOf(recordOf(copy)), hexOf(record));
 

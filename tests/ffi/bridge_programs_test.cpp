@@ -20,6 +20,8 @@
 #include <thread>
 #include <vector>
 
+#include "tests/common/tavtest.h"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -34,13 +36,6 @@ struct Result {
     std::string out;
     std::string err;
 };
-
-std::string readFile(const std::string& path) {
-    std::ifstream f(path, std::ios::binary);
-    std::stringstream s;
-    s << f.rdbuf();
-    return s.str();
-}
 
 std::string scratch() {
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
@@ -82,8 +77,8 @@ Result finish(pid_t pid, const std::string& dir) {
     waitpid(pid, &status, 0);
     Result r;
     r.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    r.out = readFile(dir + "/out.txt");
-    r.err = readFile(dir + "/err.txt");
+    r.out = tavFileBytes(dir + "/out.txt");
+    r.err = tavFileBytes(dir + "/err.txt");
     return r;
 }
 
@@ -344,7 +339,7 @@ TEST(BridgeCallbacks, InterruptDuringCallbacksIsAUserBreak) {
     pid_t pid = start(text, dir);
     // Interrupt once the program runs: on a loaded machine a fixed delay can
     // end before the player has taken over SIGINT.
-    for (int i = 0; i < 400 && readFile(dir + "/out.txt").empty(); ++i)
+    for (int i = 0; i < 400 && tavFileBytes(dir + "/out.txt").empty(); ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(25));
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     kill(pid, SIGINT);
@@ -467,8 +462,8 @@ TEST(BridgeExample, TheIntegratorExamplePrintsWhatItsExpectedFileHolds) {
                                 TAV_INTEGRATOR_DIR + "' '" + kTavrun + "' integrator.tvm > '" + dir +
                                 "/out.txt' 2> '" + dir + "/err.txt'";
     const int status = std::system(command.c_str());
-    EXPECT_EQ(status, 0) << readFile(dir + "/err.txt");
-    EXPECT_EQ(readFile(dir + "/out.txt"), readFile(std::string(TAV_EXAMPLES) + "/expected/integrator.out"));
+    EXPECT_EQ(status, 0) << tavFileBytes(dir + "/err.txt");
+    EXPECT_EQ(tavFileBytes(dir + "/out.txt"), tavFileBytes(std::string(TAV_EXAMPLES) + "/expected/integrator.out"));
 }
 #endif
 

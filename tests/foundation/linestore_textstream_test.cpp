@@ -18,15 +18,9 @@ using Lines = std::vector<std::string>;
 
 namespace {
 
-
 void writeFile(const std::string& path, const std::string& bytes) {
     std::ofstream f(path, std::ios::binary);
     f.write(bytes.data(), std::streamsize(bytes.size()));
-}
-
-std::string readFile(const std::string& path) {
-    std::ifstream f(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
 }
 
 }  // namespace
@@ -307,7 +301,7 @@ TEST(LineStoreFiles, BinaryFormBytes) {
         EXPECT_EQ(s.writeBinary(out), 1);
     }
     const std::string want("\x02\0\0\0\x02\0\0\0ab\0\0\0\0", 14);
-    EXPECT_EQ(readFile(path), want);
+    EXPECT_EQ(tavFileBytes(path), want);
 
     qTextStream t(true, true);
     fill(t, {"kept"});
@@ -342,7 +336,7 @@ TEST(LineStoreFiles, PlainTextRoundTrip) {
         qFileStream out(path, 's');
         EXPECT_EQ(s.writeTextFile(out), 1);
     }
-    EXPECT_EQ(readFile(path), "first\n\nthird line\n");
+    EXPECT_EQ(tavFileBytes(path), "first\n\nthird line\n");
     qTextStream t(true, true);
     fill(t, {"replaced"});
     qFileStream in(path, 't');
@@ -355,7 +349,7 @@ TEST(LineStoreFiles, PlainTextRoundTrip) {
         qFileStream out(path, 's');
         EXPECT_EQ(empty.writeTextFile(out), 1);
     }
-    EXPECT_EQ(readFile(path), "");
+    EXPECT_EQ(tavFileBytes(path), "");
     qFileStream in2(path, 't');
     EXPECT_EQ(t.readTextFile(in2), 1);
     EXPECT_EQ(t.lineCount(), 0);

@@ -15,17 +15,6 @@ std::vector<unsigned char> bytesOf(const qTape& t) {
     return std::vector<unsigned char>(t.buffer(), t.buffer() + t.position());
 }
 
-std::vector<unsigned char> fileBytes(const std::string& path) {
-    std::vector<unsigned char> out;
-    std::FILE* f = std::fopen(path.c_str(), "rb");
-    if (!f) return out;
-    int c;
-    while ((c = std::fgetc(f)) != EOF) out.push_back(static_cast<unsigned char>(c));
-    std::fclose(f);
-    return out;
-}
-
-
 TEST(Tape, CapacityStepsOf64) {
     struct Case { uint32_t initial, capacity; };
     for (Case c : {Case{63, 64}, Case{64, 128}, Case{100, 128}, Case{0, 0}, Case{1, 64}}) {
@@ -178,7 +167,7 @@ TEST(FileStream, ModesAndBytes) {
     }
     std::vector<unsigned char> expect = {0, 0, 0, 2, 0, 'A', 'B', 0, 'x', 0xFF, 2, 1, 0, 0, 0,
                                          0, 0, 0, 0, 0, 0, 0xF0, 0x3F};
-    EXPECT_EQ(fileBytes(path), expect);
+    EXPECT_EQ(tavFileBytes<std::vector<unsigned char>>(path), expect);
 
     qFileStream f(path, 'r');
     std::string a = "z", b;
@@ -241,7 +230,7 @@ TEST(FileStream, OverlongStringIsRefused) {
     f.writeString(std::string(65536, 'b'));
     EXPECT_EQ(f.error, 1);
     f.close();
-    EXPECT_TRUE(fileBytes(tavTmpPath("long.bin")).empty());
+    EXPECT_TRUE(tavFileBytes<std::vector<unsigned char>>(tavTmpPath("long.bin")).empty());
 }
 
 TEST(Memory, InjectedFailuresSkipThenFail) {

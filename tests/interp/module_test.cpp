@@ -3,6 +3,7 @@
 #include "interp/qexstack.h"
 #include "stream_helpers.h"
 #include "test_helpers.h"
+#include "tests/common/tavtest.h"
 
 #include <gtest/gtest.h>
 
@@ -315,23 +316,13 @@ TEST(FunctionInstance, TypeCodesOfAStructure) {
 
 namespace {
 
-Bytes fileBytes(const std::string& path) {
-    Bytes b;
-    if (std::FILE* f = std::fopen(path.c_str(), "rb")) {
-        int c;
-        while ((c = std::fgetc(f)) != EOF) b.push_back(static_cast<uint8_t>(c));
-        std::fclose(f);
-    }
-    return b;
-}
-
 // The streams the fuzz target starts from are valid modules: they read
 // completely and write back to the same bytes.
 TEST(CompiledModule, FuzzSeedsAreValidStreams) {
     for (const char* name : {"sample_module", "small_module"}) {
         std::string here = __FILE__;
         std::string dir = here.substr(0, here.rfind('/'));
-        Bytes b = fileBytes(dir + "/../fuzz/seeds/compiled_module/" + name);
+        Bytes b = tavFileBytes<Bytes>(dir + "/../fuzz/seeds/compiled_module/" + name);
         ASSERT_FALSE(b.empty()) << name;
         qExModule* m = readBack(b);
         EXPECT_EQ(m->status, 1) << name;

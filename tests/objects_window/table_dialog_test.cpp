@@ -19,6 +19,7 @@
 #include "platform/qt/zapp.h"
 #include "platform/qui.h"
 #include "tests/objects_window/table_fixture.h"
+#include "tests/common/dialogtest.h"
 
 #include <QApplication>
 #include <QHeaderView>
@@ -51,23 +52,6 @@ struct Dialogs : ::testing::Test {
     }
 };
 
-// Runs act inside the dialog's modal loop; a dialog left open is cancelled.
-template <class Dlg> int runWith(Dlg& dlg, std::function<void()> act) {
-    auto running = std::make_shared<bool>(true);
-    QTimer::singleShot(0, [&dlg, act] {
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(dlg.widget()));
-        act();
-    });
-    QTimer::singleShot(10000, [&dlg, running] {
-        if (!*running) return;
-        ADD_FAILURE() << "the dialog was left open";
-        dlg.onCancel();
-    });
-    const int code = dlg.run();
-    *running = false;
-    return code;
-}
-
 TEST_F(Dialogs, GridChecksAtOk) {
     struct Case {
         const char* variable;
@@ -89,7 +73,7 @@ TEST_F(Dialogs, GridChecksAtOk) {
         qTable table(&doc->info, 1);
         qTableEditDlg dlg(nullptr, table, nullptr, false);
         bool stayed = false;
-        const int code = runWith(dlg, [&] {
+        const int code = dialogtest::runWith(dlg, [&] {
             dlg.grid()->setCellText(1, 3, c.variable);
             dlg.grid()->setCellText(3, 3, c.width);
             dlg.grid()->setCellText(4, 3, c.padding);
@@ -124,7 +108,7 @@ TEST_F(Dialogs, GridChecksAtOk) {
 TEST_F(Dialogs, InsertWithTheLastRowUsedBeepsAndDeleteMovesUp) {
     qTable table(&doc->info, 1);
     qTableEditDlg dlg(nullptr, table, nullptr, false);
-    runWith(dlg, [&] {
+    dialogtest::runWith(dlg, [&] {
         dlg.grid()->setCellText(1, 1, "a");
         dlg.grid()->setCellText(1, 2, "b");
         dlg.grid()->setCurrentCell(1, 1);
@@ -153,7 +137,7 @@ TEST_F(Dialogs, StandaloneTableKeepsItsVariablesAndFrozenState) {
     table.columns[0].setName("x");
     table.columns[0].title = "x";
     qTableEditDlg dlg(nullptr, table, nullptr, true);
-    const int code = runWith(dlg, [&] {
+    const int code = dialogtest::runWith(dlg, [&] {
         EXPECT_TRUE(dlg.grid()->isCellReadOnly(1, 1));
         EXPECT_FALSE(dlg.grid()->isCellReadOnly(2, 1));
         EXPECT_FALSE(dlg.button(qTableEditDlg::kInsert)->isEnabled());
@@ -170,7 +154,7 @@ TEST_F(Dialogs, StandaloneTableKeepsItsVariablesAndFrozenState) {
 TEST_F(Dialogs, ColumnFormatStoresFormatAndPrecision) {
     qTableCol col;
     qTableFormatDlg dlg(nullptr, col);
-    const int code = runWith(dlg, [&] {
+    const int code = dialogtest::runWith(dlg, [&] {
         dlg.formatBox()->setSelection(2);
         dlg.precisionEdit()->setEditText("7");
         dlg.onOK();
@@ -186,7 +170,7 @@ TEST_F(Dialogs, VariableDialogRefusesAnIllegalName) {
     dlg.name = "x";
     dlg.widthText = "6";
     dlg.precisionText = "2";
-    const int code = runWith(dlg, [&] {
+    const int code = dialogtest::runWith(dlg, [&] {
         dlg.nameEdit()->setEditText("x.1");
         dlg.onOK();
         EXPECT_TRUE(dlg.isRunning());
@@ -207,7 +191,7 @@ TEST_F(Dialogs, VariableDialogRefusesAnIllegalName) {
 TEST_F(Dialogs, GridHeadingsAndFont) {
     qTable table(&doc->info, 1);
     qTableEditDlg dlg(nullptr, table, nullptr, false);
-    runWith(dlg, [&] {
+    dialogtest::runWith(dlg, [&] {
         zTable* grid = dlg.grid();
         const char* headings[] = {"Variable", "Title", "Width", "Padding"};
         for (int c = 1; c <= 4; ++c) EXPECT_EQ(grid->columnHeader(c), headings[c - 1]);
@@ -226,7 +210,7 @@ TEST_F(Dialogs, GridHeadingsAndFont) {
 TEST_F(Dialogs, GridColumnsShareTheClientWidth) {
     qTable table(&doc->info, 1);
     qTableEditDlg dlg(nullptr, table, nullptr, false);
-    runWith(dlg, [&] {
+    dialogtest::runWith(dlg, [&] {
         auto* widget = dlg.widget()->findChild<QTableWidget*>();
         ASSERT_NE(widget, nullptr);
         const int W = widget->viewport()->width();

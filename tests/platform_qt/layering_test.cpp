@@ -17,6 +17,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/common/tavtest.h"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -42,13 +44,6 @@ TEST(Layering, ToolkitHeadersIncludeNoQtHeader) {
     EXPECT_GT(headers, 10);
 }
 
-std::string readAll(const fs::path& p) {
-    std::ifstream in(p);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
 // Every source file (.h, .cpp) below root/folder; with flat only the
 // folder's own.
 std::vector<fs::path> sourcesOf(const std::string& folder, bool flat = false) {
@@ -72,12 +67,12 @@ TEST(Layering, DocumentsReachViewsAndObjectsOnlyThroughRegistries) {
     int files = 0;
     for (const char* folder : {"docmodel", "docrecord", "doceditor", "docpane"}) {
         for (const fs::path& p : sourcesOf(folder)) {
-            EXPECT_FALSE(std::regex_search(readAll(p), include)) << p;
+            EXPECT_FALSE(std::regex_search(tavFileBytes(p), include)) << p;
             ++files;
         }
         for (const auto& e : fs::recursive_directory_iterator(sourceRoot() / folder)) {
             if (e.path().filename() != "CMakeLists.txt") continue;
-            const std::string text = readAll(e.path());
+            const std::string text = tavFileBytes(e.path());
             // Only the link lines name libraries.
             std::stringstream lines(text);
             for (std::string line; std::getline(lines, line);)
@@ -94,11 +89,11 @@ TEST(Layering, ViewsAndObjectsWithoutWindowIncludeNoToolkit) {
     int files = 0;
     for (const char* folder : {"views", "objects"}) {
         for (const fs::path& p : sourcesOf(folder, true)) {
-            EXPECT_FALSE(std::regex_search(readAll(p), toolkit)) << p;
+            EXPECT_FALSE(std::regex_search(tavFileBytes(p), toolkit)) << p;
             ++files;
         }
         // Above the toolkit layer nothing includes Qt.
-        for (const fs::path& p : sourcesOf(folder)) EXPECT_FALSE(std::regex_search(readAll(p), qt)) << p;
+        for (const fs::path& p : sourcesOf(folder)) EXPECT_FALSE(std::regex_search(tavFileBytes(p), qt)) << p;
     }
     EXPECT_GT(files, 8);
 }
@@ -165,13 +160,13 @@ TEST(Layering, EquationIncludesFollowTheLayers) {
     int files = 0;
     for (const char* folder : {"docmodel", "docrecord", "doceditor", "docpane"}) {
         for (const fs::path& p : sourcesOf(folder)) {
-            EXPECT_FALSE(std::regex_search(readAll(p), equationInclude)) << p;
+            EXPECT_FALSE(std::regex_search(tavFileBytes(p), equationInclude)) << p;
             ++files;
         }
     }
     int model = 0;
     for (const fs::path& p : sourcesOf("equations", true)) {
-        EXPECT_FALSE(std::regex_search(readAll(p), aboveModel)) << p;
+        EXPECT_FALSE(std::regex_search(tavFileBytes(p), aboveModel)) << p;
         ++model;
     }
     EXPECT_GT(files, 20);

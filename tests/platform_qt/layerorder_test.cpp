@@ -19,6 +19,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/common/tavtest.h"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -138,13 +140,6 @@ std::string quotedInclude(const std::string& line) {
     return end == std::string::npos ? "" : line.substr(i + 1, end - i - 1);
 }
 
-std::string readText(const fs::path& p) {
-    std::ifstream in(p);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
 TEST(LayerOrder, EveryLinkGoesToTheSameFolderOrBelow) {
     const Graph g = readGraph();
     ASSERT_GT(g.order.size(), 10u) << TAV_LAYERS_FILE;
@@ -192,7 +187,7 @@ TEST(LayerOrder, EveryIncludeGoesToTheSameFolderOrBelowAndIsLinked) {
             const std::set<std::string> from = layers.owners(file);
             if (from.empty()) continue;
             ++files;
-            std::istringstream lines(readText(p));
+            std::istringstream lines(tavFileBytes(p));
             int lineNo = 0;
             for (std::string line; std::getline(lines, line);) {
                 ++lineNo;

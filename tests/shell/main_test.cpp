@@ -52,13 +52,6 @@ namespace fs = std::filesystem;
 
 void settleMain(int ms = 20) { QTest::qWait(ms); }
 
-std::string readAll(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
 std::vector<std::string> linesOf(const std::string& text) {
     std::vector<std::string> out;
     std::istringstream in(text);
@@ -208,7 +201,7 @@ TEST(MainFrame, FirstStartAndExitWriteTheSectionsInOrder) {
     EXPECT_TRUE(frame.toolBar().stripBuilt());
     EXPECT_TRUE(frame.statusBar().lineBuilt());
     f.exitAndDestroy();
-    const std::vector<std::string> lines = linesOf(readAll(f.home.ini()));
+    const std::vector<std::string> lines = linesOf(tavFileBytes(f.home.ini()));
     ASSERT_GE(lines.size(), 12u);
     EXPECT_EQ(lines[0], "[lastfiles]");
     EXPECT_EQ(lines[1], "[programs]");
@@ -232,7 +225,7 @@ TEST(MainFrame, TheStoredPlacementIsTakenAndWrittenBack) {
     EXPECT_EQ(r.right - r.left, 620);
     EXPECT_EQ(r.bottom - r.top, 460);
     f.exitAndDestroy();
-    const std::vector<std::string> lines = linesOf(readAll(f.home.ini()));
+    const std::vector<std::string> lines = linesOf(tavFileBytes(f.home.ini()));
     ASSERT_GE(lines.size(), 4u);
     EXPECT_EQ(lines[3], "1 1 1 1 0 10 10 620 460 0");
 }
@@ -261,7 +254,7 @@ TEST(MainFrame, AMissingSpellerAndBarsStopTheStartUpAndNothingIsWritten) {
     ASSERT_EQ(f.boxes().size(), 1u);
     EXPECT_EQ(f.boxes()[0], "Error while initializing Tavoret: Quitting!\n[ 288]   ");
     f.frame.reset();
-    EXPECT_EQ(readAll(f.home.ini()), stored);
+    EXPECT_EQ(tavFileBytes(f.home.ini()), stored);
 }
 
 TEST(MainFrame, FailureCodesPrintAsFourHexDigitsAtLeast) {
@@ -330,7 +323,7 @@ TEST(MainFrame, ReopensTheStoredProgramsAndTheCommandLineSkippingMissingOnes) {
     settleMain();
     // Exit remembers the active program first.
     f.exitAndDestroy();
-    const std::vector<std::string> lines = linesOf(readAll(f.home.ini()));
+    const std::vector<std::string> lines = linesOf(tavFileBytes(f.home.ini()));
     const auto programs = std::find(lines.begin(), lines.end(), "[programs]");
     ASSERT_LT(programs + 3, lines.end());
     EXPECT_EQ(*(programs + 1), c);

@@ -28,13 +28,6 @@ void restoreDesktopBase();
 
 namespace {
 
-std::string fileText(const std::string& path) {
-    std::ifstream in(path);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
 // The settings file of a scratch XDG_CONFIG_HOME, as the shell finds it.
 struct ConfigHome {
     std::string saved;
@@ -90,7 +83,7 @@ TEST(OptionLines, FiveLinesFromTheDefaultsAndBack) {
     ASSERT_TRUE(document.write(info));
     ASSERT_TRUE(dictionary.write(info));
     ASSERT_TRUE(writeEqEditorOptions(eq, info));
-    const std::string text = fileText(info.settingsFile);
+    const std::string text = tavFileBytes(info.settingsFile);
     const std::string lines =
         "[desktop]\n1 1 1 1 1 0 0 0 0 0\n[editor]\nDefault,10 0 0 11 3 0 25\n[document]\n1 0 0 0 1 1 1 1 0 0 0 8 25\n"
         "[dictionary]\n\n[eqeditor]\n,, -1 -1 -1 0\n";
@@ -162,7 +155,7 @@ TEST(OptionLines, DictionaryLineNamesTheSpellersDictionary) {
     speller.setDictionaryPaths(tavTmpPath("dicts"), dictionary);
     ASSERT_TRUE(info.writeIniFile());
     ASSERT_TRUE(dictionary.write(info));
-    EXPECT_NE(fileText(info.settingsFile).find("[dictionary]\ncustom\n"), std::string::npos);
+    EXPECT_NE(tavFileBytes(info.settingsFile).find("[dictionary]\ncustom\n"), std::string::npos);
     // No line at all reads as the empty one.
     qTavInfo other(tavTestTmp() + "/", tavTmpPath("none.ini"));
     dictionary.read(other);

@@ -36,6 +36,7 @@
 #include "shell/qspeller.h"
 #include "shell/qspellengine.h"
 #include "tests/common/tavtest.h"
+#include "tests/common/docbody.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -49,13 +50,6 @@
 namespace {
 
 std::string boldCode(bool on) { return std::string{char(PC_BIU), char(on ? 0xC0 | 0x10 | 0x0F : 0xC0 | 0x20 | 0x0F), 0}; }
-
-std::string readAll(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
 
 struct SpellPanesInstalled {
     qDocEditorEnv saved = docEditorEnv();
@@ -124,14 +118,7 @@ protected:
         rest();
     }
     void setBody(const std::vector<std::string>& paras) {
-        doc->suspendRecording();
-        const int first = doc->bodyStart();
-        for (std::size_t i = 0; i < paras.size(); ++i)
-            doc->insertLine(first + int(i), paras[i].data(), int(paras[i].size()));
-        const int n = int(paras.size());
-        while (doc->paraSpec(first + n)) doc->deleteLine(first + n);
-        doc->resumeRecording();
-        doc->relayoutSection(6, -1);
+        tavSetBody(*doc, paras);
         rest();
         caretAt(0, 0);
     }
@@ -477,7 +464,7 @@ TEST_F(SpellCheck, DictionaryCommandChoosesTheSpellersDictionary) {
     setBody({"qwzx"});
     command(qCM_SPELL_DOCUMENT);
     answer(qSpellDlg::kAddButton);
-    EXPECT_EQ(readAll(folder + "mine.dct"), std::string(kPersonalDictHeader) + "\nqwzx\t\n");
+    EXPECT_EQ(tavFileBytes(folder + "mine.dct"), std::string(kPersonalDictHeader) + "\nqwzx\t\n");
 }
 
 }  // namespace

@@ -27,13 +27,6 @@
 
 namespace {
 
-std::string fileText(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
 void writeFile(const std::string& path, const std::string& text) {
     std::ofstream out(path, std::ios::binary);
     out << text;
@@ -100,7 +93,7 @@ TEST_F(SpellerEnglish, StatusesOfTheSystemLexicon) {
     EXPECT_EQ(s.front(), "receive");
     // The session dictionary starts empty and the user dictionary was made.
     EXPECT_TRUE(std::filesystem::exists(folder + "custom.dct"));
-    EXPECT_EQ(fileText(folder + "custom.dct"), std::string(kPersonalDictHeader) + "\n");
+    EXPECT_EQ(tavFileBytes(folder + "custom.dct"), std::string(kPersonalDictHeader) + "\n");
     EXPECT_EQ(options.name, "custom");
 }
 
@@ -166,7 +159,7 @@ TEST_F(SpellerEnglish, AutomaticReplacementAndRecovery) {
     EXPECT_EQ(check("xyzzy"), 0);
     EXPECT_EQ(check("zqbad"), -1);
     speller.close();
-    EXPECT_EQ(fileText(folder + "custom.dct"), std::string(kPersonalDictHeader) + "\nteh\tthe\nxyzzy\t\n");
+    EXPECT_EQ(tavFileBytes(folder + "custom.dct"), std::string(kPersonalDictHeader) + "\nteh\tthe\nxyzzy\t\n");
 }
 
 // Add writes the user dictionary, which the next open reads; Ignore All
@@ -192,7 +185,7 @@ TEST_F(SpellerEnglish, DialogAdditionsAndTheirLifetimes) {
     EXPECT_EQ(check("tavoret"), 0);
     EXPECT_EQ(check("qwertyuiop"), 0);
     EXPECT_EQ(check("zxcvbnmm"), 1);
-    EXPECT_EQ(fileText(folder + "custom.dct"), std::string(kPersonalDictHeader) + "\ntavoret\t\n");
+    EXPECT_EQ(tavFileBytes(folder + "custom.dct"), std::string(kPersonalDictHeader) + "\ntavoret\t\n");
     speller.close();
     EXPECT_EQ(speller.dialog, nullptr);
     ASSERT_EQ(speller.open(), 0);
@@ -218,7 +211,7 @@ TEST_F(SpellerEnglish, UndoTakesBackTheAdditions) {
     EXPECT_EQ(check("qwertyuiop"), 0);
     speller.undoDictionaryAdds();
     EXPECT_EQ(check("qwertyuiop"), -1);
-    EXPECT_EQ(fileText(folder + "custom.dct"), std::string(kPersonalDictHeader) + "\n");
+    EXPECT_EQ(tavFileBytes(folder + "custom.dct"), std::string(kPersonalDictHeader) + "\n");
 }
 
 // The dialog's word, status and suggestions; a word without suggestions
@@ -298,7 +291,7 @@ TEST(PersonalDict, FileIsSortedUtf8AndReadsBack) {
     const std::string path = tavTmpPath("mine.dct");
     const qDictEntries entries = {{"zebra", ""}, {"caf\xE9", "cafe"}, {"Apple", ""}, {"\x80uro", "euro"}};
     ASSERT_TRUE(writePersonalDict(path, entries));
-    EXPECT_EQ(fileText(path), std::string(kPersonalDictHeader) +
+    EXPECT_EQ(tavFileBytes(path), std::string(kPersonalDictHeader) +
                                   "\nApple\t\ncaf\xC3\xA9\tcafe\nzebra\t\n\xE2\x82\xAC" "uro\teuro\n");
     qDictEntries back;
     EXPECT_EQ(readPersonalDict(path, back), qDictRead::ok);

@@ -19,16 +19,9 @@
 #include "ui/qfinddlg.h"
 #include "ui/qgotodlg.h"
 #include "ui/qrepmsgdlg.h"
+#include "tests/common/dialogtest.h"
 
 namespace {
-
-// Runs the dialog with `act` done once its modal loop runs; answers the
-// end code. The action must end the dialog.
-template <class Dlg>
-int runWith(Dlg& dlg, std::function<void(Dlg&)> act) {
-    QTimer::singleShot(0, [&] { act(dlg); });
-    return dlg.run();
-}
 
 class FindDialogs : public AppFirst, public ::testing::Test {
 protected:
@@ -53,7 +46,7 @@ TEST_F(FindDialogs, FindTypedOptionsReachTheSettingsOnOk) {
     EXPECT_EQ(dlg.resourceNumber(), 4111);
     EXPECT_EQ(dlg.text(), "Find");
     ASSERT_NE(editOf(dlg, qFindDlg::kText), nullptr);
-    const int code = runWith<qFindDlg>(dlg, [](qFindDlg& d) {
+    const int code = dialogtest::runWith<qFindDlg>(dlg, [](qFindDlg& d) {
         QLineEdit* e = editOf(d, qFindDlg::kText);
         EXPECT_EQ(e->text(), "");
         QTest::keyClicks(e, "abc");
@@ -93,7 +86,7 @@ TEST_F(FindDialogs, FindCancelAndEscapeStoreNothingAndReopenWithTheLastValues) {
     findInfo().matchCase = 1;
     {
         qFindDlg dlg(nullptr, nullptr, false);
-        const int code = runWith<qFindDlg>(dlg, [](qFindDlg& d) {
+        const int code = dialogtest::runWith<qFindDlg>(dlg, [](qFindDlg& d) {
             QLineEdit* e = editOf(d, qFindDlg::kText);
             EXPECT_EQ(e->text(), "old");
             EXPECT_EQ(e->selectedText(), "old");  // the whole text selected
@@ -110,7 +103,7 @@ TEST_F(FindDialogs, FindCancelAndEscapeStoreNothingAndReopenWithTheLastValues) {
     EXPECT_EQ(findInfo().matchCase, 1);
     {
         qFindDlg dlg(nullptr, nullptr, false);
-        const int code = runWith<qFindDlg>(dlg, [](qFindDlg& d) {
+        const int code = dialogtest::runWith<qFindDlg>(dlg, [](qFindDlg& d) {
             QTest::keyClicks(editOf(d, qFindDlg::kText), "zz");
             QTest::keyClick(editOf(d, qFindDlg::kText), Qt::Key_Escape);
         });
@@ -128,7 +121,7 @@ TEST_F(FindDialogs, FindPresetReplacesTheTextAndAnEmptyPresetKeepsIt) {
     {
         qFindDlg dlg(nullptr, "sel", false);
         EXPECT_EQ(editOf(dlg, qFindDlg::kText)->text(), "sel");
-        EXPECT_EQ(runWith<qFindDlg>(dlg, [](qFindDlg& d) { QTest::keyClick(editOf(d, qFindDlg::kText), Qt::Key_Return); }),
+        EXPECT_EQ(dialogtest::runWith<qFindDlg>(dlg, [](qFindDlg& d) { QTest::keyClick(editOf(d, qFindDlg::kText), Qt::Key_Return); }),
                   zIDOK);  // Enter presses OK
     }
     EXPECT_EQ(findInfo().text, "sel");
@@ -142,7 +135,7 @@ TEST_F(FindDialogs, ReplaceTakesTheFindTextAndItsOwnOptions) {
     qRepDlg dlg(nullptr, nullptr, nullptr, false);
     EXPECT_EQ(dlg.resourceNumber(), 4112);
     EXPECT_EQ(dlg.text(), "Replace");
-    const int code = runWith<qRepDlg>(dlg, [](qRepDlg& d) {
+    const int code = dialogtest::runWith<qRepDlg>(dlg, [](qRepDlg& d) {
         EXPECT_EQ(editOf(d, qRepDlg::kWhat)->text(), "searched");
         EXPECT_EQ(editOf(d, qRepDlg::kWhat)->selectedText(), "searched");
         EXPECT_EQ(editOf(d, qRepDlg::kWith)->text(), "");
@@ -174,7 +167,7 @@ TEST_F(FindDialogs, ReplaceAllEndsLikeOkWithTheFlagAndTheNextOpeningClearsIt) {
     findInfo().text = "other";
     {
         qRepDlg dlg(nullptr, nullptr, nullptr, false);
-        const int code = runWith<qRepDlg>(dlg, [](qRepDlg& d) {
+        const int code = dialogtest::runWith<qRepDlg>(dlg, [](qRepDlg& d) {
             EXPECT_EQ(editOf(d, qRepDlg::kWhat)->text(), "kept");  // not empty: the find text is not taken
             QTest::keyClicks(editOf(d, qRepDlg::kWith), "w");
             QTest::mouseClick(buttonOf(d, qRepDlg::kReplaceAll), Qt::LeftButton);
@@ -187,7 +180,7 @@ TEST_F(FindDialogs, ReplaceAllEndsLikeOkWithTheFlagAndTheNextOpeningClearsIt) {
     {
         qRepDlg dlg(nullptr, nullptr, nullptr, false);
         EXPECT_EQ(repInfo().replaceAll, 0);
-        EXPECT_EQ(runWith<qRepDlg>(dlg, [](qRepDlg& d) { QTest::mouseClick(buttonOf(d, zIDCANCEL), Qt::LeftButton); }),
+        EXPECT_EQ(dialogtest::runWith<qRepDlg>(dlg, [](qRepDlg& d) { QTest::mouseClick(buttonOf(d, zIDCANCEL), Qt::LeftButton); }),
                   zIDCANCEL);
     }
     EXPECT_EQ(repInfo().replaceAll, 0);
@@ -249,7 +242,7 @@ TEST_F(FindDialogs, GoToLineNumberAndRangeCheck) {
     for (const Case& c : cases) {
         qGotoLineDlg dlg(nullptr, nullptr, false);
         EXPECT_EQ(dlg.resourceNumber(), 4114);
-        const int code = runWith<qGotoLineDlg>(dlg, [&](qGotoLineDlg& d) {
+        const int code = dialogtest::runWith<qGotoLineDlg>(dlg, [&](qGotoLineDlg& d) {
             const zRect r = d.frameRect();  // centred on the screen
             EXPECT_EQ(r.left, (800 - r.width()) / 2);
             EXPECT_EQ(r.top, (600 - r.height()) / 2);
@@ -269,7 +262,7 @@ TEST_F(FindDialogs, GoToPresetSelectedAndCancelKeepsIt) {
     qGotoPageDlg dlg(nullptr, "12", false);
     EXPECT_EQ(dlg.resourceNumber(), 4115);
     EXPECT_EQ(dlg.text(), "12");
-    const int code = runWith<qGotoPageDlg>(dlg, [](qGotoPageDlg& d) {
+    const int code = dialogtest::runWith<qGotoPageDlg>(dlg, [](qGotoPageDlg& d) {
         EXPECT_EQ(editOf(d, qGotoPageDlg::kPage)->selectedText(), "12");
         QTest::keyClicks(editOf(d, qGotoPageDlg::kPage), "5");
         QTest::mouseClick(buttonOf(d, zIDCANCEL), Qt::LeftButton);

@@ -530,12 +530,6 @@ TEST(DataArray, TextAndPayload) {
 }
 
 namespace {
-std::string slurpFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
 }  // namespace
 
 // A complex matrix in data files: text rows of pairs ending in a line feed;
@@ -557,7 +551,7 @@ TEST(DataArray, ComplexMatrixInDataFiles) {
         qApplyOutSettings(f.stream(), 0, 4);
         c->writeDataFile(c.d(), f, 0, &zero);
         f.close();
-        EXPECT_EQ(slurpFile(f.path()), "1 2 3 4 \n5 6 7 8 \n");
+        EXPECT_EQ(tavFileBytes(f.path()), "1 2 3 4 \n5 6 7 8 \n");
     }
     {
         qDataFile f("cmatrix.bin", 1);
@@ -565,7 +559,7 @@ TEST(DataArray, ComplexMatrixInDataFiles) {
         f.zeroElements(nullptr);
         c->writeDataFile(c.d(), f, 0, &zero);
         f.close();
-        std::string bytes = slurpFile(f.path());
+        std::string bytes = tavFileBytes(f.path());
         ASSERT_EQ(bytes.size(), 64u);
         double got[8];
         std::memcpy(got, bytes.data(), 64);

@@ -28,13 +28,6 @@ std::string tmpDir() {
     return d;
 }
 
-std::string slurp(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
 void spit(const std::string& path, const std::string& bytes) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out << bytes;
@@ -63,7 +56,7 @@ TEST(DataFile, TextMatrixLayout) {
     s.put('\n');
     EXPECT_FALSE(f->bad());
     f->close();
-    EXPECT_EQ(slurp(f->path()), "1 2 \n3 4 \n");
+    EXPECT_EQ(tavFileBytes(f->path()), "1 2 \n3 4 \n");
 }
 
 TEST(DataFile, BinaryLayoutIsNumpyLittleEndianDoubles) {
@@ -72,11 +65,11 @@ TEST(DataFile, BinaryLayoutIsNumpyLittleEndianDoubles) {
     auto one = realVec({1.0});
     one->writeDataFile(one.dims, *f, 0, &kZero);
     f->close();
-    EXPECT_EQ(slurp(f->path()), std::string("\0\0\0\0\0\0\xF0\x3F", 8));
+    EXPECT_EQ(tavFileBytes(f->path()), std::string("\0\0\0\0\0\0\xF0\x3F", 8));
 
     // The oracle file written by numpy's tofile('<f8') is byte for byte what
     // the array writes, and reads back into the same elements.
-    std::string fixture = slurp(std::string(TAV_TEST_DATA) + "/reduce_input.f8");
+    std::string fixture = tavFileBytes(std::string(TAV_TEST_DATA) + "/reduce_input.f8");
     ASSERT_EQ(fixture.size(), 8000u);
     auto in = std::make_unique<qDataFile>(std::string(TAV_TEST_DATA) + "/reduce_input.f8", 1);
     in->open();
@@ -87,7 +80,7 @@ TEST(DataFile, BinaryLayoutIsNumpyLittleEndianDoubles) {
     out->zeroElements(nullptr);
     a->writeDataFile(a.dims, *out, 0, &kZero);
     out->close();
-    EXPECT_EQ(slurp(out->path()), fixture);
+    EXPECT_EQ(tavFileBytes(out->path()), fixture);
 }
 
 TEST(DataFile, MixedValuesRoundTripThroughText) {
@@ -103,7 +96,7 @@ TEST(DataFile, MixedValuesRoundTripThroughText) {
     qStr("a whole line\twith tab").writeDataFile(nullptr, *f, 0, &kZero);
     s.put('\n');
     f->close();
-    EXPECT_EQ(slurp(f->path()), "2.5 1 0 1 1 -2 word \na whole line\twith tab \n");
+    EXPECT_EQ(tavFileBytes(f->path()), "2.5 1 0 1 1 -2 word \na whole line\twith tab \n");
 
     f->open();
     qReal r;
@@ -187,7 +180,7 @@ TEST(DataFile, OpenCreatesAndKeepsContents) {
     g->open();
     EXPECT_EQ(g->size(), 3.0);
     g->close();
-    EXPECT_EQ(slurp(path), "abc");
+    EXPECT_EQ(tavFileBytes(path), "abc");
 }
 
 TEST(DataFile, UnreachableFolderTouchesNothingElsewhere) {
@@ -276,7 +269,7 @@ TEST(DataFile, BinaryStringsBooleansAndComplex) {
     qBool(1).writeDataFile(nullptr, *f, 0, &kZero);
     qComplex(1, 2).writeDataFile(nullptr, *f, 0, &kZero);
     f->close();
-    std::string bytes = slurp(f->path());
+    std::string bytes = tavFileBytes(f->path());
     ASSERT_EQ(bytes.size(), 2u + 3u + 1u + 16u);
     EXPECT_EQ(bytes.substr(0, 6), std::string("abcde\x01", 6));
     f->open();

@@ -31,6 +31,7 @@
 #include "views/window/qgraphscalesdlg.h"
 #include "views/window/qgraphtitlesdlg.h"
 #include "views/window/qgraphtracedlg.h"
+#include "tests/common/dialogtest.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -91,24 +92,6 @@ struct AttributeDialog : ::testing::Test {
         info.fontTable.maxCount = info.fontTable.count;
     }
 };
-
-// Runs act inside the dialog's modal loop; a dialog left open is cancelled
-// so that a failing test ends.
-template <class Dlg> int runWith(Dlg& dlg, std::function<void()> act) {
-    auto running = std::make_shared<bool>(true);
-    QTimer::singleShot(0, [&dlg, act] {
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(dlg.widget()));
-        act();
-    });
-    QTimer::singleShot(10000, [&dlg, running] {
-        if (!*running) return;
-        ADD_FAILURE() << "the dialog was left open";
-        dlg.onCancel();
-    });
-    const int code = dlg.run();
-    *running = false;
-    return code;
-}
 
 template <class R> Bytes bytesOf(const R& r) {
     qTape t(64);
@@ -222,7 +205,7 @@ TEST_F(AttributeDialog, ABarTraceOpensInFillModeAndKeepsWhatBarsDoNotUse) {
     int all = 7;
     qGraphTraceDlg dlg(nullptr, s, 3, info, all, false);
     ASSERT_TRUE(dlg.built());
-    const int code = runWith(dlg, [&] {
+    const int code = dialogtest::runWith(dlg, [&] {
         QWidget* d = dlg.widget();
         EXPECT_EQ(d->windowTitle().toStdString(), "Trace[3] Attributes");
         EXPECT_EQ(groupTitle(d, qGraphTraceDlg::kGroup), "Fill");
@@ -253,7 +236,7 @@ TEST_F(AttributeDialog, EachModeKeepsItsValuesAcrossKindSwitches) {
     qTraceStyle s = lineTrace(custom, red, custom);
     int all = 0;
     qGraphTraceDlg dlg(nullptr, s, 1, info, all, false);
-    const int code = runWith(dlg, [&] {
+    const int code = dialogtest::runWith(dlg, [&] {
         QWidget* d = dlg.widget();
         QComboBox* kind = comboOf(d, qGraphTraceDlg::kType);
         QComboBox* style = comboOf(d, qGraphTraceDlg::kStyle);
@@ -303,7 +286,7 @@ TEST_F(AttributeDialog, AutoColoursStoreTheirFixedIndexes) {
         s.traceType = uint8_t(c.kind);
         int all = 0;
         qGraphTraceDlg dlg(nullptr, s, 1, info, all, false);
-        runWith(dlg, [&] {
+        dialogtest::runWith(dlg, [&] {
             pick(comboOf(dlg.widget(), qGraphTraceDlg::kLineColor), qCOLOR_AUTO);
             pick(comboOf(dlg.widget(), qGraphTraceDlg::kColor), qCOLOR_AUTO);
             click(dlg.widget(), zIDOK);
@@ -328,7 +311,7 @@ TEST_F(AttributeDialog, ACustomColourIsAddedAndAFullTableKeepsTheOldIndex) {
         qTraceStyle s = lineTrace(custom, red, custom);
         int all = 0;
         qGraphTraceDlg dlg(nullptr, s, 2, info, all, false);
-        runWith(dlg, [&] {
+        dialogtest::runWith(dlg, [&] {
             chooseCustomColour(dlg.widget(), qGraphTraceDlg::kLineCustom, chosen);
             EXPECT_EQ(comboOf(dlg.widget(), qGraphTraceDlg::kLineColor)->currentIndex(), qCOLOR_CUSTOM);
             click(dlg.widget(), zIDOK);
@@ -368,7 +351,7 @@ TEST_F(AttributeDialog, ATitlesBoxFollowsItsTextAndOKWritesTheRecords) {
     int all = 3;
     qGraphTitlesDlg dlg(nullptr, titles, style, info, all, false);
     ASSERT_TRUE(dlg.built());
-    const int code = runWith(dlg, [&] {
+    const int code = dialogtest::runWith(dlg, [&] {
         QWidget* d = dlg.widget();
         auto* left = qobject_cast<QCheckBox*>(childById(d, qGraphTitlesDlg::kLeft));
         typeInto(d, qGraphTitlesDlg::kLeft + 1, "");
@@ -410,7 +393,7 @@ TEST_F(AttributeDialog, ANewTitleFontIsAddedAndFullTablesKeepTheOldIndexes) {
         style.titleFont.color = int16_t(red);
         int all = 0;
         qGraphTitlesDlg dlg(nullptr, titles, style, info, all, false);
-        runWith(dlg, [&] {
+        dialogtest::runWith(dlg, [&] {
             // A face the document has not used yet, in Dark Blue or Dark Cyan.
             chooseFont(dlg.widget(), qGraphTitlesDlg::kFont, full ? kOtherFace : kNewFace, full ? 7 : 4);
             click(dlg.widget(), zIDOK);
@@ -450,7 +433,7 @@ TEST_F(AttributeDialog, AFontNotInstalledIsKept) {
     const Bytes before = bytesOf(style);
     int all = 0;
     qGraphTitlesDlg dlg(nullptr, titles, style, info, all, false);
-    EXPECT_EQ(runWith(dlg, [&] { click(dlg.widget(), zIDOK); }), zIDOK);
+    EXPECT_EQ(dialogtest::runWith(dlg, [&] { click(dlg.widget(), zIDOK); }), zIDOK);
     EXPECT_EQ(bytesOf(style), before);
     EXPECT_EQ(info.fontTable.count, fonts);
     EXPECT_TRUE(boxes().empty());
@@ -478,7 +461,7 @@ TEST_F(AttributeDialog, LegendOffsetsAsShownAreKeptAndTypedOnesWritten) {
     int all = 0;
     qGraphLegendDlg dlg(nullptr, legend, info, all, false);
     ASSERT_TRUE(dlg.built());
-    const int code = runWith(dlg, [&] {
+    const int code = dialogtest::runWith(dlg, [&] {
         QWidget* d = dlg.widget();
         auto* x = qobject_cast<QLineEdit*>(childById(d, qGraphLegendDlg::kXOffset));
         auto* y = qobject_cast<QLineEdit*>(childById(d, qGraphLegendDlg::kYOffset));
@@ -504,7 +487,7 @@ TEST_F(AttributeDialog, APositionRadioResetsBothOffsets) {
     qGraphLegend legend = someLegend(custom);
     int all = 0;
     qGraphLegendDlg dlg(nullptr, legend, info, all, false);
-    runWith(dlg, [&] {
+    dialogtest::runWith(dlg, [&] {
         QWidget* d = dlg.widget();
         click(d, qGraphLegendDlg::kMiddle);
         EXPECT_EQ(qobject_cast<QLineEdit*>(childById(d, qGraphLegendDlg::kXOffset))->text().toStdString(), "0.00");
@@ -527,7 +510,7 @@ TEST_F(AttributeDialog, LegendSwitchesBorderAndAutoColours) {
     qGraphLegend legend = someLegend(custom);
     int all = 0;
     qGraphLegendDlg dlg(nullptr, legend, info, all, false);
-    runWith(dlg, [&] {
+    dialogtest::runWith(dlg, [&] {
         QWidget* d = dlg.widget();
         click(d, qGraphLegendDlg::kShow);
         click(d, qGraphLegendDlg::kHorizontal);
@@ -567,7 +550,7 @@ std::vector<Opened> openedDialogs() {
              qTraceStyle s = lineTrace(t.custom, t.red, 1);
              before = bytesOf(s);
              qGraphTraceDlg dlg(nullptr, s, 1, t.info, all, false);
-             const int code = runWith(dlg, [&] {
+             const int code = dialogtest::runWith(dlg, [&] {
                  pick(comboOf(dlg.widget(), qGraphTraceDlg::kType), 2);
                  closeWith(dlg.widget(), button);
              });
@@ -581,7 +564,7 @@ std::vector<Opened> openedDialogs() {
              style.init();
              before = bytesOf(titles);
              qGraphTitlesDlg dlg(nullptr, titles, style, t.info, all, false);
-             const int code = runWith(dlg, [&] {
+             const int code = dialogtest::runWith(dlg, [&] {
                  typeInto(dlg.widget(), qGraphTitlesDlg::kRight + 1, "R");
                  closeWith(dlg.widget(), button);
              });
@@ -593,7 +576,7 @@ std::vector<Opened> openedDialogs() {
              qGraphLegend legend = someLegend(t.custom);
              before = bytesOf(legend);
              qGraphLegendDlg dlg(nullptr, legend, t.info, all, false);
-             const int code = runWith(dlg, [&] {
+             const int code = dialogtest::runWith(dlg, [&] {
                  click(dlg.widget(), qGraphLegendDlg::kCenter);
                  closeWith(dlg.widget(), button);
              });
@@ -640,7 +623,7 @@ TEST_F(AttributeDialog, AllButtonsCloseTheGraphDialogToo) {
         const Bytes titles = bytesOf(g.titles), legend = bytesOf(g.legend);
         qGraphEditDlg dlg(nullptr, &g, nullptr, false, false);
         std::string caption;
-        const int code = runWith(dlg, [&] {
+        const int code = dialogtest::runWith(dlg, [&] {
             dlg.table()->setCurrentCell(2, 3);
             QTimer::singleShot(0, [&] {
                 QWidget* sub = QApplication::activeModalWidget();

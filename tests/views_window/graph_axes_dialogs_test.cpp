@@ -30,6 +30,7 @@
 #include "views/window/qgrapheditdlg.h"
 #include "views/window/qgraphlabelsdlg.h"
 #include "views/window/qgraphscalesdlg.h"
+#include "tests/common/dialogtest.h"
 
 #include <QApplication>
 #include <QAbstractButton>
@@ -91,24 +92,6 @@ struct AxesDialogs : ::testing::Test {
     }
 };
 
-// Runs act inside the dialog's modal loop; a dialog left open is cancelled
-// so that a failing test ends.
-template <class Dlg> int runWith(Dlg& dlg, std::function<void()> act) {
-    auto running = std::make_shared<bool>(true);
-    QTimer::singleShot(0, [&dlg, act] {
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(dlg.widget()));
-        act();
-    });
-    QTimer::singleShot(10000, [&dlg, running] {
-        if (!*running) return;
-        ADD_FAILURE() << "the dialog was left open";
-        dlg.onCancel();
-    });
-    const int code = dlg.run();
-    *running = false;
-    return code;
-}
-
 QLineEdit* lineOf(zEditLine* e) { return qobject_cast<QLineEdit*>(e->widget()); }
 
 void typeInto(QLineEdit* line, const char* text) {
@@ -161,7 +144,7 @@ TEST_F(AxesDialogs, AHiddenLineRemembersItsPositionModeAndTypingChoosesAtValue) 
     const qGraphStyle s0 = style();
     qGraphAxesDlg dlg(nullptr, y(), x(), style(), info, all, false);
     ASSERT_TRUE(dlg.built());
-    const int code = runWith(dlg, [&] {
+    const int code = dialogtest::runWith(dlg, [&] {
         QWidget* w = dlg.widget();
         EXPECT_EQ(dlg.radios(0)->checkedId(), qGraphAxesDlg::kAtValue);
         // Hidden lines show no position chosen.
@@ -217,7 +200,7 @@ TEST_F(AxesDialogs, APositionThatIsNoNumberIsRefusedWithTheFirstEditFocused) {
     const qGraphAxes y0 = y(), x0 = x();
     qGraphAxesDlg dlg(nullptr, y(), x(), style(), info, all, false);
     bool focused = false;
-    const int code = runWith(dlg, [&] {
+    const int code = dialogtest::runWith(dlg, [&] {
         typeInto(dlg.positionEdit(3), "--");
         typeInto(dlg.positionEdit(1), "1-");
         press(dlg.widget(), zIDOK);
@@ -269,7 +252,7 @@ TEST_F(AxesDialogs, AxisWidthAndColour) {
         qGraphStyle want = style();
         if (c.choice == 17 && !c.full) EXPECT_LT(info.colorTable.find(c.custom.red, c.custom.green, c.custom.blue), 0);
         qGraphAxesDlg dlg(nullptr, y(), x(), style(), info, all, false);
-        const int code = runWith(dlg, [&] {
+        const int code = dialogtest::runWith(dlg, [&] {
             typeInto(comboLine(dlg.widget(), qGraphAxesDlg::kWidth), c.width);
             dlg.colorBox()->selectColor(c.choice, c.custom);
             press(dlg.widget(), zIDOK);
@@ -303,7 +286,7 @@ TEST_F(AxesDialogs, TicksFollowTheirBoxesAndAHiddenLineGetsNone) {
     qGraphStyle want = style();
     qGraphTicksDlg dlg(nullptr, y(), x(), style(), all, false);
     ASSERT_TRUE(dlg.built());
-    const int code = runWith(dlg, [&] {
+    const int code = dialogtest::runWith(dlg, [&] {
         QWidget* w = dlg.widget();
         EXPECT_FALSE(dlg.tickBox(3, 0)->isEnabled());
         EXPECT_FALSE(dlg.tickBox(3, 1)->isEnabled());
@@ -351,7 +334,7 @@ TEST_F(AxesDialogs, TickLabelsOfEachLine) {
     const qGraphStyle s0 = style();
     qGraphLabelsDlg dlg(nullptr, y(), x(), style(), info, all, false);
     ASSERT_TRUE(dlg.built());
-    const int code = runWith(dlg, [&] {
+    const int code = dialogtest::runWith(dlg, [&] {
         QWidget* w = dlg.widget();
         EXPECT_FALSE(dlg.showBox(3)->isChecked());
         EXPECT_FALSE(dlg.showBox(3)->isEnabled());
@@ -392,7 +375,7 @@ TEST_F(AxesDialogs, TickLabelsOfEachLine) {
 TEST_F(AxesDialogs, AFactorThatIsNoNumberIsRefusedInLineOrder) {
     qGraphLabelsDlg dlg(nullptr, y(), x(), style(), info, all, false);
     bool focused = false;
-    const int code = runWith(dlg, [&] {
+    const int code = dialogtest::runWith(dlg, [&] {
         typeInto(dlg.factorEdit(0), "1e");
         typeInto(dlg.factorEdit(2), "1..2");
         typeInto(dlg.factorEdit(1), "+-");
@@ -427,7 +410,7 @@ TEST_F(AxesDialogs, TheTickLabelFontKeepsACustomColourAndAddsANewFace) {
     {
         qGraphLabelsDlg dlg(nullptr, y(), x(), style(), info, all, false);
         EXPECT_EQ(dlg.fontChoice().colorEntry, 17);
-        EXPECT_EQ(runWith(dlg, [&] { press(dlg.widget(), zIDOK); }), zIDOK);
+        EXPECT_EQ(dialogtest::runWith(dlg, [&] { press(dlg.widget(), zIDOK); }), zIDOK);
     }
     EXPECT_EQ(info.colorTable.count, colors);
     EXPECT_EQ(bytesOf(style()), bytesOf(want));
@@ -448,7 +431,7 @@ TEST_F(AxesDialogs, TheTickLabelFontKeepsACustomColourAndAddsANewFace) {
         const int fonts = info.fontTable.count;
         qGraphLabelsDlg dlg(nullptr, y(), x(), style(), info, all, false);
         bool sawFont = false;
-        const int code = runWith(dlg, [&] {
+        const int code = dialogtest::runWith(dlg, [&] {
             QTimer::singleShot(0, [&] {
                 QWidget* f = QApplication::activeModalWidget();
                 ASSERT_NE(f, nullptr);
@@ -492,7 +475,7 @@ TEST_F(AxesDialogs, GridSwitchesStylesAndColours) {
     const int colors = info.colorTable.count;
     qGraphGridDlg dlg(nullptr, y(), x(), style(), info, all, false);
     ASSERT_TRUE(dlg.built());
-    const int code = runWith(dlg, [&] {
+    const int code = dialogtest::runWith(dlg, [&] {
         QWidget* w = dlg.widget();
         EXPECT_EQ(dlg.colorBox(0)->selection(), 17);
         click(w, qGraphGridDlg::kHorizontalMajor);
@@ -537,16 +520,16 @@ TEST_F(AxesDialogs, CancelWritesNothing) {
         int code = 0;
         if (which == 0) {
             qGraphAxesDlg d(nullptr, y(), x(), style(), info, all, false);
-            code = runWith(d, [&] { act(d); });
+            code = dialogtest::runWith(d, [&] { act(d); });
         } else if (which == 1) {
             qGraphTicksDlg d(nullptr, y(), x(), style(), all, false);
-            code = runWith(d, [&] { act(d); });
+            code = dialogtest::runWith(d, [&] { act(d); });
         } else if (which == 2) {
             qGraphLabelsDlg d(nullptr, y(), x(), style(), info, all, false);
-            code = runWith(d, [&] { act(d); });
+            code = dialogtest::runWith(d, [&] { act(d); });
         } else {
             qGraphGridDlg d(nullptr, y(), x(), style(), info, all, false);
-            code = runWith(d, [&] { act(d); });
+            code = dialogtest::runWith(d, [&] { act(d); });
         }
         EXPECT_EQ(code, zIDCANCEL);
         EXPECT_EQ(all, 0);
@@ -577,7 +560,7 @@ TEST_F(AxesDialogs, AllButtonsCloseTheGraphDialog) {
             const Bytes y0 = bytesOf(g.yAxes), x0 = bytesOf(g.xAxes), s0 = bytesOf(g.style);
             qGraphEditDlg dlg(nullptr, &g, nullptr, false, false);
             bool sawSub = false;
-            const int code = runWith(dlg, [&] {
+            const int code = dialogtest::runWith(dlg, [&] {
                 QTimer::singleShot(0, [&] {
                     QWidget* sub = QApplication::activeModalWidget();
                     ASSERT_NE(sub, nullptr);
@@ -614,7 +597,7 @@ TEST_F(AxesDialogs, APlainCancelAfterARefusedAllKeepsTheGraphDialogOpen) {
         qGraphEditDlg dlg(nullptr, &g, nullptr, false, false);
         bool stillOpen = false, refused = false;
         int state = 7;
-        const int code = runWith(dlg, [&] {
+        const int code = dialogtest::runWith(dlg, [&] {
             QTimer::singleShot(0, [&] {
                 QWidget* sub = QApplication::activeModalWidget();
                 ASSERT_NE(sub, nullptr);

@@ -28,6 +28,7 @@
 #include "views/window/qgraph.h"
 #include "views/window/qgrapheditdlg.h"
 #include "views/window/qgraphscalesdlg.h"
+#include "tests/common/dialogtest.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -69,24 +70,6 @@ struct GraphDialog : ::testing::Test {
         return n;
     }
 };
-
-// Runs act inside the dialog's modal loop; a dialog left open is cancelled
-// so that a failing test ends.
-template <class Dlg> int runWith(Dlg& dlg, std::function<void()> act) {
-    auto running = std::make_shared<bool>(true);
-    QTimer::singleShot(0, [&dlg, act] {
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(dlg.widget()));
-        act();
-    });
-    QTimer::singleShot(10000, [&dlg, running] {
-        if (!*running) return;
-        ADD_FAILURE() << "the dialog was left open";
-        dlg.onCancel();
-    });
-    const int code = dlg.run();
-    *running = false;
-    return code;
-}
 
 double lengthOf(const char* text) { return std::strtod(text, nullptr); }
 
@@ -176,7 +159,7 @@ TEST_F(GraphDialog, WidthOutOfRangeIsRefusedWithTheFocusOnIt) {
         qGraphEditDlg dlg(nullptr, &g, nullptr, false, false);
         ASSERT_TRUE(dlg.built());
         bool focused = false;
-        const int code = runWith(dlg, [&] {
+        const int code = dialogtest::runWith(dlg, [&] {
             typeInto(dlg.widthEdit(), c.refused);
             clickOK(dlg);
             focused = QApplication::focusWidget() == dlg.widthEdit()->widget();
@@ -198,7 +181,7 @@ TEST_F(GraphDialog, WidthOutOfRangeIsRefusedWithTheFocusOnIt) {
 TEST_F(GraphDialog, HeightIsCheckedEvenWhenFittingAndFitStoresWidthZero) {
     qGraph g(&info, 1);
     qGraphEditDlg dlg(nullptr, &g, nullptr, false, false);
-    const int code = runWith(dlg, [&] {
+    const int code = dialogtest::runWith(dlg, [&] {
         QTest::mouseClick(dlg.fitBox()->widget(), Qt::LeftButton, {}, QPoint(6, dlg.fitBox()->widget()->height() / 2));
         EXPECT_FALSE(dlg.widthEdit()->isEnabled());
         typeInto(dlg.heightEdit(), "0.3");
@@ -222,7 +205,7 @@ TEST_F(GraphDialog, AnUntouchedSizeKeepsTheExactMillimetres) {
     g.setHeight(33.337);
     qGraphEditDlg dlg(nullptr, &g, nullptr, false, false);
     EXPECT_EQ(lineOf(dlg.widthEdit())->text(), "7.52");
-    EXPECT_EQ(runWith(dlg, [&] { clickOK(dlg); }), zIDOK);
+    EXPECT_EQ(dialogtest::runWith(dlg, [&] { clickOK(dlg); }), zIDOK);
     EXPECT_EQ(dlg.workingCopy()->width(), 75.123456);
     EXPECT_EQ(dlg.workingCopy()->height(), 33.337);
 }
@@ -239,7 +222,7 @@ TEST_F(GraphDialog, BadNamesMakeTheirCellCurrentAndKeepTheDialogOpen) {
         qGraphEditDlg dlg(nullptr, &g, nullptr, false, false);
         int currentColumn = 0, currentRow = 0;
         bool visible = false;
-        const int code = runWith(dlg, [&] {
+        const int code = dialogtest::runWith(dlg, [&] {
             typeCell(dlg, 1, 1, "y");
             typeCell(dlg, c.column, c.row, c.name);
             dlg.table()->setCurrentCell(4, 1);
@@ -265,7 +248,7 @@ TEST_F(GraphDialog, TheRecordAfterOKMatchesAGraphBuiltDirectly) {
     qGraphEditDlg dlg(nullptr, &g, nullptr, false, false);
     EXPECT_EQ(dlg.table()->cellText(1, 1), "a");
     EXPECT_EQ(dlg.table()->cellText(4, 1), "first");
-    const int code = runWith(dlg, [&] {
+    const int code = dialogtest::runWith(dlg, [&] {
         typeCell(dlg, 1, 2, "y");
         typeCell(dlg, 2, 2, "f:x.2");
         typeCell(dlg, 4, 4, "label only");
@@ -306,7 +289,7 @@ TEST_F(GraphDialog, InsertAndDeleteMoveEachStyleWithItsCurve) {
     setTraces(g, {{"a", "", "", ""}, {"b", "", "", ""}, {"c", "", "", ""}});
     for (int i = 0; i < qGraph::MAX_TRACES; ++i) g.traceStyles[i].lineStyle = uint8_t(i);
     qGraphEditDlg dlg(nullptr, &g, nullptr, false, false);
-    const int code = runWith(dlg, [&] {
+    const int code = dialogtest::runWith(dlg, [&] {
         dlg.table()->setCurrentCell(1, 2);
         QTest::mouseClick(dlg.controlWidget(qGraphEditDlg::kInsert), Qt::LeftButton);
         // b and c moved down a row with their styles; the new row has the
@@ -340,7 +323,7 @@ TEST_F(GraphDialog, InsertAndDeleteMoveEachStyleWithItsCurve) {
 TEST_F(GraphDialog, AFullTableRefusesInsertEvenWithOnlyALabelInTheLastRow) {
     qGraph g(&info, 1);
     qGraphEditDlg dlg(nullptr, &g, nullptr, false, false);
-    runWith(dlg, [&] {
+    dialogtest::runWith(dlg, [&] {
         dlg.table()->setCellText(1, 1, "y");
         dlg.table()->setCellText(4, qGraphEditDlg::kRows, "last");
         dlg.table()->setCurrentCell(1, 1);
@@ -356,7 +339,7 @@ TEST_F(GraphDialog, LockedBindingsKeepTheNames) {
     qGraph g(&info, 1);
     setTraces(g, {{"a", "t", "", "first"}, {"b", "", "", ""}});
     qGraphEditDlg dlg(nullptr, &g, nullptr, true, false);
-    const int code = runWith(dlg, [&] {
+    const int code = dialogtest::runWith(dlg, [&] {
         EXPECT_FALSE(dlg.controlWidget(qGraphEditDlg::kFreeze)->isVisible());
         EXPECT_FALSE(dlg.controlWidget(qGraphEditDlg::kInsert)->isEnabled());
         EXPECT_FALSE(dlg.controlWidget(qGraphEditDlg::kDelete)->isEnabled());
@@ -387,7 +370,7 @@ TEST_F(GraphDialog, LockedBindingsKeepTheNames) {
 TEST_F(GraphDialog, BorderShadowAndBackgroundReachTheStyleRecord) {
     qGraph g(&info, 1);
     qGraphEditDlg dlg(nullptr, &g, nullptr, false, false);
-    const int code = runWith(dlg, [&] {
+    const int code = dialogtest::runWith(dlg, [&] {
         auto* box = dlg.controlWidget(qGraphEditDlg::kShadow);
         QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(6, box->height() / 2));
         clickOK(dlg);
@@ -420,7 +403,7 @@ TEST_F(GraphDialog, LogarithmicScaleStoresExponentsAndShowsValuesAgain) {
     {
         qGraphScalesDlg dlg(nullptr, g, y, x, all, false);
         ASSERT_TRUE(dlg.built());
-        const int code = runWith(dlg, [&] {
+        const int code = dialogtest::runWith(dlg, [&] {
             clickBox(dlg.box(qGraphScalesDlg::kLog)->widget());
             typeInto(dlg.edit(0, 0), "0.01");
             typeInto(dlg.edit(0, 1), "500");
@@ -458,7 +441,7 @@ TEST_F(GraphDialog, LogarithmicStepsRoundToDecades) {
         int all = 0;
         {
             qGraphScalesDlg dlg(nullptr, g, y, x, all, false);
-            runWith(dlg, [&] {
+            dialogtest::runWith(dlg, [&] {
                 typeInto(dlg.edit(0, 2), c.by);
                 clickOK(dlg);
             });
@@ -483,7 +466,7 @@ TEST_F(GraphDialog, IllegalConstantsFocusTheYEditFirst) {
         int all = 5;
         qGraphScalesDlg dlg(nullptr, g, y, x, all, false);
         bool yFocused = false;
-        const int code = runWith(dlg, [&] {
+        const int code = dialogtest::runWith(dlg, [&] {
             dlg.edit(1, c.which)->setEditText("1ee");
             dlg.edit(0, c.which)->setEditText("2e+e");
             clickOK(dlg);
@@ -509,7 +492,7 @@ TEST_F(GraphDialog, TypingLeavesTheAutomaticState) {
     x.flags = qGraphScale::AUTOMATIC | qGraphScale::AUTO_STEP;
     int all = 0;
     qGraphScalesDlg dlg(nullptr, g, y, x, all, false);
-    runWith(dlg, [&] {
+    dialogtest::runWith(dlg, [&] {
         zCheckBox* yAuto = dlg.box(qGraphScalesDlg::kAutomatic);
         zCheckBox* yAutoBy = dlg.box(qGraphScalesDlg::kAutoBy);
         zCheckBox* xAuto = dlg.box(qGraphScalesDlg::kAutomatic + 10);
@@ -550,7 +533,7 @@ TEST_F(GraphDialog, AllButtonsCloseTheGraphDialogToo) {
         g.yAxes.scale = manualScale();
         qGraphEditDlg dlg(nullptr, &g, nullptr, false, false);
         bool sawScales = false;
-        const int code = runWith(dlg, [&] {
+        const int code = dialogtest::runWith(dlg, [&] {
             typeCell(dlg, 1, 1, "y");
             QTimer::singleShot(0, [&] {
                 QWidget* scales = QApplication::activeModalWidget();

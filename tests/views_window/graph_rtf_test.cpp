@@ -202,11 +202,6 @@ TEST(GraphRtf, NoRecordingWritesTheFailureText) {
     }
 }
 
-std::string readAll(const std::string& path) {
-    std::ifstream f(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(f), {});
-}
-
 TEST(GraphRtfLibreOffice, ImportsOnePictureOfTheGraphsSize) {
     if (std::system("command -v soffice >/dev/null 2>&1") != 0) GTEST_SKIP() << "soffice is not installed";
     RtfDoc d;
@@ -226,9 +221,9 @@ TEST(GraphRtfLibreOffice, ImportsOnePictureOfTheGraphsSize) {
     const std::string cmd = "cd '" + dir + "' && HOME='" + dir + "' timeout 180 soffice -env:UserInstallation=file://" +
                             dir + "/profile --headless --convert-to fodt --outdir '" + dir +
                             "' graph.rtf >convert.log 2>&1";
-    ASSERT_EQ(std::system(cmd.c_str()), 0) << readAll(dir + "/convert.log");
-    const std::string xml = readAll(dir + "/graph.fodt");
-    ASSERT_FALSE(xml.empty()) << readAll(dir + "/convert.log");
+    ASSERT_EQ(std::system(cmd.c_str()), 0) << tavFileBytes(dir + "/convert.log");
+    const std::string xml = tavFileBytes(dir + "/graph.fodt");
+    ASSERT_FALSE(xml.empty()) << tavFileBytes(dir + "/convert.log");
     // The frame's size, in whichever unit the converter writes.
     const std::regex frame("<draw:frame[^>]*svg:width=\"([0-9.]+)(cm|in|mm)\"[^>]*svg:height=\"([0-9.]+)(cm|in|mm)\"");
     auto cm = [](const std::string& v, const std::string& unit) {

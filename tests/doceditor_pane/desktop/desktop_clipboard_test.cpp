@@ -142,7 +142,7 @@ TEST_F(DesktopClipboard, ASelectedObjectReadsBackAsSvgAndPng) {
     pane->suspendRecording();
     pane->insertChars(pane->bodyStart(), 0, text.data(), int(text.size()));
     pane->resumeRecording();
-    pane->relayoutSection(6, -1);
+    pane->relayoutSection(DOC_SECTION_BODY);
     settle();
     pane->placeCaretAtPoint(pane->docInfo.leftMargin + 6, pane->paraSpec(pane->bodyStart())->bottom - 1);
     pane->syncObjectAtCaret();
