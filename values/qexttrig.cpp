@@ -11,6 +11,7 @@
 
 #include "values/qddouble.h"
 #include "values/qexttrigisa.h"
+#include "values/qisacap.h"
 
 namespace qtr128 {
 typedef double Vec __attribute__((vector_size(16), aligned(8)));
@@ -70,8 +71,9 @@ const qTrigKernels* singleKernels(const qTrigKernels* wide) {
     return &kKernelsOne;
 }
 
-std::atomic<const qTrigKernels*> gKernels{widestKernels(8)};
-std::atomic<const qTrigKernels*> gSingles{singleKernels(widestKernels(8))};
+// The widest the machine has, within the cap TAV_ISA sets.
+std::atomic<const qTrigKernels*> gKernels{widestKernels(qIsaCapLanes())};
+std::atomic<const qTrigKernels*> gSingles{singleKernels(widestKernels(qIsaCapLanes()))};
 
 const qTrigKernels& kernels() { return *gKernels.load(std::memory_order_relaxed); }
 const qTrigKernels& singles() { return *gSingles.load(std::memory_order_relaxed); }
@@ -252,7 +254,7 @@ int qTrigWidth() {
     return 2;
 }
 int qTrigChooseWidth(int lanes) {
-    const qTrigKernels* wide = widestKernels(lanes > 0 ? lanes : 8);
+    const qTrigKernels* wide = widestKernels(lanes > 0 ? lanes : qIsaCapLanes());
     gKernels.store(wide, std::memory_order_relaxed);
     gSingles.store(singleKernels(wide), std::memory_order_relaxed);
     return qTrigWidth();

@@ -1,5 +1,6 @@
 #include "values/qmatherror.h"
 
+#include "values/qextmath.h"
 #include "values/qruntimeerror.h"
 
 #include <cfloat>
@@ -33,7 +34,12 @@ template <class T, class Record> T checkedPow(const char* name, T x, T y, T smal
         const T pole = std::signbit(x) && negativeOddInteger(y) ? -HUGE_VALL : HUGE_VALL;
         return report<T, Record>(MATH_SINGULARITY, name, x, y, pole);
     }
-    const T r = std::pow(x, y);
+    // The long double power from IEEE arithmetic (qextmath.h), not the C
+    // library's powl, which runs on the x87 unit's transcendental
+    // instructions.
+    T r;
+    if constexpr (sizeof(T) == sizeof(double)) r = std::pow(x, y);
+    else r = qLdPow(x, y);
     if (std::isnan(r) && !std::isnan(x) && !std::isnan(y)) return report<T, Record>(MATH_DOMAIN, name, x, y, r);
     if (std::isinf(r) && std::isfinite(x) && std::isfinite(y)) return report<T, Record>(MATH_OVERFLOW, name, x, y, r);
     if (r != 0 && std::fabs(r) < smallest) return report<T, Record>(MATH_UNDERFLOW, name, x, y, r);
