@@ -417,6 +417,7 @@ inline Pair lnOfPair(long double ah, long double al) {
 // hi + lo rounded once to the nearest double (ties to even).
 inline double roundedPair(long double hi, long double lo) {
     const double d = static_cast<double>(hi);
+    if (d == __builtin_inf() || d == -__builtin_inf()) return d;  // overflowed, with its flag
     const long double rem = (hi - d) + lo;  // hi - d exact
     if (rem == 0) return d;
     const double n = __builtin_nextafter(d, rem > 0 ? __builtin_inf() : -__builtin_inf());
@@ -626,6 +627,37 @@ inline void sinCosReduced(Pair r, long double& sn, long double& cs) {
     cs = c + (ce - 0.5L * sqe + r2 * r2 * pc);
 }
 
+// e^(h + l) = 2^k (hi + lo) for |h| below 11000 and |l| below 2^-60 |h|,
+// the pair good to about 2^-80: h = (256 k + j) ln2/256 + r as in the
+// exponential, e^r - 1 - r by its series to r^8.
+inline Pair expOfPair(long double h, long double l, int& k) {
+    long double nd;
+    const int64_t n = nearestInt(h * k256byLn2, nd);
+    const long double rHi = h - nd * kLn2by256Hi;  // exact
+    long double p, pe, rs, re;
+    twoProd(nd, kLn2by256Lo, p, pe);
+    twoSum(rHi, -p, rs, re);
+    const long double rl = (re - pe) + l;
+    const long double r = rs + rl;
+    long double q = 1.0L / 40320;
+    q = 1.0L / 5040 + r * q;
+    q = 1.0L / 720 + r * q;
+    q = 1.0L / 120 + r * q;
+    q = 1.0L / 24 + r * q;
+    q = 1.0L / 6 + r * q;
+    q = 0.5L + r * q;
+    const long double tail = rl + r * r * q;  // e^r - 1 = rs + tail
+    const long double* t = kExp2Table[static_cast<int>(n & 255)];
+    k = static_cast<int>(n >> 8);
+    long double m, me, s1, e1;
+    twoProd(t[0], rs, m, me);
+    twoSum(t[0], m, s1, e1);
+    const long double low = e1 + me + t[0] * tail + t[1] * (1.0L + rs + tail);
+    long double hi, lo;
+    twoSum(s1, low, hi, lo);
+    return {hi, lo};
+}
+
 }  // namespace
 
 long double qLdExp(long double x) {
@@ -821,4 +853,65 @@ long double qLdPow(long double x, long double y) {
     else if (t < -11450.0L) r = raisedUnderflow();
     else r = qLdExp(t) * (1.0L + te);
     return x < 0 && yOdd ? -r : r;
+}
+
+// x^y rounded once from e^(y ln|x|), y ln|x| and the power as pairs; the
+// C library's special values and flags.
+double qExtPow(double x, double y) {
+    auto signalling = [](double v) {
+        uint64_t b;
+        std::memcpy(&b, &v, 8);
+        return v != v && !(b & 0x0008000000000000ULL);
+    };
+    if (y == 0) return signalling(x) ? x + y : 1.0;
+    if (x == 1) return signalling(y) ? x + y : 1.0;
+    if (x != x || y != y) return x + y;
+    const double inf = __builtin_inf();
+    const double ax = x < 0 ? -x : x;
+    if (y == inf || y == -inf) {
+        if (ax == 1) return 1.0;
+        return (ax < 1) == (y > 0) ? 0.0 : inf;
+    }
+    const double ay = y < 0 ? -y : y;
+    const bool yInt = __builtin_floor(y) == y;
+    const bool yOdd = yInt && ay < 0x1p53 && __builtin_fmod(y, 2.0) != 0;
+    const bool negative = __builtin_signbit(x) && yOdd;
+    if (x == 0 || ax == inf) {
+        double r;
+        if (x == 0 && y < 0) r = static_cast<double>(-raisedPole());
+        else r = (x == 0) == (y < 0) ? inf : 0.0;
+        return negative ? -r : r;
+    }
+    if (x < 0 && !yInt) return static_cast<double>(raisedInvalid());
+    if (yInt && y > 0 && y <= 64) {
+        // A power that the 64-bit mantissa holds exactly (products whose
+        // errors are all zero) is rounded from itself: it may lie exactly
+        // halfway between two doubles (7^19), where the pair could fall on
+        // either side.
+        long double p = ax;
+        bool exact = true;
+        for (int i = 1; i < static_cast<int>(y) && exact; ++i) {
+            long double q, qe;
+            twoProd(p, ax, q, qe);
+            exact = qe == 0 && q < 0x1p16000L;
+            p = q;
+        }
+        if (exact) {
+            const double r = static_cast<double>(p);
+            return negative ? -r : r;
+        }
+    }
+    const Pair l = lnOfPair(ax, 0.0L);
+    long double t, te;
+    twoProd(y, l.hi, t, te);
+    te += y * l.lo;
+    double r;
+    if (t > 709.8L) r = static_cast<double>(raisedOverflow());
+    else if (t < -745.2L) r = static_cast<double>(raisedUnderflow());
+    else {
+        int k;
+        const Pair e = expOfPair(t, te, k);
+        r = roundedPair(e.hi * pow2(k), e.lo * pow2(k));
+    }
+    return negative ? -r : r;
 }

@@ -61,6 +61,14 @@ long double qLdSinh(long double x);
 long double qLdCosh(long double x);
 long double qLdPow(long double x, long double y);
 
+// x^y of doubles, rounded once to the double nearest the exact value but
+// where that lies within about 2^-25 units of a halfway point (the power is
+// carried as a pair of long doubles), with the C library's special values
+// and flags (pow(0, y < 0) an infinity with the zero-divide flag, a
+// negative x with a non-integral y NaN with the invalid flag, overflow and
+// underflow flagged).
+double qExtPow(double x, double y);
+
 // The same over blocks, each result rounded to a double: out[i] = f(in[i])
 // for i < n, in and out the same block or apart. Bit for bit the rounded
 // single-value results, with the same flags. (The arcs of real arrays and

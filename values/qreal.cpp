@@ -234,7 +234,7 @@ void qReal::argInPlace(qDims) { value = qIsNegHigh(value) ? kPi : 0.0; }
 // temporary never keeps an earlier value.
 void qReal::arg(const qData& s, qDims) {
     double re = s.realValue(), im = s.imagValue();
-    value = (re == 0.0 && im == 0.0) ? 0.0 : std::atan2(im, re);
+    value = (re == 0.0 && im == 0.0) ? 0.0 : qTrigAtan2(im, re);
 }
 
 void qReal::signInPlace(qDims) {

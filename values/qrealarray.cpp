@@ -614,7 +614,7 @@ double abs2Parts(double re, double im) {
 // The argument of 0 + 0i is 0.
 double argParts(double re, double im) {
     if (re == 0.0 && im == 0.0) return 0.0;
-    return std::atan2(im, re);
+    return qTrigAtan2(im, re);
 }
 // 1 for a positive upper word, -1 for a negative one (not -0.0); zeros and
 // positive values below 2^-1042 keep their value.

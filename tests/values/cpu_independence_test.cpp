@@ -10,7 +10,7 @@
 //
 // The C library's double exponential, logarithm, power and circular
 // functions (exp, log, pow, sin, cos, tan, atan, atan2, asin, acos, expm1,
-// log2, sincos) are chosen at load time among builds for the processor's
+// log2, sincos; glibc 2.36) are chosen at load time among builds for the processor's
 // features (readelf shows them as IFUNC symbols of libm), each compiled with
 // fused multiply-adds of its own, so that they are not the same bits on
 // every machine either. The members listed in kStillOnDoubleLibm call them
@@ -60,7 +60,13 @@ const std::regex kLongDoubleFn(
     "cexp|clog|clog10|cpow|csin|ccos|ctan|casin|cacos|catan|csinh|ccosh|ctanh|casinh|cacosh|catanh|cabs|carg|"
     "csqrt)l(_finite)?");
 // The double functions chosen by processor features.
-const std::regex kDispatchedDoubleFn("(__)?(exp|log|pow|sin|cos|tan|sincos|atan|atan2|asin|acos|expm1|log2)(_finite)?");
+// Others call them inside (sinh, cosh and erf the exponential, lgamma and
+// tgamma the logarithm, sine and power, the complex functions sincos, exp,
+// log and atan2).
+const std::regex kDispatchedDoubleFn(
+    "(__)?(exp|log|pow|sin|cos|tan|sincos|atan|atan2|asin|acos|expm1|log2|sinh|cosh|tanh|asinh|acosh|atanh|log1p|"
+    "erf|erfc|lgamma|lgamma_r|tgamma|cexp|clog|clog10|cpow|csin|ccos|ctan|casin|cacos|catan|csinh|ccosh|ctanh|"
+    "casinh|cacosh|catanh)(_finite)?");
 // The x87 unit's transcendental instructions.
 const std::set<std::string> kX87Transcendental = {"fyl2x", "fyl2xp1", "f2xm1", "fsin", "fcos", "fptan", "fpatan",
                                                   "fsincos"};
@@ -78,13 +84,10 @@ std::string mnemonicOf(const std::string& line) {
 // Members of the libraries that still call a dispatched double function,
 // and which: each is a finding of its own, to be replaced.
 const std::map<std::string, std::set<std::string>> kStillOnDoubleLibm = {
-    {"qcomplex.cpp.o", {"atan2", "exp", "pow", "sincos", "sin", "cos", "log"}},  // complex scalars' std::complex forms
-    {"qexttrig.cpp.o", {"atan2"}},                       // atan2 at zeros and infinities only
-    {"qhfdi.cpp.o", {"sincos", "sin", "cos"}},
-    {"qmatherror.cpp.o", {"log", "pow"}},                // the power operator and LOG's checked forms
-    {"qreal.cpp.o", {"atan2"}},                          // ARG
-    {"qrealarray.cpp.o", {"atan2"}},                     // ARG
-    {"qexecutor.cpp.o", {"pow"}},                        // OUTZERO's 10^-n
+    // The complex scalars' std::complex forms off the real axis (the
+    // complex arrays' elements are computed apart, from qextmath.h).
+    {"qcomplex.cpp.o", {"clog", "clog10", "cpow", "ctan", "casin", "cacos", "catan", "csinh", "ccosh", "ctanh",
+                        "casinh", "cexp", "csin", "ccos", "cacosh", "catanh", "log", "exp", "pow", "sincos", "atan2"}},
 };
 
 struct Find {
