@@ -139,7 +139,15 @@ double qtrAcotSpecial(double x) {
 // out rather than the C library's atan2, which it picks by the processor's
 // features.
 double qtrAtan2Special(double y, double x) {
-    if (x != x || y != y) return x + y;
+    if (x != x || y != y) {
+        // x's NaN if x is one, else y's, quiet; a signalling NaN of either
+        // raises the invalid flag (as the sum x + y gives them, whose
+        // operands the compiler may otherwise swap).
+        const volatile double one = 1.0;
+        const volatile double probe = x * one + y * one;
+        (void)probe;
+        return x != x ? x * one : y * one;
+    }
     constexpr double kPi = 0x1.921fb54442d18p+1, kQuarterPi = 0x1.921fb54442d18p-1,
                      kThreeQuarterPi = 0x1.2d97c7f3321d2p+1;
     const double ay = std::fabs(y), ax = std::fabs(x);
