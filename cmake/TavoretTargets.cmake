@@ -29,7 +29,7 @@ endfunction()
 # Tests find their fixtures through TAV_TEST_DATA (the folder's data/ directory)
 # and may write into TAV_TEST_TMP (a scratch folder in the build tree).
 function(tav_tests name)
-  cmake_parse_arguments(A "" "" "DEPS;PCH" ${ARGN})
+  cmake_parse_arguments(A "" "" "DEPS;PCH;ISA_SUITES" ${ARGN})
   find_package(GTest REQUIRED)
   file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   if(NOT srcs)
@@ -79,9 +79,12 @@ function(tav_tests name)
   # more than most single tests do. The suites are listed from the linked
   # executable after each build (cmake/TavTestSuites.cmake).
   set(suites ${CMAKE_CURRENT_BINARY_DIR}/${name}_suites.cmake)
+  # Suites that run again under each lane-width cap (TAV_ISA).
+  string(REPLACE ";" "," isa "${A_ISA_SUITES}")
   add_custom_command(TARGET ${name}_tests POST_BUILD
     COMMAND ${CMAKE_COMMAND} -D TEST_EXECUTABLE=$<TARGET_FILE:${name}_tests> -D TEST_PREFIX=${name}
             -D TEST_DIR=${CMAKE_CURRENT_BINARY_DIR} -D TEST_TMP=${tmp} -D CTEST_FILE=${suites}
+            "-DISA_SUITES=${isa}"
             -P ${PROJECT_SOURCE_DIR}/cmake/TavTestSuites.cmake
     BYPRODUCTS ${suites}
     VERBATIM)

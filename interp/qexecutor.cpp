@@ -12,6 +12,8 @@
 
 #include <cfenv>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 
 qDllErrorState& qDllErrors() {
     static qDllErrorState state;
@@ -242,7 +244,14 @@ void qExecutor::applyOutputSetting(int op, int16_t value) {
         else if (value > 0) outFormat |= value;
         else outFormat &= ~static_cast<int32_t>(-static_cast<int32_t>(value));
         break;
-    case OP_SET_ZERO: outZero = std::pow(10.0, -static_cast<double>(value)); break;
+    case OP_SET_ZERO: {
+        // 10^-value correctly rounded, read from its decimal form (the C
+        // library's pow is picked by the processor's features).
+        char text[24];
+        std::snprintf(text, sizeof text, "1e%lld", -static_cast<long long>(value));
+        outZero = std::strtod(text, nullptr);
+        break;
+    }
     case OP_SET_FIRST_INDEX: firstIndex = value; break;
     default: break;
     }

@@ -53,10 +53,10 @@ cplx fLog10(double re, double im) {
 cplx fExp(double re, double im) {
     if (zeroPart(im)) return cplx(qRealExp(re), 0.0);
     double e = qRealExp(re);
-    return cplx(e * std::cos(im), e * std::sin(im));
+    return cplx(e * qTrigCos(im), e * qTrigSin(im));
 }
-cplx cSinF(double re, double im) { return cplx(std::sin(re) * std::cosh(im), std::cos(re) * std::sinh(im)); }
-cplx cCosF(double re, double im) { return cplx(std::cos(re) * std::cosh(im), -std::sin(re) * std::sinh(im)); }
+cplx cSinF(double re, double im) { return cplx(qTrigSin(re) * qRealCosh(im), qTrigCos(re) * qRealSinh(im)); }
+cplx cCosF(double re, double im) { return cplx(qTrigCos(re) * qRealCosh(im), -qTrigSin(re) * qRealSinh(im)); }
 cplx fSin(double re, double im) { return zeroPart(im) ? cplx(qTrigSin(re), 0.0) : cSinF(re, im); }
 cplx fCos(double re, double im) { return zeroPart(im) ? cplx(qTrigCos(re), 0.0) : cCosF(re, im); }
 cplx fTan(double re, double im) { return zeroPart(im) ? cplx(qTrigTan(re), 0.0) : std::tan(z0(re, im)); }
@@ -125,7 +125,7 @@ cplx fAbs(double re, double im) {
 cplx fAbs2(double re, double im) { return cplx(re * re + im * im, 0.0); }
 cplx fArg(double re, double im) {
     if (re == 0.0 && im == 0.0) return cplx(0.0, 0.0);
-    return cplx(std::atan2(im, re), 0.0);
+    return cplx(qTrigAtan2(im, re), 0.0);
 }
 cplx fSign(double re, double im) {
     if (zeroPart(re) && zeroPart(im)) return cplx(0.0, 0.0);

@@ -139,7 +139,7 @@ void writeTail(double* rr, double* ri, const Opnd& o, uint32_t from, uint32_t to
         case Tail::Zero: rr[i] = 0.0; ri[i] = 0.0; break;
         case Tail::DivZero: rr[i] = ri[i] = e.re / zero; break;
         case Tail::PowZero:
-            rr[i] = (!qcm::zero(e.re) || !qcm::zero(e.im)) ? 1.0 : std::pow(0.0, 0.0);
+            rr[i] = 1.0;  // z^0, and 0^0 too
             ri[i] = 0.0;
             break;
         case Tail::HalfPi: rr[i] = qcm::kHalfPi; ri[i] = 0.0; break;

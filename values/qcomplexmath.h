@@ -8,6 +8,7 @@
 #include <cmath>
 
 #include "values/qmatherror.h"
+#include "values/qextmath.h"
 #include "values/qexttrig.h"
 #include "values/qreal.h"
 #include "values/qvalueio.h"
@@ -34,7 +35,7 @@ inline C mul(C a, C b) { return {a.re * b.re - a.im * b.im, a.re * b.im + a.im *
 inline C add(C a, C b) { return {a.re + b.re, a.im + b.im}; }
 inline C sub(C a, C b) { return {a.re - b.re, a.im - b.im}; }
 inline ld absC(C a) { return std::sqrt(a.re * a.re + a.im * a.im); }
-inline ld argC(C a) { return std::atan2(a.im, a.re); }
+inline ld argC(C a) { return qLdAtan2(a.im, a.re); }
 // n * conj(d) / |d|^2: the quotient form whose signed zeros decide the side
 // of a branch cut.
 inline C quot(C n, C d) {
@@ -48,7 +49,7 @@ inline C recip(C a) {
     ld m = a.re * a.re + a.im * a.im;
     return {a.re / m, -a.im / m};
 }
-inline C lnC(C z) { return {std::log(absC(z)), argC(z)}; }
+inline C lnC(C z) { return {qLdLog(absC(z)), argC(z)}; }
 // Principal square root: modulus sqrt|z|, argument half of arg z. Taken in
 // the form sqrt((|z| + |x|) / 2) so that a zero part comes out exactly zero
 // (cos(pi/2) is not): on a negative real z = x +- 0i the root is exactly
@@ -60,29 +61,42 @@ inline C sqrtC(C z) {
     return {std::fabs(z.im) / (2 * t), std::copysign(t, z.im)};
 }
 inline C expC(C z) {
-    ld e = std::exp(z.re);
-    return {e * std::cos(z.im), e * std::sin(z.im)};
+    ld e = qLdExp(z.re), s, c;
+    qLdSinCos(z.im, s, c);
+    return {e * c, e * s};
 }
 inline qCplx out(C z) { return {static_cast<double>(z.re), static_cast<double>(z.im)}; }
 inline qCplx real(double x) { return {x, 0.0}; }
 
-inline C sinC(ld x, ld y) { return {std::sin(x) * std::cosh(y), std::cos(x) * std::sinh(y)}; }
-inline C cosC(ld x, ld y) { return {std::cos(x) * std::cosh(y), -std::sin(x) * std::sinh(y)}; }
+inline C sinC(ld x, ld y) {
+    ld s, c;
+    qLdSinCos(x, s, c);
+    return {s * qLdCosh(y), c * qLdSinh(y)};
+}
+inline C cosC(ld x, ld y) {
+    ld s, c;
+    qLdSinCos(x, s, c);
+    return {c * qLdCosh(y), -s * qLdSinh(y)};
+}
 inline C tanC(ld x, ld y) {
-    ld s = std::sin(x), c = std::cos(x), E = std::exp(y);
+    ld s, c, E = qLdExp(y);
+    qLdSinCos(x, s, c);
     ld P = E + 1 / E, M = 1 / E - E, D = (c * P) * (c * P) + (s * M) * (s * M);
     return {4 * s * c / D, -P * M / D};
 }
 inline C sinhC(ld x, ld y) {
-    ld a = std::exp(x);
-    return {std::cos(y) * (a - 1 / a) / 2, std::sin(y) * (a + 1 / a) / 2};
+    ld a = qLdExp(x), s, c;
+    qLdSinCos(y, s, c);
+    return {c * (a - 1 / a) / 2, s * (a + 1 / a) / 2};
 }
 inline C coshC(ld x, ld y) {
-    ld a = std::exp(x);
-    return {std::cos(y) * (a + 1 / a) / 2, std::sin(y) * (a - 1 / a) / 2};
+    ld a = qLdExp(x), s, c;
+    qLdSinCos(y, s, c);
+    return {c * (a + 1 / a) / 2, s * (a - 1 / a) / 2};
 }
 inline C tanhC(ld x, ld y) {
-    ld a = std::exp(x), s = std::sin(y), c = std::cos(y);
+    ld a = qLdExp(x), s, c;
+    qLdSinCos(y, s, c);
     ld P = a + 1 / a, M = a - 1 / a, D = (P * c) * (P * c) + (M * s) * (M * s);
     return {P * M / D, 4 * s * c / D};
 }
@@ -92,7 +106,7 @@ inline C oneMinusSquareRoot(ld x, ld y) { return sqrtC(C{1 - (x * x - y * y), -(
 inline C atanC(ld x, ld y) {
     ld q = x * x + (1 + y) * (1 + y);
     C u{(1 - x * x - y * y) / q, 2 * x / q};
-    return {argC(u) / 2, -std::log(absC(u)) / 2};
+    return {argC(u) / 2, -qLdLog(absC(u)) / 2};
 }
 }  // namespace qcm
 
@@ -258,11 +272,12 @@ inline qCplx qcPower(double x, double y, double u, double v, bool& realOnly) {
     }
     bool baseZero = x == 0.0 && y == 0.0;
     if (baseZero && u > 0.0) return {0.0, 0.0};
-    qcm::ld argz = baseZero ? 0.0L : std::atan2(static_cast<qcm::ld>(y), static_cast<qcm::ld>(x));
+    qcm::ld argz = baseZero ? 0.0L : qLdAtan2(y, x);
     double modz = std::sqrt(x * x + y * y);
     if (qcm::zero(v)) {
-        qcm::ld m = qMathPow(modz, u), a = u * argz;
-        return qcm::out({m * std::cos(a), m * std::sin(a)});
+        qcm::ld m = qMathPow(modz, u), a = u * argz, s, c;
+        qLdSinCos(a, s, c);
+        return qcm::out({m * c, m * s});
     }
     // exp(w ln z)
     qcm::C l{qMathLog(modz), argz};

@@ -3,9 +3,8 @@
 // that takes the elements the vector kernels hand back.
 #include "values/qddexplog.h"
 
-#include <cmath>
-
 #include "values/qextmath.h"
+#include "values/qisacap.h"
 
 #define QDD_NS qddscalar
 #include "values/qddexplog_kernels.inc"
@@ -17,17 +16,7 @@ void qDdBlockAvx512(qDdFn f, double (*redo)(double), bool raw, const double* in,
                     uint32_t n);
 #endif
 
-int qDdIsa() {
-    static const int width = [] {
-#if QDD_X86
-        __builtin_cpu_init();
-        if (__builtin_cpu_supports("avx512f") && __builtin_cpu_supports("fma")) return 8;
-        if (__builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma")) return 4;
-#endif
-        return 1;
-    }();
-    return width;
-}
+int qDdIsa() { return qIsaMachineLanes(); }
 
 namespace {
 
@@ -36,24 +25,27 @@ namespace {
 double extExp(double x) { return static_cast<double>(qExtExp(x)); }
 double extLn(double x) { return static_cast<double>(qExtLn(x)); }
 double extLog10(double x) { return static_cast<double>(qExtLog10(x)); }
-double extAsinh(double x) { return static_cast<double>(std::asinh(static_cast<long double>(x))); }
-double extAcosh(double x) { return static_cast<double>(std::acosh(static_cast<long double>(x))); }
-double extAtanh(double x) { return static_cast<double>(std::atanh(static_cast<long double>(x))); }
+double extAsinh(double x) { return qExtAsinh(x); }
+double extAcosh(double x) { return qExtAcosh(x); }
+double extAtanh(double x) { return qExtAtanh(x); }
 // ACOTH outside |x| > 1 and for infinities: the logarithm form's specials
 // and flags (a pole at +-1, NaN with the invalid flag inside (-1, 1)); at
 // the infinities the limit +-0, with no flag, where the form would take
 // inf / inf.
-double extAcoth(double x) {
-    if (std::isinf(x)) return std::copysign(0.0, x);
-    const long double v = x;
-    return static_cast<double>(0.5L * std::log((v + 1.0L) / (v - 1.0L)));
-}
+double extAcoth(double x) { return qExtAcoth(x); }
 
-// The maths library's hyperbolic functions beyond the overflow threshold
-// and for NaN, with their flags.
-double libSinh(double x) { return std::sinh(x); }
-double libCosh(double x) { return std::cosh(x); }
-double libTanh(double x) { return std::tanh(x); }
+// The hyperbolic functions beyond the overflow threshold (an infinity of
+// x's sign, with the overflow flag but at the infinities themselves) and
+// for NaN (quiet, the invalid flag for a signalling one), as the maths
+// library gives them, without calling it: its double functions are chosen
+// at load time by the processor's features.
+double overflowed(double x) {
+    const volatile double big = 0x1p1023;
+    return x * big;
+}
+double libSinh(double x) { return x != x ? x + x : overflowed(x); }
+double libCosh(double x) { return x != x ? x + x : overflowed(x < 0 ? -x : x); }
+double libTanh(double x) { return x + x; }
 
 using RedoFn = double (*)(double);
 constexpr RedoFn kRedo[] = {extExp, extLn,    extLog10, extAsinh, extAcosh,
@@ -91,7 +83,11 @@ bool qDdRawBlockOn(int width, qDdFn f, const double* in, double* out, uint32_t n
     return runOn(width, true, f, in, out, n);
 }
 
-void qDdBlock(qDdFn f, const double* in, double* out, uint32_t n) { qDdBlockOn(qDdIsa(), f, in, out, n); }
+// The widest lane set the machine has, within the cap TAV_ISA sets.
+void qDdBlock(qDdFn f, const double* in, double* out, uint32_t n) {
+    static const int width = qDdIsa() < qIsaCapLanes() ? qDdIsa() : qIsaCapLanes();
+    qDdBlockOn(width, f, in, out, n);
+}
 
 // Through the widest lane set's own one-double lanes, whose fused
 // multiply-add is the machine's instruction (the library's fma here).

@@ -10,6 +10,7 @@
 #include "values/qextmath.h"
 
 #include "values/qddexplog.h"
+#include "values/qexttrigisa.h"
 
 #include <cstdint>
 #include <cstring>
@@ -347,7 +348,449 @@ TAV_KERNEL long double expKernel(double x) {
     return (y * pow2(k / 2)) * pow2(k - k / 2);
 }
 
+
+// ---------------------------------------------------------------------
+// The logarithm of a pair and the inverse hyperbolic functions built on it.
+
+// e ln2 - ln(inv) + ln(1 + r) for the table row t = (inv, -ln inv) and
+// |r| = |rh + rl| <= 2^-7, as a pair good to about 2^-90 of the result.
+inline Pair lnReduced(int e, const long double* t, long double rh, long double rl) {
+    // r^2 / 2 and r^3 / 3 as pairs.
+    long double sq, sqe;
+    twoProd(rh, rh, sq, sqe);
+    sqe += 2 * rh * rl;
+    long double cube, cubee;
+    twoProd(sq, rh, cube, cubee);
+    cubee += sqe * rh + sq * rl;
+    const long double third = cube * (1.0L / 3);
+    long double tp, tpe;
+    twoProd(third, 3.0L, tp, tpe);
+    const long double thirdLo = (((cube - tp) - tpe) + cubee) / 3;
+    // r^4 (-1/4 + r/5 - ... - r^12/16): the first omitted term is below
+    // 2^-98 of r.
+    long double q = -1.0L / 16;
+    for (int k = 15; k >= 4; --k) q = ((k & 1) ? 1.0L : -1.0L) / k + rh * q;
+    const long double tail = sq * sq * q;
+    long double s1, e1, s2, e2, s3, e3, s4, e4;
+    twoSum(e * kLn2Hi, t[1], s1, e1);
+    twoSum(s1, rh, s2, e2);
+    twoSum(s2, -0.5L * sq, s3, e3);
+    twoSum(s3, third, s4, e4);
+    const long double low =
+        e1 + e2 + e3 + e4 + (e * kLn2Lo + t[2]) + rl - 0.5L * sqe + thirdLo + tail;
+    long double hi, lo;
+    twoSum(s4, low, hi, lo);
+    return {hi, lo};
+}
+
+// ln(ah + al) for a positive normal ah and |al| within a unit of ah's last
+// place, as a pair good to about 2^-90 of the result: ah = 2^e m with m in
+// [0.75, 1.5), r = m inv_j - 1 kept as an exact pair, ln(1 + r) as
+// r - r^2/2 + r^3/3 in pairs and the rest of its series in long double.
+// Near 1 (|ah - 1| < 2^-7) r = (ah - 1) + al itself, so that the result
+// keeps its relative accuracy however close to 0 it comes.
+inline Pair lnOfPair(long double ah, long double al) {
+    int e = 0;
+    long double rh, rl;
+    const long double* t = kLogTable[0];
+    if (ah > 1.0L - 0x1p-7L && ah < 1.0L + 0x1p-7L) {
+        twoSum(ah - 1.0L, al, rh, rl);  // ah - 1 exact
+    } else {
+        unsigned char bytes[sizeof(long double)];
+        std::memcpy(bytes, &ah, sizeof bytes);
+        uint64_t mant;
+        uint16_t se;
+        std::memcpy(&mant, bytes, 8);
+        std::memcpy(&se, bytes + 8, 2);
+        e = (se & 0x7FFF) - 16383;
+        const int j = static_cast<int>((mant >> 56) & 127);
+        if (j >= 64) ++e;
+        t = kLogTable[j];
+        const long double scale = pow2(-e);
+        long double p, pe;
+        twoProd(ah * scale, t[0], p, pe);  // the scaling exact
+        twoSum(p - 1.0L, pe + (al * scale) * t[0], rh, rl);  // p - 1 exact: p lies near 1
+    }
+    return lnReduced(e, t, rh, rl);
+}
+
+// hi + lo rounded once to the nearest double (ties to even).
+inline double roundedPair(long double hi, long double lo) {
+    const double d = static_cast<double>(hi);
+    if (d == __builtin_inf() || d == -__builtin_inf()) return d;  // overflowed, with its flag
+    const long double rem = (hi - d) + lo;  // hi - d exact
+    if (rem == 0) return d;
+    const double n = __builtin_nextafter(d, rem > 0 ? __builtin_inf() : -__builtin_inf());
+    const long double remN = (hi - n) + lo;  // exact as well: n is d's neighbour
+    const long double a = rem < 0 ? -rem : rem;
+    const long double b = remN < 0 ? -remN : remN;
+    if (b < a) return n;
+    if (a < b) return d;
+    uint64_t bits;
+    std::memcpy(&bits, &d, 8);
+    return (bits & 1) ? n : d;
+}
+
+// ln(|x| + sqrt(x^2 + 1)): below 2^-32 |x| itself is the nearest double
+// (x^3/6 lies below a 2^-65 part of it).
+TAV_KERNEL double asinhKernel(double x) {
+    if (x != x) return x + x;
+    const double ax = x < 0 ? -x : x;
+    if (ax == __builtin_inf() || ax < 0x1p-32) return x;
+    long double p, pe;
+    twoProd(ax, ax, p, pe);  // x^2 exact
+    long double w, we;
+    twoSum(p, 1.0L, w, we);
+    const Pair root = squareRoot(w, we + pe);
+    long double s, se;
+    twoSum(ax, root.hi, s, se);
+    const Pair l = lnOfPair(s, se + root.lo);
+    const double r = roundedPair(l.hi, l.lo);
+    return x < 0 ? -r : r;
+}
+
+// ln(x + sqrt(x^2 - 1)) for x >= 1, x^2 - 1 as the exact product
+// (x - 1)(x + 1) below 2 (where the difference x - 1 is exact).
+TAV_KERNEL double acoshKernel(double x) {
+    if (x != x) return x + x;
+    if (x < 1) return static_cast<double>(raisedInvalid());
+    if (x == 1) return 0.0;
+    if (x == __builtin_inf()) return x;
+    long double w, we;
+    if (x < 2) {
+        twoProd(x - 1.0L, x + 1.0L, w, we);
+    } else {
+        long double p, pe;
+        twoProd(x, x, p, pe);
+        twoSum(p, -1.0L, w, we);
+        we += pe;
+    }
+    const Pair root = squareRoot(w, we);
+    long double s, se;
+    twoSum(x, root.hi, s, se);
+    const Pair l = lnOfPair(s, se + root.lo);
+    return roundedPair(l.hi, l.lo);
+}
+
+// 0.5 ln((1 + |x|) / (1 - |x|)) for |x| < 1, both sums exact as pairs; a
+// pole at +-1 (+-inf with the zero-divide flag), NaN with the invalid flag
+// beyond. Below 2^-32 |x| itself is the nearest double.
+TAV_KERNEL double atanhKernel(double x) {
+    if (x != x) return x + x;
+    const double ax = x < 0 ? -x : x;
+    if (ax > 1) return static_cast<double>(raisedInvalid());
+    if (ax == 1) return static_cast<double>(x < 0 ? raisedPole() : -raisedPole());
+    if (ax < 0x1p-32) return x;
+    long double nh, nl, dh, dl;
+    twoSum(1.0L, ax, nh, nl);
+    twoSum(1.0L, -static_cast<long double>(ax), dh, dl);
+    const Pair qt = quotient(nh, nl, dh, dl);
+    const Pair l = lnOfPair(qt.hi, qt.lo);
+    const double r = roundedPair(0.5L * l.hi, 0.5L * l.lo);
+    return x < 0 ? -r : r;
+}
+
+// 0.5 ln((x + 1) / (x - 1)): +-0 at +-inf; a pole at +-1, NaN with the
+// invalid flag inside (-1, 1) (the logarithm of a negative quotient, whose
+// NaN has the sign bit clear), as the logarithm form gives them.
+TAV_KERNEL double acothKernel(double x) {
+    if (x != x) return x + x;
+    const double ax = x < 0 ? -x : x;
+    if (ax == __builtin_inf()) return x < 0 ? -0.0 : 0.0;
+    if (ax < 1) return static_cast<double>(-raisedInvalid());
+    if (x == 1) return static_cast<double>(-raisedPole());
+    if (x == -1) return static_cast<double>(raisedPole());
+    long double nh, nl, dh, dl;
+    twoSum(ax, 1.0L, nh, nl);
+    twoSum(ax, -1.0L, dh, dl);
+    Pair l;
+    if (ax > 0x1p32) {
+        // ln(1 + u), u = 2 / (|x| - 1) below 2^-31, from u itself: the pair
+        // 1 + u would keep u to 2^-64 of itself only.
+        const Pair u = quotient(2.0L, 0.0L, dh, dl);
+        l = lnReduced(0, kLogTable[0], u.hi, u.lo);
+    } else {
+        const Pair qt = quotient(nh, nl, dh, dl);
+        l = lnOfPair(qt.hi, qt.lo);
+    }
+    const double r = roundedPair(0.5L * l.hi, 0.5L * l.lo);
+    return x < 0 ? -r : r;
+}
+
+
+// ---------------------------------------------------------------------
+// Long double functions of long double arguments (see qextmath.h).
+
+// pi/2 in four parts: two of 32 bits (k times each exact for k < 2^21) and
+// two long doubles.
+constexpr long double kPio2P1 = 0xC90FDAA2p-31L;
+constexpr long double kPio2P2 = 0x85A308D3p-65L;
+constexpr long double kPio2P3 = 0x98CC51701B839A25p-132L;
+constexpr long double kPio2P4 = 0x8127044533E63A01p-198L;
+constexpr long double kTwoByPi = 0xA2F9836E4E44152Ap-64L;
+constexpr long double kTwoPi = 0xC90FDAA22168C235p-61L;
+
+// x = k pi/2 + r for |x| <= 2^20, r as a pair; gives k.
+inline int64_t reduceSmall(long double x, Pair& r) {
+    long double kd;
+    const int64_t k = nearestInt(x * kTwoByPi, kd);
+    const long double r1 = x - kd * kPio2P1;  // both exact
+    long double s1, e1, p3, p3e, s2, e2;
+    twoSum(r1, -(kd * kPio2P2), s1, e1);
+    twoProd(kd, kPio2P3, p3, p3e);
+    twoSum(s1, -p3, s2, e2);
+    long double hi, lo;
+    twoSum(s2, (e1 + e2) - (p3e + kd * kPio2P4), hi, lo);
+    r = {hi, lo};
+    return k;
+}
+
+// x = k pi/2 + r for any finite x, |r| <= pi/4 or about; gives k mod 4.
+inline int reduceAny(long double x, Pair& r) {
+    const long double ax = x < 0 ? -x : x;
+    if (ax <= 0x1p20L) return static_cast<int>(reduceSmall(x, r) & 3);
+    if (ax >= 0x1p1023L) {
+        // Beyond the doubles: brought below 2 pi by the exact remainder of
+        // 2 pi's long double (whose own error makes the quadrant of such a
+        // huge argument a convention, the same on every machine).
+        return reduceAny(__builtin_fmodl(x, kTwoPi), r);
+    }
+    // x = xh + xl, both doubles (xl holds the 11 bits the double lacks),
+    // each reduced on its own, then the sum brought back within pi/4.
+    const double xh = static_cast<double>(x);
+    const long double xl = x - xh;
+    double h, l;
+    long long q = qtrReduceLarge(xh, h, l);
+    Pair rl{xl, 0.0L};
+    if (xl > 0x1p20L || xl < -0x1p20L) {
+        double h2, l2;
+        q += qtrReduceLarge(static_cast<double>(xl), h2, l2);
+        rl = {h2, l2};
+    } else if (xl != 0) {
+        q += reduceSmall(xl, rl);
+    }
+    long double s, e;
+    twoSum(static_cast<long double>(h), rl.hi, s, e);
+    e += static_cast<long double>(l) + rl.lo;
+    twoSum(s, e, s, e);
+    for (int k = 0; k < 2; ++k) {
+        if (s > 0.79L) {
+            const Pair t = minusFrom(s, e, {kHalfPiHi, kHalfPiLo});
+            s = t.hi;
+            e = t.lo;
+            ++q;
+        } else if (s < -0.79L) {
+            long double a, b;
+            twoSum(s, kHalfPiHi, a, b);
+            s = a;
+            e = b + e + kHalfPiLo;
+            twoSum(s, e, s, e);
+            --q;
+        }
+    }
+    r = {s, e};
+    return static_cast<int>(q & 3);
+}
+
+// 1/k! for k <= 26.
+struct InverseFactorials {
+    long double v[27];
+    InverseFactorials() {
+        long double f = 1.0L;
+        v[0] = 1.0L;
+        for (int k = 1; k <= 26; ++k) {
+            f *= k;  // exact up to 20!, within a unit beyond
+            v[k] = 1.0L / f;
+        }
+    }
+};
+const InverseFactorials kInvFact;
+
+// sin r and cos r for |r| <= 0.8 (r a pair): their series to r^25 and
+// r^26 (the first omitted terms below 2^-90 of the result), the first
+// terms with their errors kept.
+inline void sinCosReduced(Pair r, long double& sn, long double& cs) {
+    const long double r2 = r.hi * r.hi;
+    // sin r = r + r^3 (-1/3! + r^2/5! - ...), cos r = 1 - r^2/2 + r^4 (1/4! - r^2/6! + ...).
+    long double ps = kInvFact.v[25];
+    long double pc = -kInvFact.v[26];
+    for (int k = 23; k >= 3; k -= 2) {
+        ps = ((k & 2) ? -kInvFact.v[k] : kInvFact.v[k]) + r2 * ps;
+        pc = (((k + 1) & 2) ? -kInvFact.v[k + 1] : kInvFact.v[k + 1]) + r2 * pc;
+    }
+    sn = r.hi + (r.lo + r.hi * r2 * ps);
+    long double sq, sqe;
+    twoProd(r.hi, r.hi, sq, sqe);
+    sqe += 2 * r.hi * r.lo;
+    long double c, ce;
+    twoSum(1.0L, -0.5L * sq, c, ce);
+    cs = c + (ce - 0.5L * sqe + r2 * r2 * pc);
+}
+
+// e^(h + l) = 2^k (hi + lo) for |h| below 11000 and |l| below 2^-60 |h|,
+// the pair good to about 2^-80: h = (256 k + j) ln2/256 + r as in the
+// exponential, e^r - 1 - r by its series to r^8.
+inline Pair expOfPair(long double h, long double l, int& k) {
+    long double nd;
+    const int64_t n = nearestInt(h * k256byLn2, nd);
+    const long double rHi = h - nd * kLn2by256Hi;  // exact
+    long double p, pe, rs, re;
+    twoProd(nd, kLn2by256Lo, p, pe);
+    twoSum(rHi, -p, rs, re);
+    const long double rl = (re - pe) + l;
+    const long double r = rs + rl;
+    long double q = 1.0L / 40320;
+    q = 1.0L / 5040 + r * q;
+    q = 1.0L / 720 + r * q;
+    q = 1.0L / 120 + r * q;
+    q = 1.0L / 24 + r * q;
+    q = 1.0L / 6 + r * q;
+    q = 0.5L + r * q;
+    const long double tail = rl + r * r * q;  // e^r - 1 = rs + tail
+    const long double* t = kExp2Table[static_cast<int>(n & 255)];
+    k = static_cast<int>(n >> 8);
+    long double m, me, s1, e1;
+    twoProd(t[0], rs, m, me);
+    twoSum(t[0], m, s1, e1);
+    const long double low = e1 + me + t[0] * tail + t[1] * (1.0L + rs + tail);
+    long double hi, lo;
+    twoSum(s1, low, hi, lo);
+    return {hi, lo};
+}
+
 }  // namespace
+
+long double qLdExp(long double x) {
+    if (x != x) return x + x;
+    if (!(x > -11400.0L && x < 11356.5L)) {
+        if (x == __builtin_infl()) return x;
+        if (x == -__builtin_infl()) return 0.0L;
+        if (x > 0 && x < 11357.3L) {
+            // Near the top of the range in two halves, so that only the last
+            // product overflows.
+            const long double h = qLdExp(0.5L * x);
+            return h * h;
+        }
+        return x > 0 ? raisedOverflow() : raisedUnderflow();
+    }
+    long double nd;
+    const int64_t n = nearestInt(x * k256byLn2, nd);
+    const long double rHi = x - nd * kLn2by256Hi;  // exact
+    const long double rLo = -(nd * kLn2by256Lo);
+    const long double r = rHi + rLo;
+    long double p = 1.0L / 40320;
+    p = 1.0L / 5040 + r * p;
+    p = 1.0L / 720 + r * p;
+    p = 1.0L / 120 + r * p;
+    p = 1.0L / 24 + r * p;
+    p = 1.0L / 6 + r * p;
+    p = 0.5L + r * p;
+    const long double q = rHi + (rLo + r * r * p);
+    const int j = static_cast<int>(n & 255);
+    const int k = static_cast<int>(n >> 8);
+    const long double* t = kExp2Table[j];
+    const long double y = t[0] + (t[1] + t[0] * q);
+    if (k > -16000 && k < 16000) return y * pow2(k);
+    return (y * pow2(k / 2)) * pow2(k - k / 2);
+}
+
+long double qLdLog(long double x) {
+    if (x != x) return x + x;
+    if (x < 0) return -raisedInvalid();  // the library's NaN here has the sign bit clear
+    if (x == 0) return raisedPole();
+    if (x == __builtin_infl()) return x;
+    if (x < 0x1p-16000L) return qLdLog(x * 0x1p1000L) - 1000 * (kLn2Hi + kLn2Lo);
+    const Pair l = lnOfPair(x, 0.0L);
+    return l.hi + l.lo;
+}
+
+void qLdSinCos(long double x, long double& sn, long double& cs) {
+    if (x != x) {
+        sn = cs = x + x;
+        return;
+    }
+    if (x == __builtin_infl() || x == -__builtin_infl()) {
+        sn = cs = raisedInvalid();
+        return;
+    }
+    if (x < 0x1p-33L && x > -0x1p-33L) {
+        sn = x;
+        cs = 1.0L;
+        return;
+    }
+    Pair r;
+    const int q = reduceAny(x, r);
+    long double s, c;
+    sinCosReduced(r, s, c);
+    switch (q) {
+    case 0: sn = s; cs = c; break;
+    case 1: sn = c; cs = -s; break;
+    case 2: sn = -s; cs = -c; break;
+    default: sn = -c; cs = s; break;
+    }
+}
+
+long double qLdSin(long double x) {
+    long double s, c;
+    qLdSinCos(x, s, c);
+    return s;
+}
+
+long double qLdCos(long double x) {
+    long double s, c;
+    qLdSinCos(x, s, c);
+    return c;
+}
+
+long double qLdAtan2(long double y, long double x) {
+    if (x != x || y != y) return x + y;
+    const bool yNeg = __builtin_signbit(y), xNeg = __builtin_signbit(x);
+    const long double ay = yNeg ? -y : y, ax = xNeg ? -x : x;
+    const long double inf = __builtin_infl();
+    Pair a;
+    if (ay == 0) {
+        a = xNeg ? Pair{kPiHi, kPiLo} : Pair{0.0L, 0.0L};
+    } else if (ax == 0 || (ay == inf && ax != inf)) {
+        a = {kHalfPiHi, kHalfPiLo};
+    } else if (ay == inf) {
+        a = {0.5L * kHalfPiHi, 0.5L * kHalfPiLo};
+        if (xNeg) a = minusFrom(kPiHi, kPiLo, a);
+    } else if (ax == inf) {
+        a = xNeg ? Pair{kPiHi, kPiLo} : Pair{0.0L, 0.0L};
+    } else {
+        a = atan2Quadrant(ay, 0, ax, 0);
+        if (xNeg) a = minusFrom(kPiHi, kPiLo, a);
+    }
+    const long double r = a.hi + a.lo;
+    return yNeg ? -r : r;
+}
+
+// sinh from its series below 1 (e^x - e^-x cancels there), from the
+// exponential above.
+long double qLdSinh(long double x) {
+    if (x != x) return x + x;
+    const long double ax = x < 0 ? -x : x;
+    long double r;
+    if (ax < 1) {
+        // x + x^3 (1/3! + x^2/5! + ...) to x^25 (the first omitted term is
+        // below 2^-80 of the result).
+        const long double x2 = ax * ax;
+        long double p = kInvFact.v[25];
+        for (int k = 23; k >= 3; k -= 2) p = kInvFact.v[k] + x2 * p;
+        r = ax + ax * x2 * p;
+    } else {
+        const long double e = qLdExp(ax);
+        r = 0.5L * e - 0.5L / e;
+    }
+    return x < 0 ? -r : r;
+}
+
+long double qLdCosh(long double x) {
+    if (x != x) return x + x;
+    const long double ax = x < 0 ? -x : x;
+    const long double e = qLdExp(ax);
+    return 0.5L * e + 0.5L / e;
+}
 
 long double qExtAsin(double x) { return asinKernel(x); }
 long double qExtAcos(double x) { return acosKernel(x); }
@@ -355,9 +798,120 @@ long double qExtAcot(double x) { return acotKernel(x); }
 long double qExtLn(double x) { return lnKernel(x); }
 long double qExtLog10(double x) { return log10Kernel(x); }
 long double qExtExp(double x) { return expKernel(x); }
+double qExtAsinh(double x) { return asinhKernel(x); }
+double qExtAcosh(double x) { return acoshKernel(x); }
+double qExtAtanh(double x) { return atanhKernel(x); }
+double qExtAcoth(double x) { return acothKernel(x); }
 
 // The exponential and logarithms over blocks take the vector kernels, which
 // hand the few elements they cannot round as these kernels do back to them.
 void qExtLnBlock(const double* in, double* out, uint32_t n) { qDdBlock(qDdFn::Ln, in, out, n); }
 void qExtLog10Block(const double* in, double* out, uint32_t n) { qDdBlock(qDdFn::Log10, in, out, n); }
 void qExtExpBlock(const double* in, double* out, uint32_t n) { qDdBlock(qDdFn::Exp, in, out, n); }
+
+// x^y: the C library's special values, otherwise e^(y ln|x|) with y ln|x|
+// as a pair, so that the result keeps its relative accuracy however large
+// the exponent.
+long double qLdPow(long double x, long double y) {
+    if (y == 0 || x == 1) return 1.0L;
+    if (x != x || y != y) return x + y;
+    const long double inf = __builtin_infl();
+    const bool yInt = __builtin_floorl(y) == y;
+    const bool yOdd = yInt && (y > 0x1p64L || y < -0x1p64L ? false : __builtin_fmodl(y, 2.0L) != 0);
+    const long double ax = x < 0 ? -x : x;
+    if (y == inf || y == -inf) {
+        if (ax == 1) return 1.0L;
+        return (ax < 1) == (y > 0) ? 0.0L : inf;
+    }
+    if (x == 0 || ax == inf) {
+        const bool big = (x == 0) == (y < 0);
+        if (x == 0 && y < 0) {
+            const long double pole = -raisedPole();
+            return yOdd && __builtin_signbit(x) ? -pole : pole;
+        }
+        const long double r = big ? inf : 0.0L;
+        return yOdd && __builtin_signbit(x) ? -r : r;
+    }
+    if (x < 0 && !yInt) return raisedInvalid();
+    long double scaleLn = 0;
+    long double m = ax;
+    if (m < 0x1p-16000L) {
+        m *= 0x1p1000L;
+        scaleLn = -1000;
+    }
+    Pair l = lnOfPair(m, 0.0L);
+    if (scaleLn != 0) {
+        long double s, e;
+        twoSum(l.hi, scaleLn * kLn2Hi, s, e);
+        l = {s, e + l.lo + scaleLn * kLn2Lo};
+    }
+    long double t, te;
+    twoProd(y, l.hi, t, te);
+    te += y * l.lo;
+    long double r;
+    if (t > 11358.0L) r = raisedOverflow();
+    else if (t < -11450.0L) r = raisedUnderflow();
+    else r = qLdExp(t) * (1.0L + te);
+    return x < 0 && yOdd ? -r : r;
+}
+
+// x^y rounded once from e^(y ln|x|), y ln|x| and the power as pairs; the
+// C library's special values and flags.
+double qExtPow(double x, double y) {
+    auto signalling = [](double v) {
+        uint64_t b;
+        std::memcpy(&b, &v, 8);
+        return v != v && !(b & 0x0008000000000000ULL);
+    };
+    if (y == 0) return signalling(x) ? x + y : 1.0;
+    if (x == 1) return signalling(y) ? x + y : 1.0;
+    if (x != x || y != y) return x + y;
+    const double inf = __builtin_inf();
+    const double ax = x < 0 ? -x : x;
+    if (y == inf || y == -inf) {
+        if (ax == 1) return 1.0;
+        return (ax < 1) == (y > 0) ? 0.0 : inf;
+    }
+    const double ay = y < 0 ? -y : y;
+    const bool yInt = __builtin_floor(y) == y;
+    const bool yOdd = yInt && ay < 0x1p53 && __builtin_fmod(y, 2.0) != 0;
+    const bool negative = __builtin_signbit(x) && yOdd;
+    if (x == 0 || ax == inf) {
+        double r;
+        if (x == 0 && y < 0) r = static_cast<double>(-raisedPole());
+        else r = (x == 0) == (y < 0) ? inf : 0.0;
+        return negative ? -r : r;
+    }
+    if (x < 0 && !yInt) return static_cast<double>(raisedInvalid());
+    if (yInt && y > 0 && y <= 64) {
+        // A power that the 64-bit mantissa holds exactly (products whose
+        // errors are all zero) is rounded from itself: it may lie exactly
+        // halfway between two doubles (7^19), where the pair could fall on
+        // either side.
+        long double p = ax;
+        bool exact = true;
+        for (int i = 1; i < static_cast<int>(y) && exact; ++i) {
+            long double q, qe;
+            twoProd(p, ax, q, qe);
+            exact = qe == 0 && q < 0x1p16000L;
+            p = q;
+        }
+        if (exact) {
+            const double r = static_cast<double>(p);
+            return negative ? -r : r;
+        }
+    }
+    const Pair l = lnOfPair(ax, 0.0L);
+    long double t, te;
+    twoProd(y, l.hi, t, te);
+    te += y * l.lo;
+    double r;
+    if (t > 709.8L) r = static_cast<double>(raisedOverflow());
+    else if (t < -745.2L) r = static_cast<double>(raisedUnderflow());
+    else {
+        int k;
+        const Pair e = expOfPair(t, te, k);
+        r = roundedPair(e.hi * pow2(k), e.lo * pow2(k));
+    }
+    return negative ? -r : r;
+}

@@ -11,6 +11,7 @@
 
 #include "values/qddouble.h"
 #include "values/qexttrigisa.h"
+#include "values/qisacap.h"
 
 namespace qtr128 {
 typedef double Vec __attribute__((vector_size(16), aligned(8)));
@@ -70,8 +71,9 @@ const qTrigKernels* singleKernels(const qTrigKernels* wide) {
     return &kKernelsOne;
 }
 
-std::atomic<const qTrigKernels*> gKernels{widestKernels(8)};
-std::atomic<const qTrigKernels*> gSingles{singleKernels(widestKernels(8))};
+// The widest the machine has, within the cap TAV_ISA sets.
+std::atomic<const qTrigKernels*> gKernels{widestKernels(qIsaCapLanes())};
+std::atomic<const qTrigKernels*> gSingles{singleKernels(widestKernels(qIsaCapLanes()))};
 
 const qTrigKernels& kernels() { return *gKernels.load(std::memory_order_relaxed); }
 const qTrigKernels& singles() { return *gSingles.load(std::memory_order_relaxed); }
@@ -130,7 +132,48 @@ double qtrAcotSpecial(double x) {
     if (a < 0x1p-1042) return kHalfPi;
     return std::copysign(halfPiLess(a), x);
 }
-double qtrAtan2Special(double y, double x) { return std::atan2(y, x); }
+// atan2 where a part lies outside [2^-500, 2^500]: the standard quadrant
+// results at zeros and infinities; finite parts scaled by one power of two
+// into the kernel's range (exactly), or where their ratio lies beyond
+// 2^490 the limit the rounded result takes (y/x, +-pi/2 or +-pi). Written
+// out rather than the C library's atan2, which it picks by the processor's
+// features.
+double qtrAtan2Special(double y, double x) {
+    if (x != x || y != y) {
+        // x's NaN if x is one, else y's, quiet; a signalling NaN of either
+        // raises the invalid flag (as the sum x + y gives them, whose
+        // operands the compiler may otherwise swap).
+        const volatile double one = 1.0;
+        const volatile double probe = x * one + y * one;
+        (void)probe;
+        return x != x ? x * one : y * one;
+    }
+    constexpr double kPi = 0x1.921fb54442d18p+1, kQuarterPi = 0x1.921fb54442d18p-1,
+                     kThreeQuarterPi = 0x1.2d97c7f3321d2p+1;
+    const double ay = std::fabs(y), ax = std::fabs(x);
+    const bool xNeg = std::signbit(x);
+    double r;
+    if (ay == 0) {
+        r = xNeg ? kPi : 0.0;
+    } else if (ax == __builtin_inf() && ay == __builtin_inf()) {
+        r = xNeg ? kThreeQuarterPi : kQuarterPi;
+    } else if (ax == 0 || ay == __builtin_inf()) {
+        r = kHalfPi;
+    } else if (ax == __builtin_inf()) {
+        r = xNeg ? kPi : 0.0;
+    } else {
+        int ey, ex;
+        std::frexp(ay, &ey);
+        std::frexp(ax, &ex);
+        if (ey - ex > 490) r = kHalfPi;
+        else if (ex - ey > 490) r = xNeg ? kPi : ay / ax;
+        else {
+            const int k = ey > ex ? ey : ex;
+            return qTrigAtan2(std::ldexp(y, -k), std::ldexp(x, -k));
+        }
+    }
+    return std::signbit(y) ? -r : r;
+}
 
 long long qtrReduceLarge(double x, double& rHi, double& rLo) {
     // |x| = m 2^e with m an integer of 53 bits and e >= -32. Of x 2/pi =
@@ -252,7 +295,7 @@ int qTrigWidth() {
     return 2;
 }
 int qTrigChooseWidth(int lanes) {
-    const qTrigKernels* wide = widestKernels(lanes > 0 ? lanes : 8);
+    const qTrigKernels* wide = widestKernels(lanes > 0 ? lanes : qIsaCapLanes());
     gKernels.store(wide, std::memory_order_relaxed);
     gSingles.store(singleKernels(wide), std::memory_order_relaxed);
     return qTrigWidth();

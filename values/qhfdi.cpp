@@ -9,6 +9,7 @@
 #include <cstddef>
 
 #include "foundation/qmemory.h"
+#include "values/qexttrig.h"
 #include "values/qworkpoll.h"
 
 namespace {
@@ -153,6 +154,9 @@ void qDataArray::hfdi(qDims d, const qData& A, qDims dimsA, const qData& s, cons
         for (uint32_t dd = 0; dd < mC; ++dd) {
             const double* Qd = Q + std::size_t(dd) * nC;
             double re = 0.0, im = 0.0;
+            // Sine and cosine from the kernels of qexttrig.h, correctly
+            // rounded and the same on every processor (the C library's are
+            // picked by the processor's features).
             for (uint32_t p = 0; p < nR; ++p) {
                 const double Pqp = Pq[p];
                 const double* wr = wre + std::size_t(p) * nC;
@@ -162,8 +166,8 @@ void qDataArray::hfdi(qDims d, const qData& A, qDims dimsA, const qData& s, cons
                         const double W = Pqp + Qd[c];
                         const double a = 1.0 / W;
                         const double phi = std::sqrt(W);
-                        const double C = std::cos(phi) * a;
-                        const double S = std::sin(phi) * a;
+                        const double C = qTrigCos(phi) * a;
+                        const double S = qTrigSin(phi) * a;
                         im = im - S * wi[c] + C * wr[c];
                         re = S * wr[c] + re + C * wi[c];
                     }
@@ -172,8 +176,8 @@ void qDataArray::hfdi(qDims d, const qData& A, qDims dimsA, const qData& s, cons
                         const double W = Pqp + Qd[c];
                         const double a = 1.0 / W;
                         const double phi = std::sqrt(W);
-                        im += std::cos(phi) * a * wr[c];
-                        re += std::sin(phi) * a * wr[c];
+                        im += qTrigCos(phi) * a * wr[c];
+                        re += qTrigSin(phi) * a * wr[c];
                     }
                 }
             }

@@ -1,5 +1,6 @@
 #include "values/qmatherror.h"
 
+#include "values/qextmath.h"
 #include "values/qruntimeerror.h"
 
 #include <cfloat>
@@ -33,7 +34,12 @@ template <class T, class Record> T checkedPow(const char* name, T x, T y, T smal
         const T pole = std::signbit(x) && negativeOddInteger(y) ? -HUGE_VALL : HUGE_VALL;
         return report<T, Record>(MATH_SINGULARITY, name, x, y, pole);
     }
-    const T r = std::pow(x, y);
+    // The powers from IEEE arithmetic (qextmath.h): the C library's powl
+    // runs on the x87 unit's transcendental instructions, and it picks its
+    // pow by the processor's features.
+    T r;
+    if constexpr (sizeof(T) == sizeof(double)) r = qExtPow(x, y);
+    else r = qLdPow(x, y);
     if (std::isnan(r) && !std::isnan(x) && !std::isnan(y)) return report<T, Record>(MATH_DOMAIN, name, x, y, r);
     if (std::isinf(r) && std::isfinite(x) && std::isfinite(y)) return report<T, Record>(MATH_OVERFLOW, name, x, y, r);
     if (r != 0 && std::fabs(r) < smallest) return report<T, Record>(MATH_UNDERFLOW, name, x, y, r);
@@ -53,6 +59,9 @@ long double qMathPowLong(long double x, long double y) {
 
 double qMathLog(double x) {
     if (x == 0) return report<double, qMathException>(MATH_SINGULARITY, "log", x, 0.0, -HUGE_VAL);
-    if (x < 0) return report<double, qMathException>(MATH_DOMAIN, "log", x, 0.0, std::log(x));
-    return std::log(x);
+    // The extended logarithm rounded (qextmath.h), not the C library's
+    // log, which it picks by the processor's features.
+    const double l = static_cast<double>(qExtLn(x));
+    if (x < 0) return report<double, qMathException>(MATH_DOMAIN, "log", x, 0.0, l);
+    return l;
 }

@@ -71,9 +71,9 @@ double qRealAcot(double x) { return qTrigAcot(x); }
 // The inverse hyperbolic functions are computed in forms that do not cancel
 // for large arguments (the textbook -ln(sqrt(x*x + 1) - x) gives infinity
 // for asinh(1e10)); domains and poles behave as the logarithm forms do.
-double qRealAsinh(double x) { return static_cast<double>(std::asinh(static_cast<long double>(x))); }
-double qRealAcosh(double x) { return static_cast<double>(std::acosh(static_cast<long double>(x))); }
-double qRealAtanh(double x) { return static_cast<double>(std::atanh(static_cast<long double>(x))); }
+double qRealAsinh(double x) { return qExtAsinh(x); }
+double qRealAcosh(double x) { return qExtAcosh(x); }
+double qRealAtanh(double x) { return qExtAtanh(x); }
 // ACOTH of |x| > 1 as 0.5 ln(1 + 2/(|x| - 1)) in double-double arithmetic:
 // the quotient (x + 1)/(x - 1) rounded to extended precision loses most
 // digits of acoth 1e10 = 1e-10. The logarithm form's specials stay.
@@ -234,7 +234,7 @@ void qReal::argInPlace(qDims) { value = qIsNegHigh(value) ? kPi : 0.0; }
 // temporary never keeps an earlier value.
 void qReal::arg(const qData& s, qDims) {
     double re = s.realValue(), im = s.imagValue();
-    value = (re == 0.0 && im == 0.0) ? 0.0 : std::atan2(im, re);
+    value = (re == 0.0 && im == 0.0) ? 0.0 : qTrigAtan2(im, re);
 }
 
 void qReal::signInPlace(qDims) {

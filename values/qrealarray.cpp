@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <emmintrin.h>
 #include <sstream>
 #include <type_traits>
@@ -228,8 +229,17 @@ void qRealArray::modulo(const qData& a, const qData& b, qDims dA, qDims dB) {
     combine(elems_, a, b, dA, dB, opMod, Skip{}, Skip{});
 }
 void qRealArray::power(const qData& a, const qData& b, qDims dA, qDims dB) {
-    // x^0 of the base's tail: 1, and pow(0, 0) for zero bases.
-    combine(elems_, a, b, dA, dB, opPow, [](double x) { return std::pow(x, 0.0); }, Skip{});
+    // x^0 of the base's tail: 1 for every base, NaN too, but a signalling
+    // NaN, which comes out quiet with the invalid flag (as pow(x, 0) gives
+    // them, without calling the library's pow).
+    combine(elems_, a, b, dA, dB, opPow,
+            [](double x) {
+                uint64_t bits;
+                std::memcpy(&bits, &x, 8);
+                const bool signalling = x != x && !(bits & 0x0008000000000000ULL);
+                return signalling ? x + x : 1.0;
+            },
+            Skip{});
 }
 
 void qRealArray::addBroadcast(const qData& a, uint32_t ia, const qData& b, uint32_t c) {
@@ -604,7 +614,7 @@ double abs2Parts(double re, double im) {
 // The argument of 0 + 0i is 0.
 double argParts(double re, double im) {
     if (re == 0.0 && im == 0.0) return 0.0;
-    return std::atan2(im, re);
+    return qTrigAtan2(im, re);
 }
 // 1 for a positive upper word, -1 for a negative one (not -0.0); zeros and
 // positive values below 2^-1042 keep their value.

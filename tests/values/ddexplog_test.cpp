@@ -12,6 +12,7 @@
 #include <cstring>
 #include <fstream>
 #include <limits>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -26,14 +27,13 @@ namespace {
 
 // The extended-precision results the kernels keep.
 double extendedPath(qDdFn f, double x) {
-    const long double v = x;
     switch (f) {
     case qDdFn::Exp: return static_cast<double>(qExtExp(x));
     case qDdFn::Ln: return static_cast<double>(qExtLn(x));
     case qDdFn::Log10: return static_cast<double>(qExtLog10(x));
-    case qDdFn::Asinh: return static_cast<double>(std::asinh(v));
-    case qDdFn::Acosh: return static_cast<double>(std::acosh(v));
-    case qDdFn::Atanh: return static_cast<double>(std::atanh(v));
+    case qDdFn::Asinh: return qExtAsinh(x);
+    case qDdFn::Acosh: return qExtAcosh(x);
+    case qDdFn::Atanh: return qExtAtanh(x);
     default: return 0;
     }
 }
@@ -315,6 +315,45 @@ TEST(DdExpLog, HyperbolicSpecialsAndFlagsAsTheLibrary) {
             if (std::isnan(want)) EXPECT_TRUE(std::isnan(got)) << h.name << "(" << x << ")";
             else EXPECT_EQ(bitsOf(got), bitsOf(want)) << h.name << "(" << x << ")";
         }
+    }
+    std::feclearexcept(FE_ALL_EXCEPT);
+}
+
+// The path the kernels hand their doubtful elements to: correctly rounded
+// at every inverse hyperbolic argument of the table, the hard ones too, and
+// at arguments whose exact values lie so near a halfway point that an
+// extended result one long double unit off rounds the wrong way.
+TEST(DdExpLog, InverseHyperbolicHandBackPathRoundsCorrectly) {
+    struct Fn {
+        const char* name;
+        double (*ext)(double);
+    };
+    const Fn fns[] = {{"asinh", qExtAsinh}, {"acosh", qExtAcosh}, {"atanh", qExtAtanh}, {"acoth", qExtAcoth}};
+    std::vector<HyperbolicRow> rows = hyperbolicRows();
+    std::ifstream in(std::string(TAV_TEST_DATA) + "/inverse_hyperbolic_hard.txt");
+    std::string line;
+    int close = 0;
+    while (std::getline(in, line)) {
+        if (line.empty() || line[0] == '#') continue;
+        std::istringstream fields(line);
+        std::string name, x, d;
+        fields >> name >> x >> d;
+        rows.push_back({name, std::strtod(x.c_str(), nullptr), std::strtod(d.c_str(), nullptr), true});
+        ++close;
+    }
+    ASSERT_EQ(close, 100);
+    for (const Fn& f : fns) {
+        int checked = 0;
+        for (const HyperbolicRow& r : rows) {
+            if (r.name != f.name) continue;
+            ++checked;
+            EXPECT_EQ(bitsOf(f.ext(r.x)), bitsOf(r.rounded))
+                << f.name << "(" << std::hexfloat << r.x << ") = " << f.ext(r.x) << ", exact " << r.rounded;
+            if (f.ext != qExtAcosh) {  // the others are odd
+                EXPECT_EQ(bitsOf(f.ext(-r.x)), bitsOf(-r.rounded)) << f.name << "(" << std::hexfloat << -r.x << ")";
+            }
+        }
+        EXPECT_GT(checked, 2000) << f.name;
     }
     std::feclearexcept(FE_ALL_EXCEPT);
 }

@@ -1,13 +1,24 @@
 // The element functions of real arrays over a large table of arguments from
 // a fixed seed, reduced to one digest per function: the bits of every
-// result and the fault flags raised by every block of the table. The
-// digests were taken from the kernels as they stood before their loops
-// were reworked for speed; any change of a single result bit or flag shows,
-// and so does an element the copying form leaves unwritten. ASIN, ACOS and
-// ACOT were taken again when their double-double kernels replaced the
-// extended ones: 13, 18 and 33 of the table's 168000 results changed, each
-// to the double nearest the exact value (the extended result had rounded
-// twice), and no flag changed.
+// result and the fault flags raised by every block of the table.
+//
+// What it guards: that every result is the same on every x86-64 machine
+// and every lane set (the test runs once per lane set the machine has, see
+// TAV_ISA), and that a rework of a kernel or its loops changes no bit and
+// no flag; any change of a single result bit or flag shows, and so does an
+// element the copying form leaves unwritten. A digest is taken again only
+// where results moved to the double nearest the exact value, each checked
+// against mpmath:
+// - ASIN, ACOS and ACOT, when their double-double kernels replaced the
+//   extended ones: 13, 18 and 33 of the table's 168000 results changed (the
+//   extended result had rounded twice), and no flag changed;
+// - ASINH, ACOSH and ATANH, when the elements the vector kernels hand back
+//   (the doubtful ones and the specials) stopped going to the C library's
+//   long double functions, whose last bits depend on the processor (the
+//   ATANH digest differed between two machines), for pairs of long doubles
+//   rounded once: 34, 14 and 8 results changed, each to the correctly
+//   rounded double where the library's had rounded to the other neighbour,
+//   and no flag changed.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -116,9 +127,9 @@ const Row kRows[] = {
     {"ASIN", &qData::asin, &qData::asinInPlace, 0x87893CBB1BB9246FULL},
     {"ACOS", &qData::acos, &qData::acosInPlace, 0x15B8092FF2DDC362ULL},
     {"ACOT", &qData::acot, &qData::acotInPlace, 0x0A51D819B0631948ULL},
-    {"ASINH", &qData::asinh, &qData::asinhInPlace, 0xE6607EFCB7B0A382ULL},
-    {"ACOSH", &qData::acosh, &qData::acoshInPlace, 0x316C64422621EFF4ULL},
-    {"ATANH", &qData::atanh, &qData::atanhInPlace, 0x077C94F96B35ED31ULL},
+    {"ASINH", &qData::asinh, &qData::asinhInPlace, 0x1E5F7ADF86C16B98ULL},
+    {"ACOSH", &qData::acosh, &qData::acoshInPlace, 0xA6B70997E74C5266ULL},
+    {"ATANH", &qData::atanh, &qData::atanhInPlace, 0x04B4422737CD31DFULL},
     // Taken again when ACOTH stopped rounding its quotient (x + 1)/(x - 1)
     // first, which had cost it up to all its digits for large |x|.
     {"ACOTH", &qData::acoth, &qData::acothInPlace, 0x7C40AEA6A31FA9D5ULL},

@@ -8,6 +8,9 @@
 #include <cfloat>
 #include <cmath>
 #include <cstdint>
+#include <fstream>
+#include <sstream>
+#include <string>
 
 #include "values/qcomplexarray.h"
 #include "values/qmatherror.h"
@@ -118,3 +121,28 @@ TEST(MathErrorHandler, PowerOperationsReport) {
 }
 
 }  // namespace
+
+// The power operator's checked form at arguments whose powers lie near or
+// exactly on a point halfway between two doubles: the correctly rounded
+// double (mpmath, data/pow_hard.txt), so that x^y is the same on every
+// processor (the C library's pow is picked by its features, and missed
+// these).
+TEST(MathErrorHandler, PowerIsCorrectlyRoundedAtHardArguments) {
+    std::ifstream in(std::string(TAV_TEST_DATA) + "/pow_hard.txt");
+    std::string line;
+    int rows = 0;
+    while (std::getline(in, line)) {
+        if (line.empty() || line[0] == '#') continue;
+        std::istringstream fields(line);
+        std::string x, y, want;
+        fields >> x >> y >> want;
+        const double xv = std::strtod(x.c_str(), nullptr), yv = std::strtod(y.c_str(), nullptr);
+        const double w = std::strtod(want.c_str(), nullptr);
+        gMathErrorCell = 0;
+        const double got = qMathPow(xv, yv);
+        EXPECT_EQ(got, w) << std::hexfloat << xv << " ^ " << yv << " = " << got << ", exact " << w;
+        EXPECT_EQ(gMathErrorCell, 0);
+        ++rows;
+    }
+    EXPECT_EQ(rows, 50);
+}

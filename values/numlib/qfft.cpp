@@ -7,6 +7,7 @@
 #include "values/numlib/qfft.h"
 
 #include "foundation/qmemory.h"
+#include "values/qextmath.h"
 #include "values/qruntimeerror.h"
 
 #include <cmath>
@@ -30,8 +31,9 @@ struct Rotation {
 };
 
 Rotation stageRotation(double theta) {
-    const long double h = std::sin(static_cast<long double>(theta) / 2.0L);
-    return {static_cast<double>(-2.0L * h * h), static_cast<double>(std::sin(static_cast<long double>(theta)))};
+    // The long double sine of qextmath.h, the same bits on every processor.
+    const long double h = qLdSin(static_cast<long double>(theta) / 2.0L);
+    return {static_cast<double>(-2.0L * h * h), static_cast<double>(qLdSin(static_cast<long double>(theta)))};
 }
 
 // One step of the recurrence, both results rounded to doubles.

@@ -7,6 +7,7 @@
 #include "foundation/qmemory.h"
 #include "foundation/qworkers.h"
 #include "values/numlib/qmatmulisa.h"
+#include "values/qisacap.h"
 #include "values/qworkpoll.h"
 
 #include <algorithm>
@@ -78,13 +79,21 @@ const Kernel* kernelOf(int width) {
     return nullptr;
 }
 
+// The widest kernel the machine has, within the cap TAV_ISA sets.
+const Kernel* widestKernel() {
+    const int cap = qIsaCapLanes();
+    if (cap >= 8) return kernelOf(0);
+    const Kernel* k = cap >= 4 ? kernelOf(4) : nullptr;
+    return k ? k : kernelOf(2);
+}
+
 // The kernel the product uses: the widest, unless a test chose another.
 std::atomic<const Kernel*> gKernel{nullptr};
 
 const Kernel& kernel() {
     const Kernel* k = gKernel.load(std::memory_order_relaxed);
     if (!k) {
-        k = kernelOf(0);
+        k = widestKernel();
         gKernel.store(k, std::memory_order_relaxed);
     }
     return *k;
@@ -168,7 +177,7 @@ void plainProduct(const double* const* a, const double* const* b, double* const*
 int matrixProductWidth() { return kernel().width; }
 
 bool matrixProductUseWidth(int width) {
-    const Kernel* k = kernelOf(width);
+    const Kernel* k = width == 0 ? widestKernel() : kernelOf(width);
     if (k) gKernel.store(k, std::memory_order_relaxed);
     return k != nullptr;
 }

@@ -18,7 +18,7 @@ bool matrixProduct(const double* const* a, const double* const* b, double* const
 // The vector width the product uses, in doubles (8, 4 or 2).
 int matrixProductWidth();
 // Makes the product use the kernel of `width` doubles a vector (8, 4 or 2;
-// 0: the widest), for tests and benchmarks of every kernel the machine
+// 0: the widest within the cap TAV_ISA sets), for tests and benchmarks of every kernel the machine
 // runs: false, changing nothing, when the machine lacks it. Not while a
 // product runs.
 bool matrixProductUseWidth(int width);

@@ -6,11 +6,34 @@
 #include <cstdint>
 #include <limits>
 
+#include "values/qextmath.h"
+
 namespace {
 
 #include "values/numlib/bessel_coeffs.inc"
 
 using cplx = std::complex<long double>;
+
+// The complex exponential and logarithm from the long double functions of
+// qextmath.h (the C library's cexpl and clogl run on the x87 unit's
+// transcendental instructions, whose last bits vary between processors).
+cplx cExp(cplx z) {
+    long double s, c;
+    qLdSinCos(z.imag(), s, c);
+    const long double e = qLdExp(z.real());
+    return cplx(e * c, e * s);
+}
+
+cplx cLog(cplx z) {
+    const long double a = std::fabs(z.real()), b = std::fabs(z.imag());
+    const long double m = a > b ? a : b, n = a > b ? b : a;
+    long double mod = m;
+    if (m != 0 && n != 0 && m != __builtin_infl()) {
+        const long double q = n / m;
+        mod = m * std::sqrt(1.0L + q * q);
+    }
+    return cplx(qLdLog(mod), qLdAtan2(z.imag(), z.real()));
+}
 
 // Lanczos coefficients (stored as extended values equal to these doubles).
 const long double kLanczos[9] = {
@@ -73,8 +96,7 @@ Asymptotic asymptotic(long double ax, int order) {
         r.p = splitRational(kP1Num, kP1Den, w);
         r.zq = z * splitRational(kQ1Num, kQ1Den, w);
     }
-    r.cosXi = std::cos(xi);
-    r.sinXi = std::sin(xi);
+    qLdSinCos(xi, r.sinXi, r.cosXi);
     r.amp = std::sqrt(kTwoOverPi / ax);
     return r;
 }
@@ -96,7 +118,7 @@ long double besselJ1Ext(long double x) {
 
 long double besselY0Ext(long double x) {
     if (x < 8.0L)
-        return splitRational(kY0SmallNum, kY0SmallDen, x * x) + kTwoOverPi * std::log(x) * besselJ0Ext(x);
+        return splitRational(kY0SmallNum, kY0SmallDen, x * x) + kTwoOverPi * qLdLog(x) * besselJ0Ext(x);
     const Asymptotic a = asymptotic(x, 0);
     return a.amp * (a.p * a.sinXi + a.zq * a.cosXi);
 }
@@ -104,7 +126,7 @@ long double besselY0Ext(long double x) {
 long double besselY1Ext(long double x) {
     if (x < 8.0L)
         return x * splitRational(kY1SmallNum, kY1SmallDen, x * x) +
-               kTwoOverPi * (besselJ1Ext(x) * std::log(x) - 1.0L / x);
+               kTwoOverPi * (besselJ1Ext(x) * qLdLog(x) - 1.0L / x);
     const Asymptotic a = asymptotic(x, 1);
     return a.amp * (a.p * a.sinXi + a.zq * a.cosXi);
 }
@@ -127,12 +149,14 @@ long double sinPi(double x) {
     else if (r < -1.0L) r += 2.0L;  // [-1, 1]
     if (r > 0.5L) r = 1.0L - r;
     else if (r < -0.5L) r = -1.0L - r;  // [-1/2, 1/2], same sine
-    return std::sin(kPiFull * r);
+    return qLdSin(kPiFull * r);
 }
 
 // sin(pi w) for complex w = (a / pi, b / pi) given a = pi Re w, b = pi Im w.
 cplx sinOf(long double a, long double b) {
-    return cplx(std::sin(a) * std::cosh(b), std::cos(a) * std::sinh(b));
+    long double s, c;
+    qLdSinCos(a, s, c);
+    return cplx(s * qLdCosh(b), c * qLdSinh(b));
 }
 
 } // namespace
@@ -140,25 +164,25 @@ cplx sinOf(long double a, long double b) {
 long double lanczosGamma(long double z) {
     const long double a = lanczosSum(z);
     const long double t = z + 8.5L;
-    return std::exp(std::log(t) * (t - 8.0L) - t + kLnSqrt2Pi) * a;
+    return qLdExp(qLdLog(t) * (t - 8.0L) - t + kLnSqrt2Pi) * a;
 }
 
 long double lanczosGammaLn(long double z) {
     const long double a = lanczosSum(z);
     const long double t = z + 8.5L;
-    return (t - 8.0L) * std::log(t) - t + kLnSqrt2Pi + std::log(a);
+    return (t - 8.0L) * qLdLog(t) - t + kLnSqrt2Pi + qLdLog(a);
 }
 
 cplx lanczosGammaComplex(cplx z) {
     const cplx a = lanczosSumComplex(z);
     const cplx t = z + 8.5L;
-    return std::exp(std::log(t) * (t - 8.0L) - t + kLnSqrt2Pi) * a;
+    return cExp(cLog(t) * (t - 8.0L) - t + kLnSqrt2Pi) * a;
 }
 
 cplx lanczosGammaLnComplex(cplx z) {
     const cplx a = lanczosSumComplex(z);
     const cplx t = z + 8.5L;
-    return (t - 8.0L) * std::log(t) - t + kLnSqrt2Pi + std::log(a);
+    return (t - 8.0L) * cLog(t) - t + kLnSqrt2Pi + cLog(a);
 }
 
 cplx gammaComplex(cplx z) {
@@ -176,7 +200,7 @@ cplx gammaLnComplex(cplx z) {
     if (x >= 1.0L) return lanczosGammaLnComplex(z - 1.0L);
     const cplx w(1.0L - x, -y);
     const long double a = kPi * (1.0L - x), b = -kPi * y;
-    return std::log(cplx(a, b) / sinOf(a, b)) - lanczosGammaLnComplex(w);
+    return cLog(cplx(a, b) / sinOf(a, b)) - lanczosGammaLnComplex(w);
 }
 
 double gammaReal(double x) {
@@ -194,7 +218,7 @@ double gammaLnReal(double x) {
     const long double w = 1.0L - x;
     // Where gamma(x) < 0 the quotient is negative and its logarithm raises
     // the invalid-operation flag (reported as a numeric error).
-    return static_cast<double>(std::log(kPiFull * w / sinPi(x)) - lanczosGammaLn(w));
+    return static_cast<double>(qLdLog(kPiFull * w / sinPi(x)) - lanczosGammaLn(w));
 }
 
 double erfReal(double x) {
@@ -209,7 +233,7 @@ double erfReal(double x) {
             d = d * u / (k + 1.5L);
             s += d;
         }
-        mag = 2.0L * std::exp(-u) * s * std::sqrt(u) / kSqrtPi;
+        mag = 2.0L * qLdExp(-u) * s * std::sqrt(u) / kSqrtPi;
     } else {
         // Q(1/2, u) by the modified Lentz method.
         const long double tiny = 1e-300;
@@ -226,7 +250,7 @@ double erfReal(double x) {
             h *= delta;
             if (std::fabs(delta - 1.0L) < 1e-15) break;
         }
-        mag = 1.0L - std::exp(-u) * h * std::sqrt(u) / kSqrtPi;
+        mag = 1.0L - qLdExp(-u) * h * std::sqrt(u) / kSqrtPi;
     }
     return static_cast<double>(x < 0 ? -mag : mag);
 }
