@@ -12,7 +12,7 @@
 // holds up to 5 paths, most recent first, and [programs] up to 8 paths, one
 // a line; [memory] holds the memory budget of a program's run (a number of
 // MiB, or a number with K, M, G or T; without it a run may use three
-// quarters of the physical memory); [threads] holds the number of threads
+// quarters of the memory available at start, qMemDefaultBudget); [threads] holds the number of threads
 // the numerical kernels may use (0 or missing: one per core); every other
 // section (editor, document, desktop, dictionary, eqeditor) holds one line
 // of values owned by an option object.
