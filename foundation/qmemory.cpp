@@ -19,6 +19,7 @@
 #include <cctype>
 #include <cstdint>
 #include <cstdlib>
+#include <cstdio>
 #include <cstring>
 #include <mutex>
 
@@ -288,11 +289,103 @@ std::uint64_t qMemBudget() noexcept { return gBudget.load(std::memory_order_rela
 
 std::uint64_t qMemHeldBytes() noexcept { return gHeld.load(std::memory_order_relaxed); }
 
+bool qMemFits(std::uint64_t bytes) noexcept {
+    const std::uint64_t budget = gBudget.load(std::memory_order_relaxed);
+    if (budget == 0) return true;
+    if (bytes > budget) return false;
+    return withinBudget(static_cast<std::size_t>(bytes));
+}
+
+namespace {
+// The first number of a file (a cgroup limit); false for "max", a missing
+// file or anything else.
+bool readNumberFile(const std::string& path, std::uint64_t* value) {
+    std::FILE* f = std::fopen(path.c_str(), "r");
+    if (!f) return false;
+    unsigned long long n = 0;
+    const bool ok = std::fscanf(f, "%llu", &n) == 1;
+    std::fclose(f);
+    if (ok) *value = n;
+    return ok;
+}
+
+// The first of the files that holds a number; false when none does.
+bool readFirstLimit(const std::string& a, const std::string& b, std::uint64_t* value) {
+    return readNumberFile(a, value) || readNumberFile(b, value);
+}
+
+std::uint64_t meminfoAvailable(const std::string& path) {
+    std::FILE* f = std::fopen(path.c_str(), "r");
+    if (!f) return 0;
+    char line[256];
+    unsigned long long kb = 0;
+    bool found = false;
+    while (!found && std::fgets(line, sizeof line, f)) found = std::sscanf(line, "MemAvailable: %llu", &kb) == 1;
+    std::fclose(f);
+    if (!found) return 0;
+    return kb > UINT64_MAX / 1024 ? UINT64_MAX : static_cast<std::uint64_t>(kb) * 1024;
+}
+}  // namespace
+
+std::uint64_t qMemAvailableFrom(const std::string& meminfo, const std::string& procCgroup,
+                                const std::string& cgroupRoot) noexcept {
+    std::uint64_t available = meminfoAvailable(meminfo);
+    // A limit above the memory itself (version 1 writes "no limit" as a
+    // huge number, version 2 as "max") lowers nothing.
+    auto lower = [&](std::uint64_t limit) {
+        if (limit >= (UINT64_MAX >> 2)) return;
+        if (limit > 0 && (available == 0 || limit < available)) available = limit;
+    };
+    std::FILE* f = std::fopen(procCgroup.c_str(), "r");
+    if (!f) return available;
+    char buffer[4096];
+    while (std::fgets(buffer, sizeof buffer, f)) {
+        std::string line(buffer);
+        while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.pop_back();
+        // hierarchy-id:controllers:path
+        const std::size_t c1 = line.find(':');
+        const std::size_t c2 = c1 == std::string::npos ? c1 : line.find(':', c1 + 1);
+        if (c2 == std::string::npos) continue;
+        const std::string controllers = line.substr(c1 + 1, c2 - c1 - 1);
+        std::string path = line.substr(c2 + 1);
+        if (path == "/") path.clear();
+        std::uint64_t limit = 0;
+        // The group's own folder where the namespace shows it, else the
+        // root of the mount (a container sees its own group there).
+        if (controllers.empty()) {
+            if (readFirstLimit(cgroupRoot + path + "/memory.max", cgroupRoot + "/memory.max", &limit)) lower(limit);
+        } else {
+            bool memory = false;
+            std::size_t from = 0;
+            while (from <= controllers.size()) {
+                std::size_t to = controllers.find(',', from);
+                if (to == std::string::npos) to = controllers.size();
+                memory = memory || controllers.compare(from, to - from, "memory") == 0;
+                from = to + 1;
+            }
+            if (memory && readFirstLimit(cgroupRoot + "/memory" + path + "/memory.limit_in_bytes",
+                                         cgroupRoot + "/memory/memory.limit_in_bytes", &limit))
+                lower(limit);
+        }
+    }
+    std::fclose(f);
+    return available;
+}
+
 std::uint64_t qMemDefaultBudget() noexcept {
-    const long pages = sysconf(_SC_PHYS_PAGES);
-    const long pageSize = sysconf(_SC_PAGESIZE);
-    if (pages <= 0 || pageSize <= 0) return 0;
-    return static_cast<std::uint64_t>(pages) / 4 * 3 * static_cast<std::uint64_t>(pageSize);
+    // Read once: what was available when the process started, not what is
+    // left after its own values have taken some.
+    static const std::uint64_t budget = [] {
+        std::uint64_t available = qMemAvailableFrom("/proc/meminfo", "/proc/self/cgroup", "/sys/fs/cgroup");
+        if (available == 0) {
+            const long pages = sysconf(_SC_AVPHYS_PAGES);
+            const long pageSize = sysconf(_SC_PAGESIZE);
+            if (pages <= 0 || pageSize <= 0) return std::uint64_t{0};
+            available = static_cast<std::uint64_t>(pages) * static_cast<std::uint64_t>(pageSize);
+        }
+        return available / 4 * 3;
+    }();
+    return budget;
 }
 
 bool qParseMemorySize(const std::string& text, std::uint64_t* bytes) noexcept {

@@ -51,9 +51,23 @@ void qMemSetBudget(std::uint64_t bytes) noexcept;
 std::uint64_t qMemBudget() noexcept;
 // Bytes the blocks of qAlloc hold now.
 std::uint64_t qMemHeldBytes() noexcept;
-// The budget when none is set: three quarters of the physical memory (the
-// rest is for the system, the window and what is not counted here).
+// Whether `bytes` more would fit the budget now (kept blocks are given back
+// when that makes room); true without a budget. A value built of many
+// blocks (the rows of a matrix) asks for its whole size first, so that one
+// far past the budget fails at once instead of after filling the memory.
+bool qMemFits(std::uint64_t bytes) noexcept;
+// The budget when none is set: three quarters of the memory available when
+// the process started (qMemAvailableFrom on the running system, read once;
+// the rest is for the system, the window and what is not counted here).
 std::uint64_t qMemDefaultBudget() noexcept;
+// The memory a process may count on, from the files of a system: the
+// MemAvailable line of `meminfo`, lowered to the memory limit of the
+// control group that `procCgroup` (a /proc/<pid>/cgroup file) names under
+// `cgroupRoot` (usually /sys/fs/cgroup), where one is set: memory.max of
+// version 2, memory.limit_in_bytes of version 1. 0 when meminfo gives no
+// figure and no limit is set.
+std::uint64_t qMemAvailableFrom(const std::string& meminfo, const std::string& procCgroup,
+                                const std::string& cgroupRoot) noexcept;
 // Reads a memory size as the settings file and the command line give it: a
 // whole number of MiB, or a number followed by K, M, G or T (KiB, MiB, GiB,
 // TiB). False, leaving *bytes, for anything else, 0 and sizes that do not

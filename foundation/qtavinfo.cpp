@@ -1,7 +1,10 @@
 #include "foundation/qtavinfo.h"
 
 #include <pwd.h>
+#include <sys/stat.h>
 #include <unistd.h>
+
+#include <cerrno>
 
 #include <cstdlib>
 #include <cstring>
@@ -246,6 +249,20 @@ std::FILE* qTavInfo::openForWriting(const char* mode) const {
     return std::fopen(settingsFile.c_str(), mode);
 }
 
+// The new file in memory (a stream that the section writers write to).
+struct qTavInfo::Pending {
+    char* text = nullptr;
+    std::size_t size = 0;
+    std::FILE* stream = nullptr;
+    Pending() : stream(open_memstream(&text, &size)) {}
+    ~Pending() {
+        if (stream) std::fclose(stream);
+        std::free(text);
+    }
+    Pending(const Pending&) = delete;
+    Pending& operator=(const Pending&) = delete;
+};
+
 bool qTavInfo::appendSetting(const char* name, const char* value) const {
     if (!name || !value) return false;
     std::string n(name), v(value);
@@ -253,6 +270,7 @@ bool qTavInfo::appendSetting(const char* name, const char* value) const {
     // would read back as something else.
     if (n.empty() || n.find_first_of("[]\r\n") != std::string::npos) return false;
     if (v.find_first_of("\r\n") != std::string::npos) return false;
+    if (pending_) return pending_->stream && writeLine(pending_->stream, "[" + n + "]") && writeLine(pending_->stream, v);
     std::FILE* f = openForWriting("a");
     if (!f) return false;
     bool ok = writeLine(f, "[" + n + "]") && writeLine(f, v);
@@ -260,9 +278,7 @@ bool qTavInfo::appendSetting(const char* name, const char* value) const {
     return ok;
 }
 
-bool qTavInfo::writeIniFile() const {
-    std::FILE* f = openForWriting("w");
-    if (!f) return false;
+bool qTavInfo::writeSections(std::FILE* f) const {
     bool ok = writeLine(f, "[lastfiles]");
     lastFiles.writeLines(f);
     ok = writeLine(f, "[programs]") && ok;
@@ -270,7 +286,68 @@ bool qTavInfo::writeIniFile() const {
     if (!memoryLimit.empty() && memoryLimit.find_first_of("\r\n") == std::string::npos)
         ok = writeLine(f, "[memory]") && writeLine(f, memoryLimit) && ok;
     if (workThreads > 0) ok = writeLine(f, "[threads]") && writeLine(f, std::to_string(workThreads)) && ok;
-    if (std::ferror(f)) ok = false;
-    if (std::fclose(f) != 0) ok = false;
-    return ok;
+    return ok && !std::ferror(f);
+}
+
+bool qTavInfo::writeIniFile() const {
+    if (pending_) return pending_->stream && writeSections(pending_->stream);
+    beginRewrite();
+    if (!pending_->stream || !writeSections(pending_->stream)) {
+        pending_.reset();
+        return false;
+    }
+    return commitRewrite();
+}
+
+void qTavInfo::beginRewrite() const { pending_ = std::make_shared<Pending>(); }
+
+namespace {
+bool fail(std::string* reason, int error) {
+    if (reason) *reason = std::strerror(error);
+    return false;
+}
+}  // namespace
+
+bool qTavInfo::commitRewrite(std::string* reason) const {
+    std::shared_ptr<Pending> p = std::move(pending_);
+    pending_.reset();
+    if (!p || !p->stream || std::fflush(p->stream) != 0 || std::ferror(p->stream)) return fail(reason, ENOMEM);
+    if (settingsFile.empty()) return fail(reason, ENOENT);
+    std::filesystem::path folder = std::filesystem::path(settingsFile).parent_path();
+    if (!folder.empty()) {
+        std::error_code ec;
+        std::filesystem::create_directories(folder, ec);
+    }
+    std::string temp = settingsFile + ".XXXXXX";
+    const int fd = mkstemp(temp.data());
+    if (fd < 0) return fail(reason, errno);
+    // The file keeps its permissions; a new one gets the usual ones.
+    struct stat st;
+    fchmod(fd, stat(settingsFile.c_str(), &st) == 0 ? st.st_mode & 07777 : 0644);
+    auto abandon = [&](int error) {
+        ::close(fd);
+        ::unlink(temp.c_str());
+        return fail(reason, error);
+    };
+    const char* at = p->text;
+    std::size_t left = p->size;
+    while (left > 0) {
+        const ssize_t n = ::write(fd, at, left);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return abandon(n < 0 ? errno : ENOSPC);
+        at += n;
+        left -= static_cast<std::size_t>(n);
+    }
+    if (::fsync(fd) != 0) return abandon(errno);
+    if (::close(fd) != 0) {
+        const int error = errno;
+        ::unlink(temp.c_str());
+        return fail(reason, error);
+    }
+    if (std::rename(temp.c_str(), settingsFile.c_str()) != 0) {
+        const int error = errno;
+        ::unlink(temp.c_str());
+        return fail(reason, error);
+    }
+    return true;
 }

@@ -12,7 +12,7 @@
 // holds up to 5 paths, most recent first, and [programs] up to 8 paths, one
 // a line; [memory] holds the memory budget of a program's run (a number of
 // MiB, or a number with K, M, G or T; without it a run may use three
-// quarters of the physical memory); [threads] holds the number of threads
+// quarters of the memory available at start, qMemDefaultBudget); [threads] holds the number of threads
 // the numerical kernels may use (0 or missing: one per core); every other
 // section (editor, document, desktop, dictionary, eqeditor) holds one line
 // of values owned by an option object.
@@ -20,6 +20,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <string>
 
 #include "platform/qui.h"
@@ -125,8 +126,19 @@ public:
 
     // Rewrites the file with [lastfiles], [programs], [memory] when it was
     // read and [threads] when workThreads is set. False when the file cannot
-    // be written. The shell then appends its option sections.
+    // be written. The shell then appends its option sections. On its own it
+    // replaces the file in one step, as commitRewrite does.
     bool writeIniFile() const;
+
+    // A rewrite of the whole file in one step, so that a full disk or a
+    // failing write never leaves it cut short: after beginRewrite,
+    // writeIniFile and appendSetting collect the new file in memory, and
+    // commitRewrite writes it under a temporary name in the same folder,
+    // flushes it to the disk and renames it over the file. When any step
+    // fails the old file stays as it was, the temporary file is removed,
+    // and *reason (when given) receives the system's reason.
+    void beginRewrite() const;
+    bool commitRewrite(std::string* reason = nullptr) const;
 
     // The folder of the running executable, ending in '/'.
     static std::string executableDirectory();
@@ -134,6 +146,10 @@ public:
     static std::string defaultSettingsFile();
 
 private:
+    struct Pending;
     void load();
     std::FILE* openForWriting(const char* mode) const;
+    bool writeSections(std::FILE* f) const;
+    // The new file while a rewrite collects it (shared by copies).
+    mutable std::shared_ptr<Pending> pending_;
 };

@@ -619,11 +619,17 @@ static int callFunction(qExecutor& ex, int n, int* result) {
         // The frame that calls holds its arrays until the call returns: a
         // recursion whose frames each hold a large array reaches the
         // budget after as many calls as the memory allows.
+        // So do the array temporaries it passes (the arguments) and those
+        // waiting on its stack for the call's result.
         const bool holdsLocals = caller->varCount > (caller->paramCount >= 0 ? caller->paramCount + 1 : 1);
-        const int64_t footprint = f->cachedRecursionFootprint() + (holdsLocals ? caller->localsFootprint() : 0);
+        const int64_t frame = f->cachedRecursionFootprint();
+        const int64_t arrays = (holdsLocals ? caller->localsFootprint() : 0) + caller->pendingFootprint();
+        const int64_t footprint = frame + arrays;
         if (ex.recursionBytes + footprint > ex.recursionBudget) {
             ex.currentModule = caller->routeModule ? caller->routeModule : ex.currentModule;
-            ex.errorCode = RTE_STACK;
+            // Mostly arrays: the recursion ran out of memory for its values,
+            // not of depth.
+            ex.errorCode = arrays > frame ? RTE_OUT_OF_MEMORY : RTE_STACK;
             ex.errorVarName = nullptr;
             return 0;
         }

@@ -187,6 +187,10 @@ void qExecutor::resetError() {
     qClearPendingErrors();
     latchedCode = 0;
     errorCode = 0;
+    // The forgotten error's variable goes with it: a later error names
+    // only its own.
+    latchedVarName = nullptr;
+    errorVarName = nullptr;
     std::feclearexcept(FE_ALL_EXCEPT);
 }
 
@@ -273,6 +277,9 @@ void qExecutor::takeFpuStatus() {
 }
 
 int32_t raiseRuntimeError(qExecutor& ex, int32_t* outState) {
+    // The error that ends the run is the one reported, with its own
+    // variable (or none), not the variable of a hidden error kept before.
+    ex.latchedVarName = ex.errorVarName;
     if (ex.currentInstance && (ex.inNestedRun() || ex.dllCallDepth > 0)) {
         // Native frames below (a library's call, a numerical routine) still
         // hold instances of the run, recursion copies among them: the

@@ -452,19 +452,33 @@ int64_t qExFunction::recursionFootprint() const {
     return bytes;
 }
 
+namespace {
+// The bytes an array value holds (0 for a scalar or no value).
+int64_t arrayBytes(const qVar* v) {
+    if (!v || !v->data || v->rank <= 0) return 0;
+    const int64_t n = v->elementCount();
+    switch (v->type) {
+    case VT_BOOLEAN: return n;
+    case VT_COMPLEX: return n * 2 * static_cast<int64_t>(sizeof(double));
+    case VT_STRING: return n * 32;
+    default: return n * static_cast<int64_t>(sizeof(double));
+    }
+}
+}  // namespace
+
 int64_t qExFunction::localsFootprint() const {
     int64_t bytes = 0;
     const int first = paramCount >= 0 ? paramCount + 1 : 1;
-    for (int i = first; i < varCount && vars; ++i) {
-        const qVar* v = vars[i];
-        if (!v || !v->data || v->rank <= 0) continue;
-        const int64_t n = v->elementCount();
-        switch (v->type) {
-        case VT_BOOLEAN: bytes += n; break;
-        case VT_COMPLEX: bytes += n * 2 * static_cast<int64_t>(sizeof(double)); break;
-        case VT_STRING: bytes += n * 32; break;
-        default: bytes += n * static_cast<int64_t>(sizeof(double)); break;
-        }
+    for (int i = first; i < varCount && vars; ++i) bytes += arrayBytes(vars[i]);
+    return bytes;
+}
+
+int64_t qExFunction::pendingFootprint() const {
+    int64_t bytes = 0;
+    if (!operandStack || !operandStack->items) return 0;
+    for (int i = 0; i <= operandStack->top; ++i) {
+        const qVar* v = operandStack->items[i];
+        if (v && v->isTemporary()) bytes += arrayBytes(v);
     }
     return bytes;
 }

@@ -122,6 +122,11 @@ public:
     // The bytes the values of this instance's own variables hold (the
     // arguments it was given are counted with their owners).
     int64_t localsFootprint() const;
+    // The bytes the array temporaries on this instance's operand stack hold:
+    // the arguments of the call it is making (a temporary argument becomes
+    // the callee's parameter, which nothing else counts) and the partial
+    // results that wait for the call to return.
+    int64_t pendingFootprint() const;
     void resetRunState(bool full);
     void leave();
     void finishCall() { leave(); }

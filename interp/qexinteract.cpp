@@ -675,11 +675,13 @@ int32_t qExecutor::runCallback(qExFunction* function) {
     if (target->borrowed != 0) {
         // A recursion through the library counts in the budget as one
         // through a program call does.
-        const int64_t footprint =
-            target->recursionFootprint() + (currentInstance ? currentInstance->localsFootprint() : 0);
+        const int64_t frame = target->recursionFootprint();
+        const int64_t arrays =
+            currentInstance ? currentInstance->localsFootprint() + currentInstance->pendingFootprint() : 0;
+        const int64_t footprint = frame + arrays;
         if (recursionBytes + footprint > recursionBudget) {
             errorVarName = nullptr;
-            errorCode = RTE_STACK;
+            errorCode = arrays > frame ? RTE_OUT_OF_MEMORY : RTE_STACK;
             return errorCode;
         }
         callee = qNew<qExFunction>();

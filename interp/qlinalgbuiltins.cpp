@@ -120,20 +120,33 @@ void packFunction(qExecutor& ex, bool pack) {
 
 }  // namespace
 
-// The determinant is a scalar whatever happens: after an error its result
-// (0, or 0 + 0i for a singular complex matrix) still replaces the matrix,
-// so that a program going on under HIDEERROR never finds the matrix where
-// the number should be.
-void builtinDet(qExecutor& ex) {
+// The determinant and the trace are scalars whatever happens: after an
+// error - a singular matrix, or an argument that is not a square matrix at
+// all - a scalar still replaces the argument (the determinant's result, or
+// 0 of the argument's type, Real for one that is not a number), so that a
+// program going on under HIDEERROR never finds the matrix where the number
+// should be.
+template <class Compute> void scalarOfSquareMatrix(qExecutor& ex, Compute compute) {
     F f(ex, 1);
     if (f.pending()) return f.finish();
-    if (!squareMatrix(f)) return f.fail();
+    const bool square = squareMatrix(f);
     qVar* a = f.arg(0);
-    qVar* r = f.newScalar(a->type);
+    if (!a) return f.fail();
+    const int type = a->data && qIsNumeric(a->type) ? a->type : VT_REAL;
+    qVar* r = f.newScalar(type);
     if (!r) return f.fail();
-    r->data->det(*a->data, a->dims, &ex.errorCode);
+    if (square) {
+        compute(r, a);
+    } else {
+        // A pooled scalar may still hold an earlier value.
+        r->data->zeroElements(r->dims);
+    }
     f.place(r);
     f.fold();
+}
+
+void builtinDet(qExecutor& ex) {
+    scalarOfSquareMatrix(ex, [&](qVar* r, qVar* a) { r->data->det(*a->data, a->dims, &ex.errorCode); });
 }
 
 void builtinInv(qExecutor& ex) {
@@ -143,9 +156,7 @@ void builtinInv(qExecutor& ex) {
 }
 
 void builtinTrace(qExecutor& ex) {
-    squareMatrixFunction(
-        ex, [](F& f, qVar* a) { return f.newScalar(a->type); },
-        [](qVar* r, qVar* a) { r->data->trace(*a->data, a->dims); });
+    scalarOfSquareMatrix(ex, [](qVar* r, qVar* a) { r->data->trace(*a->data, a->dims); });
 }
 
 // IDENT computes nothing in floating point: no fold.

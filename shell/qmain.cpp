@@ -215,12 +215,20 @@ void qMain::destroyGlobals() {
     // After a failed start-up the options hold their defaults, not what
     // the user stored: the settings file stays as it was.
     if (startupCode_ == 0) {
+        // The whole file is collected first and then replaces the old one
+        // in one step: a full disk keeps the old settings, and says so.
+        info().beginRewrite();
         info().writeIniFile();
         desktop.write(info());
         qProgEditor::options().write(info());
         docEditorEnv().options.write(info());
         dictionary.write(info());
         writeEqEditorOptions(eqEditorEnv().options, info());
+        std::string reason;
+        if (!info().commitRewrite(&reason))
+            qEMessage("Unable to save the settings to " + info().settingsFile + ": " + reason +
+                          "\nThe settings of the last session are kept.",
+                      "Tavoret");
     }
     qDocEditorEnv& env = docEditorEnv();
     env.statusBar = nullptr;

@@ -141,6 +141,17 @@ uint32_t qDataArray::leafRowCount(qDims dims, int rank, int type, int* err) {
     return count;
 }
 
+// The bytes the elements of a value of this shape take (at least), capped
+// at UINT64_MAX.
+std::uint64_t qDataArray::shapeBytes(qDims dims, int rank, int type) {
+    std::uint64_t bytes = type == VT_COMPLEX ? 16 : type == VT_REAL ? 8 : type == VT_STRING ? sizeof(void*) : 1;
+    for (int k = 0; k < rank; ++k) {
+        if (dims[k] != 0 && bytes > UINT64_MAX / dims[k]) return UINT64_MAX;
+        bytes *= dims[k];
+    }
+    return bytes;
+}
+
 void qDataArray::buildShape(qDims dims, int rank, int type, int* err) {
     if (*err >= 5 || rank < 2) return;
     freeLists();
@@ -148,6 +159,12 @@ void qDataArray::buildShape(qDims dims, int rank, int type, int* err) {
     if (*err >= 5) return;
     if (count == 0) {
         *err = RTE_DIMENSION;
+        return;
+    }
+    // The rows are built one by one: a value far past the memory budget
+    // fails here, before it fills the memory row by row.
+    if (!qMemFits(shapeBytes(dims, rank, type))) {
+        *err = RTE_OUT_OF_MEMORY;
         return;
     }
     leaf_ = newList(count);

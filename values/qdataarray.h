@@ -74,6 +74,7 @@ public:
     // Counts the entries of the lists for a shape (leaf rows; strings for
     // VT_STRING) and keeps the count; 35 when the list would not fit a block.
     uint32_t leafRowCount(qDims, int rank, int type, int* err);
+    static std::uint64_t shapeBytes(qDims, int rank, int type);
     // Refills the existing lists in place after rows changed their blocks or
     // places (nothing when there are no lists).
     void collectRowPointers(qDims);

@@ -197,13 +197,15 @@ int qProgEditor::roomAtInsertion() {
 int qProgEditor::pasteBytes(int& line, int& column, const char* bytes, int count, bool& cut) {
     int i = 0;
     while (i < count) {
-        int j = i;
-        while (j < count && bytes[j] != 10) ++j;
-        int n = j - i;
-        const int room = maxLineLen - trueLength(line);
-        if (n > room) {
+        // The end of this line of the piece is found once: a line too long
+        // for the room wraps within it piece by piece, so that a paste of
+        // one long line costs its length, not its length times its wraps.
+        const void* end = std::memchr(bytes + i, 10, size_t(count - i));
+        auto roomOn = [this](int l) { return std::max(maxLineLen - trueLength(l), 0); };
+        const int j = end ? int(static_cast<const char*>(end) - bytes) : count;
+        for (int room = roomOn(line); j - i > room; room = roomOn(line)) {
             // The line is full: the rest of the piece wraps onto new lines.
-            n = std::max(room, 0);
+            const int n = room;
             cut = true;
             if (n > 0 && !insertChars(line, column, bytes + i, n)) return 0;
             column += n;
@@ -212,8 +214,8 @@ int qProgEditor::pasteBytes(int& line, int& column, const char* bytes, int count
             column = markPrefixLength(line);
             i += n;
             if (n == 0) ++i;  // a byte is lost where not even one fits
-            continue;
         }
+        const int n = j - i;
         if (n > 0 && !insertChars(line, column, bytes + i, n)) return 0;
         column += n;
         if (j < count) {

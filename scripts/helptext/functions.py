@@ -542,7 +542,8 @@ PRINTLN ADERIV(y, x)
         E("DET INV TRACE", ["DET(A)", "INV(A)", "TRACE(A)"],
           "The determinant, the inverse and the trace (sum of the diagonal) of a square matrix, real or "
           "complex. The inverse of a [[MATRIX]] is a MATRIX.",
-          errors="\"Matrix must be square\"; \"Dimension error\" for a vector; INV: \"Singular matrix\".",
+          errors="\"Matrix must be square\"; \"Dimension error\" for a vector; INV: \"Singular matrix\". After "
+          "[[HIDEERROR]] a failed DET or TRACE gives 0, a failed INV leaves A.",
           ex=EX(r'''
 MATRIX A =
  ┌4, 7

@@ -114,7 +114,8 @@ TEST(TavrunMemoryBudget, AllocationsPastTheBudgetAreTheAllocationError) {
 }
 
 // A runaway recursion whose frames each hold an array ends long before
-// the memory does: the frames' arrays count in the recursion budget.
+// the memory does: the frames' arrays count in the recursion budget, and
+// the call past it is refused with the memory error.
 TEST(TavrunMemoryBudget, ARecursionWhoseFramesHoldArraysEnds) {
     const std::string prog = program("deep.tvm", {{0, 0, "FUNCTION f(x)"},
                                                   {1, 20, "ARRAY big = 1..20000 BY 1"},
@@ -124,9 +125,7 @@ TEST(TavrunMemoryBudget, ARecursionWhoseFramesHoldArraysEnds) {
     const std::string out = dir + "/out.txt", err = dir + "/err.txt";
     Result r = finishWithin(start({"--memory-limit=1G", prog}, "", out, err), 120, out, err);
     EXPECT_EQ(r.status, 2) << r.err;
-    EXPECT_TRUE(has(r.err, "Main - Execution Error (line 3): Stack error") ||
-                has(r.err, "Main - Execution Error (line 2): Memory allocation failed"))
-        << r.err;
+    EXPECT_TRUE(has(r.err, "Main - Execution Error (line 3): Memory allocation failed")) << r.err;
 }
 
 // An integral that does not reach the asked accuracy in sixteen halvings

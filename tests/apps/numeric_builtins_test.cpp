@@ -274,3 +274,83 @@ TEST(TavrunNumeric, TrigonometricFunctionsOfArraysAndOfTheirElementsAgree) {
     EXPECT_FALSE(has(r.err, "Execution Error")) << r.err;
     EXPECT_EQ(r.out, "SIN  0 \nCOS  0 \nTAN  0 \nCOT  0 \nASIN  0 \nACOS  0 \nATAN  0 \nACOT  0 \nATAN2  0 \n");
 }
+
+namespace {
+
+// Under HIDEERROR a failed matrix built-in leaves what its error path
+// promises, whatever the operand's shape: DET and TRACE a scalar (0 after an
+// error), the others their first argument.
+TEST(TavrunNumeric, AFailedMatrixBuiltInLeavesItsPromisedResult) {
+    const std::vector<std::string> setup = {
+        "s = 3", "ARRAY v = 1, 2", "MATRIX m =", "\x10\x14" "1, 2, 3", "\x10\x15" "4, 5, 6",
+        "MATRIX c =", "\x10\x14" "1i, 2, 0", "\x10\x15" "3, 4, 0", "MATRIX q =", "\x10\x14" "1, 2",
+        "\x10\x15" "2, 4"};
+    struct Case {
+        const char* expression;
+        const char* printed;  // the result (a matrix's rows end in CR), then ERRVAL
+    };
+    const std::vector<Case> cases = {
+        {"DET(s)", "0 \n8 \n"},
+        {"DET(v)", "0 \n8 \n"},
+        {"DET(m)", "0 \n19 \n"},
+        {"DET(c)", "0+0i \n19 \n"},
+        {"DET(q)", "0 \n0 \n"},
+        {"TRACE(s)", "0 \n8 \n"},
+        {"TRACE(v)", "0 \n8 \n"},
+        {"TRACE(m)", "0 \n19 \n"},
+        {"TRACE(c)", "0+0i \n19 \n"},
+        {"INV(s)", "3 \n8 \n"},
+        {"INV(v)", "1 2 \n8 \n"},
+        {"INV(m)", "1 2 3 \r4 5 6 \r\n19 \n"},
+        {"INV(q)", "1 2 \r2 4 \r\n24 \n"},
+        {"LINSOL(m, v)", "1 2 3 \r4 5 6 \r\n19 \n"},
+        {"LINSOL(v, v)", "1 2 \n8 \n"},
+        {"LINSOL(q, v)", "1 2 \r2 4 \r\n24 \n"},
+        {"LINSOLSVD(v, v)", "1 2 \n8 \n"},
+        {"LINSOLSVD(c, v)", "0+1i 2+0i 0+0i \r3+0i 4+0i 0+0i \r\n6 \n"},
+        {"SVD(v)", "1 2 \n8 \n"},
+        {"SVD(s)", "3 \n8 \n"},
+        {"IDENT(v)", "1 2 \n8 \n"},
+    };
+    for (const Case& c : cases) {
+        std::vector<Line> lines;
+        for (const std::string& l : setup) lines.push_back({0, 0, l});
+        lines.push_back({0, 0, "HIDEERROR"});
+        lines.push_back({0, 0, std::string("r = ") + c.expression});
+        lines.push_back({0, 0, "PRINTLN r"});
+        lines.push_back({0, 0, "PRINTLN ERRVAL"});
+        lines.push_back({0, 0, "RESETERROR"});
+        Result r = run({program("shapes.tvm", lines)});
+        EXPECT_EQ(r.status, 0) << c.expression << ": " << r.err;
+        EXPECT_EQ(r.out, c.printed) << c.expression;
+    }
+}
+
+// A run-time error's message names its own variable or none: not the one
+// of an error hidden before it, forgotten or kept.
+TEST(TavrunNumeric, AMessageNamesOnlyItsOwnError) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> lines;
+        const char* message;
+    };
+    const std::vector<Case> cases = {
+        {"reset", {"HIDEERROR", "ARRAY v = 1, 2", "x = v[7]", "RESETERROR", "PRINTLN IDENT(1E300)"},
+         "Main - Execution Error (line 5): Memory allocation failed\n"},
+        {"kept", {"HIDEERROR", "ARRAY v = 1, 2", "x = v[7]", "PRINTLN x", "PRINTLN IDENT(1E300)"},
+         "Main - Execution Error (line 5): Memory allocation failed\n"},
+        {"reset then shown", {"HIDEERROR", "ARRAY v = 1, 2", "x = v[7]", "RESETERROR", "SHOWERROR", "n = 0.5",
+                              "PRINTLN IDENT(n)"},
+         "Main - Execution Error (line 7): Index not integer (n)\n"},
+    };
+    for (const Case& c : cases) {
+        std::vector<Line> lines;
+        for (const std::string& l : c.lines) lines.push_back({0, 0, l});
+        Result r = run({program(std::string(c.name) + ".tvm", lines)});
+        EXPECT_EQ(r.status, 2) << c.name << ": " << r.err;
+        EXPECT_TRUE(has(r.err, c.message)) << c.name << ": " << r.err;
+        EXPECT_FALSE(has(r.err, "(7)")) << c.name << ": " << r.err;
+    }
+}
+
+}  // namespace

@@ -203,18 +203,38 @@ TEST(EngineRun, FunctionsReturningArithmeticOfTheirParametersAreLeaves)
 
 // Frames that hold arrays count what they hold: 300 frames of a 10,000
 // element array each are far past a 4 MiB budget, though their records
-// alone fit it.
+// alone fit it. What runs out is memory for values, not depth: the memory
+// error, at the call.
 TEST(EngineRun, ArraysThatFramesHoldCountInTheRecursionBudget)
 {
     const char* holding = "function f(x)\n  array big = 1..10000 by 1\n  if x >= 300 then\n    return x\n"
                           "  return big[1] + f(x + 1) - 1\nprint f(1)";
     Outcome o = runProgram(holding, {nullptr, 4 << 20});
-    EXPECT_EQ(o.error, RTE_STACK);
+    EXPECT_EQ(o.error, RTE_OUT_OF_MEMORY);
     EXPECT_EQ(o.errorLine, 4);
     EXPECT_EQ(o.recursionBytesAfter, 0);
     o = runProgram("function f(x)\n  if x >= 300 then\n    return x\n  return f(x + 1)\nprint f(1)", {nullptr, 4 << 20});
     EXPECT_EQ(o.error, 0);
     EXPECT_EQ(o.draft, "300 ");
+}
+
+// Array temporaries passed down a recursion count as the frames' own arrays
+// do: 300 calls, each handed a new 10,000 element array, are far past a
+// 4 MiB budget. Mostly arrays, the refusal is the memory error, at the call.
+TEST(EngineRun, ArrayArgumentsCountInTheRecursionBudget)
+{
+    const char* passing = "function f(x, a)\n  if x >= 300 then\n    return x\n  return f(x + 1, a + 1) - 1\n"
+                          "array a = 1..10000 by 1\nprint f(1, a)";
+    Outcome o = runProgram(passing, {nullptr, 4 << 20});
+    EXPECT_EQ(o.error, RTE_OUT_OF_MEMORY);
+    EXPECT_EQ(o.errorLine, 3);
+    EXPECT_EQ(o.recursionBytesAfter, 0);
+    // Within the budget the same recursion runs.
+    o = runProgram("function f(x, a)\n  if x >= 20 then\n    return a[1]\n  return f(x + 1, a + 1)\n"
+                   "array a = 1..10000 by 1\nprint f(1, a)",
+                   {nullptr, 4 << 20});
+    EXPECT_EQ(o.error, 0);
+    EXPECT_EQ(o.draft, "20 ");
 }
 
 // The window's close and make reset the executor of a run that an error

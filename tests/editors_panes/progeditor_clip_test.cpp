@@ -129,6 +129,35 @@ TEST_F(ProgClipTest, PlainTextLineEndsAndControlCharacters) {
     EXPECT_EQ(caretCol(), 5);
 }
 
+// Plain text lines longer than the line length wrap onto new lines at the
+// room each line has left (the rest of the line the paste went into counts),
+// and the text's own line breaks stay where they were: nothing is lost.
+TEST_F(ProgClipTest, LongPastedLinesWrapWhereTheRoomEnds) {
+    const std::string L(1200, 'L'), M(600, 'M');
+    setText("abcXYZ\nnext");
+    ed->placeCaret(0, 3);
+    ed->pasteText(L + "\r\n" + M);
+    EXPECT_EQ(lines(), (std::vector<std::string>{"abc" + std::string(494, 'L'), std::string(497, 'L'),
+                                                 std::string(209, 'L'), std::string(497, 'M'),
+                                                 std::string(103, 'M') + "XYZ", "next"}));
+    EXPECT_EQ(caretRow(), 4);
+    EXPECT_EQ(caretCol(), 103);
+    EXPECT_EQ(lastMessage(), "Long line(s) truncated");
+    // One line of 2 MB: 4,000 full lines, byte for byte.
+    std::string big(2000000, 'x');
+    for (size_t i = 0; i < big.size(); i += 7) big[i] = char('a' + i % 26);
+    setText("");
+    ed->pasteText(big);
+    const std::vector<std::string> got = lines();
+    ASSERT_EQ(got.size(), 4000u);
+    std::string joined;
+    for (const std::string& l : got) {
+        EXPECT_EQ(l.size(), 500u);
+        joined += l;
+    }
+    EXPECT_TRUE(joined == big);
+}
+
 TEST_F(ProgClipTest, PasteInsideMarksBeepsAndOnAFoldedHeaderIsRefused) {
     setText(marks("OB") + "x\n" + marks("OE") + "y");
     ed->placeCaret(0, 1);

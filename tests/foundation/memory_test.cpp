@@ -4,11 +4,13 @@
 // is offered to the transparent huge pages: large blocks whole, the heap of
 // the small ones as it grows.
 #include "foundation/qmemory.h"
+#include "tests/common/tavtest.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -230,4 +232,71 @@ TEST(Memory, TheHeapIsAdvisedForHugePagesAsItGrows) {
         EXPECT_EQ(mappingOf(rows.back()).huge, on);
         for (void* r : rows) qFree(r);
     }
+}
+
+// What a request of many blocks asks first: whether its whole size fits.
+TEST(Memory, AWholeSizeIsAskedAgainstTheBudget) {
+    EXPECT_TRUE(qMemFits(std::uint64_t{1} << 50));  // no budget
+    {
+        // The kept blocks go back first, so that what is held is in use.
+        qMemBudgetScope drain(1);
+        EXPECT_EQ(qAlloc(16), nullptr);
+    }
+    const std::uint64_t held = qMemHeldBytes();
+    qMemBudgetScope budget(held + 8 * kMiB);
+    EXPECT_TRUE(qMemFits(4 * kMiB));
+    EXPECT_FALSE(qMemFits(9 * kMiB));
+    EXPECT_FALSE(qMemFits(UINT64_MAX));
+}
+
+// The default budget comes from the memory available at start, lowered to
+// the limit of the process's control group (version 1 or 2) where one is
+// set; a limit that stands for "none" lowers nothing.
+TEST(Memory, TheAvailableMemoryIsLoweredToTheControlGroupsLimit) {
+    namespace fs = std::filesystem;
+    const fs::path root = fs::path(tavTestTmp()) / "memavail";
+    auto write = [](const fs::path& p, const std::string& text) {
+        fs::create_directories(p.parent_path());
+        std::ofstream(p) << text;
+    };
+    constexpr std::uint64_t kGiB = std::uint64_t{1} << 30;
+    const std::string meminfo = "MemTotal:       33554432 kB\nMemFree:         1048576 kB\n"
+                                "MemAvailable:    8388608 kB\nBuffers:           1024 kB\n";
+    struct Case {
+        const char* name;
+        std::string meminfo;
+        std::string procCgroup;                           // empty: no such file
+        std::vector<std::pair<std::string, std::string>> files;  // under the cgroup root
+        std::uint64_t expected;
+    };
+    const std::vector<Case> cases = {
+        {"no group", meminfo, "", {}, 8 * kGiB},
+        {"v2 limit in the group's folder", meminfo, "0::/user.slice/run-1\n",
+         {{"user.slice/run-1/memory.max", "2147483648\n"}, {"memory.max", "max\n"}}, 2 * kGiB},
+        {"v2 limit at the mount's root", meminfo, "0::/hidden/elsewhere\n", {{"memory.max", "1073741824\n"}}, kGiB},
+        {"v2 without limit", meminfo, "0::/\n", {{"memory.max", "max\n"}}, 8 * kGiB},
+        {"v2 limit above the memory", meminfo, "0::/\n", {{"memory.max", "68719476736\n"}}, 8 * kGiB},
+        {"v1 limit", meminfo, "5:cpu,cpuacct:/\n4:memory:/docker/abc\n0::/\n",
+         {{"memory/docker/abc/memory.limit_in_bytes", "3221225472\n"}}, 3 * kGiB},
+        {"v1 limit at the mount's root", meminfo, "4:memory:/process_api/x\n",
+         {{"memory/memory.limit_in_bytes", "536870912\n"}}, kGiB / 2},
+        {"v1 without limit", meminfo, "4:memory:/\n",
+         {{"memory/memory.limit_in_bytes", "9223372036854771712\n"}}, 8 * kGiB},
+        {"v1 and v2 both: the lower", meminfo, "4:memory:/\n0::/\n",
+         {{"memory/memory.limit_in_bytes", "3221225472\n"}, {"memory.max", "2147483648\n"}}, 2 * kGiB},
+        {"no MemAvailable: the limit", "MemTotal: 1024 kB\n", "0::/\n", {{"memory.max", "1073741824\n"}}, kGiB},
+        {"nothing known", "", "", {}, 0},
+    };
+    for (const Case& c : cases) {
+        std::error_code ec;
+        fs::remove_all(root, ec);
+        fs::create_directories(root / "sys");
+        write(root / "meminfo", c.meminfo);
+        if (!c.procCgroup.empty()) write(root / "cgroup", c.procCgroup);
+        for (const auto& [path, text] : c.files) write(root / "sys" / path, text);
+        EXPECT_EQ(qMemAvailableFrom((root / "meminfo").string(), (root / "cgroup").string(), (root / "sys").string()),
+                  c.expected)
+            << c.name;
+    }
+    fs::remove_all(root);
 }

@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -241,6 +244,68 @@ TEST_F(Settings, UnwritableFileReportsFailure) {
     info.lastFiles.add("/a");
     EXPECT_FALSE(info.writeIniFile());
     EXPECT_FALSE(info.appendSetting("editor", "1"));
+}
+
+// Every write of this process past `bytes` of a file fails, as on a full
+// disk (EFBIG), while the scope lasts.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes) {
+        getrlimit(RLIMIT_FSIZE, &saved_);
+        previous_ = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit r = saved_;
+        r.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &r);
+    }
+    ~FileSizeLimit() {
+        setrlimit(RLIMIT_FSIZE, &saved_);
+        std::signal(SIGXFSZ, previous_);
+    }
+
+private:
+    rlimit saved_{};
+    void (*previous_)(int) = nullptr;
+};
+
+// A rewrite that fails part way keeps the old file byte for byte, leaves
+// no temporary file behind and gives the system's reason; one that goes
+// through replaces the whole file at once.
+TEST_F(Settings, AFailedRewriteKeepsTheOldFileAndSaysWhy) {
+    const std::string old = "[lastfiles]\n/w/old.tav\n[programs]\n[editor]\n4 1 0\n[desktop]\n1 2\n";
+    writeIni(old);
+    qTavInfo info(dir, ini);
+    for (int i = 0; i < 5; ++i) info.lastFiles.add("/w/a-rather-long-path-name-" + std::to_string(i) + ".tav");
+    auto folderHoldsOnlyTheFile = [&] {
+        std::vector<std::string> names;
+        for (const auto& e : fs::directory_iterator(fs::path(ini).parent_path()))
+            names.push_back(e.path().filename().string());
+        return names == std::vector<std::string>{"Tavoret.ini"};
+    };
+    {
+        FileSizeLimit full(64);
+        info.beginRewrite();
+        EXPECT_TRUE(info.writeIniFile());
+        EXPECT_TRUE(info.appendSetting("editor", "5 0 1"));
+        EXPECT_TRUE(info.appendSetting("desktop", "3 4"));
+        std::string reason;
+        EXPECT_FALSE(info.commitRewrite(&reason));
+        EXPECT_EQ(reason, std::strerror(EFBIG));
+        EXPECT_EQ(readIni(), old);
+        EXPECT_TRUE(folderHoldsOnlyTheFile());
+        // The lists alone, as a program window's close writes them.
+        EXPECT_FALSE(info.writeIniFile());
+        EXPECT_EQ(readIni(), old);
+        EXPECT_TRUE(folderHoldsOnlyTheFile());
+    }
+    info.beginRewrite();
+    EXPECT_TRUE(info.writeIniFile());
+    EXPECT_TRUE(info.appendSetting("editor", "5 0 1"));
+    std::string reason;
+    EXPECT_TRUE(info.commitRewrite(&reason)) << reason;
+    std::string expected = "[lastfiles]\n";
+    for (int i = 4; i >= 0; --i) expected += "/w/a-rather-long-path-name-" + std::to_string(i) + ".tav\n";
+    EXPECT_EQ(readIni(), expected + "[programs]\n[editor]\n5 0 1\n");
+    EXPECT_TRUE(folderHoldsOnlyTheFile());
 }
 
 TEST_F(Settings, DefaultLocations) {

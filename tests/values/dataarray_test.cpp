@@ -188,6 +188,37 @@ TEST(DataArray, BuildFailures) {
     EXPECT_EQ(err, RTE_OUT_OF_MEMORY);
 }
 
+// A value past the memory budget is refused before any of its rows is
+// built, not after its rows have filled the budget; one within it is built.
+TEST(DataArray, AShapePastTheBudgetIsRefusedBeforeItsRows) {
+    qMemBudgetScope budget(qMemHeldBytes() + (std::uint64_t{64} << 20));
+    struct Case {
+        std::vector<uint32_t> dims;
+        int type;
+        bool fits;
+    };
+    const std::vector<Case> cases = {
+        {{100000, 100000}, VT_REAL, false},  // 80 GB
+        {{3000, 3000}, VT_REAL, false},      // 72 MB
+        {{3000, 1500}, VT_COMPLEX, false},   // 72 MB
+        {{1000, 1000, 100}, VT_REAL, false}, // 800 MB
+        {{2000, 2000}, VT_REAL, true},       // 32 MB
+        {{2000, 1000}, VT_COMPLEX, true},    // 32 MB
+    };
+    for (const Case& c : cases) {
+        int err = 0;
+        const unsigned long long before = qMemAllocationCount();
+        Nested n(c.dims, c.type, &err);
+        if (c.fits) {
+            EXPECT_EQ(err, 0) << c.dims[0] << " x " << c.dims[1];
+        } else {
+            EXPECT_EQ(err, RTE_OUT_OF_MEMORY) << c.dims[0] << " x " << c.dims[1];
+            // The value and its table of rows, no row.
+            EXPECT_LE(qMemAllocationCount() - before, 2u) << c.dims[0] << " x " << c.dims[1];
+        }
+    }
+}
+
 TEST(DataArray, PromoteToComplexKeepsRealParts) {
     Nested a({2, 2}, VT_REAL);
     fill(a, {1, 2, 3, 4});
