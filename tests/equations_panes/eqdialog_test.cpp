@@ -1092,4 +1092,39 @@ TEST_F(EqDialogTest, EveryTabKeepsThePanelInPlace) {
     });
 }
 
+// Wxyz nudged left by Ctrl+Left (12 times, then to the counter's end at
+// -99) stays whole in the pane: as many dark pixels as before the nudge,
+// none of them cut off at the pane's left edge.
+TEST_F(EqDialogTest, ARowNudgedLeftShowsWholeInThePane) {
+    auto w = writerOn();
+    run(*w, [&](qEqDialog& d) {
+        typeText(d, "Wxyz");
+        key(d, Qt::Key_Home);
+        QTest::qWait(5);
+        auto dark = [&](int& leftmost) {
+            const QImage img = grabSurface(d);
+            int n = 0;
+            leftmost = img.width();
+            for (int y = 0; y < img.height(); ++y)
+                for (int x = 0; x < img.width(); ++x)
+                    if (qGray(img.pixel(x, y)) < 96) {
+                        ++n;
+                        leftmost = std::min(leftmost, x);
+                    }
+            return n;
+        };
+        int left0 = 0;
+        const int ink0 = dark(left0);
+        ASSERT_GT(ink0, 50);
+        for (int steps : {12, 99}) {
+            SCOPED_TRACE(steps);
+            for (int i = 0; i < steps; ++i) key(d, Qt::Key_Left, Qt::ControlModifier);
+            QTest::qWait(5);
+            int left = 0;
+            EXPECT_EQ(dark(left), ink0);
+            EXPECT_GT(left, 0);
+        }
+    });
+}
+
 }  // namespace
