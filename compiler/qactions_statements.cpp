@@ -158,7 +158,7 @@ void runSimpleStatementAction(qParser& p, int rule, qParseValue* rhs)
         break;
     case 210:
         FIRST emitStoreElement(p, SYM(1));
-        inferKind(p, S(1), I(3).kind);
+        inferKindInPlace(p, S(1), I(3).kind);
         inferType(p, S(1), I(3).type);
         LAST {
             int r = p.indexRanks.pop();
@@ -178,7 +178,10 @@ void runSimpleStatementAction(qParser& p, int rule, qParseValue* rhs)
             else
                 emitStoreElementList(p, SYM(1));
         }
-        inferKind(p, S(1), 2);
+        if (rule == 212)
+            inferKindInPlace(p, S(1), 2);
+        else
+            inferKind(p, S(1), 2);
         inferType(p, S(1), p.listTypes.peek());
         if (rule == 211)
             inferRank(p, S(1), 1);
@@ -193,7 +196,10 @@ void runSimpleStatementAction(qParser& p, int rule, qParseValue* rhs)
             else
                 emitStoreElement(p, SYM(1));
         }
-        inferKind(p, S(1), 2);
+        if (rule == 214)
+            inferKindInPlace(p, S(1), 2);
+        else
+            inferKind(p, S(1), 2);
         inferType(p, S(1), p.listTypes.peek());
         if (rule == 213)
             inferRank(p, S(1), V(4));
@@ -227,7 +233,10 @@ void runSimpleStatementAction(qParser& p, int rule, qParseValue* rhs)
             else
                 emitShiftStoreElementList(p, SYM(1));
         }
-        inferKind(p, S(1), 2);
+        if (rule == 222)
+            inferKindInPlace(p, S(1), 2);
+        else
+            inferKind(p, S(1), 2);
         inferType(p, S(1), p.listTypes.peek());
         if (rule == 220)
             inferRank(p, S(1), 1);
@@ -246,7 +255,7 @@ void runSimpleStatementAction(qParser& p, int rule, qParseValue* rhs)
             emitShiftStoreElement(p, SYM(1));
             emitDrop(p);
         }
-        inferKind(p, S(1), 2);
+        inferKindInPlace(p, S(1), 2);
         inferType(p, S(1), I(2).type);
         LAST {
             p.indexRanks.pop();
@@ -365,7 +374,7 @@ void runSimpleStatementAction(qParser& p, int rule, qParseValue* rhs)
             default: break;
             }
         }
-        inferKind(p, S(1), 2);
+        inferKindInPlace(p, S(1), 2);
         inferCompoundTarget(p, S(1), I(2));
         compoundLastChecks(p, rhs);
         break;

@@ -12,6 +12,9 @@
 namespace {
 
 bool complexArg(const qExprInfo& x) { return x.type > 5; }
+// Imaginary (a list of imaginary numbers, such as 2i, 1i) or Complex: both
+// make complex values at run time.
+bool complexType(const qExprInfo& x) { return x.type == 6 || x.type == 7; }
 bool notOneDim(const qExprInfo& x) { return x.rank == 0 || x.rank > 1; }
 bool notTwoDim(const qExprInfo& x) { return x.rank >= 0 && x.rank != 2; }
 bool notScalar(const qExprInfo& x) { return x.rank > 0; }
@@ -314,7 +317,7 @@ int checkSvd(qParser& p, const qExprInfo& x)
 
 int checkPackComplex(qParser& p, const qExprInfo& x, const qExprInfo& v, int two)
 {
-    if ((x.type > 0 && x.type != 7) || notArray(x))
+    if ((x.type > 0 && !complexType(x)) || notArray(x))
         return warn(p, CM_PACKCOMPLEX_ARGUMENT, two ? "PackComplex - First argument must be a Complex array"
                                                    : "PackComplex - Argument must be a Complex array");
     if (two && (complexArg(v) || notArray(v)))
@@ -327,7 +330,7 @@ int checkUnpackComplex(qParser& p, const qExprInfo& x, const qExprInfo& v, int t
     if (complexArg(x) || notArray(x))
         return warn(p, CM_UNPACKCOMPLEX_ARGUMENT, two ? "UnPackComplex - First argument must be a Real array"
                                                       : "UnPackComplex - Argument must be a Real array");
-    if (two && ((v.type > 0 && v.type != 7) || notArray(v)))
+    if (two && ((v.type > 0 && !complexType(v)) || notArray(v)))
         return warn(p, CM_UNPACKCOMPLEX_ARGUMENT, "UnPackComplex - Second argument must be a Complex array");
     return 0;
 }

@@ -145,6 +145,16 @@ void inferKind(qParser& p, qParseValue& v, int kind)
         symInferKind(v.symbol, kind);
 }
 
+void inferKindInPlace(qParser& p, qParseValue& v, int kind)
+{
+    lookupSymbol(p, v);
+    // Elements stored or a compound assignment change the values in place:
+    // the variable stays what it was made, and a vector or matrix stays one
+    // for the products that follow.
+    if (v.symbol && v.symbol->kind != 3)
+        symInferKind(v.symbol, kind);
+}
+
 void setKind(qParser& p, qParseValue& v, int kind)
 {
     lookupSymbol(p, v);
@@ -784,6 +794,10 @@ int checkLengthScalar(qParser& p, int r)
 {
     if (r <= 0)
         return 0;
+    // A size whose rank varies (a parameter's, such as n in m[n, n] inside
+    // a function) is not known to be an array: nothing to say.
+    if (r > 8)
+        return 1;
     reportWarning(p, CM_EXPECTING_SCALAR).appendText("Expecting a scalar for array length specifier");
     return 1;
 }

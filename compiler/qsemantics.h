@@ -336,6 +336,9 @@ int functionIdOf(qParser& p, qParseValue& v);
 int argumentIdOf(qParser& p, qParseValue& v);
 
 void inferKind(qParser& p, qParseValue& v, int kind);
+// inferKind for a store into the variable's elements or a compound
+// assignment: a vector or matrix keeps its kind.
+void inferKindInPlace(qParser& p, qParseValue& v, int kind);
 void setKind(qParser& p, qParseValue& v, int kind);
 void inferType(qParser& p, qParseValue& v, int type);
 void inferRank(qParser& p, qParseValue& v, int rank);

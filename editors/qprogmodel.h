@@ -187,6 +187,8 @@ protected:
 private:
     void loadLine(int line);
     int endOfLine();
+    // The read cursor's lines as a cursor of the number scanner.
+    class ReadCursor;
     int skipTo(bool digitsOnly);
 
     bool plainText_;

@@ -11,12 +11,11 @@
 
 #include "editors/qcompacttext.h"
 #include "editors/qprogmodel.h"
+#include "values/qscan.h"
 
 namespace qprogmodel_detail {
 
 inline bool isReadBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f'; }
-inline bool isLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
-inline bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
 inline constexpr char commentMark = '`';
 
@@ -339,35 +338,38 @@ void qProgModel<Base>::skipBlanks(bool acrossLines)
     }
 }
 
+// '\n' stands between two lines, and the look-ahead stops at a line's end,
+// so numbers are found and read line by line.
+template <class Base>
+class qProgModel<Base>::ReadCursor {
+public:
+    explicit ReadCursor(qProgModel& m) : m_(m) {}
+    int peek(int ahead) const {
+        const int at = m_.srcColumn + ahead;
+        if (at < m_.srcLineLength) return static_cast<unsigned char>(m_.srcCursor[at]);
+        return m_.srcLine + 1 < m_.lineCount() ? '\n' : qScanEnd;
+    }
+    void take() {
+        if (m_.srcColumn < m_.srcLineLength) ++m_.srcColumn;
+        else if (m_.srcLine + 1 < m_.lineCount()) m_.nextReadLine();
+    }
+
+private:
+    qProgModel& m_;
+};
+
 template <class Base>
 int qProgModel<Base>::skipTo(bool digitsOnly)
 {
     loadLine(srcLine);
-    while (srcLine < this->lineCount()) {
-        bool inWord = false;
-        while (srcColumn < srcLineLength) {
-            char c = srcCursor[srcColumn];
-            if (inWord) {
-                // The character that ends a word is never a number's start.
-                if (!qprogmodel_detail::isLetter(c) && !qprogmodel_detail::isDigit(c))
-                    inWord = false;
-                ++srcColumn;
-                continue;
-            }
-            if (qprogmodel_detail::isLetter(c)) {
-                inWord = true;
-                ++srcColumn;
-                continue;
-            }
-            if (qprogmodel_detail::isDigit(c))
-                return 1;
-            if (!digitsOnly && (c == '-' || c == '+' || c == '.') && srcColumn + 1 < srcLineLength &&
-                qprogmodel_detail::isDigit(srcCursor[srcColumn + 1]))
-                return 1;
-            ++srcColumn;
-        }
-        nextReadLine();
+    if (srcLine < this->lineCount()) {
+        ReadCursor cursor(*this);
+        if (digitsOnly ? qScanToDigitIn(cursor) : qScanToNumberIn(cursor))
+            return 1;
     }
+    // At the end the cursor stands past the last line.
+    loadLine(this->lineCount());
+    srcColumn = 0;
     readAtEnd = 1;
     return 0;
 }
@@ -382,32 +384,11 @@ template <class Base>
 void qProgModel<Base>::readNumber(double& value)
 {
     loadLine(srcLine);
-    std::string taken;
-    bool point = false, exponent = false;
-    while (srcColumn < srcLineLength) {
-        char c = srcCursor[srcColumn];
-        bool take;
-        if (qprogmodel_detail::isDigit(c))
-            take = true;
-        else if (c == '.')
-            take = !point && !exponent;
-        else if (c == 'e' || c == 'E')
-            take = !exponent;
-        else if (c == '+' || c == '-')
-            take = taken.empty() || taken.back() == 'e' || taken.back() == 'E';
-        else
-            take = false;
-        if (!take)
-            break;
-        if (c == '.')
-            point = true;
-        if (c == 'e' || c == 'E')
-            exponent = true;
-        taken += c;
-        ++srcColumn;
-    }
-    readAtEnd = taken.empty() ? 1 : 0;
-    value = taken.empty() ? 0.0 : std::strtod(taken.c_str(), nullptr);
+    ReadCursor cursor(*this);
+    double v = 0.0;
+    const bool read = srcLine < this->lineCount() && srcColumn < srcLineLength && qTakeNumberIn(cursor, v);
+    readAtEnd = read ? 0 : 1;
+    value = v;
 }
 
 template <class Base>

@@ -2,9 +2,9 @@
 
 #include <cstdlib>
 
+#include "values/qscan.h"
+
 namespace {
-bool isLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
 bool isBlank(char c) { return c == ' ' || c == '\t'; }
 }  // namespace
 
@@ -55,64 +55,51 @@ void qLineTextSource::skipBlanks(bool acrossLines) {
     }
 }
 
-int qLineTextSource::skipTo(bool signsStart) {
-    if (end_) return 0;
-    for (;;) {
-        if (col_ >= cur().size()) {
-            if (!nextLine()) return 0;
-            continue;
-        }
-        const std::string& l = cur();
-        char c = l[col_];
-        if (isLetter(c)) {
-            while (col_ < l.size() && (isLetter(l[col_]) || isDigit(l[col_]))) ++col_;
-            if (col_ < l.size()) ++col_;  // the character that ends the word goes with it
-            continue;
-        }
-        if (isDigit(c)) return 1;
-        if (signsStart && (c == '+' || c == '-' || c == '.')) {
-            std::size_t k = col_ + 1;
-            if (c != '.' && k < l.size() && l[k] == '.') ++k;
-            if (k < l.size() && isDigit(l[k])) return 1;
-        }
-        ++col_;
+// The lines as one scan cursor: '\n' stands between two lines, and the
+// look-ahead stops at a line's end.
+class qLineTextSource::Cursor {
+public:
+    explicit Cursor(qLineTextSource& s) : s_(s) {}
+    int peek(int ahead) const {
+        const std::string& l = s_.cur();
+        const std::size_t at = s_.col_ + static_cast<std::size_t>(ahead);
+        if (at < l.size()) return static_cast<unsigned char>(l[at]);
+        return s_.line_ + 1 < s_.lines_.size() ? '\n' : qScanEnd;
     }
+    void take() {
+        if (s_.col_ < s_.cur().size()) ++s_.col_;
+        else s_.nextLine();
+    }
+
+private:
+    qLineTextSource& s_;
+};
+
+int qLineTextSource::skipToNumber() {
+    if (end_) return 0;
+    Cursor c(*this);
+    if (qScanToNumberIn(c)) return 1;
+    col_ = cur().size();
+    end_ = true;
+    return 0;
 }
 
-int qLineTextSource::skipToNumber() { return skipTo(true); }
-int qLineTextSource::skipToDigit() { return skipTo(false); }
+int qLineTextSource::skipToDigit() {
+    if (end_) return 0;
+    Cursor c(*this);
+    if (qScanToDigitIn(c)) return 1;
+    col_ = cur().size();
+    end_ = true;
+    return 0;
+}
 
 void qLineTextSource::readNumber(double* value) {
     if (end_ || col_ >= cur().size()) {
         end_ = true;
         return;
     }
-    const std::string& l = cur();
-    std::size_t k = col_;
-    bool point = false, expo = false;
-    if (l[k] == '+' || l[k] == '-') ++k;
-    while (k < l.size()) {
-        char c = l[k];
-        if (isDigit(c)) {
-            ++k;
-        } else if (c == '.' && !point && !expo) {
-            point = true;
-            ++k;
-        } else if ((c == 'e' || c == 'E') && !expo) {
-            expo = true;
-            ++k;
-            if (k < l.size() && (l[k] == '+' || l[k] == '-')) ++k;
-        } else {
-            break;
-        }
-    }
-    if (k == col_) {
-        end_ = true;
-        return;
-    }
-    std::string num = l.substr(col_, k - col_);
-    *value = std::strtod(num.c_str(), nullptr);
-    col_ = k;
+    Cursor c(*this);
+    if (!qTakeNumberIn(c, *value)) end_ = true;
 }
 
 void qLineTextSource::readChar(char* c) {

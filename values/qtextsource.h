@@ -12,16 +12,14 @@ public:
     virtual ~qTextSource() = default;
     // Skips blanks (and tabs); across line ends when acrossLines is set.
     virtual void skipBlanks(bool acrossLines) = 0;
-    // Moves to the start of the next number: a word (a letter followed by
-    // letters and digits) is skipped whole together with the character that
-    // ends it; a digit stops; '+', '-' or '.' stop when a digit follows on the
-    // same line. 1 at a number; 0 with the end flag set at the end of text.
+    // Moves to the start of the next number by the rule of values/qscan.h,
+    // line by line (no number starts in one line and goes on in the next).
+    // 1 at a number; 0 with the end flag set at the end of text.
     virtual int skipToNumber() = 0;
     // The same, stopping only at a digit (signs and points are skipped).
     virtual int skipToDigit() = 0;
-    // Reads the characters of a number at the cursor (digits, one point, one
-    // exponent letter, a sign at the start or right after the exponent
-    // letter) and converts them; sets the end flag when nothing was taken.
+    // Reads the characters of the number at the cursor by the same rule and
+    // converts them; sets the end flag when nothing was taken.
     virtual void readNumber(double* value) = 0;
     // The character at the cursor, then advances; at the end of the line it
     // gives '0' and sets the end flag.
@@ -59,7 +57,7 @@ public:
     std::size_t lineLength(std::size_t line) const { return line < lines_.size() ? lines_[line].size() : 0; }
 
 private:
-    int skipTo(bool signsStart);
+    class Cursor;
     bool nextLine();
     const std::string& cur() const { return lines_[line_]; }
 

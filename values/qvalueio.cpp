@@ -45,13 +45,7 @@ std::ostream& qWritePadded(std::ostream& out, const char* text, std::size_t leng
     return out;
 }
 
-bool qReadNumber(std::istream& in, double& x) {
-    if (!scanToNumber(in)) return false;
-    double v;
-    if (!(in >> v)) return false;
-    x = v;
-    return true;
-}
+bool qReadNumber(std::istream& in, double& x) { return scanAndReadNumber(in, x); }
 
 bool qReadDigit(std::istream& in, char& b) {
     if (!scanToDigit(in)) return false;

@@ -61,8 +61,8 @@ std::ostream& qWriteNumber(std::ostream& out, double x, int width, const double*
 // blanks pad the text to width characters (never cut, left-aligned).
 std::ostream& qWritePadded(std::ostream& out, const char* text, std::size_t length, int width);
 
-// Scan to the next number and extract it. false when no number is left or
-// the extraction failed (x unchanged then).
+// Scan to the next number and read it by the rule of qscan.h. false when
+// no number is left (x unchanged then).
 bool qReadNumber(std::istream& in, double& x);
 // Scan to the next digit and read one character: '0' is false, others true.
 bool qReadDigit(std::istream& in, char& b);

@@ -59,9 +59,14 @@ void qEqWriter::paint() {
 // At least 1: a 1-point base in a reduced view rounds the unit to 0.
 int qEqWriter::scrollUnit() const { return std::max(1, unscaledSize(100)); }
 
-int qEqWriter::heightInUnits() const { return (tree && tree->root ? tree->root->bottom : 0) / scrollUnit() + 1; }
+// From 0, or from the root's edge when a nudged row reaches before it.
+int qEqWriter::heightInUnits() const {
+    return (tree && tree->root ? tree->root->bottom - std::min(0, tree->root->top) : 0) / scrollUnit() + 1;
+}
 
-int qEqWriter::widthInUnits() const { return (tree && tree->root ? tree->root->right : 0) / scrollUnit() + 1; }
+int qEqWriter::widthInUnits() const {
+    return (tree && tree->root ? tree->root->right - std::min(0, tree->root->left) : 0) / scrollUnit() + 1;
+}
 
 void qEqWriter::measureInDisplay(zDisplay* display, int& width, int& height, int& baseline) {
     width = height = baseline = 0;
@@ -76,9 +81,13 @@ void qEqWriter::measureInDisplay(zDisplay* display, int& width, int& height, int
     layout();
     display->selectFont(before);
     if (!tree || !tree->root) return;
-    width = spacing[0] + tree->root->right;
-    height = spacing[1] + tree->root->bottom;
-    baseline = tree->root->baseline;
+    // A row nudged left or up reaches before the margin: the size is taken
+    // from the root's own edges, and paintAt places the root there.
+    const int leadX = std::max(0, spacing[0] - tree->root->left);
+    const int leadY = std::max(0, spacing[1] - tree->root->top);
+    width = spacing[0] + tree->root->right + leadX;
+    height = spacing[1] + tree->root->bottom + leadY;
+    baseline = tree->root->baseline + leadY;
 }
 
 void qEqWriter::layoutForDocument(int& screenW, int& screenH, int& screenBase, int& printerW, int& printerH,
@@ -178,6 +187,12 @@ void qEqWriter::paintAt(zDisplay* display, int x, int y) {
     display->acquire();
     buildSymbolMetrics();
     layout();
+    if (tree && tree->root) {
+        // From the root's left and top edges, as measureInDisplay sized it.
+        const int leadX = std::max(0, spacing[0] - tree->root->left);
+        const int leadY = std::max(0, spacing[1] - tree->root->top);
+        if (leadX || leadY) tree->root->moveBy(leadX, leadY);
+    }
     paint();
     display->release();
     display->selectFont(before);

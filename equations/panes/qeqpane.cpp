@@ -123,8 +123,11 @@ void qEqPane::holdDisplay() {
 void qEqPane::setWindowOrigin() {
     const int u = writer_.scaledBaseSize();
     const int m = writer_.scaledMargin();
-    originX_ = u * scroller().firstColumn - m;
-    originY_ = u * scroller().firstLine - m;
+    // A row nudged left or up reaches before 0: the view starts at the
+    // root's left and top edges, so that all of the equation can be seen.
+    const qEqGroup* root = writer_.tree ? writer_.tree->root : nullptr;
+    originX_ = u * scroller().firstColumn - m + (root ? std::min(0, root->left) : 0);
+    originY_ = u * scroller().firstLine - m + (root ? std::min(0, root->top) : 0);
     display().setWindowOrg(originX_, originY_);
 }
 

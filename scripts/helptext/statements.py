@@ -824,8 +824,13 @@ x and y
                                   "READLN f variable", "READLN f", "READ INPUT variable, ...",
                                   "READLN INPUT variable", "READ s variable, ..."],
           "READ reads values from the file into the variables, in order: a number for a scalar, one number "
-          "per element for an array (of the shape it has), a word for a string; numbers are separated by "
-          "blanks or line ends. READTAB reads columns: each line gives element j of each vector (or a row "
+          "per element for an array (of the shape it has), a word for a string. Numbers are found in any "
+          "text: whatever stands between them (blanks, line ends, commas, units) is skipped, and a word (a "
+          "letter followed by letters and digits) is skipped whole, digits included, together with the "
+          "character that ends it. So `x2 = 3.5` reads 3.5, and the dashes of labels such as `x-5`, "
+          "`Sample-042` or `run-7` go with the word: they read 5, 42 and 7. A sign or point directly "
+          "before a digit belongs to the number (`-5`, `.5`, `-.5`). The same rule reads the Input text, "
+          "strings and the answers to INPUT. READTAB reads columns: each line gives element j of each vector (or a row "
           "of a matrix). READLN reads the rest of the current line into a string variable, or skips it "
           "when no variable is given. With INPUT in place of the file they read the program's Input text; "
           "READ from a string variable reads the values out of the string.\n\n"
@@ -850,7 +855,7 @@ READTAB INPUT a, b
 PRINTLN a, " | ", b, " | ", EOF(INPUT)
 --- input
 42
-1 2 3
+Sample-1 x-2, 3 kg
 The title line
 5 50
 6 60
@@ -860,10 +865,10 @@ The title line
 ''')),
         E("INPUT", ["INPUT variable, variable, ...", "INPUT \"prompt\" variable, ..."],
           "Asks the user for values in a dialog, one dialog per variable, with the prompt or \"Input name\". "
-          "The answer is read as a value of the variable's shape (a number, or numbers for an array; text "
-          "for a string variable). Cancel stops the program with \"User Break\" (the answers given before "
-          "stay in their variables). With `tavrun`, answers come from the `--answers` file (`input TEXT`, "
-          "`cancel`).",
+          "The answer is read as a value of the variable's shape (a number, or numbers for an array, found "
+          "in the answer's text as [[READ]] finds them; text for a string variable). Cancel stops the "
+          "program with \"User Break\" (the answers given before stay in their variables). With `tavrun`, "
+          "answers come from the `--answers` file (`input TEXT`, `cancel`).",
           ex=EX(r'''
 x = 0
 INPUT "How many?" x

@@ -14,12 +14,15 @@
 #include <set>
 #include <sstream>
 
+#include "apps/tavrun/runner.h"
 #include "compiler/qcharsource.h"
+#include "compiler/qcompile.h"
 #include "compiler/qcompilemessages.h"
 #include "compiler/qparser.h"
 #include "compiler/qtoken.h"
 #include "tests/apps/shown_program.h"
 #include "tests/apps/tavrun_helpers.h"
+#include "editors/qprogtext.h"
 #include "ui/qhelpindex.h"
 #include "values/qruntimeerror.h"
 
@@ -340,6 +343,49 @@ TEST(HelpExamples, EveryExampleShowsWhatTavrunShows) {
     }
     for (const Running& r : running) collect(r);
     EXPECT_EQ(compared, static_cast<int>(h.examples.size()));
+}
+
+// The warnings and notices the compiler gives for a module's text, in the
+// message pane's form.
+std::string compileNotices(const std::string& moduleBytes, const std::string& path, const std::string& subName) {
+    qProgText text;
+    std::string error;
+    EXPECT_TRUE(qLoadModuleBytes(moduleBytes, path, text, error)) << path << ": " << error;
+    qMessageLog log(subName);
+    qParser parser(&text, &log, nullptr, nullptr, nullptr, subName.empty() ? 0 : 1);
+    compileModule(parser);
+    const std::regex notice(R"(^\S.* - (Warning|Notice) )");
+    std::string out;
+    for (const auto& e : log.entries())
+        if (std::regex_search(e.text, notice)) out += (out.empty() ? "" : "\n") + e.text;
+    return out;
+}
+
+// Every example program (the ones the build makes into the window's
+// program files, which the tests run too) and every help example
+// compiles without a warning or notice, but the help's own examples of
+// those messages: a notice on a valid program raises "Compilation Notices.
+// Ignore?" at every F9.
+TEST(HelpExamples, EveryExampleCompilesWithoutWarningOrNotice) {
+    int compiled = 0;
+    for (const auto& f : fs::recursive_directory_iterator(kExamples)) {
+        if (f.path().extension() != ".tvm") continue;
+        // Beside a main.tvm the other modules are its sub-modules.
+        const bool sub = f.path().filename() != "main.tvm" && fs::exists(f.path().parent_path() / "main.tvm");
+        const std::string path = f.path().string();
+        EXPECT_EQ(compileNotices(readFile(path), path, sub ? f.path().stem().string() : ""), "") << path;
+        ++compiled;
+    }
+    EXPECT_GE(compiled, 12);
+    const std::regex notice(R"(^\S.* - (Warning|Notice) )");
+    for (const Example& ex : help().examples) {
+        std::string shown, line;
+        std::istringstream in(latin1(ex.messages));
+        while (std::getline(in, line))
+            if (std::regex_search(line, notice)) shown += (shown.empty() ? "" : "\n") + line;
+        EXPECT_EQ(compileNotices(moduleTextOf(ex.program), "main.tvm", ""), shown)
+            << ex.page << " example " << ex.number << ":\n" << ex.program;
+    }
 }
 
 TEST(HelpExamples, TheComparisonSeesADifferentOutput) {

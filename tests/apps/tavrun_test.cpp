@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "tavrun_helpers.h"
+#include "tests/common/numbertexts.h"
 
 namespace {
 
@@ -320,6 +321,41 @@ TEST(TavrunInput, EndOfTheInputText) {
         EXPECT_EQ(r.status, 0) << r.err;
         EXPECT_EQ(r.out, "[1] \n[2] \n[3] \n");
     }
+}
+
+// The shared table of number texts through the three statements that read
+// numbers out of text: READ from a data file, READ INPUT from the Input
+// text and INPUT's answer. Each line of the table is one line of the file,
+// of the Input text and one answer; each statement reads as many numbers
+// as the line holds, and all three give the table's numbers.
+TEST(TavrunInput, NumberTextsReadAlikeOnEveryPath) {
+    const std::string dir = scratch("numbertexts");
+    std::string data, answers, expected;
+    std::vector<Line> lines = {{0, 0, "FILE f = \"" + dir + "/data.txt\""}};
+    int i = 0;
+    for (const NumberText& c : numberTexts()) {
+        ++i;
+        data += std::string(c.text) + "\n";
+        answers += "input " + std::string(c.text) + "\n";
+        const std::string n = std::to_string(c.numbers.size()), k = std::to_string(i);
+        for (const char* name : {"v", "w", "u"}) lines.push_back({0, 0, name + k + "[" + n + "] : 0"});
+        lines.push_back({0, 0, "READ f v" + k});
+        lines.push_back({0, 0, "READ INPUT w" + k});
+        lines.push_back({0, 0, "INPUT \"Numbers?\" u" + k});
+        lines.push_back({0, 0, "PRINTLN v" + k});
+        lines.push_back({0, 0, "PRINTLN w" + k});
+        lines.push_back({0, 0, "PRINTLN u" + k});
+        for (int p = 0; p < 3; ++p) expected += printedNumbers(c.numbers) + "\n";
+    }
+    writeFile(dir + "/data.txt", data);
+    writeFile(dir + "/input.txt", data);
+    writeFile(dir + "/numbers.answers", answers);
+    const std::string prog = program("numbers.tvm", lines);
+    Result r = run({"--input=" + dir + "/input.txt", "--answers", dir + "/numbers.answers", prog});
+    EXPECT_EQ(r.status, 0) << r.err;
+    // The answers are traced to the error stream; no message goes there.
+    EXPECT_FALSE(has(r.err, "Main - ")) << r.err;
+    EXPECT_EQ(r.out, expected);
 }
 
 // The same two reads on a data file.

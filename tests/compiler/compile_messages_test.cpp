@@ -264,6 +264,41 @@ TEST(CompileMessageRules, FitsCheckTheDegreeWhereItStands)
     }
 }
 
+// Valid programs get no warning and no notice: a vector or matrix stays one
+// after its elements are stored or changed in place, an imaginary list is
+// a complex array, and a size from a parameter is a scalar as far as the
+// compiler knows. Beside each, the fault that must still be reported.
+TEST(CompileMessageRules, NoMessageOnValidPrograms)
+{
+    const char* const valid[] = {
+        // Shape declarations, then elements stored, then the products.
+        "n = 3\nmatrix m[n, n] : 0\nvector v = 1, 2, 3\nfor i = 1 to n\n  for j = 1 to n\n    m[i, j] = i + j\n"
+        "println m * v",
+        "matrix m[2, 2] : 0\nvector v[2] : 1\nm[1, 1] = 5\nm[2, 2] += 1\nv[2] *= 2\nv += v\nprintln m * v, v * m",
+        "matrix m =\n  1, 0\n  0, 1\nvector v = 1, 2\nm[1, 2] = 7\nm << 1\nprintln m * v",
+        "matrix m[2, 2] : 1\nm[1, 1] << 2\nm[2] << 3, 4\nvector v = 1, 2\nprintln m * v",
+        "function f(n)\n  matrix m[n, n] : 1\n  vector v[n] : 1\n  m[1, 1] = n\n  return m * v\nprintln f(2)",
+        // Complex arrays made by lists of imaginary numbers.
+        "array c = 2i, 1\nprintln packcomplex(c)",
+        "array c = 1i, 2i\nr = 0, 0, 0, 0\npackcomplex(c, r)\nprintln r",
+        "r = 1, 2, 3, 4\narray c = 1i, 2i\nunpackcomplex(r, c)\nprintln c",
+    };
+    for (const char* source : valid) {
+        CompileHarness h(source);
+        EXPECT_EQ(h.allMessages(), "") << source;
+    }
+    const std::pair<const char*, const char*> faulty[] = {
+        {"matrix m[2, 2] : 1\narray v = 1, 2\nprintln m * v", "Dimension mismatch in operation (2 <> 1)"},
+        {"m[2, 2] : 1\nvector v = 1, 2\nm[1, 1] = 2\nprintln m * v", "Dimension mismatch in operation (2 <> 1)"},
+        {"array c = 1, 2\nprintln packcomplex(c)", "PackComplex - Argument must be a Complex array"},
+        {"v = 1, 2\nm[v] : 0\nprintln m", "Expecting a scalar for array length specifier"},
+    };
+    for (const auto& [source, message] : faulty) {
+        CompileHarness h(source);
+        EXPECT_NE(h.allMessages().find(message), std::string::npos) << source << "\n" << h.allMessages();
+    }
+}
+
 TEST(CompileMessageRules, ModuleNameBeginsTheLinesOfASubModule)
 {
     CompileHarness h("goto x", "Filters", 1);

@@ -10,6 +10,7 @@
 #include "compiler/qtoken.h"
 #include "editors/qprogtext.h"
 #include "tests/editors/block_marks_text.h"
+#include "tests/common/numbertexts.h"
 
 namespace {
 
@@ -335,6 +336,26 @@ TEST(ProgTextReadCursor, SkipToNumber)
     digit->rewindRead();
     EXPECT_EQ(digit->skipToDigit(), 1);
     EXPECT_EQ(digit->currentColumn(), 3);
+}
+
+// The editor's Input text reads the shared table as every other reader
+// does: the line alone, and between two lines of words.
+TEST(ProgTextReadCursor, NumberTextsGiveTheTablesNumbers)
+{
+    for (const NumberText& c : numberTexts()) {
+        for (const auto& lines : {std::vector<std::string>{c.text}, std::vector<std::string>{"a", c.text, "b"}}) {
+            auto t = makeText(lines, true);
+            t->rewindRead();
+            std::vector<double> got;
+            while (t->skipToNumber()) {
+                double v = 0;
+                t->readNumber(v);
+                got.push_back(v);
+            }
+            EXPECT_EQ(got, c.numbers) << c.text << " (" << lines.size() << " lines)";
+            EXPECT_TRUE(t->atEnd()) << c.text;
+        }
+    }
 }
 
 TEST(ProgTextReadCursor, CharsWordsAndLines)

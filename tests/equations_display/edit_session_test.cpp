@@ -2,9 +2,12 @@
 // every command the record passes its check, the layout tree equals a
 // fresh build from the text, the caret stands inside its slot and the
 // selection inside one slot; at the end Undo of every step gives the
-// opening state and Redo of every step the closing state.
+// opening state and Redo of every step (laid out after each, as the dialog
+// lays out after Redo) the closing state, byte for byte. TAV_EQ_SEEDS=400
+// runs seeds 7 to 399 as well.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <random>
 #include <string>
 #include <vector>
@@ -16,16 +19,16 @@ namespace {
 
 using eqedit::Session;
 
-// Both layers, the ten stored runs per position and the settings, the
-// italic that the layout finds for a letter of automatic style left out
-// (a cache of the last layout, which replay does not run).
+// Both layers, the ten stored runs per position and the settings, byte
+// for byte (the italic that the layout finds for a letter of automatic
+// style included).
 std::string stateOf(qEqWriter& w) {
     std::string s = eqedit::layers(w) + "|";
     for (int p = 0; p < w.textLength(); ++p) {
         const int st = w.style.valueAt(p);
         s += std::to_string(w.offsetX.valueAt(p)) + "," + std::to_string(w.offsetY.valueAt(p)) + "," +
              std::to_string(w.fontNumber.valueAt(p)) + "," + std::to_string(w.sizePercent.valueAt(p)) + "," +
-             std::to_string((st & 3) == 3 ? st & ~2 : st) + "," + std::to_string(w.mode.valueAt(p));
+             std::to_string(st) + "," + std::to_string(w.mode.valueAt(p));
         for (const auto& h : w.hats) s += "," + std::to_string(h.valueAt(p));
         s += " ";
     }
@@ -53,7 +56,9 @@ void checkInvariants(qEqWriter& w) {
 TEST(EqEditSession, RandomSessionsKeepEveryInvariantAndUndoWhole) {
     // Seed 30 deletes at a slot start whose mark holds other attributes than
     // its first character (Undo once gave the mark the character's).
-    for (unsigned seed : {1u, 2u, 3u, 4u, 5u, 6u, 30u}) {
+    std::vector<unsigned> seeds = {1u, 2u, 3u, 4u, 5u, 6u, 30u};
+    if (const char* n = std::getenv("TAV_EQ_SEEDS")) for (unsigned k = 7; k < unsigned(std::atoi(n)); ++k) seeds.push_back(k);
+    for (unsigned seed : seeds) {
         SCOPED_TRACE(seed);
         std::mt19937 rng(seed);
         Session s;
@@ -148,8 +153,11 @@ TEST(EqEditSession, RandomSessionsKeepEveryInvariantAndUndoWhole) {
         }
         EXPECT_EQ(stateOf(w), opening) << undone << " of " << steps;
         int redone = 0;
+        // The dialog lays the equation out after every Redo, as after every
+        // command.
         while (w.redoStep() > 0) {
             ++redone;
+            s.lay();
             ASSERT_NO_FATAL_FAILURE(checkInvariants(w));
         }
         EXPECT_EQ(redone, undone);

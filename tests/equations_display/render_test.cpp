@@ -65,6 +65,44 @@ TEST(EqRender, TheMarginIsOnePixelAt600DpiNoneAt96AndCountsTwiceInTheWidth) {
     EXPECT_EQ(width, w->tree->root->right);
 }
 
+// Wxyz nudged left (Ctrl+Left 12 times, or to the counter's end at -99) is
+// sized and painted whole: the measured width and the place of its letters
+// are those of the equation without the nudge.
+TEST(EqRender, ARowNudgedLeftIsSizedAndPlacedFromItsLeftEdge) {
+    EqDoc doc;
+    eqtest::Text row;
+    row.letters("Wxyz");
+    const eqtest::Bytes record = eqtest::record(eqtest::equation({row}), eqtest::Settings{});
+    for (int dpi : {96, 600}) {
+        CaptureDisplay display(dpi == 600 ? zDisplayKind::Printer : zDisplayKind::Window, dpi);
+        auto shown = [&](int nudge, int& width, int& height, std::vector<int>& xs) {
+            auto w = eqlay::laidOut(doc, record, &display, 1);
+            const qEqGroup* g = w->tree->current ? w->tree->current : w->tree->root;
+            if (nudge) w->offsetX.set(g->position, int16_t(nudge * 4), 1);
+            w->xPixelsPerMm = w->yPixelsPerMm = dpi / 25.4;
+            int baseline = 0;
+            w->measureInDisplay(&display, width, height, baseline);
+            display.texts.clear();
+            w->paintAt(&display, 0, 0);
+            xs.clear();
+            for (const auto& t : display.texts) xs.push_back(t.x);
+        };
+        int width0 = 0, height0 = 0;
+        std::vector<int> xs0;
+        shown(0, width0, height0, xs0);
+        ASSERT_FALSE(xs0.empty());
+        for (int nudge : {-12, -99}) {
+            SCOPED_TRACE(::testing::Message() << dpi << " dpi, nudge " << nudge);
+            int width = 0, height = 0;
+            std::vector<int> xs;
+            shown(nudge, width, height, xs);
+            EXPECT_EQ(width, width0);
+            EXPECT_EQ(height, height0);
+            EXPECT_EQ(xs, xs0);
+        }
+    }
+}
+
 TEST(EqRender, PaintCentredCentresInTheRecordingsWindowExtentWhateverThePoint) {
     EqDoc doc;
     qTape record;

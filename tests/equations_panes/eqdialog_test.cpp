@@ -6,6 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <unistd.h>
 #include <functional>
 #include <memory>
 #include <string>
@@ -1068,6 +1071,25 @@ TEST_F(EqDialogTest, GroupBoxTitlesAreDrawnWhole) {
 }
 
 
+// The same at the font resolutions X servers give (Xvfb reports 100 dpi,
+// desktops 96 to 144): the test runs again in a child process whose fonts
+// are laid out at that resolution.
+TEST(EqDialogFontDpi, EveryTabKeepsThePanelInPlaceAtTheDpiOfXServers) {
+    if (std::getenv("TAV_EQ_DPI_CHILD")) GTEST_SKIP() << "inside a child run";
+    for (const char* dpi : {"100", "120", "144"}) {
+        SCOPED_TRACE(dpi);
+        const std::string log = tavTmpPath(std::string("dpi") + dpi + ".txt");
+        const std::string command = std::string("TAV_EQ_DPI_CHILD=1 QT_QPA_PLATFORM=offscreen QT_FONT_DPI=") + dpi +
+                                    " /proc/" + std::to_string(getpid()) +
+                                    "/exe --gtest_filter=EqDialogTest.EveryTabKeepsThePanelInPlace > " + log + " 2>&1";
+        const int status = std::system(command.c_str());
+        std::ifstream in(log);
+        const std::string out((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        EXPECT_EQ(status, 0) << out;
+        EXPECT_NE(out.find("[  PASSED  ] 1 test"), std::string::npos) << out;
+    }
+}
+
 // Choosing a tab moves nothing of the panel: the tab strip, the palette
 // page, OK, Cancel and the fixed buttons keep their places on every tab,
 // with a group at the page's right (Templates, Spaces, Hats) or without.
@@ -1089,6 +1111,68 @@ TEST_F(EqDialogTest, EveryTabKeepsThePanelInPlace) {
             ASSERT_EQ(d.currentTab(), tab);
             for (std::size_t i = 0; i < std::size(ids); ++i) EXPECT_EQ(placeOf(ids[i]), onTemplates[i]) << ids[i];
         }
+    });
+}
+
+// Wxyz nudged left by Ctrl+Left (12 times, then to the counter's end at
+// -99) stays whole in the pane: as many dark pixels as before the nudge,
+// none of them cut off at the pane's left edge.
+TEST_F(EqDialogTest, ARowNudgedLeftShowsWholeInThePane) {
+    auto w = writerOn();
+    run(*w, [&](qEqDialog& d) {
+        typeText(d, "Wxyz");
+        key(d, Qt::Key_Home);
+        QTest::qWait(5);
+        auto dark = [&](int& leftmost) {
+            const QImage img = grabSurface(d);
+            int n = 0;
+            leftmost = img.width();
+            for (int y = 0; y < img.height(); ++y)
+                for (int x = 0; x < img.width(); ++x)
+                    if (qGray(img.pixel(x, y)) < 96) {
+                        ++n;
+                        leftmost = std::min(leftmost, x);
+                    }
+            return n;
+        };
+        int left0 = 0;
+        const int ink0 = dark(left0);
+        ASSERT_GT(ink0, 50);
+        for (int steps : {12, 99}) {
+            SCOPED_TRACE(steps);
+            for (int i = 0; i < steps; ++i) key(d, Qt::Key_Left, Qt::ControlModifier);
+            QTest::qWait(5);
+            int left = 0;
+            EXPECT_EQ(dark(left), ink0);
+            EXPECT_GT(left, 0);
+        }
+    });
+}
+
+// Ctrl+G shows the Greek keyboard's state: the Greek button is drawn
+// pressed while the next letters come out Greek, and as before once Ctrl+G
+// turns it off.
+TEST_F(EqDialogTest, CtrlGShowsTheGreekStateOnTheButton) {
+    auto w = writerOn();
+    run(*w, [&](qEqDialog& d) {
+        qBitmapButton* greek = d.button(qEqDialog::kGreek);
+        ASSERT_NE(greek, nullptr);
+        auto picture = [&] { return greek->widget()->grab().toImage().convertToFormat(QImage::Format_RGB32); };
+        const QImage off = picture();
+        EXPECT_FALSE(greek->isChecked());
+        key(d, Qt::Key_G, Qt::ControlModifier);
+        QTest::qWait(5);
+        EXPECT_TRUE(greek->isChecked());
+        EXPECT_EQ(d.isGreekInput(), 1);
+        EXPECT_NE(picture(), off);
+        typeText(d, "a");
+        bool greekLetter = false;
+        for (int p = 0; p < w->textLength(); ++p) greekLetter = greekLetter || w->kindAt(p) == EQK_GREEK;
+        EXPECT_TRUE(greekLetter);
+        key(d, Qt::Key_G, Qt::ControlModifier);
+        QTest::qWait(5);
+        EXPECT_FALSE(greek->isChecked());
+        EXPECT_EQ(picture(), off);
     });
 }
 

@@ -3,8 +3,12 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "values/qscan.h"
+#include "values/qtextsource.h"
+#include "values/qvalueio.h"
+#include "tests/common/numbertexts.h"
 #include "tests/common/tavtest.h"
 
 namespace {
@@ -33,7 +37,9 @@ TEST(ScanToNumber, TableOfTexts) {
         {"-.5", "-0.5"},
         {"+.25", "0.25"},
         {"a_1", "1"},           // the underscore ends the word and goes with it
-        {"x-5", "-5"},          // the sign after a word is kept
+        {"x-5", "5"},           // the sign ending a word goes with it
+        {"Sample-042", "42"},
+        {"run-7", "7"},
         {"x+5", "5"},
         {"a2b3 7", "7"},
         {"-x1 9", "9"},         // the sign is dropped alone; x1 is still a word
@@ -54,6 +60,43 @@ TEST(ScanToNumber, TableOfTexts) {
         {"  ...  ", "end"},
     };
     for (const Case& c : cases) EXPECT_EQ(scanAndRead(c.text), c.expected) << "text: " << c.text;
+}
+
+// Every number of a text, read by the stream rule.
+std::vector<double> streamNumbers(std::istream& in) {
+    std::vector<double> got;
+    double v = 0;
+    while (qReadNumber(in, v)) got.push_back(v);
+    return got;
+}
+
+// The shared table through the readers of this library: a string stream
+// (strings and INPUT answers), a file stream (data files) and the line
+// reader of the Input text, the text alone and as the middle of three
+// lines.
+TEST(NumberTexts, EveryReaderGivesTheSameNumbers) {
+    const std::string path = tavTestTmp() + "/numbers.txt";
+    for (const NumberText& c : numberTexts()) {
+        std::istringstream s(c.text);
+        EXPECT_EQ(streamNumbers(s), c.numbers) << "string: " << c.text;
+        {
+            std::ofstream out(path, std::ios::binary);
+            out << c.text << "\n";
+        }
+        std::ifstream f(path, std::ios::binary);
+        EXPECT_EQ(streamNumbers(f), c.numbers) << "file: " << c.text;
+        for (const std::string& text : {std::string(c.text), "a\n" + std::string(c.text) + "\nb"}) {
+            qLineTextSource src(text);
+            std::vector<double> got;
+            double v = 0;
+            while (src.skipToNumber()) {
+                src.readNumber(&v);
+                got.push_back(v);
+            }
+            EXPECT_EQ(got, c.numbers) << "lines: " << text;
+            EXPECT_TRUE(src.atEnd()) << text;
+        }
+    }
 }
 
 TEST(ScanToNumber, StopsWithoutTakingTheNumber) {
