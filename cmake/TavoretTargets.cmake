@@ -123,30 +123,29 @@ function(tav_unity_group group)
                               PROPERTIES UNITY_GROUP ${group})
 endfunction()
 
-# tav_fuzz(<name> SOURCE <files>... DEPS <targets>... [RUNS n] [SECONDS n]
+# tav_fuzz(<name> SOURCE <files>... DEPS <targets>... [RUNS n]
 #          [CORPUS <folder>])
 # A libFuzzer target, built only with clang and the sanitizers, and run by
-# CTest. The SOURCE files are compiled with coverage feedback (the harness,
-# and code the fuzzer should be guided through).
+# CTest (label "fuzz"). The SOURCE files are compiled with coverage
+# feedback (the harness, and code the fuzzer should be guided through).
 #
 # Every run is the same run: it starts from the committed corpus
 # tests/fuzz/seeds/<CORPUS> (default: the name without "_fuzz") and nothing
 # else, mutates with one fixed seed and stops after RUNS inputs, so a fault
-# it finds is found again by every run of the same code and a run never
-# fails by chance. What the run adds goes to a scratch folder emptied first;
-# a failing input is left in <name>-failures/ in the build folder, to be
-# added to the committed corpus, where every input that ever failed stays.
-# SECONDS only caps a run on a slow machine (default 120).
+# it finds is found again by every run of the same code on every machine
+# and a run never fails by chance (no run is cut by time, which would make
+# a slow machine run fewer inputs). What the run adds goes to a scratch
+# folder emptied first; a failing input is left in <name>-failures/ in the
+# build folder, to be added to the committed corpus, where every input that
+# ever failed stays. RUNS are chosen so that the whole stage
+# (ctest -L fuzz) takes under five minutes on two cores.
 function(tav_fuzz name)
-  cmake_parse_arguments(A "" "SECONDS;RUNS;CORPUS" "SOURCE;DEPS" ${ARGN})
+  cmake_parse_arguments(A "" "RUNS;CORPUS" "SOURCE;DEPS" ${ARGN})
   if(NOT TAV_SANITIZE OR NOT CMAKE_CXX_COMPILER_ID MATCHES "Clang")
     return()
   endif()
   if(NOT A_RUNS)
     set(A_RUNS 2000)
-  endif()
-  if(NOT A_SECONDS OR A_SECONDS LESS 120)
-    set(A_SECONDS 120)
   endif()
   if(NOT A_CORPUS)
     string(REGEX REPLACE "_fuzz$" "" A_CORPUS ${name})
@@ -160,7 +159,8 @@ function(tav_fuzz name)
                    -DCORPUS=${PROJECT_SOURCE_DIR}/tests/fuzz/seeds/${A_CORPUS}
                    -DSCRATCH=${CMAKE_CURRENT_BINARY_DIR}/${name}-scratch
                    -DFAILURES=${CMAKE_CURRENT_BINARY_DIR}/${name}-failures
-                   -DRUNS=${A_RUNS} -DSECONDS=${A_SECONDS}
+                   -DRUNS=${A_RUNS}
                    -P ${PROJECT_SOURCE_DIR}/cmake/TavRunFuzz.cmake
            WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+  set_tests_properties(${name} PROPERTIES LABELS fuzz)
 endfunction()

@@ -204,6 +204,9 @@ int qFoldList::read(qFileStream& s) {
 }
 
 bool qFoldList::isValidFor(int lineCount) {
+    // A text has a line at least (an empty one when empty): a count below
+    // one is no text, and no list fits it.
+    if (lineCount < 1) return false;
     if (foldCount < 0 || outerCount < 0 || hiddenLines < 0 || foldCount > lineCount) return false;
     if (mapCursor < 0 || (outerCount > 0 ? mapCursor >= outerCount : mapCursor != 0)) return false;
     // Sorted, counts at least 1, hidden lines inside the text, nested.

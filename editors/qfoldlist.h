@@ -73,6 +73,7 @@ public:
     // Whether the list fits a text of lineCount lines: folds sorted and
     // properly nested, counts at least 1, hidden lines inside the text, and
     // counts, map and cursor those the folds give. A list read from a file
-    // is outside input: the editor drops one that fails.
+    // is outside input: the editor drops one that fails. A text has one
+    // line at least, so nothing fits a count below one.
     bool isValidFor(int lineCount);
 };

@@ -188,15 +188,17 @@ void qTavInfo::load() {
     if (findIniSection(f, "lastfiles")) {
         // Slot i takes the i-th line; the order stays 0..4, so the first
         // line is the most recent file.
+        // A line that is no path the file can hold (a carriage return
+        // inside it) is passed over: the list read is the list written.
         while (lastFiles.count < qLastFiles::maxFiles && readLine(f, line)) {
             if (line.empty() || line[0] == '[') break;
-            lastFiles.slots[lastFiles.count++] = line;
+            if (qIsStorablePath(line)) lastFiles.slots[lastFiles.count++] = line;
         }
     }
     if (findIniSection(f, "programs")) {
         while (programs.count < qLastPrograms::maxPrograms && readLine(f, line)) {
             if (line.empty() || line[0] == '[') break;
-            programs.slots[programs.count++] = line;
+            if (qIsStorablePath(line)) programs.slots[programs.count++] = line;
         }
     }
     if (findIniSection(f, "memory") && readLine(f, line) && (line.empty() || line[0] != '[')) memoryLimit = line;

@@ -3,6 +3,9 @@
 // font and colour indexes, and the legend's border width.
 #include "views/qgraphrecords.h"
 
+#include <algorithm>
+#include <type_traits>
+
 #include "docmodel/qcolortable.h"
 #include "docmodel/qfonttable.h"
 #include "foundation/qrecordio.h"
@@ -10,6 +13,18 @@
 using namespace qrecordio;
 
 namespace {
+
+// A length in millimetres as a record holds it, taken as a float no larger
+// than a metre either way: a record from outside may hold any bits, and
+// every width, length and offset drawn from it must stay a number of
+// pixels (NaN becomes 0, anything larger the metre).
+constexpr float kMostMm = 1000.0f;
+template <class S> void getMm(S& s, float& v) {
+    float read = 0;
+    get(s, read);
+    if (s.error) return;
+    v = read != read ? 0.0f : std::clamp(read, -kMostMm, kMostMm);
+}
 
 template <class S> void putFont(S& s, const qGraphTextFont& f) {
     put(s, f.style);
@@ -42,8 +57,8 @@ template <class S> void getTraceStyle(S& s, qTraceStyle& r) {
     get(s, r.lineStyle);
     get(s, r.symbol);
     get(s, r.fill);
-    get(s, r.lineWidth);
-    get(s, r.symbolSize);
+    getMm(s, r.lineWidth);
+    getMm(s, r.symbolSize);
     get(s, r.lineColor);
     get(s, r.symbolColor);
     get(s, r.fillColor);
@@ -52,6 +67,7 @@ template <class S> void getTraceStyle(S& s, qTraceStyle& r) {
 template <class S, class R> void transferStyle(S& s, R& r, bool writing) {
     auto x = [&](auto& v) {
         if (writing) put(s, v);
+        else if constexpr (std::is_same_v<std::remove_reference_t<decltype(v)>, float>) getMm(s, v);
         else get(s, v);
     };
     x(r.flags);
@@ -150,6 +166,7 @@ template <class S> void getAxes(S& s, qGraphAxes& r) {
 template <class S, class R> void transferLegend(S& s, R& r, bool writing) {
     auto x = [&](auto& v) {
         if (writing) put(s, v);
+        else if constexpr (std::is_same_v<std::remove_reference_t<decltype(v)>, float>) getMm(s, v);
         else get(s, v);
     };
     x(r.flags);

@@ -3,6 +3,7 @@
 #include "docmodel/objects/qobject.h"
 
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 #include "docmodel/objects/qpngencode.h"
@@ -144,12 +145,26 @@ void qObject::clearVariableChanges() {}
 int qObject::usesVariable(const char*, const char*) { return 0; }
 void qObject::invalidateCache() {}
 
+namespace {
+// An object's side as a record gives it: a finite number of millimetres,
+// held to ten metres either way (a record from outside may hold any bits,
+// and every size drawn from it must stay a number of pixels). False for
+// NaN or an infinity: no record of ours.
+constexpr double kMostObjectMm = 10000;
+bool takeSide(double& side) {
+    if (!std::isfinite(side)) return false;
+    side = std::clamp(side, -kMostObjectMm, kMostObjectMm);
+    return true;
+}
+}  // namespace
+
 int qObject::read(qFileStream& stream) {
     unsigned char tag = 0;
     stream.readByte(tag);
     // A wrong tag is a refusal, not a stream failure: the caller decides.
     if (stream.failed() || tag != TAG_OBJECT) return 0;
     stream.readValue(width_).readValue(height_).readByte(flags_);
+    if (stream.good() && !(takeSide(width_) && takeSide(height_))) stream.error = 1;
     deselect();
     clearRefresh();
     setOverdrawMode(0);
@@ -165,6 +180,7 @@ int qObject::writeFrozen(qFileStream& stream) { return write(stream); }
 
 void qObject::readFromTape(qTape& tape) {
     tape.readRaw(width_).readRaw(height_).readByte(flags_);
+    if (!tape.failed() && !(takeSide(width_) && takeSide(height_))) tape.error = 1;
     deselect();
     clearRefresh();
     setOverdrawMode(0);

@@ -147,7 +147,7 @@ bool typeset(const qDocInfo& info, const qObjectFont& font, int angle, const cha
 }  // namespace
 
 qLabelBox measureLabelText(const qDocInfo& info, const qObjectFont& font, int angle, const char* text) {
-    objectFontsTrim();
+    const qObjectFontsHold fontsHeld;
     qLabelBox box;
     if (!text) text = "";
     const bool made = typeset(info, font, angle, text, &box, [](const zFont* f, int, int, std::string_view run) {
@@ -158,7 +158,7 @@ qLabelBox measureLabelText(const qDocInfo& info, const qObjectFont& font, int an
 
 void drawLabelText(const qDocInfo& info, zDisplay& display, const qObjectFont& font, int angle, const char* text,
                    int x, int y) {
-    objectFontsTrim();
+    const qObjectFontsHold fontsHeld;
     if (!text) text = "";
     const int esc = layoutAngle(angle);
     // The font the caller had selected comes back at the end.

@@ -81,14 +81,14 @@ const char kSign[] = "\xB4";
 }  // namespace
 
 qTextSize measureTextRun(const qDocInfo& info, const qObjectFont& font, const char* text, int length) {
-    objectFontsTrim();
+    const qObjectFontsHold fontsHeld;
     if (!text) text = "";
     const std::size_t n = length > 0 ? std::size_t(length) : std::strlen(text);
     return extentIn(objectFont(info, font, 0), measuringDisplayOf(info), std::string_view(text, n));
 }
 
 int measureNumber(const qDocInfo& info, const qObjectFont& font, const char* text) {
-    objectFontsTrim();
+    const qObjectFontsHold fontsHeld;
     Scratch s(text);
     const qNumberParts parts = formatNumberParts(s.data());
     const Pieces f = fontsFor(info, font, parts, s.data());
@@ -106,7 +106,7 @@ int measureNumber(const qDocInfo& info, const qObjectFont& font, const char* tex
 
 int drawAlignedNumber(const qDocInfo& info, zDisplay& display, const qObjectFont& font, int x, int y, int alignment,
                       const char* text) {
-    objectFontsTrim();
+    const qObjectFontsHold fontsHeld;
     Scratch s(text);
     const qNumberParts parts = formatNumberParts(s.data());
     const Pieces f = fontsFor(info, font, parts, s.data());

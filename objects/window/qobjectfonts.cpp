@@ -28,6 +28,7 @@ std::vector<CachedFont>& cache() {
     return fonts;
 }
 long g_made = 0;
+int g_holds = 0;
 
 }  // namespace
 
@@ -48,9 +49,13 @@ const zFont* objectFont(const qDocInfo& info, const qObjectFont& font, int escap
     return cache().back().font.get();
 }
 
-void objectFontsTrim() {
-    if (cache().size() > kMostFonts) cache().clear();
+qObjectFontsHold::qObjectFontsHold() {
+    if (g_holds++ == 0 && cache().size() > kMostFonts) cache().clear();
 }
+
+qObjectFontsHold::~qObjectFontsHold() { --g_holds; }
+
+std::size_t objectFontsCached() { return cache().size(); }
 
 long objectFontsMade() { return g_made; }
 

@@ -11,6 +11,8 @@
 // returns, so its cache may drop fonts between calls.
 #pragma once
 
+#include <cstddef>
+
 #include "docmodel/qdocinfo.h"
 
 class zDisplay;
@@ -18,12 +20,24 @@ class zFont;
 
 // The font for the record at the escapement (tenths of a degree), with the
 // size replaced by `points` when that is not 0; null when it cannot be made.
-// The cache keeps it; it stays valid until the next call of objectFontsTrim.
+// The cache keeps it; it stays valid while the qObjectFontsHold it was taken
+// under lives. Ask for fonts only under a hold.
 const zFont* objectFont(const qDocInfo& info, const qObjectFont& font, int escapement);
 
-// Drops the cached fonts when the cache has grown past its bound. Called at
-// the start of each measuring or drawing call, never inside one.
-void objectFontsTrim();
+// Held by each measuring or drawing call for its whole duration (a local at
+// its start). The outermost hold drops the cached fonts when the cache has
+// grown past its bound, before any font is handed out; a hold taken while
+// another lives drops none, so a call nested in another's drawing (a number
+// drawn inside a table's cell loop) never frees the fonts its caller holds.
+class qObjectFontsHold {
+public:
+    qObjectFontsHold();
+    ~qObjectFontsHold();
+    qObjectFontsHold(const qObjectFontsHold&) = delete;
+    qObjectFontsHold& operator=(const qObjectFontsHold&) = delete;
+};
+// Fonts the cache holds now (tests).
+std::size_t objectFontsCached();
 // Fonts made so far (tests and benchmarks: a repeated call makes none).
 long objectFontsMade();
 

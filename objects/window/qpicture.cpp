@@ -14,6 +14,7 @@
 #include <sys/stat.h>
 
 #include "docmodel/qdocinfo.h"
+#include "platform/qt/zgeom.h"
 #include "platform/qt/zimagefile.h"
 
 namespace {
@@ -73,7 +74,7 @@ bool readWholeFile(const std::string& name, std::vector<uint8_t>& out) {
 int16_t get16(const uint8_t* p) { return int16_t(uint16_t(p[0] | p[1] << 8)); }
 uint32_t get32(const uint8_t* p) { return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24; }
 
-int extentPixels(double mm, double scale) { return mm > 0 ? int(std::ceil(mm * SNAP_FACTOR * scale)) : 0; }
+int extentPixels(double mm, double scale) { return mm > 0 ? zPixelsOf(std::ceil(mm * SNAP_FACTOR * scale)) : 0; }
 
 }  // namespace
 

@@ -123,7 +123,7 @@ void qTable::draw(int L, int T, int R, int B, zDisplay& d) {
         vLine(d, r - mX - v + hv - 1, y0, y1, v, ink);
     }
     // 12-13. The font, its metrics and the text colour.
-    objectFontsTrim();
+    const qObjectFontsHold fontsHeld;
     const zFont* f = objectFont(info, font, 0);
     zDisplay* measure = measuringDisplayOf(info);
     if (!measure) measure = &d;

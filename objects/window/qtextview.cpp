@@ -179,7 +179,7 @@ void qText::computeExtents(int& printerWidthOut, int& printerAscentOut, int& pri
         printerAscent = m.ascent;
         if (pf) d.printerDisplay->selectFont(old);
     }
-    objectFontsTrim();
+    const qObjectFontsHold fontsHeld;
     if (zDisplay* on = measuringDisplayOf(d)) {
         const zFont* cf = objectFont(d, f, 0);
         const zFont* old = cf ? on->selectFont(cf) : nullptr;
@@ -224,7 +224,7 @@ void qText::paint(int x, int bottom, int widthPx, int heightPx, int descent, con
         d.fillRect(box, zRGB(page.red, page.green, page.blue));
     }
     const qObjectFont f = currentFont();
-    objectFontsTrim();
+    const qObjectFontsHold fontsHeld;
     const zFont* font = objectFont(info, f, 0);
     int top = 0;
     if (recording) {

@@ -20,7 +20,9 @@
 #include <QTransform>
 #include <QVarLengthArray>
 #include <QWidget>
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <functional>
 
 #include "platform/qt/zpane.h"
@@ -238,23 +240,45 @@ zSize zDisplay::textExtent(std::string_view text) const {
 int zDisplay::charWidth(uint8_t byte) const { return font().advance(byte); }
 const zTextMetrics& zDisplay::textMetrics() const { return font().metrics(); }
 
+namespace {
+// The glyphs drawn: at most this many device pixels along either axis,
+// at least one, and no more than kMostGlyphStretch times longer one way
+// than the other. Qt's font engines fail (and crash) on glyphs beyond,
+// which a recording played onto a rectangle of another shape asks for (a
+// frame one pixel wide played 160 pixels wide and 160 high draws its text
+// 160 times wider and 64 times lower); such text could not be read anyway.
+constexpr double kMostGlyphPixels = 8192;
+constexpr double kMostGlyphStretch = 64;
+// Where a run's pens stop: a cell width or a pen beyond the drawing range
+// (a recording's bytes may give any) is no position on any device.
+constexpr int64_t kFarPen = 1 << 29;
+}  // namespace
+
 void zDisplay::drawGlyphs(int x, int y, std::string_view text, int cell) {
     if (!painter_ || text.empty()) return;
     const zFont& f = font();
     const zFont::Impl& fi = f.impl();
     const zTextMetrics& tm = fi.metrics;
-    const int n = static_cast<int>(text.size());
+    const QTransform& world = painter_->worldTransform();
+    const double across = std::hypot(world.m11(), world.m12()), down = std::hypot(world.m21(), world.m22());
+    const double size = std::max(1, std::abs(fi.pixelSize));
+    const double wide = size * across, high = size * down;
+    if (!(wide >= 1 && high >= 1 && wide <= kMostGlyphPixels && high <= kMostGlyphPixels &&
+          wide <= kMostGlyphStretch * high && high <= kMostGlyphStretch * wide))
+        return;
+    // A run never holds more glyphs than fit the range at one pixel each.
+    const int n = static_cast<int>(std::min<std::size_t>(text.size(), std::size_t(kFarPen)));
 
     QVector<quint32> glyphs(n);
     QVector<QPointF> positions(n);
-    int pen = 0;
+    int64_t pen = 0;
     for (int i = 0; i < n; ++i) {
-        const uint8_t b = static_cast<uint8_t>(text[i]);
+        const uint8_t b = static_cast<uint8_t>(text[std::size_t(i)]);
         glyphs[i] = fi.fontFace->glyph[b];
-        positions[i] = QPointF(cell > 0 ? i * cell : pen, tm.ascent);
-        pen += fi.advance[b];
+        positions[i] = QPointF(cell > 0 ? double(i) * cell : double(pen), tm.ascent);
+        pen = std::min(pen + fi.advance[b], kFarPen);
     }
-    const int width = cell > 0 ? n * cell : pen;
+    const int width = int(std::min<int64_t>(cell > 0 ? int64_t(n) * cell : pen, kFarPen));
 
     const bool rotated = fi.escapement % 3600 != 0;
     if (rotated) {
@@ -263,7 +287,10 @@ void zDisplay::drawGlyphs(int x, int y, std::string_view text, int cell) {
         painter_->rotate(-fi.escapement / 10.0);
         x = y = 0;
     }
-    if (backMode_ == zBackMode::Opaque) painter_->fillRect(QRect(x, y, width, tm.height), zToQColor(backColor_));
+    if (backMode_ == zBackMode::Opaque)
+        painter_->fillRect(zToQRect({x, y, int(std::clamp<int64_t>(int64_t(x) + width, -kFarPen, kFarPen)),
+                                     int(std::clamp<int64_t>(int64_t(y) + tm.height, -kFarPen, kFarPen))}),
+                           zToQColor(backColor_));
     if (fi.raw.isValid()) {
         QGlyphRun run;
         run.setRawFont(fi.raw);
@@ -274,8 +301,11 @@ void zDisplay::drawGlyphs(int x, int y, std::string_view text, int cell) {
     }
     if (fi.underline) {
         const int thick = std::max(1, fi.pixelSize / 14);
-        const int uy = y + tm.ascent + std::max(1, tm.descent / 3);
-        painter_->fillRect(QRect(x, uy, width, thick), zToQColor(textColor_));
+        const int64_t uy = int64_t(y) + tm.ascent + std::max(1, tm.descent / 3);
+        painter_->fillRect(zToQRect({x, int(std::clamp<int64_t>(uy, -kFarPen, kFarPen)),
+                                     int(std::clamp<int64_t>(int64_t(x) + width, -kFarPen, kFarPen)),
+                                     int(std::clamp<int64_t>(uy + thick, -kFarPen, kFarPen))}),
+                           zToQColor(textColor_));
     }
     if (rotated) painter_->restore();
 }

@@ -330,6 +330,8 @@ public:
     static constexpr int MAX_FRAME = 1 << 20;     // frame width and height
     static constexpr int MAX_BITMAP_SIDE = 32767;  // an inline bitmap's sides
     static constexpr int MAX_NESTING = 8;          // recordings played in recordings
+    // Every coordinate, extent and cell width inside the operations.
+    static constexpr int MAX_COORD = 1 << 26;
 
 private:
     bool readBytesNested(const uint8_t* data, std::size_t size, int depth);

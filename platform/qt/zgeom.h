@@ -6,6 +6,14 @@
 
 #include <cstdint>
 
+// A position or length computed in floating point, as whole pixels
+// (truncated): NaN is 0 and the rest is held to +-2^30, so that no
+// conversion overflows whatever a record read from a file holds.
+template <class F> constexpr int zPixelsOf(F v) {
+    constexpr F far = F(1073741824.0);
+    return v != v ? 0 : v <= -far ? -1073741824 : v >= far ? 1073741824 : static_cast<int>(v);
+}
+
 struct zPoint {
     int x = 0, y = 0;
     friend bool operator==(const zPoint&, const zPoint&) = default;

@@ -100,12 +100,19 @@ struct MfIn {
         if (!take(c, 4)) return 0;
         return int32_t(uint32_t(c[0]) | uint32_t(c[1]) << 8 | uint32_t(c[2]) << 16 | uint32_t(c[3]) << 24);
     }
+    // A coordinate, a cell width or an extent: within what the drawing
+    // layer's arithmetic takes (sums and differences of two stay in range).
+    int32_t coord() {
+        const int32_t v = i32();
+        if (v < -zMetafile::MAX_COORD || v > zMetafile::MAX_COORD) bad = true;
+        return bad ? 0 : v;
+    }
     zRect rect() {
         zRect r;
-        r.left = i32();
-        r.top = i32();
-        r.right = i32();
-        r.bottom = i32();
+        r.left = coord();
+        r.top = coord();
+        r.right = coord();
+        r.bottom = coord();
         return r;
     }
     // A length that the bytes left can hold, k bytes an element.
@@ -141,8 +148,8 @@ struct MfIn {
     std::vector<zPoint> points() {
         std::vector<zPoint> pts(count(8));
         for (zPoint& q : pts) {
-            q.x = i32();
-            q.y = i32();
+            q.x = coord();
+            q.y = coord();
         }
         return pts;
     }
@@ -520,7 +527,7 @@ bool zMetafile::readBytesNested(const uint8_t* data, std::size_t size, int depth
             break;
         }
         case MF_WINDOW_ORG: case MF_VIEWPORT_ORG: case MF_WINDOW_EXT: case MF_VIEWPORT_EXT: {
-            const int32_t a = in.i32(), b = in.i32();
+            const int32_t a = in.coord(), b = in.coord();
             if (in.bad) break;
             if (op == MF_WINDOW_ORG) rec.setWindowOrg(a, b);
             else if (op == MF_VIEWPORT_ORG) rec.setViewportOrg(a, b);
@@ -536,16 +543,16 @@ bool zMetafile::readBytesNested(const uint8_t* data, std::size_t size, int depth
         }
         case MF_CLEAR_CLIP: rec.clearClip(); break;
         case MF_TEXT: case MF_TEXT_CELLS: {
-            const int32_t x = in.i32(), y = in.i32();
+            const int32_t x = in.coord(), y = in.coord();
             const std::string text = in.str();
-            const int32_t cell = op == MF_TEXT_CELLS ? in.i32() : 0;
+            const int32_t cell = op == MF_TEXT_CELLS ? in.coord() : 0;
             if (in.bad) break;
             if (op == MF_TEXT) rec.textOut(x, y, text);
             else rec.textOutCells(x, y, text, cell);
             break;
         }
         case MF_MOVE: case MF_LINE: {
-            const int32_t x = in.i32(), y = in.i32();
+            const int32_t x = in.coord(), y = in.coord();
             if (in.bad) break;
             if (op == MF_MOVE) rec.moveTo(x, y);
             else rec.lineTo(x, y);
@@ -574,13 +581,13 @@ bool zMetafile::readBytesNested(const uint8_t* data, std::size_t size, int depth
             break;
         }
         case MF_PIXEL: {
-            const int32_t x = in.i32(), y = in.i32();
+            const int32_t x = in.coord(), y = in.coord();
             const zColor c = zColor(in.i32());
             if (!in.bad) rec.setPixel(x, y, c);
             break;
         }
         case MF_BITMAP: case MF_BITMAP_PART: {
-            const int32_t x = in.i32(), y = in.i32();
+            const int32_t x = in.coord(), y = in.coord();
             zBitmap bm;
             if (!in.bitmap(bm)) break;
             if (op == MF_BITMAP) {

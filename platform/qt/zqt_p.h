@@ -41,7 +41,14 @@ void zEnsureApplication();
 
 inline QColor zToQColor(zColor c) { return QColor(zRed(c), zGreen(c), zBlue(c)); }
 inline zColor zFromQColor(const QColor& c) { return zRGB(c.red(), c.green(), c.blue()); }
-inline QRect zToQRect(const zRect& r) { return QRect(r.left, r.top, r.right - r.left, r.bottom - r.top); }
+// Edges are held to +-2^29 first: a rectangle from a file or the clipboard
+// may have any edges, and the width QRect keeps must not overflow.
+inline QRect zToQRect(const zRect& r) {
+    constexpr int far = 1 << 29;
+    auto held = [](int v) { return v < -far ? -far : v > far ? far : v; };
+    const int left = held(r.left), top = held(r.top);
+    return QRect(left, top, held(r.right) - left, held(r.bottom) - top);
+}
 inline zRect zFromQRect(const QRect& r) { return {r.left(), r.top(), r.left() + r.width(), r.top() + r.height()}; }
 
 // 1252 text (or symbol bytes for a symbol font) as a QString.

@@ -5,6 +5,7 @@
 // (control words, hex lines, the PNG read back by an independent decoder).
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <fstream>
@@ -180,6 +181,45 @@ TEST(ObjectBase, TapeFormIsSeventeenBytesAndReadClearsRunTimeBits) {
     EXPECT_EQ(back.flags(), OBJ_HEIGHT_LOCKED);
     EXPECT_EQ(back.width(), 3.5);
     EXPECT_EQ(back.height(), 4.5);
+}
+
+// Sides a record may hold: NaN or an infinity fails the read (file and
+// tape alike); a finite side far beyond any page is held to ten metres,
+// so that every size drawn from it stays a number of pixels.
+TEST(ObjectBase, SidesThatAreNoNumberFailAndHugeOnesAreHeld) {
+    struct Case {
+        double width, height;
+        bool reads;
+        double keptWidth, keptHeight;
+    } cases[] = {
+        {std::nan(""), 4, false, 0, 0},
+        {3, INFINITY, false, 0, 0},
+        {-INFINITY, 3, false, 0, 0},
+        {7.18e54, -1e300, true, 10000, -10000},
+        {25.5, 12.25, true, 25.5, 12.25},
+    };
+    for (const Case& c : cases) {
+        qBoxObject box(nullptr, c.width, c.height);
+        qTape tape;
+        box.qObject::writeToTape(tape);
+        qTape in(tape.buffer(), tape.position());
+        qBoxObject back(nullptr);
+        back.qObject::readFromTape(in);
+        EXPECT_EQ(in.good(), c.reads) << c.width;
+        const std::string path = tavTmpPath("sides.bin");
+        {
+            qFileStream out(path, 'w');
+            ASSERT_EQ(box.qObject::write(out), 1);
+        }
+        qFileStream file(path, 'r');
+        qBoxObject fromFile(nullptr);
+        EXPECT_EQ(fromFile.qObject::read(file) != 0, c.reads) << c.width;
+        if (!c.reads) continue;
+        EXPECT_EQ(back.width(), c.keptWidth);
+        EXPECT_EQ(back.height(), c.keptHeight);
+        EXPECT_EQ(fromFile.width(), c.keptWidth);
+        EXPECT_EQ(fromFile.height(), c.keptHeight);
+    }
 }
 
 TEST(ObjectBase, PlainTextIsAHashWithItsNul) {

@@ -152,4 +152,17 @@ TEST(FoldList, RecordRoundTripAndValidation) {
     }
 }
 
+// A text always has a line (an empty text is one empty line): an empty
+// list fits any text, and no list fits a text of no lines, so a reader
+// never keeps a list whose view would have no row.
+TEST(FoldList, AnEmptyListFitsEveryTextAndNoListFitsNoLines) {
+    qFoldList empty;
+    EXPECT_TRUE(empty.isValidFor(1));
+    EXPECT_TRUE(empty.isValidFor(500));
+    EXPECT_FALSE(empty.isValidFor(0));
+    EXPECT_FALSE(empty.isValidFor(-3));
+    EXPECT_EQ(empty.viewLineToTextLine(0), 0);
+    EXPECT_EQ(empty.textLineToViewLine(0), 0);
+}
+
 }  // namespace

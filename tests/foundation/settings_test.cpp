@@ -169,6 +169,22 @@ TEST_F(Settings, LongPathsAndCrLfLines) {
     EXPECT_EQ(listOf(info.lastFiles), Strings({longPath, "/short.tav"}));
 }
 
+// A list line with a carriage return inside is no path the file can hold
+// (the writer leaves such a path out): the reader passes it over, so the
+// lists read are the lists written and read again.
+TEST_F(Settings, ALineThatCannotBeWrittenBackIsNotTakenAsAPath) {
+    writeIni("[lastfiles]\n/a.tav\n/b\rc.tav\n/d.tav\n[programs]\n/p\rq.tav\n/r.tav\n");
+    qTavInfo info(dir, ini);
+    EXPECT_EQ(listOf(info.lastFiles), Strings({"/a.tav", "/d.tav"}));
+    ASSERT_EQ(info.programs.count, 1);
+    EXPECT_EQ(info.programs.slots[0], "/r.tav");
+    ASSERT_TRUE(info.writeIniFile());
+    qTavInfo back(dir, ini);
+    EXPECT_EQ(listOf(back.lastFiles), listOf(info.lastFiles));
+    ASSERT_EQ(back.programs.count, 1);
+    EXPECT_EQ(back.programs.slots[0], "/r.tav");
+}
+
 TEST_F(Settings, ReadSetting) {
     writeIni("[lastfiles]\n[editor]\n[document]\n1 0 12.5 Times\n[desktop]\n");
     qTavInfo info(dir, ini);

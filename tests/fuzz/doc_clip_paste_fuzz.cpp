@@ -17,7 +17,7 @@
 #include "docmodel/qparatext.h"
 #include "foundation/qopmanager.h"
 #include "platform/qt/zapp.h"
-#include "tests/docmodel_objects/boxobject.h"
+#include "tests/fuzz/fuzz_kinds.h"
 
 namespace {
 
@@ -27,7 +27,9 @@ qDocEditor& editor() {
         zApp::instance();
         docEditorEnv().options.usePrinterPage = 0;
         docEditorEnv().dpiX = docEditorEnv().dpiY = 96;
-        registerObjectKind<qBoxObject>(qBoxObject::letter);
+        // The object kinds tavoret registers: embedded objects are read
+        // by their real readers.
+        registerTavoretKinds();
         auto* e = new qDocEditor(nullptr);
         if (e->status() != 0) std::abort();
         return e;
@@ -70,7 +72,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string obj{char(PC_OBJECT), 32, 32, 0};
     const std::string fld{char(PC_FIGURE_NUMBER), '1', 0};
     ed.suspendRecording();
-    ed.objectTable.add(new qBoxObject(&ed.docInfo, 4, 4));
+    ed.objectTable.add(makeNewObject('T', &ed.docInfo));  // a table
     const int body = ed.bodyStart();
     const std::string first = "A" + cap + "b" + obj + "c";
     const std::string second = "see " + fld + " end";

@@ -15,6 +15,7 @@
 #include "foundation/qstream.h"
 #include "platform/qt/zapp.h"
 #include "program_fuzz.h"
+#include "tests/fuzz/fuzz_kinds.h"
 
 namespace {
 
@@ -24,6 +25,9 @@ qDocEditor& editor() {
         zApp::instance();
         docEditorEnv().options.usePrinterPage = 0;
         docEditorEnv().dpiX = docEditorEnv().dpiY = 96;
+        // The object kinds tavoret registers: embedded objects are read
+        // by their real readers.
+        registerTavoretKinds();
         auto* e = new qDocEditor(nullptr);
         if (e->status() != 0) std::abort();
         return e;

@@ -1,8 +1,12 @@
 // Fuzz target: a document record from outside bytes (a program file, a
 // report file, a clipboard fragment). Whatever the bytes, the readers must
 // fail cleanly or give a document that the writers turn into records, plain
-// text and RTF without reading past any paragraph's length. The same bytes
-// also go through the style-file reader and the tape readers.
+// text and RTF without reading past any paragraph's length. The object
+// table is read with the kinds tavoret registers, into a document of the
+// default fonts, so an embedded graph, image, table, variable view, picture
+// or equation goes through its real reader; a document that reads is
+// written again with its objects. The same bytes also go through the
+// style-file reader and the tape readers.
 #include <unistd.h>
 
 #include <cstdint>
@@ -16,7 +20,9 @@
 #include "docmodel/qrtfout.h"
 #include "docmodel/qstylefile.h"
 #include "foundation/qstream.h"
+#include "tests/fuzz/fuzz_kinds.h"
 #include "tests/fuzz/fuzz_scratch.h"
+#include "tests/fuzz/view_record_fuzz.h"
 
 namespace {
 std::string scratchPath() {
@@ -32,7 +38,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::fwrite(data, 1, size, f);
     std::fclose(f);
 
+    registerTavoretKinds();
+    FuzzObjectTable table(&viewfuzz::doc().info);
     qDocSections doc;
+    table.attach(doc);
     {
         qFileStream in(path, 'r');
         if (readDocumentRecord(doc, in)) {

@@ -5,16 +5,21 @@
 // layout tree has one group per opening mark, each skipping to a closing
 // mark and every position locating into a slot; and the full writer of
 // the same record is valid and stays whole through a keystroke at the
-// start of its first row and the deletion of that character.
+// start of its first row and the deletion of that character. The record,
+// taken by an equation object of a document, is laid out and painted on
+// the screen at two zooms and on a printer's page.
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 
+#include "equations/display/qeqeditor.h"
+#include "equations/display/qeqobject.h"
 #include "equations/qeqcharkind.h"
 #include "equations/qeqgrouplist.h"
 #include "equations/qequationrecord.h"
 #include "equations/qeqwriter.h"
 #include "foundation/qstream.h"
+#include "tests/fuzz/view_record_fuzz.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size > 200000) return 0;
@@ -62,5 +67,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (!r->coversExactly(length)) std::abort();
     for (const qRunLen<uint8_t>* r : {&full.style, &full.mode, &full.hats[0], &full.hats[1], &full.hats[2], &full.hats[3]})
         if (!r->coversExactly(length)) std::abort();
+
+    viewfuzz::Doc& d = viewfuzz::doc();
+    static qEqEditor* service = new qEqEditor();
+    (void)service;
+    qEquation eq(&d.info);
+    eq.loadSettings(data, int(size), nullptr);
+    viewfuzz::layOutAndPaint(eq);
     return 0;
 }

@@ -47,6 +47,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         qGraph again(&d.info);
         if (!readFile(again, once.data(), once.size())) fail();
         if (writtenFile(again) != once) fail();
+        viewfuzz::layOutAndPaint(g);
     } else if (reader == 1) {
         qGraph g(&d.info);
         qTape in(data, uint32_t(size));
@@ -61,6 +62,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         again.readFromTape(in2);
         if (in2.failed() || in2.position() != once.size()) fail();
         if (writtenTape(again) != once) fail();
+        viewfuzz::layOutAndPaint(g);
     } else {
         // A settings record applied to a laid-out frozen graph.
         qGraph g(&d.info, 1);
@@ -73,6 +75,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         g.loadSettings(data, int(size), nullptr);
         writtenTape(g);
         writtenFile(g);
+        viewfuzz::layOutAndPaint(g);
     }
     return 0;
 }

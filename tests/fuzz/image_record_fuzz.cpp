@@ -35,6 +35,7 @@ void paintSmall(qImage& im) {
     d.display->acquire();
     im.paint(0, 160, 160, 160, 0, target, 0);
     d.display->release();
+    viewfuzz::layOutAndPaint(im);
 }
 
 }  // namespace
@@ -67,6 +68,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             return 0;
         }
         const std::vector<uint8_t> once = writtenTape(im);
+        if (im.windowWidth <= 300 && im.windowHeight <= 300 && im.zoom >= -8 && im.zoom <= 8) paintSmall(im);
         qImage again(&d.info);
         qTape in2(once.data(), uint32_t(once.size()));
         again.readFromTape(in2);

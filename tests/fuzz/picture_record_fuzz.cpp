@@ -28,6 +28,7 @@ void paintSmall(qPicture& p) {
     d.display->acquire();
     p.paint(0, 120, 150, 120, 0, target, 0);
     d.display->release();
+    viewfuzz::layOutAndPaint(p);
 }
 
 // The messages of a writer with nothing to store go nowhere.

@@ -3,8 +3,11 @@
 // records), main text, module list with its module files, compiled code,
 // Extra text, and the frozen second body. The readers must refuse what
 // they cannot read without reading past what the file holds; a file that
-// reads is saved again and read back. Only the scratch folder exists for
-// the harness.
+// reads is saved again and read back. The Report and Draft read their
+// objects with every kind tavoret registers, so program files holding
+// graphs, images, tables, variable views, pictures and equations go
+// through the real readers. Only the scratch folder exists for the
+// harness.
 #include <unistd.h>
 
 #include <cstdint>
@@ -24,6 +27,8 @@
 #include "program/qprogramfile.h"
 #include "program/qtextrecord.h"
 #include "program_fuzz.h"
+#include "tests/fuzz/fuzz_kinds.h"
+#include "tests/fuzz/view_record_fuzz.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string folder = fuzzScratch("progfuzz");
@@ -31,7 +36,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (!fuzzWrite(path, data, size)) return 0;
     FuzzHost host;
     host.folder = folder;
+    registerTavoretKinds();
+    FuzzObjectTable reportObjects(&viewfuzz::doc().info), draftObjects(&viewfuzz::doc().info);
     qDocumentRecord report, draft;
+    reportObjects.attach(report.doc);
+    draftObjects.attach(draft.doc);
     auto main = std::make_unique<qModuleEntry>(nullptr, path.c_str(), nullptr, 1700, &host);
     auto text = std::make_unique<qTextRecord>();
     qTextRecord* mainText = text.get();

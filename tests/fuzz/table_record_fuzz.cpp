@@ -34,6 +34,7 @@ void paintSmall(qTable& t) {
     d.display->acquire();
     t.paint(0, 160, 160, 160, 0, target, 0);
     d.display->release();
+    viewfuzz::layOutAndPaint(t);
 }
 
 }  // namespace
@@ -69,6 +70,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             return 0;
         }
         const std::vector<uint8_t> once = writtenTape(t);
+        paintSmall(t);
         qTable again(&d.info);
         qTape in2(once.data(), uint32_t(once.size()));
         again.readFromTape(in2);

@@ -32,6 +32,7 @@ void measureAndPaint(qText& v) {
     d.display->release();
     qTape plain;
     v.writePlainText(plain);
+    viewfuzz::layOutAndPaint(v);
 }
 
 }  // namespace

@@ -1,9 +1,11 @@
 // Shared pieces of the fuzz targets over a view object's readers: a
 // document with the default fonts and a small bitmap display, and the
-// object's file and tape forms written to bytes and read from them. A
+// object's file and tape forms written to bytes and read from them, and
+// the object laid out and painted as a document shows and prints it. A
 // write that fails aborts, so the fuzzer reports it.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -11,9 +13,11 @@
 #include <vector>
 
 #include "docmodel/fonts/qdocfonts.h"
+#include "docmodel/objects/qobject.h"
 #include "docmodel/qdocinfo.h"
 #include "foundation/qstream.h"
 #include "platform/qt/zdisplay.h"
+#include "tests/fuzz/fuzz_scratch.h"
 
 namespace viewfuzz {
 
@@ -35,6 +39,57 @@ struct Doc {
 inline Doc& doc() {
     static Doc* d = new Doc;
     return *d;
+}
+
+// A printer's page: a page of a PDF of the process's own at 600 dpi, a
+// fresh one for each call. The PDF stays open between inputs (ending it
+// writes the whole file, far slower than a paint) and is begun anew every
+// 256 pages, so that it never grows large.
+inline zDisplay& printerPage() {
+    static zPdfDisplay* page = new zPdfDisplay(fuzzOwnPath("print") + ".pdf", 100, 100, 600);
+    static long pages = 0;
+    if (pages++ % 256 == 0) {
+        if (pages > 1) page->release();
+        page->acquire();
+    } else {
+        page->newPage();
+    }
+    return *page;
+}
+
+// Lays the object out and paints it as a document does: on the screen's
+// bitmap at the document's scale and zoomed to 250 % (the scale changed and
+// the object told, as a zoom tells it), and on a printer's page at 600 dpi
+// (the scale changed as printing changes it). A paint is held to a few
+// hundred pixels a side (two thousand on the page), so that a record of
+// any size stays cheap; what lies beyond is clipped all the same.
+inline void layOutAndPaint(qObject& o) {
+    Doc& d = doc();
+    const double screen = 96 / 25.4;
+    auto paintOn = [&](zDisplay& display, double scale, int most, bool zoom) {
+        d.info.xScale = d.info.yScale = scale;
+        d.info.currentDisplay = &display;
+        d.info.curFontIndex = -1;
+        d.info.curFontPixels = 0;
+        if (zoom) o.onScaleChanged();
+        int pw = 0, pa = 0, pd = 0, dw = 0, dd = 0;
+        o.computeExtents(pw, pa, pd, dw, dd);
+        const int w = std::clamp(o.pixelWidth(&display), 1, most);
+        const int h = std::clamp(o.pixelHeight(&display), 1, most);
+        const int descent = std::clamp(dd, 0, h);
+        if (!display.acquire()) return;
+        const qDrawTarget target{&display, {0, 0, most, most}, false};
+        o.paint(0, h, w, h, descent, target, 0);
+        display.release();
+    };
+    paintOn(*d.display, screen, 400, false);
+    paintOn(*d.display, screen * 2.5, 400, true);
+    paintOn(printerPage(), 600 / 25.4, 2000, false);
+    d.info.xScale = d.info.yScale = screen;
+    d.info.currentDisplay = d.display.get();
+    d.info.curFontIndex = -1;
+    d.info.curFontPixels = 0;
+    o.onScaleChanged();
 }
 
 [[noreturn]] inline void fail() { std::abort(); }

@@ -426,58 +426,58 @@ TEST(TableDraw, GrabMatchesTheScriptsGeometry) {
     d.info.currentDisplay = d.display.get();
 }
 
-}  // namespace
-
-namespace {
-
-// Writes the fuzz targets' seed records (run with
-// --gtest_also_run_disabled_tests when the record layouts change).
-void writeSeed(const std::string& folder, const std::string& name, uint8_t reader, const Bytes& bytes) {
-    const std::string dir = std::string(TAV_OBJECTS_DATA) + "/../../fuzz/seeds/" + folder;
-    std::FILE* f = std::fopen((dir + "/" + name).c_str(), "wb");
-    ASSERT_NE(f, nullptr) << dir;
-    std::fputc(reader, f);
-    std::fwrite(bytes.data(), 1, bytes.size(), f);
-    std::fclose(f);
-}
-
-Bytes tapeBytes(qObject& o) {
-    qTape t;
-    o.writeToTape(t);
-    return Bytes(t.buffer(), t.buffer() + t.position());
-}
-
-TEST(FuzzSeeds, DISABLED_WriteTheRecords) {
+// The views' font cache is process-wide and bounded: a table (a column of
+// text, one of numbers) and a complex variable view, each drawn when the
+// cache stands at every size from empty to past its bound, draw with the
+// fonts they took at their start (under ASan a freed one is caught) and
+// draw the same pixels each time.
+TEST(TableDraw, FontsHeldWhileTheCacheOverflows) {
     TableDoc d;
     TableVars vars;
     std::unique_ptr<qTable> t(liveTable(d, vars));
-    writeSeed("table_record", "file-live", 0, fileBytes(*t));
-    writeSeed("table_record", "file-frozen", 0, fileBytes(*t, true));
-    writeSeed("table_record", "tape-live", 1, tapeBytes(*t));
-    qTable scratch(&d.info, 1);
-    scratch.columns.resize(1);
-    scratch.columns[0].setName("m.2");
-    scratch.rowsShown = 4;
-    scratch.firstRow = 1;
-    scratch.border = 1;
-    scratch.ownFlags = qTable::SHADOW | qTable::HGRID;
-    qTape before, after;
-    t->takeEdit(scratch, false, nullptr, before, after);
-    writeSeed("table_record", "edit-all", 2, Bytes(after.buffer(), after.buffer() + after.position()));
-    t->freezeColumns(true);
-    t->ownFlags |= qTable::FROZEN;
-    writeSeed("table_record", "tape-frozen", 1, tapeBytes(*t));
-
+    t->columns[0].shown = vars.text("words", "x");
+    t->columns[1].shown = vars.vector({1.5e-7, 2.25e12, -3}, "y");
+    t->layout();
     qText v(&d.info, 1);
-    v.name = "f:s";
-    v.shown = vars.complex(3, -4, "s");
-    writeSeed("variable_view", "file-live", 0, fileBytes(v));
-    writeSeed("variable_view", "file-frozen", 0, fileBytes(v, true));
-    writeSeed("variable_view", "tape-live", 1, tapeBytes(v));
-    qTape b2, a2;
-    v.takeEdit("g:t", 2, 12, 4, false, nullptr, b2, a2, false);
-    writeSeed("variable_view", "edit", 2, Bytes(a2.buffer(), a2.buffer() + a2.position()));
-    v.shown = nullptr;
+    v.shown = vars.complex(1.5e-9, -2.5e11, "z");
+    int pw = 0, pa = 0, pd = 0, dw = 0, dd = 0;
+    v.computeExtents(pw, pa, pd, dw, dd);
+    const int w = t->currentWidth, h = t->currentHeight;
+    const int vw = dw + 200, vh = 40;
+    auto draw = [&](qObject& o, int width, int height) {
+        zBitmap b(width, height, zRGB(255, 255, 255));
+        zBitmapDisplay display(b);
+        d.info.currentDisplay = &display;
+        display.acquire();
+        qDrawTarget target{&display, {0, 0, width, height}, false};
+        o.paint(0, height, width, height, 0, target, 0);
+        display.release();
+        d.info.currentDisplay = d.display.get();
+        return b;
+    };
+    // Fonts nobody else asks for: each escapement makes a font of its own.
+    int escapement = 0;
+    auto addFont = [&] {
+        const qObjectFontsHold held;
+        ASSERT_NE(objectFont(d.info, t->font, ++escapement), nullptr);
+    };
+    // Fonts are added until a hold drops the cache: one font is left.
+    auto dropCache = [&] {
+        for (std::size_t before = 0; objectFontsCached() >= before;) {
+            before = objectFontsCached();
+            addFont();
+        }
+        ASSERT_EQ(objectFontsCached(), 1u);
+    };
+    const zBitmap table = draw(*t, w, h), view = draw(v, vw, vh);
+    for (int fonts = 1; fonts <= 100; ++fonts) {
+        dropCache();
+        for (int i = 1; i < fonts; ++i) addFont();
+        ASSERT_TRUE(draw(*t, w, h) == table) << fonts << " fonts";
+        dropCache();
+        for (int i = 1; i < fonts; ++i) addFont();
+        ASSERT_TRUE(draw(v, vw, vh) == view) << fonts << " fonts";
+    }
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <random>
 #include <string>
 #include <vector>
@@ -382,6 +383,105 @@ TEST(Display, PdfAndPrinterDisplaysWriteFiles) {
     EXPECT_EQ(std::fread(head, 1, 4, fp), 4u);
     std::fclose(fp);
     EXPECT_STREQ(head, "%PDF");
+}
+
+// Recordings from outside bytes: the writer records any call, so the bytes
+// of a drawing with extreme coordinates are what a crafted file holds. The
+// recording as drawn plays without overflow (under UBSan a signed overflow
+// ends the test), and its bytes are refused when a coordinate, cell or
+// extent lies beyond what the drawing layer takes.
+TEST(Recording, ExtremeCoordinatesPlayWithoutOverflowAndTheirBytesAreRefused) {
+    testApp();
+    const zBitmap tile(2, 2, kBlack);
+    zFont font("Courier New", -16);
+    constexpr int far = zMetafile::MAX_COORD;
+    struct Case {
+        const char* what;
+        std::function<void(zDisplay&)> draw;
+        bool reads;
+    };
+    const Case cases[] = {
+        {"clip", [](zDisplay& d) { d.setClip({-2147483643, 0, 9, 10}); d.fillRect({0, 0, 10, 10}, kBlack); }, false},
+        {"stretch", [&](zDisplay& d) { d.stretchBitmap({-2147483643, 0, 9, 9}, tile); }, false},
+        {"cells", [&](zDisplay& d) { d.selectFont(&font); d.textOutCells(0, 20, "AAAAAAAAAAAAAAAA", 134744072); },
+         false},
+        {"opaque text at the edge",
+         [&](zDisplay& d) {
+             d.selectFont(&font);
+             d.setBackMode(zBackMode::Opaque);
+             d.textOut(2147483600, 2147483600, "WWWW");
+         },
+         false},
+        {"window extent", [](zDisplay& d) { d.setWindowExt(2147483647, -2147483647); }, false},
+        {"pixel", [](zDisplay& d) { d.setPixel(far + 1, 0, kBlack); }, false},
+        {"polyline", [](zDisplay& d) { d.polyline({{0, 0}, {-far - 1, 5}}); }, false},
+        {"bitmap part", [&](zDisplay& d) { d.drawBitmapPart(0, 0, tile, {0, 0, 1, far + 1}); }, false},
+        {"at the edge of the range",
+         [&](zDisplay& d) {
+             d.selectFont(&font);
+             d.setBackMode(zBackMode::Opaque);
+             d.setClip({-far, -far, far, far});
+             d.textOutCells(0, 0, "AAAAAAAAAAAAAAAA", far);
+             d.textOut(far, far, "WWWW");
+             d.stretchBitmap({-far, -far, far, far}, tile);
+             d.fillRect({-far, -far, far, far}, kBlack);
+             d.moveTo(-far, -far);
+             d.lineTo(far, far);
+         },
+         true},
+    };
+    for (const Case& c : cases) {
+        zMetafile mf;
+        {
+            zRecordDisplay rec(mf, {0, 0, 160, 160});
+            rec.acquire();
+            c.draw(rec);
+            rec.release();
+        }
+        zBitmap out(160, 160);
+        zBitmapDisplay d(out);
+        d.acquire();
+        mf.play(d, {0, 0, 160, 160});
+        zMetafile read;
+        EXPECT_EQ(read.readBytes(mf.bytes().data(), mf.bytes().size()), c.reads) << c.what;
+        read.play(d, {0, 0, 160, 160});
+        d.release();
+    }
+}
+
+// A recording whose frame is one pixel (or a few) wide and ten thousand
+// high, played into a square: its text would be stretched 160 times across
+// and squeezed 64 times, a glyph the font engine cannot make. It reads
+// (every size in it is one a display takes) and plays without that text;
+// the fill drawn with it still lands.
+TEST(Recording, AFrameOfAnotherShapePlaysWithoutOversizedGlyphs) {
+    testApp();
+    struct Case {
+        int width, height;
+    };
+    for (const Case c : {Case{1, -16}, Case{1, -1000}, Case{1, -16384}, Case{20, -1000}, Case{300, -16}}) {
+        const int height = c.height;
+        zMetafile mf;
+        {
+            zRecordDisplay rec(mf, {0, 0, c.width, 10270});
+            rec.acquire();
+            zFont f("Courier New", height);
+            rec.selectFont(&f);
+            rec.setBackMode(zBackMode::Opaque);
+            rec.textOut(0, 5000, "Tavoret");
+            rec.textOutCells(0, 6000, "Tavoret", 3);
+            rec.fillRect({0, 0, c.width, 5135}, kBlack);
+            rec.release();
+        }
+        zMetafile read;
+        ASSERT_TRUE(read.readBytes(mf.bytes().data(), mf.bytes().size())) << height;
+        zBitmap out(160, 160);
+        zBitmapDisplay d(out);
+        d.acquire();
+        read.play(d, {0, 0, 160, 160});
+        d.release();
+        EXPECT_EQ(out.pixel(80, 40), kBlack) << height;
+    }
 }
 
 TEST(FixBitmap, RecolouringChangesOnlyTheThreeGreys) {

@@ -8,6 +8,7 @@
 // byte. The committed fixture record is what the writer writes.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -339,6 +340,69 @@ TEST(GraphStore, LinesAndTicksOfAnyLengthLayOut) {
         layOut(back);
         EXPECT_GE(back.layout.frameRect.right, back.layout.frameRect.left) << length;
     }
+}
+
+// Every float of the records (trace widths and symbol sizes, line widths
+// and tick lengths, legend offsets) holding NaN, an infinity or a huge
+// value: the graph, painted as it is and as its file and tape records read
+// it back, draws without an overflowing conversion (UBSan ends the test on
+// one), and what the readers take is a finite length within a metre.
+TEST(GraphStore, FloatsOfAnyBitsAreTakenBoundedAndDrawWithoutOverflow) {
+    StoreDoc d;
+    qVar* y = realVector("y", {1, 3, 2, 5});
+    auto paint = [&](qGraph& g) {
+        zBitmap b(300, 200);
+        zBitmapDisplay display(b);
+        d.info.currentDisplay = &display;
+        display.acquire();
+        qDrawTarget target{&display, {0, 0, 300, 200}, false};
+        g.paint(0, 189, 284, 189, 0, target, 0);
+        display.release();
+        d.info.currentDisplay = d.display.get();
+    };
+    auto floatsOf = [](qGraph& g) {
+        std::vector<float*> f = {&g.style.axisWidth,      &g.style.majorGridWidth, &g.style.minorGridWidth,
+                                 &g.style.majorTickWidth, &g.style.minorTickWidth, &g.style.majorTickLength,
+                                 &g.style.minorTickLength, &g.legend.xOffset,      &g.legend.yOffset};
+        for (int i = 0; i < g.traceCount; ++i) {
+            f.push_back(&g.traceStyles[i].lineWidth);
+            f.push_back(&g.traceStyles[i].symbolSize);
+        }
+        return f;
+    };
+    const float values[] = {std::numeric_limits<float>::quiet_NaN(), -std::numeric_limits<float>::infinity(),
+                            std::numeric_limits<float>::infinity(), -1e30f, 3e38f};
+    for (const float v : values) {
+        qGraph g(&d.info, 1);
+        setTraces(g, 1);
+        g.traces[0].current[0] = y;
+        g.traceStyles[0].flags |= 7;  // line, symbols and bars
+        g.legend.flags = 0x03;
+        g.yAxes.first.ticks = g.xAxes.first.ticks = 0x0a;
+        g.yAxes.gridFlags = g.xAxes.gridFlags = 3;
+        for (float* f : floatsOf(g)) *f = v;
+        paint(g);
+        for (int form = 0; form < 2; ++form) {
+            qGraph back(&d.info);
+            if (form == 0) {
+                ASSERT_EQ(readFileRecord(back, fileRecord(g)), 1) << v;
+            } else {
+                const Bytes tape = tapeRecord(g);
+                qTape in(tape.data(), uint32_t(tape.size()));
+                back.readFromTape(in);
+                ASSERT_FALSE(in.failed()) << v;
+            }
+            ASSERT_EQ(back.traceCount, 1);
+            for (float* f : floatsOf(back)) {
+                EXPECT_TRUE(std::isfinite(*f)) << v;
+                EXPECT_LE(std::abs(*f), 1000.0f) << v;
+            }
+            back.traces[0].current[0] = y;
+            paint(back);
+        }
+        g.traces[0].current[0] = nullptr;
+    }
+    qVar::destroy(y);
 }
 
 TEST(GraphStore, TapeSizeCoversTheBytesWritten) {

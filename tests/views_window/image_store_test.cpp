@@ -169,6 +169,50 @@ TEST(ImageStore, ALiveImageWrittenFrozenReadsBackFrozen) {
     EXPECT_GE(back.tapeSize(), int(tape.size()));
 }
 
+// A frozen image holding each of its four variables (the matrix, X and Y
+// vectors, the colour table), and every subset of them, the vectors real,
+// complex or scalars: its tape form (clipboard, undo) reads back to an
+// image that writes the same tape and the same file record as the file
+// form read back, byte for byte.
+TEST(ImageStore, TheTapeFormOfAFrozenImageReadsBackAsTheFileFormDoes) {
+    ImageDoc d;
+    ImageVars v;
+    auto complexVector = [&](const char* name) {
+        qVar* c = qVar::allocate();
+        int err = 0;
+        uint32_t n = 2;
+        c->initShaped(VK_VARIABLE, VT_COMPLEX, 1, &n, &err);
+        return v.named(c, name);
+    };
+    for (int present = 1; present < 48; ++present) {
+        qImage im(&d.info, 1);
+        dressImage(im);
+        const int shape = present / 16;
+        qVar* vars[4] = {v.matrix({{1, 2, 3}, {4, 5, 6}}, "m"),
+                         shape == 1 ? complexVector("xs") : shape == 2 ? v.scalar(2, "xs") : v.vector({0.5, 1.5, 2.5}, "xs"),
+                         shape == 1 ? complexVector("ys") : shape == 2 ? v.scalar(3, "ys") : v.vector({-1, 7}, "ys"),
+                         v.vector({0, 0.25, 1}, "map")};
+        const int slots[4] = {qImageTrace::IMAGE, qImageTrace::X, qImageTrace::Y, qImageTrace::TABLE};
+        for (int i = 0; i < 4; ++i)
+            if (present & (1 << i)) im.binding.bound[slots[i]] = vars[i];
+        if ((present & 15) == 0) continue;
+        qImage frozen(&d.info);
+        ASSERT_EQ(readImageFileRecord(frozen, imageFileRecord(im, true)), 1) << present;
+        ASSERT_TRUE(frozen.isFrozen());
+        const Bytes file = imageFileRecord(frozen);
+        const Bytes tape = imageTapeRecord(frozen);
+        qImage fromTape(&d.info);
+        qTape t(tape.data(), uint32_t(tape.size()));
+        fromTape.readFromTape(t);
+        ASSERT_FALSE(t.failed()) << present;
+        EXPECT_EQ(t.position(), tape.size()) << present;
+        EXPECT_EQ(imageTapeRecord(fromTape), tape) << present;
+        EXPECT_EQ(imageFileRecord(fromTape), file) << present;
+        EXPECT_GE(frozen.tapeSize(), int(tape.size())) << present;
+        for (int i = 0; i < 4; ++i) im.binding.bound[i] = nullptr;
+    }
+}
+
 TEST(ImageStore, RefusedAndCutRecords) {
     ImageDoc d;
     qImage im(&d.info, 1);
@@ -268,6 +312,18 @@ TEST(ImageStore, FuzzSeedsAreWhatTheWritersWrite) {
     live.binding.bound[qImageTrace::TABLE] = v.vector({0, 128, 255}, "map");
     live.adoptDataExtent();
     add("file-frozen", 0, imageFileRecord(live, true));
+    {
+        // A frozen image of every variable, in its tape form.
+        qImage all(&d.info, 1);
+        all.binding.bound[qImageTrace::IMAGE] = v.matrix({{1, 2}, {3, 4}});
+        all.binding.bound[qImageTrace::X] = v.vector({0.5, 1.5}, "xs");
+        all.binding.bound[qImageTrace::Y] = v.vector({-1, 7}, "ys");
+        all.binding.bound[qImageTrace::TABLE] = v.vector({0, 128, 255}, "map");
+        qImage frozen(&d.info);
+        EXPECT_EQ(readImageFileRecord(frozen, imageFileRecord(all, true)), 1);
+        add("tape-frozen", 1, imageTapeRecord(frozen));
+        for (qVar*& b : all.binding.bound) b = nullptr;
+    }
     {
         qTape before(64), after(64);
         const zRect a = live.layout.area;

@@ -17,7 +17,7 @@
 
 namespace {
 
-int extentPixels(double mm, double scale) { return mm > 0 ? static_cast<int>(std::ceil(0.9999 * scale * mm)) : 0; }
+int extentPixels(double mm, double scale) { return mm > 0 ? zPixelsOf(std::ceil(0.9999 * scale * mm)) : 0; }
 
 void initAxes(qGraphAxes& axes) {
     axes.gridFlags = 0;

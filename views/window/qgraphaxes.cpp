@@ -22,10 +22,10 @@
 namespace {
 
 // ceil(0.9999 x mm x pixels per mm), at least 1.
-int mmLine(double mm, double scale) { return std::max(1, static_cast<int>(std::ceil(0.9999 * mm * scale))); }
+int mmLine(double mm, double scale) { return std::max(1, zPixelsOf(std::ceil(0.9999 * mm * scale))); }
 
 int patternUnit(double mm, int width, double scale) {
-    if (mm < 0.25) return std::max(1, static_cast<int>(std::ceil(0.249975 * scale)));
+    if (mm < 0.25) return std::max(1, zPixelsOf(std::ceil(0.249975 * scale)));
     return width;
 }
 
@@ -182,13 +182,13 @@ std::vector<int> qGraph::minorTickOffsets(const qGraphAxes& axes, long double P)
     if (count < 1) return out;
     out.resize(static_cast<std::size_t>(count));
     if (logarithmic && s.by == 1) {
-        if (count == 1) out[0] = static_cast<int>(std::trunc(0.699L * P));
+        if (count == 1) out[0] = zPixelsOf(std::trunc(0.699L * P));
         else
             for (long i = 0; i < count; ++i)
-                out[i] = static_cast<int>(std::trunc(P * std::log10(static_cast<long double>(i + 2)) + 0.5L));
+                out[i] = zPixelsOf(std::trunc(P * std::log10(static_cast<long double>(i + 2)) + 0.5L));
         return out;
     }
-    for (long i = 0; i < count; ++i) out[i] = static_cast<int>(std::trunc((i + 1) * s.by * P / (count + 1) + 0.5L));
+    for (long i = 0; i < count; ++i) out[i] = zPixelsOf(std::trunc((i + 1) * s.by * P / (count + 1) + 0.5L));
     return out;
 }
 
@@ -241,7 +241,7 @@ bool labelsShown(const qGraph& g, const qGraphAxis& axis, const qGraphScale& s, 
 void qGraph::drawVerticalAxis(bool right) {
     const qGraphAxis& axis = right ? yAxes.second : yAxes.first;
     if (!(axis.flags & 1) || !info_ || !drawDisplay) return;
-    objectFontsTrim();
+    const qObjectFontsHold fontsHeld;
     zDisplay& d = *drawDisplay;
     const zColor colour = documentColor(style.axisColor);
     qAxisPaint state(d, colour);
@@ -322,7 +322,7 @@ void qGraph::drawVerticalAxis(bool right) {
 void qGraph::drawHorizontalAxis(bool top) {
     const qGraphAxis& axis = top ? xAxes.second : xAxes.first;
     if (!(axis.flags & 1) || !info_ || !drawDisplay) return;
-    objectFontsTrim();
+    const qObjectFontsHold fontsHeld;
     zDisplay& d = *drawDisplay;
     const zColor colour = documentColor(style.axisColor);
     qAxisPaint state(d, colour);

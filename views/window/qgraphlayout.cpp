@@ -22,11 +22,11 @@ namespace {
 // Lengths come from records and may be any float: beyond a million pixels
 // they are taken as that long.
 int mmPixels(double mm, double scale) {
-    return mm > 0 ? static_cast<int>(std::min(std::ceil(0.9999 * scale * mm), 1e6)) : 0;
+    return mm > 0 ? zPixelsOf(std::min(std::ceil(0.9999 * scale * mm), 1e6)) : 0;
 }
 // 1 mm and 2 mm in whole pixels.
-int gapPixels(double scale) { return static_cast<int>(std::ceil(0.9999 * scale)); }
-int twoMmPixels(double scale) { return static_cast<int>(std::ceil(1.9998 * scale)); }
+int gapPixels(double scale) { return zPixelsOf(std::ceil(0.9999 * scale)); }
+int twoMmPixels(double scale) { return zPixelsOf(std::ceil(1.9998 * scale)); }
 
 // The legend's start along one direction of the frame lo..hi (gap inside
 // each edge): at the near edge (align 0), the far edge (2) or centred.

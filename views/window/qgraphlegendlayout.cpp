@@ -9,11 +9,12 @@
 #include "objects/window/qlabeldraw.h"
 #include "objects/window/qobjectfonts.h"
 #include "platform/qt/zfont.h"
+#include "platform/qt/zgeom.h"
 #include "views/qgraphrecords.h"
 #include "views/qgraphtrace.h"
 
 namespace {
-int mmToPixels(double factor, double scale) { return static_cast<int>(std::ceil(factor * scale)); }
+int mmToPixels(double factor, double scale) { return zPixelsOf(std::ceil(factor * scale)); }
 
 // An offset read from a record may be anything a float holds: beyond a
 // million pixels (tens of metres) it is taken as that far, and one that is
@@ -27,6 +28,7 @@ int offsetPixels(float mm, double scale) {
 
 void qGraphLegend::layout(qDocInfo& info, const qGraphTrace* traces, const qTraceStyle* styles, int count) {
     boxWidth = boxHeight = 0;
+    const qObjectFontsHold fontsHeld;
     const qObjectFont legendFont = font.objectFont();
     const bool stacked = flags & 2;
     int entries = 0;

@@ -169,7 +169,7 @@ void qGraph::paint(int x, int bottom, int width, int height, int, const qDrawTar
         if (repaintMode == 2) {
             d.fillRect(layout.plotClipRect);
         } else if (repaintMode == 1) {
-            const int lift = static_cast<int>(std::ceil(0.49995 * info_->yScale));
+            const int lift = zPixelsOf(std::ceil(0.49995 * info_->yScale));
             d.fillRect(zRect{area.left, area.top - lift, area.right + 1, area.bottom + 1});
         } else {
             drawFrame(!direct);

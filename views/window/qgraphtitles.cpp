@@ -16,7 +16,7 @@
 #include "views/window/qgraph.h"
 
 namespace {
-int scaled(double k, double scale) { return static_cast<int>(std::ceil(k * scale)); }
+int scaled(double k, double scale) { return zPixelsOf(std::ceil(k * scale)); }
 
 bool overlaps(const zRect& a, const zRect& b) {
     return a.left <= b.right && b.left <= a.right && a.top <= b.bottom && b.top <= a.bottom;
@@ -25,7 +25,7 @@ bool overlaps(const zRect& a, const zRect& b) {
 
 void qGraph::drawTitles() {
     if (!info_ || !drawDisplay) return;
-    objectFontsTrim();
+    const qObjectFontsHold fontsHeld;
     zDisplay& d = *drawDisplay;
     const zColor oldText = d.textColor();
     const zBackMode oldMode = d.backMode();
@@ -76,7 +76,7 @@ void qGraph::drawLegend() {
         const bool reached = (repaintMode == 1 && overlaps(box, layout.titleAreaRect)) || overlaps(box, layout.dataRect);
         if (!reached) return;
     }
-    objectFontsTrim();
+    const qObjectFontsHold fontsHeld;
     zDisplay& d = *drawDisplay;
     const zPen oldPen = d.pen();
     const zColor oldText = d.textColor(), oldBack = d.backColor();

@@ -50,7 +50,7 @@ long double floorOf(long double t) {
     return r > t ? r - 1 : r;
 }
 
-int sizePixels(double k, double v, double scale) { return static_cast<int>(std::ceil(k * v * scale)); }
+int sizePixels(double k, double v, double scale) { return zPixelsOf(std::ceil(k * v * scale)); }
 
 // One direction's mapping of values to pixel offsets.
 struct qValueMap {
@@ -547,9 +547,14 @@ void qGraph::drawTraces() {
     for (int i = 0; i < traceCount; ++i)
         if (traceStyles[i].traceType == 2) ++barTraces;
     const int slot = barTraces == 1 ? 3 : 2 * (barTraces + 1);
-    // The screen draws one pixel per unit of a line; elsewhere (printers,
-    // recordings replayed at any scale) every point is drawn.
+    // The screen draws one pixel per unit of a line. A recording (a copy to
+    // the clipboard, a picture) is drawn at its own pixels, finer than any
+    // screen, and shows no more than they can: a solid line's points are
+    // merged by its pixel columns too, whatever its width, so that a trace of
+    // millions of points records a few per column. A printer draws every
+    // point.
     const bool screenLike = d.kind() == zDisplayKind::Bitmap || d.kind() == zDisplayKind::Window;
+    const bool recording = d.kind() == zDisplayKind::Record;
     bool anyValid = false;
 
     for (int i = 0; i < traceCount; ++i) {
@@ -585,8 +590,8 @@ void qGraph::drawTraces() {
             errorPen = zPen{zPenStyle::Solid, w, lineColour};
         }
         const int cap = 2 * errorPen.width;
-        const bool merge = mergeColumns && screenLike && lineOn && st.lineStyle == 0 && !symbolsOn && !errorsOn &&
-                           lw == 1 && type == 0;
+        const bool merge = mergeColumns && lineOn && st.lineStyle == 0 && !symbolsOn && !errorsOn && type == 0 &&
+                           ((screenLike && lw == 1) || recording);
         const int lineStyle = lineOn ? st.lineStyle : 0;
 
         auto errorBar = [&](int x, int y, double value, double e) {
@@ -626,7 +631,7 @@ void qGraph::drawTraces() {
                 if (g >= xAxes.scale.from && g <= xAxes.scale.to) ++a;
             }
             a = std::max(a, 1L);
-            return static_cast<int>((W / a) / slot);
+            return zPixelsOf((W / a) / slot);
         };
 
         if (ys.scalar) {

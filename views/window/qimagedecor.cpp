@@ -64,7 +64,7 @@ std::vector<qImageTick> imageTickWalk(const qGraphScale& s, long double ppu, int
 std::vector<int> imageMinorOffsets(int subDivisions, long double step, long double ppu) {
     std::vector<int> out;
     if (subDivisions < 2 || step == 0) return out;
-    for (int i = 1; i < subDivisions; ++i) out.push_back(int(std::trunc(i * step * ppu / subDivisions + 0.5L)));
+    for (int i = 1; i < subDivisions; ++i) out.push_back(zPixelsOf(std::trunc(i * step * ppu / subDivisions + 0.5L)));
     return out;
 }
 
@@ -96,7 +96,7 @@ void qImage::drawFrame(bool intoBitmap) {
 
 void qImage::drawTitles() {
     if (!info_ || !drawDisplay) return;
-    objectFontsTrim();
+    const qObjectFontsHold fontsHeld;
     zDisplay& d = *drawDisplay;
     const zColor oldText = d.textColor();
     const zBackMode oldMode = d.backMode();
@@ -268,7 +268,7 @@ struct qImageAxisState {
 void qImage::drawAxisY(int side) {
     const qGraphAxis& axis = side ? yAxes.second : yAxes.first;
     if (!(axis.flags & 1) || !info_ || !drawDisplay) return;
-    objectFontsTrim();
+    const qObjectFontsHold fontsHeld;
     zDisplay& d = *drawDisplay;
     const zColor colour = documentColor(style.axisColor);
     qImageAxisState state(d, colour);
@@ -351,7 +351,7 @@ void qImage::drawAxisY(int side) {
 void qImage::drawAxisX(int side) {
     const qGraphAxis& axis = side ? xAxes.first : xAxes.second;  // side 0 top, 1 bottom
     if (!(axis.flags & 1) || !info_ || !drawDisplay) return;
-    objectFontsTrim();
+    const qObjectFontsHold fontsHeld;
     zDisplay& d = *drawDisplay;
     const zColor colour = documentColor(style.axisColor);
     qImageAxisState state(d, colour);

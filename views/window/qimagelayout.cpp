@@ -250,7 +250,7 @@ void qImage::layoutImage(int deviceFlag) {
     const int gapX = mmPixels(1.0, hs), gapY = mmPixels(1.0, vs);
     int gapBottom = gapY, gapTop = gapY;
     const int labelHeight =
-        style.tickFont.size > 0 ? int(std::floor(style.tickFont.size * 0.35277777777777775 * vs + 0.5)) : 0;
+        style.tickFont.size > 0 ? zPixelsOf(std::floor(style.tickFont.size * 0.35277777777777775 * vs + 0.5)) : 0;
     int halfLabel = 0;
     auto tickExtent = [&](const qGraphAxis& a, double scale) {
         double t = (a.ticks & 0x02) ? style.majorTickLength : 0;
