@@ -56,7 +56,11 @@ int32_t zQtUI::messageBox(const std::string& text, const std::string& caption, u
         buttons.emplace_back(b, id);
     }
     const int32_t def = qDefaultButton(style);
+    // Escape and the close box give the answer that changes nothing:
+    // Cancel where the box has it, else No; Enter alone keeps a default Yes.
     int32_t escapeId = def;
+    for (int32_t id : ids)
+        if (id == qIDNO && escapeId != qIDCANCEL) escapeId = id;
     for (int32_t id : ids)
         if (id == qIDCANCEL) escapeId = id;
     for (auto& [b, id] : buttons) {

@@ -48,7 +48,8 @@ TEST(QtMessageBox, KindsAnsweredByEnterAndEscape) {
         {0x40, qIDOK, qIDOK},                     // information
         {0x30, qIDOK, qIDOK},                     // exclamation
         {0x10, qIDOK, qIDOK},                     // stop
-        {0x24, qIDYES, qIDYES},                   // yes/no: no Cancel, Escape answers the default
+        {0x24, qIDYES, qIDNO},                    // yes/no: Enter keeps the default Yes, Escape says No
+        {0x34, qIDYES, qIDNO},                    // yes/no with a warning icon: the same
         {0x23, qIDYES, qIDCANCEL},                // yes/no/cancel
         {0x21, qIDOK, qIDCANCEL},                 // OK/Cancel
         {0x24 | qMB_DEFBUTTON2, qIDNO, qIDNO},
@@ -58,6 +59,9 @@ TEST(QtMessageBox, KindsAnsweredByEnterAndEscape) {
         press(Qt::Key_Return);
         EXPECT_EQ(ui.messageBox("Interrupt Process?", "Tavoret", c.style, nullptr), c.enter) << std::hex << c.style;
         press(Qt::Key_Escape);
+        EXPECT_EQ(ui.messageBox("Interrupt Process?", "Tavoret", c.style, nullptr), c.escape) << std::hex << c.style;
+        // The close box answers as Escape does.
+        whenModal([](QWidget* w) { w->close(); });
         EXPECT_EQ(ui.messageBox("Interrupt Process?", "Tavoret", c.style, nullptr), c.escape) << std::hex << c.style;
     }
 }
