@@ -253,7 +253,7 @@ void qModuleEntry::closeEditor() {
 }
 
 void qModuleEntry::dropCompiled() {
-    if (proc && hasParent() && program) program->forgetCompiledModule(proc.get());
+    if (proc && isSubModule() && program) program->forgetCompiledModule(proc.get());
     proc.reset();
     if (editor) editor->setCompiledModule(nullptr);
 }

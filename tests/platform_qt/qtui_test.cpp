@@ -66,6 +66,34 @@ TEST(QtMessageBox, KindsAnsweredByEnterAndEscape) {
     }
 }
 
+// After a box, whatever answered it, the window that was active is again
+// and the widget that had the keyboard focus has it: a key pressed next
+// reaches it without a click.
+TEST(QtMessageBox, TheFocusComesBackToTheWidgetThatHadIt) {
+    testApp();
+    zQtUI ui;
+    QWidget top;
+    auto* first = new QLineEdit(&top);
+    auto* second = new QLineEdit(&top);
+    second->move(0, 40);
+    top.resize(200, 100);
+    top.show();
+    top.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&top));
+    second->setFocus();
+    ASSERT_EQ(QApplication::focusWidget(), second);
+    for (Qt::Key key : {Qt::Key_Escape, Qt::Key_Return}) {
+        whenModal([key](QWidget* box) { QTest::keyClick(box, key); });
+        ui.messageBox("Stop Program<1>?", "Stop", 0x24, nullptr);
+        QTest::qWait(50);
+        EXPECT_EQ(QApplication::activeWindow(), &top);
+        EXPECT_EQ(QApplication::focusWidget(), second);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_X);
+    }
+    EXPECT_EQ(second->text(), "xx");
+    EXPECT_EQ(first->text(), "");
+}
+
 TEST(QtMessageBox, TextsShowUtf8OrElse1252) {
     testApp();
     zQtUI ui;

@@ -626,6 +626,31 @@ TEST(ProgramRun, StopDuringANestedRunIsAUserBreak) {
     EXPECT_EQ(f.lastBox(), "At line 5: User Break   ");
 }
 
+// The Extra module's run-time errors are written under its own name, and
+// following one shows the Extra module's text at the line.
+TEST(ProgramRun, ExtraModuleErrorsCarryItsNameAndLeadToItsText) {
+    RunFixture f;
+    f.setMain("x = 1");
+    f.p->openExtraModule();
+    ASSERT_EQ(f.p->shownPart, -1);
+    ASSERT_NE(f.p->extraEditor, nullptr);
+    setPaneText(*f.p->editorPane(f.p->extraEditor), "y = 2\nPRINTLN w");
+    f.p->runProgram();
+    ASSERT_TRUE(f.runToRest());
+    const auto lines = f.messageLines();
+    const auto at = std::find_if(lines.begin(), lines.end(), [](const std::string& l) {
+        return l.find("Execution Error (line 2)") != std::string::npos;
+    });
+    ASSERT_NE(at, lines.end()) << ::testing::PrintToString(lines);
+    EXPECT_EQ(*at, "Extra - Execution Error (line 2): Undefined variable (w)");
+    f.p->stopProgram(0);
+    f.p->onModuleTabSelected(0);
+    ASSERT_EQ(f.p->shownPart, 0);
+    f.p->messagePane->selectMessage(int32_t(at - lines.begin()), true);
+    EXPECT_EQ(f.p->shownPart, -1);
+    EXPECT_EQ(f.p->editorPane(f.p->extraEditor)->errorLine, 1);
+}
+
 TEST(ProgramRun, ExtraModuleSwitchAndCloseQuestion) {
     RunFixture f;
     f.p->extraOpen = 1;
