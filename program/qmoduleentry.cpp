@@ -157,6 +157,10 @@ void qModuleEntry::unlinkFromChain() {
 void qModuleEntry::handOver(qModuleEntry* successor) {
     // What the chain shares moves to the successor, and so do the pointers
     // back to the holder that the compiled code keeps.
+    // The window's tab names this entry through its editor: told while the
+    // editor is still here, it names the successor instead (told after the
+    // move, it would keep naming an entry about to go).
+    if (editor && program) program->releaseModuleEditor(editor.get(), successor);
     successor->flags = flags;
     successor->tabIndex = tabIndex;
     successor->editor = std::move(editor);
@@ -167,7 +171,6 @@ void qModuleEntry::handOver(qModuleEntry* successor) {
         if (successor->proc->exModule) successor->proc->exModule->owner = successor;
     }
     if (successor->subModules) successor->subModules->setParentOfAll(successor);
-    if (successor->editor && program) program->releaseModuleEditor(successor->editor.get(), successor);
 
     // New order: the successor, the entries after it, then the entries that
     // lay between this entry and the successor.
@@ -250,7 +253,7 @@ void qModuleEntry::closeEditor() {
 }
 
 void qModuleEntry::dropCompiled() {
-    if (proc && hasParent() && program) program->forgetCompiledModule(proc.get());
+    if (proc && isSubModule() && program) program->forgetCompiledModule(proc.get());
     proc.reset();
     if (editor) editor->setCompiledModule(nullptr);
 }

@@ -273,7 +273,12 @@ int qModuleList::resolveInstances(qModuleList* top) {
             found->joinChain(e);
             continue;
         }
-        found = findLaterLoaded(this, i, p);
+        // A copy loaded anywhere in the tree, not only later in this list:
+        // a module file read again (reloaded after a save elsewhere) finds
+        // the instance the rest of the program already holds.
+        found = top ? findLaterLoaded(top, -1, p) : nullptr;
+        if (!found || found == e) found = findLaterLoaded(this, i, p);
+        if (found == e) found = nullptr;
         if (found) {
             found->joinChain(e);
             continue;

@@ -19,5 +19,7 @@ struct qSaveAllSteps {
 };
 
 // tabEntries: the entry of each module tab by tab key, the main module's
-// at 0 (null for a tab without one). 1 when everything was saved.
+// at 0 (null for a tab without one). 1 when everything was saved; 0 also
+// when two tabs held texts of one file (the first tab's is written, the
+// other stays unsaved).
 int qSaveAll(const std::vector<qModuleEntry*>& tabEntries, const qSaveAllSteps& steps);

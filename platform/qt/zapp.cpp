@@ -55,6 +55,7 @@ struct zApp::Impl {
     struct Idle {
         const void* owner;
         IdleTask task;
+        bool heldUnderModal;
     };
     // Owners whose task is running now: a round of a loop nested in one of
     // them (a modal box it opened, messages it pumps) skips them.
@@ -108,7 +109,7 @@ zApp::zApp() : impl_(std::make_unique<Impl>()) {
     QObject::connect(&impl_->idleTimer, &QTimer::timeout, [this] {
         // A task may open a modal dialog or pump messages in a long piece of
         // work: the loop nested in it keeps getting rounds for the other
-        // tasks, at the waiting pace.
+        // tasks, at the waiting pace, save those held under modal boxes.
         // What the events handled since the last round asked for (a
         // repaint after a key or a click) is delivered first, so that a
         // task's long round never stands between an input and its paint.
@@ -167,9 +168,9 @@ int zApp::run() { return QApplication::exec(); }
 void zApp::quit(int code) { QCoreApplication::exit(code); }
 void zApp::processEvents() { QCoreApplication::processEvents(); }
 
-void zApp::addIdleTask(const void* owner, IdleTask task) {
+void zApp::addIdleTask(const void* owner, IdleTask task, bool heldUnderModal) {
     if (hasIdleTask(owner)) return;
-    impl_->idle.push_back({owner, std::move(task)});
+    impl_->idle.push_back({owner, std::move(task), heldUnderModal});
     impl_->idleDelay = 0;
     impl_->updateIdleTimer();
 }
@@ -184,6 +185,7 @@ bool zApp::hasIdleTask(const void* owner) const {
     return std::any_of(impl_->idle.begin(), impl_->idle.end(), [&](const Impl::Idle& i) { return i.owner == owner; });
 }
 std::size_t zApp::idleTaskCount() const { return impl_->idle.size(); }
+bool zApp::modalBoxUp() const { return QApplication::activeModalWidget() != nullptr; }
 bool zApp::idleTimerActive() const { return impl_->idleTimer.isActive(); }
 int zApp::idleDelay() const { return impl_->idleDelay; }
 
@@ -198,10 +200,17 @@ int zApp::runIdleRound() {
     for (const Impl::Idle& i : impl_->idle) owners.push_back(i.owner);
     int worked = 0;
     int rest = -1;  // none asked yet
+    // A round of a modal box's loop: the tasks held under it wait for the
+    // answer (the next round after the box closes calls them).
+    const bool modal = modalBoxUp();
     for (const void* owner : owners) {
         auto it = std::find_if(impl_->idle.begin(), impl_->idle.end(),
                                [&](const Impl::Idle& i) { return i.owner == owner; });
         if (it == impl_->idle.end()) continue;
+        if (modal && it->heldUnderModal) {
+            rest = rest < 0 ? 10 : std::min(rest, 10);
+            continue;
+        }
         auto& running = impl_->running;
         const bool inside = std::find(running.begin(), running.end(), owner) != running.end();
         if (inside) continue;

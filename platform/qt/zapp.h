@@ -12,7 +12,10 @@
 // nested in a task (a modal dialog, messages pumped during long work) gets
 // rounds too, every 10 ms, for the other tasks: a task is never called
 // inside its own call, so that a box a task opens holds that task's work
-// (a run's error box holds the run) until it closes.
+// (a run's error box holds the run) until it closes. A task added as held
+// under modal boxes (a program's run) gets no round at all while any modal
+// box or dialog is up, whoever opened it: the run waits for the answer,
+// while the documents' and panes' own work goes on.
 //
 // Timers: every timer is checked on one 100 ms tick (active only while
 // timers exist) against a clock that tests may replace.
@@ -46,10 +49,14 @@ public:
 
     // Idle list. A task is known by its owner (one task an owner). Rounds
     // of a loop nested in a task's own call skip that task.
-    void addIdleTask(const void* owner, IdleTask task);
+    // A task added with heldUnderModal is skipped while modalBoxUp().
+    void addIdleTask(const void* owner, IdleTask task, bool heldUnderModal = false);
     void removeIdleTask(const void* owner);
     bool hasIdleTask(const void* owner) const;
     std::size_t idleTaskCount() const;
+    // A modal box or dialog is up (a message box, a file dialog, a form
+    // dialog shown modally).
+    bool modalBoxUp() const;
     // True while the idle timer is running (tests check that it stops).
     bool idleTimerActive() const;
     // The delay of the next round: 0 after a round that worked, 10 after

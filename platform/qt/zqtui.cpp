@@ -7,7 +7,9 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
+#include <QApplication>
 
 #include "platform/qwin1252.h"
 #include "platform/qt/zapp.h"
@@ -34,6 +36,27 @@ QMessageBox::StandardButton standardOf(int32_t id) {
     }
 }
 
+// Runs a modal exchange. As a dialog's end does in zFormDialog::runModal,
+// the window that was active before is active again afterwards, and the
+// pane that had the keyboard focus has it back: a key pressed next (F9,
+// F5) reaches the pane without a click, also where no window manager
+// hands the focus back.
+template <class Run>
+auto withFocusReturn(Run run) {
+    QPointer<QWidget> top = QApplication::activeWindow();
+    QPointer<QWidget> had = QApplication::focusWidget();
+    zExpectFocusReturn(top);
+    auto result = run();
+    if (top && top->isVisible()) {
+        if (had && had->window() == top && had->isVisible()) had->setFocus(Qt::ActiveWindowFocusReason);
+        if (QApplication::activeWindow() != top) top->activateWindow();
+        else zForgetFocusReturn(top);
+    } else {
+        zForgetFocusReturn(top);
+    }
+    return result;
+}
+
 }  // namespace
 
 int32_t zQtUI::messageBox(const std::string& text, const std::string& caption, uint32_t style, qWindow* owner) {
@@ -56,14 +79,18 @@ int32_t zQtUI::messageBox(const std::string& text, const std::string& caption, u
         buttons.emplace_back(b, id);
     }
     const int32_t def = qDefaultButton(style);
+    // Escape and the close box give the answer that changes nothing:
+    // Cancel where the box has it, else No; Enter alone keeps a default Yes.
     int32_t escapeId = def;
+    for (int32_t id : ids)
+        if (id == qIDNO && escapeId != qIDCANCEL) escapeId = id;
     for (int32_t id : ids)
         if (id == qIDCANCEL) escapeId = id;
     for (auto& [b, id] : buttons) {
         if (id == def) box.setDefaultButton(static_cast<QPushButton*>(b));
         if (id == escapeId) box.setEscapeButton(b);
     }
-    box.exec();
+    withFocusReturn([&] { return box.exec(); });
     QAbstractButton* clicked = box.clickedButton();
     for (auto& [b, id] : buttons)
         if (b == clicked) return id;
@@ -80,7 +107,7 @@ bool zQtUI::inputText(const std::string& caption, const std::string& prompt, std
     dialog.setTextValue(zToQString(text));
     if (QLineEdit* edit = dialog.findChild<QLineEdit*>())
         if (maxLength > 0) edit->setMaxLength(static_cast<int>(std::min<std::size_t>(maxLength, 32767)));
-    if (dialog.exec() != QDialog::Accepted) return false;
+    if (withFocusReturn([&] { return dialog.exec(); }) != QDialog::Accepted) return false;
     // Characters the text cannot hold (no 1252 byte) show as '?'.
     std::string typed = zFromQString(dialog.textValue(), nullptr, '?');
     if (maxLength > 0 && typed.size() > maxLength) typed.resize(maxLength);
@@ -127,7 +154,8 @@ bool zQtUI::fileDialogWithFilter(qFileDialogKind kind, const std::string& title,
     else if (!initialName.empty())
         dialog.selectFile(QFile::decodeName(QByteArray::fromStdString(initialName)));
     path.clear();
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return false;
+    if (withFocusReturn([&] { return dialog.exec(); }) != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return false;
     path = QFile::encodeName(dialog.selectedFiles().front()).toStdString();
     const int chosen = filterList.indexOf(dialog.selectedNameFilter());
     if (chosen >= 0) filterIndex = chosen + 1;
@@ -142,7 +170,8 @@ bool zQtUI::folderDialog(const std::string& title, const std::string& startFolde
     dialog.setOption(QFileDialog::ShowDirsOnly, true);
     if (!startFolder.empty()) dialog.setDirectory(QFile::decodeName(QByteArray::fromStdString(startFolder)));
     path.clear();
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return false;
+    if (withFocusReturn([&] { return dialog.exec(); }) != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return false;
     path = QFile::encodeName(dialog.selectedFiles().front()).toStdString();
     if (path.empty() || path.back() != '/') path += '/';
     return true;

@@ -341,6 +341,8 @@ void qProgram::openExtraModule() {
         if (!extraModule) {
             extraOwned_.reset(new (std::nothrow) qModuleEntry("Extra", nullptr, nullptr, 1700, this));
             if (extraOwned_) {
+                // Its own parent: its messages carry its own name.
+                extraOwned_->parent = extraOwned_.get();
                 extraOwned_->tabIndex = -1;
                 extraModule = extraOwned_.get();
             }

@@ -185,6 +185,8 @@ std::unique_ptr<qProgram> qProgram::openFile(zMDIAppFrame* frame, const qProgram
     if ((header.flags & FH_EXTRA_OPEN) || header.partOffset[PART_EXTRA_TEXT] > 0) {
         p->extraOwned_.reset(new (std::nothrow) qModuleEntry("Extra", nullptr, nullptr, 1700, p.get()));
         if (p->extraOwned_) {
+            // Its own parent: its messages carry its own name.
+            p->extraOwned_->parent = p->extraOwned_.get();
             p->extraOwned_->tabIndex = -1;
             p->extraOwned_->editor = p->makeModuleEditor();
             p->extraModule = p->extraOwned_.get();

@@ -11,6 +11,9 @@
 // markers).
 #include "program/panes/qprogram.h"
 
+#include <algorithm>
+#include <vector>
+
 #include "compiler/qcompile.h"
 #include "editors/panes/qeditor.h"
 #include "editors/qprogtextinput.h"
@@ -198,7 +201,17 @@ int qProgram::compileChangedModules(int& warnings, int& notices) {
     const bool ask = !ignoreCompilerWarnings;
     int ok = 1;
     qModuleEntry* entry = nullptr;
+    // Each module is compiled once a make: one that comes back uncompiled
+    // is not the text the compile took (two copies of one file), and asking
+    // again would never end.
+    std::vector<qModuleEntry*> compiled;
     while (ok && (entry = moduleList->findModuleToCompile())) {
+        if (std::find(compiled.begin(), compiled.end(), entry) != compiled.end()) {
+            exclamation("Cannot compile module " + entry->resolvedPath() + "   ", this);
+            ok = 0;
+            break;
+        }
+        compiled.push_back(entry);
         if (!showModule(entry, 1)) {
             exclamation("Unable to open module " + entry->resolvedPath() + "   ", this);
             ok = 0;

@@ -112,7 +112,10 @@ void qProgram::setIdleHandler(int on) {
         // The idle list never calls the slice inside its own call: a box the
         // slice opens (an error, an INPUT prompt, a MENU) holds the run
         // until it closes, so that no more of the program runs under it.
-        app.addIdleTask(&idleHandlerOn, [this] { return runSlice(); });
+        // Nor while any other modal box or dialog is up (the Stop question,
+        // a dialog opened from a menu): the user answers a program that
+        // stands still, and the run goes on when the box closes.
+        app.addIdleTask(&idleHandlerOn, [this] { return runSlice(); }, true);
         idleHandlerOn = 1;
     } else if (on) {
         // A request for a slice resting through a WAIT: answer it now.

@@ -154,11 +154,11 @@ void qProgram::followMessage() {
     if (!entry || line < 0 || !showModule(entry, 0)) return;
     qEditor* pane = editorPane(currentEditor);
     if (!pane || line >= pane->lineCount()) return;
-    // The line in the middle of the view, the caret at its start and the
-    // line's text selected, under the error-line marker.
+    // The line in the middle of the view under the error-line marker, the
+    // caret at its start. Nothing is selected: a key typed after a click
+    // into the editor must not replace the line the message points at.
     pane->goToLine(line, 0);
-    const int row = pane->foldList.textLineToViewLine(line);
-    pane->setSelectionView(0, row, pane->lineLength(line), row);
+    pane->clearSelection();
     pane->setErrorLine(line);
     pane->invalidate();
 }

@@ -48,7 +48,8 @@ TEST(QtMessageBox, KindsAnsweredByEnterAndEscape) {
         {0x40, qIDOK, qIDOK},                     // information
         {0x30, qIDOK, qIDOK},                     // exclamation
         {0x10, qIDOK, qIDOK},                     // stop
-        {0x24, qIDYES, qIDYES},                   // yes/no: no Cancel, Escape answers the default
+        {0x24, qIDYES, qIDNO},                    // yes/no: Enter keeps the default Yes, Escape says No
+        {0x34, qIDYES, qIDNO},                    // yes/no with a warning icon: the same
         {0x23, qIDYES, qIDCANCEL},                // yes/no/cancel
         {0x21, qIDOK, qIDCANCEL},                 // OK/Cancel
         {0x24 | qMB_DEFBUTTON2, qIDNO, qIDNO},
@@ -59,7 +60,38 @@ TEST(QtMessageBox, KindsAnsweredByEnterAndEscape) {
         EXPECT_EQ(ui.messageBox("Interrupt Process?", "Tavoret", c.style, nullptr), c.enter) << std::hex << c.style;
         press(Qt::Key_Escape);
         EXPECT_EQ(ui.messageBox("Interrupt Process?", "Tavoret", c.style, nullptr), c.escape) << std::hex << c.style;
+        // The close box answers as Escape does.
+        whenModal([](QWidget* w) { w->close(); });
+        EXPECT_EQ(ui.messageBox("Interrupt Process?", "Tavoret", c.style, nullptr), c.escape) << std::hex << c.style;
     }
+}
+
+// After a box, whatever answered it, the window that was active is again
+// and the widget that had the keyboard focus has it: a key pressed next
+// reaches it without a click.
+TEST(QtMessageBox, TheFocusComesBackToTheWidgetThatHadIt) {
+    testApp();
+    zQtUI ui;
+    QWidget top;
+    auto* first = new QLineEdit(&top);
+    auto* second = new QLineEdit(&top);
+    second->move(0, 40);
+    top.resize(200, 100);
+    top.show();
+    top.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&top));
+    second->setFocus();
+    ASSERT_EQ(QApplication::focusWidget(), second);
+    for (Qt::Key key : {Qt::Key_Escape, Qt::Key_Return}) {
+        whenModal([key](QWidget* box) { QTest::keyClick(box, key); });
+        ui.messageBox("Stop Program<1>?", "Stop", 0x24, nullptr);
+        QTest::qWait(50);
+        EXPECT_EQ(QApplication::activeWindow(), &top);
+        EXPECT_EQ(QApplication::focusWidget(), second);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_X);
+    }
+    EXPECT_EQ(second->text(), "xx");
+    EXPECT_EQ(first->text(), "");
 }
 
 TEST(QtMessageBox, TextsShowUtf8OrElse1252) {

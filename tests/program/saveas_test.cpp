@@ -185,3 +185,30 @@ TEST(SaveAll, ModulesInTabOrderThenTheProgramStoppingAtTheFirstFailure) {
     EXPECT_EQ(order, (std::vector<std::string>{"C", "A", "program"}));
     EXPECT_EQ(p.main->flags & MODULE_MUST_SAVE, 0);
 }
+
+// Two texts of one file (two copies of a module): the file is written once,
+// from the first tab, and Save All does not report that all was saved.
+TEST(SaveAll, OneFileIsWrittenOnceWhateverTabsHoldIt) {
+    Program p(tavTestTmp());
+    qModuleEntry* a = p.add("A", "a.tav");
+    qModuleEntry* copy = p.add("A2", "a.tav");
+    qModuleEntry* b = p.add("B", "b.tav");
+    for (qModuleEntry* e : {a, copy, b}) {
+        e->editor = std::make_unique<StandInEditor>();
+        static_cast<StandInEditor*>(e->editor.get())->modified = true;
+    }
+    std::vector<std::string> order;
+    qSaveAllSteps steps;
+    steps.saveModule = [&](qModuleEntry* e) {
+        order.push_back(e->name);
+        return 1;
+    };
+    steps.programChanged = [] { return false; };
+    steps.saveProgram = [&] {
+        order.push_back("program");
+        return 1;
+    };
+    const std::vector<qModuleEntry*> tabs = {p.main.get(), a, copy, b};
+    EXPECT_EQ(qSaveAll(tabs, steps), 0);
+    EXPECT_EQ(order, (std::vector<std::string>{"A", "B"}));
+}

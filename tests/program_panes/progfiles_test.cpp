@@ -6,6 +6,8 @@
 // to the other windows) and Retry, Save As and the modules dialog's Open.
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <set>
 
 #include "../common/tavtest.h"
 #include "../program/faultops.h"
@@ -748,6 +750,108 @@ TEST(ProgramFiles, AModuleSavedElsewhereIsReloadedOnRequest) {
     p.serveQueuedSaves();
     EXPECT_EQ(f.messages(), std::vector<std::string>{question});
     EXPECT_TRUE(p.queuedSaves.empty());
+}
+
+// Every entry of the module tree below list with its file's path.
+void eachEntry(qModuleList* list, const std::function<void(qModuleEntry*, const std::string&)>& visit, int depth = 0) {
+    if (!list || depth > 32) return;
+    for (int j = 0; j < list->count(); ++j) {
+        visit(list->entries[j], list->entryPath(j));
+        eachEntry(list->entries[j]->subModules.get(), visit, depth + 1);
+    }
+}
+
+// The diamond: main uses geom and util, geom uses util. Whatever file is
+// saved from another window and reloaded here, each file stays one module
+// of the program: every entry naming it in one chain, one editor, one tab,
+// one compiled copy; an edit made here reaches every caller, and Make ends.
+TEST(ProgramFiles, ADiamondOfModulesKeepsOneCopyOfEachFileThroughReloads) {
+    FilesFixture f;
+    f.writeModule("util.tav", "FUNCTION twice(x) = 2 * x");
+    {
+        qProgram& g = f.fresh("geom.tav");
+        setText(g, g.mainEditor, {"FUNCTION area(a, b) = util.twice(a * b)"});
+        ASSERT_EQ(g.moduleList->insertEntry(0, "util", "util.tav"), 1);
+        ASSERT_EQ(g.moduleList->resolveInstances(g.moduleList), 1);
+        ASSERT_EQ(g.saveProgram(), 1);
+        f.program.reset();
+    }
+    qProgram& p = f.fresh();
+    ASSERT_EQ(p.moduleList->insertEntry(0, "geom", "geom.tav"), 1);
+    ASSERT_EQ(p.moduleList->insertEntry(1, "util", "util.tav"), 1);
+    ASSERT_EQ(p.moduleList->resolveInstances(p.moduleList), 1);
+    setText(p, p.mainEditor, {"PRINTLN geom.area(2, 3)", "PRINTLN util.twice(5)"});
+    ASSERT_EQ(p.showModule(p.moduleList->entries[0], 1), 1);
+    ASSERT_EQ(p.showModule(p.moduleList->entries[1], 1), 1);
+    ASSERT_EQ(p.saveProgram(), 1);
+
+    const std::string geomPath = f.dir + "geom.tav", utilPath = f.dir + "util.tav";
+    // The first instance of the file's chain; fails when two entries of
+    // the file stand in different chains.
+    auto oneModule = [&](const std::string& path) -> qModuleEntry* {
+        std::set<qModuleEntry*> firsts;
+        int editors = 0, entries = 0;
+        eachEntry(p.moduleList, [&](qModuleEntry* e, const std::string& at) {
+            if (at != path) return;
+            ++entries;
+            firsts.insert(e->firstInstance());
+            if (e->editor) ++editors;
+        });
+        EXPECT_EQ(entries, path == utilPath ? 2 : 1) << path;
+        EXPECT_EQ(firsts.size(), 1u) << path << ": copies of one file";
+        EXPECT_LE(editors, 1) << path;
+        int tabs = 0;
+        for (int k = 1; k < p.tabCount && k < int(p.moduleTable.size()); ++k)
+            if (p.moduleTable[std::size_t(k)] && p.moduleTable[std::size_t(k)]->resolvedPath() == path) ++tabs;
+        EXPECT_EQ(tabs, 1) << path;
+        return firsts.size() == 1 ? *firsts.begin() : nullptr;
+    };
+    auto runOutput = [&]() -> std::string {
+        const std::size_t before = standIn(p.draft)->draftOutput.text().size();
+        p.runProgram();
+        for (int i = 0; i < 2000 && (p.running || p.requestPending); ++i) p.runSlice();
+        EXPECT_EQ(p.running + p.requestPending, 0);
+        return standIn(p.draft)->draftOutput.text().substr(before);
+    };
+
+    struct Round {
+        const char* file;
+        std::string saved;  // the text saved from the file's own window
+        int k;              // util's factor as edited here afterwards
+    };
+    const Round rounds[] = {
+        {"geom.tav", "FUNCTION area(a, b) = util.twice(b * a)", 3},
+        {"util.tav", "FUNCTION twice(x) = 4 * x", 5},
+        {"geom.tav", "FUNCTION area(a, b) = util.twice(a * b) + 0", 6},
+    };
+    for (const Round& r : rounds) {
+        SCOPED_TRACE(r.file);
+        {
+            auto other = f.reopen(r.file);
+            ASSERT_NE(other, nullptr);
+            setText(*other, other->mainEditor, {r.saved});
+            f.ui.clearRequests();
+            // Reload it in the program; util edited here is given up.
+            const bool utilEdited = std::string(r.file) == "util.tav";
+            f.ui.answerButton(qIDYES);
+            if (utilEdited) f.ui.answerButton(qIDYES);
+            ASSERT_EQ(other->saveProgram(), 1);
+            EXPECT_EQ(f.messages().size(), utilEdited ? 2u : 1u);
+        }
+        oneModule(geomPath);
+        qModuleEntry* util = oneModule(utilPath);
+        ASSERT_NE(util, nullptr);
+        ASSERT_EQ(p.showModule(util, 1), 1);
+        ASSERT_NE(util->editor, nullptr);
+        setText(p, util->editor.get(), {"FUNCTION twice(x) = " + std::to_string(r.k) + " * x"});
+        f.ui.clearRequests();
+        ASSERT_EQ(p.makeProgram(0), 1) << ::testing::PrintToString(f.messages());
+        // One compiled copy each, and every caller runs the edited code.
+        EXPECT_NE(util->proc, nullptr);
+        oneModule(geomPath);
+        oneModule(utilPath);
+        EXPECT_EQ(runOutput(), std::to_string(6 * r.k) + " \n" + std::to_string(5 * r.k) + " \n");
+    }
 }
 
 TEST(ProgramFiles, ProgramSaveAsTakesItsModulesAlong) {

@@ -37,8 +37,9 @@ TEST(ProgramCompile, ErrorsSelectTheirLineAndKeepNoCode) {
 
 // Selecting a message line shows its source: the compile's own selection of
 // its one error, a click on that line after the caret went elsewhere, and
-// Next and Previous Error each put the module editor's caret on the line,
-// select its text and mark it.
+// Next and Previous Error each put the module editor's caret at the line's
+// start and mark it, selecting no text (a key typed next must not replace
+// the line).
 TEST(ProgramCompile, SelectedMessagesShowTheirSourceLine) {
     RunFixture f;
     qEditor* main = f.mainPane();
@@ -47,7 +48,7 @@ TEST(ProgramCompile, SelectedMessagesShowTheirSourceLine) {
         int row = -1, column = -1;
         main->getCaretPosition(row, column);
         EXPECT_EQ(row, line);
-        EXPECT_FALSE(main->selectionEmpty());
+        EXPECT_TRUE(main->selectionEmpty());
         EXPECT_EQ(main->errorLine, line);
     };
     f.setMain("x = 1\ny = 2 +\nz = 3");

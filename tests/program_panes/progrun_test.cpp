@@ -13,6 +13,7 @@
 #include <QPushButton>
 #include <QTimer>
 
+#include "foundation/qmessage.h"
 #include "platform/qt/zcontrols.h"
 #include "platform/qt/zqtui.h"
 #include "program/panes/qinspdlg.h"
@@ -264,6 +265,27 @@ TEST(ProgramRun, RunErrorsReportAndEndAsTheirKindSays) {
     }
 }
 
+// Following a run-time error's message shows its line under the marker
+// with the caret at its start and nothing selected: a key typed next goes
+// in before the text instead of replacing the line.
+TEST(ProgramRun, FollowingARunErrorSelectsNoText) {
+    RunFixture f;
+    f.setMain("a = 1\nb = 0\nr = a / b\nPRINTLN r");
+    f.p->runProgram();
+    ASSERT_TRUE(f.runToRest());
+    f.p->stopProgram(0);
+    const auto lines = f.messageLines();
+    const auto at = std::find(lines.begin(), lines.end(), "Main - Execution Error (line 3): Division by zero");
+    ASSERT_NE(at, lines.end());
+    f.p->messagePane->selectMessage(int32_t(at - lines.begin()), true);
+    qEditor* pane = f.mainPane();
+    EXPECT_EQ(pane->errorLine, 2);
+    EXPECT_EQ(pane->caretLine, 2);
+    EXPECT_TRUE(pane->selectionEmpty());
+    pane->onChar('x');
+    EXPECT_EQ(pane->lineText(2), "xr = a / b");
+}
+
 TEST(ProgramRun, FailingDraftIsOutputError) {
     RunFixture f;
     f.setMain("x = 1\nPRINTLN x\nPRINTLN x + 1");
@@ -456,6 +478,99 @@ TEST(ProgramRun, ErrorBoxHoldsTheRunWhileItIsUp) {
     }
 }
 
+// A modal box opened while a program runs, by the Stop command or by
+// anything else of the window (an information box here, as a dialog of a
+// menu would be), holds the run: its loop turns many idle rounds and not
+// one line of the program runs under it. No, Escape and the close box
+// leave the run going on after the box; Yes on the Stop question ends it.
+TEST(ProgramRun, ModalBoxesHoldTheRunUntilAnswered) {
+    enum class Answer { yes, no, escape, closeBox, ok };
+    struct Case {
+        const char* name;
+        bool stopQuestion;
+        Answer answer;
+        bool runsAfter;
+    };
+    const Case cases[] = {
+        {"Stop, Yes", true, Answer::yes, false},
+        {"Stop, No", true, Answer::no, true},
+        {"Stop, Escape", true, Answer::escape, true},
+        {"Stop, close box", true, Answer::closeBox, true},
+        {"information box, OK", false, Answer::ok, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RunFixture f;
+        zQtUI qt;
+        qUIScope scope(qt);
+        f.setMain("i = 0\nWHILE i >= 0\n" + kFirst + "i = i + 1\n" + kLast + "IF i MOD 2000 = 0 THEN PRINTLN i");
+        int rounds = 0;
+        zApp::instance().addIdleTask(&rounds, [&] {
+            ++rounds;
+            return 0;
+        });
+        f.p->runProgram();
+        for (int i = 0; i < 500 && f.draftText().size() < 20; ++i) QTest::qWait(10);
+        ASSERT_GE(f.draftText().size(), 20u);
+        std::size_t atOpen = 0, atAnswer = 0;
+        int roundsAtOpen = -1;
+        std::string boxText, firstText;
+        std::vector<std::string> otherBoxes;
+        QTimer poll;
+        poll.setInterval(5);
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!box) return;
+            // A box of the run stacked on the one under test: the run went
+            // on; say so and let both close.
+            if (!boxText.empty() || (roundsAtOpen >= 0 && box->text().toStdString() != firstText)) {
+                otherBoxes.push_back(box->text().toStdString());
+                box->reject();
+                return;
+            }
+            if (roundsAtOpen < 0) {
+                firstText = box->text().toStdString();
+                roundsAtOpen = rounds;
+                atOpen = f.draftText().size();
+            }
+            if (rounds < roundsAtOpen + 30) return;
+            poll.stop();
+            atAnswer = f.draftText().size();
+            boxText = box->text().toStdString();
+            auto button = [&](const char* text) {
+                for (QAbstractButton* b : box->buttons())
+                    if (b->text() == text) return b;
+                return static_cast<QAbstractButton*>(nullptr);
+            };
+            switch (c.answer) {
+            case Answer::yes:
+                if (auto* b = button("Yes")) b->click();
+                break;
+            case Answer::no:
+                if (auto* b = button("No")) b->click();
+                break;
+            case Answer::escape: QTest::keyClick(box, Qt::Key_Escape); break;
+            case Answer::closeBox: box->close(); break;
+            case Answer::ok: box->defaultButton()->click(); break;
+            }
+        });
+        poll.start();
+        if (c.stopQuestion) f.p->stopCommand();
+        else qIMessage("Look", "Tavoret", f.p);
+        poll.stop();
+        EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+        EXPECT_EQ(boxText, c.stopQuestion ? "Stop Program<1>?   " : "Look");
+        EXPECT_TRUE(otherBoxes.empty()) << otherBoxes.front();
+        EXPECT_GE(rounds, roundsAtOpen + 30);
+        EXPECT_EQ(atAnswer, atOpen) << "the run went on under the box";
+        const std::size_t after = f.draftText().size();
+        for (int i = 0; i < 100 && f.draftText().size() == after; ++i) QTest::qWait(10);
+        EXPECT_EQ(f.p->running == 1, c.runsAfter);
+        EXPECT_EQ(f.draftText().size() > after, c.runsAfter);
+        zApp::instance().removeIdleTask(&rounds);
+    }
+}
+
 // The Input tab is what READ, READLN and EOF on INPUT read, from its start
 // at every run (as tavrun --input reads its file).
 TEST(ProgramRun, InputStatementsReadTheInputTab) {
@@ -510,6 +625,31 @@ TEST(ProgramRun, StopDuringANestedRunIsAUserBreak) {
     const auto lines = f.messageLines();
     EXPECT_NE(std::find(lines.begin(), lines.end(), "Main - (line 5): User Break"), lines.end());
     EXPECT_EQ(f.lastBox(), "At line 5: User Break   ");
+}
+
+// The Extra module's run-time errors are written under its own name, and
+// following one shows the Extra module's text at the line.
+TEST(ProgramRun, ExtraModuleErrorsCarryItsNameAndLeadToItsText) {
+    RunFixture f;
+    f.setMain("x = 1");
+    f.p->openExtraModule();
+    ASSERT_EQ(f.p->shownPart, -1);
+    ASSERT_NE(f.p->extraEditor, nullptr);
+    setPaneText(*f.p->editorPane(f.p->extraEditor), "y = 2\nPRINTLN w");
+    f.p->runProgram();
+    ASSERT_TRUE(f.runToRest());
+    const auto lines = f.messageLines();
+    const auto at = std::find_if(lines.begin(), lines.end(), [](const std::string& l) {
+        return l.find("Execution Error (line 2)") != std::string::npos;
+    });
+    ASSERT_NE(at, lines.end()) << ::testing::PrintToString(lines);
+    EXPECT_EQ(*at, "Extra - Execution Error (line 2): Undefined variable (w)");
+    f.p->stopProgram(0);
+    f.p->onModuleTabSelected(0);
+    ASSERT_EQ(f.p->shownPart, 0);
+    f.p->messagePane->selectMessage(int32_t(at - lines.begin()), true);
+    EXPECT_EQ(f.p->shownPart, -1);
+    EXPECT_EQ(f.p->editorPane(f.p->extraEditor)->errorLine, 1);
 }
 
 TEST(ProgramRun, ExtraModuleSwitchAndCloseQuestion) {
