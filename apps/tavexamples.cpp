@@ -1,11 +1,14 @@
 // tavexamples: writes example programs (module texts, .tvm) as program files
 // (.tav) the window opens, at build time, with the program file writer.
-//   tavexamples [--report TEXT] FOLDER MAIN.tvm [MODULE.tvm ...]
+//   tavexamples [--report TEXT [--documents PERCENT]] FOLDER MAIN.tvm [MODULE.tvm ...]
 // writes FOLDER/MAIN.tav naming each MODULE as MODULE.tav beside it (each a
 // program file of its own text). With --report, each line of the text file
 // TEXT becomes a paragraph of the main program's Report (the first in the
-// main title's style). Exit status 0 when every file was written.
+// main title's style); --documents gives the documents that share of the
+// window's width beside the program text (else the window's default).
+// Exit status 0 when every file was written.
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -64,8 +67,14 @@ int main(int argc, char** argv) {
         argv += 2;
         argc -= 2;
     }
+    int documentsPercent = 0;
+    if (argc >= 3 && std::strcmp(argv[1], "--documents") == 0) {
+        documentsPercent = std::atoi(argv[2]);
+        argv += 2;
+        argc -= 2;
+    }
     if (argc < 3) {
-        std::fprintf(stderr, "usage: tavexamples [--report TEXT] FOLDER MAIN.tvm [MODULE.tvm ...]\n");
+        std::fprintf(stderr, "usage: tavexamples [--report TEXT [--documents PERCENT]] FOLDER MAIN.tvm [MODULE.tvm ...]\n");
         return 2;
     }
     const std::string dir = argv[1];
@@ -115,6 +124,7 @@ int main(int argc, char** argv) {
         parts.mainProc = main->proc.get();
         qProgramWindowState state;
         state.relativeModules = true;
+        if (documentsPercent > 0 && documentsPercent < 100) state.documentShare = float(documentsPercent) * 0.01f;
         if (!save(mainPath, parts, state)) status = 1;
         for (qModuleEntry* e : main->subModules->entries) {
             if (status != 0) break;

@@ -65,6 +65,15 @@ public:
     // The program bar's editing buttons and the document bar from the
     // editor's state, then the status bar's "Modified" and the caption.
     void syncBars();
+    // Undo, Redo, Cut, Copy and Paste as the menus and the program bar both
+    // show them: the editable mode, the selection, the clipboard, the undo
+    // state, and Undo and Redo held while a spelling check waits.
+    struct EditStates {
+        bool undo, redo, cut, copy, paste;
+    };
+    EditStates editStates();
+    // The program bar's five editing buttons by those rules.
+    void syncEditButtons();
     // The bars by the editable mode: enabled and synced, or grayed.
     void enableBars();
     // enableBars, then Save, Find and Find Again enabled; the caret's

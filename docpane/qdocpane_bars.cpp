@@ -57,21 +57,18 @@ void qDocPane::updateMenuStates() {
     qMainFrame* f = program ? program->mainFrame : nullptr;
     if (!f) return;
     const bool on = editable != 0;
-    const bool selection = hasSelection();
-    // While a spelling check waits for its answer, Undo and Redo wait too.
-    const bool spellerHolds = spellingActive && docSpellerDialogActive();
-    const bool pasteable = canPasteDocument() != 0;
+    const EditStates e = editStates();
     f->enableItem(qCM_PRINT, on);
     f->enableItem(qCM_SAVE_REPORT_AS, on);
     f->enableItem(qCM_SAVE_DRAFT_AS, on);
-    f->enableItem(qCM_COPY, selection && on);
+    f->enableItem(qCM_COPY, e.copy);
     f->enableItem(qCM_SELECT_ALL, on);
-    f->enableItem(qCM_UNDO, canUndo() && on && !spellerHolds);
-    f->enableItem(qCM_REDO, canRedo() && on && !spellerHolds);
-    f->enableItem(qCM_PASTE, pasteable && on);
-    f->enableItem(qCM_PASTE_SPECIAL, pasteable && on);
-    f->enableItem(qCM_CUT, selection && on);
-    f->enableItem(qCM_DELETE, selection && on);
+    f->enableItem(qCM_UNDO, e.undo);
+    f->enableItem(qCM_REDO, e.redo);
+    f->enableItem(qCM_PASTE, e.paste);
+    f->enableItem(qCM_PASTE_SPECIAL, e.paste);
+    f->enableItem(qCM_CUT, e.cut);
+    f->enableItem(qCM_DELETE, e.cut);
     f->enableItem(qCM_REPLACE, on);
     f->enableItem(qCM_REPLACE_AGAIN, on);
     f->enableRange(8600, 8643, on);
@@ -98,6 +95,27 @@ void qDocPane::updateMenuStates() {
 
 // ---------------------------------------------------------------- bars
 
+qDocPane::EditStates qDocPane::editStates() {
+    const bool on = editable != 0;
+    const bool selection = hasSelection();
+    // While a spelling check waits for its answer, Undo and Redo wait too.
+    const bool spellerHolds = spellingActive && docSpellerDialogActive();
+    const bool pasteable = canPasteDocument() != 0;
+    return {canUndo() && on && !spellerHolds, canRedo() && on && !spellerHolds, selection && on, selection && on,
+            pasteable && on};
+}
+
+void qDocPane::syncEditButtons() {
+    qToolBar* tb = program ? program->bars.toolBar : nullptr;
+    if (!tb) return;
+    const EditStates e = editStates();
+    tb->enableButton(kUndoButton, e.undo);
+    tb->enableButton(kRedoButton, e.redo);
+    tb->enableButton(kCutButton, e.cut);
+    tb->enableButton(kCopyButton, e.copy);
+    tb->enableButton(kPasteButton, e.paste);
+}
+
 void qDocPane::fillBarLists(qDocBar* bar) {
     if (!bar || !bar->fontBox() || bar->fontBox()->count() > 0 || g_fontComboBox.count() == 0) return;
     // One copy of the application's lists serves every pane.
@@ -113,15 +131,7 @@ void qDocPane::fillBarLists(qDocBar* bar) {
 
 void qDocPane::syncBars() {
     if (!program) return;
-    const bool spellerHolds = spellingActive && docSpellerDialogActive();
-    if (qToolBar* tb = program->bars.toolBar) {
-        const bool selection = hasSelection();
-        tb->enableButton(kCopyButton, selection);
-        tb->enableButton(kCutButton, selection);
-        tb->enableButton(kUndoButton, canUndo() && !spellerHolds);
-        tb->enableButton(kRedoButton, canRedo() && !spellerHolds);
-        tb->enableButton(kPasteButton, canPasteDocument() != 0);
-    }
+    syncEditButtons();
     if (qDocBar* bar = formatBar()) {
         fillBarLists(bar);
         const int32_t* state = formatBarState;
@@ -180,25 +190,14 @@ void qDocPane::applyDocBarChoices() {
 
 void qDocPane::onUndoStateChanged() {
     if (!program) return;
-    const bool spellerHolds = spellingActive && docSpellerDialogActive();
-    if (qToolBar* tb = program->bars.toolBar) {
-        tb->enableButton(kUndoButton, canUndo() && !spellerHolds);
-        tb->enableButton(kRedoButton, canRedo() && !spellerHolds);
-    }
+    syncEditButtons();
     if (program->bars.statusBar) program->bars.statusBar->setModified(qDocEditor::isModified());
     program->updateCaption();
 }
 
-void qDocPane::onSelectionChanged() {
-    if (!program || !program->bars.toolBar) return;
-    const bool selection = hasSelection();
-    program->bars.toolBar->enableButton(kCopyButton, selection);
-    program->bars.toolBar->enableButton(kCutButton, selection);
-}
+void qDocPane::onSelectionChanged() { syncEditButtons(); }
 
-void qDocPane::onPasteStateChanged() {
-    if (program && program->bars.toolBar) program->bars.toolBar->enableButton(kPasteButton, true);
-}
+void qDocPane::onPasteStateChanged() { syncEditButtons(); }
 
 // ---------------------------------------------------------------- focus and editable mode
 

@@ -74,6 +74,13 @@ int qDocPane::onCommand(int id, int code) {
     switch (id) {
         case qCM_DELETE: deleteSelection(); return 1;
         case qCM_SELECT_ALL: selectAll(); return 1;
+        case qDOCBAR_STYLEBOX:
+        case qDOCBAR_FONTBOX:
+        case qDOCBAR_SIZEBOX:
+            // A choice in a box of the document bar (the list may have
+            // closed, and handed the focus back, before the choice landed).
+            applyDocBarChoices();
+            return 1;
         case qCM_BLOCK:
             // The document's Ctrl+[ is Subscript; Block from anywhere else
             // means nothing here.

@@ -7,6 +7,7 @@
 #include "docpane/qdocpane.h"
 
 #include "platform/qt/zapp.h"
+#include "program/panes/qprogram.h"
 #include "platform/qui.h"
 #include "ui/qprintmanager.h"
 
@@ -61,7 +62,14 @@ int qDocPane::onIdle() {
         }
         return 0;
     }
-    if (spellingActive) return spellStep();
+    if (spellingActive) {
+        const int more = spellStep();
+        // The dialog waiting, answered, left or come back to changes what
+        // Undo and Redo may do: the bar follows at once, as the menus do
+        // when they open.
+        if (program && program->activePane() == this) syncEditButtons();
+        return more;
+    }
     setIdleTask(0);
     return 0;
 }

@@ -135,4 +135,5 @@ void qDocPane::endSpelling() {
     updateWindowNow();
     spellingActive = 0;
     qDocEditor::endSpelling();
+    syncEditButtons();
 }

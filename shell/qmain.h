@@ -142,6 +142,8 @@ private:
     bool idleTask_ = false;
     bool equationsStarted_ = false;
     int dateTimer_ = 0;
+    // The status message of the last print into a PDF file, waiting for its turn.
+    int printStatusTimer_ = 0;
     int dateStamp_ = 0;
     std::string dictFolder_;
     std::unique_ptr<qPrintManager> printManager_;

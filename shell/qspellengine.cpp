@@ -9,6 +9,7 @@
 #include <iconv.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <map>
@@ -21,8 +22,14 @@
 
 namespace {
 
+// The one folder set (tests), or empty: the usual folders.
 std::string& lexiconFolder() {
-    static std::string folder = "/usr/share/hunspell/";
+    static std::string folder;
+    return folder;
+}
+
+std::string withSlash(std::string folder) {
+    if (!folder.empty() && folder.back() != '/') folder += '/';
     return folder;
 }
 
@@ -185,6 +192,40 @@ uint32_t deliver(const std::string& text, char* buffer, int size) {
 void setSpellLexiconFolder(const std::string& folder) { lexiconFolder() = folder; }
 const std::string& spellLexiconFolder() { return lexiconFolder(); }
 
+std::vector<std::string> spellLexiconFolders() {
+    if (!lexiconFolder().empty()) return {withSlash(lexiconFolder())};
+    // The folders named in DICPATH come first, as Hunspell's own tools take
+    // them; then where the distributions install their dictionaries.
+    std::vector<std::string> out;
+    auto add = [&](const std::string& folder) {
+        const std::string f = withSlash(folder);
+        if (!f.empty() && std::find(out.begin(), out.end(), f) == out.end()) out.push_back(f);
+    };
+    if (const char* env = std::getenv("DICPATH")) {
+        const std::string list = env;
+        std::size_t from = 0;
+        while (from <= list.size()) {
+            const std::size_t to = std::min(list.find(':', from), list.size());
+            add(list.substr(from, to - from));
+            from = to + 1;
+        }
+    }
+    add("/usr/share/hunspell/");
+    add("/usr/share/myspell/dicts/");
+    add("/usr/share/myspell/");
+    return out;
+}
+
+std::string spellLexiconFolderHolding(const std::string& language) {
+    for (const std::string& f : spellLexiconFolders()) {
+        std::error_code ec;
+        if (std::filesystem::is_regular_file(f + language + ".aff", ec) &&
+            std::filesystem::is_regular_file(f + language + ".dic", ec))
+            return f;
+    }
+    return {};
+}
+
 uint32_t WRSinit(int, int32_t& handle) {
     static int32_t next = 1;
     handle = next++;
@@ -199,10 +240,9 @@ uint32_t WRSopen(int32_t handle, const std::string& path, int mode, int16_t& id)
     if (mode == kWrsLexiconMode) {
         // "171.lex" names the American English lexicon, the only one there is.
         if (e->lexicon || std::filesystem::path(path).filename() != "171.lex") return WRS_FAILED;
-        const std::string aff = lexiconFolder() + "en_US.aff", dic = lexiconFolder() + "en_US.dic";
-        std::error_code ec;
-        if (!std::filesystem::is_regular_file(aff, ec) || !std::filesystem::is_regular_file(dic, ec))
-            return WRS_FAILED;
+        const std::string folder = spellLexiconFolderHolding("en_US");
+        if (folder.empty()) return WRS_FAILED;
+        const std::string aff = folder + "en_US.aff", dic = folder + "en_US.dic";
         e->lexicon = Hunspell_create(aff.c_str(), dic.c_str());
         if (!e->lexicon) return WRS_FAILED;
         const char* enc = Hunspell_get_dic_encoding(e->lexicon);

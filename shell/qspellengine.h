@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 // Result codes (0 is success).
 enum : uint32_t {
@@ -31,9 +32,15 @@ constexpr int kWrsLexiconMode = 256;
 constexpr int kWrsMaxEntries = 65000;
 
 // Where the main lexicon's Hunspell pair (en_US.aff, en_US.dic) is looked
-// for; "/usr/share/hunspell/" until set (ends with a slash).
+// for: the one folder set here, or while none is set (empty) the folders
+// of DICPATH, then "/usr/share/hunspell/", "/usr/share/myspell/dicts/" and
+// "/usr/share/myspell/".
 void setSpellLexiconFolder(const std::string& folder);
 const std::string& spellLexiconFolder();
+// The folders searched, in order, each ending with a slash.
+std::vector<std::string> spellLexiconFolders();
+// The first of them holding language.aff and language.dic; empty: none.
+std::string spellLexiconFolderHolding(const std::string& language);
 
 uint32_t WRSinit(int version, int32_t& handle);
 // mode kWrsLexiconMode opens the main lexicon ("171.lex"), 0 a personal

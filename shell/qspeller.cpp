@@ -146,6 +146,16 @@ int qSpeller::open() {
         handle = 0;
         return -2;
     }
+    if (spellLexiconFolderHolding("en_US").empty()) {
+        // Say where it was looked for: installing a dictionary package, or
+        // naming its folder in DICPATH, mends it.
+        std::string folders;
+        for (const std::string& f : spellLexiconFolders()) folders += "\n" + f;
+        qEMessage("No American English dictionary (en_US.aff and en_US.dic) in these folders:" + folders +
+                      "\nInstall one, or name its folder in DICPATH.  ",
+                  "Tavoret");
+        return -2;
+    }
     if (WRSopen(handle, dictFolder + "171.lex", kWrsLexiconMode, lexiconId) != WRS_OK) return -2;
     std::error_code ec;
     std::filesystem::create_directories(dictFolder, ec);

@@ -86,9 +86,14 @@ void qDocBar::addButtons() {
     strip()->placeAt(6, l.size, sizeBox_.get());
     for (qComboBoxBar* box : {styleBox_.get(), fontBox_.get(), sizeBox_.get()}) {
         box->setUiFont(8);  // the desktop's interface face at 8 points
-        // Closing a list hands the focus back to the main frame.
+        // Closing a list (a choice made with Enter or a click, or Escape)
+        // hands the focus back to the document, through the active window,
+        // which gives it to its active pane: the next keys typed go into
+        // the text, and the pane taking the focus applies the choice.
         box->setCloseUpHandler([this] {
-            if (frame()) frame()->setFocus();
+            if (!frame()) return;
+            if (zMDIChildFrame* child = frame()->activeChild()) child->setFocus();
+            else frame()->setFocus();
         });
         const int id = box->id();
         box->setSelChangeHandler([this, id] {

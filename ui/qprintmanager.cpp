@@ -2,9 +2,11 @@
 // job in idle time under its modal progress box.
 #include "ui/qprintmanager.h"
 
+#include <filesystem>
 #include <new>
 
 #include "foundation/qmessage.h"
+#include "platform/qui.h"
 #include "platform/qt/zpane.h"
 #include "platform/qt/zprintjob.h"
 #include "ui/qgotodlg.h"
@@ -71,10 +73,34 @@ void qPrintManager::printerSetup() {
     display_->setupDialog(nullptr);
 }
 
+bool qPrintManager::askForPdfFile() {
+    // The file offered: the last one printed, or the one the display was
+    // made with; never written without the user naming it.
+    const std::filesystem::path offered(display_->pdfFile());
+    std::string name = offered.filename().string();
+    if (name.empty()) name = "Tavoret.pdf";
+    std::string folder = offered.parent_path().string();
+    if (!folder.empty() && folder.back() != '/') folder += '/';
+    std::string path;
+    if (!qUI().fileDialog(qFileDialogKind::Save, "Print to File", folder + name, {{"PDF Files (*.pdf)", "*.pdf"}},
+                          path, nullptr) ||
+        path.empty())
+        return false;
+    if (std::filesystem::path(path).extension().empty()) path += ".pdf";
+    display_->setPdfFile(path);
+    return true;
+}
+
 void qPrintManager::createPrintJob(zPane* pane, const std::string& title, int pageOffset) {
     if (status == kReady && pane) {
+        const bool toFile = askForPdfFileEachJob && display_->isPdfFile();
+        if (toFile && !askForPdfFile()) return;
         display_->currentPage = 1;
-        if (printOn(*display_, pane, title, pageOffset, display_->currentPage) != -2) return;
+        const int pages = printOn(*display_, pane, title, pageOffset, display_->currentPage);
+        if (pages != -2) {
+            if (toFile && pages >= 0 && statusMessage) statusMessage("Printed to " + display_->pdfFile());
+            return;
+        }
     }
     qIMessage("Cannot Create Print Job", "Print");
 }

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -62,7 +63,16 @@ public:
     // pages shown from 1 + pageOffset in the progress box, which runs
     // modally until the job ends. "Cannot Create Print Job" (captioned
     // "Print") when there is no printer or the job could not start.
+    // When the printer is a PDF file standing in for a missing one
+    // (askForPdfFileEachJob), the Save dialog
+    // asks for the file first (Cancel prints nothing), starting in the
+    // folder of the last file printed, and the status message names the
+    // file written.
     void createPrintJob(zPane* pane, const std::string& title, int pageOffset);
+    // Where a job's status message goes (the main frame's status line).
+    std::function<void(const std::string&)> statusMessage;
+    // The PDF file stands in for a missing printer: each job asks for it.
+    bool askForPdfFileEachJob = false;
     // The same onto another display (a PDF file, a recording display):
     // answers the pages printed, -1 when the job could not start or was
     // aborted.
@@ -75,6 +85,9 @@ public:
 
 private:
     int printOn(zDisplay& target, zPane* pane, const std::string& title, int pageOffset, int firstPage);
+
+    // The PDF file a job asks for: false when cancelled.
+    bool askForPdfFile();
 
     std::unique_ptr<qPrinterDisplay> display_;
     qPrintStatusDlg* statusDlg_ = nullptr;

@@ -104,10 +104,19 @@ void qToolBar::addThreeStateButton(int item, int width, int height, int mixedBit
           width, slot);
 }
 
+namespace {
+qToolBar::ToolTipProvider& toolTipProvider() {
+    static qToolBar::ToolTipProvider provider;
+    return provider;
+}
+}  // namespace
+
+void qToolBar::setToolTipProvider(ToolTipProvider provider) { toolTipProvider() = std::move(provider); }
+
 void qToolBar::setToolTips(const std::vector<std::pair<int, std::string>>& table) {
     if (!strip_ || !tips_) return;
     for (const auto& [id, text] : table) {
-        tips_->setText(id, text);
+        tips_->setText(id, toolTipProvider() ? toolTipProvider()(id, text) : text);
         for (qToolBarItem& it : items_)
             if (it.button && it.button->id() == id) tips_->addTool(it.button);
     }

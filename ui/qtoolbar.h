@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -73,6 +74,12 @@ public:
     void addTwoStateButton(int item, int width, int height, int slot);
     void addThreeStateButton(int item, int width, int height, int mixedBitmapId, int slot);
     void setToolTips(const std::vector<std::pair<int, std::string>>& table);
+
+    // What a bar item's tool tip reads, from its command id and the bar's
+    // short text (the application installs its hints and keys; without a
+    // provider the short text).
+    using ToolTipProvider = std::function<std::string(int id, const std::string& text)>;
+    static void setToolTipProvider(ToolTipProvider provider);
 
     // States; item is 0-based. Out-of-range items are ignored.
     void enableButton(int item, bool on);

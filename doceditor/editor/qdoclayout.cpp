@@ -372,7 +372,12 @@ void qDocEditor::endPass(bool atEnd) {
     layoutPending = 0;
     ls.lastBreakPara = -1;
     relayoutFrom = -1;
-    if (pages.pageCount != ls.pageCountAtStart) updateVerticalRange();
+    if (pages.pageCount != ls.pageCountAtStart) {
+        updateVerticalRange();
+        // The status line counts the pages there are now, not those of
+        // the caret's last move.
+        if (hasFocus() && !printing) showStatusPage(caretInfo.caretPage + 1, pages.pageCount);
+    }
     if (ls.placeCaretPending) {
         ls.placeCaretPending = 0;
         caretInfo.caretLine = -1;

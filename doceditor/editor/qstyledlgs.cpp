@@ -40,7 +40,7 @@ const zDlgResource kFormatDefStyleDialog{
         {qFormatDefStyleDlg::kList, zCtlKind::ListBox, "", 1, 0, 6, 1, 0, 150, 150},
         {zIDOK, zCtlKind::DefPushButton, "OK", 1, 1},
         {zIDCANCEL, zCtlKind::PushButton, "Cancel", 2, 1},
-        {qFormatDefStyleDlg::kParagraph, zCtlKind::PushButton, "&Pargraph...", 3, 1},
+        {qFormatDefStyleDlg::kParagraph, zCtlKind::PushButton, "&Paragraph...", 3, 1},
         {qFormatDefStyleDlg::kCharacter, zCtlKind::PushButton, "&Character...", 4, 1},
         {qFormatDefStyleDlg::kLoad, zCtlKind::PushButton, "Load...", 5, 1},
         {qFormatDefStyleDlg::kSave, zCtlKind::PushButton, "Save...", 6, 1},

@@ -9,8 +9,12 @@
 #include <algorithm>
 #include <cstring>
 #include <new>
+#include <string>
+#include <vector>
 
 #include "editors/panes/qprogeditor.h"
+#include "editors/qblockmarks.h"
+#include "editors/qprogtext.h"
 #include "foundation/qmessage.h"
 #include "platform/qt/zapp.h"
 #include "platform/qt/zclipboard.h"
@@ -19,6 +23,57 @@ namespace {
 
 void put32(std::string& s, uint32_t v) {
     for (int i = 0; i < 4; ++i) s += char((v >> (8 * i)) & 0xFF);
+}
+
+// Text whose lines begin with block marks (bytes 16 to 21, the form of a
+// module file, of tavrun's examples and of the help): when the marks form
+// blocks as the editor's own text must, the private form of the same
+// blocks, which pastePrivate takes in; false when the text has no marks at
+// a line's start or they do not form blocks (then every control byte
+// pastes as a blank). Other control bytes become blanks either way.
+bool markedTextAsPrivate(const std::string& text, std::string& priv) {
+    const size_t n = std::min(text.find('\0'), text.size());
+    std::vector<std::string> lines;
+    bool endsWithBreak = false, anyMarks = false;
+    for (size_t i = 0; i < n;) {
+        size_t j = i;
+        while (j < n && text[j] != 13 && text[j] != 10) ++j;
+        std::string line = text.substr(i, j - i);
+        const int prefix = blockPrefixOf(line.data(), int(line.size()));
+        anyMarks = anyMarks || prefix > 0;
+        for (size_t k = size_t(prefix); k < line.size(); ++k)
+            if (uint8_t(line[k]) < 32) line[k] = ' ';
+        lines.push_back(std::move(line));
+        endsWithBreak = j < n;
+        i = j;
+        if (i < n && text[i] == 13) {
+            ++i;
+            if (i < n && text[i] == 10) ++i;
+        } else if (i < n && text[i] == 10) {
+            ++i;
+        }
+    }
+    if (!anyMarks) return false;
+    qProgText check;
+    for (size_t i = 0; i < lines.size(); ++i)
+        if (!check.qTextStream::insertLine(int(i), lines[i].data(), int(lines[i].size()))) return false;
+    if (check.lineCount() > int(lines.size())) check.qTextStream::deleteLine(check.lineCount() - 1);
+    if (!check.marksAreConsistent()) return false;
+    // Each line keeps only its mark event: the column that opens a block,
+    // or the mark that closes one.
+    for (size_t i = 0; i < lines.size(); ++i) {
+        const std::string& line = lines[i];
+        const int prefix = blockPrefixOf(line.data(), int(line.size()));
+        int from = prefix;
+        if (prefix >= 2) {
+            const char inner = line[size_t(prefix) - 1];
+            if (inner == BLOCK_BEGIN || inner == BLOCK_ONE) from = prefix - 2;
+            else if (inner == BLOCK_END) from = prefix - 1;
+        }
+        priv.append(line, size_t(from), std::string::npos);
+        if (i + 1 < lines.size() || endsWithBreak) priv += char(10);
+    }
+    return true;
 }
 }  // namespace
 
@@ -245,6 +300,13 @@ void qProgEditor::endPaste(int startLine, int startColumn, int line, int column,
 }
 
 void qProgEditor::pasteText(const std::string& text) {
+    if (!plainMode()) {
+        std::string priv;
+        if (markedTextAsPrivate(text, priv)) {
+            pastePrivate(priv);
+            return;
+        }
+    }
     int line = 0, column = 0;
     bool ok = false;
     const size_t firstEnd = text.find_first_of(std::string("\r\n\0", 3));

@@ -764,6 +764,16 @@ std::string zPrinterDisplay::deviceName() const {
     return p.printerName().toStdString();
 }
 
+bool zPrinterDisplay::isPdfFile() const { return impl_->printer->outputFormat() == QPrinter::PdfFormat; }
+
+std::string zPrinterDisplay::pdfFile() const {
+    return isPdfFile() ? impl_->printer->outputFileName().toLocal8Bit().toStdString() : std::string();
+}
+
+void zPrinterDisplay::setPdfFile(const std::string& path) {
+    if (isPdfFile()) impl_->printer->setOutputFileName(QString::fromLocal8Bit(path.c_str()));
+}
+
 void zPrinterDisplay::setDocumentName(const std::string& name) {
     impl_->printer->setDocName(QString::fromStdString(name));
 }

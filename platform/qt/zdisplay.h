@@ -282,6 +282,11 @@ public:
     std::string printerName() const;
     // The name the Print dialog shows: the printer's, or the PDF file's.
     std::string deviceName() const;
+    // Printing goes into a PDF file, not to a printer; the file and where
+    // the next job writes it.
+    bool isPdfFile() const;
+    std::string pdfFile() const;
+    void setPdfFile(const std::string& path);
     // The name of the document in the printer's queue.
     void setDocumentName(const std::string& name);
     // Abandons the document being printed.

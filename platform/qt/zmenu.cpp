@@ -7,13 +7,30 @@
 #include "platform/qt/zqt_p.h"
 #include "platform/qt/zwindow.h"
 
+namespace {
+
+// The item with the id in the menu or in one of its sub-menus, with the
+// menu that holds it.
+QAction* findIn(QMenu* m, int id, QMenu** holder) {
+    for (QAction* a : m->actions()) {
+        if (a->isSeparator()) continue;
+        if (QMenu* sub = a->menu()) {
+            if (QAction* found = findIn(sub, id, holder)) return found;
+        } else if (a->data().toInt() == id) {
+            if (holder) *holder = m;
+            return a;
+        }
+    }
+    return nullptr;
+}
+
+}  // namespace
+
 struct zMenu::Impl {
     std::unique_ptr<QMenu> menu;
-    QAction* find(int id) const {
-        for (QAction* a : menu->actions())
-            if (!a->isSeparator() && a->data().toInt() == id && !a->menu()) return a;
-        return nullptr;
-    }
+    // Items of sub-menus count as the menu's own: one id names one item of
+    // the whole tree.
+    QAction* find(int id, QMenu** holder = nullptr) const { return findIn(menu.get(), id, holder); }
 };
 
 zMenu::zMenu(const std::string& title) : impl_(std::make_unique<Impl>()) {
@@ -38,14 +55,39 @@ void zMenu::appendItem(int id, const std::string& text) {
 bool zMenu::hasItem(int id) const { return impl_->find(id) != nullptr; }
 
 void zMenu::deleteItem(int id) {
-    if (QAction* a = impl_->find(id)) {
-        impl_->menu->removeAction(a);
+    QMenu* holder = nullptr;
+    if (QAction* a = impl_->find(id, &holder)) {
+        holder->removeAction(a);
         delete a;
     }
 }
 
 void zMenu::appendSubmenu(zMenu* menu) {
     if (menu) impl_->menu->addMenu(menu->qmenu());
+}
+
+std::vector<zMenu::Entry> zMenu::entries() const {
+    std::vector<Entry> out;
+    for (QAction* a : impl_->menu->actions()) {
+        Entry e;
+        e.separator = a->isSeparator();
+        e.submenu = a->menu() != nullptr;
+        e.id = e.separator || e.submenu ? 0 : a->data().toInt();
+        e.text = a->text().toStdString();
+        e.shown = a->isVisible();
+        if (QMenu* sub = a->menu())
+            for (QAction* b : sub->actions()) {
+                Entry c;
+                c.separator = b->isSeparator();
+                c.submenu = b->menu() != nullptr;
+                c.id = c.separator || c.submenu ? 0 : b->data().toInt();
+                c.text = b->text().toStdString();
+                c.shown = b->isVisible();
+                e.children.push_back(c);
+            }
+        out.push_back(std::move(e));
+    }
+    return out;
 }
 
 void zMenu::setItemText(int id, const std::string& text) {
@@ -81,11 +123,12 @@ std::string zMenu::itemHint(int id) const {
 }
 
 void zMenu::setItemShown(int id, bool on, bool withSeparator) {
-    QAction* a = impl_->find(id);
+    QMenu* holder = nullptr;
+    QAction* a = impl_->find(id, &holder);
     if (!a) return;
     a->setVisible(on);
     if (!withSeparator) return;
-    const QList<QAction*> all = impl_->menu->actions();
+    const QList<QAction*> all = holder->actions();
     const auto at = all.indexOf(a);
     if (at > 0 && all[at - 1]->isSeparator()) all[at - 1]->setVisible(on);
 }

@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/qui.h"
 
@@ -22,7 +23,19 @@ public:
     bool hasItem(int id) const override;
     void deleteItem(int id) override;
 
+    // A sub-menu after the items so far; its title is the item's text.
+    // Items of sub-menus are found by id through the menu that holds them
+    // (hasItem, enableItem, checkItem, deleteItem, trigger, ...).
     void appendSubmenu(zMenu* menu);  // the caller keeps it
+    // The menu as laid out: items, separators and sub-menus (one level
+    // down) with their texts and whether they show.
+    struct Entry {
+        int id = 0;  // 0 for separators and sub-menus
+        std::string text;
+        bool separator = false, submenu = false, shown = true;
+        std::vector<Entry> children;  // a sub-menu's entries
+    };
+    std::vector<Entry> entries() const;
     void setItemText(int id, const std::string& text);
     // The hint shown for an item (its status tip and tool tip).
     void setItemHint(int id, const std::string& text);

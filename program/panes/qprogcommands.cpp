@@ -15,6 +15,8 @@ using M = qMenuId;
 // (Alt+Backspace undoes, Shift+Delete cuts, Ctrl+Insert copies, Shift+Insert
 // pastes, Shift+F3 finds, Shift+F2 replaces). Delete, Ctrl+Home and Ctrl+End
 // show in the menus but stay keys of the panes, which handle them as keys.
+// No two shown items of a menu share a mnemonic: where the usual letters
+// would clash, another letter of the text takes the ampersand.
 // Ctrl+S stands in three texts (Save Module, Save Input File, Save); its
 // accelerator sends Save, whose handler saves what is shown when the id
 // comes from the key (code 1).
@@ -39,8 +41,8 @@ constexpr std::array kCommands{
     qCommandInfo{qCM_CLOSE_INPUT, M::File, "Close Input File"},
     qCommandInfo{qCM_SAVE_INPUT, M::File, "Save Input File\tCtrl+S"},
     qCommandInfo{qCM_SAVE_INPUT_AS, M::File, "Save Input File As..."},
-    qCommandInfo{qCM_CREATE_EXECUTABLE, M::File, "Create &Executable...", 0, 0, 1},
-    qCommandInfo{qCM_CREATE_LIBRARY, M::File, "Create &Library..."},
+    qCommandInfo{qCM_CREATE_EXECUTABLE, M::File, "Create Executa&ble...", 0, 0, 1},
+    qCommandInfo{qCM_CREATE_LIBRARY, M::File, "Create Librar&y..."},
     qCommandInfo{qCM_PRINT, M::File, "&Print...\tCtrl+P", 'P', C, 1},
     qCommandInfo{qCM_PRINTER_SETUP, M::File, "Prin&ter Setup..."},
     qCommandInfo{qCM_EXIT, M::File, "E&xit\tAlt+F4", F(4), A, 1},
@@ -54,7 +56,7 @@ constexpr std::array kCommands{
     qCommandInfo{qCM_DELETE, M::Edit, "D&elete\tDel"},
     qCommandInfo{qCM_DELETE_LINE, M::Edit, "Delete &Line\tCtrl+Y", 'Y', C},
     qCommandInfo{qCM_SELECT_ALL, M::Edit, "Select &All\tCtrl+A", 'A', C},
-    qCommandInfo{qCM_CLEAR_EXTRA, M::Edit, "Clear &Extra Module"},
+    qCommandInfo{qCM_CLEAR_EXTRA, M::Edit, "Clear E&xtra Module"},
     qCommandInfo{qCM_CLEAR_DRAFT, M::Edit, "Clear &Draft"},
     qCommandInfo{qCM_BLOCK, M::Edit, "&Block\tCtrl+[", qVK_OEM_4, C, 1},
     qCommandInfo{qCM_FOLD, M::Edit, "&Fold\tCtrl+Shift+F", 'F', C | S},
@@ -82,7 +84,7 @@ constexpr std::array kCommands{
     qCommandInfo{qCM_INSPECT, M::Run, "I&nspect\tF12", F(12), 0, 1},
     qCommandInfo{qCM_BREAKPOINT, M::Run, "&Breakpoint\tF4", F(4)},
     qCommandInfo{qCM_CLEAR_BREAKPOINTS, M::Run, "C&lear Breakpoints"},
-    qCommandInfo{qCM_NEXT_ERROR, M::Run, "Ne&xt Error\tCtrl+Shift+>", qVK_OEM_PERIOD, C | S, 1},
+    qCommandInfo{qCM_NEXT_ERROR, M::Run, "Next &Error\tCtrl+Shift+>", qVK_OEM_PERIOD, C | S, 1},
     qCommandInfo{qCM_PREVIOUS_ERROR, M::Run, "Pre&vious Error\tCtrl+Shift+<", qVK_OEM_COMMA, C | S},
 
     qCommandInfo{qCM_INSERT_VARIABLE, M::Insert, "&Variable..."},
@@ -118,14 +120,14 @@ constexpr std::array kCommands{
 
     qCommandInfo{qCM_HORIZONTAL_SPLIT, M::Window, "&Horizontal Split\tShift+F9", F(9), S, 1},
     qCommandInfo{qCM_VERTICAL_SPLIT, M::Window, "&Vertical Split\tShift+F8", F(8), S},
-    qCommandInfo{qCM_MAXIMIZE_PANE, M::Window, "Ma&ximize Pane\tShift+F7", F(7), S},
-    qCommandInfo{qCM_TOGGLE_PANES, M::Window, "&Toggle Panes\tShift+F6", F(6), S},
+    qCommandInfo{qCM_MAXIMIZE_PANE, M::Window, "Maximi&ze Pane\tShift+F7", F(7), S},
+    qCommandInfo{qCM_TOGGLE_PANES, M::Window, "To&ggle Panes\tShift+F6", F(6), S},
     qCommandInfo{qCM_MESSAGE, M::Window, "Me&ssage\tCtrl+M", 'M', C, 1},
     qCommandInfo{qCM_REPORT, M::Window, "&Report"},
     qCommandInfo{qCM_DRAFT, M::Window, "&Draft"},
-    qCommandInfo{qCM_REPORT_DRAFT, M::Window, "&Report/Draft\tCtrl+D", 'D', C},
+    qCommandInfo{qCM_REPORT_DRAFT, M::Window, "Re&port/Draft\tCtrl+D", 'D', C},
     qCommandInfo{qCM_INPUT, M::Window, "&Input", 0, 0, 1},
-    qCommandInfo{qCM_EXTRA, M::Window, "&Extra"},
+    qCommandInfo{qCM_EXTRA, M::Window, "E&xtra"},
     qCommandInfo{qCM_MAIN, M::Window, "&Main"},
 
     qCommandInfo{qCM_EDITOR_OPTIONS, M::Options, "&Editor..."},
@@ -141,7 +143,7 @@ constexpr std::array kCommands{
     qCommandInfo{qCM_VIEW_SPECIAL_CHARS, M::Options, "View Document Spe&cial characters"},
     qCommandInfo{qCM_UPDATE_FIELDS, M::Options, "Update Document &Fields"},
     qCommandInfo{qCM_UNITS_INCH, M::Options, "&Inch", 0, 0, 1},
-    qCommandInfo{qCM_UNITS_CM, M::Options, "&Centimeters"},
+    qCommandInfo{qCM_UNITS_CM, M::Options, "Cen&timeters"},
 
     qCommandInfo{qCM_HELP_CONTENTS, M::Help, "&Contents\tF1", F(1)},
     qCommandInfo{qCM_HELP_SEARCH, M::Help, "&Search\tCtrl+F1", F(1), C},
@@ -167,6 +169,8 @@ struct Hint {
     const char* text;
 };
 constexpr Hint kHints[] = {
+    {qCM_NEW, "Start a new program"},
+    {qCM_RUN, "Start/Resume running the current program"},
     {qCM_UNDO, "Undo the last editing action"},
     {qCM_REDO, "Redo the last undone editing action"},
     {qCM_CUT, "Cut the selected text (copy to the clipboard and delete)"},
@@ -230,7 +234,30 @@ constexpr Hint kHints[] = {
     {qCM_TAB_RIGHT, "Set a right-aligned tab"},
 };
 
+// The sub-menus: Insert gathers its viewers (the F11 pop-up's items), its
+// number fields (the F12 pop-up's) and its captions; Window's Editor holds
+// the main module's entry, and the program appends its modules' there.
+struct Submenu {
+    int id;
+    const char* title;
+};
+constexpr Submenu kSubmenus[] = {
+    {qCM_INSERT_VARIABLE, "&Viewer\tF11"}, {qCM_INSERT_TABLE, "&Viewer\tF11"},
+    {qCM_INSERT_GRAPH, "&Viewer\tF11"},    {qCM_INSERT_IMAGE, "&Viewer\tF11"},
+    {qCM_FIELD_FIGURE, "F&ield"},           {qCM_FIELD_TABLE, "F&ield"},
+    {qCM_FIELD_REFERENCE, "F&ield"},        {qCM_FIELD_EQUATION, "F&ield"},
+    {qCM_FIELD_PAGE, "F&ield"},             {qCM_CAPTION_FIGURE, "&Caption"},
+    {qCM_CAPTION_TABLE, "&Caption"},        {qCM_CAPTION_REFERENCE, "&Caption"},
+    {qCM_MAIN, "&Editor"},
+};
+
 }  // namespace
+
+const char* qCommandSubmenu(int id) {
+    for (const Submenu& s : kSubmenus)
+        if (s.id == id) return s.title;
+    return nullptr;
+}
 
 std::span<const qCommandInfo> qProgramCommands() { return kCommands; }
 
@@ -240,6 +267,45 @@ const char* qCommandHint(int id) {
     for (const Hint& h : kHints)
         if (h.id == id) return h.text;
     return nullptr;
+}
+
+std::string qCommandKeyText(int id) {
+    // The boxes of the document bar open with the keys of their commands;
+    // the bar's own keys have no menu item to show them.
+    switch (id) {
+        case 10: return "Ctrl+T";
+        case 20: return "Ctrl+Shift+F";
+        case 30: return "Ctrl+Shift+H";
+        case qCM_SUBSCRIPT: return "Ctrl+[";
+        default: break;
+    }
+    if (const qCommandInfo* c = qFindCommand(id)) {
+        const std::string text = c->text;
+        const std::size_t tab = text.find('\t');
+        return tab == std::string::npos ? std::string() : text.substr(tab + 1);
+    }
+    for (const qCommandKey& k : kBarKeys) {
+        if (k.id != id) continue;
+        std::string out;
+        if (k.modifiers & qMOD_CONTROL) out += "Ctrl+";
+        if (k.modifiers & qMOD_SHIFT) out += "Shift+";
+        if (k.modifiers & qMOD_ALT) out += "Alt+";
+        if (k.key >= 'A' && k.key <= 'Z') return out + char(k.key);
+        if (k.key >= qVK_F1 && k.key < qVK_F1 + 12) return out + "F" + std::to_string(k.key - qVK_F1 + 1);
+        if (k.key == qVK_OEM_6) return out + "]";
+        if (k.key == qVK_OEM_PLUS) return out + "+";
+        if (k.key == qVK_OEM_MINUS) return out + "-";
+        return {};
+    }
+    return {};
+}
+
+std::string qCommandToolTip(int id, const std::string& shortText) {
+    const char* hint = qCommandHint(id);
+    std::string text = hint ? hint : shortText;
+    const std::string key = qCommandKeyText(id);
+    if (!key.empty() && text.find("(" + key + ")") == std::string::npos) text += "  (" + key + ")";
+    return text;
 }
 
 const qCommandInfo* qFindCommand(int id) {

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <span>
+#include <string>
 
 // Command ids. File 8101-8154 (recent files from 8154 up), Edit 8201-8213,
 // Search 8301-8311, Run 8401-8416, Window 9501-9599 (the arrange commands
@@ -100,7 +101,19 @@ std::span<const qCommandKey> qBarCommandKeys();
 // The hint of a command: shown for its menu item, or as its button's tool
 // tip; null when it has none.
 const char* qCommandHint(int id);
+// The key of a command as its menu or the bars' keys show it ("Ctrl+B",
+// "F9"), empty when it has none; the document bar's boxes (10, 20, 30)
+// answer the keys that open them.
+std::string qCommandKeyText(int id);
+// A bar item's tool tip: the command's hint, else the bar's short text,
+// with its key after two blanks in parentheses unless the hint names it
+// already ("Bold text  (Ctrl+B)").
+std::string qCommandToolTip(int id, const std::string& shortText);
 // The entry of an id, or null.
 const qCommandInfo* qFindCommand(int id);
+// The title of the sub-menu a command's item stands in ("&Viewer\tF11",
+// "F&ield", "&Caption" of Insert, "&Editor" of Window), or null when the
+// item stands in its menu itself.
+const char* qCommandSubmenu(int id);
 // The menu's title ("&File", ...).
 const char* qMenuTitle(qMenuId menu);

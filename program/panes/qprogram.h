@@ -67,6 +67,9 @@ struct qProgramBars {
     // them (program files opened, saved under a name, closed).
     qLastFiles* recentFiles = nullptr;
     qMenu* fileMenu = nullptr;
+    // The Window menu's Editor pop-up, where the modules' entries go (null:
+    // the Window menu itself).
+    zMenu* editorMenu = nullptr;
 };
 
 // Tool-bar items the window sets, by index.

@@ -134,7 +134,8 @@ std::unique_ptr<qProgram> qProgram::openFile(zMDIAppFrame* frame, const qProgram
                                              bool quiet, uint32_t* statusOut) {
     const qFileName name(".tav", path);
     uint32_t status = 0x4000;
-    addRecentFile(bars, name.fullPath);
+    // Only a file that opened joins the recent files: an entry that cannot
+    // be opened would only fail again.
     auto fail = [&](const std::string& reason) -> std::unique_ptr<qProgram> {
         if (statusOut) *statusOut = status;
         if (!reason.empty()) qEMessage(qOpenErrorText(nameAndExt(name), reason, status), "Tavoret");
@@ -174,6 +175,7 @@ std::unique_ptr<qProgram> qProgram::openFile(zMDIAppFrame* frame, const qProgram
         p->report->scrollToOrigin();
         p->loadStatus = 0;
         if (statusOut) *statusOut = 0;
+        addRecentFile(bars, name.fullPath);
         return p;
     }
 
@@ -240,6 +242,7 @@ std::unique_ptr<qProgram> qProgram::openFile(zMDIAppFrame* frame, const qProgram
     p->draft->scrollToOrigin();
     p->loadStatus = 0;
     if (statusOut) *statusOut = 0;
+    addRecentFile(bars, name.fullPath);
     return p;
 }
 

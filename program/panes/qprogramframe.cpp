@@ -69,10 +69,27 @@ qProgramFrame::qProgramFrame(qTavInfo& info, const std::string& title, bool with
         if (id < qMenuId::Window) insertMenu(menus_[i], window);
         else addMenu(menus_[i]);
     }
+    std::vector<std::pair<std::string, qAppMenu*>> submenus;
     for (const qCommandInfo& c : qProgramCommands()) {
         qAppMenu& m = menu(c.menu);
-        if (c.separatorBefore && m.itemCount() > 0) m.appendSeparator();
-        m.appendItem(c.id, c.text);
+        qAppMenu* holder = &m;
+        if (const char* title = qCommandSubmenu(c.id)) {
+            // A sub-menu stands where its first item would.
+            auto it = std::find_if(submenus.begin(), submenus.end(), [&](const auto& s) { return s.first == title; });
+            if (it == submenus.end()) {
+                ownMenus_.push_back(std::make_unique<qAppMenu>(title));
+                qAppMenu* sub = ownMenus_.back().get();
+                sub->setCommandTarget(this);
+                if (c.separatorBefore && m.itemCount() > 0) m.appendSeparator();
+                m.appendSubmenu(sub);
+                if (c.id == qCM_MAIN) editorMenu_ = sub;
+                it = submenus.insert(submenus.end(), {title, sub});
+            }
+            holder = it->second;
+        } else if (c.separatorBefore && m.itemCount() > 0) {
+            m.appendSeparator();
+        }
+        holder->appendItem(c.id, c.text);
         if (const char* hint = qCommandHint(c.id)) m.setItemHint(c.id, hint);
         if (c.key) addAccelerator(c.key, c.modifiers, c.id);
         if (c.key2) addAccelerator(c.key2, c.modifiers2, c.id);
@@ -92,6 +109,8 @@ qProgramFrame::qProgramFrame(qTavInfo& info, const std::string& title, bool with
             if (qProgram* p = activeProgram()) p->updateMenus();
             updateOptionChecks();
         });
+    // The bars' tool tips read as the menus' hints, with the keys.
+    qToolBar::setToolTipProvider(qCommandToolTip);
     if (withBars) {
         makeBars();
         // The document bar with its buttons and boxes; the document that
@@ -130,6 +149,7 @@ qProgramBars qProgramFrame::bars() {
     b.docBar = docBar_.get();
     b.statusBar = statusBar_.get();
     b.windowMenu = &windowMenu();
+    b.editorMenu = editorMenu_;
     for (qAppMenu* m : menus_)
         if (m != &windowMenu()) b.menus.push_back(m);
     b.recentFiles = &info_.lastFiles;

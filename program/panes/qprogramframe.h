@@ -192,6 +192,8 @@ private:
     // The menus by qMenuId; the Window menu is the frame base's.
     std::array<qAppMenu*, qMenuCount> menus_{};
     std::vector<std::unique_ptr<qAppMenu>> ownMenus_;
+    // The Window menu's Editor pop-up: Main and the modules' entries.
+    qAppMenu* editorMenu_ = nullptr;
     std::unique_ptr<qToolBar> toolBar_;
     std::unique_ptr<qDocBar> docBar_;
     std::unique_ptr<qProgStatusBar> statusBar_;

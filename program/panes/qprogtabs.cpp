@@ -129,8 +129,9 @@ void qProgram::rebuildModuleMenu(bool checkShown) {
     for (int id : {qCM_INPUT, qCM_EXTRA, qCM_MAIN})
         if (menu->hasItem(id)) menu->checkItem(id, false);
     int id = qCM_FIRST_MODULE;
+    zMenu* entries = bars.editorMenu ? bars.editorMenu : menu;
     walkOpen(moduleList, [&](qModuleEntry* e) {
-        if (id <= qCM_LAST_MODULE) menu->appendItem(id++, e->name);
+        if (id <= qCM_LAST_MODULE) entries->appendItem(id++, e->name);
     });
     if (checkShown && shownPart >= 0 && menu->hasItem(qCM_MAIN + shownPart)) menu->checkItem(qCM_MAIN + shownPart, true);
 }

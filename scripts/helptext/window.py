@@ -78,8 +78,8 @@ def window():
         "documents above the program pane, Vertical Split (Shift+F8) beside it, each with half the room; "
         "Maximize Pane (Shift+F7) gives the window to the active pane and back; Toggle Panes (Shift+F6) "
         "exchanges the room of the program pane and the documents and moves the focus to the other. Window > Message (Ctrl+M) shows the message pane, Window > Report, Draft "
-        "and Report/Draft (Ctrl+D) choose the document, Window > Main, Extra and Input the part of the "
-        "program shown (as the tabs do). With Options > Panes Auto-Size checked, the pane that gets the focus grows.")
+        "and Report/Draft (Ctrl+D) choose the document, Window > Editor > Main (or a module), Extra and Input the "
+        "part of the program shown (as the tabs do). With Options > Panes Auto-Size checked, the pane that gets the focus grows.")
     w.section("statusline", "The status line", keywords=("status line",))
     w.text(
         "The status line shows what the active pane is (\"Editor\", \"Report\", \"Draft\"), the line and "
@@ -144,9 +144,10 @@ def window():
         "Block (Ctrl+[), Fold (Ctrl+Shift+F)\n"
         "| Search | Find (Ctrl+F), Find Again (F3), Replace (Ctrl+H), Replace Again (F2), Go to Top "
         "(Ctrl+Home), Go to End (Ctrl+End), Go to Line, Go to Page, Go to Execution point\n"
-        "| Insert (documents) | Variable, Table, Graph, Image; Figure, Table, Reference, Equation and Page "
-        "numbers; Figure, Table and Reference captions; Date; Equation (Ctrl+Q), Expression, Picture; "
-        "Page break (Ctrl+Enter), Line break (Shift+Enter), Nonbreaking space (Ctrl+Shift+Space)\n"
+        "| Insert (documents) | Viewer (F11): Variable, Table, Graph, Image; Field: Figure, Table, Reference, "
+        "Equation and Page numbers; Caption: Figure, Table and Reference captions; Date; Equation (Ctrl+Q), "
+        "Expression, Picture; Page break (Ctrl+Enter), Line break (Shift+Enter), Nonbreaking space "
+        "(Ctrl+Shift+Space)\n"
         "| Format (documents) | Character, Paragraph, Style, Page, Define Styles\n"
         "| Tools (documents) | Document spelling, Word spelling (Ctrl+W), Dictionary, Character Map\n"
         "| Run | Compile Module, Make (Ctrl+F9), Run (F9), Step Into (F7), Step Over (F8), Pause (F6), Stop "
@@ -156,8 +157,8 @@ def window():
         "Ignore Compiler Warnings; View Document Ruler, Margins, Whole page, Special characters; Update "
         "Document Fields; Inch, Centimeters\n"
         "| Window | Horizontal Split (Shift+F9), Vertical Split (Shift+F8), Maximize Pane (Shift+F7), Toggle "
-        "Panes (Shift+F6); Message (Ctrl+M), Report, Draft, Report/Draft (Ctrl+D); Input, Extra, Main; "
-        "the open programs\n"
+        "Panes (Shift+F6); Message (Ctrl+M), Report, Draft, Report/Draft (Ctrl+D); Input, Extra; Editor: "
+        "Main and the modules; the open programs\n"
         "| Help | Contents (F1), Search (Ctrl+F1), About Tavoret\n\n"
         "The Insert, Format and Tools menus are there while a document has the focus.")
     w.section("help", "Help", keywords=("Help", "keyword index", "F1"))

@@ -613,6 +613,9 @@ TEST_F(FormatDialogs, DefineStylesParagraphAndNewFontAndColour) {
     StyleTables t;
     qFormatDefStyleDlg dlg(nullptr, 2, t.table, &t.fonts, &t.colors, false, false);
     dialogtest::runWith(dlg, [&] {
+        auto* paragraph = qobject_cast<QAbstractButton*>(dlg.controlWidget(qFormatDefStyleDlg::kParagraph));
+        ASSERT_NE(paragraph, nullptr);
+        EXPECT_EQ(paragraph->text().toStdString(), "&Paragraph...");
         onNextDialog([&](QWidget* w) {
             ASSERT_NE(w, nullptr);
             EXPECT_EQ(w->windowTitle().toStdString(), "Paragraph Format");

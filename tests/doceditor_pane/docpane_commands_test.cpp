@@ -6,7 +6,9 @@
 // through the dispatcher. Keys are typed into the focused pane and reach
 // the pane through the frame's accelerators and the window.
 
+#include <cctype>
 #include <cstdio>
+#include <map>
 #include <cstdlib>
 #include <ctime>
 #include <fstream>
@@ -18,6 +20,7 @@
 #include "doceditor/editor/qdocoptions.h"
 #include "docpane/qdocpane.h"
 #include "docmodel/qdate.h"
+#include "docmodel/qparaformat.h"
 #include "docmodel/qparatext.h"
 #include "platform/qt/zbitmap.h"
 #include "platform/qt/zclipboard.h"
@@ -31,6 +34,7 @@
 #include "ui/qprinterdisplay.h"
 #include "ui/qprintmanager.h"
 #include "tests/common/docbody.h"
+#include "ui/qstatusbar.h"
 
 // Qt's own last: its qRgb function would hide the colour type.
 #include <QAbstractButton>
@@ -255,6 +259,151 @@ TEST(DocPaneMenus, DocumentFormOfTheMenuBar) {
     EXPECT_FALSE(f.enabled(qCM_VIEW_RULER));
 }
 
+namespace {
+
+// The mnemonic letter of a menu text ("Clos&e All" gives 'E'), 0 without.
+char mnemonicOf(const std::string& text) {
+    const std::string label = text.substr(0, text.find('\t'));
+    for (std::size_t i = 0; i + 1 < label.size(); ++i) {
+        if (label[i] != '&') continue;
+        if (label[i + 1] == '&') {
+            ++i;
+            continue;
+        }
+        return char(std::toupper(static_cast<unsigned char>(label[i + 1])));
+    }
+    return 0;
+}
+
+// The shown entries of a menu level that share a mnemonic, as
+// "title: letter in A | B".
+void collectClashes(const std::string& title, const std::vector<zMenu::Entry>& entries,
+                    std::vector<std::string>& clashes) {
+    std::map<char, std::vector<std::string>> byLetter;
+    for (const zMenu::Entry& e : entries) {
+        if (!e.shown || e.separator) continue;
+        if (const char m = mnemonicOf(e.text)) byLetter[m].push_back(e.text);
+        if (e.submenu) collectClashes(title + " > " + e.text, e.children, clashes);
+    }
+    for (const auto& [letter, texts] : byLetter)
+        if (texts.size() > 1) {
+            std::string line = title + ": " + letter + " in";
+            for (const std::string& t : texts) line += " | " + t;
+            clashes.push_back(line);
+        }
+}
+
+}  // namespace
+
+// The Insert menu as the program lays it out: the viewers, the number
+// fields and the captions in their sub-menus, whose items are found, set
+// and chosen by id like any other; the Window menu's Editor pop-up holds
+// Main. In both forms of the menu bar, with the input file and the Extra
+// module open or not, no two shown items of a menu (or of a sub-menu)
+// share a mnemonic, nor do the menus of the bar.
+TEST(DocPaneMenus, SubmenusAndNoMnemonicShared) {
+    DocFrame f;
+    ASSERT_NE(f.report, nullptr);
+    auto submenuIds = [](const zMenu& m, const std::string& title) {
+        std::vector<int> ids;
+        for (const zMenu::Entry& e : m.entries())
+            if (e.submenu && e.text == title)
+                for (const zMenu::Entry& c : e.children) ids.push_back(c.id);
+        return ids;
+    };
+    zMenu& insert = f.frame->menu(qMenuId::Insert);
+    EXPECT_EQ(submenuIds(insert, "&Viewer\tF11"),
+              (std::vector<int>{qCM_INSERT_VARIABLE, qCM_INSERT_TABLE, qCM_INSERT_GRAPH, qCM_INSERT_IMAGE}));
+    EXPECT_EQ(submenuIds(insert, "F&ield"), (std::vector<int>{qCM_FIELD_FIGURE, qCM_FIELD_TABLE, qCM_FIELD_REFERENCE,
+                                                             qCM_FIELD_EQUATION, qCM_FIELD_PAGE}));
+    EXPECT_EQ(submenuIds(insert, "&Caption"),
+              (std::vector<int>{qCM_CAPTION_FIGURE, qCM_CAPTION_TABLE, qCM_CAPTION_REFERENCE}));
+    for (const zMenu::Entry& e : insert.entries()) EXPECT_NE(e.id, qCM_INSERT_GRAPH);
+    const std::vector<int> editor = submenuIds(f.frame->windowMenu(), "&Editor");
+    ASSERT_FALSE(editor.empty());
+    EXPECT_EQ(editor[0], qCM_MAIN);
+    // Sub-menu items answer to their ids through the menus.
+    f.openMenus();
+    EXPECT_TRUE(f.enabled(qCM_FIELD_PAGE));
+    EXPECT_EQ(insert.itemHint(qCM_FIELD_PAGE), "Insert a Page number at the current position");
+    f.caretAt(0, 0);
+    f.frame->commands.clear();
+    EXPECT_TRUE(insert.trigger(qCM_FIELD_PAGE));
+    settle(5);
+    f.runIdle();
+    EXPECT_EQ(f.frame->commands, (std::vector<std::pair<int, int>>{{qCM_FIELD_PAGE, 0}}));
+    EXPECT_TRUE(f.checked(qCM_MAIN));
+
+    auto clashes = [&] {
+        std::vector<std::string> out;
+        f.openMenus();
+        std::vector<zMenu::Entry> bar;
+        for (int i = 0; i < qMenuCount; ++i) {
+            zMenu& m = f.frame->menu(static_cast<qMenuId>(i));
+            if (!f.frame->isMenuShown(&m)) continue;
+            // The Window menu lists the program windows as it opens.
+            if (&m == &f.frame->windowMenu()) f.frame->refreshWindowMenu();
+            zMenu::Entry title;
+            title.text = m.title();
+            bar.push_back(title);
+            collectClashes(m.title(), m.entries(), out);
+        }
+        collectClashes("menu bar", bar, out);
+        return out;
+    };
+    EXPECT_EQ(f.frame->menuForm, 1);
+    EXPECT_EQ(clashes(), std::vector<std::string>{}) << "document form";
+    f.p->focusPane(f.p->editorPane(f.p->mainEditor));
+    settle(5);
+    ASSERT_EQ(f.frame->menuForm, 0);
+    EXPECT_EQ(clashes(), std::vector<std::string>{}) << "program form";
+    f.p->onCommand(qCM_NEW_INPUT, 0);
+    f.p->onCommand(qCM_OPEN_EXTRA, 0);
+    settle(5);
+    f.p->focusPane(f.p->editorPane(f.p->mainEditor));
+    settle(5);
+    EXPECT_EQ(clashes(), std::vector<std::string>{}) << "program form, input and Extra open";
+    f.focusReport();
+    ASSERT_EQ(f.frame->menuForm, 1);
+    EXPECT_EQ(clashes(), std::vector<std::string>{}) << "document form, input and Extra open";
+}
+
+// The bars' tool tips read as the menus' hints with the keys: on the
+// records and on the buttons and boxes themselves.
+TEST(DocPaneMenus, ToolTipsAreHintsWithTheirKeys) {
+    DocFrame f;
+    ASSERT_NE(f.report, nullptr);
+    // The program bar's strip is built as the shell shows its bars.
+    if (!f.progBar().toolTips()) f.progBar().createStrip();
+    ASSERT_NE(f.bar().toolTips(), nullptr);
+    ASSERT_NE(f.progBar().toolTips(), nullptr);
+    const std::vector<std::pair<int, std::string>> doc = {
+        {9801, "Bold text  (Ctrl+B)"},
+        {9806, "Subscript  (Ctrl+[)"},
+        {9811, "Set a left-aligned tab"},
+        {8620, "Insert an Equation at the current position  (Ctrl+Q)"},
+        {8802, "Check spelling of word at current position  (Ctrl+W)"},
+        {8810, "Character Map"},
+        {qDOCBAR_STYLEBOX, "Paragraph style  (Ctrl+T)"},
+        {qDOCBAR_SIZEBOX, "Font size  (Ctrl+Shift+H)"},
+    };
+    for (const auto& [id, tip] : doc) EXPECT_EQ(f.bar().toolTips()->text(id), tip) << id;
+    const std::vector<std::pair<int, std::string>> prog = {
+        {8101, "Start a new program  (Ctrl+N)"},
+        {8201, "Undo the last editing action  (Ctrl+Z)"},
+        {8203, "Cut the selected text (copy to the clipboard and delete)  (Ctrl+X)"},
+        {8403, "Start/Resume running the current program  (F9)"},
+        {8407, "Stop  (F5)"},
+        {9512, "Message pane  (Ctrl+M)"},
+        {9601, "Help  (F1)"},
+    };
+    for (const auto& [id, tip] : prog) EXPECT_EQ(f.progBar().toolTips()->text(id), tip) << id;
+    // What the pointer shows.
+    EXPECT_EQ(f.bar().item(0).button->widget()->toolTip().toStdString(), "Bold text  (Ctrl+B)");
+    EXPECT_EQ(f.progBar().item(6).button->widget()->toolTip().toStdString(), "Undo the last editing action  (Ctrl+Z)");
+    EXPECT_EQ(f.bar().styleBox()->widget()->toolTip().toStdString(), "Paragraph style  (Ctrl+T)");
+}
+
 // ---------------------------------------------------------------- the dispatcher
 
 // Ctrl+[ in the document is Subscript (the key's 8212 from an
@@ -447,6 +596,104 @@ TEST(DocPaneBars, FontChosenInTheBarAppliesOnFocus) {
     EXPECT_NE(f.para(0), "some text");
     f.select(0, 0, 0, 4);
     EXPECT_EQ(f.report->formatBarState[BAR_FONT_LIST_INDEX], other);
+}
+
+// A choice in the document bar's style, font or size list, made with
+// Enter or a click in the list, hands the focus back to the document: the
+// next keys typed land in the text. Escape closes the list without a
+// change, and the focus goes back all the same.
+TEST(DocPaneBars, ChoiceInABoxGivesTheFocusBackToTheDocument) {
+    DocFrame f;
+    ASSERT_NE(f.report, nullptr);
+    zStringVector fonts({"Times New Roman", "Arial", "Symbol", "Courier New"});
+    zStringVector styles({"Normal", "MainTitle", "Title", "Heading 1", "Heading 2"});
+    f.bar().setLists(&fonts, &styles);
+    f.bar().reloadFontList();
+    f.bar().reloadStyleList();
+    f.setBody({"alpha"});
+    f.caretAt(0, 5);
+    f.report->syncFormatState(1);
+    f.report->syncBars();
+    auto styleOf = [&] { return int(f.report->paraSpec(f.report->bodyStart())->styleIndex); };
+    auto boxOf = [](zComboBox* b) { return qobject_cast<QComboBox*>(b->widget()); };
+    QComboBox* styleBox = boxOf(f.bar().styleBox());
+    ASSERT_NE(styleBox, nullptr);
+
+    // Ctrl+T, Down, Enter: the next style, and typing goes on in the text.
+    const int before = styleOf();
+    f.type(Qt::Key_T, Qt::ControlModifier);
+    ASSERT_TRUE(f.bar().styleBox()->isDroppedDown());
+    QTest::keyClick(styleBox->view(), Qt::Key_Down);
+    QTest::keyClick(styleBox->view(), Qt::Key_Return);
+    settle(5);
+    f.runIdle();
+    EXPECT_FALSE(f.bar().styleBox()->isDroppedDown());
+    EXPECT_TRUE(f.report->hasFocus());
+    EXPECT_EQ(styleOf(), before + 1);
+    f.type(Qt::Key_X);
+    EXPECT_EQ(f.para(0), "alphax");
+
+    // A click on an entry of the open list.
+    f.type(Qt::Key_T, Qt::ControlModifier);
+    ASSERT_TRUE(f.bar().styleBox()->isDroppedDown());
+    const int clicked = 3;
+    const QRect r = styleBox->view()->visualRect(styleBox->model()->index(clicked, 0));
+    QTest::mouseClick(styleBox->view()->viewport(), Qt::LeftButton, {}, r.center());
+    settle(5);
+    f.runIdle();
+    EXPECT_TRUE(f.report->hasFocus());
+    EXPECT_EQ(styleOf(), clicked);
+    f.type(Qt::Key_Y);
+    EXPECT_EQ(f.para(0), "alphaxy");
+
+    // Escape: nothing changes, the focus is back in the text.
+    f.type(Qt::Key_T, Qt::ControlModifier);
+    ASSERT_TRUE(f.bar().styleBox()->isDroppedDown());
+    QTest::keyClick(styleBox->view(), Qt::Key_Down);
+    QTest::keyClick(styleBox->view(), Qt::Key_Escape);
+    settle(5);
+    f.runIdle();
+    EXPECT_FALSE(f.bar().styleBox()->isDroppedDown());
+    EXPECT_TRUE(f.report->hasFocus());
+    EXPECT_EQ(styleOf(), clicked);
+    f.type(Qt::Key_Z);
+    EXPECT_EQ(f.para(0), "alphaxyz");
+
+    // The size list the same way (Ctrl+Shift+H): one step up from 12.
+    f.select(0, 0, 0, 8);
+    QComboBox* sizeBox = boxOf(f.bar().sizeBox());
+    f.type(Qt::Key_H, Qt::ControlModifier | Qt::ShiftModifier);
+    ASSERT_TRUE(f.bar().sizeBox()->isDroppedDown());
+    const int sizeBefore = f.bar().fontSize();
+    QTest::keyClick(sizeBox->view(), Qt::Key_Down);
+    QTest::keyClick(sizeBox->view(), Qt::Key_Return);
+    settle(5);
+    f.runIdle();
+    EXPECT_TRUE(f.report->hasFocus());
+    f.select(0, 0, 0, 8);
+    EXPECT_EQ(f.report->formatBarState[BAR_SIZE], sizeBefore + 1);
+}
+
+// Ctrl+Enter makes a second page and Backspace takes it away again: the
+// status line's page count follows the layout, with the caret still.
+TEST(DocPaneBars, StatusLinePageCountFollowsTheLayout) {
+    DocFrame f;
+    ASSERT_NE(f.report, nullptr);
+    // The frame's status line, as the shell hands it to the documents.
+    docEditorEnv().statusBar = &f.frame->statusBar();
+    f.setBody({"alpha"});
+    f.caretAt(0, 5);
+    f.runIdle();
+    f.report->updateStatusLine();
+    const qProgStatusBar& status = f.frame->statusBar();
+    EXPECT_EQ(status.paneBuffer(0), "Page: 1/1");
+    f.type(Qt::Key_Return, Qt::ControlModifier);
+    ASSERT_EQ(f.report->pages.pageCount, 2);
+    EXPECT_EQ(status.paneBuffer(0), "Page: 2/2");
+    f.type(Qt::Key_Backspace);
+    ASSERT_EQ(f.report->pages.pageCount, 1);
+    EXPECT_EQ(status.paneBuffer(0), "Page: 1/1");
+    EXPECT_EQ(f.para(0), "alpha");
 }
 
 // A run makes the documents read-only: in the focused pane the document

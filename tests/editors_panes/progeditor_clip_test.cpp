@@ -158,6 +158,55 @@ TEST_F(ProgClipTest, LongPastedLinesWrapWhereTheRoomEnds) {
     EXPECT_TRUE(joined == big);
 }
 
+// Text from outside with block marks at its lines' starts (a module file,
+// tavrun's examples, the help) pastes as its blocks when the marks form
+// blocks as the editor's own text must; a mark sequence that does not
+// form blocks, and marks inside a line, paste as blanks.
+TEST_F(ProgClipTest, PastedTextKeepsBlockMarksThatFormBlocks) {
+    struct Case {
+        std::string pasted;
+        std::vector<std::string> lines;
+    };
+    const std::string OB = marks("OB"), OE = marks("OE"), OM = marks("OM");
+    const Case cases[] = {
+        {"a\r\n" + OB + "b\r\n" + OE + "c\r\nd",
+         {"a", OB + "b", OE + "c", "d"}},
+        {OB + "p\n" + marks("OMOB") + "q\n" + marks("OMOE") + "r\n" + OE + "s\n",
+         {OB + "p", marks("OMOB") + "q", marks("OMOE") + "r", OE + "s", ""}},
+        {marks("F1") + "off\tone\nx", {marks("F1") + "off one", "x"}},
+        // Never closed: blanks.
+        {OB + "b\nc", {"  b", "c"}},
+        // A middle mark with no block open: blanks.
+        {OM + "m\nz", {"  m", "z"}},
+        // A mark inside a line is a blank however the lines begin; what
+        // followed the caret goes on below the block that closed.
+        {OB + "u\x10v\n" + OE + "w", {OB + "u v", OE + "w", ""}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(hex(c.pasted));
+        setText("");
+        ed->pasteText(c.pasted);
+        EXPECT_EQ(lines(), c.lines);
+        EXPECT_TRUE(ed->marksAreConsistent());
+    }
+    // A module file of the examples pastes as the program it is.
+    std::FILE* f = std::fopen(TAV_EXAMPLES_DIR "/control.tvm", "rb");
+    ASSERT_NE(f, nullptr);
+    std::string file;
+    for (int ch; (ch = std::fgetc(f)) != EOF;) file += char(ch);
+    std::fclose(f);
+    setText("");
+    ed->pasteText(file);
+    std::vector<std::string> expected;
+    for (size_t i = 0; i <= file.size();) {
+        const size_t j = std::min(file.find('\n', i), file.size());
+        expected.push_back(file.substr(i, j - i));
+        i = j + 1;
+    }
+    EXPECT_EQ(lines(), expected);
+    EXPECT_TRUE(ed->marksAreConsistent());
+}
+
 TEST_F(ProgClipTest, PasteInsideMarksBeepsAndOnAFoldedHeaderIsRefused) {
     setText(marks("OB") + "x\n" + marks("OE") + "y");
     ed->placeCaret(0, 1);

@@ -32,12 +32,21 @@ TEST(ProgramFrame, MenusHoldEveryCommandOfTheTableInOrderUnderTheirTitles) {
         zMenu* m = f.frame->menuHolding(c.id);
         ASSERT_NE(m, nullptr) << c.id;
         EXPECT_EQ(m, &f.frame->menu(c.menu)) << c.id;
+        // In the menu itself, or in the sub-menu the table names.
+        const char* sub = qCommandSubmenu(c.id);
         bool found = false;
-        for (auto& [id, text] : m->items())
-            if (id == c.id) {
+        for (const zMenu::Entry& e : m->entries()) {
+            if (!sub && !e.submenu && e.id == c.id) {
                 found = true;
-                EXPECT_EQ(text, c.text) << c.id;
+                EXPECT_EQ(e.text, c.text) << c.id;
             }
+            if (sub && e.submenu && e.text == sub)
+                for (const zMenu::Entry& item : e.children)
+                    if (item.id == c.id) {
+                        found = true;
+                        EXPECT_EQ(item.text, c.text) << c.id;
+                    }
+        }
         EXPECT_TRUE(found) << c.id;
     }
     // The Window menu keeps the frame's arrange items.

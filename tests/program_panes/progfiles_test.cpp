@@ -680,8 +680,19 @@ TEST(ProgramFiles, RecentFilesFollowOpeningSavingAndClosing) {
     qProgramBars bars = f.barsOf();
     bars.recentFiles = &recent;
     bars.fileMenu = &fileMenu;
+    // Files that do not open stay out of the list: missing, empty, damaged.
+    writeBytes(f.dir + "empty.tav", {});
+    const Bytes whole = bytesOf(f.dir + "p.tav");
+    ASSERT_GT(whole.size(), 40u);
+    writeBytes(f.dir + "damaged.tav", Bytes(whole.begin(), whole.begin() + 40));
+    for (const char* bad : {"missing.tav", "empty.tav", "damaged.tav"}) {
+        EXPECT_EQ(qProgram::openFile(f.frame.get(), bars, f.dir + bad, true), nullptr) << bad;
+        EXPECT_EQ(recent.count, 0) << bad;
+    }
+    EXPECT_FALSE(fileMenu.hasItem(8154));
     auto w = qProgram::openFile(f.frame.get(), bars, f.dir + "p.tav");
     ASSERT_NE(w, nullptr);
+    EXPECT_EQ(recent.count, 1);
     EXPECT_EQ(recent.at(0), f.dir + "p.tav");
     f.ui.answerSaveFile(f.dir + "r.tav", 1);
     ASSERT_EQ(w->saveAs(SAVEAS_PROGRAM), 1);

@@ -472,9 +472,11 @@ TEST(MainFrameCommands, CloseAllFromTheFileMenuAsksInOrderAndRemembersNothing) {
     EXPECT_FALSE(frame.isItemEnabled(qCM_SAVE));
 }
 
-// A desktop without a printer of its own: the print manager prints into the
-// PDF file that stands in for one, named in the Print dialog, and a Report
-// prints into it.
+// A desktop without a printer of its own: the print manager prints into a
+// PDF file that stands in for one, named in the Print dialog. Each print
+// asks for the file in the Save dialog (the folder of the last one offered
+// again), Cancel prints nothing, and the status line says where the PDF
+// went; the file first offered is never written unasked.
 TEST(MainFrameCommands, WithoutADesktopPrinterDocumentsPrintIntoThePdfFile) {
     MainFixture f;
     qMain& frame = f.start(f.startup());
@@ -488,14 +490,48 @@ TEST(MainFrameCommands, WithoutADesktopPrinterDocumentsPrintIntoThePdfFile) {
     ASSERT_EQ(frame.programCount(), 1);
     auto* report = dynamic_cast<qDocPane*>(frame.programWindows()[0]->report);
     ASSERT_NE(report, nullptr);
-    const std::string pdf = tavTmpPath("mainhome/print.pdf");
-    fs::remove(pdf);
+    const std::string offered = tavTmpPath("mainhome/print.pdf");
+    fs::remove(offered);
+    const std::string folder = tavTmpPath("mainhome/printed");
+    fs::remove_all(folder);
+    fs::create_directories(folder);
+    auto saveRequests = [&] {
+        std::vector<std::string> out;
+        for (const qUIRequest& r : f.ui.requests())
+            if (r.kind == qUIRequestKind::SaveFile) out.push_back(r.text);
+        return out;
+    };
+    // Named in the dialog: written there, and the status line says so.
     f.ui.clearRequests();
+    f.ui.answerSaveFile(folder + "/first");
     manager->createPrintJob(report, "Report", 0);
     settleMain(50);
     EXPECT_EQ(f.boxes(), std::vector<std::string>{});
-    ASSERT_TRUE(fs::exists(pdf));
-    EXPECT_GT(fs::file_size(pdf), 100u);
+    EXPECT_EQ(saveRequests(), std::vector<std::string>{offered});
+    EXPECT_FALSE(fs::exists(offered));
+    const std::string first = folder + "/first.pdf";
+    ASSERT_TRUE(fs::exists(first));
+    EXPECT_GT(fs::file_size(first), 100u);
+    // Once the focus is back in the window; the pane keeps the text's
+    // start (this path is longer than the pane holds).
+    const std::string said = "Printed to " + first;
+    auto saysIt = [&] {
+        const std::string& shown = frame.statusBar().paneBuffer(4);
+        return shown.size() >= 40 && said.compare(0, shown.size(), shown) == 0;
+    };
+    for (int i = 0; i < 100 && !saysIt(); ++i) settleMain(20);
+    EXPECT_TRUE(saysIt()) << frame.statusBar().paneBuffer(4);
+    // Cancel: nothing is printed, nothing said.
+    f.ui.clearRequests();
+    f.ui.answerSaveFile("");
+    fs::remove(first);
+    frame.statusBar().setMessage("");
+    manager->createPrintJob(report, "Report", 0);
+    settleMain(50);
+    EXPECT_EQ(saveRequests(), std::vector<std::string>{first});
+    EXPECT_FALSE(fs::exists(first));
+    EXPECT_EQ(f.boxes(), std::vector<std::string>{});
+    EXPECT_EQ(frame.statusBar().paneBuffer(4), "");
 }
 
 TEST(MainFrameCommands, NewBeforeTheMenuResetBeepsAndOpensNothing) {

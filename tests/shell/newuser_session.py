@@ -176,11 +176,34 @@ def editor_text(shot, frame, place):
     return (shot.count(fx, top, fx + 300, top + 40, green), shot.count(fx, top, fx + 300, top + 140, keyword_blue))
 
 
+def document_area(shot, frame, place):
+    """The document area's columns on the row above the Report's heading:
+    the rightmost run of the paper's white (30 pixels at least) in the
+    program window, left of the document's scroll bar."""
+    fx, fy, fw, fh = frame
+    row = place["title"] + 45
+
+    def paper(x):
+        return min(shot.px(x, row)) >= 250
+
+    x = fx + fw - CHILD_NARROWER - 8
+    while x > fx:
+        while x > fx and not paper(x):
+            x -= 1
+        right = x
+        while x > fx and paper(x - 1):
+            x -= 1
+        if right - x >= 30:
+            return x, right
+        x -= 1
+    return fx, fx
+
+
 def draft_text(shot, frame, place):
-    """Rows of text right of the squeezed program editor, and its blue."""
+    """Rows of text in the document area, and blue there."""
     fx, fy, fw, fh = frame
     top = place["title"] + 24
-    x0, x1 = fx + 100, fx + fw - CHILD_NARROWER - 40
+    x0, x1 = document_area(shot, frame, place)
     rows = [y for y in range(top, top + 110) if shot.count(x0, y, x1, y + 1, dark) >= 3]
     bands = sum(1 for i, y in enumerate(rows) if i == 0 or rows[i - 1] != y - 1)
     return bands, shot.count(x0, top, x1, top + 110, keyword_blue)
@@ -310,9 +333,29 @@ def session(source, build, out, display):
               "above" not in said and "below the program" not in said and "document below" not in said,
               f"first start: the welcome comments place the Report right of the text ({said!r})")
         child_w = frame[2] - CHILD_NARROWER
-        heading = shot.count(frame[0] + child_w - 62, place["title"] + 45, frame[0] + child_w - 18,
-                             place["title"] + 70, dark)
-        check(heading >= 20, f"first start: the Report's heading right of the program text ({heading} dark pixels)")
+        # The heading's text, wholly inside the document area: dark pixels
+        # in its rows, none in the area's last columns (where a cut word
+        # would run out), and as wide as a heading is. The Report is laid
+        # out after the frame first shows: a few more looks.
+        band = (place["title"] + 45, place["title"] + 70)
+
+        def heading(s):
+            left, right = document_area(s, frame, place)
+            columns = [x for x in range(left, right + 1) if s.count(x, band[0], x + 1, band[1], dark) > 0]
+            width = columns[-1] - columns[0] + 1 if columns else 0
+            cut = s.count(right - 3, band[0], right + 1, band[1], dark)
+            return left, right, columns, width, cut
+
+        def readable():
+            found = heading(Shot(display, os.path.join(out, "1-first-start-report.png")))
+            left, right, columns, width, cut = found
+            return found if columns and width >= 100 and cut == 0 and columns[0] > left else None
+
+        found = wait_for("the Report's heading", readable, 20) or heading(shot)
+        left, right, columns, width, cut = found
+        check(len(columns) > 0 and width >= 100 and cut == 0 and columns[0] > left,
+              f"first start: the Report's heading wholly inside the document area right of the program text "
+              f"(area {left}..{right}, heading {width} pixels wide, {cut} dark pixels at the area's edge)")
 
         # ---- F9 runs the program into the Draft
         xdo(display, "mousemove", str(frame[0] + frame[2] // 2), str(frame[1] + frame[3] // 2))

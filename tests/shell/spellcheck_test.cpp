@@ -373,6 +373,61 @@ TEST_F(SpellCheck, LeavingAndComingBack) {
     EXPECT_FALSE(speller.isOpen());
 }
 
+// The program bar's Undo, Redo, Cut and Copy follow the menus' rules at
+// every step of a check: held while a word waits, free again once the
+// dialog is left or the check ends.
+TEST_F(SpellCheck, TheProgramBarFollowsTheMenusAroundACheck) {
+    setBody({"one qwzx two vbnm three"});
+    // An edit to take back, and a selection.
+    caretAt(0, 0);
+    doc->onCommand(qCM_SELECT_ALL, 1);
+    rest();
+    doc->onCommand(qCM_COPY, 1);
+    caretAt(0, 0);
+    doc->setFocus();
+    QTest::qWait(20);
+    ASSERT_NE(QApplication::focusWidget(), nullptr);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+    rest();
+    ASSERT_EQ(body()[0], " one qwzx two vbnm three");
+    ASSERT_TRUE(doc->canUndo());
+    auto agree = [&](const char* step) {
+        SCOPED_TRACE(step);
+        program->updateMenus();
+        const qToolBar& bar = frame->toolBar();
+        const std::vector<std::pair<int, int>> pairs = {
+            {6, qCM_UNDO}, {7, qCM_REDO}, {8, qCM_CUT}, {9, qCM_COPY}, {10, qCM_PASTE}};
+        for (auto [item, id] : pairs)
+            EXPECT_EQ((bar.item(item).state & qTBS_ENABLED) != 0, frame->isItemEnabled(id)) << "item " << item;
+    };
+    agree("before the check");
+    command(qCM_SPELL_DOCUMENT);
+    ASSERT_EQ(shownWord(), "qwzx");
+    agree("a word waits");
+    EXPECT_FALSE(frame->toolBar().item(6).state & qTBS_ENABLED);
+    EXPECT_TRUE(frame->toolBar().item(9).state & qTBS_ENABLED);  // the word is selected
+    answer(qSpellDlg::kReplaceButton);
+    ASSERT_EQ(shownWord(), "vbnm");
+    agree("after a replacement");
+    // The dialog left for the frame: the document may be edited again.
+    QApplication::setActiveWindow(frame->widget()->window());
+    QTest::qWait(20);
+    settleCheck();
+    ASSERT_FALSE(speller.isDialogActive());
+    agree("the dialog left");
+    EXPECT_TRUE(frame->toolBar().item(6).state & qTBS_ENABLED);
+    QApplication::setActiveWindow(speller.dialog->widget());
+    QTest::qWait(20);
+    settleCheck();
+    ASSERT_EQ(shownWord(), "vbnm");
+    agree("come back");
+    EXPECT_FALSE(frame->toolBar().item(6).state & qTBS_ENABLED);
+    answer(zIDCANCEL);
+    ASSERT_FALSE(speller.isOpen());
+    agree("the check ended");
+    EXPECT_TRUE(frame->toolBar().item(6).state & qTBS_ENABLED);
+}
+
 // A second check while one holds the speller: Word spelling beeps,
 // Document spelling does nothing; the pane destroyed during its check
 // leaves the speller closed.
@@ -397,15 +452,21 @@ TEST_F(SpellCheck, OneCheckAtATime) {
 
 // Without the lexicon the check does not start.
 TEST_F(SpellCheck, MissingLexicon) {
-    setSpellLexiconFolder(tavTmpPath("nolexicon") + "/");
+    const std::string none = tavTmpPath("nolexicon") + "/";
+    setSpellLexiconFolder(none);
     setBody({"qwzx"});
     command(qCM_SPELL_DOCUMENT);
-    EXPECT_EQ(boxes(), std::vector<std::string>{"Tavoret|Error in Speller!  "});
+    // Which folders were searched, then the check's own word.
+    const std::vector<std::string> expected = {
+        "Tavoret|No American English dictionary (en_US.aff and en_US.dic) in these folders:\n" + none +
+            "\nInstall one, or name its folder in DICPATH.  ",
+        "Tavoret|Error in Speller!  "};
+    EXPECT_EQ(boxes(), expected);
     EXPECT_FALSE(speller.isOpen());
     EXPECT_EQ(doc->spellingActive, 0);
     ui.clearRequests();
     command(qCM_SPELL_WORD);
-    EXPECT_EQ(boxes(), std::vector<std::string>{"Tavoret|Error in Speller!  "});
+    EXPECT_EQ(boxes(), expected);
     EXPECT_FALSE(speller.isOpen());
 }
 

@@ -5,6 +5,7 @@
 // the undo log's ring, the dictionary name rules and the settings line.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -144,6 +145,35 @@ TEST_F(SpellerEnglish, MissingLexiconFailsToOpen) {
     EXPECT_EQ(speller.open(), -2);
     speller.close();
     EXPECT_FALSE(speller.isOpen());
+}
+
+// Without a folder set, the lexicon is looked for in the folders of
+// DICPATH first, then where the distributions put Hunspell's and
+// MySpell's dictionaries; the first folder holding the pair is used.
+TEST_F(SpellerEnglish, LexiconFoldersFromDicpathAndTheSystem) {
+    const char* savedEnv = std::getenv("DICPATH");
+    const std::string saved = savedEnv ? savedEnv : "";
+    const std::string empty = tavTmpPath("dicpath-empty"), own = tavTmpPath("dicpath-own");
+    std::filesystem::create_directories(empty);
+    std::filesystem::create_directories(own);
+    writeFile(own + "/en_US.aff", "SET UTF-8\n");
+    writeFile(own + "/en_US.dic", "1\nzorblax\n");
+    setSpellLexiconFolder("");
+    ::setenv("DICPATH", (empty + ":" + own + "/").c_str(), 1);
+    EXPECT_EQ(spellLexiconFolders(), (std::vector<std::string>{empty + "/", own + "/", "/usr/share/hunspell/",
+                                                               "/usr/share/myspell/dicts/", "/usr/share/myspell/"}));
+    EXPECT_EQ(spellLexiconFolderHolding("en_US"), own + "/");
+    ASSERT_EQ(speller.open(), 0);
+    EXPECT_EQ(check("zorblax"), 0);
+    speller.close();
+    ::unsetenv("DICPATH");
+    EXPECT_EQ(spellLexiconFolders(),
+              (std::vector<std::string>{"/usr/share/hunspell/", "/usr/share/myspell/dicts/", "/usr/share/myspell/"}));
+    // One folder set: only that one.
+    setSpellLexiconFolder(empty);
+    EXPECT_EQ(spellLexiconFolders(), std::vector<std::string>{empty + "/"});
+    EXPECT_EQ(spellLexiconFolderHolding("en_US"), "");
+    if (savedEnv) ::setenv("DICPATH", saved.c_str(), 1);
 }
 
 // An entry with a correction replaces automatically, leaving the status as
