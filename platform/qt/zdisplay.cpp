@@ -264,9 +264,9 @@ void zDisplay::drawGlyphs(int x, int y, std::string_view text, int cell) {
         x = y = 0;
     }
     if (backMode_ == zBackMode::Opaque) painter_->fillRect(QRect(x, y, width, tm.height), zToQColor(backColor_));
-    if (fi.raw.isValid()) {
+    if (fi.raw().isValid()) {
         QGlyphRun run;
-        run.setRawFont(fi.raw);
+        run.setRawFont(fi.raw());
         run.setGlyphIndexes(glyphs);
         run.setPositions(positions);
         painter_->setPen(zToQColor(textColor_));
