@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <functional>
@@ -37,6 +38,9 @@ struct LeafOutcome {
     // Each function's own locals: value (bits) and change mark, or "-"
     // when it holds none.
     std::vector<std::string> locals;
+    // The same with every NaN as "nan": the general path's operators may
+    // give a NaN of the other sign (see expectSameOnEveryWay).
+    std::vector<std::string> localsAnyNan;
     bool operator==(const LeafOutcome& o) const {
         return result == o.result && out == o.out && errorLine == o.errorLine && errorName == o.errorName &&
                lines == o.lines && kinds == o.kinds && locals == o.locals;
@@ -70,12 +74,15 @@ LeafOutcome leafOutcome(const std::string& text, Way way, int* leaves = nullptr)
             const qVar* x = f->vars[v];
             if (!x || x->type != VT_REAL || x->rank != 0 || !x->data) {
                 o.locals.push_back("-");
+                o.localsAnyNan.push_back("-");
                 continue;
             }
             const double value = x->data->realValue();
             uint64_t bits = 0;
             std::memcpy(&bits, &value, sizeof bits);
-            o.locals.push_back(std::to_string(bits) + ((x->flags & VF_CHANGED) ? " changed" : ""));
+            const std::string mark = (x->flags & VF_CHANGED) ? " changed" : "";
+            o.locals.push_back(std::to_string(bits) + mark);
+            o.localsAnyNan.push_back((std::isnan(value) ? std::string("nan") : std::to_string(bits)) + mark);
         }
         if (leaves && qLeafPlanOf(*f)) ++*leaves;
     }
@@ -97,7 +104,7 @@ void expectSameOnEveryWay(const std::string& text, int* leaves) {
     EXPECT_EQ(leaf.errorLine, general.errorLine) << text;
     EXPECT_EQ(leaf.errorName, general.errorName) << text;
     EXPECT_EQ(leaf.lines, general.lines) << text;
-    EXPECT_EQ(leaf.locals, general.locals) << text;
+    EXPECT_EQ(leaf.localsAnyNan, general.localsAnyNan) << text;
 }
 
 // A random program whose functions L1 (one parameter), L2 (two) and L3
