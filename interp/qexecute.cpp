@@ -1273,7 +1273,10 @@ int qExecutor::execute(int stepModeIn, int* runState) {
         };
         for (int i = 1; i <= k; ++i)
             if (!plain(items[top - k + i]) || f->vars[i]) return false;
+        for (int i = 0; i < p->localCount; ++i)
+            if (!qLeafLocalTakesReals(f->vars[p->locals[i]])) return false;
         double reg[qLeafPlan::kMaxDepth];
+        double loc[qLeafPlan::kMaxLocals];
         int d = 0;
         for (int j = 0; j < p->stepCount; ++j) {
             const qLeafStep& s = p->steps[j];
@@ -1284,6 +1287,14 @@ int qExecutor::execute(int stepModeIn, int* runState) {
             if (s.op == qLeafPlan::kPushConstant) {
                 if (s.index >= m->constantCount || !plain(m->constants[s.index])) return false;
                 reg[d++] = realOf(m->constants[s.index]);
+                continue;
+            }
+            if (s.op == qLeafPlan::kPushLocal) {
+                reg[d++] = loc[s.index];
+                continue;
+            }
+            if (s.op == qLeafPlan::kAssignLocal) {
+                loc[s.index] = reg[--d];
                 continue;
             }
             const double x = reg[d - 2];
@@ -1302,6 +1313,11 @@ int qExecutor::execute(int stepModeIn, int* runState) {
         // the result variable, the line marks passed.
         st.realPool[st.realTop--] = nullptr;
         for (int i = 0; i < k; ++i) popTop();
+        for (int i = 0; i < p->localCount; ++i) {
+            qVar* const v = f->vars[p->locals[i]];
+            static_cast<qReal*>(v->data)->value = loc[i];
+            v->markChanged();
+        }
         static_cast<qReal*>(r->data)->value = reg[0];
         r->flags = 0;
         r->displayName = ret->name;

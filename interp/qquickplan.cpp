@@ -611,6 +611,9 @@ void qRunQuickPlans(qExecutor& ex, const qExOpList& labels, qQuickRun& r, int* r
     const bool callsMayRun = ex.leafCalls && marksMayPass && !ex.lineStops && ex.stepMode == 0 &&
                              (!instance || !instance->routeModule || instance->routeModule == m);
     qExFunction* called[kMaxCalls];
+    // The values each call assigned to its locals, stored when the
+    // statement has run whole (in call order: the last call's stay).
+    double calledLocals[kMaxCalls][qLeafPlan::kMaxLocals];
     int calledCount = 0;
     int calledMarks = 0;
     auto leafCall = [&](const Step& s, const double* reg, double& z) __attribute__((noinline)) {
@@ -625,6 +628,9 @@ void qRunQuickPlans(qExecutor& ex, const qExOpList& labels, qQuickRun& r, int* r
         if (!ret || ret->type != VT_REAL || ret->data || ret->rank != 0) return false;
         for (int i = 1; i <= k; ++i)
             if (f->vars[i]) return false;
+        for (int i = 0; i < lp.localCount; ++i)
+            if (!qLeafLocalTakesReals(f->vars[lp.locals[i]])) return false;
+        double* const loc = calledLocals[calledCount];
         // The pooled temporary the call's value would arrive in.
         const qExStack* const st = ex.operandStack;
         const qVar* const r = st && st->realPool && st->realTop >= 0 ? st->realPool[st->realTop] : nullptr;
@@ -642,6 +648,14 @@ void qRunQuickPlans(qExecutor& ex, const qExOpList& labels, qQuickRun& r, int* r
                 const qVar* c = e.index < constantCount ? constants[e.index] : nullptr;
                 if (!c || !realScalarHead(head(c)) || !c->data || qVtableOf(c->data) != realTable) return false;
                 w[d++] = static_cast<const qReal*>(c->data)->value;
+                continue;
+            }
+            if (e.op == qLeafPlan::kPushLocal) {
+                w[d++] = loc[e.index];
+                continue;
+            }
+            if (e.op == qLeafPlan::kAssignLocal) {
+                loc[e.index] = w[--d];
                 continue;
             }
             const double x = w[d - 2];
@@ -671,6 +685,11 @@ void qRunQuickPlans(qExecutor& ex, const qExOpList& labels, qQuickRun& r, int* r
             const qLeafPlan& lp = *f->leafPlan;
             f->vars[0]->kind = kind;
             f->vars[0]->markChanged();
+            for (int i = 0; i < lp.localCount; ++i) {
+                qVar* const v = f->vars[lp.locals[i]];
+                static_cast<qReal*>(v->data)->value = calledLocals[j][i];
+                v->markChanged();
+            }
             if (lp.marks > 0) {
                 f->line = lp.lastLine;
                 marksLeft -= lp.marks;

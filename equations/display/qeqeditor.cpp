@@ -73,6 +73,30 @@ int qEqEditor::getPrinterSizes(qEqSizeTables& sizes) const { return getSizes(pri
 void qEqEditor::putScreenSizes(const qEqSizeTables& sizes) { putSizes(screenSizes_.get(), sizes); }
 void qEqEditor::putPrinterSizes(const qEqSizeTables& sizes) { putSizes(printerSizes_.get(), sizes); }
 
+int qEqEditor::findBuiltSizes(bool printer, qEqSizeTables& sizes) const {
+    const BuiltSizes& b = printer ? builtPrinter_ : builtScreen_;
+    if (sizes.key == 0) return 0;
+    for (int i = 0; i < b.count; ++i)
+        if (b.tables[i].key == sizes.key) {
+            sizes = b.tables[i];
+            return 1;
+        }
+    return 0;
+}
+
+void qEqEditor::keepBuiltSizes(bool printer, const qEqSizeTables& sizes) {
+    BuiltSizes& b = printer ? builtPrinter_ : builtScreen_;
+    if (sizes.key == 0) return;
+    for (int i = 0; i < b.count; ++i)
+        if (b.tables[i].key == sizes.key) {
+            b.tables[i] = sizes;
+            return;
+        }
+    b.tables[b.next] = sizes;
+    b.next = (b.next + 1) % kBuiltSizes;
+    if (b.count < kBuiltSizes) ++b.count;
+}
+
 zFont* qEqEditor::screenFont(int faceIndex, int size, uint8_t style) {
     return fontFrom(*screenFonts_, faceIndex, size, style);
 }
@@ -81,6 +105,9 @@ zFont* qEqEditor::printerFont(int faceIndex, int size, uint8_t style) {
 }
 
 void qEqEditor::refreshFonts() {
+    // Tables measured on the fonts of before.
+    builtScreen_ = BuiltSizes();
+    builtPrinter_ = BuiltSizes();
     screenFonts_->bindFaceCombo(&applicationFaceList());
     printerFonts_->bindFaceCombo(&applicationFaceList());
 }

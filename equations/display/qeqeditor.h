@@ -64,6 +64,14 @@ public:
     // sizes into the cache when it exists and holds another key.
     void putScreenSizes(const qEqSizeTables& sizes);
     void putPrinterSizes(const qEqSizeTables& sizes);
+    // Tables built before for other keys, a few per kind of display (the
+    // printer's or the screen's, as above): a document whose equations
+    // inherit sizes that alternate (10- and 12-point text) then builds each
+    // size's table once instead of at every change of size. find: the kept
+    // table of sizes.key into sizes, 1; else 0. keep: sizes kept, the
+    // oldest of a full set making room.
+    int findBuiltSizes(bool printer, qEqSizeTables& sizes) const;
+    void keepBuiltSizes(bool printer, const qEqSizeTables& sizes);
 
     // A font of the screen (printer) cache for an application font-list
     // index, a pixel size and a style byte (clear bits 5, 3, 1: bold,
@@ -112,6 +120,12 @@ private:
     std::unique_ptr<qEqSizeTables> printerSizes_;
     std::unique_ptr<qFontServer> screenFonts_;
     std::unique_ptr<qFontServer> printerFonts_;
+    static constexpr int kBuiltSizes = 8;
+    struct BuiltSizes {
+        qEqSizeTables tables[kBuiltSizes];
+        int count = 0, next = 0;
+    };
+    BuiltSizes builtScreen_, builtPrinter_;
 };
 
 // The bit of the shell's code of missing global objects that stands for

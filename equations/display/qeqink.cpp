@@ -245,6 +245,14 @@ void qEqWriter::buildSymbolMetrics() {
             sizes = cached;
             return;
         }
+        // Built before for this size, on this kind of display: the same
+        // table, taken as if just built (the cache above takes it too).
+        if ((printer || measureDisplay->kind() == zDisplayKind::Window) && service->findBuiltSizes(printer, cached)) {
+            sizes = cached;
+            if (printer) service->putPrinterSizes(sizes);
+            else service->putScreenSizes(sizes);
+            return;
+        }
     }
     ++g_symbolBuilds;
     sizes = qEqSizeTables();
@@ -303,7 +311,12 @@ void qEqWriter::buildSymbolMetrics() {
     }
     deleteInkBitmap(ink);
     if (zoom == 1 && service) {
-        if (measureDisplay->kind() == zDisplayKind::Window) service->putScreenSizes(sizes);
-        else if (printer) service->putPrinterSizes(sizes);
+        if (measureDisplay->kind() == zDisplayKind::Window) {
+            service->putScreenSizes(sizes);
+            service->keepBuiltSizes(false, sizes);
+        } else if (printer) {
+            service->putPrinterSizes(sizes);
+            service->keepBuiltSizes(true, sizes);
+        }
     }
 }

@@ -291,9 +291,9 @@ void zDisplay::drawGlyphs(int x, int y, std::string_view text, int cell) {
         painter_->fillRect(zToQRect({x, y, int(std::clamp<int64_t>(int64_t(x) + width, -kFarPen, kFarPen)),
                                      int(std::clamp<int64_t>(int64_t(y) + tm.height, -kFarPen, kFarPen))}),
                            zToQColor(backColor_));
-    if (fi.raw.isValid()) {
+    if (fi.raw().isValid()) {
         QGlyphRun run;
-        run.setRawFont(fi.raw);
+        run.setRawFont(fi.raw());
         run.setGlyphIndexes(glyphs);
         run.setPositions(positions);
         painter_->setPen(zToQColor(textColor_));

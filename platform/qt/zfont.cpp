@@ -167,9 +167,6 @@ zFont::zFont(const std::string& face, int height, int weight, bool italic, bool 
     t.underline = underline;
     t.pitchAndFamily = static_cast<uint8_t>((f.fixedPitch ? zFIXED_PITCH : zVARIABLE_PITCH) | f.family);
     t.charSet = f.symbol ? zSYMBOL_CHARSET : zANSI_CHARSET;
-
-    m.raw = f.raw;
-    if (m.raw.isValid()) m.raw.setPixelSize(m.pixelSize);
 }
 
 zFont::~zFont() = default;

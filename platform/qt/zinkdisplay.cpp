@@ -9,7 +9,7 @@
 void zInkBitmapDisplay::textOut(int x, int y, std::string_view text) {
     if (!painter_ || text.empty()) return;
     const zFont::Impl& fi = font().impl();
-    if (!fi.raw.isValid()) return;
+    if (!fi.raw().isValid()) return;
     painter_->save();
     painter_->setRenderHint(QPainter::Antialiasing, false);
     int pen = 0;
@@ -20,7 +20,7 @@ void zInkBitmapDisplay::textOut(int x, int y, std::string_view text) {
     }
     const QColor ink = zToQColor(textColor());
     for (unsigned char b : text) {
-        const QPainterPath outline = fi.raw.pathForGlyph(fi.fontFace->glyph[b]);
+        const QPainterPath outline = fi.raw().pathForGlyph(fi.fontFace->glyph[b]);
         painter_->fillPath(outline.translated(x + pen, y + fi.metrics.ascent), ink);
         pen += fi.advance[b];
     }

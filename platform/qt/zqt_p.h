@@ -97,7 +97,22 @@ struct zFont::Impl {
     bool italic = false, underline = false;
     uint8_t charSet = 0, pitchAndFamily = 0;
     const zFontFace* fontFace = nullptr;
-    QRawFont raw;  // at the pixel size, for drawing
     int advance[256] = {};
     zTextMetrics metrics;
+    // The face's outlines at the pixel size, for drawing: made the first
+    // time the font draws. Sizing a raw font makes a font engine, which
+    // costs more than the rest of the font; a font that only measures
+    // (laying a document out, paginating) never needs it.
+    const QRawFont& raw() const {
+        if (!rawMade) {
+            rawMade = true;
+            if (fontFace) sizedRaw = fontFace->raw;
+            if (sizedRaw.isValid()) sizedRaw.setPixelSize(pixelSize);
+        }
+        return sizedRaw;
+    }
+
+private:
+    mutable QRawFont sizedRaw;
+    mutable bool rawMade = false;
 };

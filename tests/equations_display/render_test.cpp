@@ -11,7 +11,9 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <iterator>
 #include <string>
+#include <vector>
 
 #include <unistd.h>
 
@@ -302,6 +304,58 @@ TEST(EqService, TwoEquationsOfOneSizeBuildTheBigSymbolTablesOnce) {
     doc.info.lastFontPoints = 13;
     ASSERT_EQ(doc.service->layoutInDisplay(first, &doc.info, ext), 1);
     EXPECT_EQ(eqSymbolTableBuilds() - before, 4);
+}
+
+TEST(EqService, EquationsOfAlternatingSizesBuildEachSizesTablesOnceAndLayOutAsAlone) {
+    // Inheriting equations after text of 10, 12 and 11 points in turn (a
+    // report's mixed sizes): each size's tables are built once, not at every
+    // change of size, and every layout is the one the equation gets alone
+    // in a service of its own (records and extents alike).
+    const int points[] = {10, 12, 10, 12, 11, 10, 12, 11, 10};
+    eqtest::Text row;
+    row.letters("x").put('+', EQK_OPERATOR);
+    row.append(eqtest::templateGroup(EQT_UNDER_OVER_SYM, 229, {eqtest::Text().letters("k"), eqtest::Text().letters("a"),
+                                                              eqtest::Text().letters("n")}));
+    eqtest::Settings settings;
+    settings.flags = 3;
+    settings.baseSize = 12;
+    const eqtest::Bytes rec = eqtest::record(eqtest::equation({row}), settings);
+    struct Laid {
+        eqtest::Bytes record;
+        qEqDocExtents ext;
+    };
+    auto layOut = [&](EqDoc& doc, int size) {
+        doc.info.lastFontPoints = size;
+        qTape record;
+        eqlay::putBytes(record, rec);
+        Laid l;
+        EXPECT_EQ(doc.service->layoutInDisplay(record, &doc.info, l.ext), 1);
+        l.record = bytesOf(record);
+        return l;
+    };
+    std::vector<Laid> alone;
+    for (int size : points) {
+        EqDoc doc;
+        alone.push_back(layOut(doc, size));
+    }
+    EqDoc doc;
+    const long before = eqSymbolTableBuilds();
+    for (size_t i = 0; i < std::size(points); ++i) {
+        SCOPED_TRACE(i);
+        const Laid l = layOut(doc, points[i]);
+        EXPECT_EQ(l.record, alone[i].record);
+        EXPECT_EQ(l.ext.screenWidth, alone[i].ext.screenWidth);
+        EXPECT_EQ(l.ext.screenHeight, alone[i].ext.screenHeight);
+        EXPECT_EQ(l.ext.screenBaseline, alone[i].ext.screenBaseline);
+        EXPECT_EQ(l.ext.printerWidth, alone[i].ext.printerWidth);
+        EXPECT_EQ(l.ext.printerHeight, alone[i].ext.printerHeight);
+        EXPECT_EQ(l.ext.printerBaseline, alone[i].ext.printerBaseline);
+        EXPECT_EQ(l.ext.docSize, points[i]);
+    }
+    // Three sizes, the screen's table and the printer's of each.
+    EXPECT_EQ(eqSymbolTableBuilds() - before, 6);
+    // The sizes differ: the tables kept were not one table served for all.
+    EXPECT_NE(alone[0].ext.printerHeight, alone[1].ext.printerHeight);
 }
 
 // Font entries: 0 Times New Roman, 1 Arial, 2 Symbol, 3 Courier New.

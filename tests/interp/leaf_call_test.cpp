@@ -13,6 +13,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
@@ -32,9 +35,15 @@ struct LeafOutcome {
     std::string errorName;
     std::vector<int> lines;  // each function's last line
     std::vector<int> kinds;  // each function's result-variable kind
+    // Each function's own locals: value (bits) and change mark, or "-"
+    // when it holds none.
+    std::vector<std::string> locals;
+    // The same with every NaN as "nan": the general path's operators may
+    // give a NaN of the other sign (see expectSameOnEveryWay).
+    std::vector<std::string> localsAnyNan;
     bool operator==(const LeafOutcome& o) const {
         return result == o.result && out == o.out && errorLine == o.errorLine && errorName == o.errorName &&
-               lines == o.lines && kinds == o.kinds;
+               lines == o.lines && kinds == o.kinds && locals == o.locals;
     }
 };
 
@@ -61,6 +70,20 @@ LeafOutcome leafOutcome(const std::string& text, Way way, int* leaves = nullptr)
         qExFunction* f = t.module->functions[i];
         o.lines.push_back(f->line);
         o.kinds.push_back(f->vars && f->varCount > 0 && f->vars[0] ? f->vars[0]->kind : -1);
+        for (int v = f->paramCount + 1; f->vars && v < f->varCount; ++v) {
+            const qVar* x = f->vars[v];
+            if (!x || x->type != VT_REAL || x->rank != 0 || !x->data) {
+                o.locals.push_back("-");
+                o.localsAnyNan.push_back("-");
+                continue;
+            }
+            const double value = x->data->realValue();
+            uint64_t bits = 0;
+            std::memcpy(&bits, &value, sizeof bits);
+            const std::string mark = (x->flags & VF_CHANGED) ? " changed" : "";
+            o.locals.push_back(std::to_string(bits) + mark);
+            o.localsAnyNan.push_back((std::isnan(value) ? std::string("nan") : std::to_string(bits)) + mark);
+        }
         if (leaves && qLeafPlanOf(*f)) ++*leaves;
     }
     return o;
@@ -81,6 +104,7 @@ void expectSameOnEveryWay(const std::string& text, int* leaves) {
     EXPECT_EQ(leaf.errorLine, general.errorLine) << text;
     EXPECT_EQ(leaf.errorName, general.errorName) << text;
     EXPECT_EQ(leaf.lines, general.lines) << text;
+    EXPECT_EQ(leaf.localsAnyNan, general.localsAnyNan) << text;
 }
 
 // A random program whose functions L1 (one parameter), L2 (two) and L3
@@ -90,8 +114,10 @@ void expectSameOnEveryWay(const std::string& text, int* leaves) {
 // real or untyped; MAIN loops over statements that add calls of them to
 // its variables, the arguments being its variables, constants and
 // expressions (temporaries), calls nested in calls. With `hideErrors` an
-// error does not stop the run.
-std::string randomLeafProgram(unsigned& seed, bool hideErrors) {
+// error does not stop the run. With `withLocals` a function may first
+// assign expressions to its locals t and u (a later one may read an
+// earlier one) and return an expression that reads them.
+std::string randomLeafProgram(unsigned& seed, bool hideErrors, bool withLocals = false) {
     auto next = [&](std::size_t n) {
         seed = seed * 1103515245u + 12345u;
         return (seed >> 16) % static_cast<unsigned>(n);
@@ -151,15 +177,29 @@ std::string randomLeafProgram(unsigned& seed, bool hideErrors) {
         const std::string name = "L" + std::to_string(k);
         text += "function " + name + " " + std::to_string(k) + " " + name + (next(4) ? ":real" : "");
         for (int p = 0; p < k; ++p) text += std::string(" ") + params[p];
+        if (withLocals) text += " t u";
         text += "\n";
         const int lineAt = 20 + 10 * k;
         if (next(2)) text += " LINE " + std::to_string(lineAt) + "\n";
         text += " BIND " + std::to_string(k) + "\n";
         for (int m = static_cast<int>(next(3)); m > 0; --m) text += " LINE " + std::to_string(lineAt + m) + "\n";
-        expression(1 + static_cast<int>(next(5)), [&] {
-            if (next(3)) text += std::string(" LOCAL ") + params[next(static_cast<std::size_t>(k))] + "\n";
+        // The locals assigned so far (t, then u), which later expressions
+        // may read.
+        int assigned = 0;
+        auto operand = [&] {
+            const unsigned pick = next(assigned > 0 ? 4 : 3);
+            if (pick == 3) text += std::string(" LOCAL ") + (next(static_cast<std::size_t>(assigned)) ? "u" : "t") + "\n";
+            else if (pick) text += std::string(" LOCAL ") + params[next(static_cast<std::size_t>(k))] + "\n";
             else constant();
-        });
+        };
+        for (int a = withLocals ? static_cast<int>(next(3)) : 0; a > 0; --a) {
+            expression(1 + static_cast<int>(next(4)), operand);
+            const bool toU = assigned > 0 && next(2);
+            text += std::string(" ASSIGN ") + (toU ? "u" : "t") + "\n";
+            if (assigned == 0 || (assigned == 1 && toU)) ++assigned;
+            if (next(2)) text += " LINE " + std::to_string(lineAt + 5 + a) + "\n";
+        }
+        expression(1 + static_cast<int>(next(5)), operand);
         text += " RETV\n RET\n";
     }
     return text;
@@ -175,6 +215,17 @@ TEST(LeafCalls, RandomLeafProgramsRunAsEnteredCallsRunThem) {
     for (int program = 0; program < 300; ++program)
         expectSameOnEveryWay(randomLeafProgram(seed, program % 2 == 1), &leaves);
     // Most of the functions were leaves: the computed calls were tried.
+    EXPECT_GT(leaves, 300);
+}
+
+TEST(LeafCalls, LeavesThatAssignTheirOwnLocalsRunAsEnteredCallsRunThem) {
+    // The same with functions that assign expressions to their own locals
+    // before they return: the locals hold what the assignments would have
+    // left, changed, whichever way the calls ran.
+    unsigned seed = 31415;
+    int leaves = 0;
+    for (int program = 0; program < 300; ++program)
+        expectSameOnEveryWay(randomLeafProgram(seed, program % 2 == 1, true), &leaves);
     EXPECT_GT(leaves, 300);
 }
 
@@ -247,6 +298,19 @@ TEST(LeafCalls, WhichCodeIsALeaf) {
          "F 1 F:real a", false},
         {" BIND 1\n LOCAL a\n LOCAL b\n ADD\n RETV\n", "F 2 F:real a b", false},
         {" LINE 5\n CONST h\n CONST one\n ADD\n RETV\n", "F 0 F:real", false},
+        // Locals of its own assigned before they are read, with line marks
+        // between the statements; a local read before it is assigned, a
+        // parameter assigned, a local returned alone, an assignment with
+        // more than its value on the stack.
+        {" BIND 2\n LOCAL a\n LOCAL b\n MUL\n ASSIGN t\n LINE 6\n LOCAL t\n CONST one\n ADD\n RETV\n",
+         "F 2 F:real a b t", true},
+        {" BIND 1\n LOCAL a\n ASSIGN t\n LOCAL t\n CONST h\n MUL\n ASSIGN u\n LOCAL u\n LOCAL t\n SUB\n RETV\n",
+         "F 1 F a t u", true},
+        {" BIND 1\n LOCAL t\n CONST one\n ADD\n ASSIGN t\n LOCAL t\n CONST one\n ADD\n RETV\n", "F 1 F:real a t",
+         false},
+        {" BIND 1\n LOCAL a\n CONST h\n MUL\n ASSIGN a\n LOCAL a\n CONST one\n ADD\n RETV\n", "F 1 F:real a", false},
+        {" BIND 1\n LOCAL a\n CONST h\n MUL\n ASSIGN t\n LOCAL t\n RETV\n", "F 1 F:real a t", false},
+        {" BIND 1\n LOCAL a\n LOCAL a\n ASSIGN t\n CONST one\n ADD\n RETV\n", "F 1 F:real a t", false},
     };
     for (const Case& c : cases) {
         const std::string text = std::string("const h real 0.5\nconst one real 1\nfunction MAIN -1\n LINE 1\n END\n"
