@@ -9,7 +9,6 @@
 #include <cstddef>
 
 #include "foundation/qmemory.h"
-#include "values/qexttrig.h"
 #include "values/qworkpoll.h"
 
 namespace {
@@ -154,9 +153,6 @@ void qDataArray::hfdi(qDims d, const qData& A, qDims dimsA, const qData& s, cons
         for (uint32_t dd = 0; dd < mC; ++dd) {
             const double* Qd = Q + std::size_t(dd) * nC;
             double re = 0.0, im = 0.0;
-            // Sine and cosine from the kernels of qexttrig.h, correctly
-            // rounded and the same on every processor (the C library's are
-            // picked by the processor's features).
             for (uint32_t p = 0; p < nR; ++p) {
                 const double Pqp = Pq[p];
                 const double* wr = wre + std::size_t(p) * nC;
@@ -166,8 +162,8 @@ void qDataArray::hfdi(qDims d, const qData& A, qDims dimsA, const qData& s, cons
                         const double W = Pqp + Qd[c];
                         const double a = 1.0 / W;
                         const double phi = std::sqrt(W);
-                        const double C = qTrigCos(phi) * a;
-                        const double S = qTrigSin(phi) * a;
+                        const double C = std::cos(phi) * a;
+                        const double S = std::sin(phi) * a;
                         im = im - S * wi[c] + C * wr[c];
                         re = S * wr[c] + re + C * wi[c];
                     }
@@ -176,8 +172,8 @@ void qDataArray::hfdi(qDims d, const qData& A, qDims dimsA, const qData& s, cons
                         const double W = Pqp + Qd[c];
                         const double a = 1.0 / W;
                         const double phi = std::sqrt(W);
-                        im += qTrigCos(phi) * a * wr[c];
-                        re += qTrigSin(phi) * a * wr[c];
+                        im += std::cos(phi) * a * wr[c];
+                        re += std::sin(phi) * a * wr[c];
                     }
                 }
             }

@@ -87,7 +87,11 @@ const std::map<std::string, std::set<std::string>> kStillOnDoubleLibm = {
     // The complex scalars' std::complex forms off the real axis (the
     // complex arrays' elements are computed apart, from qextmath.h).
     {"qcomplex.cpp.o", {"clog", "clog10", "cpow", "ctan", "casin", "cacos", "catan", "csinh", "ccosh", "ctanh",
-                        "casinh", "cexp", "csin", "ccos", "cacosh", "catanh", "log", "exp", "pow", "sincos", "atan2"}},
+                        "casinh", "cexp", "csin", "ccos", "cacosh", "catanh", "log", "exp", "pow", "sincos", "sin",
+                        "cos", "atan2"}},
+    // HFDI's inner loop: the correctly rounded one-value kernels cost it
+    // several times the time (too long between its polls for a break).
+    {"qhfdi.cpp.o", {"sincos", "sin", "cos"}},
 };
 
 struct Find {
