@@ -1141,8 +1141,11 @@ TEST_F(EqDialogTest, ARowNudgedLeftShowsWholeInThePane) {
         for (int steps : {12, 99}) {
             SCOPED_TRACE(steps);
             for (int i = 0; i < steps; ++i) key(d, Qt::Key_Left, Qt::ControlModifier);
-            QTest::qWait(5);
+            // The pane follows the nudges in its idle steps, which a loaded
+            // machine reaches late, and the caret blinks (its pixels count
+            // too): wait, up to 10 s, for the count the row had before.
             int left = 0;
+            for (int waited = 0; waited < 10000 && dark(left) != ink0; waited += 20) QTest::qWait(20);
             EXPECT_EQ(dark(left), ink0);
             EXPECT_GT(left, 0);
         }
