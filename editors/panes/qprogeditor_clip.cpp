@@ -21,6 +21,14 @@
 
 namespace {
 
+// The place after the line end (CR, CR LF or LF) at i of pasted text, or i
+// when none stands there.
+size_t pastLineEnd(const std::string& text, size_t i) {
+    const size_t n = text.size();
+    if (i < n && text[i] == 13) return i + 1 < n && text[i + 1] == 10 ? i + 2 : i + 1;
+    return i < n && text[i] == 10 ? i + 1 : i;
+}
+
 void put32(std::string& s, uint32_t v) {
     for (int i = 0; i < 4; ++i) s += char((v >> (8 * i)) & 0xFF);
 }
@@ -45,13 +53,7 @@ bool markedTextAsPrivate(const std::string& text, std::string& priv) {
             if (uint8_t(line[k]) < 32) line[k] = ' ';
         lines.push_back(std::move(line));
         endsWithBreak = j < n;
-        i = j;
-        if (i < n && text[i] == 13) {
-            ++i;
-            if (i < n && text[i] == 10) ++i;
-        } else if (i < n && text[i] == 10) {
-            ++i;
-        }
+        i = pastLineEnd(text, j);
     }
     if (!anyMarks) return false;
     qProgText check;
@@ -326,13 +328,7 @@ void qProgEditor::pasteText(const std::string& text) {
         const bool lineEnd = j < n && (text[j] == 13 || text[j] == 10);
         if (lineEnd) piece += char(10);
         if (!pasteBytes(line, column, piece.data(), int(piece.size()), cut)) break;
-        i = j;
-        if (i < n && text[i] == 13) {
-            ++i;
-            if (i < n && text[i] == 10) ++i;
-        } else if (i < n && text[i] == 10) {
-            ++i;
-        }
+        i = pastLineEnd(text, j);
     }
     endPaste(startLine, startColumn, line, column, false, cut);
 }
