@@ -296,3 +296,42 @@ TEST(FrameWindows, ModulesDialogShowsAtOnceInNormalWindows) {
         EXPECT_GT(shownShare(main, dialog->widget()), 0.99);
     }
 }
+
+// The dialog's Close button takes its window away: the Window list no
+// longer names it, and File > Modules... makes the one window listed.
+TEST(FrameWindows, ModulesDialogCloseButtonLeavesNoWindow) {
+    KeysFixture f;
+    ASSERT_NE(f.p, nullptr);
+    QMdiArea* area = areaOf(shownMainWindow());
+    ASSERT_NE(area, nullptr);
+    auto listed = [&] {
+        f.frame->refreshWindowMenu();
+        int n = 0;
+        for (const auto& item : f.frame->windowMenu().items())
+            if (item.second.find("Modules:") != std::string::npos) ++n;
+        return n;
+    };
+    auto modulesWindows = [&] {
+        int n = 0;
+        for (QMdiSubWindow* s : area->subWindowList())
+            if (s->windowTitle().startsWith("Modules:")) ++n;
+        return n;
+    };
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        f.p->onCommand(qCM_MODULES, 0);
+        settle();
+        ASSERT_NE(f.p->moduleDialog, nullptr);
+        EXPECT_EQ(listed(), 1);
+        EXPECT_EQ(modulesWindows(), 1);
+        QPushButton* close = nullptr;
+        for (QPushButton* b : area->activeSubWindow()->findChildren<QPushButton*>())
+            if (b->text() == "Close") close = b;
+        ASSERT_NE(close, nullptr);
+        QTest::mouseClick(close, Qt::LeftButton);
+        settle(50);
+        EXPECT_EQ(f.p->moduleDialog, nullptr);
+        EXPECT_EQ(listed(), 0);
+        EXPECT_EQ(modulesWindows(), 0);
+    }
+}
