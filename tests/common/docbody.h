@@ -4,10 +4,13 @@
 // runs (the layout pass finishes there).
 #pragma once
 
+#include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "doceditor/editor/qdoceditor.h"
+#include "platform/qt/zapp.h"
 
 inline void tavSetBody(qDocEditor& ed, const std::vector<std::string>& paras) {
     ed.suspendRecording();
@@ -17,4 +20,22 @@ inline void tavSetBody(qDocEditor& ed, const std::vector<std::string>& paras) {
     while (ed.paraSpec(first + n)) ed.deleteLine(first + n);
     ed.resumeRecording();
     ed.relayoutSection(DOC_SECTION_BODY);
+}
+
+// Runs the editor's idle steps until its idle work (the layout pass, the
+// numbering, the spelling) is done, at most `steps` of them.
+inline void tavSettle(qDocEditor& ed, int steps = 200000) {
+    for (int i = 0; i < steps && ed.idleTaskActive; ++i) ed.idleStep();
+}
+
+// Waits, through the application's event loop and idle rounds, until the
+// guard that swallows the click that brought the focus has lapsed; false
+// when it never does.
+inline bool tavWaitOutFirstClickGuard(qDocEditor& ed) {
+    for (int i = 0; i < 100 && ed.firstClickGuard(); ++i) {
+        zApp::instance().processEvents();
+        zApp::instance().runIdleRound();
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return !ed.firstClickGuard();
 }
