@@ -12,14 +12,18 @@
 #include "doceditor/editor/qdoceditor.h"
 #include "platform/qt/zapp.h"
 
-inline void tavSetBody(qDocEditor& ed, const std::vector<std::string>& paras) {
+// False when the editor refused an insertion or a deletion.
+inline bool tavSetBody(qDocEditor& ed, const std::vector<std::string>& paras) {
     ed.suspendRecording();
     const int first = ed.bodyStart();
-    for (std::size_t i = 0; i < paras.size(); ++i) ed.insertLine(first + int(i), paras[i].data(), int(paras[i].size()));
+    bool ok = true;
+    for (std::size_t i = 0; i < paras.size() && ok; ++i)
+        ok = ed.insertLine(first + int(i), paras[i].data(), int(paras[i].size()));
     const int n = int(paras.size());
-    while (ed.paraSpec(first + n)) ed.deleteLine(first + n);
+    while (ok && ed.paraSpec(first + n)) ok = ed.deleteLine(first + n);
     ed.resumeRecording();
     ed.relayoutSection(DOC_SECTION_BODY);
+    return ok;
 }
 
 // Runs the editor's idle steps until its idle work (the layout pass, the
