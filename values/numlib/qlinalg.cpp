@@ -228,9 +228,10 @@ const int kTilePairs = 32;
 // Packed U of one panel [k0, k0 + depth) over the columns [c0, n): element
 // (k, c0 + 2p + q) at p * stride(depth) + ((k - k0) * 2 + q) * 2, as hi and
 // lo, or where the tile takes U through 80-bit loads (qlu::wideLoadsFaster)
-// as the extended value itself in the same 16 bytes. Each pair's block is followed by a cache line of padding: blocks a
-// multiple of 4 KiB apart would all fall in one set of the first-level
-// cache, and packing a row writes to every block at once.
+// as the extended value itself in the same 16 bytes. Each pair's block is
+// followed by a cache line of padding: blocks a multiple of 4 KiB apart
+// would all fall in one set of the first-level cache, and packing a row
+// writes to every block at once.
 long packStride(int depth) { return static_cast<long>(depth) * 4 + 8; }
 
 struct PackedPanel {
@@ -244,7 +245,8 @@ struct PackedPanel {
         const long double* u = lu[k] + c0;
         double* out = p + qb * packStride(depth) + static_cast<long>(k - k0) * 4;
         if (wide) {
-            for (int q = qb; q < qe; ++q, out += packStride(depth)) std::memcpy(out, u + 2 * q, 2 * sizeof(long double));
+            for (int q = qb; q < qe; ++q, out += packStride(depth))
+                std::memcpy(out, u + 2 * q, 2 * sizeof(long double));
             return true;
         }
         for (int q = qb; q < qe; ++q, out += packStride(depth))
