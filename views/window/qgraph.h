@@ -116,6 +116,9 @@ public:
     // makes the display's background colour the fill colour.
     void prepareBarBrush(int i, zColor background, zColor line);
     void drawSymbol(int x, int y, int kind, int halfSize);
+    // The pixels drawSymbol paints with its centre at (centre, centre) of
+    // a square of side x side pixels, a byte each (nonzero: painted).
+    std::vector<uint8_t> symbolFootprint(int kind, int halfSize, int& side, int& centre);
     void drawBar(int x, int y, int halfWidth, bool fill, bool outline);
     // An error bar from row top to row bottom with caps of half-width c.
     void drawErrorBar(int x, int top, int bottom, int c);
