@@ -225,7 +225,9 @@ public:
     zPen errorPen;
     zPen linePen;
     // Solid one-pixel lines on the screen merge the points of a pixel
-    // column; off, every point is drawn (the picture is the same).
+    // column, and a recording sieves its traces to what its pixels show
+    // (qtracesieve.h); off, every point is drawn (the picture is the same,
+    // a recording's at its size on the screen).
     bool mergeColumns = true;
     int32_t printerWidth = 0, printerHeight = 0, screenWidth = 0, screenHeight = 0;
 
