@@ -240,7 +240,7 @@ void recordGraph(const Style& st, const Data& data, bool sieved, zMetafile& into
 
 // The picture's pixels: its size on the screen, about 96 an inch (a whole
 // number of the recording's 2540 an inch).
-constexpr int kGrain = (2540 + 48) / 96;
+constexpr int kGrain = 2540 / 96;
 int pixelsOf(int units) { return units / kGrain; }
 
 // The recording played at the picture's size.

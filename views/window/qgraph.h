@@ -229,6 +229,9 @@ public:
     // (qtracesieve.h); off, every point is drawn (the picture is the same,
     // a recording's at its size on the screen).
     bool mergeColumns = true;
+    // The resolution a recording's picture is shown at (the screen's, or
+    // the RTF picture's PNG): its traces are sieved to those pixels.
+    int pictureDpi = 96;
     int32_t printerWidth = 0, printerHeight = 0, screenWidth = 0, screenHeight = 0;
 
 private:

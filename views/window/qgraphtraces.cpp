@@ -718,8 +718,9 @@ void qGraph::drawTraces() {
     const bool screenLike = d.kind() == zDisplayKind::Bitmap || d.kind() == zDisplayKind::Window;
     const bool recording = d.kind() == zDisplayKind::Record;
     const bool sieving = mergeColumns && recording;
-    // The picture's pixel: a recording's pixels at the screen's 96 an inch.
-    const int grain = recording ? std::max(1, (d.logPixelsX() + 48) / 96) : 1;
+    // The picture's pixel, in the recording's pixels (whole ones, no more
+    // than the picture's): the screen's for a copy, the PNG's for RTF.
+    const int grain = recording ? std::max(1, d.logPixelsX() / std::max(1, pictureDpi)) : 1;
     bool anyValid = false;
 
     for (int i = 0; i < traceCount; ++i) {
