@@ -52,11 +52,11 @@ int readStyleFile(qStyleTable& styles, const std::string& path, qFontTable& font
 }
 
 int writeStyleFile(const qStyleTable& styles, const std::string& path, const qFontTable& fonts,
-                   const qColorTable& colors) {
+                   const qColorTable& colors, qSaveFailure* failure) {
     // The one save protocol: the new file is written beside the target and
     // renamed over it, so a failed save leaves the old style file as it was.
     const auto write = [&](qFileStream& f) {
         return fonts.write(f) && colors.write(f) && styles.write(f) && !f.failed();
     };
-    return qSaveThroughTemp(qSiblingSaveNames(path), write, nullptr);
+    return qSaveThroughTemp(qSiblingSaveNames(path), write, nullptr, failure);
 }

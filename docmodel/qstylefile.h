@@ -8,6 +8,8 @@
 
 #include <string>
 
+#include "foundation/qsavefile.h"
+
 class qStyleTable;
 class qFontTable;
 class qColorTable;
@@ -19,6 +21,7 @@ class qColorTable;
 // the file's styles take from it what they leave to inherit.
 int readStyleFile(qStyleTable& styles, const std::string& path, qFontTable& fonts, qColorTable& colors);
 // 1 on success. Written through the save protocol (foundation/qsavefile.h):
-// on failure the file at path is byte for byte what it was (or absent).
+// on failure the file at path is byte for byte what it was (or absent),
+// and failure (when given) says why.
 int writeStyleFile(const qStyleTable& styles, const std::string& path, const qFontTable& fonts,
-                   const qColorTable& colors);
+                   const qColorTable& colors, qSaveFailure* failure = nullptr);

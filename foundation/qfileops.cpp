@@ -52,6 +52,19 @@ bool copyDescriptors(int in, int out) {
     }
 }
 
+// Clean-up calls after a failure keep the failure's errno: it is the
+// reason a save box shows.
+class ErrnoKeeper {
+public:
+    ErrnoKeeper() : saved_(errno) {}
+    ~ErrnoKeeper() { errno = saved_; }
+    ErrnoKeeper(const ErrnoKeeper&) = delete;
+    ErrnoKeeper& operator=(const ErrnoKeeper&) = delete;
+
+private:
+    int saved_;
+};
+
 }  // namespace
 
 qFileOps& qModuleFileOps() { return g_ops ? *g_ops : g_realOps; }
@@ -78,14 +91,20 @@ bool qFileOps::copy(const std::string& from, const std::string& to) {
     if (in < 0) return false;
     const int out = ::open(to.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
     if (out < 0) {
+        ErrnoKeeper keep;
         ::close(in);
         return false;
     }
+    // The first failing call's errno is the one kept.
     bool ok = copyDescriptors(in, out);
-    ok = ::fsync(out) == 0 && ok;
-    ok = ::close(out) == 0 && ok;
+    int error = ok ? 0 : errno;
+    if (::fsync(out) != 0 && ok) ok = false, error = errno;
+    if (::close(out) != 0 && ok) ok = false, error = errno;
     ::close(in);
-    if (!ok) ::unlink(to.c_str());
+    if (!ok) {
+        ::unlink(to.c_str());
+        errno = error;
+    }
     return ok;
 }
 
@@ -101,6 +120,7 @@ bool qFileOps::keep(const std::string& from, const std::string& to) {
         fd >= 0 && ::sync_file_range(fd, 0, 0,
                                      SYNC_FILE_RANGE_WAIT_BEFORE | SYNC_FILE_RANGE_WRITE |
                                          SYNC_FILE_RANGE_WAIT_AFTER) == 0;
+    ErrnoKeeper keepReason;
     if (fd >= 0) ::close(fd);
     if (!ok) ::unlink(to.c_str());
     return ok;
@@ -116,7 +136,9 @@ bool qFileOps::open(qFileStream& stream, const std::string& path, char mode) {
     if (mode == 'x') {
         std::FILE* f = std::fopen(path.c_str(), "wbx");
         stream.handle = f;
-        stream.error = f ? 0 : 1;
+        stream.error = 0;
+        stream.sysError = 0;
+        if (!f) stream.failWithErrno();
         return f != nullptr;
     }
     return stream.open(path, mode);
@@ -124,14 +146,18 @@ bool qFileOps::open(qFileStream& stream, const std::string& path, char mode) {
 
 bool qFileOps::sync(qFileStream& stream) {
     if (!stream.handle || stream.failed()) return false;
-    if (std::fflush(stream.handle) != 0) return false;
-    return ::fsync(::fileno(stream.handle)) == 0;
+    if (std::fflush(stream.handle) != 0 || ::fsync(::fileno(stream.handle)) != 0) {
+        stream.failWithErrno();
+        return false;
+    }
+    return true;
 }
 
 bool qFileOps::syncFolder(const std::string& folder) {
     const int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) return false;
     const bool ok = ::fsync(fd) == 0;
+    ErrnoKeeper keepReason;
     ::close(fd);
     return ok;
 }

@@ -1,6 +1,7 @@
 // The save protocol over the file operations that tests can make fail.
 #include "foundation/qsavefile.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
@@ -75,28 +76,44 @@ qSaveNames qSiblingSaveNames(const std::string& path) {
 bool qStreamPosition(qFileStream& s, uint32_t& pos) {
     if (!s.handle || s.failed()) return false;
     const long p = std::ftell(s.handle);
-    if (p < 0 || static_cast<unsigned long>(p) > 0xFFFFFFFFul) return false;
+    if (p < 0) {
+        s.failWithErrno();
+        return false;
+    }
+    if (static_cast<unsigned long>(p) > 0xFFFFFFFFul) return false;
     pos = static_cast<uint32_t>(p);
     return true;
 }
 
 bool qStreamSeek(qFileStream& s, uint32_t pos) {
-    return s.handle && s.good() && std::fseek(s.handle, static_cast<long>(pos), SEEK_SET) == 0;
+    if (!s.handle || s.failed()) return false;
+    // The seek writes out what the buffer holds: a full disk shows here.
+    if (std::fseek(s.handle, static_cast<long>(pos), SEEK_SET) != 0) {
+        s.failWithErrno();
+        return false;
+    }
+    return true;
 }
 
 int qSaveThroughTemp(const qSaveNames& names, const qSaveWriter& write, const qSaveRetry& retry,
-                     qSaveStage* stage) {
+                     qSaveFailure* failure) {
     qFileOps& ops = qModuleFileOps();
-    auto stop = [&](qSaveStage at) {
+    // The reason is taken from the failing call before the clean-up runs
+    // more system calls.
+    auto stop = [&](qSaveStage at, int error) {
         ops.remove(names.temp);
         ops.remove(names.kept);
-        if (stage) *stage = at;
+        if (failure) *failure = {at, error};
         return 0;
     };
-    if (stage) *stage = qSaveStage::none;
-    if (!ops.remove(names.temp) || !ops.remove(names.kept)) return stop(qSaveStage::keep);
+    // errno is cleared before each step: a step that fails without a
+    // system call's reason gives none, never a stale one.
+    if (failure) *failure = {};
+    errno = 0;
+    if (!ops.remove(names.temp) || !ops.remove(names.kept)) return stop(qSaveStage::keep, errno);
     const bool hadTarget = ops.exists(names.target);
-    if (hadTarget && !ops.keep(names.target, names.kept)) return stop(qSaveStage::keep);
+    errno = 0;
+    if (hadTarget && !ops.keep(names.target, names.kept)) return stop(qSaveStage::keep, errno);
 
     // The write buffer outlives the stream that uses it: records are written
     // field by field, and the buffer keeps that from becoming one system
@@ -104,13 +121,18 @@ int qSaveThroughTemp(const qSaveNames& names, const qSaveWriter& write, const qS
     std::unique_ptr<char[]> buffer(new (std::nothrow) char[kWriteBuffer]);
     for (;;) {
         qFileStream out;
-        if (!ops.open(out, names.temp, 'w')) return stop(qSaveStage::open);
+        errno = 0;
+        if (!ops.open(out, names.temp, 'w')) return stop(qSaveStage::open, out.sysError ? out.sysError : errno);
         if (buffer) std::setvbuf(out.handle, buffer.get(), _IOFBF, kWriteBuffer);
+        // A writer that gives up on its own leaves errno 0: no reason.
+        errno = 0;
         bool ok = write(out) && out.good() && ops.sync(out);
+        const int writeError = out.sysError ? out.sysError : errno;
         out.close();
-        ok = ok && out.good();
+        int error = writeError;
+        if (ok && out.failed()) ok = false, error = out.sysError;
         if (ok) break;
-        if (!retry || !retry()) return stop(qSaveStage::write);
+        if (!retry || !retry(error)) return stop(qSaveStage::write, error);
     }
 
     // The new file takes the old one's permissions (a private file stays
@@ -122,12 +144,21 @@ int qSaveThroughTemp(const qSaveNames& names, const qSaveWriter& write, const qS
     // name becomes the backup. When that last step fails, the old target
     // goes back in place; when even that fails, its second name is the only
     // copy of the previous version left and stays.
-    if (!ops.rename(names.temp, names.target)) return stop(qSaveStage::commit);
+    errno = 0;
+    if (!ops.rename(names.temp, names.target)) return stop(qSaveStage::commit, errno);
+    errno = 0;
     if (hadTarget && !ops.rename(names.kept, names.backup)) {
+        const int error = errno;
         ops.rename(names.kept, names.target);
-        if (stage) *stage = qSaveStage::commit;
+        if (failure) *failure = {qSaveStage::commit, error};
         return 0;
     }
     ops.syncFolder(folderOf(names.target));
     return 1;
+}
+
+std::string qSaveFailureText(const std::string& caption, const std::string& path, int error) {
+    std::string text = caption + "\n" + path;
+    if (error != 0) text += "\n" + std::generic_category().message(error);
+    return text;
 }

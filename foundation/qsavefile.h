@@ -38,16 +38,30 @@ enum class qSaveStage {
     commit,  // the new file could not be put in place
 };
 
+// Why a save stopped: the step, and the system's error number (errno) of
+// the call that failed there - 0 when no system call failed (the writer
+// itself gave up).
+struct qSaveFailure {
+    qSaveStage stage = qSaveStage::none;
+    int error = 0;
+};
+
 // Writes the whole file on the stream (opened for binary writing and
 // reading, positioned at 0); true when everything was written.
 using qSaveWriter = std::function<bool(qFileStream& out)>;
-// Asked after a failed write: true to write again.
-using qSaveRetry = std::function<bool()>;
+// Asked after a failed write, with the system's error number of the
+// failing call (0 when none failed): true to write again.
+using qSaveRetry = std::function<bool(int error)>;
 
 // 1 when the target now holds what write wrote and the backup holds the
 // previous target (when there was one; else the backup is left alone).
 int qSaveThroughTemp(const qSaveNames& names, const qSaveWriter& write, const qSaveRetry& retry,
-                     qSaveStage* stage = nullptr);
+                     qSaveFailure* failure = nullptr);
+
+// The text of a box about a failed save: the caption line as it is, then
+// the file and, when a system call failed, the system's reason ("No space
+// left on device").
+std::string qSaveFailureText(const std::string& caption, const std::string& path, int error);
 
 // The stream's position as a 32-bit part position; false past 2^32 - 1 or
 // on a failed stream.

@@ -1,5 +1,6 @@
 #include "foundation/qstream.h"
 
+#include <cerrno>
 #include <cstring>
 
 #include "foundation/qmemory.h"
@@ -176,9 +177,15 @@ qFileStream::~qFileStream() {
     if (handle) std::fclose(handle);
 }
 
+void qFileStream::failWithErrno() {
+    if (error == 0 || sysError == 0) sysError = errno;
+    error = 1;
+}
+
 bool qFileStream::open(const std::string& path, char modeLetter) {
     if (handle) { std::fclose(handle); handle = nullptr; }
     error = 0;
+    sysError = 0;
     const char* mode = nullptr;
     switch (modeLetter) {
         case 'r': mode = "rb"; break;
@@ -189,19 +196,23 @@ bool qFileStream::open(const std::string& path, char modeLetter) {
         default: break;
     }
     if (mode) handle = std::fopen(path.c_str(), mode);
-    if (!handle) error = 1;
+    if (!handle) {
+        if (mode) failWithErrno();
+        else error = 1;
+    }
     return error == 0;
 }
 
 void qFileStream::close() {
     if (!handle) return;
-    if (std::fclose(handle) != 0) error = 1;
+    if (std::fclose(handle) != 0) failWithErrno();
     handle = nullptr;
 }
 
 qFileStream& qFileStream::writeRaw(const void* data, std::size_t n) {
     if (error || n == 0) return *this;
-    if (!handle || std::fwrite(data, 1, n, handle) != n) error = 1;
+    if (!handle) error = 1;
+    else if (std::fwrite(data, 1, n, handle) != n) failWithErrno();
     return *this;
 }
 

@@ -89,6 +89,7 @@ private:
 class qFileStream {
 public:
     int32_t error = 1;     // 0 good, 1 failed
+    int sysError = 0;      // errno of the first system call that failed on it
     std::FILE* handle = nullptr;
 
     qFileStream() = default;
@@ -107,6 +108,9 @@ public:
     bool good() const { return error == 0; }
     bool failed() const { return error != 0; }
     bool isOpen() const { return handle != nullptr; }
+    // Sets the error word and keeps errno as the reason, unless an earlier
+    // failure already gave one.
+    void failWithErrno();
 
     qFileStream& writeChar(char c);
     qFileStream& writeByte(unsigned value);

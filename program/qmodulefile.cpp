@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <memory>
 #include <new>
+#include <system_error>
 
 #include "compiler/qcompile.h"
 #include "docrecord/qdocumentrecord.h"
@@ -167,11 +168,14 @@ int qModuleEntry::saveFile() {
     WaitCursor wait(program);
     qFileOps& ops = qModuleFileOps();
     const std::string path = resolvedPath();
-    auto fail = [&path]() {
-        qEMessage("Unable to save module " + path + "   ", "Tavoret");
+    // The box names the module's file; a failed system call adds its reason.
+    auto fail = [&path](int error) {
+        std::string text = "Unable to save module " + path + "   ";
+        if (error != 0) text += "\n" + std::generic_category().message(error);
+        qEMessage(text, "Tavoret");
         return 0;
     };
-    if (path.empty() || !(flags & MODULE_FILE_EXISTS) || !ops.exists(path)) return fail();
+    if (path.empty() || !(flags & MODULE_FILE_EXISTS) || !ops.exists(path)) return fail(0);
 
     // The new file is written from the old one, read under the second name
     // the save keeps it by: its documents pass unchanged.
@@ -216,7 +220,8 @@ int qModuleEntry::saveFile() {
         header.partOffset[PART_CODE] = pos2;
         return qStreamSeek(out, 0) && header.write(out) != 0;
     };
-    if (!qSaveThroughTemp(names, write, nullptr)) return fail();
+    qSaveFailure failure;
+    if (!qSaveThroughTemp(names, write, nullptr, &failure)) return fail(failure.error);
     editor->markSaved();
     if (program) program->showStatusMessage("Module saved");
     return 1;

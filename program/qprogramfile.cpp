@@ -268,10 +268,10 @@ bool qWriteProgramFile(qFileStream& out, qProgFileHeader& header, const qProgram
 
 int qSaveProgramFile(const std::string& path, qProgFileHeader& header, const qProgramWindowState& state,
                      const qProgramParts& parts, const std::string& inputPath, const qSaveRetry& retry,
-                     qSaveStage* stage) {
+                     qSaveFailure* failure) {
     qProgFileHeader written = header;
     auto write = [&](qFileStream& out) { return qWriteProgramFile(out, written, state, parts, inputPath); };
-    if (!qSaveThroughTemp(qProgramSaveNames(path), write, retry, stage)) return 0;
+    if (!qSaveThroughTemp(qProgramSaveNames(path), write, retry, failure)) return 0;
     header = written;
     if (parts.mainEditor) parts.mainEditor->markSaved();
     if (parts.extraEditor) parts.extraEditor->markSaved();
@@ -325,21 +325,21 @@ bool qWriteLibrary(qFileStream& out, qProgFileHeader& header, const qProgramPart
 }
 
 int qCreateExecutable(const std::string& path, const qProgramParts& parts, const std::string& inputPath,
-                      bool reportShown, const qSaveRetry& retry, qSaveStage* stage) {
+                      bool reportShown, const qSaveRetry& retry, qSaveFailure* failure) {
     auto write = [&](qFileStream& out) {
         qProgFileHeader h;
         return qWriteExecutable(out, h, parts, inputPath, reportShown);
     };
-    return qSaveThroughTemp(qSiblingSaveNames(path), write, retry, stage);
+    return qSaveThroughTemp(qSiblingSaveNames(path), write, retry, failure);
 }
 
 int qCreateLibrary(const std::string& path, const qProgramParts& parts, const qSaveRetry& retry,
-                   qSaveStage* stage) {
+                   qSaveFailure* failure) {
     auto write = [&](qFileStream& out) {
         qProgFileHeader h;
         return qWriteLibrary(out, h, parts);
     };
-    return qSaveThroughTemp(qSiblingSaveNames(path), write, retry, stage);
+    return qSaveThroughTemp(qSiblingSaveNames(path), write, retry, failure);
 }
 
 bool qIsRtfPath(const std::string& path) {
@@ -350,7 +350,7 @@ bool qIsRtfPath(const std::string& path) {
 }
 
 int qSaveDocumentFile(const std::string& path, qProgramDocument& document, int panesFlag, const qSaveRetry& retry,
-                      qSaveStage* stage) {
+                      qSaveFailure* failure) {
     const bool rtf = qIsRtfPath(path);
     auto write = [&](qFileStream& out) {
         if (rtf) return document.writeRtf(out.handle) != 0 && out.good();
@@ -359,17 +359,17 @@ int qSaveDocumentFile(const std::string& path, qProgramDocument& document, int p
         h.flags |= FH_DOCUMENT;
         return h.write(out) && document.writeDocumentFile(out) != 0 && out.good();
     };
-    if (!qSaveThroughTemp(qSiblingSaveNames(path), write, retry, stage)) return 0;
+    if (!qSaveThroughTemp(qSiblingSaveNames(path), write, retry, failure)) return 0;
     if (!rtf) document.markSaved();
     return 1;
 }
 
-int qSaveTextFile(const std::string& path, const std::string& text, const qSaveRetry& retry, qSaveStage* stage) {
+int qSaveTextFile(const std::string& path, const std::string& text, const qSaveRetry& retry, qSaveFailure* failure) {
     auto write = [&](qFileStream& out) {
         if (!text.empty()) out.writeRaw(text.data(), text.size());
         return out.good();
     };
-    return qSaveThroughTemp(qSiblingSaveNames(path), write, retry, stage);
+    return qSaveThroughTemp(qSiblingSaveNames(path), write, retry, failure);
 }
 
 // ---------------------------------------------------------------- executables read back

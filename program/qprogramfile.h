@@ -111,7 +111,7 @@ bool qWriteProgramFile(qFileStream& out, qProgFileHeader& header, const qProgram
 // succeeded are the texts, the Report and the module list marked saved.
 int qSaveProgramFile(const std::string& path, qProgFileHeader& header, const qProgramWindowState& state,
                      const qProgramParts& parts, const std::string& inputPath, const qSaveRetry& retry,
-                     qSaveStage* stage = nullptr);
+                     qSaveFailure* failure = nullptr);
 
 // An executable: header (flags 0x02 when the Report is shown), input path,
 // Report, Draft (format only), module list, main code and the compiled
@@ -124,21 +124,21 @@ bool qWriteLibrary(qFileStream& out, qProgFileHeader& header, const qProgramPart
 // The executable or library at path through its backup (name~.ext) and
 // temporary (".$$$") files.
 int qCreateExecutable(const std::string& path, const qProgramParts& parts, const std::string& inputPath,
-                      bool reportShown, const qSaveRetry& retry, qSaveStage* stage = nullptr);
+                      bool reportShown, const qSaveRetry& retry, qSaveFailure* failure = nullptr);
 int qCreateLibrary(const std::string& path, const qProgramParts& parts, const qSaveRetry& retry,
-                   qSaveStage* stage = nullptr);
+                   qSaveFailure* failure = nullptr);
 
 // A Report or Draft file (header 0x67 with the defaults, then the document
 // in its self-contained form), or an RTF export when the path's extension
 // is ".rtf" in any case. The document is marked saved only on success
 // (an RTF export leaves its mark alone).
 int qSaveDocumentFile(const std::string& path, qProgramDocument& document, int panesFlag,
-                      const qSaveRetry& retry, qSaveStage* stage = nullptr);
+                      const qSaveRetry& retry, qSaveFailure* failure = nullptr);
 bool qIsRtfPath(const std::string& path);
 
 // The input file's text: every line followed by a line feed.
 int qSaveTextFile(const std::string& path, const std::string& text, const qSaveRetry& retry,
-                  qSaveStage* stage = nullptr);
+                  qSaveFailure* failure = nullptr);
 
 // ---- executables read back (the run-time player)
 

@@ -72,7 +72,7 @@ bool writePersonalDict(const std::string& path, const qDictEntries& entries) {
     names.backup = personalDictBackup(path);
     names.kept = names.backup + "$";
     return qSaveThroughTemp(
-               names, [&](qFileStream& out) { return out.writeRaw(text.data(), text.size()).good(); }, [] { return false; }) == 1;
+               names, [&](qFileStream& out) { return out.writeRaw(text.data(), text.size()).good(); }, [](int) { return false; }) == 1;
 }
 
 bool isPlainDictName(const std::string& name) {

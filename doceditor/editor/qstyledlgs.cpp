@@ -16,6 +16,7 @@
 #include "docmodel/qfacelist.h"
 #include "docmodel/qfonttable.h"
 #include "docmodel/qstylefile.h"
+#include "foundation/qsavefile.h"
 #include "foundation/qmessage.h"
 #include "platform/qui.h"
 
@@ -210,6 +211,7 @@ void qFormatDefStyleDlg::onSave() {
     if (!qUI().fileDialog(qFileDialogKind::Save, "Save Styles In", startFileName(), styleFileFilters(), path, this))
         return;
     styleFilePath = path;
-    if (!writeStyleFile(styles, path, *fontTable, *colorTable))
-        qEMessage("File write error - styles not saved", "Styles", this);
+    qSaveFailure failure;
+    if (!writeStyleFile(styles, path, *fontTable, *colorTable, &failure))
+        qEMessage(qSaveFailureText("File write error - styles not saved", path, failure.error), "Styles", this);
 }

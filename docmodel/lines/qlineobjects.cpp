@@ -2,6 +2,8 @@
 // and the lookup of an index in the document's object table.
 #include "docmodel/lines/qlineobjects.h"
 
+#include <algorithm>
+
 #include "docmodel/objects/qobject.h"
 #include "docmodel/objects/qobjectlist.h"
 #include "docmodel/qdocinfo.h"
@@ -22,17 +24,26 @@ void measureLineObject(qObject* object, qDocInfo& info, int32_t maxWidth, int32_
     }
     int pw = ext[0], pa = 0, pd = 0, dw = 0, dd = 0;
     object->computeExtents(pw, pa, pd, dw, dd);
-    ext[0] = pw;
-    ext[1] = pa;
-    ext[2] = pd;
-    ext[3] = dw;
-    ext[4] = dd;
+    // An object never takes negative room: whatever its own sizes say, the
+    // lines get widths and an ascent of 0 or more, and a descent that does
+    // not make the object's height negative.
+    ext[0] = std::max(pw, 0);
+    ext[1] = std::max(pa, 0);
+    ext[2] = std::max(pd, -ext[1]);
+    ext[3] = std::max(dw, 0);
+    ext[4] = std::max(dd, 0);
 }
 
-int32_t lineObjectPixelWidth(qObject* object, zDisplay* display) { return object ? object->pixelWidth(display) : 0; }
-int32_t lineObjectPixelHeight(qObject* object, zDisplay* display) { return object ? object->pixelHeight(display) : 0; }
+int32_t lineObjectPixelWidth(qObject* object, zDisplay* display) {
+    return object ? std::max(object->pixelWidth(display), 0) : 0;
+}
+int32_t lineObjectPixelHeight(qObject* object, zDisplay* display) {
+    return object ? std::max(object->pixelHeight(display), 0) : 0;
+}
+// Within the object's height: the baseline lies on it or below its top.
 int32_t lineObjectPixelBaseline(qObject* object, zDisplay* display) {
-    return object ? object->pixelBaseline(display) : 0;
+    if (!object) return 0;
+    return std::clamp(object->pixelBaseline(display), 0, lineObjectPixelHeight(object, display));
 }
 
 void paintLineObject(qObject* object, int32_t x, int32_t yBottom, int32_t width, int32_t height, int32_t descent,

@@ -85,9 +85,11 @@ void qEqWriter::measureInDisplay(zDisplay* display, int& width, int& height, int
     // from the root's own edges, and paintAt places the root there.
     const int leadX = std::max(0, spacing[0] - tree->root->left);
     const int leadY = std::max(0, spacing[1] - tree->root->top);
-    width = spacing[0] + tree->root->right + leadX;
-    height = spacing[1] + tree->root->bottom + leadY;
-    baseline = tree->root->baseline + leadY;
+    // A document object never has a negative size, whatever the nudges
+    // did to the boxes; the baseline stays within the height.
+    width = std::max(0, spacing[0] + tree->root->right + leadX);
+    height = std::max(0, spacing[1] + tree->root->bottom + leadY);
+    baseline = std::clamp(tree->root->baseline + leadY, 0, height);
 }
 
 void qEqWriter::layoutForDocument(int& screenW, int& screenH, int& screenBase, int& printerW, int& printerH,

@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QCursor>
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -39,6 +40,43 @@ std::string targetOf(const std::string& folder, const QUrl& url) {
     return path;
 }
 
+// A page of the help that is not on the disk (the pages' folder gone, a
+// file missing) is shown as a page that names the missing file, never as
+// an empty window. Only the page itself: a picture a page lacks stays the
+// toolkit's business. Null when the page is there.
+QVariant missingPage(int type, const QUrl& url) {
+    if (type != QTextDocument::HtmlResource || !url.isLocalFile()) return QVariant();
+    const QString path = url.toLocalFile();
+    if (QFileInfo(path).isFile()) return QVariant();
+    return QStringLiteral("<h3>Help page missing</h3><p>The help page %1 is missing.</p>"
+                          "<p>The folder of help pages beside the help file may be missing or incomplete.</p>")
+        .arg(path.toHtmlEscaped());
+}
+
+// The browser of the viewer and of the pop-up: a missing page says so.
+class PageBrowser : public QTextBrowser {
+public:
+    using QTextBrowser::QTextBrowser;
+
+    QVariant loadResource(int type, const QUrl& name) override {
+        const QVariant missing = missingPage(type, name);
+        if (type == QTextDocument::HtmlResource) showsMissing_ = missing.isValid();
+        return missing.isValid() ? missing : QTextBrowser::loadResource(type, name);
+    }
+
+    // Shows url. A page that was missing is looked for again, even when
+    // the same page is asked for (the browser would only scroll to the
+    // anchor of a page it shows): it may be there now.
+    void showUrl(const QUrl& url) {
+        if (showsMissing_) reload();
+        setSource(url);
+        if (url.hasFragment()) scrollToAnchor(url.fragment());
+    }
+
+private:
+    bool showsMissing_ = false;
+};
+
 // The index field: the arrow keys move through the list under it, so the
 // user never leaves the field to pick a keyword.
 class IndexEdit : public QLineEdit {
@@ -66,7 +104,7 @@ struct zHelpViewer::Impl {
     IndexEdit* field = nullptr;
     QListWidget* list = nullptr;
     QLabel* noteLine = nullptr;
-    QTextBrowser* browser = nullptr;
+    PageBrowser* browser = nullptr;
     std::string folder;
     std::string target;
     bool placed = false;
@@ -120,7 +158,7 @@ zHelpViewer::zHelpViewer(zWindow* owner) : zWindow(owner, 0), impl_(std::make_un
     impl_->noteLine = new QLabel(right);
     impl_->noteLine->setContentsMargins(6, 3, 6, 3);
     impl_->noteLine->hide();
-    impl_->browser = new QTextBrowser(right);
+    impl_->browser = new PageBrowser(right);
     impl_->browser->setOpenLinks(true);
     rightLayout->addWidget(impl_->noteLine);
     rightLayout->addWidget(impl_->browser);
@@ -189,8 +227,7 @@ void zHelpViewer::showPage(const std::string& target, const std::string& note) {
     impl_->showWindow();
     const QUrl url = pageUrl(impl_->folder, target);
     // The same page again only scrolls to the anchor.
-    impl_->browser->setSource(url);
-    if (url.hasFragment()) impl_->browser->scrollToAnchor(url.fragment());
+    impl_->browser->showUrl(url);
     impl_->target = target;
 }
 
@@ -232,15 +269,15 @@ void zHelpViewer::keywordChosen(int row) {
 namespace {
 
 // Any click or key closes the pop-up, as a note held up to the eye.
-class PopupBrowser : public QTextBrowser {
+class PopupBrowser : public PageBrowser {
 public:
-    using QTextBrowser::QTextBrowser;
+    using PageBrowser::PageBrowser;
 
 protected:
     void mousePressEvent(QMouseEvent*) override { close(); }
     void keyPressEvent(QKeyEvent*) override { close(); }
     void focusOutEvent(QFocusEvent* e) override {
-        QTextBrowser::focusOutEvent(e);
+        PageBrowser::focusOutEvent(e);
         close();
     }
 };
@@ -259,12 +296,10 @@ zHelpPopup::zHelpPopup(zWindow* owner) : zWindow(owner, 0) {
 zHelpPopup::~zHelpPopup() = default;
 
 void zHelpPopup::showPage(const std::string& pageFolder, const std::string& target) {
-    auto* b = static_cast<QTextBrowser*>(widget());
+    auto* b = static_cast<PopupBrowser*>(widget());
     if (!b) return;
     b->setSearchPaths({QString::fromStdString(pageFolder)});
-    const QUrl url = pageUrl(pageFolder, target);
-    b->setSource(url);
-    if (url.hasFragment()) b->scrollToAnchor(url.fragment());
+    b->showUrl(pageUrl(pageFolder, target));
     target_ = target;
     QPoint at = QCursor::pos() + QPoint(8, 8);
     if (QScreen* s = QApplication::screenAt(at) ? QApplication::screenAt(at) : QApplication::primaryScreen()) {

@@ -55,20 +55,24 @@ private:
     qProgram& p_;
 };
 
-// The box a failed write asks; true for Retry.
-qSaveRetry retryBox(const std::string& caption, qWindow* owner) {
-    return [caption, owner] { return qRCMessage("Unable to Save   ", caption, owner).result == qIDRETRY; };
+// The box a failed write asks, naming the file and the system's reason;
+// true for Retry. text is the box's first line.
+qSaveRetry retryBox(const std::string& text, const std::string& path, const std::string& caption, qWindow* owner) {
+    return [text, path, caption, owner](int error) {
+        return qRCMessage(qSaveFailureText(text, path, error), caption, owner).result == qIDRETRY;
+    };
 }
 
 // A save that stopped without a Retry question: the file could not be
 // opened (or the old one not kept), or the new file could not be put in
-// place. A Cancelled write has been answered already.
-void reportStoppedSave(qSaveStage stage, const std::string& openText, const std::string& caption, uint32_t style,
-                       qWindow* owner) {
-    if (stage == qSaveStage::open || stage == qSaveStage::keep)
-        qMessage(openText, caption, style, owner);
-    else if (stage == qSaveStage::commit)
-        qMessage("Unable to Save   ", caption, style, owner);
+// place. A Cancelled write has been answered already. Either box names the
+// file and the system's reason after its first line.
+void reportStoppedSave(const qSaveFailure& failure, const std::string& openText, const std::string& saveText,
+                       const std::string& path, const std::string& caption, uint32_t style, qWindow* owner) {
+    if (failure.stage == qSaveStage::open || failure.stage == qSaveStage::keep)
+        qMessage(qSaveFailureText(openText, path, failure.error), caption, style, owner);
+    else if (failure.stage == qSaveStage::commit)
+        qMessage(qSaveFailureText(saveText, path, failure.error), caption, style, owner);
 }
 
 }  // namespace
@@ -338,16 +342,17 @@ int qProgram::saveProgram() {
         state.panesFlag = panesFlag();
         const std::string input =
             inputFile.fullPath.empty() ? std::string() : qMakeRelativePath(programFile.fullPath, inputFile.fullPath);
-        qSaveStage stage = qSaveStage::none;
+        qSaveFailure failure;
         result = qSaveProgramFile(programFile.fullPath, header, state, programParts(), input,
-                                  retryBox("Program", this), &stage);
+                                  retryBox("Unable to Save   ", programFile.fullPath, "Program", this), &failure);
         if (result) {
             inputNameChanged = 0;
             updateCaption();
             showStatusMessage("Program saved");
             broadcastFileSaved(programFile.fullPath);
         } else {
-            reportStoppedSave(stage, "Unable to Open File   ", "Program", qMB_OK | qMB_ICONEXCLAMATION, this);
+            reportStoppedSave(failure, "Unable to Open File   ", "Unable to Save   ", programFile.fullPath, "Program",
+                              qMB_OK | qMB_ICONEXCLAMATION, this);
         }
     }
     refreshModifiedState();
@@ -398,12 +403,13 @@ int saveDocument(qProgram& p, qDocumentPane* document, const qFileName& file, co
     int r = 0;
     {
         WaitCursor wait(p);
-        qSaveStage stage = qSaveStage::none;
-        r = qSaveDocumentFile(file.fullPath, document->document(), p.panesFlag(), retryBox(caption, &p), &stage);
+        qSaveFailure failure;
+        r = qSaveDocumentFile(file.fullPath, document->document(), p.panesFlag(),
+                              retryBox("Unable to Save   ", file.fullPath, caption, &p), &failure);
         if (r) p.showStatusMessage("Document saved");
         else
-            reportStoppedSave(stage, "Unable to open " + file.name + file.extension + "   ", caption,
-                              qMB_OK | qMB_ICONSTOP, &p);
+            reportStoppedSave(failure, "Unable to open " + file.name + file.extension + "   ", "Unable to Save   ",
+                              file.fullPath, caption, qMB_OK | qMB_ICONSTOP, &p);
     }
     p.refreshModifiedState();
     return r;
@@ -424,14 +430,15 @@ int qProgram::saveInputFile() {
         WaitCursor wait(*this);
         std::string text;
         for (int i = 0; i < pane->lineCount(); ++i) text += pane->lineText(i) + '\n';
-        qSaveStage stage = qSaveStage::none;
-        r = qSaveTextFile(inputFile.fullPath, text, retryBox("Input File", this), &stage);
+        qSaveFailure failure;
+        r = qSaveTextFile(inputFile.fullPath, text, retryBox("Unable to Save   ", inputFile.fullPath, "Input File", this),
+                          &failure);
         if (r) {
             inputEditor->markSaved();
             showStatusMessage("Input file saved");
         } else {
-            reportStoppedSave(stage, "Unable to open " + nameAndExt(inputFile) + "   ", "Input File",
-                              qMB_OK | qMB_ICONSTOP, this);
+            reportStoppedSave(failure, "Unable to open " + nameAndExt(inputFile) + "   ", "Unable to Save   ",
+                              inputFile.fullPath, "Input File", qMB_OK | qMB_ICONSTOP, this);
         }
     }
     refreshModifiedState();
@@ -447,22 +454,22 @@ int qProgram::createExecutable() {
     const std::string input = !inputEditor || inputFile.fullPath.empty()
                                   ? std::string()
                                   : qMakeRelativePath(executableFile.fullPath, inputFile.fullPath);
-    qSaveStage stage = qSaveStage::none;
+    qSaveFailure failure;
     const std::string text = "Unable to create Executable file   ";
-    auto retry = [this, text] { return qRCMessage(text, "Tavoret", this).result == qIDRETRY; };
-    const int r = qCreateExecutable(executableFile.fullPath, programParts(), input, shownDocument == report, retry,
-                                    &stage);
-    if (!r) reportStoppedSave(stage, text, "Tavoret", qMB_OK | qMB_ICONEXCLAMATION, this);
+    const std::string& path = executableFile.fullPath;
+    const int r = qCreateExecutable(path, programParts(), input, shownDocument == report,
+                                    retryBox(text, path, "Tavoret", this), &failure);
+    if (!r) reportStoppedSave(failure, text, "Unable to Save   ", path, "Tavoret", qMB_OK | qMB_ICONEXCLAMATION, this);
     return r;
 }
 
 int qProgram::createLibrary() {
     WaitCursor wait(*this);
-    qSaveStage stage = qSaveStage::none;
+    qSaveFailure failure;
     const std::string text = "Unable to create Library   ";
-    auto retry = [this, text] { return qRCMessage(text, "Tavoret", this).result == qIDRETRY; };
-    const int r = qCreateLibrary(libraryFile.fullPath, programParts(), retry, &stage);
-    if (!r) reportStoppedSave(stage, text, "Tavoret", qMB_OK | qMB_ICONEXCLAMATION, this);
+    const std::string& path = libraryFile.fullPath;
+    const int r = qCreateLibrary(path, programParts(), retryBox(text, path, "Tavoret", this), &failure);
+    if (!r) reportStoppedSave(failure, text, "Unable to Save   ", path, "Tavoret", qMB_OK | qMB_ICONEXCLAMATION, this);
     return r;
 }
 

@@ -107,9 +107,10 @@ TEST_F(DocSaveTest, AFaultAnywhereLeavesTheOldFileAndNoTemporary) {
         for (Fault f : {Fault::keep, Fault::open, Fault::bodyWrite, Fault::sync, Fault::renameTemp}) {
             OpsScope scope;
             scope.ops.fault = f;
-            qSaveStage stage = qSaveStage::none;
-            EXPECT_EQ(qSaveDocumentFile(path, *ed, 1, nullptr, &stage), 0) << name << int(f);
-            EXPECT_NE(stage, qSaveStage::none);
+            qSaveFailure failure;
+            EXPECT_EQ(qSaveDocumentFile(path, *ed, 1, nullptr, &failure), 0) << name << int(f);
+            EXPECT_NE(failure.stage, qSaveStage::none);
+            EXPECT_NE(failure.error, 0) << name << int(f);
             EXPECT_EQ(tavFileBytes<Bytes>(path), old) << name << int(f);
             EXPECT_TRUE(leftovers().empty()) << name << int(f);
         }

@@ -8,6 +8,7 @@
 // failures).
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <fstream>
 #include <functional>
 #include <iterator>
@@ -690,9 +691,12 @@ TEST_F(FormatDialogs, DefineStylesLoadAndSaveThroughTheFileForms) {
     EXPECT_FALSE(tavFileBytes(saved).empty());
 }
 
-// File operations whose flush fails.
+// File operations whose flush fails as a failing disk's does.
 struct FailingSync : qFileOps {
-    bool sync(qFileStream&) override { return false; }
+    bool sync(qFileStream&) override {
+        errno = EIO;
+        return false;
+    }
 };
 
 TEST_F(FormatDialogs, DefineStylesFileErrorsLeaveStylesAndFile) {
@@ -717,7 +721,8 @@ TEST_F(FormatDialogs, DefineStylesFileErrorsLeaveStylesAndFile) {
         clickOK(dlg);
     });
     const std::vector<std::pair<std::string, std::string>> want{
-        {"Styles", "File read error - styles not loaded"}, {"Styles", "File write error - styles not saved"}};
+        {"Styles", "File read error - styles not loaded"},
+        {"Styles", "File write error - styles not saved\n" + kept + "\nInput/output error"}};
     EXPECT_EQ(boxes(), want);
     EXPECT_EQ(dlg.styles.styles[4].chars.size, 40);
     EXPECT_EQ(tavFileBytes(kept), before);

@@ -3,13 +3,16 @@
 // line, hits on its halves, and its painting.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "docmodel/lines/qlinemeasure.h"
+#include "docmodel/lines/qlineobjects.h"
 #include "docmodel/lines/qparadraw.h"
 #include "docmodel/lines/qparalayout.h"
 #include "docmodel/lines/qparapos.h"
@@ -133,6 +136,72 @@ TEST(LineObjects, ObjectsPaintAtThePenUnlessOnlyTextIsRefreshed) {
     refresh.y = 0;
     drawParagraph(*p, refresh);
     EXPECT_EQ(box->paints, 2);
+}
+
+// An object whose own sizes went wrong (an equation nudged by -32768
+// quarter pixels reported a width of -8049): the line engine is never
+// handed a negative width, height, ascent or baseline, nor a descent that
+// would make the object's height negative, and the line stays laid out.
+class SizedObject : public qBoxObject {
+public:
+    int ext[5] = {0, 0, 0, 0, 0};  // printer width, ascent, descent, display width, descent
+    int widthPx = 0, heightPx = 0, baselinePx = 0;
+    using qBoxObject::qBoxObject;
+    int pixelWidth(zDisplay*) override { return widthPx; }
+    int pixelHeight(zDisplay*) override { return heightPx; }
+    int pixelBaseline(zDisplay*) override { return baselinePx; }
+    void computeExtents(int& pw, int& pa, int& pd, int& dw, int& dd) override {
+        pw = ext[0];
+        pa = ext[1];
+        pd = ext[2];
+        dw = ext[3];
+        dd = ext[4];
+    }
+};
+
+TEST(LineObjects, NoObjectSizeReachesTheLineEngineNegative) {
+    struct Case {
+        const char* what;
+        int ext[5];
+        int width, height, baseline;
+    };
+    const Case cases[] = {
+        {"the nudged equation", {-8049, 79, 25, -8049, 3}, -8049, 16, 13},
+        {"negative ascent", {212, -300, 25, 33, 3}, 33, -16, -13},
+        {"negative descents", {212, 79, -500, 33, -90}, 33, 16, 13},
+        {"everything negative", {-1, -1, -1, -1, -1}, -1, -1, -1},
+        {"as it should be", {212, 79, 25, 33, 3}, 33, 16, 13},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ObjDoc d;
+        auto* o = new SizedObject(&d.info, 5, 3);
+        std::copy(std::begin(c.ext), std::end(c.ext), o->ext);
+        o->widthPx = c.width;
+        o->heightPx = c.height;
+        o->baselinePx = c.baseline;
+        const int i = d.table.add(o);
+        int32_t ext[5];
+        measureLineObject(o, d.info, 0, ext);
+        EXPECT_GE(ext[0], 0);
+        EXPECT_GE(ext[1], 0);
+        EXPECT_GE(ext[1] + ext[2], 0);
+        EXPECT_GE(ext[3], 0);
+        EXPECT_GE(lineObjectPixelWidth(o, nullptr), 0);
+        EXPECT_GE(lineObjectPixelHeight(o, nullptr), 0);
+        EXPECT_GE(lineObjectPixelBaseline(o, nullptr), 0);
+        EXPECT_LE(lineObjectPixelBaseline(o, nullptr), std::max(lineObjectPixelHeight(o, nullptr), 0));
+        // Sizes that are right pass unchanged.
+        if (c.ext[0] >= 0 && c.ext[1] >= 0 && c.ext[2] >= 0) {
+            EXPECT_EQ(std::vector<int32_t>(ext, ext + 5), std::vector<int32_t>(c.ext, c.ext + 5));
+            EXPECT_EQ(lineObjectPixelWidth(o, nullptr), c.width);
+        }
+        // The line with the object is laid out with a height of 0 or more.
+        auto p = makeLinePara("a" + objectEl(i) + "b");
+        d.layout(*p);
+        EXPECT_GE(paraSpecOf(*p)->lines->height, 0.0f);
+        EXPECT_GE(paraSpecOf(*p)->lines->printerWidth, 0);
+    }
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "docmodel/lines/qlineobjects.h"
 #include "docmodel/objects/qobjectkinds.h"
 #include "docmodel/qdocrecord.h"
 #include "docmodel/qrtfout.h"
@@ -254,6 +255,88 @@ TEST(EqObject, NumberedEquationAndItsNumberArePlacedInTheBox) {
             // the number at the bottom right.
             EXPECT_EQ(window.texts[0].y, y - number.cy);
             EXPECT_EQ(window.copies[0].y, y - h + int(std::ceil(1.9998 * doc.info.yScale)));
+        }
+    }
+}
+
+// A row nudged as far as the counters go (x and y, both signs; on the
+// root row and on a row of a fraction) never gives the line engine a
+// negative size: every width, height and ascent the object reports is 0
+// or more, and the equation is still drawn, its letters inside its box.
+TEST(EqObject, ExtremeOffsetsNeverReportANegativeSize) {
+    // The root, its row of letters, a fraction's row, every position.
+    enum Target { ROOT, ROW, NUMERATOR, ALL };
+    struct Case {
+        const char* what;
+        Target target;
+        bool vertical;
+        int value;
+    };
+    const Case cases[] = {
+        {"no nudge", ROOT, false, 0},
+        {"root left", ROOT, false, -32768},     {"root right", ROOT, false, 32767},
+        {"root up", ROOT, true, 32767},         {"root down", ROOT, true, -32768},
+        {"row left", ROW, false, -32768},       {"row right", ROW, false, 32767},
+        {"row up", ROW, true, 32767},           {"row down", ROW, true, -32768},
+        {"numerator left", NUMERATOR, false, -32768}, {"numerator right", NUMERATOR, false, 32767},
+        {"numerator up", NUMERATOR, true, 32767},     {"numerator down", NUMERATOR, true, -32768},
+        // Every position nudged: the rows and each letter.
+        {"all left", ALL, false, -32768},       {"all right", ALL, false, 32767},
+        {"all up", ALL, true, 32767},           {"all down", ALL, true, -32768},
+    };
+    for (const Case& c : cases) {
+        for (int numbered : {0, 1}) {
+            SCOPED_TRACE(::testing::Message() << c.what << (numbered ? ", numbered" : ", expression"));
+            EqObjDoc doc;
+            auto e = doc.made(numbered, [&](qEqWriter& w) {
+                if (c.target == NUMERATOR || c.target == ALL) eqobj::fraction(w);
+                else eqobj::typeVariables(w, "Wxyz");
+                if (c.target == ALL) {
+                    eqobj::fraction(w);
+                    (c.vertical ? w.offsetY : w.offsetX).set(0, int16_t(c.value), w.textLength());
+                    return;
+                }
+                const qEqGroup* g = c.target == ROOT ? w.tree->root : w.tree->current;
+                ASSERT_NE(g, nullptr);
+                (c.vertical ? w.offsetY : w.offsetX).set(g->position, int16_t(c.value), 1);
+            });
+            int ext[5];
+            extentsOf(*e, numbered ? 6000 : 0, ext);
+            EXPECT_GE(ext[0], 0);  // printer width
+            EXPECT_GE(ext[1], 0);  // printer ascent
+            EXPECT_GE(ext[3], 0);  // screen width
+            EXPECT_GE(e->screenLayoutWidth, 1);
+            EXPECT_GE(e->screenLayoutHeight, 1);
+            EXPECT_GE(e->printerLayoutWidth, 1);
+            EXPECT_GE(e->printerLayoutHeight, 1);
+            BitmapCapture window;
+            for (zDisplay* d : {static_cast<zDisplay*>(&window), doc.info.printerDisplay}) {
+                EXPECT_GE(e->pixelWidth(d), 0);
+                EXPECT_GE(e->pixelHeight(d), 0);
+                EXPECT_GE(e->pixelBaseline(d), 0);
+            }
+            // And as the line engine takes them.
+            int32_t line[5];
+            measureLineObject(e.get(), doc.info, numbered ? 6000 : 0, line);
+            for (int k : {0, 1, 3}) EXPECT_GE(line[k], 0) << k;
+            EXPECT_GE(line[1] + line[2], 0);
+            EXPECT_GE(e->screenBaseline, 0);
+            EXPECT_LE(e->screenBaseline, e->screenLayoutHeight);
+            EXPECT_GE(e->printerBaseline, 0);
+            EXPECT_LE(e->printerBaseline, e->printerLayoutHeight);
+            // Drawn; a nudged row's letters lie inside the box it was sized
+            // to (a nudged letter is drawn where its nudge puts it: its
+            // offset is not part of the boxes).
+            CaptureDisplay picture(zDisplayKind::Window, 96);
+            doc.service->paintOn(e->record, &doc.info, &picture, 0, 0);
+            ASSERT_FALSE(picture.texts.empty());
+            if (c.target == ALL) continue;
+            for (const auto& t : picture.texts) {
+                EXPECT_GE(t.x, 0) << t.bytes;
+                EXPECT_LT(t.x, e->screenLayoutWidth) << t.bytes;
+                EXPECT_GT(t.y + t.pixels, 0) << t.bytes;
+                EXPECT_LT(t.y, e->screenLayoutHeight) << t.bytes;
+            }
         }
     }
 }

@@ -7,6 +7,7 @@
 #ifndef _GNU_SOURCE
 #define _GNU_SOURCE 1
 #endif
+#include <cerrno>
 #include <fcntl.h>
 #include <stdio.h>
 #include <unistd.h>
@@ -18,7 +19,8 @@
 
 // A stream whose n-th write to the disk fails: the body reaches the disk
 // when the protocol seeks back for the header (write 1), the header
-// rewrite when it flushes for the sync (write 2).
+// rewrite when it flushes for the sync (write 2). The failing write goes to
+// /dev/full, so the system itself answers "No space left on device".
 struct Cookie {
     int fd;
     int failAt;
@@ -27,7 +29,13 @@ struct Cookie {
 
 inline ssize_t cookieWrite(void* c, const char* buf, size_t n) {
     auto* k = static_cast<Cookie*>(c);
-    if (++k->calls == k->failAt) return -1;
+    if (++k->calls == k->failAt) {
+        const int full = ::open("/dev/full", O_WRONLY | O_CLOEXEC);
+        const int error = full < 0 || ::write(full, buf, n) >= 0 ? ENOSPC : errno;
+        if (full >= 0) ::close(full);
+        errno = error;
+        return -1;
+    }
     return ::write(k->fd, buf, n);
 }
 inline int cookieSeek(void* c, off64_t* pos, int whence) {
@@ -47,6 +55,18 @@ inline int cookieClose(void* c) {
 // renameKeptAll: every rename of the old file's second name fails (the
 // backup rotation and putting the old file back alike).
 enum class Fault { none, keep, open, bodyWrite, headerWrite, sync, renameTemp, renameKept, renameKeptAll };
+
+// Every other fault answers with the errno a real system gives for it
+// (a read-only folder, a failing disk, another file system).
+inline int faultErrno(Fault f) {
+    switch (f) {
+        case Fault::keep: return EPERM;
+        case Fault::open: return EACCES;
+        case Fault::sync: return EIO;
+        case Fault::renameTemp: return EXDEV;
+        default: return EROFS;
+    }
+}
 
 class FaultOps : public qFileOps {
 public:
@@ -79,8 +99,10 @@ public:
         const bool fromTemp = from.size() > 4 && from.compare(from.size() - 4, 4, ".$$$") == 0;
         if (fromTemp && hit(Fault::renameTemp)) return false;
         if (!fromTemp && to.find("qbk") != std::string::npos && hit(Fault::renameKept)) return false;
-        if (fault == Fault::renameKeptAll && from.size() > 4 && from.compare(from.size() - 4, 4, ".qb$") == 0)
+        if (fault == Fault::renameKeptAll && from.size() > 4 && from.compare(from.size() - 4, 4, ".qb$") == 0) {
+            errno = faultErrno(fault);
             return false;
+        }
         return qFileOps::rename(from, to);
     }
 
@@ -88,6 +110,7 @@ private:
     bool hit(Fault f) {
         if (fault != f || times <= 0) return false;
         --times;
+        errno = faultErrno(f);
         return true;
     }
 };

@@ -2,6 +2,7 @@
 // injected at every step, and the close question.
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -52,7 +53,10 @@ public:
         cookie_io_functions_t io{};
         io.write = [](void* c, const char* buf, size_t n) -> ssize_t {
             auto* k = static_cast<Cookie*>(c);
-            if (k->left < long(n)) return -1;
+            if (k->left < long(n)) {
+                errno = ENOSPC;
+                return -1;
+            }
             k->left -= long(n);
             return ssize_t(std::fwrite(buf, 1, n, k->file));
         };
@@ -78,7 +82,12 @@ private:
         std::FILE* file;
         long left;
     };
-    bool failNow(Kind k) { return kind == k && ++calls[k] == which; }
+    // A failing call answers with the errno a real system gives for it.
+    bool failNow(Kind k) {
+        if (kind != k || ++calls[k] != which) return false;
+        errno = k == COPY ? EPERM : k == SYNC ? EIO : EXDEV;
+        return true;
+    }
 };
 
 struct OpsScope {
@@ -176,14 +185,15 @@ TEST(ModuleFile, EveryFailedSaveLeavesFileAndBackupAsTheyWere) {
         FailingOps::Kind kind;
         int which;
         long writeLimit;
+        std::string reason;  // the system's words for the failing call
     };
     const Case cases[] = {
-        {"keeping the old file", FailingOps::COPY, 1, 0},
-        {"first write", FailingOps::WRITE, 1, 0},
-        {"a write in the text", FailingOps::WRITE, 1, long(u32At(file, 48)) + 3},
-        {"fsync", FailingOps::SYNC, 1, 0},
-        {"rename over the file", FailingOps::RENAME, 1, 0},
-        {"rename to the backup", FailingOps::RENAME, 2, 0},
+        {"keeping the old file", FailingOps::COPY, 1, 0, "Operation not permitted"},
+        {"first write", FailingOps::WRITE, 1, 0, "No space left on device"},
+        {"a write in the text", FailingOps::WRITE, 1, long(u32At(file, 48)) + 3, "No space left on device"},
+        {"fsync", FailingOps::SYNC, 1, 0, "Input/output error"},
+        {"rename over the file", FailingOps::RENAME, 1, 0, "Invalid cross-device link"},
+        {"rename to the backup", FailingOps::RENAME, 2, 0, "Invalid cross-device link"},
     };
     qHeadlessUI ui(nullptr);
     qUIScope scope(ui);
@@ -205,7 +215,8 @@ TEST(ModuleFile, EveryFailedSaveLeavesFileAndBackupAsTheyWere) {
         EXPECT_FALSE(fileExists(p.dir + "m.qb$"));
         EXPECT_TRUE(ed->modified);  // the text is still unsaved
         ASSERT_EQ(ui.requests().size(), 1u);
-        EXPECT_EQ(ui.requests()[0].text, "Unable to save module " + p.dir + "m.tav   ");
+        // The box names the file and the failing call's reason.
+        EXPECT_EQ(ui.requests()[0].text, "Unable to save module " + p.dir + "m.tav   \n" + c.reason);
         EXPECT_EQ(ui.requests()[0].caption, "Tavoret");
     }
     // The main module is saved with the program, never here.

@@ -94,7 +94,7 @@ Bytes cat(std::initializer_list<Bytes> parts) {
 
 
 int saveProgram(Parts& p, const std::string& path, qProgramWindowState st = {}, qSaveRetry retry = nullptr,
-                qSaveStage* stage = nullptr) {
+                qSaveFailure* stage = nullptr) {
     qProgFileHeader h;
     return qSaveProgramFile(path, h, st, p.parts(), "", retry, stage);
 }

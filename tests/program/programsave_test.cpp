@@ -68,10 +68,13 @@ TEST(ProgramSave, AFailureAtAnyStepLeavesTargetAndBackupAsTheyWere) {
         {
             OpsScope scope;
             scope.ops.fault = fault;
-            qSaveStage stage = qSaveStage::none;
+            qSaveFailure failure;
             qProgFileHeader h;
-            EXPECT_EQ(qSaveProgramFile(path, h, qProgramWindowState{}, p.parts(), "", nullptr, &stage), 0);
-            EXPECT_NE(stage, qSaveStage::none);
+            EXPECT_EQ(qSaveProgramFile(path, h, qProgramWindowState{}, p.parts(), "", nullptr, &failure), 0);
+            EXPECT_NE(failure.stage, qSaveStage::none);
+            // The failing call's errno comes through the clean-up unchanged.
+            EXPECT_EQ(failure.error, fault == Fault::bodyWrite || fault == Fault::headerWrite ? ENOSPC
+                                                                                               : faultErrno(fault));
         }
         EXPECT_EQ(tavFileBytes<Bytes>(path), target);
         EXPECT_EQ(tavFileBytes<Bytes>(dir + "f.qbk"), backup);
@@ -87,7 +90,9 @@ TEST(ProgramSave, AFailureAtAnyStepLeavesTargetAndBackupAsTheyWere) {
             OpsScope scope;
             scope.ops.fault = fault;
             int asked = 0;
-            EXPECT_EQ(save(p, path, [&] { return ++asked == 1; }), 1);
+            int asked_error = 0;
+            EXPECT_EQ(save(p, path, [&](int error) { asked_error = error; return ++asked == 1; }), 1);
+            EXPECT_NE(asked_error, 0);
             EXPECT_EQ(asked, 1);
             EXPECT_EQ(tavFileBytes<Bytes>(dir + "f.qbk"), target);
             EXPECT_FALSE(p.editor->isModified());

@@ -280,12 +280,22 @@ TEST(ProgramFiles, UnreadableReportKeepsTheProgram) {
 // ---------------------------------------------------------------- failures of a save
 
 TEST(ProgramFiles, FailedSavesLeaveFilesAndMarks) {
-    const std::vector<std::pair<Fault, bool>> faults = {
-        // the fault and whether it comes with a Retry question
-        {Fault::keep, false},     {Fault::open, false}, {Fault::bodyWrite, true}, {Fault::headerWrite, true},
-        {Fault::sync, true},      {Fault::renameTemp, false}, {Fault::renameKept, false},
+    struct Case {
+        Fault fault;
+        bool asks;           // whether it comes with a Retry question
+        std::string first;   // the box's first line
+        std::string reason;  // the system's reason for the failing call
     };
-    for (const auto& [fault, asks] : faults) {
+    const std::vector<Case> faults = {
+        {Fault::keep, false, "Unable to Open File   ", "Operation not permitted"},
+        {Fault::open, false, "Unable to Open File   ", "Permission denied"},
+        {Fault::bodyWrite, true, "Unable to Save   ", "No space left on device"},
+        {Fault::headerWrite, true, "Unable to Save   ", "No space left on device"},
+        {Fault::sync, true, "Unable to Save   ", "Input/output error"},
+        {Fault::renameTemp, false, "Unable to Save   ", "Invalid cross-device link"},
+        {Fault::renameKept, false, "Unable to Save   ", "Read-only file system"},
+    };
+    for (const auto& [fault, asks, first, reason] : faults) {
         SCOPED_TRACE(static_cast<int>(fault));
         FilesFixture f;
         qProgram& p = f.fresh();
@@ -311,8 +321,9 @@ TEST(ProgramFiles, FailedSavesLeaveFilesAndMarks) {
         EXPECT_EQ(p.saveProgram(), 0);
         ASSERT_EQ(f.ui.requests().size(), 1u);
         EXPECT_EQ(f.ui.requests()[0].caption, "Program");
+        // The box names the file and the system's reason.
+        EXPECT_EQ(f.ui.requests()[0].text, first + "\n" + f.dir + "p.tav\n" + reason);
         if (asks) {
-            EXPECT_EQ(f.ui.requests()[0].text, "Unable to Save   ");
             EXPECT_EQ(f.ui.requests()[0].style & qMB_BUTTONMASK, static_cast<uint32_t>(qMB_RETRYCANCEL));
         }
         EXPECT_EQ(bytesOf(f.dir + "p.tav"), v2);
@@ -488,7 +499,7 @@ TEST(ProgramFiles, ProgramSaveAsMovesTheFollowers) {
     f.ui.clearRequests();
     f.ui.answerSaveFile(f.dir + "r.tav", 1);
     EXPECT_EQ(p.saveAs(SAVEAS_PROGRAM), 0);
-    EXPECT_EQ(f.messages(), std::vector<std::string>{"Unable to Open File   "});
+    EXPECT_EQ(f.messages(), std::vector<std::string>{"Unable to Open File   \n" + f.dir + "r.tav\nPermission denied"});
     EXPECT_EQ(p.programFile.fullPath, f.dir + "sub/q.tav");
     EXPECT_EQ(p.executableFile.pathNoExtension, f.dir + "sub/q");
     EXPECT_FALSE(std::filesystem::exists(f.dir + "r.tav"));
@@ -903,6 +914,55 @@ TEST(ProgramFiles, ProgramSaveAsTakesItsModulesAlong) {
     EXPECT_EQ(p.programFile.fullPath, f.dir + "sub/p.tav");
 }
 
+// Real failures, not injected ones: a file whose folder is a plain file
+// cannot be created (the system says "Not a directory"). Every save names
+// the file and that reason, and nothing is written.
+TEST(ProgramFiles, SavesIntoAFolderThatIsAFileNameTheFileAndTheSystemsReason) {
+    FilesFixture f;
+    qProgram& p = f.fresh();
+    ASSERT_EQ(p.loadInputFile(), 1);
+    writeBytes(f.dir + "plain", Bytes{'x'});
+    const std::string in = f.dir + "plain/";
+    struct Case {
+        std::function<int()> save;
+        std::string caption, text;
+    };
+    const std::vector<Case> cases = {
+        {[&] {
+             p.reportFile.setPath(in + "r.rep");
+             return p.saveReport();
+         },
+         "Report", "Unable to open r.rep   \n" + in + "r.rep\nNot a directory"},
+        {[&] {
+             p.draftFile.setPath(in + "d.drf");
+             return p.saveDraft();
+         },
+         "Draft", "Unable to open d.drf   \n" + in + "d.drf\nNot a directory"},
+        {[&] {
+             p.inputFile.setPath(in + "in.txt");
+             return p.saveInputFile();
+         },
+         "Input File", "Unable to open in.txt   \n" + in + "in.txt\nNot a directory"},
+        {[&] {
+             f.ui.answerSaveFile(in + "q.tav", 1);
+             return p.saveAs(SAVEAS_PROGRAM);
+         },
+         "Program", "Unable to Open File   \n" + in + "q.tav\nNot a directory"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.caption);
+        f.ui.clearRequests();
+        EXPECT_EQ(c.save(), 0);
+        std::vector<qUIRequest> boxes;
+        for (const qUIRequest& r : f.ui.requests())
+            if (r.kind == qUIRequestKind::Message) boxes.push_back(r);
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0].caption, c.caption);
+        EXPECT_EQ(boxes[0].text, c.text);
+    }
+    EXPECT_EQ(bytesOf(f.dir + "plain"), Bytes{'x'});
+}
+
 TEST(ProgramFiles, DocumentAndInputSaveFailuresNameTheirFile) {
     FilesFixture f;
     qProgram& p = f.fresh();
@@ -938,7 +998,9 @@ TEST(ProgramFiles, DocumentAndInputSaveFailuresNameTheirFile) {
             ASSERT_EQ(f.ui.requests().size(), 1u);
             const qUIRequest& r = f.ui.requests()[0];
             EXPECT_EQ(r.caption, c.caption);
-            EXPECT_EQ(r.text, fault == Fault::open ? "Unable to open " + c.name + "   " : "Unable to Save   ");
+            EXPECT_EQ(r.text, fault == Fault::open
+                                  ? "Unable to open " + c.name + "   \n" + f.dir + c.name + "\nPermission denied"
+                                  : "Unable to Save   \n" + f.dir + c.name + "\nNo space left on device");
             EXPECT_EQ(r.style & qMB_ICONMASK, static_cast<uint32_t>(qMB_ICONSTOP));
             EXPECT_EQ(bytesOf(f.dir + c.name), saved);
             EXPECT_TRUE(c.modified());

@@ -16,8 +16,12 @@
 #include <QTextBrowser>
 #include <QTreeWidget>
 
+#include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
+
+#include "../common/tavtest.h"
 
 #include "platform/qt/zhelpviewer.h"
 #include "ui/qhelpfile.h"
@@ -232,6 +236,61 @@ TEST_F(HelpViewerTest, TheContentsTreeLeadsToItsPages) {
     QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, r.center());
     EXPECT_EQ(v->currentTarget(), "errors.html");
     EXPECT_TRUE(browserOf(*v)->toPlainText().contains("Division by zero"));
+}
+
+// The help file copied without its folder of pages: whatever leads to a
+// page - a topic, a keyword, the contents tree, a pop-up - shows a page
+// that names the missing file, not an empty window.
+TEST_F(HelpViewerTest, AMissingPageIsNamedInTheViewer) {
+    const std::string folder = tavTestTmp() + "/nopages/";
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder);
+    std::filesystem::copy_file(kHelpPath, folder + "tavoret.hlp");
+    const qHelpFile lone(folder + "tavoret.hlp");
+    struct Case {
+        const char* what;
+        std::function<int()> ask;
+        const char* page;  // the page file asked for
+        bool popup;
+    };
+    const Case cases[] = {
+        {"topic", [&] { return lone.showTopic(3002); }, "errors.html", false},
+        {"keyword", [&] { return lone.showKeyword("for"); }, "control.html", false},
+        {"contents", [&] { return lone.showContents(); }, "index.html", false},
+        {"pop-up", [&] { return lone.showPopup(6000); }, "equations.html", true},
+        {"contents tree",
+         [&] {
+             lone.showContents();
+             auto* tree = service.viewer()->widget()->findChild<QTreeWidget*>();
+             QTreeWidgetItem* errors = nullptr;
+             for (int i = 0; i < tree->topLevelItemCount(); ++i)
+                 if (tree->topLevelItem(i)->text(0) == "Run-time errors") errors = tree->topLevelItem(i);
+             if (!errors) return 0;
+             tree->scrollToItem(errors);
+             QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(errors).center());
+             return 1;
+         },
+         "errors.html", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_EQ(c.ask(), 1);
+        settleHelp();
+        QTextBrowser* b = c.popup ? static_cast<QTextBrowser*>(service.popup()->widget()) : browserOf(*service.viewer());
+        ASSERT_NE(b, nullptr);
+        EXPECT_TRUE(b->isVisible());
+        const std::string shown = b->toPlainText().toStdString();
+        EXPECT_NE(shown.find("The help page " + folder + "help/" + c.page + " is missing."), std::string::npos)
+            << shown;
+        // And it is drawn: the page's letters are in a grab of the browser.
+        const QImage img = b->viewport()->grab().toImage();
+        EXPECT_GT(darkPixels(img, img.rect()), 50);
+    }
+    // The pages' own folder back in place: the same file serves its pages.
+    std::filesystem::copy(std::string(TAV_HELP_DIR) + "help", folder + "help", std::filesystem::copy_options::recursive);
+    ASSERT_EQ(lone.showTopic(3002), 1);
+    settleHelp();
+    EXPECT_TRUE(browserOf(*service.viewer())->toPlainText().contains("Division by zero"));
 }
 
 TEST(HelpViewerService, ViewersMayGoInAnyOrderAndNeverLeaveAGoneOneInstalled) {
