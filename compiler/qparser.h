@@ -89,11 +89,22 @@ public:
     int pushback[10] = {};
     int pushbackIndex = 0;
     int pushbackCount = 0;
-    // Characters read from the source ahead of the lexer.
+    // Characters read from the source ahead of the lexer: sourceData points
+    // at sourceBuffer, or into sourceCache.
     static constexpr int sourceBufferSize = 256;
     unsigned char sourceBuffer[sourceBufferSize] = {};
+    const unsigned char* sourceData = sourceBuffer;
     int sourcePos = 0;
     int sourceEnd = 0;
+    // Every pass reads the same characters from the rewound source: the
+    // first pass keeps what it read here, and the later passes read the
+    // kept characters (then, should they read further, the source past
+    // them). Without memory for it the source is read every pass.
+    unsigned char* sourceCache = nullptr;
+    int sourceCacheSize = 0;
+    int sourceCacheCapacity = 0;
+    int sourceCacheState = 0;  // 0 filling, 1 complete, 2 given up
+    bool sourceFromCache = false;  // this pass reads the kept characters
     int current = 0;
     int lastToken = 0;
     int tokenLine = 1;
