@@ -109,8 +109,9 @@ bool reserveSourceCache(qParser& p)
 }
 
 // The next run of characters once the last one is read; returns its first
-// character (0 when the source gave none).
-int refillSource(qParser& p)
+// character (0 when the source gave none). Kept out of line, so that the
+// character reads around the lexer stay small enough to inline.
+[[gnu::noinline]] int refillSource(qParser& p)
 {
     if (p.sourceFromCache) {
         // The kept characters are read: the source goes on past them, as
@@ -426,7 +427,7 @@ int newlineToken(qParser& p)
     if (!context || !isLetter(p.current))
         return TOK_NEWLINE;
 
-    char word[8];
+    char word[8] = {};
     int read[8];
     int length = 0, count = 0;
     word[length++] = static_cast<char>(p.current);

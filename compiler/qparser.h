@@ -3,6 +3,7 @@
 // the grammar actions' state and every compile-time table.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <cstring>
 
@@ -223,3 +224,11 @@ int exceptionAction(int state, int token);
 // rule's first right-hand symbol ($1 is rhs[0], $0 is rhs[-1]); the result is
 // built in parser.ruleValue.
 void runRuleAction(qParser& parser, int rule, qParseValue* rhs);
+
+// Rules whose reduction runs no action (the rule's value is its first
+// symbol's, as the driver leaves it): an action's switch notes the rule
+// when it falls through to its default, and the driver does not run it
+// again. Indexed by rule number below ruleActionTableSize.
+constexpr int ruleActionTableSize = 1024;
+extern std::atomic<std::uint8_t> ruleWithoutAction[ruleActionTableSize];
+void noteRuleWithoutAction(int rule);

@@ -5,6 +5,14 @@
 #include "compiler/qparsetables.h"
 #include "compiler/qsemantics.h"
 
+std::atomic<std::uint8_t> ruleWithoutAction[ruleActionTableSize];
+
+void noteRuleWithoutAction(int rule)
+{
+    if (rule > 0 && rule < ruleActionTableSize)
+        ruleWithoutAction[rule].store(1, std::memory_order_relaxed);
+}
+
 void runRuleAction(qParser& p, int rule, qParseValue* rhs)
 {
     p.valueSet = 0;
