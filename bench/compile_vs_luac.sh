@@ -12,7 +12,7 @@
 # BEFORE=path/to/another/tavrun times that one too, in the same rounds (a
 # build of an earlier version, to show what a change gained).
 #
-# usage: [TEXT=lines|program] bench/compile_vs_luac.sh [release build dir]
+# usage: [TEXT=lines|program] [PEER_TIME=cpu] bench/compile_vs_luac.sh [release build dir]
 #        (default build/release)
 set -eu
 here=$(cd "$(dirname "$0")/.." && pwd)
@@ -44,9 +44,21 @@ done
 cat "$tmp/full.1.lua" "$tmp/full.2.lua" "$tmp/full.3.lua" "$tmp/full.4.lua" > "$tmp/full.lua"
 cat "$tmp/head.1.lua" "$tmp/head.2.lua" "$tmp/head.3.lua" "$tmp/head.4.lua" > "$tmp/head.lua"
 
+# PEER_TIME=cpu: the processor time of each process (perf's task clock)
+# instead of the wall time, steadier on a loaded machine, as in
+# bench/speed_table.sh.
 time1() {
     out=$1
     shift
+    if [ "${PEER_TIME:-wall}" = cpu ]; then
+        if perf stat -x, -e task-clock -o "$tmp/last.stat" "$@" > /dev/null 2> "$tmp/last.err"; then
+            awk -F, '$3 == "task-clock" { printf "%.6f\n", $1 / 1000 }' "$tmp/last.stat" >> "$out"
+        else
+            echo "failed: $*" >&2
+            head -3 "$tmp/last.err" >&2
+        fi
+        return 0
+    fi
     t0=$(now)
     if "$@" > /dev/null 2> "$tmp/last.err"; then
         t1=$(now)
@@ -69,7 +81,7 @@ minof() { sort -g "$1" | head -1; }
 # The median of a file of times (the mean of the middle two of an even count).
 medof() { sort -g "$1" | awk '{ t[NR] = $1 } END { print NR % 2 ? t[(NR + 1) / 2] : (t[NR / 2] + t[NR / 2 + 1]) / 2 }'; }
 net() { echo "$($1 "$tmp/t.full.$2") - $($1 "$tmp/t.head.$2")" | bc -l; }
-echo "machine: $(nproc) cores, load $(cut -d' ' -f1-3 /proc/loadavg); $rounds rounds, set-up run taken off; text: $text"
+echo "machine: $(nproc) cores, load $(cut -d' ' -f1-3 /proc/loadavg); $rounds rounds, set-up run taken off; text: $text; ${PEER_TIME:-wall} time"
 printf "%-24s %8s %8s %7s  %s\n" "seconds" "Tavoret" "luac -p" "ratio" "target"
 for how in minof medof; do
     case $how in minof) label=best ;; medof) label=median ;; esac
