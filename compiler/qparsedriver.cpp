@@ -54,11 +54,15 @@ struct ExceptionIndex {
     }
 };
 
-}  // namespace
-
-int exceptionAction(int state, int token)
+const ExceptionIndex& exceptionIndex()
 {
     static const ExceptionIndex index;
+    return index;
+}
+
+// Inline in the driver's loop, with the index fetched once per pass.
+inline int lookUpException(const ExceptionIndex& index, int state, int token)
+{
     if (state < 0 || state >= ExceptionIndex::maxStates || index.offset[state] < 0)
         return 0;
     const int row = index.rowOf[state];
@@ -70,6 +74,10 @@ int exceptionAction(int state, int token)
             return exceptionTable[i + 1];
     return exceptionTable[i + 1];
 }
+
+}  // namespace
+
+int exceptionAction(int state, int token) { return lookUpException(exceptionIndex(), state, token); }
 
 namespace {
 
@@ -83,6 +91,7 @@ int readToken(qParser& p)
 
 int parseProgram(qParser& p)
 {
+    const ExceptionIndex& exceptions = exceptionIndex();
     std::int16_t* const states = p.stateStack;
     qParseValue* const values = p.valueStack;
     int top = -1;
@@ -121,7 +130,7 @@ int parseProgram(qParser& p)
             if (d == -2) {
                 if (p.lookahead < 0)
                     p.lookahead = readToken(p);
-                d = exceptionAction(state, p.lookahead);
+                d = lookUpException(exceptions, state, p.lookahead);
                 if (d < 0)
                     return 0;
             }
