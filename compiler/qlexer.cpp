@@ -374,10 +374,12 @@ int scanName(qParser& p, int length, bool parentOwner)
         return keyword;
     }
 
+    // The text holds a point exactly when `point` is set (one is read at
+    // most, and one cut off the end clears it).
     int token = TOK_NAME;
     if (text[0] == '@')
         token = TOK_FUNCTION_REF;
-    else if (std::strchr(text, '.'))
+    else if (point)
         token = TOK_DOTTED_NAME;
 
     if (token == TOK_NAME && !p.declaringConstant && p.namedConstants.head) {
