@@ -4,6 +4,7 @@
 // here.
 #include "compiler/qparser.h"
 #include "compiler/qparsetables.h"
+#include "compiler/qsemantics.h"
 #include "compiler/qtoken.h"
 
 namespace {
@@ -146,7 +147,7 @@ int parseProgram(qParser& p)
                 else
                     state = actionTable[gotoBase[lhs]];
                 if (d >= ruleActionTableSize || !ruleWithoutAction[d].load(std::memory_order_relaxed))
-                    runRuleAction(p, d, rhs);
+                    dispatchRuleAction(p, d, rhs);
                 if (p.reductionObserver)
                     p.reductionObserver(p.observerContext, d);
                 break;  // push
