@@ -81,7 +81,7 @@ TEST(ModuleList, StreamFormRoundTripsByteForByte) {
     expected.push_back(uint8_t(folder.size() >> 8));
     expected.insert(expected.end(), folder.begin(), folder.end());
     expected.insert(expected.end(), {0, 0, 0});
-    EXPECT_EQ(fileBytes(a), expected);
+    EXPECT_EQ(tavFileBytes<Bytes>(a), expected);
 
     qModuleList list(&host, &main, 0, 0);
     ASSERT_EQ(list.insertEntry(0, "Geo", "lib/Geo.tav"), 1);
@@ -108,7 +108,7 @@ TEST(ModuleList, StreamFormRoundTripsByteForByte) {
         qFileStream s(b, 'w');
         ASSERT_EQ(back.write(s), 1);
     }
-    EXPECT_EQ(fileBytes(b), fileBytes(a));
+    EXPECT_EQ(tavFileBytes<Bytes>(b), tavFileBytes<Bytes>(a));
 
     // Relative folders: the stored folder is ignored for the list's own.
     host.folder = "/moved/";
