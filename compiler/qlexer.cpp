@@ -688,9 +688,20 @@ bool isPointerKeyword(const char* word)
     return std::strcmp(upper, "PTR") == 0 || std::strcmp(upper, "POINTER") == 0;
 }
 
-int keywordOfHashed(const char* word, int n, unsigned hash)
+namespace {
+
+// Built on the first look-up, out of line: the look-up itself stays small.
+[[gnu::noinline]] const KeywordIndex& builtKeywordIndex()
 {
     static const KeywordIndex index;
+    return index;
+}
+
+}  // namespace
+
+int keywordOfHashed(const char* word, int n, unsigned hash)
+{
+    static const KeywordIndex& index = builtKeywordIndex();
     if (n == 0)
         return TOK_NAME;
     for (unsigned k = hash & (KeywordIndex::slots - 1);; k = (k + 1) & (KeywordIndex::slots - 1)) {
