@@ -34,6 +34,29 @@ constexpr char kRightChars[3] = {')', ']', '}'};
 constexpr unsigned char kLeftWidthGlyph[3] = {231, 234, 237};
 constexpr unsigned char kRightWidthGlyph[3] = {247, 250, 253};
 
+// Where a side's pieces start. The symbol face's pieces ink past their
+// advance, and some before their origin: the right side stands a width E
+// in from the edge or further, the left one at the edge or further in, so
+// that no ink falls outside the group (an equation drawn into a picture
+// of its own size would lose it).
+struct Span {
+    int before = 0, reach = 0;
+};
+Span piecesSpan(qEqWriter& w, int E, const Pieces& p) {
+    Span s{0, E};
+    for (unsigned char c : {p.top, p.extension, p.bottom, p.middle}) {
+        const zRect ink = c ? inkBox(w, c) : zRect{};
+        if (ink.isEmpty()) continue;
+        s.before = std::max(s.before, -ink.left);
+        s.reach = std::max(s.reach, ink.right);
+    }
+    return s;
+}
+int piecesX(qEqWriter& w, int edge, int E, const Pieces& p, bool right) {
+    const Span s = piecesSpan(w, E, p);
+    return right ? edge - s.reach : edge + s.before;
+}
+
 bool symmetricKind(int k) { return k == kParen || k == kBrace || k == kAngle; }
 
 // Documents measure on the printer's display, whose delimiters are bold.
@@ -57,6 +80,11 @@ void makeSymmetric(int ax, int32_t& top, int32_t& bottom) {
 // fill width of -1 spans the last piece drawn), then the bottom piece.
 // Answers the width of the last piece drawn before the bottom one.
 int stackPieces(qEqWriter& w, int x, int top, int bottom, int T, const Pieces& p, int fillX, int fillWidth) {
+    // The top piece's ink may reach above its cell and the bottom one's
+    // below: the stack starts and ends that far inside.
+    const zRect topInk = inkBox(w, p.top), bottomInk = inkBox(w, p.bottom);
+    if (!topInk.isEmpty()) top += std::max(0, -topInk.top);
+    if (!bottomInk.isEmpty()) bottom -= std::max(0, bottomInk.bottom - T);
     glyph(w, x, top, p.top);
     int lastWidth = advance(w, p.top);
     const int q = std::max(1, 3 * T / 4);
@@ -92,6 +120,9 @@ void paintSide(qEqWriter& w, qEqGroup* g, int level, int baselineY, int kind, bo
     const int edge = right ? g->right : g->left;
     const int dir = right ? -1 : 1;
     if (kind == kBar || kind == kDoubleBar || kind == kAngle) {
+        // The right edge is the first column past the group: lines stand
+        // on the last one inside it.
+        const int edge = right ? g->right - 1 : g->left;
         PenScope scope(w, pen);
         if (kind == kAngle) {
             line(w, edge, yA, edge + dir * (H / 8), top + m);
@@ -113,7 +144,7 @@ void paintSide(qEqWriter& w, qEqGroup* g, int level, int baselineY, int kind, bo
     }
     const Pieces& p = right ? kRightPieces[i] : kLeftPieces[i];
     const int E = right ? advance(w, kRightWidthGlyph[i]) : 0;
-    const int x = right ? edge - E : edge;
+    const int x = piecesX(w, edge, E, p, right);
     const int width = stackPieces(w, x, top, bottom, T, p, x, right ? 2 * E : -1);
     if (kind == kBrace) {
         const int fillW = right ? 2 * E : width;
@@ -145,7 +176,12 @@ void qEqTemFence::measure(int variant, qEqGroup* group, qEqWriter& w, int level,
         switch (kind) {
         case kParen: case kBracket: case kBrace: {
             const int i = kind - kParen;
-            if (tall) return advance(w, right ? kRightWidthGlyph[i] : kLeftWidthGlyph[i]);
+            if (tall) {
+                // The measured width holds the pieces' ink.
+                const int E = advance(w, right ? kRightWidthGlyph[i] : kLeftWidthGlyph[i]);
+                const Span s = piecesSpan(w, E, right ? kRightPieces[i] : kLeftPieces[i]);
+                return right ? s.reach : s.before + E;
+            }
             return advance(w, static_cast<unsigned char>(right ? kRightChars[i] : kLeftChars[i]));
         }
         case kAngle: return (H + t) / 8;
@@ -186,9 +222,9 @@ void qEqTemBraKet::measure(int variant, qEqGroup* group, qEqWriter& w, int level
     makeSymmetric(A(w, level), top, bottom);
     const int H = bottom - top;
     const int t = S(w, level, kDelimiterUnit);
-    int d;
+    int d, dRight;
     if (variant == 1) {
-        d = (H + t) / 8;
+        d = dRight = (H + t) / 8;
     } else {
         // Measured against font 0 at 117 % (painted against the symbol
         // font's cell): the two tests differ.
@@ -196,10 +232,13 @@ void qEqTemBraKet::measure(int variant, qEqGroup* group, qEqWriter& w, int level
         const int T1 = cellHeight(w);
         if (H > 5 * T1 / 4) {
             w.selectFont(level, kSymbolFont, 100, kRegular);
+            // The widths hold the pieces' ink.
             d = advance(w, 231);
+            dRight = std::max(d, piecesSpan(w, advance(w, 247), kRightPieces[0]).reach);
+            d += piecesSpan(w, d, kLeftPieces[0]).before;
         } else {
             if (T1 > H) w.selectFont(level, kTextFont, 100, kRegular);
-            d = advance(w, '(');
+            d = dRight = advance(w, '(');
         }
     }
     const int braWidth = width(bra), ketWidth = width(ket);
@@ -207,7 +246,7 @@ void qEqTemBraKet::measure(int variant, qEqGroup* group, qEqWriter& w, int level
     ket->shiftX(bra->right + t - ket->left);
     box[0] = 0;
     box[1] = top;
-    box[2] = t + braWidth + 2 * d + ketWidth;
+    box[2] = t + braWidth + d + dRight + ketWidth;
     box[3] = bottom;
 }
 
@@ -241,8 +280,10 @@ void qEqTemBraKet::paint(int variant, qEqGroup* group, qEqWriter& w, int level, 
             barBottom = bottom - T / 4;
         } else {
             const int E = advance(w, 247);
-            stackPieces(w, group->left, top, bottom, T, kLeftPieces[0], group->left, E);
-            stackPieces(w, group->right - E, top, bottom, T, kRightPieces[0], group->right - E, E);
+            const int left = piecesX(w, group->left, E, kLeftPieces[0], false);
+            const int x = piecesX(w, group->right, E, kRightPieces[0], true);
+            stackPieces(w, left, top, bottom, T, kLeftPieces[0], left, E);
+            stackPieces(w, x, top, bottom, T, kRightPieces[0], x, E);
             barTop = top + T / 8;
             barBottom = bottom - T / 8;
         }

@@ -278,6 +278,7 @@ void line(qEqWriter& w, int x0, int y0, int x1, int y1);
 void glyph(qEqWriter& w, int x, int y, unsigned char byte);
 // The advance of a byte and the metrics of the selected font.
 inline int advance(qEqWriter& w, unsigned char byte) { return eqTemplateMetrics().advance(w, byte); }
+inline zRect inkBox(qEqWriter& w, unsigned char byte) { return eqTemplateMetrics().inkBox(w, byte); }
 inline int cellHeight(qEqWriter& w) { return eqTemplateMetrics().cellHeight(w); }
 int ascentOf(qEqWriter& w);
 int descentOf(qEqWriter& w);

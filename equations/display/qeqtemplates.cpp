@@ -84,6 +84,9 @@ void qEqTemplateMetrics::measureSlot(qEqWriter& w, qEqGroup* slot) { slot->measu
 int qEqTemplateMetrics::advance(qEqWriter& w, unsigned char byte) {
     return w.measureDisplay ? w.measureDisplay->font().advance(byte) : 0;
 }
+zRect qEqTemplateMetrics::inkBox(qEqWriter& w, unsigned char byte) {
+    return w.measureDisplay ? w.measureDisplay->font().inkBox(byte) : zRect{};
+}
 int qEqTemplateMetrics::cellHeight(qEqWriter& w) { return w.measureDisplay ? w.measureDisplay->textMetrics().height : 0; }
 
 qEqTemplateMetrics& eqTemplateMetrics() { return g_metrics ? *g_metrics : g_writerMetrics; }

@@ -11,6 +11,7 @@
 #include <cstdint>
 
 #include "equations/qeqtemplatecode.h"
+#include "platform/qt/zgeom.h"
 
 class qEqGroup;
 class qEqWriter;
@@ -59,6 +60,8 @@ public:
     // font selected last.
     virtual int advance(qEqWriter& writer, unsigned char byte);
     virtual int cellHeight(qEqWriter& writer);
+    // The box of a byte's ink in that font, from its cell's top left.
+    virtual zRect inkBox(qEqWriter& writer, unsigned char byte);
 };
 // The metrics in force; eqSetTemplateMetrics(null) restores the writer's.
 qEqTemplateMetrics& eqTemplateMetrics();

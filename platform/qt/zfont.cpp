@@ -183,6 +183,18 @@ uint8_t zFont::charSet() const { return impl_->metrics.charSet; }
 bool zFont::isSymbol() const { return impl_->fontFace->symbol; }
 bool zFont::isFixedPitch() const { return impl_->fontFace->fixedPitch; }
 int zFont::advance(uint8_t byte) const { return impl_->advance[byte]; }
+zRect zFont::inkBox(uint8_t byte) const {
+    const zFontFace& f = *impl_->fontFace;
+    if (!f.raw.isValid() || !f.glyph[byte]) return {};
+    // The face's raw font is sized at one font unit a pixel, with y from
+    // the baseline; cells start the ascent above it.
+    const QRectF ink = f.raw.boundingRect(f.glyph[byte]);
+    if (ink.isEmpty()) return {};
+    const double scale = impl_->pixelSize / f.unitsPerEm;
+    const int ascent = impl_->metrics.ascent;
+    return {static_cast<int>(std::floor(ink.left() * scale)), ascent + static_cast<int>(std::floor(ink.top() * scale)),
+            static_cast<int>(std::ceil(ink.right() * scale)), ascent + static_cast<int>(std::ceil(ink.bottom() * scale))};
+}
 const zTextMetrics& zFont::metrics() const { return impl_->metrics; }
 
 int zFont::textWidth(std::string_view text) const {

@@ -18,6 +18,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/qt/zgeom.h"
+
 enum : int { zFW_NORMAL = 400, zFW_BOLD = 700 };
 
 // Character sets and pitch-and-family bits as fonts report them.
@@ -82,6 +84,11 @@ public:
 
     // Integer advance of one byte; width of a run (sum of its advances).
     int advance(uint8_t byte) const;
+    // The box of a byte's ink in whole pixels (rounded outwards), from the
+    // top left of the cell where text drawing puts it; empty when it has
+    // no ink. Some faces ink past the advance or above the cell (the
+    // pieces of tall delimiters).
+    zRect inkBox(uint8_t byte) const;
     int textWidth(std::string_view text) const;
     const zTextMetrics& metrics() const;
 

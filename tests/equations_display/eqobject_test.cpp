@@ -294,6 +294,56 @@ TEST(EqObject, OneScreenBitmapPerBoxSize) {
     EXPECT_GT(dark, 20);
 }
 
+// The screen bitmap of an equation is as big as its box: every pixel of
+// ink the equation draws must fall inside it. Fences of every kind around
+// a fraction, drawn once into the bitmap and once with room all around.
+TEST(EqObject, TheScreenBitmapHoldsAllTheInkOfItsFences) {
+    EqObjDoc doc;
+    doc.info.colorTable.setFixedColors(qRgb{0, 0, 0, 0}, qRgb{255, 255, 255, 0});
+    const auto inked = [](const zBitmap& b) {
+        int n = 0;
+        for (int py = 0; py < b.height(); ++py)
+            for (int px = 0; px < b.width(); ++px) {
+                const zColor c = b.pixel(px, py);
+                n += zRed(c) + zGreen(c) + zBlue(c) < 3 * 160;
+            }
+        return n;
+    };
+    // Parentheses, brackets and braces on both sides; bars; a paren on
+    // the right only; a bra-ket in parentheses.
+    const std::pair<int, int> fences[] = {{EQT_FENCE, 17}, {EQT_FENCE, 34}, {EQT_FENCE, 51}, {EQT_FENCE, 102},
+                                          {EQT_FENCE, 1}, {EQT_BRAKET, 2}};
+    for (const auto& fence : fences) {
+        const int code = fence.first, variant = fence.second;
+        SCOPED_TRACE(code * 1000 + variant);
+        auto e = doc.made(0, [&](qEqWriter& w) {
+            w.insertTemplate(code, variant, 0, 0, nullptr);
+            eqobj::fraction(w);
+        });
+        int ext[5];
+        extentsOf(*e, 0, ext);
+        BitmapCapture window;
+        qDrawTarget target{&window, zRect{0, 0, 4000, 4000}, false};
+        e->paint(5, 200, e->screenWidth, e->screenHeight, 0, target, 0);
+        ASSERT_NE(e->cachedBitmap, nullptr);
+        const int W = e->cachedBitmap->width(), H = e->cachedBitmap->height();
+        zBitmap roomy(W + 80, H + 80, zRGB(255, 255, 255));
+        {
+            zBitmapDisplay into(roomy);
+            into.acquire();
+            into.pushBrush(zBrush{true, zRGB(255, 255, 255)});
+            into.setBackColor(zRGB(255, 255, 255));
+            into.setTextColor(zRGB(0, 0, 0));
+            into.setPen(zPen{zPenStyle::Solid, 1, zRGB(0, 0, 0)});
+            qEqEditor::current()->paintOn(e->record, &doc.info, &into, 40, 40);
+            into.popBrush();
+            into.release();
+        }
+        EXPECT_GT(inked(*e->cachedBitmap), 40);
+        EXPECT_EQ(inked(*e->cachedBitmap), inked(roomy));
+    }
+}
+
 TEST(EqObject, RtfPicturesAtThreeHundredDpi) {
     EqObjDoc doc;
     auto expr = doc.made(0, eqobj::fraction);

@@ -310,20 +310,33 @@ TEST(EqTemplates, FenceGlyphsGrowFromOneCellTo117PercentThenBecomePieces) {
             // The width measured is the width drawn.
             EXPECT_EQ(h.slot(0)->left, h.w->measureDisplay->font().advance('['));
         } else {
+            // A stack starts below its top piece's ink that rises above the
+            // cell and ends above its bottom piece's ink below it.
+            h.w->selectFont(0, 2, 100, 255);
+            const zFont& symbol = h.w->measureDisplay->font();
+            const auto stackTop = [&](unsigned char top) { return b[1] + std::max(0, -symbol.inkBox(top).top); };
+            const auto stackBottom = [&](unsigned char bottom) {
+                return b[3] - std::max(0, symbol.inkBox(bottom).bottom - T);
+            };
             EXPECT_EQ(static_cast<unsigned char>(marks.front().bytes[0]), 233);
-            EXPECT_EQ(marks.front().y, b[1]);
+            EXPECT_EQ(marks.front().y, stackTop(233));
             EXPECT_EQ(static_cast<unsigned char>(marks.back().bytes[0]), 251);
-            EXPECT_EQ(marks.back().y, b[3] - T);
-            int extensions = 0;
+            EXPECT_EQ(marks.back().y, stackBottom(251) - T);
+            int left = 0, right = 0;
             for (const auto& t : marks) {
                 const unsigned char c = static_cast<unsigned char>(t.bytes[0]);
-                extensions += c == 234 || c == 250;
+                left += c == 234;
+                right += c == 250;
             }
-            const int q = 3 * T / 4, lim = b[3] - q;
-            int expected = 0;
-            if (lim > b[1] + q)
-                for (int pos = b[1] + q; pos < lim; pos += q) ++expected;
-            EXPECT_EQ(extensions, 2 * expected) << "both sides";
+            const int q = 3 * T / 4;
+            const auto expected = [&](int top, int bottom) {
+                int n = 0;
+                if (bottom - q > top + q)
+                    for (int pos = top + q; pos < bottom - q; pos += q) ++n;
+                return n;
+            };
+            EXPECT_EQ(left, expected(stackTop(233), stackBottom(235))) << "left";
+            EXPECT_EQ(right, expected(stackTop(249), stackBottom(251))) << "right";
         }
     }
 }

@@ -221,6 +221,36 @@ TEST(ModuleTree, TwoListsNamingOneFileFormOneChain) {
     EXPECT_EQ(p.host.released[0].second, c2);
 }
 
+// A path given to an entry of a module's own list finds the copy of the
+// file the tree already holds, wherever in the tree it lies (before the
+// module's entry or after it): the new entry joins its chain and loads no
+// second copy.
+TEST(ModuleTree, APathSetInAModulesListFindsTheTreesCopy) {
+    for (bool copyFirst : {true, false}) {
+        SCOPED_TRACE(copyFirst ? "the copy before the module" : "the copy after the module");
+        Program p(tavTestTmp());
+        writeModuleFile(p, "c.tav", {}, {"FUNCTION f(x) = x * 2"}, true);
+        writeModuleFile(p, "a.tav", {});
+        qModuleEntry* c = copyFirst ? p.add("C", "c.tav") : nullptr;
+        qModuleEntry* a = p.add("A", "a.tav");
+        if (!copyFirst) c = p.add("C", "c.tav");
+        ASSERT_EQ(p.top->resolveInstances(p.top), 1);
+        ASSERT_TRUE(c->proc && c->proc->exModule);
+        if (!a->subModules) a->subModules = std::make_unique<qModuleList>(&p.host, a, 0, 1700);
+        qModuleList* own = a->subModules.get();
+        EXPECT_EQ(own->topList(), p.top);
+        ASSERT_EQ(own->insertEntry(own->count(), nullptr, nullptr), 1);
+        const int at = own->count() - 1;
+        own->setEntryPath(at, "c.tav");
+        qModuleEntry* added = own->entries[at];
+        EXPECT_EQ(added->name, "c");
+        EXPECT_EQ(added->firstInstance(), c->firstInstance());
+        EXPECT_TRUE(added->prevInstance || added->nextInstance);
+        // One copy of the code, held by the chain's first entry.
+        EXPECT_EQ(added == added->firstInstance() ? c->proc.get() : added->proc.get(), nullptr);
+    }
+}
+
 TEST(ModuleTree, AnEntryInsideTheDestroyedSubtreeNeverInherits) {
     Program p(tavTestTmp());
     // c uses d, d uses c again: the second c lies inside the first's subtree.

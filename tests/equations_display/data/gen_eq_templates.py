@@ -35,6 +35,10 @@ SLOTS = {2: 1, 3: 2, 4: 2, 5: 2, 6: 2, 7: 1, 8: 1, 9: 2, 10: 2, 11: 2, 12: 3, 13
          18: 1, 19: 2, 20: 2, 21: 3, 22: 3, 23: 1, 24: 2, 25: 2, 26: 1, 27: 1, 28: 1}
 REFERENCE = [213, 229, 242, 136, 152, 183, 162]
 INTEGRAL = 242
+# Top, extension, bottom and middle pieces of tall parentheses, brackets
+# and braces: PIECES[right][kind - 1].
+PIECES = {False: [(230, 231, 232, 0), (233, 234, 235, 0), (236, 239, 238, 237)],
+          True: [(246, 247, 248, 0), (249, 250, 251, 0), (252, 239, 254, 253)]}
 TIMES, SYMBOL = "Times New Roman", "Symbol"
 FACE_OF = {0: TIMES, 2: SYMBOL}
 
@@ -207,6 +211,34 @@ class Layout:
 
     def adv(self, number, level, percent, byte):
         return self.font(number, level, percent)[3][byte]
+
+    def ink_box(self, level, byte):
+        """The ink box of a symbol-face byte at 100 per cent, in whole pixels
+        from its cell's top left (outline bounds in font units, scaled, the
+        left and top rounded down, the right and bottom up)."""
+        import freetype
+
+        self.ink = True
+        face = freetype.Face(self.symbol_file)
+        face.load_char(byte, freetype.FT_LOAD_NO_SCALE)
+        bb = face.glyph.outline.get_bbox()
+        if bb.xMax <= bb.xMin or bb.yMax <= bb.yMin:
+            return None
+        scale = self.S(level, 100) / face.units_per_EM
+        asc = self.font(2, level, 100)[0]
+        return (math.floor(bb.xMin * scale), asc + math.floor(-bb.yMax * scale),
+                math.ceil(bb.xMax * scale), asc + math.ceil(-bb.yMin * scale))
+
+    def pieces_span(self, level, E, pieces):
+        """(before, reach): how far the pieces ink before their origin and
+        how far right of it, at least E."""
+        before, reach = 0, E
+        for c in pieces:
+            b = self.ink_box(level, c) if c else None
+            if b:
+                before = max(before, -b[0])
+                reach = max(reach, b[2])
+        return before, reach
 
     # ---- the tree
     def build(self):
@@ -395,7 +427,9 @@ class Layout:
         def side(k, right):
             if k in (1, 2, 3):
                 if tall:
-                    return self.adv(2, L, 100, (247, 250, 253)[k - 1] if right else (231, 234, 237)[k - 1])
+                    E = self.adv(2, L, 100, (247, 250, 253)[k - 1] if right else (231, 234, 237)[k - 1])
+                    before, reach = self.pieces_span(L, E, PIECES[right][k - 1])
+                    return reach if right else before + E
                 pct = 100 if H <= T else 117
                 return self.adv(0, L, pct, ord(")]}"[k - 1] if right else "([{"[k - 1]))
             return {4: tdiv(H + unit, 8), 5: tdiv(unit, 2), 6: tdiv(unit, 3)}.get(k, 0)
@@ -405,6 +439,11 @@ class Layout:
         box[:] = [0, t, body.r + rw, b]
 
     def pieces(self, x, top, bottom, T, tp, ext, bot, brace, fill_x, fill_w, L):
+        tb, bb = self.ink_box(L, tp), self.ink_box(L, bot)
+        if tb:
+            top += max(0, -tb[1])
+        if bb:
+            bottom -= max(0, bb[3] - T)
         self.glyph(x, top, tp)
         last_w = self.adv(2, L, 100, tp)
         q = max(1, tdiv(3 * T, 4))
@@ -434,6 +473,8 @@ class Layout:
         pen = max(1, self.S(L, 3))
         edge = g.r if right else g.l
         d = -1 if right else 1
+        if k in (4, 5, 6) and right:
+            edge = g.r - 1
         if k == 4:
             self.line(edge, yA, edge + d * tdiv(H, 8), top + m, pen)
             self.line(edge, yA, edge + d * tdiv(H, 8), bottom - m, pen)
@@ -449,11 +490,10 @@ class Layout:
                 asc, _, _, adv = self.delimiter(L, pct)
                 self.glyph(edge - adv[c] if right else edge, y - asc, c)
                 return
-            pcs = [(246, 247, 248, 0), (249, 250, 251, 0), (252, 239, 254, 253)] if right else \
-                [(230, 231, 232, 0), (233, 234, 235, 0), (236, 239, 238, 237)]
-            tp, ext, bot, mid = pcs[k - 1]
+            tp, ext, bot, mid = PIECES[right][k - 1]
             E = self.adv(2, L, 100, (247, 250, 253)[k - 1]) if right else 0
-            x = edge - E if right else edge
+            before, reach = self.pieces_span(L, E, PIECES[right][k - 1])
+            x = edge - reach if right else edge + before
             w = self.pieces(x, top, bottom, T, tp, ext, bot, k == 3, x, 2 * E if right else -1, L)
             if k == 3:
                 fw = 2 * E if right else w
@@ -482,12 +522,16 @@ class Layout:
             T1 = self.cell(0, L, 117)
             if H > tdiv(5 * T1, 4):
                 d = self.adv(2, L, 100, 231)
+                dr = max(d, self.pieces_span(L, self.adv(2, L, 100, 247), PIECES[True][0])[1])
+                d += self.pieces_span(L, d, PIECES[False][0])[0]
             else:
-                d = self.adv(0, L, 100 if T1 > H else 117, ord("("))
+                d = dr = self.adv(0, L, 100 if T1 > H else 117, ord("("))
+        if v == 1:
+            dr = d
         wb, wk = bra.width(), ket.width()
         bra.shift(d, 0)
         ket.shift(bra.r + unit - ket.l, 0)
-        box[:] = [0, t, unit + wb + 2 * d + wk, b]
+        box[:] = [0, t, unit + wb + d + dr + wk, b]
 
     def p3(self, g, v, L, y):
         bra, ket = g.children
@@ -514,8 +558,10 @@ class Layout:
                 bt, bb = top + tdiv(T, 4), bottom - tdiv(T, 4)
             else:
                 E = self.adv(2, L, 100, 247)
-                self.pieces(g.l, top, bottom, T, 230, 231, 232, False, g.l, E, L)
-                self.pieces(g.r - E, top, bottom, T, 246, 247, 248, False, g.r - E, E, L)
+                xl = g.l + self.pieces_span(L, E, PIECES[False][0])[0]
+                xr = g.r - self.pieces_span(L, E, PIECES[True][0])[1]
+                self.pieces(xl, top, bottom, T, 230, 231, 232, False, xl, E, L)
+                self.pieces(xr, top, bottom, T, 246, 247, 248, False, xr, E, L)
                 bt, bb = top + tdiv(T, 8), bottom - tdiv(T, 8)
         x = bra.r + tdiv(self.S(L, 50), 2)
         self.line(x, bt, x, bb, pen)
