@@ -611,6 +611,7 @@ void runBuiltinAction(qParser& p, int rule, qParseValue* rhs)
     case 603: formalMark(p, 2, "Root"); break;
     case 604: formalHead(p, rhs, 2); break;
     default:
+        noteRuleWithoutAction(rule);
         break;
     }
 }

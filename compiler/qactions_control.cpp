@@ -458,6 +458,7 @@ void runDeclarationAndControlAction(qParser& p, int rule, qParseValue* rhs)
         LAST checkAtMostOneDim(p, I(1).rank);
         break;
     default:
+        noteRuleWithoutAction(rule);
         break;
     }
 }

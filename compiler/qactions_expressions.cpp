@@ -508,6 +508,7 @@ void runExpressionAction(qParser& p, int rule, qParseValue* rhs)
         setValueInt(p, TOK_NOT_EQUAL + rule - 676);
         break;
     default:
+        noteRuleWithoutAction(rule);
         break;
     }
 }

@@ -289,6 +289,7 @@ void runFunctionAction(qParser& p, int rule, qParseValue* rhs)
         p.recoveryLevel = 0;
         break;
     default:
+        noteRuleWithoutAction(rule);
         break;
     }
 }

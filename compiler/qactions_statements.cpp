@@ -715,6 +715,7 @@ void runSimpleStatementAction(qParser& p, int rule, qParseValue* rhs)
     case 380: FIRST emitReport(p); break;
     case 381: FIRST emitDraft(p); break;
     default:
+        noteRuleWithoutAction(rule);
         break;
     }
 }

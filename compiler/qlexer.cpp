@@ -6,6 +6,7 @@
 
 #include "compiler/qparser.h"
 #include "compiler/qtoken.h"
+#include "foundation/qmemory.h"
 
 const qKeyword keywordTable[226] = {
     {"FUNCTION", 265}, {"FUNC", 265}, {"IF", 268}, {"WHERE", 269}, {"THEN", 270}, {"ELSE", 271},
@@ -83,6 +84,67 @@ int keywordOfHashed(const char* word, int n, unsigned hash);
 
 namespace {
 
+// Room in the kept characters for one more run from the source; false
+// (and nothing kept from then on) when it cannot be had.
+bool reserveSourceCache(qParser& p)
+{
+    if (p.sourceCacheCapacity - p.sourceCacheSize >= qParser::sourceBufferSize)
+        return true;
+    int capacity = p.sourceCacheCapacity > 0 ? p.sourceCacheCapacity : 16384;
+    while (capacity - p.sourceCacheSize < qParser::sourceBufferSize && capacity < (1 << 29))
+        capacity *= 2;
+    void* grown = capacity - p.sourceCacheSize >= qParser::sourceBufferSize
+                      ? qRealloc(p.sourceCache, static_cast<std::size_t>(capacity))
+                      : nullptr;
+    if (!grown) {
+        qFree(p.sourceCache);
+        p.sourceCache = nullptr;
+        p.sourceCacheSize = p.sourceCacheCapacity = 0;
+        p.sourceCacheState = 2;
+        return false;
+    }
+    p.sourceCache = static_cast<unsigned char*>(grown);
+    p.sourceCacheCapacity = capacity;
+    return true;
+}
+
+// The next run of characters once the last one is read; returns its first
+// character (0 when the source gave none). Kept out of line, so that the
+// character reads around the lexer stay small enough to inline.
+[[gnu::noinline]] int refillSource(qParser& p)
+{
+    if (p.sourceFromCache) {
+        // The kept characters are read: the source goes on past them, as
+        // the pass that kept them read it.
+        p.sourceFromCache = false;
+        for (int skip = p.sourceCacheSize; skip > 0;) {
+            const int n = p.editor->nextSourceChars(
+                p.sourceBuffer, skip < qParser::sourceBufferSize ? skip : qParser::sourceBufferSize);
+            if (n <= 0)
+                break;
+            skip -= n;
+        }
+    }
+    int n;
+    if (p.sourceCacheState == 0 && reserveSourceCache(p)) {
+        unsigned char* run = p.sourceCache + p.sourceCacheSize;
+        n = p.editor->nextSourceChars(run, qParser::sourceBufferSize);
+        if (n > 0)
+            p.sourceCacheSize += n;
+        p.sourceData = run;
+    } else {
+        n = p.editor->nextSourceChars(p.sourceBuffer, qParser::sourceBufferSize);
+        p.sourceData = p.sourceBuffer;
+    }
+    if (n <= 0) {
+        p.sourcePos = p.sourceEnd = 0;
+        return 0;
+    }
+    p.sourcePos = 1;
+    p.sourceEnd = n;
+    return p.sourceData[0];
+}
+
 // Next character: the pushback buffer first, then the character source.
 int readChar(qParser& p)
 {
@@ -93,13 +155,8 @@ int readChar(qParser& p)
         return c;
     }
     if (p.sourcePos < p.sourceEnd)
-        return p.sourceBuffer[p.sourcePos++];
-    const int n = p.editor->nextSourceChars(p.sourceBuffer, qParser::sourceBufferSize);
-    if (n <= 0)
-        return 0;
-    p.sourcePos = 1;
-    p.sourceEnd = n;
-    return p.sourceBuffer[0];
+        return p.sourceData[p.sourcePos++];
+    return refillSource(p);
 }
 
 // Gives a character back so that it is read next, before anything already
@@ -317,10 +374,12 @@ int scanName(qParser& p, int length, bool parentOwner)
         return keyword;
     }
 
+    // The text holds a point exactly when `point` is set (one is read at
+    // most, and one cut off the end clears it).
     int token = TOK_NAME;
     if (text[0] == '@')
         token = TOK_FUNCTION_REF;
-    else if (std::strchr(text, '.'))
+    else if (point)
         token = TOK_DOTTED_NAME;
 
     if (token == TOK_NAME && !p.declaringConstant && p.namedConstants.head) {
@@ -371,7 +430,7 @@ int newlineToken(qParser& p)
     if (!context || !isLetter(p.current))
         return TOK_NEWLINE;
 
-    char word[8];
+    char word[8] = {};
     int read[8];
     int length = 0, count = 0;
     word[length++] = static_cast<char>(p.current);
@@ -527,6 +586,16 @@ void resetLexer(qParser& p)
     // Characters read ahead in an abandoned pass belong to that pass.
     p.pushbackIndex = p.pushbackCount = 0;
     p.sourcePos = p.sourceEnd = 0;
+    p.sourceData = p.sourceBuffer;
+    p.sourceFromCache = false;
+    // What the passes before read is kept: this pass reads it from there.
+    if (p.sourceCacheState == 0 && p.sourceCacheSize > 0)
+        p.sourceCacheState = 1;
+    if (p.sourceCacheState == 1) {
+        p.sourceFromCache = true;
+        p.sourceData = p.sourceCache;
+        p.sourceEnd = p.sourceCacheSize;
+    }
     p.editor->rewindSource();
     advance(p);
 }
@@ -621,9 +690,20 @@ bool isPointerKeyword(const char* word)
     return std::strcmp(upper, "PTR") == 0 || std::strcmp(upper, "POINTER") == 0;
 }
 
-int keywordOfHashed(const char* word, int n, unsigned hash)
+namespace {
+
+// Built on the first look-up, out of line: the look-up itself stays small.
+[[gnu::noinline]] const KeywordIndex& builtKeywordIndex()
 {
     static const KeywordIndex index;
+    return index;
+}
+
+}  // namespace
+
+int keywordOfHashed(const char* word, int n, unsigned hash)
+{
+    static const KeywordIndex& index = builtKeywordIndex();
     if (n == 0)
         return TOK_NAME;
     for (unsigned k = hash & (KeywordIndex::slots - 1);; k = (k + 1) & (KeywordIndex::slots - 1)) {

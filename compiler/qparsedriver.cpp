@@ -4,92 +4,81 @@
 // here.
 #include "compiler/qparser.h"
 #include "compiler/qparsetables.h"
+#include "compiler/qsemantics.h"
 #include "compiler/qtoken.h"
 
 namespace {
 
 using namespace parserTables;
 
-// The exception table as a hash of (state, token) with each exception
-// state's default action beside it, built once: the table lists the
-// tokens of a state one after the other, and the states that consult it
-// are among those reduced most often.
+// The exception table as one row of actions per exception state, indexed
+// by token, built once: the table lists the tokens of a state one after
+// the other, and the states that consult it are among those reduced most
+// often.
 struct ExceptionIndex {
     static constexpr int maxStates = 4096;
-    static constexpr unsigned slots = 4096;  // a power of two, over twice the pairs
-    struct Slot {
-        int key = -1;  // state * 1024 + token
-        short action = 0;
-    };
-    short fallback[maxStates];
-    bool listed[maxStates] = {};
-    Slot slot[slots];
-    bool complete = true;  // false: a pair did not fit, search the table instead
-    int offset[maxStates];
-
-    static unsigned hash(int key) { return (static_cast<unsigned>(key) * 2654435761u) >> 20; }
+    static constexpr int maxRows = 256;
+    static constexpr int tokens = 512;  // the tokens a row holds; larger ones are searched
+    short rowOf[maxStates];             // -1: the state is not listed
+    int offset[maxStates];              // the state's list in the table (its last list counts)
+    short action[maxRows][tokens];      // a state without a row is searched in the table
 
     ExceptionIndex()
     {
+        for (short& r : rowOf)
+            r = -1;
         for (int& o : offset)
             o = -1;
-        for (short& f : fallback)
-            f = 0;
-        int pairs = 0;
         for (int i = 0; i + 1 < exceptionTableSize; i += 2)
-            if (exceptionTable[i] == -1 && exceptionTable[i + 1] >= 0 && exceptionTable[i + 1] < maxStates) {
-                const int state = exceptionTable[i + 1];
-                if (listed[state])
-                    complete = false;  // a state listed twice: its last list counts, searched
-                offset[state] = i + 2;
-                listed[state] = true;
-                int k = i + 2;
-                for (; k + 1 < exceptionTableSize && exceptionTable[k] != -2; k += 2) {
-                    const int token = exceptionTable[k];
-                    if (token < 0 || token >= 1024 || ++pairs * 2 > static_cast<int>(slots)) {
-                        complete = false;
-                        continue;
-                    }
-                    const int key = state * 1024 + token;
-                    for (unsigned h = hash(key) & (slots - 1);; h = (h + 1) & (slots - 1)) {
-                        if (slot[h].key == key)
-                            break;  // the first pair of a token wins, as in the table
-                        if (slot[h].key < 0) {
-                            slot[h].key = key;
-                            slot[h].action = exceptionTable[k + 1];
-                            break;
-                        }
-                    }
-                }
-                if (k + 1 < exceptionTableSize)
-                    fallback[state] = exceptionTable[k + 1];
-            }
+            if (exceptionTable[i] == -1 && exceptionTable[i + 1] >= 0 && exceptionTable[i + 1] < maxStates)
+                offset[exceptionTable[i + 1]] = i + 2;
+        int rows = 0;
+        for (int state = 0; state < maxStates; ++state) {
+            if (offset[state] < 0)
+                continue;
+            if (rows == maxRows)
+                break;
+            short* row = action[rows];
+            int k = offset[state];
+            while (k + 1 < exceptionTableSize && exceptionTable[k] != -2)
+                k += 2;
+            const short fallback = k + 1 < exceptionTableSize ? exceptionTable[k + 1] : 0;
+            for (int t = 0; t < tokens; ++t)
+                row[t] = fallback;
+            // The first pair of a token wins, as in a search of the list:
+            // the pairs are laid in from the last to the first.
+            for (int j = k - 2; j >= offset[state]; j -= 2)
+                if (exceptionTable[j] >= 0 && exceptionTable[j] < tokens)
+                    row[exceptionTable[j]] = exceptionTable[j + 1];
+            rowOf[state] = static_cast<short>(rows++);
+        }
     }
 };
 
-}  // namespace
-
-int exceptionAction(int state, int token)
+const ExceptionIndex& exceptionIndex()
 {
     static const ExceptionIndex index;
-    if (state < 0 || state >= ExceptionIndex::maxStates || !index.listed[state])
+    return index;
+}
+
+// Inline in the driver's loop, with the index fetched once per pass.
+inline int lookUpException(const ExceptionIndex& index, int state, int token)
+{
+    if (state < 0 || state >= ExceptionIndex::maxStates || index.offset[state] < 0)
         return 0;
-    if (index.complete && token >= 0 && token < 1024) {
-        const int key = state * 1024 + token;
-        for (unsigned h = ExceptionIndex::hash(key) & (ExceptionIndex::slots - 1);;
-             h = (h + 1) & (ExceptionIndex::slots - 1)) {
-            if (index.slot[h].key == key)
-                return index.slot[h].action;
-            if (index.slot[h].key < 0)
-                return index.fallback[state];
-        }
-    }
+    const int row = index.rowOf[state];
+    if (row >= 0 && token >= 0 && token < ExceptionIndex::tokens)
+        return index.action[row][token];
     int i = index.offset[state];
     for (; exceptionTable[i] != -2; i += 2)
         if (exceptionTable[i] == token)
             return exceptionTable[i + 1];
     return exceptionTable[i + 1];
 }
+
+}  // namespace
+
+int exceptionAction(int state, int token) { return lookUpException(exceptionIndex(), state, token); }
 
 namespace {
 
@@ -103,6 +92,7 @@ int readToken(qParser& p)
 
 int parseProgram(qParser& p)
 {
+    const ExceptionIndex& exceptions = exceptionIndex();
     std::int16_t* const states = p.stateStack;
     qParseValue* const values = p.valueStack;
     int top = -1;
@@ -141,7 +131,7 @@ int parseProgram(qParser& p)
             if (d == -2) {
                 if (p.lookahead < 0)
                     p.lookahead = readToken(p);
-                d = exceptionAction(state, p.lookahead);
+                d = lookUpException(exceptions, state, p.lookahead);
                 if (d < 0)
                     return 0;
             }
@@ -156,7 +146,8 @@ int parseProgram(qParser& p)
                     state = actionTable[j];
                 else
                     state = actionTable[gotoBase[lhs]];
-                runRuleAction(p, d, rhs);
+                if (d >= ruleActionTableSize || !ruleWithoutAction[d].load(std::memory_order_relaxed))
+                    dispatchRuleAction(p, d, rhs);
                 if (p.reductionObserver)
                     p.reductionObserver(p.observerContext, d);
                 break;  // push

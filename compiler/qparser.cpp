@@ -34,6 +34,7 @@ qParser::~qParser()
     // remaining tables die with the members, in reverse order of declaration.
     qFunction::destroy(mainFunction);
     mainFunction = currentFunction = nullptr;
+    qFree(sourceCache);
     qFree(text);
     qFree(stateStack);
     qFree(valueStack);  // qParseValue is trivially destructible

@@ -3,6 +3,7 @@
 // the grammar actions' state and every compile-time table.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <cstring>
 
@@ -89,11 +90,22 @@ public:
     int pushback[10] = {};
     int pushbackIndex = 0;
     int pushbackCount = 0;
-    // Characters read from the source ahead of the lexer.
+    // Characters read from the source ahead of the lexer: sourceData points
+    // at sourceBuffer, or into sourceCache.
     static constexpr int sourceBufferSize = 256;
     unsigned char sourceBuffer[sourceBufferSize] = {};
+    const unsigned char* sourceData = sourceBuffer;
     int sourcePos = 0;
     int sourceEnd = 0;
+    // Every pass reads the same characters from the rewound source: the
+    // first pass keeps what it read here, and the later passes read the
+    // kept characters (then, should they read further, the source past
+    // them). Without memory for it the source is read every pass.
+    unsigned char* sourceCache = nullptr;
+    int sourceCacheSize = 0;
+    int sourceCacheCapacity = 0;
+    int sourceCacheState = 0;  // 0 filling, 1 complete, 2 given up
+    bool sourceFromCache = false;  // this pass reads the kept characters
     int current = 0;
     int lastToken = 0;
     int tokenLine = 1;
@@ -215,3 +227,11 @@ int exceptionAction(int state, int token);
 // rule's first right-hand symbol ($1 is rhs[0], $0 is rhs[-1]); the result is
 // built in parser.ruleValue.
 void runRuleAction(qParser& parser, int rule, qParseValue* rhs);
+
+// Rules whose reduction runs no action (the rule's value is its first
+// symbol's, as the driver leaves it): an action's switch notes the rule
+// when it falls through to its default, and the driver does not run it
+// again. Indexed by rule number below ruleActionTableSize.
+constexpr int ruleActionTableSize = 1024;
+extern std::atomic<std::uint8_t> ruleWithoutAction[ruleActionTableSize];
+void noteRuleWithoutAction(int rule);

@@ -5,19 +5,12 @@
 #include "compiler/qparsetables.h"
 #include "compiler/qsemantics.h"
 
-void runRuleAction(qParser& p, int rule, qParseValue* rhs)
+std::atomic<std::uint8_t> ruleWithoutAction[ruleActionTableSize];
+
+void noteRuleWithoutAction(int rule)
 {
-    p.valueSet = 0;
-    if (rule <= 188)
-        runDeclarationAndControlAction(p, rule, rhs);
-    else if (rule <= 381)
-        runSimpleStatementAction(p, rule, rhs);
-    else if (rule <= 430 || (rule >= 605 && rule <= 680))
-        runExpressionAction(p, rule, rhs);
-    else if (rule <= 604)
-        runBuiltinAction(p, rule, rhs);
-    else
-        runFunctionAction(p, rule, rhs);
-    if (!p.valueSet && rule > 0 && rule < parserTables::ruleCount && parserTables::ruleLength[rule] > 0)
-        copyParseValue(p.ruleValue, rhs[0]);
+    if (rule > 0 && rule < ruleActionTableSize)
+        ruleWithoutAction[rule].store(1, std::memory_order_relaxed);
 }
+
+void runRuleAction(qParser& p, int rule, qParseValue* rhs) { dispatchRuleAction(p, rule, rhs); }

@@ -9,6 +9,7 @@
 
 #include "compiler/qlimits.h"
 #include "compiler/qparser.h"
+#include "compiler/qparsetables.h"
 #include "interp/qopcodes.h"
 
 // ============================================================ symbol states
@@ -457,6 +458,24 @@ void runSimpleStatementAction(qParser& p, int rule, qParseValue* rhs);        //
 void runExpressionAction(qParser& p, int rule, qParseValue* rhs);             // 382-430, 605-680
 void runBuiltinAction(qParser& p, int rule, qParseValue* rhs);                // 431-604
 void runFunctionAction(qParser& p, int rule, qParseValue* rhs);               // 681-805
+
+// runRuleAction's body, inline in the parse driver's loop.
+inline void dispatchRuleAction(qParser& p, int rule, qParseValue* rhs)
+{
+    p.valueSet = 0;
+    if (rule <= 188)
+        runDeclarationAndControlAction(p, rule, rhs);
+    else if (rule <= 381)
+        runSimpleStatementAction(p, rule, rhs);
+    else if (rule <= 430 || (rule >= 605 && rule <= 680))
+        runExpressionAction(p, rule, rhs);
+    else if (rule <= 604)
+        runBuiltinAction(p, rule, rhs);
+    else
+        runFunctionAction(p, rule, rhs);
+    if (!p.valueSet && rule > 0 && rule < parserTables::ruleCount && parserTables::ruleLength[rule] > 0)
+        copyParseValue(p.ruleValue, rhs[0]);
+}
 
 // ============================================================ small helpers
 

@@ -301,8 +301,11 @@ qSymbol* qSymbolList::find(const char* text) const
     qSymbol* hit = indexedFind(byName, text, 0);
     if (hit != reinterpret_cast<qSymbol*>(-1))
         return hit;
+    // The first characters compared here, before a call: the names of a
+    // short list mostly differ there.
+    const char first = text[0];
     for (qSymbol* s = head; s; s = s->next)
-        if (s->name && std::strcmp(s->name, text) == 0)
+        if (s->name && s->name[0] == first && (first == '\0' || std::strcmp(s->name + 1, text + 1) == 0))
             return s;
     return nullptr;
 }
@@ -356,9 +359,70 @@ void qSymbolList::clear()
 
 // ---- qIntStack -------------------------------------------------------------
 
+namespace {
+
+// Items popped lately, kept for the next pushes: the label and type stacks
+// push and pop an item or two for most statements of every pass. Poisoned
+// for the address sanitizer while kept, like the kept symbols.
+struct KeptIntItems {
+    static constexpr int size = 256;
+    qIntItem* items[size];
+    int count = 0;
+
+    static void poison(qIntItem* item, bool on)
+    {
+#ifdef Q_SYMBOL_POISONING
+        if (on)
+            ASAN_POISON_MEMORY_REGION(item, sizeof(qIntItem));
+        else
+            ASAN_UNPOISON_MEMORY_REGION(item, sizeof(qIntItem));
+#else
+        (void)item;
+        (void)on;
+#endif
+    }
+
+    ~KeptIntItems()
+    {
+        while (count > 0) {
+            qIntItem* item = items[--count];
+            poison(item, false);
+            qFree(item);
+        }
+    }
+};
+
+thread_local KeptIntItems keptIntItems;
+
+// A kept item counts as an allocation (qMemReuse), as a kept symbol does.
+qIntItem* takeIntItem()
+{
+    KeptIntItems& kept = keptIntItems;
+    if (kept.count == 0)
+        return static_cast<qIntItem*>(qAlloc(sizeof(qIntItem)));
+    if (!qMemReuse())
+        return nullptr;
+    qIntItem* item = kept.items[--kept.count];
+    KeptIntItems::poison(item, false);
+    return item;
+}
+
+void giveIntItem(qIntItem* item)
+{
+    KeptIntItems& kept = keptIntItems;
+    if (kept.count < KeptIntItems::size) {
+        kept.items[kept.count++] = item;
+        KeptIntItems::poison(item, true);
+        return;
+    }
+    qFree(item);
+}
+
+}  // namespace
+
 int qIntStack::push(int value)
 {
-    auto* item = static_cast<qIntItem*>(qAlloc(sizeof(qIntItem)));
+    auto* item = takeIntItem();
     if (!item)
         return value;
     item->next = top;
@@ -376,7 +440,7 @@ int qIntStack::pop(int n)
         top = item->next;
         if (cursor == item)
             cursor = top;
-        qFree(item);
+        giveIntItem(item);
     }
     return value;
 }
@@ -412,7 +476,7 @@ void qIntStack::clear()
 {
     while (top) {
         qIntItem* next = top->next;
-        qFree(top);
+        giveIntItem(top);
         top = next;
     }
     cursor = nullptr;

@@ -391,22 +391,32 @@ bool qLoadModuleBytes(const std::string& bytes, const std::string& path, qProgTe
         std::size_t end = bytes.find('\n', pos);
         if (end == std::string::npos) end = bytes.size();
         ++lineNo;
-        line.clear();
         std::size_t i = pos;
-        while (i < end && isMark(static_cast<unsigned char>(bytes[i]))) line.push_back(bytes[i++]);
+        while (i < end && isMark(static_cast<unsigned char>(bytes[i]))) ++i;
         std::size_t stop = end;
         if (stop > i && bytes[stop - 1] == '\r') --stop;
-        for (; i < stop; ++i) {
-            const unsigned char b = static_cast<unsigned char>(bytes[i]);
-            if (b == '\t') line.push_back(' ');
-            else if (b >= ' ' && b <= '~') line.push_back(static_cast<char>(b));
-            else line.push_back('~');
+        // The marks and the printable characters stand as they are: a line
+        // of nothing else goes in straight from the file's bytes.
+        std::size_t plain = i;
+        while (plain < stop && bytes[plain] >= ' ' && bytes[plain] <= '~') ++plain;
+        const char* data = bytes.data() + pos;
+        std::size_t size = stop - pos;
+        if (plain < stop) {
+            line.assign(bytes, pos, plain - pos);
+            for (i = plain; i < stop; ++i) {
+                const unsigned char b = static_cast<unsigned char>(bytes[i]);
+                if (b == '\t') line.push_back(' ');
+                else if (b >= ' ' && b <= '~') line.push_back(static_cast<char>(b));
+                else line.push_back('~');
+            }
+            data = line.data();
+            size = line.size();
         }
-        if (static_cast<int>(line.size()) > text.maxLineLength) {
+        if (static_cast<long long>(size) > text.maxLineLength) {
             error = path + ": line " + std::to_string(lineNo) + " is longer than " +
                     std::to_string(text.maxLineLength) + " characters";
             ok = false;
-        } else if (!text.insertLine(text.lineCount(), line.data(), static_cast<int>(line.size()))) {
+        } else if (!text.insertLine(text.lineCount(), data, static_cast<int>(size))) {
             error = path + ": not enough memory for line " + std::to_string(lineNo);
             ok = false;
         }

@@ -287,3 +287,45 @@ TEST(CompiledBytes, GeneratedModulesCompileWithoutErrorsAndTheErroneousOnesWithT
         EXPECT_TRUE(b.hasErrors);
     }
 }
+
+TEST(CompiledBytes, ModuleLinesAreLoadedAsTheCompilerReadsThem)
+{
+    // What the loader makes of a module file's lines: marks and printable
+    // characters as they are, a tab as a blank, any other byte as '~', a
+    // CR before the line end dropped, an over-long line refused.
+    struct Case {
+        std::string bytes;
+        std::vector<std::string> lines;
+    };
+    const std::string one = "\x10\x13";  // a block of one line
+    const Case cases[] = {
+        {"x = 1\nPRINTLN x", {"x = 1", "PRINTLN x"}},
+        {"x = 1\r\ny = 2\r\n", {"x = 1", "y = 2"}},
+        {"a\tb\tc\n", {"a b c"}},
+        {"x = \"\xe9t\xc3\xa9\"\n", {"x = \"~t~~\""}},
+        {"FUNCTION f(a)\n" + one + "\tRETURN a\r\n", {"FUNCTION f(a)", one + " RETURN a"}},
+        {"FUNCTION f(a)\n" + one + "RETURN a\n", {"FUNCTION f(a)", one + "RETURN a"}},
+        {"x = 1\ry\n", {"x = 1~y"}},
+        {"\n\n", {"", ""}},
+        {"", {""}},
+    };
+    for (const Case& c : cases) {
+        qProgText text;
+        std::string error;
+        ASSERT_TRUE(qLoadModuleBytes(c.bytes, "m.tvm", text, error)) << c.bytes << ": " << error;
+        std::vector<std::string> lines;
+        for (int i = 0; i < text.lineCount(); ++i) {
+            std::string line;
+            for (int k = 0; k < text.lineLength(i); ++k)
+                line += text.charAt(i, k);
+            lines.push_back(line);
+        }
+        EXPECT_EQ(lines, c.lines) << c.bytes;
+    }
+    qProgText text;
+    std::string error;
+    const std::string longLine(static_cast<std::size_t>(text.maxLineLength) + 1, 'x');
+    EXPECT_FALSE(qLoadModuleBytes("a = 1\n" + longLine + "\n", "m.tvm", text, error));
+    EXPECT_EQ(error, "m.tvm: line 2 is longer than " + std::to_string(text.maxLineLength) + " characters");
+    EXPECT_TRUE(qLoadModuleBytes(longLine.substr(1) + "\n", "m.tvm", text, error));
+}

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "compile_test_util.h"
 #include "compiler_test_util.h"
 #include "foundation/qmemory.h"
 
@@ -392,4 +393,51 @@ TEST(Lexer, OutOfMemoryForANameStopsTheCompilation)
     EXPECT_EQ(h.log.entries()[0].code, 1008);
     EXPECT_EQ(h.messages()[0], "Main - Error (line 1): Insufficient memory to complete compilation");
     EXPECT_EQ(nextToken(h.parser), 0);
+}
+
+namespace {
+
+// A source that counts the characters it hands out.
+class CountingSource : public qStringCharSource {
+public:
+    using qStringCharSource::qStringCharSource;
+    int nextSourceChars(unsigned char* out, int capacity) override
+    {
+        const int n = qStringCharSource::nextSourceChars(out, capacity);
+        drawn += n;
+        return n;
+    }
+    long drawn = 0;
+};
+
+}  // namespace
+
+TEST(Lexer, LaterPassesReadTheCharactersTheFirstPassKept)
+{
+    // A whole compilation (a first pass, an inference pass for the calls'
+    // argument types, the last pass) draws the text from the source once.
+    std::string indented;
+    for (int i = 0; i < 60; ++i)
+        indented += "FUNCTION f" + std::to_string(i) + "(a, b)\n  RETURN a * b + " + std::to_string(i) + "\n";
+    indented += "x = f1(2, 3)\nPRINTLN f59(x, 1)\n";
+    const std::string text = blockText(indented);
+    CountingSource source(text);
+    qMessageLog log;
+    qParser p(&source, &log, nullptr, nullptr, nullptr, 0);
+    compileModule(p);
+    EXPECT_EQ(p.errorCount, 0);
+    EXPECT_EQ(source.drawn, static_cast<long>(text.size()) + 1);
+
+    // A pass that stopped early kept only what it read: the next pass reads
+    // that and then the rest of the source, and sees every token.
+    ParserHarness whole(text);
+    const std::vector<int> want = whole.tokens();
+    ASSERT_GT(want.size(), 600u);
+    ParserHarness h(text);
+    for (int i = 0; i < 5; ++i)
+        nextToken(h.parser);
+    resetLexer(h.parser);
+    EXPECT_EQ(h.tokens(), want);
+    resetLexer(h.parser);
+    EXPECT_EQ(h.tokens(), want);
 }
