@@ -2,7 +2,8 @@
 // (80-bit Crout LU), the LU factorisation alone, SVD of 500 by 300, FFT of 2^20
 // points and of a 1024 by 1024 array; and this machine's x87 multiply-add rate,
 // the bound the 80-bit LU is measured against (n^3/3 multiply-adds for n by n),
-// with one 80-bit load per multiply-add, and on the LU's own register tile.
+// with one 80-bit load per multiply-add, and on the LU's own register tile
+// in both its forms.
 // bench/numlib_vs_octave.sh and bench/speed_vs_peers.sh run these next to
 // their peers.
 #include "values/numlib/qfft.h"
@@ -180,6 +181,28 @@ void BM_X87TileRate(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * 4 * depth);
 }
 BENCHMARK(BM_X87TileRate)->ComputeStatistics("min", minimum);
+
+// The same tile with U as 80-bit loads (qlu::tile2x2Wide), the form the LU
+// takes where it runs faster; the label says which form this machine's LU
+// uses.
+void BM_X87TileWideRate(benchmark::State& state) {
+    const int depth = 256;
+    std::vector<long double> l0(depth, 0.5L), l1(depth, 0.75L), u(static_cast<std::size_t>(depth) * 2);
+    for (int k = 0; k < depth; ++k) {
+        u[k * 2] = 1.0L / (k + 3);
+        u[k * 2 + 1] = 1.0L / (k + 5);
+    }
+    long double x0[2], x1[2];
+    for (auto _ : state) {
+        x0[0] = x0[1] = x1[0] = x1[1] = 1.0L;
+        qlu::tile2x2Wide(x0, x1, l0.data(), l1.data(), u.data(), depth);
+        benchmark::DoNotOptimize(x0);
+        benchmark::DoNotOptimize(x1);
+    }
+    state.SetItemsProcessed(state.iterations() * 4 * depth);
+    state.SetLabel(qlu::wideLoadsFaster(true) ? "LU uses 80-bit loads" : "LU uses split pairs");
+}
+BENCHMARK(BM_X87TileWideRate)->ComputeStatistics("min", minimum);
 #endif
 
 void BM_InvertMatrix(benchmark::State& state) {

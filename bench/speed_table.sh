@@ -12,8 +12,10 @@
 #                                       Octave
 #   compile 100,000 lines of one-line statements and of a realistic
 #       program                         Tavoret against luac5.4 -p
-#   this machine's x87 multiply-add peak on one core (bench/x87_peak.c) and
-#       the share of it LINSOL 1000 reaches on one core and on all cores
+#   this machine's x87 multiply-add peak on one core (bench/x87_peak.c: the
+#       faster of a dot product on 80-bit and on 64-bit operands, so that
+#       slow 80-bit loads do not pass for the arithmetic's rate) and the
+#       share of it LINSOL 1000 reaches on one core and on all cores
 #   paginating a document of equations of one size and of mixed inherited
 #       10/12-point sizes (equations_document_bench, when built)
 # Every peer runs once per round, round after round (ROUNDS, default 5), so

@@ -360,6 +360,7 @@ int scanName(qParser& p, int length, bool parentOwner)
 // statement before it.
 int newlineToken(qParser& p)
 {
+    p.lastTextLine = p.tokenLine + p.pendingLines;
     p.scanLine = p.tokenLine;
     while (isBlank(p.current)) {
         if (p.current == 10)
@@ -519,6 +520,7 @@ void resetLexer(qParser& p)
     p.tokenLine = 1;
     p.scanLine = 0;
     p.pendingLines = 0;
+    p.lastTextLine = 0;
     p.lastStatementKeyword = 0;
     p.inFormalExpression = 0;
     p.pendingNames.clear();
@@ -695,7 +697,14 @@ void reportSyntaxError(qParser& p, int token)
     if (p.stopped)
         return;
     if (token == 0) {
+        // After the last line end the statement line is the one past the
+        // text (and past the blank lines that end it): the message names
+        // the last line that holds text.
+        const int line = p.tokenLine;
+        if (p.lastToken == TOK_NEWLINE && p.lastTextLine > 0 && p.lastTextLine < line)
+            p.tokenLine = p.lastTextLine;
         reportError(p, CM_UNEXPECTED_END).appendText(cmTextUnexpectedEnd);
+        p.tokenLine = line;
     } else if (token == TOK_NEWLINE || token == ';' || token == TOK_END_BLOCK) {
         reportError(p, CM_INCOMPLETE_INSTRUCTION).appendText(cmTextIncompleteInstruction);
     } else {

@@ -99,6 +99,9 @@ public:
     int tokenLine = 1;
     int scanLine = 0;
     int pendingLines = 0;
+    // The 1-based line of the last line end read after text: the end of the
+    // text is reported there, not on the line after the blank ones that end it.
+    int lastTextLine = 0;
     int repeatPass = 0;
     int lastStatementKeyword = 0;
     int inFormalExpression = 0;

@@ -989,6 +989,16 @@ __attribute__((noinline)) static int quickScalarElement(qExecutor& ex, int opc, 
 
 // ------------------------------------------------------------- the loop
 
+bool qExecutor::parametersBindNext() const {
+    qExOpArray* chunk = opReader ? opReader->current : nullptr;
+    int at = opReader ? opReader->position : 0;
+    while (chunk && at >= chunk->count) {
+        chunk = chunk->next;
+        at = 0;
+    }
+    return chunk && at >= 0 && chunk->opAt(at)->opcode == OP_BIND_PARAMS;
+}
+
 int qExecutor::execute(int stepModeIn, int* runState) {
     int localState = 0;
     if (!runState) runState = &localState;
@@ -1615,6 +1625,8 @@ int qExecutor::execute(int stepModeIn, int* runState) {
             goto next;
         }
         case OP_BIND_PARAMS: {
+            // A breakpoint waits for this binding: the general path stops.
+            if (stopAfterBinding) break;
             // Binding works on the caller's stack and the parameters: the
             // registers of the loop stay as they are.
             opcode = static_cast<int16_t>(opc);
@@ -1870,9 +1882,13 @@ int qExecutor::generalStep(int n, int* runState, int* out) {
         }
         const bool nested = inNestedRun();
         // A bound breakpoint ends the slice before its line runs (a nested
-        // run cannot stop: it runs to its end).
-        if (lineStops && opcode != OP_SLICE_POINT && !nested && host && host->stopsAtLine(currentModule, n))
-            return leave(out, 0);
+        // run cannot stop: it runs to its end). At a function's opening
+        // mark the parameters have no values yet: the stop comes after the
+        // binding that follows it, still before anything of the line runs.
+        if (lineStops && opcode != OP_SLICE_POINT && !nested && host && host->stopsAtLine(currentModule, n)) {
+            if (!parametersBindNext()) return leave(out, 0);
+            stopAfterBinding = true;
+        }
         if (yieldRequest) {
             if (!nested) {
                 yieldRequest = 0;
@@ -2088,7 +2104,13 @@ int qExecutor::generalStep(int n, int* runState, int* out) {
         L.push(v);
         break;
     }
-    case OP_BIND_PARAMS: bindParams(*this, n); break;
+    case OP_BIND_PARAMS:
+        bindParams(*this, n);
+        if (stopAfterBinding) {
+            stopAfterBinding = false;
+            if (errorCode == 0) return leave(out, 0);
+        }
+        break;
     case OP_DROP_ASSIGN: case OP_DROP_ASSIGN_WHERE: case OP_DROP_ASSIGN_ELSEWHERE:
     case OP_DROP_ASSIGN_LIST: case OP_DROP_ASSIGN_LIST_WHERE: case OP_DROP_ASSIGN_LIST_ELSEWHERE:
     case OP_DROP_ASSIGN_INDEXED: case OP_DROP_ASSIGN_INDEXED_WHERE: case OP_DROP_ASSIGN_INDEXED_ELSEWHERE:

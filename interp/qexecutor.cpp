@@ -76,6 +76,7 @@ void qExecutor::reset() {
     if (runStanding) unwind();
     latchedCode = 0;
     errorCode = 0;
+    stopAfterBinding = false;
     latchedVarName = nullptr;
     errorVarName = nullptr;
     errorModule = nullptr;

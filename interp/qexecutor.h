@@ -144,6 +144,9 @@ public:
     // stops the run there (qRunHost::stopsAtLine); off, line instructions
     // cost nothing extra.
     bool lineStops = false;
+    // A breakpoint met at a function's opening mark stops once the
+    // parameters are bound, after the binding that follows the mark.
+    bool stopAfterBinding = false;
     // Array results of a statement written into the block of the variable
     // it assigns them to (interp/qresultinto.h); off, every result takes a
     // fresh block (the tests compare the two).
@@ -307,6 +310,9 @@ public:
 
     int32_t& menuChoiceField() { return host ? host->menuChoice : ownMenuChoice; }
     bool inNestedRun() const;
+    // The instruction after the one being run binds the caller's arguments
+    // to the parameters: the line mark a function's code opens with.
+    bool parametersBindNext() const;
 
     static void setBuiltinHandler(int opcode, qBuiltinHandler handler);
     static qBuiltinHandler builtinHandler(int opcode);

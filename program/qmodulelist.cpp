@@ -225,18 +225,33 @@ void qModuleList::setEntryPath(int index, const std::string& path) {
     e->leaveChain();
     if (e->name.empty()) e->deriveName();
     const std::string p = entryPath(index);
-    if (owner && p == ownPath(owner)) {
+    // A copy of the file already in the tree is found from the tree's top,
+    // as the tree's load finds it: not only in this list and below it.
+    qModuleList* top = topList();
+    const std::string topPath = top->owner ? ownPath(top->owner) : std::string();
+    if (top->owner && !topPath.empty() && p == topPath) {
+        top->owner->joinChain(e);
+    } else if (owner && p == ownPath(owner)) {
         owner->joinChain(e);
     } else {
-        qModuleEntry* found = findEarlier(this, this, index, p);
+        qModuleEntry* found = findEarlier(top, this, index, p);
+        if (found == e) found = nullptr;
+        if (!found) found = findLaterLoaded(top, -1, p);
         if (found == e) found = nullptr;
         if (!found) found = findLaterLoaded(this, index, p);
+        if (found == e) found = nullptr;
         if (found)
             found->joinChain(e);
         else
-            e->loadFile(p, this);
+            e->loadFile(p, top);
     }
     markEdited();
+}
+
+qModuleList* qModuleList::topList() {
+    qModuleEntry* m = owner;
+    for (int depth = 0; m && m->isSubModule() && m->parentEntry() && depth < 65536; ++depth) m = m->parentEntry();
+    return m && m->subModules ? m->subModules.get() : this;
 }
 
 // ------------------------------------------------------------------ tree walks

@@ -71,6 +71,8 @@ public:
     void setEntryPath(int index, const std::string& path);
 
     // ---- tree walks ----
+    // The list at the top of the tree this list lies in: the main module's.
+    qModuleList* topList();
     int resolveInstances(qModuleList* top);
     // The first entry, depth first from top in list order, whose entryPath
     // is path, looking only before index in `list` (where the walk stops);

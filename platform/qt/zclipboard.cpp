@@ -52,7 +52,11 @@ std::string importLineEnds(std::string_view text) {
 // ignores the painter's clip, so while a clip is set every shape is cut
 // to it here (fills and pen outlines as areas, text as its glyphs'
 // outlines, images as their visible part) and the cut shape is what the
-// writer gets. Without a clip the drawing passes through unchanged.
+// writer gets. Without a clip, and for shapes lying wholly inside a
+// rectangular one, the drawing passes through unchanged. Lines, rectangles
+// and points come in batches (a graph's trace is thousands of them): a
+// batch becomes one path, so the document holds one element for it, not
+// one a line, and only the shapes that cross the clip's edge are cut.
 class zClippingSvgEngine : public QPaintEngine {
 public:
     explicit zClippingSvgEngine(QSvgGenerator& generator)
@@ -73,15 +77,33 @@ public:
         if (mode != PolylineMode) path.closeSubpath();
         draw(path, mode != PolylineMode);
     }
+    void drawLines(const QLine* lines, int count) override {
+        batch(count, [&](int i, QPainterPath& p) {
+            p.moveTo(lines[i].p1());
+            p.lineTo(lines[i].p2());
+        }, false);
+    }
+    void drawLines(const QLineF* lines, int count) override {
+        batch(count, [&](int i, QPainterPath& p) {
+            p.moveTo(lines[i].p1());
+            p.lineTo(lines[i].p2());
+        }, false);
+    }
+    void drawRects(const QRect* rects, int count) override {
+        batch(count, [&](int i, QPainterPath& p) { p.addRect(QRectF(rects[i])); }, true);
+    }
+    void drawRects(const QRectF* rects, int count) override {
+        batch(count, [&](int i, QPainterPath& p) { p.addRect(rects[i]); }, true);
+    }
     void drawPixmap(const QRectF& r, const QPixmap& pm, const QRectF& sr) override {
         drawImage(r, pm.toImage(), sr, Qt::AutoColor);
     }
     void drawImage(const QRectF& r, const QImage& image, const QRectF& sr, Qt::ImageConversionFlags flags) override {
         QPainter* p = painter();
         const QTransform t = p->combinedTransform();
-        out_.setOpacity(p->opacity());
+        if (out_.opacity() != p->opacity()) out_.setOpacity(p->opacity());
         if (!p->hasClipping()) {
-            out_.setTransform(t);
+            setTransform(t);
             out_.drawImage(r, image, sr, flags);
             return;
         }
@@ -92,32 +114,119 @@ public:
         const double sx = sr.width() / whole.width(), sy = sr.height() / whole.height();
         const QRectF source(sr.x() + (kept.x() - whole.x()) * sx, sr.y() + (kept.y() - whole.y()) * sy,
                             kept.width() * sx, kept.height() * sy);
-        out_.resetTransform();
+        setTransform(QTransform());
         out_.drawImage(kept, image, source, flags);
     }
 
 private:
+    // The transform of the writer's painter, set only when it changes: each
+    // change opens a new group in the document.
+    void setTransform(const QTransform& t) {
+        if (out_.transform() != t) out_.setTransform(t);
+    }
+    // How far the painter's pen reaches past a shape, in device units
+    // (joins and caps included).
+    double penReach(const QPainter* p, const QTransform& t) const {
+        const QPen& pen = p->pen();
+        if (pen.style() == Qt::NoPen) return 1;
+        if (pen.isCosmetic() || pen.widthF() <= 0) return std::max(1.0, pen.widthF()) + 2;
+        const double scale = std::max(std::hypot(t.m11(), t.m12()), std::hypot(t.m21(), t.m22()));
+        return pen.widthF() * scale * std::max(2.0, pen.miterLimit()) + 2;
+    }
+    // The clip in device units when it is one rectangle.
+    bool clipRect(const QPainter* p, const QTransform& t, QRectF& into) const {
+        const QRegion region = p->clipRegion();
+        if (region.rectCount() == 1 && t.type() <= QTransform::TxScale) {
+            into = t.mapRect(QRectF(region.boundingRect()));
+            return true;
+        }
+        const QPainterPath clip = p->clipPath();
+        if (clip.elementCount() == 5 && t.type() <= QTransform::TxScale) {
+            const QRectF r = clip.boundingRect();
+            QPainterPath box;
+            box.addRect(r);
+            if (box == clip) {
+                into = t.mapRect(r);
+                return true;
+            }
+        }
+        return false;
+    }
+    // A batch of shapes: those inside a rectangular clip (or all, without
+    // a clip) as one path passed through, the others as one path cut.
+    template <class Add>
+    void batch(int count, Add add, bool fill) {
+        if (count <= 0) return;
+        QPainter* p = painter();
+        const QTransform t = p->combinedTransform();
+        QRectF clip;
+        if (!p->hasClipping() || !clipRect(p, t, clip)) {
+            QPainterPath all;
+            all.setFillRule(Qt::WindingFill);
+            for (int i = 0; i < count; ++i) add(i, all);
+            draw(all, fill);
+            return;
+        }
+        const double reach = penReach(p, t);
+        const QRectF inner = clip.adjusted(reach, reach, -reach, -reach);
+        // Overlapping shapes of a batch paint as one.
+        QPainterPath inside, crossing;
+        inside.setFillRule(Qt::WindingFill);
+        crossing.setFillRule(Qt::WindingFill);
+        for (int i = 0; i < count; ++i) {
+            QPainterPath one;
+            add(i, one);
+            const QRectF b = t.mapRect(one.controlPointRect());
+            if (inner.contains(b)) {
+                add(i, inside);
+            } else if (b.adjusted(-reach, -reach, reach, reach).intersects(clip)) {
+                add(i, crossing);
+            }
+        }
+        if (!inside.isEmpty()) pass(inside, fill);
+        if (!crossing.isEmpty()) draw(crossing, fill);
+    }
+    // The writer's state, each part set only when it changes (compared by
+    // value): a change opens a new group in the document, which would
+    // otherwise be one for every shape.
+    void setState(const QPen& pen, const QBrush& brush) {
+        QPainter* p = painter();
+        if (out_.opacity() != p->opacity()) out_.setOpacity(p->opacity());
+        if (out_.backgroundMode() != p->backgroundMode()) out_.setBackgroundMode(p->backgroundMode());
+        if (out_.background() != p->background()) out_.setBackground(p->background());
+        if (out_.pen() != pen) out_.setPen(pen);
+        if (out_.brush() != brush) out_.setBrush(brush);
+    }
+    // Drawn as it is.
+    void pass(const QPainterPath& path, bool fill) {
+        QPainter* p = painter();
+        setTransform(p->combinedTransform());
+        setState(p->pen(), fill ? p->brush() : QBrush(Qt::NoBrush));
+        out_.drawPath(path);
+    }
     void draw(const QPainterPath& path, bool fill) {
         QPainter* p = painter();
         const QTransform t = p->combinedTransform();
-        const QPen pen = p->pen();
-        const QBrush brush = fill ? p->brush() : QBrush(Qt::NoBrush);
-        out_.setOpacity(p->opacity());
-        out_.setBackgroundMode(p->backgroundMode());
-        out_.setBackground(p->background());
         if (!p->hasClipping()) {
-            out_.setTransform(t);
-            out_.setPen(pen);
-            out_.setBrush(brush);
-            out_.drawPath(path);
+            pass(path, fill);
             return;
         }
+        QRectF rect;
+        if (clipRect(p, t, rect)) {
+            const double reach = penReach(p, t);
+            if (rect.adjusted(reach, reach, -reach, -reach).contains(t.mapRect(path.controlPointRect()))) {
+                pass(path, fill);
+                return;
+            }
+        }
+        const QPen pen = p->pen();
+        const QBrush brush = fill ? p->brush() : QBrush(Qt::NoBrush);
         const QPainterPath clip = t.map(p->clipPath());
-        out_.resetTransform();
-        out_.setPen(Qt::NoPen);
+        setTransform(QTransform());
         if (brush.style() != Qt::NoBrush) {
             const QPainterPath area = t.map(path).intersected(clip);
-            if (!area.isEmpty()) out_.fillPath(area, brush);
+            setState(QPen(Qt::NoPen), brush);
+            if (!area.isEmpty()) out_.drawPath(area);
         }
         if (pen.style() != Qt::NoPen) {
             QPainterPathStroker stroker(pen);
@@ -130,7 +239,8 @@ private:
                 outline = t.map(stroker.createStroke(path));
             }
             outline = outline.intersected(clip);
-            if (!outline.isEmpty()) out_.fillPath(outline, pen.brush());
+            setState(QPen(Qt::NoPen), pen.brush());
+            if (!outline.isEmpty()) out_.drawPath(outline);
         }
     }
 

@@ -239,6 +239,27 @@ void zMDIAppFrame::showNewChild(zMDIChildFrame* child, int width, int height, bo
     sub->setGeometry(k * step, k * step, w, h);
     impl_->area->setActiveSubWindow(sub);
 }
+void zMDIAppFrame::showChildAt(zMDIChildFrame* child, int x, int y, int width, int height) {
+    QMdiSubWindow* sub = child ? child->impl_->sub : nullptr;
+    if (!sub) return;
+    if (anyChildMaximized()) {
+        sub->showMaximized();
+        return;
+    }
+    sub->show();
+    // The frame around the client area is measured on a window of some
+    // size: a new one may have none yet.
+    if (sub->width() < 100 || sub->height() < 100) sub->resize(std::max(sub->width(), 320), std::max(sub->height(), 240));
+    const QWidget* client = child->impl_->client;
+    const int frameW = std::max(0, sub->width() - (client ? client->width() : 0));
+    const int frameH = std::max(0, sub->height() - (client ? client->height() : 0));
+    const QSize area = impl_->area->viewport()->size();
+    const int w = std::max(1, std::min(width + frameW, area.width()));
+    const int h = std::max(1, std::min(height + frameH, area.height()));
+    sub->setGeometry(std::clamp(x, 0, std::max(0, area.width() - w)), std::clamp(y, 0, std::max(0, area.height() - h)),
+                     w, h);
+}
+
 void zShowChildAt(zMDIAppFrame& frame, zMDIChildFrame* child, const zRect& rect, bool maximized) {
     auto* sub = child ? qobject_cast<QMdiSubWindow*>(child->widget()) : nullptr;
     if (!sub) return;

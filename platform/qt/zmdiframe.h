@@ -67,6 +67,11 @@ public:
     // may have changed that).
     void showNewChild(zMDIChildFrame* child, int width, int height, bool maximized = false);
     bool anyChildMaximized() const;
+    // Shows a child made hidden with a client area of width x height
+    // (smaller when the area is) at (x, y) of the part of the area that
+    // shows, moved in as far as it takes to keep all of it there; maximised
+    // when another child is. Activates nothing.
+    void showChildAt(zMDIChildFrame* child, int x, int y, int width, int height);
     void minimizeAll();
     // Arrange Icons: the minimised children in a row along the bottom of
     // the area, left to right in the order they were made (a full row goes

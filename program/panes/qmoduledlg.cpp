@@ -132,9 +132,15 @@ qModuleDlg::qModuleDlg(qProgram* prog, qModuleList** listPlace, const std::strin
     setText(caption_);
     onPaneNotify(1);
     pane->show();
+    // At the top left of what the area shows, whatever the places of the
+    // other windows (left to the area, a new window may land outside the
+    // part that shows, or take no height at all).
     const zRect all = du(0, 0, 399, 185);
-    setClientSize(all.right, all.bottom);
-    show();
+    if (zMDIAppFrame* f = frame()) f->showChildAt(this, 0, 0, all.right, all.bottom);
+    else {
+        setClientSize(all.right, all.bottom);
+        show();
+    }
     if (topShown()) pane->hasFocus = 1;
     tipOwned_ = std::make_unique<qNameTip>(c);
     tip = tipOwned_.get();

@@ -225,6 +225,7 @@ qProgram::~qProgram() {
     closedInspector_.reset();
     moduleDialog = nullptr;
     moduleDialogOwned_.reset();
+    zApp::instance().removeIdleTask(&closedDialog_);
     closedDialog_.reset();
     splitCursor.reset();
     registerWindow(false);

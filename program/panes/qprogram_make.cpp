@@ -189,6 +189,10 @@ int qProgram::askIgnoreMessages(int warnings) {
     showBottomPane(messagePane);
     messagePane->invalidate();
     messagePane->selectFirst(true);
+    // Selected already by a compile of the make (perhaps of another
+    // module than the one shown last), the first line is shown again with
+    // its module and line.
+    followMessage();
     const std::string text = std::string("Compilation ") + (warnings ? "Warnings. " : "Notices. ") + "Ignore?   ";
     if (qUI().messageBox(text, "Tavoret", qMB_YESNO | qMB_ICONQUESTION, this) != qIDYES) {
         focusPane(messagePane);
@@ -289,11 +293,20 @@ int qProgram::makeProgram(int tolerate) {
             }
         }
         if ((!ok || relinkNeeded) && inspector) inspector->rebindFunction(nullptr);
-        if (ok) {
-            if (remembered) showModule(remembered, 1);
-            else if (rememberedKey != shownPart && rememberedKey == -2) onModuleTabSelected(-2);
-        }
+        // The question about warnings comes while the program area shows
+        // the source of the message it selects; the part that was shown
+        // comes back only when the make goes on.
         if (ok && ask && (warnings || notices)) ok = askIgnoreMessages(warnings);
+        if (ok) {
+            if (remembered) {
+                showModule(remembered, 1);
+            } else if (rememberedKey != shownPart && rememberedKey == -2) {
+                // Its tab with it: the strip must not go on naming Main.
+                moduleTabs->selectedKeyMemo = -2;
+                selectModuleTabQuietly(-2);
+                onModuleTabSelected(-2);
+            }
+        }
         mainCompiled = ok;
         if (ok) ok = hasLinkedCode(mainProc) ? 1 : 0;
         if (ok) {

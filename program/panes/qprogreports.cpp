@@ -12,6 +12,7 @@
 #include "interp/qexecutor.h"
 #include "interp/qexfunction.h"
 #include "interp/qexmodule.h"
+#include "platform/qt/zapp.h"
 #include "platform/qui.h"
 #include "editors/panes/qeditor.h"
 #include "program/panes/qdocumentpane.h"
@@ -367,6 +368,7 @@ void qProgram::detachMainModuleChain(const std::string& oldPath) {
 
 void qProgram::openModuleDialog() {
     if (moduleDialog) return;
+    zApp::instance().removeIdleTask(&closedDialog_);
     closedDialog_.reset();
     moduleDialogOwned_ = std::make_unique<qModuleDlg>(this, &shownModuleList, displayName(false));
     moduleDialog = moduleDialogOwned_.get();

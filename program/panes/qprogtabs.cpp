@@ -244,6 +244,16 @@ int qProgram::onModuleListAction() {
     if (code == 1) {
         closedDialog_ = std::move(moduleDialogOwned_);
         moduleDialog = nullptr;
+        // Its Close button or close box only hid its window, which the
+        // frame would go on listing; the dialog is inside its own close
+        // handler now, and goes at the next idle round.
+        if (closedDialog_) {
+            zApp::instance().addIdleTask(&closedDialog_, [this] {
+                zApp::instance().removeIdleTask(&closedDialog_);
+                closedDialog_.reset();
+                return 1;
+            });
+        }
         return 0;
     }
     if (code == 2) return reloadModuleTree() ? 0 : 0;

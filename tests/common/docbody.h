@@ -4,17 +4,42 @@
 // runs (the layout pass finishes there).
 #pragma once
 
+#include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "doceditor/editor/qdoceditor.h"
+#include "platform/qt/zapp.h"
 
-inline void tavSetBody(qDocEditor& ed, const std::vector<std::string>& paras) {
+// False when the editor refused an insertion or a deletion.
+inline bool tavSetBody(qDocEditor& ed, const std::vector<std::string>& paras) {
     ed.suspendRecording();
     const int first = ed.bodyStart();
-    for (std::size_t i = 0; i < paras.size(); ++i) ed.insertLine(first + int(i), paras[i].data(), int(paras[i].size()));
+    bool ok = true;
+    for (std::size_t i = 0; i < paras.size() && ok; ++i)
+        ok = ed.insertLine(first + int(i), paras[i].data(), int(paras[i].size()));
     const int n = int(paras.size());
-    while (ed.paraSpec(first + n)) ed.deleteLine(first + n);
+    while (ok && ed.paraSpec(first + n)) ok = ed.deleteLine(first + n);
     ed.resumeRecording();
     ed.relayoutSection(DOC_SECTION_BODY);
+    return ok;
+}
+
+// Runs the editor's idle steps until its idle work (the layout pass, the
+// numbering, the spelling) is done, at most `steps` of them.
+inline void tavSettle(qDocEditor& ed, int steps = 200000) {
+    for (int i = 0; i < steps && ed.idleTaskActive; ++i) ed.idleStep();
+}
+
+// Waits, through the application's event loop and idle rounds, until the
+// guard that swallows the click that brought the focus has lapsed; false
+// when it never does.
+inline bool tavWaitOutFirstClickGuard(qDocEditor& ed) {
+    for (int i = 0; i < 100 && ed.firstClickGuard(); ++i) {
+        zApp::instance().processEvents();
+        zApp::instance().runIdleRound();
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return !ed.firstClickGuard();
 }

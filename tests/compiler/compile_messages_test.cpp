@@ -79,8 +79,10 @@ const MessageCase messageCases[] = {
      "Main - Error (line 1): Unexpected 'next'"},
     {1025, "goto nowhere",
      "Main - Error (line 1): Undefined label 'nowhere'"},
+    // The end of the text is reported on its last line, not on the line
+    // after its last line end.
     {1026, "x =",
-     "Main - Error (line 2): Unexpected end of program"},
+     "Main - Error (line 1): Unexpected end of program"},
     {1027, "x = \"abc",
      "Main - Error (line 1): Unterminated String"},
     {1028, "function f(a) = a\ny = f(1, 2)",

@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 
+#include "tests/common/docbody.h"
 #include "editor_fixture.h"
 #include "platform/qt/zapp.h"
 
@@ -70,7 +71,7 @@ protected:
     }
     // Runs the idle steps until the editor has no more work (bounded).
     void settle() {
-        for (int i = 0; i < 10000 && ed->idleTaskActive; ++i) ed->idleStep();
+        tavSettle(*ed);
     }
     // Style 0's character attributes with a change.
     qCharAttr plain() { return ed->styleCharAttrs(body); }

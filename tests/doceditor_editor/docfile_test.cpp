@@ -66,7 +66,7 @@ protected:
             qFileStream s(path, 'w');
             EXPECT_EQ((e.*write)(s), expect);
         }
-        return fileBytes(path);
+        return tavFileBytes<Bytes>(path);
     }
     int readInto(qDocEditor& e, const Bytes& b) {
         const std::string path = tavTmpPath("docfile-in.bin");
@@ -468,7 +468,7 @@ TEST_F(DocFileTest, ABusyEditorIsBroughtUpToDateBeforeASave) {
         qFileStream s(path, 'w');
         EXPECT_EQ(ed->writeDocument(s, 0), 0);
         s.close();
-        EXPECT_EQ(fileBytes(path).size(), 0u);
+        EXPECT_EQ(tavFileBytes<Bytes>(path).size(), 0u);
     }
     const Bytes b = written(*ed, &qDocEditor::writeDocumentFile);
     EXPECT_FALSE(ed->isBusy());

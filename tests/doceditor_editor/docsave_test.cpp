@@ -41,7 +41,7 @@ protected:
             qFileStream s(path, 'w');
             EXPECT_EQ(e.writeDocumentFile(s), 1);
         }
-        return fileBytes(path);
+        return tavFileBytes<Bytes>(path);
     }
     std::vector<std::string> leftovers() {
         std::vector<std::string> names;
@@ -63,7 +63,7 @@ TEST_F(DocSaveTest, AReportFileIsTheDocumentHeaderAndTheRecordAndReadsBack) {
     ASSERT_EQ(qSaveDocumentFile(path, *ed, 1, nullptr), 1);
     EXPECT_FALSE(ed->isBusy());
     EXPECT_FALSE(ed->isModified());
-    const Bytes file = fileBytes(path);
+    const Bytes file = tavFileBytes<Bytes>(path);
     ASSERT_EQ(file.size(), std::size_t(qProgFileHeaderBytes) + 611 + 11);
     EXPECT_EQ(Bytes(file.begin() + qProgFileHeaderBytes, file.end()), record(*ed));
     EXPECT_TRUE(leftovers().empty());
@@ -88,7 +88,7 @@ TEST_F(DocSaveTest, AnRtfExportGoesThroughTheSafePathAndIsNoSave) {
     ASSERT_TRUE(ed->isModified());
     const std::string path = folder + "/d.RTF";
     ASSERT_EQ(qSaveDocumentFile(path, *ed, 1, nullptr), 1);
-    const Bytes b = fileBytes(path);
+    const Bytes b = tavFileBytes<Bytes>(path);
     const std::string rtf(b.begin(), b.end());
     EXPECT_EQ(rtf.rfind("{\\rtf1\\ansi\\deflang1033\\deff0", 0), 0u);
     EXPECT_NE(rtf.find("Draft!"), std::string::npos);
@@ -102,7 +102,7 @@ TEST_F(DocSaveTest, AFaultAnywhereLeavesTheOldFileAndNoTemporary) {
     for (const char* name : {"/f.rep", "/f.rtf"}) {
         const std::string path = folder + name;
         ASSERT_EQ(qSaveDocumentFile(path, *ed, 1, nullptr), 1);
-        const Bytes old = fileBytes(path);
+        const Bytes old = tavFileBytes<Bytes>(path);
         ASSERT_TRUE(ed->insertChars(ed->bodyStart(), 0, "new ", 4));
         for (Fault f : {Fault::keep, Fault::open, Fault::bodyWrite, Fault::sync, Fault::renameTemp}) {
             OpsScope scope;
@@ -110,12 +110,12 @@ TEST_F(DocSaveTest, AFaultAnywhereLeavesTheOldFileAndNoTemporary) {
             qSaveStage stage = qSaveStage::none;
             EXPECT_EQ(qSaveDocumentFile(path, *ed, 1, nullptr, &stage), 0) << name << int(f);
             EXPECT_NE(stage, qSaveStage::none);
-            EXPECT_EQ(fileBytes(path), old) << name << int(f);
+            EXPECT_EQ(tavFileBytes<Bytes>(path), old) << name << int(f);
             EXPECT_TRUE(leftovers().empty()) << name << int(f);
         }
         // Without a fault the new text is saved.
         ASSERT_EQ(qSaveDocumentFile(path, *ed, 1, nullptr), 1);
-        EXPECT_NE(fileBytes(path), old);
+        EXPECT_NE(tavFileBytes<Bytes>(path), old);
     }
 }
 

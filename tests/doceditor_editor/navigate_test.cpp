@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/common/docbody.h"
 #include "doceditor/editor/qdocopcodes.h"
 #include "docmodel/qparaformat.h"
 #include "docmodel/qparatext.h"
@@ -97,12 +98,7 @@ protected:
     int para(int i) const { return ed->bodyStart() + i; }
     // Idle rounds until the pane's first-click guard is over.
     void settle() {
-        for (int i = 0; i < 100 && ed->firstClickGuard(); ++i) {
-            zApp::instance().processEvents();
-            zApp::instance().runIdleRound();
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
-        ASSERT_FALSE(ed->firstClickGuard());
+        ASSERT_TRUE(tavWaitOutFirstClickGuard(*ed));
     }
     // The caret at a paragraph and character, scrolled into view.
     bool placeAt(int p, int chr) {

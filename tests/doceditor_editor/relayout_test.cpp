@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/common/docbody.h"
 #include "doceditor/editor/qdocopcodes.h"
 #include "docmodel/lines/qparalayout.h"
 #include "docmodel/qparaformat.h"
@@ -36,11 +37,7 @@ protected:
         }
     }
     void setBody(const std::vector<std::string>& texts) {
-        int body = ed->bodyStart();
-        for (std::size_t i = 0; i < texts.size(); ++i)
-            ASSERT_TRUE(ed->insertLine(body + int(i), texts[i].data(), int(texts[i].size())));
-        ASSERT_TRUE(ed->deleteLine(body + int(texts.size())));
-        ed->relayoutSection(DOC_SECTION_BODY);
+        ASSERT_TRUE(tavSetBody(*ed, texts));
         runIdle();
     }
     FakeDevices dev;

@@ -14,6 +14,7 @@
 #include <thread>
 #include <vector>
 
+#include "tests/common/docbody.h"
 #include "doceditor/editor/qdocopcodes.h"
 #include "doceditor/editor/qdocruler.h"
 #include "foundation/qstream.h"
@@ -50,12 +51,7 @@ protected:
     // Idle rounds until the pane's first-click guard (armed when the focus
     // came by activation) is over: the next press is the ruler's.
     void settleGuard() {
-        for (int i = 0; i < 100 && ed->firstClickGuard(); ++i) {
-            zApp::instance().processEvents();
-            zApp::instance().runIdleRound();
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
-        ASSERT_FALSE(ed->firstClickGuard());
+        ASSERT_TRUE(tavWaitOutFirstClickGuard(*ed));
     }
     int xOf(double mm) { return rl().xOf(mm); }
     double lm() { return rl().margins()[0]; }

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/common/docbody.h"
 #include "docmodel/lines/qparalayout.h"
 #include "docmodel/qfacelist.h"
 #include "docmodel/qparaformat.h"
@@ -40,12 +41,8 @@ protected:
     }
     // The body made of these paragraphs, laid out whole.
     void setBody(const std::vector<std::string>& paras) {
-        const int first = ed->bodyStart();
-        for (std::size_t i = 0; i < paras.size(); ++i)
-            ASSERT_TRUE(ed->insertLine(first + int(i), paras[i].data(), int(paras[i].size())));
-        const int n = int(paras.size());
-        while (ed->paraSpec(first + n)) ASSERT_TRUE(ed->deleteLine(first + n));
-        relayout();
+        ASSERT_TRUE(tavSetBody(*ed, paras));
+        runIdle();
     }
     void relayout() {
         ed->relayoutSection(DOC_SECTION_BODY);

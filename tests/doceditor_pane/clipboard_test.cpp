@@ -76,7 +76,7 @@ protected:
         return p;
     }
     static void settle(qDocEditor& ed) {
-        for (int i = 0; i < 200000 && ed.idleTaskActive; ++i) ed.idleStep();
+        tavSettle(ed);
     }
     // Replaces the body by these paragraphs (no undo step) and lays it out.
     static void setBody(qDocEditor& ed, const std::vector<std::string>& paras) {
@@ -246,18 +246,13 @@ TEST_F(ClipboardPaneTest, CopyInTwoDocumentsThenPasteRemapsFontsColoursAndOutsid
 }
 
 // The document's file record (what a save writes).
-std::string fileBytes(qDocEditor& ed, const std::string& name) {
+std::string documentFileBytes(qDocEditor& ed, const std::string& name) {
     const std::string path = tavTmpPath(name);
     {
         qFileStream out(path, 'w');
         EXPECT_TRUE(ed.writeDocumentFile(out));
     }
-    std::string bytes;
-    if (std::FILE* f = std::fopen(path.c_str(), "rb")) {
-        for (int c; (c = std::fgetc(f)) != EOF;) bytes += char(c);
-        std::fclose(f);
-    }
-    return bytes;
+    return tavFileBytes(path);
 }
 
 // A paste from another document adds the face and the colour its text
@@ -274,20 +269,20 @@ TEST_F(ClipboardPaneTest, UndoOfAPasteTakesBackTheFaceAndColourItAdded) {
     b->copy();
     settle(*b);
     setBody(*a, {"q", "r"});
-    const std::string opening = fileBytes(*a, "w46-paste-open.rep");
+    const std::string opening = documentFileBytes(*a, "w46-paste-open.rep");
     caretAt(*a, 1, 1);
     a->paste(-1);
     settle(*a);
     ASSERT_GE(a->docInfo.fontTable.findByFontIndex(8), 0);
     ASSERT_GE(a->docInfo.colorTable.find(7, 77, 177), 0);
-    const std::string pasted = fileBytes(*a, "w46-paste-done.rep");
+    const std::string pasted = documentFileBytes(*a, "w46-paste-done.rep");
     while (a->canUndo()) ASSERT_EQ(undo(*a), 1);
-    EXPECT_EQ(hexOf(fileBytes(*a, "w46-paste-undone.rep")), hexOf(opening));
+    EXPECT_EQ(hexOf(documentFileBytes(*a, "w46-paste-undone.rep")), hexOf(opening));
     while (a->canRedo()) {
         ASSERT_EQ(a->redoCommand(0), 1);
         settle(*a);
     }
-    EXPECT_EQ(hexOf(fileBytes(*a, "w46-paste-redone.rep")), hexOf(pasted));
+    EXPECT_EQ(hexOf(documentFileBytes(*a, "w46-paste-redone.rep")), hexOf(pasted));
 }
 
 TEST_F(ClipboardPaneTest, CutThenPasteGivesBackTheSameObjectsAndASecondPasteCopies) {

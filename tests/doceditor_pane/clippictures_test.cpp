@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/common/docbody.h"
 #include "doceditor/editor/qdocopcodes.h"
 #include "docpane/qdocpane.h"
 #include "docmodel/objects/qobjectkinds.h"
@@ -73,7 +74,7 @@ protected:
         return p;
     }
     static void settle(qDocEditor& ed) {
-        for (int i = 0; i < 200000 && ed.idleTaskActive; ++i) ed.idleStep();
+        tavSettle(ed);
     }
     static void setBody(qDocEditor& ed, const std::string& text) {
         ed.suspendRecording();

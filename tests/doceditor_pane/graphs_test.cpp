@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/common/docbody.h"
 #include "docpane/qdocpane.h"
 #include "docmodel/objects/qobjectkinds.h"
 #include "docmodel/objects/qobjectlist.h"
@@ -214,19 +215,19 @@ TEST(GraphsInDocuments, DocumentUndoAndRedoOfAZoomRestoreEachRecordByteForByte) 
     d->zoomBand = zRect{r.left + plot.left + plot.width() / 3, r.top + plot.top, r.left + plot.right - 2,
                         r.top + plot.bottom};
     d->finishObjectZoom();
-    for (int i = 0; i < 100000 && d->idleTaskActive; ++i) d->idleStep();
+    tavSettle(*d);
     const Bytes xNew = bytesOf(g->xAxes);
     EXPECT_NE(xNew, xOld);
     EXPECT_EQ(bytesOf(g->yAxes), yOld);
     EXPECT_EQ(g->xAxes.scale.flags & qGraphScale::AUTOMATIC, 0);
     ASSERT_NE(d->canUndo(), undoable);
     ASSERT_EQ(d->undoCommand(0), 1);
-    for (int i = 0; i < 100000 && d->idleTaskActive; ++i) d->idleStep();
+    tavSettle(*d);
     EXPECT_EQ(bytesOf(g->xAxes), xOld);
     EXPECT_EQ(bytesOf(g->yAxes), yOld);
     ASSERT_NE(d->canRedo(), 0);
     ASSERT_EQ(d->redoCommand(0), 1);
-    for (int i = 0; i < 100000 && d->idleTaskActive; ++i) d->idleStep();
+    tavSettle(*d);
     EXPECT_EQ(bytesOf(g->xAxes), xNew);
     EXPECT_EQ(bytesOf(g->yAxes), yOld);
     ASSERT_EQ(d->undoCommand(0), 1);
@@ -324,7 +325,7 @@ protected:
         unregisterObjectKind('G');
     }
     static void settle(qDocEditor& ed) {
-        for (int i = 0; i < 200000 && ed.idleTaskActive; ++i) ed.idleStep();
+        tavSettle(ed);
     }
 };
 

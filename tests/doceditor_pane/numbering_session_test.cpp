@@ -40,7 +40,7 @@ protected:
         settle();
     }
     void settle() {
-        for (int i = 0; i < 200000 && pane->idleTaskActive; ++i) pane->idleStep();
+        tavSettle(*pane);
     }
     void setBody(const std::vector<std::string>& paras) {
         tavSetBody(*pane, paras);

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/common/docbody.h"
 #include "doceditor/editor/qdocopcodes.h"
 #include "docpane/qdocpane.h"
 #include "docmodel/objects/qobjectkinds.h"
@@ -79,7 +80,7 @@ protected:
         ASSERT_EQ(pane->selectedObjectIndex, 0);
     }
     void settle() {
-        for (int i = 0; i < 100000 && pane->idleTaskActive; ++i) pane->idleStep();
+        tavSettle(*pane);
     }
     qObject* box() { return pane->objectTable.objectAt(0); }
     // The pixels the window shows against `before` with the frame drawn:

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/common/docbody.h"
 #include "doceditor/editor/qpicturemakers.h"
 #include "docpane/qdocpane.h"
 #include "docmodel/objects/qobjectkinds.h"
@@ -67,7 +68,7 @@ protected:
         std::filesystem::remove_all(dir, ec);
     }
     void settle() {
-        for (int i = 0; i < 200000 && pane->idleTaskActive; ++i) pane->idleStep();
+        tavSettle(*pane);
     }
     void setBody(const std::string& text) {
         pane->suspendRecording();

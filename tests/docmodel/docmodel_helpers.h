@@ -40,11 +40,6 @@ inline void setLineStarts(qEditLine& l, const std::vector<int32_t>& starts) {
     }
 }
 
-inline Bytes fileBytes(const std::string& path) {
-    std::ifstream f(path, std::ios::binary);
-    return Bytes(std::istreambuf_iterator<char>(f), {});
-}
-
 // Runs write on a fresh file stream and returns what it wrote.
 template <class F> Bytes writtenBytes(const std::string& name, F write) {
     std::string path = tavTmpPath(name);
@@ -53,7 +48,7 @@ template <class F> Bytes writtenBytes(const std::string& name, F write) {
         write(f);
         f.close();
     }
-    return fileBytes(path);
+    return tavFileBytes<Bytes>(path);
 }
 
 inline void writeBytesFile(const std::string& path, const Bytes& b) {

@@ -90,7 +90,7 @@ Bytes validTable() {
         qFileStream out(path, 'w');
         t.write(out);
     }
-    return fileBytes(path);
+    return tavFileBytes<Bytes>(path);
 }
 
 TEST_F(DocumentObjects, EveryCutOffPrefixFailsCleanly) {

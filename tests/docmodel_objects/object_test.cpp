@@ -125,7 +125,7 @@ TEST(ObjectBase, StoredRecordIsTheTagSizeAndFlagsAndReadClearsRunTimeBits) {
     for (uint8_t b : le(25.5)) expect.push_back(b);
     for (uint8_t b : le(12.25)) expect.push_back(b);
     expect.push_back(OBJ_WIDTH_FIXED | OBJ_SELECTED | OBJ_NEEDS_REFRESH);
-    EXPECT_EQ(fileBytes(path), expect);
+    EXPECT_EQ(tavFileBytes<Bytes>(path), expect);
     ASSERT_EQ(expect.size(), 18u);
 
     // Flags 0x87 read as 0x80.

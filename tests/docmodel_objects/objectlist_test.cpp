@@ -123,7 +123,7 @@ TEST_F(ObjectTable, NonLiveEntriesAreStoredAsOneZeroByteAndReadBackEmpty) {
     expect.push_back(0);
     append(expect, boxEntry(13, 5, stored, zRGB(3, 0, 0)));
     append(expect, boxEntry(14, 5, stored, zRGB(4, 0, 0)));
-    EXPECT_EQ(fileBytes(path), expect);
+    EXPECT_EQ(tavFileBytes<Bytes>(path), expect);
 
     qObjectList back(&info);
     qFileStream in(path, 'r');
@@ -149,7 +149,7 @@ TEST_F(ObjectTable, FrozenFormWritesTheSameEntriesForAKindWithoutOne) {
         qFileStream frozen(b, 'w');
         ASSERT_TRUE(table.writeFrozen(frozen));
     }
-    EXPECT_EQ(fileBytes(a), fileBytes(b));
+    EXPECT_EQ(tavFileBytes<Bytes>(a), tavFileBytes<Bytes>(b));
 }
 
 TEST_F(ObjectTable, UnknownLetterIsAnEmptyEntryAndTheNextByteStartsTheNext) {

@@ -17,15 +17,11 @@
 #include "docmodel/qdocinfo.h"
 #include "foundation/qstream.h"
 #include "platform/qt/zdisplay.h"
+#include "tests/common/tavtest.h"
 
 namespace picturetest {
 
 inline std::string fixture(const std::string& name) { return std::string(TAV_PICTURE_DATA) + "/" + name; }
-
-inline std::vector<uint8_t> fileBytes(const std::string& path) {
-    std::ifstream f(path, std::ios::binary);
-    return std::vector<uint8_t>(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
-}
 
 inline void writeBytes(const std::string& path, const std::vector<uint8_t>& bytes) {
     std::ofstream f(path, std::ios::binary);

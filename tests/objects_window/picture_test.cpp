@@ -115,7 +115,7 @@ TEST_F(PictureTest, AnEmbedded24BitBmpStoresTheHeaderAndTheFilesRows) {
                              "No  = Insert a link to the picture file.");
     EXPECT_EQ(m[0].style & qMB_BUTTONMASK, uint32_t(qMB_YESNOCANCEL));
 
-    const std::vector<uint8_t> file = fileBytes(fixture("pic300x150.bmp"));
+    const std::vector<uint8_t> file = tavFileBytes<std::vector<uint8_t>>(fixture("pic300x150.bmp"));
     const std::vector<uint8_t> rec = fileForm(*p);
     ASSERT_EQ(rec.size(), kEmbeddedAt + 4 + 44 + 135000);
     EXPECT_EQ(rec[18], 0);  // kind
@@ -180,7 +180,7 @@ TEST_F(PictureTest, TheStoredBitCountFollowsTheFile) {
     }
     // An 8-bit file's colour table is stored as the file has it.
     auto p = insert(fixture("pic8bit.bmp"));
-    const std::vector<uint8_t> file = fileBytes(fixture("pic8bit.bmp"));
+    const std::vector<uint8_t> file = tavFileBytes<std::vector<uint8_t>>(fixture("pic8bit.bmp"));
     const std::vector<uint8_t> rec = fileForm(*p);
     EXPECT_TRUE(std::equal(file.begin() + 54, file.begin() + 54 + 1024, rec.begin() + long(kEmbeddedAt + 4 + 40)));
     EXPECT_EQ(p->bitmap->pixel(1, 0), zRGB(7, 248, 3));  // index 7 at the top left's neighbour
@@ -597,11 +597,11 @@ TEST_F(PictureTest, TheFuzzSeedsAreWhatTheWritersWrite) {
     for (const Seed& s : pictureSeeds) {
         const std::string path = seeds + "/picture_record/" + s.name;
         if (write) writeBytes(path, s.bytes);
-        EXPECT_EQ(fileBytes(path), s.bytes) << path;
+        EXPECT_EQ(tavFileBytes<std::vector<uint8_t>>(path), s.bytes) << path;
     }
     const std::string recordingSeed = seeds + "/recording/scene";
     if (write) writeBytes(recordingSeed, mf.bytes());
-    EXPECT_EQ(fileBytes(recordingSeed), mf.bytes());
+    EXPECT_EQ(tavFileBytes<std::vector<uint8_t>>(recordingSeed), mf.bytes());
 }
 
 }  // namespace

@@ -87,7 +87,7 @@ struct TableVars {
 };
 
 // An object's file record as bytes (through a memory file).
-template <class T> std::vector<uint8_t> fileBytes(T& object, bool frozen = false) {
+template <class T> std::vector<uint8_t> fileRecordOf(T& object, bool frozen = false) {
     char* buf = nullptr;
     std::size_t size = 0;
     qFileStream s;

@@ -126,10 +126,10 @@ TEST(TableRecords, FrozenRecordEndsWithADataItemPerColumn) {
     std::unique_ptr<qTable> t(liveTable(d, vars));
     t->columns.resize(3);
     t->columns[2].setName("nothing");
-    const Bytes live = fileBytes(*t);
+    const Bytes live = fileRecordOf(*t);
     t->freezeColumns(true);
     t->ownFlags |= qTable::FROZEN;
-    const Bytes frozen = fileBytes(*t);
+    const Bytes frozen = fileRecordOf(*t);
     // The live record ends with the border byte; the frozen one adds two
     // variable records and the presence 0 of the column without data.
     ASSERT_GT(frozen.size(), live.size());
@@ -141,14 +141,14 @@ TEST(TableRecords, FrozenRecordEndsWithADataItemPerColumn) {
     ASSERT_NE(back.columns[1].shown, nullptr);
     EXPECT_EQ(back.columns[1].shown->data->realAt(2), 9.0);
     EXPECT_EQ(back.columns[2].shown, nullptr);
-    EXPECT_EQ(fileBytes(back), frozen);
+    EXPECT_EQ(fileRecordOf(back), frozen);
 }
 
 TEST(TableRecords, WriteFrozenOfALiveTableReadsBackFrozenAndLeavesItLive) {
     TableDoc d;
     TableVars vars;
     std::unique_ptr<qTable> t(liveTable(d, vars));
-    const Bytes bytes = fileBytes(*t, true);
+    const Bytes bytes = fileRecordOf(*t, true);
     EXPECT_FALSE(t->isFrozen());
     EXPECT_FALSE(t->columns[0].isFrozen());
     qTable back(&d.info);
@@ -166,7 +166,7 @@ Bytes recordOf(TableDoc& d, int n, int32_t first, int16_t rows) {
     for (int i = 0; i < n; ++i) t.columns[std::size_t(i)].setName("c" + std::to_string(i));
     t.firstRow = first;
     t.rowsShown = rows;
-    return fileBytes(t);
+    return fileRecordOf(t);
 }
 
 TEST(TableRecords, BoundsOfTheReaders) {

@@ -94,8 +94,8 @@ TEST(VariableView, WriteFrozenReadsBackFrozen) {
     qText v(&d.info, 1);
     v.name = "a";
     v.shown = vars.scalar(2.5, "a");
-    const Bytes live = fileBytes(v);
-    const Bytes frozen = fileBytes(v, true);
+    const Bytes live = fileRecordOf(v);
+    const Bytes frozen = fileRecordOf(v, true);
     EXPECT_FALSE(v.isFrozen());
     // Flags byte 0 after the object part (18 bytes) for the live record, 1
     // with the data item for the self-contained one.
@@ -110,11 +110,11 @@ TEST(VariableView, WriteFrozenReadsBackFrozen) {
     EXPECT_NE(back.shown, v.shown);
     EXPECT_EQ(back.shown->data->realValue(), 2.5);
     // Written again through write: the frozen view's flags byte is 0x02.
-    const Bytes again = fileBytes(back);
+    const Bytes again = fileRecordOf(back);
     EXPECT_EQ(again[18], 0x02);
     qText third(&d.info);
     ASSERT_TRUE(readBytes(third, again));
-    EXPECT_EQ(fileBytes(third), again);
+    EXPECT_EQ(fileRecordOf(third), again);
     v.shown = nullptr;
 }
 

@@ -100,7 +100,7 @@ TEST(ModuleFile, ANewFileHoldsEmptyPartsAtItsPositions) {
     qModuleEntry* e = p.add("New", "new.tav");
     ASSERT_EQ(e->createFile(), 1);
     EXPECT_TRUE(e->flags & MODULE_FILE_EXISTS);
-    const Bytes b = fileBytes(p.dir + "new.tav");
+    const Bytes b = tavFileBytes<Bytes>(p.dir + "new.tav");
     ASSERT_GT(b.size(), 72u);
     EXPECT_EQ(b[0], 0xAA);
     EXPECT_EQ(u32At(b, 40), 0x47u);  // the defaults
@@ -122,10 +122,10 @@ TEST(ModuleFile, ANewFileHoldsEmptyPartsAtItsPositions) {
 
     // A file that exists is never overwritten by a creation.
     qUIScope ui(quietUI());
-    const Bytes before = fileBytes(p.dir + "new.tav");
+    const Bytes before = tavFileBytes<Bytes>(p.dir + "new.tav");
     qModuleEntry* again = p.add("Again", "new.tav");
     EXPECT_EQ(again->createFile(), 0);
-    EXPECT_EQ(fileBytes(p.dir + "new.tav"), before);
+    EXPECT_EQ(tavFileBytes<Bytes>(p.dir + "new.tav"), before);
 }
 
 TEST(ModuleFile, SavesKeepThePreviousFileAsBackup) {
@@ -134,7 +134,7 @@ TEST(ModuleFile, SavesKeepThePreviousFileAsBackup) {
     qModuleEntry* e = p.add("M", "m.tav");
     ASSERT_EQ(p.top->resolveInstances(p.top), 1);
     EXPECT_TRUE(e->flags & MODULE_FILE_EXISTS);
-    const Bytes original = fileBytes(p.dir + "m.tav");
+    const Bytes original = tavFileBytes<Bytes>(p.dir + "m.tav");
     auto* ed = new StandInEditor(std::vector<std::string>{"FUNCTION f(x) = x + 10"});
     e->editor.reset(ed);
     ed->modified = true;
@@ -143,17 +143,17 @@ TEST(ModuleFile, SavesKeepThePreviousFileAsBackup) {
     EXPECT_EQ(p.host.status.back(), "Module saved");
     EXPECT_EQ(p.host.waitOn, p.host.waitOff);
     EXPECT_GE(p.host.waitOn, 1);
-    const Bytes first = fileBytes(p.dir + "m.tav");
-    EXPECT_EQ(fileBytes(p.dir + "m.qbk"), original);
+    const Bytes first = tavFileBytes<Bytes>(p.dir + "m.tav");
+    EXPECT_EQ(tavFileBytes<Bytes>(p.dir + "m.qbk"), original);
     ed->text.insertText(0, 0, "`` changed\n");
     ASSERT_EQ(e->saveFile(), 1);
-    EXPECT_EQ(fileBytes(p.dir + "m.qbk"), first);
-    EXPECT_NE(fileBytes(p.dir + "m.tav"), first);
+    EXPECT_EQ(tavFileBytes<Bytes>(p.dir + "m.qbk"), first);
+    EXPECT_NE(tavFileBytes<Bytes>(p.dir + "m.tav"), first);
     EXPECT_FALSE(fileExists(p.dir + "m.$$$"));
     EXPECT_FALSE(fileExists(p.dir + "m.qb$"));
     // The documents pass unchanged: everything before the text is the same
     // but for the header's positions.
-    const Bytes now = fileBytes(p.dir + "m.tav");
+    const Bytes now = tavFileBytes<Bytes>(p.dir + "m.tav");
     const uint32_t pos0 = u32At(now, 48);
     EXPECT_EQ(pos0, u32At(original, 48));
     EXPECT_EQ(Bytes(now.begin() + 72, now.begin() + pos0), Bytes(original.begin() + 72, original.begin() + pos0));
@@ -168,7 +168,7 @@ TEST(ModuleFile, EveryFailedSaveLeavesFileAndBackupAsTheyWere) {
     e->editor.reset(ed);
     ASSERT_EQ(e->saveFile(), 1);  // now there is a backup too
     ed->text.insertText(0, 0, "`` more\n");
-    const Bytes file = fileBytes(p.dir + "m.tav"), backup = fileBytes(p.dir + "m.qbk");
+    const Bytes file = tavFileBytes<Bytes>(p.dir + "m.tav"), backup = tavFileBytes<Bytes>(p.dir + "m.qbk");
     ASSERT_NE(file, backup);
 
     struct Case {
@@ -199,8 +199,8 @@ TEST(ModuleFile, EveryFailedSaveLeavesFileAndBackupAsTheyWere) {
             OpsScope installed(ops);
             EXPECT_EQ(e->saveFile(), 0);
         }
-        EXPECT_EQ(fileBytes(p.dir + "m.tav"), file);
-        EXPECT_EQ(fileBytes(p.dir + "m.qbk"), backup);
+        EXPECT_EQ(tavFileBytes<Bytes>(p.dir + "m.tav"), file);
+        EXPECT_EQ(tavFileBytes<Bytes>(p.dir + "m.qbk"), backup);
         EXPECT_FALSE(fileExists(p.dir + "m.$$$"));
         EXPECT_FALSE(fileExists(p.dir + "m.qb$"));
         EXPECT_TRUE(ed->modified);  // the text is still unsaved
@@ -219,13 +219,13 @@ TEST(ModuleFile, WithoutHardLinksTheOldFileIsCopied) {
     qModuleEntry* e = p.add("M", "m.tav");
     ASSERT_EQ(p.top->resolveInstances(p.top), 1);
     e->editor = std::make_unique<StandInEditor>(std::vector<std::string>{"FUNCTION f(x) = 1"});
-    const Bytes original = fileBytes(p.dir + "m.tav");
+    const Bytes original = tavFileBytes<Bytes>(p.dir + "m.tav");
     FailingOps ops;
     ops.noLinks = true;
     OpsScope installed(ops);
     ASSERT_EQ(e->saveFile(), 1);
-    EXPECT_EQ(fileBytes(p.dir + "m.qbk"), original);
-    EXPECT_NE(fileBytes(p.dir + "m.tav"), original);
+    EXPECT_EQ(tavFileBytes<Bytes>(p.dir + "m.qbk"), original);
+    EXPECT_NE(tavFileBytes<Bytes>(p.dir + "m.tav"), original);
     EXPECT_FALSE(fileExists(p.dir + "m.qb$"));
 }
 
@@ -237,7 +237,7 @@ TEST(ModuleFile, CodeIsSavedOnlyWhenItMatchesTheText) {
     e->editor = std::make_unique<StandInEditor>(std::vector<std::string>{"FUNCTION f(x) = x * 3"});
     ASSERT_TRUE(compileEntry(*e));
     ASSERT_EQ(e->saveFile(), 1);
-    EXPECT_GT(u32At(fileBytes(p.dir + "m.tav"), 56), 0u);
+    EXPECT_GT(u32At(tavFileBytes<Bytes>(p.dir + "m.tav"), 56), 0u);
     {
         qModuleEntry fresh("M", "m.tav", p.main.get(), 1700, &p.host);
         ASSERT_EQ(fresh.loadFile(p.dir + "m.tav", p.top), 1);
@@ -246,7 +246,7 @@ TEST(ModuleFile, CodeIsSavedOnlyWhenItMatchesTheText) {
     }
     static_cast<StandInEditor*>(e->editor.get())->changed = true;
     ASSERT_EQ(e->saveFile(), 1);
-    EXPECT_EQ(u32At(fileBytes(p.dir + "m.tav"), 56), 0u);
+    EXPECT_EQ(u32At(tavFileBytes<Bytes>(p.dir + "m.tav"), 56), 0u);
     qModuleEntry fresh("M", "m.tav", p.main.get(), 1700, &p.host);
     ASSERT_EQ(fresh.loadFile(p.dir + "m.tav", p.top), 1);
     EXPECT_EQ(fresh.proc, nullptr);
@@ -297,10 +297,10 @@ TEST(ModuleFile, TheCloseQuestionSavesKeepsOrCancels) {
     EXPECT_TRUE(ui.requests().empty());
 
     ed->modified = true;
-    const Bytes before = fileBytes(p.dir + "m.tav");
+    const Bytes before = tavFileBytes<Bytes>(p.dir + "m.tav");
     ui.answerButton(qIDNO);
     EXPECT_EQ(e->queryClose(), 1);
-    EXPECT_EQ(fileBytes(p.dir + "m.tav"), before);
+    EXPECT_EQ(tavFileBytes<Bytes>(p.dir + "m.tav"), before);
     ASSERT_EQ(ui.requests().size(), 1u);
     EXPECT_EQ(ui.requests()[0].text, "Module m.tav has been changed.\nSave before closing?   ");
     EXPECT_EQ(ui.requests()[0].caption, "Tavoret");
@@ -309,7 +309,7 @@ TEST(ModuleFile, TheCloseQuestionSavesKeepsOrCancels) {
     ui.answerButton(qIDCANCEL);
     EXPECT_EQ(e->queryClose(), 0);
     EXPECT_EQ(p.top->queryCloseTree(p.main.get()), 1);  // asked again: the default is Yes, which saves
-    EXPECT_NE(fileBytes(p.dir + "m.tav"), before);
+    EXPECT_NE(tavFileBytes<Bytes>(p.dir + "m.tav"), before);
     EXPECT_FALSE(ed->modified);
 
     ed->modified = true;
@@ -342,7 +342,7 @@ TEST(ModuleFile, AnOlderFileIsSavedInTheCurrentFormatWithItsDocuments) {
     ASSERT_TRUE(e->flags & MODULE_FILE_EXISTS);
     e->editor = std::make_unique<StandInEditor>(std::vector<std::string>{"FUNCTION f(x) = x"});
     ASSERT_EQ(e->saveFile(), 1);
-    const Bytes b = fileBytes(path);
+    const Bytes b = tavFileBytes<Bytes>(path);
     EXPECT_EQ(std::string(b.begin() + 24, b.begin() + 30), "[1700]");
     EXPECT_EQ(u32At(b, 40), 0x101u);  // the old flag byte in the current order
     EXPECT_EQ(Bytes(b.begin() + 72, b.begin() + 75), (Bytes{0, 0, 0}));  // an empty input path
@@ -369,7 +369,7 @@ TEST(ModuleFile, TheCompiledTreeWritesListsAndCodeDepthFirst) {
         qFileStream s(path, 'w');
         ASSERT_EQ(p.top->writeCompiledTree(s, 0), 1);
     }
-    const Bytes bytes = fileBytes(path);
+    const Bytes bytes = tavFileBytes<Bytes>(path);
     // A's list (one entry), A's code, then B's empty list and B's code.
     qFileStream in(path, 'r');
     qModuleList list(nullptr, nullptr, 0, 0);

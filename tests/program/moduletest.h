@@ -26,11 +26,6 @@
 
 using Bytes = std::vector<unsigned char>;
 
-inline Bytes fileBytes(const std::string& path) {
-    std::ifstream f(path, std::ios::binary);
-    return Bytes(std::istreambuf_iterator<char>(f), {});
-}
-
 inline bool fileExists(const std::string& path) { return std::filesystem::exists(path); }
 
 // A program: the main module entry of a program file in a scratch folder,

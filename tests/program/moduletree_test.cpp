@@ -81,7 +81,7 @@ TEST(ModuleList, StreamFormRoundTripsByteForByte) {
     expected.push_back(uint8_t(folder.size() >> 8));
     expected.insert(expected.end(), folder.begin(), folder.end());
     expected.insert(expected.end(), {0, 0, 0});
-    EXPECT_EQ(fileBytes(a), expected);
+    EXPECT_EQ(tavFileBytes<Bytes>(a), expected);
 
     qModuleList list(&host, &main, 0, 0);
     ASSERT_EQ(list.insertEntry(0, "Geo", "lib/Geo.tav"), 1);
@@ -108,7 +108,7 @@ TEST(ModuleList, StreamFormRoundTripsByteForByte) {
         qFileStream s(b, 'w');
         ASSERT_EQ(back.write(s), 1);
     }
-    EXPECT_EQ(fileBytes(b), fileBytes(a));
+    EXPECT_EQ(tavFileBytes<Bytes>(b), tavFileBytes<Bytes>(a));
 
     // Relative folders: the stored folder is ignored for the list's own.
     host.folder = "/moved/";
@@ -219,6 +219,36 @@ TEST(ModuleTree, TwoListsNamingOneFileFormOneChain) {
     ASSERT_EQ(p.host.released.size(), 1u);
     EXPECT_EQ(p.host.released[0].first, editor);
     EXPECT_EQ(p.host.released[0].second, c2);
+}
+
+// A path given to an entry of a module's own list finds the copy of the
+// file the tree already holds, wherever in the tree it lies (before the
+// module's entry or after it): the new entry joins its chain and loads no
+// second copy.
+TEST(ModuleTree, APathSetInAModulesListFindsTheTreesCopy) {
+    for (bool copyFirst : {true, false}) {
+        SCOPED_TRACE(copyFirst ? "the copy before the module" : "the copy after the module");
+        Program p(tavTestTmp());
+        writeModuleFile(p, "c.tav", {}, {"FUNCTION f(x) = x * 2"}, true);
+        writeModuleFile(p, "a.tav", {});
+        qModuleEntry* c = copyFirst ? p.add("C", "c.tav") : nullptr;
+        qModuleEntry* a = p.add("A", "a.tav");
+        if (!copyFirst) c = p.add("C", "c.tav");
+        ASSERT_EQ(p.top->resolveInstances(p.top), 1);
+        ASSERT_TRUE(c->proc && c->proc->exModule);
+        if (!a->subModules) a->subModules = std::make_unique<qModuleList>(&p.host, a, 0, 1700);
+        qModuleList* own = a->subModules.get();
+        EXPECT_EQ(own->topList(), p.top);
+        ASSERT_EQ(own->insertEntry(own->count(), nullptr, nullptr), 1);
+        const int at = own->count() - 1;
+        own->setEntryPath(at, "c.tav");
+        qModuleEntry* added = own->entries[at];
+        EXPECT_EQ(added->name, "c");
+        EXPECT_EQ(added->firstInstance(), c->firstInstance());
+        EXPECT_TRUE(added->prevInstance || added->nextInstance);
+        // One copy of the code, held by the chain's first entry.
+        EXPECT_EQ(added == added->firstInstance() ? c->proc.get() : added->proc.get(), nullptr);
+    }
 }
 
 TEST(ModuleTree, AnEntryInsideTheDestroyedSubtreeNeverInherits) {

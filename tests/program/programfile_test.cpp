@@ -83,7 +83,7 @@ Bytes documentBytes(qDocumentRecord& d, bool formatOnly) {
         else
             d.writeToProgramFile(s);
     }
-    return fileBytes(path);
+    return tavFileBytes<Bytes>(path);
 }
 
 Bytes cat(std::initializer_list<Bytes> parts) {
@@ -119,7 +119,7 @@ TEST(ProgramFile, ANewProgramsBytesFollowTheLayout) {
     std::filesystem::remove(path);
     Parts p;
     ASSERT_EQ(saveProgram(p, path), 1);
-    Bytes b = fileBytes(path);
+    Bytes b = tavFileBytes<Bytes>(path);
     // The header as the format gives it, by hand.
     const Bytes header = headerBytes("[1700]", 0x43, 0, 10, {u32At(b, 48), u32At(b, 52), 0, 0, 0, 0});
     ASSERT_GE(b.size(), header.size());
@@ -138,14 +138,14 @@ TEST(ProgramFile, ANewProgramsBytesFollowTheLayout) {
     // Compiled: offset 3 points at 0B FF.
     ASSERT_TRUE(p.compile());
     ASSERT_EQ(saveProgram(p, path), 1);
-    b = fileBytes(path);
+    b = tavFileBytes<Bytes>(path);
     ASSERT_NE(u32At(b, 56), 0u);
     EXPECT_EQ(b[u32At(b, 56)], 0x0B);
     EXPECT_EQ(b[u32At(b, 56) + 1], 0xFF);
     // Edited after the compile: 0 and 0B 00 again.
     p.editor->markNotCompiled();
     ASSERT_EQ(saveProgram(p, path), 1);
-    b = fileBytes(path);
+    b = tavFileBytes<Bytes>(path);
     EXPECT_EQ(u32At(b, 56), 0u);
     EXPECT_EQ(Bytes(b.end() - 2, b.end()), (Bytes{0x0B, 0x00}));
 
@@ -154,13 +154,13 @@ TEST(ProgramFile, ANewProgramsBytesFollowTheLayout) {
     p.extra.text.clear();
     p.extra.text.insertLine(0, "y = 2", 5);
     ASSERT_EQ(saveProgram(p, path), 1);
-    b = fileBytes(path);
+    b = tavFileBytes<Bytes>(path);
     ASSERT_NE(u32At(b, 60), 0u);
     EXPECT_EQ(b[u32At(b, 60)], 0x0B);
     // An Extra editor without a line stores nothing.
     p.extra.text.clear();
     ASSERT_EQ(saveProgram(p, path), 1);
-    EXPECT_EQ(u32At(fileBytes(path), 60), 0u);
+    EXPECT_EQ(u32At(tavFileBytes<Bytes>(path), 60), 0u);
 }
 
 TEST(ProgramFile, HeaderFlagsAndSharesFollowTheWindow) {
@@ -204,7 +204,7 @@ TEST(ProgramFile, AProgramReadsBackWholeAndSavesByteIdentical) {
     st.documentShare = 0.5f;
     ASSERT_EQ(saveProgram(p, path, st), 1);
     EXPECT_FALSE(p.report.isModified());
-    const Bytes first = fileBytes(path);
+    const Bytes first = tavFileBytes<Bytes>(path);
 
     Parts q(std::vector<std::string>{});
     qProgramRead r;
@@ -230,7 +230,7 @@ TEST(ProgramFile, AProgramReadsBackWholeAndSavesByteIdentical) {
     q.proc->exModule->status = 1;
     ASSERT_EQ(saveProgram(q, path, back), 1);
     putFile(path + ".first", first);
-    const Bytes second = fileBytes(path);
+    const Bytes second = tavFileBytes<Bytes>(path);
     ASSERT_EQ(second.size(), first.size());
     for (std::size_t i = 0; i < first.size(); ++i) ASSERT_EQ(second[i], first[i]) << "byte " << i;
 }
@@ -286,7 +286,7 @@ TEST(ProgramFile, AnUnreadableReportKeepsTheProgramAndANewerFileIsRefused) {
     const std::string path = tavTmpPath("p.tav");
     Parts p;
     ASSERT_EQ(saveProgram(p, path), 1);
-    Bytes b = fileBytes(path);
+    Bytes b = tavFileBytes<Bytes>(path);
     b[75] = 99;  // the Report's page-setup tag
     putFile(path, b);
     Parts q(std::vector<std::string>{});
@@ -318,7 +318,7 @@ TEST(ProgramFile, FilesCutAtEveryByteOrWithOffsetsOutsideAreRefused) {
     Parts p;
     ASSERT_TRUE(p.compile());
     ASSERT_EQ(saveProgram(p, path), 1);
-    const Bytes whole = fileBytes(path);
+    const Bytes whole = tavFileBytes<Bytes>(path);
     const std::string cutPath = tavTmpPath("cut2.tav");
     const uint32_t code = u32At(whole, 56);
     ASSERT_GT(code, 72u);
@@ -348,13 +348,13 @@ TEST(ProgramFile, AFrozenFileHoldsTheBodyTwice) {
     const std::string path = tavTmpPath("f.tav");
     Parts p({"a = 1"});
     ASSERT_EQ(saveProgram(p, path), 1);
-    const Bytes saved = fileBytes(path);
+    const Bytes saved = tavFileBytes<Bytes>(path);
     // Header with the frozen flag and no positions, then the body twice
     // (the second with another text: the second read is what stays).
     Parts other({"b = 2"});
     const std::string otherPath = tavTmpPath("g.tav");
     ASSERT_EQ(saveProgram(other, otherPath), 1);
-    const Bytes second = fileBytes(otherPath);
+    const Bytes second = tavFileBytes<Bytes>(otherPath);
     Bytes frozen = headerBytes("[1700]", 0x43 | FH_FROZEN, 0, 10, {0, 0, 0, 0, 0, 0});
     frozen.insert(frozen.end(), saved.begin() + 72, saved.end());
     frozen.insert(frozen.end(), second.begin() + 72, second.end());

@@ -38,14 +38,14 @@ TEST(ProgramSave, TheBackupHoldsThePreviousVersion) {
     Parts p({"v = 1"});
     ASSERT_EQ(save(p, path), 1);
     EXPECT_FALSE(fileExists(dir + "p.qbk"));
-    const Bytes v1 = fileBytes(path);
+    const Bytes v1 = tavFileBytes<Bytes>(path);
     p.setText("v = 2");
     ASSERT_EQ(save(p, path), 1);
-    EXPECT_EQ(fileBytes(dir + "p.qbk"), v1);
-    const Bytes v2 = fileBytes(path);
+    EXPECT_EQ(tavFileBytes<Bytes>(dir + "p.qbk"), v1);
+    const Bytes v2 = tavFileBytes<Bytes>(path);
     p.setText("v = 3");
     ASSERT_EQ(save(p, path), 1);
-    EXPECT_EQ(fileBytes(dir + "p.qbk"), v2);
+    EXPECT_EQ(tavFileBytes<Bytes>(dir + "p.qbk"), v2);
     EXPECT_FALSE(fileExists(dir + "p.$$$"));
     EXPECT_FALSE(fileExists(dir + "p.qb$"));
 }
@@ -61,7 +61,7 @@ TEST(ProgramSave, AFailureAtAnyStepLeavesTargetAndBackupAsTheyWere) {
         ASSERT_EQ(save(p, path), 1);
         p.setText("v = 2");
         ASSERT_EQ(save(p, path), 1);
-        const Bytes target = fileBytes(path), backup = fileBytes(dir + "f.qbk");
+        const Bytes target = tavFileBytes<Bytes>(path), backup = tavFileBytes<Bytes>(dir + "f.qbk");
         p.setText("v = 3");
         p.report.addParagraph(SECTION_BODY, "changed");
         p.main->subModules->modified = 1;
@@ -73,8 +73,8 @@ TEST(ProgramSave, AFailureAtAnyStepLeavesTargetAndBackupAsTheyWere) {
             EXPECT_EQ(qSaveProgramFile(path, h, qProgramWindowState{}, p.parts(), "", nullptr, &stage), 0);
             EXPECT_NE(stage, qSaveStage::none);
         }
-        EXPECT_EQ(fileBytes(path), target);
-        EXPECT_EQ(fileBytes(dir + "f.qbk"), backup);
+        EXPECT_EQ(tavFileBytes<Bytes>(path), target);
+        EXPECT_EQ(tavFileBytes<Bytes>(dir + "f.qbk"), backup);
         EXPECT_FALSE(fileExists(dir + "f.$$$"));
         EXPECT_FALSE(fileExists(dir + "f.qb$"));
         // Nothing counts as saved.
@@ -89,7 +89,7 @@ TEST(ProgramSave, AFailureAtAnyStepLeavesTargetAndBackupAsTheyWere) {
             int asked = 0;
             EXPECT_EQ(save(p, path, [&] { return ++asked == 1; }), 1);
             EXPECT_EQ(asked, 1);
-            EXPECT_EQ(fileBytes(dir + "f.qbk"), target);
+            EXPECT_EQ(tavFileBytes<Bytes>(dir + "f.qbk"), target);
             EXPECT_FALSE(p.editor->isModified());
             EXPECT_FALSE(p.report.isModified());
             EXPECT_EQ(p.main->subModules->modified, 0);
@@ -114,24 +114,24 @@ TEST(ProgramSave, TargetsNamedLikeTheSaveFilesKeepWhatWasSaved) {
         EXPECT_EQ(all.size(), 4u);
         Parts p({"v = 1"});
         ASSERT_EQ(save(p, path), 1);
-        const Bytes v1 = fileBytes(path);
+        const Bytes v1 = tavFileBytes<Bytes>(path);
         p.setText("v = 2");
         ASSERT_EQ(save(p, path), 1);
         qTextRecord back;
         ASSERT_EQ(qReadMainModuleText(path, back), 1);
         EXPECT_EQ(back.lines(), std::vector<std::string>{"v = 2"});
-        EXPECT_EQ(fileBytes(n.backup), v1);
+        EXPECT_EQ(tavFileBytes<Bytes>(n.backup), v1);
         EXPECT_FALSE(fileExists(n.temp));
         EXPECT_FALSE(fileExists(n.kept));
         // A failed save leaves the target as it was.
-        const Bytes v2 = fileBytes(path);
+        const Bytes v2 = tavFileBytes<Bytes>(path);
         for (Fault fault : {Fault::keep, Fault::open, Fault::bodyWrite, Fault::renameTemp}) {
             OpsScope scope;
             scope.ops.fault = fault;
             p.setText("v = 3");
             EXPECT_EQ(save(p, path), 0);
-            EXPECT_EQ(fileBytes(path), v2);
-            EXPECT_EQ(fileBytes(n.backup), v1);
+            EXPECT_EQ(tavFileBytes<Bytes>(path), v2);
+            EXPECT_EQ(tavFileBytes<Bytes>(n.backup), v1);
         }
     }
     for (const char* name : {"notes.$$$", "notes~.txt$", "notes.txt"}) {
@@ -142,12 +142,12 @@ TEST(ProgramSave, TargetsNamedLikeTheSaveFilesKeepWhatWasSaved) {
         EXPECT_EQ(all.size(), 4u);
         ASSERT_EQ(qSaveTextFile(path, "one\n", nullptr), 1);
         ASSERT_EQ(qSaveTextFile(path, "two\n", nullptr), 1);
-        EXPECT_EQ(fileBytes(path), (Bytes{'t', 'w', 'o', '\n'}));
-        EXPECT_EQ(fileBytes(n.backup), (Bytes{'o', 'n', 'e', '\n'}));
+        EXPECT_EQ(tavFileBytes<Bytes>(path), (Bytes{'t', 'w', 'o', '\n'}));
+        EXPECT_EQ(tavFileBytes<Bytes>(n.backup), (Bytes{'o', 'n', 'e', '\n'}));
         OpsScope scope;
         scope.ops.fault = Fault::bodyWrite;
         EXPECT_EQ(qSaveTextFile(path, "three\n", nullptr), 0);
-        EXPECT_EQ(fileBytes(path), (Bytes{'t', 'w', 'o', '\n'}));
+        EXPECT_EQ(tavFileBytes<Bytes>(path), (Bytes{'t', 'w', 'o', '\n'}));
     }
 }
 
@@ -157,13 +157,13 @@ TEST(ProgramSave, WhenTheOldFileCannotGoBackItsSecondNameStays) {
     for (const char* f : {"k.tav", "k.qbk", "k.qb$"}) std::filesystem::remove(dir + f);
     Parts p({"v = 1"});
     ASSERT_EQ(save(p, path), 1);
-    const Bytes v1 = fileBytes(path);
+    const Bytes v1 = tavFileBytes<Bytes>(path);
     p.setText("v = 2");
     OpsScope scope;
     scope.ops.fault = Fault::renameKeptAll;
     EXPECT_EQ(save(p, path), 0);
     // The previous version is still on the disk, under the second name.
-    EXPECT_EQ(fileBytes(dir + "k.qb$"), v1);
+    EXPECT_EQ(tavFileBytes<Bytes>(dir + "k.qb$"), v1);
 }
 
 TEST(ProgramSave, ASaveKeepsTheFilesModeAndSavesThroughALink) {
@@ -174,7 +174,7 @@ TEST(ProgramSave, ASaveKeepsTheFilesModeAndSavesThroughALink) {
     const std::string file = dir + "real/p.tav";
     Parts p({"v = 1"});
     ASSERT_EQ(save(p, file), 1);
-    const Bytes v1 = fileBytes(file);
+    const Bytes v1 = tavFileBytes<Bytes>(file);
     fs::permissions(file, fs::perms::owner_read | fs::perms::owner_write);
     // Two links in a chain, the first one relative.
     fs::create_symlink("real/p.tav", dir + "mid.tav");
@@ -185,7 +185,7 @@ TEST(ProgramSave, ASaveKeepsTheFilesModeAndSavesThroughALink) {
     EXPECT_TRUE(fs::is_symlink(dir + "mid.tav"));
     EXPECT_EQ(fs::read_symlink(dir + "mid.tav"), fs::path("real/p.tav"));
     EXPECT_EQ(fs::status(file).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
-    EXPECT_EQ(fileBytes(dir + "real/p.qbk"), v1);
+    EXPECT_EQ(tavFileBytes<Bytes>(dir + "real/p.qbk"), v1);
     EXPECT_FALSE(fileExists(dir + "link.qbk"));
     qTextRecord back;
     ASSERT_EQ(qReadMainModuleText(file, back), 1);
@@ -208,7 +208,7 @@ TEST(ProgramSave, ExecutablesAndLibrariesCarryTheirHeadersAndTree) {
         ASSERT_EQ(qCreateExecutable(dir + "p.qex", p.parts(), qMakeRelativePath(dir + "p.qex", dir + "sub/in.txt"),
                                     reportShown, nullptr),
                   1);
-        const Bytes b = fileBytes(dir + "p.qex");
+        const Bytes b = tavFileBytes<Bytes>(dir + "p.qex");
         EXPECT_EQ(b[0], 0xAA);
         EXPECT_EQ(b[1], 0xAA);
         EXPECT_EQ(u32At(b, 40), reportShown ? 2u : 0u);
@@ -226,7 +226,7 @@ TEST(ProgramSave, ExecutablesAndLibrariesCarryTheirHeadersAndTree) {
     EXPECT_FALSE(fileExists(dir + "p.$$$"));
 
     ASSERT_EQ(qCreateLibrary(dir + "p.qlb", p.parts(), nullptr), 1);
-    const Bytes l = fileBytes(dir + "p.qlb");
+    const Bytes l = tavFileBytes<Bytes>(dir + "p.qlb");
     EXPECT_EQ(l[0], 0xBB);
     EXPECT_EQ(l[1], 0xBB);
     EXPECT_EQ(u32At(l, 40), 0u);
@@ -244,10 +244,10 @@ TEST(ProgramSave, ExecutablesAndLibrariesCarryTheirHeadersAndTree) {
         EXPECT_EQ(prog.isLibrary, std::string(f) == "p.qlb");
     }
     // Without code there is no executable, and the previous one stays.
-    const Bytes before = fileBytes(dir + "p.qex");
+    const Bytes before = tavFileBytes<Bytes>(dir + "p.qex");
     p.proc = std::make_unique<qProc>(p.main.get(), 0);
     EXPECT_EQ(qCreateExecutable(dir + "p.qex", p.parts(), "", true, nullptr), 0);
-    EXPECT_EQ(fileBytes(dir + "p.qex"), before);
+    EXPECT_EQ(tavFileBytes<Bytes>(dir + "p.qex"), before);
 }
 
 TEST(ProgramSave, DocumentFilesAndRtfExports) {
@@ -256,7 +256,7 @@ TEST(ProgramSave, DocumentFilesAndRtfExports) {
     report.addParagraph(SECTION_BODY, "Hello");
     ASSERT_EQ(qSaveDocumentFile(dir + "r.rep", report, 1, nullptr), 1);
     EXPECT_FALSE(report.isModified());
-    const Bytes b = fileBytes(dir + "r.rep");
+    const Bytes b = tavFileBytes<Bytes>(dir + "r.rep");
     EXPECT_EQ(u32At(b, 40), 0x67u);
     for (int i = 48; i < 72; ++i) EXPECT_EQ(b[std::size_t(i)], 0) << i;
     EXPECT_EQ(b[72], TAG_PAGE_SETUP);
@@ -278,14 +278,14 @@ TEST(ProgramSave, DocumentFilesAndRtfExports) {
     report.modified = true;
     ASSERT_EQ(qSaveDocumentFile(dir + "r.rtf", report, 1, nullptr), 1);
     EXPECT_TRUE(report.isModified());  // an export is no save
-    const Bytes rtf = fileBytes(dir + "r.rtf");
+    const Bytes rtf = tavFileBytes<Bytes>(dir + "r.rtf");
     const std::string text(rtf.begin(), rtf.end());
     EXPECT_EQ(text.rfind("{\\rtf1\\ansi\\deflang1033\\deff0", 0), 0u);
     EXPECT_NE(text.find("Hello"), std::string::npos);
     EXPECT_EQ(text.back(), '}');
     // A second save keeps the first as r~.rep.
     ASSERT_EQ(qSaveDocumentFile(dir + "r.rep", report, 1, nullptr), 1);
-    EXPECT_EQ(fileBytes(dir + "r~.rep"), b);
+    EXPECT_EQ(tavFileBytes<Bytes>(dir + "r~.rep"), b);
 
     // A damaged document file is a read error.
     Bytes bad = b;
@@ -318,8 +318,8 @@ TEST(ProgramSave, InputPathsAreStoredRelativeToTheFolder) {
     const std::string path = tavTestTmp() + "/in.txt";
     ASSERT_EQ(qSaveTextFile(path, "a\nb\n", nullptr), 1);
     ASSERT_EQ(qSaveTextFile(path, "c\n", nullptr), 1);
-    EXPECT_EQ(fileBytes(path), (Bytes{'c', '\n'}));
-    EXPECT_EQ(fileBytes(tavTestTmp() + "/in~.txt"), (Bytes{'a', '\n', 'b', '\n'}));
+    EXPECT_EQ(tavFileBytes<Bytes>(path), (Bytes{'c', '\n'}));
+    EXPECT_EQ(tavFileBytes<Bytes>(tavTestTmp() + "/in~.txt"), (Bytes{'a', '\n', 'b', '\n'}));
 }
 
 TEST(ProgramSave, OnlyAnExecutablesReaderTakesTagOnlyFunctionRecords) {
@@ -334,7 +334,7 @@ TEST(ProgramSave, OnlyAnExecutablesReaderTakesTagOnlyFunctionRecords) {
     ASSERT_TRUE(qLinker::linkModule(*m, nullptr, false));
     const std::string path = tavTestTmp() + "/t.qex";
     ASSERT_EQ(qCreateExecutable(path, p.parts(), "", true, nullptr), 1);
-    const Bytes b = fileBytes(path);
+    const Bytes b = tavFileBytes<Bytes>(path);
     const uint32_t code = u32At(b, 56);
 
     // The program file reader refuses the form ...

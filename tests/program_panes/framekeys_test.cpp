@@ -7,6 +7,7 @@
 #include <QMainWindow>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QPushButton>
 #include <QTimer>
 
 #include "framefixture.h"
@@ -177,6 +178,29 @@ namespace {
 
 QMdiArea* areaOf(QMainWindow* w) { return w ? w->findChild<QMdiArea*>() : nullptr; }
 
+QMainWindow* shownMainWindow() {
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* m = qobject_cast<QMainWindow*>(w); m && m->isVisible()) return m;
+    return nullptr;
+}
+
+// The share of the pixels of a child's client area that a grab of the
+// whole main window shows at the client's place: 1 when nothing covers it
+// and it lies inside what the window shows, lower for every pixel hidden.
+double shownShare(QMainWindow* main, QWidget* client) {
+    const QImage whole = main->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const QImage own = client->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const QPoint at = client->mapTo(main, QPoint(0, 0));
+    long same = 0, all = 0;
+    for (int y = 0; y < own.height(); ++y)
+        for (int x = 0; x < own.width(); ++x) {
+            ++all;
+            const QPoint p = at + QPoint(x, y);
+            if (whole.rect().contains(p) && whole.pixel(p) == own.pixel(x, y)) ++same;
+        }
+    return all ? double(same) / double(all) : 0.0;
+}
+
 }  // namespace
 
 // Where windows go: new ones stay inside the frame's area however many
@@ -214,6 +238,8 @@ TEST(FrameWindows, NewCascadedAndDialogWindowsAreSeen) {
     // The grab of the area shows the new window's client all over.
     const QImage shot = area->viewport()->grab().toImage();
     shot.save(QString::fromStdString(tavTmpPath("frame_maximized.png")));
+    ASSERT_NE(made->widget(), nullptr);
+    EXPECT_GT(shownShare(shownMainWindow(), made->widget()), 0.99);
     made->showNormal();
     settle();
 
@@ -227,7 +253,85 @@ TEST(FrameWindows, NewCascadedAndDialogWindowsAreSeen) {
     EXPECT_EQ(dialog->windowTitle().toStdString().rfind("Modules", 0), 0u) << dialog->windowTitle().toStdString();
     EXPECT_TRUE(dialog->isVisible());
     EXPECT_TRUE(inside.intersects(dialog->geometry()));
+    ASSERT_NE(dialog->widget(), nullptr);
+    EXPECT_GT(shownShare(shownMainWindow(), dialog->widget()), 0.99);
     // Nothing lies on top of it.
     const QList<QMdiSubWindow*> order = area->subWindowList(QMdiArea::StackingOrder);
     EXPECT_EQ(order.back(), dialog);
+}
+
+
+// File > Modules... in windows that are not maximised: the dialog is the
+// active window, inside the part of the area that shows, and a grab of the
+// frame shows it, with no Tile needed first.
+TEST(FrameWindows, ModulesDialogShowsAtOnceInNormalWindows) {
+    for (int windows : {1, 4}) {
+        SCOPED_TRACE(testing::Message() << windows << " windows");
+        KeysFixture f;
+        ASSERT_NE(f.p, nullptr);
+        QMainWindow* main = shownMainWindow();
+        QMdiArea* area = areaOf(main);
+        ASSERT_NE(area, nullptr);
+        for (int i = 1; i < windows; ++i) ASSERT_NE(f.frame->newProgram(), nullptr);
+        if (windows > 1) f.frame->onCommand(qCM_CASCADE, 0);
+        settle();
+        for (QMdiSubWindow* s : area->subWindowList()) ASSERT_FALSE(s->isMaximized());
+        qProgram* p = f.frame->activeProgram();
+        ASSERT_NE(p, nullptr);
+        p->onCommand(qCM_MODULES, 0);
+        settle(50);
+        ASSERT_NE(p->moduleDialog, nullptr);
+        QMdiSubWindow* dialog = area->activeSubWindow();
+        ASSERT_NE(dialog, nullptr);
+        EXPECT_EQ(dialog->windowTitle().toStdString().rfind("Modules: Program<", 0), 0u)
+            << dialog->windowTitle().toStdString();
+        EXPECT_TRUE(dialog->isVisible());
+        EXPECT_FALSE(dialog->isMinimized());
+        const QRect shown = area->viewport()->rect();
+        EXPECT_TRUE(shown.contains(dialog->geometry()))
+            << dialog->geometry().x() << "," << dialog->geometry().y() << " " << dialog->width() << "x"
+            << dialog->height() << " in " << shown.width() << "x" << shown.height();
+        main->grab().save(QString::fromStdString(tavTmpPath("modules_" + std::to_string(windows) + ".png")));
+        ASSERT_NE(dialog->widget(), nullptr);
+        EXPECT_GT(shownShare(main, dialog->widget()), 0.99);
+    }
+}
+
+// The dialog's Close button takes its window away: the Window list no
+// longer names it, and File > Modules... makes the one window listed.
+TEST(FrameWindows, ModulesDialogCloseButtonLeavesNoWindow) {
+    KeysFixture f;
+    ASSERT_NE(f.p, nullptr);
+    QMdiArea* area = areaOf(shownMainWindow());
+    ASSERT_NE(area, nullptr);
+    auto listed = [&] {
+        f.frame->refreshWindowMenu();
+        int n = 0;
+        for (const auto& item : f.frame->windowMenu().items())
+            if (item.second.find("Modules:") != std::string::npos) ++n;
+        return n;
+    };
+    auto modulesWindows = [&] {
+        int n = 0;
+        for (QMdiSubWindow* s : area->subWindowList())
+            if (s->windowTitle().startsWith("Modules:")) ++n;
+        return n;
+    };
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        f.p->onCommand(qCM_MODULES, 0);
+        settle();
+        ASSERT_NE(f.p->moduleDialog, nullptr);
+        EXPECT_EQ(listed(), 1);
+        EXPECT_EQ(modulesWindows(), 1);
+        QPushButton* close = nullptr;
+        for (QPushButton* b : area->activeSubWindow()->findChildren<QPushButton*>())
+            if (b->text() == "Close") close = b;
+        ASSERT_NE(close, nullptr);
+        QTest::mouseClick(close, Qt::LeftButton);
+        settle(50);
+        EXPECT_EQ(f.p->moduleDialog, nullptr);
+        EXPECT_EQ(listed(), 0);
+        EXPECT_EQ(modulesWindows(), 0);
+    }
 }

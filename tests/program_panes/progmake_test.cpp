@@ -3,11 +3,25 @@
 // ignore option, running out of memory, the make's link decisions, the
 // Extra module's make, and Create Executable.
 #include <algorithm>
+#include <cstdlib>
+#include <cstring>
 
 #include "foundation/qmemory.h"
 #include "runfixture.h"
 
 namespace {
+
+// Answers boxes as the headless interface does, letting the test look at
+// the window first, while the box would be up.
+struct WatchingUI : qHeadlessUI {
+    std::function<void(const std::string&)> onBox;
+    WatchingUI() : qHeadlessUI(nullptr) {}
+    int32_t messageBox(const std::string& text, const std::string& caption, uint32_t style,
+                       qWindow* owner) override {
+        if (onBox) onBox(text);
+        return qHeadlessUI::messageBox(text, caption, style, owner);
+    }
+};
 
 TEST(ProgramCompile, ErrorsSelectTheirLineAndKeepNoCode) {
     RunFixture f;
@@ -75,6 +89,73 @@ TEST(ProgramCompile, SelectedMessagesShowTheirSourceLine) {
     f.p->onCommand(qCM_PREVIOUS_ERROR, 1);
     settle();
     expectAt(0, "previous error");
+    // Run (F9) with the Input tab shown: the make's compile selects its
+    // first message, and while its box is up (an error's, or the question
+    // about warnings) the program area shows the main module at that line
+    // under its own tab, not the Input text under the Main tab.
+    f.p->onCommand(qCM_NEW_INPUT, 0);
+    ASSERT_NE(f.p->inputEditor, nullptr);
+    qEditor* input = f.p->editorPane(f.p->inputEditor);
+    setPaneText(*input, "1 2 3\n4 5 6");
+    auto expectMainShown = [&](const char* when) {
+        SCOPED_TRACE(when);
+        EXPECT_EQ(f.p->messagePane->selectedLine(), 0);
+        EXPECT_EQ(f.p->shownPart, 0);
+        EXPECT_EQ(f.p->currentEditor, f.p->mainEditor);
+        EXPECT_EQ(f.p->moduleTabs->selectedKey(), 0);
+        EXPECT_TRUE(main->isVisible());
+        EXPECT_FALSE(input->isVisible());
+        EXPECT_EQ(input->errorLine, -1);
+        EXPECT_EQ(main->errorLine, 2);
+    };
+    struct RunCase {
+        const char* text;
+        const char* message;
+        const char* box;
+    };
+    for (const RunCase& c :
+         {RunCase{"x = 1\ny = 2\nz = 3 +", "Main - Error (line 3): Incomplete instruction", "Compilation Errors   "},
+          RunCase{"x = 1\nPRINTLN x\ny = w", "Main - Warning (line 3): ", "Compilation Warnings. Ignore?   "}}) {
+        SCOPED_TRACE(c.text);
+        f.p->onCommand(qCM_INPUT, 0);
+        settle();
+        ASSERT_EQ(f.p->shownPart, -2);
+        ASSERT_EQ(f.p->currentEditor, f.p->inputEditor);
+        main->setErrorLine(-1);
+        main->placeCaret(0, 0);
+        f.setMain(c.text);
+        WatchingUI watch;
+        qUIScope scope(watch);
+        int asked = 0;
+        watch.onBox = [&](const std::string& text) {
+            EXPECT_EQ(text, c.box);
+            ++asked;
+            expectMainShown("while the box is up");
+        };
+        watch.answerButton(qIDNO);  // the warnings are not ignored
+        f.p->onCommand(qCM_RUN, 1);  // F9's command, as its accelerator sends it
+        settle();
+        EXPECT_EQ(asked, 1);
+        EXPECT_EQ(f.p->running + f.p->paused + f.p->requestPending, 0);
+        ASSERT_GE(f.p->messagePane->lineTotal(), 1u);
+        EXPECT_EQ(f.p->messagePane->lineText(0).rfind(c.message, 0), 0u) << f.p->messagePane->lineText(0);
+        expectMainShown("after the box");
+        expectAt(2, "Run from the Input tab");
+    }
+    // Warnings ignored: the make goes on and the Input tab is shown again,
+    // selected in the tab strip too, while the run waits to start.
+    f.p->onCommand(qCM_INPUT, 0);
+    settle();
+    f.setMain("x = 1\nPRINTLN x\ny = w");
+    f.ui.answerButton(qIDYES);
+    f.p->onCommand(qCM_RUN, 1);
+    EXPECT_EQ(f.p->runRequested, 1);
+    EXPECT_EQ(f.p->shownPart, -2);
+    EXPECT_EQ(f.p->currentEditor, f.p->inputEditor);
+    EXPECT_EQ(f.p->moduleTabs->selectedKey(), -2);
+    EXPECT_TRUE(input->isVisible());
+    EXPECT_FALSE(main->isVisible());
+    f.p->stopProgram(1);
 }
 
 TEST(ProgramCompile, WarningsAloneAskAndKeepTheCode) {
@@ -343,3 +424,29 @@ TEST(ProgramCompile, TheMessagePaneEmptiesThePositionAndTheModifiedMark) {
 }
 
 }  // namespace
+
+// A missing ')' on line 6 of a nine-line program whose function block the
+// parser's recovery leaves open: every message of the window's compile
+// names a line of the text, the end of the text included, however many
+// line ends and blank lines follow the last line.
+TEST(ProgramCompile, MessagesAtTheEndNameALineOfTheText) {
+    const std::string text = "FUNCTION g(n)\n" + std::string("\x10\x14") + "a = 1\nb = 2\nc = 3\nd = 4\nf = SIN(a + b\n" +
+                             "k = 7\n" + std::string("\x10\x15") + "RETURN 8\nPRINTLN g(1)";
+    for (const char* end : {"", "\n", "\n\n\n"}) {
+        SCOPED_TRACE(testing::Message() << "line ends after the text: " << std::strlen(end));
+        RunFixture f;
+        f.setMain(text + end);
+        EXPECT_EQ(f.p->compileModule(), -1);
+        const std::vector<std::string> lines = f.messageLines();
+        ASSERT_GE(lines.size(), 1u);
+        EXPECT_EQ(lines[0], "Main - Error (line 6): Incomplete instruction");
+        for (const std::string& l : lines) {
+            const std::size_t at = l.find("(line ");
+            ASSERT_NE(at, std::string::npos) << l;
+            const int line = std::atoi(l.c_str() + at + 6);
+            EXPECT_GE(line, 1) << l;
+            EXPECT_LE(line, 9) << l;
+            if (l.find("Unexpected end of program") != std::string::npos) EXPECT_EQ(line, 9) << l;
+        }
+    }
+}

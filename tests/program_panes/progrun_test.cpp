@@ -18,6 +18,7 @@
 #include "platform/qt/zqtui.h"
 #include "program/panes/qinspdlg.h"
 #include "runfixture.h"
+#include "tests/common/tavtest.h"
 
 namespace {
 
@@ -716,3 +717,66 @@ TEST(ProgramRun, InspectorShowsPausedValuesAndWatchYieldsEveryLine) {
 }
 
 }  // namespace
+
+namespace {
+
+// Run until the run rests at a breakpoint; Inspect with the caret on the
+// parameter x of the one-line function on the pane's line 0; the
+// inspector shows x's value.
+void expectParameterShown(RunFixture& f, qEditor* pane, double value) {
+    auto atRest = [&] { return !f.p->requestPending && (f.p->paused || !f.p->running); };
+    f.p->runProgram();
+    ASSERT_TRUE(f.slicesUntil(atRest));
+    ASSERT_EQ(f.p->paused, 1);
+    EXPECT_EQ(f.p->errorLine, 0);
+    ASSERT_EQ(f.p->editorPane(f.p->currentEditor), pane);
+    EXPECT_EQ(pane->executionLine, 0);
+    const std::string line = pane->lineText(0);
+    const std::size_t x = line.rfind('x');
+    ASSERT_NE(x, std::string::npos);
+    pane->placeCaret(0, int(x));
+    f.p->onCommand(qCM_INSPECT, 1);
+    settle();
+    qInspDlg* insp = f.p->inspector;
+    ASSERT_NE(insp, nullptr);
+    EXPECT_EQ(insp->kindLabel->label(), "Scalar");
+    EXPECT_EQ(insp->typeLabel->label(), "Real");
+    ASSERT_NE(insp->variable, nullptr);
+    ASSERT_NE(insp->variable->data, nullptr);
+    EXPECT_EQ(insp->variable->data->realAt(0), value);
+    // On to the end: the function's value printed.
+    f.p->runProgram();
+    ASSERT_TRUE(f.slicesUntil(atRest));
+    EXPECT_EQ(f.p->paused, 0);
+}
+
+}  // namespace
+
+// Stopped at a breakpoint on a one-line function, the inspector shows its
+// parameter as it shows those of a function with a block: called from the
+// function's own module and from another.
+TEST(ProgramRun, InspectorShowsTheParameterOfAOneLineFunction) {
+    {
+        SCOPED_TRACE("called from its own module");
+        RunFixture f;
+        f.setMain("FUNCTION twice(x) = 2 * x\ny = twice(21)\nPRINTLN y");
+        toggleBreakpointAt(f.mainPane(), 0);
+        expectParameterShown(f, f.mainPane(), 21.0);
+        EXPECT_EQ(f.draftText(), "42 \n");
+    }
+    {
+        SCOPED_TRACE("called from another module");
+        RunFixture f;
+        ASSERT_EQ(f.p->moduleList->insertEntry(0, "M", tavTmpPath("twice.tav").c_str()), 1);
+        qModuleEntry* m = f.p->moduleList->entries[0];
+        m->editor = f.p->makeModuleEditor();
+        f.p->rebuildModuleTabs();
+        qEditor* pane = f.p->editorPane(m->editor.get());
+        ASSERT_NE(pane, nullptr);
+        setPaneText(*pane, "FUNCTION twice(x) = 2 * x");
+        f.setMain("y = twice(8)\nPRINTLN y");
+        toggleBreakpointAt(pane, 0);
+        expectParameterShown(f, pane, 8.0);
+        EXPECT_EQ(f.draftText(), "16 \n");
+    }
+}

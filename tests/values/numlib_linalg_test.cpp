@@ -2,6 +2,7 @@
 #include "values/numlib/qlutile.h"
 
 #include "foundation/qmemory.h"
+#include "foundation/qworkers.h"
 #include "numlib_test_util.h"
 #include "values/qruntimeerror.h"
 
@@ -251,6 +252,7 @@ bool sameDoubles(const double* x, const double* y, int n) {
 // seed: the same status, the same pivots and sign, LU equal bit for bit, and
 // solutions and inverse equal to the plain substitution through the plain LU.
 TEST(NumlibLinalgLu, BlockedLuEqualsPlainCroutBitForBit) {
+    const numtest::TileForm split(0);
     std::vector<int> sizes;
     for (int n = 1; n <= 67; ++n) sizes.push_back(n);
     for (int n : {100, 131, 160, 257}) sizes.push_back(n);
@@ -454,6 +456,62 @@ TEST(NumlibLinalgLu, BlockedLuFollowsAPrecisionLoweredByTheProgram) {
     for (int i = 0; i < n; ++i)
         for (int j = 0; j < n; ++j) mismatches += !sameBits(lu.rows[i][j], ref[i][j]);
     EXPECT_EQ(mismatches, 0);
+}
+// U fed to the tile as 80-bit values, the form of processors whose 80-bit
+// loads are cheap, whichever form this machine measures the faster: the
+// plain Crout's LU bit for bit, with its status, pivots, sign and flags, on
+// one thread and on several; the values that do not split (graded,
+// extremes, infinities and NaNs) go on the tile as they are.
+TEST(NumlibLinalgLu, WideLoadFormEqualsPlainCroutBitForBit) {
+    struct Case {
+        int n;
+        Kind kind;
+        int threads;
+    };
+    const Case cases[] = {
+        {1, Kind::uniform, 1},       {2, Kind::smallInts, 1},  {5, Kind::uniform, 1},
+        {33, Kind::graded, 1},       {63, Kind::extremes, 1},  {64, Kind::uniform, 3},
+        {65, Kind::nonFinite, 1},    {97, Kind::singular, 3},  {100, Kind::graded, 3},
+        {131, Kind::extremes, 3},    {160, Kind::nearSingular, 1}, {193, Kind::graded, 8},
+        {257, Kind::uniform, 8},
+    };
+    const int errorFlags = FE_OVERFLOW | FE_UNDERFLOW | FE_DIVBYZERO | FE_INVALID;
+    const numtest::TileForm wide(1);
+    struct Threads {
+        ~Threads() { qSetWorkThreads(0); }
+    } threads;
+    std::mt19937_64 g(20261216);
+    int compared = 0;
+    for (const Case& c : cases) {
+        const int n = c.n;
+        Matrix a = kindMatrix(c.kind, n, g);
+        const std::string what = "n=" + std::to_string(n) + " kind=" + std::to_string(static_cast<int>(c.kind)) +
+                                 " threads=" + std::to_string(c.threads);
+        std::vector<std::vector<long double>> ref;
+        std::vector<int> refPivot;
+        int refSign = 0;
+        std::feclearexcept(FE_ALL_EXCEPT);
+        const RefStatus status = referenceCrout(a, ref, refPivot, refSign);
+        const int refFlags = std::fetestexcept(errorFlags);
+        qSetWorkThreads(c.threads);
+        ExtRows lu(n);
+        std::vector<int> pivot(n);
+        int sign = 0, err = 0;
+        std::feclearexcept(FE_ALL_EXCEPT);
+        luDecompose(a.list(), lu.rows.data(), pivot.data(), n, &sign, &err);
+        const int flags = std::fetestexcept(errorFlags);
+        ASSERT_EQ(err, status == RefStatus::ok ? 0 : RTE_SINGULAR_MATRIX) << what;
+        if (status == RefStatus::zeroRowOrPivot) continue;
+        ASSERT_EQ(flags, refFlags) << what;
+        ASSERT_EQ(sign, refSign) << what;
+        ASSERT_EQ(pivot, refPivot) << what;
+        int mismatches = 0;
+        for (int i = 0; i < n; ++i)
+            for (int j = 0; j < n; ++j) mismatches += !sameBits(lu.rows[i][j], ref[i][j]);
+        ASSERT_EQ(mismatches, 0) << what;
+        ++compared;
+    }
+    EXPECT_GE(compared, 11);
 }
 #endif
 

@@ -2,6 +2,8 @@
 // data/numlib/gen_fixtures.py) and small helpers shared by those tests.
 #pragma once
 
+#include "values/numlib/qlutile.h"
+
 #include <cmath>
 #include <fstream>
 #include <sstream>
@@ -64,6 +66,26 @@ struct Matrix {
     double* operator[](int i) { return ptrs[i]; }
     const double* operator[](int i) const { return ptrs[i]; }
     double* const* list() { return ptrs.data(); }
+};
+
+// Holds the LU's x87 tile to one form of U for its scope (0: split pairs,
+// 1: extended values), so that what a test covers does not hang on the form
+// this machine measures the faster.
+struct TileForm {
+    explicit TileForm(int wide) {
+#ifdef TAV_LU_X87_TILE
+        qlu::forceWideLoads(wide);
+#else
+        (void)wide;
+#endif
+    }
+    ~TileForm() {
+#ifdef TAV_LU_X87_TILE
+        qlu::forceWideLoads(-1);
+#endif
+    }
+    TileForm(const TileForm&) = delete;
+    TileForm& operator=(const TileForm&) = delete;
 };
 
 } // namespace numtest

@@ -250,6 +250,7 @@ LuFactors factorLu(const Matrix& a) {
 // singular ones below 200 the results, errors and flags of LINSOL, INV and
 // DET.
 TEST(ThreadedKernels, LuFactorsEqualOneThreadAroundPanelSizes) {
+    const numtest::TileForm split(0);  // the graded kinds then take the plain loops
     std::mt19937_64 g(4711);
     std::vector<int> sizes = {1, 2, 3, 5, 31, 33, 63, 64, 65, 127, 128, 129, 131, 193, 257};
     std::uniform_int_distribution<int> size(66, 260);

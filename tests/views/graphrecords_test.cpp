@@ -14,6 +14,7 @@
 #include "foundation/qstream.h"
 #include "views/qgraphrecords.h"
 #include "views/qgraphtrace.h"
+#include "tests/common/tavtest.h"
 
 namespace {
 
@@ -23,18 +24,14 @@ Bytes tapeBytes(const qTape& t) { return Bytes(t.buffer(), t.buffer() + t.positi
 
 std::string scratchFile(const char* name) { return std::string(TAV_TEST_TMP) + "/" + name; }
 
-Bytes fileBytes(const std::function<void(qFileStream&)>& write) {
+Bytes writtenFileBytes(const std::function<void(qFileStream&)>& write) {
     const std::string path = scratchFile("graphrecord.bin");
     {
         qFileStream s(path, 'w');
         write(s);
         EXPECT_TRUE(s.good());
     }
-    Bytes out;
-    std::FILE* f = std::fopen(path.c_str(), "rb");
-    for (int c; f && (c = std::fgetc(f)) != EOF;) out.push_back(uint8_t(c));
-    if (f) std::fclose(f);
-    return out;
+    return tavFileBytes<Bytes>(path);
 }
 
 Bytes hex(const char* text) {
@@ -61,7 +58,7 @@ template <class R> Bytes checkForms(const R& record) {
     record.writeToTape(t);
     EXPECT_TRUE(t.good());
     const Bytes viaTape = tapeBytes(t);
-    const Bytes viaFile = fileBytes([&](qFileStream& s) { record.write(s); });
+    const Bytes viaFile = writtenFileBytes([&](qFileStream& s) { record.write(s); });
     EXPECT_EQ(viaTape, viaFile);
 
     R fromTape;

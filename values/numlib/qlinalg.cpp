@@ -13,7 +13,9 @@
 // U first, two at a time, then the rows below. All of it runs on a register
 // tile of two rows by two columns (qlutile.h), the most the eight x87
 // registers hold, with U packed as split doubles; a value that does not
-// split sends its step to the plain loops, which keep the same order. On
+// split sends its step to the plain loops, which keep the same order. Where
+// the tile runs faster on 80-bit loads of U (measured once, see qlutile.h)
+// U is packed as the extended values themselves, every value on the tile. On
 // several threads the next panel is factored while the trailing matrix is
 // updated (look-ahead); a panel's row exchanges reach its own columns at
 // once and the others a block at a time, which moves the same bits.
@@ -204,6 +206,19 @@ inline bool splitTo(const long double& v, double* out) { return qlu::splitExtend
 inline bool splitTo(const long double&, double*) { return false; }
 #endif
 
+// Whether this factorisation packs U as extended values: where the tile
+// runs faster on them (qlu::wideLoadsFaster), measured once for the first
+// matrix of this order or more.
+const int kMeasuredOrder = 128;
+bool packWide(int n) {
+#ifdef TAV_LU_X87_TILE
+    return qlu::wideLoadsFaster(n >= kMeasuredOrder);
+#else
+    (void)n;
+    return false;
+#endif
+}
+
 // Column pairs per sweep of the row pairs: 64 columns of a 64-deep panel
 // are 64 KiB of packed U, which stay in the second-level cache while every
 // row pair of the trailing matrix passes over them, each pair's L staying in
@@ -212,19 +227,28 @@ const int kTilePairs = 32;
 
 // Packed U of one panel [k0, k0 + depth) over the columns [c0, n): element
 // (k, c0 + 2p + q) at p * stride(depth) + ((k - k0) * 2 + q) * 2, as hi and
-// lo. Each pair's block is followed by a cache line of padding: blocks a
-// multiple of 4 KiB apart would all fall in one set of the first-level
-// cache, and packing a row writes to every block at once.
+// lo, or where the tile takes U through 80-bit loads (qlu::wideLoadsFaster)
+// as the extended value itself in the same 16 bytes. Each pair's block is
+// followed by a cache line of padding: blocks a multiple of 4 KiB apart
+// would all fall in one set of the first-level cache, and packing a row
+// writes to every block at once.
 long packStride(int depth) { return static_cast<long>(depth) * 4 + 8; }
 
 struct PackedPanel {
     double* p;
     int k0, depth, c0, pairs;
+    bool wide;  // extended values rather than split pairs
     // Packs row k over the column pairs [qb, qe); false when one of its
-    // values does not split exactly.
+    // values does not split exactly. Extended values are copied as bytes:
+    // every one of them loads as it is.
     bool packRow(const long double* const* lu, int k, int qb, int qe) {
         const long double* u = lu[k] + c0;
         double* out = p + qb * packStride(depth) + static_cast<long>(k - k0) * 4;
+        if (wide) {
+            for (int q = qb; q < qe; ++q, out += packStride(depth))
+                std::memcpy(out, u + 2 * q, 2 * sizeof(long double));
+            return true;
+        }
         for (int q = qb; q < qe; ++q, out += packStride(depth))
             if (!splitTo(u[2 * q], out) || !splitTo(u[2 * q + 1], out + 2)) return false;
         return true;
@@ -242,7 +266,11 @@ void tileRows(long double* const* lu, int r0, int r1, int k0, int k1, const Pack
         long double* row1 = lu[r0 + 1];
         for (int q = qb; q < qe; ++q) {
             const int c = pp.c0 + 2 * q;
-            qlu::tile2x2(row0 + c, row1 + c, row0 + k0, row1 + k0, pp.pair(q), k1 - k0);
+            if (pp.wide)
+                qlu::tile2x2Wide(row0 + c, row1 + c, row0 + k0, row1 + k0,
+                                 reinterpret_cast<const long double*>(pp.pair(q)), k1 - k0);
+            else
+                qlu::tile2x2(row0 + c, row1 + c, row0 + k0, row1 + k0, pp.pair(q), k1 - k0);
         }
         return;
     }
@@ -342,7 +370,8 @@ void solveURowsPlain(long double* const* lu, int r0, int r1, int c) {
 // pivot as the next pair's rows come up, every row below its diagonal being
 // one of them; the panel's last column is divided on its own.
 bool factorPanel(long double* const* lu, long double* vv, int* pivot, int n, int j0, int j1, int* sign,
-                 long double& smallest, long double& largest, double* colPack, PanelColumns cols, int* placed) {
+                 long double& smallest, long double& largest, double* colPack, bool wide, PanelColumns cols,
+                 int* placed) {
     for (int j = j0; j < j1; j += 2) {
         const bool two = j + 1 < j1;
         const int c1 = two ? j + 2 : j + 1;
@@ -352,7 +381,7 @@ bool factorPanel(long double* const* lu, long double* vv, int* pivot, int n, int
             // j - 1 < j1 - 1 <= n - 1: column j - 1 has rows below its diagonal.
             const int prev = j - 1;
             const long double dum = 1.0L / lu[prev][prev];
-            PackedPanel pp{colPack, j0, j - j0, j, 1};
+            PackedPanel pp{colPack, j0, j - j0, j, 1, wide};
             bool packed = false;
             if (two)
                 packed = solveURows(lu, j0, j, pp, 0, 1);
@@ -475,15 +504,15 @@ struct RightBlocks {
     }
 };
 
-RightBlocks rightBlocks(long double* const* lu, int n, int j0, int j1, int ce, double* pack, unsigned char* plain,
-                        const int* pivot, int owedFrom, int owedTo) {
+RightBlocks rightBlocks(long double* const* lu, int n, int j0, int j1, int ce, double* pack, bool wide,
+                        unsigned char* plain, const int* pivot, int owedFrom, int owedTo) {
     const int pairs = (ce - j1) / 2;
     return RightBlocks{lu,
                        n,
                        j0,
                        j1,
                        ce,
-                       PackedPanel{pack, j0, j1 - j0, j1, pairs},
+                       PackedPanel{pack, j0, j1 - j0, j1, pairs, wide},
                        plain,
                        pivot,
                        owedFrom,
@@ -501,9 +530,9 @@ bool neverStop() { return false; }
 // threads; an odd last column on the plain loops. The columns owe no row
 // exchange (a narrow panel inside a panel, whose exchanges reached them).
 // False when the poll stopped the work.
-bool updateRight(long double* const* lu, int n, int j0, int j1, int ce, double* pack, unsigned char* plain,
-                 int threads, bool poll) {
-    const RightBlocks blocks = rightBlocks(lu, n, j0, j1, ce, pack, plain, nullptr, 0, 0);
+bool updateRight(long double* const* lu, int n, int j0, int j1, int ce, double* pack, bool wide,
+                 unsigned char* plain, int threads, bool poll) {
+    const RightBlocks blocks = rightBlocks(lu, n, j0, j1, ce, pack, wide, plain, nullptr, 0, 0);
     if (static_cast<double>(n - j0) * (ce - j1) * (j1 - j0) < kThreadedWork) threads = 1;
     auto stop = poll ? pollStop : neverStop;
     auto solve = [&blocks](int task, int) { blocks.solve(task); };
@@ -525,6 +554,7 @@ struct LuState {
     long double smallest, largest;
     int placed;                 // pivots placed so far
     double* colPack;            // a column pair's packed U in factorPanel
+    bool wide;                  // U packed as extended values (qlu::wideLoadsFaster)
     double* innerPack;          // the packed U of the updates inside a panel
     unsigned char* innerPlain;
 
@@ -537,10 +567,10 @@ struct LuState {
         for (int s0 = j0; s0 < j1; s0 += kSubPanel) {
             const int s1 = std::min(j1, s0 + kSubPanel);
             if (poll && qWorkPollStop()) return LuStatus::stopped;
-            if (!factorPanel(lu, vv, pivot, n, s0, s1, sign, smallest, largest, colPack, PanelColumns{j0, j1},
+            if (!factorPanel(lu, vv, pivot, n, s0, s1, sign, smallest, largest, colPack, wide, PanelColumns{j0, j1},
                              &placed))
                 return LuStatus::zeroRowOrPivot;
-            if (s1 < j1 && !updateRight(lu, n, s0, s1, j1, innerPack, innerPlain, threads, poll))
+            if (s1 < j1 && !updateRight(lu, n, s0, s1, j1, innerPack, wide, innerPlain, threads, poll))
                 return LuStatus::stopped;
         }
         return LuStatus::ok;
@@ -587,8 +617,8 @@ LuStatus luCore(const double* const* a, long double* const* lu, int* pivot, int 
               static_cast<double>(n) * n < kThreadedWork ? 1 : threads);
     for (int i = 0; i < n; ++i)
         if (vv[i] < 0.0L) return LuStatus::zeroRowOrPivot;
-    LuState st{lu, n, vv.p, pivot, sign, std::numeric_limits<long double>::infinity(), 0.0L, 0, colPack.p, innerPack.p,
-               innerPlain.p};
+    LuState st{lu, n, vv.p, pivot, sign, std::numeric_limits<long double>::infinity(), 0.0L, 0, colPack.p,
+               packWide(n), innerPack.p, innerPlain.p};
     // A zero pivot in the panel [j0, j1): the exchanges placed so far reach
     // the other columns, which then hold what they would have held had the
     // exchanges reached whole rows.
@@ -604,7 +634,7 @@ LuStatus luCore(const double* const* a, long double* const* lu, int* pivot, int 
     int j0 = 0;
     for (int j1 = std::min(n, kPanel); j1 < n; j0 = j1, j1 = std::min(n, j1 + kPanel)) {
         const int j2 = std::min(n, j1 + kPanel);
-        const RightBlocks blocks = rightBlocks(lu, n, j0, j1, n, pack.p, plain.p, pivot, j0, j1);
+        const RightBlocks blocks = rightBlocks(lu, n, j0, j1, n, pack.p, st.wide, plain.p, pivot, j0, j1);
         const int work = static_cast<double>(n - j0) * (n - j1) * (j1 - j0) < kThreadedWork ? 1 : threads;
         // The panel's exchanges reach the columns left of it in blocks of
         // their own, after the solve's blocks.

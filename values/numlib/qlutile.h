@@ -7,11 +7,16 @@
 // the arithmetic, but four would bound the loop. So the U panel is packed as
 // pairs of doubles whose x87 sum is the extended value bit for bit (a 64-bit
 // load and one exact add). A step is then ten x87 operations for four
-// products, and the unit's arithmetic is what bounds it: with the L loads
-// taken out the loop runs no faster, and the unit's adds and multiplies
-// share one rate, so only fewer operations a product could go faster, and
-// the two rounded operations of each product are the order itself. Leans on
-// qlinalg's row-list layout.
+// products. On AMD Zen the unit's arithmetic is what bounds it: its adds
+// and multiplies share one rate of about one a cycle, the loop runs at ten
+// cycles a step, and with the L loads taken out it runs no faster; only
+// fewer operations a product could go faster, and the two rounded
+// operations of each product are the order itself. Eight registers hold no
+// larger tile: four accumulators, the two L values, a U value and the copy
+// a product is made in. Where multiplies and adds have ports of their own
+// and 80-bit loads are cheap, the split's adds queue with the subtractions
+// instead, and U as plain 80-bit loads (tile2x2Wide) may run faster; the
+// LU measures which (wideLoadsFaster). Leans on qlinalg's row-list layout.
 #pragma once
 
 #include <cfloat>
@@ -83,6 +88,27 @@ inline bool splitExtended(const long double& v, double* hi, double* lo) {
 // U[k][c] and U[k][c+1] (hi, lo, hi, lo). depth = k1 - k0 >= 1.
 void tile2x2(long double* x0, long double* x1, const long double* l0, const long double* l1, const double* u,
              int depth);
+
+// The same products with U as it is: u holds, for each k in turn, U[k][c]
+// and U[k][c+1] in 16-byte slots (32 bytes a step, the size of the split
+// pairs), each taken by an 80-bit load. For processors whose 80-bit loads
+// are cheap enough that the adds of the split, which queue with the
+// subtractions where the multiplies have a port of their own, cost more.
+void tile2x2Wide(long double* x0, long double* x1, const long double* l0, const long double* l1,
+                 const long double* u, int depth);
+
+// Whether U goes to the tile as 80-bit values (tile2x2Wide) rather than as
+// split pairs on this machine: the faster of the two, each timed on operands
+// in the first-level cache the first time a large factorisation asks
+// (`large`; a small one takes the split pairs rather than wait for the
+// measurement, unless it was made). The two take the same products in the
+// same order, so the choice changes the time alone, never a bit of the
+// results.
+bool wideLoadsFaster(bool large);
+
+// Tests: every later answer of wideLoadsFaster is `wide` (0 or 1); -1
+// returns to the measured one.
+void forceWideLoads(int wide);
 
 } // namespace qlu
 

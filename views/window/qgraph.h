@@ -116,6 +116,9 @@ public:
     // makes the display's background colour the fill colour.
     void prepareBarBrush(int i, zColor background, zColor line);
     void drawSymbol(int x, int y, int kind, int halfSize);
+    // The pixels drawSymbol paints with its centre at (centre, centre) of
+    // a square of side x side pixels, a byte each (nonzero: painted).
+    std::vector<uint8_t> symbolFootprint(int kind, int halfSize, int& side, int& centre);
     void drawBar(int x, int y, int halfWidth, bool fill, bool outline);
     // An error bar from row top to row bottom with caps of half-width c.
     void drawErrorBar(int x, int top, int bottom, int c);
@@ -222,8 +225,13 @@ public:
     zPen errorPen;
     zPen linePen;
     // Solid one-pixel lines on the screen merge the points of a pixel
-    // column; off, every point is drawn (the picture is the same).
+    // column, and a recording sieves its traces to what its pixels show
+    // (qtracesieve.h); off, every point is drawn (the picture is the same,
+    // a recording's at its size on the screen).
     bool mergeColumns = true;
+    // The resolution a recording's picture is shown at (the screen's, or
+    // the RTF picture's PNG): its traces are sieved to those pixels.
+    int pictureDpi = 96;
     int32_t printerWidth = 0, printerHeight = 0, screenWidth = 0, screenHeight = 0;
 
 private:

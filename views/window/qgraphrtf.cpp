@@ -48,7 +48,11 @@ bool qGraph::recordPicture(qMetafilePict& picture, zSize& goal) {
         qDrawTarget target;
         target.display = &recording;
         target.clip = zRect{0, 0, goal.cx, goal.cy};
+        // The traces are sieved to the PNG's pixels.
+        const int dpiBefore = pictureDpi;
+        pictureDpi = PICTURE_DPI;
         paint(2, twH + 2, twW, twH, 0, target, 0);
+        pictureDpi = dpiBefore;
         recording.release();
         drawDisplay = drawnOn;
         invalidateLayout();

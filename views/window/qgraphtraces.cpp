@@ -6,11 +6,16 @@
 // scale (-308 decades for values not above 0); offsets stay extended
 // values until they are clamped to +-2^30 and made pixels, so far values
 // never wrap. Solid one-pixel lines on the screen merge the points that
-// fall into one pixel column, which draws the same pixels faster.
+// fall into one pixel column, which draws the same pixels faster. A
+// recording draws no more than its pixels show (qtracesieve.h): solid
+// lines merged by column, dashes and error bars gathered by column, the
+// symbols and bars that later ones cover left out.
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -18,6 +23,7 @@
 #include "interp/qvar.h"
 #include "values/qdata.h"
 #include "views/qgraphlinestyle.h"
+#include "views/qtracesieve.h"
 #include "views/window/qdisplaylinesink.h"
 #include "views/window/qgraph.h"
 
@@ -170,6 +176,124 @@ struct qSeries {
     double at(uint32_t i) const { return scalar ? scalarValue : data[i]; }
 };
 
+// Lines of one pen and colour whose order does not matter, as a recording
+// of a dense trace draws them: a line within one column of `grain` pixels
+// (or shorter across than one) gathers into what it covers of the column
+// it starts in, drawn joined at flush, at the column's middle when a column
+// is more than a pixel; other lines are drawn at once. The caps of error
+// bars (horizontal lines from x - cap to x + cap + 1) gather by row: caps
+// whose pen bands touch are drawn as the first and last cap with the rows
+// between filled by two vertical lines 2 cap wide at x and x + 1, which
+// cover the same pixels. A pen of one pixel covers rows up to its end
+// point's (left out); a wider one covers from end to end.
+class qColumnLayer : public qLineSink {
+public:
+    qColumnLayer(zDisplay& d, const zPen& pen, const zPen& after, int cap = 0, int grain = 1)
+        : d_(d), pen_(pen), after_(after), cap_(cap), grain_(std::max(1, grain)), thin_(pen.width <= 1) {}
+    ~qColumnLayer() { flush(); }
+
+    void moveTo(int x, int y) override { at_ = {x, y}; }
+    void lineTo(int x, int y) override {
+        if (x == at_.x || columnOf(x) == columnOf(at_.x) || (grain_ > 1 && std::abs(x - at_.x) < grain_)) {
+            if (y != at_.y) vertical(at_.x, at_.y, y);
+        } else {
+            const zPoint now = d_.currentPosition();
+            if (now.x != at_.x || now.y != at_.y) d_.moveTo(at_.x, at_.y);
+            d_.lineTo(x, y);
+        }
+        at_ = {x, y};
+    }
+    // The line from (x, y0) to (x, y1). A wide pen's lines that go on from
+    // one another in a column cover what lies between their extremes: they
+    // are held as one open run until the line leaves the column.
+    void vertical(int x, int y0, int y1) {
+        if (y0 == y1) return;
+        if (!thin_) {
+            const int key = columnOf(x);
+            if (open_ && key == openKey_ && y0 >= openLow_ && y0 <= openHigh_) {
+                openLow_ = std::min(openLow_, y1);
+                openHigh_ = std::max(openHigh_, y1);
+                return;
+            }
+            close();
+            open_ = true;
+            openKey_ = key;
+            openX_ = x;
+            openLow_ = std::min(y0, y1);
+            openHigh_ = std::max(y0, y1);
+            return;
+        }
+        Column& c = column(x);
+        if (y1 > y0) c.runs.add(y0, y1 - 1);
+        else c.runs.add(y1 + 1, y0);
+    }
+    void cap(int x, int row) { column(x).caps.add(row, row); }
+    void flush() {
+        close();
+        if (columns_.empty()) return;
+        d_.setPen(pen_);
+        for (auto& [key, c] : columns_) {
+            const int x = grain_ > 1 ? key * grain_ + grain_ / 2 : c.x;
+            for (const auto& [a, b] : c.runs.take()) {
+                d_.moveTo(x, a);
+                d_.lineTo(x, thin_ ? b + 1 : b);
+            }
+            for (const auto& [a, b] : c.caps.take()) {
+                capLine(x, a);
+                if (b != a) {
+                    capLine(x, b);
+                    c.fills.emplace_back(a, b);
+                }
+            }
+        }
+        bool wide = false;
+        for (auto& [key, c] : columns_) {
+            const int x = grain_ > 1 ? key * grain_ + grain_ / 2 : c.x;
+            for (const auto& [a, b] : c.fills) {
+                if (!wide) d_.setPen(zPen{zPenStyle::Solid, 2 * cap_, pen_.color});
+                wide = true;
+                for (int column : {x, x + 1}) {
+                    d_.moveTo(column, a);
+                    d_.lineTo(column, b);
+                }
+            }
+        }
+        columns_.clear();
+        d_.setPen(after_);
+    }
+
+private:
+    struct Column {
+        Column(bool thin, int penWidth) : runs(thin ? 1 : 0), caps(thin ? 1 : std::max(1, penWidth)) {}
+        int x = 0;
+        qColumnRuns runs, caps;
+        std::vector<std::pair<int, int>> fills;
+    };
+    int columnOf(int x) const { return x >= 0 ? x / grain_ : -((-x + grain_ - 1) / grain_); }
+    void close() {
+        if (!open_) return;
+        open_ = false;
+        column(openX_).runs.add(openLow_, openHigh_);
+    }
+    Column& column(int x) {
+        auto it = columns_.try_emplace(columnOf(x), thin_, pen_.width).first;
+        it->second.x = x;
+        return it->second;
+    }
+    void capLine(int x, int row) {
+        d_.moveTo(x - cap_, row);
+        d_.lineTo(x + cap_ + 1, row);
+    }
+    zDisplay& d_;
+    zPen pen_, after_;
+    int cap_, grain_;
+    bool thin_;
+    std::map<int, Column> columns_;
+    zPoint at_{0, 0};
+    bool open_ = false;
+    int openKey_ = 0, openX_ = 0, openLow_ = 0, openHigh_ = 0;
+};
+
 // The pen of a trace's line: solid lines drawn directly (their points
 // merged by pixel column when that leaves the picture the same), styled
 // ones walked with the dash pattern running on across the vertices. A
@@ -177,8 +301,10 @@ struct qSeries {
 // display hands to its engine in batches rather than a call a segment.
 class qTraceLine {
 public:
-    qTraceLine(zDisplay& d, int style, int unit, bool merge) : d_(d), sink_(d), style_(style), unit_(unit),
-                                                                merge_(merge) {}
+    // The line (its dashes) goes to `layer` when one is given, else to the
+    // display.
+    qTraceLine(zDisplay& d, int style, int unit, bool merge, qColumnLayer* layer = nullptr)
+        : d_(d), sink_(d), layer_(layer), style_(style), unit_(unit), merge_(merge) {}
     ~qTraceLine() { flush(); }
 
     // Starts the line (and its pattern) at a point.
@@ -198,7 +324,10 @@ public:
     }
     void lineTo(int x, int y) {
         if (walking_) {
-            walker_.lineTo(x, y, sink_);
+            if (layer_) walker_.lineTo(x, y, *layer_);
+            else walker_.lineTo(x, y, sink_);
+        } else if (layer_) {
+            layer_->lineTo(x, y);
         } else if (!merge_) {
             d_.lineTo(x, y);
         } else if (column_.count > 0 && column_.x == x) {
@@ -292,7 +421,8 @@ public:
 
 private:
     void place(int x, int y) {
-        d_.moveTo(x, y);
+        if (layer_) layer_->moveTo(x, y);
+        else d_.moveTo(x, y);
         if (merge_) chain_.assign(1, zPoint{x, y});
     }
     // The column's rows join the polyline, each one that moves the pen.
@@ -356,6 +486,7 @@ private:
 
     zDisplay& d_;
     qDisplayLineSink sink_;
+    qColumnLayer* layer_;
     qGraphLineStyle walker_;
     int style_, unit_;
     bool merge_;
@@ -434,6 +565,33 @@ void qGraph::drawSymbol(int x, int y, int kind, int s) {
         default: break;
     }
     d.setPen(linePen);
+}
+
+std::vector<uint8_t> qGraph::symbolFootprint(int kind, int half, int& side, int& centre) {
+    // Drawn once on a bitmap in one colour: a symbol's shape does not
+    // depend on where it stands (its corners are whole pixels).
+    centre = half + 2 * std::max(1, symbolPen.width) + 4;
+    side = 2 * centre + 1;
+    zBitmap bitmap(side, side, zRGB(255, 255, 255));
+    zBitmapDisplay on(bitmap);
+    on.acquire();
+    on.pushBrush(zBrush{false, zRGB(0, 0, 0)});
+    zDisplay* const was = drawDisplay;
+    const zRect frame = layout.frameRect;
+    const zPen symbolWas = symbolPen, lineWas = linePen;
+    drawDisplay = &on;
+    layout.frameRect = {0, 0, side, side};
+    symbolPen.color = linePen.color = zRGB(0, 0, 0);
+    drawSymbol(centre, centre, kind, half);
+    drawDisplay = was;
+    layout.frameRect = frame;
+    symbolPen = symbolWas;
+    linePen = lineWas;
+    on.release();
+    std::vector<uint8_t> mask(std::size_t(side) * std::size_t(side));
+    for (int y = 0; y < side; ++y)
+        for (int x = 0; x < side; ++x) mask[std::size_t(y) * std::size_t(side) + std::size_t(x)] = bitmap.pixel(x, y) != zRGB(255, 255, 255);
+    return mask;
 }
 
 void qGraph::drawBar(int x, int y, int h, bool fill, bool outline) {
@@ -549,12 +707,20 @@ void qGraph::drawTraces() {
     const int slot = barTraces == 1 ? 3 : 2 * (barTraces + 1);
     // The screen draws one pixel per unit of a line. A recording (a copy to
     // the clipboard, a picture) is drawn at its own pixels, finer than any
-    // screen, and shows no more than they can: a solid line's points are
-    // merged by its pixel columns too, whatever its width, so that a trace of
-    // millions of points records a few per column. A printer draws every
-    // point.
+    // screen, and shows no more than they can, so that a trace of millions
+    // of points records a few shapes per column: a solid line's points are
+    // merged by its pixel columns too, whatever its width; dashes and error
+    // bars gather by column; symbols and bars that later ones cover are
+    // left out, the symbols drawn after the line and its error bars. A line
+    // with symbols keeps its order (a later piece of line over an earlier
+    // symbol) unless it has more points than the plot has columns. A
+    // printer draws every point.
     const bool screenLike = d.kind() == zDisplayKind::Bitmap || d.kind() == zDisplayKind::Window;
     const bool recording = d.kind() == zDisplayKind::Record;
+    const bool sieving = mergeColumns && recording;
+    // The picture's pixel, in the recording's pixels (whole ones, no more
+    // than the picture's): the screen's for a copy, the PNG's for RTF.
+    const int grain = recording ? std::max(1, d.logPixelsX() / std::max(1, pictureDpi)) : 1;
     bool anyValid = false;
 
     for (int i = 0; i < traceCount; ++i) {
@@ -590,19 +756,37 @@ void qGraph::drawTraces() {
             errorPen = zPen{zPenStyle::Solid, w, lineColour};
         }
         const int cap = 2 * errorPen.width;
-        const bool merge = mergeColumns && lineOn && st.lineStyle == 0 && !symbolsOn && !errorsOn && type == 0 &&
-                           ((screenLike && lw == 1) || recording);
+        const uint32_t points = std::max(ys.length, xs.length);
+        const bool curves = ys.present && !ys.scalar && !(xs.present && xs.scalar);
+        const bool sieve = sieving && (!symbolsOn || !(lineOn || errorsOn) || points > uint32_t(std::max(W, 1)));
+        // Symbols sieved and drawn after each curve's line, or with it.
+        const bool symbolsLater = sieve && symbolsOn && curves;
+        const bool symbolsNow = symbolsOn && !symbolsLater;
+        const bool merge = mergeColumns && lineOn && st.lineStyle == 0 && type == 0 && screenLike && lw == 1 &&
+                           !symbolsOn && !errorsOn;
         const int lineStyle = lineOn ? st.lineStyle : 0;
+        // A curve's line (its dashes) and error bars gathered by column.
+        std::optional<qColumnLayer> dashes, bars;
+        if (sieve && curves && lineOn) dashes.emplace(d, linePen, linePen, 0, grain);
+        if (sieve && curves && errorsOn) bars.emplace(d, errorPen, linePen, cap, grain);
 
         auto errorBar = [&](int x, int y, double value, double e) {
+            int top = 0, bottom = 0;
             if (my.logarithmic) {
-                const int top = dr.bottom - pixelOf(my.offset(value + e / 2));
-                const int bottom = dr.bottom - pixelOf(my.offset(value - e / 2));
-                drawErrorBar(x, top, bottom, cap);
+                top = dr.bottom - pixelOf(my.offset(value + e / 2));
+                bottom = dr.bottom - pixelOf(my.offset(value - e / 2));
             } else {
                 const int h = pixelOf(std::floor(0.5L * yPixelsPerUnit * e));
-                drawErrorBar(x, y - h, y + h, cap);
+                top = y - h;
+                bottom = y + h;
             }
+            if (bars) {
+                bars->vertical(x, top, bottom);
+                bars->cap(x, bottom);
+                bars->cap(x, top);
+                return;
+            }
+            drawErrorBar(x, top, bottom, cap);
             d.moveTo(x, y);
         };
         auto errorAt = [&](uint32_t j, double& e) {
@@ -616,7 +800,40 @@ void qGraph::drawTraces() {
             return true;
         };
         auto symbol = [&](int x, int y) {
-            if (symbolsOn) drawSymbol(x, y, symbolKind, symbolHalf);
+            if (symbolsNow) drawSymbol(x, y, symbolKind, symbolHalf);
+        };
+        // Symbols at the points `at` gives (from the last to the first),
+        // those that show drawn from the first.
+        auto sievedSymbols = [&](uint32_t n, auto at) {
+            const zRect& c = layout.plotClipRect;
+            int side = 0, centre = 0;
+            const std::vector<uint8_t> footprint = symbolFootprint(symbolKind, symbolHalf, side, centre);
+            qSymbolSieve sieve(c.left, c.top, c.right - 1, c.bottom - 1, footprint, side, side, centre, centre, grain);
+            std::vector<zPoint> shown;
+            for (uint32_t j = n; j-- > 0;) {
+                int x, y;
+                if (at(j, x, y) && sieve.shows(x, y)) shown.push_back(zPoint{x, y});
+            }
+            for (std::size_t k = shown.size(); k-- > 0;) drawSymbol(shown[k].x, shown[k].y, symbolKind, symbolHalf);
+        };
+        // Bars at the points `at` gives, sieved likewise in a recording.
+        auto drawBars = [&](uint32_t n, int hw, auto at) {
+            if (!sieve) {
+                for (uint32_t j = 0; j < n; ++j) {
+                    int x, y;
+                    if (at(j, x, y)) drawBar(x, y, hw, fillOn, lineOn);
+                }
+                return;
+            }
+            const int base = (xAxes.first.flags & 1) ? layout.axisLineRect.bottom : dr.bottom;
+            // Bars a pixel apart do not cover each other: exact columns.
+            qBarSieve sieve(dr.left, dr.right, dr.top - 1, dr.bottom + 1, base, fillOn, lineOn ? lw : 0);
+            std::vector<zPoint> shown;
+            for (uint32_t j = n; j-- > 0;) {
+                int x, y;
+                if (at(j, x, y) && sieve.shows(x, y)) shown.push_back(zPoint{x, y});
+            }
+            for (std::size_t k = shown.size(); k-- > 0;) drawBar(shown[k].x, shown[k].y, hw, fillOn, lineOn);
         };
         auto clampX = [&](long double o) {
             return o < 0 ? dr.left - 1 : o > W ? dr.right + 1 : dr.left + pixelOf(o);
@@ -677,7 +894,11 @@ void qGraph::drawTraces() {
                     auto xAt = [&](uint32_t j) { return dr.left + pixelOf(std::clamp(mx.offset(xs.at(j)), 0.0L, (long double)W)); };
                     if (type == 2) {
                         const int hw = barHalfWidth(n, &xs);
-                        for (uint32_t j = 0; j < n; ++j) drawBar(xAt(j), y, hw, fillOn, lineOn);
+                        drawBars(n, hw, [&](uint32_t j, int& bx, int& by) {
+                            bx = xAt(j);
+                            by = y;
+                            return true;
+                        });
                     } else if (n > 0) {
                         qTraceLine line(d, lineStyle, unit, false);
                         int px = xAt(0);
@@ -718,7 +939,11 @@ void qGraph::drawTraces() {
                         return dr.bottom - pixelOf(std::clamp(my.offset(ys.at(j)), 0.0L, (long double)H));
                     };
                     if (type == 2) {
-                        for (uint32_t j = 0; j < n; ++j) drawBar(x, yAt(j), W / slot, fillOn, lineOn);
+                        drawBars(n, W / slot, [&](uint32_t j, int& bx, int& by) {
+                            bx = x;
+                            by = yAt(j);
+                            return true;
+                        });
                     } else if (n > 0) {
                         qTraceLine line(d, lineStyle, unit, false);
                         int py = yAt(0);
@@ -746,13 +971,15 @@ void qGraph::drawTraces() {
                 };
                 if (type == 2) {
                     const int hw = barHalfWidth(n, withX ? &xs : nullptr);
-                    for (uint32_t j = 0; j < n; ++j) {
+                    drawBars(n, hw, [&](uint32_t j, int& bx, int& by) {
                         const long double xo = xOffset(j), yo = my.offset(ys.at(j));
-                        if (!(xo >= 0 && xo <= W) || isNan(yo)) continue;
-                        drawBar(dr.left + pixelOf(xo), clampY(yo), hw, fillOn, lineOn);
-                    }
+                        if (!(xo >= 0 && xo <= W) || isNan(yo)) return false;
+                        bx = dr.left + pixelOf(xo);
+                        by = clampY(yo);
+                        return true;
+                    });
                 } else if (type == 1) {
-                    qTraceLine line(d, lineStyle, unit, false);
+                    qTraceLine line(d, lineStyle, unit, merge, dashes ? &*dashes : nullptr);
                     bool started = false;
                     int px = 0, py = 0;
                     for (uint32_t j = 0; j < n; ++j) {
@@ -768,16 +995,37 @@ void qGraph::drawTraces() {
                                 line.lineTo(x, py);
                                 line.lineTo(x, y);
                             }
-                            symbol(px, py);
-                            d.moveTo(x, y);
-                            if (lineOn) line.moveTo(x, y);
+                            if (!sieve || symbolsNow) {
+                                symbol(px, py);
+                                d.moveTo(x, y);
+                                if (lineOn) line.moveTo(x, y);
+                            }
                         }
                         px = x;
                         py = y;
                     }
                     if (started && px >= dr.left && px <= dr.right && py >= dr.top && py <= dr.bottom) symbol(px, py);
+                    line.flush();
+                    if (dashes) dashes->flush();
+                    if (symbolsLater) {
+                        // Each point's symbol where the steps put it; the
+                        // last one only inside the plot.
+                        uint32_t last = n;
+                        for (uint32_t j = n; j-- > 0;)
+                            if (!isNan(xOffset(j)) && !isNan(my.offset(ys.at(j)))) {
+                                last = j;
+                                break;
+                            }
+                        sievedSymbols(n, [&](uint32_t j, int& sx, int& sy) {
+                            const long double xo = xOffset(j), yo = my.offset(ys.at(j));
+                            if (isNan(xo) || isNan(yo)) return false;
+                            sx = clampX(xo);
+                            sy = clampY(yo);
+                            return j != last || (sx >= dr.left && sx <= dr.right && sy >= dr.top && sy <= dr.bottom);
+                        });
+                    }
                 } else {
-                    qTraceLine line(d, lineStyle, unit, merge);
+                    qTraceLine line(d, lineStyle, unit, merge, dashes ? &*dashes : nullptr);
                     bool lineStarted = false, prevInside = false;
                     long double pxo = 0, pyo = 0;
                     int ppx = 0, ppy = 0;
@@ -785,7 +1033,9 @@ void qGraph::drawTraces() {
                     qValueMap qx = mx, qy = my;
                     qx.prepareInside(W);
                     qy.prepareInside(H);
-                    for (uint32_t j = 0; j < n; ++j) {
+                    // Symbols alone, sieved: nothing to draw point by point.
+                    const uint32_t forward = symbolsLater && !lineOn && !errorsOn ? 0 : n;
+                    for (uint32_t j = 0; j < forward; ++j) {
                         if (merge && prevInside) {
                             // From a point inside to ones inside: the line
                             // goes on in one loop, no extended value kept.
@@ -811,7 +1061,7 @@ void qGraph::drawTraces() {
                                 if (lineOn) line.start(x, y);
                                 lineStarted = true;
                                 if (errorAt(j, e)) errorBar(x, y, value, e);
-                                d.moveTo(x, y);
+                                if (!bars) d.moveTo(x, y);
                             }
                         } else {
                             if (prevInside && inside) {
@@ -837,7 +1087,7 @@ void qGraph::drawTraces() {
                                 }
                             }
                             if (inside && errorAt(j, e)) errorBar(x, y, value, e);
-                            if (prevInside && symbolsOn) {
+                            if (prevInside && symbolsNow) {
                                 symbol(ppx, ppy);
                                 d.moveTo(x, y);
                                 if (lineOn) line.moveTo(x, y);
@@ -850,7 +1100,19 @@ void qGraph::drawTraces() {
                         ppy = y;
                     }
                     line.flush();
-                    if (n > 0 && prevInside) symbol(ppx, ppy);
+                    if (forward > 0 && prevInside) symbol(ppx, ppy);
+                    if (dashes) dashes->flush();
+                    if (bars) bars->flush();
+                    if (symbolsLater)
+                        sievedSymbols(n, [&](uint32_t j, int& sx, int& sy) {
+                            long double xo, yo;
+                            int xp, yp;
+                            xMapped(j, xo, xp);
+                            my.map(ys.data[j], yo, yp);
+                            sx = dr.left + xp;
+                            sy = dr.bottom - yp;
+                            return xo >= 0 && xo <= W && yo >= 0 && yo <= H;
+                        });
                 }
             }
         }

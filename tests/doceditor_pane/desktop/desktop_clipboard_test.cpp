@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/common/docbody.h"
 #include "docpane/qdocpane.h"
 #include "doceditor/editor/qdocoptions.h"
 #include "platform/qt/zapp.h"
@@ -106,7 +107,7 @@ protected:
     }
     void settle() {
         zApp::instance().processEvents();
-        for (int i = 0; i < 100000 && pane->idleTaskActive; ++i) pane->idleStep();
+        tavSettle(*pane);
     }
     std::string body() { return std::string(pane->lineAt(pane->bodyStart())->text, pane->lineLength(pane->bodyStart())); }
 

@@ -58,8 +58,8 @@ int main(int argc, char** argv) {
     t->columns[1].title = "x\\sp2";
     t->columns[1].shown = vars.vector({1, 4, 9}, "y");
     t->rowsShown = 3;
-    writeSeed("table_record", "file-live", 0, fileBytes(*t));
-    writeSeed("table_record", "file-frozen", 0, fileBytes(*t, true));
+    writeSeed("table_record", "file-live", 0, fileRecordOf(*t));
+    writeSeed("table_record", "file-frozen", 0, fileRecordOf(*t, true));
     writeSeed("table_record", "tape-live", 1, tapeBytes(*t));
     qTable scratch(&d.info, 1);
     scratch.columns.resize(1);
@@ -78,8 +78,8 @@ int main(int argc, char** argv) {
     qText v(&d.info, 1);
     v.name = "f:s";
     v.shown = vars.complex(3, -4, "s");
-    writeSeed("variable_view", "file-live", 0, fileBytes(v));
-    writeSeed("variable_view", "file-frozen", 0, fileBytes(v, true));
+    writeSeed("variable_view", "file-live", 0, fileRecordOf(v));
+    writeSeed("variable_view", "file-frozen", 0, fileRecordOf(v, true));
     writeSeed("variable_view", "tape-live", 1, tapeBytes(v));
     qTape b2, a2;
     v.takeEdit("g:t", 2, 12, 4, false, nullptr, b2, a2, false);
