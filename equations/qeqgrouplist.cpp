@@ -3,6 +3,7 @@
 // failed allocation ends a build cleanly and tests can make one fail.
 #include "equations/qeqgrouplist.h"
 
+#include <algorithm>
 #include <new>
 
 #include "equations/qeqcharkind.h"
@@ -241,18 +242,67 @@ int qEqGroupList::buildRange(qEqWriter& w, int from, int to, int caretPos) {
     return failed ? 0 : 1;
 }
 
-void qEqGroupList::locate(qEqWriter& w, int pos) {
-    current = root;
-    if (!root) return;
-    for (qEqGroup* candidates = root->firstChild; candidates && candidates->position < pos;) {
+namespace {
+
+// The descent by positions: at each level the last slot opening before
+// pos, and into the last group in it that opens before pos while pos lies
+// at or before its closing mark. Finding that mark scans the group's whole
+// text, so a deep nest costs its length once per level; the walk below
+// uses it only when the tree does not match the text.
+void locateByDescent(qEqWriter& w, qEqGroupList& tree, int pos) {
+    for (qEqGroup* candidates = tree.root->firstChild; candidates && candidates->position < pos;) {
         qEqGroup* slot = candidates;
         while (slot->next && slot->next->position < pos) slot = slot->next;
-        current = slot;
+        tree.current = slot;
         qEqGroup* inner = nullptr;
         for (qEqGroup* c = slot->firstChild; c && c->position < pos; c = c->next) inner = c;
         if (!inner || pos > closingMarkOf(w, inner->position)) break;
         candidates = inner->firstChild;
     }
+}
+
+}  // namespace
+
+// One walk over the marks before pos, following the tree as the marks open
+// and close groups: open is the innermost group still open at pos, closed
+// the last of its children that closed before pos. A slot left open holds
+// pos; in a template (or past the root) pos lies between slots, in the last
+// slot that closed, or before the first, in the slot around the template.
+void qEqGroupList::locate(qEqWriter& w, int pos) {
+    current = root;
+    if (!root) return;
+    const unsigned char* kinds = w.layer(1);
+    const int end = std::min(pos, w.lineLength(1));
+    qEqGroup* open = nullptr;
+    qEqGroup* closed = nullptr;
+    for (int p = 0; p < end; ++p) {
+        if (kinds[p] == EQK_OPEN) {
+            qEqGroup* g = closed ? closed->next : open ? open->firstChild : root;
+            if (!g || g->position != p) {
+                locateByDescent(w, *this, pos);
+                return;
+            }
+            open = g;
+            closed = nullptr;
+        } else if (kinds[p] == EQK_CLOSE) {
+            if (!open) {
+                locateByDescent(w, *this, pos);
+                return;
+            }
+            closed = open;
+            open = open->parent;
+        }
+    }
+    if (!open && closed == root) {
+        // Past the root's closing mark: its last row.
+        open = root;
+        closed = root->lastChild();
+    }
+    if (!open) return;
+    const bool slot = open->position + 1 < w.lineLength(1) && !eqIsHeadKind(kinds[open->position + 1]);
+    if (slot) current = open;
+    else if (closed) current = closed;
+    else if (open != root) current = open->parent;
 }
 
 void qEqGroupList::shiftPositions(int from, int delta) {

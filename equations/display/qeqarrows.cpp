@@ -2,6 +2,7 @@
 // font glyphs - heads and repeated extenders - with its label above or
 // below, and one or two lines over and under a body.
 #include <algorithm>
+#include <cstdint>
 
 #include "equations/display/qeqtemplatekinds.h"
 #include "equations/qeqwriter.h"
@@ -64,16 +65,24 @@ void qEqTemOverArrow::paint(int variant, qEqGroup* group, qEqWriter& w, int leve
     const int x1 = group->left + G(w, level), x2 = group->right - G(w, level);
     const int e = advance(w, kExtender);
     const int wl = advance(w, kLeftArrow), wr = advance(w, kRightArrow);
+    // An arrow is as wide as its slot, so arrows over arrows hold far more
+    // extenders than show: only those near the display's visible box (a
+    // few glyphs' room either side) are drawn.
+    const zRect seen = w.paintDisplay ? w.paintDisplay->visibleBox() : zRect{};
+    const int64_t room = 2 * int64_t(std::max({e, wl, wr, 1}));
+    auto extender = [&](int64_t x) {
+        if (x + room > seen.left && x - room < seen.right) glyph(w, int(x), y, kExtender);
+    };
     if (arrow == kLeftArrow) {
         glyph(w, x1, y, kLeftArrow);
-        // Laid from the tip toward the head; the last may overlap it. A face
-        // without the extender (e 0) draws the head alone.
+        // Laid from the tip toward the head, at x2 - k e for k from 1 until
+        // one reaches the head; the last may overlap it. A face without the
+        // extender (e 0) draws the head alone.
         if (e > 0) {
-            int x = x2;
-            do {
-                x -= e;
-                glyph(w, x, y, kExtender);
-            } while (x > x1 + wl);
+            const int64_t count = std::max<int64_t>(1, (int64_t(x2) - x1 - wl + e - 1) / e);
+            const int64_t from = std::max<int64_t>(1, (int64_t(x2) - room - seen.right) / e);
+            const int64_t to = std::min<int64_t>(count, (int64_t(x2) + room - seen.left) / e + 1);
+            for (int64_t k = from; k <= to; ++k) extender(int64_t(x2) - k * e);
         }
         return;
     }
@@ -84,8 +93,13 @@ void qEqTemOverArrow::paint(int variant, qEqGroup* group, qEqWriter& w, int leve
         from = x1 + wl;
     }
     glyph(w, xh, y, kRightArrow);
-    if (e > 0)
-        for (int x = from; x < xh; x += e) glyph(w, x, y, kExtender);
+    if (e > 0 && from < xh) {
+        // At from + k e for k from 0 while before the head.
+        const int64_t count = (int64_t(xh) - 1 - from) / e;
+        const int64_t first = std::max<int64_t>(0, (int64_t(seen.left) - room - from) / e);
+        const int64_t last = std::min<int64_t>(count, (int64_t(seen.right) + room - from) / e + 1);
+        for (int64_t k = first; k <= last; ++k) extender(int64_t(from) + k * e);
+    }
 }
 
 // ---------------------------------------------------------------- lines

@@ -3,6 +3,7 @@
 // as glyphs - the short ones from the text font, taller ones stacked from
 // the symbol font's top, extension and bottom pieces.
 #include <algorithm>
+#include <cstdint>
 
 #include "equations/display/qeqtemplatekinds.h"
 #include "equations/qeqwriter.h"
@@ -90,18 +91,26 @@ int stackPieces(qEqWriter& w, int x, int top, int bottom, int T, const Pieces& p
     const int q = std::max(1, 3 * T / 4);
     const int lim = bottom - q;
     int last = top;
-    int pos = top + q;
     const bool brace = p.middle != 0;
     if (brace ? lim - (top + q) > q : lim > top + q) {
-        bool first = true;
-        while (pos < lim) {
-            const int at = (!first && pos + q > lim) ? lim - q : pos;
-            glyph(w, x, at, p.extension);
-            lastWidth = advance(w, p.extension);
-            last = pos;
-            pos += q;
-            first = false;
-        }
+        // Extensions at top + k q for k from 1 to count, the last pulled
+        // back. A side is as tall as what it fences, so a deep nest of
+        // fences holds far more pieces than show: only those whose cells
+        // (with a cell's room either side) meet the display's visible box
+        // are drawn.
+        const int64_t count = (int64_t(lim) - 1 - top) / q;
+        last = int(top + q * count);
+        lastWidth = advance(w, p.extension);
+        const zRect seen = w.paintDisplay ? w.paintDisplay->visibleBox() : zRect{};
+        const int64_t room = 2 * int64_t(std::max(T, 1));
+        auto draw = [&](int64_t at) {
+            if (at + room > seen.top && at - room < seen.bottom) glyph(w, x, int(at), p.extension);
+        };
+        const int64_t from = std::max<int64_t>(1, (int64_t(seen.top) - room - top) / q);
+        const int64_t to = std::min<int64_t>(count - 1, (int64_t(seen.bottom) + room - top) / q + 1);
+        for (int64_t k = from; k <= to; ++k) draw(top + q * k);
+        const int64_t pos = top + q * count;
+        draw(count > 1 && pos + q > lim ? lim - q : pos);
     }
     // A brace short of its first extension may leave nothing to wipe.
     const zRect wipe{fillX, lim, fillX + (fillWidth < 0 ? lastWidth : fillWidth), last + T};

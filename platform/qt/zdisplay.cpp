@@ -24,6 +24,7 @@
 #include <cmath>
 #include <cstdint>
 #include <functional>
+#include <limits>
 
 #include "platform/qt/zpane.h"
 #include "platform/qt/zwindow.h"
@@ -225,6 +226,31 @@ zRect zDisplay::clipBox() const {
     if (clip_) return clipRect_;
     zSize s = deviceSize();
     return {0, 0, s.cx, s.cy};
+}
+
+zRect zDisplay::visibleBox() const {
+    constexpr zRect kEverything{std::numeric_limits<int>::min(), std::numeric_limits<int>::min(),
+                                std::numeric_limits<int>::max(), std::numeric_limits<int>::max()};
+    if (!painter_ || kind_ == zDisplayKind::Record || !painter_->device()) return kEverything;
+    const QPaintDevice* device = painter_->device();
+    const QRectF surface(0, 0, device->width(), device->height());
+    bool invertible = false;
+    const QTransform back = painter_->worldTransform().inverted(&invertible);
+    if (surface.isEmpty() || !invertible) return kEverything;
+    const QRectF seen = back.mapRect(surface);
+    // Whole pixels around it, held to the int range.
+    auto held = [](double v) {
+        return int(std::clamp(v, double(std::numeric_limits<int>::min()), double(std::numeric_limits<int>::max())));
+    };
+    zRect box{held(std::floor(seen.left())) - 1, held(std::floor(seen.top())) - 1, held(std::ceil(seen.right())) + 1,
+              held(std::ceil(seen.bottom())) + 1};
+    if (clip_) {
+        box.left = std::max(box.left, clipRect_.left);
+        box.top = std::max(box.top, clipRect_.top);
+        box.right = std::min(box.right, clipRect_.right);
+        box.bottom = std::min(box.bottom, clipRect_.bottom);
+    }
+    return box;
 }
 
 void zDisplay::clearClip() {

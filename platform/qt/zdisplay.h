@@ -111,6 +111,12 @@ public:
     // The clip's bounding rectangle; the whole surface without a clip.
     zRect clipBox() const;
     bool hasClip() const { return clip_; }
+    // While drawing, the logical rectangle outside which nothing drawn can
+    // show: the surface mapped back through the current mapping, within
+    // the clip. Long runs of repeated drawing leave out what lies beyond
+    // it. Not drawing, or recording (a recording is replayed anywhere),
+    // every coordinate.
+    zRect visibleBox() const;
 
     zColor textColor() const { return textColor_; }
     zColor backColor() const { return backColor_; }

@@ -301,6 +301,71 @@ TEST(EquationTree, DeepNestingBuildsAndFrees) {
     p.tree().shiftPositions(3, 0);
 }
 
+// The slot locate answers for pos, from its definition: the innermost
+// group opening before pos whose closing mark is at or after it; a slot
+// holds pos itself, a template gives the last of its slots that closed
+// before pos, or else the slot around it (the root for itself). Before
+// the root's mark the root; past its closing mark its last row.
+const qEqGroup* slotByDefinition(Parsed& p, int pos) {
+    qEqGroupList& tree = p.tree();
+    auto closing = [&](const qEqGroup* g) {
+        g->skip(p.writer);
+        return int(p.writer.caret);
+    };
+    const qEqGroup* inner = nullptr;
+    for (qEqGroup* g = tree.root; g; g = eqNextInTree(g, tree.root))
+        if (g->position < pos && pos <= closing(g)) inner = g;  // depth-first: the deepest comes last
+    if (!inner) {
+        if (pos <= 0) return tree.root;
+        inner = tree.root;
+    }
+    if (!eqIsHeadKind(p.writer.kindAt(inner->position + 1))) return inner;
+    const qEqGroup* last = nullptr;
+    for (const qEqGroup* s = inner->firstChild; s && closing(s) < pos; s = s->next) last = s;
+    if (last) return last;
+    return inner == tree.root ? tree.root : inner->parent;
+}
+
+TEST(EquationTree, LocateFindsTheSlotOfEveryPosition) {
+    std::vector<Text> texts;
+    eqtest::Generator gen(41, 5, 4);
+    for (int i = 0; i < 60; ++i) texts.push_back(gen.equation());
+    // Fences nested in the first slot of fractions, each with a second slot
+    // after it, and two rows: positions between slots at every depth.
+    Text nest = Text().letters("z");
+    for (int i = 0; i < 40; ++i)
+        nest = i % 2 ? templateGroup(EQT_FENCE, 1, {nest}) : templateGroup(EQT_FRACTION, 1, {nest, Text().letters("y")});
+    texts.push_back(eqtest::equation({nest, Text().letters("w")}));
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+        SCOPED_TRACE("text " + std::to_string(i));
+        Parsed p(texts[i]);
+        ASSERT_EQ(p.writer.rebuildTree(0), 1);
+        const int n = p.writer.textLength();
+        for (int pos = 0; pos <= n + 1; ++pos) {
+            const qEqGroup* expected = slotByDefinition(p, pos);
+            p.tree().locate(p.writer, pos);
+            ASSERT_EQ(p.tree().current, expected) << "pos " << pos;
+        }
+    }
+}
+
+// A tree whose positions no longer match the text (positions shifted
+// before the text changes, as an insertion does in two steps) is still
+// located by its positions.
+TEST(EquationTree, LocateInATreeAheadOfItsText) {
+    const Text t = eqtest::equation({Text().letters("a").append(templateGroup(EQT_FRACTION, 1, {Text().letters("b"), Text().letters("c")}))});
+    Parsed p(t);
+    ASSERT_EQ(p.writer.rebuildTree(0), 1);
+    qEqGroup* row = p.tree().root->firstChild;
+    qEqGroup* fraction = row->firstChild;
+    ASSERT_EQ(fraction->position, 4);
+    p.tree().shiftPositions(4, 2);  // as if two letters were about to go before the fraction
+    for (int pos : {3, 5, 6}) {
+        p.tree().locate(p.writer, pos);
+        EXPECT_EQ(p.tree().current, row) << pos;
+    }
+}
+
 TEST(EquationTree, InsertAndUnlinkKeepSiblingOrder) {
     qEqGroupList tree;
     ASSERT_EQ(tree.appendSibling(0, 0), 1);   // the root

@@ -495,6 +495,74 @@ private:
     zPoint at_;
 };
 
+// Counts the repeated pieces drawn: the extensions of tall parentheses
+// and braces and the arrows' extender.
+class PieceCountDisplay : public zBitmapDisplay {
+public:
+    int pieces = 0;
+    explicit PieceCountDisplay(zBitmap& b) : zBitmapDisplay(b) {}
+    void textOut(int x, int y, std::string_view t) override {
+        for (unsigned char c : t) pieces += c == 231 || c == 247 || c == 239 || c == 190;
+        zBitmapDisplay::textOut(x, y, t);
+    }
+};
+
+// A parenthesis or brace as tall as sixty rows and arrows as wide as three
+// hundred letters, painted whole on a large bitmap and through a small
+// window in their middle: the window shows the very pixels of the large
+// picture there, and draws only the few pieces near it.
+TEST(EqRender, TallDelimitersAndLongArrowsDrawOnlyThePiecesNearTheVisibleBox) {
+    EqDoc doc;
+    using eqtest::Text;
+    std::vector<Text> rows(60, Text().letters("x"));
+    const Text column = eqtest::templateGroup(EQT_ROWS, 1, rows);
+    const Text line = Text().letters(std::string(300, 'w'));
+    struct Case {
+        const char* name;
+        Text content;
+    };
+    const Case cases[] = {
+        {"parentheses", eqtest::templateGroup(EQT_FENCE, 17, {column})},
+        {"braces", eqtest::templateGroup(EQT_FENCE, 51, {column})},
+        {"right arrow", eqtest::templateGroup(EQT_OVER_ARROW, 174, {line})},
+        {"left arrow", eqtest::templateGroup(EQT_OVER_ARROW, 172, {line})},
+        {"double arrow", eqtest::templateGroup(EQT_OVER_ARROW, 171, {line})},
+    };
+    constexpr int kWindow = 120;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const eqtest::Bytes rec = eqtest::record(eqtest::equation({c.content}));
+        zBitmap whole(2800, 1800, zRGB(255, 255, 255));
+        PieceCountDisplay large(whole);
+        auto all = eqlay::laidOut(doc, rec, &large, 1);
+        const qEqGroup* root = all->tree->root;
+        ASSERT_LT(root->right, whole.width());
+        ASSERT_LT(root->bottom, whole.height());
+        large.acquire();
+        all->paint();
+        large.release();
+
+        zBitmap part(kWindow, kWindow, zRGB(255, 255, 255));
+        PieceCountDisplay small(part);
+        auto some = eqlay::laidOut(doc, rec, &small, 1);
+        ASSERT_EQ(some->tree->root->bottom, root->bottom);
+        ASSERT_EQ(some->tree->root->right, root->right);
+        const int ox = std::max(0, (root->left + root->right - kWindow) / 2);
+        const int oy = std::max(0, (root->top + root->bottom - kWindow) / 2);
+        small.acquire();
+        small.setWindowOrg(ox, oy);
+        some->paint();
+        small.release();
+
+        EXPECT_GT(large.pieces, 40);
+        EXPECT_LT(small.pieces * 4, large.pieces);
+        int differ = 0;
+        for (int y = 0; y < kWindow; ++y)
+            for (int x = 0; x < kWindow; ++x) differ += part.pixel(x, y) != whole.pixel(x + ox, y + oy);
+        EXPECT_EQ(differ, 0);
+    }
+}
+
 TEST(EqRender, AZoomTwoPictureOfHatsSpecialsAndGreekHasInkOnlyInsideItsGlyphBoxes) {
     EqDoc doc;
     // x with a circumflex and a bar, the minus-plus sign, alpha beta, a

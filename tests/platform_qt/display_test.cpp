@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <limits>
 #include <random>
 #include <string>
 #include <vector>
@@ -360,6 +361,38 @@ TEST(Display, MappingModesScaleAndMove) {
     EXPECT_EQ(b.pixel(10, 10), kBlack);
     EXPECT_EQ(b.pixel(19, 19), kBlack);
     EXPECT_EQ(b.pixel(20, 20), kWhite);
+}
+
+// The visible box: every coordinate unless drawing (or recording); the
+// surface mapped back through the window and viewport, one pixel around,
+// within the clip.
+TEST(Display, VisibleBoxIsTheSurfaceInLogicalUnitsWithinTheClip) {
+    testApp();
+    constexpr int kMin = std::numeric_limits<int>::min(), kMax = std::numeric_limits<int>::max();
+    const zRect everything{kMin, kMin, kMax, kMax};
+    zBitmap b(100, 80);
+    zBitmapDisplay d(b);
+    EXPECT_EQ(d.visibleBox(), everything);
+    d.acquire();
+    EXPECT_EQ(d.visibleBox(), (zRect{-1, -1, 101, 81}));
+    d.setWindowOrg(300, -40);
+    EXPECT_EQ(d.visibleBox(), (zRect{299, -41, 401, 41}));
+    // Ten logical units to fifty pixels, the viewport's origin at (10, 10).
+    d.setWindowOrg(0, 0);
+    d.setWindowExt(10, 10);
+    d.setViewportExt(50, 50);
+    d.setViewportOrg(10, 10);
+    EXPECT_EQ(d.visibleBox(), (zRect{-3, -3, 19, 15}));
+    d.setClip({2, -20, 40, 6});
+    EXPECT_EQ(d.visibleBox(), (zRect{2, -3, 19, 6}));
+    d.release();
+    EXPECT_EQ(d.visibleBox(), everything);
+
+    zMetafile picture;
+    zRecordDisplay rec(picture, zRect{0, 0, 50, 50});
+    rec.acquire();
+    EXPECT_EQ(rec.visibleBox(), everything);
+    rec.release();
 }
 
 TEST(Display, PdfAndPrinterDisplaysWriteFiles) {
