@@ -31,68 +31,13 @@
 #include "foundation/qstream.h"
 #include "platform/qkeycodes.h"
 #include "platform/qt/zapp.h"
+#include "tests/common/layoutshot.h"
 
 namespace {
 
-long centi(double y) { return long(std::floor((y + 0.005) * 100)); }
-
-// The body's layout: per paragraph its top and bottom, its lines' starts
-// and heights; per page its first paragraph and line and its text end.
-struct Shot {
-    struct Para {
-        long top = 0, bottom = 0;
-        std::vector<int32_t> starts;
-        std::vector<long> heights;
-    };
-    struct Page {
-        int32_t firstPara = 0, firstLine = 0;
-        long textEnd = 0;
-    };
-    std::vector<Para> paras;
-    std::vector<Page> pages;
-};
-
-Shot shoot(qDocEditor& ed) {
-    Shot s;
-    const int first = ed.bodyStart();
-    for (int p = first; ed.paraSpec(p); ++p) {
-        const qParaSpec* ps = ed.paraSpec(p);
-        Shot::Para q;
-        q.top = centi(ps->top);
-        q.bottom = centi(ps->bottom);
-        for (const qDocLine* l = ps->lines; l; l = l->next) {
-            q.starts.push_back(l->start);
-            q.heights.push_back(centi(l->height));
-        }
-        s.paras.push_back(q);
-    }
-    for (int i = 0; i < ed.pages.pageCount; ++i) {
-        const qPageEntry& e = ed.pages.pageAt(i);
-        s.pages.push_back({e.firstPara - first, e.firstLine, centi(e.y)});
-    }
-    return s;
-}
-
-std::string difference(const Shot& a, const Shot& b) {
-    std::ostringstream out;
-    if (a.pages.size() != b.pages.size()) out << "pages " << a.pages.size() << " vs " << b.pages.size() << "; ";
-    for (std::size_t i = 0; i < std::min(a.pages.size(), b.pages.size()); ++i) {
-        const auto &x = a.pages[i], &y = b.pages[i];
-        if (x.firstPara != y.firstPara || x.firstLine != y.firstLine || x.textEnd != y.textEnd)
-            out << "page " << i << " starts " << x.firstPara << "/" << x.firstLine << " end " << x.textEnd << " vs "
-                << y.firstPara << "/" << y.firstLine << " end " << y.textEnd << "; ";
-    }
-    if (a.paras.size() != b.paras.size()) out << "paragraphs " << a.paras.size() << " vs " << b.paras.size() << "; ";
-    for (std::size_t i = 0; i < std::min(a.paras.size(), b.paras.size()); ++i) {
-        const auto &x = a.paras[i], &y = b.paras[i];
-        if (x.top != y.top || x.bottom != y.bottom)
-            out << "para " << i << " top/bottom " << x.top << "/" << x.bottom << " vs " << y.top << "/" << y.bottom
-                << "; ";
-        if (x.starts != y.starts) out << "para " << i << " line starts differ; ";
-        else if (x.heights != y.heights) out << "para " << i << " line heights differ; ";
-    }
-    return out.str();
-}
+using layoutshot::layoutDifference;
+using layoutshot::LayoutShot;
+using layoutshot::shootLayout;
 
 std::string sizeCode(int points) { return std::string{char(2), char(32 + points), '\0'}; }
 
@@ -276,10 +221,10 @@ protected:
         EXPECT_EQ(sizes, (std::vector<int>{10, 12})) << "seed " << seed;
         for (int i = 0; i < steps; ++i) {
             const std::string what = randomAction(rng);
-            const Shot now = shoot(*ed);
+            const LayoutShot now = shootLayout(*ed);
             ed->relayoutSection(DOC_SECTION_BODY);
             runIdle();
-            const std::string d = difference(now, shoot(*ed));
+            const std::string d = layoutDifference(now, shootLayout(*ed));
             if (!d.empty())
                 diffs.push_back("seed " + std::to_string(seed) + " step " + std::to_string(i) + " (" + what + "): " + d);
         }
