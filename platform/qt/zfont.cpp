@@ -38,7 +38,12 @@ int readS16(const QByteArray& table, int offset) {
 }
 
 const zFontFace& faceFor(const QString& family, bool bold, bool italic, bool symbolHint) {
-    static std::map<std::tuple<QString, bool, bool>, std::unique_ptr<zFontFace>> faces;
+    // Kept for the life of the process and never destroyed: a face's raw
+    // font releases its FreeType face through Qt's per-thread font data,
+    // which the exit handlers may already have taken down when this map's
+    // turn comes. Whether they had depended on what the process drew
+    // first: a test program crashed after main returned, its tests passed.
+    static auto& faces = *new std::map<std::tuple<QString, bool, bool>, std::unique_ptr<zFontFace>>;
     auto key = std::make_tuple(family, bold, italic);
     auto it = faces.find(key);
     if (it != faces.end()) return *it->second;
