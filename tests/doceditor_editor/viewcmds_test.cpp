@@ -44,6 +44,7 @@ protected:
         applyInsertMode(1);
     }
     void TearDown() override {
+        zApp::instance().setClock(nullptr);
         docEditorEnv().docBar = nullptr;
         ed.reset();
         zApp::instance().setMainWindow(nullptr);
@@ -94,6 +95,12 @@ TEST_F(ViewCmdTest, SpecialCharactersAreDrawnAtOnce) {
     ASSERT_LT(left + 2, right);
     // Away from the space, so that the caret is not in the picture.
     ASSERT_TRUE(ed->placeCaretAt(body(1), 0));
+    // The caret's even height reaches a row up into the first line, and it
+    // blinks on the timer service: with the clock held it keeps one phase
+    // through the pictures below, however long the machine takes between
+    // them (a loaded one took longer than a blink).
+    const int64_t held = zApp::instance().now();
+    zApp::instance().setClock([held] { return held; });
     auto marks = [&](const zBitmap& b) {
         int n = 0;
         for (int y = top; y < bottom; ++y)
@@ -118,7 +125,7 @@ TEST_F(ViewCmdTest, SpecialCharactersAreDrawnAtOnce) {
 
     ed->showSpecialChars(0);
     EXPECT_FALSE(pressed(13));
-    // The first line as it was (the caret, blinking elsewhere, left out).
+    // The first line as it was, pixel for pixel.
     const zBitmap again = grab("special_off_again.png");
     int differ = 0;
     for (int y = top; y < bottom; ++y)
