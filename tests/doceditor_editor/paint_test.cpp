@@ -11,6 +11,7 @@
 #include "pane_fixture.h"
 #include "qtevents.h"
 #include "platform/qt/zcaret.h"
+#include "tests/common/heldclock.h"
 #include "ui/qpanescroller.h"
 
 namespace {
@@ -145,6 +146,9 @@ TEST_F(PaintTest, AnIdleFocusedPaneStopsPainting) {
 TEST_F(PaintTest, SpecialCharactersOnScreen) {
     open(0, 800, 600);
     setSection(6, {"a b"});
+    // The caret, at the start of the line, keeps one blink phase through
+    // both pictures.
+    HeldClock held;
     zBitmap plain = grab("doc_plain.png");
     ed->docInfo.showSpecialChars = 1;
     ed->repaintAll();

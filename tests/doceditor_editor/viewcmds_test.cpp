@@ -17,6 +17,7 @@
 #include "foundation/qmemory.h"
 #include "pane_fixture.h"
 #include "platform/qt/zpane.h"
+#include "tests/common/heldclock.h"
 #include "tests/doceditor_editor/qtevents.h"
 #include "tests/docmodel_lines/lines_helpers.h"
 #include "tests/docmodel_objects/boxobject.h"
@@ -44,7 +45,6 @@ protected:
         applyInsertMode(1);
     }
     void TearDown() override {
-        zApp::instance().setClock(nullptr);
         docEditorEnv().docBar = nullptr;
         ed.reset();
         zApp::instance().setMainWindow(nullptr);
@@ -95,12 +95,9 @@ TEST_F(ViewCmdTest, SpecialCharactersAreDrawnAtOnce) {
     ASSERT_LT(left + 2, right);
     // Away from the space, so that the caret is not in the picture.
     ASSERT_TRUE(ed->placeCaretAt(body(1), 0));
-    // The caret's even height reaches a row up into the first line, and it
-    // blinks on the timer service: with the clock held it keeps one phase
-    // through the pictures below, however long the machine takes between
-    // them (a loaded one took longer than a blink).
-    const int64_t held = zApp::instance().now();
-    zApp::instance().setClock([held] { return held; });
+    // The caret's even height reaches a row up into the first line: it
+    // keeps one blink phase through the pictures below.
+    HeldClock held;
     auto marks = [&](const zBitmap& b) {
         int n = 0;
         for (int y = top; y < bottom; ++y)
