@@ -8,6 +8,7 @@
 #include <algorithm>
 
 #include <QApplication>
+#include <QDeadlineTimer>
 #include <QInputDialog>
 #include <QMessageBox>
 #include <QPushButton>
@@ -21,6 +22,10 @@
 #include "tests/common/tavtest.h"
 
 namespace {
+
+// What a step of the loop must have done by then, however loaded the
+// machine.
+constexpr int kDeadlineMs = 60000;
 
 // Block marks of the program editor: a two-line block (first, last).
 const std::string kFirst = "\x10\x14";
@@ -203,14 +208,16 @@ TEST(ProgramRun, PauseAndStopWhileRunning) {
 
 TEST(ProgramRun, WaitRestsTheIdleLoopUntilARequestComes) {
     RunFixture f;
-    f.setMain("WAIT 2\nPRINTLN 1");
+    // A wait far longer than the test: over a second of it is left below
+    // however slowly a loaded machine gets there.
+    f.setMain("WAIT 60\nPRINTLN 1");
     zApp& app = zApp::instance();
     f.p->runProgram();
-    for (int i = 0; i < 50 && !(f.p->running && f.p->currentExecutor->waiting); ++i) QTest::qWait(10);
+    QTest::qWaitFor([&] { return f.p->running && f.p->currentExecutor->waiting; }, kDeadlineMs);
     ASSERT_EQ(f.p->currentExecutor->waiting, 1);
     // Other tasks of the window (the pane's activation guard) poll at the
     // usual pace until they leave.
-    for (int i = 0; i < 50 && app.idleTaskCount() > 1; ++i) QTest::qWait(10);
+    QTest::qWaitFor([&] { return app.idleTaskCount() <= 1; }, kDeadlineMs);
     ASSERT_EQ(app.idleTaskCount(), 1u);
     QTest::qWait(30);
     ASSERT_EQ(f.p->currentExecutor->waiting, 1);
@@ -223,7 +230,7 @@ TEST(ProgramRun, WaitRestsTheIdleLoopUntilARequestComes) {
     EXPECT_EQ(f.p->requestPending, 1);
     EXPECT_EQ(app.idleDelay(), 0);
     standIn(f.p->draft)->draftOutput.finishWork();
-    for (int i = 0; i < 5 && f.p->requestPending; ++i) QTest::qWait(5);
+    QTest::qWaitFor([&] { return !f.p->requestPending; }, kDeadlineMs);
     EXPECT_EQ(f.p->paused, 1);
     EXPECT_EQ(f.p->running, 0);
     f.p->stopProgram(0);
@@ -388,23 +395,36 @@ TEST(ProgramRun, ModalInputHoldsTheRunUntilItCloses) {
     qUIScope scope(qt);
     f.setMain("x = 1\nINPUT \"Value?\" x\nPRINTLN x * 2");
     bool sawDialog = false, refused = false;
-    int paintsBefore = 0, paintsDuring = 0;
-    QTimer::singleShot(150, [&] {
-        sawDialog = QApplication::activeModalWidget() != nullptr;
-        paintsBefore = standIn(f.p->shownDocument)->paints;
-        // Nothing recompiles or remakes the executor under the dialog.
-        refused = f.p->compileModule() == -1 && f.p->makeProgram(0) == 0 && f.p->running == 1;
-        f.p->shownDocument->invalidate();
-    });
-    QTimer::singleShot(300, [&] {
-        paintsDuring = standIn(f.p->shownDocument)->paints;
-        if (auto* d = qobject_cast<QInputDialog*>(QApplication::activeModalWidget())) {
-            d->setTextValue("21");
-            d->accept();
+    int paintsBefore = -1, paintsDuring = -1;
+    // Polled from the dialog's own loop: each step waits for what it
+    // needs, not for a time (two timers 150 ms apart fired back to back on
+    // a loaded machine, before the paint asked for between them).
+    QDeadlineTimer paintDeadline;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto* d = qobject_cast<QInputDialog*>(QApplication::activeModalWidget());
+        if (!d) return;
+        const int paints = standIn(f.p->shownDocument)->paints;
+        if (!sawDialog) {
+            sawDialog = true;
+            paintsBefore = paints;
+            // Nothing recompiles or remakes the executor under the dialog.
+            refused = f.p->compileModule() == -1 && f.p->makeProgram(0) == 0 && f.p->running == 1;
+            f.p->shownDocument->invalidate();
+            paintDeadline = QDeadlineTimer(kDeadlineMs);
+            return;
         }
+        // The document's windows paint through the dialog's loop.
+        if (paints <= paintsBefore && !paintDeadline.hasExpired()) return;
+        paintsDuring = paints;
+        poll.stop();
+        d->setTextValue("21");
+        d->accept();
     });
+    poll.start(10);
     f.p->runProgram();
-    for (int i = 0; i < 300 && (f.p->running || f.p->requestPending); ++i) QTest::qWait(10);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !f.p->running && !f.p->requestPending; }, kDeadlineMs));
+    poll.stop();
     EXPECT_TRUE(sawDialog);
     EXPECT_TRUE(refused);
     EXPECT_GT(paintsDuring, paintsBefore);
