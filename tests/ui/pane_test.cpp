@@ -17,6 +17,7 @@
 #include "pane_test_util.h"
 #include "platform/qkeycodes.h"
 #include "platform/qt/zcaret.h"
+#include "tests/common/heldclock.h"
 
 namespace {
 
@@ -247,8 +248,12 @@ TEST(PaneKeys, WindowsKeyNumbersAndCharactersAs1252) {
     EXPECT_EQ(p.chars, "a\xE9\x80\xFC!");
 }
 
+// The caret blinks on the timer service; with the clock held it stays in
+// its first phase, shown, through every picture however long a loaded
+// machine takes to get to them.
 TEST(PaneCaret, InvertedWhileFocusedHiddenWithout) {
     zApp::instance();
+    HeldClock held;
     TestPane p;
     zCaret caret(2, 16);
     p.setCaret(&caret);
@@ -287,6 +292,7 @@ TEST(PaneCaret, InvertedWhileFocusedHiddenWithout) {
 
 TEST(PaneCaret, APictureCaretInvertsOnlyItsWhitePixels) {
     zApp::instance();
+    HeldClock held;
     TestPane p;
     // A 4 x 6 picture: a diagonal of white pixels on black.
     zBitmap shape(4, 6, zRGB(0, 0, 0));
