@@ -48,6 +48,8 @@ struct FindEditorPanes {
 
 class FindFrameTest : public FindEditorPanes, public ::testing::Test {
 protected:
+    // What the idle list must have done by then, however loaded the machine.
+    static constexpr int kDeadlineMs = 60000;
     qHeadlessUI ui{nullptr};
     qUIScope scope{ui};
     qTavInfo info{tavTestTmp() + "/", tavTmpPath("Tavoret.ini")};
@@ -81,9 +83,11 @@ protected:
         initFindStrings();
     }
 
-    // The loop turns until the editor has nothing left to do.
+    // The loop turns until the editor has nothing left to do. A deadline,
+    // not a count of passes: a fast machine runs through any count of
+    // empty passes before the idle list's next round is due.
     void rest() {
-        for (int i = 0; i < 200000 && (doc->isBusy() || doc->waitCursor); ++i) zApp::instance().processEvents();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !doc->isBusy() && !doc->waitCursor; }, kDeadlineMs));
         QTest::qWait(5);
     }
     void setBody(const std::vector<std::string>& paras) {
@@ -145,15 +149,20 @@ protected:
         QTest::mouseClick(boxButton(id), Qt::LeftButton);
         flush();
     }
-    // Until the box's answer is taken and the search behind it made.
+    // Until the box's answer is taken and the search behind it made: the
+    // replace step runs from the idle list, which a loaded machine reaches
+    // late, so the wait ends on that, not after a number of steps.
     void flush() {
-        for (int i = 0; i < 400; ++i) {
-            QTest::qWait(5);
-            const bool answered = !doc->replaceDialog ||
-                                  (!doc->replaceDialog->yes && !doc->replaceDialog->no && !doc->replaceDialog->stop &&
-                                   !doc->replaceDialog->reactivated);
-            if (answered && !doc->replaceSearchPending && !doc->isBusy() && !doc->waitCursor) break;
-        }
+        QTest::qWait(5);
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] {
+                const bool answered = !doc->replaceDialog ||
+                                      (!doc->replaceDialog->yes && !doc->replaceDialog->no &&
+                                       !doc->replaceDialog->stop && !doc->replaceDialog->reactivated);
+                return answered && !doc->replaceSearchPending && !doc->isBusy() && !doc->waitCursor;
+            },
+            kDeadlineMs))
+            << "the box's answer was never taken";
     }
 };
 
