@@ -47,6 +47,7 @@ private:
     bool rowCovered(int row, int x0, int x1) const;  // clip-relative
     void cover(int x, int y);
     bool showsInSquares(int x, int y);
+    const std::vector<Span>& squaresAt(int sx, int sy);
     int left_, top_, width_, height_;  // the clip
     int words_;                        // a row's 64-bit words
     std::vector<uint64_t> covered_;    // a bit a pixel of the clip
@@ -64,6 +65,8 @@ private:
     // Centres already asked about, a bit a pixel of the cells: the same
     // symbol drawn later hides one.
     std::vector<uint64_t> taken_;
+    // The footprint in squares, for each place of a centre in its square.
+    std::vector<std::vector<Span>> bySquare_;
 };
 
 class qBarSieve {

@@ -57,6 +57,7 @@ std::string importLineEnds(std::string_view text) {
 // and points come in batches (a graph's trace is thousands of them): a
 // batch becomes one path, so the document holds one element for it, not
 // one a line, and only the shapes that cross the clip's edge are cut.
+// Ellipses inside the clip stay ellipses.
 class zClippingSvgEngine : public QPaintEngine {
 public:
     explicit zClippingSvgEngine(QSvgGenerator& generator)
@@ -89,6 +90,27 @@ public:
             p.lineTo(lines[i].p2());
         }, false);
     }
+    // An ellipse inside the clip (or without one) as the writer's own
+    // ellipse, four numbers rather than a path of curves: a graph's
+    // symbols are thousands of them.
+    void drawEllipse(const QRectF& r) override {
+        QPainter* p = painter();
+        const QTransform t = p->combinedTransform();
+        QRectF clip;
+        if (p->hasClipping()) {
+            const double reach = penReach(p, t);
+            if (!clipRect(p, t, clip) || !clip.adjusted(reach, reach, -reach, -reach).contains(t.mapRect(r))) {
+                QPainterPath path;
+                path.addEllipse(r);
+                draw(path, true);
+                return;
+            }
+        }
+        setTransform(t);
+        setState(p->pen(), p->brush());
+        out_.drawEllipse(r);
+    }
+    void drawEllipse(const QRect& r) override { drawEllipse(QRectF(r)); }
     void drawRects(const QRect* rects, int count) override {
         batch(count, [&](int i, QPainterPath& p) { p.addRect(QRectF(rects[i])); }, true);
     }
