@@ -13,14 +13,17 @@
 // point drawn, at 10^5 points.
 //
 // Run in a gcc Release build: QT_QPA_PLATFORM=offscreen ./graph_copy_bench
+// (TAV_PICTURES=dir writes each case's SVG and PNG there).
 #include <benchmark/benchmark.h>
 
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <random>
 #include <string>
+#include <utility>
 
 #include "docmodel/objects/qobjectlist.h"
 #include "docmodel/qparaformat.h"
@@ -154,6 +157,19 @@ void run(benchmark::State& state, bool sieved) {
     state.counters["png_bytes"] = double(zClipboard::privateData(zCF_BITMAP).size());
     state.counters["record_bytes"] = double(zClipboard::privateData(zCF_DOCUMENT).size());
     state.SetLabel(kKindNames[kind]);
+    // TAV_PICTURES=dir keeps the last copy's SVG document and PNG bitmap
+    // there, to be looked at.
+    if (const char* dir = std::getenv("TAV_PICTURES")) {
+        const std::string name = std::string(dir) + "/" + kKindNames[kind] + " " + std::to_string(n) +
+                                 (sieved ? "" : " every point");
+        for (const auto& [format, ext] : {std::pair{zCF_PICTURE, ".svg"}, std::pair{zCF_BITMAP, ".png"}}) {
+            const std::string bytes = zClipboard::privateData(format);
+            if (FILE* f = std::fopen((name + ext).c_str(), "wb")) {
+                std::fwrite(bytes.data(), 1, bytes.size(), f);
+                std::fclose(f);
+            }
+        }
+    }
 }
 
 void BM_CopyGraph(benchmark::State& state) { run(state, true); }
