@@ -226,8 +226,7 @@ bool qBarSieve::shows(int x, int y) {
     return true;
 }
 
-void qColumnRuns::add(int first, int last) {
-    if (first > last) std::swap(first, last);
+void qColumnRuns::push(int first, int last) {
     runs_.emplace_back(first, last);
     // Joined now and then, so that a column of many lines holds few runs.
     if (runs_.size() >= 2 * joinedUpTo_ + 64) join();

@@ -16,6 +16,7 @@
 //   colour).
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <utility>
 #include <vector>
@@ -94,13 +95,27 @@ private:
 class qColumnRuns {
 public:
     explicit qColumnRuns(int gap = 1) : gap_(gap) {}
-    void add(int first, int last);
+    void add(int first, int last) {
+        if (first > last) std::swap(first, last);
+        // A range meeting the last one added joins it at once: lines that
+        // come back to a column mostly do so near where they left it.
+        if (!runs_.empty()) {
+            std::pair<int, int>& back = runs_.back();
+            if (int64_t(first) <= int64_t(back.second) + gap_ && int64_t(back.first) <= int64_t(last) + gap_) {
+                back.first = std::min(back.first, first);
+                back.second = std::max(back.second, last);
+                return;
+            }
+        }
+        push(first, last);
+    }
     bool empty() const { return runs_.empty(); }
     // The joined runs from top to bottom; empties the set.
     std::vector<std::pair<int, int>> take();
     std::size_t size() const { return runs_.size(); }
 
 private:
+    void push(int first, int last);
     void join();
     int gap_;
     std::vector<std::pair<int, int>> runs_;

@@ -220,14 +220,25 @@ public:
     void across(int x0, int y0, int x1, int y1) {
         close();
         if (x0 > x1) std::swap(x0, x1), std::swap(y0, y1);
-        const double slope = double(y1 - y0) / double(x1 - x0);
+        const double slope = double(int64_t(y1) - y0) / double(int64_t(x1) - x0);
         const int half = thin_ ? 0 : pen_.width / 2;
         const int last = columnOf(x1);
-        for (int c = columnOf(x0); c <= last; ++c) {
-            const int a = std::max(x0, c * grain_), b = std::min(x1, c * grain_ + grain_ - 1);
-            const double ya = y0 + slope * double(a - x0), yb = y0 + slope * double(b - x0);
-            const int low = int(std::floor(std::min(ya, yb))), high = int(std::ceil(std::max(ya, yb)));
+        int c = columnOf(x0), a = x0;
+        double ya = y0;  // the line's row at a
+        for (;;) {
+            // From a to the column's end (or the line's): the rows it
+            // reaches, rounded out.
+            const int b = std::min(x1, c * grain_ + grain_ - 1);
+            const double yb = y0 + slope * double(b - x0);
+            const double lo = std::min(ya, yb), hi = std::max(ya, yb);
+            int low = int(lo), high = int(hi);
+            if (double(low) > lo) --low;
+            if (double(high) < hi) ++high;
             keyed(c, a).runs.add(low - half, high + half);
+            if (c == last) break;
+            ++c;
+            a = c * grain_;
+            ya = y0 + slope * double(a - x0);
         }
     }
     // The line from (x, y0) to (x, y1). A wide pen's lines that go on from
