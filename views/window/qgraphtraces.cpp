@@ -220,26 +220,83 @@ public:
     void across(int x0, int y0, int x1, int y1) {
         close();
         if (x0 > x1) std::swap(x0, x1), std::swap(y0, y1);
-        const double slope = double(int64_t(y1) - y0) / double(int64_t(x1) - x0);
+        const int64_t dx = int64_t(x1) - x0, dy = int64_t(y1) - y0;
         const int half = thin_ ? 0 : pen_.width / 2;
         const int last = columnOf(x1);
-        int c = columnOf(x0), a = x0;
-        double ya = y0;  // the line's row at a
-        for (;;) {
+        int c = columnOf(x0);
+        if (dy > (int64_t(1) << 24) || dy < -(int64_t(1) << 24) || dx > (int64_t(1) << 24)) {
+            // Far apart: by doubles.
+            const double slope = double(dy) / double(dx);
+            for (int a = x0;; a = ++c * grain_) {
+                const int b = std::min(x1, c * grain_ + grain_ - 1);
+                const double ya = y0 + slope * double(a - x0), yb = y0 + slope * double(b - x0);
+                const double lo = std::floor(std::min(ya, yb)), hi = std::ceil(std::max(ya, yb));
+                gather(c, int(std::max(lo, -1073741824.0)) - half, int(std::min(hi, 1073741824.0)) + half);
+                if (c == last) break;
+            }
+            return;
+        }
+        // The line's row at x in 32.32 fixed point: rows from column to
+        // column by whole numbers, no rounding of doubles.
+        const int64_t step = dy * (int64_t(1) << 32) / dx, origin = int64_t(y0) * (int64_t(1) << 32);
+        constexpr int64_t kFraction = (int64_t(1) << 32) - 1;
+        for (int a = x0;; a = ++c * grain_) {
             // From a to the column's end (or the line's): the rows it
             // reaches, rounded out.
             const int b = std::min(x1, c * grain_ + grain_ - 1);
-            const double yb = y0 + slope * double(b - x0);
-            const double lo = std::min(ya, yb), hi = std::max(ya, yb);
-            int low = int(lo), high = int(hi);
-            if (double(low) > lo) --low;
-            if (double(high) < hi) ++high;
-            keyed(c, a).runs.add(low - half, high + half);
+            const int64_t ya = origin + step * (a - x0), yb = origin + step * (b - x0);
+            const int64_t lo = std::min(ya, yb), hi = std::max(ya, yb);
+            gather(c, int(lo >> 32) - half, int((hi + kFraction) >> 32) + half);
             if (c == last) break;
-            ++c;
-            a = c * grain_;
-            ya = y0 + slope * double(a - x0);
         }
+    }
+    // The area lines across columns are gathered in: a bit a row of each
+    // column (a zigzag visits its columns many million times, each time
+    // at other rows); what falls outside goes to the column's list.
+    void setArea(int left, int top, int right, int bottom) {
+        areaColumn_ = columnOf(left);
+        areaColumns_ = std::max(0, columnOf(right) - areaColumn_ + 1);
+        areaTop_ = top;
+        areaWords_ = std::max(0, (bottom - top) / 64 + 1);
+    }
+    void gather(int c, int low, int high) {
+        const int k = c - areaColumn_;
+        const int r0 = low - areaTop_, r1 = high - areaTop_;
+        if (k < 0 || k >= areaColumns_ || r0 < 0 || r1 >= areaWords_ * 64) {
+            keyed(c, c * grain_).runs.add(low, high);
+            return;
+        }
+        if (rows_.empty()) rows_.assign(std::size_t(areaColumns_) * std::size_t(areaWords_), 0);
+        uint64_t* w = rows_.data() + std::size_t(k) * std::size_t(areaWords_);
+        const int w0 = r0 / 64, w1 = r1 / 64;
+        const uint64_t first = ~uint64_t(0) << (r0 % 64), last = ~uint64_t(0) >> (63 - r1 % 64);
+        if (w0 == w1) {
+            w[w0] |= first & last;
+            return;
+        }
+        w[w0] |= first;
+        for (int i = w0 + 1; i < w1; ++i) w[i] = ~uint64_t(0);
+        w[w1] |= last;
+    }
+    // The gathered rows as ranges of their columns.
+    void ungather() {
+        if (rows_.empty()) return;
+        for (int k = 0; k < areaColumns_; ++k) {
+            const uint64_t* w = rows_.data() + std::size_t(k) * std::size_t(areaWords_);
+            int start = -1;
+            for (int r = 0; r <= areaWords_ * 64; ++r) {
+                const bool set = r < areaWords_ * 64 && ((w[r / 64] >> (r % 64)) & 1);
+                if (set && start < 0) start = r;
+                if (!set && start >= 0) {
+                    const int c = areaColumn_ + k;
+                    keyed(c, c * grain_).runs.add(areaTop_ + start, areaTop_ + r - 1);
+                    start = -1;
+                }
+                // Whole words of nothing skipped.
+                if (!set && r % 64 == 0 && r / 64 < areaWords_ && w[r / 64] == 0) r += 63;
+            }
+        }
+        rows_.clear();
     }
     // The line from (x, y0) to (x, y1). A wide pen's lines that go on from
     // one another in a column cover what lies between their extremes: they
@@ -268,6 +325,7 @@ public:
     void cap(int x, int row) { column(x).caps.add(row, row); }
     void flush() {
         close();
+        ungather();
         if (columns_.empty()) return;
         d_.setPen(pen_);
         for (auto& [key, c] : columns_) {
@@ -342,6 +400,9 @@ private:
     static constexpr std::size_t kCache = 64;
     std::array<Cached, kCache> cache_{};
     long budget_, direct_ = 0;
+    // The area of gathered rows (setArea), a bit a row, column by column.
+    int areaColumn_ = 0, areaColumns_ = 0, areaTop_ = 0, areaWords_ = 0;
+    std::vector<uint64_t> rows_;
     zPoint at_{0, 0};
     bool open_ = false;
     int openKey_ = 0, openX_ = 0, openLow_ = 0, openHigh_ = 0;
@@ -822,7 +883,10 @@ void qGraph::drawTraces() {
         std::optional<qColumnLayer> dashes, bars;
         // Lines across columns drawn whole up to a few for each column.
         const long across = 4L * (W / grain + 1);
-        if (sieve && curves && lineOn) dashes.emplace(d, linePen, linePen, 0, grain, across);
+        if (sieve && curves && lineOn) {
+            dashes.emplace(d, linePen, linePen, 0, grain, across);
+            dashes->setArea(dr.left - 1, dr.top - lw, dr.right + 1, dr.bottom + lw);
+        }
         if (sieve && curves && errorsOn) bars.emplace(d, errorPen, linePen, cap, grain);
 
         auto errorBar = [&](int x, int y, double value, double e) {
