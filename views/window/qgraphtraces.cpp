@@ -1232,9 +1232,13 @@ void qGraph::drawTraces() {
                 if (type == 2) {
                     const int hw = barHalfWidth(n, withX ? &xs : nullptr);
                     drawBars(n, hw, [&](uint32_t j, int& bx, int& by) {
-                        const long double xo = xOffset(j), yo = my.offset(ys.at(j));
+                        // By doubles where they decide the offsets.
+                        long double xo, yo;
+                        int xp, yp;
+                        xMapped(j, xo, xp);
+                        my.map(ys.at(j), yo, yp);
                         if (!(xo >= 0 && xo <= W) || isNan(yo)) return false;
-                        bx = dr.left + pixelOf(xo);
+                        bx = dr.left + xp;
                         by = clampY(yo);
                         return true;
                     });
