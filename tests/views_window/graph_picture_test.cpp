@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdio>
 #include <limits>
 #include <memory>
 #include <random>
@@ -392,6 +393,70 @@ TEST(GraphPicture, TheSvgDocumentShowsTheRecording) {
         const long far = farPixels(direct, shown, 96);
         EXPECT_LT(far, long(direct.width()) * direct.height() / 50) << which;
     }
+}
+
+std::size_t countOf(const std::string& text, const std::string& what) {
+    std::size_t n = 0;
+    for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+    return n;
+}
+
+// A graph's symbols and bars under the plot's clip, as the SVG writer gets
+// them: circles inside the clip go into the document as circles, and the
+// lines of a wide pen with flat ends that stop on the clip's edge (bars on
+// the axis) as lines, one path for a batch; only what crosses the edge is
+// cut into outlines. The document still plays as the recording.
+TEST(GraphPicture, TheSvgDocumentKeepsShapesInsideTheClipWhole) {
+    zMeasureDisplay ensureApplication;
+    const zRect frame{0, 0, 2600, 1300};
+    zMetafile m;
+    {
+        zRecordDisplay r(m, frame, 2540);
+        r.acquire();
+        r.setClip(zRect{100, 100, 2500, 1200});
+        r.pushBrush(zBrush{false, zRGB(0, 0, 255)});
+        r.setPen(zPen{zPenStyle::Solid, 15, zRGB(0, 0, 0)});
+        for (int k = 0; k < 40; ++k) r.ellipse(zRect{200 + 50 * k, 300, 300 + 50 * k, 400});
+        // One crossing the clip's edge.
+        r.ellipse(zRect{50, 600, 150, 700});
+        r.setPen(zPen{zPenStyle::Solid, 25, zRGB(255, 0, 0)});
+        for (int k = 0; k < 40; ++k) {
+            r.moveTo(300 + 50 * k, 1200);
+            r.lineTo(300 + 50 * k, 700 + 10 * k);
+        }
+        r.popBrush();
+        r.release();
+    }
+    const std::string svg = svgOf(m);
+    ASSERT_FALSE(svg.empty());
+    EXPECT_EQ(countOf(svg, "<circle") + countOf(svg, "<ellipse"), 40u);
+    // The lines pass as strokes, not cut into red areas.
+    EXPECT_EQ(countOf(svg, "fill=\"#ff0000\""), 0u);
+    EXPECT_EQ(countOf(svg, "d=\"M300,1200 L300,700\""), 1u);
+    if (HasFailure()) {
+        if (FILE* f = std::fopen(tavTmpPath("clipped shapes.svg").c_str(), "wb")) {
+            std::fwrite(svg.data(), 1, svg.size(), f);
+            std::fclose(f);
+        }
+    }
+    zClipboardData put;
+    put.setPrivate(zCF_PICTURE, svg);
+    ASSERT_TRUE(zClipboard::set(put));
+    zMetafile back;
+    int32_t xExt = 0, yExt = 0;
+    ASSERT_TRUE(zClipboard::picture(back, xExt, yExt));
+    // Played at a fifth of the recording's size.
+    auto fifth = [](const zMetafile& f) {
+        zBitmap b(f.frame().width() / 5, f.frame().height() / 5, kWhite);
+        zBitmapDisplay d(b);
+        d.acquire();
+        f.play(d, {0, 0, b.width(), b.height()});
+        d.release();
+        return b;
+    };
+    const zBitmap direct = fifth(m), shown = fifth(back);
+    EXPECT_LT(farPixels(direct, shown, 96), long(direct.width()) * direct.height() / 200);
+    EXPECT_GT(inked(direct), 2000);
 }
 
 }  // namespace
