@@ -219,6 +219,7 @@ public:
     // keeps only the rows covered.
     void across(int x0, int y0, int x1, int y1) {
         close();
+        if (rows_.empty()) rows_.assign(std::size_t(areaColumns_) * std::size_t(areaWords_), 0);
         if (x0 > x1) std::swap(x0, x1), std::swap(y0, y1);
         const int64_t dx = int64_t(x1) - x0, dy = int64_t(y1) - y0;
         const int half = thin_ ? 0 : pen_.width / 2;
@@ -259,25 +260,25 @@ public:
         areaTop_ = top;
         areaWords_ = std::max(0, (bottom - top) / 64 + 1);
     }
-    void gather(int c, int low, int high) {
-        const int k = c - areaColumn_;
-        const int r0 = low - areaTop_, r1 = high - areaTop_;
-        if (k < 0 || k >= areaColumns_ || r0 < 0 || r1 >= areaWords_ * 64) {
-            keyed(c, c * grain_).runs.add(low, high);
+    [[gnu::always_inline]] void gather(int c, int low, int high) {
+        const unsigned k = unsigned(c - areaColumn_);
+        const unsigned r0 = unsigned(low - areaTop_), r1 = unsigned(high - areaTop_);
+        if (k >= unsigned(areaColumns_) || r0 > r1 || r1 >= unsigned(areaWords_) * 64u) {
+            outside(c, low, high);
             return;
         }
-        if (rows_.empty()) rows_.assign(std::size_t(areaColumns_) * std::size_t(areaWords_), 0);
         uint64_t* w = rows_.data() + std::size_t(k) * std::size_t(areaWords_);
-        const int w0 = r0 / 64, w1 = r1 / 64;
+        const unsigned w0 = r0 / 64, w1 = r1 / 64;
         const uint64_t first = ~uint64_t(0) << (r0 % 64), last = ~uint64_t(0) >> (63 - r1 % 64);
         if (w0 == w1) {
             w[w0] |= first & last;
             return;
         }
         w[w0] |= first;
-        for (int i = w0 + 1; i < w1; ++i) w[i] = ~uint64_t(0);
+        for (unsigned i = w0 + 1; i < w1; ++i) w[i] = ~uint64_t(0);
         w[w1] |= last;
     }
+    [[gnu::noinline]] void outside(int c, int low, int high) { keyed(c, c * grain_).runs.add(low, high); }
     // The gathered rows as ranges of their columns.
     void ungather() {
         if (rows_.empty()) return;
