@@ -137,6 +137,21 @@ int parseProgram(qParser& p)
             }
 
             if (d > 0) {
+                const bool withoutAction =
+                    d >= ruleActionTableSize || ruleWithoutAction[d].load(std::memory_order_relaxed);
+                if (withoutAction && ruleLength[d] == 1 && !p.reductionObserver) {
+                    // A chain rule without action (a third of the
+                    // reductions): its value is its one right-hand value,
+                    // which stays where it is; only the state on top changes.
+                    const int lhs = ruleLhs[d];
+                    const int j = gotoBase[lhs] + states[top - 1] + 1;
+                    if (j < actionTableSize && stateSymbol[actionTable[j]] == -lhs)
+                        state = actionTable[j];
+                    else
+                        state = actionTable[gotoBase[lhs]];
+                    states[top] = static_cast<std::int16_t>(state);
+                    continue;
+                }
                 top -= ruleLength[d];
                 qParseValue* rhs = &values[top + 1];
                 copyParseValue(p.ruleValue, *rhs);
@@ -146,7 +161,7 @@ int parseProgram(qParser& p)
                     state = actionTable[j];
                 else
                     state = actionTable[gotoBase[lhs]];
-                if (d >= ruleActionTableSize || !ruleWithoutAction[d].load(std::memory_order_relaxed))
+                if (!withoutAction)
                     dispatchRuleAction(p, d, rhs);
                 if (p.reductionObserver)
                     p.reductionObserver(p.observerContext, d);
