@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <new>
 #include <string>
 #include <vector>
@@ -219,12 +220,21 @@ int qProgModel<Base>::nextSourceChars(unsigned char* out, int capacity)
     int n = 0;
     while (n < capacity) {
         if (pendingNewlines == 0 && !atLineStart && srcCursor) {
-            while (n < capacity && srcColumn < srcLineLength) {
-                const char c = srcCursor[srcColumn];
-                if (c == qprogmodel_detail::commentMark || c == 0)
-                    break;
-                out[n++] = static_cast<unsigned char>(c);
-                ++srcColumn;
+            // The plain run of the line up to a comment mark, found in
+            // locals and copied at once: stores through `out` could alias
+            // the read cursor, which then was loaded and stored anew for
+            // each character.
+            const char* const run = srcCursor + srcColumn;
+            const int room = capacity - n;
+            const int left = srcLineLength - srcColumn;
+            const int limit = left < room ? left : room;
+            int k = 0;
+            while (k < limit && run[k] != qprogmodel_detail::commentMark && run[k] != 0)
+                ++k;
+            if (k > 0) {
+                std::memcpy(out + n, run, static_cast<std::size_t>(k));
+                n += k;
+                srcColumn += k;
             }
             if (n == capacity)
                 break;
