@@ -4,12 +4,41 @@
 #include <algorithm>
 #include <atomic>
 #include <cfenv>
+#include <chrono>
 #include <condition_variable>
 #include <mutex>
 #include <thread>
 #include <vector>
 
 namespace {
+
+// The trace (qWorkTraceOn): a buffer per slot, each written by its own
+// thread alone, read only between jobs.
+std::atomic<bool> gTrace{false};
+const int kTraceSlots = 256;
+std::vector<qWorkTraceEvent> gTraceEvents[kTraceSlots];
+thread_local int tSlot = 0;  // the pool thread's slot; 0 elsewhere
+
+long long traceNow() {
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+void traceRecord(int slot, qWorkTraceEvent::Kind kind, int who, int tag, long long start, long long end) {
+    if (slot >= 0 && slot < kTraceSlots) gTraceEvents[slot].push_back(qWorkTraceEvent{kind, who, tag, start, end});
+}
+
+// Task t of fn on `slot`, recorded when `trace`.
+inline void runTask(qTaskFn fn, void* context, int t, int slot, bool trace) {
+    if (!trace) {
+        fn(context, t, slot);
+        return;
+    }
+    const long long start = traceNow();
+    fn(context, t, slot);
+    traceRecord(slot, qWorkTraceEvent::task, slot, t, start, traceNow());
+}
 
 struct Job {
     qTaskFn fn;
@@ -20,6 +49,7 @@ struct Job {
     std::atomic<int> next{0};
     std::atomic<bool> stop{false};
     std::atomic<int> flags{0};
+    bool trace = false;
 };
 
 // True on the pool's own threads: a kernel called from a task runs alone.
@@ -30,7 +60,7 @@ void takeTasks(Job& job, int slot) {
     while (!job.stop.load(std::memory_order_relaxed)) {
         const int t = job.next.fetch_add(1, std::memory_order_relaxed);
         if (t >= job.count) return;
-        job.fn(job.context, t, slot);
+        runTask(job.fn, job.context, t, slot, job.trace);
     }
 }
 
@@ -48,8 +78,14 @@ public:
     bool run(int count, qTaskFn fn, void* context, qStopFn stop, void* stopContext, int threads) {
         std::unique_lock<std::mutex> jobLock(jobMutex_, std::try_to_lock);
         const int want = threads > 0 ? threads : this->threads();
-        if (tOnWorker || !jobLock.owns_lock() || want <= 1 || count <= 1)
-            return alone(count, fn, context, stop, stopContext);
+        const bool nested = tOnWorker || !jobLock.owns_lock();
+        const bool trace = !nested && gTrace.load(std::memory_order_relaxed);
+        const long long traceStart = trace ? traceNow() : 0;
+        if (nested || want <= 1 || count <= 1) {
+            const bool done = alone(count, fn, context, stop, stopContext, trace);
+            if (trace) traceRecord(0, qWorkTraceEvent::job, 1, count, traceStart, traceNow());
+            return done;
+        }
         const int total = this->threads();
         if (static_cast<int>(workers_.size()) != total - 1) resize(total - 1);
         Job job;
@@ -57,6 +93,7 @@ public:
         job.context = context;
         job.count = count;
         job.threads = std::min(want, total);
+        job.trace = trace;
         std::fegetenv(&job.env);
         {
             std::lock_guard<std::mutex> lock(mutex_);
@@ -74,7 +111,7 @@ public:
             }
             const int t = job.next.fetch_add(1, std::memory_order_relaxed);
             if (t >= count) break;
-            fn(context, t, 0);
+            runTask(fn, context, t, 0, trace);
         }
         {
             // Every task is taken or the job stopped: a worker that has not
@@ -85,21 +122,23 @@ public:
             job_ = nullptr;
             done_.wait(lock, [this] { return busy_ == 0; });
         }
+        if (trace) traceRecord(0, qWorkTraceEvent::job, job.threads, count, traceStart, traceNow());
         if (const int flags = job.flags.load(std::memory_order_relaxed)) std::feraiseexcept(flags);
         return !stopped;
     }
 
 private:
-    static bool alone(int count, qTaskFn fn, void* context, qStopFn stop, void* stopContext) {
+    static bool alone(int count, qTaskFn fn, void* context, qStopFn stop, void* stopContext, bool trace) {
         for (int t = 0; t < count; ++t) {
             if (stop && stop(stopContext)) return false;
-            fn(context, t, 0);
+            runTask(fn, context, t, tSlot, trace);
         }
         return true;
     }
 
     void work(int slot) {
         tOnWorker = true;
+        tSlot = slot;
         unsigned long seen = 0;
         std::unique_lock<std::mutex> lock(mutex_);
         while (true) {
@@ -163,4 +202,26 @@ void qSetWorkThreads(int threads) { pool().wanted.store(threads > 0 ? threads : 
 bool qRunTasks(int count, qTaskFn fn, void* context, qStopFn stop, void* stopContext, int threads) {
     if (count <= 0) return true;
     return pool().run(count, fn, context, stop, stopContext, threads);
+}
+
+void qWorkTraceOn(bool on) {
+    if (on)
+        for (int slot = 0, end = std::min(kTraceSlots, qWorkThreads()); slot < end; ++slot)
+            gTraceEvents[slot].reserve(1 << 14);
+    gTrace.store(on, std::memory_order_relaxed);
+}
+
+std::vector<qWorkTraceEvent> qWorkTraceTake() {
+    std::vector<qWorkTraceEvent> all;
+    for (auto& events : gTraceEvents) {
+        all.insert(all.end(), events.begin(), events.end());
+        events.clear();
+    }
+    return all;
+}
+
+qWorkTraceSpan::qWorkTraceSpan(int tag) : tag_(tag), start_(gTrace.load(std::memory_order_relaxed) ? traceNow() : -1) {}
+
+qWorkTraceSpan::~qWorkTraceSpan() {
+    if (start_ >= 0) traceRecord(tSlot, qWorkTraceEvent::span, tSlot, tag_, start_, traceNow());
 }

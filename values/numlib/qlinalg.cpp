@@ -564,6 +564,7 @@ struct LuState {
     // row exchanges reach only its own columns. poll: the stop may be asked
     // (the calling thread).
     LuStatus factor(int j0, int j1, int threads, bool poll) {
+        const qWorkTraceSpan span(kLuTracePanel);
         for (int s0 = j0; s0 < j1; s0 += kSubPanel) {
             const int s1 = std::min(j1, s0 + kSubPanel);
             if (poll && qWorkPollStop()) return LuStatus::stopped;
@@ -992,6 +993,7 @@ void solveLinear(const qData*, const double* const* a, double* b, int n, int* er
     }
     int sign;
     luDecompose(a, lu.rows, pivot.p, n, &sign, err);
+    const qWorkTraceSpan span(kLuTraceSubstitute);
     if (*err < 5) luBackSubstitute(lu.rows, pivot.p, b, n);
 }
 
