@@ -345,6 +345,24 @@ void BM_EmptyJob(benchmark::State& state) {
     state.counters["threads"] = threads;
 }
 
+// Jobs back to back whose tasks each wait for every thread to have joined:
+// the time a job waits for the pool's threads to come to it.
+void BM_JobWake(benchmark::State& state) {
+    Threads t(state);
+    const int threads = qWorkThreads();
+    std::atomic<int> joined{0};
+    auto task = [&joined, threads](int, int) {
+        joined.fetch_add(1);
+        while (joined.load() < threads) {
+        }
+    };
+    for (auto _ : state) {
+        joined = 0;
+        qRunTasks(threads, task);
+    }
+    state.counters["threads"] = threads;
+}
+
 void BM_AddArrays(benchmark::State& state) {
     const uint32_t n = static_cast<uint32_t>(state.range(0));
     Threads t(state);
@@ -413,6 +431,7 @@ THREADED(BM_Inverse, 1000);
 THREADED(BM_Determinant, 1000);
 THREADED(BM_SolvePolled, 1000);
 BENCHMARK(BM_EmptyJob)->Args({0, 2})->Args({0, 8})->Unit(benchmark::kMicrosecond)->Repetitions(5)->ComputeStatistics("min", minimum);
+BENCHMARK(BM_JobWake)->Args({0, 2})->Args({0, 8})->Unit(benchmark::kMicrosecond)->Repetitions(5)->ComputeStatistics("min", minimum);
 BENCHMARK(BM_SolveTrace)->ArgsProduct({{1000}, {1, 2, 4, 8}})->Unit(benchmark::kMillisecond);
 THREADED(BM_AddArrays, 10000000);
 THREADED(BM_MaxArray, 10000000);

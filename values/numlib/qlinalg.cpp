@@ -28,10 +28,12 @@
 #include "foundation/qworkers.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <limits>
+#include <thread>
 #include <utility>
 
 // Products and sums are rounded one by one, never fused.
@@ -439,6 +441,18 @@ bool factorPanel(long double* const* lu, long double* vv, int* pivot, int n, int
 // column blocks remain, as they do near the end of the matrix and inside a
 // panel.
 const int kSolvePairs = 8;  // column pairs per task of the solve
+
+// One turn of a wait for another thread: a pause, and every so often the
+// processor given up, in case that thread waits for it.
+inline void spinPause(int spins) {
+    if (spins % 1024 == 1023) {
+        std::this_thread::yield();
+        return;
+    }
+#if defined(__x86_64__) || defined(__i386__)
+    __builtin_ia32_pause();
+#endif
+}
 static_assert(kTilePairs % kSolvePairs == 0, "a column block is whole solve blocks");
 static_assert(kPanel % (2 * kTilePairs) == 0, "a panel is whole column blocks");
 
@@ -451,6 +465,25 @@ const int kRowBlock = 64;
 const int kNextRowBlock = 32;
 // Columns a task when a panel's row exchanges reach the columns left of it.
 const int kExchangeColumns = 64;
+
+struct SolveRange {
+    int from, to;
+};
+
+// Waits, spinning, until the solve blocks of `range` are marked with
+// `stamp` (the panel's end column): every block was taken by a thread that
+// is running it, so the wait is short; a thread the system has set aside
+// is given the processor. The marks are released by the solving thread, so
+// its writes to U and the packed block are seen.
+void awaitSolved(int* solved, SolveRange range, int stamp) {
+    for (int sb = range.from; sb < range.to; ++sb)
+        for (int spins = 0; std::atomic_ref<int>(solved[sb]).load(std::memory_order_acquire) != stamp; ++spins)
+            spinPause(spins);
+}
+
+void awaitCount(const std::atomic<int>& done, int count) {
+    for (int spins = 0; done.load(std::memory_order_acquire) < count; ++spins) spinPause(spins);
+}
 
 struct RightBlocks {
     long double* const* lu;
@@ -474,6 +507,11 @@ struct RightBlocks {
         exchangeRows(lu, pivot, owedFrom, owedTo, pp.c0 + 2 * sb * kSolvePairs, pp.c0 + 2 * qe);
         PackedPanel own = pp;
         plain[sb] = !solveURows(lu, j0, j1, own, sb * kSolvePairs, qe);
+    }
+    // The solve blocks of column block cb.
+    SolveRange columnSolves(int cb) const {
+        const int sb0 = cb * (kTilePairs / kSolvePairs);
+        return SolveRange{sb0, std::min(solveBlocks(), sb0 + kTilePairs / kSolvePairs)};
     }
     int rowBlocks(int rows) const { return n > j1 ? (n - j1 + rows - 1) / rows : 0; }
     // Tasks of the second pass over the column blocks [cb0, cb1), `rows`
@@ -578,12 +616,14 @@ struct LuState {
     }
 };
 
-// The LU panel by panel. The first panel is factored, then for each panel:
-// its row exchanges reach the columns left and right of it and its rows of
-// U are solved (one job); the next panel's columns take its products (a
-// second job); then one thread factors the next panel while the others
-// update the rest of the trailing matrix (a third), so that the panel's
-// largely serial work no longer holds up every core. Each element takes the
+// The LU panel by panel. The first panel is factored, then for each panel,
+// in one job: its row exchanges reach the columns left and right of it and
+// its rows of U are solved; the next panel's columns take its products;
+// then one thread factors the next panel while the others update the rest
+// of the trailing matrix, so that the panel's largely serial work no longer
+// holds up every core. A task waits for the tasks it reads from alone, not
+// for all the tasks before it: the job's threads meet once a panel rather
+// than three times, and a thread wakes once a panel. Each element takes the
 // same products in the same order as without the look-ahead, and the row
 // exchanges move bits unchanged whichever columns they reach first, so the
 // results do not depend on it nor on the number of threads.
@@ -594,12 +634,14 @@ LuStatus luCore(const double* const* a, long double* const* lu, int* pivot, int 
     Block<long double> vv;
     Block<double> pack, colPack, innerPack;
     Block<unsigned char> plain, innerPlain;
-    if (!vv.allocate(n) || !colPack.allocate(packStride(kSubPanel)) ||
+    Block<int> solved;  // per solve block: the end column of the last panel whose solve it finished
+    if (!vv.allocate(n) || !solved.allocate(n / (2 * kSolvePairs) + 2) || !colPack.allocate(packStride(kSubPanel)) ||
         (n > kSubPanel && (!innerPack.allocate(static_cast<long>(kPanel / 2) * packStride(kSubPanel)) ||
                            !innerPlain.allocate(kPanel / (2 * kSolvePairs) + 1))) ||
         (n > kPanel && (!pack.allocate(static_cast<long>(n / 2) * packStride(kPanel)) ||
                         !plain.allocate(n / (2 * kSolvePairs) + 1))))
         return LuStatus::noMemory;
+    std::fill(solved.p, solved.p + n / (2 * kSolvePairs) + 2, -1);
     // The rows are widened a block a task: a zero row marks its scale -1,
     // which no other row has (1 / big is never negative).
     auto widenRows = [&](int task, int) {
@@ -637,43 +679,52 @@ LuStatus luCore(const double* const* a, long double* const* lu, int* pivot, int 
         const int j2 = std::min(n, j1 + kPanel);
         const RightBlocks blocks = rightBlocks(lu, n, j0, j1, n, pack.p, st.wide, plain.p, pivot, j0, j1);
         const int work = static_cast<double>(n - j0) * (n - j1) * (j1 - j0) < kThreadedWork ? 1 : threads;
-        // The panel's exchanges reach the columns left of it in blocks of
-        // their own, after the solve's blocks.
+        // One job a panel, its tasks in this order: the solve's blocks, the
+        // panel's exchanges in the columns left of it, the next panel's
+        // columns, the next panel itself (unless it is the last), then the
+        // rest of the trailing matrix. A task waits only for the tasks it
+        // reads from, all of them earlier in the order and so already taken
+        // by a running thread: an update for the solve of its columns, the
+        // next panel for the update of its columns.
         const int solveTasks = blocks.solveTasks();
-        auto solve = [&](int task, int) {
+        const int leftTasks = (j0 + kExchangeColumns - 1) / kExchangeColumns;
+        const bool ahead = j2 < n;
+        const int nextBlocks = ahead ? (j2 - j1) / (2 * kTilePairs) : 0;
+        const int nextTasks = blocks.updateTasks(0, nextBlocks, kNextRowBlock, false);
+        const int nextFrom = solveTasks + leftTasks, panelTask = nextFrom + nextTasks;
+        const int restFrom = panelTask + (ahead ? 1 : 0);
+        const int restBlocks = blocks.colBlocks - nextBlocks;
+        const int restTasks = blocks.updateTasks(nextBlocks, blocks.colBlocks, kRowBlock, blocks.oddColumn());
+        std::atomic<int> nextDone{0};
+        LuStatus panel = LuStatus::ok;
+        auto step = [&](int task, int slot) {
             if (task < solveTasks) {
                 blocks.solve(task);
-                return;
+                std::atomic_ref<int>(solved[task]).store(j1, std::memory_order_release);
+            } else if (task < nextFrom) {
+                const int c0 = (task - solveTasks) * kExchangeColumns;
+                exchangeRows(lu, pivot, j0, j1, c0, std::min(j0, c0 + kExchangeColumns));
+            } else if (task < panelTask) {
+                const int t = task - nextFrom;
+                awaitSolved(solved.p, blocks.columnSolves(t % nextBlocks), j1);
+                blocks.update(0, nextBlocks, kNextRowBlock, t);
+                nextDone.fetch_add(1, std::memory_order_release);
+            } else if (task < restFrom) {
+                // Whichever thread takes it asks the stop only if it is the
+                // calling thread.
+                awaitCount(nextDone, nextTasks);
+                panel = st.factor(j1, j2, 1, slot == 0);
+            } else {
+                const int t = task - restFrom;
+                const SolveRange range = t == restBlocks * blocks.rowBlocks(kRowBlock)
+                                             ? SolveRange{blocks.solveBlocks(), blocks.solveBlocks() + 1}
+                                             : blocks.columnSolves(nextBlocks + t % restBlocks);
+                awaitSolved(solved.p, range, j1);
+                blocks.update(nextBlocks, blocks.colBlocks, kRowBlock, t);
             }
-            const int c0 = (task - solveTasks) * kExchangeColumns;
-            exchangeRows(lu, pivot, j0, j1, c0, std::min(j0, c0 + kExchangeColumns));
         };
-        if (!qRunTasks(solveTasks + (j0 + kExchangeColumns - 1) / kExchangeColumns, solve, stop, work))
-            return LuStatus::stopped;
-        const int nextBlocks = (j2 - j1) / (2 * kTilePairs);
-        if (work > 1 && j2 < n) {
-            auto next = [&](int task, int) { blocks.update(0, nextBlocks, kNextRowBlock, task); };
-            if (!qRunTasks(blocks.updateTasks(0, nextBlocks, kNextRowBlock, false), next, stop, work))
-                return LuStatus::stopped;
-            // Task 0, taken first, is the next panel; whichever thread takes
-            // it asks the stop only if it is the calling thread.
-            LuStatus panel = LuStatus::ok;
-            auto rest = [&](int task, int slot) {
-                if (task == 0)
-                    panel = st.factor(j1, j2, 1, slot == 0);
-                else
-                    blocks.update(nextBlocks, blocks.colBlocks, kRowBlock, task - 1);
-            };
-            if (!qRunTasks(1 + blocks.updateTasks(nextBlocks, blocks.colBlocks, kRowBlock, blocks.oddColumn()),
-                           rest, stop, work))
-                return LuStatus::stopped;
-            status = panel;
-        } else {
-            auto all = [&](int task, int) { blocks.update(0, blocks.colBlocks, kRowBlock, task); };
-            if (!qRunTasks(blocks.updateTasks(0, blocks.colBlocks, kRowBlock, blocks.oddColumn()), all, stop, work))
-                return LuStatus::stopped;
-            status = st.factor(j1, j2, threads, true);
-        }
+        if (!qRunTasks(restFrom + restTasks, step, stop, work)) return LuStatus::stopped;
+        status = ahead ? panel : st.factor(j1, j2, threads, true);
         if (status == LuStatus::zeroRowOrPivot) return singular(j1, j2);
         if (status != LuStatus::ok) return status;
     }
