@@ -64,6 +64,30 @@ void takeTasks(Job& job, int slot) {
     }
 }
 
+// How long a thread keeps looking, spinning, for what it waits for before it
+// sleeps: a worker for the next job, the caller for the workers' last
+// tasks. A kernel runs its jobs back to back (the LU one a panel), and a
+// sleeping thread takes the system tens to hundreds of microseconds to
+// wake, more on a virtual machine whose idle processors halt; a job that
+// its threads join late runs on fewer of them.
+const std::chrono::microseconds kWorkerSpin{200};
+const std::chrono::microseconds kCallerSpin{50};
+
+// Spins until ready() or `span` has passed; whether ready() was seen.
+template <class Ready>
+bool spinFor(std::chrono::microseconds span, Ready ready) {
+    const auto end = std::chrono::steady_clock::now() + span;
+    while (true) {
+        for (int i = 0; i < 64; ++i) {
+            if (ready()) return true;
+#if defined(__x86_64__) || defined(__i386__)
+            __builtin_ia32_pause();
+#endif
+        }
+        if (std::chrono::steady_clock::now() >= end) return ready();
+    }
+}
+
 class Pool {
 public:
     ~Pool() { resize(0); }
@@ -118,9 +142,14 @@ public:
             // joined yet (the system has not run it, on a busy machine) is
             // not waited for, it finds no job; only those that joined are,
             // for the tasks they hold.
-            std::unique_lock<std::mutex> lock(mutex_);
-            job_ = nullptr;
-            done_.wait(lock, [this] { return busy_ == 0; });
+            {
+                std::lock_guard<std::mutex> lock(mutex_);
+                job_ = nullptr;
+            }
+            if (!spinFor(kCallerSpin, [this] { return busy_.load(std::memory_order_acquire) == 0; })) {
+                std::unique_lock<std::mutex> lock(mutex_);
+                done_.wait(lock, [this] { return busy_.load(std::memory_order_acquire) == 0; });
+            }
         }
         if (trace) traceRecord(0, qWorkTraceEvent::job, job.threads, count, traceStart, traceNow());
         if (const int flags = job.flags.load(std::memory_order_relaxed)) std::feraiseexcept(flags);
@@ -141,13 +170,21 @@ private:
         tSlot = slot;
         unsigned long seen = 0;
         std::unique_lock<std::mutex> lock(mutex_);
+        auto called = [&] {
+            return quit_.load(std::memory_order_relaxed) || generation_.load(std::memory_order_relaxed) != seen;
+        };
         while (true) {
-            wake_.wait(lock, [&] { return quit_ || generation_ != seen; });
+            // Between jobs the lock is not held: the caller may post the
+            // next job while this thread still spins for it.
+            lock.unlock();
+            spinFor(kWorkerSpin, called);
+            lock.lock();
+            wake_.wait(lock, called);
             if (quit_) return;
             seen = generation_;
             Job* job = job_;
             if (!job || slot >= job->threads) continue;
-            ++busy_;
+            busy_.fetch_add(1, std::memory_order_relaxed);
             lock.unlock();
             std::fesetenv(&job->env);
             std::feclearexcept(FE_ALL_EXCEPT);
@@ -155,7 +192,7 @@ private:
             const int raised = std::fetestexcept(FE_ALL_EXCEPT);
             if (raised) job->flags.fetch_or(raised, std::memory_order_relaxed);
             lock.lock();
-            if (--busy_ == 0) done_.notify_one();
+            if (busy_.fetch_sub(1, std::memory_order_acq_rel) == 1) done_.notify_one();
         }
     }
 
@@ -177,10 +214,11 @@ private:
     std::mutex mutex_;
     std::condition_variable wake_, done_;
     std::vector<std::thread> workers_;
+    // Written under mutex_; read by the spinning threads without it.
     Job* job_ = nullptr;
-    unsigned long generation_ = 0;
-    int busy_ = 0;  // workers inside the job
-    bool quit_ = false;
+    std::atomic<unsigned long> generation_{0};
+    std::atomic<int> busy_{0};  // workers inside the job
+    std::atomic<bool> quit_{false};
 };
 
 Pool& pool() {
