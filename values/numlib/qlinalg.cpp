@@ -958,7 +958,11 @@ void luDecompose(const double* const* a, long double* const* lu, int* pivot, int
     }
 }
 
-void luBackSubstitute(const long double* const* lu, const int* pivot, double* b, int n) {
+namespace {
+
+// The forward pass row by row (systems below kThreadedForward rows, and any
+// whose blocks cannot be had).
+void forwardRows(const long double* const* lu, const int* pivot, double* b, int n) {
     // The forward pass: each row's sum is one chain of rounded subtractions,
     // each waiting for the one before, so one row at a time leaves the x87
     // unit idle most of the time. Four rows run side by side over the terms
@@ -1009,6 +1013,94 @@ void luBackSubstitute(const long double* const* lu, const int* pivot, double* b,
         const long double* row = lu[i];
         for (int k = first; k < i; ++k) s -= row[k] * b[k];
         b[i] = static_cast<double>(s);
+    }
+}
+
+// The forward pass of a large system in blocks of rows spread over the
+// threads: a block takes the terms of each block of rows above it as soon
+// as that block is solved, then its own, so that the blocks run as a
+// wavefront, each row's terms still in ascending order.
+const int kForwardRows = 32;
+const int kThreadedForward = 512;  // rows from which the forward pass is spread
+
+// Rows [i0, i1) take the terms of k in [k0, k1) into their partial sums,
+// four rows side by side over the same b[k].
+void forwardTerms(const long double* const* lu, const double* b, long double* part, int i0, int i1, int k0,
+                  int k1) {
+    int i = i0;
+    for (; i + 4 <= i1; i += 4) {
+        const long double *r0 = lu[i], *r1 = lu[i + 1], *r2 = lu[i + 2], *r3 = lu[i + 3];
+        long double s0 = part[i], s1 = part[i + 1], s2 = part[i + 2], s3 = part[i + 3];
+        for (int k = k0; k < k1; ++k) {
+            const double x = b[k];
+            s0 -= r0[k] * x;
+            s1 -= r1[k] * x;
+            s2 -= r2[k] * x;
+            s3 -= r3[k] * x;
+        }
+        part[i] = s0;
+        part[i + 1] = s1;
+        part[i + 2] = s2;
+        part[i + 3] = s3;
+    }
+    for (; i < i1; ++i) {
+        const long double* row = lu[i];
+        long double s = part[i];
+        for (int k = k0; k < k1; ++k) s -= row[k] * b[k];
+        part[i] = s;
+    }
+}
+
+// The forward pass of the rows after `first` (the first row whose sum is
+// not zero: the rows up to it are solved as they stand, and every row's
+// terms start at it) over b already exchanged, in part and solved: n
+// partial sums and a mark per block.
+void forwardBlocks(const long double* const* lu, double* b, int n, int first, long double* part, int* solved) {
+    const int blocks = (n + kForwardRows - 1) / kForwardRows;
+    for (int i = 0; i < n; ++i) part[i] = b[i];
+    std::fill(solved, solved + blocks, 0);
+    const int firstBlock = first / kForwardRows;
+    // Each block waits only for blocks above it, taken earlier by running
+    // threads.
+    auto task = [&](int t, int) {
+        const int block = firstBlock + t;
+        const int r0 = std::max(block * kForwardRows, first + 1), r1 = std::min(n, (block + 1) * kForwardRows);
+        for (int above = firstBlock; above < block; ++above) {
+            for (int spins = 0; std::atomic_ref<int>(solved[above]).load(std::memory_order_acquire) == 0; ++spins)
+                spinPause(spins);
+            forwardTerms(lu, b, part, r0, r1, std::max(above * kForwardRows, first), (above + 1) * kForwardRows);
+        }
+        for (int i = r0; i < r1; ++i) {
+            const long double* row = lu[i];
+            long double s = part[i];
+            for (int k = std::max(block * kForwardRows, first); k < i; ++k) s -= row[k] * b[k];
+            b[i] = static_cast<double>(s);
+        }
+        std::atomic_ref<int>(solved[block]).store(1, std::memory_order_release);
+    };
+    qRunTasks(blocks - firstBlock, task);
+}
+
+} // namespace
+
+void luBackSubstitute(const long double* const* lu, const int* pivot, double* b, int n) {
+    Block<long double> part;
+    Block<int> solved;
+    if (n >= kThreadedForward && part.allocate(n) && solved.allocate((n + kForwardRows - 1) / kForwardRows)) {
+        // The exchanges touch only entries from row i down, which no term
+        // of the rows above reads: they may all come first, each value
+        // passing through the extended register as it does row by row.
+        int first = -1;
+        for (int i = 0; i < n; ++i) {
+            const int ip = pivot[i];
+            const long double s = b[ip];
+            b[ip] = b[i];
+            if (first < 0 && s != 0.0L) first = i;
+            b[i] = static_cast<double>(s);
+        }
+        if (first >= 0) forwardBlocks(lu, b, n, first, part.p, solved.p);
+    } else {
+        forwardRows(lu, pivot, b, n);
     }
     // The backward pass: a row's first term is the row below it, so its
     // rows go one at a time.
