@@ -175,12 +175,13 @@ struct TracedJob {
 };
 struct TracedRun {
     long long wall;
+    long long waits = 0;  // inside tasks, for other tasks
     std::vector<long long> gaps;  // jobs.size() + 1
     std::vector<TracedJob> jobs;
 };
 
 TracedRun traceRun(std::vector<qWorkTraceEvent> ev, long long t0, long long t1) {
-    TracedRun r{t1 - t0, {}, {}};
+    TracedRun r{t1 - t0, 0, {}, {}};
     std::sort(ev.begin(), ev.end(), [](const auto& x, const auto& y) { return x.start < y.start; });
     long long at = t0;
     for (const auto& j : ev) {
@@ -190,11 +191,17 @@ TracedRun traceRun(std::vector<qWorkTraceEvent> ev, long long t0, long long t1) 
         TracedJob job{j.slot, j.end - j.start, std::vector<long long>(j.tag, 0)};
         for (const auto& t : ev)
             if (t.kind == qWorkTraceEvent::task && t.start >= j.start && t.end <= j.end && t.tag < j.tag) {
+                // A task's own time leaves out its waits for other tasks.
                 job.task[t.tag] = t.end - t.start;
-                for (const auto& p : ev)
-                    if (p.kind == qWorkTraceEvent::span && p.tag == kLuTracePanel && p.slot == t.slot &&
-                        p.start >= t.start && p.end <= t.end)
-                        job.panelTask = t.tag;
+                for (const auto& p : ev) {
+                    if (p.kind != qWorkTraceEvent::span || p.slot != t.slot || p.start < t.start || p.end > t.end)
+                        continue;
+                    if (p.tag == kLuTracePanel) job.panelTask = t.tag;
+                    if (p.tag == kLuTraceWait) {
+                        job.task[t.tag] -= p.end - p.start;
+                        r.waits += p.end - p.start;
+                    }
+                }
             }
         r.jobs.push_back(std::move(job));
     }
@@ -260,7 +267,9 @@ Schedule schedule(const TracedRun& best, int threads, long long wake) {
 // which a shared machine disturbs far less than the wall time: sched_ms
 // with threads joining at once, sched20_ms 20 us late; busy%, serial%,
 // panel% and imbalance% split threads x sched_ms; work_ms the thread time
-// of the work itself; jobs those run on several threads.
+// of the work itself; jobs those run on several threads. A task's time
+// leaves out its waits for the tasks it reads from (the schedule takes them
+// as met): waits% is their share of threads x wall_ms in the fastest run.
 void BM_SolveTrace(benchmark::State& state) {
     const int n = static_cast<int>(state.range(0));
     Threads t(state);
@@ -273,7 +282,7 @@ void BM_SolveTrace(benchmark::State& state) {
             .count();
     };
     TracedRun best;
-    long long fastest = -1;
+    long long fastest = -1, fastestWaits = 0;
     for (auto _ : state) {
         b = b0;
         int err = 0;
@@ -284,7 +293,10 @@ void BM_SolveTrace(benchmark::State& state) {
         qWorkTraceOn(false);
         benchmark::DoNotOptimize(b.data());
         TracedRun r = traceRun(qWorkTraceTake(), t0, t1);
-        if (fastest < 0 || r.wall < fastest) fastest = r.wall;
+        if (fastest < 0 || r.wall < fastest) {
+            fastest = r.wall;
+            fastestWaits = r.waits;
+        }
         if (best.jobs.empty()) {
             best = std::move(r);
             continue;
@@ -332,6 +344,7 @@ void BM_SolveTrace(benchmark::State& state) {
     state.counters["panel%"] = 100 * s.panel / cap;
     state.counters["imbalance%"] = 100 * s.imbalance / cap;
     state.counters["jobs"] = jobs;
+    state.counters["waits%"] = 100 * fastestWaits * 1e-6 / (fastest * 1e-6 * threads);
 }
 
 // One job of as many empty tasks as threads: what the pool's wake-up and

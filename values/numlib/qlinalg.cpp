@@ -476,13 +476,24 @@ struct SolveRange {
 // is given the processor. The marks are released by the solving thread, so
 // its writes to U and the packed block are seen.
 void awaitSolved(int* solved, SolveRange range, int stamp) {
-    for (int sb = range.from; sb < range.to; ++sb)
+    for (int sb = range.from; sb < range.to; ++sb) {
+        if (std::atomic_ref<int>(solved[sb]).load(std::memory_order_acquire) == stamp) continue;
+        const qWorkTraceSpan span(kLuTraceWait);
         for (int spins = 0; std::atomic_ref<int>(solved[sb]).load(std::memory_order_acquire) != stamp; ++spins)
             spinPause(spins);
+    }
 }
 
 void awaitCount(const std::atomic<int>& done, int count) {
+    if (done.load(std::memory_order_acquire) >= count) return;
+    const qWorkTraceSpan span(kLuTraceWait);
     for (int spins = 0; done.load(std::memory_order_acquire) < count; ++spins) spinPause(spins);
+}
+
+void awaitMark(int& mark) {
+    if (std::atomic_ref<int>(mark).load(std::memory_order_acquire) != 0) return;
+    const qWorkTraceSpan span(kLuTraceWait);
+    for (int spins = 0; std::atomic_ref<int>(mark).load(std::memory_order_acquire) == 0; ++spins) spinPause(spins);
 }
 
 struct RightBlocks {
@@ -1066,8 +1077,7 @@ void forwardBlocks(const long double* const* lu, double* b, int n, int first, lo
         const int block = firstBlock + t;
         const int r0 = std::max(block * kForwardRows, first + 1), r1 = std::min(n, (block + 1) * kForwardRows);
         for (int above = firstBlock; above < block; ++above) {
-            for (int spins = 0; std::atomic_ref<int>(solved[above]).load(std::memory_order_acquire) == 0; ++spins)
-                spinPause(spins);
+            awaitMark(solved[above]);
             forwardTerms(lu, b, part, r0, r1, std::max(above * kForwardRows, first), (above + 1) * kForwardRows);
         }
         for (int i = r0; i < r1; ++i) {
