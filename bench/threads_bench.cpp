@@ -25,6 +25,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <random>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -358,11 +359,14 @@ void BM_EmptyJob(benchmark::State& state) {
     state.counters["threads"] = threads;
 }
 
-// Jobs back to back whose tasks each wait for every thread to have joined:
-// the time a job waits for the pool's threads to come to it.
+// Jobs whose tasks each wait for every thread to have joined: the time a
+// job waits for the pool's threads to come to it. The first argument is a
+// pause before each job in microseconds: 0, jobs back to back as a kernel
+// runs them (the workers still spinning); 1000, workers gone to sleep.
 void BM_JobWake(benchmark::State& state) {
     Threads t(state);
     const int threads = qWorkThreads();
+    const auto pause = std::chrono::microseconds(state.range(0));
     std::atomic<int> joined{0};
     auto task = [&joined, threads](int, int) {
         joined.fetch_add(1);
@@ -370,8 +374,11 @@ void BM_JobWake(benchmark::State& state) {
         }
     };
     for (auto _ : state) {
+        if (pause.count() > 0) std::this_thread::sleep_for(pause);
         joined = 0;
+        const auto t0 = std::chrono::steady_clock::now();
         qRunTasks(threads, task);
+        state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
     }
     state.counters["threads"] = threads;
 }
@@ -444,7 +451,12 @@ THREADED(BM_Inverse, 1000);
 THREADED(BM_Determinant, 1000);
 THREADED(BM_SolvePolled, 1000);
 BENCHMARK(BM_EmptyJob)->Args({0, 2})->Args({0, 8})->Unit(benchmark::kMicrosecond)->Repetitions(5)->ComputeStatistics("min", minimum);
-BENCHMARK(BM_JobWake)->Args({0, 2})->Args({0, 8})->Unit(benchmark::kMicrosecond)->Repetitions(5)->ComputeStatistics("min", minimum);
+BENCHMARK(BM_JobWake)
+    ->ArgsProduct({{0, 1000}, {2, 8}})
+    ->UseManualTime()
+    ->Unit(benchmark::kMicrosecond)
+    ->Repetitions(5)
+    ->ComputeStatistics("min", minimum);
 BENCHMARK(BM_SolveTrace)->ArgsProduct({{1000}, {1, 2, 4, 8}})->Unit(benchmark::kMillisecond);
 THREADED(BM_AddArrays, 10000000);
 THREADED(BM_MaxArray, 10000000);

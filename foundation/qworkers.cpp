@@ -66,12 +66,13 @@ void takeTasks(Job& job, int slot) {
 
 // How long a thread keeps looking, spinning, for what it waits for before it
 // sleeps: a worker for the next job, the caller for the workers' last
-// tasks. A kernel runs its jobs back to back (the LU one a panel), and a
-// sleeping thread takes the system tens to hundreds of microseconds to
-// wake, more on a virtual machine whose idle processors halt; a job that
-// its threads join late runs on fewer of them.
-const std::chrono::microseconds kWorkerSpin{200};
-const std::chrono::microseconds kCallerSpin{50};
+// tasks. A kernel runs its jobs back to back (the LU one a panel, with a
+// panel factored on one thread in between or at a job's end), and a
+// sleeping thread can take the system half a millisecond to wake on a
+// virtual machine (threads_bench BM_JobWake): a job its threads join late
+// runs on fewer of them, and a caller woken late holds up the next job.
+const std::chrono::microseconds kWorkerSpin{2000};
+const std::chrono::microseconds kCallerSpin{2000};
 
 // Spins until ready() or `span` has passed; whether ready() was seen.
 template <class Ready>
