@@ -86,6 +86,9 @@ bool spinFor(std::chrono::microseconds span, Ready ready) {
 #endif
         }
         if (std::chrono::steady_clock::now() >= end) return ready();
+        // On a busy machine the thread waited for may be the one this
+        // processor could run.
+        std::this_thread::yield();
     }
 }
 
