@@ -149,6 +149,13 @@ void exchangeRows(long double* const* lu, const int* pivot, int from, int to, in
 // part way, has had the same work done.
 const int kPanel = 64;
 const int kSubPanel = 32;  // columns factored at a time within a panel
+// The first panel's: nothing runs beside it, and its narrow panels are
+// factored on one thread while the others wait, so they are narrower (half
+// the work on that thread), their products to the rest of the panel spread
+// over the threads from a quarter of the usual work. The same on one
+// thread as on several, so that a singular matrix stops with the same work
+// done.
+const int kFirstSubPanel = 16;
 const int kTile = 128;     // trailing columns per sweep of one panel's U block (plain loops)
 
 // x -= L[r][k] U[k][c] for k in [k0, k1): one element, in ascending k.
@@ -580,9 +587,9 @@ bool neverStop() { return false; }
 // exchange (a narrow panel inside a panel, whose exchanges reached them).
 // False when the poll stopped the work.
 bool updateRight(long double* const* lu, int n, int j0, int j1, int ce, double* pack, bool wide,
-                 unsigned char* plain, int threads, bool poll) {
+                 unsigned char* plain, int threads, bool poll, double threadedWork = kThreadedWork) {
     const RightBlocks blocks = rightBlocks(lu, n, j0, j1, ce, pack, wide, plain, nullptr, 0, 0);
-    if (static_cast<double>(n - j0) * (ce - j1) * (j1 - j0) < kThreadedWork) threads = 1;
+    if (static_cast<double>(n - j0) * (ce - j1) * (j1 - j0) < threadedWork) threads = 1;
     auto stop = poll ? pollStop : neverStop;
     auto solve = [&blocks](int task, int) { blocks.solve(task); };
     auto update = [&blocks](int task, int) { blocks.update(0, blocks.colBlocks, kRowBlock, task); };
@@ -612,15 +619,19 @@ struct LuState {
     // products reach the rest of the panel before its columns come up. Its
     // row exchanges reach only its own columns. poll: the stop may be asked
     // (the calling thread).
-    LuStatus factor(int j0, int j1, int threads, bool poll) {
+    // width: the narrow panels' (the first panel's are narrower, and their
+    // products reach the rest of the panel on the threads from less work).
+    LuStatus factor(int j0, int j1, int threads, bool poll, int width = kSubPanel,
+                    double threadedWork = kThreadedWork) {
         const qWorkTraceSpan span(kLuTracePanel);
-        for (int s0 = j0; s0 < j1; s0 += kSubPanel) {
-            const int s1 = std::min(j1, s0 + kSubPanel);
+        for (int s0 = j0; s0 < j1; s0 += width) {
+            const int s1 = std::min(j1, s0 + width);
             if (poll && qWorkPollStop()) return LuStatus::stopped;
             if (!factorPanel(lu, vv, pivot, n, s0, s1, sign, smallest, largest, colPack, wide, PanelColumns{j0, j1},
                              &placed))
                 return LuStatus::zeroRowOrPivot;
-            if (s1 < j1 && !updateRight(lu, n, s0, s1, j1, innerPack, wide, innerPlain, threads, poll))
+            if (s1 < j1 &&
+                !updateRight(lu, n, s0, s1, j1, innerPack, wide, innerPlain, threads, poll, threadedWork))
                 return LuStatus::stopped;
         }
         return LuStatus::ok;
@@ -647,7 +658,7 @@ LuStatus luCore(const double* const* a, long double* const* lu, int* pivot, int 
     Block<unsigned char> plain, innerPlain;
     Block<int> solved;  // per solve block: the end column of the last panel whose solve it finished
     if (!vv.allocate(n) || !solved.allocate(n / (2 * kSolvePairs) + 2) || !colPack.allocate(packStride(kSubPanel)) ||
-        (n > kSubPanel && (!innerPack.allocate(static_cast<long>(kPanel / 2) * packStride(kSubPanel)) ||
+        (n > kFirstSubPanel && (!innerPack.allocate(static_cast<long>(kPanel / 2) * packStride(kSubPanel)) ||
                            !innerPlain.allocate(kPanel / (2 * kSolvePairs) + 1))) ||
         (n > kPanel && (!pack.allocate(static_cast<long>(n / 2) * packStride(kPanel)) ||
                         !plain.allocate(n / (2 * kSolvePairs) + 1))))
@@ -682,7 +693,7 @@ LuStatus luCore(const double* const* a, long double* const* lu, int* pivot, int 
         return LuStatus::zeroRowOrPivot;
     };
     auto stop = [] { return qWorkPollStop(); };
-    LuStatus status = st.factor(0, std::min(n, kPanel), threads, true);
+    LuStatus status = st.factor(0, std::min(n, kPanel), threads, true, kFirstSubPanel, kThreadedWork / 4);
     if (status == LuStatus::zeroRowOrPivot) return singular(0, std::min(n, kPanel));
     if (status != LuStatus::ok) return status;
     int j0 = 0;
