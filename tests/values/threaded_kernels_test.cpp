@@ -598,8 +598,8 @@ TEST(ThreadedKernels, StopPollEndsTheLongKernelsAsUserBreak) {
 // A poll that answers stop after some questions: the LU is stopped part
 // way, inside a panel or between the tasks of an update, on one thread and
 // on several (where 15 answers land among the panels factored while the
-// trailing matrix is updated: the calling thread asks at least once a job,
-// and the LU of 301 runs more than 15 jobs). Each routine ends with a user
+// trailing matrix is updated: the calling thread asks before each task it
+// takes, and takes more than 15 of the LU of 301). Each routine ends with a user
 // break, leaves its output as it was, and the next run, unstopped, gives
 // the results of a run never stopped.
 class StopAfter : public qWorkPoll {
