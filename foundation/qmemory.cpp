@@ -33,6 +33,8 @@ long gSkip = 0;
 long gFailCount = 0;      // > 0: that many more failures; < 0: fail forever
 bool gPlanned = false;
 unsigned long long gAllocations = 0;
+// Relaxed: kernels on worker threads may ask for zeroed blocks too.
+std::atomic<unsigned long long> gZeroedBytes{0};
 // Bytes held by blocks of qAlloc (kept ones too), and the budget (0: none).
 // Atomic: numeric kernels may allocate from worker threads, and a window-side
 // worker may free a result.
@@ -229,6 +231,7 @@ void* qAlloc(std::size_t bytes, bool zero) noexcept {
     if (injectFailure()) return nullptr;
     ++gAllocations;
     if (bytes == 0) bytes = 1;  // a block always has an address of its own
+    if (zero) gZeroedBytes.fetch_add(bytes, std::memory_order_relaxed);
     setUpHeap();
     if (bytes >= kLargeBlock) return allocLarge(bytes, zero);
     if (!withinBudget(bytes)) return nullptr;
@@ -280,6 +283,8 @@ void qMemClearFailure() noexcept {
 }
 
 unsigned long long qMemAllocationCount() noexcept { return gAllocations; }
+
+unsigned long long qMemZeroedBytes() noexcept { return gZeroedBytes.load(std::memory_order_relaxed); }
 
 void qMemUseHugePages(bool on) noexcept { gHugePages.store(on, std::memory_order_relaxed); }
 

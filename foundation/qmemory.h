@@ -28,6 +28,9 @@ void qMemClearFailure() noexcept;
 // Number of allocations that qAlloc/qRealloc answered so far (for tests that
 // check a steady state allocates nothing).
 unsigned long long qMemAllocationCount() noexcept;
+// Bytes that qAlloc was asked to hand out zeroed so far (for tests that
+// check a value written in full is not cleared first).
+unsigned long long qMemZeroedBytes() noexcept;
 // Whether fresh memory is offered to the kernel's transparent huge pages (on
 // by default), for benchmarks that measure the difference: off, no block or
 // heap growth from then on is advised.

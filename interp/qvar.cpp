@@ -4,6 +4,7 @@
 #include "interp/qalloc.h"
 #include "interp/qvaluemake.h"
 #include "interp/qstreamlimit.h"
+#include "values/qdataarray.h"
 #include "values/qrealarray.h"
 
 #include <cfloat>
@@ -134,21 +135,29 @@ void qVar::initLike(const qVar* other, int t, int* err) {
 }
 
 void qVar::initLikeToOverwrite(const qVar* other, int t, int* err) {
-    if (!other || t != VT_REAL || other->rank != 1 || !other->dims || other->dims[0] == 0 || *err > 4) {
+    bool shaped = other && other->rank >= 1 && other->rank <= qMaxRank && other->dims;
+    for (int i = 0; shaped && i < other->rank; ++i) shaped = other->dims[i] != 0;
+    if (!shaped || t != VT_REAL || *err > 4) {
         initLike(other, t, err);
         return;
     }
     initEmpty(t);
     kind = other->kind == VK_MATRIX ? VK_MATRIX : VK_VARIABLE;
-    rank = 1;
-    dims = copyDims(other->dims, 1);
+    rank = other->rank;
+    dims = copyDims(other->dims, rank);
     if (!dims) { *err = RTE_OUT_OF_MEMORY; return; }
-    qData* v = new qRealArray(dims[0], qUnfilled{});
-    data = v;
-    if (!v || !v->isValid()) {
-        *err = RTE_OUT_OF_MEMORY;
-        releaseData();
+    qData* v = nullptr;
+    if (rank == 1) {
+        v = new qRealArray(dims[0], qUnfilled{});
+    } else {
+        // The rows of a matrix alike: every one is written in full too.
+        qDataArray* table = new qDataArray(dims[0]);
+        if (table && table->isValid()) table->buildShapeToOverwrite(dims, rank, err);
+        v = table;
     }
+    data = v;
+    if (!v || !v->isValid()) *err = RTE_OUT_OF_MEMORY;
+    if (*err > 4) releaseData();
 }
 
 void qVar::initLikeAtLeast(const qVar* other, int t, const uint32_t* extents, int* err) {

@@ -91,7 +91,8 @@ struct qVar {
     void initEmpty(int t);
     void initLike(const qVar* other, int t, int* err);
     // The same for a result the caller overwrites element by element before
-    // anything reads it: a real vector's block is then not zeroed.
+    // anything reads it: the blocks of a real array (a vector's one, a
+    // matrix's rows) are then not zeroed.
     void initLikeToOverwrite(const qVar* other, int t, int* err);
     void initLikeAtLeast(const qVar* other, int t, const uint32_t* extents, int* err);
     void initShaped(int k, int t, int r, const uint32_t* extents, int* err);

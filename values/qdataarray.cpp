@@ -37,12 +37,13 @@ void** newList(uint32_t count) {
     return static_cast<void**>(qAlloc(std::size_t(count ? count : 1) * sizeof(void*)));
 }
 
-// A one-dimensional row of the element type, zero-filled; null when it
-// cannot be made (or when the type has no rows).
-qData* newLeafRow(int type, uint32_t n) {
+// A one-dimensional row of the element type, zero-filled (a real row that
+// its maker writes in full: not zeroed); null when it cannot be made (or
+// when the type has no rows).
+qData* newLeafRow(int type, uint32_t n, bool zeroed) {
     qData* r = nullptr;
     switch (type) {
-    case VT_REAL: r = new qRealArray(n); break;
+    case VT_REAL: r = zeroed ? new qRealArray(n) : new qRealArray(n, qUnfilled{}); break;
     case VT_BOOLEAN: r = new qBoolArray(n); break;
     case VT_COMPLEX: r = new qComplexArray(n); break;
     case VT_STRING: r = new qStrArray(n); break;
@@ -152,7 +153,13 @@ std::uint64_t qDataArray::shapeBytes(qDims dims, int rank, int type) {
     return bytes;
 }
 
-void qDataArray::buildShape(qDims dims, int rank, int type, int* err) {
+void qDataArray::buildShape(qDims dims, int rank, int type, int* err) { buildShapeOf(dims, rank, type, true, err); }
+
+void qDataArray::buildShapeToOverwrite(qDims dims, int rank, int* err) {
+    buildShapeOf(dims, rank, VT_REAL, false, err);
+}
+
+void qDataArray::buildShapeOf(qDims dims, int rank, int type, bool zeroed, int* err) {
     if (*err >= 5 || rank < 2) return;
     freeLists();
     uint32_t count = leafRowCount(dims, rank, type, err);
@@ -175,11 +182,16 @@ void qDataArray::buildShape(qDims dims, int rank, int type, int* err) {
         return;
     }
     int counter = 0;
-    buildRows(dims, rank, type, leaf_, leafImag_, &counter, err);
+    buildRowsOf(dims, rank, type, leaf_, leafImag_, &counter, zeroed, err);
 }
 
 void qDataArray::buildRows(qDims dims, int rank, int type, void** list, void** imagList, int* counter,
                            int* err) {
+    buildRowsOf(dims, rank, type, list, imagList, counter, true, err);
+}
+
+void qDataArray::buildRowsOf(qDims dims, int rank, int type, void** list, void** imagList, int* counter,
+                             bool zeroed, int* err) {
     if (*err >= 5 || rank < 2 || !rows_) return;
     for (uint32_t i = 0; i < dims[0]; ++i) {
         if (rank > 2) {
@@ -190,11 +202,11 @@ void qDataArray::buildRows(qDims dims, int rank, int type, void** list, void** i
                 return;
             }
             rows_[i] = row;
-            row->buildRows(dims + 1, rank - 1, type, list, imagList, counter, err);
+            row->buildRowsOf(dims + 1, rank - 1, type, list, imagList, counter, zeroed, err);
             if (*err >= 5) return;
         } else {
             if (type != VT_REAL && type != VT_BOOLEAN && type != VT_COMPLEX && type != VT_STRING) return;
-            qData* row = newLeafRow(type, dims[1]);
+            qData* row = newLeafRow(type, dims[1], zeroed);
             if (!row) {
                 *err = RTE_OUT_OF_MEMORY;
                 return;

@@ -61,6 +61,10 @@ public:
 
     // ------------------------------------------------------ tree management
     void buildShape(qDims, int rank, int type, int* err) override;
+    // The same for a Real result that its maker writes in full, every
+    // element, before anything reads it: the rows are not zeroed first (a
+    // pass over the whole value saved for an operator's result).
+    void buildShapeToOverwrite(qDims, int rank, int* err);
     void buildRows(qDims, int rank, int type, void** realList, void** imagList, int* counter,
                    int* err) override;
     void appendRowPointers(qDims, void** realList, void** imagList, int* counter) override;
@@ -266,6 +270,9 @@ public:
     void trimToCString(qDims) override;
 
 private:
+    void buildShapeOf(qDims, int rank, int type, bool zeroed, int* err);
+    void buildRowsOf(qDims, int rank, int type, void** realList, void** imagList, int* counter, bool zeroed,
+                     int* err);
     // Rows visited: dims[0], or the table's own length when no vector is
     // given (a release without the shape).
     uint32_t rowCount(qDims dims) const { return rows_ ? (dims ? dims[0] : tableLength_) : 0; }

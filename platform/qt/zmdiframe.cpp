@@ -4,6 +4,7 @@
 #include <QCloseEvent>
 #include <QFocusEvent>
 #include <QGuiApplication>
+#include <QHideEvent>
 #include <QMainWindow>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -41,11 +42,18 @@ protected:
     }
 };
 
+void activateAfterHiding(zMDIAppFrame& frame, QMdiSubWindow* gone);
+
 class SubWindow : public QMdiSubWindow {
 public:
     zMDIChildFrame* child = nullptr;
 
 protected:
+    void hideEvent(QHideEvent* e) override {
+        QMdiSubWindow::hideEvent(e);
+        // Put away itself (closed, or a dialog hidden), not with the frame.
+        if (child && child->frame() && isHidden()) activateAfterHiding(*child->frame(), this);
+    }
     void closeEvent(QCloseEvent* e) override {
         if (child && !child->onClose()) {
             e->ignore();
@@ -97,6 +105,28 @@ struct zMDIChildFrame::Impl {
     SubWindow* sub = nullptr;
     QWidget* client = nullptr;
 };
+
+namespace {
+
+// The active child hidden: the child active before it takes the
+// activation, maximised when the hidden one was, as a closed MDI child
+// hands it on. QMdiArea itself leaves no child active then, and the Window
+// menu would mark none.
+void activateAfterHiding(zMDIAppFrame& frame, QMdiSubWindow* gone) {
+    zMDIAppFrame::Impl& f = frame.impl();
+    if (!f.area || f.quietActivation) return;
+    const bool wasActive = (f.active && f.active->widget() == gone) || f.area->activeSubWindow() == gone;
+    if (!wasActive) return;
+    const QList<QMdiSubWindow*> order = f.area->subWindowList(QMdiArea::ActivationHistoryOrder);
+    QMdiSubWindow* next = nullptr;
+    for (auto it = order.crbegin(); it != order.crend() && !next; ++it)
+        if (*it != gone && (*it)->isVisible() && !(*it)->isMinimized()) next = *it;
+    if (!next) return;
+    if (gone->isMaximized()) next->showMaximized();
+    f.area->setActiveSubWindow(next);
+}
+
+}  // namespace
 
 zMDIAppFrame::zMDIAppFrame(const std::string& title, zMenu* windowMenu, int firstChildId, uint32_t)
     : zWindow(nullptr, 0), windowMenu_(windowMenu), firstChildId_(firstChildId), impl_(std::make_unique<Impl>()) {

@@ -6,8 +6,24 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+#include <sys/wait.h>
+
+#include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
+
+#if defined(__SANITIZE_ADDRESS__)
+#define TAV_TEST_SANITIZED 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define TAV_TEST_SANITIZED 1
+#endif
+#endif
+#ifndef TAV_TEST_SANITIZED
+#define TAV_TEST_SANITIZED 0
+#endif
 
 namespace {
 
@@ -126,6 +142,58 @@ TEST(TavrunMemoryBudget, ARecursionWhoseFramesHoldArraysEnds) {
     Result r = finishWithin(start({"--memory-limit=1G", prog}, "", out, err), 120, out, err);
     EXPECT_EQ(r.status, 2) << r.err;
     EXPECT_TRUE(has(r.err, "Main - Execution Error (line 3): Memory allocation failed")) << r.err;
+}
+
+// The two programs of a budget that did not hold end with the memory error
+// at their line, and (without the sanitizers, whose allocator keeps freed
+// blocks and shadows every byte) the run's peak resident set stays under
+// the budget given, with room for the program itself: an 80 GB matrix asked
+// at once, and a recursion handing down a new 8 MB matrix at every level.
+TEST(TavrunMemoryBudget, ProgramsPastTheBudgetEndUnderIt) {
+    struct Case {
+        const char* name;
+        std::vector<Line> lines;
+        const char* err;
+    };
+    const std::vector<Case> cases = {
+        {"matrix",
+         {{0, 0, "PRINTLN \"start\""}, {0, 0, "MATRIX a[100000, 100000] : 1"}, {0, 0, "PRINTLN a[1, 1]"}},
+         "Main - Execution Error (line 2): Memory allocation failed"},
+        {"recursion",
+         {{0, 0, "FUNCTION f(x, a)"},
+          {1, 20, "IF x > 1000000 THEN"},
+          {2, 19, "RETURN x"},
+          {1, 21, "RETURN f(x + 1, a + 1) * 2"},
+          {0, 0, "MATRIX a[1000, 1000] : 1"},
+          {0, 0, "PRINTLN f(1, a)"}},
+         "Main - Execution Error (line 4): Memory allocation failed"},
+    };
+    constexpr long kBudgetMiB = 64;
+    constexpr long kProgramMiB = 32;  // the executable, its libraries, the heap's last pages
+    for (const Case& c : cases) {
+        const std::string prog = program(std::string(c.name) + ".tvm", c.lines);
+        const std::string dir = scratch("underbudget");
+        const std::string out = dir + "/out.txt", err = dir + "/err.txt";
+        const pid_t pid = start({"--memory-limit", std::to_string(kBudgetMiB) + "M", prog}, "", out, err);
+        int status = 0;
+        struct rusage usage {};
+        pid_t done = 0;
+        for (int i = 0; i < 120 * 50 && done == 0; ++i) {
+            done = wait4(pid, &status, WNOHANG, &usage);
+            if (done == 0) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        if (done == 0) {
+            kill(pid, SIGKILL);
+            wait4(pid, &status, 0, &usage);
+        }
+        Result r;
+        r.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+        r.err = readFile(err);
+        expectCleanEnd(r, c.err, c.name);
+#if !TAV_TEST_SANITIZED
+        EXPECT_LT(usage.ru_maxrss, (kBudgetMiB + kProgramMiB) * 1024) << c.name;  // KiB
+#endif
+    }
 }
 
 // An integral that does not reach the asked accuracy in sixteen halvings

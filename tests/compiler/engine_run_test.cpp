@@ -14,7 +14,10 @@
 #include <memory>
 #include <string>
 
+#include <malloc.h>
+
 #include "compile_test_util.h"
+#include "foundation/qmemory.h"
 #include "engine_run_util.h"
 #include "output/qplaindraft.h"
 #include "interp/qexecutor.h"
@@ -240,6 +243,54 @@ TEST(EngineRun, ArrayArgumentsCountInTheRecursionBudget)
 // The window's close and make reset the executor of a run that an error
 // left standing inside nested calls: the reset unwinds it, so that the
 // items the callers' stacks still hold go before the code they point into.
+// The arithmetic operators write every element of a real array result, of
+// any rank, so that its blocks need no clearing first: with the C library
+// filling fresh blocks with a pattern (and freed ones with another), an
+// element left unwritten would print as a huge number instead of the one
+// expected. And the result is not cleared: asking for the same statement
+// ten times more clears no more than its row tables.
+TEST(EngineRun, ArithmeticWritesEveryElementOfAnArrayResult)
+{
+    struct Case {
+        const char* expression;
+        const char* element;  // every element, as PRINT writes it
+    };
+    const Case cases[] = {
+        {"m + 3", "5"}, {"3 + m", "5"}, {"m - 3", "-1"}, {"3 - m", "1"}, {"m * 3", "6"},  {"m / 4", "0.5"},
+        {"4 / m", "2"}, {"m MOD 3", "2"}, {"7 MOD m", "1"}, {"m ^ 3", "8"}, {"3 ^ m", "9"}, {"m + p", "7"},
+        {"m - p", "-3"}, {"m * p", "10"}, {"p / m", "2.5"}, {"p MOD m", "1"}, {"m ^ p", "32"}, {"-m + 1", "-1"},
+    };
+    // m and p of rank 2 (3 by 4) and of rank 3 (2 by 3 by 2).
+    const char* const shapes[] = {"[3, 4]", "[2, 3, 2]"};
+    mallopt(M_PERTURB, 0xA5);
+    for (const Case& c : cases) {
+        for (int rank = 2; rank <= 3; ++rank) {
+            const std::string shape = shapes[rank - 2];
+            Outcome o = runProgram("m" + shape + " : 2\np" + shape + " : 5\nr = " + c.expression + "\nPRINT r");
+            const std::string e = std::string(c.element) + " ";
+            const std::string row = rank == 2 ? e + e + e + e + "\r" : e + e + "\r";
+            const std::string expected = rank == 2 ? row + row + row : row + row + row + "\r" + row + row + row + "\r";
+            EXPECT_EQ(o.error, 0) << c.expression << " rank " << rank;
+            EXPECT_EQ(o.draft, expected) << c.expression << " rank " << rank;
+        }
+    }
+    mallopt(M_PERTURB, 0);
+    // One pass over the loop against eleven: the ten more results of 40,000
+    // elements clear only their tables of 200 rows.
+    auto zeroed = [](const char* last) {
+        const unsigned long long before = qMemZeroedBytes();
+        Outcome o = runProgram(std::string("m[200, 200] : 2\ns = 0\nFOR i = 1 TO ") + last +
+                               " DO s = s + SUM(SUM(m + 1))\nPRINT s");
+        EXPECT_EQ(o.error, 0);
+        return std::make_pair(qMemZeroedBytes() - before, o.draft);
+    };
+    const auto once = zeroed("1");
+    const auto eleven = zeroed("11");
+    EXPECT_EQ(once.second, "1.2e+05 ");
+    EXPECT_EQ(eleven.second, "1.32e+06 ");
+    EXPECT_LT(eleven.first - once.first, 10u * 200u * 40u) << "zeroed: " << once.first << " then " << eleven.first;
+}
+
 TEST(EngineRun, ResetOfARunLeftStandingByAnErrorGivesItsFramesBack)
 {
     auto proc = std::make_unique<qProc>(nullptr);

@@ -335,3 +335,54 @@ TEST(FrameWindows, ModulesDialogCloseButtonLeavesNoWindow) {
         EXPECT_EQ(modulesWindows(), 0);
     }
 }
+
+// Closing the Modules window hands the activation back to the program
+// window it was opened from (the one active before it, of one or two),
+// maximised again when it was, and the Window menu's list marks that one.
+TEST(FrameWindows, ClosingTheModulesWindowActivatesItsProgramAgain) {
+    struct Case {
+        int windows;
+        bool maximized;
+    };
+    for (const Case c : {Case{1, false}, Case{1, true}, Case{2, false}, Case{2, true}}) {
+        SCOPED_TRACE(std::to_string(c.windows) + (c.maximized ? " maximised" : " normal"));
+        KeysFixture f;
+        ASSERT_NE(f.p, nullptr);
+        QMdiArea* area = areaOf(shownMainWindow());
+        ASSERT_NE(area, nullptr);
+        if (c.windows > 1) {
+            ASSERT_NE(f.frame->newProgram(), nullptr);
+            settle();
+            f.frame->activateChild(f.p);
+        }
+        auto* sub = qobject_cast<QMdiSubWindow*>(f.p->widget());
+        ASSERT_NE(sub, nullptr);
+        if (c.maximized) sub->showMaximized();
+        settle();
+        ASSERT_EQ(f.frame->activeChild(), f.p);
+        f.p->onCommand(qCM_MODULES, 0);
+        settle();
+        ASSERT_NE(f.p->moduleDialog, nullptr);
+        ASSERT_NE(area->activeSubWindow(), sub);
+        QPushButton* close = nullptr;
+        for (QPushButton* b : area->activeSubWindow()->findChildren<QPushButton*>())
+            if (b->text() == "Close") close = b;
+        ASSERT_NE(close, nullptr);
+        QTest::mouseClick(close, Qt::LeftButton);
+        settle(50);
+        ASSERT_EQ(f.p->moduleDialog, nullptr);
+        EXPECT_EQ(f.frame->activeChild(), f.p);
+        EXPECT_EQ(area->activeSubWindow(), sub);
+        EXPECT_EQ(sub->isMaximized(), c.maximized);
+        f.frame->refreshWindowMenu();
+        int listed = 0;
+        for (const auto& [id, caption] : f.frame->windowMenu().items()) {
+            if (caption.find("Program<") == std::string::npos) continue;
+            ++listed;
+            const bool mine = caption.size() >= f.p->text().size() &&
+                              caption.compare(caption.size() - f.p->text().size(), std::string::npos, f.p->text()) == 0;
+            EXPECT_EQ(f.frame->windowMenu().isItemChecked(id), mine) << caption;
+        }
+        EXPECT_EQ(listed, c.windows);
+    }
+}
