@@ -5,7 +5,8 @@
 // elements; and the cost of the long kernels' stop poll (LINSOL with a poll
 // installed that never stops, against none). The second argument of each
 // benchmark is the thread count, 0 meaning all cores (for the kernels of
-// one width: the width).
+// one width: the width). BM_SolveTrace shows where the time of LINSOL's
+// threads goes, from the worker pool's trace (qWorkTraceOn).
 // bench/threads_vs_numpy.sh runs these next to numpy.
 #include "foundation/qworkers.h"
 #include "values/numlib/qlinalg.h"
@@ -18,8 +19,13 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <random>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -160,6 +166,223 @@ void BM_SolvePolled(benchmark::State& state) {
     }
 }
 
+// One LINSOL under the pool's trace: the caller's jobs in order, the time
+// the caller ran alone before each (and after the last), each task's time.
+struct TracedJob {
+    int threads;
+    long long span;
+    std::vector<long long> task;  // durations by task number
+    int panelTask = -1;           // the task that factored a panel
+};
+struct TracedRun {
+    long long wall;
+    long long waits = 0;  // inside tasks, for other tasks
+    std::vector<long long> gaps;  // jobs.size() + 1
+    std::vector<TracedJob> jobs;
+};
+
+TracedRun traceRun(std::vector<qWorkTraceEvent> ev, long long t0, long long t1) {
+    TracedRun r{t1 - t0, 0, {}, {}};
+    std::sort(ev.begin(), ev.end(), [](const auto& x, const auto& y) { return x.start < y.start; });
+    long long at = t0;
+    for (const auto& j : ev) {
+        if (j.kind != qWorkTraceEvent::job) continue;
+        r.gaps.push_back(j.start - at);
+        at = j.end;
+        TracedJob job{j.slot, j.end - j.start, std::vector<long long>(j.tag, 0)};
+        for (const auto& t : ev)
+            if (t.kind == qWorkTraceEvent::task && t.start >= j.start && t.end <= j.end && t.tag < j.tag) {
+                // A task's own time leaves out its waits for other tasks.
+                job.task[t.tag] = t.end - t.start;
+                for (const auto& p : ev) {
+                    if (p.kind != qWorkTraceEvent::span || p.slot != t.slot || p.start < t.start || p.end > t.end)
+                        continue;
+                    if (p.tag == kLuTracePanel) job.panelTask = t.tag;
+                    if (p.tag == kLuTraceWait) {
+                        job.task[t.tag] -= p.end - p.start;
+                        r.waits += p.end - p.start;
+                    }
+                }
+            }
+        r.jobs.push_back(std::move(job));
+    }
+    r.gaps.push_back(t1 - at);
+    return r;
+}
+
+// The schedule the pool makes of the shortest time each task took over the
+// runs, on `threads` threads that join each job `wake` ns after its start
+// (the caller at once), each taking the next task as it comes free: what a
+// quiet machine would give, in ms, split into thread-ms of work and of
+// idling behind the caller's serial work, behind a panel that ends its job
+// after all else, and at the end of the other jobs.
+struct Schedule {
+    double wall = 0, work = 0, serial = 0, panel = 0, imbalance = 0;
+};
+
+Schedule schedule(const TracedRun& best, int threads, long long wake) {
+    Schedule s;
+    const double ms = 1e-6;
+    long long t = 0;
+    for (std::size_t i = 0; i < best.gaps.size(); ++i) {
+        t += best.gaps[i];
+        s.work += best.gaps[i] * ms;
+        s.serial += best.gaps[i] * (threads - 1) * ms;
+        if (i == best.jobs.size()) break;
+        const TracedJob& j = best.jobs[i];
+        long long work = 0;
+        for (long long d : j.task) work += d;
+        s.work += work * ms;
+        if (j.threads <= 1 || threads == 1) {
+            t += work;
+            s.serial += work * (threads - 1) * ms;
+            continue;
+        }
+        std::vector<long long> free(threads, wake);
+        free[0] = 0;
+        int panelThread = -1;
+        for (std::size_t k = 0; k < j.task.size(); ++k) {
+            const int th = static_cast<int>(std::min_element(free.begin(), free.end()) - free.begin());
+            free[th] += j.task[k];
+            if (static_cast<int>(k) == j.panelTask) panelThread = th;
+        }
+        const long long span = *std::max_element(free.begin(), free.end());
+        t += span;
+        const double idle = (span * threads - work) * ms;
+        if (panelThread >= 0 && free[panelThread] == span) {
+            long long others = 0;
+            for (int th = 0; th < threads; ++th)
+                if (th != panelThread) others = std::max(others, free[th]);
+            s.panel += (span - others) * (threads - 1) * ms;
+            s.imbalance += idle - (span - others) * (threads - 1) * ms;
+        } else {
+            s.imbalance += idle;
+        }
+    }
+    s.wall = t * ms;
+    return s;
+}
+
+// LINSOL of 1000 under the trace. wall_ms: the fastest run; the rest from
+// the schedule of each task's shortest time over the runs (schedule above),
+// which a shared machine disturbs far less than the wall time: sched_ms
+// with threads joining at once, sched20_ms 20 us late; busy%, serial%,
+// panel% and imbalance% split threads x sched_ms; work_ms the thread time
+// of the work itself; jobs those run on several threads. A task's time
+// leaves out its waits for the tasks it reads from (the schedule takes them
+// as met): waits% is their share of threads x wall_ms in the fastest run.
+void BM_SolveTrace(benchmark::State& state) {
+    const int n = static_cast<int>(state.range(0));
+    Threads t(state);
+    const int threads = qWorkThreads();
+    Dense a(n, n, 1, 10.0);
+    std::vector<double> b0(n, 1.0), b(n);
+    auto now = [] {
+        return std::chrono::duration_cast<std::chrono::nanoseconds>(
+                   std::chrono::steady_clock::now().time_since_epoch())
+            .count();
+    };
+    TracedRun best;
+    long long fastest = -1, fastestWaits = 0;
+    for (auto _ : state) {
+        b = b0;
+        int err = 0;
+        qWorkTraceOn(true);
+        const long long t0 = now();
+        solveLinear(nullptr, a.ptrs.data(), b.data(), n, &err);
+        const long long t1 = now();
+        qWorkTraceOn(false);
+        benchmark::DoNotOptimize(b.data());
+        TracedRun r = traceRun(qWorkTraceTake(), t0, t1);
+        if (fastest < 0 || r.wall < fastest) {
+            fastest = r.wall;
+            fastestWaits = r.waits;
+        }
+        if (best.jobs.empty()) {
+            best = std::move(r);
+            continue;
+        }
+        // The same jobs every run; the shortest time of each part.
+        if (r.jobs.size() != best.jobs.size()) {
+            state.SkipWithError("the runs differ in their jobs");
+            return;
+        }
+        for (std::size_t i = 0; i < r.gaps.size(); ++i) best.gaps[i] = std::min(best.gaps[i], r.gaps[i]);
+        for (std::size_t i = 0; i < r.jobs.size(); ++i)
+            for (std::size_t k = 0; k < r.jobs[i].task.size() && k < best.jobs[i].task.size(); ++k)
+                best.jobs[i].task[k] = std::min(best.jobs[i].task[k], r.jobs[i].task[k]);
+    }
+    const Schedule s = schedule(best, threads, 0);
+    // THREADS_BENCH_JOBS=1 lists the parts: the caller's time alone before
+    // each job, each job's threads, tasks, work and longest task, and the
+    // panel it factored.
+    if (const char* list = std::getenv("THREADS_BENCH_JOBS"); list && *list == '1') {
+        for (std::size_t i = 0; i < best.gaps.size(); ++i) {
+            std::fprintf(stderr, "alone %.3f ms\n", best.gaps[i] * 1e-6);
+            if (i == best.jobs.size()) break;
+            const TracedJob& j = best.jobs[i];
+            long long work = 0, longest = 0;
+            for (long long d : j.task) {
+                work += d;
+                longest = std::max(longest, d);
+            }
+            std::fprintf(stderr, "job %zu: %d threads, %zu tasks, work %.3f ms, longest %.3f ms", i, j.threads,
+                         j.task.size(), work * 1e-6, longest * 1e-6);
+            if (j.panelTask >= 0) std::fprintf(stderr, ", panel task %.3f ms", j.task[j.panelTask] * 1e-6);
+            std::fprintf(stderr, "\n");
+        }
+    }
+    const double cap = s.wall * threads;
+    int jobs = 0;
+    for (const auto& j : best.jobs) jobs += j.threads > 1;
+    state.counters["threads"] = threads;
+    state.counters["wall_ms"] = fastest * 1e-6;
+    state.counters["sched_ms"] = s.wall;
+    state.counters["sched20_ms"] = schedule(best, threads, 20000).wall;
+    state.counters["work_ms"] = s.work;
+    state.counters["busy%"] = 100 * s.work / cap;
+    state.counters["serial%"] = 100 * s.serial / cap;
+    state.counters["panel%"] = 100 * s.panel / cap;
+    state.counters["imbalance%"] = 100 * s.imbalance / cap;
+    state.counters["jobs"] = jobs;
+    state.counters["waits%"] = 100 * fastestWaits * 1e-6 / (fastest * 1e-6 * threads);
+}
+
+// One job of as many empty tasks as threads: what the pool's wake-up and
+// gathering cost each job of a kernel.
+void BM_EmptyJob(benchmark::State& state) {
+    Threads t(state);
+    const int threads = qWorkThreads();
+    std::atomic<int> ran{0};
+    auto task = [&ran](int, int) { ran.fetch_add(1, std::memory_order_relaxed); };
+    for (auto _ : state) qRunTasks(threads, task);
+    state.counters["threads"] = threads;
+}
+
+// Jobs whose tasks each wait for every thread to have joined: the time a
+// job waits for the pool's threads to come to it. The first argument is a
+// pause before each job in microseconds: 0, jobs back to back as a kernel
+// runs them (the workers still spinning); 1000, workers gone to sleep.
+void BM_JobWake(benchmark::State& state) {
+    Threads t(state);
+    const int threads = qWorkThreads();
+    const auto pause = std::chrono::microseconds(state.range(0));
+    std::atomic<int> joined{0};
+    auto task = [&joined, threads](int, int) {
+        joined.fetch_add(1);
+        while (joined.load() < threads) {
+        }
+    };
+    for (auto _ : state) {
+        if (pause.count() > 0) std::this_thread::sleep_for(pause);
+        joined = 0;
+        const auto t0 = std::chrono::steady_clock::now();
+        qRunTasks(threads, task);
+        state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
+    }
+    state.counters["threads"] = threads;
+}
+
 void BM_AddArrays(benchmark::State& state) {
     const uint32_t n = static_cast<uint32_t>(state.range(0));
     Threads t(state);
@@ -227,6 +450,14 @@ THREADED(BM_Solve, 1000);
 THREADED(BM_Inverse, 1000);
 THREADED(BM_Determinant, 1000);
 THREADED(BM_SolvePolled, 1000);
+BENCHMARK(BM_EmptyJob)->Args({0, 2})->Args({0, 8})->Unit(benchmark::kMicrosecond)->Repetitions(5)->ComputeStatistics("min", minimum);
+BENCHMARK(BM_JobWake)
+    ->ArgsProduct({{0, 1000}, {2, 8}})
+    ->UseManualTime()
+    ->Unit(benchmark::kMicrosecond)
+    ->Repetitions(5)
+    ->ComputeStatistics("min", minimum);
+BENCHMARK(BM_SolveTrace)->ArgsProduct({{1000}, {1, 2, 4, 8}})->Unit(benchmark::kMillisecond);
 THREADED(BM_AddArrays, 10000000);
 THREADED(BM_MaxArray, 10000000);
 THREADED(BM_WhereArray, 10000000);

@@ -337,23 +337,45 @@ int scanName(qParser& p, int length, bool parentOwner)
     unsigned hash = keywordHashStart;
     for (int i = 0; i < length && i < keywordLength; ++i)
         hash = keywordHashStep(hash, static_cast<unsigned char>(text[i]));
-    while (isNameChar(p.current) || (p.current == '.' && !point)) {
+    // The characters are taken straight from the source buffer while no
+    // character was given back, in locals: the stores into the text would
+    // otherwise make the parser's read position be loaded and stored anew
+    // for every character.
+    int c = p.current;
+    const unsigned char* data = p.sourceData;
+    int pos = p.sourcePos;
+    int end = p.pushbackIndex < p.pushbackCount ? pos : p.sourceEnd;
+    while (isNameChar(c) || (c == '.' && !point)) {
         if (length >= maxNameLength) {
+            p.sourcePos = pos;
+            p.current = c;
             if (!tooLong) {
                 reportError(p, CM_NAME_TOO_LONG).appendText(cmTextNameTooLong);
                 tooLong = true;
             }
             while (p.current != 0 && !isBlank(p.current))
                 advance(p);
+            c = p.current;
+            pos = p.sourcePos;
             break;
         }
-        if (p.current == '.')
+        if (c == '.')
             point = true;
         if (length < keywordLength)
-            hash = keywordHashStep(hash, static_cast<unsigned>(p.current));
-        text[length++] = static_cast<char>(p.current);
-        advance(p);
+            hash = keywordHashStep(hash, static_cast<unsigned>(c));
+        text[length++] = static_cast<char>(c);
+        if (pos < end) {
+            c = data[pos++];
+            continue;
+        }
+        p.sourcePos = pos;
+        c = readChar(p);
+        data = p.sourceData;
+        pos = p.sourcePos;
+        end = p.pushbackIndex < p.pushbackCount ? pos : p.sourceEnd;
     }
+    p.current = c;
+    p.sourcePos = pos;
     text[length] = '\0';
     bool shortened = false;
     if (point && text[length - 1] == '.' && p.current == '.') {

@@ -7,6 +7,9 @@
 #include "compiler/qsemantics.h"
 #include "compiler/qtoken.h"
 
+#include <cstdint>
+#include <vector>
+
 namespace {
 
 using namespace parserTables;
@@ -76,6 +79,25 @@ inline int lookUpException(const ExceptionIndex& index, int state, int token)
     return exceptionTable[i + 1];
 }
 
+// What a reduction reads of its rule, side by side: the right-hand length,
+// the left-hand symbol and that symbol's goto row.
+struct RuleShape {
+    std::int16_t length;
+    std::int16_t lhs;
+    std::int32_t gotoRow;
+};
+
+const RuleShape* ruleShapes()
+{
+    static const std::vector<RuleShape> shapes = [] {
+        std::vector<RuleShape> v(static_cast<std::size_t>(ruleCount));
+        for (int d = 0; d < ruleCount; ++d)
+            v[static_cast<std::size_t>(d)] = {ruleLength[d], ruleLhs[d], gotoBase[ruleLhs[d]]};
+        return v;
+    }();
+    return shapes.data();
+}
+
 }  // namespace
 
 int exceptionAction(int state, int token) { return lookUpException(exceptionIndex(), state, token); }
@@ -93,6 +115,7 @@ int readToken(qParser& p)
 int parseProgram(qParser& p)
 {
     const ExceptionIndex& exceptions = exceptionIndex();
+    const RuleShape* const rules = ruleShapes();
     std::int16_t* const states = p.stateStack;
     qParseValue* const values = p.valueStack;
     int top = -1;
@@ -137,16 +160,30 @@ int parseProgram(qParser& p)
             }
 
             if (d > 0) {
-                top -= ruleLength[d];
+                const bool withoutAction =
+                    d >= ruleActionTableSize || ruleWithoutAction[d].load(std::memory_order_relaxed);
+                const RuleShape rule = rules[d];
+                if (withoutAction && rule.length == 1 && !p.reductionObserver) {
+                    // A chain rule without action (a third of the
+                    // reductions): its value is its one right-hand value,
+                    // which stays where it is; only the state on top changes.
+                    const int j = rule.gotoRow + states[top - 1] + 1;
+                    if (j < actionTableSize && stateSymbol[actionTable[j]] == -rule.lhs)
+                        state = actionTable[j];
+                    else
+                        state = actionTable[rule.gotoRow];
+                    states[top] = static_cast<std::int16_t>(state);
+                    continue;
+                }
+                top -= rule.length;
                 qParseValue* rhs = &values[top + 1];
                 copyParseValue(p.ruleValue, *rhs);
-                int lhs = ruleLhs[d];
-                int j = gotoBase[lhs] + states[top] + 1;
-                if (j < actionTableSize && stateSymbol[actionTable[j]] == -lhs)
+                const int j = rule.gotoRow + states[top] + 1;
+                if (j < actionTableSize && stateSymbol[actionTable[j]] == -rule.lhs)
                     state = actionTable[j];
                 else
-                    state = actionTable[gotoBase[lhs]];
-                if (d >= ruleActionTableSize || !ruleWithoutAction[d].load(std::memory_order_relaxed))
+                    state = actionTable[rule.gotoRow];
+                if (!withoutAction)
                     dispatchRuleAction(p, d, rhs);
                 if (p.reductionObserver)
                     p.reductionObserver(p.observerContext, d);

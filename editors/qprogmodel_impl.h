@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <new>
 #include <string>
 #include <vector>
@@ -89,63 +90,23 @@ bool qProgModel<Base>::marksAreConsistent(int* badLine)
 {
     if (plainText_)
         return true;
-    std::vector<char> open;  // enable character of each open multi-line block
-    int previousPrefix = 0;
-    int previousEnded = -1;  // column of a block that ended on the previous line
     auto fail = [&](int line) {
         if (badLine)
             *badLine = line;
         return false;
     };
+    qBlockMarkCheck check;
     for (int line = 0; line < this->lineCount(); ++line) {
         int length;
         const char* text = lineText(line, length);
-        int p = markPrefixLength(line);
+        const int p = blockPrefixOf(text, length);
         for (int i = p; i < length; ++i)
             if (isBlockMark(text[i]))
                 return fail(line);
-        if (p % 2 != 0 || p - previousPrefix > 2 || previousPrefix - p > 2)
+        if (!check.line(text, p))
             return fail(line);
-        int columns = p / 2;
-        for (int c = 0; c < columns; ++c) {
-            char first = text[2 * c], second = text[2 * c + 1];
-            if ((first != BLOCK_ON && first != BLOCK_OFF) || second < BLOCK_MID)
-                return fail(line);
-            if (c < columns - 1 && second != BLOCK_MID)
-                return fail(line);  // only the innermost column opens or closes
-            if (c < static_cast<int>(open.size()) && first != open[c])
-                return fail(line);
-        }
-        if (columns < static_cast<int>(open.size()))
-            return fail(line);  // an open block lost its column
-        int ended = -1;
-        if (columns > 0) {
-            int inner = columns - 1;
-            char second = text[2 * inner + 1];
-            if (inner == static_cast<int>(open.size()) - 1) {
-                if (second == BLOCK_END) {
-                    open.pop_back();
-                    ended = inner;
-                } else if (second != BLOCK_MID) {
-                    return fail(line);
-                }
-            } else if (inner == static_cast<int>(open.size())) {
-                if (previousEnded == inner)
-                    return fail(line);  // two sibling blocks on adjacent lines
-                if (second == BLOCK_BEGIN)
-                    open.push_back(text[2 * inner]);
-                else if (second == BLOCK_ONE)
-                    ended = inner;
-                else
-                    return fail(line);
-            } else {
-                return fail(line);
-            }
-        }
-        previousPrefix = p;
-        previousEnded = ended;
     }
-    if (!open.empty())
+    if (!check.finish())
         return fail(this->lineCount() - 1);
     return true;
 }
@@ -259,12 +220,21 @@ int qProgModel<Base>::nextSourceChars(unsigned char* out, int capacity)
     int n = 0;
     while (n < capacity) {
         if (pendingNewlines == 0 && !atLineStart && srcCursor) {
-            while (n < capacity && srcColumn < srcLineLength) {
-                const char c = srcCursor[srcColumn];
-                if (c == qprogmodel_detail::commentMark || c == 0)
-                    break;
-                out[n++] = static_cast<unsigned char>(c);
-                ++srcColumn;
+            // The plain run of the line up to a comment mark, found in
+            // locals and copied at once: stores through `out` could alias
+            // the read cursor, which then was loaded and stored anew for
+            // each character.
+            const char* const run = srcCursor + srcColumn;
+            const int room = capacity - n;
+            const int left = srcLineLength - srcColumn;
+            const int limit = left < room ? left : room;
+            int k = 0;
+            while (k < limit && run[k] != qprogmodel_detail::commentMark && run[k] != 0)
+                ++k;
+            if (k > 0) {
+                std::memcpy(out + n, run, static_cast<std::size_t>(k));
+                n += k;
+                srcColumn += k;
             }
             if (n == capacity)
                 break;

@@ -13,6 +13,8 @@
 // fault reads as it would with one thread.
 #pragma once
 
+#include <vector>
+
 // Threads a kernel may use, the caller included (at least 1).
 int qWorkThreads();
 // Sets that number; 0 or less: one per core. The pool is remade on the next
@@ -46,3 +48,33 @@ bool qRunTasks(int count, Task& task, Stop& stop, int threads = 0) {
         count, [](void* c, int t, int s) { (*static_cast<Task*>(c))(t, s); }, &task,
         [](void* c) { return static_cast<bool>((*static_cast<Stop*>(c))()); }, &stop, threads);
 }
+
+// A record of where the pool's time goes, for benchmarks. While on, every
+// job run on the pool (not one run alone: nested in a task, on one thread,
+// or of one task) leaves its begin and end and every task of it its slot,
+// start and end; a kernel marks spans of its own work with qWorkTraceSpan.
+// Times are nanoseconds of the steady clock. Off, a job pays one relaxed
+// load. Turned on or taken only while no job runs.
+struct qWorkTraceEvent {
+    enum Kind : unsigned char { job, task, span };
+    Kind kind;
+    int slot;   // task, span: the thread (0: the caller); job: threads it may use
+    int tag;    // span: the kernel's mark; job: its task count; task: its number
+    long long start, end;
+};
+void qWorkTraceOn(bool on);
+// The events since the trace was turned on or last taken, then forgotten.
+std::vector<qWorkTraceEvent> qWorkTraceTake();
+
+// Marks its own lifetime with `tag` while the trace is on.
+class qWorkTraceSpan {
+public:
+    explicit qWorkTraceSpan(int tag);
+    ~qWorkTraceSpan();
+    qWorkTraceSpan(const qWorkTraceSpan&) = delete;
+    qWorkTraceSpan& operator=(const qWorkTraceSpan&) = delete;
+
+private:
+    int tag_;
+    long long start_;
+};

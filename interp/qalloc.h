@@ -16,6 +16,16 @@ T* qNew(A&&... args) noexcept {
     return new (block) T(std::forward<A>(args)...);
 }
 
+// As qNew, for a class whose constructor sets every byte that is ever read
+// (a chunk of several kilobytes that zeroes its own array): the block is not
+// zeroed first as well.
+template <class T, class... A>
+T* qNewInitialized(A&&... args) noexcept {
+    void* block = qAlloc(sizeof(T), false);
+    if (!block) return nullptr;
+    return new (block) T(std::forward<A>(args)...);
+}
+
 template <class T>
 void qDelete(T* object) noexcept {
     if (!object) return;

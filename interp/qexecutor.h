@@ -347,6 +347,7 @@ int32_t raiseRuntimeError(qExecutor& ex, int32_t* outState);
 int64_t qRecursionBudget(uint64_t availableBytes);
 
 #include "interp/qexfunction.h"
+#include "interp/qexstack.h"
 
 inline void qExecutor::loadRegisters() {
     if (!currentInstance) {
@@ -362,4 +363,7 @@ inline void qExecutor::loadRegisters() {
     opReader = &currentInstance->code;
     operandStack = currentInstance->operandStack;
     indexStack = currentInstance->indexStack;
+    // The pools of a function reset since its last run.
+    if (operandStack && operandStack->fillPending) [[unlikely]]
+        operandStack->fillPools();
 }

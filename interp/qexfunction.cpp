@@ -527,7 +527,7 @@ void qExFunction::resetRunState(bool full) {
         if (operandStack) {
             operandStack->popN(operandStack->top + 1);
             operandStack->top = -1;
-            operandStack->fillPools();
+            operandStack->fillPending = true;
         }
         if (indexStack) {
             while (indexStack->top >= 0 && operandStack) indexStack->dropTop(*operandStack);

@@ -107,7 +107,7 @@ int qExOpList::buildFormalList(qExOpArray*& head, const qExOp* nodes, int nodeCo
 
 int qExOpList::build(const qExOp* nodes, int nodeCount, int nTargets, int nFormals) {
     if (!nodes || nodeCount <= 0) return -1;
-    first = current = qNew<qExOpArrayLong>();
+    first = current = qNewInitialized<qExOpArrayLong>();
     if (!first) return -1;
     if (nTargets > 0) {
         targets = qNewArray<qExJumpTarget>(nTargets);
@@ -131,7 +131,7 @@ int qExOpList::build(const qExOp* nodes, int nodeCount, int nTargets, int nForma
         const qExOp& op = nodes[n];
         if (i == qExLongChunkOps) {
             chunk->count = static_cast<int16_t>(i);
-            qExOpArray* more = qNew<qExOpArrayLong>();
+            qExOpArray* more = qNewInitialized<qExOpArrayLong>();
             if (!more) return -1;
             chunk->next = more;
             chunk = more;
@@ -192,7 +192,7 @@ bool qExOpList::readChain(qExOpArray*& head, qFileStream& s, bool longChunks) {
         if (s.failed()) return false;
         if (marker == 0) return true;
         if (marker != 0xFF) return false;
-        qExOpArray* chunk = longChunks ? static_cast<qExOpArray*>(qNew<qExOpArrayLong>())
+        qExOpArray* chunk = longChunks ? static_cast<qExOpArray*>(qNewInitialized<qExOpArrayLong>())
                                        : static_cast<qExOpArray*>(qNew<qExOpArrayShort>());
         if (!chunk) return false;
         if (tail) tail->next = chunk; else head = chunk;

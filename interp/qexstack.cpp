@@ -104,6 +104,7 @@ bool qExStack::grow(int newCapacity) {
 }
 
 void qExStack::fillPools() {
+    fillPending = false;
     const int limit = poolLastIndex - lastIndex - 1;
     const int types[3] = {VT_BOOLEAN, VT_REAL, VT_COMPLEX};
     for (int type : types) {

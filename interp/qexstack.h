@@ -35,6 +35,11 @@ public:
     int32_t boolTop = -1;
     int32_t realTop = -1;
     int32_t complexTop = -1;
+    // Set by a reset of the run state: the pools are filled when the stack's
+    // function is next entered (fillPools), so that loading a module of
+    // thousands of functions, most of them never called in a run, makes no
+    // temporaries for them.
+    bool fillPending = false;
 
     // Capacity n (at least 1); usable only when `items` was allocated.
     explicit qExStack(int n);
@@ -87,6 +92,7 @@ public:
     }
     void popN(int n);
     bool grow(int newCapacity);
+    // Tops each pool up to ten temporaries; clears fillPending.
     void fillPools();
     // A temporary that is not on the stack goes back to a pool or is
     // destroyed; program variables are left alone.

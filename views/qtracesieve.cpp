@@ -121,13 +121,16 @@ bool qSymbolSieve::showsInSquares(int x, int y) {
     const uint64_t bit = uint64_t(1) << (at % 64);
     if (word & bit) return false;
     word |= bit;
-    // The squares the symbol touches, a span of them a row of pixels.
+    // The squares the symbol touches, a span of them a row of squares,
+    // from where its centre lies within its square.
+    const int X = x - left_, Y = y - top_;
+    const int qx = floorDiv(X, grain_), qy = floorDiv(Y, grain_);
+    const std::vector<Span>& squares = squaresAt(X - qx * grain_, Y - qy * grain_);
     auto each = [&](auto use) {
-        for (const Span& s : spans_) {
-            const int row = floorDiv(y + s.dy - top_, grain_);
+        for (const Span& s : squares) {
+            const int row = qy + s.dy;
             if (row < 0 || row >= height_) continue;
-            const int c0 = std::max(floorDiv(x + s.x0 - left_, grain_), 0);
-            const int c1 = std::min(floorDiv(x + s.x1 - left_, grain_), width_ - 1);
+            const int c0 = std::max(qx + s.x0, 0), c1 = std::min(qx + s.x1, width_ - 1);
             if (c0 > c1) continue;
             if (!use(row, c0, c1)) return false;
         }
@@ -140,6 +143,26 @@ bool qSymbolSieve::showsInSquares(int x, int y) {
         return true;
     });
     return true;
+}
+
+// The footprint's spans in squares for a centre at (sx, sy) within its
+// square: rows and columns of squares from the centre's one, spans of a
+// row joined where they meet (a symbol's many pixel rows fall in a few
+// rows of squares). Found once for each place in a square.
+const std::vector<qSymbolSieve::Span>& qSymbolSieve::squaresAt(int sx, int sy) {
+    if (bySquare_.empty()) bySquare_.resize(std::size_t(grain_) * std::size_t(grain_));
+    std::vector<Span>& out = bySquare_[std::size_t(sy) * std::size_t(grain_) + std::size_t(sx)];
+    if (!out.empty() || spans_.empty()) return out;
+    for (const Span& s : spans_)
+        out.push_back(Span{floorDiv(sy + s.dy, grain_), floorDiv(sx + s.x0, grain_), floorDiv(sx + s.x1, grain_)});
+    std::sort(out.begin(), out.end(), [](const Span& a, const Span& b) { return a.dy != b.dy ? a.dy < b.dy : a.x0 < b.x0; });
+    std::size_t k = 0;
+    for (std::size_t i = 1; i < out.size(); ++i) {
+        if (out[i].dy == out[k].dy && out[i].x0 <= out[k].x1 + 1) out[k].x1 = std::max(out[k].x1, out[i].x1);
+        else out[++k] = out[i];
+    }
+    out.resize(k + 1);
+    return out;
 }
 
 bool qSymbolSieve::shows(int x, int y) {
@@ -203,8 +226,7 @@ bool qBarSieve::shows(int x, int y) {
     return true;
 }
 
-void qColumnRuns::add(int first, int last) {
-    if (first > last) std::swap(first, last);
+void qColumnRuns::push(int first, int last) {
     runs_.emplace_back(first, last);
     // Joined now and then, so that a column of many lines holds few runs.
     if (runs_.size() >= 2 * joinedUpTo_ + 64) join();

@@ -16,6 +16,7 @@
 //   colour).
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <utility>
 #include <vector>
@@ -47,6 +48,7 @@ private:
     bool rowCovered(int row, int x0, int x1) const;  // clip-relative
     void cover(int x, int y);
     bool showsInSquares(int x, int y);
+    const std::vector<Span>& squaresAt(int sx, int sy);
     int left_, top_, width_, height_;  // the clip
     int words_;                        // a row's 64-bit words
     std::vector<uint64_t> covered_;    // a bit a pixel of the clip
@@ -64,6 +66,8 @@ private:
     // Centres already asked about, a bit a pixel of the cells: the same
     // symbol drawn later hides one.
     std::vector<uint64_t> taken_;
+    // The footprint in squares, for each place of a centre in its square.
+    std::vector<std::vector<Span>> bySquare_;
 };
 
 class qBarSieve {
@@ -91,13 +95,27 @@ private:
 class qColumnRuns {
 public:
     explicit qColumnRuns(int gap = 1) : gap_(gap) {}
-    void add(int first, int last);
+    void add(int first, int last) {
+        if (first > last) std::swap(first, last);
+        // A range meeting the last one added joins it at once: lines that
+        // come back to a column mostly do so near where they left it.
+        if (!runs_.empty()) {
+            std::pair<int, int>& back = runs_.back();
+            if (int64_t(first) <= int64_t(back.second) + gap_ && int64_t(back.first) <= int64_t(last) + gap_) {
+                back.first = std::min(back.first, first);
+                back.second = std::max(back.second, last);
+                return;
+            }
+        }
+        push(first, last);
+    }
     bool empty() const { return runs_.empty(); }
     // The joined runs from top to bottom; empties the set.
     std::vector<std::pair<int, int>> take();
     std::size_t size() const { return runs_.size(); }
 
 private:
+    void push(int first, int last);
     void join();
     int gap_;
     std::vector<std::pair<int, int>> runs_;

@@ -5,6 +5,7 @@
 #include "compiler/qcompile.h"
 #include "compiler/qcompilemessages.h"
 #include "output/qplaindraft.h"
+#include "editors/qblockmarks.h"
 #include "editors/qprogtext.h"
 #include "ffi/qdllbridge.h"
 #include "foundation/qtavinfo.h"
@@ -387,12 +388,19 @@ bool qLoadModuleBytes(const std::string& bytes, const std::string& path, qProgTe
     std::size_t pos = 0;
     int lineNo = 0;
     bool ok = true;
+    // The block marks are checked line by line as the lines are read, from
+    // their bytes: a walk over the stored text afterwards cost as much again
+    // as reading it.
+    qBlockMarkCheck marks;
+    const bool checkMarks = !text.isPlainText();
+    int badMarks = -1;  // the first line whose marks do not fit
     while (ok && pos < bytes.size()) {
         std::size_t end = bytes.find('\n', pos);
         if (end == std::string::npos) end = bytes.size();
         ++lineNo;
         std::size_t i = pos;
         while (i < end && isMark(static_cast<unsigned char>(bytes[i]))) ++i;
+        const int markCount = static_cast<int>(i - pos);
         std::size_t stop = end;
         if (stop > i && bytes[stop - 1] == '\r') --stop;
         // The marks and the printable characters stand as they are: a line
@@ -419,15 +427,23 @@ bool qLoadModuleBytes(const std::string& bytes, const std::string& path, qProgTe
         } else if (!text.insertLine(text.lineCount(), data, static_cast<int>(size))) {
             error = path + ": not enough memory for line " + std::to_string(lineNo);
             ok = false;
+        } else if (checkMarks && badMarks < 0) {
+            // Marks stand only in the line's prefix (any other became '~'),
+            // unless the stored line is too short to have one.
+            std::size_t stored = size;
+            if (text.trimBlanks)
+                while (stored > 0 && data[stored - 1] == ' ') --stored;
+            const int prefix = blockPrefixOf(data, static_cast<int>(stored));
+            if (prefix != markCount || !marks.line(data, prefix)) badMarks = text.lineCount() - 1;
         }
         pos = end + 1;
     }
     if (ok && text.lineCount() == 0) text.insertLine(0, "", 0);
     text.resumeRecording();
     if (!ok) return false;
-    int bad = -1;
-    if (!text.marksAreConsistent(&bad)) {
-        error = path + ": the block marks of line " + std::to_string(bad + 1) + " do not fit those around it";
+    if (checkMarks && badMarks < 0 && !marks.finish()) badMarks = text.lineCount() - 1;
+    if (badMarks >= 0) {
+        error = path + ": the block marks of line " + std::to_string(badMarks + 1) + " do not fit those around it";
         return false;
     }
     return true;

@@ -57,6 +57,7 @@ std::string importLineEnds(std::string_view text) {
 // and points come in batches (a graph's trace is thousands of them): a
 // batch becomes one path, so the document holds one element for it, not
 // one a line, and only the shapes that cross the clip's edge are cut.
+// Ellipses inside the clip stay ellipses.
 class zClippingSvgEngine : public QPaintEngine {
 public:
     explicit zClippingSvgEngine(QSvgGenerator& generator)
@@ -78,17 +79,32 @@ public:
         draw(path, mode != PolylineMode);
     }
     void drawLines(const QLine* lines, int count) override {
-        batch(count, [&](int i, QPainterPath& p) {
-            p.moveTo(lines[i].p1());
-            p.lineTo(lines[i].p2());
-        }, false);
+        lineBatch(count, [&](int i) { return QLineF(lines[i]); });
     }
     void drawLines(const QLineF* lines, int count) override {
-        batch(count, [&](int i, QPainterPath& p) {
-            p.moveTo(lines[i].p1());
-            p.lineTo(lines[i].p2());
-        }, false);
+        lineBatch(count, [&](int i) { return lines[i]; });
     }
+    // An ellipse inside the clip (or without one) as the writer's own
+    // ellipse, four numbers rather than a path of curves: a graph's
+    // symbols are thousands of them.
+    void drawEllipse(const QRectF& r) override {
+        QPainter* p = painter();
+        const QTransform t = p->combinedTransform();
+        QRectF clip;
+        if (p->hasClipping()) {
+            const double reach = penReach(p, t);
+            if (!clipRect(p, t, clip) || !clip.adjusted(reach, reach, -reach, -reach).contains(t.mapRect(r))) {
+                QPainterPath path;
+                path.addEllipse(r);
+                draw(path, true);
+                return;
+            }
+        }
+        setTransform(t);
+        setState(p->pen(), p->brush());
+        out_.drawEllipse(r);
+    }
+    void drawEllipse(const QRect& r) override { drawEllipse(QRectF(r)); }
     void drawRects(const QRect* rects, int count) override {
         batch(count, [&](int i, QPainterPath& p) { p.addRect(QRectF(rects[i])); }, true);
     }
@@ -154,8 +170,52 @@ private:
     }
     // A batch of shapes: those inside a rectangular clip (or all, without
     // a clip) as one path passed through, the others as one path cut.
+    // Separate lines: a line's stroke reaches half the pen's width across
+    // it (and along it too unless its ends are flat), so that lines ending
+    // at the clip's edge (a bar standing on the axis) pass through whole.
+    template <class At>
+    void lineBatch(int count, At at) {
+        QPainter* p = painter();
+        const QTransform t = p->combinedTransform();
+        const QPen& pen = p->pen();
+        const double scale = std::max(std::hypot(t.m11(), t.m12()), std::hypot(t.m21(), t.m22()));
+        const double half = pen.isCosmetic() || pen.widthF() <= 0 ? std::max(1.0, pen.widthF()) / 2
+                                                                  : pen.widthF() * scale / 2;
+        const bool flat = pen.capStyle() == Qt::FlatCap && t.type() <= QTransform::TxScale &&
+                          std::abs(std::abs(t.m11()) - std::abs(t.m22())) <= 1e-9 * scale;
+        batch(
+            count,
+            [&](int i, QPainterPath& path) {
+                const QLineF l = at(i);
+                path.moveTo(l.p1());
+                path.lineTo(l.p2());
+            },
+            false,
+            [&](int i) {
+                const QLineF l = t.map(at(i));
+                const double length = l.length();
+                double ex = half * 1.5, ey = half * 1.5;
+                if (flat && length > 0) {
+                    ex = half * std::abs(l.dy()) / length;
+                    ey = half * std::abs(l.dx()) / length;
+                }
+                return QRectF(l.p1(), l.p2()).normalized().adjusted(-ex, -ey, ex, ey);
+            });
+    }
     template <class Add>
     void batch(int count, Add add, bool fill) {
+        QPainter* p = painter();
+        const QTransform t = p->combinedTransform();
+        const double reach = penReach(p, t);
+        batch(count, add, fill, [&](int i) {
+            QPainterPath one;
+            add(i, one);
+            return t.mapRect(one.controlPointRect()).adjusted(-reach, -reach, reach, reach);
+        });
+    }
+    // `bounds` gives the device area a shape paints in.
+    template <class Add, class Bounds>
+    void batch(int count, Add add, bool fill, Bounds bounds) {
         if (count <= 0) return;
         QPainter* p = painter();
         const QTransform t = p->combinedTransform();
@@ -167,19 +227,15 @@ private:
             draw(all, fill);
             return;
         }
-        const double reach = penReach(p, t);
-        const QRectF inner = clip.adjusted(reach, reach, -reach, -reach);
         // Overlapping shapes of a batch paint as one.
         QPainterPath inside, crossing;
         inside.setFillRule(Qt::WindingFill);
         crossing.setFillRule(Qt::WindingFill);
         for (int i = 0; i < count; ++i) {
-            QPainterPath one;
-            add(i, one);
-            const QRectF b = t.mapRect(one.controlPointRect());
-            if (inner.contains(b)) {
+            const QRectF b = bounds(i);
+            if (clip.contains(b)) {
                 add(i, inside);
-            } else if (b.adjusted(-reach, -reach, reach, reach).intersects(clip)) {
+            } else if (b.intersects(clip)) {
                 add(i, crossing);
             }
         }

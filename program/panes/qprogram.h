@@ -195,6 +195,11 @@ public:
     // variables changed mark themselves (the shown document redraws them
     // at once), then the change marks are cleared; the bindings stay.
     void refreshDocumentObjects();
+    // The documents brought up to date with the run so far, as the user
+    // is to see them when it rests (Pause, Stop) or while a box of the run
+    // is up over them: live objects take their data's new extents (the
+    // layout follows), then the views' pass above.
+    void refreshDocumentsAtRest();
     void refreshDocumentsForRun();
     // Both documents take the main module as it is now and bind their
     // objects to its variables (none while it has no linked code).

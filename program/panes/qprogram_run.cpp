@@ -391,8 +391,7 @@ void qProgram::pauseProgram(int showLine) {
     running = 0;
     clearRequests();
     report->setEditable(true);
-    report->refreshObjectSizes();
-    refreshDocumentObjects();
+    refreshDocumentsAtRest();
     draft->endProgramOutput();
     // Editing comes back to the Draft too (it was switched off with the
     // Report at the run's start).
@@ -441,8 +440,7 @@ void qProgram::stopProgram(int force) {
     ex->unwind();
     if (!paused) {
         report->setEditable(true);
-        report->refreshObjectSizes();
-        refreshDocumentObjects();
+        refreshDocumentsAtRest();
         draft->endProgramOutput();
         draft->setEditable(true);
     }

@@ -114,6 +114,10 @@ static void runErrorBox(qProgram& p, RunBox kind, int32_t code, const std::strin
         p.messagePane->selectCurrent();
     }
     p.executionErrorsPending = 0;
+    // The box holds the run until OK; the window under it shows the
+    // documents as they will rest then (an image of a matrix the run made
+    // at its new size), not the sizes of the run's start.
+    p.refreshDocumentsAtRest();
     exclamation(text + "   ", &p);
     if (p.messagePane) p.focusPane(p.messagePane);
 }
@@ -331,6 +335,17 @@ void qProgram::bindDocumentObjects() {
 void qProgram::releaseDocumentObjects() {
     for (qDocumentPane* d : {report, draft})
         if (d) d->unbindObjects();
+}
+
+void qProgram::refreshDocumentsAtRest() {
+    report->refreshObjectSizes();
+    // The Draft relays its layout only when one of its own live objects
+    // changed extent: its output may still be queued.
+    if (draft && draft->objectExtentsChanged()) draft->refreshObjectSizes();
+    refreshDocumentObjects();
+    // A document the run still holds read-only (under the run's box) lays
+    // the new sizes out only when hurried.
+    hurryDocuments();
 }
 
 void qProgram::refreshDocumentsForRun() {

@@ -20,6 +20,7 @@
 #include "output/qprogramobjects.h"
 #include "platform/qt/zbitmap.h"
 #include "platform/qt/zformdialog.h"
+#include "platform/qt/zqtui.h"
 #include "program/panes/qprogcommands.h"
 #include "tests/common/docbody.h"
 #include "tests/common/tavtest.h"
@@ -37,6 +38,9 @@
 #include "tests/program_panes/framefixture.h"
 
 #include <QMdiSubWindow>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTimer>
 
 namespace {
 
@@ -284,6 +288,86 @@ TEST(LiveImageRefresh, TheReportAfterARunIsWhatAFullRepaintDraws) {
         bool errorBox = false;
         for (const std::string& b : f.boxes()) errorBox = errorBox || b.find("Index out of range") != std::string::npos;
         EXPECT_EQ(errorBox, c.error);
+    }
+}
+
+// A run that ends by a run-time error with the real message box up (its
+// own loop turning the events): what the Report's window holds under the
+// box, and what a full repaint there draws, is what it holds after OK - the
+// image at the size of the matrix the run made, not the new picture cut by
+// the placeholder's old box.
+TEST(LiveImageRefresh, TheReportUnderTheErrorBoxIsWhatItIsAfterOK) {
+    const struct {
+        const char* name;
+        bool scrolled;
+    } cases[] = {{"at the top", false}, {"scrolled", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ImageFrame f;
+        ASSERT_NE(f.report, nullptr);
+        qImage* im = f.insertImage(0);
+        ASSERT_NE(im, nullptr);
+        if (c.scrolled) {
+            const int middle = f.report->pixelRow(f.report->docInfo.topMargin) + im->pixelHeight(&f.report->windowDisplay()) / 2;
+            ASSERT_GT(f.report->view.scrollRowPx, 0);
+            f.report->scroller().scrollToLine(middle / f.report->view.scrollRowPx);
+            ASSERT_TRUE(f.rest());
+        }
+        zQtUI qt;
+        qUIScope scope(qt);
+        std::string boxText;
+        zBitmap underBox, underBoxFull;
+        int ticks = 0;
+        QTimer poll;
+        poll.setInterval(5);
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!box) return;
+            if (box->text().startsWith("Compilation")) {
+                if (box->defaultButton()) box->defaultButton()->click();
+                return;
+            }
+            // The box's loop turns a good many rounds, and the Report's
+            // queued work is done, before the window is looked at.
+            if (++ticks < 20 || f.report->isBusy()) return;
+            poll.stop();
+            boxText = box->text().toStdString();
+            underBox = f.shown();
+            f.report->repaintAll();
+            for (int i = 0; i < 200000 && f.report->isBusy(); ++i) zApp::instance().processEvents();
+            settle(5);
+            underBoxFull = f.shown();
+            box->accept();
+        });
+        poll.start();
+        f.run(rowsProgram(200, 300, 1) + "x = m[500, 1]\n");
+        poll.stop();
+        EXPECT_NE(boxText.find("Index out of range"), std::string::npos) << boxText;
+        ASSERT_GE(underBox.width(), 600);
+        const zBitmap afterOK = f.shown();
+        int w = 0, h = 0;
+        im->dataDimensions(w, h);
+        EXPECT_EQ(w, 300);
+        EXPECT_EQ(h, 200);
+        ASSERT_TRUE(im->cachedBitmap);
+        const zBitmap& picture = *im->cachedBitmap;
+        // The whole picture where the layout after OK puts it (its lower
+        // part when scrolled), under the box already.
+        int left = 0, top = 0;
+        const zRect area = f.report->textArea();
+        EXPECT_TRUE(locate(afterOK, area, picture, left, top));
+        int boxLeft = -1, boxTop = -1;
+        EXPECT_TRUE(locate(underBox, area, picture, boxLeft, boxTop));
+        EXPECT_EQ(boxLeft, left);
+        EXPECT_EQ(boxTop, top);
+        const Difference shownDiff = compare(underBox, afterOK);
+        EXPECT_EQ(shownDiff.count, 0) << "first differing row " << shownDiff.firstRow;
+        const Difference fullDiff = compare(underBoxFull, afterOK);
+        EXPECT_EQ(fullDiff.count, 0) << "first differing row " << fullDiff.firstRow;
+        if (std::getenv("TAV_SAVE_GRABS")) {
+            underBox.save(tavTmpPath(std::string("liveimage-box-") + c.name + "-under.png"));
+            afterOK.save(tavTmpPath(std::string("liveimage-box-") + c.name + "-after.png"));
+        }
     }
 }
 

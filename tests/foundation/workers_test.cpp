@@ -126,4 +126,55 @@ TEST(Workers, ATaskThatRunsTasksRunsThemOnItsOwnThread) {
     EXPECT_EQ(inner.load(), 80);
 }
 
+// The trace: while on, each job the caller runs leaves one record (its
+// thread count and task count) and each of its tasks one, on the slot that
+// ran it, inside the job's time; a span marks its own time on its thread;
+// jobs nested in a task and work done while the trace is off leave nothing.
+TEST(Workers, TraceRecordsJobsTasksAndSpans) {
+    for (int threads : {1, 3}) {
+        ThreadsSetting s(threads);
+        auto task = [](int t, int) {
+            if (t == 5) {
+                const qWorkTraceSpan span(42);
+                auto sub = [](int, int) {};
+                qRunTasks(4, sub);
+            }
+        };
+        qRunTasks(20, task);  // off
+        qWorkTraceOn(true);
+        qRunTasks(20, task);
+        qRunTasks(7, task);
+        qWorkTraceOn(false);
+        qRunTasks(20, task);
+        const std::vector<qWorkTraceEvent> ev = qWorkTraceTake();
+        std::vector<const qWorkTraceEvent*> jobs;
+        for (const auto& e : ev)
+            if (e.kind == qWorkTraceEvent::job) jobs.push_back(&e);
+        ASSERT_EQ(jobs.size(), 2u) << threads;
+        for (const auto* j : jobs) {
+            EXPECT_EQ(j->slot, threads);
+            EXPECT_LE(j->start, j->end);
+            std::vector<int> seen(j->tag, 0);
+            int spans = 0;
+            for (const auto& e : ev) {
+                if (e.start < j->start || e.end > j->end) continue;
+                if (e.kind == qWorkTraceEvent::task) {
+                    ASSERT_GE(e.tag, 0);
+                    ASSERT_LT(e.tag, j->tag);
+                    EXPECT_LT(e.slot, threads);
+                    ++seen[e.tag];
+                } else if (e.kind == qWorkTraceEvent::span) {
+                    EXPECT_EQ(e.tag, 42);
+                    ++spans;
+                }
+            }
+            EXPECT_EQ(seen, std::vector<int>(j->tag, 1));
+            EXPECT_EQ(spans, 1);
+        }
+        EXPECT_EQ(jobs[0]->tag + jobs[1]->tag, 27);
+        EXPECT_EQ(ev.size(), 2u + 27u + 2u);
+        EXPECT_TRUE(qWorkTraceTake().empty());
+    }
+}
+
 }  // namespace

@@ -1,3 +1,4 @@
+#include "interp/qexecutor.h"
 #include "interp/qexmodule.h"
 
 #include "interp/qexstack.h"
@@ -280,14 +281,26 @@ TEST(FunctionInstance, RecursionCopyAndLeave) {
     qDelete(m);
 }
 
-TEST(FunctionInstance, ResetFillsPoolsAndReleasesLocals) {
+TEST(FunctionInstance, ResetReleasesLocalsAndLeavesThePoolsToTheFirstEntry) {
     qExModule* m = sampleModule();
     qExFunction* f = m->functions[1];
     int err = 0;
     f->vars[2]->createData(&err);
+    const int realsBefore = f->operandStack->realTop;
     f->resetRunState(true);
     EXPECT_EQ(f->vars[2]->data, nullptr);
+    // A module of many functions makes no temporaries when it is loaded:
+    // the pools fill when the function is entered.
+    EXPECT_EQ(f->operandStack->realTop, realsBefore);
+    EXPECT_LT(realsBefore, 9);
+    qExecutor ex(nullptr, nullptr, nullptr);
+    ex.currentInstance = f;
+    ex.loadRegisters();
     EXPECT_EQ(f->operandStack->realTop, 9);
+    EXPECT_EQ(f->operandStack->boolTop, 9);
+    EXPECT_EQ(f->operandStack->complexTop, 9);
+    ex.currentInstance = nullptr;
+    ex.loadRegisters();
     EXPECT_EQ(f->useMark, 0);
     m->functions[0]->useMark = -1;
     m->functions[0]->resetRunState(true);

@@ -515,6 +515,68 @@ TEST(NumlibLinalgLu, WideLoadFormEqualsPlainCroutBitForBit) {
 }
 #endif
 
+// The substitution of large systems, whose forward pass runs in blocks of
+// rows over the threads: the plain row-by-row substitution through the same
+// LU, bit for bit, with the same flags, on one thread and on several; the
+// right sides start with zeros (after the row exchanges) up to a row inside
+// the second block, the last block, or all the way, and hold a NaN and an
+// infinity. LINSOL takes the same path.
+TEST(NumlibLinalgLu, LargeSubstitutionEqualsRowByRowBitForBit) {
+    struct Threads {
+        ~Threads() { qSetWorkThreads(0); }
+    } threads;
+    const int errorFlags = FE_OVERFLOW | FE_UNDERFLOW | FE_DIVBYZERO | FE_INVALID;
+    std::mt19937_64 g(20261217);
+    std::uniform_real_distribution<double> u(-1.0, 1.0);
+    for (int n : {512, 601, 777}) {
+        Matrix a = kindMatrix(Kind::uniform, n, g);
+        ExtRows lu(n);
+        std::vector<int> pivot(n);
+        int sign = 0, err = 0;
+        luDecompose(a.list(), lu.rows.data(), pivot.data(), n, &sign, &err);
+        ASSERT_EQ(err, 0) << n;
+        std::vector<std::vector<long double>> ref(n);
+        for (int i = 0; i < n; ++i) ref[i].assign(lu.rows[i], lu.rows[i] + n);
+        int exchanges = 0;
+        for (int i = 0; i < n; ++i) exchanges += pivot[i] != i;
+        EXPECT_GT(exchanges, n / 2);
+        // Zeros up to row `zeros` of the exchanged right side.
+        for (int zeros : {0, 37, n - 3, n}) {
+            for (int special = 0; special < 2; ++special) {
+                std::vector<double> pb(n);
+                for (int i = 0; i < n; ++i) pb[i] = i < zeros ? (i % 3 ? 0.0 : -0.0) : u(g);
+                if (special && zeros < n - 5) {
+                    pb[n - 5] = std::numeric_limits<double>::quiet_NaN();
+                    pb[zeros + 1] = std::numeric_limits<double>::infinity();
+                }
+                std::vector<double> b = pb;
+                for (int i = n - 1; i >= 0; --i) std::swap(b[pivot[i]], b[i]);
+                std::vector<double> want = b;
+                std::feclearexcept(FE_ALL_EXCEPT);
+                referenceSubstitute(ref, pivot, want.data(), n);
+                const int wantFlags = std::fetestexcept(errorFlags);
+                for (int t : {1, 3, 8}) {
+                    qSetWorkThreads(t);
+                    const std::string what = "n=" + std::to_string(n) + " zeros=" + std::to_string(zeros) +
+                                             " special=" + std::to_string(special) + " threads=" + std::to_string(t);
+                    std::vector<double> x = b;
+                    std::feclearexcept(FE_ALL_EXCEPT);
+                    luBackSubstitute(lu.rows.data(), pivot.data(), x.data(), n);
+                    EXPECT_EQ(std::fetestexcept(errorFlags), wantFlags) << what;
+                    EXPECT_TRUE(sameDoubles(x.data(), want.data(), n)) << what;
+                    if (zeros == 37 && !special) {
+                        std::vector<double> y = b;
+                        err = 0;
+                        solveLinear(nullptr, a.list(), y.data(), n, &err);
+                        EXPECT_EQ(err, 0) << what;
+                        EXPECT_TRUE(sameDoubles(y.data(), want.data(), n)) << what;
+                    }
+                }
+            }
+        }
+    }
+}
+
 TEST(NumlibLinalgLu, SingularMatrices) {
     struct Case {
         Matrix a;

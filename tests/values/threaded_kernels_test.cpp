@@ -321,6 +321,69 @@ TEST(ThreadedKernels, LuFactorsEqualOneThreadAroundPanelSizes) {
     EXPECT_GE(nearly, 4);
 }
 
+// Every thread count from 1 to 8, where a panel's tasks wait for the ones
+// they read from rather than for whole jobs: the factors, pivots, sign,
+// error and flags, and LINSOL, INV and DET, the same as on one thread, for
+// odd sizes on both sides of the panel and column-block widths, with row
+// exchanges, a zero pivot in a middle panel and a zero row, in both forms
+// of the tile.
+TEST(ThreadedKernels, LuEqualsOneThreadOnEveryThreadCount) {
+    struct Case {
+        int n;
+        int kind;  // 0 plain (with exchanges), 1 a zero column in a middle panel, 2 a zero row
+        int wide;  // the tile's form of U
+    };
+    const Case cases[] = {{129, 0, 0}, {131, 1, 0}, {193, 0, 1}, {199, 2, 0},
+                          {257, 0, 0}, {263, 1, 1}, {321, 0, 0}, {333, 0, 1}};
+    std::mt19937_64 g(1618);
+    for (const Case& c : cases) {
+        const numtest::TileForm form(c.wide);
+        const int n = c.n;
+        Matrix a = fuzzMatrix(n, n, g, false);
+        // A mild diagonal: most columns still exchange rows.
+        for (int i = 0; i < n; ++i) a[i][i] += 0.5;
+        if (c.kind == 1)
+            for (int i = 0; i < n; ++i) a[i][n / 2] = 0.0;
+        if (c.kind == 2) std::fill(a[n / 3], a[n / 3] + n, 0.0);
+        std::vector<double> b(n);
+        for (double& x : b) x = std::uniform_real_distribution<double>(-1, 1)(g);
+        LuFactors one;
+        LuRun oneRun;
+        {
+            ThreadsScope t(1);
+            one = factorLu(a);
+            oneRun = runLu(a, b);
+        }
+        int exchanges = 0;
+        for (int j = 0; j < n; ++j) exchanges += one.pivot[j] != j && one.pivot[j] >= 0;
+        if (c.kind == 0) {
+            EXPECT_EQ(one.err, 0) << n;
+            EXPECT_GT(exchanges, n / 2) << n;
+        } else {
+            EXPECT_EQ(one.err, RTE_SINGULAR_MATRIX) << n;
+        }
+        for (int threads = 2; threads <= 8; ++threads) {
+            SCOPED_TRACE(::testing::Message() << "n " << n << " kind " << c.kind << " wide " << c.wide
+                                              << " threads " << threads);
+            ThreadsScope t(threads);
+            const LuFactors many = factorLu(a);
+            EXPECT_EQ(many.err, one.err);
+            EXPECT_EQ(many.sign, one.sign);
+            EXPECT_EQ(many.flags, one.flags);
+            EXPECT_EQ(many.pivot, one.pivot);
+            EXPECT_TRUE(sameFactors(many.lu, one.lu));
+            const LuRun manyRun = runLu(a, b);
+            EXPECT_EQ(manyRun.solveErr, oneRun.solveErr);
+            EXPECT_EQ(manyRun.invErr, oneRun.invErr);
+            EXPECT_EQ(manyRun.detErr, oneRun.detErr);
+            EXPECT_EQ(manyRun.flags, oneRun.flags);
+            EXPECT_TRUE(sameBlocks(manyRun.solution.data(), oneRun.solution.data(), n));
+            EXPECT_TRUE(sameBlocks(manyRun.inverse.data(), oneRun.inverse.data(), manyRun.inverse.size()));
+            EXPECT_TRUE(sameBits(manyRun.det, oneRun.det));
+        }
+    }
+}
+
 TEST(ThreadedKernels, ElementWiseArithmeticOfLargeArraysEqualsOneThread) {
     const uint32_t n = 1300001;  // above the threaded size, not a whole number of pieces
     std::mt19937_64 g(470);
@@ -535,8 +598,8 @@ TEST(ThreadedKernels, StopPollEndsTheLongKernelsAsUserBreak) {
 // A poll that answers stop after some questions: the LU is stopped part
 // way, inside a panel or between the tasks of an update, on one thread and
 // on several (where 15 answers land among the panels factored while the
-// trailing matrix is updated: the calling thread asks at least once a job,
-// and the LU of 301 runs more than 15 jobs). Each routine ends with a user
+// trailing matrix is updated: the calling thread asks before each task it
+// takes, and takes more than 15 of the LU of 301). Each routine ends with a user
 // break, leaves its output as it was, and the next run, unstopped, gives
 // the results of a run never stopped.
 class StopAfter : public qWorkPoll {

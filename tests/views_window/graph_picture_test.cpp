@@ -2,18 +2,20 @@
 // (100 pixels a millimetre, a margin of 0.1 mm), looked at as a picture of
 // its size on the screen (a pixel of 26 recording pixels): for every kind
 // of trace (solid, dashed and dotted lines, each symbol, error bars,
-// steps, bars filled, hatched and outlined) the recording of a dense
+// steps, bars filled, hatched and outlined, lines over X values going
+// back and forth) the recording of a dense
 // trace, sieved to what the picture's pixels show, plays into the pixels
 // of every point drawn, but for edges a pixel apart and the shades of
 // lines thinner than a pixel; and the recording's bytes and its SVG
 // document on the clipboard stay under a bound set by the picture's pixels
-// alone, for 10^4 points as for 10^6 (bars not yet). The SVG document
+// alone, for 10^4 points as for 10^6. The SVG document
 // played back looks like the recording (the SVG renderer smooths edges).
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdio>
 #include <limits>
 #include <memory>
 #include <random>
@@ -73,6 +75,7 @@ struct Style {
     uint8_t flags = 1, type = 0, line = 0, symbol = 0, fill = 0;
     float width = 0.25f, symbolSize = 1.5f;
     bool withX = false, errors = false;
+    bool zigzag = false;  // X values going back and forth over a few pixels
 };
 
 std::vector<Style> styles() {
@@ -154,15 +157,27 @@ std::vector<Style> styles() {
         s.flags = 4;
         out.push_back(s);
     }
+    {
+        Style s{"zigzag line"};
+        s.withX = s.zigzag = true;
+        out.push_back(s);
+    }
+    {
+        Style s{"zigzag dashes"};
+        s.withX = s.zigzag = true;
+        s.line = 1;
+        out.push_back(s);
+    }
     return out;
 }
 
 // A noisy band around a slow wave, some of it past the typed range and a
 // gap of values that are no numbers; X (when used) running from 0 to 10
-// with jitter.
+// with jitter, or as a zigzag with jitter of 1% of the range (three of the
+// picture's columns).
 struct Data {
-    std::vector<double> y, x, e;
-    explicit Data(std::size_t n, unsigned seed = 5) : y(n), x(n), e(n) {
+    std::vector<double> y, x, e, z;
+    explicit Data(std::size_t n, unsigned seed = 5) : y(n), x(n), e(n), z(n) {
         std::mt19937 random(seed);
         std::normal_distribution<double> noise(0.0, 1.0);
         for (std::size_t i = 0; i < n; ++i) {
@@ -171,6 +186,7 @@ struct Data {
             if (i % (n / 7 + 1) == 5) y[i] = std::numeric_limits<double>::quiet_NaN();
             x[i] = 10.0 * t + 0.002 * noise(random);
             e[i] = 0.05 + 0.02 * std::fabs(noise(random));
+            z[i] = 10.0 * t + 0.1 * noise(random);
         }
     }
 };
@@ -214,7 +230,7 @@ void recordGraph(const Style& st, const Data& data, bool sieved, zMetafile& into
     g.traceCount = 1;
     g.traces = new qGraphTrace[1];
     g.traces[0].current[qGraphTrace::Y] = v.add(data.y);
-    if (st.withX) g.traces[0].current[qGraphTrace::X] = v.add(data.x);
+    if (st.withX) g.traces[0].current[qGraphTrace::X] = v.add(st.zigzag ? data.z : data.x);
     if (st.errors) g.traces[0].current[qGraphTrace::ERR] = v.add(data.e);
     qTraceStyle& s = g.traceStyles[0];
     s = {};
@@ -303,8 +319,11 @@ TEST(GraphPicture, ASievedRecordingPlaysAsEveryPointDrawn) {
         // smoothing would show as shades of one pixel).
         const long diff = farPixels(a, b, 32) + farPixels(b, a, 32);
         const long pixels = long(a.width()) * a.height();
+        // The dashes of a zigzag end at every crossing of a column: their
+        // ends fall a pixel apart along the band's ragged edge.
         const bool symbols = st.flags & 2;
-        EXPECT_LE(diff, symbols ? pixels / 12 : pixels / 1000) << st.what << " " << int(st.line) << " " << int(st.symbol);
+        const long allowed = symbols ? pixels / 12 : st.zigzag && st.line ? pixels / 500 : pixels / 1000;
+        EXPECT_LE(diff, allowed) << st.what << " " << int(st.line) << " " << int(st.symbol);
         EXPECT_GT(inked(a), 3000) << st.what;
         if (diff) {
             a.save(tavTmpPath(std::string("sieved ") + st.what + ".png"));
@@ -325,11 +344,7 @@ TEST(GraphPicture, TheRecordingAndItsSvgStayWithinABoundOfThePixels) {
     const Data few(10000), many(1000000);
     const int w = pixelsOf(int(std::lround(kWidthMm * 100)) + kMargin);
     const int h = pixelsOf(int(std::lround(kHeightMm * 100)) + kMargin);
-    // Bars are left out: a bar stands at its exact column, and with more
-    // bars than the picture's columns they are not bounded yet.
-    std::vector<Style> list;
-    for (const Style& s : styles())
-        if (s.type != 2) list.push_back(s);
+    std::vector<Style> list = styles();
     {
         // A line with symbols, more points than columns: the symbols go
         // after the line.
@@ -378,6 +393,70 @@ TEST(GraphPicture, TheSvgDocumentShowsTheRecording) {
         const long far = farPixels(direct, shown, 96);
         EXPECT_LT(far, long(direct.width()) * direct.height() / 50) << which;
     }
+}
+
+std::size_t countOf(const std::string& text, const std::string& what) {
+    std::size_t n = 0;
+    for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+    return n;
+}
+
+// A graph's symbols and bars under the plot's clip, as the SVG writer gets
+// them: circles inside the clip go into the document as circles, and the
+// lines of a wide pen with flat ends that stop on the clip's edge (bars on
+// the axis) as lines, one path for a batch; only what crosses the edge is
+// cut into outlines. The document still plays as the recording.
+TEST(GraphPicture, TheSvgDocumentKeepsShapesInsideTheClipWhole) {
+    zMeasureDisplay ensureApplication;
+    const zRect frame{0, 0, 2600, 1300};
+    zMetafile m;
+    {
+        zRecordDisplay r(m, frame, 2540);
+        r.acquire();
+        r.setClip(zRect{100, 100, 2500, 1200});
+        r.pushBrush(zBrush{false, zRGB(0, 0, 255)});
+        r.setPen(zPen{zPenStyle::Solid, 15, zRGB(0, 0, 0)});
+        for (int k = 0; k < 40; ++k) r.ellipse(zRect{200 + 50 * k, 300, 300 + 50 * k, 400});
+        // One crossing the clip's edge.
+        r.ellipse(zRect{50, 600, 150, 700});
+        r.setPen(zPen{zPenStyle::Solid, 25, zRGB(255, 0, 0)});
+        for (int k = 0; k < 40; ++k) {
+            r.moveTo(300 + 50 * k, 1200);
+            r.lineTo(300 + 50 * k, 700 + 10 * k);
+        }
+        r.popBrush();
+        r.release();
+    }
+    const std::string svg = svgOf(m);
+    ASSERT_FALSE(svg.empty());
+    EXPECT_EQ(countOf(svg, "<circle") + countOf(svg, "<ellipse"), 40u);
+    // The lines pass as strokes, not cut into red areas.
+    EXPECT_EQ(countOf(svg, "fill=\"#ff0000\""), 0u);
+    EXPECT_EQ(countOf(svg, "d=\"M300,1200 L300,700\""), 1u);
+    if (HasFailure()) {
+        if (FILE* f = std::fopen(tavTmpPath("clipped shapes.svg").c_str(), "wb")) {
+            std::fwrite(svg.data(), 1, svg.size(), f);
+            std::fclose(f);
+        }
+    }
+    zClipboardData put;
+    put.setPrivate(zCF_PICTURE, svg);
+    ASSERT_TRUE(zClipboard::set(put));
+    zMetafile back;
+    int32_t xExt = 0, yExt = 0;
+    ASSERT_TRUE(zClipboard::picture(back, xExt, yExt));
+    // Played at a fifth of the recording's size.
+    auto fifth = [](const zMetafile& f) {
+        zBitmap b(f.frame().width() / 5, f.frame().height() / 5, kWhite);
+        zBitmapDisplay d(b);
+        d.acquire();
+        f.play(d, {0, 0, b.width(), b.height()});
+        d.release();
+        return b;
+    };
+    const zBitmap direct = fifth(m), shown = fifth(back);
+    EXPECT_LT(farPixels(direct, shown, 96), long(direct.width()) * direct.height() / 200);
+    EXPECT_GT(inked(direct), 2000);
 }
 
 }  // namespace

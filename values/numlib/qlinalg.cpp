@@ -28,10 +28,12 @@
 #include "foundation/qworkers.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <limits>
+#include <thread>
 #include <utility>
 
 // Products and sums are rounded one by one, never fused.
@@ -147,6 +149,13 @@ void exchangeRows(long double* const* lu, const int* pivot, int from, int to, in
 // part way, has had the same work done.
 const int kPanel = 64;
 const int kSubPanel = 32;  // columns factored at a time within a panel
+// The first panel's: nothing runs beside it, and its narrow panels are
+// factored on one thread while the others wait, so they are narrower (half
+// the work on that thread), their products to the rest of the panel spread
+// over the threads from a quarter of the usual work. The same on one
+// thread as on several, so that a singular matrix stops with the same work
+// done.
+const int kFirstSubPanel = 16;
 const int kTile = 128;     // trailing columns per sweep of one panel's U block (plain loops)
 
 // x -= L[r][k] U[k][c] for k in [k0, k1): one element, in ascending k.
@@ -439,6 +448,18 @@ bool factorPanel(long double* const* lu, long double* vv, int* pivot, int n, int
 // column blocks remain, as they do near the end of the matrix and inside a
 // panel.
 const int kSolvePairs = 8;  // column pairs per task of the solve
+
+// One turn of a wait for another thread: a pause, and every so often the
+// processor given up, in case that thread waits for it.
+inline void spinPause(int spins) {
+    if (spins % 1024 == 1023) {
+        std::this_thread::yield();
+        return;
+    }
+#if defined(__x86_64__) || defined(__i386__)
+    __builtin_ia32_pause();
+#endif
+}
 static_assert(kTilePairs % kSolvePairs == 0, "a column block is whole solve blocks");
 static_assert(kPanel % (2 * kTilePairs) == 0, "a panel is whole column blocks");
 
@@ -451,6 +472,36 @@ const int kRowBlock = 64;
 const int kNextRowBlock = 32;
 // Columns a task when a panel's row exchanges reach the columns left of it.
 const int kExchangeColumns = 64;
+
+struct SolveRange {
+    int from, to;
+};
+
+// Waits, spinning, until the solve blocks of `range` are marked with
+// `stamp` (the panel's end column): every block was taken by a thread that
+// is running it, so the wait is short; a thread the system has set aside
+// is given the processor. The marks are released by the solving thread, so
+// its writes to U and the packed block are seen.
+void awaitSolved(int* solved, SolveRange range, int stamp) {
+    for (int sb = range.from; sb < range.to; ++sb) {
+        if (std::atomic_ref<int>(solved[sb]).load(std::memory_order_acquire) == stamp) continue;
+        const qWorkTraceSpan span(kLuTraceWait);
+        for (int spins = 0; std::atomic_ref<int>(solved[sb]).load(std::memory_order_acquire) != stamp; ++spins)
+            spinPause(spins);
+    }
+}
+
+void awaitCount(const std::atomic<int>& done, int count) {
+    if (done.load(std::memory_order_acquire) >= count) return;
+    const qWorkTraceSpan span(kLuTraceWait);
+    for (int spins = 0; done.load(std::memory_order_acquire) < count; ++spins) spinPause(spins);
+}
+
+void awaitMark(int& mark) {
+    if (std::atomic_ref<int>(mark).load(std::memory_order_acquire) != 0) return;
+    const qWorkTraceSpan span(kLuTraceWait);
+    for (int spins = 0; std::atomic_ref<int>(mark).load(std::memory_order_acquire) == 0; ++spins) spinPause(spins);
+}
 
 struct RightBlocks {
     long double* const* lu;
@@ -474,6 +525,11 @@ struct RightBlocks {
         exchangeRows(lu, pivot, owedFrom, owedTo, pp.c0 + 2 * sb * kSolvePairs, pp.c0 + 2 * qe);
         PackedPanel own = pp;
         plain[sb] = !solveURows(lu, j0, j1, own, sb * kSolvePairs, qe);
+    }
+    // The solve blocks of column block cb.
+    SolveRange columnSolves(int cb) const {
+        const int sb0 = cb * (kTilePairs / kSolvePairs);
+        return SolveRange{sb0, std::min(solveBlocks(), sb0 + kTilePairs / kSolvePairs)};
     }
     int rowBlocks(int rows) const { return n > j1 ? (n - j1 + rows - 1) / rows : 0; }
     // Tasks of the second pass over the column blocks [cb0, cb1), `rows`
@@ -531,9 +587,9 @@ bool neverStop() { return false; }
 // exchange (a narrow panel inside a panel, whose exchanges reached them).
 // False when the poll stopped the work.
 bool updateRight(long double* const* lu, int n, int j0, int j1, int ce, double* pack, bool wide,
-                 unsigned char* plain, int threads, bool poll) {
+                 unsigned char* plain, int threads, bool poll, double threadedWork = kThreadedWork) {
     const RightBlocks blocks = rightBlocks(lu, n, j0, j1, ce, pack, wide, plain, nullptr, 0, 0);
-    if (static_cast<double>(n - j0) * (ce - j1) * (j1 - j0) < kThreadedWork) threads = 1;
+    if (static_cast<double>(n - j0) * (ce - j1) * (j1 - j0) < threadedWork) threads = 1;
     auto stop = poll ? pollStop : neverStop;
     auto solve = [&blocks](int task, int) { blocks.solve(task); };
     auto update = [&blocks](int task, int) { blocks.update(0, blocks.colBlocks, kRowBlock, task); };
@@ -563,26 +619,33 @@ struct LuState {
     // products reach the rest of the panel before its columns come up. Its
     // row exchanges reach only its own columns. poll: the stop may be asked
     // (the calling thread).
-    LuStatus factor(int j0, int j1, int threads, bool poll) {
-        for (int s0 = j0; s0 < j1; s0 += kSubPanel) {
-            const int s1 = std::min(j1, s0 + kSubPanel);
+    // width: the narrow panels' (the first panel's are narrower, and their
+    // products reach the rest of the panel on the threads from less work).
+    LuStatus factor(int j0, int j1, int threads, bool poll, int width = kSubPanel,
+                    double threadedWork = kThreadedWork) {
+        const qWorkTraceSpan span(kLuTracePanel);
+        for (int s0 = j0; s0 < j1; s0 += width) {
+            const int s1 = std::min(j1, s0 + width);
             if (poll && qWorkPollStop()) return LuStatus::stopped;
             if (!factorPanel(lu, vv, pivot, n, s0, s1, sign, smallest, largest, colPack, wide, PanelColumns{j0, j1},
                              &placed))
                 return LuStatus::zeroRowOrPivot;
-            if (s1 < j1 && !updateRight(lu, n, s0, s1, j1, innerPack, wide, innerPlain, threads, poll))
+            if (s1 < j1 &&
+                !updateRight(lu, n, s0, s1, j1, innerPack, wide, innerPlain, threads, poll, threadedWork))
                 return LuStatus::stopped;
         }
         return LuStatus::ok;
     }
 };
 
-// The LU panel by panel. The first panel is factored, then for each panel:
-// its row exchanges reach the columns left and right of it and its rows of
-// U are solved (one job); the next panel's columns take its products (a
-// second job); then one thread factors the next panel while the others
-// update the rest of the trailing matrix (a third), so that the panel's
-// largely serial work no longer holds up every core. Each element takes the
+// The LU panel by panel. The first panel is factored, then for each panel,
+// in one job: its row exchanges reach the columns left and right of it and
+// its rows of U are solved; the next panel's columns take its products;
+// then one thread factors the next panel while the others update the rest
+// of the trailing matrix, so that the panel's largely serial work no longer
+// holds up every core. A task waits for the tasks it reads from alone, not
+// for all the tasks before it: the job's threads meet once a panel rather
+// than three times, and a thread wakes once a panel. Each element takes the
 // same products in the same order as without the look-ahead, and the row
 // exchanges move bits unchanged whichever columns they reach first, so the
 // results do not depend on it nor on the number of threads.
@@ -593,12 +656,14 @@ LuStatus luCore(const double* const* a, long double* const* lu, int* pivot, int 
     Block<long double> vv;
     Block<double> pack, colPack, innerPack;
     Block<unsigned char> plain, innerPlain;
-    if (!vv.allocate(n) || !colPack.allocate(packStride(kSubPanel)) ||
-        (n > kSubPanel && (!innerPack.allocate(static_cast<long>(kPanel / 2) * packStride(kSubPanel)) ||
+    Block<int> solved;  // per solve block: the end column of the last panel whose solve it finished
+    if (!vv.allocate(n) || !solved.allocate(n / (2 * kSolvePairs) + 2) || !colPack.allocate(packStride(kSubPanel)) ||
+        (n > kFirstSubPanel && (!innerPack.allocate(static_cast<long>(kPanel / 2) * packStride(kSubPanel)) ||
                            !innerPlain.allocate(kPanel / (2 * kSolvePairs) + 1))) ||
         (n > kPanel && (!pack.allocate(static_cast<long>(n / 2) * packStride(kPanel)) ||
                         !plain.allocate(n / (2 * kSolvePairs) + 1))))
         return LuStatus::noMemory;
+    std::fill(solved.p, solved.p + n / (2 * kSolvePairs) + 2, -1);
     // The rows are widened a block a task: a zero row marks its scale -1,
     // which no other row has (1 / big is never negative).
     auto widenRows = [&](int task, int) {
@@ -628,7 +693,7 @@ LuStatus luCore(const double* const* a, long double* const* lu, int* pivot, int 
         return LuStatus::zeroRowOrPivot;
     };
     auto stop = [] { return qWorkPollStop(); };
-    LuStatus status = st.factor(0, std::min(n, kPanel), threads, true);
+    LuStatus status = st.factor(0, std::min(n, kPanel), threads, true, kFirstSubPanel, kThreadedWork / 4);
     if (status == LuStatus::zeroRowOrPivot) return singular(0, std::min(n, kPanel));
     if (status != LuStatus::ok) return status;
     int j0 = 0;
@@ -636,43 +701,52 @@ LuStatus luCore(const double* const* a, long double* const* lu, int* pivot, int 
         const int j2 = std::min(n, j1 + kPanel);
         const RightBlocks blocks = rightBlocks(lu, n, j0, j1, n, pack.p, st.wide, plain.p, pivot, j0, j1);
         const int work = static_cast<double>(n - j0) * (n - j1) * (j1 - j0) < kThreadedWork ? 1 : threads;
-        // The panel's exchanges reach the columns left of it in blocks of
-        // their own, after the solve's blocks.
+        // One job a panel, its tasks in this order: the solve's blocks, the
+        // panel's exchanges in the columns left of it, the next panel's
+        // columns, the next panel itself (unless it is the last), then the
+        // rest of the trailing matrix. A task waits only for the tasks it
+        // reads from, all of them earlier in the order and so already taken
+        // by a running thread: an update for the solve of its columns, the
+        // next panel for the update of its columns.
         const int solveTasks = blocks.solveTasks();
-        auto solve = [&](int task, int) {
+        const int leftTasks = (j0 + kExchangeColumns - 1) / kExchangeColumns;
+        const bool ahead = j2 < n;
+        const int nextBlocks = ahead ? (j2 - j1) / (2 * kTilePairs) : 0;
+        const int nextTasks = blocks.updateTasks(0, nextBlocks, kNextRowBlock, false);
+        const int nextFrom = solveTasks + leftTasks, panelTask = nextFrom + nextTasks;
+        const int restFrom = panelTask + (ahead ? 1 : 0);
+        const int restBlocks = blocks.colBlocks - nextBlocks;
+        const int restTasks = blocks.updateTasks(nextBlocks, blocks.colBlocks, kRowBlock, blocks.oddColumn());
+        std::atomic<int> nextDone{0};
+        LuStatus panel = LuStatus::ok;
+        auto step = [&](int task, int slot) {
             if (task < solveTasks) {
                 blocks.solve(task);
-                return;
+                std::atomic_ref<int>(solved[task]).store(j1, std::memory_order_release);
+            } else if (task < nextFrom) {
+                const int c0 = (task - solveTasks) * kExchangeColumns;
+                exchangeRows(lu, pivot, j0, j1, c0, std::min(j0, c0 + kExchangeColumns));
+            } else if (task < panelTask) {
+                const int t = task - nextFrom;
+                awaitSolved(solved.p, blocks.columnSolves(t % nextBlocks), j1);
+                blocks.update(0, nextBlocks, kNextRowBlock, t);
+                nextDone.fetch_add(1, std::memory_order_release);
+            } else if (task < restFrom) {
+                // Whichever thread takes it asks the stop only if it is the
+                // calling thread.
+                awaitCount(nextDone, nextTasks);
+                panel = st.factor(j1, j2, 1, slot == 0);
+            } else {
+                const int t = task - restFrom;
+                const SolveRange range = t == restBlocks * blocks.rowBlocks(kRowBlock)
+                                             ? SolveRange{blocks.solveBlocks(), blocks.solveBlocks() + 1}
+                                             : blocks.columnSolves(nextBlocks + t % restBlocks);
+                awaitSolved(solved.p, range, j1);
+                blocks.update(nextBlocks, blocks.colBlocks, kRowBlock, t);
             }
-            const int c0 = (task - solveTasks) * kExchangeColumns;
-            exchangeRows(lu, pivot, j0, j1, c0, std::min(j0, c0 + kExchangeColumns));
         };
-        if (!qRunTasks(solveTasks + (j0 + kExchangeColumns - 1) / kExchangeColumns, solve, stop, work))
-            return LuStatus::stopped;
-        const int nextBlocks = (j2 - j1) / (2 * kTilePairs);
-        if (work > 1 && j2 < n) {
-            auto next = [&](int task, int) { blocks.update(0, nextBlocks, kNextRowBlock, task); };
-            if (!qRunTasks(blocks.updateTasks(0, nextBlocks, kNextRowBlock, false), next, stop, work))
-                return LuStatus::stopped;
-            // Task 0, taken first, is the next panel; whichever thread takes
-            // it asks the stop only if it is the calling thread.
-            LuStatus panel = LuStatus::ok;
-            auto rest = [&](int task, int slot) {
-                if (task == 0)
-                    panel = st.factor(j1, j2, 1, slot == 0);
-                else
-                    blocks.update(nextBlocks, blocks.colBlocks, kRowBlock, task - 1);
-            };
-            if (!qRunTasks(1 + blocks.updateTasks(nextBlocks, blocks.colBlocks, kRowBlock, blocks.oddColumn()),
-                           rest, stop, work))
-                return LuStatus::stopped;
-            status = panel;
-        } else {
-            auto all = [&](int task, int) { blocks.update(0, blocks.colBlocks, kRowBlock, task); };
-            if (!qRunTasks(blocks.updateTasks(0, blocks.colBlocks, kRowBlock, blocks.oddColumn()), all, stop, work))
-                return LuStatus::stopped;
-            status = st.factor(j1, j2, threads, true);
-        }
+        if (!qRunTasks(restFrom + restTasks, step, stop, work)) return LuStatus::stopped;
+        status = ahead ? panel : st.factor(j1, j2, threads, true);
         if (status == LuStatus::zeroRowOrPivot) return singular(j1, j2);
         if (status != LuStatus::ok) return status;
     }
@@ -906,7 +980,11 @@ void luDecompose(const double* const* a, long double* const* lu, int* pivot, int
     }
 }
 
-void luBackSubstitute(const long double* const* lu, const int* pivot, double* b, int n) {
+namespace {
+
+// The forward pass row by row (systems below kThreadedForward rows, and any
+// whose blocks cannot be had).
+void forwardRows(const long double* const* lu, const int* pivot, double* b, int n) {
     // The forward pass: each row's sum is one chain of rounded subtractions,
     // each waiting for the one before, so one row at a time leaves the x87
     // unit idle most of the time. Four rows run side by side over the terms
@@ -958,6 +1036,93 @@ void luBackSubstitute(const long double* const* lu, const int* pivot, double* b,
         for (int k = first; k < i; ++k) s -= row[k] * b[k];
         b[i] = static_cast<double>(s);
     }
+}
+
+// The forward pass of a large system in blocks of rows spread over the
+// threads: a block takes the terms of each block of rows above it as soon
+// as that block is solved, then its own, so that the blocks run as a
+// wavefront, each row's terms still in ascending order.
+const int kForwardRows = 32;
+const int kThreadedForward = 512;  // rows from which the forward pass is spread
+
+// Rows [i0, i1) take the terms of k in [k0, k1) into their partial sums,
+// four rows side by side over the same b[k].
+void forwardTerms(const long double* const* lu, const double* b, long double* part, int i0, int i1, int k0,
+                  int k1) {
+    int i = i0;
+    for (; i + 4 <= i1; i += 4) {
+        const long double *r0 = lu[i], *r1 = lu[i + 1], *r2 = lu[i + 2], *r3 = lu[i + 3];
+        long double s0 = part[i], s1 = part[i + 1], s2 = part[i + 2], s3 = part[i + 3];
+        for (int k = k0; k < k1; ++k) {
+            const double x = b[k];
+            s0 -= r0[k] * x;
+            s1 -= r1[k] * x;
+            s2 -= r2[k] * x;
+            s3 -= r3[k] * x;
+        }
+        part[i] = s0;
+        part[i + 1] = s1;
+        part[i + 2] = s2;
+        part[i + 3] = s3;
+    }
+    for (; i < i1; ++i) {
+        const long double* row = lu[i];
+        long double s = part[i];
+        for (int k = k0; k < k1; ++k) s -= row[k] * b[k];
+        part[i] = s;
+    }
+}
+
+// The forward pass of the rows after `first` (the first row whose sum is
+// not zero: the rows up to it are solved as they stand, and every row's
+// terms start at it) over b already exchanged, in part and solved: n
+// partial sums and a mark per block.
+void forwardBlocks(const long double* const* lu, double* b, int n, int first, long double* part, int* solved) {
+    const int blocks = (n + kForwardRows - 1) / kForwardRows;
+    for (int i = 0; i < n; ++i) part[i] = b[i];
+    std::fill(solved, solved + blocks, 0);
+    const int firstBlock = first / kForwardRows;
+    // Each block waits only for blocks above it, taken earlier by running
+    // threads.
+    auto task = [&](int t, int) {
+        const int block = firstBlock + t;
+        const int r0 = std::max(block * kForwardRows, first + 1), r1 = std::min(n, (block + 1) * kForwardRows);
+        for (int above = firstBlock; above < block; ++above) {
+            awaitMark(solved[above]);
+            forwardTerms(lu, b, part, r0, r1, std::max(above * kForwardRows, first), (above + 1) * kForwardRows);
+        }
+        for (int i = r0; i < r1; ++i) {
+            const long double* row = lu[i];
+            long double s = part[i];
+            for (int k = std::max(block * kForwardRows, first); k < i; ++k) s -= row[k] * b[k];
+            b[i] = static_cast<double>(s);
+        }
+        std::atomic_ref<int>(solved[block]).store(1, std::memory_order_release);
+    };
+    qRunTasks(blocks - firstBlock, task);
+}
+
+} // namespace
+
+void luBackSubstitute(const long double* const* lu, const int* pivot, double* b, int n) {
+    Block<long double> part;
+    Block<int> solved;
+    if (n >= kThreadedForward && part.allocate(n) && solved.allocate((n + kForwardRows - 1) / kForwardRows)) {
+        // The exchanges touch only entries from row i down, which no term
+        // of the rows above reads: they may all come first, each value
+        // passing through the extended register as it does row by row.
+        int first = -1;
+        for (int i = 0; i < n; ++i) {
+            const int ip = pivot[i];
+            const long double s = b[ip];
+            b[ip] = b[i];
+            if (first < 0 && s != 0.0L) first = i;
+            b[i] = static_cast<double>(s);
+        }
+        if (first >= 0) forwardBlocks(lu, b, n, first, part.p, solved.p);
+    } else {
+        forwardRows(lu, pivot, b, n);
+    }
     // The backward pass: a row's first term is the row below it, so its
     // rows go one at a time.
     for (int r = n - 1; r >= 0; --r) {
@@ -992,6 +1157,7 @@ void solveLinear(const qData*, const double* const* a, double* b, int n, int* er
     }
     int sign;
     luDecompose(a, lu.rows, pivot.p, n, &sign, err);
+    const qWorkTraceSpan span(kLuTraceSubstitute);
     if (*err < 5) luBackSubstitute(lu.rows, pivot.p, b, n);
 }
 

@@ -21,6 +21,10 @@ long double scaledHypot(long double a, long double b);
 // ratio of smallest to largest pivot magnitude below 2^-52; 35 when the
 // scaling block cannot be had.
 void luDecompose(const double* const* a, long double* const* lu, int* pivot, int n, int* sign, int* err);
+// The LU's marks in the worker pool's trace (qWorkTraceSpan): a panel's
+// factorisation, the substitution of LINSOL, a task's wait for the tasks it
+// reads from.
+enum { kLuTracePanel = 1, kLuTraceSubstitute = 2, kLuTraceWait = 3 };
 // Solves L U x = P b in place.
 void luBackSubstitute(const long double* const* lu, const int* pivot, double* b, int n);
 

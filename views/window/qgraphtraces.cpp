@@ -8,9 +8,12 @@
 // never wrap. Solid one-pixel lines on the screen merge the points that
 // fall into one pixel column, which draws the same pixels faster. A
 // recording draws no more than its pixels show (qtracesieve.h): solid
-// lines merged by column, dashes and error bars gathered by column, the
-// symbols and bars that later ones cover left out.
+// lines merged by column, dashes and error bars gathered by column (lines
+// across columns too, once they are many), the symbols that later ones
+// cover left out, bars drawn as their union where their order does not
+// matter (else those later ones cover left out).
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -188,20 +191,113 @@ struct qSeries {
 // point's (left out); a wider one covers from end to end.
 class qColumnLayer : public qLineSink {
 public:
-    qColumnLayer(zDisplay& d, const zPen& pen, const zPen& after, int cap = 0, int grain = 1)
-        : d_(d), pen_(pen), after_(after), cap_(cap), grain_(std::max(1, grain)), thin_(pen.width <= 1) {}
+    // Of the lines across columns, the first `budget` are drawn as they
+    // are, the others as what they cover of each column they cross.
+    qColumnLayer(zDisplay& d, const zPen& pen, const zPen& after, int cap = 0, int grain = 1,
+                 long budget = std::numeric_limits<long>::max())
+        : d_(d), pen_(pen), after_(after), cap_(cap), grain_(std::max(1, grain)), thin_(pen.width <= 1),
+          budget_(budget) {}
     ~qColumnLayer() { flush(); }
 
     void moveTo(int x, int y) override { at_ = {x, y}; }
     void lineTo(int x, int y) override {
         if (x == at_.x || columnOf(x) == columnOf(at_.x) || (grain_ > 1 && std::abs(x - at_.x) < grain_)) {
             if (y != at_.y) vertical(at_.x, at_.y, y);
+        } else if (direct_ >= budget_) {
+            across(at_.x, at_.y, x, y);
         } else {
+            ++direct_;
             const zPoint now = d_.currentPosition();
             if (now.x != at_.x || now.y != at_.y) d_.moveTo(at_.x, at_.y);
             d_.lineTo(x, y);
         }
         at_ = {x, y};
+    }
+    // A line across columns as the rows it covers in each (and a wide
+    // pen's half width above and below): a trace whose X values go back
+    // and forth crosses the columns again and again, and each column
+    // keeps only the rows covered.
+    void across(int x0, int y0, int x1, int y1) {
+        close();
+        if (rows_.empty()) rows_.assign(std::size_t(areaColumns_) * std::size_t(areaWords_), 0);
+        if (x0 > x1) std::swap(x0, x1), std::swap(y0, y1);
+        const int64_t dx = int64_t(x1) - x0, dy = int64_t(y1) - y0;
+        const int half = thin_ ? 0 : pen_.width / 2;
+        const int last = columnOf(x1);
+        int c = columnOf(x0);
+        if (dy > (int64_t(1) << 24) || dy < -(int64_t(1) << 24) || dx > (int64_t(1) << 24)) {
+            // Far apart: by doubles.
+            const double slope = double(dy) / double(dx);
+            for (int a = x0;; a = ++c * grain_) {
+                const int b = std::min(x1, c * grain_ + grain_ - 1);
+                const double ya = y0 + slope * double(a - x0), yb = y0 + slope * double(b - x0);
+                const double lo = std::floor(std::min(ya, yb)), hi = std::ceil(std::max(ya, yb));
+                gather(c, int(std::max(lo, -1073741824.0)) - half, int(std::min(hi, 1073741824.0)) + half);
+                if (c == last) break;
+            }
+            return;
+        }
+        // The line's row at x in 32.32 fixed point: rows from column to
+        // column by whole numbers, no rounding of doubles.
+        const int64_t step = dy * (int64_t(1) << 32) / dx, origin = int64_t(y0) * (int64_t(1) << 32);
+        constexpr int64_t kFraction = (int64_t(1) << 32) - 1;
+        for (int a = x0;; a = ++c * grain_) {
+            // From a to the column's end (or the line's): the rows it
+            // reaches, rounded out.
+            const int b = std::min(x1, c * grain_ + grain_ - 1);
+            const int64_t ya = origin + step * (a - x0), yb = origin + step * (b - x0);
+            const int64_t lo = std::min(ya, yb), hi = std::max(ya, yb);
+            gather(c, int(lo >> 32) - half, int((hi + kFraction) >> 32) + half);
+            if (c == last) break;
+        }
+    }
+    // The area lines across columns are gathered in: a bit a row of each
+    // column (a zigzag visits its columns many million times, each time
+    // at other rows); what falls outside goes to the column's list.
+    void setArea(int left, int top, int right, int bottom) {
+        areaColumn_ = columnOf(left);
+        areaColumns_ = std::max(0, columnOf(right) - areaColumn_ + 1);
+        areaTop_ = top;
+        areaWords_ = std::max(0, (bottom - top) / 64 + 1);
+    }
+    [[gnu::always_inline]] void gather(int c, int low, int high) {
+        const unsigned k = unsigned(c - areaColumn_);
+        const unsigned r0 = unsigned(low - areaTop_), r1 = unsigned(high - areaTop_);
+        if (k >= unsigned(areaColumns_) || r0 > r1 || r1 >= unsigned(areaWords_) * 64u) {
+            outside(c, low, high);
+            return;
+        }
+        uint64_t* w = rows_.data() + std::size_t(k) * std::size_t(areaWords_);
+        const unsigned w0 = r0 / 64, w1 = r1 / 64;
+        const uint64_t first = ~uint64_t(0) << (r0 % 64), last = ~uint64_t(0) >> (63 - r1 % 64);
+        if (w0 == w1) {
+            w[w0] |= first & last;
+            return;
+        }
+        w[w0] |= first;
+        for (unsigned i = w0 + 1; i < w1; ++i) w[i] = ~uint64_t(0);
+        w[w1] |= last;
+    }
+    [[gnu::noinline]] void outside(int c, int low, int high) { keyed(c, c * grain_).runs.add(low, high); }
+    // The gathered rows as ranges of their columns.
+    void ungather() {
+        if (rows_.empty()) return;
+        for (int k = 0; k < areaColumns_; ++k) {
+            const uint64_t* w = rows_.data() + std::size_t(k) * std::size_t(areaWords_);
+            int start = -1;
+            for (int r = 0; r <= areaWords_ * 64; ++r) {
+                const bool set = r < areaWords_ * 64 && ((w[r / 64] >> (r % 64)) & 1);
+                if (set && start < 0) start = r;
+                if (!set && start >= 0) {
+                    const int c = areaColumn_ + k;
+                    keyed(c, c * grain_).runs.add(areaTop_ + start, areaTop_ + r - 1);
+                    start = -1;
+                }
+                // Whole words of nothing skipped.
+                if (!set && r % 64 == 0 && r / 64 < areaWords_ && w[r / 64] == 0) r += 63;
+            }
+        }
+        rows_.clear();
     }
     // The line from (x, y0) to (x, y1). A wide pen's lines that go on from
     // one another in a column cover what lies between their extremes: they
@@ -230,6 +326,7 @@ public:
     void cap(int x, int row) { column(x).caps.add(row, row); }
     void flush() {
         close();
+        ungather();
         if (columns_.empty()) return;
         d_.setPen(pen_);
         for (auto& [key, c] : columns_) {
@@ -259,6 +356,7 @@ public:
             }
         }
         columns_.clear();
+        cache_.fill(Cached{});
         d_.setPen(after_);
     }
 
@@ -275,10 +373,17 @@ private:
         open_ = false;
         column(openX_).runs.add(openLow_, openHigh_);
     }
-    Column& column(int x) {
-        auto it = columns_.try_emplace(columnOf(x), thin_, pen_.width).first;
-        it->second.x = x;
-        return it->second;
+    Column& column(int x) { return keyed(columnOf(x), x); }
+    // The column of a key (its x set to x), found through a small cache:
+    // the lines of a trace come back to the same few columns.
+    Column& keyed(int key, int x) {
+        Cached& c = cache_[std::size_t(key) & (kCache - 1)];
+        if (!c.column || c.key != key) {
+            c.key = key;
+            c.column = &columns_.try_emplace(key, thin_, pen_.width).first->second;
+        }
+        c.column->x = x;
+        return *c.column;
     }
     void capLine(int x, int row) {
         d_.moveTo(x - cap_, row);
@@ -289,6 +394,16 @@ private:
     int cap_, grain_;
     bool thin_;
     std::map<int, Column> columns_;
+    struct Cached {
+        int key = 0;
+        Column* column = nullptr;
+    };
+    static constexpr std::size_t kCache = 64;
+    std::array<Cached, kCache> cache_{};
+    long budget_, direct_ = 0;
+    // The area of gathered rows (setArea), a bit a row, column by column.
+    int areaColumn_ = 0, areaColumns_ = 0, areaTop_ = 0, areaWords_ = 0;
+    std::vector<uint64_t> rows_;
     zPoint at_{0, 0};
     bool open_ = false;
     int openKey_ = 0, openX_ = 0, openLow_ = 0, openHigh_ = 0;
@@ -767,7 +882,12 @@ void qGraph::drawTraces() {
         const int lineStyle = lineOn ? st.lineStyle : 0;
         // A curve's line (its dashes) and error bars gathered by column.
         std::optional<qColumnLayer> dashes, bars;
-        if (sieve && curves && lineOn) dashes.emplace(d, linePen, linePen, 0, grain);
+        // Lines across columns drawn whole up to a few for each column.
+        const long across = 4L * (W / grain + 1);
+        if (sieve && curves && lineOn) {
+            dashes.emplace(d, linePen, linePen, 0, grain, across);
+            dashes->setArea(dr.left - 1, dr.top - lw, dr.right + 1, dr.bottom + lw);
+        }
         if (sieve && curves && errorsOn) bars.emplace(d, errorPen, linePen, cap, grain);
 
         auto errorBar = [&](int x, int y, double value, double e) {
@@ -826,6 +946,147 @@ void qGraph::drawTraces() {
                 return;
             }
             const int base = (xAxes.first.flags & 1) ? layout.axisLineRect.bottom : dr.bottom;
+            const zRect& pc = layout.plotClipRect;
+            // A bar's sides from its x, as drawBar places them.
+            const int leftOf = -hw, rightOf = hw == 0 ? 1 : hw;
+            // Bars whose outline covers their fill (the two sides' pen
+            // bands meet over it, and over the end line between them)
+            // paint the line's colour alone; bars without an outline
+            // paint the fill alone. Either way their order does not
+            // matter, and all of them paint what their union does: for
+            // each column the furthest reach on each side of the base.
+            const bool outlineCovers = lineOn && lw >= 3 && rightOf - leftOf + 2 <= lw;
+            const bool fillAlone = fillOn && !lineOn;
+            // Bars not joined into the union, sieved and drawn one by one
+            // (in a recording of a wide pen, those cut by the clip).
+            std::vector<zPoint> single;
+            if (outlineCovers || fillAlone) {
+                const int lo = pc.left - 1, columns = std::max(0, pc.right - pc.left + 3);
+                constexpr int kNone = std::numeric_limits<int>::min();
+                // By column of a bar's x: the furthest and the nearest end
+                // above the base (rows up to it) and below it.
+                std::vector<int> upFar(std::size_t(columns), kNone), upNear(upFar), downFar(upFar), downNear(upFar);
+                bool any = false;
+                for (uint32_t j = 0; j < n; ++j) {
+                    int x, y;
+                    if (!at(j, x, y)) continue;
+                    const int left = x + leftOf, right = x + rightOf;
+                    const bool below = y > base;
+                    const int top = below ? base + 1 : y, bottom = below ? y + 1 : base;
+                    if (left >= dr.right || right <= dr.left || top >= dr.bottom || bottom <= dr.top) continue;
+                    const bool cut = left < pc.left + 1 || right > pc.right - 1;
+                    if ((cut && outlineCovers) || x < lo || x - lo >= columns) {
+                        single.push_back(zPoint{x, y});
+                        continue;
+                    }
+                    const std::size_t i = std::size_t(x - lo);
+                    any = true;
+                    if (!below) {
+                        if (upFar[i] == kNone || y < upFar[i]) upFar[i] = y;
+                        if (upNear[i] == kNone || y > upNear[i]) upNear[i] = y;
+                    } else {
+                        if (downFar[i] == kNone || y > downFar[i]) downFar[i] = y;
+                        if (downNear[i] == kNone || y < downNear[i]) downNear[i] = y;
+                    }
+                }
+                // The furthest reach at each pixel column: of the sides
+                // there (an outline), or of the fills over it.
+                std::vector<int> up(std::size_t(columns) + 2, kNone), down(up);
+                const int plo = lo - 1;  // the columns of sides and fills from here
+                auto reach = [&](std::vector<int>& into, int p, int y, bool further) {
+                    const std::size_t k = std::size_t(p - plo);
+                    if (k >= into.size()) return;
+                    if (into[k] == kNone || (further ? y > into[k] : y < into[k])) into[k] = y;
+                };
+                if (any) {
+                    for (int i = 0; i < columns; ++i) {
+                        if (upFar[std::size_t(i)] == kNone && downFar[std::size_t(i)] == kNone) continue;
+                        const int x = lo + i;
+                        if (outlineCovers) {
+                            for (int p : {x + leftOf, x + rightOf}) {
+                                if (upFar[std::size_t(i)] != kNone) reach(up, p, upFar[std::size_t(i)], false);
+                                if (downFar[std::size_t(i)] != kNone) reach(down, p, downFar[std::size_t(i)], true);
+                            }
+                        } else {
+                            const int from = std::max(x + leftOf, pc.left + 1), to = std::min(x + rightOf, pc.right - 1);
+                            for (int p = from; p < to; ++p) {
+                                if (upFar[std::size_t(i)] != kNone) reach(up, p, upFar[std::size_t(i)], false);
+                                if (downFar[std::size_t(i)] != kNone) reach(down, p, downFar[std::size_t(i)] + 1, true);
+                            }
+                        }
+                    }
+                }
+                // The single bars first: at the clip's edges, where their
+                // fill shows beside the cut side.
+                qBarSieve sieve(dr.left, dr.right, dr.top - 1, dr.bottom + 1, base, fillOn, lineOn ? lw : 0);
+                std::vector<zPoint> shown;
+                for (std::size_t k = single.size(); k-- > 0;)
+                    if (sieve.shows(single[k].x, single[k].y)) shown.push_back(single[k]);
+                for (std::size_t k = shown.size(); k-- > 0;) drawBar(shown[k].x, shown[k].y, hw, fillOn, lineOn);
+                if (!any) return;
+                if (outlineCovers) {
+                    // Each side's column from the base to its furthest end,
+                    // going on into the end line of the bar standing there
+                    // when that one reaches it; the other end lines that
+                    // can show (the furthest of a column, and the nearest,
+                    // whose pen band reaches past the base) after.
+                    const int width = rightOf - leftOf + 1;
+                    for (int side = 0; side < 2; ++side) {
+                        const std::vector<int>& ends = side == 0 ? up : down;
+                        const std::vector<int>& far = side == 0 ? upFar : downFar;
+                        const std::vector<int>& near = side == 0 ? upNear : downNear;
+                        const int from = side == 0 ? base : base + 1;
+                        std::vector<uint8_t> done(std::size_t(columns), 0);
+                        for (std::size_t k = 0; k < ends.size(); ++k) {
+                            if (ends[k] == kNone) continue;
+                            const int p = plo + int(k), e = ends[k];
+                            d.moveTo(p, from);
+                            d.lineTo(p, e);
+                            const int x = p - leftOf;
+                            if (x >= lo && x - lo < columns && far[std::size_t(x - lo)] == e) {
+                                d.lineTo(x + leftOf + width, e);
+                                done[std::size_t(x - lo)] = 1;
+                            }
+                        }
+                        for (int i = 0; i < columns; ++i) {
+                            if (far[std::size_t(i)] == kNone) continue;
+                            const int x = lo + i;
+                            for (int e : {far[std::size_t(i)], near[std::size_t(i)]}) {
+                                if (e == far[std::size_t(i)] ? done[std::size_t(i)] != 0 : std::abs(e - base) > lw) continue;
+                                d.moveTo(x + leftOf, e);
+                                d.lineTo(x + leftOf + width, e);
+                                if (e == far[std::size_t(i)]) done[std::size_t(i)] = 1;
+                            }
+                        }
+                    }
+                } else {
+                    // The fills as one polygon a run of columns a side.
+                    d.setPen(zPen{zPenStyle::Null, 0, linePen.color});
+                    for (int side = 0; side < 2; ++side) {
+                        const std::vector<int>& ends = side == 0 ? up : down;
+                        const int from = side == 0 ? base : base + 1;
+                        std::vector<zPoint> shape;
+                        int last = kNone;
+                        for (std::size_t k = 0; k <= ends.size(); ++k) {
+                            const int p = plo + int(k);
+                            const int e = k < ends.size() && ends[k] != kNone && ends[k] != from ? ends[k] : kNone;
+                            if (e == last) continue;
+                            if (last != kNone) shape.push_back(zPoint{p, last});
+                            if (e == kNone) {
+                                shape.push_back(zPoint{p, from});
+                                d.polygon(shape);
+                                shape.clear();
+                            } else {
+                                if (last == kNone) shape.push_back(zPoint{p, from});
+                                shape.push_back(zPoint{p, e});
+                            }
+                            last = e;
+                        }
+                    }
+                    d.setPen(linePen);
+                }
+                return;
+            }
             // Bars a pixel apart do not cover each other: exact columns.
             qBarSieve sieve(dr.left, dr.right, dr.top - 1, dr.bottom + 1, base, fillOn, lineOn ? lw : 0);
             std::vector<zPoint> shown;
@@ -972,9 +1233,13 @@ void qGraph::drawTraces() {
                 if (type == 2) {
                     const int hw = barHalfWidth(n, withX ? &xs : nullptr);
                     drawBars(n, hw, [&](uint32_t j, int& bx, int& by) {
-                        const long double xo = xOffset(j), yo = my.offset(ys.at(j));
+                        // By doubles where they decide the offsets.
+                        long double xo, yo;
+                        int xp, yp;
+                        xMapped(j, xo, xp);
+                        my.map(ys.at(j), yo, yp);
                         if (!(xo >= 0 && xo <= W) || isNan(yo)) return false;
-                        bx = dr.left + pixelOf(xo);
+                        bx = dr.left + xp;
                         by = clampY(yo);
                         return true;
                     });
