@@ -14,16 +14,7 @@
 #include <thread>
 #include <vector>
 
-#if defined(__SANITIZE_ADDRESS__)
-#define TAV_TEST_SANITIZED 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define TAV_TEST_SANITIZED 1
-#endif
-#endif
-#ifndef TAV_TEST_SANITIZED
-#define TAV_TEST_SANITIZED 0
-#endif
+#include "tests/common/tavtest.h"
 
 namespace {
 

@@ -20,6 +20,7 @@
 
 #include "tavrun_helpers.h"
 #include "tests/common/numbertexts.h"
+#include "tests/common/tavtest.h"
 
 namespace {
 
@@ -521,17 +522,6 @@ TEST(TavrunDataFiles, AStatementThatFailsLeavesTheFileAsItWas) {
 }
 
 // ------------------------------------------------------------ input without bounds
-
-#if defined(__SANITIZE_ADDRESS__)
-#define TAV_TEST_SANITIZED 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define TAV_TEST_SANITIZED 1
-#endif
-#endif
-#ifndef TAV_TEST_SANITIZED
-#define TAV_TEST_SANITIZED 0
-#endif
 
 TEST(TavrunLimits, EndlessFilesAreRefusedAsTooLarge) {
     const std::string prog = program("p.tvm", {{0, 0, "PRINTLN 1"}});

@@ -22,6 +22,7 @@
 #include "platform/qt/zformdialog.h"
 #include "platform/qt/zqtui.h"
 #include "program/panes/qprogcommands.h"
+#include "tests/common/progtext.h"
 #include "tests/common/docbody.h"
 #include "tests/common/tavtest.h"
 #include "tests/doceditor_editor/qtevents.h"
@@ -54,21 +55,11 @@ struct ViewKindsRegistered {
     }
 };
 
-// The program editor's block marks around a block's lines.
-std::string block(const std::vector<std::string>& lines) {
-    std::string out;
-    for (std::size_t i = 0; i < lines.size(); ++i) {
-        const char mark = lines.size() == 1 ? '\x13' : i == 0 ? '\x14' : i + 1 == lines.size() ? '\x15' : '\x12';
-        out += std::string("\x10") + mark + lines[i] + "\n";
-    }
-    return out;
-}
-
 // m made with rows x columns elements, row i holding i * k.
 std::string rowsProgram(int rows, int columns, int k) {
     const std::string r = std::to_string(rows);
     return "m[" + r + ", " + std::to_string(columns) + "] : 0\nFOR i = 1 TO " + r + "\n" +
-           block({"m[i, *] = i * " + std::to_string(k)});
+           tavBlockLines({"m[i, *] = i * " + std::to_string(k)});
 }
 
 // The caret drawn steadily: a blink between two grabs would tell them
@@ -109,6 +100,14 @@ struct ImageFrame : SteadyCaret, DocPanesInstalled, ViewKindsRegistered, FrameFi
             zApp::instance().processEvents();
         }
         return false;
+    }
+    // Down to the middle of the image as inserted: the top half of its
+    // placeholder above the window.
+    bool scrollIntoImage(qImage* im) {
+        const int middle = report->pixelRow(report->docInfo.topMargin) + im->pixelHeight(&report->windowDisplay()) / 2;
+        if (report->view.scrollRowPx <= 0) return false;
+        report->scroller().scrollToLine(middle / report->view.scrollRowPx);
+        return rest();
     }
     // Insert > Image with the caret at the start of paragraph `para`: the
     // Image field typed "m", OK.
@@ -229,7 +228,7 @@ TEST(LiveImageRefresh, TheReportAfterARunIsWhatAFullRepaintDraws) {
                              "\x10\x12" "FOR i = 1 TO 200\n"
                              "\x10\x12\x10\x13m[i, *] = i * k\n"
                              "\x10\x15REFRESH\n";
-    const std::string columns = "m[200, 300] : 0\nFOR j = 1 TO 300\n" + block({"m[*, j] = j"});
+    const std::string columns = "m[200, 300] : 0\nFOR j = 1 TO 300\n" + tavBlockLines({"m[*, j] = j"});
     const std::vector<Case> cases = {
         {"appears", {rowsProgram(200, 300, 1)}, false, false},
         {"appears, scrolled", {rowsProgram(200, 300, 1)}, true, false},
@@ -248,14 +247,7 @@ TEST(LiveImageRefresh, TheReportAfterARunIsWhatAFullRepaintDraws) {
         ASSERT_NE(f.report, nullptr);
         qImage* im = f.insertImage(0);
         ASSERT_NE(im, nullptr);
-        if (c.scrolled) {
-            // Down to the middle of the image as inserted: the top half of
-            // its placeholder above the window.
-            const int middle = f.report->pixelRow(f.report->docInfo.topMargin) + im->pixelHeight(&f.report->windowDisplay()) / 2;
-            ASSERT_GT(f.report->view.scrollRowPx, 0);
-            f.report->scroller().scrollToLine(middle / f.report->view.scrollRowPx);
-            ASSERT_TRUE(f.rest());
-        }
+        if (c.scrolled) ASSERT_TRUE(f.scrollIntoImage(im));
         for (const std::string& text : c.runs) {
             SCOPED_TRACE(text);
             f.run(text);
@@ -307,12 +299,7 @@ TEST(LiveImageRefresh, TheReportUnderTheErrorBoxIsWhatItIsAfterOK) {
         ASSERT_NE(f.report, nullptr);
         qImage* im = f.insertImage(0);
         ASSERT_NE(im, nullptr);
-        if (c.scrolled) {
-            const int middle = f.report->pixelRow(f.report->docInfo.topMargin) + im->pixelHeight(&f.report->windowDisplay()) / 2;
-            ASSERT_GT(f.report->view.scrollRowPx, 0);
-            f.report->scroller().scrollToLine(middle / f.report->view.scrollRowPx);
-            ASSERT_TRUE(f.rest());
-        }
+        if (c.scrolled) ASSERT_TRUE(f.scrollIntoImage(im));
         zQtUI qt;
         qUIScope scope(qt);
         std::string boxText;

@@ -24,6 +24,7 @@
 #include "tests/program_panes/runfixture.h"
 #include "views/window/qgraph.h"
 #include "views/window/qimage.h"
+#include "tests/common/progtext.h"
 
 namespace {
 
@@ -102,19 +103,9 @@ bool noErrorBoxes(const RunFixture& f) {
     return true;
 }
 
-// The program editor's block marks around a block's lines.
-std::string block(const std::vector<std::string>& lines) {
-    std::string out;
-    for (std::size_t i = 0; i < lines.size(); ++i) {
-        const char mark = lines.size() == 1 ? '\x13' : i == 0 ? '\x14' : i + 1 == lines.size() ? '\x15' : '\x12';
-        out += std::string("\x10") + mark + lines[i] + "\n";
-    }
-    return out;
-}
-
 std::string fillingProgram() {
     return "m[512, 512] : 0\nARRAY xs = 1..512 BY 1\nARRAY ys = 1..512 BY 1\nFOR k = 0 TO 7\n" +
-           block({"FOR n = 0 TO 32767 DO m[k * 64 + FLOOR(n / 512) + 1, n MOD 512 + 1] = k * 64 + FLOOR(n / 512) + "
+           tavBlockLines({"FOR n = 0 TO 32767 DO m[k * 64 + FLOOR(n / 512) + 1, n MOD 512 + 1] = k * 64 + FLOOR(n / 512) + "
                   "n MOD 512",
                   "REFRESH"}) +
            "z = 1\n";
@@ -176,3 +167,4 @@ TEST(LiveImage, AGrowingMatrixLaysTheReportOutAgainAtItsRefresh) {
 }
 
 }  // namespace
+

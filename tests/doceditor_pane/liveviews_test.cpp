@@ -39,6 +39,7 @@
 #include "program/panes/qprogram.h"
 #include "program/panes/qprogramframe.h"
 #include "program/qmoduleentry.h"
+#include "tests/common/progtext.h"
 #include "tests/common/tavtest.h"
 #include "tests/doceditor_editor/qtevents.h"
 #include "tests/editors_panes/editor_text.h"
@@ -145,21 +146,11 @@ struct PumpingUI : qHeadlessUI {
     }
 };
 
-// The block marks of the program editor around a block's lines.
-std::string block(const std::vector<std::string>& lines) {
-    std::string out;
-    for (std::size_t i = 0; i < lines.size(); ++i) {
-        const char mark = lines.size() == 1 ? '\x13' : i == 0 ? '\x14' : i + 1 == lines.size() ? '\x15' : '\x12';
-        out += std::string("\x10") + mark + lines[i] + "\n";
-    }
-    return out;
-}
-
 // y filled in 20 chunks of 50 elements, a REFRESH after each; the
 // amplitude grows, so the automatic scales change at most of them.
 std::string fillingProgram() {
     return "ARRAY y = 1..1000 BY 1\ny = y * 0\nw = y + 3\nFOR k = 0 TO 19\n" +
-           block({"FOR i = 1 TO 50 DO y[k * 50 + i] = (k + 1) * sin((k * 50 + i) / 40)", "REFRESH"}) +
+           tavBlockLines({"FOR i = 1 TO 50 DO y[k * 50 + i] = (k + 1) * sin((k * 50 + i) / 40)", "REFRESH"}) +
            "z = 1\n";
 }
 

@@ -20,6 +20,7 @@
 #include <thread>
 #include <vector>
 
+#include "tests/common/progtext.h"
 #include "tests/common/tavtest.h"
 
 namespace {
@@ -42,16 +43,6 @@ std::string scratch() {
     fs::path dir = fs::path(TAV_TEST_TMP) / (std::string(info->test_suite_name()) + "." + info->name());
     fs::create_directories(dir);
     return dir.string();
-}
-
-// A block's lines with the editor's block marks (first, middle, last).
-std::string block(const std::vector<std::string>& lines) {
-    std::string out;
-    for (std::size_t i = 0; i < lines.size(); ++i) {
-        const char mark = lines.size() == 1 ? '\x13' : i == 0 ? '\x14' : i + 1 == lines.size() ? '\x15' : '\x12';
-        out += std::string("\x10") + mark + lines[i] + "\n";
-    }
-    return out;
 }
 
 std::string dll(const std::string& lib) { return "DLL \"" + lib + "\"\n"; }
@@ -179,8 +170,8 @@ TEST(BridgeTypes, ByReferenceVectorsAndMatricesConvertInPlace) {
         "ARRAY p = 4294967296, 0\ninc_ptr(p, 2)\nPRINTLN p\n"
         "x = 5\nnegate_int(x)\nb = 255\ninc_uchar_ref(b)\nh = 3\nhalf_float(h)\nz = 1+2i\nswap_complex(z)\n"
         "PRINTLN x, \" \", b, \" \", h, \" \", z\n"
-        "MATRIX m =\n" + block({"1, 2", "3, 4"}) + "PRINTLN row_table_sum(m, 2, 2)\n"
-        "MATRIX k =\n" + block({"1, 2", "3, 4"}) + "scale_int_rows(k, 2, 2)\nPRINTLN k[2, 1], \" \", k[1, 2]\n"
+        "MATRIX m =\n" + tavBlockLines({"1, 2", "3, 4"}) + "PRINTLN row_table_sum(m, 2, 2)\n"
+        "MATRIX k =\n" + tavBlockLines({"1, 2", "3, 4"}) + "scale_int_rows(k, 2, 2)\nPRINTLN k[2, 1], \" \", k[1, 2]\n"
         "ARRAY big = 1..1000 BY 1\nremember(big)\nPRINTLN same_block(big)\n"
         "t = \"abc\"\nshout(t)\nPRINTLN t, \" \", text_length(\"hello\"), \" \", text_length(t)\n";
     Result r = run(text);
@@ -280,9 +271,9 @@ TEST(BridgeCallbacks, IntegratorAndRk4AgreeWithNumpy) {
     ASSERT_EQ(o["trapz"].size(), 1u);
     ASSERT_EQ(o["rk4"].size(), 2u);
     const std::string text = dll(kLib) + kCallbackDecls + "FUNCTION g(x) = 1 / (1 + x * x)\n" +
-        "FUNCTION osc(n, t, y, dy)\n" + block({"dy[1] = y[2]", "dy[2] = -y[1] + t", "RETURN"}) +
+        "FUNCTION osc(n, t, y, dy)\n" + tavBlockLines({"dy[1] = y[2]", "dy[2] = -y[1] + t", "RETURN"}) +
         "OUTPREC 17\nPRINTLN trap(@g, 0, 2, 50)\nARRAY y = 1, 0\nt = 0\nFOR k = 1 TO 10\n" +
-        block({"rk4(@osc, 2, t, 0.1, y)", "t = t + 0.1"}) + "PRINTLN y[1]\nPRINTLN y[2]\n";
+        tavBlockLines({"rk4(@osc, 2, t, 0.1, y)", "t = t + 0.1"}) + "PRINTLN y[1]\nPRINTLN y[2]\n";
     Result r = run(text);
     ASSERT_EQ(r.status, 0) << r.err;
     auto l = lines(r.out);
@@ -296,7 +287,7 @@ TEST(BridgeCallbacks, ResultKindsNestingAndText) {
     const std::string text = dll(kLib) + kCallbackDecls + "FUNCTION inner(x) = x + 1\n" +
         "FUNCTION outer(x) = apply(@outer2, x) * 10\nFUNCTION outer2(x) = apply(@inner, x) + 100\n" +
         "FUNCTION same(x) = apply(@inner, x) * 2\n" + "FUNCTION ineg(x) = -x - 0.9\nFUNCTION fid(x) = x\n" +
-        "FUNCTION crot(z) = z * 1i\n" + "FUNCTION fill(s)\n" + block({"s = \"0123456789\"", "RETURN"}) +
+        "FUNCTION crot(z) = z * 1i\n" + "FUNCTION fill(s)\n" + tavBlockLines({"s = \"0123456789\"", "RETURN"}) +
         "PRINTLN apply(@outer, 2), \" \", apply(@same, 1)\n"
         "PRINTLN apply_int(@ineg, 5), \" \", float_cb_exact(@fid), \" \", apply_complex(@crot, 1+2i)\n"
         "PRINTLN text_cb(@fill, 7)\n";
@@ -335,7 +326,7 @@ TEST(BridgeCallbacks, FailuresThreadsAndTheirLines) {
 TEST(BridgeCallbacks, InterruptDuringCallbacksIsAUserBreak) {
     const std::string dir = scratch();
     const std::string text = dll(kLib) + kCallbackDecls + "FUNCTION sq(x) = x * x\n" +
-        "PRINTLN \"started\"\n" + "LOOP\n" + block({"s = call_many(@sq, 100000)"});
+        "PRINTLN \"started\"\n" + "LOOP\n" + tavBlockLines({"s = call_many(@sq, 100000)"});
     pid_t pid = start(text, dir);
     // Interrupt once the program runs: on a loaded machine a fixed delay can
     // end before the player has taken over SIGINT.

@@ -158,6 +158,20 @@ LuRun runLu(const Matrix& a, const std::vector<double>& b) {
     return r;
 }
 
+// Every output of a threaded run bit for bit as the one-thread run's: the
+// error codes, the floating-point flags, the solution, inverse and determinant.
+void expectSameLuRun(const LuRun& many, const LuRun& one) {
+    EXPECT_EQ(many.solveErr, one.solveErr);
+    EXPECT_EQ(many.invErr, one.invErr);
+    EXPECT_EQ(many.detErr, one.detErr);
+    EXPECT_EQ(many.flags, one.flags);
+    ASSERT_EQ(many.solution.size(), one.solution.size());
+    ASSERT_EQ(many.inverse.size(), one.inverse.size());
+    EXPECT_TRUE(sameBlocks(many.solution.data(), one.solution.data(), many.solution.size()));
+    EXPECT_TRUE(sameBlocks(many.inverse.data(), one.inverse.data(), many.inverse.size()));
+    EXPECT_TRUE(sameBits(many.det, one.det));
+}
+
 TEST(ThreadedKernels, SolveInverseDeterminantEqualOneThread) {
     std::mt19937_64 g(4747);
     for (int n : {140, 263, 301}) {
@@ -190,13 +204,7 @@ TEST(ThreadedKernels, SolveInverseDeterminantEqualOneThread) {
                 many = runLu(a, b);
             }
             SCOPED_TRACE(::testing::Message() << "n " << n << " kind " << kind);
-            EXPECT_EQ(many.solveErr, one.solveErr);
-            EXPECT_EQ(many.invErr, one.invErr);
-            EXPECT_EQ(many.detErr, one.detErr);
-            EXPECT_EQ(many.flags, one.flags);
-            EXPECT_TRUE(sameBlocks(many.solution.data(), one.solution.data(), n));
-            EXPECT_TRUE(sameBlocks(many.inverse.data(), one.inverse.data(), many.inverse.size()));
-            EXPECT_TRUE(sameBits(many.det, one.det));
+            expectSameLuRun(many, one);
             if (kind == 0) {
                 EXPECT_EQ(one.solveErr, 0);
             }
@@ -300,13 +308,7 @@ TEST(ThreadedKernels, LuFactorsEqualOneThreadAroundPanelSizes) {
             EXPECT_EQ(many.pivot, one.pivot);
             EXPECT_TRUE(sameFactors(many.lu, one.lu));
             if (routines) {
-                EXPECT_EQ(manyRun.solveErr, oneRun.solveErr);
-                EXPECT_EQ(manyRun.invErr, oneRun.invErr);
-                EXPECT_EQ(manyRun.detErr, oneRun.detErr);
-                EXPECT_EQ(manyRun.flags, oneRun.flags);
-                EXPECT_TRUE(sameBlocks(manyRun.solution.data(), oneRun.solution.data(), n));
-                EXPECT_TRUE(sameBlocks(manyRun.inverse.data(), oneRun.inverse.data(), manyRun.inverse.size()));
-                EXPECT_TRUE(sameBits(manyRun.det, oneRun.det));
+                expectSameLuRun(manyRun, oneRun);
             }
             if ((kind == 1 || kind == 2) && n > 1) {
                 EXPECT_EQ(one.err, RTE_SINGULAR_MATRIX);
@@ -373,13 +375,7 @@ TEST(ThreadedKernels, LuEqualsOneThreadOnEveryThreadCount) {
             EXPECT_EQ(many.pivot, one.pivot);
             EXPECT_TRUE(sameFactors(many.lu, one.lu));
             const LuRun manyRun = runLu(a, b);
-            EXPECT_EQ(manyRun.solveErr, oneRun.solveErr);
-            EXPECT_EQ(manyRun.invErr, oneRun.invErr);
-            EXPECT_EQ(manyRun.detErr, oneRun.detErr);
-            EXPECT_EQ(manyRun.flags, oneRun.flags);
-            EXPECT_TRUE(sameBlocks(manyRun.solution.data(), oneRun.solution.data(), n));
-            EXPECT_TRUE(sameBlocks(manyRun.inverse.data(), oneRun.inverse.data(), manyRun.inverse.size()));
-            EXPECT_TRUE(sameBits(manyRun.det, oneRun.det));
+            expectSameLuRun(manyRun, oneRun);
         }
     }
 }

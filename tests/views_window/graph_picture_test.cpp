@@ -298,6 +298,16 @@ std::string svgOf(const zMetafile& m) {
     return {};
 }
 
+// An SVG document put on the system clipboard as a picture and read back
+// as a recording, as a paste into another program's document reads it.
+bool throughClipboard(const std::string& svg, zMetafile& back) {
+    zClipboardData put;
+    put.setPrivate(zCF_PICTURE, svg);
+    if (!zClipboard::set(put)) return false;
+    int32_t xExt = 0, yExt = 0;
+    return zClipboard::picture(back, xExt, yExt);
+}
+
 long inked(const zBitmap& a) {
     long k = 0;
     for (int y = 0; y < a.height(); ++y)
@@ -380,12 +390,8 @@ TEST(GraphPicture, TheSvgDocumentShowsTheRecording) {
         const zBitmap direct = played(m);
         const std::string svg = svgOf(m);
         ASSERT_FALSE(svg.empty());
-        zClipboardData put;
-        put.setPrivate(zCF_PICTURE, svg);
-        ASSERT_TRUE(zClipboard::set(put));
         zMetafile back;
-        int32_t xExt = 0, yExt = 0;
-        ASSERT_TRUE(zClipboard::picture(back, xExt, yExt));
+        ASSERT_TRUE(throughClipboard(svg, back));
         EXPECT_EQ(back.frame(), m.frame());
         const zBitmap shown = played(back);
         // The SVG renderer smooths edges: colours within a tolerance, and
@@ -439,12 +445,8 @@ TEST(GraphPicture, TheSvgDocumentKeepsShapesInsideTheClipWhole) {
             std::fclose(f);
         }
     }
-    zClipboardData put;
-    put.setPrivate(zCF_PICTURE, svg);
-    ASSERT_TRUE(zClipboard::set(put));
     zMetafile back;
-    int32_t xExt = 0, yExt = 0;
-    ASSERT_TRUE(zClipboard::picture(back, xExt, yExt));
+    ASSERT_TRUE(throughClipboard(svg, back));
     // Played at a fifth of the recording's size.
     auto fifth = [](const zMetafile& f) {
         zBitmap b(f.frame().width() / 5, f.frame().height() / 5, kWhite);
