@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -75,6 +76,19 @@ inline std::string layoutDifference(const LayoutShot& a, const LayoutShot& b) {
         else if (x.heights != y.heights) out << "para " << i << " line heights differ; ";
     }
     return out.str();
+}
+
+// A random small page (body 40 to 70 mm high, widow and orphan control on
+// or off), so that pages break often; the idle steps that lay it out are
+// the caller's.
+inline void applyRandomSmallPage(qDocEditor& ed, std::mt19937& rng) {
+    qDocEditor::qPageFormatChoice c = ed.currentPageFormat();
+    c.height = 90 + int(rng() % 31);
+    c.width = 120 + int(rng() % 60);
+    c.left = c.right = 20;
+    c.avoidWidows = int(rng() % 2);
+    c.avoidOrphans = int(rng() % 2);
+    ed.formatPageApply(c);
 }
 
 }  // namespace layoutshot

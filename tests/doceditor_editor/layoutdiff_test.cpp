@@ -124,15 +124,9 @@ protected:
         const LayoutShot now = shootLayout(*ed);
         return layoutDifference(now, relaidOut());
     }
-    // A small page: body 40 to 70 mm high, so that pages break often.
+    // A random small page, laid out.
     void smallPage(std::mt19937& rng) {
-        qDocEditor::qPageFormatChoice c = ed->currentPageFormat();
-        c.height = 90 + int(rng() % 31);
-        c.width = 120 + int(rng() % 60);
-        c.left = c.right = 20;
-        c.avoidWidows = int(rng() % 2);
-        c.avoidOrphans = int(rng() % 2);
-        ed->formatPageApply(c);
+        layoutshot::applyRandomSmallPage(*ed, rng);
         runIdle();
     }
     // One random action through the pane's keys or its commands; its name.

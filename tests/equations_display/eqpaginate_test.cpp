@@ -100,13 +100,7 @@ protected:
     void build(std::mt19937& rng, int paragraphs) {
         static const char* kWords[] = {"the", "matrix", "of", "eigenvalues", "converges", "when", "each", "step",
                                        "halves", "error", "so", "that", "every", "curve"};
-        qDocEditor::qPageFormatChoice c = ed->currentPageFormat();
-        c.height = 90 + int(rng() % 31);
-        c.width = 120 + int(rng() % 60);
-        c.left = c.right = 20;
-        c.avoidWidows = int(rng() % 2);
-        c.avoidOrphans = int(rng() % 2);
-        ed->formatPageApply(c);
+        layoutshot::applyRandomSmallPage(*ed, rng);
         runIdle();
         ed->suspendRecording();
         const int body = ed->bodyStart();

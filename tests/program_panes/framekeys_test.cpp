@@ -201,6 +201,13 @@ double shownShare(QMainWindow* main, QWidget* client) {
     return all ? double(same) / double(all) : 0.0;
 }
 
+// The push button of a window with this caption, or null.
+QPushButton* buttonNamed(QWidget* window, const QString& text) {
+    for (QPushButton* b : window->findChildren<QPushButton*>())
+        if (b->text() == text) return b;
+    return nullptr;
+}
+
 }  // namespace
 
 // Where windows go: new ones stay inside the frame's area however many
@@ -324,9 +331,7 @@ TEST(FrameWindows, ModulesDialogCloseButtonLeavesNoWindow) {
         ASSERT_NE(f.p->moduleDialog, nullptr);
         EXPECT_EQ(listed(), 1);
         EXPECT_EQ(modulesWindows(), 1);
-        QPushButton* close = nullptr;
-        for (QPushButton* b : area->activeSubWindow()->findChildren<QPushButton*>())
-            if (b->text() == "Close") close = b;
+        QPushButton* close = buttonNamed(area->activeSubWindow(), "Close");
         ASSERT_NE(close, nullptr);
         QTest::mouseClick(close, Qt::LeftButton);
         settle(50);
@@ -364,9 +369,7 @@ TEST(FrameWindows, ClosingTheModulesWindowActivatesItsProgramAgain) {
         settle();
         ASSERT_NE(f.p->moduleDialog, nullptr);
         ASSERT_NE(area->activeSubWindow(), sub);
-        QPushButton* close = nullptr;
-        for (QPushButton* b : area->activeSubWindow()->findChildren<QPushButton*>())
-            if (b->text() == "Close") close = b;
+        QPushButton* close = buttonNamed(area->activeSubWindow(), "Close");
         ASSERT_NE(close, nullptr);
         QTest::mouseClick(close, Qt::LeftButton);
         settle(50);
