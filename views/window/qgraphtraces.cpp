@@ -955,7 +955,17 @@ void qGraph::drawTraces() {
             // paint the fill alone. Either way their order does not
             // matter, and all of them paint what their union does: for
             // each column the furthest reach on each side of the base.
-            const bool outlineCovers = lineOn && lw >= 3 && rightOf - leftOf + 2 <= lw;
+            // A pen of one or two pixels covers a bar one column across
+            // (its sides on neighbouring columns), as dense bars are.
+            const bool outlineCovers = lineOn && (lw >= 3 ? rightOf - leftOf + 2 <= lw : rightOf - leftOf <= 1);
+            // A pen of two pixels, far narrower than the picture's, shades
+            // the picture's pixels it crosses: one line a column leaves a
+            // pixel of the band about e^-2 short of its colour, where the
+            // bars drawn one by one cover each column twice or more. The
+            // union draws each column's two furthest reaches. (A pen of
+            // one is a hairline, a device pixel at any scale; wider ones
+            // come within a shade.)
+            const bool twice = outlineCovers && lw == 2;
             const bool fillAlone = fillOn && !lineOn;
             // Bars not joined into the union, sieved and drawn one by one
             // (in a recording of a wide pen, those cut by the clip).
@@ -966,6 +976,13 @@ void qGraph::drawTraces() {
                 // By column of a bar's x: the furthest and the nearest end
                 // above the base (rows up to it) and below it.
                 std::vector<int> upFar(std::size_t(columns), kNone), upNear(upFar), downFar(upFar), downNear(upFar);
+                // With `twice`, by pixel column of a side (from lo - 1):
+                // its furthest and second furthest end on each side.
+                std::vector<std::array<int, 2>> upTwo, downTwo;
+                if (twice) {
+                    upTwo.assign(std::size_t(columns) + 2, {kNone, kNone});
+                    downTwo = upTwo;
+                }
                 bool any = false;
                 for (uint32_t j = 0; j < n; ++j) {
                     int x, y;
@@ -981,6 +998,15 @@ void qGraph::drawTraces() {
                     }
                     const std::size_t i = std::size_t(x - lo);
                     any = true;
+                    if (twice)
+                        for (int p : {x + leftOf, x + rightOf}) {
+                            const std::size_t k = std::size_t(p - (lo - 1));
+                            if (k >= upTwo.size()) continue;
+                            std::array<int, 2>& t = below ? downTwo[k] : upTwo[k];
+                            auto further = [&](int than) { return than == kNone || (below ? y > than : y < than); };
+                            if (further(t[0])) t = {y, t[0]};
+                            else if (further(t[1])) t[1] = y;
+                        }
                     if (!below) {
                         if (upFar[i] == kNone || y < upFar[i]) upFar[i] = y;
                         if (upNear[i] == kNone || y > upNear[i]) upNear[i] = y;
@@ -1057,6 +1083,15 @@ void qGraph::drawTraces() {
                                 d.lineTo(x + leftOf + width, e);
                                 if (e == far[std::size_t(i)]) done[std::size_t(i)] = 1;
                             }
+                        }
+                        // Each side column's second reach, for a pen that
+                        // shades.
+                        const std::vector<std::array<int, 2>>& two = side == 0 ? upTwo : downTwo;
+                        for (std::size_t k = 0; k < two.size(); ++k) {
+                            if (two[k][1] == kNone) continue;
+                            const int p = plo + int(k);
+                            d.moveTo(p, from);
+                            d.lineTo(p, two[k][1]);
                         }
                     }
                 } else {
