@@ -415,6 +415,12 @@ TEST(GraphPicture, TheSvgDocumentShowsTheRecording) {
     }
 }
 
+std::size_t countOf(const std::string& text, const std::string& what) {
+    std::size_t n = 0;
+    for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+    return n;
+}
+
 // A recording played at a fifth of its size: its shapes many pixels
 // across, their edges a few.
 zBitmap fifth(const zMetafile& f) {
@@ -439,6 +445,9 @@ TEST(GraphPicture, TheSvgDocumentDrawsEverySymbolAsRecorded) {
         ASSERT_FALSE(svg.empty());
         zMetafile back;
         ASSERT_TRUE(throughClipboard(svg, back));
+        // Each symbol one element of the document: the groups (one a
+        // change of pen or brush) are the frame's and the axes' few.
+        EXPECT_LT(countOf(svg, "<g "), 60u) << int(st.symbol);
         const zBitmap direct = fifth(m), shown = fifth(back);
         // Each pixel of the recording's colour near where it is in the
         // document's (whose smoothed edges take colours between).
@@ -446,12 +455,6 @@ TEST(GraphPicture, TheSvgDocumentDrawsEverySymbolAsRecorded) {
         EXPECT_LT(far, long(direct.width()) * direct.height() / 1000) << int(st.symbol);
         EXPECT_GT(inked(direct), 20000) << int(st.symbol);
     }
-}
-
-std::size_t countOf(const std::string& text, const std::string& what) {
-    std::size_t n = 0;
-    for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
-    return n;
 }
 
 // A graph's symbols and bars under the plot's clip, as the SVG writer gets
