@@ -474,13 +474,15 @@ public:
     // The pen's band lies inside the rectangle (right and bottom excluded):
     // a stroke along the band's middle. A rectangle narrower than two bands
     // has no inside: its bands (as zDisplay fills them) go as strokes of
-    // the pen, which join the lines drawn with it.
+    // the pen, which join the lines drawn with it. (A pen of one unit stays
+    // four bands filled: a renderer draws a stroke a device pixel wide at
+    // least, wider than such a band.)
     void rectangle(const zRect& r) override {
-        const int w = std::max(1, pen().width);
+        const int w = pen().width;
         constexpr int kNear = 1 << 28;
         const bool near = std::abs(r.left) < kNear && std::abs(r.right) < kNear && std::abs(r.top) < kNear &&
                           std::abs(r.bottom) < kNear;
-        if (!shapeAtOnce() || !near || r.isEmpty() || w >= kNear) {
+        if (!shapeAtOnce() || !near || r.isEmpty() || w <= 1 || w >= kNear) {
             zDisplay::rectangle(r);
             return;
         }
