@@ -561,7 +561,13 @@ int qRunProgram(const qRunRequest& request, std::FILE* out, std::FILE* messages)
     StreamLinkSink linkSink(messages);
     if (!qLinker::linkModule(*mainModule, &linkSink, false)) return RUN_EXIT_COMPILE_OR_LINK;
 
-    return runLinked(mainModule, slots[0].entry.get(), slots[0].entry->folder, input.get(), out, messages);
+    const int status = runLinked(mainModule, slots[0].entry.get(), slots[0].entry->folder, input.get(), out, messages);
+    if (request.leaveToExit)
+        for (ModuleSlot& s : slots) {
+            (void)s.proc.release();
+            (void)s.text.release();
+        }
+    return status;
 }
 
 bool qIsProgramFile(const std::string& path) {
