@@ -274,6 +274,17 @@ unsigned hashName(const char* text, int sort)
 
 constexpr unsigned indexThreshold = 24;
 
+bool sameText(const char* a, const char* b)
+{
+    while (*a == *b) {
+        if (*a == '\0')
+            return true;
+        ++a;
+        ++b;
+    }
+    return false;
+}
+
 }  // namespace
 
 bool qSymbolList::buildIndex(IndexKind kind, unsigned capacity) const
@@ -315,7 +326,7 @@ void qSymbolList::indexInsert(IndexKind kind, qSymbol* symbol) const
             return;
         }
         // The first symbol of a name stays the one that is found.
-        if (s->name && (kind == byName || literalSort(s) == sort) && std::strcmp(s->name, symbol->name) == 0)
+        if (s->name && (kind == byName || literalSort(s) == sort) && sameText(s->name, symbol->name))
             return;
     }
 }
@@ -343,7 +354,7 @@ qSymbol* qSymbolList::indexedFind(IndexKind kind, const char* text, int sort) co
         qSymbol* s = ix.slots[i];
         if (!s)
             return nullptr;
-        if (s->name && (kind == byName || literalSort(s) == sort) && std::strcmp(s->name, text) == 0)
+        if (s->name && (kind == byName || literalSort(s) == sort) && sameText(s->name, text))
             return s;
     }
 }
@@ -387,11 +398,11 @@ qSymbol* qSymbolList::find(const char* text) const
         if (hit != reinterpret_cast<qSymbol*>(-1))
             return hit;
     }
-    // The first characters compared here, before a call: the names of a
-    // short list mostly differ there.
+    // Compared here, without a call: the names of a short list mostly
+    // differ in their first character, and a name is a few bytes.
     const char first = text[0];
     for (qSymbol* s = head; s; s = s->next)
-        if (s->name && s->name[0] == first && (first == '\0' || std::strcmp(s->name + 1, text + 1) == 0))
+        if (s->name && s->name[0] == first && sameText(s->name + 1, text + 1))
             return s;
     return nullptr;
 }
@@ -414,7 +425,7 @@ qSymbol* qSymbolList::findNumeric(const char* text) const
             return hit;
     }
     for (qSymbol* s = head; s; s = s->next)
-        if (s->typeKind >= 4 && s->typeKind <= 7 && s->name && std::strcmp(s->name, text) == 0)
+        if (s->typeKind >= 4 && s->typeKind <= 7 && s->name && sameText(s->name, text))
             return s;
     return nullptr;
 }
@@ -429,7 +440,7 @@ qSymbol* qSymbolList::findString(const char* text) const
             return hit;
     }
     for (qSymbol* s = head; s; s = s->next)
-        if (s->typeKind == 2 && s->name && std::strcmp(s->name, text) == 0)
+        if (s->typeKind == 2 && s->name && sameText(s->name, text))
             return s;
     return nullptr;
 }
