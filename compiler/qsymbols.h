@@ -34,6 +34,9 @@ struct qSymbol {
     // Returns null when memory ran out.
     static qSymbol* create(const char* text, int length);
     static void destroy(qSymbol* symbol);
+    // A copy would point into the original's inline name.
+    qSymbol(const qSymbol&) = delete;
+    qSymbol& operator=(const qSymbol&) = delete;
 
     // Replaces the name in place; a new buffer is taken only when the new
     // text is longer than the old one. Returns false (name unchanged) when
