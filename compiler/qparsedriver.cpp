@@ -112,7 +112,50 @@ int readToken(qParser& p)
 
 }  // namespace
 
-int parseProgram(qParser& p)
+namespace {
+
+// Shifts and gotos of the plain tables, and of the folded ones that pass
+// through the states which only reduce a chain rule without action: the
+// same parse without those reductions. The plain tables serve the
+// reduction observer, which sees every reduction.
+struct PlainTables {
+    static int shift(int state, int token)
+    {
+        const int n = shiftBase[state] + token;
+        if (n >= 0 && n < actionTableSize && stateSymbol[actionTable[n]] == token)
+            return actionTable[n];
+        return -1;
+    }
+    static int go(const RuleShape& rule, int below)
+    {
+        const int j = rule.gotoRow + below + 1;
+        if (j < actionTableSize && stateSymbol[actionTable[j]] == -rule.lhs)
+            return actionTable[j];
+        return actionTable[rule.gotoRow];
+    }
+    static bool shifts(int state) { return shiftBase[state] > noShifts; }
+};
+
+struct FoldedTables {
+    static int shift(int state, int token)
+    {
+        const unsigned n = static_cast<unsigned>(foldedShiftBase[state] + token);
+        if (n < static_cast<unsigned>(foldedTableSize) && foldedCheck[n] == token)
+            return foldedTable[n];
+        return -1;
+    }
+    static int go(const RuleShape& rule, int below)
+    {
+        const unsigned j = static_cast<unsigned>(foldedGotoBase[rule.lhs] + below);
+        if (j < static_cast<unsigned>(foldedTableSize) && foldedCheck[j] == -rule.lhs)
+            return foldedTable[j];
+        return foldedGotoDefault[rule.lhs];
+    }
+    static bool shifts(int state) { return foldedShiftBase[state] > noShifts; }
+};
+
+template <class Tables>
+int parseWith(qParser& p)
 {
     const ExceptionIndex& exceptions = exceptionIndex();
     const RuleShape* const rules = ruleShapes();
@@ -134,15 +177,14 @@ int parseProgram(qParser& p)
 
         for (;;) {
             // Shift?
-            int n = shiftBase[state];
-            if (n > noShifts) {
+            if (Tables::shifts(state)) {
                 if (p.lookahead < 0)
                     p.lookahead = readToken(p);
-                n += p.lookahead;
-                if (n >= 0 && n < actionTableSize && stateSymbol[actionTable[n]] == p.lookahead) {
+                const int target = Tables::shift(state, p.lookahead);
+                if (target >= 0) {
                     p.lookahead = -1;
                     copyParseValue(p.ruleValue, p.tokenValue);
-                    state = actionTable[n];
+                    state = target;
                     if (p.recoveryLevel > 0)
                         --p.recoveryLevel;
                     break;  // push
@@ -164,25 +206,18 @@ int parseProgram(qParser& p)
                     d >= ruleActionTableSize || ruleWithoutAction[d].load(std::memory_order_relaxed);
                 const RuleShape rule = rules[d];
                 if (withoutAction && rule.length == 1 && !p.reductionObserver) {
-                    // A chain rule without action (a third of the
-                    // reductions): its value is its one right-hand value,
-                    // which stays where it is; only the state on top changes.
-                    const int j = rule.gotoRow + states[top - 1] + 1;
-                    if (j < actionTableSize && stateSymbol[actionTable[j]] == -rule.lhs)
-                        state = actionTable[j];
-                    else
-                        state = actionTable[rule.gotoRow];
+                    // A chain rule without action that the folded tables
+                    // could not skip (its state also shifts): its value is
+                    // its one right-hand value, which stays where it is;
+                    // only the state on top changes.
+                    state = Tables::go(rule, states[top - 1]);
                     states[top] = static_cast<std::int16_t>(state);
                     continue;
                 }
                 top -= rule.length;
                 qParseValue* rhs = &values[top + 1];
                 copyParseValue(p.ruleValue, *rhs);
-                const int j = rule.gotoRow + states[top] + 1;
-                if (j < actionTableSize && stateSymbol[actionTable[j]] == -rule.lhs)
-                    state = actionTable[j];
-                else
-                    state = actionTable[rule.gotoRow];
+                state = Tables::go(rule, states[top]);
                 if (!withoutAction)
                     dispatchRuleAction(p, d, rhs);
                 if (p.reductionObserver)
@@ -197,14 +232,16 @@ int parseProgram(qParser& p)
                 p.recoveryLevel = 3;
                 // The error token carries no value of its own.
                 p.ruleValue = qParseValue{};
-                // Fall back to the nearest state that can shift the error token.
+                // Fall back to the nearest state that can shift the error
+                // token (by the plain tables: where the error token leads
+                // is then reduced like any state).
                 for (; top >= 0; --top) {
-                    int s = states[top];
-                    if (shiftBase[s] <= noShifts)
+                    const int s = states[top];
+                    if (!PlainTables::shifts(s))
                         continue;
-                    int m = shiftBase[s] + errorToken;
-                    if (m >= 0 && m < actionTableSize && stateSymbol[actionTable[m]] == errorToken) {
-                        state = actionTable[m];
+                    const int target = PlainTables::shift(s, errorToken);
+                    if (target >= 0) {
+                        state = target;
                         break;
                     }
                 }
@@ -218,4 +255,11 @@ int parseProgram(qParser& p)
             p.lookahead = -1;
         }
     }
+}
+
+}  // namespace
+
+int parseProgram(qParser& p)
+{
+    return p.reductionObserver ? parseWith<PlainTables>(p) : parseWith<FoldedTables>(p);
 }
