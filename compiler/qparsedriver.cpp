@@ -80,11 +80,13 @@ inline int lookUpException(const ExceptionIndex& index, int state, int token)
 }
 
 // What a reduction reads of its rule, side by side: the right-hand length,
-// the left-hand symbol and that symbol's goto row.
+// the left-hand symbol, that symbol's goto row and the group that holds the
+// rule's action (null when it has none).
 struct RuleShape {
     std::int16_t length;
     std::int16_t lhs;
     std::int32_t gotoRow;
+    qRuleActionGroup action;
 };
 
 const RuleShape* ruleShapes()
@@ -92,7 +94,8 @@ const RuleShape* ruleShapes()
     static const std::vector<RuleShape> shapes = [] {
         std::vector<RuleShape> v(static_cast<std::size_t>(ruleCount));
         for (int d = 0; d < ruleCount; ++d)
-            v[static_cast<std::size_t>(d)] = {ruleLength[d], ruleLhs[d], gotoBase[ruleLhs[d]]};
+            v[static_cast<std::size_t>(d)] = {ruleLength[d], ruleLhs[d], gotoBase[ruleLhs[d]],
+                                              ruleHasAction[d] ? ruleActionGroup(d) : nullptr};
         return v;
     }();
     return shapes.data();
@@ -117,8 +120,9 @@ namespace {
 // Shifts and gotos of the plain tables, and of the folded ones that pass
 // through the states which only reduce a chain rule without action: the
 // same parse without those reductions. The plain tables serve the
-// reduction observer, which sees every reduction.
+// reduction observer, which sees every reduction (`observed`).
 struct PlainTables {
+    static constexpr bool observed = true;
     static int shift(int state, int token)
     {
         const int n = shiftBase[state] + token;
@@ -137,6 +141,7 @@ struct PlainTables {
 };
 
 struct FoldedTables {
+    static constexpr bool observed = false;
     static int shift(int state, int token)
     {
         const unsigned n = static_cast<unsigned>(foldedShiftBase[state] + token);
@@ -202,10 +207,8 @@ int parseWith(qParser& p)
             }
 
             if (d > 0) {
-                const bool withoutAction =
-                    d >= ruleActionTableSize || ruleWithoutAction[d].load(std::memory_order_relaxed);
                 const RuleShape rule = rules[d];
-                if (withoutAction && rule.length == 1 && !p.reductionObserver) {
+                if (!Tables::observed && !rule.action && rule.length == 1) {
                     // A chain rule without action that the folded tables
                     // could not skip (its state also shifts): its value is
                     // its one right-hand value, which stays where it is;
@@ -218,9 +221,9 @@ int parseWith(qParser& p)
                 qParseValue* rhs = &values[top + 1];
                 copyParseValue(p.ruleValue, *rhs);
                 state = Tables::go(rule, states[top]);
-                if (!withoutAction)
-                    dispatchRuleAction(p, d, rhs);
-                if (p.reductionObserver)
+                if (rule.action)
+                    runActionOfGroup(p, rule.action, d, rule.length, rhs);
+                if (Tables::observed)
                     p.reductionObserver(p.observerContext, d);
                 break;  // push
             }

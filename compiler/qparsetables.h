@@ -33,6 +33,9 @@ extern const short foldedShiftBase[];
 extern const short foldedGotoBase[];
 extern const short foldedGotoDefault[];
 extern const short foldedRules[];
+// Per rule: 1 when it has an action, 0 when it only passes on the value of
+// its first right-hand symbol.
+extern const short ruleHasAction[];
 
 extern const int exceptionTableSize;
 extern const int actionTableSize;

@@ -217,29 +217,44 @@ TEST(FoldedTables, ChainStatesAreFoldedAtAll)
     EXPECT_GT(parserTables::foldedRuleCount, 50);
 }
 
-TEST(FoldedTables, FoldedRulesHaveNoAction)
+TEST(FoldedTables, RulesSkippedAsWithoutActionHaveNone)
 {
-    // A folded rule is never reduced on the quick path: running its action
-    // must change nothing, as for every rule without one (its switch's
-    // default notes it).
+    // The driver runs no action for a rule that no case label names, and
+    // the folded tables never reduce the chain rules among them: running
+    // such a rule's action must change nothing, as for every rule without
+    // one (its switch's default notes it), and leave the value of its
+    // first symbol (or, for an empty rule, the value as it was).
     ParserHarness h("x = 1\n");
     ASSERT_EQ(h.parse(), 0);
+    std::vector<int> skipped;
+    for (int rule = 1; rule < parserTables::ruleCount; ++rule)
+        if (!parserTables::ruleHasAction[rule])
+            skipped.push_back(rule);
     for (int k = 0; k < parserTables::foldedRuleCount; ++k) {
         const int rule = parserTables::foldedRules[k];
         ASSERT_GT(rule, 0);
+        EXPECT_FALSE(parserTables::ruleHasAction[rule]) << "rule " << rule;
+        EXPECT_EQ(parserTables::ruleLength[rule], 1) << "rule " << rule;
+    }
+    EXPECT_GT(skipped.size(), 150u);
+    for (int rule : skipped) {
         ASSERT_LT(rule, ruleActionTableSize);
-        ASSERT_EQ(parserTables::ruleLength[rule], 1) << "rule " << rule;
-        qParseValue rhs[2];
-        rhs[1].value = 4321;
-        rhs[1].id = 7;
-        h.parser.ruleValue = qParseValue{};
+        qParseValue rhs[12];
+        for (int k = 0; k < 12; ++k) {
+            rhs[k].value = 4000 + k;
+            rhs[k].id = static_cast<std::int16_t>(k);
+        }
+        qParseValue before;
+        before.value = 99;
+        h.parser.ruleValue = before;
         h.parser.valueSet = 0;
         const int code = h.parser.currentFunction->code.count;
         ruleWithoutAction[rule].store(0);
-        runRuleAction(h.parser, rule, &rhs[1]);
+        runRuleAction(h.parser, rule, &rhs[2]);
         EXPECT_EQ(ruleWithoutAction[rule].load(), 1) << "rule " << rule << " has an action";
-        EXPECT_EQ(h.parser.ruleValue.value, 4321) << "rule " << rule;
-        EXPECT_EQ(h.parser.ruleValue.id, 7) << "rule " << rule;
+        const qParseValue want = parserTables::ruleLength[rule] > 0 ? rhs[2] : before;
+        EXPECT_EQ(h.parser.ruleValue.value, want.value) << "rule " << rule;
+        EXPECT_EQ(h.parser.ruleValue.id, want.id) << "rule " << rule;
         EXPECT_EQ(h.parser.currentFunction->code.count, code) << "rule " << rule;
     }
     EXPECT_TRUE(h.messages().empty());
