@@ -80,12 +80,15 @@ inline int lookUpException(const ExceptionIndex& index, int state, int token)
 }
 
 // What a reduction reads of its rule, side by side: the right-hand length,
-// the left-hand symbol, that symbol's goto row and the group that holds the
+// the left-hand symbol, that symbol's goto rows in the plain and in the
+// folded tables with the folded default, and the group that holds the
 // rule's action (null when it has none).
 struct RuleShape {
     std::int16_t length;
     std::int16_t lhs;
     std::int32_t gotoRow;
+    std::int32_t foldedRow;
+    std::int16_t foldedDefault;
     qRuleActionGroup action;
 };
 
@@ -95,6 +98,7 @@ const RuleShape* ruleShapes()
         std::vector<RuleShape> v(static_cast<std::size_t>(ruleCount));
         for (int d = 0; d < ruleCount; ++d)
             v[static_cast<std::size_t>(d)] = {ruleLength[d], ruleLhs[d], gotoBase[ruleLhs[d]],
+                                              foldedGotoBase[ruleLhs[d]], foldedGotoDefault[ruleLhs[d]],
                                               ruleHasAction[d] ? ruleActionGroup(d) : nullptr};
         return v;
     }();
@@ -151,10 +155,10 @@ struct FoldedTables {
     }
     static int go(const RuleShape& rule, int below)
     {
-        const unsigned j = static_cast<unsigned>(foldedGotoBase[rule.lhs] + below);
+        const unsigned j = static_cast<unsigned>(rule.foldedRow + below);
         if (j < static_cast<unsigned>(foldedTableSize) && foldedCheck[j] == -rule.lhs)
             return foldedTable[j];
-        return foldedGotoDefault[rule.lhs];
+        return rule.foldedDefault;
     }
     static bool shifts(int state) { return foldedShiftBase[state] > noShifts; }
 };
@@ -187,12 +191,19 @@ int parseWith(qParser& p)
                     p.lookahead = readToken(p);
                 const int target = Tables::shift(state, p.lookahead);
                 if (target >= 0) {
+                    // Push the token's value straight from the lexer: no
+                    // reduction reads the rule value before it builds its own.
                     p.lookahead = -1;
-                    copyParseValue(p.ruleValue, p.tokenValue);
                     state = target;
                     if (p.recoveryLevel > 0)
                         --p.recoveryLevel;
-                    break;  // push
+                    if (++top >= parseStackLimit) {
+                        reportInternalError(p);
+                        return 1;
+                    }
+                    states[top] = static_cast<std::int16_t>(state);
+                    copyParseValue(values[top], p.tokenValue);
+                    continue;
                 }
             }
 
