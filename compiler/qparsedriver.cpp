@@ -80,11 +80,16 @@ inline int lookUpException(const ExceptionIndex& index, int state, int token)
 }
 
 // What a reduction reads of its rule, side by side: the right-hand length,
-// the left-hand symbol and that symbol's goto row.
+// the left-hand symbol, that symbol's goto rows in the plain and in the
+// folded tables with the folded default, and the group that holds the
+// rule's action (null when it has none).
 struct RuleShape {
     std::int16_t length;
     std::int16_t lhs;
     std::int32_t gotoRow;
+    std::int32_t foldedRow;
+    std::int16_t foldedDefault;
+    qRuleActionGroup action;
 };
 
 const RuleShape* ruleShapes()
@@ -92,7 +97,9 @@ const RuleShape* ruleShapes()
     static const std::vector<RuleShape> shapes = [] {
         std::vector<RuleShape> v(static_cast<std::size_t>(ruleCount));
         for (int d = 0; d < ruleCount; ++d)
-            v[static_cast<std::size_t>(d)] = {ruleLength[d], ruleLhs[d], gotoBase[ruleLhs[d]]};
+            v[static_cast<std::size_t>(d)] = {ruleLength[d], ruleLhs[d], gotoBase[ruleLhs[d]],
+                                              foldedGotoBase[ruleLhs[d]], foldedGotoDefault[ruleLhs[d]],
+                                              ruleHasAction[d] ? ruleActionGroup(d) : nullptr};
         return v;
     }();
     return shapes.data();
@@ -112,7 +119,52 @@ int readToken(qParser& p)
 
 }  // namespace
 
-int parseProgram(qParser& p)
+namespace {
+
+// Shifts and gotos of the plain tables, and of the folded ones that pass
+// through the states which only reduce a chain rule without action: the
+// same parse without those reductions. The plain tables serve the
+// reduction observer, which sees every reduction (`observed`).
+struct PlainTables {
+    static constexpr bool observed = true;
+    static int shift(int state, int token)
+    {
+        const int n = shiftBase[state] + token;
+        if (n >= 0 && n < actionTableSize && stateSymbol[actionTable[n]] == token)
+            return actionTable[n];
+        return -1;
+    }
+    static int go(const RuleShape& rule, int below)
+    {
+        const int j = rule.gotoRow + below + 1;
+        if (j < actionTableSize && stateSymbol[actionTable[j]] == -rule.lhs)
+            return actionTable[j];
+        return actionTable[rule.gotoRow];
+    }
+    static bool shifts(int state) { return shiftBase[state] > noShifts; }
+};
+
+struct FoldedTables {
+    static constexpr bool observed = false;
+    static int shift(int state, int token)
+    {
+        const unsigned n = static_cast<unsigned>(foldedShiftBase[state] + token);
+        if (n < static_cast<unsigned>(foldedTableSize) && foldedCheck[n] == token)
+            return foldedTable[n];
+        return -1;
+    }
+    static int go(const RuleShape& rule, int below)
+    {
+        const unsigned j = static_cast<unsigned>(rule.foldedRow + below);
+        if (j < static_cast<unsigned>(foldedTableSize) && foldedCheck[j] == -rule.lhs)
+            return foldedTable[j];
+        return rule.foldedDefault;
+    }
+    static bool shifts(int state) { return foldedShiftBase[state] > noShifts; }
+};
+
+template <class Tables>
+int parseWith(qParser& p)
 {
     const ExceptionIndex& exceptions = exceptionIndex();
     const RuleShape* const rules = ruleShapes();
@@ -134,18 +186,24 @@ int parseProgram(qParser& p)
 
         for (;;) {
             // Shift?
-            int n = shiftBase[state];
-            if (n > noShifts) {
+            if (Tables::shifts(state)) {
                 if (p.lookahead < 0)
                     p.lookahead = readToken(p);
-                n += p.lookahead;
-                if (n >= 0 && n < actionTableSize && stateSymbol[actionTable[n]] == p.lookahead) {
+                const int target = Tables::shift(state, p.lookahead);
+                if (target >= 0) {
+                    // Push the token's value straight from the lexer: no
+                    // reduction reads the rule value before it builds its own.
                     p.lookahead = -1;
-                    copyParseValue(p.ruleValue, p.tokenValue);
-                    state = actionTable[n];
+                    state = target;
                     if (p.recoveryLevel > 0)
                         --p.recoveryLevel;
-                    break;  // push
+                    if (++top >= parseStackLimit) {
+                        reportInternalError(p);
+                        return 1;
+                    }
+                    states[top] = static_cast<std::int16_t>(state);
+                    copyParseValue(values[top], p.tokenValue);
+                    continue;
                 }
             }
 
@@ -160,32 +218,23 @@ int parseProgram(qParser& p)
             }
 
             if (d > 0) {
-                const bool withoutAction =
-                    d >= ruleActionTableSize || ruleWithoutAction[d].load(std::memory_order_relaxed);
                 const RuleShape rule = rules[d];
-                if (withoutAction && rule.length == 1 && !p.reductionObserver) {
-                    // A chain rule without action (a third of the
-                    // reductions): its value is its one right-hand value,
-                    // which stays where it is; only the state on top changes.
-                    const int j = rule.gotoRow + states[top - 1] + 1;
-                    if (j < actionTableSize && stateSymbol[actionTable[j]] == -rule.lhs)
-                        state = actionTable[j];
-                    else
-                        state = actionTable[rule.gotoRow];
+                if (!Tables::observed && !rule.action && rule.length == 1) {
+                    // A chain rule without action that the folded tables
+                    // could not skip (its state also shifts): its value is
+                    // its one right-hand value, which stays where it is;
+                    // only the state on top changes.
+                    state = Tables::go(rule, states[top - 1]);
                     states[top] = static_cast<std::int16_t>(state);
                     continue;
                 }
                 top -= rule.length;
                 qParseValue* rhs = &values[top + 1];
                 copyParseValue(p.ruleValue, *rhs);
-                const int j = rule.gotoRow + states[top] + 1;
-                if (j < actionTableSize && stateSymbol[actionTable[j]] == -rule.lhs)
-                    state = actionTable[j];
-                else
-                    state = actionTable[rule.gotoRow];
-                if (!withoutAction)
-                    dispatchRuleAction(p, d, rhs);
-                if (p.reductionObserver)
+                state = Tables::go(rule, states[top]);
+                if (rule.action)
+                    runActionOfGroup(p, rule.action, d, rule.length, rhs);
+                if (Tables::observed)
                     p.reductionObserver(p.observerContext, d);
                 break;  // push
             }
@@ -197,14 +246,16 @@ int parseProgram(qParser& p)
                 p.recoveryLevel = 3;
                 // The error token carries no value of its own.
                 p.ruleValue = qParseValue{};
-                // Fall back to the nearest state that can shift the error token.
+                // Fall back to the nearest state that can shift the error
+                // token (by the plain tables: where the error token leads
+                // is then reduced like any state).
                 for (; top >= 0; --top) {
-                    int s = states[top];
-                    if (shiftBase[s] <= noShifts)
+                    const int s = states[top];
+                    if (!PlainTables::shifts(s))
                         continue;
-                    int m = shiftBase[s] + errorToken;
-                    if (m >= 0 && m < actionTableSize && stateSymbol[actionTable[m]] == errorToken) {
-                        state = actionTable[m];
+                    const int target = PlainTables::shift(s, errorToken);
+                    if (target >= 0) {
+                        state = target;
                         break;
                     }
                 }
@@ -218,4 +269,11 @@ int parseProgram(qParser& p)
             p.lookahead = -1;
         }
     }
+}
+
+}  // namespace
+
+int parseProgram(qParser& p)
+{
+    return p.reductionObserver ? parseWith<PlainTables>(p) : parseWith<FoldedTables>(p);
 }

@@ -228,10 +228,12 @@ int exceptionAction(int state, int token);
 // built in parser.ruleValue.
 void runRuleAction(qParser& parser, int rule, qParseValue* rhs);
 
-// Rules whose reduction runs no action (the rule's value is its first
+// Rules whose reduction ran no action (the rule's value is its first
 // symbol's, as the driver leaves it): an action's switch notes the rule
-// when it falls through to its default, and the driver does not run it
-// again. Indexed by rule number below ruleActionTableSize.
+// when it falls through to its default. The driver skips the rules that no
+// case label names (parserTables::ruleHasAction, read from the actions'
+// sources when the tables are made); the tests hold the two records
+// against each other. Indexed by rule number below ruleActionTableSize.
 constexpr int ruleActionTableSize = 1024;
 extern std::atomic<std::uint8_t> ruleWithoutAction[ruleActionTableSize];
 void noteRuleWithoutAction(int rule);

@@ -22,11 +22,29 @@ extern const short stateSymbol[];
 // -2 consult exceptionTable.
 extern const short defaultAction[];
 
+// The driver's quick path: shifts (foldedShiftBase[state] + token) and
+// gotos (foldedGotoBase[A] + state, else foldedGotoDefault[A]) whose
+// targets pass through the states that only reduce a chain rule without
+// action. An entry counts when foldedCheck holds the symbol looked up (the
+// token, or minus the nonterminal). foldedRules lists the rules so skipped.
+extern const short foldedTable[];
+extern const short foldedCheck[];
+extern const short foldedShiftBase[];
+extern const short foldedGotoBase[];
+extern const short foldedGotoDefault[];
+extern const short foldedRules[];
+// Per rule: 1 when it has an action, 0 when it only passes on the value of
+// its first right-hand symbol.
+extern const short ruleHasAction[];
+
 extern const int exceptionTableSize;
 extern const int actionTableSize;
 extern const int stateCount;
 extern const int ruleCount;
 extern const int nonterminalCount;
+extern const int foldedTableSize;
+extern const int foldedRuleCount;
+extern const int foldedStateCount;
 // Conflicts of the grammar as the generator left them (shift/reduce
 // conflicts are settled in favour of the shift).
 extern const int shiftReduceConflicts;

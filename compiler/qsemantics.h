@@ -459,22 +459,38 @@ void runExpressionAction(qParser& p, int rule, qParseValue* rhs);             //
 void runBuiltinAction(qParser& p, int rule, qParseValue* rhs);                // 431-604
 void runFunctionAction(qParser& p, int rule, qParseValue* rhs);               // 681-805
 
-// runRuleAction's body, inline in the parse driver's loop.
-inline void dispatchRuleAction(qParser& p, int rule, qParseValue* rhs)
+using qRuleActionGroup = void (*)(qParser& p, int rule, qParseValue* rhs);
+
+// The group whose switch holds a rule's action.
+inline qRuleActionGroup ruleActionGroup(int rule)
+{
+    if (rule <= 188)
+        return &runDeclarationAndControlAction;
+    if (rule <= 381)
+        return &runSimpleStatementAction;
+    if (rule <= 430 || (rule >= 605 && rule <= 680))
+        return &runExpressionAction;
+    if (rule <= 604)
+        return &runBuiltinAction;
+    return &runFunctionAction;
+}
+
+// Runs a rule's action from its group; a rule whose action gives it no
+// value of its own takes the value of its first right-hand symbol, read
+// after the action ran.
+inline void runActionOfGroup(qParser& p, qRuleActionGroup group, int rule, int length, qParseValue* rhs)
 {
     p.valueSet = 0;
-    if (rule <= 188)
-        runDeclarationAndControlAction(p, rule, rhs);
-    else if (rule <= 381)
-        runSimpleStatementAction(p, rule, rhs);
-    else if (rule <= 430 || (rule >= 605 && rule <= 680))
-        runExpressionAction(p, rule, rhs);
-    else if (rule <= 604)
-        runBuiltinAction(p, rule, rhs);
-    else
-        runFunctionAction(p, rule, rhs);
-    if (!p.valueSet && rule > 0 && rule < parserTables::ruleCount && parserTables::ruleLength[rule] > 0)
+    group(p, rule, rhs);
+    if (!p.valueSet && length > 0)
         copyParseValue(p.ruleValue, rhs[0]);
+}
+
+// runRuleAction's body.
+inline void dispatchRuleAction(qParser& p, int rule, qParseValue* rhs)
+{
+    const int length = rule > 0 && rule < parserTables::ruleCount ? parserTables::ruleLength[rule] : 0;
+    runActionOfGroup(p, ruleActionGroup(rule), rule, length, rhs);
 }
 
 // ============================================================ small helpers

@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Writes the parse tables of the compiler from Bison's XML automaton report.
 
-usage: make_tables.py <bison.xml> <output.cpp>
+usage: make_tables.py <bison.xml> <output.cpp> [action sources...]
 
 Bison is used only as the LALR(1) generator; the tables are laid out the way
 the driver (compiler/qparsedriver.cpp) reads them:
@@ -24,8 +24,22 @@ state that follows `program`. That final state is dropped here.
 Where two reductions of a state are valid for equally many tokens, the
 default is fixed by TIE_WINNERS below; any other tie stops the build, since
 it would silently change where syntax errors are detected.
+
+Folded tables for the driver's quick path. A state that shifts nothing and
+whose only action is the reduction of a one-symbol rule without action (a
+chain rule such as `statement: variableAssignment`) does nothing the parse
+can observe: it reads no token, detects no error, its value is the one below
+it and the stack keeps its depth. The folded tables send every shift and goto
+that would enter such a state straight on to the state its reduction reaches,
+so the driver never visits it. A rule has an action when any `case N:` label
+of the action sources names it; a label of some inner switch only keeps a
+rule out of the folding, which is always safe. The folded shifts and gotos
+are packed into one more array with a check array that holds the symbol of
+each entry (a token, or minus a nonterminal), since a folded target is no
+longer entered by the symbol it is looked up with.
 """
 
+import re
 import sys
 import xml.etree.ElementTree as ET
 from collections import Counter
@@ -43,8 +57,12 @@ def die(msg):
 
 
 def main():
-    if len(sys.argv) != 3:
-        die("usage: make_tables.py <bison.xml> <output.cpp>")
+    if len(sys.argv) < 3:
+        die("usage: make_tables.py <bison.xml> <output.cpp> [action sources...]")
+    with_action = set()
+    for path in sys.argv[3:]:
+        with open(path) as f:
+            with_action.update(int(n) for n in re.findall(r"\bcase\s+(\d+)\s*:", f.read()))
     root = ET.parse(sys.argv[1]).getroot()
     grammar = root.find("grammar")
 
@@ -256,6 +274,88 @@ def main():
                 got = action_table[goto_base[a]]
             assert got == x, (n, a)
 
+    # Folded tables: chain states are passed through (see the top).
+    fold_known = len(sys.argv) > 3
+    chain_lhs = [None] * state_count  # the nonterminal a chain state reduces to
+    for n, st in enumerate(states):
+        d = default_action[n]
+        if (fold_known and n != 0 and not st["shifts"] and d > 0 and rules[d][1] == 1
+                and d not in with_action):
+            chain_lhs[n] = rules[d][0]
+    folded_rules = sorted({default_action[n] for n in range(state_count) if chain_lhs[n] is not None})
+
+    def through(s, x):
+        # Where entering x from state s ends once chain states reduce.
+        seen = 0
+        while chain_lhs[x] is not None:
+            x = states[s]["gotos"][chain_lhs[x]]
+            seen += 1
+            if seen > state_count:
+                die("chain states loop from state %d" % s)
+        return x
+
+    fold_table = {}
+    fold_check = {}
+
+    def fits_folded(base, row):
+        return all(base + pos >= 0 and (base + pos) not in fold_table for pos, _ in row)
+
+    def place_folded(row, lowest, taken_bases, check):
+        base = lowest
+        while base in taken_bases or not fits_folded(base, row):
+            base += 1
+        for pos, val in row:
+            fold_table[base + pos] = val
+            fold_check[base + pos] = check(pos)
+        return base
+
+    folded_shift_base = [NO_SHIFTS] * state_count
+    folded_rows = {}
+    for n, st in enumerate(states):
+        if st["shifts"]:
+            row = tuple(sorted((t, through(n, x)) for t, x in st["shifts"].items()))
+            folded_rows.setdefault(row, []).append(n)
+    taken = set()
+    for row in sorted(folded_rows, key=lambda r: (-len(r), r)):
+        base = place_folded(list(row), -min(t for t, _ in row), taken, lambda pos: pos)
+        taken.add(base)
+        for n in folded_rows[row]:
+            folded_shift_base[n] = base
+
+    folded_goto_base = [0] * nonterm_count
+    folded_goto_default = [0] * nonterm_count
+    folded_goto_rows = []
+    for a in range(1, nonterm_count):
+        froms = [(n, through(n, st["gotos"][a])) for n, st in enumerate(states) if a in st["gotos"]]
+        common = Counter(x for _, x in froms).most_common()
+        best = max(c for _, c in common)
+        folded_goto_default[a] = min(x for x, c in common if c == best)
+        row = [(n, x) for n, x in froms if x != folded_goto_default[a]]
+        folded_goto_rows.append((a, row))
+    for a, row in sorted(folded_goto_rows, key=lambda ar: (-len(ar[1]), ar[0])):
+        if row:
+            folded_goto_base[a] = place_folded(row, 0, set(), lambda pos, a=a: -a)
+
+    folded_size = max(fold_table) + 1 if fold_table else 1
+    folded_table = [fold_table.get(i, 0) for i in range(folded_size)]
+    folded_check = [fold_check.get(i, NO_SHIFTS) for i in range(folded_size)]
+
+    # Self-check: every folded shift and goto reads back, and lands where
+    # the unfolded tables would after their chain reductions.
+    for n, st in enumerate(states):
+        for t, x in st["shifts"].items():
+            j = folded_shift_base[n] + t
+            assert 0 <= j < folded_size and folded_check[j] == t and folded_table[j] == through(n, x)
+            assert chain_lhs[folded_table[j]] is None
+        for a, x in st["gotos"].items():
+            j = folded_goto_base[a] + n
+            if 0 <= j < folded_size and folded_check[j] == -a:
+                got = folded_table[j]
+            else:
+                got = folded_goto_default[a]
+            assert got == through(n, x), (n, a)
+            assert chain_lhs[got] is None
+
     def arr(name, values):
         out = ["const short %s[] = {" % name]
         line = "   "
@@ -285,6 +385,18 @@ def main():
         arr("ruleLength", [n for _, n in rules]),
         arr("stateSymbol", state_symbol),
         arr("defaultAction", default_action),
+        "// The quick path's shifts and gotos, chain states passed through.",
+        arr("foldedTable", folded_table),
+        arr("foldedCheck", folded_check),
+        arr("foldedShiftBase", folded_shift_base),
+        arr("foldedGotoBase", folded_goto_base),
+        arr("foldedGotoDefault", folded_goto_default),
+        "// 1 when a case label of the rule actions names the rule (every rule",
+        "// when the actions were not read); a rule without one only passes on",
+        "// the value of its first right-hand symbol.",
+        arr("ruleHasAction", [1 if (not fold_known or r in with_action) else 0 for r in range(len(rules))]),
+        "// The chain rules the folded tables never reduce.",
+        arr("foldedRules", folded_rules or [0]),
         "// Shift/reduce conflicts settled for the shift: state, token, rule not reduced.",
         arr("conflictState", [c[0] for c in sr_list] or [0]),
         arr("conflictToken", [c[1] for c in sr_list] or [0]),
@@ -295,6 +407,9 @@ def main():
         "const int stateCount = %d;" % state_count,
         "const int ruleCount = %d;" % len(rules),
         "const int nonterminalCount = %d;" % nonterm_count,
+        "const int foldedTableSize = %d;" % folded_size,
+        "const int foldedRuleCount = %d;" % len(folded_rules),
+        "const int foldedStateCount = %d;" % sum(1 for c in chain_lhs if c is not None),
         "const int shiftReduceConflicts = %d;" % sr,
         "const int reduceReduceConflicts = %d;" % rr,
         "",
@@ -305,11 +420,13 @@ def main():
         f.write("\n".join(parts))
     sys.stderr.write(
         "make_tables.py: %d states, %d rules, %d S/R, %d R/R, %d exception states, "
-        "%d pairs, %d error defaults, %d without shifts, table %d, ties %s\n"
+        "%d pairs, %d error defaults, %d without shifts, table %d, ties %s, "
+        "%d chain states of %d rules folded (table %d)\n"
         % (state_count, len(rules), sr, rr,
            sum(1 for d in default_action if d == -2), len(exceptions),
            sum(1 for d in default_action if d == 0),
-           sum(1 for b in shift_base if b == NO_SHIFTS), size, ties))
+           sum(1 for b in shift_base if b == NO_SHIFTS), size, ties,
+           sum(1 for c in chain_lhs if c is not None), len(folded_rules), folded_size))
 
 
 if __name__ == "__main__":

@@ -7,7 +7,6 @@
 #include <string>
 #include <vector>
 
-#include "compiler/qparsetables.h"
 #include "compiler_test_util.h"
 
 namespace {
@@ -218,41 +217,4 @@ TEST(ParseDriver, ArbitraryTextNeverBreaksTheParser)
         EXPECT_LE(h.parser.errorCount, 10) << text;
         EXPECT_LE(h.log.entries().size(), 10u) << text;
     }
-}
-
-TEST(ParseDriver, RulesNotedWithoutActionOnlyPassOnTheirFirstValue)
-{
-    // The driver skips the rules whose action fell through to its switch's
-    // default once. Running each of them again must change nothing: no
-    // value of its own, no code, no message.
-    ParserHarness h(
-        "function f(a, b)\n\x14t = a * 2\nif t > b then t = t / 2\nname = \"x\" & NUMTOSTR(t)\nreturn t\x15\n"
-        "x = f(1, 2)\nfor i = 1 to 3 do x = x + i\nprint x\n");
-    ASSERT_EQ(h.parse(), 0);
-    ASSERT_EQ(h.parse(), 0);
-    ASSERT_TRUE(h.messages().empty());
-    int noted = 0;
-    for (int rule = 1; rule < parserTables::ruleCount && rule < ruleActionTableSize; ++rule) {
-        if (!ruleWithoutAction[rule].load())
-            continue;
-        ++noted;
-        qParseValue rhs[4];
-        for (int k = 0; k < 4; ++k) {
-            rhs[k].value = 1000 + k;
-            rhs[k].id = static_cast<std::int16_t>(k);
-        }
-        qParseValue before;
-        before.value = 7;
-        h.parser.ruleValue = before;
-        h.parser.valueSet = 0;
-        const int code = h.parser.currentFunction->code.count;
-        runRuleAction(h.parser, rule, &rhs[1]);
-        const qParseValue want = parserTables::ruleLength[rule] > 0 ? rhs[1] : before;
-        EXPECT_EQ(h.parser.ruleValue.value, want.value) << "rule " << rule;
-        EXPECT_EQ(h.parser.ruleValue.id, want.id) << "rule " << rule;
-        EXPECT_EQ(h.parser.valueSet, 0) << "rule " << rule;
-        EXPECT_EQ(h.parser.currentFunction->code.count, code) << "rule " << rule;
-    }
-    EXPECT_GE(noted, 10);
-    EXPECT_TRUE(h.messages().empty());
 }

@@ -1,0 +1,304 @@
+// The folded parse tables against the plain ones. The driver's quick path
+// passes through the states that only reduce a chain rule without action;
+// a reduction observer makes it run on the plain tables, which visit every
+// state. Both must compile every module alike: the same messages at the
+// same lines, the same executable module byte for byte, the same result of
+// every pass, for generated programs and for the same programs broken by
+// stray, dropped and doubled tokens.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+#include "compile_test_util.h"
+#include "compiler_test_util.h"
+#include "compiler/qparsetables.h"
+#include "foundation/qstream.h"
+#include "interp/qexmodule.h"
+#include "tests/common/tavtest.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+void seeNothing(void*, int) {}
+
+// Messages, one a line, then the bytes of the executable module (or "no
+// code"), of one compilation on the folded or on the plain tables.
+std::string compiledWith(const std::string& text, bool plain, bool subModule)
+{
+    qStringCharSource source(text);
+    qMessageLog log;
+    std::string out;
+    {
+        qParser parser(&source, &log, nullptr, nullptr, nullptr, subModule ? 1 : 0);
+        if (plain)
+            parser.reductionObserver = &seeNothing;
+        compileModule(parser);
+        out += "passes end; errors " + std::to_string(parser.errorCount) + ", warnings " +
+               std::to_string(parser.warningCount) + ", notices " + std::to_string(parser.noticeCount) + "\n";
+        for (const auto& e : log.entries())
+            out += e.text + "\n";
+        if (parser.errorCount == 0 && parser.isPrepared()) {
+            qExModule module(nullptr);
+            if (buildExModuleFromParser(module, nullptr, parser)) {
+                const std::string path =
+                    (fs::temp_directory_path() / ("tav_folding_" + std::to_string(getpid()) + ".bin")).string();
+                {
+                    qFileStream stream(path, 'w');
+                    if (!stream.good() || !module.writeModule(stream, false))
+                        out += "cannot write the module\n";
+                    stream.close();
+                }
+                out += tavFileBytes(path);
+                std::remove(path.c_str());
+            } else {
+                out += "no module";
+            }
+        } else {
+            out += "no code";
+        }
+    }
+    return out;
+}
+
+// Every parse result of one pass over the text, on either tables, with the
+// stack left behind (the observer sees each reduction; the quick path none).
+struct PassResults {
+    std::vector<int> results;
+    std::vector<std::string> messages;
+};
+
+PassResults passesWith(const std::string& text, bool plain)
+{
+    ParserHarness h(text);
+    if (plain)
+        h.parser.reductionObserver = &seeNothing;
+    PassResults r;
+    for (int pass = 0; pass < 3; ++pass)
+        r.results.push_back(h.parse());
+    r.messages = h.messages();
+    return r;
+}
+
+class Generator {
+public:
+    explicit Generator(unsigned seed) : seed_(seed) {}
+
+    int next(int n)
+    {
+        seed_ = seed_ * 1103515245u + 12345u;
+        return static_cast<int>((seed_ >> 16) % static_cast<unsigned>(n));
+    }
+
+    // Numeric names and string names apart, so that most programs type.
+    std::string name() { return std::string(1, "abktxy"[next(6)]) + (next(3) ? "" : std::to_string(next(4))); }
+    std::string text() { return std::string(next(2) ? "s" : "label") + (next(3) ? "" : std::to_string(next(4))); }
+
+    std::string number(int depth)
+    {
+        static const char* ops[] = {" + ", " - ", " * ", " / ", " ^ "};
+        std::string e;
+        switch (next(depth > 2 ? 3 : 7)) {
+        case 0: e = std::to_string(next(100)); break;
+        case 1: e = std::to_string(next(10)) + "." + std::to_string(next(10)); break;
+        case 2: e = name(); break;
+        case 3: e = "(" + number(depth + 1) + ")"; break;
+        case 4: e = "h" + std::to_string(next(3)) + "(" + number(depth + 1) + ", " + number(depth + 1) + ")"; break;
+        case 5: e = "-" + name(); break;
+        default: e = "ABS(" + number(depth + 1) + ")"; break;
+        }
+        for (int k = depth < 3 ? next(3) : 0; k > 0; --k)
+            e += ops[next(5)] + number(depth + 2);
+        return e;
+    }
+
+    std::string string(int depth)
+    {
+        std::string e;
+        switch (next(depth > 2 ? 2 : 3)) {
+        case 0: e = "\"s" + std::to_string(next(10)) + "\""; break;
+        case 1: e = text(); break;
+        default: e = "NUMTOSTR(" + number(depth + 1) + ")"; break;
+        }
+        for (int k = depth < 3 ? next(3) : 0; k > 0; --k)
+            e += " & " + string(depth + 2);
+        return e;
+    }
+
+    std::string condition()
+    {
+        static const char* rel[] = {" > ", " < ", " >= ", " <= ", " = ", " <> "};
+        std::string c = next(4) ? number(1) + rel[next(6)] + number(1) : string(1) + " <> " + string(1);
+        if (!next(4))
+            c = "(" + c + ")" + (next(2) ? " and " : " or ") + "(" + number(1) + " > 0)";
+        return c;
+    }
+
+    // Lines of one function body at the given indentation (two spaces a
+    // block level, turned into the block codes by blockText).
+    void body(std::string& out, const std::string& indent, int depth)
+    {
+        for (int n = 2 + next(6); n > 0; --n) {
+            switch (next(depth > 1 ? 4 : 9)) {
+            case 0:
+            case 1: out += indent + name() + " = " + number(0) + "\n"; break;
+            case 2: out += indent + (next(2) ? name() + " += " + number(0) : text() + " = " + string(0)) + "\n"; break;
+            case 3: out += indent + "IF " + condition() + " THEN " + name() + " = " + number(0) + "\n"; break;
+            case 4:
+                out += indent + "IF " + condition() + " THEN\n";
+                body(out, indent + "  ", depth + 1);
+                if (next(2)) {
+                    out += indent + "ELSE\n";
+                    body(out, indent + "  ", depth + 1);
+                }
+                break;
+            case 5:
+                out += indent + "FOR " + name() + " = 1 TO " + std::to_string(1 + next(9)) + "\n";
+                body(out, indent + "  ", depth + 1);
+                break;
+            case 6:
+                out += indent + "REPEAT\n";
+                body(out, indent + "  ", depth + 1);
+                out += indent + "UNTIL " + condition() + "\n";
+                break;
+            case 7: out += indent + "WHILE " + condition() + " DO " + name() + " = " + number(0) + "\n"; break;
+            default: out += indent + "PRINTLN " + string(0) + "\n"; break;
+            }
+        }
+    }
+
+    std::string program()
+    {
+        std::string out;
+        for (int f = 0; f < 3; ++f)
+            out += "FUNCTION h" + std::to_string(f) + "(x, y)\n  RETURN x * y + " + std::to_string(f) + "\n";
+        for (int f = 1 + next(3); f > 0; --f) {
+            out += "FUNCTION g" + std::to_string(f) + "(a, b)\n";
+            body(out, "  ", 0);
+            out += "  RETURN " + number(0) + "\n";
+        }
+        body(out, "", 0);
+        return blockText(out);
+    }
+
+    // The program with a few tokens dropped, doubled or put in by chance:
+    // syntax errors anywhere, with the recovery that follows them.
+    std::string broken(const std::string& text)
+    {
+        static const char* stray[] = {")", "(", ",", "=", "+", "THEN", "ELSE", "UNTIL", "\n", "\x14", "\x15",
+                                      ";", "]", "FOR", "IF", "1", "x", "\"", "..", "$", "@", "%", "\\\n"};
+        std::string out = text;
+        for (int k = 1 + next(4); k > 0; --k) {
+            const std::size_t at = static_cast<std::size_t>(next(static_cast<int>(out.size()) + 1));
+            switch (next(3)) {
+            case 0: out.insert(at, std::string(" ") + stray[next(sizeof stray / sizeof stray[0])] + " "); break;
+            case 1: out.erase(at, static_cast<std::size_t>(1 + next(4))); break;
+            default: out.insert(at, out.substr(at, static_cast<std::size_t>(1 + next(6)))); break;
+            }
+        }
+        return out;
+    }
+
+private:
+    unsigned seed_;
+};
+
+}  // namespace
+
+TEST(FoldedTables, ChainStatesAreFoldedAtAll)
+{
+    // The folding must have something to do, or the comparison below
+    // compares a path with itself.
+    EXPECT_GT(parserTables::foldedStateCount, 50);
+    EXPECT_GT(parserTables::foldedRuleCount, 50);
+}
+
+TEST(FoldedTables, RulesSkippedAsWithoutActionHaveNone)
+{
+    // The driver runs no action for a rule that no case label names, and
+    // the folded tables never reduce the chain rules among them: running
+    // such a rule's action must change nothing, as for every rule without
+    // one (its switch's default notes it), and leave the value of its
+    // first symbol (or, for an empty rule, the value as it was).
+    ParserHarness h("x = 1\n");
+    ASSERT_EQ(h.parse(), 0);
+    std::vector<int> skipped;
+    for (int rule = 1; rule < parserTables::ruleCount; ++rule)
+        if (!parserTables::ruleHasAction[rule])
+            skipped.push_back(rule);
+    for (int k = 0; k < parserTables::foldedRuleCount; ++k) {
+        const int rule = parserTables::foldedRules[k];
+        ASSERT_GT(rule, 0);
+        EXPECT_FALSE(parserTables::ruleHasAction[rule]) << "rule " << rule;
+        EXPECT_EQ(parserTables::ruleLength[rule], 1) << "rule " << rule;
+    }
+    EXPECT_GT(skipped.size(), 150u);
+    for (int rule : skipped) {
+        ASSERT_LT(rule, ruleActionTableSize);
+        qParseValue rhs[12];
+        for (int k = 0; k < 12; ++k) {
+            rhs[k].value = 4000 + k;
+            rhs[k].id = static_cast<std::int16_t>(k);
+        }
+        qParseValue before;
+        before.value = 99;
+        h.parser.ruleValue = before;
+        h.parser.valueSet = 0;
+        const int code = h.parser.currentFunction->code.count;
+        ruleWithoutAction[rule].store(0);
+        runRuleAction(h.parser, rule, &rhs[2]);
+        EXPECT_EQ(ruleWithoutAction[rule].load(), 1) << "rule " << rule << " has an action";
+        const qParseValue want = parserTables::ruleLength[rule] > 0 ? rhs[2] : before;
+        EXPECT_EQ(h.parser.ruleValue.value, want.value) << "rule " << rule;
+        EXPECT_EQ(h.parser.ruleValue.id, want.id) << "rule " << rule;
+        EXPECT_EQ(h.parser.currentFunction->code.count, code) << "rule " << rule;
+    }
+    EXPECT_TRUE(h.messages().empty());
+}
+
+TEST(FoldedTables, GeneratedProgramsCompileAlikeOnBothTables)
+{
+    int clean = 0, broken = 0;
+    for (unsigned seed = 1; seed <= 150; ++seed) {
+        Generator g(seed);
+        const std::string text = g.program();
+        const std::string plain = compiledWith(text, true, false);
+        EXPECT_EQ(compiledWith(text, false, false), plain) << "seed " << seed << "\n" << text;
+        if (plain.find("no code") == std::string::npos)
+            ++clean;
+        for (int k = 0; k < 4; ++k) {
+            const std::string bad = g.broken(text);
+            const bool sub = k == 3;
+            const std::string want = compiledWith(bad, true, sub);
+            EXPECT_EQ(compiledWith(bad, false, sub), want) << "seed " << seed << " variant " << k << "\n" << bad;
+            if (want.find("- Error") != std::string::npos)
+                ++broken;
+        }
+    }
+    // Both kinds are there in numbers: programs that compile and programs
+    // with syntax errors.
+    EXPECT_GT(clean, 50);
+    EXPECT_GT(broken, 200);
+}
+
+TEST(FoldedTables, EveryPassEndsAlikeOnBothTables)
+{
+    // The pass results (accepted, or abandoned in recovery or on overflow)
+    // and the messages of three passes over broken and deep programs.
+    std::vector<std::string> texts = {"x = (\n", "x = 1 +", ")\nx = 1\n", "x = " + std::string(1021, '-') + "1\n",
+                                      "x = " + std::string(1022, '-') + "1\n", "x = " + std::string(300, '(') + "1\n"};
+    for (unsigned seed = 500; seed < 600; ++seed) {
+        Generator g(seed);
+        texts.push_back(g.broken(g.program()));
+    }
+    for (const std::string& text : texts) {
+        const PassResults plain = passesWith(text, true);
+        const PassResults folded = passesWith(text, false);
+        EXPECT_EQ(folded.results, plain.results) << text;
+        EXPECT_EQ(folded.messages, plain.messages) << text;
+    }
+}
