@@ -22,14 +22,17 @@ function(tav_library name)
   endif()
 endfunction()
 
-# tav_tests(<name> DEPS <targets>... [PCH <headers>...])
+# tav_tests(<name> DEPS <targets>... [PCH <headers>...] [ISA_SUITES <suites>...]
+#           [SPLIT_SUITES <suite>:<parts>...])
 # One GoogleTest executable <name>_tests from every .cpp in the calling folder.
 # PCH names further headers most of its files include (Qt's, say) for the
-# precompiled header.
+# precompiled header. ISA_SUITES run again under each lane-width cap;
+# SPLIT_SUITES run as several CTest tests that can run side by side, each
+# with its share of the suite's tests (cmake/TavTestSuites.cmake).
 # Tests find their fixtures through TAV_TEST_DATA (the folder's data/ directory)
 # and may write into TAV_TEST_TMP (a scratch folder in the build tree).
 function(tav_tests name)
-  cmake_parse_arguments(A "" "" "DEPS;PCH;ISA_SUITES" ${ARGN})
+  cmake_parse_arguments(A "" "" "DEPS;PCH;ISA_SUITES;SPLIT_SUITES" ${ARGN})
   find_package(GTest REQUIRED)
   file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   if(NOT srcs)
@@ -81,10 +84,12 @@ function(tav_tests name)
   set(suites ${CMAKE_CURRENT_BINARY_DIR}/${name}_suites.cmake)
   # Suites that run again under each lane-width cap (TAV_ISA).
   string(REPLACE ";" "," isa "${A_ISA_SUITES}")
+  # Long suites run in several parts.
+  string(REPLACE ";" "," split "${A_SPLIT_SUITES}")
   add_custom_command(TARGET ${name}_tests POST_BUILD
     COMMAND ${CMAKE_COMMAND} -D TEST_EXECUTABLE=$<TARGET_FILE:${name}_tests> -D TEST_PREFIX=${name}
             -D TEST_DIR=${CMAKE_CURRENT_BINARY_DIR} -D TEST_TMP=${tmp} -D CTEST_FILE=${suites}
-            "-DISA_SUITES=${isa}"
+            "-DISA_SUITES=${isa}" "-DSPLIT_SUITES=${split}"
             -P ${PROJECT_SOURCE_DIR}/cmake/TavTestSuites.cmake
     BYPRODUCTS ${suites}
     VERBATIM)
