@@ -72,6 +72,15 @@ function(tav_tests name)
     # assertion macros are most of the sanitizer build's compile time).
     target_compile_options(${name}_tests PRIVATE -O0)
   endif()
+  # A test program starts once per CTest test, some six hundred times a
+  # run. Linked as a position-independent executable it first applies its
+  # relative relocations, over half a million in the large window-code
+  # test programs, touching and copying most of their pages before main;
+  # linked at a fixed address it has next to none to apply, and starts in
+  # about two thirds of the time (sanitizer build). The code under test is
+  # the same either way; the objects that use Qt stay compiled as position
+  # independent, as Qt requires.
+  target_link_options(${name}_tests PRIVATE -no-pie)
   set(tmp ${CMAKE_CURRENT_BINARY_DIR}/tmp)
   file(MAKE_DIRECTORY ${tmp})
   target_compile_definitions(${name}_tests PRIVATE
