@@ -76,8 +76,9 @@ function(tav_tests name)
   # run. Linked as a position-independent executable it first applies its
   # relative relocations, over half a million in the large window-code
   # test programs, touching and copying most of their pages before main;
-  # linked at a fixed address it has next to none to apply, and starts in
-  # about two thirds of the time (sanitizer build). The code under test is
+  # linked at a fixed address it has next to none to apply, and a run of no
+  # test takes about two thirds of the wall time, a tenth less CPU time
+  # (sanitizer build, 0.54 s against 0.83 s). The code under test is
   # the same either way; the objects that use Qt stay compiled as position
   # independent, as Qt requires.
   target_link_options(${name}_tests PRIVATE -no-pie)
