@@ -1,8 +1,9 @@
 // Copy of a live graph in a Report: a real Report pane offscreen holding a
 // graph of 160 x 100 mm whose one trace is a program variable of 10^5,
 // 10^6 or 10^7 points (a noisy wave, a dense band over the element
-// numbers), drawn as a solid line 0.25 mm wide, as circles of 1 mm, as
-// bars filled and outlined, as outlined bars alone, or as a line over X
+// numbers), drawn as a solid line 0.25 mm wide, as circles, diamonds or
+// triangles of 1 mm, as bars filled and outlined (by 0.25 mm, or 0.02 mm:
+// a pen of two recording pixels), as outlined bars alone, or as a line over X
 // values that go back and forth (a zigzag: each point's X jittered by a
 // few of the picture's columns). The
 // graph is copied: the editor's record, the recording at 100
@@ -68,8 +69,9 @@ qVar* zigzag(long n) {
     return v;
 }
 
-enum Kind { kLine, kCircles, kBars, kOutlinedBars, kZigzag, kKinds };
-const char* const kKindNames[kKinds] = {"solid line", "circles", "filled bars", "outlined bars", "zigzag line"};
+enum Kind { kLine, kCircles, kBars, kOutlinedBars, kZigzag, kDiamonds, kTriangles, kThinBars, kKinds };
+const char* const kKindNames[kKinds] = {"solid line", "circles",  "filled bars", "outlined bars",
+                                        "zigzag line", "diamonds", "triangles",   "thinly outlined bars"};
 
 void settle(qDocEditor& ed) {
     for (int i = 0; i < 1000000 && ed.idleTaskActive; ++i) ed.idleStep();
@@ -99,11 +101,12 @@ struct Copy {
             graph->traces[0].current[qGraphTrace::X] = x;
         }
         qTraceStyle& s = graph->traceStyles[0];
-        s.flags = kind == kCircles ? 2 : kind == kBars ? 1 | 4 : 1;
-        s.traceType = kind == kBars || kind == kOutlinedBars ? 2 : 0;
+        const bool symbols = kind == kCircles || kind == kDiamonds || kind == kTriangles;
+        s.flags = symbols ? 2 : kind == kBars || kind == kThinBars ? 1 | 4 : 1;
+        s.traceType = kind == kBars || kind == kOutlinedBars || kind == kThinBars ? 2 : 0;
         s.lineStyle = 0;
-        s.lineWidth = 0.25f;
-        s.symbol = 0;
+        s.lineWidth = kind == kThinBars ? 0.02f : 0.25f;
+        s.symbol = kind == kDiamonds ? 2 : kind == kTriangles ? 3 : 0;
         s.symbolSize = 1.0f;
         graph->mergeColumns = sieved;
         graph->setWidth(160);
@@ -176,13 +179,14 @@ void BM_CopyGraph(benchmark::State& state) { run(state, true); }
 void BM_CopyEveryPoint(benchmark::State& state) { run(state, false); }
 
 BENCHMARK(BM_CopyGraph)
-    ->ArgsProduct({{100000, 1000000, 10000000}, {kLine, kCircles, kBars, kOutlinedBars, kZigzag}})
+    ->ArgsProduct({{100000, 1000000, 10000000},
+                   {kLine, kCircles, kBars, kOutlinedBars, kZigzag, kDiamonds, kTriangles, kThinBars}})
     ->UseManualTime()
     ->MeasureProcessCPUTime()
     ->Iterations(3)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CopyEveryPoint)
-    ->ArgsProduct({{100000}, {kLine, kCircles, kBars, kOutlinedBars, kZigzag}})
+    ->ArgsProduct({{100000}, {kLine, kCircles, kBars, kOutlinedBars, kZigzag, kDiamonds, kTriangles, kThinBars}})
     ->UseManualTime()
     ->MeasureProcessCPUTime()
     ->Iterations(1)

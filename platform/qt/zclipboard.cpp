@@ -12,6 +12,7 @@
 #include <QRegularExpression>
 #include <QSvgGenerator>
 #include <QSvgRenderer>
+#include <QVarLengthArray>
 #include <QXmlStreamReader>
 #include <algorithm>
 #include <cmath>
@@ -57,14 +58,20 @@ std::string importLineEnds(std::string_view text) {
 // and points come in batches (a graph's trace is thousands of them): a
 // batch becomes one path, so the document holds one element for it, not
 // one a line, and only the shapes that cross the clip's edge are cut.
-// Ellipses inside the clip stay ellipses.
+// Ellipses inside the clip stay ellipses. Lines of one pen drawn one
+// after another (a graph's symbols of lines, thousands of them) gather
+// into one path until something else is drawn: the same strokes, a few
+// bytes a line.
 class zClippingSvgEngine : public QPaintEngine {
 public:
     explicit zClippingSvgEngine(QSvgGenerator& generator)
         : QPaintEngine(QPaintEngine::AllFeatures), generator_(generator) {}
 
     bool begin(QPaintDevice*) override { return out_.begin(&generator_); }
-    bool end() override { return out_.end(); }
+    bool end() override {
+        flushLines();
+        return out_.end();
+    }
     void updateState(const QPaintEngineState&) override {}
     Type type() const override { return QPaintEngine::User; }
 
@@ -88,6 +95,7 @@ public:
     // ellipse, four numbers rather than a path of curves: a graph's
     // symbols are thousands of them.
     void drawEllipse(const QRectF& r) override {
+        flushLines();
         QPainter* p = painter();
         const QTransform t = p->combinedTransform();
         QRectF clip;
@@ -115,6 +123,7 @@ public:
         drawImage(r, pm.toImage(), sr, Qt::AutoColor);
     }
     void drawImage(const QRectF& r, const QImage& image, const QRectF& sr, Qt::ImageConversionFlags flags) override {
+        flushLines();
         QPainter* p = painter();
         const QTransform t = p->combinedTransform();
         if (out_.opacity() != p->opacity()) out_.setOpacity(p->opacity());
@@ -190,7 +199,7 @@ private:
                 path.moveTo(l.p1());
                 path.lineTo(l.p2());
             },
-            false,
+            false, true,
             [&](int i) {
                 const QLineF l = t.map(at(i));
                 const double length = l.length();
@@ -207,24 +216,53 @@ private:
         QPainter* p = painter();
         const QTransform t = p->combinedTransform();
         const double reach = penReach(p, t);
-        batch(count, add, fill, [&](int i) {
+        batch(count, add, fill, false, [&](int i) {
             QPainterPath one;
             add(i, one);
             return t.mapRect(one.controlPointRect()).adjusted(-reach, -reach, reach, reach);
         });
     }
-    // `bounds` gives the device area a shape paints in.
+    // `bounds` gives the device area a shape paints in. Lines (`lines`)
+    // that pass as they are join the gathered ones.
     template <class Add, class Bounds>
-    void batch(int count, Add add, bool fill, Bounds bounds) {
+    void batch(int count, Add add, bool fill, bool lines, Bounds bounds) {
         if (count <= 0) return;
         QPainter* p = painter();
         const QTransform t = p->combinedTransform();
         QRectF clip;
+        if (!p->hasClipping()) {
+            if (lines) {
+                gatherWith(p);
+                for (int i = 0; i < count; ++i) add(i, gathered_);
+                gatheredCount_ += count;
+                if (gatheredCount_ >= kGatherLimit) flushLines();
+                return;
+            }
+        }
         if (!p->hasClipping() || !clipRect(p, t, clip)) {
             QPainterPath all;
             all.setFillRule(Qt::WindingFill);
             for (int i = 0; i < count; ++i) add(i, all);
             draw(all, fill);
+            return;
+        }
+        if (lines) {
+            gatherWith(p);
+            // The lines inside join the gathered ones, those crossing the
+            // edge are cut now (one pen: their order does not matter).
+            QPainterPath crossing;
+            crossing.setFillRule(Qt::WindingFill);
+            for (int i = 0; i < count; ++i) {
+                const QRectF b = bounds(i);
+                if (clip.contains(b)) {
+                    add(i, gathered_);
+                    ++gatheredCount_;
+                } else if (b.intersects(clip)) {
+                    add(i, crossing);
+                }
+            }
+            if (!crossing.isEmpty()) cut(crossing, fill);
+            if (gatheredCount_ >= kGatherLimit) flushLines();
             return;
         }
         // Overlapping shapes of a batch paint as one.
@@ -253,8 +291,33 @@ private:
         if (out_.pen() != pen) out_.setPen(pen);
         if (out_.brush() != brush) out_.setBrush(brush);
     }
+    // Lines drawn now join the gathered ones when they share their pen,
+    // transform and opacity; else those gathered are drawn first.
+    void gatherWith(const QPainter* p) {
+        const QTransform t = p->combinedTransform();
+        if (gatheredCount_ > 0 && gatheredPen_ == p->pen() && gatheredTransform_ == t &&
+            gatheredOpacity_ == p->opacity())
+            return;
+        flushLines();
+        gatheredPen_ = p->pen();
+        gatheredTransform_ = t;
+        gatheredOpacity_ = p->opacity();
+    }
+    // The gathered lines as one path.
+    void flushLines() {
+        if (gatheredCount_ == 0) return;
+        setTransform(gatheredTransform_);
+        if (out_.opacity() != gatheredOpacity_) out_.setOpacity(gatheredOpacity_);
+        if (out_.pen() != gatheredPen_) out_.setPen(gatheredPen_);
+        if (out_.brush() != QBrush(Qt::NoBrush)) out_.setBrush(Qt::NoBrush);
+        out_.drawPath(gathered_);
+        gathered_ = QPainterPath();
+        gathered_.setFillRule(Qt::WindingFill);
+        gatheredCount_ = 0;
+    }
     // Drawn as it is.
     void pass(const QPainterPath& path, bool fill) {
+        flushLines();
         QPainter* p = painter();
         setTransform(p->combinedTransform());
         setState(p->pen(), fill ? p->brush() : QBrush(Qt::NoBrush));
@@ -275,6 +338,13 @@ private:
                 return;
             }
         }
+        cut(path, fill);
+    }
+    // Cut to the clip: the fill and the pen's outline as areas.
+    void cut(const QPainterPath& path, bool fill) {
+        flushLines();
+        QPainter* p = painter();
+        const QTransform t = p->combinedTransform();
         const QPen pen = p->pen();
         const QBrush brush = fill ? p->brush() : QBrush(Qt::NoBrush);
         const QPainterPath clip = t.map(p->clipPath());
@@ -302,6 +372,13 @@ private:
 
     QSvgGenerator& generator_;
     QPainter out_;
+    // Lines gathered into one path, with the state they are drawn in.
+    static constexpr int kGatherLimit = 4096;
+    QPainterPath gathered_;
+    int gatheredCount_ = 0;
+    QPen gatheredPen_;
+    QTransform gatheredTransform_;
+    double gatheredOpacity_ = 1;
 };
 
 // The device the SVG display paints on: the generator's measures, our
@@ -337,6 +414,10 @@ private:
 };
 
 // A display drawing into an SVG document. A vector file, like a PDF one.
+// A polygon or rectangle with a solid pen and brush goes into the document
+// as one shape filled and stroked, as an ellipse does, rather than as a
+// fill and then its edges: the writer opens a group at every change
+// between the two, and a graph's symbols are thousands of them.
 class zSvgDisplay : public zDisplay {
 public:
     explicit zSvgDisplay(QSvgGenerator& generator)
@@ -345,10 +426,101 @@ public:
     }
     ~zSvgDisplay() override { endPainting(); }
 
+    // A polyline of a pen a pixel wide as its lines under that pen, each
+    // to its end (the screen's last pixel left out is a hundredth of a
+    // millimetre here): they join the lines gathered into one path. The
+    // screen's way, rows of a column filled as a rectangle and the other
+    // lines stroked, would switch between fill and stroke.
+    void polyline(const std::vector<zPoint>& points) override {
+        if (!painter_ || pen().style != zPenStyle::Solid || pen().width > 1 || rop() != zRop::CopyPen ||
+            points.size() < 2) {
+            zDisplay::polyline(points);
+            return;
+        }
+        QPen p(zToQColor(pen().color));
+        p.setWidth(0);
+        p.setCapStyle(Qt::SquareCap);
+        painter_->setPen(p);
+        constexpr int kBatch = 1024;
+        QVarLengthArray<QLine, kBatch> lines;
+        for (std::size_t i = 1; i < points.size(); ++i) {
+            const zPoint& a = points[i - 1];
+            const zPoint& b = points[i];
+            if (a.x == b.x && a.y == b.y) continue;
+            lines.append(QLine(a.x, a.y, b.x, b.y));
+            if (lines.size() == kBatch) painter_->drawLines(lines.data(), int(lines.size())), lines.clear();
+        }
+        if (!lines.isEmpty()) painter_->drawLines(lines.data(), int(lines.size()));
+        zDisplay::moveTo(points.back().x, points.back().y);
+    }
+    // The fill, then the edges stroked with flat ends (their corners
+    // bevelled, a fraction of the pen's width).
+    void polygon(const std::vector<zPoint>& points) override {
+        if (!shapeAtOnce() || points.size() < 3 || pen().width <= 1) {
+            zDisplay::polygon(points);
+            return;
+        }
+        QPolygon poly;
+        for (const zPoint& p : points) poly << QPoint(p.x, p.y);
+        QPen p(zToQColor(pen().color));
+        p.setWidth(pen().width);
+        p.setCapStyle(Qt::FlatCap);
+        p.setJoinStyle(Qt::BevelJoin);
+        painter_->setPen(p);
+        painter_->setBrush(brush().hollow ? QBrush(Qt::NoBrush) : QBrush(zToQColor(brush().color)));
+        painter_->drawPolygon(poly);
+        painter_->setBrush(Qt::NoBrush);
+    }
+    // The pen's band lies inside the rectangle (right and bottom excluded):
+    // a stroke along the band's middle. A rectangle narrower than two bands
+    // has no inside: its bands (as zDisplay fills them) go as strokes of
+    // the pen, which join the lines drawn with it. (A pen of one unit stays
+    // four bands filled: a renderer draws a stroke a device pixel wide at
+    // least, wider than such a band.)
+    void rectangle(const zRect& r) override {
+        const int w = pen().width;
+        constexpr int kNear = 1 << 28;
+        const bool near = std::abs(r.left) < kNear && std::abs(r.right) < kNear && std::abs(r.top) < kNear &&
+                          std::abs(r.bottom) < kNear;
+        if (!shapeAtOnce() || !near || r.isEmpty() || w <= 1 || w >= kNear) {
+            zDisplay::rectangle(r);
+            return;
+        }
+        const double h = w / 2.0;
+        QPen p(zToQColor(pen().color));
+        p.setWidth(w);
+        if (r.width() >= 2 * w && r.height() >= 2 * w) {
+            p.setJoinStyle(Qt::MiterJoin);
+            painter_->setPen(p);
+            painter_->setBrush(brush().hollow ? QBrush(Qt::NoBrush) : QBrush(zToQColor(brush().color)));
+            painter_->drawRect(QRectF(r.left + h, r.top + h, r.width() - w, r.height() - w));
+            painter_->setBrush(Qt::NoBrush);
+            return;
+        }
+        p.setCapStyle(Qt::FlatCap);
+        painter_->setPen(p);
+        QLineF bands[4];
+        int n = 0;
+        bands[n++] = QLineF(r.left, r.top + h, r.right, r.top + h);
+        bands[n++] = QLineF(r.left, r.bottom - h, r.right, r.bottom - h);
+        const int side = r.height() - 2 * w;
+        if (side > 0) {
+            bands[n++] = QLineF(r.left + h, r.top + w, r.left + h, r.top + w + side);
+            bands[n++] = QLineF(r.right - h, r.top + w, r.right - h, r.top + w + side);
+        }
+        painter_->drawLines(bands, n);
+    }
+
 protected:
     QPaintDevice* device() override { return &device_; }
 
 private:
+    // A shape of a solid pen and a solid brush (or none), drawn over what
+    // is there.
+    bool shapeAtOnce() const {
+        return painter_ && pen().style == zPenStyle::Solid && rop() == zRop::CopyPen &&
+               (brush().hollow || brush().hatch < 1 || brush().hatch > 6);
+    }
     zClippingSvgDevice device_;
 };
 

@@ -2,7 +2,7 @@
 // (100 pixels a millimetre, a margin of 0.1 mm), looked at as a picture of
 // its size on the screen (a pixel of 26 recording pixels): for every kind
 // of trace (solid, dashed and dotted lines, each symbol, error bars,
-// steps, bars filled, hatched and outlined, lines over X values going
+// steps, bars filled, hatched and outlined (thinly too), lines over X values going
 // back and forth) the recording of a dense
 // trace, sieved to what the picture's pixels show, plays into the pixels
 // of every point drawn, but for edges a pixel apart and the shades of
@@ -149,6 +149,19 @@ std::vector<Style> styles() {
         Style s{"outlined bars"};
         s.type = 2;
         s.flags = 1;
+        out.push_back(s);
+    }
+    {
+        // Outlines thinner than a few pixels of the recording: 2 and 1.
+        Style s{"filled bars outlined thinly"};
+        s.type = 2;
+        s.flags = 1 | 4;
+        s.width = 0.01f;
+        out.push_back(s);
+        s.what = "bars outlined thinly";
+        s.flags = 1;
+        s.width = 0.02f;
+        s.withX = true;
         out.push_back(s);
     }
     {
@@ -345,9 +358,10 @@ TEST(GraphPicture, ASievedRecordingPlaysAsEveryPointDrawn) {
 }
 
 // What a picture of W x H pixels may hold, whatever the number of points:
-// lines a few bytes a pixel, symbols one for each of its pixels.
+// lines a few bytes a pixel, symbols (each one shape of a few numbers, one
+// a few pixels) a few more.
 std::size_t boundFor(int w, int h, bool symbols) {
-    return std::size_t(symbols ? 400 : 40) * std::size_t(w) * std::size_t(h);
+    return std::size_t(symbols ? 50 : 40) * std::size_t(w) * std::size_t(h);
 }
 
 TEST(GraphPicture, TheRecordingAndItsSvgStayWithinABoundOfThePixels) {
@@ -407,6 +421,42 @@ std::size_t countOf(const std::string& text, const std::string& what) {
     return n;
 }
 
+// A recording played at a fifth of its size: its shapes many pixels
+// across, their edges a few.
+zBitmap fifth(const zMetafile& f) {
+    zBitmap b(f.frame().width() / 5, f.frame().height() / 5, kWhite);
+    zBitmapDisplay d(b);
+    d.acquire();
+    f.play(d, {0, 0, b.width(), b.height()});
+    d.release();
+    return b;
+}
+
+// Every kind of symbol, a few hundred of them (overlapping where the
+// wave is steep), goes into the SVG document as it is drawn: each one's
+// fill, then its outline over it, the later ones over the earlier.
+TEST(GraphPicture, TheSvgDocumentDrawsEverySymbolAsRecorded) {
+    const Data data(300);
+    for (const Style& st : styles()) {
+        if (std::string(st.what) != "symbols") continue;
+        zMetafile m;
+        recordGraph(st, data, true, m);
+        const std::string svg = svgOf(m);
+        ASSERT_FALSE(svg.empty());
+        zMetafile back;
+        ASSERT_TRUE(throughClipboard(svg, back));
+        // Each symbol one element of the document: the groups (one a
+        // change of pen or brush) are the frame's and the axes' few.
+        EXPECT_LT(countOf(svg, "<g "), 60u) << int(st.symbol);
+        const zBitmap direct = fifth(m), shown = fifth(back);
+        // Each pixel of the recording's colour near where it is in the
+        // document's (whose smoothed edges take colours between).
+        const long far = farPixels(direct, shown, 96);
+        EXPECT_LT(far, long(direct.width()) * direct.height() / 1000) << int(st.symbol);
+        EXPECT_GT(inked(direct), 20000) << int(st.symbol);
+    }
+}
+
 // A graph's symbols and bars under the plot's clip, as the SVG writer gets
 // them: circles inside the clip go into the document as circles, and the
 // lines of a wide pen with flat ends that stop on the clip's edge (bars on
@@ -438,7 +488,8 @@ TEST(GraphPicture, TheSvgDocumentKeepsShapesInsideTheClipWhole) {
     EXPECT_EQ(countOf(svg, "<circle") + countOf(svg, "<ellipse"), 40u);
     // The lines pass as strokes, not cut into red areas.
     EXPECT_EQ(countOf(svg, "fill=\"#ff0000\""), 0u);
-    EXPECT_EQ(countOf(svg, "d=\"M300,1200 L300,700\""), 1u);
+    // One path for the lines of one pen drawn one after another.
+    EXPECT_EQ(countOf(svg, "d=\"M300,1200 L300,700 M350,1200 L350,710 "), 1u);
     if (HasFailure()) {
         if (FILE* f = std::fopen(tavTmpPath("clipped shapes.svg").c_str(), "wb")) {
             std::fwrite(svg.data(), 1, svg.size(), f);
@@ -448,14 +499,6 @@ TEST(GraphPicture, TheSvgDocumentKeepsShapesInsideTheClipWhole) {
     zMetafile back;
     ASSERT_TRUE(throughClipboard(svg, back));
     // Played at a fifth of the recording's size.
-    auto fifth = [](const zMetafile& f) {
-        zBitmap b(f.frame().width() / 5, f.frame().height() / 5, kWhite);
-        zBitmapDisplay d(b);
-        d.acquire();
-        f.play(d, {0, 0, b.width(), b.height()});
-        d.release();
-        return b;
-    };
     const zBitmap direct = fifth(m), shown = fifth(back);
     EXPECT_LT(farPixels(direct, shown, 96), long(direct.width()) * direct.height() / 200);
     EXPECT_GT(inked(direct), 2000);

@@ -199,12 +199,19 @@ public:
           budget_(budget) {}
     ~qColumnLayer() { flush(); }
 
-    void moveTo(int x, int y) override { at_ = {x, y}; }
+    void moveTo(int x, int y) override {
+        at_ = {x, y};
+        atColumn_ = columnOf(x);
+    }
     void lineTo(int x, int y) override {
-        if (x == at_.x || columnOf(x) == columnOf(at_.x) || (grain_ > 1 && std::abs(x - at_.x) < grain_)) {
+        // The column of the line's start is kept from the point before: a
+        // division a point.
+        const int column = x == at_.x ? atColumn_ : columnOf(x);
+        if (column == atColumn_ || (grain_ > 1 && std::abs(x - at_.x) < grain_)) {
             if (y != at_.y) vertical(at_.x, at_.y, y);
         } else if (direct_ >= budget_) {
-            across(at_.x, at_.y, x, y);
+            if (at_.x < x) across(at_.x, at_.y, x, y, atColumn_, column);
+            else across(x, y, at_.x, at_.y, column, atColumn_);
         } else {
             ++direct_;
             const zPoint now = d_.currentPosition();
@@ -212,19 +219,22 @@ public:
             d_.lineTo(x, y);
         }
         at_ = {x, y};
+        atColumn_ = column;
     }
     // A line across columns as the rows it covers in each (and a wide
     // pen's half width above and below): a trace whose X values go back
     // and forth crosses the columns again and again, and each column
-    // keeps only the rows covered.
-    void across(int x0, int y0, int x1, int y1) {
+    // keeps only the rows covered. The line runs from (x0, y0) to
+    // (x1, y1), x0 < x1, in columns first..last.
+    void across(int x0, int y0, int x1, int y1, int first, int last) {
         close();
-        if (rows_.empty()) rows_.assign(std::size_t(areaColumns_) * std::size_t(areaWords_), 0);
-        if (x0 > x1) std::swap(x0, x1), std::swap(y0, y1);
+        if (rows_.empty()) {
+            rows_.assign(std::size_t(areaColumns_) * std::size_t(areaWords_), 0);
+            solid_.assign(std::size_t(areaColumns_), Solid{});
+        }
         const int64_t dx = int64_t(x1) - x0, dy = int64_t(y1) - y0;
         const int half = thin_ ? 0 : pen_.width / 2;
-        const int last = columnOf(x1);
-        int c = columnOf(x0);
+        int c = first;
         if (dy > (int64_t(1) << 24) || dy < -(int64_t(1) << 24) || dx > (int64_t(1) << 24)) {
             // Far apart: by doubles.
             const double slope = double(dy) / double(dx);
@@ -239,8 +249,42 @@ public:
         }
         // The line's row at x in 32.32 fixed point: rows from column to
         // column by whole numbers, no rounding of doubles.
-        const int64_t step = dy * (int64_t(1) << 32) / dx, origin = int64_t(y0) * (int64_t(1) << 32);
+        const int64_t origin = int64_t(y0) * (int64_t(1) << 32);
         constexpr int64_t kFraction = (int64_t(1) << 32) - 1;
+        // A line whose columns and rows (its ends' rows, and the pen's
+        // half width about them) lie in the area, as a zigzag's do: its
+        // columns' words in turn, no test a column. The rows each column
+        // gets are those of the loop below.
+        const int rowLow = std::min(y0, y1) - half - areaTop_, rowHigh = std::max(y0, y1) + half - areaTop_;
+        if (first >= areaColumn_ && last < areaColumn_ + areaColumns_ && rowLow >= 0 &&
+            rowHigh < areaWords_ * 64) {
+            // Nothing to set when each column has the rows between the
+            // line's ends set throughout already: a zigzag crosses its
+            // columns many thousand times, mostly within rows they have.
+            Solid* solid = solid_.data() + (first - areaColumn_);
+            const int columns = last - first + 1;
+            int k = 0;
+            while (k < columns && solid[k].low <= rowLow && solid[k].high >= rowHigh) ++k;
+            if (k == columns) return;
+            const int64_t step = dy * (int64_t(1) << 32) / dx;
+            uint64_t* w = rows_.data() + std::size_t(first - areaColumn_) * std::size_t(areaWords_);
+            const int lift = half + areaTop_;
+            int64_t ya = origin;
+            for (int b = std::min(x1, c * grain_ + grain_ - 1);; w += areaWords_, ++solid) {
+                const int64_t yb = origin + step * (b - x0);
+                const int64_t lo = step >= 0 ? ya : yb, hi = step >= 0 ? yb : ya;
+                const int r0 = int(lo >> 32) - lift, r1 = int((hi + kFraction) >> 32) + half - areaTop_;
+                if (solid->low > r0 || solid->high < r1) {
+                    setRows(w, unsigned(r0), unsigned(r1));
+                    solid->add(r0, r1);
+                }
+                if (++c > last) break;
+                ya = yb + step;  // the next column's first pixel, b + 1
+                b = std::min(x1, b + grain_);
+            }
+            return;
+        }
+        const int64_t step = dy * (int64_t(1) << 32) / dx;
         for (int a = x0;; a = ++c * grain_) {
             // From a to the column's end (or the line's): the rows it
             // reaches, rounded out.
@@ -267,7 +311,10 @@ public:
             outside(c, low, high);
             return;
         }
-        uint64_t* w = rows_.data() + std::size_t(k) * std::size_t(areaWords_);
+        setRows(rows_.data() + std::size_t(k) * std::size_t(areaWords_), r0, r1);
+    }
+    // Rows r0..r1 (from the area's top) of a column's words.
+    [[gnu::always_inline]] static void setRows(uint64_t* w, unsigned r0, unsigned r1) {
         const unsigned w0 = r0 / 64, w1 = r1 / 64;
         const uint64_t first = ~uint64_t(0) << (r0 % 64), last = ~uint64_t(0) >> (63 - r1 % 64);
         if (w0 == w1) {
@@ -405,6 +452,22 @@ private:
     int areaColumn_ = 0, areaColumns_ = 0, areaTop_ = 0, areaWords_ = 0;
     std::vector<uint64_t> rows_;
     zPoint at_{0, 0};
+    int atColumn_ = 0;  // at_'s column
+    // A run of rows of each column of the area all set (empty: low above
+    // high), grown by the rows set that meet it, the larger kept else.
+    struct Solid {
+        int low = 1, high = 0;
+        void add(int r0, int r1) {
+            if (low <= high && r0 <= high + 1 && r1 + 1 >= low) {
+                low = std::min(low, r0);
+                high = std::max(high, r1);
+            } else if (low > high || r1 - r0 > high - low) {
+                low = r0;
+                high = r1;
+            }
+        }
+    };
+    std::vector<Solid> solid_;
     bool open_ = false;
     int openKey_ = 0, openX_ = 0, openLow_ = 0, openHigh_ = 0;
 };
@@ -955,7 +1018,17 @@ void qGraph::drawTraces() {
             // paint the fill alone. Either way their order does not
             // matter, and all of them paint what their union does: for
             // each column the furthest reach on each side of the base.
-            const bool outlineCovers = lineOn && lw >= 3 && rightOf - leftOf + 2 <= lw;
+            // A pen of one or two pixels covers a bar one column across
+            // (its sides on neighbouring columns), as dense bars are.
+            const bool outlineCovers = lineOn && (lw >= 3 ? rightOf - leftOf + 2 <= lw : rightOf - leftOf <= 1);
+            // A pen of two pixels, far narrower than the picture's, shades
+            // the picture's pixels it crosses: one line a column leaves a
+            // pixel of the band about e^-2 short of its colour, where the
+            // bars drawn one by one cover each column twice or more. The
+            // union draws each column's two furthest reaches. (A pen of
+            // one is a hairline, a device pixel at any scale; wider ones
+            // come within a shade.)
+            const bool twice = outlineCovers && lw == 2;
             const bool fillAlone = fillOn && !lineOn;
             // Bars not joined into the union, sieved and drawn one by one
             // (in a recording of a wide pen, those cut by the clip).
@@ -966,6 +1039,13 @@ void qGraph::drawTraces() {
                 // By column of a bar's x: the furthest and the nearest end
                 // above the base (rows up to it) and below it.
                 std::vector<int> upFar(std::size_t(columns), kNone), upNear(upFar), downFar(upFar), downNear(upFar);
+                // With `twice`, by pixel column of a side (from lo - 1):
+                // its furthest and second furthest end on each side.
+                std::vector<std::array<int, 2>> upTwo, downTwo;
+                if (twice) {
+                    upTwo.assign(std::size_t(columns) + 2, {kNone, kNone});
+                    downTwo = upTwo;
+                }
                 bool any = false;
                 for (uint32_t j = 0; j < n; ++j) {
                     int x, y;
@@ -981,6 +1061,15 @@ void qGraph::drawTraces() {
                     }
                     const std::size_t i = std::size_t(x - lo);
                     any = true;
+                    if (twice)
+                        for (int p : {x + leftOf, x + rightOf}) {
+                            const std::size_t k = std::size_t(p - (lo - 1));
+                            if (k >= upTwo.size()) continue;
+                            std::array<int, 2>& t = below ? downTwo[k] : upTwo[k];
+                            auto further = [&](int than) { return than == kNone || (below ? y > than : y < than); };
+                            if (further(t[0])) t = {y, t[0]};
+                            else if (further(t[1])) t[1] = y;
+                        }
                     if (!below) {
                         if (upFar[i] == kNone || y < upFar[i]) upFar[i] = y;
                         if (upNear[i] == kNone || y > upNear[i]) upNear[i] = y;
@@ -1057,6 +1146,15 @@ void qGraph::drawTraces() {
                                 d.lineTo(x + leftOf + width, e);
                                 if (e == far[std::size_t(i)]) done[std::size_t(i)] = 1;
                             }
+                        }
+                        // Each side column's second reach, for a pen that
+                        // shades.
+                        const std::vector<std::array<int, 2>>& two = side == 0 ? upTwo : downTwo;
+                        for (std::size_t k = 0; k < two.size(); ++k) {
+                            if (two[k][1] == kNone) continue;
+                            const int p = plo + int(k);
+                            d.moveTo(p, from);
+                            d.lineTo(p, two[k][1]);
                         }
                     }
                 } else {
@@ -1306,6 +1404,20 @@ void qGraph::drawTraces() {
                             // goes on in one loop, no extended value kept.
                             j = line.runInside(qx, qy, withX ? xs.data : nullptr, ys.data, j, n, dr.left, dr.bottom,
                                                ppx, ppy);
+                            if (j >= n) break;
+                        } else if (prevInside && lineOn && !errorsOn && !symbolsNow) {
+                            // Likewise a line not merged (a recording's,
+                            // gathered by column): each point inside drawn
+                            // to at once, by doubles where they decide its
+                            // offsets.
+                            for (int ox, oy; j < n; ++j) {
+                                if (!qx.insideOffset(withX ? xs.data[j] : double(j) + 1, ox) ||
+                                    !qy.insideOffset(ys.data[j], oy))
+                                    break;
+                                ppx = dr.left + ox;
+                                ppy = dr.bottom - oy;
+                                line.lineTo(ppx, ppy);
+                            }
                             if (j >= n) break;
                         }
                         const double value = ys.data[j];
