@@ -22,14 +22,17 @@ function(tav_library name)
   endif()
 endfunction()
 
-# tav_tests(<name> DEPS <targets>... [PCH <headers>...])
+# tav_tests(<name> DEPS <targets>... [PCH <headers>...] [ISA_SUITES <suites>...]
+#           [SPLIT_SUITES <suite>:<parts>...])
 # One GoogleTest executable <name>_tests from every .cpp in the calling folder.
 # PCH names further headers most of its files include (Qt's, say) for the
-# precompiled header.
+# precompiled header. ISA_SUITES run again under each lane-width cap;
+# SPLIT_SUITES run as several CTest tests that can run side by side, each
+# with its share of the suite's tests (cmake/TavTestSuites.cmake).
 # Tests find their fixtures through TAV_TEST_DATA (the folder's data/ directory)
 # and may write into TAV_TEST_TMP (a scratch folder in the build tree).
 function(tav_tests name)
-  cmake_parse_arguments(A "" "" "DEPS;PCH;ISA_SUITES" ${ARGN})
+  cmake_parse_arguments(A "" "" "DEPS;PCH;ISA_SUITES;SPLIT_SUITES" ${ARGN})
   find_package(GTest REQUIRED)
   file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   if(NOT srcs)
@@ -69,6 +72,16 @@ function(tav_tests name)
     # assertion macros are most of the sanitizer build's compile time).
     target_compile_options(${name}_tests PRIVATE -O0)
   endif()
+  # A test program starts once per CTest test, some six hundred times a
+  # run. Linked as a position-independent executable it first applies its
+  # relative relocations, over half a million in the large window-code
+  # test programs, touching and copying most of their pages before main;
+  # linked at a fixed address it has next to none to apply, and a run of no
+  # test takes about two thirds of the wall time, a tenth less CPU time
+  # (sanitizer build, 0.54 s against 0.83 s). The code under test is
+  # the same either way; the objects that use Qt stay compiled as position
+  # independent, as Qt requires.
+  target_link_options(${name}_tests PRIVATE -no-pie)
   set(tmp ${CMAKE_CURRENT_BINARY_DIR}/tmp)
   file(MAKE_DIRECTORY ${tmp})
   target_compile_definitions(${name}_tests PRIVATE
@@ -81,10 +94,12 @@ function(tav_tests name)
   set(suites ${CMAKE_CURRENT_BINARY_DIR}/${name}_suites.cmake)
   # Suites that run again under each lane-width cap (TAV_ISA).
   string(REPLACE ";" "," isa "${A_ISA_SUITES}")
+  # Long suites run in several parts.
+  string(REPLACE ";" "," split "${A_SPLIT_SUITES}")
   add_custom_command(TARGET ${name}_tests POST_BUILD
     COMMAND ${CMAKE_COMMAND} -D TEST_EXECUTABLE=$<TARGET_FILE:${name}_tests> -D TEST_PREFIX=${name}
             -D TEST_DIR=${CMAKE_CURRENT_BINARY_DIR} -D TEST_TMP=${tmp} -D CTEST_FILE=${suites}
-            "-DISA_SUITES=${isa}"
+            "-DISA_SUITES=${isa}" "-DSPLIT_SUITES=${split}"
             -P ${PROJECT_SOURCE_DIR}/cmake/TavTestSuites.cmake
     BYPRODUCTS ${suites}
     VERBATIM)
