@@ -17,6 +17,19 @@
 
 namespace {
 
+// Whether this build runs under the address sanitizer (and its leak check).
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kSanitizedBuild = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kSanitizedBuild = true;
+#else
+constexpr bool kSanitizedBuild = false;
+#endif
+#else
+constexpr bool kSanitizedBuild = false;
+#endif
+
 const char kHelp[] =
     "Usage: tavrun [OPTION]... MODULE [MODULE]...\n"
     "  or:  tavrun [OPTION]... PROGRAM.tav | EXECUTABLE.qex\n"
@@ -165,6 +178,8 @@ int main(int argc, char** argv) {
     sigemptyset(&sa.sa_mask);
     sa.sa_flags = SA_RESETHAND;  // a second interrupt ends the process
     sigaction(SIGINT, &sa, nullptr);
+
+    request.leaveToExit = !kSanitizedBuild;
 
     // Memory the run cannot have ends it with a message, never an abort.
     try {

@@ -3,7 +3,7 @@
 // points and of a 1024 by 1024 array; and this machine's x87 multiply-add rate,
 // the bound the 80-bit LU is measured against (n^3/3 multiply-adds for n by n),
 // with one 80-bit load per multiply-add, and on the LU's own register tile
-// in both its forms.
+// in both its forms; and whether the unit issues a multiply beside an add.
 // bench/numlib_vs_octave.sh and bench/speed_vs_peers.sh run these next to
 // their peers.
 #include "values/numlib/qfft.h"
@@ -159,6 +159,48 @@ void BM_X87LoadedMulAddRate(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * 512);
 }
 BENCHMARK(BM_X87LoadedMulAddRate)->ComputeStatistics("min", minimum);
+
+// Whether the x87 unit issues a multiply beside an add: seven independent
+// chains in st(1)..st(7), each taking one operation a round from st(0) =
+// 1.0, as adds alone, multiplies alone, or adds and multiplies in turn,
+// every value staying finite. Seven chains keep the latency (about six
+// cycles) from bounding the rate. Where multiplies and adds issue side by
+// side the mix runs near the sum of the two single rates; where they share
+// one issue a cycle it runs at the rate of either, and the LU's tile, ten
+// x87 operations for four multiply-adds (qlutile.h), can reach at most 80%
+// of the multiply-add peak. 28 operations per round (items processed).
+#define TAV_X87_SEVEN(a, b)                                                                                   \
+    a " %%st, %%st(1)\n\t" b " %%st, %%st(2)\n\t" a " %%st, %%st(3)\n\t" b " %%st, %%st(4)\n\t" a            \
+      " %%st, %%st(5)\n\t" b " %%st, %%st(6)\n\t" a " %%st, %%st(7)\n\t"
+#define TAV_X87_CHAINS(a, b)                                                                                  \
+    __asm__ volatile("fld1\n\tfld1\n\tfld1\n\tfld1\n\tfld1\n\tfld1\n\tfld1\n\tfld1\n\t"                        \
+                     "1:\n\t" TAV_X87_SEVEN(a, b) TAV_X87_SEVEN(b, a) TAV_X87_SEVEN(a, b) TAV_X87_SEVEN(b, a) \
+                     "dec %[n]\n\tjnz 1b\n\t"                                                                 \
+                     "faddp\n\tfaddp\n\tfaddp\n\tfaddp\n\tfaddp\n\tfaddp\n\tfaddp\n\t"                         \
+                     : "=t"(r), [n] "+r"(rounds)                                                             \
+                     :                                                                                      \
+                     : "st(1)", "st(2)", "st(3)", "st(4)", "st(5)", "st(6)", "st(7)")
+long double x87Chains(int kind, long rounds) {
+    long double r;
+    if (kind == 0)
+        TAV_X87_CHAINS("fadd", "fadd");
+    else if (kind == 1)
+        TAV_X87_CHAINS("fmul", "fmul");
+    else
+        TAV_X87_CHAINS("fadd", "fmul");
+    return r;
+}
+#undef TAV_X87_CHAINS
+#undef TAV_X87_SEVEN
+
+// state.range(0): 0 adds, 1 multiplies, 2 both in turn.
+void BM_X87IssueRate(benchmark::State& state) {
+    const int kind = static_cast<int>(state.range(0));
+    for (auto _ : state) benchmark::DoNotOptimize(x87Chains(kind, 64));
+    state.SetItemsProcessed(state.iterations() * 28 * 64);
+    state.SetLabel(kind == 0 ? "fadd" : kind == 1 ? "fmul" : "fadd and fmul in turn");
+}
+BENCHMARK(BM_X87IssueRate)->DenseRange(0, 2)->ComputeStatistics("min", minimum);
 #endif
 
 #ifdef TAV_LU_X87_TILE

@@ -24,101 +24,168 @@
 
 namespace {
 
-// Records freed lately, with their name buffers, kept for the next symbols.
-// The lexer makes a symbol for every name it reads and the grammar frees
-// most of them at once (the name was known already): a few kept records
-// spare an allocation and a release of two blocks per name. A kept record
-// is poisoned for the address sanitizer, so that a use after destroy is
-// still caught.
-struct KeptSymbols {
-    struct Entry {
-        void* block;
-        char* name;    // null when the record had no buffer
-        int capacity;  // bytes the buffer holds, without its NUL
-    };
-    static constexpr int size = 64;
-    Entry entries[size];
-    int count = 0;
+// The records of the thread's symbols: slabs of records, the free ones
+// chained through their first word. The lexer makes a symbol for every name
+// it reads and the grammar gives most of them back at once (the name was
+// known already), so a record is mostly taken from the free chain and given
+// back to it, with its short name inside. Taking a free record counts as an
+// allocation (qMemReuse), so that the failure plans of the tests meet one
+// point per symbol whether a slab is new or not. A free record is poisoned
+// for the address sanitizer, so that a use after destroy is still caught.
+// When the last symbol goes (a compilation ended) every slab but the newest
+// is given back; the newest goes when the thread ends, and only when no
+// symbol is left, so that a symbol that leaked leaves its slab to the leak
+// checker.
+class SymbolPool {
+public:
+    void* take()
+    {
+        if (!free_) {
+            if (!addSlab())
+                return nullptr;
+        } else if (!qMemReuse()) {
+            return nullptr;
+        }
+        FreeRecord* record = free_;
+        unpoison(record);
+        free_ = record->next;
+        ++live_;
+        return record;
+    }
 
-    static void poison(const Entry& e, bool on)
+    void give(void* block)
+    {
+        auto* record = static_cast<FreeRecord*>(block);
+        record->next = free_;
+        free_ = record;
+        poison(record);
+        if (--live_ == 0 && slabs_ && slabs_->next)
+            keepNewestSlab();
+    }
+
+    ~SymbolPool()
+    {
+        if (live_ != 0)
+            return;
+        while (slabs_) {
+            Slab* next = slabs_->next;
+            unpoisonSlab(slabs_);
+            qFree(slabs_);
+            slabs_ = next;
+        }
+        free_ = nullptr;
+    }
+
+private:
+    struct FreeRecord {
+        FreeRecord* next;
+    };
+    struct alignas(16) Slab {
+        Slab* next;
+        qSymbol* records() { return reinterpret_cast<qSymbol*>(this + 1); }
+    };
+    static constexpr int perSlab = 255;
+    static_assert(sizeof(Slab) % alignof(qSymbol) == 0, "records follow the slab's header");
+
+    static void poison(void* record)
     {
 #ifdef Q_SYMBOL_POISONING
-        if (on) {
-            ASAN_POISON_MEMORY_REGION(e.block, sizeof(qSymbol));
-            if (e.name)
-                ASAN_POISON_MEMORY_REGION(e.name, static_cast<std::size_t>(e.capacity) + 1);
-        } else {
-            ASAN_UNPOISON_MEMORY_REGION(e.block, sizeof(qSymbol));
-            if (e.name)
-                ASAN_UNPOISON_MEMORY_REGION(e.name, static_cast<std::size_t>(e.capacity) + 1);
-        }
+        ASAN_POISON_MEMORY_REGION(record, sizeof(qSymbol));
 #else
-        (void)e;
-        (void)on;
+        (void)record;
+#endif
+    }
+    static void unpoison(void* record)
+    {
+#ifdef Q_SYMBOL_POISONING
+        ASAN_UNPOISON_MEMORY_REGION(record, sizeof(qSymbol));
+#else
+        (void)record;
+#endif
+    }
+    static void unpoisonSlab(Slab* slab)
+    {
+#ifdef Q_SYMBOL_POISONING
+        ASAN_UNPOISON_MEMORY_REGION(slab->records(), sizeof(qSymbol) * perSlab);
+#else
+        (void)slab;
 #endif
     }
 
-    ~KeptSymbols()
+    // Chains the records of the slab, first record first, onto the free chain.
+    void chainSlab(Slab* slab)
     {
-        while (count > 0) {
-            Entry& e = entries[--count];
-            poison(e, false);
-            qFree(e.name);
-            qFree(e.block);
+        qSymbol* records = slab->records();
+        for (int i = perSlab - 1; i >= 0; --i) {
+            auto* record = reinterpret_cast<FreeRecord*>(&records[i]);
+            record->next = free_;
+            free_ = record;
+            poison(record);
         }
     }
+
+    [[gnu::noinline]] bool addSlab()
+    {
+        auto* slab = static_cast<Slab*>(qAlloc(sizeof(Slab) + sizeof(qSymbol) * perSlab));
+        if (!slab)
+            return false;
+        slab->next = slabs_;
+        slabs_ = slab;
+        chainSlab(slab);
+        return true;
+    }
+
+    void keepNewestSlab()
+    {
+        Slab* older = slabs_->next;
+        slabs_->next = nullptr;
+        while (older) {
+            Slab* next = older->next;
+            unpoisonSlab(older);
+            qFree(older);
+            older = next;
+        }
+        free_ = nullptr;
+        unpoisonSlab(slabs_);
+        chainSlab(slabs_);
+    }
+
+    Slab* slabs_ = nullptr;
+    FreeRecord* free_ = nullptr;
+    long live_ = 0;
 };
 
-thread_local KeptSymbols keptSymbols;
+thread_local SymbolPool symbolPool;
 
 }  // namespace
 
 qSymbol* qSymbol::create(const char* text, int length)
 {
-    // A kept record or buffer counts as an allocation (qMemReuse): the
-    // failure plans of the tests meet the points they met without them.
-    KeptSymbols& kept = keptSymbols;
-    void* block = nullptr;
-    char* buffer = nullptr;
-    int capacity = 0;
-    if (kept.count > 0) {
-        if (!qMemReuse())
-            return nullptr;
-        const KeptSymbols::Entry& e = kept.entries[--kept.count];
-        KeptSymbols::poison(e, false);
-        block = e.block;
-        buffer = e.name;
-        capacity = e.capacity;
-    } else {
-        block = qAlloc(sizeof(qSymbol));
-        if (!block)
-            return nullptr;
-    }
-    qSymbol* symbol = new (block) qSymbol();
-    if (!text) {
-        qFree(buffer);
-        return symbol;
-    }
-    std::size_t n = length < 0 ? std::strlen(text) : static_cast<std::size_t>(length);
-    bool ready = false;
-    if (buffer && n <= static_cast<std::size_t>(capacity)) {
-        ready = qMemReuse();
-    } else {
-        qFree(buffer);
-        buffer = static_cast<char*>(qAlloc(n + 1));
-        capacity = static_cast<int>(n);
-        ready = buffer != nullptr;
-    }
-    if (!ready) {
-        symbol->name = buffer;
-        symbol->capacity_ = capacity;
-        destroy(symbol);
+    void* block = symbolPool.take();
+    if (!block)
         return nullptr;
+    // Default-initialised: the members start as declared, the inline name
+    // is not cleared first.
+    qSymbol* symbol = new (block) qSymbol;
+    if (!text)
+        return symbol;
+    std::size_t n = length < 0 ? std::strlen(text) : static_cast<std::size_t>(length);
+    char* buffer = symbol->inlineName_;
+    if (n > static_cast<std::size_t>(inlineNameLength)) {
+        buffer = static_cast<char*>(qAlloc(n + 1));
+        if (!buffer) {
+            destroy(symbol);
+            return nullptr;
+        }
+        std::memcpy(buffer, text, n);
+    } else {
+        // A name is a few bytes: a call of the library's copy costs more.
+        for (std::size_t i = 0; i < n; ++i)
+            buffer[i] = text[i];
     }
-    std::memcpy(buffer, text, n);
     buffer[n] = '\0';
     symbol->name = buffer;
-    symbol->capacity_ = capacity;
+    symbol->capacity_ = buffer == symbol->inlineName_ ? inlineNameLength : static_cast<int>(n);
     return symbol;
 }
 
@@ -126,33 +193,44 @@ void qSymbol::destroy(qSymbol* symbol)
 {
     if (!symbol)
         return;
-    char* name = symbol->name;
-    const int capacity = name ? symbol->capacity_ : 0;
+    if (symbol->name != symbol->inlineName_)
+        qFree(symbol->name);
     symbol->~qSymbol();
-    KeptSymbols& kept = keptSymbols;
-    if (kept.count < KeptSymbols::size) {
-        KeptSymbols::Entry& e = kept.entries[kept.count++];
-        e = {symbol, name, capacity};
-        KeptSymbols::poison(e, true);
-        return;
-    }
-    qFree(name);
-    qFree(symbol);
+    symbolPool.give(symbol);
 }
 
 bool qSymbol::setName(const char* text)
 {
     std::size_t n = std::strlen(text);
-    if (!name || n > static_cast<std::size_t>(capacity_)) {
+    if (!name && n <= static_cast<std::size_t>(inlineNameLength)) {
+        name = inlineName_;
+        capacity_ = inlineNameLength;
+    } else if (!name || n > static_cast<std::size_t>(capacity_)) {
         char* fresh = static_cast<char*>(qAlloc(n + 1));
         if (!fresh)
             return false;
-        qFree(name);
+        if (name != inlineName_)
+            qFree(name);
         name = fresh;
         capacity_ = static_cast<int>(n);
     }
     std::memcpy(name, text, n + 1);
     return true;
+}
+
+char* qSymbol::takeName()
+{
+    char* taken = name;
+    if (taken == inlineName_) {
+        std::size_t n = std::strlen(taken);
+        taken = static_cast<char*>(qAlloc(n + 1));
+        if (!taken)
+            return nullptr;
+        std::memcpy(taken, name, n + 1);
+    }
+    name = nullptr;
+    capacity_ = 0;
+    return taken;
 }
 
 // ---- qSymbolList -----------------------------------------------------------
@@ -196,6 +274,17 @@ unsigned hashName(const char* text, int sort)
 
 constexpr unsigned indexThreshold = 24;
 
+bool sameText(const char* a, const char* b)
+{
+    while (*a == *b) {
+        if (*a == '\0')
+            return true;
+        ++a;
+        ++b;
+    }
+    return false;
+}
+
 }  // namespace
 
 bool qSymbolList::buildIndex(IndexKind kind, unsigned capacity) const
@@ -237,9 +326,15 @@ void qSymbolList::indexInsert(IndexKind kind, qSymbol* symbol) const
             return;
         }
         // The first symbol of a name stays the one that is found.
-        if (s->name && (kind == byName || literalSort(s) == sort) && std::strcmp(s->name, symbol->name) == 0)
+        if (s->name && (kind == byName || literalSort(s) == sort) && sameText(s->name, symbol->name))
             return;
     }
+}
+
+bool qSymbolList::wantsIndex(IndexKind kind) const
+{
+    const Index& ix = index_[kind];
+    return ix.slots || (!ix.failed && size_ >= indexThreshold);
 }
 
 qSymbol* qSymbolList::indexedFind(IndexKind kind, const char* text, int sort) const
@@ -259,7 +354,7 @@ qSymbol* qSymbolList::indexedFind(IndexKind kind, const char* text, int sort) co
         qSymbol* s = ix.slots[i];
         if (!s)
             return nullptr;
-        if (s->name && (kind == byName || literalSort(s) == sort) && std::strcmp(s->name, text) == 0)
+        if (s->name && (kind == byName || literalSort(s) == sort) && sameText(s->name, text))
             return s;
     }
 }
@@ -298,14 +393,16 @@ qSymbol* qSymbolList::find(const char* text) const
 {
     if (!text)
         return nullptr;
-    qSymbol* hit = indexedFind(byName, text, 0);
-    if (hit != reinterpret_cast<qSymbol*>(-1))
-        return hit;
-    // The first characters compared here, before a call: the names of a
-    // short list mostly differ there.
+    if (wantsIndex(byName)) {
+        qSymbol* hit = indexedFind(byName, text, 0);
+        if (hit != reinterpret_cast<qSymbol*>(-1))
+            return hit;
+    }
+    // Compared here, without a call: the names of a short list mostly
+    // differ in their first character, and a name is a few bytes.
     const char first = text[0];
     for (qSymbol* s = head; s; s = s->next)
-        if (s->name && s->name[0] == first && (first == '\0' || std::strcmp(s->name + 1, text + 1) == 0))
+        if (s->name && s->name[0] == first && sameText(s->name + 1, text + 1))
             return s;
     return nullptr;
 }
@@ -322,11 +419,13 @@ qSymbol* qSymbolList::findNumeric(const char* text) const
 {
     if (!text)
         return nullptr;
-    qSymbol* hit = indexedFind(byLiteral, text, 2);
-    if (hit != reinterpret_cast<qSymbol*>(-1))
-        return hit;
+    if (wantsIndex(byLiteral)) {
+        qSymbol* hit = indexedFind(byLiteral, text, 2);
+        if (hit != reinterpret_cast<qSymbol*>(-1))
+            return hit;
+    }
     for (qSymbol* s = head; s; s = s->next)
-        if (s->typeKind >= 4 && s->typeKind <= 7 && s->name && std::strcmp(s->name, text) == 0)
+        if (s->typeKind >= 4 && s->typeKind <= 7 && s->name && sameText(s->name, text))
             return s;
     return nullptr;
 }
@@ -335,11 +434,13 @@ qSymbol* qSymbolList::findString(const char* text) const
 {
     if (!text)
         return nullptr;
-    qSymbol* hit = indexedFind(byLiteral, text, 1);
-    if (hit != reinterpret_cast<qSymbol*>(-1))
-        return hit;
+    if (wantsIndex(byLiteral)) {
+        qSymbol* hit = indexedFind(byLiteral, text, 1);
+        if (hit != reinterpret_cast<qSymbol*>(-1))
+            return hit;
+    }
     for (qSymbol* s = head; s; s = s->next)
-        if (s->typeKind == 2 && s->name && std::strcmp(s->name, text) == 0)
+        if (s->typeKind == 2 && s->name && sameText(s->name, text))
             return s;
     return nullptr;
 }

@@ -1,6 +1,8 @@
 // Compile-time symbols and the small containers the compiler keeps them in:
-// singly linked lists of plain records, each record allocated on its own so
-// that running out of memory can be reported instead of thrown.
+// singly linked lists of plain records whose allocation failures are
+// reported instead of thrown. Symbol records come from slabs shared by the
+// thread (a name read is a record taken and most often given back at once),
+// instructions from blocks of their list.
 #pragma once
 
 #include <cstdint>
@@ -22,21 +24,36 @@ struct qSymbol {
     std::int16_t refCallee = 0;
     std::int16_t refArgument = 0;
 
+    // Names of up to this many bytes live in the record itself: almost
+    // every name of a program is that short, and the lexer makes a symbol
+    // for each name it reads.
+    static constexpr int inlineNameLength = 23;
+
     // A new symbol named by the first `length` bytes of text (length < 0:
     // the whole NUL-terminated text; a null text leaves the name null).
     // Returns null when memory ran out.
     static qSymbol* create(const char* text, int length);
     static void destroy(qSymbol* symbol);
+    // A copy would point into the original's inline name.
+    qSymbol(const qSymbol&) = delete;
+    qSymbol& operator=(const qSymbol&) = delete;
 
     // Replaces the name in place; a new buffer is taken only when the new
     // text is longer than the old one. Returns false (name unchanged) when
     // that buffer cannot be had.
     bool setName(const char* text);
 
+    // Hands the name to a new owner, who frees it with qFree: the name's own
+    // block when it has one, else a copy; the symbol is left without name.
+    // Null when the name is null, or when the copy cannot be had (the name
+    // then stays).
+    char* takeName();
+
 private:
     qSymbol() = default;
     ~qSymbol() = default;
     int capacity_ = 0;  // bytes the name buffer can hold, without its NUL
+    char inlineName_[inlineNameLength + 1];
 };
 
 class qSymbolList {
@@ -72,6 +89,9 @@ private:
         bool failed = false;
     };
     enum IndexKind { byName = 0, byLiteral = 1 };
+    // Whether a search goes through the index (one is built or due); the
+    // short lists of a function's names are searched in turn without a call.
+    bool wantsIndex(IndexKind kind) const;
     qSymbol* indexedFind(IndexKind kind, const char* text, int sort) const;
     bool buildIndex(IndexKind kind, unsigned capacity) const;
     void indexInsert(IndexKind kind, qSymbol* symbol) const;

@@ -148,12 +148,21 @@ std::mutex gBreakLock;
 
 std::uintptr_t currentBreak() { return reinterpret_cast<std::uintptr_t>(sbrk(0)); }
 
-void setUpHeap() {
+// Set once the heap is set up: every allocation asks, and std::call_once
+// costs a good part of a small block's allocation on each call.
+std::atomic<bool> gHeapReady{false};
+
+void setUpHeapOnce() {
     std::call_once(gHeapSetUp, [] {
         mallopt(M_MMAP_THRESHOLD, static_cast<int>(kLargeBlock));
         mallopt(M_TOP_PAD, static_cast<int>(kHeapStep));
         gAdvisedBreak.store(currentBreak(), std::memory_order_relaxed);
     });
+    gHeapReady.store(true, std::memory_order_release);
+}
+
+inline void setUpHeap() {
+    if (!gHeapReady.load(std::memory_order_acquire)) setUpHeapOnce();
 }
 
 // After a block from the heap: advises the stretch the break has grown by

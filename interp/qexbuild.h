@@ -29,15 +29,29 @@ bool collectOps(const OpcodeList& list, std::vector<qExOp>& out) {
     return true;
 }
 
+// The symbol's name for a new owner (Symbol::takeName: its own block, or a
+// copy of a name kept inside the record); false when the copy cannot be had.
+template <class Symbol>
+bool takeName(Symbol* s, char*& out) {
+    out = nullptr;
+    if (!s->name) return true;
+    out = s->takeName();
+    return out != nullptr;
+}
+
 template <class Symbol>
 qVar* variableFrom(Symbol* s, int* err) {
-    qVar* v = qVar::allocate();
-    if (!v) { *err = RTE_OUT_OF_MEMORY; return nullptr; }
     // A String constant's value is a copy of its text; every other symbol
     // hands its text to the variable.
     const bool keepsText = s->kind == VK_CONSTANT && s->typeKind == VT_STRING;
     char* text = s->name;
-    if (!keepsText) s->name = nullptr;
+    if (!keepsText && !takeName(s, text)) { *err = RTE_OUT_OF_MEMORY; return nullptr; }
+    qVar* v = qVar::allocate();
+    if (!v) {
+        if (!keepsText) qFree(text);
+        *err = RTE_OUT_OF_MEMORY;
+        return nullptr;
+    }
     v->initFromSymbol(text, s->kind, s->typeKind, s->rank, s->targetFunction, s->refCallee,
                       s->refArgument, err);
     v->flags |= VF_PROGRAM;
@@ -88,10 +102,9 @@ void qBuildExFunction(qExFunction& x, Function* f, qExModule* m) {
         // An external declaration: called here, defined elsewhere.
         x.tag = qExFunction::TAG_EXTERNAL;
         if (!s->name) return;
+        if (!qExBuild::takeName(s, x.name)) return;
         x.hasCode = 1;
         x.paramCount = s->owner;
-        x.name = s->name;
-        s->name = nullptr;
         x.routeName = x.name;
         if (const char* dot = std::strchr(x.name, '.')) {
             std::size_t n = static_cast<std::size_t>(dot - x.name);
@@ -110,8 +123,7 @@ void qBuildExFunction(qExFunction& x, Function* f, qExModule* m) {
     x.useMark = (s && s->state == 4) ? 0 : 1;
     x.boundModule = x.routeModule = m;
     if (s) {
-        x.name = s->name;
-        s->name = nullptr;
+        if (!qExBuild::takeName(s, x.name)) return;
         x.routeName = x.name;
     }
     int err = 0;
@@ -174,8 +186,7 @@ void qBuildExFunction(qExFunction& x, Function* f, qExModule* m) {
     int i = 0;
     for (auto* v = f->variables.head; v && i < x.varCount; v = v->next, ++i) {
         if (x.paramCount >= 0 && i >= 1 && i <= x.paramCount) {
-            x.paramNames[i] = v->name;
-            v->name = nullptr;
+            if (!qExBuild::takeName(v, x.paramNames[i])) return;
             x.paramTypes[i] = static_cast<uint8_t>(v->typeKind);
             continue;
         }
@@ -254,10 +265,8 @@ void qBuildExModule(qExModule& m, Parser* p) {
         if (!m.dllNames || !m.dllHandles) return;
         m.dllCount = static_cast<int16_t>(d);
         int i = 0;
-        for (auto* s = p->dllNames.head; s; s = s->next, ++i) {
-            m.dllNames[i] = s->name;
-            s->name = nullptr;
-        }
+        for (auto* s = p->dllNames.head; s; s = s->next, ++i)
+            if (!qExBuild::takeName(s, m.dllNames[i])) return;
     }
     m.status = m.functions[0]->hasCode;
 }

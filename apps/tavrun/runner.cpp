@@ -26,6 +26,7 @@
 #include "values/qruntimeerror.h"
 
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <filesystem>
 #include <memory>
@@ -72,6 +73,27 @@ bool readWholeFile(const std::string& path, std::string& bytes, std::string& err
 }
 
 bool isMark(unsigned char b) { return b >= 16 && b <= 21; }
+
+// Whether all eight bytes of a word are printable (blank to '~'): the
+// exact tests of a byte below 0x20 and of one above 0x7E, each on the whole
+// word at once, so that a module's lines are checked eight bytes a step.
+bool printable8(std::uint64_t w) {
+    constexpr std::uint64_t ones = ~std::uint64_t{0} / 255, highs = ones * 128;
+    const std::uint64_t below = (w - ones * 0x20) & ~w & highs;
+    const std::uint64_t above = ((w + ones * (127 - 0x7e)) | w) & highs;
+    return (below | above) == 0;
+}
+
+// The end of the run of printable bytes from `from` (at most `stop`).
+std::size_t printableRunEnd(const char* bytes, std::size_t from, std::size_t stop) {
+    std::size_t i = from;
+    for (std::uint64_t w; i + 8 <= stop; i += 8) {
+        std::memcpy(&w, bytes + i, 8);
+        if (!printable8(w)) break;
+    }
+    while (i < stop && bytes[i] >= ' ' && bytes[i] <= '~') ++i;
+    return i;
+}
 
 // The name a module is known by (B in a call written B.f): its file name
 // without the extension.
@@ -405,8 +427,7 @@ bool qLoadModuleBytes(const std::string& bytes, const std::string& path, qProgTe
         if (stop > i && bytes[stop - 1] == '\r') --stop;
         // The marks and the printable characters stand as they are: a line
         // of nothing else goes in straight from the file's bytes.
-        std::size_t plain = i;
-        while (plain < stop && bytes[plain] >= ' ' && bytes[plain] <= '~') ++plain;
+        const std::size_t plain = printableRunEnd(bytes.data(), i, stop);
         const char* data = bytes.data() + pos;
         std::size_t size = stop - pos;
         if (plain < stop) {
@@ -561,7 +582,13 @@ int qRunProgram(const qRunRequest& request, std::FILE* out, std::FILE* messages)
     StreamLinkSink linkSink(messages);
     if (!qLinker::linkModule(*mainModule, &linkSink, false)) return RUN_EXIT_COMPILE_OR_LINK;
 
-    return runLinked(mainModule, slots[0].entry.get(), slots[0].entry->folder, input.get(), out, messages);
+    const int status = runLinked(mainModule, slots[0].entry.get(), slots[0].entry->folder, input.get(), out, messages);
+    if (request.leaveToExit)
+        for (ModuleSlot& s : slots) {
+            (void)s.proc.release();
+            (void)s.text.release();
+        }
+    return status;
 }
 
 bool qIsProgramFile(const std::string& path) {

@@ -29,6 +29,11 @@ struct qRunRequest {
     std::vector<std::string> modules;  // the main module first
     std::string inputFile;             // empty: the program has no Input text
     std::string answersFile;           // empty: every answer is the default
+    // The process ends right after the run: the compiled modules and the
+    // module texts are left to the exit instead of being taken apart block
+    // by block (a twentieth of a compile-only run of a long program). Never
+    // under the sanitizers, whose leak check would report them.
+    bool leaveToExit = false;
 };
 
 // Set (from a signal handler) to end the run as a User Break.

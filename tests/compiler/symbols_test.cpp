@@ -105,8 +105,8 @@ TEST(SymbolList, AddWithoutMemoryAppendsNothing)
     qSymbolList list;
     list.add("a", -1);
     {
-        qMemFailureScope fail(1);  // the symbol is had, its name is not
-        EXPECT_EQ(list.add("b", -1), nullptr);
+        qMemFailureScope fail(1);  // the symbol is had, its long name's block is not
+        EXPECT_EQ(list.add("a_name_longer_than_the_record_holds", -1), nullptr);
     }
     EXPECT_EQ(list.head, list.tail);
 }
@@ -123,9 +123,74 @@ TEST(Symbol, SetNameReusesTheBufferForShorterTexts)
     EXPECT_STREQ(s->name, "longername");
     {
         qMemFailureScope fail(0);
-        EXPECT_FALSE(s->setName("much longer than before"));
+        EXPECT_FALSE(s->setName("much longer than the record itself holds"));
     }
     EXPECT_STREQ(s->name, "longername");
+    EXPECT_TRUE(s->setName("much longer than the record itself holds"));
+    EXPECT_STREQ(s->name, "much longer than the record itself holds");
+}
+
+TEST(Symbol, ShortNamesNeedNoBlockOfTheirOwn)
+{
+    // The first allocation point (the record) is met, the second fails:
+    // only a name too long for the record needs that second one.
+    const struct {
+        int length;
+        bool ownBlock;
+    } cases[] = {
+        {1, false},
+        {qSymbol::inlineNameLength, false},
+        {qSymbol::inlineNameLength + 1, true},
+        {300, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.length);
+        const std::string text(static_cast<std::size_t>(c.length), 'n');
+        qSymbol* s;
+        {
+            qMemFailureScope fail(1);
+            s = qSymbol::create(text.c_str(), -1);
+        }
+        if (c.ownBlock) {
+            EXPECT_EQ(s, nullptr);
+            continue;
+        }
+        ASSERT_NE(s, nullptr);
+        EXPECT_EQ(s->name, text);
+        qSymbol::destroy(s);
+    }
+}
+
+TEST(Symbol, TakeNameHandsOverABlockOfItsOwn)
+{
+    const std::string longName(qSymbol::inlineNameLength + 5, 'L');
+    for (const std::string& text : {std::string("abc"), longName}) {
+        SCOPED_TRACE(text);
+        qSymbol* s = qSymbol::create(text.c_str(), -1);
+        ASSERT_NE(s, nullptr);
+        char* const held = s->name;
+        char* taken = s->takeName();
+        ASSERT_NE(taken, nullptr);
+        EXPECT_EQ(std::string(taken), text);
+        EXPECT_EQ(s->name, nullptr);
+        // A long name's block changes hands; a short one is copied out of
+        // the record, which is given back without it.
+        EXPECT_EQ(taken == held, text.size() > static_cast<std::size_t>(qSymbol::inlineNameLength));
+        qSymbol::destroy(s);
+        qFree(taken);  // the new owner frees it, after the symbol is gone
+    }
+
+    qSymbol* s = qSymbol::create("abc", -1);
+    {
+        qMemFailureScope fail(0);
+        EXPECT_EQ(s->takeName(), nullptr);
+    }
+    EXPECT_STREQ(s->name, "abc");
+    qSymbol::destroy(s);
+
+    qSymbol* nameless = qSymbol::create(nullptr, 0);
+    EXPECT_EQ(nameless->takeName(), nullptr);
+    qSymbol::destroy(nameless);
 }
 
 TEST(Function, ParametersAndSubParameters)

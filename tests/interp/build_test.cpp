@@ -23,6 +23,13 @@ struct Sym {
     int16_t targetFunction = 0;
     int16_t refCallee = 0;
     int16_t refArgument = 0;
+    // Hands the name's block over, as the compiler's symbol does with a
+    // name of its own block.
+    char* takeName() {
+        char* taken = name;
+        name = nullptr;
+        return taken;
+    }
 };
 
 struct SymList {
