@@ -6,6 +6,7 @@
 // attributes typed text takes. Leans on the selection summary
 // (qdocselection.cpp), the document bar and the ruler strip.
 #include "doceditor/editor/qdoceditor.h"
+#include "doceditor/editor/qdocopcodes.h"
 #include "doceditor/editor/qdocoptions.h"
 #include "doceditor/editor/qdocruler.h"
 #include "ui/qdocbar.h"
@@ -89,7 +90,11 @@ void qDocEditor::pushFormatBar() {
 }
 
 void qDocEditor::syncRuler() {
-    if (!ruler || ruler->dragging()) return;
+    // A drag's result is newer than the text's record until the queued
+    // DOP_RULER_FORMAT has applied it (its own sync follows): a paint
+    // before that idle step, the caret's blink for one, refreshes the
+    // caret, and taking the record then would undo the drag unseen.
+    if (!ruler || ruler->dragging() || ruler->pendingChange != 0 || opQueue.contains(DOP_RULER_FORMAT)) return;
     int changed = selInfo.empty() ? ruler->showParaState(caretInfo.caretParaAttr, 0, docInfo)
                                   : ruler->showParaState(selInfo.selParaAttr, selInfo.selParaMixed, docInfo);
     // The ruler invalidated its band itself.

@@ -23,6 +23,7 @@
 #include "platform/qt/zdisplay.h"
 #include "tests/docmodel_lines/lines_helpers.h"
 #include "ui/qprintmanager.h"
+#include "tests/common/soffice.h"
 #include "tests/common/tavtest.h"
 
 namespace {
@@ -158,11 +159,9 @@ TEST_F(DocRtfPane, LibreOfficeConvertsItToTwoA4PagesEachWithItsHeader) {
         std::ofstream f(dir + "/fixture.rtf", std::ios::binary);
         f << rtf;
     }
-    const std::string convert = "cd '" + dir + "' && HOME='" + dir + "' timeout 120 soffice -env:UserInstallation=file://" +
-                                dir + "/profile --headless --convert-to pdf --outdir '" + dir +
-                                "' fixture.rtf >convert.log 2>&1";
-    ASSERT_EQ(std::system(convert.c_str()), 0) << tavFileBytes(dir + "/convert.log");
-    const std::string pdf = dir + "/fixture.pdf";
+    const TavSofficeRun run = tavSofficeConvert(dir, "fixture.rtf", "pdf");
+    ASSERT_TRUE(run.converted) << run.report;
+    const std::string pdf = run.output;
     ASSERT_EQ(std::system(("pdfinfo '" + pdf + "' > '" + dir + "/info.txt' 2>&1").c_str()), 0);
     const std::string info = tavFileBytes(dir + "/info.txt");
     const std::size_t pagesAt = info.find("Pages:");

@@ -3,8 +3,9 @@
 // band), mouse drags of every marker through the real event loop with the
 // result in the document and one Undo back to the same file bytes, stops
 // set, moved, clamped and dragged off, margins kept apart, the grey mixed
-// marker, snapping in both units, and a drag whose moves paint nothing but
-// the inverted ghost.
+// marker, snapping in both units, a drag whose moves paint nothing but
+// the inverted ghost, and a drag whose result survives a paint (the caret's
+// blink) before the idle step applies it.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -20,6 +21,7 @@
 #include "foundation/qstream.h"
 #include "pane_fixture.h"
 #include "platform/qt/zapp.h"
+#include "platform/qt/zcaret.h"
 #include "platform/qt/zresource.h"
 #include "qtevents.h"
 #include "ui/qpanescroller.h"
@@ -287,6 +289,63 @@ TEST_F(RulerTest, MarginsAreDraggedAndKeptTenMillimetresApart) {
     const Bytes back = record();
     EXPECT_TRUE(back == before) << firstDifference(back, before);
     EXPECT_NEAR(rl().margins()[0], leftBefore, 1e-9);
+}
+
+// The release's paint queues the change; a paint before the idle step
+// applies it (the caret's blink, or any other) must not put the text's
+// record back into the ruler: the drag would be lost without a trace.
+TEST_F(RulerTest, APaintBeforeTheQueuedChangeRunsKeepsTheDrag) {
+    struct Case {
+        const char* what;
+        int y;              // the marker's row
+        double fromMm;      // where the marker stands
+        double toMm;        // where it is dragged
+        int queued;         // the queued operation's argument
+    };
+    const double left = lm(), right = rightEdge();
+    const Case cases[] = {
+        {"first-line indent", 4, left, left + 25, 1},
+        {"right indent", 17, right, right - 20, 1},
+        {"right margin", 4, right, right - 30, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(ed->placeCaretAt(body(0), 3));
+        finish();
+        const Bytes before = record();
+        const int x0 = xOf(c.fromMm) + (c.queued == 0 ? 3 : 0), x1 = xOf(c.toMm);
+        const double P = rl().snapToGrid(x1);
+        settleGuard();
+        testPress(*ed, x0, c.y);
+        pump();
+        testDrag(*ed, x1 + 6, c.y);
+        pump();
+        testDrag(*ed, x1, c.y);
+        pump();
+        testRelease(*ed, x1, c.y);
+        ed->updateWindow();
+        ASSERT_TRUE(ed->opQueue.containsOp(DOP_RULER_FORMAT, c.queued));
+        // The caret's blink repaints its rectangle before the idle step.
+        ASSERT_NE(ed->caret(), nullptr);
+        const zRect blink = ed->caret()->rect();
+        ed->windowDisplay().invalidate(&blink);
+        const int paints = ed->paints;
+        ed->updateWindow();
+        ASSERT_GT(ed->paints, paints);
+        ASSERT_TRUE(ed->opQueue.containsOp(DOP_RULER_FORMAT, c.queued));
+        finish();
+        if (c.queued == 0) {
+            EXPECT_NEAR(ed->docInfo.pageWidth - ed->docInfo.rightMargin, P, 1e-9);
+        } else if (c.y == 4) {
+            EXPECT_NEAR(para(0).firstIndent, P - lm(), 1e-4);
+        } else {
+            EXPECT_NEAR(para(0).rightIndent, ed->docInfo.pageWidth - P - rl().margins()[2], 1e-4);
+        }
+        EXPECT_EQ(undo(), 1);
+        finish();
+        const Bytes after = record();
+        EXPECT_TRUE(after == before) << firstDifference(after, before);
+    }
 }
 
 // A selection whose paragraphs differ in their left indent shows a grey

@@ -32,6 +32,7 @@
 #include "objects/window/qtextview.h"
 #include "output/qprogramobjects.h"
 #include "platform/qt/zbitmap.h"
+#include "tests/common/soffice.h"
 #include "tests/common/tavtest.h"
 #include "docmodel/qparaformat.h"
 #include "tests/doceditor_editor/qtevents.h"
@@ -111,13 +112,11 @@ TEST(TableOutput, TablePutsAFrozenTableIntoTheDraftAndItsRtfIsATable) {
     EXPECT_NE(rtf.find("\\sb60\\sa60"), std::string::npos);
     EXPECT_NE(rtf.find("\\trowd\\trhdr\\sb120\\sa120"), std::string::npos);
 
-    if (std::system("command -v soffice > /dev/null 2>&1") != 0) GTEST_SKIP() << "LibreOffice is not installed";
-    const std::string cmd = "cd " + dir + " && HOME=" + dir +
-                            " timeout 120 soffice --headless --convert-to html draft.rtf > /dev/null 2>&1";
-    ASSERT_EQ(std::system(cmd.c_str()), 0);
-    std::ifstream in(dir + "draft.html", std::ios::binary);
-    const std::string html(std::istreambuf_iterator<char>(in), {});
-    ASSERT_FALSE(html.empty());
+    if (!tavHaveSoffice()) GTEST_SKIP() << "LibreOffice is not installed";
+    const TavSofficeRun run = tavSofficeConvert(dir, "draft.rtf", "html");
+    ASSERT_TRUE(run.converted) << run.report;
+    const std::string html = tavFileBytes(run.output);
+    ASSERT_FALSE(html.empty()) << run.report;
     const std::regex table("<table", std::regex::icase), row("<tr", std::regex::icase);
     EXPECT_EQ(count(html, table), 1) << html;
     EXPECT_EQ(count(html, row), 4) << html;

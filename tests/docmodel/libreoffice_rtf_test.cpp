@@ -19,11 +19,11 @@
 #include "docmodel/qfacelist.h"
 #include "docmodel/qrtfout.h"
 #include "tests/docmodel/docmodel_helpers.h"
+#include "tests/common/soffice.h"
 #include "tests/common/tavtest.h"
 
 namespace {
 
-bool haveSoffice() { return std::system("command -v soffice >/dev/null 2>&1") == 0; }
 
 // The fixture document: four styles, the three faces, a bold word, a red of
 // its own, a centre stop, a hanging indent, é and €, a page break, captions
@@ -151,7 +151,7 @@ std::string spanStyle(const std::string& xml, const std::map<std::string, std::s
 }
 
 TEST(LibreOfficeRtf, ConvertedDocumentKeepsTextFacesStylesAndFormatting) {
-    if (!haveSoffice()) GTEST_SKIP() << "soffice is not installed";
+    if (!tavHaveSoffice()) GTEST_SKIP() << "soffice is not installed";
     qDocSections d;
     buildFixture(d);
     d.screenFacts = [](const std::string& face, uint8_t& pf, uint8_t& cs) {
@@ -174,11 +174,10 @@ TEST(LibreOfficeRtf, ConvertedDocumentKeepsTextFacesStylesAndFormatting) {
         ASSERT_TRUE(out.flush());
         std::fclose(f);
     }
-    std::string cmd = "cd '" + dir + "' && HOME='" + dir + "' timeout 180 soffice -env:UserInstallation=file://" + dir +
-                      "/profile --headless --convert-to fodt --outdir '" + dir + "' fixture.rtf >convert.log 2>&1";
-    ASSERT_EQ(std::system(cmd.c_str()), 0) << tavFileBytes(dir + "/convert.log");
-    std::string xml = tavFileBytes(dir + "/fixture.fodt");
-    ASSERT_FALSE(xml.empty()) << tavFileBytes(dir + "/convert.log");
+    const TavSofficeRun run = tavSofficeConvert(dir, "fixture.rtf", "fodt");
+    ASSERT_TRUE(run.converted) << run.report;
+    std::string xml = tavFileBytes(run.output);
+    ASSERT_FALSE(xml.empty()) << run.report;
 
     // Every paragraph arrives, whole and in order (the page break starts a
     // paragraph of its own there).

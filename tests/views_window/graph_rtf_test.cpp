@@ -25,6 +25,7 @@
 #include "interp/qalloc.h"
 #include "interp/qvar.h"
 #include "platform/qt/zdisplay.h"
+#include "tests/common/soffice.h"
 #include "tests/common/tavtest.h"
 #include "views/window/qgraph.h"
 
@@ -203,7 +204,7 @@ TEST(GraphRtf, NoRecordingWritesTheFailureText) {
 }
 
 TEST(GraphRtfLibreOffice, ImportsOnePictureOfTheGraphsSize) {
-    if (std::system("command -v soffice >/dev/null 2>&1") != 0) GTEST_SKIP() << "soffice is not installed";
+    if (!tavHaveSoffice()) GTEST_SKIP() << "soffice is not installed";
     RtfDoc d;
     qGraph g(&d.info, 1);
     const std::string dir = tavTestTmp() + "/graphrtf";
@@ -218,12 +219,10 @@ TEST(GraphRtfLibreOffice, ImportsOnePictureOfTheGraphsSize) {
         ASSERT_TRUE(out.flush());
         std::fclose(f);
     }
-    const std::string cmd = "cd '" + dir + "' && HOME='" + dir + "' timeout 180 soffice -env:UserInstallation=file://" +
-                            dir + "/profile --headless --convert-to fodt --outdir '" + dir +
-                            "' graph.rtf >convert.log 2>&1";
-    ASSERT_EQ(std::system(cmd.c_str()), 0) << tavFileBytes(dir + "/convert.log");
-    const std::string xml = tavFileBytes(dir + "/graph.fodt");
-    ASSERT_FALSE(xml.empty()) << tavFileBytes(dir + "/convert.log");
+    const TavSofficeRun run = tavSofficeConvert(dir, "graph.rtf", "fodt");
+    ASSERT_TRUE(run.converted) << run.report;
+    const std::string xml = tavFileBytes(run.output);
+    ASSERT_FALSE(xml.empty()) << run.report;
     // The frame's size, in whichever unit the converter writes.
     const std::regex frame("<draw:frame[^>]*svg:width=\"([0-9.]+)(cm|in|mm)\"[^>]*svg:height=\"([0-9.]+)(cm|in|mm)\"");
     auto cm = [](const std::string& v, const std::string& unit) {

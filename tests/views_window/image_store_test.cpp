@@ -16,6 +16,7 @@
 
 #include "docmodel/qrtfout.h"
 #include "foundation/qstream.h"
+#include "tests/common/soffice.h"
 #include "tests/common/tavtest.h"
 #include "tests/views_window/image_fixture.h"
 
@@ -357,13 +358,8 @@ TEST(ImageStore, FuzzSeedsAreWhatTheWritersWrite) {
     }
 }
 
-std::string readFileText(const std::string& path) {
-    std::ifstream f(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(f), {});
-}
-
 TEST(ImageRtfLibreOffice, ImportsOnePictureOfTheImagesSize) {
-    if (std::system("command -v soffice >/dev/null 2>&1") != 0) GTEST_SKIP() << "soffice is not installed";
+    if (!tavHaveSoffice()) GTEST_SKIP() << "soffice is not installed";
     ImageDoc d;
     ImageVars v;
     qImage im(&d.info, 1);
@@ -383,12 +379,10 @@ TEST(ImageRtfLibreOffice, ImportsOnePictureOfTheImagesSize) {
         ASSERT_TRUE(out.flush());
         std::fclose(f);
     }
-    const std::string cmd = "cd '" + dir + "' && HOME='" + dir + "' timeout 180 soffice -env:UserInstallation=file://" +
-                            dir + "/profile --headless --convert-to fodt --outdir '" + dir +
-                            "' image.rtf >convert.log 2>&1";
-    ASSERT_EQ(std::system(cmd.c_str()), 0) << readFileText(dir + "/convert.log");
-    const std::string xml = readFileText(dir + "/image.fodt");
-    ASSERT_FALSE(xml.empty());
+    const TavSofficeRun run = tavSofficeConvert(dir, "image.rtf", "fodt");
+    ASSERT_TRUE(run.converted) << run.report;
+    const std::string xml = tavFileBytes(run.output);
+    ASSERT_FALSE(xml.empty()) << run.report;
     const std::regex frame("<draw:frame[^>]*svg:width=\"([0-9.]+)(cm|in|mm)\"[^>]*svg:height=\"([0-9.]+)(cm|in|mm)\"");
     auto cm = [](const std::string& value, const std::string& unit) {
         const double x = std::stod(value);
