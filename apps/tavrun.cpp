@@ -4,6 +4,7 @@
 // to standard error.
 #include "apps/tavrun/runner.h"
 #include "foundation/qmemory.h"
+#include "foundation/qsanitized.h"
 #include "foundation/qtavinfo.h"
 #include "foundation/qworkers.h"
 
@@ -16,19 +17,6 @@
 #include <string>
 
 namespace {
-
-// Whether this build runs under the address sanitizer (and its leak check).
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kSanitizedBuild = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool kSanitizedBuild = true;
-#else
-constexpr bool kSanitizedBuild = false;
-#endif
-#else
-constexpr bool kSanitizedBuild = false;
-#endif
 
 const char kHelp[] =
     "Usage: tavrun [OPTION]... MODULE [MODULE]...\n"
@@ -179,7 +167,7 @@ int main(int argc, char** argv) {
     sa.sa_flags = SA_RESETHAND;  // a second interrupt ends the process
     sigaction(SIGINT, &sa, nullptr);
 
-    request.leaveToExit = !kSanitizedBuild;
+    request.leaveToExit = !qSanitizedBuild;
 
     // Memory the run cannot have ends it with a message, never an abort.
     try {

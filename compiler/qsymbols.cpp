@@ -8,17 +8,12 @@
 #include "compiler/qlimits.h"
 #include "compiler/qparser.h"
 #include "foundation/qmemory.h"
+#include "foundation/qsanitized.h"
 
 // ---- qSymbol ---------------------------------------------------------------
 
-#if defined(__SANITIZE_ADDRESS__)
+#if TAV_SANITIZED
 #define Q_SYMBOL_POISONING 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define Q_SYMBOL_POISONING 1
-#endif
-#endif
-#ifdef Q_SYMBOL_POISONING
 #include <sanitizer/asan_interface.h>
 #endif
 

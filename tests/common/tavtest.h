@@ -8,18 +8,11 @@
 #include <iterator>
 #include <string>
 
+#include "foundation/qsanitized.h"
+
 // 1 in a build under AddressSanitizer (gcc or clang), where memory figures
 // and timings of a child process are the sanitizer's, not the program's.
-#if defined(__SANITIZE_ADDRESS__)
-#define TAV_TEST_SANITIZED 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define TAV_TEST_SANITIZED 1
-#endif
-#endif
-#ifndef TAV_TEST_SANITIZED
-#define TAV_TEST_SANITIZED 0
-#endif
+#define TAV_TEST_SANITIZED TAV_SANITIZED
 
 // A scratch folder of the running test alone. CTest runs the tests of one
 // executable as parallel processes, so tests that wrote fixed names into one

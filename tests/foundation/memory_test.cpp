@@ -128,17 +128,8 @@ TEST(Memory, SizesAsTheSettingAndTheCommandLineGiveThem) {
 
 namespace {
 
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kOwnAllocator = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool kOwnAllocator = true;
-#else
-constexpr bool kOwnAllocator = false;
-#endif
-#else
-constexpr bool kOwnAllocator = false;
-#endif
+// Under AddressSanitizer the sanitizer's own allocator serves the heap.
+constexpr bool kOwnAllocator = TAV_TEST_SANITIZED != 0;
 
 // The mapping of this process that holds `address`: its end and whether it
 // is advised for huge pages ("hg" among its flags).
