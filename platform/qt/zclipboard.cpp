@@ -441,16 +441,7 @@ public:
         p.setWidth(0);
         p.setCapStyle(Qt::SquareCap);
         painter_->setPen(p);
-        constexpr int kBatch = 1024;
-        QVarLengthArray<QLine, kBatch> lines;
-        for (std::size_t i = 1; i < points.size(); ++i) {
-            const zPoint& a = points[i - 1];
-            const zPoint& b = points[i];
-            if (a.x == b.x && a.y == b.y) continue;
-            lines.append(QLine(a.x, a.y, b.x, b.y));
-            if (lines.size() == kBatch) painter_->drawLines(lines.data(), int(lines.size())), lines.clear();
-        }
-        if (!lines.isEmpty()) painter_->drawLines(lines.data(), int(lines.size()));
+        zDrawLineBatches(*painter_, points);
         zDisplay::moveTo(points.back().x, points.back().y);
     }
     // The fill, then the edges stroked with flat ends (their corners

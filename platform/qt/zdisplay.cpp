@@ -584,6 +584,19 @@ void zDisplay::ellipse(const zRect& whole) {
     painter_->setBrush(Qt::NoBrush);
 }
 
+void zDrawLineBatches(QPainter& painter, const std::vector<zPoint>& points) {
+    constexpr int kBatch = 1024;
+    QVarLengthArray<QLine, kBatch> lines;
+    for (std::size_t i = 1; i < points.size(); ++i) {
+        const zPoint& a = points[i - 1];
+        const zPoint& b = points[i];
+        if (a.x == b.x && a.y == b.y) continue;
+        lines.append(QLine(a.x, a.y, b.x, b.y));
+        if (lines.size() == kBatch) painter.drawLines(lines.data(), int(lines.size())), lines.clear();
+    }
+    if (!lines.isEmpty()) painter.drawLines(lines.data(), int(lines.size()));
+}
+
 // A solid polyline of a wide pen copying its colour, under any mapping: the
 // lines strokeLine draws (flat ends, whole length), handed over in batches
 // under one pen. The engine strokes a batch's lines one by one into one
@@ -597,16 +610,7 @@ bool zDisplay::strokeSolidPolyline(const std::vector<zPoint>& points) {
     p.setWidth(pen_.width);
     p.setCapStyle(Qt::FlatCap);
     painter_->setPen(p);
-    constexpr int kBatch = 1024;
-    QVarLengthArray<QLine, kBatch> lines;
-    for (std::size_t i = 1; i < points.size(); ++i) {
-        const zPoint& a = points[i - 1];
-        const zPoint& b = points[i];
-        if (a.x == b.x && a.y == b.y) continue;
-        lines.append(QLine(a.x, a.y, b.x, b.y));
-        if (lines.size() == kBatch) painter_->drawLines(lines.data(), int(lines.size())), lines.clear();
-    }
-    if (!lines.isEmpty()) painter_->drawLines(lines.data(), int(lines.size()));
+    zDrawLineBatches(*painter_, points);
     return true;
 }
 

@@ -10,6 +10,7 @@
 #include <QString>
 #include <QVector>
 #include <string_view>
+#include <vector>
 
 #include "platform/qt/zbitmap.h"
 #include "platform/qt/zfont.h"
@@ -34,6 +35,13 @@ void zExpectFocusReturn(QWidget* top);
 // The dialog ended without the window taking the focus back: nothing is
 // expected of it any more.
 void zForgetFocusReturn(QWidget* top);
+
+// Draws the polyline's segments with the painter's pen, handed over in
+// batches of lines (a repeated point left out): the engine strokes a
+// batch's lines one by one, so the pixels are those of the lines drawn
+// singly, at a fraction of the calls.
+class QPainter;
+void zDrawLineBatches(QPainter& painter, const std::vector<zPoint>& points);
 
 // Makes sure a QApplication exists (the measuring display and fonts need
 // one even in a program that never opens a window).
