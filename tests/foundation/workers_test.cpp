@@ -8,6 +8,7 @@
 
 #include <atomic>
 #include <cfenv>
+#include <chrono>
 #include <thread>
 #include <vector>
 
@@ -92,9 +93,16 @@ TEST(Workers, AStopKeepsFurtherTasksFromStarting) {
         std::atomic<bool> stopped{false};
         int asked = 0;
         // A worker's first task waits for the stop, so that the caller gets
-        // to ask before the workers have taken every task.
+        // to ask before the workers have taken every task. Past the stop a
+        // worker's task is slow: the tasks the workers still begin between
+        // the stop's answer and the job's end are then a handful however
+        // the system schedules the threads (with quick tasks, a caller
+        // preempted in that moment let them run hundreds).
         auto task = [&](int, int slot) {
-            while (slot != 0 && !stopped.load()) std::this_thread::yield();
+            if (slot != 0) {
+                while (!stopped.load()) std::this_thread::yield();
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            }
             ran.fetch_add(1);
         };
         auto stop = [&] {
@@ -113,12 +121,18 @@ TEST(Workers, AStopKeepsFurtherTasksFromStarting) {
     }
 }
 
+// The nested tasks run on the thread of the task that asked for them and
+// under its slot: a per-slot buffer (the trace's, a kernel's scratch) is
+// then never written by two threads at once. Whichever threads take the
+// outer tasks, the caller or the workers, every inner task must see the
+// outer task's thread and slot.
 TEST(Workers, ATaskThatRunsTasksRunsThemOnItsOwnThread) {
     ThreadsSetting s(3);
     std::atomic<int> inner{0};
-    auto task = [&](int, int) {
+    auto task = [&](int, int outerSlot) {
+        const std::thread::id me = std::this_thread::get_id();
         auto sub = [&](int, int slot) {
-            if (slot == 0) inner.fetch_add(1);
+            if (slot == outerSlot && std::this_thread::get_id() == me) inner.fetch_add(1);
         };
         qRunTasks(10, sub);
     };
