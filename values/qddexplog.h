@@ -6,8 +6,8 @@
 // EXP, LN, LOG10, ASINH, ACOSH and ATANH keep the extended-precision
 // results: where one rounds to the same double as the exact value - every
 // element but those whose exact value lies within 2^-8 of a unit of the
-// last place from a point halfway between two doubles - the kernels give
-// that double; the rest, and every argument outside the plain range (NaN,
+// last place from a point halfway between two doubles (2^-10 for the
+// inverse hyperbolic functions) - the kernels give that double; the rest, and every argument outside the plain range (NaN,
 // infinities, zeros, subnormals, poles, results that overflow or leave the
 // normal range), are handed to the extended path element by element, which
 // gives them their special values and flags. So the doubles and the

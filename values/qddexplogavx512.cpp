@@ -4,9 +4,10 @@
 #include "values/qddouble.h"
 
 // GCC 12 takes the intrinsics' undefined starting vectors for uninitialised
-// reads.
+// reads (certain ones where two vectors are taken side by side).
 #if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#pragma GCC diagnostic ignored "-Wuninitialized"
 #endif
 
 #if QDD_X86

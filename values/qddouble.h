@@ -179,6 +179,71 @@ struct qDdAvx512 {
 };
 #endif
 
+// Two vectors of a lane set side by side, each step taken on both halves
+// in turn. The long kernels are chains of dependent steps, with little
+// parallel work inside one vector: interleaving two independent vectors
+// in program order lets the processor overlap their latencies, where a
+// loop over single vectors runs out of its reorder window first. Each
+// half rounds exactly as its lane set does alone.
+#define QDD_INLINE inline __attribute__((always_inline))
+template <class L>
+struct qDdTwo {
+    struct V {
+        typename L::V a, b;
+    };
+    struct I {
+        typename L::I a, b;
+    };
+    struct M {
+        typename L::M a, b;
+    };
+    static constexpr int W = 2 * L::W;
+    static QDD_INLINE V load(const double* p) { return {L::load(p), L::load(p + L::W)}; }
+    static QDD_INLINE void store(double* p, V v) {
+        L::store(p, v.a);
+        L::store(p + L::W, v.b);
+    }
+    static QDD_INLINE V set(double d) { return {L::set(d), L::set(d)}; }
+    static QDD_INLINE V add(V x, V y) { return {L::add(x.a, y.a), L::add(x.b, y.b)}; }
+    static QDD_INLINE V sub(V x, V y) { return {L::sub(x.a, y.a), L::sub(x.b, y.b)}; }
+    static QDD_INLINE V mul(V x, V y) { return {L::mul(x.a, y.a), L::mul(x.b, y.b)}; }
+    static QDD_INLINE V div(V x, V y) { return {L::div(x.a, y.a), L::div(x.b, y.b)}; }
+    static QDD_INLINE V fma(V x, V y, V z) { return {L::fma(x.a, y.a, z.a), L::fma(x.b, y.b, z.b)}; }
+    static QDD_INLINE V productError(V x, V y, V p) {
+        return {L::productError(x.a, y.a, p.a), L::productError(x.b, y.b, p.b)};
+    }
+    static QDD_INLINE V sqrt(V x) { return {L::sqrt(x.a), L::sqrt(x.b)}; }
+    static QDD_INLINE V abs(V x) { return {L::abs(x.a), L::abs(x.b)}; }
+    static QDD_INLINE M lt(V x, V y) { return {L::lt(x.a, y.a), L::lt(x.b, y.b)}; }
+    static QDD_INLINE M le(V x, V y) { return {L::le(x.a, y.a), L::le(x.b, y.b)}; }
+    static QDD_INLINE M gt(V x, V y) { return {L::gt(x.a, y.a), L::gt(x.b, y.b)}; }
+    static QDD_INLINE M ge(V x, V y) { return {L::ge(x.a, y.a), L::ge(x.b, y.b)}; }
+    static QDD_INLINE M eq(V x, V y) { return {L::eq(x.a, y.a), L::eq(x.b, y.b)}; }
+    static QDD_INLINE M mor(M x, M y) { return {L::mor(x.a, y.a), L::mor(x.b, y.b)}; }
+    static QDD_INLINE M mand(M x, M y) { return {L::mand(x.a, y.a), L::mand(x.b, y.b)}; }
+    static QDD_INLINE M mnot(M x) { return {L::mnot(x.a), L::mnot(x.b)}; }
+    static QDD_INLINE unsigned bits(M m) { return L::bits(m.a) | (L::bits(m.b) << L::W); }
+    static QDD_INLINE V select(M m, V x, V y) { return {L::select(m.a, x.a, y.a), L::select(m.b, x.b, y.b)}; }
+    static QDD_INLINE I asInt(V v) { return {L::asInt(v.a), L::asInt(v.b)}; }
+    static QDD_INLINE V asDouble(I i) { return {L::asDouble(i.a), L::asDouble(i.b)}; }
+    static QDD_INLINE I iset(uint64_t k) { return {L::iset(k), L::iset(k)}; }
+    static QDD_INLINE I iadd(I x, I y) { return {L::iadd(x.a, y.a), L::iadd(x.b, y.b)}; }
+    static QDD_INLINE I isub(I x, I y) { return {L::isub(x.a, y.a), L::isub(x.b, y.b)}; }
+    static QDD_INLINE I iand(I x, I y) { return {L::iand(x.a, y.a), L::iand(x.b, y.b)}; }
+    static QDD_INLINE I ior(I x, I y) { return {L::ior(x.a, y.a), L::ior(x.b, y.b)}; }
+    template <int S>
+    static QDD_INLINE I shl(I x) {
+        return {L::template shl<S>(x.a), L::template shl<S>(x.b)};
+    }
+    template <int S>
+    static QDD_INLINE I shr(I x) {
+        return {L::template shr<S>(x.a), L::template shr<S>(x.b)};
+    }
+    static QDD_INLINE M ieq(I x, I y) { return {L::ieq(x.a, y.a), L::ieq(x.b, y.b)}; }
+    static QDD_INLINE V gather(const double* t, I j) { return {L::gather(t, j.a), L::gather(t, j.b)}; }
+    static QDD_INLINE V withSignOf(V x, V s) { return {L::withSignOf(x.a, s.a), L::withSignOf(x.b, s.b)}; }
+};
+
 // The double-double steps over any lane set L: one that offers add, sub,
 // mul and productError (a * b - p exactly for the rounded product p: by
 // the fused multiply-add, or by dekkerError where the lanes lack it). Each

@@ -411,3 +411,182 @@ TEST(DdExpLog, KernelsThemselvesRoundCorrectlyAgainstMpmath) {
     }
     std::feclearexcept(FE_ALL_EXCEPT);
 }
+
+namespace {
+
+struct InverseHyperbolic {
+    const char* name;
+    qDdFn fn;
+    double (*scalar)(double);
+};
+const InverseHyperbolic kInverseHyperbolic[] = {
+    {"ASINH", qDdFn::Asinh, qRealAsinh}, {"ACOSH", qDdFn::Acosh, qRealAcosh}, {"ATANH", qDdFn::Atanh, qRealAtanh}};
+
+// A plain argument of each function, one that raises no flag.
+double plainArgument(qDdFn f) { return f == qDdFn::Atanh ? 0.25 : 3.0; }
+
+// Runs of neighbours: from `from` n steps of nextafter toward `to`.
+void addRun(std::vector<double>& x, double from, double to, int n) {
+    for (int k = 0; k < n; ++k, from = std::nextafter(from, to)) x.push_back(from);
+}
+
+// Where the kernels are hardest or change method, densely: next to 1 for
+// ACOSH, next to +-1 for ATANH, around the switches of the series and of
+// the large forms, tiny and huge arguments, subnormals, zeros, infinities,
+// NaN and arguments outside the domain; then arguments spread over the
+// whole range.
+std::vector<double> denseSweep(qDdFn f) {
+    const double inf = std::numeric_limits<double>::infinity();
+    std::vector<double> x;
+    switch (f) {
+    case qDdFn::Acosh:
+        addRun(x, 1.0, 2.0, 6000);
+        addRun(x, 1.0, 0.0, 200);
+        for (int k = 0; k < 4000; ++k) x.push_back(1 + k * 0x1p-40);
+        for (double c : {1 + 0x1p-26, 1 + 0x1p-7, 1.5, 2.0, 0x1p28, 1.7976931348623157e308}) {
+            addRun(x, c, inf, 300);
+            addRun(x, c, 0.0, 300);
+        }
+        for (double c : {0.5, 0.0, -0.0, -1.0, -2.0, 5e-324, 0x1p-1022}) x.push_back(c);
+        break;
+    case qDdFn::Atanh:
+        for (double s : {1.0, -1.0}) {
+            addRun(x, s, 0.0, 6000);
+            addRun(x, s, 2 * s, 200);
+            for (int k = 1; k < 4000; ++k) x.push_back(s * (1 - k * 0x1p-41));
+            for (double c : {0x1p-7, 0x1p-8, 0.5, 0x1p-30, 0x1p-1000, 0x1p-1022, 5e-324})
+                addRun(x, s * c, 0.0, 300), addRun(x, s * c, s, 300);
+        }
+        break;
+    default:
+        for (double s : {1.0, -1.0})
+            for (double c : {0x1p-30, 0x1p-7, 1.0, 0x1p28, 1e300, 1.7976931348623157e308, 0x1p-1000, 0x1p-1022,
+                             5e-324})
+                addRun(x, s * c, 0.0, 300), addRun(x, s * c, s * inf, 300);
+        break;
+    }
+    for (double c : {inf, -inf, std::numeric_limits<double>::quiet_NaN(), 0.0, -0.0, 1.0, -1.0}) x.push_back(c);
+    const std::vector<double> spread = argumentsFor(f, 20000);
+    x.insert(x.end(), spread.begin(), spread.end());
+    return x;
+}
+
+}  // namespace
+
+// Edge cases of ASINH, ACOSH and ATANH with their doubles and flags, each
+// placed at every position of a block of plain arguments (every lane of
+// both vectors the widest set takes at once, and the rest it takes one by
+// one), on every lane set.
+TEST(DdExpLog, InverseHyperbolicEdgeCasesInEveryLane) {
+    const double inf = std::numeric_limits<double>::infinity();
+    struct Case {
+        qDdFn f;
+        double x;
+        double want;  // NaN: any NaN
+        int flags;
+    } cases[] = {
+        {qDdFn::Asinh, 0.0, 0.0, 0},
+        {qDdFn::Asinh, -0.0, -0.0, 0},
+        {qDdFn::Asinh, inf, inf, 0},
+        {qDdFn::Asinh, -inf, -inf, 0},
+        {qDdFn::Asinh, NAN, NAN, 0},
+        {qDdFn::Asinh, 5e-324, 5e-324, 0},
+        {qDdFn::Asinh, -0x1p-1022, -0x1p-1022, 0},
+        {qDdFn::Asinh, 0x1p-30, 0x1p-30, 0},
+        {qDdFn::Asinh, 1.0, 0x1.c34366179d427p-1, 0},
+        {qDdFn::Asinh, -20.0, -0x1.d841a9abe2ebbp+1, 0},
+        {qDdFn::Asinh, 0x1p28, 0x1.419ecb712c481p+4, 0},
+        {qDdFn::Asinh, -1.7976931348623157e308, -0x1.633ce8fb9f87ep+9, 0},
+        {qDdFn::Acosh, 1.0, 0.0, 0},
+        {qDdFn::Acosh, 1 + 0x1p-52, 0x1.6a09e667f3bccp-26, 0},
+        {qDdFn::Acosh, 1.001, 0x1.6e53acbcdeba3p-5, 0},
+        {qDdFn::Acosh, 2.0, 0x1.5124271980435p+0, 0},
+        {qDdFn::Acosh, 0x1p28, 0x1.419ecb712c481p+4, 0},
+        {qDdFn::Acosh, 1.7976931348623157e308, 0x1.633ce8fb9f87ep+9, 0},
+        {qDdFn::Acosh, inf, inf, 0},
+        {qDdFn::Acosh, NAN, NAN, 0},
+        {qDdFn::Acosh, 1 - 0x1p-53, NAN, FE_INVALID},
+        {qDdFn::Acosh, 0.5, NAN, FE_INVALID},
+        {qDdFn::Acosh, 0.0, NAN, FE_INVALID},
+        {qDdFn::Acosh, -0.0, NAN, FE_INVALID},
+        {qDdFn::Acosh, -2.0, NAN, FE_INVALID},
+        {qDdFn::Acosh, -inf, NAN, FE_INVALID},
+        {qDdFn::Atanh, 0.0, 0.0, 0},
+        {qDdFn::Atanh, -0.0, -0.0, 0},
+        {qDdFn::Atanh, 5e-324, 5e-324, 0},
+        {qDdFn::Atanh, 0x1p-1000, 0x1p-1000, 0},
+        {qDdFn::Atanh, 0x1p-7, 0x1.000155588891bp-7, 0},
+        {qDdFn::Atanh, 0.5, 0x1.193ea7aad030bp-1, 0},
+        {qDdFn::Atanh, 0.999, 0x1.e66cfde9c7c2dp+1, 0},
+        {qDdFn::Atanh, 1 - 0x1p-53, 0x1.2b708872320e2p+4, 0},
+        {qDdFn::Atanh, -(1 - 0x1p-53), -0x1.2b708872320e2p+4, 0},
+        {qDdFn::Atanh, 1.0, inf, FE_DIVBYZERO},
+        {qDdFn::Atanh, -1.0, -inf, FE_DIVBYZERO},
+        {qDdFn::Atanh, 1 + 0x1p-52, NAN, FE_INVALID},
+        {qDdFn::Atanh, -2.0, NAN, FE_INVALID},
+        {qDdFn::Atanh, inf, NAN, FE_INVALID},
+        {qDdFn::Atanh, NAN, NAN, 0},
+    };
+    constexpr uint32_t kBlock = 37;
+    for (const Case& c : cases) {
+        const char* name = kNames[static_cast<int>(c.f)];
+        const double plain = plainArgument(c.f);
+        const double plainWant = extendedPath(c.f, plain);
+        for (int width : {8, 4, 1}) {
+            for (uint32_t pos = 0; pos < kBlock; ++pos) {
+                std::vector<double> x(kBlock, plain), out(kBlock);
+                x[pos] = c.x;
+                std::feclearexcept(FE_ALL_EXCEPT);
+                if (!qDdBlockOn(width, c.f, x.data(), out.data(), kBlock)) break;
+                EXPECT_EQ(std::fetestexcept(kFaults), c.flags)
+                    << name << "(" << std::hexfloat << c.x << ") width " << width << " lane " << pos;
+                std::feclearexcept(FE_ALL_EXCEPT);
+                if (std::isnan(c.want)) {
+                    EXPECT_TRUE(std::isnan(out[pos])) << name << "(" << c.x << ") width " << width << " lane " << pos;
+                } else {
+                    EXPECT_EQ(bitsOf(out[pos]), bitsOf(c.want)) << name << "(" << std::hexfloat << c.x << ") = "
+                                                                << out[pos] << " width " << width << " lane " << pos;
+                }
+                for (uint32_t i = 0; i < kBlock; ++i)
+                    if (i != pos) ASSERT_EQ(bitsOf(out[i]), bitsOf(plainWant)) << name << " width " << width;
+            }
+        }
+    }
+    std::feclearexcept(FE_ALL_EXCEPT);
+}
+
+// Dense sweeps of ASINH, ACOSH and ATANH on every lane set, the block
+// started at several offsets so that each argument meets several lanes:
+// every double bit for bit the scalar form's, the flags of each block the
+// scalar form's over the same arguments.
+TEST(DdExpLog, InverseHyperbolicSweepEveryLaneSetAsTheScalarForm) {
+    for (const InverseHyperbolic& h : kInverseHyperbolic) {
+        const std::vector<double> x = denseSweep(h.fn);
+        ASSERT_GT(x.size(), 20000u) << h.name;
+        std::vector<double> scalar(x.size());
+        std::feclearexcept(FE_ALL_EXCEPT);
+        for (size_t i = 0; i < x.size(); ++i) scalar[i] = h.scalar(x[i]);
+        std::feclearexcept(FE_ALL_EXCEPT);
+        for (int width : {8, 4, 1}) {
+            for (uint32_t offset : {0u, 1u, 3u, 8u, 13u}) {
+                const uint32_t n = static_cast<uint32_t>(x.size()) - offset;
+                std::vector<double> out(n);
+                std::feclearexcept(FE_ALL_EXCEPT);
+                if (!qDdBlockOn(width, h.fn, x.data() + offset, out.data(), n)) break;
+                const int flags = std::fetestexcept(kFaults);
+                std::feclearexcept(FE_ALL_EXCEPT);
+                for (uint32_t i = 0; i < n; ++i) (void)h.scalar(x[offset + i]);
+                EXPECT_EQ(flags, std::fetestexcept(kFaults)) << h.name << " width " << width << " offset " << offset;
+                std::feclearexcept(FE_ALL_EXCEPT);
+                int differ = 0;
+                for (uint32_t i = 0; i < n; ++i)
+                    if (bitsOf(out[i]) != bitsOf(scalar[offset + i]) && ++differ <= 5)
+                        ADD_FAILURE() << h.name << " width " << width << " lane " << (i % 16) << " ("
+                                      << std::hexfloat << x[offset + i] << ") = " << out[i] << ", scalar form "
+                                      << scalar[offset + i];
+                EXPECT_EQ(differ, 0) << h.name << " width " << width << " offset " << offset;
+            }
+        }
+    }
+    std::feclearexcept(FE_ALL_EXCEPT);
+}
