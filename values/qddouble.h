@@ -180,11 +180,12 @@ struct qDdAvx512 {
 #endif
 
 // Two vectors of a lane set side by side, each step taken on both halves
-// in turn. The long kernels are chains of dependent steps, with little
-// parallel work inside one vector: interleaving two independent vectors
-// in program order lets the processor overlap their latencies, where a
-// loop over single vectors runs out of its reorder window first. Each
-// half rounds exactly as its lane set does alone.
+// in turn (and twice over, four). The long kernels are chains of
+// dependent steps, with little parallel work inside one vector:
+// interleaving independent vectors in program order lets the processor
+// overlap their latencies, where a loop over single vectors runs out of
+// its reorder window first. Each half rounds exactly as its lane set does
+// alone.
 #define QDD_INLINE inline __attribute__((always_inline))
 template <class L>
 struct qDdTwo {

@@ -475,8 +475,8 @@ std::vector<double> denseSweep(qDdFn f) {
 
 // Edge cases of ASINH, ACOSH and ATANH with their doubles and flags, each
 // placed at every position of a block of plain arguments (every lane of
-// both vectors the widest set takes at once, and the rest it takes one by
-// one), on every lane set.
+// the four vectors the widest set takes at once, and the rest it takes
+// one by one), on every lane set.
 TEST(DdExpLog, InverseHyperbolicEdgeCasesInEveryLane) {
     const double inf = std::numeric_limits<double>::infinity();
     struct Case {
@@ -579,11 +579,13 @@ TEST(DdExpLog, InverseHyperbolicSweepEveryLaneSetAsTheScalarForm) {
                 EXPECT_EQ(flags, std::fetestexcept(kFaults)) << h.name << " width " << width << " offset " << offset;
                 std::feclearexcept(FE_ALL_EXCEPT);
                 int differ = 0;
-                for (uint32_t i = 0; i < n; ++i)
-                    if (bitsOf(out[i]) != bitsOf(scalar[offset + i]) && ++differ <= 5)
-                        ADD_FAILURE() << h.name << " width " << width << " lane " << (i % 16) << " ("
+                for (uint32_t i = 0; i < n; ++i) {
+                    if (bitsOf(out[i]) != bitsOf(scalar[offset + i]) && ++differ <= 5) {
+                        ADD_FAILURE() << h.name << " width " << width << " lane " << (i % 32) << " ("
                                       << std::hexfloat << x[offset + i] << ") = " << out[i] << ", scalar form "
                                       << scalar[offset + i];
+                    }
+                }
                 EXPECT_EQ(differ, 0) << h.name << " width " << width << " offset " << offset;
             }
         }
