@@ -120,8 +120,28 @@ inline int anyNonPositive(const double* v, uint32_t n) {
         if (qHighWord(v[i]) <= 0) return 1;
     return 0;
 }
+// The unit tests below pass whole blocks by the magnitude bits m of their
+// elements (those of |x|, ordered as |x| is, a NaN above infinity): the
+// sign bit of a difference of two such words, both below 2^63, tells
+// which is the smaller. A block that may hold the element sought, or a NaN,
+// is then compared element by element as a whole array once was, so that
+// the answer and the flags a NaN's comparison raises stay the same.
+constexpr uint64_t kDomainMagnitude = 0x7FFFFFFFFFFFFFFFULL;
+constexpr uint64_t kDomainOne = 0x3FF0000000000000ULL;
+constexpr uint64_t kDomainInfinity = 0x7FF0000000000000ULL;
+constexpr uint32_t kDomainBlock = 256;
 inline int anyOutsideClosedUnit(const double* v, uint32_t n) {
-    for (uint32_t i = 0; i < n; ++i)
+    uint32_t i = 0;
+    for (; i + kDomainBlock <= n; i += kDomainBlock) {
+        uint64_t any = 0;  // sign bit: some m above 1's, a NaN too
+        for (uint32_t k = 0; k < kDomainBlock; ++k) {
+            uint64_t u;
+            std::memcpy(&u, v + i + k, 8);
+            any |= kDomainOne - (u & kDomainMagnitude);
+        }
+        if (any >> 63) break;  // the answer lies in this block
+    }
+    for (; i < n; ++i)
         if (!(v[i] <= 1.0 && v[i] >= -1.0)) return 1;
     return 0;
 }
@@ -131,7 +151,20 @@ inline int anyOutsideOpenUnit(const double* v, uint32_t n) {
     return 0;
 }
 inline int anyInsideOpenUnit(const double* v, uint32_t n) {
-    for (uint32_t i = 0; i < n; ++i)
+    uint32_t i = 0;
+    for (; i + kDomainBlock <= n; i += kDomainBlock) {
+        uint64_t any = 0;  // sign bit: some m below 1's, or a NaN
+        for (uint32_t k = 0; k < kDomainBlock; ++k) {
+            uint64_t u;
+            std::memcpy(&u, v + i + k, 8);
+            const uint64_t m = u & kDomainMagnitude;
+            any |= (m - kDomainOne) | (kDomainInfinity - m);
+        }
+        if (any >> 63)
+            for (uint32_t k = i; k < i + kDomainBlock; ++k)
+                if (-1.0 < v[k] && v[k] < 1.0) return 1;
+    }
+    for (; i < n; ++i)
         if (-1.0 < v[i] && v[i] < 1.0) return 1;
     return 0;
 }

@@ -172,3 +172,57 @@ TEST(ElementFnDigest, TheNegativeTestFindsANegativeAtEveryPlace) {
         }
     }
 }
+
+TEST(ElementFnDigest, TheUnitTestsAnswerAndFlagAsComparisonsAtEveryPlace) {
+    // The tests of the unit interval pass whole blocks of 256 by their bits
+    // and compare element by element only where the answer or a NaN may
+    // lie: an element at any place of any block, or of the rest, with or
+    // without a NaN before or after it, gives the answer and the invalid
+    // flag of comparing every element in turn.
+    auto inside = [](const std::vector<double>& v) {
+        for (double x : v)
+            if (-1.0 < x && x < 1.0) return 1;
+        return 0;
+    };
+    auto outside = [](const std::vector<double>& v) {
+        for (double x : v)
+            if (!(x <= 1.0 && x >= -1.0)) return 1;
+        return 0;
+    };
+    const double inf = std::numeric_limits<double>::infinity();
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double xs[] = {0.25, -0.999, 1.0, -1.0, 1.0000000000000002, -3.0, inf, -inf, nan, 5e-324, -0.0};
+    for (uint32_t n : {1u, 255u, 256u, 257u, 600u}) {
+        const uint32_t dims[1] = {n};
+        for (double fill : {1.5, -1.0}) {
+            for (uint32_t at = 0; at < n; ++at) {
+                for (double x : xs) {
+                    for (int nanAt : {-1, 0, static_cast<int>(n) - 1}) {
+                        std::vector<double> v(n, fill);
+                        if (nanAt >= 0) v[nanAt] = nan;
+                        v[at] = x;
+                        const qRealArray a(n, v.data());
+                        std::feclearexcept(FE_ALL_EXCEPT);
+                        const int wantInside = inside(v);
+                        const int wantInsideFlag = std::fetestexcept(FE_INVALID);
+                        std::feclearexcept(FE_ALL_EXCEPT);
+                        const int gotInside = a.anyInsideOpenUnit(dims);
+                        const int gotInsideFlag = std::fetestexcept(FE_INVALID);
+                        std::feclearexcept(FE_ALL_EXCEPT);
+                        const int wantOutside = outside(v);
+                        const int wantOutsideFlag = std::fetestexcept(FE_INVALID);
+                        std::feclearexcept(FE_ALL_EXCEPT);
+                        const int gotOutside = a.anyOutsideClosedUnit(dims);
+                        const int gotOutsideFlag = std::fetestexcept(FE_INVALID);
+                        std::feclearexcept(FE_ALL_EXCEPT);
+                        ASSERT_EQ(gotInside, wantInside) << n << " " << fill << " " << at << " " << x << " " << nanAt;
+                        ASSERT_EQ(gotInsideFlag, wantInsideFlag) << n << " " << fill << " " << at << " " << x << " " << nanAt;
+                        ASSERT_EQ(gotOutside, wantOutside) << n << " " << fill << " " << at << " " << x << " " << nanAt;
+                        ASSERT_EQ(gotOutsideFlag, wantOutsideFlag)
+                            << n << " " << fill << " " << at << " " << x << " " << nanAt;
+                    }
+                }
+            }
+        }
+    }
+}
