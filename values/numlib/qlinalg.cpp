@@ -1102,6 +1102,40 @@ void forwardBlocks(const long double* const* lu, double* b, int n, int first, lo
     qRunTasks(blocks - firstBlock, task);
 }
 
+// The backward pass: a row's first term is the row below it, so its rows go
+// one at a time, each sum one chain of rounded subtractions in ascending k.
+// The loads of a row are off that chain, but each row of 80-bit values is a
+// new stretch of memory, 16 KiB from the last, that the hardware prefetcher
+// takes up late: the row above (the next one) is fetched into the cache
+// while this one runs, a cache line (four values) every four terms, so that
+// its loads wait for nothing. The arithmetic is the same.
+void backwardRows(const long double* const* lu, double* b, int n) {
+    for (int r = n - 1; r >= 0; --r) {
+        const long double* row = lu[r];
+        const char* next = nullptr;
+        const char* nextEnd = nullptr;
+        if (r > 0) {
+            next = reinterpret_cast<const char*>(lu[r - 1] + r);
+            nextEnd = reinterpret_cast<const char*>(lu[r - 1] + n);
+        }
+        long double s = b[r];
+        int k = r + 1;
+        for (; k + 4 <= n; k += 4) {
+            if (next < nextEnd) {
+                __builtin_prefetch(next);
+                next += 64;
+            }
+            s -= row[k] * b[k];
+            s -= row[k + 1] * b[k + 1];
+            s -= row[k + 2] * b[k + 2];
+            s -= row[k + 3] * b[k + 3];
+        }
+        for (; k < n; ++k) s -= row[k] * b[k];
+        for (; next < nextEnd; next += 64) __builtin_prefetch(next);
+        b[r] = static_cast<double>(s / row[r]);
+    }
+}
+
 } // namespace
 
 void luBackSubstitute(const long double* const* lu, const int* pivot, double* b, int n) {
@@ -1123,14 +1157,7 @@ void luBackSubstitute(const long double* const* lu, const int* pivot, double* b,
     } else {
         forwardRows(lu, pivot, b, n);
     }
-    // The backward pass: a row's first term is the row below it, so its
-    // rows go one at a time.
-    for (int r = n - 1; r >= 0; --r) {
-        const long double* row = lu[r];
-        long double s = b[r];
-        for (int k = r + 1; k < n; ++k) s -= row[k] * b[k];
-        b[r] = static_cast<double>(s / row[r]);
-    }
+    backwardRows(lu, b, n);
 }
 
 void luDecomposeComplex(const double* const* aRe, const double* const* aIm, long double* const* luRe,
