@@ -467,8 +467,13 @@ static_assert(kPanel % (2 * kTilePairs) == 0, "a panel is whole column blocks");
 const double kThreadedWork = 1 << 18;
 // Rows per task of the trailing pass: enough for the packed block's trip
 // through the cache to pay, few enough to share the rows among the threads.
-// The next panel's columns, a single block wide, are cut finer.
-const int kRowBlock = 64;
+// A job's threads meet at its end, each idling from its last task to the
+// job's: at 64 rows the last tasks, about 0.2 ms each, left some 2% of the
+// threads' time idle there on 8 threads; at 32 rows under 1%, and the
+// packed block, read from the second-level cache for every row pair either
+// way, is fetched twice as often, a small cost beside the task. The next
+// panel's columns, a single block wide, are cut as fine.
+const int kRowBlock = 32;
 const int kNextRowBlock = 32;
 // Columns a task when a panel's row exchanges reach the columns left of it.
 const int kExchangeColumns = 64;
