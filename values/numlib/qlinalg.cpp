@@ -150,12 +150,15 @@ void exchangeRows(long double* const* lu, const int* pivot, int from, int to, in
 const int kPanel = 64;
 const int kSubPanel = 32;  // columns factored at a time within a panel
 // The first panel's: nothing runs beside it, and its narrow panels are
-// factored on one thread while the others wait, so they are narrower (half
-// the work on that thread), their products to the rest of the panel spread
-// over the threads from a quarter of the usual work. The same on one
+// factored on one thread while the others wait, so they are narrower (a
+// quarter of the work on that thread; at 1000 rows the first panel's time
+// alone goes from 0.95 ms at 16 columns to 0.73 ms at 8, a narrow panel's
+// passes over all its rows costing about as much as its products), their
+// products to the rest of the panel spread over the threads from a quarter
+// of the usual work. The same on one
 // thread as on several, so that a singular matrix stops with the same work
 // done.
-const int kFirstSubPanel = 16;
+const int kFirstSubPanel = 8;
 const int kTile = 128;     // trailing columns per sweep of one panel's U block (plain loops)
 
 // x -= L[r][k] U[k][c] for k in [k0, k1): one element, in ascending k.
