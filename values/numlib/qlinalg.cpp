@@ -709,51 +709,63 @@ LuStatus luCore(const double* const* a, long double* const* lu, int* pivot, int 
         const int j2 = std::min(n, j1 + kPanel);
         const RightBlocks blocks = rightBlocks(lu, n, j0, j1, n, pack.p, st.wide, plain.p, pivot, j0, j1);
         const int work = static_cast<double>(n - j0) * (n - j1) * (j1 - j0) < kThreadedWork ? 1 : threads;
-        // One job a panel, its tasks in this order: the solve's blocks, the
-        // panel's exchanges in the columns left of it, the next panel's
-        // columns, the next panel itself (unless it is the last), then the
-        // rest of the trailing matrix. A task waits only for the tasks it
-        // reads from, all of them earlier in the order and so already taken
-        // by a running thread: an update for the solve of its columns, the
-        // next panel for the update of its columns.
+        // One job a panel, its tasks in this order: the solve's blocks of the
+        // next panel's columns, those columns' update, the next panel itself
+        // (unless it is the last), the other blocks of the solve, the rest
+        // of the trailing matrix, then the panel's exchanges in the columns
+        // left of it. A task waits only for the tasks it reads from, all of
+        // them earlier in the order and so already taken by a running
+        // thread: an update for the solve of its columns, the next panel for
+        // the update of its columns. The next panel, the longest task and on
+        // the last panels the one that ends the job, so starts as soon as
+        // its columns are done; the exchanges, short and needed by no task
+        // of the job, fill the threads' time at its end.
         const int solveTasks = blocks.solveTasks();
         const int leftTasks = (j0 + kExchangeColumns - 1) / kExchangeColumns;
         const bool ahead = j2 < n;
         const int nextBlocks = ahead ? (j2 - j1) / (2 * kTilePairs) : 0;
+        const int nextSolves = nextBlocks > 0 ? blocks.columnSolves(nextBlocks - 1).to : 0;
         const int nextTasks = blocks.updateTasks(0, nextBlocks, kNextRowBlock, false);
-        const int nextFrom = solveTasks + leftTasks, panelTask = nextFrom + nextTasks;
-        const int restFrom = panelTask + (ahead ? 1 : 0);
+        const int panelTask = nextSolves + nextTasks;
+        const int solveFrom = panelTask + (ahead ? 1 : 0);  // the other solve blocks, from nextSolves on
+        const int restFrom = solveFrom + solveTasks - nextSolves;
         const int restBlocks = blocks.colBlocks - nextBlocks;
         const int restTasks = blocks.updateTasks(nextBlocks, blocks.colBlocks, kRowBlock, blocks.oddColumn());
+        const int leftFrom = restFrom + restTasks;
         std::atomic<int> nextDone{0};
         LuStatus panel = LuStatus::ok;
+        auto solve = [&](int sb) {
+            blocks.solve(sb);
+            std::atomic_ref<int>(solved[sb]).store(j1, std::memory_order_release);
+        };
         auto step = [&](int task, int slot) {
-            if (task < solveTasks) {
-                blocks.solve(task);
-                std::atomic_ref<int>(solved[task]).store(j1, std::memory_order_release);
-            } else if (task < nextFrom) {
-                const int c0 = (task - solveTasks) * kExchangeColumns;
-                exchangeRows(lu, pivot, j0, j1, c0, std::min(j0, c0 + kExchangeColumns));
+            if (task < nextSolves) {
+                solve(task);
             } else if (task < panelTask) {
-                const int t = task - nextFrom;
+                const int t = task - nextSolves;
                 awaitSolved(solved.p, blocks.columnSolves(t % nextBlocks), j1);
                 blocks.update(0, nextBlocks, kNextRowBlock, t);
                 nextDone.fetch_add(1, std::memory_order_release);
-            } else if (task < restFrom) {
+            } else if (task < solveFrom) {
                 // Whichever thread takes it asks the stop only if it is the
                 // calling thread.
                 awaitCount(nextDone, nextTasks);
                 panel = st.factor(j1, j2, 1, slot == 0);
-            } else {
+            } else if (task < restFrom) {
+                solve(nextSolves + task - solveFrom);
+            } else if (task < leftFrom) {
                 const int t = task - restFrom;
                 const SolveRange range = t == restBlocks * blocks.rowBlocks(kRowBlock)
                                              ? SolveRange{blocks.solveBlocks(), blocks.solveBlocks() + 1}
                                              : blocks.columnSolves(nextBlocks + t % restBlocks);
                 awaitSolved(solved.p, range, j1);
                 blocks.update(nextBlocks, blocks.colBlocks, kRowBlock, t);
+            } else {
+                const int c0 = (task - leftFrom) * kExchangeColumns;
+                exchangeRows(lu, pivot, j0, j1, c0, std::min(j0, c0 + kExchangeColumns));
             }
         };
-        if (!qRunTasks(restFrom + restTasks, step, stop, work)) return LuStatus::stopped;
+        if (!qRunTasks(leftFrom + leftTasks, step, stop, work)) return LuStatus::stopped;
         status = ahead ? panel : st.factor(j1, j2, threads, true);
         if (status == LuStatus::zeroRowOrPivot) return singular(j1, j2);
         if (status != LuStatus::ok) return status;
