@@ -177,12 +177,17 @@ struct TracedJob {
 struct TracedRun {
     long long wall;
     long long waits = 0;  // inside tasks, for other tasks
+    // Of the jobs on several threads: the tasks' own time (waits left out),
+    // the time from a job's start to its last thread's first task, and
+    // from the end of its last task to the job's end (the caller seeing
+    // the workers done).
+    long long work = 0, joinStart = 0, joinEnd = 0;
     std::vector<long long> gaps;  // jobs.size() + 1
     std::vector<TracedJob> jobs;
 };
 
 TracedRun traceRun(std::vector<qWorkTraceEvent> ev, long long t0, long long t1) {
-    TracedRun r{t1 - t0, 0, {}, {}};
+    TracedRun r{t1 - t0, 0, 0, 0, 0, {}, {}};
     std::sort(ev.begin(), ev.end(), [](const auto& x, const auto& y) { return x.start < y.start; });
     long long at = t0;
     for (const auto& j : ev) {
@@ -190,8 +195,13 @@ TracedRun traceRun(std::vector<qWorkTraceEvent> ev, long long t0, long long t1) 
         r.gaps.push_back(j.start - at);
         at = j.end;
         TracedJob job{j.slot, j.end - j.start, std::vector<long long>(j.tag, 0)};
+        long long lastEnd = j.start, lastJoin = j.start;
+        std::vector<long long> firstStart;
         for (const auto& t : ev)
             if (t.kind == qWorkTraceEvent::task && t.start >= j.start && t.end <= j.end && t.tag < j.tag) {
+                lastEnd = std::max(lastEnd, t.end);
+                if (t.slot >= static_cast<int>(firstStart.size())) firstStart.resize(t.slot + 1, -1);
+                if (firstStart[t.slot] < 0 || t.start < firstStart[t.slot]) firstStart[t.slot] = t.start;
                 // A task's own time leaves out its waits for other tasks.
                 job.task[t.tag] = t.end - t.start;
                 for (const auto& p : ev) {
@@ -204,6 +214,13 @@ TracedRun traceRun(std::vector<qWorkTraceEvent> ev, long long t0, long long t1) 
                     }
                 }
             }
+        if (job.threads > 1) {
+            for (long long d : job.task) r.work += d;
+            for (long long f : firstStart)
+                if (f >= 0) lastJoin = std::max(lastJoin, f);
+            r.joinStart += lastJoin - j.start;
+            r.joinEnd += j.end - lastEnd;
+        }
         r.jobs.push_back(std::move(job));
     }
     r.gaps.push_back(t1 - at);
@@ -271,6 +288,10 @@ Schedule schedule(const TracedRun& best, int threads, long long wake) {
 // of the work itself; jobs those run on several threads. A task's time
 // leaves out its waits for the tasks it reads from (the schedule takes them
 // as met): waits% is their share of threads x wall_ms in the fastest run.
+// The rest of the fastest run's excess over the schedule, for its jobs on
+// several threads: slower% how much longer its tasks took than the shortest
+// of each; join_ms the time its jobs waited for their last thread to take a
+// first task, done_ms from their last task's end to the caller's return.
 void BM_SolveTrace(benchmark::State& state) {
     const int n = static_cast<int>(state.range(0));
     Threads t(state);
@@ -282,7 +303,7 @@ void BM_SolveTrace(benchmark::State& state) {
                    std::chrono::steady_clock::now().time_since_epoch())
             .count();
     };
-    TracedRun best;
+    TracedRun best, fastestRun{0, 0, 0, 0, 0, {}, {}};
     long long fastest = -1, fastestWaits = 0;
     for (auto _ : state) {
         b = b0;
@@ -297,6 +318,9 @@ void BM_SolveTrace(benchmark::State& state) {
         if (fastest < 0 || r.wall < fastest) {
             fastest = r.wall;
             fastestWaits = r.waits;
+            fastestRun.work = r.work;
+            fastestRun.joinStart = r.joinStart;
+            fastestRun.joinEnd = r.joinEnd;
         }
         if (best.jobs.empty()) {
             best = std::move(r);
@@ -346,6 +370,18 @@ void BM_SolveTrace(benchmark::State& state) {
     state.counters["imbalance%"] = 100 * s.imbalance / cap;
     state.counters["jobs"] = jobs;
     state.counters["waits%"] = 100 * fastestWaits * 1e-6 / (fastest * 1e-6 * threads);
+    // Where the fastest run's time went beyond the schedule, for the jobs on
+    // several threads: its tasks' own time against the shortest of each
+    // (tasks slowed by the threads beside them: memory, caches, clock), and
+    // the time its jobs waited for their last thread to start and, at the
+    // end, for the workers to report done.
+    long long bestWork = 0;
+    for (const auto& j : best.jobs)
+        if (j.threads > 1)
+            for (long long d : j.task) bestWork += d;
+    state.counters["slower%"] = bestWork > 0 ? 100.0 * (fastestRun.work - bestWork) / bestWork : 0.0;
+    state.counters["join_ms"] = fastestRun.joinStart * 1e-6;
+    state.counters["done_ms"] = fastestRun.joinEnd * 1e-6;
 }
 
 // One job of as many empty tasks as threads: what the pool's wake-up and

@@ -150,12 +150,21 @@ void exchangeRows(long double* const* lu, const int* pivot, int from, int to, in
 const int kPanel = 64;
 const int kSubPanel = 32;  // columns factored at a time within a panel
 // The first panel's: nothing runs beside it, and its narrow panels are
-// factored on one thread while the others wait, so they are narrower (half
-// the work on that thread), their products to the rest of the panel spread
-// over the threads from a quarter of the usual work. The same on one
+// factored on one thread while the others wait, so they are narrower (a
+// quarter of the work on that thread; at 1000 rows the first panel's time
+// alone goes from 0.95 ms at 16 columns to 0.73 ms at 8, a narrow panel's
+// passes over all its rows costing about as much as its products), their
+// products to the rest of the panel spread over the threads from a quarter
+// of the usual work. The same on one
 // thread as on several, so that a singular matrix stops with the same work
 // done.
-const int kFirstSubPanel = 16;
+const int kFirstSubPanel = 8;
+// The first panel's width: half the others', since the threads wait for it
+// alone; the panel after it is then factored beside the first trailing
+// update, which at depth 32 still takes longer. The same on every thread
+// count. (At 1000 rows on 8 threads the time the threads wait for one falls
+// from about 4.5% of the whole to 3.7%.)
+const int kFirstPanel = 32;
 const int kTile = 128;     // trailing columns per sweep of one panel's U block (plain loops)
 
 // x -= L[r][k] U[k][c] for k in [k0, k1): one element, in ascending k.
@@ -467,8 +476,13 @@ static_assert(kPanel % (2 * kTilePairs) == 0, "a panel is whole column blocks");
 const double kThreadedWork = 1 << 18;
 // Rows per task of the trailing pass: enough for the packed block's trip
 // through the cache to pay, few enough to share the rows among the threads.
-// The next panel's columns, a single block wide, are cut finer.
-const int kRowBlock = 64;
+// A job's threads meet at its end, each idling from its last task to the
+// job's: at 64 rows the last tasks, about 0.2 ms each, left some 2% of the
+// threads' time idle there on 8 threads; at 32 rows under 1%, and the
+// packed block, read from the second-level cache for every row pair either
+// way, is fetched twice as often, a small cost beside the task. The next
+// panel's columns, a single block wide, are cut as fine.
+const int kRowBlock = 32;
 const int kNextRowBlock = 32;
 // Columns a task when a panel's row exchanges reach the columns left of it.
 const int kExchangeColumns = 64;
@@ -660,7 +674,7 @@ LuStatus luCore(const double* const* a, long double* const* lu, int* pivot, int 
     if (!vv.allocate(n) || !solved.allocate(n / (2 * kSolvePairs) + 2) || !colPack.allocate(packStride(kSubPanel)) ||
         (n > kFirstSubPanel && (!innerPack.allocate(static_cast<long>(kPanel / 2) * packStride(kSubPanel)) ||
                            !innerPlain.allocate(kPanel / (2 * kSolvePairs) + 1))) ||
-        (n > kPanel && (!pack.allocate(static_cast<long>(n / 2) * packStride(kPanel)) ||
+        (n > kFirstPanel && (!pack.allocate(static_cast<long>(n / 2) * packStride(kPanel)) ||
                         !plain.allocate(n / (2 * kSolvePairs) + 1))))
         return LuStatus::noMemory;
     std::fill(solved.p, solved.p + n / (2 * kSolvePairs) + 2, -1);
@@ -693,59 +707,71 @@ LuStatus luCore(const double* const* a, long double* const* lu, int* pivot, int 
         return LuStatus::zeroRowOrPivot;
     };
     auto stop = [] { return qWorkPollStop(); };
-    LuStatus status = st.factor(0, std::min(n, kPanel), threads, true, kFirstSubPanel, kThreadedWork / 4);
-    if (status == LuStatus::zeroRowOrPivot) return singular(0, std::min(n, kPanel));
+    LuStatus status = st.factor(0, std::min(n, kFirstPanel), threads, true, kFirstSubPanel, kThreadedWork / 4);
+    if (status == LuStatus::zeroRowOrPivot) return singular(0, std::min(n, kFirstPanel));
     if (status != LuStatus::ok) return status;
     int j0 = 0;
-    for (int j1 = std::min(n, kPanel); j1 < n; j0 = j1, j1 = std::min(n, j1 + kPanel)) {
+    for (int j1 = std::min(n, kFirstPanel); j1 < n; j0 = j1, j1 = std::min(n, j1 + kPanel)) {
         const int j2 = std::min(n, j1 + kPanel);
         const RightBlocks blocks = rightBlocks(lu, n, j0, j1, n, pack.p, st.wide, plain.p, pivot, j0, j1);
         const int work = static_cast<double>(n - j0) * (n - j1) * (j1 - j0) < kThreadedWork ? 1 : threads;
-        // One job a panel, its tasks in this order: the solve's blocks, the
-        // panel's exchanges in the columns left of it, the next panel's
-        // columns, the next panel itself (unless it is the last), then the
-        // rest of the trailing matrix. A task waits only for the tasks it
-        // reads from, all of them earlier in the order and so already taken
-        // by a running thread: an update for the solve of its columns, the
-        // next panel for the update of its columns.
+        // One job a panel, its tasks in this order: the solve's blocks of the
+        // next panel's columns, those columns' update, the next panel itself
+        // (unless it is the last), the other blocks of the solve, the rest
+        // of the trailing matrix, then the panel's exchanges in the columns
+        // left of it. A task waits only for the tasks it reads from, all of
+        // them earlier in the order and so already taken by a running
+        // thread: an update for the solve of its columns, the next panel for
+        // the update of its columns. The next panel, the longest task and on
+        // the last panels the one that ends the job, so starts as soon as
+        // its columns are done; the exchanges, short and needed by no task
+        // of the job, fill the threads' time at its end.
         const int solveTasks = blocks.solveTasks();
         const int leftTasks = (j0 + kExchangeColumns - 1) / kExchangeColumns;
         const bool ahead = j2 < n;
         const int nextBlocks = ahead ? (j2 - j1) / (2 * kTilePairs) : 0;
+        const int nextSolves = nextBlocks > 0 ? blocks.columnSolves(nextBlocks - 1).to : 0;
         const int nextTasks = blocks.updateTasks(0, nextBlocks, kNextRowBlock, false);
-        const int nextFrom = solveTasks + leftTasks, panelTask = nextFrom + nextTasks;
-        const int restFrom = panelTask + (ahead ? 1 : 0);
+        const int panelTask = nextSolves + nextTasks;
+        const int solveFrom = panelTask + (ahead ? 1 : 0);  // the other solve blocks, from nextSolves on
+        const int restFrom = solveFrom + solveTasks - nextSolves;
         const int restBlocks = blocks.colBlocks - nextBlocks;
         const int restTasks = blocks.updateTasks(nextBlocks, blocks.colBlocks, kRowBlock, blocks.oddColumn());
+        const int leftFrom = restFrom + restTasks;
         std::atomic<int> nextDone{0};
         LuStatus panel = LuStatus::ok;
+        auto solve = [&](int sb) {
+            blocks.solve(sb);
+            std::atomic_ref<int>(solved[sb]).store(j1, std::memory_order_release);
+        };
         auto step = [&](int task, int slot) {
-            if (task < solveTasks) {
-                blocks.solve(task);
-                std::atomic_ref<int>(solved[task]).store(j1, std::memory_order_release);
-            } else if (task < nextFrom) {
-                const int c0 = (task - solveTasks) * kExchangeColumns;
-                exchangeRows(lu, pivot, j0, j1, c0, std::min(j0, c0 + kExchangeColumns));
+            if (task < nextSolves) {
+                solve(task);
             } else if (task < panelTask) {
-                const int t = task - nextFrom;
+                const int t = task - nextSolves;
                 awaitSolved(solved.p, blocks.columnSolves(t % nextBlocks), j1);
                 blocks.update(0, nextBlocks, kNextRowBlock, t);
                 nextDone.fetch_add(1, std::memory_order_release);
-            } else if (task < restFrom) {
+            } else if (task < solveFrom) {
                 // Whichever thread takes it asks the stop only if it is the
                 // calling thread.
                 awaitCount(nextDone, nextTasks);
                 panel = st.factor(j1, j2, 1, slot == 0);
-            } else {
+            } else if (task < restFrom) {
+                solve(nextSolves + task - solveFrom);
+            } else if (task < leftFrom) {
                 const int t = task - restFrom;
                 const SolveRange range = t == restBlocks * blocks.rowBlocks(kRowBlock)
                                              ? SolveRange{blocks.solveBlocks(), blocks.solveBlocks() + 1}
                                              : blocks.columnSolves(nextBlocks + t % restBlocks);
                 awaitSolved(solved.p, range, j1);
                 blocks.update(nextBlocks, blocks.colBlocks, kRowBlock, t);
+            } else {
+                const int c0 = (task - leftFrom) * kExchangeColumns;
+                exchangeRows(lu, pivot, j0, j1, c0, std::min(j0, c0 + kExchangeColumns));
             }
         };
-        if (!qRunTasks(restFrom + restTasks, step, stop, work)) return LuStatus::stopped;
+        if (!qRunTasks(leftFrom + leftTasks, step, stop, work)) return LuStatus::stopped;
         status = ahead ? panel : st.factor(j1, j2, threads, true);
         if (status == LuStatus::zeroRowOrPivot) return singular(j1, j2);
         if (status != LuStatus::ok) return status;
@@ -1102,6 +1128,40 @@ void forwardBlocks(const long double* const* lu, double* b, int n, int first, lo
     qRunTasks(blocks - firstBlock, task);
 }
 
+// The backward pass: a row's first term is the row below it, so its rows go
+// one at a time, each sum one chain of rounded subtractions in ascending k.
+// The loads of a row are off that chain, but each row of 80-bit values is a
+// new stretch of memory, 16 KiB from the last, that the hardware prefetcher
+// takes up late: the row above (the next one) is fetched into the cache
+// while this one runs, a cache line (four values) every four terms, so that
+// its loads wait for nothing. The arithmetic is the same.
+void backwardRows(const long double* const* lu, double* b, int n) {
+    for (int r = n - 1; r >= 0; --r) {
+        const long double* row = lu[r];
+        const char* next = nullptr;
+        const char* nextEnd = nullptr;
+        if (r > 0) {
+            next = reinterpret_cast<const char*>(lu[r - 1] + r);
+            nextEnd = reinterpret_cast<const char*>(lu[r - 1] + n);
+        }
+        long double s = b[r];
+        int k = r + 1;
+        for (; k + 4 <= n; k += 4) {
+            if (next < nextEnd) {
+                __builtin_prefetch(next);
+                next += 64;
+            }
+            s -= row[k] * b[k];
+            s -= row[k + 1] * b[k + 1];
+            s -= row[k + 2] * b[k + 2];
+            s -= row[k + 3] * b[k + 3];
+        }
+        for (; k < n; ++k) s -= row[k] * b[k];
+        for (; next < nextEnd; next += 64) __builtin_prefetch(next);
+        b[r] = static_cast<double>(s / row[r]);
+    }
+}
+
 } // namespace
 
 void luBackSubstitute(const long double* const* lu, const int* pivot, double* b, int n) {
@@ -1123,14 +1183,7 @@ void luBackSubstitute(const long double* const* lu, const int* pivot, double* b,
     } else {
         forwardRows(lu, pivot, b, n);
     }
-    // The backward pass: a row's first term is the row below it, so its
-    // rows go one at a time.
-    for (int r = n - 1; r >= 0; --r) {
-        const long double* row = lu[r];
-        long double s = b[r];
-        for (int k = r + 1; k < n; ++k) s -= row[k] * b[k];
-        b[r] = static_cast<double>(s / row[r]);
-    }
+    backwardRows(lu, b, n);
 }
 
 void luDecomposeComplex(const double* const* aRe, const double* const* aIm, long double* const* luRe,
