@@ -13,6 +13,8 @@
 #include "framefixture.h"
 #include "platform/qkeycodes.h"
 #include "platform/qt/zapp.h"
+#include "program/panes/qdatapane.h"
+#include "program/panes/qinspdlg.h"
 #include "tests/editors_panes/editor_text.h"
 
 namespace {
@@ -387,5 +389,41 @@ TEST(FrameWindows, ClosingTheModulesWindowActivatesItsProgramAgain) {
             EXPECT_EQ(f.frame->windowMenu().isItemChecked(id), mine) << caption;
         }
         EXPECT_EQ(listed, c.windows);
+    }
+}
+
+// The inspector that F12 opens stands in the middle of the screen and goes
+// away on Escape, wherever its focus is (the name line or its data pane),
+// as the Close button takes it away: the program forgets it.
+TEST(FrameWindows, InspectorOpensCentredAndEscapeClosesIt) {
+    KeysFixture f;
+    ASSERT_NE(f.p, nullptr);
+    const zSize screen = zApp::instance().screenSize();
+    ASSERT_GT(screen.cx, 0);
+    // F12 inspects the name at the caret.
+    f.focusMain();
+    f.type(Qt::Key_X);
+    for (int target = 0; target < 2; ++target) {
+        SCOPED_TRACE(target ? "data pane" : "name line");
+        // The closed inspector took the activation with it.
+        shownMainWindow()->activateWindow();
+        f.focusMain();
+        QWidget* editor = f.mainPane()->widget();
+        QTest::keyClick(editor, Qt::Key_Home);
+        QTest::keyClick(editor, Qt::Key_F12);
+        settle(5);
+        ASSERT_NE(f.p->inspector, nullptr);
+        QWidget* window = f.p->inspector->widget()->window();
+        ASSERT_TRUE(window->isVisible());
+        const QRect frame = window->frameGeometry();
+        EXPECT_EQ(frame.left(), (screen.cx - frame.width()) / 2);
+        EXPECT_EQ(frame.top(), (screen.cy - frame.height()) / 2);
+        QWidget* focus = target ? f.p->inspector->dataPane->widget() : f.p->inspector->nameEdit->widget();
+        focus->setFocus();
+        settle(5);
+        QTest::keyClick(focus, Qt::Key_Escape);
+        settle(5);
+        EXPECT_EQ(f.p->inspector, nullptr);
+        EXPECT_FALSE(window->isVisible());
     }
 }
