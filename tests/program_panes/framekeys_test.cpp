@@ -16,6 +16,8 @@
 #include "program/panes/qdatapane.h"
 #include "program/panes/qinspdlg.h"
 #include "tests/editors_panes/editor_text.h"
+#include "ui/qfinddlg.h"
+#include "ui/qrepmsgdlg.h"
 
 namespace {
 
@@ -427,3 +429,46 @@ TEST(FrameWindows, InspectorOpensCentredAndEscapeClosesIt) {
         EXPECT_FALSE(window->isVisible());
     }
 }
+
+// A confirmed replace waits in its box; the user goes back to the text,
+// and Replace Again (F2) gives the box the keys again: its window is the
+// active one, and Enter there answers Yes (before, the box only got a
+// focus that its inactive window never used, and Enter went on into the
+// text in place of the match).
+TEST(FrameKeys, ReplaceAgainTakesTheKeysBackToTheConfirmationBox) {
+    KeysFixture f;
+    ASSERT_NE(f.p, nullptr);
+    f.focusMain();
+    for (Qt::Key k : {Qt::Key_A, Qt::Key_B, Qt::Key_Space, Qt::Key_A, Qt::Key_B}) f.type(k);
+    f.type(Qt::Key_Home);
+    qRepInfo& r = repInfo();
+    const qRepInfo saved = r;
+    r.what = "ab";
+    r.with = "x";
+    r.verify = 1;
+    r.replaceAll = 1;
+    r.direction = qFIND_DOWN;
+    qEditor* editor = f.mainPane();
+    editor->replaceAgain();
+    settle(5);
+    ASSERT_EQ(editor->verifyRunning, 1);
+    ASSERT_NE(editor->verifyBox, nullptr);
+    QWidget* box = editor->verifyBox->widget()->window();
+    // Back to the text.
+    shownMainWindow()->activateWindow();
+    f.focusMain();
+    ASSERT_NE(QApplication::activeWindow(), box);
+    QTest::keyClick(editor->widget(), Qt::Key_F2);
+    settle(50);
+    EXPECT_EQ(QApplication::activeWindow(), box);
+    // Coming back to the box moved the search on, to the second match.
+    QWidget* target = QApplication::focusWidget();
+    ASSERT_NE(target, nullptr);
+    EXPECT_EQ(target->window(), box);
+    QTest::keyClick(target, Qt::Key_Return);
+    settle(50);
+    EXPECT_EQ(editorText(*editor), "ab x");
+    editor->finishConfirmedReplace();
+    r = saved;
+}
+
