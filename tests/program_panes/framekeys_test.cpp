@@ -15,6 +15,7 @@
 #include "platform/qt/zapp.h"
 #include "program/panes/qdatapane.h"
 #include "program/panes/qinspdlg.h"
+#include "tests/common/dialogtest.h"
 #include "tests/editors_panes/editor_text.h"
 #include "ui/qfinddlg.h"
 #include "ui/qrepmsgdlg.h"
@@ -472,3 +473,39 @@ TEST(FrameKeys, ReplaceAgainTakesTheKeysBackToTheConfirmationBox) {
     r = saved;
 }
 
+// Ctrl+H, Replace All with confirmation: the box shows the first match and
+// Enter there replaces it. The focus the closing dialog hands back to the
+// text is no going back to the text (which gives up the match shown): the
+// user has not been in the box yet.
+TEST(FrameKeys, ConfirmedReplaceAnswersTheFirstMatch) {
+    KeysFixture f;
+    ASSERT_NE(f.p, nullptr);
+    f.focusMain();
+    for (Qt::Key k : {Qt::Key_A, Qt::Key_B, Qt::Key_Space, Qt::Key_A, Qt::Key_B}) f.type(k);
+    f.type(Qt::Key_Home);
+    qRepInfo& r = repInfo();
+    const qRepInfo saved = r;
+    r.verify = 1;
+    r.direction = qFIND_DOWN;
+    dialogtest::whenModal([](QWidget* dialog) {
+        dialogtest::retype(dialog, qRepDlg::kWhat, "ab");
+        dialogtest::retype(dialog, qRepDlg::kWith, "x");
+        auto* all = qobject_cast<QPushButton*>(dialogtest::control(dialog, qRepDlg::kReplaceAll));
+        ASSERT_NE(all, nullptr);
+        QTest::mouseClick(all, Qt::LeftButton);
+    });
+    qEditor* editor = f.mainPane();
+    QTest::keyClick(editor->widget(), Qt::Key_H, Qt::ControlModifier);
+    settle(50);
+    ASSERT_EQ(editor->verifyRunning, 1);
+    ASSERT_NE(editor->verifyBox, nullptr);
+    QWidget* box = editor->verifyBox->widget()->window();
+    EXPECT_EQ(QApplication::activeWindow(), box);
+    QWidget* target = QApplication::focusWidget();
+    ASSERT_NE(target, nullptr);
+    QTest::keyClick(target, Qt::Key_Return);
+    settle(50);
+    EXPECT_EQ(editorText(*editor), "x ab");
+    editor->finishConfirmedReplace();
+    r = saved;
+}
