@@ -70,7 +70,12 @@ void qFoldList::init(int32_t step) {
 int qFoldList::addFold(int headerLine, int lineCount) {
     int i = 0;
     while (i < foldCount && folds[i].first < headerLine) ++i;
-    for (int k = foldCount; k > i; --k) folds[k] = folds[k - 1];
+    // Each fold is copied out before folds[k] is reached: that may grow the
+    // array and free the one a reference to folds[k - 1] points into.
+    for (int k = foldCount; k > i; --k) {
+        const qFoldPair moved = folds[k - 1];
+        folds[k] = moved;
+    }
     folds[i] = {headerLine, lineCount};
     ++foldCount;
     return rebuildViewMap();

@@ -23,6 +23,8 @@ public:
     // The box became active again after another window had been active.
     int32_t reactivated = 0;
     int32_t active = 0;
+    // The box has been the active window (the user has been in it).
+    bool wasActive() const { return everActive_; }
 
     void onYes();
     void onNo();

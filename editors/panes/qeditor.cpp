@@ -326,7 +326,11 @@ int qEditor::onFocus(bool gained) {
     if (gained) {
         setupToolBar();
         if (program) program->setActivePane(this);
-        if (verifyRunning) clearSelection();
+        // Back in the text from the box, the user gives up the match shown
+        // (the box, active again, searches on from the caret). The focus the
+        // closing Replace dialog hands back can come after the box showed
+        // its first match: that one stays selected for the box's answer.
+        if (verifyRunning && verifyBox && verifyBox->wasActive()) clearSelection();
         updateEditButtons();
     }
     return qProgEditor::onFocus(gained);

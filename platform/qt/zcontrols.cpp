@@ -13,8 +13,10 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollBar>
+#include <QShortcut>
 
 #include "platform/qkeycodes.h"
+#include "platform/qt/zapp.h"
 #include "platform/qt/zqt_p.h"
 
 namespace {
@@ -243,6 +245,19 @@ zDialogWindow::zDialogWindow(zWindow* owner, const std::string& caption, int wid
     w->setWindowTitle(zDisplayText(caption));
     w->setFixedSize(width, height);
     w->installEventFilter(new CloseFilter(this, w));
+    // Escape closes it as the close box does, whichever of its controls
+    // has the focus (none of them has a use for the key).
+    new QShortcut(QKeySequence(Qt::Key_Escape), w, w, [w] { w->close(); }, Qt::WidgetWithChildrenShortcut);
+}
+
+void zDialogWindow::centerOnScreen() {
+    zSize screen = zApp::instance().screenSize();
+    if (screen.cx == 0) screen.cx = 640;
+    if (screen.cy == 0) screen.cy = 480;
+    QWidget* w = widget();
+    const QRect frame = w->frameGeometry();
+    // The frame's top-left corner is what a move places.
+    w->move((screen.cx - frame.width()) / 2, (screen.cy - frame.height()) / 2);
 }
 
 zDialogWindow::~zDialogWindow() = default;

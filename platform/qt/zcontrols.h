@@ -129,12 +129,15 @@ private:
 
 // A modeless dialog window: a pane without scroll bars in a window of its
 // own, above its owner's top-level window, with a caption, a close box and a
-// fixed size. Closing it calls onCloseBox (nonzero keeps it open).
+// fixed size. Closing it (the close box, or Escape as in any dialog) calls
+// onCloseBox (nonzero keeps it open).
 class zDialogWindow : public zPane {
 public:
     zDialogWindow(zWindow* owner, const std::string& caption, int width, int height);
     ~zDialogWindow() override;
     virtual int onCloseBox() { return 0; }
+    // Moves the window, keeping its size, to the centre of the screen.
+    void centerOnScreen();
     // The size in pixels of the dialog font's average character, for
     // dialog units: x = units * cx / 4, y = units * cy / 8.
     static zSize dialogBaseUnits(const std::string& face, int points);

@@ -9,6 +9,7 @@
 #include "platform/qt/zframestate.h"
 #include "platform/qt/zresource.h"
 
+#include <QApplication>
 #include <QBitmap>
 #include <QCoreApplication>
 #include <QCursor>
@@ -46,8 +47,28 @@ std::string zWindow::text() const {
     return w ? w->windowTitle().toStdString() : std::string();
 }
 
+namespace {
+// Makes the top-level window w the active one, as Windows does for a
+// window shown or focused there; X11 leaves it to the window manager, which
+// may keep the keys in the window behind (or there may be none, and no
+// window is the active one once a dialog closed). A focus change alone
+// (onlyFromOwnWindow) leaves another application its activation.
+void activateOwnWindow(QWidget* w, bool onlyFromOwnWindow) {
+    QWidget* active = QApplication::activeWindow();
+    if (active == w || !w->isVisible() || (onlyFromOwnWindow && !active)) return;
+    if (w->windowType() == Qt::Popup || w->windowType() == Qt::ToolTip || w->testAttribute(Qt::WA_ShowWithoutActivating))
+        return;
+    w->activateWindow();
+}
+}  // namespace
+
 void zWindow::show() {
-    if (QWidget* w = widget()) w->show();
+    QWidget* w = widget();
+    if (!w) return;
+    w->show();
+    // Qt activates a modal window it shows; a modeless one comes up
+    // active too.
+    if (w->isWindow()) activateOwnWindow(w, false);
 }
 void zWindow::bringToTop() {
     if (QWidget* w = widget()) w->raise();
@@ -112,7 +133,12 @@ void zSetIconResource(zWindow& window, int bitmapNumber) {
     w->setWindowIcon(QIcon(QPixmap::fromImage(b.impl().image)));
 }
 void zWindow::setFocus() {
-    if (QWidget* s = surface()) s->setFocus(Qt::OtherFocusReason);
+    QWidget* s = surface();
+    if (!s) return;
+    // The focus given to a control of another of our windows activates
+    // that window, or the keys would stay in the active one.
+    activateOwnWindow(s->window(), true);
+    s->setFocus(Qt::OtherFocusReason);
 }
 bool zWindow::hasFocus() const {
     const QWidget* s = surface();

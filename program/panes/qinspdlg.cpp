@@ -154,6 +154,8 @@ qInspDlg::qInspDlg(zWindow* owner, qExecutor* ex, qExFunction* function, const c
     constructed = 1;
     dataPane->show();
     show();
+    // Placed once shown, when its frame is known.
+    centerOnScreen();
 }
 
 qInspDlg::~qInspDlg() {

@@ -67,6 +67,28 @@ TEST(FoldList, Nested) {
     EXPECT_EQ(f.foldCount, 1);
 }
 
+// A fold added before all the others when the list is full: the others
+// move up one place while the list grows (the move read a fold from the
+// array that the growth had freed). Growth steps of 1 and the default 10.
+TEST(FoldList, AddingBeforeAllOfAFullListKeepsEveryFold) {
+    for (int step : {1, 10}) {
+        SCOPED_TRACE(step);
+        qFoldList f;
+        f.init(step);
+        const int n = 25;
+        for (int k = n - 1; k >= 0; --k) f.addFold(10 * k, k % 3 + 1);
+        ASSERT_EQ(f.foldCount, n);
+        int hidden = 0;
+        for (int k = 0; k < n; ++k) {
+            EXPECT_EQ(f.folds[k].first, 10 * k) << k;
+            EXPECT_EQ(f.folds[k].second, k % 3 + 1) << k;
+            hidden += k % 3 + 1;
+        }
+        EXPECT_EQ(f.hiddenLines, hidden);
+        EXPECT_EQ(f.outerCount, n);
+    }
+}
+
 TEST(FoldList, ConversionsAgreeWithTheWalkInAnyOrder) {
     qFoldList f;
     const int lines = 400;

@@ -13,7 +13,12 @@
 #include "framefixture.h"
 #include "platform/qkeycodes.h"
 #include "platform/qt/zapp.h"
+#include "program/panes/qdatapane.h"
+#include "program/panes/qinspdlg.h"
+#include "tests/common/dialogtest.h"
 #include "tests/editors_panes/editor_text.h"
+#include "ui/qfinddlg.h"
+#include "ui/qrepmsgdlg.h"
 
 namespace {
 
@@ -388,4 +393,119 @@ TEST(FrameWindows, ClosingTheModulesWindowActivatesItsProgramAgain) {
         }
         EXPECT_EQ(listed, c.windows);
     }
+}
+
+// The inspector that F12 opens stands in the middle of the screen and goes
+// away on Escape, wherever its focus is (the name line or its data pane),
+// as the Close button takes it away: the program forgets it.
+TEST(FrameWindows, InspectorOpensCentredAndEscapeClosesIt) {
+    KeysFixture f;
+    ASSERT_NE(f.p, nullptr);
+    const zSize screen = zApp::instance().screenSize();
+    ASSERT_GT(screen.cx, 0);
+    // F12 inspects the name at the caret.
+    f.focusMain();
+    f.type(Qt::Key_X);
+    for (int target = 0; target < 2; ++target) {
+        SCOPED_TRACE(target ? "data pane" : "name line");
+        // The closed inspector took the activation with it.
+        shownMainWindow()->activateWindow();
+        f.focusMain();
+        QWidget* editor = f.mainPane()->widget();
+        QTest::keyClick(editor, Qt::Key_Home);
+        QTest::keyClick(editor, Qt::Key_F12);
+        settle(5);
+        ASSERT_NE(f.p->inspector, nullptr);
+        QWidget* window = f.p->inspector->widget()->window();
+        ASSERT_TRUE(window->isVisible());
+        const QRect frame = window->frameGeometry();
+        EXPECT_EQ(frame.left(), (screen.cx - frame.width()) / 2);
+        EXPECT_EQ(frame.top(), (screen.cy - frame.height()) / 2);
+        QWidget* focus = target ? f.p->inspector->dataPane->widget() : f.p->inspector->nameEdit->widget();
+        focus->setFocus();
+        settle(5);
+        QTest::keyClick(focus, Qt::Key_Escape);
+        settle(5);
+        EXPECT_EQ(f.p->inspector, nullptr);
+        EXPECT_FALSE(window->isVisible());
+    }
+}
+
+// A confirmed replace waits in its box; the user goes back to the text,
+// and Replace Again (F2) gives the box the keys again: its window is the
+// active one, and Enter there answers Yes (before, the box only got a
+// focus that its inactive window never used, and Enter went on into the
+// text in place of the match).
+TEST(FrameKeys, ReplaceAgainTakesTheKeysBackToTheConfirmationBox) {
+    KeysFixture f;
+    ASSERT_NE(f.p, nullptr);
+    f.focusMain();
+    for (Qt::Key k : {Qt::Key_A, Qt::Key_B, Qt::Key_Space, Qt::Key_A, Qt::Key_B}) f.type(k);
+    f.type(Qt::Key_Home);
+    qRepInfo& r = repInfo();
+    const qRepInfo saved = r;
+    r.what = "ab";
+    r.with = "x";
+    r.verify = 1;
+    r.replaceAll = 1;
+    r.direction = qFIND_DOWN;
+    qEditor* editor = f.mainPane();
+    editor->replaceAgain();
+    settle(5);
+    ASSERT_EQ(editor->verifyRunning, 1);
+    ASSERT_NE(editor->verifyBox, nullptr);
+    QWidget* box = editor->verifyBox->widget()->window();
+    // Back to the text.
+    shownMainWindow()->activateWindow();
+    f.focusMain();
+    ASSERT_NE(QApplication::activeWindow(), box);
+    QTest::keyClick(editor->widget(), Qt::Key_F2);
+    settle(50);
+    EXPECT_EQ(QApplication::activeWindow(), box);
+    // Coming back to the box moved the search on, to the second match.
+    QWidget* target = QApplication::focusWidget();
+    ASSERT_NE(target, nullptr);
+    EXPECT_EQ(target->window(), box);
+    QTest::keyClick(target, Qt::Key_Return);
+    settle(50);
+    EXPECT_EQ(editorText(*editor), "ab x");
+    editor->finishConfirmedReplace();
+    r = saved;
+}
+
+// Ctrl+H, Replace All with confirmation: the box shows the first match and
+// Enter there replaces it. The focus the closing dialog hands back to the
+// text is no going back to the text (which gives up the match shown): the
+// user has not been in the box yet.
+TEST(FrameKeys, ConfirmedReplaceAnswersTheFirstMatch) {
+    KeysFixture f;
+    ASSERT_NE(f.p, nullptr);
+    f.focusMain();
+    for (Qt::Key k : {Qt::Key_A, Qt::Key_B, Qt::Key_Space, Qt::Key_A, Qt::Key_B}) f.type(k);
+    f.type(Qt::Key_Home);
+    qRepInfo& r = repInfo();
+    const qRepInfo saved = r;
+    r.verify = 1;
+    r.direction = qFIND_DOWN;
+    dialogtest::whenModal([](QWidget* dialog) {
+        dialogtest::retype(dialog, qRepDlg::kWhat, "ab");
+        dialogtest::retype(dialog, qRepDlg::kWith, "x");
+        auto* all = qobject_cast<QPushButton*>(dialogtest::control(dialog, qRepDlg::kReplaceAll));
+        ASSERT_NE(all, nullptr);
+        QTest::mouseClick(all, Qt::LeftButton);
+    });
+    qEditor* editor = f.mainPane();
+    QTest::keyClick(editor->widget(), Qt::Key_H, Qt::ControlModifier);
+    settle(50);
+    ASSERT_EQ(editor->verifyRunning, 1);
+    ASSERT_NE(editor->verifyBox, nullptr);
+    QWidget* box = editor->verifyBox->widget()->window();
+    EXPECT_EQ(QApplication::activeWindow(), box);
+    QWidget* target = QApplication::focusWidget();
+    ASSERT_NE(target, nullptr);
+    QTest::keyClick(target, Qt::Key_Return);
+    settle(50);
+    EXPECT_EQ(editorText(*editor), "x ab");
+    editor->finishConfirmedReplace();
+    r = saved;
 }
