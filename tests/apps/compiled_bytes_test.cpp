@@ -68,6 +68,19 @@ std::string compiledDigest(qCharSource& source, bool subModule, std::string& fai
     return hex;
 }
 
+// The digest of a module file's bytes, loaded as tavrun loads them.
+std::string fileBytesDigest(const std::string& bytes, const std::string& path, bool subModule,
+                            std::string& failure)
+{
+    qProgText text;
+    std::string error;
+    if (!qLoadModuleBytes(bytes, path, text, error)) {
+        failure = error;
+        return "";
+    }
+    return compiledDigest(text, subModule, failure);
+}
+
 std::string exampleDigest(const std::string& relative, bool subModule, std::string& failure)
 {
     const std::string path = std::string(TAV_EXAMPLES) + "/" + relative;
@@ -204,6 +217,42 @@ std::string benchmarkUnits(int units)
     return out;
 }
 
+// A module of realistic code as bench/compile_program.awk writes it for the
+// compile rows of the speed table: a helper, then functions of twenty lines
+// with a two-way IF, a FOR holding a one-line IF and a string join, a
+// REPEAT that calls the helper, a NUMTOSTR join, a one-line WHILE and a
+// RETURN; `mod` keeps the names of modules apart.
+std::string realisticModule(int mod, int lines)
+{
+    const std::string F = "\x10\x14", M = "\x10\x12", L = "\x10\x15", O = "\x10\x13";
+    const std::string h = "h" + std::to_string(mod);
+    std::string out = "FUNCTION " + h + "(x, y)\n" + O + "RETURN x * y + 1\n";
+    for (int fn = 1, n = 2; n + 22 <= lines; ++fn, n += 20) {
+        const std::string g = "g" + std::to_string(mod) + "_" + std::to_string(fn);
+        out += "FUNCTION " + g + "(a, b)\n";
+        out += F + "total = 0\n";
+        out += M + "name = \"item\"\n";
+        out += M + "IF a > b THEN\n";
+        out += M + O + "total = a - b\n";
+        out += M + "ELSE\n";
+        out += M + O + "total = b - a\n";
+        out += M + "FOR i = 1 TO 10\n";
+        out += M + F + "total = total + i * a\n";
+        out += M + M + "IF total > 100 THEN total = total / 2\n";
+        out += M + L + "name = name & \"x\"\n";
+        out += M + "k = 0\n";
+        out += M + "REPEAT\n";
+        out += M + F + "k = k + 1\n";
+        out += M + L + "total = total + " + h + "(k, b)\n";
+        out += M + "UNTIL k >= 3\n";
+        out += M + "label = \"g\" & NUMTOSTR(total) & name\n";
+        out += M + "IF label <> \"\" THEN total = total + 1\n";
+        out += M + "WHILE total > 1000 DO total = total / 10\n";
+        out += L + "RETURN total\n";
+    }
+    return out + "PRINTLN 1\n";
+}
+
 struct Expected {
     const char* name;
     const char* digest;
@@ -233,6 +282,8 @@ const Expected kExpected[] = {
     {"generated errors 1", "bf4f2fd8d6510c3f"},
     {"generated errors 2", "b75b02cc79468d0a"},
     {"benchmark units", "76da0ac42f8382aa"},
+    {"realistic 1", "4c4d31821b3239c7"},
+    {"realistic 2", "fd65ec9fa1f93feb"},
 };
 
 std::string digestOf(const std::string& name, std::string& failure)
@@ -244,6 +295,11 @@ std::string digestOf(const std::string& name, std::string& failure)
     if (name.rfind("generated ", 0) == 0) {
         qStringCharSource source(generatedModule(12345u + 7919u * std::stoul(name.substr(10)), 1500, false));
         return compiledDigest(source, false, failure);
+    }
+    if (name.rfind("realistic ", 0) == 0) {
+        // Some thirty and some hundred and fifty short functions.
+        const int mod = std::stoi(name.substr(10));
+        return fileBytesDigest(realisticModule(mod, mod == 1 ? 600 : 3000), "p.tvm", false, failure);
     }
     if (name == "benchmark units") {
         qStringCharSource source(benchmarkUnits(150));
@@ -279,6 +335,16 @@ TEST(CompiledBytes, GeneratedModulesCompileWithoutErrorsAndTheErroneousOnesWithT
         a.compile(&clean, &logA, nullptr, nullptr);
         EXPECT_FALSE(a.hasErrors) << (logA.entries().empty() ? "" : logA.entries().front().text);
         EXPECT_NE(a.exModule, nullptr);
+
+        qProgText realistic;
+        std::string error;
+        ASSERT_TRUE(qLoadModuleBytes(realisticModule(static_cast<int>(k), 600), "p.tvm", realistic, error))
+            << error;
+        qProc r(nullptr, 0);
+        qMessageLog logR;
+        r.compile(&realistic, &logR, nullptr, nullptr);
+        EXPECT_FALSE(r.hasErrors) << (logR.entries().empty() ? "" : logR.entries().front().text);
+        EXPECT_NE(r.exModule, nullptr);
 
         qStringCharSource faulty(generatedModule(977u * k, 400, true));
         qProc b(nullptr, 0);
