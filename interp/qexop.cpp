@@ -33,6 +33,17 @@ bool qExOpArray::write(qFileStream& s) {
     return s.good();
 }
 
+qExOpArraySized* qExOpArraySized::create(int ops) noexcept {
+    if (ops < 1 || ops > qExLongChunkOps) return nullptr;
+    const std::size_t store = static_cast<std::size_t>(ops + 1) * sizeof(qExOp);
+    void* block = qAlloc(sizeof(qExOpArraySized) + store, false);
+    if (!block) return nullptr;
+    auto* chunk = new (block) qExOpArraySized(ops);
+    chunk->ops_ = reinterpret_cast<qExOp*>(reinterpret_cast<unsigned char*>(block) + sizeof(qExOpArraySized));
+    std::memset(static_cast<void*>(chunk->ops_), 0, store);
+    return chunk;
+}
+
 qExOpList::~qExOpList() { clear(); }
 
 void qExOpList::destroyChain(qExOpArray*& head) {
@@ -107,7 +118,12 @@ int qExOpList::buildFormalList(qExOpArray*& head, const qExOp* nodes, int nodeCo
 
 int qExOpList::build(const qExOp* nodes, int nodeCount, int nTargets, int nFormals) {
     if (!nodes || nodeCount <= 0) return -1;
-    first = current = qNewInitialized<qExOpArrayLong>();
+    // Every node stores at most one op, so the nodes left bound what a
+    // chunk will hold; the chunks end where long chunks would.
+    auto chunkFor = [&](int nodesLeft) {
+        return qExOpArraySized::create(nodesLeft < qExLongChunkOps ? nodesLeft : qExLongChunkOps);
+    };
+    first = current = chunkFor(nodeCount);
     if (!first) return -1;
     if (nTargets > 0) {
         targets = qNewArray<qExJumpTarget>(nTargets);
@@ -131,7 +147,7 @@ int qExOpList::build(const qExOp* nodes, int nodeCount, int nTargets, int nForma
         const qExOp& op = nodes[n];
         if (i == qExLongChunkOps) {
             chunk->count = static_cast<int16_t>(i);
-            qExOpArray* more = qNewInitialized<qExOpArrayLong>();
+            qExOpArray* more = chunkFor(nodeCount - n);
             if (!more) return -1;
             chunk->next = more;
             chunk = more;

@@ -67,6 +67,28 @@ class qExOpArrayShort final : public qExOpArrayOf<32> {};
 inline constexpr int qExLongChunkOps = 1024;
 inline constexpr int qExShortChunkOps = 32;
 
+// A chunk of the main chain as a module's build makes it: room for the ops
+// it will hold and no more, the ops in the same block after the record.
+// Most functions hold a few dozen ops, and a long chunk for each one made
+// the executable module of a long program some twenty times the size of
+// its code (memory that is cleared, faulted in and kept while it runs).
+// One zero op past the room stays there, as the zeros past the count of a
+// long chunk do.
+class qExOpArraySized final : public qExOpArray {
+public:
+    // A chunk with room for `ops` ops (1..qExLongChunkOps); null when
+    // memory ran out. Freed with qDelete like every chunk.
+    static qExOpArraySized* create(int ops) noexcept;
+    qExOpArraySized(const qExOpArraySized&) = delete;
+    qExOpArraySized& operator=(const qExOpArraySized&) = delete;
+    qExOp* opAt(int index) override { return &ops_[index]; }
+    int capacity() const override { return capacity_; }
+
+private:
+    explicit qExOpArraySized(int ops) noexcept : capacity_(ops) {}
+    int capacity_;
+};
+
 struct qExJumpTarget {
     qExOpArray* chunk = nullptr;
     int16_t index = 0;

@@ -102,6 +102,52 @@ TEST(OpListBuild, ChunkBoundaries) {
     EXPECT_EQ(l3.first->next->opAt(0)->opcode, 47);
 }
 
+TEST(OpListBuild, ChunksHaveRoomForTheirOpsOnly) {
+    // A module of many short functions keeps one chunk each: the room of
+    // a chunk is what its ops need (bounded by the nodes left to build),
+    // the chunks still end every 1024 ops, and the ops and labels read the
+    // same.
+    struct Case {
+        int nodes;
+        std::vector<int> counts;  // ops of each chunk
+    };
+    const Case cases[] = {
+        {1, {1}}, {40, {40}}, {1023, {1023}}, {1024, {1024}}, {1025, {1024, 1}}, {3000, {1024, 1024, 952}},
+    };
+    for (const Case& c : cases) {
+        Ops in;
+        for (int i = 0; i < c.nodes; ++i) in.push_back({63, static_cast<int16_t>(i % 1000)});
+        qExOpList list;
+        ASSERT_EQ(list.build(in.data(), c.nodes, 0, 0), 0) << c.nodes;
+        std::vector<int> counts;
+        for (qExOpArray* k = list.first; k; k = k->next) {
+            counts.push_back(k->count);
+            EXPECT_GE(k->capacity(), k->count) << c.nodes;
+            EXPECT_LE(k->capacity(), c.nodes) << c.nodes;
+            EXPECT_EQ(k->opData(), k->opAt(0)) << c.nodes;
+        }
+        EXPECT_EQ(counts, c.counts) << c.nodes;
+        EXPECT_TRUE(sameOps(mainChain(list), in)) << c.nodes;
+    }
+    // Labels and thinned markers take no room of their own, and a label
+    // after the last op stands at the end of the chunk.
+    Ops in = {{4, 1}, {4, 2}, {269, 0}, {63, 0}, {269, 1}};
+    qExOpList list;
+    ASSERT_EQ(list.build(in.data(), int(in.size()), 2, 0), 0);
+    EXPECT_TRUE(sameOps(mainChain(list), {{4, 2}, {63, 0}}));
+    EXPECT_LE(list.first->capacity(), int(in.size()));
+    EXPECT_EQ(list.targets[1].chunk, list.first);
+    EXPECT_EQ(list.targets[1].index, 2);
+    // A list read back from its bytes holds the same ops.
+    const Bytes b = bytesOf([&](qFileStream& s) { EXPECT_TRUE(list.write(s)); });
+    qExOpList again;
+    qFileStream r;
+    openReader(r, b);
+    ASSERT_TRUE(again.read(r));
+    EXPECT_TRUE(sameOps(mainChain(again), mainChain(list)));
+    EXPECT_EQ(again.targets[1].index, 2);
+}
+
 TEST(OpListBuild, LabelsAndFormalLists) {
     Ops in = {{269, 1}, {13, 0}, {267, 0}, {141, 0}, {4, 3}, {268, 0}, {223, 0}, {269, 0}};
     qExOpList list;
