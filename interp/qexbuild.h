@@ -20,9 +20,16 @@ namespace qExBuild {
 template <class OpcodeList>
 bool collectOps(const OpcodeList& list, std::vector<qExOp>& out) {
     try {
-        out.clear();
-        out.reserve(list.count > 0 ? static_cast<std::size_t>(list.count) : 0);
-        for (auto* n = list.head; n; n = n->next) out.push_back({n->opcode, n->operand});
+        // Written in place up to the count the list keeps (a push per op
+        // checked the room every time); any node past it is appended.
+        out.resize(list.count > 0 ? static_cast<std::size_t>(list.count) : 0);
+        qExOp* const to = out.data();
+        const std::size_t room = out.size();
+        std::size_t k = 0;
+        auto* n = list.head;
+        for (; n && k < room; n = n->next, ++k) to[k] = {n->opcode, n->operand};
+        out.resize(k);
+        for (; n; n = n->next) out.push_back({n->opcode, n->operand});
     } catch (...) {
         return false;
     }

@@ -26,6 +26,7 @@
 #include "values/qruntimeerror.h"
 
 #include <cerrno>
+#include <sys/stat.h>
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
@@ -48,6 +49,14 @@ bool readWholeFile(const std::string& path, std::string& bytes, std::string& err
         return false;
     }
     bytes.clear();
+    // A file of known size is read into a block of that size: growing the
+    // text as it came took every size up to twice the file's (copying it
+    // each time), and a module of some 600 KB ended in a 1 MB block of
+    // fresh pages of its own.
+    struct stat st;
+    if (fstat(fileno(f), &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0 &&
+        static_cast<std::uint64_t>(st.st_size) <= qRunFileLimit)
+        bytes.reserve(static_cast<std::size_t>(st.st_size) + 1);
     char chunk[16384];
     std::size_t got = 0;
     bool tooLarge = false;
