@@ -175,7 +175,7 @@ Phases runOnce(const std::vector<std::string>& bytes, const std::string& scratch
 
         t0 = Clock::now();
         qExModule built(nullptr);
-        buildExModuleFromParser(built, nullptr, *parser);
+        buildExModuleFromParser(built, nullptr, *parser, true);
         parser.reset();
         ph.build += since(t0);
 

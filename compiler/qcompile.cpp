@@ -75,7 +75,7 @@ void settleForRecords(qSymbolList& list)
 
 }  // namespace
 
-bool buildExModuleFromParser(qExModule& m, qModule* owner, qParser& p)
+bool buildExModuleFromParser(qExModule& m, qModule* owner, qParser& p, bool releaseCode)
 {
     m.owner = owner;
     if (!p.mainFunction)
@@ -88,7 +88,7 @@ bool buildExModuleFromParser(qExModule& m, qModule* owner, qParser& p)
             if (t->value < 0)
                 t->value = 0;
     }
-    qBuildExModule(m, &p);
+    qBuildExModule(m, &p, releaseCode);
     return m.status != 0;
 }
 
@@ -123,7 +123,7 @@ int qProc::compile(qCharSource* editor, qCompileMessageSink* messages, const qOb
     }
     qExModule* built = qNew<qExModule>(module);
     if (built)
-        buildExModuleFromParser(*built, module, *parser);
+        buildExModuleFromParser(*built, module, *parser, true);
     qDelete(parser);
     parser = nullptr;
     if (built && built->status != 0) {

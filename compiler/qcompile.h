@@ -18,7 +18,9 @@ void parsePass(qParser& parser);
 void compileModule(qParser& parser);
 // Fills an empty module from a compiled parser; false when it could not be
 // built completely (module.status stays 0 then; the caller destroys it).
-bool buildExModuleFromParser(qExModule& module, qModule* owner, qParser& parser);
+// releaseCode: each function's instructions are freed once built, for a
+// caller that only destroys the parser afterwards.
+bool buildExModuleFromParser(qExModule& module, qModule* owner, qParser& parser, bool releaseCode = false);
 
 class qProc {
 public:

@@ -100,9 +100,11 @@ bool dllParamFrom(qDllParam& p, const DParam& d) {
 }  // namespace qExBuild
 
 // Fills a constructed instance from the compiler's record of one function
-// (null symbol: the main function). Failure leaves hasCode 0.
+// (null symbol: the main function). Failure leaves hasCode 0. releaseCode:
+// the record's instruction list is given back once its ops are copied (a
+// build that ends the compiler's use of its records).
 template <class Function>
-void qBuildExFunction(qExFunction& x, Function* f, qExModule* m) {
+void qBuildExFunction(qExFunction& x, Function* f, qExModule* m, bool releaseCode = false) {
     if (!f) return;
     auto* s = f->symbol;
     if (s && s->state <= 2) {
@@ -205,15 +207,24 @@ void qBuildExFunction(qExFunction& x, Function* f, qExModule* m) {
     if (!x.makeStacks(f->maxDepth + 1, f->maxIndexDepth + 1)) return;
     std::vector<qExOp> ops;
     if (!qExBuild::collectOps(f->code, ops)) return;
+    if constexpr (requires { f->code.clear(); f->pendingLine = nullptr; }) {
+        if (releaseCode) {
+            f->pendingLine = nullptr;  // pointed into the list
+            f->code.clear();
+        }
+    }
     if (x.code.build(ops.data(), static_cast<int>(ops.size()), f->labelCount, f->formalCount) == 0)
         x.hasCode = x.code.first ? 1 : 0;
 }
 
 // Builds the whole module from the parser's result: functions, literal
 // pool, COMMON list, reroutings and DLL names. A failed build leaves
-// status 0; the caller destroys the module.
+// status 0; the caller destroys the module. releaseCode: each function's
+// instruction list is given back as soon as it is built, so that the
+// functions built after it take that memory instead of fresh pages (the
+// lists of a long module are megabytes; the caller is done with them).
 template <class Parser>
-void qBuildExModule(qExModule& m, Parser* p) {
+void qBuildExModule(qExModule& m, Parser* p, bool releaseCode = false) {
     m.status = 0;
     if (!p || !p->mainFunction) return;
     auto* mainF = p->mainFunction;
@@ -224,12 +235,12 @@ void qBuildExModule(qExModule& m, Parser* p) {
     m.functionCount = static_cast<int16_t>(n);
     m.functions[0] = qNew<qExFunction>();
     if (!m.functions[0]) return;
-    qBuildExFunction(*m.functions[0], mainF, &m);
+    qBuildExFunction(*m.functions[0], mainF, &m, releaseCode);
     int k = 1;
     for (auto* c = mainF->children.head; c && k < n; c = c->next, ++k) {
         m.functions[k] = qNew<qExFunction>();
         if (!m.functions[k]) return;
-        qBuildExFunction(*m.functions[k], c, &m);
+        qBuildExFunction(*m.functions[k], c, &m, releaseCode);
         if (!m.functions[k]->hasCode) return;
     }
     if (k < n) return;

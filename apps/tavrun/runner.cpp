@@ -558,6 +558,10 @@ int qRunProgram(const qRunRequest& request, std::FILE* out, std::FILE* messages)
         s.proc = std::make_unique<qProc>(s.entry.get(), i == 0 ? 0 : 1);
         qMessageLog log(i == 0 ? std::string() : s.entry->name);
         const int r = s.proc->compile(s.text.get(), &log, nullptr, nullptr);
+        // The run reads the compiled module only: the text's memory serves
+        // the modules compiled after it (their symbols, instructions and
+        // built functions) instead of fresh pages.
+        s.text.reset();
         for (const auto& e : log.entries()) std::fprintf(messages, "%s\n", e.text.c_str());
         if (s.proc->hasErrors) {
             compileFailed = true;

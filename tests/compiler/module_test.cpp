@@ -173,6 +173,40 @@ TEST(ModuleCompilation, CompilingTwiceWritesTheSameBytes)
     EXPECT_EQ(sectionOf(reread), a);
 }
 
+TEST(ModuleCompilation, ABuildThatReleasesTheInstructionsWritesTheSameBytes)
+{
+    // The product's build frees each function's instructions once they are
+    // built; the module must not tell the two builds apart.
+    auto built = [](bool releaseCode, bool& listsEmpty) {
+        CompileHarness h(bigModule);
+        qExModule m(nullptr);
+        std::string bytes;
+        if (h.parser.errorCount == 0 && buildExModuleFromParser(m, nullptr, h.parser, releaseCode)) {
+            const std::string path = tmpPath("released.bin");
+            {
+                qFileStream s;
+                if (s.open(path, 'w') && m.writeModule(s, false))
+                    bytes = "written";
+            }
+            if (!bytes.empty())
+                bytes = tavFileBytes(path);
+        }
+        listsEmpty = h.parser.mainFunction->code.head == nullptr && h.parser.mainFunction->code.count == 0;
+        for (const qFunction* f = h.parser.mainFunction->children.head; f; f = f->next)
+            if (f->dllCallKind == 0)
+                listsEmpty = listsEmpty && f->code.head == nullptr && f->code.blocks == nullptr &&
+                             f->pendingLine == nullptr;
+        return bytes;
+    };
+    bool keptEmpty = true, releasedEmpty = false;
+    const std::string kept = built(false, keptEmpty);
+    const std::string released = built(true, releasedEmpty);
+    ASSERT_FALSE(kept.empty());
+    EXPECT_EQ(released, kept);
+    EXPECT_FALSE(keptEmpty);
+    EXPECT_TRUE(releasedEmpty);
+}
+
 TEST(ModuleCompilation, SectionWithoutCode)
 {
     qProc proc(nullptr);
