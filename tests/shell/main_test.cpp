@@ -627,7 +627,8 @@ std::string pageText(const std::string& path) {
 }  // namespace
 
 // Every menu path the help pages and the README name ("Insert > Viewer >
-// Graph...") leads through the frame's menus, in either of their forms: a
+// Graph...") leads through the frame's menus, in either of their forms, and
+// a key named beside its item ("Search > Find (Ctrl+F)") is the item's: a
 // page that names an item the menus do not have sends the user looking for
 // it in vain.
 TEST(MainFrameCommands, EveryMenuPathTheHelpAndTheReadmeNameIsThere) {
@@ -678,6 +679,14 @@ TEST(MainFrameCommands, EveryMenuPathTheHelpAndTheReadmeNameIsThere) {
                         break;
                     }
                     walked += " > " + plainItem(found->text);
+                    // A key named beside the item, "(Ctrl+F)", is the item's own.
+                    std::smatch key;
+                    const std::string after = rest.substr(length);
+                    if (std::regex_search(after, key, std::regex("^(?:\\.\\.\\.)? \\(((?:Ctrl|Shift|Alt|F[0-9])[^)]*)\\)"))) {
+                        const std::size_t tab = found->text.find('\t');
+                        const std::string own = tab == std::string::npos ? "" : found->text.substr(tab + 1);
+                        EXPECT_EQ(key[1].str(), own) << fs::path(page).filename() << ": " << walked;
+                    }
                     if (!found->submenu || rest.compare(length, 3, " > ") != 0) break;
                     level = &found->children;
                     rest = rest.substr(length + 3);
