@@ -300,15 +300,23 @@ def programs_section(ini):
     return out
 
 
-def session(source, build, out, display):
-    work = os.path.join(out, "home")
+def new_home(out, name, display):
+    """An empty home folder of a new user and the environment that points
+    the program's settings, data and cache there, on the display."""
+    work = os.path.join(out, name)
     shutil.rmtree(work, ignore_errors=True)
     for d in ("config", "data", "cache"):
         os.makedirs(os.path.join(work, d))
     env = {k: v for k, v in os.environ.items() if k not in ("WAYLAND_DISPLAY", "QT_QPA_PLATFORM")}
     env.update({"DISPLAY": display, "QT_QPA_PLATFORM": "xcb", "HOME": work,
                 "XDG_CONFIG_HOME": os.path.join(work, "config"), "XDG_DATA_HOME": os.path.join(work, "data"),
-                "XDG_CACHE_HOME": os.path.join(work, "cache"), "TAV_RUN_BUILD": build, "TAV_RUN_PREBUILT": "1"})
+                "XDG_CACHE_HOME": os.path.join(work, "cache")})
+    return work, env
+
+
+def session(source, build, out, display):
+    work, env = new_home(out, "home", display)
+    env.update({"TAV_RUN_BUILD": build, "TAV_RUN_PREBUILT": "1"})
     ini = os.path.join(work, "config", "Tavoret", "Tavoret.ini")
     welcome = os.path.join(build, "apps", "Samples", "welcome.tav")
     welcome_bytes = open(welcome, "rb").read()
@@ -439,14 +447,7 @@ def managed_session(build, out, display):
     """A first start under a window manager (openbox), which maximises the
     frame a moment after it asks: the new program window is still sized
     from the maximised frame's client area, 60 pixels narrower."""
-    work = os.path.join(out, "home-managed")
-    shutil.rmtree(work, ignore_errors=True)
-    for d in ("config", "data", "cache"):
-        os.makedirs(os.path.join(work, d))
-    env = {k: v for k, v in os.environ.items() if k not in ("WAYLAND_DISPLAY", "QT_QPA_PLATFORM")}
-    env.update({"DISPLAY": display, "QT_QPA_PLATFORM": "xcb", "HOME": work,
-                "XDG_CONFIG_HOME": os.path.join(work, "config"), "XDG_DATA_HOME": os.path.join(work, "data"),
-                "XDG_CACHE_HOME": os.path.join(work, "cache")})
+    work, env = new_home(out, "home-managed", display)
     procs = []
     try:
         wm = subprocess.Popen(["openbox", "--sm-disable"], env=env, stdout=subprocess.DEVNULL,
