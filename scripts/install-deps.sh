@@ -22,6 +22,7 @@ packages=(
   poppler-utils                       # pdfinfo and pdftoppm check printed documents in tests
   xvfb xclip                          # a real X clipboard for the document editor's Copy and Paste test
   xdotool imagemagick                 # driving tavoret under Xvfb and grabbing its screen (a new user's session)
+  openbox                             # a window manager for that session's start under one
 )
 
 missing=()

@@ -83,6 +83,7 @@ qMain::qMain(qTavInfo& info, qStartup startup)
     splash->show();
     startupCode_ = createGlobals();
     zSetIconResource(*this, 3110);
+    zSetApplicationIconResource(3110);
     if (startupCode_ != 0) {
         splash.reset();
         qHMessage(failureText(startupCode_), qProductWord, this);

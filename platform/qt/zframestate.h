@@ -17,8 +17,12 @@ zRect zNormalGeometry(const zWindow& window);
 bool zIsMaximized(const zWindow& window);
 void zShowMaximized(zWindow& window);
 void zShowNormal(zWindow& window);
-// A top-level window's icon from a bitmap resource.
+// A window's icon from a bitmap resource (a program window's shows in its
+// title bar).
 void zSetIconResource(zWindow& window, int bitmapNumber);
+// The icon of every window that has none of its own (the Modules window,
+// dialogs), from a bitmap resource: else the toolkit shows its logo.
+void zSetApplicationIconResource(int bitmapNumber);
 
 // Shows a new child with its frame at rect of the client area (maximised
 // instead when maximized is set or another child is), then activates it.

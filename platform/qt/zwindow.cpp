@@ -13,8 +13,11 @@
 #include <QBitmap>
 #include <QCoreApplication>
 #include <QCursor>
+#include <QElapsedTimer>
+#include <QGuiApplication>
 #include <QPixmap>
 #include <QPointer>
+#include <QThread>
 #include <QWidget>
 
 #include "platform/qt/zqt_p.h"
@@ -121,7 +124,23 @@ bool zIsMaximized(const zWindow& window) {
     return w && w->isMaximized();
 }
 void zShowMaximized(zWindow& window) {
-    if (QWidget* w = window.widget()) w->showMaximized();
+    QWidget* w = window.widget();
+    if (!w) return;
+    const QSize before = w->size();
+    w->showMaximized();
+    // Windows maximises a window at once. Under X11 the window manager does
+    // it a moment later, and what is placed in the window next would see
+    // the old size: the first program window, sized from the frame's client
+    // area, came up as small as the frame's 640 by 480 default place. So
+    // wait for the new size, briefly: without a window manager, or with one
+    // that declines, none comes. Input waits in the queue meanwhile.
+    if (!w->isWindow() || QGuiApplication::platformName() != QLatin1String("xcb")) return;
+    QElapsedTimer waited;
+    waited.start();
+    while (w->size() == before && waited.elapsed() < 500) {
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        if (w->size() == before) QThread::msleep(2);
+    }
 }
 void zShowNormal(zWindow& window) {
     if (QWidget* w = window.widget()) w->showNormal();
@@ -131,6 +150,11 @@ void zSetIconResource(zWindow& window, int bitmapNumber) {
     if (!w || !zHasBitmapResource(bitmapNumber)) return;
     const zBitmap b = zLoadBitmapResource(bitmapNumber);
     w->setWindowIcon(QIcon(QPixmap::fromImage(b.impl().image)));
+}
+void zSetApplicationIconResource(int bitmapNumber) {
+    if (!zHasBitmapResource(bitmapNumber)) return;
+    const zBitmap b = zLoadBitmapResource(bitmapNumber);
+    QApplication::setWindowIcon(QIcon(QPixmap::fromImage(b.impl().image)));
 }
 void zWindow::setFocus() {
     QWidget* s = surface();

@@ -10,6 +10,7 @@
 #include "interp/qexecutor.h"
 #include "interp/qlinker.h"
 #include "platform/qt/zapp.h"
+#include "platform/qt/zframestate.h"
 #include "platform/qui.h"
 #include "program/panes/qbackpane.h"
 #include "program/panes/qdocumentpane.h"
@@ -76,6 +77,9 @@ qProgram::qProgram(zMDIAppFrame* frame, const qProgramBars& b, const qProgFileHe
     if (h) header = *h;
     else header.setDefaults(mainFrame && mainFrame->panesAutoSize() ? 1 : 0);
     programFile = qFileName(".tav", programPath);
+    // A program window's own icon: without one its title bar shows the
+    // toolkit's logo.
+    zSetIconResource(*this, kProgramIcon);
     relativeModules = (header.flags & FH_RELATIVE_MODULES) ? 1 : 0;
 
     // Every part is made through makePart: a part that cannot be made

@@ -82,6 +82,8 @@ enum : int {
 
 class qProgram : public qMDIChildFrame, public qModuleHost, public qMsgPaneHost, public qProgramSite {
 public:
+    // The icon resource of a program window.
+    enum : int { kProgramIcon = 3120 };
     // An untitled program when header is null (the defaults of a new
     // program); untitledNumber n > 0 shows "Program<n>".
     qProgram(zMDIAppFrame* frame, const qProgramBars& bars, const qProgFileHeader* header, int untitledNumber,

@@ -70,19 +70,19 @@ def documents():
                                                                    "figure number", "page number",
                                                                    "date", "Update Document Fields"))
     d.text(
-        "Insert > Figure caption, Table caption and Reference caption insert a numbered caption (\"Figure "
+        "Insert > Caption > Figure caption, Table caption and Reference caption insert a numbered caption (\"Figure "
         "1\", \"Table 2\", \"[3]\"); captions of a kind are numbered in their order in the document and "
         "renumbered when captions are inserted, moved or deleted, and equations carry their numbers too. "
-        "Insert > Figure number, Table number, Reference number and Equation number insert a field that "
+        "Insert > Field > Figure number, Table number, Reference number and Equation number insert a field that "
         "refers to a caption by its number: type the number, and with Options > Update Document Fields "
-        "checked the field follows its caption when the captions are renumbered. Insert > Page number "
+        "checked the field follows its caption when the captions are renumbered. Insert > Field > Page number "
         "inserts the page's number (in a header or footer, the number of each page). Insert > Date... "
         "offers today's date in several forms (12/16/26, 16 December, 2026, ...): As Text inserts it as "
         "text, As Field as a field.")
     d.section("objects", "Equations, pictures and views", keywords=("objects in documents", "object"))
     d.text(
         "Insert > Equation (Ctrl+Q) opens the equation dialog (see [[equations.html|Equations]]); Insert > "
-        "Picture... inserts a picture from a file (see [[views.html#picture|Pictures]]); Insert > Variable, Table, Graph and Image insert views "
+        "Picture... inserts a picture from a file (see [[views.html#picture|Pictures]]); Insert > Viewer > Variable, Table, Graph and Image (F11 opens the Viewer menu) insert views "
         "of the program's variables (see [[views.html|Live and frozen views]]). An object is selected "
         "with a click; drag its corner to resize it, double-click it to edit it in its dialog, and delete "
         "it like a character.")
@@ -193,7 +193,7 @@ def views():
     v.section("insert", "Inserting a view", keywords=("Insert Graph", "Insert Image", "Insert Table",
                                                       "Insert Variable", "view", "views"))
     v.text(
-        "Insert > Graph..., Image..., Table... and Variable... insert a new view at the caret of the "
+        "Insert > Viewer > Graph..., Image..., Table... and Variable... insert a new view at the caret of the "
         "document that has the focus and open its dialog, where you name the variables it shows. A view "
         "made this way is live. Double-click a view to open its dialog again; drag its corner to resize it.")
     v.section("binding", "Binding to variables", keywords=("binding", "variable name", "live view"))
@@ -259,7 +259,7 @@ GRAPH y : t, z : t
         "A variable view writes a variable's value into the text, with the Format (automatic, fixed, "
         "scientific ...), Width in characters and Precision of its dialog; a large or small number is "
         "written with a raised exponent. It is the way to put a computed result into a sentence of the "
-        "Report that stays right when the program runs again: Insert > Variable..., type the name (x, "
+        "Report that stays right when the program runs again: Insert > Viewer > Variable..., type the name (x, "
         "or f:x for a variable of the function f), OK.")
     v.section("picture", "Pictures", keywords=("Insert Picture", "pictures", "animation"))
     v.text(

@@ -5,10 +5,13 @@
 // the memory guard, the help keys and the date check.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <regex>
 #include <set>
 #include <sstream>
@@ -597,6 +600,101 @@ TEST(MainFrameCommands, BothMenuFormsItemByItem) {
     EXPECT_EQ(exitItem->second, "E&xit\tAlt+F4");
     EXPECT_TRUE(frame.windowMenu().hasItem(9501));
     EXPECT_TRUE(frame.windowMenu().hasItem(9504));
+}
+
+namespace {
+
+// An item's text as prose names it: no accelerator, no "&", no "...".
+std::string plainItem(std::string t) {
+    t = t.substr(0, t.find('\t'));
+    t.erase(std::remove(t.begin(), t.end(), '&'), t.end());
+    if (t.size() > 3 && t.compare(t.size() - 3, 3, "...") == 0) t.resize(t.size() - 3);
+    return t;
+}
+
+// A page's text: tags dropped, entities decoded.
+std::string pageText(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    std::string t = std::regex_replace(ss.str(), std::regex("<[^>]*>"), " ");
+    for (const auto& [entity, c] : std::vector<std::pair<std::string, std::string>>{
+             {"&gt;", ">"}, {"&lt;", "<"}, {"&quot;", "\""}, {"&#x27;", "'"}, {"&amp;", "&"}})
+        for (std::size_t at; (at = t.find(entity)) != std::string::npos;) t.replace(at, entity.size(), c);
+    return t;
+}
+
+}  // namespace
+
+// Every menu path the help pages and the README name ("Insert > Viewer >
+// Graph...") leads through the frame's menus, in either of their forms, and
+// a key named beside its item ("Search > Find (Ctrl+F)") is the item's: a
+// page that names an item the menus do not have sends the user looking for
+// it in vain.
+TEST(MainFrameCommands, EveryMenuPathTheHelpAndTheReadmeNameIsThere) {
+    MainFixture f;
+    qMain& frame = f.start(f.startup());
+    std::map<std::string, std::vector<zMenu::Entry>> bar;
+    for (int form = 0; form < 2; ++form) {
+        if (form == 0) frame.setDocumentMenus();
+        else frame.setProgramMenus();
+        for (int i = 0; i < qMenuCount; ++i) {
+            zMenu& m = frame.menu(static_cast<qMenuId>(i));
+            if (!frame.isMenuShown(&m)) continue;
+            std::vector<zMenu::Entry>& entries = bar[plainItem(m.title())];
+            for (const zMenu::Entry& e : m.entries()) entries.push_back(e);
+        }
+    }
+    ASSERT_EQ(bar.size(), 10u);
+    std::vector<std::string> pages = {std::string(TAV_SOURCE_DIR) + "/README.md"};
+    for (const auto& e : fs::directory_iterator(std::string(TAV_SOURCE_DIR) + "/resources/help/help"))
+        if (e.path().extension() == ".html") pages.push_back(e.path().string());
+    int paths = 0;
+    for (const std::string& page : pages) {
+        const std::string text = pageText(page);
+        for (const auto& [title, top] : bar) {
+            const std::string head = title + " > ";
+            for (std::size_t at = text.find(head); at != std::string::npos; at = text.find(head, at + 1)) {
+                if (at > 0 && std::isalpha(static_cast<unsigned char>(text[at - 1]))) continue;
+                ++paths;
+                std::string rest = text.substr(at + head.size());
+                const std::vector<zMenu::Entry>* level = &top;
+                std::string walked = title;
+                for (;;) {
+                    // The longest item text the rest begins with, as a word.
+                    const zMenu::Entry* found = nullptr;
+                    std::size_t length = 0;
+                    for (const zMenu::Entry& e : *level) {
+                        const std::string name = plainItem(e.text);
+                        if (e.separator || name.empty() || name.size() <= length || rest.compare(0, name.size(), name) != 0)
+                            continue;
+                        if (rest.size() > name.size() && std::isalnum(static_cast<unsigned char>(rest[name.size()])))
+                            continue;
+                        found = &e;
+                        length = name.size();
+                    }
+                    if (!found) {
+                        ADD_FAILURE() << fs::path(page).filename() << ": \"" << walked << " > "
+                                      << rest.substr(0, 40) << "\" names no item of " << walked;
+                        break;
+                    }
+                    walked += " > " + plainItem(found->text);
+                    // A key named beside the item, "(Ctrl+F)", is the item's own.
+                    std::smatch key;
+                    const std::string after = rest.substr(length);
+                    if (std::regex_search(after, key, std::regex("^(?:\\.\\.\\.)? \\(((?:Ctrl|Shift|Alt|F[0-9])[^)]*)\\)"))) {
+                        const std::size_t tab = found->text.find('\t');
+                        const std::string own = tab == std::string::npos ? "" : found->text.substr(tab + 1);
+                        EXPECT_EQ(key[1].str(), own) << fs::path(page).filename() << ": " << walked;
+                    }
+                    if (!found->submenu || rest.compare(length, 3, " > ") != 0) break;
+                    level = &found->children;
+                    rest = rest.substr(length + 3);
+                }
+            }
+        }
+    }
+    EXPECT_GT(paths, 50);
 }
 
 TEST(MainFrameCommands, BarTogglesFollowTheDesktopFlagsAndComeBack) {

@@ -9,7 +9,10 @@
 # status line. F9 runs the program into the Draft; a typed character makes
 # the Draft edited, so Alt+F4 asks, and No leaves the welcome file as it
 # was; the process ends with 0 and the settings file lists the program. A
-# second start without a command line reopens it.
+# second start without a command line reopens it. Then, on a display of its
+# own under a window manager (openbox, when installed), a first start
+# without a command line: the frame maximised and the new program window,
+# with its own icon, sized from its maximised client area.
 #
 # Usage: newuser_session.py SOURCE_DIR BUILD_DIR OUTPUT_DIR
 # Exits 77 (skipped) when Xvfb, xdotool or ImageMagick is missing.
@@ -254,6 +257,15 @@ def start_xvfb():
     return None, None
 
 
+def stop_xvfb(xvfb):
+    xvfb.send_signal(signal.SIGTERM)
+    try:
+        xvfb.wait(timeout=10)
+    except subprocess.TimeoutExpired:
+        xvfb.kill()
+        xvfb.wait()
+
+
 def close_with_alt_f4(display, proc, frame_window, label):
     """Alt+F4 on the frame, No to every question; the exit code."""
     xdo(display, "windowfocus", "--sync", frame_window)
@@ -288,15 +300,23 @@ def programs_section(ini):
     return out
 
 
-def session(source, build, out, display):
-    work = os.path.join(out, "home")
+def new_home(out, name, display):
+    """An empty home folder of a new user and the environment that points
+    the program's settings, data and cache there, on the display."""
+    work = os.path.join(out, name)
     shutil.rmtree(work, ignore_errors=True)
     for d in ("config", "data", "cache"):
         os.makedirs(os.path.join(work, d))
     env = {k: v for k, v in os.environ.items() if k not in ("WAYLAND_DISPLAY", "QT_QPA_PLATFORM")}
     env.update({"DISPLAY": display, "QT_QPA_PLATFORM": "xcb", "HOME": work,
                 "XDG_CONFIG_HOME": os.path.join(work, "config"), "XDG_DATA_HOME": os.path.join(work, "data"),
-                "XDG_CACHE_HOME": os.path.join(work, "cache"), "TAV_RUN_BUILD": build, "TAV_RUN_PREBUILT": "1"})
+                "XDG_CACHE_HOME": os.path.join(work, "cache")})
+    return work, env
+
+
+def session(source, build, out, display):
+    work, env = new_home(out, "home", display)
+    env.update({"TAV_RUN_BUILD": build, "TAV_RUN_PREBUILT": "1"})
     ini = os.path.join(work, "config", "Tavoret", "Tavoret.ini")
     welcome = os.path.join(build, "apps", "Samples", "welcome.tav")
     welcome_bytes = open(welcome, "rb").read()
@@ -423,6 +443,51 @@ def session(source, build, out, display):
                 p.wait()
 
 
+def managed_session(build, out, display):
+    """A first start under a window manager (openbox), which maximises the
+    frame a moment after it asks: the new program window is still sized
+    from the maximised frame's client area, 60 pixels narrower."""
+    work, env = new_home(out, "home-managed", display)
+    procs = []
+    try:
+        wm = subprocess.Popen(["openbox", "--sm-disable"], env=env, stdout=subprocess.DEVNULL,
+                              stderr=subprocess.DEVNULL)
+        procs.append(wm)
+        time.sleep(1)
+        proc = subprocess.Popen([os.path.join(build, "apps", "tavoret")], env=env, cwd=work)
+        procs.append(proc)
+        window = wait_for("the frame", lambda: visible(display, "^Tavoret Pro$"), 40)
+        if not check(window is not None, "managed: the frame opens"):
+            return
+        frame = wait_for("maximised", lambda: (lambda g: g if g[2] == SCREEN_W else None)(geometry(display, window)),
+                         10) or geometry(display, window)
+        check(frame[2] == SCREEN_W, f"managed: the window manager maximised the frame ({frame})")
+        shot_path = os.path.join(out, "4-managed-first-start.png")
+        shot = wait_for("painted", lambda: (lambda s: s if layout_of(s, frame) else None)(Shot(display, shot_path)), 30)
+        shot = (shot or Shot(display, shot_path)).keep()
+        title = layout_of(shot, frame)
+        if not check(title is not None, "managed: a program window's title bar is there"):
+            return
+        child_w = frame[2] - CHILD_NARROWER
+        row = title + 3
+        spans = shot.count(frame[0] + 30, row, frame[0] + child_w - 80, row + 1, title_blue)
+        check(spans == child_w - 110, f"managed: the new program window's title spans {child_w} pixels")
+        check(not title_blue(*shot.px(frame[0] + child_w + 10, row)),
+              "managed: right of the new program window the area shows")
+        # Its own icon at the title's left end, not the toolkit's green logo.
+        logo = shot.count(frame[0], title, frame[0] + 24, title + 20, green)
+        check(logo == 0, f"managed: the program window shows its own icon ({logo} green pixels of a logo)")
+        xdo(display, "windowfocus", "--sync", window)
+        xdo(display, "key", "alt+F4")
+        code = wait_for("the end", lambda: proc.poll() is not None, 20)
+        check(code and proc.returncode == 0, f"managed: Alt+F4 ends the program with 0 ({proc.returncode})")
+    finally:
+        for p in reversed(procs):
+            if p.poll() is None:
+                p.kill()
+                p.wait()
+
+
 def main():
     if len(sys.argv) != 4:
         print(__doc__ or "usage: newuser_session.py SOURCE_DIR BUILD_DIR OUTPUT_DIR")
@@ -440,12 +505,16 @@ def main():
     try:
         session(source, build, out, display)
     finally:
-        xvfb.send_signal(signal.SIGTERM)
-        try:
-            xvfb.wait(timeout=10)
-        except subprocess.TimeoutExpired:
-            xvfb.kill()
-            xvfb.wait()
+        stop_xvfb(xvfb)
+    if shutil.which("openbox"):
+        xvfb, display = start_xvfb()
+        if xvfb:
+            try:
+                managed_session(build, out, display)
+            finally:
+                stop_xvfb(xvfb)
+    else:
+        print("no window manager (openbox): the managed first start is not tried")
     print(f"screenshots in {out}")
     if failures:
         print(f"{len(failures)} check(s) failed")
