@@ -311,6 +311,17 @@ struct PivotSearch {
             imax = i;
         }
     }
+    // Takes in a search over other rows of the same column, so that two
+    // searches can share the rows and neither waits on the other's
+    // comparisons: the larger magnitude, and of equals the later row, as one
+    // search over all the rows would have found. A search that found nothing
+    // holds the column's first row, which no other row precedes.
+    void merge(const PivotSearch& other) {
+        if (other.big > big || (other.big == big && other.imax > imax)) {
+            big = other.big;
+            imax = other.imax;
+        }
+    }
 };
 
 // The columns a panel's row exchanges reach at once: the panel's own. The
@@ -348,12 +359,22 @@ void scaleColumn(long double* const* lu, int n, int j) {
 // packed into pp as they become final. Two rows run on the tile over
 // [r0, r) and the second then takes its k = r product. A column depends only
 // on its own rows above, so a block of pairs can be solved apart from the
-// others while its packed U stays in the cache. Returns whether every row
-// of the block packed.
+// others while its packed U stays in the cache. An odd count of rows leaves
+// one row off the tile: the first, whose one product is a pass along the
+// row, rather than the last, whose products the plain loop would take down
+// the columns of U. Returns whether every row of the block packed.
 bool solveURows(long double* const* lu, int r0, int r1, PackedPanel& pp, int qb, int qe) {
     const int cb = pp.c0 + 2 * qb, ce = pp.c0 + 2 * qe;
     bool packed = pp.packRow(lu, r0, qb, qe);
     int r = r0 + 1;
+    if ((r1 - r) % 2 != 0) {
+        long double* row = lu[r];
+        const long double l = row[r0];
+        const long double* u = lu[r0];
+        for (int c = cb; c < ce; ++c) row[c] -= l * u[c];
+        packed = packed && pp.packRow(lu, r, qb, qe);
+        r += 1;
+    }
     while (r < r1) {
         if (packed && r + 1 < r1) {
             tileRows(lu, r, r + 2, r0, r, pp, qb, qe);
@@ -430,13 +451,27 @@ bool factorPanel(long double* const* lu, long double* vv, int* pivot, int n, int
         // j + 1 < j1 <= n, so column j has rows below its diagonal.
         const long double dum = 1.0L / lu[j][j];
         const long double u = lu[j][j + 1];
-        PivotSearch next(vv, j + 1);
-        for (int r = j + 1; r < n; ++r) {
+        // The search's comparisons form a chain from row to row, longer than
+        // the rest of a row's work: alternate rows go to a second search.
+        PivotSearch next(vv, j + 1), nextOdd(vv, j + 1);
+        int r = j + 1;
+        for (; r + 2 <= n; r += 2) {
+            long double* row0 = lu[r];
+            long double* row1 = lu[r + 1];
+            row0[j] *= dum;
+            row0[j + 1] -= row0[j] * u;
+            row1[j] *= dum;
+            row1[j + 1] -= row1[j] * u;
+            next.see(r, row0[j + 1]);
+            nextOdd.see(r + 1, row1[j + 1]);
+        }
+        for (; r < n; ++r) {
             long double* row = lu[r];
             row[j] *= dum;
             row[j + 1] -= row[j] * u;
             next.see(r, row[j + 1]);
         }
+        next.merge(nextOdd);
         *placed = j + 2;
         if (!placePivot(lu, vv, pivot, cols, j + 1, next.imax, sign, smallest, largest)) return false;
         if (j + 2 >= j1) scaleColumn(lu, n, j + 1);
