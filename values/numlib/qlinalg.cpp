@@ -280,16 +280,17 @@ struct PackedPanel {
 void tileRows(long double* const* lu, int r0, int r1, int k0, int k1, const PackedPanel& pp, int qb, int qe) {
 #ifdef TAV_LU_X87_TILE
     if (r1 == r0 + 2) {
+        if (qe <= qb) return;
         long double* row0 = lu[r0];
         long double* row1 = lu[r0 + 1];
-        for (int q = qb; q < qe; ++q) {
-            const int c = pp.c0 + 2 * q;
-            if (pp.wide)
-                qlu::tile2x2Wide(row0 + c, row1 + c, row0 + k0, row1 + k0,
-                                 reinterpret_cast<const long double*>(pp.pair(q)), k1 - k0);
-            else
-                qlu::tile2x2(row0 + c, row1 + c, row0 + k0, row1 + k0, pp.pair(q), k1 - k0);
-        }
+        const int c = pp.c0 + 2 * qb;
+        if (pp.wide)
+            qlu::tile2x2WidePairs(row0 + c, row1 + c, row0 + k0, row1 + k0,
+                                  reinterpret_cast<const long double*>(pp.pair(qb)), k1 - k0, qe - qb,
+                                  packStride(pp.depth));
+        else
+            qlu::tile2x2Pairs(row0 + c, row1 + c, row0 + k0, row1 + k0, pp.pair(qb), k1 - k0, qe - qb,
+                              packStride(pp.depth));
         return;
     }
 #endif
@@ -598,9 +599,17 @@ struct RightBlocks {
         int i = r0;
         for (; i < r1; i += 2) {
             const int ie = std::min(r1, i + 2);
-            for (int sb = sb0; sb < sb1; ++sb)
-                if (!plain[sb])
-                    tileRows(lu, i, ie, j0, j1, pp, sb * kSolvePairs, std::min(pp.pairs, (sb + 1) * kSolvePairs));
+            // Each run of packed solve blocks in one call of the tile.
+            for (int sb = sb0; sb < sb1;) {
+                if (plain[sb]) {
+                    ++sb;
+                    continue;
+                }
+                int se = sb + 1;
+                while (se < sb1 && !plain[se]) ++se;
+                tileRows(lu, i, ie, j0, j1, pp, sb * kSolvePairs, std::min(pp.pairs, se * kSolvePairs));
+                sb = se;
+            }
         }
         for (int sb = sb0; sb < sb1; ++sb)
             if (plain[sb])

@@ -97,6 +97,16 @@ void tile2x2(long double* x0, long double* x1, const long double* l0, const long
 void tile2x2Wide(long double* x0, long double* x1, const long double* l0, const long double* l1,
                  const long double* u, int depth);
 
+// tile2x2 and tile2x2Wide over `pairs` >= 1 column pairs side by side: pair
+// q updates x0 + 2q and x1 + 2q from u + q * uStride (uStride in doubles,
+// at least 4 * depth), all with the same L. One call a row pair and block
+// of U rather than one a column pair: the calls and their setting up were
+// about a hundredth of the LU's time.
+void tile2x2Pairs(long double* x0, long double* x1, const long double* l0, const long double* l1, const double* u,
+                  int depth, int pairs, long uStride);
+void tile2x2WidePairs(long double* x0, long double* x1, const long double* l0, const long double* l1,
+                      const long double* u, int depth, int pairs, long uStride);
+
 // Whether U goes to the tile as 80-bit values (tile2x2Wide) rather than as
 // split pairs on this machine: the faster of the two, each timed on operands
 // in the first-level cache the first time a large factorisation asks
