@@ -276,8 +276,10 @@ struct PackedPanel {
 
 // Rows r0 and r0+1 (r1 = r0 + 2) on the tile, or row r0 alone (r1 = r0 + 1)
 // on the plain loop, over the column pairs [qb, qe) of pp: x -= L U for k in
-// [k0, k1), k1 > k0, the rows of U packed in pp.
-void tileRows(long double* const* lu, int r0, int r1, int k0, int k1, const PackedPanel& pp, int qb, int qe) {
+// [k0, k1), k1 > k0, the rows of U packed in pp. chained (two rows of U
+// being solved, k1 = r0): row r0+1 then takes its k = r0 product as well.
+void tileRows(long double* const* lu, int r0, int r1, int k0, int k1, const PackedPanel& pp, int qb, int qe,
+              bool chained = false) {
 #ifdef TAV_LU_X87_TILE
     if (r1 == r0 + 2) {
         if (qe <= qb) return;
@@ -287,15 +289,21 @@ void tileRows(long double* const* lu, int r0, int r1, int k0, int k1, const Pack
         if (pp.wide)
             qlu::tile2x2WidePairs(row0 + c, row1 + c, row0 + k0, row1 + k0,
                                   reinterpret_cast<const long double*>(pp.pair(qb)), k1 - k0, qe - qb,
-                                  packStride(pp.depth));
+                                  packStride(pp.depth), chained);
         else
             qlu::tile2x2Pairs(row0 + c, row1 + c, row0 + k0, row1 + k0, pp.pair(qb), k1 - k0, qe - qb,
-                              packStride(pp.depth));
+                              packStride(pp.depth), chained);
         return;
     }
 #endif
     for (int r = r0; r < r1; ++r)
         for (int c = pp.c0 + 2 * qb; c < pp.c0 + 2 * qe; ++c) dotUpdate(lu, r, c, k0, k1);
+    if (chained && r1 == r0 + 2) {
+        long double* row1 = lu[r0 + 1];
+        const long double l = row1[r0];
+        const long double* u = lu[r0];
+        for (int c = pp.c0 + 2 * qb; c < pp.c0 + 2 * qe; ++c) row1[c] -= l * u[c];
+    }
 }
 
 // The pivot search of one column: the row of the largest scaled magnitude,
@@ -358,12 +366,13 @@ void scaleColumn(long double* const* lu, int n, int j) {
 // Rows (r0, r1) of U over the column pairs [qb, qe) of pp: row r takes the
 // products of k in [r0, r), where row r0 is final and U's rows from r0 are
 // packed into pp as they become final. Two rows run on the tile over
-// [r0, r) and the second then takes its k = r product. A column depends only
-// on its own rows above, so a block of pairs can be solved apart from the
-// others while its packed U stays in the cache. An odd count of rows leaves
-// one row off the tile: the first, whose one product is a pass along the
-// row, rather than the last, whose products the plain loop would take down
-// the columns of U. Returns whether every row of the block packed.
+// [r0, r), the second then taking its k = r product from the first's
+// registers. A column depends only on its own rows above, so a block of
+// pairs can be solved apart from the others while its packed U stays in
+// the cache. An odd count of rows leaves one row off the tile: the first,
+// whose one product is a pass along the row, rather than the last, whose
+// products the plain loop would take down the columns of U. Returns whether
+// every row of the block packed.
 bool solveURows(long double* const* lu, int r0, int r1, PackedPanel& pp, int qb, int qe) {
     const int cb = pp.c0 + 2 * qb, ce = pp.c0 + 2 * qe;
     bool packed = pp.packRow(lu, r0, qb, qe);
@@ -378,11 +387,7 @@ bool solveURows(long double* const* lu, int r0, int r1, PackedPanel& pp, int qb,
     }
     while (r < r1) {
         if (packed && r + 1 < r1) {
-            tileRows(lu, r, r + 2, r0, r, pp, qb, qe);
-            long double* row1 = lu[r + 1];
-            const long double l = row1[r];
-            const long double* u = lu[r];
-            for (int c = cb; c < ce; ++c) row1[c] -= l * u[c];
+            tileRows(lu, r, r + 2, r0, r, pp, qb, qe, true);
             packed = pp.packRow(lu, r, qb, qe) && pp.packRow(lu, r + 1, qb, qe);
             r += 2;
         } else {

@@ -112,6 +112,15 @@ void tile2x2Wide(long double* x0, long double* x1, const long double* l0, const 
     "add $32, %[u]\n\t"                                                                           \
     "dec %[n]\n\t"                                                                                \
     "jnz 1b\n\t"                                                                                  \
+    "test %[chained], %[chained]\n\t"                                                             \
+    "jz 3f\n\t"                                                                                   \
+    "fldt (%[l1])\n\t"               /* l a b c d: l1 has come to l1[depth] */                    \
+    "fld %%st(0)\n\t"                                                                             \
+    "fmul %%st(2), %%st\n\t"         /* la l a b c d */                                           \
+    "fsubrp %%st, %%st(4)\n\t"       /* l a b c-la d */                                           \
+    "fmul %%st(2), %%st\n\t"         /* lb a b c d */                                             \
+    "fsubrp %%st, %%st(4)\n\t"       /* a b c d-lb */                                             \
+    "3:\n\t"                                                                                      \
     "fstpt (%[x0])\n\t"                                                                           \
     "fstpt 16(%[x0])\n\t"                                                                         \
     "fstpt (%[x1])\n\t"                                                                           \
@@ -125,8 +134,9 @@ void tile2x2Wide(long double* x0, long double* x1, const long double* l0, const 
     "jnz 2b\n\t"
 
 void tile2x2Pairs(long double* x0, long double* x1, const long double* l0, const long double* l1, const double* u,
-                  int depth, int pairs, long uStride) {
+                  int depth, int pairs, long uStride, bool chained) {
     long n, p = pairs;
+    const long c = chained ? 1 : 0;
     const long d = depth, lBack = 16L * depth, uSkip = 8L * uStride - 32L * depth;
     __asm__ volatile(TAV_LU_PAIRS_ASM("fldl (%[u])\n\t"
                                       "faddl 8(%[u])\n\t"
@@ -143,13 +153,14 @@ void tile2x2Pairs(long double* x0, long double* x1, const long double* l0, const
                                       "fsubrp %%st, %%st(2)\n\t")
                      : [x0] "+r"(x0), [x1] "+r"(x1), [l0] "+r"(l0), [l1] "+r"(l1), [u] "+r"(u), [n] "=&r"(n),
                        [pairs] "+r"(p)
-                     : [depth] "r"(d), [lBack] "r"(lBack), [uSkip] "r"(uSkip)
+                     : [depth] "r"(d), [lBack] "r"(lBack), [uSkip] "r"(uSkip), [chained] "r"(c)
                      : "memory", "cc", "st", "st(1)", "st(2)", "st(3)", "st(4)", "st(5)", "st(6)", "st(7)");
 }
 
 void tile2x2WidePairs(long double* x0, long double* x1, const long double* l0, const long double* l1,
-                      const long double* u, int depth, int pairs, long uStride) {
+                      const long double* u, int depth, int pairs, long uStride, bool chained) {
     long n, p = pairs;
+    const long c = chained ? 1 : 0;
     const long d = depth, lBack = 16L * depth, uSkip = 8L * uStride - 32L * depth;
     __asm__ volatile(TAV_LU_PAIRS_ASM("fldt (%[u])\n\t"
                                       "fld %%st(0)\n\t"
@@ -164,7 +175,7 @@ void tile2x2WidePairs(long double* x0, long double* x1, const long double* l0, c
                                       "fsubrp %%st, %%st(2)\n\t")
                      : [x0] "+r"(x0), [x1] "+r"(x1), [l0] "+r"(l0), [l1] "+r"(l1), [u] "+r"(u), [n] "=&r"(n),
                        [pairs] "+r"(p)
-                     : [depth] "r"(d), [lBack] "r"(lBack), [uSkip] "r"(uSkip)
+                     : [depth] "r"(d), [lBack] "r"(lBack), [uSkip] "r"(uSkip), [chained] "r"(c)
                      : "memory", "cc", "st", "st(1)", "st(2)", "st(3)", "st(4)", "st(5)", "st(6)", "st(7)");
 }
 
