@@ -285,6 +285,20 @@ void tileRows(long double* const* lu, int r0, int r1, int k0, int k1, const Pack
         if (qe <= qb) return;
         long double* row0 = lu[r0];
         long double* row1 = lu[r0 + 1];
+        if (!chained) {
+            // The trailing update calls the tile a column pair at a time: over
+            // the whole block in one call (tile2x2Pairs) its steps ran about
+            // 2% slower in place, on AMD Zen 3, than the calls' own cost.
+            for (int q = qb; q < qe; ++q) {
+                const int cq = pp.c0 + 2 * q;
+                if (pp.wide)
+                    qlu::tile2x2Wide(row0 + cq, row1 + cq, row0 + k0, row1 + k0,
+                                     reinterpret_cast<const long double*>(pp.pair(q)), k1 - k0);
+                else
+                    qlu::tile2x2(row0 + cq, row1 + cq, row0 + k0, row1 + k0, pp.pair(q), k1 - k0);
+            }
+            return;
+        }
         const int c = pp.c0 + 2 * qb;
         if (pp.wide)
             qlu::tile2x2WidePairs(row0 + c, row1 + c, row0 + k0, row1 + k0,

@@ -96,7 +96,10 @@ void tile2x2Wide(long double* x0, long double* x1, const long double* l0, const 
 
 // The loops of tile2x2 and tile2x2Wide inside a loop over column pairs:
 // after a pair, x moves on by a pair, L goes back to its first step and u
-// skips the rest of the pair's stride.
+// skips the rest of the pair's stride. The step loop starts on a 32-byte
+// boundary: where it fell, straddling one more 32-byte fetch block than it
+// needs, it ran some 3% slower a step in the first-level cache on AMD Zen 3
+// (3.43-3.45 against 3.30 ns); the padding runs once a pair.
 #define TAV_LU_PAIRS_ASM(UBODY)                                                                     \
     "2:\n\t"                                                                                      \
     "fldt 16(%[x1])\n\t"                                                                          \
@@ -104,6 +107,7 @@ void tile2x2Wide(long double* x0, long double* x1, const long double* l0, const 
     "fldt 16(%[x0])\n\t"                                                                          \
     "fldt (%[x0])\n\t"                                                                            \
     "mov %[depth], %[n]\n\t"                                                                      \
+    ".p2align 5\n\t"                                                                               \
     "1:\n\t"                                                                                      \
     "fldt (%[l0])\n\t"                                                                            \
     "fldt (%[l1])\n\t" UBODY                                                                      \

@@ -104,9 +104,7 @@ void tile2x2Wide(long double* x0, long double* x1, const long double* l0, const 
 
 // tile2x2 and tile2x2Wide over `pairs` >= 1 column pairs side by side: pair
 // q updates x0 + 2q and x1 + 2q from u + q * uStride (uStride in doubles,
-// at least 4 * depth), all with the same L. One call a row pair and block
-// of U rather than one a column pair: the calls and their setting up were
-// about a hundredth of the LU's time. With `chained`, the two rows are
+// at least 4 * depth), all with the same L. With `chained`, the two rows are
 // consecutive rows of U being solved, x0's row the one just above x1's:
 // after the products of the depth, x1's elements take one more, l1[depth]
 // (x1's element in x0's row) times x0's element, now final, as they come
