@@ -429,6 +429,69 @@ TEST(NumlibLinalgLu, ExtendedSplitIsExactOrRefused) {
     }
 }
 
+// The tile over several column pairs in one call: each pair as the tile of
+// one pair leaves it, bit for bit, in both forms of U, at depths from one
+// step to a panel's, on packed blocks of the depth's own stride and of a
+// longer one (a shallower solve in a deeper panel's block); the elements
+// after the last pair are left alone. Chained (two rows of U), the second
+// row then takes the one more product of the plain loop, in its order.
+TEST(NumlibLinalgLu, TileOverColumnPairsEqualsOnePairAtATime) {
+    struct Case {
+        int depth, pairs, extraStride;
+    };
+    const Case cases[] = {{1, 1, 0}, {1, 5, 8}, {2, 3, 0}, {7, 8, 8}, {31, 2, 136}, {64, 8, 8}, {64, 32, 8}};
+    std::mt19937_64 g(20261217);
+    std::uniform_real_distribution<double> u(-1.0, 1.0);
+    auto value = [&] { return static_cast<long double>(u(g)) / 3.0L + static_cast<long double>(u(g)); };
+    for (const Case& c : cases) {
+        const long stride = 4L * c.depth + c.extraStride;
+        const int cols = 2 * c.pairs + 2;
+        std::vector<long double> l0(c.depth), l1(c.depth + 1), wide(static_cast<std::size_t>(stride / 2) * c.pairs);
+        std::vector<double> split(static_cast<std::size_t>(stride) * c.pairs, 99.0);
+        for (int k = 0; k < c.depth; ++k) {
+            l0[k] = value();
+            l1[k] = value();
+        }
+        l1[c.depth] = value();
+        for (int q = 0; q < c.pairs; ++q)
+            for (int k = 0; k < c.depth; ++k)
+                for (int h = 0; h < 2; ++h) {
+                    const long double v = value();
+                    double* at = &split[q * stride + k * 4 + h * 2];
+                    ASSERT_TRUE(qlu::splitExtended(v, at, at + 1));
+                    wide[q * stride / 2 + k * 2 + h] = v;
+                }
+        std::vector<long double> x(2 * cols);
+        for (long double& v : x) v = value();
+        for (int form = 0; form < 4; ++form) {
+            const bool wideForm = form % 2 == 1, chained = form >= 2;
+            std::vector<long double> want = x, got = x;
+            for (int q = 0; q < c.pairs; ++q) {
+                if (wideForm)
+                    qlu::tile2x2Wide(&want[2 * q], &want[cols + 2 * q], l0.data(), l1.data(), &wide[q * stride / 2],
+                                     c.depth);
+                else
+                    qlu::tile2x2(&want[2 * q], &want[cols + 2 * q], l0.data(), l1.data(), &split[q * stride], c.depth);
+            }
+            if (chained)
+                for (int j = 0; j < 2 * c.pairs; ++j) {
+                    volatile long double product = l1[c.depth] * want[j];
+                    want[cols + j] -= product;
+                }
+            if (wideForm)
+                qlu::tile2x2WidePairs(got.data(), &got[cols], l0.data(), l1.data(), wide.data(), c.depth, c.pairs,
+                                      stride, chained);
+            else
+                qlu::tile2x2Pairs(got.data(), &got[cols], l0.data(), l1.data(), split.data(), c.depth, c.pairs, stride,
+                                  chained);
+            for (int i = 0; i < 2 * cols; ++i)
+                EXPECT_TRUE(sameBits(got[i], want[i]))
+                    << "depth=" << c.depth << " pairs=" << c.pairs << " form=" << form << " at " << i;
+            EXPECT_TRUE(sameBits(got[cols - 1], x[cols - 1]) && sameBits(got[2 * cols - 1], x[2 * cols - 1]));
+        }
+    }
+}
+
 // A program that lowers the x87 precision to 53 bits still gets the plain
 // Crout's LU, bit for bit, computed at that precision: the tile's sums of
 // split halves would round there, so it stands aside.

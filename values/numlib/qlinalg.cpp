@@ -276,25 +276,48 @@ struct PackedPanel {
 
 // Rows r0 and r0+1 (r1 = r0 + 2) on the tile, or row r0 alone (r1 = r0 + 1)
 // on the plain loop, over the column pairs [qb, qe) of pp: x -= L U for k in
-// [k0, k1), k1 > k0, the rows of U packed in pp.
-void tileRows(long double* const* lu, int r0, int r1, int k0, int k1, const PackedPanel& pp, int qb, int qe) {
+// [k0, k1), k1 > k0, the rows of U packed in pp. chained (two rows of U
+// being solved, k1 = r0): row r0+1 then takes its k = r0 product as well.
+void tileRows(long double* const* lu, int r0, int r1, int k0, int k1, const PackedPanel& pp, int qb, int qe,
+              bool chained = false) {
 #ifdef TAV_LU_X87_TILE
     if (r1 == r0 + 2) {
+        if (qe <= qb) return;
         long double* row0 = lu[r0];
         long double* row1 = lu[r0 + 1];
-        for (int q = qb; q < qe; ++q) {
-            const int c = pp.c0 + 2 * q;
-            if (pp.wide)
-                qlu::tile2x2Wide(row0 + c, row1 + c, row0 + k0, row1 + k0,
-                                 reinterpret_cast<const long double*>(pp.pair(q)), k1 - k0);
-            else
-                qlu::tile2x2(row0 + c, row1 + c, row0 + k0, row1 + k0, pp.pair(q), k1 - k0);
+        if (!chained) {
+            // The trailing update calls the tile a column pair at a time: over
+            // the whole block in one call (tile2x2Pairs) its steps ran about
+            // 2% slower in place, on AMD Zen 3, than the calls' own cost.
+            for (int q = qb; q < qe; ++q) {
+                const int cq = pp.c0 + 2 * q;
+                if (pp.wide)
+                    qlu::tile2x2Wide(row0 + cq, row1 + cq, row0 + k0, row1 + k0,
+                                     reinterpret_cast<const long double*>(pp.pair(q)), k1 - k0);
+                else
+                    qlu::tile2x2(row0 + cq, row1 + cq, row0 + k0, row1 + k0, pp.pair(q), k1 - k0);
+            }
+            return;
         }
+        const int c = pp.c0 + 2 * qb;
+        if (pp.wide)
+            qlu::tile2x2WidePairs(row0 + c, row1 + c, row0 + k0, row1 + k0,
+                                  reinterpret_cast<const long double*>(pp.pair(qb)), k1 - k0, qe - qb,
+                                  packStride(pp.depth), chained);
+        else
+            qlu::tile2x2Pairs(row0 + c, row1 + c, row0 + k0, row1 + k0, pp.pair(qb), k1 - k0, qe - qb,
+                              packStride(pp.depth), chained);
         return;
     }
 #endif
     for (int r = r0; r < r1; ++r)
         for (int c = pp.c0 + 2 * qb; c < pp.c0 + 2 * qe; ++c) dotUpdate(lu, r, c, k0, k1);
+    if (chained && r1 == r0 + 2) {
+        long double* row1 = lu[r0 + 1];
+        const long double l = row1[r0];
+        const long double* u = lu[r0];
+        for (int c = pp.c0 + 2 * qb; c < pp.c0 + 2 * qe; ++c) row1[c] -= l * u[c];
+    }
 }
 
 // The pivot search of one column: the row of the largest scaled magnitude,
@@ -309,6 +332,17 @@ struct PivotSearch {
         if (dum >= big) {
             big = dum;
             imax = i;
+        }
+    }
+    // Takes in a search over other rows of the same column, so that two
+    // searches can share the rows and neither waits on the other's
+    // comparisons: the larger magnitude, and of equals the later row, as one
+    // search over all the rows would have found. A search that found nothing
+    // holds the column's first row, which no other row precedes.
+    void merge(const PivotSearch& other) {
+        if (other.big > big || (other.big == big && other.imax > imax)) {
+            big = other.big;
+            imax = other.imax;
         }
     }
 };
@@ -346,21 +380,28 @@ void scaleColumn(long double* const* lu, int n, int j) {
 // Rows (r0, r1) of U over the column pairs [qb, qe) of pp: row r takes the
 // products of k in [r0, r), where row r0 is final and U's rows from r0 are
 // packed into pp as they become final. Two rows run on the tile over
-// [r0, r) and the second then takes its k = r product. A column depends only
-// on its own rows above, so a block of pairs can be solved apart from the
-// others while its packed U stays in the cache. Returns whether every row
-// of the block packed.
+// [r0, r), the second then taking its k = r product from the first's
+// registers. A column depends only on its own rows above, so a block of
+// pairs can be solved apart from the others while its packed U stays in
+// the cache. An odd count of rows leaves one row off the tile: the first,
+// whose one product is a pass along the row, rather than the last, whose
+// products the plain loop would take down the columns of U. Returns whether
+// every row of the block packed.
 bool solveURows(long double* const* lu, int r0, int r1, PackedPanel& pp, int qb, int qe) {
     const int cb = pp.c0 + 2 * qb, ce = pp.c0 + 2 * qe;
     bool packed = pp.packRow(lu, r0, qb, qe);
     int r = r0 + 1;
+    if ((r1 - r) % 2 != 0) {
+        long double* row = lu[r];
+        const long double l = row[r0];
+        const long double* u = lu[r0];
+        for (int c = cb; c < ce; ++c) row[c] -= l * u[c];
+        packed = packed && pp.packRow(lu, r, qb, qe);
+        r += 1;
+    }
     while (r < r1) {
         if (packed && r + 1 < r1) {
-            tileRows(lu, r, r + 2, r0, r, pp, qb, qe);
-            long double* row1 = lu[r + 1];
-            const long double l = row1[r];
-            const long double* u = lu[r];
-            for (int c = cb; c < ce; ++c) row1[c] -= l * u[c];
+            tileRows(lu, r, r + 2, r0, r, pp, qb, qe, true);
             packed = pp.packRow(lu, r, qb, qe) && pp.packRow(lu, r + 1, qb, qe);
             r += 2;
         } else {
@@ -430,13 +471,27 @@ bool factorPanel(long double* const* lu, long double* vv, int* pivot, int n, int
         // j + 1 < j1 <= n, so column j has rows below its diagonal.
         const long double dum = 1.0L / lu[j][j];
         const long double u = lu[j][j + 1];
-        PivotSearch next(vv, j + 1);
-        for (int r = j + 1; r < n; ++r) {
+        // The search's comparisons form a chain from row to row, longer than
+        // the rest of a row's work: alternate rows go to a second search.
+        PivotSearch next(vv, j + 1), nextOdd(vv, j + 1);
+        int r = j + 1;
+        for (; r + 2 <= n; r += 2) {
+            long double* row0 = lu[r];
+            long double* row1 = lu[r + 1];
+            row0[j] *= dum;
+            row0[j + 1] -= row0[j] * u;
+            row1[j] *= dum;
+            row1[j + 1] -= row1[j] * u;
+            next.see(r, row0[j + 1]);
+            nextOdd.see(r + 1, row1[j + 1]);
+        }
+        for (; r < n; ++r) {
             long double* row = lu[r];
             row[j] *= dum;
             row[j + 1] -= row[j] * u;
             next.see(r, row[j + 1]);
         }
+        next.merge(nextOdd);
         *placed = j + 2;
         if (!placePivot(lu, vv, pivot, cols, j + 1, next.imax, sign, smallest, largest)) return false;
         if (j + 2 >= j1) scaleColumn(lu, n, j + 1);
@@ -563,9 +618,17 @@ struct RightBlocks {
         int i = r0;
         for (; i < r1; i += 2) {
             const int ie = std::min(r1, i + 2);
-            for (int sb = sb0; sb < sb1; ++sb)
-                if (!plain[sb])
-                    tileRows(lu, i, ie, j0, j1, pp, sb * kSolvePairs, std::min(pp.pairs, (sb + 1) * kSolvePairs));
+            // Each run of packed solve blocks in one call of the tile.
+            for (int sb = sb0; sb < sb1;) {
+                if (plain[sb]) {
+                    ++sb;
+                    continue;
+                }
+                int se = sb + 1;
+                while (se < sb1 && !plain[se]) ++se;
+                tileRows(lu, i, ie, j0, j1, pp, sb * kSolvePairs, std::min(pp.pairs, se * kSolvePairs));
+                sb = se;
+            }
         }
         for (int sb = sb0; sb < sb1; ++sb)
             if (plain[sb])

@@ -94,6 +94,97 @@ void tile2x2Wide(long double* x0, long double* x1, const long double* l0, const 
         : "memory", "cc", "st", "st(1)", "st(2)", "st(3)", "st(4)", "st(5)", "st(6)", "st(7)");
 }
 
+// The loops of tile2x2 and tile2x2Wide inside a loop over column pairs:
+// after a pair, x moves on by a pair, L goes back to its first step and u
+// skips the rest of the pair's stride. The step loop starts on a 32-byte
+// boundary: where it fell, straddling one more 32-byte fetch block than it
+// needs, it ran some 3% slower a step in the first-level cache on AMD Zen 3
+// (3.43-3.45 against 3.30 ns); the padding runs once a pair.
+#define TAV_LU_PAIRS_ASM(UBODY)                                                                     \
+    "2:\n\t"                                                                                      \
+    "fldt 16(%[x1])\n\t"                                                                          \
+    "fldt (%[x1])\n\t"                                                                            \
+    "fldt 16(%[x0])\n\t"                                                                          \
+    "fldt (%[x0])\n\t"                                                                            \
+    "mov %[depth], %[n]\n\t"                                                                      \
+    ".p2align 5\n\t"                                                                               \
+    "1:\n\t"                                                                                      \
+    "fldt (%[l0])\n\t"                                                                            \
+    "fldt (%[l1])\n\t" UBODY                                                                      \
+    "add $16, %[l0]\n\t"                                                                          \
+    "add $16, %[l1]\n\t"                                                                          \
+    "add $32, %[u]\n\t"                                                                           \
+    "dec %[n]\n\t"                                                                                \
+    "jnz 1b\n\t"                                                                                  \
+    "test %[chained], %[chained]\n\t"                                                             \
+    "jz 3f\n\t"                                                                                   \
+    "fldt (%[l1])\n\t"               /* l a b c d: l1 has come to l1[depth] */                    \
+    "fld %%st(0)\n\t"                                                                             \
+    "fmul %%st(2), %%st\n\t"         /* la l a b c d */                                           \
+    "fsubrp %%st, %%st(4)\n\t"       /* l a b c-la d */                                           \
+    "fmul %%st(2), %%st\n\t"         /* lb a b c d */                                             \
+    "fsubrp %%st, %%st(4)\n\t"       /* a b c d-lb */                                             \
+    "3:\n\t"                                                                                      \
+    "fstpt (%[x0])\n\t"                                                                           \
+    "fstpt 16(%[x0])\n\t"                                                                         \
+    "fstpt (%[x1])\n\t"                                                                           \
+    "fstpt 16(%[x1])\n\t"                                                                         \
+    "add $32, %[x0]\n\t"                                                                          \
+    "add $32, %[x1]\n\t"                                                                          \
+    "sub %[lBack], %[l0]\n\t"                                                                     \
+    "sub %[lBack], %[l1]\n\t"                                                                     \
+    "add %[uSkip], %[u]\n\t"                                                                      \
+    "dec %[pairs]\n\t"                                                                            \
+    "jnz 2b\n\t"
+
+void tile2x2Pairs(long double* x0, long double* x1, const long double* l0, const long double* l1, const double* u,
+                  int depth, int pairs, long uStride, bool chained) {
+    long n, p = pairs;
+    const long c = chained ? 1 : 0;
+    const long d = depth, lBack = 16L * depth, uSkip = 8L * uStride - 32L * depth;
+    __asm__ volatile(TAV_LU_PAIRS_ASM("fldl (%[u])\n\t"
+                                      "faddl 8(%[u])\n\t"
+                                      "fld %%st(0)\n\t"
+                                      "fmul %%st(3), %%st\n\t"
+                                      "fsubrp %%st, %%st(4)\n\t"
+                                      "fmul %%st(1), %%st\n\t"
+                                      "fsubrp %%st, %%st(5)\n\t"
+                                      "fldl 16(%[u])\n\t"
+                                      "faddl 24(%[u])\n\t"
+                                      "fmul %%st, %%st(1)\n\t"
+                                      "fmulp %%st, %%st(2)\n\t"
+                                      "fsubrp %%st, %%st(5)\n\t"
+                                      "fsubrp %%st, %%st(2)\n\t")
+                     : [x0] "+r"(x0), [x1] "+r"(x1), [l0] "+r"(l0), [l1] "+r"(l1), [u] "+r"(u), [n] "=&r"(n),
+                       [pairs] "+r"(p)
+                     : [depth] "r"(d), [lBack] "r"(lBack), [uSkip] "r"(uSkip), [chained] "r"(c)
+                     : "memory", "cc", "st", "st(1)", "st(2)", "st(3)", "st(4)", "st(5)", "st(6)", "st(7)");
+}
+
+void tile2x2WidePairs(long double* x0, long double* x1, const long double* l0, const long double* l1,
+                      const long double* u, int depth, int pairs, long uStride, bool chained) {
+    long n, p = pairs;
+    const long c = chained ? 1 : 0;
+    const long d = depth, lBack = 16L * depth, uSkip = 8L * uStride - 32L * depth;
+    __asm__ volatile(TAV_LU_PAIRS_ASM("fldt (%[u])\n\t"
+                                      "fld %%st(0)\n\t"
+                                      "fmul %%st(3), %%st\n\t"
+                                      "fsubrp %%st, %%st(4)\n\t"
+                                      "fmul %%st(1), %%st\n\t"
+                                      "fsubrp %%st, %%st(5)\n\t"
+                                      "fldt 16(%[u])\n\t"
+                                      "fmul %%st, %%st(1)\n\t"
+                                      "fmulp %%st, %%st(2)\n\t"
+                                      "fsubrp %%st, %%st(5)\n\t"
+                                      "fsubrp %%st, %%st(2)\n\t")
+                     : [x0] "+r"(x0), [x1] "+r"(x1), [l0] "+r"(l0), [l1] "+r"(l1), [u] "+r"(u), [n] "=&r"(n),
+                       [pairs] "+r"(p)
+                     : [depth] "r"(d), [lBack] "r"(lBack), [uSkip] "r"(uSkip), [chained] "r"(c)
+                     : "memory", "cc", "st", "st(1)", "st(2)", "st(3)", "st(4)", "st(5)", "st(6)", "st(7)");
+}
+
+#undef TAV_LU_PAIRS_ASM
+
 namespace {
 
 std::atomic<int> gForced{-1};    // forceWideLoads: -1 none, else the answer

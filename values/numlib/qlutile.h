@@ -38,9 +38,9 @@ namespace qlu {
 // x87 load and store of it would cost more than the whole split. Raises no
 // floating-point flag.
 inline bool splitExtended(const long double& v, double* hi, double* lo) {
-    // Worked on the bits alone: hi is the significand rounded to 53 bits,
-    // to nearest with ties to even, and lo the signed remainder, at most
-    // 2^10 units of the last of v's 64 bits, so hi + lo is v exactly.
+    // hi is worked on the bits: the significand rounded to 53 bits, to
+    // nearest with ties to even; lo is the signed remainder, at most 2^10
+    // units of the last of v's 64 bits, so hi + lo is v exactly.
     // Unbiased exponents from -959 to 1022 keep hi normal and short of
     // overflow, and lo, a multiple of 2^(e-63), normal.
     unsigned char bytes[sizeof(long double)];
@@ -69,13 +69,18 @@ inline bool splitExtended(const long double& v, double* hi, double* lo) {
         const int eh = e + static_cast<int>(carry);
         hiBits = sign | static_cast<std::uint64_t>(eh + 1023) << 52 | (top & ((std::uint64_t{1} << 52) - 1));
         const std::int64_t d = static_cast<std::int64_t>(rest) - static_cast<std::int64_t>(up << 11);
-        const std::uint64_t a = static_cast<std::uint64_t>(d < 0 ? -d : d);
-        const int p = 63 - __builtin_clzll(a | 1);
-        const std::uint64_t loSign = d < 0 ? sign ^ (std::uint64_t{1} << 63) : sign;
-        const std::uint64_t loNormal = loSign | static_cast<std::uint64_t>(p + e - 63 + 1023) << 52 |
-                                       ((a << (52 - p)) & ((std::uint64_t{1} << 52) - 1));
-        // An exact hi leaves a zero of hi's sign, which adds nothing.
-        loBits = d == 0 ? sign : loNormal;
+        // lo is d units of 2^(e-63): a whole number of at most 11 bits,
+        // converted exactly, times a power of two that is normal from
+        // e = -959 up, which the product, exact, stays. Two instructions
+        // where the bits of lo built one by one took about a third of the
+        // split. An exact hi leaves +0, then a zero of hi's sign, which adds
+        // nothing.
+        const std::uint64_t unitBits = static_cast<std::uint64_t>(e - 63 + 1023) << 52;
+        double unit;
+        std::memcpy(&unit, &unitBits, sizeof unit);
+        const double loMagnitude = static_cast<double>(d) * unit;
+        std::memcpy(&loBits, &loMagnitude, sizeof loBits);
+        loBits ^= sign;
     }
     std::memcpy(hi, &hiBits, sizeof *hi);
     std::memcpy(lo, &loBits, sizeof *lo);
@@ -96,6 +101,18 @@ void tile2x2(long double* x0, long double* x1, const long double* l0, const long
 // subtractions where the multiplies have a port of their own, cost more.
 void tile2x2Wide(long double* x0, long double* x1, const long double* l0, const long double* l1,
                  const long double* u, int depth);
+
+// tile2x2 and tile2x2Wide over `pairs` >= 1 column pairs side by side: pair
+// q updates x0 + 2q and x1 + 2q from u + q * uStride (uStride in doubles,
+// at least 4 * depth), all with the same L. With `chained`, the two rows are
+// consecutive rows of U being solved, x0's row the one just above x1's:
+// after the products of the depth, x1's elements take one more, l1[depth]
+// (x1's element in x0's row) times x0's element, now final, as they come
+// off the registers.
+void tile2x2Pairs(long double* x0, long double* x1, const long double* l0, const long double* l1, const double* u,
+                  int depth, int pairs, long uStride, bool chained = false);
+void tile2x2WidePairs(long double* x0, long double* x1, const long double* l0, const long double* l1,
+                      const long double* u, int depth, int pairs, long uStride, bool chained = false);
 
 // Whether U goes to the tile as 80-bit values (tile2x2Wide) rather than as
 // split pairs on this machine: the faster of the two, each timed on operands
