@@ -137,52 +137,51 @@ void tile2x2Wide(long double* x0, long double* x1, const long double* l0, const 
     "dec %[pairs]\n\t"                                                                            \
     "jnz 2b\n\t"
 
+// The whole call over the column pairs, with the step's U part UBODY.
+#define TAV_LU_PAIRS_CALL(UBODY)                                                                    \
+    long n, p = pairs;                                                                            \
+    const long c = chained ? 1 : 0;                                                               \
+    const long d = depth, lBack = 16L * depth, uSkip = 8L * uStride - 32L * depth;                \
+    __asm__ volatile(TAV_LU_PAIRS_ASM(UBODY)                                                      \
+                     : [x0] "+r"(x0), [x1] "+r"(x1), [l0] "+r"(l0), [l1] "+r"(l1), [u] "+r"(u),   \
+                       [n] "=&r"(n), [pairs] "+r"(p)                                              \
+                     : [depth] "r"(d), [lBack] "r"(lBack), [uSkip] "r"(uSkip), [chained] "r"(c)   \
+                     : "memory", "cc", "st", "st(1)", "st(2)", "st(3)", "st(4)", "st(5)", "st(6)", \
+                       "st(7)")
+
 void tile2x2Pairs(long double* x0, long double* x1, const long double* l0, const long double* l1, const double* u,
                   int depth, int pairs, long uStride, bool chained) {
-    long n, p = pairs;
-    const long c = chained ? 1 : 0;
-    const long d = depth, lBack = 16L * depth, uSkip = 8L * uStride - 32L * depth;
-    __asm__ volatile(TAV_LU_PAIRS_ASM("fldl (%[u])\n\t"
-                                      "faddl 8(%[u])\n\t"
-                                      "fld %%st(0)\n\t"
-                                      "fmul %%st(3), %%st\n\t"
-                                      "fsubrp %%st, %%st(4)\n\t"
-                                      "fmul %%st(1), %%st\n\t"
-                                      "fsubrp %%st, %%st(5)\n\t"
-                                      "fldl 16(%[u])\n\t"
-                                      "faddl 24(%[u])\n\t"
-                                      "fmul %%st, %%st(1)\n\t"
-                                      "fmulp %%st, %%st(2)\n\t"
-                                      "fsubrp %%st, %%st(5)\n\t"
-                                      "fsubrp %%st, %%st(2)\n\t")
-                     : [x0] "+r"(x0), [x1] "+r"(x1), [l0] "+r"(l0), [l1] "+r"(l1), [u] "+r"(u), [n] "=&r"(n),
-                       [pairs] "+r"(p)
-                     : [depth] "r"(d), [lBack] "r"(lBack), [uSkip] "r"(uSkip), [chained] "r"(c)
-                     : "memory", "cc", "st", "st(1)", "st(2)", "st(3)", "st(4)", "st(5)", "st(6)", "st(7)");
+    TAV_LU_PAIRS_CALL("fldl (%[u])\n\t"
+                      "faddl 8(%[u])\n\t"
+                      "fld %%st(0)\n\t"
+                      "fmul %%st(3), %%st\n\t"
+                      "fsubrp %%st, %%st(4)\n\t"
+                      "fmul %%st(1), %%st\n\t"
+                      "fsubrp %%st, %%st(5)\n\t"
+                      "fldl 16(%[u])\n\t"
+                      "faddl 24(%[u])\n\t"
+                      "fmul %%st, %%st(1)\n\t"
+                      "fmulp %%st, %%st(2)\n\t"
+                      "fsubrp %%st, %%st(5)\n\t"
+                      "fsubrp %%st, %%st(2)\n\t");
 }
 
 void tile2x2WidePairs(long double* x0, long double* x1, const long double* l0, const long double* l1,
                       const long double* u, int depth, int pairs, long uStride, bool chained) {
-    long n, p = pairs;
-    const long c = chained ? 1 : 0;
-    const long d = depth, lBack = 16L * depth, uSkip = 8L * uStride - 32L * depth;
-    __asm__ volatile(TAV_LU_PAIRS_ASM("fldt (%[u])\n\t"
-                                      "fld %%st(0)\n\t"
-                                      "fmul %%st(3), %%st\n\t"
-                                      "fsubrp %%st, %%st(4)\n\t"
-                                      "fmul %%st(1), %%st\n\t"
-                                      "fsubrp %%st, %%st(5)\n\t"
-                                      "fldt 16(%[u])\n\t"
-                                      "fmul %%st, %%st(1)\n\t"
-                                      "fmulp %%st, %%st(2)\n\t"
-                                      "fsubrp %%st, %%st(5)\n\t"
-                                      "fsubrp %%st, %%st(2)\n\t")
-                     : [x0] "+r"(x0), [x1] "+r"(x1), [l0] "+r"(l0), [l1] "+r"(l1), [u] "+r"(u), [n] "=&r"(n),
-                       [pairs] "+r"(p)
-                     : [depth] "r"(d), [lBack] "r"(lBack), [uSkip] "r"(uSkip), [chained] "r"(c)
-                     : "memory", "cc", "st", "st(1)", "st(2)", "st(3)", "st(4)", "st(5)", "st(6)", "st(7)");
+    TAV_LU_PAIRS_CALL("fldt (%[u])\n\t"
+                      "fld %%st(0)\n\t"
+                      "fmul %%st(3), %%st\n\t"
+                      "fsubrp %%st, %%st(4)\n\t"
+                      "fmul %%st(1), %%st\n\t"
+                      "fsubrp %%st, %%st(5)\n\t"
+                      "fldt 16(%[u])\n\t"
+                      "fmul %%st, %%st(1)\n\t"
+                      "fmulp %%st, %%st(2)\n\t"
+                      "fsubrp %%st, %%st(5)\n\t"
+                      "fsubrp %%st, %%st(2)\n\t");
 }
 
+#undef TAV_LU_PAIRS_CALL
 #undef TAV_LU_PAIRS_ASM
 
 namespace {
