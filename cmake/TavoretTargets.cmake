@@ -119,6 +119,9 @@ endfunction()
 # file of window code or a test file costs to compile, are then read once
 # per group. A source in no group (any new file) compiles on its own, so a
 # new file never breaks the build by joining a group unasked.
+# Cold, the document pane's test files cost 131 s of CPU one by one and 56 s
+# in three groups (gcc Release; 87 s and 40 s with clang and the
+# sanitizers); the graph window library 62 s and 30 s (85 s and 58 s).
 function(tav_unity target folder)
   set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_MODE GROUP)
   if(EXISTS ${folder}/unity.cmake)

@@ -11,15 +11,10 @@ using namespace eqtem;
 
 namespace {
 
-constexpr int kFractionGap = 10;
 constexpr int kArrowLabelMargin = 60;
-constexpr int kUnderGap = 6;
 constexpr int kOverLineGap = 0;
 constexpr int kUnderLineGap = 6;
 constexpr int kDoubleLineGap = 6;
-constexpr int kThinLine = 3;
-constexpr int kSymbolFont = 2;
-constexpr uint8_t kRegular = 255;
 constexpr unsigned char kLeftArrow = 172;
 constexpr unsigned char kRightArrow = 174;
 constexpr unsigned char kExtender = 190;

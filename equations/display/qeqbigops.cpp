@@ -14,12 +14,9 @@ using namespace eqtem;
 namespace {
 
 constexpr int kBigSymbolGap = 12;
-constexpr int kUnderGap = 6;
 constexpr int kOverGap = 4;
-constexpr int kThinLine = 3;
 constexpr int kSignPercent = 150;
 constexpr unsigned char kIntegral = 242;
-constexpr uint8_t kRegular = 255;
 
 // The sign's ink box g at the level and g' (g centred on the axis).
 struct Sign {

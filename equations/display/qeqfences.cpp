@@ -13,11 +13,7 @@ using namespace eqtem;
 namespace {
 
 constexpr int kFenceMargin = 20;
-constexpr int kDelimiterUnit = 50;
-constexpr int kThinLine = 3;
-constexpr int kSymbolFont = 2;
 constexpr int kTextFont = 0;
-constexpr uint8_t kRegular = 255;
 constexpr uint8_t kBold = 223;
 
 // Kinds of a fence side.

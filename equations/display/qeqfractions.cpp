@@ -10,13 +10,10 @@ using namespace eqtem;
 
 namespace {
 
-constexpr int kFractionGap = 10;
 constexpr int kSlantGap = 12;
 constexpr int kFractionOverhang = 10;
 constexpr int kSlashGap = 10;
 constexpr int kRuleThickness = 5;
-constexpr int kThinLine = 3;
-constexpr int kDelimiterUnit = 50;
 constexpr int kRadicalWidth = 66;
 constexpr int kRadicalStroke = 4;
 

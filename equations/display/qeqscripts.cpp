@@ -10,7 +10,6 @@ using namespace eqtem;
 
 namespace {
 
-constexpr int kUnderGap = 6;
 constexpr int kSuperShift = -45;
 constexpr int kSubShift = 25;
 constexpr int kSuperKern = 2;

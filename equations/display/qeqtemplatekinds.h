@@ -240,6 +240,15 @@ public:
 
 namespace eqtem {
 
+// What more than one family draws with: sizes in percent of the level's
+// size (for S), the symbol face's font code and the regular style.
+constexpr int kThinLine = 3;
+constexpr int kUnderGap = 6;
+constexpr int kFractionGap = 10;
+constexpr int kDelimiterUnit = 50;
+constexpr int kSymbolFont = 2;
+constexpr uint8_t kRegular = 255;
+
 // Sizes through the metrics seam: S(L, p), A(L), G(L).
 inline int S(qEqWriter& w, int level, int percent) { return eqTemplateMetrics().scaled(w, level, percent); }
 inline int A(qEqWriter& w, int level) { return eqTemplateMetrics().axis(w, level); }

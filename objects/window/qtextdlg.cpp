@@ -35,7 +35,7 @@ const zDlgResource kTextDialog{
 const zDlgResource& qTextEditDialogResource() { return kTextDialog; }
 
 qTextEditDlg::qTextEditDlg(zWindow* parent, bool standalone)
-    : qFormDialog(parent, kTextDialog), standalone_(standalone) {
+    : qFormDialog(parent, kTextDialog) {
     name_ = std::make_unique<zEditLine>(this, kName, &name);
     format_ = std::make_unique<zComboBoxStatic>(this, kFormat, &format);
     for (const char* f : {"Auto", "Decimal", "Scientific"}) format_->addString(f);

@@ -32,7 +32,6 @@ public:
     zEditLine* nameEdit() const { return name_.get(); }
 
 private:
-    bool standalone_;
     std::unique_ptr<zEditLine> name_;
     std::unique_ptr<zComboBoxStatic> format_;
     std::unique_ptr<zPictureEdit> width_, precision_;

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -32,4 +33,17 @@ inline std::string tavTmpPath(const std::string& name) { return tavTestTmp() + "
 template <class Bytes = std::string> Bytes tavFileBytes(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);
     return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// Bytes as two-digit upper-case hex, space-separated ("41 00 FF"): a failed
+// comparison of binary records then shows which byte differs.
+inline std::string tavHex(const std::string& bytes) {
+    std::string out;
+    for (unsigned char c : bytes) {
+        char b[4];
+        std::snprintf(b, sizeof b, "%02X", unsigned(c));
+        if (!out.empty()) out += ' ';
+        out += b;
+    }
+    return out;
 }

@@ -11,3 +11,4 @@ tav_unity_group(3 selection_test.cpp selectionpaint_test.cpp status_test.cpp typ
 # the document model's colour record.
 tav_unity_group(4 docfile_test.cpp docrtf_test.cpp docsave_test.cpp insertobjects_test.cpp
                 output_test.cpp services_test.cpp viewcmds_test.cpp)
+tav_unity_group(5 layoutdiff_test.cpp ruler_test.cpp scrollthumb_test.cpp tabsfonts_test.cpp)

@@ -41,16 +41,6 @@ std::string object(int index) {
     encodeBase223(index, b);
     return std::string{char(PC_OBJECT), char(b[0]), char(b[1]), '\0'};
 }
-std::string hexOf(const std::string& bytes) {
-    std::string out;
-    for (unsigned char c : bytes) {
-        char b[4];
-        std::snprintf(b, sizeof b, "%02X", unsigned(c));
-        if (!out.empty()) out += ' ';
-        out += b;
-    }
-    return out;
-}
 
 std::vector<std::string> bodyTexts(qDocEditor& ed) {
     std::vector<std::string> out;
@@ -176,7 +166,7 @@ TEST_F(ClipboardPaneTest, TheRecordOfAFixtureHasTheBytesOfItsLayout) {
     settle(*a);
     const std::string record = zClipboard::privateData(zCF_DOCUMENT);
     seed("fixture");
-    EXPECT_EQ(hexOf(record), kClipRecordExpectedHex);
+    EXPECT_EQ(tavHex(record), kClipRecordExpectedHex);
     EXPECT_EQ(zClipboard::text(), "bcde\r\nFFigure 1#z");
     // Copy leaves text and selection as they were.
     EXPECT_EQ(selection(*a), (std::vector<int>{0, 1, 1, 10}));
@@ -200,7 +190,7 @@ TEST_F(ClipboardPaneTest, TextLineEndsAndControlBytesPasteAsTheRulesSay) {
         ASSERT_TRUE(zClipboard::setText(c.text));
         a->paste(-1);
         settle(*a);
-        EXPECT_EQ(bodyTexts(*a), c.paras) << hexOf(c.text);
+        EXPECT_EQ(bodyTexts(*a), c.paras) << tavHex(c.text);
         const int last = int(c.paras.size()) - 1;
         EXPECT_EQ(caret(*a), (std::pair<int, int>{last, int(c.paras[last].size())}));
         EXPECT_EQ(undo(*a), 1);
@@ -240,7 +230,7 @@ TEST_F(ClipboardPaneTest, CopyInTwoDocumentsThenPasteRemapsFontsColoursAndOutsid
     const std::string want = "r" + std::string("x") + std::string{char(PC_FONT), char(aArial + 32), '\0'} +
                              std::string{char(PC_COLOR), char(aGreen + 32), '\0'} + "y" + field(PC_FIGURE_NUMBER, "_") +
                              field(PC_FIGURE_NUMBER, "_");
-    EXPECT_EQ(hexOf(bodyTexts(*a)[1]), hexOf(want));
+    EXPECT_EQ(tavHex(bodyTexts(*a)[1]), tavHex(want));
     EXPECT_EQ(caret(*a), (std::pair<int, int>{1, int(want.size())}));
     EXPECT_TRUE(a->selInfo.empty());
 }
@@ -277,12 +267,12 @@ TEST_F(ClipboardPaneTest, UndoOfAPasteTakesBackTheFaceAndColourItAdded) {
     ASSERT_GE(a->docInfo.colorTable.find(7, 77, 177), 0);
     const std::string pasted = documentFileBytes(*a, "w46-paste-done.rep");
     while (a->canUndo()) ASSERT_EQ(undo(*a), 1);
-    EXPECT_EQ(hexOf(documentFileBytes(*a, "w46-paste-undone.rep")), hexOf(opening));
+    EXPECT_EQ(tavHex(documentFileBytes(*a, "w46-paste-undone.rep")), tavHex(opening));
     while (a->canRedo()) {
         ASSERT_EQ(a->redoCommand(0), 1);
         settle(*a);
     }
-    EXPECT_EQ(hexOf(documentFileBytes(*a, "w46-paste-redone.rep")), hexOf(pasted));
+    EXPECT_EQ(tavHex(documentFileBytes(*a, "w46-paste-redone.rep")), tavHex(pasted));
 }
 
 TEST_F(ClipboardPaneTest, CutThenPasteGivesBackTheSameObjectsAndASecondPasteCopies) {
@@ -300,14 +290,14 @@ TEST_F(ClipboardPaneTest, CutThenPasteGivesBackTheSameObjectsAndASecondPasteCopi
     caretAt(*a, 1, 3);
     a->paste(-1);
     settle(*a);
-    EXPECT_EQ(hexOf(bodyTexts(*a)[1]), hexOf("end" + object(0) + "b" + object(1)));
+    EXPECT_EQ(tavHex(bodyTexts(*a)[1]), tavHex("end" + object(0) + "b" + object(1)));
     EXPECT_EQ(a->objectTable.count, 2);
     EXPECT_TRUE(a->objectTable.entryAt(0).flags & OBJENTRY_LIVE);
     EXPECT_EQ(caret(*a), (std::pair<int, int>{1, 12}));
     a->paste(-1);
     settle(*a);
     EXPECT_EQ(a->objectTable.count, 4);
-    EXPECT_EQ(hexOf(bodyTexts(*a)[1]), hexOf("end" + object(0) + "b" + object(1) + object(2) + "b" + object(3)));
+    EXPECT_EQ(tavHex(bodyTexts(*a)[1]), tavHex("end" + object(0) + "b" + object(1) + object(2) + "b" + object(3)));
     EXPECT_DOUBLE_EQ(a->objectTable.objectAt(3)->width(), 6.0);
 }
 
@@ -323,7 +313,7 @@ TEST_F(ClipboardPaneTest, ADeletedObjectKeepsItsEntryWithoutItsMarkAndUndoBrings
     ASSERT_NE(a->objectTable.objectAt(0), nullptr);
     EXPECT_FALSE(a->objectTable.entryAt(0).flags & OBJENTRY_LIVE);
     EXPECT_EQ(undo(*a), 1);
-    EXPECT_EQ(hexOf(bodyTexts(*a)[0]), hexOf("a" + object(0) + "b"));
+    EXPECT_EQ(tavHex(bodyTexts(*a)[0]), tavHex("a" + object(0) + "b"));
     EXPECT_TRUE(a->objectTable.entryAt(0).flags & OBJENTRY_LIVE);
 }
 
@@ -336,7 +326,7 @@ TEST_F(ClipboardPaneTest, AFailedCutKeepsEveryObjectThroughSaveAndRead) {
     a->cut();
     settle(*a);
     EXPECT_EQ(messages(), std::vector<std::string>{"Insufficient memory to complete Copy operation"});
-    EXPECT_EQ(hexOf(bodyTexts(*a)[0]), hexOf("a" + object(0) + "b"));
+    EXPECT_EQ(tavHex(bodyTexts(*a)[0]), tavHex("a" + object(0) + "b"));
     EXPECT_TRUE(a->objectTable.entryAt(0).flags & OBJENTRY_LIVE);
     const std::string path = tavTmpPath("w48-failedcut.rep");
     {
@@ -345,7 +335,7 @@ TEST_F(ClipboardPaneTest, AFailedCutKeepsEveryObjectThroughSaveAndRead) {
     }
     qFileStream in(path, 'r');
     ASSERT_TRUE(b->readDocument(in));
-    EXPECT_EQ(hexOf(bodyTexts(*b)[0]), hexOf("a" + object(0) + "b"));
+    EXPECT_EQ(tavHex(bodyTexts(*b)[0]), tavHex("a" + object(0) + "b"));
     ASSERT_NE(b->objectTable.objectAt(0), nullptr);
 }
 
@@ -479,8 +469,8 @@ TEST_F(ClipboardPaneTest, AFigureCaptionInsertedBeforeCaptionTwoRenumbersTheRest
     // and the text after it goes back to inherit.
     const std::string codes{char(PC_FONT), char(32 + 1), 0, char(PC_SIZE), char(32 + 10), 0};
     const std::string back{char(PC_FONT), char(0xFF), 0, char(PC_SIZE), char(0xFF), 0};
-    EXPECT_EQ(hexOf(bodyTexts(*a)[1]),
-              hexOf(codes + caption(PC_FIGURE_CAPTION, 2) + ". " + back + "F" + caption(PC_FIGURE_CAPTION, 3) + "x"));
+    EXPECT_EQ(tavHex(bodyTexts(*a)[1]),
+              tavHex(codes + caption(PC_FIGURE_CAPTION, 2) + ". " + back + "F" + caption(PC_FIGURE_CAPTION, 3) + "x"));
     EXPECT_EQ(a->paraSpec(a->bodyStart() + 1)->styleIndex, 3);
     EXPECT_EQ(caret(*a), (std::pair<int, int>{1, 12}));
     EXPECT_EQ(undo(*a), 1);

@@ -34,6 +34,7 @@
 #include "ui/qprinterdisplay.h"
 #include "ui/qprintmanager.h"
 #include "tests/common/docbody.h"
+#include "tests/common/tavtest.h"
 #include "ui/qstatusbar.h"
 
 // Qt's own last: its qRgb function would hide the colour type.
@@ -130,17 +131,6 @@ struct DocFrame : DocPanesInstalled, FrameFixture {
     bool enabled(int id) const { return frame->isItemEnabled(id); }
     bool checked(int id) const { return frame->isItemChecked(id); }
 };
-
-std::string hexOf(const std::string& bytes) {
-    std::string out;
-    for (unsigned char c : bytes) {
-        char b[4];
-        std::snprintf(b, sizeof b, "%02X", unsigned(c));
-        if (!out.empty()) out += ' ';
-        out += b;
-    }
-    return out;
-}
 
 // Runs f on the modal dialog once it shows.
 void whenModal(std::function<void(QWidget*)> f) {
@@ -539,7 +529,7 @@ TEST(DocPaneCommands, LowMemoryRefusesGuardedCommandsOnly) {
     f.ui.answerMenu(0);
     f.report->showFieldPopup(nullptr);
     f.runIdle();
-    EXPECT_EQ(hexOf(f.para(0)), hexOf(std::string("\x0F_\x00one", 6)));
+    EXPECT_EQ(tavHex(f.para(0)), tavHex(std::string("\x0F_\x00one", 6)));
     f.clickBar(14);
     EXPECT_EQ(f.report->view.wholePage, 1);
     EXPECT_TRUE(f.bar().item(14).state & qTBS_PRESSED);
@@ -796,8 +786,6 @@ std::string pdfPageImage(const std::string& pdf) {
     return {};
 }
 
-}  // namespace
-
 struct PrintFrame : DocFrame {
     std::string pdf = tavTmpPath("docpane-print.pdf");
     qPrintManager manager{std::make_unique<qPrinterDisplay>(pdf)};
@@ -829,6 +817,8 @@ struct PrintFrame : DocFrame {
         });
     }
 };
+
+}  // namespace
 
 // Print while the editor lays out only beeps; a print confirmed while
 // layout work arrived waits and starts by itself; From 3 To 99 of five
@@ -912,7 +902,7 @@ TEST(DocPaneDate, InsertDateAsFieldAndAsText) {
     f.runIdle();
     ASSERT_EQ(listed.size(), 6u);
     EXPECT_EQ(listed[2], "9-Nov-26");
-    EXPECT_EQ(hexOf(f.para(0)), hexOf(std::string("a\x1B\x23\x00", 4) + "b"));
+    EXPECT_EQ(tavHex(f.para(0)), tavHex(std::string("a\x1B\x23\x00", 4) + "b"));
     answer(2, qDateDlg::kAsText);
     f.report->onCommand(qCM_INSERT_DATE, 0);
     f.runIdle();

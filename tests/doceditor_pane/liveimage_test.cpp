@@ -103,7 +103,7 @@ bool noErrorBoxes(const RunFixture& f) {
     return true;
 }
 
-std::string fillingProgram() {
+std::string matrixFillingProgram() {
     return "m[512, 512] : 0\nARRAY xs = 1..512 BY 1\nARRAY ys = 1..512 BY 1\nFOR k = 0 TO 7\n" +
            tavBlockLines({"FOR n = 0 TO 32767 DO m[k * 64 + FLOOR(n / 512) + 1, n MOD 512 + 1] = k * 64 + FLOOR(n / 512) + "
                   "n MOD 512",
@@ -116,7 +116,7 @@ TEST(LiveImage, EachRefreshRedrawsTheImageAreaWhenXAndYStay) {
         SCOPED_TRACE(withXY ? "X and Y bound" : "no X and Y");
         ImageRun f;
         RecordingImage* im = f.placeImage(withXY ? "xs" : "", withXY ? "ys" : "");
-        f.setMain(fillingProgram());
+        f.setMain(matrixFillingProgram());
         f.p->runProgram();
         ASSERT_TRUE(f.runLoop());
         EXPECT_TRUE(noErrorBoxes(f)) << f.lastBox();

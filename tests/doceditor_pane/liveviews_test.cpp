@@ -148,7 +148,7 @@ struct PumpingUI : qHeadlessUI {
 
 // y filled in 20 chunks of 50 elements, a REFRESH after each; the
 // amplitude grows, so the automatic scales change at most of them.
-std::string fillingProgram() {
+std::string chunkedFillingProgram() {
     return "ARRAY y = 1..1000 BY 1\ny = y * 0\nw = y + 3\nFOR k = 0 TO 19\n" +
            tavBlockLines({"FOR i = 1 TO 50 DO y[k * 50 + i] = (k + 1) * sin((k * 50 + i) / 40)", "REFRESH"}) +
            "z = 1\n";
@@ -310,7 +310,7 @@ int differing(const std::vector<zColor>& a, const std::vector<zColor>& b) {
 }
 
 TEST_F(LiveViews, TheReportsGraphRedrawsOncePerRefreshWithoutRedrawingText) {
-    ASSERT_NO_FATAL_FAILURE(open(fillingProgram()));
+    ASSERT_NO_FATAL_FAILURE(open(chunkedFillingProgram()));
     const zRect liveBox = live->box;
     const zBitmap before = testShownPixels(*report);
     const zRect frozenBefore = frozen->box;
@@ -405,7 +405,7 @@ TEST_F(LiveViews, TheReportsGraphRedrawsOncePerRefreshWithoutRedrawingText) {
 // The document not shown only marks its views at REFRESH; they draw what
 // the data became once it is shown.
 TEST_F(LiveViews, TheDraftsGraphKeepsItsMarksUntilTheDraftIsShown) {
-    ASSERT_NO_FATAL_FAILURE(open(fillingProgram()));
+    ASSERT_NO_FATAL_FAILURE(open(chunkedFillingProgram()));
     auto* draft = static_cast<qDocPane*>(p->draft);
     auto* g = new LiveGraph(&draft->docInfo, 1);
     g->traces = new qGraphTrace[1];
@@ -463,7 +463,7 @@ TEST_F(LiveViews, AVariableTheGraphShowsIsNotCalledUnused) {
 // box of the compile's notices turns the loop (ASan sees any read of the
 // old ones).
 TEST_F(LiveViews, ACompileOfTheMainModuleBindsTheGraphToTheNewVariables) {
-    ASSERT_NO_FATAL_FAILURE(open(fillingProgram()));
+    ASSERT_NO_FATAL_FAILURE(open(chunkedFillingProgram()));
     p->runProgram();
     ASSERT_TRUE(runLoop());
     qVar* old = variable("y");
@@ -499,7 +499,7 @@ TEST_F(LiveViews, ACompileOfTheMainModuleBindsTheGraphToTheNewVariables) {
 // Undo of a trace's new Y name binds the trace to the old variable in the
 // program's module again and shows its data at once.
 TEST_F(LiveViews, UndoOfATracesNewYNameShowsTheOldVariablesDataAtOnce) {
-    ASSERT_NO_FATAL_FAILURE(open(fillingProgram()));
+    ASSERT_NO_FATAL_FAILURE(open(chunkedFillingProgram()));
     p->runProgram();
     ASSERT_TRUE(runLoop());
     const zRect box = live->box;
@@ -543,7 +543,7 @@ namespace {
 // is still drawn whole by the refresh, not left with its old picture
 // outside the waiting band.
 TEST_F(LiveViews, ARefreshDrawsTheWholeGraphWhenARepaintWaitsOverPartOfIt) {
-    ASSERT_NO_FATAL_FAILURE(open(fillingProgram()));
+    ASSERT_NO_FATAL_FAILURE(open(chunkedFillingProgram()));
     p->runProgram();
     ASSERT_TRUE(runLoop());
     rest();

@@ -86,8 +86,6 @@ struct OptionDialogs : EditorOptionsScope, DocPanesInstalled, FrameFixture, ::te
     bool acted = false;
 };
 
-}  // namespace
-
 TEST_F(OptionDialogs, EditorDialogShowsTheOptions) {
     whenRunning<qEditorOpDlg>(
         [](qEditorOpDlg& d) {
@@ -351,3 +349,5 @@ TEST_F(OptionDialogs, SystemColoursRefreshTheAutomaticOnes) {
     QApplication::setPalette(old);
     settle();
 }
+
+}  // namespace

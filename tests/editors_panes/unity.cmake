@@ -4,3 +4,4 @@
 tav_unity_group(1 progeditor_clip_test.cpp progeditor_paint_test.cpp progeditor_test.cpp
                 progpane_test.cpp texteditor_core_test.cpp texteditor_edit_test.cpp
                 texteditor_paint_test.cpp texteditor_print_test.cpp texteditor_record_test.cpp)
+tav_unity_group(2 progeditor_fold_edit_test.cpp progeditor_session_test.cpp)

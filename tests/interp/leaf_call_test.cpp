@@ -26,7 +26,7 @@ struct LeafSpacedClock : FakeClock {
     bool readingsMayBeSpaced() const override { return true; }
 };
 
-enum class Way { Leaf, Entered, General };
+enum class CallWay { Leaf, Entered, General };
 
 struct LeafOutcome {
     int result = 0;
@@ -49,17 +49,17 @@ struct LeafOutcome {
 
 struct LeafRun : TestRun {
     LeafSpacedClock spaced;
-    LeafRun(const std::string& text, Way way) : TestRun(text) {
+    LeafRun(const std::string& text, CallWay way) : TestRun(text) {
         spaced.step = 1;
         ex.clock = &spaced;
         for (int i = 0; i < module->functionCount; ++i)
             if (module->functions[i]->operandStack) module->functions[i]->operandStack->fillPools();
-        ex.quickScalars = way != Way::General;
-        ex.leafCalls = way == Way::Leaf;
+        ex.quickScalars = way != CallWay::General;
+        ex.leafCalls = way == CallWay::Leaf;
     }
 };
 
-LeafOutcome leafOutcome(const std::string& text, Way way, int* leaves = nullptr) {
+LeafOutcome leafOutcome(const std::string& text, CallWay way, int* leaves = nullptr) {
     LeafRun t(text, way);
     LeafOutcome o;
     o.result = t.run(100000);
@@ -90,9 +90,9 @@ LeafOutcome leafOutcome(const std::string& text, Way way, int* leaves = nullptr)
 }
 
 void expectSameOnEveryWay(const std::string& text, int* leaves) {
-    const LeafOutcome leaf = leafOutcome(text, Way::Leaf, leaves);
-    const LeafOutcome entered = leafOutcome(text, Way::Entered);
-    const LeafOutcome general = leafOutcome(text, Way::General);
+    const LeafOutcome leaf = leafOutcome(text, CallWay::Leaf, leaves);
+    const LeafOutcome entered = leafOutcome(text, CallWay::Entered);
+    const LeafOutcome general = leafOutcome(text, CallWay::General);
     EXPECT_EQ(leaf, entered) << text << "\nleaf: " << leaf.result << " line " << leaf.errorLine << " "
                              << leaf.errorName << " " << leaf.out << "\nentered: " << entered.result << " line "
                              << entered.errorLine << " " << entered.errorName << " " << entered.out;
@@ -384,7 +384,7 @@ TEST(LeafCalls, ABreakpointInALeafCalledFromAWholeStatementStopsTheRunInsideIt) 
         void pumpOneMessage() override {}
         bool stopsAtLine(const qExModule*, int32_t l) override { return l == 11 && ++asked > 100; }
     };
-    LeafRun t(text, Way::Leaf);
+    LeafRun t(text, CallWay::Leaf);
     AtLeafLine host;
     t.ex.host = &host;
     t.ex.lineStops = true;
@@ -417,7 +417,7 @@ TEST(LeafCalls, AComputedCallAllocatesNothingAndLeavesThePoolsWhole) {
         " CALL G\n ADD\n ASSIGN s\n CONST one\n ADDTO i\n JUMP @top\n"
         "@done:\n LINE 4\n CONST one\n ADDTO r\n PAUSE\n LOCAL r\n CONST one\n GT\n JF @again\n LINE 5\n END\n"
         "function G 2 G:real x y\n BIND 2\n LINE 20\n LOCAL x\n LOCAL y\n MUL\n CONST one\n SUB\n RETV\n";
-    LeafRun t(text, Way::Leaf);
+    LeafRun t(text, CallWay::Leaf);
     EXPECT_EQ(t.run(100000), 0);
     EXPECT_EQ(t.state, 4);
     qExStack& st = *t.module->functions[0]->operandStack;

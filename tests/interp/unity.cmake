@@ -10,3 +10,4 @@ tav_unity_group(2 module_test.cpp numeric_builtins_test.cpp operators_test.cpp
 tav_unity_group(3 stack_test.cpp statements_test.cpp string_append_test.cpp
                 subarray_test.cpp text_system_builtins_test.cpp
                 linestops_test.cpp result_into_test.cpp varops_test.cpp)
+tav_unity_group(4 body_plan_test.cpp leaf_call_test.cpp quick_element_test.cpp)

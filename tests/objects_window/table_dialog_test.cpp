@@ -184,8 +184,6 @@ TEST_F(Dialogs, VariableDialogRefusesAnIllegalName) {
     EXPECT_EQ(boxes()[0].second, "Illegal variable name: x.1");
 }
 
-}  // namespace
-
 // The grid: its headings, and cells and headings in the small dialog face
 // (11 pixels high).
 TEST_F(Dialogs, GridHeadingsAndFont) {
@@ -231,3 +229,5 @@ TEST_F(Dialogs, GridColumnsShareTheClientWidth) {
         dlg.onCancel();
     });
 }
+
+}  // namespace

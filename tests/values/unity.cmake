@@ -8,3 +8,7 @@ tav_unity_group(2 elementfn_test.cpp numlib_fft_test.cpp numlib_interp_test.cpp
                 numlib_transcend_test.cpp runtime_error_test.cpp scan_test.cpp
                 strnum_test.cpp textsource_test.cpp)
 tav_unity_group(3 numlib_linalg_test.cpp realarray_test.cpp scalar_test.cpp)
+tav_unity_group(4 ddexplog_test.cpp elementfn_digest_test.cpp extmath_test.cpp nantext_test.cpp
+                trig_test.cpp)
+tav_unity_group(5 blockloops_test.cpp cpu_independence_test.cpp isa_cap_test.cpp
+                threaded_kernels_test.cpp)

@@ -44,6 +44,11 @@
 #include <QTest>
 #include <QTimer>
 
+// The file's helpers and tests have a namespace of their own: the file
+// compiles in one translation unit with others (unity.cmake) that have
+// helpers of the same names.
+namespace graph_attribute_dialog_test {
+
 namespace {
 
 using Bytes = std::vector<uint8_t>;
@@ -666,3 +671,5 @@ TEST_F(AttributeDialog, AllButtonsCloseTheGraphDialogToo) {
 }
 
 }  // namespace
+
+}  // namespace graph_attribute_dialog_test

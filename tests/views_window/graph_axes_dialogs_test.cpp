@@ -39,6 +39,11 @@
 #include <QTest>
 #include <QTimer>
 
+// The file's helpers and tests have a namespace of their own: the file
+// compiles in one translation unit with others (unity.cmake) that have
+// helpers of the same names.
+namespace graph_axes_dialogs_test {
+
 namespace {
 
 using Bytes = std::vector<uint8_t>;
@@ -644,3 +649,5 @@ TEST_F(AxesDialogs, AnEmptyStoredFactorReadsAsOne) {
 }
 
 }  // namespace
+
+}  // namespace graph_axes_dialogs_test

@@ -38,6 +38,11 @@
 #include <QTest>
 #include <QTimer>
 
+// The file's helpers and tests have a namespace of their own: the file
+// compiles in one translation unit with others (unity.cmake) that have
+// helpers of the same names.
+namespace graph_dialog_test {
+
 namespace {
 
 using Bytes = std::vector<uint8_t>;
@@ -743,3 +748,5 @@ TEST_F(GraphDialog, EditClearingFreezeDataRecordsTheFrozenByte) {
 }
 
 }  // namespace
+
+}  // namespace graph_dialog_test

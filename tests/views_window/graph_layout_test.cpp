@@ -23,6 +23,11 @@
 #include "views/qticktext.h"
 #include "views/window/qgraph.h"
 
+// The file's helpers and tests have a namespace of their own: the file
+// compiles in one translation unit with others (unity.cmake) that have
+// helpers of the same names.
+namespace graph_layout_test {
+
 namespace {
 
 struct LayoutDoc {
@@ -348,3 +353,5 @@ TEST(GraphLayout, TooSmallCollapses) {
 }
 
 }  // namespace
+
+}  // namespace graph_layout_test

@@ -34,6 +34,11 @@
 #include "tests/common/tavtest.h"
 #include "views/window/qgraph.h"
 
+// The file's helpers and tests have a namespace of their own: the file
+// compiles in one translation unit with others (unity.cmake) that have
+// helpers of the same names.
+namespace graph_paint_test {
+
 namespace {
 
 constexpr zColor kBlack = zRGB(0, 0, 0);
@@ -1260,3 +1265,5 @@ TEST(GraphPaint, FarValuesAndValuesThatAreNotNumbers) {
 }
 
 }  // namespace
+
+}  // namespace graph_paint_test

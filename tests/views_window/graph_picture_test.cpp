@@ -33,6 +33,11 @@
 #include "tests/common/tavtest.h"
 #include "views/window/qgraph.h"
 
+// The file's helpers and tests have a namespace of their own: the file
+// compiles in one translation unit with others (unity.cmake) that have
+// helpers of the same names.
+namespace graph_picture_test {
+
 namespace {
 
 constexpr zColor kWhite = zRGB(255, 255, 255);
@@ -505,3 +510,5 @@ TEST(GraphPicture, TheSvgDocumentKeepsShapesInsideTheClipWhole) {
 }
 
 }  // namespace
+
+}  // namespace graph_picture_test

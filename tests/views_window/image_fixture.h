@@ -25,7 +25,10 @@ struct ImageDoc {
         zMeasureDisplay ensureApplication;
         fillFontList();
         enterDefaultDocumentFonts(info.fontTable);
-        info.colorTable.setFixedColors(qRgb{0, 0, 0, 0}, qRgb{255, 255, 255, 0});
+        // Named as a struct: in a file that includes Qt's headers first,
+        // Qt's qRgb function hides the colour record's plain name.
+        struct qRgb black{0, 0, 0, 0}, white{255, 255, 255, 0};
+        info.colorTable.setFixedColors(black, white);
         display = std::make_unique<zBitmapDisplay>(bitmap);
         attachDocumentDisplays(info, display.get());
         info.xScale = info.yScale = 96 / 25.4;

@@ -16,6 +16,11 @@
 #include "views/qgraphtrace.h"
 #include "views/window/qdisplaylinesink.h"
 
+// The file's helpers and tests have a namespace of their own: the file
+// compiles in one translation unit with others (unity.cmake) that have
+// helpers of the same names.
+namespace legend_layout_test {
+
 namespace {
 
 struct Doc {
@@ -121,3 +126,5 @@ TEST(LineWalkerOnADisplay, DashesReachTheBitmap) {
 }
 
 }  // namespace
+
+}  // namespace legend_layout_test
