@@ -354,6 +354,30 @@ bool plausibleShape(const qVar& v, uint64_t remaining) {
     return n * minElementBytes(v.type) <= remaining;
 }
 
+// Whether a record's type byte is one a variable can have: 0 (a compiled
+// variable whose type the value decides at run time) and the types of the
+// value classes. Integer and Imaginary live only inside the compiler, and
+// every reader of variables (the views test "numeric" as type 4 and above)
+// trusts the byte: any other is a damaged record.
+bool knownRecordType(int type) {
+    switch (type) {
+    case VT_NONE: case VT_FILE: case VT_STRING: case VT_BOOLEAN: case VT_REAL: case VT_COMPLEX:
+    case VT_FUNCTION: case VT_STRUCTURE: return true;
+    default: return false;
+    }
+}
+
+// Whether a record of this type and rank can carry a value: a value class
+// holds it. An array of any other type would be made as a table without
+// rows, valid to look at and empty inside.
+bool valueTypeFits(int type, int rank) {
+    switch (type) {
+    case VT_STRING: case VT_BOOLEAN: case VT_REAL: case VT_COMPLEX: return true;
+    case VT_STRUCTURE: return rank == 1;
+    default: return false;
+    }
+}
+
 template <class S>
 void writeHeader(const qVar& v, S& s, bool& refused) {
     refused = false;
@@ -446,12 +470,14 @@ void qVar::readFromTape(qTape& tape) {
     kind = k;
     type = t;
     rank = static_cast<int8_t>(r);
-    if (rank < 0 || rank > qMaxRank || (type == VT_FUNCTION && (flags & VF_RECORD_VALUE) && rank != 4)) {
+    if (rank < 0 || rank > qMaxRank || !knownRecordType(type) ||
+        (type == VT_FUNCTION && (flags & VF_RECORD_VALUE) && rank != 4)) {
         rank = 0;
         tape.error = 1;
         return;
     }
     if (!(flags & VF_RECORD_VALUE)) return;
+    if (type != VT_FUNCTION && !valueTypeFits(type, rank)) { tape.error = 1; return; }
     if (type == VT_FUNCTION) {
         callback = qNew<qCallbackRef>();
         if (!callback) { tape.error = 1; return; }
@@ -502,8 +528,9 @@ int qVar::readFromFile(qFileStream& s) {
     kind = k;
     type = t;
     rank = static_cast<int8_t>(r);
-    if (rank < 0 || rank > qMaxRank) { rank = 0; return 0; }
+    if (rank < 0 || rank > qMaxRank || !knownRecordType(type)) { rank = 0; return 0; }
     if (!(flags & VF_RECORD_VALUE)) return 1;
+    if (type != VT_FUNCTION && !valueTypeFits(type, rank)) return 0;
     if (type == VT_FUNCTION) {
         if (rank != 4) return 0;
         callback = qNew<qCallbackRef>();

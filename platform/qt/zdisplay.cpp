@@ -348,17 +348,20 @@ namespace {
 // The last pixel of a one-pixel line from (x0, y0) to (x1, y1): the line
 // stops one pixel before its end point, as lines of the system always did
 // ((0,0) to (10,0) sets ten pixels), so the line drawn ends one step short.
+// The differences are taken wide: ends from a far-off trace or a
+// recording's bytes may lie more than an int apart. The point found lies
+// between the ends, so it is an int again.
 QPoint lastPixelOf(int x0, int y0, int x1, int y1) {
-    const int dx = x1 - x0, dy = y1 - y0;
-    int ex, ey;
+    const int64_t dx = int64_t(x1) - x0, dy = int64_t(y1) - y0;
+    int64_t ex, ey;
     if (std::abs(dx) >= std::abs(dy)) {
         ex = x1 - (dx > 0 ? 1 : -1);
-        ey = y0 + static_cast<int>(std::lround(static_cast<double>(ex - x0) * dy / dx));
+        ey = y0 + std::llround(static_cast<double>(ex - x0) * static_cast<double>(dy) / static_cast<double>(dx));
     } else {
         ey = y1 - (dy > 0 ? 1 : -1);
-        ex = x0 + static_cast<int>(std::lround(static_cast<double>(ey - y0) * dx / dy));
+        ex = x0 + std::llround(static_cast<double>(ey - y0) * static_cast<double>(dx) / static_cast<double>(dy));
     }
-    return {ex, ey};
+    return {static_cast<int>(ex), static_cast<int>(ey)};
 }
 
 bool isPixelTransform(const QTransform& t) { return t.m11() == 1 && t.m22() == 1 && t.m12() == 0 && t.m21() == 0; }
@@ -433,8 +436,10 @@ bool zDisplay::strokePixelPolyline(const std::vector<zPoint>& points) {
         const int x0 = points[i - 1].x, y0 = points[i - 1].y, x1 = points[i].x, y1 = points[i].y;
         if (x0 == x1 && y0 == y1) continue;
         if (x0 == x1) {
-            // Rows y0 up to y1, y1 left out.
-            const int top = y1 > y0 ? y0 : y1 + 1, bottom = y1 > y0 ? y1 - 1 : y0;
+            // Rows y0 up to y1, y1 left out; held to the drawing range, so
+            // that a run far off the device still has an int height.
+            const int top = int(std::clamp<int64_t>(y1 > y0 ? y0 : int64_t(y1) + 1, -kFarPen, kFarPen));
+            const int bottom = int(std::clamp<int64_t>(y1 > y0 ? int64_t(y1) - 1 : y0, -kFarPen, kFarPen));
             if (run && runX == x0) {
                 runTop = std::min(runTop, top);
                 runBottom = std::max(runBottom, bottom);

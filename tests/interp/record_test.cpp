@@ -112,6 +112,49 @@ TEST(VarRecord, DamagedRecordsAreRefused) {
     }
 }
 
+// Reads one record both ways: the file reader's result and whether the
+// tape reader left its tape good.
+std::pair<int, bool> readBothWays(const Bytes& b) {
+    qVar fromFile;
+    qFileStream s;
+    openReader(s, b);
+    const int fileResult = fromFile.readFromFile(s);
+    qVar fromTape;
+    qTape t(b.data(), static_cast<uint32_t>(b.size()));
+    fromTape.readFromTape(t);
+    return {fileResult, t.good()};
+}
+
+TEST(VarRecord, TypeBytesThatNoVariableHasAreRefused) {
+    // Without a value: the types a variable can have (0: decided at run
+    // time) are read, any other byte is damage. With a value: only the
+    // types of the value classes, at ranks their class holds (a 1 x 1 array
+    // of any other type was once read as a table without rows).
+    struct Case { uint8_t type; uint8_t rank; bool withValue; bool accepted; };
+    const Case cases[] = {
+        {0, 0, false, true},   {1, 0, false, true},   {2, 1, false, true},   {3, 0, false, true},
+        {5, 2, false, true},   {7, 0, false, true},   {16, 0, false, true},  {17, 1, false, true},
+        {4, 0, false, false},  {6, 0, false, false},  {8, 0, false, false},  {15, 0, false, false},
+        {18, 0, false, false}, {99, 0, false, false}, {255, 0, false, false},
+        {5, 2, true, true},    {7, 2, true, true},    {3, 2, true, true},    {17, 1, true, true},
+        {0, 2, true, false},   {1, 2, true, false},   {4, 2, true, false},   {6, 2, true, false},
+        {8, 2, true, false},   {17, 2, true, false},  {99, 2, true, false},  {255, 2, true, false},
+        {99, 1, true, false},
+    };
+    for (const Case& c : cases) {
+        Bytes b = {0, 0, uint8_t(c.withValue ? 0x10 : 0), 2, c.type, c.rank};
+        if (c.withValue) {
+            for (int i = 0; i < c.rank; ++i) putI32(b, 1);
+            b.insert(b.end(), 16, 0);  // enough payload for one element of any type
+        }
+        const auto [fileResult, tapeGood] = readBothWays(b);
+        SCOPED_TRACE(testing::Message() << "type " << int(c.type) << " rank " << int(c.rank)
+                                        << (c.withValue ? " with value" : ""));
+        EXPECT_EQ(fileResult, c.accepted ? 1 : 0);
+        EXPECT_EQ(tapeGood, c.accepted);
+    }
+}
+
 TEST(VarRecord, TapeRecordWithoutValueFailsTheTape) {
     // A record whose value cannot be made: the tape reports it, so the next
     // record is not read from the middle of this one's payload.

@@ -57,6 +57,46 @@ TEST(Display, LineStopsBeforeItsEnd) {
     }
 }
 
+// A line whose ends lie further apart than an int reaches (a graph's error
+// bar or trace far off the page) crosses the bitmap as the part of it in
+// view, one step short of its end as every line: the ends' difference is
+// no int.
+TEST(Display, LineWithFarEndsCrossesTheBitmap) {
+    testApp();
+    const int far = 1073741824, top = std::numeric_limits<int>::max(), bottom = std::numeric_limits<int>::min();
+    struct Case { int x0, y0, x1, y1; bool row, column, diagonal; };
+    const Case cases[] = {
+        {-1073741641, 5, 1073742007, 5, true, false, false},
+        {1073742007, 5, -1073741641, 5, true, false, false},
+        {bottom, 5, top, 5, true, false, false},
+        {7, -far - 9, 7, far + 9, false, true, false},
+        {7, top, 7, bottom, false, true, false},
+        {-far, -far, far, far, false, false, true},
+    };
+    for (const Case& c : cases) {
+        for (const bool asPolyline : {false, true}) {
+            zBitmap b(20, 20);
+            zBitmapDisplay d(b);
+            d.acquire();
+            if (asPolyline) {
+                d.polyline({{c.x0, c.y0}, {c.x1, c.y1}});
+            } else {
+                d.moveTo(c.x0, c.y0);
+                d.lineTo(c.x1, c.y1);
+            }
+            d.release();
+            SCOPED_TRACE(testing::Message() << c.x0 << "," << c.y0 << " to " << c.x1 << "," << c.y1
+                                            << (asPolyline ? " as a polyline" : ""));
+            EXPECT_EQ(countPixels(b, kBlack), 20);
+            for (int i = 0; i < 20; ++i) {
+                if (c.row) EXPECT_EQ(b.pixel(i, 5), kBlack) << i;
+                if (c.column) EXPECT_EQ(b.pixel(7, i), kBlack) << i;
+                if (c.diagonal) EXPECT_EQ(b.pixel(i, i), kBlack) << i;
+            }
+        }
+    }
+}
+
 // A polyline sets the pixels of its lines drawn one by one, whichever way
 // the display draws it, and so does a recording of the lines replayed (its
 // run of lines plays as one polyline): chains that stay in a pixel column
