@@ -14,8 +14,12 @@
 #       program                         Tavoret against luac5.4 -p
 #   this machine's x87 multiply-add peak on one core (bench/x87_peak.c: the
 #       faster of a dot product on 80-bit and on 64-bit operands, so that
-#       slow 80-bit loads do not pass for the arithmetic's rate) and the
-#       share of it LINSOL 1000 reaches on one core and on all cores
+#       slow 80-bit loads do not pass for the arithmetic's rate) and on all
+#       cores (a copy on each core at once: where the cores slow down when
+#       all of them work, as on a virtual machine of a shared host, this is
+#       below the cores times one core's peak), and the share of them that
+#       LINSOL 1000 reaches on one core and on all cores (of both all-core
+#       peaks)
 #   paginating a document of equations of one size and of mixed inherited
 #       10/12-point sizes (equations_document_bench, when built)
 # Every peer runs once per round, round after round (ROUNDS, default 5), so
@@ -204,6 +208,7 @@ done
 for s in 100000 1; do
     cat "$tmp/program.$s.1.lua" "$tmp/program.$s.2.lua" "$tmp/program.$s.3.lua" "$tmp/program.$s.4.lua" > "$tmp/program.$s.lua"
 done
+cores=$(nproc)
 # This machine's x87 multiply-add peak on one core.
 x87peak=""
 if command -v cc >/dev/null 2>&1 && cc -O2 -o "$tmp/x87_peak" "$here/bench/x87_peak.c" 2>/dev/null; then
@@ -432,6 +437,17 @@ scalar_round() {
         [ -z "$luac" ] || time1 "$tmp/t.program.$s.lua" "$luac" -p "$tmp/program.$s.lua"
     done
     [ -z "$x87peak" ] || "$x87peak" >> "$tmp/x87" 2> /dev/null || true
+    # The all-core peak: a copy on every core at once, their rates summed.
+    if [ -n "$x87peak" ]; then
+        k=0
+        while [ $k -lt "$cores" ]; do
+            "$x87peak" > "$tmp/x87.copy.$k" 2> /dev/null &
+            k=$((k + 1))
+        done
+        wait
+        cat "$tmp"/x87.copy.* | awk '{ s += $1 } END { if (NR > 0) print s }' >> "$tmp/x87all"
+        rm -f "$tmp"/x87.copy.*
+    fi
 }
 array_round() {
     "$tavrun" "$tmp/arr.tav" >> "$tmp/a.tav" 2> "$tmp/a.tav.err" || { echo "tavrun: array program failed" >&2; head -3 "$tmp/a.tav.err" >&2; }
@@ -477,7 +493,6 @@ arr() {
 }
 v() { x=$1; echo "${x:--}"; }
 
-cores=$(nproc)
 head_lines() {
     echo "machine: $cores cores, load $(cut -d' ' -f1-3 /proc/loadavg) at the end; $rounds rounds, each peer once a round"
     echo "scalar and compile rows: whole processes, $( [ "${PEER_TIME:-wall}" = cpu ] && echo "processor time (PEER_TIME=cpu)" || echo "wall time"); array rows: wall time inside each process"
@@ -566,13 +581,16 @@ table() {
     # adds for n = 1000, over its time, as a share of one core's peak and
     # of all cores' (the peak times the cores).
     peak=$( [ -s "$tmp/x87" ] && sort -g "$tmp/x87" | tail -1 || echo -)
+    peakAll=$( [ -s "$tmp/x87all" ] && sort -g "$tmp/x87all" | tail -1 || echo -)
     echo
-    echo "x87_peak $peak $(v "$(arr linsol tav1)") $(v "$(arr linsol tav)") $cores" | awk '{
+    echo "x87_peak $peak $(v "$(arr linsol tav1)") $(v "$(arr linsol tav)") $cores $peakAll" | awk '{
         if ($2 == "-") { printf "%-26s %s\n", "x87_peak_one_core", "-"; exit }
         printf "%-26s %8.3f G x87 op/s (dot product, 4 80-bit accumulators)\n", "x87_peak_one_core", $2 / 1e9
+        if ($6 != "-") printf "%-26s %8.3f G x87 op/s (a copy on each of the %d cores at once; %d x one core: %.3f G)\n", "x87_peak_all_cores", $6 / 1e9, $5, $5, $5 * $2 / 1e9
         ops = 2 * 1000 ^ 3 / 3
         if ($3 != "-" && $3 + 0 > 0) printf "%-26s %7.0f%%  %s\n", "LINSOL_1000_share_1thr", 100 * ops / $3 / $2, "of the peak of one core (target >= 70%)"
-        if ($4 != "-" && $4 + 0 > 0) printf "%-26s %7.0f%%  %s\n", "LINSOL_1000_share_all", 100 * ops / $4 / ($2 * $5), "of the peak of all cores (target >= 55%)"
+        if ($4 != "-" && $4 + 0 > 0) printf "%-26s %7.0f%%  %s\n", "LINSOL_1000_share_all", 100 * ops / $4 / ($2 * $5), "of the cores times one core'"'"'s peak (target >= 55%)"
+        if ($4 != "-" && $4 + 0 > 0 && $6 != "-") printf "%-26s %7.0f%%  %s\n", "LINSOL_1000_share_all", 100 * ops / $4 / $6, "of the all-core peak measured (target >= 55%)"
     }'
 }
 stat=med
