@@ -121,9 +121,10 @@ int qEqWriter::pasteClipBlock(const unsigned char* data, std::size_t size, const
     const unsigned char* chars = block.chars;
     const int c = caret;
     qEqGroup* slot = tree->current;
-    const bool trimmed = n >= 5 && kinds[0] == EQK_OPEN && kinds[1] == EQK_HEAD_FIRST + EQT_ROWS && c > 0 &&
-                         c < textLength() && kindAt(c - 1) == EQK_OPEN && kindAt(c) == EQK_CLOSE && slot->parent &&
-                         kindAt(slot->parent->position + 1) == EQK_HEAD_FIRST + EQT_ROWS;
+    const int rowsHead = static_cast<int>(EQK_HEAD_FIRST) + static_cast<int>(EQT_ROWS);
+    const bool trimmed = n >= 5 && kinds[0] == EQK_OPEN && kinds[1] == rowsHead && c > 0 && c < textLength() &&
+                         kindAt(c - 1) == EQK_OPEN && kindAt(c) == EQK_CLOSE && slot->parent &&
+                         kindAt(slot->parent->position + 1) == rowsHead;
     if (trimmed) {
         n -= 3;
         kinds += 2;

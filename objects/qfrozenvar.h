@@ -5,7 +5,7 @@
 // follows the view's frozen flag alone.
 #pragma once
 
-class qVar;
+struct qVar;
 
 // Freezes: answers true when the view is frozen afterwards; a copy that
 // cannot be made leaves the view live and its variables as they were.
