@@ -83,6 +83,19 @@ struct KeysFixture {
         QTest::keyClick(target, k, mods);
         settle(5);
     }
+    // "ab ab" typed into Main, the caret back at its start: two matches.
+    void typeTwoMatches() {
+        focusMain();
+        for (Qt::Key k : {Qt::Key_A, Qt::Key_B, Qt::Key_Space, Qt::Key_A, Qt::Key_B}) type(k);
+        type(Qt::Key_Home);
+    }
+};
+
+// The replace settings as they were before a test changed them, put back
+// when it ends, however it ends.
+struct RepInfoKept {
+    const qRepInfo saved = repInfo();
+    ~RepInfoKept() { repInfo() = saved; }
 };
 
 std::string editorText(qTextEditor& e) {
@@ -439,11 +452,9 @@ TEST(FrameWindows, InspectorOpensCentredAndEscapeClosesIt) {
 TEST(FrameKeys, ReplaceAgainTakesTheKeysBackToTheConfirmationBox) {
     KeysFixture f;
     ASSERT_NE(f.p, nullptr);
-    f.focusMain();
-    for (Qt::Key k : {Qt::Key_A, Qt::Key_B, Qt::Key_Space, Qt::Key_A, Qt::Key_B}) f.type(k);
-    f.type(Qt::Key_Home);
+    f.typeTwoMatches();
+    const RepInfoKept kept;
     qRepInfo& r = repInfo();
-    const qRepInfo saved = r;
     r.what = "ab";
     r.with = "x";
     r.verify = 1;
@@ -470,7 +481,6 @@ TEST(FrameKeys, ReplaceAgainTakesTheKeysBackToTheConfirmationBox) {
     settle(50);
     EXPECT_EQ(editorText(*editor), "ab x");
     editor->finishConfirmedReplace();
-    r = saved;
 }
 
 // Ctrl+H, Replace All with confirmation: the box shows the first match and
@@ -480,11 +490,9 @@ TEST(FrameKeys, ReplaceAgainTakesTheKeysBackToTheConfirmationBox) {
 TEST(FrameKeys, ConfirmedReplaceAnswersTheFirstMatch) {
     KeysFixture f;
     ASSERT_NE(f.p, nullptr);
-    f.focusMain();
-    for (Qt::Key k : {Qt::Key_A, Qt::Key_B, Qt::Key_Space, Qt::Key_A, Qt::Key_B}) f.type(k);
-    f.type(Qt::Key_Home);
+    f.typeTwoMatches();
+    const RepInfoKept kept;
     qRepInfo& r = repInfo();
-    const qRepInfo saved = r;
     r.verify = 1;
     r.direction = qFIND_DOWN;
     dialogtest::whenModal([](QWidget* dialog) {
@@ -507,5 +515,4 @@ TEST(FrameKeys, ConfirmedReplaceAnswersTheFirstMatch) {
     settle(50);
     EXPECT_EQ(editorText(*editor), "x ab");
     editor->finishConfirmedReplace();
-    r = saved;
 }

@@ -27,6 +27,7 @@
 #include <cstdint>
 #include <cstring>
 #include <limits>
+#include <utility>
 #include <vector>
 
 #include "values/qrealarray.h"
@@ -202,19 +203,18 @@ TEST(ElementFnDigest, TheUnitTestsAnswerAndFlagAsComparisonsAtEveryPlace) {
                         if (nanAt >= 0) v[nanAt] = nan;
                         v[at] = x;
                         const qRealArray a(n, v.data());
-                        std::feclearexcept(FE_ALL_EXCEPT);
-                        const int wantInside = inside(v);
-                        const int wantInsideFlag = std::fetestexcept(FE_INVALID);
-                        std::feclearexcept(FE_ALL_EXCEPT);
-                        const int gotInside = a.anyInsideOpenUnit(dims);
-                        const int gotInsideFlag = std::fetestexcept(FE_INVALID);
-                        std::feclearexcept(FE_ALL_EXCEPT);
-                        const int wantOutside = outside(v);
-                        const int wantOutsideFlag = std::fetestexcept(FE_INVALID);
-                        std::feclearexcept(FE_ALL_EXCEPT);
-                        const int gotOutside = a.anyOutsideClosedUnit(dims);
-                        const int gotOutsideFlag = std::fetestexcept(FE_INVALID);
-                        std::feclearexcept(FE_ALL_EXCEPT);
+                        // An answer and whether it raised the invalid flag.
+                        const auto flagged = [](auto test) {
+                            std::feclearexcept(FE_ALL_EXCEPT);
+                            const int answer = test();
+                            const int flag = std::fetestexcept(FE_INVALID);
+                            std::feclearexcept(FE_ALL_EXCEPT);
+                            return std::pair<int, int>{answer, flag};
+                        };
+                        const auto [wantInside, wantInsideFlag] = flagged([&] { return inside(v); });
+                        const auto [gotInside, gotInsideFlag] = flagged([&] { return a.anyInsideOpenUnit(dims); });
+                        const auto [wantOutside, wantOutsideFlag] = flagged([&] { return outside(v); });
+                        const auto [gotOutside, gotOutsideFlag] = flagged([&] { return a.anyOutsideClosedUnit(dims); });
                         ASSERT_EQ(gotInside, wantInside) << n << " " << fill << " " << at << " " << x << " " << nanAt;
                         ASSERT_EQ(gotInsideFlag, wantInsideFlag) << n << " " << fill << " " << at << " " << x << " " << nanAt;
                         ASSERT_EQ(gotOutside, wantOutside) << n << " " << fill << " " << at << " " << x << " " << nanAt;
