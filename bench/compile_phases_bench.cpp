@@ -116,25 +116,12 @@ Phases runOnce(const std::vector<std::string>& bytes, const std::string& scratch
         }
         ph.load += since(t0);
 
-        // The compile, pass by pass as compileModule takes them.
+        // The compile, and the passes it made.
         qMessageLog log(m == 0 ? std::string() : "M" + std::to_string(m));
         auto parser = std::make_unique<qParser>(&text, &log, nullptr, nullptr, nullptr, m == 0 ? 0 : 1);
-        int passes = 0;
         t0 = Clock::now();
-        parser->firstPass = 1;
-        parser->lastPass = 0;
-        parsePass(*parser);
-        ++passes;
-        parser->firstPass = 0;
-        if (parser->errorCount == 0) {
-            while (parser->repeatPass) {
-                parsePass(*parser);
-                ++passes;
-            }
-            parser->lastPass = 1;
-            parsePass(*parser);
-            ++passes;
-        }
+        compileModule(*parser);
+        const int passes = parser->passCount;
         const double compile = since(t0);
         if (parser->errorCount) {
             std::fprintf(stderr, "compile_phases_bench: the module has errors: %s\n",

@@ -417,7 +417,7 @@ void runDeclarationAndControlAction(qParser& p, int rule, qParseValue* rhs)
         forStatement(p, rhs, true);
         break;
     case 175:
-        if (p.firstPass || p.lastPass)
+        if (qLastPassCheck check{p}; p.firstPass || p.lastPass)
             setValueSymbol(p, internNumber(p, "1"));
         break;
     case 176:

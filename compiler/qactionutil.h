@@ -10,7 +10,9 @@
 #define I(k) (rhs[(k) - 1].info())
 #define SYM(k) (rhs[(k) - 1].symbol)
 #define FIRST if (p.firstPass)
-#define LAST if (p.lastPass)
+// A check of the last pass: the guard marks its messages as the checks'
+// (qParser::inLastPassCheck) for as long as the statement runs.
+#define LAST if (qLastPassCheck lastPassCheck_{p}; p.lastPass)
 
 // value = a whole slot (with its symbol).
 inline void setValue(qParser& p, const qParseValue& v)

@@ -3,6 +3,7 @@
 // program file.
 #include "compiler/qcompile.h"
 
+#include "compiler/qpassstate.h"
 #include "compiler/qsemantics.h"
 #include "foundation/qstream.h"
 #include "interp/qalloc.h"
@@ -13,6 +14,7 @@
 
 void parsePass(qParser& p)
 {
+    ++p.passCount;
     p.repeatPass = 0;
     p.lastToken = 0;
     p.tokenLine = 1;
@@ -40,6 +42,46 @@ void parsePass(qParser& p)
         emitOp(p, OP_END, 0);
 }
 
+namespace {
+
+// The last pass run in place of the inference pass that is due. True when it
+// was the last pass: it left the tables as it found them and asked for no
+// other pass, so the inference pass would have changed nothing and the last
+// pass would have run on these very tables. False when it was the inference
+// pass: of its messages only those the inference reported count (and the
+// errors that stop a compilation, wherever they came from).
+bool tryLastPass(qParser& p)
+{
+    const std::uint64_t before = passStateDigest(p);
+    const int errors = p.errorCount, warnings = p.warningCount, notices = p.noticeCount;
+    qCompileMessageSink* const sink = p.messages;
+    qHeldMessages held(p);
+    p.messages = &held;
+    p.tryingLastPass = 1;
+    p.checkErrorsHeld = 0;
+    p.tenthErrorHeld = 0;
+    p.lastPass = 1;
+    parsePass(p);
+    p.tryingLastPass = 0;
+    p.messages = sink;
+    if (!p.repeatPass && !p.stopped && !p.tenthErrorHeld && passStateDigest(p) == before) {
+        held.forward(*sink, true);
+        return true;
+    }
+    p.lastPass = 0;
+    // It was the inference pass (or, with ten errors in all, it may have
+    // been the last pass, which stops on the tenth: the last pass then runs
+    // on its own).
+    dropCheckMarks(p);
+    const qHeldMessages::Counts counted = held.forward(*sink, false);
+    p.errorCount = errors + counted.errors;
+    p.warningCount = warnings + counted.warnings;
+    p.noticeCount = notices + counted.notices;
+    return false;
+}
+
+}  // namespace
+
 void compileModule(qParser& p)
 {
     if (!p.isPrepared())
@@ -50,8 +92,12 @@ void compileModule(qParser& p)
     p.firstPass = 0;
     if (p.errorCount != 0)
         return;
-    while (p.repeatPass)
-        parsePass(p);
+    while (p.repeatPass) {
+        if (!p.lastPassTriedEarly || p.stopped)
+            parsePass(p);
+        else if (tryLastPass(p))
+            return;
+    }
     p.lastPass = 1;
     parsePass(p);
 }

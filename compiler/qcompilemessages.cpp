@@ -68,8 +68,21 @@ qCompileMessageSink& reportError(qParser& parser, int code)
     int textLine, shownLine;
     messageLines(parser, textLine, shownLine);
     parser.messages->addError(textLine, shownLine, static_cast<short>(code), parser.module);
-    if (++parser.errorCount == 10)
-        parser.stopped = 1;
+    ++parser.errorCount;
+    if (!parser.tryingLastPass) {
+        if (parser.errorCount == 10)
+            parser.stopped = 1;
+    } else {
+        // A last pass tried in place of an inference pass: whether its
+        // checks' errors count is known at the pass's end, so only the
+        // inference's own tenth error stops it (as it stops that pass).
+        if (parser.inLastPassCheck > 0)
+            ++parser.checkErrorsHeld;
+        else if (parser.errorCount - parser.checkErrorsHeld == 10)
+            parser.stopped = 1;
+        if (parser.errorCount >= 10)
+            parser.tenthErrorHeld = 1;
+    }
     return *parser.messages;
 }
 

@@ -46,7 +46,7 @@ qFunction* functionRecord(qParser& p, int id) { return p.mainFunction->children.
 bool declareAhead(qParser& p, qSymbol* s, int state)
 {
     qFunction* main = p.mainFunction;
-    s->state = static_cast<std::uint8_t>(state);
+    s->setState(state);
     s->id = takeShortId(p, main->functionCount, qCountKind::Functions);
     s->owner = -1;
     s->typeKind = -2;
@@ -211,7 +211,7 @@ void bindVariable(qParser& p, qParseValue& name, int parameter)
         }
         return;
     }
-    fresh->state = 1;
+    fresh->setState(1);
     fresh->id = takeShortId(p, scope->variableCount, qCountKind::Variables);
     scope->variables.append(fresh);
 }
@@ -244,7 +244,7 @@ void bindLabel(qParser& p, qParseValue& label)
         adopt(label, fresh, found);
         return;
     }
-    fresh->state = 1;
+    fresh->setState(1);
     fresh->id = takeShortId(p, f->labelCount, qCountKind::Labels);
     f->labels.append(fresh);
 }
@@ -287,7 +287,7 @@ void declareFunction(qParser& p, qParseValue& name)
             outOfMemory(p);
             return;
         }
-        result->state = 2;
+        result->setState(2);
         result->owner = s->id;
         result->id = -1;
         f->variableCount = 1;
@@ -363,7 +363,7 @@ void closeFunction(qParser& p, int block)
     qFunction* f = p.currentFunction;
     if (block)
         handOverResult(p);
-    if (p.lastPass && f->symbol) {
+    if (qLastPassCheck check{p}; p.lastPass && f->symbol) {
         int n = f->symbol->owner;
         qSymbol* param = f->variables.head ? f->variables.head->next : nullptr;
         for (int i = 0; i < n && param; ++i, param = param->next)

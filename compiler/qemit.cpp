@@ -9,24 +9,31 @@
 #include "compiler/qsemantics.h"
 #include "compiler/qtoken.h"
 
+thread_local int qStepsOfChecks = 0;
+
+namespace {
+
+std::uint8_t defined(std::uint8_t state) { return state <= 1 ? 3 : state == 2 ? 4 : state; }
+std::uint8_t read(std::uint8_t state) { return state == 1 ? 2 : state == 3 ? 4 : state; }
+
+}  // namespace
+
 void defineStep(qSymbol* s)
 {
     if (!s)
         return;
-    if (s->state <= 1)
-        s->state = 3;
-    else if (s->state == 2)
-        s->state = 4;
+    s->state = defined(s->state);
+    if (qStepsOfChecks == 0)
+        s->inferredState = defined(s->inferredState);
 }
 
 void readStep(qSymbol* s)
 {
     if (!s)
         return;
-    if (s->state == 1)
-        s->state = 2;
-    else if (s->state == 3)
-        s->state = 4;
+    s->state = read(s->state);
+    if (qStepsOfChecks == 0)
+        s->inferredState = read(s->inferredState);
 }
 
 int literalInteger(const qSymbol* literal)
@@ -319,7 +326,7 @@ void defineLabel(qParser& p, qParseValue& v)
         qSymbol::destroy(fresh);
         label = found;
     } else {
-        label->state = 0;
+        label->setState(0);
         label->id = takeShortId(p, f->labelCount, qCountKind::Labels);
         f->labels.append(label);
     }

@@ -85,6 +85,21 @@ public:
     qModule* module = nullptr;
     int firstPass = 0;
     int lastPass = 0;
+    int passCount = 0;  // the passes made so far
+    // Above 0 while a check of the last pass runs: its messages are told
+    // apart from the inference's when the last pass is tried in place of an
+    // inference pass (compileModule).
+    int inLastPassCheck = 0;
+    // Set while the last pass is tried in place of an inference pass. Its
+    // checks' errors (checkErrorsHeld) may not count, so the tenth error
+    // stops it only when the inference reported ten; tenthErrorHeld tells
+    // that ten were reported in all.
+    int tryingLastPass = 0;
+    int checkErrorsHeld = 0;
+    int tenthErrorHeld = 0;
+    // Off: every inference pass runs on its own before the last pass (the
+    // tests compare the two ways).
+    bool lastPassTriedEarly = true;
 
     // Lexer
     int pushback[10] = {};
@@ -175,6 +190,27 @@ public:
 
 private:
     bool prepared_ = false;
+};
+
+// Marks the statement it guards as a check of the last pass (see
+// qParser::inLastPassCheck).
+struct qLastPassCheck {
+    explicit qLastPassCheck(qParser& parser) : p(parser), aside(parser.tryingLastPass != 0)
+    {
+        ++p.inLastPassCheck;
+        if (aside)
+            ++qStepsOfChecks;
+    }
+    ~qLastPassCheck()
+    {
+        --p.inLastPassCheck;
+        if (aside)
+            --qStepsOfChecks;
+    }
+    qLastPassCheck(const qLastPassCheck&) = delete;
+    qLastPassCheck& operator=(const qLastPassCheck&) = delete;
+    qParser& p;
+    const bool aside;
 };
 
 // File-kind checks of the operands of READ and WRITE. checkFileKind reports

@@ -804,7 +804,7 @@ qSymbol* internLiteral(qParser& parser, const char* text, int length, int typeKi
         reportOutOfMemory(parser);
         return nullptr;
     }
-    symbol->state = 3;
+    symbol->setState(3);
     symbol->kind = 1;
     symbol->typeKind = static_cast<std::int8_t>(typeKind);
     symbol->rank = 0;
@@ -848,7 +848,7 @@ qSymbol* declareVariable(qParser& parser, const char* name, int kind, int typeKi
         reportOutOfMemory(parser);
         return nullptr;
     }
-    symbol->state = 0;
+    symbol->setState(0);
     symbol->kind = static_cast<std::uint8_t>(kind);
     symbol->typeKind = static_cast<std::int8_t>(typeKind);
     symbol->rank = static_cast<std::int8_t>(rank);

@@ -23,6 +23,12 @@ struct qSymbol {
     std::int16_t targetFunction = 0;
     std::int16_t refCallee = 0;
     std::int16_t refArgument = 0;
+    // The state as the inference left it, without the marks that the checks
+    // of a last pass tried in place of an inference pass set (see
+    // qStepsOfChecks); equal to state at every other time.
+    std::uint8_t inferredState = 0;
+
+    void setState(int s) { state = inferredState = static_cast<std::uint8_t>(s); }
 
     // Names of up to this many bytes live in the record itself: almost
     // every name of a program is that short, and the lexer makes a symbol
@@ -55,6 +61,11 @@ private:
     int capacity_ = 0;  // bytes the name buffer can hold, without its NUL
     char inlineName_[inlineNameLength + 1];
 };
+
+// Above 0 while a check of a last pass tried in place of an inference pass
+// runs on this thread (qLastPassCheck): defineStep and readStep then leave
+// a symbol's inferredState as it is.
+extern thread_local int qStepsOfChecks;
 
 class qSymbolList {
 public:

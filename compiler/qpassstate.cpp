@@ -1,0 +1,263 @@
+#include "compiler/qpassstate.h"
+
+#include <cstring>
+
+#include "compiler/qparser.h"
+#include "compiler/qsymbols.h"
+
+namespace {
+
+// FNV-1a over 64 bits, fed field by field.
+class Digest {
+public:
+    void number(long long v)
+    {
+        unsigned char b[sizeof v];
+        std::memcpy(b, &v, sizeof v);
+        bytes(b, sizeof v);
+    }
+    void text(const char* s)
+    {
+        if (!s) {
+            number(-1);
+            return;
+        }
+        const std::size_t n = std::strlen(s);
+        number(static_cast<long long>(n));
+        bytes(reinterpret_cast<const unsigned char*>(s), n);
+    }
+    std::uint64_t value() const { return h_; }
+
+private:
+    void bytes(const unsigned char* b, std::size_t n)
+    {
+        for (std::size_t i = 0; i < n; ++i)
+            h_ = (h_ ^ b[i]) * 1099511628211ull;
+    }
+    std::uint64_t h_ = 1469598103934665603ull;
+};
+
+void addSymbol(Digest& d, const qSymbol& s)
+{
+    d.text(s.name);
+    d.number(s.inferredState);
+    d.number(s.kind);
+    d.number(s.typeKind);
+    d.number(s.rank);
+    d.number(s.id);
+    d.number(s.owner);
+    d.number(s.targetFunction);
+    d.number(s.refCallee);
+    d.number(s.refArgument);
+}
+
+void addList(Digest& d, const qSymbolList& list)
+{
+    long long n = 0;
+    for (const qSymbol* s = list.head; s; s = s->next, ++n)
+        addSymbol(d, *s);
+    d.number(n);
+}
+
+void addStack(Digest& d, const qIntStack& stack)
+{
+    long long n = 0;
+    for (const qIntItem* i = stack.top; i; i = i->next, ++n)
+        d.number(i->value);
+    d.number(n);
+}
+
+void addFunction(Digest& d, const qFunction& f)
+{
+    d.number(f.commonCount);
+    d.number(f.variableCount);
+    d.number(f.labelCount);
+    d.number(f.functionCount);
+    d.number(f.formalCount);
+    d.number(f.depth);
+    d.number(f.maxDepth);
+    d.number(f.indexDepth);
+    d.number(f.maxIndexDepth);
+    d.number(f.code.count);
+    d.number(f.symbol ? f.symbol->id : -1);
+    addStack(d, f.pendingArgTypes);
+    addList(d, f.functions);
+    addList(d, f.commonNames);
+    addList(d, f.variables);
+    addList(d, f.labels);
+    d.number(f.dllCallKind);
+    d.number(f.dllIndex);
+    d.text(f.dllAlias);
+    for (const qDParam* p = f.paramHead; p; p = p->next) {
+        d.number(p->nativeType);
+        d.number(p->dims);
+        d.number(p->byValue);
+        d.number(p->extent1);
+        d.number(p->extent2);
+        for (const qDParamFuncParam* e = p->subHead; e; e = e->next) {
+            d.number(e->nativeType);
+            d.number(e->dims);
+            d.number(e->byValue);
+            d.number(e->extentMode);
+            d.number(e->extent1);
+            d.number(e->extent2);
+        }
+        d.number(-2);
+    }
+    long long children = 0;
+    for (const qFunction* c = f.children.head; c; c = c->next, ++children)
+        addFunction(d, *c);
+    d.number(children);
+}
+
+void unmark(qSymbolList& list)
+{
+    for (qSymbol* s = list.head; s; s = s->next)
+        s->state = s->inferredState;
+}
+
+void unmark(qFunction& f)
+{
+    unmark(f.functions);
+    unmark(f.commonNames);
+    unmark(f.variables);
+    unmark(f.labels);
+    for (qFunction* c = f.children.head; c; c = c->next)
+        unmark(*c);
+}
+
+// Errors that end a compilation wherever they are met: they are handed on
+// even when the checks' messages are not.
+bool endsCompilation(int code)
+{
+    return code == CM_OUT_OF_MEMORY || code == CM_TOO_MANY || code == CM_INTERNAL_ERROR;
+}
+
+}  // namespace
+
+std::uint64_t passStateDigest(const qParser& p)
+{
+    Digest d;
+    if (p.mainFunction)
+        addFunction(d, *p.mainFunction);
+    addList(d, p.literalPool);
+    addList(d, p.namedConstants);
+    addList(d, p.dllNames);
+    for (const qFuncRoute* r = p.routes.head; r; r = r->next) {
+        d.number(r->fromFunction);
+        d.number(r->toFunction);
+        d.number(r->line);
+    }
+    d.number(p.routes.count);
+    d.number(p.dllNameCount);
+    d.number(p.constantCount);
+    d.number(p.declaringConstant);
+    d.number(p.outOfMemory);
+    d.number(p.argCount);
+    d.number(p.calleeInfo);
+    for (const qIntStack* s : {&p.exitLabels, &p.loopLabels, &p.caseEndLabels, &p.caseTestLabels, &p.argTypes,
+                               &p.listTypes, &p.argSymbols, &p.indexRanks, &p.formalIndexes})
+        addStack(d, *s);
+    return d.value();
+}
+
+void dropCheckMarks(qParser& p)
+{
+    if (p.mainFunction)
+        unmark(*p.mainFunction);
+    unmark(p.literalPool);
+    unmark(p.namedConstants);
+    unmark(p.dllNames);
+}
+
+// ---- held messages -------------------------------------------------------------
+
+void qHeldMessages::add(Piece::Kind kind, int textLine, int shownLine, int code, const qModule* module)
+{
+    Piece piece;
+    piece.kind = kind;
+    piece.check = parser_.inLastPassCheck > 0;
+    piece.textLine = textLine;
+    piece.shownLine = shownLine;
+    piece.code = code;
+    piece.module = module;
+    pieces_.push_back(std::move(piece));
+}
+
+void qHeldMessages::addError(int textLine, int shownLine, int code, const qModule* module)
+{
+    add(Piece::Error, textLine, shownLine, code, module);
+}
+
+void qHeldMessages::addWarning(int textLine, int shownLine, int code, const qModule* module)
+{
+    add(Piece::Warning, textLine, shownLine, code, module);
+}
+
+void qHeldMessages::addNotice(int textLine, int shownLine, int code, const qModule* module)
+{
+    add(Piece::Notice, textLine, shownLine, code, module);
+}
+
+qCompileMessageSink& qHeldMessages::appendText(const char* text)
+{
+    Piece piece;
+    piece.kind = Piece::Text;
+    piece.text = text ? text : "";
+    pieces_.push_back(std::move(piece));
+    return *this;
+}
+
+qCompileMessageSink& qHeldMessages::appendChar(char c)
+{
+    Piece piece;
+    piece.kind = Piece::Char;
+    piece.number = static_cast<unsigned char>(c);
+    pieces_.push_back(std::move(piece));
+    return *this;
+}
+
+qCompileMessageSink& qHeldMessages::appendLong(long value)
+{
+    Piece piece;
+    piece.kind = Piece::Long;
+    piece.number = value;
+    pieces_.push_back(std::move(piece));
+    return *this;
+}
+
+qHeldMessages::Counts qHeldMessages::forward(qCompileMessageSink& to, bool checks) const
+{
+    Counts counts;
+    bool keep = true;  // the message the pieces that follow belong to is handed on
+    for (const Piece& piece : pieces_) {
+        switch (piece.kind) {
+        case Piece::Error:
+        case Piece::Warning:
+        case Piece::Notice:
+            keep = checks || !piece.check || (piece.kind == Piece::Error && endsCompilation(piece.code));
+            break;
+        default: break;
+        }
+        if (!keep)
+            continue;
+        switch (piece.kind) {
+        case Piece::Error:
+            to.addError(piece.textLine, piece.shownLine, piece.code, piece.module);
+            ++counts.errors;
+            break;
+        case Piece::Warning:
+            to.addWarning(piece.textLine, piece.shownLine, piece.code, piece.module);
+            ++counts.warnings;
+            break;
+        case Piece::Notice:
+            to.addNotice(piece.textLine, piece.shownLine, piece.code, piece.module);
+            ++counts.notices;
+            break;
+        case Piece::Text: to.appendText(piece.text.c_str()); break;
+        case Piece::Char: to.appendChar(static_cast<char>(piece.number)); break;
+        case Piece::Long: to.appendLong(piece.number); break;
+        }
+    }
+    return counts;
+}
