@@ -6,4 +6,5 @@ tav_unity_group(1 codeshape_test.cpp compile_messages_test.cpp driver_test.cpp
                 module_test.cpp)
 tav_unity_group(2 opcode_table_test.cpp semantics_test.cpp symbols_test.cpp
                 tables_test.cpp program_run_test.cpp)
-tav_unity_group(3 body_plan_run_test.cpp engine_results_test.cpp folding_test.cpp)
+tav_unity_group(3 body_plan_run_test.cpp engine_results_test.cpp folding_test.cpp
+                passes_test.cpp)
