@@ -3,7 +3,12 @@
 // through every pass, and a disassembler that shows an op list as text.
 #pragma once
 
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 #include "compiler/qcharsource.h"
@@ -11,6 +16,8 @@
 #include "compiler/qcompilemessages.h"
 #include "compiler/qparser.h"
 #include "compiler/qsemantics.h"
+#include "foundation/qstream.h"
+#include "interp/qexmodule.h"
 #include "interp/qopcodes.h"
 
 // Lines indented deeper than the line before them form a block: 20 before
@@ -245,3 +252,41 @@ public:
     qMessageLog log;
     qParser parser;
 };
+
+// One compilation as text, for comparing two ways of compiling: the counts,
+// the messages one a line with their lines, then the bytes of the
+// executable module ("no code" after errors). prepare(parser) sets the
+// parser's options first; passes, when given, receives the passes made.
+template <class Prepare>
+std::string compiledModuleText(const std::string& text, bool subModule, Prepare prepare, int* passes = nullptr)
+{
+    qStringCharSource source(text);
+    qMessageLog log(subModule ? "Sub" : "");
+    qParser parser(&source, &log, nullptr, nullptr, nullptr, subModule ? 1 : 0);
+    prepare(parser);
+    compileModule(parser);
+    if (passes)
+        *passes = parser.passCount;
+    std::string out = "errors " + std::to_string(parser.errorCount) + ", warnings " +
+                      std::to_string(parser.warningCount) + ", notices " + std::to_string(parser.noticeCount) + "\n";
+    for (const auto& e : log.entries())
+        out += std::to_string(e.textLine) + "/" + std::to_string(e.shownLine) + " " + e.text + "\n";
+    if (parser.errorCount != 0 || !parser.isPrepared())
+        return out + "no code";
+    qExModule module(nullptr);
+    if (!buildExModuleFromParser(module, nullptr, parser))
+        return out + "no module";
+    const std::filesystem::path path =
+        std::filesystem::temp_directory_path() / ("tav_compiled_" + std::to_string(getpid()) + ".bin");
+    {
+        qFileStream stream(path.string(), 'w');
+        if (!stream.good() || !module.writeModule(stream, false))
+            out += "cannot write the module\n";
+        stream.close();
+    }
+    std::ifstream in(path, std::ios::binary);
+    out.append(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    in.close();
+    std::filesystem::remove(path);
+    return out;
+}

@@ -7,63 +7,25 @@
 // stray, dropped and doubled tokens.
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <filesystem>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 #include "compile_test_util.h"
 #include "compiler_test_util.h"
 #include "program_generator.h"
 #include "compiler/qparsetables.h"
-#include "foundation/qstream.h"
-#include "interp/qexmodule.h"
-#include "tests/common/tavtest.h"
 
 namespace {
 
-namespace fs = std::filesystem;
-
 void seeNothing(void*, int) {}
 
-// Messages, one a line, then the bytes of the executable module (or "no
-// code"), of one compilation on the folded or on the plain tables.
+// One compilation on the folded or on the plain tables.
 std::string compiledWith(const std::string& text, bool plain, bool subModule)
 {
-    qStringCharSource source(text);
-    qMessageLog log;
-    std::string out;
-    {
-        qParser parser(&source, &log, nullptr, nullptr, nullptr, subModule ? 1 : 0);
+    return compiledModuleText(text, subModule, [plain](qParser& parser) {
         if (plain)
             parser.reductionObserver = &seeNothing;
-        compileModule(parser);
-        out += "passes end; errors " + std::to_string(parser.errorCount) + ", warnings " +
-               std::to_string(parser.warningCount) + ", notices " + std::to_string(parser.noticeCount) + "\n";
-        for (const auto& e : log.entries())
-            out += e.text + "\n";
-        if (parser.errorCount == 0 && parser.isPrepared()) {
-            qExModule module(nullptr);
-            if (buildExModuleFromParser(module, nullptr, parser)) {
-                const std::string path =
-                    (fs::temp_directory_path() / ("tav_folding_" + std::to_string(getpid()) + ".bin")).string();
-                {
-                    qFileStream stream(path, 'w');
-                    if (!stream.good() || !module.writeModule(stream, false))
-                        out += "cannot write the module\n";
-                    stream.close();
-                }
-                out += tavFileBytes(path);
-                std::remove(path.c_str());
-            } else {
-                out += "no module";
-            }
-        } else {
-            out += "no code";
-        }
-    }
-    return out;
+    });
 }
 
 // Every parse result of one pass over the text, on either tables, with the

@@ -8,57 +8,24 @@
 // compilation).
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <filesystem>
 #include <string>
-#include <unistd.h>
 
 #include "compile_test_util.h"
 #include "compiler_test_util.h"
 #include "program_generator.h"
-#include "foundation/qstream.h"
-#include "interp/qexmodule.h"
-#include "tests/common/tavtest.h"
 
 namespace {
 
 struct Compiled {
-    std::string result;  // counts, messages, then the module's bytes or "no code"
+    std::string result;
     int passes = 0;
 };
 
 Compiled compiledWithEarlyLastPass(const std::string& text, bool early, bool subModule)
 {
-    qStringCharSource source(text);
-    qMessageLog log(subModule ? "Sub" : "");
     Compiled c;
-    qParser parser(&source, &log, nullptr, nullptr, nullptr, subModule ? 1 : 0);
-    parser.lastPassTriedEarly = early;
-    compileModule(parser);
-    c.passes = parser.passCount;
-    c.result = "errors " + std::to_string(parser.errorCount) + ", warnings " + std::to_string(parser.warningCount) +
-               ", notices " + std::to_string(parser.noticeCount) + "\n";
-    for (const auto& e : log.entries())
-        c.result += std::to_string(e.textLine) + "/" + std::to_string(e.shownLine) + " " + e.text + "\n";
-    if (parser.errorCount != 0 || !parser.isPrepared()) {
-        c.result += "no code";
-        return c;
-    }
-    qExModule module(nullptr);
-    if (!buildExModuleFromParser(module, nullptr, parser)) {
-        c.result += "no module";
-        return c;
-    }
-    const std::filesystem::path path =
-        std::filesystem::temp_directory_path() / ("tav_passes_" + std::to_string(getpid()) + ".bin");
-    {
-        qFileStream stream(path.string(), 'w');
-        if (!stream.good() || !module.writeModule(stream, false))
-            c.result += "cannot write the module\n";
-        stream.close();
-    }
-    c.result += tavFileBytes(path);
-    std::filesystem::remove(path);
+    c.result = compiledModuleText(
+        text, subModule, [early](qParser& parser) { parser.lastPassTriedEarly = early; }, &c.passes);
     return c;
 }
 

@@ -10,38 +10,12 @@
 #include "compiler/qcompilemessages.h"
 #include "foundation/qstream.h"
 #include "interp/qexmodule.h"
+#include "tests/compiler/compile_test_util.h"
 
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
-
-namespace {
-
-std::string compiledAs(const std::string& text, bool early) {
-    qStringCharSource source(text);
-    qMessageLog log;
-    qParser parser(&source, &log, nullptr, nullptr, nullptr, 0);
-    parser.lastPassTriedEarly = early;
-    compileModule(parser);
-    std::string out = std::to_string(parser.errorCount) + " " + std::to_string(parser.warningCount) + " " +
-                      std::to_string(parser.noticeCount) + "\n";
-    for (const auto& e : log.entries()) out += std::to_string(e.shownLine) + " " + e.text + "\n";
-    if (parser.errorCount != 0 || !parser.isPrepared()) return out;
-    qExModule module(nullptr);
-    if (!buildExModuleFromParser(module, nullptr, parser)) return out + "no module";
-    qFileStream s;
-    s.handle = std::tmpfile();
-    if (!s.handle) return out;
-    s.error = 0;
-    module.writeModule(s, false);
-    std::fflush(s.handle);
-    std::rewind(s.handle);
-    for (int c; (c = std::fgetc(s.handle)) != EOF;) out += static_cast<char>(c);
-    return out;
-}
-
-}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // The source ends at its first 0 byte, as the editor's text has none.
@@ -59,8 +33,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             proc.exModule->writeModule(s, false);
         }
     }
-    const std::string apart = compiledAs(text, false);
-    if (compiledAs(text, true) != apart) {
+    const std::string apart = compiledModuleText(text, false, [](qParser& p) { p.lastPassTriedEarly = false; });
+    if (compiledModuleText(text, false, [](qParser& p) { p.lastPassTriedEarly = true; }) != apart) {
         std::fprintf(stderr, "the early last pass compiled the text otherwise:\n%s\n", apart.c_str());
         std::abort();
     }
