@@ -7,14 +7,14 @@
 
 namespace {
 
-// FNV-1a over 64 bits, fed field by field.
+// A 64-bit hash fed word by word (a multiply and a shift a word): it runs
+// twice over every symbol of a module for each pass tried early.
 class Digest {
 public:
     void number(long long v)
     {
-        unsigned char b[sizeof v];
-        std::memcpy(b, &v, sizeof v);
-        bytes(b, sizeof v);
+        h_ = (h_ ^ static_cast<std::uint64_t>(v)) * 0x9E3779B97F4A7C15ull;
+        h_ ^= h_ >> 29;
     }
     void text(const char* s)
     {
@@ -24,31 +24,37 @@ public:
         }
         const std::size_t n = std::strlen(s);
         number(static_cast<long long>(n));
-        bytes(reinterpret_cast<const unsigned char*>(s), n);
+        std::size_t i = 0;
+        for (; i + 8 <= n; i += 8) {
+            std::uint64_t w;
+            std::memcpy(&w, s + i, 8);
+            number(static_cast<long long>(w));
+        }
+        if (i < n) {
+            std::uint64_t w = 0;
+            std::memcpy(&w, s + i, n - i);
+            number(static_cast<long long>(w));
+        }
     }
     std::uint64_t value() const { return h_; }
 
 private:
-    void bytes(const unsigned char* b, std::size_t n)
-    {
-        for (std::size_t i = 0; i < n; ++i)
-            h_ = (h_ ^ b[i]) * 1099511628211ull;
-    }
-    std::uint64_t h_ = 1469598103934665603ull;
+    std::uint64_t h_ = 0x243F6A8885A308D3ull;
 };
 
+// Two words hold every field of a symbol but its name.
 void addSymbol(Digest& d, const qSymbol& s)
 {
     d.text(s.name);
-    d.number(s.inferredState);
-    d.number(s.kind);
-    d.number(s.typeKind);
-    d.number(s.rank);
-    d.number(s.id);
-    d.number(s.owner);
-    d.number(s.targetFunction);
-    d.number(s.refCallee);
-    d.number(s.refArgument);
+    d.number(static_cast<long long>(static_cast<std::uint64_t>(s.inferredState) |
+                                    static_cast<std::uint64_t>(s.kind) << 8 |
+                                    static_cast<std::uint64_t>(static_cast<std::uint8_t>(s.typeKind)) << 16 |
+                                    static_cast<std::uint64_t>(static_cast<std::uint8_t>(s.rank)) << 24 |
+                                    static_cast<std::uint64_t>(static_cast<std::uint16_t>(s.id)) << 32 |
+                                    static_cast<std::uint64_t>(static_cast<std::uint16_t>(s.owner)) << 48));
+    d.number(static_cast<long long>(static_cast<std::uint64_t>(static_cast<std::uint16_t>(s.targetFunction)) |
+                                    static_cast<std::uint64_t>(static_cast<std::uint16_t>(s.refCallee)) << 16 |
+                                    static_cast<std::uint64_t>(static_cast<std::uint16_t>(s.refArgument)) << 32));
 }
 
 void addList(Digest& d, const qSymbolList& list)
