@@ -36,6 +36,11 @@ public:
             number(static_cast<long long>(w));
         }
     }
+    template <class... Values>
+    void numbers(Values... values)
+    {
+        (number(static_cast<long long>(values)), ...);
+    }
     std::uint64_t value() const { return h_; }
 
 private:
@@ -75,39 +80,19 @@ void addStack(Digest& d, const qIntStack& stack)
 
 void addFunction(Digest& d, const qFunction& f)
 {
-    d.number(f.commonCount);
-    d.number(f.variableCount);
-    d.number(f.labelCount);
-    d.number(f.functionCount);
-    d.number(f.formalCount);
-    d.number(f.depth);
-    d.number(f.maxDepth);
-    d.number(f.indexDepth);
-    d.number(f.maxIndexDepth);
-    d.number(f.code.count);
-    d.number(f.symbol ? f.symbol->id : -1);
+    d.numbers(f.commonCount, f.variableCount, f.labelCount, f.functionCount, f.formalCount, f.depth, f.maxDepth,
+              f.indexDepth, f.maxIndexDepth, f.code.count, f.symbol ? f.symbol->id : -1);
     addStack(d, f.pendingArgTypes);
     addList(d, f.functions);
     addList(d, f.commonNames);
     addList(d, f.variables);
     addList(d, f.labels);
-    d.number(f.dllCallKind);
-    d.number(f.dllIndex);
+    d.numbers(f.dllCallKind, f.dllIndex);
     d.text(f.dllAlias);
     for (const qDParam* p = f.paramHead; p; p = p->next) {
-        d.number(p->nativeType);
-        d.number(p->dims);
-        d.number(p->byValue);
-        d.number(p->extent1);
-        d.number(p->extent2);
-        for (const qDParamFuncParam* e = p->subHead; e; e = e->next) {
-            d.number(e->nativeType);
-            d.number(e->dims);
-            d.number(e->byValue);
-            d.number(e->extentMode);
-            d.number(e->extent1);
-            d.number(e->extent2);
-        }
+        d.numbers(p->nativeType, p->dims, p->byValue, p->extent1, p->extent2);
+        for (const qDParamFuncParam* e = p->subHead; e; e = e->next)
+            d.numbers(e->nativeType, e->dims, e->byValue, e->extentMode, e->extent1, e->extent2);
         d.number(-2);
     }
     long long children = 0;
@@ -149,18 +134,10 @@ std::uint64_t passStateDigest(const qParser& p)
     addList(d, p.literalPool);
     addList(d, p.namedConstants);
     addList(d, p.dllNames);
-    for (const qFuncRoute* r = p.routes.head; r; r = r->next) {
-        d.number(r->fromFunction);
-        d.number(r->toFunction);
-        d.number(r->line);
-    }
-    d.number(p.routes.count);
-    d.number(p.dllNameCount);
-    d.number(p.constantCount);
-    d.number(p.declaringConstant);
-    d.number(p.outOfMemory);
-    d.number(p.argCount);
-    d.number(p.calleeInfo);
+    for (const qFuncRoute* r = p.routes.head; r; r = r->next)
+        d.numbers(r->fromFunction, r->toFunction, r->line);
+    d.numbers(p.routes.count, p.dllNameCount, p.constantCount, p.declaringConstant, p.outOfMemory, p.argCount,
+              p.calleeInfo);
     for (const qIntStack* s : {&p.exitLabels, &p.loopLabels, &p.caseEndLabels, &p.caseTestLabels, &p.argTypes,
                                &p.listTypes, &p.argSymbols, &p.indexRanks, &p.formalIndexes})
         addStack(d, *s);
