@@ -155,91 +155,91 @@ void dropCheckMarks(qParser& p)
 
 // ---- held messages -------------------------------------------------------------
 
-void qHeldMessages::add(Piece::Kind kind, int textLine, int shownLine, int code, const qModule* module)
+void qHeldMessages::add(Item::Kind kind, int textLine, int shownLine, int code, const qModule* module)
 {
-    Piece piece;
-    piece.kind = kind;
-    piece.check = parser_.inLastPassCheck > 0;
-    piece.textLine = textLine;
-    piece.shownLine = shownLine;
-    piece.code = code;
-    piece.module = module;
-    pieces_.push_back(std::move(piece));
+    Item item;
+    item.kind = kind;
+    item.check = parser_.inLastPassCheck > 0;
+    item.textLine = textLine;
+    item.shownLine = shownLine;
+    item.code = code;
+    item.module = module;
+    items_.push_back(std::move(item));
 }
 
 void qHeldMessages::addError(int textLine, int shownLine, int code, const qModule* module)
 {
-    add(Piece::Error, textLine, shownLine, code, module);
+    add(Item::Error, textLine, shownLine, code, module);
 }
 
 void qHeldMessages::addWarning(int textLine, int shownLine, int code, const qModule* module)
 {
-    add(Piece::Warning, textLine, shownLine, code, module);
+    add(Item::Warning, textLine, shownLine, code, module);
 }
 
 void qHeldMessages::addNotice(int textLine, int shownLine, int code, const qModule* module)
 {
-    add(Piece::Notice, textLine, shownLine, code, module);
+    add(Item::Notice, textLine, shownLine, code, module);
 }
 
 qCompileMessageSink& qHeldMessages::appendText(const char* text)
 {
-    Piece piece;
-    piece.kind = Piece::Text;
-    piece.text = text ? text : "";
-    pieces_.push_back(std::move(piece));
+    Item item;
+    item.kind = Item::Text;
+    item.text = text ? text : "";
+    items_.push_back(std::move(item));
     return *this;
 }
 
 qCompileMessageSink& qHeldMessages::appendChar(char c)
 {
-    Piece piece;
-    piece.kind = Piece::Char;
-    piece.number = static_cast<unsigned char>(c);
-    pieces_.push_back(std::move(piece));
+    Item item;
+    item.kind = Item::Char;
+    item.number = static_cast<unsigned char>(c);
+    items_.push_back(std::move(item));
     return *this;
 }
 
 qCompileMessageSink& qHeldMessages::appendLong(long value)
 {
-    Piece piece;
-    piece.kind = Piece::Long;
-    piece.number = value;
-    pieces_.push_back(std::move(piece));
+    Item item;
+    item.kind = Item::Long;
+    item.number = value;
+    items_.push_back(std::move(item));
     return *this;
 }
 
 qHeldMessages::Counts qHeldMessages::forward(qCompileMessageSink& to, bool checks) const
 {
     Counts counts;
-    bool keep = true;  // the message the pieces that follow belong to is handed on
-    for (const Piece& piece : pieces_) {
-        switch (piece.kind) {
-        case Piece::Error:
-        case Piece::Warning:
-        case Piece::Notice:
-            keep = checks || !piece.check || (piece.kind == Piece::Error && endsCompilation(piece.code));
+    bool keep = true;  // the message the items that follow belong to is handed on
+    for (const Item& item : items_) {
+        switch (item.kind) {
+        case Item::Error:
+        case Item::Warning:
+        case Item::Notice:
+            keep = checks || !item.check || (item.kind == Item::Error && endsCompilation(item.code));
             break;
         default: break;
         }
         if (!keep)
             continue;
-        switch (piece.kind) {
-        case Piece::Error:
-            to.addError(piece.textLine, piece.shownLine, piece.code, piece.module);
+        switch (item.kind) {
+        case Item::Error:
+            to.addError(item.textLine, item.shownLine, item.code, item.module);
             ++counts.errors;
             break;
-        case Piece::Warning:
-            to.addWarning(piece.textLine, piece.shownLine, piece.code, piece.module);
+        case Item::Warning:
+            to.addWarning(item.textLine, item.shownLine, item.code, item.module);
             ++counts.warnings;
             break;
-        case Piece::Notice:
-            to.addNotice(piece.textLine, piece.shownLine, piece.code, piece.module);
+        case Item::Notice:
+            to.addNotice(item.textLine, item.shownLine, item.code, item.module);
             ++counts.notices;
             break;
-        case Piece::Text: to.appendText(piece.text.c_str()); break;
-        case Piece::Char: to.appendChar(static_cast<char>(piece.number)); break;
-        case Piece::Long: to.appendLong(piece.number); break;
+        case Item::Text: to.appendText(item.text.c_str()); break;
+        case Item::Char: to.appendChar(static_cast<char>(item.number)); break;
+        case Item::Long: to.appendLong(item.number); break;
         }
     }
     return counts;

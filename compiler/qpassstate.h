@@ -59,7 +59,7 @@ public:
     Counts forward(qCompileMessageSink& to, bool checks) const;
 
 private:
-    struct Piece {
+    struct Item {
         enum Kind : std::uint8_t { Error, Warning, Notice, Text, Char, Long } kind;
         bool check = false;  // a message reported by a check of the last pass
         int textLine = 0;
@@ -69,8 +69,8 @@ private:
         long number = 0;
         std::string text;
     };
-    void add(Piece::Kind kind, int textLine, int shownLine, int code, const qModule* module);
+    void add(Item::Kind kind, int textLine, int shownLine, int code, const qModule* module);
 
     const qParser& parser_;
-    std::vector<Piece> pieces_;
+    std::vector<Item> items_;
 };
