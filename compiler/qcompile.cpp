@@ -49,10 +49,11 @@ namespace {
 // other pass, so the inference pass would have changed nothing and the last
 // pass would have run on these very tables. False when it was the inference
 // pass: of its messages only those the inference reported count (and the
-// errors that stop a compilation, wherever they came from).
-bool tryLastPass(qParser& p)
+// errors that stop a compilation, wherever they came from). tables: the
+// digest of the tables as the pass finds them; when the pass was the
+// inference pass, it becomes the digest of the tables it left.
+bool tryLastPass(qParser& p, std::uint64_t& tables)
 {
-    const std::uint64_t before = passStateDigest(p);
     const int errors = p.errorCount, warnings = p.warningCount, notices = p.noticeCount;
     qCompileMessageSink* const sink = p.messages;
     qHeldMessages held(p);
@@ -64,10 +65,12 @@ bool tryLastPass(qParser& p)
     parsePass(p);
     p.tryingLastPass = 0;
     p.messages = sink;
-    if (!p.repeatPass && !p.stopped && !p.tenthErrorHeld && passStateDigest(p) == before) {
+    const std::uint64_t after = passStateDigest(p);
+    if (!p.repeatPass && !p.stopped && !p.tenthErrorHeld && after == tables) {
         held.forward(*sink, true);
         return true;
     }
+    tables = after;  // the digest reads the states as the inference left them
     p.lastPass = 0;
     // It was the inference pass (or, with ten errors in all, it may have
     // been the last pass, which stops on the tenth: the last pass then runs
@@ -92,10 +95,13 @@ void compileModule(qParser& p)
     p.firstPass = 0;
     if (p.errorCount != 0)
         return;
+    // Only a pass tried early moves the tables on until one stops the
+    // compilation (after which none is tried), so its digest carries over.
+    std::uint64_t tables = p.repeatPass && p.lastPassTriedEarly ? passStateDigest(p) : 0;
     while (p.repeatPass) {
         if (!p.lastPassTriedEarly || p.stopped)
             parsePass(p);
-        else if (tryLastPass(p))
+        else if (tryLastPass(p, tables))
             return;
     }
     p.lastPass = 1;

@@ -3,7 +3,6 @@
 // through every pass, and a disassembler that shows an op list as text.
 #pragma once
 
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
