@@ -333,9 +333,7 @@ namespace {
 // completely and write back to the same bytes.
 TEST(CompiledModule, FuzzSeedsAreValidStreams) {
     for (const char* name : {"sample_module", "small_module"}) {
-        std::string here = __FILE__;
-        std::string dir = here.substr(0, here.rfind('/'));
-        Bytes b = tavFileBytes<Bytes>(dir + "/../fuzz/seeds/compiled_module/" + name);
+        Bytes b = tavFileBytes<Bytes>(std::string(TAV_TEST_DATA) + "/../../fuzz/seeds/compiled_module/" + name);
         ASSERT_FALSE(b.empty()) << name;
         qExModule* m = readBack(b);
         EXPECT_EQ(m->status, 1) << name;
