@@ -596,4 +596,21 @@ TEST(TavrunInterrupt, SigintEndsAnEndlessRead) {
     }
 }
 
+// A matrix is written row by row, each row a line: a carriage return
+// between the rows would bring a terminal back to the start of the line.
+TEST(TavrunOutput, TheRowsOfAMatrixAreLinesOfTheirOwn) {
+    const std::string prog = program("rows.tvm", {{0, 0, "MATRIX m ="},
+                                                  {1, 20, "1, 2"},
+                                                  {1, 21, "3, 4"},
+                                                  {0, 0, "PRINTLN m"},
+                                                  {0, 0, "PRINT m"},
+                                                  {0, 0, "PRINTLN \"after\""},
+                                                  {0, 0, "PRINTLN m, m"},
+                                                  {0, 0, "PRINTLN \"end\""}});
+    Result r = run({prog});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "1 2 \n3 4 \n1 2 \n3 4 \nafter \n1 2 \n3 4 \n1 2 \n3 4 \nend \n");
+    EXPECT_EQ(r.out.find('\r'), std::string::npos);
+}
+
 }  // namespace
