@@ -107,7 +107,9 @@ def window():
         "modules, each with its Name (the name that calls write before the dot: `geom.area(2, 3)`) and its "
         "File. Insert adds an entry (Browse... chooses the file), Remove takes the selected one out, and "
         "the arrows of Move change the order: a call of a function that the calling module does not "
-        "define goes to the first module of the list that does. Open Module shows the selected module "
+        "define goes to the first module of its list that does (the modules that a module or a library "
+        "uses in turn serve that module alone, see [[language.html#functions|Functions and modules]]). "
+        "Open Module shows the selected module "
         "under a tab of the program area, Close Module closes its tab, and Reload reads the modules again "
         "from their files. Directory is the folder where the files are looked for, the program's own when "
         "Auto is checked. The list can be changed only while no program runs. File > Close Module, Save "
@@ -263,7 +265,10 @@ x is  1
         "(Save Module As, or the `.tvm` files that `tavrun` runs) holds them as control characters at the "
         "start of each block line: two per level, the first 16 (enabled) or 17 (disabled), the second 18 "
         "(a middle line), 19 (a one-line block), 20 (the first line) or 21 (the last line). Editors that "
-        "show control characters show them; the blanks of the indentation are only decoration.")
+        "show control characters show them; the blanks of the indentation are only decoration. Such a "
+        "file is read back as every text file the program editor reads: a tab becomes a blank, and a "
+        "character outside ASCII (\u00e9, \u00b0), or any other control character, becomes ~. The program "
+        "file keeps the characters as typed.")
     return b
 
 
