@@ -89,7 +89,9 @@ def window():
                                                       "keyword help"))
     w.text(
         "The program pane is a text editor with the language's colours: keywords, comments and strings "
-        "stand out. Lines may hold at most 500 characters. Besides typing, it has:\n\n"
+        "stand out. Lines may hold at most 500 characters; a longer line pasted into the pane is wrapped "
+        "onto new lines and a message says so (a blank where a line breaks goes, as blanks at the end of "
+        "any line do). Besides typing, it has:\n\n"
         "- blocks, made, folded, disabled and removed with the block commands (see [[blocks.html|Blocks]]);\n"
         "- help: Ctrl+F1, or a right click on a keyword, shows the keyword's help;\n"
         "- inspection: F12 at a name, or a right click on it, opens the inspector on that variable "

@@ -39,6 +39,7 @@
 
 // Qt's own last: its qRgb function would hide the colour type.
 #include <QAbstractButton>
+#include <QAbstractScrollArea>
 #include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
@@ -684,6 +685,85 @@ TEST(DocPaneBars, StatusLinePageCountFollowsTheLayout) {
     ASSERT_EQ(f.report->pages.pageCount, 1);
     EXPECT_EQ(status.paneBuffer(0), "Page: 1/1");
     EXPECT_EQ(f.para(0), "alpha");
+}
+
+// Ctrl+V of a long text, through the frame's accelerator and the real
+// event loop: the wait cursor shows while the text goes in ("Pasting: n%",
+// shown before the clipboard is read) and while the pages after it are
+// laid out ("Paginating: page n" by hundreds); then the pointer and the
+// status line come back, the scroll bar spans every page, and Ctrl+Z takes
+// it all back.
+TEST(DocPaneBars, LongPasteShowsTheWaitAndItsProgress) {
+    DocFrame f;
+    ASSERT_NE(f.report, nullptr);
+    docEditorEnv().statusBar = &f.frame->statusBar();
+    auto shape = [&f] {
+        auto* area = dynamic_cast<QAbstractScrollArea*>(f.report->widget());
+        return area ? area->viewport()->cursor().shape() : f.report->widget()->cursor().shape();
+    };
+    struct Shown {
+        std::string text;
+        int wait;
+        Qt::CursorShape shape;
+    };
+    std::vector<Shown> shown;
+    docEditorEnv().statusMessage = [&](const std::string& t) { shown.push_back({t, f.report->waitCursor, shape()}); };
+    f.setBody({"first", "last"});
+    f.caretAt(1, 0);
+    f.report->setPaneCursor(qDocEditor::kCursorIBeam);
+    if (!f.report->hasFocus()) GTEST_SKIP() << "no keyboard focus offscreen";
+    std::string text;
+    constexpr int kLines = 15000;
+    for (int i = 0; i < kLines; ++i) text += "Line " + std::to_string(i) + " of the pasted text, and words after it\n";
+    ASSERT_TRUE(zClipboard::setText(text));
+    const int linesBefore = f.report->lineCount();
+    shown.clear();
+    QWidget* target = QApplication::focusWidget();
+    ASSERT_NE(target, nullptr);
+    QTest::keyClick(target, Qt::Key_V, Qt::ControlModifier);
+    QTRY_VERIFY_WITH_TIMEOUT(!f.report->waitCursor && !f.report->isBusy(), 300000);
+    ASSERT_FALSE(shown.empty());
+    EXPECT_EQ(shown.front().text, "Pasting: 0%");
+    int pasting = 0, paginating = 0, lastPercent = -1;
+    for (const Shown& m : shown) {
+        int n = 0;
+        if (std::sscanf(m.text.c_str(), "Pasting: %d%%", &n) == 1) {
+            EXPECT_GT(n, lastPercent) << m.text;
+            lastPercent = n;
+            ++pasting;
+        } else if (std::sscanf(m.text.c_str(), "Paginating: page %d", &n) == 1) {
+            EXPECT_EQ(n % 100, 0) << m.text;
+            ++paginating;
+        } else {
+            continue;
+        }
+        EXPECT_EQ(m.wait, 1) << m.text;
+        EXPECT_EQ(m.shape, Qt::WaitCursor) << m.text;
+    }
+    EXPECT_GE(pasting, 5);
+    EXPECT_GE(paginating, 2);
+    // Afterwards: the I-beam, the document's own status line, every page.
+    EXPECT_EQ(shape(), Qt::IBeamCursor);
+    EXPECT_EQ(shown.back().text, "Report");
+    EXPECT_EQ(f.frame->statusBar().paneBuffer(4), "Report");
+    const int pages = f.report->pages.pageCount;
+    EXPECT_GE(pages, 200);
+    EXPECT_EQ(f.frame->statusBar().paneBuffer(0),
+              "Page: " + std::to_string(f.report->caretInfo.caretPage + 1) + "/" + std::to_string(pages));
+    const int rows = f.report->scroller().lineCount;
+    f.report->updateVerticalRange();
+    EXPECT_EQ(f.report->scroller().lineCount, rows);
+    ASSERT_EQ(f.report->lineCount(), linesBefore + kLines);
+    EXPECT_EQ(f.para(0), "first");
+    EXPECT_EQ(f.para(kLines), "Line " + std::to_string(kLines - 1) + " of the pasted text, and words after it");
+    EXPECT_EQ(f.para(kLines + 1), "last");
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Z, Qt::ControlModifier);
+    QTRY_VERIFY_WITH_TIMEOUT(!f.report->waitCursor && !f.report->isBusy(), 300000);
+    EXPECT_EQ(f.report->lineCount(), linesBefore);
+    EXPECT_EQ(f.para(0), "first");
+    EXPECT_EQ(f.para(1), "last");
+    EXPECT_EQ(f.report->pages.pageCount, 1);
+    docEditorEnv().statusMessage = nullptr;
 }
 
 // A run makes the documents read-only: in the focused pane the document
