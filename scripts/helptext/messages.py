@@ -224,6 +224,10 @@ COMPILE = {
     1037: ("Too many", "Number of variables cannot exceed 32767",
            "A module or a function holds more variables, constants, functions, labels, list elements or "
            "lines than the compiled form can number. Split it into functions or modules."),
+    1038: ("Nested too deeply", "Statement nested too deeply",
+           "The statement nests deeper than the compiler can follow: about a thousand pairs of "
+           "parentheses, or fewer levels of calls, of signs before an operand, or of blocks inside blocks. "
+           "Split it: give inner parts their own variables first, or move inner blocks into functions."),
     3100: ("Compiler internal error", "Compiler internal error",
            "The compiler met a state it does not expect and stopped. Simplify the statement of the line "
            "shown; if the error stays, Tavoret has a fault: save your work and report the program."),
