@@ -288,7 +288,9 @@ def running():
         "line with the execution marker (a green line across the top of the line); the status line says "
         "\"Pause\", and Run goes on from there. Stop (F5) asks \"Stop ...?\" with the program's name and "
         "ends the run; when the program is inside a numerical routine that calls its own functions (ROOT, "
-        "DEFINT, ...) or inside a library call, the run ends there with \"User Break\". The program's PRINT "
+        "DEFINT, ...), inside a long built-in call (LINSOL or INV of a large matrix, a matrix product, a "
+        "Bessel function of a large order, a long range) or inside a library call, the run ends there "
+        "with \"User Break\". The program's PRINT "
         "output, graphs and tables go into the Draft; the live views of both "
         "documents redraw as their variables change. A run-time error stops the run and marks its line "
         "(see [[errors.html|Run-time errors]]).")
