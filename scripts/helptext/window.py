@@ -120,8 +120,10 @@ def window():
     w.text(
         "File > Open Extra Module gives the program an Extra module, shown under the Extra tab of the "
         "program area: a small program of its own whose main variables are those of the main program "
-        "with the same names. While its tab is shown, Run, the steps and Stop work on it, so that it is "
-        "the place for trying statements on the program's variables or printing them; the main program "
+        "with the same names (its compile knows them once the main program is made, and does not warn "
+        "that they are used before they are defined). While its tab is shown, Run, the steps and Stop "
+        "work on it, so that it is the place for trying statements on the program's variables or "
+        "printing them; the main program "
         "and the Extra module cannot run at the same time (choosing the other tab while one runs only "
         "beeps). Edit > Clear Extra Module empties it; File > Close Extra Module closes it. It is saved "
         "in the program file.")
