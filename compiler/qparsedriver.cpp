@@ -1,4 +1,4 @@
-// The table-driven LALR(1) parse driver: one pass over the module's tokens,
+// The table-driven LR(1) parse driver: one pass over the module's tokens,
 // running the rule actions on every reduction, with yacc-style error
 // recovery. The stacks belong to the parser object; nothing is allocated
 // here.
