@@ -47,9 +47,9 @@ bool qWorkPollStop();
 // True once when a kernel was stopped since the last call; clears the mark.
 bool qWorkPollTakeStop();
 
-// For work done in many small pieces (the elements of a fill, row after
+// For work done in many small steps (the elements of a fill, row after
 // row): counts `units` more units done and asks qWorkPollStop() once
-// qWorkPollUnits have gone since it last asked, so that a piece costs no
+// qWorkPollUnits have gone since it last asked, so that a step costs no
 // clock reading. True when the work must stop (and from then on, without
 // asking, until the stop is taken); qWorkPollAfter(0) only tells whether
 // the work was stopped.
