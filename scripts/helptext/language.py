@@ -232,7 +232,8 @@ PRINTLN m
         "| 8 | `^`  `!`  `(^)`\n\n"
         "Operators of one level work from left to right: `2 ^ 3 ^ 2` is 64, `-2 ^ 2` is -4, and "
         "`3 * 4!` is 72. Comparisons (`=`, `<>`, `<`, `>`, `<=`, `>=`) and [[IN]] are not chained: "
-        "each compares two operands, and AND and OR join comparisons. Parentheses group as usual.")
+        "each compares two operands, and AND and OR join comparisons. Parentheses group as usual, and an "
+        "operand may stand in any number of them: `((a)) > 1` is `a > 1`.")
     pg.entries([
         E(["+"], "a + b   + a",
           "Addition of numbers (real or complex), element by element for arrays; `+a` is a. Two arrays "
@@ -465,18 +466,21 @@ PRINTLN grid
 '''), anchors=["op-colon"], title=": (colon)"),
         E(["#"], "f(#name)",
           "In the arguments of a call, `#name` passes a copy of the variable: the function may change its "
-          "parameter without changing the variable. A plain name is passed by reference: an assignment "
-          "to the parameter changes the caller's variable.",
+          "parameter without changing the variable. A name in parentheses, `(name)`, is a value and "
+          "passes a copy as well. A plain name is passed by reference: an assignment to the parameter "
+          "changes the caller's variable.",
           ex=EX(r'''
 FUNCTION twice(x)
  [x = 2 * x
 a = 5
 b = 5
+c = 5
 twice(a)
 twice(#b)
-PRINTLN a, b
+twice((c))
+PRINTLN a, b, c
 --- output
-10 5
+10 5 5
 '''), anchors=["op-copy"], title="# (pass a copy)"),
         E(["%"], "%name",
           "Inside a [[FUNCTION]], `%name` is the variable `name` of the main program rather than a local "

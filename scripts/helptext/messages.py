@@ -231,6 +231,10 @@ COMPILE = {
     1037: ("Too many", "Number of variables cannot exceed 32767",
            "A module or a function holds more variables, constants, functions, labels, list elements or "
            "lines than the compiled form can number. Split it into functions or modules."),
+    1038: ("Nested too deeply", "Statement nested too deeply",
+           "The statement nests deeper than the compiler can follow: about a thousand pairs of "
+           "parentheses, or fewer levels of calls, of signs before an operand, or of blocks inside blocks. "
+           "Split it: give inner parts their own variables first, or move inner blocks into functions."),
     3100: ("Compiler internal error", "Compiler internal error",
            "The compiler met a state it does not expect and stopped. Simplify the statement of the line "
            "shown; if the error stays, Tavoret has a fault: save your work and report the program."),
@@ -387,7 +391,9 @@ Main - Execution Error (line 3): Index out of range (i)
         er.keyword(text, anchor)
     er.section("userbreak", "User Break (code 31)",
                "The program was stopped by the user while it was inside a numerical routine that calls its "
-               "own functions (ROOT, INTEG, DEFINT, DERIV) or inside a call of a user library: Stop (F5), or "
+               "own functions (ROOT, INTEG, DEFINT, DERIV), inside a long built-in call (LINSOL, INV or DET "
+               "of a large matrix, a matrix product, a Bessel function of a large order, a long range or "
+               "shape declaration) or inside a call of a user library: Stop (F5), or "
                "the question \"... Interrupt Process?\" that Pause and Close ask then, answered Yes; or "
                "Ctrl+C in tavrun. The message pane shows `Main - (line N): User Break`. A Stop at any other "
                "moment ends the run without a message.")

@@ -124,8 +124,10 @@ def window():
     w.text(
         "File > Open Extra Module gives the program an Extra module, shown under the Extra tab of the "
         "program area: a small program of its own whose main variables are those of the main program "
-        "with the same names. While its tab is shown, Run, the steps and Stop work on it, so that it is "
-        "the place for trying statements on the program's variables or printing them; the main program "
+        "with the same names (its compile knows them once the main program is made, and does not warn "
+        "that they are used before they are defined). While its tab is shown, Run, the steps and Stop "
+        "work on it, so that it is the place for trying statements on the program's variables or "
+        "printing them; the main program "
         "and the Extra module cannot run at the same time (choosing the other tab while one runs only "
         "beeps). Edit > Clear Extra Module empties it; File > Close Extra Module closes it. It is saved "
         "in the program file.")
@@ -295,7 +297,9 @@ def running():
         "line with the execution marker (a green line across the top of the line); the status line says "
         "\"Pause\", and Run goes on from there. Stop (F5) asks \"Stop ...?\" with the program's name and "
         "ends the run; when the program is inside a numerical routine that calls its own functions (ROOT, "
-        "DEFINT, ...) or inside a library call, the run ends there with \"User Break\". The program's PRINT "
+        "DEFINT, ...), inside a long built-in call (LINSOL or INV of a large matrix, a matrix product, a "
+        "Bessel function of a large order, a long range) or inside a library call, the run ends there "
+        "with \"User Break\". The program's PRINT "
         "output, graphs and tables go into the Draft; the live views of both "
         "documents redraw as their variables change. A run-time error stops the run and marks its line "
         "(see [[errors.html|Run-time errors]]).")

@@ -214,6 +214,10 @@ TEST(TavrunNumeric, SigintDuringLongWorkIsAUserBreak) {
         {"inv",
          {{0, 0, "a = IDENT(2000) + 1"}, {0, 0, "PRINTLN \"started\""}, {0, 0, "PAUSE"}, {0, 0, "x = INV(a)"}},
          {"--threads", "2"}},
+        // A Bessel function of order n takes n steps of its recurrence per
+        // element: minutes here, each call one instruction.
+        {"bessj", {{0, 0, "PRINTLN \"started\""}, {0, 0, "PAUSE"}, {0, 0, "y = BESSJ(2e9, (1 .. 100 LEN 100))"}}, {}},
+        {"bessy", {{0, 0, "PRINTLN \"started\""}, {0, 0, "PAUSE"}, {0, 0, "y = BESSY(2e9, (1 .. 100 LEN 100))"}}, {}},
     };
     for (const Case& c : cases) {
         const std::string prog = program(std::string(c.name) + ".tvm", c.lines);
