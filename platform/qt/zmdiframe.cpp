@@ -2,6 +2,7 @@
 #include "platform/qt/zmdiframe.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QCloseEvent>
 #include <QFocusEvent>
 #include <QGuiApplication>
@@ -72,6 +73,20 @@ protected:
     void focusOutEvent(QFocusEvent* e) override {
         QMdiSubWindow::focusOutEvent(e);
         if (child) child->onFocus(false);
+    }
+};
+
+// While a pop-up is open (a box's list, a menu) the keys are its own: the
+// frame's accelerators, which act wherever the focus is, stand aside for
+// it (Ctrl+A in the font box's list selected the whole Report). The
+// shortcut override is taken, and still goes to the pop-up, whose list
+// acts on Enter at that point.
+class PopupKeysFilter : public QObject {
+public:
+    using QObject::QObject;
+    bool eventFilter(QObject*, QEvent* e) override {
+        if (e->type() == QEvent::ShortcutOverride && QApplication::activePopupWidget()) e->accept();
+        return false;
     }
 };
 
@@ -169,6 +184,7 @@ zMDIAppFrame::zMDIAppFrame(const std::string& title, zMenu* windowMenu, int firs
     impl_->area->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     w->setCentralWidget(impl_->area);
     QObject::connect(qGuiApp, &QGuiApplication::fontDatabaseChanged, w, [this] { onFontsChanged(); });
+    qApp->installEventFilter(new PopupKeysFilter(w));
     attach(w);
     setText(title);
     windowMenu_->setCommandTarget(this);
