@@ -665,6 +665,77 @@ TEST(DocPaneBars, ChoiceInABoxGivesTheFocusBackToTheDocument) {
     EXPECT_EQ(f.report->formatBarState[BAR_SIZE], sizeBefore + 1);
 }
 
+// Keys go to the control that shows the focus. With the font list open,
+// Ctrl+A is the list's, not the Report's Select All (which made the next key
+// typed after the list closed replace the whole text); after a click on
+// the size spin arrows, or on a button of the bar, the focus is back in
+// the text, as after a choice in a list, and the keys typed land there.
+TEST(DocPaneBars, KeysGoToTheControlThatShowsTheFocus) {
+    DocFrame f;
+    ASSERT_NE(f.report, nullptr);
+    zStringVector fonts({"Times New Roman", "Arial", "Symbol", "Courier New"});
+    zStringVector styles({"Normal", "MainTitle", "Title", "Heading 1", "Heading 2"});
+    f.bar().setLists(&fonts, &styles);
+    f.bar().reloadFontList();
+    f.bar().reloadStyleList();
+    f.setBody({"alpha"});
+    f.caretAt(0, 5);
+    f.report->syncFormatState(1);
+    f.report->syncBars();
+    QComboBox* fontBox = qobject_cast<QComboBox*>(f.bar().fontBox()->widget());
+    ASSERT_NE(fontBox, nullptr);
+
+    f.type(Qt::Key_F, Qt::ControlModifier | Qt::ShiftModifier);
+    ASSERT_TRUE(f.bar().fontBox()->isDroppedDown());
+    QTest::keyClick(fontBox->view(), Qt::Key_A, Qt::ControlModifier);
+    settle(5);
+    f.runIdle();
+    EXPECT_FALSE(f.report->hasSelection());
+    QTest::keyClick(fontBox->view(), Qt::Key_Escape);
+    settle(5);
+    f.runIdle();
+    EXPECT_FALSE(f.bar().fontBox()->isDroppedDown());
+    ASSERT_TRUE(f.report->hasFocus());
+    f.type(Qt::Key_X);
+    EXPECT_EQ(f.para(0), "alphax");
+
+    // The size one step up with the spin arrow, then a letter typed.
+    f.select(0, 0, 0, 6);
+    const int sizeBefore = f.bar().fontSize();
+    ASSERT_GT(sizeBefore, 0);
+    ASSERT_NE(f.bar().upButton(), nullptr);
+    QTest::mouseClick(f.bar().upButton()->widget(), Qt::LeftButton);
+    settle(5);
+    f.runIdle();
+    EXPECT_TRUE(f.report->hasFocus());
+    f.select(0, 0, 0, 6);
+    EXPECT_EQ(f.report->formatBarState[BAR_SIZE], sizeBefore + 1);
+    // The caret at the end (after the size codes), the size one step down,
+    // then "y" typed: it lands in the text.
+    f.caretAt(0, int(f.para(0).size()));
+    f.runIdle();
+    ASSERT_EQ(f.para(0).find('y'), std::string::npos);
+    QTest::mouseClick(f.bar().downButton()->widget(), Qt::LeftButton);
+    settle(5);
+    f.runIdle();
+    EXPECT_TRUE(f.report->hasFocus());
+    QWidget* focused = QApplication::focusWidget();
+    ASSERT_NE(focused, nullptr);
+    QTest::keyClick(focused, Qt::Key_Y);
+    settle(5);
+    f.runIdle();
+    EXPECT_NE(f.para(0).find('y'), std::string::npos);
+    // A click on a button of the bar (Bold) leaves the keys to the text too.
+    f.clickBar(0);
+    EXPECT_TRUE(f.report->hasFocus());
+    focused = QApplication::focusWidget();
+    ASSERT_NE(focused, nullptr);
+    QTest::keyClick(focused, Qt::Key_Z);
+    settle(5);
+    f.runIdle();
+    EXPECT_NE(f.para(0).find('z'), std::string::npos);
+}
+
 // Ctrl+Enter makes a second page and Backspace takes it away again: the
 // status line's page count follows the layout, with the caret still.
 TEST(DocPaneBars, StatusLinePageCountFollowsTheLayout) {
