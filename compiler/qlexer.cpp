@@ -7,6 +7,8 @@
 #include "compiler/qparser.h"
 #include "compiler/qtoken.h"
 #include "foundation/qmemory.h"
+#include "interp/qdllparam.h"
+#include "values/qtypes.h"
 
 const qKeyword keywordTable[226] = {
     {"FUNCTION", 265}, {"FUNC", 265}, {"IF", 268}, {"WHERE", 269}, {"THEN", 270}, {"ELSE", 271},
@@ -100,7 +102,7 @@ bool reserveSourceCache(qParser& p)
         qFree(p.sourceCache);
         p.sourceCache = nullptr;
         p.sourceCacheSize = p.sourceCacheCapacity = 0;
-        p.sourceCacheState = 2;
+        p.sourceCacheState = qParser::SOURCE_CACHE_GIVEN_UP;
         return false;
     }
     p.sourceCache = static_cast<unsigned char*>(grown);
@@ -126,7 +128,7 @@ bool reserveSourceCache(qParser& p)
         }
     }
     int n;
-    if (p.sourceCacheState == 0 && reserveSourceCache(p)) {
+    if (p.sourceCacheState == qParser::SOURCE_CACHE_FILLING && reserveSourceCache(p)) {
         unsigned char* run = p.sourceCache + p.sourceCacheSize;
         n = p.editor->nextSourceChars(run, qParser::sourceBufferSize);
         if (n > 0)
@@ -263,7 +265,7 @@ int scanNumber(qParser& p, int length, int points)
         std::strcpy(text, "0");
         token = TOK_INTEGER;
     }
-    int typeKind = token == TOK_INTEGER ? 4 : token == TOK_REAL ? 5 : 6;
+    int typeKind = token == TOK_INTEGER ? VT_INTEGER : token == TOK_REAL ? VT_REAL : VT_IMAGINARY;
     qSymbol* symbol = internLiteralOfType(p, text, typeKind);
     if (!symbol)
         return 0;
@@ -392,7 +394,7 @@ int scanName(qParser& p, int length, bool parentOwner)
         // PTR and POINTER share UINT's token; the value tells the native
         // type apart (a pointer-sized integer, not a 32-bit one).
         if (keyword == TOK_UINT)
-            p.tokenValue.value = isPointerKeyword(text) ? 13 : 6;
+            p.tokenValue.value = isPointerKeyword(text) ? DLL_PTR : DLL_UINT;
         return keyword;
     }
 
@@ -406,15 +408,15 @@ int scanName(qParser& p, int length, bool parentOwner)
 
     if (token == TOK_NAME && !p.declaringConstant && p.namedConstants.head) {
         if (qSymbol* constant = p.namedConstants.find(text)) {
-            if (constant->typeKind == 3)
+            if (constant->typeKind == VT_BOOLEAN)
                 return constant->id ? TOK_TRUE : TOK_FALSE;
             if (qSymbol* literal = p.literalPool.findById(constant->id)) {
                 p.tokenValue.symbol = literal;
                 switch (literal->typeKind) {
-                case 2: return TOK_STRING;
-                case 4: return TOK_INTEGER;
-                case 5: return TOK_REAL;
-                case 6: return TOK_IMAGINARY;
+                case VT_STRING: return TOK_STRING;
+                case VT_INTEGER: return TOK_INTEGER;
+                case VT_REAL: return TOK_REAL;
+                case VT_IMAGINARY: return TOK_IMAGINARY;
                 default: break;
                 }
             }
@@ -611,9 +613,9 @@ void resetLexer(qParser& p)
     p.sourceData = p.sourceBuffer;
     p.sourceFromCache = false;
     // What the passes before read is kept: this pass reads it from there.
-    if (p.sourceCacheState == 0 && p.sourceCacheSize > 0)
-        p.sourceCacheState = 1;
-    if (p.sourceCacheState == 1) {
+    if (p.sourceCacheState == qParser::SOURCE_CACHE_FILLING && p.sourceCacheSize > 0)
+        p.sourceCacheState = qParser::SOURCE_CACHE_COMPLETE;
+    if (p.sourceCacheState == qParser::SOURCE_CACHE_COMPLETE) {
         p.sourceFromCache = true;
         p.sourceData = p.sourceCache;
         p.sourceEnd = p.sourceCacheSize;
