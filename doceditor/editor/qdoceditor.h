@@ -79,7 +79,7 @@ struct qDocPosInfo {
     int32_t caretChar = 0;
     qCharAttr caretCharAttr;
     uint8_t caretStyle = 0xFF;
-    uint8_t typingMode = 0;
+    uint8_t typingMode = HIT_NOTHING;  // qParaHitKind of the caret; HIT_FIELD: typing into a number field
     uint8_t caretFieldCode = 0;
     int16_t caretElementValue = 0;
     qParaAttr caretParaAttr;
@@ -96,6 +96,13 @@ struct qDocPosInfo {
     double xMm = 0;
     double lineTopMm = 0, lineBottomMm = 0;
     qParaPosInfo where;
+};
+
+// The keys of a deletion at the caret (deleteAtCaret); the undo step tells
+// a deletion from typing by them.
+enum qDocDeleteKey : int {
+    DOC_KEY_BACKSPACE = 8,
+    DOC_KEY_DELETE = 14,
 };
 
 // The seven sections as they are laid out one by one: the first-page,
@@ -862,7 +869,8 @@ public:
     // Deletes count bytes at para/position; the text after keeps the
     // attributes after. 0 when the store refused.
     int deleteBytesKeepingAttrs(int para, int32_t position, int count, const qCharAttr& before, const qCharAttr& after);
-    // Backspace (8) or Delete (any other key) at the caret; 1 deleted.
+    // DOC_KEY_BACKSPACE or DOC_KEY_DELETE (any other key) at the caret; 1
+    // deleted.
     int deleteAtCaret(int key);
     // deleteAtCaret, or 1 without effect while layout or deferred work is
     // pending.
