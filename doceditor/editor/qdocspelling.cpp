@@ -190,13 +190,13 @@ int qDocEditor::spellNextWord(int singleWord) {
         if (!scanWord()) return 0;
         if (h.wordLength >= 2 && h.wordLength <= 50) {
             const int r = sp->checkWord();
-            if (r < -1) return r;
-            if (r == 1) {
+            if (r < qDocSpeller::CHECK_QUESTIONED) return r;
+            if (r == qDocSpeller::CHECK_REPLACED) {
                 moveCaretTo(h.scanPara, h.scanPos);
                 replaceSpelledWord();
                 return 1;
             }
-            if (r == -1) {
+            if (r == qDocSpeller::CHECK_QUESTIONED) {
                 if (!sp->isAbbreviation()) {
                     char* word = sp->wordField();
                     const std::size_t n = std::strlen(word);
