@@ -28,6 +28,14 @@
 // The product word: captions of messages, the settings file's name.
 inline constexpr const char* qProductWord = "Tavoret";
 
+// The product's name and version as Help About shows them. The version is
+// the project's own, the one the build's CMake project declares.
+inline constexpr const char* qProductName = "Tavoret Pro";
+// "Version " and the project's version ("Version 0.1").
+const char* qProductVersionText();
+// The About text: the product's name, a line break, the version text.
+std::string qAboutText();
+
 // A path can be kept in the line-per-entry settings file only when it is
 // not empty and holds no line break.
 bool qIsStorablePath(const std::string& path);

@@ -355,7 +355,7 @@ void qProgramFrame::printerSetup() {
 }
 
 void qProgramFrame::showAbout() {
-    qIMessage("Tavoret Pro\nVersion 1.7 (B1.7.106)", "About Tavoret", this);
+    qIMessage(qAboutText(), "About Tavoret", this);
 }
 
 void qProgramFrame::showProgramBar() {

@@ -962,7 +962,7 @@ TEST(MainFrameCommands, HelpAboutRunsTheAboutBox) {
     });
     EXPECT_EQ(frame.onCommand(qCM_ABOUT, 0), 1);
     EXPECT_EQ(title, "About Tavoret");
-    EXPECT_EQ(product, qAboutDlg::kProductText);
+    EXPECT_EQ(product, qProductName);
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
     EXPECT_TRUE(f.boxes().empty());
 }
