@@ -9,6 +9,7 @@
 #include <filesystem>
 
 #include "foundation/qmessage.h"
+#include "foundation/qtavinfo.h"
 #include "platform/qt/zactivation.h"
 #include "shell/qdictionaryoptions.h"
 #include "shell/qpersonaldict.h"
@@ -34,16 +35,8 @@ qSpeller* theSpeller() { return theSpellerSlot(); }
 void setTheSpeller(qSpeller* speller) { theSpellerSlot() = speller; }
 
 std::string spellerDataFolder() {
-    const char* data = std::getenv("XDG_DATA_HOME");
-    std::string base;
-    if (data && *data == '/') {
-        base = data;
-    } else {
-        const char* home = std::getenv("HOME");
-        base = std::string(home && *home ? home : ".") + "/.local/share";
-    }
-    if (base.back() != '/') base += '/';
-    return base + "Tavoret/";
+    const std::string base = qXdgFolder("XDG_DATA_HOME", ".local/share");
+    return base.empty() ? base : base + qProductWord + "/";
 }
 
 // ---------------------------------------------------------------- undo log
@@ -129,7 +122,9 @@ void qSpeller::setDictionaryPaths(const std::string& folder, qDictionaryOptions&
 
 void qSpeller::setUserDictionary(const std::string& name) {
     dictName = name.empty() ? std::string("custom") : name;
-    userDictPath = dictFolder + dictName + ".dct";
+    // Without a folder the personal dictionary lives in memory: a file
+    // would land in whatever folder the program was started from.
+    userDictPath = dictFolder.empty() ? std::string() : dictFolder + dictName + ".dct";
 }
 
 int qSpeller::open() {

@@ -60,8 +60,9 @@ const char* spellStatusText(int status);
 // questioned (status the reason) or an engine error (status unchanged).
 int checkSpelling(int32_t handle, const char* word, char* replacement, int& status);
 
-// Where personal dictionaries live: $XDG_DATA_HOME/Tavoret/ (else
-// ~/.local/share/Tavoret/), ending with a slash.
+// Where personal dictionaries live: Tavoret/ in the XDG data folder
+// (qXdgFolder: by default ~/.local/share), ending with a slash; empty when
+// there is no home folder (the personal dictionary then lives in memory).
 std::string spellerDataFolder();
 
 class qSpeller : public qDocSpeller {
