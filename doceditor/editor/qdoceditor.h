@@ -386,10 +386,18 @@ public:
     // undo step in all; 0 when there is no first match.
     int startReplaceAll(const std::string& what, const std::string& with, int wholeWord, int matchCase,
                         int upward);
-    // Replaces matchStart..matchEnd of matchPara by replaceText; 0 refused.
+    // What replaceMatch did.
+    enum ReplaceResult : int {
+        REPLACE_REFUSED = 0,  // a number field's text can only be 1 to 4 digits; nothing changed
+        REPLACE_DONE = 1,
+        REPLACE_FAILED = -1,  // the store could not make the edit and told the user why
+    };
+    // Replaces matchStart..matchEnd of matchPara by replaceText.
     int replaceMatch(int para);
     // One step of Replace All (DOP_REPLACE_STEP).
     void replaceAllStep();
+    // The end of Replace All: the last paragraph laid out, one undo step.
+    void finishReplaceAll();
     // The caret to the top of page n (capped at the last page; below 0 the
     // first) and shown.
     void goToPage(int n);

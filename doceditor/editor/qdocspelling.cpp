@@ -261,7 +261,10 @@ void qDocEditor::replaceSpelledWord() {
     r.matchStart = h.scanPos;
     r.matchEnd = h.wordEnd;
     r.replaceText = sp->replacementField();
-    if (!replaceMatch(h.scanPara)) return;
+    const int result = replaceMatch(h.scanPara);
+    // A failed edit was told by the store; what it changed is laid out.
+    if (result == REPLACE_FAILED) relayoutAtCaret(h.scanPara, r.matchStart, h.scanPara);
+    if (result != REPLACE_DONE) return;
     h.wordEnd = r.matchStart + int32_t(r.replaceText.size());
     relayoutAtCaret(h.scanPara, h.wordEnd, h.scanPara);
     recordCurrentLayoutCursor(0);
