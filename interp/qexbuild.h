@@ -205,7 +205,7 @@ void qBuildExFunction(qExFunction& x, Function* f, qExModule* m, bool releaseCod
             continue;
         }
         x.vars[i] = qExBuild::variableFrom(v, &err);
-        if (!x.vars[i] || err > 4) return;
+        if (!x.vars[i] || err > RTE_LAST_WARNING) return;
         if (i == 0 && x.paramCount >= 0) x.paramTypes[0] = static_cast<uint8_t>(v->typeKind);
     }
     if (f->formalCount > 0 && !x.makeFormalArgument()) return;
@@ -257,7 +257,7 @@ void qBuildExModule(qExModule& m, Parser* p, bool releaseCode = false) {
         int c = 0, err = 0;
         for (auto* s = p->literalPool.head; s && c < m.constantCount; s = s->next, ++c) {
             m.constants[c] = qExBuild::variableFrom(s, &err);
-            if (!m.constants[c] || err > 4) return;
+            if (!m.constants[c] || err > RTE_LAST_WARNING) return;
         }
     }
     std::vector<const char*> names;
