@@ -414,7 +414,7 @@ bool qExFunction::keepSpareCopy(qExFunction* c, bool left) {
         // As initEmpty leaves it, with the program's mark (inline: a
         // recursion keeps a copy at every return).
         v->flags = VF_PROGRAM;
-        v->kind = 0;
+        v->kind = VK_NONE;
         v->rank = 0;
         v->reserved = 0;
         v->type = vars[i]->type;
