@@ -12,7 +12,8 @@ const zDlgResource& qAboutDialogResource() {
     static const zDlgResource r{4102, "About Tavoret", {
         {qAboutDlg::kPicture, zCtlKind::Frame, "", 0, 0, 3, 1, 0, qAboutDlg::kPictureSize, qAboutDlg::kPictureSize},
         {qAboutDlg::kProduct, zCtlKind::Label, qProductName, 0, 1},
-        {qAboutDlg::kVersion, zCtlKind::Label, qProductVersionText(), 1, 1},
+        // Wide enough for the caption over a short version text.
+        {qAboutDlg::kVersion, zCtlKind::Label, qProductVersionText(), 1, 1, 1, 1, 0, qAboutDlg::kTextWidth},
         {zIDOK, zCtlKind::DefPushButton, "OK", 2, 1},
         {zIDCANCEL, zCtlKind::PushButton, "", 2, 2},
     }};

@@ -29,6 +29,8 @@ private:
 class qAboutDlg : public qFormDialog {
 public:
     enum : int { kPicture = 100, kProduct = 101, kVersion = 102, kPictureSize = 80, kBitmap = 8000, kIcon = 3110 };
+    // The least width of the texts' column, in pixels.
+    enum : int { kTextWidth = 130 };
 
     // Builds the box over the parent (null: the main frame); with run set
     // it runs at once.
