@@ -14,16 +14,6 @@
 #include "foundation/qfilename.h"
 #include "foundation/qmemory.h"
 
-// The build hands this file alone the project's version (foundation's
-// CMakeLists.txt), so that the version has one source.
-#ifndef TAV_PROJECT_VERSION
-#error "TAV_PROJECT_VERSION: the project's version, from CMake"
-#endif
-
-const char* qProductVersionText() { return "Version " TAV_PROJECT_VERSION; }
-
-std::string qAboutText() { return std::string(qProductName) + "\n" + qProductVersionText(); }
-
 std::string qHomeFolder() {
     std::string home;
     const char* variable = std::getenv("HOME");

@@ -28,14 +28,6 @@
 // The product word: captions of messages, the settings file's name.
 inline constexpr const char* qProductWord = "Tavoret";
 
-// The product's name and version as Help About shows them. The version is
-// the project's own, the one the build's CMake project declares.
-inline constexpr const char* qProductName = "Tavoret Pro";
-// "Version " and the project's version ("Version 0.1").
-const char* qProductVersionText();
-// The About text: the product's name, a line break, the version text.
-std::string qAboutText();
-
 // The user's home folder, ending with '/': $HOME when it holds an absolute
 // path, else the home the password database gives the user (as the XDG
 // rules and glibc have it for an unset HOME); empty when neither is an

@@ -2,7 +2,7 @@
 // button.
 #include "shell/qaboutdlg.h"
 
-#include "foundation/qtavinfo.h"
+#include "foundation/qversion.h"
 #include "platform/qt/zapp.h"
 #include "platform/qt/zdisplay.h"
 #include "platform/qt/zframestate.h"

@@ -9,6 +9,7 @@
 #include "foundation/qmessage.h"
 #include "foundation/qnumtext.h"
 #include "foundation/qtavinfo.h"
+#include "foundation/qversion.h"
 #include "platform/qkeycodes.h"
 #include "platform/qt/zapp.h"
 #include "platform/qt/zframestate.h"

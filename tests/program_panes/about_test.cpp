@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "foundation/qtavinfo.h"
+#include "foundation/qversion.h"
 #include "framefixture.h"
 #include "program/panes/qprogcommands.h"
 

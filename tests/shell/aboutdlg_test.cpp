@@ -12,7 +12,7 @@
 
 #include "platform/qt/zapp.h"
 #include "platform/qt/zresource.h"
-#include "foundation/qtavinfo.h"
+#include "foundation/qversion.h"
 #include "shell/qaboutdlg.h"
 #include "tests/common/tavtest.h"
 

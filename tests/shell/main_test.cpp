@@ -28,6 +28,7 @@
 #include "ui/qprintmanager.h"
 #include "ui/qprinterdisplay.h"
 #include "foundation/qtavinfo.h"
+#include "foundation/qversion.h"
 #include "platform/qt/zapp.h"
 #include "platform/qt/zframestate.h"
 #include "platform/qkeycodes.h"
