@@ -60,11 +60,11 @@ bool shapeVariable(qVar* v, int type, int rank, uint32_t e1, uint32_t e2, int* e
     v->type = static_cast<uint8_t>(type);
     v->rank = static_cast<int8_t>(rank);
     v->reallocDims(err);
-    if (*err > 4) return false;
+    if (*err > RTE_LAST_WARNING) return false;
     if (rank >= 1) v->dims[0] = std::max<uint32_t>(e1, 1);
     if (rank >= 2) v->dims[1] = std::max<uint32_t>(e2, 1);
     v->createData(err);
-    return *err <= 4 && v->data;
+    return *err <= RTE_LAST_WARNING && v->data;
 }
 
 int typeOfEntry(const qBackFunc& d, int i) {
@@ -358,7 +358,7 @@ int argumentsIn(qBackFunc& d, void** args, qExStack& stack, Failure& f) {
                                  (rank >= 2 && v->dims[1] != std::max<uint32_t>(l2, 1)) || !v->data;
             if (differs) {
                 int err = 0;
-                if (!shapeVariable(v, typeOfEntry(d, i), rank, l1, l2, &err)) return err > 4 ? err : RTE_OUT_OF_MEMORY;
+                if (!shapeVariable(v, typeOfEntry(d, i), rank, l1, l2, &err)) return err > RTE_LAST_WARNING ? err : RTE_OUT_OF_MEMORY;
             }
         } else if (!v->data) {
             int err = 0;

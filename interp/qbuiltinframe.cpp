@@ -50,7 +50,7 @@ qVar* qBuiltinFrame::newTemp(int type, int rank, const uint32_t* dims, int kind)
     v->initShaped(kind, type, rank, dims, &err);
     if (err) {
         qVar::destroy(v);
-        error(err > 4 ? err : RTE_OUT_OF_MEMORY);
+        error(err > RTE_LAST_WARNING ? err : RTE_OUT_OF_MEMORY);
         return nullptr;
     }
     return v;
@@ -71,7 +71,7 @@ qVar* qBuiltinFrame::newLike(const qVar* like, int type) {
     v->initLike(like, type, &err);
     if (err) {
         qVar::destroy(v);
-        error(err > 4 ? err : RTE_OUT_OF_MEMORY);
+        error(err > RTE_LAST_WARNING ? err : RTE_OUT_OF_MEMORY);
         return nullptr;
     }
     return v;
@@ -111,7 +111,7 @@ void qBuiltinFrame::clearMathError() { qMathErrorCell() = 0; }
 void qBuiltinFrame::fold() {
     int32_t& cell = qMathErrorCell();
     if (cell != 0) {
-        if (ex.errorCode >= 0 && ex.errorCode < 32) ex.errorCode = cell;
+        if (ex.errorCode >= 0 && ex.errorCode < RTE_FIRST_FATAL) ex.errorCode = cell;
         cell = 0;
     }
     ex.takeFpuStatus();

@@ -58,7 +58,7 @@ public:
     qExStack& stack;
 
     // An error of 5 or more is pending: the handler does no work.
-    bool pending() const { return ex.errorCode > 4; }
+    bool pending() const { return ex.errorCode > RTE_LAST_WARNING; }
     int argc() const { return argc_; }
     // Argument i counted from the first (deepest, 0) to the last (top);
     // null when the stack holds no item there.

@@ -245,7 +245,7 @@ static void binaryOperator(qExecutor& ex, Loop& L, int op) {
     qVar* r = nullptr;
     if (op == OP_MUL && a && b && a->kind == VK_MATRIX && b->kind == VK_MATRIX) {
         r = ex.linearProductTemp(a, b);
-        if (ex.errorCode > 4) {
+        if (ex.errorCode > RTE_LAST_WARNING) {
             L.dropTemp(r);
         } else if (r && r->data && a->data && b->data) {
             r->data->linearProduct(*a->data, *b->data, a->dims, b->dims, a->rank);
@@ -286,11 +286,11 @@ static void binaryOperator(qExecutor& ex, Loop& L, int op) {
     case OP_AND: case OP_XOR: case OP_OR: r = ex.logicalResultTemp(a, b); break;
     default: r = ex.prepareArithResult(a, b, true); break;
     }
-    if (ex.errorCode <= 4 && op == OP_MOD && b && b->type == VT_COMPLEX && b->data &&
+    if (ex.errorCode <= RTE_LAST_WARNING && op == OP_MOD && b && b->type == VT_COMPLEX && b->data &&
         !b->data->allImagZero(b->dims)) {
         ex.fail(RTE_COMPLEX_ILLEGAL, b);
     }
-    if (ex.errorCode <= 4 && op == OP_POW) {
+    if (ex.errorCode <= RTE_LAST_WARNING && op == OP_POW) {
         // A negative real base under a fractional or array exponent gives
         // complex results.
         bool fractional = b->rank > 0 || (b->data && std::floor(b->data->realValue()) != b->data->realValue());
@@ -298,7 +298,7 @@ static void binaryOperator(qExecutor& ex, Loop& L, int op) {
         if (isFloatReal(base) && isFloatReal(a) && fractional && a->data->anyNegative(a->dims))
             base->promoteToComplex(&ex.errorCode);
     }
-    if (ex.errorCode > 4) {
+    if (ex.errorCode > RTE_LAST_WARNING) {
         L.dropTemp(r);
     } else if (!r) {
         const qData& y = *b->data;
@@ -338,7 +338,7 @@ static void binaryOperator(qExecutor& ex, Loop& L, int op) {
     if (op == OP_CONCAT || op == OP_AND || op == OP_XOR || op == OP_OR) return;
     // A fault the maths library reported for the power; a fatal code or a
     // user library's own error is never replaced by a numeric one.
-    if (op == OP_POW && qMathErrorCell() != 0 && ex.errorCode >= 0 && ex.errorCode < 32) {
+    if (op == OP_POW && qMathErrorCell() != 0 && ex.errorCode >= 0 && ex.errorCode < RTE_FIRST_FATAL) {
         ex.errorCode = qMathErrorCell();
         qMathErrorCell() = 0;
     }
@@ -375,7 +375,7 @@ static bool appendInPlace(qExecutor& ex, Loop& L) {
 static void unaryOperator(qExecutor& ex, Loop& L, int op) {
     qVar* a = L.top(0);
     qVar* r = op == OP_NOT ? ex.notResultTemp(a) : ex.unaryResultTemp(a, 0);
-    if (ex.errorCode > 4) {
+    if (ex.errorCode > RTE_LAST_WARNING) {
         L.dropTemp(r);
         return;
     }
@@ -400,7 +400,7 @@ static void comparison(qExecutor& ex, Loop& L, int op) {
     qVar* a = L.top(1);
     const int ordering = op >= OP_GT && op <= OP_LE ? 1 : 0;
     qVar* r = ex.compareResultTemp(a, b, ordering);
-    if (ex.errorCode > 4 || !r) {
+    if (ex.errorCode > RTE_LAST_WARNING || !r) {
         L.dropTemp(r);
     } else {
         const qData& x = *a->data;
@@ -429,7 +429,7 @@ static void containsOperator(qExecutor& ex, Loop& L) {
     qVar* c = L.top(0);
     qVar* e = L.top(1);
     qVar* r = ex.containsResultTemp(e, c);
-    if (ex.errorCode > 4 || !r) {
+    if (ex.errorCode > RTE_LAST_WARNING || !r) {
         L.dropTemp(r);
     } else {
         char found = static_cast<char>(c->data->contains(*e->data, c->dims) ? 1 : 0);
@@ -443,12 +443,12 @@ static void compoundAssign(qExecutor& ex, Loop& L, int op, qVar* target) {
     qVar* x = L.top(0);
     qVar* r = nullptr;
     if (op == OP_MUL_ASSIGN && target->kind == VK_MATRIX && x && x->kind == VK_MATRIX) {
-        if (ex.errorCode <= 4) {
+        if (ex.errorCode <= RTE_LAST_WARNING) {
             if (target->rank == 0 || x->rank != 2) {
                 ex.fail(RTE_DIMENSION, target->rank == 0 ? target : x);
             } else {
                 r = ex.linearProductTemp(target, x);
-                if (r && r->data && ex.errorCode <= 4) {
+                if (r && r->data && ex.errorCode <= RTE_LAST_WARNING) {
                     r->data->linearProduct(*target->data, *x->data, target->dims, x->dims, target->rank);
                     if (qWorkPollTakeStop())
                         ex.errorCode = RTE_USER_BREAK;
@@ -460,7 +460,7 @@ static void compoundAssign(qExecutor& ex, Loop& L, int op, qVar* target) {
         if (r) qVar::destroy(r);
     } else {
         r = op == OP_CONCAT_ASSIGN ? ex.stringCompoundTemp(target, x) : ex.compoundResultTemp(target, x);
-        if (ex.errorCode > 4) {
+        if (ex.errorCode > RTE_LAST_WARNING) {
             if (r) qVar::destroy(r);
         } else if (!r) {
             qData& t = *target->data;
@@ -497,7 +497,7 @@ static void broadcastOperator(qExecutor& ex, Loop& L, int op) {
     qVar* b = L.top(0);
     qVar* a = L.top(1);
     qVar* r = ex.broadcastResultTemp(a, b);
-    if (r && ex.errorCode <= 4) {
+    if (r && ex.errorCode <= RTE_LAST_WARNING) {
         const qData& x = *a->data;
         const qData& y = *b->data;
         qData& z = *r->data;
@@ -520,7 +520,7 @@ static void broadcastOperator(qExecutor& ex, Loop& L, int op) {
             }
         }
     }
-    if (ex.errorCode > 4) L.dropTemp(r);
+    if (ex.errorCode > RTE_LAST_WARNING) L.dropTemp(r);
     if (r) L.replace(1, r);
     L.st().pop();
     ex.takeFpuStatus();
@@ -530,20 +530,20 @@ static void indexedCompoundAssign(qExecutor& ex, Loop& L, int op, qVar* target) 
     qVar* x = L.top(0);
     qIndexEntry* entry = ex.indexStack ? ex.indexStack->topEntry() : nullptr;
     if (!entry) {
-        if (ex.errorCode <= 4) ex.fail(RTE_INDEX, target);
+        if (ex.errorCode <= RTE_LAST_WARNING) ex.fail(RTE_INDEX, target);
         L.st().pop();
         return;
     }
     qVar* part = nullptr;
-    if (ex.errorCode <= 4) {
+    if (ex.errorCode <= RTE_LAST_WARNING) {
         part = L.newTemp();
         if (part) part->initSubArray(*target, *entry, ex.firstIndex, &ex.errorCode, &ex.errorVarName);
     }
-    if (part && ex.errorCode <= 4) {
+    if (part && ex.errorCode <= RTE_LAST_WARNING) {
         if (op == OP_INDEXED_CONCAT_ASSIGN) ex.checkIndexedStringOperands(part, x);
         else ex.checkIndexedOperands(part, x);
     }
-    if (part && ex.errorCode <= 4 && part->data && x && x->data) {
+    if (part && ex.errorCode <= RTE_LAST_WARNING && part->data && x && x->data) {
         qData& p = *part->data;
         switch (op) {
         case OP_INDEXED_ADD_ASSIGN: case OP_INDEXED_CONCAT_ASSIGN: p.addInPlace(*x->data, part->dims); break;
@@ -551,7 +551,7 @@ static void indexedCompoundAssign(qExecutor& ex, Loop& L, int op, qVar* target) 
         case OP_INDEXED_MUL_ASSIGN: p.multiplyInPlace(*x->data, part->dims); break;
         default: p.divideInPlace(*x->data, part->dims); break;
         }
-        if (ex.errorCode <= 4) {
+        if (ex.errorCode <= RTE_LAST_WARNING) {
             target->storeSubArray(*part, *entry, ex.firstIndex, &ex.errorCode, &ex.errorVarName);
             target->markChanged();
         }
@@ -883,7 +883,7 @@ static int returnFromFunction(qExecutor& ex, bool withValue) {
         } else {
             r->type = ret->type;
             r->displayName = ret->name;
-            if (ret->type > 0 && ex.errorCode <= 4) {
+            if (ret->type > 0 && ex.errorCode <= RTE_LAST_WARNING) {
                 ex.errorCode = RTE_NO_RETURN_VALUE;
                 ex.errorVarName = ret->name;
             }
@@ -1949,12 +1949,12 @@ int qExecutor::generalStep(int n, int* runState, int* out) {
                 errorCode = RTE_STACK;
                 break;
             }
-            if (errorCode <= 4) {
+            if (errorCode <= RTE_LAST_WARNING) {
                 if (!s->data) fail(RTE_UNDEFINED_VARIABLE, s);
                 else if (!isFloatReal(s)) fail(RTE_TYPE, s);
                 else if (s->rank != 0) fail(RTE_DIMENSION, s);
             }
-            if (errorCode <= 4) {
+            if (errorCode <= RTE_LAST_WARNING) {
                 // A length beyond the tick counter waits as long as the
                 // counter reaches (about 24 days: until the user stops it)
                 // rather than wrap into no wait and a stray invalid
@@ -2013,7 +2013,7 @@ int qExecutor::generalStep(int n, int* runState, int* out) {
     case OP_PUSH_COPY: {
         qVar* v = L.local(n);
         if (!v || !v->data) {
-            if (errorCode <= 4) fail(RTE_UNDEFINED_VARIABLE, v);
+            if (errorCode <= RTE_LAST_WARNING) fail(RTE_UNDEFINED_VARIABLE, v);
             // The argument slot still gets its item: an undefined copy,
             // so that a call goes on under HIDEERROR with the parameter
             // undefined rather than binding the wrong argument.
@@ -2046,7 +2046,7 @@ int qExecutor::generalStep(int n, int* runState, int* out) {
             break;
         }
         list->buildList(*operandStack, countRegister, &errorCode, &errorVarName);
-        if (errorCode <= 4 && list->data) {
+        if (errorCode <= RTE_LAST_WARNING && list->data) {
             uint8_t kind = target->kind;
             target->moveFrom(*list);
             if (kind == VK_MATRIX) target->kind = kind;
@@ -2070,7 +2070,7 @@ int qExecutor::generalStep(int n, int* runState, int* out) {
         qIndexEntry* entry = indexStack->topEntry();
         const bool list = opcode >= OP_ASSIGN_INDEXED_LIST;
         if (!entry) {
-            if (errorCode <= 4) fail(RTE_INDEX, L.local(n));
+            if (errorCode <= RTE_LAST_WARNING) fail(RTE_INDEX, L.local(n));
             operandStack->popN(list ? countRegister : 1);
             break;
         }
@@ -2130,7 +2130,7 @@ int qExecutor::generalStep(int n, int* runState, int* out) {
         L.local(n)->refuseAppend(*operandStack, count, &errorCode, &errorVarName);
         if (slot >= 2) {
             if (indexStack->topEntry()) indexStack->dropTop(*operandStack);
-            else if (errorCode <= 4) fail(RTE_INDEX, L.local(n));
+            else if (errorCode <= RTE_LAST_WARNING) fail(RTE_INDEX, L.local(n));
         }
         break;
     }
@@ -2189,7 +2189,7 @@ int qExecutor::generalStep(int n, int* runState, int* out) {
             errorCode = RTE_STACK;
             break;
         }
-        if (errorCode <= 4) {
+        if (errorCode <= RTE_LAST_WARNING) {
             errorVarName = nullptr;
             if (!b || !b->data) fail(RTE_UNDEFINED_VARIABLE, b);
             else if (b->type != VT_BOOLEAN) fail(RTE_TYPE, b);

@@ -209,7 +209,7 @@ public:
     void clearReportedError();
     static int32_t runtimeErrorHelpId(int32_t code);
     static int32_t isDllErrorCode(int32_t code) { return code > 9999 ? 1 : 0; }
-    static int32_t isFatalErrorCode(int32_t code) { return code >= 32 ? 1 : 0; }
+    static int32_t isFatalErrorCode(int32_t code) { return code >= RTE_FIRST_FATAL ? 1 : 0; }
 
     int32_t viewCallingFunction();
     int32_t viewCalledFunction();

@@ -116,7 +116,7 @@ bool checkDialogArgs(qExecutor& ex, int n, const bool* wantString, const int* ma
 
 void qExecutor::printItems(int n, int mode) {
     if (n < 0) n = 0;
-    if (errorCode > 4) {
+    if (errorCode > RTE_LAST_WARNING) {
         operandStack->popN(n);
         return;
     }
@@ -189,7 +189,7 @@ void qExecutor::outputGraph(int n) {
     int count = 0;
     collectViewItems(*this, n, 4, tables, count);
     if (count < 0) return;
-    if (outputDocument && errorCode <= 4) {
+    if (outputDocument && errorCode <= RTE_LAST_WARNING) {
         qVar* const* const view[4] = {t0, t1, t2, t3};
         const char* n0[kMaxViewItems] = {};
         const char* n1[kMaxViewItems] = {};
@@ -211,7 +211,7 @@ void qExecutor::outputTable(int n) {
     int count = 0;
     collectViewItems(*this, n, 2, tables, count);
     if (count < 0) return;
-    if (outputDocument && errorCode <= 4) {
+    if (outputDocument && errorCode <= RTE_LAST_WARNING) {
         qVar* const* const view[2] = {t0, t1};
         const char* n0[kMaxViewItems] = {};
         const char* n1[kMaxViewItems] = {};
@@ -227,7 +227,7 @@ void qExecutor::outputTable(int n) {
 
 void qExecutor::seekInput() {
     qInputCursor* in = inputOf(*this);
-    if (in && errorCode <= 4) {
+    if (in && errorCode <= RTE_LAST_WARNING) {
         errorVarName = nullptr;
         qVar* line = operandAt(*this, 2, 0);
         qVar* column = operandAt(*this, 2, 1);
@@ -246,9 +246,9 @@ void qExecutor::seekInput() {
 
 void qExecutor::readInput(int n) {
     qInputCursor* in = inputOf(*this);
-    if (in && errorCode <= 4) {
+    if (in && errorCode <= RTE_LAST_WARNING) {
         errorVarName = nullptr;
-        for (int i = 0; i < n && errorCode <= 4; ++i) {
+        for (int i = 0; i < n && errorCode <= RTE_LAST_WARNING; ++i) {
             qVar* v = operandAt(*this, n, i);
             if (operandMissing(*this, n, i) || !v) {
                 errorCode = RTE_STACK;
@@ -266,7 +266,7 @@ void qExecutor::readInput(int n) {
 
 void qExecutor::readInputTable(int n) {
     qInputCursor* in = inputOf(*this);
-    if (in && errorCode <= 4) {
+    if (in && errorCode <= RTE_LAST_WARNING) {
         errorVarName = nullptr;
         uint32_t rows = 1;
         for (int i = n - 1; i >= 0; --i) {
@@ -286,8 +286,8 @@ void qExecutor::readInputTable(int n) {
             v->markChanged();
             if (v->rank > 0 && v->dims[0] > rows) rows = v->dims[0];
         }
-        for (uint32_t j = 0; j < rows && errorCode <= 4; ++j) {
-            for (int i = 0; i < n && errorCode <= 4; ++i) {
+        for (uint32_t j = 0; j < rows && errorCode <= RTE_LAST_WARNING; ++j) {
+            for (int i = 0; i < n && errorCode <= RTE_LAST_WARNING; ++i) {
                 qVar* v = operandAt(*this, n, i);
                 const uint32_t length = v->rank == 0 ? 1 : v->dims[0];
                 if (j >= length) continue;
@@ -312,7 +312,7 @@ void qExecutor::readInputTable(int n) {
                 }
                 if (lineEnded) break;
             }
-            if (errorCode > 4) break;
+            if (errorCode > RTE_LAST_WARNING) break;
             in->nextReadLine();
             const long line = in->cursorLine();
             if (line >= in->lineCount() ||
@@ -325,7 +325,7 @@ void qExecutor::readInputTable(int n) {
 
 void qExecutor::readInputLine() {
     qInputCursor* in = inputOf(*this);
-    if (in && errorCode <= 4) {
+    if (in && errorCode <= RTE_LAST_WARNING) {
         errorVarName = nullptr;
         qVar* v = operandStack->peek();
         if (!v) {
@@ -358,13 +358,13 @@ int32_t qExecutor::isInputAtEnd() {
 void qExecutor::inputDialog(int n) {
     if (n < 0) n = 0;
     const int items = 2 * n;
-    if (errorCode > 4) {
+    if (errorCode > RTE_LAST_WARNING) {
         operandStack->popN(items);
         return;
     }
     errorVarName = nullptr;
     // Checks from the last pair to the first.
-    for (int p = n - 1; p >= 0 && errorCode <= 4; --p) {
+    for (int p = n - 1; p >= 0 && errorCode <= RTE_LAST_WARNING; --p) {
         qVar* v = operandAt(*this, items, 2 * p + 1);
         qVar* prompt = operandAt(*this, items, 2 * p);
         if (operandMissing(*this, items, 2 * p + 1) || !v) {
@@ -376,7 +376,7 @@ void qExecutor::inputDialog(int n) {
             break;
         }
         if (!v->data) defineEmptyScalar(*this, v);
-        if (errorCode > 4) break;
+        if (errorCode > RTE_LAST_WARNING) break;
         if (operandMissing(*this, items, 2 * p) || !prompt) {
             errorCode = RTE_STACK;
             break;
@@ -385,7 +385,7 @@ void qExecutor::inputDialog(int n) {
         else if (prompt->type != VT_STRING) fail(RTE_TYPE, prompt);
         else if (prompt->rank != 0) fail(RTE_DIMENSION, prompt);
     }
-    for (int p = 0; p < n && errorCode <= 4; ++p) {
+    for (int p = 0; p < n && errorCode <= RTE_LAST_WARNING; ++p) {
         qVar* v = operandAt(*this, items, 2 * p + 1);
         qVar* prompt = operandAt(*this, items, 2 * p);
         qVar* text = qVar::allocate();
@@ -417,7 +417,7 @@ void qExecutor::inputDialog(int n) {
 }
 
 void qExecutor::menuHandler() {
-    if (errorCode > 4) {
+    if (errorCode > RTE_LAST_WARNING) {
         operandStack->popN(3);
         return;
     }
@@ -447,7 +447,7 @@ void qExecutor::menuHandler() {
 
 void qExecutor::fileDialogHandler(bool save) {
     std::string path;
-    if (errorCode <= 4) {
+    if (errorCode <= RTE_LAST_WARNING) {
         errorVarName = nullptr;
         qVar* title = operandAt(*this, 3, 0);
         qVar* name = operandAt(*this, 3, 1);

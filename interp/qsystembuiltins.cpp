@@ -77,7 +77,7 @@ int qRunCommand(const std::string& cmd, const std::string& folder) {
 }
 
 void builtinClock(qExecutor& ex) {
-    if (ex.errorCode > 4) return;
+    if (ex.errorCode > RTE_LAST_WARNING) return;
     F f(ex, 0);
     qVar* r = f.newScalar(VT_REAL);
     if (!r) return;
@@ -86,7 +86,7 @@ void builtinClock(qExecutor& ex) {
 }
 
 void builtinTime(qExecutor& ex) {
-    if (ex.errorCode > 4) return;
+    if (ex.errorCode > RTE_LAST_WARNING) return;
     F f(ex, 0);
     qVar* r = f.newTemp(VT_STRING, 0, nullptr);
     if (!r) return;

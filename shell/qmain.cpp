@@ -59,8 +59,8 @@ int localDateStamp(std::time_t t) {
 }
 
 std::string defaultPdfPrinterPath() {
-    const char* home = std::getenv("HOME");
-    return std::string(home && *home ? home : ".") + "/Tavoret.pdf";
+    const std::string home = qHomeFolder();
+    return (home.empty() ? std::string("./") : home) + "Tavoret.pdf";
 }
 
 }  // namespace

@@ -97,7 +97,7 @@ qData* qStrArray::convertedCopy(qDims dims, int, int, int* err) const {
 void qStrArray::resizeConverted(qDims oldDims, qDims newDims, int, int, int* err) {
     if (qCount(oldDims) == qCount(newDims) && elems_) return;
     resize(oldDims, newDims, err);
-    if (*err <= 4) {
+    if (*err <= RTE_LAST_WARNING) {
         if (!buildList(qCount(newDims))) *err = RTE_OUT_OF_MEMORY;
     } else {
         freeElements(oldDims);

@@ -338,6 +338,51 @@ TEST_F(FindFrameTest, FindOfAFieldSelectsItWholeAndReplacingRefusesLetters) {
     EXPECT_EQ(body(), std::vector<std::string>{"see " + field + " here"});
 }
 
+// A replacement the paragraph has no room for: the store's own message, not
+// the field's, and nothing changes; Replace All ends at it.
+TEST_F(FindFrameTest, AReplacementTooLongForTheParagraphSaysSoAndChangesNothing) {
+    const int room = doc->maxLineLength;
+    ASSERT_GT(room, 100);
+    const std::string full = "ab " + std::string(std::size_t(room - 7), 'x') + " ab";
+    ASSERT_EQ(int(full.size()), room - 1);
+    setBody({full, "ab"});
+    // Compared whole, told by the first difference (the paragraph is long).
+    auto bodyIs = [&](const std::vector<std::string>& expected) {
+        const std::vector<std::string> now = body();
+        if (now == expected) return std::string("same");
+        if (now.size() != expected.size()) return "paragraphs: " + std::to_string(now.size());
+        for (std::size_t i = 0; i < now.size(); ++i)
+            if (now[i] != expected[i])
+                return "paragraph " + std::to_string(i) + " of " + std::to_string(now[i].size()) + " bytes, begins " +
+                       now[i].substr(0, 6);
+        return std::string("?");
+    };
+    repInfo().what = "ab";
+    repInfo().with = "abcd";
+    repInfo().verify = 0;
+    repInfo().replaceAll = 0;
+    doc->findCommand(qCM_REPLACE_AGAIN);
+    rest();
+    EXPECT_EQ(boxes(), std::vector<std::string>{"Tavoret|Paragraph size limit exceeded"});
+    EXPECT_EQ(bodyIs({full, "ab"}), "same");
+
+    caretAt(0, 0);
+    repInfo().replaceAll = 1;
+    doc->findCommand(qCM_REPLACE_AGAIN);
+    rest();
+    EXPECT_EQ(boxes(), (std::vector<std::string>{"Tavoret|Paragraph size limit exceeded",
+                                                 "Tavoret|Paragraph size limit exceeded"}));
+    EXPECT_EQ(bodyIs({full, "ab"}), "same");
+    // One byte shorter it fits: the first match is replaced.
+    caretAt(0, 0);
+    repInfo().with = "abc";
+    repInfo().replaceAll = 0;
+    doc->findCommand(qCM_REPLACE_AGAIN);
+    rest();
+    EXPECT_EQ(boxes().size(), 2u);
+    EXPECT_EQ(bodyIs({"abc" + full.substr(2), "ab"}), "same");
+}
+
 // ---------------------------------------------------------------- Replace
 
 TEST_F(FindFrameTest, ReplaceOneKeepsTheAttributesAroundIt) {

@@ -2,6 +2,7 @@
 
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <pwd.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -17,6 +18,7 @@
 
 #include "foundation/qmemory.h"
 #include "foundation/qtavinfo.h"
+#include "tests/common/envscope.h"
 #include "tests/common/tavtest.h"
 
 namespace {
@@ -348,6 +350,41 @@ TEST_F(Settings, DefaultLocations) {
     setenv("HOME", savedHome.c_str(), 1);
     if (hadXdg) setenv("XDG_CONFIG_HOME", savedXdg.c_str(), 1);
     else unsetenv("XDG_CONFIG_HOME");
+}
+
+// The XDG folders: the variable when it is an absolute path, else under
+// the home folder, which is $HOME when that is absolute and else the one
+// the password database gives (never the current folder).
+TEST(XdgFolders, FallBackToTheHomeOfThePasswordDatabase) {
+    const passwd* pw = getpwuid(getuid());
+    ASSERT_NE(pw, nullptr);
+    ASSERT_EQ(pw->pw_dir[0], '/');
+    std::string own = pw->pw_dir;
+    if (own.back() != '/') own += '/';
+    const struct {
+        const char* home;  // null: unset
+        const char* xdg;
+        std::string folder;
+    } cases[] = {
+        {"/h/ann", "/x/data", "/x/data/"},
+        {"/h/ann", "/x/data/", "/x/data/"},
+        {"/h/ann", nullptr, "/h/ann/.local/share/"},
+        {"/h/ann/", "", "/h/ann/.local/share/"},
+        {"/h/ann", "relative/data", "/h/ann/.local/share/"},
+        {nullptr, nullptr, own + ".local/share/"},
+        {"", nullptr, own + ".local/share/"},
+        {"relative/home", nullptr, own + ".local/share/"},
+        {nullptr, "/x/data", "/x/data/"},
+    };
+    for (const auto& c : cases) {
+        const tavEnvScope home("HOME", c.home), xdg("XDG_DATA_HOME", c.xdg);
+        const std::string where = std::string("HOME=") + (c.home ? c.home : "(unset)") +
+                                  " XDG_DATA_HOME=" + (c.xdg ? c.xdg : "(unset)");
+        EXPECT_EQ(qXdgFolder("XDG_DATA_HOME", ".local/share"), c.folder) << where;
+        EXPECT_EQ(qHomeFolder(), c.home && c.home[0] == '/' ? std::string("/h/ann/") : own) << where;
+    }
+    const tavEnvScope home("HOME", nullptr), xdg("XDG_CONFIG_HOME", nullptr);
+    EXPECT_EQ(qTavInfo::defaultSettingsFile(), own + ".config/Tavoret/Tavoret.ini");
 }
 
 TEST(InstallDirectory, IsTheExecutablesFolder) {

@@ -28,6 +28,7 @@
 #include "ui/qprintmanager.h"
 #include "ui/qprinterdisplay.h"
 #include "foundation/qtavinfo.h"
+#include "foundation/qversion.h"
 #include "platform/qt/zapp.h"
 #include "platform/qt/zframestate.h"
 #include "platform/qkeycodes.h"
@@ -962,7 +963,7 @@ TEST(MainFrameCommands, HelpAboutRunsTheAboutBox) {
     });
     EXPECT_EQ(frame.onCommand(qCM_ABOUT, 0), 1);
     EXPECT_EQ(title, "About Tavoret");
-    EXPECT_EQ(product, qAboutDlg::kProductText);
+    EXPECT_EQ(product, qProductName);
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
     EXPECT_TRUE(f.boxes().empty());
 }
