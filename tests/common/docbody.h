@@ -4,13 +4,11 @@
 // runs (the layout pass finishes there).
 #pragma once
 
-#include <chrono>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "doceditor/editor/qdoceditor.h"
-#include "platform/qt/zapp.h"
+#include "tests/common/settle.h"
 
 // False when the editor refused an insertion or a deletion.
 inline bool tavSetBody(qDocEditor& ed, const std::vector<std::string>& paras) {
@@ -30,16 +28,4 @@ inline bool tavSetBody(qDocEditor& ed, const std::vector<std::string>& paras) {
 // numbering, the spelling) is done, at most `steps` of them.
 inline void tavSettle(qDocEditor& ed, int steps = 200000) {
     for (int i = 0; i < steps && ed.idleTaskActive; ++i) ed.idleStep();
-}
-
-// Waits, through the application's event loop and idle rounds, until the
-// guard that swallows the click that brought the focus has lapsed; false
-// when it never does.
-inline bool tavWaitOutFirstClickGuard(qDocEditor& ed) {
-    for (int i = 0; i < 100 && ed.firstClickGuard(); ++i) {
-        zApp::instance().processEvents();
-        zApp::instance().runIdleRound();
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return !ed.firstClickGuard();
 }
