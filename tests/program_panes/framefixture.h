@@ -59,7 +59,7 @@ struct FrameFixture {
 #endif
         frame->setClientSize(1000, 800);
         frame->show();
-        settle();
+        tavSettle();
     }
     QMainWindow* mainWindow() const {
         for (QWidget* w : QApplication::topLevelWidgets())
@@ -71,7 +71,7 @@ struct FrameFixture {
         QWidget* target = QApplication::focusWidget();
         if (!target) target = mainWindow();
         QTest::keyClick(target, k, mods);
-        settle(5);
+        tavSettle();
     }
     // Message boxes shown so far, in order.
     std::vector<std::string> boxes() const {

@@ -189,15 +189,15 @@ TEST(HelpInTheWindow, TheContextActionOnAKeywordShowsItsTopic) {
     FrameFixture f;
     qProgram* p = f.frame->newProgram();
     ASSERT_NE(p, nullptr);
-    settle();
+    tavSettle();
     qEditor* pane = p->editorPane(p->mainEditor);
     setEditorText(*pane, "x = 0\nFOR i = 1 TO 3 DO x = x + i\nPRINTLN x");
     p->focusPane(pane);
-    settle();
+    tavSettle();
     // A right click on the O of FOR (row 1, column 1).
     const QPoint at(pane->textLeft + 1 * pane->charWidth + 1, pane->textTop + 1 * pane->lineHeight + pane->lineHeight / 2);
     QTest::mouseClick(zPaneSurface(pane), Qt::RightButton, Qt::NoModifier, at);
-    settle();
+    tavSettle();
     zHelpViewer* v = f.frame->helpViewer().viewer();
     ASSERT_NE(v, nullptr);
     EXPECT_TRUE(v->isShown());
@@ -226,11 +226,11 @@ TEST(HelpInTheWindow, CtrlF1OnTheCaretsKeywordShowsItsTopicElseTheSearchAndF1The
     using H = HelpRecorder::Call;
     qProgram* p = f.frame->newProgram();
     ASSERT_NE(p, nullptr);
-    settle();
+    tavSettle();
     qEditor* pane = p->editorPane(p->mainEditor);
     setEditorText(*pane, "y = sqrt(2)\nz = y");
     p->focusPane(pane);
-    settle();
+    tavSettle();
     pane->placeCaret(0, 5);
     f.key(Qt::Key_F1, Qt::ControlModifier);
     pane->placeCaret(1, 4);  // on the name y: no keyword
@@ -246,7 +246,7 @@ TEST(HelpInTheWindow, F1OnADivisionByZeroLineShowsTopic3002) {
     FrameFixture f;
     qProgram* p = f.frame->newProgram();
     ASSERT_NE(p, nullptr);
-    settle();
+    tavSettle();
     setEditorText(*p->editorPane(p->mainEditor), "a = 1\nb = 0\nq = a / b\nPRINTLN q");
     p->editorPane(p->mainEditor)->undoList.markB = -1;
     p->runProgram();
@@ -257,10 +257,10 @@ TEST(HelpInTheWindow, F1OnADivisionByZeroLineShowsTopic3002) {
         if (p->messagePane->lineText(i).find("Division by zero") != std::string::npos) line = i;
     ASSERT_GE(line, 0);
     p->stopProgram(1);
-    settle();
+    tavSettle();
     p->focusPane(p->messagePane);
     p->messagePane->selectMessage(line, false);
-    settle();
+    tavSettle();
     f.key(Qt::Key_F1);
     zHelpViewer* v = f.frame->helpViewer().viewer();
     ASSERT_NE(v, nullptr);
@@ -277,7 +277,7 @@ TEST(HelpInTheWindow, SearchTopicZeroAndExitAsTheFrameAnswersThem) {
     FrameFixture f;
     qProgram* p = f.frame->newProgram();
     ASSERT_NE(p, nullptr);
-    settle();
+    tavSettle();
     EXPECT_EQ(f.frame->showHelpTopic(0), 0);
     EXPECT_EQ(f.frame->showHelpPopup(-1), -1);
     EXPECT_EQ(f.frame->helpViewer().viewer(), nullptr);  // nothing shown
@@ -295,6 +295,6 @@ TEST(HelpInTheWindow, SearchTopicZeroAndExitAsTheFrameAnswersThem) {
     EXPECT_EQ(v->widget()->parentWidget(), f.frame->widget());
     // Exit: the programs close, then the viewer.
     EXPECT_TRUE(f.frame->onClose());
-    settle();
+    tavSettle();
     EXPECT_FALSE(v->isShown());
 }

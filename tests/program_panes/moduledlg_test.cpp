@@ -55,7 +55,7 @@ struct DialogFixture : ProgFixture {
         }
         p->openModuleDialog();
         dlg = p->moduleDialog;
-        settle();
+        tavSettle();
     }
 };
 
@@ -87,7 +87,7 @@ TEST(ModuleDialog, TypingNamesAndPaths) {
     EXPECT_EQ(top.entries[2]->fileName->fullPath, "missing.tav");
     EXPECT_FALSE(top.entries[2]->flags & MODULE_FILE_EXISTS);
     auto redInRow = [&](int entry) {
-        settle();
+        tavSettle();
         zBitmap img = d.pane->grab();
         const int y0 = 2 + d.pane->rowOf(entry) * d.pane->rowHeight;
         int red = 0;
@@ -289,7 +289,7 @@ TEST(ModuleDialog, FocusGraysSharedCommandsAndPassesCommandsOn) {
         {8413, false}, {8412, true}, {8401, true}, {qCM_MESSAGE, true}};
     for (auto [id, stays] : menuItems) f.editMenu.appendItem(id, "item " + std::to_string(id));
     f.frame->activateChild(&p);
-    settle();
+    tavSettle();
     for (int item = 0; item < f.toolBar->itemCount(); ++item) f.toolBar->enableButton(item, true);
     for (auto [id, stays] : menuItems) f.editMenu.enableItem(id, true);
     qDocBar docBar(f.frame.get());
@@ -297,7 +297,7 @@ TEST(ModuleDialog, FocusGraysSharedCommandsAndPassesCommandsOn) {
     docBar.enableAll();
     ASSERT_EQ(docBar.enabled(), 1);
     f.frame->activateChild(&d);
-    settle();
+    tavSettle();
     ASSERT_EQ(d.isActive, 1);
     EXPECT_EQ(docBar.enabled(), 0);
     p.bars.docBar = nullptr;
@@ -313,7 +313,7 @@ TEST(ModuleDialog, FocusGraysSharedCommandsAndPassesCommandsOn) {
     ASSERT_GT(before, 0.0);
     EXPECT_EQ(d.onCommand(qCM_MESSAGE, 0), 1);
     EXPECT_EQ(p.bottomFraction, 0.0);
-    settle();
+    tavSettle();
     EXPECT_TRUE(w(&d)->isAncestorOf(QApplication::focusWidget()) || w(&d) == QApplication::focusWidget());
     // An accelerator for it opens the area again.
     EXPECT_EQ(d.onCommand(qCM_MESSAGE, 1), 1);
@@ -324,7 +324,7 @@ TEST(ModuleDialog, FocusGraysSharedCommandsAndPassesCommandsOn) {
     EXPECT_EQ(p.bottomFraction, 0.0);
     // The run commands leave the focus in the program window.
     EXPECT_EQ(d.onCommand(8405, 0), 1);
-    settle();
+    tavSettle();
     QWidget* fw = QApplication::focusWidget();
     EXPECT_TRUE(fw && (w(&p) == fw || w(&p)->isAncestorOf(fw)));
 }
@@ -335,7 +335,7 @@ TEST(ModuleDialog, NameTipFollowsTheDialog) {
     DialogFixture f;
     qModuleDlg& d = *f.dlg;
     QTest::keyClick(w(d.nameEdit), Qt::Key_X);
-    settle();
+    tavSettle();
     ASSERT_EQ(d.nameTipShown, 1);
     QWidget* tip = w(d.tip);
     ASSERT_TRUE(tip->isVisible());
@@ -343,7 +343,7 @@ TEST(ModuleDialog, NameTipFollowsTheDialog) {
     EXPECT_EQ(tip->pos(), QPoint(d.nameTipX, d.nameTipY));
     const QPoint before = tip->mapToGlobal(QPoint(0, 0));
     w(&d)->move(w(&d)->pos() + QPoint(37, 21));
-    settle();
+    tavSettle();
     EXPECT_TRUE(tip->isVisible());
     EXPECT_EQ(tip->mapToGlobal(QPoint(0, 0)) - before, QPoint(37, 21));
     EXPECT_EQ(tip->mapToGlobal(QPoint(0, 0)) - client->mapToGlobal(QPoint(0, 0)), QPoint(d.nameTipX, d.nameTipY));

@@ -183,7 +183,7 @@ TEST(ProgramClose, NestedRunRefusesTheClose) {
     });
     timer.start(10);
     f.p->runProgram();
-    for (int i = 0; i < 3000 && (f.p->running || f.p->requestPending || f.p->paused); ++i) QTest::qWait(10);
+    tavWaitFor([&] { return !f.p->running && !f.p->requestPending && !f.p->paused; });
     timer.stop();
     ASSERT_TRUE(tried);
     EXPECT_TRUE(refused);

@@ -393,7 +393,7 @@ TEST(ProgramFiles, ReportFileOpensDocumentOnly) {
     EXPECT_EQ(w->shownDocument, w->report);
     EXPECT_EQ(w->report->title, "Document");
     EXPECT_EQ(w->caption(), "Document - r.rep (in " + f.dir + ")");
-    settle();
+    tavSettle();
     EXPECT_TRUE(w->report->isVisible());
     EXPECT_FALSE(w->messagePane->isVisible());
     EXPECT_FALSE(w->moduleTabs->isVisible());

@@ -20,14 +20,13 @@
 #include "program/panes/qtabctrl.h"
 #include "program/qmoduleentry.h"
 #include "program/qmodulelist.h"
+#include "tests/common/settle.h"
 #include "ui/qmdiframe.h"
 #include "ui/qstatusbar.h"
 #include "ui/qtoolbar.h"
 
 // The window's documents are stand-ins here (no document editor installed).
 inline qDocStandIn* standIn(qDocumentPane* d) { return static_cast<qDocStandIn*>(d); }
-
-inline void settle(int ms = 20) { QTest::qWait(ms); }
 
 // Types a character into a module's pane, which marks it modified.
 inline void typeInto(qProgram& p, qModuleEditor* e) {
@@ -70,7 +69,7 @@ struct ProgFixture {
         program = std::make_unique<qProgram>(frame.get(), bars, &header, untitled, path);
         program->show();
         program->setClientSize(w, h);
-        settle();
+        tavSettle();
         program->onClientSize(w, h);  // the size the test asked, whatever the frame's margins
         return *program;
     }

@@ -66,7 +66,7 @@ struct SessionFixture {
         frame = std::make_unique<qProgramFrame>(info);
         frame->setClientSize(1000, 800);
         frame->show();
-        settle();
+        tavSettle();
     }
     ~SessionFixture() { frame.reset(); }
 
@@ -86,11 +86,6 @@ struct SessionFixture {
         QWidget* target = QApplication::focusWidget();
         ASSERT_NE(target, nullptr);
         QTest::keyClicks(target, text);
-    }
-    // Waits for the run to come to rest (the idle list serves it).
-    bool waitFor(const std::function<bool()>& done, int ms = 5000) {
-        for (int i = 0; i < ms / 5 && !done(); ++i) QTest::qWait(5);
-        return done();
     }
     std::vector<std::string> boxes() const {
         std::vector<std::string> out;
@@ -121,16 +116,16 @@ TEST(ProgramSession, TypedFromOpenToReopen) {
         ASSERT_EQ(p->onCommand(qCM_SAVE, 0), 1);
         ASSERT_TRUE(std::filesystem::exists(f.dir + "demo.tav"));
         ASSERT_TRUE(f.frame->closeAll());
-        settle();
+        tavSettle();
     }
     const Bytes before = bytesOf(f.dir + "demo.tav");
     f.frame->openPathProbe = [&] { return f.dir + "demo.tav"; };
     ASSERT_EQ(f.frame->onCommand(qCM_OPEN, 0), 1);
-    settle();
+    tavSettle();
     qProgram* p = f.frame->activeProgram();
     ASSERT_NE(p, nullptr);
     p->setClientSize(900, 600);
-    settle();
+    tavSettle();
     qEditor* main = p->editorPane(p->mainEditor);
     ASSERT_TRUE(main->hasFocus());
     EXPECT_EQ(main->foldList.foldLengthAt(5), 1);
@@ -143,7 +138,7 @@ TEST(ProgramSession, TypedFromOpenToReopen) {
     EXPECT_EQ(main->lineText(2), "y = 2 +");
     f.ui.clearRequests();
     f.key(Qt::Key_F9, Qt::ControlModifier);
-    settle();
+    tavSettle();
     ASSERT_GE(p->messagePane->lineTotal(), 1u);
     EXPECT_EQ(p->messagePane->lineText(0), "Main - Error (line 3): Incomplete instruction");
     ASSERT_FALSE(f.boxes().empty());
@@ -152,7 +147,7 @@ TEST(ProgramSession, TypedFromOpenToReopen) {
         // The selected error row, XOR-ed with dark red on the white pane.
         qMsgEditor* pane = p->messagePane;
         pane->repaintAll();
-        settle(10);
+        tavSettle();
         const zBitmap b = pane->grab();
         b.save(std::string(TAV_TEST_TMP) + "/session_error_row.png");
         const int x = pane->textLeft + 50 * pane->charWidth;
@@ -167,13 +162,13 @@ TEST(ProgramSession, TypedFromOpenToReopen) {
     f.type(" 1");
     EXPECT_EQ(main->lineText(2), "y = 2 + 1");
     f.key(Qt::Key_F9);
-    ASSERT_TRUE(f.waitFor([&] { return p->running && p->currentExecutor->waiting; }));
+    ASSERT_TRUE(tavWaitFor([&] { return p->running && p->currentExecutor->waiting; }));
     EXPECT_EQ(draftText(p), "9 \n");
     EXPECT_EQ(p->shownDocument, p->draft);
 
     // F6 pauses at the WAIT; the execution line is marked.
     f.key(Qt::Key_F6);
-    ASSERT_TRUE(f.waitFor([&] { return p->paused && !p->requestPending; }));
+    ASSERT_TRUE(tavWaitFor([&] { return p->paused && !p->requestPending; }));
     EXPECT_EQ(f.state(), "Pause");
     EXPECT_EQ(p->errorLine, 4);
     EXPECT_EQ(main->executionLine, 4);
@@ -191,10 +186,10 @@ TEST(ProgramSession, TypedFromOpenToReopen) {
     // F8 over the rest of the wait, then F7 into sq: its heading.
     p->focusPane(main);
     f.key(Qt::Key_F8);
-    ASSERT_TRUE(f.waitFor([&] { return p->paused && !p->running && !p->requestPending; }));
+    ASSERT_TRUE(tavWaitFor([&] { return p->paused && !p->running && !p->requestPending; }));
     EXPECT_EQ(p->errorLine, 5);
     f.key(Qt::Key_F7);
-    ASSERT_TRUE(f.waitFor([&] { return p->paused && !p->running && !p->requestPending; }));
+    ASSERT_TRUE(tavWaitFor([&] { return p->paused && !p->running && !p->requestPending; }));
     EXPECT_EQ(p->errorLine, 0);
     ASSERT_NE(p->currentExecutor->currentInstance, nullptr);
     EXPECT_STREQ(p->currentExecutor->currentInstance->name, "sq");
@@ -222,7 +217,7 @@ TEST(ProgramSession, TypedFromOpenToReopen) {
     const bool reportShown = p->shownDocument == p->report;
     ASSERT_EQ(p->onCommand(qCM_CLOSE, 0), 1);
     EXPECT_TRUE(f.boxes().empty());  // nothing left to ask about
-    settle();
+    tavSettle();
     EXPECT_TRUE(f.frame->programWindows().empty());
 
     const Bytes after = bytesOf(f.dir + "demo.tav");
@@ -240,11 +235,11 @@ TEST(ProgramSession, TypedFromOpenToReopen) {
 
     // Reopened: the same text and fold; F9 runs the stored code.
     ASSERT_EQ(f.frame->onCommand(qCM_OPEN, 0), 1);
-    settle();
+    tavSettle();
     qProgram* q = f.frame->activeProgram();
     ASSERT_NE(q, nullptr);
     f.mainWindow()->activateWindow();
-    settle();
+    tavSettle();
     qEditor* again = q->editorPane(q->mainEditor);
     ASSERT_EQ(again->lineCount(), 7);
     EXPECT_EQ(again->lineText(2), "y = 2 + 1");
@@ -255,7 +250,7 @@ TEST(ProgramSession, TypedFromOpenToReopen) {
     ASSERT_NE(stored, nullptr);
     q->focusPane(again);
     f.key(Qt::Key_F9);
-    ASSERT_TRUE(f.waitFor([&] { return !q->running && !q->requestPending && !q->paused; }));
+    ASSERT_TRUE(tavWaitFor([&] { return !q->running && !q->requestPending && !q->paused; }));
     EXPECT_EQ(q->mainModule->proc->exModule, stored);  // not compiled again
     EXPECT_EQ(draftText(q), "9 \n9 \n");
 }
@@ -270,7 +265,7 @@ TEST(ProgramSession, ModuleSavedInOneWindowIsAskedAboutInTheOther) {
         f.ui.answerSaveFile(f.dir + "m.tav", 1);
         ASSERT_EQ(m->onCommand(qCM_SAVE, 0), 1);
         ASSERT_TRUE(f.frame->closeAll());
-        settle();
+        tavSettle();
     }
     qProgram* a = f.frame->newProgram();
     qProgram* b = f.frame->newProgram();
@@ -280,7 +275,7 @@ TEST(ProgramSession, ModuleSavedInOneWindowIsAskedAboutInTheOther) {
         ASSERT_EQ(w->showModule(w->moduleList->entries[0], 1), 1);
     }
     f.frame->activateChild(a);
-    settle();
+    tavSettle();
     a->focusPane(a->editorPane(a->currentEditor));
     f.key(Qt::Key_End);
     f.type("+1");
@@ -295,7 +290,7 @@ TEST(ProgramSession, ModuleSavedInOneWindowIsAskedAboutInTheOther) {
               0u);
     EXPECT_EQ(b->editorPane(b->moduleList->entries[0]->editor.get())->lineText(0), "FUNCTION g(x) = x+1");
     EXPECT_EQ(b->moduleList->relinkNeeded, 1);
-    settle();
+    tavSettle();
     EXPECT_EQ(f.frame->activeProgram(), a);
 }
 
@@ -314,7 +309,7 @@ TEST(ProgramSession, CloseAllAndExitAskUnderTheirCaptions) {
     EXPECT_EQ(f.frame->onCommand(qCM_CLOSE_ALL, 0), 1);
     ASSERT_EQ(f.ui.requests().size(), 1u);
     EXPECT_EQ(f.ui.requests()[0].caption, "Close All");
-    settle();
+    tavSettle();
     EXPECT_EQ(f.frame->programWindows().size(), 2u);
     f.ui.clearRequests();
     f.ui.answerButton(qIDNO);
@@ -322,6 +317,6 @@ TEST(ProgramSession, CloseAllAndExitAskUnderTheirCaptions) {
     ASSERT_EQ(f.ui.requests().size(), 1u);
     EXPECT_EQ(f.ui.requests()[0].caption, "Exit");
     EXPECT_EQ(f.ui.requests()[0].text, "Source of Program<1> has been changed.\nSave Program before closing?   ");
-    settle();
+    tavSettle();
     EXPECT_TRUE(f.frame->programWindows().empty());
 }

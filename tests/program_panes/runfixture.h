@@ -34,7 +34,7 @@ struct RunFixture : ProgFixture {
         p = program.get();
         p->show();
         p->setClientSize(900, 700);
-        settle();
+        tavSettle();
         p->onClientSize(900, 700);
         p->isActive = 1;
         ui.setEcho(nullptr);
