@@ -29,6 +29,7 @@
 #include "foundation/qfileops.h"
 #include "platform/qt/zapp.h"
 #include "platform/qui.h"
+#include "tests/common/settle.h"
 #include "tests/common/tavtest.h"
 #include "ui/qfontsizes.h"
 #include "tests/common/dialogtest.h"
@@ -233,7 +234,7 @@ TEST_F(FormatDialogs, CharSampleCentred) {
     std::unique_ptr<qFormatCharDlg> dlg(makeCharDlg(1));
     dlg->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(dlg->widget()));
-    QTest::qWait(30);
+    tavSettle();
     qFontSamplePane* pane = dlg->sample;
     ASSERT_NE(pane, nullptr);
     const zBitmap shot = pane->grab();
@@ -542,14 +543,7 @@ struct StyleTables {
     }
 };
 
-QWidget* activeDialog() {
-    QWidget* w = QApplication::activeModalWidget();
-    for (int i = 0; !w && i < 100; ++i) {
-        QTest::qWait(5);
-        w = QApplication::activeModalWidget();
-    }
-    return w;
-}
+QWidget* activeDialog() { return dialogtest::modalDialog(); }
 
 // Runs f on the modal dialog the next step opens.
 void onNextDialog(std::function<void(QWidget*)> f) {
