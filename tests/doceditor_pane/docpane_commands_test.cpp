@@ -34,6 +34,7 @@
 #include "ui/qprinterdisplay.h"
 #include "ui/qprintmanager.h"
 #include "tests/common/docbody.h"
+#include "tests/common/dialogtest.h"
 #include "tests/common/tavtest.h"
 #include "ui/qstatusbar.h"
 
@@ -60,7 +61,7 @@ struct DocFrame : DocPanesInstalled, FrameFixture {
         p->memoryProbe = [this] { return memory; };
         report = static_cast<qDocPane*>(p->report);
         p->onDocumentTabSelected(0);
-        settle();
+        tavSettle();
         focusReport();
     }
     qDocBar& bar() { return frame->docBar(); }
@@ -68,7 +69,7 @@ struct DocFrame : DocPanesInstalled, FrameFixture {
 
     void focusReport() {
         p->focusPane(report);
-        settle(5);
+        tavSettle();
         runIdle();
     }
     // The editor's idle steps until it has no work left.
@@ -109,7 +110,7 @@ struct DocFrame : DocPanesInstalled, FrameFixture {
         QWidget* target = QApplication::focusWidget();
         ASSERT_NE(target, nullptr);
         QTest::keyClick(target, k, mods);
-        settle(5);
+        tavSettle();
         runIdle();
     }
     // A button of the document bar clicked with the mouse.
@@ -117,7 +118,7 @@ struct DocFrame : DocPanesInstalled, FrameFixture {
         const qToolBarItem& it = bar().item(item);
         ASSERT_NE(it.button, nullptr);
         QTest::mouseClick(it.button->widget(), Qt::LeftButton);
-        settle(5);
+        tavSettle();
         runIdle();
     }
     int beeps() const {
@@ -135,11 +136,7 @@ struct DocFrame : DocPanesInstalled, FrameFixture {
 // Runs f on the modal dialog once it shows.
 void whenModal(std::function<void(QWidget*)> f) {
     QTimer::singleShot(0, [f] {
-        QWidget* w = QApplication::activeModalWidget();
-        for (int i = 0; !w && i < 200; ++i) {
-            QTest::qWait(5);
-            w = QApplication::activeModalWidget();
-        }
+        QWidget* w = dialogtest::modalDialog();
         if (w) {
             EXPECT_TRUE(QTest::qWaitForWindowActive(w));
         }
@@ -241,7 +238,7 @@ TEST(DocPaneMenus, DocumentFormOfTheMenuBar) {
     EXPECT_FALSE(f.frame->menu(qMenuId::Edit).isItemShown(qCM_BLOCK));
     EXPECT_EQ(f.frame->menu(qMenuId::Search).itemHint(qCM_GO_PAGE), "Go to specified page");
     f.p->focusPane(f.p->editorPane(f.p->mainEditor));
-    settle(5);
+    tavSettle();
     EXPECT_EQ(f.frame->menuForm, 0);
     EXPECT_FALSE(f.frame->isMenuShown(&f.frame->menu(qMenuId::Tools)));
     EXPECT_TRUE(f.frame->menu(qMenuId::Edit).isItemShown(qCM_BLOCK));
@@ -319,7 +316,7 @@ TEST(DocPaneMenus, SubmenusAndNoMnemonicShared) {
     f.caretAt(0, 0);
     f.frame->commands.clear();
     EXPECT_TRUE(insert.trigger(qCM_FIELD_PAGE));
-    settle(5);
+    tavSettle();
     f.runIdle();
     EXPECT_EQ(f.frame->commands, (std::vector<std::pair<int, int>>{{qCM_FIELD_PAGE, 0}}));
     EXPECT_TRUE(f.checked(qCM_MAIN));
@@ -344,14 +341,14 @@ TEST(DocPaneMenus, SubmenusAndNoMnemonicShared) {
     EXPECT_EQ(f.frame->menuForm, 1);
     EXPECT_EQ(clashes(), std::vector<std::string>{}) << "document form";
     f.p->focusPane(f.p->editorPane(f.p->mainEditor));
-    settle(5);
+    tavSettle();
     ASSERT_EQ(f.frame->menuForm, 0);
     EXPECT_EQ(clashes(), std::vector<std::string>{}) << "program form";
     f.p->onCommand(qCM_NEW_INPUT, 0);
     f.p->onCommand(qCM_OPEN_EXTRA, 0);
-    settle(5);
+    tavSettle();
     f.p->focusPane(f.p->editorPane(f.p->mainEditor));
-    settle(5);
+    tavSettle();
     EXPECT_EQ(clashes(), std::vector<std::string>{}) << "program form, input and Extra open";
     f.focusReport();
     ASSERT_EQ(f.frame->menuForm, 1);
@@ -453,7 +450,7 @@ TEST(DocPaneCommands, DestroyedPaneClosesItsSpeller) {
         f.report->spellingActive = 1;
         f.p->draft->setEditable(true);  // the Draft checks nothing
         f.frame->destroyProgram(f.p);
-        settle(20);
+        tavSettle();
         EXPECT_TRUE(f.frame->programWindows().empty());
     }
     EXPECT_EQ(closed, 1);
@@ -579,7 +576,7 @@ TEST(DocPaneBars, FontChosenInTheBarAppliesOnFocus) {
     QComboBox* box = qobject_cast<QComboBox*>(f.bar().fontBox()->widget());
     ASSERT_NE(box, nullptr);
     box->setFocus();
-    settle(5);
+    tavSettle();
     f.bar().fontBox()->setSelection(other);
     EXPECT_EQ(f.para(0), "some text");
     f.focusReport();
@@ -615,7 +612,7 @@ TEST(DocPaneBars, ChoiceInABoxGivesTheFocusBackToTheDocument) {
     ASSERT_TRUE(f.bar().styleBox()->isDroppedDown());
     QTest::keyClick(styleBox->view(), Qt::Key_Down);
     QTest::keyClick(styleBox->view(), Qt::Key_Return);
-    settle(5);
+    tavSettle();
     f.runIdle();
     EXPECT_FALSE(f.bar().styleBox()->isDroppedDown());
     EXPECT_TRUE(f.report->hasFocus());
@@ -629,7 +626,7 @@ TEST(DocPaneBars, ChoiceInABoxGivesTheFocusBackToTheDocument) {
     const int clicked = 3;
     const QRect r = styleBox->view()->visualRect(styleBox->model()->index(clicked, 0));
     QTest::mouseClick(styleBox->view()->viewport(), Qt::LeftButton, {}, r.center());
-    settle(5);
+    tavSettle();
     f.runIdle();
     EXPECT_TRUE(f.report->hasFocus());
     EXPECT_EQ(styleOf(), clicked);
@@ -641,7 +638,7 @@ TEST(DocPaneBars, ChoiceInABoxGivesTheFocusBackToTheDocument) {
     ASSERT_TRUE(f.bar().styleBox()->isDroppedDown());
     QTest::keyClick(styleBox->view(), Qt::Key_Down);
     QTest::keyClick(styleBox->view(), Qt::Key_Escape);
-    settle(5);
+    tavSettle();
     f.runIdle();
     EXPECT_FALSE(f.bar().styleBox()->isDroppedDown());
     EXPECT_TRUE(f.report->hasFocus());
@@ -657,7 +654,7 @@ TEST(DocPaneBars, ChoiceInABoxGivesTheFocusBackToTheDocument) {
     const int sizeBefore = f.bar().fontSize();
     QTest::keyClick(sizeBox->view(), Qt::Key_Down);
     QTest::keyClick(sizeBox->view(), Qt::Key_Return);
-    settle(5);
+    tavSettle();
     f.runIdle();
     EXPECT_TRUE(f.report->hasFocus());
     f.select(0, 0, 0, 8);
@@ -713,12 +710,12 @@ TEST(DocPaneBars, RunGraysTheFocusedPanesBarsAtOnce) {
     f.focusReport();
     ASSERT_EQ(f.bar().enabled(), 1);
     f.p->runProgram();
-    for (int i = 0; i < 20000 && f.report->editable; ++i) zApp::instance().processEvents();
+    tavWaitFor([&] { return !f.report->editable; });
     EXPECT_EQ(f.report->editable, 0);
     EXPECT_EQ(f.bar().enabled(), 0);
     EXPECT_FALSE(f.progBar().item(9).state & qTBS_ENABLED);
     f.p->stopProgram(1);
-    settle(5);
+    tavSettle();
     EXPECT_EQ(f.report->editable, 1);
     EXPECT_EQ(f.bar().enabled(), 1);
 }
@@ -737,20 +734,20 @@ TEST(DocPaneBars, ActivatingTheWindowGivesTheActivePaneTheFocusAndItsBars) {
     QComboBox* box = qobject_cast<QComboBox*>(f.bar().fontBox()->widget());
     ASSERT_NE(box, nullptr);
     box->setFocus();
-    settle(5);
+    tavSettle();
     ASSERT_FALSE(f.report->hasFocus());
     QWidget other;
     other.setWindowTitle("other");
     other.resize(200, 100);
     other.show();
     other.activateWindow();
-    settle(20);
+    tavSettle();
     ASSERT_FALSE(main->isActiveWindow());
     // Meanwhile something grayed the shared buttons.
     f.progBar().enableButton(12, false);  // Find
     f.progBar().enableButton(2, false);   // Save
     main->activateWindow();
-    settle(20);
+    tavSettle();
     ASSERT_TRUE(main->isActiveWindow());
     EXPECT_TRUE(f.report->hasFocus());
     EXPECT_FALSE(static_cast<qDocPane*>(f.p->draft)->hasFocus());
@@ -844,7 +841,7 @@ TEST(DocPanePrint, BusyWaitingAndPageRange) {
     EXPECT_EQ(f.report->printPending, 1);
     EXPECT_EQ(f.report->inIdleList, 1);
     EXPECT_FALSE(std::ifstream(f.pdf).good());
-    for (int i = 0; i < 20000 && f.report->inIdleList; ++i) zApp::instance().processEvents();
+    tavWaitFor([&] { return !f.report->inIdleList; });
     EXPECT_EQ(f.report->printPending, 0);
     EXPECT_EQ(f.report->inIdleList, 0);
     EXPECT_EQ(f.report->printTitle, "Test.tav");

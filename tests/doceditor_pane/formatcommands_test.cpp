@@ -25,6 +25,7 @@
 #include "tests/doceditor_pane/docpanes_installed.h"
 #include "tests/program_panes/framefixture.h"
 #include "tests/common/docbody.h"
+#include "tests/common/dialogtest.h"
 
 // Qt's own last: its qRgb function would hide the colour record.
 #include <QAbstractButton>
@@ -50,9 +51,9 @@ struct FormatFrame : DocPanesInstalled, FrameFixture {
         // Lengths in centimetres.
         report->setInches(0);
         p->onDocumentTabSelected(0);
-        settle();
+        tavSettle();
         p->focusPane(report);
-        settle(5);
+        tavSettle();
         runIdle();
     }
     void runIdle() {
@@ -102,16 +103,12 @@ struct FormatFrame : DocPanesInstalled, FrameFixture {
     // Chooses the Format menu's item; act runs on the dialog it opens.
     void choose(int command, std::function<void(QWidget*)> act) {
         QTimer::singleShot(0, [act] {
-            QWidget* w = QApplication::activeModalWidget();
-            for (int i = 0; !w && i < 200; ++i) {
-                QTest::qWait(5);
-                w = QApplication::activeModalWidget();
-            }
+            QWidget* w = dialogtest::modalDialog();
             if (w) QTest::qWaitForWindowExposed(w);
             act(w);
         });
         EXPECT_TRUE(frame->menu(qMenuId::Format).trigger(command)) << command;
-        settle(5);
+        tavSettle();
         runIdle();
     }
     int undo() {

@@ -203,7 +203,7 @@ TEST_F(PicturesInDocument, ASequencePlaysOnWhileTheUserIsIdle) {
         }
         return draws >= 4;
     };
-    for (int i = 0; i < 400 && !stepped(); ++i) QTest::qWait(25);
+    tavWaitFor(stepped);
     EXPECT_GE(draws, 4);
     EXPECT_EQ(p->inOverdrawMode(), 1);
     EXPECT_TRUE(zApp::instance().hasIdleTask(&pane->idleTaskActive));
