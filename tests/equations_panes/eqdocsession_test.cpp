@@ -43,6 +43,7 @@
 #include "platform/qt/zpane.h"
 #include "platform/qt/ztristatebox.h"
 #include "program/panes/qprogcommands.h"
+#include "tests/common/settle.h"
 #include "tests/doceditor_pane/docpane_text.h"
 #include "tests/doceditor_pane/docpanes_installed.h"
 #include "tests/program_panes/framefixture.h"
@@ -92,9 +93,9 @@ struct SessionFrame : DocPanesInstalled, EquationsWithDialog, FrameFixture, DocP
     // The document's tab chosen and its pane focused, as a click does.
     void show(qDocPane* d) {
         p->onDocumentTabSelected(d == report ? 0 : 1);
-        settle(5);
+        tavSettle();
         p->focusPane(d);
-        settle(5);
+        tavSettle();
         runIdle(d);
     }
     // A key typed into the focused widget, as a user types it.
@@ -102,7 +103,7 @@ struct SessionFrame : DocPanesInstalled, EquationsWithDialog, FrameFixture, DocP
         QWidget* target = QApplication::focusWidget();
         if (!target) target = zPaneSurface(d);
         QTest::keyClick(target, k, mods);
-        settle(5);
+        tavSettle();
         runIdle(d);
     }
 };
@@ -205,11 +206,11 @@ std::string hexOf(const std::string& bytes) {
 
 void key(qEqDialog& d, Qt::Key k, Qt::KeyboardModifiers m = Qt::NoModifier) {
     QTest::keyClick(d.pane()->widget(), k, m);
-    QTest::qWait(2);
+    tavSettle();
 }
 void typeChars(qEqDialog& d, const char* text) {
     for (const char* c = text; *c; ++c) QTest::keyClick(d.pane()->widget(), *c);
-    QTest::qWait(2);
+    tavSettle();
 }
 
 // The stacked fraction's cell of the Templates palette clicked at its
@@ -231,7 +232,7 @@ void clickStackedFraction(qEqDialog& d) {
     EXPECT_EQ(palette->hoverRow(), 1);
     EXPECT_EQ(palette->hoverColumn(), 0);
     QTest::mouseRelease(page, Qt::LeftButton, Qt::NoModifier, centre);
-    QTest::qWait(2);
+    tavSettle();
     // Typing goes on in the equation.
     EXPECT_TRUE(d.pane()->hasFocus());
 }
@@ -277,7 +278,7 @@ std::vector<SessionStep> sessionSteps(qDocInfo* doc) {
         {"Text",
          [](qEqDialog& d) {
              QTest::mouseClick(d.controlWidget(qEqDialog::kModeText), Qt::LeftButton);
-             QTest::qWait(2);
+             tavSettle();
          },
          [doc](qEqWriter& w, SessionControls& c) {
              // Text mode types in the document's first face, upright.
@@ -290,7 +291,7 @@ std::vector<SessionStep> sessionSteps(qDocInfo* doc) {
         {"Underline",
          [](qEqDialog& d) {
              QTest::mouseClick(d.triStateBox(qEqDialog::kUnderline)->widget(), Qt::LeftButton);
-             QTest::qWait(2);
+             tavSettle();
          },
          [](qEqWriter& w, SessionControls& c) {
              c.underlineState = 1;
@@ -503,7 +504,7 @@ TEST(EqDocSession, CtrlQInAReportBuildsTheEquationOfASessionAndEditsItAgain) {
     const zRect r = objectRect(f.report, 0, 4);
     ASSERT_GT(r.right - r.left, 10);
     ASSERT_GT(r.bottom - r.top, 10);
-    settle(10);
+    tavSettle();
     const zBitmap shown = f.report->grab();
     saveGrab(shown, "eqsession-report.png");
     const zBitmap alone = drawnAlone(*e, f.report->docInfo);
@@ -545,7 +546,7 @@ TEST(EqDocSession, CtrlQInAReportBuildsTheEquationOfASessionAndEditsItAgain) {
     QWidget* surface = zPaneSurface(f.report);
     const QPoint centre((r.left + r.right) / 2, (r.top + r.bottom) / 2);
     QTest::mouseClick(surface, Qt::LeftButton, Qt::NoModifier, centre);
-    settle(5);
+    tavSettle();
     SessionFrame::runIdle(f.report);
     ASSERT_EQ(f.report->selectedObject, e);
     std::string edited;
@@ -591,7 +592,7 @@ TEST(EqDocSession, CtrlQInAReportBuildsTheEquationOfASessionAndEditsItAgain) {
         },
         ran);
     userDoubleClick(surface, centre);
-    settle(5);
+    tavSettle();
     SessionFrame::runIdle(f.report);
     ASSERT_EQ(ran, 3);
     EXPECT_EQ(qEqDialog::running(), nullptr);
@@ -637,11 +638,11 @@ TEST(EqDocSession, AnEquationCopiedFromTheReportIntoTheDraftShowsTheSameAndEdits
 
     // Selected by a click, copied with Ctrl+C.
     // The loop idles once before anyone can click.
-    settle(20);
+    tavSettle();
     const zRect inReport = objectRect(f.report, 0, 3);
     const QPoint reportCentre((inReport.left + inReport.right) / 2, (inReport.top + inReport.bottom) / 2);
     QTest::mouseClick(zPaneSurface(f.report), Qt::LeftButton, Qt::NoModifier, reportCentre);
-    settle(5);
+    tavSettle();
     SessionFrame::runIdle(f.report);
     ASSERT_EQ(f.report->selectedObject, original);
     f.type(f.report, Qt::Key_C, Qt::ControlModifier);
@@ -650,7 +651,7 @@ TEST(EqDocSession, AnEquationCopiedFromTheReportIntoTheDraftShowsTheSameAndEdits
     // The caret away from the equation, as in the Draft below.
     SessionFrame::caretAt(f.report, 0, 0);
     SessionFrame::runIdle(f.report);
-    settle(10);
+    tavSettle();
     const zBitmap reportShown = f.report->grab();
     saveGrab(reportShown, "eqsession-copy-report.png");
 
@@ -689,7 +690,7 @@ TEST(EqDocSession, AnEquationCopiedFromTheReportIntoTheDraftShowsTheSameAndEdits
     const zRect inDraft = objectRect(f.draft, 0, 3);
     EXPECT_EQ(inDraft.right - inDraft.left, inReport.right - inReport.left);
     EXPECT_EQ(inDraft.bottom - inDraft.top, inReport.bottom - inReport.top);
-    settle(10);
+    tavSettle();
     const zBitmap draftShown = f.draft->grab();
     saveGrab(draftShown, "eqsession-copy-draft.png");
     const std::vector<uint32_t> reportPixels = pixelsIn(reportShown, inReport);
@@ -705,13 +706,13 @@ TEST(EqDocSession, AnEquationCopiedFromTheReportIntoTheDraftShowsTheSameAndEdits
         },
         ran);
     userDoubleClick(zPaneSurface(f.draft), draftCentre);
-    settle(5);
+    tavSettle();
     SessionFrame::runIdle(f.draft);
     ASSERT_EQ(ran, 2);
     EXPECT_NE(recordOf(copy), record);
     EXPECT_EQ(recordOf(original), record);
     f.show(f.report);
-    settle(10);
+    tavSettle();
     const zBitmap reportAgain = f.report->grab();
     EXPECT_TRUE(pixelsIn(reportAgain, inReport) == reportPixels);
     EXPECT_EQ(f.para(f.report, 0), reportBytes);
@@ -746,12 +747,12 @@ TEST(EqDocSession, ANumberedEquationOpenedAgainAndClosedWithOkStaysWhereItWas) {
     ASSERT_EQ(ran, 1);
     qEquation* e = equationAt(f.report, 0);
     ASSERT_NE(e, nullptr);
-    settle(20);
+    tavSettle();
     const zRect r = objectRect(f.report, 0, 4);
     ASSERT_GT(r.bottom - r.top, 10);
     const int screenBefore = e->screenHeight, printerBefore = e->printerHeight;
     const double mmBefore = e->height();
-    settle(10);
+    tavSettle();
     const zBitmap first = f.report->grab();
     saveGrab(first, "eqreedit-first.png");
     // The equation's columns only: its number stays out.
@@ -774,7 +775,7 @@ TEST(EqDocSession, ANumberedEquationOpenedAgainAndClosedWithOkStaysWhereItWas) {
             ran);
         const int before = ran;
         userDoubleClick(zPaneSurface(f.report), centre);
-        settle(5);
+        tavSettle();
         SessionFrame::runIdle(f.report);
         ASSERT_EQ(ran, before + 1);
         EXPECT_EQ(e->screenHeight, screenBefore);
@@ -785,9 +786,9 @@ TEST(EqDocSession, ANumberedEquationOpenedAgainAndClosedWithOkStaysWhereItWas) {
         f.report->deselectObject();
         SessionFrame::caretAt(f.report, 0, 0);
         SessionFrame::runIdle(f.report);
-        settle(10);
+        tavSettle();
         EXPECT_EQ(objectRect(f.report, 0, 4), r);
-        settle(10);
+        tavSettle();
         const zBitmap again = f.report->grab();
         saveGrab(again, "eqreedit-again.png");
         EXPECT_EQ(inkedRows(again, band), rowsBefore);

@@ -34,6 +34,7 @@
 #include "platform/qt/zstatusline.h"
 #include "platform/qt/ztabctrl.h"
 #include "platform/qui.h"
+#include "tests/common/settle.h"
 #include "tests/equations_display/eqdisplay_helpers.h"
 #include "tests/equations_panes/eqdialog_fixture.h"
 
@@ -131,7 +132,7 @@ TEST_F(PaletteTest, PressOnAnEmptyCellHighlightsNothingDraggingOntoAFilledOneDoe
         ASSERT_NE(picture, nullptr);
         // Dragging onto the stacked fraction (row 1, column 0): highlighted
         // by inverting its 21 x 22 cell, and only that cell repainted.
-        QTest::qWait(10);
+        tavSettle();
         p->updateWindow();
         p->clearPaintLog();
         drag(d, centre(d, 1, 0));
@@ -377,7 +378,7 @@ TEST_F(PaletteTest, AnArrayWithZeroRowsBeepsAndOtherwiseTakesTheBoxesAndTheAlign
         // The caret in the new array: once painted, the boxes show its
         // size.
         d.pane()->updateWindow();
-        QTest::qWait(10);
+        tavSettle();
         EXPECT_EQ(d.arrayAtCursor(), 1);
         EXPECT_EQ(d.editBox(qEqDialog::kColumnsBox)->getText(), "3");
     });
@@ -457,7 +458,7 @@ TEST_F(PaletteTest, EachPageShowsItsCellsLinesSunkenFrameAndStatusText) {
         for (const Page& pg : pages) {
             SCOPED_TRACE(pg.file);
             tab(d, pg.letter);
-            QTest::qWait(10);
+            tavSettle();
             ASSERT_EQ(d.currentTab(), pg.tab);
             EXPECT_EQ(d.pane()->clientRect(), paneRect);
             EXPECT_EQ(d.statusLine()->itemText(1), pg.status);
@@ -509,14 +510,14 @@ TEST_F(PaletteTest, EachPageShowsItsCellsLinesSunkenFrameAndStatusText) {
         EXPECT_TRUE(inkIn(img, zRect{78, 60, 200, 74}));
         // Format and Options show their controls in the page's place.
         tab(d, 'f');
-        QTest::qWait(10);
+        tavSettle();
         EXPECT_EQ(d.pane()->clientRect(), paneRect);
         EXPECT_FALSE(d.palette()->isVisible());
         keepGrab(d.widget()->grab().toImage(), "palette_dialog_format.png");
         EXPECT_EQ(d.palette()->table(), nullptr);
         EXPECT_EQ(d.palette()->pictureRect(), (zRect{0, 0, 0, 0}));
         tab(d, 'o');
-        QTest::qWait(10);
+        tavSettle();
         EXPECT_EQ(d.pane()->clientRect(), paneRect);
         EXPECT_FALSE(d.palette()->isVisible());
         keepGrab(d.widget()->grab().toImage(), "palette_dialog_options.png");
