@@ -9,6 +9,7 @@
 #include "platform/qt/zapp.h"
 #include "platform/qt/zresource.h"
 #include "shell/qaboutdlg.h"
+#include "tests/common/settle.h"
 #include "tests/common/tavtest.h"
 
 // Qt last: its qRgb would hide the documents' colour type.
@@ -18,19 +19,13 @@
 #include <QTest>
 #include <QTimer>
 
-namespace {
-
-void settleAbout() { QTest::qWait(20); }
-
-}  // namespace
-
 TEST(AboutBox, ShowsTheProductPictureNameAndVersion) {
     zApp::instance();
     ASSERT_TRUE(zHasBitmapResource(qAboutDlg::kBitmap));
     qAboutDlg about(nullptr, false);
     about.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(about.widget()));
-    settleAbout();
+    tavSettle();
     EXPECT_EQ(about.widget()->windowTitle().toStdString(), "About Tavoret");
     EXPECT_EQ(about.resourceNumber(), 4102);
     EXPECT_FALSE(about.widget()->windowIcon().isNull());

@@ -20,6 +20,8 @@
 #include "shell/qdictionaryoptions.h"
 #include "shell/qpersonaldict.h"
 #include "shell/qspellengine.h"
+#include "tests/common/dialogtest.h"
+#include "tests/common/settle.h"
 #include "tests/common/tavtest.h"
 
 #include <QApplication>
@@ -67,7 +69,7 @@ protected:
             d->endDialog(zIDCANCEL);
         });
         qDictDlg dlg(handle, folder, options);
-        QTest::qWait(5);
+        tavSettle();
         return acted;
     }
     static std::vector<std::string> listed(zStringList& l) {
@@ -88,11 +90,7 @@ protected:
     // The New dialog answered with name once it runs.
     static void answerNew(const char* name) {
         QTimer::singleShot(0, [name] {
-            QWidget* w = QApplication::activeModalWidget();
-            for (int i = 0; i < 200 && !(w && w->windowTitle() == "New Personal Dictionary"); ++i) {
-                QTest::qWait(5);
-                w = QApplication::activeModalWidget();
-            }
+            QWidget* w = dialogtest::modalDialog("New Personal Dictionary");
             ASSERT_NE(w, nullptr);
             QLineEdit* e = w->findChild<QLineEdit*>();
             ASSERT_NE(e, nullptr);

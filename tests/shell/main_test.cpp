@@ -36,6 +36,7 @@
 #include "program/panes/qprogram.h"
 #include "shell/qaboutdlg.h"
 #include "shell/qmain.h"
+#include "tests/common/settle.h"
 #include "tests/common/tavtest.h"
 #include "ui/qhelpfile.h"
 #include "ui/qprogbar.h"
@@ -52,8 +53,6 @@
 namespace {
 
 namespace fs = std::filesystem;
-
-void settleMain(int ms = 20) { QTest::qWait(ms); }
 
 std::vector<std::string> linesOf(const std::string& text) {
     std::vector<std::string> out;
@@ -116,12 +115,12 @@ struct MainFixture {
     qMain& start(qStartup s) {
         info = std::make_unique<qTavInfo>(tavTestTmp() + "/", home.ini());
         frame = std::make_unique<qMain>(*info, std::move(s));
-        settleMain();
+        tavSettle();
         return *frame;
     }
     void exitAndDestroy() {
         frame->onCommand(qCM_EXIT, 0);
-        settleMain();
+        tavSettle();
         frame.reset();
     }
     std::vector<std::string> boxes() const {
@@ -138,7 +137,7 @@ void makeProgramFile(MainFixture& f, const std::string& path) {
     ASSERT_NE(p, nullptr);
     f.ui.answerSaveFile(path);
     p->onCommand(qCM_SAVE_AS, 0);
-    settleMain();
+    tavSettle();
     ASSERT_TRUE(fs::exists(path)) << path;
 }
 
@@ -289,7 +288,7 @@ TEST(MainFrame, ReopensTheStoredProgramsAndTheCommandLineSkippingMissingOnes) {
         for (const std::string& path : {a, b, c}) {
             fs::remove(path);
             f.frame->onCommand(qCM_NEW, 0);
-            settleMain();
+            tavSettle();
             makeProgramFile(f, path);
         }
         f.frame.reset();
@@ -315,7 +314,7 @@ TEST(MainFrame, ReopensTheStoredProgramsAndTheCommandLineSkippingMissingOnes) {
         auto* sub = qobject_cast<QMdiSubWindow*>(windows[static_cast<std::size_t>(i)]->widget());
         ASSERT_NE(sub, nullptr);
         sub->showNormal();
-        settleMain();
+        tavSettle();
         const zRect r = zChildGeometry(windows[static_cast<std::size_t>(i)]);
         EXPECT_EQ(r.left, 20 * i) << i;
         EXPECT_EQ(r.top, 20 * i) << i;
@@ -323,7 +322,7 @@ TEST(MainFrame, ReopensTheStoredProgramsAndTheCommandLineSkippingMissingOnes) {
         EXPECT_EQ(r.height(), named.height()) << i;
     }
     frame.activateChild(windows[2]);
-    settleMain();
+    tavSettle();
     // Exit remembers the active program first.
     f.exitAndDestroy();
     const std::vector<std::string> lines = linesOf(tavFileBytes(f.home.ini()));
@@ -364,12 +363,12 @@ TEST(MainFrameCommands, NewProgramsCascadeAndStartAgainAfterTheFourth) {
     MainFixture f;
     qMain& frame = f.start(f.startup());
     zShowNormal(frame);
-    settleMain();
+    tavSettle();
     // The first start's program took offset 0.
     std::vector<int> lefts = {zChildGeometry(frame.programWindows()[0]).left};
     for (int i = 0; i < 4; ++i) {
         frame.onCommand(qCM_NEW, 0);
-        settleMain();
+        tavSettle();
         lefts.push_back(zChildGeometry(frame.programWindows().back()).left);
     }
     EXPECT_EQ(lefts, (std::vector<int>{0, 20, 40, 60, 0}));
@@ -387,7 +386,7 @@ TEST(MainFrameCommands, ExitStopsAtTheProgramThatRefusesAndTheFrameStays) {
     for (const std::string& path : {a, b, c}) {
         fs::remove(path);
         if (path != a) frame.onCommand(qCM_NEW, 0);
-        settleMain();
+        tavSettle();
         makeProgramFile(f, path);
     }
     ASSERT_EQ(frame.programCount(), 3);
@@ -400,7 +399,7 @@ TEST(MainFrameCommands, ExitStopsAtTheProgramThatRefusesAndTheFrameStays) {
     f.ui.clearRequests();
     f.ui.answerButton(qIDCANCEL);
     EXPECT_FALSE(frame.onClose());
-    settleMain();
+    tavSettle();
     // The active one was asked and remembered first, the first closed; the
     // refusing one and the active one stay, and so does the frame.
     EXPECT_EQ(f.boxes().size(), 1u);
@@ -414,11 +413,11 @@ TEST(MainFrameCommands, ExitStopsAtTheProgramThatRefusesAndTheFrameStays) {
     // refusal answers no, and without one every window goes.
     f.ui.answerButton(qIDCANCEL);
     EXPECT_FALSE(frame.queryEndSession());
-    settleMain();
+    tavSettle();
     EXPECT_EQ(frame.programCount(), 2);
     f.ui.answerButton(qIDNO);
     EXPECT_TRUE(frame.queryEndSession());
-    settleMain();
+    tavSettle();
     EXPECT_EQ(frame.programCount(), 0);
     ASSERT_EQ(list.count, 2);
     EXPECT_EQ((std::set<std::string>{list.slots[0], list.slots[1]}), (std::set<std::string>{b, c}));
@@ -431,11 +430,11 @@ TEST(MainFrameCommands, CloseAllFromTheFileMenuAsksInOrderAndRemembersNothing) {
     for (const std::string& path : {a, b}) {
         fs::remove(path);
         if (path != a) frame.onCommand(qCM_NEW, 0);
-        settleMain();
+        tavSettle();
         makeProgramFile(f, path);
     }
     frame.onCommand(qCM_NEW, 0);
-    settleMain();
+    tavSettle();
     ASSERT_EQ(frame.programCount(), 3);
     const std::vector<qProgram*> windows = frame.programWindows();
     // The second is modified; the list of programs to reopen holds what an
@@ -453,7 +452,7 @@ TEST(MainFrameCommands, CloseAllFromTheFileMenuAsksInOrderAndRemembersNothing) {
     f.ui.clearRequests();
     f.ui.answerButton(qIDCANCEL);
     ASSERT_TRUE(file->trigger(qCM_CLOSE_ALL));
-    settleMain();
+    tavSettle();
     std::vector<std::string> captions;
     for (const qUIRequest& r : f.ui.requests())
         if (r.kind == qUIRequestKind::Message) captions.push_back(r.caption);
@@ -465,12 +464,12 @@ TEST(MainFrameCommands, CloseAllFromTheFileMenuAsksInOrderAndRemembersNothing) {
     // idle moment, and the programs to reopen are not touched.
     f.ui.answerButton(qIDNO);
     ASSERT_TRUE(file->trigger(qCM_CLOSE_ALL));
-    settleMain();
+    tavSettle();
     EXPECT_EQ(frame.programCount(), 0);
     EXPECT_TRUE(frame.isVisible());
     ASSERT_EQ(list.count, 1);
     EXPECT_EQ(list.slots[0], "kept.tav");
-    settleMain(50);
+    tavSettle();
     EXPECT_FALSE(frame.menuResetPending());
     EXPECT_FALSE(frame.isItemEnabled(qCM_SAVE));
 }
@@ -508,7 +507,7 @@ TEST(MainFrameCommands, WithoutADesktopPrinterDocumentsPrintIntoThePdfFile) {
     f.ui.clearRequests();
     f.ui.answerSaveFile(folder + "/first");
     manager->createPrintJob(report, "Report", 0);
-    settleMain(50);
+    tavSettle();
     EXPECT_EQ(f.boxes(), std::vector<std::string>{});
     EXPECT_EQ(saveRequests(), std::vector<std::string>{offered});
     EXPECT_FALSE(fs::exists(offered));
@@ -522,7 +521,7 @@ TEST(MainFrameCommands, WithoutADesktopPrinterDocumentsPrintIntoThePdfFile) {
         const std::string& shown = frame.statusBar().paneBuffer(4);
         return shown.size() >= 40 && said.compare(0, shown.size(), shown) == 0;
     };
-    for (int i = 0; i < 100 && !saysIt(); ++i) settleMain(20);
+    for (int i = 0; i < 100 && !saysIt(); ++i) tavSettle();
     EXPECT_TRUE(saysIt()) << frame.statusBar().paneBuffer(4);
     // Cancel: nothing is printed, nothing said.
     f.ui.clearRequests();
@@ -530,7 +529,7 @@ TEST(MainFrameCommands, WithoutADesktopPrinterDocumentsPrintIntoThePdfFile) {
     fs::remove(first);
     frame.statusBar().setMessage("");
     manager->createPrintJob(report, "Report", 0);
-    settleMain(50);
+    tavSettle();
     EXPECT_EQ(saveRequests(), std::vector<std::string>{first});
     EXPECT_FALSE(fs::exists(first));
     EXPECT_EQ(f.boxes(), std::vector<std::string>{});
@@ -548,7 +547,7 @@ TEST(MainFrameCommands, NewBeforeTheMenuResetBeepsAndOpensNothing) {
     EXPECT_EQ(zApp::instance().beepCount(), beeps + 1);
     EXPECT_EQ(frame.programCount(), 0);
     // The first idle moment runs the reset: New and Open stay, the rest gray.
-    settleMain(50);
+    tavSettle();
     EXPECT_FALSE(frame.menuResetPending());
     EXPECT_TRUE(frame.isItemEnabled(qCM_NEW));
     EXPECT_TRUE(frame.isItemEnabled(qCM_OPEN));
@@ -578,7 +577,7 @@ TEST(MainFrameCommands, BothMenuFormsItemByItem) {
                                                      "Go to Top", "Go to End",  "Go to Page..."};
     for (bool maximised : {false, true}) {
         if (maximised) zShowMaximized(*frame.programWindows()[0]);
-        settleMain();
+        tavSettle();
         frame.setDocumentMenus();
         frame.setDocumentMenus();
         EXPECT_EQ(barTitles(frame), documentBar);
@@ -717,7 +716,7 @@ TEST(MainFrameCommands, GuardedCommandsAreRefusedUnderLowMemoryOthersWork) {
     MainFixture f;
     qMain& frame = f.start(f.startup());
     frame.onCommand(qCM_NEW, 0);
-    settleMain();
+    tavSettle();
     ASSERT_EQ(frame.programCount(), 2);
     struct Recorder : qHelpService {
         std::vector<qHelpCommand> calls;
@@ -748,7 +747,7 @@ TEST(MainFrameCommands, GuardedCommandsAreRefusedUnderLowMemoryOthersWork) {
     for (int id : guarded) {
         f.ui.clearRequests();
         EXPECT_EQ(frame.onCommand(id, 0), 1) << id;
-        settleMain();
+        tavSettle();
         ASSERT_EQ(f.boxes().size(), 1u) << id;
         EXPECT_EQ(f.boxes()[0], low) << id;
     }
@@ -765,23 +764,23 @@ TEST(MainFrameCommands, GuardedCommandsAreRefusedUnderLowMemoryOthersWork) {
     f.ui.clearRequests();
     qProgram* second = frame.programWindows()[1];
     frame.onCommand(qCM_TILE, 0);
-    settleMain();
+    tavSettle();
     const zRect tiled = zChildGeometry(second);
     frame.onCommand(qCM_CASCADE, 0);
-    settleMain();
+    tavSettle();
     EXPECT_NE(zChildGeometry(second), tiled);
     frame.onCommand(qCM_MINIMIZE_ALL, 0);
     frame.onCommand(qCM_ARRANGE, 0);
-    settleMain();
+    tavSettle();
     for (qProgram* p : frame.programWindows()) EXPECT_TRUE(p->isMinimized());
     frame.onCommand(qCM_HELP_CONTENTS, 0);
     frame.onCommand(qCM_HELP_SEARCH, 0);
     EXPECT_EQ(recorder.calls, (std::vector<qHelpCommand>{qHelpCommand::Contents, qHelpCommand::PartialKey}));
     frame.onCommand(qCM_CLOSE_ALL, 0);
-    settleMain();
+    tavSettle();
     EXPECT_EQ(frame.programCount(), 0);
     frame.onCommand(qCM_EXIT, 0);
-    settleMain();
+    tavSettle();
     EXPECT_TRUE(f.boxes().empty()) << (f.boxes().empty() ? "" : f.boxes()[0]);
     EXPECT_EQ(dialogs, 0);
 }
@@ -825,7 +824,7 @@ TEST(MainFrameCommands, HelpKeysAskTheProgramFirstThenOpenContentsAndSearch) {
         frame.widget()->activateWindow();
         QWidget* target = QApplication::focusWidget();
         QTest::keyClick(target ? target : frame.widget(), k, mods);
-        settleMain();
+        tavSettle();
     };
     qProgram* p = frame.programWindows()[0];
     // A keyword at the main module editor's caret.
@@ -834,7 +833,7 @@ TEST(MainFrameCommands, HelpKeysAskTheProgramFirstThenOpenContentsAndSearch) {
     p->focusPane(editor);
     for (char c : std::string("PRINTLN")) editor->onChar(static_cast<uint8_t>(c));
     editor->onKeyDown(qVK_HOME, 0);
-    settleMain();
+    tavSettle();
     key(Qt::Key_F1, Qt::ControlModifier);
     // A message with a help topic selected in the message pane.
     p->messagePane->addMessage(1, 1, 0, 35, "Main - Error (line 2): out of memory", nullptr);
@@ -849,7 +848,7 @@ TEST(MainFrameCommands, HelpKeysAskTheProgramFirstThenOpenContentsAndSearch) {
     recorder.calls.clear();
     f.ui.answerButton(qIDNO);  // the typed keyword is not saved
     frame.queryCloseAll("Close All", false);
-    settleMain(50);
+    tavSettle();
     ASSERT_EQ(frame.programCount(), 0);
     key(Qt::Key_F1);
     key(Qt::Key_F1, Qt::ControlModifier);
@@ -868,15 +867,15 @@ TEST(MainFrameCommands, ADateChangeRepaintsTheReportAndTheDraft) {
     // the same day paints nothing, the next day paints it.
     for (qDocumentPane* shown : {p->report, p->draft}) {
         p->onCommand(shown == p->report ? qCM_REPORT : qCM_DRAFT, 0);
-        settleMain(300);
+        tavSettle();
         ASSERT_EQ(p->shownDocument, shown);
         PaintCounter counter(shown);
         frame.checkDate();
-        settleMain(50);
+        tavSettle();
         EXPECT_EQ(counter.paints, 0);
         today += 86400;
         frame.checkDate();
-        settleMain(50);
+        tavSettle();
         EXPECT_GT(counter.paints, 0) << (shown == p->report ? "Report" : "Draft");
     }
 }

@@ -31,6 +31,7 @@
 #include "platform/qt/zapp.h"
 #include "platform/qt/zdisplay.h"
 #include "platform/qt/zpane.h"
+#include "tests/common/settle.h"
 #include "tests/common/tavtest.h"
 #include "views/window/qgraph.h"
 
@@ -884,7 +885,7 @@ TEST(GraphPaint, AWindowShowsTheCachedPicture) {
     GraphPane pane(g, box);
     pane.moveResize(60, 60, box.right + 20, box.bottom + 20);
     pane.show();
-    for (int i = 0; i < 20 && pane.paints == 0; ++i) zApp::instance().processEvents();
+    tavWaitFor([&] { return pane.paints > 0; });
     // Under a real display one may keep the window up to look at it.
     if (const char* hold = std::getenv("TAV_HOLD_MS")) {
         const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(std::atoi(hold));
