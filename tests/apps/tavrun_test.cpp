@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "tavrun_helpers.h"
+#include "tests/common/childproc.h"
 #include "tests/common/numbertexts.h"
 #include "tests/common/tavtest.h"
 
@@ -243,10 +244,10 @@ TEST(TavrunInterrupt, SigintEndsAnEndlessLoopAsUserBreak) {
         const std::string dir = scratch(std::string("interrupt-") + c.name);
         const std::string out = dir + "/out.txt", err = dir + "/err.txt";
         pid_t pid = start({prog}, "", out, err);
-        // Wait until the loop runs (its first line is out), then interrupt.
-        for (int i = 0; i < 200 && readFile(out).empty(); ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(25));
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        // Wait until the loop runs (its first line is out, and the run has
+        // gone on for a while of its own time), then interrupt.
+        tavPollFor([&] { return !readFile(out).empty(); });
+        tavWaitForCpu(pid, 100);
         kill(pid, SIGINT);
         Result r = finishWithin(pid, 20, out, err);
         EXPECT_EQ(r.status, 3) << c.name << ": " << r.err;
@@ -580,9 +581,8 @@ TEST(TavrunInterrupt, SigintEndsAnEndlessRead) {
         const std::string dir = scratch("endless-read");
         const std::string out = dir + "/out.txt", err = dir + "/err.txt";
         pid_t pid = start({prog}, "", out, err);
-        for (int i = 0; i < 200 && readFile(out).empty(); ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(25));
-        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        tavPollFor([&] { return !readFile(out).empty(); });
+        tavWaitForCpu(pid, 200);
         const auto sent = std::chrono::steady_clock::now();
         kill(pid, SIGINT);
         Result r = finishWithin(pid, 20, out, err);

@@ -23,11 +23,7 @@
 #include <QObject>
 
 #include "platform/qt/zapp.h"
-
-// How long a test waits for a state before it gives up: far longer than
-// any wait takes on a loaded machine, so that only a state that never comes
-// fails the test.
-constexpr int kTavDeadlineMs = 60000;
+#include "tests/common/tavtest.h"
 
 namespace tavtest {
 
