@@ -15,7 +15,7 @@
 #include <string>
 #include <thread>
 
-#include "tests/common/tavtest.h"
+#include "tests/common/deadline.h"
 
 // Polls done() every few milliseconds until it holds; false when it still
 // does not after limitMs milliseconds.

@@ -23,7 +23,7 @@
 #include <QObject>
 
 #include "platform/qt/zapp.h"
-#include "tests/common/tavtest.h"
+#include "tests/common/deadline.h"
 
 namespace tavtest {
 

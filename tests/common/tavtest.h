@@ -15,11 +15,6 @@
 // and timings of a child process are the sanitizer's, not the program's.
 #define TAV_TEST_SANITIZED TAV_SANITIZED
 
-// How long a test waits for a state before it gives up: far longer than
-// any wait takes on a loaded machine, so that only a state that never comes
-// fails the test.
-constexpr int kTavDeadlineMs = 60000;
-
 // A scratch folder of the running test alone. CTest runs the tests of one
 // executable as parallel processes, so tests that wrote fixed names into one
 // shared folder would overwrite each other's files.
