@@ -24,6 +24,15 @@ inline bool tavSetBody(qDocEditor& ed, const std::vector<std::string>& paras) {
     return ok;
 }
 
+// Runs the editor's idle steps until a step finds nothing to do, at most
+// `limit` of them; the count run.
+inline int tavIdleSteps(qDocEditor& ed, int limit = 100000) {
+    int n = 0;
+    while (ed.idleStep() && ++n < limit) {
+    }
+    return n;
+}
+
 // Runs the editor's idle steps until its idle work (the layout pass, the
 // numbering, the spelling) is done, at most `steps` of them.
 inline void tavSettle(qDocEditor& ed, int steps = 200000) {
