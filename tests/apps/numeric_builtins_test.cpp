@@ -225,7 +225,7 @@ TEST(TavrunNumeric, SigintDuringLongWorkIsAUserBreak) {
         pid_t pid = start(args, "", out, err);
         // Interrupted in the long call: the program has printed, then run on
         // for a while of its own time.
-        tavPollFor([&] { return !readFile(out).empty(); });
+        tavPollFor([&] { return !tavFileBytes(out).empty(); });
         tavWaitForCpu(pid, 300);
         kill(pid, SIGINT);
         Result r = finishWithin(pid, 20, out, err);

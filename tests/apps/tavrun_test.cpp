@@ -49,7 +49,7 @@ TEST(TavrunExamples, ProduceTheirExpectedOutput) {
         const std::string cwd = kExamples + (*c.cwd ? std::string("/") + c.cwd : std::string());
         Result r = run(c.args, cwd);
         EXPECT_EQ(r.status, 0) << c.expected << ": " << r.err;
-        EXPECT_EQ(r.out, readFile(kExamples + "/expected/" + c.expected + ".out")) << c.expected;
+        EXPECT_EQ(r.out, tavFileBytes(kExamples + "/expected/" + c.expected + ".out")) << c.expected;
         EXPECT_FALSE(has(r.err, "Error")) << c.expected << ": " << r.err;
     }
 }
@@ -60,7 +60,7 @@ TEST(TavrunExamples, DataFileExample) {
     fs::copy_file(kExamples + "/files.tvm", dir + "/files.tvm", fs::copy_options::overwrite_existing);
     Result r = run({"files.tvm"}, dir);
     EXPECT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(r.out, readFile(kExamples + "/expected/files.out"));
+    EXPECT_EQ(r.out, tavFileBytes(kExamples + "/expected/files.out"));
     EXPECT_FALSE(fs::exists(dir + "/squares.txt"));
 }
 
@@ -246,7 +246,7 @@ TEST(TavrunInterrupt, SigintEndsAnEndlessLoopAsUserBreak) {
         pid_t pid = start({prog}, "", out, err);
         // Wait until the loop runs (its first line is out, and the run has
         // gone on for a while of its own time), then interrupt.
-        tavPollFor([&] { return !readFile(out).empty(); });
+        tavPollFor([&] { return !tavFileBytes(out).empty(); });
         tavWaitForCpu(pid, 100);
         kill(pid, SIGINT);
         Result r = finishWithin(pid, 20, out, err);
@@ -289,7 +289,7 @@ TEST(TavrunFloatingPoint, WritingANaNOutRaisesNoError) {
     Result r = run({prog});
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.out, "nan \nafter \n");
-    EXPECT_EQ(readFile(dir + "/nan.txt"), "nan \n");
+    EXPECT_EQ(tavFileBytes(dir + "/nan.txt"), "nan \n");
 }
 
 // A pole of the maths library reaches the program as the library's fault:
@@ -395,7 +395,7 @@ TEST(TavrunFiles, SubModuleFileClosedAtStop) {
                                                     {1, 21, "RETURN v"}});
     Result r = run({main, sub});
     EXPECT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(readFile(path), "value 7 \n");
+    EXPECT_EQ(tavFileBytes(path), "value 7 \n");
 }
 
 // A recursion without a base case ends with a stack error at its call,
@@ -438,7 +438,7 @@ Result runTo(const std::vector<std::string>& args, const std::string& cwd, const
     waitpid(pid, &status, 0);
     Result r;
     r.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    r.err = readFile(err);
+    r.err = tavFileBytes(err);
     return r;
 }
 
@@ -518,7 +518,7 @@ TEST(TavrunDataFiles, AStatementThatFailsLeavesTheFileAsItWas) {
         Result r = run({prog}, dir);
         EXPECT_EQ(r.status, 2) << st << ": " << r.err;
         EXPECT_TRUE(has(r.err, "Undefined variable (undefinedVar)")) << st << ": " << r.err;
-        EXPECT_EQ(readFile(dir + "/keep.txt"), "precious data\n") << st;
+        EXPECT_EQ(tavFileBytes(dir + "/keep.txt"), "precious data\n") << st;
     }
 }
 
@@ -581,7 +581,7 @@ TEST(TavrunInterrupt, SigintEndsAnEndlessRead) {
         const std::string dir = scratch("endless-read");
         const std::string out = dir + "/out.txt", err = dir + "/err.txt";
         pid_t pid = start({prog}, "", out, err);
-        tavPollFor([&] { return !readFile(out).empty(); });
+        tavPollFor([&] { return !tavFileBytes(out).empty(); });
         tavWaitForCpu(pid, 200);
         const auto sent = std::chrono::steady_clock::now();
         kill(pid, SIGINT);
