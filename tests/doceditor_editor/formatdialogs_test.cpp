@@ -33,6 +33,7 @@
 #include "tests/common/tavtest.h"
 #include "ui/qfontsizes.h"
 #include "tests/common/dialogtest.h"
+#include "tests/common/uirequests.h"
 
 // Qt's own last: its qRgb function would hide the colour record.
 #include <QAbstractButton>
@@ -61,12 +62,7 @@ struct FormatDialogs : ::testing::Test {
         docEditorEnv().installDir = savedDir;
     }
     // Message boxes shown so far: caption, then text.
-    std::vector<std::pair<std::string, std::string>> boxes() const {
-        std::vector<std::pair<std::string, std::string>> out;
-        for (const qUIRequest& r : ui.requests())
-            if (r.kind == qUIRequestKind::Message) out.emplace_back(r.caption, r.text);
-        return out;
-    }
+    std::vector<std::pair<std::string, std::string>> boxes() const { return tavBoxes(ui); }
 };
 
 // The control of a dialog window by id.

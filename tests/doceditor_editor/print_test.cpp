@@ -17,11 +17,11 @@
 #include "platform/qt/zdisplay.h"
 #include "ui/qpanescroller.h"
 #include "ui/qprintmanager.h"
+#include "tests/common/pixels.h"
+#include "tests/common/poppler.h"
 #include "tests/common/tavtest.h"
 
 namespace {
-
-bool havePoppler() { return std::system("command -v pdfinfo >/dev/null 2>&1 && command -v pdftoppm >/dev/null 2>&1") == 0; }
 
 // "Pages:" and "Page size:" of pdfinfo.
 struct PdfInfo {
@@ -51,8 +51,6 @@ zBitmap pdfPage(const std::string& pdf, int n) {
     return b;
 }
 
-bool dark(zColor c) { return zRed(c) + zGreen(c) + zBlue(c) < 3 * 160; }
-
 // The ink box of each text line in a window of an image: runs of rows
 // with dark pixels, and the leftmost dark column of each.
 struct InkLine {
@@ -65,7 +63,7 @@ std::vector<InkLine> inkLines(const zBitmap& b, int x0, int x1, int y0, int y1) 
     for (int y = y0; y < y1; ++y) {
         int left = -1;
         for (int x = x0; x < x1 && left < 0; ++x)
-            if (dark(b.pixel(x, y))) left = x;
+            if (tavIsDark(b.pixel(x, y))) left = x;
         if (left >= 0 && !in) lines.push_back({y, y, left});
         if (left >= 0) {
             lines.back().bottom = y;
@@ -104,7 +102,7 @@ protected:
 };
 
 TEST_F(PrintTest, FromThreeToNinetyNinePrintsTheLastThreePages) {
-    if (!havePoppler()) GTEST_SKIP() << "poppler-utils missing";
+    if (!tavHavePoppler()) GTEST_SKIP() << "poppler-utils missing";
     open(1, 800, 1200);
     fivePages();
     EXPECT_EQ(ed->setPrintRange(0, 0, 2, 98), 2);
@@ -153,7 +151,7 @@ TEST_F(PrintTest, FromThreeToNinetyNinePrintsTheLastThreePages) {
 }
 
 TEST_F(PrintTest, SpecialCharactersNeverReachThePaper) {
-    if (!havePoppler()) GTEST_SKIP() << "poppler-utils missing";
+    if (!tavHavePoppler()) GTEST_SKIP() << "poppler-utils missing";
     open(1, 800, 600);
     setSection(6, {"a b c", "d\te"});
     ed->setPrintRange(1, 0, 0, 0);
@@ -168,7 +166,7 @@ TEST_F(PrintTest, SpecialCharactersNeverReachThePaper) {
 }
 
 TEST_F(PrintTest, CurrentPageIsTheCaretsAlsoFromAHeader) {
-    if (!havePoppler()) GTEST_SKIP() << "poppler-utils missing";
+    if (!tavHavePoppler()) GTEST_SKIP() << "poppler-utils missing";
     open(1, 800, 600);
     fivePages();
     setSection(0, {"Header line"});

@@ -15,6 +15,7 @@
 #include "pane_fixture.h"
 #include "platform/qt/zpane.h"
 #include "tests/common/settle.h"
+#include "tests/common/uirequests.h"
 #include "tests/doceditor_editor/qtevents.h"
 
 namespace {
@@ -61,11 +62,7 @@ protected:
         runIdle();
     }
     int caret() const { return ed->caretInfo.caretChar; }
-    int beeps() const {
-        int n = 0;
-        for (const qUIRequest& r : ui.requests()) n += r.kind == qUIRequestKind::Beep;
-        return n;
-    }
+    int beeps() const { return tavBeeps(ui); }
     int b = 0;
 };
 
