@@ -13,9 +13,11 @@
 #include "docmodel/qfacelist.h"
 #include "platform/qt/zbitmap.h"
 #include "program/panes/qprogcommands.h"
+#include "tests/doceditor_pane/docpane_text.h"
 #include "tests/doceditor_pane/docpanes_installed.h"
 #include "tests/program_panes/framefixture.h"
 #include "tests/common/docbody.h"
+#include "tests/common/uirequests.h"
 
 // Qt's own last: its qRgb function would hide the colour type.
 #include <QApplication>
@@ -23,7 +25,7 @@
 
 namespace {
 
-struct CharMapFrame : DocPanesInstalled, FrameFixture {
+struct CharMapFrame : DocPanesInstalled, FrameFixture, DocPaneText {
     qProgram* p = nullptr;
     qDocPane* report = nullptr;
 
@@ -49,14 +51,6 @@ struct CharMapFrame : DocPanesInstalled, FrameFixture {
         tavSettle();
         runIdle(static_cast<qDocPane*>(prog->report));
     }
-    static void runIdle(qDocPane* d) {
-        for (int i = 0; i < 200000 && d->idleStep(); ++i) {
-        }
-    }
-    static void setBody(qDocPane* d, const std::vector<std::string>& paras) {
-        tavSetBody(*d, paras);
-        runIdle(d);
-    }
     static void caretAt(qDocPane* d, int para, int chr) {
         d->clearSelection();
         d->caretInfo.caretPara = d->bodyStart() + para;
@@ -67,16 +61,8 @@ struct CharMapFrame : DocPanesInstalled, FrameFixture {
         d->syncFormatState(1);
         runIdle(d);
     }
-    std::string para(int i) {
-        const int at = report->bodyStart() + i;
-        return report->lineLength(at) ? std::string(report->charPtr(at, 0), std::size_t(report->lineLength(at))) : "";
-    }
-    int beeps() const {
-        int n = 0;
-        for (const qUIRequest& r : ui.requests())
-            if (r.kind == qUIRequestKind::Beep) ++n;
-        return n;
-    }
+    std::string para(int i) { return DocPaneText::para(report, i); }
+    int beeps() const { return tavBeeps(ui); }
     qCharMapDlg* openMap() {
         frame->onCommand(qCM_CHARACTER_MAP, 0);
         tavSettle();

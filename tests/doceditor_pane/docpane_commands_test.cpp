@@ -25,6 +25,7 @@
 #include "platform/qt/zbitmap.h"
 #include "platform/qt/zclipboard.h"
 #include "program/panes/qprogcommands.h"
+#include "tests/doceditor_pane/docpane_text.h"
 #include "tests/doceditor_pane/docpanes_installed.h"
 #include "tests/editors_panes/editor_text.h"
 #include "tests/program_panes/framefixture.h"
@@ -34,8 +35,10 @@
 #include "ui/qprinterdisplay.h"
 #include "ui/qprintmanager.h"
 #include "tests/common/docbody.h"
+#include "tests/common/poppler.h"
 #include "tests/common/dialogtest.h"
 #include "tests/common/tavtest.h"
+#include "tests/common/uirequests.h"
 #include "ui/qstatusbar.h"
 
 // Qt's own last: its qRgb function would hide the colour type.
@@ -73,19 +76,13 @@ struct DocFrame : DocPanesInstalled, FrameFixture {
         runIdle();
     }
     // The editor's idle steps until it has no work left.
-    void runIdle() {
-        for (int i = 0; i < 200000 && report->idleStep(); ++i) {
-        }
-    }
+    void runIdle() { tavIdleSteps(*report, 200000); }
     // Replaces the body by these paragraphs (no undo step) and lays it out.
     void setBody(const std::vector<std::string>& paras) {
         tavSetBody(*report, paras);
         runIdle();
     }
-    std::string para(int i) {
-        const int at = report->bodyStart() + i;
-        return report->lineLength(at) ? std::string(report->charPtr(at, 0), std::size_t(report->lineLength(at))) : "";
-    }
+    std::string para(int i) { return DocPaneText::para(report, i); }
     void caretAt(int para, int chr) {
         report->clearSelection();
         report->caretInfo.caretPara = report->bodyStart() + para;
@@ -121,12 +118,7 @@ struct DocFrame : DocPanesInstalled, FrameFixture {
         tavSettle();
         runIdle();
     }
-    int beeps() const {
-        int n = 0;
-        for (const qUIRequest& r : ui.requests())
-            if (r.kind == qUIRequestKind::Beep) ++n;
-        return n;
-    }
+    int beeps() const { return tavBeeps(ui); }
     // The menus' states as a menu opening asks for them.
     void openMenus() { p->updateMenus(); }
     bool enabled(int id) const { return frame->isItemEnabled(id); }
@@ -770,16 +762,12 @@ int pdfPages(const std::string& pdf) {
     return -1;
 }
 
-bool havePdfInfo() { return std::system("command -v pdfinfo >/dev/null 2>&1 && command -v pdftoppm >/dev/null 2>&1") == 0; }
-
 // The first page of a PDF as the bytes of its 30-dpi grey image.
 std::string pdfPageImage(const std::string& pdf) {
     const std::string base = tavTmpPath("docpane-page");
     if (std::system(("pdftoppm -gray -r 30 -f 1 -l 1 '" + pdf + "' '" + base + "'").c_str()) != 0) return {};
-    for (const char* suffix : {"-1.pgm", "-01.pgm"}) {
-        std::ifstream in(base + suffix, std::ios::binary);
-        if (in) return std::string(std::istreambuf_iterator<char>(in), {});
-    }
+    for (const char* suffix : {"-1.pgm", "-01.pgm"})
+        if (std::filesystem::exists(base + suffix)) return tavFileBytes(base + suffix);
     return {};
 }
 
@@ -822,7 +810,7 @@ struct PrintFrame : DocFrame {
 // pages prints three, and special characters shown on screen are not
 // printed.
 TEST(DocPanePrint, BusyWaitingAndPageRange) {
-    if (!havePdfInfo()) GTEST_SKIP() << "poppler-utils missing";
+    if (!tavHavePoppler()) GTEST_SKIP() << "poppler-utils missing";
     PrintFrame f;
     ASSERT_NE(f.report, nullptr);
     f.fivePages();

@@ -30,6 +30,7 @@
 #include "ui/qfinddlg.h"
 #include "ui/qpanescroller.h"
 #include "tests/common/docbody.h"
+#include "tests/common/uirequests.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -111,12 +112,7 @@ protected:
         return {doc->selInfo.anchor.para - base, doc->selInfo.anchor.chr, doc->selInfo.moving.para - base,
                 doc->selInfo.moving.chr};
     }
-    std::vector<std::string> boxes() const {
-        std::vector<std::string> out;
-        for (const qUIRequest& r : ui.requests())
-            if (r.kind == qUIRequestKind::Message) out.push_back(r.caption + "|" + r.text);
-        return out;
-    }
+    std::vector<std::string> boxes() const { return tavBoxLines(ui); }
     // Runs the command with `act` done once the dialog it opens runs.
     void withDialog(const std::function<void()>& command, const std::function<void(QWidget*)>& act) {
         bool acted = false;

@@ -26,6 +26,7 @@
 #include "tests/program_panes/framefixture.h"
 #include "tests/common/docbody.h"
 #include "tests/common/dialogtest.h"
+#include "tests/common/uirequests.h"
 
 // Qt's own last: its qRgb function would hide the colour record.
 #include <QAbstractButton>
@@ -56,10 +57,7 @@ struct FormatFrame : DocPanesInstalled, FrameFixture {
         tavSettle();
         runIdle();
     }
-    void runIdle() {
-        for (int i = 0; i < 200000 && report->idleStep(); ++i) {
-        }
-    }
+    void runIdle() { tavIdleSteps(*report, 200000); }
     void setBody(const std::vector<std::string>& paras) {
         tavSetBody(*report, paras);
         runIdle();
@@ -116,11 +114,7 @@ struct FormatFrame : DocPanesInstalled, FrameFixture {
         runIdle();
         return r;
     }
-    int beeps() const {
-        int n = 0;
-        for (const qUIRequest& r : ui.requests()) n += r.kind == qUIRequestKind::Beep;
-        return n;
-    }
+    int beeps() const { return tavBeeps(ui); }
 };
 
 template <class W = QWidget> W* control(QWidget* dialog, int id) {

@@ -71,8 +71,7 @@ std::string rtfOf(qDocPane* d, const std::string& path) {
     if (!f) return {};
     d->writeRtf(f);
     std::fclose(f);
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
+    return tavFileBytes(path);
 }
 
 int count(const std::string& s, const std::regex& r) {
@@ -202,8 +201,7 @@ TEST(TablesInDocuments, LiveVariableViewFollowsItsVariableAtRefresh) {
 struct ObjectFiles : ObjectKinds, ProgFixture {
     std::string dir = tavTestTmp() + "/tablefiles/";
     ObjectFiles() {
-        std::filesystem::remove_all(dir);
-        std::filesystem::create_directories(dir);
+        tavFreshFolder(dir);
     }
 };
 
