@@ -24,6 +24,8 @@
 #include "platform/qt/zclipboard.h"
 #include "platform/qt/zpane.h"
 #include "program/panes/qprogcommands.h"
+#include "tests/common/tavtest.h"
+#include "tests/common/uirequests.h"
 #include "tests/doceditor_pane/docpane_text.h"
 #include "tests/doceditor_pane/docpanes_installed.h"
 #include "tests/equations_display/eqobject_helpers.h"
@@ -80,12 +82,7 @@ struct EqFrame : DocPanesInstalled, EquationsStarted, FrameFixture, DocPaneText 
         runIdle(report);
         return r;
     }
-    int beeps() const {
-        int n = 0;
-        for (const qUIRequest& r : ui.requests())
-            if (r.kind == qUIRequestKind::Beep) ++n;
-        return n;
-    }
+    int beeps() const { return tavBeeps(ui); }
     std::vector<std::string> messages() const {
         std::vector<std::string> out;
         for (const qUIRequest& r : ui.requests())
@@ -392,8 +389,7 @@ TEST(EqDocument, AReportWithEquationsSavedWithItsProgramAndAloneOpensAgain) {
         ASSERT_NE(out, nullptr);
         f.report->writeRtf(out);
         std::fclose(out);
-        std::ifstream in(rtfPath, std::ios::binary);
-        const std::string rtf((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        const std::string rtf = tavFileBytes(rtfPath);
         auto count = [&](const std::string& what) {
             int n = 0;
             for (std::size_t at = rtf.find(what); at != std::string::npos; at = rtf.find(what, at + 1)) ++n;

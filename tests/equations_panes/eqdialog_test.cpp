@@ -74,17 +74,11 @@ protected:
 
     static QWidget* keysOf(qEqDialog& d) { return d.pane()->widget(); }
     static QWidget* surfaceOf(qEqDialog& d) { return zPaneSurface(d.pane()); }
-    static int beeps() { return zApp::instance().beepCount(); }
     static void key(qEqDialog& d, Qt::Key k, Qt::KeyboardModifiers m = Qt::NoModifier) { QTest::keyClick(keysOf(d), k, m); }
     static void typeText(qEqDialog& d, const char* text) {
         for (const char* c = text; *c; ++c) QTest::keyClick(keysOf(d), *c);
     }
     static void clickButton(qEqDialog& d, int id) { QTest::mouseClick(d.button(id)->widget(), Qt::LeftButton); }
-    static std::string chars(qEqWriter& w) {
-        std::string s;
-        for (int p = 0; p < w.textLength(); ++p) s += char(w.charAtPos(p));
-        return s;
-    }
     static std::vector<int> kinds(qEqWriter& w) {
         std::vector<int> k;
         for (int p = 0; p < w.textLength(); ++p) k.push_back(w.kindAt(p));
@@ -1082,8 +1076,7 @@ TEST(EqDialogFontDpi, EveryTabKeepsThePanelInPlaceAtTheDpiOfXServers) {
                                     " /proc/" + std::to_string(getpid()) +
                                     "/exe --gtest_filter=EqDialogTest.EveryTabKeepsThePanelInPlace > " + log + " 2>&1";
         const int status = std::system(command.c_str());
-        std::ifstream in(log);
-        const std::string out((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        const std::string out = tavFileBytes(log);
         EXPECT_EQ(status, 0) << out;
         EXPECT_NE(out.find("[  PASSED  ] 1 test"), std::string::npos) << out;
     }

@@ -44,6 +44,7 @@
 #include "platform/qt/ztristatebox.h"
 #include "program/panes/qprogcommands.h"
 #include "tests/common/settle.h"
+#include "tests/common/tavtest.h"
 #include "tests/doceditor_pane/docpane_text.h"
 #include "tests/doceditor_pane/docpanes_installed.h"
 #include "tests/program_panes/framefixture.h"
@@ -434,11 +435,9 @@ TEST(EqDocSession, CtrlQInAReportBuildsTheEquationOfASessionAndEditsItAgain) {
     const std::string expected = writerRecord(&f.report->docInfo);
     ASSERT_GT(expected.size(), 69u);
     if (std::getenv("TAV_WRITE_FIXTURES")) {
-        std::ofstream out(fixturePath(), std::ios::binary | std::ios::trunc);
-        out.write(expected.data(), std::streamsize(expected.size()));
+        tavWriteFile(fixturePath(), expected);
     }
-    std::ifstream in(fixturePath(), std::ios::binary);
-    const std::string committed((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::string committed = tavFileBytes(fixturePath());
     EXPECT_EQ(hexOf(committed), hexOf(expected));
 
     int ran = 0;

@@ -71,12 +71,6 @@ protected:
     static void key(qEqDialog& d, Qt::Key k, Qt::KeyboardModifiers m = Qt::NoModifier) {
         QTest::keyClick(d.pane()->widget(), k, m);
     }
-    static int beeps() { return zApp::instance().beepCount(); }
-    static std::string chars(qEqWriter& w) {
-        std::string s;
-        for (int p = 0; p < w.textLength(); ++p) s += char(w.charAtPos(p));
-        return s;
-    }
     static std::string kinds(qEqWriter& w) {
         std::string s;
         for (int p = 0; p < w.textLength(); ++p) s += char(w.kindAt(p));
