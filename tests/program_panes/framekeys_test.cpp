@@ -196,12 +196,6 @@ namespace {
 
 QMdiArea* areaOf(QMainWindow* w) { return w ? w->findChild<QMdiArea*>() : nullptr; }
 
-QMainWindow* shownMainWindow() {
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (auto* m = qobject_cast<QMainWindow*>(w); m && m->isVisible()) return m;
-    return nullptr;
-}
-
 // The share of the pixels of a child's client area that a grab of the
 // whole main window shows at the client's place: 1 when nothing covers it
 // and it lies inside what the window shows, lower for every pixel hidden.

@@ -17,25 +17,19 @@
 #include <map>
 #include <regex>
 #include <set>
-#include <sstream>
 
 #include "compiler/qcompilemessages.h"
 #include "compiler/qparser.h"
 #include "framefixture.h"
 #include "platform/qt/zhelpviewer.h"
 #include "platform/qt/zpane.h"
+#include "tests/common/tavtest.h"
 #include "tests/editors_panes/editor_text.h"
 #include "ui/qhelpindex.h"
 #include "values/qruntimeerror.h"
 
 namespace {
 
-std::string readWhole(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
 
 // The anchors (a name= and id=) and the links (href=) of every page.
 struct HelpPages {
@@ -47,7 +41,7 @@ struct HelpPages {
         EXPECT_TRUE(index.read(std::string(TAV_HELP_DIR) + "tavoret.hlp")) << index.error();
         const std::regex anchor(R"re((?:name|id)="([^"]*)")re"), href(R"re(href="([^"]*)")re");
         for (const std::string& page : pageNames()) {
-            const std::string text = readWhole(index.pageFolder() + page);
+            const std::string text = tavFileBytes(index.pageFolder() + page);
             EXPECT_FALSE(text.empty()) << page;
             auto& a = anchors[page];
             for (std::sregex_iterator it(text.begin(), text.end(), anchor), end; it != end; ++it)
@@ -85,7 +79,7 @@ const HelpPages& helpPages() {
 // The compile-message codes as the compiler's header declares them, so
 // that a code added there without a help page fails here.
 std::vector<std::pair<std::string, int>> compileMessageCodes() {
-    const std::string text = readWhole(std::string(TAV_SOURCE_DIR) + "/compiler/qcompilemessages.h");
+    const std::string text = tavFileBytes(std::string(TAV_SOURCE_DIR) + "/compiler/qcompilemessages.h");
     std::vector<std::pair<std::string, int>> out;
     const std::regex code(R"re(\b(CM_[A-Z0-9_]+)\s*=\s*(\d+))re");
     for (std::sregex_iterator it(text.begin(), text.end(), code), end; it != end; ++it)

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QMainWindow>
 #include <QTest>
 #include <QWidget>
 #include <memory>
@@ -27,6 +28,13 @@
 
 // The window's documents are stand-ins here (no document editor installed).
 inline qDocStandIn* standIn(qDocumentPane* d) { return static_cast<qDocStandIn*>(d); }
+
+// The main window shown (the frame), or null.
+inline QMainWindow* shownMainWindow() {
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* m = qobject_cast<QMainWindow*>(w); m && m->isVisible()) return m;
+    return nullptr;
+}
 
 // Types a character into a module's pane, which marks it modified.
 inline void typeInto(qProgram& p, qModuleEditor* e) {
@@ -56,6 +64,8 @@ struct ProgFixture {
     ~ProgFixture() {
         program.reset();
     }
+    // The frame's bars as a program window takes them.
+    qProgramBars barsOf() { return {toolBar.get(), statusBar.get(), &windowMenu, {&editMenu}}; }
 
     qProgram& open(int splitFirst, int splitSecond, bool sideBySide, int w = 800, int h = 600,
                    const std::string& path = "/proj/demo.tav", int untitled = 0) {
@@ -65,8 +75,7 @@ struct ProgFixture {
         header.splitSecond = static_cast<int16_t>(splitSecond);
         if (sideBySide) header.flags |= FH_ARRANGEMENT;
         else header.flags &= ~FH_ARRANGEMENT;
-        qProgramBars bars{toolBar.get(), statusBar.get(), &windowMenu, {&editMenu}};
-        program = std::make_unique<qProgram>(frame.get(), bars, &header, untitled, path);
+        program = std::make_unique<qProgram>(frame.get(), barsOf(), &header, untitled, path);
         program->show();
         program->setClientSize(w, h);
         tavSettle();

@@ -20,21 +20,13 @@
 #include "program/panes/qprogramframe.h"
 #include "progfixture.h"
 #include "tests/common/tavtest.h"
+#include "tests/common/uirequests.h"
 #include "tests/editors_panes/editor_text.h"
 #include "values/qdata.h"
 
 namespace {
 
 using Bytes = std::vector<unsigned char>;
-
-Bytes bytesOf(const std::string& path) {
-    std::ifstream f(path, std::ios::binary);
-    return Bytes(std::istreambuf_iterator<char>(f), {});
-}
-
-uint32_t u32(const Bytes& b, std::size_t at) {
-    return uint32_t(b[at]) | uint32_t(b[at + 1]) << 8 | uint32_t(b[at + 2]) << 16 | uint32_t(b[at + 3]) << 24;
-}
 
 int16_t i16(const Bytes& b, std::size_t at) { return static_cast<int16_t>(b[at] | b[at + 1] << 8); }
 
@@ -77,22 +69,13 @@ struct SessionFixture {
         ASSERT_NE(target, nullptr);
         QTest::keyClick(target, k, mods);
     }
-    QMainWindow* mainWindow() const {
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (auto* m = qobject_cast<QMainWindow*>(w); m && m->isVisible()) return m;
-        return nullptr;
-    }
+    QMainWindow* mainWindow() const { return shownMainWindow(); }
     void type(const char* text) {
         QWidget* target = QApplication::focusWidget();
         ASSERT_NE(target, nullptr);
         QTest::keyClicks(target, text);
     }
-    std::vector<std::string> boxes() const {
-        std::vector<std::string> out;
-        for (const qUIRequest& r : ui.requests())
-            if (r.kind == qUIRequestKind::Message) out.push_back(r.text);
-        return out;
-    }
+    std::vector<std::string> boxes() const { return tavBoxTexts(ui); }
     std::string state() { return frame->statusBar().paneBuffer(3); }
 };
 
@@ -118,7 +101,7 @@ TEST(ProgramSession, TypedFromOpenToReopen) {
         ASSERT_TRUE(f.frame->closeAll());
         tavSettle();
     }
-    const Bytes before = bytesOf(f.dir + "demo.tav");
+    const Bytes before = tavFileBytes<Bytes>(f.dir + "demo.tav");
     f.frame->openPathProbe = [&] { return f.dir + "demo.tav"; };
     ASSERT_EQ(f.frame->onCommand(qCM_OPEN, 0), 1);
     tavSettle();
@@ -220,17 +203,17 @@ TEST(ProgramSession, TypedFromOpenToReopen) {
     tavSettle();
     EXPECT_TRUE(f.frame->programWindows().empty());
 
-    const Bytes after = bytesOf(f.dir + "demo.tav");
+    const Bytes after = tavFileBytes<Bytes>(f.dir + "demo.tav");
     ASSERT_GT(after.size(), 72u);
     EXPECT_FALSE(reportShown);
-    EXPECT_EQ(u32(after, kFlags) & 0x02u, 0u);  // the Draft was shown
+    EXPECT_EQ(tavU32At(after, kFlags) & 0x02u, 0u);  // the Draft was shown
     EXPECT_EQ(i16(after, kSplit1), static_cast<int16_t>(std::lround(bottom * 100)));
     EXPECT_EQ(i16(after, kSplit2), static_cast<int16_t>(std::lround(document * 100)));
-    const uint32_t code = u32(after, kOffset3);
+    const uint32_t code = tavU32At(after, kOffset3);
     ASSERT_LT(code + 1, after.size());
     EXPECT_EQ(after[code], 0x0B);
     EXPECT_EQ(after[code + 1], 0xFF);
-    EXPECT_EQ(bytesOf(f.dir + "demo.qbk"), before);
+    EXPECT_EQ(tavFileBytes<Bytes>(f.dir + "demo.qbk"), before);
     EXPECT_FALSE(std::filesystem::exists(f.dir + "demo.$$$"));
 
     // Reopened: the same text and fold; F9 runs the stored code.

@@ -4,7 +4,6 @@
 // help on a message.
 #include <cstdio>
 #include <fstream>
-#include <sstream>
 
 #include <QMenu>
 
@@ -12,6 +11,7 @@
 #include "interp/qexecutor.h"
 #include "program/panes/qinspdlg.h"
 #include "program/panes/qmoduledlg.h"
+#include "tests/common/tavtest.h"
 #include "tests/editors_panes/editor_text.h"
 
 namespace {
@@ -349,12 +349,10 @@ TEST(ProgramWindow, AtMostEightProgramsAreRememberedNeverAnUntitledOne) {
     ASSERT_EQ(list.count, 8);
     for (int i = 0; i < 8; ++i) EXPECT_EQ(list.slots[i], paths[std::size_t(i)]);
     // The settings file holds them with their case.
-    std::ifstream in(tavTmpPath("Tavoret.ini"));
-    std::stringstream all;
-    all << in.rdbuf();
-    EXPECT_TRUE(contains(all.str(), "[programs]\n" + paths[0] + "\n"));
-    EXPECT_FALSE(contains(all.str(), paths[8]));
-    EXPECT_FALSE(contains(all.str(), "Program<"));
+    const std::string all = tavFileBytes(tavTmpPath("Tavoret.ini"));
+    EXPECT_TRUE(contains(all, "[programs]\n" + paths[0] + "\n"));
+    EXPECT_FALSE(contains(all, paths[8]));
+    EXPECT_FALSE(contains(all, "Program<"));
 }
 
 TEST(ProgramWindow, HelpOnAMessageLineAnswersZeroForCodeZero) {

@@ -38,6 +38,7 @@
 #include "shell/qmain.h"
 #include "tests/common/settle.h"
 #include "tests/common/tavtest.h"
+#include "tests/common/uirequests.h"
 #include "ui/qhelpfile.h"
 #include "ui/qprogbar.h"
 #include "ui/qstatusbar.h"
@@ -123,12 +124,7 @@ struct MainFixture {
         tavSettle();
         frame.reset();
     }
-    std::vector<std::string> boxes() const {
-        std::vector<std::string> out;
-        for (const qUIRequest& r : ui.requests())
-            if (r.kind == qUIRequestKind::Message) out.push_back(r.text);
-        return out;
-    }
+    std::vector<std::string> boxes() const { return tavBoxTexts(ui); }
 };
 
 // A program file saved from a new program window of a frame.
@@ -613,10 +609,7 @@ std::string plainItem(std::string t) {
 
 // A page's text: tags dropped, entities decoded.
 std::string pageText(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    std::string t = std::regex_replace(ss.str(), std::regex("<[^>]*>"), " ");
+    std::string t = std::regex_replace(tavFileBytes(path), std::regex("<[^>]*>"), " ");
     for (const auto& [entity, c] : std::vector<std::pair<std::string, std::string>>{
              {"&gt;", ">"}, {"&lt;", "<"}, {"&quot;", "\""}, {"&#x27;", "'"}, {"&amp;", "&"}})
         for (std::size_t at; (at = t.find(entity)) != std::string::npos;) t.replace(at, entity.size(), c);

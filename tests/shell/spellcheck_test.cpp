@@ -39,6 +39,7 @@
 #include "tests/common/tavtest.h"
 #include "tests/common/docbody.h"
 #include "tests/common/dialogtest.h"
+#include "tests/common/uirequests.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -139,18 +140,8 @@ protected:
         return {doc->selInfo.anchor.para - base, doc->selInfo.anchor.chr, doc->selInfo.moving.para - base,
                 doc->selInfo.moving.chr};
     }
-    std::vector<std::string> boxes() const {
-        std::vector<std::string> out;
-        for (const qUIRequest& r : ui.requests())
-            if (r.kind == qUIRequestKind::Message) out.push_back(r.caption + "|" + r.text);
-        return out;
-    }
-    int beeps() const {
-        int n = 0;
-        for (const qUIRequest& r : ui.requests())
-            if (r.kind == qUIRequestKind::Beep) ++n;
-        return n;
-    }
+    std::vector<std::string> boxes() const { return tavBoxLines(ui); }
+    int beeps() const { return tavBeeps(ui); }
     void command(int id) {
         doc->onCommand(id, 1);
         settleCheck();

@@ -22,6 +22,7 @@
 #include "shell/qspeller.h"
 #include "shell/qspellengine.h"
 #include "tests/common/tavtest.h"
+#include "tests/common/uirequests.h"
 
 #include <QTest>
 #include <QWidget>
@@ -63,12 +64,7 @@ struct SpellerFixture : ::testing::Test {
         for (const char* p = buffer; *p; p += std::strlen(p) + 1) out.emplace_back(p);
         return out;
     }
-    std::vector<std::string> messages() const {
-        std::vector<std::string> out;
-        for (const qUIRequest& r : ui.requests())
-            if (r.kind == qUIRequestKind::Message) out.push_back(r.caption + "|" + r.text);
-        return out;
-    }
+    std::vector<std::string> messages() const { return tavBoxLines(ui); }
 };
 
 using SpellerEnglish = SpellerFixture;
