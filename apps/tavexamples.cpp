@@ -1,11 +1,14 @@
 // tavexamples: writes example programs (module texts, .tvm) as program files
 // (.tav) the window opens, at build time, with the program file writer.
-//   tavexamples [--report TEXT [--documents PERCENT]] FOLDER MAIN.tvm [MODULE.tvm ...]
+//   tavexamples [--report TEXT [--documents PERCENT] [--margins LEFT,RIGHT]]
+//               FOLDER MAIN.tvm [MODULE.tvm ...]
 // writes FOLDER/MAIN.tav naming each MODULE as MODULE.tav beside it (each a
 // program file of its own text). With --report, each line of the text file
 // TEXT becomes a paragraph of the main program's Report (the first in the
 // main title's style); --documents gives the documents that share of the
-// window's width beside the program text (else the window's default).
+// window's width beside the program text (else the window's default), and
+// --margins the Report's left and right margins in millimetres (a narrower
+// text, whose lines then read whole in a narrow pane).
 // Exit status 0 when every file was written.
 #include <cstdio>
 #include <cstdlib>
@@ -21,6 +24,7 @@
 #include "compiler/qcompilemessages.h"
 #include "docrecord/qdocumentrecord.h"
 #include "docmodel/qdocsections.h"
+#include "docmodel/qpagesetup.h"
 #include "interp/qexmodule.h"
 #include "program/qmoduleentry.h"
 #include "program/qmodulelist.h"
@@ -73,8 +77,18 @@ int main(int argc, char** argv) {
         argv += 2;
         argc -= 2;
     }
+    double leftMargin = -1, rightMargin = -1;
+    if (argc >= 3 && std::strcmp(argv[1], "--margins") == 0) {
+        if (std::sscanf(argv[2], "%lf,%lf", &leftMargin, &rightMargin) != 2 || leftMargin < 0 || rightMargin < 0) {
+            std::fprintf(stderr, "tavexamples: --margins takes LEFT,RIGHT in millimetres, not %s\n", argv[2]);
+            return 2;
+        }
+        argv += 2;
+        argc -= 2;
+    }
     if (argc < 3) {
-        std::fprintf(stderr, "usage: tavexamples [--report TEXT [--documents PERCENT]] FOLDER MAIN.tvm [MODULE.tvm ...]\n");
+        std::fprintf(stderr, "usage: tavexamples [--report TEXT [--documents PERCENT] [--margins LEFT,RIGHT]] "
+                             "FOLDER MAIN.tvm [MODULE.tvm ...]\n");
         return 2;
     }
     const std::string dir = argv[1];
@@ -93,6 +107,15 @@ int main(int argc, char** argv) {
         // Style 1 is the main title's.
         uint8_t style = 1;
         for (std::string line; std::getline(in, line); style = 0) report.addParagraph(SECTION_BODY, line, style);
+        if (leftMargin >= 0) {
+            qPageSetup& page = report.pageSetup;
+            if (leftMargin + rightMargin >= page.pageWidth - 10) {
+                std::fprintf(stderr, "tavexamples: margins %g and %g leave no text width\n", leftMargin, rightMargin);
+                return 2;
+            }
+            page.leftMargin = leftMargin;
+            page.rightMargin = rightMargin;
+        }
     }
     auto main = std::make_unique<qModuleEntry>(nullptr, mainPath.c_str(), nullptr, 1700, nullptr);
     auto mainText = std::make_unique<qTextRecord>();

@@ -35,7 +35,7 @@ void BM_PasteOneLongLine(benchmark::State& state) {
     for (size_t i = 0; i < bytes; i += 7) text[i] = char('a' + i % 26);
     qProgEditor::options().screenFont = &benchFont();
     qProgEditor::options().keywordFont = &benchFont();
-    // The "Long line(s) truncated" box is answered at once.
+    // The box that says the long line was wrapped is answered at once.
     qHeadlessUI ui(nullptr);
     qUIScope scope(ui);
     for (auto _ : state) {

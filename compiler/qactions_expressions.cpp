@@ -1,5 +1,6 @@
 // Rule actions of expressions, variable references, indexes, calls of
-// program functions and reroutings (rules 382 to 430 and 605 to 680).
+// program functions and reroutings (rules 382 to 430 and 605 to 680), and
+// of operands in further parentheses (rules 806 to 822).
 #include "compiler/qactionutil.h"
 #include "compiler/qtoken.h"
 
@@ -29,6 +30,89 @@ void variableInfo(qParser& p, qParseValue& name)
     setValue(p, d);
 }
 
+// The indexed name n of the rule (name, then its index suffix), bare or
+// in parentheses: bound, read and pushed as an element; its value is the
+// variable's descriptor with the rank that its index selects. In
+// parentheses (rule 812) it may still become a comparison operand, which
+// needs to know whether the last pass warned about its index: the flag is
+// then 1 (else 0).
+void indexedName(qParser& p, qParseValue* rhs, int n, bool inferFromIndex, bool parenthesised)
+{
+    FIRST {
+        bindVariable(p, S(n), 0);
+        markRead(p, S(n));
+        emitPushElement(p, SYM(n));
+    }
+    if (inferFromIndex)
+        inferRank(p, S(n), I(n + 1).rank);
+    int rankWarned = 0;
+    LAST {
+        checkUsedBeforeDefined(p, S(n));
+        rankWarned = checkIndexedRank(p, S(n), I(n + 1).rank);
+    }
+    qExprInfo index = I(n + 1);
+    variableInfo(p, S(n));
+    setValueDescriptor(p, withFlag(withRank(p.ruleValue.info(), static_cast<std::int8_t>(index.flag)),
+                                   parenthesised && rankWarned ? 1 : 0));
+}
+
+// The number of selecting items of a parenthesised indexed name (rule 812):
+// its rank, 255 when not known, as an index descriptor's flag counts them.
+int selectingItems(const qExprInfo& parenthesised) { return static_cast<std::uint8_t>(parenthesised.rank); }
+
+// A comparison whose right operand is an indexed name (rules 651 to 653,
+// and 816 to 818 with the name in parentheses): $1 is the left operand
+// (an operand, a plain name or an indexed name: `left`), $2 the operator.
+// A bare name ($3, its index $4) is bound and pushed here; a parenthesised
+// one ($3) was bound, pushed and checked when its parentheses closed.
+enum class qCompareLeft { Operand, Name, IndexedName };
+
+void compareWithIndexedRight(qParser& p, qParseValue* rhs, qCompareLeft left, bool parenthesised)
+{
+    FIRST {
+        if (!parenthesised) {
+            bindVariable(p, S(3), 0);
+            markRead(p, S(3));
+            emitPushElement(p, SYM(3));
+        }
+        emitComparison(p, V(2));
+    }
+    const int selecting = parenthesised ? selectingItems(I(3)) : I(4).flag;
+    if (left == qCompareLeft::Operand) {
+        inferType(p, S(3), I(1).type);
+    } else {
+        inferType(p, S(1), typeOf(p, S(3)));
+        inferType(p, S(3), typeOf(p, S(1)));
+        if (left == qCompareLeft::Name && rankOf(p, S(1)) == -1)
+            inferRank(p, S(1), selecting);
+    }
+    if (!parenthesised)
+        inferRank(p, S(3), I(4).rank);
+    auto leftRank = [&](bool pop) {
+        if (left == qCompareLeft::Operand)
+            return static_cast<int>(I(1).rank);
+        if (left == qCompareLeft::Name)
+            return rankOf(p, S(1));
+        return pop ? p.indexRanks.pop() : p.indexRanks.peek();
+    };
+    LAST {
+        if (!parenthesised)
+            checkUsedBeforeDefined(p, S(3));
+        qParseValue leftValue, rightValue;
+        if (left == qCompareLeft::Operand)
+            leftValue = S(1);
+        else
+            infoOfVariable(p, S(1), leftValue);
+        infoOfVariable(p, S(3), rightValue);
+        const int lr = leftRank(false);
+        if (!checkCompare(p, leftValue, rightValue) &&
+            !(parenthesised ? I(3).flag != 0 : checkIndexedRank(p, S(3), I(4).rank) != 0))
+            checkCompareDims(p, lr, selecting);
+    }
+    const int lr = leftRank(true);
+    setValueDescriptor(p, comparisonResultInfo(lr, selecting), -1);
+}
+
 }  // namespace
 
 void runExpressionAction(qParser& p, int rule, qParseValue* rhs)
@@ -54,24 +138,11 @@ void runExpressionAction(qParser& p, int rule, qParseValue* rhs)
         setValue(p, S(2));
         break;
     case 397:
-    case 398: {
-        int n = rule == 397 ? 1 : 2;
-        FIRST {
-            bindVariable(p, S(n), 0);
-            markRead(p, S(n));
-            emitPushElement(p, SYM(n));
-        }
-        if (rule == 398)
-            inferRank(p, S(n), I(n + 1).rank);
-        LAST {
-            checkUsedBeforeDefined(p, S(n));
-            checkIndexedRank(p, S(n), I(n + 1).rank);
-        }
-        qExprInfo index = I(n + 1);
-        variableInfo(p, S(n));
-        setValueDescriptor(p, withFlag(withRank(p.ruleValue.info(), static_cast<std::int8_t>(index.flag)), 0));
+        indexedName(p, rhs, 1, false, false);
         break;
-    }
+    case 398:
+        indexedName(p, rhs, 2, true, false);
+        break;
 
     // ---- indexes
     case 399:
@@ -377,41 +448,9 @@ void runExpressionAction(qParser& p, int rule, qParseValue* rhs)
         setValueDescriptor(p, comparisonResultInfo(r, rankOf(p, S(2))), -1);
         break;
     }
-    case 651:
-    case 652:
-    case 653: {
-        FIRST {
-            bindVariable(p, S(3), 0);
-            markRead(p, S(3));
-            emitPushElement(p, SYM(3));
-            emitComparison(p, V(2));
-        }
-        qExprInfo index = I(4);
-        if (rule == 651) {
-            inferType(p, S(3), I(1).type);
-        } else {
-            inferType(p, S(1), typeOf(p, S(3)));
-            inferType(p, S(3), typeOf(p, S(1)));
-            if (rule == 652 && rankOf(p, S(1)) == -1)
-                inferRank(p, S(1), index.flag);
-        }
-        inferRank(p, S(3), index.rank);
-        LAST {
-            checkUsedBeforeDefined(p, S(3));
-            qParseValue left, right;
-            if (rule == 651)
-                left = S(1);
-            else
-                infoOfVariable(p, S(1), left);
-            infoOfVariable(p, S(3), right);
-            int leftRank = rule == 651 ? I(1).rank : rule == 652 ? rankOf(p, S(1)) : p.indexRanks.peek();
-            if (!checkCompare(p, left, right) && !checkIndexedRank(p, S(3), index.rank))
-                checkCompareDims(p, leftRank, index.flag);
-        }
-        int leftRank = rule == 651 ? I(1).rank : rule == 652 ? rankOf(p, S(1)) : p.indexRanks.pop();
-        setValueDescriptor(p, comparisonResultInfo(leftRank, index.flag), -1);
-        break;
-    }
+    case 651: compareWithIndexedRight(p, rhs, qCompareLeft::Operand, false); break;
+    case 652: compareWithIndexedRight(p, rhs, qCompareLeft::Name, false); break;
+    case 653: compareWithIndexedRight(p, rhs, qCompareLeft::IndexedName, false); break;
     case 654:
         FIRST emitIn(p);
         LAST {
@@ -453,6 +492,7 @@ void runExpressionAction(qParser& p, int rule, qParseValue* rhs)
         setValueDescriptor(p, withFlag(I(1), 0));
         break;
     case 668:
+    case 809:
         FIRST {
             bindVariable(p, S(1), 0);
             markRead(p, S(1));
@@ -489,6 +529,7 @@ void runExpressionAction(qParser& p, int rule, qParseValue* rhs)
         setValueDescriptor(p, withFlag(I(2), 0));
         break;
     case 674:
+    case 810:
         FIRST {
             bindVariable(p, S(2), 0);
             markRead(p, S(2));
@@ -507,6 +548,47 @@ void runExpressionAction(qParser& p, int rule, qParseValue* rhs)
     case 680:
         setValueInt(p, TOK_NOT_EQUAL + rule - 676);
         break;
+
+    // ---- operands in further parentheses
+    case 806:
+    case 807:
+    case 808:
+    case 813:
+    case 819:
+    case 821:
+    case 822:
+        setValue(p, S(2));
+        break;
+    case 811:
+        // An argument in parentheses is a value, not the variable: the
+        // function gets a copy, as with '#'.
+        FIRST {
+            bindVariable(p, S(1), 0);
+            markRead(p, S(1));
+        }
+        pushLabel(p, p.argSymbols, argumentIdOf(p, S(1)));
+        pushLabel(p, p.argTypes, typeOf(p, S(1)));
+        FIRST emitPushCopy(p, SYM(1));
+        LAST checkUsedBeforeDefined(p, S(1));
+        ++p.argCount;
+        break;
+    case 812:
+        indexedName(p, rhs, 2, true, true);
+        break;
+    case 814:
+    case 820:
+        setValue(p, S(2));
+        setValueDescriptor(p, withFlag(I(2), 0));
+        break;
+    case 815: {
+        const int flag = I(1).flag ? 255 : selectingItems(I(1));
+        pushLabel(p, p.indexRanks, flag);
+        break;
+    }
+    case 816: compareWithIndexedRight(p, rhs, qCompareLeft::Operand, true); break;
+    case 817: compareWithIndexedRight(p, rhs, qCompareLeft::Name, true); break;
+    case 818: compareWithIndexedRight(p, rhs, qCompareLeft::IndexedName, true); break;
+
     default:
         noteRuleWithoutAction(rule);
         break;

@@ -1,6 +1,7 @@
 // Binding of names, inference of kinds, types and ranks (every pass), the
 // descriptors of expressions, and the checks of the last pass with their
 // messages.
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -49,6 +50,14 @@ bool isParameterOf(const qFunction* f, const qSymbol* s)
 }
 
 const char* nameOf(const qSymbol* s) { return s && s->name ? s->name : "?"; }
+
+// A variable of the Extra module's main code that the main program has too:
+// linked, the two are one variable (qParser::sharedMainNames).
+bool sharedWithMainProgram(const qParser& p, const qSymbol* s)
+{
+    return p.sharedMainNames && s->owner == 0 && s->name &&
+           std::binary_search(p.sharedMainNames->begin(), p.sharedMainNames->end(), std::string(s->name));
+}
 
 qSymbol* takeFreshSymbol(qParser& p, qParseValue& v)
 {
@@ -926,7 +935,8 @@ int checkUsedBeforeDefined(qParser& p, qParseValue& v)
         return 0;
     qSymbol* s = v.symbol;
     const qFunction* f = p.currentFunction;
-    if ((s->state != 1 && s->state != 2) || s->owner != f->functionId() || isParameterOf(f, s))
+    if ((s->state != 1 && s->state != 2) || s->owner != f->functionId() || isParameterOf(f, s) ||
+        sharedWithMainProgram(p, s))
         return 0;
     reportWarning(p, CM_USED_BEFORE_DEFINED)
         .appendText("It looks like '")
@@ -947,6 +957,8 @@ int checkNeverRead(qParser& p, qParseValue& v)
         return 0;
     bool mainVariable = s->owner == 0;
     if (p.isSubModule && (mainVariable || s->owner < f->functionId()))
+        return 0;
+    if (sharedWithMainProgram(p, s))
         return 0;
     const char* functionName = mainVariable ? nullptr : (f->symbol ? f->symbol->name : nullptr);
     if (documentsUseVariable(p, functionName, s->name))

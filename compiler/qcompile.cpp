@@ -164,6 +164,8 @@ int qProc::compile(qCharSource* editor, qCompileMessageSink* messages, const qOb
     parser = qNew<qParser>(editor, messages, documentA, documentB, module, isSubModule);
     if (!parser)
         return -1;
+    if (!sharedMainNames.empty())
+        parser->sharedMainNames = &sharedMainNames;
     compileModule(*parser);
     hasErrors = parser->errorCount > 0;
     hasWarnings = parser->warningCount > 0;

@@ -48,4 +48,7 @@ public:
     int hasWarnings = 0;
     int hasNotices = 0;
     int isSubModule = 0;
+    // The Extra module's: the main program's variable names its compile
+    // takes as shared (qParser::sharedMainNames), sorted; empty otherwise.
+    std::vector<std::string> sharedMainNames;
 };

@@ -115,3 +115,9 @@ void reportOutOfMemory(qParser& parser)
     reportError(parser, CM_OUT_OF_MEMORY).appendText(cmTextOutOfMemory);
     parser.stopped = 1;
 }
+
+void reportNestedTooDeeply(qParser& parser)
+{
+    reportError(parser, CM_NESTED_TOO_DEEPLY).appendText(cmTextNestedTooDeeply);
+    parser.stopped = 1;
+}

@@ -45,6 +45,7 @@ enum qCompileMessageCode : int {
     CM_MULTIPLE_CONSTANT = 1035,
     CM_STRUCTURE_BRACES = 1036,
     CM_TOO_MANY = 1037,  // a count, id or line past a 16-bit field (qlimits.h)
+    CM_NESTED_TOO_DEEPLY = 1038,  // more nesting than the parse stack holds
     CM_INTERNAL_ERROR = 3100,
     // warnings
     CM_ARGUMENTS_NOT_1D = 2002,
@@ -101,6 +102,7 @@ inline constexpr const char* cmTextUnexpected = "Unexpected '";
 inline constexpr const char* cmTextUnexpectedEnd = "Unexpected end of program";
 inline constexpr const char* cmTextUnterminatedString = "Unterminated String";
 inline constexpr const char* cmTextInternalError = "Compiler internal error";
+inline constexpr const char* cmTextNestedTooDeeply = "Statement nested too deeply";
 
 enum class qMessageKind { Error, Warning, Notice };
 
@@ -163,3 +165,8 @@ qCompileMessageSink& reportNotice(qParser& parser, int code);
 void reportInternalError(qParser& parser);
 // Error 1008 "Insufficient memory to complete compilation"; stops it too.
 void reportOutOfMemory(qParser& parser);
+// Error 1038 "Statement nested too deeply": the statement's parentheses,
+// calls or blocks need more room than the parse stack has. A limit of the
+// program, not a fault of the compiler; it stops the compilation too, since
+// the parse cannot go on.
+void reportNestedTooDeeply(qParser& parser);

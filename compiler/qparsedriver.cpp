@@ -1,4 +1,4 @@
-// The table-driven LALR(1) parse driver: one pass over the module's tokens,
+// The table-driven LR(1) parse driver: one pass over the module's tokens,
 // running the rule actions on every reduction, with yacc-style error
 // recovery. The stacks belong to the parser object; nothing is allocated
 // here.
@@ -178,7 +178,7 @@ int parseWith(qParser& p)
     for (;;) {
         // Push the state and the value built for it.
         if (++top >= parseStackLimit) {
-            reportInternalError(p);
+            reportNestedTooDeeply(p);
             return 1;
         }
         states[top] = static_cast<std::int16_t>(state);
@@ -198,7 +198,7 @@ int parseWith(qParser& p)
                     if (p.recoveryLevel > 0)
                         --p.recoveryLevel;
                     if (++top >= parseStackLimit) {
-                        reportInternalError(p);
+                        reportNestedTooDeeply(p);
                         return 1;
                     }
                     states[top] = static_cast<std::int16_t>(state);

@@ -6,6 +6,8 @@
 #include <atomic>
 #include <cstdint>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "compiler/qcharsource.h"
 #include "compiler/qcompilemessages.h"
@@ -76,6 +78,11 @@ public:
     int warningCount = 0;
     int noticeCount = 0;
     int isSubModule = 0;
+    // Compiling the Extra module: the names of the main program's variables
+    // (sorted), which the Extra module's main code shares once it is linked.
+    // Reading one there is no use before a definition, assigning one no
+    // variable left unused. Null for every other module.
+    const std::vector<std::string>* sharedMainNames = nullptr;
     int structureOpen = 0;
     int argCount = 1;
     int calleeInfo = 0;

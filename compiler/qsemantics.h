@@ -455,7 +455,7 @@ int subEntryOffset(qParser& p, int n);
 
 void runDeclarationAndControlAction(qParser& p, int rule, qParseValue* rhs);  // 1-188
 void runSimpleStatementAction(qParser& p, int rule, qParseValue* rhs);        // 189-381
-void runExpressionAction(qParser& p, int rule, qParseValue* rhs);             // 382-430, 605-680
+void runExpressionAction(qParser& p, int rule, qParseValue* rhs);             // 382-430, 605-680, 806-822
 void runBuiltinAction(qParser& p, int rule, qParseValue* rhs);                // 431-604
 void runFunctionAction(qParser& p, int rule, qParseValue* rhs);               // 681-805
 
@@ -468,7 +468,7 @@ inline qRuleActionGroup ruleActionGroup(int rule)
         return &runDeclarationAndControlAction;
     if (rule <= 381)
         return &runSimpleStatementAction;
-    if (rule <= 430 || (rule >= 605 && rule <= 680))
+    if (rule <= 430 || (rule >= 605 && rule <= 680) || rule >= 806)
         return &runExpressionAction;
     if (rule <= 604)
         return &runBuiltinAction;

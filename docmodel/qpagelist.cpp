@@ -1,5 +1,6 @@
 #include "docmodel/qpagelist.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "foundation/qmemory.h"
@@ -9,7 +10,53 @@ qPageList::~qPageList() {
     qFree(blocks);
 }
 
+void qPageList::paragraphInserted(int32_t p) {
+    // Insertions anywhere from the run's first place to just after its last
+    // new paragraph move the same pages as one insertion of them all.
+    if (shiftKind > 0 && p >= shiftPara && p - shiftPara <= shiftCount) {
+        ++shiftCount;
+        return;
+    }
+    applyPendingShift();
+    shiftKind = 1;
+    shiftPara = p;
+    shiftCount = 1;
+}
+
+void qPageList::paragraphRemoved(int32_t p) {
+    // Removals at the run's place, or just before it (from the bottom up),
+    // move the same pages as one removal of them all.
+    if (shiftKind < 0 && (p == shiftPara || p == shiftPara - 1)) {
+        shiftPara = p;
+        ++shiftCount;
+        return;
+    }
+    applyPendingShift();
+    shiftKind = -1;
+    shiftPara = p;
+    shiftCount = 1;
+}
+
+void qPageList::applyPendingShift() {
+    if (!shiftKind) return;
+    const int kind = shiftKind;
+    shiftKind = 0;
+    const int32_t p = shiftPara, n = shiftCount;
+    // The pages after the place lie at the table's end.
+    for (int32_t k = pageCount - 1; k >= 0; --k) {
+        qPageEntry& page = blocks[k / 128].entries[k % 128];
+        if (kind > 0) {
+            if (page.firstPara < p) break;
+            if (page.firstPara > p || page.firstLine != 0) page.firstPara += n;
+        } else {
+            if (page.firstPara <= p) break;
+            page.firstPara = std::max(p, page.firstPara - n);
+        }
+    }
+}
+
 int qPageList::appendPage() {
+    applyPendingShift();
     bool madeHeaders = false;
     if (blockCapacity == 0) {
         blocks = static_cast<qPageBlock*>(qAlloc(sizeof(qPageBlock), true));
@@ -57,6 +104,7 @@ int qPageList::appendPage() {
 }
 
 void qPageList::removeLastPage() {
+    applyPendingShift();
     if (pageCount <= 0) return;
     qPageBlock& b = blocks[blockCount - 1];
     if (--b.count == 0) {
@@ -73,6 +121,7 @@ void qPageList::removeLastPage() {
 }
 
 qPageEntry& qPageList::pageAt(int32_t n) {
+    if (shiftKind) applyPendingShift();
     if (blockCount == 0 || n < 0) return defaultPage;
     int32_t bi = n / 128, ei = n % 128;
     if (bi >= blockCount || ei >= blocks[bi].count) return defaultPage;
@@ -85,6 +134,7 @@ void qPageList::invalidatePage(int32_t n) {
 }
 
 void qPageList::reset() {
+    applyPendingShift();
     if (blockCount == 0) return;
     for (int32_t b = blockCount - 1; b >= 1; --b) {
         qFree(blocks[b].entries);

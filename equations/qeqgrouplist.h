@@ -31,6 +31,12 @@ public:
     int16_t prevBottom = 0;
     uint8_t endsItalic = 0;          // the text measured last was italic
     int8_t levelStep = 0;            // script-level increment over the parent
+    // Where this group's own nudged characters are drawn: their boxes moved
+    // by their offsets. A character's offset is no part of any box (its
+    // neighbours keep their places), yet what it draws must be seen and
+    // printed whole; nudged is 0 while no character of the group is.
+    int32_t nudgedLeft = 0, nudgedTop = 0, nudgedRight = 0, nudgedBottom = 0;
+    uint8_t nudged = 0;
 
     qEqGroup(qEqGroup* parentGroup, int pos, int step) : parent(parentGroup), position(int16_t(pos)), levelStep(int8_t(step)) {}
 
@@ -55,7 +61,8 @@ public:
     qEqGroup* lastChild() const;
 
     // ---- geometry (defined with the display layer) ----
-    // Moves the box (and baseline) of this group and every descendant.
+    // Moves the box (and baseline, and nudged box) of this group and every
+    // descendant.
     void shiftX(int dx);
     void shiftY(int dy);
     void moveBy(int dx, int dy) {

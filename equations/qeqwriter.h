@@ -274,6 +274,10 @@ public:
     // window with the frame of the current slot).
     void layout();
     void paint();
+    // What the last layout draws: the root's box together with the places
+    // of nudged characters, which reach out of the boxes (left of a row
+    // nudged left). False when there is no tree.
+    bool paintedBox(int32_t& left, int32_t& top, int32_t& right, int32_t& bottom) const;
     // Editing in a dialog: the dialog the writer reads and updates, and its
     // pane's display both measuring and painting, at the display's pixels
     // per inch / 25.4 per millimetre.

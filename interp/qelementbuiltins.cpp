@@ -14,6 +14,7 @@
 #include "values/qmatherror.h"
 #include "values/qrandom.h"
 #include "values/qruntimeerror.h"
+#include "values/qworkpoll.h"
 
 #include <array>
 #include <chrono>
@@ -355,6 +356,12 @@ void besselFunction(qExecutor& ex, BesselInPlace inPlace, BesselCopy copy, bool 
         f.place(r);
     }
     f.fold();
+    // A large order polls for Stop as it goes: a stopped call is a user
+    // break at its statement, whatever the unfinished values raised.
+    if (qWorkPollTakeStop()) {
+        ex.errorVarName = nullptr;
+        ex.errorCode = RTE_USER_BREAK;
+    }
 }
 
 }  // namespace

@@ -1889,7 +1889,10 @@ int qExecutor::generalStep(int n, int* runState, int* out) {
             if (!parametersBindNext()) return leave(out, 0);
             stopAfterBinding = true;
         }
-        if (yieldRequest) {
+        // A yield due here (a step, the inspector's Watch, the slice's time)
+        // would stop the call a second time, before its parameters have
+        // values: the stop after the binding ends the slice in its place.
+        if (yieldRequest && !stopAfterBinding) {
             if (!nested) {
                 yieldRequest = 0;
                 if (opcode == OP_SLICE_POINT) *runState = SLICE_YIELD;
@@ -2108,7 +2111,11 @@ int qExecutor::generalStep(int n, int* runState, int* out) {
         bindParams(*this, n);
         if (stopAfterBinding) {
             stopAfterBinding = false;
-            if (errorCode == 0) return leave(out, 0);
+            if (errorCode == 0) {
+                // The stop is also the yield that waited for it.
+                yieldRequest = 0;
+                return leave(out, 0);
+            }
         }
         break;
     case OP_DROP_ASSIGN: case OP_DROP_ASSIGN_WHERE: case OP_DROP_ASSIGN_ELSEWHERE:

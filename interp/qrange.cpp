@@ -1,17 +1,42 @@
-// Range expressions (vectors of equally spaced numbers) and the conversions
-// that change a variable's value in place: to Complex, to its real or
-// imaginary part, and the rotation of dimensions behind TRANSPOSE.
+// Range expressions (vectors of equally spaced numbers; a long one polls for
+// Stop while it fills) and the conversions that change a variable's value
+// in place: to Complex, to its real or imaginary part, and the rotation of
+// dimensions behind TRANSPOSE.
 
 #include "interp/qalloc.h"
 #include "interp/qexstack.h"
 #include "interp/qvaluemake.h"
 #include "interp/qvar.h"
 #include "values/qrealarray.h"
+#include "values/qruntimeerror.h"
+#include "values/qworkpoll.h"
 
 #include <cmath>
 #include <cstring>
 
 namespace {
+
+// A range of many points takes seconds to fill (half a billion points at
+// most): it is filled in blocks, and between two blocks it asks whether the
+// user stopped the run (qworkpoll.h). fill(from, to) writes the points from
+// `from` up to `to`; false when the run was stopped before the last block.
+constexpr uint32_t kPointsBetweenPolls = uint32_t(1) << 20;
+
+template <class Fill> bool fillInBlocks(uint32_t n, Fill fill) {
+    for (uint32_t from = 0; from < n;) {
+        const uint32_t to = n - from > kPointsBetweenPolls ? from + kPointsBetweenPolls : n;
+        fill(from, to);
+        from = to;
+        if (from < n && qWorkPollStop()) return false;
+    }
+    return true;
+}
+
+// A range the user stopped: a user break at its statement.
+void stoppedRange(int* err, const char** errName) {
+    qWorkPollTakeStop();
+    qSetError(err, errName, RTE_USER_BREAK, nullptr);
+}
 
 // Checks the k operands on top of the stack, the last pushed first.
 // Returns false (error set, operands popped) when one is unusable.
@@ -103,11 +128,12 @@ bool wholeSteps(long double a, long double s, uint32_t len) {
     return std::fabs(a) + std::fabs(s) * static_cast<long double>(len - 1) <= kExact;
 }
 
-void fillWholeSteps(double* out, double a, double s, uint32_t len) {
-    if (len == 0) return;
+// The points from `from` up to `to`.
+void fillWholeSteps(double* out, double a, double s, uint32_t from, uint32_t to) {
+    if (from >= to) return;
     // The first point is a as it is: a zero keeps its sign, as in the sum.
-    out[0] = a;
-    for (uint32_t i = 1; i < len; ++i) out[i] = a + static_cast<double>(i) * s;
+    if (from == 0) out[from++] = a;
+    for (uint32_t i = from; i < to; ++i) out[i] = a + static_cast<double>(i) * s;
 }
 
 }  // namespace
@@ -152,9 +178,13 @@ void qVar::makeRangeLen(qExStack& stack, int* err, const char** errName) {
         // division by zero can raise a flag the program did not cause.
         const uint32_t m = n - 1;
         PointWriter out(*this);
+        bool filled = true;
         if (m == 0) out.set(0, ar, ai);
         else
-            for (uint32_t i = 0; i < n; ++i) out.set(i, blend(ar, br, i, m), blend(ai, bi, i, m));
+            filled = fillInBlocks(n, [&](uint32_t from, uint32_t to) {
+                for (uint32_t i = from; i < to; ++i) out.set(i, blend(ar, br, i, m), blend(ai, bi, i, m));
+            });
+        if (!filled) stoppedRange(err, errName);
         markChanged();
     }
     stack.popN(3);
@@ -181,17 +211,23 @@ void qVar::makeRangeBy(qExStack& stack, int* err, const char** errName) {
     if (realLen == 1) sr = 0;
     if (imagLen == 1) si = 0;
     if (shapeRange(*this, complex ? VT_COMPLEX : VT_REAL, len, err)) {
+        bool filled;
         if (!complex && wholeSteps(ar, sr, len)) {
-            fillWholeSteps(data->realData(), static_cast<double>(ar), static_cast<double>(sr), len);
+            double* points = data->realData();
+            const double a0 = static_cast<double>(ar), s0 = static_cast<double>(sr);
+            filled = fillInBlocks(len, [&](uint32_t from, uint32_t to) { fillWholeSteps(points, a0, s0, from, to); });
         } else {
             long double re = ar, im = ai;
             PointWriter out(*this);
-            for (uint32_t i = 0; i < len; ++i) {
-                out.set(i, re, im);
-                re += sr;
-                im += si;
-            }
+            filled = fillInBlocks(len, [&](uint32_t from, uint32_t to) {
+                for (uint32_t i = from; i < to; ++i) {
+                    out.set(i, re, im);
+                    re += sr;
+                    im += si;
+                }
+            });
         }
+        if (!filled) stoppedRange(err, errName);
         markChanged();
     }
     stack.popN(3);

@@ -6,6 +6,8 @@
 #include "interp/qexstack.h"
 #include "interp/qvaluemake.h"
 #include "interp/qvar.h"
+#include "values/qruntimeerror.h"
+#include "values/qworkpoll.h"
 
 #include <cmath>
 #include <cstring>
@@ -362,6 +364,12 @@ void qVar::declareShape(qExStack& stack, qIndexEntry* entry, int required, int* 
         data->zeroElements(dims);
     } else {
         data->fillFrom(dims, iv);
+    }
+    // A large fill polls for Stop as it goes: a stopped one leaves the
+    // variable without a value, and the statement ends as a user break.
+    if (qWorkPollTakeStop()) {
+        releaseData();
+        qSetError(err, errName, RTE_USER_BREAK, nullptr);
     }
     markChanged();
     stack.pop();

@@ -180,7 +180,7 @@ def normalise_output(text):
     return "\n".join(lines)
 
 
-MESSAGE_LINE = re.compile(r"^\S.* - (Error|Warning|Notice|Execution Error|Link Error) |^\S.* - \(line \d+\): ")
+MESSAGE_LINE = re.compile(r"^\S.* - (Error|Warning|Notice|Execution Error) |^\S.* - Link Error: |^\S.* - \(line \d+\): ")
 
 
 def run_example(tavrun, ex):
@@ -188,6 +188,9 @@ def run_example(tavrun, ex):
         with open(os.path.join(d, "main.tvm"), "w", encoding="latin-1", newline="\n") as f:
             f.write(to_module_text(ex.program))
         args = [tavrun]
+        for name, text in ex.modules:
+            with open(os.path.join(d, name), "w", encoding="latin-1", newline="\n") as f:
+                f.write(to_module_text(text))
         for name, text in ex.files:
             with open(os.path.join(d, name), "w", encoding="latin-1", newline="\n") as f:
                 f.write(text + "\n")
@@ -199,7 +202,8 @@ def run_example(tavrun, ex):
             with open(os.path.join(d, "answers.txt"), "w", encoding="latin-1", newline="\n") as f:
                 f.write(ex.get("answers") + "\n")
             args += ["--answers", "answers.txt"]
-        r = subprocess.run(args + ["main.tvm"], cwd=d, capture_output=True, timeout=120)
+        r = subprocess.run(args + ["main.tvm"] + [name for name, _ in ex.modules], cwd=d, capture_output=True,
+                           timeout=120)
     out = normalise_output(r.stdout.decode("latin-1"))
     msgs, dialogs = [], []
     for ln in r.stderr.decode("latin-1").split("\n"):
@@ -226,12 +230,15 @@ def refresh_examples(tavrun):
             ex = core.Example(m.group(1))
             out, msgs, dialogs = run_example(tavrun, ex)
             parts = [ex.program]
+            for name, text in ex.modules:
+                parts.append("--- module %s\n%s" % (name, text))
             for name, text in ex.files:
                 parts.append("--- file %s\n%s" % (name, text))
             for p in ("input", "answers"):
                 if p in ex.parts:
                     parts.append("--- %s\n%s" % (p, ex.get(p)))
-            parts.append("--- output\n%s" % out if out else "--- output")
+            head = "--- tavrun output" if ex.tavrun_output else "--- output"
+            parts.append("%s\n%s" % (head, out) if out else head)
             if msgs:
                 parts.append("--- messages\n%s" % msgs)
             if dialogs:

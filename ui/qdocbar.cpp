@@ -90,11 +90,7 @@ void qDocBar::addButtons() {
         // hands the focus back to the document, through the active window,
         // which gives it to its active pane: the next keys typed go into
         // the text, and the pane taking the focus applies the choice.
-        box->setCloseUpHandler([this] {
-            if (!frame()) return;
-            if (zMDIChildFrame* child = frame()->activeChild()) child->setFocus();
-            else frame()->setFocus();
-        });
+        box->setCloseUpHandler([this] { handFocusOn(); });
         const int id = box->id();
         box->setSelChangeHandler([this, id] {
             if (frame()) frame()->onCommand(id, zCBN_SELCHANGE);
@@ -300,7 +296,7 @@ int qDocBar::onCommand(int id, int code) {
                                                        : static_cast<qContButton*>(down_.get());
                 if (spin) {
                     spin->fire();
-                    if (frame()) frame()->setFocus();
+                    handFocusOn();
                 }
             }
             return 0;  // the document editor still hears of it

@@ -26,8 +26,15 @@ qToolBar::~qToolBar() {
 
 int qToolBar::onFocus(bool gained) {
     if (!gained) return 0;
-    if (frame()) frame()->setFocus();
+    handFocusOn();
     return 1;
+}
+
+void qToolBar::handFocusOn() {
+    zMDIAppFrame* f = frame();
+    if (!f) return;
+    if (zMDIChildFrame* child = f->activeChild()) child->setFocus();
+    else f->setFocus();
 }
 
 void qToolBar::createStrip() {

@@ -55,7 +55,12 @@ public:
     qTbar* strip() const { return strip_.get(); }
     zToolTipCtrl* toolTips() const { return tips_.get(); }
 
+    // The focus a bar takes (from a clicked button, through its strip) goes
+    // on to the frame's active window, which gives it to its active pane,
+    // or to the frame when no window is active: a bar never keeps it, and
+    // the keys typed next reach the document.
     int onFocus(bool gained) override;
+    void handFocusOn();
 
     virtual void destroyControls() {}
     virtual void addButtons() {}

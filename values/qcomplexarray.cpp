@@ -20,6 +20,7 @@
 #include "values/qrowlist.h"
 #include "values/qtextsource.h"
 #include "values/qvalueio.h"
+#include "values/qworkpoll.h"
 
 namespace {
 constexpr double kEpsilon = 2.220446049250313e-16;
@@ -288,11 +289,19 @@ void qComplexArray::fillReal(qDims dims, const double* x) {
     if (re_) std::fill(re_, re_ + qCount(dims), *x);
 }
 
+// In blocks, as the element arrays fill (qelemarray.h): a stopped run
+// leaves the rest as it was.
 void qComplexArray::fillFrom(qDims dims, const qData& v) {
-    if (!isValid()) return;
-    uint32_t n = qCount(dims);
-    std::fill(re_, re_ + n, v.realValue());
-    std::fill(im_, im_ + n, v.imagValue());
+    if (!isValid() || qWorkPollAfter(0)) return;
+    const uint32_t n = qCount(dims);
+    const double re = v.realValue(), im = v.imagValue();
+    for (uint32_t from = 0; from < n;) {
+        const uint32_t to = n - from > qWorkPollUnits ? from + qWorkPollUnits : n;
+        std::fill(re_ + from, re_ + to, re);
+        std::fill(im_ + from, im_ + to, im);
+        if (qWorkPollAfter(to - from)) break;
+        from = to;
+    }
 }
 
 void qComplexArray::copyElement(uint32_t i, const qData& source, uint32_t j) {

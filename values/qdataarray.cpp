@@ -21,6 +21,7 @@
 #include "values/qstr.h"
 #include "values/qstrarray.h"
 #include "values/qvalueio.h"
+#include "values/qworkpoll.h"
 
 namespace {
 constexpr uint32_t kMaxListEntries = 1073741760u;  // 4-byte pointers in a 4,294,967,040-byte block
@@ -122,7 +123,11 @@ QDA_EVERY_ROW(anyInsideClosedUnit, 1)
         if (qData* row = rows_[i]) row->Call;
 
 void qDataArray::fillReal(qDims d, const double* x) { QDA_ROWS(fillReal(d + 1, x)) }
-void qDataArray::fillFrom(qDims d, const qData& v) { QDA_ROWS(fillFrom(d + 1, v)) }
+// Row after row until the user stops the run (the rows' fills poll).
+void qDataArray::fillFrom(qDims d, const qData& v) {
+    for (uint32_t i = 0, n = rowCount(d); i < n && !qWorkPollAfter(0); ++i)
+        if (qData* row = rows_[i]) row->fillFrom(d + 1, v);
+}
 void qDataArray::zeroElements(qDims d) { QDA_ROWS(zeroElements(d + 1)) }
 
 // --------------------------------------------------------- tree management

@@ -17,6 +17,7 @@
 
 #include "foundation/qmemory.h"
 #include "values/qdata.h"
+#include "values/qworkpoll.h"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -197,11 +198,19 @@ public:
         self().afterChange(n);
     }
 
+    // A shape of many elements takes a second or more to fill: the fill goes
+    // in blocks and stops when the user stopped the run (qworkpoll.h), the
+    // elements after the last block left as they were.
     void fillFrom(qDims dims, const qData& v) override {
-        if (!elems_) return;
+        if (!elems_ || qWorkPollAfter(0)) return;
         uint32_t n = qCount(dims);
         T x = Tr::scalar(v);
-        for (uint32_t i = 0; i < n; ++i) elems_[i] = x;
+        for (uint32_t from = 0; from < n;) {
+            const uint32_t to = n - from > qWorkPollUnits ? from + qWorkPollUnits : n;
+            for (uint32_t i = from; i < to; ++i) elems_[i] = x;
+            if (qWorkPollAfter(to - from)) break;
+            from = to;
+        }
         self().afterChange(n);
     }
 

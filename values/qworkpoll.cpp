@@ -9,6 +9,7 @@ thread_local qWorkPoll* currentPoll = nullptr;
 thread_local bool stopped = false;
 thread_local long long lastPoll = 0;  // steady-clock milliseconds
 thread_local int interval = qWorkPollMillis;
+thread_local unsigned unitsSinceAsked = 0;
 
 long long nowMillis() {
     using namespace std::chrono;
@@ -18,11 +19,13 @@ long long nowMillis() {
 }  // namespace
 
 qWorkPollScope::qWorkPollScope(qWorkPoll* poll, int millis)
-    : previous_(currentPoll), previousStopped_(stopped), previousLast_(lastPoll), previousMillis_(interval) {
+    : previous_(currentPoll), previousStopped_(stopped), previousLast_(lastPoll), previousMillis_(interval),
+      previousUnits_(unitsSinceAsked) {
     currentPoll = poll;
     interval = millis;
     stopped = false;
     lastPoll = nowMillis();
+    unitsSinceAsked = 0;
 }
 
 qWorkPollScope::~qWorkPollScope() {
@@ -30,6 +33,7 @@ qWorkPollScope::~qWorkPollScope() {
     stopped = previousStopped_;
     lastPoll = previousLast_;
     interval = previousMillis_;
+    unitsSinceAsked = previousUnits_;
 }
 
 bool qWorkPollStop() {
@@ -49,4 +53,12 @@ bool qWorkPollTakeStop() {
     const bool was = stopped;
     stopped = false;
     return was;
+}
+
+bool qWorkPollAfter(unsigned units) {
+    if (stopped) return true;
+    unitsSinceAsked += units;
+    if (unitsSinceAsked < qWorkPollUnits) return false;
+    unitsSinceAsked = 0;
+    return qWorkPollStop();
 }

@@ -36,6 +36,7 @@ private:
     bool previousStopped_;
     long long previousLast_;
     int previousMillis_;
+    unsigned previousUnits_;
 };
 
 // Asked between units of a long kernel's work on the thread that installed
@@ -45,3 +46,12 @@ private:
 bool qWorkPollStop();
 // True once when a kernel was stopped since the last call; clears the mark.
 bool qWorkPollTakeStop();
+
+// For work done in many small steps (the elements of a fill, row after
+// row): counts `units` more units done and asks qWorkPollStop() once
+// qWorkPollUnits have gone since it last asked, so that a step costs no
+// clock reading. True when the work must stop (and from then on, without
+// asking, until the stop is taken); qWorkPollAfter(0) only tells whether
+// the work was stopped.
+inline constexpr unsigned qWorkPollUnits = 1u << 20;
+bool qWorkPollAfter(unsigned units);

@@ -27,6 +27,7 @@
 
 #include <cerrno>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
@@ -39,16 +40,11 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Reads a file of outside bytes whole, up to qRunFileLimit bytes: a longer
-// one (or an endless one, such as a device) is refused as too large before
-// it can take the memory.
-bool readWholeFile(const std::string& path, std::string& bytes, std::string& error) {
-    std::FILE* f = std::fopen(path.c_str(), "rb");
-    if (!f) {
-        error = "cannot read " + path + ": " + std::strerror(errno);
-        return false;
-    }
-    bytes.clear();
+// Reads the rest of an open file of outside bytes, up to qRunFileLimit
+// bytes in all (with what bytes holds already): a longer one (or an endless
+// one, such as a device) is refused as too large before it can take the
+// memory.
+bool readRest(std::FILE* f, const std::string& path, std::string& bytes, std::string& error) {
     // A file of known size is read into a block of that size: growing the
     // text as it came took every size up to twice the file's (copying it
     // each time), and a module of some 600 KB ended in a 1 MB block of
@@ -67,18 +63,107 @@ bool readWholeFile(const std::string& path, std::string& bytes, std::string& err
         }
         bytes.append(chunk, got);
     }
-    const bool failed = std::ferror(f) != 0;
-    std::fclose(f);
+    const int readErrno = std::ferror(f) ? errno : 0;
     if (tooLarge) {
         bytes.clear();
         error = path + ": file too large (more than " + std::to_string(qRunFileLimit) + " bytes)";
         return false;
     }
-    if (failed) {
-        error = "cannot read " + path;
+    if (std::ferror(f)) {
+        error = "cannot read " + path + (readErrno ? std::string(": ") + std::strerror(readErrno) : std::string());
         return false;
     }
     return true;
+}
+
+// Opens a file named on the command line; "-" is standard input (a copy of
+// its descriptor, so that closing the file leaves it alone).
+std::FILE* openNamed(const std::string& path, std::string& error) {
+    std::FILE* f = nullptr;
+    if (path == "-") {
+        const int fd = dup(STDIN_FILENO);
+        f = fd >= 0 ? fdopen(fd, "rb") : nullptr;
+        if (!f && fd >= 0) close(fd);
+    } else {
+        f = std::fopen(path.c_str(), "rb");
+    }
+    if (!f) error = "cannot read " + path + ": " + std::strerror(errno);
+    return f;
+}
+
+// Reads a file of outside bytes whole (see readRest).
+bool readWholeFile(const std::string& path, std::string& bytes, std::string& error) {
+    std::FILE* f = openNamed(path, error);
+    if (!f) return false;
+    bytes.clear();
+    const bool ok = readRest(f, path, bytes, error);
+    std::fclose(f);
+    return ok;
+}
+
+// A module file named on the command line, opened and read once: its first
+// bytes tell a program file from a module text. Standard input ("-"), a
+// pipe or a process substitution can be read only once (a second open
+// finds them drained, or waits for a writer that is gone).
+struct NamedFile {
+    std::string path;
+    bool programFile = false;      // begins with a program file's magic bytes
+    bool library = false;          // ... with a library's
+    std::string bytes;             // a module text: all of it
+    std::FILE* stream = nullptr;   // a program file, at its start
+    bool regular = false;          // the stream is a file that can be opened again
+
+    NamedFile() = default;
+    NamedFile(const NamedFile&) = delete;
+    NamedFile& operator=(const NamedFile&) = delete;
+    ~NamedFile() {
+        if (stream) std::fclose(stream);
+    }
+    // Gives the stream to a file stream, which closes it.
+    void handTo(qFileStream& in) {
+        in.handle = stream;
+        in.error = stream ? 0 : 1;
+        stream = nullptr;
+    }
+};
+
+bool openModuleFile(const std::string& path, NamedFile& file, std::string& error) {
+    file.path = path;
+    std::FILE* f = openNamed(path, error);
+    if (!f) return false;
+    unsigned char magic[2] = {0, 0};
+    const std::size_t got = std::fread(magic, 1, 2, f);
+    if (got < 2 && std::ferror(f)) {
+        error = "cannot read " + path + ": " + std::strerror(errno);
+        std::fclose(f);
+        return false;
+    }
+    file.programFile = got == 2 && magic[0] == magic[1] && (magic[0] == qMagicProgram || magic[0] == qMagicLibrary);
+    file.library = file.programFile && magic[0] == qMagicLibrary;
+    file.bytes.assign(reinterpret_cast<const char*>(magic), got);
+    if (file.programFile) {
+        // A program file is read where it lies; one that cannot go back to
+        // its start (a pipe) is read whole and read from memory.
+        struct stat st;
+        file.regular = fstat(fileno(f), &st) == 0 && S_ISREG(st.st_mode) && std::fseek(f, 0, SEEK_SET) == 0;
+        if (file.regular) {
+            file.bytes.clear();
+            file.stream = f;
+            return true;
+        }
+        const bool read = readRest(f, path, file.bytes, error);
+        std::fclose(f);
+        if (!read) return false;
+        file.stream = fmemopen(file.bytes.data(), file.bytes.size(), "rb");
+        if (!file.stream) {
+            error = "cannot read " + path + ": " + std::strerror(errno);
+            return false;
+        }
+        return true;
+    }
+    const bool read = readRest(f, path, file.bytes, error);
+    std::fclose(f);
+    return read;
 }
 
 bool isMark(unsigned char b) { return b >= 16 && b <= 21; }
@@ -156,9 +241,13 @@ private:
 
 struct ModuleSlot {
     std::string path;
-    std::unique_ptr<qRunModule> entry;
+    std::unique_ptr<qRunModule> entry;   // a module text
+    qModuleEntry* fileEntry = nullptr;   // a library or module file: its entry in the list of those
     std::unique_ptr<qProgText> text;
     std::unique_ptr<qProc> proc;
+
+    // The entry the main module links.
+    qModule* module() const { return fileEntry ? static_cast<qModule*>(fileEntry) : entry.get(); }
 };
 
 std::string moduleLabel(const qModule* m) { return m && m->hasParent() ? m->name : std::string("Main"); }
@@ -324,15 +413,91 @@ bool loadInput(const std::string& path, std::unique_ptr<qLineInputCursor>& input
     return true;
 }
 
+// A program-type file named as a sub-module: a library, or a module file
+// (a program file serves as one, as in a module list). The module list
+// reads it again by its name: a stream is refused, and so are an
+// executable and a document, which hold no module.
+bool checkModuleFile(NamedFile& file, std::FILE* messages) {
+    const char* refusal = nullptr;
+    if (!file.regular) {
+        refusal = "a library or module file is read from a file, not from a stream";
+    } else {
+        qFileStream in;
+        file.handTo(in);
+        qProgFileHeader header;
+        std::string reason;
+        if (!qReadProgramHeader(in, header, reason)) {
+            std::fprintf(messages, "tavrun: %s: %s\n", file.path.c_str(),
+                         reason.empty() ? "Read error." : reason.c_str());
+            return false;
+        }
+        if (header.flags & FH_DOCUMENT)
+            refusal = "a document cannot be a module";
+        else if (!header.isLibrary &&
+                 (header.partOffset[PART_MODULE_TEXT] < 1 || header.partOffset[PART_MODULE_LIST] < 1))
+            refusal = "an executable cannot be a module (it runs alone)";
+    }
+    if (!refusal) return true;
+    std::fprintf(messages, "tavrun: %s: %s\n", file.path.c_str(), refusal);
+    return false;
+}
+
+// Adds the slot's library or module file to the list of those (made at the
+// first).
+bool addFileEntry(ModuleSlot& s, std::unique_ptr<qModuleEntry>& files, qHeadlessModuleHost& host,
+                  std::FILE* messages) {
+    if (!files) {
+        files = std::make_unique<qModuleEntry>(nullptr, nullptr, nullptr, uint32_t(qCurrentFileVersion), &host);
+        files->subModules = std::make_unique<qModuleList>(&host, files.get(), 0, uint32_t(qCurrentFileVersion));
+    }
+    qModuleList& list = *files->subModules;
+    std::error_code ec;
+    fs::path abs = fs::absolute(fs::path(s.path), ec);
+    if (ec) abs = fs::path(s.path);
+    if (!list.insertEntry(list.count(), moduleNameOf(s.path).c_str(), abs.lexically_normal().c_str())) {
+        std::fprintf(messages, "tavrun: %s: not enough memory\n", s.path.c_str());
+        return false;
+    }
+    s.fileEntry = list.entries.back();
+    return true;
+}
+
+// The first entry of the tree whose file could not be read, or null; a
+// module that its list names is asked before the file that names it (a
+// library whose module is missing is left unread too).
+const qModuleEntry* firstUnread(const qModuleList& list, std::string& path, int depth) {
+    for (int i = 0; i < list.count() && depth < 256; ++i) {
+        qModuleEntry* e = list.entries[std::size_t(i)];
+        if (e->subModules)
+            if (const qModuleEntry* r = firstUnread(*e->subModules, path, depth + 1)) return r;
+        if (!(e->firstInstance()->flags & MODULE_FILE_EXISTS)) {
+            path = list.entryPath(i);
+            return e;
+        }
+    }
+    return nullptr;
+}
+
+// Reads the module lists (and a library's code) of the libraries and module
+// files named, and of the modules those lists name in turn.
+bool loadFileEntries(qModuleList& list, std::FILE* messages) {
+    if (list.resolveInstances(&list)) return true;
+    std::string path;
+    if (!firstUnread(list, path, 0)) path = list.entryPath(0);
+    std::fprintf(messages, "tavrun: cannot read module %s\n", path.c_str());
+    return false;
+}
+
 // Runs a program file (.tav) or an executable (.qex) that begins with the
 // program-file header.
-int runProgramFile(const qRunRequest& request, std::FILE* out, std::FILE* messages) {
+int runProgramFile(const qRunRequest& request, NamedFile& file, std::FILE* out, std::FILE* messages) {
     const std::string& path = request.modules[0];
-    if (request.modules.size() > 1) {
+    if (request.modules.size() > 1 && !file.library) {
         std::fprintf(messages, "tavrun: %s: a program file names its modules itself\n", path.c_str());
         return RUN_EXIT_USAGE;
     }
-    qFileStream in(path, 'r');
+    qFileStream in;
+    file.handTo(in);
     qProgFileHeader header;
     std::string reason;
     if (!in.isOpen() || !qReadProgramHeader(in, header, reason)) {
@@ -340,9 +505,15 @@ int runProgramFile(const qRunRequest& request, std::FILE* out, std::FILE* messag
         return RUN_EXIT_USAGE;
     }
     const std::string folder = folderOf(path) + "/";
-    if (header.isLibrary || (header.flags & FH_DOCUMENT)) {
-        std::fprintf(messages, "tavrun: %s: a %s cannot be run\n", path.c_str(),
-                     header.isLibrary ? "library" : "document");
+    if (header.isLibrary) {
+        // A library's modules serve a program that names it after its main
+        // module, as a program's module list names it.
+        std::fprintf(messages, "tavrun: %s: a library cannot be run; name it after the main module that uses it\n",
+                     path.c_str());
+        return RUN_EXIT_USAGE;
+    }
+    if (header.flags & FH_DOCUMENT) {
+        std::fprintf(messages, "tavrun: %s: a document cannot be run\n", path.c_str());
         return RUN_EXIT_USAGE;
     }
     const bool executable = header.partOffset[PART_MODULE_TEXT] == 0 && header.partOffset[PART_CODE] != 0;
@@ -503,7 +674,23 @@ int qRunProgram(const qRunRequest& request, std::FILE* out, std::FILE* messages)
         ~ImageScope() { qSetImageService(previous); }
     } imageScope{qSetImageService(&images)};
 
-    if (qIsProgramFile(request.modules[0])) return runProgramFile(request, out, messages);
+    // The main module's file tells what the program is: a program file or
+    // an executable is the whole program, a module text its main module.
+    NamedFile mainFile;
+    {
+        std::string error;
+        if (!openModuleFile(request.modules[0], mainFile, error)) {
+            std::fprintf(messages, "tavrun: %s\n", error.c_str());
+            return RUN_EXIT_USAGE;
+        }
+    }
+    if (mainFile.programFile) return runProgramFile(request, mainFile, out, messages);
+    // A run of nothing is no run: an empty file is most often a pipe or a
+    // substitution whose writer gave nothing.
+    if (mainFile.bytes.empty()) {
+        std::fprintf(messages, "tavrun: %s: the file is empty\n", request.modules[0].c_str());
+        return RUN_EXIT_USAGE;
+    }
 
     std::unique_ptr<qLineInputCursor> input;
     if (!request.inputFile.empty()) {
@@ -517,38 +704,68 @@ int qRunProgram(const qRunRequest& request, std::FILE* out, std::FILE* messages)
 
     // ---- the module tree: the main module and its sub-modules
     std::vector<ModuleSlot> slots(request.modules.size());
+    // Libraries and module files (.tav) among the sub-modules are entries of
+    // a module list, as a program file's list names them: each brings its
+    // own module list, a library its code.
+    qHeadlessModuleHost fileHost;
+    fileHost.folder = folderOf(request.modules[0]) + "/";
+    std::unique_ptr<qModuleEntry> files;
     // Compiled modules go in reverse order, sub-modules first: their COMMON
     // bindings point into the main module.
     struct ReverseRelease {
         std::vector<ModuleSlot>& slots;
+        std::unique_ptr<qModuleEntry>& files;
         ~ReverseRelease() {
+            if (files && files->subModules) files->subModules->unloadAll();
+            files.reset();
             for (std::size_t i = slots.size(); i-- > 0;) slots[i].proc.reset();
         }
-    } release{slots};
+    } release{slots, files};
     std::vector<std::string> identities;
     for (std::size_t i = 0; i < request.modules.size(); ++i) {
         ModuleSlot& s = slots[i];
         s.path = request.modules[i];
+        const std::string id = identityOf(s.path);
+        std::size_t same = identities.size();
+        for (std::size_t k = 0; k < identities.size() && same == identities.size(); ++k)
+            if (identities[k] == id) same = k;
+        identities.push_back(id);
+        if (same < i && slots[same].fileEntry) {
+            // The same library or module file again: the list chains it.
+            if (!addFileEntry(s, files, fileHost, messages)) return RUN_EXIT_USAGE;
+            continue;
+        }
         s.entry = std::make_unique<qRunModule>(moduleNameOf(s.path), i == 0 ? nullptr : slots[0].entry.get());
         s.entry->folder = folderOf(s.path);
-        const std::string id = identityOf(s.path);
-        for (std::size_t k = 0; k < identities.size(); ++k)
-            if (identities[k] == id) {
-                // The same file again: its first entry serves it.
-                qModule* last = slots[k].entry->lastInstance();
-                last->nextInstance = s.entry.get();
-                s.entry->prevInstance = last;
-                break;
-            }
-        identities.push_back(id);
-        if (s.entry->prevInstance) continue;
-        s.text = std::make_unique<qProgText>(500);
+        if (same < i) {
+            // The same file again: its first entry serves it.
+            qModule* last = slots[same].entry->lastInstance();
+            last->nextInstance = s.entry.get();
+            s.entry->prevInstance = last;
+            continue;
+        }
+        NamedFile sub;
+        NamedFile& file = i == 0 ? mainFile : sub;
         std::string error;
-        if (!qLoadModuleText(s.path, *s.text, error)) {
+        if (i > 0 && !openModuleFile(s.path, file, error)) {
             std::fprintf(messages, "tavrun: %s\n", error.c_str());
             return RUN_EXIT_USAGE;
         }
+        if (file.programFile) {
+            s.entry.reset();
+            if (!checkModuleFile(file, messages) || !addFileEntry(s, files, fileHost, messages))
+                return RUN_EXIT_USAGE;
+            continue;
+        }
+        s.text = std::make_unique<qProgText>(500);
+        if (!qLoadModuleBytes(file.bytes, s.path, *s.text, error)) {
+            std::fprintf(messages, "tavrun: %s\n", error.c_str());
+            return RUN_EXIT_USAGE;
+        }
+        std::string().swap(file.bytes);
     }
+    // The libraries and module files with the modules their lists name.
+    if (files && !loadFileEntries(*files->subModules, messages)) return RUN_EXIT_USAGE;
 
     // ---- compile
     bool compileFailed = false;
@@ -571,24 +788,31 @@ int qRunProgram(const qRunRequest& request, std::FILE* out, std::FILE* messages)
         }
         s.entry->compiled = s.proc->exModule;
     }
+    if (files && !compileTree(*files->subModules, messages, compileFailed, 0)) return RUN_EXIT_USAGE;
     if (compileFailed) return RUN_EXIT_COMPILE_OR_LINK;
 
     // ---- link: every compiled module reset; the main module links its
     // sub-modules in the order they were given
     qExModule* mainModule = slots[0].entry->compiled;
     for (ModuleSlot& s : slots) {
-        if (!s.entry->compiled) continue;
+        if (!s.entry || !s.entry->compiled) continue;
         qLinker::resetRunState(*s.entry->compiled, true);
         if (!qLinker::allocLinkedModules(*s.entry->compiled, 0)) {
             std::fprintf(messages, "Main - Link Error: %s\n", lmTextOutOfMemory);
             return RUN_EXIT_COMPILE_OR_LINK;
         }
     }
+    // A library or module file links the modules of its own list.
+    for (qModuleEntry* e : files ? files->subModules->entries : std::vector<qModuleEntry*>{})
+        if (!e->prevInstance && !e->prepareLinkTables(1)) {
+            std::fprintf(messages, "Main - Link Error: %s\n", lmTextOutOfMemory);
+            return RUN_EXIT_COMPILE_OR_LINK;
+        }
     if (!qLinker::allocLinkedModules(*mainModule, static_cast<int>(slots.size() - 1))) {
         std::fprintf(messages, "Main - Link Error: %s\n", lmTextOutOfMemory);
         return RUN_EXIT_COMPILE_OR_LINK;
     }
-    for (std::size_t i = 1; i < slots.size(); ++i) mainModule->linked[i - 1] = slots[i].entry.get();
+    for (std::size_t i = 1; i < slots.size(); ++i) mainModule->linked[i - 1] = slots[i].module();
     if (mainModule->main() && mainModule->main()->useMark != 0) mainModule->main()->useMark = -1;
     qLinker::installFreeDllHandler();
     qNativeBridge::install();
@@ -596,19 +820,12 @@ int qRunProgram(const qRunRequest& request, std::FILE* out, std::FILE* messages)
     if (!qLinker::linkModule(*mainModule, &linkSink, false)) return RUN_EXIT_COMPILE_OR_LINK;
 
     const int status = runLinked(mainModule, slots[0].entry.get(), slots[0].entry->folder, input.get(), out, messages);
-    if (request.leaveToExit)
+    if (request.leaveToExit) {
         for (ModuleSlot& s : slots) {
             (void)s.proc.release();
             (void)s.text.release();
         }
+        (void)files.release();
+    }
     return status;
-}
-
-bool qIsProgramFile(const std::string& path) {
-    unsigned char magic[2] = {0, 0};
-    std::FILE* f = std::fopen(path.c_str(), "rb");
-    if (!f) return false;
-    const bool two = std::fread(magic, 1, 2, f) == 2;
-    std::fclose(f);
-    return two && magic[0] == magic[1] && (magic[0] == qMagicProgram || magic[0] == qMagicLibrary);
 }

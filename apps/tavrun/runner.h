@@ -48,14 +48,14 @@ bool qLoadModuleText(const std::string& path, qProgText& text, std::string& erro
 // file in the messages.
 bool qLoadModuleBytes(const std::string& bytes, const std::string& path, qProgText& text, std::string& error);
 
-// Whether the file begins with a program file's magic bytes (0xAA 0xAA or
-// 0xBB 0xBB): a program file, executable, library or document file rather
-// than a module's text.
-bool qIsProgramFile(const std::string& path);
-
 // Runs the program; the result is the exit status. A first module that is
 // a program file (.tav) or an executable (.qex) is the whole program: its
 // module list names the modules, and its own input path (a program file's
 // when its input file was open, an executable's when not empty) is the
-// Input text unless one is given.
+// Input text unless one is given. Otherwise the first module is the main
+// module's text and the others its sub-modules: module texts, libraries
+// (.qlb) and module files (.tav), each as a module list would name it.
+// A module text or a program file is opened and read once, so that
+// standard input ("-") and pipes serve; a library or module file is read
+// again by the module list, from its name.
 int qRunProgram(const qRunRequest& request, std::FILE* out, std::FILE* messages);

@@ -4,6 +4,8 @@
 
 #include "output/qplaindraft.h"
 
+#include <cstring>
+
 qStreamDraft::~qStreamDraft() {
     if (!flusher_.joinable()) return;
     {
@@ -48,8 +50,24 @@ void qStreamDraft::write(const char* bytes, std::size_t length) {
 
 void qStreamDraft::appendProgramText(const char* text, std::size_t length) {
     if (length == 0) return;
-    write(text, length);
-    lineOpen_ = text[length - 1] != '\n';
+    // A line break inside a paragraph (13, as after each row of a matrix)
+    // ends the line here: a terminal would take a carriage return back to
+    // the start of the line and write the next row over this one. The end
+    // of a paragraph right after a line break adds no second line end.
+    const char* p = text;
+    const char* end = text + length;
+    if (brokenLine_ && *p == '\n') ++p;
+    brokenLine_ = false;
+    while (p < end) {
+        const char* cr = static_cast<const char*>(std::memchr(p, '\r', std::size_t(end - p)));
+        write(p, std::size_t((cr ? cr : end) - p));
+        if (!cr) break;
+        write("\n", 1);
+        p = cr + 1;
+        if (p == end) brokenLine_ = true;
+        else if (*p == '\n') ++p;
+    }
+    lineOpen_ = text[length - 1] != '\n' && text[length - 1] != '\r';
 }
 
 void qStreamDraft::appendProgramGraph(qVar* const* const*, const char* const* const names[4], int curves) {
@@ -67,6 +85,7 @@ void qStreamDraft::clear() {
         write("\n", 1);
         lineOpen_ = false;
     }
+    brokenLine_ = false;
 }
 
 bool qStreamDraft::flush() {

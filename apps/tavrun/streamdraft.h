@@ -1,5 +1,6 @@
 // The Draft of a tavrun run: program output written to a stream as it
-// comes, one paragraph a line. Nothing written is kept, so a batch job may
+// comes, one paragraph a line, and a line more for each line break inside
+// a paragraph (13, as after the rows of a matrix). Nothing written is kept, so a batch job may
 // print without limit (the limits of a Draft belong to the window's
 // document). Every write and flush is checked: a stream that refuses bytes
 // (a full disk, a closed standard output) raises the output-error flag,
@@ -62,6 +63,7 @@ private:
     std::FILE* out_;
     bool failed_ = false;
     bool lineOpen_ = false;  // the current paragraph has text not yet ended
+    bool brokenLine_ = false;  // the last byte written was a line break (13)
 
     std::atomic<bool> unflushed_{false};      // written since the last flush
     std::atomic<bool> flusherFailed_{false};  // a flush of the thread failed

@@ -3,8 +3,8 @@
 
 usage: make_tables.py <bison.xml> <output.cpp> [action sources...]
 
-Bison is used only as the LALR(1) generator; the tables are laid out the way
-the driver (compiler/qparsedriver.cpp) reads them:
+Bison is used only as the LR(1) generator (IELR(1), see the grammar); the
+tables are laid out the way the driver (compiler/qparsedriver.cpp) reads them:
 
   shifts   packed into actionTable at shiftBase[state] + token, validated by
            stateSymbol[target] == token; shiftBase <= -1000 means no shifts;

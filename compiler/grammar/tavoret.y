@@ -8,7 +8,8 @@
  * this file is rule N of the tables and the key of the action that runs
  * when it is reduced. Marks (the ...Mark symbols) are ordinary empty rules
  * so that their actions keep their own numbers. Do not reorder, merge or
- * insert rules: the numbers are part of the compiler.
+ * insert rules: the numbers are part of the compiler; a new rule goes at
+ * the end.
  */
 
 %token
@@ -263,6 +264,12 @@
 %expect 10
 
 %define lr.default-reduction accepting
+/* IELR(1): the automaton is LALR(1)'s wherever merging states costs no
+ * conflict (without the rules from 806 on it is exactly LALR(1)'s); the rules
+ * from 806 on, which read a name in parentheses as a comparison operand, an
+ * argument or a further parenthesised operand, need the states that LALR(1)
+ * would merge kept apart. */
+%define lr.type ielr
 %start program
 
 %%
@@ -1072,5 +1079,29 @@ closeBracket: ']';                                                              
 closeBrace: '}';                                                                                     /* 803 */
 semicolon: ';';                                                                                      /* 804 */
 newline: '\n';                                                                                       /* 805 */
+/* Any operand in any number of parentheses is an operand. A name, an
+ * indexed name or a call in one pair of parentheses is read by the rules
+ * above (394, 398, 411, 413); the rules below take further pairs, and a
+ * parenthesised name or indexed name on either side of a comparison or as
+ * an argument. The paren... symbols stand for an operand whose closing
+ * parenthesis is followed by another one, a comparison operator or the end
+ * of an argument, so the choice waits until that token is seen. */
+parenName: '(' TOK_NAME closeParen;                                                                  /* 806 */
+parenName: '(' parenName closeParen;                                                                 /* 807 */
+varName: '(' parenName closeParen;                                                                   /* 808 */
+compareName: parenName;                                                                              /* 809 */
+compareNameTail: relOp parenName;                                                                    /* 810 */
+argument: parenName;                                                                                 /* 811 */
+parenIndexed: '(' TOK_NAME indexSuffix closeParen;                                                   /* 812 */
+parenIndexed: '(' parenIndexed closeParen;                                                           /* 813 */
+indexedVariable: '(' parenIndexed closeParen;                                                        /* 814 */
+compareIndexedName: parenIndexed;                                                                    /* 815 */
+boolTerm: compareOperand relOp parenIndexed;                                                         /* 816 */
+boolTerm: compareName relOp parenIndexed;                                                            /* 817 */
+boolTerm: compareIndexedName relOp parenIndexed;                                                     /* 818 */
+parenCall: '(' functionCall closeParen;                                                              /* 819 */
+parenCall: '(' builtinCall closeParen;                                                               /* 820 */
+parenCall: '(' parenCall closeParen;                                                                 /* 821 */
+callOrBuiltin: '(' parenCall closeParen;                                                             /* 822 */
 
 %%

@@ -433,11 +433,20 @@ void qDocEditor::insertFromClipboard(int choice) {
         return;
     }
     if ((choice == -1 || choice == 0) && zClipboard::hasFormat(zCF_DOCUMENT)) {
+        // A long record takes a while to fetch: the wait shows before it.
+        beginWait();
+        showPasteProgress(0, 1);
         const std::string bytes = zClipboard::privateData(zCF_DOCUMENT);
-        if (bytes.empty()) return;
+        if (bytes.empty()) {
+            queueOp(DOP_END_WAIT, 0, 0);
+            return;
+        }
         const bool own = clipSerial != 0 && zClipboard::privateData(kClipStampFormat) == clipStamp();
         insertClipRecord(bytes.data(), bytes.size(), own ? 1 : 0);
     } else if ((choice == -1 || choice == 1) && zClipboard::hasText()) {
+        // A long text takes a while to fetch: the wait shows before it.
+        beginWait();
+        showPasteProgress(0, 1);
         insertClipText(zClipboard::text());
     } else if ((choice == -1 || choice == 2) && pictureKindRegistered() && zClipboard::hasPicture()) {
         insertClipPicture(2);
@@ -456,7 +465,14 @@ void qDocEditor::insertClipText(const std::string& text) {
     int para = oldPara;
     int32_t position = oldChar;
     std::string line;
+    // The status line counts the text in every fiftieth of it (a long one).
+    const std::size_t progressStep = std::max<std::size_t>(text.size() / 50, std::size_t(1) << 16);
+    std::size_t nextProgress = progressStep;
     for (std::size_t i = 0; i < text.size();) {
+        if (i >= nextProgress) {
+            showPasteProgress(i, text.size());
+            nextProgress = i + progressStep;
+        }
         std::size_t end = i;
         while (end < text.size() && text[end] != '\r' && text[end] != '\n') ++end;
         const bool broken = end < text.size();
@@ -483,7 +499,11 @@ void qDocEditor::insertClipText(const std::string& text) {
 }
 
 int qDocEditor::insertClipRecord(const char* bytes, std::size_t length, int own) {
-    if (!bytes || length == 0 || length > 0x7FFFFFFF) return 0;
+    if (!bytes || length == 0 || length > 0x7FFFFFFF) {
+        // The paste may have shown the wait before it fetched the record.
+        queueOp(DOP_END_WAIT, 0, 0);
+        return 0;
+    }
     if (!own) clipFromCut = 0;
     qTape tape(bytes, uint32_t(length));
     beginWait();
@@ -515,7 +535,14 @@ int qDocEditor::insertClipRecord(const char* bytes, std::size_t length, int own)
     bool firstChanged = false;
     int pieces = 0;
     std::string text;
+    // The status line counts the record in every fiftieth of it (a long one).
+    const std::size_t progressStep = std::max<std::size_t>(length / 50, std::size_t(1) << 16);
+    std::size_t nextProgress = progressStep;
     while (tape.good()) {
+        if (tape.position() >= nextProgress) {
+            showPasteProgress(tape.position(), length);
+            nextProgress = tape.position() + progressStep;
+        }
         int16_t n = 0;
         tape.readInt16(n);
         if (tape.failed() || n < 0) break;

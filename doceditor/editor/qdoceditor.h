@@ -186,6 +186,7 @@ struct qDocViewGeometry {
     int32_t scrollRowPx = 0;
     int32_t scrollColumnPx = 0;
     int32_t dpiX = 0, dpiY = 0;  // the screen's logical resolution
+    int32_t rangePages = 0;      // the page count the vertical range was last set for
 };
 
 // The screen's drawing context (the print context has the same shape): the
@@ -657,6 +658,10 @@ public:
     int beginPage();
     // "Paginating: page %d" on the status bar while the pane has the focus.
     void showPaginationProgress();
+    // "Pasting: %d%%" (done of total bytes) on the status bar while the
+    // pane has the focus, painted at once: a paste holds the loop until
+    // its text is in.
+    void showPasteProgress(std::size_t done, std::size_t total);
     // Appends a page entry and updates the scroll range; 0 when the table
     // cannot grow (during program output the output fails too).
     int addPage();

@@ -372,8 +372,8 @@ void qDocEditor::endPass(bool atEnd) {
     layoutPending = 0;
     ls.lastBreakPara = -1;
     relayoutFrom = -1;
+    if (pages.pageCount != ls.pageCountAtStart || view.rangePages != pages.pageCount) updateVerticalRange();
     if (pages.pageCount != ls.pageCountAtStart) {
-        updateVerticalRange();
         // The status line counts the pages there are now, not those of
         // the caret's last move.
         if (hasFocus() && !printing) showStatusPage(caretInfo.caretPage + 1, pages.pageCount);
@@ -443,7 +443,13 @@ int qDocEditor::addPage() {
     qPageEntry& e = pages.pageAt(pages.pageCount - 1);
     e = qPageEntry{};
     e.firstLine = -1;
-    updateVerticalRange();
+    // The scroll bar is redrawn whenever its range changes. Laying out a
+    // page costs less than that redraw, so a pass that adds thousands of
+    // pages (a long paste) tells the bar only each time the count has grown
+    // by a sixty-fourth, and the pass's end tells it the final count.
+    const int32_t told = view.rangePages;
+    if (!layoutPending || pages.pageCount < told || pages.pageCount >= told + std::max(1, told / 64))
+        updateVerticalRange();
     return 1;
 }
 
@@ -507,7 +513,12 @@ int qDocEditor::beginPage() {
     st.pageFull = 0;
     if (ls.curPage >= 0 && ls.curPage < pages.pageCount) pages.pageAt(ls.curPage).y = st.lineTop;
     if (ls.nextPage < 0 || ls.nextPage >= pages.pageCount || pages.pageAt(ls.nextPage).firstLine < 0) return 0;
-    if (ls.layoutMode == LAYOUT_PAGINATE || ls.layoutMode == LAYOUT_SECTION) showPaginationProgress();
+    // A pass behind the wait cursor (a long paste's) counts its pages too,
+    // by hundreds: the status line paints at once, and a paint for every
+    // page would cost more than laying the pages out.
+    if (ls.layoutMode == LAYOUT_PAGINATE || ls.layoutMode == LAYOUT_SECTION ||
+        (waitCursor && (ls.layoutPage + 1) % 100 == 0))
+        showPaginationProgress();
     ls.curPage = ls.nextPage;
     ls.nextPage = ls.curPage + 1 < pages.pageCount && pages.pageAt(ls.curPage + 1).firstLine >= 0 ? ls.curPage + 1 : -1;
     qPageEntry& e = pages.pageAt(ls.curPage);
@@ -540,6 +551,14 @@ void qDocEditor::showPaginationProgress() {
     char text[48];
     std::snprintf(text, sizeof text, "Paginating: page %d", layoutState.layoutPage + 1);
     showStatusMessage(text);
+}
+
+void qDocEditor::showPasteProgress(std::size_t done, std::size_t total) {
+    if (!exists() || !hasFocus()) return;
+    char text[48];
+    std::snprintf(text, sizeof text, "Pasting: %d%%", int(total ? std::min(done, total) * 100 / total : 100));
+    showStatusMessage(text);
+    updateWindow();
 }
 
 void qDocEditor::showStatusMessage(const std::string& text) {

@@ -84,13 +84,10 @@ int qDocEditor::sectionOfLine(int line) {
 
 void qDocEditor::paragraphInserted(int p) {
     if (p <= relayoutFrom) ++relayoutFrom;
-    for (int32_t n = pages.pageCount - 1; n >= 0; --n) {
-        qPageEntry& page = pages.pageAt(n);
-        if (page.firstPara < p) break;
-        // A page that begins with the paragraph's first line keeps it: the
-        // new paragraph becomes the page's first.
-        if (page.firstPara > p || page.firstLine != 0) ++page.firstPara;
-    }
+    // A page that begins with the paragraph's first line keeps it: the new
+    // paragraph becomes the page's first. The table shifts a run of lines
+    // at one place in one walk.
+    pages.paragraphInserted(p);
     for (int s = 5; s >= 0; --s) {
         qDocSection* sec = sectionRecord(s);
         if (sec->firstPara <= p) break;
@@ -100,11 +97,7 @@ void qDocEditor::paragraphInserted(int p) {
 
 void qDocEditor::paragraphRemoved(int p) {
     if (p < relayoutFrom) --relayoutFrom;
-    for (int32_t n = pages.pageCount - 1; n >= 0; --n) {
-        qPageEntry& page = pages.pageAt(n);
-        if (page.firstPara <= p) break;
-        --page.firstPara;
-    }
+    pages.paragraphRemoved(p);
     for (int s = 5; s >= 0; --s) {
         qDocSection* sec = sectionRecord(s);
         if (sec->firstPara <= p) break;

@@ -133,8 +133,17 @@ int qDocEditor::printPage() {
     if (pc.bandTop < setupTop) printPageHeader();
     if (printFooterLimit < pc.bandBottom) printPageFooter();
 
-    // Body: document y + section top is paper y.
+    // Body: document y + section top is paper y. It ends where the footer's
+    // margin begins, as on the screen: a line taller than the page stands
+    // first on its page and is cut there, not printed on over the footer
+    // to the paper's edge.
     const double sectionTop = setupTop - printBodyTop;
+    const double bodyBottom = std::min(pc.bandBottom, printFooterLimit);
+    if (bodyBottom <= pc.bandTop) return 1;
+    zRect bodyClip = band;
+    bodyClip.bottom = std::min(bodyClip.bottom, printRow(printFooterLimit));
+    if (bodyClip.isEmpty()) return 1;
+    d.setClip(bodyClip);
     const int k = printCurrentPage;
     const qPageEntry& page = pages.pageAt(k);
     const bool hasNext = k + 1 < pages.pageCount;
@@ -150,7 +159,7 @@ int qDocEditor::printPage() {
     int firstLine = para == page.firstPara ? std::max(page.firstLine, 0) : 0;
     for (;;) {
         qParaSpec* ps = paraSpec(para);
-        if (!ps || ps->top + sectionTop > pc.bandBottom) break;
+        if (!ps || ps->top + sectionTop > bodyBottom) break;
         const int lastLine = hasNext && para == next.firstPara ? next.firstLine : -1;
         if (lastLine >= 0 && firstLine >= lastLine) break;
         qParaDrawContext& ctx = pc.draw;
@@ -160,7 +169,7 @@ int qDocEditor::printPage() {
         ctx.baseY = sectionTop;
         ctx.y = firstLine == 0 ? ps->top : printBodyTop;
         ctx.clipTop = pc.bandTop;
-        ctx.clipBottom = pc.bandBottom;
+        ctx.clipBottom = bodyBottom;
         drawParagraph(*lineAt(para), ctx);
         if (lastLine >= 0) break;
         ++para;

@@ -105,11 +105,15 @@ int qDocEditor::insertTextWithAttrs(int& para, int32_t& position, const qCharAtt
     const bool loneNewline = count == 1 && text[0] == kNewline;
     int inserted = 0;
     if (!loneNewline) {
+        inserted = diffMask(before, wanted);
         // An empty paragraph keeps its look in its defaults; once it has
         // text, layout derives them from the text. Undo must find them as
-        // they were, codes or no codes.
-        if (lineLength(para) == 0) recordParaCharAttr(para, ps->chars, ps->chars);
-        inserted = diffMask(before, wanted);
+        // they were, codes or no codes. A whole line put at its start
+        // without codes goes in as a new paragraph before it (the line
+        // store splits there) and leaves it as it was: nothing to keep (a
+        // paste of a million lines kept a million copies).
+        const bool lineBefore = position == 0 && !inserted && text[count - 1] == kNewline;
+        if (lineLength(para) == 0 && !lineBefore) recordParaCharAttr(para, ps->chars, ps->chars);
         if (inserted) {
             int left = inserted;
             if (!insertAttrCodesByMask(para, position, wanted, ref, left)) {

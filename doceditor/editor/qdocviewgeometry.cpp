@@ -235,6 +235,7 @@ void qDocEditor::fitWholePage() {
 }
 
 void qDocEditor::updateVerticalRange() {
+    view.rangePages = pages.pageCount;
     double f = ((view.viewPageHeight + view.pageGap) * std::max(pages.pageCount, 1) + kBorderMm) * docInfo.yScale;
     long long rows = (long long)(f) / view.baseScrollRowPx;
     view.scrollRowPx = int32_t(view.baseScrollRowPx * (rows / INT_MAX + 1));

@@ -181,12 +181,19 @@ private:
     bool stepTouchesFold(bool forward);
     void toggleBlockStep(int line, int column);
     void repaintTextLine(int line);
+    // What a paste did to lines longer than the line limit: wrapped them
+    // onto new lines, and lost a byte where not even one fitted.
+    struct LongLines {
+        bool wrapped = false;
+        bool lost = false;
+    };
     // Inserts count bytes at (line, column) as a paste does (a line break
-    // among them splits the line); cuts to the line limit. 0 when it fails.
-    int pasteBytes(int& line, int& column, const char* bytes, int count, bool& cut);
+    // among them splits the line); a line too long for the limit wraps onto
+    // new lines. 0 when it fails.
+    int pasteBytes(int& line, int& column, const char* bytes, int count, LongLines& longLines);
     // firstPiece: how many bytes the paste puts on the insertion line.
     void beginPaste(int& line, int& column, bool& ok, int firstPiece);
     // Characters the insertion line of a paste can still take.
     int roomAtInsertion();
-    void endPaste(int startLine, int startColumn, int line, int column, bool endedWithBreak, bool cut);
+    void endPaste(int startLine, int startColumn, int line, int column, bool endedWithBreak, LongLines longLines);
 };

@@ -251,7 +251,7 @@ int qProgEditor::roomAtInsertion() {
     return maxLineLen - (sc + tail);
 }
 
-int qProgEditor::pasteBytes(int& line, int& column, const char* bytes, int count, bool& cut) {
+int qProgEditor::pasteBytes(int& line, int& column, const char* bytes, int count, LongLines& longLines) {
     int i = 0;
     while (i < count) {
         // The end of this line of the piece is found once: a line too long
@@ -263,14 +263,17 @@ int qProgEditor::pasteBytes(int& line, int& column, const char* bytes, int count
         for (int room = roomOn(line); j - i > room; room = roomOn(line)) {
             // The line is full: the rest of the piece wraps onto new lines.
             const int n = room;
-            cut = true;
+            longLines.wrapped = true;
             if (n > 0 && !insertChars(line, column, bytes + i, n)) return 0;
             column += n;
             if (!insertChar(line, column, 10)) return 0;
             ++line;
             column = markPrefixLength(line);
             i += n;
-            if (n == 0) ++i;  // a byte is lost where not even one fits
+            if (n == 0) {
+                ++i;  // a byte is lost where not even one fits
+                longLines.lost = true;
+            }
         }
         const int n = j - i;
         if (n > 0 && !insertChars(line, column, bytes + i, n)) return 0;
@@ -285,7 +288,7 @@ int qProgEditor::pasteBytes(int& line, int& column, const char* bytes, int count
     return 1;
 }
 
-void qProgEditor::endPaste(int startLine, int startColumn, int line, int column, bool, bool cut) {
+void qProgEditor::endPaste(int startLine, int startColumn, int line, int column, bool, LongLines longLines) {
     updateScrollRange();
     line = std::clamp(line, 0, std::max(lineCount() - 1, 0));
     int row = foldList.textLineToViewLine(line);
@@ -298,7 +301,15 @@ void qProgEditor::endPaste(int startLine, int startColumn, int line, int column,
     repaintAll();
     recordEdit(startLine, startColumn, caretLine, caretColumn);
     closeUndoStep();
-    if (cut) qIMessage("Long line(s) truncated", "Editor", this);
+    // Say what happened to the long lines: cut only where a byte was lost,
+    // else wrapped whole.
+    if (longLines.lost) {
+        qIMessage("Long line(s) truncated", "Editor", this);
+    } else if (longLines.wrapped) {
+        const std::string text = "Long line(s) wrapped onto new lines of at most " + std::to_string(maxLineLen) +
+                                 " characters";
+        qIMessage(text.c_str(), "Editor", this);
+    }
 }
 
 void qProgEditor::pasteText(const std::string& text) {
@@ -315,7 +326,7 @@ void qProgEditor::pasteText(const std::string& text) {
     beginPaste(line, column, ok, int(std::min(firstEnd, text.size())));
     if (!ok) return;
     const int startLine = line, startColumn = column;
-    bool cut = false;
+    LongLines longLines;
     std::string piece;
     size_t i = 0;
     const size_t n = text.size();
@@ -327,10 +338,10 @@ void qProgEditor::pasteText(const std::string& text) {
             if (uint8_t(c) < 32) c = ' ';
         const bool lineEnd = j < n && (text[j] == 13 || text[j] == 10);
         if (lineEnd) piece += char(10);
-        if (!pasteBytes(line, column, piece.data(), int(piece.size()), cut)) break;
+        if (!pasteBytes(line, column, piece.data(), int(piece.size()), longLines)) break;
         i = pastLineEnd(text, j);
     }
-    endPaste(startLine, startColumn, line, column, false, cut);
+    endPaste(startLine, startColumn, line, column, false, longLines);
 }
 
 void qProgEditor::pastePrivate(const std::string& data) {
@@ -344,7 +355,8 @@ void qProgEditor::pastePrivate(const std::string& data) {
     beginPaste(line, column, ok, int(first));
     if (!ok) return;
     const int startLine = line, startColumn = column;
-    bool cut = false, endedBreak = false;
+    LongLines longLines;
+    bool endedBreak = false;
     std::vector<std::pair<int, int>> folds;
     const size_t n = data.size();
     size_t i = 0;
@@ -368,7 +380,7 @@ void qProgEditor::pastePrivate(const std::string& data) {
             const bool withBreak = ended == 10 && !endRemembered;
             std::string run = data.substr(i, j - i);
             if (withBreak) run += char(10);
-            if (!run.empty() && !pasteBytes(line, column, run.data(), int(run.size()), cut)) {
+            if (!run.empty() && !pasteBytes(line, column, run.data(), int(run.size()), longLines)) {
                 failed = true;
                 break;
             }
@@ -426,5 +438,5 @@ void qProgEditor::pastePrivate(const std::string& data) {
         const int clamped = std::min({k, count, lineCount() - 1 - header});
         if (clamped > 0 && !foldList.foldLengthAt(header)) foldList.addFold(header, count);
     }
-    endPaste(startLine, startColumn, line, column, endedBreak, cut);
+    endPaste(startLine, startColumn, line, column, endedBreak, longLines);
 }

@@ -98,6 +98,10 @@ void applyOffsets(qEqWriter& w, qEqGroup* g, int accX, int accY) {
         g->top += accY;
         g->bottom += accY;
         g->baseline = int16_t(g->baseline + accY);
+        g->nudgedLeft += accX;
+        g->nudgedRight += accX;
+        g->nudgedTop += accY;
+        g->nudgedBottom += accY;
     }
     if ((dx || dy) && g->parent) {
         const qEqGroup* below = g;
@@ -107,6 +111,27 @@ void applyOffsets(qEqWriter& w, qEqGroup* g, int accX, int accY) {
         }
     }
     for (qEqGroup* c = g->firstChild; c; c = c->next) applyOffsets(w, c, accX, accY);
+}
+
+// Notes where a character measured into box is drawn: the box moved by the
+// character's offsets (right, and up for a positive vertical offset), as
+// the painting functions move its glyph.
+void noteNudged(qEqWriter& w, qEqGroup& g, const qEqCharInfo& info, const int32_t box[4]) {
+    const int dx = info.offsetX * w.zoom / 4, dy = info.offsetY * w.zoom / 4;
+    if (!dx && !dy) return;
+    const int32_t l = box[0] + dx, t = box[1] - dy, r = box[2] + dx, b = box[3] - dy;
+    if (!g.nudged) {
+        g.nudged = 1;
+        g.nudgedLeft = l;
+        g.nudgedTop = t;
+        g.nudgedRight = r;
+        g.nudgedBottom = b;
+        return;
+    }
+    g.nudgedLeft = std::min(g.nudgedLeft, l);
+    g.nudgedTop = std::min(g.nudgedTop, t);
+    g.nudgedRight = std::max(g.nudgedRight, r);
+    g.nudgedBottom = std::max(g.nudgedBottom, b);
 }
 
 // The italic correction at the end of a group: not after a lower-case
@@ -218,6 +243,8 @@ void qEqGroup::shiftX(int dx) {
     for (qEqGroup* g = this; g; g = eqNextInTree(g, this)) {
         g->left += dx;
         g->right += dx;
+        g->nudgedLeft += dx;
+        g->nudgedRight += dx;
     }
 }
 
@@ -226,6 +253,8 @@ void qEqGroup::shiftY(int dy) {
         g->top += dy;
         g->bottom += dy;
         g->baseline = int16_t(g->baseline + dy);
+        g->nudgedTop += dy;
+        g->nudgedBottom += dy;
     }
 }
 
@@ -258,6 +287,8 @@ void qEqGroup::measure(qEqWriter& w) {
     baseline = 0;
     prevTop = prevBottom = 0;
     endsItalic = 0;
+    nudged = 0;
+    nudgedLeft = nudgedTop = nudgedRight = nudgedBottom = 0;
     const int L = level();
     Spacing sp(w, L);
     const int n = w.textLength();
@@ -273,6 +304,7 @@ void qEqGroup::measure(qEqWriter& w) {
         w.resolveAutoStyle(first, runLength);
         w.measureString(L, x, runLength, first, b);
         uniteBox(*this, b);
+        noteNudged(w, *this, first, b);
         x = right;
         runLength = 0;
         endsItalic = uint8_t(w.lastDrawnItalic);
@@ -318,6 +350,7 @@ void qEqGroup::measure(qEqWriter& w) {
                 w.resolveAutoStyle(info, 1);
                 w.measureLetter(L, x, info, b);
                 uniteBox(*this, b);
+                noteNudged(w, *this, info, b);
                 x = right;
             } else {
                 if (runLength && !first.sameRun(info)) flush();
@@ -342,6 +375,7 @@ void qEqGroup::measure(qEqWriter& w) {
             } else {
                 x += sp.beforeOperator();
                 w.measureOperator(L, x, info, b);
+                noteNudged(w, *this, info, b);
                 sp.operatorDone(info.character);
             }
             uniteBox(*this, b);

@@ -56,17 +56,50 @@ void qEqWriter::paint() {
     paintDisplay->popBrush();
 }
 
+bool qEqWriter::paintedBox(int32_t& left, int32_t& top, int32_t& right, int32_t& bottom) const {
+    left = top = right = bottom = 0;
+    if (!tree || !tree->root) return false;
+    qEqGroup* root = tree->root;
+    left = root->left;
+    top = root->top;
+    right = root->right;
+    bottom = root->bottom;
+    for (qEqGroup* g = root; g; g = eqNextInTree(g, root)) {
+        if (!g->nudged) continue;
+        left = std::min(left, g->nudgedLeft);
+        top = std::min(top, g->nudgedTop);
+        right = std::max(right, g->nudgedRight);
+        bottom = std::max(bottom, g->nudgedBottom);
+    }
+    return true;
+}
+
 // At least 1: a 1-point base in a reduced view rounds the unit to 0.
 int qEqWriter::scrollUnit() const { return std::max(1, unscaledSize(100)); }
 
-// From 0, or from the root's edge when a nudged row reaches before it.
+// From 0, or from the painted edge when something nudged reaches before it.
 int qEqWriter::heightInUnits() const {
-    return (tree && tree->root ? tree->root->bottom - std::min(0, tree->root->top) : 0) / scrollUnit() + 1;
+    int32_t l, t, r, b;
+    return (paintedBox(l, t, r, b) ? b - std::min(0, t) : 0) / scrollUnit() + 1;
 }
 
 int qEqWriter::widthInUnits() const {
-    return (tree && tree->root ? tree->root->right - std::min(0, tree->root->left) : 0) / scrollUnit() + 1;
+    int32_t l, t, r, b;
+    return (paintedBox(l, t, r, b) ? r - std::min(0, l) : 0) / scrollUnit() + 1;
 }
+
+namespace {
+
+// How far the painted box must move right and down so that nothing of it
+// lies before the origin (x, y).
+void leadOf(const qEqWriter& w, int x, int y, int& leadX, int& leadY) {
+    int32_t l, t, r, b;
+    w.paintedBox(l, t, r, b);
+    leadX = std::max(0, x - l);
+    leadY = std::max(0, y - t);
+}
+
+}  // namespace
 
 void qEqWriter::measureInDisplay(zDisplay* display, int& width, int& height, int& baseline) {
     width = height = baseline = 0;
@@ -80,15 +113,16 @@ void qEqWriter::measureInDisplay(zDisplay* display, int& width, int& height, int
     buildSymbolMetrics();
     layout();
     display->selectFont(before);
-    if (!tree || !tree->root) return;
-    // A row nudged left or up reaches before the margin: the size is taken
-    // from the root's own edges, and paintAt places the root there.
-    const int leadX = std::max(0, spacing[0] - tree->root->left);
-    const int leadY = std::max(0, spacing[1] - tree->root->top);
+    int32_t l, t, r, b;
+    if (!paintedBox(l, t, r, b)) return;
+    // A row or characters nudged left or up reach before the margin: the
+    // size is taken from the painted edges, and paintAt places them there.
+    int leadX = 0, leadY = 0;
+    leadOf(*this, spacing[0], spacing[1], leadX, leadY);
     // A document object never has a negative size, whatever the nudges
     // did to the boxes; the baseline stays within the height.
-    width = std::max(0, spacing[0] + tree->root->right + leadX);
-    height = std::max(0, spacing[1] + tree->root->bottom + leadY);
+    width = std::max(0, spacing[0] + r + leadX);
+    height = std::max(0, spacing[1] + b + leadY);
     baseline = std::clamp(tree->root->baseline + leadY, 0, height);
 }
 
@@ -124,10 +158,11 @@ void qEqWriter::measureOnScreen(int& width, int& height, int& baseline) {
     selectedFontNumber = selectedFontSize = -1;
     buildSymbolMetrics();
     layout();
-    if (tree && tree->root) {
-        width = tree->root->right - tree->root->left;
-        height = tree->root->bottom - tree->root->top;
-        baseline = tree->root->baseline;
+    int32_t l, t, r, b;
+    if (paintedBox(l, t, r, b)) {
+        width = r - l;
+        height = b - t;
+        baseline = tree->root->baseline - t;
     }
     if (paintDisplay != measureDisplay) paintDisplay->selectFont(paintBefore);
     measureDisplay->selectFont(measureBefore);
@@ -149,12 +184,12 @@ void qEqWriter::paintCentred(int x, int y) {
     buildSymbolMetrics();
     layout();
     if (tree && tree->root) {
-        // Centred in the picture's window extent whatever the origin was.
+        // Centred in the picture's window extent whatever the origin was,
+        // nudged characters included.
         const zSize ext = paintDisplay->windowExt();
-        qEqGroup* root = tree->root;
-        int px = (ext.cx + root->left - root->right) / 2;
-        int py = (ext.cy + root->top - root->bottom) / 2;
-        root->placeAt(px, py, 0);
+        int32_t l, t, r, b;
+        paintedBox(l, t, r, b);
+        tree->root->moveBy((ext.cx + l - r) / 2 - l, (ext.cy + t - b) / 2 - t);
         const zBackMode mode = paintDisplay->backMode();
         paintDisplay->setBackMode(zBackMode::Transparent);
         selectedFontNumber = selectedFontSize = -1;
@@ -190,9 +225,9 @@ void qEqWriter::paintAt(zDisplay* display, int x, int y) {
     buildSymbolMetrics();
     layout();
     if (tree && tree->root) {
-        // From the root's left and top edges, as measureInDisplay sized it.
-        const int leadX = std::max(0, spacing[0] - tree->root->left);
-        const int leadY = std::max(0, spacing[1] - tree->root->top);
+        // From the painted left and top edges, as measureInDisplay sized it.
+        int leadX = 0, leadY = 0;
+        leadOf(*this, spacing[0], spacing[1], leadX, leadY);
         if (leadX || leadY) tree->root->moveBy(leadX, leadY);
     }
     paint();

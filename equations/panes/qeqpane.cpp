@@ -123,11 +123,13 @@ void qEqPane::holdDisplay() {
 void qEqPane::setWindowOrigin() {
     const int u = writer_.scaledBaseSize();
     const int m = writer_.scaledMargin();
-    // A row nudged left or up reaches before 0: the view starts at the
-    // root's left and top edges, so that all of the equation can be seen.
-    const qEqGroup* root = writer_.tree ? writer_.tree->root : nullptr;
-    originX_ = u * scroller().firstColumn - m + (root ? std::min(0, root->left) : 0);
-    originY_ = u * scroller().firstLine - m + (root ? std::min(0, root->top) : 0);
+    // A row or characters nudged left or up reach before 0: the view
+    // starts at the painted left and top edges, so that all of the
+    // equation can be seen.
+    int32_t l = 0, t = 0, r = 0, b = 0;
+    writer_.paintedBox(l, t, r, b);
+    originX_ = u * scroller().firstColumn - m + std::min(0, l);
+    originY_ = u * scroller().firstLine - m + std::min(0, t);
     display().setWindowOrg(originX_, originY_);
 }
 

@@ -16,6 +16,7 @@
 #include <QXmlStreamReader>
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <memory>
 
 #include "platform/qwin1252.h"
@@ -40,12 +41,23 @@ std::string exportLineEnds(std::string_view text) {
 }
 
 std::string importLineEnds(std::string_view text) {
-    std::string out;
-    out.reserve(text.size() + text.size() / 16);
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '\n' && (i == 0 || text[i - 1] != '\r')) out += '\r';
-        out += text[i];
+    // Counted first, then copied a line at a time: a pasted text may have
+    // millions of lines.
+    std::size_t bare = 0;
+    for (std::size_t i = text.find('\n'); i != std::string_view::npos; i = text.find('\n', i + 1))
+        if (i == 0 || text[i - 1] != '\r') ++bare;
+    if (bare == 0) return std::string(text);
+    std::string out(text.size() + bare, '\0');
+    char* o = out.data();
+    std::size_t from = 0;
+    for (std::size_t i = text.find('\n'); i != std::string_view::npos; i = text.find('\n', i + 1)) {
+        if (i > 0 && text[i - 1] == '\r') continue;
+        std::memcpy(o, text.data() + from, i - from);
+        o += i - from;
+        *o++ = '\r';
+        from = i;
     }
+    std::memcpy(o, text.data() + from, text.size() - from);
     return out;
 }
 

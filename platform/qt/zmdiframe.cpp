@@ -1,10 +1,14 @@
 // The MDI frames over QMainWindow, QMdiArea and QMdiSubWindow.
 #include "platform/qt/zmdiframe.h"
 
+#include <QAbstractButton>
+#include <QApplication>
 #include <QCloseEvent>
 #include <QFocusEvent>
 #include <QGuiApplication>
 #include <QHideEvent>
+#include <QKeyEvent>
+#include <QKeySequence>
 #include <QMainWindow>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -72,15 +76,53 @@ protected:
     }
 };
 
+// While a pop-up is open (a box's list, a menu) the keys are its own: the
+// frame's accelerators, which act wherever the focus is, stand aside for
+// it (Ctrl+A in the font box's list selected the whole Report). The
+// shortcut override is taken, and still goes to the pop-up, whose list
+// acts on Enter at that point.
+class PopupKeysFilter : public QObject {
+public:
+    using QObject::QObject;
+    bool eventFilter(QObject*, QEvent* e) override {
+        if (e->type() == QEvent::ShortcutOverride && QApplication::activePopupWidget()) e->accept();
+        return false;
+    }
+};
+
+// The child's shown, enabled button whose mnemonic is the key: Alt and a
+// letter or digit; null when there is none.
+QAbstractButton* mnemonicButton(QWidget* client, const QKeyEvent* ke) {
+    if ((ke->modifiers() & ~Qt::KeypadModifier) != Qt::AltModifier) return nullptr;
+    const int key = ke->key();
+    if (!((key >= Qt::Key_A && key <= Qt::Key_Z) || (key >= Qt::Key_0 && key <= Qt::Key_9))) return nullptr;
+    const QKeySequence pressed(QKeyCombination(Qt::AltModifier, Qt::Key(key)));
+    for (QAbstractButton* b : client->findChildren<QAbstractButton*>())
+        if (b->isVisible() && b->isEnabled() && QKeySequence::mnemonic(b->text()) == pressed) return b;
+    return nullptr;
+}
+
 // Tells the child frame of its client area's new size and of the focus the
-// client area itself takes or loses.
+// client area itself takes or loses. While the focus is inside the child,
+// Alt and a button's underlined letter press that button, as in a dialog,
+// before the frame's menu bar takes the key (Alt+O is the Options menu's as
+// well as the Modules window's Open Module): the key comes up to the client
+// from the focused control as a shortcut override, which is taken.
 class ClientFilter : public QObject {
 public:
     zMDIChildFrame* child;
     ClientFilter(zMDIChildFrame* c, QObject* parent) : QObject(parent), child(c) {}
     bool eventFilter(QObject* o, QEvent* e) override {
         if (!child) return false;
-        if (e->type() == QEvent::Resize) {
+        if (e->type() == QEvent::ShortcutOverride) {
+            if (QAbstractButton* b = mnemonicButton(static_cast<QWidget*>(o), static_cast<QKeyEvent*>(e))) {
+                e->accept();
+                // Pressed shown, then clicked once the key is through, as
+                // the button's own mnemonic does it.
+                b->animateClick();
+                return true;
+            }
+        } else if (e->type() == QEvent::Resize) {
             auto* w = static_cast<QWidget*>(o);
             child->onClientSize(w->width(), w->height());
         } else if (e->type() == QEvent::FocusIn || e->type() == QEvent::FocusOut) {
@@ -142,6 +184,7 @@ zMDIAppFrame::zMDIAppFrame(const std::string& title, zMenu* windowMenu, int firs
     impl_->area->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     w->setCentralWidget(impl_->area);
     QObject::connect(qGuiApp, &QGuiApplication::fontDatabaseChanged, w, [this] { onFontsChanged(); });
+    qApp->installEventFilter(new PopupKeysFilter(w));
     attach(w);
     setText(title);
     windowMenu_->setCommandTarget(this);

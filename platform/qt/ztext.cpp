@@ -13,19 +13,30 @@ QString zToQString(std::string_view text) {
 }
 
 std::string zFromQString(const QString& text, int* missing, char replacement) {
-    std::string out;
-    out.reserve(static_cast<std::size_t>(text.size()));
+    // Written in place: a pasted text may be a hundred million characters,
+    // most of them ASCII, which is the same in both.
+    std::string out(static_cast<std::size_t>(text.size()), '\0');
+    char* o = out.data();
+    std::size_t n = 0;
     int lost = 0;
-    for (QChar c : text) {
+    const char16_t* in = reinterpret_cast<const char16_t*>(text.utf16());
+    for (qsizetype i = 0, end = text.size(); i < end; ++i) {
+        const char16_t u = in[i];
+        if (u < 0x80) {
+            o[n++] = static_cast<char>(u);
+            continue;
+        }
+        const QChar c(u);
         if (c.isLowSurrogate()) continue;  // counted with its high half
         uint8_t b;
-        if (!c.isSurrogate() && qUnicodeToCp1252(c.unicode(), b)) {
-            out += static_cast<char>(b);
+        if (!c.isSurrogate() && qUnicodeToCp1252(u, b)) {
+            o[n++] = static_cast<char>(b);
         } else {
             ++lost;
-            if (replacement) out += replacement;
+            if (replacement) o[n++] = replacement;
         }
     }
+    out.resize(n);
     if (missing) *missing = lost;
     return out;
 }

@@ -82,7 +82,8 @@ qModuleDlg::qModuleDlg(qProgram* prog, qModuleList** listPlace, const std::strin
     closeModuleButton = button(108, "&Close Module", du(342, 124, 50, 14));
     moveUpButton = button(114, "\xE2\x86\x91", du(30, 164, 14, 12));
     moveDownButton = button(115, "\xE2\x86\x93", du(46, 164, 14, 12));
-    folderBrowseButton = button(112, "Br&owse...", du(342, 164, 50, 14));
+    // Its own mnemonic: Alt+O belongs to Open Module.
+    folderBrowseButton = button(112, "Brow&se...", du(342, 164, 50, 14));
     auto nameField = std::make_unique<qModEditLine>(c, 109, pane, [this](int code) { onPaneNotify(code); });
     auto fileField = std::make_unique<qModEditLine>(c, 110, pane, [this](int code) { onPaneNotify(code); });
     nameEdit = nameField.get();
@@ -402,10 +403,13 @@ void qModuleDlg::onBrowse() {
                           this) ||
         picked.empty())
         return;
-    if (!nameText.empty() || !fileText.empty()) {
-        const bool wasOnEntry = pane->selected < l->count();
+    // On the empty row the choice makes the new entry, named by what was
+    // typed into the Name field (not committed with Enter) when anything
+    // was; text typed into the File field gives way to the choice.
+    const bool onEmptyRow = pane->selected == l->count();
+    const std::string typedName = onEmptyRow ? nameText : std::string();
+    if (!onEmptyRow && (!nameText.empty() || !fileText.empty())) {
         pane->insertEntry();
-        if (!wasOnEntry) return;
         nameText.clear();
         fileText.clear();
         qModuleEntry* e = l->entry(pane->selected);
@@ -421,7 +425,7 @@ void qModuleDlg::onBrowse() {
     }
     fileText = l->makeRelativePath(fileText);
     if (pane->selected == l->count()) {
-        l->insertEntry(l->count(), "", "");
+        l->insertEntry(l->count(), typedName.c_str(), "");
         pane->scroller().setLineCount(pane->rowOf(l->count()));
     }
     l->setEntryPath(pane->selected, fileText);
@@ -434,7 +438,7 @@ void qModuleDlg::onBrowse() {
     nameEdit->setText(nameText);
     busy = 0;
     nameEdit->setFocus();
-    fileTipShown = 0;
+    nameTipShown = fileTipShown = 0;
     hideTip();
 }
 

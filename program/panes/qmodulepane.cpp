@@ -217,15 +217,30 @@ int qModulePane::draw(const zRect& update) {
     const zColor warning = zRed(saved) <= 128 ? zRGB(255, 0, 0) : zRGB(0, 0, 0);
     const int plusW = d.textExtent("+").cx;
     const zRect c = clientRect();
+    // The selected row in the list's own selection colours (grey when the
+    // highlight is the pane's background), its letters in the selection's
+    // text colour whatever they would be elsewhere.
+    const zColor hl = zApp::instance().sysColor(zCOLOR_HIGHLIGHT);
+    const bool greySelection = hl == background;
+    const zColor selectionBack = greySelection ? zRGB(192, 192, 192) : hl;
+    const zColor selectionText = greySelection ? saved : zApp::instance().sysColor(zCOLOR_HIGHLIGHTTEXT);
     for (int e = entryOf(firstR); e <= std::min(entryOf(lastR) - 1, count()); ++e) {
         const int y = 2 + (rowOf(e) - f) * rowHeight;
+        const bool isSelected = e == selected;
+        const zBackMode mode = d.backMode();
+        if (isSelected) {
+            d.fillRect({update.left, y, update.right, y + rowHeight + 1}, selectionBack);
+            d.setTextColor(selectionText);
+            d.setBackMode(zBackMode::Transparent);
+        }
+        const zColor ink = isSelected ? selectionText : saved;
         if (e == -1) {
             const int my = y + rowHeight / 2;
-            d.fillRect({4, my - 3, 6, my - 2}, saved);
-            d.fillRect({3, my - 2, 7, my - 1}, saved);
-            d.fillRect({2, my - 1, 8, my}, saved);
-            d.fillRect({4, my, 5, my + 4}, saved);
-            d.fillRect({5, my + 3, 11, my + 4}, saved);
+            d.fillRect({4, my - 3, 6, my - 2}, ink);
+            d.fillRect({3, my - 2, 7, my - 1}, ink);
+            d.fillRect({2, my - 1, 8, my}, ink);
+            d.fillRect({4, my, 5, my + 4}, ink);
+            d.fillRect({5, my + 3, 11, my + 4}, ink);
             d.selectFont(&normalFont_);
             d.textOut(nameColumnWidth + plusW + 3, y, "..");
         } else if (e < count()) {
@@ -234,26 +249,20 @@ int qModulePane::draw(const zRect& update) {
             const bool missing = !(entry->flags & MODULE_FILE_EXISTS) && first == entry;
             if (missing) {
                 d.selectFont(&normalFont_);
-                d.setTextColor(warning);
+                if (!isSelected) d.setTextColor(warning);
             } else {
                 d.selectFont(first->editor ? &boldFont_ : &normalFont_);
             }
             d.textOut(2, y, entry->name);
             if (first->subModules) d.textOut(nameColumnWidth + 2, y, "+");
             d.textOut(nameColumnWidth + plusW + 3, y, entry->fileName ? entry->fileName->fullPath : std::string());
-            d.setTextColor(saved);
         }
-        if (e == selected) {
-            zColor hl = zApp::instance().sysColor(zCOLOR_HIGHLIGHT);
-            zColor brush = hl == background ? zRGB(63, 63, 63) : (~hl & 0xFFFFFF);
-            d.setRop(zRop::XorPen);
-            d.fillRect({update.left, y, update.right, y + rowHeight + 1}, brush);
-            d.setRop(zRop::CopyPen);
-            if (hasFocus) {
-                zColor frame = hl == background ? zRGB(128, 128, 128) : zApp::instance().sysColor(zCOLOR_BTNFACE);
-                d.fillRect({-1, y, c.right + 1, y + 1}, frame);
-                d.fillRect({-1, y + rowHeight, c.right + 1, y + rowHeight + 1}, frame);
-            }
+        d.setTextColor(saved);
+        d.setBackMode(mode);
+        if (isSelected && hasFocus) {
+            const zColor frame = greySelection ? zRGB(128, 128, 128) : zApp::instance().sysColor(zCOLOR_BTNFACE);
+            d.fillRect({-1, y, c.right + 1, y + 1}, frame);
+            d.fillRect({-1, y + rowHeight, c.right + 1, y + rowHeight + 1}, frame);
         }
     }
     d.fillRect({nameColumnWidth - 1, 0, nameColumnWidth + 1, c.bottom}, d.textColor());

@@ -12,6 +12,7 @@
 #include "program/panes/qprogram.h"
 
 #include <algorithm>
+#include <string>
 #include <vector>
 
 #include "compiler/qcompile.h"
@@ -43,6 +44,19 @@ void markMainRecord(qProc* proc) {
 }
 
 bool hasLinkedCode(const qProc* proc) { return proc && proc->exModule && proc->exModule->status != 0; }
+
+// The names of the main program's variables, sorted: linked, the Extra
+// module's main code shares those it names (qLinker::shareMainVariables),
+// so its compile takes them as defined and used.
+std::vector<std::string> mainVariableNames(const qProc* mainProc) {
+    std::vector<std::string> names;
+    const qExFunction* main = hasLinkedCode(mainProc) ? mainProc->exModule->main() : nullptr;
+    if (!main || !main->vars) return names;
+    for (int i = main->paramCount >= 0 ? main->paramCount + 1 : 0; i < main->varCount; ++i)
+        if (main->vars[i] && main->vars[i]->name) names.emplace_back(main->vars[i]->name);
+    std::sort(names.begin(), names.end());
+    return names;
+}
 
 }  // namespace
 
@@ -137,6 +151,7 @@ int qProgram::compileModule() {
     // The main module's variables go with its old code; the compiler asks
     // both documents whether they show a variable it would call unused.
     if (proc == mainProc) releaseDocumentObjects();
+    if (shownPart == -1) proc->sharedMainNames = mainVariableNames(mainProc);
     result = proc->compile(pane, messagePane, report ? report->objectList() : nullptr,
                            draft ? draft->objectList() : nullptr);
     if (proc->exModule && result >= 0) proc->exModule->status = 1;

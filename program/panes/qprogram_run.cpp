@@ -45,8 +45,14 @@ class qWindowRunHost : public qRunHost {
 public:
     explicit qWindowRunHost(qProgram& p) : p_(p) {}
     void pumpOneMessage() override { zApp::instance().processEvents(); }
+    // Between units of a long value operation (a product, an LU, a Bessel
+    // function of a large order, a long range). A Stop answered meanwhile
+    // waits for the slice on the stack (stopProgram): the operation hears
+    // of it here and ends as a user break, so that the slice returns now
+    // rather than when the operation would have ended.
     bool pumpPendingEvents() override {
         zApp::instance().processEvents();
+        if (p_.stopRequested && p_.requestPending && p_.currentExecutor) p_.currentExecutor->stopRequest = 1;
         return false;
     }
     bool stopsAtLine(const qExModule* module, int32_t line) override { return p_.stopsAtLine(module, line); }

@@ -13,11 +13,14 @@ Markup of the texts (everything else is plain text, escaped):
     lines "| a | b"   a table row (the first row of a table is its header)
 
 Examples are texts of sections, each section starting with a line
-"--- name": the program first (no marker), then optionally "file NAME"
-(a file the program finds in its folder), "input" (the program's Input
+"--- name": the program first (no marker), then optionally "module NAME"
+(a module of the program's module list, in order; `tavrun` is given it
+after the main module), "file NAME" (a file the program finds in its
+folder), "input" (the program's Input
 text), "answers" (what the dialogs are answered, one a line, as
 `tavrun --answers` takes them), and what a run shows: "output" (the
-Draft), "messages" (lines of the message pane) and "dialogs" (tavrun's
+Draft; "tavrun output" where what tavrun writes differs from what the
+window's Draft shows), "messages" (lines of the message pane) and "dialogs" (tavrun's
 account of the dialogs it answered). Block marks are drawn as the program
 editor draws them: two characters per block level, a blank (or ` for a
 disabled block) and one of the brackets below."""
@@ -40,8 +43,12 @@ class Example:
 
     def __init__(self, text):
         self.program = None
+        self.modules = []  # (name, text): the program's modules, in list order
         self.files = []  # (name, text)
         self.parts = {}
+        # The output is what tavrun writes, which the window's Draft does not
+        # show as it stands.
+        self.tavrun_output = False
         lines = text.strip("\n").split("\n")
         name, body = "program", []
 
@@ -49,8 +56,13 @@ class Example:
             t = "\n".join(body).rstrip("\n")
             if name == "program":
                 self.program = t
+            elif name.startswith("module "):
+                self.modules.append((name[7:].strip(), t))
             elif name.startswith("file "):
                 self.files.append((name[5:].strip(), t))
+            elif name == "tavrun output":
+                self.parts["output"] = t
+                self.tavrun_output = True
             elif name in self.SECTIONS:
                 self.parts[name] = t
             else:
@@ -232,6 +244,10 @@ class Help:
         h = ['<div class="example">']
         h.append('<p class="exhead">%s</p>' % esc(caption or "Example:"))
         h.append('<pre class="program">%s</pre>' % esc(ex.program))
+        for name, text in ex.modules:
+            h.append('<p class="exhead">The module <code>%s</code> of the program\'s module list holds:</p>'
+                     % esc(name))
+            h.append('<pre class="module">%s</pre>' % esc(text))
         for name, text in ex.files:
             h.append('<p class="exhead">The file <code>%s</code> in the program\'s folder holds:</p>' % esc(name))
             h.append('<pre class="file">%s</pre>' % esc(text))
@@ -243,7 +259,9 @@ class Help:
                      'the answers, one a line):</p>')
             h.append('<pre class="answers">%s</pre>' % esc(ex.get("answers")))
         out = ex.get("output")
-        if any(ln.startswith(("[graph ", "[table ")) for ln in out.split("\n")):
+        if ex.tavrun_output:
+            h.append('<p class="exhead">What <code>tavrun</code> writes on its standard output:</p>')
+        elif any(ln.startswith(("[graph ", "[table ")) for ln in out.split("\n")):
             h.append('<p class="exhead">The Draft, as <code>tavrun</code> writes it (the window\'s Draft draws '
                      'each graph and table where tavrun writes its line):</p>')
         elif out:

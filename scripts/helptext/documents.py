@@ -280,18 +280,53 @@ def tavrun():
     t = Page("tavrun.html", "The player tavrun")
     t.text(
         "`tavrun` compiles, links and runs a Tavoret program without a window, for scripts, servers and "
-        "tests. It writes the Draft on its standard output, one paragraph a line, and the messages on its "
-        "standard error as the message pane shows them. Dialogs are answered from a file; graphs and "
-        "tables are written as one line each; PAUSE goes on at once, REPORT and DRAFT do nothing.")
+        "tests. It writes the Draft on its standard output, one paragraph a line (a line break inside a "
+        "paragraph, as after each row of a matrix, starts a new line), and the messages on its standard "
+        "error as the message pane shows them. Dialogs are answered from a file; graphs and tables are "
+        "written as one line each; PAUSE goes on at once, REPORT and DRAFT do nothing. What a command of "
+        "[[SYSTEM]] writes goes to the same standard output, among the Draft's lines.")
     t.section("usage", "Running a program", keywords=("tavrun", "player", "command line"))
     t.text(
         "`tavrun [OPTION]... MODULE [MODULE]...` runs module texts: the first is the main module, the "
         "others its modules, in order (a call of f goes to the first that defines f; `B.f` to the module "
         "named B, its file name without extension). A module text is a text file as Save Module As writes "
-        "it, whose block lines begin with block marks (see [[blocks.html#files|Blocks in module files]]).\n\n"
+        "it, whose block lines begin with block marks (see [[blocks.html#files|Blocks in module files]]). "
+        "It is read as the program editor reads a text file: a character outside ASCII (\u00e9, \u00b0) "
+        "becomes ~, in strings too. A module after the first may also be a library (`.qlb`, File > Create "
+        "Library) or a module file (`.tav`), as the Modules window names them: it comes with its own "
+        "module list, whose modules serve it alone (see [[language.html#functions|Functions and "
+        "modules]]), a library with its compiled code and a module file compiled from its text. A "
+        "library alone cannot be run.\n\n"
+        "A MODULE written `-` is read from the standard input. A module text or a program file is opened "
+        "and read once, so a pipe, a named pipe or `<(...)` serves as a file does: `generate | tavrun -`. "
+        "A library or module file after the main module is read again through its module list, and must "
+        "be a file. A main module that holds nothing (an empty file, a pipe whose writer gave nothing) is "
+        "refused with status 64.\n\n"
         "`tavrun [OPTION]... PROGRAM.tav` runs a program file, and `tavrun EXECUTABLE.qex` an executable "
         "(File > Create Executable): the file's module list names its modules, and its Input text, when "
         "it has one, is the program's Input text.")
+    t.example(EX(r'''
+MATRIX m =
+ ┌1, 2
+ └3, 4
+PRINTLN "m:", m
+PRINTLN "det: ", geom.det2(m)
+--- module geom.tvm
+FUNCTION det2(a) = a[1, 1] * a[2, 2] - a[1, 2] * a[2, 1]
+--- output
+m: 1 2
+3 4
+det:  -2
+'''), "Example (run as `tavrun main.tvm geom.tvm`): the rows of a matrix are lines of their own:")
+    t.example(EX(r'''
+PRINTLN "café au lait"
+r = SYSTEM("echo a line of the shell")
+PRINTLN "status ", r
+--- tavrun output
+caf~ au lait
+a line of the shell
+status  0
+'''), "Example: a character outside ASCII in a module text, and what a command of SYSTEM writes:")
     t.section("options", "Options", keywords=("--input", "--answers", "--memory-limit", "--threads"))
     t.text(
         "| option | meaning\n"
@@ -316,8 +351,8 @@ def tavrun():
         "| 1 | compile or link errors\n"
         "| 2 | a run-time error\n"
         "| 3 | a User Break: Ctrl+C (SIGINT) stops the run; a second one ends tavrun at once\n"
-        "| 64 | bad usage, or a file that cannot be read or is too large (a module or Input text holds at "
-        "most 64 MiB, a module line at most 500 characters)\n"
+        "| 64 | bad usage, or a file that cannot be read, is too large (a module or Input text holds at "
+        "most 64 MiB, a module line at most 500 characters) or, as the main module, is empty\n"
         "| 71 | not enough memory to go on")
     t.section("dialogs", "Dialogs in tavrun", keywords=("answers file",))
     t.text(

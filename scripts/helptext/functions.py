@@ -14,7 +14,8 @@ def math():
     pg.text(
         "These functions take a number or an array of numbers (real or complex) and work on every element: "
         "the result has the shape of the argument. An argument must be numeric: the compiler refuses a "
-        "string (\"String used where Numeric is expected\"); where the result of a real argument is not real (the square root or logarithm of a "
+        "string (\"String used where Numeric is expected\" for a string variable, \"Unexpected ...\" for a "
+        "string written in quotes, see [[messages.html#kinds|Kinds of values]]); where the result of a real argument is not real (the square root or logarithm of a "
         "negative number, the arcsine of 2), the result is complex. Booleans are not numbers: the compiler "
         "refuses them here. Angles are in radians.")
     pg.section("parts", "Parts of numbers, signs and rounding")
@@ -308,33 +309,49 @@ PRINTLN SORT(v), SORT(s)
         E("SUM PRODUCT PROD", ["SUM(a)   PRODUCT(a)", "SUM(a, k)   PRODUCT(a, k)"],
           "The sum and the product of all elements (real or complex). With k, along dimension k only: the "
           "result has one dimension less (the sums of the columns of a matrix for k = 1, of its rows for "
-          "k = 2). PROD is PRODUCT.",
-          errors="\"Dimension error\" for a k outside 1 to the rank; \"Array is empty\".",
-          ex=EX(r'''
+          "k = 2). A scalar or a vector has no dimension to keep: k is not looked at, and the result is "
+          "the sum or product of all elements. PROD is PRODUCT.",
+          errors="\"Dimension error\" for an array of two or more dimensions and a k that is not a whole "
+          "number from 1 to its number of dimensions; \"Array is empty\".",
+          ex=[EX(r'''
 ARRAY v = 1, 2, 3, 4
 MATRIX m =
  ┌1, 2, 3
  └4, 5, 6
 PRINTLN SUM(v), PRODUCT(v), PROD(m)
 PRINTLN SUM(m, 1), " | ", SUM(m, 2)
+PRINTLN SUM(v, 2), SUM(7, 3)
 --- output
 10 24 720
 5 7 9  |  6 15
-''')),
+10 7
+'''), EX(r'''
+MATRIX m =
+ ┌1, 2, 3
+ └4, 5, 6
+PRINTLN SUM(m, 3)
+--- output
+--- messages
+Main - Execution Error (line 4): Dimension error (m)
+''')]),
         E("MEAN VAR STDEV", ["MEAN(a)   VAR(a)   STDEV(a)", "MEAN(a, k)   VAR(a, k)   STDEV(a, k)"],
           "The mean of the elements, their variance (the mean squared deviation from the mean, divided "
           "by N, not N - 1) and standard deviation (the square root of the variance). With k, along "
-          "dimension k: the result has one dimension less.",
+          "dimension k: the result has one dimension less. Unlike SUM, they take a k outside 1 to the "
+          "number of dimensions as 1, without an error: `MEAN(m, 5)` of a matrix averages its columns. A "
+          "scalar or a vector ignores k.",
           ex=EX(r'''
 ARRAY v = 1, 2, 3, 4
-PRINTLN MEAN(v), VAR(v), STDEV(v)
+PRINTLN MEAN(v), VAR(v), STDEV(v), MEAN(v, 2)
 MATRIX m =
  ┌1, 2, 3
  └4, 5, 9
 PRINTLN MEAN(m, 1), " | ", MEAN(m, 2)
+PRINTLN MEAN(m, 5), " | ", VAR(m, 0)
 --- output
-2.5 1.25 1.118
+2.5 1.25 1.118 2.5
 2.5 3.5 6  |  2 6
+2.5 3.5 6  |  2.25 2.25 9
 ''')),
     ])
     return pg
@@ -618,6 +635,36 @@ PRINTLN UNPACKCOMPLEX(r)
 1+2i 3-4i
 ''')),
     ])
+    pg.section("diffraction", "Diffraction")
+    pg.entries([
+        E("__HFDI", "__HFDI(A, s, t, u, v, w, z)",
+          "The field of a plane wave front carried to a parallel plane at the distance s: the "
+          "Rayleigh-Sommerfeld diffraction integral of the first kind, summed directly with trapezoid "
+          "weights. A is the field in the first plane, a real or complex matrix whose rows lie at the "
+          "coordinates v and whose columns lie at the coordinates u (vectors as long as A has rows and "
+          "columns); t is the wavelength, in the unit of the coordinates. The result is a complex matrix of "
+          "the field at the rows z and the columns w of the second plane:\n\n"
+          "R(q, d) = s / (i t) \u00b7 \u03a3p \u03a3c wv(p) wu(c) A(p, c) e^(i k r) / r\u00b2,\n\n"
+          "with k = 2\u03c0 / t, r the distance from the point (v(p), u(c)) of the first plane to the "
+          "point (z(q), w(d)) of the second, and wv, wu the trapezoid weights of the coordinates (1 for a "
+          "single point). The work grows with the product of the four lengths and may take long: Stop "
+          "(F5), or Ctrl+C in `tavrun`, ends it with \"User Break\". The name begins with two underscores, "
+          "so that it stays out of the way of the program's own names; the program editor does not show it "
+          "as a keyword.",
+          errors="\"Length mismatch\" when u or v does not fit A; \"Must be positive\" for a wavelength of "
+          "0 or less; \"Dimension error\" for a scalar A or a coordinate that is no vector; \"Complex is "
+          "illegal\" for complex coordinates, distance or wavelength.",
+          ex=EX(r'''
+a[1, 1] : 1
+p[1] : 0
+PRINTLN __HFDI(a, 1, 1, p, p, p, p)
+ARRAY w = 0, 0.5, 1
+PRINTLN ABS(__HFDI(a, 2, 0.5, p, p, w, p))
+--- output
+0-1i
+1 0.9412 0.8
+''')),
+    ])
     return pg
 
 
@@ -699,7 +746,8 @@ PRINTLN STRTONUM(s), STRTONUM("12") + 1
         E("NUMTOSTR", "NUMTOSTR(x)",
           "The text of a number, with six significant digits (whatever [[OUTPREC]] says); element by "
           "element for arrays.",
-          errors="The compiler refuses a string (\"String used where Numeric is expected\").",
+          errors="The compiler refuses a string: \"String used where Numeric is expected\" for a string "
+          "variable, \"Unexpected 'a'\" for `NUMTOSTR(\"a\")`.",
           ex=EX(r'''
 PRINTLN "pi is about " & NUMTOSTR(PI)
 ARRAY v = 1, 2.5
@@ -831,7 +879,11 @@ PRINTLN STRLEN(now), STRSUB(now, 2, 1), STRSUB(now, 11, 1)
 ''')),
         E("SYSTEM", ["SYSTEM(command)", "r = SYSTEM(command)"],
           "Runs a command of the operating system (with the shell, in the folder that [[DIRECTORY]] set) "
-          "and gives its exit status: 0 for success. It may also stand as a statement.",
+          "and gives its exit status: 0 for success. It may also stand as a statement. What the command "
+          "writes does not go into the Draft: it goes where Tavoret's own output goes (the terminal that "
+          "started Tavoret, if any). With `tavrun` that is its standard output, so the command's lines "
+          "stand among the Draft's lines, after what the program printed before. To use a command's "
+          "output in the program, send it into a file and read the file, as below.",
           ex=EX(r'''
 r = SYSTEM("echo made by a command > note.txt")
 FILE f = "note.txt"

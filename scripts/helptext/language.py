@@ -104,7 +104,10 @@ x = 1; y = 2; PRINTLN x + y
         "`3 + 4i` is complex. Functions whose result is not real for a real argument give a complex "
         "result (`SQRT(-4)` is `0+2i`). Output writes them as `3+4i`.\n"
         "- **Strings**: text in double quotes, `\"Hello\"`, at most 1023 characters, on one line. A "
-        "string cannot hold a double quote; a back-slash is an ordinary character. `&` joins strings.\n"
+        "string cannot hold a double quote; a back-slash is an ordinary character. `&` joins strings. A "
+        "character outside ASCII (\u00e9, \u00b0, \u00fc) typed into the program editor stays in the program "
+        "file, but a module text file (Save Module As, the `.tvm` files of `tavrun`) is read back with "
+        "each such character as ~, as every text file the program editor reads.\n"
         "- **Booleans**: [[TRUE]] and [[FALSE]], the results of comparisons; output writes them as T "
         "and F.\n"
         "- **Files**: variables made by [[FILE]] and [[BINFILE]].")
@@ -162,16 +165,20 @@ PRINTLN MAXNUM
         "any other first index after [[FIRSTINDEX]]). An index that is a vector selects several "
         "elements, and `*` selects a whole dimension: `m[2, *]` is row 2, `m[*, 1]` column 1. An index "
         "must be a whole number inside the array (\"Index not integer\", \"Index out of range\").")
-    pg.entry(E(["[", "]"], ["name[i]   name[i, j, ...]   name[*, j]   name[vector]"],
+    pg.entry(E(["[", "]"], ["name[i]   name[i, j, ...]   name[*, j]   name[vector]   name[d, d]"],
                "Indexing: selects elements of an array, to read them or to assign to them. Each index is a "
                "whole number, a vector of whole numbers (the elements at those positions) or `*` (the "
                "whole dimension). The result of a selection has one dimension for each index that "
-               "selects more than one element.",
+               "selects more than one element, with one exception: the same vector variable at two places "
+               "of the index goes through its positions once for both, so `m[d, d]` selects the elements "
+               "m[d[1], d[1]], m[d[2], d[2]], ... (a diagonal, one dimension), not the block of all "
+               "pairs. Two vector variables select the block, even when their elements are equal. The "
+               "same holds when the selection is assigned to.",
                errors="\"Index out of range\" when an index lies outside the array, \"Index not integer\" for "
                "a fraction, \"Dimension error\" when the number of indexes differs from the array's rank; "
                "the compiler warns \"'v' seems to be 2-dimensional but its index does not match\" and "
                "\"'x' seems to be a scalar but is indexed\".",
-               ex=EX(r'''
+               ex=[EX(r'''
 MATRIX m =
  ┌1, 2, 3
  └4, 5, 6
@@ -187,7 +194,26 @@ PRINTLN v, " | ", m
 40 10
 10 0 30 40  |  0 0 0
 4 5 6
-'''), anchors=["op-index", "op-index"], title="[ ] (index)"))
+'''), EX(r'''
+MATRIX m =
+ ┌1, 2, 3
+ │4, 5, 6
+ └7, 8, 9
+ARRAY d = 1, 2, 3
+ARRAY d2 = 1, 2, 3
+PRINTLN m[d, d]
+PRINTLN m[d, d2]
+m[d, d] = 0
+PRINTLN m
+--- output
+1 5 9
+1 2 3
+4 5 6
+7 8 9
+0 2 3
+4 0 6
+7 8 0
+''')], anchors=["op-index", "op-index"], title="[ ] (index)"))
 
     # ------------------------------------------------------------ operators
     pg.section("operators", "Expressions and operators", keywords=("operator", "expression", "precedence",
@@ -206,14 +232,16 @@ PRINTLN v, " | ", m
         "| 8 | `^`  `!`  `(^)`\n\n"
         "Operators of one level work from left to right: `2 ^ 3 ^ 2` is 64, `-2 ^ 2` is -4, and "
         "`3 * 4!` is 72. Comparisons (`=`, `<>`, `<`, `>`, `<=`, `>=`) and [[IN]] are not chained: "
-        "each compares two operands, and AND and OR join comparisons. Parentheses group as usual.")
+        "each compares two operands, and AND and OR join comparisons. Parentheses group as usual, and an "
+        "operand may stand in any number of them: `((a)) > 1` is `a > 1`.")
     pg.entries([
         E(["+"], "a + b   + a",
           "Addition of numbers (real or complex), element by element for arrays; `+a` is a. Two arrays "
           "must have the same shape.",
           errors="\"Dimension error\" or \"Length mismatch\" for arrays of different shapes (the compiler "
           "warns \"Dimension mismatch in operation\"); the compiler refuses strings (\"String used where "
-          "Numeric is expected\"; join strings with `&`).",
+          "Numeric is expected\" for a string variable, \"Unexpected 'a'\" for `1 + \"a\"`; join strings "
+          "with `&`).",
           ex=EX(r'''
 ARRAY a = 1, 2, 3
 PRINTLN 2 + 3, a + 10, a + a, (1 + 2i) + 3
@@ -290,8 +318,8 @@ PRINTLN 5!, n!, 0.5!
         E(["&"], "s & t",
           "Joins strings; element by element for string arrays, and a string with a string array joins "
           "it to every element. Numbers are made strings with [[NUMTOSTR]].",
-          errors="The compiler refuses a number (\"Numeric used where String is expected\"): make it a string "
-          "with NUMTOSTR first.",
+          errors="The compiler refuses a number (\"Numeric used where String is expected\" for a number "
+          "variable, \"Unexpected '5'\" for `\"a\" & 5`): make it a string with NUMTOSTR first.",
           ex=EX(r'''
 name = "World"
 PRINTLN "Hello, " & name & "!"
@@ -368,7 +396,8 @@ F T F F
           "one is. Element by element for Boolean arrays. NOT binds tighter than AND, AND than XOR, XOR "
           "than OR.",
           errors="The operands must be Boolean: the compiler refuses numbers (\"Numeric used where Boolean is "
-          "expected\").",
+          "expected\" for a number variable; a number written out, as in `b AND 1`, makes the line "
+          "unreadable: \"Incomplete instruction\" or \"Unexpected ...\").",
           ex=EX(r'''
 ARRAY v = 1, 5, 3, 8
 PRINTLN (v > 2) AND (v < 6)
@@ -437,18 +466,21 @@ PRINTLN grid
 '''), anchors=["op-colon"], title=": (colon)"),
         E(["#"], "f(#name)",
           "In the arguments of a call, `#name` passes a copy of the variable: the function may change its "
-          "parameter without changing the variable. A plain name is passed by reference: an assignment "
-          "to the parameter changes the caller's variable.",
+          "parameter without changing the variable. A name in parentheses, `(name)`, is a value and "
+          "passes a copy as well. A plain name is passed by reference: an assignment to the parameter "
+          "changes the caller's variable.",
           ex=EX(r'''
 FUNCTION twice(x)
  [x = 2 * x
 a = 5
 b = 5
+c = 5
 twice(a)
 twice(#b)
-PRINTLN a, b
+twice((c))
+PRINTLN a, b, c
 --- output
-10 5
+10 5 5
 '''), anchors=["op-copy"], title="# (pass a copy)"),
         E(["%"], "%name",
           "Inside a [[FUNCTION]], `%name` is the variable `name` of the main program rather than a local "
@@ -535,9 +567,33 @@ PRINTLN v
                                                                "calling another module"))
     pg.text(
         "A program defines functions with [[FUNCTION]]; they may be called before their definition and "
-        "from other modules. A call of a function that the module does not define goes to the first "
-        "module of the program that defines it; `geom.area(2, 3)` calls the function `area` of the "
-        "module `geom` (a module's name is its file name without extension). Variables shared by the "
-        "modules are declared with [[COMMON]] in each module that uses them. See "
+        "from other modules. A call of a function that the module does not define goes to the modules "
+        "that the calling module uses: for the main module the program's module list, for another module "
+        "the list kept in its own module file. Of these, the first in the list that defines a function "
+        "of that name with as many parameters serves the call. `geom.area(2, 3)` calls the function "
+        "`area` of the module named `geom` in that list (a module's name is shown in the Modules window; "
+        "it is its file name without extension unless changed there).\n\n"
+        "Calls go down the tree of modules one step, never up and never further: a module cannot call a "
+        "function of the main module or of the module that uses it (\"Unresolved function\"), and the "
+        "modules that a module or a library uses in turn serve that module alone, not the program. A "
+        "function that several modules need goes into a module that each of them uses. Variables shared "
+        "by the modules are declared with [[COMMON]] in each module that uses them. See "
         "[[window.html#modules|Modules]] for adding modules to a program.")
+    pg.example(EX(r'''
+PRINTLN area(2, 3), " ", geom.area(4, 5)
+--- module geom.tvm
+FUNCTION area(a, b) = a * b
+--- output
+6   20
+'''), "Example: the main module calls a function of its module geom:")
+    pg.example(EX(r'''
+FUNCTION half(x) = x / 2
+PRINTLN twice(3)
+--- module tools.tvm
+FUNCTION twice(x) = 2 * x
+FUNCTION quarter(x) = half(half(x))
+--- output
+--- messages
+tools - Link Error: Unresolved function "half(1)"
+'''), "Example: a module cannot call a function of the main module:")
     return [pg]

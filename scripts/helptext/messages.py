@@ -41,9 +41,10 @@ RUNTIME = {
          "the folder (DIRECTORY) and the access rights."),
     11: ("File Position error", "The position given to POS is not a whole number, or lies outside the "
          "file."),
-    12: ("File Read error", "Reading failed, or the text did not hold what the statement reads (READLN "
-          "when the rest of the line is empty, a word where a number is read). Look at the file's text at "
-          "the place of the read."),
+    12: ("File Read error", "Reading a file failed (the disk or the device), or the Input text ran out "
+          "before what READ, READTAB or READLN INPUT reads (READLN INPUT at the end of a line, a word with "
+          "no number after it). Look at the text at the place of the read. A data file whose text holds "
+          "no number where one is read gives no error: the variable keeps its value and EOF(f) is TRUE."),
     13: ("File Write error", "Writing failed: the disk may be full, or the file read-only."),
     14: ("Index not integer", "An index, or a size in a shape declaration, is not a whole number. Round it "
          "(ROUND, FLOOR)."),
@@ -130,8 +131,11 @@ def link_codes():
 # Compile and link messages: code -> (title, text shown, cause and cure).
 COMPILE = {
     1000: ("Type not expected", "File used where Numeric is expected (f)",
-           "A value of one type stands where another is needed: a file variable in a calculation, a string "
-           "in a list of numbers. Use a variable of the right type."),
+           "A variable or a function's value of one type stands where another is needed: a file variable in "
+           "a calculation, a string variable added to a number, a string in a list of numbers. Use a value "
+           "of the right type. A value written out (`\"a\"`, `5`, `TRUE`) or built with operators is no "
+           "variable: in the wrong place it makes the line unreadable, and the message is \"Unexpected "
+           "...\" or \"Incomplete instruction\" (see [[#kinds|Kinds of values]])."),
     1001: ("Nested formal expression", "Root - Nested formal expression is not allowed",
            "The expression of ROOT, INTEG, DEFINT or DERIV contains another of these. Put the inner one in "
            "a FUNCTION and call it."),
@@ -148,7 +152,9 @@ COMPILE = {
            "is of a form the declaration does not allow. Rename it or correct the declaration."),
     1007: ("Incomplete instruction", "Incomplete instruction",
            "The statement ends before it is complete: an operand or a closing parenthesis is missing at the "
-           "end of the line. Complete the line, or end it with \\ to continue on the next."),
+           "end of the line. Complete the line, or end it with \\ to continue on the next. A value of the "
+           "wrong kind at the end of the line gives it too: `b AND 1` with b Boolean (see "
+           "[[#kinds|Kinds of values]])."),
     1008: ("Insufficient memory", "Insufficient memory to complete compilation",
            "Memory ran out while compiling or linking. Close other programs or windows and make the "
            "program again."),
@@ -184,7 +190,8 @@ COMPILE = {
            "block: the body of FOR, WHILE, IF, a FUNCTION or a CASE is one statement on the same line or a "
            "block, and lines indented with blanks are no block. Select the lines and make them a block "
            "with Edit > Block (Ctrl+[); see Blocks. Other causes: a keyword used as a name (`sum`, `e`, "
-           "`len`, `table`), or a word missing before this one."),
+           "`len`, `table`), a word missing before this one, or a value written out of the wrong kind: "
+           "`1 + \"a\"` gives Unexpected 'a' (see [[#kinds|Kinds of values]])."),
     1023: ("Unexpected break", "Unexpected 'break'",
            "BREAK stands outside a loop: in the main program or in a function body, not in the block of "
            "a FOR, WHILE, UNTIL, REPEAT or LOOP. Check that the loop's body is a block that holds it."),
@@ -224,6 +231,10 @@ COMPILE = {
     1037: ("Too many", "Number of variables cannot exceed 32767",
            "A module or a function holds more variables, constants, functions, labels, list elements or "
            "lines than the compiled form can number. Split it into functions or modules."),
+    1038: ("Nested too deeply", "Statement nested too deeply",
+           "The statement nests deeper than the compiler can follow: about a thousand pairs of "
+           "parentheses, or fewer levels of calls, of signs before an operand, or of blocks inside blocks. "
+           "Split it: give inner parts their own variables first, or move inner blocks into functions."),
     3100: ("Compiler internal error", "Compiler internal error",
            "The compiler met a state it does not expect and stopped. Simplify the statement of the line "
            "shown; if the error stays, Tavoret has a fault: save your work and report the program."),
@@ -380,7 +391,9 @@ Main - Execution Error (line 3): Index out of range (i)
         er.keyword(text, anchor)
     er.section("userbreak", "User Break (code 31)",
                "The program was stopped by the user while it was inside a numerical routine that calls its "
-               "own functions (ROOT, INTEG, DEFINT, DERIV) or inside a call of a user library: Stop (F5), or "
+               "own functions (ROOT, INTEG, DEFINT, DERIV), inside a long built-in call (LINSOL, INV or DET "
+               "of a large matrix, a matrix product, a Bessel function of a large order, a long range or "
+               "shape declaration) or inside a call of a user library: Stop (F5), or "
                "the question \"... Interrupt Process?\" that Pause and Close ask then, answered Yes; or "
                "Ctrl+C in tavrun. The message pane shows `Main - (line N): User Break`. A Stop at any other "
                "moment ends the run without a message.")
@@ -400,7 +413,12 @@ def messages_page():
         "compiler reports **errors**, which stop the module from being compiled; **warnings**, about "
         "values whose types or shapes the compiler thinks do not fit (the program may still run; where "
         "the values really do not fit, the run stops with a run-time error); and **notices**, about "
-        "variables and parameters that are not used. A module stops being compiled after ten errors. The "
+        "variables and parameters that are not used. A module stops being compiled after ten errors. After "
+        "a syntax error (the line cannot be read) the compiler skips ahead to a place where it can go on: "
+        "to the next comma of a list, the end of a parenthesis or the end of the line. It reports the next "
+        "syntax error only when it has read on without one: a second error within a few words of the "
+        "first is not shown, and an error after which it finds no place to go on (`x = = 1`) ends the "
+        "module's compilation there, without more messages. Correct the first error and make again. The "
         "window asks \"Compilation Warnings. Ignore?\" (or Notices) before running a program that has "
         "them, unless Options > Ignore Compiler Warnings is checked. The linker then joins the modules and "
         "loads the user libraries; its **link errors** stop the run too.\n\n"
@@ -426,6 +444,49 @@ Main - Notice (line 2): 'total' is not used
 Main - Warning (line 3): It looks like 'Total' is used before it is defined
 Main - Execution Error (line 3): Undefined variable (Total)
 '''), "Example: warnings and notices, and the run-time error that follows:")
+    ms.section("kinds", "Kinds of values", keywords=("kind of value", "String used where Numeric is expected"))
+    ms.text(
+        "A statement reads numbers, strings or Booleans in each place: `+` adds numbers, `&` joins "
+        "strings, AND joins Booleans, SIN takes a number, WAIT a number of seconds. The compiler tells "
+        "the kind of a value written out (`5`, `\"a\"`, `TRUE`) or built with operators (`x + 1`, `s & t`, "
+        "`a > b`) from the words themselves, so such a value of the wrong kind makes the line unreadable: "
+        "the message is a syntax error, \"Unexpected '...'\" at the word where reading failed, or "
+        "\"Incomplete instruction\" when that is the end of the line. A variable or a call of a function "
+        "could hold any kind; when it holds the wrong one, the message says so and names it: "
+        "\"String used where Numeric is expected (s)\".\n\n"
+        "| written | message\n"
+        "| `x = 1 + \"a\"` | Unexpected 'a'\n"
+        "| `x = \"a\" & 5` | Unexpected '5'\n"
+        "| `WAIT \"a\"`, `x = NUMTOSTR(\"a\")`, `x = SIN(\"a\")` | Unexpected 'a'\n"
+        "| `x = b AND 1` (b Boolean) | Incomplete instruction\n"
+        "| `x = 1 + s` (s a string) | String used where Numeric is expected (s)\n"
+        "| `x = \"a\" & n` (n a number) | Numeric used where String is expected (n)\n"
+        "| `x = b AND n` (n a number) | Numeric used where Boolean is expected (n)")
+    ms.example(EX(r'''
+x = 1 + "a"
+PRINTLN x
+--- output
+--- messages
+Main - Error (line 1): Unexpected 'a'
+'''), "Example: a string written out where a number is needed:")
+    ms.example(EX(r'''
+s = "a"
+x = 1 + s
+PRINTLN x
+--- output
+--- messages
+Main - Error (line 2): String used where Numeric is expected (s)
+'''), "Example: a string variable where a number is needed:")
+    ms.example(EX(r'''
+x = 1
+x = = 1
+x = 2
+x = = 2
+PRINTLN x
+--- output
+--- messages
+Main - Error (line 2): Unexpected '='
+'''), "Example: after the first error the compiler finds no place to go on, and says no more:")
     codes = [c for c, _ in compile_codes()] + [c for c, _ in link_codes()]
     missing = sorted(set(c for c in codes if c not in COMPILE))
     if missing:

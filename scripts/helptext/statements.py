@@ -273,7 +273,8 @@ after
         E("WAIT", "WAIT seconds",
           "Waits for the given number of seconds (a real number; 0.5 is half a second) while the windows "
           "stay live. Zero or a negative time does not wait.",
-          errors="The compiler refuses a string (\"String used where Numeric is expected\").",
+          errors="The compiler refuses a string: \"String used where Numeric is expected\" for a string "
+          "variable, \"Unexpected 'a'\" for `WAIT \"a\"`.",
           ex=EX(r'''
 start = CLOCK
 WAIT 0.25
@@ -835,12 +836,21 @@ x and y
           "when no variable is given. With INPUT in place of the file they read the program's Input text; "
           "READ from a string variable reads the values out of the string.\n\n"
           "Give the variables a value first (of the shape to read), so that the compiler knows them; a "
-          "variable without value is read as a number.",
-          errors="\"End of file\" when reading starts at the end; \"File Open error\" when the file does "
-          "not exist, or (naming Input) when the program has no Input text; \"File Read error\" when the "
-          "text is not what the statement reads (READLN at the end of a line holds nothing to read); "
-          "\"Type error\" for READTAB or READLN on a binary file, or READLN into a number.",
-          ex=EX(r'''
+          "variable without value is read as a number.\n\n"
+          "A data file whose text holds no number where READ or READTAB reads one (a word and nothing "
+          "after it, or the end of the file) leaves the variable as it was, without an error; [[EOF]] is "
+          "then TRUE, and the next read gives \"End of file\". The Input text is stricter: when it runs "
+          "out before a value is read, the read fails with \"File Read error\". READLN from a data file "
+          "turns control characters and characters outside ASCII (bytes above 127, such as the bytes of "
+          "\u00e9) into blanks. READLN INPUT takes the line as the Input text holds it: the Input pane reads a "
+          "file as the program editor does (a character outside ASCII becomes ~), while `tavrun --input` "
+          "keeps the file's bytes as they are.",
+          errors="\"End of file\" when reading starts at the end of a file; \"File Open error\" when the "
+          "file does not exist, or (naming Input) when the program has no Input text; \"File Read error\" "
+          "when the disk fails, or when the Input text runs out before what READ, READTAB or READLN INPUT "
+          "reads (READLN INPUT at the end of a line, a word with no number after it); \"Type error\" for "
+          "READTAB or READLN on a binary file, or READLN into a number.",
+          ex=[EX(r'''
 n = 0
 READ INPUT n
 ARRAY v = 0, 0, 0
@@ -862,7 +872,32 @@ The title line
 --- output
 42  |  1 2 3  |  The title line
 5 6  |  50 60  |  T
-''')),
+'''), EX(r'''
+FILE f = "words.txt"
+x = 5
+READ f x
+PRINTLN x, " ", EOF(f)
+y = 0
+READ INPUT y
+PRINTLN y
+--- file words.txt
+abc
+--- input
+abc
+--- output
+5   T
+--- messages
+Main - Execution Error (line 6): File Read error (y)
+'''), EX(r'''
+FILE f = "menu.txt"
+line = ""
+READLN f line
+PRINTLN "[", line, "]"
+--- file menu.txt
+café au lait
+--- output
+[ caf  au lait ]
+''')]),
         E("INPUT", ["INPUT variable, variable, ...", "INPUT \"prompt\" variable, ..."],
           "Asks the user for values in a dialog, one dialog per variable, with the prompt or \"Input name\". "
           "The answer is read as a value of the variable's shape (a number, or numbers for an array, found "

@@ -89,7 +89,9 @@ def window():
                                                       "keyword help"))
     w.text(
         "The program pane is a text editor with the language's colours: keywords, comments and strings "
-        "stand out. Lines may hold at most 500 characters. Besides typing, it has:\n\n"
+        "stand out. Lines may hold at most 500 characters; a longer line pasted into the pane is wrapped "
+        "onto new lines and a message says so (a blank where a line breaks goes, as blanks at the end of "
+        "any line do). Besides typing, it has:\n\n"
         "- blocks, made, folded, disabled and removed with the block commands (see [[blocks.html|Blocks]]);\n"
         "- help: Ctrl+F1, or a right click on a keyword, shows the keyword's help;\n"
         "- inspection: F12 at a name, or a right click on it, opens the inspector on that variable "
@@ -107,7 +109,9 @@ def window():
         "modules, each with its Name (the name that calls write before the dot: `geom.area(2, 3)`) and its "
         "File. Insert adds an entry (Browse... chooses the file), Remove takes the selected one out, and "
         "the arrows of Move change the order: a call of a function that the calling module does not "
-        "define goes to the first module of the list that does. Open Module shows the selected module "
+        "define goes to the first module of its list that does (the modules that a module or a library "
+        "uses in turn serve that module alone, see [[language.html#functions|Functions and modules]]). "
+        "Open Module shows the selected module "
         "under a tab of the program area, Close Module closes its tab, and Reload reads the modules again "
         "from their files. Directory is the folder where the files are looked for, the program's own when "
         "Auto is checked. The list can be changed only while no program runs. File > Close Module, Save "
@@ -120,8 +124,10 @@ def window():
     w.text(
         "File > Open Extra Module gives the program an Extra module, shown under the Extra tab of the "
         "program area: a small program of its own whose main variables are those of the main program "
-        "with the same names. While its tab is shown, Run, the steps and Stop work on it, so that it is "
-        "the place for trying statements on the program's variables or printing them; the main program "
+        "with the same names (its compile knows them once the main program is made, and does not warn "
+        "that they are used before they are defined). While its tab is shown, Run, the steps and Stop "
+        "work on it, so that it is the place for trying statements on the program's variables or "
+        "printing them; the main program "
         "and the Extra module cannot run at the same time (choosing the other tab while one runs only "
         "beeps). Edit > Clear Extra Module empties it; File > Close Extra Module closes it. It is saved "
         "in the program file.")
@@ -263,7 +269,10 @@ x is  1
         "(Save Module As, or the `.tvm` files that `tavrun` runs) holds them as control characters at the "
         "start of each block line: two per level, the first 16 (enabled) or 17 (disabled), the second 18 "
         "(a middle line), 19 (a one-line block), 20 (the first line) or 21 (the last line). Editors that "
-        "show control characters show them; the blanks of the indentation are only decoration.")
+        "show control characters show them; the blanks of the indentation are only decoration. Such a "
+        "file is read back as every text file the program editor reads: a tab becomes a blank, and a "
+        "character outside ASCII (\u00e9, \u00b0), or any other control character, becomes ~. The program "
+        "file keeps the characters as typed.")
     return b
 
 
@@ -288,7 +297,9 @@ def running():
         "line with the execution marker (a green line across the top of the line); the status line says "
         "\"Pause\", and Run goes on from there. Stop (F5) asks \"Stop ...?\" with the program's name and "
         "ends the run; when the program is inside a numerical routine that calls its own functions (ROOT, "
-        "DEFINT, ...) or inside a library call, the run ends there with \"User Break\". The program's PRINT "
+        "DEFINT, ...), inside a long built-in call (LINSOL or INV of a large matrix, a matrix product, a "
+        "Bessel function of a large order, a long range) or inside a library call, the run ends there "
+        "with \"User Break\". The program's PRINT "
         "output, graphs and tables go into the Draft; the live views of both "
         "documents redraw as their variables change. A run-time error stops the run and marks its line "
         "(see [[errors.html|Run-time errors]]).")

@@ -77,12 +77,18 @@ TEST(TavrunBuiltins, AgreeWithNumpyScipyAndMpmath) {
     Result r = run({kData + "/builtins.tvm"});
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.err, "");
-    // One line per case, "label: values"; a matrix prints its rows on lines
-    // of their own ending in a carriage return.
-    std::map<std::string, bool> seen;
+    // One case a paragraph, "label: values"; a matrix's rows after the
+    // first are lines of their own.
+    std::vector<std::string> paragraphs;
     std::istringstream lines(r.out);
-    std::string line;
-    while (std::getline(lines, line)) {
+    for (std::string line; std::getline(lines, line);) {
+        if (line.find(": ") == std::string::npos && !paragraphs.empty())
+            paragraphs.back() += " " + line;
+        else
+            paragraphs.push_back(line);
+    }
+    std::map<std::string, bool> seen;
+    for (const std::string& line : paragraphs) {
         const size_t colon = line.find(": ");
         ASSERT_NE(colon, std::string::npos) << line;
         const std::string label = line.substr(0, colon);

@@ -220,7 +220,7 @@ TEST(TavrunCalculus, AnIntegralShortOfItsAccuracyKeepsItsEstimate) {
          {{0, 0, "OUTPREC 6"}, {0, 0, "HIDEERROR"}, {0, 0, "MATRIX lo ="}, {1, 20, "0, 0"}, {1, 21, "0, 1"},
           {0, 0, "MATRIX hi ="}, {1, 20, "1, 4"}, {1, 21, "1, 4"},
           {0, 0, "PRINTLN DEFINT(SQRT($), lo, hi, 1e-15), ERRVAL"}, {0, 0, "RESETERROR"}},
-         0, "", "0.666667 5.33333 \r0.666667 4.66667 \r3 \n"},
+         0, "", "0.666667 5.33333 \n0.666667 4.66667 \n3 \n"},
         {"integ",
          {{0, 0, "OUTPREC 6"}, {0, 0, "HIDEERROR"}, {0, 0, "ARRAY xs = 0, 1, 4"},
           {0, 0, "PRINTLN INTEG(SQRT($), xs, 1e-15), ERRVAL"}, {0, 0, "RESETERROR"}},

@@ -79,6 +79,7 @@ struct Example {
     int number = 0;  // on its page, from 1
     std::string program, input, answers, output, messages, dialogs;
     bool hasInput = false, hasAnswers = false;
+    std::vector<std::pair<std::string, std::string>> modules;  // in the program's module list, in order
     std::vector<std::pair<std::string, std::string>> files;
 };
 
@@ -143,11 +144,12 @@ struct Help {
                 else if (kind == "output") ex.output = text;
                 else if (kind == "messages") ex.messages = text;
                 else if (kind == "dialogs") ex.dialogs = text;
-                else if (kind == "file") {
+                else if (kind == "file" || kind == "module") {
                     const std::string before = body.substr(0, static_cast<std::size_t>(q->position()));
                     std::smatch m;
                     EXPECT_TRUE(std::regex_search(before, m, fileName)) << p.name << " example " << number;
-                    ex.files.emplace_back(m.size() > 1 ? unescape(m[1]) : "file", text);
+                    (kind == "file" ? ex.files : ex.modules)
+                        .emplace_back(m.size() > 1 ? unescape(m[1]) : kind, text);
                 } else {
                     ADD_FAILURE() << p.name << " example " << number << ": a block of kind " << kind;
                 }
@@ -201,12 +203,9 @@ const Help& help() {
     return h;
 }
 
-bool isInternal(const std::string& word) { return word.rfind("__", 0) == 0; }
-
 std::set<std::string> languageWords() {
     std::set<std::string> words;
-    for (int i = 0; keywordTable[i].token; ++i)
-        if (!isInternal(keywordTable[i].word)) words.insert(keywordTable[i].word);
+    for (int i = 0; keywordTable[i].token; ++i) words.insert(keywordTable[i].word);
     for (const std::string& op : kOperators) words.insert(op);
     return words;
 }
@@ -245,7 +244,7 @@ TEST(HelpEntries, EveryKeywordAndOperatorLeadsFromTheIndexToItsEntryWithSyntaxAn
             std::regex("<[^>]*>"), "");
         EXPECT_GT(prose.size(), 60u) << word << ": the entry says next to nothing";
     }
-    EXPECT_EQ(words, 224 + static_cast<int>(kOperators.size()));  // the table's 225 but __HFDI
+    EXPECT_EQ(words, 225 + static_cast<int>(kOperators.size()));  // the whole table, __HFDI too
 }
 
 TEST(HelpEntries, TheOperatorListCoversTheLexersOperatorTokens) {
@@ -271,7 +270,6 @@ TEST(HelpEntries, EveryEntryAndEveryIndexWordOfAnEntryNamesAWordOfTheLanguage) {
     EXPECT_GT(h.entries.size(), 140u);
     // An index word that leads to an entry is a word of the language.
     for (const auto& k : h.index.keywords()) {
-        EXPECT_FALSE(isInternal(k.word)) << "the internal word " << k.word << " is in the index";
         if (h.entryAt(k.target)) {
             EXPECT_TRUE(upperWords.count(upper(k.word))) << k.word << " -> " << k.target;
         }
@@ -285,14 +283,12 @@ TEST(HelpEntries, EveryEntryAndEveryIndexWordOfAnEntryNamesAWordOfTheLanguage) {
     }
     for (const Entry& e : h.entries)
         EXPECT_TRUE(reached.count(&e)) << e.page << "#" << e.anchors.front() << " names no word of the language";
-    // No page names an internal word at all.
-    for (const auto& [name, p] : h.pages) EXPECT_EQ(p.text.find("__HFDI"), std::string::npos) << name;
 }
 
 TEST(HelpExamples, EveryExampleShowsWhatTavrunShows) {
     const Help& h = help();
     ASSERT_GT(h.examples.size(), 150u);
-    const std::regex messageLine(R"(^\S.* - (Error|Warning|Notice|Execution Error|Link Error) |^\S.* - \(line \d+\): )");
+    const std::regex messageLine(R"(^\S.* - (Error|Warning|Notice|Execution Error) |^\S.* - Link Error: |^\S.* - \(line \d+\): )");
     struct Running {
         const Example* ex;
         pid_t pid;
@@ -323,6 +319,7 @@ TEST(HelpExamples, EveryExampleShowsWhatTavrunShows) {
     for (const Example& ex : h.examples) {
         const std::string dir = scratch("example" + std::to_string(++n));
         writeFile(dir + "/main.tvm", moduleTextOf(ex.program));
+        for (const auto& [name, text] : ex.modules) writeFile(dir + "/" + name, moduleTextOf(text));
         for (const auto& [name, text] : ex.files) writeFile(dir + "/" + name, latin1(text) + "\n");
         std::vector<std::string> args;
         if (ex.hasInput) {
@@ -334,6 +331,7 @@ TEST(HelpExamples, EveryExampleShowsWhatTavrunShows) {
             args.insert(args.end(), {"--answers", "answers.txt"});
         }
         args.push_back("main.tvm");
+        for (const auto& module : ex.modules) args.push_back(module.first);
         running.push_back({&ex, start(args, dir, dir + "/out.txt", dir + "/err.txt"), dir});
         // A few at a time: most examples end in milliseconds, a few wait a second.
         if (running.size() == 4) {

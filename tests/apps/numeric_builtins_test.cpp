@@ -108,15 +108,15 @@ TEST(TavrunNumeric, ShiftsIdentitiesAndFormsWithExactResults) {
         {"shiftdim.tvm",
          {{0, 0, "MATRIX m ="}, {1, 20, "1, 2, 3, 4"}, {1, 21, "5, 6, 7, 8"}, {0, 0, "PRINTLN SHIFFT(m, 2)"},
           {0, 0, "PRINTLN SHIFFT(m, 1)"}},
-         "3 4 1 2 \r7 8 5 6 \r\n5 6 7 8 \r1 2 3 4 \r\n"},
+         "3 4 1 2 \n7 8 5 6 \n5 6 7 8 \n1 2 3 4 \n"},
         // IDENT's result is a matrix (printed row by row): * is the matrix
         // product.
         {"ident.tvm",
          {{0, 0, "MATRIX m ="}, {1, 20, "1, 2, 3"}, {1, 18, "4, 5, 6"}, {1, 21, "7, 8, 10"},
           {0, 0, "PRINTLN IDENT(3)"}, {0, 0, "PRINTLN IDENT(3) * m"}, {0, 0, "FIRSTINDEX 0"},
           {0, 0, "PRINTLN IDENT(3)"}},
-         "1 0 0 \r0 1 0 \r0 0 1 \r\n1 2 3 \r4 5 6 \r7 8 10 \r\n"
-         "1 0 0 0 \r0 1 0 0 \r0 0 1 0 \r0 0 0 1 \r\n"},
+         "1 0 0 \n0 1 0 \n0 0 1 \n1 2 3 \n4 5 6 \n7 8 10 \n"
+         "1 0 0 0 \n0 1 0 0 \n0 0 1 0 \n0 0 0 1 \n"},
         {"packlen.tvm",
          {{0, 0, "ARRAY c = 1+2i, 3-4i, 5i, 6, 7+8i"}, {0, 0, "PRINTLN LENGTH(PACKCOMPLEX(c))"},
           {0, 0, "ARRAY r = 1, 2, 3, 4, 5, 6, 7"}, {0, 0, "PRINTLN UNPACKCOMPLEX(r)"}},
@@ -215,6 +215,10 @@ TEST(TavrunNumeric, SigintDuringLongWorkIsAUserBreak) {
         {"inv",
          {{0, 0, "a = IDENT(2000) + 1"}, {0, 0, "PRINTLN \"started\""}, {0, 0, "PAUSE"}, {0, 0, "x = INV(a)"}},
          {"--threads", "2"}},
+        // A Bessel function of order n takes n steps of its recurrence per
+        // element: minutes here, each call one instruction.
+        {"bessj", {{0, 0, "PRINTLN \"started\""}, {0, 0, "PAUSE"}, {0, 0, "y = BESSJ(2e9, (1 .. 100 LEN 100))"}}, {}},
+        {"bessy", {{0, 0, "PRINTLN \"started\""}, {0, 0, "PAUSE"}, {0, 0, "y = BESSY(2e9, (1 .. 100 LEN 100))"}}, {}},
     };
     for (const Case& c : cases) {
         const std::string prog = program(std::string(c.name) + ".tvm", c.lines);
@@ -303,13 +307,13 @@ TEST(TavrunNumeric, AFailedMatrixBuiltInLeavesItsPromisedResult) {
         {"TRACE(c)", "0+0i \n19 \n"},
         {"INV(s)", "3 \n8 \n"},
         {"INV(v)", "1 2 \n8 \n"},
-        {"INV(m)", "1 2 3 \r4 5 6 \r\n19 \n"},
-        {"INV(q)", "1 2 \r2 4 \r\n24 \n"},
-        {"LINSOL(m, v)", "1 2 3 \r4 5 6 \r\n19 \n"},
+        {"INV(m)", "1 2 3 \n4 5 6 \n19 \n"},
+        {"INV(q)", "1 2 \n2 4 \n24 \n"},
+        {"LINSOL(m, v)", "1 2 3 \n4 5 6 \n19 \n"},
         {"LINSOL(v, v)", "1 2 \n8 \n"},
-        {"LINSOL(q, v)", "1 2 \r2 4 \r\n24 \n"},
+        {"LINSOL(q, v)", "1 2 \n2 4 \n24 \n"},
         {"LINSOLSVD(v, v)", "1 2 \n8 \n"},
-        {"LINSOLSVD(c, v)", "0+1i 2+0i 0+0i \r3+0i 4+0i 0+0i \r\n6 \n"},
+        {"LINSOLSVD(c, v)", "0+1i 2+0i 0+0i \n3+0i 4+0i 0+0i \n6 \n"},
         {"SVD(v)", "1 2 \n8 \n"},
         {"SVD(s)", "3 \n8 \n"},
         {"IDENT(v)", "1 2 \n8 \n"},

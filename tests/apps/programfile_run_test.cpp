@@ -211,6 +211,71 @@ TEST(TavrunProgramFiles, LibrariesDocumentsAndDamagedFilesAreRefused) {
     }
 }
 
+// A library named after the main module is one of its modules, as when a
+// program's module list names it: it serves the main module's calls, and
+// the modules of its own list serve the library alone. A module file
+// (.tav) serves the same way, compiled from its text.
+TEST(TavrunProgramFiles, ALibraryOrModuleFileNamedAfterTheMainModuleIsOneOfItsModules) {
+    const std::string dir = scratch("library");
+    writeFile(dir + "/half.tvm", "FUNCTION half(x) = x / 2\n");
+    writeFile(dir + "/lib.tvm", "FUNCTION twice(x) = 2 * x\nFUNCTION quarter(x) = half(half(x))\n");
+    saveAll(dir, dir + "/lib.tvm", {dir + "/half.tvm"});  // half.tav, main.tav and main.qex
+    {
+        Built b;
+        build(b, dir, dir + "/lib.tvm", {dir + "/half.tvm"}, true);
+        ASSERT_EQ(qCreateLibrary(dir + "/lib.qlb", partsOf(b), nullptr), 1);
+    }
+    writeFile(dir + "/user.tvm", "PRINTLN twice(21), lib.quarter(8)\n");
+    writeFile(dir + "/halves.tvm", "PRINTLN half(8)\n");
+    struct Case {
+        std::vector<std::string> args;
+        int status;
+        const char* out;
+        const char* err;  // a part of standard error
+    };
+    const std::vector<Case> cases = {
+        {{"user.tvm", "lib.qlb"}, 0, "42 2 \n", ""},
+        {{"user.tvm", "lib.qlb", dir + "/lib.qlb"}, 0, "42 2 \n", ""},
+        {{"halves.tvm", "half.tav"}, 0, "4 \n", ""},
+        // The library's own module is not the program's.
+        {{"halves.tvm", "lib.qlb"}, 1, "", "Main - Link Error: Unresolved function \"half(1)\""},
+        {{"lib.qlb"}, 64, "", "tavrun: lib.qlb: a library cannot be run; name it after the main module"},
+        {{"lib.qlb", "user.tvm"}, 64, "", "tavrun: lib.qlb: a library cannot be run"},
+        {{"user.tvm", "main.qex"}, 64, "", "tavrun: main.qex: an executable cannot be a module"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args[0] + " " + (c.args.size() > 1 ? c.args[1] : std::string()));
+        Result r = run(c.args, dir);
+        EXPECT_EQ(r.status, c.status) << r.err;
+        EXPECT_EQ(r.out, c.out);
+        EXPECT_TRUE(has(r.err, c.err)) << r.err;
+    }
+    // The module the library's list names is read from its file.
+    fs::remove(dir + "/half.tav");
+    Result r = run({"user.tvm", "lib.qlb"}, dir);
+    EXPECT_EQ(r.status, 64);
+    EXPECT_TRUE(has(r.err, "tavrun: cannot read module " + dir + "/half.tav")) << r.err;
+}
+
+// A program file is read once too: from standard input it runs as from its
+// file.
+TEST(TavrunProgramFiles, AProgramFileOnStandardInputRuns) {
+    const std::string dir = scratch("stdin-program");
+    writeFile(dir + "/p.tvm", "x = 6\nPRINTLN x * 7\n");
+    saveAll(dir, dir + "/p.tvm", {});
+    for (const char* file : {"main.tav", "main.qex"}) {
+        Result r = runWithStdin({"-"}, readFile(dir + "/" + file), dir);
+        EXPECT_EQ(r.status, 0) << file << ": " << r.err;
+        EXPECT_EQ(r.out, "42 \n") << file;
+    }
+    // A library or module file is read again by its module list: not from
+    // a stream.
+    writeFile(dir + "/user.tvm", "PRINTLN 1\n");
+    Result r = runWithStdin({"user.tvm", "-"}, readFile(dir + "/main.tav"), dir);
+    EXPECT_EQ(r.status, 64);
+    EXPECT_TRUE(has(r.err, "tavrun: -: a library or module file is read from a file")) << r.err;
+}
+
 #ifdef TAV_EXAMPLE_PROGRAMS
 // The program files the build writes from the examples: each holds its
 // module's text as it is, and runs to what the text prints.

@@ -115,6 +115,32 @@ inline Result run(const std::vector<std::string>& args, const std::string& cwd =
     return finish(start(args, cwd, out, err), out, err);
 }
 
+// tavrun with `text` waiting on its standard input, a pipe that its writer
+// has closed.
+inline Result runWithStdin(const std::vector<std::string>& args, const std::string& text,
+                           const std::string& cwd = std::string()) {
+    const std::string dir = scratch("stdin");
+    const std::string out = dir + "/out.txt", err = dir + "/err.txt";
+    int fds[2];
+    if (pipe(fds) != 0) {
+        ADD_FAILURE() << "no pipe";
+        return {};
+    }
+    // The text is written whole before tavrun starts: the pipe's buffer
+    // must hold it.
+    if (fcntl(fds[1], F_GETPIPE_SZ) < static_cast<int>(text.size())) fcntl(fds[1], F_SETPIPE_SZ, 1 << 20);
+    EXPECT_GE(fcntl(fds[1], F_GETPIPE_SZ), static_cast<int>(text.size()));
+    EXPECT_EQ(write(fds[1], text.data(), text.size()), static_cast<ssize_t>(text.size()));
+    const pid_t pid = start(args, cwd, out, err, [fds]() {
+        dup2(fds[0], 0);
+        ::close(fds[0]);
+        ::close(fds[1]);
+    });
+    ::close(fds[0]);
+    ::close(fds[1]);
+    return finishWithin(pid, 60, out, err);
+}
+
 // A module file from lines; a line given as {depth, mark, text} gets its
 // block-mark prefix: enclosing columns 16 18, then 16 and the mark.
 struct Line {

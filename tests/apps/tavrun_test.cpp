@@ -596,4 +596,73 @@ TEST(TavrunInterrupt, SigintEndsAnEndlessRead) {
     }
 }
 
+// ------------------------------------------------------------ module files read once
+
+TEST(TavrunModuleText, AModuleOnStandardInputOrAPipeIsReadOnce) {
+    const std::string hello = "PRINTLN \"hello\"\n";
+    for (const char* name : {"-", "/dev/stdin", "/dev/fd/0"}) {
+        Result r = runWithStdin({name}, hello);
+        EXPECT_EQ(r.status, 0) << name << ": " << r.err;
+        EXPECT_EQ(r.out, "hello \n") << name;
+    }
+    // A module on standard input with a sub-module from a file.
+    const std::string sub = program("twice.tvm", {{0, 0, "FUNCTION twice(x) = 2 * x"}});
+    Result r = runWithStdin({"-", sub}, "PRINTLN twice(21)\n");
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "42 \n");
+    // A named pipe: its writer writes once and goes.
+    const std::string fifo = scratch("fifo") + "/module.tvm";
+    fs::remove(fifo);
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    std::thread writer([&]() {
+        const int fd = open(fifo.c_str(), O_WRONLY);
+        if (fd < 0) return;
+        EXPECT_EQ(write(fd, hello.data(), hello.size()), static_cast<ssize_t>(hello.size()));
+        ::close(fd);
+    });
+    const std::string dir = scratch("fifo-run");
+    r = finishWithin(start({fifo}, "", dir + "/out.txt", dir + "/err.txt"), 30, dir + "/out.txt", dir + "/err.txt");
+    if (r.status == 137) {
+        // Still waiting for a writer: give it one that ends the wait.
+        const int fd = open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
+        if (fd >= 0) ::close(fd);
+    }
+    writer.join();
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "hello \n");
+}
+
+TEST(TavrunModuleText, AMainModuleThatHoldsNothingIsNoRun) {
+    Result r = runWithStdin({"-"}, "");
+    EXPECT_EQ(r.status, 64);
+    EXPECT_TRUE(has(r.err, "tavrun: -: the file is empty")) << r.err;
+    const std::string empty = scratch("programs") + "/empty.tvm";
+    writeFile(empty, "");
+    r = run({empty});
+    EXPECT_EQ(r.status, 64);
+    EXPECT_TRUE(has(r.err, "empty.tvm: the file is empty")) << r.err;
+    // A module of empty lines is a program that does nothing.
+    writeFile(empty, "\n\n");
+    r = run({empty});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "");
+}
+
+// A matrix is written row by row, each row a line: a carriage return
+// between the rows would bring a terminal back to the start of the line.
+TEST(TavrunOutput, TheRowsOfAMatrixAreLinesOfTheirOwn) {
+    const std::string prog = program("rows.tvm", {{0, 0, "MATRIX m ="},
+                                                  {1, 20, "1, 2"},
+                                                  {1, 21, "3, 4"},
+                                                  {0, 0, "PRINTLN m"},
+                                                  {0, 0, "PRINT m"},
+                                                  {0, 0, "PRINTLN \"after\""},
+                                                  {0, 0, "PRINTLN m, m"},
+                                                  {0, 0, "PRINTLN \"end\""}});
+    Result r = run({prog});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "1 2 \n3 4 \n1 2 \n3 4 \nafter \n1 2 \n3 4 \n1 2 \n3 4 \nend \n");
+    EXPECT_EQ(r.out.find('\r'), std::string::npos);
+}
+
 }  // namespace

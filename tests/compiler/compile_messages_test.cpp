@@ -18,6 +18,9 @@ struct MessageCase {
     const char* line;  // the whole line the message pane shows
 };
 
+// A statement of more nested parentheses than the parse stack holds.
+const std::string tooDeep = "x = " + std::string(1100, '(') + "1" + std::string(1100, ')');
+
 const MessageCase messageCases[] = {
     {1000, "x = \"a\"\ny = x + 1",
      "Main - Error (line 2): String used where Numeric is expected (x)"},
@@ -109,6 +112,8 @@ const MessageCase messageCases[] = {
      "Main - Error (line 1): Unexpected '}' - no open structure"},
     {1036, "dll \"x\"\ndfunc g(function ({int a, {int b, int c}))",
      "Main - Error (line 2): Missing '}' "},
+    {1038, tooDeep.c_str(),
+     "Main - Error (line 1): Statement nested too deeply"},
     {2002, "y = aroot(1, 2)",
      "Main - Warning (line 1): ARoot - Arguments must be 1-dimensional (0,0)"},
     {2003, "y = det(2)",
@@ -214,7 +219,7 @@ TEST(CompileMessageTable, EveryCodeIsCovered)
 {
     const int codes[] = {1000, 1001, 1003, 1004, 1005, 1006, 1007, 1009, 1010, 1011, 1012, 1013, 1015, 1016,
                          1018, 1019, 1020, 1022, 1023, 1024, 1025, 1026, 1027, 1028, 1029, 1030, 1031, 1032,
-                         1033, 1034, 1035, 1036, 2002, 2003, 2004, 2005, 2006, 2007, 2008, 2009, 2010, 2011,
+                         1033, 1034, 1035, 1036, 1038, 2002, 2003, 2004, 2005, 2006, 2007, 2008, 2009, 2010, 2011,
                          2012, 2013, 2014, 2015, 2016, 2017, 2018, 2019, 2020, 2021, 2022, 2023, 2024, 2025,
                          2026, 2027, 2028, 2029, 2030, 2031, 2032, 2033, 2034, 2035, 2036, 2038, 2039, 2100, 2101};
     for (int code : codes)

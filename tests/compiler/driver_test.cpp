@@ -181,9 +181,11 @@ TEST(ParseDriver, StackLimitIs1025Entries)
     EXPECT_EQ(fits.result, 0);
     EXPECT_TRUE(fits.messages.empty());
 
+    // One more is a limit of the program the user can act on, not a fault
+    // of the compiler.
     ParseRun overflow = parse("x = " + std::string(1022, '-') + "1\n");
     EXPECT_EQ(overflow.result, 1);
-    EXPECT_EQ(overflow.messages, (std::vector<std::string>{"Main - Error (line 1): Compiler internal error"}));
+    EXPECT_EQ(overflow.messages, (std::vector<std::string>{"Main - Error (line 1): Statement nested too deeply"}));
 }
 
 TEST(ParseDriver, EveryPassStartsAfresh)

@@ -43,9 +43,13 @@ std::vector<Block> exceptionBlocks()
 
 TEST(ParseTables, AutomatonHasTheGrammarsShape)
 {
-    EXPECT_EQ(stateCount, 1738);
-    EXPECT_EQ(ruleCount, 806);
-    EXPECT_EQ(nonterminalCount, 266);
+    // Rules 0 to 805, and 806 to 822 (three nonterminals of their own) that
+    // read operands in further parentheses; without those the automaton has
+    // 1738 states, 835 of them without a default reduction, 68 with an
+    // exception block (615 pairs) and 679 without shifts.
+    EXPECT_EQ(stateCount, 1791);
+    EXPECT_EQ(ruleCount, 823);
+    EXPECT_EQ(nonterminalCount, 269);
     EXPECT_EQ(shiftReduceConflicts, 10);
     EXPECT_EQ(reduceReduceConflicts, 0);
 
@@ -55,19 +59,19 @@ TEST(ParseTables, AutomatonHasTheGrammarsShape)
         exceptionDefaults += defaultAction[s] == -2;
         withoutShifts += shiftBase[s] <= noShifts;
     }
-    EXPECT_EQ(errorDefaults, 835);
-    EXPECT_EQ(exceptionDefaults, 68);
-    EXPECT_EQ(withoutShifts, 679);
+    EXPECT_EQ(errorDefaults, 850);
+    EXPECT_EQ(exceptionDefaults, 88);
+    EXPECT_EQ(withoutShifts, 706);
 
     auto blocks = exceptionBlocks();
-    EXPECT_EQ(blocks.size(), 68u);
+    EXPECT_EQ(blocks.size(), 88u);
     int pairs = 0;
     for (const Block& b : blocks) {
         pairs += 2 + static_cast<int>(b.pairs.size());
         EXPECT_EQ(defaultAction[b.state], -2) << "state " << b.state;
     }
-    EXPECT_EQ(pairs, 615);
-    EXPECT_EQ(exceptionTableSize, 1231);
+    EXPECT_EQ(pairs, 801);
+    EXPECT_EQ(exceptionTableSize, 1603);
 }
 
 TEST(ParseTables, TheTenConflictsShiftAsIntended)
@@ -134,6 +138,13 @@ TEST(ParseTables, RulesMatchTheGrammar)
     EXPECT_EQ(ruleLength[554], 16); // __HFDI with seven arguments
     EXPECT_EQ(ruleLength[805], 1);  // newline : '\n'
     EXPECT_NE(ruleLhs[273], ruleLhs[395]);
+    // The rules of further parentheses come after, on the left sides they
+    // extend: varName, compareName, indexedVariable, callOrBuiltin.
+    EXPECT_EQ(ruleLhs[808], ruleLhs[394]);
+    EXPECT_EQ(ruleLhs[809], ruleLhs[668]);
+    EXPECT_EQ(ruleLhs[814], ruleLhs[398]);
+    EXPECT_EQ(ruleLhs[822], ruleLhs[411]);
+    EXPECT_EQ(ruleLength[822], 3);
     for (int r = 1; r < ruleCount; ++r) {
         EXPECT_GE(ruleLhs[r], 1);
         EXPECT_LT(ruleLhs[r], nonterminalCount);

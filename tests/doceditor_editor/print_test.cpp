@@ -1,9 +1,10 @@
 // Printing a real document pane to PDF through the print manager's job at
 // 600 dpi, checked with poppler's pdfinfo and pdftoppm: the page range,
 // the printed lines standing where the screen shows them (in millimetres,
-// within a pixel), no special-character marks on paper, the caret's page,
-// and the printer page that lays the document out again only when the
-// paper changed.
+// within a pixel), an object taller than the page cut at the body's end
+// on paper as on the screen, no special-character marks on paper, the
+// caret's page, and the printer page that lays the document out again only
+// when the paper changed.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -13,8 +14,10 @@
 #include <string>
 #include <vector>
 
+#include "docmodel/objects/qobjectkinds.h"
 #include "pane_fixture.h"
 #include "platform/qt/zdisplay.h"
+#include "tests/docmodel_objects/boxobject.h"
 #include "ui/qpanescroller.h"
 #include "ui/qprintmanager.h"
 #include "tests/common/pixels.h"
@@ -148,6 +151,68 @@ TEST_F(PrintTest, FromThreeToNinetyNinePrintsTheLastThreePages) {
         EXPECT_NEAR(shown[i].bottom - pageTopRow, printed[i].bottom, 1) << i;
         EXPECT_NEAR(shown[i].left - paperLeft, printed[i].left, 1) << i;
     }
+}
+
+// A box 400 mm high, taller than the A4 page: placed first on its page
+// anyway and cut at the page's end. The page's end is the body's bottom,
+// on paper as on the screen (in millimetres from the paper's top, within
+// a pixel): the box does not run on through the bottom margin over the
+// footer to the paper's edge. The footer is printed beneath it.
+class TallBox : public qBoxObject {
+public:
+    explicit TallBox(qDocInfo* info) : qBoxObject(info, 40, 400) {}
+    int editInDialog(zWindow*, qTape&, qTape&, qExModule*, int) override { return 1; }
+};
+
+TEST_F(PrintTest, AnObjectTallerThanThePageIsCutAtTheBodysEndAsOnTheScreen) {
+    if (!havePoppler()) GTEST_SKIP() << "poppler-utils missing";
+    open(1, 800, 1200);
+    registerObjectKind<TallBox>('G');
+    setSection(3, {"Footer line"});
+    setSection(4, {"Footer line"});
+    setSection(5, {"Footer line"});
+    setSection(6, {"ab"});
+    ed->placeCaretAt(body(0), 1);
+    ASSERT_EQ(ed->insertViewer('G'), 1);
+    runIdle();
+    unregisterObjectKind('G');
+    // The rows holding the box's blue, from the first to the last.
+    auto blueRows = [&](const zBitmap& b, int x0, int x1, int& first, int& last) {
+        first = last = -1;
+        for (int y = 0; y < b.height(); ++y)
+            for (int x = std::max(0, x0); x < std::min(b.width(), x1); ++x) {
+                const zColor c = b.pixel(x, y);
+                if (zBlue(c) > 200 && zRed(c) < 80 && zGreen(c) < 80) {
+                    if (first < 0) first = y;
+                    last = y;
+                    break;
+                }
+            }
+    };
+    zBitmap screen = grab("tall_box_screen.png");
+    const int pageTopRow = ed->pixelRow(0);
+    int screenFirst = 0, screenLast = 0;
+    blueRows(screen, ed->pixelColumn(0), ed->pixelColumn(210), screenFirst, screenLast);
+    ASSERT_GE(screenLast, 0);
+    const int bodyBottomRow = ed->pixelRow(ed->view.viewPageHeight - ed->docInfo.bottomMargin);
+    ASSERT_LT(bodyBottomRow, 1200);
+    EXPECT_NEAR(screenLast, bodyBottomRow - 1, 1);
+
+    ed->setPrintRange(0, 0, 0, 0);
+    const std::string pdf = tavTmpPath("tall_box.pdf");
+    ASSERT_EQ(print(pdf), 1);
+    zBitmap paper = pdfPage(pdf, 1);
+    ASSERT_FALSE(paper.isNull());
+    if (std::getenv("TAV_SAVE_GRABS")) paper.save(tavTmpPath("tall_box_paper.png"));
+    int paperFirst = 0, paperLast = 0;
+    blueRows(paper, 0, paper.width(), paperFirst, paperLast);
+    ASSERT_GE(paperLast, 0);
+    EXPECT_NEAR(paperFirst, screenFirst - pageTopRow, 1);
+    EXPECT_NEAR(paperLast, screenLast - pageTopRow, 1);
+    // The footer's words below the box, in the bottom margin.
+    const int footerLimit = int((ed->docInfo.pageHeight - ed->docInfo.pageMargins[3]) * 96 / 25.4);
+    EXPECT_GT(paperLast, footerLimit - 3);
+    EXPECT_FALSE(inkLines(paper, 0, paper.width(), footerLimit + 1, paper.height()).empty());
 }
 
 TEST_F(PrintTest, SpecialCharactersNeverReachThePaper) {

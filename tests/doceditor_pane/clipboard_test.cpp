@@ -7,9 +7,11 @@
 // and selection exact after each step).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -18,6 +20,7 @@
 #include "docmodel/objects/qobjectkinds.h"
 #include "docmodel/objects/qobjectlist.h"
 #include "docmodel/qparaformat.h"
+#include "docmodel/qparaquery.h"
 #include "docmodel/qparatext.h"
 #include "fixtures/clip_record_expected.h"
 #include "foundation/qstream.h"
@@ -26,6 +29,7 @@
 #include "tests/docmodel_objects/boxobject.h"
 #include "tests/doceditor_editor/editor_fixture.h"
 #include "tests/common/docbody.h"
+#include "ui/qpanescroller.h"
 
 namespace {
 
@@ -475,6 +479,98 @@ TEST_F(ClipboardPaneTest, AFigureCaptionInsertedBeforeCaptionTwoRenumbersTheRest
     EXPECT_EQ(caret(*a), (std::pair<int, int>{1, 12}));
     EXPECT_EQ(undo(*a), 1);
     EXPECT_EQ(bodyTexts(*a), fiveFigures());
+}
+
+// The layout a session of pastes and Undos left against the layout of the
+// same paragraphs from scratch in a pane of the same size: page starts,
+// each paragraph's lines and place, and the scroll range.
+void expectLaidOutAsFromScratch(qDocEditor& ed, qDocEditor& fresh, const std::string& step) {
+    SCOPED_TRACE(step);
+    const std::vector<std::string> texts = bodyTexts(ed);
+    tavSetBody(fresh, texts);
+    tavSettle(fresh);
+    ASSERT_EQ(bodyTexts(fresh), texts);
+    ASSERT_EQ(ed.pages.pageCount, fresh.pages.pageCount);
+    const int base = ed.bodyStart(), freshBase = fresh.bodyStart();
+    for (int k = 0; k < ed.pages.pageCount; ++k) {
+        EXPECT_EQ(ed.pages.pageAt(k).firstPara - base, fresh.pages.pageAt(k).firstPara - freshBase) << "page " << k;
+        EXPECT_EQ(ed.pages.pageAt(k).firstLine, fresh.pages.pageAt(k).firstLine) << "page " << k;
+    }
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+        const qEditLine& mine = *ed.lineAt(base + int(i));
+        const qEditLine& theirs = *fresh.lineAt(freshBase + int(i));
+        ASSERT_EQ(paraLineCount(mine), paraLineCount(theirs)) << "paragraph " << i;
+        EXPECT_EQ(ed.paraSpec(base + int(i))->top, fresh.paraSpec(freshBase + int(i))->top) << "paragraph " << i;
+        EXPECT_EQ(ed.paraSpec(base + int(i))->bottom, fresh.paraSpec(freshBase + int(i))->bottom) << "paragraph " << i;
+    }
+    EXPECT_EQ(ed.scroller().lineCount, fresh.scroller().lineCount);
+}
+
+std::string documentBytes(qDocEditor& ed, const std::string& name) {
+    const std::string path = tavTmpPath(name);
+    {
+        qFileStream out(path, 'w');
+        EXPECT_EQ(ed.writeBinary(out), 1);
+    }
+    return tavFileBytes(path);
+}
+
+// Random texts of up to 500 lines (empty lines, lone CR, LF and CR LF ends,
+// a last line with and without its end) pasted at random places of a
+// document of several pages, with Undo and Redo between: after every step
+// the layout is the one the same paragraphs get from scratch, and Undo of
+// everything gives the opening document byte for byte.
+TEST_F(ClipboardPaneTest, RandomPastesAndUndosLayOutAsFromScratch) {
+    static const char* const words[] = {"heat", "diffusion", "of", "a", "rod", "boundary", "values", "t", "=", "0.25"};
+    std::mt19937 rng(20261217);
+    auto pick = [&rng](int n) { return int(rng() % unsigned(n)); };
+    auto line = [&] {
+        std::string l;
+        for (int w = pick(18); w > 0; --w) l += std::string(words[pick(10)]) + (w > 1 ? " " : "");
+        return l;
+    };
+    std::vector<std::string> opening;
+    for (int i = 0; i < 200; ++i) opening.push_back(i % 9 == 4 ? "" : line());
+    setBody(*a, opening);
+    const std::string openingBytes = documentBytes(*a, "paste-session-opening.doc");
+    expectLaidOutAsFromScratch(*a, *b, "opening");
+    int pastes = 0, mostPages = 0;
+    for (int step = 0; step < 40; ++step) {
+        const int what = pick(10);
+        std::string name;
+        if (what < 7) {
+            std::string text;
+            static const char* const ends[] = {"\n", "\r\n", "\r"};
+            for (int n = 1 + pick(500); n > 0; --n) text += line() + ends[pick(3)];
+            if (pick(2)) text += line();
+            const int paras = int(bodyTexts(*a).size());
+            ASSERT_GT(paras, 0);
+            const int para = pick(paras);
+            caretAt(*a, para, pick(a->lineLength(a->bodyStart() + para) + 1));
+            ASSERT_TRUE(zClipboard::setText(text));
+            a->paste(-1);
+            settle(*a);
+            ++pastes;
+            name = "paste at " + std::to_string(para);
+        } else if (what < 9) {
+            undo(*a);
+            name = "undo";
+        } else {
+            a->redoCommand(0);
+            settle(*a);
+            name = "redo";
+        }
+        ASSERT_EQ(a->waitCursor, 0) << name;
+        expectLaidOutAsFromScratch(*a, *b, "step " + std::to_string(step) + ": " + name);
+        if (HasFatalFailure()) return;
+        mostPages = std::max(mostPages, int(a->pages.pageCount));
+    }
+    EXPECT_GE(pastes, 15);
+    EXPECT_GE(mostPages, 15);
+    for (int k = 0; k < 200 && a->canUndo(); ++k) undo(*a);
+    EXPECT_EQ(bodyTexts(*a), opening);
+    EXPECT_TRUE(documentBytes(*a, "paste-session-undone.doc") == openingBytes);
+    expectLaidOutAsFromScratch(*a, *b, "all undone");
 }
 
 }  // namespace

@@ -43,6 +43,7 @@
 
 // Qt's own last: its qRgb function would hide the colour type.
 #include <QAbstractButton>
+#include <QAbstractScrollArea>
 #include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
@@ -653,6 +654,77 @@ TEST(DocPaneBars, ChoiceInABoxGivesTheFocusBackToTheDocument) {
     EXPECT_EQ(f.report->formatBarState[BAR_SIZE], sizeBefore + 1);
 }
 
+// Keys go to the control that shows the focus. With the font list open,
+// Ctrl+A is the list's, not the Report's Select All (which made the next key
+// typed after the list closed replace the whole text); after a click on
+// the size spin arrows, or on a button of the bar, the focus is back in
+// the text, as after a choice in a list, and the keys typed land there.
+TEST(DocPaneBars, KeysGoToTheControlThatShowsTheFocus) {
+    DocFrame f;
+    ASSERT_NE(f.report, nullptr);
+    zStringVector fonts({"Times New Roman", "Arial", "Symbol", "Courier New"});
+    zStringVector styles({"Normal", "MainTitle", "Title", "Heading 1", "Heading 2"});
+    f.bar().setLists(&fonts, &styles);
+    f.bar().reloadFontList();
+    f.bar().reloadStyleList();
+    f.setBody({"alpha"});
+    f.caretAt(0, 5);
+    f.report->syncFormatState(1);
+    f.report->syncBars();
+    QComboBox* fontBox = qobject_cast<QComboBox*>(f.bar().fontBox()->widget());
+    ASSERT_NE(fontBox, nullptr);
+
+    f.type(Qt::Key_F, Qt::ControlModifier | Qt::ShiftModifier);
+    ASSERT_TRUE(f.bar().fontBox()->isDroppedDown());
+    QTest::keyClick(fontBox->view(), Qt::Key_A, Qt::ControlModifier);
+    settle(5);
+    f.runIdle();
+    EXPECT_FALSE(f.report->hasSelection());
+    QTest::keyClick(fontBox->view(), Qt::Key_Escape);
+    settle(5);
+    f.runIdle();
+    EXPECT_FALSE(f.bar().fontBox()->isDroppedDown());
+    ASSERT_TRUE(f.report->hasFocus());
+    f.type(Qt::Key_X);
+    EXPECT_EQ(f.para(0), "alphax");
+
+    // The size one step up with the spin arrow, then a letter typed.
+    f.select(0, 0, 0, 6);
+    const int sizeBefore = f.bar().fontSize();
+    ASSERT_GT(sizeBefore, 0);
+    ASSERT_NE(f.bar().upButton(), nullptr);
+    QTest::mouseClick(f.bar().upButton()->widget(), Qt::LeftButton);
+    settle(5);
+    f.runIdle();
+    EXPECT_TRUE(f.report->hasFocus());
+    f.select(0, 0, 0, 6);
+    EXPECT_EQ(f.report->formatBarState[BAR_SIZE], sizeBefore + 1);
+    // The caret at the end (after the size codes), the size one step down,
+    // then "y" typed: it lands in the text.
+    f.caretAt(0, int(f.para(0).size()));
+    f.runIdle();
+    ASSERT_EQ(f.para(0).find('y'), std::string::npos);
+    QTest::mouseClick(f.bar().downButton()->widget(), Qt::LeftButton);
+    settle(5);
+    f.runIdle();
+    EXPECT_TRUE(f.report->hasFocus());
+    QWidget* focused = QApplication::focusWidget();
+    ASSERT_NE(focused, nullptr);
+    QTest::keyClick(focused, Qt::Key_Y);
+    settle(5);
+    f.runIdle();
+    EXPECT_NE(f.para(0).find('y'), std::string::npos);
+    // A click on a button of the bar (Bold) leaves the keys to the text too.
+    f.clickBar(0);
+    EXPECT_TRUE(f.report->hasFocus());
+    focused = QApplication::focusWidget();
+    ASSERT_NE(focused, nullptr);
+    QTest::keyClick(focused, Qt::Key_Z);
+    settle(5);
+    f.runIdle();
+    EXPECT_NE(f.para(0).find('z'), std::string::npos);
+}
+
 // Ctrl+Enter makes a second page and Backspace takes it away again: the
 // status line's page count follows the layout, with the caret still.
 TEST(DocPaneBars, StatusLinePageCountFollowsTheLayout) {
@@ -673,6 +745,85 @@ TEST(DocPaneBars, StatusLinePageCountFollowsTheLayout) {
     ASSERT_EQ(f.report->pages.pageCount, 1);
     EXPECT_EQ(status.paneBuffer(0), "Page: 1/1");
     EXPECT_EQ(f.para(0), "alpha");
+}
+
+// Ctrl+V of a long text, through the frame's accelerator and the real
+// event loop: the wait cursor shows while the text goes in ("Pasting: n%",
+// shown before the clipboard is read) and while the pages after it are
+// laid out ("Paginating: page n" by hundreds); then the pointer and the
+// status line come back, the scroll bar spans every page, and Ctrl+Z takes
+// it all back.
+TEST(DocPaneBars, LongPasteShowsTheWaitAndItsProgress) {
+    DocFrame f;
+    ASSERT_NE(f.report, nullptr);
+    docEditorEnv().statusBar = &f.frame->statusBar();
+    auto shape = [&f] {
+        auto* area = dynamic_cast<QAbstractScrollArea*>(f.report->widget());
+        return area ? area->viewport()->cursor().shape() : f.report->widget()->cursor().shape();
+    };
+    struct Shown {
+        std::string text;
+        int wait;
+        Qt::CursorShape shape;
+    };
+    std::vector<Shown> shown;
+    docEditorEnv().statusMessage = [&](const std::string& t) { shown.push_back({t, f.report->waitCursor, shape()}); };
+    f.setBody({"first", "last"});
+    f.caretAt(1, 0);
+    f.report->setPaneCursor(qDocEditor::kCursorIBeam);
+    if (!f.report->hasFocus()) GTEST_SKIP() << "no keyboard focus offscreen";
+    std::string text;
+    constexpr int kLines = 15000;
+    for (int i = 0; i < kLines; ++i) text += "Line " + std::to_string(i) + " of the pasted text, and words after it\n";
+    ASSERT_TRUE(zClipboard::setText(text));
+    const int linesBefore = f.report->lineCount();
+    shown.clear();
+    QWidget* target = QApplication::focusWidget();
+    ASSERT_NE(target, nullptr);
+    QTest::keyClick(target, Qt::Key_V, Qt::ControlModifier);
+    QTRY_VERIFY_WITH_TIMEOUT(!f.report->waitCursor && !f.report->isBusy(), 300000);
+    ASSERT_FALSE(shown.empty());
+    EXPECT_EQ(shown.front().text, "Pasting: 0%");
+    int pasting = 0, paginating = 0, lastPercent = -1;
+    for (const Shown& m : shown) {
+        int n = 0;
+        if (std::sscanf(m.text.c_str(), "Pasting: %d%%", &n) == 1) {
+            EXPECT_GT(n, lastPercent) << m.text;
+            lastPercent = n;
+            ++pasting;
+        } else if (std::sscanf(m.text.c_str(), "Paginating: page %d", &n) == 1) {
+            EXPECT_EQ(n % 100, 0) << m.text;
+            ++paginating;
+        } else {
+            continue;
+        }
+        EXPECT_EQ(m.wait, 1) << m.text;
+        EXPECT_EQ(m.shape, Qt::WaitCursor) << m.text;
+    }
+    EXPECT_GE(pasting, 5);
+    EXPECT_GE(paginating, 2);
+    // Afterwards: the I-beam, the document's own status line, every page.
+    EXPECT_EQ(shape(), Qt::IBeamCursor);
+    EXPECT_EQ(shown.back().text, "Report");
+    EXPECT_EQ(f.frame->statusBar().paneBuffer(4), "Report");
+    const int pages = f.report->pages.pageCount;
+    EXPECT_GE(pages, 200);
+    EXPECT_EQ(f.frame->statusBar().paneBuffer(0),
+              "Page: " + std::to_string(f.report->caretInfo.caretPage + 1) + "/" + std::to_string(pages));
+    const int rows = f.report->scroller().lineCount;
+    f.report->updateVerticalRange();
+    EXPECT_EQ(f.report->scroller().lineCount, rows);
+    ASSERT_EQ(f.report->lineCount(), linesBefore + kLines);
+    EXPECT_EQ(f.para(0), "first");
+    EXPECT_EQ(f.para(kLines), "Line " + std::to_string(kLines - 1) + " of the pasted text, and words after it");
+    EXPECT_EQ(f.para(kLines + 1), "last");
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Z, Qt::ControlModifier);
+    QTRY_VERIFY_WITH_TIMEOUT(!f.report->waitCursor && !f.report->isBusy(), 300000);
+    EXPECT_EQ(f.report->lineCount(), linesBefore);
+    EXPECT_EQ(f.para(0), "first");
+    EXPECT_EQ(f.para(1), "last");
+    EXPECT_EQ(f.report->pages.pageCount, 1);
+    docEditorEnv().statusMessage = nullptr;
 }
 
 // A run makes the documents read-only: in the focused pane the document

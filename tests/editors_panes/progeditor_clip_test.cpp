@@ -131,7 +131,8 @@ TEST_F(ProgClipTest, PlainTextLineEndsAndControlCharacters) {
 
 // Plain text lines longer than the line length wrap onto new lines at the
 // room each line has left (the rest of the line the paste went into counts),
-// and the text's own line breaks stay where they were: nothing is lost.
+// and the text's own line breaks stay where they were: nothing is lost, and
+// the message says so (it said "truncated" while cutting nothing).
 TEST_F(ProgClipTest, LongPastedLinesWrapWhereTheRoomEnds) {
     const std::string L(1200, 'L'), M(600, 'M');
     setText("abcXYZ\nnext");
@@ -142,7 +143,13 @@ TEST_F(ProgClipTest, LongPastedLinesWrapWhereTheRoomEnds) {
                                                  std::string(103, 'M') + "XYZ", "next"}));
     EXPECT_EQ(caretRow(), 4);
     EXPECT_EQ(caretCol(), 103);
-    EXPECT_EQ(lastMessage(), "Long line(s) truncated");
+    EXPECT_EQ(lastMessage(), "Long line(s) wrapped onto new lines of at most 500 characters");
+    // Lines that fit say nothing.
+    const std::size_t said = ui.requests().size();
+    setText("");
+    ed->pasteText(std::string(500, 'F') + "\r\n" + std::string(499, 'G'));
+    EXPECT_EQ(lines(), (std::vector<std::string>{std::string(500, 'F'), std::string(499, 'G')}));
+    EXPECT_EQ(ui.requests().size(), said);
     // One line of 2 MB: 4,000 full lines, byte for byte.
     std::string big(2000000, 'x');
     for (size_t i = 0; i < big.size(); i += 7) big[i] = char('a' + i % 26);

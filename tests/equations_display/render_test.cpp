@@ -106,6 +106,45 @@ TEST(EqRender, ARowNudgedLeftIsSizedAndPlacedFromItsLeftEdge) {
     }
 }
 
+// The letters of Wxyz nudged left one by one (a selected row nudged, the
+// row's group itself not) are sized and painted whole on the screen and on
+// the printer: the measured width grows by the nudge, and the letters are
+// drawn where they were without it, the rest of the equation making room.
+TEST(EqRender, LettersNudgedLeftAreSizedAndPlacedFromTheirPaintedEdge) {
+    EqDoc doc;
+    eqtest::Text row;
+    row.letters("Wxyz");
+    const eqtest::Bytes record = eqtest::record(eqtest::equation({row}), eqtest::Settings{});
+    for (int dpi : {96, 600}) {
+        CaptureDisplay display(dpi == 600 ? zDisplayKind::Printer : zDisplayKind::Window, dpi);
+        auto shown = [&](int nudge, int& width, int& height, std::vector<int>& xs) {
+            auto w = eqlay::laidOut(doc, record, &display, 1);
+            const qEqGroup* g = w->tree->root->firstChild;
+            if (nudge) w->offsetX.set(g->position + 1, int16_t(nudge * 4), 4);
+            w->xPixelsPerMm = w->yPixelsPerMm = dpi / 25.4;
+            int baseline = 0;
+            w->measureInDisplay(&display, width, height, baseline);
+            display.texts.clear();
+            w->paintAt(&display, 0, 0);
+            xs.clear();
+            for (const auto& t : display.texts) xs.push_back(t.x);
+        };
+        int width0 = 0, height0 = 0;
+        std::vector<int> xs0;
+        shown(0, width0, height0, xs0);
+        ASSERT_FALSE(xs0.empty());
+        for (int nudge : {-12, -99}) {
+            SCOPED_TRACE(::testing::Message() << dpi << " dpi, nudge " << nudge);
+            int width = 0, height = 0;
+            std::vector<int> xs;
+            shown(nudge, width, height, xs);
+            EXPECT_EQ(width, width0 - nudge);
+            EXPECT_EQ(height, height0);
+            EXPECT_EQ(xs, xs0);
+        }
+    }
+}
+
 TEST(EqRender, PaintCentredCentresInTheRecordingsWindowExtentWhateverThePoint) {
     EqDoc doc;
     qTape record;

@@ -1144,6 +1144,53 @@ TEST_F(EqDialogTest, ARowNudgedLeftShowsWholeInThePane) {
     });
 }
 
+// The user's case: u = v + 1 typed, the whole row selected (End, then
+// Shift+Home) and nudged left 10, 25 and 40 steps. The characters carry the
+// nudge, not the row's group, and the pane still shows all of them: once
+// the caret is back at the end, as many dark pixels as before (give or
+// take the few that the slot's grey frame, now crossing a letter, darkens),
+// none of them cut off at the pane's left edge.
+TEST_F(EqDialogTest, ASelectedRowNudgedFarLeftShowsWholeInThePane) {
+    auto w = writerOn();
+    run(*w, [&](qEqDialog& d) {
+        typeText(d, "u = v + 1");
+        key(d, Qt::Key_End);
+        auto dark = [&](int& leftmost) {
+            // Without the blinking caret.
+            if (zCaret* caret = d.pane()->eqCaret()) caret->destroy();
+            const QImage img = grabSurface(d);
+            int n = 0;
+            leftmost = img.width();
+            for (int y = 0; y < img.height(); ++y)
+                for (int x = 0; x < img.width(); ++x)
+                    if (qGray(img.pixel(x, y)) < 96) {
+                        ++n;
+                        leftmost = std::min(leftmost, x);
+                    }
+            return n;
+        };
+        QTest::qWait(5);
+        int left0 = 0;
+        const int ink0 = dark(left0);
+        ASSERT_GT(ink0, 50);
+        int nudged = 0;
+        for (int steps : {10, 15, 15}) {
+            nudged += steps;
+            SCOPED_TRACE(nudged);
+            key(d, Qt::Key_Home, Qt::ShiftModifier);
+            ASSERT_NE(w->selAnchor, w->selEnd);
+            for (int i = 0; i < steps; ++i) key(d, Qt::Key_Left, Qt::ControlModifier);
+            key(d, Qt::Key_End);
+            ASSERT_EQ(w->offsetX.valueAt(w->caret - 1), -nudged * 4 / w->zoom);
+            int left = 0;
+            for (int waited = 0; waited < 10000 && std::abs(dark(left) - ink0) > ink0 / 50; waited += 20)
+                QTest::qWait(20);
+            EXPECT_NEAR(dark(left), ink0, ink0 / 50);
+            EXPECT_GT(left, 0);
+        }
+    });
+}
+
 // Ctrl+G shows the Greek keyboard's state: the Greek button is drawn
 // pressed while the next letters come out Greek, and as before once Ctrl+G
 // turns it off.

@@ -717,6 +717,70 @@ TEST(EqDocSession, AnEquationCopiedFromTheReportIntoTheDraftShowsTheSameAndEdits
     EXPECT_EQ(f.para(f.report, 0), reportBytes);
 }
 
+// u = v + 1 made with Ctrl+Q in the Report, then opened again, its row
+// selected (End, Shift+Home) and nudged 40 steps left with Ctrl+Left: after
+// OK the Report shows all of it, as many inked pixels in the equation's
+// band as before the nudge and none in the band's left quarter (the
+// equation stands centred in it); its width grew by the nudge.
+TEST(EqDocSession, ARowNudgedFarLeftShowsWholeInTheReport) {
+    SessionFrame f;
+    ASSERT_NE(f.report, nullptr);
+    f.setBody(f.report, {"Let "});
+    SessionFrame::caretAt(f.report, 0, 4);
+    SessionFrame::runIdle(f.report);
+    int ran = 0;
+    whenDialogOpens(
+        [&](qEqDialog& d) {
+            typeChars(d, "u = v + 1");
+            QTest::mouseClick(d.controlWidget(zIDOK), Qt::LeftButton);
+        },
+        ran);
+    f.type(f.report, Qt::Key_Q, Qt::ControlModifier);
+    ASSERT_EQ(ran, 1);
+    qEquation* e = equationAt(f.report, 0);
+    ASSERT_NE(e, nullptr);
+    settle(20);
+    const zRect r = objectRect(f.report, 0, 4);
+    ASSERT_GT(r.bottom - r.top, 10);
+    // The equation's part of its line; the number "(1)" stays out.
+    const zRect band{r.left, r.top, r.right - 40, r.bottom};
+    settle(10);
+    const zBitmap before = f.report->grab();
+    saveGrab(before, "eqnudge-before.png");
+    const int ink0 = inked(pixelsIn(before, band));
+    ASSERT_GT(ink0, 40);
+    const int width0 = e->screenLayoutWidth;
+
+    int nudge = 0;  // in quarter pixels at zoom 1, as stored
+    whenDialogOpens(
+        [&](qEqDialog& d) {
+            key(d, Qt::Key_End);
+            key(d, Qt::Key_Home, Qt::ShiftModifier);
+            for (int i = 0; i < 40; ++i) key(d, Qt::Key_Left, Qt::ControlModifier);
+            qEqWriter& w = d.pane()->writer();
+            nudge = w.offsetX.valueAt(std::max(w.selAnchor, w.selEnd) - 1);
+            EXPECT_EQ(nudge, -40 * 4 / w.zoom);
+            QTest::mouseClick(d.controlWidget(zIDOK), Qt::LeftButton);
+        },
+        ran);
+    userDoubleClick(zPaneSurface(f.report), QPoint((r.left + r.right) / 2, (r.top + r.bottom) / 2));
+    settle(5);
+    SessionFrame::runIdle(f.report);
+    ASSERT_EQ(ran, 2);
+    f.report->deselectObject();
+    SessionFrame::caretAt(f.report, 0, 0);
+    SessionFrame::runIdle(f.report);
+    settle(10);
+    EXPECT_EQ(objectRect(f.report, 0, 4), r);
+    EXPECT_EQ(e->screenLayoutWidth, width0 - nudge / 4);
+    settle(10);
+    const zBitmap after = f.report->grab();
+    saveGrab(after, "eqnudge-after.png");
+    EXPECT_EQ(inked(pixelsIn(after, band)), ink0);
+    const int quarter = (band.right - band.left) / 4;
+    EXPECT_EQ(inked(pixelsIn(after, zRect{band.left, band.top, band.left + quarter, band.bottom})), 0);
+}
+
 // The rows of a grab's rectangle that hold ink, from the rectangle's top.
 std::vector<int> inkedRows(const zBitmap& b, const zRect& r) {
     std::vector<int> rows;

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -333,7 +334,9 @@ namespace {
 // completely and write back to the same bytes.
 TEST(CompiledModule, FuzzSeedsAreValidStreams) {
     for (const char* name : {"sample_module", "small_module"}) {
-        Bytes b = tavFileBytes<Bytes>(std::string(TAV_TEST_DATA) + "/../../fuzz/seeds/compiled_module/" + name);
+        // TAV_TEST_DATA is tests/interp/data, which need not exist: go up by name.
+        const std::filesystem::path tests = std::filesystem::path(TAV_TEST_DATA).parent_path().parent_path();
+        Bytes b = tavFileBytes<Bytes>(tests / "fuzz/seeds/compiled_module" / name);
         ASSERT_FALSE(b.empty()) << name;
         qExModule* m = readBack(b);
         EXPECT_EQ(m->status, 1) << name;

@@ -312,6 +312,9 @@ TEST_F(Ops, RangeByEqualsTheRunningSum) {
         {big - 10, big, 1},     {big - 10, big + 4, 1}, {-big, -big + 6, 1}, {big - 12, big, 4},
         {0, big, big / 4},      {0.5, 10.5, 1},        {0, 1, 0.1},         {1, 100, 1.5},
         {-1e15, -1e15 + 50, 7}, {3, 1e4, 9},
+        // Long enough to be filled in several blocks (the fill asks about
+        // Stop between them): the sum goes on across them.
+        {0, 3e6, 1},            {0.5, 2.2e6 + 0.5, 1}, {0, 2.5e5, 0.1},
     };
     for (const Case& c : cases) {
         stack.push(realTemp(c.a));

@@ -152,6 +152,22 @@ TEST(Clipboard, TextIs1252HereUnicodeOutsideLineEndsLF) {
     QGuiApplication::clipboard()->setText(QString::fromUtf8("x\xCE\xB1y\nz"));
     EXPECT_EQ(zClipboard::text(), "x?y\r\nz");
     EXPECT_FALSE(zClipboard::hasFormat(zCF_EDITOR));
+    // Line ends at either edge, runs of them, and a character outside the
+    // 16-bit range (one '?' for its two halves).
+    const struct {
+        const char* utf8;
+        std::string expected;
+    } cases[] = {
+        {"\nab\n", "\r\nab\r\n"},
+        {"\r\n\n\r\r\n", "\r\n\r\n\r\r\n"},
+        {"no end", "no end"},
+        {"\xF0\x9F\x98\x80\n\xC2\xA0", "?\r\n\xA0"},
+        {"", ""},
+    };
+    for (const auto& c : cases) {
+        QGuiApplication::clipboard()->setText(QString::fromUtf8(c.utf8));
+        EXPECT_EQ(zClipboard::text(), c.expected) << c.utf8;
+    }
 }
 
 }  // namespace

@@ -112,11 +112,6 @@ TEST(HelpPages, EveryKeywordOfTheLanguageHasItsOwnAnchor) {
     int words = 0;
     for (int i = 0; keywordTable[i].token; ++i) {
         const std::string word = keywordTable[i].word;
-        // The compiler's own words are no part of the user's language.
-        if (word.rfind("__", 0) == 0) {
-            EXPECT_LT(h.index.findKeyword(word), 0) << word;
-            continue;
-        }
         ++words;
         const int row = h.index.findKeyword(word);
         ASSERT_GE(row, 0) << word << " is not in the index";
@@ -124,7 +119,7 @@ TEST(HelpPages, EveryKeywordOfTheLanguageHasItsOwnAnchor) {
         EXPECT_EQ(target.substr(target.find('#') + 1), word) << target;
         EXPECT_EQ(h.check(target), "") << word;
     }
-    EXPECT_EQ(words, 224);  // the table's 225 but __HFDI
+    EXPECT_EQ(words, 225);  // __HFDI too: the compiler takes it
 }
 
 TEST(HelpPages, EveryRunTimeTopicCompileMessageCodeAndTheEquationDialogHaveATopic) {

@@ -6,7 +6,11 @@
 // tip moving with it.
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
+
+#include <algorithm>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <utility>
 #include <vector>
@@ -329,6 +333,163 @@ TEST(ModuleDialog, FocusGraysSharedCommandsAndPassesCommandsOn) {
     EXPECT_TRUE(fw && (w(&p) == fw || w(&p)->isAncestorOf(fw)));
 }
 
+// A name typed on the empty row, then Browse clicked and a file chosen:
+// the choice is enough, without Enter first. A new entry at the end holds
+// the typed name and the chosen file, which loads; the fields show them.
+// Chosen without a typed name, the name comes from the file.
+TEST(ModuleDialog, BrowseOnTheEmptyRowKeepsTheChosenFile) {
+    DialogFixture f;
+    qModuleDlg& d = *f.dlg;
+    qModuleList& top = *f.p->moduleList;
+    d.pane->selectLast();
+    QTest::mouseClick(w(d.nameEdit), Qt::LeftButton);
+    QTest::keyClicks(w(d.nameEdit), "heat");
+    ASSERT_EQ(d.nameTipShown, 1);
+    f.ui.answerOpenFile(f.dir + "lib.tav");
+    QTest::mouseClick(w(d.browseButton), Qt::LeftButton);
+    settle();
+    ASSERT_EQ(top.count(), 3);
+    EXPECT_EQ(top.entries[2]->name, "heat");
+    ASSERT_NE(top.entries[2]->fileName, nullptr);
+    EXPECT_EQ(top.entries[2]->fileName->fullPath, "lib.tav");
+    EXPECT_TRUE(top.entries[2]->flags & MODULE_FILE_EXISTS);
+    EXPECT_EQ(top.modified, 1);
+    EXPECT_EQ(d.pane->selected, 2);
+    EXPECT_EQ(d.nameEdit->getText(), "heat");
+    EXPECT_EQ(d.fileEdit->getText(), "lib.tav");
+    EXPECT_EQ(d.nameTipShown, 0);
+    EXPECT_FALSE(d.tip->isVisible());
+
+    // Text typed in the File field of the empty row gives way to the choice.
+    d.pane->selectLast();
+    QTest::mouseClick(w(d.fileEdit), Qt::LeftButton);
+    QTest::keyClicks(w(d.fileEdit), "other.tav");
+    f.ui.answerOpenFile(f.dir + "lib.tav");
+    QTest::mouseClick(w(d.browseButton), Qt::LeftButton);
+    settle();
+    ASSERT_EQ(top.count(), 4);
+    EXPECT_EQ(top.entries[3]->name, "lib");
+    EXPECT_EQ(top.entries[3]->fileName->fullPath, "lib.tav");
+    EXPECT_EQ(d.fileEdit->getText(), "lib.tav");
+    // Cancelled, nothing changes.
+    d.pane->selectLast();
+    QTest::keyClicks(w(d.nameEdit), "kept");
+    f.ui.answerOpenFile("");
+    QTest::mouseClick(w(d.browseButton), Qt::LeftButton);
+    settle();
+    EXPECT_EQ(top.count(), 4);
+}
+
+// The selected row is drawn in the list's selection colours: every pixel of
+// its band, letters and all, lies between the highlight and the
+// highlighted-text colours, channel by channel (anti-aliased letters blend
+// the two), and its letters take as many pixels as they do on the row
+// unselected (no box of another colour behind them). An inverted row
+// showed its black letters in the highlight's complement, an orange red on
+// the blue.
+TEST(ModuleDialog, TheSelectedRowTakesTheListsSelectionColours) {
+    DialogFixture f;
+    qModuleDlg& d = *f.dlg;
+    const zColor hl = zApp::instance().sysColor(zCOLOR_HIGHLIGHT);
+    const zColor text = zApp::instance().sysColor(zCOLOR_HIGHLIGHTTEXT);
+    ASSERT_NE(hl, d.pane->backgroundColor());
+    auto between = [](int v, int a, int b) { return v >= std::min(a, b) && v <= std::max(a, b); };
+    const int y0 = 2 + d.pane->rowOf(1) * d.pane->rowHeight;
+    const int right = d.pane->clientRect().right;
+    // The letters of U's row unselected: the pixels that are not background.
+    d.pane->selected = 0;
+    d.pane->hasFocus = 0;
+    d.pane->invalidate();
+    settle();
+    int inkUnselected = 0;
+    {
+        const zBitmap img = d.pane->grab();
+        ASSERT_LE(right, img.width());
+        for (int y = y0 + 1; y < y0 + d.pane->rowHeight; ++y)
+            for (int x = 0; x < right; ++x)
+                if (x < d.pane->nameColumnWidth - 1 || x > d.pane->nameColumnWidth)
+                    inkUnselected += img.pixel(x, y) != d.pane->backgroundColor();
+    }
+    ASSERT_GT(inkUnselected, 10);
+    for (bool focused : {true, false}) {
+        SCOPED_TRACE(focused);
+        d.pane->selected = 1;  // U, whose file exists
+        d.pane->hasFocus = focused ? 1 : 0;
+        d.pane->invalidate();
+        settle();
+        const zBitmap img = d.pane->grab();
+        int wrong = 0, background = 0, letters = 0, ink = 0;
+        // Inside the focus frame's lines, left of the divider and right of it.
+        for (int y = y0 + 1; y < y0 + d.pane->rowHeight; ++y)
+            for (int x = 0; x < right; ++x) {
+                if (x >= d.pane->nameColumnWidth - 1 && x <= d.pane->nameColumnWidth) continue;
+                const zColor c = img.pixel(x, y);
+                background += c == hl;
+                letters += c == text;
+                ink += c != hl;
+                if (!between(zRed(c), zRed(hl), zRed(text)) || !between(zGreen(c), zGreen(hl), zGreen(text)) ||
+                    !between(zBlue(c), zBlue(hl), zBlue(text)))
+                    ++wrong;
+            }
+        EXPECT_EQ(wrong, 0);
+        EXPECT_GT(background, 100);
+        EXPECT_GT(letters, 5);
+        EXPECT_NEAR(ink, inkUnselected, inkUnselected / 10);
+    }
+}
+
+// Every button and box of the dialog has a mnemonic of its own, and Alt
+// with it presses it while the focus is in the dialog: Alt+O opens the
+// selected module, with the folder's Browse enabled (Auto off) and the
+// frame's Options menu on the bar; outside the dialog it opens the menu.
+TEST(ModuleDialog, EveryMnemonicIsItsOwnAndPressesItsButton) {
+    DialogFixture f;
+    qModuleDlg& d = *f.dlg;
+    std::map<QChar, QString> seen;
+    for (QAbstractButton* b : w(&d)->findChildren<QAbstractButton*>()) {
+        const QString t = b->text();
+        const qsizetype amp = t.indexOf('&');
+        if (amp < 0 || amp + 1 >= t.size()) continue;
+        const QChar letter = t[amp + 1].toUpper();
+        EXPECT_FALSE(seen.count(letter)) << letter.toLatin1() << " in " << seen[letter].toStdString() << " and "
+                                         << t.toStdString();
+        seen[letter] = t;
+    }
+    EXPECT_GE(seen.size(), 7u);
+    // The frame's menu bar has the letter too.
+    zMenu options("&Options");
+    options.appendItem(9990, "&Editor...");
+    f.frame->addMenu(&options);
+    f.frame->activateChild(&d);
+    settle();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w(&d)->window()));
+    d.autoBox->click();
+    ASSERT_TRUE(d.folderBrowseButton->isEnabled());
+    int asked = -1;
+    f.p->openModuleHandler = [&](qModuleEntry* e) {
+        asked = static_cast<int>(std::find(f.p->moduleList->entries.begin(), f.p->moduleList->entries.end(), e) -
+                                 f.p->moduleList->entries.begin());
+        e->editor = f.p->makeModuleEditor();
+        return 1;
+    };
+    d.pane->selected = 1;
+    d.fileEdit->setFocus();
+    settle();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_O, Qt::AltModifier);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return asked == 1; }, 10000));
+    EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+    // With the focus outside the dialog Alt+O is the menu's.
+    settle();
+    f.p->setFocus();
+    settle();
+    ASSERT_FALSE(w(&d)->isAncestorOf(QApplication::focusWidget()));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_O, Qt::AltModifier);
+    ASSERT_TRUE(QTest::qWaitFor([] { return QApplication::activePopupWidget() != nullptr; }, 10000));
+    QApplication::activePopupWidget()->close();
+    settle();
+    EXPECT_EQ(asked, 1);
+}
+
 // The name tip lives in the dialog: moving the dialog carries it along at
 // its offset from the dialog's top left.
 TEST(ModuleDialog, NameTipFollowsTheDialog) {
@@ -350,3 +511,4 @@ TEST(ModuleDialog, NameTipFollowsTheDialog) {
 }
 
 }  // namespace
+

@@ -346,6 +346,50 @@ TEST(ProgramMake, ExtraModuleMadeWhileMainIsPaused) {
     EXPECT_EQ(f.draftText(), "10 \n5 \n");
 }
 
+// The Extra module works on the main program's variables: reading one is
+// no use before a definition, assigning one no variable left unused. A
+// name the main program does not have is still warned about.
+TEST(ProgramMake, TheExtraModuleTakesTheMainProgramsVariablesAsDefined) {
+    struct Case {
+        const char* extra;
+        std::vector<std::string> messages;  // the compile's warnings and notices
+        const char* draft;                  // the Extra run's, then the main program's end
+    };
+    const Case cases[] = {
+        {"PRINTLN b * 2", {}, "10 \n5 \n"},
+        {"b = b * 3", {}, "15 \n"},
+        {"b = 7", {}, "7 \n"},
+        {"PRINTLN b + q", {"It looks like 'q' is used before it is defined"}, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.extra);
+        ExtraFixture f;
+        f.setMain("b = 5\nPAUSE\nPRINTLN b");
+        f.p->runProgram();
+        ASSERT_TRUE(f.slicesUntil([&] { return f.p->paused && !f.p->requestPending; }));
+        f.p->onModuleTabSelected(-1);
+        ASSERT_EQ(f.p->currentExecutor, f.p->extraExecutor);
+        setPaneText(*f.extraPane(), c.extra);
+        const std::size_t boxesBefore = f.boxes().size();
+        f.p->runProgram();
+        ASSERT_TRUE(f.runToRest());
+        std::vector<std::string> compiled;
+        for (const std::string& line : f.messageLines())
+            if (line.find("Warning (") != std::string::npos || line.find("Notice (") != std::string::npos)
+                compiled.push_back(line.substr(line.find("): ") + 3));
+        EXPECT_EQ(compiled, c.messages);
+        const std::vector<std::string> boxes = f.boxes();
+        const bool asked = std::find(boxes.begin() + static_cast<long>(boxesBefore), boxes.end(),
+                                     "Compilation Warnings. Ignore?   ") != boxes.end();
+        EXPECT_EQ(asked, !c.messages.empty());
+        if (!c.messages.empty()) continue;
+        f.p->onModuleTabSelected(0);
+        f.p->runProgram();
+        ASSERT_TRUE(f.runToRest());
+        EXPECT_EQ(f.draftText(), c.draft);
+    }
+}
+
 TEST(ProgramMake, EmptyMainDoesNotKeepTheExtraModuleFromBeingMade) {
     ExtraFixture f;
     f.setMain("");

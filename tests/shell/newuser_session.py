@@ -12,7 +12,9 @@
 # second start without a command line reopens it. Then, on a display of its
 # own under a window manager (openbox, when installed), a first start
 # without a command line: the frame maximised and the new program window,
-# with its own icon, sized from its maximised client area.
+# with its own icon, sized from its maximised client area; and the welcome
+# program in such a frame, its Report's lines and its program text reading
+# whole.
 #
 # Usage: newuser_session.py SOURCE_DIR BUILD_DIR OUTPUT_DIR
 # Exits 77 (skipped) when Xvfb, xdotool or ImageMagick is missing.
@@ -488,6 +490,71 @@ def managed_session(build, out, display):
                 p.wait()
 
 
+def managed_welcome(build, out, display):
+    """The welcome program opened in a frame the window manager maximised on
+    the 1024 x 768 screen, as scripts/run.sh opens it: every line of its
+    Report reads whole in the document area beside the program text - ink
+    in the Report's rows, none in the area's last columns, where a line
+    running past the pane's edge would be cut - and so does every line of
+    the program text left of it."""
+    work, env = new_home(out, "home-welcome", display)
+    welcome = os.path.join(build, "apps", "Samples", "welcome.tav")
+    procs = []
+    try:
+        wm = subprocess.Popen(["openbox", "--sm-disable"], env=env, stdout=subprocess.DEVNULL,
+                              stderr=subprocess.DEVNULL)
+        procs.append(wm)
+        time.sleep(1)
+        proc = subprocess.Popen([os.path.join(build, "apps", "tavoret"), welcome], env=env, cwd=work)
+        procs.append(proc)
+        window = wait_for("the frame", lambda: visible(display, "^Tavoret Pro$"), 40)
+        if not check(window is not None, "welcome: the frame opens"):
+            return
+        frame = wait_for("maximised", lambda: (lambda g: g if g[2] == SCREEN_W else None)(geometry(display, window)),
+                         10) or geometry(display, window)
+        check(frame[2] == SCREEN_W, f"welcome: the window manager maximised the frame ({frame})")
+        shot_path = os.path.join(out, "5-managed-welcome.png")
+
+        def report_lines(s):
+            place = {"title": layout_of(s, frame)}
+            if place["title"] is None:
+                return None
+            left, right = document_area(s, frame, place)
+            # From the row above the heading: the paper's top edge is higher.
+            top = place["title"] + 45
+            rows = [y for y in range(top, top + 300) if s.count(left + 1, y, right - 3, y + 1, dark) > 0]
+            bands = sum(1 for i, y in enumerate(rows) if i == 0 or rows[i - 1] != y - 1)
+            cut = s.count(right - 3, top, right + 1, top + 300, dark)
+            return place, left, right, bands, cut
+
+        # The Report is laid out after the frame first shows: a few looks.
+        found = wait_for("the Report's lines", lambda: (lambda r: r if r and r[3] >= 8 else None)(
+            report_lines(Shot(display, shot_path))), 30)
+        shot = Shot(display, shot_path).keep()
+        found = found or report_lines(shot)
+        if not check(found is not None, "welcome: the welcome program's window is there"):
+            return
+        place, left, right, bands, cut = found
+        check(bands >= 8 and cut == 0,
+              f"welcome: the Report's lines read whole in the document area {left}..{right} "
+              f"({bands} lines of text, {cut} dark pixels in its last four columns)")
+        # The program text: its rows right of the editor's text, up to the
+        # splitter left of the document area, hold no cut-off ink either.
+        top = place["title"] + 24
+        editor_right = left - 30
+        check(shot.count(editor_right - 4, top, editor_right, top + 110, dark) == 0,
+              f"welcome: the program text's lines read whole left of x {editor_right}")
+        xdo(display, "windowfocus", "--sync", window)
+        xdo(display, "key", "alt+F4")
+        code = wait_for("the end", lambda: proc.poll() is not None, 20)
+        check(code and proc.returncode == 0, f"welcome: Alt+F4 ends the program with 0 ({proc.returncode})")
+    finally:
+        for p in reversed(procs):
+            if p.poll() is None:
+                p.kill()
+                p.wait()
+
+
 def main():
     if len(sys.argv) != 4:
         print(__doc__ or "usage: newuser_session.py SOURCE_DIR BUILD_DIR OUTPUT_DIR")
@@ -511,6 +578,12 @@ def main():
         if xvfb:
             try:
                 managed_session(build, out, display)
+            finally:
+                stop_xvfb(xvfb)
+        xvfb, display = start_xvfb()
+        if xvfb:
+            try:
+                managed_welcome(build, out, display)
             finally:
                 stop_xvfb(xvfb)
     else:

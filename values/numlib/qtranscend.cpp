@@ -7,8 +7,17 @@
 #include <limits>
 
 #include "values/qextmath.h"
+#include "values/qworkpoll.h"
 
 namespace {
+
+// A recurrence of a large order takes as many steps as the order (seconds
+// from an order of about 10^8): every so many steps it asks whether the
+// user stopped the run (qworkpoll.h). A stopped routine returns at once and
+// leaves the rest of its output unwritten; the built-in's handler takes the
+// stop and ends the statement with "User Break".
+constexpr std::uint64_t kStepsBetweenPolls = std::uint64_t(1) << 16;
+inline bool stopAtStep(std::uint64_t step) { return (step & (kStepsBetweenPolls - 1)) == 0 && qWorkPollStop(); }
 
 #include "values/numlib/bessel_coeffs.inc"
 
@@ -315,6 +324,7 @@ void besselJArray(const qData*, unsigned order, const double* in, double* out, l
                 const long double jp = static_cast<long double>(i) * t * j - jm;
                 jm = j;
                 j = jp;
+                if (stopAtStep(i)) return;
             }
             r = j;
         } else {
@@ -334,6 +344,7 @@ void besselJArray(const qData*, unsigned order, const double* in, double* out, l
                 if (even) sum += bj;
                 even = !even;
                 if (i == m) ans = bjp;
+                if (stopAtStep(i)) return;
             }
             r = ans / (2.0L * sum - bj);
         }
@@ -359,6 +370,7 @@ void besselYArray(const qData*, unsigned order, const double* in, double* out, l
             const long double yp = static_cast<long double>(i) * t * y - ym;
             ym = y;
             y = yp;
+            if (stopAtStep(i)) return;
         }
         out[k] = static_cast<double>(y);
     }

@@ -1,0 +1,97 @@
+// Breakpoints on one-line functions in the program window: one stop per
+// call, after the parameters are bound, whether the run yields at every
+// line (the inspector's Watch) or only when its slice's time is up; Run >
+// Calling Function then shows the call. In the main module and in a module
+// whose function is called from both modules.
+#include "interp/qvar.h"
+#include "platform/qt/zcontrols.h"
+#include "program/panes/qinspdlg.h"
+#include "runfixture.h"
+#include "tests/common/tavtest.h"
+
+namespace {
+
+// One stop: the line shown, the function stopped in, its first parameter's
+// value ("?" when it has none), and the line Calling Function marks in the
+// calling module's pane.
+struct Stop {
+    int line;
+    std::string function;
+    std::string parameter;
+    int callSite;
+    bool operator==(const Stop&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& o, const Stop& s) {
+    return o << "{line " << s.line << ", " << s.function << "(" << s.parameter << "), called at " << s.callSite
+             << "}";
+}
+
+std::string parameterText(const qExFunction* f) {
+    if (!f || f->varCount < 2 || !f->vars[1] || !f->vars[1]->data) return "?";
+    return std::to_string(static_cast<long>(f->vars[1]->data->realAt(0)));
+}
+
+// Runs to the end, Run (F9) after every stop; the stops on the way. With
+// `watch`, the inspector's Watch box is checked: the run yields at every
+// line. `callerPane(stop)` names the pane that shows the call of the
+// function stopped in.
+std::vector<Stop> stopsOfTheRun(RunFixture& f, bool watch, const std::function<qEditor*(int)>& callerPane) {
+    std::vector<Stop> stops;
+    if (watch) {
+        EXPECT_EQ(f.p->makeProgram(0), 1);
+        f.p->openInspector(f.mainProc()->exModule->main(), "a");
+        EXPECT_NE(f.p->inspector, nullptr);
+        if (!f.p->inspector) return stops;
+        f.p->inspector->watchBox->setChecked(true);
+    }
+    auto atRest = [&] { return !f.p->requestPending && (f.p->paused || !f.p->running); };
+    f.p->runProgram();
+    for (int k = 0; k < 20; ++k) {
+        EXPECT_TRUE(f.slicesUntil(atRest));
+        if (!f.p->paused) break;
+        const qExFunction* in = f.p->currentExecutor->currentInstance;
+        Stop s{f.p->errorLine, in && in->name ? in->name : "?", parameterText(in), -1};
+        EXPECT_EQ(f.p->onCommand(qCM_CALLING, 0), 1);
+        if (qEditor* pane = callerPane(static_cast<int>(stops.size()))) s.callSite = pane->callSiteLine;
+        stops.push_back(s);
+        f.p->runProgram();
+    }
+    return stops;
+}
+
+}  // namespace
+
+TEST(ProgramBreakpoints, AOneLineFunctionStopsOncePerCallWithItsParameterBound) {
+    for (bool watch : {false, true}) {
+        SCOPED_TRACE(watch ? "Watch on" : "Watch off");
+        RunFixture f;
+        f.setMain("FUNCTION g(r) = r + 1\na = g(4)\nb = g(5)\nPRINTLN a, b");
+        f.mainPane()->placeCaret(0, 0);
+        ASSERT_EQ(f.mainPane()->toggleBreakpoint(), 1);
+        const auto stops = stopsOfTheRun(f, watch, [&](int) { return f.mainPane(); });
+        EXPECT_EQ(stops, (std::vector<Stop>{{0, "g", "4", 1}, {0, "g", "5", 2}}));
+        EXPECT_EQ(f.draftText(), "5 6 \n");
+    }
+}
+
+TEST(ProgramBreakpoints, AOneLineFunctionOfAModuleStopsOncePerCallFromEitherModule) {
+    for (bool watch : {false, true}) {
+        SCOPED_TRACE(watch ? "Watch on" : "Watch off");
+        RunFixture f;
+        ASSERT_EQ(f.p->moduleList->insertEntry(0, "M", tavTmpPath("tri.tav").c_str()), 1);
+        qModuleEntry* m = f.p->moduleList->entries[0];
+        m->editor = f.p->makeModuleEditor();
+        f.p->rebuildModuleTabs();
+        qEditor* pane = f.p->editorPane(m->editor.get());
+        ASSERT_NE(pane, nullptr);
+        setPaneText(*pane, "FUNCTION tri(y) = 3 * y\nFUNCTION six(z) = tri(2 * z)");
+        f.setMain("a = tri(5)\nb = six(1)\nPRINTLN a, b");
+        pane->placeCaret(0, 0);
+        ASSERT_EQ(pane->toggleBreakpoint(), 1);
+        // The first call comes from the main module, the second from six.
+        const auto stops = stopsOfTheRun(f, watch, [&](int k) { return k == 0 ? f.mainPane() : pane; });
+        EXPECT_EQ(stops, (std::vector<Stop>{{0, "tri", "5", 0}, {0, "tri", "2", 1}}));
+        EXPECT_EQ(f.draftText(), "15 6 \n");
+    }
+}
