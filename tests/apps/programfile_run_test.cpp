@@ -264,14 +264,14 @@ TEST(TavrunProgramFiles, AProgramFileOnStandardInputRuns) {
     writeFile(dir + "/p.tvm", "x = 6\nPRINTLN x * 7\n");
     saveAll(dir, dir + "/p.tvm", {});
     for (const char* file : {"main.tav", "main.qex"}) {
-        Result r = runWithStdin({"-"}, readFile(dir + "/" + file), dir);
+        Result r = runWithStdin({"-"}, tavFileBytes(dir + "/" + file), dir);
         EXPECT_EQ(r.status, 0) << file << ": " << r.err;
         EXPECT_EQ(r.out, "42 \n") << file;
     }
     // A library or module file is read again by its module list: not from
     // a stream.
     writeFile(dir + "/user.tvm", "PRINTLN 1\n");
-    Result r = runWithStdin({"user.tvm", "-"}, readFile(dir + "/main.tav"), dir);
+    Result r = runWithStdin({"user.tvm", "-"}, tavFileBytes(dir + "/main.tav"), dir);
     EXPECT_EQ(r.status, 64);
     EXPECT_TRUE(has(r.err, "tavrun: -: a library or module file is read from a file")) << r.err;
 }

@@ -165,7 +165,7 @@ public:
 };
 
 TEST_F(PrintTest, AnObjectTallerThanThePageIsCutAtTheBodysEndAsOnTheScreen) {
-    if (!havePoppler()) GTEST_SKIP() << "poppler-utils missing";
+    if (!tavHavePoppler()) GTEST_SKIP() << "poppler-utils missing";
     open(1, 800, 1200);
     registerObjectKind<TallBox>('G');
     setSection(3, {"Footer line"});

@@ -677,11 +677,11 @@ TEST(DocPaneBars, KeysGoToTheControlThatShowsTheFocus) {
     f.type(Qt::Key_F, Qt::ControlModifier | Qt::ShiftModifier);
     ASSERT_TRUE(f.bar().fontBox()->isDroppedDown());
     QTest::keyClick(fontBox->view(), Qt::Key_A, Qt::ControlModifier);
-    settle(5);
+    tavSettle();
     f.runIdle();
     EXPECT_FALSE(f.report->hasSelection());
     QTest::keyClick(fontBox->view(), Qt::Key_Escape);
-    settle(5);
+    tavSettle();
     f.runIdle();
     EXPECT_FALSE(f.bar().fontBox()->isDroppedDown());
     ASSERT_TRUE(f.report->hasFocus());
@@ -694,7 +694,7 @@ TEST(DocPaneBars, KeysGoToTheControlThatShowsTheFocus) {
     ASSERT_GT(sizeBefore, 0);
     ASSERT_NE(f.bar().upButton(), nullptr);
     QTest::mouseClick(f.bar().upButton()->widget(), Qt::LeftButton);
-    settle(5);
+    tavSettle();
     f.runIdle();
     EXPECT_TRUE(f.report->hasFocus());
     f.select(0, 0, 0, 6);
@@ -705,13 +705,13 @@ TEST(DocPaneBars, KeysGoToTheControlThatShowsTheFocus) {
     f.runIdle();
     ASSERT_EQ(f.para(0).find('y'), std::string::npos);
     QTest::mouseClick(f.bar().downButton()->widget(), Qt::LeftButton);
-    settle(5);
+    tavSettle();
     f.runIdle();
     EXPECT_TRUE(f.report->hasFocus());
     QWidget* focused = QApplication::focusWidget();
     ASSERT_NE(focused, nullptr);
     QTest::keyClick(focused, Qt::Key_Y);
-    settle(5);
+    tavSettle();
     f.runIdle();
     EXPECT_NE(f.para(0).find('y'), std::string::npos);
     // A click on a button of the bar (Bold) leaves the keys to the text too.
@@ -720,7 +720,7 @@ TEST(DocPaneBars, KeysGoToTheControlThatShowsTheFocus) {
     focused = QApplication::focusWidget();
     ASSERT_NE(focused, nullptr);
     QTest::keyClick(focused, Qt::Key_Z);
-    settle(5);
+    tavSettle();
     f.runIdle();
     EXPECT_NE(f.para(0).find('z'), std::string::npos);
 }

@@ -1169,7 +1169,7 @@ TEST_F(EqDialogTest, ASelectedRowNudgedFarLeftShowsWholeInThePane) {
                     }
             return n;
         };
-        QTest::qWait(5);
+        tavSettle();
         int left0 = 0;
         const int ink0 = dark(left0);
         ASSERT_GT(ink0, 50);
@@ -1183,8 +1183,7 @@ TEST_F(EqDialogTest, ASelectedRowNudgedFarLeftShowsWholeInThePane) {
             key(d, Qt::Key_End);
             ASSERT_EQ(w->offsetX.valueAt(w->caret - 1), -nudged * 4 / w->zoom);
             int left = 0;
-            for (int waited = 0; waited < 10000 && std::abs(dark(left) - ink0) > ink0 / 50; waited += 20)
-                QTest::qWait(20);
+            tavWaitFor([&] { return std::abs(dark(left) - ink0) <= ink0 / 50; });
             EXPECT_NEAR(dark(left), ink0, ink0 / 50);
             EXPECT_GT(left, 0);
         }

@@ -739,12 +739,12 @@ TEST(EqDocSession, ARowNudgedFarLeftShowsWholeInTheReport) {
     ASSERT_EQ(ran, 1);
     qEquation* e = equationAt(f.report, 0);
     ASSERT_NE(e, nullptr);
-    settle(20);
+    tavSettle();
     const zRect r = objectRect(f.report, 0, 4);
     ASSERT_GT(r.bottom - r.top, 10);
     // The equation's part of its line; the number "(1)" stays out.
     const zRect band{r.left, r.top, r.right - 40, r.bottom};
-    settle(10);
+    tavSettle();
     const zBitmap before = f.report->grab();
     saveGrab(before, "eqnudge-before.png");
     const int ink0 = inked(pixelsIn(before, band));
@@ -764,16 +764,16 @@ TEST(EqDocSession, ARowNudgedFarLeftShowsWholeInTheReport) {
         },
         ran);
     userDoubleClick(zPaneSurface(f.report), QPoint((r.left + r.right) / 2, (r.top + r.bottom) / 2));
-    settle(5);
+    tavSettle();
     SessionFrame::runIdle(f.report);
     ASSERT_EQ(ran, 2);
     f.report->deselectObject();
     SessionFrame::caretAt(f.report, 0, 0);
     SessionFrame::runIdle(f.report);
-    settle(10);
+    tavSettle();
     EXPECT_EQ(objectRect(f.report, 0, 4), r);
     EXPECT_EQ(e->screenLayoutWidth, width0 - nudge / 4);
-    settle(10);
+    tavSettle();
     const zBitmap after = f.report->grab();
     saveGrab(after, "eqnudge-after.png");
     EXPECT_EQ(inked(pixelsIn(after, band)), ink0);

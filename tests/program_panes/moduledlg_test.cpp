@@ -347,7 +347,7 @@ TEST(ModuleDialog, BrowseOnTheEmptyRowKeepsTheChosenFile) {
     ASSERT_EQ(d.nameTipShown, 1);
     f.ui.answerOpenFile(f.dir + "lib.tav");
     QTest::mouseClick(w(d.browseButton), Qt::LeftButton);
-    settle();
+    tavSettle();
     ASSERT_EQ(top.count(), 3);
     EXPECT_EQ(top.entries[2]->name, "heat");
     ASSERT_NE(top.entries[2]->fileName, nullptr);
@@ -366,7 +366,7 @@ TEST(ModuleDialog, BrowseOnTheEmptyRowKeepsTheChosenFile) {
     QTest::keyClicks(w(d.fileEdit), "other.tav");
     f.ui.answerOpenFile(f.dir + "lib.tav");
     QTest::mouseClick(w(d.browseButton), Qt::LeftButton);
-    settle();
+    tavSettle();
     ASSERT_EQ(top.count(), 4);
     EXPECT_EQ(top.entries[3]->name, "lib");
     EXPECT_EQ(top.entries[3]->fileName->fullPath, "lib.tav");
@@ -376,7 +376,7 @@ TEST(ModuleDialog, BrowseOnTheEmptyRowKeepsTheChosenFile) {
     QTest::keyClicks(w(d.nameEdit), "kept");
     f.ui.answerOpenFile("");
     QTest::mouseClick(w(d.browseButton), Qt::LeftButton);
-    settle();
+    tavSettle();
     EXPECT_EQ(top.count(), 4);
 }
 
@@ -400,7 +400,7 @@ TEST(ModuleDialog, TheSelectedRowTakesTheListsSelectionColours) {
     d.pane->selected = 0;
     d.pane->hasFocus = 0;
     d.pane->invalidate();
-    settle();
+    tavSettle();
     int inkUnselected = 0;
     {
         const zBitmap img = d.pane->grab();
@@ -416,7 +416,7 @@ TEST(ModuleDialog, TheSelectedRowTakesTheListsSelectionColours) {
         d.pane->selected = 1;  // U, whose file exists
         d.pane->hasFocus = focused ? 1 : 0;
         d.pane->invalidate();
-        settle();
+        tavSettle();
         const zBitmap img = d.pane->grab();
         int wrong = 0, background = 0, letters = 0, ink = 0;
         // Inside the focus frame's lines, left of the divider and right of it.
@@ -461,7 +461,7 @@ TEST(ModuleDialog, EveryMnemonicIsItsOwnAndPressesItsButton) {
     options.appendItem(9990, "&Editor...");
     f.frame->addMenu(&options);
     f.frame->activateChild(&d);
-    settle();
+    tavSettle();
     ASSERT_TRUE(QTest::qWaitForWindowActive(w(&d)->window()));
     d.autoBox->click();
     ASSERT_TRUE(d.folderBrowseButton->isEnabled());
@@ -474,19 +474,19 @@ TEST(ModuleDialog, EveryMnemonicIsItsOwnAndPressesItsButton) {
     };
     d.pane->selected = 1;
     d.fileEdit->setFocus();
-    settle();
+    tavSettle();
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_O, Qt::AltModifier);
     EXPECT_TRUE(QTest::qWaitFor([&] { return asked == 1; }, 10000));
     EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
     // With the focus outside the dialog Alt+O is the menu's.
-    settle();
+    tavSettle();
     f.p->setFocus();
-    settle();
+    tavSettle();
     ASSERT_FALSE(w(&d)->isAncestorOf(QApplication::focusWidget()));
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_O, Qt::AltModifier);
     ASSERT_TRUE(QTest::qWaitFor([] { return QApplication::activePopupWidget() != nullptr; }, 10000));
     QApplication::activePopupWidget()->close();
-    settle();
+    tavSettle();
     EXPECT_EQ(asked, 1);
 }
 
