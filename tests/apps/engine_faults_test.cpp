@@ -179,7 +179,7 @@ TEST(TavrunMemoryBudget, ProgramsPastTheBudgetEndUnderIt) {
         }
         Result r;
         r.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-        r.err = readFile(err);
+        r.err = tavFileBytes(err);
         expectCleanEnd(r, c.err, c.name);
 #if !TAV_TEST_SANITIZED
         EXPECT_LT(usage.ru_maxrss, (kBudgetMiB + kProgramMiB) * 1024) << c.name;  // KiB

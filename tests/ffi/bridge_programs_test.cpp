@@ -20,6 +20,7 @@
 #include <thread>
 #include <vector>
 
+#include "tests/common/childproc.h"
 #include "tests/common/progtext.h"
 #include "tests/common/tavtest.h"
 
@@ -328,11 +329,11 @@ TEST(BridgeCallbacks, InterruptDuringCallbacksIsAUserBreak) {
     const std::string text = dll(kLib) + kCallbackDecls + "FUNCTION sq(x) = x * x\n" +
         "PRINTLN \"started\"\n" + "LOOP\n" + tavBlockLines({"s = call_many(@sq, 100000)"});
     pid_t pid = start(text, dir);
-    // Interrupt once the program runs: on a loaded machine a fixed delay can
-    // end before the player has taken over SIGINT.
-    for (int i = 0; i < 400 && tavFileBytes(dir + "/out.txt").empty(); ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(25));
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    // Interrupt once the program runs (on a loaded machine a fixed delay can
+    // end before the player has taken over SIGINT) and has been in its loop
+    // of callbacks for a while of its own time.
+    tavPollFor([&] { return !tavFileBytes(dir + "/out.txt").empty(); });
+    tavWaitForCpu(pid, 300);
     kill(pid, SIGINT);
     Result r = finish(pid, dir);
     EXPECT_EQ(r.status, 3) << r.err;

@@ -12,7 +12,6 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -37,12 +36,7 @@ protected:
         fs::create_directories(fs::path(ini).parent_path());
         std::ofstream(ini, std::ios::binary) << text;
     }
-    std::string readIni() {
-        std::ifstream in(ini, std::ios::binary);
-        std::stringstream ss;
-        ss << in.rdbuf();
-        return ss.str();
-    }
+    std::string readIni() { return tavFileBytes(ini); }
     std::vector<std::string> listOf(const qLastFiles& l) {
         std::vector<std::string> out;
         for (int i = 0; !l.at(i).empty(); ++i) out.push_back(l.at(i));

@@ -23,10 +23,6 @@
 
 namespace {
 
-// What a step of the loop must have done by then, however loaded the
-// machine.
-constexpr int kDeadlineMs = 60000;
-
 // Block marks of the program editor: a two-line block (first, last).
 const std::string kFirst = "\x10\x14";
 const std::string kLast = "\x10\x15";
@@ -213,11 +209,11 @@ TEST(ProgramRun, WaitRestsTheIdleLoopUntilARequestComes) {
     f.setMain("WAIT 60\nPRINTLN 1");
     zApp& app = zApp::instance();
     f.p->runProgram();
-    QTest::qWaitFor([&] { return f.p->running && f.p->currentExecutor->waiting; }, kDeadlineMs);
+    QTest::qWaitFor([&] { return f.p->running && f.p->currentExecutor->waiting; }, kTavDeadlineMs);
     ASSERT_EQ(f.p->currentExecutor->waiting, 1);
     // Other tasks of the window (the pane's activation guard) poll at the
     // usual pace until they leave.
-    QTest::qWaitFor([&] { return app.idleTaskCount() <= 1; }, kDeadlineMs);
+    QTest::qWaitFor([&] { return app.idleTaskCount() <= 1; }, kTavDeadlineMs);
     ASSERT_EQ(app.idleTaskCount(), 1u);
     QTest::qWait(30);
     ASSERT_EQ(f.p->currentExecutor->waiting, 1);
@@ -230,7 +226,7 @@ TEST(ProgramRun, WaitRestsTheIdleLoopUntilARequestComes) {
     EXPECT_EQ(f.p->requestPending, 1);
     EXPECT_EQ(app.idleDelay(), 0);
     standIn(f.p->draft)->draftOutput.finishWork();
-    QTest::qWaitFor([&] { return !f.p->requestPending; }, kDeadlineMs);
+    QTest::qWaitFor([&] { return !f.p->requestPending; }, kTavDeadlineMs);
     EXPECT_EQ(f.p->paused, 1);
     EXPECT_EQ(f.p->running, 0);
     f.p->stopProgram(0);
@@ -411,7 +407,7 @@ TEST(ProgramRun, ModalInputHoldsTheRunUntilItCloses) {
             // Nothing recompiles or remakes the executor under the dialog.
             refused = f.p->compileModule() == -1 && f.p->makeProgram(0) == 0 && f.p->running == 1;
             f.p->shownDocument->invalidate();
-            paintDeadline = QDeadlineTimer(kDeadlineMs);
+            paintDeadline = QDeadlineTimer(kTavDeadlineMs);
             return;
         }
         // The document's windows paint through the dialog's loop.
@@ -423,7 +419,7 @@ TEST(ProgramRun, ModalInputHoldsTheRunUntilItCloses) {
     });
     poll.start(10);
     f.p->runProgram();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !f.p->running && !f.p->requestPending; }, kDeadlineMs));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !f.p->running && !f.p->requestPending; }, kTavDeadlineMs));
     poll.stop();
     EXPECT_TRUE(sawDialog);
     EXPECT_TRUE(refused);
@@ -484,7 +480,7 @@ TEST(ProgramRun, ErrorBoxHoldsTheRunWhileItIsUp) {
         });
         poll.start();
         f.p->runProgram();
-        for (int i = 0; i < 500 && (boxText.empty() || f.p->running || f.p->requestPending); ++i) QTest::qWait(10);
+        tavWaitFor([&] { return !boxText.empty() && !f.p->running && !f.p->requestPending; });
         zApp::instance().removeIdleTask(&rounds);
         EXPECT_EQ(boxText, "Error at line 3: Index out of range (7)   ");
         EXPECT_EQ(draftAtBox.find("two"), std::string::npos) << draftAtBox;
@@ -531,7 +527,7 @@ TEST(ProgramRun, ModalBoxesHoldTheRunUntilAnswered) {
             return 0;
         });
         f.p->runProgram();
-        for (int i = 0; i < 500 && f.draftText().size() < 20; ++i) QTest::qWait(10);
+        tavWaitFor([&] { return f.draftText().size() >= 20; });
         ASSERT_GE(f.draftText().size(), 20u);
         std::size_t atOpen = 0, atAnswer = 0;
         int roundsAtOpen = -1;
@@ -585,7 +581,8 @@ TEST(ProgramRun, ModalBoxesHoldTheRunUntilAnswered) {
         EXPECT_GE(rounds, roundsAtOpen + 30);
         EXPECT_EQ(atAnswer, atOpen) << "the run went on under the box";
         const std::size_t after = f.draftText().size();
-        for (int i = 0; i < 100 && f.draftText().size() == after; ++i) QTest::qWait(10);
+        // Until the run writes again, or has ended and cannot.
+        tavWaitFor([&] { return f.draftText().size() > after || (!f.p->running && !f.p->requestPending); });
         EXPECT_EQ(f.p->running == 1, c.runsAfter);
         EXPECT_EQ(f.draftText().size() > after, c.runsAfter);
         zApp::instance().removeIdleTask(&rounds);
@@ -640,7 +637,7 @@ TEST(ProgramRun, StopDuringANestedRunIsAUserBreak) {
     });
     poll.start();
     f.p->runProgram();
-    for (int i = 0; i < 1000 && (f.p->running || f.p->requestPending || f.p->paused); ++i) QTest::qWait(10);
+    tavWaitFor([&] { return !f.p->running && !f.p->requestPending && !f.p->paused; });
     EXPECT_TRUE(nested);
     EXPECT_EQ(f.p->running + f.p->paused + f.p->requestPending, 0);
     const auto lines = f.messageLines();
@@ -756,7 +753,7 @@ void expectParameterShown(RunFixture& f, qEditor* pane, double value) {
     ASSERT_NE(x, std::string::npos);
     pane->placeCaret(0, int(x));
     f.p->onCommand(qCM_INSPECT, 1);
-    settle();
+    tavSettle();
     qInspDlg* insp = f.p->inspector;
     ASSERT_NE(insp, nullptr);
     EXPECT_EQ(insp->kindLabel->label(), "Scalar");

@@ -5,15 +5,14 @@
 // Esc and the close box ending it alike.
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <regex>
-#include <sstream>
 #include <string>
 
 #include "platform/qt/zapp.h"
 #include "platform/qt/zresource.h"
 #include "foundation/qversion.h"
 #include "shell/qaboutdlg.h"
+#include "tests/common/settle.h"
 #include "tests/common/tavtest.h"
 
 // Qt last: its qRgb would hide the documents' colour type.
@@ -25,19 +24,10 @@
 
 namespace {
 
-void settleAbout() { QTest::qWait(20); }
-
-std::string sourceText(const std::string& path) {
-    std::ifstream in(std::string(TAV_SOURCE_DIR) + "/" + path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
 // "Version " and the version of the project() line of the top CMakeLists.txt.
 std::string projectVersionText() {
     std::smatch m;
-    const std::string top = sourceText("CMakeLists.txt");
+    const std::string top = tavFileBytes(std::string(TAV_SOURCE_DIR) + "/CMakeLists.txt");
     if (!std::regex_search(top, m, std::regex(R"(project\(Tavoret VERSION ([0-9.]+))"))) return "no version";
     return "Version " + m[1].str();
 }
@@ -50,7 +40,7 @@ TEST(AboutBox, ShowsTheProductPictureNameAndVersion) {
     qAboutDlg about(nullptr, false);
     about.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(about.widget()));
-    settleAbout();
+    tavSettle();
     EXPECT_EQ(about.widget()->windowTitle().toStdString(), "About Tavoret");
     EXPECT_EQ(about.resourceNumber(), 4102);
     EXPECT_FALSE(about.widget()->windowIcon().isNull());
@@ -94,7 +84,7 @@ TEST(AboutBox, ShowsTheProductPictureNameAndVersion) {
 // The splash picture is drawn by scripts/make_shell_bitmaps.py with the
 // version of the same line.
 TEST(AboutBox, TheSplashShowsTheProjectsVersionToo) {
-    const std::string splash = sourceText("resources/bitmaps/8003.svg");
+    const std::string splash = tavFileBytes(std::string(TAV_SOURCE_DIR) + "/resources/bitmaps/8003.svg");
     ASSERT_FALSE(splash.empty());
     EXPECT_NE(splash.find(">" + projectVersionText() + "<"), std::string::npos) << splash;
     // No other version is written there.

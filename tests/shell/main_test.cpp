@@ -37,7 +37,9 @@
 #include "program/panes/qprogram.h"
 #include "shell/qaboutdlg.h"
 #include "shell/qmain.h"
+#include "tests/common/settle.h"
 #include "tests/common/tavtest.h"
+#include "tests/common/uirequests.h"
 #include "ui/qhelpfile.h"
 #include "ui/qprogbar.h"
 #include "ui/qstatusbar.h"
@@ -53,8 +55,6 @@
 namespace {
 
 namespace fs = std::filesystem;
-
-void settleMain(int ms = 20) { QTest::qWait(ms); }
 
 std::vector<std::string> linesOf(const std::string& text) {
     std::vector<std::string> out;
@@ -117,20 +117,15 @@ struct MainFixture {
     qMain& start(qStartup s) {
         info = std::make_unique<qTavInfo>(tavTestTmp() + "/", home.ini());
         frame = std::make_unique<qMain>(*info, std::move(s));
-        settleMain();
+        tavSettle();
         return *frame;
     }
     void exitAndDestroy() {
         frame->onCommand(qCM_EXIT, 0);
-        settleMain();
+        tavSettle();
         frame.reset();
     }
-    std::vector<std::string> boxes() const {
-        std::vector<std::string> out;
-        for (const qUIRequest& r : ui.requests())
-            if (r.kind == qUIRequestKind::Message) out.push_back(r.text);
-        return out;
-    }
+    std::vector<std::string> boxes() const { return tavBoxTexts(ui); }
 };
 
 // A program file saved from a new program window of a frame.
@@ -139,7 +134,7 @@ void makeProgramFile(MainFixture& f, const std::string& path) {
     ASSERT_NE(p, nullptr);
     f.ui.answerSaveFile(path);
     p->onCommand(qCM_SAVE_AS, 0);
-    settleMain();
+    tavSettle();
     ASSERT_TRUE(fs::exists(path)) << path;
 }
 
@@ -290,7 +285,7 @@ TEST(MainFrame, ReopensTheStoredProgramsAndTheCommandLineSkippingMissingOnes) {
         for (const std::string& path : {a, b, c}) {
             fs::remove(path);
             f.frame->onCommand(qCM_NEW, 0);
-            settleMain();
+            tavSettle();
             makeProgramFile(f, path);
         }
         f.frame.reset();
@@ -316,7 +311,7 @@ TEST(MainFrame, ReopensTheStoredProgramsAndTheCommandLineSkippingMissingOnes) {
         auto* sub = qobject_cast<QMdiSubWindow*>(windows[static_cast<std::size_t>(i)]->widget());
         ASSERT_NE(sub, nullptr);
         sub->showNormal();
-        settleMain();
+        tavSettle();
         const zRect r = zChildGeometry(windows[static_cast<std::size_t>(i)]);
         EXPECT_EQ(r.left, 20 * i) << i;
         EXPECT_EQ(r.top, 20 * i) << i;
@@ -324,7 +319,7 @@ TEST(MainFrame, ReopensTheStoredProgramsAndTheCommandLineSkippingMissingOnes) {
         EXPECT_EQ(r.height(), named.height()) << i;
     }
     frame.activateChild(windows[2]);
-    settleMain();
+    tavSettle();
     // Exit remembers the active program first.
     f.exitAndDestroy();
     const std::vector<std::string> lines = linesOf(tavFileBytes(f.home.ini()));
@@ -365,12 +360,12 @@ TEST(MainFrameCommands, NewProgramsCascadeAndStartAgainAfterTheFourth) {
     MainFixture f;
     qMain& frame = f.start(f.startup());
     zShowNormal(frame);
-    settleMain();
+    tavSettle();
     // The first start's program took offset 0.
     std::vector<int> lefts = {zChildGeometry(frame.programWindows()[0]).left};
     for (int i = 0; i < 4; ++i) {
         frame.onCommand(qCM_NEW, 0);
-        settleMain();
+        tavSettle();
         lefts.push_back(zChildGeometry(frame.programWindows().back()).left);
     }
     EXPECT_EQ(lefts, (std::vector<int>{0, 20, 40, 60, 0}));
@@ -388,7 +383,7 @@ TEST(MainFrameCommands, ExitStopsAtTheProgramThatRefusesAndTheFrameStays) {
     for (const std::string& path : {a, b, c}) {
         fs::remove(path);
         if (path != a) frame.onCommand(qCM_NEW, 0);
-        settleMain();
+        tavSettle();
         makeProgramFile(f, path);
     }
     ASSERT_EQ(frame.programCount(), 3);
@@ -401,7 +396,7 @@ TEST(MainFrameCommands, ExitStopsAtTheProgramThatRefusesAndTheFrameStays) {
     f.ui.clearRequests();
     f.ui.answerButton(qIDCANCEL);
     EXPECT_FALSE(frame.onClose());
-    settleMain();
+    tavSettle();
     // The active one was asked and remembered first, the first closed; the
     // refusing one and the active one stay, and so does the frame.
     EXPECT_EQ(f.boxes().size(), 1u);
@@ -415,11 +410,11 @@ TEST(MainFrameCommands, ExitStopsAtTheProgramThatRefusesAndTheFrameStays) {
     // refusal answers no, and without one every window goes.
     f.ui.answerButton(qIDCANCEL);
     EXPECT_FALSE(frame.queryEndSession());
-    settleMain();
+    tavSettle();
     EXPECT_EQ(frame.programCount(), 2);
     f.ui.answerButton(qIDNO);
     EXPECT_TRUE(frame.queryEndSession());
-    settleMain();
+    tavSettle();
     EXPECT_EQ(frame.programCount(), 0);
     ASSERT_EQ(list.count, 2);
     EXPECT_EQ((std::set<std::string>{list.slots[0], list.slots[1]}), (std::set<std::string>{b, c}));
@@ -432,11 +427,11 @@ TEST(MainFrameCommands, CloseAllFromTheFileMenuAsksInOrderAndRemembersNothing) {
     for (const std::string& path : {a, b}) {
         fs::remove(path);
         if (path != a) frame.onCommand(qCM_NEW, 0);
-        settleMain();
+        tavSettle();
         makeProgramFile(f, path);
     }
     frame.onCommand(qCM_NEW, 0);
-    settleMain();
+    tavSettle();
     ASSERT_EQ(frame.programCount(), 3);
     const std::vector<qProgram*> windows = frame.programWindows();
     // The second is modified; the list of programs to reopen holds what an
@@ -454,7 +449,7 @@ TEST(MainFrameCommands, CloseAllFromTheFileMenuAsksInOrderAndRemembersNothing) {
     f.ui.clearRequests();
     f.ui.answerButton(qIDCANCEL);
     ASSERT_TRUE(file->trigger(qCM_CLOSE_ALL));
-    settleMain();
+    tavSettle();
     std::vector<std::string> captions;
     for (const qUIRequest& r : f.ui.requests())
         if (r.kind == qUIRequestKind::Message) captions.push_back(r.caption);
@@ -466,12 +461,12 @@ TEST(MainFrameCommands, CloseAllFromTheFileMenuAsksInOrderAndRemembersNothing) {
     // idle moment, and the programs to reopen are not touched.
     f.ui.answerButton(qIDNO);
     ASSERT_TRUE(file->trigger(qCM_CLOSE_ALL));
-    settleMain();
+    tavSettle();
     EXPECT_EQ(frame.programCount(), 0);
     EXPECT_TRUE(frame.isVisible());
     ASSERT_EQ(list.count, 1);
     EXPECT_EQ(list.slots[0], "kept.tav");
-    settleMain(50);
+    tavSettle();
     EXPECT_FALSE(frame.menuResetPending());
     EXPECT_FALSE(frame.isItemEnabled(qCM_SAVE));
 }
@@ -509,7 +504,7 @@ TEST(MainFrameCommands, WithoutADesktopPrinterDocumentsPrintIntoThePdfFile) {
     f.ui.clearRequests();
     f.ui.answerSaveFile(folder + "/first");
     manager->createPrintJob(report, "Report", 0);
-    settleMain(50);
+    tavSettle();
     EXPECT_EQ(f.boxes(), std::vector<std::string>{});
     EXPECT_EQ(saveRequests(), std::vector<std::string>{offered});
     EXPECT_FALSE(fs::exists(offered));
@@ -523,7 +518,7 @@ TEST(MainFrameCommands, WithoutADesktopPrinterDocumentsPrintIntoThePdfFile) {
         const std::string& shown = frame.statusBar().paneBuffer(4);
         return shown.size() >= 40 && said.compare(0, shown.size(), shown) == 0;
     };
-    for (int i = 0; i < 100 && !saysIt(); ++i) settleMain(20);
+    for (int i = 0; i < 100 && !saysIt(); ++i) tavSettle();
     EXPECT_TRUE(saysIt()) << frame.statusBar().paneBuffer(4);
     // Cancel: nothing is printed, nothing said.
     f.ui.clearRequests();
@@ -531,7 +526,7 @@ TEST(MainFrameCommands, WithoutADesktopPrinterDocumentsPrintIntoThePdfFile) {
     fs::remove(first);
     frame.statusBar().setMessage("");
     manager->createPrintJob(report, "Report", 0);
-    settleMain(50);
+    tavSettle();
     EXPECT_EQ(saveRequests(), std::vector<std::string>{first});
     EXPECT_FALSE(fs::exists(first));
     EXPECT_EQ(f.boxes(), std::vector<std::string>{});
@@ -549,7 +544,7 @@ TEST(MainFrameCommands, NewBeforeTheMenuResetBeepsAndOpensNothing) {
     EXPECT_EQ(zApp::instance().beepCount(), beeps + 1);
     EXPECT_EQ(frame.programCount(), 0);
     // The first idle moment runs the reset: New and Open stay, the rest gray.
-    settleMain(50);
+    tavSettle();
     EXPECT_FALSE(frame.menuResetPending());
     EXPECT_TRUE(frame.isItemEnabled(qCM_NEW));
     EXPECT_TRUE(frame.isItemEnabled(qCM_OPEN));
@@ -579,7 +574,7 @@ TEST(MainFrameCommands, BothMenuFormsItemByItem) {
                                                      "Go to Top", "Go to End",  "Go to Page..."};
     for (bool maximised : {false, true}) {
         if (maximised) zShowMaximized(*frame.programWindows()[0]);
-        settleMain();
+        tavSettle();
         frame.setDocumentMenus();
         frame.setDocumentMenus();
         EXPECT_EQ(barTitles(frame), documentBar);
@@ -615,10 +610,7 @@ std::string plainItem(std::string t) {
 
 // A page's text: tags dropped, entities decoded.
 std::string pageText(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    std::string t = std::regex_replace(ss.str(), std::regex("<[^>]*>"), " ");
+    std::string t = std::regex_replace(tavFileBytes(path), std::regex("<[^>]*>"), " ");
     for (const auto& [entity, c] : std::vector<std::pair<std::string, std::string>>{
              {"&gt;", ">"}, {"&lt;", "<"}, {"&quot;", "\""}, {"&#x27;", "'"}, {"&amp;", "&"}})
         for (std::size_t at; (at = t.find(entity)) != std::string::npos;) t.replace(at, entity.size(), c);
@@ -718,7 +710,7 @@ TEST(MainFrameCommands, GuardedCommandsAreRefusedUnderLowMemoryOthersWork) {
     MainFixture f;
     qMain& frame = f.start(f.startup());
     frame.onCommand(qCM_NEW, 0);
-    settleMain();
+    tavSettle();
     ASSERT_EQ(frame.programCount(), 2);
     struct Recorder : qHelpService {
         std::vector<qHelpCommand> calls;
@@ -749,7 +741,7 @@ TEST(MainFrameCommands, GuardedCommandsAreRefusedUnderLowMemoryOthersWork) {
     for (int id : guarded) {
         f.ui.clearRequests();
         EXPECT_EQ(frame.onCommand(id, 0), 1) << id;
-        settleMain();
+        tavSettle();
         ASSERT_EQ(f.boxes().size(), 1u) << id;
         EXPECT_EQ(f.boxes()[0], low) << id;
     }
@@ -766,23 +758,23 @@ TEST(MainFrameCommands, GuardedCommandsAreRefusedUnderLowMemoryOthersWork) {
     f.ui.clearRequests();
     qProgram* second = frame.programWindows()[1];
     frame.onCommand(qCM_TILE, 0);
-    settleMain();
+    tavSettle();
     const zRect tiled = zChildGeometry(second);
     frame.onCommand(qCM_CASCADE, 0);
-    settleMain();
+    tavSettle();
     EXPECT_NE(zChildGeometry(second), tiled);
     frame.onCommand(qCM_MINIMIZE_ALL, 0);
     frame.onCommand(qCM_ARRANGE, 0);
-    settleMain();
+    tavSettle();
     for (qProgram* p : frame.programWindows()) EXPECT_TRUE(p->isMinimized());
     frame.onCommand(qCM_HELP_CONTENTS, 0);
     frame.onCommand(qCM_HELP_SEARCH, 0);
     EXPECT_EQ(recorder.calls, (std::vector<qHelpCommand>{qHelpCommand::Contents, qHelpCommand::PartialKey}));
     frame.onCommand(qCM_CLOSE_ALL, 0);
-    settleMain();
+    tavSettle();
     EXPECT_EQ(frame.programCount(), 0);
     frame.onCommand(qCM_EXIT, 0);
-    settleMain();
+    tavSettle();
     EXPECT_TRUE(f.boxes().empty()) << (f.boxes().empty() ? "" : f.boxes()[0]);
     EXPECT_EQ(dialogs, 0);
 }
@@ -826,7 +818,7 @@ TEST(MainFrameCommands, HelpKeysAskTheProgramFirstThenOpenContentsAndSearch) {
         frame.widget()->activateWindow();
         QWidget* target = QApplication::focusWidget();
         QTest::keyClick(target ? target : frame.widget(), k, mods);
-        settleMain();
+        tavSettle();
     };
     qProgram* p = frame.programWindows()[0];
     // A keyword at the main module editor's caret.
@@ -835,7 +827,7 @@ TEST(MainFrameCommands, HelpKeysAskTheProgramFirstThenOpenContentsAndSearch) {
     p->focusPane(editor);
     for (char c : std::string("PRINTLN")) editor->onChar(static_cast<uint8_t>(c));
     editor->onKeyDown(qVK_HOME, 0);
-    settleMain();
+    tavSettle();
     key(Qt::Key_F1, Qt::ControlModifier);
     // A message with a help topic selected in the message pane.
     p->messagePane->addMessage(1, 1, 0, 35, "Main - Error (line 2): out of memory", nullptr);
@@ -850,7 +842,7 @@ TEST(MainFrameCommands, HelpKeysAskTheProgramFirstThenOpenContentsAndSearch) {
     recorder.calls.clear();
     f.ui.answerButton(qIDNO);  // the typed keyword is not saved
     frame.queryCloseAll("Close All", false);
-    settleMain(50);
+    tavSettle();
     ASSERT_EQ(frame.programCount(), 0);
     key(Qt::Key_F1);
     key(Qt::Key_F1, Qt::ControlModifier);
@@ -869,15 +861,15 @@ TEST(MainFrameCommands, ADateChangeRepaintsTheReportAndTheDraft) {
     // the same day paints nothing, the next day paints it.
     for (qDocumentPane* shown : {p->report, p->draft}) {
         p->onCommand(shown == p->report ? qCM_REPORT : qCM_DRAFT, 0);
-        settleMain(300);
+        tavSettle();
         ASSERT_EQ(p->shownDocument, shown);
         PaintCounter counter(shown);
         frame.checkDate();
-        settleMain(50);
+        tavSettle();
         EXPECT_EQ(counter.paints, 0);
         today += 86400;
         frame.checkDate();
-        settleMain(50);
+        tavSettle();
         EXPECT_GT(counter.paints, 0) << (shown == p->report ? "Report" : "Draft");
     }
 }

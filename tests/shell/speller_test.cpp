@@ -26,6 +26,7 @@
 #include "shell/qspellengine.h"
 #include "tests/common/envscope.h"
 #include "tests/common/tavtest.h"
+#include "tests/common/uirequests.h"
 
 #include <QTest>
 #include <QWidget>
@@ -67,12 +68,7 @@ struct SpellerFixture : ::testing::Test {
         for (const char* p = buffer; *p; p += std::strlen(p) + 1) out.emplace_back(p);
         return out;
     }
-    std::vector<std::string> messages() const {
-        std::vector<std::string> out;
-        for (const qUIRequest& r : ui.requests())
-            if (r.kind == qUIRequestKind::Message) out.push_back(r.caption + "|" + r.text);
-        return out;
-    }
+    std::vector<std::string> messages() const { return tavBoxLines(ui); }
 };
 
 using SpellerEnglish = SpellerFixture;

@@ -37,7 +37,7 @@ protected:
         pane.setClientSize(200, 168);
         pane.scroller().setLineCount(100);
         pane.scroller().scrollToLine(50);
-        settle(10);
+        tavSettle();
         pane.codes.clear();
     }
     void TearDown() override { zApp::instance().setWheelScrollLines(3); }
@@ -93,7 +93,8 @@ protected:
         top.widget()->activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(top.widget()));
         a->setFocus();
-        settle(qPane::kActivationGuardMs + 50);  // the focus came by activation
+        ASSERT_TRUE(tavWaitOutFirstClickGuard(*a));  // the focus came by activation
+        tavSettle();
     }
     void TearDown() override { zApp::instance().setClock(nullptr); }
     QWidget* viewportOf(TestPane& p) { return static_cast<QAbstractScrollArea*>(p.widget())->viewport(); }
@@ -115,7 +116,7 @@ TEST_F(FocusTest, TheFocusingClickIsSwallowedTheNextActs) {
     EXPECT_TRUE(b->paneHasFocus());
     EXPECT_FALSE(a->paneHasFocus());
     EXPECT_TRUE(b->clicks.empty());  // only activated the pane
-    settle();
+    tavSettle();
     EXPECT_FALSE(b->firstClickGuard());
     EXPECT_FALSE(b->idleTaskActive());
     EXPECT_EQ(zApp::instance().idleTaskCount(), 0u);
@@ -139,7 +140,7 @@ TEST_F(FocusTest, ActivationKeepsTheGuardForTheLateClick) {
     ASSERT_TRUE(QTest::qWaitForWindowActive(top.widget()));
     EXPECT_TRUE(a->paneHasFocus());
     EXPECT_TRUE(a->focusByActivation());
-    settle(20);  // idle rounds run, the guard waits for its click
+    tavSettle();  // idle rounds run, the guard waits for its click
     EXPECT_TRUE(a->firstClickGuard());
     click(*a, QPoint(5, 5));
     EXPECT_TRUE(a->clicks.empty());
@@ -157,10 +158,10 @@ TEST_F(FocusTest, ActivationGuardEndsAfterItsTime) {
     ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
     top.widget()->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(top.widget()));
-    settle(20);
+    tavSettle();
     EXPECT_TRUE(a->firstClickGuard());
     now += qPane::kActivationGuardMs;
-    settle(30);
+    tavSettle();
     EXPECT_FALSE(a->firstClickGuard());
     EXPECT_FALSE(zApp::instance().idleTimerActive());
     zApp::instance().setClock(nullptr);
@@ -202,10 +203,10 @@ TEST_F(WheelTest, UnchangedBarsRepaintNothingAroundThePane) {
         counters.push_back(std::make_unique<PaintCounter>());
         w->installEventFilter(counters.back().get());
     }
-    settle(10);
+    tavSettle();
     for (int i = 0; i < 5; ++i) {
         pane.scroller().setLineCount(100);
-        settle(10);
+        tavSettle();
     }
     for (std::size_t i = 0; i < counters.size(); ++i) EXPECT_EQ(counters[i]->paints, 0) << around[int(i)]->metaObject()->className();
 }
@@ -266,14 +267,14 @@ TEST(PaneCaret, InvertedWhileFocusedHiddenWithout) {
     other.show();
     other.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
-    settle();
+    tavSettle();
     EXPECT_FALSE(caret.created());
     zBitmap off = p.grab();
     EXPECT_EQ(off.pixel(40, 20), lineColor(1));
     p.widget()->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(p.widget()));
     p.setFocus();
-    settle();
+    tavSettle();
     ASSERT_TRUE(caret.created());
     ASSERT_TRUE(caret.visibleNow());
     zBitmap on = p.grab();
@@ -285,7 +286,7 @@ TEST(PaneCaret, InvertedWhileFocusedHiddenWithout) {
     EXPECT_EQ(on.pixel(42, 20), c);
     EXPECT_EQ(caret.blinkTime(), zApp::instance().caretBlinkTime());
     caret.hide();
-    settle();
+    tavSettle();
     EXPECT_EQ(p.grab().pixel(40, 20), c);
     p.setCaret(nullptr);
 }
@@ -309,7 +310,7 @@ TEST(PaneCaret, APictureCaretInvertsOnlyItsWhitePixels) {
     p.widget()->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(p.widget()));
     p.setFocus();
-    settle();
+    tavSettle();
     ASSERT_TRUE(caret.visibleNow());
     zBitmap on = p.grab();
     const zColor c = lineColor(1);
@@ -320,11 +321,13 @@ TEST(PaneCaret, APictureCaretInvertsOnlyItsWhitePixels) {
     // Without a picture it is a solid rectangle again.
     caret.setShape(nullptr);
     caret.setSize(2, 6);
-    settle();
+    tavSettle();
     EXPECT_EQ(p.grab().pixel(40, 16), inverted);
     p.setCaret(nullptr);
 }
 
+// The idle list's own pace is what this test checks, so its waits are
+// fixed times.
 TEST(IdleList, ARoundCallsEachOnceAndWaitsWhenNoneWorked) {
     zApp& app = zApp::instance();
     int a = 0, b = 0;
@@ -339,7 +342,7 @@ TEST(IdleList, ARoundCallsEachOnceAndWaitsWhenNoneWorked) {
     EXPECT_EQ(a, 1);
     EXPECT_EQ(b, 1);
     app.removeIdleTask(&owners[0]);
-    settle(50);
+    QTest::qWait(50);
     // Only the task that does no work is left: rounds come 10 ms apart.
     EXPECT_EQ(app.idleDelay(), 10);
     EXPECT_LT(b, 12);
@@ -353,15 +356,15 @@ TEST(IdleList, ARoundCallsEachOnceAndWaitsWhenNoneWorked) {
         app.restIdle(5000);
         return 0;
     });
-    settle(30);
+    QTest::qWait(30);
     EXPECT_EQ(app.idleDelay(), 10);
     app.removeIdleTask(&owners[1]);
-    settle(30);
+    QTest::qWait(30);
     EXPECT_EQ(app.idleDelay(), 250);
     const int before = d;
     app.wakeIdle();
     EXPECT_EQ(app.idleDelay(), 0);
-    settle(20);
+    QTest::qWait(20);
     EXPECT_EQ(d, before + 1);
     app.removeIdleTask(&d);
     EXPECT_FALSE(app.idleTimerActive());
@@ -372,7 +375,7 @@ TEST(IdleList, ARoundCallsEachOnceAndWaitsWhenNoneWorked) {
         app.removeIdleTask(&c);
         return 0;
     });
-    settle(20);
+    QTest::qWait(20);
     EXPECT_EQ(c, 1);
     EXPECT_FALSE(app.idleTimerActive());
 }
