@@ -20,8 +20,8 @@
 #include "equations/display/qeqink.h"
 #include "equations/display/qeqtemplates.h"
 #include "platform/qt/zbitmap.h"
-#include "tests/common/poppler.h"
 #include "tests/common/pixels.h"
+#include "tests/common/poppler.h"
 #include "tests/equations_display/eqlayout_helpers.h"
 
 namespace {
