@@ -63,10 +63,12 @@ qSaveRetry retryBox(const std::string& text, const std::string& path, const std:
     };
 }
 
-// A save that stopped without a Retry question: the file could not be
-// opened (or the old one not kept), or the new file could not be put in
-// place. A Cancelled write has been answered already. Either box names the
-// file and the system's reason after its first line.
+// A save that stopped without a Retry question: the new file could not be
+// made (or the old one not kept), or it could not be put in place. A
+// Cancelled write has been answered already. Either box names the file and
+// the system's reason after its first line. The file being saved is never
+// opened (the new one is written beside it), so a save says that it could
+// not save, not that it could not open a file.
 void reportStoppedSave(const qSaveFailure& failure, const std::string& openText, const std::string& saveText,
                        const std::string& path, const std::string& caption, uint32_t style, qWindow* owner) {
     if (failure.stage == qSaveStage::open || failure.stage == qSaveStage::keep)
@@ -93,7 +95,9 @@ void qProgram::addRecentFile(const qProgramBars& bars, const std::string& path) 
 }
 
 void qProgram::releaseFileParts() {
-    if (!programFile.name.empty()) addRecentFile(bars, programFile.fullPath);
+    // Only a window that opened (or was saved under a name) puts its file
+    // first again; one that failed to read its file leaves the list alone.
+    if (loadStatus == 0 && !programFile.name.empty()) addRecentFile(bars, programFile.fullPath);
     if (inputEditor == currentEditor || extraEditor == currentEditor) currentEditor = nullptr;
     inputEditor = nullptr;
     bindInputReader(false);
@@ -146,11 +150,18 @@ std::unique_ptr<qProgram> qProgram::openFile(zMDIAppFrame* frame, const qProgram
         return nullptr;
     };
     qFileOps& ops = qModuleFileOps();
-    if (name.fullPath.empty() || !ops.exists(name.fullPath)) return fail(quiet ? std::string() : "File not found.");
+    if (name.fullPath.empty() || !ops.exists(name.fullPath)) {
+        // Only a regular file is opened: a device or a pipe is never read,
+        // it could make the open wait, or read without end.
+        std::string reason = qFileOpenReason(name.fullPath);
+        if (reason.empty() || reason == qNotFoundReason) reason = quiet ? std::string() : qNotFoundReason;
+        return fail(reason);
+    }
     // A file that exists but cannot be read opens no window: an empty
     // program under its name would overwrite it at the first save.
     qFileStream in;
-    if (!ops.open(in, name.fullPath, 'r')) return fail("Read error.");
+    if (!ops.open(in, name.fullPath, 'r')) return fail(qSystemReason(in.sysError));
+    if (qStreamFileSize(in) == 0) return fail(qEmptyFileReason);
     qProgFileHeader header;
     std::string reason;
     if (!qReadProgramHeader(in, header, reason)) return fail(reason);
@@ -351,7 +362,7 @@ int qProgram::saveProgram() {
             showStatusMessage("Program saved");
             broadcastFileSaved(programFile.fullPath);
         } else {
-            reportStoppedSave(failure, "Unable to Open File   ", "Unable to Save   ", programFile.fullPath, "Program",
+            reportStoppedSave(failure, "Unable to Save   ", "Unable to Save   ", programFile.fullPath, "Program",
                               qMB_OK | qMB_ICONEXCLAMATION, this);
         }
     }
@@ -408,8 +419,8 @@ int saveDocument(qProgram& p, qDocumentPane* document, const qFileName& file, co
                               retryBox("Unable to Save   ", file.fullPath, caption, &p), &failure);
         if (r) p.showStatusMessage("Document saved");
         else
-            reportStoppedSave(failure, "Unable to open " + file.name + file.extension + "   ", "Unable to Save   ",
-                              file.fullPath, caption, qMB_OK | qMB_ICONSTOP, &p);
+            reportStoppedSave(failure, "Unable to Save   ", "Unable to Save   ", file.fullPath, caption,
+                              qMB_OK | qMB_ICONSTOP, &p);
     }
     p.refreshModifiedState();
     return r;
@@ -437,8 +448,8 @@ int qProgram::saveInputFile() {
             inputEditor->markSaved();
             showStatusMessage("Input file saved");
         } else {
-            reportStoppedSave(failure, "Unable to open " + nameAndExt(inputFile) + "   ", "Unable to Save   ",
-                              inputFile.fullPath, "Input File", qMB_OK | qMB_ICONSTOP, this);
+            reportStoppedSave(failure, "Unable to Save   ", "Unable to Save   ", inputFile.fullPath, "Input File",
+                              qMB_OK | qMB_ICONSTOP, this);
         }
     }
     refreshModifiedState();
@@ -604,12 +615,17 @@ void qProgram::serveQueuedSaves() {
 
 int qProgram::notifyFileSaved(qProgram* sender, const std::string& path) {
     if (documentOnly || sender == this) return 1;
+    // A running program hears of it when it stops.
+    const bool active = running || paused || requestPending;
     if (path == programFile.fullPath) {
+        // Its own file: a save here asks before overwriting the other
+        // window's work, and the user may take that work at once.
         savedElsewhere = 1;
+        if (active) queuedSaves.push_back(path);
+        else offerOwnFileReload(path);
         return 1;
     }
-    // A running program hears of it when it stops.
-    if (running || paused || requestPending) {
+    if (active) {
         queuedSaves.push_back(path);
         return 1;
     }
@@ -664,5 +680,88 @@ int qProgram::notifyFileSaved(qProgram* sender, const std::string& path) {
         // The tabs were rebuilt: start over from the first after this one.
         k = std::max(0, static_cast<int>(e->tabIndex));
     }
+    return 1;
+}
+
+int qProgram::offerOwnFileReload(const std::string& path) {
+    if (documentOnly || !mainModule || !moduleList) return 0;
+    if (frame()) frame()->activateChild(this);
+    if (moduleTabs && shownPart != 0) moduleTabs->selectKey(0);
+    qYNMessage ask("The program  " + path +
+                       "\nhas been saved by another program window.\n\nDo you want to reload an updated version of"
+                       "\nthe program in this window from the disk?   ",
+                   "Tavoret", this);
+    if (!ask.yes()) return 0;
+    if (mainEditor->isModified() || moduleList->modified) {
+        qMessage sure("Reloading the program  " + path +
+                          "\nwill discard changes that have been made to its text"
+                          "\nor its modules list in this window."
+                          "\n\nDo you want to continue and reload the program from the disk?   ",
+                      "Tavoret", qMB_YESNO | qMB_ICONEXCLAMATION, this);
+        if (!sure.yes()) return 0;
+    }
+    // Nothing is let go before the file is known to read whole.
+    if (!qProgramTextReadable(path)) {
+        qEMessage("Cannot Open File " + path + "   ", "Tavoret", this);
+        return 0;
+    }
+    // The open modules close first, each with its own question: a Cancel
+    // keeps everything as it is.
+    shownModuleList = moduleList;
+    moduleList->pendingAction = 4;
+    moduleList->pendingIndex = -1;
+    if (onModuleListAction() != 0) return 0;
+
+    // The code of the old text goes, as at a compile of the main module:
+    // nothing may run in it, show its variables or route into the modules
+    // about to be read again.
+    if (extraModule && extraModule->firstInstance()->proc) {
+        stopExtraForMainChange(true);
+        dropExtraCode();
+    }
+    if (currentExecutor) currentExecutor->reset();
+    if (inspector) inspector->rebindFunction(nullptr);
+    releaseDocumentObjects();
+    for (qModuleEntry* e : moduleList->entries) e->unload();
+    mainModule->nextInstance = nullptr;
+    mainModule->dropCompiled();
+    mainModule->proc.reset(new (std::nothrow) qProc(mainModule, 0));
+    mainEditor->setCompiledModule(mainModule->proc.get());
+
+    int ok = 0;
+    qProgramRead r;
+    {
+        qFileStream in;
+        qProgFileHeader h;
+        std::string reason, storedInput;
+        qProgramParts parts;
+        parts.mainEditor = mainEditor;
+        parts.moduleList = moduleList;
+        parts.mainProc = mainModule->proc.get();
+        ok = mainModule->proc && qModuleFileOps().open(in, path, 'r') && qReadProgramHeader(in, h, reason) &&
+             qReadProgramFileBody(in, h, parts, storedInput, r);
+    }
+    rebuildModuleTabs();
+    rebuildModuleMenu(true);
+    moduleList->relinkNeeded = 1;
+    relinkNeeded = 1;
+    if (moduleDialog) moduleDialog->refreshPane();
+    if (!ok) {
+        // The file changed between the check and the read: the window
+        // keeps what could be read, and its next save still asks before it
+        // replaces the file.
+        qEMessage("Cannot Open File " + path + "   ", "Tavoret", this);
+        mainEditor->markNotCompiled();
+        refreshModifiedState();
+        return 0;
+    }
+    savedElsewhere = 0;
+    if (r.codeCurrent) {
+        if (inspector) inspector->refresh();
+        bindDocumentObjects();
+    }
+    updateCaption();
+    refreshModifiedState();
+    focusCurrentEditor();
     return 1;
 }

@@ -120,7 +120,9 @@ def documents():
         "Draft As... write the document to a file of its own: a Report file (`.rep`) or a Draft file "
         "(`.drf`), which File > Open shows in a document window, or Rich Text Format when the name ends "
         "in `.rtf`, which word processors read (with equations, graphs, tables and pictures as "
-        "pictures).")
+        "pictures). The name decides: one that ends in `.rep`, `.drf` or `.rtf` is saved in that form "
+        "under that name, whatever type the dialog shows; a name without one of these takes the "
+        "extension of the type chosen in the dialog (`notes` saved as Rich Text Format is `notes.rtf`).")
     return d
 
 

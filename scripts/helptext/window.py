@@ -46,8 +46,8 @@ FOR k = 1 TO 3
     st.section("files", "Saving and opening", keywords=("save", "open", "program file", ".tav"))
     st.text(
         "File > Save (Ctrl+S) writes the program file (`.tav`), which holds the modules, the compiled code "
-        "and the Report (of the Draft, its page setup and styles); File > Open (Ctrl+O) opens it again, and the recently used files are listed at "
-        "the end of the File menu. `tavoret file.tav ...` opens programs from the command line. The player "
+        "and the Report (of the Draft, its page setup and styles); File > Open (Ctrl+O) opens it again, and the recently used files (those "
+        "that opened or were saved) are listed at the end of the File menu. `tavoret file.tav ...` opens programs from the command line. The player "
         "`tavrun` runs a program without a window (see [[tavrun.html|The player tavrun]]).")
     st.section("next", "Next steps")
     st.text(
@@ -111,8 +111,9 @@ def window():
         "under a tab of the program area, Close Module closes its tab, and Reload reads the modules again "
         "from their files. Directory is the folder where the files are looked for, the program's own when "
         "Auto is checked. The list can be changed only while no program runs. File > Close Module, Save "
-        "Module and Save Module As work on the module shown. A module that is also open in another "
-        "window and saved there is offered for reloading.\n\n"
+        "Module and Save Module As work on the module shown. A module file that is also open in another "
+        "window, as a module there or as the program of its own window, and saved here is offered there "
+        "for reloading; a window that keeps its own text asks before its next save replaces the file.\n\n"
         "File > Create Executable writes the program as an executable for `tavrun` (`.qex`); File > Create "
         "Library writes it as a library (`.qlb`), whose compiled modules other programs can use without "
         "their text.")
