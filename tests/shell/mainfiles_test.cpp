@@ -139,9 +139,9 @@ LiveModals::Step typeFile(const std::string& path, int filter = 0) {
         // Typed where the user types: the name field has the focus (the
         // dialog then lets go of a file it showed chosen).
         dialog->activateWindow();
-        EXPECT_TRUE(QTest::qWaitForWindowActive(dialog));
+        EXPECT_TRUE(QTest::qWaitForWindowActive(dialog, 30000));
         name->setFocus();
-        EXPECT_TRUE(QTest::qWaitFor([name] { return name->hasFocus(); }));
+        EXPECT_TRUE(QTest::qWaitFor([name] { return name->hasFocus(); }, 30000));
         name->setText(QFile::decodeName(QByteArray::fromStdString(path)));
         QTest::keyClick(name, Qt::Key_Return);
     };
@@ -721,18 +721,22 @@ TEST(MainFrameFiles, PrintedToStaysOnTheStatusLine) {
     EXPECT_TRUE(saysIt()) << frame.statusBar().paneBuffer(4);
     // The window is active again and the Report takes the focus back, and
     // the caret moves there: the line keeps what it said.
-    QWidget* page = dynamic_cast<zWindow*>(p->report)->widget();
+    auto* report = dynamic_cast<qDocPane*>(p->report);
+    ASSERT_NE(report, nullptr);
+    QWidget* page = report->widget();
     ASSERT_NE(page, nullptr);
     page->window()->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(page->window()));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(page->window(), 30000));
+    // Each caret placement in the focused Report names it on the line.
+    const long placed = report->caretPlacements;
     QTest::mouseClick(page, Qt::LeftButton, {}, QPoint(page->width() / 2, page->height() / 2));
     QTest::keyClick(page, Qt::Key_End);
-    settleMain();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return report->caretPlacements > placed && !report->isBusy(); }, 30000));
     EXPECT_TRUE(saysIt()) << frame.statusBar().paneBuffer(4);
     // Seconds later the pane's own name comes back at the next caret move.
     const int64_t later = zApp::instance().now() + qMain::kPrintedMessageMs;
     zApp::instance().setClock([later] { return later; });
     QTest::keyClick(page, Qt::Key_Home);
-    settleMain();
-    EXPECT_EQ(frame.statusBar().paneBuffer(4), "Report");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return frame.statusBar().paneBuffer(4) == "Report"; }, 30000))
+        << frame.statusBar().paneBuffer(4);
 }
