@@ -20,7 +20,6 @@
 #include "program/qmoduleeditor.h"
 #include "program/qmoduleentry.h"
 #include "program/qmodulelist.h"
-#include "program/qtextrecord.h"
 #include "output/qprogramdocument.h"
 
 namespace {
@@ -258,21 +257,6 @@ int qReadMainModuleText(const std::string& path, qModuleEditor& editor) {
     if (!header.read(in) || header.partOffset[PART_MODULE_TEXT] < 1 || !offsetsSound(in, header)) return 0;
     if (!seekTo(in, header.partOffset[PART_MODULE_TEXT])) return 0;
     return editor.readRecord(in) && in.good() ? 1 : 0;
-}
-
-int qProgramTextReadable(const std::string& path) {
-    qFileStream in;
-    if (!qModuleFileOps().open(in, path, 'r')) return 0;
-    qProgFileHeader header;
-    std::string reason;
-    if (!qReadProgramHeader(in, header, reason) || header.partOffset[PART_MODULE_TEXT] < 1 ||
-        header.partOffset[PART_MODULE_LIST] < 1 || !offsetsSound(in, header))
-        return 0;
-    qTextRecord text;
-    if (!seekTo(in, header.partOffset[PART_MODULE_TEXT]) || !text.readRecord(in) || !in.good()) return 0;
-    qModuleList list(nullptr, nullptr, 0, header.version);
-    if (!seekTo(in, header.partOffset[PART_MODULE_LIST])) return 0;
-    return list.read(in, (header.flags & FH_RELATIVE_MODULES) ? 1 : 0) && in.good() ? 1 : 0;
 }
 
 // ---------------------------------------------------------------- writing

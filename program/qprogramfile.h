@@ -114,10 +114,6 @@ int qReadStandaloneDocument(qFileStream& in, qProgramDocument& document, qProgra
 // Only the main-module text of the program file at path, into editor; 1
 // when the record was read (never for files whose offset 1 is 0).
 int qReadMainModuleText(const std::string& path, qModuleEditor& editor);
-// Whether the program (or module) file at path holds a main text and a
-// module list that read whole: the check made before a window lets go of
-// what it holds to read them again.
-int qProgramTextReadable(const std::string& path);
 
 // ---- writing
 

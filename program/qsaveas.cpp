@@ -69,18 +69,12 @@ std::string qSaveAsInitialName(int kind, const qFileName& current, const qFileNa
 std::string qSaveAsChosenPath(int kind, const std::string& chosen, int filter) {
     const qSaveAsForm form = qSaveAsFormOf(kind);
     qFileName name(std::string(), chosen);
-    if (kind == SAVEAS_REPORT || kind == SAVEAS_DRAFT) {
-        // A name the user ends in a document's own extension is saved in
-        // that form under that name, whatever type the list shows; any
-        // other name takes the type's extension after it.
-        const std::string typed = upper(name.extension);
-        if (typed == ".RTF" || typed == ".REP" || typed == ".DRF") return name.fullPath;
-        const std::string extension = filter == 2 ? ".rtf" : form.defaultExtension;
-        if (!name.extension.empty()) name.setName(name.name + name.extension);
-        name.setExtension(extension);
-    } else if (name.extension.empty()) {
+    // A document's form is the type chosen, not the name typed: the type
+    // gives the extension in place of any the name has.
+    if (kind == SAVEAS_REPORT || kind == SAVEAS_DRAFT)
+        name.setExtension(filter == 2 ? ".rtf" : form.defaultExtension);
+    else if (name.extension.empty())
         name.setExtension(form.defaultExtension);
-    }
     return name.fullPath;
 }
 

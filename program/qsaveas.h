@@ -41,11 +41,9 @@ int qSaveAsInitialFilter(int kind, const qFileName& current);
 // file has no name and the program has one, else the input file's full
 // path when it has a path, else empty.
 std::string qSaveAsInitialName(int kind, const qFileName& current, const qFileName& program);
-// The path a choice gives: for kinds 2 and 3 a name ending in ".rtf",
-// ".rep" or ".drf" (any case) stays as typed (the extension decides the
-// form), any other name gets ".rtf" when type 2 was chosen, else the
-// kind's default, after what was typed; other kinds get the default when
-// the name has no extension.
+// The path a choice gives: for kinds 2 and 3 the extension is ".rtf" when
+// type 2 was chosen, else the kind's default whatever was typed; any kind
+// without an extension gets the default.
 std::string qSaveAsChosenPath(int kind, const std::string& chosen, int filter);
 
 // Runs the dialog until a choice stands: a program saved into one of its

@@ -292,8 +292,9 @@ public:
     // stands there when it is no regular file, which is never read; the
     // system's reason when it cannot be opened, "The file is empty.", or
     // "Read error." - and no window, so that no empty program can
-    // overwrite it). Only a file that opened joins the recent files.
-    // status (may be null) gets the construction status: 0 for a window.
+    // overwrite it). The path heads the recent files before the file is
+    // looked at, so a file that fails to open is listed too. status (may
+    // be null) gets the construction status: 0 for a window.
     static std::unique_ptr<qProgram> openFile(zMDIAppFrame* frame, const qProgramBars& bars, const std::string& path,
                                               bool quiet = false, uint32_t* status = nullptr);
     int32_t noProgramPanes = 0;    // a document-only window: no program area, tabs or message pane
@@ -325,12 +326,6 @@ public:
     int openModuleText(qModuleEntry* entry);
     // Another window (null: the run's queue) saved the file at path.
     int notifyFileSaved(qProgram* sender, const std::string& path);
-    // This program's own file was saved by another window (as its program,
-    // or as a module of that window's program): asks whether to take the
-    // version on the disk, and after Yes reads its main text, module list
-    // and code again (the documents and the Extra module stay as they
-    // are). 1 when it was read again.
-    int offerOwnFileReload(const std::string& path);
     // Tells every other program window of this frame; 1 when all took it.
     int broadcastFileSaved(const std::string& path);
     // When the program stops: every file saved elsewhere meanwhile, told

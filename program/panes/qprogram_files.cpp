@@ -63,12 +63,10 @@ qSaveRetry retryBox(const std::string& text, const std::string& path, const std:
     };
 }
 
-// A save that stopped without a Retry question: the new file could not be
-// made (or the old one not kept), or it could not be put in place. A
-// Cancelled write has been answered already. Either box names the file and
-// the system's reason after its first line. The file being saved is never
-// opened (the new one is written beside it), so a save says that it could
-// not save, not that it could not open a file.
+// A save that stopped without a Retry question: the file could not be
+// opened (or the old one not kept), or the new file could not be put in
+// place. A Cancelled write has been answered already. Either box names the
+// file and the system's reason after its first line.
 void reportStoppedSave(const qSaveFailure& failure, const std::string& openText, const std::string& saveText,
                        const std::string& path, const std::string& caption, uint32_t style, qWindow* owner) {
     if (failure.stage == qSaveStage::open || failure.stage == qSaveStage::keep)
@@ -95,9 +93,7 @@ void qProgram::addRecentFile(const qProgramBars& bars, const std::string& path) 
 }
 
 void qProgram::releaseFileParts() {
-    // Only a window that opened (or was saved under a name) puts its file
-    // first again; one that failed to read its file leaves the list alone.
-    if (loadStatus == 0 && !programFile.name.empty()) addRecentFile(bars, programFile.fullPath);
+    if (!programFile.name.empty()) addRecentFile(bars, programFile.fullPath);
     if (inputEditor == currentEditor || extraEditor == currentEditor) currentEditor = nullptr;
     inputEditor = nullptr;
     bindInputReader(false);
@@ -142,8 +138,9 @@ std::unique_ptr<qProgram> qProgram::openFile(zMDIAppFrame* frame, const qProgram
                                              bool quiet, uint32_t* statusOut) {
     const qFileName name(".tav", path);
     uint32_t status = 0x4000;
-    // Only a file that opened joins the recent files: an entry that cannot
-    // be opened would only fail again.
+    // The file heads the recent files as soon as it is asked for, before a
+    // byte of it is read; an open that fails leaves it there.
+    if (!name.name.empty()) addRecentFile(bars, name.fullPath);
     auto fail = [&](const std::string& reason) -> std::unique_ptr<qProgram> {
         if (statusOut) *statusOut = status;
         if (!reason.empty()) qEMessage(qOpenErrorText(nameAndExt(name), reason, status), "Tavoret");
@@ -190,7 +187,6 @@ std::unique_ptr<qProgram> qProgram::openFile(zMDIAppFrame* frame, const qProgram
         p->report->scrollToOrigin();
         p->loadStatus = 0;
         if (statusOut) *statusOut = 0;
-        addRecentFile(bars, name.fullPath);
         return p;
     }
 
@@ -257,7 +253,6 @@ std::unique_ptr<qProgram> qProgram::openFile(zMDIAppFrame* frame, const qProgram
     p->draft->scrollToOrigin();
     p->loadStatus = 0;
     if (statusOut) *statusOut = 0;
-    addRecentFile(bars, name.fullPath);
     return p;
 }
 
@@ -362,7 +357,7 @@ int qProgram::saveProgram() {
             showStatusMessage("Program saved");
             broadcastFileSaved(programFile.fullPath);
         } else {
-            reportStoppedSave(failure, "Unable to Save   ", "Unable to Save   ", programFile.fullPath, "Program",
+            reportStoppedSave(failure, "Unable to Open File   ", "Unable to Save   ", programFile.fullPath, "Program",
                               qMB_OK | qMB_ICONEXCLAMATION, this);
         }
     }
@@ -419,8 +414,8 @@ int saveDocument(qProgram& p, qDocumentPane* document, const qFileName& file, co
                               retryBox("Unable to Save   ", file.fullPath, caption, &p), &failure);
         if (r) p.showStatusMessage("Document saved");
         else
-            reportStoppedSave(failure, "Unable to Save   ", "Unable to Save   ", file.fullPath, caption,
-                              qMB_OK | qMB_ICONSTOP, &p);
+            reportStoppedSave(failure, "Unable to open " + file.name + file.extension + "   ", "Unable to Save   ",
+                              file.fullPath, caption, qMB_OK | qMB_ICONSTOP, &p);
     }
     p.refreshModifiedState();
     return r;
@@ -448,8 +443,8 @@ int qProgram::saveInputFile() {
             inputEditor->markSaved();
             showStatusMessage("Input file saved");
         } else {
-            reportStoppedSave(failure, "Unable to Save   ", "Unable to Save   ", inputFile.fullPath, "Input File",
-                              qMB_OK | qMB_ICONSTOP, this);
+            reportStoppedSave(failure, "Unable to open " + nameAndExt(inputFile) + "   ", "Unable to Save   ",
+                              inputFile.fullPath, "Input File", qMB_OK | qMB_ICONSTOP, this);
         }
     }
     refreshModifiedState();
@@ -615,17 +610,14 @@ void qProgram::serveQueuedSaves() {
 
 int qProgram::notifyFileSaved(qProgram* sender, const std::string& path) {
     if (documentOnly || sender == this) return 1;
-    // A running program hears of it when it stops.
-    const bool active = running || paused || requestPending;
+    // Its own file: this window keeps what it shows, and its next save asks
+    // before it overwrites the other window's work.
     if (path == programFile.fullPath) {
-        // Its own file: a save here asks before overwriting the other
-        // window's work, and the user may take that work at once.
         savedElsewhere = 1;
-        if (active) queuedSaves.push_back(path);
-        else offerOwnFileReload(path);
         return 1;
     }
-    if (active) {
+    // A running program hears of it when it stops.
+    if (running || paused || requestPending) {
         queuedSaves.push_back(path);
         return 1;
     }
@@ -654,6 +646,8 @@ int qProgram::notifyFileSaved(qProgram* sender, const std::string& path) {
     for (int k = 1; k < tabCount && k < static_cast<int>(moduleTable.size()); ++k) {
         qModuleEntry* e = moduleTable[std::size_t(k)] ? moduleTable[std::size_t(k)]->firstInstance() : nullptr;
         if (!e || !e->editor || e->resolvedPath() != path) continue;
+        // The question comes in the window it is about, over the module.
+        if (frame()) frame()->activateChild(this);
         showModule(e, 1);
         qYNMessage ask("The file  " + path + "\nthat has been saved is also open as a module\nin the program  " +
                            name + "\n\nDo you want to reload an updated version of\nthe module in this program from "
@@ -680,88 +674,5 @@ int qProgram::notifyFileSaved(qProgram* sender, const std::string& path) {
         // The tabs were rebuilt: start over from the first after this one.
         k = std::max(0, static_cast<int>(e->tabIndex));
     }
-    return 1;
-}
-
-int qProgram::offerOwnFileReload(const std::string& path) {
-    if (documentOnly || !mainModule || !moduleList) return 0;
-    if (frame()) frame()->activateChild(this);
-    if (moduleTabs && shownPart != 0) moduleTabs->selectKey(0);
-    qYNMessage ask("The program  " + path +
-                       "\nhas been saved by another program window.\n\nDo you want to reload an updated version of"
-                       "\nthe program in this window from the disk?   ",
-                   "Tavoret", this);
-    if (!ask.yes()) return 0;
-    if (mainEditor->isModified() || moduleList->modified) {
-        qMessage sure("Reloading the program  " + path +
-                          "\nwill discard changes that have been made to its text"
-                          "\nor its modules list in this window."
-                          "\n\nDo you want to continue and reload the program from the disk?   ",
-                      "Tavoret", qMB_YESNO | qMB_ICONEXCLAMATION, this);
-        if (!sure.yes()) return 0;
-    }
-    // Nothing is let go before the file is known to read whole.
-    if (!qProgramTextReadable(path)) {
-        qEMessage("Cannot Open File " + path + "   ", "Tavoret", this);
-        return 0;
-    }
-    // The open modules close first, each with its own question: a Cancel
-    // keeps everything as it is.
-    shownModuleList = moduleList;
-    moduleList->pendingAction = 4;
-    moduleList->pendingIndex = -1;
-    if (onModuleListAction() != 0) return 0;
-
-    // The code of the old text goes, as at a compile of the main module:
-    // nothing may run in it, show its variables or route into the modules
-    // about to be read again.
-    if (extraModule && extraModule->firstInstance()->proc) {
-        stopExtraForMainChange(true);
-        dropExtraCode();
-    }
-    if (currentExecutor) currentExecutor->reset();
-    if (inspector) inspector->rebindFunction(nullptr);
-    releaseDocumentObjects();
-    for (qModuleEntry* e : moduleList->entries) e->unload();
-    mainModule->nextInstance = nullptr;
-    mainModule->dropCompiled();
-    mainModule->proc.reset(new (std::nothrow) qProc(mainModule, 0));
-    mainEditor->setCompiledModule(mainModule->proc.get());
-
-    int ok = 0;
-    qProgramRead r;
-    {
-        qFileStream in;
-        qProgFileHeader h;
-        std::string reason, storedInput;
-        qProgramParts parts;
-        parts.mainEditor = mainEditor;
-        parts.moduleList = moduleList;
-        parts.mainProc = mainModule->proc.get();
-        ok = mainModule->proc && qModuleFileOps().open(in, path, 'r') && qReadProgramHeader(in, h, reason) &&
-             qReadProgramFileBody(in, h, parts, storedInput, r);
-    }
-    rebuildModuleTabs();
-    rebuildModuleMenu(true);
-    moduleList->relinkNeeded = 1;
-    relinkNeeded = 1;
-    if (moduleDialog) moduleDialog->refreshPane();
-    if (!ok) {
-        // The file changed between the check and the read: the window
-        // keeps what could be read, and its next save still asks before it
-        // replaces the file.
-        qEMessage("Cannot Open File " + path + "   ", "Tavoret", this);
-        mainEditor->markNotCompiled();
-        refreshModifiedState();
-        return 0;
-    }
-    savedElsewhere = 0;
-    if (r.codeCurrent) {
-        if (inspector) inspector->refresh();
-        bindDocumentObjects();
-    }
-    updateCaption();
-    refreshModifiedState();
-    focusCurrentEditor();
     return 1;
 }

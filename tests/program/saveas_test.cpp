@@ -54,22 +54,20 @@ TEST(SaveAs, FormsInitialNamesAndTheTypeShownFirst) {
     EXPECT_EQ(qSaveAsFormOf(6).title, "");
 }
 
-// A document's name that ends in its own or the RTF extension keeps it
-// (the extension decides the form); any other takes the chosen type's after
-// it.
-TEST(SaveAs, ADocumentsTypedExtensionDecidesElseTheChosenType) {
+TEST(SaveAs, TheChosenTypeDecidesADocumentsExtension) {
     struct Case {
         int kind;
         const char* typed;
         int filter;
         const char* path;
     };
-    for (const Case& c : {Case{SAVEAS_REPORT, "/w/a.rep", 2, "/w/a.rep"}, Case{SAVEAS_REPORT, "/w/a.rtf", 1, "/w/a.rtf"},
-                          Case{SAVEAS_REPORT, "/w/a.Rtf", 3, "/w/a.Rtf"}, Case{SAVEAS_REPORT, "/w/a.drf", 1, "/w/a.drf"},
+    for (const Case& c : {Case{SAVEAS_REPORT, "/w/a.rep", 2, "/w/a.rtf"}, Case{SAVEAS_REPORT, "/w/a.rtf", 1, "/w/a.rep"},
+                          Case{SAVEAS_REPORT, "/w/a.Rtf", 3, "/w/a.rep"}, Case{SAVEAS_REPORT, "/w/a.drf", 1, "/w/a.rep"},
                           Case{SAVEAS_REPORT, "/w/a", 3, "/w/a.rep"}, Case{SAVEAS_REPORT, "/w/a", 2, "/w/a.rtf"},
-                          Case{SAVEAS_DRAFT, "/w/a.txt", 2, "/w/a.txt.rtf"}, Case{SAVEAS_DRAFT, "/w/v1.2", 1, "/w/v1.2.drf"},
-                          Case{SAVEAS_PROGRAM, "/w/a", 1, "/w/a.tav"}, Case{SAVEAS_PROGRAM, "/w/a.x", 1, "/w/a.x"},
-                          Case{SAVEAS_EXECUTABLE, "/w/Run", 1, "/w/Run.qex"}, Case{SAVEAS_INPUT, "/w/in", 2, "/w/in.txt"}})
+                          Case{SAVEAS_DRAFT, "/w/a.txt", 2, "/w/a.rtf"}, Case{SAVEAS_DRAFT, "/w/v1.2", 1, "/w/v1.drf"},
+                          Case{SAVEAS_DRAFT, "/w/a.rtf", 3, "/w/a.drf"}, Case{SAVEAS_PROGRAM, "/w/a", 1, "/w/a.tav"},
+                          Case{SAVEAS_PROGRAM, "/w/a.x", 1, "/w/a.x"}, Case{SAVEAS_EXECUTABLE, "/w/Run", 1, "/w/Run.qex"},
+                          Case{SAVEAS_INPUT, "/w/in", 2, "/w/in.txt"}})
         EXPECT_EQ(qSaveAsChosenPath(c.kind, c.typed, c.filter), c.path) << c.typed << " " << c.filter;
 }
 
@@ -98,7 +96,7 @@ TEST(SaveAs, TheDialogRefusesOwnModulesAndAsksBeforeReplacing) {
     std::ofstream(dir + "old.rtf") << "x";
     ui.answerSaveFile(dir + "old.rep", 1);
     ui.answerButton(qIDNO);
-    ui.answerSaveFile(dir + "old", 2);
+    ui.answerSaveFile(dir + "old.rep", 2);
     ui.answerButton(qIDYES);
     const qFileName report = name(".rep", dir + "p.rtf");
     ASSERT_EQ(qRunSaveAsDialog(SAVEAS_REPORT, false, report, program, nullptr, path), 1);

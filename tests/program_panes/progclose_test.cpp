@@ -333,17 +333,15 @@ TEST(ProgramNotify, SavesWhileRunningAreAskedAtTheStopInOrder) {
     EXPECT_TRUE(f.p->queuedSaves.empty());
 }
 
-// A window's own file saved by another window: it is offered the file's
-// version, and when it keeps its own, its next save asks first.
+// A window's own file saved by another window: nothing is asked then and
+// the window keeps its text; its next save asks first.
 TEST(ProgramNotify, OwnFileSavedElsewhereAsksAtTheNextSave) {
     CloseFixture f;
     auto a = f.saved("p.tav", "x = 1");
     f.ui.clearRequests();
-    f.ui.answerButton(qIDNO);  // a keeps its text
     auto b = f.saved("p.tav", "x = 2");  // the same file in a second window
-    ASSERT_EQ(f.asked().size(), 1u);
-    EXPECT_EQ(f.asked()[0].text.rfind("The program  " + f.dir + "p.tav\nhas been saved by another program window.", 0),
-              0u);
+    EXPECT_TRUE(f.asked().empty());
+    EXPECT_EQ(a->editorPane(a->mainEditor)->lineText(0), "x = 1");
     EXPECT_EQ(a->savedElsewhere, 1);
     EXPECT_EQ(b->savedElsewhere, 0);
     f.ui.clearRequests();
@@ -354,7 +352,6 @@ TEST(ProgramNotify, OwnFileSavedElsewhereAsksAtTheNextSave) {
     EXPECT_EQ(f.asked()[0].text,
               f.dir + "p.tav has been saved by another program.\nDo you want to overwrite the disk file?   ");
     f.ui.answerButton(qIDYES);
-    f.ui.answerButton(qIDNO);  // b keeps its text
     EXPECT_EQ(a->saveProgram(), 1);
     EXPECT_EQ(a->savedElsewhere, 0);
     EXPECT_EQ(b->savedElsewhere, 1);

@@ -287,8 +287,8 @@ TEST(ProgramFiles, FailedSavesLeaveFilesAndMarks) {
         std::string reason;  // the system's reason for the failing call
     };
     const std::vector<Case> faults = {
-        {Fault::keep, false, "Unable to Save   ", "Operation not permitted"},
-        {Fault::open, false, "Unable to Save   ", "Permission denied"},
+        {Fault::keep, false, "Unable to Open File   ", "Operation not permitted"},
+        {Fault::open, false, "Unable to Open File   ", "Permission denied"},
         {Fault::bodyWrite, true, "Unable to Save   ", "No space left on device"},
         {Fault::headerWrite, true, "Unable to Save   ", "No space left on device"},
         {Fault::sync, true, "Unable to Save   ", "Input/output error"},
@@ -299,16 +299,13 @@ TEST(ProgramFiles, FailedSavesLeaveFilesAndMarks) {
         SCOPED_TRACE(static_cast<int>(fault));
         FilesFixture f;
         qProgram& p = f.fresh();
-        // Another window of the same program hears of every save (and
-        // keeps its own text).
+        // Another window of the same program hears of every save.
         auto other = std::make_unique<qProgram>(f.frame.get(), f.barsOf(), nullptr, 0, f.dir + "p.tav");
         setText(p, p.mainEditor, {"v = 1"});
-        f.ui.answerButton(qIDNO);
         ASSERT_EQ(p.saveProgram(), 1);
         EXPECT_EQ(other->savedElsewhere, 1);
         other->savedElsewhere = 0;
         setText(p, p.mainEditor, {"v = 2"});
-        f.ui.answerButton(qIDNO);
         ASSERT_EQ(p.saveProgram(), 1);
         other->savedElsewhere = 0;
         const Bytes v2 = bytesOf(f.dir + "p.tav"), v1 = bytesOf(f.dir + "p.qbk");
@@ -342,9 +339,8 @@ TEST(ProgramFiles, FailedSavesLeaveFilesAndMarks) {
             scope.ops.times = 1;
             f.ui.clearRequests();
             f.ui.answerButton(qIDRETRY);
-            f.ui.answerButton(qIDNO);  // the other window keeps its text
             EXPECT_EQ(p.saveProgram(), 1);
-            EXPECT_EQ(f.ui.requests().size(), 2u);
+            EXPECT_EQ(f.ui.requests().size(), 1u);
             EXPECT_EQ(bytesOf(f.dir + "p.qbk"), v2);
             EXPECT_FALSE(p.mainEditor->isModified());
             EXPECT_FALSE(p.report->isModified());
@@ -410,7 +406,7 @@ TEST(ProgramFiles, ReportFileOpensDocumentOnly) {
 
     // Its Save As is "Save Document As"; an RTF export keeps the document's name.
     f.ui.clearRequests();
-    f.ui.answerSaveFile(f.dir + "r", 2);
+    f.ui.answerSaveFile(f.dir + "r.rep", 2);
     EXPECT_EQ(w->saveAs(SAVEAS_REPORT), 1);
     ASSERT_FALSE(f.ui.requests().empty());
     EXPECT_EQ(f.ui.requests()[0].caption, "Save Document As");
@@ -503,7 +499,7 @@ TEST(ProgramFiles, ProgramSaveAsMovesTheFollowers) {
     f.ui.clearRequests();
     f.ui.answerSaveFile(f.dir + "r.tav", 1);
     EXPECT_EQ(p.saveAs(SAVEAS_PROGRAM), 0);
-    EXPECT_EQ(f.messages(), std::vector<std::string>{"Unable to Save   \n" + f.dir + "r.tav\nPermission denied"});
+    EXPECT_EQ(f.messages(), std::vector<std::string>{"Unable to Open File   \n" + f.dir + "r.tav\nPermission denied"});
     EXPECT_EQ(p.programFile.fullPath, f.dir + "sub/q.tav");
     EXPECT_EQ(p.executableFile.pathNoExtension, f.dir + "sub/q");
     EXPECT_FALSE(std::filesystem::exists(f.dir + "r.tav"));
@@ -607,7 +603,6 @@ TEST(ProgramFiles, OpenModuleReadsItsText) {
     auto other = f.reopen("m.tav");
     ASSERT_NE(other, nullptr);
     w->editorPane(w->currentEditor)->onChar('z');
-    f.ui.answerButton(qIDNO);  // the other window keeps its text
     EXPECT_EQ(w->saveAll(), 1);
     EXPECT_EQ(other->savedElsewhere, 1);
     EXPECT_EQ(f.statusBar->paneBuffer(4), "All saved");
@@ -696,20 +691,25 @@ TEST(ProgramFiles, RecentFilesFollowOpeningSavingAndClosing) {
     qProgramBars bars = f.barsOf();
     bars.recentFiles = &recent;
     bars.fileMenu = &fileMenu;
-    // Files that do not open stay out of the list: missing, empty, damaged.
+    // A file is listed when it is asked for, before it is read: one that
+    // does not open (missing, empty, damaged) is listed all the same.
     writeBytes(f.dir + "empty.tav", {});
     const Bytes whole = bytesOf(f.dir + "p.tav");
     ASSERT_GT(whole.size(), 40u);
     writeBytes(f.dir + "damaged.tav", Bytes(whole.begin(), whole.begin() + 40));
+    int listed = 0;
     for (const char* bad : {"missing.tav", "empty.tav", "damaged.tav"}) {
         EXPECT_EQ(qProgram::openFile(f.frame.get(), bars, f.dir + bad, true), nullptr) << bad;
-        EXPECT_EQ(recent.count, 0) << bad;
+        EXPECT_EQ(recent.count, ++listed) << bad;
+        EXPECT_EQ(recent.at(0), f.dir + bad);
     }
-    EXPECT_FALSE(fileMenu.hasItem(8154));
+    EXPECT_TRUE(fileMenu.hasItem(8154));
+    EXPECT_TRUE(fileMenu.hasItem(8156));
     auto w = qProgram::openFile(f.frame.get(), bars, f.dir + "p.tav");
     ASSERT_NE(w, nullptr);
-    EXPECT_EQ(recent.count, 1);
+    EXPECT_EQ(recent.count, 4);
     EXPECT_EQ(recent.at(0), f.dir + "p.tav");
+    EXPECT_EQ(recent.at(1), f.dir + "damaged.tav");
     f.ui.answerSaveFile(f.dir + "r.tav", 1);
     ASSERT_EQ(w->saveAs(SAVEAS_PROGRAM), 1);
     EXPECT_EQ(recent.at(0), f.dir + "r.tav");
@@ -937,22 +937,22 @@ TEST(ProgramFiles, SavesIntoAFolderThatIsAFileNameTheFileAndTheSystemsReason) {
              p.reportFile.setPath(in + "r.rep");
              return p.saveReport();
          },
-         "Report", "Unable to Save   \n" + in + "r.rep\nNot a directory"},
+         "Report", "Unable to open r.rep   \n" + in + "r.rep\nNot a directory"},
         {[&] {
              p.draftFile.setPath(in + "d.drf");
              return p.saveDraft();
          },
-         "Draft", "Unable to Save   \n" + in + "d.drf\nNot a directory"},
+         "Draft", "Unable to open d.drf   \n" + in + "d.drf\nNot a directory"},
         {[&] {
              p.inputFile.setPath(in + "in.txt");
              return p.saveInputFile();
          },
-         "Input File", "Unable to Save   \n" + in + "in.txt\nNot a directory"},
+         "Input File", "Unable to open in.txt   \n" + in + "in.txt\nNot a directory"},
         {[&] {
              f.ui.answerSaveFile(in + "q.tav", 1);
              return p.saveAs(SAVEAS_PROGRAM);
          },
-         "Program", "Unable to Save   \n" + in + "q.tav\nNot a directory"},
+         "Program", "Unable to Open File   \n" + in + "q.tav\nNot a directory"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.caption);
@@ -1004,7 +1004,7 @@ TEST(ProgramFiles, DocumentAndInputSaveFailuresNameTheirFile) {
             const qUIRequest& r = f.ui.requests()[0];
             EXPECT_EQ(r.caption, c.caption);
             EXPECT_EQ(r.text, fault == Fault::open
-                                  ? "Unable to Save   \n" + f.dir + c.name + "\nPermission denied"
+                                  ? "Unable to open " + c.name + "   \n" + f.dir + c.name + "\nPermission denied"
                                   : "Unable to Save   \n" + f.dir + c.name + "\nNo space left on device");
             EXPECT_EQ(r.style & qMB_ICONMASK, static_cast<uint32_t>(qMB_ICONSTOP));
             EXPECT_EQ(bytesOf(f.dir + c.name), saved);

@@ -2,10 +2,10 @@
 // real widgets offscreen, as a user does: File > Open, Save As and the
 // document exports through the real file dialog with a name typed into it,
 // every message box the real one, answered live. What a failed open says
-// and what it leaves in the recent files, a Report saved by the name typed,
-// one question before a file is replaced, a save into a folder that cannot
-// be written, module files opened as programs, a module saved in one window
-// offered to the window that holds it as its program, the module tab shown
+// and what it leaves in the recent files, a Report saved in the form of
+// the type chosen, one question before a file is replaced, a save into a
+// folder that cannot be written, module files opened as programs, a module
+// saved in one window and the windows that hold it, the module tab shown
 // after reopening, and the status line after a print into a PDF file.
 #include <gtest/gtest.h>
 
@@ -260,10 +260,10 @@ const std::string kSkipUnprivileged =
 // ---------------------------------------------------------------- opening
 
 // A file cut at 200, 1500 or 3000 bytes, an empty file and random bytes are
-// refused with their reasons, and the dialog asks again; none of them goes
-// into the recent files, on the File menu or into the settings file. The
-// file that opens does.
-TEST(MainFrameFiles, AFileThatFailsToOpenStaysOutOfTheRecentFiles) {
+// refused with their reasons, and the dialog asks again. Each heads the
+// recent files as it is asked for, before it is read, and stays there when
+// it fails: on the File menu and in the settings file.
+TEST(MainFrameFiles, AFileThatFailsToOpenIsListedInTheRecentFiles) {
     LiveFixture f;
     qMain& frame = f.begin();
     qProgram* p = f.active();
@@ -297,38 +297,51 @@ TEST(MainFrameFiles, AFileThatFailsToOpenStaysOutOfTheRecentFiles) {
         {"empty.tav", "Tavoret: Unable to open empty.tav: The file is empty.\n[4000]   "},
         {"noise.tav", "Tavoret: Unable to open noise.tav: Read error.\n[4000]   "},
     };
+    // Each failed file is first on the list while its box is up.
+    std::vector<std::string> firstAtTheBox;
+    auto pressOK = [&](QWidget* w) {
+        firstAtTheBox.push_back(f.recentFiles().empty() ? std::string() : f.recentFiles().front());
+        press("OK")(w);
+    };
     {
         LiveModals modals;
-        std::vector<std::string> expected;
+        std::vector<std::string> expected, listed;
         for (const auto& c : cases) {
             modals.then(typeFile(f.dir + c.name));
-            modals.then(press("OK"));
+            modals.then(pressOK);
             expected.push_back("file: Open");
             expected.push_back(c.box);
+            listed.push_back(f.dir + c.name);
         }
         modals.then(escape());
         expected.push_back("file: Open");
         f.command(qCM_OPEN, modals);
         EXPECT_EQ(modals.seen, expected);
+        EXPECT_EQ(firstAtTheBox, listed);
     }
     EXPECT_EQ(frame.programCount(), 1);
-    EXPECT_EQ(f.recentFiles(), std::vector<std::string>{whole});
+    // Five files at most: the last five asked for, most recent first.
+    const std::vector<std::string> failed{f.dir + "noise.tav", f.dir + "empty.tav", f.dir + "cut3000.tav",
+                                          f.dir + "cut1500.tav", f.dir + "cut200.tav"};
+    EXPECT_EQ(f.recentFiles(), failed);
     zMenu& file = frame.menu(qMenuId::File);
-    EXPECT_TRUE(file.hasItem(qCM_FIRST_RECENT));
-    EXPECT_FALSE(file.hasItem(qCM_FIRST_RECENT + 1));
+    for (int i = 0; i < 5; ++i) EXPECT_TRUE(file.hasItem(qCM_FIRST_RECENT + i)) << i;
 
-    // The file that opens is the one the list and the settings keep.
+    // The file that opens goes first again; the settings keep the list.
     LiveModals again;
     again.then(typeFile(whole));
     f.command(qCM_OPEN, again);
     EXPECT_EQ(again.seen, std::vector<std::string>{"file: Open"});
     EXPECT_EQ(frame.programCount(), 2);
+    std::vector<std::string> kept{whole};
+    kept.insert(kept.end(), failed.begin(), failed.end() - 1);
+    EXPECT_EQ(f.recentFiles(), kept);
     f.exitAndDestroy();
     const std::vector<std::string> ini = linesOf(tavFileBytes(f.home.ini()));
-    ASSERT_GE(ini.size(), 3u);
+    ASSERT_GE(ini.size(), 7u);
     EXPECT_EQ(ini[0], "[lastfiles]");
-    EXPECT_EQ(ini[1], whole);
-    EXPECT_EQ(ini[2], "[programs]");
+    EXPECT_EQ(std::vector<std::string>(ini.begin() + 1, ini.begin() + 6), kept);
+    EXPECT_EQ(ini[6], "[programs]");
 }
 
 // What File > Open says names the reason: a device or a pipe is no file
@@ -455,10 +468,10 @@ TEST(MainFrameFiles, AModuleFileOpensAsAProgramWithoutAWarning) {
 
 // ---------------------------------------------------------------- saving
 
-// Save Report As and Save Draft As: a name ending in ".rtf", ".rep" or
-// ".drf" is saved under that name in that form, whatever type the list
-// shows; a name without one takes the type's extension.
-TEST(MainFrameFiles, ADocumentIsSavedInTheFormItsNameEndsIn) {
+// Save Report As and Save Draft As: the type chosen in the dialog decides
+// the form and the extension, whatever the name typed ends in ("Rich Text
+// Format" an RTF export, any other type the document's own file).
+TEST(MainFrameFiles, ADocumentIsSavedInTheFormOfTheTypeChosen) {
     LiveFixture f;
     f.begin();
     qProgram* p = f.active();
@@ -470,11 +483,11 @@ TEST(MainFrameFiles, ADocumentIsSavedInTheFormItsNameEndsIn) {
         const char* written;
         bool rtf;
     } cases[] = {
-        {qCM_SAVE_REPORT_AS, 1, "a.rtf", "a.rtf", true},   {qCM_SAVE_REPORT_AS, 2, "b.rep", "b.rep", false},
-        {qCM_SAVE_REPORT_AS, 1, "c", "c.rep", false},      {qCM_SAVE_REPORT_AS, 2, "d", "d.rtf", true},
-        {qCM_SAVE_REPORT_AS, 3, "e.RTF", "e.RTF", true},   {qCM_SAVE_REPORT_AS, 1, "f.drf", "f.drf", false},
-        {qCM_SAVE_REPORT_AS, 2, "g.txt", "g.txt.rtf", true}, {qCM_SAVE_DRAFT_AS, 1, "h.rtf", "h.rtf", true},
-        {qCM_SAVE_DRAFT_AS, 2, "i.drf", "i.drf", false},   {qCM_SAVE_DRAFT_AS, 1, "j", "j.drf", false},
+        {qCM_SAVE_REPORT_AS, 1, "a.rtf", "a.rep", false}, {qCM_SAVE_REPORT_AS, 2, "b.rep", "b.rtf", true},
+        {qCM_SAVE_REPORT_AS, 1, "c", "c.rep", false},     {qCM_SAVE_REPORT_AS, 2, "d", "d.rtf", true},
+        {qCM_SAVE_REPORT_AS, 3, "e.RTF", "e.rep", false}, {qCM_SAVE_REPORT_AS, 1, "f.drf", "f.rep", false},
+        {qCM_SAVE_REPORT_AS, 2, "g.txt", "g.rtf", true},  {qCM_SAVE_DRAFT_AS, 1, "h.rtf", "h.drf", false},
+        {qCM_SAVE_DRAFT_AS, 2, "i.drf", "i.rtf", true},   {qCM_SAVE_DRAFT_AS, 1, "j", "j.drf", false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.typed);
@@ -510,13 +523,19 @@ TEST(MainFrameFiles, SaveAsOverAFileThatExistsAsksOnce) {
     EXPECT_EQ(p->programFile.fullPath, path);
 }
 
-// A program, a Report and an input file saved into a folder that cannot be
-// written: the box says that the save failed, and why.
+// A program, a Report, a Draft and an input file saved into a folder that
+// cannot be written: each box says, in its own words, that the file could
+// not be opened, names it, and gives the system's reason.
 TEST(MainFrameFiles, ASaveIntoAFolderThatCannotBeWrittenSaysSo) {
     LiveFixture f;
     f.begin();
     qProgram* p = f.active();
     ASSERT_NE(p, nullptr);
+    {
+        LiveModals none;
+        f.command(qCM_NEW_INPUT, none, p);
+    }
+    ASSERT_NE(p->inputEditor, nullptr);
     const std::string folder = f.dir + "readonly/";
     fs::create_directories(folder);
     ASSERT_EQ(::chmod(folder.c_str(), 0555), 0);
@@ -525,32 +544,41 @@ TEST(MainFrameFiles, ASaveIntoAFolderThatCannotBeWrittenSaysSo) {
     const struct {
         int command;
         const char* name;
-        const char* caption;
+        const char* box;  // caption and first line
+        QMessageBox::Icon icon;
     } cases[] = {
-        {qCM_SAVE_AS, "p.tav", "Program"},
-        {qCM_SAVE_REPORT_AS, "r.rep", "Report"},
-        {qCM_SAVE_DRAFT_AS, "d.drf", "Draft"},
+        {qCM_SAVE_AS, "p.tav", "Program: Unable to Open File   ", QMessageBox::Warning},
+        {qCM_SAVE_REPORT_AS, "r.rep", "Report: Unable to open r.rep   ", QMessageBox::Critical},
+        {qCM_SAVE_DRAFT_AS, "d.drf", "Draft: Unable to open d.drf   ", QMessageBox::Critical},
+        {qCM_SAVE_INPUT_AS, "in.txt", "Input File: Unable to open in.txt   ", QMessageBox::Critical},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
+        QMessageBox::Icon icon = QMessageBox::NoIcon;
         LiveModals modals;
         modals.then(typeFile(folder + c.name));
-        modals.then(press("OK"));
+        modals.then([&](QWidget* w) {
+            if (auto* box = qobject_cast<QMessageBox*>(w)) icon = box->icon();
+            press("OK")(w);
+        });
         f.command(c.command, modals, p);
         ASSERT_EQ(modals.seen.size(), 2u);
-        EXPECT_EQ(modals.seen[1], std::string(c.caption) + ": Unable to Save   \n" + folder + c.name +
-                                      "\nPermission denied");
+        EXPECT_EQ(modals.seen[1], c.box + ("\n" + folder + c.name + "\nPermission denied"));
+        EXPECT_EQ(icon, c.icon);
         EXPECT_FALSE(fs::exists(folder + c.name));
     }
 }
 
 // ---------------------------------------------------------------- several windows
 
-// heat.tav open as a program of its own and as a module of another: saving
-// the module offers the reload to the program's window too. Yes takes the
-// text from the disk (its own Extra module text stays, in the window and in
-// the file); with changes made there, a second question guards them.
-TEST(MainFrameFiles, AModuleSavedInOneWindowIsOfferedToTheWindowOfItsProgram) {
+// heat.tav open as a program of its own and as a module of another. Saving
+// the module from its tab asks nothing of heat's own window, which keeps
+// its text (its Extra module text stays in the file too); that window's
+// next save asks before it overwrites the file, and then the window that
+// has heat.tav in a tab is asked - brought forward, the module shown -
+// whether to take the new text, with a second question guarding changes
+// made there.
+TEST(MainFrameFiles, AModuleSavedInATabLeavesItsProgramsWindowToAskAtItsSave) {
     LiveFixture f;
     qMain& frame = f.begin();
     const std::string heat = f.dir + "heat.tav";
@@ -583,68 +611,102 @@ TEST(MainFrameFiles, AModuleSavedInOneWindowIsOfferedToTheWindowOfItsProgram) {
     ASSERT_EQ(study->onModuleListAction(), 0);
     qModuleEntry* entry = study->moduleList->entries[0];
     ASSERT_NE(entry->editor, nullptr);
+    const std::string studyName = study->displayName(true);
 
-    // Saved there: heat's own window is asked, and Yes reloads it.
-    const std::string question = "Tavoret: The program  " + heat +
-                                 "\nhas been saved by another program window.\n\nDo you want to reload an updated "
-                                 "version of\nthe program in this window from the disk?   ";
+    // Saved from the tab: heat's own window hears nothing and keeps its text.
     setText(*study, entry->editor.get(), {"FUNCTION warm(t) = t + 2"});
     {
-        LiveModals modals;
-        modals.then(press("Yes"));
-        f.command(qCM_SAVE_MODULE, modals, study);
-        EXPECT_EQ(modals.seen, std::vector<std::string>{question});
+        LiveModals none;
+        f.command(qCM_SAVE_MODULE, none, study);
+        EXPECT_TRUE(none.seen.empty());
     }
-    EXPECT_EQ(textOf(*own, own->mainEditor), std::vector<std::string>{"FUNCTION warm(t) = t + 2"});
-    EXPECT_FALSE(own->mainEditor->isModified());
+    EXPECT_EQ(own->savedElsewhere, 1);
+    EXPECT_EQ(textOf(*own, own->mainEditor), std::vector<std::string>{"FUNCTION warm(t) = t + 1"});
     EXPECT_EQ(textOf(*own, own->extraEditor), std::vector<std::string>{"PRINTLN \"extra\""});
-    // Its next save is its own (no question here); the module's window is
-    // asked in turn, and keeps its text.
-    {
-        LiveModals modals;
-        modals.then(press("No"));
-        f.command(qCM_SAVE, modals, own);
-        ASSERT_EQ(modals.seen.size(), 1u);
-        EXPECT_EQ(modals.seen[0].rfind("Tavoret: The file  " + heat + "\nthat has been saved is also open as a module", 0),
-                  0u)
-            << modals.seen[0];
-    }
-
-    // Changed in heat's own window: the second question keeps the change on No.
-    setText(*own, own->mainEditor, {"FUNCTION warm(t) = t * 3"});
-    setText(*study, entry->editor.get(), {"FUNCTION warm(t) = t + 4"});
-    {
-        LiveModals modals;
-        modals.then(press("Yes"));
-        modals.then(press("No"));
-        f.command(qCM_SAVE_MODULE, modals, study);
-        ASSERT_EQ(modals.seen.size(), 2u);
-        EXPECT_EQ(modals.seen[0], question);
-        EXPECT_EQ(modals.seen[1].rfind("Tavoret: Reloading the program  " + heat + "\nwill discard changes", 0), 0u)
-            << modals.seen[1];
-    }
-    EXPECT_EQ(textOf(*own, own->mainEditor), std::vector<std::string>{"FUNCTION warm(t) = t * 3"});
-    // Its save then asks before it overwrites the other window's work.
-    {
-        LiveModals modals;
-        modals.then(press("No"));
-        f.command(qCM_SAVE, modals, own);
-        EXPECT_EQ(modals.seen, std::vector<std::string>{
-                                   "Tavoret: " + heat +
-                                   " has been saved by another program.\nDo you want to overwrite the disk file?   "});
-    }
 
     // The file as the module save left it opens whole, with its Extra text.
-    LiveModals modals;
-    modals.then(typeFile(heat));
-    const int before = frame.programCount();
-    f.command(qCM_OPEN, modals);
-    EXPECT_EQ(modals.seen, std::vector<std::string>{"file: Open"});
-    ASSERT_EQ(frame.programCount(), before + 1);
-    qProgram* third = frame.programWindows().back();
-    EXPECT_EQ(textOf(*third, third->mainEditor), std::vector<std::string>{"FUNCTION warm(t) = t + 4"});
-    ASSERT_NE(third->extraEditor, nullptr);
-    EXPECT_EQ(textOf(*third, third->extraEditor), std::vector<std::string>{"PRINTLN \"extra\""});
+    {
+        LiveModals modals;
+        modals.then(typeFile(heat));
+        const int before = frame.programCount();
+        f.command(qCM_OPEN, modals);
+        EXPECT_EQ(modals.seen, std::vector<std::string>{"file: Open"});
+        ASSERT_EQ(frame.programCount(), before + 1);
+        qProgram* third = frame.programWindows().back();
+        EXPECT_EQ(textOf(*third, third->mainEditor), std::vector<std::string>{"FUNCTION warm(t) = t + 2"});
+        ASSERT_NE(third->extraEditor, nullptr);
+        EXPECT_EQ(textOf(*third, third->extraEditor), std::vector<std::string>{"PRINTLN \"extra\""});
+        f.command(qCM_CLOSE, modals, third);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return frame.programCount() == before; }, 30000));
+    }
+
+    // heat's own window saves: asked first; No leaves the file alone.
+    const std::string overwrite =
+        "Tavoret: " + heat + " has been saved by another program.\nDo you want to overwrite the disk file?   ";
+    frame.activateChild(own);
+    ASSERT_EQ(frame.activeProgram(), own);
+    {
+        LiveModals modals;
+        modals.then(press("No"));
+        f.command(qCM_SAVE, modals, own);
+        EXPECT_EQ(modals.seen, std::vector<std::string>{overwrite});
+    }
+    {
+        qTextRecord onDisk;
+        ASSERT_EQ(qReadMainModuleText(heat, onDisk), 1);
+        EXPECT_EQ(onDisk.lines(), std::vector<std::string>{"FUNCTION warm(t) = t + 2"});
+    }
+
+    // Yes saves it, and the window with heat.tav in a tab is asked, active
+    // and showing the module; changed there, a second question keeps the
+    // change on No.
+    const std::string reload = "Tavoret: The file  " + heat +
+                               "\nthat has been saved is also open as a module\nin the program  " + studyName +
+                               "\n\nDo you want to reload an updated version of\nthe module in this program from "
+                               "the disk?   ";
+    const std::string discard = "Tavoret: Reloading the module  " + heat + "\nin program  " + studyName +
+                                "\nwill discard changes that have been made in the\ncurrently open version of the "
+                                "module in this program.\n\nDo you want to continue and reload the module from the "
+                                "disk?   ";
+    setText(*study, entry->editor.get(), {"FUNCTION warm(t) = t + 5"});
+    std::vector<qProgram*> activeAtTheQuestion;
+    std::vector<int> shownAtTheQuestion;
+    auto answer = [&](const std::string& button) {
+        return [&, button](QWidget* w) {
+            activeAtTheQuestion.push_back(frame.activeProgram());
+            shownAtTheQuestion.push_back(study->shownPart);
+            press(button)(w);
+        };
+    };
+    frame.activateChild(own);
+    {
+        LiveModals modals;
+        modals.then(press("Yes"));
+        modals.then(answer("Yes"));
+        modals.then(answer("No"));
+        f.command(qCM_SAVE, modals, own);
+        EXPECT_EQ(modals.seen, (std::vector<std::string>{overwrite, reload, discard}));
+    }
+    EXPECT_EQ(activeAtTheQuestion, (std::vector<qProgram*>{study, study}));
+    EXPECT_EQ(shownAtTheQuestion, (std::vector<int>{entry->tabIndex, entry->tabIndex}));
+    EXPECT_EQ(own->savedElsewhere, 0);
+    EXPECT_FALSE(own->mainEditor->isModified());
+    EXPECT_EQ(textOf(*study, entry->editor.get()), std::vector<std::string>{"FUNCTION warm(t) = t + 5"});
+
+    // Saved again (no question now in heat's window): Yes twice takes the
+    // text from the disk in place of the change.
+    frame.activateChild(own);
+    {
+        LiveModals modals;
+        modals.then(press("Yes"));
+        modals.then(press("Yes"));
+        f.command(qCM_SAVE, modals, own);
+        EXPECT_EQ(modals.seen, (std::vector<std::string>{reload, discard}));
+    }
+    qModuleEntry* again = study->moduleList->entries[0]->firstInstance();
+    ASSERT_NE(again->editor, nullptr);
+    EXPECT_EQ(textOf(*study, again->editor.get()), std::vector<std::string>{"FUNCTION warm(t) = t + 1"});
+    EXPECT_FALSE(again->editor->isModified());
 }
 
 // ---------------------------------------------------------------- what is shown
