@@ -114,7 +114,6 @@ qMain::qMain(qTavInfo& info, qStartup startup)
 qMain::~qMain() {
     zApp& app = zApp::instance();
     if (dateTimer_) app.removeTimer(dateTimer_);
-    if (printStatusTimer_) app.removeTimer(printStatusTimer_);
     zSetSessionEndHandler(nullptr);
     if (idleTask_) app.removeIdleTask(this);
     // The windows go while the options, fonts and bars they use are there.
@@ -144,18 +143,12 @@ int qMain::createGlobals() {
             printManager_.reset(new (std::nothrow) qPrintManager(std::make_unique<qPrinterDisplay>(pdf)));
             if (printManager_) printManager_->askForPdfFileEachJob = true;
         }
-        // A print into a PDF file says on the status line where it went.
-        // Said now and again a moment later: the pane the progress box gives
-        // the focus back to shows its own name there first.
+        // A print into a PDF file says on the status line where it went,
+        // and the line keeps it a few seconds: the pane the progress box
+        // gives the focus back to names itself there again.
         if (printManager_)
             printManager_->statusMessage = [this](const std::string& text) {
-                if (barsMade()) statusBar().setMessage(text);
-                zApp& app = zApp::instance();
-                if (printStatusTimer_) app.removeTimer(printStatusTimer_);
-                printStatusTimer_ = app.addTimer(300, 0, [this, text] {
-                    printStatusTimer_ = 0;
-                    if (barsMade()) statusBar().setMessage(text);
-                });
+                if (barsMade()) statusBar().holdMessage(text, kPrintedMessageMs);
             };
     }
     if (!printManager_) code |= qSTARTUP_PRINT_MANAGER;

@@ -117,10 +117,12 @@ def documents():
         "The Report is saved in the program file with the program; of the Draft only its page setup and "
         "styles are saved there, not its text: the program writes it again when it runs. File > Save "
         "Report As... and Save "
-        "Draft As... write the document to a file of its own: a Report file (`.rep`) or a Draft file "
-        "(`.drf`), which File > Open shows in a document window, or Rich Text Format when the name ends "
-        "in `.rtf`, which word processors read (with equations, graphs, tables and pictures as "
-        "pictures).")
+        "Draft As... write the document to a file of its own, in the form of the type chosen in the "
+        "dialog: \"Report (*.rep)\" and \"Draft (*.drf)\" (and \"All (*.*)\") give a Report file (`.rep`) or a "
+        "Draft file (`.drf`), which File > Open shows in a document window; \"Rich Text Format (*.rtf)\" "
+        "gives an RTF file, which word processors read (with equations, graphs, tables and pictures as "
+        "pictures). The type gives the extension too, in place of any extension typed: `notes.rtf` saved "
+        "as a Report is `notes.rep`. To export RTF, choose \"Rich Text Format (*.rtf)\".")
     return d
 
 

@@ -326,11 +326,15 @@ TEST(ProgramNotify, SavesWhileRunningAreAskedAtTheStopInOrder) {
     EXPECT_TRUE(f.p->queuedSaves.empty());
 }
 
-// A window's own file saved by another window: its next save asks first.
+// A window's own file saved by another window: nothing is asked then and
+// the window keeps its text; its next save asks first.
 TEST(ProgramNotify, OwnFileSavedElsewhereAsksAtTheNextSave) {
     CloseFixture f;
     auto a = f.saved("p.tav", "x = 1");
+    f.ui.clearRequests();
     auto b = f.saved("p.tav", "x = 2");  // the same file in a second window
+    EXPECT_TRUE(f.asked().empty());
+    EXPECT_EQ(a->editorPane(a->mainEditor)->lineText(0), "x = 1");
     EXPECT_EQ(a->savedElsewhere, 1);
     EXPECT_EQ(b->savedElsewhere, 0);
     f.ui.clearRequests();

@@ -669,20 +669,25 @@ TEST(ProgramFiles, RecentFilesFollowOpeningSavingAndClosing) {
     qProgramBars bars = f.barsOf();
     bars.recentFiles = &recent;
     bars.fileMenu = &fileMenu;
-    // Files that do not open stay out of the list: missing, empty, damaged.
+    // A file is listed when it is asked for, before it is read: one that
+    // does not open (missing, empty, damaged) is listed all the same.
     tavWriteFile(f.dir + "empty.tav", Bytes{});
     const Bytes whole = tavFileBytes<Bytes>(f.dir + "p.tav");
     ASSERT_GT(whole.size(), 40u);
     tavWriteFile(f.dir + "damaged.tav", Bytes(whole.begin(), whole.begin() + 40));
+    int listed = 0;
     for (const char* bad : {"missing.tav", "empty.tav", "damaged.tav"}) {
         EXPECT_EQ(qProgram::openFile(f.frame.get(), bars, f.dir + bad, true), nullptr) << bad;
-        EXPECT_EQ(recent.count, 0) << bad;
+        EXPECT_EQ(recent.count, ++listed) << bad;
+        EXPECT_EQ(recent.at(0), f.dir + bad);
     }
-    EXPECT_FALSE(fileMenu.hasItem(8154));
+    EXPECT_TRUE(fileMenu.hasItem(8154));
+    EXPECT_TRUE(fileMenu.hasItem(8156));
     auto w = qProgram::openFile(f.frame.get(), bars, f.dir + "p.tav");
     ASSERT_NE(w, nullptr);
-    EXPECT_EQ(recent.count, 1);
+    EXPECT_EQ(recent.count, 4);
     EXPECT_EQ(recent.at(0), f.dir + "p.tav");
+    EXPECT_EQ(recent.at(1), f.dir + "damaged.tav");
     f.ui.answerSaveFile(f.dir + "r.tav", 1);
     ASSERT_EQ(w->saveAs(SAVEAS_PROGRAM), 1);
     EXPECT_EQ(recent.at(0), f.dir + "r.tav");
