@@ -19,6 +19,7 @@
 // so that the budget sees them; inside a run scope they also meet the budget
 // and the tests' failure plan.
 #include "foundation/qmemory.h"
+#include "foundation/qsanitized.h"
 
 #include <atomic>
 #include <cctype>
@@ -49,13 +50,46 @@ std::atomic<std::uint64_t> gHeld{0};
 std::atomic<std::uint64_t> gBudget{0};
 // Bytes held by blocks of the global operator new, counted from the first
 // one on: a block made in a run and freed after it (or made before and freed
-// in it) keeps the figure right.
-std::atomic<std::uint64_t> gNewHeld{0};
+// in it) keeps the figure right. Each thread adds up its own changes and
+// hands them on once they pass kNewFlush either way: an atomic addition
+// for every block and every free was a tenth of a small string's life.
+// (Another thread's figure is late by less than kNewFlush; a thread that
+// ends takes its last change with it.)
+std::atomic<std::int64_t> gNewHeld{0};
+thread_local std::int64_t tNewChange = 0;
+constexpr std::int64_t kNewFlush = std::int64_t{64} << 10;
 // Whether the calling thread is in a run scope (qMemRunScope).
 thread_local bool tInRun = false;
 
+// The bytes a block of the C library's heap holds, as malloc_usable_size
+// answers: read from the size word the library keeps just before the block
+// (its low three bits are flags; a block in a mapping of its own has a word
+// more of header). malloc_usable_size looks at the next block's header as
+// well, which took as long as the allocation itself. The sanitizers'
+// allocator keeps its own records.
+inline std::size_t blockBytes(void* block) noexcept {
+#if defined(__GLIBC__) && !TAV_SANITIZED
+    const std::size_t word = static_cast<const std::size_t*>(block)[-1];
+    const std::size_t header = (word & 2) ? 2 * sizeof(std::size_t) : sizeof(std::size_t);
+    return (word & ~std::size_t{7}) - header;
+#else
+    return malloc_usable_size(block);
+#endif
+}
+
+inline void countNew(std::int64_t bytes) noexcept {
+    const std::int64_t change = tNewChange + bytes;
+    if (change > kNewFlush || change < -kNewFlush) {
+        gNewHeld.fetch_add(change, std::memory_order_relaxed);
+        tNewChange = 0;
+    } else {
+        tNewChange = change;
+    }
+}
+
 std::uint64_t heldNow() noexcept {
-    return gHeld.load(std::memory_order_relaxed) + gNewHeld.load(std::memory_order_relaxed);
+    const std::int64_t byNew = gNewHeld.load(std::memory_order_relaxed) + tNewChange;
+    return gHeld.load(std::memory_order_relaxed) + static_cast<std::uint64_t>(byNew > 0 ? byNew : 0);
 }
 
 void countIn(void* block) noexcept {
@@ -491,13 +525,13 @@ void* newBlock(std::size_t bytes, std::size_t align) noexcept {
     } else if (posix_memalign(&block, align, bytes) != 0) {
         block = nullptr;
     }
-    if (block) gNewHeld.fetch_add(malloc_usable_size(block), std::memory_order_relaxed);
+    if (block) countNew(static_cast<std::int64_t>(blockBytes(block)));
     return block;
 }
 
 void freeBlock(void* block) noexcept {
     if (!block) return;
-    gNewHeld.fetch_sub(malloc_usable_size(block), std::memory_order_relaxed);
+    countNew(-static_cast<std::int64_t>(blockBytes(block)));
     std::free(block);
 }
 

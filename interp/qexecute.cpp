@@ -656,9 +656,12 @@ static int callFunction(qExecutor& ex, int n, int* result) {
             ex.errorCode = RTE_INTERNAL;
             return 0;
         }
-        ++ex.dllCallDepth;
+        // Counted while it lasts, also when the memory budget ends it.
+        struct Depth {
+            int32_t& n;
+            ~Depth() { --n; }
+        } depth{++ex.dllCallDepth};
         gDllCaller(ex, *f);
-        --ex.dllCallDepth;
         return 0;
     }
     if (!f->hasCode) {

@@ -676,9 +676,11 @@ int32_t qExecutor::runCallback(qExFunction* function) {
             errorCode = RTE_INTERNAL;
             return errorCode;
         }
-        ++dllCallDepth;
+        struct Depth {
+            int32_t& n;
+            ~Depth() { --n; }
+        } depth{++dllCallDepth};
         call(*this, *target);
-        --dllCallDepth;
         return errorCode;
     }
     if (nativeStackLow()) {

@@ -17,6 +17,8 @@
 #include <string>
 #include <vector>
 
+#include <malloc.h>
+
 namespace {
 constexpr std::size_t kMiB = std::size_t{1} << 20;
 }
@@ -337,6 +339,15 @@ TEST(Memory, BlocksOfOperatorNewAreCountedInEveryForm) {
             EXPECT_EQ(reinterpret_cast<std::uintptr_t>(p) % 64, 0u) << f.name;
         f.drop(p);
         EXPECT_EQ(qMemHeldBytes(), before) << f.name;
+    }
+    // What a block counts is what the C library holds for it: a block of
+    // its heap, one of a mapping of its own and one on huge pages.
+    for (std::size_t bytes : {std::size_t{100}, std::size_t{100000}, 3 * kMiB / 2, 5 * kMiB}) {
+        const std::uint64_t before = qMemHeldBytes();
+        char* p = new char[bytes];
+        EXPECT_EQ(qMemHeldBytes() - before, malloc_usable_size(p)) << bytes;
+        delete[] p;
+        EXPECT_EQ(qMemHeldBytes(), before) << bytes;
     }
     // Made in a run, freed after it; made before a run, freed in it.
     const std::uint64_t before = qMemHeldBytes();
