@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <stdexcept>
 #include <string>
 
 namespace {
@@ -172,11 +173,14 @@ int main(int argc, char** argv) {
 
     request.leaveToExit = !qSanitizedBuild;
 
-    // Memory the run cannot have ends it with a message, never an abort.
+    // Memory that reading or compiling the program cannot have ends tavrun
+    // with a message, never an abort (the run's own ends the run at its
+    // statement with "Memory allocation failed").
     try {
         return qRunProgram(request, stdout, stderr);
     } catch (const std::bad_alloc&) {
-        std::fputs("tavrun: not enough memory to go on\n", stderr);
-        return RUN_EXIT_NO_MEMORY;
+    } catch (const std::length_error&) {
     }
+    std::fputs("tavrun: not enough memory to go on\n", stderr);
+    return RUN_EXIT_NO_MEMORY;
 }
