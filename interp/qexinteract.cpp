@@ -405,8 +405,15 @@ void qExecutor::inputDialog(int n) {
         // A zero threshold of 1 lies above the 0.9 up to which numbers are
         // shown as 0: the proposed answer shows the value as it is.
         const double noZero = 1.0;
-        v->data->formatToString(v->dims, *text->data, outPrecision, v->rank == 0 ? 1 : 0, outFormat, &noZero);
-        std::string answer = text->data->stringValue();
+        std::string answer;
+        try {
+            v->data->formatToString(v->dims, *text->data, outPrecision, v->rank == 0 ? 1 : 0, outFormat, &noZero);
+            answer = text->data->stringValue();
+        } catch (...) {
+            // Memory the text could not have: the run ends at the statement.
+            qVar::destroy(text);
+            throw;
+        }
         qVar::destroy(text);
         bool ok;
         {
@@ -502,7 +509,12 @@ void qExecutor::fileDialogHandler(bool save) {
         errorCode = RTE_OUT_OF_MEMORY;
         return;
     }
-    r->data->setString(path);
+    try {
+        r->data->setString(path);
+    } catch (...) {
+        qVar::destroy(r);
+        throw;
+    }
     if (!operandStack->push(r)) {
         qVar::destroy(r);
         errorCode = RTE_STACK;

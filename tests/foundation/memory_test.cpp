@@ -335,8 +335,9 @@ TEST(Memory, BlocksOfOperatorNewAreCountedInEveryForm) {
         void* p = f.make();
         ASSERT_NE(p, nullptr) << f.name;
         EXPECT_GE(qMemHeldBytes(), before + 100000) << f.name;
-        if (std::string(f.name).rfind("aligned", 0) == 0)
+        if (std::string(f.name).rfind("aligned", 0) == 0) {
             EXPECT_EQ(reinterpret_cast<std::uintptr_t>(p) % 64, 0u) << f.name;
+        }
         f.drop(p);
         EXPECT_EQ(qMemHeldBytes(), before) << f.name;
     }
