@@ -514,16 +514,16 @@ void* newBlock(std::size_t bytes, std::size_t align) noexcept {
         if (injectFailure() || !withinBudget(bytes)) return nullptr;
     }
     void* block = nullptr;
-    if (bytes >= kHugePage && align <= kHugePage) {
+    if (align > alignof(std::max_align_t)) {
+        if (posix_memalign(&block, align, bytes) != 0) block = nullptr;
+    } else if (onHugePage(bytes, false)) {
         // A long string's text: on huge pages from its first byte, as an
         // array's elements are (a string doubled to half a gigabyte faults
         // in a few hundred pages instead of a quarter of a million).
         block = freshLarge(bytes, false);
         if (block) adviseHugePages(block, malloc_usable_size(block));
-    } else if (align <= alignof(std::max_align_t)) {
+    } else {
         block = std::malloc(bytes);
-    } else if (posix_memalign(&block, align, bytes) != 0) {
-        block = nullptr;
     }
     if (block) countNew(static_cast<std::int64_t>(blockBytes(block)));
     return block;

@@ -329,6 +329,8 @@ TEST(Memory, BlocksOfOperatorNewAreCountedInEveryForm) {
          [](void* p) { delete[] static_cast<Wide*>(p); }},
         {"aligned call", [] { return ::operator new(100000, std::align_val_t{128}); },
          [](void* p) { ::operator delete(p, std::align_val_t{128}); }},
+        {"aligned large", [] { return ::operator new(5 * kMiB, std::align_val_t{64}); },
+         [](void* p) { ::operator delete(p, std::align_val_t{64}); }},
     };
     for (const Form& f : forms) {
         const std::uint64_t before = qMemHeldBytes();
