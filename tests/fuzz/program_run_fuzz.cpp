@@ -222,6 +222,7 @@ private:
 
 // failAt >= 0: that allocation of the run fails. failureMet: whether it came.
 int runText(const std::string& text, bool show, long failAt = -1, bool* failureMet = nullptr) {
+    if (failureMet) *failureMet = false;
     qProc proc(nullptr);
     qStringCharSource source(text);
     qMessageLog log;
