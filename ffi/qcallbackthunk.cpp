@@ -18,6 +18,8 @@
 #include <algorithm>
 #include <cstring>
 #include <mutex>
+#include <new>
+#include <stdexcept>
 #include <string>
 #include <unordered_map>
 
@@ -450,19 +452,29 @@ int serve(qExecutor& ex, Thunk& t, void** args, void* ret, qDllCallFrame& frame,
     int code = 0;
     if (stack->top + use.count + 1 > stack->lastIndex + 1 && !stack->grow(stack->top + use.count + 1))
         code = RTE_OUT_OF_MEMORY;
-    if (!code) code = argumentsIn(use, args, *stack, f);
-    if (!code) {
-        const int r = ex.runCallback(t.target);
-        if (r > 4 || r < 0) {
-            code = r;
-            // The error belongs to the statement that called the library:
-            // what the nested run latched is given up, its name kept.
-            f.var = ex.latchedCode != 0 ? ex.latchedVarName : ex.errorVarName;
-            ex.latchedCode = 0;
-            ex.latchedVarName = nullptr;
+    // The arguments made into program variables and back are the program's
+    // work; memory it cannot have fails the callback with error 35 here:
+    // no exception may cross the library's frames.
+    try {
+        if (!code) code = argumentsIn(use, args, *stack, f);
+        if (!code) {
+            const int r = ex.runCallback(t.target);
+            if (r > 4 || r < 0) {
+                code = r;
+                // The error belongs to the statement that called the
+                // library: what the nested run latched is given up, its
+                // name kept.
+                f.var = ex.latchedCode != 0 ? ex.latchedVarName : ex.errorVarName;
+                ex.latchedCode = 0;
+                ex.latchedVarName = nullptr;
+            }
         }
+        if (!code) code = argumentsOut(use, args);
+    } catch (const std::bad_alloc&) {
+        code = RTE_OUT_OF_MEMORY;
+    } catch (const std::length_error&) {
+        code = RTE_OUT_OF_MEMORY;
     }
-    if (!code) code = argumentsOut(use, args);
     // Arguments the callback never took (it failed before binding them) are
     // the description's variables: off the stack before a copy goes.
     if (code)
@@ -486,7 +498,13 @@ void thunkEntry(ffi_cif*, void* ret, void** args, void* user) {
     }
     if (frame->callbackFailed) return;
     Failure f;
-    const int code = serve(*frame->executor, *t, args, ret, *frame, f);
+    int code;
+    {
+        // The library's call lifted the run's scope; the callback is the
+        // program's work again.
+        qMemRunScope run;
+        code = serve(*frame->executor, *t, args, ret, *frame, f);
+    }
     if (!code) return;
     frame->callbackFailed = true;
     if (frame->errorCode == 0) {

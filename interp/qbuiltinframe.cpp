@@ -7,6 +7,7 @@
 #include "values/qruntimeerror.h"
 
 #include <cmath>
+#include <exception>
 
 qBuiltinFrame::qBuiltinFrame(qExecutor& e, int argc)
     : ex(e), stack(*e.operandStack), argc_(argc), base_(e.operandStack->top - (argc - 1)) {}
@@ -53,11 +54,15 @@ qVar* qBuiltinFrame::newTemp(int type, int rank, const uint32_t* dims, int kind)
         error(err > RTE_LAST_WARNING ? err : RTE_OUT_OF_MEMORY);
         return nullptr;
     }
+    track(v);
     return v;
 }
 
 qVar* qBuiltinFrame::newScalar(int type) {
-    if (qVar* p = stack.takeTemp(type)) return p;
+    if (qVar* p = stack.takeTemp(type)) {
+        track(p);
+        return p;
+    }
     return newTemp(type, 0, nullptr);
 }
 
@@ -74,10 +79,24 @@ qVar* qBuiltinFrame::newLike(const qVar* like, int type) {
         error(err > RTE_LAST_WARNING ? err : RTE_OUT_OF_MEMORY);
         return nullptr;
     }
+    track(v);
     return v;
 }
 
+void qBuiltinFrame::releaseUnplaced() {
+    // On the normal way out every result was placed or discarded, or the
+    // handler handed it on itself: only an exception leaves any to free.
+    if (std::uncaught_exceptions() == 0) return;
+    for (qVar*& v : made_) {
+        for (int i = 0; v && i <= stack.top; ++i)
+            if (stack.items[i] == v) v = nullptr;
+        if (v) stack.release(v);
+        v = nullptr;
+    }
+}
+
 void qBuiltinFrame::place(qVar* r) {
+    untrack(r);
     // With fewer items than arguments the first argument's place is the
     // bottom of the stack.
     const int at = base_ < 0 ? 0 : base_;
@@ -118,6 +137,7 @@ void qBuiltinFrame::fold() {
 }
 
 bool qBuiltinFrame::pushTemp(qVar* v) {
+    untrack(v);
     if (stack.push(v)) return true;
     if (v && v->isTemporary()) qVar::destroy(v);
     return error(RTE_STACK);

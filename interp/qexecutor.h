@@ -281,6 +281,9 @@ public:
     // Runs the current instance for one time slice (see qexecute.cpp for
     // the results and run states).
     int execute(int stepModeIn, int* runState);
+    // The slice itself, which execute runs in a run scope of the memory
+    // budget (foundation/qmemory.h).
+    int executeSlice(int stepModeIn, int* runState);
     // One instruction of the loop's general path (every instruction the
     // quick scalar path does not finish), kept out of the loop itself.
     int generalStep(int n, int* runState, int* out);

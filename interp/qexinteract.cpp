@@ -143,6 +143,8 @@ void qExecutor::printItems(int n, int mode) {
     if (outputDocument) {
         // All of it: a long PRINT is not cut at a buffer's size.
         const std::string text = out.str();
+        // Laying the text out is the document's work, not the program's.
+        qMemWindowScope window;
         outputDocument->appendProgramText(text.data(), text.size());
     }
 }
@@ -198,6 +200,7 @@ void qExecutor::outputGraph(int n) {
         const char** names[4] = {n0, n1, n2, n3};
         nameViewItems(tables, names, 4, count);
         const char* const* const nameView[4] = {n0, n1, n2, n3};
+        qMemWindowScope window;
         outputDocument->appendProgramGraph(view, nameView, count);
     }
     operandStack->popN(4 * count);
@@ -218,6 +221,7 @@ void qExecutor::outputTable(int n) {
         const char** names[2] = {n0, n1};
         nameViewItems(tables, names, 2, count);
         const char* const* const nameView[2] = {n0, n1};
+        qMemWindowScope window;
         outputDocument->appendProgramTable(view, nameView, count);
     }
     operandStack->popN(2 * count);
@@ -401,18 +405,32 @@ void qExecutor::inputDialog(int n) {
         // A zero threshold of 1 lies above the 0.9 up to which numbers are
         // shown as 0: the proposed answer shows the value as it is.
         const double noZero = 1.0;
-        v->data->formatToString(v->dims, *text->data, outPrecision, v->rank == 0 ? 1 : 0, outFormat, &noZero);
-        std::string answer = text->data->stringValue();
+        std::string answer;
+        try {
+            v->data->formatToString(v->dims, *text->data, outPrecision, v->rank == 0 ? 1 : 0, outFormat, &noZero);
+            answer = text->data->stringValue();
+        } catch (...) {
+            // Memory the text could not have: the run ends at the statement.
+            qVar::destroy(text);
+            throw;
+        }
         qVar::destroy(text);
-        const bool ok = qUI().inputText(prompt->data->stringValue(), std::string(), answer, 256, nullptr);
+        bool ok;
+        {
+            qMemWindowScope window;
+            ok = qUI().inputText(prompt->data->stringValue(), std::string(), answer, 256, nullptr);
+        }
         if (!ok) {
             errorCode = RTE_USER_BREAK;
             break;
         }
         v->parseText(answer);
     }
-    if (outputDocument) outputDocument->updateNow();
-    if (reportDocument) reportDocument->updateNow();
+    {
+        qMemWindowScope window;
+        if (outputDocument) outputDocument->updateNow();
+        if (reportDocument) reportDocument->updateNow();
+    }
     operandStack->popN(items);
 }
 
@@ -437,6 +455,7 @@ void qExecutor::menuHandler() {
         }
         int32_t& field = menuChoiceField();
         field = -1;
+        qMemWindowScope window;
         const int choice = qUI().popupMenu(static_cast<int>(x->data->realValue()),
                                            static_cast<int>(y->data->realValue()), entries, nullptr);
         // What the window's command handler does with the chosen command.
@@ -469,6 +488,7 @@ void qExecutor::fileDialogHandler(bool save) {
                 list.push_back(qFileFilter{row->stringAt(0), row->stringAt(1)});
             }
             std::string chosen;
+            qMemWindowScope window;
             if (qUI().fileDialog(save ? qFileDialogKind::Save : qFileDialogKind::Open,
                                  title->data->stringValue(), name->data->stringValue(), list, chosen, nullptr))
                 path = chosen;
@@ -489,7 +509,12 @@ void qExecutor::fileDialogHandler(bool save) {
         errorCode = RTE_OUT_OF_MEMORY;
         return;
     }
-    r->data->setString(path);
+    try {
+        r->data->setString(path);
+    } catch (...) {
+        qVar::destroy(r);
+        throw;
+    }
     if (!operandStack->push(r)) {
         qVar::destroy(r);
         errorCode = RTE_STACK;
@@ -544,6 +569,8 @@ void armDeadline(qExecutor& ex) {
 }
 
 void pumpOne(qExecutor& ex) {
+    // The window's events handled here are its own work, not the run's.
+    qMemWindowScope window;
     if (ex.host) ex.host->pumpOneMessage();
     // Whatever the dispatched message computed is not the program's fault.
     std::feclearexcept(FE_ALL_EXCEPT);
@@ -636,6 +663,7 @@ void qExecutor::runNested(double* points, uint32_t count, int* err) {
 }
 
 void qExecutor::showOutputSoFar() {
+    qMemWindowScope window;
     if (outputWritten && outputDocument) outputDocument->updateNow();
 }
 
@@ -660,9 +688,11 @@ int32_t qExecutor::runCallback(qExFunction* function) {
             errorCode = RTE_INTERNAL;
             return errorCode;
         }
-        ++dllCallDepth;
+        struct Depth {
+            int32_t& n;
+            ~Depth() { --n; }
+        } depth{++dllCallDepth};
         call(*this, *target);
-        --dllCallDepth;
         return errorCode;
     }
     if (nativeStackLow()) {
@@ -734,6 +764,7 @@ int32_t qExecutor::queryInterrupt(const char* text, const char* caption) {
         stopRequest = 1;
     } else {
         std::string question = std::string(text) + " Interrupt Process?";
+        qMemWindowScope window;
         int32_t answer = qUI().messageBox(question, caption ? caption : "", qYNMessage::style, nullptr);
         stopRequest = answer == qIDYES ? 1 : 0;
     }

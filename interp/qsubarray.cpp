@@ -285,6 +285,9 @@ void qVar::storeSubArray(const qVar& value, const qIndexEntry& entry, int firstI
             data->resizeConverted(dims, newDims, rank, type, err);
             if (*err > RTE_LAST_WARNING && *err != before) {
                 qFree(newDims);
+                // A shape the memory could not hold took the rows down:
+                // the variable is left undefined, not holding a husk.
+                if (!data->isValid()) releaseData();
                 return;
             }
             qFree(dims);

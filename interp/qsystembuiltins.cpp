@@ -5,6 +5,7 @@
 // image service of platform/qimage.h. None folds floating-point status.
 #include "interp/qsystembuiltins.h"
 
+#include "foundation/qmemory.h"
 #include "output/qprogramoutput.h"
 #include "interp/qbuiltinframe.h"
 #include "platform/qimage.h"
@@ -102,7 +103,10 @@ void builtinSystem(qExecutor& ex) {
     if (!r) return f.finish();
     double status = -1.0;
     if (stringScalar(f)) {
-        if (ex.outputDocument) ex.outputDocument->updateNow();
+        if (ex.outputDocument) {
+            qMemWindowScope window;
+            ex.outputDocument->updateNow();
+        }
         status = static_cast<double>(qRunCommand(f.arg(0)->data->stringValue(), ex.runName));
     }
     if (f.pending()) {

@@ -8,6 +8,8 @@
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
+#include <new>
+#include <stdexcept>
 #include <system_error>
 
 #include "doceditor/editor/qdocoptions.h"
@@ -334,17 +336,26 @@ int qMain::openProgramFile(const std::string& path, bool minimized, bool quiet) 
     const zRect rect{area.left + cascadeX_, area.top + cascadeY_, area.right + cascadeX_ - kCascadeLimit,
                      area.bottom + cascadeY_ - kCascadeLimit};
     std::unique_ptr<qProgram> made;
-    if (path.empty()) {
-        made.reset(new (std::nothrow) qProgram(this, bars(), nullptr, nextUntitledNumber()));
-        if (!made) {
-            qEMessage("Unable to open program!\nMemory allocation error.\n[8002]", qProductWord, this);
-            return 1;
+    // A window or a file too large for the memory left is given up whole
+    // (what was made of it goes with the exception), with the box of a
+    // window that could not be made.
+    try {
+        if (path.empty()) {
+            made.reset(new (std::nothrow) qProgram(this, bars(), nullptr, nextUntitledNumber()));
+        } else {
+            // A file that cannot be read: the reason was shown (unless
+            // quiet and missing), and File Open asks again.
+            made = qProgram::openFile(this, bars(), absolutePath(path), quiet);
+            if (!made) return 0;
         }
-    } else {
-        // A file that cannot be read: the reason was shown (unless quiet
-        // and missing), and File Open asks again.
-        made = qProgram::openFile(this, bars(), absolutePath(path), quiet);
-        if (!made) return 0;
+    } catch (const std::bad_alloc&) {
+        made.reset();
+    } catch (const std::length_error&) {
+        made.reset();
+    }
+    if (!made) {
+        qEMessage("Unable to open program!\nMemory allocation error.\n[8002]", qProductWord, this);
+        return 1;
     }
     made->ignoreCompilerWarnings = desktop.ignoreWarnings != 0;
     // A window opened minimised gets its cascade place all the same: it

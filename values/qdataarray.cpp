@@ -464,7 +464,18 @@ void qDataArray::resize(qDims oldDims, qDims newDims, int* err) {
     }
     for (uint32_t i = common; i < nN; ++i) {
         rows_[i] = rows_[0] ? rows_[0]->newEmpty(newDims + 1, err) : nullptr;
-        if (!rows_[i]) *err = RTE_OUT_OF_MEMORY;
+        if (!rows_[i]) {
+            // The array goes down whole, as when a common row fails: the
+            // owner still knows the old shape, and would free only the rows
+            // of that.
+            *err = RTE_OUT_OF_MEMORY;
+            for (uint32_t k = 0; k < i; ++k) destroy(rows_[k], newDims + 1);
+            qFree(rows_);
+            rows_ = nullptr;
+            tableLength_ = 0;
+            freeLists();
+            return;
+        }
     }
     if (lists) {
         if (*err <= RTE_LAST_WARNING)

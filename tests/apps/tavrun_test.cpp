@@ -559,9 +559,12 @@ TEST(TavrunLimits, MemoryThatCannotBeHadIsAMessageNotAnAbort) {
         // A value the interpreter cannot allocate: run-time error 35.
         {"array", {{0, 0, "ARRAY a = 1..300000000 BY 1"}, {0, 0, "PRINTLN a[1]"}}, 2,
          "Main - Execution Error (line 1): Memory allocation failed"},
-        // A string grown past the cap: tavrun ends with its own message.
-        {"string", {{0, 0, "s = \"a\""}, {0, 0, "FOR i = 1 TO 40 DO s = s & s"}, {0, 0, "PRINTLN 1"}}, 71,
-         "tavrun: not enough memory to go on"},
+        // A string grown past the cap: the same error at its line (the
+        // default budget stays under the address-space limit, and a
+        // string's text counts in it). Before, tavrun ended with "not
+        // enough memory to go on" and no line.
+        {"string", {{0, 0, "s = \"a\""}, {0, 0, "FOR i = 1 TO 40 DO s = s & s"}, {0, 0, "PRINTLN 1"}}, 2,
+         "Main - Execution Error (line 2): Memory allocation failed"},
     };
     for (const Case& c : cases) {
         Result r = runTo({program(std::string(c.name) + ".tvm", c.lines)}, "", scratch("oom") + "/out.txt", capped);

@@ -6,6 +6,7 @@
 // error box) holding the run while they are up, and the Extra module's
 // executor switch.
 #include <algorithm>
+#include <cstdint>
 
 #include <QApplication>
 #include <QDeadlineTimer>
@@ -14,6 +15,7 @@
 #include <QPushButton>
 #include <QTimer>
 
+#include "foundation/qmemory.h"
 #include "foundation/qmessage.h"
 #include "platform/qt/zcontrols.h"
 #include "platform/qt/zqtui.h"
@@ -267,6 +269,54 @@ TEST(ProgramRun, RunErrorsReportAndEndAsTheirKindSays) {
             EXPECT_EQ(f.p->stepMode, 0);
         }
     }
+}
+
+// The text of an editor, its lines joined by line feeds.
+std::string textOf(qEditor& pane) {
+    std::string out;
+    for (int i = 0; i < pane.lineCount(); ++i) out += (i ? "\n" : "") + pane.lineText(i);
+    return out;
+}
+
+// A string doubled past the memory budget ends the run with the memory
+// error at its line, as an array past it does: the window and the program's
+// unsaved text stay, and the program runs again to its end once there is
+// room. (Before, the string grew outside the budget until the allocator
+// threw, and the exception ended the process.)
+TEST(ProgramRun, AStringPastTheBudgetEndsTheRunAtItsLine) {
+    RunFixture f;
+    const std::string text =
+        "s = \"abcdefgh\"\nFOR i = 1 TO 21\n" + kFirst + "s = s & s\n" + kLast + "n = STRLEN(s)\nPRINTLN n";
+    f.setMain(text);
+    const std::string typed = textOf(*f.mainPane());
+    auto roomFor = [](std::uint64_t mib) {
+        {
+            // Blocks kept for reuse would be given back to make room.
+            qMemBudgetScope drain(1);
+            EXPECT_EQ(qAlloc(16), nullptr);
+        }
+        return qMemHeldBytes() + (mib << 20);
+    };
+    {
+        qMemBudgetScope budget(roomFor(8));
+        f.p->runProgram();
+        ASSERT_TRUE(f.runToRest());
+    }
+    const auto lines = f.messageLines();
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "Main - Execution Error (line 3): Memory allocation failed"),
+              lines.end())
+        << lines.size();
+    EXPECT_EQ(f.lastBox(), "Fatal Error at line 3: Memory allocation failed   ");
+    EXPECT_EQ(f.p->running, 0);
+    EXPECT_EQ(f.draftText(), "");
+    EXPECT_EQ(textOf(*f.mainPane()), typed);
+    {
+        qMemBudgetScope budget(roomFor(256));
+        f.p->runProgram();
+        ASSERT_TRUE(f.runToRest());
+    }
+    EXPECT_EQ(f.draftText(), "1.678e+07 \n");
+    EXPECT_EQ(f.p->running, 0);
 }
 
 // Following a run-time error's message shows its line under the marker

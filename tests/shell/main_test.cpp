@@ -27,6 +27,7 @@
 #include "program/panes/qmsgeditor.h"
 #include "ui/qprintmanager.h"
 #include "ui/qprinterdisplay.h"
+#include "foundation/qmemory.h"
 #include "foundation/qtavinfo.h"
 #include "foundation/qversion.h"
 #include "platform/qt/zapp.h"
@@ -281,6 +282,49 @@ TEST(MainFrame, AMissingProgramNamedOnTheCommandLineIsReported) {
         EXPECT_EQ(frame.programWindows()[0]->untitledNumber, withStored ? 0 : 1);
         f.frame.reset();
     }
+}
+
+// Opening a program when the memory runs out while its file is read (each
+// of the first allocations of the opening failing in turn, a block of the
+// C++ library's among them, whose failure throws) gives the window up
+// whole: the box says why, no half-made window stays, and the frame opens
+// the file afterwards. (Past the reading, the allocations are the
+// toolkit's, which is not made to be left by an exception: what fails there
+// is only ever met by the application's last net.)
+TEST(MainFrame, AProgramTheMemoryCannotHoldIsNotOpenedHalfMade) {
+    const std::string path = tavTmpPath("mainhome-memory.tav");
+    MainFixture f;
+    qMain& frame = f.start(f.startup());
+    makeProgramFile(f, path);
+    const int before = frame.programCount();
+    int refused = 0;
+    for (long k = 0; k < 20; ++k) {
+        SCOPED_TRACE(k);
+        f.ui.clearRequests();
+        int result;
+        {
+            // As in a run: the blocks of operator new meet the failure plan.
+            qMemRunScope asInARun;
+            qMemFailureScope fail(k);
+            result = frame.openProgramFile(path, false, false);
+        }
+        settleMain(0);
+        const std::vector<std::string> boxes = f.boxes();
+        if (frame.programCount() == before) {
+            ++refused;
+            ASSERT_EQ(boxes.size(), 1u);
+            EXPECT_NE(boxes[0].find("Memory allocation error"), std::string::npos) << boxes[0];
+            EXPECT_EQ(result, 1);
+        } else {
+            // The failure met something the opening could do without.
+            ASSERT_EQ(frame.programCount(), before + 1);
+            frame.programWindows().back()->closeWindow();
+            settleMain(0);
+        }
+    }
+    EXPECT_GT(refused, 5);
+    EXPECT_EQ(frame.openProgramFile(path, false, false), 1);
+    EXPECT_EQ(frame.programCount(), before + 1);
 }
 
 TEST(MainFrameCommands, NewProgramsCascadeAndStartAgainAfterTheFourth) {

@@ -5,6 +5,8 @@
 
 #include <cstdint>
 #include <memory>
+#include <new>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -17,6 +19,7 @@
 #include "pane_test_util.h"
 #include "platform/qkeycodes.h"
 #include "platform/qt/zcaret.h"
+#include "platform/qui.h"
 #include "tests/common/heldclock.h"
 
 namespace {
@@ -378,6 +381,70 @@ TEST(IdleList, ARoundCallsEachOnceAndWaitsWhenNoneWorked) {
     QTest::qWait(20);
     EXPECT_EQ(c, 1);
     EXPECT_FALSE(app.idleTimerActive());
+}
+
+// Memory the window's own work cannot have ends that piece of work, never
+// the process: an idle task, a timer and an event handler that meet it are
+// each stopped, the idle list and the timers go on, and the user is told
+// "Insufficient memory" once for the burst, after the events.
+TEST(OutOfMemory, WindowWorkThatRunsOutEndsAloneWithOneBox) {
+    zApp& app = zApp::instance();
+    qHeadlessUI ui(nullptr);
+    qUIScope uiScope(ui);
+    const int reportsBefore = zApp::noMemoryReports();
+    int task = 0, other = 0;
+    int owners[2];
+    app.addIdleTask(&owners[0], [&]() -> int {
+        if (++task == 1) throw std::bad_alloc();
+        return 0;
+    });
+    app.addIdleTask(&owners[1], [&] {
+        ++other;
+        return 0;
+    });
+    EXPECT_EQ(app.runIdleRound(), 0);
+    EXPECT_EQ(other, 1);  // the round went on past the task that failed
+    EXPECT_EQ(app.runIdleRound(), 0);
+    EXPECT_EQ(task, 2);  // and the task is called again
+    app.removeIdleTask(&owners[0]);
+    app.removeIdleTask(&owners[1]);
+
+    int64_t now = 1000;
+    app.setClock([&] { return now; });
+    int fired = 0;
+    const int id = app.addTimer(0, 100, [&] {
+        if (++fired == 1) throw std::length_error("too long");
+    });
+    app.tickTimers();
+    now += 100;
+    app.tickTimers();
+    EXPECT_EQ(fired, 2);
+    app.removeTimer(id);
+    app.setClock(nullptr);
+
+    // An event handler, through the application's own dispatch.
+    struct Greedy : QObject {
+        bool event(QEvent* e) override {
+            if (e->type() == QEvent::User) throw std::bad_alloc();
+            return QObject::event(e);
+        }
+    } greedy;
+    QEvent user(QEvent::User);
+    EXPECT_FALSE(QCoreApplication::sendEvent(&greedy, &user));
+
+    EXPECT_EQ(zApp::noMemoryReports(), reportsBefore + 3);
+    auto boxes = [&] {
+        int n = 0;
+        for (const qUIRequest& r : ui.requests())
+            if (r.kind == qUIRequestKind::Message && r.text == "Insufficient memory" && r.caption == "Tavoret" &&
+                (r.style & qMB_ICONMASK) == qMB_ICONEXCLAMATION)
+                ++n;
+        return n;
+    };
+    QTRY_COMPARE_WITH_TIMEOUT(boxes(), 1, 10000);
+    // A later failure is told again.
+    QCoreApplication::sendEvent(&greedy, &user);
+    QTRY_COMPARE_WITH_TIMEOUT(boxes(), 2, 10000);
 }
 
 TEST(Timers, OneTickAnInjectableClock) {
