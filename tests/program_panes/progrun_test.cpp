@@ -211,11 +211,11 @@ TEST(ProgramRun, WaitRestsTheIdleLoopUntilARequestComes) {
     f.setMain("WAIT 60\nPRINTLN 1");
     zApp& app = zApp::instance();
     f.p->runProgram();
-    QTest::qWaitFor([&] { return f.p->running && f.p->currentExecutor->waiting; }, kTavDeadlineMs);
+    ASSERT_TRUE(tavWaitFor([&] { return f.p->running && f.p->currentExecutor->waiting; }));
     ASSERT_EQ(f.p->currentExecutor->waiting, 1);
     // Other tasks of the window (the pane's activation guard) poll at the
     // usual pace until they leave.
-    QTest::qWaitFor([&] { return app.idleTaskCount() <= 1; }, kTavDeadlineMs);
+    ASSERT_TRUE(tavWaitFor([&] { return app.idleTaskCount() <= 1; }));
     ASSERT_EQ(app.idleTaskCount(), 1u);
     QTest::qWait(30);
     ASSERT_EQ(f.p->currentExecutor->waiting, 1);
@@ -228,7 +228,7 @@ TEST(ProgramRun, WaitRestsTheIdleLoopUntilARequestComes) {
     EXPECT_EQ(f.p->requestPending, 1);
     EXPECT_EQ(app.idleDelay(), 0);
     standIn(f.p->draft)->draftOutput.finishWork();
-    QTest::qWaitFor([&] { return !f.p->requestPending; }, kTavDeadlineMs);
+    ASSERT_TRUE(tavWaitFor([&] { return !f.p->requestPending; }));
     EXPECT_EQ(f.p->paused, 1);
     EXPECT_EQ(f.p->running, 0);
     f.p->stopProgram(0);
