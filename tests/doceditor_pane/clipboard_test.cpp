@@ -541,7 +541,12 @@ TEST_F(ClipboardPaneTest, RandomPastesAndUndosLayOutAsFromScratch) {
         if (what < 7) {
             std::string text;
             static const char* const ends[] = {"\n", "\r\n", "\r"};
-            for (int n = 1 + pick(500); n > 0; --n) text += line() + ends[pick(3)];
+            for (int n = 1 + pick(500); n > 0; --n) {
+                // One draw after the other: the order of a sum's operands is
+                // the compiler's, and both builds must play the same session.
+                text += line();
+                text += ends[pick(3)];
+            }
             if (pick(2)) text += line();
             const int paras = int(bodyTexts(*a).size());
             ASSERT_GT(paras, 0);
