@@ -191,7 +191,7 @@ TEST(DataArray, BuildFailures) {
 // A value past the memory budget is refused before any of its rows is
 // built, not after its rows have filled the budget; one within it is built.
 TEST(DataArray, AShapePastTheBudgetIsRefusedBeforeItsRows) {
-    qMemBudgetScope budget(qMemHeldBytes() + (std::uint64_t{64} << 20));
+    tavMemRoom budget(std::uint64_t{64} << 20);
     struct Case {
         std::vector<uint32_t> dims;
         int type;
