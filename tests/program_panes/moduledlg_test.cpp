@@ -7,6 +7,9 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLineEdit>
 
 #include <algorithm>
 #include <filesystem>
@@ -17,6 +20,7 @@
 
 #include "progfixture.h"
 #include "program/panes/qmoduledlg.h"
+#include "platform/qt/zclipboard.h"
 #include "program/panes/qmodulepane.h"
 #include "ui/qdocbar.h"
 
@@ -159,8 +163,43 @@ TEST(ModuleDialog, RefusedCharacters) {
     d.fileEdit->setText("");
     QTest::keyClicks(w(d.fileEdit), "a*b|c-d e?");
     EXPECT_EQ(d.fileEdit->getText(), "abc-d e");
-    QTest::keyClick(w(d.fileEdit), Qt::Key_V, Qt::ControlModifier);
-    EXPECT_EQ(d.fileEdit->getText(), "abc-d e");
+}
+
+// Ctrl with a letter is a control character, refused in both fields: Ctrl+V
+// pastes nothing (not even text the fields would take), Ctrl+X cuts
+// nothing and Ctrl+C copies nothing. As the offscreen platform sends the
+// keys (the letter as the text) and as an X server does (the control
+// character as the text).
+TEST(ModuleDialog, ControlKeysNeitherPasteNorCutNorCopy) {
+    DialogFixture f;
+    qModuleDlg& d = *f.dlg;
+    for (bool controlText : {false, true}) {
+        for (qModEditLine* field : {d.nameEdit, d.fileEdit}) {
+            SCOPED_TRACE(std::string(field == d.nameEdit ? "Name" : "File") +
+                         (controlText ? ", control character" : ", letter"));
+            field->setFocus();  // which fills the fields from the selection
+            field->setText("ab");
+            auto* edit = static_cast<QLineEdit*>(w(field));
+            edit->selectAll();
+            ASSERT_TRUE(zClipboard::setText("pasted"));
+            auto ctrl = [&](Qt::Key key) {
+                const QString text = controlText ? QString(QChar(key - Qt::Key_A + 1)) : QString(QChar(key).toLower());
+                QKeyEvent press(QEvent::KeyPress, key, Qt::ControlModifier, text);
+                QApplication::sendEvent(edit, &press);
+                QKeyEvent release(QEvent::KeyRelease, key, Qt::ControlModifier, text);
+                QApplication::sendEvent(edit, &release);
+            };
+            for (Qt::Key key : {Qt::Key_V, Qt::Key_X, Qt::Key_C}) ctrl(key);
+            EXPECT_EQ(field->getText(), "ab");
+            EXPECT_EQ(zClipboard::text(), "pasted");
+            EXPECT_EQ(field->typed, 0);
+            // Backspace, Ctrl+H, is a key the fields take.
+            edit->end(false);
+            ctrl(Qt::Key_H);
+            QTest::keyClick(edit, Qt::Key_Backspace);
+            EXPECT_EQ(field->getText(), "a");
+        }
+    }
 }
 
 TEST(ModuleDialog, GoingDownAndUp) {
