@@ -13,15 +13,17 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "platform/qt/zclipboard.h"
 #include "progfixture.h"
 #include "program/panes/qmoduledlg.h"
-#include "platform/qt/zclipboard.h"
 #include "program/panes/qmodulepane.h"
+#include "tests/common/tavtest.h"
 #include "ui/qdocbar.h"
 
 namespace {
@@ -255,6 +257,71 @@ TEST(ModuleDialog, BrowseInsertsBeforeTheSelection) {
     ASSERT_EQ(f.ui.requests().size(), 1u);
     EXPECT_EQ(f.ui.requests()[0].kind, qUIRequestKind::Folder);
     EXPECT_EQ(f.ui.requests()[0].caption, "Select Directory");
+}
+
+// Every change the dialog makes to the list marks the program changed at
+// once: its window's caption ends in "*", as the list will be saved.
+TEST(ModuleDialog, EveryChangeOfTheListShowsInTheProgramsCaption) {
+    struct Case {
+        const char* name;
+        std::function<void(DialogFixture&)> prepare, change;
+    };
+    auto select = [](DialogFixture& f, int entry) {
+        f.dlg->pane->selected = entry;
+        f.dlg->pane->repaintRow(entry, true);
+    };
+    const std::vector<Case> cases = {
+        {"Browse on the empty row", [](DialogFixture& f) { f.dlg->pane->selectLast(); },
+         [](DialogFixture& f) {
+             f.ui.answerOpenFile(f.dir + "lib.tav");
+             f.dlg->browseButton->click();
+         }},
+        {"Browse on an entry", [&](DialogFixture& f) { select(f, 1); },
+         [](DialogFixture& f) {
+             f.ui.answerOpenFile(f.dir + "lib.tav");
+             f.dlg->browseButton->click();
+         }},
+        {"a name and Enter", [](DialogFixture& f) { f.dlg->pane->selectLast(); },
+         [](DialogFixture& f) {
+             QTest::keyClicks(w(f.dlg->nameEdit), "New_1");
+             QTest::keyClick(w(f.dlg->nameEdit), Qt::Key_Return);
+         }},
+        {"a file and Enter", [&](DialogFixture& f) { select(f, 1); },
+         [](DialogFixture& f) {
+             f.dlg->fileEdit->setFocus();
+             f.dlg->fileEdit->setText("");
+             QTest::keyClicks(w(f.dlg->fileEdit), "other.tav");
+             QTest::keyClick(w(f.dlg->fileEdit), Qt::Key_Return);
+         }},
+        {"Insert", [&](DialogFixture& f) { select(f, 1); }, [](DialogFixture& f) { f.dlg->insertButton->click(); }},
+        {"the Insert key", [&](DialogFixture& f) { select(f, 1); },
+         [](DialogFixture& f) { QTest::keyClick(zPaneSurface(f.dlg->pane), Qt::Key_Insert); }},
+        {"Remove", [&](DialogFixture& f) { select(f, 1); }, [](DialogFixture& f) { f.dlg->removeButton->click(); }},
+        {"Move down", [&](DialogFixture& f) { select(f, 0); },
+         [](DialogFixture& f) { f.dlg->moveDownButton->click(); }},
+        {"Auto", [](DialogFixture&) {}, [](DialogFixture& f) { f.dlg->autoBox->click(); }},
+        {"the folder's Browse",
+         [](DialogFixture& f) {
+             if (f.dlg->autoBox->isChecked()) f.dlg->autoBox->click();
+         },
+         [](DialogFixture& f) {
+             f.ui.answerFolder(tavTestTmp() + "/elsewhere/");
+             f.dlg->folderBrowseButton->click();
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DialogFixture f;
+        qModuleList& top = *f.p->moduleList;
+        c.prepare(f);
+        top.modified = 0;
+        f.p->updateCaption();
+        const std::string unchanged = "demo.tav (in " + f.dir + ")";
+        ASSERT_EQ(f.p->text(), unchanged);
+        c.change(f);
+        EXPECT_EQ(top.modified, 1);
+        EXPECT_EQ(f.p->text(), unchanged + "*");
+    }
 }
 
 TEST(ModuleDialog, RemoveAsksToSave) {
