@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <stdexcept>
 #include <string>
 
 namespace {
@@ -57,12 +58,14 @@ const char kHelp[] =
     "                   message box takes its default button and a prompt is\n"
     "                   confirmed with an empty text.\n"
     "  --memory-limit SIZE\n"
-    "                   the most memory the program's values and frames may\n"
-    "                   take: a number of MiB, or a number with K, M, G or T;\n"
-    "                   an allocation past it fails with \"Memory allocation\n"
-    "                   failed\". Default: the [memory] line of the settings\n"
-    "                   file, else three quarters of the memory available at\n"
-    "                   start (or of the process's memory limit, if lower)\n"
+    "                   the most memory the run may take (the program's values,\n"
+    "                   strings and frames, beyond the compiled program): a\n"
+    "                   number of MiB, or a number with K, M, G or T; an\n"
+    "                   allocation past it ends the run with \"Memory allocation\n"
+    "                   failed\" at its line (exit status 2). Default: the\n"
+    "                   [memory] line of the settings file, else three quarters\n"
+    "                   of the memory available at start (or of the process's\n"
+    "                   memory or address-space limit, if lower)\n"
     "  --threads N      run the long numerical kernels (matrix products, LINSOL,\n"
     "                   INV, DET, arithmetic on large arrays) on N threads; 0 for\n"
     "                   one per core. Without it the settings file's [threads]\n"
@@ -88,7 +91,8 @@ const char kHelp[] =
     "  3   a User Break (STOP in a program ends it normally, with 0)\n"
     "  64  bad usage, or a file that cannot be read, is too large or (the main\n"
     "      module) holds nothing\n"
-    "  71  not enough memory to go on\n"
+    "  71  not enough memory to go on outside the run (reading or\n"
+    "      compiling the program when the system has no more)\n"
     "\n"
     "Limits: a module, Input text or answers file holds at most 64 MiB, and a\n"
     "module line at most 500 characters. Output that cannot be written (a full\n"
@@ -165,9 +169,9 @@ int main(int argc, char** argv) {
     const qTavInfo settings;
     qSetWorkThreads(threads >= 0 ? threads : settings.workThreads);
 
-    std::uint64_t budget = 0;
-    if (!qParseMemorySize(memoryLimit, &budget)) budget = settings.memoryBudget();
-    qMemSetBudget(budget);
+    // The limit holds while the program runs (runner.cpp sets it when the
+    // run starts, above what reading and compiling left held).
+    if (!qParseMemorySize(memoryLimit, &request.memoryLimit)) request.memoryLimit = settings.memoryBudget();
 
     struct sigaction sa;
     std::memset(&sa, 0, sizeof sa);
@@ -178,11 +182,14 @@ int main(int argc, char** argv) {
 
     request.leaveToExit = !qSanitizedBuild;
 
-    // Memory the run cannot have ends it with a message, never an abort.
+    // Memory that reading or compiling the program cannot have ends tavrun
+    // with a message, never an abort (the run's own ends the run at its
+    // statement with "Memory allocation failed").
     try {
         return qRunProgram(request, stdout, stderr);
     } catch (const std::bad_alloc&) {
-        std::fputs("tavrun: not enough memory to go on\n", stderr);
-        return RUN_EXIT_NO_MEMORY;
+    } catch (const std::length_error&) {
     }
+    std::fputs("tavrun: not enough memory to go on\n", stderr);
+    return RUN_EXIT_NO_MEMORY;
 }

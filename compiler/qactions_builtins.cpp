@@ -20,8 +20,8 @@ void valueAtLeastReal(qParser& p, qParseValue* rhs, int k)
 {
     setValue(p, S(k));
     qExprInfo i = I(k);
-    if (i.type < 5)
-        i.type = 5;
+    if (i.type < VT_REAL)
+        i.type = VT_REAL;
     setValueDescriptor(p, i);
 }
 
@@ -43,7 +43,7 @@ void rounding(qParser& p, qParseValue* rhs, bool two, void (*emit)(qParser&, int
 {
     FIRST emit(p, two ? 1 : 0);
     LAST if (two) checkSecondScalar(p, name, I(5));
-    valueWithType(p, rhs, 3, 4);
+    valueWithType(p, rhs, 3, VT_INTEGER);
 }
 
 void elementwise(qParser& p, qParseValue* rhs, void (*emit)(qParser&))
@@ -56,7 +56,7 @@ void elementwise(qParser& p, qParseValue* rhs, void (*emit)(qParser&))
 void inPlaceTransform(qParser& p, qParseValue* rhs, bool two, const char* name)
 {
     LAST {
-        if (!checkInfoType(p, S(3), 4)) {
+        if (!checkInfoType(p, S(3), VT_INTEGER)) {
             if (two)
                 checkTransformArguments(p, name, I(3), I(5));
             else
@@ -92,11 +92,11 @@ void runBuiltinAction(qParser& p, int rule, qParseValue* rhs)
     switch (rule) {
     case 431:
         FIRST emitDim(p);
-        fixedValue(p, 2, 4, 0);
+        fixedValue(p, VK_VARIABLE, VT_INTEGER, 0);
         break;
     case 432:
         FIRST emitLength(p);
-        fixedValue(p, 2, 4, lengthRank(I(3).rank));
+        fixedValue(p, VK_VARIABLE, VT_INTEGER, lengthRank(I(3).rank));
         break;
     case 433:
     case 434:
@@ -112,12 +112,12 @@ void runBuiltinAction(qParser& p, int rule, qParseValue* rhs)
     case 435:
         FIRST emitIndex(p, 0);
         LAST checkLoc2(p, I(3), I(5));
-        fixedValue(p, 2, 4, lengthRank(I(3).rank));
+        fixedValue(p, VK_VARIABLE, VT_INTEGER, lengthRank(I(3).rank));
         break;
     case 436:
         FIRST emitIndex(p, 1);
         LAST checkLoc(p, I(3));
-        fixedValue(p, 2, 4, 1);
+        fixedValue(p, VK_VARIABLE, VT_INTEGER, 1);
         break;
     case 437:
     case 438:
@@ -128,7 +128,7 @@ void runBuiltinAction(qParser& p, int rule, qParseValue* rhs)
                 emitLocMax(p);
         }
         LAST checkArrayArgument(p, rule == 437 ? "LocMin" : "LocMax", I(3));
-        fixedValue(p, 2, 4, lengthRank(I(3).rank));
+        fixedValue(p, VK_VARIABLE, VT_INTEGER, lengthRank(I(3).rank));
         break;
     case 439:
         FIRST emitSort(p);
@@ -140,13 +140,13 @@ void runBuiltinAction(qParser& p, int rule, qParseValue* rhs)
     case 444: case 445: reduction(p, rhs, rule, emitMean, "Mean"); break;
     case 446: case 447: reduction(p, rhs, rule, emitStdev, "StDev"); break;
     case 448: case 449: reduction(p, rhs, rule, emitVar, "Var"); break;
-    case 450: FIRST emitAbs(p); valueWithType(p, rhs, 3, 5); break;
-    case 451: FIRST emitAbs2(p); valueWithType(p, rhs, 3, 5); break;
-    case 452: FIRST emitArg(p); valueWithType(p, rhs, 3, 5); break;
-    case 453: FIRST emitReal(p); valueWithType(p, rhs, 3, 5); break;
-    case 454: FIRST emitImag(p); valueWithType(p, rhs, 3, 5); break;
+    case 450: FIRST emitAbs(p); valueWithType(p, rhs, 3, VT_REAL); break;
+    case 451: FIRST emitAbs2(p); valueWithType(p, rhs, 3, VT_REAL); break;
+    case 452: FIRST emitArg(p); valueWithType(p, rhs, 3, VT_REAL); break;
+    case 453: FIRST emitReal(p); valueWithType(p, rhs, 3, VT_REAL); break;
+    case 454: FIRST emitImag(p); valueWithType(p, rhs, 3, VT_REAL); break;
     case 455: FIRST emitConj(p); valueOf(p, rhs, 3); break;
-    case 456: FIRST emitSign(p); valueWithType(p, rhs, 3, 4); break;
+    case 456: FIRST emitSign(p); valueWithType(p, rhs, 3, VT_INTEGER); break;
     case 457: case 458: rounding(p, rhs, rule == 458, emitRound, "Round"); break;
     case 459: case 460: rounding(p, rhs, rule == 460, emitFloor, "Floor"); break;
     case 461: case 462: rounding(p, rhs, rule == 462, emitCeil, "Ceil"); break;
@@ -165,10 +165,10 @@ void runBuiltinAction(qParser& p, int rule, qParseValue* rhs)
     case 476: elementwise(p, rhs, emitAtan); break;
     case 477: {
         FIRST emitAtan2(p);
-        LAST checkOperandDims(p, I(3), I(5), 0);
-        qExprInfo i = operatorResultInfo(I(3), I(5), 0);
-        if (i.type < 5)
-            i.type = 5;
+        LAST checkOperandDims(p, I(3), I(5), OPERATOR_OTHER);
+        qExprInfo i = operatorResultInfo(I(3), I(5), OPERATOR_OTHER);
+        if (i.type < VT_REAL)
+            i.type = VT_REAL;
         setValueDescriptor(p, i, -1);
         break;
     }
@@ -219,7 +219,7 @@ void runBuiltinAction(qParser& p, int rule, qParseValue* rhs)
                 emitInterp(p);
         }
         LAST checkInterpolation(p, rule == 498 ? "Linterp" : "Interp", I(3), I(5), I(7));
-        setValueDescriptor(p, makeInfo(2, I(3).type, I(7).rank, 0));
+        setValueDescriptor(p, makeInfo(VK_VARIABLE, I(3).type, I(7).rank, 0));
         break;
     case 500:
     case 501:
@@ -299,13 +299,13 @@ void runBuiltinAction(qParser& p, int rule, qParseValue* rhs)
             else
                 checkTransformArgument(p, names[k], I(3));
         }
-        valueWithType(p, rhs, 3, 7);
+        valueWithType(p, rhs, 3, VT_COMPLEX);
         break;
     }
     case 519:
         FIRST emitARoot(p);
         LAST checkArrayPair(p, "ARoot", I(3), I(5));
-        fixedValue(p, 2, 5, 0);
+        fixedValue(p, VK_VARIABLE, VT_REAL, 0);
         break;
     case 520:
     case 521:
@@ -343,12 +343,12 @@ void runBuiltinAction(qParser& p, int rule, qParseValue* rhs)
     case 525:
         FIRST emitADefint(p, 0);
         LAST checkArrayPair(p, "ADefint", I(3), I(5));
-        fixedValue(p, 2, 5, 0);
+        fixedValue(p, VK_VARIABLE, VT_REAL, 0);
         break;
     case 526:
         FIRST emitADefint(p, 1);
         LAST checkADefint(p, I(3), I(5), I(7), I(9));
-        fixedValue(p, 2, 5, 0);
+        fixedValue(p, VK_VARIABLE, VT_REAL, 0);
         break;
     case 527:
     case 528:
@@ -393,12 +393,12 @@ void runBuiltinAction(qParser& p, int rule, qParseValue* rhs)
         if (rule == 533)
             valueOf(p, rhs, 3);
         else
-            fixedValue(p, 2, I(3).type, 0);
+            fixedValue(p, VK_VARIABLE, I(3).type, 0);
         break;
     case 535:
         FIRST emitIdent(p);
         LAST checkScalar(p, I(3).rank);
-        fixedValue(p, 2, 5, 2);
+        fixedValue(p, VK_VARIABLE, VT_REAL, 2);
         break;
     case 536:
         FIRST emitLinSol(p);
@@ -418,21 +418,21 @@ void runBuiltinAction(qParser& p, int rule, qParseValue* rhs)
     case 539:
         FIRST emitPackComplex(p, 0);
         LAST checkPackComplex(p, I(3), I(3), 0);
-        valueWithType(p, rhs, 3, 5);
+        valueWithType(p, rhs, 3, VT_REAL);
         break;
     case 540:
         FIRST emitUnpackComplex(p, 0);
         LAST checkUnpackComplex(p, I(3), I(3), 0);
-        valueWithType(p, rhs, 3, 7);
+        valueWithType(p, rhs, 3, VT_COMPLEX);
         break;
-    case 541: FIRST emitStrLen(p, 0); valueWithType(p, rhs, 3, 4); break;
+    case 541: FIRST emitStrLen(p, 0); valueWithType(p, rhs, 3, VT_INTEGER); break;
     case 542: FIRST emitStrUpper(p); valueOf(p, rhs, 3); break;
     case 543: FIRST emitStrLower(p); valueOf(p, rhs, 3); break;
-    case 544: FIRST emitStrPos(p); valueWithType(p, rhs, 3, 4); break;
+    case 544: FIRST emitStrPos(p); valueWithType(p, rhs, 3, VT_INTEGER); break;
     case 545: FIRST emitStrSub(p, 0); valueOf(p, rhs, 3); break;
     case 546: FIRST emitStrSub(p, 1); valueOf(p, rhs, 3); break;
-    case 547: FIRST emitStrToNum(p); valueWithType(p, rhs, 3, 4); break;
-    case 548: FIRST emitNumToStr(p); valueWithType(p, rhs, 3, 2); break;
+    case 547: FIRST emitStrToNum(p); valueWithType(p, rhs, 3, VT_INTEGER); break;
+    case 548: FIRST emitNumToStr(p); valueWithType(p, rhs, 3, VT_STRING); break;
     case 549:
     case 550:
     case 551:
@@ -449,11 +449,11 @@ void runBuiltinAction(qParser& p, int rule, qParseValue* rhs)
                 emitFileExists(p, SYM(3));
         }
         LAST checkUsedBeforeDefined(p, S(3));
-        fixedValue(p, 2, rule <= 550 ? 4 : 3, 0);
+        fixedValue(p, VK_VARIABLE, rule <= 550 ? VT_INTEGER : VT_BOOLEAN, 0);
         break;
     case 552:
         FIRST emitEndOfFile(p, nullptr);
-        fixedValue(p, 2, 3, 0);
+        fixedValue(p, VK_VARIABLE, VT_BOOLEAN, 0);
         break;
     case 554: {
         FIRST emitHfdi(p);
@@ -461,7 +461,7 @@ void runBuiltinAction(qParser& p, int rule, qParseValue* rhs)
             qExprInfo args[7] = {I(3), I(5), I(7), I(9), I(11), I(13), I(15)};
             checkHfdi(p, args);
         }
-        valueWithType(p, rhs, 3, 7);
+        valueWithType(p, rhs, 3, VT_COMPLEX);
         break;
     }
     case 555:
@@ -469,52 +469,52 @@ void runBuiltinAction(qParser& p, int rule, qParseValue* rhs)
     case 557:
         FIRST emitMessageBox(p, TOK_YNMESSAGE + rule - 555, 1);
         LAST checkMessageArguments(p, I(3), I(5));
-        fixedValue(p, 2, 4, 0);
+        fixedValue(p, VK_VARIABLE, VT_INTEGER, 0);
         break;
     case 558:
         FIRST emitOdd(p);
         LAST checkOdd(p, I(3));
-        valueWithType(p, rhs, 3, 3);
+        valueWithType(p, rhs, 3, VT_BOOLEAN);
         break;
     case 559:
         FIRST emitEven(p);
         LAST checkEven(p, I(3));
-        valueWithType(p, rhs, 3, 3);
+        valueWithType(p, rhs, 3, VT_BOOLEAN);
         break;
     case 560:
         FIRST emitBitmap(p);
         LAST checkScalar(p, I(3).rank);
-        fixedValue(p, 2, 5, 2);
+        fixedValue(p, VK_VARIABLE, VT_REAL, 2);
         break;
     case 561:
         FIRST emitMenu(p);
         LAST checkMenu(p, I(3), I(5), I(7));
-        fixedValue(p, 2, 4, 0);
+        fixedValue(p, VK_VARIABLE, VT_INTEGER, 0);
         break;
     case 562:
         FIRST emitFileOpenDialog(p);
         LAST checkFileOpenDialog(p, I(3), I(5), I(7));
-        fixedValue(p, 2, 2, 0);
+        fixedValue(p, VK_VARIABLE, VT_STRING, 0);
         break;
     case 563:
         FIRST emitFileSaveDialog(p);
         LAST checkFileSaveDialog(p, I(3), I(5), I(7));
-        fixedValue(p, 2, 2, 0);
+        fixedValue(p, VK_VARIABLE, VT_STRING, 0);
         break;
     case 564:
         FIRST emitClock(p);
-        fixedValue(p, 2, 4, 0);
+        fixedValue(p, VK_VARIABLE, VT_INTEGER, 0);
         break;
     case 565:
         FIRST emitTime(p);
-        fixedValue(p, 2, 2, 0);
+        fixedValue(p, VK_VARIABLE, VT_STRING, 0);
         break;
     case 566:
     case 596:
         FIRST emitSystem(p);
         LAST checkScalar(p, I(3).rank);
         if (rule == 566)
-            fixedValue(p, 2, 4, 0);
+            fixedValue(p, VK_VARIABLE, VT_INTEGER, 0);
         break;
 
     // ---- built-in procedures
@@ -572,7 +572,7 @@ void runBuiltinAction(qParser& p, int rule, qParseValue* rhs)
             else
                 emitStrDel(p, rule == 584 ? 1 : 0);
         }
-        LAST checkInfoType(p, S(3), 2);
+        LAST checkInfoType(p, S(3), VT_STRING);
         break;
     case 585:
     case 586:

@@ -32,7 +32,7 @@ void forStartMark(qParser& p, qParseValue* rhs)
         markAssigned(p, S(-3));
         qParseValue d;
         infoOfVariable(p, S(-3), d);
-        checkInfoType(p, d, 4);
+        checkInfoType(p, d, VT_INTEGER);
         pushLoopMarks(p, p.loopLabels, 0, p.exitLabels, 0);
     }
 }
@@ -42,7 +42,7 @@ void forCheckMark(qParser& p, qParseValue* rhs)
     LAST {
         qParseValue d;
         infoOfVariable(p, S(0), d);
-        if (!checkInfoType(p, d, 4))
+        if (!checkInfoType(p, d, VT_INTEGER))
             checkForDims(p, I(-5).rank, I(-2).rank, rankOf(p, S(0)));
     }
 }
@@ -153,10 +153,10 @@ void runDeclarationAndControlAction(qParser& p, int rule, qParseValue* rhs)
         p.declaringConstant = 1;
         break;
     case 86:
-        setValueDescriptor(p, makeInfo(1, 3, 0, 0));
+        setValueDescriptor(p, makeInfo(VK_CONSTANT, VT_BOOLEAN, 0, 0));
         break;
     case 87:
-        setValueDescriptor(p, makeInfo(1, 3, 0, 1));
+        setValueDescriptor(p, makeInfo(VK_CONSTANT, VT_BOOLEAN, 0, 1));
         break;
 
     // ---- IF

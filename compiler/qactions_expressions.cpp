@@ -151,7 +151,7 @@ void runExpressionAction(qParser& p, int rule, qParseValue* rhs)
         setValue(p, S(2));
         break;
     case 400:
-        setValueDescriptor(p, makeInfo(0, 0, 1, static_cast<std::uint8_t>(V(1))));
+        setValueDescriptor(p, makeInfo(VK_NONE, VT_NONE, 1, static_cast<std::uint8_t>(V(1))));
         break;
     case 401: {
         qExprInfo list = I(1);
@@ -160,7 +160,7 @@ void runExpressionAction(qParser& p, int rule, qParseValue* rhs)
         break;
     }
     case 402:
-        setValueDescriptor(p, makeInfo(0, 0, 1, 0));
+        setValueDescriptor(p, makeInfo(VK_NONE, VT_NONE, 1, 0));
         break;
     case 403:
         setValueDescriptor(p, withRank(I(1), I(1).rank + 1));
@@ -172,7 +172,7 @@ void runExpressionAction(qParser& p, int rule, qParseValue* rhs)
     case 405:
     case 406:
     case 407:
-        LAST if (!checkInfoType(p, S(1), 4)) checkIndexItem(p, I(1).rank);
+        LAST if (!checkInfoType(p, S(1), VT_INTEGER)) checkIndexItem(p, I(1).rank);
         setValueInt(p, signOf(I(1).rank));
         break;
 
@@ -242,7 +242,7 @@ void runExpressionAction(qParser& p, int rule, qParseValue* rhs)
         break;
     case 425:
         pushLabel(p, p.argSymbols, -1);
-        pushLabel(p, p.argTypes, 17);
+        pushLabel(p, p.argTypes, VT_STRUCTURE);
         FIRST pushDepth(p);
         LAST checkStructureNesting(p, 1);
         setValueInt(p, 1);
@@ -250,8 +250,8 @@ void runExpressionAction(qParser& p, int rule, qParseValue* rhs)
         break;
     case 427:
         pushLabel(p, p.argSymbols, -1);
-        pushLabel(p, p.argTypes, 17);
-        FIRST emitPushOperand(p, declareVariable(p, nullptr, 2, 17, 1));
+        pushLabel(p, p.argTypes, VT_STRUCTURE);
+        FIRST emitPushOperand(p, declareVariable(p, nullptr, VK_VARIABLE, VT_STRUCTURE, 1));
         LAST checkStructureNesting(p, 0);
         setValueInt(p, 1);
         ++p.argCount;
@@ -269,9 +269,9 @@ void runExpressionAction(qParser& p, int rule, qParseValue* rhs)
             bindFunctionRef(p, S(1));
             markRead(p, S(1));
         }
-        else if (SYM(1)) SYM(1)->typeKind = 16;
+        else if (SYM(1)) SYM(1)->typeKind = VT_FUNCTION;
         pushLabel(p, p.argSymbols, argumentIdOf(p, S(1)));
-        pushLabel(p, p.argTypes, 16);
+        pushLabel(p, p.argTypes, VT_FUNCTION);
         break;
     case 430:
         FIRST {
@@ -283,7 +283,7 @@ void runExpressionAction(qParser& p, int rule, qParseValue* rhs)
 
     // ---- numeric expressions
     case 605:
-        LAST checkInfoType(p, S(1), 4);
+        LAST checkInfoType(p, S(1), VT_INTEGER);
         break;
     case 606:
         checkCall(p, rhs, 4);
@@ -291,7 +291,7 @@ void runExpressionAction(qParser& p, int rule, qParseValue* rhs)
     case 608:
     case 636:
     case 643:
-        setValueDescriptor(p, makeInfo(0, 0, -1, 0), -1);
+        setValueDescriptor(p, makeInfo(VK_NONE, VT_NONE, -1, 0), -1);
         p.ruleValue.symbol = nullptr;
         break;
     case 609:
@@ -308,29 +308,29 @@ void runExpressionAction(qParser& p, int rule, qParseValue* rhs)
             else
                 emitErrVal(p);
         }
-        setValueDescriptor(p, makeInfo(1, 5, 0, 0));
+        setValueDescriptor(p, makeInfo(VK_CONSTANT, VT_REAL, 0, 0));
         break;
     case 613:
         FIRST emitFormalVariable(p);
-        setValueDescriptor(p, makeInfo(2, 5, 0, 0));
+        setValueDescriptor(p, makeInfo(VK_VARIABLE, VT_REAL, 0, 0));
         break;
     case 614:
     case 615:
     case 616:
         FIRST emitPushOperand(p, SYM(1));
-        setValueDescriptor(p, makeInfo(1, rule == 614 ? 5 : rule == 615 ? 6 : 4, 0, 0));
+        setValueDescriptor(p, makeInfo(VK_CONSTANT, rule == 614 ? VT_REAL : rule == 615 ? VT_IMAGINARY : VT_INTEGER, 0, 0));
         break;
-    case 617: binaryOperator(p, rhs, emitAdd, 0); break;
-    case 618: binaryOperator(p, rhs, emitSubtract, 0); break;
-    case 619: binaryOperator(p, rhs, emitMultiply, 42); break;
-    case 620: binaryOperator(p, rhs, emitDivide, 0); break;
-    case 621: binaryOperator(p, rhs, emitModulo, 0); break;
-    case 622: binaryOperator(p, rhs, emitPower, 0); break;
-    case 623: binaryOperator(p, rhs, emitOuterAdd, 111); break;
-    case 624: binaryOperator(p, rhs, emitOuterSubtract, 111); break;
-    case 625: binaryOperator(p, rhs, emitOuterMultiply, 111); break;
-    case 626: binaryOperator(p, rhs, emitOuterDivide, 111); break;
-    case 627: binaryOperator(p, rhs, emitOuterPower, 111); break;
+    case 617: binaryOperator(p, rhs, emitAdd, OPERATOR_OTHER); break;
+    case 618: binaryOperator(p, rhs, emitSubtract, OPERATOR_OTHER); break;
+    case 619: binaryOperator(p, rhs, emitMultiply, OPERATOR_MULTIPLY); break;
+    case 620: binaryOperator(p, rhs, emitDivide, OPERATOR_OTHER); break;
+    case 621: binaryOperator(p, rhs, emitModulo, OPERATOR_OTHER); break;
+    case 622: binaryOperator(p, rhs, emitPower, OPERATOR_OTHER); break;
+    case 623: binaryOperator(p, rhs, emitOuterAdd, OPERATOR_OUTER); break;
+    case 624: binaryOperator(p, rhs, emitOuterSubtract, OPERATOR_OUTER); break;
+    case 625: binaryOperator(p, rhs, emitOuterMultiply, OPERATOR_OUTER); break;
+    case 626: binaryOperator(p, rhs, emitOuterDivide, OPERATOR_OUTER); break;
+    case 627: binaryOperator(p, rhs, emitOuterPower, OPERATOR_OUTER); break;
     case 628:
         FIRST emitFactorial(p);
         break;
@@ -348,14 +348,14 @@ void runExpressionAction(qParser& p, int rule, qParseValue* rhs)
 
     // ---- strings
     case 633:
-        LAST checkInfoType(p, S(1), 2);
+        LAST checkInfoType(p, S(1), VT_STRING);
         break;
     case 634:
         checkCall(p, rhs, 2);
         break;
     case 637:
         FIRST emitPushOperand(p, SYM(1));
-        setValueDescriptor(p, makeInfo(1, 2, 0, 0));
+        setValueDescriptor(p, makeInfo(VK_CONSTANT, VT_STRING, 0, 0));
         break;
     case 638:
         FIRST emitConcat(p);
@@ -364,7 +364,7 @@ void runExpressionAction(qParser& p, int rule, qParseValue* rhs)
 
     // ---- conditions
     case 640:
-        LAST checkInfoType(p, S(1), 3);
+        LAST checkInfoType(p, S(1), VT_BOOLEAN);
         break;
     case 641:
         checkCall(p, rhs, 3);
@@ -457,7 +457,7 @@ void runExpressionAction(qParser& p, int rule, qParseValue* rhs)
             checkIn(p, S(1), S(3));
             checkScalar(p, I(1).rank);
         }
-        setValueDescriptor(p, makeInfo(2, 3, 0, 0));
+        setValueDescriptor(p, makeInfo(VK_VARIABLE, VT_BOOLEAN, 0, 0));
         break;
     case 655:
     case 656:
@@ -470,7 +470,7 @@ void runExpressionAction(qParser& p, int rule, qParseValue* rhs)
             else
                 emitOr(p);
         }
-        LAST checkOperandDims(p, I(1), I(3), 0);
+        LAST checkOperandDims(p, I(1), I(3), OPERATOR_OTHER);
         break;
     case 658:
         FIRST emitNot(p);
@@ -484,7 +484,7 @@ void runExpressionAction(qParser& p, int rule, qParseValue* rhs)
             else
                 emitFalse(p);
         }
-        setValueDescriptor(p, makeInfo(1, 3, 0, 0));
+        setValueDescriptor(p, makeInfo(VK_CONSTANT, VT_BOOLEAN, 0, 0));
         break;
     case 667:
         LAST checkValueReturned(p, I(1).flag);

@@ -18,12 +18,12 @@ void extentVariable(qParser& p, qParseValue& name)
 
 void extentVariableChecks(qParser& p, qParseValue& name)
 {
-    inferType(p, name, 4);
+    inferType(p, name, VT_INTEGER);
     LAST {
         checkUsedBeforeDefined(p, name);
         qParseValue d;
         infoOfVariable(p, name, d);
-        checkInfoType(p, d, 4);
+        checkInfoType(p, d, VT_INTEGER);
         checkLengthScalar(p, d.info().rank);
     }
 }
@@ -107,30 +107,30 @@ void runFunctionAction(qParser& p, int rule, qParseValue* rhs)
         FIRST setDllAlias(p, SYM(2));
         break;
     case 718:
-        FIRST declareDllFunction(p, S(2), V(1), 2);
+        FIRST declareDllFunction(p, S(2), V(1), DLL_CALL_DFUNC);
         break;
     case 719:
-        FIRST declareDllFunction(p, S(2), V(1), 1);
+        FIRST declareDllFunction(p, S(2), V(1), DLL_CALL_SDFUNC);
         break;
     case 720:
-        FIRST declareDllFunction(p, S(2), V(1), 3);
+        FIRST declareDllFunction(p, S(2), V(1), DLL_CALL_READ_VAR);
         break;
     case 721:
     case 722:
         FIRST {
-            declareDllFunction(p, S(1), 0, 4);
+            declareDllFunction(p, S(1), DLL_VOID, DLL_CALL_WRITE_VAR);
             addDllParam(p, V(3), 0, 1, 0, 0);
         }
         break;
     case 723:
     case 724:
         FIRST {
-            declareDllFunction(p, S(2), 0, 4);
+            declareDllFunction(p, S(2), DLL_VOID, DLL_CALL_WRITE_VAR);
             addDllParam(p, V(4), 0, 1, 0, 0);
         }
         break;
     case 725:
-        FIRST declareDllFunction(p, S(2), 10, 3);
+        FIRST declareDllFunction(p, S(2), DLL_ADDRESS, DLL_CALL_READ_VAR);
         break;
     case 726:
     case 727:
@@ -158,24 +158,24 @@ void runFunctionAction(qParser& p, int rule, qParseValue* rhs)
     case 739:
         FIRST addDllParam(p, V(1), 2, 0, 0, 0);
         break;
-    case 742: setValueInt(p, 1); break;
+    case 742: setValueInt(p, DLL_CHAR); break;
     case 743:
-    case 744: setValueInt(p, 2); break;
-    case 745: setValueInt(p, 3); break;
+    case 744: setValueInt(p, DLL_UCHAR); break;
+    case 745: setValueInt(p, DLL_SHORT); break;
     case 746:
-    case 747: setValueInt(p, 4); break;
-    case 748: setValueInt(p, 5); break;
-    case 749: setValueInt(p, V(1) == 13 ? 13 : 6); break;  // the lexer marks PTR and POINTER
-    case 750: setValueInt(p, 6); break;
-    case 751: setValueInt(p, 7); break;
-    case 752: setValueInt(p, 8); break;
-    case 753: setValueInt(p, 9); break;
+    case 747: setValueInt(p, DLL_USHORT); break;
+    case 748: setValueInt(p, DLL_INT); break;
+    case 749: setValueInt(p, V(1) == DLL_PTR ? DLL_PTR : DLL_UINT); break;  // the lexer marks PTR and POINTER
+    case 750: setValueInt(p, DLL_UINT); break;
+    case 751: setValueInt(p, DLL_FLOAT); break;
+    case 752: setValueInt(p, DLL_DOUBLE); break;
+    case 753: setValueInt(p, DLL_COMPLEX); break;
 
     // ---- callbacks
     case 756:
     case 758:
         FIRST {
-            addDllParam(p, 11, 0, 0, 0, 0);
+            addDllParam(p, DLL_FUNCTION, 0, 0, 0, 0);
             addFunctionParamEntry(p, rule == 756 ? S(-1).value : S(-2).value, 0, 0, 0, nullptr, nullptr);
         }
         break;
@@ -183,10 +183,10 @@ void runFunctionAction(qParser& p, int rule, qParseValue* rhs)
         FIRST checkStructureBrackets(p);
         break;
     case 767:
-        FIRST addFunctionParamEntry(p, 12, 0, 0, 0, nullptr, nullptr);
+        FIRST addFunctionParamEntry(p, DLL_STRUCTURE, 0, DLL_BRACKET_OPENS, 0, nullptr, nullptr);
         break;
     case 769:
-        FIRST addFunctionParamEntry(p, 12, 0, 1, 0, nullptr, nullptr);
+        FIRST addFunctionParamEntry(p, DLL_STRUCTURE, 0, DLL_BRACKET_CLOSES, 0, nullptr, nullptr);
         break;
     case 772:
         FIRST addFunctionParamEntry(p, V(1), 0, 1, 0, nullptr, nullptr);
@@ -237,14 +237,14 @@ void runFunctionAction(qParser& p, int rule, qParseValue* rhs)
         extentVariable(p, S(3));
         extentVariable(p, S(6));
         FIRST addFunctionParamEntry(p, V(1), 2, V(8), -3, &S(3), &S(6));
-        inferType(p, S(3), 4);
-        inferType(p, S(6), 4);
+        inferType(p, S(3), VT_INTEGER);
+        inferType(p, S(6), VT_INTEGER);
         LAST {
             for (int k : {3, 6}) {
                 checkUsedBeforeDefined(p, S(k));
                 qParseValue d;
                 infoOfVariable(p, S(k), d);
-                checkInfoType(p, d, 4);
+                checkInfoType(p, d, VT_INTEGER);
                 checkLengthScalar(p, d.info().rank);
             }
         }
@@ -258,7 +258,7 @@ void runFunctionAction(qParser& p, int rule, qParseValue* rhs)
     // ---- structures
     case 787:
     case 788:
-        FIRST addDllParam(p, 12, 0, 0, 0, 0);
+        FIRST addDllParam(p, DLL_STRUCTURE, 0, 0, 0, 0);
         break;
     case 793:
         FIRST addDllParamWithExtents(p, V(1), 0, 1, nullptr, nullptr);

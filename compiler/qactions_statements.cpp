@@ -65,7 +65,7 @@ void compoundLastChecks(qParser& p, qParseValue* rhs)
         } else {
             qParseValue d;
             infoOfVariable(p, S(1), d);
-            checkOperandDims(p, I(2), d.info(), 0);
+            checkOperandDims(p, I(2), d.info(), OPERATOR_OTHER);
         }
     }
 }
@@ -75,7 +75,7 @@ void checkNumericTarget(qParser& p, qParseValue* rhs)
     checkUsedBeforeDefined(p, S(1));
     qParseValue d;
     infoOfVariable(p, S(1), d);
-    checkInfoType(p, d, 4);
+    checkInfoType(p, d, VT_INTEGER);
 }
 
 }  // namespace
@@ -86,12 +86,12 @@ void runSimpleStatementAction(qParser& p, int rule, qParseValue* rhs)
     // ---- declarations
     case 189:
         FIRST emitDeclareArray(p, SYM(2));
-        setKind(p, S(2), 2);
+        setKind(p, S(2), VK_VARIABLE);
         LAST checkNeverRead(p, S(2));
         break;
     case 190:
         FIRST emitDeclareVector(p, SYM(2));
-        setKind(p, S(2), 3);
+        setKind(p, S(2), VK_MATRIX);
         LAST {
             checkVector(p, rankOf(p, S(2)));
             checkNeverRead(p, S(2));
@@ -99,7 +99,7 @@ void runSimpleStatementAction(qParser& p, int rule, qParseValue* rhs)
         break;
     case 191:
         FIRST emitDeclareMatrix(p, SYM(2));
-        setKind(p, S(2), 3);
+        setKind(p, S(2), VK_MATRIX);
         LAST {
             checkMatrix(p, rankOf(p, S(2)));
             checkNeverRead(p, S(2));
@@ -114,7 +114,7 @@ void runSimpleStatementAction(qParser& p, int rule, qParseValue* rhs)
     case 193:
     case 194:
         FIRST emitDeclareFilled(p, SYM(2), rule == 193 ? 1 : 2);
-        setKind(p, S(2), 3);
+        setKind(p, S(2), VK_MATRIX);
         inferType(p, S(2), I(4).type);
         LAST {
             if (rule == 193)
@@ -130,18 +130,18 @@ void runSimpleStatementAction(qParser& p, int rule, qParseValue* rhs)
     case 200:
     case 203:
         FIRST emitDeclareArray(p, SYM(2));
-        setKind(p, S(2), 2);
+        setKind(p, S(2), VK_VARIABLE);
         break;
     case 197:
     case 201:
         FIRST emitDeclareVector(p, SYM(2));
-        setKind(p, S(2), 3);
+        setKind(p, S(2), VK_MATRIX);
         LAST if (rule == 197) checkVector(p, rankOf(p, S(2)));
         break;
     case 198:
     case 204:
         FIRST emitDeclareMatrix(p, SYM(2));
-        setKind(p, S(2), 3);
+        setKind(p, S(2), VK_MATRIX);
         LAST checkMatrix(p, rankOf(p, S(2)));
         break;
 
@@ -179,9 +179,9 @@ void runSimpleStatementAction(qParser& p, int rule, qParseValue* rhs)
                 emitStoreElementList(p, SYM(1));
         }
         if (rule == 212)
-            inferKindInPlace(p, S(1), 2);
+            inferKindInPlace(p, S(1), VK_VARIABLE);
         else
-            inferKind(p, S(1), 2);
+            inferKind(p, S(1), VK_VARIABLE);
         inferType(p, S(1), p.listTypes.peek());
         if (rule == 211)
             inferRank(p, S(1), 1);
@@ -197,9 +197,9 @@ void runSimpleStatementAction(qParser& p, int rule, qParseValue* rhs)
                 emitStoreElement(p, SYM(1));
         }
         if (rule == 214)
-            inferKindInPlace(p, S(1), 2);
+            inferKindInPlace(p, S(1), VK_VARIABLE);
         else
-            inferKind(p, S(1), 2);
+            inferKind(p, S(1), VK_VARIABLE);
         inferType(p, S(1), p.listTypes.peek());
         if (rule == 213)
             inferRank(p, S(1), V(4));
@@ -234,9 +234,9 @@ void runSimpleStatementAction(qParser& p, int rule, qParseValue* rhs)
                 emitShiftStoreElementList(p, SYM(1));
         }
         if (rule == 222)
-            inferKindInPlace(p, S(1), 2);
+            inferKindInPlace(p, S(1), VK_VARIABLE);
         else
-            inferKind(p, S(1), 2);
+            inferKind(p, S(1), VK_VARIABLE);
         inferType(p, S(1), p.listTypes.peek());
         if (rule == 220)
             inferRank(p, S(1), 1);
@@ -255,7 +255,7 @@ void runSimpleStatementAction(qParser& p, int rule, qParseValue* rhs)
             emitShiftStoreElement(p, SYM(1));
             emitDrop(p);
         }
-        inferKindInPlace(p, S(1), 2);
+        inferKindInPlace(p, S(1), VK_VARIABLE);
         inferType(p, S(1), I(2).type);
         LAST {
             p.indexRanks.pop();
@@ -374,7 +374,7 @@ void runSimpleStatementAction(qParser& p, int rule, qParseValue* rhs)
             default: break;
             }
         }
-        inferKindInPlace(p, S(1), 2);
+        inferKindInPlace(p, S(1), VK_VARIABLE);
         inferCompoundTarget(p, S(1), I(2));
         compoundLastChecks(p, rhs);
         break;
@@ -395,7 +395,7 @@ void runSimpleStatementAction(qParser& p, int rule, qParseValue* rhs)
             bindVariable(p, S(1), 0);
             markRead(p, S(1));
         }
-        inferType(p, S(1), 4);
+        inferType(p, S(1), VT_INTEGER);
         if (rule == 278)
             inferRank(p, S(1), I(2).rank);
         LAST {
@@ -414,12 +414,12 @@ void runSimpleStatementAction(qParser& p, int rule, qParseValue* rhs)
             bindVariable(p, S(1), 0);
             markRead(p, S(1));
         }
-        inferType(p, S(1), 2);
+        inferType(p, S(1), VT_STRING);
         if (rule == 280)
             inferRank(p, S(1), I(2).rank);
         LAST {
             checkUsedBeforeDefined(p, S(1));
-            checkVariableType(p, S(1), 2);
+            checkVariableType(p, S(1), VT_STRING);
             if (rule == 280) {
                 checkIndexedRank(p, S(1), I(2).rank);
                 pushLabel(p, p.indexRanks, I(2).flag);
@@ -472,13 +472,13 @@ void runSimpleStatementAction(qParser& p, int rule, qParseValue* rhs)
         break;
     case 298:
         FIRST bindVariable(p, S(1), 0);
-        inferKind(p, S(1), 2);
-        inferType(p, S(1), 1);
-        LAST checkVariableType(p, S(1), 1);
+        inferKind(p, S(1), VK_VARIABLE);
+        inferType(p, S(1), VT_FILE);
+        LAST checkVariableType(p, S(1), VT_FILE);
         break;
     case 299:
         FIRST bindVariable(p, S(1), 0);
-        inferKind(p, S(1), 2);
+        inferKind(p, S(1), VK_VARIABLE);
         break;
     case 300:
     case 303:
@@ -534,7 +534,7 @@ void runSimpleStatementAction(qParser& p, int rule, qParseValue* rhs)
         LAST {
             checkUsedBeforeDefined(p, S(2));
             if (rule == 307)
-                checkInfoType(p, S(3), 2);
+                checkInfoType(p, S(3), VT_STRING);
         }
         break;
     case 309:
@@ -546,7 +546,7 @@ void runSimpleStatementAction(qParser& p, int rule, qParseValue* rhs)
         break;
     case 311:
         FIRST emitReadInput(p, 2);
-        LAST checkInfoType(p, S(3), 2);
+        LAST checkInfoType(p, S(3), VT_STRING);
         break;
     case 312:
         FIRST {

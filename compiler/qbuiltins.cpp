@@ -11,10 +11,10 @@
 
 namespace {
 
-bool complexArg(const qExprInfo& x) { return x.type > 5; }
+bool complexArg(const qExprInfo& x) { return x.type > VT_REAL; }
 // Imaginary (a list of imaginary numbers, such as 2i, 1i) or Complex: both
 // make complex values at run time.
-bool complexType(const qExprInfo& x) { return x.type == 6 || x.type == 7; }
+bool complexType(const qExprInfo& x) { return x.type == VT_IMAGINARY || x.type == VT_COMPLEX; }
 bool notOneDim(const qExprInfo& x) { return x.rank == 0 || x.rank > 1; }
 bool notTwoDim(const qExprInfo& x) { return x.rank >= 0 && x.rank != 2; }
 bool notScalar(const qExprInfo& x) { return x.rank > 0; }
@@ -51,11 +51,11 @@ void appendRanks(qParser& p, std::initializer_list<int> ranks)
 
 int checkLoc(qParser& p, const qExprInfo& x)
 {
-    if (x.type > 0 && x.type != 3) {
+    if (x.type > VT_NONE && x.type != VT_BOOLEAN) {
         reportError(p, CM_LOC_ARGUMENT).appendText("Loc - Argument must be Boolean");
         return 1;
     }
-    if (x.type == 3 && x.rank >= 2) {
+    if (x.type == VT_BOOLEAN && x.rank >= 2) {
         reportWarning(p, CM_LOC_DIMENSIONS).appendText("Loc - Wrong dimensions in argument (").appendLong(x.rank).appendText(")");
         return 1;
     }
@@ -64,7 +64,8 @@ int checkLoc(qParser& p, const qExprInfo& x)
 
 int checkLoc2(qParser& p, const qExprInfo& x, const qExprInfo& y)
 {
-    if (x.type > 0 && y.type > 0 && x.type != y.type && !(x.type >= 4 && y.type >= 4 && x.type <= 7 && y.type <= 7)) {
+    if (x.type > VT_NONE && y.type > VT_NONE && x.type != y.type &&
+        !(x.type >= VT_INTEGER && y.type >= VT_INTEGER && x.type <= VT_COMPLEX && y.type <= VT_COMPLEX)) {
         reportError(p, CM_LOC_ARGUMENT).appendText("Loc - Arguments are of different types");
         return 1;
     }
@@ -317,7 +318,7 @@ int checkSvd(qParser& p, const qExprInfo& x)
 
 int checkPackComplex(qParser& p, const qExprInfo& x, const qExprInfo& v, int two)
 {
-    if ((x.type > 0 && !complexType(x)) || notArray(x))
+    if ((x.type > VT_NONE && !complexType(x)) || notArray(x))
         return warn(p, CM_PACKCOMPLEX_ARGUMENT, two ? "PackComplex - First argument must be a Complex array"
                                                    : "PackComplex - Argument must be a Complex array");
     if (two && (complexArg(v) || notArray(v)))
@@ -330,7 +331,7 @@ int checkUnpackComplex(qParser& p, const qExprInfo& x, const qExprInfo& v, int t
     if (complexArg(x) || notArray(x))
         return warn(p, CM_UNPACKCOMPLEX_ARGUMENT, two ? "UnPackComplex - First argument must be a Real array"
                                                       : "UnPackComplex - Argument must be a Real array");
-    if (two && ((v.type > 0 && !complexType(v)) || notArray(v)))
+    if (two && ((v.type > VT_NONE && !complexType(v)) || notArray(v)))
         return warn(p, CM_UNPACKCOMPLEX_ARGUMENT, "UnPackComplex - Second argument must be a Complex array");
     return 0;
 }
@@ -442,12 +443,12 @@ void declareDll(qParser& p, qParseValue& literal)
 void declareDllFunction(qParser& p, qParseValue& name, int resultType, int kind)
 {
     qSymbol* fresh = name.symbol;
-    if (!fresh || fresh->state != 0)
+    if (!fresh || fresh->state != SYM_FRESH)
         return;
     p.pendingNames.remove(fresh);
     qFunction* main = p.mainFunction;
     qSymbol* s = main->functions.find(fresh->name);
-    if (s && s->state > 2) {
+    if (s && s->state >= SYM_ASSIGNED) {
         reportError(p, CM_MULTIPLE_FUNCTION)
             .appendText("Multiple declaration of function '")
             .appendText(fresh->name)
@@ -510,20 +511,20 @@ void addDllParam(qParser& p, int nativeType, int dims, int flag, int extent1, in
     if (!f || !s)
         return;
     p.dllParamRefused = 0;
-    if (nativeType == 11) {
+    if (nativeType == DLL_FUNCTION) {
         int callbacks = 0;
         for (const qDParam* d = f->paramHead; d; d = d->next)
-            if (d->nativeType == 11)
+            if (d->nativeType == DLL_FUNCTION)
                 ++callbacks;
-        if (callbacks >= 8) {
+        if (callbacks >= qMaxDllFunctionParams) {
             reportError(p, CM_TOO_MANY_FUNCTION_PARAMETERS)
                 .appendText("Number of parameters of type 'Function' cannot exceed ")
-                .appendLong(8);
+                .appendLong(qMaxDllFunctionParams);
             p.dllParamRefused = 1;
             return;
         }
     }
-    if (nativeType == 9 && dims > 0) {
+    if (nativeType == DLL_COMPLEX && dims > 0) {
         reportError(p, CM_ILLEGAL_PARAMETER).appendText("Illegal parameter: complex array ");
         p.dllParamRefused = 1;
         return;
@@ -563,16 +564,17 @@ int subEntryOffset(qParser& p, int n)
     for (const qDParamFuncParam* e = d->subHead; e; e = e->next)
         entries.push_back(e);
     for (auto it = entries.rbegin(); it != entries.rend(); ++it)
-        if ((*it)->nativeType == 12) {
-            if ((*it)->byValue == 0)
+        if ((*it)->nativeType == DLL_STRUCTURE) {
+            if ((*it)->byValue == DLL_BRACKET_OPENS)
                 return 0;  // inside an open structure
             break;
         }
     int index = 0, position = 0, offset = 0, size = static_cast<int>(entries.size());
     while (index < size && position < n) {
-        if (entries[index]->nativeType == 12 && entries[index]->byValue == 0) {
+        if (entries[index]->nativeType == DLL_STRUCTURE && entries[index]->byValue == DLL_BRACKET_OPENS) {
             ++index;
-            while (index < size && !(entries[index]->nativeType == 12 && entries[index]->byValue == 1)) {
+            while (index < size &&
+                   !(entries[index]->nativeType == DLL_STRUCTURE && entries[index]->byValue == DLL_BRACKET_CLOSES)) {
                 ++index;
                 ++offset;
             }
@@ -602,8 +604,8 @@ int resolveEntryReference(qParser& p, int n)
         entries.push_back(e);
     int start = 0;
     for (int i = static_cast<int>(entries.size()) - 1; i >= 0; --i)
-        if (entries[i]->nativeType == 12) {
-            if (entries[i]->byValue == 0)
+        if (entries[i]->nativeType == DLL_STRUCTURE) {
+            if (entries[i]->byValue == DLL_BRACKET_OPENS)
                 start = i;
             break;
         }
@@ -611,7 +613,7 @@ int resolveEntryReference(qParser& p, int n)
     if (target < 0 || target >= static_cast<int>(entries.size()))
         return -1;
     const qDParamFuncParam* e = entries[target];
-    const bool integer = (e->nativeType >= 1 && e->nativeType <= 6) || e->nativeType == 13;
+    const bool integer = (e->nativeType >= DLL_CHAR && e->nativeType <= DLL_UINT) || e->nativeType == DLL_PTR;
     return e->dims == 0 && integer ? target : -1;
 }
 
@@ -623,12 +625,12 @@ void addFunctionParamEntry(qParser& p, int nativeType, int dims, int flag, int m
     qFunction* f = p.dllFunction;
     if (!f || !f->paramTail || p.dllParamRefused)
         return;
-    if (dims == 0 || nativeType == 12) {
+    if (dims == 0 || nativeType == DLL_STRUCTURE) {
         if (!f->addSubParam(nativeType, dims, flag, mode, 0, 0))
             outOfMemory(p);
         return;
     }
-    if (nativeType == 9) {
+    if (nativeType == DLL_COMPLEX) {
         reportError(p, CM_ILLEGAL_PARAMETER).appendText("Illegal parameter: complex array ");
         return;
     }
@@ -647,7 +649,7 @@ void addFunctionParamEntry(qParser& p, int nativeType, int dims, int flag, int m
     }
     const qParseValue* values[2] = {first, second};
     int count = dims >= 2 ? 2 : 1;
-    if (nativeType == 1 && mode != 0)
+    if (nativeType == DLL_CHAR && mode != 0)
         count = dims >= 2 ? 1 : 0;
     int extents[2] = {0, 0};
     bool failed = false;
@@ -671,7 +673,7 @@ void addFunctionParamEntry(qParser& p, int nativeType, int dims, int flag, int m
             break;
         }
         default:
-            if (s && s->state != 0)
+            if (s && s->state != SYM_FRESH)
                 extents[i] = s->id;
             else
                 failed = true;
@@ -695,9 +697,9 @@ int checkStructureBrackets(qParser& p)
     bool inside = false;
     int reported = 0;
     for (const qDParamFuncParam* e = d->subHead; e; e = e->next) {
-        if (e->nativeType != 12)
+        if (e->nativeType != DLL_STRUCTURE)
             continue;
-        if (e->byValue == 1) {
+        if (e->byValue == DLL_BRACKET_CLOSES) {
             if (!inside) {
                 reportError(p, CM_STRUCTURE_BRACES).appendText("Unexpected '}' ");
                 reported = 1;

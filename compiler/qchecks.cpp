@@ -9,19 +9,23 @@
 
 namespace {
 
-bool isNumeric(int t) { return t >= 4 && t <= 7; }
+bool isNumeric(int t) { return t >= VT_INTEGER && t <= VT_COMPLEX; }
 
 // Silent cases shared by the type checks.
 bool typesAgree(int a, int b) { return a <= 0 || b <= 0 || (isNumeric(a) && isNumeric(b)) || a == b; }
 
 int widen(int current, int t)
 {
-    if ((current == 6 && (t == 4 || t == 5)) || (t == 6 && (current == 4 || current == 5)))
-        return 7;
+    if ((current == VT_IMAGINARY && (t == VT_INTEGER || t == VT_REAL)) ||
+        (t == VT_IMAGINARY && (current == VT_INTEGER || current == VT_REAL)))
+        return VT_COMPLEX;
     return current > t ? current : t;
 }
 
-void symInferKind(qSymbol* s, int kind) { s->kind = static_cast<std::uint8_t>(kind == 1 ? 2 : kind); }
+// A value made from a constant is a variable.
+int notConstant(int kind) { return kind == VK_CONSTANT ? VK_VARIABLE : kind; }
+
+void symInferKind(qSymbol* s, int kind) { s->kind = static_cast<std::uint8_t>(notConstant(kind)); }
 
 void symInferType(qSymbol* s, int t)
 {
@@ -62,7 +66,7 @@ bool sharedWithMainProgram(const qParser& p, const qSymbol* s)
 qSymbol* takeFreshSymbol(qParser& p, qParseValue& v)
 {
     qSymbol* s = v.symbol;
-    if (!s || s->state != 0)
+    if (!s || s->state != SYM_FRESH)
         return nullptr;
     p.pendingNames.remove(s);
     return s;
@@ -109,14 +113,14 @@ namespace {
 // Binds a fresh value for reading; true when it names a symbol.
 bool boundVariable(qParser& p, qParseValue& v)
 {
-    if (v.symbol && v.symbol->state == 0)
+    if (v.symbol && v.symbol->state == SYM_FRESH)
         lookupSymbol(p, v);
     return v.symbol != nullptr;
 }
 
 bool boundFunction(qParser& p, qParseValue& v)
 {
-    if (v.symbol && v.symbol->state == 0)
+    if (v.symbol && v.symbol->state == SYM_FRESH)
         lookupFunction(p, v);
     return v.symbol != nullptr;
 }
@@ -130,7 +134,7 @@ int functionIdOf(qParser& p, qParseValue& v) { return boundFunction(p, v) ? v.sy
 
 int argumentIdOf(qParser& p, qParseValue& v)
 {
-    if (!p.firstPass && v.symbol && v.symbol->state == 0 && v.symbol->typeKind == 16 && v.symbol->name) {
+    if (!p.firstPass && v.symbol && v.symbol->state == SYM_FRESH && v.symbol->typeKind == VT_FUNCTION && v.symbol->name) {
         std::string full = v.symbol->name;
         full += ':';
         full += std::to_string(p.calleeInfo);
@@ -160,7 +164,7 @@ void inferKindInPlace(qParser& p, qParseValue& v, int kind)
     // Elements stored or a compound assignment change the values in place:
     // the variable stays what it was made, and a vector or matrix stays one
     // for the products that follow.
-    if (v.symbol && v.symbol->kind != 3)
+    if (v.symbol && v.symbol->kind != VK_MATRIX)
         symInferKind(v.symbol, kind);
 }
 
@@ -208,8 +212,8 @@ void inferCompoundTarget(qParser& p, qParseValue& v, const qExprInfo& info)
     qSymbol* s = v.symbol;
     if (!s)
         return;
-    if (s->typeKind == 0)
-        s->typeKind = 4;
+    if (s->typeKind == VT_NONE)
+        s->typeKind = VT_INTEGER;
     if (isNumeric(s->typeKind) && isNumeric(info.type))
         s->typeKind = static_cast<std::int8_t>(widen(s->typeKind, info.type));
     if (s->rank <= 0 && info.rank > 0)
@@ -223,12 +227,12 @@ void inferResultKind(qParser& p, int kind)
     qSymbol* f = currentResultSymbol(p);
     if (!f)
         return;
-    if (kind == 1)
-        kind = 2;
-    if (f->kind == 0)
+    if (kind == VK_CONSTANT)
+        kind = VK_VARIABLE;
+    if (f->kind == VK_NONE)
         f->kind = static_cast<std::uint8_t>(kind);
     else if (f->kind != kind)
-        f->kind = 255;
+        f->kind = VK_INCONSISTENT;
 }
 
 void inferResultType(qParser& p, int t)
@@ -285,7 +289,7 @@ void bindCallArguments(qParser& p, qParseValue& v, int n)
     if (!boundFunction(p, v))
         return;
     qSymbol* F = v.symbol;
-    bool defined = F->state > 2;
+    bool defined = F->state >= SYM_ASSIGNED;
     if (!defined) {
         if (p.firstPass) {
             p.repeatPass = 1;
@@ -297,7 +301,7 @@ void bindCallArguments(qParser& p, qParseValue& v, int n)
     if (n != F->owner)
         return;
     qFunction* record = p.mainFunction->children.findById(F->id);
-    if (!record || record->dllCallKind != 0)
+    if (!record || record->dllCallKind != DLL_CALL_NONE)
         return;
     qSymbol* result = record->variables.find(F->name);
     if (!result) {
@@ -330,62 +334,62 @@ int combineTypes(int a, int b)
 {
     if (a == 0 || b == 0) {
         int m = a > b ? a : b;
-        return m >= 5 ? m : 5;
+        return m >= VT_REAL ? m : VT_REAL;
     }
     int r;
-    if (a < 4 || b < 4)
-        r = 5;
-    else if ((a < 6 && b >= 6) || (b < 6 && a >= 6))
-        r = 7;
+    if (a < VT_INTEGER || b < VT_INTEGER)
+        r = VT_REAL;
+    else if ((a < VT_IMAGINARY && b >= VT_IMAGINARY) || (b < VT_IMAGINARY && a >= VT_IMAGINARY))
+        r = VT_COMPLEX;
     else
         r = a > b ? a : b;
-    return r < 5 ? 5 : r;
+    return r < VT_REAL ? VT_REAL : r;
 }
 
 qExprInfo operatorResultInfo(const qExprInfo& left, const qExprInfo& right, int op)
 {
-    qExprInfo out = makeInfo(0, combineTypes(left.type, right.type), 0, 0);
-    bool outer = op == 111;
+    qExprInfo out = makeInfo(VK_NONE, combineTypes(left.type, right.type), 0, 0);
+    bool outer = op == OPERATOR_OUTER;
     if (outer)
         out.rank = static_cast<std::int8_t>(left.rank == 0 && right.rank == 0 ? 0 : left.rank != 0 && right.rank != 0 ? 2 : 1);
     else
         out.rank = static_cast<std::int8_t>(left.rank < 0 || right.rank < 0 ? -2 : left.rank > right.rank ? left.rank : right.rank);
-    if (left.kind == 0 || right.kind == 0) {
-        out.kind = 255;
-    } else if (left.kind == 3) {
-        out.kind = 3;
-        if (right.kind == 3) {
+    if (left.kind == VK_NONE || right.kind == VK_NONE) {
+        out.kind = VK_INCONSISTENT;
+    } else if (left.kind == VK_MATRIX) {
+        out.kind = VK_MATRIX;
+        if (right.kind == VK_MATRIX) {
             if (left.rank == 1 && right.rank == 1) {
-                out.kind = 2;
-                if (op == 42)
+                out.kind = VK_VARIABLE;
+                if (op == OPERATOR_MULTIPLY)
                     out.rank = 0;
                 else if (!outer)
                     out.rank = 1;
-            } else if ((left.rank == 1 || right.rank == 1) && op == 42) {
+            } else if ((left.rank == 1 || right.rank == 1) && op == OPERATOR_MULTIPLY) {
                 out.rank = 1;
             }
         }
-    } else if (left.kind == 1) {
-        out.kind = right.kind == 1 ? 2 : right.kind;
+    } else if (left.kind == VK_CONSTANT) {
+        out.kind = static_cast<std::uint8_t>(notConstant(right.kind));
     } else {
-        out.kind = right.kind == 1 ? left.kind : 2;
+        out.kind = right.kind == VK_CONSTANT ? int(left.kind) : VK_VARIABLE;
     }
     return out;
 }
 
 qExprInfo comparisonResultInfo(int rankA, int rankB)
 {
-    return makeInfo(2, 3, rankA < 0 || rankB < 0 ? -2 : rankA > rankB ? rankA : rankB, 0);
+    return makeInfo(VK_VARIABLE, VT_BOOLEAN, rankA < 0 || rankB < 0 ? -2 : rankA > rankB ? rankA : rankB, 0);
 }
 
 qExprInfo concatResultInfo(int rankA, int rankB)
 {
-    return makeInfo(2, 2, rankA < 0 || rankB < 0 ? -2 : rankA > rankB ? rankA : rankB, 0);
+    return makeInfo(VK_VARIABLE, VT_STRING, rankA < 0 || rankB < 0 ? -2 : rankA > rankB ? rankA : rankB, 0);
 }
 
 qExprInfo realResultInfo(const qExprInfo& first, const qExprInfo& second)
 {
-    return makeInfo(first.kind, 5, second.rank, 0);
+    return makeInfo(first.kind, VT_REAL, second.rank, 0);
 }
 
 void infoOfVariable(qParser& p, qParseValue& v, qParseValue& out)
@@ -396,34 +400,34 @@ void infoOfVariable(qParser& p, qParseValue& v, qParseValue& out)
         out.id = s->id;
         out.symbol = v.symbol;
     } else {
-        out.setInfo(makeInfo(0, 0, 0, 0));
+        out.setInfo(makeInfo(VK_NONE, VT_NONE, 0, 0));
         out.id = -1;
     }
 }
 
 void infoOfFunctionCall(qParser& p, qParseValue& v, qParseValue& out)
 {
-    if (v.symbol && v.symbol->state == 0)
+    if (v.symbol && v.symbol->state == SYM_FRESH)
         lookupFunction(p, v);
     out.id = -1;
     const qSymbol* s = v.symbol;
     if (!s) {
-        out.setInfo(makeInfo(0, 0, 0, 0));
+        out.setInfo(makeInfo(VK_NONE, VT_NONE, 0, 0));
         return;
     }
     const qFunction* record = p.mainFunction->children.findById(s->id);
-    if (record && record->dllCallKind != 0) {
-        if (s->typeKind > 0)
-            out.setInfo(makeInfo(2, 5, 0, 0));
+    if (record && record->dllCallKind != DLL_CALL_NONE) {
+        if (s->typeKind > DLL_VOID)
+            out.setInfo(makeInfo(VK_VARIABLE, VT_REAL, 0, 0));
         else
-            out.setInfo(makeInfo(0, 0, -1, 1));
+            out.setInfo(makeInfo(VK_NONE, VT_NONE, -1, 1));
         return;
     }
-    int flag = s->state > 2 && s->typeKind < -parameterCount(s) ? 1 : 0;
+    int flag = s->state >= SYM_ASSIGNED && s->typeKind < -parameterCount(s) ? 1 : 0;
     // A function not defined here (yet) has no result type to hand on: its
     // placeholder would pass for the caller's own and make a function that
     // returns its value look like one that returns nothing.
-    int type = s->state <= 2 && s->typeKind < 0 ? 0 : s->typeKind;
+    int type = s->state < SYM_ASSIGNED && s->typeKind < 0 ? int(VT_NONE) : s->typeKind;
     out.setInfo(makeInfo(s->kind, type, s->rank, flag));
 }
 
@@ -460,7 +464,7 @@ int checkFileVariable(qParser& p, qParseValue& v)
 {
     qParseValue d;
     infoOfVariable(p, v, d);
-    if (d.info().type < 3)
+    if (d.info().type < VT_BOOLEAN)
         return 0;
     return checkFileOperand(p, d);
 }
@@ -584,7 +588,7 @@ int checkCallArguments(qParser& p, qParseValue& v, int n)
             .appendChar('\'');
         return 1;
     }
-    if (F->state <= 2)
+    if (F->state < SYM_ASSIGNED)
         return 0;
     const qFunction* record = p.mainFunction->children.findById(F->id);
     if (!record) {
@@ -592,7 +596,7 @@ int checkCallArguments(qParser& p, qParseValue& v, int n)
         return 0;
     }
     int reported = 0;
-    if (record->dllCallKind != 0) {
+    if (record->dllCallKind != DLL_CALL_NONE) {
         const qDParam* param = record->paramHead;
         for (int i = 1; i <= n; ++i, param = param->next) {
             if (!param) {
@@ -601,7 +605,7 @@ int checkCallArguments(qParser& p, qParseValue& v, int n)
             }
             int t = p.argTypes.peek(n - i + 1);
             int r = checkDllArgument(p, t, param, i, nameOf(F));
-            if (t == 16 && !r)
+            if (t == VT_FUNCTION && !r)
                 r = checkCallbackArgument(p, p.argSymbols.peek(n - i + 1), param);
             reported |= r;
         }
@@ -639,16 +643,19 @@ int checkArgument(qParser& p, int argType, int paramType, int position, const ch
 int checkDllArgument(qParser& p, int t, const qDParam* param, int position, const char* functionName)
 {
     int native = param->nativeType;
-    bool ok = (t <= 0 && native != 11) || (t == 2 && (native == 1 || native == 2) && param->dims > 0) ||
-              (t == 3 && (native == 1 || native == 2)) ||
-              ((t == 4 || t == 5) && ((native >= 1 && native <= 10) || native == 13)) || (t == 7 && native == 9) ||
-              (t == 16 && (native == 11 || native == 13 || native == 6)) || (t == 17 && native == 12);
+    bool ok = (t <= VT_NONE && native != DLL_FUNCTION) ||
+              (t == VT_STRING && (native == DLL_CHAR || native == DLL_UCHAR) && param->dims > 0) ||
+              (t == VT_BOOLEAN && (native == DLL_CHAR || native == DLL_UCHAR)) ||
+              ((t == VT_INTEGER || t == VT_REAL) && ((native >= DLL_CHAR && native <= DLL_ADDRESS) || native == DLL_PTR)) ||
+              (t == VT_COMPLEX && native == DLL_COMPLEX) ||
+              (t == VT_FUNCTION && (native == DLL_FUNCTION || native == DLL_PTR || native == DLL_UINT)) ||
+              (t == VT_STRUCTURE && native == DLL_STRUCTURE);
     if (ok)
         return 0;
     qCompileMessageSink& m = reportError(p, CM_CALL_TYPE_MISMATCH)
                                  .appendText("Type mismatch in a call to DLL function '")
                                  .appendText(functionName);
-    if (t == 17 || native == 12) {
+    if (t == VT_STRUCTURE || native == DLL_STRUCTURE) {
         m.appendText("': unmatched structure");
     } else {
         m.appendText("': argument ").appendLong(position).appendText(" (");
@@ -661,7 +668,7 @@ int checkDllArgument(qParser& p, int t, const qDParam* param, int position, cons
 int checkCallbackArgument(qParser& p, int argumentId, const qDParam* param)
 {
     const qSymbol* arg = p.mainFunction->variables.findById(argumentId);
-    if (argumentId < 0 || !arg || arg->typeKind != 16 || !arg->name || arg->name[0] != '@')
+    if (argumentId < 0 || !arg || arg->typeKind != VT_FUNCTION || !arg->name || arg->name[0] != '@')
         return 0;
     std::string target = arg->name + 1;
     std::size_t colon = target.find(':');
@@ -675,13 +682,13 @@ int checkCallbackArgument(qParser& p, int argumentId, const qDParam* param)
         return 0;
     int count = 0;
     for (const qDParamFuncParam* e = param->subHead; e; e = e->next)
-        if (e->nativeType != 12)
+        if (e->nativeType != DLL_STRUCTURE)
             ++count;
     if (count == fs->owner + 1) {
         const qSymbol* var = f->variables.head;
         int j = 0;
         for (const qDParamFuncParam* e = param->subHead; e && var; e = e->next) {
-            if (e->nativeType == 12)
+            if (e->nativeType == DLL_STRUCTURE)
                 continue;
             if (checkCallbackParam(p, var->typeKind, e, j, nameOf(fs)))
                 return 1;
@@ -704,8 +711,9 @@ int checkCallbackArgument(qParser& p, int argumentId, const qDParam* param)
 int checkCallbackParam(qParser& p, int t, const qDParamFuncParam* entry, int position, const char* functionName)
 {
     int native = entry->nativeType;
-    bool ok = t <= 0 || (t == 2 && (native == 1 || native == 2) && entry->dims > 0) ||
-              (t == 3 && (native == 1 || native == 2)) || ((t == 4 || t == 5) && native >= 1);
+    bool ok = t <= VT_NONE || (t == VT_STRING && (native == DLL_CHAR || native == DLL_UCHAR) && entry->dims > 0) ||
+              (t == VT_BOOLEAN && (native == DLL_CHAR || native == DLL_UCHAR)) ||
+              ((t == VT_INTEGER || t == VT_REAL) && native >= DLL_CHAR);
     if (ok)
         return 0;
     qCompileMessageSink& m = reportError(p, CM_CALL_TYPE_MISMATCH)
@@ -761,11 +769,11 @@ int checkReroute(qParser& p, qParseValue& f, qParseValue& g)
 
 int checkIndexCount(qParser& p, int n)
 {
-    if (n < 9)
+    if (n <= qMaxRank)
         return 0;
     reportError(p, CM_TOO_MANY_DIMENSIONS)
         .appendText("Number of dimensions cannot exceed ")
-        .appendLong(8)
+        .appendLong(qMaxRank)
         .appendText(" (")
         .appendLong(n)
         .appendText(")");
@@ -805,7 +813,7 @@ int checkLengthScalar(qParser& p, int r)
         return 0;
     // A size whose rank varies (a parameter's, such as n in m[n, n] inside
     // a function) is not known to be an array: nothing to say.
-    if (r > 8)
+    if (r > qMaxRank)
         return 1;
     reportWarning(p, CM_EXPECTING_SCALAR).appendText("Expecting a scalar for array length specifier");
     return 1;
@@ -825,9 +833,9 @@ int checkSecondScalar(qParser& p, const char* name, const qExprInfo& d)
 
 int checkOperandDims(qParser& p, const qExprInfo& left, const qExprInfo& right, int op)
 {
-    if (left.rank > 8 || right.rank > 8)
+    if (left.rank > qMaxRank || right.rank > qMaxRank)
         return 1;
-    if (op == 111) {
+    if (op == OPERATOR_OUTER) {
         if (left.rank <= 1 && right.rank <= 1)
             return 0;
         reportWarning(p, CM_OUTER_OPERANDS_NOT_1D).appendText("Operands of outer operation should be 1-dimensional");
@@ -835,7 +843,7 @@ int checkOperandDims(qParser& p, const qExprInfo& left, const qExprInfo& right, 
     }
     if (left.rank <= 0 || right.rank <= 0 || left.rank == right.rank)
         return 0;
-    if (op == 42 && (left.kind == 0 || right.kind == 0 || (left.kind == 3 && right.kind == 3)))
+    if (op == OPERATOR_MULTIPLY && (left.kind == VK_NONE || right.kind == VK_NONE || (left.kind == VK_MATRIX && right.kind == VK_MATRIX)))
         return 0;
     reportWarning(p, CM_OPERATION_DIMENSION_MISMATCH)
         .appendText("Dimension mismatch in operation (")
@@ -848,7 +856,7 @@ int checkOperandDims(qParser& p, const qExprInfo& left, const qExprInfo& right, 
 
 int checkForDims(qParser& p, int start, int end, int step)
 {
-    if (start > 8 || end > 8 || step > 8)
+    if (start > qMaxRank || end > qMaxRank || step > qMaxRank)
         return 1;
     int ranks[3] = {start, end, step};
     for (int i = 0; i < 3; ++i)
@@ -862,7 +870,7 @@ int checkForDims(qParser& p, int start, int end, int step)
 
 int checkCompareDims(qParser& p, int a, int b)
 {
-    if (a > 8 || b > 8)
+    if (a > qMaxRank || b > qMaxRank)
         return 1;
     if (a <= 0 || b <= 0 || a == b)
         return 0;
@@ -877,7 +885,7 @@ int checkCompareDims(qParser& p, int a, int b)
 
 int checkAssignDims(qParser& p, int a, int b)
 {
-    if (a > 8 || b > 8)
+    if (a > qMaxRank || b > qMaxRank)
         return 1;
     if (a < 0 || b < 0 || a == b)
         return 0;
@@ -892,7 +900,7 @@ int checkAssignDims(qParser& p, int a, int b)
 
 int checkIndexItem(qParser& p, int r)
 {
-    if (r > 8)
+    if (r > qMaxRank)
         return 1;
     if (r < 2)
         return 0;
@@ -917,7 +925,7 @@ int checkIndexedRank(qParser& p, qParseValue& v, int r)
         return 0;
     const qSymbol* s = v.symbol;
     int b = s->rank;
-    if (b < 0 || b == r || b > 8 || r > 8 || isParameterOf(p.currentFunction, s))
+    if (b < 0 || b == r || b > qMaxRank || r > qMaxRank || isParameterOf(p.currentFunction, s))
         return 0;
     qCompileMessageSink& m = reportWarning(p, b > 0 ? CM_INDEX_DIMENSIONS : CM_SCALAR_INDEXED).appendText("'").appendText(nameOf(s));
     if (b > 0)
@@ -935,7 +943,7 @@ int checkUsedBeforeDefined(qParser& p, qParseValue& v)
         return 0;
     qSymbol* s = v.symbol;
     const qFunction* f = p.currentFunction;
-    if ((s->state != 1 && s->state != 2) || s->owner != f->functionId() || isParameterOf(f, s) ||
+    if ((s->state != SYM_KNOWN && s->state != SYM_READ) || s->owner != f->functionId() || isParameterOf(f, s) ||
         sharedWithMainProgram(p, s))
         return 0;
     reportWarning(p, CM_USED_BEFORE_DEFINED)
@@ -953,7 +961,7 @@ int checkNeverRead(qParser& p, qParseValue& v)
     qSymbol* s = v.symbol;
     defineStep(s);
     const qFunction* f = p.currentFunction;
-    if (s->state == 2 || s->state == 4 || isParameterOf(f, s))
+    if (s->state == SYM_READ || s->state == SYM_ASSIGNED_READ || isParameterOf(f, s))
         return 0;
     bool mainVariable = s->owner == 0;
     if (p.isSubModule && (mainVariable || s->owner < f->functionId()))
@@ -991,7 +999,7 @@ int checkLabelDefined(qParser& p, qParseValue& v)
     if (!v.symbol || !v.symbol->name)
         return 0;
     const qSymbol* label = p.currentFunction->labels.find(v.symbol->name);
-    if (label && label->state > 2)
+    if (label && label->state >= SYM_ASSIGNED)
         return 0;
     reportError(p, CM_UNDEFINED_LABEL).appendText("Undefined label '").appendText(v.symbol->name).appendChar('\'');
     return 1;

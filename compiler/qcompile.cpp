@@ -119,8 +119,8 @@ void settleForRecords(qSymbolList& list)
 {
     for (qSymbol* s = list.head; s; s = s->next) {
         if (s->typeKind < 0)
-            s->typeKind = 0;
-        if (s->rank < 0 || s->rank > 8)
+            s->typeKind = VT_NONE;
+        if (s->rank < 0 || s->rank > qMaxRank)
             s->rank = 0;
     }
 }

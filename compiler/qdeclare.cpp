@@ -25,7 +25,7 @@ void outOfMemory(qParser& p)
 qSymbol* takeFresh(qParser& p, qParseValue& v)
 {
     qSymbol* s = v.symbol;
-    if (!s || s->state != 0)
+    if (!s || s->state != SYM_FRESH)
         return nullptr;
     p.pendingNames.remove(s);
     return s;
@@ -43,7 +43,7 @@ qFunction* functionRecord(qParser& p, int id) { return p.mainFunction->children.
 
 // A function declared ahead of its definition: the next function id, no
 // parameter count yet, no result type yet, with its record.
-bool declareAhead(qParser& p, qSymbol* s, int state)
+bool declareAhead(qParser& p, qSymbol* s, qSymbolState state)
 {
     qFunction* main = p.mainFunction;
     s->setState(state);
@@ -106,14 +106,14 @@ bool takeConstantName(qParser& p, qParseValue& name, qSymbol*& fresh)
 
 void declareConstant(qParser& p, qParseValue& name, const qParseValue& literal, int negate)
 {
-    if (!name.symbol || name.symbol->state != 0 || !literal.symbol)
+    if (!name.symbol || name.symbol->state != SYM_FRESH || !literal.symbol)
         return;
     qSymbol* fresh;
     if (!takeConstantName(p, name, fresh))
         return;
     const qSymbol* lit = literal.symbol;
     const qSymbol* pooled = lit;
-    if (lit->typeKind != 2 && negate) {
+    if (lit->typeKind != VT_STRING && negate) {
         std::string text = "-";
         text += lit->name ? lit->name : "";
         pooled = internLiteralOfType(p, text.c_str(), lit->typeKind);
@@ -131,13 +131,13 @@ void declareConstant(qParser& p, qParseValue& name, const qParseValue& literal, 
 
 void declareBooleanConstant(qParser& p, qParseValue& name, int value)
 {
-    if (!name.symbol || name.symbol->state != 0)
+    if (!name.symbol || name.symbol->state != SYM_FRESH)
         return;
     qSymbol* fresh;
     if (!takeConstantName(p, name, fresh))
         return;
     defineStep(fresh);
-    fresh->typeKind = 3;
+    fresh->typeKind = VT_BOOLEAN;
     fresh->id = static_cast<std::int16_t>(value ? 1 : 0);
     p.namedConstants.append(fresh);
 }
@@ -211,7 +211,7 @@ void bindVariable(qParser& p, qParseValue& name, int parameter)
         }
         return;
     }
-    fresh->setState(1);
+    fresh->setState(SYM_KNOWN);
     fresh->id = takeShortId(p, scope->variableCount, qCountKind::Variables);
     scope->variables.append(fresh);
 }
@@ -230,7 +230,7 @@ void bindLabel(qParser& p, qParseValue& label)
     if (!s)
         return;
     qSymbol* fresh;
-    if (s->state != 0) {
+    if (s->state != SYM_FRESH) {
         fresh = qSymbol::create(s->name, -1);
         if (!fresh)
             return;
@@ -244,7 +244,7 @@ void bindLabel(qParser& p, qParseValue& label)
         adopt(label, fresh, found);
         return;
     }
-    fresh->setState(1);
+    fresh->setState(SYM_KNOWN);
     fresh->id = takeShortId(p, f->labelCount, qCountKind::Labels);
     f->labels.append(fresh);
 }
@@ -258,7 +258,7 @@ void declareFunction(qParser& p, qParseValue& name)
         return;
     qFunction* main = p.mainFunction;
     qSymbol* s = main->functions.find(fresh->name);
-    if (s && s->state >= 3) {
+    if (s && s->state >= SYM_ASSIGNED) {
         reportError(p, CM_MULTIPLE_FUNCTION)
             .appendText("Multiple declaration of function '")
             .appendText(fresh->name)
@@ -269,7 +269,7 @@ void declareFunction(qParser& p, qParseValue& name)
         adopt(name, fresh, s);
     } else {
         s = fresh;
-        if (!declareAhead(p, s, 0))
+        if (!declareAhead(p, s, SYM_FRESH))
             return;
     }
     defineStep(s);
@@ -287,7 +287,7 @@ void declareFunction(qParser& p, qParseValue& name)
             outOfMemory(p);
             return;
         }
-        result->setState(2);
+        result->setState(SYM_READ);
         result->owner = s->id;
         result->id = -1;
         f->variableCount = 1;
@@ -374,7 +374,7 @@ void closeFunction(qParser& p, int block)
 
 void noteUnusedParameter(qParser& p, qSymbol* parameter)
 {
-    if (!parameter || parameter->state >= 2)
+    if (!parameter || parameter->state >= SYM_READ)
         return;
     const qFunction* f = p.currentFunction;
     const char* functionName = f->symbol ? f->symbol->name : nullptr;
@@ -398,7 +398,7 @@ void bindCalledFunction(qParser& p, qParseValue& name)
         readStep(found);
         return;
     }
-    declareAhead(p, fresh, 2);
+    declareAhead(p, fresh, SYM_READ);
 }
 
 void bindFunctionRef(qParser& p, qParseValue& name)
@@ -420,7 +420,7 @@ void bindFunctionRef(qParser& p, qParseValue& name)
     qSymbol* function = main->functions.find(target);
     if (!function) {
         function = qSymbol::create(target, -1);
-        if (!function || !declareAhead(p, function, 1)) {
+        if (!function || !declareAhead(p, function, SYM_KNOWN)) {
             if (!function)
                 outOfMemory(p);
             qSymbol::destroy(fresh);
@@ -437,7 +437,7 @@ void bindFunctionRef(qParser& p, qParseValue& name)
     }
     fresh->id = takeShortId(p, main->variableCount, qCountKind::Variables);
     fresh->owner = 0;
-    fresh->typeKind = 16;
+    fresh->typeKind = VT_FUNCTION;
     fresh->targetFunction = function->id;
     fresh->refCallee = static_cast<std::int16_t>(p.calleeInfo);
     fresh->refArgument = static_cast<std::int16_t>(p.argCount);

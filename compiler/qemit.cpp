@@ -13,8 +13,14 @@ thread_local int qStepsOfChecks = 0;
 
 namespace {
 
-std::uint8_t defined(std::uint8_t state) { return state <= 1 ? 3 : state == 2 ? 4 : state; }
-std::uint8_t read(std::uint8_t state) { return state == 1 ? 2 : state == 3 ? 4 : state; }
+std::uint8_t defined(std::uint8_t state)
+{
+    return state <= SYM_KNOWN ? int(SYM_ASSIGNED) : state == SYM_READ ? int(SYM_ASSIGNED_READ) : state;
+}
+std::uint8_t read(std::uint8_t state)
+{
+    return state == SYM_KNOWN ? int(SYM_READ) : state == SYM_ASSIGNED ? int(SYM_ASSIGNED_READ) : state;
+}
 
 }  // namespace
 
@@ -172,10 +178,10 @@ void emitPushOperand(qParser& p, const qSymbol* s)
     if (!s)
         return;
     pushDepth(p);
-    if (s->kind == 1)
+    if (s->kind == VK_CONSTANT)
         emitOp(p, OP_PUSH_CONSTANT, s->id);
     else
-        emitVariableOp(p, 13, s);
+        emitVariableOp(p, OP_PUSH_LOCAL, s);
 }
 
 void emitPushElement(qParser& p, const qSymbol* s) { variableAction(p, s, OP_PUSH_INDEXED, 0, 1, true); }
@@ -289,7 +295,7 @@ qSymbol* freshLabelSymbol(qParser& p, qParseValue& v)
     qSymbol* s = v.symbol;
     if (!s)
         return nullptr;
-    if (s->state != 0) {
+    if (s->state != SYM_FRESH) {
         qSymbol* copy = qSymbol::create(s->name, -1);
         if (!copy)
             return nullptr;
@@ -306,7 +312,7 @@ void defineLabel(qParser& p, qParseValue& v)
 {
     if (!v.symbol)
         return;
-    bool wasBound = v.symbol->state != 0;
+    bool wasBound = v.symbol->state != SYM_FRESH;
     qSymbol* fresh = freshLabelSymbol(p, v);
     if (!fresh) {
         if (wasBound && !p.outOfMemory) {
@@ -318,7 +324,7 @@ void defineLabel(qParser& p, qParseValue& v)
     qFunction* f = p.currentFunction;
     qSymbol* found = f->labels.find(fresh->name);
     qSymbol* label = fresh;
-    if (found && found->state > 2) {
+    if (found && found->state >= SYM_ASSIGNED) {
         reportError(p, CM_MULTIPLE_LABEL).appendText("Multiple declaration of label '").appendText(fresh->name).appendChar('\'');
         found = nullptr;
     }
@@ -326,7 +332,7 @@ void defineLabel(qParser& p, qParseValue& v)
         qSymbol::destroy(fresh);
         label = found;
     } else {
-        label->setState(0);
+        label->setState(SYM_FRESH);
         label->id = takeShortId(p, f->labelCount, qCountKind::Labels);
         f->labels.append(label);
     }
@@ -362,21 +368,21 @@ void emitGoto(qParser& p, qParseValue& v)
     if (!v.symbol)
         return;
     bindLabel(p, v);
-    if (v.symbol && v.symbol->state != 0)
+    if (v.symbol && v.symbol->state != SYM_FRESH)
         emitJump(p, v.symbol->id);
 }
 
 void emitRouteTarget(qParser& p, qParseValue& v)
 {
     bindCalledFunction(p, v);
-    if (v.symbol && v.symbol->state != 0)
+    if (v.symbol && v.symbol->state != SYM_FRESH)
         emitOp(p, OP_SELECT_FUNCTION, v.symbol->id);
 }
 
 void emitRouteSource(qParser& p, qParseValue& v)
 {
     bindCalledFunction(p, v);
-    if (v.symbol && v.symbol->state != 0)
+    if (v.symbol && v.symbol->state != SYM_FRESH)
         emitOp(p, OP_BIND_FUNCTION_PARAM, v.symbol->id);
 }
 

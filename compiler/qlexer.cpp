@@ -7,51 +7,62 @@
 #include "compiler/qparser.h"
 #include "compiler/qtoken.h"
 #include "foundation/qmemory.h"
+#include "interp/qdllparam.h"
+#include "values/qtypes.h"
 
 const qKeyword keywordTable[226] = {
-    {"FUNCTION", 265}, {"FUNC", 265}, {"IF", 268}, {"WHERE", 269}, {"THEN", 270}, {"ELSE", 271},
-    {"CASE", 272}, {"WHILE", 273}, {"UNTIL", 274}, {"REPEAT", 275}, {"FOR", 276}, {"TO", 277},
-    {"DOWNTO", 278}, {"BY", 279}, {"DO", 280}, {"LOOP", 281}, {"BREAK", 282}, {"NEXT", 283},
-    {"GOTO", 284}, {"RETURN", 285}, {"TRUE", 286}, {"FALSE", 287}, {"MOD", 288}, {"IN", 301},
-    {"NOT", 302}, {"AND", 303}, {"XOR", 304}, {"OR", 305}, {"ARRAY", 312}, {"VECTOR", 313},
-    {"MATRIX", 314}, {"FILE", 315}, {"BINFILE", 316}, {"CLOSE", 317}, {"SIZE", 318},
-    {"POS", 319}, {"EOF", 320}, {"EXISTS", 321}, {"DELETE", 322}, {"INPUT", 323}, {"READ", 324},
-    {"READTAB", 325}, {"READLN", 326}, {"PRINT", 327}, {"PRINTLN", 328}, {"PRINTPG", 329},
-    {"WRITE", 330}, {"WRITETAB", 331}, {"WRITELN", 332}, {"GRAPH", 333}, {"TABLE", 334},
-    {"OUTWIDTH", 336}, {"OUTW", 336}, {"OUTPREC", 337}, {"OUTP", 337}, {"OUTFORMAT", 338},
-    {"OUTF", 338}, {"OUTZERO", 335}, {"OUTZ", 335}, {"FIRSTINDEX", 339}, {"COMMON", 340},
-    {"CLEAR", 341}, {"FREE", 342}, {"REFRESH", 343}, {"BEEP", 344}, {"WAIT", 345},
-    {"PAUSE", 346}, {"STOP", 347}, {"RESETERROR", 348}, {"HIDEERROR", 349}, {"SHOWERROR", 350},
-    {"LEN", 351}, {"PI", 352}, {"E", 353}, {"MAXNUM", 354}, {"ERRVAL", 355}, {"DIM", 359},
-    {"REPORT", 357}, {"DRAFT", 358}, {"LENGTH", 360}, {"MAX", 361}, {"MIN", 362},
-    {"INDEX", 363}, {"LOC", 363}, {"LOCMIN", 364}, {"LOCMAX", 365}, {"ABS", 372}, {"ABS2", 373},
-    {"SORT", 366}, {"SUM", 367}, {"PRODUCT", 368}, {"PROD", 368}, {"MEAN", 369}, {"STDEV", 370},
-    {"VAR", 371}, {"ARG", 374}, {"PHASE", 374}, {"ANGLE", 374}, {"SIGN", 378}, {"ROUND", 379},
-    {"FLOOR", 380}, {"CEIL", 381}, {"TRUNC", 382}, {"REAL", 375}, {"IMAG", 376}, {"CONJ", 377},
-    {"SQRT", 383}, {"LOG", 384}, {"LN", 384}, {"LOG10", 385}, {"SIN", 386}, {"COS", 387},
-    {"TAN", 388}, {"COT", 389}, {"ASIN", 390}, {"ACOS", 391}, {"ATAN", 392}, {"ATAN2", 393},
-    {"ACOT", 394}, {"SINH", 395}, {"COSH", 396}, {"TANH", 397}, {"COTH", 398}, {"ASINH", 399},
-    {"ACOSH", 400}, {"ATANH", 401}, {"ACOTH", 402}, {"SEC", 403}, {"CSC", 404}, {"SECH", 405},
-    {"CSCH", 406}, {"EXP", 407}, {"RAND", 415}, {"RANDOMIZE", 416}, {"ERF", 408},
-    {"GAMMA", 409}, {"GAMMALN", 410}, {"BESSJ", 411}, {"BESSY", 412}, {"LINTERP", 417},
-    {"INTERP", 418}, {"FITLINE", 419}, {"FITCHEBY", 420}, {"FITPOLY", 421}, {"FITBASIS", 422},
-    {"POLY", 423}, {"SHIFFT", 424}, {"FFT", 425}, {"IFFT", 426}, {"FFTS", 427}, {"IFFTS", 428},
-    {"AROOT", 430}, {"AZERO", 430}, {"ROOT", 429}, {"ZERO", 429}, {"AINTEG", 434},
-    {"INTEG", 431}, {"ADEFINT", 435}, {"DEFINT", 432}, {"ADERIV", 436}, {"DERIV", 433},
-    {"TRANSPOSE", 437}, {"TRANSP", 437}, {"DET", 438}, {"INV", 439}, {"TRACE", 440},
-    {"IDENT", 441}, {"LINSOL", 444}, {"LINSOLSVD", 445}, {"SVD", 446}, {"PACKCOMPLEX", 489},
-    {"UNPACKCOMPLEX", 490}, {"STRLEN", 447}, {"STRUPPER", 448}, {"STRUPP", 448},
-    {"STRLOWER", 449}, {"STRLOW", 449}, {"STRPOS", 450}, {"STRSUB", 451}, {"SUBSTR", 451},
-    {"STRINS", 452}, {"STRDEL", 453}, {"STRTONUM", 454}, {"NUMTOSTR", 455}, {"MESSAGE", 460},
-    {"WMESSAGE", 461}, {"SMESSAGE", 462}, {"YNMESSAGE", 457}, {"YNCMESSAGE", 458},
-    {"OCMESSAGE", 459}, {"ODD", 463}, {"EVEN", 464}, {"MENU", 466}, {"FOPENDLG", 467},
-    {"FSAVEDLG", 468}, {"CLOCK", 469}, {"TIME", 470}, {"BITMAP", 465}, {"DIRECTORY", 471},
-    {"DLL", 472}, {"FREEDLL", 473}, {"DFUNC", 474}, {"DFUNCTION", 474}, {"SDFUNC", 475},
-    {"SDFUNCTION", 475}, {"DVAR", 476}, {"UNSIGNED", 477}, {"VOID", 478}, {"CHAR", 479},
-    {"UCHAR", 480}, {"SHORT", 481}, {"USHORT", 482}, {"INT", 483}, {"UINT", 484}, {"LONG", 483},
-    {"ULONG", 484}, {"FLOAT", 485}, {"DOUBLE", 486}, {"COMPLEX", 487}, {"PTR", 484},
-    {"POINTER", 484}, {"CONST", 488}, {"CONSTANT", 488}, {"__HFDI", 456}, {"SYSTEM", 491},
-    {"", 0},
+    {"FUNCTION", TOK_FUNCTION}, {"FUNC", TOK_FUNCTION}, {"IF", TOK_IF}, {"WHERE", TOK_WHERE},
+    {"THEN", TOK_THEN}, {"ELSE", TOK_ELSE}, {"CASE", TOK_CASE}, {"WHILE", TOK_WHILE}, {"UNTIL", TOK_UNTIL},
+    {"REPEAT", TOK_REPEAT}, {"FOR", TOK_FOR}, {"TO", TOK_TO}, {"DOWNTO", TOK_DOWNTO}, {"BY", TOK_BY},
+    {"DO", TOK_DO}, {"LOOP", TOK_LOOP}, {"BREAK", TOK_BREAK}, {"NEXT", TOK_NEXT}, {"GOTO", TOK_GOTO},
+    {"RETURN", TOK_RETURN}, {"TRUE", TOK_TRUE}, {"FALSE", TOK_FALSE}, {"MOD", TOK_MOD}, {"IN", TOK_IN},
+    {"NOT", TOK_NOT}, {"AND", TOK_AND}, {"XOR", TOK_XOR}, {"OR", TOK_OR}, {"ARRAY", TOK_ARRAY},
+    {"VECTOR", TOK_VECTOR}, {"MATRIX", TOK_MATRIX}, {"FILE", TOK_FILE}, {"BINFILE", TOK_BINFILE},
+    {"CLOSE", TOK_CLOSE}, {"SIZE", TOK_SIZE}, {"POS", TOK_POS}, {"EOF", TOK_EOF}, {"EXISTS", TOK_EXISTS},
+    {"DELETE", TOK_DELETE}, {"INPUT", TOK_INPUT}, {"READ", TOK_READ}, {"READTAB", TOK_READTAB},
+    {"READLN", TOK_READLN}, {"PRINT", TOK_PRINT}, {"PRINTLN", TOK_PRINTLN}, {"PRINTPG", TOK_PRINTPG},
+    {"WRITE", TOK_WRITE}, {"WRITETAB", TOK_WRITETAB}, {"WRITELN", TOK_WRITELN}, {"GRAPH", TOK_GRAPH},
+    {"TABLE", TOK_TABLE}, {"OUTWIDTH", TOK_OUTWIDTH}, {"OUTW", TOK_OUTWIDTH}, {"OUTPREC", TOK_OUTPREC},
+    {"OUTP", TOK_OUTPREC}, {"OUTFORMAT", TOK_OUTFORMAT}, {"OUTF", TOK_OUTFORMAT}, {"OUTZERO", TOK_OUTZERO},
+    {"OUTZ", TOK_OUTZERO}, {"FIRSTINDEX", TOK_FIRSTINDEX}, {"COMMON", TOK_COMMON}, {"CLEAR", TOK_CLEAR},
+    {"FREE", TOK_FREE}, {"REFRESH", TOK_REFRESH}, {"BEEP", TOK_BEEP}, {"WAIT", TOK_WAIT}, {"PAUSE", TOK_PAUSE},
+    {"STOP", TOK_STOP}, {"RESETERROR", TOK_RESETERROR}, {"HIDEERROR", TOK_HIDEERROR},
+    {"SHOWERROR", TOK_SHOWERROR}, {"LEN", TOK_LEN}, {"PI", TOK_PI}, {"E", TOK_E}, {"MAXNUM", TOK_MAXNUM},
+    {"ERRVAL", TOK_ERRVAL}, {"DIM", TOK_DIM}, {"REPORT", TOK_REPORT}, {"DRAFT", TOK_DRAFT},
+    {"LENGTH", TOK_LENGTH}, {"MAX", TOK_MAX}, {"MIN", TOK_MIN}, {"INDEX", TOK_INDEX}, {"LOC", TOK_INDEX},
+    {"LOCMIN", TOK_LOCMIN}, {"LOCMAX", TOK_LOCMAX}, {"ABS", TOK_ABS}, {"ABS2", TOK_ABS2}, {"SORT", TOK_SORT},
+    {"SUM", TOK_SUM}, {"PRODUCT", TOK_PRODUCT}, {"PROD", TOK_PRODUCT}, {"MEAN", TOK_MEAN}, {"STDEV", TOK_STDEV},
+    {"VAR", TOK_VAR}, {"ARG", TOK_ARG}, {"PHASE", TOK_ARG}, {"ANGLE", TOK_ARG}, {"SIGN", TOK_SIGN},
+    {"ROUND", TOK_ROUND}, {"FLOOR", TOK_FLOOR}, {"CEIL", TOK_CEIL}, {"TRUNC", TOK_TRUNC},
+    {"REAL", TOK_REAL_KEYWORD}, {"IMAG", TOK_IMAG}, {"CONJ", TOK_CONJ}, {"SQRT", TOK_SQRT}, {"LOG", TOK_LOG},
+    {"LN", TOK_LOG}, {"LOG10", TOK_LOG10}, {"SIN", TOK_SIN}, {"COS", TOK_COS}, {"TAN", TOK_TAN},
+    {"COT", TOK_COT}, {"ASIN", TOK_ASIN}, {"ACOS", TOK_ACOS}, {"ATAN", TOK_ATAN}, {"ATAN2", TOK_ATAN2},
+    {"ACOT", TOK_ACOT}, {"SINH", TOK_SINH}, {"COSH", TOK_COSH}, {"TANH", TOK_TANH}, {"COTH", TOK_COTH},
+    {"ASINH", TOK_ASINH}, {"ACOSH", TOK_ACOSH}, {"ATANH", TOK_ATANH}, {"ACOTH", TOK_ACOTH}, {"SEC", TOK_SEC},
+    {"CSC", TOK_CSC}, {"SECH", TOK_SECH}, {"CSCH", TOK_CSCH}, {"EXP", TOK_EXP}, {"RAND", TOK_RAND},
+    {"RANDOMIZE", TOK_RANDOMIZE}, {"ERF", TOK_ERF}, {"GAMMA", TOK_GAMMA}, {"GAMMALN", TOK_GAMMALN},
+    {"BESSJ", TOK_BESSJ}, {"BESSY", TOK_BESSY}, {"LINTERP", TOK_LINTERP}, {"INTERP", TOK_INTERP},
+    {"FITLINE", TOK_FITLINE}, {"FITCHEBY", TOK_FITCHEBY}, {"FITPOLY", TOK_FITPOLY}, {"FITBASIS", TOK_FITBASIS},
+    {"POLY", TOK_POLY}, {"SHIFFT", TOK_SHIFFT}, {"FFT", TOK_FFT}, {"IFFT", TOK_IFFT}, {"FFTS", TOK_FFTS},
+    {"IFFTS", TOK_IFFTS}, {"AROOT", TOK_AROOT}, {"AZERO", TOK_AROOT}, {"ROOT", TOK_ROOT}, {"ZERO", TOK_ROOT},
+    {"AINTEG", TOK_AINTEG}, {"INTEG", TOK_INTEG}, {"ADEFINT", TOK_ADEFINT}, {"DEFINT", TOK_DEFINT},
+    {"ADERIV", TOK_ADERIV}, {"DERIV", TOK_DERIV}, {"TRANSPOSE", TOK_TRANSPOSE}, {"TRANSP", TOK_TRANSPOSE},
+    {"DET", TOK_DET}, {"INV", TOK_INV}, {"TRACE", TOK_TRACE}, {"IDENT", TOK_IDENT}, {"LINSOL", TOK_LINSOL},
+    {"LINSOLSVD", TOK_LINSOLSVD}, {"SVD", TOK_SVD}, {"PACKCOMPLEX", TOK_PACKCOMPLEX},
+    {"UNPACKCOMPLEX", TOK_UNPACKCOMPLEX}, {"STRLEN", TOK_STRLEN}, {"STRUPPER", TOK_STRUPPER},
+    {"STRUPP", TOK_STRUPPER}, {"STRLOWER", TOK_STRLOWER}, {"STRLOW", TOK_STRLOWER}, {"STRPOS", TOK_STRPOS},
+    {"STRSUB", TOK_STRSUB}, {"SUBSTR", TOK_STRSUB}, {"STRINS", TOK_STRINS}, {"STRDEL", TOK_STRDEL},
+    {"STRTONUM", TOK_STRTONUM}, {"NUMTOSTR", TOK_NUMTOSTR}, {"MESSAGE", TOK_MESSAGE},
+    {"WMESSAGE", TOK_WMESSAGE}, {"SMESSAGE", TOK_SMESSAGE}, {"YNMESSAGE", TOK_YNMESSAGE},
+    {"YNCMESSAGE", TOK_YNCMESSAGE}, {"OCMESSAGE", TOK_OCMESSAGE}, {"ODD", TOK_ODD}, {"EVEN", TOK_EVEN},
+    {"MENU", TOK_MENU}, {"FOPENDLG", TOK_FOPENDLG}, {"FSAVEDLG", TOK_FSAVEDLG}, {"CLOCK", TOK_CLOCK},
+    {"TIME", TOK_TIME}, {"BITMAP", TOK_BITMAP}, {"DIRECTORY", TOK_DIRECTORY}, {"DLL", TOK_DLL},
+    {"FREEDLL", TOK_FREEDLL}, {"DFUNC", TOK_DFUNC}, {"DFUNCTION", TOK_DFUNC}, {"SDFUNC", TOK_SDFUNC},
+    {"SDFUNCTION", TOK_SDFUNC}, {"DVAR", TOK_DVAR}, {"UNSIGNED", TOK_UNSIGNED}, {"VOID", TOK_VOID},
+    {"CHAR", TOK_CHAR}, {"UCHAR", TOK_UCHAR}, {"SHORT", TOK_SHORT}, {"USHORT", TOK_USHORT}, {"INT", TOK_INT},
+    {"UINT", TOK_UINT}, {"LONG", TOK_INT}, {"ULONG", TOK_UINT}, {"FLOAT", TOK_FLOAT}, {"DOUBLE", TOK_DOUBLE},
+    {"COMPLEX", TOK_COMPLEX}, {"PTR", TOK_UINT}, {"POINTER", TOK_UINT}, {"CONST", TOK_CONST},
+    {"CONSTANT", TOK_CONST}, {"__HFDI", TOK_HFDI}, {"SYSTEM", TOK_SYSTEM}, {"", 0},
 };
 
 namespace {
@@ -100,7 +111,7 @@ bool reserveSourceCache(qParser& p)
         qFree(p.sourceCache);
         p.sourceCache = nullptr;
         p.sourceCacheSize = p.sourceCacheCapacity = 0;
-        p.sourceCacheState = 2;
+        p.sourceCacheState = qParser::SOURCE_CACHE_GIVEN_UP;
         return false;
     }
     p.sourceCache = static_cast<unsigned char*>(grown);
@@ -126,7 +137,7 @@ bool reserveSourceCache(qParser& p)
         }
     }
     int n;
-    if (p.sourceCacheState == 0 && reserveSourceCache(p)) {
+    if (p.sourceCacheState == qParser::SOURCE_CACHE_FILLING && reserveSourceCache(p)) {
         unsigned char* run = p.sourceCache + p.sourceCacheSize;
         n = p.editor->nextSourceChars(run, qParser::sourceBufferSize);
         if (n > 0)
@@ -263,7 +274,7 @@ int scanNumber(qParser& p, int length, int points)
         std::strcpy(text, "0");
         token = TOK_INTEGER;
     }
-    int typeKind = token == TOK_INTEGER ? 4 : token == TOK_REAL ? 5 : 6;
+    int typeKind = token == TOK_INTEGER ? VT_INTEGER : token == TOK_REAL ? VT_REAL : VT_IMAGINARY;
     qSymbol* symbol = internLiteralOfType(p, text, typeKind);
     if (!symbol)
         return 0;
@@ -392,7 +403,7 @@ int scanName(qParser& p, int length, bool parentOwner)
         // PTR and POINTER share UINT's token; the value tells the native
         // type apart (a pointer-sized integer, not a 32-bit one).
         if (keyword == TOK_UINT)
-            p.tokenValue.value = isPointerKeyword(text) ? 13 : 6;
+            p.tokenValue.value = isPointerKeyword(text) ? DLL_PTR : DLL_UINT;
         return keyword;
     }
 
@@ -406,15 +417,15 @@ int scanName(qParser& p, int length, bool parentOwner)
 
     if (token == TOK_NAME && !p.declaringConstant && p.namedConstants.head) {
         if (qSymbol* constant = p.namedConstants.find(text)) {
-            if (constant->typeKind == 3)
+            if (constant->typeKind == VT_BOOLEAN)
                 return constant->id ? TOK_TRUE : TOK_FALSE;
             if (qSymbol* literal = p.literalPool.findById(constant->id)) {
                 p.tokenValue.symbol = literal;
                 switch (literal->typeKind) {
-                case 2: return TOK_STRING;
-                case 4: return TOK_INTEGER;
-                case 5: return TOK_REAL;
-                case 6: return TOK_IMAGINARY;
+                case VT_STRING: return TOK_STRING;
+                case VT_INTEGER: return TOK_INTEGER;
+                case VT_REAL: return TOK_REAL;
+                case VT_IMAGINARY: return TOK_IMAGINARY;
                 default: break;
                 }
             }
@@ -611,9 +622,9 @@ void resetLexer(qParser& p)
     p.sourceData = p.sourceBuffer;
     p.sourceFromCache = false;
     // What the passes before read is kept: this pass reads it from there.
-    if (p.sourceCacheState == 0 && p.sourceCacheSize > 0)
-        p.sourceCacheState = 1;
-    if (p.sourceCacheState == 1) {
+    if (p.sourceCacheState == qParser::SOURCE_CACHE_FILLING && p.sourceCacheSize > 0)
+        p.sourceCacheState = qParser::SOURCE_CACHE_COMPLETE;
+    if (p.sourceCacheState == qParser::SOURCE_CACHE_COMPLETE) {
         p.sourceFromCache = true;
         p.sourceData = p.sourceCache;
         p.sourceEnd = p.sourceCacheSize;

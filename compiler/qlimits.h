@@ -15,6 +15,8 @@ inline constexpr int qMaxShortCount = 32767;
 // The largest 1-based line a statement mark can name (its operand holds the
 // 0-based line; negative operands are flags).
 inline constexpr int qMaxModuleLine = 32767;
+// The most parameters of type Function one DLL function may declare.
+inline constexpr int qMaxDllFunctionParams = 8;
 
 enum class qCountKind {
     Variables,          // of one function (the main function included)

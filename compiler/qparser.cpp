@@ -3,6 +3,7 @@
 #include <new>
 
 #include "foundation/qmemory.h"
+#include "values/qtypes.h"
 
 qParser::qParser(qCharSource* editor_, qCompileMessageSink* messages_, const qObjectList* documentListA,
                  const qObjectList* documentListB, qModule* module_, int isSubModule_)
@@ -44,15 +45,15 @@ void appendTypeName(qParser& parser, int typeKind)
 {
     const char* name;
     switch (typeKind) {
-    case 1: name = "File"; break;
-    case 2: name = "String"; break;
-    case 3: name = "Boolean"; break;
-    case 4:
-    case 5: name = "Numeric"; break;
-    case 6:
-    case 7: name = "Complex"; break;
-    case 16: name = "Function"; break;
-    case 17: name = "Structure"; break;
+    case VT_FILE: name = "File"; break;
+    case VT_STRING: name = "String"; break;
+    case VT_BOOLEAN: name = "Boolean"; break;
+    case VT_INTEGER:
+    case VT_REAL: name = "Numeric"; break;
+    case VT_IMAGINARY:
+    case VT_COMPLEX: name = "Complex"; break;
+    case VT_FUNCTION: name = "Function"; break;
+    case VT_STRUCTURE: name = "Structure"; break;
     default: name = "???"; break;
     }
     parser.messages->appendText(name);
@@ -72,12 +73,12 @@ void appendVariableName(qParser& parser, int id, bool parenthesized)
 
 int checkFileKind(qParser& parser, int typeKind)
 {
-    if (typeKind == 1 || typeKind <= 0)
+    if (typeKind == VT_FILE || typeKind <= VT_NONE)
         return 0;
     reportError(parser, CM_TYPE_NOT_EXPECTED);
     appendTypeName(parser, typeKind);
     parser.messages->appendText(" used where ");
-    appendTypeName(parser, 1);
+    appendTypeName(parser, VT_FILE);
     parser.messages->appendText(" is expected");
     return 1;
 }

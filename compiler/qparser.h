@@ -126,7 +126,8 @@ public:
     unsigned char* sourceCache = nullptr;
     int sourceCacheSize = 0;
     int sourceCacheCapacity = 0;
-    int sourceCacheState = 0;  // 0 filling, 1 complete, 2 given up
+    enum SourceCacheState : int { SOURCE_CACHE_FILLING, SOURCE_CACHE_COMPLETE, SOURCE_CACHE_GIVEN_UP };
+    int sourceCacheState = SOURCE_CACHE_FILLING;
     bool sourceFromCache = false;  // this pass reads the kept characters
     int current = 0;
     int lastToken = 0;

@@ -10,11 +10,15 @@
 #include "compiler/qlimits.h"
 #include "compiler/qparser.h"
 #include "compiler/qparsetables.h"
+#include "interp/qdllparam.h"
 #include "interp/qopcodes.h"
+#include "interp/qvar.h"
+#include "values/qtypes.h"
 
 // ============================================================ symbol states
 
-// define: 0 or 1 -> 3, 2 -> 4.   read: 1 -> 2, 3 -> 4.
+// define: fresh or known -> assigned, read -> assigned and read.
+// read: known -> read, assigned -> assigned and read.
 void defineStep(qSymbol* s);
 void readStep(qSymbol* s);
 
@@ -351,6 +355,14 @@ void inferResultType(qParser& p, int type);
 void inferResultRank(qParser& p, int rank);
 void inferResult(qParser& p, const qExprInfo& info);
 void bindCallArguments(qParser& p, qParseValue& v, int n);
+
+// The operator class of operatorResultInfo and checkOperandDims: the
+// product and the outer operations have rules of their own.
+enum qOperatorClass : int {
+    OPERATOR_OTHER = 0,
+    OPERATOR_MULTIPLY = '*',
+    OPERATOR_OUTER = 'o',  // the outer (broadcasting) operations
+};
 
 int combineTypes(int a, int b);
 qExprInfo operatorResultInfo(const qExprInfo& left, const qExprInfo& right, int op);

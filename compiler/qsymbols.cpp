@@ -9,6 +9,8 @@
 #include "compiler/qparser.h"
 #include "foundation/qmemory.h"
 #include "foundation/qsanitized.h"
+#include "interp/qvar.h"
+#include "values/qtypes.h"
 
 // ---- qSymbol ---------------------------------------------------------------
 
@@ -257,7 +259,10 @@ void qSymbolList::append(qSymbol* symbol)
 namespace {
 
 // The sort of a literal for the literal lookups: 1 String, 2 numeric, 0 other.
-int literalSort(const qSymbol* s) { return s->typeKind == 2 ? 1 : s->typeKind >= 4 && s->typeKind <= 7 ? 2 : 0; }
+int literalSort(const qSymbol* s)
+{
+    return s->typeKind == VT_STRING ? 1 : s->typeKind >= VT_INTEGER && s->typeKind <= VT_COMPLEX ? 2 : 0;
+}
 
 unsigned hashName(const char* text, int sort)
 {
@@ -420,7 +425,7 @@ qSymbol* qSymbolList::findNumeric(const char* text) const
             return hit;
     }
     for (qSymbol* s = head; s; s = s->next)
-        if (s->typeKind >= 4 && s->typeKind <= 7 && s->name && sameText(s->name, text))
+        if (s->typeKind >= VT_INTEGER && s->typeKind <= VT_COMPLEX && s->name && sameText(s->name, text))
             return s;
     return nullptr;
 }
@@ -435,7 +440,7 @@ qSymbol* qSymbolList::findString(const char* text) const
             return hit;
     }
     for (qSymbol* s = head; s; s = s->next)
-        if (s->typeKind == 2 && s->name && sameText(s->name, text))
+        if (s->typeKind == VT_STRING && s->name && sameText(s->name, text))
             return s;
     return nullptr;
 }
@@ -804,8 +809,8 @@ qSymbol* internLiteral(qParser& parser, const char* text, int length, int typeKi
         reportOutOfMemory(parser);
         return nullptr;
     }
-    symbol->setState(3);
-    symbol->kind = 1;
+    symbol->setState(SYM_ASSIGNED);
+    symbol->kind = VK_CONSTANT;
     symbol->typeKind = static_cast<std::int8_t>(typeKind);
     symbol->rank = 0;
     symbol->id = takeShortId(parser, parser.constantCount, qCountKind::Constants);
@@ -819,21 +824,21 @@ qSymbol* internNumber(qParser& parser, const char* text)
 {
     if (qSymbol* found = parser.literalPool.findNumeric(text))
         return found;
-    return internLiteral(parser, text, -1, 4);
+    return internLiteral(parser, text, -1, VT_INTEGER);
 }
 
 qSymbol* internString(qParser& parser, const char* text, int length)
 {
     std::size_t n = length < 0 ? std::strlen(text) : static_cast<std::size_t>(length);
     for (qSymbol* s = parser.literalPool.head; s; s = s->next)
-        if (s->typeKind == 2 && s->name && std::strlen(s->name) == n && std::memcmp(s->name, text, n) == 0)
+        if (s->typeKind == VT_STRING && s->name && std::strlen(s->name) == n && std::memcmp(s->name, text, n) == 0)
             return s;
-    return internLiteral(parser, text, static_cast<int>(n), 2);
+    return internLiteral(parser, text, static_cast<int>(n), VT_STRING);
 }
 
 qSymbol* internLiteralOfType(qParser& parser, const char* text, int typeKind)
 {
-    qSymbol* found = typeKind == 2 ? parser.literalPool.findString(text)
+    qSymbol* found = typeKind == VT_STRING ? parser.literalPool.findString(text)
                                    : parser.literalPool.findNumeric(text);
     if (found)
         return found;
@@ -848,7 +853,7 @@ qSymbol* declareVariable(qParser& parser, const char* name, int kind, int typeKi
         reportOutOfMemory(parser);
         return nullptr;
     }
-    symbol->setState(0);
+    symbol->setState(SYM_FRESH);
     symbol->kind = static_cast<std::uint8_t>(kind);
     symbol->typeKind = static_cast<std::int8_t>(typeKind);
     symbol->rank = static_cast<std::int8_t>(rank);

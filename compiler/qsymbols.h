@@ -7,17 +7,19 @@
 
 #include <cstdint>
 
+#include "interp/qsymbolstate.h"
+
 class qParser;
 
 // One named entity of a module: variable, function, label, literal or named
 // constant.
 struct qSymbol {
     qSymbol* next = nullptr;
-    char* name = nullptr;       // owned; the literal's text for a constant; may be null
-    std::uint8_t state = 0;     // 0 fresh, 1 known, 2 read, 3 assigned, 4 assigned and read
-    std::uint8_t kind = 0;      // qVarKind: 0 unknown, 1 constant, 2 variable, 3 vector/matrix, 255 inconsistent
-    std::int8_t typeKind = 0;   // qTypeKind; 0 unknown, negative still to be inferred
-    std::int8_t rank = -1;      // -1 unknown, -2 inconsistent
+    char* name = nullptr;            // owned; the literal's text for a constant; may be null
+    std::uint8_t state = SYM_FRESH;  // qSymbolState
+    std::uint8_t kind = 0;           // qVarKind: VK_NONE unknown, VK_INCONSISTENT results that disagree
+    std::int8_t typeKind = 0;        // qTypeKind: VT_NONE unknown, negative still to be inferred
+    std::int8_t rank = -1;           // -1 unknown, -2 inconsistent
     std::int16_t id = -1;
     std::int16_t owner = -1;
     std::int16_t targetFunction = 0;
@@ -26,9 +28,9 @@ struct qSymbol {
     // The state as the inference left it, without the marks that the checks
     // of a last pass tried in place of an inference pass set (see
     // qStepsOfChecks); equal to state at every other time.
-    std::uint8_t inferredState = 0;
+    std::uint8_t inferredState = SYM_FRESH;
 
-    void setState(int s) { state = inferredState = static_cast<std::uint8_t>(s); }
+    void setState(qSymbolState s) { state = inferredState = s; }
 
     // Names of up to this many bytes live in the record itself: almost
     // every name of a program is that short, and the lexer makes a symbol
@@ -79,8 +81,8 @@ public:
     void remove(qSymbol* symbol);
     qSymbol* find(const char* text) const;
     qSymbol* findById(int id) const;
-    qSymbol* findNumeric(const char* text) const;  // typeKind 4..7
-    qSymbol* findString(const char* text) const;   // typeKind 2
+    qSymbol* findNumeric(const char* text) const;  // typeKind VT_INTEGER..VT_COMPLEX
+    qSymbol* findString(const char* text) const;   // typeKind VT_STRING
     void clear();
     // To be called after the name of a symbol of the list changed in place.
     void reindex() const;

@@ -1,5 +1,6 @@
 #include "docmodel/qcharattr.h"
 
+#include "docmodel/qparatext.h"
 #include "docmodel/qrtfout.h"
 #include "docmodel/qstyletable.h"
 #include "foundation/qstream.h"
@@ -129,11 +130,11 @@ int writeRtfCharAttrs(const qCharAttr& cur, qRtfOut& out, const qCharAttr& prev)
 
 void applyAttrCode(qCharAttr& attr, uint8_t code, uint8_t operand) {
     switch (code) {
-        case 1: attr.fontIndex = uint8_t(operand - 32); break;
-        case 2: attr.size = uint8_t(operand - 32); break;
-        case 3: attr.styleBits = operand; break;
-        case 4: attr.vpos = static_cast<int8_t>(uint8_t(operand + 113)); break;
-        case 5: attr.colorIndex = uint8_t(operand - 32); break;
+        case PC_FONT: attr.fontIndex = uint8_t(operand - 32); break;
+        case PC_SIZE: attr.size = uint8_t(operand - 32); break;
+        case PC_BIU: attr.styleBits = operand; break;
+        case PC_VPOS: attr.vpos = static_cast<int8_t>(uint8_t(operand + 113)); break;
+        case PC_COLOR: attr.colorIndex = uint8_t(operand - 32); break;
         default: break;
     }
 }

@@ -67,7 +67,7 @@ public:
     int32_t deviceX = 0;
     double tabInterval = 0;
     int16_t useInches = 0;        // lengths shown in inches, else centimetres
-    int16_t newTabKind = 0;       // stop a click on the ruler sets: 0 left, 1 centred, 2 right
+    int16_t newTabKind = 0;       // qTabKind of the stop a click on the ruler sets
     qStyleTable styleTable;
     qColorTable colorTable;
     qFontTable fontTable;

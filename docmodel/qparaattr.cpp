@@ -138,7 +138,7 @@ int qParaAttr::writeRtf(qRtfOut& out, const qParaAttr& ref) const {
     if ((c.keep & 3) == STATE_ON) out.write("\\keep");
     if (((c.keep >> 2) & 3) == STATE_ON) out.write("\\keepn");
     static const char* const aligns[4] = {"\\ql", "\\qc", "\\qr", "\\qj"};
-    if (c.align != r.align && c.align <= 3) out.write(aligns[c.align]);
+    if (c.align != r.align && c.align <= ALIGN_JUSTIFY) out.write(aligns[c.align]);
     // A field still holding its inherit value has nothing to say.
     if (c.spaceBefore != r.spaceBefore && c.spaceBefore != PARA_INHERIT) out.write("\\sb").writeUInt(20u * c.spaceBefore);
     if (c.spaceAfter != r.spaceAfter && c.spaceAfter != PARA_INHERIT) out.write("\\sa").writeUInt(20u * c.spaceAfter);

@@ -13,9 +13,17 @@ class qFileStream;
 class qTape;
 class qRtfOut;
 
+// A paragraph's alignment (qParaAttrBase::align).
+enum qParaAlign : uint8_t {
+    ALIGN_LEFT = 0,
+    ALIGN_CENTRE = 1,
+    ALIGN_RIGHT = 2,
+    ALIGN_JUSTIFY = 3,
+};
+
 struct qParaAttrBase {
     uint8_t keep = 0xFF;         // bits 0-1 keep together, bits 2-3 keep with next
-    uint8_t align = PARA_INHERIT;  // 0 left, 1 centre, 2 right, 3 justify
+    uint8_t align = PARA_INHERIT;  // qParaAlign
     uint8_t spaceBefore = PARA_INHERIT;  // points
     uint8_t spaceAfter = PARA_INHERIT;
     uint8_t lineSpacing = PARA_INHERIT;

@@ -158,7 +158,8 @@ void stepRight(const qEditLine& para, int32_t& position) {
         return;
     }
     uint8_t b = t.at(position);
-    if (b == PC_TAB || (b >= 19 && b <= 27)) skipElementAt(para, position);
+    // Tabs, objects, equations, captions, page numbers and dates are one step.
+    if (b == PC_TAB || (b > PC_EQUATION_NUMBER && b <= PC_DATE)) skipElementAt(para, position);
     else ++position;
 }
 

@@ -46,7 +46,7 @@ const qStyleAttr& rtfResetState() {
     static const qStyleAttr* state = [] {
         auto* s = new qStyleAttr;
         s->para.base.keep = 0xFA;  // keep together off, keep with next off
-        s->para.base.align = 0;
+        s->para.base.align = ALIGN_LEFT;
         s->para.base.spaceBefore = 0;
         s->para.base.spaceAfter = 0;
         s->para.base.lineSpacing = 0;

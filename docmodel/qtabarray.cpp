@@ -146,8 +146,8 @@ int qTabArray::writeToTape(qTape& tape) const {
 
 int qTabArray::writeRtf(qRtfOut& out) const {
     for (int i = 0; i < count; ++i) {
-        if (stops[i].kind == 1) out.write("\\tqc");
-        else if (stops[i].kind == 2) out.write("\\tqr");
+        if (stops[i].kind == TAB_CENTRE) out.write("\\tqc");
+        else if (stops[i].kind == TAB_RIGHT) out.write("\\tqr");
         out.write("\\tx").writeInt(mmToTwips(stops[i].pos));
     }
     return out.good() ? 1 : 0;

@@ -11,8 +11,15 @@ class qFileStream;
 class qTape;
 class qRtfOut;
 
+// How a tab stop places the text after it (qTabStop::kind).
+enum qTabKind : uint8_t {
+    TAB_LEFT = 0,
+    TAB_CENTRE = 1,
+    TAB_RIGHT = 2,
+};
+
 struct qTabStop {
-    uint8_t kind = 0;  // 0 left, 1 centre, 2 right
+    uint8_t kind = TAB_LEFT;  // qTabKind
     float pos = -1e10f;  // mm
 };
 

@@ -45,7 +45,7 @@ void qDocumentRecord::setDefaultColors() {
 void qDocumentRecord::setDefaultStyles(const std::string& styleFile) {
     qStyleAttr& d = styles.defaultStyle;
     d.para.base.keep = keepBits(0, 0);
-    d.para.base.align = 0;
+    d.para.base.align = ALIGN_LEFT;
     d.para.base.spaceBefore = d.para.base.spaceAfter = d.para.base.lineSpacing = 0;
     d.para.base.leftIndent = d.para.base.rightIndent = d.para.base.firstIndent = 0;
     d.chars = qCharAttr{0, 12, 0, 0, charBits(STATE_OFF, STATE_OFF, STATE_OFF)};

@@ -18,6 +18,8 @@
 #include <algorithm>
 #include <cstring>
 #include <mutex>
+#include <new>
+#include <stdexcept>
 #include <string>
 #include <unordered_map>
 
@@ -60,11 +62,11 @@ bool shapeVariable(qVar* v, int type, int rank, uint32_t e1, uint32_t e2, int* e
     v->type = static_cast<uint8_t>(type);
     v->rank = static_cast<int8_t>(rank);
     v->reallocDims(err);
-    if (*err > 4) return false;
+    if (*err > RTE_LAST_WARNING) return false;
     if (rank >= 1) v->dims[0] = std::max<uint32_t>(e1, 1);
     if (rank >= 2) v->dims[1] = std::max<uint32_t>(e2, 1);
     v->createData(err);
-    return *err <= 4 && v->data;
+    return *err <= RTE_LAST_WARNING && v->data;
 }
 
 int typeOfEntry(const qBackFunc& d, int i) {
@@ -358,7 +360,7 @@ int argumentsIn(qBackFunc& d, void** args, qExStack& stack, Failure& f) {
                                  (rank >= 2 && v->dims[1] != std::max<uint32_t>(l2, 1)) || !v->data;
             if (differs) {
                 int err = 0;
-                if (!shapeVariable(v, typeOfEntry(d, i), rank, l1, l2, &err)) return err > 4 ? err : RTE_OUT_OF_MEMORY;
+                if (!shapeVariable(v, typeOfEntry(d, i), rank, l1, l2, &err)) return err > RTE_LAST_WARNING ? err : RTE_OUT_OF_MEMORY;
             }
         } else if (!v->data) {
             int err = 0;
@@ -450,19 +452,29 @@ int serve(qExecutor& ex, Thunk& t, void** args, void* ret, qDllCallFrame& frame,
     int code = 0;
     if (stack->top + use.count + 1 > stack->lastIndex + 1 && !stack->grow(stack->top + use.count + 1))
         code = RTE_OUT_OF_MEMORY;
-    if (!code) code = argumentsIn(use, args, *stack, f);
-    if (!code) {
-        const int r = ex.runCallback(t.target);
-        if (r > 4 || r < 0) {
-            code = r;
-            // The error belongs to the statement that called the library:
-            // what the nested run latched is given up, its name kept.
-            f.var = ex.latchedCode != 0 ? ex.latchedVarName : ex.errorVarName;
-            ex.latchedCode = 0;
-            ex.latchedVarName = nullptr;
+    // The arguments made into program variables and back are the program's
+    // work; memory it cannot have fails the callback with error 35 here:
+    // no exception may cross the library's frames.
+    try {
+        if (!code) code = argumentsIn(use, args, *stack, f);
+        if (!code) {
+            const int r = ex.runCallback(t.target);
+            if (r > 4 || r < 0) {
+                code = r;
+                // The error belongs to the statement that called the
+                // library: what the nested run latched is given up, its
+                // name kept.
+                f.var = ex.latchedCode != 0 ? ex.latchedVarName : ex.errorVarName;
+                ex.latchedCode = 0;
+                ex.latchedVarName = nullptr;
+            }
         }
+        if (!code) code = argumentsOut(use, args);
+    } catch (const std::bad_alloc&) {
+        code = RTE_OUT_OF_MEMORY;
+    } catch (const std::length_error&) {
+        code = RTE_OUT_OF_MEMORY;
     }
-    if (!code) code = argumentsOut(use, args);
     // Arguments the callback never took (it failed before binding them) are
     // the description's variables: off the stack before a copy goes.
     if (code)
@@ -486,7 +498,13 @@ void thunkEntry(ffi_cif*, void* ret, void** args, void* user) {
     }
     if (frame->callbackFailed) return;
     Failure f;
-    const int code = serve(*frame->executor, *t, args, ret, *frame, f);
+    int code;
+    {
+        // The library's call lifted the run's scope; the callback is the
+        // program's work again.
+        qMemRunScope run;
+        code = serve(*frame->executor, *t, args, ret, *frame, f);
+    }
     if (!code) return;
     frame->callbackFailed = true;
     if (frame->errorCode == 0) {

@@ -87,7 +87,7 @@ bool leafRows(qVar* v, void**& rows, uint32_t& count, int* err) {
     if (!v->data || v->data->kind() != qDataKind::DataArray) return false;
     auto* a = static_cast<qDataArray*>(v->data);
     if (!a->leafBlocks()) a->prepareRowPointers(v->dims, v->rank, v->type, err);
-    if (*err > 4 || !a->leafBlocks()) return false;
+    if (*err > RTE_LAST_WARNING || !a->leafBlocks()) return false;
     rows = a->leafBlocks();
     count = a->leafCount();
     return true;
@@ -349,7 +349,7 @@ int inlineField(Call& c, Arg& a, const qDllParam& e, unsigned char* dest, bool a
     void** rows = nullptr;
     uint32_t count = 0;
     int err = 0;
-    if (!leafRows(v, rows, count, &err)) return c.fail(err > 4 ? err : RTE_OUT_OF_MEMORY, v);
+    if (!leafRows(v, rows, count, &err)) return c.fail(err > RTE_LAST_WARNING ? err : RTE_OUT_OF_MEMORY, v);
     if (count != n1 || v->dims[v->rank - 1] != n2) return c.fail(RTE_LENGTH_MISMATCH, v);
     if (apply) {
         bool bad = false;
@@ -418,10 +418,10 @@ int structure(Call& c, int open, int close, bool apply) {
         v->releaseData();
         v->rank = 1;
         v->reallocDims(&err);
-        if (err > 4) return c.fail(err, v);
+        if (err > RTE_LAST_WARNING) return c.fail(err, v);
         v->dims[0] = size ? size : 1;
         v->data = qMakeZeroValue(VT_BOOLEAN, 1, v->dims, &err);
-        if (!v->data || !v->data->isValid() || err > 4) {
+        if (!v->data || !v->data->isValid() || err > RTE_LAST_WARNING) {
             v->releaseData();
             return c.fail(RTE_OUT_OF_MEMORY, v);
         }
@@ -497,7 +497,7 @@ void unpack(Call& c, int open, int close) {
         const qDllParam& e = c.f.dllParams[k];
         qVar* v = a.v;
         unsigned char* p = block + a.offset;
-        if (c.err > 4 || c.err < 0) {
+        if (c.err > RTE_LAST_WARNING || c.err < 0) {
             settle(a, false);
             continue;
         }
@@ -595,7 +595,7 @@ void copyBack(Call& c) {
         }
         Arg& a = c.args[k];
         if (!a.v) continue;
-        const bool good = c.err >= 0 && c.err <= 4;
+        const bool good = c.err >= 0 && c.err <= RTE_LAST_WARNING;
         const bool program = !a.v->isTemporary();
         if (!program || c.f.dllFunc.typeCodes[k] != DLL_ADDRESS) {
             settle(a, good);
@@ -643,7 +643,7 @@ void storeResult(qExFunction& f, int kind, const void* ret, bool failed) {
 int variableAccess(Call& c, void* address) {
     qExFunction& f = c.f;
     qVar* r = f.vars ? f.vars[0] : nullptr;
-    if (f.dllFunc.popBytes == -1) {
+    if (f.dllFunc.popBytes == DLL_POP_READ_VAR) {
         const int kind = f.dllParams[0].nativeType;
         if (!r || !r->data) return c.fail(RTE_INTERNAL, nullptr);
         if (kind == DLL_ADDRESS) {
@@ -695,14 +695,14 @@ void finish(Call& c, int operandCount) {
             int err = 0;
             out = r->clone(&err);
             if (!out) {
-                if (ex.errorCode <= 4) ex.errorCode = err > 4 ? err : RTE_OUT_OF_MEMORY;
+                if (ex.errorCode <= RTE_LAST_WARNING) ex.errorCode = err > RTE_LAST_WARNING ? err : RTE_OUT_OF_MEMORY;
                 return;
             }
         }
     }
     if (!c.stack.push(out)) {
         if (out != r) c.stack.release(out);
-        if (ex.errorCode <= 4) ex.errorCode = RTE_STACK;
+        if (ex.errorCode <= RTE_LAST_WARNING) ex.errorCode = RTE_STACK;
     }
 }
 
@@ -773,7 +773,7 @@ void callDllFunction(qExecutor& ex, qExFunction& f) {
             int err = 0;
             qVar* copy = a.v->clone(&err);
             if (!copy) {
-                c.fail(err > 4 ? err : RTE_OUT_OF_MEMORY, a.v);
+                c.fail(err > RTE_LAST_WARNING ? err : RTE_OUT_OF_MEMORY, a.v);
                 break;
             }
             for (int p = 0; p <= stack->top; ++p)
@@ -852,24 +852,24 @@ void callDllFunction(qExecutor& ex, qExFunction& f) {
     // A numeric warning of the conversions or of the library stands unless
     // something worse happened.
     // A library's negative code is an error too, shown with its text.
-    const bool warning = c.err > 0 && c.err <= 4;
-    if (c.err != 0 && (ex.errorCode <= 4 || frame.callbackFailed) && !(warning && ex.errorCode > 0)) {
+    const bool warning = c.err > 0 && c.err <= RTE_LAST_WARNING;
+    if (c.err != 0 && (ex.errorCode <= RTE_LAST_WARNING || frame.callbackFailed) && !(warning && ex.errorCode > 0)) {
         ex.errorCode = c.err;
         ex.errorVarName = c.errVar;
         // Fatal codes are reported without latching: the name goes along.
-        if (c.err >= 32 || c.err < 0) ex.latchedVarName = c.errVar;
+        if (c.err >= RTE_FIRST_FATAL || c.err < 0) ex.latchedVarName = c.errVar;
     }
-    const bool failed = (c.err != 0 && !warning) || ex.errorCode > 4 || ex.errorCode < 0;
-    if (failed && c.err >= 0 && c.err <= 4) c.err = ex.errorCode > 4 || ex.errorCode < 0 ? ex.errorCode : RTE_INTERNAL;
+    const bool failed = (c.err != 0 && !warning) || ex.errorCode > RTE_LAST_WARNING || ex.errorCode < 0;
+    if (failed && c.err >= 0 && c.err <= RTE_LAST_WARNING) c.err = ex.errorCode > RTE_LAST_WARNING || ex.errorCode < 0 ? ex.errorCode : RTE_INTERNAL;
     if (f.dllFunc.popBytes >= 0) {
         copyBack(c);
-        if (c.err > 4 && ex.errorCode <= 4) {
+        if (c.err > RTE_LAST_WARNING && ex.errorCode <= RTE_LAST_WARNING) {
             // An error found while reading back (a replaced pointer).
             ex.errorCode = c.err;
             ex.errorVarName = c.errVar;
         }
         storeResult(f, f.dllParams[0].nativeType, ret, failed);
-    } else if (failed && f.dllFunc.popBytes == -1 && f.vars && f.vars[0] && f.vars[0]->data) {
+    } else if (failed && f.dllFunc.popBytes == DLL_POP_READ_VAR && f.vars && f.vars[0] && f.vars[0]->data) {
         f.vars[0]->data->setReal(0.0);
     }
     finish(c, operands);

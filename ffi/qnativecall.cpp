@@ -194,7 +194,12 @@ void invoke(qNativeCall& call, void* entry, void* result, void** args, qDllCallF
     CrashGuard* const outerGuard = tGuard;
     if (tGuardDepth++ == 0) armCrashHandlers();
     tGuard = &guard;
-    guardedCall(call, entry, result, args, guard);
+    {
+        // The library's own code is not the program's work: what it
+        // allocates does not meet the run's budget (its callbacks do).
+        qMemWindowScope library;
+        guardedCall(call, entry, result, args, guard);
+    }
     tGuard = outerGuard;
     if (--tGuardDepth == 0) restoreCrashHandlers();
     frame.crashSignal = guard.signal;

@@ -13,7 +13,13 @@
 // heap is therefore grown in steps of many huge pages and each new stretch
 // offered to the transparent huge pages as soon as the break has moved: the
 // same matrix then takes a handful of faults.
+//
+// The global operator new and delete (every form) are replaced at the end of
+// this file: their blocks come from the C library as before, and are counted
+// so that the budget sees them; inside a run scope they also meet the budget
+// and the tests' failure plan.
 #include "foundation/qmemory.h"
+#include "foundation/qsanitized.h"
 
 #include <atomic>
 #include <cctype>
@@ -22,9 +28,11 @@
 #include <cstdio>
 #include <cstring>
 #include <mutex>
+#include <new>
 
 #include <malloc.h>
 #include <sys/mman.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 namespace {
@@ -40,6 +48,49 @@ std::atomic<unsigned long long> gZeroedBytes{0};
 // worker may free a result.
 std::atomic<std::uint64_t> gHeld{0};
 std::atomic<std::uint64_t> gBudget{0};
+// Bytes held by blocks of the global operator new, counted from the first
+// one on: a block made in a run and freed after it (or made before and freed
+// in it) keeps the figure right. Each thread adds up its own changes and
+// hands them on once they pass kNewFlush either way: an atomic addition
+// for every block and every free was a tenth of a small string's life.
+// (Another thread's figure is late by less than kNewFlush; a thread that
+// ends takes its last change with it.)
+std::atomic<std::int64_t> gNewHeld{0};
+thread_local std::int64_t tNewChange = 0;
+constexpr std::int64_t kNewFlush = std::int64_t{64} << 10;
+// Whether the calling thread is in a run scope (qMemRunScope).
+thread_local bool tInRun = false;
+
+// The bytes a block of the C library's heap holds, as malloc_usable_size
+// answers: read from the size word the library keeps just before the block
+// (its low three bits are flags; a block in a mapping of its own has a word
+// more of header). malloc_usable_size looks at the next block's header as
+// well, which took as long as the allocation itself. The sanitizers'
+// allocator keeps its own records.
+inline std::size_t blockBytes(void* block) noexcept {
+#if defined(__GLIBC__) && !TAV_SANITIZED
+    const std::size_t word = static_cast<const std::size_t*>(block)[-1];
+    const std::size_t header = (word & 2) ? 2 * sizeof(std::size_t) : sizeof(std::size_t);
+    return (word & ~std::size_t{7}) - header;
+#else
+    return malloc_usable_size(block);
+#endif
+}
+
+inline void countNew(std::int64_t bytes) noexcept {
+    const std::int64_t change = tNewChange + bytes;
+    if (change > kNewFlush || change < -kNewFlush) {
+        gNewHeld.fetch_add(change, std::memory_order_relaxed);
+        tNewChange = 0;
+    } else {
+        tNewChange = change;
+    }
+}
+
+std::uint64_t heldNow() noexcept {
+    const std::int64_t byNew = gNewHeld.load(std::memory_order_relaxed) + tNewChange;
+    return gHeld.load(std::memory_order_relaxed) + static_cast<std::uint64_t>(byNew > 0 ? byNew : 0);
+}
 
 void countIn(void* block) noexcept {
     if (block) gHeld.fetch_add(malloc_usable_size(block), std::memory_order_relaxed);
@@ -189,9 +240,9 @@ inline void afterHeapBlock(void* block) {
 bool withinBudget(std::size_t bytes) noexcept {
     const std::uint64_t budget = gBudget.load(std::memory_order_relaxed);
     if (budget == 0) return true;
-    if (gHeld.load(std::memory_order_relaxed) + bytes <= budget) return true;
+    if (heldNow() + bytes <= budget) return true;
     releaseKept();
-    return gHeld.load(std::memory_order_relaxed) + bytes <= budget;
+    return heldNow() + bytes <= budget;
 }
 
 // A fresh large block. One to be written in full starts on a huge page, so
@@ -291,6 +342,8 @@ void qMemClearFailure() noexcept {
     gFailCount = 0;
 }
 
+bool qMemFailurePending() noexcept { return gPlanned; }
+
 unsigned long long qMemAllocationCount() noexcept { return gAllocations; }
 
 unsigned long long qMemZeroedBytes() noexcept { return gZeroedBytes.load(std::memory_order_relaxed); }
@@ -301,7 +354,11 @@ void qMemSetBudget(std::uint64_t bytes) noexcept { gBudget.store(bytes, std::mem
 
 std::uint64_t qMemBudget() noexcept { return gBudget.load(std::memory_order_relaxed); }
 
-std::uint64_t qMemHeldBytes() noexcept { return gHeld.load(std::memory_order_relaxed); }
+std::uint64_t qMemHeldBytes() noexcept { return heldNow(); }
+
+bool qMemInRun() noexcept { return tInRun; }
+
+void qMemSetInRun(bool on) noexcept { tInRun = on; }
 
 bool qMemFits(std::uint64_t bytes) noexcept {
     const std::uint64_t budget = gBudget.load(std::memory_order_relaxed);
@@ -342,7 +399,8 @@ std::uint64_t meminfoAvailable(const std::string& path) {
 }  // namespace
 
 std::uint64_t qMemAvailableFrom(const std::string& meminfo, const std::string& procCgroup,
-                                const std::string& cgroupRoot) noexcept {
+                                const std::string& cgroupRoot, std::uint64_t addressLimit,
+                                std::uint64_t addressInUse) noexcept {
     std::uint64_t available = meminfoAvailable(meminfo);
     // A limit above the memory itself (version 1 writes "no limit" as a
     // huge number, version 2 as "max") lowers nothing.
@@ -350,6 +408,9 @@ std::uint64_t qMemAvailableFrom(const std::string& meminfo, const std::string& p
         if (limit >= (UINT64_MAX >> 2)) return;
         if (limit > 0 && (available == 0 || limit < available)) available = limit;
     };
+    // An address-space limit leaves what the process does not map yet; one
+    // it already fills leaves a page (a budget of 0 would mean none).
+    if (addressLimit > 0) lower(addressLimit > addressInUse ? addressLimit - addressInUse : 4096);
     std::FILE* f = std::fopen(procCgroup.c_str(), "r");
     if (!f) return available;
     char buffer[4096];
@@ -390,7 +451,21 @@ std::uint64_t qMemDefaultBudget() noexcept {
     // Read once: what was available when the process started, not what is
     // left after its own values have taken some.
     static const std::uint64_t budget = [] {
-        std::uint64_t available = qMemAvailableFrom("/proc/meminfo", "/proc/self/cgroup", "/sys/fs/cgroup");
+        std::uint64_t addressLimit = 0;
+        std::uint64_t addressInUse = 0;
+        struct rlimit limit;
+        if (getrlimit(RLIMIT_AS, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY) {
+            addressLimit = static_cast<std::uint64_t>(limit.rlim_cur);
+            // The first figure of statm: the pages the process maps now.
+            if (std::FILE* f = std::fopen("/proc/self/statm", "r")) {
+                unsigned long long pages = 0;
+                if (std::fscanf(f, "%llu", &pages) == 1)
+                    addressInUse = static_cast<std::uint64_t>(pages) * static_cast<std::uint64_t>(sysconf(_SC_PAGESIZE));
+                std::fclose(f);
+            }
+        }
+        std::uint64_t available = qMemAvailableFrom("/proc/meminfo", "/proc/self/cgroup", "/sys/fs/cgroup",
+                                                    addressLimit, addressInUse);
         if (available == 0) {
             const long pages = sysconf(_SC_AVPHYS_PAGES);
             const long pageSize = sysconf(_SC_PAGESIZE);
@@ -427,3 +502,85 @@ bool qParseMemorySize(const std::string& text, std::uint64_t* bytes) noexcept {
     *bytes = n << shift;
     return true;
 }
+
+// ------------------------------------------------ the global operator new
+namespace {
+
+// A block of the C library for operator new, counted; inside a run scope
+// refused (null) when the failure plan or the budget says so.
+void* newBlock(std::size_t bytes, std::size_t align) noexcept {
+    if (bytes == 0) bytes = 1;
+    if (tInRun) [[unlikely]] {
+        if (injectFailure() || !withinBudget(bytes)) return nullptr;
+    }
+    void* block = nullptr;
+    if (align > alignof(std::max_align_t)) {
+        if (posix_memalign(&block, align, bytes) != 0) block = nullptr;
+    } else if (onHugePage(bytes, false)) {
+        // A long string's text: on huge pages from its first byte, as an
+        // array's elements are (a string doubled to half a gigabyte faults
+        // in a few hundred pages instead of a quarter of a million).
+        block = freshLarge(bytes, false);
+        if (block) adviseHugePages(block, malloc_usable_size(block));
+    } else {
+        block = std::malloc(bytes);
+    }
+    if (block) countNew(static_cast<std::int64_t>(blockBytes(block)));
+    return block;
+}
+
+void freeBlock(void* block) noexcept {
+    if (!block) return;
+    countNew(-static_cast<std::int64_t>(blockBytes(block)));
+    std::free(block);
+}
+
+// The throwing forms. A request a run cannot have throws at once; outside a
+// run the new-handler, when one is set, may make room before a retry, as
+// the standard forms do.
+void* newOrThrow(std::size_t bytes, std::size_t align) {
+    for (;;) {
+        if (void* block = newBlock(bytes, align)) return block;
+        std::new_handler handler = tInRun ? nullptr : std::get_new_handler();
+        if (!handler) throw std::bad_alloc();
+        handler();
+    }
+}
+
+void* newOrNull(std::size_t bytes, std::size_t align) noexcept {
+    if (void* block = newBlock(bytes, align)) return block;
+    if (tInRun || !std::get_new_handler()) return nullptr;
+    try {
+        return newOrThrow(bytes, align);
+    } catch (...) {
+        return nullptr;
+    }
+}
+
+}  // namespace
+
+void* operator new(std::size_t n) { return newOrThrow(n, 0); }
+void* operator new[](std::size_t n) { return newOrThrow(n, 0); }
+void* operator new(std::size_t n, const std::nothrow_t&) noexcept { return newOrNull(n, 0); }
+void* operator new[](std::size_t n, const std::nothrow_t&) noexcept { return newOrNull(n, 0); }
+void* operator new(std::size_t n, std::align_val_t a) { return newOrThrow(n, static_cast<std::size_t>(a)); }
+void* operator new[](std::size_t n, std::align_val_t a) { return newOrThrow(n, static_cast<std::size_t>(a)); }
+void* operator new(std::size_t n, std::align_val_t a, const std::nothrow_t&) noexcept {
+    return newOrNull(n, static_cast<std::size_t>(a));
+}
+void* operator new[](std::size_t n, std::align_val_t a, const std::nothrow_t&) noexcept {
+    return newOrNull(n, static_cast<std::size_t>(a));
+}
+
+void operator delete(void* p) noexcept { freeBlock(p); }
+void operator delete[](void* p) noexcept { freeBlock(p); }
+void operator delete(void* p, const std::nothrow_t&) noexcept { freeBlock(p); }
+void operator delete[](void* p, const std::nothrow_t&) noexcept { freeBlock(p); }
+void operator delete(void* p, std::size_t) noexcept { freeBlock(p); }
+void operator delete[](void* p, std::size_t) noexcept { freeBlock(p); }
+void operator delete(void* p, std::align_val_t) noexcept { freeBlock(p); }
+void operator delete[](void* p, std::align_val_t) noexcept { freeBlock(p); }
+void operator delete(void* p, std::align_val_t, const std::nothrow_t&) noexcept { freeBlock(p); }
+void operator delete[](void* p, std::align_val_t, const std::nothrow_t&) noexcept { freeBlock(p); }
+void operator delete(void* p, std::size_t, std::align_val_t) noexcept { freeBlock(p); }
+void operator delete[](void* p, std::size_t, std::align_val_t) noexcept { freeBlock(p); }

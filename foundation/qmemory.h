@@ -2,6 +2,14 @@
 // reported rather than thrown: value payloads, tape buffers, line buffers,
 // numerical work blocks. Linux overcommit hides most real failures, so the
 // point also lets tests make chosen allocations fail.
+//
+// The global operator new (every form) is replaced here as well, so that the
+// blocks of the C++ library a running program makes (the text of a string,
+// a work vector) are counted beside those of qAlloc. While a run scope is
+// active on the calling thread they are also held to the budget and to the
+// failure plan of the tests: a refused request throws std::bad_alloc, which
+// the interpreter turns into "Memory allocation failed" at the statement.
+// Outside a run scope (the window's own work) only a real failure throws.
 #pragma once
 
 #include <cstddef>
@@ -25,6 +33,9 @@ bool qMemReuse() noexcept;
 // next `count` allocations fail (count < 0: every one after that fails).
 void qMemInjectFailure(long skip, long count = 1) noexcept;
 void qMemClearFailure() noexcept;
+// Whether a planned failure has still to come (the allocations since the
+// plan were fewer than its skip).
+bool qMemFailurePending() noexcept;
 // Number of allocations that qAlloc/qRealloc answered so far (for tests that
 // check a steady state allocates nothing).
 unsigned long long qMemAllocationCount() noexcept;
@@ -52,7 +63,8 @@ public:
 // line instead of being killed by the kernel with no word. 0: no budget.
 void qMemSetBudget(std::uint64_t bytes) noexcept;
 std::uint64_t qMemBudget() noexcept;
-// Bytes the blocks of qAlloc hold now.
+// Bytes the blocks of qAlloc and of the global operator new hold now: what
+// the budget counts.
 std::uint64_t qMemHeldBytes() noexcept;
 // Whether `bytes` more would fit the budget now (kept blocks are given back
 // when that makes room); true without a budget. A value built of many
@@ -67,10 +79,13 @@ std::uint64_t qMemDefaultBudget() noexcept;
 // MemAvailable line of `meminfo`, lowered to the memory limit of the
 // control group that `procCgroup` (a /proc/<pid>/cgroup file) names under
 // `cgroupRoot` (usually /sys/fs/cgroup), where one is set: memory.max of
-// version 2, memory.limit_in_bytes of version 1. 0 when meminfo gives no
-// figure and no limit is set.
+// version 2, memory.limit_in_bytes of version 1; and lowered to the room
+// the process's address-space limit leaves (`addressLimit`, what ulimit -v
+// sets, 0 for none) beyond the `addressInUse` bytes it maps already. 0 when
+// meminfo gives no figure and no limit is set.
 std::uint64_t qMemAvailableFrom(const std::string& meminfo, const std::string& procCgroup,
-                                const std::string& cgroupRoot) noexcept;
+                                const std::string& cgroupRoot, std::uint64_t addressLimit = 0,
+                                std::uint64_t addressInUse = 0) noexcept;
 // Reads a memory size as the settings file and the command line give it: a
 // whole number of MiB, or a number followed by K, M, G or T (KiB, MiB, GiB,
 // TiB). False, leaving *bytes, for anything else, 0 and sizes that do not
@@ -87,4 +102,38 @@ public:
 
 private:
     std::uint64_t previous_;
+};
+
+// Whether a run scope is active on the calling thread.
+bool qMemInRun() noexcept;
+void qMemSetInRun(bool on) noexcept;
+
+// The work of a running program (a slice of the interpreter, a nested run,
+// a callback from a user library): blocks of the global operator new are
+// held to the budget and the failure plan while the scope lasts. Scopes
+// nest; each puts back what it found.
+class qMemRunScope {
+public:
+    qMemRunScope() noexcept : previous_(qMemInRun()) { qMemSetInRun(true); }
+    ~qMemRunScope() { qMemSetInRun(previous_); }
+    qMemRunScope(const qMemRunScope&) = delete;
+    qMemRunScope& operator=(const qMemRunScope&) = delete;
+
+private:
+    bool previous_;
+};
+
+// Work inside a run that is the window's, not the program's (the program's
+// output laid out in a document, a modal box, the window's events handled
+// while a nested run polls, a user library's own code): the run scope is
+// lifted while it lasts.
+class qMemWindowScope {
+public:
+    qMemWindowScope() noexcept : previous_(qMemInRun()) { qMemSetInRun(false); }
+    ~qMemWindowScope() { qMemSetInRun(previous_); }
+    qMemWindowScope(const qMemWindowScope&) = delete;
+    qMemWindowScope& operator=(const qMemWindowScope&) = delete;
+
+private:
+    bool previous_;
 };

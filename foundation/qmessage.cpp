@@ -1,8 +1,12 @@
 #include "foundation/qmessage.h"
 
+#include "foundation/qmemory.h"
+
 #include <charconv>
 
 qMessage::qMessage(qMessageText text, qMessageText caption, uint32_t style, qWindow* owner) {
+    // A box is the window's work, also when a running program asks for it.
+    qMemWindowScope window;
     result = qUI().messageBox(std::string(text.view), std::string(caption.view), style, owner);
 }
 

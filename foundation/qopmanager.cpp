@@ -330,7 +330,7 @@ qOpManager::qOpManager() {
     log = makeBlock<qOpList>();
     undoStore = makeBlock<qStoreList>();
     redoStore = makeBlock<qStoreList>();
-    if (!log || !undoStore || !redoStore) state = 2052;
+    if (!log || !undoStore || !redoStore) state = qTextStatusFailed | qTextStatusNoLists;
 }
 
 qOpManager::~qOpManager() {

@@ -127,9 +127,20 @@ private:
     void dropTop();
 };
 
+// Status flags of a failed construction of a line store (qTextStream);
+// its operation manager reports its own part as its state.
+enum qTextStreamStatus : int32_t {
+    qTextStatusFailed = 2048,
+    qTextStatusNoIndex = 1,
+    qTextStatusNoManager = 2,
+    qTextStatusNoLists = 4,
+};
+
 class qOpManager {
 public:
-    int32_t state = 0;         // 0, or 2052 when the log or a store is missing
+    // 0, or qTextStatusFailed | qTextStatusNoLists when the log or a store
+    // is missing.
+    int32_t state = 0;
     int32_t recording = 1;     // operations are logged while above 0
     int32_t redoSide = 0;      // saving and taking back use the redo store
     int32_t lastLine = -1;

@@ -14,6 +14,33 @@
 #include "foundation/qfilename.h"
 #include "foundation/qmemory.h"
 
+std::string qHomeFolder() {
+    std::string home;
+    const char* variable = std::getenv("HOME");
+    if (variable && variable[0] == '/') {
+        home = variable;
+    } else {
+        struct passwd* pw = getpwuid(getuid());
+        if (pw && pw->pw_dir && pw->pw_dir[0] == '/') home = pw->pw_dir;
+    }
+    if (!home.empty() && home.back() != '/') home.push_back('/');
+    return home;
+}
+
+std::string qXdgFolder(const char* variable, const char* underHome) {
+    const char* value = std::getenv(variable);
+    std::string folder;
+    if (value && value[0] == '/') {
+        folder = value;
+    } else {
+        folder = qHomeFolder();
+        if (folder.empty()) return folder;
+        folder += underHome;
+    }
+    if (folder.back() != '/') folder.push_back('/');
+    return folder;
+}
+
 bool qIsStorablePath(const std::string& path) {
     return !path.empty() && path.find_first_of("\r\n") == std::string::npos;
 }
@@ -159,24 +186,8 @@ std::string qTavInfo::executableDirectory() {
 }
 
 std::string qTavInfo::defaultSettingsFile() {
-    std::string base;
-    // A relative XDG_CONFIG_HOME is to be ignored.
-    const char* xdg = std::getenv("XDG_CONFIG_HOME");
-    if (xdg && xdg[0] == '/') {
-        base = xdg;
-    } else {
-        const char* home = std::getenv("HOME");
-        if (home && home[0] == '/') {
-            base = home;
-        } else {
-            struct passwd* pw = getpwuid(getuid());
-            if (pw && pw->pw_dir && pw->pw_dir[0] == '/') base = pw->pw_dir;
-        }
-        if (base.empty()) return std::string();
-        if (base.back() != '/') base.push_back('/');
-        base += ".config";
-    }
-    if (base.back() != '/') base.push_back('/');
+    const std::string base = qXdgFolder("XDG_CONFIG_HOME", ".config");
+    if (base.empty()) return std::string();
     return base + qProductWord + "/" + qProductWord + ".ini";
 }
 

@@ -28,6 +28,18 @@
 // The product word: captions of messages, the settings file's name.
 inline constexpr const char* qProductWord = "Tavoret";
 
+// The user's home folder, ending with '/': $HOME when it holds an absolute
+// path, else the home the password database gives the user (as the XDG
+// rules and glibc have it for an unset HOME); empty when neither is an
+// absolute path.
+std::string qHomeFolder();
+
+// A folder of the XDG base-directory rules, ending with '/': the variable's
+// value when it is an absolute path (a relative one is ignored, as the
+// rules say), else the home folder followed by underHome (".config",
+// ".local/share"); empty when there is no home folder either.
+std::string qXdgFolder(const char* variable, const char* underHome);
+
 // A path can be kept in the line-per-entry settings file only when it is
 // not empty and holds no line break.
 bool qIsStorablePath(const std::string& path);
@@ -142,7 +154,8 @@ public:
 
     // The folder of the running executable, ending in '/'.
     static std::string executableDirectory();
-    // $XDG_CONFIG_HOME/Tavoret/Tavoret.ini, else ~/.config/Tavoret/Tavoret.ini.
+    // Tavoret/Tavoret.ini in the XDG config folder (qXdgFolder: by default
+    // ~/.config); empty when there is no home folder.
     static std::string defaultSettingsFile();
 
 private:

@@ -22,14 +22,6 @@ class qFileStream;
 
 inline constexpr int32_t qMaxLineCount = 2147483547;  // 0x7FFFFF9B
 
-// Status flags of a failed construction.
-enum qTextStreamStatus : int32_t {
-    qTextStatusFailed = 2048,
-    qTextStatusNoIndex = 1,
-    qTextStatusNoManager = 2,
-    qTextStatusNoLists = 4,
-};
-
 class qTextStream {
 public:
     int32_t statusFlags = 0;

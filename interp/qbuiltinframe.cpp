@@ -7,6 +7,7 @@
 #include "values/qruntimeerror.h"
 
 #include <cmath>
+#include <exception>
 
 qBuiltinFrame::qBuiltinFrame(qExecutor& e, int argc)
     : ex(e), stack(*e.operandStack), argc_(argc), base_(e.operandStack->top - (argc - 1)) {}
@@ -50,14 +51,18 @@ qVar* qBuiltinFrame::newTemp(int type, int rank, const uint32_t* dims, int kind)
     v->initShaped(kind, type, rank, dims, &err);
     if (err) {
         qVar::destroy(v);
-        error(err > 4 ? err : RTE_OUT_OF_MEMORY);
+        error(err > RTE_LAST_WARNING ? err : RTE_OUT_OF_MEMORY);
         return nullptr;
     }
+    track(v);
     return v;
 }
 
 qVar* qBuiltinFrame::newScalar(int type) {
-    if (qVar* p = stack.takeTemp(type)) return p;
+    if (qVar* p = stack.takeTemp(type)) {
+        track(p);
+        return p;
+    }
     return newTemp(type, 0, nullptr);
 }
 
@@ -71,13 +76,27 @@ qVar* qBuiltinFrame::newLike(const qVar* like, int type) {
     v->initLike(like, type, &err);
     if (err) {
         qVar::destroy(v);
-        error(err > 4 ? err : RTE_OUT_OF_MEMORY);
+        error(err > RTE_LAST_WARNING ? err : RTE_OUT_OF_MEMORY);
         return nullptr;
     }
+    track(v);
     return v;
 }
 
+void qBuiltinFrame::releaseUnplaced() {
+    // On the normal way out every result was placed or discarded, or the
+    // handler handed it on itself: only an exception leaves any to free.
+    if (std::uncaught_exceptions() == 0) return;
+    for (qVar*& v : made_) {
+        for (int i = 0; v && i <= stack.top; ++i)
+            if (stack.items[i] == v) v = nullptr;
+        if (v) stack.release(v);
+        v = nullptr;
+    }
+}
+
 void qBuiltinFrame::place(qVar* r) {
+    untrack(r);
     // With fewer items than arguments the first argument's place is the
     // bottom of the stack.
     const int at = base_ < 0 ? 0 : base_;
@@ -111,13 +130,14 @@ void qBuiltinFrame::clearMathError() { qMathErrorCell() = 0; }
 void qBuiltinFrame::fold() {
     int32_t& cell = qMathErrorCell();
     if (cell != 0) {
-        if (ex.errorCode >= 0 && ex.errorCode < 32) ex.errorCode = cell;
+        if (ex.errorCode >= 0 && ex.errorCode < RTE_FIRST_FATAL) ex.errorCode = cell;
         cell = 0;
     }
     ex.takeFpuStatus();
 }
 
 bool qBuiltinFrame::pushTemp(qVar* v) {
+    untrack(v);
     if (stack.push(v)) return true;
     if (v && v->isTemporary()) qVar::destroy(v);
     return error(RTE_STACK);

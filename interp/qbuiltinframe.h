@@ -51,6 +51,11 @@ public:
     };
 
     qBuiltinFrame(qExecutor& ex, int argc);
+    // When an exception (memory the run cannot have) leaves the handler,
+    // the results it made and did not place go back.
+    ~qBuiltinFrame() {
+        if (made_[0] || made_[1] || made_[2] || made_[3]) releaseUnplaced();
+    }
     qBuiltinFrame(const qBuiltinFrame&) = delete;
     qBuiltinFrame& operator=(const qBuiltinFrame&) = delete;
 
@@ -58,7 +63,7 @@ public:
     qExStack& stack;
 
     // An error of 5 or more is pending: the handler does no work.
-    bool pending() const { return ex.errorCode > 4; }
+    bool pending() const { return ex.errorCode > RTE_LAST_WARNING; }
     int argc() const { return argc_; }
     // Argument i counted from the first (deepest, 0) to the last (top);
     // null when the stack holds no item there.
@@ -93,6 +98,7 @@ public:
     qVar* newLike(const qVar* like, int type);
     // A result temporary that will not be used: back to its pool or freed.
     void discard(qVar*& r) {
+        untrack(r);
         if (r) stack.release(r);
         r = nullptr;
     }
@@ -127,6 +133,22 @@ public:
     bool pushTemp(qVar* v);
 
 private:
+    void track(qVar* v) {
+        for (qVar*& slot : made_)
+            if (!slot) {
+                slot = v;
+                return;
+            }
+    }
+    void untrack(const qVar* v) {
+        for (qVar*& slot : made_)
+            if (slot == v) slot = nullptr;
+    }
+    void releaseUnplaced();
+
     int argc_;
     int base_;  // stack index of the first argument (below 0 when missing)
+    // Results made by newTemp, newScalar and newLike, not yet placed or
+    // discarded (a handler makes at most a few).
+    qVar* made_[4] = {};
 };

@@ -46,7 +46,7 @@ void sampledRunning(qExecutor& ex, bool integral) {
     qVar* x = f.arg(1);
     if (!sampleChecks(f, y, x, false)) return f.fail();
     qVar* r = ex.unaryResultTemp(y, 0);
-    if (ex.errorCode > 4) {
+    if (ex.errorCode > RTE_LAST_WARNING) {
         f.discard(r);
         return f.fail();
     }
@@ -138,7 +138,7 @@ void builtinRoot(qExecutor& ex) {
     if (x0 && x0->data && !f.checkVar(x0, F::Numeric | F::RealOnly)) return f.fail();
     qVar* r = ex.unaryResultTemp(x0, 0);
     double tol = kDefaultTolerance;
-    if (ex.errorCode > 4 || !tolerance(f, 1, &tol)) {
+    if (ex.errorCode > RTE_LAST_WARNING || !tolerance(f, 1, &tol)) {
         f.discard(r);
         return f.fail();
     }
@@ -156,8 +156,8 @@ void builtinInteg(qExecutor& ex) {
     if (x && x->data && !f.checkVar(x, F::Numeric | F::RealOnly)) return f.fail();
     qVar* r = ex.unaryResultTemp(x, 0);
     double tol = kDefaultTolerance;
-    if (ex.errorCode <= 4 && x->rank != 1) f.error(RTE_DIMENSION, x);
-    if (ex.errorCode > 4 || !tolerance(f, 1, &tol)) {
+    if (ex.errorCode <= RTE_LAST_WARNING && x->rank != 1) f.error(RTE_DIMENSION, x);
+    if (ex.errorCode > RTE_LAST_WARNING || !tolerance(f, 1, &tol)) {
         f.discard(r);
         return f.fail();
     }
@@ -180,11 +180,11 @@ void builtinDefInt(qExecutor& ex) {
         return f.fail();
     qVar* r = ex.binaryResultTemp(a, b);
     double tol = kDefaultTolerance;
-    if (ex.errorCode <= 4 && a->rank != b->rank) f.error(RTE_DIMENSION, b);
+    if (ex.errorCode <= RTE_LAST_WARNING && a->rank != b->rank) f.error(RTE_DIMENSION, b);
     // Each lower limit pairs with its upper one: limit arrays of different
     // lengths (one of them empty, say) have no pairing.
-    if (ex.errorCode <= 4 && a->rank >= 1 && qVar::dimsDiffer(*a, *b)) f.error(RTE_LENGTH_MISMATCH, b);
-    if (ex.errorCode > 4 || !tolerance(f, 2, &tol)) {
+    if (ex.errorCode <= RTE_LAST_WARNING && a->rank >= 1 && qVar::dimsDiffer(*a, *b)) f.error(RTE_LENGTH_MISMATCH, b);
+    if (ex.errorCode > RTE_LAST_WARNING || !tolerance(f, 2, &tol)) {
         f.discard(r);
         return f.fail();
     }
@@ -205,7 +205,7 @@ void builtinDeriv(qExecutor& ex) {
     qVar* x = f.arg(0);
     if (x && x->data && !f.checkVar(x, F::Numeric | F::RealOnly)) return f.fail();
     qVar* r = ex.unaryResultTemp(x, 0);
-    if (ex.errorCode > 4) {
+    if (ex.errorCode > RTE_LAST_WARNING) {
         f.discard(r);
         return f.fail();
     }

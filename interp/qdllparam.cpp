@@ -57,7 +57,7 @@ bool qBackFunc::read(qFileStream& s) {
     // brackets.
     int args = count - 1;
     for (int i = 1; i < count; ++i)
-        if (kinds[i] == 12) --args;
+        if (kinds[i] == DLL_STRUCTURE) --args;
     argCount = static_cast<int16_t>(args);
     return true;
 }
@@ -110,7 +110,7 @@ void qSetDllNativeReleaser(qDllNativeReleaser releaser) { nativeReleaser = relea
 bool qBackFunc::sizesWithin(int mainVarCount) const {
     if (!complete()) return false;
     for (int i = 0; i < count; ++i) {
-        if (kinds[i] == 12) continue;  // structure markers carry no sizes
+        if (kinds[i] == DLL_STRUCTURE) continue;  // structure markers carry no sizes
         SizeSource first, second;
         if (!sizeSources(sizeKinds[i], static_cast<int8_t>(dimCounts[i]), first, second)) return false;
         if (!within(first, size1[i], count, mainVarCount)) return false;
@@ -141,7 +141,7 @@ bool qDllParam::read(qFileStream& s) {
     if (extent1 < 0 || extent2 < 0 || extent1 > static_cast<int32_t>(qMaxExtent) ||
         extent2 > static_cast<int32_t>(qMaxExtent))
         return false;
-    if (nativeType != 11) {
+    if (nativeType != DLL_FUNCTION) {
         // Other types carry no description; the count must be empty so that
         // the next entry is not read from the middle of one.
         return k == 0;
@@ -158,7 +158,7 @@ bool qDllParam::read(qFileStream& s) {
 }
 
 bool qDllParam::write(qFileStream& s) const {
-    int16_t k = (nativeType == 11 && callback) ? callback->count : 0;
+    int16_t k = (nativeType == DLL_FUNCTION && callback) ? callback->count : 0;
     s.writeByte(nativeType).writeByte(dims).writeByte(byValue).writeValue(extent1)
         .writeValue(extent2).writeInt16(k);
     if (k > 0) callback->write(s);

@@ -68,6 +68,31 @@ enum qDllTypeKind : uint8_t {
     DLL_PTR = 13,       // PTR, POINTER: a pointer-sized unsigned integer
 };
 
+// The by-value byte of a structure's brace (DLL_STRUCTURE) in a parameter's
+// description: which of the two braces it is.
+enum qDllBracket : uint8_t {
+    DLL_BRACKET_OPENS = 0,
+    DLL_BRACKET_CLOSES = 1,
+};
+
+// What a declaration of a user library declares: the compiler's record of
+// a function holds it (DLL_CALL_NONE for a program function), and the
+// module builder derives the call from it.
+enum qDllCallKind : uint8_t {
+    DLL_CALL_NONE = 0,       // a program function
+    DLL_CALL_SDFUNC = 1,     // SDFUNC: the library function removes its arguments
+    DLL_CALL_DFUNC = 2,      // DFUNC: the caller removes the argument bytes
+    DLL_CALL_READ_VAR = 3,   // DVAR that reads a variable of the library
+    DLL_CALL_WRITE_VAR = 4,  // DVAR that writes a variable of the library
+};
+
+// What a library variable's descriptor holds in place of the argument
+// bytes its caller removes (qDllFunc::popBytes).
+enum qDllVarAccess : int16_t {
+    DLL_POP_READ_VAR = -1,
+    DLL_POP_WRITE_VAR = -2,
+};
+
 struct qDllParam {
     uint8_t nativeType = 0;
     uint8_t dims = 0;
@@ -89,6 +114,8 @@ struct qDllFunc {
     int32_t slotCount = 0;
     uint8_t* typeCodes = nullptr;
     void** argSlots = nullptr;
+    // The argument bytes a DFUNC's caller removes (0 for an SDFUNC), or
+    // DLL_POP_READ_VAR / DLL_POP_WRITE_VAR for a variable of the library.
     int16_t popBytes = 0;
     void* entry = nullptr;
     // The bridge's prepared native call (owned by the bridge, released

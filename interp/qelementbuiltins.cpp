@@ -45,7 +45,7 @@ enum Fold {
 // The math-error cell alone into the error code, and cleared.
 void foldCell(qExecutor& ex) {
     int32_t& cell = qMathErrorCell();
-    if (cell != 0 && ex.errorCode < 32) ex.errorCode = cell;
+    if (cell != 0 && ex.errorCode < RTE_FIRST_FATAL) ex.errorCode = cell;
     cell = 0;
 }
 
@@ -152,7 +152,7 @@ using RoundCopy = void (qData::*)(const qData&, qDims, double);
 void roundingFunction(qExecutor& ex, RoundInPlace inPlace, RoundCopy copy) {
     double step = 1.0;
     if (ex.operand != 0) {
-        if (ex.errorCode > 4) {
+        if (ex.errorCode > RTE_LAST_WARNING) {
             qBuiltinFrame(ex, 1).dropAll();
         } else {
             step = powerOfTen(ex);
@@ -284,7 +284,7 @@ const qScalarElementOps* qScalarElementOpsOf(int opcode) {
 
 void builtinErf(qExecutor& ex) {
     qVar* x = ex.operandStack->peek(0);
-    if (ex.errorCode <= 4 && ex.operandStack->top >= 0 && x && x->data && x->type == VT_COMPLEX) {
+    if (ex.errorCode <= RTE_LAST_WARNING && ex.operandStack->top >= 0 && x && x->data && x->type == VT_COMPLEX) {
         // The error function is defined here for real arguments only.
         qBuiltinFrame::clearMathError();
         ex.errorVarName = nullptr;

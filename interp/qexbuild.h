@@ -8,6 +8,7 @@
 #include "interp/qalloc.h"
 #include "interp/qexmodule.h"
 #include "interp/qexstack.h"
+#include "interp/qsymbolstate.h"
 #include "interp/qvar.h"
 
 #include <cstring>
@@ -72,7 +73,7 @@ bool dllParamFrom(qDllParam& p, const DParam& d) {
     p.byValue = d.byValue;
     p.extent1 = d.extent1;
     p.extent2 = d.extent2;
-    if (p.nativeType != 11) return true;
+    if (p.nativeType != DLL_FUNCTION) return true;
     int n = 0;
     for (auto* e = d.subHead; e; e = e->next) ++n;
     if (n == 0) return false;
@@ -92,7 +93,7 @@ bool dllParamFrom(qDllParam& p, const DParam& d) {
     }
     int args = n - 1;
     for (int k = 1; k < n; ++k)
-        if (p.callback->kinds[k] == 12) --args;
+        if (p.callback->kinds[k] == DLL_STRUCTURE) --args;
     p.callback->argCount = static_cast<int16_t>(args);
     return true;
 }
@@ -107,7 +108,7 @@ template <class Function>
 void qBuildExFunction(qExFunction& x, Function* f, qExModule* m, bool releaseCode = false) {
     if (!f) return;
     auto* s = f->symbol;
-    if (s && s->state <= 2) {
+    if (s && s->state < SYM_ASSIGNED) {
         // An external declaration: called here, defined elsewhere.
         x.tag = qExFunction::TAG_EXTERNAL;
         if (!s->name) return;
@@ -129,14 +130,14 @@ void qBuildExFunction(qExFunction& x, Function* f, qExModule* m, bool releaseCod
         for (int i = 1; i <= x.paramCount; ++i) x.paramTypes[i] = static_cast<uint8_t>(f->pendingArgTypes.pop(1));
         return;
     }
-    x.useMark = (s && s->state == 4) ? 0 : 1;
+    x.useMark = (s && s->state == SYM_ASSIGNED_READ) ? 0 : 1;
     x.boundModule = x.routeModule = m;
     if (s) {
         if (!qExBuild::takeName(s, x.name)) return;
         x.routeName = x.name;
     }
     int err = 0;
-    if (f->dllCallKind != 0) {
+    if (f->dllCallKind != DLL_CALL_NONE) {
         x.tag = qExFunction::TAG_DLL;
         x.varCount = 1;
         x.vars = qNewArray<qVar*>(1);
@@ -144,7 +145,7 @@ void qBuildExFunction(qExFunction& x, Function* f, qExModule* m, bool releaseCod
         qVar* result = qVar::allocate();
         if (!result) return;
         x.vars[0] = result;
-        result->initShaped(VK_VARIABLE, s && s->typeKind == 9 ? VT_COMPLEX : VT_REAL, 0, nullptr, &err);
+        result->initShaped(VK_VARIABLE, s && s->typeKind == DLL_COMPLEX ? VT_COMPLEX : VT_REAL, 0, nullptr, &err);
         result->flags |= VF_PROGRAM;
         x.paramCount = s ? s->owner : 0;
         if (x.paramCount < 0) return;
@@ -154,21 +155,25 @@ void qBuildExFunction(qExFunction& x, Function* f, qExModule* m, bool releaseCod
         auto* d = f->paramHead;
         for (int i = 1; i <= x.paramCount; ++i, d = d->next) {
             if (!d || !qExBuild::dllParamFrom(x.dllParams[i], *d)) return;
-            if (x.dllParams[i].nativeType == 11 && !x.dllParams[i].callback) return;
+            if (x.dllParams[i].nativeType == DLL_FUNCTION && !x.dllParams[i].callback) return;
         }
         if (!x.dllFunc.allocate(x.paramCount + 1, f->dllAlias)) return;
         f->dllAlias = nullptr;
-        if (s && s->typeKind > 0) {
+        if (s && s->typeKind > DLL_VOID) {
             x.dllFunc.typeCodes[0] = x.dllParams[0].nativeType;
             if (result->data) x.dllFunc.argSlots[0] = result->data->dataPointer();
         }
         const int kind = f->dllCallKind;
-        x.dllFunc.popBytes = static_cast<int16_t>(kind <= 2 ? 0 : 2 - kind);
+        // A variable's declaration gives DLL_POP_READ_VAR or DLL_POP_WRITE_VAR.
+        static_assert(DLL_CALL_DFUNC - DLL_CALL_READ_VAR == DLL_POP_READ_VAR &&
+                      DLL_CALL_DFUNC - DLL_CALL_WRITE_VAR == DLL_POP_WRITE_VAR);
+        x.dllFunc.popBytes = static_cast<int16_t>(kind <= DLL_CALL_DFUNC ? 0 : DLL_CALL_DFUNC - kind);
         x.buildTypeCodes(x.paramCount + 1);
-        if (kind == 2) {
+        if (kind == DLL_CALL_DFUNC) {
             for (int i = 1; i <= x.paramCount; ++i) {
                 int code = x.dllFunc.typeCodes[i];
-                x.dllFunc.popBytes = static_cast<int16_t>(x.dllFunc.popBytes + (code == 8 ? 8 : code == 9 ? 16 : code ? 4 : 0));
+                x.dllFunc.popBytes = static_cast<int16_t>(x.dllFunc.popBytes +
+                                                          (code == DLL_DOUBLE ? 8 : code == DLL_COMPLEX ? 16 : code ? 4 : 0));
             }
         }
         x.dllIndex = static_cast<int16_t>(f->dllIndex);
@@ -200,7 +205,7 @@ void qBuildExFunction(qExFunction& x, Function* f, qExModule* m, bool releaseCod
             continue;
         }
         x.vars[i] = qExBuild::variableFrom(v, &err);
-        if (!x.vars[i] || err > 4) return;
+        if (!x.vars[i] || err > RTE_LAST_WARNING) return;
         if (i == 0 && x.paramCount >= 0) x.paramTypes[0] = static_cast<uint8_t>(v->typeKind);
     }
     if (f->formalCount > 0 && !x.makeFormalArgument()) return;
@@ -252,7 +257,7 @@ void qBuildExModule(qExModule& m, Parser* p, bool releaseCode = false) {
         int c = 0, err = 0;
         for (auto* s = p->literalPool.head; s && c < m.constantCount; s = s->next, ++c) {
             m.constants[c] = qExBuild::variableFrom(s, &err);
-            if (!m.constants[c] || err > 4) return;
+            if (!m.constants[c] || err > RTE_LAST_WARNING) return;
         }
     }
     std::vector<const char*> names;

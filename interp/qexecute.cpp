@@ -41,6 +41,8 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <new>
+#include <stdexcept>
 
 namespace {
 
@@ -233,19 +235,41 @@ struct Loop {
         if (!v) ex.errorCode = RTE_OUT_OF_MEMORY;
         return v;
     }
+    // A temporary the instruction made, when an exception (memory the run
+    // cannot have) leaves the instruction: back to the pools or freed,
+    // unless the stack holds it by then.
+    void giveBack(qVar*& v) {
+        qExStack& s = st();
+        for (int i = 0; v && i <= s.top; ++i)
+            if (s.items[i] == v) v = nullptr;
+        if (v) s.release(v);
+        v = nullptr;
+    }
 };
+
+// Runs one instruction's routine with the result temporary it makes; an
+// exception that leaves the routine gives the temporary back.
+template <class Routine>
+void withResult(Loop& L, Routine&& routine) {
+    qVar* r = nullptr;
+    try {
+        routine(r);
+    } catch (...) {
+        L.giveBack(r);
+        throw;
+    }
+}
 
 }  // namespace
 
 // The binary arithmetic and logical operators: compute in place into a
 // temporary left operand, or into a prepared result that replaces it.
-static void binaryOperator(qExecutor& ex, Loop& L, int op) {
+static void binaryOperatorInto(qExecutor& ex, Loop& L, int op, qVar*& r) {
     qVar* b = L.top(0);
     qVar* a = L.top(1);
-    qVar* r = nullptr;
     if (op == OP_MUL && a && b && a->kind == VK_MATRIX && b->kind == VK_MATRIX) {
         r = ex.linearProductTemp(a, b);
-        if (ex.errorCode > 4) {
+        if (ex.errorCode > RTE_LAST_WARNING) {
             L.dropTemp(r);
         } else if (r && r->data && a->data && b->data) {
             r->data->linearProduct(*a->data, *b->data, a->dims, b->dims, a->rank);
@@ -286,11 +310,11 @@ static void binaryOperator(qExecutor& ex, Loop& L, int op) {
     case OP_AND: case OP_XOR: case OP_OR: r = ex.logicalResultTemp(a, b); break;
     default: r = ex.prepareArithResult(a, b, true); break;
     }
-    if (ex.errorCode <= 4 && op == OP_MOD && b && b->type == VT_COMPLEX && b->data &&
+    if (ex.errorCode <= RTE_LAST_WARNING && op == OP_MOD && b && b->type == VT_COMPLEX && b->data &&
         !b->data->allImagZero(b->dims)) {
         ex.fail(RTE_COMPLEX_ILLEGAL, b);
     }
-    if (ex.errorCode <= 4 && op == OP_POW) {
+    if (ex.errorCode <= RTE_LAST_WARNING && op == OP_POW) {
         // A negative real base under a fractional or array exponent gives
         // complex results.
         bool fractional = b->rank > 0 || (b->data && std::floor(b->data->realValue()) != b->data->realValue());
@@ -298,7 +322,7 @@ static void binaryOperator(qExecutor& ex, Loop& L, int op) {
         if (isFloatReal(base) && isFloatReal(a) && fractional && a->data->anyNegative(a->dims))
             base->promoteToComplex(&ex.errorCode);
     }
-    if (ex.errorCode > 4) {
+    if (ex.errorCode > RTE_LAST_WARNING) {
         L.dropTemp(r);
     } else if (!r) {
         const qData& y = *b->data;
@@ -338,11 +362,15 @@ static void binaryOperator(qExecutor& ex, Loop& L, int op) {
     if (op == OP_CONCAT || op == OP_AND || op == OP_XOR || op == OP_OR) return;
     // A fault the maths library reported for the power; a fatal code or a
     // user library's own error is never replaced by a numeric one.
-    if (op == OP_POW && qMathErrorCell() != 0 && ex.errorCode >= 0 && ex.errorCode < 32) {
+    if (op == OP_POW && qMathErrorCell() != 0 && ex.errorCode >= 0 && ex.errorCode < RTE_FIRST_FATAL) {
         ex.errorCode = qMathErrorCell();
         qMathErrorCell() = 0;
     }
     ex.takeFpuStatus();
+}
+
+static void binaryOperator(qExecutor& ex, Loop& L, int op) {
+    withResult(L, [&](qVar*& r) { binaryOperatorInto(ex, L, op, r); });
 }
 
 // s = s & t with s a String scalar variable and t a String scalar: the
@@ -364,7 +392,7 @@ static bool appendInPlace(qExecutor& ex, Loop& L) {
     };
     if (a->kind != VK_VARIABLE || !stringScalar(a) || !stringScalar(b)) return false;
     ex.errorVarName = nullptr;
-    static_cast<qStr*>(a->data)->text += static_cast<const qStr*>(b->data)->text;
+    qStrAppend(static_cast<qStr*>(a->data)->text, static_cast<const qStr*>(b->data)->text);
     L.st().pop();
     L.st().pop();
     ex.opReader->fetch();
@@ -372,10 +400,10 @@ static bool appendInPlace(qExecutor& ex, Loop& L) {
     return true;
 }
 
-static void unaryOperator(qExecutor& ex, Loop& L, int op) {
+static void unaryOperatorInto(qExecutor& ex, Loop& L, int op, qVar*& r) {
     qVar* a = L.top(0);
-    qVar* r = op == OP_NOT ? ex.notResultTemp(a) : ex.unaryResultTemp(a, 0);
-    if (ex.errorCode > 4) {
+    r = op == OP_NOT ? ex.notResultTemp(a) : ex.unaryResultTemp(a, 0);
+    if (ex.errorCode > RTE_LAST_WARNING) {
         L.dropTemp(r);
         return;
     }
@@ -395,12 +423,16 @@ static void unaryOperator(qExecutor& ex, Loop& L, int op) {
     L.replace(0, r);
 }
 
-static void comparison(qExecutor& ex, Loop& L, int op) {
+static void unaryOperator(qExecutor& ex, Loop& L, int op) {
+    withResult(L, [&](qVar*& r) { unaryOperatorInto(ex, L, op, r); });
+}
+
+static void comparisonInto(qExecutor& ex, Loop& L, int op, qVar*& r) {
     qVar* b = L.top(0);
     qVar* a = L.top(1);
     const int ordering = op >= OP_GT && op <= OP_LE ? 1 : 0;
-    qVar* r = ex.compareResultTemp(a, b, ordering);
-    if (ex.errorCode > 4 || !r) {
+    r = ex.compareResultTemp(a, b, ordering);
+    if (ex.errorCode > RTE_LAST_WARNING || !r) {
         L.dropTemp(r);
     } else {
         const qData& x = *a->data;
@@ -425,11 +457,15 @@ static void comparison(qExecutor& ex, Loop& L, int op) {
     L.st().pop();
 }
 
-static void containsOperator(qExecutor& ex, Loop& L) {
+static void comparison(qExecutor& ex, Loop& L, int op) {
+    withResult(L, [&](qVar*& r) { comparisonInto(ex, L, op, r); });
+}
+
+static void containsOperatorInto(qExecutor& ex, Loop& L, qVar*& r) {
     qVar* c = L.top(0);
     qVar* e = L.top(1);
-    qVar* r = ex.containsResultTemp(e, c);
-    if (ex.errorCode > 4 || !r) {
+    r = ex.containsResultTemp(e, c);
+    if (ex.errorCode > RTE_LAST_WARNING || !r) {
         L.dropTemp(r);
     } else {
         char found = static_cast<char>(c->data->contains(*e->data, c->dims) ? 1 : 0);
@@ -439,16 +475,19 @@ static void containsOperator(qExecutor& ex, Loop& L) {
     L.st().pop();
 }
 
-static void compoundAssign(qExecutor& ex, Loop& L, int op, qVar* target) {
+static void containsOperator(qExecutor& ex, Loop& L) {
+    withResult(L, [&](qVar*& r) { containsOperatorInto(ex, L, r); });
+}
+
+static void compoundAssignInto(qExecutor& ex, Loop& L, int op, qVar* target, qVar*& r) {
     qVar* x = L.top(0);
-    qVar* r = nullptr;
     if (op == OP_MUL_ASSIGN && target->kind == VK_MATRIX && x && x->kind == VK_MATRIX) {
-        if (ex.errorCode <= 4) {
+        if (ex.errorCode <= RTE_LAST_WARNING) {
             if (target->rank == 0 || x->rank != 2) {
                 ex.fail(RTE_DIMENSION, target->rank == 0 ? target : x);
             } else {
                 r = ex.linearProductTemp(target, x);
-                if (r && r->data && ex.errorCode <= 4) {
+                if (r && r->data && ex.errorCode <= RTE_LAST_WARNING) {
                     r->data->linearProduct(*target->data, *x->data, target->dims, x->dims, target->rank);
                     if (qWorkPollTakeStop())
                         ex.errorCode = RTE_USER_BREAK;
@@ -457,11 +496,13 @@ static void compoundAssign(qExecutor& ex, Loop& L, int op, qVar* target) {
                 }
             }
         }
-        if (r) qVar::destroy(r);
+        qVar::destroy(r);
+        r = nullptr;
     } else {
         r = op == OP_CONCAT_ASSIGN ? ex.stringCompoundTemp(target, x) : ex.compoundResultTemp(target, x);
-        if (ex.errorCode > 4) {
-            if (r) qVar::destroy(r);
+        if (ex.errorCode > RTE_LAST_WARNING) {
+            qVar::destroy(r);
+            r = nullptr;
         } else if (!r) {
             qData& t = *target->data;
             const qData& y = *x->data;
@@ -486,6 +527,7 @@ static void compoundAssign(qExecutor& ex, Loop& L, int op, qVar* target) {
             target->moveFrom(*r);
             if (kind == VK_MATRIX || kind == VK_CONSTANT) target->kind = kind;
             qVar::destroy(r);
+            r = nullptr;
         }
     }
     L.st().pop();
@@ -493,11 +535,15 @@ static void compoundAssign(qExecutor& ex, Loop& L, int op, qVar* target) {
     if (op != OP_CONCAT_ASSIGN) ex.takeFpuStatus();
 }
 
-static void broadcastOperator(qExecutor& ex, Loop& L, int op) {
+static void compoundAssign(qExecutor& ex, Loop& L, int op, qVar* target) {
+    withResult(L, [&](qVar*& r) { compoundAssignInto(ex, L, op, target, r); });
+}
+
+static void broadcastOperatorInto(qExecutor& ex, Loop& L, int op, qVar*& r) {
     qVar* b = L.top(0);
     qVar* a = L.top(1);
-    qVar* r = ex.broadcastResultTemp(a, b);
-    if (r && ex.errorCode <= 4) {
+    r = ex.broadcastResultTemp(a, b);
+    if (r && ex.errorCode <= RTE_LAST_WARNING) {
         const qData& x = *a->data;
         const qData& y = *b->data;
         qData& z = *r->data;
@@ -520,30 +566,33 @@ static void broadcastOperator(qExecutor& ex, Loop& L, int op) {
             }
         }
     }
-    if (ex.errorCode > 4) L.dropTemp(r);
+    if (ex.errorCode > RTE_LAST_WARNING) L.dropTemp(r);
     if (r) L.replace(1, r);
     L.st().pop();
     ex.takeFpuStatus();
 }
 
-static void indexedCompoundAssign(qExecutor& ex, Loop& L, int op, qVar* target) {
+static void broadcastOperator(qExecutor& ex, Loop& L, int op) {
+    withResult(L, [&](qVar*& r) { broadcastOperatorInto(ex, L, op, r); });
+}
+
+static void indexedCompoundAssignInto(qExecutor& ex, Loop& L, int op, qVar* target, qVar*& part) {
     qVar* x = L.top(0);
     qIndexEntry* entry = ex.indexStack ? ex.indexStack->topEntry() : nullptr;
     if (!entry) {
-        if (ex.errorCode <= 4) ex.fail(RTE_INDEX, target);
+        if (ex.errorCode <= RTE_LAST_WARNING) ex.fail(RTE_INDEX, target);
         L.st().pop();
         return;
     }
-    qVar* part = nullptr;
-    if (ex.errorCode <= 4) {
+    if (ex.errorCode <= RTE_LAST_WARNING) {
         part = L.newTemp();
         if (part) part->initSubArray(*target, *entry, ex.firstIndex, &ex.errorCode, &ex.errorVarName);
     }
-    if (part && ex.errorCode <= 4) {
+    if (part && ex.errorCode <= RTE_LAST_WARNING) {
         if (op == OP_INDEXED_CONCAT_ASSIGN) ex.checkIndexedStringOperands(part, x);
         else ex.checkIndexedOperands(part, x);
     }
-    if (part && ex.errorCode <= 4 && part->data && x && x->data) {
+    if (part && ex.errorCode <= RTE_LAST_WARNING && part->data && x && x->data) {
         qData& p = *part->data;
         switch (op) {
         case OP_INDEXED_ADD_ASSIGN: case OP_INDEXED_CONCAT_ASSIGN: p.addInPlace(*x->data, part->dims); break;
@@ -551,15 +600,20 @@ static void indexedCompoundAssign(qExecutor& ex, Loop& L, int op, qVar* target) 
         case OP_INDEXED_MUL_ASSIGN: p.multiplyInPlace(*x->data, part->dims); break;
         default: p.divideInPlace(*x->data, part->dims); break;
         }
-        if (ex.errorCode <= 4) {
+        if (ex.errorCode <= RTE_LAST_WARNING) {
             target->storeSubArray(*part, *entry, ex.firstIndex, &ex.errorCode, &ex.errorVarName);
             target->markChanged();
         }
     }
     if (part) qVar::destroy(part);
+    part = nullptr;
     ex.indexStack->dropTop(*ex.operandStack);
     L.st().pop();
     if (op != OP_INDEXED_CONCAT_ASSIGN) ex.takeFpuStatus();
+}
+
+static void indexedCompoundAssign(qExecutor& ex, Loop& L, int op, qVar* target) {
+    withResult(L, [&](qVar*& part) { indexedCompoundAssignInto(ex, L, op, target, part); });
 }
 
 // ------------------------------------------------------ calls and returns
@@ -602,9 +656,12 @@ static int callFunction(qExecutor& ex, int n, int* result) {
             ex.errorCode = RTE_INTERNAL;
             return 0;
         }
-        ++ex.dllCallDepth;
+        // Counted while it lasts, also when the memory budget ends it.
+        struct Depth {
+            int32_t& n;
+            ~Depth() { --n; }
+        } depth{++ex.dllCallDepth};
         gDllCaller(ex, *f);
-        --ex.dllCallDepth;
         return 0;
     }
     if (!f->hasCode) {
@@ -883,7 +940,7 @@ static int returnFromFunction(qExecutor& ex, bool withValue) {
         } else {
             r->type = ret->type;
             r->displayName = ret->name;
-            if (ret->type > 0 && ex.errorCode <= 4) {
+            if (ret->type > 0 && ex.errorCode <= RTE_LAST_WARNING) {
                 ex.errorCode = RTE_NO_RETURN_VALUE;
                 ex.errorVarName = ret->name;
             }
@@ -1002,6 +1059,24 @@ bool qExecutor::parametersBindNext() const {
 int qExecutor::execute(int stepModeIn, int* runState) {
     int localState = 0;
     if (!runState) runState = &localState;
+    // Every block the program's work asks for meets the memory budget here.
+    // One it cannot have ends the run with error 35 at the current line, as
+    // a value past the budget does: the instruction that asked leaves its
+    // target as it was, and the frames the exception left own what they
+    // held, so that unwinding the run gives everything back.
+    qMemRunScope runScope;
+    try {
+        return executeSlice(stepModeIn, runState);
+    } catch (const std::bad_alloc&) {
+    } catch (const std::length_error&) {
+    }
+    errorCode = RTE_OUT_OF_MEMORY;
+    errorVarName = nullptr;
+    fetchNext = 1;
+    return raiseRuntimeError(*this, runState);
+}
+
+int qExecutor::executeSlice(int stepModeIn, int* runState) {
     stepMode = stepModeIn;
     *runState = stepModeIn;
     // A read of a data file without end asks whether to stop.
@@ -1631,6 +1706,9 @@ int qExecutor::execute(int stepModeIn, int* runState) {
             // registers of the loop stay as they are.
             opcode = static_cast<int16_t>(opc);
             operand = static_cast<int16_t>(n);
+            // (Saved all the same: a copy of a constant argument may meet
+            // the memory budget, whose failure leaves the loop.)
+            saveRegs();
             if (!bindParams(*this, n) || errorCode != 0) {
                 marksLeft = 0;
                 fpClean = false;
@@ -1952,12 +2030,12 @@ int qExecutor::generalStep(int n, int* runState, int* out) {
                 errorCode = RTE_STACK;
                 break;
             }
-            if (errorCode <= 4) {
+            if (errorCode <= RTE_LAST_WARNING) {
                 if (!s->data) fail(RTE_UNDEFINED_VARIABLE, s);
                 else if (!isFloatReal(s)) fail(RTE_TYPE, s);
                 else if (s->rank != 0) fail(RTE_DIMENSION, s);
             }
-            if (errorCode <= 4) {
+            if (errorCode <= RTE_LAST_WARNING) {
                 // A length beyond the tick counter waits as long as the
                 // counter reaches (about 24 days: until the user stops it)
                 // rather than wrap into no wait and a stray invalid
@@ -2000,23 +2078,24 @@ int qExecutor::generalStep(int n, int* runState, int* out) {
             break;
         }
         qVar* src = L.local(n);
-        qVar* r = nullptr;
-        if (entry->allScalar && src && src->data) {
-            r = operandStack->takeTemp(src->type);
-            if (r) r->elementAt(*src, *entry, firstIndex, &errorCode, &errorVarName);
-        }
-        if (!r) {
-            r = L.newTemp();
-            if (r && src) r->initSubArray(*src, *entry, firstIndex, &errorCode, &errorVarName);
-        }
-        if (r) L.push(r);
+        withResult(L, [&](qVar*& r) {
+            if (entry->allScalar && src && src->data) {
+                r = operandStack->takeTemp(src->type);
+                if (r) r->elementAt(*src, *entry, firstIndex, &errorCode, &errorVarName);
+            }
+            if (!r) {
+                r = L.newTemp();
+                if (r && src) r->initSubArray(*src, *entry, firstIndex, &errorCode, &errorVarName);
+            }
+            if (r) L.push(r);
+        });
         indexStack->dropTop(*operandStack);
         break;
     }
     case OP_PUSH_COPY: {
         qVar* v = L.local(n);
         if (!v || !v->data) {
-            if (errorCode <= 4) fail(RTE_UNDEFINED_VARIABLE, v);
+            if (errorCode <= RTE_LAST_WARNING) fail(RTE_UNDEFINED_VARIABLE, v);
             // The argument slot still gets its item: an undefined copy,
             // so that a call goes on under HIDEERROR with the parameter
             // undefined rather than binding the wrong argument.
@@ -2028,11 +2107,13 @@ int qExecutor::generalStep(int n, int* runState, int* out) {
             }
             break;
         }
-        qVar* c = L.newTemp();
-        if (!c) break;
-        c->copyFrom(*v, &errorCode);
-        c->flags = 0;
-        L.push(c);
+        withResult(L, [&](qVar*& c) {
+            c = L.newTemp();
+            if (!c) return;
+            c->copyFrom(*v, &errorCode);
+            c->flags = 0;
+            L.push(c);
+        });
         break;
     }
     case OP_PUSH_NULL: L.push(nullptr); break;
@@ -2043,20 +2124,23 @@ int qExecutor::generalStep(int n, int* runState, int* out) {
         break;
     case OP_ASSIGN_LIST: {
         qVar* target = L.local(n);
-        qVar* list = L.newTemp();
-        if (!list) {
-            operandStack->popN(countRegister);
-            break;
-        }
-        list->buildList(*operandStack, countRegister, &errorCode, &errorVarName);
-        if (errorCode <= 4 && list->data) {
-            uint8_t kind = target->kind;
-            target->moveFrom(*list);
-            if (kind == VK_MATRIX) target->kind = kind;
-            else target->kind = VK_VARIABLE;
-            target->markChanged();
-        }
-        qVar::destroy(list);
+        withResult(L, [&](qVar*& list) {
+            list = L.newTemp();
+            if (!list) {
+                operandStack->popN(countRegister);
+                return;
+            }
+            list->buildList(*operandStack, countRegister, &errorCode, &errorVarName);
+            if (errorCode <= RTE_LAST_WARNING && list->data) {
+                uint8_t kind = target->kind;
+                target->moveFrom(*list);
+                if (kind == VK_MATRIX) target->kind = kind;
+                else target->kind = VK_VARIABLE;
+                target->markChanged();
+            }
+            qVar::destroy(list);
+            list = nullptr;
+        });
         break;
     }
     case OP_ASSIGN_LIST_WHERE:
@@ -2073,7 +2157,7 @@ int qExecutor::generalStep(int n, int* runState, int* out) {
         qIndexEntry* entry = indexStack->topEntry();
         const bool list = opcode >= OP_ASSIGN_INDEXED_LIST;
         if (!entry) {
-            if (errorCode <= 4) fail(RTE_INDEX, L.local(n));
+            if (errorCode <= RTE_LAST_WARNING) fail(RTE_INDEX, L.local(n));
             operandStack->popN(list ? countRegister : 1);
             break;
         }
@@ -2100,14 +2184,16 @@ int qExecutor::generalStep(int n, int* runState, int* out) {
     }
     case OP_PUSH_ROWS:
     case OP_PUSH_LIST: {
-        qVar* v = L.newTemp();
-        if (!v) {
-            operandStack->popN(n);
-            break;
-        }
-        if (opcode == OP_PUSH_ROWS) v->buildRows(*operandStack, n, &errorCode, &errorVarName);
-        else v->buildList(*operandStack, n, &errorCode, &errorVarName);
-        L.push(v);
+        withResult(L, [&](qVar*& v) {
+            v = L.newTemp();
+            if (!v) {
+                operandStack->popN(n);
+                return;
+            }
+            if (opcode == OP_PUSH_ROWS) v->buildRows(*operandStack, n, &errorCode, &errorVarName);
+            else v->buildList(*operandStack, n, &errorCode, &errorVarName);
+            L.push(v);
+        });
         break;
     }
     case OP_BIND_PARAMS:
@@ -2133,7 +2219,7 @@ int qExecutor::generalStep(int n, int* runState, int* out) {
         L.local(n)->refuseAppend(*operandStack, count, &errorCode, &errorVarName);
         if (slot >= 2) {
             if (indexStack->topEntry()) indexStack->dropTop(*operandStack);
-            else if (errorCode <= 4) fail(RTE_INDEX, L.local(n));
+            else if (errorCode <= RTE_LAST_WARNING) fail(RTE_INDEX, L.local(n));
         }
         break;
     }
@@ -2192,7 +2278,7 @@ int qExecutor::generalStep(int n, int* runState, int* out) {
             errorCode = RTE_STACK;
             break;
         }
-        if (errorCode <= 4) {
+        if (errorCode <= RTE_LAST_WARNING) {
             errorVarName = nullptr;
             if (!b || !b->data) fail(RTE_UNDEFINED_VARIABLE, b);
             else if (b->type != VT_BOOLEAN) fail(RTE_TYPE, b);
@@ -2239,16 +2325,18 @@ int qExecutor::generalStep(int n, int* runState, int* out) {
         break;
     case OP_IN: containsOperator(*this, L); break;
     case OP_SEQ2: case OP_SEQ3: case OP_SEQ_COUNT: {
-        qVar* v = L.newTemp();
         const int count = opcode == OP_SEQ2 ? 2 : 3;
-        if (!v) {
-            operandStack->popN(count);
-            break;
-        }
-        if (opcode == OP_SEQ2) v->buildSequence2(*operandStack, &errorCode, &errorVarName);
-        else if (opcode == OP_SEQ3) v->buildSequence3(*operandStack, &errorCode, &errorVarName);
-        else v->buildSequenceCount(*operandStack, &errorCode, &errorVarName);
-        L.push(v);
+        withResult(L, [&](qVar*& v) {
+            v = L.newTemp();
+            if (!v) {
+                operandStack->popN(count);
+                return;
+            }
+            if (opcode == OP_SEQ2) v->buildSequence2(*operandStack, &errorCode, &errorVarName);
+            else if (opcode == OP_SEQ3) v->buildSequence3(*operandStack, &errorCode, &errorVarName);
+            else v->buildSequenceCount(*operandStack, &errorCode, &errorVarName);
+            L.push(v);
+        });
         break;
     }
 
@@ -2286,7 +2374,10 @@ int qExecutor::generalStep(int n, int* runState, int* out) {
     case OP_CLEAR_OUTPUT:
         if (inNestedRun() || !outputDocument) break;
         outputDocument->programOutput = 1;
-        outputDocument->clear();
+        {
+            qMemWindowScope window;
+            outputDocument->clear();
+        }
         break;
 
     // ---------------------------------------------- Input text

@@ -160,7 +160,7 @@ int64_t qRecursionBudget(uint64_t availableBytes) {
 
 bool qExecutor::latchError() {
     if (errorCode == 0) return false;
-    if (errorCode >= 32 || errorCode < 0) return true;
+    if (errorCode >= RTE_FIRST_FATAL || errorCode < 0) return true;
     if (latchedCode == 0) {
         latchedCode = errorCode;
         latchedVarName = errorVarName;
@@ -271,7 +271,7 @@ void qExecutor::takeFpuStatus() {
     std::feclearexcept(FE_ALL_EXCEPT);
     // A numeric fault replaces a pending warning or error of the program, but
     // never a fatal code (32 and above) or a library's own error.
-    if (errorCode >= 32 || errorCode < 0) return;
+    if (errorCode >= RTE_FIRST_FATAL || errorCode < 0) return;
     if (raised & FE_OVERFLOW) errorCode = RTE_NUMERIC_OVERFLOW;
     else if (raised & FE_DIVBYZERO) errorCode = RTE_DIVISION_BY_ZERO;
     else if (raised & FE_INVALID) errorCode = RTE_NUMERIC_ERROR;

@@ -209,7 +209,7 @@ public:
     void clearReportedError();
     static int32_t runtimeErrorHelpId(int32_t code);
     static int32_t isDllErrorCode(int32_t code) { return code > 9999 ? 1 : 0; }
-    static int32_t isFatalErrorCode(int32_t code) { return code >= 32 ? 1 : 0; }
+    static int32_t isFatalErrorCode(int32_t code) { return code >= RTE_FIRST_FATAL ? 1 : 0; }
 
     int32_t viewCallingFunction();
     int32_t viewCalledFunction();
@@ -281,6 +281,9 @@ public:
     // Runs the current instance for one time slice (see qexecute.cpp for
     // the results and run states).
     int execute(int stepModeIn, int* runState);
+    // The slice itself, which execute runs in a run scope of the memory
+    // budget (foundation/qmemory.h).
+    int executeSlice(int stepModeIn, int* runState);
     // One instruction of the loop's general path (every instruction the
     // quick scalar path does not finish), kept out of the loop itself.
     int generalStep(int n, int* runState, int* out);

@@ -130,9 +130,9 @@ bool qExFunction::read(qFileStream& s, qExModule* owner, bool tagOnlyAllowed) {
     unsigned char t = 0;
     s.readByte(t);
     if (s.failed()) return false;
-    tag = t & 0x7F;
+    tag = t & ~TAG_NOT_CALLED;
     if (tag != TAG_PROGRAM && tag != TAG_EXTERNAL && tag != TAG_DLL) return false;
-    if (tagOnlyAllowed && (t & 0x80)) {
+    if (tagOnlyAllowed && (t & TAG_NOT_CALLED)) {
         // Nothing follows. The place stays a bound program function without
         // code: the linker passes it by, a call of it fails with error 34.
         tag = TAG_PROGRAM;
@@ -144,7 +144,7 @@ bool qExFunction::read(qFileStream& s, qExModule* owner, bool tagOnlyAllowed) {
         boundModule = routeModule = owner;
         return true;
     }
-    if (t & 0x80) useMark = 1;
+    if (t & TAG_NOT_CALLED) useMark = 1;
     if (!readName(s, name)) return false;
     int16_t pc = 0;
     s.readInt16(pc);
@@ -217,7 +217,7 @@ bool qExFunction::read(qFileStream& s, qExModule* owner, bool tagOnlyAllowed) {
     if (!result) return false;
     vars[0] = result;
     int err = 0;
-    result->initShaped(VK_VARIABLE, dllParams[0].nativeType == 9 ? VT_COMPLEX : VT_REAL, 0, nullptr, &err);
+    result->initShaped(VK_VARIABLE, dllParams[0].nativeType == DLL_COMPLEX ? VT_COMPLEX : VT_REAL, 0, nullptr, &err);
     result->releaseData();
     if (!result->readFromFile(s)) return false;
     result->flags |= VF_PROGRAM;
@@ -235,11 +235,11 @@ bool qExFunction::read(qFileStream& s, qExModule* owner, bool tagOnlyAllowed) {
 
 bool qExFunction::write(qFileStream& s, bool forExecutable) const {
     if (forExecutable && useMark == 1 && paramCount >= 0) {
-        s.writeByte(tag | 0x80);
+        s.writeByte(tag | TAG_NOT_CALLED);
         return s.good();
     }
     uint8_t t = tag;
-    if (!forExecutable && useMark != 0) t |= 0x80;
+    if (!forExecutable && useMark != 0) t |= TAG_NOT_CALLED;
     s.writeByte(t);
     writeName(s, name);
     s.writeInt16(paramCount);
@@ -260,7 +260,7 @@ bool qExFunction::write(qFileStream& s, bool forExecutable) const {
         s.writeInt16(indexStack ? indexStack->lastIndex + 1 : 1);
         if (forExecutable && useMark == 1 && paramCount == -1) {
             // A main function that does not start the run: an empty op list.
-            s.writeByte(13).writeByte(0).writeValue(int32_t(0)).writeValue(int32_t(0));
+            s.writeByte(qExOpList::STREAM_TAG).writeByte(qExOpList::CHAIN_ENDS).writeValue(int32_t(0)).writeValue(int32_t(0));
             return s.good();
         }
         // The op list is only read here; writing does not move its reader.
@@ -283,17 +283,17 @@ bool qExFunction::buildTypeCodes(int slotCount) {
         qDllParam& e = dllParams[i];
         if (e.dims > 0 || e.byValue == 0) {
             if (!inside) {
-                dllFunc.typeCodes[i] = 10;
+                dllFunc.typeCodes[i] = DLL_ADDRESS;
             } else {
                 dllFunc.typeCodes[i] = 0;
-                if (e.nativeType != 12) {
+                if (e.nativeType != DLL_STRUCTURE) {
                     // Packed as written, at native sizes: an address is a
                     // pointer (8 bytes), as is a PTR element.
                     if (e.extent1 == 0) {
                         size += sizeof(void*);
                     } else {
-                        static const int elementSize[14] = {0, 1, 1, 2, 2, 4, 4, 4, 8, 0, 0, 0, 0, 8};
-                        int el = e.nativeType < 14 ? elementSize[e.nativeType] : 0;
+                        static const int elementSize[DLL_PTR + 1] = {0, 1, 1, 2, 2, 4, 4, 4, 8, 0, 0, 0, 0, 8};
+                        int el = e.nativeType <= DLL_PTR ? elementSize[e.nativeType] : 0;
                         int64_t n = static_cast<int64_t>(el) * e.extent1;
                         if (e.extent2 != 0) n *= e.extent2;
                         size += n;
@@ -305,11 +305,11 @@ bool qExFunction::buildTypeCodes(int slotCount) {
                 dllFunc.typeCodes[i] = e.nativeType;
             } else {
                 dllFunc.typeCodes[i] = 0;
-                static const int scalarSize[14] = {0, 1, 1, 2, 2, 4, 4, 4, 8, 16, 0, 0, 0, 8};
-                size += e.nativeType < 14 ? scalarSize[e.nativeType] : 0;
+                static const int scalarSize[DLL_PTR + 1] = {0, 1, 1, 2, 2, 4, 4, 4, 8, 16, 0, 0, 0, 8};
+                size += e.nativeType <= DLL_PTR ? scalarSize[e.nativeType] : 0;
             }
         }
-        if (e.nativeType == 12) {
+        if (e.nativeType == DLL_STRUCTURE) {
             if (!inside) {
                 entered = i;
             } else if (entered >= 0) {
@@ -319,10 +319,10 @@ bool qExFunction::buildTypeCodes(int slotCount) {
             size = 0;
             inside = !inside;
         }
-        if (e.nativeType == 11 && e.callback) {
+        if (e.nativeType == DLL_FUNCTION && e.callback) {
             int n = e.callback->count - 1;
             for (int k = 1; k < e.callback->count; ++k)
-                if (e.callback->kinds[k] == 12) --n;
+                if (e.callback->kinds[k] == DLL_STRUCTURE) --n;
             e.callback->argCount = static_cast<int16_t>(n);
         }
     }
@@ -414,7 +414,7 @@ bool qExFunction::keepSpareCopy(qExFunction* c, bool left) {
         // As initEmpty leaves it, with the program's mark (inline: a
         // recursion keeps a copy at every return).
         v->flags = VF_PROGRAM;
-        v->kind = 0;
+        v->kind = VK_NONE;
         v->rank = 0;
         v->reserved = 0;
         v->type = vars[i]->type;

@@ -21,6 +21,9 @@ public:
     static constexpr uint8_t TAG_PROGRAM = 13;
     static constexpr uint8_t TAG_EXTERNAL = 14;
     static constexpr uint8_t TAG_DLL = 15;
+    // Added to the tag: a function its module does not call (useMark not
+    // 0); in an executable, a record of the tag alone.
+    static constexpr uint8_t TAG_NOT_CALLED = 0x80;
     static constexpr uint8_t BORROWED_COPY = 255;
 
     uint8_t hasCode = 0;

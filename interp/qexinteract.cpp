@@ -116,7 +116,7 @@ bool checkDialogArgs(qExecutor& ex, int n, const bool* wantString, const int* ma
 
 void qExecutor::printItems(int n, int mode) {
     if (n < 0) n = 0;
-    if (errorCode > 4) {
+    if (errorCode > RTE_LAST_WARNING) {
         operandStack->popN(n);
         return;
     }
@@ -143,6 +143,8 @@ void qExecutor::printItems(int n, int mode) {
     if (outputDocument) {
         // All of it: a long PRINT is not cut at a buffer's size.
         const std::string text = out.str();
+        // Laying the text out is the document's work, not the program's.
+        qMemWindowScope window;
         outputDocument->appendProgramText(text.data(), text.size());
     }
 }
@@ -189,7 +191,7 @@ void qExecutor::outputGraph(int n) {
     int count = 0;
     collectViewItems(*this, n, 4, tables, count);
     if (count < 0) return;
-    if (outputDocument && errorCode <= 4) {
+    if (outputDocument && errorCode <= RTE_LAST_WARNING) {
         qVar* const* const view[4] = {t0, t1, t2, t3};
         const char* n0[kMaxViewItems] = {};
         const char* n1[kMaxViewItems] = {};
@@ -198,6 +200,7 @@ void qExecutor::outputGraph(int n) {
         const char** names[4] = {n0, n1, n2, n3};
         nameViewItems(tables, names, 4, count);
         const char* const* const nameView[4] = {n0, n1, n2, n3};
+        qMemWindowScope window;
         outputDocument->appendProgramGraph(view, nameView, count);
     }
     operandStack->popN(4 * count);
@@ -211,13 +214,14 @@ void qExecutor::outputTable(int n) {
     int count = 0;
     collectViewItems(*this, n, 2, tables, count);
     if (count < 0) return;
-    if (outputDocument && errorCode <= 4) {
+    if (outputDocument && errorCode <= RTE_LAST_WARNING) {
         qVar* const* const view[2] = {t0, t1};
         const char* n0[kMaxViewItems] = {};
         const char* n1[kMaxViewItems] = {};
         const char** names[2] = {n0, n1};
         nameViewItems(tables, names, 2, count);
         const char* const* const nameView[2] = {n0, n1};
+        qMemWindowScope window;
         outputDocument->appendProgramTable(view, nameView, count);
     }
     operandStack->popN(2 * count);
@@ -227,7 +231,7 @@ void qExecutor::outputTable(int n) {
 
 void qExecutor::seekInput() {
     qInputCursor* in = inputOf(*this);
-    if (in && errorCode <= 4) {
+    if (in && errorCode <= RTE_LAST_WARNING) {
         errorVarName = nullptr;
         qVar* line = operandAt(*this, 2, 0);
         qVar* column = operandAt(*this, 2, 1);
@@ -246,9 +250,9 @@ void qExecutor::seekInput() {
 
 void qExecutor::readInput(int n) {
     qInputCursor* in = inputOf(*this);
-    if (in && errorCode <= 4) {
+    if (in && errorCode <= RTE_LAST_WARNING) {
         errorVarName = nullptr;
-        for (int i = 0; i < n && errorCode <= 4; ++i) {
+        for (int i = 0; i < n && errorCode <= RTE_LAST_WARNING; ++i) {
             qVar* v = operandAt(*this, n, i);
             if (operandMissing(*this, n, i) || !v) {
                 errorCode = RTE_STACK;
@@ -266,7 +270,7 @@ void qExecutor::readInput(int n) {
 
 void qExecutor::readInputTable(int n) {
     qInputCursor* in = inputOf(*this);
-    if (in && errorCode <= 4) {
+    if (in && errorCode <= RTE_LAST_WARNING) {
         errorVarName = nullptr;
         uint32_t rows = 1;
         for (int i = n - 1; i >= 0; --i) {
@@ -286,8 +290,8 @@ void qExecutor::readInputTable(int n) {
             v->markChanged();
             if (v->rank > 0 && v->dims[0] > rows) rows = v->dims[0];
         }
-        for (uint32_t j = 0; j < rows && errorCode <= 4; ++j) {
-            for (int i = 0; i < n && errorCode <= 4; ++i) {
+        for (uint32_t j = 0; j < rows && errorCode <= RTE_LAST_WARNING; ++j) {
+            for (int i = 0; i < n && errorCode <= RTE_LAST_WARNING; ++i) {
                 qVar* v = operandAt(*this, n, i);
                 const uint32_t length = v->rank == 0 ? 1 : v->dims[0];
                 if (j >= length) continue;
@@ -312,7 +316,7 @@ void qExecutor::readInputTable(int n) {
                 }
                 if (lineEnded) break;
             }
-            if (errorCode > 4) break;
+            if (errorCode > RTE_LAST_WARNING) break;
             in->nextReadLine();
             const long line = in->cursorLine();
             if (line >= in->lineCount() ||
@@ -325,7 +329,7 @@ void qExecutor::readInputTable(int n) {
 
 void qExecutor::readInputLine() {
     qInputCursor* in = inputOf(*this);
-    if (in && errorCode <= 4) {
+    if (in && errorCode <= RTE_LAST_WARNING) {
         errorVarName = nullptr;
         qVar* v = operandStack->peek();
         if (!v) {
@@ -358,13 +362,13 @@ int32_t qExecutor::isInputAtEnd() {
 void qExecutor::inputDialog(int n) {
     if (n < 0) n = 0;
     const int items = 2 * n;
-    if (errorCode > 4) {
+    if (errorCode > RTE_LAST_WARNING) {
         operandStack->popN(items);
         return;
     }
     errorVarName = nullptr;
     // Checks from the last pair to the first.
-    for (int p = n - 1; p >= 0 && errorCode <= 4; --p) {
+    for (int p = n - 1; p >= 0 && errorCode <= RTE_LAST_WARNING; --p) {
         qVar* v = operandAt(*this, items, 2 * p + 1);
         qVar* prompt = operandAt(*this, items, 2 * p);
         if (operandMissing(*this, items, 2 * p + 1) || !v) {
@@ -376,7 +380,7 @@ void qExecutor::inputDialog(int n) {
             break;
         }
         if (!v->data) defineEmptyScalar(*this, v);
-        if (errorCode > 4) break;
+        if (errorCode > RTE_LAST_WARNING) break;
         if (operandMissing(*this, items, 2 * p) || !prompt) {
             errorCode = RTE_STACK;
             break;
@@ -385,7 +389,7 @@ void qExecutor::inputDialog(int n) {
         else if (prompt->type != VT_STRING) fail(RTE_TYPE, prompt);
         else if (prompt->rank != 0) fail(RTE_DIMENSION, prompt);
     }
-    for (int p = 0; p < n && errorCode <= 4; ++p) {
+    for (int p = 0; p < n && errorCode <= RTE_LAST_WARNING; ++p) {
         qVar* v = operandAt(*this, items, 2 * p + 1);
         qVar* prompt = operandAt(*this, items, 2 * p);
         qVar* text = qVar::allocate();
@@ -401,23 +405,37 @@ void qExecutor::inputDialog(int n) {
         // A zero threshold of 1 lies above the 0.9 up to which numbers are
         // shown as 0: the proposed answer shows the value as it is.
         const double noZero = 1.0;
-        v->data->formatToString(v->dims, *text->data, outPrecision, v->rank == 0 ? 1 : 0, outFormat, &noZero);
-        std::string answer = text->data->stringValue();
+        std::string answer;
+        try {
+            v->data->formatToString(v->dims, *text->data, outPrecision, v->rank == 0 ? 1 : 0, outFormat, &noZero);
+            answer = text->data->stringValue();
+        } catch (...) {
+            // Memory the text could not have: the run ends at the statement.
+            qVar::destroy(text);
+            throw;
+        }
         qVar::destroy(text);
-        const bool ok = qUI().inputText(prompt->data->stringValue(), std::string(), answer, 256, nullptr);
+        bool ok;
+        {
+            qMemWindowScope window;
+            ok = qUI().inputText(prompt->data->stringValue(), std::string(), answer, 256, nullptr);
+        }
         if (!ok) {
             errorCode = RTE_USER_BREAK;
             break;
         }
         v->parseText(answer);
     }
-    if (outputDocument) outputDocument->updateNow();
-    if (reportDocument) reportDocument->updateNow();
+    {
+        qMemWindowScope window;
+        if (outputDocument) outputDocument->updateNow();
+        if (reportDocument) reportDocument->updateNow();
+    }
     operandStack->popN(items);
 }
 
 void qExecutor::menuHandler() {
-    if (errorCode > 4) {
+    if (errorCode > RTE_LAST_WARNING) {
         operandStack->popN(3);
         return;
     }
@@ -437,6 +455,7 @@ void qExecutor::menuHandler() {
         }
         int32_t& field = menuChoiceField();
         field = -1;
+        qMemWindowScope window;
         const int choice = qUI().popupMenu(static_cast<int>(x->data->realValue()),
                                            static_cast<int>(y->data->realValue()), entries, nullptr);
         // What the window's command handler does with the chosen command.
@@ -447,7 +466,7 @@ void qExecutor::menuHandler() {
 
 void qExecutor::fileDialogHandler(bool save) {
     std::string path;
-    if (errorCode <= 4) {
+    if (errorCode <= RTE_LAST_WARNING) {
         errorVarName = nullptr;
         qVar* title = operandAt(*this, 3, 0);
         qVar* name = operandAt(*this, 3, 1);
@@ -469,6 +488,7 @@ void qExecutor::fileDialogHandler(bool save) {
                 list.push_back(qFileFilter{row->stringAt(0), row->stringAt(1)});
             }
             std::string chosen;
+            qMemWindowScope window;
             if (qUI().fileDialog(save ? qFileDialogKind::Save : qFileDialogKind::Open,
                                  title->data->stringValue(), name->data->stringValue(), list, chosen, nullptr))
                 path = chosen;
@@ -489,7 +509,12 @@ void qExecutor::fileDialogHandler(bool save) {
         errorCode = RTE_OUT_OF_MEMORY;
         return;
     }
-    r->data->setString(path);
+    try {
+        r->data->setString(path);
+    } catch (...) {
+        qVar::destroy(r);
+        throw;
+    }
     if (!operandStack->push(r)) {
         qVar::destroy(r);
         errorCode = RTE_STACK;
@@ -544,6 +569,8 @@ void armDeadline(qExecutor& ex) {
 }
 
 void pumpOne(qExecutor& ex) {
+    // The window's events handled here are its own work, not the run's.
+    qMemWindowScope window;
     if (ex.host) ex.host->pumpOneMessage();
     // Whatever the dispatched message computed is not the program's fault.
     std::feclearexcept(FE_ALL_EXCEPT);
@@ -636,6 +663,7 @@ void qExecutor::runNested(double* points, uint32_t count, int* err) {
 }
 
 void qExecutor::showOutputSoFar() {
+    qMemWindowScope window;
     if (outputWritten && outputDocument) outputDocument->updateNow();
 }
 
@@ -660,9 +688,11 @@ int32_t qExecutor::runCallback(qExFunction* function) {
             errorCode = RTE_INTERNAL;
             return errorCode;
         }
-        ++dllCallDepth;
+        struct Depth {
+            int32_t& n;
+            ~Depth() { --n; }
+        } depth{++dllCallDepth};
         call(*this, *target);
-        --dllCallDepth;
         return errorCode;
     }
     if (nativeStackLow()) {
@@ -734,6 +764,7 @@ int32_t qExecutor::queryInterrupt(const char* text, const char* caption) {
         stopRequest = 1;
     } else {
         std::string question = std::string(text) + " Interrupt Process?";
+        qMemWindowScope window;
         int32_t answer = qUI().messageBox(question, caption ? caption : "", qYNMessage::style, nullptr);
         stopRequest = answer == qIDYES ? 1 : 0;
     }

@@ -206,8 +206,8 @@ bool qExOpList::readChain(qExOpArray*& head, qFileStream& s, bool longChunks) {
         unsigned char marker = 0;
         s.readByte(marker);
         if (s.failed()) return false;
-        if (marker == 0) return true;
-        if (marker != 0xFF) return false;
+        if (marker == CHAIN_ENDS) return true;
+        if (marker != CHUNK_FOLLOWS) return false;
         qExOpArray* chunk = longChunks ? static_cast<qExOpArray*>(qNewInitialized<qExOpArrayLong>())
                                        : static_cast<qExOpArray*>(qNew<qExOpArrayShort>());
         if (!chunk) return false;
@@ -219,17 +219,17 @@ bool qExOpList::readChain(qExOpArray*& head, qFileStream& s, bool longChunks) {
 
 bool qExOpList::writeChain(qExOpArray* head, qFileStream& s) {
     for (qExOpArray* c = head; c; c = c->next) {
-        s.writeByte(0xFF);
+        s.writeByte(CHUNK_FOLLOWS);
         if (!c->write(s)) return false;
     }
-    s.writeByte(0);
+    s.writeByte(CHAIN_ENDS);
     return s.good();
 }
 
 bool qExOpList::read(qFileStream& s) {
     unsigned char tag = 0;
     s.readByte(tag);
-    if (s.failed() || tag != 13) return false;
+    if (s.failed() || tag != STREAM_TAG) return false;
     if (!readChain(first, s, true)) return false;
     int32_t nFormals = -1;
     s.readValue(nFormals);
@@ -272,7 +272,7 @@ bool qExOpList::read(qFileStream& s) {
 }
 
 bool qExOpList::write(qFileStream& s) {
-    s.writeByte(13);
+    s.writeByte(STREAM_TAG);
     if (!writeChain(first, s)) return false;
     s.writeValue(formalListCount);
     for (int k = 0; k < formalListCount; ++k)

@@ -104,15 +104,22 @@ public:
     int32_t formalListCount = 0;
     int16_t position = 0;
 
+    // The stream form's bytes: the list's tag, and the markers of a chain
+    // (a chunk follows; the chain ends).
+    static constexpr uint8_t STREAM_TAG = 13;
+    static constexpr uint8_t CHUNK_FOLLOWS = 0xFF;
+    static constexpr uint8_t CHAIN_ENDS = 0;
+
     qExOpList() = default;
     ~qExOpList();
     qExOpList(const qExOpList&) = delete;
     qExOpList& operator=(const qExOpList&) = delete;
 
     // Builds the chains from the compiler's emitted instructions (given in
-    // emission order, pseudo-instructions 267, 268 and 269 included): line
-    // markers are thinned, redundant pairs dropped, labels become jump
-    // targets and formal expressions their own short chains. 0 or -1.
+    // emission order, the pseudo-instructions OP_FORMAL_BEGIN, OP_NESTED_END
+    // and OP_LABEL included): line markers are thinned, redundant pairs
+    // dropped, labels become jump targets and formal expressions their own
+    // short chains. 0 or -1.
     int build(const qExOp* nodes, int nodeCount, int targetCount, int formalListCount);
 
     bool read(qFileStream& s);

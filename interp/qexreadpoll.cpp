@@ -1,6 +1,7 @@
 // Long reads poll the stop request (see qexreadpoll.h).
 #include "interp/qexreadpoll.h"
 
+#include "foundation/qmemory.h"
 #include "interp/qexecutor.h"
 
 namespace {
@@ -13,6 +14,8 @@ bool qExReadPoll::stopRequested() {
     const int64_t now = ex_.clock->now();
     if (now >= nextPump_) {
         nextPump_ = now + kReadPumpTicks;
+        // The window's events are its own work, not the read's.
+        qMemWindowScope window;
         if (ex_.host) ex_.host->pumpOneMessage();
     }
     if (!ex_.stopRequest) return false;

@@ -119,7 +119,7 @@ void qExStack::fillPools() {
             }
             int err = 0;
             v->initShaped(VK_VARIABLE, type, 0, nullptr, &err);
-            if (err > 4 || !v->data) {
+            if (err > RTE_LAST_WARNING || !v->data) {
                 qVar::destroy(v);
                 break;
             }

@@ -25,7 +25,7 @@ void leave(F& f, qVar* copy, bool statement) {
     if (statement) {
         f.discard(copy);
         f.dropAll();
-    } else if (copy && f.ex.errorCode <= 4) {
+    } else if (copy && f.ex.errorCode <= RTE_LAST_WARNING) {
         f.place(copy);
     } else {
         f.discard(copy);
@@ -42,14 +42,14 @@ void transformAll(qExecutor& ex, int direction, bool statement) {
     F::clearMathError();
     qVar* x = f.arg(0);
     qVar* copy = ex.fftPrepare(x, statement ? 1 : 0);
-    if (ex.errorCode <= 4) {
+    if (ex.errorCode <= RTE_LAST_WARNING) {
         qVar* v = copy ? copy : x;
         if (shifted && direction < 0) {
             v->data->fftShiftInPlace(v->dims);
             collectRows(v);
         }
         v->data->fftInPlace(v->rank, v->dims, direction, &ex.errorCode);
-        if (shifted && direction > 0 && ex.errorCode <= 4) {
+        if (shifted && direction > 0 && ex.errorCode <= RTE_LAST_WARNING) {
             v->data->fftShiftInPlace(v->dims);
             collectRows(v);
         }
@@ -68,12 +68,12 @@ void transformAlong(qExecutor& ex, int direction, bool statement) {
     qVar* x = f.arg(0);
     int k = 0;
     qVar* copy = ex.fftPrepareAlong(x, f.arg(1), &k, statement ? 1 : 0);
-    if (ex.errorCode <= 4) {
+    if (ex.errorCode <= RTE_LAST_WARNING) {
         qVar* v = copy ? copy : x;
         const int rank = v->rank;
         if (shifted && direction < 0) v->data->fftShiftDimInPlace(rank - k + 1, rank, v->dims);
         v->data->fftDimInPlace(k, rank, v->dims, direction, &ex.errorCode);
-        if (shifted && direction > 0 && ex.errorCode <= 4)
+        if (shifted && direction > 0 && ex.errorCode <= RTE_LAST_WARNING)
             v->data->fftShiftDimInPlace(rank - k + 1, rank, v->dims);
         if (k < rank) collectRows(v);
         if (statement) x->markChanged();
@@ -95,7 +95,7 @@ void shiftAll(qExecutor& ex, bool statement) {
         return f.dropAll();
     }
     qVar* r = ex.unaryResultTemp(x, 0);
-    if (ex.errorCode > 4) {
+    if (ex.errorCode > RTE_LAST_WARNING) {
         f.discard(r);
         return f.finish();
     }

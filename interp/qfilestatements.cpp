@@ -124,7 +124,7 @@ uint32_t tableColumns(qExStack& stack, int n, uint8_t maxRank, int* err, const c
 }  // namespace
 
 void qVar::openFile(qExStack& stack, int binary, int* err, const char** errName) {
-    if (*err > 4) {
+    if (*err > RTE_LAST_WARNING) {
         stack.pop();
         return;
     }
@@ -157,24 +157,24 @@ void qVar::openFile(qExStack& stack, int binary, int* err, const char** errName)
 }
 
 void qVar::setFileFolder(const std::string& folder, int* err, const char** errName) {
-    if (*err > 4 || !fileCheck(*this, err, errName)) return;
+    if (*err > RTE_LAST_WARNING || !fileCheck(*this, err, errName)) return;
     if (qDataFile* f = dataFileOf(*this)) f->setFolder(folder);
 }
 
 void qVar::closeFile(int* err, const char** errName) {
-    if (*err > 4 || !fileCheck(*this, err, errName)) return;
+    if (*err > RTE_LAST_WARNING || !fileCheck(*this, err, errName)) return;
     if (qDataFile* f = dataFileOf(*this))
         if (!f->close()) qSetError(err, errName, RTE_FILE_WRITE, this);
 }
 
 void qVar::deleteFile(int* err, const char** errName) {
-    if (*err > 4 || !fileCheck(*this, err, errName)) return;
+    if (*err > RTE_LAST_WARNING || !fileCheck(*this, err, errName)) return;
     if (qDataFile* f = dataFileOf(*this)) f->remove();
     markChanged();
 }
 
 void qVar::seekFile(qExStack& stack, int* err, const char** errName) {
-    if (*err > 4) {
+    if (*err > RTE_LAST_WARNING) {
         stack.pop();
         return;
     }
@@ -208,7 +208,7 @@ void qVar::seekFile(qExStack& stack, int* err, const char** errName) {
 }
 
 double qVar::fileSize(int* err, const char** errName) {
-    if (*err > 4 || !fileCheck(*this, err, errName)) return 0.0;
+    if (*err > RTE_LAST_WARNING || !fileCheck(*this, err, errName)) return 0.0;
     qDataFile* f = dataFileOf(*this);
     if ((f->isOpen() && f->bad()) || (!f->isOpen() && !f->exists())) {
         qSetError(err, errName, RTE_FILE_OPEN, this);
@@ -218,7 +218,7 @@ double qVar::fileSize(int* err, const char** errName) {
 }
 
 double qVar::filePosition(int* err, const char** errName) {
-    if (*err > 4 || !fileCheck(*this, err, errName)) return 0.0;
+    if (*err > RTE_LAST_WARNING || !fileCheck(*this, err, errName)) return 0.0;
     qDataFile* f = dataFileOf(*this);
     if ((f->isOpen() && f->bad()) || (!f->isOpen() && !f->exists())) {
         qSetError(err, errName, RTE_FILE_OPEN, this);
@@ -228,18 +228,18 @@ double qVar::filePosition(int* err, const char** errName) {
 }
 
 int qVar::atEndOfFile(int* err, const char** errName) {
-    if (*err > 4 || !fileCheck(*this, err, errName)) return 0;
+    if (*err > RTE_LAST_WARNING || !fileCheck(*this, err, errName)) return 0;
     return dataFileOf(*this)->eof() ? 1 : 0;
 }
 
 int qVar::fileExists(int* err, const char** errName) {
-    if (*err > 4 || !fileCheck(*this, err, errName)) return 0;
+    if (*err > RTE_LAST_WARNING || !fileCheck(*this, err, errName)) return 0;
     return dataFileOf(*this)->exists();
 }
 
 void qVar::readValues(qExStack& stack, int n, int* err, const char** errName) {
     if (n < 0) n = 0;
-    if (*err > 4) {
+    if (*err > RTE_LAST_WARNING) {
         stack.popN(n);
         return;
     }
@@ -289,7 +289,7 @@ void qVar::readValues(qExStack& stack, int n, int* err, const char** errName) {
             v->markChanged();
         }
     }
-    if (f && *err <= 4 && !f->isBinary()) {
+    if (f && *err <= RTE_LAST_WARNING && !f->isBinary()) {
         // The rest of the line's blanks are skipped; its end is consumed.
         std::fstream& s = f->stream();
         for (;;) {
@@ -311,7 +311,7 @@ void qVar::readValues(qExStack& stack, int n, int* err, const char** errName) {
 
 void qVar::readTable(qExStack& stack, int n, int* err, const char** errName) {
     if (n < 0) n = 0;
-    if (*err > 4) {
+    if (*err > RTE_LAST_WARNING) {
         stack.popN(n);
         return;
     }
@@ -380,7 +380,7 @@ void qVar::readTable(qExStack& stack, int n, int* err, const char** errName) {
 }
 
 void qVar::readLineOf(qExStack& stack, int* err, const char** errName) {
-    if (*err > 4) {
+    if (*err > RTE_LAST_WARNING) {
         stack.pop();
         return;
     }
@@ -421,7 +421,7 @@ void qVar::readLineOf(qExStack& stack, int* err, const char** errName) {
 void qVar::writeValues(qExStack& stack, int n, int precision, int width, int flags, const double* zero,
                        int* err, const char** errName, int newline) {
     if (n < 0) n = 0;
-    if (*err > 4) {
+    if (*err > RTE_LAST_WARNING) {
         stack.popN(n);
         return;
     }
@@ -462,13 +462,13 @@ void qVar::writeValues(qExStack& stack, int n, int precision, int width, int fla
             markChanged();
         }
     }
-    if (f && newline && *err <= 4) {
+    if (f && newline && *err <= RTE_LAST_WARNING) {
         f->stream().put('\n');
         if (f->bad()) qSetError(err, errName, RTE_FILE_WRITE, this);
     }
     if (f) {
         f->stream().flush();
-        if (f->bad() && *err <= 4) qSetError(err, errName, RTE_FILE_WRITE, this);
+        if (f->bad() && *err <= RTE_LAST_WARNING) qSetError(err, errName, RTE_FILE_WRITE, this);
     }
     stack.popN(n);
 }
@@ -476,7 +476,7 @@ void qVar::writeValues(qExStack& stack, int n, int precision, int width, int fla
 void qVar::writeTable(qExStack& stack, int n, int precision, int width, int flags, const double* zero, int* err,
                       const char** errName) {
     if (n < 0) n = 0;
-    if (*err > 4) {
+    if (*err > RTE_LAST_WARNING) {
         stack.popN(n);
         return;
     }
@@ -507,7 +507,7 @@ void qVar::writeTable(qExStack& stack, int n, int precision, int width, int flag
         }
     }
     s.flush();
-    if (f->bad() && *err <= 4) qSetError(err, errName, RTE_FILE_WRITE, this);
+    if (f->bad() && *err <= RTE_LAST_WARNING) qSetError(err, errName, RTE_FILE_WRITE, this);
     stack.popN(n);
 }
 

@@ -35,7 +35,7 @@ void interpolate(qExecutor& ex, bool spline) {
         return f.fail();
     }
     qVar* r = ex.unaryResultTemp(t, 0);
-    if (ex.errorCode > 4) {
+    if (ex.errorCode > RTE_LAST_WARNING) {
         f.discard(r);
         f.placeLast();
         return f.fold();
@@ -182,7 +182,7 @@ void builtinFitBasis(qExecutor& ex) {
     if (!B->isTemporary()) {
         work = B->clone(&ex.errorCode);
         if (!work) {
-            if (ex.errorCode <= 4) f.error(RTE_OUT_OF_MEMORY);
+            if (ex.errorCode <= RTE_LAST_WARNING) f.error(RTE_OUT_OF_MEMORY);
             return f.fail();
         }
     }
@@ -210,7 +210,7 @@ void builtinPoly(qExecutor& ex) {
     }
     const int wanted = c->type > t->type ? c->type : t->type;
     qVar* r = ex.unaryResultTemp(t, wanted);
-    if (ex.errorCode > 4) {
+    if (ex.errorCode > RTE_LAST_WARNING) {
         f.discard(r);
         f.placeLast();
         return f.fold();

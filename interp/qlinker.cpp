@@ -628,7 +628,7 @@ void freeDllHandler(qExecutor& ex) {
             ex.errorCode = RTE_STACK;
             return;
         }
-        if (ex.errorCode <= 4) {
+        if (ex.errorCode <= RTE_LAST_WARNING) {
             ex.errorVarName = nullptr;
             if (!v->data) ex.fail(RTE_UNDEFINED_VARIABLE, v);
             else if (v->type != VT_STRING) ex.fail(RTE_TYPE, v);
@@ -637,7 +637,7 @@ void freeDllHandler(qExecutor& ex) {
         }
         ex.operandStack->pop();
     }
-    if (ex.errorCode > 4) return;
+    if (ex.errorCode > RTE_LAST_WARNING) return;
     qExModule* m = ex.currentModule ? ex.currentModule : ex.runModule;
     if (m) freeDlls(*m, named ? name.c_str() : nullptr);
 }

@@ -66,7 +66,7 @@ inline bool qArgSlotExists(const qBuiltinFrame& f, int i) {
 // The end of a computing handler: its result r takes the first argument's
 // place, or is dropped after an error of 5 or more; then the fold.
 inline void qPlaceOrDrop(qBuiltinFrame& f, qVar* r) {
-    if (f.ex.errorCode > 4) {
+    if (f.ex.errorCode > RTE_LAST_WARNING) {
         f.discard(r);
         return f.fail();
     }

@@ -60,7 +60,7 @@ struct Maker {
 }  // namespace
 
 qVar* qExecutor::prepareArithResult(qVar* a, qVar* b, bool overwritten) {
-    if (errorCode > 4) return nullptr;
+    if (errorCode > RTE_LAST_WARNING) return nullptr;
     errorVarName = nullptr;
     if (!a || !b) { fail(RTE_STACK, nullptr); return nullptr; }
     if (!a->data) { fail(RTE_UNDEFINED_VARIABLE, a); return nullptr; }
@@ -84,7 +84,7 @@ qVar* qExecutor::prepareArithResult(qVar* a, qVar* b, bool overwritten) {
 }
 
 qVar* qExecutor::prepareUnaryResult(qVar* a, int t, bool overwritten) {
-    if (errorCode > 4) return nullptr;
+    if (errorCode > RTE_LAST_WARNING) return nullptr;
     errorVarName = nullptr;
     if (!a) { fail(RTE_STACK, nullptr); return nullptr; }
     if (!a->data) { fail(RTE_UNDEFINED_VARIABLE, a); return nullptr; }
@@ -115,7 +115,7 @@ bool assignChecks(qExecutor& ex, qVar* target, qVar* value, bool strings) {
 }
 
 qVar* compoundResult(qExecutor& ex, qVar* target, qVar* value, bool strings) {
-    if (ex.errorCode > 4) return nullptr;
+    if (ex.errorCode > RTE_LAST_WARNING) return nullptr;
     ex.errorVarName = nullptr;
     if (!assignChecks(ex, target, value, strings)) return nullptr;
     const int m = strings ? VT_STRING : wider(target->type, value->type);
@@ -127,7 +127,7 @@ qVar* compoundResult(qExecutor& ex, qVar* target, qVar* value, bool strings) {
 }
 
 void compoundPartCheck(qExecutor& ex, qVar* target, qVar* value, bool strings) {
-    if (ex.errorCode > 4) return;
+    if (ex.errorCode > RTE_LAST_WARNING) return;
     ex.errorVarName = nullptr;
     if (!assignChecks(ex, target, value, strings)) return;
     if (value->rank >= 1) {
@@ -145,7 +145,7 @@ qVar* qExecutor::prepareConcatAssign(qVar* target, qVar* value) { return compoun
 void qExecutor::checkConcatAssignPart(qVar* target, qVar* value) { compoundPartCheck(*this, target, value, true); }
 
 qVar* qExecutor::prepareOuterResult(qVar* a, qVar* b) {
-    if (errorCode > 4) return nullptr;
+    if (errorCode > RTE_LAST_WARNING) return nullptr;
     errorVarName = nullptr;
     if (!a || !b) { fail(RTE_STACK, nullptr); return nullptr; }
     if (!a->data) { fail(RTE_UNDEFINED_VARIABLE, a); return nullptr; }
@@ -168,7 +168,7 @@ qVar* qExecutor::prepareOuterResult(qVar* a, qVar* b) {
 }
 
 qVar* qExecutor::prepareMatrixProduct(qVar* a, qVar* b) {
-    if (errorCode > 4) return nullptr;
+    if (errorCode > RTE_LAST_WARNING) return nullptr;
     errorVarName = nullptr;
     if (!a || !b) { fail(RTE_STACK, nullptr); return nullptr; }
     if (!a->data) { fail(RTE_UNDEFINED_VARIABLE, a); return nullptr; }
@@ -227,7 +227,7 @@ qVar* fftResult(qExecutor& ex, qVar* a, int inPlace) {
 }  // namespace
 
 qVar* qExecutor::prepareFft(qVar* a, int inPlace) {
-    if (errorCode > 4) return nullptr;
+    if (errorCode > RTE_LAST_WARNING) return nullptr;
     errorVarName = nullptr;
     if (!a) { fail(RTE_STACK, nullptr); return nullptr; }
     if (!a->data) { fail(RTE_UNDEFINED_VARIABLE, a); return nullptr; }
@@ -238,7 +238,7 @@ qVar* qExecutor::prepareFft(qVar* a, int inPlace) {
 }
 
 qVar* qExecutor::prepareFftAlong(qVar* a, qVar* dimension, int* outIndex, int inPlace) {
-    if (errorCode > 4) return nullptr;
+    if (errorCode > RTE_LAST_WARNING) return nullptr;
     errorVarName = nullptr;
     if (!a || !dimension) { fail(RTE_STACK, nullptr); return nullptr; }
     if (!a->data) { fail(RTE_UNDEFINED_VARIABLE, a); return nullptr; }
@@ -258,7 +258,7 @@ qVar* qExecutor::prepareFftAlong(qVar* a, qVar* dimension, int* outIndex, int in
 }
 
 qVar* qExecutor::prepareReduction(qVar** outA, qVar** outDimension, int* outIndex, int* hasDimension) {
-    if (errorCode > 4) return nullptr;
+    if (errorCode > RTE_LAST_WARNING) return nullptr;
     errorVarName = nullptr;
     qExStack* s = operandStack;
     qVar* a = nullptr;
@@ -326,14 +326,14 @@ bool pairChecks(qExecutor& ex, qVar* a, qVar* b, int required) {
 }  // namespace
 
 qVar* qExecutor::prepareConcatResult(qVar* a, qVar* b) {
-    if (errorCode > 4) return nullptr;
+    if (errorCode > RTE_LAST_WARNING) return nullptr;
     errorVarName = nullptr;
     if (!pairChecks(*this, a, b, VT_STRING)) return nullptr;
     return fixedTypeResult(*this, a, b, VT_STRING, false);
 }
 
 qVar* qExecutor::prepareLogicResult(qVar* a, qVar* b) {
-    if (errorCode > 4) return nullptr;
+    if (errorCode > RTE_LAST_WARNING) return nullptr;
     errorVarName = nullptr;
     if (!pairChecks(*this, a, b, VT_BOOLEAN)) return nullptr;
     return fixedTypeResult(*this, a, b, VT_BOOLEAN, true);
@@ -342,7 +342,7 @@ qVar* qExecutor::prepareLogicResult(qVar* a, qVar* b) {
 namespace {
 
 qVar* unaryOfType(qExecutor& ex, qVar* a, int t) {
-    if (ex.errorCode > 4) return nullptr;
+    if (ex.errorCode > RTE_LAST_WARNING) return nullptr;
     ex.errorVarName = nullptr;
     if (!a) { ex.fail(RTE_STACK, nullptr); return nullptr; }
     if (!a->data) { ex.fail(RTE_UNDEFINED_VARIABLE, a); return nullptr; }
@@ -366,7 +366,7 @@ bool typesMatch(const qVar* a, const qVar* b) {
 }  // namespace
 
 qVar* qExecutor::prepareCompareResult(qVar* a, qVar* b, int ordered) {
-    if (errorCode > 4) return nullptr;
+    if (errorCode > RTE_LAST_WARNING) return nullptr;
     errorVarName = nullptr;
     if (!a || !b) { fail(RTE_STACK, nullptr); return nullptr; }
     if (!a->data) { fail(RTE_UNDEFINED_VARIABLE, a); return nullptr; }
@@ -388,7 +388,7 @@ qVar* qExecutor::prepareCompareResult(qVar* a, qVar* b, int ordered) {
 }
 
 qVar* qExecutor::prepareInResult(qVar* value, qVar* set) {
-    if (errorCode > 4) return nullptr;
+    if (errorCode > RTE_LAST_WARNING) return nullptr;
     errorVarName = nullptr;
     if (!value || !set) { fail(RTE_STACK, nullptr); return nullptr; }
     if (!value->data) { fail(RTE_UNDEFINED_VARIABLE, value); return nullptr; }
@@ -400,7 +400,7 @@ qVar* qExecutor::prepareInResult(qVar* value, qVar* set) {
 }
 
 qVar* qExecutor::prepareIndexResult(qVar* value, qVar* array) {
-    if (errorCode > 4) return nullptr;
+    if (errorCode > RTE_LAST_WARNING) return nullptr;
     errorVarName = nullptr;
     if (!value) { fail(RTE_STACK, nullptr); return nullptr; }
     if (!value->data) { fail(RTE_UNDEFINED_VARIABLE, value); return nullptr; }
@@ -417,7 +417,7 @@ qVar* qExecutor::prepareIndexResult(qVar* value, qVar* array) {
 }
 
 qVar* qExecutor::prepareParityResult(qVar* a) {
-    if (errorCode > 4) return nullptr;
+    if (errorCode > RTE_LAST_WARNING) return nullptr;
     errorVarName = nullptr;
     if (!a) { fail(RTE_STACK, nullptr); return nullptr; }
     if (!a->data) { fail(RTE_UNDEFINED_VARIABLE, a); return nullptr; }

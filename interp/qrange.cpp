@@ -41,7 +41,7 @@ void stoppedRange(int* err, const char** errName) {
 // Checks the k operands on top of the stack, the last pushed first.
 // Returns false (error set, operands popped) when one is unusable.
 bool rangeOperands(qExStack& stack, int k, int* err, const char** errName) {
-    if (*err > 4) { stack.popN(k); return false; }
+    if (*err > RTE_LAST_WARNING) { stack.popN(k); return false; }
     for (int i = 0; i < k; ++i) {
         const qVar* v = stack.peek(i);
         int code = 0;
@@ -69,14 +69,14 @@ bool shapeRange(qVar& out, int type, uint32_t n, int* err) {
     out.dims[0] = n;
     // Every point is written before anything reads the range: a real
     // range's block is not zeroed first.
-    if (type == VT_REAL && *err <= 4) {
+    if (type == VT_REAL && *err <= RTE_LAST_WARNING) {
         out.data = new qRealArray(n, qUnfilled{});
         if (!out.data || !out.data->isValid()) *err = RTE_OUT_OF_MEMORY;
     } else {
         out.createData(err);
     }
-    if (*err > 4 || !out.data) {
-        if (*err <= 4) *err = RTE_OUT_OF_MEMORY;
+    if (*err > RTE_LAST_WARNING || !out.data) {
+        if (*err <= RTE_LAST_WARNING) *err = RTE_OUT_OF_MEMORY;
         out.releaseData();
         return false;
     }
@@ -234,7 +234,7 @@ void qVar::makeRangeBy(qExStack& stack, int* err, const char** errName) {
 }
 
 void qVar::promoteToComplex(int* err) {
-    if (*err > 4) return;
+    if (*err > RTE_LAST_WARNING) return;
     if (type == VT_COMPLEX) return;
     type = VT_COMPLEX;
     if (!data) return;
@@ -260,7 +260,7 @@ void qVar::promoteToComplex(int* err) {
     } else {
         int before = *err;
         data->promoteRowsToComplex(dims, rank, err);
-        if (*err <= 4 || *err == before) {
+        if (*err <= RTE_LAST_WARNING || *err == before) {
             data->prepareRowPointers(dims, rank, 6, err);
             return;
         }
@@ -279,7 +279,7 @@ void qVar::promoteToComplex(int* err) {
 namespace {
 
 void keepPart(qVar& v, bool imaginary, int* err) {
-    if (*err > 4) return;
+    if (*err > RTE_LAST_WARNING) return;
     v.type = VT_REAL;
     if (!v.data) return;
     if (v.rank == 0) {
@@ -323,7 +323,7 @@ void qVar::keepRealPart(int* err) { keepPart(*this, false, err); }
 void qVar::keepImagPart(int* err) { keepPart(*this, true, err); }
 
 void qVar::transposeFrom(const qVar& source, int* err) {
-    if (*err > 4) return;
+    if (*err > RTE_LAST_WARNING) return;
     const int r = source.rank;
     if (r < 2 || r > qMaxRank || rank != r || !data || !source.data) { *err = RTE_DIMENSION; return; }
     for (int i = 0; i < r; ++i)

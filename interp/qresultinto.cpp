@@ -120,7 +120,7 @@ qVar* targetAhead(const qExecutor& ex, const qVar* shape) {
 }  // namespace
 
 qVar* qResultTargetFor(const qExecutor& ex, int op, const qVar* a, const qVar* b) {
-    if (!ex.resultsIntoTargets || ex.errorCode > 4 || !inPlaceOperator(op) || !ex.opReader || !a || !b) return nullptr;
+    if (!ex.resultsIntoTargets || ex.errorCode > RTE_LAST_WARNING || !inPlaceOperator(op) || !ex.opReader || !a || !b) return nullptr;
     if (!a->data || !b->data || a->type != VT_REAL || b->type != VT_REAL) return nullptr;
     // Where the operator would take a fresh block shaped like one operand:
     // a scalar with an array, or a program array with a scalar or with an
@@ -139,7 +139,7 @@ qVar* qResultTargetFor(const qExecutor& ex, int op, const qVar* a, const qVar* b
 }
 
 qVar* qElementResultTargetFor(const qExecutor& ex, const qVar* x) {
-    if (!ex.resultsIntoTargets || ex.errorCode > 4 || !ex.opReader || !x || !x->data) return nullptr;
+    if (!ex.resultsIntoTargets || ex.errorCode > RTE_LAST_WARNING || !ex.opReader || !x || !x->data) return nullptr;
     // A temporary operand is computed in place; a program array would take
     // a fresh block of its own shape.
     if (x->type != VT_REAL || x->rank < 1 || x->isTemporary()) return nullptr;

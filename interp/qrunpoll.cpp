@@ -1,12 +1,16 @@
 // The executor's poll for long value operations.
 #include "interp/qrunpoll.h"
 
+#include "foundation/qmemory.h"
 #include "foundation/qmessage.h"
 #include "platform/qui.h"
 
 #include <cfenv>
 
 bool qRunPoll::stopRequested() {
+    // The window's events and the question are its own work, not the
+    // operation's: they do not meet the run's memory budget.
+    qMemWindowScope window;
     bool escape = false;
     if (ex_.host) {
         // What the host's event handlers compute is not the operation's

@@ -136,7 +136,7 @@ qVar* qVar::initSubArray(const qVar& source, const qIndexEntry& entry, int first
             if (code) { qSetError(err, errName, code, entry.indexes[i]); return this; }
         }
         createData(err);
-        if (*err > 4 || !data) return this;
+        if (*err > RTE_LAST_WARNING || !data) return this;
         qData* row = qRowAt(source.data, p, n - 1);
         if (row) data->assignElementOf(*row, p[n - 1]);
         return this;
@@ -179,7 +179,7 @@ qVar* qVar::initSubArray(const qVar& source, const qIndexEntry& entry, int first
     // An empty selection has no value object: a zero extent has no value.
     if (anyEmpty(dims, r)) return this;
     createData(err);
-    if (*err > 4 || !data) return this;
+    if (*err > RTE_LAST_WARNING || !data) return this;
     uint32_t c[qMaxRank] = {};
     uint32_t p[qMaxRank];
     do {
@@ -277,14 +277,17 @@ void qVar::storeSubArray(const qVar& value, const qIndexEntry& entry, int firstI
             qFree(dims);
             dims = newDims;
             createData(err);
-            if (*err > 4 || !data) return;
+            if (*err > RTE_LAST_WARNING || !data) return;
         } else {
             for (int i = 0; i < n; ++i)
                 if (dims[i] > newDims[i]) newDims[i] = dims[i];
             int before = *err;
             data->resizeConverted(dims, newDims, rank, type, err);
-            if (*err > 4 && *err != before) {
+            if (*err > RTE_LAST_WARNING && *err != before) {
                 qFree(newDims);
+                // A shape the memory could not hold took the rows down:
+                // the variable is left undefined, not holding a husk.
+                if (!data->isValid()) releaseData();
                 return;
             }
             qFree(dims);

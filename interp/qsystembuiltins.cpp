@@ -5,6 +5,7 @@
 // image service of platform/qimage.h. None folds floating-point status.
 #include "interp/qsystembuiltins.h"
 
+#include "foundation/qmemory.h"
 #include "output/qprogramoutput.h"
 #include "interp/qbuiltinframe.h"
 #include "platform/qimage.h"
@@ -77,7 +78,7 @@ int qRunCommand(const std::string& cmd, const std::string& folder) {
 }
 
 void builtinClock(qExecutor& ex) {
-    if (ex.errorCode > 4) return;
+    if (ex.errorCode > RTE_LAST_WARNING) return;
     F f(ex, 0);
     qVar* r = f.newScalar(VT_REAL);
     if (!r) return;
@@ -86,7 +87,7 @@ void builtinClock(qExecutor& ex) {
 }
 
 void builtinTime(qExecutor& ex) {
-    if (ex.errorCode > 4) return;
+    if (ex.errorCode > RTE_LAST_WARNING) return;
     F f(ex, 0);
     qVar* r = f.newTemp(VT_STRING, 0, nullptr);
     if (!r) return;
@@ -102,7 +103,10 @@ void builtinSystem(qExecutor& ex) {
     if (!r) return f.finish();
     double status = -1.0;
     if (stringScalar(f)) {
-        if (ex.outputDocument) ex.outputDocument->updateNow();
+        if (ex.outputDocument) {
+            qMemWindowScope window;
+            ex.outputDocument->updateNow();
+        }
         status = static_cast<double>(qRunCommand(f.arg(0)->data->stringValue(), ex.runName));
     }
     if (f.pending()) {

@@ -137,7 +137,7 @@ void qVar::initLike(const qVar* other, int t, int* err) {
 void qVar::initLikeToOverwrite(const qVar* other, int t, int* err) {
     bool shaped = other && other->rank >= 1 && other->rank <= qMaxRank && other->dims;
     for (int i = 0; shaped && i < other->rank; ++i) shaped = other->dims[i] != 0;
-    if (!shaped || t != VT_REAL || *err > 4) {
+    if (!shaped || t != VT_REAL || *err > RTE_LAST_WARNING) {
         initLike(other, t, err);
         return;
     }
@@ -157,7 +157,7 @@ void qVar::initLikeToOverwrite(const qVar* other, int t, int* err) {
     }
     data = v;
     if (!v || !v->isValid()) *err = RTE_OUT_OF_MEMORY;
-    if (*err > 4) releaseData();
+    if (*err > RTE_LAST_WARNING) releaseData();
 }
 
 void qVar::initLikeAtLeast(const qVar* other, int t, const uint32_t* extents, int* err) {
@@ -214,7 +214,7 @@ void qVar::makeZero(int* err) { makeScalarConstant(*this, VT_REAL, qMakeReal(0.0
 // ------------------------------------------------------------ value and shape
 
 void qVar::createData(int* err) {
-    if (*err > 4) return;
+    if (*err > RTE_LAST_WARNING) return;
     data = nullptr;
     if (rank > 0) {
         if (!dims || rank > qMaxRank) { *err = RTE_DIMENSION; return; }
@@ -225,7 +225,7 @@ void qVar::createData(int* err) {
     if (v && rank >= 2 && v->isValid()) v->buildShape(dims, rank, type, err);
     data = v;
     if (!v || !v->isValid()) *err = RTE_OUT_OF_MEMORY;
-    if (*err > 4) releaseData();
+    if (*err > RTE_LAST_WARNING) releaseData();
 }
 
 void qVar::reallocDims(int* err) {
@@ -259,14 +259,14 @@ void qVar::copyFrom(const qVar& source, int* err) {
     type = source.type;
     rank = source.rank;
     dims = nullptr;
-    if (*err > 4) return;
+    if (*err > RTE_LAST_WARNING) return;
     if (rank > 0) {
         dims = copyDims(source.dims, rank);
         if (!dims) { *err = RTE_OUT_OF_MEMORY; return; }
     }
     if (!source.data) return;
     data = source.data->convertedCopy(dims, rank, type, err);
-    if (!data && *err <= 4) *err = RTE_OUT_OF_MEMORY;
+    if (!data && *err <= RTE_LAST_WARNING) *err = RTE_OUT_OF_MEMORY;
 }
 
 qVar* qVar::clone(int* err) const {

@@ -31,6 +31,9 @@ enum qVarKind : uint8_t {
     VK_CONSTANT = 1,
     VK_VARIABLE = 2,
     VK_MATRIX = 3,
+    // Only while compiling: a function whose results disagree in kind, or
+    // an operation with an operand whose kind is not known yet.
+    VK_INCONSISTENT = 255,
 };
 
 // Greatest extent of a dimension, length of a list or range.

@@ -24,7 +24,7 @@ inline int combineTypes(int a, int b) { return a == b ? a : VT_COMPLEX; }
 
 void qVar::assign(qExStack& stack, int* err, const char** errName) {
     qVar* v = stack.peek();
-    if (*err > 4) { stack.pop(); return; }
+    if (*err > RTE_LAST_WARNING) { stack.pop(); return; }
     if (!v) { qSetError(err, errName, RTE_STACK, nullptr); stack.pop(); return; }
     if (!v->data) { qSetError(err, errName, RTE_UNDEFINED_VARIABLE, v); stack.pop(); return; }
     if (!qTypesCompatible(type, v->type)) { qSetError(err, errName, RTE_TYPE, v); stack.pop(); return; }
@@ -44,7 +44,7 @@ void qVar::assign(qExStack& stack, int* err, const char** errName) {
 }
 
 void qVar::maskedAssign(qExStack& stack, int* err, const char** errName, int flag) {
-    if (*err > 4) { stack.pop(); return; }
+    if (*err > RTE_LAST_WARNING) { stack.pop(); return; }
     qVar* v = stack.peek(0);
     qVar* mask = stack.peek(1);
     auto fail = [&](int code, const qVar* about) {
@@ -72,22 +72,22 @@ void qVar::maskedAssign(qExStack& stack, int* err, const char** errName, int fla
                 std::memcpy(dims, mask->dims, sizeof(uint32_t) * rank);
             }
             createData(err);
-            if (*err > 4) { stack.pop(); return; }
+            if (*err > RTE_LAST_WARNING) { stack.pop(); return; }
         } else if (type < v->type && qIsNumeric(type)) {
             promoteToComplex(err);
-            if (*err > 4) { stack.pop(); return; }
+            if (*err > RTE_LAST_WARNING) { stack.pop(); return; }
         }
         data->maskedAssign(*v->data, dims, mask->data, flag);
     } else if (data) {
         if (type < v->type && qIsNumeric(type)) {
             promoteToComplex(err);
-            if (*err > 4) { stack.pop(); return; }
+            if (*err > RTE_LAST_WARNING) { stack.pop(); return; }
         }
         data->maskedAssign(*v->data, dims, mask->data, flag);
     } else {
         if (v->flags & VF_PROGRAM_OWNED) copyFrom(*v, err);
         else takeOver(*v);
-        if (*err > 4) { stack.pop(); return; }
+        if (*err > RTE_LAST_WARNING) { stack.pop(); return; }
         // Keep what the mask selects, zero the rest.
         if (data) data->zeroWhereMask(dims, mask->data, flag == 0 ? 1 : 0);
     }
@@ -97,7 +97,7 @@ void qVar::maskedAssign(qExStack& stack, int* err, const char** errName, int fla
 
 void qVar::buildList(qExStack& stack, int n, int* err, const char** errName) {
     if (n < 1) return;
-    if (*err > 4) { stack.popN(n); return; }
+    if (*err > RTE_LAST_WARNING) { stack.popN(n); return; }
     if (!stack.peek(n - 1)) { qSetError(err, errName, RTE_STACK, nullptr); stack.popN(n); return; }
     releaseData();
     kind = VK_VARIABLE;
@@ -122,7 +122,7 @@ void qVar::buildList(qExStack& stack, int n, int* err, const char** errName) {
     if (!dims) { *err = RTE_OUT_OF_MEMORY; stack.popN(n); return; }
     dims[0] = static_cast<uint32_t>(length);
     createData(err);
-    if (*err > 4 || !data) { stack.popN(n); return; }
+    if (*err > RTE_LAST_WARNING || !data) { stack.popN(n); return; }
     uint32_t end = dims[0];
     for (int k = 0; k < n; ++k) {
         const qVar* item = stack.peek();
@@ -145,7 +145,7 @@ void qVar::maskedAssignList(qExStack& stack, int n, int* err, const char** errNa
     temp->buildList(stack, n, err, errName);
     if (!stack.push(temp)) {
         qVar::destroy(temp);
-        if (*err <= 4) qSetError(err, errName, RTE_STACK, nullptr);
+        if (*err <= RTE_LAST_WARNING) qSetError(err, errName, RTE_STACK, nullptr);
         return;
     }
     maskedAssign(stack, err, errName, flag);
@@ -153,7 +153,7 @@ void qVar::maskedAssignList(qExStack& stack, int n, int* err, const char** errNa
 
 void qVar::stackRows(qExStack& stack, int n, int* err, const char** errName) {
     if (n < 1) return;
-    if (*err > 4) { stack.popN(n); return; }
+    if (*err > RTE_LAST_WARNING) { stack.popN(n); return; }
     if (!stack.peek(n - 1)) { qSetError(err, errName, RTE_STACK, nullptr); stack.popN(n); return; }
     if (n > static_cast<int>(qMaxExtent)) { qSetError(err, errName, RTE_CAPACITY_EXCEEDED, nullptr); stack.popN(n); return; }
     const qVar* topItem = stack.peek();
@@ -201,11 +201,11 @@ void qVar::stackRows(qExStack& stack, int n, int* err, const char** errName) {
         }
         int before = *err;
         item->data->resize(item->dims, dims + 1, err);
-        if (*err > 4 && *err != before) { releaseData(); stack.popN(row + 1); return; }
+        if (*err > RTE_LAST_WARNING && *err != before) { releaseData(); stack.popN(row + 1); return; }
         if (item->rank > 0) std::memcpy(item->dims, dims + 1, sizeof(uint32_t) * item->rank);
         if (item->type < type) {
             item->promoteToComplex(err);
-            if (*err > 4) { releaseData(); stack.popN(row + 1); return; }
+            if (*err > RTE_LAST_WARNING) { releaseData(); stack.popN(row + 1); return; }
         }
         data->setRowAt(static_cast<uint32_t>(row), item->data);
         item->data = nullptr;
@@ -217,7 +217,7 @@ void qVar::stackRows(qExStack& stack, int n, int* err, const char** errName) {
 
 void qVar::assignSubArray(qExStack& stack, qIndexEntry* entry, int firstIndex, int* err,
                           const char** errName) {
-    if (*err > 4) { stack.pop(); return; }
+    if (*err > RTE_LAST_WARNING) { stack.pop(); return; }
     if (!entry || entry->count < 1) { qSetError(err, errName, RTE_INDEX, this); stack.pop(); return; }
     qVar* v = stack.peek();
     if (!v) { qSetError(err, errName, RTE_STACK, nullptr); stack.pop(); return; }
@@ -235,7 +235,7 @@ void qVar::assignSubArray(qExStack& stack, qIndexEntry* entry, int firstIndex, i
     if (data && rank != entry->count) releaseData();
     if (data && qIsNumeric(type) && type < v->type) {
         promoteToComplex(err);
-        if (*err > 4) { stack.pop(); return; }
+        if (*err > RTE_LAST_WARNING) { stack.pop(); return; }
     }
     storeSubArray(*v, *entry, firstIndex, err, errName);
     stack.pop();
@@ -243,7 +243,7 @@ void qVar::assignSubArray(qExStack& stack, qIndexEntry* entry, int firstIndex, i
 
 void qVar::maskedAssignSubArray(qExStack& stack, qIndexEntry* entry, int firstIndex, int* err,
                                 const char** errName, int flag) {
-    if (*err > 4) { stack.pop(); return; }
+    if (*err > RTE_LAST_WARNING) { stack.pop(); return; }
     if (!entry || entry->count < 1) { qSetError(err, errName, RTE_INDEX, this); stack.pop(); return; }
     qVar* part = allocate();
     if (!part) { *err = RTE_OUT_OF_MEMORY; stack.pop(); return; }
@@ -252,7 +252,7 @@ void qVar::maskedAssignSubArray(qExStack& stack, qIndexEntry* entry, int firstIn
     part->maskedAssign(stack, err, errName, flag);
     if (!stack.push(part)) {
         qVar::destroy(part);
-        if (*err <= 4) qSetError(err, errName, RTE_STACK, nullptr);
+        if (*err <= RTE_LAST_WARNING) qSetError(err, errName, RTE_STACK, nullptr);
         return;
     }
     assignSubArray(stack, entry, firstIndex, err, errName);
@@ -265,7 +265,7 @@ void qVar::assignSubArrayList(qExStack& stack, int n, qIndexEntry* entry, int fi
     list->buildList(stack, n, err, errName);
     if (!stack.push(list)) {
         qVar::destroy(list);
-        if (*err <= 4) qSetError(err, errName, RTE_STACK, nullptr);
+        if (*err <= RTE_LAST_WARNING) qSetError(err, errName, RTE_STACK, nullptr);
         return;
     }
     assignSubArray(stack, entry, firstIndex, err, errName);
@@ -278,7 +278,7 @@ void qVar::maskedAssignSubArrayList(qExStack& stack, int n, qIndexEntry* entry, 
     list->buildList(stack, n, err, errName);
     if (!stack.push(list)) {
         qVar::destroy(list);
-        if (*err <= 4) qSetError(err, errName, RTE_STACK, nullptr);
+        if (*err <= RTE_LAST_WARNING) qSetError(err, errName, RTE_STACK, nullptr);
         return;
     }
     maskedAssignSubArray(stack, entry, firstIndex, err, errName, flag);
@@ -286,7 +286,7 @@ void qVar::maskedAssignSubArrayList(qExStack& stack, int n, qIndexEntry* entry, 
 
 void qVar::declareShape(qExStack& stack, qIndexEntry* entry, int required, int* err,
                         const char** errName) {
-    if (*err > 4) { stack.pop(); return; }
+    if (*err > RTE_LAST_WARNING) { stack.pop(); return; }
     if (!entry || entry->count < 1) { qSetError(err, errName, RTE_INDEX, this); stack.pop(); return; }
     const int n = entry->count;
     if (required > 0 && required != n) { qSetError(err, errName, RTE_DIMENSION, this); stack.pop(); return; }
@@ -358,7 +358,7 @@ void qVar::declareShape(qExStack& stack, qIndexEntry* entry, int required, int* 
     }
     if (!data) {
         createData(err);
-        if (*err > 4 || !data) { stack.pop(); return; }
+        if (*err > RTE_LAST_WARNING || !data) { stack.pop(); return; }
         if (!zero) data->fillFrom(dims, iv);
     } else if (zero) {
         data->zeroElements(dims);
@@ -386,6 +386,6 @@ void qVar::checkRank(int required, int* err) {
 
 void qVar::refuseAppend(qExStack& stack, int n, int* err, const char** errName) {
     stack.popN(n);
-    if (*err > 4) return;
+    if (*err > RTE_LAST_WARNING) return;
     qSetError(err, errName, RTE_KIND, this);
 }

@@ -67,7 +67,11 @@ struct qFileFilter {
     std::string pattern;      // "*.tav"
 };
 
-enum class qFileDialogKind { Open, Save };
+// Open: an existing file. Save: a name to write; the dialog asks before
+// it takes the name of a file that exists. SaveUnasked: the same without
+// that question, for a caller that asks its own about the path it makes
+// of the name.
+enum class qFileDialogKind { Open, Save, SaveUnasked };
 
 class qUserInterface {
 public:

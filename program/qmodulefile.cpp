@@ -6,6 +6,7 @@
 // A module file is laid out like a program file: header, input-file path,
 // Report, Draft, the module's text (header position 0), its module list
 // (position 1) and its compiled code (position 2 when it matches the text).
+#include <cstdint>
 #include <cstdio>
 #include <memory>
 #include <new>
@@ -21,6 +22,7 @@
 #include "program/qmodulehost.h"
 #include "program/qmodulelist.h"
 #include "program/qprogfileheader.h"
+#include "program/qprogramfile.h"
 #include "foundation/qsavefile.h"
 
 namespace {
@@ -187,10 +189,11 @@ int qModuleEntry::saveFile() {
         if (!header.read(in) || header.partOffset[PART_MODULE_TEXT] < 1 ||
             header.partOffset[PART_MODULE_LIST] < 1 || (header.flags & FH_DOCUMENT))
             return false;
-        // The current layout; positions 0 to 2 follow once the body is
-        // written, 3 to 5 keep what the file had.
+        // The current layout; positions 0 to 3 follow once the body is
+        // written, 4 and 5 keep what the file had.
         const uint32_t oldText = header.partOffset[PART_MODULE_TEXT];
-        for (int i = 0; i < 3; ++i) header.partOffset[i] = 0;
+        const uint32_t oldExtra = header.partOffset[PART_EXTRA_TEXT];
+        for (int i = 0; i <= PART_EXTRA_TEXT; ++i) header.partOffset[i] = 0;
         bool ok = header.write(out) != 0;
         std::string inputPath;
         if (header.version > 1600) in.readString(inputPath);
@@ -214,10 +217,19 @@ int qModuleEntry::saveFile() {
             else
                 ok = writeNoCode(out, this);
         }
+        // A module that is also a program of its own keeps that program's
+        // Extra module text: it is the last part, carried over as it was.
+        // (A position that names no place in the old file names nothing.)
+        uint32_t pos3 = 0;
+        const uint64_t end = ok ? qStreamFileSize(in) : 0;
+        if (ok && oldExtra > oldText && end > oldExtra && end <= UINT32_MAX)
+            ok = qStreamSeek(in, oldExtra) && qStreamPosition(out, pos3) &&
+                 copyUpTo(in, out, static_cast<uint32_t>(end));
         if (!ok) return false;
         header.partOffset[PART_MODULE_TEXT] = pos0;
         header.partOffset[PART_MODULE_LIST] = pos1;
         header.partOffset[PART_CODE] = pos2;
+        header.partOffset[PART_EXTRA_TEXT] = pos3;
         return qStreamSeek(out, 0) && header.write(out) != 0;
     };
     qSaveFailure failure;

@@ -2,10 +2,14 @@
 // exports and input files: their layouts, readers and writers.
 #include "program/qprogramfile.h"
 
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <map>
 #include <new>
+#include <system_error>
+
+#include <sys/stat.h>
 
 #include "compiler/qcompile.h"
 #include "foundation/qfilename.h"
@@ -23,21 +27,11 @@ namespace {
 constexpr const char* kReadError = "Read error.";
 constexpr const char* kMemoryError = "Memory allocation error.";
 
-// File size of an open stream; 0 when it cannot tell.
-uint64_t fileSize(qFileStream& s) {
-    if (!s.handle) return 0;
-    const long here = std::ftell(s.handle);
-    if (here < 0 || std::fseek(s.handle, 0, SEEK_END) != 0) return 0;
-    const long end = std::ftell(s.handle);
-    std::fseek(s.handle, here, SEEK_SET);
-    return end > 0 ? static_cast<uint64_t>(end) : 0;
-}
-
 // The header's part positions 1 to 4 (partOffset 0 to 3): each one set
 // lies at or after the header, inside the file, and after every position
 // set before it.
 bool offsetsSound(qFileStream& s, const qProgFileHeader& h) {
-    const uint64_t size = fileSize(s);
+    const uint64_t size = qStreamFileSize(s);
     uint32_t last = 0;
     for (int i = 0; i < 4; ++i) {
         const uint32_t p = h.partOffset[i];
@@ -102,6 +96,33 @@ void qFillProgramHeader(qProgFileHeader& h, const qProgramWindowState& st) {
 
 // ---------------------------------------------------------------- opening
 
+uint64_t qStreamFileSize(qFileStream& s) {
+    if (!s.handle) return 0;
+    const long here = std::ftell(s.handle);
+    if (here < 0 || std::fseek(s.handle, 0, SEEK_END) != 0) return 0;
+    const long end = std::ftell(s.handle);
+    std::fseek(s.handle, here, SEEK_SET);
+    return end > 0 ? static_cast<uint64_t>(end) : 0;
+}
+
+std::string qSystemReason(int error) {
+    if (error == 0) return kReadError;
+    return std::generic_category().message(error) + ".";
+}
+
+std::string qFileOpenReason(const std::string& path) {
+    struct stat st;
+    if (path.empty()) return qNotFoundReason;
+    if (::stat(path.c_str(), &st) != 0)
+        return errno == ENOENT || errno == ENOTDIR ? std::string(qNotFoundReason) : qSystemReason(errno);
+    if (S_ISREG(st.st_mode)) return std::string();
+    if (S_ISDIR(st.st_mode)) return "A folder, not a file.";
+    if (S_ISFIFO(st.st_mode)) return "A pipe, not a file.";
+    if (S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode)) return "A device, not a file.";
+    if (S_ISSOCK(st.st_mode)) return "A socket, not a file.";
+    return "Not a file.";
+}
+
 std::string qNewerVersionReason(int32_t version) {
     char number[64];
     std::snprintf(number, sizeof number, "%g", version * 0.001);
@@ -131,6 +152,11 @@ int qReadProgramBody(qFileStream& in, const qProgFileHeader& header, const qProg
                      qProgramRead& result) {
     bool ok = in.good();
     bool reportRead = false, draftRead = false, codeRead = false;
+    // A module file written without documents holds its text right after
+    // the input path: there is nothing to read there, and nothing failed.
+    uint32_t here = 0;
+    const bool noDocuments = ok && header.version >= 1500 && header.partOffset[PART_MODULE_TEXT] >= 1 &&
+                             qStreamPosition(in, here) && here == header.partOffset[PART_MODULE_TEXT];
     const int32_t version = header.version;
     if (ok && !offsetsSound(in, header)) ok = false;
     if (ok && version < 1500) {
@@ -141,7 +167,7 @@ int qReadProgramBody(qFileStream& in, const qProgFileHeader& header, const qProg
         // program text is what counts here.
         in.error = 0;
     } else if (ok) {
-        reportRead = readDocumentInto(in, parts.report);
+        if (!noDocuments) reportRead = readDocumentInto(in, parts.report);
         if (reportRead) draftRead = readDocumentInto(in, parts.draft);
         if (!reportRead || !draftRead) {
             if (header.partOffset[PART_MODULE_TEXT] >= 1)
@@ -183,7 +209,7 @@ int qReadProgramBody(qFileStream& in, const qProgFileHeader& header, const qProg
         result.ok = 0;
     } else {
         result.ok = 1;
-        result.reportFailed = !reportRead && parts.report;
+        result.reportFailed = !reportRead && parts.report && !noDocuments;
     }
     if (!codeRead && parts.mainEditor) parts.mainEditor->markNotCompiled();
     result.codeCurrent = codeRead && parts.mainEditor && !parts.mainEditor->changedSinceCompiled();

@@ -78,6 +78,21 @@ struct qProgramRead {
     bool codeCurrent = false;   // code was read and belongs to the text read
 };
 
+// Why the file at path cannot be opened before a byte of it is read, or
+// empty when it can be tried: "File not found." when nothing is there,
+// what stands there when it is not a regular file ("A device, not a
+// file.": opening a device or a pipe could wait or read for ever), or the
+// system's reason when the path cannot be looked at ("Permission denied.").
+std::string qFileOpenReason(const std::string& path);
+// The system's reason for an error number, as an open failure's reason
+// ("Permission denied."); "Read error." for 0.
+std::string qSystemReason(int error);
+// The reasons for a path where nothing is, and for a file without a byte.
+inline constexpr const char* qNotFoundReason = "File not found.";
+inline constexpr const char* qEmptyFileReason = "The file is empty.";
+// The size of the file open on the stream; 0 when it cannot tell.
+uint64_t qStreamFileSize(qFileStream& stream);
+
 // The header at the start of an open stream, with the version check:
 // 0 with the reason "Read error." or the newer-version text.
 int qReadProgramHeader(qFileStream& in, qProgFileHeader& header, std::string& reason);

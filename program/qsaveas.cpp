@@ -69,6 +69,8 @@ std::string qSaveAsInitialName(int kind, const qFileName& current, const qFileNa
 std::string qSaveAsChosenPath(int kind, const std::string& chosen, int filter) {
     const qSaveAsForm form = qSaveAsFormOf(kind);
     qFileName name(std::string(), chosen);
+    // A document's form is the type chosen, not the name typed: the type
+    // gives the extension in place of any the name has.
     if (kind == SAVEAS_REPORT || kind == SAVEAS_DRAFT)
         name.setExtension(filter == 2 ? ".rtf" : form.defaultExtension);
     else if (name.extension.empty())
@@ -85,8 +87,10 @@ int qRunSaveAsDialog(int kind, bool documentOnly, const qFileName& current, cons
     for (;;) {
         int filter = qSaveAsInitialFilter(kind, current);
         std::string chosen;
-        if (!qUI().fileDialogWithFilter(qFileDialogKind::Save, form.title, initial, form.filters, filter, chosen,
-                                        owner))
+        // The dialog does not ask before an existing name: the question
+        // below does, once, about the path the choice gives.
+        if (!qUI().fileDialogWithFilter(qFileDialogKind::SaveUnasked, form.title, initial, form.filters, filter,
+                                        chosen, owner))
             return 0;
         path = qSaveAsChosenPath(kind, chosen, filter);
         if (!qModuleFileOps().exists(path)) return 1;

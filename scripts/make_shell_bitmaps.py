@@ -3,13 +3,17 @@
 8003 the splash shown while Tavoret starts, 8000 the About box's logo and
 3110 the main window's icon. Every picture is our own drawing: a plotted
 sine curve over a grid in a rounded frame, the product name beside it.
-Run once after changing a picture; the SVG files and bitmaps.qrc (which
-lists every picture of the folder) are committed.
+Run once after changing a picture or the project's version (the splash
+shows the version of the project() line of the top CMakeLists.txt, its one
+source); the SVG files and bitmaps.qrc (which lists every picture of the
+folder) are committed.
 """
 import math
 import os
+import re
 
-OUT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "resources", "bitmaps")
+ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..")
+OUT = os.path.join(ROOT, "resources", "bitmaps")
 NAVY, TEAL, PAPER, GRID, INK = "#1c3d6e", "#2a9d8f", "#fdfcf7", "#c9d6e3", "#222222"
 
 
@@ -55,6 +59,11 @@ def text(x, y, s, size, fill=INK, weight="normal", family="Liberation Sans"):
             f'fill="{fill}">{s}</text>')
 
 
+def project_version():
+    with open(os.path.join(ROOT, "CMakeLists.txt")) as f:
+        return re.search(r"^project\(Tavoret VERSION ([0-9.]+)", f.read(), re.M).group(1)
+
+
 def main():
     write(3110, logo(32), 32, 32)
     write(8000, logo(80), 80, 80)
@@ -66,7 +75,7 @@ def main():
     splash.append(text(166, 96, "Tavoret", 44, NAVY, "bold"))
     splash.append(text(168, 126, "Pro", 22, TEAL, "bold"))
     splash.append(text(168, 156, "Numerical computing with programs and documents", 11))
-    splash.append(text(16, h - 13, "Version 1.7 (B1.7.106)", 12, PAPER))
+    splash.append(text(16, h - 13, "Version " + project_version(), 12, PAPER))
     write(8003, splash, w, h)
     names = sorted(int(n[:-4]) for n in os.listdir(OUT) if n.endswith(".svg"))
     with open(os.path.join(OUT, "bitmaps.qrc"), "w") as f:

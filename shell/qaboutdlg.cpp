@@ -2,6 +2,7 @@
 // button.
 #include "shell/qaboutdlg.h"
 
+#include "foundation/qversion.h"
 #include "platform/qt/zapp.h"
 #include "platform/qt/zdisplay.h"
 #include "platform/qt/zframestate.h"
@@ -10,8 +11,9 @@
 const zDlgResource& qAboutDialogResource() {
     static const zDlgResource r{4102, "About Tavoret", {
         {qAboutDlg::kPicture, zCtlKind::Frame, "", 0, 0, 3, 1, 0, qAboutDlg::kPictureSize, qAboutDlg::kPictureSize},
-        {qAboutDlg::kProduct, zCtlKind::Label, qAboutDlg::kProductText, 0, 1},
-        {qAboutDlg::kVersion, zCtlKind::Label, qAboutDlg::kVersionText, 1, 1},
+        {qAboutDlg::kProduct, zCtlKind::Label, qProductName, 0, 1},
+        // Wide enough for the caption over a short version text.
+        {qAboutDlg::kVersion, zCtlKind::Label, qProductVersionText(), 1, 1, 1, 1, 0, qAboutDlg::kTextWidth},
         {zIDOK, zCtlKind::DefPushButton, "OK", 2, 1},
         {zIDCANCEL, zCtlKind::PushButton, "", 2, 2},
     }};

@@ -1,8 +1,8 @@
 // qAboutDlg: Help About - the product's picture (bitmap 8000, 80 by 80
-// pixels, at the dialog's first place), its name and version, and OK. A
-// second button without size or sight lets Esc close the box too. The
-// dialog carries the application's icon (3110), is centred on the screen
-// and runs modally.
+// pixels, at the dialog's first place), its name and version (the lines of
+// qAboutText), and OK. A second button without size or sight lets Esc close
+// the box too. The dialog carries the application's icon (3110), is
+// centred on the screen and runs modally.
 #pragma once
 
 #include <memory>
@@ -29,8 +29,8 @@ private:
 class qAboutDlg : public qFormDialog {
 public:
     enum : int { kPicture = 100, kProduct = 101, kVersion = 102, kPictureSize = 80, kBitmap = 8000, kIcon = 3110 };
-    static constexpr const char* kProductText = "Tavoret Pro";
-    static constexpr const char* kVersionText = "Version 1.7 (B1.7.106)";
+    // The least width of the texts' column, in pixels.
+    enum : int { kTextWidth = 130 };
 
     // Builds the box over the parent (null: the main frame); with run set
     // it runs at once.

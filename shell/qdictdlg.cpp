@@ -142,9 +142,11 @@ bool qDictDlg::openDictionary() {
     dictId = 0;
     uint32_t r = WRS_FAILED;
     if (isPlainDictName(currentName)) {
-        const std::string path = folder + currentName + ".dct";
+        // Without a folder (no home) the dictionary lives in memory, as the
+        // speller's does.
+        const std::string path = folder.empty() ? std::string() : folder + currentName + ".dct";
         std::error_code ec;
-        std::filesystem::create_directories(folder, ec);
+        if (!folder.empty()) std::filesystem::create_directories(folder, ec);
         if (!std::filesystem::exists(path, ec)) {
             r = WRScreate(handle, path, dictId);
         } else {
@@ -218,7 +220,7 @@ void qDictDlg::onCreateNew() {
         // nothing is deleted and nothing changes.
         const std::string old = folder + *listed + ".dct";
         std::error_code ec;
-        if (std::filesystem::exists(old, ec)) {
+        if (!folder.empty() && std::filesystem::exists(old, ec)) {
             std::filesystem::rename(old, folder + *listed + ".~dc", ec);
             if (ec) {
                 dictMessage("Cannot open dictionary \"" + name + "\"  ", this);

@@ -8,6 +8,8 @@
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
+#include <new>
+#include <stdexcept>
 #include <system_error>
 
 #include "doceditor/editor/qdocoptions.h"
@@ -59,8 +61,8 @@ int localDateStamp(std::time_t t) {
 }
 
 std::string defaultPdfPrinterPath() {
-    const char* home = std::getenv("HOME");
-    return std::string(home && *home ? home : ".") + "/Tavoret.pdf";
+    const std::string home = qHomeFolder();
+    return (home.empty() ? std::string("./") : home) + "Tavoret.pdf";
 }
 
 }  // namespace
@@ -114,7 +116,6 @@ qMain::qMain(qTavInfo& info, qStartup startup)
 qMain::~qMain() {
     zApp& app = zApp::instance();
     if (dateTimer_) app.removeTimer(dateTimer_);
-    if (printStatusTimer_) app.removeTimer(printStatusTimer_);
     zSetSessionEndHandler(nullptr);
     if (idleTask_) app.removeIdleTask(this);
     // The windows go while the options, fonts and bars they use are there.
@@ -144,18 +145,12 @@ int qMain::createGlobals() {
             printManager_.reset(new (std::nothrow) qPrintManager(std::make_unique<qPrinterDisplay>(pdf)));
             if (printManager_) printManager_->askForPdfFileEachJob = true;
         }
-        // A print into a PDF file says on the status line where it went.
-        // Said now and again a moment later: the pane the progress box gives
-        // the focus back to shows its own name there first.
+        // A print into a PDF file says on the status line where it went,
+        // and the line keeps it a few seconds: the pane the progress box
+        // gives the focus back to names itself there again.
         if (printManager_)
             printManager_->statusMessage = [this](const std::string& text) {
-                if (barsMade()) statusBar().setMessage(text);
-                zApp& app = zApp::instance();
-                if (printStatusTimer_) app.removeTimer(printStatusTimer_);
-                printStatusTimer_ = app.addTimer(300, 0, [this, text] {
-                    printStatusTimer_ = 0;
-                    if (barsMade()) statusBar().setMessage(text);
-                });
+                if (barsMade()) statusBar().holdMessage(text, kPrintedMessageMs);
             };
     }
     if (!printManager_) code |= qSTARTUP_PRINT_MANAGER;
@@ -341,17 +336,26 @@ int qMain::openProgramFile(const std::string& path, bool minimized, bool quiet) 
     const zRect rect{area.left + cascadeX_, area.top + cascadeY_, area.right + cascadeX_ - kCascadeLimit,
                      area.bottom + cascadeY_ - kCascadeLimit};
     std::unique_ptr<qProgram> made;
-    if (path.empty()) {
-        made.reset(new (std::nothrow) qProgram(this, bars(), nullptr, nextUntitledNumber()));
-        if (!made) {
-            qEMessage("Unable to open program!\nMemory allocation error.\n[8002]", qProductWord, this);
-            return 1;
+    // A window or a file too large for the memory left is given up whole
+    // (what was made of it goes with the exception), with the box of a
+    // window that could not be made.
+    try {
+        if (path.empty()) {
+            made.reset(new (std::nothrow) qProgram(this, bars(), nullptr, nextUntitledNumber()));
+        } else {
+            // A file that cannot be read: the reason was shown (unless
+            // quiet and missing), and File Open asks again.
+            made = qProgram::openFile(this, bars(), absolutePath(path), quiet);
+            if (!made) return 0;
         }
-    } else {
-        // A file that cannot be read: the reason was shown (unless quiet
-        // and missing), and File Open asks again.
-        made = qProgram::openFile(this, bars(), absolutePath(path), quiet);
-        if (!made) return 0;
+    } catch (const std::bad_alloc&) {
+        made.reset();
+    } catch (const std::length_error&) {
+        made.reset();
+    }
+    if (!made) {
+        qEMessage("Unable to open program!\nMemory allocation error.\n[8002]", qProductWord, this);
+        return 1;
     }
     made->ignoreCompilerWarnings = desktop.ignoreWarnings != 0;
     // A window opened minimised gets its cascade place all the same: it

@@ -74,6 +74,8 @@ public:
     static constexpr int kSplashMs = 1000;
     static constexpr int kCascadeStep = 20;
     static constexpr int kCascadeLimit = 60;
+    // How long the status line keeps the place a print into a PDF went.
+    static constexpr int kPrintedMessageMs = 5000;
 
     qMain(qTavInfo& info, qStartup startup = {});
     ~qMain() override;
@@ -142,8 +144,6 @@ private:
     bool idleTask_ = false;
     bool equationsStarted_ = false;
     int dateTimer_ = 0;
-    // The status message of the last print into a PDF file, waiting for its turn.
-    int printStatusTimer_ = 0;
     int dateStamp_ = 0;
     std::string dictFolder_;
     std::unique_ptr<qPrintManager> printManager_;

@@ -182,7 +182,8 @@ void qSpellDlg::onCheckReplacement() {
     std::strncpy(speller_.word, text.c_str(), qDocSpeller::kWordMax);
     speller_.word[qDocSpeller::kWordMax] = 0;
     int status = speller_.status;
-    if (checkSpelling(speller_.handle, speller_.word, speller_.replacement, status) != -2) speller_.status = status;
+    if (checkSpelling(speller_.handle, speller_.word, speller_.replacement, status) != qDocSpeller::CHECK_ENGINE_ERROR)
+        speller_.status = status;
     showWord();
     box_->setFocus();
     button(kCheckReplacement)->enable(false);

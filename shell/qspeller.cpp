@@ -9,6 +9,7 @@
 #include <filesystem>
 
 #include "foundation/qmessage.h"
+#include "foundation/qtavinfo.h"
 #include "platform/qt/zactivation.h"
 #include "shell/qdictionaryoptions.h"
 #include "shell/qpersonaldict.h"
@@ -34,16 +35,8 @@ qSpeller* theSpeller() { return theSpellerSlot(); }
 void setTheSpeller(qSpeller* speller) { theSpellerSlot() = speller; }
 
 std::string spellerDataFolder() {
-    const char* data = std::getenv("XDG_DATA_HOME");
-    std::string base;
-    if (data && *data == '/') {
-        base = data;
-    } else {
-        const char* home = std::getenv("HOME");
-        base = std::string(home && *home ? home : ".") + "/.local/share";
-    }
-    if (base.back() != '/') base += '/';
-    return base + "Tavoret/";
+    const std::string base = qXdgFolder("XDG_DATA_HOME", ".local/share");
+    return base.empty() ? base : base + qProductWord + "/";
 }
 
 // ---------------------------------------------------------------- undo log
@@ -84,25 +77,26 @@ void qSpellOp::clear() {
 const char* spellStatusText(int status) {
     static const char* const texts[] = {"Spelled correctly:", "Not in dictionary:", "Capitalization:",
                                         "Capitalization:",    "Abbreviation:",      "Accent:"};
-    return status >= 0 && status <= 5 ? texts[status] : texts[1];
+    return status >= SPELL_CORRECT && status <= SPELL_ACCENT ? texts[status] : texts[SPELL_NOT_FOUND];
 }
 
 int checkSpelling(int32_t handle, const char* word, char* replacement, int& status) {
     const uint32_t r = WRScheck(handle, word);
     switch (r) {
-        case WRS_OK: status = 0; return 0;
-        case WRS_CAPITALIZATION: status = 2; return -1;
-        case WRS_ABBREVIATION: status = 4; return -1;
-        case WRS_ACCENT: status = 5; return -1;
-        case WRS_MIXED_CASE: status = 3; return -1;
-        case WRS_NOT_FOUND: case 0x808E5031: status = 1; return -1;
+        case WRS_OK: status = SPELL_CORRECT; return qDocSpeller::CHECK_ACCEPTED;
+        case WRS_CAPITALIZATION: status = SPELL_CAPITALIZATION; return qDocSpeller::CHECK_QUESTIONED;
+        case WRS_ABBREVIATION: status = SPELL_ABBREVIATION; return qDocSpeller::CHECK_QUESTIONED;
+        case WRS_ACCENT: status = SPELL_ACCENT; return qDocSpeller::CHECK_QUESTIONED;
+        case WRS_MIXED_CASE: status = SPELL_MIXED_CASE; return qDocSpeller::CHECK_QUESTIONED;
+        case WRS_NOT_FOUND: status = SPELL_NOT_FOUND; return qDocSpeller::CHECK_QUESTIONED;
         case WRS_REPLACE: {
             char buffer[510];
-            if (WRSgetreplacement(handle, word, buffer, int(sizeof buffer)) != WRS_OK) return -2;
+            if (WRSgetreplacement(handle, word, buffer, int(sizeof buffer)) != WRS_OK)
+                return qDocSpeller::CHECK_ENGINE_ERROR;
             copyField(replacement, buffer);
-            return 1;
+            return qDocSpeller::CHECK_REPLACED;
         }
-        default: return -2;
+        default: return qDocSpeller::CHECK_ENGINE_ERROR;
     }
 }
 
@@ -128,7 +122,9 @@ void qSpeller::setDictionaryPaths(const std::string& folder, qDictionaryOptions&
 
 void qSpeller::setUserDictionary(const std::string& name) {
     dictName = name.empty() ? std::string("custom") : name;
-    userDictPath = dictFolder + dictName + ".dct";
+    // Without a folder the personal dictionary lives in memory: a file
+    // would land in whatever folder the program was started from.
+    userDictPath = dictFolder.empty() ? std::string() : dictFolder + dictName + ".dct";
 }
 
 int qSpeller::open() {
@@ -184,14 +180,14 @@ void qSpeller::close() {
 }
 
 int qSpeller::checkWord() {
-    if (!handle) return -2;
+    if (!handle) return CHECK_ENGINE_ERROR;
     const std::string w = word;
     if (accepted.count(w)) {
-        status = 0;
-        return 0;
+        status = SPELL_CORRECT;
+        return CHECK_ACCEPTED;
     }
     const int r = checkSpelling(handle, word, replacement, status);
-    if (r == 0) accepted.insert(w);
+    if (r == CHECK_ACCEPTED) accepted.insert(w);
     return r;
 }
 

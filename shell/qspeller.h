@@ -41,17 +41,28 @@ public:
     int top = 0, bottom = 0;
 };
 
-// The status texts, by status 0-5.
+// What the last check of a word found (qSpeller::status).
+enum qSpellStatus : int32_t {
+    SPELL_CORRECT = 0,
+    SPELL_NOT_FOUND = 1,
+    SPELL_CAPITALIZATION = 2,  // accepted only capitalised
+    SPELL_MIXED_CASE = 3,      // accepted in lower case or capitalised
+    SPELL_ABBREVIATION = 4,
+    SPELL_ACCENT = 5,
+};
+
+// The status texts, by qSpellStatus.
 const char* spellStatusText(int status);
 
-// checkSpelling of the speller and of the dialog's Check Replacement: 0
-// accepted (status 0), 1 an automatic replacement (into replacement, at
-// most 51 bytes; status unchanged), -1 questioned (status 1-5), -2 engine
-// error (status unchanged).
+// checkSpelling of the speller and of the dialog's Check Replacement, a
+// qDocSpeller::Check: accepted (status SPELL_CORRECT), an automatic
+// replacement (into replacement, at most 51 bytes; status unchanged),
+// questioned (status the reason) or an engine error (status unchanged).
 int checkSpelling(int32_t handle, const char* word, char* replacement, int& status);
 
-// Where personal dictionaries live: $XDG_DATA_HOME/Tavoret/ (else
-// ~/.local/share/Tavoret/), ending with a slash.
+// Where personal dictionaries live: Tavoret/ in the XDG data folder
+// (qXdgFolder: by default ~/.local/share), ending with a slash; empty when
+// there is no home folder (the personal dictionary then lives in memory).
 std::string spellerDataFolder();
 
 class qSpeller : public qDocSpeller {
@@ -74,7 +85,7 @@ public:
     void close() override;
     bool isOpen() const override { return handle != 0; }
     int checkWord() override;
-    bool isAbbreviation() const override { return status == 4; }
+    bool isAbbreviation() const override { return status == SPELL_ABBREVIATION; }
     bool isWordEmpty() const override { return word[0] == 0; }
     void markWordStop() override;
     void undoDictionaryAdds() override;
@@ -97,7 +108,7 @@ public:
     std::unique_ptr<qSpellDlg> dialog;
     std::unique_ptr<qSpellOp> undoLog;
     int32_t state = 0;   // -1: the dialog could not be made
-    int32_t status = 0;  // of the last check, 0-5
+    int32_t status = SPELL_CORRECT;  // qSpellStatus of the last check
     char word[52] = {};
     char replacement[52] = {};
     std::string caption_;

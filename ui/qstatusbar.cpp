@@ -147,13 +147,29 @@ void qProgStatusBar::releaseMenuHelp() {
 }
 
 void qProgStatusBar::clearAll() {
+    held_ = false;
     shownLine_ = shownColumn_ = shownPage_ = shownPageCount_ = -1;
     modified_ = 0;
     state_ = 0;
     qStatusBar::clearAll();
 }
 
-void qProgStatusBar::setMessage(const std::string& text) { setPaneText(kMessagePane, text); }
+void qProgStatusBar::setMessage(const std::string& text) {
+    if (held_) {
+        if (text == heldOver_ && zApp::instance().now() < heldUntil_) return;
+        held_ = false;
+    }
+    setPaneText(kMessagePane, text);
+}
+
+void qProgStatusBar::holdMessage(const std::string& text, int64_t holdMs) {
+    held_ = false;
+    const std::string over = paneBuffer(kMessagePane);
+    setMessage(text);
+    heldOver_ = over;
+    heldUntil_ = zApp::instance().now() + holdMs;
+    held_ = true;
+}
 
 void qProgStatusBar::setLineColumn(int line, int column) {
     if (positionMode_ && line == shownLine_ && column == shownColumn_) return;

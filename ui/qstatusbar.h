@@ -81,6 +81,11 @@ public:
     void addWidePane(int pane, int length);
 
     void setMessage(const std::string& text);
+    // A message that stays a while: for holdMs of the timer service's
+    // clock it is kept when the text it replaced is set again (a pane that
+    // takes the focus back after a dialog names itself again); any other
+    // text replaces it at once, and after that time any text does.
+    void holdMessage(const std::string& text, int64_t holdMs);
     void setLineColumn(int line, int column);
     void setPage(int page, int pageCount);
     void setInsertMode(bool on);
@@ -107,4 +112,8 @@ private:
     int32_t modified_ = 0;
     uint8_t state_ = 0;
     int32_t shownLine_ = -1, shownColumn_ = -1, shownPage_ = -1, shownPageCount_ = -1;
+    // The held message: the text it replaced, and until when it holds.
+    bool held_ = false;
+    std::string heldOver_;
+    int64_t heldUntil_ = 0;
 };

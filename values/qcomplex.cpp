@@ -570,7 +570,7 @@ void qComplex::linInterp(const double* y, const double* x, uint32_t count, const
     double* slopes = nullptr;
     double at[2] = {s.realValue(), s.imagValue()}, r[2];
     linearSlopes(this, y, x, count, &slopes, err);
-    if (*err <= 4) {
+    if (*err <= RTE_LAST_WARNING) {
         linearEvaluate(this, y, x, count, slopes, r, at, 2);
         re = r[0];
         im = r[1];
@@ -584,7 +584,7 @@ void qComplex::splineInterp(const double* y, const double* x, uint32_t count, co
     double *b = nullptr, *c = nullptr, *dd = nullptr;
     double at[2] = {s.realValue(), s.imagValue()}, r[2];
     naturalSpline(this, y, x, count, &b, &c, &dd, err);
-    if (*err <= 4) {
+    if (*err <= RTE_LAST_WARNING) {
         splineEvaluate(this, y, x, count, b, c, dd, r, at, 2);
         re = r[0];
         im = r[1];

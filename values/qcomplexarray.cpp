@@ -1064,7 +1064,7 @@ void qComplexArray::linInterp(const double* y, const double* x, uint32_t count, 
                               int* err) {
     double* slopes = nullptr;
     linearSlopes(this, y, x, count, &slopes, err);
-    if (*err <= 4) linInterpRow(y, x, count, slopes, s, d);
+    if (*err <= RTE_LAST_WARNING) linInterpRow(y, x, count, slopes, s, d);
     qFree(slopes);
 }
 void qComplexArray::linInterpRowInPlace(const double* y, const double* x, uint32_t count, const double* slopes,
@@ -1085,7 +1085,7 @@ void qComplexArray::splineInterp(const double* y, const double* x, uint32_t coun
                                  int* err) {
     double *b = nullptr, *c = nullptr, *dd = nullptr;
     naturalSpline(this, y, x, count, &b, &c, &dd, err);
-    if (*err <= 4) splineInterpRow(y, x, count, b, c, dd, s, d);
+    if (*err <= RTE_LAST_WARNING) splineInterpRow(y, x, count, b, c, dd, s, d);
     qFree(b);
     qFree(c);
     qFree(dd);
@@ -1103,7 +1103,7 @@ void qComplexArray::splineInterpRow(const double* y, const double* x, uint32_t c
 }
 
 void qComplexArray::fftInPlace(int, qDims d, int direction, int* err) {
-    if (*err >= 5 || !isValid()) return;
+    if (*err > RTE_LAST_WARNING || !isValid()) return;
     fftComplex(this, static_cast<long>(qCount(d)), re_, im_, direction, err);
 }
 void qComplexArray::fftDimInPlace(int, int rank, qDims d, int direction, int* err) { fftInPlace(rank, d, direction, err); }
@@ -1124,7 +1124,7 @@ void runningIntegralInPlace(const qData* owner, double* y, const double* x, uint
 // The real parts first, then, unless that failed, the imaginary parts.
 void qComplexArray::integSamplesInPlace(const double* x, qDims d, int* err) {
     runningIntegralInPlace(this, re_, x, qCount(d), err);
-    if (*err < 5) runningIntegralInPlace(this, im_, x, qCount(d), err);
+    if (*err <= RTE_LAST_WARNING) runningIntegralInPlace(this, im_, x, qCount(d), err);
 }
 // y is a block of real samples: the imaginary parts of the result are the
 // integral of zeros. (A complex y is integrated in place on a copy.)
@@ -1132,17 +1132,17 @@ void qComplexArray::integSamples(const double* y, const double* x, qDims d, int*
     if (y == re_) return integSamplesInPlace(x, d, err);
     uint32_t n = qCount(d);
     splineRunningIntegral(this, y, x, re_, static_cast<long>(n), err);
-    if (*err < 5) std::fill(im_, im_ + n, 0.0);
+    if (*err <= RTE_LAST_WARNING) std::fill(im_, im_ + n, 0.0);
 }
 void qComplexArray::derivSamplesInPlace(const double* x, qDims d, int* err) {
     splineDerivative(this, re_, x, re_, static_cast<long>(qCount(d)), err);
-    if (*err < 5) splineDerivative(this, im_, x, im_, static_cast<long>(qCount(d)), err);
+    if (*err <= RTE_LAST_WARNING) splineDerivative(this, im_, x, im_, static_cast<long>(qCount(d)), err);
 }
 void qComplexArray::derivSamples(const double* y, const double* x, qDims d, int* err) {
     if (y == re_) return derivSamplesInPlace(x, d, err);
     uint32_t n = qCount(d);
     splineDerivative(this, y, x, re_, static_cast<long>(n), err);
-    if (*err < 5) std::fill(im_, im_ + n, 0.0);
+    if (*err <= RTE_LAST_WARNING) std::fill(im_, im_ + n, 0.0);
 }
 
 // A x = b into self. A complex matrix takes the complex solver; a real one

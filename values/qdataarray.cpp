@@ -165,10 +165,10 @@ void qDataArray::buildShapeToOverwrite(qDims dims, int rank, int* err) {
 }
 
 void qDataArray::buildShapeOf(qDims dims, int rank, int type, bool zeroed, int* err) {
-    if (*err >= 5 || rank < 2) return;
+    if (*err > RTE_LAST_WARNING || rank < 2) return;
     freeLists();
     uint32_t count = leafRowCount(dims, rank, type, err);
-    if (*err >= 5) return;
+    if (*err > RTE_LAST_WARNING) return;
     if (count == 0) {
         *err = RTE_DIMENSION;
         return;
@@ -197,7 +197,7 @@ void qDataArray::buildRows(qDims dims, int rank, int type, void** list, void** i
 
 void qDataArray::buildRowsOf(qDims dims, int rank, int type, void** list, void** imagList, int* counter,
                              bool zeroed, int* err) {
-    if (*err >= 5 || rank < 2 || !rows_) return;
+    if (*err > RTE_LAST_WARNING || rank < 2 || !rows_) return;
     for (uint32_t i = 0; i < dims[0]; ++i) {
         if (rank > 2) {
             qDataArray* row = new qDataArray(dims[1]);
@@ -208,7 +208,7 @@ void qDataArray::buildRowsOf(qDims dims, int rank, int type, void** list, void**
             }
             rows_[i] = row;
             row->buildRowsOf(dims + 1, rank - 1, type, list, imagList, counter, zeroed, err);
-            if (*err >= 5) return;
+            if (*err > RTE_LAST_WARNING) return;
         } else {
             if (type != VT_REAL && type != VT_BOOLEAN && type != VT_COMPLEX && type != VT_STRING) return;
             qData* row = newLeafRow(type, dims[1], zeroed);
@@ -228,7 +228,7 @@ void qDataArray::appendRowPointers(qDims d, void** list, void** imagList, int* c
 
 void qDataArray::prepareRowPointers(qDims dims, int rank, int type, int* err) {
     uint32_t count = leafRowCount(dims, rank, type, err);
-    if (*err >= 5) return;
+    if (*err > RTE_LAST_WARNING) return;
     if (type == VT_IMAGINARY && leaf_) {
         qFree(leafImag_);
         leafImag_ = newList(count);
@@ -269,8 +269,8 @@ void qDataArray::keepImagRowPointers() {
 }
 
 void qDataArray::promoteRowsToComplex(qDims dims, int rank, int* err) {
-    if (*err >= 5 || rank < 2 || !rows_) return;
-    for (uint32_t i = 0; i < dims[0] && *err < 5; ++i) {
+    if (*err > RTE_LAST_WARNING || rank < 2 || !rows_) return;
+    for (uint32_t i = 0; i < dims[0] && *err <= RTE_LAST_WARNING; ++i) {
         qData* old = rows_[i];
         if (!old) continue;
         if (rank > 2) {
@@ -308,8 +308,8 @@ qRealArray* realRowAdopting(double* block) {
 }  // namespace
 
 void qDataArray::rowsToRealPart(qDims dims, int rank, int* err) {
-    if (*err >= 5 || rank < 2 || !rows_) return;
-    for (uint32_t i = 0; i < dims[0] && *err < 5; ++i) {
+    if (*err > RTE_LAST_WARNING || rank < 2 || !rows_) return;
+    for (uint32_t i = 0; i < dims[0] && *err <= RTE_LAST_WARNING; ++i) {
         qData* old = rows_[i];
         if (!old) continue;
         if (rank > 2) {
@@ -328,8 +328,8 @@ void qDataArray::rowsToRealPart(qDims dims, int rank, int* err) {
 }
 
 void qDataArray::rowsToImagPart(qDims dims, int rank, int* err) {
-    if (*err >= 5 || rank < 2 || !rows_) return;
-    for (uint32_t i = 0; i < dims[0] && *err < 5; ++i) {
+    if (*err > RTE_LAST_WARNING || rank < 2 || !rows_) return;
+    for (uint32_t i = 0; i < dims[0] && *err <= RTE_LAST_WARNING; ++i) {
         qData* old = rows_[i];
         if (!old) continue;
         if (rank > 2) {
@@ -371,7 +371,7 @@ bool qDataArray::treeShape(int* rank, int* type) const {
 
 namespace {
 template <class Make> qData* copyRows(qData* const* rows, qDims dims, int* err, Make make) {
-    if (*err >= 5) return nullptr;
+    if (*err > RTE_LAST_WARNING) return nullptr;
     qDataArray* r = new qDataArray(dims[0]);
     if (!r || !r->isValid()) {
         delete r;
@@ -417,7 +417,7 @@ qData* qDataArray::convertedCopy(qDims dims, int rank, int type, int* err) const
     qData* copy = clone(dims, err);
     if (!copy) return nullptr;
     copy->prepareRowPointers(dims, rank, type, err);
-    if (*err >= 5) {
+    if (*err > RTE_LAST_WARNING) {
         destroy(copy, dims);
         return nullptr;
     }
@@ -430,7 +430,7 @@ qData* qDataArray::convertedCopy(qDims dims, int rank, int type, int* err) const
 // takes the whole array down. Lists that existed are rebuilt for the new
 // shape, so they never point at released blocks.
 void qDataArray::resize(qDims oldDims, qDims newDims, int* err) {
-    if (*err >= 5) return;
+    if (*err > RTE_LAST_WARNING) return;
     if (!rows_ || !rows_[0]) {
         *err = RTE_COMPILER_INTERNAL;
         return;
@@ -464,10 +464,21 @@ void qDataArray::resize(qDims oldDims, qDims newDims, int* err) {
     }
     for (uint32_t i = common; i < nN; ++i) {
         rows_[i] = rows_[0] ? rows_[0]->newEmpty(newDims + 1, err) : nullptr;
-        if (!rows_[i]) *err = RTE_OUT_OF_MEMORY;
+        if (!rows_[i]) {
+            // The array goes down whole, as when a common row fails: the
+            // owner still knows the old shape, and would free only the rows
+            // of that.
+            *err = RTE_OUT_OF_MEMORY;
+            for (uint32_t k = 0; k < i; ++k) destroy(rows_[k], newDims + 1);
+            qFree(rows_);
+            rows_ = nullptr;
+            tableLength_ = 0;
+            freeLists();
+            return;
+        }
     }
     if (lists) {
-        if (*err < 5)
+        if (*err <= RTE_LAST_WARNING)
             prepareRowPointers(newDims, rank, type, err);
         else
             freeLists();
@@ -476,7 +487,7 @@ void qDataArray::resize(qDims oldDims, qDims newDims, int* err) {
 
 void qDataArray::resizeConverted(qDims oldDims, qDims newDims, int rank, int type, int* err) {
     resize(oldDims, newDims, err);
-    if (*err < 5)
+    if (*err <= RTE_LAST_WARNING)
         prepareRowPointers(newDims, rank, type, err);
     else
         freeLists();
@@ -1006,7 +1017,7 @@ void qDataArray::rootOfFunctionInPlace(const qFuncRef& f, qDims d, double tol, i
     for (uint32_t i = 0, n = rowCount(d); i < n; ++i) {
         if (!rows_[i]) continue;
         rows_[i]->rootOfFunctionInPlace(f, d + 1, tol, err);
-        if (*err >= 5) return;
+        if (*err > RTE_LAST_WARNING) return;
         if (*err == RTE_NOT_CONVERGING) {
             failed = true;
             *err = 0;
@@ -1021,7 +1032,7 @@ void qDataArray::rootOfFunction(const qFuncRef& f, const qData& s, qDims d, doub
     for (uint32_t i = 0, n = rowCount(d); i < n; ++i) {
         if (!rows_[i]) continue;
         rows_[i]->rootOfFunction(f, rowOf(s, i), d + 1, tol, err);
-        if (*err >= 5) return;
+        if (*err > RTE_LAST_WARNING) return;
         if (*err == RTE_NOT_CONVERGING) {
             failed = true;
             *err = 0;
@@ -1093,7 +1104,7 @@ void qDataArray::isOdd(const qData& s, qDims d) { QDA_ROWS(isOdd(rowOf(s, i), d 
 void qDataArray::isEven(const qData& s, qDims d) { QDA_ROWS(isEven(rowOf(s, i), d + 1)) }
 
 void qDataArray::bitmapToArrays(const qPixelImage& image, qDims d, int* err) {
-    if (!rows_ || !d || (err && *err > 4)) return;
+    if (!rows_ || !d || (err && *err > RTE_LAST_WARNING)) return;
     const uint32_t h = std::min(d[0], static_cast<uint32_t>(std::max(image.height, 0)));
     const uint32_t w = std::min(d[1], static_cast<uint32_t>(std::max(image.width, 0)));
     for (uint32_t y = 0; y < h; ++y) {
@@ -1223,19 +1234,19 @@ int qDataArray::writeFile(qDims d, qFileStream& file) const {
 void qDataArray::linInterpInPlace(const double* y, const double* x, uint32_t count, qDims d, int* err) {
     double* slopes = nullptr;
     linearSlopes(this, y, x, count, &slopes, err);
-    if (*err < 5) QDA_ROWS(linInterpRowInPlace(y, x, count, slopes, d + 1))
+    if (*err <= RTE_LAST_WARNING) QDA_ROWS(linInterpRowInPlace(y, x, count, slopes, d + 1))
     qFree(slopes);
 }
 void qDataArray::linInterp(const double* y, const double* x, uint32_t count, const qData& s, qDims d, int* err) {
     double* slopes = nullptr;
     linearSlopes(this, y, x, count, &slopes, err);
-    if (*err < 5) QDA_ROWS(linInterpRow(y, x, count, slopes, rowOf(s, i), d + 1))
+    if (*err <= RTE_LAST_WARNING) QDA_ROWS(linInterpRow(y, x, count, slopes, rowOf(s, i), d + 1))
     qFree(slopes);
 }
 void qDataArray::splineInterpInPlace(const double* y, const double* x, uint32_t count, qDims d, int* err) {
     double *b = nullptr, *c = nullptr, *dd = nullptr;
     naturalSpline(this, y, x, count, &b, &c, &dd, err);
-    if (*err < 5) QDA_ROWS(splineInterpRowInPlace(y, x, count, b, c, dd, d + 1))
+    if (*err <= RTE_LAST_WARNING) QDA_ROWS(splineInterpRowInPlace(y, x, count, b, c, dd, d + 1))
     qFree(b);
     qFree(c);
     qFree(dd);
@@ -1244,14 +1255,14 @@ void qDataArray::splineInterp(const double* y, const double* x, uint32_t count, 
                               int* err) {
     double *b = nullptr, *c = nullptr, *dd = nullptr;
     naturalSpline(this, y, x, count, &b, &c, &dd, err);
-    if (*err < 5) QDA_ROWS(splineInterpRow(y, x, count, b, c, dd, rowOf(s, i), d + 1))
+    if (*err <= RTE_LAST_WARNING) QDA_ROWS(splineInterpRow(y, x, count, b, c, dd, rowOf(s, i), d + 1))
     qFree(b);
     qFree(c);
     qFree(dd);
 }
 
 void qDataArray::fftInPlace(int rank, qDims d, int direction, int* err) {
-    if (*err >= 5) return;
+    if (*err > RTE_LAST_WARNING) return;
     if (!leaf_ || !leafImag_) {
         *err = RTE_INTERNAL;
         return;
@@ -1261,7 +1272,7 @@ void qDataArray::fftInPlace(int rank, qDims d, int direction, int* err) {
 }
 
 void qDataArray::fftDimInPlace(int k, int rank, qDims d, int direction, int* err) {
-    if (*err >= 5) return;
+    if (*err > RTE_LAST_WARNING) return;
     if (!leaf_ || !leafImag_) {
         *err = RTE_INTERNAL;
         return;
@@ -1273,7 +1284,7 @@ void qDataArray::fftDimInPlace(int k, int rank, qDims d, int direction, int* err
 // The inverse of a square matrix from the source's rows into self's rows
 // (complex when self's row 0 has an imaginary block).
 void qDataArray::inverse(const qData& matrix, qDims d, int* err) {
-    if (*err >= 5 || !rows_ || !rows_[0]) return;
+    if (*err > RTE_LAST_WARNING || !rows_ || !rows_[0]) return;
     uint32_t n = d[0];
     qRowList outRe(*this, n), inRe(matrix, n);
     if (!outRe.ok() || !inRe.ok()) {
@@ -1318,7 +1329,7 @@ void qDataArray::inverseInPlace(qDims d, int* err) { inverse(*this, d, err); }
 // m .. m+n-1 receive V and row m+n the singular values. Nothing is computed
 // when the row tables cannot be had.
 void qDataArray::svd(const qData& input, qDims d, int* err) {
-    if (*err >= 5 || !rows_ || !d || d[0] < d[1] + 1) return;
+    if (*err > RTE_LAST_WARNING || !rows_ || !d || d[0] < d[1] + 1) return;
     uint32_t n = d[1], m = d[0] - n - 1;
     qData** src = input.rowTable();
     if (!src) return;

@@ -168,8 +168,15 @@ public:
     T* elements() const { return elems_; }
 
     qData* newEmpty(qDims dims, int* err) const override { return made(new Derived(qCount(dims)), err); }
+    // A copy of strings may meet the end of the run's memory in a string's
+    // own block: reported as any other allocation that failed.
     qData* clone(qDims dims, int* err) const override {
-        return made(new Derived(qCount(dims), elems_), err);
+        try {
+            return made(new Derived(qCount(dims), elems_), err);
+        } catch (const std::bad_alloc&) {
+            *err = RTE_OUT_OF_MEMORY;
+            return nullptr;
+        }
     }
 
     void resize(qDims oldDims, qDims newDims, int* err) override {
@@ -286,13 +293,19 @@ protected:
         void* block = qAlloc(roomFor(n), false);
         if (!block) return nullptr;
         T* e = static_cast<T*>(block);
-        {
-            for (uint32_t i = 0; i < n; ++i) {
+        uint32_t made = 0;
+        try {
+            for (; made < n; ++made) {
                 if (source)
-                    new (e + i) T(source[i]);
+                    new (e + made) T(source[made]);
                 else
-                    new (e + i) T();
+                    new (e + made) T();
             }
+        } catch (...) {
+            // A copy the run's memory cannot hold: nothing half made stays.
+            while (made > 0) e[--made].~T();
+            qFree(block);
+            throw;
         }
         return e;
     }

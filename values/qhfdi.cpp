@@ -67,7 +67,7 @@ void trapezoidWeights(const double* x, uint32_t n, double* w) {
 void qDataArray::hfdi(qDims d, const qData& A, qDims dimsA, const qData& s, const qData& t,
                       const qData& u, const qData& v, const qData& w, const qData& z, int* err,
                       qWorkPoll* poll) {
-    if (*err >= 5) return;
+    if (*err > RTE_LAST_WARNING) return;
     qData** srcRows = A.rowTable();
     const double* uc = u.realData();
     const double* vc = v.realData();

@@ -446,7 +446,7 @@ void qReal::linInterp(const double* y, const double* x, uint32_t count, const qD
     double* slopes = nullptr;
     double at = s.realValue();
     linearSlopes(this, y, x, count, &slopes, err);
-    if (*err <= 4) linearEvaluate(this, y, x, count, slopes, &value, &at, 1);
+    if (*err <= RTE_LAST_WARNING) linearEvaluate(this, y, x, count, slopes, &value, &at, 1);
     qFree(slopes);
 }
 void qReal::splineInterpInPlace(const double* y, const double* x, uint32_t count, qDims d, int* err) {
@@ -456,7 +456,7 @@ void qReal::splineInterp(const double* y, const double* x, uint32_t count, const
     double *b = nullptr, *c = nullptr, *dd = nullptr;
     double at = s.realValue();
     naturalSpline(this, y, x, count, &b, &c, &dd, err);
-    if (*err <= 4) splineEvaluate(this, y, x, count, b, c, dd, &value, &at, 1);
+    if (*err <= RTE_LAST_WARNING) splineEvaluate(this, y, x, count, b, c, dd, &value, &at, 1);
     qFree(b);
     qFree(c);
     qFree(dd);
@@ -472,7 +472,7 @@ void qReal::rootOfFunctionInPlace(const qFuncRef& f, qDims d, double tol, int* e
 }
 void qReal::defIntFunction(const qFuncRef& f, const qData& low, const qData& high, qDims, double eps,
                            qFuncContext* ctx) {
-    if (!f.evaluator || !ctx || !ctx->err || *ctx->err >= 5) return;
+    if (!f.evaluator || !ctx || !ctx->err || *ctx->err > RTE_LAST_WARNING) return;
     const int entry = *ctx->err;
     double a = low.realValue(), b = high.realValue(), fa = a;
     f.evaluator->evaluate(&fa, 1, ctx->err);
@@ -480,7 +480,7 @@ void qReal::defIntFunction(const qFuncRef& f, const qData& low, const qData& hig
     double v = integrateFunction(this, *f.evaluator, a, b, &fa, eps, ctx->err);
     // Short of its accuracy the integrator still answers its last estimate,
     // with the warning "Not converging": only an error stores nothing.
-    if (*ctx->err < 5) value = v;
+    if (*ctx->err <= RTE_LAST_WARNING) value = v;
 }
 // The function is evaluated first at the lower limit, whose value the
 // integration takes as f(a).

@@ -1009,7 +1009,7 @@ void qRealArray::linInterpInPlace(const double* y, const double* x, uint32_t cou
 void qRealArray::linInterp(const double* y, const double* x, uint32_t count, const qData& s, qDims d, int* err) {
     double* slopes = nullptr;
     linearSlopes(this, y, x, count, &slopes, err);
-    if (*err <= 4) linInterpRow(y, x, count, slopes, s, d);
+    if (*err <= RTE_LAST_WARNING) linInterpRow(y, x, count, slopes, s, d);
     qFree(slopes);
 }
 void qRealArray::linInterpRowInPlace(const double* y, const double* x, uint32_t count, const double* slopes,
@@ -1029,7 +1029,7 @@ void qRealArray::splineInterp(const double* y, const double* x, uint32_t count, 
                               int* err) {
     double *b = nullptr, *c = nullptr, *dd = nullptr;
     naturalSpline(this, y, x, count, &b, &c, &dd, err);
-    if (*err <= 4) splineInterpRow(y, x, count, b, c, dd, s, d);
+    if (*err <= RTE_LAST_WARNING) splineInterpRow(y, x, count, b, c, dd, s, d);
     qFree(b);
     qFree(c);
     qFree(dd);
@@ -1120,7 +1120,7 @@ double evaluateAt(qFunctionEvaluator& f, double x, int* err) {
 // warning is set aside for the next interval (a pending code would stop
 // the nested runs) and reported at the end, as ROOT does for its elements.
 void qRealArray::integFunction(const qFuncRef& f, const qData& s, qDims d, double eps, qFuncContext* ctx) {
-    if (!f.evaluator || !ctx || !ctx->err || *ctx->err >= 5) return;
+    if (!f.evaluator || !ctx || !ctx->err || *ctx->err > RTE_LAST_WARNING) return;
     int* err = ctx->err;
     const int entry = *err;
     uint32_t n = qCount(d);
@@ -1134,7 +1134,7 @@ void qRealArray::integFunction(const qFuncRef& f, const qData& s, qDims d, doubl
     for (uint32_t i = 1; i < n; ++i) {
         double xi = valueAt(s, i);
         total += integrateFunction(this, *f.evaluator, prev, xi, &fa, eps, err);
-        if (*err >= 5) return;
+        if (*err > RTE_LAST_WARNING) return;
         elems_[i] = static_cast<double>(total);
         if (*err == RTE_NOT_CONVERGING && entry != RTE_NOT_CONVERGING) {
             notConverging = true;
@@ -1155,7 +1155,7 @@ void qRealArray::integFunctionInPlace(const qFuncRef& f, qDims d, double eps, qF
 // goes on, with the warning reported at the end (as for INTEG above).
 void qRealArray::defIntFunction(const qFuncRef& f, const qData& low, const qData& high, qDims d, double eps,
                                 qFuncContext* ctx) {
-    if (!f.evaluator || !ctx || !ctx->err || *ctx->err >= 5) return;
+    if (!f.evaluator || !ctx || !ctx->err || *ctx->err > RTE_LAST_WARNING) return;
     int* err = ctx->err;
     const int entry = *err;
     bool notConverging = false;
@@ -1164,7 +1164,7 @@ void qRealArray::defIntFunction(const qFuncRef& f, const qData& low, const qData
         double fa = evaluateAt(*f.evaluator, a, err);
         if (*err != entry) return;
         double v = integrateFunction(this, *f.evaluator, a, b, &fa, eps, err);
-        if (*err >= 5) return;
+        if (*err > RTE_LAST_WARNING) return;
         elems_[i] = v;
         if (*err == RTE_NOT_CONVERGING && entry != RTE_NOT_CONVERGING) {
             notConverging = true;
@@ -1183,7 +1183,7 @@ void qRealArray::defIntFunctionInPlace(const qFuncRef& f, const qData& high, qDi
 // stops, as every element loop, at an error of 5 or more).
 void qRealArray::derivFunction(const qFuncRef& f, const qData& s, qDims d, int* err) {
     if (!f.evaluator) return;
-    for (uint32_t i = 0, n = qCount(d); i < n && *err < 5; ++i)
+    for (uint32_t i = 0, n = qCount(d); i < n && *err <= RTE_LAST_WARNING; ++i)
         elems_[i] = differentiateFunction(this, *f.evaluator, valueAt(s, i), err);
 }
 void qRealArray::derivFunctionInPlace(const qFuncRef& f, qDims d, int* err) { derivFunction(f, *this, d, err); }

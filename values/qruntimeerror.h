@@ -47,6 +47,12 @@ enum qRuntimeError : int {
 
 inline constexpr int qRuntimeErrorCount = 37;
 
+// Codes up to this one are numeric warnings, under which work goes on; an
+// operation entered with a higher code does nothing.
+inline constexpr int RTE_LAST_WARNING = RTE_NUMERIC_ERROR;
+// Codes from this one on end the run; those below it are latched.
+inline constexpr int RTE_FIRST_FATAL = RTE_COMPILER_INTERNAL;
+
 // The fixed text of a built-in code (0 to 36); "" for any other code.
 inline const char* qRuntimeErrorText(int code) {
     static const char* const texts[qRuntimeErrorCount] = {

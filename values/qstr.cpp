@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <istream>
 #include <locale.h>
+#include <new>
 
 #include "foundation/qstream.h"
 #include "values/qdatafile.h"
@@ -52,6 +53,26 @@ bool qStrToNumber(const std::string& s, double& v) {
     }
     v = negative ? -x : x;
     return true;
+}
+
+void qStrAppend(std::string& s, const std::string& t) {
+    const std::size_t need = s.size() + t.size();
+    if (need <= s.capacity()) {
+        s += t;
+        return;
+    }
+    try {
+        s += t;
+    } catch (const std::bad_alloc&) {
+        // The library asks for twice the old block at least; a block of
+        // the exact length may still fit (a string doubled near the limit
+        // needs half of that). reserve would double again: a new string
+        // takes the text.
+        std::string exact;
+        exact.reserve(need);
+        exact.append(s).append(t);
+        s.swap(exact);
+    }
 }
 
 std::string qStrUpper(const std::string& s) {
@@ -188,7 +209,12 @@ qData* qStr::newEmpty(qDims, int* err) const {
 }
 
 qData* qStr::clone(qDims, int* err) const {
-    qData* r = new qStr(text);
+    qData* r = nullptr;
+    try {
+        r = new qStr(text);
+    } catch (const std::bad_alloc&) {
+        r = nullptr;
+    }
     if (!r) *err = RTE_OUT_OF_MEMORY;
     return r;
 }

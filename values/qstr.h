@@ -34,6 +34,11 @@ inline std::size_t qCLength(const std::string& s) {
     std::size_t n = s.find('\0');
     return n == std::string::npos ? s.size() : n;
 }
+// s += t, growing s's block by doubling (a loop of appends takes linear
+// time); when the doubled block is more than the memory left allows, by
+// exactly what the text needs. std::bad_alloc when not even that fits; s
+// is then as it was. t may be s itself.
+void qStrAppend(std::string& s, const std::string& t);
 // Reads one line of a data file: at most 31999 bytes up to the next line
 // feed (consumed; a carriage return before it is dropped), control and
 // non-ASCII bytes turned into blanks.
@@ -70,7 +75,7 @@ public:
     qData* newEmpty(qDims, int* err) const override;
     qData* clone(qDims, int* err) const override;
 
-    void addInPlace(const qData& b, qDims) override { text += b.stringValue(); }
+    void addInPlace(const qData& b, qDims) override { qStrAppend(text, b.stringValue()); }
     void add(const qData& a, const qData& b, qDims, qDims) override;
 
     int isPositiveAt(uint32_t) const override { return !text.empty(); }

@@ -97,7 +97,7 @@ qData* qStrArray::convertedCopy(qDims dims, int, int, int* err) const {
 void qStrArray::resizeConverted(qDims oldDims, qDims newDims, int, int, int* err) {
     if (qCount(oldDims) == qCount(newDims) && elems_) return;
     resize(oldDims, newDims, err);
-    if (*err <= 4) {
+    if (*err <= RTE_LAST_WARNING) {
         if (!buildList(qCount(newDims))) *err = RTE_OUT_OF_MEMORY;
     } else {
         freeElements(oldDims);
@@ -111,10 +111,13 @@ int qStrArray::contains(const qData& v, qDims dims) const {
 
 void qStrArray::addInPlace(const qData& b, qDims dims) {
     uint32_t n = qCount(dims);
-    for (uint32_t i = 0; i < n; ++i) {
-        const std::string& t = b.stringAt(i);
-        elems_[i].reserve(elems_[i].size() + t.size());
-        elems_[i] += t;
+    try {
+        for (uint32_t i = 0; i < n; ++i) qStrAppend(elems_[i], b.stringAt(i));
+    } catch (...) {
+        // The elements already grown have moved: a library's pointers
+        // follow them before the failure goes on.
+        afterChange(n);
+        throw;
     }
     afterChange(n);
 }

@@ -32,12 +32,34 @@ struct qGraphTextFont {
     qObjectFont objectFont() const { return qObjectFont{style, font, size}; }
 };
 
+// How a trace joins its points (qTraceStyle::traceType).
+enum qTraceType : uint8_t {
+    TRACE_LINE = 0,
+    TRACE_STEP = 1,
+    TRACE_BAR = 2,
+};
+
+// The symbol drawn at a trace's points (qTraceStyle::symbol); the first
+// four are closed shapes.
+enum qTraceSymbol : uint8_t {
+    SYMBOL_CIRCLE = 0,
+    SYMBOL_SQUARE = 1,
+    SYMBOL_DIAMOND = 2,
+    SYMBOL_TRIANGLE = 3,
+    SYMBOL_PLUS = 4,
+    SYMBOL_CROSS = 5,
+    SYMBOL_STAR = 6,
+    SYMBOL_DOT = 7,
+};
+
 // How one curve is drawn. Stored form 19 bytes.
 struct qTraceStyle {
-    uint8_t flags = 0;      // bit 0 line, bit 1 symbols, bit 2 fill shown
-    uint8_t traceType = 0;  // 0 Line, 1 Step, 2 Bar
+    // What of the trace is shown (flags).
+    enum : uint8_t { SHOW_LINE = 0x01, SHOW_SYMBOLS = 0x02, SHOW_FILL = 0x04 };
+    uint8_t flags = 0;      // SHOW_*
+    uint8_t traceType = 0;  // qTraceType
     uint8_t lineStyle = 0;  // 0 Solid .. 4 DashDotDot
-    uint8_t symbol = 0;     // 0 Circle .. 7 Dot
+    uint8_t symbol = 0;     // qTraceSymbol
     uint8_t fill = 0;       // 0 None, 1-6 hatches
     float lineWidth = 0;    // mm
     float symbolSize = 0;   // mm

@@ -8,6 +8,7 @@
 #include "editors/qblockmarks.h"
 #include "editors/qprogtext.h"
 #include "ffi/qdllbridge.h"
+#include "foundation/qmemory.h"
 #include "foundation/qtavinfo.h"
 #include "interp/qexecutor.h"
 #include "interp/qexfunction.h"
@@ -268,7 +269,7 @@ namespace {
 // Runs a linked main module slice after slice, as the program window's run
 // step does; the result is the exit status.
 int runLinked(qExModule* mainModule, qModule* owner, const std::string& folder, qLineInputCursor* input,
-              std::FILE* out, std::FILE* messages) {
+              std::uint64_t memoryLimit, std::FILE* out, std::FILE* messages) {
     qStreamDraft draft(out);
     // Seen within a tenth of a second whatever the run is doing.
     draft.flushEvery(std::chrono::milliseconds(100));
@@ -284,6 +285,9 @@ int runLinked(qExModule* mainModule, qModule* owner, const std::string& folder, 
             return RUN_EXIT_RUNTIME_ERROR;
         }
         ex.startRun(mainModule, folder);
+        // The limit is what the run may take: reading and compiling the
+        // program came before it, and what they hold is not the program's.
+        qMemBudgetScope budget(memoryLimit ? qMemHeldBytes() + memoryLimit : 0);
         int runState = 0;
         for (;;) {
             if (qRunInterrupted) {
@@ -572,7 +576,7 @@ int runProgramFile(const qRunRequest& request, NamedFile& file, std::FILE* out, 
         if (!loadInput(qResolveStoredPath(folder, storedInput), input, messages)) return RUN_EXIT_USAGE;
     }
     if (!linkTree(*main, messages)) return RUN_EXIT_COMPILE_OR_LINK;
-    return runLinked(main->exModule(), main.get(), folderOf(path), input.get(), out, messages);
+    return runLinked(main->exModule(), main.get(), folderOf(path), input.get(), request.memoryLimit, out, messages);
 }
 
 }  // namespace
@@ -819,7 +823,8 @@ int qRunProgram(const qRunRequest& request, std::FILE* out, std::FILE* messages)
     StreamLinkSink linkSink(messages);
     if (!qLinker::linkModule(*mainModule, &linkSink, false)) return RUN_EXIT_COMPILE_OR_LINK;
 
-    const int status = runLinked(mainModule, slots[0].entry.get(), slots[0].entry->folder, input.get(), out, messages);
+    const int status = runLinked(mainModule, slots[0].entry.get(), slots[0].entry->folder, input.get(),
+                                 request.memoryLimit, out, messages);
     if (request.leaveToExit) {
         for (ModuleSlot& s : slots) {
             (void)s.proc.release();

@@ -7,6 +7,7 @@
 
 #include <csignal>
 #include <cstddef>
+#include <cstdint>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -29,6 +30,9 @@ struct qRunRequest {
     std::vector<std::string> modules;  // the main module first
     std::string inputFile;             // empty: the program has no Input text
     std::string answersFile;           // empty: every answer is the default
+    // The most bytes the run may hold beyond what is held when it starts
+    // (the compiled program, tavrun's own); 0: no limit.
+    std::uint64_t memoryLimit = 0;
     // The process ends right after the run: the compiled modules and the
     // module texts are left to the exit instead of being taken apart block
     // by block (a twentieth of a compile-only run of a long program). Never

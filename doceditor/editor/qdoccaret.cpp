@@ -83,7 +83,7 @@ void qDocEditor::placeCaret() {
     v = std::max(v, 0);
 
     const int slanted = !(c.caretCharAttr.styleBits & 0x08) && c.where.overhang > 2;
-    const int grey = c.typingMode == 3;
+    const int grey = c.typingMode == HIT_FIELD;
     bool created = false;
     if (sysCaret && v == caretVisibleHeight && slanted == caretIsBitmap &&
         (slanted ? caretBitmapGrey : caretPlainGrey) == grey) {

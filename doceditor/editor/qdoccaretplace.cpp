@@ -89,7 +89,7 @@ void qDocEditor::fillCaretRecord(qDocPosInfo& rec, int page, int para, int chr, 
     rec.caretStyle = pos.styleIndex;
     // At an object (1, 2) or inside a number field (3), and what it is.
     rec.typingMode = pos.hitKind;
-    rec.caretFieldCode = pos.hitKind == 3 ? pos.fieldCode : 0;
+    rec.caretFieldCode = pos.hitKind == HIT_FIELD ? pos.fieldCode : 0;
     rec.caretElementValue = pos.hitKind ? pos.hitIndex : -1;
     rec.caretParaAttr.copyFrom(pos.paraAttr);
 }

@@ -249,7 +249,7 @@ void qDocEditor::copyOrCut(int cutting) {
         onPasteStateChanged();
         if (cutting) {
             deselectObject();
-            if (!deleteAtCaretWhenReady(14)) qUI().beep();
+            if (!deleteAtCaretWhenReady(DOC_KEY_DELETE)) qUI().beep();
         }
         return;
     }
@@ -405,7 +405,7 @@ void qDocEditor::insertClipPicture(int choice) {
 
 void qDocEditor::insertFromClipboard(int choice) {
     if (!paraSpec(caretInfo.caretPara)) return;
-    if (caretInfo.typingMode == 3) {
+    if (caretInfo.typingMode == HIT_FIELD) {
         // The caret stands inside a number field being typed: at its
         // terminating 0 the paste goes after the field, right after its
         // code before it; anywhere else in it the paste is refused.
@@ -422,7 +422,7 @@ void qDocEditor::insertFromClipboard(int choice) {
         }
         caretInfo.caretChar = at;
         caretInfo.caretLine = -1;
-        caretInfo.typingMode = 0;
+        caretInfo.typingMode = HIT_NOTHING;
         caretInfo.caretElementValue = -1;
     }
     closeUndoStep();

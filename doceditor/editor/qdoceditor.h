@@ -79,7 +79,7 @@ struct qDocPosInfo {
     int32_t caretChar = 0;
     qCharAttr caretCharAttr;
     uint8_t caretStyle = 0xFF;
-    uint8_t typingMode = 0;
+    uint8_t typingMode = HIT_NOTHING;  // qParaHitKind of the caret; HIT_FIELD: typing into a number field
     uint8_t caretFieldCode = 0;
     int16_t caretElementValue = 0;
     qParaAttr caretParaAttr;
@@ -96,6 +96,13 @@ struct qDocPosInfo {
     double xMm = 0;
     double lineTopMm = 0, lineBottomMm = 0;
     qParaPosInfo where;
+};
+
+// The keys of a deletion at the caret (deleteAtCaret); the undo step tells
+// a deletion from typing by them.
+enum qDocDeleteKey : int {
+    DOC_KEY_BACKSPACE = 8,
+    DOC_KEY_DELETE = 14,
 };
 
 // The seven sections as they are laid out one by one: the first-page,
@@ -380,10 +387,18 @@ public:
     // undo step in all; 0 when there is no first match.
     int startReplaceAll(const std::string& what, const std::string& with, int wholeWord, int matchCase,
                         int upward);
-    // Replaces matchStart..matchEnd of matchPara by replaceText; 0 refused.
+    // What replaceMatch did.
+    enum ReplaceResult : int {
+        REPLACE_REFUSED = 0,  // a number field's text can only be 1 to 4 digits; nothing changed
+        REPLACE_DONE = 1,
+        REPLACE_FAILED = -1,  // the store could not make the edit and told the user why
+    };
+    // Replaces matchStart..matchEnd of matchPara by replaceText.
     int replaceMatch(int para);
     // One step of Replace All (DOP_REPLACE_STEP).
     void replaceAllStep();
+    // The end of Replace All: the last paragraph laid out, one undo step.
+    void finishReplaceAll();
     // The caret to the top of page n (capped at the last page; below 0 the
     // first) and shown.
     void goToPage(int n);
@@ -870,7 +885,8 @@ public:
     // Deletes count bytes at para/position; the text after keeps the
     // attributes after. 0 when the store refused.
     int deleteBytesKeepingAttrs(int para, int32_t position, int count, const qCharAttr& before, const qCharAttr& after);
-    // Backspace (8) or Delete (any other key) at the caret; 1 deleted.
+    // DOC_KEY_BACKSPACE or DOC_KEY_DELETE (any other key) at the caret; 1
+    // deleted.
     int deleteAtCaret(int key);
     // deleteAtCaret, or 1 without effect while layout or deferred work is
     // pending.

@@ -10,26 +10,29 @@
 
 #include "docmodel/qcolortable.h"
 #include "docmodel/qfonttable.h"
+#include "docmodel/qparatext.h"
 #include "docmodel/qshortarray.h"
 
 // The four numbered kinds, in this order.
 enum qFieldKind : int { FK_FIGURE = 0, FK_TABLE = 1, FK_REFERENCE = 2, FK_EQUATION = 3, FK_COUNT = 4 };
 
-// The kind of a caption or equation code (23-25, 22), or -1.
+// The kind of a caption or equation code, or -1.
 inline int captionKind(unsigned code) {
     switch (code) {
-    case 23: return FK_FIGURE;
-    case 24: return FK_TABLE;
-    case 25: return FK_REFERENCE;
-    case 22: return FK_EQUATION;
+    case PC_FIGURE_CAPTION: return FK_FIGURE;
+    case PC_TABLE_CAPTION: return FK_TABLE;
+    case PC_REFERENCE_CAPTION: return FK_REFERENCE;
+    case PC_EQUATION: return FK_EQUATION;
     default: return -1;
     }
 }
-// The kind of a number field code (15-18), or -1.
-inline int numberFieldKind(unsigned code) { return code >= 15 && code <= 18 ? int(code - 15) : -1; }
+// The kind of a number field code, or -1 (the fields are in kind order).
+inline int numberFieldKind(unsigned code) {
+    return isNumberFieldCode(code) ? int(code - PC_FIGURE_NUMBER) : -1;
+}
 // The caption (equation) code of a kind.
 inline uint8_t captionCodeOf(int kind) {
-    static constexpr uint8_t codes[FK_COUNT] = {23, 24, 25, 22};
+    static constexpr uint8_t codes[FK_COUNT] = {PC_FIGURE_CAPTION, PC_TABLE_CAPTION, PC_REFERENCE_CAPTION, PC_EQUATION};
     return codes[kind];
 }
 

@@ -222,9 +222,9 @@ int qDocEditor::replaceMatch(int para) {
         const qParaText t(rec->text, rec->length);
         if (r.matchStart > 0 && isNumberFieldCode(t.at(r.matchStart - 1))) {
             // A number field holds one to four digits.
-            if (with.empty() || with.size() > 4) return 0;
+            if (with.empty() || with.size() > 4) return REPLACE_REFUSED;
             for (char c : with)
-                if (c < '0' || c > '9') return 0;
+                if (c < '0' || c > '9') return REPLACE_REFUSED;
         }
     }
     moveCaretTo(para, r.matchStart);
@@ -245,12 +245,18 @@ int qDocEditor::replaceMatch(int para) {
             }
     }
     const int32_t count = std::max(r.matchEnd - r.matchStart, 0);
-    if (count > 0 && !deleteBytesKeepingAttrs(para, r.matchStart, count, startAttrs, endAttrs)) return 0;
+    // A paragraph the replacement would make too long is refused before
+    // anything changes (the store says so).
+    if (int64_t(lineLength(para)) - count + int64_t(with.size()) > effectiveMaxLineLength()) {
+        lineTooLong();
+        return REPLACE_FAILED;
+    }
+    if (count > 0 && !deleteBytesKeepingAttrs(para, r.matchStart, count, startAttrs, endAttrs)) return REPLACE_FAILED;
     if (!with.empty()) {
-        if (!insertChars(para, r.matchStart, with.data(), int(with.size()))) return 0;
+        if (!insertChars(para, r.matchStart, with.data(), int(with.size()))) return REPLACE_FAILED;
         if (qEditLine* now = lineAt(para)) shiftLineStarts(*now, r.matchStart, int32_t(with.size()));
     }
-    return 1;
+    return REPLACE_DONE;
 }
 
 void qDocEditor::replaceCurrent(const std::string& text) {
@@ -260,8 +266,16 @@ void qDocEditor::replaceCurrent(const std::string& text) {
     const int beforePara = caretInfo.caretPara, beforeChar = caretInfo.caretChar;
     clearSelection();
     r.replaceText = text;
-    if (!replaceMatch(r.matchPara)) {
+    const int result = replaceMatch(r.matchPara);
+    if (result == REPLACE_REFUSED) {
         qEMessage("'" + text + "'" + " is an illegal replacement for a field", "Replace", this);
+        return;
+    }
+    if (result == REPLACE_FAILED) {
+        // The store has said what failed. A deletion made before it stays
+        // in the open step, to be seen and undone.
+        relayoutAtCaret(r.matchPara, r.matchStart, r.matchPara);
+        closeUndoStep();
         return;
     }
     r.matchEnd = r.matchStart + int32_t(text.size());
@@ -313,7 +327,15 @@ void qDocEditor::replaceAllStep() {
         r.matchPara = para;
         r.matchStart = start;
         r.matchEnd = end;
-        const bool replaced = replaceMatch(para) != 0;
+        const int result = replaceMatch(para);
+        if (result == REPLACE_FAILED) {
+            // The store could not make the edit and has said why: Replace
+            // All ends here, with this paragraph laid out as it is.
+            r.lastPara = para;
+            r.lastEnd = r.matchStart;
+            return finishReplaceAll();
+        }
+        const bool replaced = result == REPLACE_DONE;
         if (replaced) {
             r.lastPara = para;
             r.lastEnd = r.matchStart + int32_t(r.replaceText.size());
@@ -330,6 +352,11 @@ void qDocEditor::replaceAllStep() {
         queueOp(DOP_REPLACE_STEP, 0, 0);
         return;
     }
+    finishReplaceAll();
+}
+
+void qDocEditor::finishReplaceAll() {
+    qReplaceInfo& r = replaceInfo;
     if (paraSpec(r.lastPara) && moveCaretTo(r.lastPara, r.lastEnd)) {
         relayoutAtCaret(r.lastPara, r.lastEnd, r.lastPara);
         recordCurrentLayoutCursor(0);

@@ -28,7 +28,7 @@ void beep() { zApp::instance().beep(); }
 }  // namespace
 
 int qDocEditor::insertCommandReady(bool notInField) {
-    if (!canRunCommand() || (notInField && caretInfo.typingMode == 3)) {
+    if (!canRunCommand() || (notInField && caretInfo.typingMode == HIT_FIELD)) {
         beep();
         return 0;
     }

@@ -162,11 +162,11 @@ void qDocEditor::appendProgramText(const char* text, std::size_t length) {
     int ok = 1;
     for (std::size_t i = 0; i < length && ok; ++i) {
         const uint8_t c = uint8_t(text[i]);
-        if (c == 10) {
+        if (c == '\n') {
             ok = putProgramBytes(para, chr, piece.data(), piece.size(), lastPara) &&
                  splitProgramParagraph(para, chr, lastPara);
             piece.clear();
-        } else if (c == 9) {
+        } else if (c == '\t') {
             piece.append(kTabElement, sizeof kTabElement);
         } else if (c < 32 && c != PC_NBSP && c != PC_PAGE_BREAK && c != PC_LINE_BREAK) {
             piece.push_back(' ');

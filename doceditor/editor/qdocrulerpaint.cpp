@@ -217,9 +217,9 @@ void qDocRuler::drawTabMark(zDisplay& d, int x, int kind) {
     px(x, x, y + 3);
     px(x, x, y + 4);
     switch (kind) {
-    case 0: px(x, x + 2, y + 5); break;
-    case 1: px(x, x, y + 5); break;
-    case 2: px(x - 2, x, y + 5); break;
+    case TAB_LEFT: px(x, x + 2, y + 5); break;
+    case TAB_CENTRE: px(x, x, y + 5); break;
+    case TAB_RIGHT: px(x - 2, x, y + 5); break;
     default: break;
     }
 }

@@ -82,7 +82,7 @@ void qDocEditor::anchorSelection() {
     qSelPos& a = selInfo.anchor;
     takePosition(a, c);
     a.attr = c.caretChar > 0 ? c.caretCharAttr : docInfo.styleTable.paragraphStyle(ps->styleIndex).chars;
-    if (c.typingMode == 3) {
+    if (c.typingMode == HIT_FIELD) {
         // Inside a number field: the anchor goes to the field's end, or to
         // its start when the caret stands on the terminator.
         int32_t pos = c.caretChar;
@@ -109,7 +109,7 @@ void qDocEditor::setMovingEnd() {
     n.attr = c.caretCharAttr;
     qEditLine* rec = c.caretPara >= 0 && c.caretPara < lineCount() ? lineAt(c.caretPara) : nullptr;
     if (!rec) return;
-    if (c.typingMode == 3) {
+    if (c.typingMode == HIT_FIELD) {
         // A field is taken whole, toward the side the drag goes.
         int32_t pos = n.chr;
         bool forward = n.para > selInfo.originPara || (n.para == selInfo.originPara && n.chr >= selInfo.originChar);

@@ -11,6 +11,14 @@
 
 class qDocSpeller {
 public:
+    // What a check of the word field found (checkWord).
+    enum Check : int {
+        CHECK_ACCEPTED = 0,
+        CHECK_REPLACED = 1,     // accepted with an automatic replacement
+        CHECK_QUESTIONED = -1,
+        CHECK_ENGINE_ERROR = -2,
+    };
+
     virtual ~qDocSpeller() = default;
 
     // The word being checked (at most 51 bytes of 1252 text; the editor
@@ -28,8 +36,8 @@ public:
     // Releases the dialog and the dictionaries; nothing when closed.
     virtual void close() = 0;
     virtual bool isOpen() const = 0;
-    // The word field checked: 0 accepted, 1 accepted with an automatic
-    // replacement (in the replacement field), -1 questioned, -2 error.
+    // The word field checked: a Check (the replacement of CHECK_REPLACED
+    // is in the replacement field).
     virtual int checkWord() = 0;
     // The last questioned word was taken for an unknown abbreviation.
     virtual bool isAbbreviation() const = 0;

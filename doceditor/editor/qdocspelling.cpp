@@ -20,19 +20,21 @@ namespace {
 // Bytes passed one at a time before a word.
 bool spellLeadSeparator(uint8_t b) {
     switch (b) {
-        case 11: case 12: case 13: case 15: case 16: case 17: case 18: case 32: case 34: case 39: case 40:
-        case 41: case 45: case 47: case 60: case 62: case 91: case 93: case 96: case 123: case 125:
+        case PC_NBSP: case PC_PAGE_BREAK: case PC_LINE_BREAK:
+        case PC_FIGURE_NUMBER: case PC_TABLE_NUMBER: case PC_REFERENCE_NUMBER: case PC_EQUATION_NUMBER:
+        case ' ': case '"': case '\'': case '(': case ')': case '-': case '/': case '<': case '>': case '[': case ']':
+        case '`': case '{': case '}':
             return true;
         default: return false;
     }
 }
 
-// Bytes that end a word (attribute codes 1 to 5 excepted: they are passed
-// inside it).
+// Bytes that end a word (attribute codes excepted: they are passed inside
+// it).
 bool spellWordStop(uint8_t b) {
-    if (b < 32) return b == 0 || b > 5;
+    if (b < ' ') return b == 0 || b > PC_COLOR;
     switch (b) {
-        case 32: case 40: case 41: case 45: case 47: case 60: case 62: case 91: case 93: case 123: case 125:
+        case ' ': case '(': case ')': case '-': case '/': case '<': case '>': case '[': case ']': case '{': case '}':
             return true;
         default: return false;
     }
@@ -41,7 +43,7 @@ bool spellWordStop(uint8_t b) {
 // Trailing punctuation that is not part of a word.
 bool spellTrailing(uint8_t b) {
     switch (b) {
-        case 33: case 34: case 39: case 42: case 44: case 46: case 58: case 59: case 63: case 96: return true;
+        case '!': case '"': case '\'': case '*': case ',': case '.': case ':': case ';': case '?': case '`': return true;
         default: return false;
     }
 }
@@ -49,8 +51,9 @@ bool spellTrailing(uint8_t b) {
 // Bytes the walk back to a word's start stops before.
 bool spellWordStartStop(uint8_t b) {
     switch (b) {
-        case 0: case 11: case 12: case 13: case 32: case 34: case 39: case 40: case 41: case 45: case 47: case 60:
-        case 62: case 91: case 93: case 96: case 123: case 125:
+        case 0: case PC_NBSP: case PC_PAGE_BREAK: case PC_LINE_BREAK:
+        case ' ': case '"': case '\'': case '(': case ')': case '-': case '/': case '<': case '>': case '[': case ']':
+        case '`': case '{': case '}':
             return true;
         default: return false;
     }
@@ -58,7 +61,7 @@ bool spellWordStartStop(uint8_t b) {
 
 bool spellLetter(uint8_t b) { return (b >= 'A' && b <= 'Z') || (b >= 'a' && b <= 'z'); }
 
-bool isSpellAttrCode(uint8_t b) { return b >= 1 && b <= 5; }
+bool isSpellAttrCode(uint8_t b) { return b >= PC_FONT && b <= PC_COLOR; }
 
 }  // namespace
 
@@ -187,13 +190,13 @@ int qDocEditor::spellNextWord(int singleWord) {
         if (!scanWord()) return 0;
         if (h.wordLength >= 2 && h.wordLength <= 50) {
             const int r = sp->checkWord();
-            if (r < -1) return r;
-            if (r == 1) {
+            if (r < qDocSpeller::CHECK_QUESTIONED) return r;
+            if (r == qDocSpeller::CHECK_REPLACED) {
                 moveCaretTo(h.scanPara, h.scanPos);
                 replaceSpelledWord();
                 return 1;
             }
-            if (r == -1) {
+            if (r == qDocSpeller::CHECK_QUESTIONED) {
                 if (!sp->isAbbreviation()) {
                     char* word = sp->wordField();
                     const std::size_t n = std::strlen(word);
@@ -258,7 +261,10 @@ void qDocEditor::replaceSpelledWord() {
     r.matchStart = h.scanPos;
     r.matchEnd = h.wordEnd;
     r.replaceText = sp->replacementField();
-    if (!replaceMatch(h.scanPara)) return;
+    const int result = replaceMatch(h.scanPara);
+    // A failed edit was told by the store; what it changed is laid out.
+    if (result == REPLACE_FAILED) relayoutAtCaret(h.scanPara, r.matchStart, h.scanPara);
+    if (result != REPLACE_DONE) return;
     h.wordEnd = r.matchStart + int32_t(r.replaceText.size());
     relayoutAtCaret(h.scanPara, h.wordEnd, h.scanPara);
     recordCurrentLayoutCursor(0);

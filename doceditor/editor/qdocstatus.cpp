@@ -62,12 +62,12 @@ std::string qDocEditor::statusText() {
     std::string text = isStandalone ? "Document" : isDraft ? "Draft" : "Report";
     if (caretInfo.caretInHeader) text += " (Header)";
     else if (caretInfo.caretInFooter) text += " (Footer)";
-    if (caretInfo.typingMode == 3) {
+    if (caretInfo.typingMode == HIT_FIELD) {
         switch (caretInfo.caretFieldCode) {
-            case 15: text += ": Inside Field (Figure number)"; break;
-            case 16: text += ": Inside Field (Table number)"; break;
-            case 17: text += ": Inside Field (Reference number)"; break;
-            case 18: text += ": Inside Field (Equation number)"; break;
+            case PC_FIGURE_NUMBER: text += ": Inside Field (Figure number)"; break;
+            case PC_TABLE_NUMBER: text += ": Inside Field (Table number)"; break;
+            case PC_REFERENCE_NUMBER: text += ": Inside Field (Reference number)"; break;
+            case PC_EQUATION_NUMBER: text += ": Inside Field (Equation number)"; break;
             default: break;
         }
     } else if (selectedObject) {
@@ -91,7 +91,7 @@ void qDocEditor::showStatusPage(int page, int pageCount) {
 
 void qDocEditor::syncObjectAtCaret() {
     qDocPosInfo& c = caretInfo;
-    qObject* obj = (c.typingMode == 1 || c.typingMode == 2) ? objectTable.objectAt(c.caretElementValue) : nullptr;
+    qObject* obj = (c.typingMode == HIT_OBJECT || c.typingMode == HIT_EQUATION) ? objectTable.objectAt(c.caretElementValue) : nullptr;
     if (!obj) {
         if (selectedObject) deselectObject();
         return;

@@ -25,7 +25,6 @@
 
 namespace {
 
-constexpr int kBackspace = 8;
 constexpr int kNewline = 10;
 constexpr uint8_t kTabElement[6] = {PC_TAB, 32, 32, 32, 32, 0};
 constexpr int kMaxFieldDigits = 4;
@@ -221,7 +220,7 @@ int qDocEditor::deleteAtCaret(int key) {
     int para = caretInfo.caretPara;
     if (!paraSpec(para)) return 0;
     const int startPara = para, startChar = caretInfo.caretChar;
-    if (key == kBackspace) {
+    if (key == DOC_KEY_BACKSPACE) {
         const qCharAttr kept = attrsBefore(para, caretInfo.caretChar);
         if (!stepCaretBackOne()) return 0;
         syncCharState(kept);
@@ -229,7 +228,7 @@ int qDocEditor::deleteAtCaret(int key) {
     }
     // A deletion continues the open step where the last edit left the
     // caret (for Backspace, before it stepped back).
-    checkUndoStep(startPara, startChar, key == kBackspace ? 8 : 14);
+    checkUndoStep(startPara, startChar, key == DOC_KEY_BACKSPACE ? DOC_KEY_BACKSPACE : DOC_KEY_DELETE);
     qParaText t = textOfLine(*this, para);
     int32_t d = caretInfo.caretChar;
     const int32_t length = t.length;
@@ -238,16 +237,16 @@ int qDocEditor::deleteAtCaret(int key) {
     qCharAttr before, after;
 
     // A number field the caret stands in, at its terminating 0: leave it.
-    if (caretInfo.typingMode == 3 && t.at(d) == 0 && d < length) {
+    if (caretInfo.typingMode == HIT_FIELD && t.at(d) == 0 && d < length) {
         ++d;
-        caretInfo.typingMode = 0;
+        caretInfo.typingMode = HIT_NOTHING;
         caretInfo.caretElementValue = -1;
     }
-    if (caretInfo.typingMode != 3) {
+    if (caretInfo.typingMode != HIT_FIELD) {
         qEditLine* rec = lineAt(para);
         skipAttrCodesForward(*rec, d);
         if (isNumberFieldCode(t.at(d))) {
-            caretInfo.typingMode = 3;
+            caretInfo.typingMode = HIT_FIELD;
             caretInfo.caretFieldCode = t.at(d);
             ++d;
             int v = 0;
@@ -257,7 +256,7 @@ int qDocEditor::deleteAtCaret(int key) {
     }
     before = attrsBefore(para, d);
     after = before;
-    if (caretInfo.typingMode == 3) {
+    if (caretInfo.typingMode == HIT_FIELD) {
         // Deleting inside a number field's text.
         const int32_t code = fieldCodeBefore(t, d - 1);
         if (code < 0) return 0;
@@ -268,7 +267,7 @@ int qDocEditor::deleteAtCaret(int key) {
         if (t.at(numStart) == '_') {
             d = code;
             count = numEnd + 1 - code;
-            caretInfo.typingMode = 0;
+            caretInfo.typingMode = HIT_NOTHING;
             caretInfo.caretElementValue = -1;
         } else if (t.at(numStart) == '-' || digits == 1) {
             if (!overwriteChar(para, numStart, '_')) return 0;
@@ -320,12 +319,12 @@ int qDocEditor::deleteAtCaret(int key) {
     }
     if (count > 0 && !deleteBytesKeepingAttrs(para, d, count, before, after)) return 0;
     (void)objectGone;
-    if (caretInfo.typingMode != 3 || caretInfo.caretChar > d) caretInfo.caretChar = std::min(caretInfo.caretChar, lineLength(para));
-    const int newPara = para, newChar = caretInfo.typingMode == 3 ? std::max<int32_t>(caretInfo.caretChar, d) : caretInfo.caretChar;
+    if (caretInfo.typingMode != HIT_FIELD || caretInfo.caretChar > d) caretInfo.caretChar = std::min(caretInfo.caretChar, lineLength(para));
+    const int newPara = para, newChar = caretInfo.typingMode == HIT_FIELD ? std::max<int32_t>(caretInfo.caretChar, d) : caretInfo.caretChar;
     if (wide) relayoutCaretParagraph(newPara, newChar, para + (joined ? 1 : 0));
     else relayoutAtCaret(newPara, newChar, para);
     noteLayoutCursor(joined ? para + 1 : para);
-    if (key != kBackspace || joined) queueOp(DOP_SYNC_FORMAT, 0, 0);
+    if (key != DOC_KEY_BACKSPACE || joined) queueOp(DOP_SYNC_FORMAT, 0, 0);
     amendUndoPositions(startPara, startChar, newPara, newChar, 0);
     if (joined) closeUndoStep();
     return 1;
@@ -334,7 +333,7 @@ int qDocEditor::deleteAtCaret(int key) {
 // ---------------------------------------------------------------- typing
 
 int qDocEditor::typeChar(int ch) {
-    if (caretInfo.typingMode == 3) {
+    if (caretInfo.typingMode == HIT_FIELD) {
         qEditLine* rec = caretInfo.caretPara >= 0 && caretInfo.caretPara < lineCount() ? lineAt(caretInfo.caretPara) : nullptr;
         if (!rec || !paraSpecOf(*rec) || !isNumberFieldCode(caretInfo.caretFieldCode)) return 0;
         if (!(ch >= '0' && ch <= '9')) {
@@ -349,7 +348,7 @@ int qDocEditor::typeChar(int ch) {
             }
             caretInfo.caretChar = p;
             caretInfo.caretLine = -1;
-            caretInfo.typingMode = 0;
+            caretInfo.typingMode = HIT_NOTHING;
             caretInfo.caretElementValue = -1;
         }
     }
@@ -389,7 +388,7 @@ int qDocEditor::typeText(const char* text, int count) {
     const int startPara = para, startChar = caretInfo.caretChar;
     checkUndoStep(para, startChar, uint8_t(text[0]));
 
-    if (caretInfo.typingMode == 3) {
+    if (caretInfo.typingMode == HIT_FIELD) {
         // Typing into a number field: at most four digits.
         qParaText t = textOfLine(*this, para);
         const int32_t code = fieldCodeBefore(t, startChar - 1);
@@ -479,7 +478,7 @@ int qDocEditor::onChar(uint8_t ch) {
     if (editable && !mouseSelecting && !autoScroll && !objectSizing && !objectMoving && !waitCursor) {
         if (ch == qVK_RETURN && selectedObject) ok = 1, editSelectedObject();
         else if (ch == qVK_RETURN) ok = typeChar(shift ? PC_LINE_BREAK : ctrl ? PC_PAGE_BREAK : kNewline);
-        else if (ch == qVK_BACK) ok = deleteAtCaretWhenReady(kBackspace);
+        else if (ch == qVK_BACK) ok = deleteAtCaretWhenReady(DOC_KEY_BACKSPACE);
         else if (ch == qVK_SPACE && ctrl) ok = typeChar(PC_NBSP);
         else if (ch >= 32 || ch == qVK_TAB) ok = typeChar(ch);
     }
@@ -491,7 +490,7 @@ void qDocEditor::editingKey(int key, int mods) {
     const bool shift = mods & 2, ctrl = mods & 4;
     if (!editable || shift || ctrl) return;
     if (key == qVK_DELETE) {
-        if (!deleteAtCaretWhenReady(14)) qUI().beep();
+        if (!deleteAtCaretWhenReady(DOC_KEY_DELETE)) qUI().beep();
     } else if (key == qVK_F12) {
         showFieldPopup(nullptr);
     }

@@ -410,7 +410,7 @@ void qDocEditor::closeUndoStep() {
 }
 
 void qDocEditor::checkUndoStep(int para, int chr, int kind) {
-    const int deletion = kind == 8 || kind == 14;
+    const int deletion = kind == DOC_KEY_BACKSPACE || kind == DOC_KEY_DELETE;
     if (deletion != lastEditWasDeletion || (!selUndo.locked && selUndo.differsFromOpen(para, chr))) closeUndoStep();
     lastEditWasDeletion = deletion;
 }
@@ -712,7 +712,7 @@ int qDocEditor::moveCaretTo(int para, int chr) {
     caretInfo.caretInHeader = inHeader;
     caretInfo.caretInFooter = inFooter;
     caretInfo.caretPage = inHeader || inFooter ? page : caretInfo.caretPage;
-    caretInfo.typingMode = 0;
+    caretInfo.typingMode = HIT_NOTHING;
     caretInfo.caretElementValue = -1;
     return 1;
 }

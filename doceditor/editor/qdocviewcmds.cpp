@@ -16,7 +16,7 @@
 // ================================================================ document bar and ruler
 
 void qDocEditor::chooseTabKind(int kind) {
-    if (kind < 0 || kind > 2) return;
+    if (kind < TAB_LEFT || kind > TAB_RIGHT) return;
     docInfo.newTabKind = int16_t(kind);
     if (qDocBar* bar = formatBar()) bar->setTabKind(kind);
 }

@@ -351,7 +351,8 @@ int32_t LineMeasurer::run() {
         while (pos < length_ && text_[pos] > 32) ++pos;
         int c = pos < length_ ? text_[pos] : 33;
         lastStop = c;
-        bool codeStop = c == 32 || c == 9 || c == 11 || c == 12 || c == 13 || (c >= 15 && c <= 27);
+        bool codeStop = c == ' ' || c == PC_TAB || c == PC_NBSP || c == PC_PAGE_BREAK || c == PC_LINE_BREAK ||
+                        (c >= PC_FIGURE_NUMBER && c <= PC_DATE);
         if (pos > runStart || codeStop) {
             if (dirty) printerHalf();
             if (pos > runStart) wP += extentP(text_ + runStart, pos - runStart) - ovP;
@@ -360,25 +361,26 @@ int32_t LineMeasurer::run() {
                 wD += extentD(text_ + runStart, pos - runStart) - ovD;
                 if (wP > maxWidth_) return finish(B.pos);
                 prevCh = text_[pos - 1];
-                if (prevCh > 32 && c != 12 && c != 13) saveF();
+                if (prevCh > ' ' && c != PC_PAGE_BREAK && c != PC_LINE_BREAK) saveF();
             }
-            if (prevCh > 32 && (c == 32 || c == 0 || c == 9 || c == 12 || c == 13 || c == 21 || c == 22 || pos == length_)) {
+            if (prevCh > ' ' && (c == ' ' || c == 0 || c == PC_TAB || c == PC_PAGE_BREAK || c == PC_LINE_BREAK ||
+                                 c == PC_OBJECT || c == PC_EQUATION || pos == length_)) {
                 bwP = wP;
                 bwD = wD;
                 prevCh = 0;
             }
         }
-        if (c == 32 || c == 12 || c == 13 || c == 21 || c == 22) {
+        if (c == ' ' || c == PC_PAGE_BREAK || c == PC_LINE_BREAK || c == PC_OBJECT || c == PC_EQUATION) {
             st_.endAttr = attr;
             runStart = pos;
             bTakesState();
-            if (c == 32) {
+            if (c == ' ') {
                 ++pos;
                 B.pos = pos;
                 while (pos < length_ && text_[pos] == ' ') ++pos;
                 continue;
             }
-            if (c == 12 || c == 13) {
+            if (c == PC_PAGE_BREAK || c == PC_LINE_BREAK) {
                 // The break is the line's last byte: a second break right
                 // after it makes a line of its own (a blank line, a page of
                 // its own), and a blank typed after it opens the next line,

@@ -70,8 +70,9 @@ double lineStartX(const qParaAttr& para, const qDocInfo& info, int32_t width, in
     const qParaAttrBase& a = para.base;
     double w = width > 0 ? width / info.xScale : 0.0;
     switch (a.align) {
-        case 1: return (info.pageWidth - w + info.leftMargin - info.rightMargin + a.leftIndent - a.rightIndent) * 0.5;
-        case 2: return info.pageWidth - w - (a.rightIndent + info.rightMargin);
+        case ALIGN_CENTRE:
+            return (info.pageWidth - w + info.leftMargin - info.rightMargin + a.leftIndent - a.rightIndent) * 0.5;
+        case ALIGN_RIGHT: return info.pageWidth - w - (a.rightIndent + info.rightMargin);
         default: return info.leftMargin + a.leftIndent + (lineIndex == 0 ? a.firstIndent : 0.0);
     }
 }
@@ -80,10 +81,10 @@ int32_t lineStartPixel(const qParaAttr& para, const qDocInfo& info, int32_t widt
     const qParaAttrBase& a = para.base;
     auto conv = [&info](double x) { return info.deviceX + int32_t(std::floor((x - info.xOrigin) * info.xScale)); };
     switch (a.align) {
-        case 1:
+        case ALIGN_CENTRE:
             return conv((info.pageWidth - a.rightIndent + info.leftMargin + a.leftIndent - info.rightMargin) * 0.5) -
                    width / 2;
-        case 2: return conv(info.pageWidth - a.rightIndent - info.rightMargin) - width;
+        case ALIGN_RIGHT: return conv(info.pageWidth - a.rightIndent - info.rightMargin) - width;
         default: return conv(info.leftMargin + a.leftIndent + (lineIndex == 0 ? a.firstIndent : 0.0));
     }
 }

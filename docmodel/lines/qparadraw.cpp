@@ -377,7 +377,7 @@ void LineDrawer::draw() {
     visEnd_ = visibleLineEnd(t_, line_.start, lineEnd_);
     ulEnd_ = visEnd_;
     jStart_ = visEnd_;
-    if (li_.paraAttr.base.align == 3 && line_.next) {
+    if (li_.paraAttr.base.align == ALIGN_JUSTIFY && line_.next) {
         justifySpacing(line_, li_.xStart, info_, li_.paraAttr.base, t_, line_.start, jStart_, extra_, remainder_,
                        window_);
         justified_ = jStart_ < visEnd_;
@@ -438,8 +438,9 @@ void LineDrawer::draw() {
         }
         uint8_t stop = q < lineEnd_ ? t_.at(q) : 33;
         bool codeStop = q < lineEnd_ && stop < 32;
-        if (q == runStart && !(codeStop && (stop == 9 || stop == 11 || stop == 12 || stop == 13 ||
-                                            (stop >= 15 && stop <= 27)))) {
+        if (q == runStart && !(codeStop && (stop == PC_TAB || stop == PC_NBSP || stop == PC_PAGE_BREAK ||
+                                            stop == PC_LINE_BREAK ||
+                                            (stop >= PC_FIGURE_NUMBER && stop <= PC_DATE)))) {
             if (!codeStop) break;
         }
         applyFont();

@@ -19,7 +19,10 @@
 
 namespace {
 
-bool isMeasuredStop(int c) { return c == 9 || c == 11 || c == 12 || c == 13 || (c >= 15 && c <= 27); }
+bool isMeasuredStop(int c) {
+    return c == PC_TAB || c == PC_NBSP || c == PC_PAGE_BREAK || c == PC_LINE_BREAK ||
+           (c >= PC_FIGURE_NUMBER && c <= PC_DATE);
+}
 
 // One walk over a line's text on the current display, shared by the hit
 // test and the caret placement.
@@ -35,14 +38,14 @@ public:
         info.docPointToDevice(pos.x, 0, x0_, py);
         curX_ = committedX_ = x0_;
         jStart_ = lineEnd_;
-        if (pos.paraAttr.base.align == 3 && line.next && length > 0) {
+        if (pos.paraAttr.base.align == ALIGN_JUSTIFY && line.next && length > 0) {
             jStart_ = visEnd_;
             bool window = displayClassOf(lineDevicesOf(info).drawDisplay()) == qDisplayClass::Window;
             justifySpacing(line, x0_, info, pos.paraAttr.base, t_, line.start, jStart_, extra_, remainder_, window);
         }
         cur_ = line.startAttr;
         pos.attr = cur_;
-        pos.hitKind = 0;
+        pos.hitKind = HIT_NOTHING;
         pos.hitIndex = -1;
         pos.position = line.start;
         qCharAttr res = cur_;
@@ -163,22 +166,22 @@ private:
 int32_t LineWalk::elementLength(int c, int32_t q) const {
     switch (c) {
         case 0:
-        case 11:
-        case 12:
-        case 13: return 1;
-        case 1:
-        case 2:
-        case 3:
-        case 4:
-        case 5:
-        case 27: return 3;
-        case 9:
-        case 22: return 6;
-        case 21:
-        case 23:
-        case 24:
-        case 25: return 4;
-        case 26: return 2;
+        case PC_NBSP:
+        case PC_PAGE_BREAK:
+        case PC_LINE_BREAK: return 1;
+        case PC_FONT:
+        case PC_SIZE:
+        case PC_BIU:
+        case PC_VPOS:
+        case PC_COLOR:
+        case PC_DATE: return 3;
+        case PC_TAB:
+        case PC_EQUATION: return 6;
+        case PC_OBJECT:
+        case PC_FIGURE_CAPTION:
+        case PC_TABLE_CAPTION:
+        case PC_REFERENCE_CAPTION: return 4;
+        case PC_PAGE_NUMBER: return 2;
         default: return isNumberFieldCode(unsigned(c)) ? 1 : 0;
     }
     (void)q;
@@ -187,24 +190,24 @@ int32_t LineWalk::elementLength(int c, int32_t q) const {
 int32_t LineWalk::elementWidth(int c, int32_t q, bool measure) {
     auto textWidth = [this](const char* s) { return s ? extent(s, int(std::strlen(s))) - ov_ : -ov_; };
     switch (c) {
-        case 9: return decodeBase223(t_.at(q + 1), t_.at(q + 2));
-        case 11: return extent(" ", 1) - ov_;
-        case 21:
-        case 22: {
-            int index = c == 21 ? t_.numberAt(q + 1) : t_.numberAt(q + 3);
+        case PC_TAB: return decodeBase223(t_.at(q + 1), t_.at(q + 2));
+        case PC_NBSP: return extent(" ", 1) - ov_;
+        case PC_OBJECT:
+        case PC_EQUATION: {
+            int index = c == PC_OBJECT ? t_.numberAt(q + 1) : t_.numberAt(q + 3);
             qObject* obj = lineObjectAt(info_, index);
             return obj ? lineObjectPixelWidth(obj, lineDevicesOf(info_).drawDisplay()) : 0;
         }
-        case 23:
-        case 24:
-        case 25: return textWidth(formatCaption(uint8_t(c), t_.numberAt(q + 1)));
-        case 26: {
+        case PC_FIGURE_CAPTION:
+        case PC_TABLE_CAPTION:
+        case PC_REFERENCE_CAPTION: return textWidth(formatCaption(uint8_t(c), t_.numberAt(q + 1)));
+        case PC_PAGE_NUMBER: {
             if (!measure) return 0;
             char buf[16];
             std::snprintf(buf, sizeof buf, "%2d", info_.pageNumberBase + pos_.pageIndex);
             return textWidth(buf);
         }
-        case 27: {
+        case PC_DATE: {
             if (!measure) return 0;
             const char* d = qDate::global().formatText(int(t_.at(q + 1)) - 32);
             return textWidth(d ? d : "");
@@ -261,15 +264,15 @@ void LineWalk::hitTest(double x) {
             } else switch (stop) {
                 case 0:
                     commit(q + 1);
-                    pos_.hitKind = 0;
+                    pos_.hitKind = HIT_NOTHING;
                     pos_.hitIndex = -1;
                     break;
-                case 12:
-                case 13: break;
+                case PC_PAGE_BREAK:
+                case PC_LINE_BREAK: break;
                 default:
                     if (isNumberFieldCode(unsigned(stop))) {
                         commit(q + 1);
-                        pos_.hitKind = 3;
+                        pos_.hitKind = HIT_FIELD;
                         pos_.fieldCode = uint8_t(stop);
                         char digits[8] = {0};
                         for (int i = 0; i < 7 && t_.at(q + 1 + i) >= 32; ++i) digits[i] = char(t_.at(q + 1 + i));
@@ -278,10 +281,10 @@ void LineWalk::hitTest(double x) {
                     }
                     int32_t w = elementWidth(stop, q, true);
                     bool past = target > curX_ + w / 2;
-                    if ((stop == 21 || stop == 22) && target >= curX_ && target < curX_ + w) {
+                    if ((stop == PC_OBJECT || stop == PC_EQUATION) && target >= curX_ && target < curX_ + w) {
                         pos_.onObjectRightHalf = past ? 1 : 0;
-                        pos_.hitKind = stop == 21 ? 1 : 2;
-                        pos_.hitIndex = int16_t(stop == 21 ? t_.numberAt(q + 1) : t_.numberAt(q + 3));
+                        pos_.hitKind = stop == PC_OBJECT ? HIT_OBJECT : HIT_EQUATION;
+                        pos_.hitIndex = int16_t(stop == PC_OBJECT ? t_.numberAt(q + 1) : t_.numberAt(q + 3));
                     }
                     curX_ += w;
                     if (past) commit(q + len);
@@ -315,10 +318,10 @@ void LineWalk::locate(int32_t position) {
                 applyAttrElement(stop, q);
             } else switch (stop) {
                 case 0:
-                    pos_.hitKind = 0;
+                    pos_.hitKind = HIT_NOTHING;
                     pos_.hitIndex = -1;
                     break;
-                case 12: {
+                case PC_PAGE_BREAK: {
                     qCharAttr res = cur_;
                     resolveCharAttr(res, style_);
                     D_.select(0, res.size, 0xEA);
@@ -326,10 +329,10 @@ void LineWalk::locate(int32_t position) {
                     curX_ += ov_ + extent(&mark, 1);
                     break;
                 }
-                case 13: curX_ += ov_ + 10; break;
+                case PC_LINE_BREAK: curX_ += ov_ + 10; break;
                 default:
                     if (isNumberFieldCode(unsigned(stop))) {
-                        pos_.hitKind = 3;
+                        pos_.hitKind = HIT_FIELD;
                         pos_.fieldCode = uint8_t(stop);
                         break;
                     }

@@ -11,6 +11,14 @@
 #include "docmodel/qdocline.h"
 #include "docmodel/qparaattr.h"
 
+// What the position found in a line lies on (qParaPosInfo::hitKind).
+enum qParaHitKind : uint8_t {
+    HIT_NOTHING = 0,   // text, or nothing special
+    HIT_OBJECT = 1,    // an object's reference (PC_OBJECT)
+    HIT_EQUATION = 2,  // a numbered equation (PC_EQUATION)
+    HIT_FIELD = 3,     // a number field
+};
+
 struct qParaPosInfo {
     int32_t isLastLine = 0;         // the line found is the paragraph's last
     int32_t atLineEnd = 0;          // position is at or beyond the line's end
@@ -26,8 +34,8 @@ struct qParaPosInfo {
     int32_t descent = 0;            // pixels of the font at position, current display
     int32_t overhang = 0;
     qCharAttr attr;                 // at position, resolved
-    uint8_t hitKind = 0;            // 0 nothing, 1 object, 2 numbered equation, 3 number field
-    uint8_t fieldCode = 0;          // with hitKind 3: 15-18
+    uint8_t hitKind = HIT_NOTHING;  // qParaHitKind
+    uint8_t fieldCode = 0;          // with HIT_FIELD: PC_FIGURE_NUMBER to PC_EQUATION_NUMBER
     int16_t hitIndex = -1;          // object index, or the field's number
     qDocLine line;                  // copy of the line found, without its link
     qParaAttr paraAttr;             // the paragraph's attributes, resolved

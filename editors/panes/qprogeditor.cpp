@@ -558,7 +558,7 @@ void lineOpsOf(qExFunction& f, std::vector<int32_t>& out) {
     for (qExOpArray* chunk = f.code.first; chunk; chunk = chunk->next)
         for (int i = 0; i < chunk->count; ++i) {
             const qExOp* op = chunk->opAt(i);
-            if (op->opcode == 3 || op->opcode == 4) out.push_back(op->operand);
+            if (op->opcode == OP_LINE_ALT || op->opcode == OP_LINE) out.push_back(op->operand);
         }
 }
 

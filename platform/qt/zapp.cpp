@@ -23,6 +23,10 @@
 
 #include "platform/qkeycodes.h"
 #include "platform/qt/zqt_p.h"
+#include "platform/qui.h"
+
+#include <new>
+#include <stdexcept>
 
 namespace {
 
@@ -47,9 +51,55 @@ char* gArgv[] = {gArgv0, nullptr};
 // whose buffer libdbus keeps likewise.
 extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig\nleak:libdbus-1\n"; }
 
+namespace {
+
+// The last net under every event handler: memory the window's own work
+// cannot have (a huge paste, a document laid out past what the system
+// gives) ends that piece of work, never the process with the user's unsaved
+// work in it. The work that can put back what it began catches closer; here
+// the user is told once, after the event, when the box cannot disturb a
+// paint or a key in the middle of its handling.
+class zApplication : public QApplication {
+public:
+    using QApplication::QApplication;
+
+    bool notify(QObject* receiver, QEvent* event) override {
+        try {
+            return QApplication::notify(receiver, event);
+        } catch (const std::bad_alloc&) {
+            zApp::reportNoMemory();
+        } catch (const std::length_error&) {
+            zApp::reportNoMemory();
+        }
+        return false;
+    }
+};
+
+bool gNoMemoryPending = false;
+int gNoMemoryReports = 0;
+
+}  // namespace
+
 void zEnsureApplication() {
-    if (!QCoreApplication::instance()) new QApplication(gArgc, gArgv);
+    if (!QCoreApplication::instance()) new zApplication(gArgc, gArgv);
 }
+
+void zApp::reportNoMemory() noexcept {
+    ++gNoMemoryReports;
+    if (gNoMemoryPending) return;
+    try {
+        gNoMemoryPending = true;
+        QTimer::singleShot(0, QCoreApplication::instance(), [] {
+            gNoMemoryPending = false;
+            qUI().messageBox("Insufficient memory", "Tavoret", qMB_OK | qMB_ICONEXCLAMATION, nullptr);
+        });
+    } catch (...) {
+        // Not even the box fits: the work was stopped all the same.
+        gNoMemoryPending = false;
+    }
+}
+
+int zApp::noMemoryReports() { return gNoMemoryReports; }
 
 struct zApp::Impl {
     struct Idle {
@@ -218,7 +268,17 @@ int zApp::runIdleRound() {
         running.push_back(owner);
         const int outerRest = impl_->taskRest;
         impl_->taskRest = -1;
-        if (task()) ++worked;
+        // A task that runs out of memory ends its round; the round, the
+        // running mark and the other tasks go on.
+        int did = 0;
+        try {
+            did = task();
+        } catch (const std::bad_alloc&) {
+            reportNoMemory();
+        } catch (const std::length_error&) {
+            reportNoMemory();
+        }
+        if (did) ++worked;
         else {
             const int asked = impl_->taskRest >= 0 ? impl_->taskRest : 10;
             rest = rest < 0 ? asked : std::min(rest, asked);
@@ -267,7 +327,13 @@ void zApp::tickTimers() {
         TimerCallback cb = it->callback;
         if (it->interval > 0) it->due = t + it->interval;
         else impl_->timers.erase(it);
-        cb();
+        try {
+            cb();
+        } catch (const std::bad_alloc&) {
+            reportNoMemory();
+        } catch (const std::length_error&) {
+            reportNoMemory();
+        }
     }
     impl_->updateTick();
 }

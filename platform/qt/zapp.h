@@ -95,6 +95,14 @@ public:
     // zero dimension included; setting (-1, -1) asks the screen again.
     zSize screenSize() const;
     void setScreenSize(zSize size);
+    // Memory the window's own work could not have: the work ended, and the
+    // user is told "Insufficient memory" once the event is over (one box
+    // for a burst of failures). The application's event dispatch calls it
+    // for a std::bad_alloc that leaves an event handler; work that puts
+    // back what it began may call it itself.
+    static void reportNoMemory() noexcept;
+    // Failures reported so far (tests).
+    static int noMemoryReports();
     // The application's main window: owner of dialogs made without one,
     // target of the bars' focus hand-off and commands.
     class zWindow* mainWindow() const;

@@ -147,6 +147,7 @@ bool zQtUI::fileDialogWithFilter(qFileDialogKind kind, const std::string& title,
     QFileDialog dialog(ownerWidget(*this, owner), zDisplayText(title));
     dialog.setAcceptMode(kind == qFileDialogKind::Open ? QFileDialog::AcceptOpen : QFileDialog::AcceptSave);
     dialog.setFileMode(kind == qFileDialogKind::Open ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
+    dialog.setOption(QFileDialog::DontConfirmOverwrite, kind == qFileDialogKind::SaveUnasked);
     if (!filterList.isEmpty()) dialog.setNameFilters(filterList);
     if (filterIndex >= 1 && filterIndex <= filterList.size()) dialog.selectNameFilter(filterList[filterIndex - 1]);
     if (!initialName.empty() && initialName.back() == '/')

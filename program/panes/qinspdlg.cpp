@@ -346,7 +346,7 @@ int qInspDlg::refresh() {
 void qInspDlg::showVariable() {
     dropStaleVariable();
     qVar* v = variable;
-    if (!v || v->type < 1) {
+    if (!v || v->type <= VT_NONE) {
         for (zLabelText* l : {kindLabel, typeLabel, dimLabel, lengthLabel}) l->setLabel("?");
         shownKind = shownType = shownRank = 99;
         std::fill(std::begin(shownLengths), std::end(shownLengths), 0u);
@@ -361,11 +361,11 @@ void qInspDlg::showVariable() {
     updating = 1;
     bool relayout = false, lengthsChanged = false;
     if (v->kind != shownKind || v->rank != shownRank) {
-        kindLabel->setLabel(v->rank < 0      ? "?"
-                            : v->rank == 0   ? "Scalar"
-                            : v->kind < 3    ? "Array"
-                            : v->rank == 1   ? "Vector"
-                                             : "Matrix");
+        kindLabel->setLabel(v->rank < 0             ? "?"
+                            : v->rank == 0          ? "Scalar"
+                            : v->kind < VK_MATRIX   ? "Array"
+                            : v->rank == 1          ? "Vector"
+                                                    : "Matrix");
         relayout = true;
         shownKind = v->kind;
     }

@@ -4,6 +4,7 @@
 #include <array>
 
 #include "platform/qkeycodes.h"
+#include "ui/qdocbar.h"
 
 namespace {
 
@@ -273,9 +274,9 @@ std::string qCommandKeyText(int id) {
     // The boxes of the document bar open with the keys of their commands;
     // the bar's own keys have no menu item to show them.
     switch (id) {
-        case 10: return "Ctrl+T";
-        case 20: return "Ctrl+Shift+F";
-        case 30: return "Ctrl+Shift+H";
+        case qDOCBAR_STYLEBOX: return "Ctrl+T";
+        case qDOCBAR_FONTBOX: return "Ctrl+Shift+F";
+        case qDOCBAR_SIZEBOX: return "Ctrl+Shift+H";
         case qCM_SUBSCRIPT: return "Ctrl+[";
         default: break;
     }

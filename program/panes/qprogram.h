@@ -288,10 +288,13 @@ public:
     // notices about files saved by other windows.
     //
     // Opens the file at path in a new window: null when it could not be
-    // opened, the reason shown ("File not found." only unless quiet; a
-    // file that cannot be read gives "Read error." and no window, so that
-    // no empty program can overwrite it). status (may be null) gets the
-    // construction status: 0 for a window.
+    // opened, the reason shown ("File not found." only unless quiet; what
+    // stands there when it is no regular file, which is never read; the
+    // system's reason when it cannot be opened, "The file is empty.", or
+    // "Read error." - and no window, so that no empty program can
+    // overwrite it). The path heads the recent files before the file is
+    // looked at, so a file that fails to open is listed too. status (may
+    // be null) gets the construction status: 0 for a window.
     static std::unique_ptr<qProgram> openFile(zMDIAppFrame* frame, const qProgramBars& bars, const std::string& path,
                                               bool quiet = false, uint32_t* status = nullptr);
     int32_t noProgramPanes = 0;    // a document-only window: no program area, tabs or message pane

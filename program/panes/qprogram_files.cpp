@@ -138,19 +138,27 @@ std::unique_ptr<qProgram> qProgram::openFile(zMDIAppFrame* frame, const qProgram
                                              bool quiet, uint32_t* statusOut) {
     const qFileName name(".tav", path);
     uint32_t status = 0x4000;
-    // Only a file that opened joins the recent files: an entry that cannot
-    // be opened would only fail again.
+    // The file heads the recent files as soon as it is asked for, before a
+    // byte of it is read; an open that fails leaves it there.
+    if (!name.name.empty()) addRecentFile(bars, name.fullPath);
     auto fail = [&](const std::string& reason) -> std::unique_ptr<qProgram> {
         if (statusOut) *statusOut = status;
         if (!reason.empty()) qEMessage(qOpenErrorText(nameAndExt(name), reason, status), "Tavoret");
         return nullptr;
     };
     qFileOps& ops = qModuleFileOps();
-    if (name.fullPath.empty() || !ops.exists(name.fullPath)) return fail(quiet ? std::string() : "File not found.");
+    if (name.fullPath.empty() || !ops.exists(name.fullPath)) {
+        // Only a regular file is opened: a device or a pipe is never read,
+        // it could make the open wait, or read without end.
+        std::string reason = qFileOpenReason(name.fullPath);
+        if (reason.empty() || reason == qNotFoundReason) reason = quiet ? std::string() : qNotFoundReason;
+        return fail(reason);
+    }
     // A file that exists but cannot be read opens no window: an empty
     // program under its name would overwrite it at the first save.
     qFileStream in;
-    if (!ops.open(in, name.fullPath, 'r')) return fail("Read error.");
+    if (!ops.open(in, name.fullPath, 'r')) return fail(qSystemReason(in.sysError));
+    if (qStreamFileSize(in) == 0) return fail(qEmptyFileReason);
     qProgFileHeader header;
     std::string reason;
     if (!qReadProgramHeader(in, header, reason)) return fail(reason);
@@ -179,7 +187,6 @@ std::unique_ptr<qProgram> qProgram::openFile(zMDIAppFrame* frame, const qProgram
         p->report->scrollToOrigin();
         p->loadStatus = 0;
         if (statusOut) *statusOut = 0;
-        addRecentFile(bars, name.fullPath);
         return p;
     }
 
@@ -246,7 +253,6 @@ std::unique_ptr<qProgram> qProgram::openFile(zMDIAppFrame* frame, const qProgram
     p->draft->scrollToOrigin();
     p->loadStatus = 0;
     if (statusOut) *statusOut = 0;
-    addRecentFile(bars, name.fullPath);
     return p;
 }
 
@@ -604,6 +610,8 @@ void qProgram::serveQueuedSaves() {
 
 int qProgram::notifyFileSaved(qProgram* sender, const std::string& path) {
     if (documentOnly || sender == this) return 1;
+    // Its own file: this window keeps what it shows, and its next save asks
+    // before it overwrites the other window's work.
     if (path == programFile.fullPath) {
         savedElsewhere = 1;
         return 1;
@@ -638,6 +646,8 @@ int qProgram::notifyFileSaved(qProgram* sender, const std::string& path) {
     for (int k = 1; k < tabCount && k < static_cast<int>(moduleTable.size()); ++k) {
         qModuleEntry* e = moduleTable[std::size_t(k)] ? moduleTable[std::size_t(k)]->firstInstance() : nullptr;
         if (!e || !e->editor || e->resolvedPath() != path) continue;
+        // The question comes in the window it is about, over the module.
+        if (frame()) frame()->activateChild(this);
         showModule(e, 1);
         qYNMessage ask("The file  " + path + "\nthat has been saved is also open as a module\nin the program  " +
                            name + "\n\nDo you want to reload an updated version of\nthe module in this program from "

@@ -9,6 +9,7 @@
 #include "foundation/qmessage.h"
 #include "foundation/qnumtext.h"
 #include "foundation/qtavinfo.h"
+#include "foundation/qversion.h"
 #include "platform/qkeycodes.h"
 #include "platform/qt/zapp.h"
 #include "platform/qt/zframestate.h"
@@ -355,7 +356,7 @@ void qProgramFrame::printerSetup() {
 }
 
 void qProgramFrame::showAbout() {
-    qIMessage("Tavoret Pro\nVersion 1.7 (B1.7.106)", "About Tavoret", this);
+    qIMessage(qAboutText(), "About Tavoret", this);
 }
 
 void qProgramFrame::showProgramBar() {

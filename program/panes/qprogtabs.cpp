@@ -108,6 +108,9 @@ int qProgram::rebuildModuleTabs() {
     if (inputEditor) moduleTabs->addTab("Input", -2);
     if (extraOpen) moduleTabs->addTab(extraModule ? extraModule->name : "Extra", -1);
     for (int i = 0; i < tabCount; ++i) moduleTabs->addTab(tabNames[static_cast<std::size_t>(i)], i);
+    // The strip draws its first tab as the chosen one: the part the area
+    // shows is chosen again, quietly, so that the two agree.
+    if (moduleTabs->findKey(shownPart) >= 0) selectModuleTabQuietly(shownPart);
     return 1;
 }
 

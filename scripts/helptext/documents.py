@@ -117,10 +117,12 @@ def documents():
         "The Report is saved in the program file with the program; of the Draft only its page setup and "
         "styles are saved there, not its text: the program writes it again when it runs. File > Save "
         "Report As... and Save "
-        "Draft As... write the document to a file of its own: a Report file (`.rep`) or a Draft file "
-        "(`.drf`), which File > Open shows in a document window, or Rich Text Format when the name ends "
-        "in `.rtf`, which word processors read (with equations, graphs, tables and pictures as "
-        "pictures).")
+        "Draft As... write the document to a file of its own, in the form of the type chosen in the "
+        "dialog: \"Report (*.rep)\" and \"Draft (*.drf)\" (and \"All (*.*)\") give a Report file (`.rep`) or a "
+        "Draft file (`.drf`), which File > Open shows in a document window; \"Rich Text Format (*.rtf)\" "
+        "gives an RTF file, which word processors read (with equations, graphs, tables and pictures as "
+        "pictures). The type gives the extension too, in place of any extension typed: `notes.rtf` saved "
+        "as a Report is `notes.rep`. To export RTF, choose \"Rich Text Format (*.rtf)\".")
     return d
 
 
@@ -336,10 +338,12 @@ status  0
         "(a prompt cancelled), `menu N` (item N of a pop-up menu, 0 for none), `open PATH` and `save PATH` "
         "(the file dialogs' choice; without PATH, cancelled); lines beginning with # are comments. Without "
         "an answer a message box takes its default button and a prompt is confirmed empty.\n"
-        "| `--memory-limit SIZE` | the most memory the program's values may take: a number of MiB, or a "
-        "number with K, M, G or T; past it an allocation fails with \"Memory allocation failed\". Without "
-        "it, the [memory] line of the settings file, else three quarters of the memory available when tavrun "
-        "starts (less where the system sets the process a lower memory limit).\n"
+        "| `--memory-limit SIZE` | the most memory the run may take (the program's values, strings and "
+        "frames, beyond the compiled program): a number of MiB, or a number with K, M, G or T; an "
+        "allocation past it ends the run with \"Memory allocation failed\" at its line (exit status 2). "
+        "Without it, the [memory] line of the settings file, else three quarters of the memory available "
+        "when tavrun starts (less where the system sets the process a lower memory or address-space "
+        "limit).\n"
         "| `--threads N` | run the long numerical kernels (matrix products, LINSOL, INV, DET, arithmetic on "
         "large arrays) on N threads, 0 for one per core; without it the settings file's [threads] line, "
         "else one per core. The results are the same with any number.\n"
@@ -353,7 +357,8 @@ status  0
         "| 3 | a User Break: Ctrl+C (SIGINT) stops the run; a second one ends tavrun at once\n"
         "| 64 | bad usage, or a file that cannot be read, is too large (a module or Input text holds at "
         "most 64 MiB, a module line at most 500 characters) or, as the main module, is empty\n"
-        "| 71 | not enough memory to go on")
+        "| 71 | not enough memory to go on outside the run (reading or compiling the program when the "
+        "system has no more)")
     t.section("dialogs", "Dialogs in tavrun", keywords=("answers file",))
     t.text(
         "Each dialog is reported on the error output with the answer taken: a message box as `[title] text` "

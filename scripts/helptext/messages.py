@@ -89,10 +89,11 @@ RUNTIME = {
          "the assignment out (v[i] = v[i] + x)."),
     34: ("Internal error", "Tavoret met a state it does not expect (also: a call of a library function "
          "after FREEDLL unloaded its library). Save your work, and make and run the program again."),
-    35: ("Memory allocation failed", "There is not enough memory for a value (or more than the memory limit "
-          "of tavrun's --memory-limit), or a recursion's calls hold more arrays (their own and those passed "
-          "to them) than a recursion may. FREE large variables you no longer need, or work on smaller "
-          "parts."),
+    35: ("Memory allocation failed", "There is not enough memory for a value, a string or a built-in's "
+          "work (or it would pass the memory limit: the [memory] setting, or tavrun's --memory-limit), or "
+          "a recursion's calls hold more arrays (their own and those passed to them) than a recursion may. "
+          "The statement's variable keeps the value it had. FREE large variables you no longer need, or "
+          "work on smaller parts."),
     36: ("Stack error", "Functions called each other too deeply, usually a recursion without an end, or an "
          "expression too large for the operand stack. Check the condition that ends the recursion."),
 }

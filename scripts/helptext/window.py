@@ -46,8 +46,9 @@ FOR k = 1 TO 3
     st.section("files", "Saving and opening", keywords=("save", "open", "program file", ".tav"))
     st.text(
         "File > Save (Ctrl+S) writes the program file (`.tav`), which holds the modules, the compiled code "
-        "and the Report (of the Draft, its page setup and styles); File > Open (Ctrl+O) opens it again, and the recently used files are listed at "
-        "the end of the File menu. `tavoret file.tav ...` opens programs from the command line. The player "
+        "and the Report (of the Draft, its page setup and styles); File > Open (Ctrl+O) opens it again, and the files recently opened or "
+        "saved are listed at the end of the File menu (a file is listed as it is opened, so one that could "
+        "not be opened is there too). `tavoret file.tav ...` opens programs from the command line. The player "
         "`tavrun` runs a program without a window (see [[tavrun.html|The player tavrun]]).")
     st.section("next", "Next steps")
     st.text(
@@ -115,8 +116,12 @@ def window():
         "under a tab of the program area, Close Module closes its tab, and Reload reads the modules again "
         "from their files. Directory is the folder where the files are looked for, the program's own when "
         "Auto is checked. The list can be changed only while no program runs. File > Close Module, Save "
-        "Module and Save Module As work on the module shown. A module that is also open in another "
-        "window and saved there is offered for reloading.\n\n"
+        "Module and Save Module As work on the module shown. When a program or module file is saved, "
+        "every other window that shows it under a module tab asks whether to reload it from the disk "
+        "(and asks again before it discards changes made there); a window that uses it without showing "
+        "its text reads it again at once, and a running program asks when it stops. A window whose own "
+        "program is that file is not asked: it keeps what it shows, and its next Save asks before it "
+        "overwrites the file.\n\n"
         "File > Create Executable writes the program as an executable for `tavrun` (`.qex`); File > Create "
         "Library writes it as a library (`.qlb`), whose compiled modules other programs can use without "
         "their text.")

@@ -50,7 +50,7 @@ std::complex<double> parseToken(const std::string& t, bool* complex) {
 
 std::map<std::string, Expected> readExpected() {
     std::map<std::string, Expected> cases;
-    std::istringstream in(readFile(kData + "/builtins.expected"));
+    std::istringstream in(tavFileBytes(kData + "/builtins.expected"));
     std::string label;
     while (in >> label) {
         Expected e;

@@ -108,6 +108,28 @@ TEST(TavrunMemoryBudget, AllocationsPastTheBudgetAreTheAllocationError) {
         {"a long string",
          {{0, 0, "PRINTLN \"start\""}, {0, 0, "s = \"ab\""}, {0, 0, "STRLEN(s, 1e9)"}},
          "Main - Execution Error (line 3): Memory allocation failed"},
+        // The text of strings counts as the elements of arrays do: a
+        // string doubled, the texts of a string array, a string array's
+        // elements doubled, a list doubled.
+        {"a string doubled",
+         {{0, 0, "PRINTLN \"start\""}, {0, 0, "s = \"abcdefgh\""}, {0, 0, "FOR i = 1 TO 40"},
+          {1, 20, "s = s & s"}, {1, 21, "n = STRLEN(s)"}},
+         "Main - Execution Error (line 4): Memory allocation failed"},
+        {"the texts of a string array",
+         {{0, 0, "PRINTLN \"start\""}, {0, 0, std::string("s[1000000] : \"") + std::string(400, 'x') + "\""}},
+         "Main - Execution Error (line 2): Memory allocation failed"},
+        {"a string array doubled",
+         {{0, 0, "PRINTLN \"start\""}, {0, 0, "ARRAY s = \"ab\", \"cd\", \"ef\""}, {0, 0, "FOR i = 1 TO 40"},
+          {1, 20, "s = s & s"}, {1, 21, "n = STRLEN(s[1])"}},
+         "Main - Execution Error (line 4): Memory allocation failed"},
+        {"a list doubled",
+         {{0, 0, "PRINTLN \"start\""}, {0, 0, "ARRAY v = 1, 2"}, {0, 0, "FOR i = 1 TO 40"},
+          {1, 20, "ARRAY v = v, v"}, {1, 21, "n = LENGTH(v)"}},
+         "Main - Execution Error (line 4): Memory allocation failed"},
+        {"a temporary in a call",
+         {{0, 0, "FUNCTION f(a) = STRLEN(a & a & a & a)"}, {0, 0, "PRINTLN \"start\""}, {0, 0, "s = \"abcdefgh\""},
+          {0, 0, "FOR i = 1 TO 40"}, {1, 20, "s = s & s"}, {1, 21, "n = f(s)"}},
+         "Main - Execution Error (line 1): Memory allocation failed"},
     };
     for (const Case& c : cases) {
         const std::string prog = program("big.tvm", c.lines);
@@ -147,6 +169,10 @@ TEST(TavrunMemoryBudget, ProgramsPastTheBudgetEndUnderIt) {
         const char* err;
     };
     const std::vector<Case> cases = {
+        {"string",
+         {{0, 0, "s = \"abcdefgh\""}, {0, 0, "FOR i = 1 TO 40"}, {1, 20, "s = s & s"},
+          {1, 21, "PRINTLN STRLEN(s)"}},
+         "Main - Execution Error (line 3): Memory allocation failed"},
         {"matrix",
          {{0, 0, "PRINTLN \"start\""}, {0, 0, "MATRIX a[100000, 100000] : 1"}, {0, 0, "PRINTLN a[1, 1]"}},
          "Main - Execution Error (line 2): Memory allocation failed"},
@@ -179,7 +205,7 @@ TEST(TavrunMemoryBudget, ProgramsPastTheBudgetEndUnderIt) {
         }
         Result r;
         r.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-        r.err = readFile(err);
+        r.err = tavFileBytes(err);
         expectCleanEnd(r, c.err, c.name);
 #if !TAV_TEST_SANITIZED
         EXPECT_LT(usage.ru_maxrss, (kBudgetMiB + kProgramMiB) * 1024) << c.name;  // KiB
@@ -246,8 +272,20 @@ TEST(TavrunMemoryBudget, TheOptionTakesASizeAndIsInTheHelp) {
     Result ok = run({"--memory-limit=512", prog});
     EXPECT_EQ(ok.status, 0) << ok.err;
     EXPECT_EQ(ok.out, "1 \n");
+    // The limit is what the run may take, whatever reading and compiling
+    // the program took before: one too small for the program's values ends
+    // the run at the statement, with the run-time error's status. (Before,
+    // the module's first line failed to load, with the status of a file
+    // that cannot be read.)
+    const std::string array = program("a.tvm", {{0, 0, "ARRAY a = 1..1000 BY 1"}, {0, 0, "PRINTLN SUM(a)"}});
+    Result tiny = run({"--memory-limit", "1k", array});
+    EXPECT_EQ(tiny.status, 2) << tiny.err;
+    EXPECT_TRUE(has(tiny.err, "Main - Execution Error (line 1): Memory allocation failed")) << tiny.err;
+    Result roomy = run({"--memory-limit", "1M", array});
+    EXPECT_EQ(roomy.status, 0) << roomy.err;
     Result help = run({"--help"});
     EXPECT_TRUE(has(help.out, "--memory-limit SIZE")) << help.out;
+    EXPECT_TRUE(has(help.out, "(exit status 2)")) << help.out;
 }
 
 }  // namespace

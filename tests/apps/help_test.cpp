@@ -98,7 +98,7 @@ struct Help {
         for (const auto& [n, t] : index.topics()) names.insert(t.substr(0, t.find('#')));
         const std::regex anchor(R"re(<a name="([^"]*)")re");
         for (const std::string& name : names) {
-            Page p{name, readFile(index.pageFolder() + name)};
+            Page p{name, tavFileBytes(index.pageFolder() + name)};
             EXPECT_FALSE(p.text.empty()) << "page " << name << " is missing or empty";
             for (std::sregex_iterator it(p.text.begin(), p.text.end(), anchor), end; it != end; ++it)
                 anchors[name].insert(unescape((*it)[1]));
@@ -371,7 +371,7 @@ TEST(HelpExamples, EveryExampleCompilesWithoutWarningOrNotice) {
         // Beside a main.tvm the other modules are its sub-modules.
         const bool sub = f.path().filename() != "main.tvm" && fs::exists(f.path().parent_path() / "main.tvm");
         const std::string path = f.path().string();
-        EXPECT_EQ(compileNotices(readFile(path), path, sub ? f.path().stem().string() : ""), "") << path;
+        EXPECT_EQ(compileNotices(tavFileBytes(path), path, sub ? f.path().stem().string() : ""), "") << path;
         ++compiled;
     }
     EXPECT_GE(compiled, 12);
@@ -403,7 +403,7 @@ TEST(HelpTopics, EveryMessageNumberTheSystemCanReportHasATopicThatExplainsIt) {
     const Help& h = help();
     std::vector<std::pair<std::string, int>> codes;
     for (const char* header : {"/compiler/qcompilemessages.h", "/interp/qlinker.h"}) {
-        const std::string text = readFile(kSourceDir + header);
+        const std::string text = tavFileBytes(kSourceDir + header);
         const std::regex code(R"re(\b((?:CM|LM)_[A-Z0-9_]+)\s*=\s*(\d+))re");
         for (std::sregex_iterator it(text.begin(), text.end(), code), end; it != end; ++it)
             codes.emplace_back((*it)[1], std::stoi((*it)[2]));

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "tavrun_helpers.h"
+#include "tests/common/childproc.h"
 
 namespace {
 
@@ -226,9 +227,10 @@ TEST(TavrunNumeric, SigintDuringLongWorkIsAUserBreak) {
         std::vector<std::string> args = c.options;
         args.push_back(prog);
         pid_t pid = start(args, "", out, err);
-        for (int i = 0; i < 200 && readFile(out).empty(); ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(25));
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        // Interrupted in the long call: the program has printed, then run on
+        // for a while of its own time.
+        tavPollFor([&] { return !tavFileBytes(out).empty(); });
+        tavWaitForCpu(pid, 300);
         kill(pid, SIGINT);
         Result r = finishWithin(pid, 20, out, err);
         EXPECT_EQ(r.status, 3) << c.name << ": " << r.err;

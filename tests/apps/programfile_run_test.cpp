@@ -148,7 +148,7 @@ TEST(TavrunProgramFiles, EveryExampleRunsAsProgramFileAndExecutable) {
             args.push_back(dir + "/" + file);
             Result r = run(args, dir);
             EXPECT_EQ(r.status, 0) << file << ": " << r.err;
-            EXPECT_EQ(r.out, readFile(kExamples + "/expected/" + c.expected + ".out")) << file;
+            EXPECT_EQ(r.out, tavFileBytes(kExamples + "/expected/" + c.expected + ".out")) << file;
         }
     }
 }
@@ -190,7 +190,7 @@ TEST(TavrunProgramFiles, LibrariesDocumentsAndDamagedFilesAreRefused) {
     // Cut, or with a part position outside: 64 (or a run
     // without what was cut off), never a crash.
     for (const char* file : {"main.tav", "main.qex"}) {
-        const std::string whole = readFile(dir + "/" + file);
+        const std::string whole = tavFileBytes(dir + "/" + file);
         // (Every byte is cut in-process by the reader tests; two bytes are
         // the least a program file is known by.)
         for (std::size_t n = 2; n < whole.size(); n += whole.size() / 7 + 1) {
@@ -264,14 +264,14 @@ TEST(TavrunProgramFiles, AProgramFileOnStandardInputRuns) {
     writeFile(dir + "/p.tvm", "x = 6\nPRINTLN x * 7\n");
     saveAll(dir, dir + "/p.tvm", {});
     for (const char* file : {"main.tav", "main.qex"}) {
-        Result r = runWithStdin({"-"}, readFile(dir + "/" + file), dir);
+        Result r = runWithStdin({"-"}, tavFileBytes(dir + "/" + file), dir);
         EXPECT_EQ(r.status, 0) << file << ": " << r.err;
         EXPECT_EQ(r.out, "42 \n") << file;
     }
     // A library or module file is read again by its module list: not from
     // a stream.
     writeFile(dir + "/user.tvm", "PRINTLN 1\n");
-    Result r = runWithStdin({"user.tvm", "-"}, readFile(dir + "/main.tav"), dir);
+    Result r = runWithStdin({"user.tvm", "-"}, tavFileBytes(dir + "/main.tav"), dir);
     EXPECT_EQ(r.status, 64);
     EXPECT_TRUE(has(r.err, "tavrun: -: a library or module file is read from a file")) << r.err;
 }
@@ -314,7 +314,7 @@ TEST(TavrunProgramFiles, TheBuiltExampleProgramsHoldTheExampleTexts) {
         args.push_back(built + "/" + c.tav);
         Result r = run(args, scratch(c.expected));
         EXPECT_EQ(r.status, 0) << r.err;
-        EXPECT_EQ(r.out, readFile(kExamples + "/expected/" + c.expected + ".out"));
+        EXPECT_EQ(r.out, tavFileBytes(kExamples + "/expected/" + c.expected + ".out"));
     }
 }
 #endif

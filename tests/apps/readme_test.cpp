@@ -21,7 +21,7 @@ namespace fs = std::filesystem;
 
 const std::string kReadmeSource = TAV_SOURCE_DIR;
 
-std::string readme() { return readFile(kReadmeSource + "/README.md"); }
+std::string readme() { return tavFileBytes(kReadmeSource + "/README.md"); }
 
 // The fenced blocks of the text, in order.
 std::vector<std::string> fencedBlocks(const std::string& text) {

@@ -14,10 +14,11 @@
 #include <filesystem>
 #include <functional>
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
+
+#include "tests/common/tavtest.h"
 
 namespace tavrun_test {
 
@@ -32,13 +33,6 @@ struct Result {
     std::string out;
     std::string err;
 };
-
-inline std::string readFile(const std::string& path) {
-    std::ifstream f(path, std::ios::binary);
-    std::stringstream s;
-    s << f.rdbuf();
-    return s.str();
-}
 
 inline void writeFile(const std::string& path, const std::string& text) {
     std::ofstream f(path, std::ios::binary);
@@ -92,8 +86,8 @@ inline Result finish(pid_t pid, const std::string& outPath, const std::string& e
     int status = 0;
     waitpid(pid, &status, 0);
     r.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    r.out = readFile(outPath);
-    r.err = readFile(errPath);
+    r.out = tavFileBytes(outPath);
+    r.err = tavFileBytes(errPath);
     return r;
 }
 
@@ -105,8 +99,8 @@ inline Result finishWithin(pid_t pid, int seconds, const std::string& outPath, c
         if (waitpid(pid, &status, WNOHANG) == pid) {
             Result r;
             r.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-            r.out = readFile(outPath);
-            r.err = readFile(errPath);
+            r.out = tavFileBytes(outPath);
+            r.err = tavFileBytes(errPath);
             return r;
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(20));

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "tavrun_helpers.h"
+#include "tests/common/childproc.h"
 #include "tests/common/numbertexts.h"
 #include "tests/common/tavtest.h"
 
@@ -48,7 +49,7 @@ TEST(TavrunExamples, ProduceTheirExpectedOutput) {
         const std::string cwd = kExamples + (*c.cwd ? std::string("/") + c.cwd : std::string());
         Result r = run(c.args, cwd);
         EXPECT_EQ(r.status, 0) << c.expected << ": " << r.err;
-        EXPECT_EQ(r.out, readFile(kExamples + "/expected/" + c.expected + ".out")) << c.expected;
+        EXPECT_EQ(r.out, tavFileBytes(kExamples + "/expected/" + c.expected + ".out")) << c.expected;
         EXPECT_FALSE(has(r.err, "Error")) << c.expected << ": " << r.err;
     }
 }
@@ -59,7 +60,7 @@ TEST(TavrunExamples, DataFileExample) {
     fs::copy_file(kExamples + "/files.tvm", dir + "/files.tvm", fs::copy_options::overwrite_existing);
     Result r = run({"files.tvm"}, dir);
     EXPECT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(r.out, readFile(kExamples + "/expected/files.out"));
+    EXPECT_EQ(r.out, tavFileBytes(kExamples + "/expected/files.out"));
     EXPECT_FALSE(fs::exists(dir + "/squares.txt"));
 }
 
@@ -243,10 +244,10 @@ TEST(TavrunInterrupt, SigintEndsAnEndlessLoopAsUserBreak) {
         const std::string dir = scratch(std::string("interrupt-") + c.name);
         const std::string out = dir + "/out.txt", err = dir + "/err.txt";
         pid_t pid = start({prog}, "", out, err);
-        // Wait until the loop runs (its first line is out), then interrupt.
-        for (int i = 0; i < 200 && readFile(out).empty(); ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(25));
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        // Wait until the loop runs (its first line is out, and the run has
+        // gone on for a while of its own time), then interrupt.
+        tavPollFor([&] { return !tavFileBytes(out).empty(); });
+        tavWaitForCpu(pid, 100);
         kill(pid, SIGINT);
         Result r = finishWithin(pid, 20, out, err);
         EXPECT_EQ(r.status, 3) << c.name << ": " << r.err;
@@ -288,7 +289,7 @@ TEST(TavrunFloatingPoint, WritingANaNOutRaisesNoError) {
     Result r = run({prog});
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.out, "nan \nafter \n");
-    EXPECT_EQ(readFile(dir + "/nan.txt"), "nan \n");
+    EXPECT_EQ(tavFileBytes(dir + "/nan.txt"), "nan \n");
 }
 
 // A pole of the maths library reaches the program as the library's fault:
@@ -394,7 +395,7 @@ TEST(TavrunFiles, SubModuleFileClosedAtStop) {
                                                     {1, 21, "RETURN v"}});
     Result r = run({main, sub});
     EXPECT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(readFile(path), "value 7 \n");
+    EXPECT_EQ(tavFileBytes(path), "value 7 \n");
 }
 
 // A recursion without a base case ends with a stack error at its call,
@@ -437,7 +438,7 @@ Result runTo(const std::vector<std::string>& args, const std::string& cwd, const
     waitpid(pid, &status, 0);
     Result r;
     r.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    r.err = readFile(err);
+    r.err = tavFileBytes(err);
     return r;
 }
 
@@ -517,7 +518,7 @@ TEST(TavrunDataFiles, AStatementThatFailsLeavesTheFileAsItWas) {
         Result r = run({prog}, dir);
         EXPECT_EQ(r.status, 2) << st << ": " << r.err;
         EXPECT_TRUE(has(r.err, "Undefined variable (undefinedVar)")) << st << ": " << r.err;
-        EXPECT_EQ(readFile(dir + "/keep.txt"), "precious data\n") << st;
+        EXPECT_EQ(tavFileBytes(dir + "/keep.txt"), "precious data\n") << st;
     }
 }
 
@@ -558,9 +559,12 @@ TEST(TavrunLimits, MemoryThatCannotBeHadIsAMessageNotAnAbort) {
         // A value the interpreter cannot allocate: run-time error 35.
         {"array", {{0, 0, "ARRAY a = 1..300000000 BY 1"}, {0, 0, "PRINTLN a[1]"}}, 2,
          "Main - Execution Error (line 1): Memory allocation failed"},
-        // A string grown past the cap: tavrun ends with its own message.
-        {"string", {{0, 0, "s = \"a\""}, {0, 0, "FOR i = 1 TO 40 DO s = s & s"}, {0, 0, "PRINTLN 1"}}, 71,
-         "tavrun: not enough memory to go on"},
+        // A string grown past the cap: the same error at its line (the
+        // default budget stays under the address-space limit, and a
+        // string's text counts in it). Before, tavrun ended with "not
+        // enough memory to go on" and no line.
+        {"string", {{0, 0, "s = \"a\""}, {0, 0, "FOR i = 1 TO 40 DO s = s & s"}, {0, 0, "PRINTLN 1"}}, 2,
+         "Main - Execution Error (line 2): Memory allocation failed"},
     };
     for (const Case& c : cases) {
         Result r = runTo({program(std::string(c.name) + ".tvm", c.lines)}, "", scratch("oom") + "/out.txt", capped);
@@ -580,9 +584,8 @@ TEST(TavrunInterrupt, SigintEndsAnEndlessRead) {
         const std::string dir = scratch("endless-read");
         const std::string out = dir + "/out.txt", err = dir + "/err.txt";
         pid_t pid = start({prog}, "", out, err);
-        for (int i = 0; i < 200 && readFile(out).empty(); ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(25));
-        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        tavPollFor([&] { return !tavFileBytes(out).empty(); });
+        tavWaitForCpu(pid, 200);
         const auto sent = std::chrono::steady_clock::now();
         kill(pid, SIGINT);
         Result r = finishWithin(pid, 20, out, err);

@@ -187,7 +187,7 @@ TEST(TavrunSystem, ClockTimeAndCommands) {
     std::string rest((std::istreambuf_iterator<char>(out)), std::istreambuf_iterator<char>());
     const std::string canonical = fs::canonical(dir).string();
     EXPECT_EQ(rest, "3 \nbefore \nfrom the shell\n0 \n" + canonical + "/sub/a/b\n");
-    EXPECT_EQ(readFile(dir + "/sub/out.txt"), "hi\n");
+    EXPECT_EQ(tavFileBytes(dir + "/sub/out.txt"), "hi\n");
     EXPECT_FALSE(fs::exists(dir + "/out.txt"));
 }
 

@@ -1,6 +1,7 @@
 // Helpers the window tests share for driving a real modal dialog: its
 // controls found by their ids, an edit's text, typing into an edit as a
-// user does, and a script run on the modal dialog that opens next.
+// user does, the modal dialog waited for, and a script run on the modal
+// dialog that opens next.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -15,6 +16,8 @@
 #include <QTest>
 #include <QTimer>
 #include <QWidget>
+
+#include "tests/common/settle.h"
 
 namespace dialogtest {
 
@@ -39,6 +42,17 @@ inline void retype(QWidget* dialog, int id, const char* text) {
     line->selectAll();
     QTest::keyClick(line, Qt::Key_Backspace);
     QTest::keyClicks(line, text);
+}
+
+// The modal dialog that is up or, waited for, the one that comes up next
+// (the one of that title when a title is given); null when none comes.
+inline QWidget* modalDialog(const QString& title = QString()) {
+    QWidget* w = nullptr;
+    tavWaitFor([&] {
+        w = QApplication::activeModalWidget();
+        return w && (title.isEmpty() || w->windowTitle() == title);
+    });
+    return w;
 }
 
 // Runs act on the modal dialog that opens next; one left open is

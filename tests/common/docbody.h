@@ -4,13 +4,11 @@
 // runs (the layout pass finishes there).
 #pragma once
 
-#include <chrono>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "doceditor/editor/qdoceditor.h"
-#include "platform/qt/zapp.h"
+#include "tests/common/settle.h"
 
 // False when the editor refused an insertion or a deletion.
 inline bool tavSetBody(qDocEditor& ed, const std::vector<std::string>& paras) {
@@ -26,20 +24,17 @@ inline bool tavSetBody(qDocEditor& ed, const std::vector<std::string>& paras) {
     return ok;
 }
 
+// Runs the editor's idle steps until a step finds nothing to do, at most
+// `limit` of them; the count run.
+inline int tavIdleSteps(qDocEditor& ed, int limit = 100000) {
+    int n = 0;
+    while (ed.idleStep() && ++n < limit) {
+    }
+    return n;
+}
+
 // Runs the editor's idle steps until its idle work (the layout pass, the
 // numbering, the spelling) is done, at most `steps` of them.
 inline void tavSettle(qDocEditor& ed, int steps = 200000) {
     for (int i = 0; i < steps && ed.idleTaskActive; ++i) ed.idleStep();
-}
-
-// Waits, through the application's event loop and idle rounds, until the
-// guard that swallows the click that brought the focus has lapsed; false
-// when it never does.
-inline bool tavWaitOutFirstClickGuard(qDocEditor& ed) {
-    for (int i = 0; i < 100 && ed.firstClickGuard(); ++i) {
-        zApp::instance().processEvents();
-        zApp::instance().runIdleRound();
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return !ed.firstClickGuard();
 }

@@ -37,6 +37,26 @@ template <class Bytes = std::string> Bytes tavFileBytes(const std::filesystem::p
     return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
+// Writes the bytes (any container of bytes) as the whole file; false when
+// it could not.
+template <class Bytes> bool tavWriteFile(const std::filesystem::path& path, const Bytes& bytes) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    return bool(out.flush());
+}
+
+// A folder emptied of what an earlier run left in it, or made.
+inline void tavFreshFolder(const std::filesystem::path& path) {
+    std::filesystem::remove_all(path);
+    std::filesystem::create_directories(path);
+}
+
+// The little-endian 32-bit word at byte `at` of a container of bytes.
+template <class Bytes> uint32_t tavU32At(const Bytes& b, std::size_t at) {
+    auto byte = [&](std::size_t i) { return uint32_t(static_cast<unsigned char>(b[at + i])); };
+    return byte(0) | byte(1) << 8 | byte(2) << 16 | byte(3) << 24;
+}
+
 // Bytes as two-digit upper-case hex, space-separated ("41 00 FF"): a failed
 // comparison of binary records then shows which byte differs.
 inline std::string tavHex(const std::string& bytes) {

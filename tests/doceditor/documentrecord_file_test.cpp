@@ -16,16 +16,6 @@ namespace {
 
 using Bytes = std::vector<unsigned char>;
 
-Bytes bytesOf(const std::string& path) {
-    std::ifstream f(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(f), {}};
-}
-
-void putBytes(const std::string& path, const Bytes& b) {
-    std::ofstream f(path, std::ios::binary | std::ios::trunc);
-    f.write(reinterpret_cast<const char*>(b.data()), std::streamsize(b.size()));
-}
-
 void putDouble(Bytes& b, double v) {
     unsigned char raw[8];
     std::memcpy(raw, &v, 8);
@@ -39,7 +29,7 @@ Bytes written(qDocumentRecord& d, int form) {
         const int ok = form == 0 ? d.writeToProgramFile(s) : form == 1 ? d.writeFormatOnly(s) : d.writeDocumentFile(s);
         EXPECT_EQ(ok, 1);
     }
-    return bytesOf(path);
+    return tavFileBytes<Bytes>(path);
 }
 
 }  // namespace
@@ -82,7 +72,7 @@ TEST(DocumentRecord, ARecordReadsBackAndWritesAgainUnchanged) {
     d.addParagraph(SECTION_BODY, "", 1);
     const Bytes first = written(d, 0);
     const std::string path = tavTmpPath("rec.bin");
-    putBytes(path, first);
+    tavWriteFile(path, first);
     qDocumentRecord back;
     {
         qFileStream s(path, 'r');
@@ -96,7 +86,7 @@ TEST(DocumentRecord, ARecordReadsBackAndWritesAgainUnchanged) {
 
     // Cut anywhere: refused.
     for (std::size_t n = 0; n < first.size(); ++n) {
-        putBytes(path, Bytes(first.begin(), first.begin() + long(n)));
+        tavWriteFile(path, Bytes(first.begin(), first.begin() + long(n)));
         qDocumentRecord cut;
         qFileStream s(path, 'r');
         EXPECT_EQ(cut.readDocument(s), 0) << n;
@@ -104,7 +94,7 @@ TEST(DocumentRecord, ARecordReadsBackAndWritesAgainUnchanged) {
     // A first byte other than 11 changes nothing.
     Bytes bad = first;
     bad[0] = 12;
-    putBytes(path, bad);
+    tavWriteFile(path, bad);
     qFileStream s(path, 'r');
     EXPECT_EQ(back.readDocument(s), 0);
     EXPECT_EQ(back.doc.sections[SECTION_BODY].size(), 3u);
@@ -121,7 +111,7 @@ TEST(DocumentRecord, AReducedRecordReadsAsSevenEmptySections) {
     d.makeDraft();
     d.addParagraph(SECTION_BODY, "lost in the reduced form");
     const std::string path = tavTmpPath("rec.bin");
-    putBytes(path, written(d, 1));
+    tavWriteFile(path, written(d, 1));
     qDocumentRecord back;
     qFileStream s(path, 'r');
     ASSERT_EQ(back.readDocument(s), 1);
@@ -145,7 +135,7 @@ TEST(DocumentRecord, TheRtfFrame) {
         ASSERT_EQ(d.writeRtf(f), 1);
         std::fclose(f);
     }
-    const Bytes b = bytesOf(path);
+    const Bytes b = tavFileBytes<Bytes>(path);
     const std::string rtf(b.begin(), b.end());
     EXPECT_EQ(rtf.rfind("{\\rtf1\\ansi\\deflang1033\\deff0", 0), 0u);
     EXPECT_NE(rtf.find("\\paperw11906\\paperh16838\\margl1417\\margr1417\\margt1417\\margb1417\\sectd\\headery850\\facingp\n"),

@@ -14,15 +14,6 @@
 #include "docrecord/qdocumentrecord.h"
 #include "foundation/qstream.h"
 
-namespace {
-
-std::vector<unsigned char> recordBytesOf(const std::string& path) {
-    std::ifstream f(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(f), {}};
-}
-
-}  // namespace
-
 TEST(EmptyDocument, FormatOnlyReadsBackAsTheTablesOfANewDocument) {
     const std::string path = tavTmpPath("doc.bin");
     qDocumentRecord report;
@@ -33,7 +24,7 @@ TEST(EmptyDocument, FormatOnlyReadsBackAsTheTablesOfANewDocument) {
         ASSERT_EQ(report.writeFormatOnly(s), 1);
         ASSERT_EQ(draft.writeFormatOnly(s), 1);
     }
-    const auto b = recordBytesOf(path);
+    const auto b = tavFileBytes<std::vector<unsigned char>>(path);
     ASSERT_GT(b.size(), std::size_t(qPageSetup::kFileBytes));
     EXPECT_EQ(b[0], TAG_PAGE_SETUP);
     EXPECT_EQ(b[1] | b[2] << 8, PSF_NO_BODY);

@@ -70,7 +70,7 @@ protected:
     }
     int readInto(qDocEditor& e, const Bytes& b) {
         const std::string path = tavTmpPath("docfile-in.bin");
-        writeBytesFile(path, b);
+        tavWriteFile(path, b);
         qFileStream s(path, 'r');
         return e.readDocument(s);
     }
@@ -175,8 +175,8 @@ TEST_F(DocFileTest, AClearedDocumentWritesSixHundredElevenBytes) {
     same[2] = whole[2];
     EXPECT_EQ(same, Bytes(whole.begin(), whole.begin() + 370));
     // Kept for the committed decoder's check.
-    writeBytesFile(tavTmpPath("cleared.rec"), whole);
-    writeBytesFile(tavTmpPath("format-only.rec"), reduced);
+    tavWriteFile(tavTmpPath("cleared.rec"), whole);
+    tavWriteFile(tavTmpPath("format-only.rec"), reduced);
 }
 
 TEST_F(DocFileTest, EveryCodeEverySectionAndObjectsRoundTripByteForByte) {
@@ -204,7 +204,7 @@ TEST_F(DocFileTest, EveryCodeEverySectionAndObjectsRoundTripByteForByte) {
     // back byte for byte, in both forms.
     const Bytes first = written(*ed, &qDocEditor::writeToProgramFile);
     ASSERT_EQ(first.size(), record.size());
-    writeBytesFile(tavTmpPath("every-code.rec"), first);
+    tavWriteFile(tavTmpPath("every-code.rec"), first);
     auto other = clearedEditor();
     ASSERT_EQ(readInto(*other, first), 1);
     EXPECT_EQ(written(*other, &qDocEditor::writeToProgramFile), first);

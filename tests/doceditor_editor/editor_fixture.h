@@ -12,6 +12,7 @@
 #include "doceditor/editor/qdocoptions.h"
 #include "platform/qt/zapp.h"
 #include "platform/qui.h"
+#include "tests/common/docbody.h"
 
 // The four document faces at list positions 0-3.
 inline int fakeFontList(const std::string& face) {

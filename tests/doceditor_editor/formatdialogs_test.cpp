@@ -29,9 +29,11 @@
 #include "foundation/qfileops.h"
 #include "platform/qt/zapp.h"
 #include "platform/qui.h"
+#include "tests/common/settle.h"
 #include "tests/common/tavtest.h"
 #include "ui/qfontsizes.h"
 #include "tests/common/dialogtest.h"
+#include "tests/common/uirequests.h"
 
 // Qt's own last: its qRgb function would hide the colour record.
 #include <QAbstractButton>
@@ -60,12 +62,7 @@ struct FormatDialogs : ::testing::Test {
         docEditorEnv().installDir = savedDir;
     }
     // Message boxes shown so far: caption, then text.
-    std::vector<std::pair<std::string, std::string>> boxes() const {
-        std::vector<std::pair<std::string, std::string>> out;
-        for (const qUIRequest& r : ui.requests())
-            if (r.kind == qUIRequestKind::Message) out.emplace_back(r.caption, r.text);
-        return out;
-    }
+    std::vector<std::pair<std::string, std::string>> boxes() const { return tavBoxes(ui); }
 };
 
 // The control of a dialog window by id.
@@ -233,7 +230,7 @@ TEST_F(FormatDialogs, CharSampleCentred) {
     std::unique_ptr<qFormatCharDlg> dlg(makeCharDlg(1));
     dlg->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(dlg->widget()));
-    QTest::qWait(30);
+    tavSettle();
     qFontSamplePane* pane = dlg->sample;
     ASSERT_NE(pane, nullptr);
     const zBitmap shot = pane->grab();
@@ -542,14 +539,7 @@ struct StyleTables {
     }
 };
 
-QWidget* activeDialog() {
-    QWidget* w = QApplication::activeModalWidget();
-    for (int i = 0; !w && i < 100; ++i) {
-        QTest::qWait(5);
-        w = QApplication::activeModalWidget();
-    }
-    return w;
-}
+QWidget* activeDialog() { return dialogtest::modalDialog(); }
 
 // Runs f on the modal dialog the next step opens.
 void onNextDialog(std::function<void(QWidget*)> f) {

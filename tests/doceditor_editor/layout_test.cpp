@@ -84,12 +84,7 @@ protected:
             ASSERT_EQ(paraLineCount(*ed->lineAt(body + int(i))), lines[i]) << i;
     }
     // Idle calls until the editor leaves the idle list.
-    int runIdle(int limit = 100000) {
-        int n = 0;
-        while (ed->idleStep() && ++n < limit) {
-        }
-        return n;
-    }
+    int runIdle(int limit = 100000) { return tavIdleSteps(*ed, limit); }
     struct Page {
         int para, line;
         bool operator==(const Page&) const = default;

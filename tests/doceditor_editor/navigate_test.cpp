@@ -85,12 +85,7 @@ protected:
         for (int i = 0; i < n; ++i) v.push_back("line " + std::to_string(i));
         return v;
     }
-    int runIdle(int limit = 100000) {
-        int n = 0;
-        while (ed->idleStep() && ++n < limit) {
-        }
-        return n;
-    }
+    int runIdle(int limit = 100000) { return tavIdleSteps(*ed, limit); }
     void key(TestKey k, int mods = 0) {
         testKey(*ed, k, mods);
         runIdle();

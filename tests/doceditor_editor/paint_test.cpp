@@ -12,6 +12,7 @@
 #include "qtevents.h"
 #include "platform/qt/zcaret.h"
 #include "tests/common/heldclock.h"
+#include "tests/common/settle.h"
 #include "ui/qpanescroller.h"
 
 namespace {
@@ -137,9 +138,9 @@ TEST_F(PaintTest, AnIdleFocusedPaneStopsPainting) {
     if (!ed->hasFocus()) GTEST_SKIP() << "no keyboard focus offscreen";
     ed->placeCaretAt(ed->bodyStart() + 1, 3);
     ed->repaintAll();
-    for (int i = 0; i < 5; ++i) zApp::instance().processEvents();
+    tavSettle();
     const long paints = ed->paints;
-    for (int i = 0; i < 20; ++i) zApp::instance().processEvents();
+    tavSettle();
     EXPECT_LE(ed->paints - paints, 1);
 }
 

@@ -46,12 +46,7 @@ protected:
         return ed->sectionRecord(section)->firstPara;
     }
     int body(int i) { return ed->bodyStart() + i; }
-    int runIdle(int limit = 100000) {
-        int n = 0;
-        while (ed->idleStep() && ++n < limit) {
-        }
-        return n;
-    }
+    int runIdle(int limit = 100000) { return tavIdleSteps(*ed, limit); }
     // Undo and Redo as the commands run them, then the idle steps.
     int undo() {
         const int r = ed->undoCommand(0);

@@ -20,11 +20,11 @@
 #include "tests/docmodel_objects/boxobject.h"
 #include "ui/qpanescroller.h"
 #include "ui/qprintmanager.h"
+#include "tests/common/pixels.h"
+#include "tests/common/poppler.h"
 #include "tests/common/tavtest.h"
 
 namespace {
-
-bool havePoppler() { return std::system("command -v pdfinfo >/dev/null 2>&1 && command -v pdftoppm >/dev/null 2>&1") == 0; }
 
 // "Pages:" and "Page size:" of pdfinfo.
 struct PdfInfo {
@@ -54,8 +54,6 @@ zBitmap pdfPage(const std::string& pdf, int n) {
     return b;
 }
 
-bool dark(zColor c) { return zRed(c) + zGreen(c) + zBlue(c) < 3 * 160; }
-
 // The ink box of each text line in a window of an image: runs of rows
 // with dark pixels, and the leftmost dark column of each.
 struct InkLine {
@@ -68,7 +66,7 @@ std::vector<InkLine> inkLines(const zBitmap& b, int x0, int x1, int y0, int y1) 
     for (int y = y0; y < y1; ++y) {
         int left = -1;
         for (int x = x0; x < x1 && left < 0; ++x)
-            if (dark(b.pixel(x, y))) left = x;
+            if (tavIsDark(b.pixel(x, y))) left = x;
         if (left >= 0 && !in) lines.push_back({y, y, left});
         if (left >= 0) {
             lines.back().bottom = y;
@@ -107,7 +105,7 @@ protected:
 };
 
 TEST_F(PrintTest, FromThreeToNinetyNinePrintsTheLastThreePages) {
-    if (!havePoppler()) GTEST_SKIP() << "poppler-utils missing";
+    if (!tavHavePoppler()) GTEST_SKIP() << "poppler-utils missing";
     open(1, 800, 1200);
     fivePages();
     EXPECT_EQ(ed->setPrintRange(0, 0, 2, 98), 2);
@@ -167,7 +165,7 @@ public:
 };
 
 TEST_F(PrintTest, AnObjectTallerThanThePageIsCutAtTheBodysEndAsOnTheScreen) {
-    if (!havePoppler()) GTEST_SKIP() << "poppler-utils missing";
+    if (!tavHavePoppler()) GTEST_SKIP() << "poppler-utils missing";
     open(1, 800, 1200);
     registerObjectKind<TallBox>('G');
     setSection(3, {"Footer line"});
@@ -218,7 +216,7 @@ TEST_F(PrintTest, AnObjectTallerThanThePageIsCutAtTheBodysEndAsOnTheScreen) {
 }
 
 TEST_F(PrintTest, SpecialCharactersNeverReachThePaper) {
-    if (!havePoppler()) GTEST_SKIP() << "poppler-utils missing";
+    if (!tavHavePoppler()) GTEST_SKIP() << "poppler-utils missing";
     open(1, 800, 600);
     setSection(6, {"a b c", "d\te"});
     ed->setPrintRange(1, 0, 0, 0);
@@ -233,7 +231,7 @@ TEST_F(PrintTest, SpecialCharactersNeverReachThePaper) {
 }
 
 TEST_F(PrintTest, CurrentPageIsTheCaretsAlsoFromAHeader) {
-    if (!havePoppler()) GTEST_SKIP() << "poppler-utils missing";
+    if (!tavHavePoppler()) GTEST_SKIP() << "poppler-utils missing";
     open(1, 800, 600);
     fivePages();
     setSection(0, {"Header line"});

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "tests/common/docbody.h"
+#include "tests/common/settle.h"
 #include "doceditor/editor/qdocopcodes.h"
 #include "doceditor/editor/qdocruler.h"
 #include "foundation/qstream.h"
@@ -44,12 +45,9 @@ protected:
         ed->closeUndoStep();
         ed->ops->clear();
         ed->selUndo.reset();
-        pump();
+        tavSettle();
     }
     qDocRuler& rl() { return *ed->ruler; }
-    void pump() {
-        for (int i = 0; i < 3; ++i) zApp::instance().processEvents();
-    }
     // Idle rounds until the pane's first-click guard (armed when the focus
     // came by activation) is over: the next press is the ruler's.
     void settleGuard() {
@@ -63,17 +61,17 @@ protected:
     void drag(int x, int y, const std::vector<std::pair<int, int>>& to) {
         settleGuard();
         testPress(*ed, x, y);
-        pump();
+        tavSettle();
         for (auto [tx, ty] : to) {
             testDrag(*ed, tx, ty);
-            pump();
+            tavSettle();
         }
         testRelease(*ed, to.empty() ? x : to.back().first, to.empty() ? y : to.back().second);
         // The paint after the release queues the change (the idle steps
         // run it at once otherwise).
         ed->updateWindow();
         queuedAfterRelease = ed->opQueue.containsOp(DOP_RULER_FORMAT, 1) ? 1 : ed->opQueue.containsOp(DOP_RULER_FORMAT, 0) ? 0 : -1;
-        pump();
+        tavSettle();
     }
     int queuedAfterRelease = -1;
     static std::string firstDifference(const Bytes& a, const Bytes& b) {
@@ -84,7 +82,7 @@ protected:
     }
     void finish() {
         runIdle();
-        pump();
+        tavSettle();
     }
     Bytes record() {
         const std::string path = tavTmpPath("ruler.rec");
@@ -317,11 +315,11 @@ TEST_F(RulerTest, APaintBeforeTheQueuedChangeRunsKeepsTheDrag) {
         const double P = rl().snapToGrid(x1);
         settleGuard();
         testPress(*ed, x0, c.y);
-        pump();
+        tavSettle();
         testDrag(*ed, x1 + 6, c.y);
-        pump();
+        tavSettle();
         testDrag(*ed, x1, c.y);
-        pump();
+        tavSettle();
         testRelease(*ed, x1, c.y);
         ed->updateWindow();
         ASSERT_TRUE(ed->opQueue.containsOp(DOP_RULER_FORMAT, c.queued));
@@ -382,7 +380,7 @@ TEST_F(RulerTest, TheMixedMarkerIsGreyAndItsDragMakesTheParagraphsEqual) {
 // A hidden ruler takes no press: the top rows belong to the text.
 TEST_F(RulerTest, AHiddenRulerTakesNoPress) {
     ed->showRuler(0);
-    pump();
+    tavSettle();
     ASSERT_FALSE(rl().shown());
     EXPECT_EQ(rl().buttonDown(xOf(lm()), 4, true), 0);
     settleGuard();
@@ -423,7 +421,7 @@ TEST_F(RulerTest, CompressedScaleAndLargeLabels) {
     };
     info.xScale = 1.5;  // 15 pixels a centimetre
     rl().invalidate();
-    pump();
+    tavSettle();
     zBitmap g = testShownPixels(*ed);
     for (int cm = 2; cm <= 8; cm += 2) EXPECT_TRUE(glyphMatches(g, xOf(cm * 10.0) - 2, cm)) << cm;
     for (int cm = 1; cm <= 7; cm += 2) {
@@ -442,7 +440,7 @@ TEST_F(RulerTest, CompressedScaleAndLargeLabels) {
     ed->scroller().scrollToColumn(int(std::ceil(995 * info.xScale / info.scrollSteps[2])));
     ed->updateViewLeft(0);
     rl().invalidate();
-    pump();
+    tavSettle();
     ASSERT_GT(info.xOrigin, 950);
     ASSERT_LT(info.xOrigin, 1000);
     g = testShownPixels(*ed);
@@ -465,12 +463,12 @@ TEST_F(RulerTest, AMoveOnlyInvertsTheGhost) {
     const int x0 = xOf(lm());
     settleGuard();
     testPress(*ed, x0, 4);
-    pump();
+    tavSettle();
     const int x1 = xOf(lm() + 25);
     testDrag(*ed, x1, 4);
-    pump();
+    tavSettle();
     testDrag(*ed, xOf(lm() + 30), 4);
-    pump();
+    tavSettle();
     // The ghost stands at the snapped position.
     const int x2 = xOf(rl().snapToGrid(xOf(lm() + 30)));
     EXPECT_EQ(rl().fullPaints(), full);
@@ -490,7 +488,7 @@ TEST_F(RulerTest, AMoveOnlyInvertsTheGhost) {
         }
     }
     testRelease(*ed, x2, 4);
-    pump();
+    tavSettle();
     finish();
     EXPECT_NEAR(para(0).firstIndent, rl().snapToGrid(x2) - lm(), 1e-4);
 }

@@ -55,12 +55,7 @@ protected:
         ed->relayoutSection(DOC_SECTION_BODY);
         runIdle();
     }
-    int runIdle(int limit = 100000) {
-        int n = 0;
-        while (ed->idleStep() && ++n < limit) {
-        }
-        return n;
-    }
+    int runIdle(int limit = 100000) { return tavIdleSteps(*ed, limit); }
     int para(int i) const { return ed->bodyStart() + i; }
     // A selection made as a Shift move makes it: anchored at one place,
     // extended to another.

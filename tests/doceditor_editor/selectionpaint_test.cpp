@@ -6,14 +6,13 @@
 // only what changed) equal those of a full repaint.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cmath>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "docmodel/qparatext.h"
 #include "pane_fixture.h"
+#include "tests/common/settle.h"
 #include "tests/doceditor_editor/qtevents.h"
 
 namespace {
@@ -181,11 +180,7 @@ TEST_F(SelectionPaintTest, ADragOverParagraphEndsShowsWhatAFullRepaintShows) {
     setSection(6, {"Short one", "Second short paragraph", "Third", "Fourth line of text"});
     focus();  // the press starts the drag; no caret shows while it runs
     // A press right after the focus came is taken as the focusing click.
-    for (int i = 0; i < 100 && ed->firstClickGuard(); ++i) {
-        zApp::instance().processEvents();
-        zApp::instance().runIdleRound();
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
+    tavWaitOutFirstClickGuard(*ed);
     ASSERT_FALSE(ed->firstClickGuard());
     auto rowOf = [&](int p) {
         qParaSpec* ps = ed->paraSpec(body(p));

@@ -7,15 +7,15 @@
 // selection of three paragraphs.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <string>
-#include <thread>
 
 #include "doceditor/editor/qdocattrcodes.h"
 #include "doceditor/editor/qdocopcodes.h"
 #include "docmodel/qparaformat.h"
 #include "pane_fixture.h"
 #include "platform/qt/zpane.h"
+#include "tests/common/settle.h"
+#include "tests/common/uirequests.h"
 #include "tests/doceditor_editor/qtevents.h"
 
 namespace {
@@ -62,11 +62,7 @@ protected:
         runIdle();
     }
     int caret() const { return ed->caretInfo.caretChar; }
-    int beeps() const {
-        int n = 0;
-        for (const qUIRequest& r : ui.requests()) n += r.kind == qUIRequestKind::Beep;
-        return n;
-    }
+    int beeps() const { return tavBeeps(ui); }
     int b = 0;
 };
 
@@ -275,11 +271,7 @@ TEST_F(TypingPaneTest, TypingOverThreeParagraphs) {
 
 TEST_F(TypingPaneTest, RightButtonAndF12OpenTheFieldPopup) {
     // Past the pane's first-click guard.
-    for (int i = 0; i < 100 && ed->firstClickGuard(); ++i) {
-        zApp::instance().processEvents();
-        zApp::instance().runIdleRound();
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
+    tavWaitOutFirstClickGuard(*ed);
     ui.answerMenu(-1);
     testRightClick(*ed, 200, 150);
     ui.answerMenu(-1);

@@ -13,9 +13,11 @@
 #include "docmodel/qfacelist.h"
 #include "platform/qt/zbitmap.h"
 #include "program/panes/qprogcommands.h"
+#include "tests/doceditor_pane/docpane_text.h"
 #include "tests/doceditor_pane/docpanes_installed.h"
 #include "tests/program_panes/framefixture.h"
 #include "tests/common/docbody.h"
+#include "tests/common/uirequests.h"
 
 // Qt's own last: its qRgb function would hide the colour type.
 #include <QApplication>
@@ -23,7 +25,7 @@
 
 namespace {
 
-struct CharMapFrame : DocPanesInstalled, FrameFixture {
+struct CharMapFrame : DocPanesInstalled, FrameFixture, DocPaneText {
     qProgram* p = nullptr;
     qDocPane* report = nullptr;
 
@@ -33,7 +35,7 @@ struct CharMapFrame : DocPanesInstalled, FrameFixture {
         if (!p) return;
         report = static_cast<qDocPane*>(p->report);
         p->onDocumentTabSelected(0);
-        settle();
+        tavSettle();
         focusReport(p);
         setBody(report, {"abc", "def"});
         caretAt(report, 0, 1);
@@ -43,19 +45,11 @@ struct CharMapFrame : DocPanesInstalled, FrameFixture {
     void focusReport(qProgram* prog) {
         if (QWidget* w = mainWindow()) {
             w->activateWindow();
-            settle(5);
+            tavSettle();
         }
         prog->focusPane(prog->report);
-        settle(5);
+        tavSettle();
         runIdle(static_cast<qDocPane*>(prog->report));
-    }
-    static void runIdle(qDocPane* d) {
-        for (int i = 0; i < 200000 && d->idleStep(); ++i) {
-        }
-    }
-    static void setBody(qDocPane* d, const std::vector<std::string>& paras) {
-        tavSetBody(*d, paras);
-        runIdle(d);
     }
     static void caretAt(qDocPane* d, int para, int chr) {
         d->clearSelection();
@@ -67,19 +61,11 @@ struct CharMapFrame : DocPanesInstalled, FrameFixture {
         d->syncFormatState(1);
         runIdle(d);
     }
-    std::string para(int i) {
-        const int at = report->bodyStart() + i;
-        return report->lineLength(at) ? std::string(report->charPtr(at, 0), std::size_t(report->lineLength(at))) : "";
-    }
-    int beeps() const {
-        int n = 0;
-        for (const qUIRequest& r : ui.requests())
-            if (r.kind == qUIRequestKind::Beep) ++n;
-        return n;
-    }
+    std::string para(int i) { return DocPaneText::para(report, i); }
+    int beeps() const { return tavBeeps(ui); }
     qCharMapDlg* openMap() {
         frame->onCommand(qCM_CHARACTER_MAP, 0);
-        settle();
+        tavSettle();
         return qCharMapDlg::instance();
     }
     QWidget* grid(qCharMapDlg* m) { return zPaneSurface(m->pane.get()); }
@@ -89,7 +75,7 @@ struct CharMapFrame : DocPanesInstalled, FrameFixture {
     // A click on a cell, then the work it queued.
     void clickCell(qCharMapDlg* m, int row, int column) {
         QTest::mouseClick(grid(m), Qt::LeftButton, Qt::NoModifier, cellCentre(m, row, column));
-        settle(5);
+        tavSettle();
         runIdle(report);
     }
     // Characters from..to of the first paragraph selected.
@@ -159,14 +145,14 @@ TEST(CharacterMap, OpensAtTheBottomLeftAndDrawsItsGrid) {
     EXPECT_GE(top, a.top + 2);
     // Pressed: the cell shows inverted until the release.
     QTest::mousePress(f.grid(m), Qt::LeftButton, Qt::NoModifier, f.cellCentre(m, 2, 5));
-    settle(5);
+    tavSettle();
     const zBitmap pressed = m->pane->grab();
     const zRect c = g.cellRect(2, 5);
     EXPECT_EQ(pressed.pixel(c.left + 1, c.top + 1), inverse(paper));
     EXPECT_EQ(pressed.pixel(c.right - 1, c.bottom - 1), inverse(paper));
     EXPECT_EQ(pressed.pixel(c.right, c.top + 1), ink) << "the grid line stays";
     QTest::mouseRelease(f.grid(m), Qt::LeftButton, Qt::NoModifier, f.cellCentre(m, 2, 5));
-    settle(5);
+    tavSettle();
     EXPECT_EQ(m->pane->grab().pixel(c.left + 1, c.top + 1), paper);
 }
 
@@ -183,7 +169,7 @@ TEST(CharacterMap, CellsTypeAtTheCaret) {
     EXPECT_EQ(f.para(0), std::string("a\xFF") + "bc");
     f.clickCell(m, 0, 0);
     EXPECT_EQ(f.para(0), std::string("a\xFF ") + "bc");
-    settle(20);
+    tavSettle();
     f.runIdle(f.report);
     EXPECT_TRUE(f.report->hasFocus());
     // Pressed on "B", released on "C".
@@ -194,7 +180,7 @@ TEST(CharacterMap, CellsTypeAtTheCaret) {
     QApplication::sendEvent(f.grid(m), &move);
     EXPECT_EQ(m->pane->pressedColumn, 3);
     QTest::mouseRelease(f.grid(m), Qt::LeftButton, Qt::NoModifier, f.cellCentre(m, 1, 3));
-    settle(5);
+    tavSettle();
     f.runIdle(f.report);
     EXPECT_EQ(f.para(0), std::string("a\xFF C") + "bc");
     // Released left of the grid: nothing.
@@ -203,7 +189,7 @@ TEST(CharacterMap, CellsTypeAtTheCaret) {
                      Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(f.grid(m), &away);
     QTest::mouseRelease(f.grid(m), Qt::LeftButton, Qt::NoModifier, QPoint(-20, 10));
-    settle(5);
+    tavSettle();
     f.runIdle(f.report);
     EXPECT_EQ(f.para(0), std::string("a\xFF C") + "bc");
     EXPECT_EQ(m->pane->pressed, 0);
@@ -222,12 +208,12 @@ TEST(CharacterMap, KeysTypedIntoTheMapReachTheDocument) {
     qCharMapDlg* m = f.openMap();
     ASSERT_NE(m, nullptr);
     m->pane->setFocus();
-    settle(5);
+    tavSettle();
     ASSERT_TRUE(m->pane->hasFocus());
     QTest::keyClick(f.grid(m), Qt::Key_Q);
-    settle(20);
+    tavSettle();
     f.runIdle(f.report);
-    settle(5);
+    tavSettle();
     EXPECT_EQ(f.para(0), "aqbc");
     EXPECT_TRUE(f.report->hasFocus());
 }
@@ -244,7 +230,7 @@ TEST(CharacterMap, NoEditorBeepsAndMixedFontsLeaveTheTitleBare) {
     EXPECT_EQ(m->title(), "Character Map");
     const int beeps = f.beeps();
     QTest::mouseClick(f.grid(m), Qt::LeftButton, Qt::NoModifier, f.cellCentre(m, 1, 1));
-    settle(5);
+    tavSettle();
     EXPECT_EQ(f.beeps(), beeps + 1);
     EXPECT_EQ(f.para(0), "abc");
     // An empty grid: no ink inside the cell of "A".
@@ -266,11 +252,11 @@ TEST(CharacterMap, NoEditorBeepsAndMixedFontsLeaveTheTitleBare) {
     f.selectChars(f.report, 0, 2);
     f.report->chooseFont(other);
     f.runIdle(f.report);
-    settle(5);
+    tavSettle();
     EXPECT_EQ(m->title(), "Character Map: " + g_fontComboBox.at(other)) << "the map follows the font command";
     // The whole paragraph (positions count the font codes).
     f.selectChars(f.report, 0, f.report->lineLength(f.report->bodyStart()));
-    settle(5);
+    tavSettle();
     ASSERT_EQ(f.report->formatBarState[BAR_FONT_LIST_INDEX], -1);
     EXPECT_EQ(m->title(), "Character Map");
     EXPECT_EQ(m->editor, f.report) << "kept, to follow it again";
@@ -290,7 +276,7 @@ TEST(CharacterMap, FollowsTheActiveWindowAndIsMadeAnewAfterClosing) {
     qProgram* b = f.frame->newProgram();
     ASSERT_NE(b, nullptr);
     b->onDocumentTabSelected(0);
-    settle();
+    tavSettle();
     auto* bReport = static_cast<qDocPane*>(b->report);
     f.focusReport(b);
     // A face of its own for the second window's document.
@@ -301,32 +287,32 @@ TEST(CharacterMap, FollowsTheActiveWindowAndIsMadeAnewAfterClosing) {
     bReport->chooseFont(other);
     f.runIdle(bReport);
     f.caretAt(bReport, 0, 1);
-    settle(5);
+    tavSettle();
     EXPECT_EQ(m->editor, bReport);
     EXPECT_EQ(m->title(), "Character Map: " + g_fontComboBox.at(other));
     f.frame->activateChild(f.p);
-    settle();
+    tavSettle();
     f.focusReport(f.p);
     EXPECT_EQ(m->editor, f.report);
     EXPECT_EQ(m->title(), "Character Map: " + f.fontName(f.report));
     // The second window goes while the map follows its document: the map
     // holds no dead editor.
     f.frame->activateChild(b);
-    settle();
+    tavSettle();
     f.focusReport(b);
     ASSERT_EQ(m->editor, bReport);
     f.frame->destroyProgram(b);
-    settle();
+    tavSettle();
     EXPECT_NE(m->editor, bReport);
     const int beeps = f.beeps();
     if (!m->editor) {
         QTest::mouseClick(f.grid(m), Qt::LeftButton, Qt::NoModifier, f.cellCentre(m, 1, 1));
-        settle(5);
+        tavSettle();
         EXPECT_EQ(f.beeps(), beeps + 1);
     }
     // Closed with its close box: forgotten; the command makes a new one.
     m->onCancel();
-    settle();
+    tavSettle();
     EXPECT_EQ(f.frame->charMap(), nullptr);
     EXPECT_FALSE(f.frame->charMapOpen());
     qCharMapDlg* again = f.openMap();
@@ -334,7 +320,7 @@ TEST(CharacterMap, FollowsTheActiveWindowAndIsMadeAnewAfterClosing) {
     EXPECT_EQ(f.frame->charMap(), again);
     EXPECT_TRUE(again->isVisible());
     f.frame->activateChild(f.p);
-    settle();
+    tavSettle();
     f.focusReport(f.p);
     EXPECT_EQ(again->editor, f.report);
 }

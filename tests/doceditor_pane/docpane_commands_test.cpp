@@ -25,6 +25,7 @@
 #include "platform/qt/zbitmap.h"
 #include "platform/qt/zclipboard.h"
 #include "program/panes/qprogcommands.h"
+#include "tests/doceditor_pane/docpane_text.h"
 #include "tests/doceditor_pane/docpanes_installed.h"
 #include "tests/editors_panes/editor_text.h"
 #include "tests/program_panes/framefixture.h"
@@ -34,7 +35,10 @@
 #include "ui/qprinterdisplay.h"
 #include "ui/qprintmanager.h"
 #include "tests/common/docbody.h"
+#include "tests/common/poppler.h"
+#include "tests/common/dialogtest.h"
 #include "tests/common/tavtest.h"
+#include "tests/common/uirequests.h"
 #include "ui/qstatusbar.h"
 
 // Qt's own last: its qRgb function would hide the colour type.
@@ -61,7 +65,7 @@ struct DocFrame : DocPanesInstalled, FrameFixture {
         p->memoryProbe = [this] { return memory; };
         report = static_cast<qDocPane*>(p->report);
         p->onDocumentTabSelected(0);
-        settle();
+        tavSettle();
         focusReport();
     }
     qDocBar& bar() { return frame->docBar(); }
@@ -69,23 +73,17 @@ struct DocFrame : DocPanesInstalled, FrameFixture {
 
     void focusReport() {
         p->focusPane(report);
-        settle(5);
+        tavSettle();
         runIdle();
     }
     // The editor's idle steps until it has no work left.
-    void runIdle() {
-        for (int i = 0; i < 200000 && report->idleStep(); ++i) {
-        }
-    }
+    void runIdle() { tavIdleSteps(*report, 200000); }
     // Replaces the body by these paragraphs (no undo step) and lays it out.
     void setBody(const std::vector<std::string>& paras) {
         tavSetBody(*report, paras);
         runIdle();
     }
-    std::string para(int i) {
-        const int at = report->bodyStart() + i;
-        return report->lineLength(at) ? std::string(report->charPtr(at, 0), std::size_t(report->lineLength(at))) : "";
-    }
+    std::string para(int i) { return DocPaneText::para(report, i); }
     void caretAt(int para, int chr) {
         report->clearSelection();
         report->caretInfo.caretPara = report->bodyStart() + para;
@@ -110,7 +108,7 @@ struct DocFrame : DocPanesInstalled, FrameFixture {
         QWidget* target = QApplication::focusWidget();
         ASSERT_NE(target, nullptr);
         QTest::keyClick(target, k, mods);
-        settle(5);
+        tavSettle();
         runIdle();
     }
     // A button of the document bar clicked with the mouse.
@@ -118,15 +116,10 @@ struct DocFrame : DocPanesInstalled, FrameFixture {
         const qToolBarItem& it = bar().item(item);
         ASSERT_NE(it.button, nullptr);
         QTest::mouseClick(it.button->widget(), Qt::LeftButton);
-        settle(5);
+        tavSettle();
         runIdle();
     }
-    int beeps() const {
-        int n = 0;
-        for (const qUIRequest& r : ui.requests())
-            if (r.kind == qUIRequestKind::Beep) ++n;
-        return n;
-    }
+    int beeps() const { return tavBeeps(ui); }
     // The menus' states as a menu opening asks for them.
     void openMenus() { p->updateMenus(); }
     bool enabled(int id) const { return frame->isItemEnabled(id); }
@@ -136,11 +129,7 @@ struct DocFrame : DocPanesInstalled, FrameFixture {
 // Runs f on the modal dialog once it shows.
 void whenModal(std::function<void(QWidget*)> f) {
     QTimer::singleShot(0, [f] {
-        QWidget* w = QApplication::activeModalWidget();
-        for (int i = 0; !w && i < 200; ++i) {
-            QTest::qWait(5);
-            w = QApplication::activeModalWidget();
-        }
+        QWidget* w = dialogtest::modalDialog();
         if (w) {
             EXPECT_TRUE(QTest::qWaitForWindowActive(w));
         }
@@ -242,7 +231,7 @@ TEST(DocPaneMenus, DocumentFormOfTheMenuBar) {
     EXPECT_FALSE(f.frame->menu(qMenuId::Edit).isItemShown(qCM_BLOCK));
     EXPECT_EQ(f.frame->menu(qMenuId::Search).itemHint(qCM_GO_PAGE), "Go to specified page");
     f.p->focusPane(f.p->editorPane(f.p->mainEditor));
-    settle(5);
+    tavSettle();
     EXPECT_EQ(f.frame->menuForm, 0);
     EXPECT_FALSE(f.frame->isMenuShown(&f.frame->menu(qMenuId::Tools)));
     EXPECT_TRUE(f.frame->menu(qMenuId::Edit).isItemShown(qCM_BLOCK));
@@ -320,7 +309,7 @@ TEST(DocPaneMenus, SubmenusAndNoMnemonicShared) {
     f.caretAt(0, 0);
     f.frame->commands.clear();
     EXPECT_TRUE(insert.trigger(qCM_FIELD_PAGE));
-    settle(5);
+    tavSettle();
     f.runIdle();
     EXPECT_EQ(f.frame->commands, (std::vector<std::pair<int, int>>{{qCM_FIELD_PAGE, 0}}));
     EXPECT_TRUE(f.checked(qCM_MAIN));
@@ -345,14 +334,14 @@ TEST(DocPaneMenus, SubmenusAndNoMnemonicShared) {
     EXPECT_EQ(f.frame->menuForm, 1);
     EXPECT_EQ(clashes(), std::vector<std::string>{}) << "document form";
     f.p->focusPane(f.p->editorPane(f.p->mainEditor));
-    settle(5);
+    tavSettle();
     ASSERT_EQ(f.frame->menuForm, 0);
     EXPECT_EQ(clashes(), std::vector<std::string>{}) << "program form";
     f.p->onCommand(qCM_NEW_INPUT, 0);
     f.p->onCommand(qCM_OPEN_EXTRA, 0);
-    settle(5);
+    tavSettle();
     f.p->focusPane(f.p->editorPane(f.p->mainEditor));
-    settle(5);
+    tavSettle();
     EXPECT_EQ(clashes(), std::vector<std::string>{}) << "program form, input and Extra open";
     f.focusReport();
     ASSERT_EQ(f.frame->menuForm, 1);
@@ -454,7 +443,7 @@ TEST(DocPaneCommands, DestroyedPaneClosesItsSpeller) {
         f.report->spellingActive = 1;
         f.p->draft->setEditable(true);  // the Draft checks nothing
         f.frame->destroyProgram(f.p);
-        settle(20);
+        tavSettle();
         EXPECT_TRUE(f.frame->programWindows().empty());
     }
     EXPECT_EQ(closed, 1);
@@ -580,7 +569,7 @@ TEST(DocPaneBars, FontChosenInTheBarAppliesOnFocus) {
     QComboBox* box = qobject_cast<QComboBox*>(f.bar().fontBox()->widget());
     ASSERT_NE(box, nullptr);
     box->setFocus();
-    settle(5);
+    tavSettle();
     f.bar().fontBox()->setSelection(other);
     EXPECT_EQ(f.para(0), "some text");
     f.focusReport();
@@ -616,7 +605,7 @@ TEST(DocPaneBars, ChoiceInABoxGivesTheFocusBackToTheDocument) {
     ASSERT_TRUE(f.bar().styleBox()->isDroppedDown());
     QTest::keyClick(styleBox->view(), Qt::Key_Down);
     QTest::keyClick(styleBox->view(), Qt::Key_Return);
-    settle(5);
+    tavSettle();
     f.runIdle();
     EXPECT_FALSE(f.bar().styleBox()->isDroppedDown());
     EXPECT_TRUE(f.report->hasFocus());
@@ -630,7 +619,7 @@ TEST(DocPaneBars, ChoiceInABoxGivesTheFocusBackToTheDocument) {
     const int clicked = 3;
     const QRect r = styleBox->view()->visualRect(styleBox->model()->index(clicked, 0));
     QTest::mouseClick(styleBox->view()->viewport(), Qt::LeftButton, {}, r.center());
-    settle(5);
+    tavSettle();
     f.runIdle();
     EXPECT_TRUE(f.report->hasFocus());
     EXPECT_EQ(styleOf(), clicked);
@@ -642,7 +631,7 @@ TEST(DocPaneBars, ChoiceInABoxGivesTheFocusBackToTheDocument) {
     ASSERT_TRUE(f.bar().styleBox()->isDroppedDown());
     QTest::keyClick(styleBox->view(), Qt::Key_Down);
     QTest::keyClick(styleBox->view(), Qt::Key_Escape);
-    settle(5);
+    tavSettle();
     f.runIdle();
     EXPECT_FALSE(f.bar().styleBox()->isDroppedDown());
     EXPECT_TRUE(f.report->hasFocus());
@@ -658,7 +647,7 @@ TEST(DocPaneBars, ChoiceInABoxGivesTheFocusBackToTheDocument) {
     const int sizeBefore = f.bar().fontSize();
     QTest::keyClick(sizeBox->view(), Qt::Key_Down);
     QTest::keyClick(sizeBox->view(), Qt::Key_Return);
-    settle(5);
+    tavSettle();
     f.runIdle();
     EXPECT_TRUE(f.report->hasFocus());
     f.select(0, 0, 0, 8);
@@ -688,11 +677,11 @@ TEST(DocPaneBars, KeysGoToTheControlThatShowsTheFocus) {
     f.type(Qt::Key_F, Qt::ControlModifier | Qt::ShiftModifier);
     ASSERT_TRUE(f.bar().fontBox()->isDroppedDown());
     QTest::keyClick(fontBox->view(), Qt::Key_A, Qt::ControlModifier);
-    settle(5);
+    tavSettle();
     f.runIdle();
     EXPECT_FALSE(f.report->hasSelection());
     QTest::keyClick(fontBox->view(), Qt::Key_Escape);
-    settle(5);
+    tavSettle();
     f.runIdle();
     EXPECT_FALSE(f.bar().fontBox()->isDroppedDown());
     ASSERT_TRUE(f.report->hasFocus());
@@ -705,7 +694,7 @@ TEST(DocPaneBars, KeysGoToTheControlThatShowsTheFocus) {
     ASSERT_GT(sizeBefore, 0);
     ASSERT_NE(f.bar().upButton(), nullptr);
     QTest::mouseClick(f.bar().upButton()->widget(), Qt::LeftButton);
-    settle(5);
+    tavSettle();
     f.runIdle();
     EXPECT_TRUE(f.report->hasFocus());
     f.select(0, 0, 0, 6);
@@ -716,13 +705,13 @@ TEST(DocPaneBars, KeysGoToTheControlThatShowsTheFocus) {
     f.runIdle();
     ASSERT_EQ(f.para(0).find('y'), std::string::npos);
     QTest::mouseClick(f.bar().downButton()->widget(), Qt::LeftButton);
-    settle(5);
+    tavSettle();
     f.runIdle();
     EXPECT_TRUE(f.report->hasFocus());
     QWidget* focused = QApplication::focusWidget();
     ASSERT_NE(focused, nullptr);
     QTest::keyClick(focused, Qt::Key_Y);
-    settle(5);
+    tavSettle();
     f.runIdle();
     EXPECT_NE(f.para(0).find('y'), std::string::npos);
     // A click on a button of the bar (Bold) leaves the keys to the text too.
@@ -731,7 +720,7 @@ TEST(DocPaneBars, KeysGoToTheControlThatShowsTheFocus) {
     focused = QApplication::focusWidget();
     ASSERT_NE(focused, nullptr);
     QTest::keyClick(focused, Qt::Key_Z);
-    settle(5);
+    tavSettle();
     f.runIdle();
     EXPECT_NE(f.para(0).find('z'), std::string::npos);
 }
@@ -907,12 +896,12 @@ TEST(DocPaneBars, RunGraysTheFocusedPanesBarsAtOnce) {
     f.focusReport();
     ASSERT_EQ(f.bar().enabled(), 1);
     f.p->runProgram();
-    for (int i = 0; i < 20000 && f.report->editable; ++i) zApp::instance().processEvents();
+    tavWaitFor([&] { return !f.report->editable; });
     EXPECT_EQ(f.report->editable, 0);
     EXPECT_EQ(f.bar().enabled(), 0);
     EXPECT_FALSE(f.progBar().item(9).state & qTBS_ENABLED);
     f.p->stopProgram(1);
-    settle(5);
+    tavSettle();
     EXPECT_EQ(f.report->editable, 1);
     EXPECT_EQ(f.bar().enabled(), 1);
 }
@@ -931,20 +920,20 @@ TEST(DocPaneBars, ActivatingTheWindowGivesTheActivePaneTheFocusAndItsBars) {
     QComboBox* box = qobject_cast<QComboBox*>(f.bar().fontBox()->widget());
     ASSERT_NE(box, nullptr);
     box->setFocus();
-    settle(5);
+    tavSettle();
     ASSERT_FALSE(f.report->hasFocus());
     QWidget other;
     other.setWindowTitle("other");
     other.resize(200, 100);
     other.show();
     other.activateWindow();
-    settle(20);
+    tavSettle();
     ASSERT_FALSE(main->isActiveWindow());
     // Meanwhile something grayed the shared buttons.
     f.progBar().enableButton(12, false);  // Find
     f.progBar().enableButton(2, false);   // Save
     main->activateWindow();
-    settle(20);
+    tavSettle();
     ASSERT_TRUE(main->isActiveWindow());
     EXPECT_TRUE(f.report->hasFocus());
     EXPECT_FALSE(static_cast<qDocPane*>(f.p->draft)->hasFocus());
@@ -967,16 +956,12 @@ int pdfPages(const std::string& pdf) {
     return -1;
 }
 
-bool havePdfInfo() { return std::system("command -v pdfinfo >/dev/null 2>&1 && command -v pdftoppm >/dev/null 2>&1") == 0; }
-
 // The first page of a PDF as the bytes of its 30-dpi grey image.
 std::string pdfPageImage(const std::string& pdf) {
     const std::string base = tavTmpPath("docpane-page");
     if (std::system(("pdftoppm -gray -r 30 -f 1 -l 1 '" + pdf + "' '" + base + "'").c_str()) != 0) return {};
-    for (const char* suffix : {"-1.pgm", "-01.pgm"}) {
-        std::ifstream in(base + suffix, std::ios::binary);
-        if (in) return std::string(std::istreambuf_iterator<char>(in), {});
-    }
+    for (const char* suffix : {"-1.pgm", "-01.pgm"})
+        if (std::filesystem::exists(base + suffix)) return tavFileBytes(base + suffix);
     return {};
 }
 
@@ -1019,7 +1004,7 @@ struct PrintFrame : DocFrame {
 // pages prints three, and special characters shown on screen are not
 // printed.
 TEST(DocPanePrint, BusyWaitingAndPageRange) {
-    if (!havePdfInfo()) GTEST_SKIP() << "poppler-utils missing";
+    if (!tavHavePoppler()) GTEST_SKIP() << "poppler-utils missing";
     PrintFrame f;
     ASSERT_NE(f.report, nullptr);
     f.fivePages();
@@ -1038,7 +1023,7 @@ TEST(DocPanePrint, BusyWaitingAndPageRange) {
     EXPECT_EQ(f.report->printPending, 1);
     EXPECT_EQ(f.report->inIdleList, 1);
     EXPECT_FALSE(std::ifstream(f.pdf).good());
-    for (int i = 0; i < 20000 && f.report->inIdleList; ++i) zApp::instance().processEvents();
+    tavWaitFor([&] { return !f.report->inIdleList; });
     EXPECT_EQ(f.report->printPending, 0);
     EXPECT_EQ(f.report->inIdleList, 0);
     EXPECT_EQ(f.report->printTitle, "Test.tav");

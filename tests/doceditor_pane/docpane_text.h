@@ -10,10 +10,7 @@
 #include "tests/common/docbody.h"
 
 struct DocPaneText {
-    static void runIdle(qDocPane* d) {
-        for (int i = 0; i < 200000 && d->idleStep(); ++i) {
-        }
-    }
+    static void runIdle(qDocPane* d) { tavIdleSteps(*d, 200000); }
     static void setBody(qDocPane* d, const std::vector<std::string>& paras) {
         tavSetBody(*d, paras);
         runIdle(d);

@@ -24,11 +24,13 @@
 #include "program/panes/qprogcommands.h"
 #include "program/panes/qprogram.h"
 #include "program/panes/qprogramframe.h"
+#include "tests/common/settle.h"
 #include "tests/common/tavtest.h"
 #include "tests/doceditor_editor/qtevents.h"
 #include "ui/qfinddlg.h"
 #include "ui/qpanescroller.h"
 #include "tests/common/docbody.h"
+#include "tests/common/uirequests.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -48,8 +50,6 @@ struct FindEditorPanes {
 
 class FindFrameTest : public FindEditorPanes, public ::testing::Test {
 protected:
-    // What the idle list must have done by then, however loaded the machine.
-    static constexpr int kDeadlineMs = 60000;
     qHeadlessUI ui{nullptr};
     qUIScope scope{ui};
     qTavInfo info{tavTestTmp() + "/", tavTmpPath("Tavoret.ini")};
@@ -62,7 +62,7 @@ protected:
         frame = std::make_unique<qProgramFrame>(info);
         frame->setClientSize(1000, 800);
         frame->show();
-        QTest::qWait(20);
+        tavSettle();
         program = frame->newProgram();
         ASSERT_NE(program, nullptr);
         // The Report alone in the document area.
@@ -72,7 +72,7 @@ protected:
         program->moduleFraction = 0;
         program->relayout();
         program->onDocumentTabSelected(0);
-        QTest::qWait(20);
+        tavSettle();
         doc = dynamic_cast<qDocPane*>(program->report);
         ASSERT_NE(doc, nullptr);
         doc->setFocus();
@@ -87,8 +87,8 @@ protected:
     // not a count of passes: a fast machine runs through any count of
     // empty passes before the idle list's next round is due.
     void rest() {
-        EXPECT_TRUE(QTest::qWaitFor([&] { return !doc->isBusy() && !doc->waitCursor; }, kDeadlineMs));
-        QTest::qWait(5);
+        EXPECT_TRUE(tavWaitFor([&] { return !doc->isBusy() && !doc->waitCursor; }));
+        tavSettle();
     }
     void setBody(const std::vector<std::string>& paras) {
         tavSetBody(*doc, paras);
@@ -112,12 +112,7 @@ protected:
         return {doc->selInfo.anchor.para - base, doc->selInfo.anchor.chr, doc->selInfo.moving.para - base,
                 doc->selInfo.moving.chr};
     }
-    std::vector<std::string> boxes() const {
-        std::vector<std::string> out;
-        for (const qUIRequest& r : ui.requests())
-            if (r.kind == qUIRequestKind::Message) out.push_back(r.caption + "|" + r.text);
-        return out;
-    }
+    std::vector<std::string> boxes() const { return tavBoxLines(ui); }
     // Runs the command with `act` done once the dialog it opens runs.
     void withDialog(const std::function<void()>& command, const std::function<void(QWidget*)>& act) {
         bool acted = false;
@@ -142,7 +137,7 @@ protected:
     }
     void activateBox() {
         QApplication::setActiveWindow(doc->replaceDialog->widget());
-        QTest::qWait(10);
+        tavSettle();
     }
     void answer(int id) {
         activateBox();
@@ -153,15 +148,14 @@ protected:
     // replace step runs from the idle list, which a loaded machine reaches
     // late, so the wait ends on that, not after a number of steps.
     void flush() {
-        QTest::qWait(5);
-        EXPECT_TRUE(QTest::qWaitFor(
+        tavSettle();
+        EXPECT_TRUE(tavWaitFor(
             [&] {
                 const bool answered = !doc->replaceDialog ||
                                       (!doc->replaceDialog->yes && !doc->replaceDialog->no &&
                                        !doc->replaceDialog->stop && !doc->replaceDialog->reactivated);
                 return answered && !doc->replaceSearchPending && !doc->isBusy() && !doc->waitCursor;
-            },
-            kDeadlineMs))
+            }))
             << "the box's answer was never taken";
     }
 };
@@ -338,6 +332,51 @@ TEST_F(FindFrameTest, FindOfAFieldSelectsItWholeAndReplacingRefusesLetters) {
     EXPECT_EQ(body(), std::vector<std::string>{"see " + field + " here"});
 }
 
+// A replacement the paragraph has no room for: the store's own message, not
+// the field's, and nothing changes; Replace All ends at it.
+TEST_F(FindFrameTest, AReplacementTooLongForTheParagraphSaysSoAndChangesNothing) {
+    const int room = doc->maxLineLength;
+    ASSERT_GT(room, 100);
+    const std::string full = "ab " + std::string(std::size_t(room - 7), 'x') + " ab";
+    ASSERT_EQ(int(full.size()), room - 1);
+    setBody({full, "ab"});
+    // Compared whole, told by the first difference (the paragraph is long).
+    auto bodyIs = [&](const std::vector<std::string>& expected) {
+        const std::vector<std::string> now = body();
+        if (now == expected) return std::string("same");
+        if (now.size() != expected.size()) return "paragraphs: " + std::to_string(now.size());
+        for (std::size_t i = 0; i < now.size(); ++i)
+            if (now[i] != expected[i])
+                return "paragraph " + std::to_string(i) + " of " + std::to_string(now[i].size()) + " bytes, begins " +
+                       now[i].substr(0, 6);
+        return std::string("?");
+    };
+    repInfo().what = "ab";
+    repInfo().with = "abcd";
+    repInfo().verify = 0;
+    repInfo().replaceAll = 0;
+    doc->findCommand(qCM_REPLACE_AGAIN);
+    rest();
+    EXPECT_EQ(boxes(), std::vector<std::string>{"Tavoret|Paragraph size limit exceeded"});
+    EXPECT_EQ(bodyIs({full, "ab"}), "same");
+
+    caretAt(0, 0);
+    repInfo().replaceAll = 1;
+    doc->findCommand(qCM_REPLACE_AGAIN);
+    rest();
+    EXPECT_EQ(boxes(), (std::vector<std::string>{"Tavoret|Paragraph size limit exceeded",
+                                                 "Tavoret|Paragraph size limit exceeded"}));
+    EXPECT_EQ(bodyIs({full, "ab"}), "same");
+    // One byte shorter it fits: the first match is replaced.
+    caretAt(0, 0);
+    repInfo().with = "abc";
+    repInfo().replaceAll = 0;
+    doc->findCommand(qCM_REPLACE_AGAIN);
+    rest();
+    EXPECT_EQ(boxes().size(), 2u);
+    EXPECT_EQ(bodyIs({"abc" + full.substr(2), "ab"}), "same");
+}
+
 // ---------------------------------------------------------------- Replace
 
 TEST_F(FindFrameTest, ReplaceOneKeepsTheAttributesAroundIt) {
@@ -498,10 +537,10 @@ TEST_F(FindFrameTest, ConfirmedReplaceAllAsksAboutEachAndClosesSilently) {
     // the caret, behind the match shown.
     QApplication::setActiveWindow(frame->widget()->window());
     doc->setFocus();
-    QTest::qWait(10);
+    tavSettle();
     ASSERT_TRUE(doc->hasFocus());
     doc->onCommand(qCM_REPLACE_AGAIN, 1);
-    QTest::qWait(10);
+    tavSettle();
     EXPECT_TRUE(doc->replaceDialog->widget()->isActiveWindow());
     EXPECT_TRUE(doc->replaceDialog->widget()->isAncestorOf(QApplication::focusWidget()) ||
                 QApplication::focusWidget() == doc->replaceDialog->widget());
@@ -536,13 +575,13 @@ TEST_F(FindFrameTest, ClickInTheDocumentAndBackSearchesFromTheCaret) {
     EXPECT_EQ(selection(), (std::vector<int>{0, 0, 0, 1}));
     // The user goes to the document and clicks behind "a4".
     QApplication::setActiveWindow(frame->widget()->window());
-    QTest::qWait(10);
+    tavSettle();
     doc->caretInfo.caretPara = doc->bodyStart();
     doc->caretInfo.caretChar = 11;
     doc->caretInfo.caretLine = -1;
     doc->relocateCaret();
     testClick(*doc, doc->caretInfo.caretX, doc->caretInfo.caretY + 2);
-    QTest::qWait(10);
+    tavSettle();
     ASSERT_EQ(caret(), (std::pair<int, int>{0, 11}));
     // Back to the box: the search goes on from there, nothing replaced.
     activateBox();
@@ -574,7 +613,7 @@ TEST_F(FindFrameTest, ClosingTheWindowDuringAConfirmedReplaceLeavesNoBox) {
     };
     EXPECT_TRUE(boxShown());
     frame.reset();
-    QTest::qWait(20);
+    tavSettle();
     EXPECT_FALSE(zApp::instance().hasIdleTask(task));
     EXPECT_FALSE(boxShown());
 }
@@ -596,11 +635,11 @@ TEST_F(FindFrameTest, TheMatchIsScrolledOutFromUnderTheBox) {
     // Over the bottom rows of the pane, where the next match comes to lie
     // when the view only follows the caret.
     box->move(QPoint(0, 0));
-    QTest::qWait(10);
+    tavSettle();
     const zRect at0 = zMapFromScreen(*doc, doc->replaceDialog->frameGeometry());
     const int boxTop = client.bottom - (at0.bottom - at0.top) - 8;
     box->move(QPoint(40 - at0.left, boxTop - at0.top));
-    QTest::qWait(20);
+    tavSettle();
     const zRect r = zMapFromScreen(*doc, doc->replaceDialog->frameGeometry());
     ASSERT_EQ(r.top, boxTop);
     ASSERT_LT(r.bottom, client.bottom);

@@ -25,6 +25,8 @@
 #include "tests/doceditor_pane/docpanes_installed.h"
 #include "tests/program_panes/framefixture.h"
 #include "tests/common/docbody.h"
+#include "tests/common/dialogtest.h"
+#include "tests/common/uirequests.h"
 
 // Qt's own last: its qRgb function would hide the colour record.
 #include <QAbstractButton>
@@ -50,15 +52,12 @@ struct FormatFrame : DocPanesInstalled, FrameFixture {
         // Lengths in centimetres.
         report->setInches(0);
         p->onDocumentTabSelected(0);
-        settle();
+        tavSettle();
         p->focusPane(report);
-        settle(5);
+        tavSettle();
         runIdle();
     }
-    void runIdle() {
-        for (int i = 0; i < 200000 && report->idleStep(); ++i) {
-        }
-    }
+    void runIdle() { tavIdleSteps(*report, 200000); }
     void setBody(const std::vector<std::string>& paras) {
         tavSetBody(*report, paras);
         runIdle();
@@ -102,16 +101,12 @@ struct FormatFrame : DocPanesInstalled, FrameFixture {
     // Chooses the Format menu's item; act runs on the dialog it opens.
     void choose(int command, std::function<void(QWidget*)> act) {
         QTimer::singleShot(0, [act] {
-            QWidget* w = QApplication::activeModalWidget();
-            for (int i = 0; !w && i < 200; ++i) {
-                QTest::qWait(5);
-                w = QApplication::activeModalWidget();
-            }
+            QWidget* w = dialogtest::modalDialog();
             if (w) QTest::qWaitForWindowExposed(w);
             act(w);
         });
         EXPECT_TRUE(frame->menu(qMenuId::Format).trigger(command)) << command;
-        settle(5);
+        tavSettle();
         runIdle();
     }
     int undo() {
@@ -119,11 +114,7 @@ struct FormatFrame : DocPanesInstalled, FrameFixture {
         runIdle();
         return r;
     }
-    int beeps() const {
-        int n = 0;
-        for (const qUIRequest& r : ui.requests()) n += r.kind == qUIRequestKind::Beep;
-        return n;
-    }
+    int beeps() const { return tavBeeps(ui); }
 };
 
 template <class W = QWidget> W* control(QWidget* dialog, int id) {

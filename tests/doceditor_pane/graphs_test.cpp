@@ -242,8 +242,7 @@ TEST(GraphsInDocuments, DocumentUndoAndRedoOfAZoomRestoreEachRecordByteForByte) 
 struct GraphFiles : GraphKinds, ProgFixture {
     std::string dir = tavTestTmp() + "/graphfiles/";
     GraphFiles() {
-        std::filesystem::remove_all(dir);
-        std::filesystem::create_directories(dir);
+        tavFreshFolder(dir);
     }
 };
 

@@ -81,9 +81,9 @@ struct ImageFrame : SteadyCaret, DocPanesInstalled, ViewKindsRegistered, FrameFi
         report = static_cast<qDocPane*>(p->report);
         // The program window maximised, the Report alone in it.
         if (auto* sub = qobject_cast<QMdiSubWindow*>(p->widget())) sub->showMaximized();
-        settle();
+        tavSettle();
         showReportAlone(p);
-        settle();
+        tavSettle();
         // Text around the image, enough to scroll by.
         std::vector<std::string> paras;
         for (int i = 1; i <= 60; ++i) paras.push_back("Paragraph number " + std::to_string(i));
@@ -94,7 +94,7 @@ struct ImageFrame : SteadyCaret, DocPanesInstalled, ViewKindsRegistered, FrameFi
     bool rest() {
         for (int i = 0; i < 2000000; ++i) {
             if (!p->running && !p->requestPending && !report->isBusy() && !p->draft->isBusy()) {
-                settle(5);
+                tavSettle();
                 if (!p->running && !p->requestPending && !report->isBusy() && !p->draft->isBusy()) return true;
             }
             zApp::instance().processEvents();
@@ -113,7 +113,7 @@ struct ImageFrame : SteadyCaret, DocPanesInstalled, ViewKindsRegistered, FrameFi
     // Image field typed "m", OK.
     qImage* insertImage(int para) {
         p->focusPane(report);
-        settle(5);
+        tavSettle();
         report->clearSelection();
         report->caretInfo.caretPara = report->bodyStart() + para;
         report->caretInfo.caretChar = 0;
@@ -321,8 +321,8 @@ TEST(LiveImageRefresh, TheReportUnderTheErrorBoxIsWhatItIsAfterOK) {
             boxText = box->text().toStdString();
             underBox = f.shown();
             f.report->repaintAll();
-            for (int i = 0; i < 200000 && f.report->isBusy(); ++i) zApp::instance().processEvents();
-            settle(5);
+            tavWaitFor([&] { return !f.report->isBusy(); });
+            tavSettle();
             underBoxFull = f.shown();
             box->accept();
         });

@@ -10,7 +10,6 @@
 // the loop, and Undo of a trace's new Y name shows the old data at once.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
@@ -40,19 +39,13 @@
 #include "program/panes/qprogramframe.h"
 #include "program/qmoduleentry.h"
 #include "tests/common/progtext.h"
+#include "tests/common/settle.h"
 #include "tests/common/tavtest.h"
 #include "tests/doceditor_editor/qtevents.h"
 #include "tests/editors_panes/editor_text.h"
 #include "views/window/qgraph.h"
 
 namespace {
-
-// The loop turned for a while, as a user's pause would let it turn.
-void turnLoop(int ms) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-    do zApp::instance().processEvents();
-    while (std::chrono::steady_clock::now() < end);
-}
 
 // One paint call of a graph: what was asked and what the graph did.
 struct LivePaint {
@@ -177,7 +170,7 @@ struct LiveViews : ::testing::Test {
         frame = std::make_unique<qProgramFrame>(info);
         frame->setClientSize(1200, 900);
         frame->show();
-        turnLoop(20);
+        tavSettle();
     }
     void TearDown() override {
         if (p) p->stopProgram(1);
@@ -225,7 +218,7 @@ struct LiveViews : ::testing::Test {
         setEditorText(*w->editorPane(w->mainEditor), mainText);
         EXPECT_EQ(w->saveProgram(), 1);
         frame->destroyProgram(w);
-        turnLoop(5);
+        tavSettle();
         return path;
     }
 
@@ -250,7 +243,7 @@ struct LiveViews : ::testing::Test {
         const zRect g = report->geometry();
         const int w = p->clientWidth() + 800 - (g.right - g.left), h = p->clientHeight() + 600 - (g.bottom - g.top);
         p->setClientSize(w, h);
-        turnLoop(20);
+        tavSettle();
         p->onClientSize(w, h);
         p->relayout();
         rest();
@@ -271,17 +264,16 @@ struct LiveViews : ::testing::Test {
         p->mainExecutor->clock = &clock;
     }
     void rest() {
-        for (int i = 0; i < 200000 && (report ? report->isBusy() : false); ++i) zApp::instance().processEvents();
-        turnLoop(5);
+        tavWaitFor([&] { return !report || !report->isBusy(); });
+        tavSettle();
     }
     // Turns the loop until the run rests; each is called once per turn.
     bool runLoop(const std::function<void()>& each = nullptr) {
-        for (int i = 0; i < 400000; ++i) {
+        return tavWaitFor([&] {
             if (!p->running && !p->requestPending && !report->isBusy() && !p->draft->isBusy()) return true;
-            zApp::instance().processEvents();
             if (each) each();
-        }
-        return false;
+            return false;
+        });
     }
     qVar* variable(const char* name) const {
         qProc* proc = p->mainModule->proc.get();
@@ -420,8 +412,8 @@ TEST_F(LiveViews, TheDraftsGraphKeepsItsMarksUntilTheDraftIsShown) {
     p->bindDocumentObjects();
     // Shown once, so that its graph has drawn (and its mark is gone).
     p->onDocumentTabSelected(1);
-    for (int i = 0; i < 200000 && draft->isBusy(); ++i) zApp::instance().processEvents();
-    turnLoop(20);
+    tavWaitFor([&] { return !draft->isBusy(); });
+    tavSettle();
     ASSERT_FALSE(g->paints.empty());
     ASSERT_EQ(g->needsRefresh(), 0);
     p->onDocumentTabSelected(0);
@@ -438,8 +430,8 @@ TEST_F(LiveViews, TheDraftsGraphKeepsItsMarksUntilTheDraftIsShown) {
 
     p->onDocumentTabSelected(1);
     ASSERT_EQ(p->shownDocument, p->draft);
-    for (int i = 0; i < 200000 && draft->isBusy(); ++i) zApp::instance().processEvents();
-    turnLoop(20);
+    tavWaitFor([&] { return !draft->isBusy(); });
+    tavSettle();
     ASSERT_FALSE(g->paints.empty());
     EXPECT_TRUE(g->paints.back().drew);
     EXPECT_EQ(g->needsRefresh(), 0);
@@ -475,7 +467,7 @@ TEST_F(LiveViews, ACompileOfTheMainModuleBindsTheGraphToTheNewVariables) {
     int boundToNew = 0;
     p->ignoreCompilerWarnings = false;
     ui.whileOpen = [&] {
-        for (int i = 0; i < 50; ++i) zApp::instance().processEvents();
+        tavSettle();
         p->refreshDocumentObjects();
         live->markForRefresh();
         report->repaintAll();

@@ -80,7 +80,7 @@ struct OptionDialogs : EditorOptionsScope, DocPanesInstalled, FrameFixture, ::te
         }
         p->rebuildModuleTabs();
         EXPECT_EQ(p->onCommand(qCM_NEW_INPUT, 0), 1);
-        settle();
+        tavSettle();
         return p;
     }
     bool acted = false;
@@ -282,7 +282,7 @@ TEST_F(OptionDialogs, AutoForegroundTakesTheDesktopsTextColour) {
 TEST_F(OptionDialogs, DocumentOkReachesOpenDocuments) {
     qProgram* before = frame->newProgram();
     ASSERT_NE(before, nullptr);
-    settle();
+    tavSettle();
     auto* report = dynamic_cast<qDocPane*>(before->report);
     ASSERT_NE(report, nullptr);
     ASSERT_EQ(report->rulerShown, 1);
@@ -300,12 +300,12 @@ TEST_F(OptionDialogs, DocumentOkReachesOpenDocuments) {
     EXPECT_EQ(report->rulerShown, 1);
     EXPECT_EQ(report->backgroundColor(), zRGB(192, 192, 192));
     EXPECT_EQ(report->selUndo.highestIndex, 9);
-    settle();
+    tavSettle();
     const zBitmap shot = report->grab();
     EXPECT_EQ(shot.pixel(shot.width() - 30, shot.height() - 30), zRGB(192, 192, 192));
     qProgram* after = frame->newProgram();
     ASSERT_NE(after, nullptr);
-    settle();
+    tavSettle();
     auto* fresh = dynamic_cast<qDocPane*>(after->report);
     ASSERT_NE(fresh, nullptr);
     EXPECT_EQ(fresh->rulerShown, 0);
@@ -318,7 +318,7 @@ TEST_F(OptionDialogs, DocumentOkReachesOpenDocuments) {
 TEST_F(OptionDialogs, SystemColoursRefreshTheAutomaticOnes) {
     qProgram* p = frame->newProgram();
     ASSERT_NE(p, nullptr);
-    settle();
+    tavSettle();
     const int32_t codes[4] = {0, 17, 3, 0};
     const zColor colors[4] = {zRGB(0, 0, 0), zRGB(1, 2, 3), zRGB(0, 128, 0), zRGB(255, 255, 255)};
     editor().setColors(codes, colors);
@@ -331,7 +331,7 @@ TEST_F(OptionDialogs, SystemColoursRefreshTheAutomaticOnes) {
     changed.setColor(QPalette::Text, QColor(20, 30, 40));
     changed.setColor(QPalette::Base, QColor(250, 240, 200));
     QApplication::setPalette(changed);
-    settle();
+    tavSettle();
     EXPECT_EQ(editor().text, zRGB(20, 30, 40));
     EXPECT_EQ(editor().background, zRGB(250, 240, 200));
     EXPECT_EQ(editor().keyword, zRGB(1, 2, 3));
@@ -347,7 +347,7 @@ TEST_F(OptionDialogs, SystemColoursRefreshTheAutomaticOnes) {
     ASSERT_NE(pane, nullptr);
     EXPECT_EQ(pane->backColor, zRGB(250, 240, 200));
     QApplication::setPalette(old);
-    settle();
+    tavSettle();
 }
 
 }  // namespace

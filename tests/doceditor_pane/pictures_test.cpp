@@ -203,7 +203,7 @@ TEST_F(PicturesInDocument, ASequencePlaysOnWhileTheUserIsIdle) {
         }
         return draws >= 4;
     };
-    for (int i = 0; i < 400 && !stepped(); ++i) QTest::qWait(25);
+    tavWaitFor(stepped);
     EXPECT_GE(draws, 4);
     EXPECT_EQ(p->inOverdrawMode(), 1);
     EXPECT_TRUE(zApp::instance().hasIdleTask(&pane->idleTaskActive));
@@ -266,10 +266,6 @@ TEST_F(PicturesInDocument, PastedRecordingsBecomePictures) {
 
 namespace {
 
-std::vector<uint8_t> pictureFileBytes(const std::string& path) {
-    std::ifstream f(path, std::ios::binary);
-    return std::vector<uint8_t>(std::istreambuf_iterator<char>(f), {});
-}
 
 struct EveryKindFiles : ProgFixture {
     std::string dir = tavTestTmp() + "/picturefiles/";
@@ -366,7 +362,7 @@ TEST(PicturesInProgramFiles, AProgramFileWithEveryObjectKindIsSavedAgainUnchange
         ASSERT_NE(once, nullptr);
         ASSERT_EQ(once->saveProgram(), 1);
     }
-    const std::vector<uint8_t> first = pictureFileBytes(path);
+    const std::vector<uint8_t> first = tavFileBytes<std::vector<uint8_t>>(path);
     auto w = qProgram::openFile(f.frame.get(), bars, path, false, nullptr);
     ASSERT_NE(w, nullptr);
     qDocPane* report = static_cast<qDocPane*>(w->report);
@@ -387,7 +383,7 @@ TEST(PicturesInProgramFiles, AProgramFileWithEveryObjectKindIsSavedAgainUnchange
     EXPECT_EQ(recording->cachedMetafile->xExt, 2000);
     EXPECT_GT(recording->cachedMetafile->metafile->recordCount(), 2u);
     ASSERT_EQ(w->saveProgram(), 1);
-    const std::vector<uint8_t> second = pictureFileBytes(path);
+    const std::vector<uint8_t> second = tavFileBytes<std::vector<uint8_t>>(path);
     ASSERT_EQ(second.size(), first.size());
     for (std::size_t i = 0; i < first.size(); ++i) ASSERT_EQ(second[i], first[i]) << "byte " << i;
     for (const qUIRequest& r : ui.requests()) EXPECT_EQ(r.text.find("Error in picture"), std::string::npos);

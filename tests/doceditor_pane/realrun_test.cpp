@@ -44,11 +44,11 @@ struct DraftRun : EditorPanes, RunFixture {
         const zRect g = p->draft->geometry();
         const int w = p->clientWidth() + 800 - (g.right - g.left), h = p->clientHeight() + 600 - (g.bottom - g.top);
         p->setClientSize(w, h);
-        settle();
+        tavSettle();
         p->onClientSize(w, h);
         p->relayout();
         p->onDocumentTabSelected(1);
-        settle();
+        tavSettle();
     }
 
     std::vector<std::string> body() {

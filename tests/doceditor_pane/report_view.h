@@ -1,6 +1,7 @@
 // Shared steps of the tests that put a live view into a program window's
 // Report and run a program under it: the view's code written at the start
-// of the body, and the Report shown alone in the document area.
+// of the body, the Report shown alone in the document area, and the loop
+// turned until a run has come to rest.
 #pragma once
 
 #include <string>
@@ -11,6 +12,7 @@
 #include "docmodel/qparatext.h"
 #include "platform/qt/zapp.h"
 #include "program/panes/qprogram.h"
+#include "tests/common/settle.h"
 
 // Writes object 0 of the Report's table at the start of the body, straight
 // into the store (no undo record), and lays it out. The Report's first
@@ -18,7 +20,7 @@
 // on the machine), so the code is laid out only because it is asked for, as
 // an edit of the editor itself would ask.
 inline void writeFirstObjectAtBodyStart(qDocPane* r) {
-    for (int i = 0; i < 200000 && r->isBusy(); ++i) zApp::instance().processEvents();
+    tavWaitFor([r] { return !r->isBusy(); });
     ASSERT_FALSE(r->isBusy());
     const std::string text = std::string{char(PC_OBJECT), 32, 32, 0};
     r->suspendRecording();
@@ -35,4 +37,13 @@ inline void showReportAlone(qProgram* p) {
     p->moduleFraction = 0;
     p->relayout();
     p->onDocumentTabSelected(0);
+}
+
+// Turns the loop until the program's run has ended and neither of its
+// documents has work left; false when that never comes.
+inline bool runToRest(qProgram* p) {
+    return tavWaitFor([p] {
+        return !p->running && !p->requestPending && !static_cast<qDocPane*>(p->draft)->isBusy() &&
+               !static_cast<qDocPane*>(p->report)->isBusy();
+    });
 }

@@ -52,13 +52,6 @@ using Bytes = std::vector<uint8_t>;
 struct TableRun : tavWindowKinds, RunFixture {
     qDocPane* draft() const { return static_cast<qDocPane*>(p->draft); }
     qDocPane* report() const { return static_cast<qDocPane*>(p->report); }
-    bool runLoop() {
-        for (int i = 0; i < 400000; ++i) {
-            if (!p->running && !p->requestPending && !draft()->isBusy() && !report()->isBusy()) return true;
-            zApp::instance().processEvents();
-        }
-        return false;
-    }
 };
 
 std::string rtfOf(qDocPane* d, const std::string& path) {
@@ -66,8 +59,7 @@ std::string rtfOf(qDocPane* d, const std::string& path) {
     if (!f) return {};
     d->writeRtf(f);
     std::fclose(f);
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
+    return tavFileBytes(path);
 }
 
 int count(const std::string& s, const std::regex& r) {
@@ -79,7 +71,7 @@ TEST(TableOutput, TablePutsAFrozenTableIntoTheDraftAndItsRtfIsATable) {
     qDocPane* d = f.draft();
     f.setMain("ARRAY x = 1, 2, 3\nTABLE x : \"x\\sp2\"\nx = x * 10");
     f.p->runProgram();
-    ASSERT_TRUE(f.runLoop());
+    ASSERT_TRUE(runToRest(f.p));
     EXPECT_TRUE(f.boxes().empty()) << f.lastBox() << (f.messageLines().empty() ? "" : f.messageLines()[0]);
     ASSERT_EQ(d->objectTable.count, 1);
     auto* t = dynamic_cast<qTable*>(d->objectTable.objectAt(0));
@@ -126,7 +118,7 @@ TEST(TablesInDocuments, CalculateBindsInTheRunsModule) {
     TableRun f;
     f.setMain("ARRAY x = 1, 2, 3\nARRAY y = 1, 2, 3, 4, 5, 6, 7\nPRINT x");
     f.p->runProgram();
-    ASSERT_TRUE(f.runLoop());
+    ASSERT_TRUE(runToRest(f.p));
     qExModule* module = f.mainProc()->exModule;
     ASSERT_NE(module, nullptr);
     struct Case {
@@ -171,15 +163,15 @@ TEST(TablesInDocuments, LiveVariableViewFollowsItsVariableAtRefresh) {
     ASSERT_NO_FATAL_FAILURE(writeFirstObjectAtBodyStart(r));
     // The Report alone in the document area, painted.
     showReportAlone(f.p);
-    for (int i = 0; i < 200000 && r->isBusy(); ++i) zApp::instance().processEvents();
+    tavWaitFor([&] { return !r->isBusy(); });
     r->repaintAll();
-    for (int i = 0; i < 50; ++i) zApp::instance().processEvents();
+    tavSettle();
     const std::size_t before = v->shownAtPaint.size();
     f.setMain("s = 1.5\nREFRESH\ns = 2.5\nREFRESH\nt = 7");
     // The notices of the implicit declarations are ignored.
     f.ui.answerButton(6);
     f.p->runProgram();
-    ASSERT_TRUE(f.runLoop());
+    ASSERT_TRUE(runToRest(f.p));
     ASSERT_NE(v->shown, nullptr);
     EXPECT_EQ(v->shown->data->realValue(), 2.5);
     v->makeValueText();
@@ -197,8 +189,7 @@ TEST(TablesInDocuments, LiveVariableViewFollowsItsVariableAtRefresh) {
 struct ObjectFiles : tavWindowKinds, ProgFixture {
     std::string dir = tavTestTmp() + "/tablefiles/";
     ObjectFiles() {
-        std::filesystem::remove_all(dir);
-        std::filesystem::create_directories(dir);
+        tavFreshFolder(dir);
     }
 };
 
@@ -314,8 +305,8 @@ TEST(TablesInDocuments, ATableGrownInItsDialogLeavesNoOldPictureOfWhatMoved) {
     report->resumeRecording();
     report->relayoutSection(DOC_SECTION_BODY);
     auto rest = [&] {
-        for (int i = 0; i < 200000 && report->isBusy(); ++i) zApp::instance().processEvents();
-        for (int i = 0; i < 50; ++i) zApp::instance().processEvents();
+        tavWaitFor([&] { return !report->isBusy(); });
+        tavSettle();
     };
     rest();
     ASSERT_EQ(report->pages.pageCount, 2);

@@ -45,17 +45,10 @@ struct ViewColourRun : tavWindowKinds, RunFixture {
     }
     qDocPane* report() const { return static_cast<qDocPane*>(p->report); }
     qDocPane* draft() const { return static_cast<qDocPane*>(p->draft); }
-    bool runLoop() {
-        for (int i = 0; i < 400000; ++i) {
-            if (!p->running && !p->requestPending && !draft()->isBusy() && !report()->isBusy()) return true;
-            zApp::instance().processEvents();
-        }
-        return false;
-    }
     void settleReport() {
-        for (int i = 0; i < 200000 && report()->isBusy(); ++i) zApp::instance().processEvents();
+        tavWaitFor([&] { return !report()->isBusy(); });
         report()->repaintAll();
-        for (int i = 0; i < 50; ++i) zApp::instance().processEvents();
+        tavSettle();
     }
 };
 
@@ -92,7 +85,7 @@ TEST(VariableViewColour, DigitsAreDrawnInTheFieldColourOfTheOptions) {
     f.setMain("s = 888888\nt = 1");
     f.ui.answerButton(6);
     f.p->runProgram();
-    ASSERT_TRUE(f.runLoop());
+    ASSERT_TRUE(runToRest(f.p));
     f.settleReport();
     ASSERT_GT(v->box.right, v->box.left);
 

@@ -120,7 +120,7 @@ TEST(CharAttr, RecordTapeAndWrongTag) {
     }
     EXPECT_EQ(r, a);
     b[0] = 6;
-    writeBytesFile(path, b);
+    tavWriteFile(path, b);
     qFileStream f(path, 'r');
     qCharAttr untouched;
     EXPECT_EQ(readCharAttr(untouched, f), 0);
@@ -129,7 +129,7 @@ TEST(CharAttr, RecordTapeAndWrongTag) {
 
     qTape t;
     writeCharAttrToTape(a, t);
-    EXPECT_EQ(tapeBytes(t), (Bytes{1, 2, 3, 0xFC, 0xD5}));
+    EXPECT_EQ(tavTapeBytes(t), (Bytes{1, 2, 3, 0xFC, 0xD5}));
     const uint8_t four[4] = {9, 9, 9, 9};
     qTape shortTape(four, 4);
     EXPECT_EQ(readCharAttrFromTape(r, shortTape), 0);

@@ -11,6 +11,7 @@
 
 #include "docmodel/qparaformat.h"
 #include "foundation/qstream.h"
+#include "tests/common/tapebytes.h"
 #include "tests/common/tavtest.h"
 
 using Bytes = std::vector<uint8_t>;
@@ -50,13 +51,6 @@ template <class F> Bytes writtenBytes(const std::string& name, F write) {
     }
     return tavFileBytes<Bytes>(path);
 }
-
-inline void writeBytesFile(const std::string& path, const Bytes& b) {
-    std::ofstream f(path, std::ios::binary);
-    f.write(reinterpret_cast<const char*>(b.data()), std::streamsize(b.size()));
-}
-
-inline Bytes tapeBytes(const qTape& t) { return Bytes(t.buffer(), t.buffer() + t.position()); }
 
 inline std::string str(std::initializer_list<int> bytes) {
     std::string s;

@@ -47,7 +47,7 @@ TEST(PageSetup, RecordIs79BytesAndRefusesAnotherTag) {
     EXPECT_EQ(r.pageWidth, 210);
     EXPECT_EQ(r.flags, PSF_RULER | PSF_AVOID_WIDOWS);
     b[0] = 12;
-    writeBytesFile(path, b);
+    tavWriteFile(path, b);
     qFileStream f(path, 'r');
     qDocSections d;
     d.setup.pageWidth = 99;

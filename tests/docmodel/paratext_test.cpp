@@ -125,7 +125,7 @@ TEST(ParaSpec, ReadingRecords) {
     rec[1] = 3;  // three text bytes follow
     rec[3] = 2;  // style 2
     rec.insert(rec.end(), {'a', 'b', 'c', 5, 0xFF, 0xFF, 5, 0xFE, 0xFF});
-    writeBytesFile(path, rec);
+    tavWriteFile(path, rec);
     qFileStream f(path, 'r');
     qParaSpec s;
     int len = 0;
@@ -142,7 +142,7 @@ TEST(ParaSpec, ReadingRecords) {
     // A nested record that fails fails the format record.
     Bytes bad = emptyRecord();
     bad[4] = 7;
-    writeBytesFile(path, bad);
+    tavWriteFile(path, bad);
     qFileStream g(path, 'r');
     EXPECT_EQ(s.read(g, len), 0);
 }

@@ -74,7 +74,7 @@ TEST(StyleFile, FailuresLeaveTheDocumentTablesAlone) {
     EXPECT_EQ(readStyleFile(styles, tavTmpPath("missing.sty"), fonts, colors), 0);
     std::string path = tavTmpPath("broken.sty");
     // Font and colour records, then a style table record cut short.
-    writeBytesFile(path, Bytes{2, 1, 0, 5, 0, 'S', 'e', 'r', 'i', 'f', 0, 3, 1, 0, 9, 9, 9, 1, 8, 0});
+    tavWriteFile(path, Bytes{2, 1, 0, 5, 0, 'S', 'e', 'r', 'i', 'f', 0, 3, 1, 0, 9, 9, 9, 1, 8, 0});
     EXPECT_EQ(readStyleFile(styles, path, fonts, colors), 0);
     EXPECT_EQ(fonts.count, 1);
     EXPECT_EQ(colors.count, 0);

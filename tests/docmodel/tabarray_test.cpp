@@ -102,7 +102,7 @@ TEST(TabArray, FileRecordIsReadSortedAndMerged) {
     stop(0, 30);
     stop(0, 10);
     stop(2, 10.05f);
-    writeBytesFile(path, rec);
+    tavWriteFile(path, rec);
     qTabArray a;
     qFileStream f(path, 'r');
     EXPECT_EQ(a.read(f), 1);
@@ -123,7 +123,7 @@ TEST(TabArray, OverfullRecordIsReadWholeAndBadCountsFail) {
             rec.insert(rec.end(), p, p + 4);
         }
         rec.push_back(0x5A);  // the next record's first byte
-        writeBytesFile(path, rec);
+        tavWriteFile(path, rec);
         qTabArray a;
         qFileStream f(path, 'r');
         EXPECT_EQ(a.read(f), 1);
@@ -133,7 +133,7 @@ TEST(TabArray, OverfullRecordIsReadWholeAndBadCountsFail) {
         EXPECT_EQ(next, 0x5A) << n;  // the stream stays in step
     }
     for (Bytes rec : {Bytes{8, 128, 0}, Bytes{8, 0xFF, 0xFF}}) {
-        writeBytesFile(path, rec);
+        tavWriteFile(path, rec);
         qTabArray a;
         qFileStream f(path, 'r');
         EXPECT_EQ(a.read(f), 0);
@@ -154,7 +154,7 @@ TEST(ParaAttr, WrongTabTagFailsTheParagraphRecord) {
     Bytes b(1 + 17, 0);
     b[0] = 6;
     b.insert(b.end(), {7, 0, 0});  // a tab record with the wrong tag
-    writeBytesFile(path, b);
+    tavWriteFile(path, b);
     qParaAttr a;
     qFileStream f(path, 'r');
     EXPECT_EQ(a.read(f), 0);

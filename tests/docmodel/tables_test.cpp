@@ -49,7 +49,7 @@ TEST(ColorTable, ReadKeepsMaxCountAndConsumesTheRest) {
     Bytes rec = {3, 0x2C, 0x01};  // 300 entries
     for (int i = 0; i < 300; ++i) rec.insert(rec.end(), {uint8_t(i), 1, 2});
     rec.push_back(0x77);
-    writeBytesFile(path, rec);
+    tavWriteFile(path, rec);
     qColorTable t;
     t.maxCount = 222;
     t.firstOpen = 3;

@@ -82,7 +82,7 @@ TEST(PlainText, FieldsCaptionsAndBreaks) {
     auto p = makePara("abc");
     qTape t;
     copyRangeToTape(*p, t, 1, 99);
-    EXPECT_EQ(tapeBytes(t), (Bytes{'b', 'c', 10}));
+    EXPECT_EQ(tavTapeBytes(t), (Bytes{'b', 'c', 10}));
     qEditLine bare;
     bare.assignBytes("xyz", 3);
     qTape u;

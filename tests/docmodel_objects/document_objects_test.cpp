@@ -97,7 +97,7 @@ TEST_F(DocumentObjects, EveryCutOffPrefixFailsCleanly) {
     const Bytes bytes = validTable();
     const std::string path = tavTmpPath("cut.bin");
     for (std::size_t n = 0; n < bytes.size(); ++n) {
-        writeBytesFile(path, Bytes(bytes.begin(), bytes.begin() + std::ptrdiff_t(n)));
+        tavWriteFile(path, Bytes(bytes.begin(), bytes.begin() + std::ptrdiff_t(n)));
         qDocInfo info;
         qObjectList t(&info);
         qFileStream in(path, 'r');
@@ -107,7 +107,7 @@ TEST_F(DocumentObjects, EveryCutOffPrefixFailsCleanly) {
                 EXPECT_EQ(t.objectAt(i)->kindLetter(), qBoxObject::letter);
             }
     }
-    writeBytesFile(path, bytes);
+    tavWriteFile(path, bytes);
     qDocInfo info;
     qObjectList t(&info);
     qFileStream in(path, 'r');
@@ -122,7 +122,7 @@ TEST_F(DocumentObjects, EveryCorruptedByteReadsWithoutHarm) {
         for (uint8_t v : {uint8_t(0), uint8_t(0xFF), uint8_t('Q'), uint8_t('E'), uint8_t(qBoxObject::letter)}) {
             Bytes b = bytes;
             b[i] = v;
-            writeBytesFile(path, b);
+            tavWriteFile(path, b);
             qDocInfo info;
             qObjectList t(&info);
             qFileStream in(path, 'r');

@@ -130,7 +130,7 @@ TEST(ObjectBase, StoredRecordIsTheTagSizeAndFlagsAndReadClearsRunTimeBits) {
 
     // Flags 0x87 read as 0x80.
     expect[17] = 0x87;
-    writeBytesFile(path, expect);
+    tavWriteFile(path, expect);
     qBoxObject back(nullptr);
     qFileStream in(path, 'r');
     ASSERT_EQ(back.qObject::read(in), 1);
@@ -141,7 +141,7 @@ TEST(ObjectBase, StoredRecordIsTheTagSizeAndFlagsAndReadClearsRunTimeBits) {
 
 TEST(ObjectBase, WrongTagRefusesWithoutSettingTheErrorWordOrReadingOn) {
     const std::string path = tavTmpPath("bad.bin");
-    writeBytesFile(path, Bytes{7, 1, 2, 3});
+    tavWriteFile(path, Bytes{7, 1, 2, 3});
     qBoxObject box(nullptr, 1, 2);
     qFileStream in(path, 'r');
     EXPECT_EQ(box.read(in), 0);
@@ -154,7 +154,7 @@ TEST(ObjectBase, WrongTagRefusesWithoutSettingTheErrorWordOrReadingOn) {
 
 TEST(ObjectBase, ShortRecordFailsThroughTheErrorWord) {
     const std::string path = tavTmpPath("short.bin");
-    writeBytesFile(path, Bytes{12, 0, 0, 0});
+    tavWriteFile(path, Bytes{12, 0, 0, 0});
     qBoxObject box(nullptr);
     qFileStream in(path, 'r');
     EXPECT_EQ(box.qObject::read(in), 0);
@@ -435,7 +435,7 @@ TEST(ObjectRtf, PictureDataIsAPngOfTheRecordingThatDecodesBack) {
     for (std::size_t i = 0; i + 1 < hex.size(); i += 2) data.push_back(uint8_t(std::stoi(hex.substr(i, 2), nullptr, 16)));
     EXPECT_EQ(data, png);
     const std::string path = tavTmpPath("pict.png");
-    writeBytesFile(path, data);
+    tavWriteFile(path, data);
     zBitmap back;
     ASSERT_TRUE(back.load(path));
     EXPECT_EQ(back.width(), 30);

@@ -158,7 +158,7 @@ TEST_F(ObjectTable, UnknownLetterIsAnEmptyEntryAndTheNextByteStartsTheNext) {
     append(bytes, boxEntry(7, 8, 0x87, zRGB(9, 9, 9)));
     bytes.push_back(0);
     const std::string path = tavTmpPath("q.bin");
-    writeBytesFile(path, bytes);
+    tavWriteFile(path, bytes);
     qFileStream in(path, 'r');
     ASSERT_TRUE(table.read(in));
     ASSERT_EQ(table.count, 3);
@@ -189,7 +189,7 @@ TEST_F(ObjectTable, ReadFailuresFailTheTable) {
         append(bytes, boxEntry(2, 3, 0, 0));
         append(bytes, c.second);
         const std::string path = tavTmpPath("bad.bin");
-        writeBytesFile(path, bytes);
+        tavWriteFile(path, bytes);
         qObjectList t(&info);
         qFileStream in(path, 'r');
         bool ok;
@@ -225,7 +225,7 @@ TEST_F(ObjectTable, WrongTagOrNegativeCountIsRefusedAfterClearing) {
     table.add(new qBoxObject(&info));
     for (const Bytes& bytes : {Bytes{11, 0, 0}, tableHeader(-1)}) {
         const std::string path = tavTmpPath("hdr.bin");
-        writeBytesFile(path, bytes);
+        tavWriteFile(path, bytes);
         qFileStream in(path, 'r');
         EXPECT_FALSE(table.read(in));
         EXPECT_EQ(table.count, 0);

@@ -20,11 +20,6 @@
 
 namespace {
 
-void writeFile(const std::string& path, const std::vector<uint8_t>& bytes) {
-    std::ofstream f(path, std::ios::binary);
-    f.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-}
-
 // The bitmap as a binary PPM, its pixels read one by one.
 void writePpm(const std::string& path, const zBitmap& b) {
     const std::string head = "P6\n" + std::to_string(b.width()) + " " + std::to_string(b.height()) + "\n255\n";
@@ -34,7 +29,7 @@ void writePpm(const std::string& path, const zBitmap& b) {
             const zColor c = b.pixel(x, y);
             bytes.insert(bytes.end(), {uint8_t(zRed(c)), uint8_t(zGreen(c)), uint8_t(zBlue(c))});
         }
-    writeFile(path, bytes);
+    tavWriteFile(path, bytes);
 }
 
 bool havePython() { return std::system("command -v python3 >/dev/null 2>&1") == 0; }
@@ -99,7 +94,7 @@ TEST(PngEncode, IndependentReadersGiveBackEveryPixel) {
         std::vector<uint8_t> png;
         ASSERT_TRUE(encodePng(c.bitmap, png)) << c.what;
         const std::string base = tavTmpPath("png " + std::to_string(&c - cases.data()));
-        writeFile(base + ".png", png);
+        tavWriteFile(base + ".png", png);
         zBitmap back;
         ASSERT_TRUE(back.load(base + ".png")) << c.what;
         EXPECT_TRUE(back == c.bitmap) << c.what;

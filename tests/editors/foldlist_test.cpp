@@ -10,6 +10,7 @@
 
 #include "editors/qfoldlist.h"
 #include "foundation/qstream.h"
+#include "tests/common/tavtest.h"
 
 namespace {
 
@@ -118,15 +119,13 @@ TEST(FoldList, Shifts) {
     EXPECT_EQ(f.textLineToViewLine(16), 11);
 }
 
-std::string tmpPath(const char* name) { return std::string(TAV_TEST_TMP) + "/" + name; }
-
 TEST(FoldList, RecordRoundTripAndValidation) {
     qFoldList f;
     f.addFold(10, 5);
     f.addFold(20, 3);
     f.addFold(21, 1);
     f.textLineToViewLine(30);  // moves the cursor: it is stored too
-    const std::string path = tmpPath("folds.bin");
+    const std::string path = tavTmpPath("folds.bin");
     {
         qFileStream s(path, 'w');
         ASSERT_EQ(f.write(s), 1);

@@ -16,13 +16,12 @@
 #include "platform/qt/zapp.h"
 #include "platform/qt/zfont.h"
 #include "platform/qui.h"
+#include "tests/common/settle.h"
 #include "ui/qpanescroller.h"
 
 struct AppFirst {
     AppFirst() { zApp::instance(); }
 };
-
-inline void settle(int ms = 20) { QTest::qWait(ms); }
 
 class EditorFixture : public AppFirst {
 public:
@@ -41,8 +40,7 @@ public:
         (void)QTest::qWaitForWindowActive(w);
         ed->setFocus();
         // A focus by activation waits a while for its late click.
-        settle(qPane::kActivationGuardMs + 20);
-        ed->endFirstClick();
+        EXPECT_TRUE(tavWaitOutFirstClickGuard(*ed));
     }
     ~EditorFixture() { ed.reset(); }
 

@@ -73,8 +73,7 @@ public:
         w->activateWindow();
         (void)QTest::qWaitForWindowActive(w);
         ed->setFocus();
-        QTest::qWait(qPane::kActivationGuardMs + 20);
-        ed->endFirstClick();
+        EXPECT_TRUE(tavWaitOutFirstClickGuard(*ed));
     }
     QWidget* surface() const { return zPaneSurface(ed.get()); }
     void key(int qtKey, Qt::KeyboardModifiers m = Qt::NoModifier) { QTest::keyClick(surface(), Qt::Key(qtKey), m); }
@@ -104,7 +103,7 @@ public:
     }
     QImage grab() {
         ed->invalidate();
-        QTest::qWait(20);
+        tavSettle();
         return surface()->grab().toImage();
     }
 

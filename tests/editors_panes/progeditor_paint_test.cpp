@@ -21,7 +21,7 @@ protected:
     ProgPaintTest() : ProgFixture(0, 600, 16 * 10 + 4) {}
     zBitmap grabNow() {
         ed->repaintAll();
-        QTest::qWait(5);
+        tavSettle();
         return ed->grab();
     }
     int rowTop(int row) const { return ed->textTop + row * ed->lineHeight; }

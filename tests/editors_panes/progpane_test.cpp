@@ -114,7 +114,7 @@ protected:
     void SetUp() override {
         initFindStrings();
         ed->widget()->window()->move(300, 200);
-        QTest::qWait(20);
+        tavSettle();
     }
     void TearDown() override { initFindStrings(); }
     QWidget* box() const { return ed->verifyBox->widget(); }
@@ -127,7 +127,7 @@ protected:
     void moveBoxTo(int y) {
         const QPoint at = surface()->mapToGlobal(QPoint(40, y));
         box()->move(at);
-        QTest::qWait(20);
+        tavSettle();
         ASSERT_EQ(boxOnPane().top(), y);
     }
     // The window rows the box covers, widened by half a line as the search

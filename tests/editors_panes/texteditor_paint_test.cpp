@@ -16,7 +16,7 @@ class PaintTest : public EditorFixture, public ::testing::Test {
 protected:
     PaintTest() : EditorFixture(1700, 15 * 10 + 3) {}
     zBitmap grab() {
-        settle(5);
+        tavSettle();
         return ed->grab();
     }
     // The top-left pixel of a window cell: above every glyph, so it shows

@@ -10,6 +10,7 @@
 #include "editor_test_util.h"
 #include "platform/qt/zdisplay.h"
 #include "platform/qt/zprintjob.h"
+#include "tests/common/tavtest.h"
 
 namespace {
 
@@ -103,8 +104,7 @@ TEST_F(PrintTest, TheSameJobWritesAPdf) {
         // The screen font scaled to the printer: 300 dpi over 96.
         EXPECT_EQ(ed->printCharWidth, zFont("Courier New", -(13 * 300 / 96)).advance('X'));
     }
-    std::ifstream in(path, std::ios::binary);
-    const std::string bytes((std::istreambuf_iterator<char>(in)), {});
+    const std::string bytes = tavFileBytes(path);
     ASSERT_GT(bytes.size(), 500u);
     EXPECT_EQ(bytes.substr(0, 5), "%PDF-");
 }

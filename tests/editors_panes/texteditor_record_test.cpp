@@ -16,13 +16,6 @@
 
 namespace {
 
-std::string tmpPath(const char* name) { return std::string(TAV_TEST_TMP) + "/" + name; }
-
-void putBytes(const std::string& path, const std::vector<uint8_t>& b) {
-    std::ofstream out(path, std::ios::binary);
-    out.write(reinterpret_cast<const char*>(b.data()), std::streamsize(b.size()));
-}
-
 void le32(std::vector<uint8_t>& b, int32_t v) {
     for (int i = 0; i < 4; ++i) b.push_back(uint8_t(uint32_t(v) >> (8 * i)));
 }
@@ -30,11 +23,11 @@ void le32(std::vector<uint8_t>& b, int32_t v) {
 class RecordTest : public EditorFixture, public ::testing::Test {
 protected:
     int write(const char* name) {
-        qFileStream s(tmpPath(name), 'w');
+        qFileStream s(tavTmpPath(name), 'w');
         return ed->writeRecord(s);
     }
     int read(const char* name) {
-        qFileStream s(tmpPath(name), 'r');
+        qFileStream s(tavTmpPath(name), 'r');
         return ed->readRecord(s);
     }
 };
@@ -49,14 +42,14 @@ TEST_F(RecordTest, BytesAndFlags) {
     want.push_back('b');
     le32(want, 1);
     want.push_back('c');
-    EXPECT_EQ(tavFileBytes<std::vector<uint8_t>>(tmpPath("plain.rec")), want);
+    EXPECT_EQ(tavFileBytes<std::vector<uint8_t>>(tavTmpPath("plain.rec")), want);
     EXPECT_EQ(ed->isModified(), 0);
     // An edit that was not compiled: flags 2; modified until written.
     ed->placeCaret(1, 1);
     type("d");
     EXPECT_EQ(ed->isModified(), 1);
     ASSERT_EQ(write("edited.rec"), 1);
-    EXPECT_EQ(tavFileBytes<std::vector<uint8_t>>(tmpPath("edited.rec"))[1], 2);
+    EXPECT_EQ(tavFileBytes<std::vector<uint8_t>>(tavTmpPath("edited.rec"))[1], 2);
     EXPECT_EQ(ed->isModified(), 0);
     ed->undo();
     EXPECT_EQ(ed->isModified(), 1);
@@ -65,7 +58,7 @@ TEST_F(RecordTest, BytesAndFlags) {
     EXPECT_EQ(text(), "ab\ncd");
     EXPECT_EQ(ed->isModified(), 0);
     ASSERT_EQ(write("again.rec"), 1);
-    EXPECT_EQ(tavFileBytes<std::vector<uint8_t>>(tmpPath("again.rec"))[1], 0);
+    EXPECT_EQ(tavFileBytes<std::vector<uint8_t>>(tavTmpPath("again.rec"))[1], 0);
 }
 
 TEST_F(RecordTest, FoldsFollowTheTextAndRewriteIdentically) {
@@ -76,14 +69,14 @@ TEST_F(RecordTest, FoldsFollowTheTextAndRewriteIdentically) {
     ed->foldList.addFold(20, 3);
     ed->updateScrollRange();
     ASSERT_EQ(write("folds.rec"), 1);
-    const std::vector<uint8_t> first = tavFileBytes<std::vector<uint8_t>>(tmpPath("folds.rec"));
+    const std::vector<uint8_t> first = tavFileBytes<std::vector<uint8_t>>(tavTmpPath("folds.rec"));
     EXPECT_EQ(first[1], 1);
     ed->clearAll();
     ASSERT_EQ(read("folds.rec"), 1);
     EXPECT_EQ(ed->foldList.foldCount, 2);
     EXPECT_EQ(ed->rowCount(), 22);
     ASSERT_EQ(write("folds2.rec"), 1);
-    EXPECT_EQ(tavFileBytes<std::vector<uint8_t>>(tmpPath("folds2.rec")), first);
+    EXPECT_EQ(tavFileBytes<std::vector<uint8_t>>(tavTmpPath("folds2.rec")), first);
 }
 
 TEST_F(RecordTest, RefusedAndDroppedFoldLists) {
@@ -100,7 +93,7 @@ TEST_F(RecordTest, RefusedAndDroppedFoldLists) {
     le32(bad, -1);
     le32(bad, 0);
     le32(bad, 0);
-    putBytes(tmpPath("neg.rec"), bad);
+    tavWriteFile(tavTmpPath("neg.rec"), bad);
     EXPECT_EQ(read("neg.rec"), 0);
     // A fold hiding lines past the text: dropped, the text kept.
     std::vector<uint8_t> beyond = base;
@@ -113,7 +106,7 @@ TEST_F(RecordTest, RefusedAndDroppedFoldLists) {
     le32(beyond, 5);
     le32(beyond, 2);
     le32(beyond, 5);
-    putBytes(tmpPath("beyond.rec"), beyond);
+    tavWriteFile(tavTmpPath("beyond.rec"), beyond);
     ASSERT_EQ(read("beyond.rec"), 1);
     EXPECT_EQ(text(), "a\nb\nc");
     EXPECT_EQ(ed->foldList.foldCount, 0);
@@ -121,7 +114,7 @@ TEST_F(RecordTest, RefusedAndDroppedFoldLists) {
     // A wrong tag.
     std::vector<uint8_t> tag = base;
     tag[0] = 10;
-    putBytes(tmpPath("tag.rec"), tag);
+    tavWriteFile(tavTmpPath("tag.rec"), tag);
     EXPECT_EQ(read("tag.rec"), 0);
 }
 

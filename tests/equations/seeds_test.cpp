@@ -14,6 +14,7 @@
 #include "equations/qeqwriter.h"
 #include "eqtext_builder.h"
 #include "foundation/qstream.h"
+#include "tests/common/tavtest.h"
 
 namespace {
 
@@ -98,14 +99,12 @@ TEST(EquationSeeds, CommittedSeedsAreWriterRecords) {
         SCOPED_TRACE(seed.name);
         const Bytes made = writtenBack(seed.bytes);
         EXPECT_EQ(made, seed.bytes);
-        std::ifstream in(dir + seed.name, std::ios::binary);
-        if (!in) {
-            std::ofstream out(std::string(TAV_TEST_TMP) + "/" + seed.name, std::ios::binary);
-            out.write(reinterpret_cast<const char*>(made.data()), std::streamsize(made.size()));
+        if (!std::filesystem::exists(dir + seed.name)) {
+            tavWriteFile(std::string(TAV_TEST_TMP) + "/" + seed.name, made);
             ADD_FAILURE() << "no committed seed; the writer's record is in " << TAV_TEST_TMP;
             continue;
         }
-        const Bytes committed((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        const Bytes committed = tavFileBytes<Bytes>(dir + seed.name);
         EXPECT_EQ(committed, made);
     }
 }

@@ -24,6 +24,8 @@
 #include "platform/qt/zclipboard.h"
 #include "platform/qt/zpane.h"
 #include "program/panes/qprogcommands.h"
+#include "tests/common/tavtest.h"
+#include "tests/common/uirequests.h"
 #include "tests/doceditor_pane/docpane_text.h"
 #include "tests/doceditor_pane/docpanes_installed.h"
 #include "tests/equations_display/eqobject_helpers.h"
@@ -69,23 +71,18 @@ struct EqFrame : DocPanesInstalled, EquationsStarted, FrameFixture, DocPaneText 
         if (!p) return;
         report = static_cast<qDocPane*>(p->report);
         p->onDocumentTabSelected(0);
-        settle();
+        tavSettle();
         p->focusPane(report);
-        settle(5);
+        tavSettle();
         runIdle(report);
     }
     int command(int id) {
         const int r = report->onCommand(id, 0);
-        settle(5);
+        tavSettle();
         runIdle(report);
         return r;
     }
-    int beeps() const {
-        int n = 0;
-        for (const qUIRequest& r : ui.requests())
-            if (r.kind == qUIRequestKind::Beep) ++n;
-        return n;
-    }
+    int beeps() const { return tavBeeps(ui); }
     std::vector<std::string> messages() const {
         std::vector<std::string> out;
         for (const qUIRequest& r : ui.requests())
@@ -251,7 +248,7 @@ TEST(EqDocument, ADoubleClickOnAnEquationOpensItAgain) {
         QWindow* window = surface->window()->windowHandle();
         ASSERT_NE(window, nullptr);
         QTest::mouseDClick(window, Qt::LeftButton, Qt::NoModifier, surface->mapTo(surface->window(), centre));
-        settle(5);
+        tavSettle();
         EqFrame::runIdle(f.report);
         EXPECT_EQ(f.runner.runs, 2);
         EXPECT_EQ(f.report->selectedObject, e);
@@ -260,7 +257,7 @@ TEST(EqDocument, ADoubleClickOnAnEquationOpensItAgain) {
         // Enter on the selected equation opens it too.
         f.runner.answer = 0;
         QTest::keyClick(surface, Qt::Key_Return);
-        settle(5);
+        tavSettle();
         EqFrame::runIdle(f.report);
         EXPECT_EQ(f.runner.runs, 3);
         EXPECT_EQ(f.para(f.report, 0), bytes);
@@ -374,7 +371,7 @@ TEST(EqDocument, AReportWithEquationsSavedWithItsProgramAndAloneOpensAgain) {
     writeReport(f);
     const Saved before = savedOf(f.report);
     if (std::getenv("TAV_SAVE_GRABS")) {
-        settle(20);
+        tavSettle();
         f.report->grab().save(tavTmpPath("eqdocument-report.png"));
     }
     ASSERT_EQ(before.records.size(), 3u);
@@ -392,8 +389,7 @@ TEST(EqDocument, AReportWithEquationsSavedWithItsProgramAndAloneOpensAgain) {
         ASSERT_NE(out, nullptr);
         f.report->writeRtf(out);
         std::fclose(out);
-        std::ifstream in(rtfPath, std::ios::binary);
-        const std::string rtf((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        const std::string rtf = tavFileBytes(rtfPath);
         auto count = [&](const std::string& what) {
             int n = 0;
             for (std::size_t at = rtf.find(what); at != std::string::npos; at = rtf.find(what, at + 1)) ++n;
@@ -413,7 +409,7 @@ TEST(EqDocument, AReportWithEquationsSavedWithItsProgramAndAloneOpensAgain) {
     for (const std::string& path : {program, alone}) {
         SCOPED_TRACE(path);
         qProgram* q = f.frame->openProgram(path, true);
-        settle();
+        tavSettle();
         ASSERT_NE(q, nullptr);
         ASSERT_NE(q, f.p);
         auto* d = static_cast<qDocPane*>(q->report);
@@ -452,7 +448,7 @@ TEST(EqDocument, ATextRunsFaceSurvivesACopyIntoAnotherFontTable) {
     qProgram* second = f.frame->newProgram();
     ASSERT_NE(second, nullptr);
     auto* b = static_cast<qDocPane*>(second->report);
-    settle();
+    tavSettle();
     // B's table lies in another order: Courier New second.
     qFontTable& bt = b->docInfo.fontTable;
     ASSERT_GE(bt.count, 4);
@@ -462,7 +458,7 @@ TEST(EqDocument, ATextRunsFaceSurvivesACopyIntoAnotherFontTable) {
     ASSERT_GE(courier, 0);
 
     f.p->focusPane(f.report);
-    settle(5);
+    tavSettle();
     f.setBody(f.report, {"x  y"});
     f.caretAt(f.report, 0, 2);
     eqobj::StandInDialog dialog;
@@ -503,11 +499,11 @@ TEST(EqDocument, ATextRunsFaceSurvivesACopyIntoAnotherFontTable) {
     // ... and pasted into B.
     second->onDocumentTabSelected(0);
     second->focusPane(b);
-    settle(5);
+    tavSettle();
     EqFrame::runIdle(b);
     EqFrame::caretAt(b, 0, 0);
     ASSERT_EQ(b->onCommand(qCM_PASTE, 0), 1);
-    settle(5);
+    tavSettle();
     EqFrame::runIdle(b);
     qEquation* pasted = nullptr;
     for (int i = 0; i < b->objectTable.count && !pasted; ++i) pasted = equationAt(b, i);
@@ -543,12 +539,12 @@ TEST(EqDocument, ASelectedNumberedEquationsFrameLeavesItsNumberWhole) {
     const zRect r = f.report->selectedObjectRect;
     ASSERT_GT(r.right - r.left, 60);
     ASSERT_GT(r.bottom - r.top, 10);
-    settle(10);
+    tavSettle();
     const zBitmap selected = f.report->grab();
     f.report->deselectObject();
     f.caretAt(f.report, 0, 0);
     EqFrame::runIdle(f.report);
-    settle(10);
+    tavSettle();
     const zBitmap plain = f.report->grab();
     selected.save(tavTmpPath("eqdocument-selected.png"));
     plain.save(tavTmpPath("eqdocument-plain.png"));
@@ -607,7 +603,7 @@ TEST(EqDocument, UndoingANumberedEquationAtTheEndTakesItOffTheScreen) {
     f.report->deselectObject();
     f.caretAt(f.report, 1, 0);
     EqFrame::runIdle(f.report);
-    settle(20);
+    tavSettle();
     QWidget* surface = zPaneSurface(f.report);
     // The ink of the box, the caret's columns at its left left out.
     auto inkIn = [&](const QImage& img) {
@@ -621,7 +617,7 @@ TEST(EqDocument, UndoingANumberedEquationAtTheEndTakesItOffTheScreen) {
 
     f.key(Qt::Key_Z, Qt::ControlModifier);
     EqFrame::runIdle(f.report);
-    settle(20);
+    tavSettle();
     ASSERT_EQ(f.para(f.report, 1), "");
     const QImage after = shownOnScreen(surface);
     after.save(QString::fromStdString(tavTmpPath("undone-on-screen.png")));
@@ -630,7 +626,7 @@ TEST(EqDocument, UndoingANumberedEquationAtTheEndTakesItOffTheScreen) {
     // Redo shows it again.
     f.key(Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
     EqFrame::runIdle(f.report);
-    settle(20);
+    tavSettle();
     EXPECT_EQ(equationsIn(f.para(f.report, 1)).size(), 1u);
     EXPECT_GT(inkIn(shownOnScreen(surface)), 20);
 }

@@ -20,6 +20,8 @@
 #include "equations/display/qeqink.h"
 #include "equations/display/qeqtemplates.h"
 #include "platform/qt/zbitmap.h"
+#include "tests/common/pixels.h"
+#include "tests/common/poppler.h"
 #include "tests/equations_display/eqlayout_helpers.h"
 
 namespace {
@@ -207,12 +209,9 @@ TEST(EqRender, ARecordedPictureHasTheEquationInItsMiddle) {
     EXPECT_NEAR((t + b) / 2.0, 70, 6);
 }
 
-bool havePoppler() { return std::system("command -v pdftoppm >/dev/null 2>&1") == 0; }
-
-bool dark(zColor c) { return zRed(c) + zGreen(c) + zBlue(c) < 3 * 160; }
 
 TEST(EqRender, PaintOnAPdfAt600DpiPutsTheEquationAtItsComputedPixels) {
-    if (!havePoppler()) GTEST_SKIP() << "pdftoppm missing";
+    if (!tavHavePoppler()) GTEST_SKIP() << "Poppler's tools missing";
     EqDoc doc;
     qTape record;
     eqlay::putBytes(record, sumRecord());
@@ -241,7 +240,7 @@ TEST(EqRender, PaintOnAPdfAt600DpiPutsTheEquationAtItsComputedPixels) {
     int l = image.width(), t = image.height(), r = -1, b = -1;
     for (int y = 0; y < image.height(); ++y)
         for (int x = 0; x < image.width(); ++x)
-            if (dark(image.pixel(x, y))) {
+            if (tavIsDark(image.pixel(x, y))) {
                 l = std::min(l, x), r = std::max(r, x);
                 t = std::min(t, y), b = std::max(b, y);
             }
@@ -633,7 +632,7 @@ TEST(EqRender, AZoomTwoPictureOfHatsSpecialsAndGreekHasInkOnlyInsideItsGlyphBoxe
     int ink = 0, outside = 0;
     for (int py = 0; py < image.height(); ++py)
         for (int px = 0; px < image.width(); ++px) {
-            if (!dark(image.pixel(px, py))) continue;
+            if (!tavIsDark(image.pixel(px, py))) continue;
             ++ink;
             bool in = false;
             for (const zRect& r : display.boxes)

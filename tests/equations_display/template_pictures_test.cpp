@@ -10,13 +10,12 @@
 #include <vector>
 
 #include "equations/display/qeqtemplatekinds.h"
+#include "tests/common/pixels.h"
 #include "tests/equations_display/eqlayout_helpers.h"
 
 namespace {
 
 using eqdisp::EqDoc;
-
-bool inked(zColor c) { return zRed(c) + zGreen(c) + zBlue(c) < 3 * 160; }
 
 // A bitmap display that also notes the glyphs it draws.
 class Picture : public zBitmapDisplay {
@@ -70,7 +69,7 @@ struct Drawn {
         bool any = false;
         for (int y = 0; y < alone.height(); ++y)
             for (int x = 0; x < alone.width(); ++x)
-                if (inked(alone.pixel(x, y))) {
+                if (tavIsDark(alone.pixel(x, y))) {
                     if (!any) box = zRect{x, y, x + 1, y + 1};
                     box.left = std::min(box.left, x), box.top = std::min(box.top, y);
                     box.right = std::max(box.right, x + 1), box.bottom = std::max(box.bottom, y + 1);
@@ -80,7 +79,7 @@ struct Drawn {
     }
     // The first template group of the row.
     qEqGroup* tem() const { return w->tree->root->firstChild->firstChild; }
-    bool at(int x, int y) const { return inked(image.pixel(x, y)); }
+    bool at(int x, int y) const { return tavIsDark(image.pixel(x, y)); }
     // Ink of the picture within [l, r) x [t, b): its bounding box, or an
     // empty box (0, 0, 0, 0).
     zRect inkIn(int l, int t, int r, int b) const {

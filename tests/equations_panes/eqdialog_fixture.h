@@ -1,7 +1,8 @@
 // What the equation dialog's tests share: the application made before
 // anything else, a document to hold templates and fonts, the equation
 // editor's built-in options for each test, a writer on a record, and the
-// dialog run modally with a script done once its loop runs.
+// dialog run modally with a script done once its loop runs; the beeps
+// and the writer's characters.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -9,6 +10,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "equations/panes/qeqdialog.h"
@@ -40,6 +42,14 @@ protected:
     qEqEditorOptions savedOptions = eqEditorEnv().options;
     void SetUp() override { eqEditorEnv().options = qEqEditorOptions(); }
     void TearDown() override { eqEditorEnv().options = savedOptions; }
+
+    static int beeps() { return zApp::instance().beepCount(); }
+    // The writer's characters, one byte each.
+    static std::string chars(qEqWriter& w) {
+        std::string s;
+        for (int p = 0; p < w.textLength(); ++p) s += char(w.charAtPos(p));
+        return s;
+    }
 
     // A full writer on a record (empty: the empty equation), as the
     // service's edit builds it.

@@ -35,6 +35,7 @@
 #include "platform/qt/zstatusline.h"
 #include "platform/qt/ztristatebox.h"
 #include "platform/qui.h"
+#include "tests/common/settle.h"
 #include "tests/common/tavtest.h"
 #include "tests/equations_display/eqdisplay_helpers.h"
 #include "tests/equations_panes/eqdialog_fixture.h"
@@ -73,18 +74,11 @@ protected:
 
     static QWidget* keysOf(qEqDialog& d) { return d.pane()->widget(); }
     static QWidget* surfaceOf(qEqDialog& d) { return zPaneSurface(d.pane()); }
-    static int beeps() { return zApp::instance().beepCount(); }
-    static void settle() { QTest::qWait(10); }
     static void key(qEqDialog& d, Qt::Key k, Qt::KeyboardModifiers m = Qt::NoModifier) { QTest::keyClick(keysOf(d), k, m); }
     static void typeText(qEqDialog& d, const char* text) {
         for (const char* c = text; *c; ++c) QTest::keyClick(keysOf(d), *c);
     }
     static void clickButton(qEqDialog& d, int id) { QTest::mouseClick(d.button(id)->widget(), Qt::LeftButton); }
-    static std::string chars(qEqWriter& w) {
-        std::string s;
-        for (int p = 0; p < w.textLength(); ++p) s += char(w.charAtPos(p));
-        return s;
-    }
     static std::vector<int> kinds(qEqWriter& w) {
         std::vector<int> k;
         for (int p = 0; p < w.textLength(); ++p) k.push_back(w.kindAt(p));
@@ -149,7 +143,7 @@ TEST_F(EqDialogTest, AltLowerCaseLettersSelectTabsAndAltCapitalsDoNothing) {
         const QSize size = d.widget()->size();
         for (const Case& c : cases) {
             QTest::keyClick(keysOf(d), c.letter, Qt::AltModifier);
-            settle();
+            tavSettle();
             // Every page fits: the dialog keeps its size and OK and Cancel
             // stay inside it.
             EXPECT_EQ(d.widget()->size(), size) << c.letter;
@@ -277,11 +271,11 @@ TEST_F(EqDialogTest, EnterAndEscapeReachThePaneAndTheDialogStaysOpen) {
     auto w = writerOn();
     run(*w, [&](qEqDialog& d) {
         key(d, Qt::Key_Return);
-        settle();
+        tavSettle();
         EXPECT_TRUE(d.isRunning());
         EXPECT_EQ(qEqDialog::running(), &d);
         key(d, Qt::Key_Escape);
-        settle();
+        tavSettle();
         EXPECT_TRUE(d.isRunning());
         EXPECT_TRUE(ui.requests().empty());  // no question either
         EXPECT_TRUE(d.pane()->hasFocus());
@@ -438,7 +432,7 @@ TEST_F(EqDialogTest, BaseSizeOutsideFourToSeventyTwoIsRestoredWithABeep) {
             box->setEditText(c.typed);
             const int b = beeps();
             d.pane()->setFocus();  // the box loses the focus
-            settle();
+            tavSettle();
             if (c.taken) {
                 EXPECT_EQ(beeps(), b) << c.typed;
                 EXPECT_EQ(box->editText(), c.typed);
@@ -470,7 +464,7 @@ TEST_F(EqDialogTest, SizePickAppliesAtOnceAndTypedSizeOnlyWhenNew) {
         box->setFocus();
         box->setSelection(6);
         box->notifySelChange();
-        settle();
+        tavSettle();
         EXPECT_TRUE(d.pane()->hasFocus());
         EXPECT_EQ(box->editText(), "14");
         EXPECT_EQ(d.lastAppliedSize(), 14);
@@ -481,14 +475,14 @@ TEST_F(EqDialogTest, SizePickAppliesAtOnceAndTypedSizeOnlyWhenNew) {
         box->setEditText("20");
         EXPECT_EQ(w->sizePercent.valueAt(start), w->pointsToPercent(0, 14));
         d.pane()->setFocus();
-        settle();
+        tavSettle();
         EXPECT_EQ(d.lastAppliedSize(), 20);
         EXPECT_EQ(w->sizePercent.valueAt(start), w->pointsToPercent(0, 20));
         const int steps = w->posRing.current;
         box->setFocus();
         box->setEditText("20");
         d.pane()->setFocus();
-        settle();
+        tavSettle();
         EXPECT_EQ(w->posRing.current, steps);  // no step: nothing applied
         // One Undo takes the typed size back, the next the picked one.
         key(d, Qt::Key_Z, Qt::ControlModifier);
@@ -620,13 +614,13 @@ TEST_F(EqDialogTest, UndoAndRedoByKeysAndButtonsBackToTheOpeningStateEndWithoutA
     run(*w, [&](qEqDialog& d) {
         const std::string opening = chars(*w);
         const std::vector<int> openingKinds = kinds(*w);
-        settle();
+        tavSettle();
         EXPECT_FALSE(d.button(qEqDialog::kUndo)->isEnabled());
         EXPECT_FALSE(d.button(qEqDialog::kRedo)->isEnabled());
         typeText(d, "ab");
         key(d, Qt::Key_Space);
         typeText(d, "+c");
-        settle();
+        tavSettle();
         const std::string typed = chars(*w);
         EXPECT_NE(typed, opening);
         EXPECT_TRUE(d.button(qEqDialog::kUndo)->isEnabled());
@@ -637,7 +631,7 @@ TEST_F(EqDialogTest, UndoAndRedoByKeysAndButtonsBackToTheOpeningStateEndWithoutA
             if (undos % 2) clickButton(d, qEqDialog::kUndo);
             else key(d, Qt::Key_Z, Qt::ControlModifier);
             ++undos;
-            settle();
+            tavSettle();
             EXPECT_TRUE(d.button(qEqDialog::kRedo)->isEnabled());
         }
         EXPECT_GE(undos, 1);
@@ -649,7 +643,7 @@ TEST_F(EqDialogTest, UndoAndRedoByKeysAndButtonsBackToTheOpeningStateEndWithoutA
             if (i % 2) clickButton(d, qEqDialog::kRedo);
             else key(d, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
         }
-        settle();
+        tavSettle();
         EXPECT_EQ(chars(*w), typed);
         EXPECT_FALSE(d.button(qEqDialog::kRedo)->isEnabled());
         for (int i = 0; i < undos; ++i) key(d, Qt::Key_Z, Qt::ControlModifier);
@@ -742,9 +736,8 @@ TEST_F(EqDialogTest, MouseDragReleasedOverAnotherSlotKeepsTheCaretAndDoubleClick
         typeText(d, "abc");
         key(d, Qt::Key_Down);
         typeText(d, "de");
-        settle();
-        QTest::qWait(qPane::kActivationGuardMs + 50);
-        ASSERT_FALSE(d.pane()->firstClickGuard());
+        tavSettle();
+        ASSERT_TRUE(tavWaitOutFirstClickGuard(*d.pane()));
         qEqGroup* denominator = w->tree->current;
         qEqGroup* numerator = denominator->prev;
         ASSERT_NE(numerator, nullptr);
@@ -817,7 +810,7 @@ TEST_F(EqDialogTest, GrabAtZoomTwoShowsTheCaretAndTheSelectionInvertedWhereTheyA
         typeText(d, "st");
         ASSERT_EQ(w->zoom, 2);
         ASSERT_TRUE(checkEquationText(w->layer(0), w->layer(1), w->textLength()));
-        settle();
+        tavSettle();
         // The caret in an array: its size in red in the boxes, Change size
         // in the place of the "X".
         EXPECT_EQ(d.arrayAtCursor(), 1);
@@ -864,7 +857,7 @@ TEST_F(EqDialogTest, GrabAtZoomTwoShowsTheCaretAndTheSelectionInvertedWhereTheyA
         // The selection ("st" of the last cell) inverted exactly over its
         // rectangle; the caret is hidden while it shows.
         key(d, Qt::Key_Home, Qt::ShiftModifier);
-        settle();
+        tavSettle();
         ASSERT_NE(w->selAnchor, w->selEnd);
         int32_t sel[4];
         w->selectionRect(sel);
@@ -873,7 +866,7 @@ TEST_F(EqDialogTest, GrabAtZoomTwoShowsTheCaretAndTheSelectionInvertedWhereTheyA
         if (const char* keep = std::getenv("TAV_KEEP_PICTURES"))
             d.widget()->grab().toImage().save(QString::fromStdString(std::string(keep) + "/equation_dialog_zoom2.png"));
         key(d, Qt::Key_End);
-        settle();
+        tavSettle();
         caret->destroy();
         const QImage plain = grabSurface(d);
         caret->create();
@@ -913,16 +906,16 @@ TEST_F(EqDialogTest, CopyInOneEquationAndPasteIntoAnotherFollowsTheRowRules) {
         key(d, Qt::Key_Return);
         typeText(d, "d");
         ASSERT_EQ(rowCount(*three), 3);
-        settle();
+        tavSettle();
         EXPECT_FALSE(d.button(qEqDialog::kCopy)->isEnabled());
         EXPECT_FALSE(d.button(qEqDialog::kCut)->isEnabled());
         key(d, Qt::Key_A, Qt::ControlModifier);
-        settle();
+        tavSettle();
         EXPECT_EQ(three->selAnchor, 0);
         EXPECT_TRUE(d.button(qEqDialog::kCopy)->isEnabled());
         EXPECT_TRUE(d.button(qEqDialog::kCut)->isEnabled());
         clickButton(d, qEqDialog::kCopy);
-        settle();
+        tavSettle();
         EXPECT_TRUE(d.button(qEqDialog::kPaste)->isEnabled());
         EXPECT_TRUE(three->canPaste());
     });
@@ -930,7 +923,7 @@ TEST_F(EqDialogTest, CopyInOneEquationAndPasteIntoAnotherFollowsTheRowRules) {
     // of it, the caret staying in the empty row.
     auto other = writerOn();
     run(*other, [&](qEqDialog& d) {
-        settle();
+        tavSettle();
         EXPECT_TRUE(d.button(qEqDialog::kPaste)->isEnabled());
         key(d, Qt::Key_V, Qt::ControlModifier);
         EXPECT_EQ(rowCount(*other), 4);
@@ -1029,7 +1022,7 @@ TEST_F(EqDialogTest, GroupBoxTitlesAreDrawnWhole) {
                              Box{2, 301, "Array Size"}}) {
             SCOPED_TRACE(b.title);
             d.selectTabByKey(b.tab);
-            QTest::qWait(5);
+            tavSettle();
             auto* shown = qobject_cast<QGroupBox*>(d.controlWidget(b.id));
             ASSERT_NE(shown, nullptr);
             ASSERT_TRUE(shown->isVisible());
@@ -1083,8 +1076,7 @@ TEST(EqDialogFontDpi, EveryTabKeepsThePanelInPlaceAtTheDpiOfXServers) {
                                     " /proc/" + std::to_string(getpid()) +
                                     "/exe --gtest_filter=EqDialogTest.EveryTabKeepsThePanelInPlace > " + log + " 2>&1";
         const int status = std::system(command.c_str());
-        std::ifstream in(log);
-        const std::string out((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        const std::string out = tavFileBytes(log);
         EXPECT_EQ(status, 0) << out;
         EXPECT_NE(out.find("[  PASSED  ] 1 test"), std::string::npos) << out;
     }
@@ -1107,7 +1099,7 @@ TEST_F(EqDialogTest, EveryTabKeepsThePanelInPlace) {
         for (int tab : {1, 3, 4, 5, 6, 7, 2}) {
             SCOPED_TRACE(tab);
             d.selectTabByKey(tab);
-            QTest::qWait(5);
+            tavSettle();
             ASSERT_EQ(d.currentTab(), tab);
             for (std::size_t i = 0; i < std::size(ids); ++i) EXPECT_EQ(placeOf(ids[i]), onTemplates[i]) << ids[i];
         }
@@ -1122,7 +1114,7 @@ TEST_F(EqDialogTest, ARowNudgedLeftShowsWholeInThePane) {
     run(*w, [&](qEqDialog& d) {
         typeText(d, "Wxyz");
         key(d, Qt::Key_Home);
-        QTest::qWait(5);
+        tavSettle();
         auto dark = [&](int& leftmost) {
             const QImage img = grabSurface(d);
             int n = 0;
@@ -1143,9 +1135,9 @@ TEST_F(EqDialogTest, ARowNudgedLeftShowsWholeInThePane) {
             for (int i = 0; i < steps; ++i) key(d, Qt::Key_Left, Qt::ControlModifier);
             // The pane follows the nudges in its idle steps, which a loaded
             // machine reaches late, and the caret blinks (its pixels count
-            // too): wait, up to 10 s, for the count the row had before.
+            // too): wait for the count the row had before.
             int left = 0;
-            for (int waited = 0; waited < 10000 && dark(left) != ink0; waited += 20) QTest::qWait(20);
+            tavWaitFor([&] { return dark(left) == ink0; });
             EXPECT_EQ(dark(left), ink0);
             EXPECT_GT(left, 0);
         }
@@ -1177,7 +1169,7 @@ TEST_F(EqDialogTest, ASelectedRowNudgedFarLeftShowsWholeInThePane) {
                     }
             return n;
         };
-        QTest::qWait(5);
+        tavSettle();
         int left0 = 0;
         const int ink0 = dark(left0);
         ASSERT_GT(ink0, 50);
@@ -1191,8 +1183,7 @@ TEST_F(EqDialogTest, ASelectedRowNudgedFarLeftShowsWholeInThePane) {
             key(d, Qt::Key_End);
             ASSERT_EQ(w->offsetX.valueAt(w->caret - 1), -nudged * 4 / w->zoom);
             int left = 0;
-            for (int waited = 0; waited < 10000 && std::abs(dark(left) - ink0) > ink0 / 50; waited += 20)
-                QTest::qWait(20);
+            tavWaitFor([&] { return std::abs(dark(left) - ink0) <= ink0 / 50; });
             EXPECT_NEAR(dark(left), ink0, ink0 / 50);
             EXPECT_GT(left, 0);
         }
@@ -1211,7 +1202,7 @@ TEST_F(EqDialogTest, CtrlGShowsTheGreekStateOnTheButton) {
         const QImage off = picture();
         EXPECT_FALSE(greek->isChecked());
         key(d, Qt::Key_G, Qt::ControlModifier);
-        QTest::qWait(5);
+        tavSettle();
         EXPECT_TRUE(greek->isChecked());
         EXPECT_EQ(d.isGreekInput(), 1);
         EXPECT_NE(picture(), off);
@@ -1220,7 +1211,7 @@ TEST_F(EqDialogTest, CtrlGShowsTheGreekStateOnTheButton) {
         for (int p = 0; p < w->textLength(); ++p) greekLetter = greekLetter || w->kindAt(p) == EQK_GREEK;
         EXPECT_TRUE(greekLetter);
         key(d, Qt::Key_G, Qt::ControlModifier);
-        QTest::qWait(5);
+        tavSettle();
         EXPECT_FALSE(greek->isChecked());
         EXPECT_EQ(picture(), off);
     });

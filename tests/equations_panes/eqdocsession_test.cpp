@@ -43,6 +43,8 @@
 #include "platform/qt/zpane.h"
 #include "platform/qt/ztristatebox.h"
 #include "program/panes/qprogcommands.h"
+#include "tests/common/settle.h"
+#include "tests/common/tavtest.h"
 #include "tests/doceditor_pane/docpane_text.h"
 #include "tests/doceditor_pane/docpanes_installed.h"
 #include "tests/program_panes/framefixture.h"
@@ -92,9 +94,9 @@ struct SessionFrame : DocPanesInstalled, EquationsWithDialog, FrameFixture, DocP
     // The document's tab chosen and its pane focused, as a click does.
     void show(qDocPane* d) {
         p->onDocumentTabSelected(d == report ? 0 : 1);
-        settle(5);
+        tavSettle();
         p->focusPane(d);
-        settle(5);
+        tavSettle();
         runIdle(d);
     }
     // A key typed into the focused widget, as a user types it.
@@ -102,7 +104,7 @@ struct SessionFrame : DocPanesInstalled, EquationsWithDialog, FrameFixture, DocP
         QWidget* target = QApplication::focusWidget();
         if (!target) target = zPaneSurface(d);
         QTest::keyClick(target, k, mods);
-        settle(5);
+        tavSettle();
         runIdle(d);
     }
 };
@@ -205,11 +207,11 @@ std::string hexOf(const std::string& bytes) {
 
 void key(qEqDialog& d, Qt::Key k, Qt::KeyboardModifiers m = Qt::NoModifier) {
     QTest::keyClick(d.pane()->widget(), k, m);
-    QTest::qWait(2);
+    tavSettle();
 }
 void typeChars(qEqDialog& d, const char* text) {
     for (const char* c = text; *c; ++c) QTest::keyClick(d.pane()->widget(), *c);
-    QTest::qWait(2);
+    tavSettle();
 }
 
 // The stacked fraction's cell of the Templates palette clicked at its
@@ -231,7 +233,7 @@ void clickStackedFraction(qEqDialog& d) {
     EXPECT_EQ(palette->hoverRow(), 1);
     EXPECT_EQ(palette->hoverColumn(), 0);
     QTest::mouseRelease(page, Qt::LeftButton, Qt::NoModifier, centre);
-    QTest::qWait(2);
+    tavSettle();
     // Typing goes on in the equation.
     EXPECT_TRUE(d.pane()->hasFocus());
 }
@@ -277,7 +279,7 @@ std::vector<SessionStep> sessionSteps(qDocInfo* doc) {
         {"Text",
          [](qEqDialog& d) {
              QTest::mouseClick(d.controlWidget(qEqDialog::kModeText), Qt::LeftButton);
-             QTest::qWait(2);
+             tavSettle();
          },
          [doc](qEqWriter& w, SessionControls& c) {
              // Text mode types in the document's first face, upright.
@@ -290,7 +292,7 @@ std::vector<SessionStep> sessionSteps(qDocInfo* doc) {
         {"Underline",
          [](qEqDialog& d) {
              QTest::mouseClick(d.triStateBox(qEqDialog::kUnderline)->widget(), Qt::LeftButton);
-             QTest::qWait(2);
+             tavSettle();
          },
          [](qEqWriter& w, SessionControls& c) {
              c.underlineState = 1;
@@ -433,11 +435,9 @@ TEST(EqDocSession, CtrlQInAReportBuildsTheEquationOfASessionAndEditsItAgain) {
     const std::string expected = writerRecord(&f.report->docInfo);
     ASSERT_GT(expected.size(), 69u);
     if (std::getenv("TAV_WRITE_FIXTURES")) {
-        std::ofstream out(fixturePath(), std::ios::binary | std::ios::trunc);
-        out.write(expected.data(), std::streamsize(expected.size()));
+        tavWriteFile(fixturePath(), expected);
     }
-    std::ifstream in(fixturePath(), std::ios::binary);
-    const std::string committed((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::string committed = tavFileBytes(fixturePath());
     EXPECT_EQ(hexOf(committed), hexOf(expected));
 
     int ran = 0;
@@ -503,7 +503,7 @@ TEST(EqDocSession, CtrlQInAReportBuildsTheEquationOfASessionAndEditsItAgain) {
     const zRect r = objectRect(f.report, 0, 4);
     ASSERT_GT(r.right - r.left, 10);
     ASSERT_GT(r.bottom - r.top, 10);
-    settle(10);
+    tavSettle();
     const zBitmap shown = f.report->grab();
     saveGrab(shown, "eqsession-report.png");
     const zBitmap alone = drawnAlone(*e, f.report->docInfo);
@@ -545,7 +545,7 @@ TEST(EqDocSession, CtrlQInAReportBuildsTheEquationOfASessionAndEditsItAgain) {
     QWidget* surface = zPaneSurface(f.report);
     const QPoint centre((r.left + r.right) / 2, (r.top + r.bottom) / 2);
     QTest::mouseClick(surface, Qt::LeftButton, Qt::NoModifier, centre);
-    settle(5);
+    tavSettle();
     SessionFrame::runIdle(f.report);
     ASSERT_EQ(f.report->selectedObject, e);
     std::string edited;
@@ -591,7 +591,7 @@ TEST(EqDocSession, CtrlQInAReportBuildsTheEquationOfASessionAndEditsItAgain) {
         },
         ran);
     userDoubleClick(surface, centre);
-    settle(5);
+    tavSettle();
     SessionFrame::runIdle(f.report);
     ASSERT_EQ(ran, 3);
     EXPECT_EQ(qEqDialog::running(), nullptr);
@@ -637,11 +637,11 @@ TEST(EqDocSession, AnEquationCopiedFromTheReportIntoTheDraftShowsTheSameAndEdits
 
     // Selected by a click, copied with Ctrl+C.
     // The loop idles once before anyone can click.
-    settle(20);
+    tavSettle();
     const zRect inReport = objectRect(f.report, 0, 3);
     const QPoint reportCentre((inReport.left + inReport.right) / 2, (inReport.top + inReport.bottom) / 2);
     QTest::mouseClick(zPaneSurface(f.report), Qt::LeftButton, Qt::NoModifier, reportCentre);
-    settle(5);
+    tavSettle();
     SessionFrame::runIdle(f.report);
     ASSERT_EQ(f.report->selectedObject, original);
     f.type(f.report, Qt::Key_C, Qt::ControlModifier);
@@ -650,7 +650,7 @@ TEST(EqDocSession, AnEquationCopiedFromTheReportIntoTheDraftShowsTheSameAndEdits
     // The caret away from the equation, as in the Draft below.
     SessionFrame::caretAt(f.report, 0, 0);
     SessionFrame::runIdle(f.report);
-    settle(10);
+    tavSettle();
     const zBitmap reportShown = f.report->grab();
     saveGrab(reportShown, "eqsession-copy-report.png");
 
@@ -689,7 +689,7 @@ TEST(EqDocSession, AnEquationCopiedFromTheReportIntoTheDraftShowsTheSameAndEdits
     const zRect inDraft = objectRect(f.draft, 0, 3);
     EXPECT_EQ(inDraft.right - inDraft.left, inReport.right - inReport.left);
     EXPECT_EQ(inDraft.bottom - inDraft.top, inReport.bottom - inReport.top);
-    settle(10);
+    tavSettle();
     const zBitmap draftShown = f.draft->grab();
     saveGrab(draftShown, "eqsession-copy-draft.png");
     const std::vector<uint32_t> reportPixels = pixelsIn(reportShown, inReport);
@@ -705,13 +705,13 @@ TEST(EqDocSession, AnEquationCopiedFromTheReportIntoTheDraftShowsTheSameAndEdits
         },
         ran);
     userDoubleClick(zPaneSurface(f.draft), draftCentre);
-    settle(5);
+    tavSettle();
     SessionFrame::runIdle(f.draft);
     ASSERT_EQ(ran, 2);
     EXPECT_NE(recordOf(copy), record);
     EXPECT_EQ(recordOf(original), record);
     f.show(f.report);
-    settle(10);
+    tavSettle();
     const zBitmap reportAgain = f.report->grab();
     EXPECT_TRUE(pixelsIn(reportAgain, inReport) == reportPixels);
     EXPECT_EQ(f.para(f.report, 0), reportBytes);
@@ -739,12 +739,12 @@ TEST(EqDocSession, ARowNudgedFarLeftShowsWholeInTheReport) {
     ASSERT_EQ(ran, 1);
     qEquation* e = equationAt(f.report, 0);
     ASSERT_NE(e, nullptr);
-    settle(20);
+    tavSettle();
     const zRect r = objectRect(f.report, 0, 4);
     ASSERT_GT(r.bottom - r.top, 10);
     // The equation's part of its line; the number "(1)" stays out.
     const zRect band{r.left, r.top, r.right - 40, r.bottom};
-    settle(10);
+    tavSettle();
     const zBitmap before = f.report->grab();
     saveGrab(before, "eqnudge-before.png");
     const int ink0 = inked(pixelsIn(before, band));
@@ -764,16 +764,16 @@ TEST(EqDocSession, ARowNudgedFarLeftShowsWholeInTheReport) {
         },
         ran);
     userDoubleClick(zPaneSurface(f.report), QPoint((r.left + r.right) / 2, (r.top + r.bottom) / 2));
-    settle(5);
+    tavSettle();
     SessionFrame::runIdle(f.report);
     ASSERT_EQ(ran, 2);
     f.report->deselectObject();
     SessionFrame::caretAt(f.report, 0, 0);
     SessionFrame::runIdle(f.report);
-    settle(10);
+    tavSettle();
     EXPECT_EQ(objectRect(f.report, 0, 4), r);
     EXPECT_EQ(e->screenLayoutWidth, width0 - nudge / 4);
-    settle(10);
+    tavSettle();
     const zBitmap after = f.report->grab();
     saveGrab(after, "eqnudge-after.png");
     EXPECT_EQ(inked(pixelsIn(after, band)), ink0);
@@ -810,12 +810,12 @@ TEST(EqDocSession, ANumberedEquationOpenedAgainAndClosedWithOkStaysWhereItWas) {
     ASSERT_EQ(ran, 1);
     qEquation* e = equationAt(f.report, 0);
     ASSERT_NE(e, nullptr);
-    settle(20);
+    tavSettle();
     const zRect r = objectRect(f.report, 0, 4);
     ASSERT_GT(r.bottom - r.top, 10);
     const int screenBefore = e->screenHeight, printerBefore = e->printerHeight;
     const double mmBefore = e->height();
-    settle(10);
+    tavSettle();
     const zBitmap first = f.report->grab();
     saveGrab(first, "eqreedit-first.png");
     // The equation's columns only: its number stays out.
@@ -838,7 +838,7 @@ TEST(EqDocSession, ANumberedEquationOpenedAgainAndClosedWithOkStaysWhereItWas) {
             ran);
         const int before = ran;
         userDoubleClick(zPaneSurface(f.report), centre);
-        settle(5);
+        tavSettle();
         SessionFrame::runIdle(f.report);
         ASSERT_EQ(ran, before + 1);
         EXPECT_EQ(e->screenHeight, screenBefore);
@@ -849,9 +849,9 @@ TEST(EqDocSession, ANumberedEquationOpenedAgainAndClosedWithOkStaysWhereItWas) {
         f.report->deselectObject();
         SessionFrame::caretAt(f.report, 0, 0);
         SessionFrame::runIdle(f.report);
-        settle(10);
+        tavSettle();
         EXPECT_EQ(objectRect(f.report, 0, 4), r);
-        settle(10);
+        tavSettle();
         const zBitmap again = f.report->grab();
         saveGrab(again, "eqreedit-again.png");
         EXPECT_EQ(inkedRows(again, band), rowsBefore);

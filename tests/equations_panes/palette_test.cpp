@@ -34,6 +34,7 @@
 #include "platform/qt/zstatusline.h"
 #include "platform/qt/ztabctrl.h"
 #include "platform/qui.h"
+#include "tests/common/settle.h"
 #include "tests/equations_display/eqdisplay_helpers.h"
 #include "tests/equations_panes/eqdialog_fixture.h"
 
@@ -69,12 +70,6 @@ protected:
     }
     static void key(qEqDialog& d, Qt::Key k, Qt::KeyboardModifiers m = Qt::NoModifier) {
         QTest::keyClick(d.pane()->widget(), k, m);
-    }
-    static int beeps() { return zApp::instance().beepCount(); }
-    static std::string chars(qEqWriter& w) {
-        std::string s;
-        for (int p = 0; p < w.textLength(); ++p) s += char(w.charAtPos(p));
-        return s;
     }
     static std::string kinds(qEqWriter& w) {
         std::string s;
@@ -131,7 +126,7 @@ TEST_F(PaletteTest, PressOnAnEmptyCellHighlightsNothingDraggingOntoAFilledOneDoe
         ASSERT_NE(picture, nullptr);
         // Dragging onto the stacked fraction (row 1, column 0): highlighted
         // by inverting its 21 x 22 cell, and only that cell repainted.
-        QTest::qWait(10);
+        tavSettle();
         p->updateWindow();
         p->clearPaintLog();
         drag(d, centre(d, 1, 0));
@@ -377,7 +372,7 @@ TEST_F(PaletteTest, AnArrayWithZeroRowsBeepsAndOtherwiseTakesTheBoxesAndTheAlign
         // The caret in the new array: once painted, the boxes show its
         // size.
         d.pane()->updateWindow();
-        QTest::qWait(10);
+        tavSettle();
         EXPECT_EQ(d.arrayAtCursor(), 1);
         EXPECT_EQ(d.editBox(qEqDialog::kColumnsBox)->getText(), "3");
     });
@@ -457,7 +452,7 @@ TEST_F(PaletteTest, EachPageShowsItsCellsLinesSunkenFrameAndStatusText) {
         for (const Page& pg : pages) {
             SCOPED_TRACE(pg.file);
             tab(d, pg.letter);
-            QTest::qWait(10);
+            tavSettle();
             ASSERT_EQ(d.currentTab(), pg.tab);
             EXPECT_EQ(d.pane()->clientRect(), paneRect);
             EXPECT_EQ(d.statusLine()->itemText(1), pg.status);
@@ -509,14 +504,14 @@ TEST_F(PaletteTest, EachPageShowsItsCellsLinesSunkenFrameAndStatusText) {
         EXPECT_TRUE(inkIn(img, zRect{78, 60, 200, 74}));
         // Format and Options show their controls in the page's place.
         tab(d, 'f');
-        QTest::qWait(10);
+        tavSettle();
         EXPECT_EQ(d.pane()->clientRect(), paneRect);
         EXPECT_FALSE(d.palette()->isVisible());
         keepGrab(d.widget()->grab().toImage(), "palette_dialog_format.png");
         EXPECT_EQ(d.palette()->table(), nullptr);
         EXPECT_EQ(d.palette()->pictureRect(), (zRect{0, 0, 0, 0}));
         tab(d, 'o');
-        QTest::qWait(10);
+        tavSettle();
         EXPECT_EQ(d.pane()->clientRect(), paneRect);
         EXPECT_FALSE(d.palette()->isVisible());
         keepGrab(d.widget()->grab().toImage(), "palette_dialog_options.png");

@@ -20,6 +20,7 @@
 #include <thread>
 #include <vector>
 
+#include "tests/common/childproc.h"
 #include "tests/common/progtext.h"
 #include "tests/common/tavtest.h"
 
@@ -47,7 +48,7 @@ std::string scratch() {
 
 std::string dll(const std::string& lib) { return "DLL \"" + lib + "\"\n"; }
 
-pid_t start(const std::string& text, const std::string& dir) {
+pid_t start(const std::string& text, const std::string& dir, const char* memoryLimit = nullptr) {
     std::ofstream(dir + "/prog.tvm", std::ios::binary) << text;
     // The output of an earlier run in the same folder must not pass for
     // this run's before the child has truncated it.
@@ -59,7 +60,10 @@ pid_t start(const std::string& text, const std::string& dir) {
     FILE* o = std::freopen("out.txt", "w", stdout);
     FILE* e = std::freopen("err.txt", "w", stderr);
     if (!o || !e) _exit(125);
-    execl(kTavrun.c_str(), kTavrun.c_str(), "prog.tvm", static_cast<char*>(nullptr));
+    if (memoryLimit)
+        execl(kTavrun.c_str(), kTavrun.c_str(), "--memory-limit", memoryLimit, "prog.tvm", static_cast<char*>(nullptr));
+    else
+        execl(kTavrun.c_str(), kTavrun.c_str(), "prog.tvm", static_cast<char*>(nullptr));
     _exit(126);
 }
 
@@ -73,9 +77,9 @@ Result finish(pid_t pid, const std::string& dir) {
     return r;
 }
 
-Result run(const std::string& text) {
+Result run(const std::string& text, const char* memoryLimit = nullptr) {
     const std::string dir = scratch();
-    return finish(start(text, dir), dir);
+    return finish(start(text, dir, memoryLimit), dir);
 }
 
 // The program's output lines with the blanks at their ends dropped.
@@ -323,16 +327,37 @@ TEST(BridgeCallbacks, FailuresThreadsAndTheirLines) {
     }
 }
 
+// A callback whose string grows past the memory limit fails as any
+// callback error does: the library's call ends with the memory error at its
+// line (no exception crosses the library's frames), with and without
+// unwind tables.
+TEST(BridgeCallbacks, ACallbackPastTheMemoryLimitIsTheCallsMemoryError) {
+    const std::string body = "FUNCTION grow(x)\n" +
+                             tavBlockLines({"s = \"abcdefgh\"", "FOR i = 1 TO 40 DO s = s & s", "RETURN x"}) +
+                             "PRINTLN 1\nPRINTLN apply(@grow, 1)\n";
+    for (const std::string& lib : {kLib, kNoUnwind}) {
+        Result r = run(dll(lib) + kCallbackDecls + body, "64M");
+        EXPECT_EQ(r.status, 2) << lib << r.err;
+        EXPECT_TRUE(has(r.err, "Main - Execution Error (line 17): Memory allocation failed")) << lib << r.err;
+        EXPECT_EQ(lines(r.out), std::vector<std::string>{"1"}) << lib;
+        EXPECT_FALSE(has(r.err, "Sanitizer")) << lib << r.err;
+    }
+    // Under HIDEERROR the run still ends there: the memory error is fatal.
+    Result hidden = run(dll(kLib) + kCallbackDecls + "HIDEERROR\n" + body + "PRINTLN 2\n", "64M");
+    EXPECT_EQ(hidden.status, 2) << hidden.err;
+    EXPECT_TRUE(has(hidden.err, "Memory allocation failed")) << hidden.err;
+}
+
 TEST(BridgeCallbacks, InterruptDuringCallbacksIsAUserBreak) {
     const std::string dir = scratch();
     const std::string text = dll(kLib) + kCallbackDecls + "FUNCTION sq(x) = x * x\n" +
         "PRINTLN \"started\"\n" + "LOOP\n" + tavBlockLines({"s = call_many(@sq, 100000)"});
     pid_t pid = start(text, dir);
-    // Interrupt once the program runs: on a loaded machine a fixed delay can
-    // end before the player has taken over SIGINT.
-    for (int i = 0; i < 400 && tavFileBytes(dir + "/out.txt").empty(); ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(25));
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    // Interrupt once the program runs (on a loaded machine a fixed delay can
+    // end before the player has taken over SIGINT) and has been in its loop
+    // of callbacks for a while of its own time.
+    tavPollFor([&] { return !tavFileBytes(dir + "/out.txt").empty(); });
+    tavWaitForCpu(pid, 300);
     kill(pid, SIGINT);
     Result r = finish(pid, dir);
     EXPECT_EQ(r.status, 3) << r.err;

@@ -12,9 +12,12 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <new>
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include <malloc.h>
 
 namespace {
 constexpr std::size_t kMiB = std::size_t{1} << 20;
@@ -242,7 +245,8 @@ TEST(Memory, AWholeSizeIsAskedAgainstTheBudget) {
 
 // The default budget comes from the memory available at start, lowered to
 // the limit of the process's control group (version 1 or 2) where one is
-// set; a limit that stands for "none" lowers nothing.
+// set, and to the room its address-space limit leaves; a limit that stands
+// for "none" lowers nothing.
 TEST(Memory, TheAvailableMemoryIsLoweredToTheControlGroupsLimit) {
     namespace fs = std::filesystem;
     const fs::path root = fs::path(tavTestTmp()) / "memavail";
@@ -259,6 +263,8 @@ TEST(Memory, TheAvailableMemoryIsLoweredToTheControlGroupsLimit) {
         std::string procCgroup;                           // empty: no such file
         std::vector<std::pair<std::string, std::string>> files;  // under the cgroup root
         std::uint64_t expected;
+        std::uint64_t addressLimit = 0;  // ulimit -v; 0: none
+        std::uint64_t addressInUse = 0;
     };
     const std::vector<Case> cases = {
         {"no group", meminfo, "", {}, 8 * kGiB},
@@ -277,6 +283,13 @@ TEST(Memory, TheAvailableMemoryIsLoweredToTheControlGroupsLimit) {
          {{"memory/memory.limit_in_bytes", "3221225472\n"}, {"memory.max", "2147483648\n"}}, 2 * kGiB},
         {"no MemAvailable: the limit", "MemTotal: 1024 kB\n", "0::/\n", {{"memory.max", "1073741824\n"}}, kGiB},
         {"nothing known", "", "", {}, 0},
+        // The address-space limit leaves what the process does not map yet.
+        {"address limit", meminfo, "", {}, 3 * kGiB, 4 * kGiB, kGiB},
+        {"address limit above the memory", meminfo, "", {}, 8 * kGiB, 64 * kGiB, kGiB},
+        {"address limit and a group: the lower", meminfo, "0::/\n", {{"memory.max", "2147483648\n"}}, 2 * kGiB,
+         4 * kGiB, kGiB},
+        {"address limit already filled", meminfo, "", {}, 4096, kGiB, 2 * kGiB},
+        {"address limit alone", "", "", {}, kGiB, 2 * kGiB, kGiB},
     };
     for (const Case& c : cases) {
         std::error_code ec;
@@ -285,9 +298,126 @@ TEST(Memory, TheAvailableMemoryIsLoweredToTheControlGroupsLimit) {
         write(root / "meminfo", c.meminfo);
         if (!c.procCgroup.empty()) write(root / "cgroup", c.procCgroup);
         for (const auto& [path, text] : c.files) write(root / "sys" / path, text);
-        EXPECT_EQ(qMemAvailableFrom((root / "meminfo").string(), (root / "cgroup").string(), (root / "sys").string()),
+        EXPECT_EQ(qMemAvailableFrom((root / "meminfo").string(), (root / "cgroup").string(), (root / "sys").string(),
+                                    c.addressLimit, c.addressInUse),
                   c.expected)
             << c.name;
     }
     fs::remove_all(root);
+}
+
+// The blocks of the global operator new are counted from the first on, in
+// every form, and a block made in a run scope and freed outside it (or the
+// reverse) keeps the figure right.
+TEST(Memory, BlocksOfOperatorNewAreCountedInEveryForm) {
+    struct alignas(64) Wide {
+        char bytes[64];
+    };
+    struct Form {
+        const char* name;
+        void* (*make)();
+        void (*drop)(void*);
+    };
+    const Form forms[] = {
+        {"new", [] { return static_cast<void*>(new char[100000]); }, [](void* p) { delete[] static_cast<char*>(p); }},
+        {"new single", [] { return static_cast<void*>(new std::string(100000, 'x')); },
+         [](void* p) { delete static_cast<std::string*>(p); }},
+        {"nothrow", [] { return static_cast<void*>(new (std::nothrow) char[100000]); },
+         [](void* p) { delete[] static_cast<char*>(p); }},
+        {"aligned", [] { return static_cast<void*>(new Wide[1600]); }, [](void* p) { delete[] static_cast<Wide*>(p); }},
+        {"aligned nothrow", [] { return static_cast<void*>(new (std::nothrow) Wide[1600]); },
+         [](void* p) { delete[] static_cast<Wide*>(p); }},
+        {"aligned call", [] { return ::operator new(100000, std::align_val_t{128}); },
+         [](void* p) { ::operator delete(p, std::align_val_t{128}); }},
+        {"aligned large", [] { return ::operator new(5 * kMiB, std::align_val_t{64}); },
+         [](void* p) { ::operator delete(p, std::align_val_t{64}); }},
+    };
+    for (const Form& f : forms) {
+        const std::uint64_t before = qMemHeldBytes();
+        void* p = f.make();
+        ASSERT_NE(p, nullptr) << f.name;
+        EXPECT_GE(qMemHeldBytes(), before + 100000) << f.name;
+        if (std::string(f.name).rfind("aligned", 0) == 0) {
+            EXPECT_EQ(reinterpret_cast<std::uintptr_t>(p) % 64, 0u) << f.name;
+        }
+        f.drop(p);
+        EXPECT_EQ(qMemHeldBytes(), before) << f.name;
+    }
+    // What a block counts is what the C library holds for it: a block of
+    // its heap, one of a mapping of its own and one on huge pages.
+    for (std::size_t bytes : {std::size_t{100}, std::size_t{100000}, 3 * kMiB / 2, 5 * kMiB}) {
+        const std::uint64_t before = qMemHeldBytes();
+        char* p = new char[bytes];
+        EXPECT_EQ(qMemHeldBytes() - before, malloc_usable_size(p)) << bytes;
+        delete[] p;
+        EXPECT_EQ(qMemHeldBytes(), before) << bytes;
+    }
+    // Made in a run, freed after it; made before a run, freed in it.
+    const std::uint64_t before = qMemHeldBytes();
+    std::vector<char>* v;
+    {
+        qMemRunScope run;
+        v = new std::vector<char>(50000);
+    }
+    auto* w = new std::vector<char>(70000);
+    {
+        qMemRunScope run;
+        delete w;
+    }
+    delete v;
+    EXPECT_EQ(qMemHeldBytes(), before);
+}
+
+// In a run scope a block of operator new meets the budget and the failure
+// plan: a refused request throws std::bad_alloc (a nothrow form answers
+// null) and changes nothing. Outside one, and where the window's work
+// lifts it, they do not apply.
+TEST(Memory, OperatorNewMeetsTheBudgetAndTheFailurePlanOnlyInARun) {
+    std::string text(1000, 'a');
+    {
+        qMemBudgetScope budget(qMemHeldBytes() + 4 * kMiB);
+        qMemRunScope run;
+        EXPECT_TRUE(qMemInRun());
+        std::string fits(kMiB, 'b');
+        EXPECT_THROW(text.reserve(5 * kMiB), std::bad_alloc);
+        EXPECT_EQ(text, std::string(1000, 'a'));
+        EXPECT_EQ(new (std::nothrow) char[5 * kMiB], nullptr);
+        {
+            qMemWindowScope window;
+            EXPECT_FALSE(qMemInRun());
+            std::string wide(5 * kMiB, 'c');
+            EXPECT_EQ(wide.size(), 5 * kMiB);
+        }
+        EXPECT_TRUE(qMemInRun());
+        {
+            qMemFailureScope fail(1);
+            std::string first(100, 'd');
+            EXPECT_THROW(std::string(100, 'e'), std::bad_alloc);
+            std::string third(100, 'f');
+        }
+    }
+    EXPECT_FALSE(qMemInRun());
+    {
+        // Outside a run neither applies; the plan waits for the next
+        // allocation of qAlloc.
+        qMemBudgetScope budget(qMemHeldBytes() + 4 * kMiB);
+        qMemFailureScope fail(0);
+        std::string wide(5 * kMiB, 'g');
+        EXPECT_EQ(wide.size(), 5 * kMiB);
+        EXPECT_EQ(qAlloc(16), nullptr);
+    }
+    // The budget counts the blocks of both: qAlloc is refused what new holds.
+    {
+        {
+            // The kept blocks go back first, so that what is held is in use.
+            qMemBudgetScope drain(1);
+            EXPECT_EQ(qAlloc(16), nullptr);
+        }
+        std::string held(6 * kMiB, 'h');
+        qMemBudgetScope budget(qMemHeldBytes() + kMiB);
+        EXPECT_EQ(qAlloc(2 * kMiB), nullptr);
+        void* fits = qAlloc(kMiB / 2);
+        EXPECT_NE(fits, nullptr);
+        qFree(fits);
+    }
 }

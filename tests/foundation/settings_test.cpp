@@ -2,6 +2,7 @@
 
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <pwd.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -11,12 +12,12 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "foundation/qmemory.h"
 #include "foundation/qtavinfo.h"
+#include "tests/common/envscope.h"
 #include "tests/common/tavtest.h"
 
 namespace {
@@ -35,12 +36,7 @@ protected:
         fs::create_directories(fs::path(ini).parent_path());
         std::ofstream(ini, std::ios::binary) << text;
     }
-    std::string readIni() {
-        std::ifstream in(ini, std::ios::binary);
-        std::stringstream ss;
-        ss << in.rdbuf();
-        return ss.str();
-    }
+    std::string readIni() { return tavFileBytes(ini); }
     std::vector<std::string> listOf(const qLastFiles& l) {
         std::vector<std::string> out;
         for (int i = 0; !l.at(i).empty(); ++i) out.push_back(l.at(i));
@@ -348,6 +344,41 @@ TEST_F(Settings, DefaultLocations) {
     setenv("HOME", savedHome.c_str(), 1);
     if (hadXdg) setenv("XDG_CONFIG_HOME", savedXdg.c_str(), 1);
     else unsetenv("XDG_CONFIG_HOME");
+}
+
+// The XDG folders: the variable when it is an absolute path, else under
+// the home folder, which is $HOME when that is absolute and else the one
+// the password database gives (never the current folder).
+TEST(XdgFolders, FallBackToTheHomeOfThePasswordDatabase) {
+    const passwd* pw = getpwuid(getuid());
+    ASSERT_NE(pw, nullptr);
+    ASSERT_EQ(pw->pw_dir[0], '/');
+    std::string own = pw->pw_dir;
+    if (own.back() != '/') own += '/';
+    const struct {
+        const char* home;  // null: unset
+        const char* xdg;
+        std::string folder;
+    } cases[] = {
+        {"/h/ann", "/x/data", "/x/data/"},
+        {"/h/ann", "/x/data/", "/x/data/"},
+        {"/h/ann", nullptr, "/h/ann/.local/share/"},
+        {"/h/ann/", "", "/h/ann/.local/share/"},
+        {"/h/ann", "relative/data", "/h/ann/.local/share/"},
+        {nullptr, nullptr, own + ".local/share/"},
+        {"", nullptr, own + ".local/share/"},
+        {"relative/home", nullptr, own + ".local/share/"},
+        {nullptr, "/x/data", "/x/data/"},
+    };
+    for (const auto& c : cases) {
+        const tavEnvScope home("HOME", c.home), xdg("XDG_DATA_HOME", c.xdg);
+        const std::string where = std::string("HOME=") + (c.home ? c.home : "(unset)") +
+                                  " XDG_DATA_HOME=" + (c.xdg ? c.xdg : "(unset)");
+        EXPECT_EQ(qXdgFolder("XDG_DATA_HOME", ".local/share"), c.folder) << where;
+        EXPECT_EQ(qHomeFolder(), c.home && c.home[0] == '/' ? std::string("/h/ann/") : own) << where;
+    }
+    const tavEnvScope home("HOME", nullptr), xdg("XDG_CONFIG_HOME", nullptr);
+    EXPECT_EQ(qTavInfo::defaultSettingsFile(), own + ".config/Tavoret/Tavoret.ini");
 }
 
 TEST(InstallDirectory, IsTheExecutablesFolder) {

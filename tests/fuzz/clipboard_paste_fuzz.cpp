@@ -8,20 +8,24 @@
 #include <string>
 
 #include "editors/panes/qprogeditor.h"
-#include "platform/qt/zapp.h"
 #include "platform/qui.h"
+#include "tests/fuzz/fuzz_offscreen.h"
 
 namespace {
 
 const char* const lines[] = {"a = 1", "\x10\x14" "b = 2", "\x10\x12\x10\x14" "c", "\x10\x12\x10\x15" "d",
                              "\x10\x15" "e", "f", "\x11\x13" "g", "h"};
 
+// The boxes a paste shows are answered here and forgotten after each input.
+qHeadlessUI& ui() {
+    static qHeadlessUI* u = new qHeadlessUI(nullptr);
+    return *u;
+}
+
 qProgEditor& editor() {
     static qProgEditor* ed = [] {
-        setenv("QT_QPA_PLATFORM", "offscreen", 1);
-        zApp::instance();
-        static qHeadlessUI ui(nullptr);
-        static qUIScope scope(ui);
+        fuzzOffscreenApp();
+        static qUIScope scope(ui());
         auto* e = new qProgEditor(nullptr, nullptr, 0, 60, 0);
         e->setClientSize(300, 200);
         return e;
@@ -30,6 +34,12 @@ qProgEditor& editor() {
 }
 
 }  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    editor();
+    fuzzDeliverPosted();
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 1) return 0;
@@ -55,5 +65,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         ed.findBlockAt(t, c, count);
         if (t != header || count < length || header + length >= ed.lineCount()) __builtin_trap();
     }
+    fuzzDeliverPosted();
+    ui().clearRequests();
     return 0;
 }

@@ -5,22 +5,21 @@
 // or an access out of bounds.
 #include "fuzz_program.h"
 
-#include <unistd.h>
-
 #include <cstdint>
 #include <cstdio>
-#include <cstdlib>
+#include <filesystem>
 #include <string>
+
+#include "tests/fuzz/fuzz_scratch.h"
 
 namespace {
 
-// A folder of this process's own for the data file.
+// A folder of this process's own for the data file, removed at the end.
 const std::string& folder() {
     static const std::string path = [] {
-        char tmpl[] = "/tmp/tav_data_fuzz_XXXXXX";
-        const char* made = mkdtemp(tmpl);
-        if (!made) std::abort();
-        return std::string(made) + "/";
+        const std::string made = fuzzOwnPath("datafuzz");
+        std::filesystem::create_directories(made);
+        return made + "/";
     }();
     return path;
 }

@@ -11,31 +11,13 @@
 #include <vector>
 
 #include "doceditor/editor/qdoceditor.h"
-#include "doceditor/editor/qdocoptions.h"
 #include "docmodel/objects/qobjectkinds.h"
 #include "docmodel/objects/qobjectlist.h"
 #include "docmodel/qparatext.h"
 #include "foundation/qopmanager.h"
-#include "platform/qt/zapp.h"
-#include "tests/fuzz/fuzz_kinds.h"
+#include "tests/fuzz/fuzz_doceditor.h"
 
 namespace {
-
-qDocEditor& editor() {
-    static qDocEditor* ed = [] {
-        setenv("QT_QPA_PLATFORM", "offscreen", 1);
-        zApp::instance();
-        docEditorEnv().options.usePrinterPage = 0;
-        docEditorEnv().dpiX = docEditorEnv().dpiY = 96;
-        // The object kinds tavoret registers: embedded objects are read
-        // by their real readers.
-        registerTavoretKinds();
-        auto* e = new qDocEditor(nullptr);
-        if (e->status() != 0) std::abort();
-        return e;
-    }();
-    return *ed;
-}
 
 std::vector<std::string> allText(qDocEditor& ed) {
     std::vector<std::string> out;
@@ -63,9 +45,16 @@ void check(qDocEditor& ed) {
 
 }  // namespace
 
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    fuzzDocEditor();
+    fuzzDeliverPosted();
+    return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 1) return 0;
-    qDocEditor& ed = editor();
+    FuzzInputEnd end;
+    qDocEditor& ed = fuzzDocEditor();
     ed.clear();
     ed.autoUpdateFields = 1;
     const std::string cap{char(PC_FIGURE_CAPTION), 33, 32, 0};

@@ -9,31 +9,13 @@
 #include <string>
 
 #include "doceditor/editor/qdoceditor.h"
-#include "doceditor/editor/qdocoptions.h"
 #include "docmodel/qparatext.h"
 #include "foundation/qopmanager.h"
 #include "foundation/qstream.h"
-#include "platform/qt/zapp.h"
 #include "program_fuzz.h"
-#include "tests/fuzz/fuzz_kinds.h"
+#include "tests/fuzz/fuzz_doceditor.h"
 
 namespace {
-
-qDocEditor& editor() {
-    static qDocEditor* ed = [] {
-        setenv("QT_QPA_PLATFORM", "offscreen", 1);
-        zApp::instance();
-        docEditorEnv().options.usePrinterPage = 0;
-        docEditorEnv().dpiX = docEditorEnv().dpiY = 96;
-        // The object kinds tavoret registers: embedded objects are read
-        // by their real readers.
-        registerTavoretKinds();
-        auto* e = new qDocEditor(nullptr);
-        if (e->status() != 0) std::abort();
-        return e;
-    }();
-    return *ed;
-}
 
 void checkSections(qDocEditor& ed) {
     int terminators = 0;
@@ -53,9 +35,16 @@ void checkSections(qDocEditor& ed) {
 
 }  // namespace
 
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    fuzzDocEditor();
+    fuzzDeliverPosted();
+    return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string folder = fuzzScratch("doceditorfuzz");
-    qDocEditor& ed = editor();
+    FuzzInputEnd end;
+    qDocEditor& ed = fuzzDocEditor();
     ed.clear();
     const std::string path = folder + "in.rec";
     if (!fuzzWrite(path, data, size)) return 0;

@@ -7,7 +7,13 @@
 // bounds or a leak; nor does the end of a run that an error stopped inside
 // nested calls. The run has a small memory budget and recursion budget
 // of its own, so that a call asking for a huge result meets the allocation
-// error rather than the fuzzer's memory limit.
+// error rather than the fuzzer's memory limit; some programs double a
+// string, a string array or a list until the budget stops them, and in
+// some runs one allocation chosen by the bytes fails (a block of qAlloc or
+// of the C++ library, whose failure throws), so that every place that
+// allocates meets a failure: the run ends with "Memory allocation failed"
+// or goes on, and gives everything back either way.
+// TAV_FUZZ_SWEEP=1 runs each input with every allocation failing in turn.
 #include "compiler/qcharsource.h"
 #include "compiler/qcompile.h"
 #include "compiler/qcompilemessages.h"
@@ -105,9 +111,24 @@ const char* const kStatements[] = {
 
 const char* const kNumbers[] = {"0", "1", "2", "-1", "0.5", "3", "100", "100000", "1i"};
 
+// Loops that double a value of each class until the budget stops them.
+const char* const kGrowths[] = {
+    "FOR k = 1 TO 40\n\x14%s = %s & %s\x15",
+    "FOR k = 1 TO 40\n\x14" "ARRAY %n = %n, %n\x15",
+    "FOR k = 1 TO 40\n\x14%s = %s & %s\nr = STRLEN(%s & %s)\x15",
+};
+
+// FNV-1a of the input: choices that leave the generator's own untouched,
+// so that the seeds keep their programs.
+uint64_t hashOf(const uint8_t* data, size_t size) {
+    uint64_t h = 1469598103934665603ull;
+    for (size_t i = 0; i < size; ++i) h = (h ^ data[i]) * 1099511628211ull;
+    return h;
+}
+
 class Generator {
 public:
-    explicit Generator(Choices& c) : c_(c) {}
+    Generator(Choices& c, uint64_t hash) : c_(c), hash_(hash) {}
 
     std::string program() {
         // Functions whose calls nest in expressions: an error inside them
@@ -122,16 +143,42 @@ public:
             text += fill(v.text, name(i)) + "\n";
         }
         text += "HIDEERROR\n";
+        // One program in three grows a value past the budget after one of
+        // its statements.
+        const int growAt = hash_ % 3 == 0 ? static_cast<int>((hash_ >> 4) % 24) : -1;
         for (int n = 0; n < 24 && c_.more(); ++n) {
             if (c_.below(4) == 0) text += fill(c_.pick(kStatements), std::string());
             else text += "r" + std::to_string(n) + " = " + fill(c_.pick(kCalls), std::string());
             text += "\n";
+            if (n == growAt) text += growth();
         }
         return text;
     }
 
 private:
     static std::string name(int i) { return "v" + std::to_string(i); }
+
+    // A doubling loop over a variable of its class (the first String and
+    // numeric variables always exist).
+    std::string growth() {
+        const unsigned pick = static_cast<unsigned>((hash_ >> 12) % std::size(kGrowths));
+        const char cls = pick == 1 ? 'n' : 's';
+        int candidates[kVars];
+        int count = 0;
+        for (int i = 0; i < kVars; ++i)
+            if (cls_[i] == cls) candidates[count++] = i;
+        const std::string v = name(candidates[(hash_ >> 20) % static_cast<unsigned>(count)]);
+        std::string out;
+        for (const char* p = kGrowths[pick]; *p; ++p) {
+            if (*p == '%') {
+                out += v;
+                ++p;
+            } else {
+                out += *p;
+            }
+        }
+        return out + "\n";
+    }
 
     // A variable of the class ('?' any), or now and then a number.
     std::string of(char cls, bool numberToo = true) {
@@ -169,10 +216,13 @@ private:
     }
 
     Choices& c_;
+    uint64_t hash_;
     char cls_[kVars] = {};
 };
 
-int runText(const std::string& text, bool show) {
+// failAt >= 0: that allocation of the run fails. failureMet: whether it came.
+int runText(const std::string& text, bool show, long failAt = -1, bool* failureMet = nullptr) {
+    if (failureMet) *failureMet = false;
     qProc proc(nullptr);
     qStringCharSource source(text);
     qMessageLog log;
@@ -192,14 +242,18 @@ int runText(const std::string& text, bool show) {
         ex.recursionBudget = int64_t{4} << 20;
         qLinker::resetRunState(*proc.exModule, true);
         ex.startRun(proc.exModule, "/nonexistent/");
-        for (int slice = 0; slice < 2000; ++slice) {
-            int state = 0;
-            const int r = ex.execute(0, &state);
-            if (r < 0) {
-                error = -r;
-                break;
+        {
+            qMemFailureScope fail(failAt < 0 ? 0 : failAt, failAt < 0 ? 0 : 1);
+            for (int slice = 0; slice < 2000; ++slice) {
+                int state = 0;
+                const int r = ex.execute(0, &state);
+                if (r < 0) {
+                    error = -r;
+                    break;
+                }
+                if (r == 0 && state == 3) break;
             }
-            if (r == 0 && state == 3) break;
+            if (failureMet) *failureMet = failAt >= 0 && !qMemFailurePending();
         }
         ex.unwind();
     }
@@ -214,10 +268,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // value the generator makes.
     static qMemBudgetScope budget(std::uint64_t{48} << 20);
     Choices c(data, size);
-    const std::string text = Generator(c).program();
+    const uint64_t hash = hashOf(data, size);
+    const std::string text = Generator(c, hash).program();
     // TAV_FUZZ_SHOW=1 prints each program (to make a finding a fixture).
     static const bool show = std::getenv("TAV_FUZZ_SHOW") != nullptr;
     if (show) std::fprintf(stderr, "----\n%s", text.c_str());
-    runText(text, show);
+    static const bool sweep = std::getenv("TAV_FUZZ_SWEEP") != nullptr;
+    if (sweep) {
+        bool met = true;
+        for (long k = 0; met; ++k) runText(text, false, k, &met);
+        return 0;
+    }
+    // One run in four meets a failing allocation among its first few
+    // hundred.
+    runText(text, show, (hash >> 32) % 4 == 0 ? static_cast<long>((hash >> 36) % 400) : -1);
     return 0;
 }

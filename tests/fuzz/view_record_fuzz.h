@@ -9,7 +9,9 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "docmodel/fonts/qdocfonts.h"
@@ -26,7 +28,7 @@ struct Doc {
     zBitmap bitmap{160, 160};
     std::unique_ptr<zBitmapDisplay> display;
     Doc() {
-        setenv("QT_QPA_PLATFORM", "offscreen", 1);
+        fuzzOffscreenPlatform();
         zMeasureDisplay ensureApplication;
         fillFontList();
         enterDefaultDocumentFonts(info.fontTable);
@@ -44,9 +46,14 @@ inline Doc& doc() {
 // A printer's page: a page of a PDF of the process's own at 600 dpi, a
 // fresh one for each call. The PDF stays open between inputs (ending it
 // writes the whole file, far slower than a paint) and is begun anew every
-// 256 pages, so that it never grows large.
+// 256 pages, so that it never grows large. It lies in a scratch folder of
+// the process's own, removed with it at the end.
 inline zDisplay& printerPage() {
-    static zPdfDisplay* page = new zPdfDisplay(fuzzOwnPath("print") + ".pdf", 100, 100, 600);
+    static zPdfDisplay* page = [] {
+        const std::string folder = fuzzOwnPath("print");
+        std::filesystem::create_directories(folder);
+        return new zPdfDisplay(folder + "/page.pdf", 100, 100, 600);
+    }();
     static long pages = 0;
     if (pages++ % 256 == 0) {
         if (pages > 1) page->release();

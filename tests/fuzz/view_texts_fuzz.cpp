@@ -20,6 +20,7 @@
 #include "objects/window/qlabeldraw.h"
 #include "objects/window/qnumberdraw.h"
 #include "platform/qt/zdisplay.h"
+#include "tests/fuzz/fuzz_scratch.h"
 #include "views/qgraphrecords.h"
 #include "views/qgraphtrace.h"
 
@@ -30,7 +31,7 @@ struct Doc {
     zBitmap bitmap{160, 160};
     std::unique_ptr<zBitmapDisplay> display;
     Doc() {
-        setenv("QT_QPA_PLATFORM", "offscreen", 1);
+        fuzzOffscreenPlatform();
         zMeasureDisplay ensureApplication;
         fillFontList();
         enterDefaultDocumentFonts(info.fontTable);

@@ -25,10 +25,7 @@ void writeFileText(const std::string& name, const std::string& text) {
 }
 
 std::string readFileText(const std::string& name) {
-    std::ifstream in(tmpPath(name), std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
+    return tavFileBytes(tmpPath(name));
 }
 
 struct FileRun : TestRun {

@@ -20,22 +20,14 @@
 #include "platform/qt/zdisplay.h"
 #include "platform/qt/zfont.h"
 #include "platform/qt/zpane.h"
+#include "tests/common/bitmapdoc.h"
 
 namespace {
 
 // A document with the four default faces whose current display is a
 // bitmap of 400 x 400 pixels at 96 dpi.
-struct Doc {
-    qDocInfo info;
-    zBitmap bitmap{400, 400};
-    std::unique_ptr<zBitmapDisplay> display;
-    Doc() {
-        zMeasureDisplay ensureApplication;
-        fillFontList();
-        enterDefaultDocumentFonts(info.fontTable);
-        display = std::make_unique<zBitmapDisplay>(bitmap);
-        attachDocumentDisplays(info, display.get());
-    }
+struct Doc : TavBitmapDoc {
+    Doc() : TavBitmapDoc(400, 400, false) {}
     // The font as createFont makes it, for the expectations.
     std::unique_ptr<zFont> font(int face, int points) {
         return std::unique_ptr<zFont>(info.createFont(qObjectFont{0, int16_t(face), int8_t(points)}, 0, 0));

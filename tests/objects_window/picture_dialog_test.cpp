@@ -24,6 +24,7 @@
 #include <QTimer>
 
 #include "tests/common/dialogtest.h"
+#include "tests/common/uirequests.h"
 
 namespace {
 
@@ -33,26 +34,6 @@ void click(QWidget* dialog, int id) {
     QWidget* b = dialogtest::control(dialog, id);
     ASSERT_NE(b, nullptr);
     QTest::mouseClick(b, Qt::LeftButton);
-}
-
-// Runs act on the modal dialog that opens next; one left open is
-// cancelled so that a failing test ends.
-void onPictureDialog(std::function<void(QWidget*)> act) {
-    QTimer::singleShot(0, [act] {
-        QWidget* w = QApplication::activeModalWidget();
-        if (!w) {
-            ADD_FAILURE() << "no modal dialog";
-            return;
-        }
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(w));
-        act(w);
-        QTimer::singleShot(3000, [w] {
-            if (QApplication::activeModalWidget() == w) {
-                ADD_FAILURE() << "the dialog was left open";
-                QTest::keyClick(w, Qt::Key_Escape);
-            }
-        });
-    });
 }
 
 struct PictureDialog : ::testing::Test {
@@ -74,12 +55,7 @@ struct PictureDialog : ::testing::Test {
         qTape before, after;
         return p.editInDialog(nullptr, before, after, nullptr, 0);
     }
-    std::vector<qUIRequest> messages() const {
-        std::vector<qUIRequest> out;
-        for (const qUIRequest& r : ui.requests())
-            if (r.kind == qUIRequestKind::Message) out.push_back(r);
-        return out;
-    }
+    std::vector<qUIRequest> messages() const { return tavBoxRequests(ui); }
 };
 
 TEST_F(PictureDialog, OriginalSizeAndTheLimitsInCentimetres) {
@@ -89,7 +65,7 @@ TEST_F(PictureDialog, OriginalSizeAndTheLimitsInCentimetres) {
     ui.clearRequests();
     std::string shown[4];
     bool playShown = true;
-    onPictureDialog([&](QWidget* w) {
+    dialogtest::whenModal([&](QWidget* w) {
         shown[0] = dialogtest::editText(w, qPictureEditDlg::kWidth);
         shown[1] = dialogtest::editText(w, qPictureEditDlg::kHeight);
         playShown = dialogtest::control(w, qPictureEditDlg::kPlay)->isVisible();
@@ -113,7 +89,7 @@ TEST_F(PictureDialog, OriginalSizeAndTheLimitsInCentimetres) {
     // 100.01 is refused with the warning, the focus on the field; the
     // dialog stays until Cancel.
     bool stayed = false, focused = false;
-    onPictureDialog([&](QWidget* w) {
+    dialogtest::whenModal([&](QWidget* w) {
         dialogtest::retype(w, qPictureEditDlg::kHeight, "100.01");
         click(w, 1);
         stayed = QApplication::activeModalWidget() == w;
@@ -136,7 +112,7 @@ TEST_F(PictureDialog, InchesAndUntouchedFieldsKeepTheExactSize) {
     const double w = p->width(), h = p->height();
     ui.clearRequests();
     std::string label;
-    onPictureDialog([&](QWidget* dlg) {
+    dialogtest::whenModal([&](QWidget* dlg) {
         label = dialogtest::control(dlg, qPictureEditDlg::kLabel)->property("text").toString().toStdString();
         dialogtest::retype(dlg, qPictureEditDlg::kWidth, "40.01");
         click(dlg, 1);
@@ -166,7 +142,7 @@ TEST_F(PictureDialog, PlayIsOfferedForASequenceAndStartsIt) {
     ASSERT_EQ(p.isPlayable(), 1);
     bool playShown = false;
     std::string label;
-    onPictureDialog([&](QWidget* w) {
+    dialogtest::whenModal([&](QWidget* w) {
         playShown = dialogtest::control(w, qPictureEditDlg::kPlay)->isVisible();
         label = dialogtest::control(w, qPictureEditDlg::kLabel)->property("text").toString().toStdString();
         click(w, qPictureEditDlg::kPlay);

@@ -23,11 +23,6 @@ namespace picturetest {
 
 inline std::string fixture(const std::string& name) { return std::string(TAV_PICTURE_DATA) + "/" + name; }
 
-inline void writeBytes(const std::string& path, const std::vector<uint8_t>& bytes) {
-    std::ofstream f(path, std::ios::binary);
-    f.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-}
-
 // A folder of its own under the system's temporary folder, removed after.
 struct ScratchDir {
     std::filesystem::path path;

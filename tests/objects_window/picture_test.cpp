@@ -23,6 +23,7 @@
 #include "platform/qt/zimagefile.h"
 #include "platform/qui.h"
 #include "tests/objects_window/picture_fixture.h"
+#include "tests/common/uirequests.h"
 
 #include <QImage>
 
@@ -62,12 +63,7 @@ struct PictureTest : ::testing::Test {
         p->clearRefresh();
         return p;
     }
-    std::vector<qUIRequest> messages() const {
-        std::vector<qUIRequest> out;
-        for (const qUIRequest& r : ui.requests())
-            if (r.kind == qUIRequestKind::Message) out.push_back(r);
-        return out;
-    }
+    std::vector<qUIRequest> messages() const { return tavBoxRequests(ui); }
     const qUIRequest* lastFileDialog() const {
         const qUIRequest* last = nullptr;
         for (const qUIRequest& r : ui.requests())
@@ -234,7 +230,7 @@ TEST_F(PictureTest, ARecordingFileInsertsAsARecording) {
     std::vector<uint8_t> file = {0xD7, 0xCD, 0xC6, 0x9A, 0, 0, 0, 0, 0, 0, 0xE8, 0x03, 0xF4, 0x01, 0, 0,
                                  0, 0, 0, 0, 0, 0};  // 1000 x 500 units, inch 0: 2540 an inch
     file.insert(file.end(), mf.bytes().begin(), mf.bytes().end());
-    writeBytes(dir.file("green.wmf"), file);
+    tavWriteFile(dir.file("green.wmf"), file);
     auto p = insert(dir.file("green.wmf"));
     ASSERT_EQ(p->kind, qPicture::RECORDING);
     ASSERT_TRUE(p->cachedMetafile);
@@ -596,11 +592,11 @@ TEST_F(PictureTest, TheFuzzSeedsAreWhatTheWritersWrite) {
     const bool write = std::getenv("TAV_WRITE_PICTURE_SEEDS") != nullptr;
     for (const Seed& s : pictureSeeds) {
         const std::string path = seeds + "/picture_record/" + s.name;
-        if (write) writeBytes(path, s.bytes);
+        if (write) tavWriteFile(path, s.bytes);
         EXPECT_EQ(tavFileBytes<std::vector<uint8_t>>(path), s.bytes) << path;
     }
     const std::string recordingSeed = seeds + "/recording/scene";
-    if (write) writeBytes(recordingSeed, mf.bytes());
+    if (write) tavWriteFile(recordingSeed, mf.bytes());
     EXPECT_EQ(tavFileBytes<std::vector<uint8_t>>(recordingSeed), mf.bytes());
 }
 

@@ -20,6 +20,7 @@
 #include "platform/qui.h"
 #include "tests/objects_window/table_fixture.h"
 #include "tests/common/dialogtest.h"
+#include "tests/common/uirequests.h"
 
 #include <QApplication>
 #include <QHeaderView>
@@ -39,17 +40,8 @@ struct Dialogs : ::testing::Test {
         zApp::instance();
         doc = std::make_unique<TableDoc>();
     }
-    std::vector<std::pair<std::string, std::string>> boxes() const {
-        std::vector<std::pair<std::string, std::string>> out;
-        for (const qUIRequest& r : ui.requests())
-            if (r.kind == qUIRequestKind::Message) out.emplace_back(r.caption, r.text);
-        return out;
-    }
-    int beeps() const {
-        int n = 0;
-        for (const qUIRequest& r : ui.requests()) n += r.kind == qUIRequestKind::Beep;
-        return n;
-    }
+    std::vector<std::pair<std::string, std::string>> boxes() const { return tavBoxes(ui); }
+    int beeps() const { return tavBeeps(ui); }
 };
 
 TEST_F(Dialogs, GridChecksAtOk) {

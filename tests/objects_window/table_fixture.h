@@ -17,6 +17,7 @@
 #include "interp/qalloc.h"
 #include "interp/qvar.h"
 #include "platform/qt/zdisplay.h"
+#include "tests/common/progvars.h"
 #include "values/qdata.h"
 
 struct TableDoc {
@@ -37,16 +38,7 @@ struct TableDoc {
     }
 };
 
-struct TableVars {
-    std::vector<qVar*> list;
-    qVar* vector(const std::vector<double>& values, const char* name = "v") {
-        qVar* v = qVar::allocate();
-        int err = 0;
-        uint32_t n = uint32_t(values.size());
-        v->initShaped(VK_VARIABLE, VT_REAL, 1, &n, &err);
-        for (uint32_t i = 0; i < n; ++i) v->data->realData()[i] = values[i];
-        return named(v, name);
-    }
+struct TableVars : TavVars {
     qVar* matrix(uint32_t rows, uint32_t cols, const char* name = "m") {
         qVar* v = qVar::allocate();
         int err = 0;
@@ -54,13 +46,6 @@ struct TableVars {
         v->initShaped(VK_VARIABLE, VT_REAL, 2, dims, &err);
         for (uint32_t r = 0; r < rows; ++r)
             for (uint32_t c = 0; c < cols; ++c) v->data->elementAt(r)->realData()[c] = 10.0 * (r + 1) + c;
-        return named(v, name);
-    }
-    qVar* scalar(double value, const char* name = "s") {
-        qVar* v = qVar::allocate();
-        int err = 0;
-        v->initShaped(VK_VARIABLE, VT_REAL, 0, nullptr, &err);
-        v->data->setReal(value);
         return named(v, name);
     }
     qVar* complex(double re, double im, const char* name = "z") {
@@ -77,15 +62,6 @@ struct TableVars {
         v->initShaped(VK_VARIABLE, VT_STRING, 0, nullptr, &err);
         v->data->setString(value);
         return named(v, name);
-    }
-    qVar* named(qVar* v, const char* name) {
-        v->name = qStrDup(name);
-        v->flags = VF_PROGRAM;
-        list.push_back(v);
-        return v;
-    }
-    ~TableVars() {
-        for (qVar* v : list) qVar::destroy(v);
     }
 };
 

@@ -26,6 +26,7 @@
 #include <QTimer>
 
 #include "tests/common/dialogtest.h"
+#include "tests/common/uirequests.h"
 
 namespace {
 
@@ -35,12 +36,7 @@ struct VariableDialog : ::testing::Test {
     TableDoc doc;
     TableVars vars;
     VariableDialog() { zApp::instance(); }
-    std::vector<std::pair<std::string, std::string>> boxes() const {
-        std::vector<std::pair<std::string, std::string>> out;
-        for (const qUIRequest& r : ui.requests())
-            if (r.kind == qUIRequestKind::Message) out.emplace_back(r.caption, r.text);
-        return out;
-    }
+    std::vector<std::pair<std::string, std::string>> boxes() const { return tavBoxes(ui); }
 };
 
 void press(QWidget* dialog, int id) {

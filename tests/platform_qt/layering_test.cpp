@@ -34,10 +34,7 @@ TEST(Layering, ToolkitHeadersIncludeNoQtHeader) {
         for (const auto& entry : fs::recursive_directory_iterator(dir)) {
             const fs::path& p = entry.path();
             if (p.extension() != ".h" || p.stem().string().ends_with("_p")) continue;
-            std::ifstream in(p);
-            std::stringstream text;
-            text << in.rdbuf();
-            EXPECT_FALSE(std::regex_search(text.str(), qtInclude)) << p;
+            EXPECT_FALSE(std::regex_search(tavFileBytes(p), qtInclude)) << p;
             ++headers;
         }
     }

@@ -5,13 +5,13 @@
 #include <algorithm>
 #include <cstdio>
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "platform/qt/zpane.h"
 #include "platform/qt/zprintjob.h"
 #include "qt_test_util.h"
+#include "tests/common/tavtest.h"
 
 namespace {
 
@@ -40,10 +40,7 @@ private:
 };
 
 int pdfPageCount(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    const std::string text = s.str();
+    const std::string text = tavFileBytes(path);
     int n = 0;
     for (std::size_t at = 0; (at = text.find("/Type /Page\n", at)) != std::string::npos; ++at) ++n;
     for (std::size_t at = 0; (at = text.find("/Type /Page ", at)) != std::string::npos; ++at) ++n;

@@ -16,6 +16,7 @@
 #include "platform/qt/zclipboard.h"
 #include "platform/qt/zqtui.h"
 #include "qt_test_util.h"
+#include "tests/common/settle.h"
 
 namespace {
 
@@ -85,7 +86,7 @@ TEST(QtMessageBox, TheFocusComesBackToTheWidgetThatHadIt) {
     for (Qt::Key key : {Qt::Key_Escape, Qt::Key_Return}) {
         whenModal([key](QWidget* box) { QTest::keyClick(box, key); });
         ui.messageBox("Stop Program<1>?", "Stop", 0x24, nullptr);
-        QTest::qWait(50);
+        tavSettle();
         EXPECT_EQ(QApplication::activeWindow(), &top);
         EXPECT_EQ(QApplication::focusWidget(), second);
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_X);

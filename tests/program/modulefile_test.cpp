@@ -18,10 +18,6 @@
 
 namespace {
 
-uint32_t u32At(const Bytes& b, std::size_t at) {
-    return uint32_t(b[at]) | uint32_t(b[at + 1]) << 8 | uint32_t(b[at + 2]) << 16 | uint32_t(b[at + 3]) << 24;
-}
-
 // File operations that fail at one chosen call. Writes fail for real: the
 // stream of the file being written runs on a cookie that refuses bytes past
 // a limit.
@@ -112,10 +108,10 @@ TEST(ModuleFile, ANewFileHoldsEmptyPartsAtItsPositions) {
     const Bytes b = tavFileBytes<Bytes>(p.dir + "new.tav");
     ASSERT_GT(b.size(), 72u);
     EXPECT_EQ(b[0], 0xAA);
-    EXPECT_EQ(u32At(b, 40), 0x47u);  // the defaults
-    const uint32_t pos0 = u32At(b, 48), pos1 = u32At(b, 52);
+    EXPECT_EQ(tavU32At(b, 40), 0x47u);  // the defaults
+    const uint32_t pos0 = tavU32At(b, 48), pos1 = tavU32At(b, 52);
     EXPECT_GT(pos0, 72u);
-    EXPECT_EQ(u32At(b, 56), 0u);
+    EXPECT_EQ(tavU32At(b, 56), 0u);
     EXPECT_EQ(Bytes(b.begin() + pos0, b.begin() + pos0 + 7), (Bytes{0x0B, 0x00, 0x0F, 0x01, 0x00, 0x00, 0x00}));
     EXPECT_EQ(pos1, pos0 + 7);
     EXPECT_EQ(b[pos1], 0xA0);
@@ -163,8 +159,8 @@ TEST(ModuleFile, SavesKeepThePreviousFileAsBackup) {
     // The documents pass unchanged: everything before the text is the same
     // but for the header's positions.
     const Bytes now = tavFileBytes<Bytes>(p.dir + "m.tav");
-    const uint32_t pos0 = u32At(now, 48);
-    EXPECT_EQ(pos0, u32At(original, 48));
+    const uint32_t pos0 = tavU32At(now, 48);
+    EXPECT_EQ(pos0, tavU32At(original, 48));
     EXPECT_EQ(Bytes(now.begin() + 72, now.begin() + pos0), Bytes(original.begin() + 72, original.begin() + pos0));
 }
 
@@ -190,7 +186,7 @@ TEST(ModuleFile, EveryFailedSaveLeavesFileAndBackupAsTheyWere) {
     const Case cases[] = {
         {"keeping the old file", FailingOps::COPY, 1, 0, "Operation not permitted"},
         {"first write", FailingOps::WRITE, 1, 0, "No space left on device"},
-        {"a write in the text", FailingOps::WRITE, 1, long(u32At(file, 48)) + 3, "No space left on device"},
+        {"a write in the text", FailingOps::WRITE, 1, long(tavU32At(file, 48)) + 3, "No space left on device"},
         {"fsync", FailingOps::SYNC, 1, 0, "Input/output error"},
         {"rename over the file", FailingOps::RENAME, 1, 0, "Invalid cross-device link"},
         {"rename to the backup", FailingOps::RENAME, 2, 0, "Invalid cross-device link"},
@@ -248,7 +244,7 @@ TEST(ModuleFile, CodeIsSavedOnlyWhenItMatchesTheText) {
     e->editor = std::make_unique<StandInEditor>(std::vector<std::string>{"FUNCTION f(x) = x * 3"});
     ASSERT_TRUE(compileEntry(*e));
     ASSERT_EQ(e->saveFile(), 1);
-    EXPECT_GT(u32At(tavFileBytes<Bytes>(p.dir + "m.tav"), 56), 0u);
+    EXPECT_GT(tavU32At(tavFileBytes<Bytes>(p.dir + "m.tav"), 56), 0u);
     {
         qModuleEntry fresh("M", "m.tav", p.main.get(), 1700, &p.host);
         ASSERT_EQ(fresh.loadFile(p.dir + "m.tav", p.top), 1);
@@ -257,7 +253,7 @@ TEST(ModuleFile, CodeIsSavedOnlyWhenItMatchesTheText) {
     }
     static_cast<StandInEditor*>(e->editor.get())->changed = true;
     ASSERT_EQ(e->saveFile(), 1);
-    EXPECT_EQ(u32At(tavFileBytes<Bytes>(p.dir + "m.tav"), 56), 0u);
+    EXPECT_EQ(tavU32At(tavFileBytes<Bytes>(p.dir + "m.tav"), 56), 0u);
     qModuleEntry fresh("M", "m.tav", p.main.get(), 1700, &p.host);
     ASSERT_EQ(fresh.loadFile(p.dir + "m.tav", p.top), 1);
     EXPECT_EQ(fresh.proc, nullptr);
@@ -355,10 +351,10 @@ TEST(ModuleFile, AnOlderFileIsSavedInTheCurrentFormatWithItsDocuments) {
     ASSERT_EQ(e->saveFile(), 1);
     const Bytes b = tavFileBytes<Bytes>(path);
     EXPECT_EQ(std::string(b.begin() + 24, b.begin() + 30), "[1700]");
-    EXPECT_EQ(u32At(b, 40), 0x101u);  // the old flag byte in the current order
+    EXPECT_EQ(tavU32At(b, 40), 0x101u);  // the old flag byte in the current order
     EXPECT_EQ(Bytes(b.begin() + 72, b.begin() + 75), (Bytes{0, 0, 0}));  // an empty input path
     EXPECT_EQ(std::string(b.begin() + 75, b.begin() + 75 + long(documents.size())), documents);
-    EXPECT_EQ(u32At(b, 48), 75u + documents.size());
+    EXPECT_EQ(tavU32At(b, 48), 75u + documents.size());
 }
 
 TEST(ModuleFile, TheCompiledTreeWritesListsAndCodeDepthFirst) {

@@ -18,16 +18,6 @@ namespace {
 
 using Bytes = std::vector<unsigned char>;
 
-Bytes headerFileBytes(const std::string& path) {
-    std::ifstream f(path, std::ios::binary);
-    return Bytes(std::istreambuf_iterator<char>(f), {});
-}
-
-void writeBytes(const std::string& path, const Bytes& b) {
-    std::ofstream f(path, std::ios::binary);
-    f.write(reinterpret_cast<const char*>(b.data()), std::streamsize(b.size()));
-}
-
 void putString(Bytes& b, const std::string& s) {
     b.push_back(uint8_t(s.size()));
     b.push_back(uint8_t(s.size() >> 8));
@@ -83,7 +73,7 @@ TEST(ProgFileHeader, DefaultHeaderIsTheSeventyTwoBytesAndReadsBack) {
     expected.insert(expected.end(), {0, 0x47, 0, 0, 0, 0, 0, 0x0A, 0});
     expected.insert(expected.end(), 24, 0);
     ASSERT_EQ(expected.size(), 72u);
-    EXPECT_EQ(headerFileBytes(path), expected);
+    EXPECT_EQ(tavFileBytes<Bytes>(path), expected);
 
     qProgFileHeader r;
     ASSERT_EQ(readHeader(path, r), 1);
@@ -111,7 +101,7 @@ TEST(ProgFileHeader, EveryFieldRoundTripsAndLibrariesUseTheirMagic) {
         qFileStream s(path, 'w');
         ASSERT_EQ(h.write(s), 1);
     }
-    Bytes b = headerFileBytes(path);
+    Bytes b = tavFileBytes<Bytes>(path);
     ASSERT_EQ(b.size(), 72u);
     EXPECT_EQ(b[0], 0xBB);
     EXPECT_EQ(b[1], 0xBB);
@@ -128,7 +118,7 @@ TEST(ProgFileHeader, EveryFieldRoundTripsAndLibrariesUseTheirMagic) {
         Bytes m = b;
         m[0] = uint8_t(pair.first);
         m[1] = uint8_t(pair.second);
-        writeBytes(path, m);
+        tavWriteFile(path, m);
         qProgFileHeader x;
         int err = -1;
         EXPECT_EQ(readHeader(path, x, &err), 0);
@@ -161,7 +151,7 @@ TEST(ProgFileHeader, OlderLayoutsAreReadByTheirVersion) {
         put16(rest, 20);
         put16(rest, 30);
         for (int i = 0; i < c.positions; ++i) put32(rest, uint32_t(100 + i));
-        writeBytes(path, olderHeader(c.tag, rest));
+        tavWriteFile(path, olderHeader(c.tag, rest));
         qProgFileHeader h;
         for (uint32_t& p : h.partOffset) p = 7;  // kept where the layout has none
         ASSERT_EQ(readHeader(path, h), 1);
@@ -181,14 +171,14 @@ TEST(ProgFileHeader, AnOlderHeaderIsWrittenInTheCurrentLayout) {
     put16(rest, 5);
     put16(rest, 6);
     for (int i = 0; i < 3; ++i) put32(rest, 9);
-    writeBytes(path, olderHeader("[1600]", rest));
+    tavWriteFile(path, olderHeader("[1600]", rest));
     qProgFileHeader h;
     ASSERT_EQ(readHeader(path, h), 1);
     {
         qFileStream s(path, 'w');
         ASSERT_EQ(h.write(s), 1);
     }
-    Bytes b = headerFileBytes(path);
+    Bytes b = tavFileBytes<Bytes>(path);
     ASSERT_EQ(b.size(), 72u);
     EXPECT_EQ(std::string(b.begin() + 24, b.begin() + 30), "[1700]");
     EXPECT_EQ(std::string(b.begin() + 33, b.begin() + 39), "[1704]");
@@ -207,7 +197,7 @@ TEST(ProgFileHeader, ForeignAndDamagedFilesAreRefused) {
         qFileStream s(path, 'w');
         h.write(s);
     }
-    good = headerFileBytes(path);
+    good = tavFileBytes<Bytes>(path);
     struct Case {
         const char* what;
         Bytes bytes;
@@ -232,7 +222,7 @@ TEST(ProgFileHeader, ForeignAndDamagedFilesAreRefused) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        writeBytes(path, c.bytes);
+        tavWriteFile(path, c.bytes);
         qProgFileHeader h;
         int err = -1;
         EXPECT_EQ(readHeader(path, h, &err), 0);

@@ -20,11 +20,6 @@
 
 namespace {
 
-void putFile(const std::string& path, const Bytes& b) {
-    std::ofstream f(path, std::ios::binary | std::ios::trunc);
-    f.write(reinterpret_cast<const char*>(b.data()), std::streamsize(b.size()));
-}
-
 // A header by hand: magic, product word, platform tag, the version tag,
 // then per layout the code tag and flags, the splits and the positions.
 Bytes headerBytes(const std::string& versionTag, uint32_t flags, int16_t split1, int16_t split2,
@@ -121,32 +116,32 @@ TEST(ProgramFile, ANewProgramsBytesFollowTheLayout) {
     ASSERT_EQ(saveProgram(p, path), 1);
     Bytes b = tavFileBytes<Bytes>(path);
     // The header as the format gives it, by hand.
-    const Bytes header = headerBytes("[1700]", 0x43, 0, 10, {u32At(b, 48), u32At(b, 52), 0, 0, 0, 0});
+    const Bytes header = headerBytes("[1700]", 0x43, 0, 10, {tavU32At(b, 48), tavU32At(b, 52), 0, 0, 0, 0});
     ASSERT_GE(b.size(), header.size());
     EXPECT_EQ(Bytes(b.begin(), b.begin() + 72), header);
     EXPECT_EQ(Bytes(b.begin() + 40, b.begin() + 48), (Bytes{0x43, 0, 0, 0, 0, 0, 0x0A, 0}));
     // The empty input path, then the Report's page setup.
     EXPECT_EQ(Bytes(b.begin() + 72, b.begin() + 75), (Bytes{0, 0, 0}));
     EXPECT_EQ(b[75], TAG_PAGE_SETUP);
-    EXPECT_EQ(b[u32At(b, 48)], 0x0B);
-    EXPECT_EQ(b[u32At(b, 52)], 0xA0);
+    EXPECT_EQ(b[tavU32At(b, 48)], 0x0B);
+    EXPECT_EQ(b[tavU32At(b, 52)], 0xA0);
     // Not compiled: no offset 3, the section is the tag and presence 0.
-    EXPECT_EQ(u32At(b, 56), 0u);
+    EXPECT_EQ(tavU32At(b, 56), 0u);
     EXPECT_EQ(Bytes(b.end() - 2, b.end()), (Bytes{0x0B, 0x00}));
-    EXPECT_EQ(u32At(b, 60), 0u);
+    EXPECT_EQ(tavU32At(b, 60), 0u);
 
     // Compiled: offset 3 points at 0B FF.
     ASSERT_TRUE(p.compile());
     ASSERT_EQ(saveProgram(p, path), 1);
     b = tavFileBytes<Bytes>(path);
-    ASSERT_NE(u32At(b, 56), 0u);
-    EXPECT_EQ(b[u32At(b, 56)], 0x0B);
-    EXPECT_EQ(b[u32At(b, 56) + 1], 0xFF);
+    ASSERT_NE(tavU32At(b, 56), 0u);
+    EXPECT_EQ(b[tavU32At(b, 56)], 0x0B);
+    EXPECT_EQ(b[tavU32At(b, 56) + 1], 0xFF);
     // Edited after the compile: 0 and 0B 00 again.
     p.editor->markNotCompiled();
     ASSERT_EQ(saveProgram(p, path), 1);
     b = tavFileBytes<Bytes>(path);
-    EXPECT_EQ(u32At(b, 56), 0u);
+    EXPECT_EQ(tavU32At(b, 56), 0u);
     EXPECT_EQ(Bytes(b.end() - 2, b.end()), (Bytes{0x0B, 0x00}));
 
     // An Extra module with text: offset 4 at its record, after the code.
@@ -155,12 +150,12 @@ TEST(ProgramFile, ANewProgramsBytesFollowTheLayout) {
     p.extra.text.insertLine(0, "y = 2", 5);
     ASSERT_EQ(saveProgram(p, path), 1);
     b = tavFileBytes<Bytes>(path);
-    ASSERT_NE(u32At(b, 60), 0u);
-    EXPECT_EQ(b[u32At(b, 60)], 0x0B);
+    ASSERT_NE(tavU32At(b, 60), 0u);
+    EXPECT_EQ(b[tavU32At(b, 60)], 0x0B);
     // An Extra editor without a line stores nothing.
     p.extra.text.clear();
     ASSERT_EQ(saveProgram(p, path), 1);
-    EXPECT_EQ(u32At(tavFileBytes<Bytes>(path), 60), 0u);
+    EXPECT_EQ(tavU32At(tavFileBytes<Bytes>(path), 60), 0u);
 }
 
 TEST(ProgramFile, HeaderFlagsAndSharesFollowTheWindow) {
@@ -229,7 +224,7 @@ TEST(ProgramFile, AProgramReadsBackWholeAndSavesByteIdentical) {
     in.close();
     q.proc->exModule->status = 1;
     ASSERT_EQ(saveProgram(q, path, back), 1);
-    putFile(path + ".first", first);
+    tavWriteFile(path + ".first", first);
     const Bytes second = tavFileBytes<Bytes>(path);
     ASSERT_EQ(second.size(), first.size());
     for (std::size_t i = 0; i < first.size(); ++i) ASSERT_EQ(second[i], first[i]) << "byte " << i;
@@ -267,7 +262,7 @@ TEST(ProgramFile, EveryVersionsBodyIsReadInItsOrder) {
                         drf, text, emptyList(), noCode});
         }
         const std::string path = tavTmpPath("v.tav");
-        putFile(path, file);
+        tavWriteFile(path, file);
         Parts p(std::vector<std::string>{});
         qProgramRead r;
         ASSERT_EQ(openProgram(p, path, r), 1) << r.reason;
@@ -288,7 +283,7 @@ TEST(ProgramFile, AnUnreadableReportKeepsTheProgramAndANewerFileIsRefused) {
     ASSERT_EQ(saveProgram(p, path), 1);
     Bytes b = tavFileBytes<Bytes>(path);
     b[75] = 99;  // the Report's page-setup tag
-    putFile(path, b);
+    tavWriteFile(path, b);
     Parts q(std::vector<std::string>{});
     qProgramRead r;
     ASSERT_EQ(openProgram(q, path, r), 1);
@@ -299,14 +294,14 @@ TEST(ProgramFile, AnUnreadableReportKeepsTheProgramAndANewerFileIsRefused) {
 
     // Without offset 1 the same damage is a read error.
     b[48] = b[49] = b[50] = b[51] = 0;
-    putFile(path, b);
+    tavWriteFile(path, b);
     Parts z(std::vector<std::string>{});
     qProgramRead r2;
     EXPECT_EQ(openProgram(z, path, r2), 0);
     EXPECT_EQ(r2.reason, "Read error.");
     EXPECT_EQ(r2.status & 0x40, 0x40u);
 
-    putFile(path, headerBytes("[1701]", 0x43, 0, 10, {0, 0, 0, 0, 0, 0}));
+    tavWriteFile(path, headerBytes("[1701]", 0x43, 0, 10, {0, 0, 0, 0, 0, 0}));
     qProgramRead r3;
     EXPECT_EQ(openProgram(z, path, r3), 0);
     EXPECT_EQ(qOpenErrorText("p.tav", r3.reason, 0x4000),
@@ -320,10 +315,10 @@ TEST(ProgramFile, FilesCutAtEveryByteOrWithOffsetsOutsideAreRefused) {
     ASSERT_EQ(saveProgram(p, path), 1);
     const Bytes whole = tavFileBytes<Bytes>(path);
     const std::string cutPath = tavTmpPath("cut2.tav");
-    const uint32_t code = u32At(whole, 56);
+    const uint32_t code = tavU32At(whole, 56);
     ASSERT_GT(code, 72u);
     for (std::size_t n = 0; n < whole.size(); ++n) {
-        putFile(cutPath, Bytes(whole.begin(), whole.begin() + long(n)));
+        tavWriteFile(cutPath, Bytes(whole.begin(), whole.begin() + long(n)));
         Parts q(std::vector<std::string>{});
         qProgramRead r;
         // Code that cannot be read leaves the program uncompiled, no more;
@@ -336,7 +331,7 @@ TEST(ProgramFile, FilesCutAtEveryByteOrWithOffsetsOutsideAreRefused) {
              {48, 10}, {48, 0xFFFFFF}, {52, 80}, {56, uint32_t(whole.size())}, {60, 1}}) {
         Bytes b = whole;
         for (int i = 0; i < 4; ++i) b[std::size_t(change.first + i)] = uint8_t(change.second >> (8 * i));
-        putFile(cutPath, b);
+        tavWriteFile(cutPath, b);
         Parts q(std::vector<std::string>{});
         qProgramRead r;
         EXPECT_EQ(openProgram(q, cutPath, r), 0) << change.first;
@@ -358,14 +353,14 @@ TEST(ProgramFile, AFrozenFileHoldsTheBodyTwice) {
     Bytes frozen = headerBytes("[1700]", 0x43 | FH_FROZEN, 0, 10, {0, 0, 0, 0, 0, 0});
     frozen.insert(frozen.end(), saved.begin() + 72, saved.end());
     frozen.insert(frozen.end(), second.begin() + 72, second.end());
-    putFile(path, frozen);
+    tavWriteFile(path, frozen);
     Parts q(std::vector<std::string>{});
     qProgramRead r;
     ASSERT_EQ(openProgram(q, path, r), 1) << r.reason;
     EXPECT_EQ(q.editor->lines(), std::vector<std::string>{"b = 2"});
     // Without its second body the file is a read error.
     frozen.resize(frozen.size() - (second.size() - 72));
-    putFile(path, frozen);
+    tavWriteFile(path, frozen);
     Parts z(std::vector<std::string>{});
     qProgramRead r2;
     EXPECT_EQ(openProgram(z, path, r2), 0);

@@ -216,12 +216,12 @@ TEST(ProgramSave, ExecutablesAndLibrariesCarryTheirHeadersAndTree) {
         const Bytes b = tavFileBytes<Bytes>(dir + "p.qex");
         EXPECT_EQ(b[0], 0xAA);
         EXPECT_EQ(b[1], 0xAA);
-        EXPECT_EQ(u32At(b, 40), reportShown ? 2u : 0u);
-        EXPECT_EQ(u32At(b, 44), 0u);  // both splits
-        EXPECT_EQ(u32At(b, 48), 0u);
-        EXPECT_EQ(b[u32At(b, 52)], 0xA0);
-        EXPECT_EQ(b[u32At(b, 56)], 0x0B);
-        EXPECT_EQ(b[u32At(b, 56) + 1], 0xFF);
+        EXPECT_EQ(tavU32At(b, 40), reportShown ? 2u : 0u);
+        EXPECT_EQ(tavU32At(b, 44), 0u);  // both splits
+        EXPECT_EQ(tavU32At(b, 48), 0u);
+        EXPECT_EQ(b[tavU32At(b, 52)], 0xA0);
+        EXPECT_EQ(b[tavU32At(b, 56)], 0x0B);
+        EXPECT_EQ(b[tavU32At(b, 56) + 1], 0xFF);
         // The input path, relative to the executable's folder.
         EXPECT_EQ(Bytes(b.begin() + 72, b.begin() + 84),
                   (Bytes{10, 0, 's', 'u', 'b', '/', 'i', 'n', '.', 't', 'x', 't'}));
@@ -234,8 +234,8 @@ TEST(ProgramSave, ExecutablesAndLibrariesCarryTheirHeadersAndTree) {
     const Bytes l = tavFileBytes<Bytes>(dir + "p.qlb");
     EXPECT_EQ(l[0], 0xBB);
     EXPECT_EQ(l[1], 0xBB);
-    EXPECT_EQ(u32At(l, 40), 0u);
-    EXPECT_EQ(u32At(l, 52), 72u);
+    EXPECT_EQ(tavU32At(l, 40), 0u);
+    EXPECT_EQ(tavU32At(l, 52), 72u);
     EXPECT_EQ(l[72], 0xA0);
 
     // Read back: the main code and an empty tree.
@@ -262,7 +262,7 @@ TEST(ProgramSave, DocumentFilesAndRtfExports) {
     ASSERT_EQ(qSaveDocumentFile(dir + "r.rep", report, 1, nullptr), 1);
     EXPECT_FALSE(report.isModified());
     const Bytes b = tavFileBytes<Bytes>(dir + "r.rep");
-    EXPECT_EQ(u32At(b, 40), 0x67u);
+    EXPECT_EQ(tavU32At(b, 40), 0x67u);
     for (int i = 48; i < 72; ++i) EXPECT_EQ(b[std::size_t(i)], 0) << i;
     EXPECT_EQ(b[72], TAG_PAGE_SETUP);
     // Reopened, it is a document only.
@@ -340,7 +340,7 @@ TEST(ProgramSave, OnlyAnExecutablesReaderTakesTagOnlyFunctionRecords) {
     const std::string path = tavTestTmp() + "/t.qex";
     ASSERT_EQ(qCreateExecutable(path, p.parts(), "", true, nullptr), 1);
     const Bytes b = tavFileBytes<Bytes>(path);
-    const uint32_t code = u32At(b, 56);
+    const uint32_t code = tavU32At(b, 56);
 
     // The program file reader refuses the form ...
     {

@@ -8,10 +8,6 @@
 #include "program/qprogramfile.h"
 #include "program/qtextrecord.h"
 
-inline uint32_t u32At(const Bytes& b, std::size_t at) {
-    return uint32_t(b[at]) | uint32_t(b[at + 1]) << 8 | uint32_t(b[at + 2]) << 16 | uint32_t(b[at + 3]) << 24;
-}
-
 struct Parts {
     StandInHost host;
     qDocumentRecord report, draft;

@@ -62,10 +62,13 @@ TEST(SaveAs, TheChosenTypeDecidesADocumentsExtension) {
         const char* path;
     };
     for (const Case& c : {Case{SAVEAS_REPORT, "/w/a.rep", 2, "/w/a.rtf"}, Case{SAVEAS_REPORT, "/w/a.rtf", 1, "/w/a.rep"},
-                          Case{SAVEAS_REPORT, "/w/a", 3, "/w/a.rep"}, Case{SAVEAS_DRAFT, "/w/a.txt", 2, "/w/a.rtf"},
-                          Case{SAVEAS_PROGRAM, "/w/a", 1, "/w/a.tav"}, Case{SAVEAS_PROGRAM, "/w/a.x", 1, "/w/a.x"},
-                          Case{SAVEAS_EXECUTABLE, "/w/Run", 1, "/w/Run.qex"}, Case{SAVEAS_INPUT, "/w/in", 2, "/w/in.txt"}})
-        EXPECT_EQ(qSaveAsChosenPath(c.kind, c.typed, c.filter), c.path) << c.typed;
+                          Case{SAVEAS_REPORT, "/w/a.Rtf", 3, "/w/a.rep"}, Case{SAVEAS_REPORT, "/w/a.drf", 1, "/w/a.rep"},
+                          Case{SAVEAS_REPORT, "/w/a", 3, "/w/a.rep"}, Case{SAVEAS_REPORT, "/w/a", 2, "/w/a.rtf"},
+                          Case{SAVEAS_DRAFT, "/w/a.txt", 2, "/w/a.rtf"}, Case{SAVEAS_DRAFT, "/w/v1.2", 1, "/w/v1.drf"},
+                          Case{SAVEAS_DRAFT, "/w/a.rtf", 3, "/w/a.drf"}, Case{SAVEAS_PROGRAM, "/w/a", 1, "/w/a.tav"},
+                          Case{SAVEAS_PROGRAM, "/w/a.x", 1, "/w/a.x"}, Case{SAVEAS_EXECUTABLE, "/w/Run", 1, "/w/Run.qex"},
+                          Case{SAVEAS_INPUT, "/w/in", 2, "/w/in.txt"}})
+        EXPECT_EQ(qSaveAsChosenPath(c.kind, c.typed, c.filter), c.path) << c.typed << " " << c.filter;
 }
 
 TEST(SaveAs, TheDialogRefusesOwnModulesAndAsksBeforeReplacing) {

@@ -16,6 +16,7 @@
 #include "program/panes/qprogramframe.h"
 #include "progfixture.h"
 #include "tests/common/tavtest.h"
+#include "tests/common/uirequests.h"
 #include "ui/qhelpfile.h"
 
 // Records what is asked of the help file while it lives, in place of the
@@ -59,25 +60,16 @@ struct FrameFixture {
 #endif
         frame->setClientSize(1000, 800);
         frame->show();
-        settle();
+        tavSettle();
     }
-    QMainWindow* mainWindow() const {
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (auto* m = qobject_cast<QMainWindow*>(w); m && m->isVisible()) return m;
-        return nullptr;
-    }
+    QMainWindow* mainWindow() const { return shownMainWindow(); }
     // The key as typed into the focused widget of the frame.
     void key(Qt::Key k, Qt::KeyboardModifiers mods = Qt::NoModifier) {
         QWidget* target = QApplication::focusWidget();
         if (!target) target = mainWindow();
         QTest::keyClick(target, k, mods);
-        settle(5);
+        tavSettle();
     }
     // Message boxes shown so far, in order.
-    std::vector<std::string> boxes() const {
-        std::vector<std::string> out;
-        for (const qUIRequest& r : ui.requests())
-            if (r.kind == qUIRequestKind::Message) out.push_back(r.text);
-        return out;
-    }
+    std::vector<std::string> boxes() const { return tavBoxTexts(ui); }
 };

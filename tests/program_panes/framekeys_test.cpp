@@ -68,20 +68,20 @@ struct KeysFixture {
         frame = std::make_unique<SwallowingFrame>(info);
         frame->setClientSize(1000, 800);
         frame->show();
-        settle();
+        tavSettle();
         p = frame->newProgram();
-        settle();
+        tavSettle();
     }
     qEditor* mainPane() const { return p->editorPane(p->mainEditor); }
     void focusMain() {
         p->focusPane(mainPane());
-        settle(5);
+        tavSettle();
     }
     void type(Qt::Key k, Qt::KeyboardModifiers mods = Qt::NoModifier) {
         QWidget* target = QApplication::focusWidget();
         ASSERT_NE(target, nullptr);
         QTest::keyClick(target, k, mods);
-        settle(5);
+        tavSettle();
     }
     // "ab ab" typed into Main, the caret back at its start: two matches.
     void typeTwoMatches() {
@@ -196,12 +196,6 @@ namespace {
 
 QMdiArea* areaOf(QMainWindow* w) { return w ? w->findChild<QMdiArea*>() : nullptr; }
 
-QMainWindow* shownMainWindow() {
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (auto* m = qobject_cast<QMainWindow*>(w); m && m->isVisible()) return m;
-    return nullptr;
-}
-
 // The share of the pixels of a child's client area that a grab of the
 // whole main window shows at the client's place: 1 when nothing covers it
 // and it lies inside what the window shows, lower for every pixel hidden.
@@ -241,11 +235,11 @@ TEST(FrameWindows, NewCascadedAndDialogWindowsAreSeen) {
     ASSERT_NE(area, nullptr);
     const QRect inside = area->viewport()->rect();
     for (int i = 0; i < 5; ++i) ASSERT_NE(f.frame->newProgram(), nullptr);
-    settle();
+    tavSettle();
     for (QMdiSubWindow* s : area->subWindowList()) EXPECT_TRUE(inside.contains(s->geometry())) << s->windowTitle().toStdString();
 
     f.frame->onCommand(qCM_CASCADE, 0);
-    settle();
+    tavSettle();
     for (QMdiSubWindow* s : area->subWindowList()) {
         EXPECT_GE(s->height(), inside.height() / 2) << s->windowTitle().toStdString();
         EXPECT_GE(s->width(), inside.width() / 2);
@@ -253,9 +247,9 @@ TEST(FrameWindows, NewCascadedAndDialogWindowsAreSeen) {
     }
 
     area->activeSubWindow()->showMaximized();
-    settle();
+    tavSettle();
     ASSERT_NE(f.frame->newProgram(), nullptr);
-    settle();
+    tavSettle();
     QMdiSubWindow* made = area->activeSubWindow();
     ASSERT_NE(made, nullptr);
     EXPECT_TRUE(made->isMaximized());
@@ -266,12 +260,12 @@ TEST(FrameWindows, NewCascadedAndDialogWindowsAreSeen) {
     ASSERT_NE(made->widget(), nullptr);
     EXPECT_GT(shownShare(shownMainWindow(), made->widget()), 0.99);
     made->showNormal();
-    settle();
+    tavSettle();
 
     qProgram* p = f.frame->activeProgram();
     ASSERT_NE(p, nullptr);
     p->onCommand(qCM_MODULES, 0);
-    settle();
+    tavSettle();
     ASSERT_NE(p->moduleDialog, nullptr);
     QMdiSubWindow* dialog = area->activeSubWindow();
     ASSERT_NE(dialog, nullptr);
@@ -299,12 +293,12 @@ TEST(FrameWindows, ModulesDialogShowsAtOnceInNormalWindows) {
         ASSERT_NE(area, nullptr);
         for (int i = 1; i < windows; ++i) ASSERT_NE(f.frame->newProgram(), nullptr);
         if (windows > 1) f.frame->onCommand(qCM_CASCADE, 0);
-        settle();
+        tavSettle();
         for (QMdiSubWindow* s : area->subWindowList()) ASSERT_FALSE(s->isMaximized());
         qProgram* p = f.frame->activeProgram();
         ASSERT_NE(p, nullptr);
         p->onCommand(qCM_MODULES, 0);
-        settle(50);
+        tavSettle();
         ASSERT_NE(p->moduleDialog, nullptr);
         QMdiSubWindow* dialog = area->activeSubWindow();
         ASSERT_NE(dialog, nullptr);
@@ -345,14 +339,14 @@ TEST(FrameWindows, ModulesDialogCloseButtonLeavesNoWindow) {
     for (int round = 0; round < 2; ++round) {
         SCOPED_TRACE(round);
         f.p->onCommand(qCM_MODULES, 0);
-        settle();
+        tavSettle();
         ASSERT_NE(f.p->moduleDialog, nullptr);
         EXPECT_EQ(listed(), 1);
         EXPECT_EQ(modulesWindows(), 1);
         QPushButton* close = buttonNamed(area->activeSubWindow(), "Close");
         ASSERT_NE(close, nullptr);
         QTest::mouseClick(close, Qt::LeftButton);
-        settle(50);
+        tavSettle();
         EXPECT_EQ(f.p->moduleDialog, nullptr);
         EXPECT_EQ(listed(), 0);
         EXPECT_EQ(modulesWindows(), 0);
@@ -375,22 +369,22 @@ TEST(FrameWindows, ClosingTheModulesWindowActivatesItsProgramAgain) {
         ASSERT_NE(area, nullptr);
         if (c.windows > 1) {
             ASSERT_NE(f.frame->newProgram(), nullptr);
-            settle();
+            tavSettle();
             f.frame->activateChild(f.p);
         }
         auto* sub = qobject_cast<QMdiSubWindow*>(f.p->widget());
         ASSERT_NE(sub, nullptr);
         if (c.maximized) sub->showMaximized();
-        settle();
+        tavSettle();
         ASSERT_EQ(f.frame->activeChild(), f.p);
         f.p->onCommand(qCM_MODULES, 0);
-        settle();
+        tavSettle();
         ASSERT_NE(f.p->moduleDialog, nullptr);
         ASSERT_NE(area->activeSubWindow(), sub);
         QPushButton* close = buttonNamed(area->activeSubWindow(), "Close");
         ASSERT_NE(close, nullptr);
         QTest::mouseClick(close, Qt::LeftButton);
-        settle(50);
+        tavSettle();
         ASSERT_EQ(f.p->moduleDialog, nullptr);
         EXPECT_EQ(f.frame->activeChild(), f.p);
         EXPECT_EQ(area->activeSubWindow(), sub);
@@ -427,7 +421,7 @@ TEST(FrameWindows, InspectorOpensCentredAndEscapeClosesIt) {
         QWidget* editor = f.mainPane()->widget();
         QTest::keyClick(editor, Qt::Key_Home);
         QTest::keyClick(editor, Qt::Key_F12);
-        settle(5);
+        tavSettle();
         ASSERT_NE(f.p->inspector, nullptr);
         QWidget* window = f.p->inspector->widget()->window();
         ASSERT_TRUE(window->isVisible());
@@ -436,9 +430,9 @@ TEST(FrameWindows, InspectorOpensCentredAndEscapeClosesIt) {
         EXPECT_EQ(frame.top(), (screen.cy - frame.height()) / 2);
         QWidget* focus = target ? f.p->inspector->dataPane->widget() : f.p->inspector->nameEdit->widget();
         focus->setFocus();
-        settle(5);
+        tavSettle();
         QTest::keyClick(focus, Qt::Key_Escape);
-        settle(5);
+        tavSettle();
         EXPECT_EQ(f.p->inspector, nullptr);
         EXPECT_FALSE(window->isVisible());
     }
@@ -462,7 +456,7 @@ TEST(FrameKeys, ReplaceAgainTakesTheKeysBackToTheConfirmationBox) {
     r.direction = qFIND_DOWN;
     qEditor* editor = f.mainPane();
     editor->replaceAgain();
-    settle(5);
+    tavSettle();
     ASSERT_EQ(editor->verifyRunning, 1);
     ASSERT_NE(editor->verifyBox, nullptr);
     QWidget* box = editor->verifyBox->widget()->window();
@@ -471,14 +465,14 @@ TEST(FrameKeys, ReplaceAgainTakesTheKeysBackToTheConfirmationBox) {
     f.focusMain();
     ASSERT_NE(QApplication::activeWindow(), box);
     QTest::keyClick(editor->widget(), Qt::Key_F2);
-    settle(50);
+    tavSettle();
     EXPECT_EQ(QApplication::activeWindow(), box);
     // Coming back to the box moved the search on, to the second match.
     QWidget* target = QApplication::focusWidget();
     ASSERT_NE(target, nullptr);
     EXPECT_EQ(target->window(), box);
     QTest::keyClick(target, Qt::Key_Return);
-    settle(50);
+    tavSettle();
     EXPECT_EQ(editorText(*editor), "ab x");
     editor->finishConfirmedReplace();
 }
@@ -504,7 +498,7 @@ TEST(FrameKeys, ConfirmedReplaceAnswersTheFirstMatch) {
     });
     qEditor* editor = f.mainPane();
     QTest::keyClick(editor->widget(), Qt::Key_H, Qt::ControlModifier);
-    settle(50);
+    tavSettle();
     ASSERT_EQ(editor->verifyRunning, 1);
     ASSERT_NE(editor->verifyBox, nullptr);
     QWidget* box = editor->verifyBox->widget()->window();
@@ -512,7 +506,7 @@ TEST(FrameKeys, ConfirmedReplaceAnswersTheFirstMatch) {
     QWidget* target = QApplication::focusWidget();
     ASSERT_NE(target, nullptr);
     QTest::keyClick(target, Qt::Key_Return);
-    settle(50);
+    tavSettle();
     EXPECT_EQ(editorText(*editor), "x ab");
     editor->finishConfirmedReplace();
 }

@@ -57,7 +57,7 @@ TEST(ProgramFrame, MenuItemsSendCodeZeroAndAcceleratorsCodeOne) {
     FrameFixture f;
     qProgram* p = f.frame->newProgram();
     ASSERT_NE(p, nullptr);
-    settle();
+    tavSettle();
     // The menu's Vertical Split and the key Shift+F9 (Horizontal Split).
     p->onCommand(qCM_HORIZONTAL_SPLIT, 0);
     ASSERT_EQ(p->stacked, 1);
@@ -106,12 +106,12 @@ TEST(ProgramFrame, ActivationFollowsTheMdiAreaAndMinimisingDoesNotActivate) {
     qProgram* a = f.frame->newProgram();
     qProgram* b = f.frame->newProgram();
     ASSERT_TRUE(a && b);
-    settle();
+    tavSettle();
     EXPECT_EQ(f.frame->activeProgram(), b);
     EXPECT_EQ(b->isActive, 1);
     EXPECT_EQ(a->isActive, 0);
     f.frame->activateChild(a);
-    settle();
+    tavSettle();
     EXPECT_EQ(f.frame->activeProgram(), a);
     EXPECT_EQ(a->isActive, 1);
     EXPECT_EQ(b->isActive, 0);
@@ -120,7 +120,7 @@ TEST(ProgramFrame, ActivationFollowsTheMdiAreaAndMinimisingDoesNotActivate) {
     EXPECT_TRUE(f.frame->isItemChecked(qCM_MAIN));
 
     b->minimize();
-    settle();
+    tavSettle();
     EXPECT_TRUE(b->isMinimized());
     EXPECT_EQ(f.frame->activeProgram(), a);
     EXPECT_EQ(a->isActive, 1);
@@ -132,18 +132,18 @@ TEST(ProgramFrame, TheCloseBoxDestroysTheWindowOnceItsCodeHasReturned) {
     qProgram* a = f.frame->newProgram();
     qProgram* b = f.frame->newProgram();
     ASSERT_TRUE(a && b);
-    settle();
+    tavSettle();
     b->close();  // as the close box does
     // Still there until the loop turns; then gone, the other one active.
     EXPECT_EQ(f.frame->programWindows(), std::vector<qProgram*>{a});
-    settle();
+    tavSettle();
     EXPECT_EQ(f.frame->programWindows(), std::vector<qProgram*>{a});
     EXPECT_EQ(f.frame->children().size(), 1u);
     EXPECT_EQ(f.frame->activeProgram(), a);
     // Asking twice destroys once.
     f.frame->destroyProgram(a);
     f.frame->destroyProgram(a);
-    settle();
+    tavSettle();
     EXPECT_TRUE(f.frame->programWindows().empty());
     EXPECT_EQ(f.frame->activeProgram(), nullptr);
 }
@@ -153,23 +153,23 @@ TEST(ProgramFrame, ColourAndFontChangesReachEveryWindow) {
     qProgram* a = f.frame->newProgram();
     qProgram* b = f.frame->newProgram();
     ASSERT_TRUE(a && b);
-    settle();
+    tavSettle();
     standIn(a->report)->calls.clear();
     standIn(b->draft)->calls.clear();
     const QPalette old = QApplication::palette();
     QPalette changed = old;
     changed.setColor(QPalette::Window, QColor(10, 200, 30));
     QApplication::setPalette(changed);
-    settle();
+    tavSettle();
     QApplication::setPalette(old);
-    settle();
+    tavSettle();
     EXPECT_NE(standIn(a->report)->calls.find("colors;"), std::string::npos);
     EXPECT_NE(standIn(b->draft)->calls.find("colors;"), std::string::npos);
 
     standIn(a->report)->calls.clear();
     standIn(b->draft)->calls.clear();
     Q_EMIT qApp->fontDatabaseChanged();
-    settle();
+    tavSettle();
     EXPECT_NE(standIn(a->report)->calls.find("fonts;"), std::string::npos);
     EXPECT_NE(standIn(b->draft)->calls.find("fonts;"), std::string::npos);
 }
@@ -179,7 +179,7 @@ TEST(ProgramFrame, BroadcastSkipsTheSenderAndPrinterChangesWaitForTheRun) {
     qProgram* a = f.frame->newProgram();
     qProgram* b = f.frame->newProgram();
     ASSERT_TRUE(a && b);
-    settle();
+    tavSettle();
     EXPECT_EQ(f.frame->broadcastFileSaved(b, "/nowhere/x.tav"), 1);
     EXPECT_EQ(f.frame->activeProgram(), b);
 
@@ -210,12 +210,12 @@ TEST(ProgramFrame, PanesAutoSizeAtARunsStartAndAtItsOutput) {
         f.frame->desktop.panesAutoSize = autoSize ? 1 : 0;
         const auto runToEnd = [&](qProgram* w) {
             w->runProgram();
-            for (int i = 0; i < 500 && (w->running || w->requestPending || w->paused); ++i) QTest::qWait(10);
+            tavWaitFor([&] { return !w->running && !w->requestPending && !w->paused; });
             ASSERT_EQ(w->running + w->paused + w->requestPending, 0);
         };
         qProgram* p = f.frame->newProgram();
         ASSERT_NE(p, nullptr);
-        settle();
+        tavSettle();
         setEditorText(*p->editorPane(p->mainEditor), "x = 1");
         runToEnd(p);  // compiled now: the runs below make no messages
 
@@ -227,7 +227,7 @@ TEST(ProgramFrame, PanesAutoSizeAtARunsStartAndAtItsOutput) {
         p->bottomFraction = 0.2f;
         p->relayout();
         p->focusPane(p->editorPane(p->mainEditor));
-        settle();
+        tavSettle();
         ASSERT_EQ(p->shownDocument, p->report);
         ASSERT_FALSE(p->report->paneHasFocus());
         runToEnd(p);
@@ -238,13 +238,13 @@ TEST(ProgramFrame, PanesAutoSizeAtARunsStartAndAtItsOutput) {
         // focused Report takes the larger share.
         qProgram* r = f.frame->newProgram();
         ASSERT_NE(r, nullptr);
-        settle();
+        tavSettle();
         setEditorText(*r->editorPane(r->mainEditor), "x = 1");
         standIn(r->report)->addBodyParagraph("Results");
         r->bottomFraction = 0.2f;
         r->relayout();
         r->focusPane(r->report);
-        settle();
+        tavSettle();
         r->documentFraction = 0.3f;
         runToEnd(r);
         ASSERT_GE(r->messagePane->selectedLine(), 0);
@@ -258,10 +258,10 @@ TEST(ProgramFrame, PanesAutoSizeAtARunsStartAndAtItsOutput) {
         setEditorText(*q->editorPane(q->mainEditor), "PRINTLN 1");
         qProgram* other = f.frame->newProgram();
         ASSERT_NE(other, nullptr);
-        settle();
+        tavSettle();
         ASSERT_EQ(other->isActive, 1);
         runToEnd(q);
-        settle();
+        tavSettle();
         EXPECT_EQ(q->shownDocument, q->draft);
         EXPECT_EQ(q->isActive, autoSize ? 1 : 0);
         EXPECT_EQ(other->isActive, autoSize ? 0 : 1);

@@ -17,25 +17,19 @@
 #include <map>
 #include <regex>
 #include <set>
-#include <sstream>
 
 #include "compiler/qcompilemessages.h"
 #include "compiler/qparser.h"
 #include "framefixture.h"
 #include "platform/qt/zhelpviewer.h"
 #include "platform/qt/zpane.h"
+#include "tests/common/tavtest.h"
 #include "tests/editors_panes/editor_text.h"
 #include "ui/qhelpindex.h"
 #include "values/qruntimeerror.h"
 
 namespace {
 
-std::string readWhole(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
 
 // The anchors (a name= and id=) and the links (href=) of every page.
 struct HelpPages {
@@ -47,7 +41,7 @@ struct HelpPages {
         EXPECT_TRUE(index.read(std::string(TAV_HELP_DIR) + "tavoret.hlp")) << index.error();
         const std::regex anchor(R"re((?:name|id)="([^"]*)")re"), href(R"re(href="([^"]*)")re");
         for (const std::string& page : pageNames()) {
-            const std::string text = readWhole(index.pageFolder() + page);
+            const std::string text = tavFileBytes(index.pageFolder() + page);
             EXPECT_FALSE(text.empty()) << page;
             auto& a = anchors[page];
             for (std::sregex_iterator it(text.begin(), text.end(), anchor), end; it != end; ++it)
@@ -85,7 +79,7 @@ const HelpPages& helpPages() {
 // The compile-message codes as the compiler's header declares them, so
 // that a code added there without a help page fails here.
 std::vector<std::pair<std::string, int>> compileMessageCodes() {
-    const std::string text = readWhole(std::string(TAV_SOURCE_DIR) + "/compiler/qcompilemessages.h");
+    const std::string text = tavFileBytes(std::string(TAV_SOURCE_DIR) + "/compiler/qcompilemessages.h");
     std::vector<std::pair<std::string, int>> out;
     const std::regex code(R"re(\b(CM_[A-Z0-9_]+)\s*=\s*(\d+))re");
     for (std::sregex_iterator it(text.begin(), text.end(), code), end; it != end; ++it)
@@ -184,15 +178,15 @@ TEST(HelpInTheWindow, TheContextActionOnAKeywordShowsItsTopic) {
     FrameFixture f;
     qProgram* p = f.frame->newProgram();
     ASSERT_NE(p, nullptr);
-    settle();
+    tavSettle();
     qEditor* pane = p->editorPane(p->mainEditor);
     setEditorText(*pane, "x = 0\nFOR i = 1 TO 3 DO x = x + i\nPRINTLN x");
     p->focusPane(pane);
-    settle();
+    tavSettle();
     // A right click on the O of FOR (row 1, column 1).
     const QPoint at(pane->textLeft + 1 * pane->charWidth + 1, pane->textTop + 1 * pane->lineHeight + pane->lineHeight / 2);
     QTest::mouseClick(zPaneSurface(pane), Qt::RightButton, Qt::NoModifier, at);
-    settle();
+    tavSettle();
     zHelpViewer* v = f.frame->helpViewer().viewer();
     ASSERT_NE(v, nullptr);
     EXPECT_TRUE(v->isShown());
@@ -221,11 +215,11 @@ TEST(HelpInTheWindow, CtrlF1OnTheCaretsKeywordShowsItsTopicElseTheSearchAndF1The
     using H = HelpRecorder::Call;
     qProgram* p = f.frame->newProgram();
     ASSERT_NE(p, nullptr);
-    settle();
+    tavSettle();
     qEditor* pane = p->editorPane(p->mainEditor);
     setEditorText(*pane, "y = sqrt(2)\nz = y");
     p->focusPane(pane);
-    settle();
+    tavSettle();
     pane->placeCaret(0, 5);
     f.key(Qt::Key_F1, Qt::ControlModifier);
     pane->placeCaret(1, 4);  // on the name y: no keyword
@@ -241,7 +235,7 @@ TEST(HelpInTheWindow, F1OnADivisionByZeroLineShowsTopic3002) {
     FrameFixture f;
     qProgram* p = f.frame->newProgram();
     ASSERT_NE(p, nullptr);
-    settle();
+    tavSettle();
     setEditorText(*p->editorPane(p->mainEditor), "a = 1\nb = 0\nq = a / b\nPRINTLN q");
     p->editorPane(p->mainEditor)->undoList.markB = -1;
     p->runProgram();
@@ -252,10 +246,10 @@ TEST(HelpInTheWindow, F1OnADivisionByZeroLineShowsTopic3002) {
         if (p->messagePane->lineText(i).find("Division by zero") != std::string::npos) line = i;
     ASSERT_GE(line, 0);
     p->stopProgram(1);
-    settle();
+    tavSettle();
     p->focusPane(p->messagePane);
     p->messagePane->selectMessage(line, false);
-    settle();
+    tavSettle();
     f.key(Qt::Key_F1);
     zHelpViewer* v = f.frame->helpViewer().viewer();
     ASSERT_NE(v, nullptr);
@@ -272,7 +266,7 @@ TEST(HelpInTheWindow, SearchTopicZeroAndExitAsTheFrameAnswersThem) {
     FrameFixture f;
     qProgram* p = f.frame->newProgram();
     ASSERT_NE(p, nullptr);
-    settle();
+    tavSettle();
     EXPECT_EQ(f.frame->showHelpTopic(0), 0);
     EXPECT_EQ(f.frame->showHelpPopup(-1), -1);
     EXPECT_EQ(f.frame->helpViewer().viewer(), nullptr);  // nothing shown
@@ -290,6 +284,6 @@ TEST(HelpInTheWindow, SearchTopicZeroAndExitAsTheFrameAnswersThem) {
     EXPECT_EQ(v->widget()->parentWidget(), f.frame->widget());
     // Exit: the programs close, then the viewer.
     EXPECT_TRUE(f.frame->onClose());
-    settle();
+    tavSettle();
     EXPECT_FALSE(v->isShown());
 }

@@ -270,7 +270,7 @@ TEST(InspectorRun, FollowsARealRun) {
         // The pane: the separator, then two rows of numbers and values,
         // nothing below them.
         insp.show();
-        settle();
+        tavSettle();
         // Every fixed text fits the rectangle its dialog units give it.
         for (const QLabel* l : insp.widget()->findChildren<QLabel*>())
             EXPECT_LE(l->fontMetrics().horizontalAdvance(l->text()), l->width()) << l->text().toStdString();

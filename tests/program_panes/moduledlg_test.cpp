@@ -65,7 +65,7 @@ struct DialogFixture : ProgFixture {
         }
         p->openModuleDialog();
         dlg = p->moduleDialog;
-        settle();
+        tavSettle();
     }
 };
 
@@ -97,7 +97,7 @@ TEST(ModuleDialog, TypingNamesAndPaths) {
     EXPECT_EQ(top.entries[2]->fileName->fullPath, "missing.tav");
     EXPECT_FALSE(top.entries[2]->flags & MODULE_FILE_EXISTS);
     auto redInRow = [&](int entry) {
-        settle();
+        tavSettle();
         zBitmap img = d.pane->grab();
         const int y0 = 2 + d.pane->rowOf(entry) * d.pane->rowHeight;
         int red = 0;
@@ -399,7 +399,7 @@ TEST(ModuleDialog, FocusGraysSharedCommandsAndPassesCommandsOn) {
         {8413, false}, {8412, true}, {8401, true}, {qCM_MESSAGE, true}};
     for (auto [id, stays] : menuItems) f.editMenu.appendItem(id, "item " + std::to_string(id));
     f.frame->activateChild(&p);
-    settle();
+    tavSettle();
     for (int item = 0; item < f.toolBar->itemCount(); ++item) f.toolBar->enableButton(item, true);
     for (auto [id, stays] : menuItems) f.editMenu.enableItem(id, true);
     qDocBar docBar(f.frame.get());
@@ -407,7 +407,7 @@ TEST(ModuleDialog, FocusGraysSharedCommandsAndPassesCommandsOn) {
     docBar.enableAll();
     ASSERT_EQ(docBar.enabled(), 1);
     f.frame->activateChild(&d);
-    settle();
+    tavSettle();
     ASSERT_EQ(d.isActive, 1);
     EXPECT_EQ(docBar.enabled(), 0);
     p.bars.docBar = nullptr;
@@ -423,7 +423,7 @@ TEST(ModuleDialog, FocusGraysSharedCommandsAndPassesCommandsOn) {
     ASSERT_GT(before, 0.0);
     EXPECT_EQ(d.onCommand(qCM_MESSAGE, 0), 1);
     EXPECT_EQ(p.bottomFraction, 0.0);
-    settle();
+    tavSettle();
     EXPECT_TRUE(w(&d)->isAncestorOf(QApplication::focusWidget()) || w(&d) == QApplication::focusWidget());
     // An accelerator for it opens the area again.
     EXPECT_EQ(d.onCommand(qCM_MESSAGE, 1), 1);
@@ -434,7 +434,7 @@ TEST(ModuleDialog, FocusGraysSharedCommandsAndPassesCommandsOn) {
     EXPECT_EQ(p.bottomFraction, 0.0);
     // The run commands leave the focus in the program window.
     EXPECT_EQ(d.onCommand(8405, 0), 1);
-    settle();
+    tavSettle();
     QWidget* fw = QApplication::focusWidget();
     EXPECT_TRUE(fw && (w(&p) == fw || w(&p)->isAncestorOf(fw)));
 }
@@ -453,7 +453,7 @@ TEST(ModuleDialog, BrowseOnTheEmptyRowKeepsTheChosenFile) {
     ASSERT_EQ(d.nameTipShown, 1);
     f.ui.answerOpenFile(f.dir + "lib.tav");
     QTest::mouseClick(w(d.browseButton), Qt::LeftButton);
-    settle();
+    tavSettle();
     ASSERT_EQ(top.count(), 3);
     EXPECT_EQ(top.entries[2]->name, "heat");
     ASSERT_NE(top.entries[2]->fileName, nullptr);
@@ -472,7 +472,7 @@ TEST(ModuleDialog, BrowseOnTheEmptyRowKeepsTheChosenFile) {
     QTest::keyClicks(w(d.fileEdit), "other.tav");
     f.ui.answerOpenFile(f.dir + "lib.tav");
     QTest::mouseClick(w(d.browseButton), Qt::LeftButton);
-    settle();
+    tavSettle();
     ASSERT_EQ(top.count(), 4);
     EXPECT_EQ(top.entries[3]->name, "lib");
     EXPECT_EQ(top.entries[3]->fileName->fullPath, "lib.tav");
@@ -482,7 +482,7 @@ TEST(ModuleDialog, BrowseOnTheEmptyRowKeepsTheChosenFile) {
     QTest::keyClicks(w(d.nameEdit), "kept");
     f.ui.answerOpenFile("");
     QTest::mouseClick(w(d.browseButton), Qt::LeftButton);
-    settle();
+    tavSettle();
     EXPECT_EQ(top.count(), 4);
 }
 
@@ -506,7 +506,7 @@ TEST(ModuleDialog, TheSelectedRowTakesTheListsSelectionColours) {
     d.pane->selected = 0;
     d.pane->hasFocus = 0;
     d.pane->invalidate();
-    settle();
+    tavSettle();
     int inkUnselected = 0;
     {
         const zBitmap img = d.pane->grab();
@@ -522,7 +522,7 @@ TEST(ModuleDialog, TheSelectedRowTakesTheListsSelectionColours) {
         d.pane->selected = 1;  // U, whose file exists
         d.pane->hasFocus = focused ? 1 : 0;
         d.pane->invalidate();
-        settle();
+        tavSettle();
         const zBitmap img = d.pane->grab();
         int wrong = 0, background = 0, letters = 0, ink = 0;
         // Inside the focus frame's lines, left of the divider and right of it.
@@ -567,7 +567,7 @@ TEST(ModuleDialog, EveryMnemonicIsItsOwnAndPressesItsButton) {
     options.appendItem(9990, "&Editor...");
     f.frame->addMenu(&options);
     f.frame->activateChild(&d);
-    settle();
+    tavSettle();
     ASSERT_TRUE(QTest::qWaitForWindowActive(w(&d)->window()));
     d.autoBox->click();
     ASSERT_TRUE(d.folderBrowseButton->isEnabled());
@@ -580,19 +580,19 @@ TEST(ModuleDialog, EveryMnemonicIsItsOwnAndPressesItsButton) {
     };
     d.pane->selected = 1;
     d.fileEdit->setFocus();
-    settle();
+    tavSettle();
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_O, Qt::AltModifier);
     EXPECT_TRUE(QTest::qWaitFor([&] { return asked == 1; }, 10000));
     EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
     // With the focus outside the dialog Alt+O is the menu's.
-    settle();
+    tavSettle();
     f.p->setFocus();
-    settle();
+    tavSettle();
     ASSERT_FALSE(w(&d)->isAncestorOf(QApplication::focusWidget()));
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_O, Qt::AltModifier);
     ASSERT_TRUE(QTest::qWaitFor([] { return QApplication::activePopupWidget() != nullptr; }, 10000));
     QApplication::activePopupWidget()->close();
-    settle();
+    tavSettle();
     EXPECT_EQ(asked, 1);
 }
 
@@ -602,7 +602,7 @@ TEST(ModuleDialog, NameTipFollowsTheDialog) {
     DialogFixture f;
     qModuleDlg& d = *f.dlg;
     QTest::keyClick(w(d.nameEdit), Qt::Key_X);
-    settle();
+    tavSettle();
     ASSERT_EQ(d.nameTipShown, 1);
     QWidget* tip = w(d.tip);
     ASSERT_TRUE(tip->isVisible());
@@ -610,7 +610,7 @@ TEST(ModuleDialog, NameTipFollowsTheDialog) {
     EXPECT_EQ(tip->pos(), QPoint(d.nameTipX, d.nameTipY));
     const QPoint before = tip->mapToGlobal(QPoint(0, 0));
     w(&d)->move(w(&d)->pos() + QPoint(37, 21));
-    settle();
+    tavSettle();
     EXPECT_TRUE(tip->isVisible());
     EXPECT_EQ(tip->mapToGlobal(QPoint(0, 0)) - before, QPoint(37, 21));
     EXPECT_EQ(tip->mapToGlobal(QPoint(0, 0)) - client->mapToGlobal(QPoint(0, 0)), QPoint(d.nameTipX, d.nameTipY));

@@ -18,10 +18,9 @@
 #include "program/panes/qmsgeditor.h"
 #include "program/qmoduleentry.h"
 #include "program/qmodulelist.h"
+#include "tests/common/settle.h"
 
 namespace {
-
-void settle(int ms = 30) { QTest::qWait(ms); }
 
 class PaneHost : public qMsgPaneHost {
 public:
@@ -85,8 +84,7 @@ protected:
         w->activateWindow();
         (void)QTest::qWaitForWindowActive(w);
         pane->setFocus();
-        settle(qPane::kActivationGuardMs + 20);
-        pane->endFirstClick();
+        EXPECT_TRUE(tavWaitOutFirstClickGuard(*pane));
     }
     ~MsgEditorTest() override {
         pane.reset();
@@ -99,7 +97,7 @@ protected:
     }
     void click(int row) {
         QTest::mouseClick(surface(), Qt::LeftButton, Qt::NoModifier, rowPoint(row));
-        settle();
+        tavSettle();
     }
 
     zFont font;
@@ -132,7 +130,7 @@ TEST_F(MsgEditorTest, CompilerAndLinkerMessagesLandInTheirSections) {
     EXPECT_EQ(pane->editable, 0);
     // Typing changes nothing.
     QTest::keyClicks(surface(), "xyz");
-    settle();
+    tavSettle();
     EXPECT_EQ(pane->lineText(0), "Geo - Error (line 4): bad 7");
 }
 
@@ -159,19 +157,19 @@ TEST_F(MsgEditorTest, AClickSelectsTheLineAndMovesTheMarker) {
     // The arrow keys move the caret and so the selection; below the last
     // message the caret stays on it.
     QTest::keyClick(surface(), Qt::Key_Up);
-    settle();
+    tavSettle();
     EXPECT_EQ(pane->selectedLine(), 1);
     QTest::keyClick(surface(), Qt::Key_Down);
     QTest::keyClick(surface(), Qt::Key_Down);
     QTest::keyClick(surface(), Qt::Key_Down);
-    settle();
+    tavSettle();
     EXPECT_EQ(pane->selectedLine(), 2);
 
     // Enter clears the marker and hands the focus to the module's editor.
     click(0);
     EXPECT_EQ(shown->errorLine, 4);
     QTest::keyClick(surface(), Qt::Key_Return);
-    settle();
+    tavSettle();
     EXPECT_EQ(shown->errorLine, -1);
     EXPECT_EQ(shown->focusCalls, 1);
     EXPECT_TRUE(shown->pane.paneHasFocus());
@@ -189,7 +187,7 @@ TEST_F(MsgEditorTest, TheSelectedRowIsInvertedWithDarkRed) {
     click(1);
     ASSERT_EQ(pane->selectedLine(), 1);
     pane->repaintAll();
-    settle(10);
+    tavSettle();
     const zBitmap b = pane->grab();
     b.save(std::string(TAV_TEST_TMP) + "/message_pane.png");  // for a person to look at
     const zColor back = pane->backColor;
@@ -224,10 +222,10 @@ TEST_F(MsgEditorTest, LeftAndRightScrollByAColumn) {
     ASSERT_EQ(pane->firstColumn(), 0);
     QTest::keyClick(surface(), Qt::Key_Right);
     QTest::keyClick(surface(), Qt::Key_Right);
-    settle();
+    tavSettle();
     EXPECT_EQ(pane->firstColumn(), 2);
     QTest::keyClick(surface(), Qt::Key_Left);
-    settle();
+    tavSettle();
     EXPECT_EQ(pane->firstColumn(), 1);
 }
 

@@ -14,6 +14,7 @@
 #include "../common/tavtest.h"
 #include "program/qsaveas.h"
 #include "runfixture.h"
+#include "tests/common/uirequests.h"
 
 namespace {
 
@@ -21,11 +22,8 @@ struct CloseFixture : RunFixture {
     std::string dir = tavTestTmp() + "/";
 
     CloseFixture() {
-        std::filesystem::remove_all(dir);
-        std::filesystem::create_directories(dir);
+        tavFreshFolder(dir);
     }
-
-    qProgramBars barsOf() { return {toolBar.get(), statusBar.get(), &windowMenu, {&editMenu}}; }
 
     // A named, saved program window of one text (the frame's second window).
     std::unique_ptr<qProgram> saved(const std::string& name, const std::string& text) {
@@ -40,12 +38,7 @@ struct CloseFixture : RunFixture {
         return w;
     }
 
-    std::vector<qUIRequest> asked() const {
-        std::vector<qUIRequest> out;
-        for (const qUIRequest& r : ui.requests())
-            if (r.kind != qUIRequestKind::Beep) out.push_back(r);
-        return out;
-    }
+    std::vector<qUIRequest> asked() const { return tavAsked(ui); }
 
     // A module entry of the fixture's program bound to a file of the folder.
     qModuleEntry* addModule(const std::string& name, bool exists = true) {
@@ -183,7 +176,7 @@ TEST(ProgramClose, NestedRunRefusesTheClose) {
     });
     timer.start(10);
     f.p->runProgram();
-    for (int i = 0; i < 3000 && (f.p->running || f.p->requestPending || f.p->paused); ++i) QTest::qWait(10);
+    tavWaitFor([&] { return !f.p->running && !f.p->requestPending && !f.p->paused; });
     timer.stop();
     ASSERT_TRUE(tried);
     EXPECT_TRUE(refused);
@@ -333,11 +326,15 @@ TEST(ProgramNotify, SavesWhileRunningAreAskedAtTheStopInOrder) {
     EXPECT_TRUE(f.p->queuedSaves.empty());
 }
 
-// A window's own file saved by another window: its next save asks first.
+// A window's own file saved by another window: nothing is asked then and
+// the window keeps its text; its next save asks first.
 TEST(ProgramNotify, OwnFileSavedElsewhereAsksAtTheNextSave) {
     CloseFixture f;
     auto a = f.saved("p.tav", "x = 1");
+    f.ui.clearRequests();
     auto b = f.saved("p.tav", "x = 2");  // the same file in a second window
+    EXPECT_TRUE(f.asked().empty());
+    EXPECT_EQ(a->editorPane(a->mainEditor)->lineText(0), "x = 1");
     EXPECT_EQ(a->savedElsewhere, 1);
     EXPECT_EQ(b->savedElsewhere, 0);
     f.ui.clearRequests();

@@ -9,6 +9,7 @@
 
 #include "../common/tavtest.h"
 #include "runfixture.h"
+#include "tests/common/uirequests.h"
 
 namespace {
 
@@ -23,15 +24,9 @@ const std::string kLowMemory = "Memory is very low.  \nOperation aborted.   ";
 struct CommandFixture : RunFixture {
     std::string dir = tavTestTmp() + "/";
     CommandFixture() {
-        std::filesystem::remove_all(dir);
-        std::filesystem::create_directories(dir);
+        tavFreshFolder(dir);
     }
-    std::vector<qUIRequest> asked() const {
-        std::vector<qUIRequest> out;
-        for (const qUIRequest& r : ui.requests())
-            if (r.kind != qUIRequestKind::Beep) out.push_back(r);
-        return out;
-    }
+    std::vector<qUIRequest> asked() const { return tavAsked(ui); }
     bool pressed(int item) const { return (toolBar->item(item).state & qTBS_PRESSED) != 0; }
 };
 

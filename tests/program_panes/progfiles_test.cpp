@@ -17,24 +17,11 @@
 #include "interp/qexmodule.h"
 #include "program/qsaveas.h"
 #include "progfixture.h"
+#include "tests/common/uirequests.h"
 
 namespace {
 
 using Bytes = std::vector<unsigned char>;
-
-Bytes bytesOf(const std::string& path) {
-    std::ifstream f(path, std::ios::binary);
-    return Bytes(std::istreambuf_iterator<char>(f), {});
-}
-
-void writeBytes(const std::string& path, const Bytes& b) {
-    std::ofstream f(path, std::ios::binary | std::ios::trunc);
-    f.write(reinterpret_cast<const char*>(b.data()), std::streamsize(b.size()));
-}
-
-uint32_t u32(const Bytes& b, std::size_t at) {
-    return uint32_t(b[at]) | uint32_t(b[at + 1]) << 8 | uint32_t(b[at + 2]) << 16 | uint32_t(b[at + 3]) << 24;
-}
 
 // Header places: flags at 40, the two percentages at 44 and 46, part
 // positions 1 to 4 at 48, 52, 56 and 60; the body starts at 72.
@@ -64,11 +51,8 @@ struct FilesFixture : ProgFixture {
     // Each test starts in an empty folder (files of an earlier run would
     // bring Replace questions with them).
     FilesFixture() {
-        std::filesystem::remove_all(dir);
-        std::filesystem::create_directories(dir);
+        tavFreshFolder(dir);
     }
-
-    qProgramBars barsOf() { return {toolBar.get(), statusBar.get(), &windowMenu, {&editMenu}}; }
 
     // A new program window under path (not yet saved): Report shown, side
     // by side, document share 0.10, message pane hidden.
@@ -101,12 +85,7 @@ struct FilesFixture : ProgFixture {
         return p;
     }
 
-    std::vector<std::string> messages() const {
-        std::vector<std::string> out;
-        for (const qUIRequest& r : ui.requests())
-            if (r.kind == qUIRequestKind::Message) out.push_back(r.text);
-        return out;
-    }
+    std::vector<std::string> messages() const { return tavBoxTexts(ui); }
 };
 
 }  // namespace
@@ -121,17 +100,17 @@ TEST(ProgramFiles, NewProgramSavedAndReadBack) {
     standIn(p.report)->modified = true;
     ASSERT_TRUE(compileMain(p));
     ASSERT_EQ(p.saveProgram(), 1);
-    Bytes b = bytesOf(f.dir + "p.tav");
+    Bytes b = tavFileBytes<Bytes>(f.dir + "p.tav");
     ASSERT_GT(b.size(), kBody + 3);
     EXPECT_EQ(Bytes(b.begin() + kFlags, b.begin() + kFlags + 8), (Bytes{0x43, 0, 0, 0, 0, 0, 0x0A, 0}));
     EXPECT_EQ(Bytes(b.begin() + kBody, b.begin() + kBody + 3), (Bytes{0, 0, 0}));  // no input path
-    const uint32_t o1 = u32(b, kOffset1), o2 = u32(b, kOffset2), o3 = u32(b, kOffset3);
+    const uint32_t o1 = tavU32At(b, kOffset1), o2 = tavU32At(b, kOffset2), o3 = tavU32At(b, kOffset3);
     EXPECT_EQ(b[o1], 0x0B);
     EXPECT_EQ(b[o2], 0xA0);
     ASSERT_GT(o3, 0u);
     EXPECT_EQ(b[o3], 0x0B);
     EXPECT_EQ(b[o3 + 1], 0xFF);
-    EXPECT_EQ(u32(b, kOffset4), 0u);  // no Extra text
+    EXPECT_EQ(tavU32At(b, kOffset4), 0u);  // no Extra text
     EXPECT_FALSE(p.mainEditor->isModified());
     EXPECT_FALSE(p.report->isModified());
     EXPECT_EQ(f.statusBar->paneBuffer(4), "Program saved");
@@ -158,9 +137,9 @@ TEST(ProgramFiles, NewProgramSavedAndReadBack) {
     w.reset();
     p.editorPane(p.mainEditor)->onChar('y');
     ASSERT_EQ(p.saveProgram(), 1);
-    b = bytesOf(f.dir + "p.tav");
-    EXPECT_EQ(u32(b, kOffset3), 0u);
-    const uint32_t o3b = u32(b, kOffset2);
+    b = tavFileBytes<Bytes>(f.dir + "p.tav");
+    EXPECT_EQ(tavU32At(b, kOffset3), 0u);
+    const uint32_t o3b = tavU32At(b, kOffset2);
     ASSERT_GT(o3b, 0u);
     // The no-code form directly follows the empty module list (A0, folder, count).
     auto r = f.reopen("p.tav");
@@ -178,13 +157,13 @@ TEST(ProgramFiles, OpenedAndSavedUnchangedIsByteIdentical) {
         ASSERT_EQ(p.saveProgram(), 1);
         f.program.reset();
     }
-    const Bytes first = bytesOf(f.dir + "same.tav");
+    const Bytes first = tavFileBytes<Bytes>(f.dir + "same.tav");
     auto w = f.reopen("same.tav");
     ASSERT_NE(w, nullptr);
     EXPECT_EQ(w->stacked, 1);
     EXPECT_EQ(w->saveProgram(), 1);
-    EXPECT_EQ(bytesOf(f.dir + "same.tav"), first);
-    EXPECT_EQ(bytesOf(f.dir + "same.qbk"), first);  // the previous version
+    EXPECT_EQ(tavFileBytes<Bytes>(f.dir + "same.tav"), first);
+    EXPECT_EQ(tavFileBytes<Bytes>(f.dir + "same.qbk"), first);  // the previous version
 }
 
 // ---------------------------------------------------------------- open failures
@@ -205,7 +184,7 @@ TEST(ProgramFiles, OpenFailuresGiveNoWindow) {
     qProgram& p = f.fresh();
     setText(p, p.mainEditor, {"PRINT 1"});
     ASSERT_EQ(p.saveProgram(), 1);
-    const Bytes good = bytesOf(f.dir + "p.tav");
+    const Bytes good = tavFileBytes<Bytes>(f.dir + "p.tav");
 
     struct Case {
         const char* what;
@@ -214,21 +193,21 @@ TEST(ProgramFiles, OpenFailuresGiveNoWindow) {
     };
     const std::vector<Case> cases = {
         {"missing", [&] { std::filesystem::remove(f.dir + "p.tav"); }, "Unable to open p.tav: File not found.\n[4000]   "},
-        {"header cut", [&] { writeBytes(f.dir + "p.tav", Bytes(good.begin(), good.begin() + 30)); },
+        {"header cut", [&] { tavWriteFile(f.dir + "p.tav", Bytes(good.begin(), good.begin() + 30)); },
          "Unable to open p.tav: Read error.\n[4000]   "},
-        {"body cut", [&] { writeBytes(f.dir + "p.tav", Bytes(good.begin(), good.end() - 4)); },
+        {"body cut", [&] { tavWriteFile(f.dir + "p.tav", Bytes(good.begin(), good.end() - 4)); },
          "Unable to open p.tav: Read error.\n[4040]   "},
         {"offset outside", [&] {
              Bytes b = good;
              b[kOffset2 + 3] = 0x7F;
-             writeBytes(f.dir + "p.tav", b);
+             tavWriteFile(f.dir + "p.tav", b);
          },
          "Unable to open p.tav: Read error.\n[4040]   "},
         {"newer", [&] {
              Bytes b = good;
              ASSERT_EQ(b[28], '0');  // "[1700]" at 24
              b[28] = '1';
-             writeBytes(f.dir + "p.tav", b);
+             tavWriteFile(f.dir + "p.tav", b);
          },
          "Unable to open p.tav: A newer version of Tavoret is required (>= 1.701).  \n[4000]   "},
     };
@@ -240,7 +219,7 @@ TEST(ProgramFiles, OpenFailuresGiveNoWindow) {
         EXPECT_EQ(w, nullptr);
         EXPECT_NE(status, 0u);
         EXPECT_EQ(f.messages(), std::vector<std::string>{c.expected});
-        writeBytes(f.dir + "p.tav", good);
+        tavWriteFile(f.dir + "p.tav", good);
     }
 
     // A file that exists but cannot be read: "Read error." and no window,
@@ -251,7 +230,7 @@ TEST(ProgramFiles, OpenFailuresGiveNoWindow) {
     qSetModuleFileOps(previous);
     EXPECT_EQ(w, nullptr);
     EXPECT_EQ(f.messages(), std::vector<std::string>{"Unable to open p.tav: Read error.\n[4000]   "});
-    EXPECT_EQ(bytesOf(f.dir + "p.tav"), good);
+    EXPECT_EQ(tavFileBytes<Bytes>(f.dir + "p.tav"), good);
 
     // Quiet: a missing file shows nothing.
     std::filesystem::remove(f.dir + "p.tav");
@@ -267,9 +246,9 @@ TEST(ProgramFiles, UnreadableReportKeepsTheProgram) {
     qProgram& p = f.fresh();
     setText(p, p.mainEditor, {"PRINT 7"});
     ASSERT_EQ(p.saveProgram(), 1);
-    Bytes b = bytesOf(f.dir + "p.tav");
+    Bytes b = tavFileBytes<Bytes>(f.dir + "p.tav");
     b[kBody + 3] = 0xEE;  // the Report's first tag
-    writeBytes(f.dir + "p.tav", b);
+    tavWriteFile(f.dir + "p.tav", b);
     auto w = f.reopen("p.tav");
     ASSERT_NE(w, nullptr);
     EXPECT_EQ(w->loadStatus, 0u);
@@ -308,7 +287,7 @@ TEST(ProgramFiles, FailedSavesLeaveFilesAndMarks) {
         setText(p, p.mainEditor, {"v = 2"});
         ASSERT_EQ(p.saveProgram(), 1);
         other->savedElsewhere = 0;
-        const Bytes v2 = bytesOf(f.dir + "p.tav"), v1 = bytesOf(f.dir + "p.qbk");
+        const Bytes v2 = tavFileBytes<Bytes>(f.dir + "p.tav"), v1 = tavFileBytes<Bytes>(f.dir + "p.qbk");
         ASSERT_NE(v1, v2);
 
         setText(p, p.mainEditor, {"v = 3"});
@@ -326,8 +305,8 @@ TEST(ProgramFiles, FailedSavesLeaveFilesAndMarks) {
         if (asks) {
             EXPECT_EQ(f.ui.requests()[0].style & qMB_BUTTONMASK, static_cast<uint32_t>(qMB_RETRYCANCEL));
         }
-        EXPECT_EQ(bytesOf(f.dir + "p.tav"), v2);
-        EXPECT_EQ(bytesOf(f.dir + "p.qbk"), v1);
+        EXPECT_EQ(tavFileBytes<Bytes>(f.dir + "p.tav"), v2);
+        EXPECT_EQ(tavFileBytes<Bytes>(f.dir + "p.qbk"), v1);
         EXPECT_FALSE(std::filesystem::exists(f.dir + "p.$$$"));
         EXPECT_TRUE(p.mainEditor->isModified());
         EXPECT_TRUE(p.report->isModified());
@@ -341,7 +320,7 @@ TEST(ProgramFiles, FailedSavesLeaveFilesAndMarks) {
             f.ui.answerButton(qIDRETRY);
             EXPECT_EQ(p.saveProgram(), 1);
             EXPECT_EQ(f.ui.requests().size(), 1u);
-            EXPECT_EQ(bytesOf(f.dir + "p.qbk"), v2);
+            EXPECT_EQ(tavFileBytes<Bytes>(f.dir + "p.qbk"), v2);
             EXPECT_FALSE(p.mainEditor->isModified());
             EXPECT_FALSE(p.report->isModified());
             EXPECT_EQ(other->savedElsewhere, 1);
@@ -380,9 +359,9 @@ TEST(ProgramFiles, ReportFileOpensDocumentOnly) {
     standIn(p.report)->addBodyParagraph("alone");
     f.ui.answerSaveFile(f.dir + "r.rep", 1);
     ASSERT_EQ(p.saveAs(SAVEAS_REPORT), 1);
-    const Bytes b = bytesOf(f.dir + "r.rep");
+    const Bytes b = tavFileBytes<Bytes>(f.dir + "r.rep");
     ASSERT_GT(b.size(), kBody);
-    EXPECT_EQ(u32(b, kFlags), 0x67u);
+    EXPECT_EQ(tavU32At(b, kFlags), 0x67u);
     EXPECT_EQ(p.reportFile.fullPath, f.dir + "r.rep");
     EXPECT_EQ(f.statusBar->paneBuffer(4), "Document saved");
 
@@ -393,7 +372,7 @@ TEST(ProgramFiles, ReportFileOpensDocumentOnly) {
     EXPECT_EQ(w->shownDocument, w->report);
     EXPECT_EQ(w->report->title, "Document");
     EXPECT_EQ(w->caption(), "Document - r.rep (in " + f.dir + ")");
-    settle();
+    tavSettle();
     EXPECT_TRUE(w->report->isVisible());
     EXPECT_FALSE(w->messagePane->isVisible());
     EXPECT_FALSE(w->moduleTabs->isVisible());
@@ -415,7 +394,7 @@ TEST(ProgramFiles, ReportFileOpensDocumentOnly) {
 
     // A document file cut short opens no window.
     w.reset();
-    writeBytes(f.dir + "r.rep", Bytes(b.begin(), b.end() - 3));
+    tavWriteFile(f.dir + "r.rep", Bytes(b.begin(), b.end() - 3));
     uint32_t status = 0;
     EXPECT_EQ(f.reopen("r.rep", &status), nullptr);
     EXPECT_EQ(status, 0x4080u);
@@ -447,8 +426,8 @@ TEST(ProgramFiles, InputFileOpenedSavedAndReopened) {
     EXPECT_EQ(p.editorPane(p.inputEditor)->lineText(1), "4 5 6");
 
     ASSERT_EQ(p.saveProgram(), 1);
-    const Bytes b = bytesOf(f.dir + "p.tav");
-    EXPECT_EQ(u32(b, kFlags) & 0x100u, 0x100u);
+    const Bytes b = tavFileBytes<Bytes>(f.dir + "p.tav");
+    EXPECT_EQ(tavU32At(b, kFlags) & 0x100u, 0x100u);
     const std::string stored = "data/in.txt";
     ASSERT_GT(b.size(), kBody + 2 + stored.size());
     EXPECT_EQ(b[kBody], stored.size());
@@ -468,8 +447,7 @@ TEST(ProgramFiles, InputFileOpenedSavedAndReopened) {
     EXPECT_EQ(w->saveAs(SAVEAS_INPUT), 1);
     EXPECT_EQ(w->inputFile.fullPath, f.dir + "out.txt");
     EXPECT_EQ(w->inputNameChanged, 1);
-    std::ifstream out(f.dir + "out.txt", std::ios::binary);
-    const std::string text((std::istreambuf_iterator<char>(out)), {});
+    const std::string text = tavFileBytes(f.dir + "out.txt");
     EXPECT_EQ(text.rfind("91 2 3\n4 5 6\n", 0), 0u);
     EXPECT_EQ(f.statusBar->paneBuffer(4), "Input file saved");
     EXPECT_EQ(w->saveProgram(), 1);
@@ -516,18 +494,18 @@ TEST(ProgramFiles, ExecutableAndLibraryThroughSaveAs) {
         if (round == 1) f.ui.answerButton(qIDYES);  // replace
         ASSERT_EQ(p.saveAs(SAVEAS_EXECUTABLE), 1);
     }
-    const Bytes e = bytesOf(f.dir + "p.qex");
+    const Bytes e = tavFileBytes<Bytes>(f.dir + "p.qex");
     EXPECT_EQ(e[0], 0xAA);
     EXPECT_EQ(e[1], 0xAA);
-    EXPECT_EQ(u32(e, kFlags), 0u);
-    EXPECT_EQ(u32(e, kOffset1), 0u);
+    EXPECT_EQ(tavU32At(e, kFlags), 0u);
+    EXPECT_EQ(tavU32At(e, kOffset1), 0u);
     EXPECT_TRUE(std::filesystem::exists(f.dir + "p~.qex"));  // the second creation's backup
 
     f.ui.answerSaveFile(f.dir + "lib", 1);
     ASSERT_EQ(p.saveAs(SAVEAS_LIBRARY), 1);
-    const Bytes l = bytesOf(f.dir + "lib.qlb");
+    const Bytes l = tavFileBytes<Bytes>(f.dir + "lib.qlb");
     EXPECT_EQ(l[0], 0xBB);
-    EXPECT_EQ(u32(l, kOffset2), 72u);
+    EXPECT_EQ(tavU32At(l, kOffset2), 72u);
     EXPECT_EQ(p.libraryFile.fullPath, f.dir + "lib.qlb");
 }
 
@@ -544,7 +522,7 @@ TEST(ProgramFiles, AnExecutableNamesAnInputFileOnlyWhenOneIsOpen) {
     ASSERT_EQ(p.saveAs(SAVEAS_PROGRAM), 1);
     ASSERT_EQ(p.inputEditor, nullptr);
     auto storedInput = [&](const std::string& name) {
-        const Bytes e = bytesOf(f.dir + name);
+        const Bytes e = tavFileBytes<Bytes>(f.dir + name);
         EXPECT_GT(e.size(), kBody + 2);
         if (e.size() <= kBody + 2) return std::string("?");
         const std::size_t n = e[kBody] | std::size_t(e[kBody + 1]) << 8;
@@ -645,10 +623,10 @@ TEST(ProgramFiles, ExtraModuleTextIsStoredAndReadBack) {
     setText(p, p.extraEditor, {"z = 2"});
     ASSERT_EQ(p.saveProgram(), 1);
     EXPECT_FALSE(p.extraEditor->isModified());
-    const Bytes b = bytesOf(f.dir + "p.tav");
-    EXPECT_EQ(u32(b, kFlags) & 0x80u, 0x80u);
-    const uint32_t o4 = u32(b, kOffset4);
-    ASSERT_GT(o4, u32(b, kOffset2));
+    const Bytes b = tavFileBytes<Bytes>(f.dir + "p.tav");
+    EXPECT_EQ(tavU32At(b, kFlags) & 0x80u, 0x80u);
+    const uint32_t o4 = tavU32At(b, kOffset4);
+    ASSERT_GT(o4, tavU32At(b, kOffset2));
     EXPECT_EQ(b[o4], 0x0B);
 
     auto w = f.reopen("p.tav");
@@ -691,20 +669,25 @@ TEST(ProgramFiles, RecentFilesFollowOpeningSavingAndClosing) {
     qProgramBars bars = f.barsOf();
     bars.recentFiles = &recent;
     bars.fileMenu = &fileMenu;
-    // Files that do not open stay out of the list: missing, empty, damaged.
-    writeBytes(f.dir + "empty.tav", {});
-    const Bytes whole = bytesOf(f.dir + "p.tav");
+    // A file is listed when it is asked for, before it is read: one that
+    // does not open (missing, empty, damaged) is listed all the same.
+    tavWriteFile(f.dir + "empty.tav", Bytes{});
+    const Bytes whole = tavFileBytes<Bytes>(f.dir + "p.tav");
     ASSERT_GT(whole.size(), 40u);
-    writeBytes(f.dir + "damaged.tav", Bytes(whole.begin(), whole.begin() + 40));
+    tavWriteFile(f.dir + "damaged.tav", Bytes(whole.begin(), whole.begin() + 40));
+    int listed = 0;
     for (const char* bad : {"missing.tav", "empty.tav", "damaged.tav"}) {
         EXPECT_EQ(qProgram::openFile(f.frame.get(), bars, f.dir + bad, true), nullptr) << bad;
-        EXPECT_EQ(recent.count, 0) << bad;
+        EXPECT_EQ(recent.count, ++listed) << bad;
+        EXPECT_EQ(recent.at(0), f.dir + bad);
     }
-    EXPECT_FALSE(fileMenu.hasItem(8154));
+    EXPECT_TRUE(fileMenu.hasItem(8154));
+    EXPECT_TRUE(fileMenu.hasItem(8156));
     auto w = qProgram::openFile(f.frame.get(), bars, f.dir + "p.tav");
     ASSERT_NE(w, nullptr);
-    EXPECT_EQ(recent.count, 1);
+    EXPECT_EQ(recent.count, 4);
     EXPECT_EQ(recent.at(0), f.dir + "p.tav");
+    EXPECT_EQ(recent.at(1), f.dir + "damaged.tav");
     f.ui.answerSaveFile(f.dir + "r.tav", 1);
     ASSERT_EQ(w->saveAs(SAVEAS_PROGRAM), 1);
     EXPECT_EQ(recent.at(0), f.dir + "r.tav");
@@ -921,7 +904,7 @@ TEST(ProgramFiles, SavesIntoAFolderThatIsAFileNameTheFileAndTheSystemsReason) {
     FilesFixture f;
     qProgram& p = f.fresh();
     ASSERT_EQ(p.loadInputFile(), 1);
-    writeBytes(f.dir + "plain", Bytes{'x'});
+    tavWriteFile(f.dir + "plain", Bytes{'x'});
     const std::string in = f.dir + "plain/";
     struct Case {
         std::function<int()> save;
@@ -960,7 +943,7 @@ TEST(ProgramFiles, SavesIntoAFolderThatIsAFileNameTheFileAndTheSystemsReason) {
         EXPECT_EQ(boxes[0].caption, c.caption);
         EXPECT_EQ(boxes[0].text, c.text);
     }
-    EXPECT_EQ(bytesOf(f.dir + "plain"), Bytes{'x'});
+    EXPECT_EQ(tavFileBytes<Bytes>(f.dir + "plain"), Bytes{'x'});
 }
 
 TEST(ProgramFiles, DocumentAndInputSaveFailuresNameTheirFile) {
@@ -985,7 +968,7 @@ TEST(ProgramFiles, DocumentAndInputSaveFailuresNameTheirFile) {
         standIn(p.report)->modified = standIn(p.draft)->modified = true;
         p.editorPane(p.inputEditor)->onChar('5');
         ASSERT_EQ(c.save(), 1);
-        const Bytes saved = bytesOf(f.dir + c.name);
+        const Bytes saved = tavFileBytes<Bytes>(f.dir + c.name);
         standIn(p.report)->modified = standIn(p.draft)->modified = true;
         p.editorPane(p.inputEditor)->onChar('6');
         for (Fault fault : {Fault::open, Fault::bodyWrite}) {
@@ -1002,7 +985,7 @@ TEST(ProgramFiles, DocumentAndInputSaveFailuresNameTheirFile) {
                                   ? "Unable to open " + c.name + "   \n" + f.dir + c.name + "\nPermission denied"
                                   : "Unable to Save   \n" + f.dir + c.name + "\nNo space left on device");
             EXPECT_EQ(r.style & qMB_ICONMASK, static_cast<uint32_t>(qMB_ICONSTOP));
-            EXPECT_EQ(bytesOf(f.dir + c.name), saved);
+            EXPECT_EQ(tavFileBytes<Bytes>(f.dir + c.name), saved);
             EXPECT_TRUE(c.modified());
         }
     }

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QMainWindow>
 #include <QTest>
 #include <QWidget>
 #include <memory>
@@ -20,6 +21,7 @@
 #include "program/panes/qtabctrl.h"
 #include "program/qmoduleentry.h"
 #include "program/qmodulelist.h"
+#include "tests/common/settle.h"
 #include "ui/qmdiframe.h"
 #include "ui/qstatusbar.h"
 #include "ui/qtoolbar.h"
@@ -27,7 +29,12 @@
 // The window's documents are stand-ins here (no document editor installed).
 inline qDocStandIn* standIn(qDocumentPane* d) { return static_cast<qDocStandIn*>(d); }
 
-inline void settle(int ms = 20) { QTest::qWait(ms); }
+// The main window shown (the frame), or null.
+inline QMainWindow* shownMainWindow() {
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* m = qobject_cast<QMainWindow*>(w); m && m->isVisible()) return m;
+    return nullptr;
+}
 
 // Types a character into a module's pane, which marks it modified.
 inline void typeInto(qProgram& p, qModuleEditor* e) {
@@ -57,6 +64,8 @@ struct ProgFixture {
     ~ProgFixture() {
         program.reset();
     }
+    // The frame's bars as a program window takes them.
+    qProgramBars barsOf() { return {toolBar.get(), statusBar.get(), &windowMenu, {&editMenu}}; }
 
     qProgram& open(int splitFirst, int splitSecond, bool sideBySide, int w = 800, int h = 600,
                    const std::string& path = "/proj/demo.tav", int untitled = 0) {
@@ -66,11 +75,10 @@ struct ProgFixture {
         header.splitSecond = static_cast<int16_t>(splitSecond);
         if (sideBySide) header.flags |= FH_ARRANGEMENT;
         else header.flags &= ~FH_ARRANGEMENT;
-        qProgramBars bars{toolBar.get(), statusBar.get(), &windowMenu, {&editMenu}};
-        program = std::make_unique<qProgram>(frame.get(), bars, &header, untitled, path);
+        program = std::make_unique<qProgram>(frame.get(), barsOf(), &header, untitled, path);
         program->show();
         program->setClientSize(w, h);
-        settle();
+        tavSettle();
         program->onClientSize(w, h);  // the size the test asked, whatever the frame's margins
         return *program;
     }

@@ -154,7 +154,7 @@ TEST(ProgramLayout, BarsShowTheirRelief) {
     EXPECT_EQ(img.pixel(50, 5), app.sysColor(zCOLOR_BTNSHADOW));
     EXPECT_EQ(img.pixel(50, 6), zRGB(0, 0, 0));
     p.layoutSideBySide();
-    settle();
+    tavSettle();
     zBitmap v = p.middleSeparator->grab();
     const int h = v.height();
     EXPECT_EQ(v.pixel(1, 10), app.sysColor(zCOLOR_BTNHIGHLIGHT));

@@ -26,7 +26,7 @@ TEST(ProgramLongCall, StopDuringALongBuiltinCallEndsItAsAUserBreak) {
     });
     press.start();
     f.p->runProgram();
-    for (int i = 0; i < 6000 && (f.p->running || f.p->requestPending || f.p->paused); ++i) QTest::qWait(10);
+    tavWaitFor([&] { return !f.p->running && !f.p->requestPending && !f.p->paused; });
     press.stop();
     EXPECT_TRUE(stoppedInside);
     EXPECT_EQ(f.p->running + f.p->paused + f.p->requestPending, 0);

@@ -39,7 +39,7 @@ TEST(ProgramCompile, ErrorsSelectTheirLineAndKeepNoCode) {
     // The selected row is drawn XOR-ed with dark red on the white pane.
     qMsgEditor* pane = f.p->messagePane;
     pane->repaintAll();
-    settle(10);
+    tavSettle();
     const zBitmap b = pane->grab();
     b.save(std::string(TAV_TEST_TMP) + "/compile_errors.png");
     const zColor back = pane->backColor;
@@ -75,7 +75,7 @@ TEST(ProgramCompile, SelectedMessagesShowTheirSourceLine) {
     main->setErrorLine(-1);
     qMsgEditor* pane = f.p->messagePane;
     pane->onButtonDown(qMouseButton::Left, pane->textLeft + 5, pane->textTop + pane->lineHeight / 2, 0, false);
-    settle();
+    tavSettle();
     expectAt(1, "after a click");
     // Two errors: Next and Previous Error go from one to the other.
     f.p->messagePane->clearMessages();  // as the Compile command does
@@ -84,10 +84,10 @@ TEST(ProgramCompile, SelectedMessagesShowTheirSourceLine) {
     ASSERT_GE(f.p->messagePane->lineTotal(), 2u);
     expectAt(0, "first of two");
     f.p->onCommand(qCM_NEXT_ERROR, 1);
-    settle();
+    tavSettle();
     expectAt(2, "next error");
     f.p->onCommand(qCM_PREVIOUS_ERROR, 1);
-    settle();
+    tavSettle();
     expectAt(0, "previous error");
     // Run (F9) with the Input tab shown: the make's compile selects its
     // first message, and while its box is up (an error's, or the question
@@ -118,7 +118,7 @@ TEST(ProgramCompile, SelectedMessagesShowTheirSourceLine) {
           RunCase{"x = 1\nPRINTLN x\ny = w", "Main - Warning (line 3): ", "Compilation Warnings. Ignore?   "}}) {
         SCOPED_TRACE(c.text);
         f.p->onCommand(qCM_INPUT, 0);
-        settle();
+        tavSettle();
         ASSERT_EQ(f.p->shownPart, -2);
         ASSERT_EQ(f.p->currentEditor, f.p->inputEditor);
         main->setErrorLine(-1);
@@ -134,7 +134,7 @@ TEST(ProgramCompile, SelectedMessagesShowTheirSourceLine) {
         };
         watch.answerButton(qIDNO);  // the warnings are not ignored
         f.p->onCommand(qCM_RUN, 1);  // F9's command, as its accelerator sends it
-        settle();
+        tavSettle();
         EXPECT_EQ(asked, 1);
         EXPECT_EQ(f.p->running + f.p->paused + f.p->requestPending, 0);
         ASSERT_GE(f.p->messagePane->lineTotal(), 1u);
@@ -145,7 +145,7 @@ TEST(ProgramCompile, SelectedMessagesShowTheirSourceLine) {
     // Warnings ignored: the make goes on and the Input tab is shown again,
     // selected in the tab strip too, while the run waits to start.
     f.p->onCommand(qCM_INPUT, 0);
-    settle();
+    tavSettle();
     f.setMain("x = 1\nPRINTLN x\ny = w");
     f.ui.answerButton(qIDYES);
     f.p->onCommand(qCM_RUN, 1);
@@ -449,20 +449,20 @@ TEST(ProgramCompile, TheMessagePaneEmptiesThePositionAndTheModifiedMark) {
     RunFixture f;
     qEditor* main = f.mainPane();
     f.p->focusPane(main);
-    settle();
+    tavSettle();
     for (char c : std::string("y = 2 +")) main->onChar(c);
-    settle();
+    tavSettle();
     ASSERT_NE(std::string(f.statusBar->paneBuffer(0)).find("1:8"), std::string::npos);
     ASSERT_EQ(f.statusBar->paneBuffer(2), "Modified");
     EXPECT_EQ(f.p->compileModule(), -1);
-    settle();
+    tavSettle();
     ASSERT_EQ(f.p->activePane(), f.p->messagePane);
     EXPECT_EQ(f.statusBar->paneBuffer(4), "Message");
     EXPECT_EQ(f.statusBar->paneBuffer(0), "");
     EXPECT_EQ(f.statusBar->paneBuffer(2), "");
     // Back in the editor, both are its own again.
     f.p->focusPane(main);
-    settle();
+    tavSettle();
     EXPECT_EQ(f.statusBar->paneBuffer(2), "Modified");
     EXPECT_NE(std::string(f.statusBar->paneBuffer(0)).find("1:1"), std::string::npos);
 }

@@ -6,6 +6,7 @@
 // error box) holding the run while they are up, and the Extra module's
 // executor switch.
 #include <algorithm>
+#include <cstdint>
 
 #include <QApplication>
 #include <QDeadlineTimer>
@@ -14,6 +15,7 @@
 #include <QPushButton>
 #include <QTimer>
 
+#include "foundation/qmemory.h"
 #include "foundation/qmessage.h"
 #include "platform/qt/zcontrols.h"
 #include "platform/qt/zqtui.h"
@@ -22,10 +24,6 @@
 #include "tests/common/tavtest.h"
 
 namespace {
-
-// What a step of the loop must have done by then, however loaded the
-// machine.
-constexpr int kDeadlineMs = 60000;
 
 // Block marks of the program editor: a two-line block (first, last).
 const std::string kFirst = "\x10\x14";
@@ -213,11 +211,11 @@ TEST(ProgramRun, WaitRestsTheIdleLoopUntilARequestComes) {
     f.setMain("WAIT 60\nPRINTLN 1");
     zApp& app = zApp::instance();
     f.p->runProgram();
-    QTest::qWaitFor([&] { return f.p->running && f.p->currentExecutor->waiting; }, kDeadlineMs);
+    QTest::qWaitFor([&] { return f.p->running && f.p->currentExecutor->waiting; }, kTavDeadlineMs);
     ASSERT_EQ(f.p->currentExecutor->waiting, 1);
     // Other tasks of the window (the pane's activation guard) poll at the
     // usual pace until they leave.
-    QTest::qWaitFor([&] { return app.idleTaskCount() <= 1; }, kDeadlineMs);
+    QTest::qWaitFor([&] { return app.idleTaskCount() <= 1; }, kTavDeadlineMs);
     ASSERT_EQ(app.idleTaskCount(), 1u);
     QTest::qWait(30);
     ASSERT_EQ(f.p->currentExecutor->waiting, 1);
@@ -230,7 +228,7 @@ TEST(ProgramRun, WaitRestsTheIdleLoopUntilARequestComes) {
     EXPECT_EQ(f.p->requestPending, 1);
     EXPECT_EQ(app.idleDelay(), 0);
     standIn(f.p->draft)->draftOutput.finishWork();
-    QTest::qWaitFor([&] { return !f.p->requestPending; }, kDeadlineMs);
+    QTest::qWaitFor([&] { return !f.p->requestPending; }, kTavDeadlineMs);
     EXPECT_EQ(f.p->paused, 1);
     EXPECT_EQ(f.p->running, 0);
     f.p->stopProgram(0);
@@ -271,6 +269,54 @@ TEST(ProgramRun, RunErrorsReportAndEndAsTheirKindSays) {
             EXPECT_EQ(f.p->stepMode, 0);
         }
     }
+}
+
+// The text of an editor, its lines joined by line feeds.
+std::string textOf(qEditor& pane) {
+    std::string out;
+    for (int i = 0; i < pane.lineCount(); ++i) out += (i ? "\n" : "") + pane.lineText(i);
+    return out;
+}
+
+// A string doubled past the memory budget ends the run with the memory
+// error at its line, as an array past it does: the window and the program's
+// unsaved text stay, and the program runs again to its end once there is
+// room. (Before, the string grew outside the budget until the allocator
+// threw, and the exception ended the process.)
+TEST(ProgramRun, AStringPastTheBudgetEndsTheRunAtItsLine) {
+    RunFixture f;
+    const std::string text =
+        "s = \"abcdefgh\"\nFOR i = 1 TO 21\n" + kFirst + "s = s & s\n" + kLast + "n = STRLEN(s)\nPRINTLN n";
+    f.setMain(text);
+    const std::string typed = textOf(*f.mainPane());
+    auto roomFor = [](std::uint64_t mib) {
+        {
+            // Blocks kept for reuse would be given back to make room.
+            qMemBudgetScope drain(1);
+            EXPECT_EQ(qAlloc(16), nullptr);
+        }
+        return qMemHeldBytes() + (mib << 20);
+    };
+    {
+        qMemBudgetScope budget(roomFor(8));
+        f.p->runProgram();
+        ASSERT_TRUE(f.runToRest());
+    }
+    const auto lines = f.messageLines();
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "Main - Execution Error (line 3): Memory allocation failed"),
+              lines.end())
+        << lines.size();
+    EXPECT_EQ(f.lastBox(), "Fatal Error at line 3: Memory allocation failed   ");
+    EXPECT_EQ(f.p->running, 0);
+    EXPECT_EQ(f.draftText(), "");
+    EXPECT_EQ(textOf(*f.mainPane()), typed);
+    {
+        qMemBudgetScope budget(roomFor(256));
+        f.p->runProgram();
+        ASSERT_TRUE(f.runToRest());
+    }
+    EXPECT_EQ(f.draftText(), "1.678e+07 \n");
+    EXPECT_EQ(f.p->running, 0);
 }
 
 // Following a run-time error's message shows its line under the marker
@@ -411,7 +457,7 @@ TEST(ProgramRun, ModalInputHoldsTheRunUntilItCloses) {
             // Nothing recompiles or remakes the executor under the dialog.
             refused = f.p->compileModule() == -1 && f.p->makeProgram(0) == 0 && f.p->running == 1;
             f.p->shownDocument->invalidate();
-            paintDeadline = QDeadlineTimer(kDeadlineMs);
+            paintDeadline = QDeadlineTimer(kTavDeadlineMs);
             return;
         }
         // The document's windows paint through the dialog's loop.
@@ -423,7 +469,7 @@ TEST(ProgramRun, ModalInputHoldsTheRunUntilItCloses) {
     });
     poll.start(10);
     f.p->runProgram();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !f.p->running && !f.p->requestPending; }, kDeadlineMs));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !f.p->running && !f.p->requestPending; }, kTavDeadlineMs));
     poll.stop();
     EXPECT_TRUE(sawDialog);
     EXPECT_TRUE(refused);
@@ -484,7 +530,7 @@ TEST(ProgramRun, ErrorBoxHoldsTheRunWhileItIsUp) {
         });
         poll.start();
         f.p->runProgram();
-        for (int i = 0; i < 500 && (boxText.empty() || f.p->running || f.p->requestPending); ++i) QTest::qWait(10);
+        tavWaitFor([&] { return !boxText.empty() && !f.p->running && !f.p->requestPending; });
         zApp::instance().removeIdleTask(&rounds);
         EXPECT_EQ(boxText, "Error at line 3: Index out of range (7)   ");
         EXPECT_EQ(draftAtBox.find("two"), std::string::npos) << draftAtBox;
@@ -531,7 +577,7 @@ TEST(ProgramRun, ModalBoxesHoldTheRunUntilAnswered) {
             return 0;
         });
         f.p->runProgram();
-        for (int i = 0; i < 500 && f.draftText().size() < 20; ++i) QTest::qWait(10);
+        tavWaitFor([&] { return f.draftText().size() >= 20; });
         ASSERT_GE(f.draftText().size(), 20u);
         std::size_t atOpen = 0, atAnswer = 0;
         int roundsAtOpen = -1;
@@ -585,7 +631,8 @@ TEST(ProgramRun, ModalBoxesHoldTheRunUntilAnswered) {
         EXPECT_GE(rounds, roundsAtOpen + 30);
         EXPECT_EQ(atAnswer, atOpen) << "the run went on under the box";
         const std::size_t after = f.draftText().size();
-        for (int i = 0; i < 100 && f.draftText().size() == after; ++i) QTest::qWait(10);
+        // Until the run writes again, or has ended and cannot.
+        tavWaitFor([&] { return f.draftText().size() > after || (!f.p->running && !f.p->requestPending); });
         EXPECT_EQ(f.p->running == 1, c.runsAfter);
         EXPECT_EQ(f.draftText().size() > after, c.runsAfter);
         zApp::instance().removeIdleTask(&rounds);
@@ -640,7 +687,7 @@ TEST(ProgramRun, StopDuringANestedRunIsAUserBreak) {
     });
     poll.start();
     f.p->runProgram();
-    for (int i = 0; i < 1000 && (f.p->running || f.p->requestPending || f.p->paused); ++i) QTest::qWait(10);
+    tavWaitFor([&] { return !f.p->running && !f.p->requestPending && !f.p->paused; });
     EXPECT_TRUE(nested);
     EXPECT_EQ(f.p->running + f.p->paused + f.p->requestPending, 0);
     const auto lines = f.messageLines();
@@ -756,7 +803,7 @@ void expectParameterShown(RunFixture& f, qEditor* pane, double value) {
     ASSERT_NE(x, std::string::npos);
     pane->placeCaret(0, int(x));
     f.p->onCommand(qCM_INSPECT, 1);
-    settle();
+    tavSettle();
     qInspDlg* insp = f.p->inspector;
     ASSERT_NE(insp, nullptr);
     EXPECT_EQ(insp->kindLabel->label(), "Scalar");

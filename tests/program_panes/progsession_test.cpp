@@ -21,21 +21,13 @@
 #include "program/panes/qprogramframe.h"
 #include "progfixture.h"
 #include "tests/common/tavtest.h"
+#include "tests/common/uirequests.h"
 #include "tests/editors_panes/editor_text.h"
 #include "values/qdata.h"
 
 namespace {
 
 using Bytes = std::vector<unsigned char>;
-
-Bytes bytesOf(const std::string& path) {
-    std::ifstream f(path, std::ios::binary);
-    return Bytes(std::istreambuf_iterator<char>(f), {});
-}
-
-uint32_t u32(const Bytes& b, std::size_t at) {
-    return uint32_t(b[at]) | uint32_t(b[at + 1]) << 8 | uint32_t(b[at + 2]) << 16 | uint32_t(b[at + 3]) << 24;
-}
 
 int16_t i16(const Bytes& b, std::size_t at) { return static_cast<int16_t>(b[at] | b[at + 1] << 8); }
 
@@ -67,7 +59,7 @@ struct SessionFixture {
         frame = std::make_unique<qProgramFrame>(info);
         frame->setClientSize(1000, 800);
         frame->show();
-        settle();
+        tavSettle();
     }
     ~SessionFixture() { frame.reset(); }
 
@@ -78,27 +70,13 @@ struct SessionFixture {
         ASSERT_NE(target, nullptr);
         QTest::keyClick(target, k, mods);
     }
-    QMainWindow* mainWindow() const {
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (auto* m = qobject_cast<QMainWindow*>(w); m && m->isVisible()) return m;
-        return nullptr;
-    }
+    QMainWindow* mainWindow() const { return shownMainWindow(); }
     void type(const char* text) {
         QWidget* target = QApplication::focusWidget();
         ASSERT_NE(target, nullptr);
         QTest::keyClicks(target, text);
     }
-    // Waits for the run to come to rest (the idle list serves it).
-    bool waitFor(const std::function<bool()>& done, int ms = 5000) {
-        for (int i = 0; i < ms / 5 && !done(); ++i) QTest::qWait(5);
-        return done();
-    }
-    std::vector<std::string> boxes() const {
-        std::vector<std::string> out;
-        for (const qUIRequest& r : ui.requests())
-            if (r.kind == qUIRequestKind::Message) out.push_back(r.text);
-        return out;
-    }
+    std::vector<std::string> boxes() const { return tavBoxTexts(ui); }
     std::string state() { return frame->statusBar().paneBuffer(3); }
 };
 
@@ -122,16 +100,16 @@ TEST(ProgramSession, TypedFromOpenToReopen) {
         ASSERT_EQ(p->onCommand(qCM_SAVE, 0), 1);
         ASSERT_TRUE(std::filesystem::exists(f.dir + "demo.tav"));
         ASSERT_TRUE(f.frame->closeAll());
-        settle();
+        tavSettle();
     }
-    const Bytes before = bytesOf(f.dir + "demo.tav");
+    const Bytes before = tavFileBytes<Bytes>(f.dir + "demo.tav");
     f.frame->openPathProbe = [&] { return f.dir + "demo.tav"; };
     ASSERT_EQ(f.frame->onCommand(qCM_OPEN, 0), 1);
-    settle();
+    tavSettle();
     qProgram* p = f.frame->activeProgram();
     ASSERT_NE(p, nullptr);
     p->setClientSize(900, 600);
-    settle();
+    tavSettle();
     qEditor* main = p->editorPane(p->mainEditor);
     ASSERT_TRUE(main->hasFocus());
     EXPECT_EQ(main->foldList.foldLengthAt(5), 1);
@@ -144,7 +122,7 @@ TEST(ProgramSession, TypedFromOpenToReopen) {
     EXPECT_EQ(main->lineText(2), "y = 2 +");
     f.ui.clearRequests();
     f.key(Qt::Key_F9, Qt::ControlModifier);
-    settle();
+    tavSettle();
     ASSERT_GE(p->messagePane->lineTotal(), 1u);
     EXPECT_EQ(p->messagePane->lineText(0), "Main - Error (line 3): Incomplete instruction");
     ASSERT_FALSE(f.boxes().empty());
@@ -153,7 +131,7 @@ TEST(ProgramSession, TypedFromOpenToReopen) {
         // The selected error row, XOR-ed with dark red on the white pane.
         qMsgEditor* pane = p->messagePane;
         pane->repaintAll();
-        settle(10);
+        tavSettle();
         const zBitmap b = pane->grab();
         b.save(std::string(TAV_TEST_TMP) + "/session_error_row.png");
         const int x = pane->textLeft + 50 * pane->charWidth;
@@ -168,13 +146,13 @@ TEST(ProgramSession, TypedFromOpenToReopen) {
     f.type(" 1");
     EXPECT_EQ(main->lineText(2), "y = 2 + 1");
     f.key(Qt::Key_F9);
-    ASSERT_TRUE(f.waitFor([&] { return p->running && p->currentExecutor->waiting; }));
+    ASSERT_TRUE(tavWaitFor([&] { return p->running && p->currentExecutor->waiting; }));
     EXPECT_EQ(draftText(p), "9 \n");
     EXPECT_EQ(p->shownDocument, p->draft);
 
     // F6 pauses at the WAIT; the execution line is marked.
     f.key(Qt::Key_F6);
-    ASSERT_TRUE(f.waitFor([&] { return p->paused && !p->requestPending; }));
+    ASSERT_TRUE(tavWaitFor([&] { return p->paused && !p->requestPending; }));
     EXPECT_EQ(f.state(), "Pause");
     EXPECT_EQ(p->errorLine, 4);
     EXPECT_EQ(main->executionLine, 4);
@@ -192,10 +170,10 @@ TEST(ProgramSession, TypedFromOpenToReopen) {
     // F8 over the rest of the wait, then F7 into sq: its heading.
     p->focusPane(main);
     f.key(Qt::Key_F8);
-    ASSERT_TRUE(f.waitFor([&] { return p->paused && !p->running && !p->requestPending; }));
+    ASSERT_TRUE(tavWaitFor([&] { return p->paused && !p->running && !p->requestPending; }));
     EXPECT_EQ(p->errorLine, 5);
     f.key(Qt::Key_F7);
-    ASSERT_TRUE(f.waitFor([&] { return p->paused && !p->running && !p->requestPending; }));
+    ASSERT_TRUE(tavWaitFor([&] { return p->paused && !p->running && !p->requestPending; }));
     EXPECT_EQ(p->errorLine, 0);
     const qExFunction* sq = p->currentExecutor->currentInstance;
     ASSERT_NE(sq, nullptr);
@@ -229,29 +207,29 @@ TEST(ProgramSession, TypedFromOpenToReopen) {
     const bool reportShown = p->shownDocument == p->report;
     ASSERT_EQ(p->onCommand(qCM_CLOSE, 0), 1);
     EXPECT_TRUE(f.boxes().empty());  // nothing left to ask about
-    settle();
+    tavSettle();
     EXPECT_TRUE(f.frame->programWindows().empty());
 
-    const Bytes after = bytesOf(f.dir + "demo.tav");
+    const Bytes after = tavFileBytes<Bytes>(f.dir + "demo.tav");
     ASSERT_GT(after.size(), 72u);
     EXPECT_FALSE(reportShown);
-    EXPECT_EQ(u32(after, kFlags) & 0x02u, 0u);  // the Draft was shown
+    EXPECT_EQ(tavU32At(after, kFlags) & 0x02u, 0u);  // the Draft was shown
     EXPECT_EQ(i16(after, kSplit1), static_cast<int16_t>(std::lround(bottom * 100)));
     EXPECT_EQ(i16(after, kSplit2), static_cast<int16_t>(std::lround(document * 100)));
-    const uint32_t code = u32(after, kOffset3);
+    const uint32_t code = tavU32At(after, kOffset3);
     ASSERT_LT(code + 1, after.size());
     EXPECT_EQ(after[code], 0x0B);
     EXPECT_EQ(after[code + 1], 0xFF);
-    EXPECT_EQ(bytesOf(f.dir + "demo.qbk"), before);
+    EXPECT_EQ(tavFileBytes<Bytes>(f.dir + "demo.qbk"), before);
     EXPECT_FALSE(std::filesystem::exists(f.dir + "demo.$$$"));
 
     // Reopened: the same text and fold; F9 runs the stored code.
     ASSERT_EQ(f.frame->onCommand(qCM_OPEN, 0), 1);
-    settle();
+    tavSettle();
     qProgram* q = f.frame->activeProgram();
     ASSERT_NE(q, nullptr);
     f.mainWindow()->activateWindow();
-    settle();
+    tavSettle();
     qEditor* again = q->editorPane(q->mainEditor);
     ASSERT_EQ(again->lineCount(), 7);
     EXPECT_EQ(again->lineText(2), "y = 2 + 1");
@@ -262,7 +240,7 @@ TEST(ProgramSession, TypedFromOpenToReopen) {
     ASSERT_NE(stored, nullptr);
     q->focusPane(again);
     f.key(Qt::Key_F9);
-    ASSERT_TRUE(f.waitFor([&] { return !q->running && !q->requestPending && !q->paused; }));
+    ASSERT_TRUE(tavWaitFor([&] { return !q->running && !q->requestPending && !q->paused; }));
     EXPECT_EQ(q->mainModule->proc->exModule, stored);  // not compiled again
     EXPECT_EQ(draftText(q), "9 \n9 \n");
 }
@@ -277,7 +255,7 @@ TEST(ProgramSession, ModuleSavedInOneWindowIsAskedAboutInTheOther) {
         f.ui.answerSaveFile(f.dir + "m.tav", 1);
         ASSERT_EQ(m->onCommand(qCM_SAVE, 0), 1);
         ASSERT_TRUE(f.frame->closeAll());
-        settle();
+        tavSettle();
     }
     qProgram* a = f.frame->newProgram();
     qProgram* b = f.frame->newProgram();
@@ -287,7 +265,7 @@ TEST(ProgramSession, ModuleSavedInOneWindowIsAskedAboutInTheOther) {
         ASSERT_EQ(w->showModule(w->moduleList->entries[0], 1), 1);
     }
     f.frame->activateChild(a);
-    settle();
+    tavSettle();
     a->focusPane(a->editorPane(a->currentEditor));
     f.key(Qt::Key_End);
     f.type("+1");
@@ -302,7 +280,7 @@ TEST(ProgramSession, ModuleSavedInOneWindowIsAskedAboutInTheOther) {
               0u);
     EXPECT_EQ(b->editorPane(b->moduleList->entries[0]->editor.get())->lineText(0), "FUNCTION g(x) = x+1");
     EXPECT_EQ(b->moduleList->relinkNeeded, 1);
-    settle();
+    tavSettle();
     EXPECT_EQ(f.frame->activeProgram(), a);
 }
 
@@ -321,7 +299,7 @@ TEST(ProgramSession, CloseAllAndExitAskUnderTheirCaptions) {
     EXPECT_EQ(f.frame->onCommand(qCM_CLOSE_ALL, 0), 1);
     ASSERT_EQ(f.ui.requests().size(), 1u);
     EXPECT_EQ(f.ui.requests()[0].caption, "Close All");
-    settle();
+    tavSettle();
     EXPECT_EQ(f.frame->programWindows().size(), 2u);
     f.ui.clearRequests();
     f.ui.answerButton(qIDNO);
@@ -329,6 +307,6 @@ TEST(ProgramSession, CloseAllAndExitAskUnderTheirCaptions) {
     ASSERT_EQ(f.ui.requests().size(), 1u);
     EXPECT_EQ(f.ui.requests()[0].caption, "Exit");
     EXPECT_EQ(f.ui.requests()[0].text, "Source of Program<1> has been changed.\nSave Program before closing?   ");
-    settle();
+    tavSettle();
     EXPECT_TRUE(f.frame->programWindows().empty());
 }

@@ -4,7 +4,6 @@
 // help on a message.
 #include <cstdio>
 #include <fstream>
-#include <sstream>
 
 #include <QMenu>
 
@@ -12,6 +11,7 @@
 #include "interp/qexecutor.h"
 #include "program/panes/qinspdlg.h"
 #include "program/panes/qmoduledlg.h"
+#include "tests/common/tavtest.h"
 #include "tests/editors_panes/editor_text.h"
 
 namespace {
@@ -42,7 +42,7 @@ TEST(ProgramWindow, NewProgramDefaultsFollowTheAutoSizeOption) {
         f.frame->desktop.panesAutoSize = autoSize ? 1 : 0;
         qProgram* p = f.frame->newProgram();
         ASSERT_NE(p, nullptr);
-        settle();
+        tavSettle();
         EXPECT_EQ(p->loadStatus, 0u);
         EXPECT_EQ(p->caption(), "Program<1>");
         EXPECT_EQ(p->stacked, 0);  // side by side
@@ -113,7 +113,7 @@ TEST(ProgramWindow, TornDownWithModulesInspectorModuleDialogAndAPausedRun) {
     FrameFixture f;
     qProgram* p = f.frame->newProgram();
     ASSERT_NE(p, nullptr);
-    settle();
+    tavSettle();
     setMainText(*p, "s = 0\nFOR i = 1 TO 10 DO s = s + i\nPRINTLN s");
     qEditor* mainPane = p->editorPane(p->mainEditor);
     mainPane->placeCaret(1, 0);
@@ -139,7 +139,7 @@ TEST(ProgramWindow, TornDownWithModulesInspectorModuleDialogAndAPausedRun) {
     ASSERT_FALSE(f.frame->windowMenu().isItemChecked(qCM_MAIN));
 
     f.frame->destroyProgram(p);
-    settle();
+    tavSettle();
     EXPECT_TRUE(f.frame->programWindows().empty());
     // The main module went back into the program area on the way out: the
     // Window menu checks Main again, not the module's entry.
@@ -156,12 +156,12 @@ TEST(ProgramWindow, TheWindowTakingTheFocusActivatesItselfAndPassesItToItsActive
         FrameFixture f;
         qProgram* a = f.frame->newProgram();
         ASSERT_NE(a, nullptr);
-        settle();
+        tavSettle();
         a->focusPane(a->shownDocument);  // the pane it remembers
-        settle();
+        tavSettle();
         qProgram* b = f.frame->newProgram();
         ASSERT_NE(b, nullptr);
-        settle();
+        tavSettle();
         ASSERT_EQ(f.frame->activeChild(), b);
         ASSERT_EQ(a->isActive, 0);
         ASSERT_TRUE(b->editorPane(b->mainEditor)->hasFocus());
@@ -169,7 +169,7 @@ TEST(ProgramWindow, TheWindowTakingTheFocusActivatesItselfAndPassesItToItsActive
 
         if (viaFrame) a->widget()->setFocus(Qt::MouseFocusReason);
         else a->setFocus();
-        settle();
+        tavSettle();
         EXPECT_EQ(f.frame->activeChild(), a);
         EXPECT_EQ(f.frame->activeProgram(), a);
         EXPECT_EQ(a->isActive, 1);
@@ -179,7 +179,7 @@ TEST(ProgramWindow, TheWindowTakingTheFocusActivatesItselfAndPassesItToItsActive
         // The active window taking the focus again hands it on the same way.
         a->focusPane(a->editorPane(a->mainEditor));
         a->setFocus();
-        settle();
+        tavSettle();
         EXPECT_TRUE(a->editorPane(a->mainEditor)->hasFocus());
         EXPECT_EQ(a->onFocus(false), 0);
     }
@@ -189,7 +189,7 @@ TEST(ProgramWindow, AutoSizeGivesTheActivePaneTheLargerShare) {
     FrameFixture f;
     qProgram* p = f.frame->newProgram();
     ASSERT_NE(p, nullptr);
-    settle();
+    tavSettle();
     p->documentFraction = 0.7f;
     p->relayout();
     qPane* editor = p->editorPane(p->mainEditor);
@@ -223,7 +223,7 @@ TEST(ProgramWindow, MenuStatesFollowTheWindowsState) {
     FrameFixture f;
     qProgram* p = f.frame->newProgram();
     ASSERT_NE(p, nullptr);
-    settle();
+    tavSettle();
     ASSERT_EQ(p->moduleList->insertEntry(0, "Tools", "tools.tav"), 1);
     p->moduleList->entries[0]->editor = p->makeModuleEditor();
     ASSERT_EQ(p->rebuildModuleTabs(), 1);
@@ -341,20 +341,18 @@ TEST(ProgramWindow, AtMostEightProgramsAreRememberedNeverAnUntitledOne) {
         paths.push_back("/Proj/Case" + std::to_string(i) + "/Demo.TAV");
         ASSERT_NE(adoptNamed(f, paths.back()), nullptr);
     }
-    settle();
+    tavSettle();
     ASSERT_TRUE(f.frame->onClose());
-    settle();
+    tavSettle();
     EXPECT_TRUE(f.frame->programWindows().empty());
     const qLastPrograms& list = f.info.programs;
     ASSERT_EQ(list.count, 8);
     for (int i = 0; i < 8; ++i) EXPECT_EQ(list.slots[i], paths[std::size_t(i)]);
     // The settings file holds them with their case.
-    std::ifstream in(tavTmpPath("Tavoret.ini"));
-    std::stringstream all;
-    all << in.rdbuf();
-    EXPECT_TRUE(contains(all.str(), "[programs]\n" + paths[0] + "\n"));
-    EXPECT_FALSE(contains(all.str(), paths[8]));
-    EXPECT_FALSE(contains(all.str(), "Program<"));
+    const std::string all = tavFileBytes(tavTmpPath("Tavoret.ini"));
+    EXPECT_TRUE(contains(all, "[programs]\n" + paths[0] + "\n"));
+    EXPECT_FALSE(contains(all, paths[8]));
+    EXPECT_FALSE(contains(all, "Program<"));
 }
 
 TEST(ProgramWindow, HelpOnAMessageLineAnswersZeroForCodeZero) {
@@ -363,7 +361,7 @@ TEST(ProgramWindow, HelpOnAMessageLineAnswersZeroForCodeZero) {
     using H = HelpRecorder::Call;
     qProgram* p = f.frame->newProgram();
     ASSERT_NE(p, nullptr);
-    settle();
+    tavSettle();
     p->messagePane->addMessage(0, 0, 0, 0, "Main - a line without help", nullptr);
     p->messagePane->addMessage(1, 1, 0, 35, "Main - Error (line 2): out of memory", nullptr);
     p->onCommand(qCM_MESSAGE, 0);
@@ -389,7 +387,7 @@ TEST(ProgramWindow, TheCharacterMapFollowsTheShownDocumentAndTheActiveWindow) {
     qProgram* a = f.frame->newProgram();
     qProgram* b = f.frame->newProgram();
     ASSERT_TRUE(a && b);
-    settle();
+    tavSettle();
     // Closed: nothing attached.
     b->documentTabs->selectKey(1);
     EXPECT_EQ(f.frame->charMapDocument, nullptr);
@@ -399,6 +397,6 @@ TEST(ProgramWindow, TheCharacterMapFollowsTheShownDocumentAndTheActiveWindow) {
     b->documentTabs->selectKey(1);
     EXPECT_EQ(f.frame->charMapDocument, b->draft);
     f.frame->activateChild(a);
-    settle();
+    tavSettle();
     EXPECT_EQ(f.frame->charMapDocument, a->report);
 }

@@ -12,6 +12,7 @@
 #include "interp/qexmodule.h"
 #include "progfixture.h"
 #include "tests/editors_panes/editor_text.h"
+#include "tests/common/uirequests.h"
 
 // The pane's text replaced, marked as not compiled.
 inline void setPaneText(qTextEditor& ed, const std::string& text) {
@@ -29,12 +30,11 @@ struct RunFixture : ProgFixture {
         header.splitSecond = 50;
         if (reportShown) header.flags |= FH_REPORT_SHOWN;
         else header.flags &= ~FH_REPORT_SHOWN;
-        qProgramBars bars{toolBar.get(), statusBar.get(), &windowMenu, {&editMenu}};
-        program = std::make_unique<qProgram>(frame.get(), bars, &header, 1, "");
+        program = std::make_unique<qProgram>(frame.get(), barsOf(), &header, 1, "");
         p = program.get();
         p->show();
         p->setClientSize(900, 700);
-        settle();
+        tavSettle();
         p->onClientSize(900, 700);
         p->isActive = 1;
         ui.setEcho(nullptr);
@@ -48,22 +48,12 @@ struct RunFixture : ProgFixture {
     qProc* mainProc() const { return p->mainModule->proc.get(); }
 
     // Boxes shown so far, in order.
-    std::vector<std::string> boxes() const {
-        std::vector<std::string> out;
-        for (const qUIRequest& r : ui.requests())
-            if (r.kind == qUIRequestKind::Message) out.push_back(r.text);
-        return out;
-    }
+    std::vector<std::string> boxes() const { return tavBoxTexts(ui); }
     std::string lastBox() const {
         auto b = boxes();
         return b.empty() ? std::string() : b.back();
     }
-    int beeps() const {
-        int n = 0;
-        for (const qUIRequest& r : ui.requests())
-            if (r.kind == qUIRequestKind::Beep) ++n;
-        return n;
-    }
+    int beeps() const { return tavBeeps(ui); }
     std::vector<std::string> messageLines() const {
         std::vector<std::string> out;
         for (int i = 0; i < int(p->messagePane->lineTotal()); ++i) out.push_back(p->messagePane->lineText(i));

@@ -7,6 +7,4 @@ tav_unity_group(1 inspdlg_test.cpp moduledlg_test.cpp proglayout_test.cpp
 tav_unity_group(2 progmake_test.cpp progrun_test.cpp)
 tav_unity_group(3 frameservice_test.cpp progclose_test.cpp progcommands_test.cpp
                 progsession_test.cpp progstep_test.cpp progwindow_test.cpp)
-tav_unity_group(4 framekeys_test.cpp helpwindow_test.cpp)
-# msgeditor_test.cpp stays on its own: its settle() waits longer than the
-# fixtures' one of the same name.
+tav_unity_group(4 framekeys_test.cpp helpwindow_test.cpp msgeditor_test.cpp)

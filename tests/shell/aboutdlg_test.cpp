@@ -1,14 +1,18 @@
 // Help About's box on real widgets offscreen: the product's picture drawn
 // pixel for pixel from its bitmap at the box's first place, the name and
-// version, the icon, the box centred on the screen, and OK, Esc and the
-// close box ending it alike.
+// the project's version (that of the top CMakeLists.txt, as the splash
+// picture shows it too), the icon, the box centred on the screen, and OK,
+// Esc and the close box ending it alike.
 #include <gtest/gtest.h>
 
+#include <regex>
 #include <string>
 
 #include "platform/qt/zapp.h"
 #include "platform/qt/zresource.h"
+#include "foundation/qversion.h"
 #include "shell/qaboutdlg.h"
+#include "tests/common/settle.h"
 #include "tests/common/tavtest.h"
 
 // Qt last: its qRgb would hide the documents' colour type.
@@ -20,7 +24,13 @@
 
 namespace {
 
-void settleAbout() { QTest::qWait(20); }
+// "Version " and the version of the project() line of the top CMakeLists.txt.
+std::string projectVersionText() {
+    std::smatch m;
+    const std::string top = tavFileBytes(std::string(TAV_SOURCE_DIR) + "/CMakeLists.txt");
+    if (!std::regex_search(top, m, std::regex(R"(project\(Tavoret VERSION ([0-9.]+))"))) return "no version";
+    return "Version " + m[1].str();
+}
 
 }  // namespace
 
@@ -30,7 +40,7 @@ TEST(AboutBox, ShowsTheProductPictureNameAndVersion) {
     qAboutDlg about(nullptr, false);
     about.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(about.widget()));
-    settleAbout();
+    tavSettle();
     EXPECT_EQ(about.widget()->windowTitle().toStdString(), "About Tavoret");
     EXPECT_EQ(about.resourceNumber(), 4102);
     EXPECT_FALSE(about.widget()->windowIcon().isNull());
@@ -39,7 +49,8 @@ TEST(AboutBox, ShowsTheProductPictureNameAndVersion) {
     ASSERT_NE(product, nullptr);
     ASSERT_NE(version, nullptr);
     EXPECT_EQ(product->text().toStdString(), "Tavoret Pro");
-    EXPECT_EQ(version->text().toStdString(), "Version 1.7 (B1.7.106)");
+    EXPECT_EQ(version->text().toStdString(), projectVersionText());
+    EXPECT_EQ(qAboutText(), "Tavoret Pro\n" + projectVersionText());
 
     // The picture: 80 by 80 pixels, every one the bitmap's, in the box's
     // first place (left of the texts and the button).
@@ -68,6 +79,16 @@ TEST(AboutBox, ShowsTheProductPictureNameAndVersion) {
     QWidget* hidden = about.controlWidget(zIDCANCEL);
     ASSERT_NE(hidden, nullptr);
     EXPECT_FALSE(hidden->isVisible());
+}
+
+// The splash picture is drawn by scripts/make_shell_bitmaps.py with the
+// version of the same line.
+TEST(AboutBox, TheSplashShowsTheProjectsVersionToo) {
+    const std::string splash = tavFileBytes(std::string(TAV_SOURCE_DIR) + "/resources/bitmaps/8003.svg");
+    ASSERT_FALSE(splash.empty());
+    EXPECT_NE(splash.find(">" + projectVersionText() + "<"), std::string::npos) << splash;
+    // No other version is written there.
+    EXPECT_EQ(splash.find(">Version "), splash.rfind(">Version "));
 }
 
 TEST(AboutBox, OkEscAndTheCloseBoxEndItCentredOnTheScreen) {

@@ -10,7 +10,6 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -20,7 +19,10 @@
 #include "shell/qdictionaryoptions.h"
 #include "shell/qpersonaldict.h"
 #include "shell/qspellengine.h"
+#include "tests/common/dialogtest.h"
+#include "tests/common/settle.h"
 #include "tests/common/tavtest.h"
+#include "tests/common/uirequests.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -31,12 +33,6 @@
 
 namespace {
 
-std::string dictText(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
 
 class DictDialog : public ::testing::Test {
 protected:
@@ -67,7 +63,7 @@ protected:
             d->endDialog(zIDCANCEL);
         });
         qDictDlg dlg(handle, folder, options);
-        QTest::qWait(5);
+        tavSettle();
         return acted;
     }
     static std::vector<std::string> listed(zStringList& l) {
@@ -88,11 +84,7 @@ protected:
     // The New dialog answered with name once it runs.
     static void answerNew(const char* name) {
         QTimer::singleShot(0, [name] {
-            QWidget* w = QApplication::activeModalWidget();
-            for (int i = 0; i < 200 && !(w && w->windowTitle() == "New Personal Dictionary"); ++i) {
-                QTest::qWait(5);
-                w = QApplication::activeModalWidget();
-            }
+            QWidget* w = dialogtest::modalDialog("New Personal Dictionary");
             ASSERT_NE(w, nullptr);
             QLineEdit* e = w->findChild<QLineEdit*>();
             ASSERT_NE(e, nullptr);
@@ -100,12 +92,7 @@ protected:
             QTest::keyClick(e, Qt::Key_Return);
         });
     }
-    std::vector<std::string> messages() const {
-        std::vector<std::string> out;
-        for (const qUIRequest& r : ui.requests())
-            if (r.kind == qUIRequestKind::Message) out.push_back(r.caption + "|" + r.text);
-        return out;
-    }
+    std::vector<std::string> messages() const { return tavBoxLines(ui); }
 };
 
 TEST_F(DictDialog, EntriesAddedAndRemoved) {
@@ -135,7 +122,7 @@ TEST_F(DictDialog, EntriesAddedAndRemoved) {
         EXPECT_EQ(d.entryBox()->getText(), "grey");
         EXPECT_EQ(d.correctionBox()->getText(), "gray");
     }));
-    EXPECT_EQ(dictText(folder + "alpha.dct"), std::string(kPersonalDictHeader) + "\ncolour\tcolor\ngrey\tgray\n");
+    EXPECT_EQ(tavFileBytes(folder + "alpha.dct"), std::string(kPersonalDictHeader) + "\ncolour\tcolor\ngrey\tgray\n");
     EXPECT_EQ(options.name, "alpha");
 }
 
@@ -162,8 +149,8 @@ TEST_F(DictDialog, CreateNewReplacesOnlyOnYes) {
     }));
     EXPECT_EQ(options.name, "Alpha");
     EXPECT_FALSE(std::filesystem::exists(folder + "alpha.dct"));
-    EXPECT_EQ(dictText(folder + "Alpha.dct"), std::string(kPersonalDictHeader) + "\n");
-    EXPECT_EQ(dictText(folder + "alpha.~dc"), std::string(kPersonalDictHeader) + "\ncolour\tcolor\nzeta\t\n");
+    EXPECT_EQ(tavFileBytes(folder + "Alpha.dct"), std::string(kPersonalDictHeader) + "\n");
+    EXPECT_EQ(tavFileBytes(folder + "alpha.~dc"), std::string(kPersonalDictHeader) + "\ncolour\tcolor\nzeta\t\n");
 }
 
 // When the old file cannot be kept, nothing is deleted.
@@ -187,7 +174,7 @@ TEST_F(DictDialog, DeletedFileIsMadeAgainAndBadNamesAreRefused) {
         QTest::keyClick(c, Qt::Key_Down);
         EXPECT_EQ(d.currentName, "beta");
         EXPECT_NE(d.dictId, 0);
-        EXPECT_EQ(dictText(folder + "beta.dct"), std::string(kPersonalDictHeader) + "\n");
+        EXPECT_EQ(tavFileBytes(folder + "beta.dct"), std::string(kPersonalDictHeader) + "\n");
         answerNew("../evil");
         click(d, qDictDlg::kCreateNew);
         EXPECT_EQ(messages(), std::vector<std::string>{"Tavoret|Cannot open dictionary \"../evil\"  "});
@@ -207,7 +194,7 @@ TEST_F(DictDialog, FirstRunMakesTheNamedDictionary) {
         EXPECT_EQ(d.dictionaryList()->selection(), 0);
         EXPECT_NE(d.dictId, 0);
     }));
-    EXPECT_EQ(dictText(folder + "custom.dct"), std::string(kPersonalDictHeader) + "\n");
+    EXPECT_EQ(tavFileBytes(folder + "custom.dct"), std::string(kPersonalDictHeader) + "\n");
     EXPECT_FALSE(std::filesystem::exists(folder + ".dct"));
     EXPECT_TRUE(messages().empty());
 }

@@ -27,7 +27,9 @@
 #include "program/panes/qmsgeditor.h"
 #include "ui/qprintmanager.h"
 #include "ui/qprinterdisplay.h"
+#include "foundation/qmemory.h"
 #include "foundation/qtavinfo.h"
+#include "foundation/qversion.h"
 #include "platform/qt/zapp.h"
 #include "platform/qt/zframestate.h"
 #include "platform/qkeycodes.h"
@@ -36,10 +38,13 @@
 #include "program/panes/qprogram.h"
 #include "shell/qaboutdlg.h"
 #include "shell/qmain.h"
+#include "tests/common/settle.h"
 #include "tests/common/tavtest.h"
+#include "tests/common/uirequests.h"
 #include "ui/qhelpfile.h"
 #include "ui/qprogbar.h"
 #include "ui/qstatusbar.h"
+#include "tests/shell/mainfixture.h"
 
 // Qt last: its qRgb would hide the documents' colour type.
 #include <QApplication>
@@ -51,94 +56,13 @@
 
 namespace {
 
-namespace fs = std::filesystem;
-
-void settleMain(int ms = 20) { QTest::qWait(ms); }
-
-std::vector<std::string> linesOf(const std::string& text) {
-    std::vector<std::string> out;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);) out.push_back(line);
-    return out;
-}
-
-// A scratch XDG_CONFIG_HOME (and HOME for the PDF printer) for a test.
-struct MainHome {
-    std::string savedConfig, savedHome;
-    bool hadConfig = false, hadHome = false;
-    std::string folder = tavTmpPath("mainhome");
-    MainHome() {
-        if (const char* v = std::getenv("XDG_CONFIG_HOME")) hadConfig = true, savedConfig = v;
-        if (const char* v = std::getenv("HOME")) hadHome = true, savedHome = v;
-        fs::remove_all(folder);
-        fs::create_directories(folder + "/Tavoret");
-        setenv("XDG_CONFIG_HOME", folder.c_str(), 1);
-    }
-    ~MainHome() {
-        if (hadConfig) setenv("XDG_CONFIG_HOME", savedConfig.c_str(), 1);
-        else unsetenv("XDG_CONFIG_HOME");
-        if (hadHome) setenv("HOME", savedHome.c_str(), 1);
-    }
-    std::string ini() const { return folder + "/Tavoret/Tavoret.ini"; }
-    void write(const std::string& text) const {
-        std::ofstream out(ini(), std::ios::binary);
-        out << text;
-    }
-};
-
-// The documents of the program windows are document editors; the message
-// boxes go to a script.
-struct MainFixture {
-    MainHome home;
-    qHeadlessUI ui{nullptr};
-    qUIScope scope{ui};
-    int64_t now = 0;
-    std::unique_ptr<qTavInfo> info;
-    std::unique_ptr<qMain> frame;
-
-    MainFixture() { installDocumentEditorPanes(); }
-    ~MainFixture() {
-        frame.reset();
-        uninstallDocumentEditorPanes();
-        // Exit and a failed start-up tell the loop to quit: the tests after
-        // this one get a loop that runs again.
-        QTimer::singleShot(0, [] { QCoreApplication::exit(0); });
-        QCoreApplication::exec();
-    }
-    // A clock that passes the splash's second at once.
-    qStartup startup(std::vector<std::string> paths = {}) {
-        qStartup s;
-        s.paths = std::move(paths);
-        s.clock = [this] { return now += 1000; };
-        s.pdfPrinterPath = tavTmpPath("mainhome/print.pdf");
-        return s;
-    }
-    qMain& start(qStartup s) {
-        info = std::make_unique<qTavInfo>(tavTestTmp() + "/", home.ini());
-        frame = std::make_unique<qMain>(*info, std::move(s));
-        settleMain();
-        return *frame;
-    }
-    void exitAndDestroy() {
-        frame->onCommand(qCM_EXIT, 0);
-        settleMain();
-        frame.reset();
-    }
-    std::vector<std::string> boxes() const {
-        std::vector<std::string> out;
-        for (const qUIRequest& r : ui.requests())
-            if (r.kind == qUIRequestKind::Message) out.push_back(r.text);
-        return out;
-    }
-};
-
 // A program file saved from a new program window of a frame.
 void makeProgramFile(MainFixture& f, const std::string& path) {
     qProgram* p = f.frame->programWindows().empty() ? nullptr : f.frame->programWindows().back();
     ASSERT_NE(p, nullptr);
     f.ui.answerSaveFile(path);
     p->onCommand(qCM_SAVE_AS, 0);
-    settleMain();
+    tavSettle();
     ASSERT_TRUE(fs::exists(path)) << path;
 }
 
@@ -289,7 +213,7 @@ TEST(MainFrame, ReopensTheStoredProgramsAndTheCommandLineSkippingMissingOnes) {
         for (const std::string& path : {a, b, c}) {
             fs::remove(path);
             f.frame->onCommand(qCM_NEW, 0);
-            settleMain();
+            tavSettle();
             makeProgramFile(f, path);
         }
         f.frame.reset();
@@ -315,7 +239,7 @@ TEST(MainFrame, ReopensTheStoredProgramsAndTheCommandLineSkippingMissingOnes) {
         auto* sub = qobject_cast<QMdiSubWindow*>(windows[static_cast<std::size_t>(i)]->widget());
         ASSERT_NE(sub, nullptr);
         sub->showNormal();
-        settleMain();
+        tavSettle();
         const zRect r = zChildGeometry(windows[static_cast<std::size_t>(i)]);
         EXPECT_EQ(r.left, 20 * i) << i;
         EXPECT_EQ(r.top, 20 * i) << i;
@@ -323,7 +247,7 @@ TEST(MainFrame, ReopensTheStoredProgramsAndTheCommandLineSkippingMissingOnes) {
         EXPECT_EQ(r.height(), named.height()) << i;
     }
     frame.activateChild(windows[2]);
-    settleMain();
+    tavSettle();
     // Exit remembers the active program first.
     f.exitAndDestroy();
     const std::vector<std::string> lines = linesOf(tavFileBytes(f.home.ini()));
@@ -360,16 +284,59 @@ TEST(MainFrame, AMissingProgramNamedOnTheCommandLineIsReported) {
     }
 }
 
+// Opening a program when the memory runs out while its file is read (each
+// of the first allocations of the opening failing in turn, a block of the
+// C++ library's among them, whose failure throws) gives the window up
+// whole: the box says why, no half-made window stays, and the frame opens
+// the file afterwards. (Past the reading, the allocations are the
+// toolkit's, which is not made to be left by an exception: what fails there
+// is only ever met by the application's last net.)
+TEST(MainFrame, AProgramTheMemoryCannotHoldIsNotOpenedHalfMade) {
+    const std::string path = tavTmpPath("mainhome-memory.tav");
+    MainFixture f;
+    qMain& frame = f.start(f.startup());
+    makeProgramFile(f, path);
+    const int before = frame.programCount();
+    int refused = 0;
+    for (long k = 0; k < 20; ++k) {
+        SCOPED_TRACE(k);
+        f.ui.clearRequests();
+        int result;
+        {
+            // As in a run: the blocks of operator new meet the failure plan.
+            qMemRunScope asInARun;
+            qMemFailureScope fail(k);
+            result = frame.openProgramFile(path, false, false);
+        }
+        settleMain(0);
+        const std::vector<std::string> boxes = f.boxes();
+        if (frame.programCount() == before) {
+            ++refused;
+            ASSERT_EQ(boxes.size(), 1u);
+            EXPECT_NE(boxes[0].find("Memory allocation error"), std::string::npos) << boxes[0];
+            EXPECT_EQ(result, 1);
+        } else {
+            // The failure met something the opening could do without.
+            ASSERT_EQ(frame.programCount(), before + 1);
+            frame.programWindows().back()->closeWindow();
+            settleMain(0);
+        }
+    }
+    EXPECT_GT(refused, 5);
+    EXPECT_EQ(frame.openProgramFile(path, false, false), 1);
+    EXPECT_EQ(frame.programCount(), before + 1);
+}
+
 TEST(MainFrameCommands, NewProgramsCascadeAndStartAgainAfterTheFourth) {
     MainFixture f;
     qMain& frame = f.start(f.startup());
     zShowNormal(frame);
-    settleMain();
+    tavSettle();
     // The first start's program took offset 0.
     std::vector<int> lefts = {zChildGeometry(frame.programWindows()[0]).left};
     for (int i = 0; i < 4; ++i) {
         frame.onCommand(qCM_NEW, 0);
-        settleMain();
+        tavSettle();
         lefts.push_back(zChildGeometry(frame.programWindows().back()).left);
     }
     EXPECT_EQ(lefts, (std::vector<int>{0, 20, 40, 60, 0}));
@@ -387,7 +354,7 @@ TEST(MainFrameCommands, ExitStopsAtTheProgramThatRefusesAndTheFrameStays) {
     for (const std::string& path : {a, b, c}) {
         fs::remove(path);
         if (path != a) frame.onCommand(qCM_NEW, 0);
-        settleMain();
+        tavSettle();
         makeProgramFile(f, path);
     }
     ASSERT_EQ(frame.programCount(), 3);
@@ -400,7 +367,7 @@ TEST(MainFrameCommands, ExitStopsAtTheProgramThatRefusesAndTheFrameStays) {
     f.ui.clearRequests();
     f.ui.answerButton(qIDCANCEL);
     EXPECT_FALSE(frame.onClose());
-    settleMain();
+    tavSettle();
     // The active one was asked and remembered first, the first closed; the
     // refusing one and the active one stay, and so does the frame.
     EXPECT_EQ(f.boxes().size(), 1u);
@@ -414,11 +381,11 @@ TEST(MainFrameCommands, ExitStopsAtTheProgramThatRefusesAndTheFrameStays) {
     // refusal answers no, and without one every window goes.
     f.ui.answerButton(qIDCANCEL);
     EXPECT_FALSE(frame.queryEndSession());
-    settleMain();
+    tavSettle();
     EXPECT_EQ(frame.programCount(), 2);
     f.ui.answerButton(qIDNO);
     EXPECT_TRUE(frame.queryEndSession());
-    settleMain();
+    tavSettle();
     EXPECT_EQ(frame.programCount(), 0);
     ASSERT_EQ(list.count, 2);
     EXPECT_EQ((std::set<std::string>{list.slots[0], list.slots[1]}), (std::set<std::string>{b, c}));
@@ -431,11 +398,11 @@ TEST(MainFrameCommands, CloseAllFromTheFileMenuAsksInOrderAndRemembersNothing) {
     for (const std::string& path : {a, b}) {
         fs::remove(path);
         if (path != a) frame.onCommand(qCM_NEW, 0);
-        settleMain();
+        tavSettle();
         makeProgramFile(f, path);
     }
     frame.onCommand(qCM_NEW, 0);
-    settleMain();
+    tavSettle();
     ASSERT_EQ(frame.programCount(), 3);
     const std::vector<qProgram*> windows = frame.programWindows();
     // The second is modified; the list of programs to reopen holds what an
@@ -453,7 +420,7 @@ TEST(MainFrameCommands, CloseAllFromTheFileMenuAsksInOrderAndRemembersNothing) {
     f.ui.clearRequests();
     f.ui.answerButton(qIDCANCEL);
     ASSERT_TRUE(file->trigger(qCM_CLOSE_ALL));
-    settleMain();
+    tavSettle();
     std::vector<std::string> captions;
     for (const qUIRequest& r : f.ui.requests())
         if (r.kind == qUIRequestKind::Message) captions.push_back(r.caption);
@@ -465,12 +432,12 @@ TEST(MainFrameCommands, CloseAllFromTheFileMenuAsksInOrderAndRemembersNothing) {
     // idle moment, and the programs to reopen are not touched.
     f.ui.answerButton(qIDNO);
     ASSERT_TRUE(file->trigger(qCM_CLOSE_ALL));
-    settleMain();
+    tavSettle();
     EXPECT_EQ(frame.programCount(), 0);
     EXPECT_TRUE(frame.isVisible());
     ASSERT_EQ(list.count, 1);
     EXPECT_EQ(list.slots[0], "kept.tav");
-    settleMain(50);
+    tavSettle();
     EXPECT_FALSE(frame.menuResetPending());
     EXPECT_FALSE(frame.isItemEnabled(qCM_SAVE));
 }
@@ -508,7 +475,7 @@ TEST(MainFrameCommands, WithoutADesktopPrinterDocumentsPrintIntoThePdfFile) {
     f.ui.clearRequests();
     f.ui.answerSaveFile(folder + "/first");
     manager->createPrintJob(report, "Report", 0);
-    settleMain(50);
+    tavSettle();
     EXPECT_EQ(f.boxes(), std::vector<std::string>{});
     EXPECT_EQ(saveRequests(), std::vector<std::string>{offered});
     EXPECT_FALSE(fs::exists(offered));
@@ -522,7 +489,7 @@ TEST(MainFrameCommands, WithoutADesktopPrinterDocumentsPrintIntoThePdfFile) {
         const std::string& shown = frame.statusBar().paneBuffer(4);
         return shown.size() >= 40 && said.compare(0, shown.size(), shown) == 0;
     };
-    for (int i = 0; i < 100 && !saysIt(); ++i) settleMain(20);
+    for (int i = 0; i < 100 && !saysIt(); ++i) tavSettle();
     EXPECT_TRUE(saysIt()) << frame.statusBar().paneBuffer(4);
     // Cancel: nothing is printed, nothing said.
     f.ui.clearRequests();
@@ -530,7 +497,7 @@ TEST(MainFrameCommands, WithoutADesktopPrinterDocumentsPrintIntoThePdfFile) {
     fs::remove(first);
     frame.statusBar().setMessage("");
     manager->createPrintJob(report, "Report", 0);
-    settleMain(50);
+    tavSettle();
     EXPECT_EQ(saveRequests(), std::vector<std::string>{first});
     EXPECT_FALSE(fs::exists(first));
     EXPECT_EQ(f.boxes(), std::vector<std::string>{});
@@ -548,7 +515,7 @@ TEST(MainFrameCommands, NewBeforeTheMenuResetBeepsAndOpensNothing) {
     EXPECT_EQ(zApp::instance().beepCount(), beeps + 1);
     EXPECT_EQ(frame.programCount(), 0);
     // The first idle moment runs the reset: New and Open stay, the rest gray.
-    settleMain(50);
+    tavSettle();
     EXPECT_FALSE(frame.menuResetPending());
     EXPECT_TRUE(frame.isItemEnabled(qCM_NEW));
     EXPECT_TRUE(frame.isItemEnabled(qCM_OPEN));
@@ -578,7 +545,7 @@ TEST(MainFrameCommands, BothMenuFormsItemByItem) {
                                                      "Go to Top", "Go to End",  "Go to Page..."};
     for (bool maximised : {false, true}) {
         if (maximised) zShowMaximized(*frame.programWindows()[0]);
-        settleMain();
+        tavSettle();
         frame.setDocumentMenus();
         frame.setDocumentMenus();
         EXPECT_EQ(barTitles(frame), documentBar);
@@ -614,10 +581,7 @@ std::string plainItem(std::string t) {
 
 // A page's text: tags dropped, entities decoded.
 std::string pageText(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    std::string t = std::regex_replace(ss.str(), std::regex("<[^>]*>"), " ");
+    std::string t = std::regex_replace(tavFileBytes(path), std::regex("<[^>]*>"), " ");
     for (const auto& [entity, c] : std::vector<std::pair<std::string, std::string>>{
              {"&gt;", ">"}, {"&lt;", "<"}, {"&quot;", "\""}, {"&#x27;", "'"}, {"&amp;", "&"}})
         for (std::size_t at; (at = t.find(entity)) != std::string::npos;) t.replace(at, entity.size(), c);
@@ -717,7 +681,7 @@ TEST(MainFrameCommands, GuardedCommandsAreRefusedUnderLowMemoryOthersWork) {
     MainFixture f;
     qMain& frame = f.start(f.startup());
     frame.onCommand(qCM_NEW, 0);
-    settleMain();
+    tavSettle();
     ASSERT_EQ(frame.programCount(), 2);
     struct Recorder : qHelpService {
         std::vector<qHelpCommand> calls;
@@ -748,7 +712,7 @@ TEST(MainFrameCommands, GuardedCommandsAreRefusedUnderLowMemoryOthersWork) {
     for (int id : guarded) {
         f.ui.clearRequests();
         EXPECT_EQ(frame.onCommand(id, 0), 1) << id;
-        settleMain();
+        tavSettle();
         ASSERT_EQ(f.boxes().size(), 1u) << id;
         EXPECT_EQ(f.boxes()[0], low) << id;
     }
@@ -765,23 +729,23 @@ TEST(MainFrameCommands, GuardedCommandsAreRefusedUnderLowMemoryOthersWork) {
     f.ui.clearRequests();
     qProgram* second = frame.programWindows()[1];
     frame.onCommand(qCM_TILE, 0);
-    settleMain();
+    tavSettle();
     const zRect tiled = zChildGeometry(second);
     frame.onCommand(qCM_CASCADE, 0);
-    settleMain();
+    tavSettle();
     EXPECT_NE(zChildGeometry(second), tiled);
     frame.onCommand(qCM_MINIMIZE_ALL, 0);
     frame.onCommand(qCM_ARRANGE, 0);
-    settleMain();
+    tavSettle();
     for (qProgram* p : frame.programWindows()) EXPECT_TRUE(p->isMinimized());
     frame.onCommand(qCM_HELP_CONTENTS, 0);
     frame.onCommand(qCM_HELP_SEARCH, 0);
     EXPECT_EQ(recorder.calls, (std::vector<qHelpCommand>{qHelpCommand::Contents, qHelpCommand::PartialKey}));
     frame.onCommand(qCM_CLOSE_ALL, 0);
-    settleMain();
+    tavSettle();
     EXPECT_EQ(frame.programCount(), 0);
     frame.onCommand(qCM_EXIT, 0);
-    settleMain();
+    tavSettle();
     EXPECT_TRUE(f.boxes().empty()) << (f.boxes().empty() ? "" : f.boxes()[0]);
     EXPECT_EQ(dialogs, 0);
 }
@@ -825,7 +789,7 @@ TEST(MainFrameCommands, HelpKeysAskTheProgramFirstThenOpenContentsAndSearch) {
         frame.widget()->activateWindow();
         QWidget* target = QApplication::focusWidget();
         QTest::keyClick(target ? target : frame.widget(), k, mods);
-        settleMain();
+        tavSettle();
     };
     qProgram* p = frame.programWindows()[0];
     // A keyword at the main module editor's caret.
@@ -834,7 +798,7 @@ TEST(MainFrameCommands, HelpKeysAskTheProgramFirstThenOpenContentsAndSearch) {
     p->focusPane(editor);
     for (char c : std::string("PRINTLN")) editor->onChar(static_cast<uint8_t>(c));
     editor->onKeyDown(qVK_HOME, 0);
-    settleMain();
+    tavSettle();
     key(Qt::Key_F1, Qt::ControlModifier);
     // A message with a help topic selected in the message pane.
     p->messagePane->addMessage(1, 1, 0, 35, "Main - Error (line 2): out of memory", nullptr);
@@ -849,7 +813,7 @@ TEST(MainFrameCommands, HelpKeysAskTheProgramFirstThenOpenContentsAndSearch) {
     recorder.calls.clear();
     f.ui.answerButton(qIDNO);  // the typed keyword is not saved
     frame.queryCloseAll("Close All", false);
-    settleMain(50);
+    tavSettle();
     ASSERT_EQ(frame.programCount(), 0);
     key(Qt::Key_F1);
     key(Qt::Key_F1, Qt::ControlModifier);
@@ -868,15 +832,15 @@ TEST(MainFrameCommands, ADateChangeRepaintsTheReportAndTheDraft) {
     // the same day paints nothing, the next day paints it.
     for (qDocumentPane* shown : {p->report, p->draft}) {
         p->onCommand(shown == p->report ? qCM_REPORT : qCM_DRAFT, 0);
-        settleMain(300);
+        tavSettle();
         ASSERT_EQ(p->shownDocument, shown);
         PaintCounter counter(shown);
         frame.checkDate();
-        settleMain(50);
+        tavSettle();
         EXPECT_EQ(counter.paints, 0);
         today += 86400;
         frame.checkDate();
-        settleMain(50);
+        tavSettle();
         EXPECT_GT(counter.paints, 0) << (shown == p->report ? "Report" : "Draft");
     }
 }
@@ -962,7 +926,7 @@ TEST(MainFrameCommands, HelpAboutRunsTheAboutBox) {
     });
     EXPECT_EQ(frame.onCommand(qCM_ABOUT, 0), 1);
     EXPECT_EQ(title, "About Tavoret");
-    EXPECT_EQ(product, qAboutDlg::kProductText);
+    EXPECT_EQ(product, qProductName);
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
     EXPECT_TRUE(f.boxes().empty());
 }

@@ -35,8 +35,11 @@
 #include "shell/qspelldlg.h"
 #include "shell/qspeller.h"
 #include "shell/qspellengine.h"
+#include "tests/common/settle.h"
 #include "tests/common/tavtest.h"
 #include "tests/common/docbody.h"
+#include "tests/common/dialogtest.h"
+#include "tests/common/uirequests.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -81,7 +84,7 @@ protected:
         ui.setMainWindow(frame.get());
         frame->setClientSize(1000, 800);
         frame->show();
-        QTest::qWait(20);
+        tavSettle();
         program = frame->newProgram();
         ASSERT_NE(program, nullptr);
         program->bottomFraction = 0;
@@ -90,7 +93,7 @@ protected:
         program->moduleFraction = 0;
         program->relayout();
         program->onDocumentTabSelected(0);
-        QTest::qWait(20);
+        tavSettle();
         doc = dynamic_cast<qDocPane*>(program->report);
         ASSERT_NE(doc, nullptr);
         doc->setFocus();
@@ -104,17 +107,17 @@ protected:
     }
 
     void rest() {
-        for (int i = 0; i < 200000 && (doc->isBusy() || doc->waitCursor); ++i) zApp::instance().processEvents();
-        QTest::qWait(5);
+        tavWaitFor([&] { return !doc->isBusy() && !doc->waitCursor; });
+        tavSettle();
     }
-    // The loop turns until the check waits for the user or has ended.
+    // The loop turns until the check waits for the user (at a word shown,
+    // or for the Continue of a user who left the dialog) or has ended.
     void settleCheck() {
-        for (int i = 0; i < 2000; ++i) {
-            QTest::qWait(2);
-            const bool waiting = speller.dialog && speller.isDialogActive() && speller.dialog->action == 0 &&
-                                 !doc->spellNextPending && !doc->spellFinishPending;
-            if ((waiting || !doc->spellingActive) && !doc->isBusy()) break;
-        }
+        tavWaitFor([&] {
+            const bool waiting = speller.dialog && speller.dialog->action == 0 && !doc->spellNextPending &&
+                                 !doc->spellFinishPending;
+            return (waiting || !doc->spellingActive) && !doc->isBusy();
+        });
         rest();
     }
     void setBody(const std::vector<std::string>& paras) {
@@ -137,18 +140,8 @@ protected:
         return {doc->selInfo.anchor.para - base, doc->selInfo.anchor.chr, doc->selInfo.moving.para - base,
                 doc->selInfo.moving.chr};
     }
-    std::vector<std::string> boxes() const {
-        std::vector<std::string> out;
-        for (const qUIRequest& r : ui.requests())
-            if (r.kind == qUIRequestKind::Message) out.push_back(r.caption + "|" + r.text);
-        return out;
-    }
-    int beeps() const {
-        int n = 0;
-        for (const qUIRequest& r : ui.requests())
-            if (r.kind == qUIRequestKind::Beep) ++n;
-        return n;
-    }
+    std::vector<std::string> boxes() const { return tavBoxLines(ui); }
+    int beeps() const { return tavBeeps(ui); }
     void command(int id) {
         doc->onCommand(id, 1);
         settleCheck();
@@ -316,13 +309,13 @@ TEST_F(SpellCheck, TheWordIsKeptClearOfTheDialog) {
     QWidget* box = speller.dialog->widget();
     const zRect client = doc->clientRect();
     box->move(QPoint(0, 0));
-    QTest::qWait(10);
+    tavSettle();
     zRect screen;
     ASSERT_TRUE(speller.getDialogRect(screen));
     const zRect at0 = zMapFromScreen(*doc, screen);
     const int boxTop = client.bottom - (at0.bottom - at0.top) - 8;
     box->move(QPoint(40 - at0.left, boxTop - at0.top));
-    QTest::qWait(20);
+    tavSettle();
     answer(qSpellDlg::kIgnore);
     ASSERT_EQ(shownWord(), "vbnm");
     ASSERT_EQ(selection(), (std::vector<int>{60, 9, 60, 13}));
@@ -355,7 +348,7 @@ TEST_F(SpellCheck, LeavingAndComingBack) {
     command(qCM_SPELL_DOCUMENT);
     EXPECT_EQ(shownWord(), "qwzx");
     QApplication::setActiveWindow(frame->widget()->window());
-    QTest::qWait(20);
+    tavSettle();
     settleCheck();
     EXPECT_FALSE(speller.isDialogActive());
     EXPECT_EQ(shownWord(), "");
@@ -364,7 +357,7 @@ TEST_F(SpellCheck, LeavingAndComingBack) {
     EXPECT_TRUE(frame->isItemEnabled(qCM_UNDO) || !doc->canUndo());
     caretAt(0, 9);
     QApplication::setActiveWindow(speller.dialog->widget());
-    QTest::qWait(20);
+    tavSettle();
     settleCheck();
     EXPECT_EQ(shownWord(), "vbnm");
     EXPECT_FALSE(speller.dialog->button(qSpellDlg::kUndoButton)->isEnabled());
@@ -385,7 +378,7 @@ TEST_F(SpellCheck, TheProgramBarFollowsTheMenusAroundACheck) {
     doc->onCommand(qCM_COPY, 1);
     caretAt(0, 0);
     doc->setFocus();
-    QTest::qWait(20);
+    tavSettle();
     ASSERT_NE(QApplication::focusWidget(), nullptr);
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
     rest();
@@ -411,13 +404,13 @@ TEST_F(SpellCheck, TheProgramBarFollowsTheMenusAroundACheck) {
     agree("after a replacement");
     // The dialog left for the frame: the document may be edited again.
     QApplication::setActiveWindow(frame->widget()->window());
-    QTest::qWait(20);
+    tavSettle();
     settleCheck();
     ASSERT_FALSE(speller.isDialogActive());
     agree("the dialog left");
     EXPECT_TRUE(frame->toolBar().item(6).state & qTBS_ENABLED);
     QApplication::setActiveWindow(speller.dialog->widget());
-    QTest::qWait(20);
+    tavSettle();
     settleCheck();
     ASSERT_EQ(shownWord(), "vbnm");
     agree("come back");
@@ -445,7 +438,7 @@ TEST_F(SpellCheck, OneCheckAtATime) {
     otherDoc->onCommand(qCM_SPELL_DOCUMENT, 1);
     EXPECT_EQ(otherDoc->spellingActive, 0);
     frame->closeAll();
-    QTest::qWait(20);
+    tavSettle();
     EXPECT_FALSE(speller.isOpen());
     EXPECT_EQ(speller.dialog, nullptr);
 }
@@ -501,11 +494,7 @@ TEST_F(SpellCheck, DictionaryCommandChoosesTheSpellersDictionary) {
         ASSERT_NE(d, nullptr);
         EXPECT_EQ(d->text(), "Personal Dictionaries");
         QTimer::singleShot(0, [&] {
-            QWidget* w = QApplication::activeModalWidget();
-            for (int i = 0; i < 200 && !(w && w->windowTitle() == "New Personal Dictionary"); ++i) {
-                QTest::qWait(5);
-                w = QApplication::activeModalWidget();
-            }
+            QWidget* w = dialogtest::modalDialog("New Personal Dictionary");
             ASSERT_NE(w, nullptr);
             ASSERT_EQ(w->windowTitle(), "New Personal Dictionary");
             QLineEdit* e = w->findChild<QLineEdit*>();

@@ -5,6 +5,9 @@
 // the undo log's ring, the dictionary name rules and the settings line.
 #include <gtest/gtest.h>
 
+#include <pwd.h>
+#include <unistd.h>
+
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -21,7 +24,9 @@
 #include "shell/qspelldlg.h"
 #include "shell/qspeller.h"
 #include "shell/qspellengine.h"
+#include "tests/common/envscope.h"
 #include "tests/common/tavtest.h"
+#include "tests/common/uirequests.h"
 
 #include <QTest>
 #include <QWidget>
@@ -63,12 +68,7 @@ struct SpellerFixture : ::testing::Test {
         for (const char* p = buffer; *p; p += std::strlen(p) + 1) out.emplace_back(p);
         return out;
     }
-    std::vector<std::string> messages() const {
-        std::vector<std::string> out;
-        for (const qUIRequest& r : ui.requests())
-            if (r.kind == qUIRequestKind::Message) out.push_back(r.caption + "|" + r.text);
-        return out;
-    }
+    std::vector<std::string> messages() const { return tavBoxLines(ui); }
 };
 
 using SpellerEnglish = SpellerFixture;
@@ -222,6 +222,48 @@ TEST_F(SpellerEnglish, DialogAdditionsAndTheirLifetimes) {
     EXPECT_EQ(check("tavoret"), 0);
     EXPECT_EQ(check("qwertyuiop"), -1);
     EXPECT_EQ(check("zxcvbnmm"), -1);
+}
+
+// Personal dictionaries go to Tavoret/ in the XDG data folder; without
+// HOME that folder is under the home the password database gives, not
+// under the folder the program was started from.
+TEST(SpellerFolder, FollowsTheXdgRulesWithoutHome) {
+    const passwd* pw = getpwuid(getuid());
+    ASSERT_NE(pw, nullptr);
+    std::string own = pw->pw_dir;
+    if (own.back() != '/') own += '/';
+    {
+        const tavEnvScope home("HOME", nullptr), data("XDG_DATA_HOME", nullptr);
+        EXPECT_EQ(spellerDataFolder(), own + ".local/share/Tavoret/");
+    }
+    {
+        const tavEnvScope home("HOME", "/h/ann"), data("XDG_DATA_HOME", nullptr);
+        EXPECT_EQ(spellerDataFolder(), "/h/ann/.local/share/Tavoret/");
+    }
+    {
+        const tavEnvScope home("HOME", "/h/ann"), data("XDG_DATA_HOME", "/x/data");
+        EXPECT_EQ(spellerDataFolder(), "/x/data/Tavoret/");
+    }
+}
+
+// With no folder at all (no home) the personal dictionary lives in memory:
+// nothing is written into the current folder.
+TEST_F(SpellerEnglish, WithoutAFolderThePersonalDictionaryStaysInMemory) {
+    const std::string here = tavTmpPath("started-here");
+    std::filesystem::remove_all(here);
+    std::filesystem::create_directories(here);
+    const std::filesystem::path saved = std::filesystem::current_path();
+    std::filesystem::current_path(here);
+    speller.setDictionaryPaths("", options);
+    const int opened = speller.open();
+    if (opened == 0) {
+        EXPECT_EQ(WRSadd(speller.handle, speller.userDictId, "tavoret", ""), WRS_OK);
+        EXPECT_EQ(check("tavoret"), 0);
+    }
+    speller.close();
+    std::filesystem::current_path(saved);
+    EXPECT_EQ(opened, 0);
+    EXPECT_TRUE(std::filesystem::is_empty(here));
 }
 
 // The dialog's Undo takes back the additions made since the word before.

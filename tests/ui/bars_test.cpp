@@ -233,11 +233,11 @@ TEST_F(BarsFixture, CollapseExpandAndRebuildKeepTheRoom) {
 TEST_F(BarsFixture, ClicksReachTheFrameOrAreSwallowed) {
     qProgBar bar(frame.get());
     bar.createStrip();
-    settle();
+    tavSettle();
     qToolbarButton* run = bar.item(16).button;
     // Grayed: no command, no focus taken.
     frame->setFocus();
-    settle();
+    tavSettle();
     QWidget* focusBefore = QApplication::focusWidget();
     QTest::mouseClick(run->widget(), Qt::LeftButton, Qt::NoModifier, QPoint(10, 10));
     EXPECT_TRUE(frame->commands.empty());
@@ -317,9 +317,9 @@ TEST_F(BarsFixture, BarsGiveTheFocusAway) {
     qProgBar bar(frame.get());
     bar.createStrip();
     QApplication::setActiveWindow(frame->widget());
-    settle();
+    tavSettle();
     bar.strip()->setFocus();
-    settle();
+    tavSettle();
     EXPECT_FALSE(bar.strip()->widget()->hasFocus());
     EXPECT_FALSE(bar.widget()->hasFocus());
 }
@@ -430,7 +430,7 @@ TEST_F(RepeatFixture, ReleaseLeavesTheFocusWithTheParent) {
     press(&b);
     moveTo(&b, {40, 40});
     release(&b, {40, 40});
-    settle();
+    tavSettle();
     EXPECT_TRUE(parent.hasFocus());
 }
 
@@ -464,7 +464,7 @@ TEST_F(BarsFixture, StatusBarPanesAndPaints) {
     EXPECT_EQ(bar.paneBuffer(1), "Insert");  // set before any line exists
     bar.createLine();
     bar.expand();
-    settle();
+    tavSettle();
     qStatusLine* line = bar.line();
     ASSERT_NE(line, nullptr);
     // Left to right: 4, 0, 1, 2, 3.
@@ -702,7 +702,7 @@ TEST_F(BarsFixture, BothBarsAt1024Screenshot) {
     doc.setTabKind(0);
     doc.setBold(1);
     doc.setItalic(-1);
-    settle(50);
+    tavSettle();
     for (auto [bar, name] : {std::pair<qToolBar*, const char*>{&prog, "program_bar_1024.png"},
                              std::pair<qToolBar*, const char*>{&doc, "document_bar_1024.png"}}) {
         const zBitmap shot = bar->grab();

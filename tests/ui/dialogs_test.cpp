@@ -187,19 +187,19 @@ TEST_F(FontDlgFixture, NameCompletionOnLeavingTheBox) {
     dlg.fontBox()->setFocus();
     dlg.fontBox()->setEditText("ar");
     dlg.sizeBox()->setFocus();  // leaving the box
-    settle();
+    tavSettle();
     EXPECT_EQ(dlg.fontBox()->selection(), 1);
     EXPECT_EQ(dlg.fontBox()->editText(), "Arial");
     EXPECT_EQ(dlg.samplePane()->sampleFont()->faceName(), "Arial");
     dlg.fontBox()->setFocus();
     dlg.fontBox()->setEditText("Zapf");
     dlg.sizeBox()->setFocus();
-    settle();
+    tavSettle();
     EXPECT_EQ(dlg.fontBox()->selection(), 1);  // nothing matches: restored
     EXPECT_EQ(dlg.fontBox()->editText(), "Arial");
     dlg.sizeBox()->setEditText("7");
     dlg.fontBox()->setFocus();
-    settle();
+    tavSettle();
     EXPECT_EQ(dlg.sizeBox()->editText(), "7");
     EXPECT_EQ(dlg.sizeBox()->selection(), 3);
 }
@@ -243,7 +243,7 @@ TEST_F(FontDlgFixture, SampleCentredAndAtTheLeftWhenWider) {
     qFontDlg dlg(nullptr, record, color, custom, &fonts, false);
     dlg.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(dlg.widget()));
-    settle();
+    tavSettle();
     qFontSamplePane* pane = dlg.samplePane();
     auto firstInkColumn = [&](const zBitmap& shot) {
         for (int x = 0; x < shot.width(); ++x)
@@ -274,7 +274,7 @@ TEST_F(FontDlgFixture, SampleCentredAndAtTheLeftWhenWider) {
     // 127 points: wider than the pane, so it starts at the left edge.
     dlg.sizeBox()->setSelection(fontSizeToIndex(127));
     dlg.refreshSample();
-    settle();
+    tavSettle();
     ASSERT_GT(pane->sampleFont()->textWidth(qFontSamplePane::kSample), w);
     EXPECT_EQ(pane->samplePosition().x, 0);
     shot = pane->grab();

@@ -32,7 +32,7 @@ struct GridFixture : ::testing::Test, AppFirst {
         ASSERT_TRUE(QTest::qWaitForWindowActive(dlg->widget()));
         grid->setCurrentCell(1, 1);
         grid->setFocus();
-        settle();
+        tavSettle();
     }
     void TearDown() override {
         grid.reset();
@@ -103,7 +103,7 @@ TEST_F(GridFixture, EditLineWritesOnTabAndFocusLossAndEscapeKeeps) {
     line->selectAll();
     QTest::keyClicks(line, "moved");
     dlg->controlWidget(50)->setFocus();
-    settle();
+    tavSettle();
     EXPECT_EQ(grid->cellText(2, 1), "moved");
     EXPECT_FALSE(grid->isEditing());
 }
@@ -143,7 +143,7 @@ TEST_F(GridFixture, MovingKeysWriteTheEditIntoItsOwnCell) {
         for (int row = 1; row <= grid->rowCount(); ++row) grid->setCellText(1, row, "");
         grid->setCurrentCell(1, c.startRow);
         grid->setFocus();
-        settle();
+        tavSettle();
         typeAtFocus("yz");
         ASSERT_TRUE(grid->isEditing());
         auto* line = static_cast<QLineEdit*>(grid->editLine()->widget());

@@ -282,7 +282,7 @@ TEST_F(FindDialogs, ConfirmationBoxAnswersAndActivation) {
 
     box.show();
     QApplication::setActiveWindow(box.widget());
-    settle();
+    tavSettle();
     EXPECT_EQ(box.active, 1);
     EXPECT_EQ(box.reactivated, 0);  // being shown is not coming back
     EXPECT_EQ(box.text(), "Replace this occurrence?");
@@ -311,7 +311,7 @@ TEST_F(FindDialogs, ConfirmationBoxAnswersAndActivation) {
     QWidget other;
     other.show();
     QApplication::setActiveWindow(&other);
-    settle();
+    tavSettle();
     EXPECT_EQ(box.active, 0);
     EXPECT_EQ(box.reactivated, 0);
     EXPECT_EQ(box.text(), "Replacing");
@@ -324,7 +324,7 @@ TEST_F(FindDialogs, ConfirmationBoxAnswersAndActivation) {
 
     // Coming back sets the re-activated flag once.
     QApplication::setActiveWindow(box.widget());
-    settle();
+    tavSettle();
     EXPECT_EQ(box.active, 1);
     EXPECT_EQ(box.reactivated, 1);
     EXPECT_EQ(box.text(), "Replace this occurrence?");
@@ -337,7 +337,7 @@ TEST_F(FindDialogs, ConfirmationBoxSitsAtTheMainWindowsBottom) {
     QWidget mainWidget;
     mainWidget.setGeometry(100, 100, 600, 400);
     mainWidget.show();
-    settle();
+    tavSettle();
     // The test's main window is a plain widget in a zWindow wrapper.
     struct Main : zWindow {
         explicit Main(QWidget* w) : zWindow(nullptr, 0) { attach(w); }

@@ -56,10 +56,10 @@ TEST(MainFrame, WindowMenuListsChildrenFromId1000) {
     EXPECT_EQ(items[6], (std::pair<int, std::string>{1001, "&2 Caf\xC3\xA9.tav"}));  // 1252 shown as such
     // Choosing an entry activates its child.
     EXPECT_TRUE(frame.windowMenu().trigger(1000));
-    settle();
+    tavSettle();
     EXPECT_EQ(frame.activeChild(), &a);
     EXPECT_TRUE(frame.windowMenu().trigger(1001));
-    settle();
+    tavSettle();
     EXPECT_EQ(frame.activeChild(), &b);
     // Refreshing again does not duplicate the list.
     frame.refreshWindowMenu();
@@ -77,11 +77,11 @@ TEST(MainFrame, ChoosingAMinimisedChildInTheWindowMenuRestoresIt) {
     a.show();
     b.show();
     a.showMinimizedInactive();
-    settle();
+    tavSettle();
     ASSERT_TRUE(a.isMinimized());
     frame.refreshWindowMenu();
     EXPECT_TRUE(frame.windowMenu().trigger(1000));
-    settle();
+    tavSettle();
     EXPECT_EQ(frame.activeChild(), &a);
     EXPECT_FALSE(a.isMinimized());
     EXPECT_FALSE(subOf(a)->isMinimized());
@@ -95,18 +95,18 @@ TEST(MainFrame, ArrangeIconsMovesOnlyTheMinimisedChildren) {
     ASSERT_TRUE(QTest::qWaitForWindowExposed(frame.widget()));
     qMDIChildFrame a(&frame, "a.tav"), b(&frame, "b.tav"), c(&frame, "c.tav");
     for (qMDIChildFrame* child : {&a, &b, &c}) child->show();
-    settle();
+    tavSettle();
     const QRect normal(30, 20, 300, 200);
     subOf(b)->setGeometry(normal);
     a.showMinimizedInactive();
     c.showMinimizedInactive();
-    settle();
+    tavSettle();
     // The icons dragged into the middle of the area, one over the other.
     subOf(a)->move(350, 120);
     subOf(c)->move(360, 130);
-    settle();
+    tavSettle();
     EXPECT_EQ(frame.onCommand(zCMD_MDI_ARRANGE, 0), 1);
-    settle();
+    tavSettle();
     EXPECT_EQ(subOf(b)->geometry(), normal);
     EXPECT_FALSE(b.isMinimized());
     ASSERT_TRUE(a.isMinimized());
@@ -135,11 +135,11 @@ TEST(MainFrame, TileLeavesTheIconsOfMinimisedChildrenInSight) {
     ASSERT_TRUE(QTest::qWaitForWindowExposed(frame.widget()));
     qMDIChildFrame a(&frame, "a.tav"), b(&frame, "b.tav"), c(&frame, "c.tav");
     for (qMDIChildFrame* child : {&a, &b, &c}) child->show();
-    settle();
+    tavSettle();
     b.showMinimizedInactive();
-    settle();
+    tavSettle();
     EXPECT_EQ(frame.onCommand(zCMD_MDI_TILE, 0), 1);
-    settle();
+    tavSettle();
     ASSERT_TRUE(b.isMinimized());
     QWidget* area = subOf(a)->mdiArea()->viewport();
     const QRect icon = subOf(b)->geometry(), ta = subOf(a)->geometry(), tc = subOf(c)->geometry();
@@ -159,10 +159,10 @@ TEST(MainFrame, TileLeavesTheIconsOfMinimisedChildrenInSight) {
     EXPECT_NE(shot.pixel(icon.center()), shot.pixel(icon.center().x(), icon.top() - 20));
     // Without icons the tiles take the whole height.
     frame.onCommand(1001, 0);
-    settle();
+    tavSettle();
     ASSERT_FALSE(b.isMinimized());
     frame.onCommand(zCMD_MDI_TILE, 0);
-    settle();
+    tavSettle();
     int lowest = 0;
     for (qMDIChildFrame* child : {&a, &b, &c}) lowest = std::max(lowest, subOf(*child)->geometry().bottom() + 1);
     EXPECT_EQ(lowest, area->height());
@@ -184,9 +184,9 @@ TEST(ChildFrame, ActivationAndActivePane) {
     a.show();
     b.show();
     frame.activateChild(&a);
-    settle();
+    tavSettle();
     frame.activateChild(&b);
-    settle();
+    tavSettle();
     ASSERT_FALSE(a.activations.empty());
     EXPECT_FALSE(a.activations.back());
     EXPECT_TRUE(b.activations.back());

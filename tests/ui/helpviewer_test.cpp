@@ -21,6 +21,7 @@
 #include <memory>
 #include <string>
 
+#include "../common/settle.h"
 #include "../common/tavtest.h"
 
 #include "platform/qt/zhelpviewer.h"
@@ -30,8 +31,6 @@
 namespace {
 
 const std::string kHelpPath = std::string(TAV_HELP_DIR) + "tavoret.hlp";
-
-void settleHelp(int ms = 10) { QTest::qWait(ms); }
 
 QTextBrowser* browserOf(const zHelpViewer& v) { return v.widget()->findChild<QTextBrowser*>(); }
 
@@ -65,7 +64,7 @@ struct HelpViewerTest : ::testing::Test {
 
 TEST_F(HelpViewerTest, AKeywordShowsItsTopicAtTheTopOfThePage) {
     ASSERT_EQ(file.showKeyword("for"), 1);  // case ignored
-    settleHelp();
+    tavSettle();
     zHelpViewer* v = service.viewer();
     ASSERT_NE(v, nullptr);
     EXPECT_TRUE(v->isShown());
@@ -93,7 +92,7 @@ TEST_F(HelpViewerTest, AKeywordShowsItsTopicAtTheTopOfThePage) {
 
 TEST_F(HelpViewerTest, SearchOpensTheIndexWithAnEmptyFieldAndEachLetterMovesToTheNearestKeyword) {
     ASSERT_EQ(file.showSearch(), 1);
-    settleHelp();
+    tavSettle();
     zHelpViewer* v = service.viewer();
     ASSERT_NE(v, nullptr);
     EXPECT_TRUE(v->isShown());
@@ -135,7 +134,7 @@ TEST_F(HelpViewerTest, TopicsShowTheirAnchorAndZeroShowsNothing) {
     EXPECT_EQ(file.showTopic(-2), -2);
     EXPECT_EQ(service.viewer(), nullptr);  // nothing was made, nothing shown
     ASSERT_EQ(file.showTopic(3002), 1);
-    settleHelp();
+    tavSettle();
     zHelpViewer* v = service.viewer();
     ASSERT_NE(v, nullptr);
     EXPECT_EQ(v->currentTarget(), "errors.html#t3002");
@@ -192,7 +191,7 @@ TEST_F(HelpViewerTest, AnUnreadableHelpFileSaysSoInTheViewer) {
 
 TEST_F(HelpViewerTest, APopupIsASmallFramelessBrowserAtTheTopic) {
     ASSERT_EQ(file.showPopup(6000), 1);
-    settleHelp();
+    tavSettle();
     zHelpPopup* pop = service.popup();
     ASSERT_NE(pop, nullptr);
     EXPECT_TRUE(pop->isShown());
@@ -211,7 +210,7 @@ TEST_F(HelpViewerTest, QuitClosesTheViewerAndThePopup) {
     ASSERT_TRUE(service.popup()->isShown());
     EXPECT_EQ(service.viewer()->currentTarget(), "index.html");
     EXPECT_EQ(file.quit(), 1);
-    settleHelp();
+    tavSettle();
     EXPECT_FALSE(service.viewer()->isShown());
     EXPECT_FALSE(service.popup()->isShown());
     // Help can be asked for again afterwards.
@@ -275,7 +274,7 @@ TEST_F(HelpViewerTest, AMissingPageIsNamedInTheViewer) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         ASSERT_EQ(c.ask(), 1);
-        settleHelp();
+        tavSettle();
         QTextBrowser* b = c.popup ? static_cast<QTextBrowser*>(service.popup()->widget()) : browserOf(*service.viewer());
         ASSERT_NE(b, nullptr);
         EXPECT_TRUE(b->isVisible());
@@ -289,7 +288,7 @@ TEST_F(HelpViewerTest, AMissingPageIsNamedInTheViewer) {
     // The pages' own folder back in place: the same file serves its pages.
     std::filesystem::copy(std::string(TAV_HELP_DIR) + "help", folder + "help", std::filesystem::copy_options::recursive);
     ASSERT_EQ(lone.showTopic(3002), 1);
-    settleHelp();
+    tavSettle();
     EXPECT_TRUE(browserOf(*service.viewer())->toPlainText().contains("Division by zero"));
 }
 

@@ -5,6 +5,8 @@
 
 #include <cstdint>
 #include <memory>
+#include <new>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -17,6 +19,7 @@
 #include "pane_test_util.h"
 #include "platform/qkeycodes.h"
 #include "platform/qt/zcaret.h"
+#include "platform/qui.h"
 #include "tests/common/heldclock.h"
 
 namespace {
@@ -37,7 +40,7 @@ protected:
         pane.setClientSize(200, 168);
         pane.scroller().setLineCount(100);
         pane.scroller().scrollToLine(50);
-        settle(10);
+        tavSettle();
         pane.codes.clear();
     }
     void TearDown() override { zApp::instance().setWheelScrollLines(3); }
@@ -93,7 +96,8 @@ protected:
         top.widget()->activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(top.widget()));
         a->setFocus();
-        settle(qPane::kActivationGuardMs + 50);  // the focus came by activation
+        ASSERT_TRUE(tavWaitOutFirstClickGuard(*a));  // the focus came by activation
+        tavSettle();
     }
     void TearDown() override { zApp::instance().setClock(nullptr); }
     QWidget* viewportOf(TestPane& p) { return static_cast<QAbstractScrollArea*>(p.widget())->viewport(); }
@@ -115,7 +119,7 @@ TEST_F(FocusTest, TheFocusingClickIsSwallowedTheNextActs) {
     EXPECT_TRUE(b->paneHasFocus());
     EXPECT_FALSE(a->paneHasFocus());
     EXPECT_TRUE(b->clicks.empty());  // only activated the pane
-    settle();
+    tavSettle();
     EXPECT_FALSE(b->firstClickGuard());
     EXPECT_FALSE(b->idleTaskActive());
     EXPECT_EQ(zApp::instance().idleTaskCount(), 0u);
@@ -139,7 +143,7 @@ TEST_F(FocusTest, ActivationKeepsTheGuardForTheLateClick) {
     ASSERT_TRUE(QTest::qWaitForWindowActive(top.widget()));
     EXPECT_TRUE(a->paneHasFocus());
     EXPECT_TRUE(a->focusByActivation());
-    settle(20);  // idle rounds run, the guard waits for its click
+    tavSettle();  // idle rounds run, the guard waits for its click
     EXPECT_TRUE(a->firstClickGuard());
     click(*a, QPoint(5, 5));
     EXPECT_TRUE(a->clicks.empty());
@@ -157,10 +161,10 @@ TEST_F(FocusTest, ActivationGuardEndsAfterItsTime) {
     ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
     top.widget()->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(top.widget()));
-    settle(20);
+    tavSettle();
     EXPECT_TRUE(a->firstClickGuard());
     now += qPane::kActivationGuardMs;
-    settle(30);
+    tavSettle();
     EXPECT_FALSE(a->firstClickGuard());
     EXPECT_FALSE(zApp::instance().idleTimerActive());
     zApp::instance().setClock(nullptr);
@@ -202,10 +206,10 @@ TEST_F(WheelTest, UnchangedBarsRepaintNothingAroundThePane) {
         counters.push_back(std::make_unique<PaintCounter>());
         w->installEventFilter(counters.back().get());
     }
-    settle(10);
+    tavSettle();
     for (int i = 0; i < 5; ++i) {
         pane.scroller().setLineCount(100);
-        settle(10);
+        tavSettle();
     }
     for (std::size_t i = 0; i < counters.size(); ++i) EXPECT_EQ(counters[i]->paints, 0) << around[int(i)]->metaObject()->className();
 }
@@ -266,14 +270,14 @@ TEST(PaneCaret, InvertedWhileFocusedHiddenWithout) {
     other.show();
     other.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
-    settle();
+    tavSettle();
     EXPECT_FALSE(caret.created());
     zBitmap off = p.grab();
     EXPECT_EQ(off.pixel(40, 20), lineColor(1));
     p.widget()->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(p.widget()));
     p.setFocus();
-    settle();
+    tavSettle();
     ASSERT_TRUE(caret.created());
     ASSERT_TRUE(caret.visibleNow());
     zBitmap on = p.grab();
@@ -285,7 +289,7 @@ TEST(PaneCaret, InvertedWhileFocusedHiddenWithout) {
     EXPECT_EQ(on.pixel(42, 20), c);
     EXPECT_EQ(caret.blinkTime(), zApp::instance().caretBlinkTime());
     caret.hide();
-    settle();
+    tavSettle();
     EXPECT_EQ(p.grab().pixel(40, 20), c);
     p.setCaret(nullptr);
 }
@@ -309,7 +313,7 @@ TEST(PaneCaret, APictureCaretInvertsOnlyItsWhitePixels) {
     p.widget()->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(p.widget()));
     p.setFocus();
-    settle();
+    tavSettle();
     ASSERT_TRUE(caret.visibleNow());
     zBitmap on = p.grab();
     const zColor c = lineColor(1);
@@ -320,11 +324,13 @@ TEST(PaneCaret, APictureCaretInvertsOnlyItsWhitePixels) {
     // Without a picture it is a solid rectangle again.
     caret.setShape(nullptr);
     caret.setSize(2, 6);
-    settle();
+    tavSettle();
     EXPECT_EQ(p.grab().pixel(40, 16), inverted);
     p.setCaret(nullptr);
 }
 
+// The idle list's own pace is what this test checks, so its waits are
+// fixed times.
 TEST(IdleList, ARoundCallsEachOnceAndWaitsWhenNoneWorked) {
     zApp& app = zApp::instance();
     int a = 0, b = 0;
@@ -339,7 +345,7 @@ TEST(IdleList, ARoundCallsEachOnceAndWaitsWhenNoneWorked) {
     EXPECT_EQ(a, 1);
     EXPECT_EQ(b, 1);
     app.removeIdleTask(&owners[0]);
-    settle(50);
+    QTest::qWait(50);
     // Only the task that does no work is left: rounds come 10 ms apart.
     EXPECT_EQ(app.idleDelay(), 10);
     EXPECT_LT(b, 12);
@@ -353,15 +359,15 @@ TEST(IdleList, ARoundCallsEachOnceAndWaitsWhenNoneWorked) {
         app.restIdle(5000);
         return 0;
     });
-    settle(30);
+    QTest::qWait(30);
     EXPECT_EQ(app.idleDelay(), 10);
     app.removeIdleTask(&owners[1]);
-    settle(30);
+    QTest::qWait(30);
     EXPECT_EQ(app.idleDelay(), 250);
     const int before = d;
     app.wakeIdle();
     EXPECT_EQ(app.idleDelay(), 0);
-    settle(20);
+    QTest::qWait(20);
     EXPECT_EQ(d, before + 1);
     app.removeIdleTask(&d);
     EXPECT_FALSE(app.idleTimerActive());
@@ -372,9 +378,73 @@ TEST(IdleList, ARoundCallsEachOnceAndWaitsWhenNoneWorked) {
         app.removeIdleTask(&c);
         return 0;
     });
-    settle(20);
+    QTest::qWait(20);
     EXPECT_EQ(c, 1);
     EXPECT_FALSE(app.idleTimerActive());
+}
+
+// Memory the window's own work cannot have ends that piece of work, never
+// the process: an idle task, a timer and an event handler that meet it are
+// each stopped, the idle list and the timers go on, and the user is told
+// "Insufficient memory" once for the burst, after the events.
+TEST(OutOfMemory, WindowWorkThatRunsOutEndsAloneWithOneBox) {
+    zApp& app = zApp::instance();
+    qHeadlessUI ui(nullptr);
+    qUIScope uiScope(ui);
+    const int reportsBefore = zApp::noMemoryReports();
+    int task = 0, other = 0;
+    int owners[2];
+    app.addIdleTask(&owners[0], [&]() -> int {
+        if (++task == 1) throw std::bad_alloc();
+        return 0;
+    });
+    app.addIdleTask(&owners[1], [&] {
+        ++other;
+        return 0;
+    });
+    EXPECT_EQ(app.runIdleRound(), 0);
+    EXPECT_EQ(other, 1);  // the round went on past the task that failed
+    EXPECT_EQ(app.runIdleRound(), 0);
+    EXPECT_EQ(task, 2);  // and the task is called again
+    app.removeIdleTask(&owners[0]);
+    app.removeIdleTask(&owners[1]);
+
+    int64_t now = 1000;
+    app.setClock([&] { return now; });
+    int fired = 0;
+    const int id = app.addTimer(0, 100, [&] {
+        if (++fired == 1) throw std::length_error("too long");
+    });
+    app.tickTimers();
+    now += 100;
+    app.tickTimers();
+    EXPECT_EQ(fired, 2);
+    app.removeTimer(id);
+    app.setClock(nullptr);
+
+    // An event handler, through the application's own dispatch.
+    struct Greedy : QObject {
+        bool event(QEvent* e) override {
+            if (e->type() == QEvent::User) throw std::bad_alloc();
+            return QObject::event(e);
+        }
+    } greedy;
+    QEvent user(QEvent::User);
+    EXPECT_FALSE(QCoreApplication::sendEvent(&greedy, &user));
+
+    EXPECT_EQ(zApp::noMemoryReports(), reportsBefore + 3);
+    auto boxes = [&] {
+        int n = 0;
+        for (const qUIRequest& r : ui.requests())
+            if (r.kind == qUIRequestKind::Message && r.text == "Insufficient memory" && r.caption == "Tavoret" &&
+                (r.style & qMB_ICONMASK) == qMB_ICONEXCLAMATION)
+                ++n;
+        return n;
+    };
+    QTRY_COMPARE_WITH_TIMEOUT(boxes(), 1, 10000);
+    // A later failure is told again.
+    QCoreApplication::sendEvent(&greedy, &user);
+    QTRY_COMPARE_WITH_TIMEOUT(boxes(), 2, 10000);
 }
 
 TEST(Timers, OneTickAnInjectableClock) {

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/qt/zapp.h"
+#include "tests/common/settle.h"
 #include "ui/qpane.h"
 #include "ui/qpanescroller.h"
 
@@ -55,5 +56,3 @@ struct AppFirst {
     AppFirst() { zApp::instance(); }
 };
 
-// Lets queued work (deferred ranges, paints, idle rounds) happen.
-inline void settle(int ms = 30) { QTest::qWait(ms); }

@@ -16,7 +16,6 @@
 #include <fstream>
 #include <functional>
 #include <regex>
-#include <sstream>
 
 #include "dialog_test_util.h"
 #include "pane_test_util.h"
@@ -24,6 +23,7 @@
 #include "platform/qt/zdisplay.h"
 #include "platform/qt/zprintjob.h"
 #include "platform/qui.h"
+#include "tests/common/tavtest.h"
 #include "ui/qprintdlg.h"
 #include "ui/qprintmanager.h"
 #include "ui/qprintstatusdlg.h"
@@ -39,10 +39,7 @@ QString labelOf(zFormDialog& d, int id) {
 }
 
 int pdfPages(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    const std::string text = s.str();
+    const std::string text = tavFileBytes(path);
     static const std::regex page(R"(/Type\s*/Page[^s])");
     return static_cast<int>(std::distance(std::sregex_iterator(text.begin(), text.end(), page), std::sregex_iterator()));
 }

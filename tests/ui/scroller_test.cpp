@@ -24,7 +24,7 @@ protected:
         pane = std::make_unique<TestPane>();
         pane->show();
         pane->setClientSize(200, 168);
-        settle();
+        tavSettle();
     }
     TestPane& p() { return *pane; }
     qPaneScroller& s() { return pane->scroller(); }
@@ -36,7 +36,7 @@ TEST_F(ScrollerTest, VisibleLinesAndColumnsFromTheClientSize) {
     const Case cases[] = {{200, 160, 9, 24}, {200, 168, 10, 24}, {80, 168, 10, 9}, {8, 8, 0, 0}};
     for (const Case& c : cases) {
         p().setClientSize(c.w, c.h);
-        settle(10);
+        tavSettle();
         ASSERT_EQ(p().clientRect(), (zRect{0, 0, c.w, c.h}));
         EXPECT_EQ(s().visibleLines, c.lines) << c.h;
         EXPECT_EQ(s().visibleColumns, c.columns) << c.w;
@@ -46,7 +46,7 @@ TEST_F(ScrollerTest, VisibleLinesAndColumnsFromTheClientSize) {
 
 TEST_F(ScrollerTest, HundredLinesTenVisible) {
     s().setLineCount(100);
-    settle(10);
+    tavSettle();
     EXPECT_EQ(p().vertScroll()->minimum(), 0);
     EXPECT_EQ(p().vertScroll()->maximum(), 100);
     EXPECT_EQ(s().maxPosition(*p().vertScroll()), 91);
@@ -78,7 +78,7 @@ TEST_F(ScrollerTest, FixedLinePageOfOne) {
     const Case cases[] = {{50, 49}, {1, 1}, {0, 1}};
     for (const Case& c : cases) {
         s().setLineCount(c.lines);
-        settle(10);  // the range reaches the bar after the message
+        tavSettle();  // the range reaches the bar after the message
         zScrollBarState bar = p().scrollBarState(qSB_VERT);
         EXPECT_EQ(bar.minimum, 0) << c.lines;
         EXPECT_EQ(bar.maximum, c.max) << c.lines;
@@ -93,12 +93,12 @@ TEST_F(ScrollerTest, FixedLinePageOfOne) {
 TEST_F(ScrollerTest, FixedColumnPageWiderThanTheTextHidesTheBar) {
     s().fixedColumnPage = 1;
     s().setColumnCount(1);
-    settle(10);
+    tavSettle();
     zScrollBarState bar = p().scrollBarState(qSB_HORZ);
     EXPECT_FALSE(bar.visible);
     EXPECT_EQ(bar.maximum, 0);
     s().setColumnCount(30);
-    settle(10);
+    tavSettle();
     bar = p().scrollBarState(qSB_HORZ);
     EXPECT_TRUE(bar.visible);
     EXPECT_EQ(bar.maximum, 29);
@@ -110,10 +110,10 @@ TEST(DeferredRange, FiveToFiveHides) {
     zPane plain(nullptr, zWS_VSCROLL);
     plain.show();
     plain.setClientSize(100, 100);
-    settle(10);
+    tavSettle();
     plain.vertScroll()->setRange(5, 5);
     EXPECT_TRUE(plain.scrollBarState(qSB_VERT).visible);  // not yet: it is posted
-    settle(10);
+    tavSettle();
     zScrollBarState bar = plain.scrollBarState(qSB_VERT);
     EXPECT_FALSE(bar.visible);
     EXPECT_EQ(bar.minimum, 0);
@@ -123,7 +123,7 @@ TEST(DeferredRange, FiveToFiveHides) {
 TEST_F(ScrollerTest, OneLineScrollPaintsOneStrip) {
     s().setLineCount(100);
     p().invalidate();
-    settle();
+    tavSettle();
     const zBitmap before = p().grab();
     p().paints.clear();
     EXPECT_EQ(s().lineDown(), 1);
@@ -140,11 +140,11 @@ TEST_F(ScrollerTest, OneLineScrollPaintsOneStrip) {
     // Scrolling to the current line paints nothing.
     p().paints.clear();
     EXPECT_EQ(s().scrollToLine(1), 0);
-    settle(10);
+    tavSettle();
     EXPECT_TRUE(p().paints.empty());
     // A move of more than one line repaints the area.
     EXPECT_EQ(s().scrollToLine(20), 1);
-    settle();
+    tavSettle();
     const zBitmap far = p().grab();
     EXPECT_EQ(far.pixel(50, 8), lineColor(20));
     EXPECT_EQ(far.pixel(50, 9 * 16 + 8), lineColor(29));
@@ -152,7 +152,7 @@ TEST_F(ScrollerTest, OneLineScrollPaintsOneStrip) {
 
 TEST_F(ScrollerTest, HundredThousandLinesScrollToTheEnd) {
     s().setLineCount(100000);
-    settle(10);
+    tavSettle();
     EXPECT_EQ(p().scrollBarState(qSB_VERT).maximum, 99991);
     EXPECT_EQ(s().scrollToBottom(), 1);
     EXPECT_EQ(s().firstLine, 99991);
@@ -160,7 +160,7 @@ TEST_F(ScrollerTest, HundredThousandLinesScrollToTheEnd) {
     // Dragging the thumb to its end: track messages carry 32-bit positions.
     p().sendScroll(qSB_VERT, qSB_THUMBTRACK, 99991);
     EXPECT_EQ(s().firstLine, 99991);
-    settle();
+    tavSettle();
     EXPECT_EQ(p().grab().pixel(50, 8), lineColor(99991));
     // The toolkit's bar sends the same messages when it is dragged.
     s().scrollToTop();
@@ -176,7 +176,7 @@ TEST_F(ScrollerTest, HundredThousandLinesScrollToTheEnd) {
 
 TEST_F(ScrollerTest, BarArrowsSendLineMessagesAndTheBarFollowsThePane) {
     s().setLineCount(100);
-    settle(10);
+    tavSettle();
     QScrollBar* bar = static_cast<QAbstractScrollArea*>(p().widget())->verticalScrollBar();
     p().codes.clear();
     bar->triggerAction(QAbstractSlider::SliderSingleStepAdd);

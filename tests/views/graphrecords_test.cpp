@@ -14,18 +14,15 @@
 #include "foundation/qstream.h"
 #include "views/qgraphrecords.h"
 #include "views/qgraphtrace.h"
+#include "tests/common/tapebytes.h"
 #include "tests/common/tavtest.h"
 
 namespace {
 
 using Bytes = std::vector<uint8_t>;
 
-Bytes tapeBytes(const qTape& t) { return Bytes(t.buffer(), t.buffer() + t.position()); }
-
-std::string scratchFile(const char* name) { return std::string(TAV_TEST_TMP) + "/" + name; }
-
 Bytes writtenFileBytes(const std::function<void(qFileStream&)>& write) {
-    const std::string path = scratchFile("graphrecord.bin");
+    const std::string path = tavTmpPath("graphrecord.bin");
     {
         qFileStream s(path, 'w');
         write(s);
@@ -57,7 +54,7 @@ template <class R> Bytes checkForms(const R& record) {
     qTape t;
     record.writeToTape(t);
     EXPECT_TRUE(t.good());
-    const Bytes viaTape = tapeBytes(t);
+    const Bytes viaTape = tavTapeBytes(t);
     const Bytes viaFile = writtenFileBytes([&](qFileStream& s) { record.write(s); });
     EXPECT_EQ(viaTape, viaFile);
 
@@ -68,24 +65,24 @@ template <class R> Bytes checkForms(const R& record) {
     EXPECT_EQ(in.position(), viaTape.size());
     qTape again;
     fromTape.writeToTape(again);
-    EXPECT_EQ(tapeBytes(again), viaTape);
+    EXPECT_EQ(tavTapeBytes(again), viaTape);
 
     R fromFile;
     {
-        qFileStream s(scratchFile("graphrecord.bin"), 'r');
+        qFileStream s(tavTmpPath("graphrecord.bin"), 'r');
         fromFile.read(s);
         EXPECT_TRUE(s.good());
     }
     qTape again2;
     fromFile.writeToTape(again2);
-    EXPECT_EQ(tapeBytes(again2), viaTape);
+    EXPECT_EQ(tavTapeBytes(again2), viaTape);
 
     for (std::size_t cut = 0; cut < viaTape.size(); ++cut) {
         R partial;
         qTape shortTape(viaTape.data(), uint32_t(cut));
         partial.readFromTape(shortTape);
         EXPECT_TRUE(shortTape.failed()) << "cut at " << cut;
-        const std::string path = scratchFile("graphrecord-cut.bin");
+        const std::string path = tavTmpPath("graphrecord-cut.bin");
         std::FILE* f = std::fopen(path.c_str(), "wb");
         if (cut) std::fwrite(viaTape.data(), 1, cut, f);
         std::fclose(f);

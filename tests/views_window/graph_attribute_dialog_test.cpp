@@ -32,6 +32,8 @@
 #include "views/window/qgraphtitlesdlg.h"
 #include "views/window/qgraphtracedlg.h"
 #include "tests/common/dialogtest.h"
+#include "tests/common/tapebytes.h"
+#include "tests/common/uirequests.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -83,12 +85,7 @@ struct AttributeDialog : ::testing::Test {
         attachDocumentDisplays(info, display.get());
     }
     ~AttributeDialog() override { g_fontComboBox.faces = faces; }
-    std::vector<std::pair<std::string, std::string>> boxes() const {
-        std::vector<std::pair<std::string, std::string>> out;
-        for (const qUIRequest& r : ui.requests())
-            if (r.kind == qUIRequestKind::Message) out.emplace_back(r.caption, r.text);
-        return out;
-    }
+    std::vector<std::pair<std::string, std::string>> boxes() const { return tavBoxes(ui); }
     // Both tables full: nothing more can be added or reused.
     void fillTables() {
         for (int i = 0; i < info.colorTable.count; ++i) info.colorTable.entries[i].used = 1;
@@ -98,19 +95,8 @@ struct AttributeDialog : ::testing::Test {
     }
 };
 
-template <class R> Bytes bytesOf(const R& r) {
-    qTape t(64);
-    r.writeToTape(t);
-    return Bytes(t.buffer(), t.buffer() + t.position());
-}
 
-QWidget* childById(QWidget* dialog, int id) {
-    for (QWidget* w : dialog->findChildren<QWidget*>())
-        if (w->property("zid").toInt() == id) return w;
-    return nullptr;
-}
-
-QComboBox* comboOf(QWidget* dialog, int id) { return qobject_cast<QComboBox*>(childById(dialog, id)); }
+QComboBox* comboOf(QWidget* dialog, int id) { return qobject_cast<QComboBox*>(dialogtest::control(dialog, id)); }
 
 // Moves a drop-down list's selection with the arrow keys, as a user does.
 void pick(QComboBox* c, int index) {
@@ -121,7 +107,7 @@ void pick(QComboBox* c, int index) {
 }
 
 void click(QWidget* dialog, int id) {
-    QWidget* w = childById(dialog, id);
+    QWidget* w = dialogtest::control(dialog, id);
     ASSERT_NE(w, nullptr);
     if (qobject_cast<QCheckBox*>(w) || qobject_cast<QRadioButton*>(w))
         QTest::mouseClick(w, Qt::LeftButton, {}, QPoint(6, w->height() / 2));
@@ -130,7 +116,7 @@ void click(QWidget* dialog, int id) {
 }
 
 void typeInto(QWidget* dialog, int id, const char* text) {
-    auto* line = qobject_cast<QLineEdit*>(childById(dialog, id));
+    auto* line = qobject_cast<QLineEdit*>(dialogtest::control(dialog, id));
     ASSERT_NE(line, nullptr);
     line->setFocus();
     line->selectAll();
@@ -139,7 +125,7 @@ void typeInto(QWidget* dialog, int id, const char* text) {
 }
 
 std::string groupTitle(QWidget* dialog, int id) {
-    auto* g = qobject_cast<QGroupBox*>(childById(dialog, id));
+    auto* g = qobject_cast<QGroupBox*>(dialogtest::control(dialog, id));
     return g ? g->title().toStdString() : std::string("(none)");
 }
 
@@ -206,7 +192,7 @@ TEST_F(AttributeDialog, ABarTraceOpensInFillModeAndKeepsWhatBarsDoNotUse) {
     s.flags = 0x01 | 0x04;
     s.lineStyle = 3;
     s.symbolSize = 1.2345678f;  // more digits than the size box shows: kept exactly
-    const Bytes original = bytesOf(s);
+    const Bytes original = tavWrittenTape(s);
     int all = 7;
     qGraphTraceDlg dlg(nullptr, s, 3, info, all, false);
     ASSERT_TRUE(dlg.built());
@@ -220,18 +206,18 @@ TEST_F(AttributeDialog, ABarTraceOpensInFillModeAndKeepsWhatBarsDoNotUse) {
         QComboBox* size = comboOf(d, qGraphTraceDlg::kSize);
         EXPECT_EQ(size->currentText().toStdString(), "");
         EXPECT_FALSE(size->isEnabled());
-        EXPECT_FALSE(childById(d, qGraphTraceDlg::kSizeLabel)->isEnabled());
+        EXPECT_FALSE(dialogtest::control(d, qGraphTraceDlg::kSizeLabel)->isEnabled());
         QComboBox* lineStyle = comboOf(d, qGraphTraceDlg::kLineStyle);
         EXPECT_EQ(lineStyle->currentText().toStdString(), "Solid");
         EXPECT_FALSE(lineStyle->isEnabled());
-        EXPECT_TRUE(qobject_cast<QCheckBox*>(childById(d, qGraphTraceDlg::kShow))->isChecked());
+        EXPECT_TRUE(qobject_cast<QCheckBox*>(dialogtest::control(d, qGraphTraceDlg::kShow))->isChecked());
         EXPECT_EQ(comboOf(d, qGraphTraceDlg::kColor)->currentIndex(), 9);  // "Light Red"
         dlg.widget()->grab().save(QString(TAV_TEST_TMP) + "/trace_dialog_bar.png");
         click(d, zIDOK);
     });
     EXPECT_EQ(code, zIDOK);
     EXPECT_EQ(all, 0);
-    EXPECT_EQ(bytesOf(s), original);
+    EXPECT_EQ(tavWrittenTape(s), original);
     EXPECT_EQ(s.lineStyle, 3);
     EXPECT_EQ(s.symbolSize, 1.2345678f);
     EXPECT_TRUE(boxes().empty());
@@ -277,7 +263,7 @@ TEST_F(AttributeDialog, EachModeKeepsItsValuesAcrossKindSwitches) {
     expected.fill = 1;
     expected.flags = 0x01 | 0x02 | 0x04;
     ASSERT_GT(expected.fillColor, 0);
-    EXPECT_EQ(bytesOf(s), bytesOf(expected));
+    EXPECT_EQ(tavWrittenTape(s), tavWrittenTape(expected));
 }
 
 TEST_F(AttributeDialog, AutoColoursStoreTheirFixedIndexes) {
@@ -302,7 +288,7 @@ TEST_F(AttributeDialog, AutoColoursStoreTheirFixedIndexes) {
         // colour of a Line trace, the red symbols of a Bar trace.
         if (c.fillColor < 0) expected.fillColor = int16_t(custom);
         if (c.symbolColor < 0) expected.symbolColor = int16_t(red);
-        EXPECT_EQ(bytesOf(s), bytesOf(expected));
+        EXPECT_EQ(tavWrittenTape(s), tavWrittenTape(expected));
     }
 }
 
@@ -352,19 +338,19 @@ TEST_F(AttributeDialog, ATitlesBoxFollowsItsTextAndOKWritesTheRecords) {
     qGraphStyle style;
     style.init();
     style.titleFont.color = int16_t(custom);  // a colour no box entry names
-    const Bytes styleBefore = bytesOf(style);
+    const Bytes styleBefore = tavWrittenTape(style);
     int all = 3;
     qGraphTitlesDlg dlg(nullptr, titles, style, info, all, false);
     ASSERT_TRUE(dlg.built());
     const int code = dialogtest::runWith(dlg, [&] {
         QWidget* d = dlg.widget();
-        auto* left = qobject_cast<QCheckBox*>(childById(d, qGraphTitlesDlg::kLeft));
+        auto* left = qobject_cast<QCheckBox*>(dialogtest::control(d, qGraphTitlesDlg::kLeft));
         typeInto(d, qGraphTitlesDlg::kLeft + 1, "");
         EXPECT_FALSE(left->isChecked());
-        QTest::keyClicks(qobject_cast<QLineEdit*>(childById(d, qGraphTitlesDlg::kLeft + 1)), "A");
+        QTest::keyClicks(qobject_cast<QLineEdit*>(dialogtest::control(d, qGraphTitlesDlg::kLeft + 1)), "A");
         EXPECT_TRUE(left->isChecked());
         typeInto(d, qGraphTitlesDlg::kTop + 1, "Sine\\sp2");
-        EXPECT_TRUE(qobject_cast<QCheckBox*>(childById(d, qGraphTitlesDlg::kTop))->isChecked());
+        EXPECT_TRUE(qobject_cast<QCheckBox*>(dialogtest::control(d, qGraphTitlesDlg::kTop))->isChecked());
         typeInto(d, qGraphTitlesDlg::kBottom + 1, "");
         click(d, qGraphTitlesDlg::kRightUpright);
         dlg.widget()->grab().save(QString(TAV_TEST_TMP) + "/titles_dialog.png");
@@ -377,9 +363,9 @@ TEST_F(AttributeDialog, ATitlesBoxFollowsItsTextAndOKWritesTheRecords) {
     expected.bottom = "";
     expected.top = "Sine\\sp2";
     expected.flags = 0x01 | 0x08 | 0x10 | 0x20 | 0x80;
-    EXPECT_EQ(bytesOf(titles), bytesOf(expected));
+    EXPECT_EQ(tavWrittenTape(titles), tavWrittenTape(expected));
     // The font untouched, its custom colour included.
-    EXPECT_EQ(bytesOf(style), styleBefore);
+    EXPECT_EQ(tavWrittenTape(style), styleBefore);
     EXPECT_TRUE(boxes().empty());
 }
 
@@ -420,8 +406,8 @@ TEST_F(AttributeDialog, ANewTitleFontIsAddedAndFullTablesKeepTheOldIndexes) {
                 {"Titles", "Too many fonts in document"}, {"Titles", "Too many colors in document"}};
             EXPECT_EQ(boxes(), messages);
         }
-        EXPECT_EQ(bytesOf(style), bytesOf(expected));
-        EXPECT_EQ(bytesOf(titles), bytesOf(someTitles()));
+        EXPECT_EQ(tavWrittenTape(style), tavWrittenTape(expected));
+        EXPECT_EQ(tavWrittenTape(titles), tavWrittenTape(someTitles()));
     }
 }
 
@@ -435,11 +421,11 @@ TEST_F(AttributeDialog, AFontNotInstalledIsKept) {
     qGraphStyle style;
     style.init();
     style.titleFont.font = int16_t(missing);
-    const Bytes before = bytesOf(style);
+    const Bytes before = tavWrittenTape(style);
     int all = 0;
     qGraphTitlesDlg dlg(nullptr, titles, style, info, all, false);
     EXPECT_EQ(dialogtest::runWith(dlg, [&] { click(dlg.widget(), zIDOK); }), zIDOK);
-    EXPECT_EQ(bytesOf(style), before);
+    EXPECT_EQ(tavWrittenTape(style), before);
     EXPECT_EQ(info.fontTable.count, fonts);
     EXPECT_TRUE(boxes().empty());
 }
@@ -468,13 +454,13 @@ TEST_F(AttributeDialog, LegendOffsetsAsShownAreKeptAndTypedOnesWritten) {
     ASSERT_TRUE(dlg.built());
     const int code = dialogtest::runWith(dlg, [&] {
         QWidget* d = dlg.widget();
-        auto* x = qobject_cast<QLineEdit*>(childById(d, qGraphLegendDlg::kXOffset));
-        auto* y = qobject_cast<QLineEdit*>(childById(d, qGraphLegendDlg::kYOffset));
+        auto* x = qobject_cast<QLineEdit*>(dialogtest::control(d, qGraphLegendDlg::kXOffset));
+        auto* y = qobject_cast<QLineEdit*>(dialogtest::control(d, qGraphLegendDlg::kYOffset));
         EXPECT_EQ(x->text().toStdString(), "1.24");
         EXPECT_EQ(y->text().toStdString(), "-1.50");
-        EXPECT_TRUE(qobject_cast<QRadioButton*>(childById(d, qGraphLegendDlg::kBottom))->isChecked());
-        EXPECT_TRUE(qobject_cast<QRadioButton*>(childById(d, qGraphLegendDlg::kLeft))->isChecked());
-        EXPECT_TRUE(qobject_cast<QRadioButton*>(childById(d, qGraphLegendDlg::kVertical))->isChecked());
+        EXPECT_TRUE(qobject_cast<QRadioButton*>(dialogtest::control(d, qGraphLegendDlg::kBottom))->isChecked());
+        EXPECT_TRUE(qobject_cast<QRadioButton*>(dialogtest::control(d, qGraphLegendDlg::kLeft))->isChecked());
+        EXPECT_TRUE(qobject_cast<QRadioButton*>(dialogtest::control(d, qGraphLegendDlg::kVertical))->isChecked());
         // The picture takes a sign, two digits, a point and two decimals.
         typeInto(d, qGraphLegendDlg::kYOffset, "-12.255x");
         EXPECT_EQ(y->text().toStdString(), "-12.25");
@@ -484,7 +470,7 @@ TEST_F(AttributeDialog, LegendOffsetsAsShownAreKeptAndTypedOnesWritten) {
     ASSERT_EQ(code, zIDOK);
     qGraphLegend expected = someLegend(custom);
     expected.yOffset = -12.25f;
-    EXPECT_EQ(bytesOf(legend), bytesOf(expected));
+    EXPECT_EQ(tavWrittenTape(legend), tavWrittenTape(expected));
     EXPECT_EQ(legend.xOffset, 1.2345f);
 }
 
@@ -495,12 +481,12 @@ TEST_F(AttributeDialog, APositionRadioResetsBothOffsets) {
     dialogtest::runWith(dlg, [&] {
         QWidget* d = dlg.widget();
         click(d, qGraphLegendDlg::kMiddle);
-        EXPECT_EQ(qobject_cast<QLineEdit*>(childById(d, qGraphLegendDlg::kXOffset))->text().toStdString(), "0.00");
-        EXPECT_EQ(qobject_cast<QLineEdit*>(childById(d, qGraphLegendDlg::kYOffset))->text().toStdString(), "0.00");
+        EXPECT_EQ(qobject_cast<QLineEdit*>(dialogtest::control(d, qGraphLegendDlg::kXOffset))->text().toStdString(), "0.00");
+        EXPECT_EQ(qobject_cast<QLineEdit*>(dialogtest::control(d, qGraphLegendDlg::kYOffset))->text().toStdString(), "0.00");
         // The two rows exclude within themselves only.
-        EXPECT_TRUE(qobject_cast<QRadioButton*>(childById(d, qGraphLegendDlg::kLeft))->isChecked());
+        EXPECT_TRUE(qobject_cast<QRadioButton*>(dialogtest::control(d, qGraphLegendDlg::kLeft))->isChecked());
         click(d, qGraphLegendDlg::kRight);
-        EXPECT_TRUE(qobject_cast<QRadioButton*>(childById(d, qGraphLegendDlg::kMiddle))->isChecked());
+        EXPECT_TRUE(qobject_cast<QRadioButton*>(dialogtest::control(d, qGraphLegendDlg::kMiddle))->isChecked());
         click(d, zIDOK);
     });
     qGraphLegend expected = someLegend(custom);
@@ -508,7 +494,7 @@ TEST_F(AttributeDialog, APositionRadioResetsBothOffsets) {
     expected.horizontal = 2;
     expected.xOffset = 0;
     expected.yOffset = 0;
-    EXPECT_EQ(bytesOf(legend), bytesOf(expected));
+    EXPECT_EQ(tavWrittenTape(legend), tavWrittenTape(expected));
 }
 
 TEST_F(AttributeDialog, LegendSwitchesBorderAndAutoColours) {
@@ -533,7 +519,7 @@ TEST_F(AttributeDialog, LegendSwitchesBorderAndAutoColours) {
     expected.borderColor = 0;
     expected.backColor = 1;
     expected.font.color = 0;
-    EXPECT_EQ(bytesOf(legend), bytesOf(expected));
+    EXPECT_EQ(tavWrittenTape(legend), tavWrittenTape(expected));
 }
 
 // ------------------------------------------------- Cancel and the All buttons
@@ -553,13 +539,13 @@ std::vector<Opened> openedDialogs() {
         {"Trace",
          [closeWith](AttributeDialog& t, int button, int& all, Bytes& before, Bytes& after) {
              qTraceStyle s = lineTrace(t.custom, t.red, 1);
-             before = bytesOf(s);
+             before = tavWrittenTape(s);
              qGraphTraceDlg dlg(nullptr, s, 1, t.info, all, false);
              const int code = dialogtest::runWith(dlg, [&] {
                  pick(comboOf(dlg.widget(), qGraphTraceDlg::kType), 2);
                  closeWith(dlg.widget(), button);
              });
-             after = bytesOf(s);
+             after = tavWrittenTape(s);
              return code;
          }},
         {"Titles",
@@ -567,25 +553,25 @@ std::vector<Opened> openedDialogs() {
              qGraphTitles titles = someTitles();
              qGraphStyle style;
              style.init();
-             before = bytesOf(titles);
+             before = tavWrittenTape(titles);
              qGraphTitlesDlg dlg(nullptr, titles, style, t.info, all, false);
              const int code = dialogtest::runWith(dlg, [&] {
                  typeInto(dlg.widget(), qGraphTitlesDlg::kRight + 1, "R");
                  closeWith(dlg.widget(), button);
              });
-             after = bytesOf(titles);
+             after = tavWrittenTape(titles);
              return code;
          }},
         {"Legend",
          [closeWith](AttributeDialog& t, int button, int& all, Bytes& before, Bytes& after) {
              qGraphLegend legend = someLegend(t.custom);
-             before = bytesOf(legend);
+             before = tavWrittenTape(legend);
              qGraphLegendDlg dlg(nullptr, legend, t.info, all, false);
              const int code = dialogtest::runWith(dlg, [&] {
                  click(dlg.widget(), qGraphLegendDlg::kCenter);
                  closeWith(dlg.widget(), button);
              });
-             after = bytesOf(legend);
+             after = tavWrittenTape(legend);
              return code;
          }},
     };
@@ -624,8 +610,8 @@ TEST_F(AttributeDialog, AllButtonsCloseTheGraphDialogToo) {
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.opener) + " " + std::to_string(c.button));
         qGraph g(&info, 1);
-        const Bytes original = bytesOf(g.traceStyles[2]);
-        const Bytes titles = bytesOf(g.titles), legend = bytesOf(g.legend);
+        const Bytes original = tavWrittenTape(g.traceStyles[2]);
+        const Bytes titles = tavWrittenTape(g.titles), legend = tavWrittenTape(g.legend);
         qGraphEditDlg dlg(nullptr, &g, nullptr, false, false);
         std::string caption;
         const int code = dialogtest::runWith(dlg, [&] {
@@ -657,16 +643,16 @@ TEST_F(AttributeDialog, AllButtonsCloseTheGraphDialogToo) {
         EXPECT_EQ(code, c.code ? c.code : zIDOK);
         EXPECT_EQ(dlg.allState(), c.button == kAllAccept ? 1 : c.button == kAllCancel ? -1 : 0);
         qGraph* copy = dlg.workingCopy();
-        const bool changed = bytesOf(copy->traceStyles[2]) != original || bytesOf(copy->titles) != titles ||
-                             bytesOf(copy->legend) != legend;
+        const bool changed = tavWrittenTape(copy->traceStyles[2]) != original || tavWrittenTape(copy->titles) != titles ||
+                             tavWrittenTape(copy->legend) != legend;
         EXPECT_EQ(changed, accepted);
         if (accepted && c.opener == qGraphEditDlg::kTrace) {
             EXPECT_EQ(copy->traceStyles[2].traceType, 2);
         }
         // The edited graph itself is untouched.
-        EXPECT_EQ(bytesOf(g.traceStyles[2]), original);
-        EXPECT_EQ(bytesOf(g.titles), titles);
-        EXPECT_EQ(bytesOf(g.legend), legend);
+        EXPECT_EQ(tavWrittenTape(g.traceStyles[2]), original);
+        EXPECT_EQ(tavWrittenTape(g.titles), titles);
+        EXPECT_EQ(tavWrittenTape(g.legend), legend);
     }
 }
 

@@ -31,6 +31,8 @@
 #include "views/window/qgraphlabelsdlg.h"
 #include "views/window/qgraphscalesdlg.h"
 #include "tests/common/dialogtest.h"
+#include "tests/common/tapebytes.h"
+#include "tests/common/uirequests.h"
 
 #include <QApplication>
 #include <QAbstractButton>
@@ -57,11 +59,6 @@ struct qRgb rgbOf(uint8_t red, uint8_t green, uint8_t blue) {
     return c;
 }
 
-template <class R> Bytes bytesOf(const R& r) {
-    qTape t(64);
-    r.writeToTape(t);
-    return Bytes(t.buffer(), t.buffer() + t.position());
-}
 
 struct AxesDialogs : ::testing::Test {
     qHeadlessUI ui{nullptr};
@@ -84,12 +81,7 @@ struct AxesDialogs : ::testing::Test {
     qGraphAxes& y() { return graph->yAxes; }
     qGraphAxes& x() { return graph->xAxes; }
     qGraphStyle& style() { return graph->style; }
-    std::vector<std::pair<std::string, std::string>> boxes() const {
-        std::vector<std::pair<std::string, std::string>> out;
-        for (const qUIRequest& r : ui.requests())
-            if (r.kind == qUIRequestKind::Message) out.emplace_back(r.caption, r.text);
-        return out;
-    }
+    std::vector<std::pair<std::string, std::string>> boxes() const { return tavBoxes(ui); }
     // The colour table made full: every entry used, no room for another.
     void fillColorTable() {
         for (int i = 0; i < info.colorTable.count; ++i) info.colorTable.entries[i].used = 1;
@@ -108,33 +100,27 @@ void typeInto(QLineEdit* line, const char* text) {
 }
 void typeInto(zEditLine* e, const char* text) { typeInto(lineOf(e), text); }
 
-QWidget* childById(QWidget* dialog, int id) {
-    for (QWidget* w : dialog->findChildren<QWidget*>())
-        if (w->property("zid").toInt() == id) return w;
-    return nullptr;
-}
-
 // A check box or radio button clicked on its indicator.
 void click(QWidget* dialog, int id) {
-    QWidget* b = childById(dialog, id);
+    QWidget* b = dialogtest::control(dialog, id);
     ASSERT_NE(b, nullptr) << id;
     QTest::mouseClick(b, Qt::LeftButton, {}, QPoint(6, b->height() / 2));
 }
 
 void press(QWidget* dialog, int id) {
-    QWidget* b = childById(dialog, id);
+    QWidget* b = dialogtest::control(dialog, id);
     ASSERT_NE(b, nullptr) << id;
     QTest::mouseClick(b, Qt::LeftButton);
 }
 
 // The edit line of an editable combo box.
 QLineEdit* comboLine(QWidget* dialog, int id) {
-    auto* c = qobject_cast<QComboBox*>(childById(dialog, id));
+    auto* c = qobject_cast<QComboBox*>(dialogtest::control(dialog, id));
     return c ? c->lineEdit() : nullptr;
 }
 
 bool checked(QWidget* dialog, int id) {
-    auto* b = qobject_cast<QAbstractButton*>(childById(dialog, id));
+    auto* b = qobject_cast<QAbstractButton*>(dialogtest::control(dialog, id));
     return b && b->isChecked();
 }
 
@@ -189,16 +175,16 @@ TEST_F(AxesDialogs, AHiddenLineRemembersItsPositionModeAndTypingChoosesAtValue) 
     yWant.second.flags = 3;  // typed into: at 1e
     yWant.second.positionText = "1e";
     yWant.second.position = 1.0L;
-    EXPECT_EQ(bytesOf(y()), bytesOf(yWant));
-    EXPECT_EQ(bytesOf(x()), bytesOf(xWant));
+    EXPECT_EQ(tavWrittenTape(y()), tavWrittenTape(yWant));
+    EXPECT_EQ(tavWrittenTape(x()), tavWrittenTape(xWant));
     EXPECT_EQ(y().second.position, 1.0L);
     EXPECT_EQ(x().second.position, 2.5L);
     // The record's axis line flags bytes: left, then after the position
     // text "2" the ticks byte.
-    const Bytes yb = bytesOf(y());
-    const size_t first = 1 + bytesOf(y().scale).size();
+    const Bytes yb = tavWrittenTape(y());
+    const size_t first = 1 + tavWrittenTape(y().scale).size();
     EXPECT_EQ(yb[first], 0x02);
-    EXPECT_EQ(bytesOf(style()), bytesOf(s0));
+    EXPECT_EQ(tavWrittenTape(style()), tavWrittenTape(s0));
 }
 
 TEST_F(AxesDialogs, APositionThatIsNoNumberIsRefusedWithTheFirstEditFocused) {
@@ -229,9 +215,9 @@ TEST_F(AxesDialogs, APositionThatIsNoNumberIsRefusedWithTheFirstEditFocused) {
     xWant.first.positionText = "-3e2";
     xWant.second.flags = 3;
     xWant.second.positionText = "";
-    EXPECT_EQ(bytesOf(x()), bytesOf(xWant));
+    EXPECT_EQ(tavWrittenTape(x()), tavWrittenTape(xWant));
     EXPECT_EQ(x().first.position, -300.0L);
-    EXPECT_EQ(bytesOf(y()), bytesOf(y0));
+    EXPECT_EQ(tavWrittenTape(y()), tavWrittenTape(y0));
 }
 
 TEST_F(AxesDialogs, AxisWidthAndColour) {
@@ -269,7 +255,7 @@ TEST_F(AxesDialogs, AxisWidthAndColour) {
         const qColor4 picked = c.choice == 17 ? c.custom : standardColors()[size_t(std::max(c.choice, 1) - 1)];
         const int found = info.colorTable.find(picked.red, picked.green, picked.blue);
         want.axisColor = c.wantIndex >= 0 ? c.wantIndex : int16_t(found >= 0 ? found : count);
-        EXPECT_EQ(bytesOf(style()), bytesOf(want));
+        EXPECT_EQ(tavWrittenTape(style()), tavWrittenTape(want));
         if (c.full) {
             ASSERT_EQ(boxes().size(), 1u);
             EXPECT_EQ(boxes()[0].first, "Axes");
@@ -322,11 +308,11 @@ TEST_F(AxesDialogs, TicksFollowTheirBoxesAndAHiddenLineGetsNone) {
     qGraphAxes yWant = y0, xWant = x0;
     yWant.first.ticks = 0x08;   // major none, minor out
     xWant.second.ticks = 0xA0;  // none on a hidden line, bits 4-7 kept
-    EXPECT_EQ(bytesOf(y()), bytesOf(yWant));
-    EXPECT_EQ(bytesOf(x()), bytesOf(xWant));
+    EXPECT_EQ(tavWrittenTape(y()), tavWrittenTape(yWant));
+    EXPECT_EQ(tavWrittenTape(x()), tavWrittenTape(xWant));
     want.majorTickLength = 3.0f;
     want.minorTickWidth = 0.1f;
-    EXPECT_EQ(bytesOf(style()), bytesOf(want));
+    EXPECT_EQ(tavWrittenTape(style()), tavWrittenTape(want));
 }
 
 // ----------------------------------------------------------- Tick Labels
@@ -368,13 +354,13 @@ TEST_F(AxesDialogs, TickLabelsOfEachLine) {
     longDoubleToString(clamped, qLongDoubleUpperLimit, 0);
     yWant.second.label.factorText = clamped;
     xWant.second.label.factorText = "2.5E-3";
-    EXPECT_EQ(bytesOf(y()), bytesOf(yWant));
-    EXPECT_EQ(bytesOf(x()), bytesOf(xWant));
+    EXPECT_EQ(tavWrittenTape(y()), tavWrittenTape(yWant));
+    EXPECT_EQ(tavWrittenTape(x()), tavWrittenTape(xWant));
     EXPECT_EQ(y().first.label.factor, 1.0L);
     EXPECT_EQ(y().second.label.factor, qLongDoubleUpperLimit);
     EXPECT_EQ(x().second.label.factor, parseLongDouble("2.5E-3"));
     EXPECT_EQ(x().second.label.flags, 1);  // hidden line: the bit kept
-    EXPECT_EQ(bytesOf(style()), bytesOf(s0));
+    EXPECT_EQ(tavWrittenTape(style()), tavWrittenTape(s0));
 }
 
 TEST_F(AxesDialogs, AFactorThatIsNoNumberIsRefusedInLineOrder) {
@@ -418,7 +404,7 @@ TEST_F(AxesDialogs, TheTickLabelFontKeepsACustomColourAndAddsANewFace) {
         EXPECT_EQ(dialogtest::runWith(dlg, [&] { press(dlg.widget(), zIDOK); }), zIDOK);
     }
     EXPECT_EQ(info.colorTable.count, colors);
-    EXPECT_EQ(bytesOf(style()), bytesOf(want));
+    EXPECT_EQ(tavWrittenTape(style()), tavWrittenTape(want));
 
     // A face the document's table does not hold yet.
     int face = -1;
@@ -441,7 +427,7 @@ TEST_F(AxesDialogs, TheTickLabelFontKeepsACustomColourAndAddsANewFace) {
                 QWidget* f = QApplication::activeModalWidget();
                 ASSERT_NE(f, nullptr);
                 sawFont = f->windowTitle() == "Font";
-                auto* box = qobject_cast<QComboBox*>(childById(f, qFontDlg::kFontBox));
+                auto* box = qobject_cast<QComboBox*>(dialogtest::control(f, qFontDlg::kFontBox));
                 ASSERT_NE(box, nullptr);
                 box->setCurrentIndex(face);
                 press(f, zIDOK);
@@ -456,13 +442,13 @@ TEST_F(AxesDialogs, TheTickLabelFontKeepsACustomColourAndAddsANewFace) {
             ASSERT_EQ(boxes().size(), 1u);
             EXPECT_EQ(boxes()[0].first, "Tick Labels");
             EXPECT_EQ(boxes()[0].second, "Too many fonts in document");
-            EXPECT_EQ(bytesOf(style()), bytesOf(want));
+            EXPECT_EQ(tavWrittenTape(style()), tavWrittenTape(want));
         } else {
             EXPECT_TRUE(boxes().empty());
             EXPECT_EQ(info.fontTable.count, fonts + 1);
             EXPECT_EQ(info.fontTable.item(fonts).name, g_fontComboBox.at(face));
             want.tickFont.font = int16_t(fonts);
-            EXPECT_EQ(bytesOf(style()), bytesOf(want));
+            EXPECT_EQ(tavWrittenTape(style()), tavWrittenTape(want));
         }
         info.fontTable.maxCount = maxFonts;
     }
@@ -487,7 +473,7 @@ TEST_F(AxesDialogs, GridSwitchesStylesAndColours) {
         click(w, qGraphGridDlg::kVerticalMinor);
         dlg.colorBox(0)->selectColor(0, {});
         dlg.colorBox(1)->selectColor(17, {200, 100, 50, 0});
-        qobject_cast<QComboBox*>(childById(w, qGraphGridDlg::kStyle + 10))->setCurrentIndex(1);
+        qobject_cast<QComboBox*>(dialogtest::control(w, qGraphGridDlg::kStyle + 10))->setCurrentIndex(1);
         typeInto(comboLine(w, qGraphGridDlg::kWidth), "0.5");
         press(w, zIDOK);
     });
@@ -495,13 +481,13 @@ TEST_F(AxesDialogs, GridSwitchesStylesAndColours) {
     qGraphAxes yWant = y0, xWant = x0;
     yWant.gridFlags = 0xF5;
     xWant.gridFlags = 0x01;
-    EXPECT_EQ(bytesOf(y()), bytesOf(yWant));
-    EXPECT_EQ(bytesOf(x()), bytesOf(xWant));
+    EXPECT_EQ(tavWrittenTape(y()), tavWrittenTape(yWant));
+    EXPECT_EQ(tavWrittenTape(x()), tavWrittenTape(xWant));
     want.majorGridColor = 2;  // Auto
     want.minorGridColor = int16_t(colors);
     want.minorGridStyle = 1;
     want.majorGridWidth = 0.5f;
-    EXPECT_EQ(bytesOf(style()), bytesOf(want));
+    EXPECT_EQ(tavWrittenTape(style()), tavWrittenTape(want));
     EXPECT_EQ(info.colorTable.count, colors + 1);
 }
 
@@ -510,7 +496,7 @@ TEST_F(AxesDialogs, GridSwitchesStylesAndColours) {
 // Each dialog changes something and is cancelled: nothing is written, and
 // the All state is 0.
 TEST_F(AxesDialogs, CancelWritesNothing) {
-    const Bytes y0 = bytesOf(y()), x0 = bytesOf(x()), s0 = bytesOf(style());
+    const Bytes y0 = tavWrittenTape(y()), x0 = tavWrittenTape(x()), s0 = tavWrittenTape(style());
     for (int which = 0; which < 4; ++which) {
         SCOPED_TRACE(which);
         all = 7;
@@ -538,9 +524,9 @@ TEST_F(AxesDialogs, CancelWritesNothing) {
         }
         EXPECT_EQ(code, zIDCANCEL);
         EXPECT_EQ(all, 0);
-        EXPECT_EQ(bytesOf(y()), y0);
-        EXPECT_EQ(bytesOf(x()), x0);
-        EXPECT_EQ(bytesOf(style()), s0);
+        EXPECT_EQ(tavWrittenTape(y()), y0);
+        EXPECT_EQ(tavWrittenTape(x()), x0);
+        EXPECT_EQ(tavWrittenTape(style()), s0);
     }
 }
 
@@ -562,7 +548,7 @@ TEST_F(AxesDialogs, AllButtonsCloseTheGraphDialog) {
         for (int button : {kAllAccept, kAllCancel}) {
             SCOPED_TRACE(std::string(d.caption) + (button == kAllAccept ? " accept" : " cancel"));
             qGraph g(&info, 1);
-            const Bytes y0 = bytesOf(g.yAxes), x0 = bytesOf(g.xAxes), s0 = bytesOf(g.style);
+            const Bytes y0 = tavWrittenTape(g.yAxes), x0 = tavWrittenTape(g.xAxes), s0 = tavWrittenTape(g.style);
             qGraphEditDlg dlg(nullptr, &g, nullptr, false, false);
             bool sawSub = false;
             const int code = dialogtest::runWith(dlg, [&] {
@@ -579,11 +565,11 @@ TEST_F(AxesDialogs, AllButtonsCloseTheGraphDialog) {
             EXPECT_EQ(code, button == kAllAccept ? zIDOK : zIDCANCEL);
             EXPECT_EQ(dlg.allState(), button == kAllAccept ? 1 : -1);
             qGraph& copy = *dlg.workingCopy();
-            const bool changed = bytesOf(copy.yAxes) != y0 || bytesOf(copy.xAxes) != x0;
+            const bool changed = tavWrittenTape(copy.yAxes) != y0 || tavWrittenTape(copy.xAxes) != x0;
             EXPECT_EQ(changed, button == kAllAccept);
-            if (button == kAllCancel) EXPECT_EQ(bytesOf(copy.style), s0);
-            EXPECT_EQ(bytesOf(g.yAxes), y0);
-            EXPECT_EQ(bytesOf(g.xAxes), x0);
+            if (button == kAllCancel) EXPECT_EQ(tavWrittenTape(copy.style), s0);
+            EXPECT_EQ(tavWrittenTape(g.yAxes), y0);
+            EXPECT_EQ(tavWrittenTape(g.xAxes), x0);
         }
     }
 }
@@ -606,7 +592,7 @@ TEST_F(AxesDialogs, APlainCancelAfterARefusedAllKeepsTheGraphDialogOpen) {
             QTimer::singleShot(0, [&] {
                 QWidget* sub = QApplication::activeModalWidget();
                 ASSERT_NE(sub, nullptr);
-                typeInto(qobject_cast<QLineEdit*>(childById(sub, d.edit)), "1-");
+                typeInto(qobject_cast<QLineEdit*>(dialogtest::control(sub, d.edit)), "1-");
                 press(sub, kAllAccept);
                 refused = sub->isVisible();
                 press(sub, zIDCANCEL);

@@ -29,6 +29,9 @@
 #include "views/window/qgrapheditdlg.h"
 #include "views/window/qgraphscalesdlg.h"
 #include "tests/common/dialogtest.h"
+#include "tests/common/progvars.h"
+#include "tests/common/tapebytes.h"
+#include "tests/common/uirequests.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -63,17 +66,8 @@ struct GraphDialog : ::testing::Test {
         display = std::make_unique<zBitmapDisplay>(bitmap);
         attachDocumentDisplays(info, display.get());
     }
-    std::vector<std::pair<std::string, std::string>> boxes() const {
-        std::vector<std::pair<std::string, std::string>> out;
-        for (const qUIRequest& r : ui.requests())
-            if (r.kind == qUIRequestKind::Message) out.emplace_back(r.caption, r.text);
-        return out;
-    }
-    int beeps() const {
-        int n = 0;
-        for (const qUIRequest& r : ui.requests()) n += r.kind == qUIRequestKind::Beep;
-        return n;
-    }
+    std::vector<std::pair<std::string, std::string>> boxes() const { return tavBoxes(ui); }
+    int beeps() const { return tavBeeps(ui); }
 };
 
 double lengthOf(const char* text) { return std::strtod(text, nullptr); }
@@ -87,13 +81,6 @@ void typeInto(zEditLine* e, const char* text) {
     line->selectAll();
     QTest::keyClick(line, Qt::Key_Backspace);
     QTest::keyClicks(line, text);
-}
-
-// The control of a dialog window by id.
-QWidget* childById(QWidget* dialog, int id) {
-    for (QWidget* w : dialog->findChildren<QWidget*>())
-        if (w->property("zid").toInt() == id) return w;
-    return nullptr;
 }
 
 void clickBox(QWidget* b) { QTest::mouseClick(b, Qt::LeftButton, {}, QPoint(6, b->height() / 2)); }
@@ -544,12 +531,12 @@ TEST_F(GraphDialog, AllButtonsCloseTheGraphDialogToo) {
                 QWidget* scales = QApplication::activeModalWidget();
                 ASSERT_NE(scales, nullptr);
                 sawScales = scales->windowTitle() == "Scales";
-                auto* from = qobject_cast<QLineEdit*>(childById(scales, qGraphScalesDlg::kFrom));
+                auto* from = qobject_cast<QLineEdit*>(dialogtest::control(scales, qGraphScalesDlg::kFrom));
                 ASSERT_NE(from, nullptr);
                 from->setFocus();
                 from->selectAll();
                 QTest::keyClicks(from, "-4");
-                QTest::mouseClick(childById(scales, c.button), Qt::LeftButton);
+                QTest::mouseClick(dialogtest::control(scales, c.button), Qt::LeftButton);
             });
             QTest::mouseClick(dlg.controlWidget(qGraphEditDlg::kScales), Qt::LeftButton);
         });
@@ -566,17 +553,6 @@ TEST_F(GraphDialog, AllButtonsCloseTheGraphDialogToo) {
 
 // ------------------------------------------------------------- Editing
 
-qVar* programVector(const char* name, std::vector<double> values) {
-    qVar* v = qVar::allocate();
-    int err = 0;
-    uint32_t n = uint32_t(values.size());
-    v->initShaped(VK_VARIABLE, VT_REAL, 1, &n, &err);
-    for (uint32_t i = 0; i < n; ++i) v->data->realData()[i] = values[i];
-    v->name = qStrDup(name);
-    v->flags = VF_PROGRAM;
-    return v;
-}
-
 // The first byte where two records differ (-1: equal), to tell where.
 long firstDifference(const Bytes& a, const Bytes& b) {
     for (size_t i = 0; i < std::min(a.size(), b.size()); ++i)
@@ -584,7 +560,6 @@ long firstDifference(const Bytes& a, const Bytes& b) {
     return a.size() == b.size() ? -1 : long(std::min(a.size(), b.size()));
 }
 
-Bytes tapeBytes(qTape& t) { return Bytes(t.buffer(), t.buffer() + t.position()); }
 
 // Edits the graph in its dialog, act running inside the dialog's loop on
 // its window; answers editInDialog's result.
@@ -613,7 +588,7 @@ void typeGridCell(QWidget* dialog, int column, int row, const char* text) {
 }
 
 void clickId(QWidget* dialog, int id) {
-    QWidget* w = childById(dialog, id);
+    QWidget* w = dialogtest::control(dialog, id);
     ASSERT_NE(w, nullptr);
     if (qobject_cast<QCheckBox*>(w)) clickBox(w);
     else QTest::mouseClick(w, Qt::LeftButton);
@@ -628,7 +603,7 @@ TEST_F(GraphDialog, EditUnchangedOrResizedRecordsNothing) {
     EXPECT_EQ(after.position(), 0u);
     // A width change alone: taken, not recorded.
     const int code = editWith(g, before, after, [](QWidget* d) {
-        auto* w = qobject_cast<QLineEdit*>(childById(d, qGraphEditDlg::kWidth));
+        auto* w = qobject_cast<QLineEdit*>(dialogtest::control(d, qGraphEditDlg::kWidth));
         w->setFocus();
         w->selectAll();
         QTest::keyClicks(w, "9");
@@ -644,7 +619,7 @@ TEST_F(GraphDialog, EditUnchangedOrResizedRecordsNothing) {
 }
 
 TEST_F(GraphDialog, EditALegendTextAloneAsksNothingAndUndoesByteForByte) {
-    qVar* y = programVector("y", {1, 2, 3});
+    qVar* y = tavRealVector("y", {1, 2, 3});
     qVar* const ys[1] = {y};
     qGraph frozen(&info, ys, nullptr, nullptr, nullptr, 1);  // frozen at once
     ASSERT_TRUE(frozen.isFrozen());
@@ -671,7 +646,7 @@ TEST_F(GraphDialog, EditALegendTextAloneAsksNothingAndUndoesByteForByte) {
         }
         // Undo and redo give the records before and after byte for byte.
         const Bytes edited = tapeRecord(*g);
-        const Bytes undo = tapeBytes(before), redo = tapeBytes(after);
+        const Bytes undo = tavTapeBytes(before), redo = tavTapeBytes(after);
         g->loadSettings(undo.data(), int(undo.size()), nullptr);
         EXPECT_EQ(firstDifference(tapeRecord(*g), original), -1) << original.size();
         g->loadSettings(redo.data(), int(redo.size()), nullptr);
@@ -681,7 +656,7 @@ TEST_F(GraphDialog, EditALegendTextAloneAsksNothingAndUndoesByteForByte) {
 }
 
 TEST_F(GraphDialog, EditANewNameOnAFrozenGraphAsksFirst) {
-    qVar* y = programVector("y", {1, 2, 3});
+    qVar* y = tavRealVector("y", {1, 2, 3});
     qVar* const ys[1] = {y};
     qGraph g(&info, ys, nullptr, nullptr, nullptr, 1);
     const Bytes original = tapeRecord(g);
@@ -712,7 +687,7 @@ TEST_F(GraphDialog, EditANewNameOnAFrozenGraphAsksFirst) {
 }
 
 TEST_F(GraphDialog, EditClearingFreezeDataRecordsTheFrozenByte) {
-    qVar* y = programVector("y", {1, 2, 3});
+    qVar* y = tavRealVector("y", {1, 2, 3});
     qVar* const ys[1] = {y};
     qGraph g(&info, ys, nullptr, nullptr, nullptr, 1);
     ASSERT_NE(g.traces[0].current[qGraphTrace::Y], y);  // a frozen copy
@@ -724,7 +699,7 @@ TEST_F(GraphDialog, EditClearingFreezeDataRecordsTheFrozenByte) {
     });
     ASSERT_EQ(code, 1);
     EXPECT_TRUE(boxes().empty());
-    const Bytes undo = tapeBytes(before), redo = tapeBytes(after);
+    const Bytes undo = tavTapeBytes(before), redo = tavTapeBytes(after);
     ASSERT_EQ(undo.size(), 3u);
     EXPECT_EQ(undo, (Bytes{qGraph::SET_FIT_FREEZE, 0, qGraph::FROZEN}));
     EXPECT_EQ(redo, (Bytes{qGraph::SET_FIT_FREEZE, 0, 0}));

@@ -20,8 +20,10 @@
 #include "objects/window/qlabeldraw.h"
 #include "objects/window/qnumberdraw.h"
 #include "platform/qt/zdisplay.h"
+#include "tests/common/bitmapdoc.h"
 #include "views/qticktext.h"
 #include "views/window/qgraph.h"
+#include "tests/views_window/graph_fixture.h"
 
 // The file's helpers and tests have a namespace of their own: the file
 // compiles in one translation unit with others (unity.cmake) that have
@@ -30,38 +32,12 @@ namespace graph_layout_test {
 
 namespace {
 
-struct LayoutDoc {
-    qDocInfo info;
-    zBitmap bitmap{300, 200};
-    std::unique_ptr<zBitmapDisplay> display;
-    LayoutDoc() {
-        zMeasureDisplay ensureApplication;
-        fillFontList();
-        enterDefaultDocumentFonts(info.fontTable);
-        display = std::make_unique<zBitmapDisplay>(bitmap);
-        attachDocumentDisplays(info, display.get());
-        info.xScale = info.yScale = 96 / 25.4;
-    }
+struct LayoutDoc : TavBitmapDoc {
+    LayoutDoc() : TavBitmapDoc(300, 200, true) {}
 };
 
-void typedScale(qGraphScale& s, const char* from, const char* to, const char* by, long double f, long double t) {
-    s.flags = 0;
-    s.fromText = from;
-    s.toText = to;
-    s.byText = by;
-    s.from = f;
-    s.to = t;
-}
-
-// The fixture: 75 x 50 mm, thin frame, no titles, legend or tick labels,
-// X typed 0..10 by 2, Y typed 0..1 by 0.2.
-void fixture(qGraph& g) {
-    g.legend.flags &= uint8_t(~1u);
-    g.yAxes.first.label.flags &= uint8_t(~1u);
-    g.xAxes.first.label.flags &= uint8_t(~1u);
-    typedScale(g.xAxes.scale, "0", "10", "2", 0, 10);
-    typedScale(g.yAxes.scale, "0", "1", "0.2", 0, 1);
-}
+using graphtest::fixture;
+using graphtest::typedScale;
 
 void layOut(qGraph& g, zRect box) {
     g.layoutFrame(box);

@@ -18,22 +18,14 @@
 #include "foundation/qstream.h"
 #include "interp/qvar.h"
 #include "platform/qt/zdisplay.h"
+#include "tests/common/bitmapdoc.h"
 #include "tests/interp/test_helpers.h"
 #include "views/window/qgraph.h"
 
 namespace {
 
-struct GraphDoc {
-    qDocInfo info;
-    zBitmap bitmap{40, 40};
-    std::unique_ptr<zBitmapDisplay> display;
-    GraphDoc() {
-        zMeasureDisplay ensureApplication;
-        fillFontList();
-        enterDefaultDocumentFonts(info.fontTable);
-        display = std::make_unique<zBitmapDisplay>(bitmap);
-        attachDocumentDisplays(info, display.get());
-    }
+struct GraphDoc : TavBitmapDoc {
+    GraphDoc() : TavBitmapDoc(40, 40, false) {}
 };
 
 qVar* programVector(const char* name, std::vector<double> values) {

@@ -31,8 +31,10 @@
 #include "platform/qt/zapp.h"
 #include "platform/qt/zdisplay.h"
 #include "platform/qt/zpane.h"
+#include "tests/common/settle.h"
 #include "tests/common/tavtest.h"
 #include "views/window/qgraph.h"
+#include "tests/views_window/graph_fixture.h"
 
 // The file's helpers and tests have a namespace of their own: the file
 // compiles in one translation unit with others (unity.cmake) that have
@@ -89,24 +91,8 @@ struct Vars {
     }
 };
 
-void typedScale(qGraphScale& s, const char* from, const char* to, const char* by, long double f, long double t) {
-    s.flags = 0;
-    s.fromText = from;
-    s.toText = to;
-    s.byText = by;
-    s.from = f;
-    s.to = t;
-}
-
-// The fixture: 75 x 50 mm, thin frame, no titles, legend or tick labels,
-// X typed 0..10 by 2, Y typed 0..1 by 0.2.
-void fixture(qGraph& g) {
-    g.legend.flags &= uint8_t(~1u);
-    g.yAxes.first.label.flags &= uint8_t(~1u);
-    g.xAxes.first.label.flags &= uint8_t(~1u);
-    typedScale(g.xAxes.scale, "0", "10", "2", 0, 10);
-    typedScale(g.yAxes.scale, "0", "1", "0.2", 0, 1);
-}
+using graphtest::fixture;
+using graphtest::typedScale;
 
 // Replaces the graph's traces by one per (Y, X, error) triple.
 void setTraces(qGraph& g, const std::vector<std::array<qVar*, 3>>& list) {
@@ -884,7 +870,7 @@ TEST(GraphPaint, AWindowShowsTheCachedPicture) {
     GraphPane pane(g, box);
     pane.moveResize(60, 60, box.right + 20, box.bottom + 20);
     pane.show();
-    for (int i = 0; i < 20 && pane.paints == 0; ++i) zApp::instance().processEvents();
+    tavWaitFor([&] { return pane.paints > 0; });
     // Under a real display one may keep the window up to look at it.
     if (const char* hold = std::getenv("TAV_HOLD_MS")) {
         const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(std::atoi(hold));

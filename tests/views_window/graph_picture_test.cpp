@@ -32,6 +32,7 @@
 #include "platform/qt/zdisplay.h"
 #include "tests/common/tavtest.h"
 #include "views/window/qgraph.h"
+#include "tests/views_window/graph_fixture.h"
 
 // The file's helpers and tests have a namespace of their own: the file
 // compiles in one translation unit with others (unity.cmake) that have
@@ -64,14 +65,7 @@ struct Vars {
     }
 };
 
-void typedScale(qGraphScale& s, const char* from, const char* to, const char* by, long double f, long double t) {
-    s.flags = 0;
-    s.fromText = from;
-    s.toText = to;
-    s.byText = by;
-    s.from = f;
-    s.to = t;
-}
+using graphtest::typedScale;
 
 // A style of trace: its record, and whether X values go with Y (else the
 // element numbers) and error values.

@@ -25,24 +25,15 @@
 #include "interp/qalloc.h"
 #include "interp/qvar.h"
 #include "platform/qt/zdisplay.h"
+#include "tests/common/bitmapdoc.h"
 #include "tests/common/soffice.h"
 #include "tests/common/tavtest.h"
 #include "views/window/qgraph.h"
 
 namespace {
 
-struct RtfDoc {
-    qDocInfo info;
-    zBitmap bitmap{300, 200};
-    std::unique_ptr<zBitmapDisplay> display;
-    RtfDoc() {
-        zMeasureDisplay ensureApplication;
-        fillFontList();
-        enterDefaultDocumentFonts(info.fontTable);
-        display = std::make_unique<zBitmapDisplay>(bitmap);
-        attachDocumentDisplays(info, display.get());
-        info.xScale = info.yScale = 96 / 25.4;
-    }
+struct RtfDoc : TavBitmapDoc {
+    RtfDoc() : TavBitmapDoc(300, 200, true) {}
 };
 
 // The bytes of the picture's hex digits, up to the group's end.

@@ -28,6 +28,10 @@
 #include "foundation/qstream.h"
 #include "interp/qvar.h"
 #include "platform/qt/zdisplay.h"
+#include "tests/common/bitmapdoc.h"
+#include "tests/common/progvars.h"
+#include "tests/common/tapebytes.h"
+#include "tests/common/tavtest.h"
 #include "tests/interp/test_helpers.h"
 #include "views/window/qgraph.h"
 
@@ -35,30 +39,9 @@ namespace {
 
 using Bytes = std::vector<uint8_t>;
 
-struct StoreDoc {
-    qDocInfo info;
-    zBitmap bitmap{300, 200};
-    std::unique_ptr<zBitmapDisplay> display;
-    StoreDoc() {
-        zMeasureDisplay ensureApplication;
-        fillFontList();
-        enterDefaultDocumentFonts(info.fontTable);
-        display = std::make_unique<zBitmapDisplay>(bitmap);
-        attachDocumentDisplays(info, display.get());
-        info.xScale = info.yScale = 96 / 25.4;
-    }
+struct StoreDoc : TavBitmapDoc {
+    StoreDoc() : TavBitmapDoc(300, 200, true) {}
 };
-
-qVar* realVector(const char* name, std::vector<double> values) {
-    qVar* v = qVar::allocate();
-    int err = 0;
-    uint32_t n = uint32_t(values.size());
-    v->initShaped(VK_VARIABLE, VT_REAL, 1, &n, &err);
-    for (uint32_t i = 0; i < n; ++i) v->data->realData()[i] = values[i];
-    v->name = qStrDup(name);
-    v->flags = VF_PROGRAM;
-    return v;
-}
 
 // A file record in memory: the stream writes into a growing buffer.
 Bytes fileRecord(qGraph& g, bool frozenForm = false) {
@@ -94,11 +77,6 @@ Bytes tapeRecord(qGraph& g) {
     return Bytes(t.buffer(), t.buffer() + t.position());
 }
 
-template <class R> Bytes tapeOf(const R& r) {
-    qTape t(64);
-    r.writeToTape(t);
-    return Bytes(t.buffer(), t.buffer() + t.position());
-}
 
 void setTraces(qGraph& g, int n) {
     g.traces = new qGraphTrace[n];
@@ -133,7 +111,7 @@ TEST(GraphStore, FileKeepsSixteenStylesAndOneMorePerTraceTapeAll) {
         const std::size_t fileAt = stylesStart(g, false), tapeAt = stylesStart(g, true);
         ASSERT_LT(fileAt + std::size_t(c.fileStyles) * 19, file.size()) << c.traces;
         // After the styles: the frozen byte 0, then the style record.
-        const Bytes style = tapeOf(g.style);
+        const Bytes style = tavWrittenTape(g.style);
         auto follows = [&](const Bytes& rec, std::size_t at) {
             return rec[at] == 0 && Bytes(rec.begin() + long(at) + 1, rec.begin() + long(at + 1 + style.size())) == style;
         };
@@ -141,7 +119,7 @@ TEST(GraphStore, FileKeepsSixteenStylesAndOneMorePerTraceTapeAll) {
         EXPECT_TRUE(follows(tape, tapeAt + 32 * 19)) << c.traces;
         // Each style in its place.
         for (int i = 0; i < c.fileStyles; ++i) {
-            const Bytes one = tapeOf(g.traceStyles[i]);
+            const Bytes one = tavWrittenTape(g.traceStyles[i]);
             EXPECT_EQ(Bytes(file.begin() + long(fileAt + i * 19), file.begin() + long(fileAt + (i + 1) * 19)), one);
         }
         // The file's object part is the tape's with the tag in front; the
@@ -197,8 +175,8 @@ TEST(GraphStore, StylesNotStoredComeBackWithTheirDefaults) {
 
 TEST(GraphStore, FrozenDataEndsTheRecordAndLiveGraphsStoreTheirValuesWhenSelfContained) {
     StoreDoc d;
-    qVar* y = realVector("y", {1, 2, 3});
-    qVar* x = realVector("x", {10, 20, 30});
+    qVar* y = tavRealVector("y", {1, 2, 3});
+    qVar* x = tavRealVector("x", {10, 20, 30});
     qExFunction* mainF = programFunction(nullptr, -1, {x, y}, {});
     qExModule* m = moduleOf({mainF});
     {
@@ -271,7 +249,7 @@ TEST(GraphStore, FrozenDataEndsTheRecordAndLiveGraphsStoreTheirValuesWhenSelfCon
 
 TEST(GraphStore, MoreThan32TracesNegativeCountsAndCutRecordsAreRefused) {
     StoreDoc d;
-    qVar* y = realVector("y", {1, 2, 3});
+    qVar* y = tavRealVector("y", {1, 2, 3});
     qVar* ys[] = {y, y};
     qGraph g(&d.info, ys, nullptr, nullptr, nullptr, 2);
     g.titles.left = "left title";
@@ -349,7 +327,7 @@ TEST(GraphStore, LinesAndTicksOfAnyLengthLayOut) {
 // one), and what the readers take is a finite length within a metre.
 TEST(GraphStore, FloatsOfAnyBitsAreTakenBoundedAndDrawWithoutOverflow) {
     StoreDoc d;
-    qVar* y = realVector("y", {1, 3, 2, 5});
+    qVar* y = tavRealVector("y", {1, 3, 2, 5});
     auto paint = [&](qGraph& g) {
         zBitmap b(300, 200);
         zBitmapDisplay display(b);
@@ -407,8 +385,8 @@ TEST(GraphStore, FloatsOfAnyBitsAreTakenBoundedAndDrawWithoutOverflow) {
 
 TEST(GraphStore, TapeSizeCoversTheBytesWritten) {
     StoreDoc d;
-    qVar* y = realVector("y", std::vector<double>(1000, 0.5));
-    qVar* e = realVector("e", std::vector<double>(1000, 0.1));
+    qVar* y = tavRealVector("y", std::vector<double>(1000, 0.5));
+    qVar* e = tavRealVector("e", std::vector<double>(1000, 0.1));
     std::vector<qVar*> ys(20, y), es(20, e);
     qGraph frozen(&d.info, ys.data(), nullptr, es.data(), nullptr, 20);
     qGraph live(&d.info, 1);
@@ -452,8 +430,8 @@ int significantDigits(const std::string& text) {
 
 struct ZoomGraph {
     StoreDoc d;
-    qVar* y = realVector("y", {0.1, 3.3, 2.7, 9.1, 4.4});
-    qVar* x = realVector("x", {0, 0.3, 0.9, 1.2, 3.1});
+    qVar* y = tavRealVector("y", {0.1, 3.3, 2.7, 9.1, 4.4});
+    qVar* x = tavRealVector("x", {0, 0.3, 0.9, 1.2, 3.1});
     std::unique_ptr<qGraph> g;
     ZoomGraph() {
         qVar* ys[] = {y};
@@ -475,7 +453,7 @@ struct ZoomGraph {
 
 TEST(GraphZoom, TheWholePlotChangesNothing) {
     ZoomGraph z;
-    const Bytes y = tapeOf(z.g->yAxes), x = tapeOf(z.g->xAxes);
+    const Bytes y = tavWrittenTape(z.g->yAxes), x = tavWrittenTape(z.g->xAxes);
     ASSERT_GT(z.plot().width(), 10);
     qTape before(64), after(64);
     EXPECT_EQ(z.g->zoomToRect(z.plot(), before, after), 0);
@@ -484,28 +462,28 @@ TEST(GraphZoom, TheWholePlotChangesNothing) {
     EXPECT_EQ(z.g->zoomToRect(reversed, before, after), 0);
     EXPECT_EQ(before.position(), 0u);
     EXPECT_EQ(after.position(), 0u);
-    EXPECT_EQ(tapeOf(z.g->yAxes), y);
-    EXPECT_EQ(tapeOf(z.g->xAxes), x);
+    EXPECT_EQ(tavWrittenTape(z.g->yAxes), y);
+    EXPECT_EQ(tavWrittenTape(z.g->xAxes), x);
     EXPECT_NE(z.g->layout.frameRect, zRect{});
 }
 
 TEST(GraphZoom, ANarrowerRectangleAsHighAsThePlotZoomsXOnlyAndItsRecordsRestoreByteForByte) {
     ZoomGraph z;
     const zRect p = z.plot();
-    const Bytes yBefore = tapeOf(z.g->yAxes), xBefore = tapeOf(z.g->xAxes);
+    const Bytes yBefore = tavWrittenTape(z.g->yAxes), xBefore = tavWrittenTape(z.g->xAxes);
     const long double from = z.g->xAxes.scale.from, to = z.g->xAxes.scale.to;
     zRect r = p;
     r.left += p.width() / 4;
     r.right -= p.width() / 5;
     qTape before(64), after(64);
     ASSERT_EQ(z.g->zoomToRect(r, before, after), 1);
-    const Bytes xAfter = tapeOf(z.g->xAxes);
+    const Bytes xAfter = tavWrittenTape(z.g->xAxes);
     Bytes expectBefore{0x20}, expectAfter{0x20};
     expectBefore.insert(expectBefore.end(), xBefore.begin(), xBefore.end());
     expectAfter.insert(expectAfter.end(), xAfter.begin(), xAfter.end());
     EXPECT_EQ(Bytes(before.buffer(), before.buffer() + before.position()), expectBefore);
     EXPECT_EQ(Bytes(after.buffer(), after.buffer() + after.position()), expectAfter);
-    EXPECT_EQ(tapeOf(z.g->yAxes), yBefore);
+    EXPECT_EQ(tavWrittenTape(z.g->yAxes), yBefore);
     const qGraphScale& s = z.g->xAxes.scale;
     EXPECT_EQ(s.flags & qGraphScale::AUTOMATIC, 0);
     EXPECT_NE(s.flags & qGraphScale::AUTO_STEP, 0);
@@ -520,10 +498,10 @@ TEST(GraphZoom, ANarrowerRectangleAsHighAsThePlotZoomsXOnlyAndItsRecordsRestoreB
 
     // Undo and redo: each record gives its axes back byte for byte.
     z.g->loadSettings(before.buffer(), int(before.position()), nullptr);
-    EXPECT_EQ(tapeOf(z.g->xAxes), xBefore);
-    EXPECT_EQ(tapeOf(z.g->yAxes), yBefore);
+    EXPECT_EQ(tavWrittenTape(z.g->xAxes), xBefore);
+    EXPECT_EQ(tavWrittenTape(z.g->yAxes), yBefore);
     z.g->loadSettings(after.buffer(), int(after.position()), nullptr);
-    EXPECT_EQ(tapeOf(z.g->xAxes), xAfter);
+    EXPECT_EQ(tavWrittenTape(z.g->xAxes), xAfter);
     // Still frozen on the data of the statement.
     EXPECT_TRUE(z.g->isFrozen());
     EXPECT_EQ(z.g->traces[0].current[0]->data->realData()[3], 9.1);
@@ -563,10 +541,10 @@ TEST(GraphSettings, ARecordCutShortChangesNothingAndTracesRefreezeOnCurrentValue
     t.left = "after";
     t.writeToTape(rec);
     rec.writeByte(1).writeByte(qGraph::FROZEN);
-    const Bytes titlesBefore = tapeOf(g.titles);
+    const Bytes titlesBefore = tavWrittenTape(g.titles);
     for (uint32_t n = 1; n < rec.position(); ++n) {
         g.loadSettings(rec.buffer(), int(n), nullptr);
-        EXPECT_EQ(tapeOf(g.titles), titlesBefore) << n;
+        EXPECT_EQ(tavWrittenTape(g.titles), titlesBefore) << n;
         EXPECT_EQ(g.isFullWidth(), 0) << n;
     }
     // Whole: bound in the module and frozen again on the values of now.
@@ -619,18 +597,16 @@ std::string fixturePath() { return std::string(TAV_VIEWS_DATA) + "/graph_record.
 
 TEST(GraphStore, TheCommittedFixtureRecordIsWhatTheWriterWrites) {
     StoreDoc d;
-    qVar* y = realVector("y", {0, 0.5, 1, 0.5, 0});
-    qVar* x = realVector("x", {0, 1.5, 3, 4.5, 6});
-    qVar* e = realVector("e", {0.1, 0.1, 0.1, 0.1, 0.1});
+    qVar* y = tavRealVector("y", {0, 0.5, 1, 0.5, 0});
+    qVar* x = tavRealVector("x", {0, 1.5, 3, 4.5, 6});
+    qVar* e = tavRealVector("e", {0.1, 0.1, 0.1, 0.1, 0.1});
     qGraph g(&d.info, 1);
     fixtureGraph(g, y, x, e);
     const Bytes record = fileRecord(g);
     if (std::getenv("TAV_WRITE_FIXTURES")) {
-        std::ofstream f(fixturePath(), std::ios::binary | std::ios::trunc);
-        f.write(reinterpret_cast<const char*>(record.data()), std::streamsize(record.size()));
+        tavWriteFile(fixturePath(), record);
     }
-    std::ifstream f(fixturePath(), std::ios::binary);
-    const Bytes committed{std::istreambuf_iterator<char>(f), {}};
+    const Bytes committed = tavFileBytes<Bytes>(fixturePath());
     EXPECT_EQ(committed, record);
     qGraph back(&d.info);
     ASSERT_EQ(readFileRecord(back, committed), 1);
@@ -643,9 +619,9 @@ TEST(GraphStore, TheCommittedFixtureRecordIsWhatTheWriterWrites) {
 // and a record of the writers here.
 TEST(GraphStore, TheFuzzSeedsAreRecordsOfTheWriters) {
     StoreDoc d;
-    qVar* y = realVector("y", {0, 0.5, 1, 0.5, 0});
-    qVar* x = realVector("x", {0, 1.5, 3, 4.5, 6});
-    qVar* e = realVector("e", {0.1, 0.1, 0.1, 0.1, 0.1});
+    qVar* y = tavRealVector("y", {0, 0.5, 1, 0.5, 0});
+    qVar* x = tavRealVector("x", {0, 1.5, 3, 4.5, 6});
+    qVar* e = tavRealVector("e", {0.1, 0.1, 0.1, 0.1, 0.1});
     std::vector<std::pair<std::string, Bytes>> seeds;
     auto add = [&](const std::string& name, uint8_t reader, const Bytes& record) {
         Bytes b{reader};
@@ -697,11 +673,9 @@ TEST(GraphStore, TheFuzzSeedsAreRecordsOfTheWriters) {
     for (const auto& [name, bytes] : seeds) {
         const std::string path = dir + "/" + name;
         if (std::getenv("TAV_WRITE_FIXTURES")) {
-            std::ofstream f(path, std::ios::binary | std::ios::trunc);
-            f.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+            tavWriteFile(path, bytes);
         }
-        std::ifstream f(path, std::ios::binary);
-        EXPECT_EQ(Bytes(std::istreambuf_iterator<char>(f), {}), bytes) << name;
+        EXPECT_EQ(tavFileBytes<Bytes>(path), bytes) << name;
     }
     for (qVar* v : {y, x, e}) qVar::destroy(v);
 }

@@ -29,6 +29,7 @@
 #include <QTimer>
 
 #include "tests/common/dialogtest.h"
+#include "tests/common/uirequests.h"
 
 namespace {
 
@@ -38,24 +39,9 @@ struct ImageDialog : ::testing::Test {
     ImageDoc d;
     ImageVars v;
     ImageDialog() { zApp::instance(); }
-    std::vector<std::pair<std::string, std::string>> boxes() const {
-        std::vector<std::pair<std::string, std::string>> out;
-        for (const qUIRequest& r : ui.requests())
-            if (r.kind == qUIRequestKind::Message) out.emplace_back(r.caption, r.text);
-        return out;
-    }
-    int beeps() const {
-        int n = 0;
-        for (const qUIRequest& r : ui.requests()) n += r.kind == qUIRequestKind::Beep;
-        return n;
-    }
+    std::vector<std::pair<std::string, std::string>> boxes() const { return tavBoxes(ui); }
+    int beeps() const { return tavBeeps(ui); }
 };
-
-QWidget* controlById(QWidget* dialog, int id) {
-    for (QWidget* w : dialog->findChildren<QWidget*>())
-        if (w->property("zid").toInt() == id) return w;
-    return nullptr;
-}
 
 void typeText(QWidget* w, const char* text) {
     auto* line = qobject_cast<QLineEdit*>(w);
@@ -133,9 +119,9 @@ TEST_F(ImageDialog, ATypedWindowTakesTheMatrixZoom) {
     im.windowWidthD = im.windowHeightD = 100;
     qTape before(64), after(64);
     dialogtest::whenModal([](QWidget* w) {
-        typeText(controlById(w, qImageEditDlg::kPixelWidth), "256");
-        typeText(controlById(w, qImageEditDlg::kPixelHeight), "256");
-        QTest::mouseClick(controlById(w, 1), Qt::LeftButton);
+        typeText(dialogtest::control(w, qImageEditDlg::kPixelWidth), "256");
+        typeText(dialogtest::control(w, qImageEditDlg::kPixelHeight), "256");
+        QTest::mouseClick(dialogtest::control(w, 1), Qt::LeftButton);
     });
     ASSERT_EQ(im.editInDialog(nullptr, before, after, nullptr, 0), 1);
     EXPECT_EQ(im.zoom, 3);
@@ -170,16 +156,16 @@ TEST_F(ImageDialog, ATypedZoomIsTaken) {
     std::string shown[4];
     int beepsSeen[2] = {-1, -1};
     dialogtest::whenModal([&](QWidget* w) {
-        QWidget* zoomField = controlById(w, qImageEditDlg::kZoom);
+        QWidget* zoomField = dialogtest::control(w, qImageEditDlg::kZoom);
         // 1/2: the field is left for the pixel width.
         typeText(zoomField, "1/2");
-        controlById(w, qImageEditDlg::kPixelWidth)->setFocus();
+        dialogtest::control(w, qImageEditDlg::kPixelWidth)->setFocus();
         QApplication::processEvents();
-        shown[0] = qobject_cast<QLineEdit*>(controlById(w, qImageEditDlg::kPixelWidth))->text().toStdString();
+        shown[0] = qobject_cast<QLineEdit*>(dialogtest::control(w, qImageEditDlg::kPixelWidth))->text().toStdString();
         shown[1] = qobject_cast<QLineEdit*>(zoomField)->text().toStdString();
         // Beyond 99: a beep, the zoom shown again.
         typeText(zoomField, "150");
-        controlById(w, qImageEditDlg::kPixelHeight)->setFocus();
+        dialogtest::control(w, qImageEditDlg::kPixelHeight)->setFocus();
         QApplication::processEvents();
         beepsSeen[0] = beeps();
         shown[2] = qobject_cast<QLineEdit*>(zoomField)->text().toStdString();
@@ -216,11 +202,11 @@ TEST_F(ImageDialog, BorderAloneWritesTheStylePart) {
     qImage im(&d.info, 1);
     qTape before(64), after(64);
     dialogtest::whenModal([](QWidget* w) {
-        auto* combo = controlById(w, qImageEditDlg::kBorder);
+        auto* combo = dialogtest::control(w, qImageEditDlg::kBorder);
         ASSERT_NE(combo, nullptr);
         combo->setFocus();
         QTest::keyClick(combo, Qt::Key_Down);
-        QTest::mouseClick(controlById(w, 1), Qt::LeftButton);
+        QTest::mouseClick(dialogtest::control(w, 1), Qt::LeftButton);
     });
     ASSERT_EQ(im.editInDialog(nullptr, before, after, nullptr, 0), 1);
     EXPECT_EQ(im.style.frameBorder, 1);
@@ -230,7 +216,7 @@ TEST_F(ImageDialog, BorderAloneWritesTheStylePart) {
     EXPECT_EQ(parts, qImage::PART_STYLE);
     // Cancel changes nothing and writes nothing.
     qTape b2(64), a2(64);
-    dialogtest::whenModal([](QWidget* w) { QTest::mouseClick(controlById(w, 2), Qt::LeftButton); });
+    dialogtest::whenModal([](QWidget* w) { QTest::mouseClick(dialogtest::control(w, 2), Qt::LeftButton); });
     EXPECT_EQ(im.editInDialog(nullptr, b2, a2, nullptr, 0), 0);
     EXPECT_EQ(b2.position(), 0u);
 }
@@ -242,11 +228,11 @@ TEST_F(ImageDialog, TitlesAloneWriteTheTitlesPart) {
     qTape before(64), after(64);
     dialogtest::whenModal([](QWidget* w) {
         dialogtest::whenModal([](QWidget* titles) {
-            typeText(controlById(titles, qGraphTitlesDlg::kLeft + 1), "Depth");
-            QTest::mouseClick(controlById(titles, 1), Qt::LeftButton);
+            typeText(dialogtest::control(titles, qGraphTitlesDlg::kLeft + 1), "Depth");
+            QTest::mouseClick(dialogtest::control(titles, 1), Qt::LeftButton);
         });
-        QTest::mouseClick(controlById(w, qImageEditDlg::kTitles), Qt::LeftButton);
-        QTest::mouseClick(controlById(w, 1), Qt::LeftButton);
+        QTest::mouseClick(dialogtest::control(w, qImageEditDlg::kTitles), Qt::LeftButton);
+        QTest::mouseClick(dialogtest::control(w, 1), Qt::LeftButton);
     });
     ASSERT_EQ(im.editInDialog(nullptr, before, after, nullptr, 0), 1);
     EXPECT_EQ(im.titles.left, "Depth");
@@ -303,10 +289,10 @@ TEST_F(ImageDialog, NamesAreTypedIntoTheirFields) {
                                                       {qImageEditDlg::kYName, "f.g:y_2"},
                                                       {qImageEditDlg::kTableName, "grey"}};
         for (const auto& [id, text] : typed) {
-            typeText(controlById(w, id), text);
-            EXPECT_EQ(qobject_cast<QLineEdit*>(controlById(w, id))->text().toStdString(), text) << id;
+            typeText(dialogtest::control(w, id), text);
+            EXPECT_EQ(qobject_cast<QLineEdit*>(dialogtest::control(w, id))->text().toStdString(), text) << id;
         }
-        QTest::mouseClick(controlById(w, 1), Qt::LeftButton);
+        QTest::mouseClick(dialogtest::control(w, 1), Qt::LeftButton);
     });
     ASSERT_EQ(im.editInDialog(nullptr, before, after, nullptr, 0), 1);
     EXPECT_EQ(im.binding.names[qImageTrace::IMAGE], "main:m.3");
@@ -368,8 +354,8 @@ TEST_F(ImageDialog, TheGraphAttributeButtonsOpenTheGraphsDialogsOnTheCopy) {
         qImage im(&d.info, 1);
         qTape before(64), after(64);
         dialogtest::whenModal([id](QWidget* w) {
-            dialogtest::whenModal([](QWidget* sub) { QTest::mouseClick(controlById(sub, kAllCancel), Qt::LeftButton); });
-            QTest::mouseClick(controlById(w, id), Qt::LeftButton);
+            dialogtest::whenModal([](QWidget* sub) { QTest::mouseClick(dialogtest::control(sub, kAllCancel), Qt::LeftButton); });
+            QTest::mouseClick(dialogtest::control(w, id), Qt::LeftButton);
         });
         EXPECT_EQ(im.editInDialog(nullptr, before, after, nullptr, 0), 0) << id;
         EXPECT_EQ(before.position(), 0u) << id;
@@ -380,10 +366,10 @@ TEST_F(ImageDialog, TheGraphAttributeButtonsOpenTheGraphsDialogsOnTheCopy) {
     qTape before(64), after(64);
     dialogtest::whenModal([](QWidget* w) {
         dialogtest::whenModal([](QWidget* titles) {
-            typeText(controlById(titles, qGraphTitlesDlg::kTop + 1), "Field");
-            QTest::mouseClick(controlById(titles, kAllAccept), Qt::LeftButton);
+            typeText(dialogtest::control(titles, qGraphTitlesDlg::kTop + 1), "Field");
+            QTest::mouseClick(dialogtest::control(titles, kAllAccept), Qt::LeftButton);
         });
-        QTest::mouseClick(controlById(w, qImageEditDlg::kTitles), Qt::LeftButton);
+        QTest::mouseClick(dialogtest::control(w, qImageEditDlg::kTitles), Qt::LeftButton);
     });
     EXPECT_EQ(im.editInDialog(nullptr, before, after, nullptr, 0), 1);
     EXPECT_EQ(im.titles.top, "Field");
@@ -397,10 +383,10 @@ TEST_F(ImageDialog, AllInTheScalesDialogClosesTheImageDialog) {
         qTape before(64), after(64);
         dialogtest::whenModal([all](QWidget* w) {
             dialogtest::whenModal([all](QWidget* scales) {
-                QTest::mouseClick(controlById(scales, all > 0 ? qImageScalesDlg::kAllOk : qImageScalesDlg::kAllCancel),
+                QTest::mouseClick(dialogtest::control(scales, all > 0 ? qImageScalesDlg::kAllOk : qImageScalesDlg::kAllCancel),
                                   Qt::LeftButton);
             });
-            QTest::mouseClick(controlById(w, qImageEditDlg::kScales), Qt::LeftButton);
+            QTest::mouseClick(dialogtest::control(w, qImageEditDlg::kScales), Qt::LeftButton);
         });
         EXPECT_EQ(im.editInDialog(nullptr, before, after, nullptr, 0), all > 0 ? 1 : 0) << all;
     }
@@ -450,7 +436,7 @@ TEST_F(ScalesDialog, RgbShowsTheFixedRangeAndKeepsTheValueScale) {
     im.valueScale.fromText = "3";
     int result = 0;
     qImageScalesDlg dlg(nullptr, im, im.xAxes.scale, im.yAxes.scale, im.valueScale, result, false);
-    dialogtest::whenModal([](QWidget* w) { QTest::mouseClick(controlById(w, 1), Qt::LeftButton); });
+    dialogtest::whenModal([](QWidget* w) { QTest::mouseClick(dialogtest::control(w, 1), Qt::LeftButton); });
     EXPECT_EQ(dlg.edit(2, 0)->getText(), "0");
     EXPECT_EQ(dlg.edit(2, 1)->getText(), "65535");
     EXPECT_FALSE(dlg.edit(2, 0)->isEnabled());
@@ -465,8 +451,8 @@ TEST_F(ScalesDialog, AllButtonsGiveTheirResults) {
         int result = 0;
         qImageScalesDlg dlg(nullptr, im, im.xAxes.scale, im.yAxes.scale, im.valueScale, result, false);
         dialogtest::whenModal([all](QWidget* w) {
-            typeText(controlById(w, qImageScalesDlg::kXFrom), "5");
-            QTest::mouseClick(controlById(w, all > 0 ? qImageScalesDlg::kAllOk : qImageScalesDlg::kAllCancel),
+            typeText(dialogtest::control(w, qImageScalesDlg::kXFrom), "5");
+            QTest::mouseClick(dialogtest::control(w, all > 0 ? qImageScalesDlg::kAllOk : qImageScalesDlg::kAllCancel),
                               Qt::LeftButton);
         });
         EXPECT_EQ(dlg.run(), all > 0 ? zIDOK : zIDCANCEL);

@@ -14,6 +14,7 @@
 #include "interp/qvar.h"
 #include "platform/qt/zdisplay.h"
 #include "platform/qt/zpane.h"
+#include "tests/common/progvars.h"
 #include "views/window/qimage.h"
 
 struct ImageDoc {
@@ -47,8 +48,7 @@ struct ImageDoc {
 };
 
 // Owns the variables of a test.
-struct ImageVars {
-    std::vector<qVar*> list;
+struct ImageVars : TavVars {
     qVar* matrix(const std::vector<std::vector<double>>& rows, const char* name = "m") {
         qVar* v = qVar::allocate();
         int err = 0;
@@ -66,30 +66,6 @@ struct ImageVars {
         uint32_t dims[2] = {rows, cols};
         v->initShaped(VK_VARIABLE, VT_REAL, 2, dims, &err);
         return named(v, name);
-    }
-    qVar* vector(const std::vector<double>& values, const char* name = "v") {
-        qVar* v = qVar::allocate();
-        int err = 0;
-        uint32_t n = uint32_t(values.size());
-        v->initShaped(VK_VARIABLE, VT_REAL, 1, &n, &err);
-        for (uint32_t i = 0; i < n; ++i) v->data->realData()[i] = values[i];
-        return named(v, name);
-    }
-    qVar* scalar(double value, const char* name = "s") {
-        qVar* v = qVar::allocate();
-        int err = 0;
-        v->initShaped(VK_VARIABLE, VT_REAL, 0, nullptr, &err);
-        v->data->setReal(value);
-        return named(v, name);
-    }
-    qVar* named(qVar* v, const char* name) {
-        v->name = qStrDup(name);
-        v->flags = VF_PROGRAM;
-        list.push_back(v);
-        return v;
-    }
-    ~ImageVars() {
-        for (qVar* v : list) qVar::destroy(v);
     }
 };
 

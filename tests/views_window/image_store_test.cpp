@@ -350,11 +350,9 @@ TEST(ImageStore, FuzzSeedsAreWhatTheWritersWrite) {
     for (const auto& [name, bytes] : seeds) {
         const std::string path = dir + "/" + name;
         if (std::getenv("TAV_WRITE_FIXTURES")) {
-            std::ofstream f(path, std::ios::binary | std::ios::trunc);
-            f.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+            tavWriteFile(path, bytes);
         }
-        std::ifstream f(path, std::ios::binary);
-        EXPECT_EQ(Bytes(std::istreambuf_iterator<char>(f), {}), bytes) << name;
+        EXPECT_EQ(tavFileBytes<Bytes>(path), bytes) << name;
     }
 }
 

@@ -12,6 +12,7 @@
 #include "objects/window/qlabeldraw.h"
 #include "platform/qt/zdisplay.h"
 #include "platform/qt/zfont.h"
+#include "tests/common/bitmapdoc.h"
 #include "views/qgraphrecords.h"
 #include "views/qgraphtrace.h"
 #include "views/window/qdisplaylinesink.h"
@@ -23,17 +24,8 @@ namespace legend_layout_test {
 
 namespace {
 
-struct Doc {
-    qDocInfo info;
-    zBitmap bitmap{200, 60};
-    std::unique_ptr<zBitmapDisplay> display;
-    Doc() {
-        zMeasureDisplay ensureApplication;
-        fillFontList();
-        enterDefaultDocumentFonts(info.fontTable);
-        display = std::make_unique<zBitmapDisplay>(bitmap);
-        attachDocumentDisplays(info, display.get());
-    }
+struct Doc : TavBitmapDoc {
+    Doc() : TavBitmapDoc(200, 60, false) {}
 };
 
 int ceilPixels(double mm, double scale) { return int(std::ceil(mm * scale)); }

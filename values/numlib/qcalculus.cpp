@@ -17,7 +17,7 @@ const double kTwoEps = 4.440892098500626e-16; // 2^-51
 bool evaluate(qFunctionEvaluator& f, double* block, int n, int* err) {
     const int before = *err;
     f.evaluate(block, n, err);
-    return *err == 0 || (*err == before && *err < 5);
+    return *err == 0 || (*err == before && *err <= RTE_LAST_WARNING);
 }
 
 enum class BrentEnd { root, evalFailed, exhausted };
@@ -129,7 +129,7 @@ double sampledRoot(const qData*, const double* y, const double* x, long n, int* 
         return 0.0;
     }
     Spline sp(y, x, n, err);
-    if (*err >= 5 || !sp.ok()) return 0.0;
+    if (*err > RTE_LAST_WARNING || !sp.ok()) return 0.0;
     const long k = i - 1;
     auto piece = [&](double t, bool*) {
         const long double tt = t;
@@ -147,7 +147,7 @@ void splineRunningIntegral(const qData*, const double* y, const double* x, doubl
         return;
     }
     Spline sp(y, x, n, err);
-    if (*err >= 5 || !sp.ok()) return;
+    if (*err > RTE_LAST_WARNING || !sp.ok()) return;
     out[0] = 0.0;
     for (long i = 1; i < n; ++i) out[i] = out[i - 1] + sp.F(y, i - 1, x[i] - x[i - 1]);
 }
@@ -155,7 +155,7 @@ void splineRunningIntegral(const qData*, const double* y, const double* x, doubl
 double splineIntegral(const qData*, const double* y, const double* x, long n, int* err) {
     if (n <= 1) return 0.0;
     Spline sp(y, x, n, err);
-    if (*err >= 5 || !sp.ok()) return 0.0;
+    if (*err > RTE_LAST_WARNING || !sp.ok()) return 0.0;
     double s = 0.0;
     for (long i = 1; i < n; ++i) s += sp.F(y, i - 1, x[i] - x[i - 1]);
     return s;
@@ -164,7 +164,7 @@ double splineIntegral(const qData*, const double* y, const double* x, long n, in
 double splineIntegralBetween(const qData*, const double* y, const double* x, long n, double L1, double L2, int* err) {
     if (L1 == L2 || n < 2) return 0.0;
     Spline sp(y, x, n, err);
-    if (*err >= 5 || !sp.ok()) return 0.0;
+    if (*err > RTE_LAST_WARNING || !sp.ok()) return 0.0;
     const bool inc = x[0] < x[1];
     double s = L1, e = L2, sign = 1.0;
     if (inc ? L2 < L1 : L2 > L1) {
@@ -197,7 +197,7 @@ void splineDerivative(const qData*, const double* y, const double* x, double* ou
         return;
     }
     Spline sp(y, x, n, err);
-    if (*err >= 5 || !sp.ok()) return;
+    if (*err > RTE_LAST_WARNING || !sp.ok()) return;
     for (long i = 0; i < n - 1; ++i) out[i] = sp.b[i];
     const double h = x[n - 1] - x[n - 2];
     out[n - 1] = sp.b[n - 2] + h * (2.0 * sp.c[n - 2] + 3.0 * sp.d[n - 2] * h);
@@ -356,7 +356,7 @@ void findFunctionRoots(const qData* owner, qFunctionEvaluator& f, const double* 
     for (long k = 0; k < n; ++k) {
         *err = entry;
         out[k] = findFunctionRoot(owner, f, x0[k], tol, err);
-        if (*err >= 5) return; // interruption or lack of memory: kept, and the work ends
+        if (*err > RTE_LAST_WARNING) return; // interruption or lack of memory: kept, and the work ends
         if (*err == RTE_NOT_CONVERGING) notConverging = true;
     }
     *err = notConverging ? RTE_NOT_CONVERGING : entry;

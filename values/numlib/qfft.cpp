@@ -308,6 +308,6 @@ void fftAllDimensions(const qData* owner, long R, int r, const std::uint32_t* di
         fftAlongDimension(owner, k, R, r, dims, reRows, imRows, d, err);
         // Only a failure of this transform stops it; a warning that stood in
         // the error word before does not cut the transform short.
-        if (*err >= 5) return;
+        if (*err > RTE_LAST_WARNING) return;
     }
 }

@@ -257,7 +257,7 @@ void fitChebyshev(const qData* owner, bool toPowers, const double* x, const doub
         }
     }
     solveLeastSquaresSvd(owner, rows, sigma ? rhs : y, out, static_cast<int>(n), m, err);
-    if (toPowers && *err <= 4) chebyshevToPower(out, m, err, scale, centre);
+    if (toPowers && *err <= RTE_LAST_WARNING) chebyshevToPower(out, m, err, scale, centre);
     qFree(rhs);
     qFree(data);
     qFree(rows);

@@ -1274,7 +1274,7 @@ void solveLinear(const qData*, const double* const* a, double* b, int n, int* er
     int sign;
     luDecompose(a, lu.rows, pivot.p, n, &sign, err);
     const qWorkTraceSpan span(kLuTraceSubstitute);
-    if (*err < 5) luBackSubstitute(lu.rows, pivot.p, b, n);
+    if (*err <= RTE_LAST_WARNING) luBackSubstitute(lu.rows, pivot.p, b, n);
 }
 
 void solveLinearComplex(const qData*, const double* const* aRe, const double* const* aIm, double* bRe,
@@ -1287,7 +1287,7 @@ void solveLinearComplex(const qData*, const double* const* aRe, const double* co
     }
     int sign;
     luDecomposeComplex(aRe, aIm, lr.rows, li.rows, pivot.p, n, &sign, err);
-    if (*err < 5) luBackSubstituteComplex(lr.rows, li.rows, pivot.p, bRe, bIm, n);
+    if (*err <= RTE_LAST_WARNING) luBackSubstituteComplex(lr.rows, li.rows, pivot.p, bRe, bIm, n);
 }
 
 void solveLinearRealComplex(const qData*, const double* const* a, double* bRe, double* bIm, int n, int* err) {
@@ -1299,7 +1299,7 @@ void solveLinearRealComplex(const qData*, const double* const* a, double* bRe, d
     }
     int sign;
     luDecompose(a, lu.rows, pivot.p, n, &sign, err);
-    if (*err < 5) {
+    if (*err <= RTE_LAST_WARNING) {
         luBackSubstitute(lu.rows, pivot.p, bRe, n);
         luBackSubstitute(lu.rows, pivot.p, bIm, n);
     }
@@ -1351,7 +1351,7 @@ void invertMatrix(const qData*, const double* const* a, double* const* result, i
     }
     int sign;
     luDecompose(a, lu.rows, pivot.p, n, &sign, err);
-    if (*err >= 5) return;
+    if (*err > RTE_LAST_WARNING) return;
     bool finite = true;
     for (int i = 0; i < n && finite; ++i)
         for (int j = 0; j < n; ++j)
@@ -1382,7 +1382,7 @@ void invertMatrixComplex(const qData*, const double* const* aRe, const double* c
     }
     int sign;
     luDecomposeComplex(aRe, aIm, lr.rows, li.rows, pivot.p, n, &sign, err);
-    if (*err >= 5) return;
+    if (*err > RTE_LAST_WARNING) return;
     for (int j = 0; j < n; ++j) {
         std::fill(colRe.p, colRe.p + n, 0.0);
         std::fill(colIm.p, colIm.p + n, 0.0);
@@ -1467,7 +1467,7 @@ void determinantComplex(const qData*, const double* const* aRe, const double* co
     int sign = 1;
     luDecomposeComplex(aRe, aIm, lr.rows, li.rows, pivot.p, n, &sign, err);
     if (*err == RTE_OUT_OF_MEMORY) return; // nothing is written when memory runs out
-    if (*err >= 5) {
+    if (*err > RTE_LAST_WARNING) {
         *resultRe = 0.0;
         *resultIm = 0.0;
         return;
@@ -1709,7 +1709,7 @@ void solveLeastSquaresSvd(const qData* owner, double* const* a, const double* b,
         return;
     }
     svdDecompose(owner, a, v.rows, w.p, m, n, err);
-    if (*err > 4) return;
+    if (*err > RTE_LAST_WARNING) return;
     double wmax = w[0], wmin = w[0];
     for (int j = 1; j < n; ++j) {
         if (w[j] > wmax) wmax = w[j];

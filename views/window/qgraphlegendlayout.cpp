@@ -36,7 +36,9 @@ void qGraphLegend::layout(qDocInfo& info, const qGraphTrace* traces, const qTrac
         const qGraphTrace& t = traces[i];
         const qTraceStyle& s = styles[i];
         if (t.legendLabel.empty()) continue;
-        const bool drawable = (s.flags & 1) || ((s.flags & 2) && s.traceType <= 1) || ((s.flags & 4) && s.traceType == 2);
+        const bool drawable = (s.flags & qTraceStyle::SHOW_LINE) ||
+                              ((s.flags & qTraceStyle::SHOW_SYMBOLS) && s.traceType <= TRACE_STEP) ||
+                              ((s.flags & qTraceStyle::SHOW_FILL) && s.traceType == TRACE_BAR);
         if (!drawable) continue;
         ++entries;
         const qLabelBox box = measureLabelText(info, legendFont, 0, t.legendLabel.c_str());

@@ -138,9 +138,9 @@ void qGraph::drawLegend() {
             const qGraphTrace& tr = traces[i];
             const qTraceStyle& st = traceStyles[i];
             const int type = st.traceType;
-            const bool lineOn = st.flags & 1;
-            const bool symbolsOn = (st.flags & 2) && type <= 1;
-            const bool fillOn = (st.flags & 4) && type == 2;
+            const bool lineOn = st.flags & qTraceStyle::SHOW_LINE;
+            const bool symbolsOn = (st.flags & qTraceStyle::SHOW_SYMBOLS) && type <= TRACE_STEP;
+            const bool fillOn = (st.flags & qTraceStyle::SHOW_FILL) && type == TRACE_BAR;
             if (tr.legendLabel.empty() || !(lineOn || symbolsOn || fillOn)) continue;
             const qLabelBox e = measureLabelText(*info_, font, 0, tr.legendLabel.c_str());
             if (stacked) middleY = textY + (e.bottom - e.top) / 2;
@@ -148,7 +148,7 @@ void qGraph::drawLegend() {
             const zColor lineColour = documentColor(st.lineColor);
             int lw = 0;
             if (lineOn) {
-                if (type == 2) {
+                if (type == TRACE_BAR) {
                     lw = scaled(0.09999, vs);
                 } else {
                     lw = scaled(0.9999 * st.lineWidth, vs);
@@ -156,7 +156,7 @@ void qGraph::drawLegend() {
                 }
                 linePen = zPen{zPenStyle::Solid, lw, lineColour};
                 d.setPen(linePen);
-                if (type <= 1) {
+                if (type <= TRACE_STEP) {
                     d.moveTo(sampleX, middleY);
                     const int endX = sampleX - lw + sl;
                     qGraphLineStyle walker;
@@ -169,7 +169,7 @@ void qGraph::drawLegend() {
                     }
                 }
             }
-            if (type == 2) {
+            if (type == TRACE_BAR) {
                 const zColor savedBack = d.backColor();
                 prepareBarBrush(i, back, lineColour);
                 const int iw = sl - (lineOn ? lw : 0), q = iw / 4;

@@ -68,9 +68,9 @@ qGraphTraceDlg::qGraphTraceDlg(zWindow* parent, qTraceStyle& style, int trace, q
     setText(caption_);
 
     kindIndex_ = style.traceType;
-    lineShown_ = style.flags & 1;
-    symbolShown_ = (style.flags >> 1) & 1;
-    fillShown_ = (style.flags >> 2) & 1;
+    lineShown_ = style.flags & qTraceStyle::SHOW_LINE;
+    symbolShown_ = (style.flags >> 1) & 1;  // SHOW_SYMBOLS
+    fillShown_ = (style.flags >> 2) & 1;    // SHOW_FILL
     lineStyle_ = style.lineStyle;
     symbolStyle_ = style.symbol;
     fillStyle_ = style.fill;
@@ -231,7 +231,8 @@ void qGraphTraceDlg::storeRecord() {
     }
     qTraceStyle& s = style_;
     if (kindIndex_ >= 0) s.traceType = uint8_t(kindIndex_);
-    s.flags = setFlag(setFlag(setFlag(s.flags, 1, lineShown_), 2, symbolShown_), 4, fillShown_);
+    s.flags = setFlag(setFlag(setFlag(s.flags, qTraceStyle::SHOW_LINE, lineShown_), qTraceStyle::SHOW_SYMBOLS, symbolShown_),
+                      qTraceStyle::SHOW_FILL, fillShown_);
     if (lineStyle_ >= 0) s.lineStyle = uint8_t(lineStyle_);
     if (symbolStyle_ >= 0) s.symbol = uint8_t(symbolStyle_);
     if (fillStyle_ >= 0) s.fill = uint8_t(fillStyle_);

@@ -684,7 +684,7 @@ void qGraph::prepareSymbolPen(int i, zColor background, zColor line, int& kind, 
     if (s.symbolColor == 1) {
         outline = line;
         fill = background;
-    } else if (kind <= 3) {
+    } else if (kind <= SYMBOL_TRIANGLE) {
         outline = documentColor(0);
         fill = documentColor(s.symbolColor);
     } else {
@@ -715,28 +715,28 @@ void qGraph::drawSymbol(int x, int y, int kind, int s) {
         d.lineTo(x1, y1);
     };
     switch (kind) {
-        case 0: d.ellipse({x - s - 1, y - s - 1, x + s + 1, y + s + 1}); break;
-        case 1: d.rectangle({x - s, y - s, x + s + 1, y + s + 1}); break;
-        case 2: d.polygon({{x, y - s - 1}, {x + s + 1, y}, {x, y + s + 1}, {x - s - 1, y}}); break;
-        case 3: {
+        case SYMBOL_CIRCLE: d.ellipse({x - s - 1, y - s - 1, x + s + 1, y + s + 1}); break;
+        case SYMBOL_SQUARE: d.rectangle({x - s, y - s, x + s + 1, y + s + 1}); break;
+        case SYMBOL_DIAMOND: d.polygon({{x, y - s - 1}, {x + s + 1, y}, {x, y + s + 1}, {x - s - 1, y}}); break;
+        case SYMBOL_TRIANGLE: {
             const int t = 3 * s / 4;
             d.polygon({{x, y - t}, {x + 2 * t, y + t}, {x - 2 * t, y + t}});
             break;
         }
-        case 4:
-        case 6:
+        case SYMBOL_PLUS:
+        case SYMBOL_STAR:
             line(x - s, y, x + s + 1, y);
             line(x, y - s, x, y + s + 1);
-            if (kind == 6) {
+            if (kind == SYMBOL_STAR) {
                 line(x + 1 - s, y + 1 - s, x + s, y + s);
                 line(x + s - 1, y + 1 - s, x - s, y + s);
             }
             break;
-        case 5:
+        case SYMBOL_CROSS:
             line(x - s, y - s, x + s + 1, y + s + 1);
             line(x + s, y - s, x - s - 1, y + s + 1);
             break;
-        case 7:
+        case SYMBOL_DOT:
             if (s > 1) d.rectangle({x - 1, y - 1, x + 2, y + 2});
             line(x, y, x + 1, y);
             break;
@@ -881,7 +881,7 @@ void qGraph::drawTraces() {
     const qValueMap my{yAxes.scale.from, yPixelsPerUnit, (yAxes.scale.flags & qGraphScale::LOGARITHMIC) != 0};
     int barTraces = 0;
     for (int i = 0; i < traceCount; ++i)
-        if (traceStyles[i].traceType == 2) ++barTraces;
+        if (traceStyles[i].traceType == TRACE_BAR) ++barTraces;
     const int slot = barTraces == 1 ? 3 : 2 * (barTraces + 1);
     // The screen draws one pixel per unit of a line. A recording (a copy to
     // the clipboard, a picture) is drawn at its own pixels, finer than any
@@ -905,9 +905,9 @@ void qGraph::drawTraces() {
         const qGraphTrace& t = traces[i];
         const qTraceStyle& st = traceStyles[i];
         const int type = st.traceType;
-        const bool lineOn = st.flags & 1;
-        const bool symbolsOn = (st.flags & 2) && type <= 1;
-        const bool fillOn = (st.flags & 4) && type == 2;
+        const bool lineOn = st.flags & qTraceStyle::SHOW_LINE;
+        const bool symbolsOn = (st.flags & qTraceStyle::SHOW_SYMBOLS) && type <= TRACE_STEP;
+        const bool fillOn = (st.flags & qTraceStyle::SHOW_FILL) && type == TRACE_BAR;
         if (!qGraphTrace::isUsable(t.current[qGraphTrace::Y]) || !(lineOn || symbolsOn || fillOn)) continue;
         anyValid = true;
 
@@ -940,7 +940,7 @@ void qGraph::drawTraces() {
         // Symbols sieved and drawn after each curve's line, or with it.
         const bool symbolsLater = sieve && symbolsOn && curves;
         const bool symbolsNow = symbolsOn && !symbolsLater;
-        const bool merge = mergeColumns && lineOn && st.lineStyle == 0 && type == 0 && screenLike && lw == 1 &&
+        const bool merge = mergeColumns && lineOn && st.lineStyle == 0 && type == TRACE_LINE && screenLike && lw == 1 &&
                            !symbolsOn && !errorsOn;
         const int lineStyle = lineOn ? st.lineStyle : 0;
         // A curve's line (its dashes) and error bars gathered by column.
@@ -1217,7 +1217,7 @@ void qGraph::drawTraces() {
                 const int y = dr.bottom - pixelOf(yo);
                 double e = 0;
                 if (!xs.present) {
-                    if (type == 2) {
+                    if (type == TRACE_BAR) {
                         drawBar((dr.left + dr.right) / 2, y, W / slot, fillOn, lineOn);
                     } else {
                         qTraceLine line(d, lineStyle, unit, false);
@@ -1234,7 +1234,7 @@ void qGraph::drawTraces() {
                     const long double xo = mx.offset(xs.scalarValue);
                     if (xo >= 0 && xo <= W) {
                         const int x = dr.left + pixelOf(xo);
-                        if (type == 2) {
+                        if (type == TRACE_BAR) {
                             drawBar(x, y, W / slot, fillOn, lineOn);
                         } else {
                             if (errorAt(0, e)) errorBar(x, y, ys.scalarValue, e);
@@ -1251,7 +1251,7 @@ void qGraph::drawTraces() {
                 } else {
                     const uint32_t n = xs.length;
                     auto xAt = [&](uint32_t j) { return dr.left + pixelOf(std::clamp(mx.offset(xs.at(j)), 0.0L, (long double)W)); };
-                    if (type == 2) {
+                    if (type == TRACE_BAR) {
                         const int hw = barHalfWidth(n, &xs);
                         drawBars(n, hw, [&](uint32_t j, int& bx, int& by) {
                             bx = xAt(j);
@@ -1297,7 +1297,7 @@ void qGraph::drawTraces() {
                     auto yAt = [&](uint32_t j) {
                         return dr.bottom - pixelOf(std::clamp(my.offset(ys.at(j)), 0.0L, (long double)H));
                     };
-                    if (type == 2) {
+                    if (type == TRACE_BAR) {
                         drawBars(n, W / slot, [&](uint32_t j, int& bx, int& by) {
                             bx = x;
                             by = yAt(j);
@@ -1328,7 +1328,7 @@ void qGraph::drawTraces() {
                 auto xMapped = [&](uint32_t j, long double& o, int& p) {
                     mx.map(withX ? xs.at(j) : static_cast<double>(j + 1), o, p);
                 };
-                if (type == 2) {
+                if (type == TRACE_BAR) {
                     const int hw = barHalfWidth(n, withX ? &xs : nullptr);
                     drawBars(n, hw, [&](uint32_t j, int& bx, int& by) {
                         // By doubles where they decide the offsets.
@@ -1341,7 +1341,7 @@ void qGraph::drawTraces() {
                         by = clampY(yo);
                         return true;
                     });
-                } else if (type == 1) {
+                } else if (type == TRACE_STEP) {
                     qTraceLine line(d, lineStyle, unit, merge, dashes ? &*dashes : nullptr);
                     bool started = false;
                     int px = 0, py = 0;

@@ -76,7 +76,7 @@ void qImage::initRecords() {
 
 void qImage::setDefaults() {
     imageFlags = 0;
-    orientation = 0;
+    orientation = TURN_0;
     zoom = 1;
     updatePixelsPerElement();
     frameWidth = shadowWidth = 0;
@@ -105,12 +105,12 @@ void qImage::bindToVariables(qVar* x, qVar* y, qVar* image, qVar* colorTable) {
 
 bool qImage::horizontalReversed() const {
     const bool flip = imageFlags & FLIP_H;
-    return (orientation == 0 || orientation == 1) ? flip : !flip;
+    return (orientation == TURN_0 || orientation == TURN_90) ? flip : !flip;
 }
 
 bool qImage::verticalReversed() const {
     const bool flip = imageFlags & FLIP_V;
-    return (orientation == 0 || orientation == 3) ? flip : !flip;
+    return (orientation == TURN_0 || orientation == TURN_270) ? flip : !flip;
 }
 
 void qImage::dataDimensions(int& horizontal, int& vertical) {
@@ -122,8 +122,8 @@ void qImage::dataDimensions(int& horizontal, int& vertical) {
     }
     const int d1 = int(std::min<uint32_t>(m->extent(0), 0x7fffffff));
     const int d2 = int(std::min<uint32_t>(m->extent(1), 0x7fffffff));
-    horizontal = (orientation & 1) ? d1 : d2;
-    vertical = (orientation & 1) ? d2 : d1;
+    horizontal = (orientation & TURN_QUARTER) ? d1 : d2;
+    vertical = (orientation & TURN_QUARTER) ? d2 : d1;
 }
 
 void qImage::naturalSize(int& width, int& height) {

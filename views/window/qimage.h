@@ -120,6 +120,9 @@ struct qImageLayout {
 class qImage : public qObject {
 public:
     enum : uint8_t { FLIP_H = 0x01, FLIP_V = 0x02, RGB = 0x04, FROZEN = 0x08 };
+    // How far the matrix is turned clockwise (orientation). A quarter or
+    // three quarters (bit 0 set) draw its rows across and its columns down.
+    enum Orientation : uint8_t { TURN_0 = 0, TURN_90 = 1, TURN_180 = 2, TURN_270 = 3, TURN_QUARTER = 1 };
     enum : uint8_t { X_STALE = 0x01, Y_STALE = 0x02, MATRIX_STALE = 0x04, TABLE_STALE = 0x08 };
     // Parts of a settings record (undo, redo, zoom), in record order.
     enum : uint16_t {
@@ -266,7 +269,7 @@ public:
     int32_t windowWidth = 256, windowHeight = 256;
     double windowWidthD = 256.0, windowHeightD = 256.0;
     double pixelsPerElement = 1.0;
-    uint8_t orientation = 0;
+    uint8_t orientation = TURN_0;  // Orientation
     uint8_t redrawScope = 0;
     int32_t printerWidth = 0, printerHeight = 0, screenWidth = 0, screenHeight = 0;
     int32_t rememberedWidth = 0, rememberedHeight = 0;

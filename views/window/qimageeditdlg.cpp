@@ -546,7 +546,7 @@ void qImageEditDlg::onOrientationChanged() {
     const int now = std::clamp(orientationBox_->selection(), 0, 3);
     const int old = copy_->orientation;
     orientation_ = now;
-    if ((now & 1) != (old & 1)) {
+    if ((now & qImage::TURN_QUARTER) != (old & qImage::TURN_QUARTER)) {
         std::swap(windowWidth_, windowHeight_);
         windowWidthPx_ = int32_t(std::floor(windowWidth_ + 0.5));
         windowHeightPx_ = int32_t(std::floor(windowHeight_ + 0.5));

@@ -56,7 +56,7 @@ zRect qImageBitmapClip(const zDisplay& d, const zBitmap& b) {
 // ------------------------------------------------------------ colour maps
 void qImageColors::prepare(const qVar* table, bool rgbMode) {
     rgb = rgbMode;
-    mode = -1;
+    mode = LEVELS_BUILT_IN;
     levels = 256;
     rows.clear();
     greys.clear();
@@ -65,7 +65,7 @@ void qImageColors::prepare(const qVar* table, bool rgbMode) {
     if (t.rank >= 1 && t.extent(0) == 0) return;
     if (t.rank > 2 || (t.rank == 2 && t.extent(1) != 3)) return;
     if (t.rank == 0) {
-        mode = 0;
+        mode = LEVELS_COUNTED;
         const double v = t.data->realValue();
         const double n = std::isnan(v) ? 256 : std::trunc(v);
         levels = n > 256 || n < 0 ? 256 : int(n);
@@ -74,7 +74,7 @@ void qImageColors::prepare(const qVar* table, bool rgbMode) {
     std::vector<double> scratch;
     auto clampByte = [](double v) { return std::isnan(v) ? 0 : int(std::clamp(std::trunc(v), 0.0, 255.0)); };
     if (t.rank == 1) {
-        mode = 1;
+        mode = LEVELS_GREY_VECTOR;
         levels = int(std::min<uint32_t>(t.extent(0), 1u << 24));
         qImageRow r(const_cast<qVar&>(t));
         const double* p = r.vector(scratch);
@@ -85,7 +85,7 @@ void qImageColors::prepare(const qVar* table, bool rgbMode) {
         }
         return;
     }
-    mode = 2;
+    mode = LEVELS_COLOUR_ROWS;
     levels = int(std::min<uint32_t>(t.extent(0), 1u << 24));
     qImageRow r(const_cast<qVar&>(t));
     rows.resize(std::size_t(levels));
@@ -97,13 +97,13 @@ void qImageColors::prepare(const qVar* table, bool rgbMode) {
 
 zColor qImageColors::levelColor(int k) const {
     switch (mode) {
-        case 0: {
+        case LEVELS_COUNTED: {
             if (levels < 2) return zRGB(0, 0, 0);
             const int g = levels == 256 ? k : int(unsigned(k) * 255u / unsigned(levels - 1));
             return zRGB(g, g, g);
         }
-        case 1: return greys[std::size_t(k)];
-        case 2: return rows[std::size_t(k)];
+        case LEVELS_GREY_VECTOR: return greys[std::size_t(k)];
+        case LEVELS_COLOUR_ROWS: return rows[std::size_t(k)];
         default: return zRGB(k, k, k);
     }
 }
@@ -429,16 +429,16 @@ void qImage::drawPixels() {
         return;
     }
     qVar& m = *binding.bound[qImageTrace::IMAGE];
-    const bool odd = orientation & 1;
+    const bool odd = orientation & TURN_QUARTER;
     const int countA = int(std::min<uint32_t>(odd ? m.extent(0) : m.extent(1), 0x7fffffff));
     const int countB = int(std::min<uint32_t>(odd ? m.extent(1) : m.extent(0), 0x7fffffff));
     if (countA < 1 || countB < 1 || windowWidth < 1 || windowHeight < 1) return;
     const bool flipH = imageFlags & FLIP_H, flipV = imageFlags & FLIP_V;
     bool reverseA = false, reverseB = false;
     switch (orientation & 3) {
-        case 0: reverseA = flipH; reverseB = !flipV; break;
-        case 1: reverseA = flipH; reverseB = flipV; break;
-        case 2: reverseA = !flipH; reverseB = flipV; break;
+        case TURN_0: reverseA = flipH; reverseB = !flipV; break;
+        case TURN_90: reverseA = flipH; reverseB = flipV; break;
+        case TURN_180: reverseA = !flipH; reverseB = flipV; break;
         default: reverseA = !flipH; reverseB = !flipV; break;
     }
     const qImageAxisRange A = cropped(countA, xAxes.scale, binding.xLow, binding.xHigh, reverseA);
@@ -672,7 +672,7 @@ void qImage::drawBlockSums(const std::vector<const double*>& rowData, const std:
     zBitmap& b = *directBitmap;
     const zRect clip = qImageBitmapClip(*drawDisplay, b);
     const int n = -zoom;
-    const bool odd = orientation & 1;
+    const bool odd = orientation & TURN_QUARTER;
     const int lines = int(rowData.size());
     const int entries = int(colIndex.size()) / n;
     if (lines < 1 || entries < 1) return;

@@ -17,7 +17,10 @@
 struct qVar;
 
 struct qImageColors {
-    int mode = -1;  // -1 built-in grey, 0 grey levels, 1 grey vector, 2 colour rows
+    // Where the colour of a level comes from: the colour table's variable
+    // is a number of grey levels, a vector of greys or rows of RGB.
+    enum Mode : int { LEVELS_BUILT_IN = -1, LEVELS_COUNTED = 0, LEVELS_GREY_VECTOR = 1, LEVELS_COLOUR_ROWS = 2 };
+    int mode = LEVELS_BUILT_IN;
     int levels = 256;
     bool rgb = false;
     double from = 0, to = 0, span = 0;  // the value scale

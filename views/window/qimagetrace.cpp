@@ -233,7 +233,7 @@ void qImageTrace::xRange(long double& low, long double& high, int orientation) {
     }
     if (!matrixDrawable()) return;
     const qVar& m = *bound[IMAGE];
-    const long double n = (orientation & 1) ? m.extent(0) : m.extent(1);
+    const long double n = (orientation & qImage::TURN_QUARTER) ? m.extent(0) : m.extent(1);
     if (low > 0) low = 0;
     if (n > high) high = n;
     xLow = double(low);
@@ -248,7 +248,7 @@ void qImageTrace::yRange(long double& low, long double& high, int orientation) {
     }
     if (!matrixDrawable()) return;
     const qVar& m = *bound[IMAGE];
-    const long double n = (orientation & 1) ? m.extent(1) : m.extent(0);
+    const long double n = (orientation & qImage::TURN_QUARTER) ? m.extent(1) : m.extent(0);
     if (low > 0) low = 0;
     if (n > high) high = n;
     yLow = double(low);

@@ -14,7 +14,6 @@
 #include <cstdlib>
 #include <fstream>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -27,6 +26,8 @@
 #include "docmodel/qparaformat.h"
 #include "docmodel/qparatext.h"
 #include "platform/qt/zclipboard.h"
+#include "tests/common/settle.h"
+#include "tests/common/tavtest.h"
 #include "tests/docmodel_objects/boxobject.h"
 
 namespace {
@@ -42,13 +43,6 @@ pid_t spawn(const std::vector<std::string>& args, const std::string& in, const s
     argv.push_back(nullptr);
     execvp(argv[0], argv.data());
     _exit(127);
-}
-
-std::string readFile(const std::string& path) {
-    std::ifstream f(path, std::ios::binary);
-    std::stringstream s;
-    s << f.rdbuf();
-    return s.str();
 }
 
 // Waits for a child while the pane's events are served (it may be asking
@@ -122,10 +116,10 @@ TEST_F(DesktopClipboard, CopiedTextReadsBackThroughXclip) {
     pane->selectAll();
     pane->copy();
     settle();
-    const std::string out = std::string(::testing::TempDir()) + "w48-xclip-out.txt";
+    const std::string out = tavTmpPath("xclip-out.txt");
     const pid_t pid = spawn({"xclip", "-o", "-selection", "clipboard"}, "", out);
     ASSERT_EQ(waitServing(pid, 10), 0) << "xclip -o failed (scripts/install-deps.sh installs xclip)";
-    EXPECT_EQ(readFile(out), "Hello world");
+    EXPECT_EQ(tavFileBytes(out), "Hello world");
 }
 
 TEST_F(DesktopClipboard, ASelectedObjectReadsBackAsSvgAndPng) {
@@ -150,13 +144,13 @@ TEST_F(DesktopClipboard, ASelectedObjectReadsBackAsSvgAndPng) {
     ASSERT_EQ(pane->selectedObjectIndex, 0);
     pane->copy();
     settle();
-    const std::string svg = std::string(::testing::TempDir()) + "w48-xclip-out.svg";
+    const std::string svg = tavTmpPath("xclip-out.svg");
     pid_t pid = spawn({"xclip", "-o", "-selection", "clipboard", "-t", "image/svg+xml"}, "", svg);
     ASSERT_EQ(waitServing(pid, 10), 0);
-    const std::string picture = readFile(svg);
+    const std::string picture = tavFileBytes(svg);
     EXPECT_NE(picture.find("<svg"), std::string::npos);
     EXPECT_NE(picture.find("width=\"20.2mm\""), std::string::npos);
-    const std::string png = std::string(::testing::TempDir()) + "w48-xclip-out.png";
+    const std::string png = tavTmpPath("xclip-out.png");
     pid = spawn({"xclip", "-o", "-selection", "clipboard", "-t", "image/png"}, "", png);
     ASSERT_EQ(waitServing(pid, 10), 0);
     zBitmap back;
@@ -165,7 +159,7 @@ TEST_F(DesktopClipboard, ASelectedObjectReadsBackAsSvgAndPng) {
 }
 
 TEST_F(DesktopClipboard, TextPutByXclipPastes) {
-    const std::string in = std::string(::testing::TempDir()) + "w48-xclip-in.txt";
+    const std::string in = tavTmpPath("xclip-in.txt");
     {
         std::ofstream f(in, std::ios::binary);
         f << "from\nxclip";
@@ -173,10 +167,7 @@ TEST_F(DesktopClipboard, TextPutByXclipPastes) {
     // xclip keeps the clipboard in the foreground until it is killed.
     const pid_t pid = spawn({"xclip", "-quiet", "-i", "-selection", "clipboard"}, in, "/dev/null");
     // Until xclip owns the clipboard (the first test's record goes then).
-    for (int i = 0; i < 500 && zClipboard::hasFormat(zCF_DOCUMENT); ++i) {
-        zApp::instance().processEvents();
-        usleep(10000);
-    }
+    tavWaitFor([] { return !zClipboard::hasFormat(zCF_DOCUMENT); });
     ASSERT_FALSE(zClipboard::hasFormat(zCF_DOCUMENT));
     ASSERT_EQ(pane->canPasteDocument(), 1);
     pane->paste(-1);

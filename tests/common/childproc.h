@@ -1,0 +1,62 @@
+// Waiting on a child process by what it has done, not by the clock: a
+// condition polled (its output file holding text), and the processor time
+// of its own it has had. A loaded machine gives a child less of the clock,
+// not less of its own time: a child that has run on for 300 ms of processor
+// time has got as far as on a quiet machine.
+#pragma once
+
+#include <sys/types.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <string>
+#include <thread>
+
+#include "tests/common/deadline.h"
+
+// Polls done() every few milliseconds until it holds; false when it still
+// does not after limitMs milliseconds.
+template <class Done> bool tavPollFor(Done done, int limitMs = kTavDeadlineMs) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(limitMs);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > end) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return true;
+}
+
+// The processor time (user and system, of all its threads) the process has
+// used so far, in milliseconds; -1 once it has ended or cannot be read.
+inline long tavProcessCpuMs(pid_t pid) {
+    std::ifstream f("/proc/" + std::to_string(pid) + "/stat");
+    const std::string stat{std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>()};
+    // The name, in parentheses, may hold blanks: the fields count from
+    // after its closing one (the state is the third field, the user and
+    // system times the fourteenth and fifteenth).
+    const std::size_t name = stat.rfind(')');
+    if (name == std::string::npos) return -1;
+    std::istringstream fields(stat.substr(name + 1));
+    std::string state, skip;
+    fields >> state;
+    if (state == "Z" || state == "X") return -1;
+    for (int field = 4; field < 14; ++field) fields >> skip;
+    long user = 0, system = 0;
+    if (!(fields >> user >> system)) return -1;
+    return (user + system) * 1000 / sysconf(_SC_CLK_TCK);
+}
+
+// Waits until the process has run on for ms milliseconds of its own
+// processor time from now, or has ended; false when neither came after
+// limitMs milliseconds of the clock.
+inline bool tavWaitForCpu(pid_t pid, int ms, int limitMs = kTavDeadlineMs) {
+    const long from = tavProcessCpuMs(pid);
+    return tavPollFor(
+        [&] {
+            const long now = tavProcessCpuMs(pid);
+            return from < 0 || now < 0 || now - from >= ms;
+        },
+        limitMs);
+}

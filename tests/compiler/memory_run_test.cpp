@@ -1,0 +1,142 @@
+// Programs whose values outgrow the memory they may have: a string, a string
+// array, a list and a temporary inside a function call, each doubled until it
+// passes a small budget or meets an allocation that fails. Every run ends
+// with "Memory allocation failed" at the line of the statement that asked
+// (or runs to its end, where the failure met a cache the run can do
+// without), the process goes on, nothing leaks (the sanitizer build checks
+// at exit), and the same program then runs to its end with room enough.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+
+#include "compile_test_util.h"
+#include "foundation/qmemory.h"
+#include "interp/qexecutor.h"
+#include "interp/qexmodule.h"
+#include "interp/qlinker.h"
+#include "output/qplaindraft.h"
+#include "tests/common/tavtest.h"
+#include "values/qruntimeerror.h"
+
+namespace {
+
+constexpr std::uint64_t kMiB = std::uint64_t{1} << 20;
+
+struct Growth {
+    const char* name;
+    const char* source;
+    int line;           // where a run short of memory stops
+    const char* draft;  // the output of a run with room enough
+};
+
+const Growth kGrowths[] = {
+    {"string", "s = \"abcdefgh\"\nFOR i = 1 TO 20\n  s = s & s\n  n = STRLEN(s)\nPRINTLN n", 3, "8.389e+06 \n"},
+    {"string through a copy", "s = \"abcdefgh\"\nFOR i = 1 TO 20\n  t = s & s\n  s = t\nPRINTLN STRLEN(s)", 3,
+     "8.389e+06 \n"},
+    {"string array", "ARRAY s = \"ab\", \"cd\", \"ef\", \"gh\"\nFOR i = 1 TO 20\n  s = s & s\n  n = STRLEN(s[4])\nPRINTLN n",
+     3, "2.097e+06 \n"},
+    {"list", "ARRAY v = 1, 2\nFOR i = 1 TO 19\n  ARRAY v = v, v\n  n = LENGTH(v)\nPRINTLN n", 3, "1.049e+06 \n"},
+    {"temporary in a call",
+     "FUNCTION f(a) = STRLEN(a & a & a & a)\ns = \"abcdefgh\"\nFOR i = 1 TO 18\n  s = s & s\n  n = f(s)\nPRINTLN n",
+     1, "8.389e+06 \n"},
+};
+
+struct Compiled {
+    qProc proc{nullptr};
+    bool ok = false;
+
+    explicit Compiled(const std::string& text) {
+        qMessageLog log;
+        qStringCharSource source(blockText(text));
+        ok = proc.compile(&source, &log, nullptr, nullptr) >= 0 && proc.exModule && !proc.hasErrors &&
+             qLinker::linkModule(*proc.exModule, nullptr, true);
+    }
+};
+
+struct Ran {
+    int error = 0;
+    int line = -1;
+    std::string draft;
+    bool failureMet = false;  // the planned failure came within the run
+};
+
+// One run of the compiled program to its end; `failure` >= 0 makes that
+// allocation of the run fail (every later one succeeds), `budget` > 0
+// allows that many bytes more than are held at the start.
+Ran runOnce(Compiled& c, long failure, std::uint64_t budget) {
+    Ran r;
+    qPlainDraft draft;
+    qExecutor ex(&draft, nullptr, nullptr);
+    qLinker::resetRunState(*c.proc.exModule, true);
+    ex.startRun(c.proc.exModule, tavTestTmp());
+    {
+        // Blocks kept for reuse would be given back to make room: what they
+        // hold is no room the run has.
+        qMemBudgetScope drain(1);
+        EXPECT_EQ(qAlloc(16), nullptr);
+    }
+    {
+        qMemBudgetScope room(budget ? qMemHeldBytes() + budget : 0);
+        qMemFailureScope fail(failure < 0 ? 0 : failure, failure < 0 ? 0 : 1);
+        for (int slice = 0; slice < 100000; ++slice) {
+            int state = 0;
+            const int result = ex.execute(0, &state);
+            if (result < 0) {
+                r.error = -result;
+                r.line = ex.errorLine + 1;  // as the messages show it
+                break;
+            }
+            if (result == 0 && state == 3) break;
+        }
+        r.failureMet = failure >= 0 && !qMemFailurePending();
+    }
+    ex.unwind();
+    r.draft = draft.text();
+    return r;
+}
+
+}  // namespace
+
+TEST(MemoryRun, AValuePastTheBudgetEndsWithError35AtItsLine) {
+    for (const Growth& g : kGrowths) {
+        SCOPED_TRACE(g.name);
+        Compiled c(g.source);
+        ASSERT_TRUE(c.ok);
+        const Ran shortOf = runOnce(c, -1, 4 * kMiB);
+        EXPECT_EQ(shortOf.error, RTE_OUT_OF_MEMORY);
+        EXPECT_EQ(shortOf.line, g.line);
+        // The same program again, with room: the failed run left nothing
+        // in its way.
+        const Ran roomy = runOnce(c, -1, 256 * kMiB);
+        EXPECT_EQ(roomy.error, 0);
+        EXPECT_EQ(roomy.draft, g.draft);
+    }
+}
+
+// Each allocation of the run fails in turn, a block of the C++ library
+// (a string's growth throws std::bad_alloc) as well as one of qAlloc.
+TEST(MemoryRun, EachAllocationOfTheRunFailingEndsWithError35) {
+    for (const Growth& g : kGrowths) {
+        SCOPED_TRACE(g.name);
+        Compiled c(g.source);
+        ASSERT_TRUE(c.ok);
+        int failed = 0;
+        for (long k = 0;; ++k) {
+            SCOPED_TRACE(k);
+            const Ran r = runOnce(c, k, 0);
+            if (!r.failureMet) break;  // past the run's last allocation
+            if (r.error == 0) {
+                // A cache the run could do without.
+                EXPECT_EQ(r.draft, g.draft);
+            } else {
+                ASSERT_EQ(r.error, RTE_OUT_OF_MEMORY);
+                ++failed;
+            }
+        }
+        EXPECT_GT(failed, 10);
+        const Ran again = runOnce(c, -1, 0);
+        EXPECT_EQ(again.error, 0);
+        EXPECT_EQ(again.draft, g.draft);
+    }
+}
