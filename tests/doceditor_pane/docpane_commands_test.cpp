@@ -837,7 +837,7 @@ TEST(DocPaneBars, WholePageCountsThePagesByHundreds) {
     DocFrame f;
     ASSERT_NE(f.report, nullptr);
     f.frame->showBars();
-    settle();
+    tavSettle();
     docEditorEnv().statusBar = &f.frame->statusBar();
     std::vector<std::string> shown;
     docEditorEnv().statusMessage = [&shown](const std::string& t) { shown.push_back(t); };

@@ -544,7 +544,7 @@ TEST_F(BarsFixture, ThePositionBoxShowsItsTextWhole) {
     qProgStatusBar bar(frame.get());
     bar.createLine();
     bar.expand();
-    settle();
+    tavSettle();
     const int sampleWidth = bar.line()->itemRect(0).width();
     struct Case {
         const char* what;
@@ -566,7 +566,7 @@ TEST_F(BarsFixture, ThePositionBoxShowsItsTextWhole) {
                 bar.destroyLine();
                 bar.createLine();
             }
-            settle();
+            tavSettle();
             qStatusLine* line = bar.line();
             EXPECT_EQ(line->itemText(0), c.text);
             const int whole = line->textWidth(c.text) + 8;
