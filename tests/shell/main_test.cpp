@@ -308,7 +308,7 @@ TEST(MainFrame, AProgramTheMemoryCannotHoldIsNotOpenedHalfMade) {
             qMemFailureScope fail(k);
             result = frame.openProgramFile(path, false, false);
         }
-        settleMain(0);
+        tavSettle();
         const std::vector<std::string> boxes = f.boxes();
         if (frame.programCount() == before) {
             ++refused;
@@ -319,7 +319,7 @@ TEST(MainFrame, AProgramTheMemoryCannotHoldIsNotOpenedHalfMade) {
             // The failure met something the opening could do without.
             ASSERT_EQ(frame.programCount(), before + 1);
             frame.programWindows().back()->closeWindow();
-            settleMain(0);
+            tavSettle();
         }
     }
     EXPECT_GT(refused, 5);
