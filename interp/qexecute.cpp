@@ -1968,8 +1968,11 @@ int qExecutor::generalStep(int n, int* runState, int* out) {
             stopAfterBinding = true;
         }
         // A yield due here (a step, the inspector's Watch, the slice's time)
-        // would stop the call a second time, before its parameters have
-        // values: the stop after the binding ends the slice in its place.
+        // would stop the call before its parameters have values (or a
+        // second time, after a breakpoint's stop): at a function's opening
+        // mark the slice ends after the binding instead.
+        if (yieldRequest && !stopAfterBinding && !nested && opcode != OP_SLICE_POINT && parametersBindNext())
+            stopAfterBinding = true;
         if (yieldRequest && !stopAfterBinding) {
             if (!nested) {
                 yieldRequest = 0;

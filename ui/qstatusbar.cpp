@@ -1,6 +1,7 @@
 // Status bars: buffers first, the line mirrors them while it exists.
 #include "ui/qstatusbar.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "platform/qt/zapp.h"
@@ -89,13 +90,18 @@ struct PaneSample {
     int pane;
     const char* sample;
     uint32_t style;
+    int length;  // of the pane's longest text, when longer than the sample
 };
+// The longest position text: a page of a document of the most pages (a
+// box that showed only the sample's 13 characters cut "Page: 37233/37233"
+// after a long paste, and the status line widens the box to its text).
+constexpr int kPositionLength = sizeof "Page: -2147483648/-2147483648" - 1;
 // Added right to left: pane 3 is the rightmost.
 const PaneSample kPanes[] = {
-    {3, "Initializing", zSTATUS_CENTER},
-    {2, "Modified", zSTATUS_CENTER},
-    {1, "Overwrite", zSTATUS_CENTER},
-    {0, "Page: 000:000", zSTATUS_MESSAGE},
+    {3, "Initializing", zSTATUS_CENTER, 0},
+    {2, "Modified", zSTATUS_CENTER, 0},
+    {1, "Overwrite", zSTATUS_CENTER, 0},
+    {0, "Page: 000:000", zSTATUS_MESSAGE, kPositionLength},
 };
 constexpr int kMessagePane = 4, kMessageLength = 80;
 
@@ -115,10 +121,10 @@ qProgStatusBar::~qProgStatusBar() {
     if (line()) destroyLine();
 }
 
-void qProgStatusBar::addPane(int pane, const char* sample, uint32_t style) {
+void qProgStatusBar::addPane(int pane, const char* sample, uint32_t style, int length) {
     const std::string s(sample);
     if (line()) line()->addItem(pane, line()->textWidth(s) + 8, style);
-    sizeBuffer(pane, static_cast<int>(s.size()));
+    sizeBuffer(pane, std::max(static_cast<int>(s.size()), length));
 }
 
 void qProgStatusBar::addWidePane(int pane, int length) {
@@ -127,7 +133,7 @@ void qProgStatusBar::addWidePane(int pane, int length) {
 }
 
 void qProgStatusBar::addPanes() {
-    for (const PaneSample& p : kPanes) addPane(p.pane, p.sample, p.style);
+    for (const PaneSample& p : kPanes) addPane(p.pane, p.sample, p.style, p.length);
     addWidePane(kMessagePane, kMessageLength);
     if (line()) {
         line()->setMenuHelpItem(kMessagePane);
@@ -171,7 +177,7 @@ void qProgStatusBar::setLineColumn(int line, int column) {
     shownPage_ = shownPageCount_ = -1;
     shownLine_ = line;
     shownColumn_ = column;
-    char buf[20];
+    char buf[kPositionLength + 1];
     std::snprintf(buf, sizeof buf, "%8d:%d", line, column);
     setPaneText(0, buf);
 }
@@ -182,7 +188,7 @@ void qProgStatusBar::setPage(int page, int pageCount) {
     shownLine_ = shownColumn_ = -1;
     shownPage_ = page;
     shownPageCount_ = pageCount;
-    char buf[20];
+    char buf[kPositionLength + 1];
     std::snprintf(buf, sizeof buf, "Page: %d/%d", page, pageCount);
     setPaneText(0, buf);
 }

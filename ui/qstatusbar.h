@@ -75,7 +75,9 @@ public:
     void addPanes() override;
     void releaseMenuHelp() override;
     void clearAll() override;
-    void addPane(int pane, const char* sample, uint32_t style);
+    // A fixed pane as wide as its sample (wider while its text needs it),
+    // with a buffer for the sample or `length` characters, the longer.
+    void addPane(int pane, const char* sample, uint32_t style, int length = 0);
     void addWidePane(int pane, int length);
 
     void setMessage(const std::string& text);

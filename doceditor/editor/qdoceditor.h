@@ -673,6 +673,9 @@ public:
     int beginPage();
     // "Paginating: page %d" on the status bar while the pane has the focus.
     void showPaginationProgress();
+    // Whether the running pass lays out the whole body or section (a
+    // repagination), whose pages the status line counts.
+    bool passCountsPages() const;
     // "Pasting: %d%%" (done of total bytes) on the status bar while the
     // pane has the focus, painted at once: a paste holds the loop until
     // its text is in.

@@ -366,6 +366,9 @@ void qDocEditor::endPass(bool atEnd) {
             repaintFromPage(firstDropped);
         }
     }
+    // The count a whole pass showed by hundreds ends on its last page.
+    if (ls.paginating && passCountsPages() && ls.layoutPage > 0 && (ls.layoutPage + 1) % 100 != 0)
+        showPaginationProgress();
     if (ls.paginating) repaintLayoutBand();
     else repaintSectionAreas(ls.inHeader, ls.layoutPage);
     relayoutRequested = 0;
@@ -513,12 +516,11 @@ int qDocEditor::beginPage() {
     st.pageFull = 0;
     if (ls.curPage >= 0 && ls.curPage < pages.pageCount) pages.pageAt(ls.curPage).y = st.lineTop;
     if (ls.nextPage < 0 || ls.nextPage >= pages.pageCount || pages.pageAt(ls.nextPage).firstLine < 0) return 0;
-    // A pass behind the wait cursor (a long paste's) counts its pages too,
-    // by hundreds: the status line paints at once, and a paint for every
-    // page would cost more than laying the pages out.
-    if (ls.layoutMode == LAYOUT_PAGINATE || ls.layoutMode == LAYOUT_SECTION ||
-        (waitCursor && (ls.layoutPage + 1) % 100 == 0))
-        showPaginationProgress();
+    // A whole pass, and one behind the wait cursor (a long paste's), count
+    // their pages by hundreds: the status line paints at once, and a paint
+    // for every page costs far more than laying the page out. A whole pass
+    // ends on its last page (endPass).
+    if ((passCountsPages() || waitCursor) && (ls.layoutPage + 1) % 100 == 0) showPaginationProgress();
     ls.curPage = ls.nextPage;
     ls.nextPage = ls.curPage + 1 < pages.pageCount && pages.pageAt(ls.curPage + 1).firstLine >= 0 ? ls.curPage + 1 : -1;
     qPageEntry& e = pages.pageAt(ls.curPage);
@@ -545,6 +547,10 @@ int qDocEditor::beginPage() {
 }
 
 // ---------------------------------------------------------------- progress
+
+bool qDocEditor::passCountsPages() const {
+    return layoutState.layoutMode == LAYOUT_PAGINATE || layoutState.layoutMode == LAYOUT_SECTION;
+}
 
 void qDocEditor::showPaginationProgress() {
     if (!exists() || !hasFocus()) return;

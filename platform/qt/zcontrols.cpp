@@ -31,6 +31,15 @@ protected:
         if (!ctrl) return QLineEdit::keyPressEvent(e);
         int vk = zVirtualKey(e->key());
         if (vk && ctrl->keyDown(vk, zModifiersOf(e->modifiers()))) return;
+        // Ctrl with a letter types its control character (Ctrl+V is 22),
+        // whatever text the platform gives the key (an X server the
+        // control character, the offscreen platform the letter): a filter
+        // that refuses the character refuses the key, so that Ctrl+V,
+        // Ctrl+X and Ctrl+C do not paste, cut or copy behind its back.
+        const Qt::KeyboardModifiers chord = e->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
+        if (chord == Qt::ControlModifier && e->key() >= Qt::Key_A && e->key() <= Qt::Key_Z &&
+            ctrl->filterChar(static_cast<uint8_t>(e->key() - Qt::Key_A + 1)))
+            return;
         const QString t = e->text();
         if (!t.isEmpty() && (t.at(0).unicode() >= 32 || t.at(0).unicode() == 8) &&
             !(e->modifiers() & Qt::ControlModifier)) {

@@ -11,6 +11,7 @@
 #include <QStatusBar>
 #include <QStatusTipEvent>
 #include <QToolBar>
+#include <algorithm>
 #include <map>
 
 #include "platform/qt/zqt_p.h"
@@ -20,7 +21,19 @@ namespace {
 class ItemLabel : public QLabel {
 public:
     int paints = 0;
+    int ownWidth = -1;  // a fixed item's own width; -1 for the filling item
     using QLabel::QLabel;
+
+    // A fixed item is as wide as it was made, or as its text's extent plus
+    // 8 pixels where that is more: the text shows whole. True when the
+    // width changed.
+    bool fitText() {
+        if (ownWidth < 0) return false;
+        const int w = std::max(ownWidth, fontMetrics().horizontalAdvance(text()) + 8);
+        if (w == minimumWidth() && w == maximumWidth()) return false;
+        setFixedWidth(w);
+        return true;
+    }
 
 protected:
     void paintEvent(QPaintEvent* e) override {
@@ -83,6 +96,7 @@ void zStatusLineEZ::addItem(int id, int width, uint32_t style, bool fill) {
         l->setMinimumWidth(1);
         impl_->bar->addWidget(l, 1);
     } else {
+        l->ownWidth = width;
         l->setFixedWidth(width);
         impl_->bar->insertPermanentWidget(0, l);
     }
@@ -95,6 +109,8 @@ void zStatusLineEZ::setItemText(int id, const std::string& text) {
     auto it = impl_->items.find(id);
     if (it == impl_->items.end() || !it->second) return;
     it->second->setText(zDisplayText(text));
+    // A box grown or shrunk takes its place before it is drawn.
+    if (it->second->fitText() && impl_->bar->layout()) impl_->bar->layout()->activate();
     if (!it->second->isVisible()) return;
     // Shown at once (a long command's state), unless a pane is painting.
     if (zInsidePaint()) it->second->update();
@@ -118,7 +134,10 @@ void zStatusLineEZ::setUiFont(int points) {
     f.setWeight(QFont::Normal);
     impl_->bar->setFont(f);
     for (auto& [id, l] : impl_->items)
-        if (l) l->setFont(f);
+        if (l) {
+            l->setFont(f);
+            l->fitText();
+        }
 }
 
 int zStatusLineEZ::preferredHeight() const { return impl_->bar ? impl_->bar->sizeHint().height() : 0; }

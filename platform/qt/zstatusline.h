@@ -1,6 +1,7 @@
 // The status line of the toolkit: text items known by id, right-docked
-// items of fixed width (each new one to the left of those before it) and
-// one item filling the rest on the left. The filling item can be the menu
+// items of fixed width (each new one to the left of those before it; one
+// whose text is wider grows to show it whole) and one item filling the
+// rest on the left. The filling item can be the menu
 // help item: while the user moves through the menus it shows the status
 // tip of the highlighted command and gets its own text back afterwards.
 #pragma once
@@ -22,8 +23,9 @@ public:
     explicit zStatusLineEZ(zWindow* parent);
     ~zStatusLineEZ() override;
 
-    // A right-docked item `width` pixels wide; fill: the item that takes
-    // the rest (one a line).
+    // A right-docked item `width` pixels wide, wider while its text needs
+    // more (the text's extent plus 8 pixels); fill: the item that takes the
+    // rest (one a line).
     void addItem(int id, int width, uint32_t style, bool fill = false);
     bool hasItem(int id) const;
     // Sets the item's text and redraws it at once.

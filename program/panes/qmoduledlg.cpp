@@ -187,6 +187,10 @@ int qModuleDlg::sendAction(int code, int index) {
     return program->onModuleListAction();
 }
 
+void qModuleDlg::showListChanges() {
+    if (!closing) program->refreshModifiedState();
+}
+
 void qModuleDlg::fillFields() {
     qModuleEntry* e = list() ? list()->entry(pane->selected) : nullptr;
     nameText = e ? e->name : std::string();
@@ -323,6 +327,9 @@ void qModuleDlg::onPaneNotify(int code) {
             break;
         default: break;
     }
+    // Enter in a field, and the pane's Insert, Remove and moves, which
+    // notify the dialog after changing the list.
+    showListChanges();
 }
 
 void qModuleDlg::onTyped(qModEditLine* field) {
@@ -440,6 +447,7 @@ void qModuleDlg::onBrowse() {
     nameEdit->setFocus();
     nameTipShown = fileTipShown = 0;
     hideTip();
+    showListChanges();
 }
 
 void qModuleDlg::onBrowseFolder() {
@@ -453,6 +461,7 @@ void qModuleDlg::onBrowseFolder() {
     folderText = l->folder.folder();
     folderEdit->setText(folderText);
     fileEdit->setFocus();
+    showListChanges();
 }
 
 void qModuleDlg::onAuto() {
@@ -475,6 +484,7 @@ void qModuleDlg::onAuto() {
     }
     l->setRelative(checked ? 1 : 0);
     l->relinkNeeded = l->modified = 1;
+    showListChanges();
 }
 
 // ---------------------------------------------------------------- state

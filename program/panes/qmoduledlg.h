@@ -83,6 +83,9 @@ public:
 
 private:
     int sendAction(int code, int index);
+    // The program window's caption and modified state follow what a
+    // handler changed in the list ("*" while it has changes to save).
+    void showListChanges();
     void showTip(bool file);
     void hideTip();
     void fillFields();

@@ -10,6 +10,7 @@
 #include <iterator>
 #include <string>
 
+#include "foundation/qmemory.h"
 #include "foundation/qsanitized.h"
 
 // 1 in a build under AddressSanitizer (gcc or clang), where memory figures
@@ -68,3 +69,23 @@ inline std::string tavHex(const std::string& bytes) {
     }
     return out;
 }
+
+// A memory budget of `room` bytes above what the blocks of qAlloc hold in
+// use, for the scope's life. The blocks an earlier test freed and the
+// allocator keeps for reuse are given back first: counted in what is held,
+// they would be room too (a request past the budget takes them back), so
+// that the budget grew with whatever ran before in the same process.
+class tavMemRoom {
+public:
+    explicit tavMemRoom(std::uint64_t room) : budget_(heldInUse() + room) {}
+
+private:
+    static std::uint64_t heldInUse() {
+        {
+            qMemBudgetScope none(1);  // refused: the kept blocks go back
+            qFree(qAlloc(16));
+        }
+        return qMemHeldBytes();
+    }
+    qMemBudgetScope budget_;
+};

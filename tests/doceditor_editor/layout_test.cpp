@@ -485,21 +485,51 @@ TEST_F(WindowLayoutTest, LinesPushedOntoTheNextPageAreDrawnAnewThere) {
     EXPECT_EQ(table(), (std::vector<Page>{{0, 0}, {18, 0}, {37, 0}}));
 }
 
+// A whole pass (Repaginate, a section laid out again) counts its pages in
+// the status line by hundreds, each text painted at once, and ends on its
+// last page; a pass of one page shows nothing.
 TEST_F(LayoutTest, ProgressTextWhileRepaginating) {
     // The progress texts, between the status lines of the caret placings.
     std::vector<std::string> shown;
     docEditorEnv().statusMessage = [&shown](const std::string& t) {
         if (t != "Report") shown.push_back(t);
     };
-    build(std::vector<int>(60, 1));
-    ed->show();
-    ed->setFocus();
-    zApp::instance().processEvents();
-    if (!ed->hasFocus()) GTEST_SKIP() << "no keyboard focus offscreen";
-    shown.clear();
-    ed->repaginate();
-    runIdle();
-    EXPECT_EQ(shown, (std::vector<std::string>{"Paginating: page 2", "Paginating: page 3", "Paginating: page 4"}));
+    struct Forget {
+        ~Forget() { docEditorEnv().statusMessage = nullptr; }
+    } forget;
+    struct Case {
+        const char* what;
+        std::vector<int> lines;  // of each paragraph; 18 lines make a page
+        int pages;
+    };
+    const std::vector<Case> cases = {
+        {"one page", std::vector<int>(10, 1), 1},
+        {"four pages", std::vector<int>(60, 1), 4},
+        {"two hundred pages", std::vector<int>(400, 9), 200},
+        {"231 pages", std::vector<int>(461, 9), 231},
+    };
+    for (const Case& c : cases) {
+        for (bool section : {false, true}) {
+            SCOPED_TRACE(std::string(c.what) + (section ? ", the body laid out again" : ", Repaginate"));
+            ed->clear();
+            runIdle();
+            build(c.lines);
+            ed->show();
+            ed->setFocus();
+            zApp::instance().processEvents();
+            if (!ed->hasFocus()) GTEST_SKIP() << "no keyboard focus offscreen";
+            ASSERT_EQ(ed->pages.pageCount, c.pages);
+            std::vector<std::string> expected;
+            for (int page = 100; page <= c.pages; page += 100) expected.push_back("Paginating: page " + std::to_string(page));
+            if (c.pages > 1 && c.pages % 100 != 0) expected.push_back("Paginating: page " + std::to_string(c.pages));
+            shown.clear();
+            if (section) ed->relayoutSection(DOC_SECTION_BODY);
+            else ed->repaginate();
+            runIdle();
+            EXPECT_EQ(shown, expected);
+            EXPECT_EQ(ed->pages.pageCount, c.pages);
+        }
+    }
 }
 
 }  // namespace

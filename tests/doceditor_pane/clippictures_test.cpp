@@ -13,6 +13,7 @@
 
 #include "tests/common/docbody.h"
 #include "doceditor/editor/qdocopcodes.h"
+#include "doceditor/editor/qpicturemakers.h"
 #include "docpane/qdocpane.h"
 #include "docmodel/objects/qobjectkinds.h"
 #include "docmodel/objects/qobjectlist.h"
@@ -59,7 +60,10 @@ protected:
         viewAt96(0, 0);
         qTestPicture::large = false;
         registerObjectKind<qBoxObject>(qBoxObject::letter);
+        // The test's own picture kind makes the pasted pictures: none of
+        // the window's picture makers.
         unregisterObjectKind('P');
+        registerPictureMakers(qPictureMakers{});
         a = openPane();
         b = openPane();
     }

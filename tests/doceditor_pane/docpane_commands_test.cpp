@@ -829,6 +829,49 @@ TEST(DocPaneBars, LongPasteShowsTheWaitAndItsProgress) {
 // A run makes the documents read-only: in the focused pane the document
 // bar and the program bar's editing buttons gray at once; the menus gray
 // the next time one opens.
+// View > Whole Page lays a long Report out again through the real event
+// loop behind the wait cursor: the status line counts its pages by
+// hundreds ("Paginating: page n", each painted at once) and ends on its
+// last page; then the document's status line comes back.
+TEST(DocPaneBars, WholePageCountsThePagesByHundreds) {
+    DocFrame f;
+    ASSERT_NE(f.report, nullptr);
+    f.frame->showBars();
+    tavSettle();
+    docEditorEnv().statusBar = &f.frame->statusBar();
+    std::vector<std::string> shown;
+    docEditorEnv().statusMessage = [&shown](const std::string& t) { shown.push_back(t); };
+    std::vector<std::string> paras;
+    for (int i = 0; i < 12000; ++i) paras.push_back("Line " + std::to_string(i));
+    f.setBody(paras);
+    f.caretAt(0, 0);
+    f.focusReport();
+    if (!f.report->hasFocus()) GTEST_SKIP() << "no keyboard focus offscreen";
+    qStatusLine* line = f.frame->statusBar().line();
+    ASSERT_NE(line, nullptr);
+    for (bool whole : {true, false}) {
+        SCOPED_TRACE(whole ? "Whole Page on" : "Whole Page off");
+        shown.clear();
+        const int paints = line->itemPaintCount(4);
+        EXPECT_EQ(f.report->onCommand(qCM_VIEW_WHOLE_PAGE, 0), 1);
+        QTRY_VERIFY_WITH_TIMEOUT(!f.report->waitCursor && !f.report->isBusy(), 300000);
+        const int pages = f.report->pages.pageCount;
+        ASSERT_GE(pages, 150);
+        std::vector<std::string> expected;
+        for (int page = 100; page <= pages; page += 100) expected.push_back("Paginating: page " + std::to_string(page));
+        if (pages % 100 != 0) expected.push_back("Paginating: page " + std::to_string(pages));
+        std::vector<std::string> progress;
+        for (const std::string& t : shown)
+            if (t.rfind("Paginating", 0) == 0) progress.push_back(t);
+        EXPECT_EQ(progress, expected);
+        // A paint for each text shown, not one for each page.
+        EXPECT_LE(line->itemPaintCount(4) - paints, 2 * int(shown.size()) + 4);
+        ASSERT_FALSE(shown.empty());
+        EXPECT_EQ(shown.back(), "Report");
+    }
+    docEditorEnv().statusMessage = nullptr;
+}
+
 TEST(DocPaneBars, RunGraysTheFocusedPanesBarsAtOnce) {
     DocFrame f;
     ASSERT_NE(f.report, nullptr);

@@ -35,6 +35,7 @@
 #include "tests/common/soffice.h"
 #include "tests/common/tavtest.h"
 #include "docmodel/qparaformat.h"
+#include "tests/common/windowkinds.h"
 #include "tests/doceditor_editor/qtevents.h"
 #include "tests/doceditor_pane/report_view.h"
 #include "ui/qpanescroller.h"
@@ -48,20 +49,7 @@ namespace {
 
 using Bytes = std::vector<uint8_t>;
 
-struct ObjectKinds {
-    ObjectKinds() {
-        registerViewKinds();
-        registerObjectKinds();
-        installDocumentEditorPanes();
-    }
-    ~ObjectKinds() {
-        uninstallDocumentEditorPanes();
-        for (char k : {'G', 'T'}) unregisterProgramObjectKind(k);
-        for (char k : {'G', 'T', 'X'}) unregisterObjectKind(k);
-    }
-};
-
-struct TableRun : ObjectKinds, RunFixture {
+struct TableRun : tavWindowKinds, RunFixture {
     qDocPane* draft() const { return static_cast<qDocPane*>(p->draft); }
     qDocPane* report() const { return static_cast<qDocPane*>(p->report); }
 };
@@ -198,7 +186,7 @@ TEST(TablesInDocuments, LiveVariableViewFollowsItsVariableAtRefresh) {
     EXPECT_LE(v->refreshPaints, 3);
 }
 
-struct ObjectFiles : ObjectKinds, ProgFixture {
+struct ObjectFiles : tavWindowKinds, ProgFixture {
     std::string dir = tavTestTmp() + "/tablefiles/";
     ObjectFiles() {
         tavFreshFolder(dir);

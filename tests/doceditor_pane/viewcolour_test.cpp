@@ -17,25 +17,13 @@
 #include "objects/window/qtextview.h"
 #include "output/qprogramobjects.h"
 #include "platform/qt/zbitmap.h"
+#include "tests/common/windowkinds.h"
 #include "tests/doceditor_editor/qtevents.h"
 #include "tests/doceditor_pane/report_view.h"
 #include "tests/program_panes/runfixture.h"
 #include "views/window/qgraph.h"
 
 namespace {
-
-struct ViewColourKinds {
-    ViewColourKinds() {
-        registerViewKinds();
-        registerObjectKinds();
-        installDocumentEditorPanes();
-    }
-    ~ViewColourKinds() {
-        uninstallDocumentEditorPanes();
-        for (char k : {'G', 'T'}) unregisterProgramObjectKind(k);
-        for (char k : {'G', 'T', 'X'}) unregisterObjectKind(k);
-    }
-};
 
 // A variable view that remembers where it was last painted.
 class PlacedText : public qText {
@@ -49,7 +37,7 @@ public:
     }
 };
 
-struct ViewColourRun : ViewColourKinds, RunFixture {
+struct ViewColourRun : tavWindowKinds, RunFixture {
     qDocumentOptions kept = docEditorEnv().options;
     ~ViewColourRun() {
         docEditorEnv().options = kept;

@@ -15,6 +15,7 @@
 #include "eqtext_builder.h"
 #include "foundation/qmemory.h"
 #include "foundation/qstream.h"
+#include "tests/common/tavtest.h"
 
 namespace {
 
@@ -268,7 +269,7 @@ TEST(EquationRecord, DamagedRecordsAreInvalid) {
         std::vector<unsigned char> exact(c.bytes);
         qTape t;
         t.writeBytes(exact.data(), uint32_t(exact.size()));
-        qMemBudgetScope budget(qMemHeldBytes() + 48 * 1024);
+        tavMemRoom budget(48 * 1024);
         qEqWriter w(t, nullptr);
         EXPECT_EQ(w.recordStatus, c.status);
         EXPECT_FALSE(w.holdsRecord());
@@ -277,7 +278,7 @@ TEST(EquationRecord, DamagedRecordsAreInvalid) {
     }
     // The same budget reads the sound record.
     qTape t;
-    qMemBudgetScope budget(qMemHeldBytes() + 48 * 1024);
+    tavMemRoom budget(48 * 1024);
     qEqWriter w(tapeOf(t, base), nullptr);
     EXPECT_EQ(w.recordStatus, EQR_OK);
     EXPECT_TRUE(w.holdsRecord());

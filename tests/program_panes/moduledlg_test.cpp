@@ -7,17 +7,23 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLineEdit>
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "platform/qt/zclipboard.h"
 #include "progfixture.h"
 #include "program/panes/qmoduledlg.h"
 #include "program/panes/qmodulepane.h"
+#include "tests/common/tavtest.h"
 #include "ui/qdocbar.h"
 
 namespace {
@@ -159,8 +165,43 @@ TEST(ModuleDialog, RefusedCharacters) {
     d.fileEdit->setText("");
     QTest::keyClicks(w(d.fileEdit), "a*b|c-d e?");
     EXPECT_EQ(d.fileEdit->getText(), "abc-d e");
-    QTest::keyClick(w(d.fileEdit), Qt::Key_V, Qt::ControlModifier);
-    EXPECT_EQ(d.fileEdit->getText(), "abc-d e");
+}
+
+// Ctrl with a letter is a control character, refused in both fields: Ctrl+V
+// pastes nothing (not even text the fields would take), Ctrl+X cuts
+// nothing and Ctrl+C copies nothing. As the offscreen platform sends the
+// keys (the letter as the text) and as an X server does (the control
+// character as the text).
+TEST(ModuleDialog, ControlKeysNeitherPasteNorCutNorCopy) {
+    DialogFixture f;
+    qModuleDlg& d = *f.dlg;
+    for (bool controlText : {false, true}) {
+        for (qModEditLine* field : {d.nameEdit, d.fileEdit}) {
+            SCOPED_TRACE(std::string(field == d.nameEdit ? "Name" : "File") +
+                         (controlText ? ", control character" : ", letter"));
+            field->setFocus();  // which fills the fields from the selection
+            field->setText("ab");
+            auto* edit = static_cast<QLineEdit*>(w(field));
+            edit->selectAll();
+            ASSERT_TRUE(zClipboard::setText("pasted"));
+            auto ctrl = [&](Qt::Key key) {
+                const QString text = controlText ? QString(QChar(key - Qt::Key_A + 1)) : QString(QChar(key).toLower());
+                QKeyEvent press(QEvent::KeyPress, key, Qt::ControlModifier, text);
+                QApplication::sendEvent(edit, &press);
+                QKeyEvent release(QEvent::KeyRelease, key, Qt::ControlModifier, text);
+                QApplication::sendEvent(edit, &release);
+            };
+            for (Qt::Key key : {Qt::Key_V, Qt::Key_X, Qt::Key_C}) ctrl(key);
+            EXPECT_EQ(field->getText(), "ab");
+            EXPECT_EQ(zClipboard::text(), "pasted");
+            EXPECT_EQ(field->typed, 0);
+            // Backspace, Ctrl+H, is a key the fields take.
+            edit->end(false);
+            ctrl(Qt::Key_H);
+            QTest::keyClick(edit, Qt::Key_Backspace);
+            EXPECT_EQ(field->getText(), "a");
+        }
+    }
 }
 
 TEST(ModuleDialog, GoingDownAndUp) {
@@ -216,6 +257,71 @@ TEST(ModuleDialog, BrowseInsertsBeforeTheSelection) {
     ASSERT_EQ(f.ui.requests().size(), 1u);
     EXPECT_EQ(f.ui.requests()[0].kind, qUIRequestKind::Folder);
     EXPECT_EQ(f.ui.requests()[0].caption, "Select Directory");
+}
+
+// Every change the dialog makes to the list marks the program changed at
+// once: its window's caption ends in "*", as the list will be saved.
+TEST(ModuleDialog, EveryChangeOfTheListShowsInTheProgramsCaption) {
+    struct Case {
+        const char* name;
+        std::function<void(DialogFixture&)> prepare, change;
+    };
+    auto select = [](DialogFixture& f, int entry) {
+        f.dlg->pane->selected = entry;
+        f.dlg->pane->repaintRow(entry, true);
+    };
+    const std::vector<Case> cases = {
+        {"Browse on the empty row", [](DialogFixture& f) { f.dlg->pane->selectLast(); },
+         [](DialogFixture& f) {
+             f.ui.answerOpenFile(f.dir + "lib.tav");
+             f.dlg->browseButton->click();
+         }},
+        {"Browse on an entry", [&](DialogFixture& f) { select(f, 1); },
+         [](DialogFixture& f) {
+             f.ui.answerOpenFile(f.dir + "lib.tav");
+             f.dlg->browseButton->click();
+         }},
+        {"a name and Enter", [](DialogFixture& f) { f.dlg->pane->selectLast(); },
+         [](DialogFixture& f) {
+             QTest::keyClicks(w(f.dlg->nameEdit), "New_1");
+             QTest::keyClick(w(f.dlg->nameEdit), Qt::Key_Return);
+         }},
+        {"a file and Enter", [&](DialogFixture& f) { select(f, 1); },
+         [](DialogFixture& f) {
+             f.dlg->fileEdit->setFocus();
+             f.dlg->fileEdit->setText("");
+             QTest::keyClicks(w(f.dlg->fileEdit), "other.tav");
+             QTest::keyClick(w(f.dlg->fileEdit), Qt::Key_Return);
+         }},
+        {"Insert", [&](DialogFixture& f) { select(f, 1); }, [](DialogFixture& f) { f.dlg->insertButton->click(); }},
+        {"the Insert key", [&](DialogFixture& f) { select(f, 1); },
+         [](DialogFixture& f) { QTest::keyClick(zPaneSurface(f.dlg->pane), Qt::Key_Insert); }},
+        {"Remove", [&](DialogFixture& f) { select(f, 1); }, [](DialogFixture& f) { f.dlg->removeButton->click(); }},
+        {"Move down", [&](DialogFixture& f) { select(f, 0); },
+         [](DialogFixture& f) { f.dlg->moveDownButton->click(); }},
+        {"Auto", [](DialogFixture&) {}, [](DialogFixture& f) { f.dlg->autoBox->click(); }},
+        {"the folder's Browse",
+         [](DialogFixture& f) {
+             if (f.dlg->autoBox->isChecked()) f.dlg->autoBox->click();
+         },
+         [](DialogFixture& f) {
+             f.ui.answerFolder(tavTestTmp() + "/elsewhere/");
+             f.dlg->folderBrowseButton->click();
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DialogFixture f;
+        qModuleList& top = *f.p->moduleList;
+        c.prepare(f);
+        top.modified = 0;
+        f.p->updateCaption();
+        const std::string unchanged = "demo.tav (in " + f.dir + ")";
+        ASSERT_EQ(f.p->text(), unchanged);
+        c.change(f);
+        EXPECT_EQ(top.modified, 1);
+        EXPECT_EQ(f.p->text(), unchanged + "*");
+    }
 }
 
 TEST(ModuleDialog, RemoveAsksToSave) {

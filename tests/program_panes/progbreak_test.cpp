@@ -2,7 +2,8 @@
 // call, after the parameters are bound, whether the run yields at every
 // line (the inspector's Watch) or only when its slice's time is up; Run >
 // Calling Function then shows the call. In the main module and in a module
-// whose function is called from both modules.
+// whose function is called from both modules. Step Into (F7) likewise
+// stops once at a function's opening line, its parameters bound.
 #include "interp/qvar.h"
 #include "platform/qt/zcontrols.h"
 #include "program/panes/qinspdlg.h"
@@ -94,4 +95,105 @@ TEST(ProgramBreakpoints, AOneLineFunctionOfAModuleStopsOncePerCallFromEitherModu
         EXPECT_EQ(stops, (std::vector<Stop>{{0, "tri", "5", 0}, {0, "tri", "2", 1}}));
         EXPECT_EQ(f.draftText(), "15 6 \n");
     }
+}
+
+namespace {
+
+// One stop of a step: the line shown, the function stopped in, its first
+// parameter's value ("?" when it has none; "" in the main program).
+struct StepStop {
+    int line;
+    std::string function;
+    std::string parameter;
+    bool operator==(const StepStop&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& o, const StepStop& s) {
+    return o << "{line " << s.line << ", " << s.function << "(" << s.parameter << ")}";
+}
+
+// Step Into (F7) from the start to the end; the stops on the way. With
+// `watch`, the inspector's Watch box is checked.
+std::vector<StepStop> stepsIntoTheRun(RunFixture& f, bool watch) {
+    std::vector<StepStop> stops;
+    if (watch) {
+        EXPECT_EQ(f.p->makeProgram(0), 1);
+        f.p->openInspector(f.mainProc()->exModule->main(), "a");
+        EXPECT_NE(f.p->inspector, nullptr);
+        if (!f.p->inspector) return stops;
+        f.p->inspector->watchBox->setChecked(true);
+    }
+    auto atRest = [&] { return !f.p->requestPending && (f.p->paused || !f.p->running); };
+    for (int k = 0; k < 20; ++k) {
+        EXPECT_EQ(f.p->onCommand(qCM_STEP_INTO, 0), 1);
+        EXPECT_TRUE(f.slicesUntil(atRest));
+        if (!f.p->paused) break;
+        const qExFunction* in = f.p->currentExecutor->currentInstance;
+        const bool inMain = in && in->caller == nullptr;
+        stops.push_back({f.p->errorLine, inMain ? "" : in && in->name ? in->name : "?", inMain ? "" : parameterText(in)});
+    }
+    return stops;
+}
+
+}  // namespace
+
+TEST(ProgramStep, IntoAFunctionStopsOnceAtItsOpeningLineWithItsParametersBound) {
+    const std::string first = "\x10\x14", middle = "\x10\x12", last = "\x10\x15";
+    for (bool watch : {false, true}) {
+        SCOPED_TRACE(watch ? "Watch on" : "Watch off");
+        RunFixture f;
+        f.setMain("FUNCTION g(r) = r + 1\nFUNCTION h(s)\n" + first + "t = s * 2\n" + middle + "u = t + 1\n" +
+                  last + "RETURN u\na = g(4)\nb = h(5)\nPRINTLN a, b");
+        const auto stops = stepsIntoTheRun(f, watch);
+        EXPECT_EQ(stops, (std::vector<StepStop>{{5, "", ""},
+                                                {0, "g", "4"},
+                                                {6, "", ""},
+                                                {1, "h", "5"},
+                                                {2, "h", "5"},
+                                                {3, "h", "5"},
+                                                {4, "h", "5"},
+                                                {7, "", ""}}));
+        EXPECT_EQ(f.draftText(), "5 11 \n");
+    }
+}
+
+// What the user inspects at the stop in a module's function: the
+// parameter, a real scalar, not "?".
+TEST(ProgramStep, IntoAModulesFunctionShowsItsParameterInTheInspector) {
+    RunFixture f;
+    ASSERT_EQ(f.p->moduleList->insertEntry(0, "M", tavTmpPath("tri.tav").c_str()), 1);
+    qModuleEntry* m = f.p->moduleList->entries[0];
+    m->editor = f.p->makeModuleEditor();
+    f.p->rebuildModuleTabs();
+    qEditor* pane = f.p->editorPane(m->editor.get());
+    ASSERT_NE(pane, nullptr);
+    setPaneText(*pane, "FUNCTION tri(y) = 3 * y");
+    f.setMain("a = tri(5)\nPRINTLN a");
+    auto atRest = [&] { return !f.p->requestPending && (f.p->paused || !f.p->running); };
+    for (int k = 0; k < 2; ++k) {
+        ASSERT_EQ(f.p->onCommand(qCM_STEP_INTO, 0), 1);
+        ASSERT_TRUE(f.slicesUntil(atRest));
+        ASSERT_EQ(f.p->paused, 1);
+    }
+    qExFunction* in = f.p->currentExecutor->currentInstance;
+    ASSERT_NE(in, nullptr);
+    EXPECT_STREQ(in->name, "tri");
+    EXPECT_EQ(f.p->errorLine, 0);
+    EXPECT_EQ(f.p->currentEditor, m->editor.get());
+    EXPECT_EQ(pane->executionLine, 0);
+    f.p->openInspector(in, "y");
+    ASSERT_NE(f.p->inspector, nullptr);
+    f.p->inspector->refresh();
+    EXPECT_EQ(f.p->inspector->kindLabel->label(), "Scalar");
+    EXPECT_EQ(f.p->inspector->typeLabel->label(), "Real");
+    ASSERT_NE(f.p->inspector->variable, nullptr);
+    ASSERT_NE(f.p->inspector->variable->data, nullptr);
+    EXPECT_EQ(f.p->inspector->variable->data->realAt(0), 5.0);
+    ASSERT_EQ(f.p->onCommand(qCM_STEP_INTO, 0), 1);
+    ASSERT_TRUE(f.slicesUntil(atRest));
+    EXPECT_EQ(f.p->errorLine, 1);
+    ASSERT_TRUE(f.runToRest());
+    f.p->onCommand(qCM_RUN, 0);
+    ASSERT_TRUE(f.runToRest());
+    EXPECT_EQ(f.draftText(), "15 \n");
 }

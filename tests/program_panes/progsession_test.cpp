@@ -1,8 +1,9 @@
 // A user's session with a program window, typed as keys into the frame
 // that apps/tavoret shows: open a program from a scratch folder, type an
 // incomplete line, make (Ctrl+F9) and read the error, fix it, run (F9),
-// pause (F6), inspect a variable (F12), step over and into (F8, F7), stop
-// (F5), save (Ctrl+S), close and reopen; then the saved file's bytes. Also
+// pause (F6), inspect a variable (F12), step over and into (F8, F7: the
+// function's parameter bound at its opening line), stop (F5), save
+// (Ctrl+S), close and reopen; then the saved file's bytes. Also
 // two windows of the frame: a module saved in one is asked about in the
 // other, and the saving window is active again afterwards.
 #include <QApplication>
@@ -174,8 +175,14 @@ TEST(ProgramSession, TypedFromOpenToReopen) {
     f.key(Qt::Key_F7);
     ASSERT_TRUE(tavWaitFor([&] { return p->paused && !p->running && !p->requestPending; }));
     EXPECT_EQ(p->errorLine, 0);
-    ASSERT_NE(p->currentExecutor->currentInstance, nullptr);
-    EXPECT_STREQ(p->currentExecutor->currentInstance->name, "sq");
+    const qExFunction* sq = p->currentExecutor->currentInstance;
+    ASSERT_NE(sq, nullptr);
+    EXPECT_STREQ(sq->name, "sq");
+    // Its parameter is bound at the stop: n is y, 3.
+    ASSERT_GE(sq->varCount, 2);
+    ASSERT_NE(sq->vars[1], nullptr);
+    ASSERT_NE(sq->vars[1]->data, nullptr);
+    EXPECT_EQ(sq->vars[1]->data->realAt(0), 3.0);
 
     // F5: the question names the program; Yes stops.
     f.ui.clearRequests();

@@ -12,7 +12,9 @@
 #include <QStatusTipEvent>
 #include <QTest>
 #include <QWidget>
+#include <algorithm>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -532,6 +534,48 @@ TEST_F(BarsFixture, StatusBarPanesAndPaints) {
     bar.destroyLine();
     bar.createLine();
     EXPECT_EQ(bar.line()->itemText(2), "");
+}
+
+// The position box shows its text whole, whatever the page count or line
+// a document can reach: it widens past its sample for a longer text (the
+// message pane gives the room), keeps the whole text for a rebuilt line and
+// comes back to its sample's width when the text fits again.
+TEST_F(BarsFixture, ThePositionBoxShowsItsTextWhole) {
+    qProgStatusBar bar(frame.get());
+    bar.createLine();
+    bar.expand();
+    tavSettle();
+    const int sampleWidth = bar.line()->itemRect(0).width();
+    struct Case {
+        const char* what;
+        std::function<void()> show;
+        std::string text;
+    };
+    const std::vector<Case> cases = {
+        {"a page of few", [&] { bar.setPage(1, 3); }, "Page: 1/3"},
+        {"the last of 37,233 pages", [&] { bar.setPage(37233, 37233); }, "Page: 37233/37233"},
+        {"the most pages", [&] { bar.setPage(INT32_MAX, INT32_MAX); }, "Page: 2147483647/2147483647"},
+        {"a line and column", [&] { bar.setLineColumn(12, 5); }, "      12:5"},
+        {"the last line, far right", [&] { bar.setLineColumn(INT32_MAX, 32767); }, "2147483647:32767"},
+    };
+    for (bool rebuilt : {false, true}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.what) + (rebuilt ? ", line rebuilt" : ""));
+            c.show();
+            if (rebuilt) {
+                bar.destroyLine();
+                bar.createLine();
+            }
+            tavSettle();
+            qStatusLine* line = bar.line();
+            EXPECT_EQ(line->itemText(0), c.text);
+            const int whole = line->textWidth(c.text) + 8;
+            EXPECT_EQ(line->itemRect(0).width(), std::max(sampleWidth, whole));
+            // Beside the insert mode's box, right of a message pane with room.
+            EXPECT_LE(line->itemRect(0).right, line->itemRect(1).left);
+            EXPECT_GT(line->itemRect(4).width(), 400);
+        }
+    }
 }
 
 // ---- document bar ----

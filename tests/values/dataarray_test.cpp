@@ -191,14 +191,7 @@ TEST(DataArray, BuildFailures) {
 // A value past the memory budget is refused before any of its rows is
 // built, not after its rows have filled the budget; one within it is built.
 TEST(DataArray, AShapePastTheBudgetIsRefusedBeforeItsRows) {
-    {
-        // Blocks kept for reuse by earlier tests go back first: the budget
-        // would give them back to make room, and what they held would then
-        // count as room below.
-        qMemBudgetScope drain(1);
-        EXPECT_EQ(qAlloc(16), nullptr);
-    }
-    qMemBudgetScope budget(qMemHeldBytes() + (std::uint64_t{64} << 20));
+    tavMemRoom budget(std::uint64_t{64} << 20);
     struct Case {
         std::vector<uint32_t> dims;
         int type;
