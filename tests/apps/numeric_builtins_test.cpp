@@ -198,15 +198,18 @@ TEST(TavrunNumeric, SigintDuringLongWorkIsAUserBreak) {
     };
     // LINSOL and INV of a large matrix are one instruction each, of seconds
     // on one or two threads: without a poll inside them the break would
-    // come after the last line, too late to stop anything. (PAUSE ends the
-    // slice, so that "started" is out before they begin.)
+    // come after the last line, too late to stop anything. The operands are
+    // made before "started" (3 million elements take a third of a second
+    // of a sanitized build's time, which the wait below would count), and
+    // PAUSE ends the slice, so that "started" is out before the call begins.
     const Case cases[] = {
         {"root",
-         {{0, 0, "PRINTLN \"started\""}, {0, 0, "ARRAY x0 = 1..3000000 BY 1"}, {0, 0, "r = ROOT($*$ - 2, x0)"}},
+         {{0, 0, "ARRAY x0 = 1..3000000 BY 1"}, {0, 0, "PRINTLN \"started\""}, {0, 0, "PAUSE"},
+          {0, 0, "r = ROOT($*$ - 2, x0)"}},
          {}},
         {"hfdi",
-         {{0, 0, "PRINTLN \"started\""}, {0, 0, "a = IDENT(300)"}, {0, 0, "ARRAY u = 1..300 BY 1"},
-          {0, 0, "r = __HFDI(a, 1, 0.5, u, u, u, u)"}},
+         {{0, 0, "a = IDENT(300)"}, {0, 0, "ARRAY u = 1..300 BY 1"}, {0, 0, "PRINTLN \"started\""},
+          {0, 0, "PAUSE"}, {0, 0, "r = __HFDI(a, 1, 0.5, u, u, u, u)"}},
          {}},
         {"linsol",
          {{0, 0, "a = IDENT(2000) + 1"}, {0, 0, "ARRAY b = 1..2000 BY 1"}, {0, 0, "PRINTLN \"started\""},
