@@ -21,6 +21,7 @@
 #include "platform/qt/zqtui.h"
 #include "program/panes/qinspdlg.h"
 #include "runfixture.h"
+#include "tests/common/membudget.h"
 #include "tests/common/tavtest.h"
 
 namespace {
@@ -288,16 +289,9 @@ TEST(ProgramRun, AStringPastTheBudgetEndsTheRunAtItsLine) {
         "s = \"abcdefgh\"\nFOR i = 1 TO 21\n" + kFirst + "s = s & s\n" + kLast + "n = STRLEN(s)\nPRINTLN n";
     f.setMain(text);
     const std::string typed = textOf(*f.mainPane());
-    auto roomFor = [](std::uint64_t mib) {
-        {
-            // Blocks kept for reuse would be given back to make room.
-            qMemBudgetScope drain(1);
-            EXPECT_EQ(qAlloc(16), nullptr);
-        }
-        return qMemHeldBytes() + (mib << 20);
-    };
+    constexpr std::uint64_t kMiB = std::uint64_t{1} << 20;
     {
-        qMemBudgetScope budget(roomFor(8));
+        qMemBudgetScope budget(tavRoomFor(8 * kMiB));
         f.p->runProgram();
         ASSERT_TRUE(f.runToRest());
     }
@@ -310,7 +304,7 @@ TEST(ProgramRun, AStringPastTheBudgetEndsTheRunAtItsLine) {
     EXPECT_EQ(f.draftText(), "");
     EXPECT_EQ(textOf(*f.mainPane()), typed);
     {
-        qMemBudgetScope budget(roomFor(256));
+        qMemBudgetScope budget(tavRoomFor(256 * kMiB));
         f.p->runProgram();
         ASSERT_TRUE(f.runToRest());
     }
