@@ -578,18 +578,14 @@ def main():
     finally:
         stop_xvfb(xvfb)
     if shutil.which("openbox"):
-        xvfb, display = start_xvfb()
-        if xvfb:
-            try:
-                managed_session(build, out, display)
-            finally:
-                stop_xvfb(xvfb)
-        xvfb, display = start_xvfb()
-        if xvfb:
-            try:
-                managed_welcome(build, out, display)
-            finally:
-                stop_xvfb(xvfb)
+        # Each on a display of its own.
+        for managed in (managed_session, managed_welcome):
+            xvfb, display = start_xvfb()
+            if xvfb:
+                try:
+                    managed(build, out, display)
+                finally:
+                    stop_xvfb(xvfb)
     else:
         print("no window manager (openbox): the managed first start is not tried")
     print(f"screenshots in {out}")
