@@ -14,16 +14,10 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <string>
 #include <vector>
 
-#include "bench/doceditor_bench_util.h"
-#include "doceditor/editor/qdocoptions.h"
-#include "docpane/qdocpane.h"
-#include "foundation/qtavinfo.h"
-#include "platform/qui.h"
-#include "program/panes/qprogramframe.h"
+#include "bench/frame_bench_util.h"
 #include "ui/qstatusbar.h"
 
 namespace {
@@ -33,22 +27,11 @@ double msSince(Clock::time_point t) { return std::chrono::duration<double, std::
 
 constexpr int kMessagePane = 4;
 
-struct Bench {
-    qHeadlessUI ui{nullptr};
-    qUIScope scope{ui};
-    std::string dir = (std::filesystem::temp_directory_path() / "tavoret_repaginate_bench").string() + "/";
-    qTavInfo info{dir, dir + "Tavoret.ini"};
-    bool installed = (installDocumentEditorPanes(), true);
-    qProgramFrame frame{info};
-    qProgram* p = nullptr;
-    qDocPane* report = nullptr;
+struct Bench : ReportBench {
     int progressTexts = 0;
     std::string lastProgress;
 
-    explicit Bench(unsigned pages) {
-        std::filesystem::create_directories(dir);
-        frame.resize(1400, 1000);
-        frame.show();
+    explicit Bench(unsigned pages) : ReportBench("tavoret_repaginate_bench") {
         frame.showBars();  // as the shell's start-up shows them
         zApp::instance().processEvents();
         docEditorEnv().statusBar = &frame.statusBar();
@@ -57,20 +40,7 @@ struct Bench {
             ++progressTexts;
             lastProgress = t;
         };
-        p = frame.newProgram();
-        if (!p) return;
-        report = static_cast<qDocPane*>(p->report);
-        p->onDocumentTabSelected(0);
-        report->suspendRecording();
-        const int body = report->bodyStart();
-        for (unsigned i = 0; i < pages * 20; ++i) {
-            const std::string t = layoutdoc::makeText(i);
-            report->insertLine(body + int(i), t.data(), int(t.size()));
-        }
-        report->resumeRecording();
-        report->relayoutSection(DOC_SECTION_BODY);
-        drainEditor(*report);
-        p->focusPane(report);
+        if (!fillReport(pages * 20, layoutdoc::makeText)) return;
         settle();
     }
     ~Bench() { docEditorEnv().statusMessage = nullptr; }

@@ -8,52 +8,25 @@
 // Run in a Release build: QT_QPA_PLATFORM=offscreen bench/docpane_menus_bench
 #include <benchmark/benchmark.h>
 
-#include <filesystem>
 #include <string>
 
-#include "bench/doceditor_bench_util.h"
-#include "doceditor/editor/qdocoptions.h"
-#include "docpane/qdocpane.h"
-#include "foundation/qtavinfo.h"
-#include "platform/qui.h"
-#include "program/panes/qprogramframe.h"
+#include "bench/frame_bench_util.h"
 
 namespace {
 
 constexpr unsigned kParagraphs = 20000;
 
-struct Bench {
-    qHeadlessUI ui{nullptr};
-    qUIScope scope{ui};
-    std::string dir = (std::filesystem::temp_directory_path() / "tavoret_docpane_menus_bench").string() + "/";
-    qTavInfo info{dir, dir + "Tavoret.ini"};
-    bool installed = (installDocumentEditorPanes(), true);
-    qProgramFrame frame{info};
-    qProgram* p = nullptr;
-    qDocPane* report = nullptr;
-
-    Bench() {
-        std::filesystem::create_directories(dir);
-        frame.resize(1400, 1000);
-        frame.show();
+struct Bench : ReportBench {
+    Bench() : ReportBench("tavoret_docpane_menus_bench") {
         zApp::instance().processEvents();
-        p = frame.newProgram();
-        if (!p) return;
-        report = static_cast<qDocPane*>(p->report);
-        p->onDocumentTabSelected(0);
-        report->suspendRecording();
-        const int body = report->bodyStart();
-        for (unsigned i = 0; i < kParagraphs; ++i) {
-            // The layout benchmark's text, with a figure caption and a
-            // figure number field every tenth paragraph.
+        // The layout benchmark's text, with a figure caption and a figure
+        // number field every tenth paragraph.
+        const bool made = fillReport(kParagraphs, [](unsigned i) {
             std::string t = layoutdoc::makeText(i);
             if (i % 10 == 0) t += std::string("\x17\x20\x21", 3) + '\0' + std::string("\x0F" "12", 3) + '\0';
-            report->insertLine(body + int(i), t.data(), int(t.size()));
-        }
-        report->resumeRecording();
-        report->relayoutSection(DOC_SECTION_BODY);
-        drainEditor(*report);
-        p->focusPane(report);
+            return t;
+        });
+        if (!made) return;
         zApp::instance().processEvents();
         drainEditor(*report);
     }

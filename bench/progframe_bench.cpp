@@ -8,15 +8,11 @@
 
 #include <chrono>
 #include <cstdio>
-#include <filesystem>
 #include <memory>
 #include <string>
 #include <utility>
 
-#include "foundation/qtavinfo.h"
-#include "platform/qt/zapp.h"
-#include "platform/qui.h"
-#include "program/panes/qprogramframe.h"
+#include "bench/frame_bench_util.h"
 #include "program/panes/qtabctrl.h"
 #include "program/qmoduleentry.h"
 #include "program/qmodulelist.h"
@@ -25,19 +21,8 @@ namespace {
 
 constexpr int kModules = 50;
 
-struct Bench {
-    qHeadlessUI ui{nullptr};
-    qUIScope scope{ui};
-    std::string dir = (std::filesystem::temp_directory_path() / "tavoret_progframe_bench").string() + "/";
-    qTavInfo info{dir, dir + "Tavoret.ini"};
-    qProgramFrame frame{info};
-
-    Bench() {
-        std::filesystem::create_directories(dir);
-        frame.resize(1400, 1000);
-        frame.show();
-        zApp::instance().processEvents();
-    }
+struct Bench : FrameBench {
+    Bench() : FrameBench("tavoret_progframe_bench", false) { zApp::instance().processEvents(); }
 
     // A window with kModules module tabs and their editors.
     qProgram* window() {

@@ -16,6 +16,7 @@
 #include "interp/qexmodule.h"
 #include "interp/qlinker.h"
 #include "output/qplaindraft.h"
+#include "tests/common/membudget.h"
 #include "tests/common/tavtest.h"
 #include "values/qruntimeerror.h"
 
@@ -71,13 +72,10 @@ Ran runOnce(Compiled& c, long failure, std::uint64_t budget) {
     qLinker::resetRunState(*c.proc.exModule, true);
     ex.startRun(c.proc.exModule, tavTestTmp());
     {
-        // Blocks kept for reuse would be given back to make room: what they
-        // hold is no room the run has.
-        qMemBudgetScope drain(1);
-        EXPECT_EQ(qAlloc(16), nullptr);
-    }
-    {
-        qMemBudgetScope room(budget ? qMemHeldBytes() + budget : 0);
+        // The kept blocks go back whether or not there is a budget, so that
+        // every run starts from the same allocator state.
+        const std::uint64_t limit = tavRoomFor(budget);
+        qMemBudgetScope room(budget ? limit : 0);
         qMemFailureScope fail(failure < 0 ? 0 : failure, failure < 0 ? 0 : 1);
         for (int slice = 0; slice < 100000; ++slice) {
             int state = 0;

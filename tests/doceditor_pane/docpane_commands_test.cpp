@@ -578,6 +578,28 @@ TEST(DocPaneBars, FontChosenInTheBarAppliesOnFocus) {
     EXPECT_EQ(f.report->formatBarState[BAR_FONT_LIST_INDEX], other);
 }
 
+namespace {
+
+// The font and style lists a test hands the document bar's boxes.
+struct BarLists {
+    zStringVector fonts = zStringVector({"Times New Roman", "Arial", "Symbol", "Courier New"});
+    zStringVector styles = zStringVector({"Normal", "MainTitle", "Title", "Heading 1", "Heading 2"});
+};
+
+// The Report holds "alpha" with the caret at its end, the bar's boxes hold
+// `lists`, and the bars show the text's format.
+void alphaWithTheBarsLists(DocFrame& f, BarLists& lists) {
+    f.bar().setLists(&lists.fonts, &lists.styles);
+    f.bar().reloadFontList();
+    f.bar().reloadStyleList();
+    f.setBody({"alpha"});
+    f.caretAt(0, 5);
+    f.report->syncFormatState(1);
+    f.report->syncBars();
+}
+
+}  // namespace
+
 // A choice in the document bar's style, font or size list, made with
 // Enter or a click in the list, hands the focus back to the document: the
 // next keys typed land in the text. Escape closes the list without a
@@ -585,15 +607,8 @@ TEST(DocPaneBars, FontChosenInTheBarAppliesOnFocus) {
 TEST(DocPaneBars, ChoiceInABoxGivesTheFocusBackToTheDocument) {
     DocFrame f;
     ASSERT_NE(f.report, nullptr);
-    zStringVector fonts({"Times New Roman", "Arial", "Symbol", "Courier New"});
-    zStringVector styles({"Normal", "MainTitle", "Title", "Heading 1", "Heading 2"});
-    f.bar().setLists(&fonts, &styles);
-    f.bar().reloadFontList();
-    f.bar().reloadStyleList();
-    f.setBody({"alpha"});
-    f.caretAt(0, 5);
-    f.report->syncFormatState(1);
-    f.report->syncBars();
+    BarLists lists;
+    alphaWithTheBarsLists(f, lists);
     auto styleOf = [&] { return int(f.report->paraSpec(f.report->bodyStart())->styleIndex); };
     auto boxOf = [](zComboBox* b) { return qobject_cast<QComboBox*>(b->widget()); };
     QComboBox* styleBox = boxOf(f.bar().styleBox());
@@ -662,15 +677,8 @@ TEST(DocPaneBars, ChoiceInABoxGivesTheFocusBackToTheDocument) {
 TEST(DocPaneBars, KeysGoToTheControlThatShowsTheFocus) {
     DocFrame f;
     ASSERT_NE(f.report, nullptr);
-    zStringVector fonts({"Times New Roman", "Arial", "Symbol", "Courier New"});
-    zStringVector styles({"Normal", "MainTitle", "Title", "Heading 1", "Heading 2"});
-    f.bar().setLists(&fonts, &styles);
-    f.bar().reloadFontList();
-    f.bar().reloadStyleList();
-    f.setBody({"alpha"});
-    f.caretAt(0, 5);
-    f.report->syncFormatState(1);
-    f.report->syncBars();
+    BarLists lists;
+    alphaWithTheBarsLists(f, lists);
     QComboBox* fontBox = qobject_cast<QComboBox*>(f.bar().fontBox()->widget());
     ASSERT_NE(fontBox, nullptr);
 

@@ -69,10 +69,13 @@ TEST(EqRender, TheMarginIsOnePixelAt600DpiNoneAt96AndCountsTwiceInTheWidth) {
     EXPECT_EQ(width, w->tree->root->right);
 }
 
-// Wxyz nudged left (Ctrl+Left 12 times, or to the counter's end at -99) is
-// sized and painted whole: the measured width and the place of its letters
-// are those of the equation without the nudge.
-TEST(EqRender, ARowNudgedLeftIsSizedAndPlacedFromItsLeftEdge) {
+// Wxyz on the screen (96 dpi) and on the printer (600 dpi), nudged left 12
+// steps and to the counter's end at -99: its height and the places its
+// letters are painted at stay those of the equation without the nudge; its
+// measured width stays too, or with `widthGrows` grows by the nudge. The
+// nudge is set at `at` characters past the position of the group `target`
+// picks, over `count` characters.
+void expectWxyzNudgedLeftWhole(const qEqGroup* (*target)(const qEqWriter&), int at, int count, bool widthGrows) {
     EqDoc doc;
     eqtest::Text row;
     row.letters("Wxyz");
@@ -81,8 +84,7 @@ TEST(EqRender, ARowNudgedLeftIsSizedAndPlacedFromItsLeftEdge) {
         CaptureDisplay display(dpi == 600 ? zDisplayKind::Printer : zDisplayKind::Window, dpi);
         auto shown = [&](int nudge, int& width, int& height, std::vector<int>& xs) {
             auto w = eqlay::laidOut(doc, record, &display, 1);
-            const qEqGroup* g = w->tree->current ? w->tree->current : w->tree->root;
-            if (nudge) w->offsetX.set(g->position, int16_t(nudge * 4), 1);
+            if (nudge) w->offsetX.set(target(*w)->position + at, int16_t(nudge * 4), count);
             w->xPixelsPerMm = w->yPixelsPerMm = dpi / 25.4;
             int baseline = 0;
             w->measureInDisplay(&display, width, height, baseline);
@@ -100,11 +102,20 @@ TEST(EqRender, ARowNudgedLeftIsSizedAndPlacedFromItsLeftEdge) {
             int width = 0, height = 0;
             std::vector<int> xs;
             shown(nudge, width, height, xs);
-            EXPECT_EQ(width, width0);
+            EXPECT_EQ(width, widthGrows ? width0 - nudge : width0);
             EXPECT_EQ(height, height0);
             EXPECT_EQ(xs, xs0);
         }
     }
+}
+
+// Wxyz nudged left (Ctrl+Left 12 times, or to the counter's end at -99) is
+// sized and painted whole: the measured width and the place of its letters
+// are those of the equation without the nudge.
+TEST(EqRender, ARowNudgedLeftIsSizedAndPlacedFromItsLeftEdge) {
+    expectWxyzNudgedLeftWhole(
+        [](const qEqWriter& w) -> const qEqGroup* { return w.tree->current ? w.tree->current : w.tree->root; }, 0, 1,
+        false);
 }
 
 // The letters of Wxyz nudged left one by one (a selected row nudged, the
@@ -112,38 +123,8 @@ TEST(EqRender, ARowNudgedLeftIsSizedAndPlacedFromItsLeftEdge) {
 // the printer: the measured width grows by the nudge, and the letters are
 // drawn where they were without it, the rest of the equation making room.
 TEST(EqRender, LettersNudgedLeftAreSizedAndPlacedFromTheirPaintedEdge) {
-    EqDoc doc;
-    eqtest::Text row;
-    row.letters("Wxyz");
-    const eqtest::Bytes record = eqtest::record(eqtest::equation({row}), eqtest::Settings{});
-    for (int dpi : {96, 600}) {
-        CaptureDisplay display(dpi == 600 ? zDisplayKind::Printer : zDisplayKind::Window, dpi);
-        auto shown = [&](int nudge, int& width, int& height, std::vector<int>& xs) {
-            auto w = eqlay::laidOut(doc, record, &display, 1);
-            const qEqGroup* g = w->tree->root->firstChild;
-            if (nudge) w->offsetX.set(g->position + 1, int16_t(nudge * 4), 4);
-            w->xPixelsPerMm = w->yPixelsPerMm = dpi / 25.4;
-            int baseline = 0;
-            w->measureInDisplay(&display, width, height, baseline);
-            display.texts.clear();
-            w->paintAt(&display, 0, 0);
-            xs.clear();
-            for (const auto& t : display.texts) xs.push_back(t.x);
-        };
-        int width0 = 0, height0 = 0;
-        std::vector<int> xs0;
-        shown(0, width0, height0, xs0);
-        ASSERT_FALSE(xs0.empty());
-        for (int nudge : {-12, -99}) {
-            SCOPED_TRACE(::testing::Message() << dpi << " dpi, nudge " << nudge);
-            int width = 0, height = 0;
-            std::vector<int> xs;
-            shown(nudge, width, height, xs);
-            EXPECT_EQ(width, width0 - nudge);
-            EXPECT_EQ(height, height0);
-            EXPECT_EQ(xs, xs0);
-        }
-    }
+    expectWxyzNudgedLeftWhole([](const qEqWriter& w) -> const qEqGroup* { return w.tree->root->firstChild; }, 1, 4,
+                              true);
 }
 
 TEST(EqRender, PaintCentredCentresInTheRecordingsWindowExtentWhateverThePoint) {

@@ -1106,6 +1106,21 @@ TEST_F(EqDialogTest, EveryTabKeepsThePanelInPlace) {
     });
 }
 
+// The pixels of a grab dark enough to be ink (grey below 96), and in
+// `leftmost` the leftmost column that holds one (the grab's width when none
+// does).
+int darkPixels(const QImage& img, int& leftmost) {
+    int n = 0;
+    leftmost = img.width();
+    for (int y = 0; y < img.height(); ++y)
+        for (int x = 0; x < img.width(); ++x)
+            if (qGray(img.pixel(x, y)) < 96) {
+                ++n;
+                leftmost = std::min(leftmost, x);
+            }
+    return n;
+}
+
 // Wxyz nudged left by Ctrl+Left (12 times, then to the counter's end at
 // -99) stays whole in the pane: as many dark pixels as before the nudge,
 // none of them cut off at the pane's left edge.
@@ -1115,18 +1130,7 @@ TEST_F(EqDialogTest, ARowNudgedLeftShowsWholeInThePane) {
         typeText(d, "Wxyz");
         key(d, Qt::Key_Home);
         tavSettle();
-        auto dark = [&](int& leftmost) {
-            const QImage img = grabSurface(d);
-            int n = 0;
-            leftmost = img.width();
-            for (int y = 0; y < img.height(); ++y)
-                for (int x = 0; x < img.width(); ++x)
-                    if (qGray(img.pixel(x, y)) < 96) {
-                        ++n;
-                        leftmost = std::min(leftmost, x);
-                    }
-            return n;
-        };
+        auto dark = [&](int& leftmost) { return darkPixels(grabSurface(d), leftmost); };
         int left0 = 0;
         const int ink0 = dark(left0);
         ASSERT_GT(ink0, 50);
@@ -1158,16 +1162,7 @@ TEST_F(EqDialogTest, ASelectedRowNudgedFarLeftShowsWholeInThePane) {
         auto dark = [&](int& leftmost) {
             // Without the blinking caret.
             if (zCaret* caret = d.pane()->eqCaret()) caret->destroy();
-            const QImage img = grabSurface(d);
-            int n = 0;
-            leftmost = img.width();
-            for (int y = 0; y < img.height(); ++y)
-                for (int x = 0; x < img.width(); ++x)
-                    if (qGray(img.pixel(x, y)) < 96) {
-                        ++n;
-                        leftmost = std::min(leftmost, x);
-                    }
-            return n;
+            return darkPixels(grabSurface(d), leftmost);
         };
         tavSettle();
         int left0 = 0;

@@ -424,12 +424,28 @@ void saveGrab(const zBitmap& b, const char* name) {
     if (std::getenv("TAV_SAVE_GRABS")) b.save(tavTmpPath(name));
 }
 
-TEST(EqDocSession, CtrlQInAReportBuildsTheEquationOfASessionAndEditsItAgain) {
-    SessionFrame f;
-    ASSERT_NE(f.report, nullptr);
+// The Report holds "Let ", the caret after it, laid out.
+void letInTheReport(SessionFrame& f) {
     f.setBody(f.report, {"Let "});
     SessionFrame::caretAt(f.report, 0, 4);
     SessionFrame::runIdle(f.report);
+}
+
+// The equation the one dialog that opened (`ran`) put after "Let ", and
+// its box on the screen, of some height.
+void equationAfterLet(SessionFrame& f, int ran, qEquation*& e, zRect& r) {
+    ASSERT_EQ(ran, 1);
+    e = equationAt(f.report, 0);
+    ASSERT_NE(e, nullptr);
+    tavSettle();
+    r = objectRect(f.report, 0, 4);
+    ASSERT_GT(r.bottom - r.top, 10);
+}
+
+TEST(EqDocSession, CtrlQInAReportBuildsTheEquationOfASessionAndEditsItAgain) {
+    SessionFrame f;
+    ASSERT_NE(f.report, nullptr);
+    letInTheReport(f);
 
     // The committed record is the writer's, from the same control values.
     const std::string expected = writerRecord(&f.report->docInfo);
@@ -725,9 +741,7 @@ TEST(EqDocSession, AnEquationCopiedFromTheReportIntoTheDraftShowsTheSameAndEdits
 TEST(EqDocSession, ARowNudgedFarLeftShowsWholeInTheReport) {
     SessionFrame f;
     ASSERT_NE(f.report, nullptr);
-    f.setBody(f.report, {"Let "});
-    SessionFrame::caretAt(f.report, 0, 4);
-    SessionFrame::runIdle(f.report);
+    letInTheReport(f);
     int ran = 0;
     whenDialogOpens(
         [&](qEqDialog& d) {
@@ -736,12 +750,9 @@ TEST(EqDocSession, ARowNudgedFarLeftShowsWholeInTheReport) {
         },
         ran);
     f.type(f.report, Qt::Key_Q, Qt::ControlModifier);
-    ASSERT_EQ(ran, 1);
-    qEquation* e = equationAt(f.report, 0);
-    ASSERT_NE(e, nullptr);
-    tavSettle();
-    const zRect r = objectRect(f.report, 0, 4);
-    ASSERT_GT(r.bottom - r.top, 10);
+    qEquation* e = nullptr;
+    zRect r{};
+    ASSERT_NO_FATAL_FAILURE(equationAfterLet(f, ran, e, r));
     // The equation's part of its line; the number "(1)" stays out.
     const zRect band{r.left, r.top, r.right - 40, r.bottom};
     tavSettle();
@@ -802,17 +813,12 @@ std::vector<int> inkedRows(const zBitmap& b, const zRect& r) {
 TEST(EqDocSession, ANumberedEquationOpenedAgainAndClosedWithOkStaysWhereItWas) {
     SessionFrame f;
     ASSERT_NE(f.report, nullptr);
-    f.setBody(f.report, {"Let "});
-    SessionFrame::caretAt(f.report, 0, 4);
-    SessionFrame::runIdle(f.report);
+    letInTheReport(f);
     int ran = 0;
     insertShortEquation(f, f.report, ran);
-    ASSERT_EQ(ran, 1);
-    qEquation* e = equationAt(f.report, 0);
-    ASSERT_NE(e, nullptr);
-    tavSettle();
-    const zRect r = objectRect(f.report, 0, 4);
-    ASSERT_GT(r.bottom - r.top, 10);
+    qEquation* e = nullptr;
+    zRect r{};
+    ASSERT_NO_FATAL_FAILURE(equationAfterLet(f, ran, e, r));
     const int screenBefore = e->screenHeight, printerBefore = e->printerHeight;
     const double mmBefore = e->height();
     tavSettle();

@@ -9,6 +9,7 @@
 #include "test_helpers.h"
 #include "values/numlib/qtranscend.h"
 #include "values/qruntimeerror.h"
+#include "tests/common/workpoll.h"
 #include "values/qworkpoll.h"
 
 #include <gtest/gtest.h>
@@ -18,19 +19,6 @@
 #include <vector>
 
 namespace {
-
-class Answering : public qWorkPoll {
-public:
-    explicit Answering(bool stop) : stop_(stop) {}
-    bool stopRequested() override {
-        ++asked;
-        return stop_;
-    }
-    int asked = 0;
-
-private:
-    bool stop_;
-};
 
 bool sameBits(const std::vector<double>& a, const std::vector<double>& b) {
     return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(double)) == 0;
@@ -92,14 +80,14 @@ TEST(LongWorkStop, ALongRangeStopsAsAUserBreakAndAPollChangesNoPoint) {
         ASSERT_EQ(makeRange(c, nullptr, plain), 0) << c.what;
         ASSERT_GT(plain.extent(0), 2500000u) << c.what;
 
-        Answering go(false);
+        TavAnsweringPoll go(false);
         qVar polled;
         EXPECT_EQ(makeRange(c, &go, polled), 0) << c.what;
         EXPECT_GE(go.asked, 2) << c.what << ": asked between the blocks";
         EXPECT_TRUE(sameBits(realElements(polled), realElements(plain))) << c.what;
         if (plain.type == VT_COMPLEX) EXPECT_TRUE(sameBits(imagElements(polled), imagElements(plain))) << c.what;
 
-        Answering stop(true);
+        TavAnsweringPoll stop(true);
         qVar stopped;
         EXPECT_EQ(makeRange(c, &stop, stopped), RTE_USER_BREAK) << c.what;
         EXPECT_EQ(stop.asked, 1) << c.what << ": stopped at the first question";
@@ -135,7 +123,7 @@ TEST(LongWorkStop, ALargeShapeDeclarationStopsAndLeavesNoValue) {
             for (double e : c.extents) stack.push(realTemp(e));
             ASSERT_EQ(idx.pushEntry(stack, static_cast<int>(c.extents.size()), &err), 0);
             stack.push(c.value());
-            Answering poll(stopIt);
+            TavAnsweringPoll poll(stopIt);
             {
                 qWorkPollScope scope(&poll, 0);
                 x->declareShape(stack, idx.topEntry(), 0, &err, &name);
@@ -176,7 +164,7 @@ TEST(LongWorkStop, BesselFunctionsOfALargeOrderStopAndAPollChangesNoBit) {
         std::vector<double> plain(c.x.size(), -9.0), polled(c.x.size(), -9.0), stopped(c.x.size(), -9.0);
         c.routine(nullptr, c.order, c.x.data(), plain.data(), static_cast<long>(c.x.size()));
         {
-            Answering go(false);
+            TavAnsweringPoll go(false);
             qWorkPollScope scope(&go, 0);
             c.routine(nullptr, c.order, c.x.data(), polled.data(), static_cast<long>(c.x.size()));
             EXPECT_FALSE(qWorkPollTakeStop()) << c.what;
@@ -184,7 +172,7 @@ TEST(LongWorkStop, BesselFunctionsOfALargeOrderStopAndAPollChangesNoBit) {
         }
         EXPECT_TRUE(sameBits(polled, plain)) << c.what;
         {
-            Answering stop(true);
+            TavAnsweringPoll stop(true);
             qWorkPollScope scope(&stop, 0);
             c.routine(nullptr, c.order, c.x.data(), stopped.data(), static_cast<long>(c.x.size()));
             EXPECT_EQ(stop.asked, 1) << c.what;

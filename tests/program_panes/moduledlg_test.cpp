@@ -67,6 +67,17 @@ struct DialogFixture : ProgFixture {
         dlg = p->moduleDialog;
         tavSettle();
     }
+
+    // The window opens the modules the dialog asks for, each in an editor
+    // of its own; `asked` gets the index of the last one in the list.
+    void openModulesAsked(int& asked) {
+        p->openModuleHandler = [this, &asked](qModuleEntry* e) {
+            asked = static_cast<int>(std::find(p->moduleList->entries.begin(), p->moduleList->entries.end(), e) -
+                                     p->moduleList->entries.begin());
+            e->editor = p->makeModuleEditor();
+            return 1;
+        };
+    }
 };
 
 TEST(ModuleDialog, TypingNamesAndPaths) {
@@ -348,12 +359,7 @@ TEST(ModuleDialog, OpenModuleSendsItsIndex) {
     DialogFixture f;
     qModuleDlg& d = *f.dlg;
     int asked = -1;
-    f.p->openModuleHandler = [&](qModuleEntry* e) {
-        asked = static_cast<int>(std::find(f.p->moduleList->entries.begin(), f.p->moduleList->entries.end(), e) -
-                                 f.p->moduleList->entries.begin());
-        e->editor = f.p->makeModuleEditor();
-        return 1;
-    };
+    f.openModulesAsked(asked);
     d.pane->selected = 1;
     d.openButton->click();
     EXPECT_EQ(f.p->lastOpenRequest, 1);
@@ -572,12 +578,7 @@ TEST(ModuleDialog, EveryMnemonicIsItsOwnAndPressesItsButton) {
     d.autoBox->click();
     ASSERT_TRUE(d.folderBrowseButton->isEnabled());
     int asked = -1;
-    f.p->openModuleHandler = [&](qModuleEntry* e) {
-        asked = static_cast<int>(std::find(f.p->moduleList->entries.begin(), f.p->moduleList->entries.end(), e) -
-                                 f.p->moduleList->entries.begin());
-        e->editor = f.p->makeModuleEditor();
-        return 1;
-    };
+    f.openModulesAsked(asked);
     d.pane->selected = 1;
     d.fileEdit->setFocus();
     tavSettle();

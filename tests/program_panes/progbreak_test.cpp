@@ -33,23 +33,28 @@ std::string parameterText(const qExFunction* f) {
     return std::to_string(static_cast<long>(f->vars[1]->data->realAt(0)));
 }
 
+// The program made and the inspector opened on its variable a with its
+// Watch box checked: the run yields at every line. False (with a failure)
+// when the inspector did not open.
+bool watchEveryLine(RunFixture& f) {
+    EXPECT_EQ(f.p->makeProgram(0), 1);
+    f.p->openInspector(f.mainProc()->exModule->main(), "a");
+    EXPECT_NE(f.p->inspector, nullptr);
+    if (!f.p->inspector) return false;
+    f.p->inspector->watchBox->setChecked(true);
+    return true;
+}
+
 // Runs to the end, Run (F9) after every stop; the stops on the way. With
 // `watch`, the inspector's Watch box is checked: the run yields at every
 // line. `callerPane(stop)` names the pane that shows the call of the
 // function stopped in.
 std::vector<Stop> stopsOfTheRun(RunFixture& f, bool watch, const std::function<qEditor*(int)>& callerPane) {
     std::vector<Stop> stops;
-    if (watch) {
-        EXPECT_EQ(f.p->makeProgram(0), 1);
-        f.p->openInspector(f.mainProc()->exModule->main(), "a");
-        EXPECT_NE(f.p->inspector, nullptr);
-        if (!f.p->inspector) return stops;
-        f.p->inspector->watchBox->setChecked(true);
-    }
-    auto atRest = [&] { return !f.p->requestPending && (f.p->paused || !f.p->running); };
+    if (watch && !watchEveryLine(f)) return stops;
     f.p->runProgram();
     for (int k = 0; k < 20; ++k) {
-        EXPECT_TRUE(f.slicesUntil(atRest));
+        EXPECT_TRUE(f.slicesToStopOrEnd());
         if (!f.p->paused) break;
         const qExFunction* in = f.p->currentExecutor->currentInstance;
         Stop s{f.p->errorLine, in && in->name ? in->name : "?", parameterText(in), -1};
@@ -80,13 +85,8 @@ TEST(ProgramBreakpoints, AOneLineFunctionOfAModuleStopsOncePerCallFromEitherModu
     for (bool watch : {false, true}) {
         SCOPED_TRACE(watch ? "Watch on" : "Watch off");
         RunFixture f;
-        ASSERT_EQ(f.p->moduleList->insertEntry(0, "M", tavTmpPath("tri.tav").c_str()), 1);
-        qModuleEntry* m = f.p->moduleList->entries[0];
-        m->editor = f.p->makeModuleEditor();
-        f.p->rebuildModuleTabs();
-        qEditor* pane = f.p->editorPane(m->editor.get());
+        qEditor* pane = f.addModule("tri.tav", "FUNCTION tri(y) = 3 * y\nFUNCTION six(z) = tri(2 * z)");
         ASSERT_NE(pane, nullptr);
-        setPaneText(*pane, "FUNCTION tri(y) = 3 * y\nFUNCTION six(z) = tri(2 * z)");
         f.setMain("a = tri(5)\nb = six(1)\nPRINTLN a, b");
         pane->placeCaret(0, 0);
         ASSERT_EQ(pane->toggleBreakpoint(), 1);
@@ -116,17 +116,10 @@ std::ostream& operator<<(std::ostream& o, const StepStop& s) {
 // `watch`, the inspector's Watch box is checked.
 std::vector<StepStop> stepsIntoTheRun(RunFixture& f, bool watch) {
     std::vector<StepStop> stops;
-    if (watch) {
-        EXPECT_EQ(f.p->makeProgram(0), 1);
-        f.p->openInspector(f.mainProc()->exModule->main(), "a");
-        EXPECT_NE(f.p->inspector, nullptr);
-        if (!f.p->inspector) return stops;
-        f.p->inspector->watchBox->setChecked(true);
-    }
-    auto atRest = [&] { return !f.p->requestPending && (f.p->paused || !f.p->running); };
+    if (watch && !watchEveryLine(f)) return stops;
     for (int k = 0; k < 20; ++k) {
         EXPECT_EQ(f.p->onCommand(qCM_STEP_INTO, 0), 1);
-        EXPECT_TRUE(f.slicesUntil(atRest));
+        EXPECT_TRUE(f.slicesToStopOrEnd());
         if (!f.p->paused) break;
         const qExFunction* in = f.p->currentExecutor->currentInstance;
         const bool inMain = in && in->caller == nullptr;
@@ -161,18 +154,13 @@ TEST(ProgramStep, IntoAFunctionStopsOnceAtItsOpeningLineWithItsParametersBound) 
 // parameter, a real scalar, not "?".
 TEST(ProgramStep, IntoAModulesFunctionShowsItsParameterInTheInspector) {
     RunFixture f;
-    ASSERT_EQ(f.p->moduleList->insertEntry(0, "M", tavTmpPath("tri.tav").c_str()), 1);
-    qModuleEntry* m = f.p->moduleList->entries[0];
-    m->editor = f.p->makeModuleEditor();
-    f.p->rebuildModuleTabs();
-    qEditor* pane = f.p->editorPane(m->editor.get());
+    qEditor* pane = f.addModule("tri.tav", "FUNCTION tri(y) = 3 * y");
     ASSERT_NE(pane, nullptr);
-    setPaneText(*pane, "FUNCTION tri(y) = 3 * y");
+    const qModuleEntry* m = f.p->moduleList->entries[0];
     f.setMain("a = tri(5)\nPRINTLN a");
-    auto atRest = [&] { return !f.p->requestPending && (f.p->paused || !f.p->running); };
     for (int k = 0; k < 2; ++k) {
         ASSERT_EQ(f.p->onCommand(qCM_STEP_INTO, 0), 1);
-        ASSERT_TRUE(f.slicesUntil(atRest));
+        ASSERT_TRUE(f.slicesToStopOrEnd());
         ASSERT_EQ(f.p->paused, 1);
     }
     qExFunction* in = f.p->currentExecutor->currentInstance;
@@ -190,7 +178,7 @@ TEST(ProgramStep, IntoAModulesFunctionShowsItsParameterInTheInspector) {
     ASSERT_NE(f.p->inspector->variable->data, nullptr);
     EXPECT_EQ(f.p->inspector->variable->data->realAt(0), 5.0);
     ASSERT_EQ(f.p->onCommand(qCM_STEP_INTO, 0), 1);
-    ASSERT_TRUE(f.slicesUntil(atRest));
+    ASSERT_TRUE(f.slicesToStopOrEnd());
     EXPECT_EQ(f.p->errorLine, 1);
     ASSERT_TRUE(f.runToRest());
     f.p->onCommand(qCM_RUN, 0);

@@ -17,6 +17,7 @@
 #include "interp/qexmodule.h"
 #include "program/qsaveas.h"
 #include "progfixture.h"
+#include "tests/common/progtyping.h"
 #include "tests/common/uirequests.h"
 
 namespace {
@@ -26,16 +27,6 @@ using Bytes = std::vector<unsigned char>;
 // Header places: flags at 40, the two percentages at 44 and 46, part
 // positions 1 to 4 at 48, 52, 56 and 60; the body starts at 72.
 constexpr std::size_t kFlags = 40, kOffset1 = 48, kOffset2 = 52, kOffset3 = 56, kOffset4 = 60, kBody = 72;
-
-void setText(qProgram& p, qModuleEditor* e, const std::vector<std::string>& lines) {
-    qEditor* pane = p.editorPane(e);
-    ASSERT_NE(pane, nullptr);
-    pane->clearAll();
-    for (std::size_t i = 0; i < lines.size(); ++i) {
-        if (i) pane->onChar('\r');
-        for (char c : lines[i]) pane->onChar(static_cast<unsigned char>(c));
-    }
-}
 
 // Compiles the main text with the window's compile command: the code
 // belongs to the text as it is now.
@@ -72,7 +63,7 @@ struct FilesFixture : ProgFixture {
     // A module file: a program of one line saved under name.
     void writeModule(const std::string& name, const std::string& line) {
         qProgram& m = fresh(name);
-        setText(m, m.mainEditor, {line});
+        tavTypeModuleText(m, m.mainEditor, {line});
         ASSERT_EQ(m.saveProgram(), 1);
         program.reset();
     }
@@ -95,7 +86,7 @@ struct FilesFixture : ProgFixture {
 TEST(ProgramFiles, NewProgramSavedAndReadBack) {
     FilesFixture f;
     qProgram& p = f.fresh();
-    setText(p, p.mainEditor, {"x = 3", "PRINT x"});
+    tavTypeModuleText(p, p.mainEditor, {"x = 3", "PRINT x"});
     standIn(p.report)->addBodyParagraph("report text");
     standIn(p.report)->modified = true;
     ASSERT_TRUE(compileMain(p));
@@ -151,7 +142,7 @@ TEST(ProgramFiles, OpenedAndSavedUnchangedIsByteIdentical) {
     FilesFixture f;
     {
         qProgram& p = f.open(20, 35, false, 800, 600, f.dir + "same.tav", 0);
-        setText(p, p.mainEditor, {"a = 1", "b = a + 1", "PRINT b"});
+        tavTypeModuleText(p, p.mainEditor, {"a = 1", "b = a + 1", "PRINT b"});
         standIn(p.report)->addBodyParagraph("a paragraph");
         ASSERT_TRUE(compileMain(p));
         ASSERT_EQ(p.saveProgram(), 1);
@@ -182,7 +173,7 @@ public:
 TEST(ProgramFiles, OpenFailuresGiveNoWindow) {
     FilesFixture f;
     qProgram& p = f.fresh();
-    setText(p, p.mainEditor, {"PRINT 1"});
+    tavTypeModuleText(p, p.mainEditor, {"PRINT 1"});
     ASSERT_EQ(p.saveProgram(), 1);
     const Bytes good = tavFileBytes<Bytes>(f.dir + "p.tav");
 
@@ -244,7 +235,7 @@ TEST(ProgramFiles, OpenFailuresGiveNoWindow) {
 TEST(ProgramFiles, UnreadableReportKeepsTheProgram) {
     FilesFixture f;
     qProgram& p = f.fresh();
-    setText(p, p.mainEditor, {"PRINT 7"});
+    tavTypeModuleText(p, p.mainEditor, {"PRINT 7"});
     ASSERT_EQ(p.saveProgram(), 1);
     Bytes b = tavFileBytes<Bytes>(f.dir + "p.tav");
     b[kBody + 3] = 0xEE;  // the Report's first tag
@@ -280,17 +271,17 @@ TEST(ProgramFiles, FailedSavesLeaveFilesAndMarks) {
         qProgram& p = f.fresh();
         // Another window of the same program hears of every save.
         auto other = std::make_unique<qProgram>(f.frame.get(), f.barsOf(), nullptr, 0, f.dir + "p.tav");
-        setText(p, p.mainEditor, {"v = 1"});
+        tavTypeModuleText(p, p.mainEditor, {"v = 1"});
         ASSERT_EQ(p.saveProgram(), 1);
         EXPECT_EQ(other->savedElsewhere, 1);
         other->savedElsewhere = 0;
-        setText(p, p.mainEditor, {"v = 2"});
+        tavTypeModuleText(p, p.mainEditor, {"v = 2"});
         ASSERT_EQ(p.saveProgram(), 1);
         other->savedElsewhere = 0;
         const Bytes v2 = tavFileBytes<Bytes>(f.dir + "p.tav"), v1 = tavFileBytes<Bytes>(f.dir + "p.qbk");
         ASSERT_NE(v1, v2);
 
-        setText(p, p.mainEditor, {"v = 3"});
+        tavTypeModuleText(p, p.mainEditor, {"v = 3"});
         standIn(p.report)->modified = true;
         OpsScope scope;
         scope.ops.fault = fault;
@@ -486,7 +477,7 @@ TEST(ProgramFiles, ProgramSaveAsMovesTheFollowers) {
 TEST(ProgramFiles, ExecutableAndLibraryThroughSaveAs) {
     FilesFixture f;
     qProgram& p = f.fresh();
-    setText(p, p.mainEditor, {"PRINT 5"});
+    tavTypeModuleText(p, p.mainEditor, {"PRINT 5"});
     ASSERT_TRUE(compileMain(p));
     p.onDocumentTabSelected(1);  // the Draft shown: flags 0
     for (int round = 0; round < 2; ++round) {
@@ -516,7 +507,7 @@ TEST(ProgramFiles, ExecutableAndLibraryThroughSaveAs) {
 TEST(ProgramFiles, AnExecutableNamesAnInputFileOnlyWhenOneIsOpen) {
     FilesFixture f;
     qProgram& p = f.open(0, 10, true, 800, 600, std::string(), 3);
-    setText(p, p.mainEditor, {"PRINT 5"});
+    tavTypeModuleText(p, p.mainEditor, {"PRINT 5"});
     ASSERT_TRUE(compileMain(p));
     f.ui.answerSaveFile(f.dir + "p", 1);
     ASSERT_EQ(p.saveAs(SAVEAS_PROGRAM), 1);
@@ -620,7 +611,7 @@ TEST(ProgramFiles, ExtraModuleTextIsStoredAndReadBack) {
     p.extraModule = p.extraOwned_.get();
     p.extraEditor = p.extraModule->editor.get();
     p.extraOpen = 1;
-    setText(p, p.extraEditor, {"z = 2"});
+    tavTypeModuleText(p, p.extraEditor, {"z = 2"});
     ASSERT_EQ(p.saveProgram(), 1);
     EXPECT_FALSE(p.extraEditor->isModified());
     const Bytes b = tavFileBytes<Bytes>(f.dir + "p.tav");
@@ -645,7 +636,7 @@ TEST(ProgramFiles, OpeningScrollsTheDocumentsAndBindsCurrentCode) {
         SCOPED_TRACE(compiled ? "compiled" : "not compiled");
         FilesFixture f;
         qProgram& p = f.fresh();
-        setText(p, p.mainEditor, {"x = 3", "PRINT x"});
+        tavTypeModuleText(p, p.mainEditor, {"x = 3", "PRINT x"});
         if (compiled) ASSERT_TRUE(compileMain(p));
         ASSERT_EQ(p.saveProgram(), 1);
         f.program.reset();
@@ -713,7 +704,7 @@ TEST(ProgramFiles, AModuleSavedElsewhereIsReloadedOnRequest) {
     // The module's own program window saves a new text.
     auto other = f.reopen("m.tav");
     ASSERT_NE(other, nullptr);
-    setText(*other, other->mainEditor, {"FUNCTION k(x) = 2"});
+    tavTypeModuleText(*other, other->mainEditor, {"FUNCTION k(x) = 2"});
     f.ui.clearRequests();
     f.ui.answerButton(qIDNO);
     ASSERT_EQ(other->saveProgram(), 1);
@@ -775,7 +766,7 @@ TEST(ProgramFiles, ADiamondOfModulesKeepsOneCopyOfEachFileThroughReloads) {
     f.writeModule("util.tav", "FUNCTION twice(x) = 2 * x");
     {
         qProgram& g = f.fresh("geom.tav");
-        setText(g, g.mainEditor, {"FUNCTION area(a, b) = util.twice(a * b)"});
+        tavTypeModuleText(g, g.mainEditor, {"FUNCTION area(a, b) = util.twice(a * b)"});
         ASSERT_EQ(g.moduleList->insertEntry(0, "util", "util.tav"), 1);
         ASSERT_EQ(g.moduleList->resolveInstances(g.moduleList), 1);
         ASSERT_EQ(g.saveProgram(), 1);
@@ -785,7 +776,7 @@ TEST(ProgramFiles, ADiamondOfModulesKeepsOneCopyOfEachFileThroughReloads) {
     ASSERT_EQ(p.moduleList->insertEntry(0, "geom", "geom.tav"), 1);
     ASSERT_EQ(p.moduleList->insertEntry(1, "util", "util.tav"), 1);
     ASSERT_EQ(p.moduleList->resolveInstances(p.moduleList), 1);
-    setText(p, p.mainEditor, {"PRINTLN geom.area(2, 3)", "PRINTLN util.twice(5)"});
+    tavTypeModuleText(p, p.mainEditor, {"PRINTLN geom.area(2, 3)", "PRINTLN util.twice(5)"});
     ASSERT_EQ(p.showModule(p.moduleList->entries[0], 1), 1);
     ASSERT_EQ(p.showModule(p.moduleList->entries[1], 1), 1);
     ASSERT_EQ(p.saveProgram(), 1);
@@ -834,7 +825,7 @@ TEST(ProgramFiles, ADiamondOfModulesKeepsOneCopyOfEachFileThroughReloads) {
         {
             auto other = f.reopen(r.file);
             ASSERT_NE(other, nullptr);
-            setText(*other, other->mainEditor, {r.saved});
+            tavTypeModuleText(*other, other->mainEditor, {r.saved});
             f.ui.clearRequests();
             // Reload it in the program; util edited here is given up.
             const bool utilEdited = std::string(r.file) == "util.tav";
@@ -848,7 +839,7 @@ TEST(ProgramFiles, ADiamondOfModulesKeepsOneCopyOfEachFileThroughReloads) {
         ASSERT_NE(util, nullptr);
         ASSERT_EQ(p.showModule(util, 1), 1);
         ASSERT_NE(util->editor, nullptr);
-        setText(p, util->editor.get(), {"FUNCTION twice(x) = " + std::to_string(r.k) + " * x"});
+        tavTypeModuleText(p, util->editor.get(), {"FUNCTION twice(x) = " + std::to_string(r.k) + " * x"});
         f.ui.clearRequests();
         ASSERT_EQ(p.makeProgram(0), 1) << ::testing::PrintToString(f.messages());
         // One compiled copy each, and every caller runs the edited code.

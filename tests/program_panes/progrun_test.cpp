@@ -21,6 +21,7 @@
 #include "platform/qt/zqtui.h"
 #include "program/panes/qinspdlg.h"
 #include "runfixture.h"
+#include "tests/common/membudget.h"
 #include "tests/common/tavtest.h"
 
 namespace {
@@ -108,9 +109,8 @@ TEST(ProgramRun, BreakpointsStopBeforeTheirBoundLine) {
         f.setMain(text);
         f.p->mainExecutor->quickScalars = c.quick;
         toggleBreakpointAt(f.mainPane(), c.line);
-        auto atRest = [&] { return !f.p->requestPending && (f.p->paused || !f.p->running); };
         f.p->runProgram();
-        ASSERT_TRUE(f.slicesUntil(atRest));
+        ASSERT_TRUE(f.slicesToStopOrEnd());
         if (c.stopsAt < 0) {
             EXPECT_EQ(f.p->paused, 0);
             EXPECT_EQ(f.draftText(), printed);
@@ -123,7 +123,7 @@ TEST(ProgramRun, BreakpointsStopBeforeTheirBoundLine) {
         // The line has not run: nothing printed yet.
         EXPECT_EQ(f.draftText(), "");
         f.p->runProgram();
-        ASSERT_TRUE(f.slicesUntil(atRest));
+        ASSERT_TRUE(f.slicesToStopOrEnd());
         // A one-line loop has its line instruction once, before the loop:
         // the loop's breakpoint stops once.
         EXPECT_EQ(f.p->paused, 0);
@@ -289,16 +289,9 @@ TEST(ProgramRun, AStringPastTheBudgetEndsTheRunAtItsLine) {
         "s = \"abcdefgh\"\nFOR i = 1 TO 21\n" + kFirst + "s = s & s\n" + kLast + "n = STRLEN(s)\nPRINTLN n";
     f.setMain(text);
     const std::string typed = textOf(*f.mainPane());
-    auto roomFor = [](std::uint64_t mib) {
-        {
-            // Blocks kept for reuse would be given back to make room.
-            qMemBudgetScope drain(1);
-            EXPECT_EQ(qAlloc(16), nullptr);
-        }
-        return qMemHeldBytes() + (mib << 20);
-    };
+    constexpr std::uint64_t kMiB = std::uint64_t{1} << 20;
     {
-        qMemBudgetScope budget(roomFor(8));
+        qMemBudgetScope budget(tavRoomFor(8 * kMiB));
         f.p->runProgram();
         ASSERT_TRUE(f.runToRest());
     }
@@ -311,7 +304,7 @@ TEST(ProgramRun, AStringPastTheBudgetEndsTheRunAtItsLine) {
     EXPECT_EQ(f.draftText(), "");
     EXPECT_EQ(textOf(*f.mainPane()), typed);
     {
-        qMemBudgetScope budget(roomFor(256));
+        qMemBudgetScope budget(tavRoomFor(256 * kMiB));
         f.p->runProgram();
         ASSERT_TRUE(f.runToRest());
     }
@@ -791,9 +784,8 @@ namespace {
 // parameter x of the one-line function on the pane's line 0; the
 // inspector shows x's value.
 void expectParameterShown(RunFixture& f, qEditor* pane, double value) {
-    auto atRest = [&] { return !f.p->requestPending && (f.p->paused || !f.p->running); };
     f.p->runProgram();
-    ASSERT_TRUE(f.slicesUntil(atRest));
+    ASSERT_TRUE(f.slicesToStopOrEnd());
     ASSERT_EQ(f.p->paused, 1);
     EXPECT_EQ(f.p->errorLine, 0);
     ASSERT_EQ(f.p->editorPane(f.p->currentEditor), pane);
@@ -813,7 +805,7 @@ void expectParameterShown(RunFixture& f, qEditor* pane, double value) {
     EXPECT_EQ(insp->variable->data->realAt(0), value);
     // On to the end: the function's value printed.
     f.p->runProgram();
-    ASSERT_TRUE(f.slicesUntil(atRest));
+    ASSERT_TRUE(f.slicesToStopOrEnd());
     EXPECT_EQ(f.p->paused, 0);
 }
 
@@ -834,13 +826,8 @@ TEST(ProgramRun, InspectorShowsTheParameterOfAOneLineFunction) {
     {
         SCOPED_TRACE("called from another module");
         RunFixture f;
-        ASSERT_EQ(f.p->moduleList->insertEntry(0, "M", tavTmpPath("twice.tav").c_str()), 1);
-        qModuleEntry* m = f.p->moduleList->entries[0];
-        m->editor = f.p->makeModuleEditor();
-        f.p->rebuildModuleTabs();
-        qEditor* pane = f.p->editorPane(m->editor.get());
+        qEditor* pane = f.addModule("twice.tav", "FUNCTION twice(x) = 2 * x");
         ASSERT_NE(pane, nullptr);
-        setPaneText(*pane, "FUNCTION twice(x) = 2 * x");
         f.setMain("y = twice(8)\nPRINTLN y");
         toggleBreakpointAt(pane, 0);
         expectParameterShown(f, pane, 8.0);

@@ -12,6 +12,7 @@
 #include "interp/qexmodule.h"
 #include "progfixture.h"
 #include "tests/editors_panes/editor_text.h"
+#include "tests/common/tavtest.h"
 #include "tests/common/uirequests.h"
 
 // The pane's text replaced, marked as not compiled.
@@ -72,5 +73,27 @@ struct RunFixture : ProgFixture {
     }
     bool runToRest(int maxCalls = 200000) {
         return slicesUntil([this] { return !p->running && !p->requestPending; }, maxCalls);
+    }
+    // Runs slices until the run stops (at a breakpoint, after a step) or
+    // ends, with no request pending; false on running out.
+    bool slicesToStopOrEnd() {
+        return slicesUntil([this] { return !p->requestPending && (p->paused || !p->running); });
+    }
+
+    // A module "M" of the file `file` in the test's folder, first on the
+    // module list and open in a pane of its own that holds `text`: its
+    // pane, or null (with a failure) when the module or its pane could not
+    // be made.
+    qEditor* addModule(const std::string& file, const std::string& text) {
+        if (p->moduleList->insertEntry(0, "M", tavTmpPath(file).c_str()) != 1) {
+            ADD_FAILURE() << "module " << file << " not added";
+            return nullptr;
+        }
+        qModuleEntry* m = p->moduleList->entries[0];
+        m->editor = p->makeModuleEditor();
+        p->rebuildModuleTabs();
+        qEditor* pane = p->editorPane(m->editor.get());
+        if (pane) setPaneText(*pane, text);
+        return pane;
     }
 };

@@ -38,6 +38,7 @@
 #include "program/qtextrecord.h"
 #include "shell/qmain.h"
 #include "tests/common/heldclock.h"
+#include "tests/common/progtyping.h"
 #include "tests/common/tavtest.h"
 #include "ui/qprintmanager.h"
 #include "ui/qprinterdisplay.h"
@@ -206,16 +207,6 @@ std::vector<std::string> textOf(qProgram& p, qModuleEditor* editor) {
     return out;
 }
 
-void setText(qProgram& p, qModuleEditor* editor, const std::vector<std::string>& lines) {
-    qEditor* pane = p.editorPane(editor);
-    ASSERT_NE(pane, nullptr);
-    pane->clearAll();
-    for (std::size_t i = 0; i < lines.size(); ++i) {
-        if (i) pane->onChar('\r');
-        for (char c : lines[i]) pane->onChar(static_cast<unsigned char>(c));
-    }
-}
-
 // Runs as the unprivileged user "nobody" for its scope when the test runs
 // as root, whom file permissions do not stop: a file without read
 // permission and a folder without write permission then really refuse.
@@ -265,7 +256,7 @@ TEST(MainFrameFiles, AFileThatFailsToOpenIsListedInTheRecentFiles) {
     ASSERT_NE(p, nullptr);
     std::vector<std::string> lines;
     for (int i = 0; i < 100; ++i) lines.push_back("PRINTLN \"line " + std::to_string(i) + " of a program\"");
-    setText(*p, p->mainEditor, lines);
+    tavTypeModuleText(*p, p->mainEditor, lines);
     const std::string whole = f.dir + "whole.tav";
     {
         LiveModals modals;
@@ -339,6 +330,24 @@ TEST(MainFrameFiles, AFileThatFailsToOpenIsListedInTheRecentFiles) {
     EXPECT_EQ(ini[6], "[programs]");
 }
 
+namespace {
+
+// File > Open with each of `files` typed in turn, each refused in a box
+// that OK closes, and the dialog asking again then closed with Escape:
+// the windows that showed.
+std::vector<std::string> openRefused(LiveFixture& f, const std::vector<std::string>& files) {
+    LiveModals modals;
+    for (const std::string& file : files) {
+        modals.then(typeFile(file));
+        modals.then(press("OK"));
+    }
+    modals.then(escape());
+    f.command(qCM_OPEN, modals);
+    return modals.seen;
+}
+
+}  // namespace
+
 // What File > Open says names the reason: a device or a pipe is no file
 // (and is never read: opening either must not wait or read without end),
 // a file without read permission is refused by the system, an empty file
@@ -349,26 +358,16 @@ TEST(MainFrameFiles, OpenSaysWhyAFileCannotBeOpened) {
     const std::string pipe = f.dir + "pipe.tav";
     ASSERT_EQ(::mkfifo(pipe.c_str(), 0644), 0);
     tavWriteFile(f.dir + "empty.tav", std::string());
-    {
-        LiveModals modals;
-        modals.then(typeFile("/dev/zero"));
-        modals.then(press("OK"));
-        modals.then(typeFile(pipe));
-        modals.then(press("OK"));
-        modals.then(typeFile(f.dir + "empty.tav"));
-        modals.then(press("OK"));
-        modals.then(escape());
-        f.command(qCM_OPEN, modals);
-        EXPECT_EQ(modals.seen, (std::vector<std::string>{
-                                   "file: Open",
-                                   "Tavoret: Unable to open zero: A device, not a file.\n[4000]   ",
-                                   "file: Open",
-                                   "Tavoret: Unable to open pipe.tav: A pipe, not a file.\n[4000]   ",
-                                   "file: Open",
-                                   "Tavoret: Unable to open empty.tav: The file is empty.\n[4000]   ",
-                                   "file: Open",
-                               }));
-    }
+    EXPECT_EQ(openRefused(f, {"/dev/zero", pipe, f.dir + "empty.tav"}),
+              (std::vector<std::string>{
+                  "file: Open",
+                  "Tavoret: Unable to open zero: A device, not a file.\n[4000]   ",
+                  "file: Open",
+                  "Tavoret: Unable to open pipe.tav: A pipe, not a file.\n[4000]   ",
+                  "file: Open",
+                  "Tavoret: Unable to open empty.tav: The file is empty.\n[4000]   ",
+                  "file: Open",
+              }));
     EXPECT_EQ(frame.programCount(), 1);
 
     // A program in the recent files that has gone since.
@@ -393,16 +392,11 @@ TEST(MainFrameFiles, OpenSaysWhyAFileCannotBeOpened) {
     ASSERT_EQ(::chmod(locked.c_str(), 0), 0);
     AsUnprivileged unprivileged;
     if (!unprivileged.works()) GTEST_SKIP() << kSkipUnprivileged;
-    LiveModals modals;
-    modals.then(typeFile(locked));
-    modals.then(press("OK"));
-    modals.then(escape());
-    f.command(qCM_OPEN, modals);
-    EXPECT_EQ(modals.seen, (std::vector<std::string>{
-                               "file: Open",
-                               "Tavoret: Unable to open locked.tav: Permission denied.\n[4000]   ",
-                               "file: Open",
-                           }));
+    EXPECT_EQ(openRefused(f, {locked}), (std::vector<std::string>{
+                                            "file: Open",
+                                            "Tavoret: Unable to open locked.tav: Permission denied.\n[4000]   ",
+                                            "file: Open",
+                                        }));
     EXPECT_EQ(frame.programCount(), 1);
 }
 
@@ -426,7 +420,7 @@ TEST(MainFrameFiles, AModuleFileOpensAsAProgramWithoutAWarning) {
     }
     qModuleEntry* entry = p->moduleList->entries[0];
     ASSERT_NE(entry->editor, nullptr);
-    setText(*p, entry->editor.get(), {"FUNCTION warm(t) = t + 1"});
+    tavTypeModuleText(*p, entry->editor.get(), {"FUNCTION warm(t) = t + 1"});
     {
         LiveModals none;
         f.command(qCM_SAVE_MODULE, none, p);
@@ -580,13 +574,13 @@ TEST(MainFrameFiles, AModuleSavedInATabLeavesItsProgramsWindowToAskAtItsSave) {
     // heat.tav: a program with an Extra module.
     qProgram* own = f.active();
     ASSERT_NE(own, nullptr);
-    setText(*own, own->mainEditor, {"FUNCTION warm(t) = t + 1"});
+    tavTypeModuleText(*own, own->mainEditor, {"FUNCTION warm(t) = t + 1"});
     {
         LiveModals none;
         f.command(qCM_OPEN_EXTRA, none, own);
     }
     ASSERT_NE(own->extraEditor, nullptr);
-    setText(*own, own->extraEditor, {"PRINTLN \"extra\""});
+    tavTypeModuleText(*own, own->extraEditor, {"PRINTLN \"extra\""});
     {
         LiveModals modals;
         modals.then(typeFile(heat));
@@ -609,7 +603,7 @@ TEST(MainFrameFiles, AModuleSavedInATabLeavesItsProgramsWindowToAskAtItsSave) {
     const std::string studyName = study->displayName(true);
 
     // Saved from the tab: heat's own window hears nothing and keeps its text.
-    setText(*study, entry->editor.get(), {"FUNCTION warm(t) = t + 2"});
+    tavTypeModuleText(*study, entry->editor.get(), {"FUNCTION warm(t) = t + 2"});
     {
         LiveModals none;
         f.command(qCM_SAVE_MODULE, none, study);
@@ -663,7 +657,7 @@ TEST(MainFrameFiles, AModuleSavedInATabLeavesItsProgramsWindowToAskAtItsSave) {
                                 "\nwill discard changes that have been made in the\ncurrently open version of the "
                                 "module in this program.\n\nDo you want to continue and reload the module from the "
                                 "disk?   ";
-    setText(*study, entry->editor.get(), {"FUNCTION warm(t) = t + 5"});
+    tavTypeModuleText(*study, entry->editor.get(), {"FUNCTION warm(t) = t + 5"});
     std::vector<qProgram*> activeAtTheQuestion;
     std::vector<int> shownAtTheQuestion;
     auto answer = [&](const std::string& button) {
@@ -713,7 +707,7 @@ TEST(MainFrameFiles, AReopenedProgramShowsItsMainTabChosen) {
     qMain& frame = f.begin();
     qProgram* p = f.active();
     ASSERT_NE(p, nullptr);
-    setText(*p, p->mainEditor, {"x = 1"});
+    tavTypeModuleText(*p, p->mainEditor, {"x = 1"});
     const std::string path = f.dir + "tabs.tav";
     {
         LiveModals none;

@@ -316,6 +316,41 @@ def new_home(out, name, display):
     return work, env
 
 
+def stop_all(procs):
+    """The processes a session started that still run, last started first."""
+    for p in reversed(procs):
+        if p.poll() is None:
+            p.kill()
+            p.wait()
+
+
+def start_managed(build, env, work, display, args, label, procs):
+    """The window manager (openbox) on the display, then the program with
+    `args`; the program, its frame window and the frame's geometry once the
+    manager maximised it, or None when no frame opened."""
+    wm = subprocess.Popen(["openbox", "--sm-disable"], env=env, stdout=subprocess.DEVNULL,
+                          stderr=subprocess.DEVNULL)
+    procs.append(wm)
+    time.sleep(1)
+    proc = subprocess.Popen([os.path.join(build, "apps", "tavoret"), *args], env=env, cwd=work)
+    procs.append(proc)
+    window = wait_for("the frame", lambda: visible(display, "^Tavoret Pro$"), 40)
+    if not check(window is not None, f"{label}: the frame opens"):
+        return None
+    frame = wait_for("maximised", lambda: (lambda g: g if g[2] == SCREEN_W else None)(geometry(display, window)),
+                     10) or geometry(display, window)
+    check(frame[2] == SCREEN_W, f"{label}: the window manager maximised the frame ({frame})")
+    return proc, window, frame
+
+
+def end_unchanged_with_alt_f4(display, proc, window, label):
+    """Alt+F4 on the frame of a program with nothing to save: it ends with 0."""
+    xdo(display, "windowfocus", "--sync", window)
+    xdo(display, "key", "alt+F4")
+    code = wait_for("the end", lambda: proc.poll() is not None, 20)
+    check(code and proc.returncode == 0, f"{label}: Alt+F4 ends the program with 0 ({proc.returncode})")
+
+
 def session(source, build, out, display):
     work, env = new_home(out, "home", display)
     env.update({"TAV_RUN_BUILD": build, "TAV_RUN_PREBUILT": "1"})
@@ -439,10 +474,7 @@ def session(source, build, out, display):
         check(code == 0, f"second start: Alt+F4 ends the program with 0 ({code})")
         check(programs_section(ini) == [welcome], "second start: \"[programs]\" still holds the welcome program")
     finally:
-        for p in procs:
-            if p.poll() is None:
-                p.kill()
-                p.wait()
+        stop_all(procs)
 
 
 def managed_session(build, out, display):
@@ -452,18 +484,10 @@ def managed_session(build, out, display):
     work, env = new_home(out, "home-managed", display)
     procs = []
     try:
-        wm = subprocess.Popen(["openbox", "--sm-disable"], env=env, stdout=subprocess.DEVNULL,
-                              stderr=subprocess.DEVNULL)
-        procs.append(wm)
-        time.sleep(1)
-        proc = subprocess.Popen([os.path.join(build, "apps", "tavoret")], env=env, cwd=work)
-        procs.append(proc)
-        window = wait_for("the frame", lambda: visible(display, "^Tavoret Pro$"), 40)
-        if not check(window is not None, "managed: the frame opens"):
+        opened = start_managed(build, env, work, display, [], "managed", procs)
+        if opened is None:
             return
-        frame = wait_for("maximised", lambda: (lambda g: g if g[2] == SCREEN_W else None)(geometry(display, window)),
-                         10) or geometry(display, window)
-        check(frame[2] == SCREEN_W, f"managed: the window manager maximised the frame ({frame})")
+        proc, window, frame = opened
         shot_path = os.path.join(out, "4-managed-first-start.png")
         shot = wait_for("painted", lambda: (lambda s: s if layout_of(s, frame) else None)(Shot(display, shot_path)), 30)
         shot = (shot or Shot(display, shot_path)).keep()
@@ -479,15 +503,9 @@ def managed_session(build, out, display):
         # Its own icon at the title's left end, not the toolkit's green logo.
         logo = shot.count(frame[0], title, frame[0] + 24, title + 20, green)
         check(logo == 0, f"managed: the program window shows its own icon ({logo} green pixels of a logo)")
-        xdo(display, "windowfocus", "--sync", window)
-        xdo(display, "key", "alt+F4")
-        code = wait_for("the end", lambda: proc.poll() is not None, 20)
-        check(code and proc.returncode == 0, f"managed: Alt+F4 ends the program with 0 ({proc.returncode})")
+        end_unchanged_with_alt_f4(display, proc, window, "managed")
     finally:
-        for p in reversed(procs):
-            if p.poll() is None:
-                p.kill()
-                p.wait()
+        stop_all(procs)
 
 
 def managed_welcome(build, out, display):
@@ -501,18 +519,10 @@ def managed_welcome(build, out, display):
     welcome = os.path.join(build, "apps", "Samples", "welcome.tav")
     procs = []
     try:
-        wm = subprocess.Popen(["openbox", "--sm-disable"], env=env, stdout=subprocess.DEVNULL,
-                              stderr=subprocess.DEVNULL)
-        procs.append(wm)
-        time.sleep(1)
-        proc = subprocess.Popen([os.path.join(build, "apps", "tavoret"), welcome], env=env, cwd=work)
-        procs.append(proc)
-        window = wait_for("the frame", lambda: visible(display, "^Tavoret Pro$"), 40)
-        if not check(window is not None, "welcome: the frame opens"):
+        opened = start_managed(build, env, work, display, [welcome], "welcome", procs)
+        if opened is None:
             return
-        frame = wait_for("maximised", lambda: (lambda g: g if g[2] == SCREEN_W else None)(geometry(display, window)),
-                         10) or geometry(display, window)
-        check(frame[2] == SCREEN_W, f"welcome: the window manager maximised the frame ({frame})")
+        proc, window, frame = opened
         shot_path = os.path.join(out, "5-managed-welcome.png")
 
         def report_lines(s):
@@ -544,15 +554,9 @@ def managed_welcome(build, out, display):
         editor_right = left - 30
         check(shot.count(editor_right - 4, top, editor_right, top + 110, dark) == 0,
               f"welcome: the program text's lines read whole left of x {editor_right}")
-        xdo(display, "windowfocus", "--sync", window)
-        xdo(display, "key", "alt+F4")
-        code = wait_for("the end", lambda: proc.poll() is not None, 20)
-        check(code and proc.returncode == 0, f"welcome: Alt+F4 ends the program with 0 ({proc.returncode})")
+        end_unchanged_with_alt_f4(display, proc, window, "welcome")
     finally:
-        for p in reversed(procs):
-            if p.poll() is None:
-                p.kill()
-                p.wait()
+        stop_all(procs)
 
 
 def main():
@@ -574,18 +578,14 @@ def main():
     finally:
         stop_xvfb(xvfb)
     if shutil.which("openbox"):
-        xvfb, display = start_xvfb()
-        if xvfb:
-            try:
-                managed_session(build, out, display)
-            finally:
-                stop_xvfb(xvfb)
-        xvfb, display = start_xvfb()
-        if xvfb:
-            try:
-                managed_welcome(build, out, display)
-            finally:
-                stop_xvfb(xvfb)
+        # Each on a display of its own.
+        for managed in (managed_session, managed_welcome):
+            xvfb, display = start_xvfb()
+            if xvfb:
+                try:
+                    managed(build, out, display)
+                finally:
+                    stop_xvfb(xvfb)
     else:
         print("no window manager (openbox): the managed first start is not tried")
     print(f"screenshots in {out}")

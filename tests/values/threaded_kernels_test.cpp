@@ -15,6 +15,7 @@
 #include "values/qdataarray.h"
 #include "values/qreal.h"
 #include "values/qruntimeerror.h"
+#include "tests/common/workpoll.h"
 #include "values/qworkpoll.h"
 
 #include <gtest/gtest.h>
@@ -543,19 +544,6 @@ TEST(ThreadedKernels, MaxAndMinOfLargeArraysEqualTheRuleOnAnyThreads) {
     }
 }
 
-class AnsweringPoll : public qWorkPoll {
-public:
-    explicit AnsweringPoll(bool stop) : stop_(stop) {}
-    bool stopRequested() override {
-        ++asked;
-        return stop_;
-    }
-    int asked = 0;
-
-private:
-    bool stop_;
-};
-
 TEST(ThreadedKernels, StopPollEndsTheLongKernelsAsUserBreak) {
     std::mt19937_64 g(31);
     const int n = 300;
@@ -565,7 +553,7 @@ TEST(ThreadedKernels, StopPollEndsTheLongKernelsAsUserBreak) {
     for (int threads : {1, 4}) {
         ThreadsScope t(threads);
         SCOPED_TRACE(::testing::Message() << "threads " << threads);
-        AnsweringPoll stop(true);
+        TavAnsweringPoll stop(true);
         qWorkPollScope scope(&stop, 0);
         std::vector<double> x = b;
         int err = 0;
@@ -671,7 +659,7 @@ TEST(ThreadedKernels, PollThatDoesNotStopChangesNoResult) {
     const LuRun plain = runLu(a, b);
     Matrix want(n, n);
     matrixProduct(a.ptrs.data(), a.ptrs.data(), want.list(), n, n, n);
-    AnsweringPoll go(false);
+    TavAnsweringPoll go(false);
     qWorkPollScope scope(&go, 0);
     const LuRun polled = runLu(a, b);
     Matrix got(n, n);

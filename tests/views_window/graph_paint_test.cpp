@@ -31,6 +31,7 @@
 #include "platform/qt/zapp.h"
 #include "platform/qt/zdisplay.h"
 #include "platform/qt/zpane.h"
+#include "tests/common/progvars.h"
 #include "tests/common/settle.h"
 #include "tests/common/tavtest.h"
 #include "views/window/qgraph.h"
@@ -68,27 +69,9 @@ struct PaintDoc {
     }
 };
 
-qVar* vectorOf(const std::vector<double>& values, const char* name = "y") {
-    qVar* v = qVar::allocate();
-    int err = 0;
-    uint32_t n = uint32_t(values.size());
-    v->initShaped(VK_VARIABLE, VT_REAL, 1, &n, &err);
-    for (uint32_t i = 0; i < n; ++i) v->data->realData()[i] = values[i];
-    v->name = qStrDup(name);
-    v->flags = VF_PROGRAM;
-    return v;
-}
-
-// Owns the variables of a test's traces.
-struct Vars {
-    std::vector<qVar*> list;
-    qVar* add(const std::vector<double>& values, const char* name = "y") {
-        list.push_back(vectorOf(values, name));
-        return list.back();
-    }
-    ~Vars() {
-        for (qVar* v : list) qVar::destroy(v);
-    }
+// Owns the variables of a test's traces, named y unless told otherwise.
+struct Vars : TavVars {
+    qVar* add(const std::vector<double>& values, const char* name = "y") { return vector(values, name); }
 };
 
 using graphtest::fixture;

@@ -26,6 +26,7 @@
 #include "interp/qvar.h"
 #include "platform/qt/zdisplay.h"
 #include "tests/common/bitmapdoc.h"
+#include "tests/common/progvars.h"
 #include "tests/common/soffice.h"
 #include "tests/common/tavtest.h"
 #include "views/window/qgraph.h"
@@ -111,17 +112,6 @@ public:
     }
 };
 
-qVar* rtfVector(const std::vector<double>& values, const char* name) {
-    qVar* v = qVar::allocate();
-    int err = 0;
-    uint32_t n = uint32_t(values.size());
-    v->initShaped(VK_VARIABLE, VT_REAL, 1, &n, &err);
-    for (uint32_t i = 0; i < n; ++i) v->data->realData()[i] = values[i];
-    v->name = qStrDup(name);
-    v->flags = VF_PROGRAM;
-    return v;
-}
-
 // The picture of a graph of 10^4 points (thin, thick and dashed lines,
 // symbols) rendered for the RTF file has the pixels its recording gives
 // played line by line.
@@ -135,8 +125,8 @@ TEST(GraphRtf, ThePictureHasThePixelsOfItsLinesDrawnOneByOne) {
         y2[i] = 0.5 * std::cos(x[i] * 2);
     }
     for (int i = 0; i < 60; ++i) x3[i] = i / 6.0, y3[i] = -0.8 + 0.01 * i;
-    qVar* vars[] = {rtfVector(y, "y"), rtfVector(x, "x"), rtfVector(y2, "y2"), rtfVector(y3, "y3"),
-                    rtfVector(x3, "x3")};
+    qVar* vars[] = {tavRealVector("y", y), tavRealVector("x", x), tavRealVector("y2", y2), tavRealVector("y3", y3),
+                    tavRealVector("x3", x3)};
     qVar* ys[] = {vars[0], vars[2], vars[3]};
     qVar* xs[] = {vars[1], vars[1], vars[4]};
     {
