@@ -301,6 +301,7 @@ public:
     int32_t fileVersion = 0;       // the version the program file was read with
     int32_t savedElsewhere = 0;    // another window saved this program's own file
     int32_t inputNameChanged = 0;  // the input file got another name since the last save
+    std::string inputPathSaved;    // the input file the program file names (as read or last saved)
     std::vector<std::string> queuedSaves;  // files saved elsewhere while this program ran
     qFileName draftFile{".drf"}, executableFile{".qex"}, libraryFile{".qlb"}, frozenFile{".frz"};
     // Whether saves must wait: a document-only window, a program running,

@@ -231,6 +231,7 @@ std::unique_ptr<qProgram> qProgram::openFile(zMDIAppFrame* frame, const qProgram
         p->getFolder(folder);
         p->inputFile.setPath(qResolveStoredPath(folder, storedInput));
     }
+    p->inputPathSaved = p->inputFile.fullPath;
     p->rebuildModuleTabs();
     p->rebuildModuleMenu(true);
     if (r.reportFailed) p->reportDocumentUnreadable();
@@ -353,6 +354,7 @@ int qProgram::saveProgram() {
                                   retryBox("Unable to Save   ", programFile.fullPath, "Program", this), &failure);
         if (result) {
             inputNameChanged = 0;
+            inputPathSaved = inputFile.fullPath;
             updateCaption();
             showStatusMessage("Program saved");
             broadcastFileSaved(programFile.fullPath);
@@ -441,6 +443,10 @@ int qProgram::saveInputFile() {
                           &failure);
         if (r) {
             inputEditor->markSaved();
+            // Saved under a name the program file does not hold (one it
+            // took from the program's Save As, say): the program has a
+            // change to save, which the close asks about.
+            if (inputFile.fullPath != inputPathSaved) inputNameChanged = 1;
             showStatusMessage("Input file saved");
         } else {
             reportStoppedSave(failure, "Unable to open " + nameAndExt(inputFile) + "   ", "Unable to Save   ",

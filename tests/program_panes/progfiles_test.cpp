@@ -474,6 +474,39 @@ TEST(ProgramFiles, ProgramSaveAsMovesTheFollowers) {
     EXPECT_FALSE(std::filesystem::exists(f.dir + "r.tav"));
 }
 
+// An Input text made in an untitled program takes the program's name at the
+// program's first Save As, after the program file was written without it:
+// saved under that name, it is a change of the program the close asks about,
+// and the program saved then finds its Input again when it is reopened.
+TEST(ProgramFiles, AnInputNamedByTheProgramsSaveAsIsKeptByTheNextSave) {
+    FilesFixture f;
+    qProgram& p = f.open(0, 10, true, 800, 600, std::string(), 3);
+    ASSERT_EQ(p.onCommand(qCM_NEW_INPUT, 0), 1);
+    ASSERT_NE(p.inputEditor, nullptr);
+    setText(p, p.inputEditor, {"1 2 3"});
+    f.ui.answerSaveFile(f.dir + "q", 1);
+    ASSERT_EQ(p.saveAs(SAVEAS_PROGRAM), 1);
+    EXPECT_EQ(p.inputFile.fullPath, f.dir + "q");
+    ASSERT_EQ(p.saveInputFile(), 1);
+    EXPECT_EQ(p.inputNameChanged, 1);
+
+    f.ui.clearRequests();
+    f.ui.answerButton(qIDYES);
+    EXPECT_EQ(p.queryClose("Close"), 1);
+    EXPECT_EQ(f.messages(), std::vector<std::string>{"Input file name of " + f.dir +
+                                                     "q.tav has been changed.\nSave Program before closing?   "});
+    f.program.reset();
+
+    auto w = f.reopen("q.tav");
+    ASSERT_NE(w, nullptr);
+    ASSERT_NE(w->inputEditor, nullptr);
+    EXPECT_EQ(w->inputFile.fullPath, f.dir + "q");
+    EXPECT_EQ(w->editorPane(w->inputEditor)->lineText(0), "1 2 3");
+    // Saved again under the name the program file holds: nothing to ask.
+    ASSERT_EQ(w->saveInputFile(), 1);
+    EXPECT_EQ(w->inputNameChanged, 0);
+}
+
 TEST(ProgramFiles, ExecutableAndLibraryThroughSaveAs) {
     FilesFixture f;
     qProgram& p = f.fresh();
