@@ -483,7 +483,7 @@ TEST(ProgramFiles, AnInputNamedByTheProgramsSaveAsIsKeptByTheNextSave) {
     qProgram& p = f.open(0, 10, true, 800, 600, std::string(), 3);
     ASSERT_EQ(p.onCommand(qCM_NEW_INPUT, 0), 1);
     ASSERT_NE(p.inputEditor, nullptr);
-    setText(p, p.inputEditor, {"1 2 3"});
+    tavTypeModuleText(p, p.inputEditor, {"1 2 3"});
     f.ui.answerSaveFile(f.dir + "q", 1);
     ASSERT_EQ(p.saveAs(SAVEAS_PROGRAM), 1);
     EXPECT_EQ(p.inputFile.fullPath, f.dir + "q");
