@@ -131,6 +131,42 @@ def layout_of(shot, frame):
     return None
 
 
+def bar_marks(shot, frame, title):
+    """What the two bars show under the menu bar, the program window's title
+    top given: the Run button's green triangle and the Stop button's red
+    square, each inside its own button, and each document box's drop-down
+    arrow at its right end."""
+    fx, fy, fw, fh = frame
+    bar = title - PROG_BAR_H - DOC_BAR_H
+    top, bottom = bar + (PROG_BAR_H - BUTTON_H) // 2, bar + (PROG_BAR_H + BUTTON_H) // 2
+    doc = bar + PROG_BAR_H
+    background = shot.px(fx + 91, doc + DOC_BAR_H // 2)
+    return {
+        "run green": shot.count(RUN_X, top, RUN_X + RUN_W, bottom, green),
+        "stop red": shot.count(STOP_X, top, STOP_X + 24, bottom, red),
+        "stop green": shot.count(STOP_X, top, STOP_X + 24, bottom, green),
+        "pause red": shot.count(PAUSE_X, top, PAUSE_X + 24, bottom, red),
+        "arrows": [(left, shot.count(left + width - 18, doc + 4, left + width - 4, doc + DOC_BAR_H - 4,
+                                     lambda r, g, b: lum(r, g, b) < lum(*background) - 15))
+                   for left, width in DOC_BOXES],
+    }
+
+
+def painted_shot(display, path, frame, timeout=30):
+    """A screenshot once the frame is painted: the program window's title
+    there and both bars drawn above it (a loaded machine paints the bars a
+    moment after the window), or None when that did not come in time."""
+    def painted():
+        shot = Shot(display, path)
+        title = layout_of(shot, frame)
+        if title is None:
+            return None
+        marks = bar_marks(shot, frame, title)
+        bars = marks["run green"] >= 20 and marks["stop red"] >= 20 and all(a >= 4 for _, a in marks["arrows"])
+        return shot if bars else None
+    return wait_for("painted", painted, timeout)
+
+
 def frame_checks(shot, frame, label):
     """The frame, both bars, the welcome window and the status line."""
     fx, fy, fw, fh = frame
@@ -139,24 +175,15 @@ def frame_checks(shot, frame, label):
         return None
     menu_h = title - fy - PROG_BAR_H - DOC_BAR_H
     check(10 <= menu_h <= 40, f"{label}: the menu bar above the two bars ({menu_h} pixels)")
-    bar = fy + menu_h
     # The root outside the frame is black; the frame is not.
     check(shot.px(fx + fw + 20, fy + 20) == (0, 0, 0), f"{label}: outside the frame the screen is empty")
     check(lum(*shot.px(fx + fw // 2, fy + fh - 40)) > 60, f"{label}: the frame's client area is painted")
-    # Program bar: the Run button's green triangle and the Stop button's red
-    # square, each inside its own button.
-    top, bottom = bar + (PROG_BAR_H - BUTTON_H) // 2, bar + (PROG_BAR_H + BUTTON_H) // 2
-    check(shot.count(RUN_X, top, RUN_X + RUN_W, bottom, green) >= 20, f"{label}: program bar: Run at x {RUN_X}")
-    check(shot.count(STOP_X, top, STOP_X + 24, bottom, red) >= 20, f"{label}: program bar: Stop at x {STOP_X}")
-    check(shot.count(STOP_X, top, STOP_X + 24, bottom, green) == 0, f"{label}: program bar: Stop is not green")
-    check(shot.count(PAUSE_X, top, PAUSE_X + 24, bottom, red) == 0, f"{label}: program bar: Pause is not red")
-    # Document bar: each box's drop-down arrow at its right end, and
-    # nothing drawn in the gaps between the boxes.
-    doc = bar + PROG_BAR_H
-    background = shot.px(fx + 91, doc + DOC_BAR_H // 2)
-    for left, width in DOC_BOXES:
-        arrow = shot.count(left + width - 18, doc + 4, left + width - 4, doc + DOC_BAR_H - 4,
-                           lambda r, g, b: lum(r, g, b) < lum(*background) - 15)
+    marks = bar_marks(shot, frame, title)
+    check(marks["run green"] >= 20, f"{label}: program bar: Run at x {RUN_X}")
+    check(marks["stop red"] >= 20, f"{label}: program bar: Stop at x {STOP_X}")
+    check(marks["stop green"] == 0, f"{label}: program bar: Stop is not green")
+    check(marks["pause red"] == 0, f"{label}: program bar: Pause is not red")
+    for left, arrow in marks["arrows"]:
         check(arrow >= 4, f"{label}: document bar: the box at x {left} shows its arrow")
     # The welcome program's window at the first cascade place: its title
     # across the client area's width less 60 pixels (a row above its
@@ -368,7 +395,7 @@ def session(source, build, out, display):
         frame = geometry(display, window)
         check(frame == FIRST_PLACE, f"first start: the frame on the default place {FIRST_PLACE} ({frame})")
         shot_path = os.path.join(out, "1-first-start.png")
-        shot = wait_for("painted", lambda: (lambda s: s if layout_of(s, frame) else None)(Shot(display, shot_path)), 30)
+        shot = painted_shot(display, shot_path, frame)
         if not check(shot is not None, "first start: the frame is painted"):
             shot = Shot(display, shot_path)
         shot.keep()
@@ -464,7 +491,7 @@ def session(source, build, out, display):
             return
         frame = geometry(display, window)
         shot_path = os.path.join(out, "3-second-start.png")
-        shot = wait_for("painted", lambda: (lambda s: s if layout_of(s, frame) else None)(Shot(display, shot_path)), 30)
+        shot = painted_shot(display, shot_path, frame)
         shot = (shot or Shot(display, shot_path)).keep()
         place = frame_checks(shot, frame, "second start")
         if place is not None:
