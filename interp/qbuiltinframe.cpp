@@ -87,12 +87,7 @@ void qBuiltinFrame::releaseUnplaced() {
     // On the normal way out every result was placed or discarded, or the
     // handler handed it on itself: only an exception leaves any to free.
     if (std::uncaught_exceptions() == 0) return;
-    for (qVar*& v : made_) {
-        for (int i = 0; v && i <= stack.top; ++i)
-            if (stack.items[i] == v) v = nullptr;
-        if (v) stack.release(v);
-        v = nullptr;
-    }
+    for (qVar*& v : made_) stack.releaseUnlessHeld(v);
 }
 
 void qBuiltinFrame::place(qVar* r) {

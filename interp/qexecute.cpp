@@ -235,16 +235,6 @@ struct Loop {
         if (!v) ex.errorCode = RTE_OUT_OF_MEMORY;
         return v;
     }
-    // A temporary the instruction made, when an exception (memory the run
-    // cannot have) leaves the instruction: back to the pools or freed,
-    // unless the stack holds it by then.
-    void giveBack(qVar*& v) {
-        qExStack& s = st();
-        for (int i = 0; v && i <= s.top; ++i)
-            if (s.items[i] == v) v = nullptr;
-        if (v) s.release(v);
-        v = nullptr;
-    }
 };
 
 // Runs one instruction's routine with the result temporary it makes; an
@@ -255,7 +245,7 @@ void withResult(Loop& L, Routine&& routine) {
     try {
         routine(r);
     } catch (...) {
-        L.giveBack(r);
+        L.st().releaseUnlessHeld(r);
         throw;
     }
 }

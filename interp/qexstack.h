@@ -97,6 +97,15 @@ public:
     // A temporary that is not on the stack goes back to a pool or is
     // destroyed; program variables are left alone.
     void release(qVar* v) { recycle(v); }
+    // A temporary an instruction made, when an exception (memory the run
+    // cannot have) leaves the instruction: released unless the stack holds
+    // it by then. `v` is cleared either way.
+    void releaseUnlessHeld(qVar*& v) {
+        for (int i = 0; v && i <= top; ++i)
+            if (items[i] == v) v = nullptr;
+        if (v) release(v);
+        v = nullptr;
+    }
 
 private:
     qVar** poolFor(int type, int32_t*& poolTop) {
