@@ -292,16 +292,12 @@ void qComplexArray::fillReal(qDims dims, const double* x) {
 // In blocks, as the element arrays fill (qelemarray.h): a stopped run
 // leaves the rest as it was.
 void qComplexArray::fillFrom(qDims dims, const qData& v) {
-    if (!isValid() || qWorkPollAfter(0)) return;
-    const uint32_t n = qCount(dims);
+    if (!isValid()) return;
     const double re = v.realValue(), im = v.imagValue();
-    for (uint32_t from = 0; from < n;) {
-        const uint32_t to = n - from > qWorkPollUnits ? from + qWorkPollUnits : n;
+    qWorkPollFill(qCount(dims), [&](uint32_t from, uint32_t to) {
         std::fill(re_ + from, re_ + to, re);
         std::fill(im_ + from, im_ + to, im);
-        if (qWorkPollAfter(to - from)) break;
-        from = to;
-    }
+    });
 }
 
 void qComplexArray::copyElement(uint32_t i, const qData& source, uint32_t j) {

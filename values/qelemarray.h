@@ -10,6 +10,7 @@
 // for at least one element, so an empty array is still a valid one.
 #pragma once
 
+#include <algorithm>
 #include <cstring>
 #include <new>
 #include <string>
@@ -209,15 +210,10 @@ public:
     // in blocks and stops when the user stopped the run (qworkpoll.h), the
     // elements after the last block left as they were.
     void fillFrom(qDims dims, const qData& v) override {
-        if (!elems_ || qWorkPollAfter(0)) return;
+        if (!elems_) return;
         uint32_t n = qCount(dims);
         T x = Tr::scalar(v);
-        for (uint32_t from = 0; from < n;) {
-            const uint32_t to = n - from > qWorkPollUnits ? from + qWorkPollUnits : n;
-            for (uint32_t i = from; i < to; ++i) elems_[i] = x;
-            if (qWorkPollAfter(to - from)) break;
-            from = to;
-        }
+        qWorkPollFill(n, [&](uint32_t from, uint32_t to) { std::fill(elems_ + from, elems_ + to, x); });
         self().afterChange(n);
     }
 

@@ -55,3 +55,18 @@ bool qWorkPollTakeStop();
 // the work was stopped.
 inline constexpr unsigned qWorkPollUnits = 1u << 20;
 bool qWorkPollAfter(unsigned units);
+
+// A fill of n elements in many small steps: fill(from, to) writes the
+// elements from `from` up to `to`, block after block of qWorkPollUnits, each
+// block counted with qWorkPollAfter. A stop ends it after the block it came
+// in (nothing is written when the work was stopped already): the elements
+// after that block are left as they were.
+template <class Fill> void qWorkPollFill(unsigned n, Fill fill) {
+    if (qWorkPollAfter(0)) return;
+    for (unsigned from = 0; from < n;) {
+        const unsigned to = n - from > qWorkPollUnits ? from + qWorkPollUnits : n;
+        fill(from, to);
+        if (qWorkPollAfter(to - from)) return;
+        from = to;
+    }
+}
