@@ -4,6 +4,8 @@
 #include "compiler/qactionutil.h"
 #include "compiler/qtoken.h"
 
+#include <algorithm>
+
 namespace {
 
 void replaceTop(qIntStack& s, int value)
@@ -28,6 +30,15 @@ void typeList(qParser& p, int n, int firstType)
                 replaceTop(p.listTypes, most);
         }
     }
+}
+
+// Takes the element types of the table just compiled off argTypes (see
+// qParser::tableTypesBase).
+void dropTableTypes(qParser& p)
+{
+    if (p.tableTypesBase >= 0)
+        p.argTypes.pop(p.argTypes.depth() - p.tableTypesBase);
+    p.tableTypesBase = -1;
 }
 
 void checkShape(qParser& p, qParseValue* rhs, int target, int value)
@@ -205,12 +216,14 @@ void runSimpleStatementAction(qParser& p, int rule, qParseValue* rhs)
             inferRank(p, S(1), V(4));
         checkTypedListTarget(p, rhs, rule == 214, V(4));
         p.listTypes.pop();
+        dropTableTypes(p);
         break;
     case 215:
     case 216:
     case 217:
     case 218:
         p.listTypes.pop();
+        dropTableTypes(p);
         break;
 
     // ---- "<<"
@@ -287,6 +300,8 @@ void runSimpleStatementAction(qParser& p, int rule, qParseValue* rhs)
         setValueInt(p, rule - 227);
         break;
     case 238:
+        if (p.tableTypesBase < 0)
+            p.tableTypesBase = std::max(0, p.argTypes.depth() - V(1));
         FIRST emitMakeArray(p, V(1));
         typeList(p, V(1), p.argTypes.peek(V(1)));
         setValueInt(p, V(1));

@@ -28,6 +28,9 @@ void parsePass(qParser& p)
     p.lastStatementKeyword = 0;
     p.inFormalExpression = 0;
     p.formalIndexes.clear();
+    p.argTypes.clear();
+    p.listTypes.clear();
+    p.tableTypesBase = -1;
     p.currentFunction = p.mainFunction;
     p.dllFunction = nullptr;
     p.dllParamRefused = 0;

@@ -153,6 +153,12 @@ public:
     qIntStack caseTestLabels;
     qIntStack argTypes;
     qIntStack listTypes;
+    // Depth of argTypes below the element types of the table being compiled
+    // (-1: no table). A table's rows leave their types on argTypes, so that
+    // each row is typed with all rows before it; the assignment that ends
+    // the table takes them off again, or a complex table would type every
+    // later list of the pass as complex.
+    int tableTypesBase = -1;
     qIntStack argSymbols;
     qIntStack indexRanks;
 

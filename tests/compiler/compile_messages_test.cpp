@@ -306,6 +306,35 @@ TEST(CompileMessageRules, NoMessageOnValidPrograms)
     }
 }
 
+// A table's element types end with the table: the lists after a complex
+// table stay real, so that the built-ins given them warn of nothing, and a
+// complex argument of __HFDI is still named wherever it stands.
+TEST(CompileMessageRules, AComplexTableLeavesTheListsAfterItReal)
+{
+    const std::string table = "matrix a =\n  1, 2\n  0, 1i\n";
+    const std::string coordinates = "array u = 0, 0.5\narray v = 0, 1\narray w = 0, 0.5, 1\narray z = 3, 4\n";
+    const char* const valid[] = {
+        "r = __hfdi(a, 2, 0.5, u, v, w, z)\nprintln r",
+        "y = erf(u)\nprintln y, a, v, w, z",
+        "matrix b =\n  1, 2\n  3, 4\nprintln __hfdi(b, 2, 0.5, u, v, w, z), a",
+    };
+    for (const char* rest : valid) {
+        CompileHarness h(table + coordinates + rest);
+        EXPECT_EQ(h.allMessages(), "") << rest;
+    }
+    const std::string args[] = {"2i", "0.5i", "u * 1i", "v * 1i", "w * 1i", "z * 1i"};
+    for (int k = 2; k <= 7; ++k) {
+        std::string call = "r = __hfdi(a";
+        const std::string plain[] = {"2", "0.5", "u", "v", "w", "z"};
+        for (int i = 2; i <= 7; ++i)
+            call += ", " + (i == k ? args[i - 2] : plain[i - 2]);
+        CompileHarness h(table + coordinates + call + ")\nprintln r");
+        EXPECT_EQ(h.messages(), (std::vector<std::string>{"Main - Warning (line 8): HFDI - Argument " +
+                                                          std::to_string(k) + " seems to be Complex (must be Real)"}))
+            << call;
+    }
+}
+
 TEST(CompileMessageRules, ModuleNameBeginsTheLinesOfASubModule)
 {
     CompileHarness h("goto x", "Filters", 1);
