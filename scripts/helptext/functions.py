@@ -56,7 +56,9 @@ PRINTLN SIGN(v)
 ''')),
         E("ROUND FLOOR CEIL TRUNC", ["ROUND(x)   FLOOR(x)   CEIL(x)   TRUNC(x)",
                                      "ROUND(x, n)   FLOOR(x, n)   CEIL(x, n)   TRUNC(x, n)"],
-          "Rounding to whole numbers: ROUND to the nearest (halves upward: 2.5 gives 3, -2.5 gives -2), "
+          "Rounding to whole numbers: ROUND adds one half and rounds down, FLOOR(x + 0.5) (so halves go "
+          "upward: 2.5 gives 3, -2.5 gives -2; and since x + 0.5 is itself rounded to a double, the "
+          "largest double below one half, 0.49999999999999994, gives 1), "
           "FLOOR down, CEIL up, TRUNC toward zero. With a second argument n, to a multiple of 10 to the "
           "power n: n = -2 rounds to hundredths, n = 2 to hundreds. " + ELEMENTWISE,
           errors="\"Non-integer order\" when n is not a whole number.",
@@ -64,9 +66,11 @@ PRINTLN SIGN(v)
 ARRAY v = -2.5, -0.5, 0.5, 2.5
 PRINTLN ROUND(v), FLOOR(v), CEIL(v), TRUNC(v)
 PRINTLN ROUND(3.14159, -2), ROUND(1234, 2), FLOOR(-3.14159, -1)
+PRINTLN ROUND(0.49999999999999994), ROUND(0.4999999999999999)
 --- output
 -2 0 1 3 -3 -1 0 2 -2 0 1 3 -2 0 0 2
 3.14 1200 -3.2
+1 0
 ''')),
     ])
     pg.section("powers", "Roots, exponentials and logarithms")
@@ -340,7 +344,10 @@ Main - Execution Error (line 4): Dimension error (m)
           "dimension k: the result has one dimension less. Unlike SUM, they take a k outside 1 to the "
           "number of dimensions as 1, without an error: `MEAN(m, 5)` of a matrix averages its columns. A "
           "scalar or a vector ignores k.",
-          ex=EX(r'''
+          errors="A vector without elements has no mean: MEAN and VAR of it give nan and stop the program "
+          "with \"Numeric error\" (`PRINTLN MEAN(v)` writes the nan before it stops), STDEV stops it with "
+          "\"Dimension error\"; SUM and PROD say \"Array is empty\".",
+          ex=[EX(r'''
 ARRAY v = 1, 2, 3, 4
 PRINTLN MEAN(v), VAR(v), STDEV(v), MEAN(v, 2)
 MATRIX m =
@@ -352,7 +359,17 @@ PRINTLN MEAN(m, 5), " | ", VAR(m, 0)
 2.5 1.25 1.118 2.5
 2.5 3.5 6  |  2 6
 2.5 3.5 6  |  2.25 2.25 9
-''')),
+'''), EX(r'''
+ARRAY b = FALSE, FALSE
+v = LOC(b)
+PRINTLN LENGTH(v)
+PRINTLN MEAN(v)
+--- output
+0
+nan
+--- messages
+Main - Execution Error (line 4): Numeric error
+''')]),
     ])
     return pg
 
@@ -745,16 +762,22 @@ PRINTLN STRTONUM(s), STRTONUM("12") + 1
 ''')),
         E("NUMTOSTR", "NUMTOSTR(x)",
           "The text of a number, with six significant digits (whatever [[OUTPREC]] says); element by "
-          "element for arrays.",
+          "element for arrays. A number of more than six digits before the point, or one below 0.0001, is "
+          "written with an exponent (`1E+06`, `1.23457E+06`, `1E-05`); a complex number is written as its "
+          "real part, \" + \" and its imaginary part with its own sign and an i (`1 + -2i`).",
           errors="The compiler refuses a string: \"String used where Numeric is expected\" for a string "
           "variable, \"Unexpected 'a'\" for `NUMTOSTR(\"a\")`.",
           ex=EX(r'''
 PRINTLN "pi is about " & NUMTOSTR(PI)
 ARRAY v = 1, 2.5
 PRINTLN NUMTOSTR(v) & "!"
+PRINTLN NUMTOSTR(1000000), " ", NUMTOSTR(1234567), " ", NUMTOSTR(0.00001)
+PRINTLN NUMTOSTR(1 - 2i), " ", NUMTOSTR(3 + 0.5i)
 --- output
 pi is about 3.14159
 1! 2.5!
+1E+06   1.23457E+06   1E-05
+1 + -2i   3 + 0.5i
 ''')),
     ])
     return pg

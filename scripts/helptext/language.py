@@ -439,18 +439,22 @@ Main - Execution Error (line 2): Kind error (v)
 '''), anchors=["op-append"], title="<< (append)"),
         E([".."], "first .. last   first .. last BY step   first .. last LEN count",
           "A range: a vector of evenly spaced values from first to last. Without BY or LEN it has 101 "
-          "values (100 equal steps); BY gives the step, LEN the number of values. TO may stand for .. ; "
-          "see [[TO]] and [[LEN]]. A range is written on the right of an assignment or, anywhere else, in "
+          "values (100 equal steps); BY gives the step, LEN the number of values. TO may stand for .. "
+          "with BY or LEN; without them TO counts in steps of 1, as a FOR loop does: `0 TO 1` has "
+          "the two values 0 and 1, `0 .. 1` has 101. See [[TO]] and [[LEN]]. A range is written on the right of an assignment or, anywhere else, in "
           "parentheses.",
           ex=EX(r'''
 a = 0 .. 1
 PRINTLN LENGTH(a), a[2]
 PRINTLN (0 .. 1 BY 0.25)
 PRINTLN (0 .. 1 LEN 3)
+b = 0 TO 1
+PRINTLN LENGTH(b), " ", (1 TO 4)
 --- output
 101 0.01
 0 0.25 0.5 0.75 1
 0 0.5 1
+2   1 2 3 4
 '''), anchors=["op-range"], title=".. (range)"),
         E([":"], "label:   name[n, m] : value   CASE values: statement   GRAPH y : x",
           "The colon ends a label (a name or a number that [[GOTO]] jumps to), gives the initial value of "
@@ -468,8 +472,14 @@ PRINTLN grid
           "In the arguments of a call, `#name` passes a copy of the variable: the function may change its "
           "parameter without changing the variable. A name in parentheses, `(name)`, is a value and "
           "passes a copy as well. A plain name is passed by reference: an assignment to the parameter "
-          "changes the caller's variable.",
-          ex=EX(r'''
+          "changes the caller's variable.\n\n"
+          "This holds for the functions of the program only. A built-in statement that writes into its "
+          "argument ([[STRDEL]], [[STRINS]], STRLEN(s, n), [[FFT]] and the other transforms in place, "
+          "[[PACKCOMPLEX]] and [[UNPACKCOMPLEX]] with two arguments, [[READLN]]) needs a variable there, "
+          "and a name in parentheses is that variable itself: `STRDEL((s), 1, 1)` changes s as "
+          "`STRDEL(s, 1, 1)` does. To keep s, give the built-in a copy made first (`t = s`). The "
+          "variables that [[READ]], READTAB and [[INPUT]] fill are written without parentheses.",
+          ex=[EX(r'''
 FUNCTION twice(x)
  [x = 2 * x
 a = 5
@@ -481,7 +491,13 @@ twice((c))
 PRINTLN a, b, c
 --- output
 10 5 5
-'''), anchors=["op-copy"], title="# (pass a copy)"),
+'''), EX(r'''
+s = "abcd"
+STRDEL((s), 1, 1)
+PRINTLN s
+--- output
+acd
+''')], anchors=["op-copy"], title="# (pass a copy)"),
         E(["%"], "%name",
           "Inside a [[FUNCTION]], `%name` is the variable `name` of the main program rather than a local "
           "variable of the function.",
@@ -570,7 +586,10 @@ PRINTLN v
         "from other modules. A call of a function that the module does not define goes to the modules "
         "that the calling module uses: for the main module the program's module list, for another module "
         "the list kept in its own module file. Of these, the first in the list that defines a function "
-        "of that name with as many parameters serves the call. `geom.area(2, 3)` calls the function "
+        "of that name with as many parameters serves the call. Within one module, though, every call of a "
+        "function it does not define has one number of arguments: the first call fixes it, and a call "
+        "with another number is refused (\"Inconsistent number of arguments - calling 'g'\"), so one "
+        "module cannot call both a g of one parameter and a g of two. `geom.area(2, 3)` calls the function "
         "`area` of the module named `geom` in that list (a module's name is shown in the Modules window; "
         "it is its file name without extension unless changed there).\n\n"
         "Calls go down the tree of modules one step, never up and never further: a module cannot call a "
@@ -586,6 +605,26 @@ FUNCTION area(a, b) = a * b
 --- output
 6   20
 '''), "Example: the main module calls a function of its module geom:")
+    pg.example(EX(r'''
+PRINTLN g(1, 1)
+--- module one.tvm
+FUNCTION g(a) = 10 * a
+--- module two.tvm
+FUNCTION g(a, b) = a + b
+--- output
+2
+'''), "Example: the call of two arguments passes over the g of one parameter:")
+    pg.example(EX(r'''
+PRINTLN g(1)
+PRINTLN g(1, 1)
+--- module one.tvm
+FUNCTION g(a) = 10 * a
+--- module two.tvm
+FUNCTION g(a, b) = a + b
+--- output
+--- messages
+Main - Error (line 2): Inconsistent number of arguments - calling 'g'
+'''), "Example: one module cannot call g with one argument and with two:")
     pg.example(EX(r'''
 FUNCTION half(x) = x / 2
 PRINTLN twice(3)

@@ -506,15 +506,22 @@ page two
 ''')),
         E("OUTWIDTH OUTW", "OUTWIDTH n",
           "The width in characters of every number and string written from now on; shorter items are "
-          "padded with blanks (on the left unless OUTFORMAT left), and no blank is added between items. "
+          "padded with blanks, and no blank is added between items. A number is padded on the left "
+          "(on the right after OUTFORMAT left); a string is always padded on the right, OUTFORMAT right "
+          "included. "
           "OUTWIDTH 0 (the start) writes each item at its own width followed by a blank.",
           ex=EX(r'''
 OUTWIDTH 8
 PRINTLN 1, 22, 333
+PRINTLN "ab", 1, "|"
+OUTFORMAT left
+PRINTLN "ab", 1, "|"
 OUTWIDTH 0
 PRINTLN 1, 22, 333
 --- output
        1      22     333
+ab             1|
+ab      1       |
 1 22 333
 ''')),
         E("OUTPREC OUTP", "OUTPREC n",
@@ -533,7 +540,8 @@ PRINTLN PI
         E("OUTFORMAT OUTF", ["OUTFORMAT name", "OUTFORMAT -name", "OUTFORMAT"],
           "Sets the format of numbers written from now on, by one of these names (written in lower case): "
           "`fixed` (digits after the point), `sci` or `scientific` (a mantissa and an exponent), `point` "
-          "(always show the point), `left` and `right` (the side of the padding under [[OUTWIDTH]]); "
+          "(always show the point), `left` and `right` (where a number stands in the width of "
+          "[[OUTWIDTH]]: `left` pads it on the right; strings are padded on the right either way); "
           "`auto` and OUTFORMAT alone go back to the automatic format of the start. `-name` takes a "
           "setting away. `fixed` and `sci` exclude each other, as do `left` and `right`.",
           errors="\"Unexpected 'name'\" for a name that is not one of these.",
@@ -830,8 +838,12 @@ x and y
           "letter followed by letters and digits) is skipped whole, digits included, together with the "
           "character that ends it. So `x2 = 3.5` reads 3.5, and the dashes of labels such as `x-5`, "
           "`Sample-042` or `run-7` go with the word: they read 5, 42 and 7. A sign or point directly "
-          "before a digit belongs to the number (`-5`, `.5`, `-.5`). The same rule reads the Input text, "
-          "strings and the answers to INPUT. READTAB reads columns: each line gives element j of each vector (or a row "
+          "before a digit belongs to the number (`-5`, `.5`, `-.5`). The same rule finds the numbers of "
+          "the Input text, of strings and of the answers to INPUT. Where a read stops differs: READ from a "
+          "data file also passes the blanks and tabs after the number and, when nothing else follows on "
+          "its line, the line end, so that a READLN after it starts at the next item or on the next line; "
+          "READ INPUT stops right after the number, and a READLN INPUT after it takes the rest of that line "
+          "(at the line end: \"File Read error\"). READTAB reads columns: each line gives element j of each vector (or a row "
           "of a matrix). READLN reads the rest of the current line into a string variable, or skips it "
           "when no variable is given. With INPUT in place of the file they read the program's Input text; "
           "READ from a string variable reads the values out of the string.\n\n"
@@ -888,6 +900,24 @@ abc
 5   T
 --- messages
 Main - Execution Error (line 6): File Read error (y)
+'''), EX(r'''
+FILE f = "data.txt"
+x = 0
+s = ""
+READ f x
+READLN f s
+PRINTLN x, "[" & s & "]"
+y = 0
+READ INPUT y
+READLN INPUT s
+PRINTLN y, "[" & s & "]"
+--- file data.txt
+12   apples
+--- input
+12   apples
+--- output
+12 [apples]
+12 [   apples]
 '''), EX(r'''
 FILE f = "menu.txt"
 line = ""

@@ -110,3 +110,46 @@ TEST(Parentheses, ChecksSeeThroughTheParentheses)
             << c.written << "\n" << written;
     }
 }
+
+// A built-in statement that writes into its argument (a string changed in
+// place, a transform in place, a read) takes a name in parentheses as the
+// variable itself, as every variable reference does: the code is the bare
+// name's, so the variable is written. (Only an argument of a program
+// function is a value when parenthesised.)
+TEST(Parentheses, ABuiltInThatWritesTakesTheVariableItself)
+{
+    const std::string writers =
+        "s = \"abc\"\n"
+        "ARRAY r = 1, 2, 3, 4\n"
+        "ARRAY c = 1i, 2i\n"
+        "x = 0\n"
+        "FILE f = \"data.txt\"\n";
+    const Same cases[] = {
+        {"STRDEL((s), 1)", "STRDEL(s, 1)"},
+        {"STRDEL(((s)), 0, 1)", "STRDEL(s, 0, 1)"},
+        {"STRINS((s), 1, \"X\")", "STRINS(s, 1, \"X\")"},
+        {"STRLEN((s), 2)", "STRLEN(s, 2)"},
+        {"FFT((r))", "FFT(r)"},
+        {"IFFT(((r)), 2)", "IFFT(r, 2)"},
+        {"FFTS((r))", "FFTS(r)"},
+        {"IFFTS((r))", "IFFTS(r)"},
+        {"SHIFFT((r))", "SHIFFT(r)"},
+        {"PACKCOMPLEX(c, (r))", "PACKCOMPLEX(c, r)"},
+        {"UNPACKCOMPLEX(r, ((c)))", "UNPACKCOMPLEX(r, c)"},
+        {"READLN f ((s))", "READLN f s"},
+        {"READLN INPUT (s)", "READLN INPUT s"},
+    };
+    auto compile = [&](const char* statement) {
+        return compiledModuleText(blockText(writers + statement + "\nPRINTLN s, r, c, x\n"), false, [](qParser&) {});
+    };
+    for (const Same& c : cases) {
+        const std::string written = compile(c.written);
+        EXPECT_EQ(written, compile(c.bare)) << c.written;
+        EXPECT_EQ(written.find("Error"), std::string::npos) << c.written << "\n" << written;
+    }
+    // The lists of variables that READ and INPUT fill take bare names only.
+    for (const char* refused : {"READ f (x)", "READ INPUT (x)", "READTAB f (r)", "INPUT (x)"}) {
+        const std::string written = compile(refused);
+        EXPECT_NE(written.find("Error (line 6)"), std::string::npos) << refused << "\n" << written;
+    }
+}
