@@ -44,9 +44,10 @@ struct qRunRequest {
 extern volatile std::sig_atomic_t qRunInterrupted;
 
 // Reads a module file as the program editor wrote it: lines that may begin
-// with block-mark columns (bytes 16 to 21). Bytes the editor does not keep
-// are read as it reads them (a tab as a blank, other control bytes as ~).
-// False with the reason in error.
+// with block-mark columns (bytes 16 to 21). The text is UTF-8 when its bytes
+// are valid UTF-8, else 1252 (qTextFileToCp1252); what the editor does not
+// keep is read as it reads a text file (a tab as a blank, a character 1252
+// lacks and a control byte as ~). False with the reason in error.
 bool qLoadModuleText(const std::string& path, qProgText& text, std::string& error);
 // The same for the bytes of a module file already read; path names the
 // file in the messages.

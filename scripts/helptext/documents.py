@@ -293,8 +293,11 @@ def tavrun():
         "others its modules, in order (a call of f goes to the first that defines f; `B.f` to the module "
         "named B, its file name without extension). A module text is a text file as Save Module As writes "
         "it, whose block lines begin with block marks (see [[blocks.html#files|Blocks in module files]]). "
-        "It is read as the program editor reads a text file: a character outside ASCII (\u00e9, \u00b0) "
-        "becomes ~, in strings too. A module after the first may also be a library (`.qlb`, File > Create "
+        "It is read as UTF-8, as the editors of Linux write it, or, when its bytes are not valid UTF-8, "
+        "as Windows-1252, the character set Tavoret keeps its texts in: a character that 1252 holds "
+        "(\u00e9, \u00b0, \u20ac) is one character, in strings too (`STRLEN(\"\u00e9\")` is 1), and any "
+        "other (\u03b1, \u2192) becomes one ~. The Draft and the messages are written back as UTF-8. "
+        "A module after the first may also be a library (`.qlb`, File > Create "
         "Library) or a module file (`.tav`), as the Modules window names them: it comes with its own "
         "module list, whose modules serve it alone (see [[language.html#functions|Functions and "
         "modules]]), a library with its compiled code and a module file compiled from its text. A "
@@ -321,14 +324,17 @@ m: 1 2
 det:  -2
 '''), "Example (run as `tavrun main.tvm geom.tvm`): the rows of a matrix are lines of their own:")
     t.example(EX(r'''
-PRINTLN "café au lait"
+PRINTLN "café au lait, 20 °C, 3 €"
+PRINTLN "α stands for ", STRLEN("α"), " character, é for ", STRLEN("é")
 r = SYSTEM("echo a line of the shell")
 PRINTLN "status ", r
 --- tavrun output
-caf~ au lait
+café au lait, 20 °C, 3 €
+~ stands for  1  character, é for  1
 a line of the shell
 status  0
-'''), "Example: a character outside ASCII in a module text, and what a command of SYSTEM writes:")
+'''), "Example: characters outside ASCII in a module text written in UTF-8, and what a command of SYSTEM "
+       "writes:")
     t.section("options", "Options", keywords=("--input", "--answers", "--memory-limit", "--threads"))
     t.text(
         "| option | meaning\n"

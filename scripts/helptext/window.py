@@ -275,9 +275,10 @@ x is  1
         "start of each block line: two per level, the first 16 (enabled) or 17 (disabled), the second 18 "
         "(a middle line), 19 (a one-line block), 20 (the first line) or 21 (the last line). Editors that "
         "show control characters show them; the blanks of the indentation are only decoration. Such a "
-        "file is read back as every text file the program editor reads: a tab becomes a blank, and a "
-        "character outside ASCII (\u00e9, \u00b0), or any other control character, becomes ~. The program "
-        "file keeps the characters as typed.")
+        "file is read back as every text file the program editor reads: as UTF-8, or as Windows-1252 when "
+        "its bytes are not valid UTF-8. A character that 1252 holds (\u00e9, \u00b0, \u20ac) is kept, a tab "
+        "becomes a blank, and any other character (\u03b1, \u2192) or control character becomes ~. The "
+        "program file keeps the characters as typed.")
     return b
 
 
