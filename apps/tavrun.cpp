@@ -41,12 +41,16 @@ const char kHelp[] =
     "data files that READ and READLN take are read byte for byte. A sub-module\n"
     "may also be a library (.qlb) or a module file (.tav), as a program's module\n"
     "list names them: it brings its own module list, whose modules serve it\n"
-    "alone. A MODULE named - is standard input; a module text or program file\n"
-    "is read once, so a pipe serves as a file does (a library or module file\n"
-    "named after the main module must be a file). A main module that holds\n"
-    "nothing is refused. A user library named with a directory part is looked\n"
-    "for from the folder of the module naming it; a bare name goes to the\n"
-    "system's library search as it is.\n"
+    "alone. A MODULE named - is standard input, which one name at most may\n"
+    "read (a module, --input or --answers); a module text or program file is\n"
+    "read once, so a pipe serves as a file does (a library or module file named\n"
+    "after the main module must be a file, not standard input or a pipe). A\n"
+    "module read through a descriptor (-, /dev/stdin, /dev/fd/N as <(...)\n"
+    "gives) is named after the file behind it and looks for names from its\n"
+    "folder; behind a pipe it is named Main and looks from the current folder.\n"
+    "A main module that holds nothing is refused. A user library named with a\n"
+    "directory part is looked for from the folder of the module naming it; a\n"
+    "bare name goes to the system's library search as it is.\n"
     "\n"
     "Options:\n"
     "  --input FILE     the program's Input text (what INPUT and READ INPUT read)\n"
@@ -170,6 +174,13 @@ int main(int argc, char** argv) {
         }
     }
     if (request.modules.empty()) return usage("no module to run");
+    // Standard input gives its text once: a second reader would find it
+    // drained and run, or answer, nothing.
+    int stdinReaders = 0;
+    for (const std::string& m : request.modules) stdinReaders += qIsStandardInput(m) ? 1 : 0;
+    stdinReaders += qIsStandardInput(request.inputFile) ? 1 : 0;
+    stdinReaders += qIsStandardInput(request.answersFile) ? 1 : 0;
+    if (stdinReaders > 1) return usage("standard input (-) is named more than once; it can be read only once");
     const qTavInfo settings;
     qSetWorkThreads(threads >= 0 ? threads : settings.workThreads);
 

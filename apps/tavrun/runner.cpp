@@ -191,19 +191,46 @@ std::size_t printableRunEnd(const char* bytes, std::size_t from, std::size_t sto
     return i;
 }
 
+// A path that names an open descriptor rather than a file of its own:
+// standard input ("-", /dev/stdin) or /dev/fd/N, as a shell's <(...) gives.
+bool isDescriptorPath(const std::string& path) {
+    return qIsStandardInput(path) || path.rfind("/dev/fd/", 0) == 0 || path.rfind("/proc/self/fd/", 0) == 0;
+}
+
+// The file a path stands for: itself, or for a descriptor path the file
+// behind the descriptor; empty when no file is behind it (a pipe, a
+// terminal).
+std::string fileBehind(const std::string& path) {
+    if (!isDescriptorPath(path)) return path;
+    std::error_code ec;
+    const fs::path real = fs::canonical(path == "-" ? std::string("/dev/stdin") : path, ec);
+    if (ec || !fs::is_regular_file(real, ec)) return std::string();
+    return real.string();
+}
+
 // The name a module is known by (B in a call written B.f): its file name
 // without the extension, in the system's 1252 as the program's text that
-// names it (a name in UTF-8 is converted).
+// names it (a name in UTF-8 is converted). A module read through a
+// descriptor takes the name of the file behind it, "Main" when none is.
 std::string moduleNameOf(const std::string& path) {
-    const std::string stem = fs::path(path).stem().string();
+    const std::string file = fileBehind(path);
+    if (file.empty()) return "Main";
+    const std::string stem = fs::path(file).stem().string();
     std::string name;
     return qTextFileToCp1252(stem, name) ? name : stem;
 }
 
+// The folder of a module's file, where its relative names are looked for:
+// for a descriptor, that of the file behind it, else the current folder.
 std::string folderOf(const std::string& path) {
+    const std::string file = fileBehind(path);
     std::error_code ec;
-    fs::path abs = fs::absolute(fs::path(path), ec);
-    if (ec) abs = fs::path(path);
+    if (file.empty()) {
+        const fs::path here = fs::current_path(ec);
+        return ec ? std::string(".") : here.string();
+    }
+    fs::path abs = fs::absolute(fs::path(file), ec);
+    if (ec) abs = fs::path(file);
     return abs.parent_path().string();
 }
 
@@ -438,7 +465,9 @@ bool loadInput(const std::string& path, std::unique_ptr<qLineInputCursor>& input
 // executable and a document, which hold no module.
 bool checkModuleFile(NamedFile& file, std::FILE* messages) {
     const char* refusal = nullptr;
-    if (!file.regular) {
+    // Standard input is a stream even when a file stands behind it: the
+    // module list reads the file again by its name, which it has not.
+    if (!file.regular || qIsStandardInput(file.path)) {
         refusal = "a library or module file is read from a file, not from a stream";
     } else {
         qFileStream in;
@@ -595,6 +624,10 @@ int runProgramFile(const qRunRequest& request, NamedFile& file, std::FILE* out, 
 }
 
 }  // namespace
+
+bool qIsStandardInput(const std::string& path) {
+    return path == "-" || path == "/dev/stdin" || path == "/dev/fd/0" || path == "/proc/self/fd/0";
+}
 
 bool qLoadModuleText(const std::string& path, qProgText& text, std::string& error) {
     std::string bytes;

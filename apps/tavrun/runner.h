@@ -43,6 +43,10 @@ struct qRunRequest {
 // Set (from a signal handler) to end the run as a User Break.
 extern volatile std::sig_atomic_t qRunInterrupted;
 
+// True for a name of standard input on the command line: "-", /dev/stdin,
+// /dev/fd/0. It can be read only once in a run.
+bool qIsStandardInput(const std::string& path);
+
 // Reads a module file as the program editor wrote it: lines that may begin
 // with block-mark columns (bytes 16 to 21). The text is UTF-8 when its bytes
 // are valid UTF-8, else 1252 (qTextFileToCp1252); what the editor does not
