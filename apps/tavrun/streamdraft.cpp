@@ -6,8 +6,9 @@
 #include "platform/qwin1252.h"
 
 #include <algorithm>
-
 #include <cstring>
+#include <string>
+#include <string_view>
 
 qStreamDraft::~qStreamDraft() {
     if (!flusher_.joinable()) return;

@@ -291,8 +291,8 @@ def tavrun():
     t.text(
         "`tavrun [OPTION]... MODULE [MODULE]...` runs module texts: the first is the main module, the "
         "others its modules, in order (a call of f goes to the first that defines f; `B.f` to the module "
-        "named B, its file name without extension). A module text is a text file as Save Module As writes "
-        "it, whose block lines begin with block marks (see [[blocks.html#files|Blocks in module files]]). "
+        "named B, its file name without extension). A module text is a plain text file, as any editor "
+        "writes one, whose block lines begin with block marks (see [[blocks.html#files|Blocks in module files]]). "
         "It is read as UTF-8, as the editors of Linux write it, or, when its bytes are not valid UTF-8, "
         "as Windows-1252, the character set Tavoret keeps its texts in: a character that 1252 holds "
         "(\u00e9, \u00b0, \u20ac) is one character, in strings too (`STRLEN(\"\u00e9\")` is 1), and any "

@@ -271,7 +271,7 @@ x is  1
     b.section("files", "Blocks in module files", keywords=("block marks", "module file"))
     b.text(
         "In the program file the blocks are kept with the text. A module written as a plain text file "
-        "(Save Module As, or the `.tvm` files that `tavrun` runs) holds them as control characters at the "
+        "(the `.tvm` files that `tavrun` runs; Save Module As writes a module file, `.tav`) holds them as control characters at the "
         "start of each block line: two per level, the first 16 (enabled) or 17 (disabled), the second 18 "
         "(a middle line), 19 (a one-line block), 20 (the first line) or 21 (the last line). Editors that "
         "show control characters show them; the blanks of the indentation are only decoration. Such a "
