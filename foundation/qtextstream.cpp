@@ -718,7 +718,7 @@ int qTextStream::readTextFile(qFileStream& stream) {
             length = 0;
         } else if (b == '\t') {
             ok = put(' ');
-        } else if (qIsCp1252Character(b)) {
+        } else if ((b >= ' ' && b <= '~') || (b >= 0x80 && qIsCp1252Character(b))) {
             ok = put(char(b));
         } else {
             ok = put('~');
