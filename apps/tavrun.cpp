@@ -34,15 +34,23 @@ const char kHelp[] =
     "order given (a call of f goes to the first of them that defines f; a call\n"
     "written B.f goes to the module named B, its file name without extension).\n"
     "Module files are text as the program editor writes them, lines that may\n"
-    "begin with block marks (bytes 16 to 21); a character outside ASCII is read\n"
-    "as ~, as the program editor reads a text file. A sub-module may also be a\n"
-    "library (.qlb) or a module file (.tav), as a program's module list names\n"
-    "them: it brings its own module list, whose modules serve it alone. A MODULE\n"
-    "named - is standard input; a module text or program file is read once, so a\n"
-    "pipe serves as a file does (a library or module file named after the main\n"
-    "module must be a file). A main module that holds nothing is refused. A user\n"
-    "library named with a directory part is looked for from the folder of the\n"
-    "module naming it; a bare name goes to the system's library search as it is.\n"
+    "begin with block marks (bytes 16 to 21). A module text is read as UTF-8,\n"
+    "or as Windows-1252 when it is not valid UTF-8: a character 1252 holds\n"
+    "(such as e acute or the euro sign) is one character, any other becomes ~.\n"
+    "The Input text is taken the same way when it is UTF-8, else byte for byte;\n"
+    "data files that READ and READLN take are read byte for byte. A sub-module\n"
+    "may also be a library (.qlb) or a module file (.tav), as a program's module\n"
+    "list names them: it brings its own module list, whose modules serve it\n"
+    "alone. A MODULE named - is standard input, which one name at most may\n"
+    "read (a module, --input or --answers); a module text or program file is\n"
+    "read once, so a pipe serves as a file does (a library or module file named\n"
+    "after the main module must be a file, not standard input or a pipe). A\n"
+    "module read through a descriptor (-, /dev/stdin, /dev/fd/N as <(...)\n"
+    "gives) is named after the file behind it and looks for names from its\n"
+    "folder; behind a pipe it is named Main and looks from the current folder.\n"
+    "A main module that holds nothing is refused. A user library named with a\n"
+    "directory part is looked for from the folder of the module naming it; a\n"
+    "bare name goes to the system's library search as it is.\n"
     "\n"
     "Options:\n"
     "  --input FILE     the program's Input text (what INPUT and READ INPUT read)\n"
@@ -74,9 +82,9 @@ const char kHelp[] =
     "  --help           show this text and exit\n"
     "\n"
     "Output: the Draft on standard output, one paragraph a line, and a line for\n"
-    "each row of a matrix. What a command of SYSTEM writes goes to the same\n"
-    "standard output, among the Draft's lines. Compile, link and run messages\n"
-    "on standard error as the message pane shows them:\n"
+    "each row of a matrix, in UTF-8. What a command of SYSTEM writes goes to the\n"
+    "same standard output, among the Draft's lines. Compile, link and run\n"
+    "messages on standard error (in UTF-8 too) as the message pane shows them:\n"
     "  Main - Error (line N): ...        Main - Link Error: ...\n"
     "  Main - Execution Error (line N): ...   Main - (line N): User Break\n"
     "(with a sub-module's name in place of Main). Dialog requests are echoed\n"
@@ -166,6 +174,13 @@ int main(int argc, char** argv) {
         }
     }
     if (request.modules.empty()) return usage("no module to run");
+    // Standard input gives its text once: a second reader would find it
+    // drained and run, or answer, nothing.
+    int stdinReaders = 0;
+    for (const std::string& m : request.modules) stdinReaders += qIsStandardInput(m) ? 1 : 0;
+    stdinReaders += qIsStandardInput(request.inputFile) ? 1 : 0;
+    stdinReaders += qIsStandardInput(request.answersFile) ? 1 : 0;
+    if (stdinReaders > 1) return usage("standard input (-) is named more than once; it can be read only once");
     const qTavInfo settings;
     qSetWorkThreads(threads >= 0 ? threads : settings.workThreads);
 

@@ -1,12 +1,17 @@
 #include "foundation/qtextstream.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <new>
+#include <string>
+#include <string_view>
 
 #include "foundation/qmemory.h"
 #include "foundation/qstream.h"
+#include "platform/qwin1252.h"
 
 namespace {
 
@@ -605,13 +610,69 @@ int qTextStream::writeTextFile(qFileStream& stream) {
     return stream.error ? 0 : 1;
 }
 
+namespace {
+
+// The rest of a file in one block of qAlloc's; null when memory or the file
+// fails (the stream's error is set for the file).
+char* readWholeFile(qFileStream& stream, std::size_t& size) {
+    std::FILE* f = stream.handle;
+    std::size_t capacity = 1 << 16;
+    struct stat st;
+    if (fstat(fileno(f), &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0)
+        capacity = static_cast<std::size_t>(st.st_size) + 1;
+    auto* block = static_cast<char*>(qAlloc(capacity));
+    size = 0;
+    while (block) {
+        if (size == capacity) {
+            auto* grown = static_cast<char*>(qRealloc(block, capacity * 2));
+            if (!grown) break;
+            block = grown;
+            capacity *= 2;
+        }
+        const std::size_t got = std::fread(block + size, 1, capacity - size, f);
+        size += got;
+        if (got == 0) {
+            if (!std::ferror(f)) return block;
+            stream.error = 1;
+            break;
+        }
+    }
+    qFree(block);
+    return nullptr;
+}
+
+}  // namespace
+
 int qTextStream::readTextFile(qFileStream& stream) {
     if (stream.error || !stream.handle || !lines) return 0;
     clear();
     SuspendRecording quiet(this);
+    // Whether a text is UTF-8 is a question about all of it: the file is
+    // read whole before a line is made.
+    std::size_t fileSize = 0;
+    char* file = readWholeFile(stream, fileSize);
+    if (!file) return 0;
+    std::string decoded;
+    bool utf8 = false;
+    try {
+        utf8 = qTextFileToCp1252(std::string_view(file, fileSize), decoded);
+    } catch (const std::bad_alloc&) {
+        qFree(file);
+        return 0;
+    }
+    if (utf8) {
+        qFree(file);
+        file = nullptr;
+    }
+    const auto* text = reinterpret_cast<const unsigned char*>(utf8 ? decoded.data() : file);
+    const std::size_t textSize = utf8 ? decoded.size() : fileSize;
+
     const int limit = std::max(effectiveMaxLineLength(), 1);
     auto* work = static_cast<char*>(qAlloc(std::size_t(limit)));
-    if (!work) return 0;
+    if (!work) {
+        qFree(file);
+        return 0;
+    }
     int length = 0;
     bool ok = true;
 
@@ -640,42 +701,33 @@ int qTextStream::readTextFile(qFileStream& stream) {
         return true;
     };
 
-    unsigned char chunk[16384];
     bool carriageReturn = false;
-    std::FILE* f = stream.handle;
-    while (ok) {
-        const std::size_t got = std::fread(chunk, 1, sizeof chunk, f);
-        if (got == 0) break;
-        for (std::size_t i = 0; i < got && ok; ++i) {
-            const unsigned char b = chunk[i];
-            if (carriageReturn) {
-                carriageReturn = false;
-                // A carriage return right before a line feed is a line end
-                // written on another system.
-                if (b != '\n') ok = put('~');
-                if (!ok) break;
-            }
-            if (b == '\r') {
-                carriageReturn = true;
-            } else if (b == '\n' || b == 0) {
-                ok = emit(work, length);
-                length = 0;
-            } else if (b == '\t') {
-                ok = put(' ');
-            } else if (b >= ' ' && b <= '~') {
-                ok = put(char(b));
-            } else {
-                ok = put('~');
-            }
+    for (std::size_t i = 0; i < textSize && ok; ++i) {
+        const unsigned char b = text[i];
+        if (carriageReturn) {
+            carriageReturn = false;
+            // A carriage return right before a line feed is a line end
+            // written on another system.
+            if (b != '\n') ok = put('~');
+            if (!ok) break;
+        }
+        if (b == '\r') {
+            carriageReturn = true;
+        } else if (b == '\n' || b == 0) {
+            ok = emit(work, length);
+            length = 0;
+        } else if (b == '\t') {
+            ok = put(' ');
+        } else if ((b >= ' ' && b <= '~') || (b >= 0x80 && qIsCp1252Character(b))) {
+            ok = put(char(b));
+        } else {
+            ok = put('~');
         }
     }
     if (ok && carriageReturn) ok = put('~');
     if (ok && length > 0) ok = emit(work, length);
-    if (std::ferror(f)) {
-        stream.error = 1;
-        ok = false;
-    }
     qFree(work);
+    qFree(file);
     return ok ? 1 : 0;
 }
 

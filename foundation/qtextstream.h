@@ -84,7 +84,12 @@ public:
     virtual qEditLine* readLine(qFileStream& stream, int length);
     virtual int readBinary(qFileStream& stream);
     virtual int writeBinary(qFileStream& stream);
+    // Reads a text file as the editors read one: UTF-8 when its bytes are
+    // valid UTF-8, else 1252; a line feed (or byte 0) ends a line, a tab is
+    // a blank, a character 1252 lacks and a control character become ~, a
+    // line longer than the limit breaks after its last blank. 1 on success.
     virtual int readTextFile(qFileStream& stream);
+    // Every line's bytes followed by a line feed, as the store holds them.
     virtual int writeTextFile(qFileStream& stream);
     // Empties the operation log, both text stores and the lines.
     virtual void clear();

@@ -1,4 +1,5 @@
 #include "platform/qui.h"
+#include "platform/qwin1252.h"
 
 #include <algorithm>
 
@@ -118,6 +119,8 @@ bool qHeadlessUI::takeAnswer(qUIRequestKind kind, qUIAnswer& out) {
     return true;
 }
 
+std::string qHeadlessUI::shown(const std::string& text) const { return echoUtf8_ ? qCp1252ToUtf8(text) : text; }
+
 void qHeadlessUI::mismatch(const char* what) {
     ++mismatches_;
     if (echo_) std::fprintf(echo_, "(headless: %s; the default is used)\n", what);
@@ -143,7 +146,7 @@ int32_t qHeadlessUI::messageBox(const std::string& text, const std::string& capt
         }
     }
     if (echo_) {
-        std::fprintf(echo_, "[%s] %s\n", caption.c_str(), text.c_str());
+        std::fprintf(echo_, "[%s] %s\n", shown(caption).c_str(), shown(text).c_str());
         std::fprintf(echo_, "  style 0x%02X -> %s\n", static_cast<unsigned>(style), qButtonName(r.button));
     }
     requests_.push_back(r);
@@ -169,8 +172,8 @@ bool qHeadlessUI::inputText(const std::string& caption, const std::string& promp
     if (r.answerText.size() > maxLength) r.answerText.resize(maxLength);
     if (r.accepted) text = r.answerText;
     if (echo_) {
-        std::fprintf(echo_, "[%s] %s\n", caption.c_str(), prompt.c_str());
-        if (r.accepted) std::fprintf(echo_, "  -> OK \"%s\"\n", r.answerText.c_str());
+        std::fprintf(echo_, "[%s] %s\n", shown(caption).c_str(), shown(prompt).c_str());
+        if (r.accepted) std::fprintf(echo_, "  -> OK \"%s\"\n", shown(r.answerText).c_str());
         else std::fprintf(echo_, "  -> Cancel\n");
     }
     requests_.push_back(r);
@@ -196,8 +199,8 @@ int qHeadlessUI::popupMenu(int x, int y, const std::vector<std::string>& items, 
     }
     if (echo_) {
         std::fprintf(echo_, "[menu at %d,%d]", x, y);
-        for (std::size_t i = 0; i < items.size(); ++i) std::fprintf(echo_, " %zu:%s", i + 1, items[i].c_str());
-        if (r.choice >= 0) std::fprintf(echo_, "\n  -> %s\n", items[static_cast<std::size_t>(r.choice)].c_str());
+        for (std::size_t i = 0; i < items.size(); ++i) std::fprintf(echo_, " %zu:%s", i + 1, shown(items[i]).c_str());
+        if (r.choice >= 0) std::fprintf(echo_, "\n  -> %s\n", shown(items[static_cast<std::size_t>(r.choice)]).c_str());
         else std::fprintf(echo_, "\n  -> (none)\n");
     }
     requests_.push_back(r);
@@ -233,7 +236,7 @@ bool qHeadlessUI::fileDialogWithFilter(qFileDialogKind kind, const std::string& 
     path = r.accepted ? r.answerText : std::string();
     if (r.accepted) filterIndex = r.chosenFilter;
     if (echo_) {
-        std::fprintf(echo_, "[%s] %s dialog, name \"%s\"\n", title.c_str(),
+        std::fprintf(echo_, "[%s] %s dialog, name \"%s\"\n", shown(title).c_str(),
                      kind == qFileDialogKind::Open ? "Open" : "Save As", initialName.c_str());
         if (r.accepted) std::fprintf(echo_, "  -> \"%s\"\n", r.answerText.c_str());
         else std::fprintf(echo_, "  -> Cancel\n");
@@ -268,7 +271,7 @@ bool qHeadlessUI::folderDialog(const std::string& title, const std::string& star
     }
     path = r.accepted ? r.answerText : std::string();
     if (echo_) {
-        std::fprintf(echo_, "[%s] folder dialog, in \"%s\"\n", title.c_str(), startFolder.c_str());
+        std::fprintf(echo_, "[%s] folder dialog, in \"%s\"\n", shown(title).c_str(), startFolder.c_str());
         if (r.accepted) std::fprintf(echo_, "  -> \"%s\"\n", r.answerText.c_str());
         else std::fprintf(echo_, "  -> Cancel\n");
     }

@@ -184,6 +184,10 @@ public:
     explicit qHeadlessUI(std::FILE* echo = stderr) : echo_(echo) {}
 
     void setEcho(std::FILE* echo) { echo_ = echo; }
+    // The echo writes the requests' texts (captions, messages, prompts,
+    // menu items, the text answered) as UTF-8 instead of the system's 1252
+    // bytes; paths are the file system's and go as they are.
+    void setEchoUtf8(bool on) { echoUtf8_ = on; }
 
     // Script.
     void answerButton(int32_t button);
@@ -222,8 +226,11 @@ private:
     // The next scripted answer when it is of this kind.
     bool takeAnswer(qUIRequestKind kind, qUIAnswer& out);
     void mismatch(const char* what);
+    // A text of a request as the echo writes it.
+    std::string shown(const std::string& text) const;
 
     std::FILE* echo_;
+    bool echoUtf8_ = false;
     std::deque<qUIAnswer> script_;
     std::vector<qUIRequest> requests_;
     int mismatches_ = 0;

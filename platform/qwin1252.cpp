@@ -2,6 +2,8 @@
 // only in 0x80-0x9F, so one small table serves.
 #include "platform/qwin1252.h"
 
+#include <cstring>
+
 namespace {
 
 // 0x80-0x9F; undefined bytes keep their own value.
@@ -111,6 +113,28 @@ bool qIsValidUtf8(std::string_view text) {
         if (len == 0) return false;
         i += len;
     }
+    return true;
+}
+
+bool qIsCp1252Character(uint8_t byte) {
+    if (byte < 0x20 || byte == 0x7F) return false;
+    return !(byte == 0x81 || byte == 0x8D || byte == 0x8F || byte == 0x90 || byte == 0x9D);
+}
+
+bool qTextFileToCp1252(std::string_view text, std::string& converted, char replacement) {
+    // Most module texts are ASCII throughout: a look at eight bytes a step
+    // for a high bit settles them without a decode.
+    std::size_t i = 0;
+    constexpr std::uint64_t highs = ~std::uint64_t{0} / 255 * 128;
+    for (std::uint64_t w; i + 8 <= text.size(); i += 8) {
+        std::memcpy(&w, text.data() + i, 8);
+        if (w & highs) break;
+    }
+    while (i < text.size() && static_cast<uint8_t>(text[i]) < 0x80) ++i;
+    if (i == text.size() || !qIsValidUtf8(text.substr(i))) return false;
+    std::string_view rest = text;
+    if (rest.substr(0, 3) == "\xEF\xBB\xBF") rest.remove_prefix(3);
+    converted = qUtf8ToCp1252(rest, replacement);
     return true;
 }
 

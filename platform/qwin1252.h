@@ -1,7 +1,8 @@
 // Windows-1252, the character set of every text the system keeps: editor
 // lines and document paragraphs hold one 1252 byte a character. These
-// tables convert at the toolkit's boundary (keyboard input, clipboard,
-// captions) and nowhere else.
+// tables convert where text crosses into or out of the system: at the
+// toolkit's boundary (keyboard input, clipboard, captions) and where a text
+// file is read or tavrun writes its output.
 #pragma once
 
 #include <cstdint>
@@ -24,6 +25,17 @@ std::string qUtf8ToCp1252(std::string_view text, char replacement = '?', int* re
 // True when the bytes are well-formed UTF-8 (no overlongs, no surrogates,
 // nothing above U+10FFFF).
 bool qIsValidUtf8(std::string_view text);
+// True for a byte that is a character of 1252 text: blank to tilde and the
+// upper half, but for the five bytes 1252 leaves undefined. Control bytes
+// and 127 are no characters.
+bool qIsCp1252Character(uint8_t byte);
+// A text file as the system reads it (a module text, an Input text): when
+// its bytes are valid UTF-8 and not plain ASCII, `converted` gets it as 1252
+// (a leading byte-order mark dropped, each character 1252 lacks one
+// `replacement`) and the answer is true. Otherwise the bytes are 1252 as
+// they stand (a file written by an older system) and the answer is false,
+// `converted` untouched.
+bool qTextFileToCp1252(std::string_view text, std::string& converted, char replacement = '~');
 // The text as the user should see it in a caption or a message box: valid
 // multi-byte UTF-8 stays UTF-8, anything else is taken as 1252. Plain
 // ASCII is the same either way.

@@ -185,28 +185,28 @@ MESSAGE_LINE = re.compile(r"^\S.* - (Error|Warning|Notice|Execution Error) |^\S.
 
 def run_example(tavrun, ex):
     with tempfile.TemporaryDirectory(prefix="tavhelp") as d:
-        with open(os.path.join(d, "main.tvm"), "w", encoding="latin-1", newline="\n") as f:
+        with open(os.path.join(d, "main.tvm"), "w", encoding="utf-8", newline="\n") as f:
             f.write(to_module_text(ex.program))
         args = [tavrun]
         for name, text in ex.modules:
-            with open(os.path.join(d, name), "w", encoding="latin-1", newline="\n") as f:
+            with open(os.path.join(d, name), "w", encoding="utf-8", newline="\n") as f:
                 f.write(to_module_text(text))
         for name, text in ex.files:
-            with open(os.path.join(d, name), "w", encoding="latin-1", newline="\n") as f:
+            with open(os.path.join(d, name), "w", encoding="utf-8", newline="\n") as f:
                 f.write(text + "\n")
         if "input" in ex.parts:
-            with open(os.path.join(d, "input.txt"), "w", encoding="latin-1", newline="\n") as f:
+            with open(os.path.join(d, "input.txt"), "w", encoding="utf-8", newline="\n") as f:
                 f.write(ex.get("input") + "\n")
             args += ["--input", "input.txt"]
         if "answers" in ex.parts:
-            with open(os.path.join(d, "answers.txt"), "w", encoding="latin-1", newline="\n") as f:
+            with open(os.path.join(d, "answers.txt"), "w", encoding="utf-8", newline="\n") as f:
                 f.write(ex.get("answers") + "\n")
             args += ["--answers", "answers.txt"]
         r = subprocess.run(args + ["main.tvm"] + [name for name, _ in ex.modules], cwd=d, capture_output=True,
                            timeout=120)
-    out = normalise_output(r.stdout.decode("latin-1"))
+    out = normalise_output(r.stdout.decode("utf-8", "replace"))
     msgs, dialogs = [], []
-    for ln in r.stderr.decode("latin-1").split("\n"):
+    for ln in r.stderr.decode("utf-8", "replace").split("\n"):
         if not ln:
             continue
         (msgs if MESSAGE_LINE.match(ln) else dialogs).append(ln.rstrip())

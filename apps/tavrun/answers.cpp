@@ -1,5 +1,7 @@
 #include "apps/tavrun/answers.h"
 
+#include "platform/qwin1252.h"
+
 #include <cctype>
 #include <cstdlib>
 
@@ -67,7 +69,9 @@ bool qLoadAnswerScript(const std::string& script, qHeadlessUI& ui, std::string& 
                 return fail("unknown button \"" + trimmed + "\" (OK, Cancel, Abort, Retry, Ignore, Yes, No)");
             ui.answerButton(button);
         } else if (word == "INPUT") {
-            ui.answerInput(arg);
+            // The text a user would type, in UTF-8 as the file holds it.
+            std::string typed;
+            ui.answerInput(qTextFileToCp1252(arg, typed) ? typed : arg);
         } else if (word == "CANCEL") {
             if (!trimmed.empty()) return fail("cancel takes nothing after it");
             ui.cancelInput();

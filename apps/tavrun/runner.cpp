@@ -19,6 +19,7 @@
 #include "interp/qmodule.h"
 #include "interp/qslicestate.h"
 #include "platform/qimageplugin.h"
+#include "platform/qwin1252.h"
 #include "program/qmoduleentry.h"
 #include "program/qheadlessmodulehost.h"
 #include "program/qmodulelist.h"
@@ -190,14 +191,46 @@ std::size_t printableRunEnd(const char* bytes, std::size_t from, std::size_t sto
     return i;
 }
 
-// The name a module is known by (B in a call written B.f): its file name
-// without the extension.
-std::string moduleNameOf(const std::string& path) { return fs::path(path).stem().string(); }
+// A path that names an open descriptor rather than a file of its own:
+// standard input ("-", /dev/stdin) or /dev/fd/N, as a shell's <(...) gives.
+bool isDescriptorPath(const std::string& path) {
+    return qIsStandardInput(path) || path.rfind("/dev/fd/", 0) == 0 || path.rfind("/proc/self/fd/", 0) == 0;
+}
 
-std::string folderOf(const std::string& path) {
+// The file a path stands for: itself, or for a descriptor path the file
+// behind the descriptor; empty when no file is behind it (a pipe, a
+// terminal).
+std::string fileBehind(const std::string& path) {
+    if (!isDescriptorPath(path)) return path;
     std::error_code ec;
-    fs::path abs = fs::absolute(fs::path(path), ec);
-    if (ec) abs = fs::path(path);
+    const fs::path real = fs::canonical(path == "-" ? std::string("/dev/stdin") : path, ec);
+    if (ec || !fs::is_regular_file(real, ec)) return std::string();
+    return real.string();
+}
+
+// The name a module is known by (B in a call written B.f): its file name
+// without the extension, in the system's 1252 as the program's text that
+// names it (a name in UTF-8 is converted). A module read through a
+// descriptor takes the name of the file behind it, "Main" when none is.
+std::string moduleNameOf(const std::string& path) {
+    const std::string file = fileBehind(path);
+    if (file.empty()) return "Main";
+    const std::string stem = fs::path(file).stem().string();
+    std::string name;
+    return qTextFileToCp1252(stem, name) ? name : stem;
+}
+
+// The folder of a module's file, where its relative names are looked for:
+// for a descriptor, that of the file behind it, else the current folder.
+std::string folderOf(const std::string& path) {
+    const std::string file = fileBehind(path);
+    std::error_code ec;
+    if (file.empty()) {
+        const fs::path here = fs::current_path(ec);
+        return ec ? std::string(".") : here.string();
+    }
+    fs::path abs = fs::absolute(fs::path(file), ec);
+    if (ec) abs = fs::path(file);
     return abs.parent_path().string();
 }
 
@@ -207,11 +240,16 @@ std::string identityOf(const std::string& path) {
     return ec ? path : p.string();
 }
 
+// A message of the compiler, the linker or the run, whose text is the
+// system's 1252 (module names, names and strings of the program), as a
+// line of UTF-8. tavrun's own messages name files as the system gave them.
+void writeMessage(std::FILE* f, const std::string& text) { std::fprintf(f, "%s\n", qCp1252ToUtf8(text).c_str()); }
+
 class StreamLinkSink : public qLinkMessageSink {
 public:
     explicit StreamLinkSink(std::FILE* f) : f_(f) {}
     void addLinkError(int, int, const std::string& text, const qModule* owner) override {
-        std::fprintf(f_, "%s\n", qLinkErrorLine(text, owner).c_str());
+        writeMessage(f_, qLinkErrorLine(text, owner));
     }
 
 private:
@@ -259,7 +297,7 @@ void writeRunError(std::FILE* f, const qExecutor& ex, int code, int line, const 
                    const char* varName) {
     const std::string s = qRunErrorLine(moduleLabel(module), code, line >= 0 ? line + 1 : 0,
                                         ex.runtimeErrorText(code), varName);
-    std::fprintf(f, "%s\n", s.c_str());
+    writeMessage(f, s);
 }
 
 }  // namespace
@@ -344,7 +382,7 @@ int runLinked(qExModule* mainModule, qModule* owner, const std::string& folder, 
 
 
 void printCompileMessages(const qMessageLog& log, std::FILE* messages) {
-    for (const auto& e : log.entries()) std::fprintf(messages, "%s\n", e.text.c_str());
+    for (const auto& e : log.entries()) writeMessage(messages, e.text);
 }
 
 // Compiles the entry's text into a new holder; false with the messages
@@ -357,7 +395,7 @@ bool compileEntry(qModuleEntry& e, qTextRecord& text, bool isMain, std::FILE* me
     printCompileMessages(log, messages);
     if (proc->hasErrors) return false;
     if (r < 0 || !proc->exModule) {
-        std::fprintf(messages, "%s - Error: %s\n", moduleLabel(&e).c_str(), cmTextOutOfMemory);
+        writeMessage(messages, moduleLabel(&e) + " - Error: " + cmTextOutOfMemory);
         return false;
     }
     proc->exModule->status = 1;
@@ -407,12 +445,16 @@ bool linkTree(qModuleEntry& main, std::FILE* messages) {
     return qLinker::linkModule(*mainModule, &linkSink, false);
 }
 
+// The Input text: its bytes as they are, but a text in UTF-8 is taken as
+// the Input pane takes it, in 1252 (a character 1252 lacks as ~).
 bool loadInput(const std::string& path, std::unique_ptr<qLineInputCursor>& input, std::FILE* messages) {
     std::string text, error;
     if (!readWholeFile(path, text, error)) {
         std::fprintf(messages, "tavrun: %s\n", error.c_str());
         return false;
     }
+    std::string decoded;
+    if (qTextFileToCp1252(text, decoded)) text.swap(decoded);
     input = std::make_unique<qLineInputCursor>(text);
     return true;
 }
@@ -423,7 +465,9 @@ bool loadInput(const std::string& path, std::unique_ptr<qLineInputCursor>& input
 // executable and a document, which hold no module.
 bool checkModuleFile(NamedFile& file, std::FILE* messages) {
     const char* refusal = nullptr;
-    if (!file.regular) {
+    // Standard input is a stream even when a file stands behind it: the
+    // module list reads the file again by its name, which it has not.
+    if (!file.regular || qIsStandardInput(file.path)) {
         refusal = "a library or module file is read from a file, not from a stream";
     } else {
         qFileStream in;
@@ -581,13 +625,21 @@ int runProgramFile(const qRunRequest& request, NamedFile& file, std::FILE* out, 
 
 }  // namespace
 
+bool qIsStandardInput(const std::string& path) {
+    return path == "-" || path == "/dev/stdin" || path == "/dev/fd/0" || path == "/proc/self/fd/0";
+}
+
 bool qLoadModuleText(const std::string& path, qProgText& text, std::string& error) {
     std::string bytes;
     if (!readWholeFile(path, bytes, error)) return false;
     return qLoadModuleBytes(bytes, path, text, error);
 }
 
-bool qLoadModuleBytes(const std::string& bytes, const std::string& path, qProgText& text, std::string& error) {
+bool qLoadModuleBytes(const std::string& fileBytes, const std::string& path, qProgText& text, std::string& error) {
+    // Editors here write UTF-8; a file that is not valid UTF-8 was written
+    // in 1252, as the system keeps its texts, and is read byte for byte.
+    std::string decoded;
+    const std::string& bytes = qTextFileToCp1252(fileBytes, decoded) ? decoded : fileBytes;
     text.suspendRecording();
     text.clear();
     std::string line;
@@ -609,8 +661,8 @@ bool qLoadModuleBytes(const std::string& bytes, const std::string& path, qProgTe
         const int markCount = static_cast<int>(i - pos);
         std::size_t stop = end;
         if (stop > i && bytes[stop - 1] == '\r') --stop;
-        // The marks and the printable characters stand as they are: a line
-        // of nothing else goes in straight from the file's bytes.
+        // The marks and the printable ASCII characters stand as they are: a
+        // line of nothing else goes in straight from the file's bytes.
         const std::size_t plain = printableRunEnd(bytes.data(), i, stop);
         const char* data = bytes.data() + pos;
         std::size_t size = stop - pos;
@@ -619,7 +671,7 @@ bool qLoadModuleBytes(const std::string& bytes, const std::string& path, qProgTe
             for (i = plain; i < stop; ++i) {
                 const unsigned char b = static_cast<unsigned char>(bytes[i]);
                 if (b == '\t') line.push_back(' ');
-                else if (b >= ' ' && b <= '~') line.push_back(static_cast<char>(b));
+                else if (qIsCp1252Character(b)) line.push_back(static_cast<char>(b));
                 else line.push_back('~');
             }
             data = line.data();
@@ -659,6 +711,7 @@ int qRunProgram(const qRunRequest& request, std::FILE* out, std::FILE* messages)
 
     // ---- the program's texts, answers and Input text
     qAnswerUI ui(messages);
+    ui.setEchoUtf8(true);
     if (!request.answersFile.empty()) {
         std::string script, error;
         if (!readWholeFile(request.answersFile, script, error)) {
@@ -697,14 +750,7 @@ int qRunProgram(const qRunRequest& request, std::FILE* out, std::FILE* messages)
     }
 
     std::unique_ptr<qLineInputCursor> input;
-    if (!request.inputFile.empty()) {
-        std::string text, error;
-        if (!readWholeFile(request.inputFile, text, error)) {
-            std::fprintf(messages, "tavrun: %s\n", error.c_str());
-            return RUN_EXIT_USAGE;
-        }
-        input = std::make_unique<qLineInputCursor>(text);
-    }
+    if (!request.inputFile.empty() && !loadInput(request.inputFile, input, messages)) return RUN_EXIT_USAGE;
 
     // ---- the module tree: the main module and its sub-modules
     std::vector<ModuleSlot> slots(request.modules.size());
@@ -783,11 +829,11 @@ int qRunProgram(const qRunRequest& request, std::FILE* out, std::FILE* messages)
         // the modules compiled after it (their symbols, instructions and
         // built functions) instead of fresh pages.
         s.text.reset();
-        for (const auto& e : log.entries()) std::fprintf(messages, "%s\n", e.text.c_str());
+        for (const auto& e : log.entries()) writeMessage(messages, e.text);
         if (s.proc->hasErrors) {
             compileFailed = true;
         } else if (r < 0 || !s.proc->exModule) {
-            std::fprintf(messages, "%s - Error: %s\n", moduleLabel(s.entry.get()).c_str(), cmTextOutOfMemory);
+            writeMessage(messages, moduleLabel(s.entry.get()) + " - Error: " + cmTextOutOfMemory);
             compileFailed = true;
         }
         s.entry->compiled = s.proc->exModule;

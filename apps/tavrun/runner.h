@@ -43,10 +43,15 @@ struct qRunRequest {
 // Set (from a signal handler) to end the run as a User Break.
 extern volatile std::sig_atomic_t qRunInterrupted;
 
+// True for a name of standard input on the command line: "-", /dev/stdin,
+// /dev/fd/0. It can be read only once in a run.
+bool qIsStandardInput(const std::string& path);
+
 // Reads a module file as the program editor wrote it: lines that may begin
-// with block-mark columns (bytes 16 to 21). Bytes the editor does not keep
-// are read as it reads them (a tab as a blank, other control bytes as ~).
-// False with the reason in error.
+// with block-mark columns (bytes 16 to 21). The text is UTF-8 when its bytes
+// are valid UTF-8, else 1252 (qTextFileToCp1252); what the editor does not
+// keep is read as it reads a text file (a tab as a blank, a character 1252
+// lacks and a control byte as ~). False with the reason in error.
 bool qLoadModuleText(const std::string& path, qProgText& text, std::string& error);
 // The same for the bytes of a module file already read; path names the
 // file in the messages.

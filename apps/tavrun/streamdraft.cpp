@@ -1,10 +1,14 @@
-// tavrun's Draft as a checked output stream (see streamdraft.h). Graphs and
-// tables are written as the line the plain Draft keeps for them.
+// tavrun's Draft as a checked output stream (see streamdraft.h), in UTF-8.
+// Graphs and tables are written as the line the plain Draft keeps for them.
 #include "apps/tavrun/streamdraft.h"
 
 #include "output/qplaindraft.h"
+#include "platform/qwin1252.h"
 
+#include <algorithm>
 #include <cstring>
+#include <string>
+#include <string_view>
 
 qStreamDraft::~qStreamDraft() {
     if (!flusher_.joinable()) return;
@@ -41,6 +45,15 @@ void qStreamDraft::takeFlusherFailure() {
 void qStreamDraft::write(const char* bytes, std::size_t length) {
     takeFlusherFailure();
     if (failed_ || length == 0) return;
+    // The program's text is 1252; a terminal, a pipe or a file here takes
+    // UTF-8. Text of plain ASCII goes out as it is.
+    const std::string_view text(bytes, length);
+    std::string utf8;
+    if (std::any_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; })) {
+        utf8 = qCp1252ToUtf8(text);
+        bytes = utf8.data();
+        length = utf8.size();
+    }
     if (std::fwrite(bytes, 1, length, out_) != length || std::ferror(out_)) {
         failed_ = true;
         outputError = 1;

@@ -1,10 +1,11 @@
 // The Draft of a tavrun run: program output written to a stream as it
 // comes, one paragraph a line, and a line more for each line break inside
-// a paragraph (13, as after the rows of a matrix). Nothing written is kept, so a batch job may
-// print without limit (the limits of a Draft belong to the window's
-// document). Every write and flush is checked: a stream that refuses bytes
-// (a full disk, a closed standard output) raises the output-error flag,
-// which the run turns into error 23 "Output error".
+// a paragraph (13, as after the rows of a matrix), its 1252 text as UTF-8.
+// Nothing written is kept, so a batch job may print without limit (the
+// limits of a Draft belong to the window's document). Every write and
+// flush is checked: a stream that refuses bytes (a full disk, a closed
+// standard output) raises the output-error flag, which the run turns into
+// error 23 "Output error".
 //
 // A file or pipe is block-buffered: besides the flushes of the run (after
 // every slice, at REFRESH, at the end) a thread of its own hands what

@@ -291,18 +291,27 @@ def tavrun():
     t.text(
         "`tavrun [OPTION]... MODULE [MODULE]...` runs module texts: the first is the main module, the "
         "others its modules, in order (a call of f goes to the first that defines f; `B.f` to the module "
-        "named B, its file name without extension). A module text is a text file as Save Module As writes "
-        "it, whose block lines begin with block marks (see [[blocks.html#files|Blocks in module files]]). "
-        "It is read as the program editor reads a text file: a character outside ASCII (\u00e9, \u00b0) "
-        "becomes ~, in strings too. A module after the first may also be a library (`.qlb`, File > Create "
+        "named B, its file name without extension). A module text is a plain text file, as any editor "
+        "writes one, whose block lines begin with block marks (see [[blocks.html#files|Blocks in module files]]). "
+        "It is read as UTF-8, as the editors of Linux write it, or, when its bytes are not valid UTF-8, "
+        "as Windows-1252, the character set Tavoret keeps its texts in: a character that 1252 holds "
+        "(\u00e9, \u00b0, \u20ac) is one character, in strings too (`STRLEN(\"\u00e9\")` is 1), and any "
+        "other (\u03b1, \u2192) becomes one ~. The Draft and the messages are written back as UTF-8. "
+        "A module after the first may also be a library (`.qlb`, File > Create "
         "Library) or a module file (`.tav`), as the Modules window names them: it comes with its own "
         "module list, whose modules serve it alone (see [[language.html#functions|Functions and "
         "modules]]), a library with its compiled code and a module file compiled from its text. A "
         "library alone cannot be run.\n\n"
-        "A MODULE written `-` is read from the standard input. A module text or a program file is opened "
-        "and read once, so a pipe, a named pipe or `<(...)` serves as a file does: `generate | tavrun -`. "
-        "A library or module file after the main module is read again through its module list, and must "
-        "be a file. A main module that holds nothing (an empty file, a pipe whose writer gave nothing) is "
+        "A MODULE written `-` is read from the standard input, which one name at most may read: "
+        "`tavrun - -`, or `-` beside `--input -` or `--answers -`, is refused (status 64), since the "
+        "second would find it empty. A module text or a program file is opened and read once, so a "
+        "pipe, a named pipe or `<(...)` serves as a file does: `generate | tavrun -`. A module read "
+        "through a descriptor (`-`, `/dev/stdin`, or `/dev/fd/63` as `<(...)` gives it) is named after "
+        "the file behind it (`tavrun main.tvm - < geom.tvm` makes `geom.f` callable) and looks for the "
+        "files it names from that file's folder; behind a pipe it is named Main and looks from the "
+        "current folder. A library or module file after the main module is read again through its "
+        "module list, and must be a file named as such: through standard input or a pipe it is refused "
+        "with \"a library or module file is read from a file, not from a stream\". A main module that holds nothing (an empty file, a pipe whose writer gave nothing) is "
         "refused with status 64.\n\n"
         "`tavrun [OPTION]... PROGRAM.tav` runs a program file, and `tavrun EXECUTABLE.qex` an executable "
         "(File > Create Executable): the file's module list names its modules, and its Input text, when "
@@ -321,14 +330,17 @@ m: 1 2
 det:  -2
 '''), "Example (run as `tavrun main.tvm geom.tvm`): the rows of a matrix are lines of their own:")
     t.example(EX(r'''
-PRINTLN "café au lait"
+PRINTLN "café au lait, 20 °C, 3 €"
+PRINTLN "α stands for ", STRLEN("α"), " character, é for ", STRLEN("é")
 r = SYSTEM("echo a line of the shell")
 PRINTLN "status ", r
 --- tavrun output
-caf~ au lait
+café au lait, 20 °C, 3 €
+~ stands for  1  character, é for  1
 a line of the shell
 status  0
-'''), "Example: a character outside ASCII in a module text, and what a command of SYSTEM writes:")
+'''), "Example: characters outside ASCII in a module text written in UTF-8, and what a command of SYSTEM "
+       "writes:")
     t.section("options", "Options", keywords=("--input", "--answers", "--memory-limit", "--threads"))
     t.text(
         "| option | meaning\n"

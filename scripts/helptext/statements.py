@@ -852,11 +852,14 @@ x and y
           "A data file whose text holds no number where READ or READTAB reads one (a word and nothing "
           "after it, or the end of the file) leaves the variable as it was, without an error; [[EOF]] is "
           "then TRUE, and the next read gives \"End of file\". The Input text is stricter: when it runs "
-          "out before a value is read, the read fails with \"File Read error\". READLN from a data file "
-          "turns control characters and characters outside ASCII (bytes above 127, such as the bytes of "
-          "\u00e9) into blanks. READLN INPUT takes the line as the Input text holds it: the Input pane reads a "
-          "file as the program editor does (a character outside ASCII becomes ~), while `tavrun --input` "
-          "keeps the file's bytes as they are.",
+          "out before a value is read, the read fails with \"File Read error\".\n\n"
+          "A data file is data: it is read byte for byte, and READLN turns control characters and every "
+          "byte above 127 into a blank, so that \u00e9, two bytes in UTF-8, gives two blanks. The Input "
+          "text is text: the Input pane reads its file as the program editor reads a module text (UTF-8, "
+          "or Windows-1252 when the bytes are not valid UTF-8; a character 1252 does not hold, or a "
+          "control character, becomes ~), and `tavrun --input` takes a UTF-8 file the same way (a "
+          "character 1252 does not hold becomes ~) and keeps the bytes of any other file as they are. "
+          "READLN INPUT takes the line as the Input text holds it.",
           errors="\"End of file\" when reading starts at the end of a file; \"File Open error\" when the "
           "file does not exist, or (naming Input) when the program has no Input text; \"File Read error\" "
           "when the disk fails, or when the Input text runs out before what READ, READTAB or READLN INPUT "
@@ -926,7 +929,7 @@ PRINTLN "[", line, "]"
 --- file menu.txt
 café au lait
 --- output
-[ caf  au lait ]
+[ caf   au lait ]
 ''')]),
         E("INPUT", ["INPUT variable, variable, ...", "INPUT \"prompt\" variable, ..."],
           "Asks the user for values in a dialog, one dialog per variable, with the prompt or \"Input name\". "

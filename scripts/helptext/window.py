@@ -271,13 +271,14 @@ x is  1
     b.section("files", "Blocks in module files", keywords=("block marks", "module file"))
     b.text(
         "In the program file the blocks are kept with the text. A module written as a plain text file "
-        "(Save Module As, or the `.tvm` files that `tavrun` runs) holds them as control characters at the "
+        "(the `.tvm` files that `tavrun` runs; Save Module As writes a module file, `.tav`) holds them as control characters at the "
         "start of each block line: two per level, the first 16 (enabled) or 17 (disabled), the second 18 "
         "(a middle line), 19 (a one-line block), 20 (the first line) or 21 (the last line). Editors that "
         "show control characters show them; the blanks of the indentation are only decoration. Such a "
-        "file is read back as every text file the program editor reads: a tab becomes a blank, and a "
-        "character outside ASCII (\u00e9, \u00b0), or any other control character, becomes ~. The program "
-        "file keeps the characters as typed.")
+        "file is read back as every text file the program editor reads: as UTF-8, or as Windows-1252 when "
+        "its bytes are not valid UTF-8. A character that 1252 holds (\u00e9, \u00b0, \u20ac) is kept, a tab "
+        "becomes a blank, and any other character (\u03b1, \u2192) or control character becomes ~. The "
+        "program file keeps the characters as typed.")
     return b
 
 

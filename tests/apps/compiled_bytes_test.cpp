@@ -357,8 +357,10 @@ TEST(CompiledBytes, GeneratedModulesCompileWithoutErrorsAndTheErroneousOnesWithT
 TEST(CompiledBytes, ModuleLinesAreLoadedAsTheCompilerReadsThem)
 {
     // What the loader makes of a module file's lines: marks and printable
-    // characters as they are, a tab as a blank, any other byte as '~', a
-    // CR before the line end dropped, an over-long line refused.
+    // characters as they are, a tab as a blank, a CR before the line end
+    // dropped, an over-long line refused. A text of valid UTF-8 is read as
+    // UTF-8, any other as 1252; a character 1252 lacks, and any other
+    // control byte, is '~'.
     struct Case {
         std::string bytes;
         std::vector<std::string> lines;
@@ -368,7 +370,9 @@ TEST(CompiledBytes, ModuleLinesAreLoadedAsTheCompilerReadsThem)
         {"x = 1\nPRINTLN x", {"x = 1", "PRINTLN x"}},
         {"x = 1\r\ny = 2\r\n", {"x = 1", "y = 2"}},
         {"a\tb\tc\n", {"a b c"}},
-        {"x = \"\xe9t\xc3\xa9\"\n", {"x = \"~t~~\""}},
+        {"x = \"\xe9t\xc3\xa9\"\n", {"x = \"\xe9t\xc3\xa9\""}},
+        {"x = \"\xc3\xa9t\xce\xb1\"\n", {"x = \"\xe9t~\""}},
+        {"x = \"\x81\x7f\x01\xe9\"\n", {"x = \"~~~\xe9\""}},
         {"FUNCTION f(a)\n" + one + "\tRETURN a\r\n", {"FUNCTION f(a)", one + " RETURN a"}},
         {"FUNCTION f(a)\n" + one + "RETURN a\n", {"FUNCTION f(a)", one + "RETURN a"}},
         {"x = 1\ry\n", {"x = 1~y"}},

@@ -309,9 +309,9 @@ TEST(HelpExamples, EveryExampleShowsWhatTavrunShows) {
             to += (to.empty() ? "" : "\n") + line;
         }
         const std::string where = ex.page + " example " + std::to_string(ex.number) + ":\n" + ex.program;
-        EXPECT_EQ(shownDraft(res.out), latin1(ex.output)) << where;
-        EXPECT_EQ(messages, latin1(ex.messages)) << where;
-        EXPECT_EQ(dialogs, latin1(ex.dialogs)) << where;
+        EXPECT_EQ(shownDraft(res.out), ex.output) << where;
+        EXPECT_EQ(messages, ex.messages) << where;
+        EXPECT_EQ(dialogs, ex.dialogs) << where;
         EXPECT_LT(res.status, 64) << where << "\n" << res.err;
         ++compared;
     };
@@ -320,14 +320,14 @@ TEST(HelpExamples, EveryExampleShowsWhatTavrunShows) {
         const std::string dir = scratch("example" + std::to_string(++n));
         writeFile(dir + "/main.tvm", moduleTextOf(ex.program));
         for (const auto& [name, text] : ex.modules) writeFile(dir + "/" + name, moduleTextOf(text));
-        for (const auto& [name, text] : ex.files) writeFile(dir + "/" + name, latin1(text) + "\n");
+        for (const auto& [name, text] : ex.files) writeFile(dir + "/" + name, text + "\n");
         std::vector<std::string> args;
         if (ex.hasInput) {
-            writeFile(dir + "/input.txt", latin1(ex.input) + "\n");
+            writeFile(dir + "/input.txt", ex.input + "\n");
             args.insert(args.end(), {"--input", "input.txt"});
         }
         if (ex.hasAnswers) {
-            writeFile(dir + "/answers.txt", latin1(ex.answers) + "\n");
+            writeFile(dir + "/answers.txt", ex.answers + "\n");
             args.insert(args.end(), {"--answers", "answers.txt"});
         }
         args.push_back("main.tvm");
@@ -378,7 +378,7 @@ TEST(HelpExamples, EveryExampleCompilesWithoutWarningOrNotice) {
     const std::regex notice(R"(^\S.* - (Warning|Notice) )");
     for (const Example& ex : help().examples) {
         std::string shown, line;
-        std::istringstream in(latin1(ex.messages));
+        std::istringstream in(ex.messages);
         while (std::getline(in, line))
             if (std::regex_search(line, notice)) shown += (shown.empty() ? "" : "\n") + line;
         EXPECT_EQ(compileNotices(moduleTextOf(ex.program), "main.tvm", ""), shown)

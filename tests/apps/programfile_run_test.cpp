@@ -250,6 +250,25 @@ TEST(TavrunProgramFiles, ALibraryOrModuleFileNamedAfterTheMainModuleIsOneOfItsMo
         EXPECT_EQ(r.out, c.out);
         EXPECT_TRUE(has(r.err, c.err)) << r.err;
     }
+    // A library through standard input or a pipe is refused alike, with the
+    // file behind standard input too (its module list reads it again by its
+    // name, which standard input has not); a file behind /dev/fd/N has one.
+    struct Through {
+        const char* name;
+        int fd;
+        bool asPipe;
+    };
+    for (const Through& t : {Through{"-", 0, false}, Through{"-", 0, true}, Through{"/dev/stdin", 0, false},
+                             Through{"/dev/fd/63", 63, true}}) {
+        const Result s = runWithDescriptor({"user.tvm", t.name}, t.fd, dir + "/lib.qlb", t.asPipe, dir);
+        EXPECT_EQ(s.status, 64) << t.name << ": " << s.err;
+        EXPECT_EQ(s.err, std::string("tavrun: ") + t.name +
+                             ": a library or module file is read from a file, not from a stream\n")
+            << t.name << (t.asPipe ? " (pipe)" : " (file)");
+    }
+    const Result behind = runWithDescriptor({"user.tvm", "/dev/fd/63"}, 63, dir + "/lib.qlb", false, dir);
+    EXPECT_EQ(behind.status, 0) << behind.err;
+    EXPECT_EQ(behind.out, "42 2 \n");
     // The module the library's list names is read from its file.
     fs::remove(dir + "/half.tav");
     Result r = run({"user.tvm", "lib.qlb"}, dir);

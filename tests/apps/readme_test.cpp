@@ -132,7 +132,7 @@ TEST(Readme, TheTourProgramPrintsWhatTheReadmeShows) {
     writeFile(dir + "/tour.tvm", moduleTextOf(blocks[0]));
     const Result r = run({"tour.tvm"}, dir);
     EXPECT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(shownDraft(r.out), latin1(blocks[1]));
+    EXPECT_EQ(shownDraft(r.out), blocks[1]);
 }
 
 }  // namespace

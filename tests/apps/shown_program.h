@@ -1,6 +1,6 @@
 // Programs and Draft texts as pages and the README show them, against what
-// tavrun reads and writes: block marks drawn as the editor draws them, UTF-8
-// against the 1252 bytes of module texts, the Draft's line ends.
+// tavrun reads and writes: block marks drawn as the editor draws them, the
+// Draft's line ends. Pages, module texts and tavrun's output are all UTF-8.
 #pragma once
 
 #include <cstring>
@@ -10,25 +10,6 @@
 #include <vector>
 
 namespace tavrun_test {
-
-// UTF-8 of the pages to the 1252 bytes of module texts and tavrun's output
-// (the examples keep to ASCII but for the block brackets).
-inline std::string latin1(const std::string& utf8) {
-    std::string out;
-    for (std::size_t i = 0; i < utf8.size(); ++i) {
-        const auto c = static_cast<unsigned char>(utf8[i]);
-        if (c < 0x80) {
-            out += static_cast<char>(c);
-        } else if ((c & 0xE0) == 0xC0 && i + 1 < utf8.size()) {
-            out += static_cast<char>(((c & 0x1F) << 6) | (static_cast<unsigned char>(utf8[i + 1]) & 0x3F));
-            ++i;
-        } else {
-            out += '?';
-            while (i + 1 < utf8.size() && (static_cast<unsigned char>(utf8[i + 1]) & 0xC0) == 0x80) ++i;
-        }
-    }
-    return out;
-}
 
 // A program as a page shows it (block marks drawn as the editor draws them:
 // per level a blank, or ` for a disabled block, and a bracket) to the
@@ -54,7 +35,7 @@ inline std::string moduleTextOf(const std::string& shown) {
                 }
             if (!found) break;
         }
-        out += latin1(line.substr(i)) + "\n";
+        out += line.substr(i) + "\n";
     }
     return out;
 }

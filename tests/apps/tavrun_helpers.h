@@ -141,6 +141,37 @@ inline Result runWithStdin(const std::vector<std::string>& args, const std::stri
     return finishWithin(pid, 60, out, err);
 }
 
+// tavrun with one more descriptor open as it starts (0 for standard input):
+// `fd` reads the file at `path`, a file behind the descriptor, or, with
+// `asPipe`, a pipe that holds the file's bytes and whose writer has closed,
+// as a shell's <(...) gives one.
+inline Result runWithDescriptor(const std::vector<std::string>& args, int fd, const std::string& path, bool asPipe,
+                                const std::string& cwd = std::string()) {
+    const std::string dir = scratch("descriptor");
+    const std::string out = dir + "/out.txt", err = dir + "/err.txt";
+    int fds[2] = {-1, -1};
+    if (asPipe) {
+        const std::string bytes = tavFileBytes(path);
+        if (pipe(fds) != 0) {
+            ADD_FAILURE() << "no pipe";
+            return {};
+        }
+        if (fcntl(fds[1], F_GETPIPE_SZ) < static_cast<int>(bytes.size())) fcntl(fds[1], F_SETPIPE_SZ, 1 << 20);
+        EXPECT_EQ(write(fds[1], bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+        ::close(fds[1]);
+    }
+    const pid_t pid = start(args, cwd, out, err, [&]() {
+        const int from = asPipe ? fds[0] : open(path.c_str(), O_RDONLY);
+        if (from < 0) _exit(124);
+        if (from != fd) {
+            dup2(from, fd);
+            ::close(from);
+        }
+    });
+    if (asPipe) ::close(fds[0]);
+    return finishWithin(pid, 60, out, err);
+}
+
 // A module file from lines; a line given as {depth, mark, text} gets its
 // block-mark prefix: enclosing columns 16 18, then 16 and the mark.
 struct Line {

@@ -651,6 +651,88 @@ TEST(TavrunModuleText, AMainModuleThatHoldsNothingIsNoRun) {
     EXPECT_EQ(r.out, "");
 }
 
+// Standard input gives its text once: a second name of it would read
+// nothing (a second module ran empty without a word).
+TEST(TavrunModuleText, StandardInputNamedTwiceIsRefused) {
+    const std::string prog = program("one.tvm", {{0, 0, "PRINTLN 1"}});
+    const std::vector<std::vector<std::string>> twice = {
+        {"-", "-"},
+        {"-", "/dev/stdin"},
+        {prog, "/dev/fd/0", "-"},
+        {"--input", "-", "-"},
+        {"--answers=-", "--input", "/dev/stdin", prog},
+        {"--answers", "-", "-"},
+    };
+    for (const auto& args : twice) {
+        const Result r = runWithStdin(args, "PRINTLN 2\n");
+        EXPECT_EQ(r.status, 64) << args[0] << " " << args[1];
+        EXPECT_EQ(r.out, "");
+        EXPECT_TRUE(has(r.err, "tavrun: standard input (-) is named more than once; it can be read only once"))
+            << r.err;
+    }
+    // Once is a run.
+    const std::string input = scratch("programs") + "/one.txt";
+    writeFile(input, "5\n");
+    Result r = runWithStdin({"--input", input, "-"}, "READ INPUT x\nPRINTLN x\n");
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "5 \n");
+    r = runWithStdin({"--input", "-", prog}, "7\n");
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "1 \n");
+    // The usage says so.
+    EXPECT_TRUE(has(run({"--help"}).out, "standard input, which one name at most may\nread"));
+}
+
+// A module read through a descriptor (standard input, /dev/fd/N as a
+// shell's <(...) gives) is named after the file behind it and looks for
+// files from that file's folder; behind a pipe it is Main, in the current
+// folder.
+TEST(TavrunModuleText, AModuleThroughADescriptorIsNamedAfterItsFile) {
+    const std::string dir = scratch("descriptors");
+    fs::create_directories(dir + "/lib");
+    writeFile(dir + "/lib/geom.tvm", "FUNCTION twice(x) = 2 * x\nFUNCTION bad(v) = v[5]\n");
+    writeFile(dir + "/named.tvm", "PRINTLN geom.twice(21)\n");
+    writeFile(dir + "/plain.tvm", "PRINTLN twice(21)\nARRAY a = 1, 2\nPRINTLN bad(a)\n");
+    struct Case {
+        std::string main;
+        std::string sub;  // the descriptor's name on the command line
+        int fd;
+        bool asPipe;
+        int status;
+        std::string out, err;
+    };
+    const std::vector<Case> cases = {
+        {"named.tvm", "/dev/fd/63", 63, false, 0, "42 \n", ""},
+        {"named.tvm", "-", 0, false, 0, "42 \n", ""},
+        {"named.tvm", "/dev/stdin", 0, false, 0, "42 \n", ""},
+        {"plain.tvm", "/dev/fd/63", 63, false, 2, "42 \n", "geom - Execution Error (line 2): "},
+        // Behind a pipe no file gives a name.
+        {"named.tvm", "/dev/fd/63", 63, true, 1, "", "Main - Link Error: Unresolved function \"geom.twice(1)\""},
+        {"named.tvm", "-", 0, true, 1, "", "Main - Link Error: Unresolved function \"geom.twice(1)\""},
+        {"plain.tvm", "/dev/fd/63", 63, true, 2, "42 \n", "Main - Execution Error (line 2): "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.main + " " + c.sub + (c.asPipe ? " (pipe)" : " (file)"));
+        const Result r = runWithDescriptor({c.main, c.sub}, c.fd, dir + "/lib/geom.tvm", c.asPipe, dir);
+        EXPECT_EQ(r.status, c.status) << r.err;
+        EXPECT_EQ(r.out, c.out);
+        EXPECT_TRUE(has(r.err, c.err)) << r.err;
+        EXPECT_FALSE(has(r.err, "63 - ")) << r.err;
+    }
+    // The main module's relative names: from the folder of the file behind
+    // the descriptor, or the current folder behind a pipe.
+    writeFile(dir + "/lib/reads.tvm", "FILE f = \"data.txt\"\nREAD f x\nPRINTLN x\n");
+    writeFile(dir + "/lib/data.txt", "1\n");
+    writeFile(dir + "/data.txt", "2\n");
+    for (const bool asPipe : {false, true}) {
+        for (const auto& [name, fd] : {std::pair<std::string, int>{"-", 0}, {"/dev/fd/63", 63}}) {
+            const Result r = runWithDescriptor({name}, fd, dir + "/lib/reads.tvm", asPipe, dir);
+            EXPECT_EQ(r.status, 0) << name << ": " << r.err;
+            EXPECT_EQ(r.out, asPipe ? "2 \n" : "1 \n") << name << (asPipe ? " (pipe)" : " (file)");
+        }
+    }
+}
+
 // A matrix is written row by row, each row a line: a carriage return
 // between the rows would bring a terminal back to the start of the line.
 TEST(TavrunOutput, TheRowsOfAMatrixAreLinesOfTheirOwn) {

@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <cstdio>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "foundation/qmemory.h"
@@ -360,7 +363,19 @@ TEST(LineStoreFiles, PlainTextCharacters) {
         std::string bytes;
         Lines lines;
     } cases[] = {
-        {"a\tb\xc8" "c\n", {"a b~c"}},
+        // Not valid UTF-8: 1252 bytes, each kept where 1252 has a character
+        // (È, €, the no-break blank), the five undefined bytes as ~.
+        {"a\tb\xc8" "c\n", {"a b\xc8" "c"}},
+        {"\x80\xa0\xff|\x81\x8d\x8f\x90\x9d", {"\x80\xa0\xff|~~~~~"}},
+        // Valid UTF-8: é, € and ° become their 1252 bytes, α and the arrow
+        // (no 1252 byte) one ~ each, a byte-order mark at the start nothing.
+        {"caf\xc3\xa9 \xe2\x82\xac \xc2\xb0\n\xce\xb1\xe2\x86\x92!", {"caf\xe9 \x80 \xb0", "~~!"}},
+        {"\xef\xbb\xbf" "bom\r\n\xc3\xa9\r\n", {"bom", "\xe9"}},
+        // A C1 control written in UTF-8 is no character either.
+        {"\xc2\x81\xc2\x85x", {"~~x"}},
+        // One byte that is not UTF-8 makes the whole file 1252: the
+        // two bytes of é stay two characters (Ã and ©).
+        {"caf\xc3\xa9\n\xe9t\xe9\n", {"caf\xc3\xa9", "\xe9t\xe9"}},
         {"dos\r\nline\r\n", {"dos", "line"}},
         {"cr\ralone\r", {"cr~alone~"}},
         {std::string("nul\0ends", 8), {"nul", "ends"}},
@@ -416,8 +431,43 @@ TEST(LineStoreFiles, PlainTextFailures) {
     qTextStream s(true, true);
     {
         qFileStream in(path, 't');
-        qMemFailureScope fail(0);  // the work buffer
+        qMemFailureScope fail(0);  // the file's bytes
         EXPECT_EQ(s.readTextFile(in), 0);
+    }
+    {
+        qFileStream in(path, 't');
+        qMemFailureScope fail(1);  // the work buffer
+        EXPECT_EQ(s.readTextFile(in), 0);
+    }
+    // A stream of unknown size (a pipe) longer than the first block grows
+    // it; a growth that fails fails the read.
+    const std::string fifo = tavTmpPath("fail.fifo");
+    std::string piped;
+    for (int k = 0; k < 200; ++k) piped += std::string(999, 'x') + "\n";
+    piped += "last \xc3\xa9";
+    for (const bool failGrowth : {false, true}) {
+        std::remove(fifo.c_str());
+        ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+        std::thread writer([&] { writeFile(fifo, piped); });
+        qFileStream in(fifo, 't');
+        ASSERT_TRUE(in.isOpen());
+        {
+            qMemFailureScope fail(failGrowth ? 1 : 1000000);
+            EXPECT_EQ(s.readTextFile(in), failGrowth ? 0 : 1);
+        }
+        // The writer ends however much was read.
+        char rest[4096];
+        while (std::fread(rest, 1, sizeof rest, in.handle) > 0) {
+        }
+        in.close();
+        writer.join();
+        if (!failGrowth) {
+            const Lines read = linesOf(s);
+            ASSERT_EQ(read.size(), 201u);
+            EXPECT_EQ(read[0], std::string(999, 'x'));
+            EXPECT_EQ(read[199], std::string(999, 'x'));
+            EXPECT_EQ(read[200], "last \xe9");
+        }
     }
     EXPECT_EQ(s.ops->recording, 1);
     qFileStream bad;

@@ -34,6 +34,49 @@ TEST(Win1252, Utf8Conversions) {
     EXPECT_TRUE(qIsValidUtf8("Gr\xC3\xBC\xC3\x9F"));
 }
 
+TEST(Win1252, CharactersOf1252) {
+    int characters = 0;
+    for (int b = 0; b < 256; ++b) characters += qIsCp1252Character(static_cast<uint8_t>(b)) ? 1 : 0;
+    // 95 of ASCII (blank to tilde) and the upper half but for five.
+    EXPECT_EQ(characters, 95 + 128 - 5);
+    for (uint8_t b : {0x00, 0x09, 0x1F, 0x7F, 0x81, 0x8D, 0x8F, 0x90, 0x9D})
+        EXPECT_FALSE(qIsCp1252Character(b)) << int(b);
+    for (uint8_t b : {0x20, 0x7E, 0x80, 0x9F, 0xA0, 0xE9, 0xFF}) EXPECT_TRUE(qIsCp1252Character(b)) << int(b);
+}
+
+TEST(Win1252, TextFilesAreUtf8WhenValid) {
+    struct Case {
+        std::string bytes;
+        bool utf8;
+        std::string text;  // when utf8
+    } cases[] = {
+        {"plain ASCII, longer than a word", false, ""},
+        {"", false, ""},
+        // é, €, ° and ÿ have 1252 bytes; α, → and an emoji do not.
+        {"caf\xC3\xA9 \xE2\x82\xAC \xC2\xB0 \xC3\xBF", true, "caf\xE9 \x80 \xB0 \xFF"},
+        {"\xCE\xB1\xE2\x86\x92\xF0\x9F\x98\x80.", true, "~~~."},
+        // The high byte comes after many words of ASCII.
+        {std::string(37, 'a') + "\xC3\xA9", true, std::string(37, 'a') + "\xE9"},
+        // A byte-order mark goes, at the start only.
+        {"\xEF\xBB\xBF" "a\xEF\xBB\xBF", true, "a~"},
+        // Not UTF-8: a lone 1252 byte, a truncated sequence, an overlong
+        // form, a surrogate.
+        {"caf\xE9", false, ""},
+        {"ok \xC3\xA9 then \xE9", false, ""},
+        {"\xE2\x82", false, ""},
+        {"\xC0\xAF", false, ""},
+        {"\xED\xA0\x80", false, ""},
+    };
+    for (const Case& c : cases) {
+        std::string out = "untouched";
+        EXPECT_EQ(qTextFileToCp1252(c.bytes, out), c.utf8) << c.bytes;
+        EXPECT_EQ(out, c.utf8 ? c.text : "untouched") << c.bytes;
+    }
+    std::string out;
+    EXPECT_TRUE(qTextFileToCp1252("\xCE\xB1", out, '?'));
+    EXPECT_EQ(out, "?");
+}
+
 TEST(Win1252, DisplayTextKeepsValidUtf8) {
     EXPECT_EQ(qDisplayTextToUtf8("Gr\xC3\xBC\xC3\x9F"), "Gr\xC3\xBC\xC3\x9F");
     EXPECT_EQ(qDisplayTextToUtf8("Gr\xFC\xDF"), "Gr\xC3\xBC\xC3\x9F");  // 1252 bytes

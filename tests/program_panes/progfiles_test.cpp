@@ -445,6 +445,31 @@ TEST(ProgramFiles, InputFileOpenedSavedAndReopened) {
     EXPECT_EQ(w->inputNameChanged, 0);
 }
 
+// An Input file written by an editor here is UTF-8: its characters come into
+// the pane as the system's 1252 (one each, ~ for one 1252 lacks), and a file
+// in 1252, as the Input pane saves it, comes back as it was.
+TEST(ProgramFiles, AnInputFileInUtf8Or1252) {
+    FilesFixture f;
+    {
+        std::ofstream in(f.dir + "utf8.txt", std::ios::binary);
+        in << "caf\xC3\xA9 \xCE\xB1\n\xE2\x82\xAC 3\tx\n";
+    }
+    qProgram& p = f.fresh();
+    ASSERT_EQ(p.loadInputFile(), 1);
+    f.ui.answerOpenFile(f.dir + "utf8.txt");
+    ASSERT_EQ(p.openInputFile(), 1);
+    EXPECT_EQ(p.editorPane(p.inputEditor)->lineText(0), "caf\xE9 ~");
+    EXPECT_EQ(p.editorPane(p.inputEditor)->lineText(1), "\x80 3 x");
+
+    f.ui.answerSaveFile(f.dir + "out", 1);
+    ASSERT_EQ(p.saveAs(SAVEAS_INPUT), 1);
+    EXPECT_EQ(tavFileBytes(f.dir + "out.txt"), "caf\xE9 ~\n\x80 3 x\n");
+    f.ui.answerOpenFile(f.dir + "out.txt");
+    ASSERT_EQ(p.openInputFile(), 1);
+    EXPECT_EQ(p.editorPane(p.inputEditor)->lineText(0), "caf\xE9 ~");
+    EXPECT_EQ(p.editorPane(p.inputEditor)->lineText(1), "\x80 3 x");
+}
+
 // ---------------------------------------------------------------- Save As
 
 TEST(ProgramFiles, ProgramSaveAsMovesTheFollowers) {
