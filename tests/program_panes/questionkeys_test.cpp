@@ -5,6 +5,7 @@
 // Escape answers the box; a key typed at the frame behind the box never
 // reaches the program text.
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QMainWindow>
 #include <QMessageBox>
@@ -60,9 +61,11 @@ private:
     void poll() {
         auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
         if (!box || !box->isVisible() || box->property("tavAnswered").toBool()) return;
-        // The window system's activation comes a round after the show.
-        if (QGuiApplication::focusWindow() != box->windowHandle() && ++waits_ < 400) return;
-        waits_ = 0;
+        // The window system's activation comes a round or more after the
+        // show: waited for, up to ten seconds.
+        if (!shown_.isValid()) shown_.start();
+        if (QGuiApplication::focusWindow() != box->windowHandle() && shown_.elapsed() < 10000) return;
+        shown_.invalidate();
         box->setProperty("tavAnswered", true);
         seen.push_back(box->text().toStdString());
         hadKeyboard.push_back(QGuiApplication::focusWindow() == box->windowHandle());
@@ -78,7 +81,7 @@ private:
     QPointer<QWindow> frame_;
     Qt::Key answer_;
     QTimer timer_;
-    int waits_ = 0;
+    QElapsedTimer shown_;
 };
 
 struct Case {
