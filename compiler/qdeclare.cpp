@@ -7,6 +7,7 @@
 #include <string>
 
 #include "compiler/qsemantics.h"
+#include "interp/qmodule.h"
 
 namespace {
 
@@ -66,9 +67,20 @@ bool documentsUseVariable(const qParser& p, const char* function, const char* na
 {
     if (!documentQuery)
         return false;
-    for (const qObjectList* list : p.documentLists)
-        if (list && documentQuery(list, function, name))
+    // The documents bind through the main program, which knows a function
+    // of a sub-module by the module's prefix: a view of M.g:ts shows the
+    // variable ts of g while module M is compiled.
+    std::string prefixed;
+    if (function && p.isSubModule && p.module && !p.module->name.empty())
+        prefixed = p.module->name + "." + function;
+    for (const qObjectList* list : p.documentLists) {
+        if (!list)
+            continue;
+        if (documentQuery(list, function, name))
             return true;
+        if (!prefixed.empty() && documentQuery(list, prefixed.c_str(), name))
+            return true;
+    }
     return false;
 }
 

@@ -41,6 +41,10 @@ int appMain(int argc, char** argv) {
     registerEquationKind();
     qStartup startup;
     for (int i = 1; i < argc; ++i) startup.paths.emplace_back(argv[i]);
+    // A signal during the start-up (under the box of a refused file) is
+    // caught as well: it answers the box and closes the frame as File >
+    // Exit does once the frame is whole.
+    app.closeWindowsOnSignals();
     int code = 0;
     {
         std::unique_ptr<qMain> frame(new (std::nothrow) qMain(info, startup));
@@ -51,7 +55,6 @@ int appMain(int argc, char** argv) {
         // Dialogs made without an owner belong to the frame and are placed
         // over it (the spelling dialog and the replace box at its bottom).
         app.setMainWindow(frame.get());
-        app.closeWindowsOnSignals();
         code = app.run();
         app.setMainWindow(nullptr);
         ui.setMainWindow(nullptr);

@@ -8,6 +8,7 @@
 // a reader of the formulas can compute.
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <memory>
 
 #include "docmodel/qcolortable.h"
@@ -102,11 +103,16 @@ void qTable::draw(int L, int T, int R, int B, zDisplay& d) {
     hLine(d, l + mX + hp - hh2, r - mX - hp + hh2, t + g + gap + hh + hh2, hp, ink);
     const int rowsTop = t + g + gap + hh + hp;
     // 9-10. Rows and the horizontal grid.
+    // The rows share the space down to the bottom rules evenly: row k
+    // starts at rowsTop + k x span / n, so no row is more than a pixel
+    // taller than another (a whole-pixel pitch left the remainder, up to a
+    // pixel per row, to the last row).
     const int n = std::max<int>(rowsShown, 1);
-    const int pitch = (bo - g - 1 - rowsTop) / n;
+    const int span = bo - g - 1 - rowsTop;
+    auto rowTop = [&](int k) { return rowsTop + int(int64_t(k) * span / n); };
     if ((ownFlags & HGRID) && n > 1) {
         const int gp = penPx(0.25, sy);
-        for (int k = 1; k < n; ++k) hLine(d, x0, x1, rowsTop + k * pitch, gp, ink);
+        for (int k = 1; k < n; ++k) hLine(d, x0, x1, rowTop(k), gp, ink);
     }
     // 11. The vertical grid.
     const bool vgrid = ownFlags & VGRID;
@@ -156,9 +162,9 @@ void qTable::draw(int L, int T, int R, int B, zDisplay& d) {
         if (k > 0 && data) {
             const int rows = std::min<int>(k, rowsShown);
             const int padPx = lengthPx(c.padding * charWidth, sx);
-            int y = rowsTop + (pitch - lineH) / 2;
             const bool text = c.showsText();
-            for (int j = 0; j < rows; ++j, y += pitch) {
+            for (int j = 0; j < rows; ++j) {
+                const int y = rowTop(j) + (rowTop(j + 1) - rowTop(j) - lineH) / 2;
                 const uint32_t e = uint32_t(firstRow + j);
                 if (text) {
                     const std::string s = c.shown->type == VT_BOOLEAN ? (data->boolAt(e) ? "True" : "False")

@@ -7,6 +7,7 @@
 #include "platform/qt/zframestate.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QPalette>
 #include <QScreen>
 #include <QStyleHints>
@@ -36,6 +37,56 @@ void onSignal(int) {
     const char b = 1;
     ssize_t r = ::write(gSignalPipe[1], &b, 1);
     (void)r;
+}
+
+bool gLoopRunning = false;  // zApp::run's loop has started
+bool gCloseAsked = false;   // a signal came before it had
+
+// The windows closed as their close boxes would; once every one agreed (or
+// none was shown: a frame that an Exit hid) the loop ends, and with it the
+// process.
+void closeWindowsForSignal() {
+    QApplication::closeAllWindows();
+    const auto windows = QApplication::topLevelWidgets();
+    if (std::none_of(windows.begin(), windows.end(), [](QWidget* w) { return w->isVisible(); }))
+        QCoreApplication::exit(0);
+}
+
+// A modal box answered as Escape would answer it, once its loop runs.
+void dismissLater(QWidget* w) {
+    if (auto* d = qobject_cast<QDialog*>(w); d && d->isModal())
+        QMetaObject::invokeMethod(d, &QDialog::reject, Qt::QueuedConnection);
+}
+
+// Before the loop runs, the frame is still being built: the boxes of the
+// start-up (a file it refused) are answered as Escape answers them, each
+// as it shows, and the windows are closed once the loop runs.
+class StartupBoxCloser : public QObject {
+public:
+    using QObject::QObject;
+    bool eventFilter(QObject* o, QEvent* e) override {
+        if (e->type() == QEvent::Show && o->isWidgetType() && static_cast<QWidget*>(o)->isWindow())
+            dismissLater(static_cast<QWidget*>(o));
+        return false;
+    }
+};
+StartupBoxCloser* gStartupCloser = nullptr;
+
+void onSignalRead() {
+    char b[16];
+    ssize_t r = ::read(gSignalPipe[0], b, sizeof b);
+    (void)r;
+    if (gLoopRunning) {
+        closeWindowsForSignal();
+        return;
+    }
+    gCloseAsked = true;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->isVisible()) dismissLater(w);
+    if (!gStartupCloser) {
+        gStartupCloser = new StartupBoxCloser(QCoreApplication::instance());
+        qApp->installEventFilter(gStartupCloser);
+    }
 }
 
 int gArgc = 1;
@@ -182,17 +233,7 @@ void zApp::closeWindowsOnSignals() {
     if (::pipe(gSignalPipe) != 0) return;
     ::fcntl(gSignalPipe[1], F_SETFL, O_NONBLOCK);
     auto* notifier = new QSocketNotifier(gSignalPipe[0], QSocketNotifier::Read, QCoreApplication::instance());
-    QObject::connect(notifier, &QSocketNotifier::activated, notifier, [] {
-        char b[16];
-        ssize_t r = ::read(gSignalPipe[0], b, sizeof b);
-        (void)r;
-        QApplication::closeAllWindows();
-        // Every window agreed to close (or none was shown: a frame that an
-        // Exit hid): the loop ends, and with it the process.
-        const auto windows = QApplication::topLevelWidgets();
-        if (std::none_of(windows.begin(), windows.end(), [](QWidget* w) { return w->isVisible(); }))
-            QCoreApplication::exit(0);
-    });
+    QObject::connect(notifier, &QSocketNotifier::activated, notifier, [] { onSignalRead(); });
     struct sigaction sa {};
     sa.sa_handler = onSignal;
     sigemptyset(&sa.sa_mask);
@@ -214,7 +255,19 @@ void zSetSessionEndHandler(std::function<bool()> handler) {
                                   });
 }
 
-int zApp::run() { return QApplication::exec(); }
+int zApp::run() {
+    gLoopRunning = true;
+    if (gCloseAsked) {
+        // The signal that came during the start-up is acted on now that
+        // the frame is whole: the ordinary close, with its questions.
+        delete gStartupCloser;
+        gStartupCloser = nullptr;
+        QTimer::singleShot(0, [] { closeWindowsForSignal(); });
+    }
+    const int code = QApplication::exec();
+    gLoopRunning = false;
+    return code;
+}
 void zApp::quit(int code) { QCoreApplication::exit(code); }
 void zApp::processEvents() { QCoreApplication::processEvents(); }
 

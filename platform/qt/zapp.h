@@ -45,6 +45,9 @@ public:
     void processEvents();
     // SIGINT and SIGTERM close the top-level windows as their close boxes
     // would (asking what closing asks), instead of killing the process.
+    // Installed before the main window is built: a signal before the loop
+    // runs answers the start-up's boxes as Escape does, and the windows
+    // close once run() has started the loop.
     void closeWindowsOnSignals();
 
     // Idle list. A task is known by its owner (one task an owner). Rounds

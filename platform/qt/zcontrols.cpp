@@ -5,15 +5,22 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QContextMenuEvent>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QFocusEvent>
 #include <QFontMetrics>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollBar>
 #include <QShortcut>
+
+#include <memory>
 
 #include "platform/qkeycodes.h"
 #include "platform/qt/zapp.h"
@@ -29,8 +36,20 @@ public:
 protected:
     void keyPressEvent(QKeyEvent* e) override {
         if (!ctrl) return QLineEdit::keyPressEvent(e);
+        // The other keys of the clipboard (Shift+Insert, Shift+Delete,
+        // Ctrl+Insert) are refused as their control characters are.
+        if ((e->matches(QKeySequence::Paste) && refuses(kPaste)) || (e->matches(QKeySequence::Cut) && refuses(kCut)) ||
+            (e->matches(QKeySequence::Copy) && refuses(kCopy)))
+            return;
         int vk = zVirtualKey(e->key());
         if (vk && ctrl->keyDown(vk, zModifiersOf(e->modifiers()))) return;
+        // Alt with a key is a command's (a button's mnemonic, a menu), never
+        // a character: with no button to press it types nothing either.
+        const Qt::KeyboardModifiers held = e->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
+        if (held == Qt::AltModifier) {
+            e->ignore();
+            return;
+        }
         // Ctrl with a letter types its control character (Ctrl+V is 22),
         // whatever text the platform gives the key (an X server the
         // control character, the offscreen platform the letter): a filter
@@ -56,6 +75,46 @@ protected:
         QLineEdit::focusInEvent(e);
         if (ctrl) ctrl->notifyFocusGained();
     }
+    // The middle button pastes the X selection: refused where Ctrl+V is.
+    void mouseReleaseEvent(QMouseEvent* e) override {
+        if (e->button() == Qt::MiddleButton && refuses(kPaste)) {
+            e->accept();
+            return;
+        }
+        QLineEdit::mouseReleaseEvent(e);
+    }
+    // Text dropped in is a paste too.
+    void dragEnterEvent(QDragEnterEvent* e) override {
+        if (refuses(kPaste)) {
+            e->ignore();
+            return;
+        }
+        QLineEdit::dragEnterEvent(e);
+    }
+    void dropEvent(QDropEvent* e) override {
+        if (refuses(kPaste)) {
+            e->ignore();
+            return;
+        }
+        QLineEdit::dropEvent(e);
+    }
+    // The context menu offers what the keys do.
+    void contextMenuEvent(QContextMenuEvent* e) override {
+        std::unique_ptr<QMenu> menu(createStandardContextMenu());
+        for (QAction* a : menu->actions()) {
+            const QString name = a->objectName();
+            if ((name == QLatin1String("edit-paste") && refuses(kPaste)) ||
+                (name == QLatin1String("edit-cut") && refuses(kCut)) ||
+                (name == QLatin1String("edit-copy") && refuses(kCopy)))
+                a->setEnabled(false);
+        }
+        menu->exec(e->globalPos());
+    }
+
+private:
+    // The control characters of the clipboard keys (Ctrl+V, Ctrl+X, Ctrl+C).
+    static constexpr uint8_t kPaste = 22, kCut = 24, kCopy = 3;
+    bool refuses(uint8_t controlChar) const { return ctrl && ctrl->filterChar(controlChar); }
 };
 
 QWidget* parentSurface(zWindow* parent) { return zPaneSurfaceOf(parent); }

@@ -210,7 +210,9 @@ void qInspDlg::updateExecutionLabel() {
     qExFunction* f = executor->currentInstance;
     if (!f || f == shownExecutionPoint) return;
     qModule* owner = executor->currentModule ? executor->currentModule->owner : nullptr;
-    std::string module = owner && owner->isSubModule() ? owner->name : "Main";
+    // Named as the watched function is: a sub-module or the Extra module
+    // (its own parent) by its name, the main module as "Main".
+    std::string module = owner && owner->hasParent() ? owner->name : "Main";
     std::string fn = f->name && *f->name ? f->name : "Main";
     const std::string text = module + "." + fn;
     if (executionLabel->label() != text) executionLabel->setLabel(text);

@@ -311,7 +311,14 @@ int qProgram::makeProgram(int tolerate) {
         // The question about warnings comes while the program area shows
         // the source of the message it selects; the part that was shown
         // comes back only when the make goes on.
-        if (ok && ask && (warnings || notices)) ok = askIgnoreMessages(warnings);
+        if (ok && ask && (warnings || notices)) {
+            ok = askIgnoreMessages(warnings);
+            // Answered: the Extra module's question is about its own
+            // messages only (asked again about the main program's, the
+            // user saw the same box come back as if the key had not
+            // reached it).
+            warnings = notices = 0;
+        }
         if (ok) {
             if (remembered) {
                 showModule(remembered, 1);

@@ -68,4 +68,37 @@ TEST(TavoretProcess, SigtermEndsTheProcessWithCodeZero) {
     EXPECT_EQ(waitEnd(pid, 6000), 0);
 }
 
+// A file the start-up refuses puts up a box before the loop runs: the
+// signal is caught from before that box, answers it, and ends the process
+// through the frame's close (its settings written), not by the signal.
+TEST(TavoretProcess, SigtermUnderAStartUpBoxEndsThroughTheFramesClose) {
+    const std::string config = tavTestTmp() + "/tavoret-config-refused";
+    std::filesystem::remove_all(config);
+    std::filesystem::create_directories(config);
+    const std::string refused = tavTestTmp() + "/refused-program.tav";
+    {
+        std::ofstream out(refused, std::ios::binary);
+        out << "not a program file at all\n";
+    }
+    const pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        setenv("QT_QPA_PLATFORM", "offscreen", 1);
+        setenv("XDG_CONFIG_HOME", config.c_str(), 1);
+        execl(TAVORET_PATH, TAVORET_PATH, refused.c_str(), static_cast<char*>(nullptr));
+        _exit(99);
+    }
+    const unsigned long long term = 1ull << (SIGTERM - 1);
+    bool ready = false;
+    for (int i = 0; i < 6000 && !ready; ++i) {
+        ready = (caughtSignals(pid) & term) != 0;
+        if (!ready) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    if (!ready) kill(pid, SIGKILL), waitpid(pid, nullptr, 0);
+    ASSERT_TRUE(ready) << "SIGTERM is not caught while the start-up runs";
+    kill(pid, SIGTERM);
+    EXPECT_EQ(waitEnd(pid, 6000), 0);
+    EXPECT_TRUE(std::filesystem::exists(config + "/Tavoret/Tavoret.ini"));
+}
+
 #endif

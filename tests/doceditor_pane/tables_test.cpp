@@ -343,3 +343,67 @@ TEST(TablesInDocuments, ATableGrownInItsDialogLeavesNoOldPictureOfWhatMoved) {
 }
 
 }  // namespace
+
+namespace {
+
+struct UnusedCase {
+    const char* column;   // the Report table's column name
+    const char* where;    // "main", "extra" or "module": whose text holds the program
+    const char* program;
+    const char* shown;    // the variable the column shows
+    bool bound;           // the column binds to it once the program has run
+};
+
+}  // namespace
+
+// A variable that a table of the Report shows is in use: the compile says
+// nothing of it, and still names a variable that nothing shows.
+TEST(TablesInDocuments, AVariableOnlyTheReportsTableShowsIsNotCalledUnused) {
+    const UnusedCase cases[] = {
+        {"ts", "main", "ts = 1\nother = 2\n", "ts", true},
+        {"ts.1", "main", "ARRAY ts = 1, 2, 3\nother = 2\n", "ts", true},
+        {"g:ts", "main", "FUNCTION g(a)\n\x10\x14ts = a\nother = 2\n\x10\x15RETURN a\nPRINTLN g(1)\n", "ts", true},
+        {"ts", "extra", "ts = 1\nother = 2\n", "ts", false},
+        // A function of a module, named as the main program calls it.
+        {"M.g:ts", "module", "FUNCTION g(a)\n\x10\x14ts = a\nother = 2\n\x10\x15RETURN a\n", "ts", true},
+    };
+    for (const UnusedCase& c : cases) {
+        SCOPED_TRACE(std::string(c.where) + " " + c.column);
+        TableRun f;
+        qDocPane* r = f.report();
+        auto* t = new qTable(&r->docInfo, 1);
+        t->columns.resize(1);
+        t->columns[0].setName(c.column);
+        t->columns[0].title = c.column;
+        ASSERT_EQ(r->objectTable.add(t), 0);
+        ASSERT_NO_FATAL_FAILURE(writeFirstObjectAtBodyStart(r));
+        const std::string where = c.where;
+        if (where == "main") {
+            f.setMain(c.program);
+        } else if (where == "extra") {
+            f.setMain("x = 1\nPRINTLN x");
+            f.p->openExtraModule();
+            ASSERT_EQ(f.p->shownPart, -1);
+            setPaneText(*f.p->editorPane(f.p->extraEditor), c.program);
+        } else {
+            f.setMain("PRINTLN M.g(1)");
+            ASSERT_NE(f.addModule("study.tav", c.program), nullptr);
+        }
+        f.ui.answerButton(qIDNO);
+        f.p->onCommand(qCM_MAKE, 0);
+        tavSettle();
+        const auto lines = f.messageLines();
+        const std::string unused = std::string("'") + c.shown + "' is not used";
+        bool other = false;
+        for (const std::string& line : lines) {
+            EXPECT_EQ(line.find(unused), std::string::npos) << line;
+            if (line.find("'other' is not used") != std::string::npos) other = true;
+        }
+        EXPECT_TRUE(other) << ::testing::PrintToString(lines);
+        if (!c.bound) continue;
+        // The column shows the variable the compile was asked about.
+        f.p->runProgram();
+        ASSERT_TRUE(runToRest(f.p));
+        EXPECT_NE(t->columns[0].shown, nullptr);
+    }
+}

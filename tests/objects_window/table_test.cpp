@@ -375,6 +375,45 @@ bool runScript(const std::string& args, Geometry& g) {
     return pclose(p) == 0 && !g.ink.empty();
 }
 
+// The rows of a table share its height evenly: the last row, down to the
+// bottom rules, is as tall as the others (within the pixel the sharing
+// rounds to), whatever the number of rows. Read from the grab: the tops of
+// the grid lines and of the bottom rule down a pixel column left of the
+// cells' text.
+TEST(TableDraw, TheLastRowIsAsTallAsTheOthers) {
+    TableDoc d;
+    TableVars vars;
+    for (int rows = 3; rows <= 16; ++rows) {
+        SCOPED_TRACE(rows);
+        std::unique_ptr<qTable> t(liveTable(d, vars));
+        t->columns[0].width = 12;
+        t->columns[1].width = 12;
+        t->border = qTable::BORDER_NONE;
+        t->ownFlags = qTable::HGRID;
+        t->rowsShown = int16_t(rows);
+        t->layout();
+        const int w = t->currentWidth, h = t->currentHeight;
+        zBitmap b(w, h, zRGB(255, 255, 255));
+        zBitmapDisplay display(b);
+        d.info.currentDisplay = &display;
+        display.acquire();
+        qDrawTarget target{&display, {0, 0, w, h}, false};
+        t->paint(0, h, w, h, 0, target, 0);
+        display.release();
+        // Dark runs down the column just inside the rules' left end.
+        const int x = 3;
+        std::vector<int> tops;
+        for (int y = 0; y < h; ++y)
+            if (b.pixel(x, y) == zRGB(0, 0, 0) && (y == 0 || b.pixel(x, y - 1) != zRGB(0, 0, 0))) tops.push_back(y);
+        // Two top rules, the heading rule, rows - 1 grid lines, two bottom rules.
+        ASSERT_EQ(tops.size(), std::size_t(rows + 4));
+        std::vector<int> heights;  // from each grid line to the next line down
+        for (std::size_t k = 3; k + 2 < tops.size(); ++k) heights.push_back(tops[k + 1] - tops[k]);
+        const auto [low, high] = std::minmax_element(heights.begin(), heights.end());
+        EXPECT_LE(*high - *low, 1) << "rows " << ::testing::PrintToString(heights);
+    }
+}
+
 TEST(TableDraw, GrabMatchesTheScriptsGeometry) {
     if (std::system("python3 -c 1 > /dev/null 2>&1") != 0) GTEST_SKIP() << "python3 is not installed";
     TableDoc d;

@@ -8,6 +8,10 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QClipboard>
+#include <QDropEvent>
+#include <QGuiApplication>
+#include <QMimeData>
 #include <QKeyEvent>
 #include <QLineEdit>
 
@@ -212,6 +216,49 @@ TEST(ModuleDialog, ControlKeysNeitherPasteNorCutNorCopy) {
             QTest::keyClick(edit, Qt::Key_Backspace);
             EXPECT_EQ(field->getText(), "a");
         }
+    }
+}
+
+// The other ways to paste are refused as Ctrl+V is: Shift+Insert, text
+// dropped in, and (where the platform keeps a selection) the middle button;
+// Shift+Delete cuts nothing. Alt with a letter never types the letter: Alt+B
+// with Browse unavailable leaves the field as it was.
+TEST(ModuleDialog, NoOtherPasteAndNoAltLetterReachesTheFields) {
+    DialogFixture f;
+    qModuleDlg& d = *f.dlg;
+    d.browseButton->enable(false);
+    for (qModEditLine* field : {d.nameEdit, d.fileEdit}) {
+        SCOPED_TRACE(field == d.nameEdit ? "Name" : "File");
+        field->setFocus();
+        tavSettle();
+        field->setText("ab");
+        auto* edit = static_cast<QLineEdit*>(w(field));
+        edit->end(false);
+        ASSERT_TRUE(zClipboard::setText("pasted"));
+        QTest::keyClick(edit, Qt::Key_Insert, Qt::ShiftModifier);
+        EXPECT_EQ(field->getText(), "ab");
+        edit->selectAll();
+        QTest::keyClick(edit, Qt::Key_Delete, Qt::ShiftModifier);
+        EXPECT_EQ(field->getText(), "ab");
+        EXPECT_EQ(zClipboard::text(), "pasted");
+        edit->end(false);
+        QMimeData dropped;
+        dropped.setText("dropped");
+        const QPointF at(edit->width() / 2.0, edit->height() / 2.0);
+        QDropEvent drop(at, Qt::CopyAction, &dropped, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(edit, &drop);
+        EXPECT_EQ(field->getText(), "ab");
+        if (QClipboard* clip = QGuiApplication::clipboard(); clip->supportsSelection()) {
+            clip->setText("selected", QClipboard::Selection);
+            QTest::mouseClick(edit, Qt::MiddleButton);
+            EXPECT_EQ(field->getText(), "ab");
+        }
+        QTest::keyClick(edit, Qt::Key_B, Qt::AltModifier);
+        EXPECT_EQ(field->getText(), "ab");
+        EXPECT_EQ(field->typed, 0);
+        // Plain letters still type.
+        QTest::keyClick(edit, Qt::Key_C);
+        EXPECT_EQ(field->getText(), "abc");
     }
 }
 

@@ -834,3 +834,60 @@ TEST(ProgramRun, InspectorShowsTheParameterOfAOneLineFunction) {
         EXPECT_EQ(f.draftText(), "16 \n");
     }
 }
+
+namespace {
+
+struct InspectorLabelCase {
+    bool extra;              // the function lives in the Extra module
+    const char* pausedLabel; // the execution point, paused in the function
+    const char* module;      // the module part of the names while paused and after the end
+};
+
+}  // namespace
+
+// The Inspector names the execution point by the module the point is in,
+// as it names the watched variable's function: paused in a function of the
+// Extra module both read "Extra.g", and after the end the point stays in
+// the Extra module; in the main program both read "Main.g".
+TEST(ProgramRun, InspectorNamesTheExecutionPointByItsModule) {
+    for (const InspectorLabelCase c : {InspectorLabelCase{true, "Extra.g", "Extra."},
+                                       InspectorLabelCase{false, "Main.g", "Main."}}) {
+        SCOPED_TRACE(c.pausedLabel);
+        RunFixture f;
+        const std::string code = "FUNCTION g(a) = a * 2\nPRINTLN g(4)";
+        qEditor* pane = f.mainPane();
+        if (c.extra) {
+            f.setMain("x = 1");
+            f.p->openExtraModule();
+            ASSERT_EQ(f.p->shownPart, -1);
+            pane = f.p->editorPane(f.p->extraEditor);
+            ASSERT_NE(pane, nullptr);
+            setPaneText(*pane, code);
+        } else {
+            f.setMain(code);
+        }
+        // Stepped into g (its opening line, the parameter bound).
+        auto inG = [&] {
+            const qExFunction* at = f.p->currentExecutor->currentInstance;
+            return f.p->paused && at && at->name && std::string(at->name) == "g";
+        };
+        for (int i = 0; i < 6 && !inG(); ++i) {
+            f.p->onCommand(qCM_STEP_INTO, 1);
+            ASSERT_TRUE(f.slicesToStopOrEnd());
+        }
+        ASSERT_TRUE(inG()) << ::testing::PrintToString(f.messageLines()) << f.draftText();
+        pane->placeCaret(0, int(code.find("a *")));
+        f.p->onCommand(qCM_INSPECT, 1);
+        tavSettle();
+        qInspDlg* insp = f.p->inspector;
+        ASSERT_NE(insp, nullptr);
+        EXPECT_EQ(insp->watchLabel->label(), c.pausedLabel);
+        EXPECT_EQ(insp->executionLabel->label(), c.pausedLabel);
+        f.p->runProgram();
+        ASSERT_TRUE(f.slicesToStopOrEnd());
+        EXPECT_EQ(f.p->paused, 0);
+        EXPECT_EQ(f.draftText(), "8 \n");
+        insp->refresh();
+        EXPECT_EQ(insp->executionLabel->label().rfind(c.module, 0), 0u) << insp->executionLabel->label();
+    }
+}

@@ -50,11 +50,15 @@ def main(a):
     hline(l + mx + hp - hp // 2, r - mx - hp + hp // 2, t + g + gap + heading + hp // 2, hp)
     rows_top = t + g + gap + heading + hp
     n = max(rows, 1)
-    pitch = (bo - g - 1 - rows_top) // n
+    span = bo - g - 1 - rows_top
+
+    def row_top(k):
+        return rows_top + k * span // n
+
     if hgrid and n > 1:
         gp = pen(0.25, sy)
         for k in range(1, n):
-            hline(x0, x1, rows_top + k * pitch, gp)
+            hline(x0, x1, row_top(k), gp)
     v = pen(0.25, sx) if vgrid else 0
     hv = v // 2
     widths = [px(w * cw + (0.25 if vgrid else 0.0), sx) for w, _ in cols]
@@ -73,10 +77,9 @@ def main(a):
     x = l + mx + v
     for (w, pad), cwpx in zip(cols, widths):
         right = x + cwpx - v - px(pad * cw, sx)
-        y = rows_top + (pitch - line) // 2
-        for _ in range(rows):
+        for j in range(rows):
+            y = row_top(j) + (row_top(j + 1) - row_top(j) - line) // 2
             print("cell %d %d %d" % (right, y, y + line))
-            y += pitch
         x += cwpx
 
 
