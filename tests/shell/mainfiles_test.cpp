@@ -859,3 +859,59 @@ TEST(MainFrameFiles, PrintedToFollowsEveryPrintThatWroteItsFile) {
     EXPECT_TRUE(tavWaitFor([&] { return frame.statusBar().paneBuffer(4) == "Report"; }))
         << frame.statusBar().paneBuffer(4);
 }
+
+// Print to File offers the program's own name and folder with ".pdf"; an
+// untitled program is offered the file printed last.
+TEST(MainFrameFiles, PrintToFileOffersTheProgramsNameAndFolder) {
+    LiveFixture f;
+    qMain& frame = f.begin();
+    qPrintManager* manager = frame.printManagerMade();
+    ASSERT_NE(manager, nullptr);
+    if (manager->printerDisplay()->deviceName() != "print.pdf")
+        GTEST_SKIP() << "the desktop has a printer: " << manager->printerDisplay()->deviceName();
+    qProgram* p = f.active();
+    ASSERT_NE(p, nullptr);
+    ASSERT_NE(p->untitledNumber, 0);
+    std::string offered;
+    // Notes the file the dialog offers, then types the one to print to.
+    auto noteAndType = [&offered](const std::string& path) {
+        LiveModals::Step type = typeFile(path);
+        return [&offered, type](QWidget* w) {
+            if (auto* dialog = qobject_cast<QFileDialog*>(w)) {
+                const QStringList chosen = dialog->selectedFiles();
+                offered = chosen.isEmpty() ? std::string() : chosen.front().toStdString();
+            }
+            type(w);
+        };
+    };
+    auto printTo = [&](const std::string& pdf) {
+        offered.clear();
+        p->focusPane(p->report);
+        tavSettle();
+        LiveModals modals;
+        modals.ignore("Printing");
+        modals.then(press("OK"));  // the Print dialog
+        modals.then(noteAndType(pdf));
+        f.command(qCM_PRINT, modals, p);
+        EXPECT_TRUE(fs::exists(pdf)) << pdf;
+    };
+    // Untitled: the default first, then the file printed last.
+    printTo(f.dir + "first.pdf");
+    EXPECT_EQ(offered, tavTmpPath("mainhome/print.pdf"));
+    printTo(f.dir + "second.pdf");
+    EXPECT_EQ(offered, f.dir + "first.pdf");
+    // Saved as study.tav in a folder of its own: study.pdf there.
+    const std::string folder = f.dir + "studies/";
+    fs::create_directories(folder);
+    {
+        LiveModals modals;
+        modals.then(typeFile(folder + "study.tav"));
+        f.command(qCM_SAVE_AS, modals, p);
+    }
+    ASSERT_EQ(p->untitledNumber, 0);
+    printTo(f.dir + "elsewhere.pdf");
+    EXPECT_EQ(offered, folder + "study.pdf");
+    // Printed elsewhere last time, the program's own file is offered again.
+    printTo(folder + "study.pdf");
+    EXPECT_EQ(offered, folder + "study.pdf");
+}
