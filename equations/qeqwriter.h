@@ -424,7 +424,7 @@ public:
     void caretGeometry(int& x, int& top, int& height, int& baseline);
     // The selection as (smaller, larger) of anchor and end.
     void selectionRange(int& from, int& to) const;
-    void selectionRect(int32_t rect[4]) const;
+    void selectionRect(int32_t rect[4]);
     void updateSelectionX();
     void startSelectionAtCaret();
     // Moves the end to the caret; rect the strip between the old end and

@@ -128,8 +128,10 @@ void qEqPane::setWindowOrigin() {
     // equation can be seen.
     int32_t l = 0, t = 0, r = 0, b = 0;
     writer_.paintedBox(l, t, r, b);
-    originX_ = u * scroller().firstColumn - m + std::min(0, l);
-    originY_ = u * scroller().firstLine - m + std::min(0, t);
+    leadX_ = std::min(0, l);
+    leadY_ = std::min(0, t);
+    originX_ = u * scroller().firstColumn - m + leadX_;
+    originY_ = u * scroller().firstLine - m + leadY_;
     display().setWindowOrg(originX_, originY_);
 }
 
@@ -290,6 +292,8 @@ void qEqPane::takeRowPrints(std::vector<RowPrint>& rows) {
             d.add(g->left), d.add(g->top), d.add(g->right), d.add(g->bottom);
             d.add(g->baseline), d.add(g->levelStep);
             box = unite(box, zRect{g->left, g->top, g->right, g->bottom});
+            // Nudged characters are drawn outside their group's box.
+            if (g->nudged) box = unite(box, zRect{g->nudgedLeft, g->nudgedTop, g->nudgedRight, g->nudgedBottom});
         }
         digestPositions(d, writer_, from, to);
         rows.push_back({box, d.value});
@@ -320,8 +324,11 @@ void qEqPane::repaintChanges() {
     std::vector<RowPrint> rows;
     takeRowPrints(rows);
     const uint64_t shared = sharedDigest();
-    // What every row reads (zoom, sizes, fonts, the head) changed: all of it.
-    if (!shownValid_ || shared != shownShared_) {
+    // What every row reads (zoom, sizes, fonts, the head) changed, or the
+    // view starts elsewhere because something was nudged before the left
+    // or top edge or back (every row then stands elsewhere in the window):
+    // all of it.
+    if (!shownValid_ || shared != shownShared_ || leadX_ != shownLeadX_ || leadY_ != shownLeadY_) {
         windowDisplay().invalidate(nullptr, true);
         selectionShown_ = {};
     } else {
@@ -355,6 +362,8 @@ void qEqPane::repaintChanges() {
     }
     shownRows_.swap(rows);
     shownShared_ = shared;
+    shownLeadX_ = leadX_;
+    shownLeadY_ = leadY_;
     shownValid_ = true;
     // The frame is repainted now; the next paint records where it stands.
     frameShown_ = {};

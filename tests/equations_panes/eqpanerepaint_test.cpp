@@ -143,4 +143,60 @@ TEST_F(EqPaneRepaint, ALetterTypedInTheLastOfFiveRowsLeavesTheFirstRowUnpainted)
     });
 }
 
+// Rows a + b = c and x = y, the second selected whole and nudged: left 30
+// steps (past the pane's left edge: the view then starts further left, so
+// every row stands elsewhere in the window) and then down 20 steps (its
+// characters drawn below its box). After every step the window shows what
+// a repaint of the whole pane shows: the first row whole, nothing left
+// where a row was. The selection moves with the row: its inverted pixels
+// stand on the row where it is now, none where it was before the nudge.
+TEST_F(EqPaneRepaint, ANudgedRowRepaintsEveryRowItMovesAndItsSelectionFollowsIt) {
+    auto w = writerOn();
+    run(*w, [&](qEqDialog& d) {
+        typeText(d, "a + b = c");
+        key(d, Qt::Key_Return);
+        typeText(d, "x = y");
+        key(d, Qt::Key_End);
+        key(d, Qt::Key_Home, Qt::ShiftModifier);
+        ASSERT_NE(w->selAnchor, w->selEnd);
+        ASSERT_TRUE(showsWhatAFullRepaintShows(d, "selected"));
+        for (int i = 1; i <= 30; ++i) {
+            key(d, Qt::Key_Left, Qt::ControlModifier);
+            ASSERT_TRUE(showsWhatAFullRepaintShows(d, "left " + std::to_string(i)));
+        }
+        qEqGroup* row = w->tree->root->firstChild ? w->tree->root->firstChild->next : nullptr;
+        ASSERT_NE(row, nullptr);
+        const int rowTop = row->top;
+        for (int i = 1; i <= 20; ++i) {
+            key(d, Qt::Key_Down, Qt::ControlModifier);
+            ASSERT_TRUE(showsWhatAFullRepaintShows(d, "down " + std::to_string(i)));
+        }
+        ASSERT_NE(w->selAnchor, w->selEnd);
+        row = w->tree->root->firstChild->next;
+        ASSERT_TRUE(row->nudged);
+        // The row's box stays; its characters stand 20 pixels lower.
+        EXPECT_EQ(row->top, rowTop);
+        EXPECT_EQ(row->nudgedTop - row->top, 20);
+        // The pane's pixels of the row where it is now, and of the band
+        // above it where it was: the selection inverts the first, not the
+        // second.
+        const zPoint o = d.pane()->origin();
+        const zBitmap shown = d.pane()->shownPixels();
+        auto darkShare = [&](int top, int bottom) {
+            int dark = 0, all = 0;
+            for (int y = top - o.y; y < bottom - o.y; ++y)
+                for (int x = row->nudgedLeft - o.x; x < row->nudgedRight - o.x; ++x) {
+                    if (x < 0 || y < 0 || x >= shown.width() || y >= shown.height()) continue;
+                    ++all;
+                    const zColor c = shown.pixel(x, y);
+                    dark += zRed(c) + zGreen(c) + zBlue(c) < 3 * 128;
+                }
+            return all ? double(dark) / all : -1.0;
+        };
+        EXPECT_GT(darkShare(row->nudgedTop, row->nudgedBottom), 0.5);
+        EXPECT_GE(darkShare(rowTop, rowTop + 20), 0.0);
+        EXPECT_LT(darkShare(rowTop, rowTop + 20), 0.1);
+    });
+}
+
 }  // namespace
