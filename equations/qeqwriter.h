@@ -278,6 +278,10 @@ public:
     // of nudged characters, which reach out of the boxes (left of a row
     // nudged left). False when there is no tree.
     bool paintedBox(int32_t& left, int32_t& top, int32_t& right, int32_t& bottom) const;
+    // Where the slot frame of g stands (before inflateRect): g's box moved
+    // as far as the nudges of its own characters reach, so that the frame
+    // stays around them as drawn.
+    void slotFrameBox(const qEqGroup* g, int32_t& left, int32_t& top, int32_t& right, int32_t& bottom);
     // Editing in a dialog: the dialog the writer reads and updates, and its
     // pane's display both measuring and painting, at the display's pixels
     // per inch / 25.4 per millimetre.

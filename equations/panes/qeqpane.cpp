@@ -155,7 +155,8 @@ int qEqPane::draw(const zRect& update) {
     // edit and its refresh, may draw a frame the next paint never touches.
     if (const qEqGroup* g = writer_.tree ? writer_.tree->current : nullptr) {
         if (!(writer_.selAnchor != writer_.selEnd && writer_.selAnchor == 0)) {
-            int32_t f[4] = {g->left, g->top, g->right, g->bottom};
+            int32_t f[4];
+            writer_.slotFrameBox(g, f[0], f[1], f[2], f[3]);
             qEqWriter::inflateRect(f[0], f[1], f[2], f[3]);
             frameShown_ = unite(frameShown_, zRect{f[0], f[1], f[2] + 1, f[3] + 1});
         }
@@ -347,7 +348,8 @@ void qEqPane::repaintChanges() {
         // their grey block with it.
         invalidateAround(frameShown_, 0);
         if (const qEqGroup* g = writer_.tree ? writer_.tree->current : nullptr) {
-            int32_t f[4] = {g->left, g->top, g->right, g->bottom};
+            int32_t f[4];
+            writer_.slotFrameBox(g, f[0], f[1], f[2], f[3]);
             qEqWriter::inflateRect(f[0], f[1], f[2], f[3]);
             invalidateAround(zRect{f[0], f[1], f[2] + 1, f[3] + 1}, 0);
         }
@@ -386,7 +388,8 @@ void qEqPane::invalidatePaneRect(const int32_t rect[4]) {
 void qEqPane::invalidateSlotFrames(qEqGroup* a, qEqGroup* b) {
     for (qEqGroup* g : {a, b}) {
         if (!g) continue;
-        int32_t r[4] = {g->left, g->top, g->right, g->bottom};
+        int32_t r[4];
+        writer_.slotFrameBox(g, r[0], r[1], r[2], r[3]);
         qEqWriter::inflateRect(r[0], r[1], r[2], r[3]);
         invalidatePaneRect(r);
     }

@@ -11,6 +11,7 @@
 #include <memory>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "equations/display/qeqeditor.h"
 #include "equations/panes/qeqdialog.h"
@@ -148,8 +149,9 @@ TEST_F(EqPaneRepaint, ALetterTypedInTheLastOfFiveRowsLeavesTheFirstRowUnpainted)
 // every row stands elsewhere in the window) and then down 20 steps (its
 // characters drawn below its box). After every step the window shows what
 // a repaint of the whole pane shows: the first row whole, nothing left
-// where a row was. The selection moves with the row: its inverted pixels
-// stand on the row where it is now, none where it was before the nudge.
+// where a row was. The selection and the slot's frame move with the row:
+// its inverted pixels and the frame's grey stand on the row where it is
+// now, none where it was before the nudge.
 TEST_F(EqPaneRepaint, ANudgedRowRepaintsEveryRowItMovesAndItsSelectionFollowsIt) {
     auto w = writerOn();
     run(*w, [&](qEqDialog& d) {
@@ -196,6 +198,23 @@ TEST_F(EqPaneRepaint, ANudgedRowRepaintsEveryRowItMovesAndItsSelectionFollowsIt)
         EXPECT_GT(darkShare(row->nudgedTop, row->nudgedBottom), 0.5);
         EXPECT_GE(darkShare(rowTop, rowTop + 20), 0.0);
         EXPECT_LT(darkShare(rowTop, rowTop + 20), 0.1);
+        // The slot's grey frame goes with the row too: none of its grey in
+        // the band the row left, its top edge just above the row's new top.
+        auto greyRows = [&](int top, int bottom) {
+            std::vector<int> rows;
+            for (int y = top; y < bottom; ++y)
+                for (int x = row->nudgedLeft - 4; x < row->nudgedRight + 4; ++x) {
+                    const int px = x - o.x, py = y - o.y;
+                    if (px < 0 || py < 0 || px >= shown.width() || py >= shown.height()) continue;
+                    if ((shown.pixel(px, py) & 0xFFFFFF) == 0xC0C0C0) {
+                        rows.push_back(y);
+                        break;
+                    }
+                }
+            return rows;
+        };
+        EXPECT_TRUE(greyRows(rowTop - 4, rowTop + 18).empty());
+        EXPECT_FALSE(greyRows(row->nudgedTop - 2, row->nudgedTop + 1).empty());
     });
 }
 
