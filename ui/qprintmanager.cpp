@@ -78,7 +78,6 @@ bool qPrintManager::askForPdfFile() {
     // one the display was made with; never written without the user naming
     // it.
     const std::filesystem::path offered(offeredPdf_.empty() ? display_->pdfFile() : offeredPdf_);
-    offeredPdf_.clear();
     std::string name = offered.filename().string();
     if (name.empty()) name = "Tavoret.pdf";
     std::string folder = offered.parent_path().string();
