@@ -214,7 +214,7 @@ void qEqWriter::selectionRange(int& from, int& to) const {
     to = std::max(selAnchor, selEnd);
 }
 
-void qEqWriter::selectionRect(int32_t rect[4]) const {
+void qEqWriter::selectionRect(int32_t rect[4]) {
     zeroRect(rect);
     const int32_t l = std::min(selAnchorX, selEndX);
     const int32_t r = std::max(selAnchorX, selEndX);
@@ -225,6 +225,27 @@ void qEqWriter::selectionRect(int32_t rect[4]) const {
     rect[1] = g->top;
     rect[2] = r;
     rect[3] = g->bottom;
+    // Characters nudged up or down are drawn moved while their group's box
+    // stays: the box follows them as far as the selected characters reach,
+    // so that a selected row moved with Ctrl+Up or Ctrl+Down keeps its
+    // selection on it. (The x ends already follow the horizontal nudges:
+    // they are the places of the characters.)
+    int from = 0, to = 0;
+    selectionRange(from, to);
+    to = std::min(to, textLength());
+    bool any = false;
+    int minDy = 0, maxDy = 0;
+    for (int p = std::max(from, 0); p < to; ++p) {
+        if (kindAt(p) < EQK_OPERATOR) continue;
+        // A positive offset moves up.
+        const int dy = -(offsetY.valueAt(p) * zoom / 4);
+        minDy = any ? std::min(minDy, dy) : dy;
+        maxDy = any ? std::max(maxDy, dy) : dy;
+        any = true;
+    }
+    if (!any) return;
+    rect[1] += minDy;
+    rect[3] += maxDy;
 }
 
 void qEqWriter::startSelectionAtCaret() {

@@ -278,6 +278,10 @@ public:
     // of nudged characters, which reach out of the boxes (left of a row
     // nudged left). False when there is no tree.
     bool paintedBox(int32_t& left, int32_t& top, int32_t& right, int32_t& bottom) const;
+    // Where the slot frame of g stands (before inflateRect): g's box moved
+    // as far as the nudges of its own characters reach, so that the frame
+    // stays around them as drawn.
+    void slotFrameBox(const qEqGroup* g, int32_t& left, int32_t& top, int32_t& right, int32_t& bottom);
     // Editing in a dialog: the dialog the writer reads and updates, and its
     // pane's display both measuring and painting, at the display's pixels
     // per inch / 25.4 per millimetre.
@@ -424,7 +428,7 @@ public:
     void caretGeometry(int& x, int& top, int& height, int& baseline);
     // The selection as (smaller, larger) of anchor and end.
     void selectionRange(int& from, int& to) const;
-    void selectionRect(int32_t rect[4]) const;
+    void selectionRect(int32_t rect[4]);
     void updateSelectionX();
     void startSelectionAtCaret();
     // Moves the end to the caret; rect the strip between the old end and

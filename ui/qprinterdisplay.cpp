@@ -15,6 +15,11 @@ void qPrinterDisplay::resetFont() {
     fontStyle_ = 0;
 }
 
+void qPrinterDisplay::resetState() {
+    zPrinterDisplay::resetState();
+    resetFont();
+}
+
 int qPrinterDisplay::isFontChange(int index, int size, uint8_t style) const {
     if (index < 0) return fontIndex_ >= 0 ? 1 : 0;
     return (index == fontIndex_ && size == fontSize_ && style == fontStyle_) ? 0 : 1;

@@ -28,6 +28,8 @@ public:
     int selectFontCached(int index, int size, uint8_t style, const zFont* font);
     // The default font selected, the cache cleared (index -1).
     void resetFont();
+    // The fresh state with the cache cleared too.
+    void resetState() override;
     // The font list was rebuilt: the current font is at index now (-1 when
     // its face is gone), nothing selected anew.
     void moveFontIndex(int index) { fontIndex_ = index; }

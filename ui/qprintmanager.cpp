@@ -74,9 +74,10 @@ void qPrintManager::printerSetup() {
 }
 
 bool qPrintManager::askForPdfFile() {
-    // The file offered: the last one printed, or the one the display was
-    // made with; never written without the user naming it.
-    const std::filesystem::path offered(display_->pdfFile());
+    // The file offered: the program's own, else the last one printed or the
+    // one the display was made with; never written without the user naming
+    // it.
+    const std::filesystem::path offered(offeredPdf_.empty() ? display_->pdfFile() : offeredPdf_);
     std::string name = offered.filename().string();
     if (name.empty()) name = "Tavoret.pdf";
     std::string folder = offered.parent_path().string();
@@ -92,6 +93,11 @@ bool qPrintManager::askForPdfFile() {
 }
 
 void qPrintManager::createPrintJob(zPane* pane, const std::string& title, int pageOffset) {
+    // An offer is for this job only, asked for or not.
+    struct TakeOffer {
+        std::string& offer;
+        ~TakeOffer() { offer.clear(); }
+    } takeOffer{offeredPdf_};
     if (status == kReady && pane) {
         const bool toFile = askForPdfFileEachJob && display_->isPdfFile();
         if (toFile && !askForPdfFile()) return;

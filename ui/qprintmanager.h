@@ -65,14 +65,18 @@ public:
     // "Print") when there is no printer or the job could not start.
     // When the printer is a PDF file standing in for a missing one
     // (askForPdfFileEachJob), the Save dialog
-    // asks for the file first (Cancel prints nothing), starting in the
-    // folder of the last file printed, and the status message names the
-    // file written.
+    // asks for the file first (Cancel prints nothing), offering the file
+    // of offerPdfFile or else the last file printed, and the status
+    // message names the file written.
     void createPrintJob(zPane* pane, const std::string& title, int pageOffset);
     // Where a job's status message goes (the main frame's status line).
     std::function<void(const std::string&)> statusMessage;
     // The PDF file stands in for a missing printer: each job asks for it.
     bool askForPdfFileEachJob = false;
+    // The file the next job's Save dialog offers: the program's own name
+    // and folder with ".pdf". Empty (an untitled program): the file printed
+    // last, or the one the printer display was made with. A job takes it.
+    void offerPdfFile(const std::string& path) { offeredPdf_ = path; }
     // The same onto another display (a PDF file, a recording display):
     // answers the pages printed, -1 when the job could not start or was
     // aborted.
@@ -90,6 +94,7 @@ private:
     bool askForPdfFile();
 
     std::unique_ptr<qPrinterDisplay> display_;
+    std::string offeredPdf_;
     qPrintStatusDlg* statusDlg_ = nullptr;
     std::string lastJobTitle_;
 };

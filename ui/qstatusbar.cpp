@@ -155,18 +155,17 @@ void qProgStatusBar::clearAll() {
 }
 
 void qProgStatusBar::setMessage(const std::string& text) {
-    if (held_) {
-        if (text == heldOver_ && zApp::instance().now() < heldUntil_) return;
-        held_ = false;
-    }
+    held_ = false;
     setPaneText(kMessagePane, text);
 }
 
-void qProgStatusBar::holdMessage(const std::string& text, int64_t holdMs) {
-    held_ = false;
-    const std::string over = paneBuffer(kMessagePane);
+void qProgStatusBar::setStandingMessage(const std::string& text) {
+    if (held_ && zApp::instance().now() < heldUntil_) return;
     setMessage(text);
-    heldOver_ = over;
+}
+
+void qProgStatusBar::holdMessage(const std::string& text, int64_t holdMs) {
+    setMessage(text);
     heldUntil_ = zApp::instance().now() + holdMs;
     held_ = true;
 }

@@ -80,11 +80,19 @@ public:
     void addPane(int pane, const char* sample, uint32_t style, int length = 0);
     void addWidePane(int pane, int length);
 
+    // A message of something that happened ("Program saved"): it replaces
+    // whatever the pane shows, a held message too.
     void setMessage(const std::string& text);
+    // What the pane with the focus says of itself: its name and what its
+    // caret stands on ("Report", "Report: Graph", "Editor") or how far its
+    // layout has come. It replaces any message but a held one, which it
+    // leaves standing until the hold's time is over.
+    void setStandingMessage(const std::string& text);
     // A message that stays a while: for holdMs of the timer service's
-    // clock it is kept when the text it replaced is set again (a pane that
-    // takes the focus back after a dialog names itself again); any other
-    // text replaces it at once, and after that time any text does.
+    // clock no standing text replaces it (a pane that takes the focus back
+    // after a dialog names itself again, a Report whose caret stands on an
+    // object); a message set with setMessage replaces it at once, and
+    // after that time any text does.
     void holdMessage(const std::string& text, int64_t holdMs);
     void setLineColumn(int line, int column);
     void setPage(int page, int pageCount);
@@ -112,8 +120,7 @@ private:
     int32_t modified_ = 0;
     uint8_t state_ = 0;
     int32_t shownLine_ = -1, shownColumn_ = -1, shownPage_ = -1, shownPageCount_ = -1;
-    // The held message: the text it replaced, and until when it holds.
+    // A message is held, and until when.
     bool held_ = false;
-    std::string heldOver_;
     int64_t heldUntil_ = 0;
 };

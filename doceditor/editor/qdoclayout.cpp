@@ -568,6 +568,8 @@ void qDocEditor::showPasteProgress(std::size_t done, std::size_t total) {
 }
 
 void qDocEditor::showStatusMessage(const std::string& text) {
-    if (qProgStatusBar* bar = docEditorEnv().statusBar) bar->setMessage(text);
+    // The pane's name, the object at its caret, its layout's progress: none
+    // of them pushes aside a message the line holds a while ("Printed to").
+    if (qProgStatusBar* bar = docEditorEnv().statusBar) bar->setStandingMessage(text);
     if (docEditorEnv().statusMessage) docEditorEnv().statusMessage(text);
 }

@@ -265,10 +265,11 @@ void qEquation::paint(int x, int y, int widthPx, int heightPx, int descent, cons
     display.acquire();
     const bool hadClip = display.hasClip();
     const zRect oldClip = display.clipBox();
+    zRect box{};
     if (window) {
         int top = numbered ? y - heightPx : y - eqBaseline - descent;
         top = std::max(top, oldClip.top);
-        zRect box{x, top, x + widthPx, numbered ? y : top + heightPx};
+        box = zRect{x, top, x + widthPx, numbered ? y : top + heightPx};
         // The box within the old clip only: the line's band stays the limit.
         box.left = std::max(box.left, oldClip.left);
         box.right = std::min(box.right, oldClip.right);
@@ -295,6 +296,18 @@ void qEquation::paint(int x, int y, int widthPx, int heightPx, int descent, cons
             top = y - heightPx + int(std::ceil(1.9998 * (window ? document_->yScale : display.logPixelsY() / kMmPerInch)));
         }
         display.textOut(numberLeft, numberTop, text);
+    }
+    if (window) {
+        // A numbered equation wider than the column it is centred in runs
+        // past both margins, as it prints: the screen shows it whole, up to
+        // the old clip (the line's band on the paper), not cut at the box.
+        zRect whole{std::min(box.left, left), std::min(box.top, top), std::max(box.right, left + eqWidth),
+                    std::max(box.bottom, top + eqHeight)};
+        whole.left = std::max(whole.left, oldClip.left);
+        whole.top = std::max(whole.top, oldClip.top);
+        whole.right = std::min(whole.right, oldClip.right);
+        whole.bottom = std::min(whole.bottom, oldClip.bottom);
+        display.setClip(whole);
     }
     if (window && cachedBitmap && !cachedBitmap->isNull()) display.drawBitmap(left, top, *cachedBitmap);
     else if (service) service->paintOn(record, document_, &display, left, top);

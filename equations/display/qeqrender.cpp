@@ -12,6 +12,7 @@
 #include <cmath>
 
 #include "docmodel/qdocinfo.h"
+#include "equations/qeqcharkind.h"
 #include "equations/qeqgrouplist.h"
 #include "equations/qeqwriter.h"
 #include "platform/qt/zdisplay.h"
@@ -47,8 +48,8 @@ void qEqWriter::paint() {
     if (paintDisplay->kind() != zDisplayKind::Window || !tree->current) return;
     // No frame while the whole equation is selected.
     if (selAnchor != selEnd && selAnchor == 0) return;
-    const qEqGroup* g = tree->current;
-    int32_t l = g->left, t = g->top, r = g->right, b = g->bottom;
+    int32_t l = 0, t = 0, r = 0, b = 0;
+    slotFrameBox(tree->current, l, t, r, b);
     inflateRect(l, t, r, b);
     paintDisplay->setPen(zPen{zPenStyle::Solid, 1, kFrameGrey});
     paintDisplay->pushBrush(zBrush{true, kFrameGrey, 0});
@@ -72,6 +73,45 @@ bool qEqWriter::paintedBox(int32_t& left, int32_t& top, int32_t& right, int32_t&
         bottom = std::max(bottom, g->nudgedBottom);
     }
     return true;
+}
+
+void qEqWriter::slotFrameBox(const qEqGroup* g, int32_t& left, int32_t& top, int32_t& right, int32_t& bottom) {
+    left = g->left;
+    top = g->top;
+    right = g->right;
+    bottom = g->bottom;
+    if (!g->nudged) return;
+    // The group's own characters: nested groups (slots of templates, each
+    // between its marks) keep boxes of their own.
+    const int n = textLength();
+    int depth = 0;
+    bool any = false;
+    int minDx = 0, maxDx = 0, minDy = 0, maxDy = 0;
+    for (int p = g->position + 1; p < n; ++p) {
+        const unsigned k = kindAt(p);
+        if (k == EQK_OPEN) {
+            ++depth;
+            continue;
+        }
+        if (k == EQK_CLOSE) {
+            if (depth == 0) break;
+            --depth;
+            continue;
+        }
+        if (depth || k < EQK_OPERATOR) continue;
+        // A positive vertical offset moves up.
+        const int dx = offsetX.valueAt(p) * zoom / 4, dy = -(offsetY.valueAt(p) * zoom / 4);
+        minDx = any ? std::min(minDx, dx) : dx;
+        maxDx = any ? std::max(maxDx, dx) : dx;
+        minDy = any ? std::min(minDy, dy) : dy;
+        maxDy = any ? std::max(maxDy, dy) : dy;
+        any = true;
+    }
+    if (!any) return;
+    left += minDx;
+    right += maxDx;
+    top += minDy;
+    bottom += maxDy;
 }
 
 // At least 1: a 1-point base in a reduced view rounds the unit to 0.

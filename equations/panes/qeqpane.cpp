@@ -128,8 +128,10 @@ void qEqPane::setWindowOrigin() {
     // equation can be seen.
     int32_t l = 0, t = 0, r = 0, b = 0;
     writer_.paintedBox(l, t, r, b);
-    originX_ = u * scroller().firstColumn - m + std::min(0, l);
-    originY_ = u * scroller().firstLine - m + std::min(0, t);
+    leadX_ = std::min(0, l);
+    leadY_ = std::min(0, t);
+    originX_ = u * scroller().firstColumn - m + leadX_;
+    originY_ = u * scroller().firstLine - m + leadY_;
     display().setWindowOrg(originX_, originY_);
 }
 
@@ -153,7 +155,8 @@ int qEqPane::draw(const zRect& update) {
     // edit and its refresh, may draw a frame the next paint never touches.
     if (const qEqGroup* g = writer_.tree ? writer_.tree->current : nullptr) {
         if (!(writer_.selAnchor != writer_.selEnd && writer_.selAnchor == 0)) {
-            int32_t f[4] = {g->left, g->top, g->right, g->bottom};
+            int32_t f[4];
+            writer_.slotFrameBox(g, f[0], f[1], f[2], f[3]);
             qEqWriter::inflateRect(f[0], f[1], f[2], f[3]);
             frameShown_ = unite(frameShown_, zRect{f[0], f[1], f[2] + 1, f[3] + 1});
         }
@@ -290,6 +293,8 @@ void qEqPane::takeRowPrints(std::vector<RowPrint>& rows) {
             d.add(g->left), d.add(g->top), d.add(g->right), d.add(g->bottom);
             d.add(g->baseline), d.add(g->levelStep);
             box = unite(box, zRect{g->left, g->top, g->right, g->bottom});
+            // Nudged characters are drawn outside their group's box.
+            if (g->nudged) box = unite(box, zRect{g->nudgedLeft, g->nudgedTop, g->nudgedRight, g->nudgedBottom});
         }
         digestPositions(d, writer_, from, to);
         rows.push_back({box, d.value});
@@ -320,8 +325,11 @@ void qEqPane::repaintChanges() {
     std::vector<RowPrint> rows;
     takeRowPrints(rows);
     const uint64_t shared = sharedDigest();
-    // What every row reads (zoom, sizes, fonts, the head) changed: all of it.
-    if (!shownValid_ || shared != shownShared_) {
+    // What every row reads (zoom, sizes, fonts, the head) changed, or the
+    // view starts elsewhere because something was nudged before the left
+    // or top edge or back (every row then stands elsewhere in the window):
+    // all of it.
+    if (!shownValid_ || shared != shownShared_ || leadX_ != shownLeadX_ || leadY_ != shownLeadY_) {
         windowDisplay().invalidate(nullptr, true);
         selectionShown_ = {};
     } else {
@@ -340,7 +348,8 @@ void qEqPane::repaintChanges() {
         // their grey block with it.
         invalidateAround(frameShown_, 0);
         if (const qEqGroup* g = writer_.tree ? writer_.tree->current : nullptr) {
-            int32_t f[4] = {g->left, g->top, g->right, g->bottom};
+            int32_t f[4];
+            writer_.slotFrameBox(g, f[0], f[1], f[2], f[3]);
             qEqWriter::inflateRect(f[0], f[1], f[2], f[3]);
             invalidateAround(zRect{f[0], f[1], f[2] + 1, f[3] + 1}, 0);
         }
@@ -355,6 +364,8 @@ void qEqPane::repaintChanges() {
     }
     shownRows_.swap(rows);
     shownShared_ = shared;
+    shownLeadX_ = leadX_;
+    shownLeadY_ = leadY_;
     shownValid_ = true;
     // The frame is repainted now; the next paint records where it stands.
     frameShown_ = {};
@@ -377,7 +388,8 @@ void qEqPane::invalidatePaneRect(const int32_t rect[4]) {
 void qEqPane::invalidateSlotFrames(qEqGroup* a, qEqGroup* b) {
     for (qEqGroup* g : {a, b}) {
         if (!g) continue;
-        int32_t r[4] = {g->left, g->top, g->right, g->bottom};
+        int32_t r[4];
+        writer_.slotFrameBox(g, r[0], r[1], r[2], r[3]);
         qEqWriter::inflateRect(r[0], r[1], r[2], r[3]);
         invalidatePaneRect(r);
     }

@@ -126,6 +126,9 @@ private:
     int32_t dragging_ = 0;
     int32_t extending_ = 0;
     int32_t originX_ = 0, originY_ = 0;
+    // How far the view starts before 0 for what is nudged left or up (the
+    // part of the origin that is no scroll), now and at the last refresh.
+    int32_t leadX_ = 0, leadY_ = 0, shownLeadX_ = 0, shownLeadY_ = 0;
     // A Ctrl letter came by its key: the toolkit's character copy of it
     // that may follow is not handled again.
     int32_t ctrlLetterByKey_ = 0;

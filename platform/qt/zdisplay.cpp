@@ -128,6 +128,15 @@ void zDisplay::beginOn(QPainter* painter, bool owned) {
         painter_ = nullptr;
         return;
     }
+    // A printer's or PDF writer's engine lives on from one painter to the
+    // next and keeps the pen the last one drew with; a new painter starts
+    // with the default pen and tells the engine only what it changes, so a
+    // black pen set now would not reach it and the next job's text would
+    // take the last job's colour. The engine hears pen, brush, background
+    // and font again (not the clip: marked without one, it would clip all).
+    if (QPaintEngine* engine = painter_->paintEngine())
+        engine->setDirty(QPaintEngine::DirtyPen | QPaintEngine::DirtyBrush | QPaintEngine::DirtyBackground |
+                         QPaintEngine::DirtyBackgroundMode | QPaintEngine::DirtyFont);
     applyState();
 }
 
@@ -220,6 +229,24 @@ void zDisplay::setClipRegion(const zRegion& r) {
     clipRect_ = r.boundingRect();
     clipRegion_ = std::make_shared<const zRegion>(r);
     if (painter_) painter_->setClipRegion(r.impl().region);
+}
+
+void zDisplay::resetState() {
+    // Through the setters, so that a recording display records the reset.
+    setTextColor(zRGB(0, 0, 0));
+    setBackColor(zRGB(255, 255, 255));
+    setBackMode(zBackMode::Opaque);
+    selectFont(nullptr);
+    setPen(zPen{});
+    while (brushDepth() > 1) popBrush();
+    replaceTopBrush(zBrush{});
+    setRop(zRop::CopyPen);
+    setWindowOrg(0, 0);
+    setViewportOrg(0, 0);
+    setWindowExt(1, 1);
+    setViewportExt(1, 1);
+    clearClip();
+    current_ = zPoint{};
 }
 
 zRect zDisplay::clipBox() const {

@@ -108,6 +108,12 @@ public:
     // A region as the clip (logical units): rectangles and polygons
     // combined, as the document's selection and line bands need.
     virtual void setClipRegion(const zRegion& r);
+    // Back to the state of a new display: black text on white, opaque,
+    // the default font, pen and brush, plain copying, no mapping, no clip.
+    // A print job starts from it, so that nothing an earlier job left
+    // selected (the colour of its last words, its last font) reaches the
+    // next one's paper.
+    virtual void resetState();
     // The clip's bounding rectangle; the whole surface without a clip.
     zRect clipBox() const;
     bool hasClip() const { return clip_; }

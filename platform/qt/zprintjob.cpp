@@ -31,6 +31,10 @@ bool zPrintJob::start(int firstPage, std::function<void(int)> pageShown, std::fu
     if (running_) return false;
     // The queue name is the printer's before its document opens.
     if (auto* prn = dynamic_cast<zPrinterDisplay*>(&printer_)) prn->setDocumentName(title_);
+    // Every job starts on a fresh state, as on a new printer device: the
+    // display outlives its jobs, and what the last one drew with (colour,
+    // font) must not become the next document's own colours.
+    printer_.resetState();
     if (!printer_.acquire()) {
         printer_.release();
         return false;

@@ -317,8 +317,9 @@ void qProgram::showPaneStatus(const std::string& message) {
     if (bars.statusBar) {
         bars.statusBar->clearPosition();
         bars.statusBar->clearModified();
+        // A pane naming itself leaves a held message standing.
+        bars.statusBar->setStandingMessage(message);
     }
-    showStatusMessage(message);
 }
 
 std::unique_ptr<qModuleEditor> qProgram::makeModuleEditor() {
@@ -338,7 +339,10 @@ void qProgram::setLineColumn(int line, int column) {
     if (bars.statusBar) bars.statusBar->setLineColumn(line, column);
 }
 
-void qProgram::setStatusMessage(const std::string& text) { showStatusMessage(text); }
+// The program editor names itself here: a standing text.
+void qProgram::setStatusMessage(const std::string& text) {
+    if (bars.statusBar) bars.statusBar->setStandingMessage(text);
+}
 
 void qProgram::enableButton(int item, bool on) {
     if (bars.toolBar) bars.toolBar->enableButton(item, on);

@@ -485,6 +485,9 @@ void qProgram::printCommand() {
         qIMessage("No Printers Installed!\nUse Operating System\nto install a printer.   ", "Print", this);
         return;
     }
+    // Printed into a file, the program's name and folder are offered.
+    pm->offerPdfFile(untitledNumber == 0 && !programFile.name.empty() ? programFile.pathNoExtension + ".pdf"
+                                                                       : std::string());
     qEditor* shownPane = editorPane(currentEditor);
     if (!documentOnly && shownPane && isPaneActive(shownPane)) {
         shownPane->printProgram(caption());

@@ -109,8 +109,8 @@ def documents():
         "and offers All, Current page, or Pages from one number to another; in the program pane it prints "
         "the module, all of it or the selection. Setup... there, or File > Printer Setup, chooses the "
         "printer and the paper. Without a printer, printing writes a PDF file: a Save dialog asks "
-        "for it each time, starting in the folder of the last one, and the status line says where the PDF "
-        "went. The documents are laid out for the printer's page, so what the screen shows is what is printed.")
+        "for it each time, offering the program's own name and folder with .pdf (for an untitled program, "
+        "the file printed last), and the status line says where the PDF went. The documents are laid out for the printer's page, so what the screen shows is what is printed.")
     d.section("save", "Saving documents: Report, Draft and RTF", keywords=("save report", "save draft",
                                                                            "RTF", ".rep", ".drf"))
     d.text(

@@ -7,6 +7,7 @@
 // when the paper changed.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -15,6 +16,7 @@
 #include <vector>
 
 #include "docmodel/objects/qobjectkinds.h"
+#include "docmodel/qparatext.h"
 #include "pane_fixture.h"
 #include "platform/qt/zdisplay.h"
 #include "tests/docmodel_objects/boxobject.h"
@@ -253,6 +255,85 @@ TEST_F(PrintTest, CurrentPageIsTheCaretsAlsoFromAHeader) {
     zBitmap paper = pdfPage(pdf, 1);
     ASSERT_FALSE(paper.isNull());
     EXPECT_FALSE(inkLines(paper, 0, paper.width(), 0, int(ed->docInfo.pageMargins[1] * 96 / 25.4)).empty());
+}
+
+// The inked pixels of a picture sorted by their colour: those whose blue
+// stands well above red and green (navy and its anti-aliased edges), and
+// the neutral dark ones (black text).
+struct InkColours {
+    int bluish = 0, neutral = 0;
+};
+
+InkColours inkColours(const zBitmap& b) {
+    InkColours n;
+    for (int y = 0; y < b.height(); ++y)
+        for (int x = 0; x < b.width(); ++x) {
+            const zColor c = b.pixel(x, y);
+            if (zBlue(c) > 200 && zRed(c) > 200 && zGreen(c) > 200) continue;
+            const int r = zRed(c), g = zGreen(c), bl = zBlue(c);
+            if (bl - std::max(r, g) > 40) ++n.bluish;
+            else if (std::abs(bl - r) <= 16 && std::abs(bl - g) <= 16 && tavIsDark(c)) ++n.neutral;
+        }
+    return n;
+}
+
+// Two documents printed in turn on the one printer display of the print
+// manager: the first ends in Dark Blue words, the second has none. The
+// second's paper takes its own colours (black text, as its screen shows),
+// not the Dark Blue the first job left selected; printed again after the
+// plain one, the first keeps its blue.
+TEST_F(PrintTest, EachJobPrintsInItsDocumentsOwnColoursWhateverTheLastJobLeft) {
+    if (!tavHavePoppler()) GTEST_SKIP() << "poppler-utils missing";
+    qPrinterDisplay* printer = manager->printerDisplay();
+    ASSERT_NE(printer, nullptr);
+    auto printTo = [&](qDocEditor& doc, const std::string& pdf) {
+        printer->setPdfFile(pdf);
+        doc.setPrintRange(1, 0, 0, 0);
+        return manager->createPrintJobOn(*printer, &doc, "Document: Colours", 0);
+    };
+    open(1, 800, 600);
+    const int navy = ed->docInfo.colorTable.findOrAdd(qRgb{0, 0, 128, 0});
+    ASSERT_GT(navy, 0);
+    std::string blueEnd = "Plain words then ";
+    blueEnd += char(PC_COLOR);
+    blueEnd += char(navy + 32);
+    blueEnd += '\0';
+    blueEnd += "DARK BLUE WORDS";
+    setSection(6, {"A first plain line", blueEnd});
+    std::unique_ptr<qDocEditor> blue = std::move(ed);
+    open(1, 800, 600);
+    setSection(6, {"A first plain line", "Nothing but PLAIN WORDS here"});
+    std::unique_ptr<qDocEditor> plain = std::move(ed);
+
+    struct Job {
+        qDocEditor* doc;
+        const char* file;
+        bool hasBlue;
+    };
+    const Job jobs[] = {{plain.get(), "colours_plain1.pdf", false},
+                        {blue.get(), "colours_blue1.pdf", true},
+                        {plain.get(), "colours_plain2.pdf", false},
+                        {blue.get(), "colours_blue2.pdf", true},
+                        {blue.get(), "colours_blue3.pdf", true},
+                        {plain.get(), "colours_plain3.pdf", false}};
+    for (const Job& job : jobs) {
+        SCOPED_TRACE(job.file);
+        const std::string pdf = tavTmpPath(job.file);
+        ASSERT_EQ(printTo(*job.doc, pdf), 1);
+        const zBitmap paper = pdfPage(pdf, 1);
+        ASSERT_FALSE(paper.isNull());
+        if (std::getenv("TAV_SAVE_GRABS")) paper.save(pdf + ".png");
+        const InkColours ink = inkColours(paper);
+        EXPECT_GT(ink.neutral, 200);
+        if (job.hasBlue) EXPECT_GT(ink.bluish, 200);
+        else EXPECT_EQ(ink.bluish, 0);
+    }
+    // The screen shows the plain document in black too.
+    ed = std::move(plain);
+    const zBitmap screen = grab("colours_plain_screen.png");
+    const InkColours shown = inkColours(screen);
+    EXPECT_GT(shown.neutral, 100);
+    EXPECT_EQ(shown.bluish, 0);
 }
 
 TEST_F(PrintTest, AnotherPaperLaysOutAgainTheSameDoesNot) {

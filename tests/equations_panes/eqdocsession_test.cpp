@@ -43,6 +43,9 @@
 #include "platform/qt/zpane.h"
 #include "platform/qt/ztristatebox.h"
 #include "program/panes/qprogcommands.h"
+#include "ui/qprinterdisplay.h"
+#include "ui/qprintmanager.h"
+#include "tests/common/poppler.h"
 #include "tests/common/settle.h"
 #include "tests/common/tavtest.h"
 #include "tests/doceditor_pane/docpane_text.h"
@@ -862,6 +865,138 @@ TEST(EqDocSession, ANumberedEquationOpenedAgainAndClosedWithOkStaysWhereItWas) {
         saveGrab(again, "eqreedit-again.png");
         EXPECT_EQ(inkedRows(again, band), rowsBefore);
     }
+}
+
+// The ink box of a grab's rectangle (empty when nothing is inked there).
+zRect inkBox(const zBitmap& b, const zRect& r) {
+    zRect box{};
+    bool any = false;
+    for (int y = std::max(0, r.top); y < std::min(b.height(), r.bottom); ++y)
+        for (int x = std::max(0, r.left); x < std::min(b.width(), r.right); ++x)
+            if ((b.pixel(x, y) & 0xFFFFFF) != 0xFFFFFF) {
+                if (!any) box = zRect{x, y, x + 1, y + 1};
+                box = zRect{std::min(box.left, x), std::min(box.top, y), std::max(box.right, x + 1),
+                            std::max(box.bottom, y + 1)};
+                any = true;
+            }
+    return box;
+}
+
+// Three rows wider than the text column and nudged, as a user left them:
+// "p = q" nudged right 30 steps, a sum of 34 terms (wider than the column)
+// nudged up 20 and "z = w" nudged down 20. The Report shows the equation
+// whole: in its painted box the screen holds exactly the equation drawn
+// alone, all three rows, past both text margins; the printed page shows
+// it whole too, its ink spanning the same millimetres of the paper as on
+// the screen.
+TEST(EqDocSession, AWideNudgedEquationShowsTheSameRowsOnTheScreenAsOnPaper) {
+    if (!tavHavePoppler()) GTEST_SKIP() << "poppler-utils missing";
+    SessionFrame f;
+    ASSERT_NE(f.report, nullptr);
+    letInTheReport(f);
+    std::string sum;
+    for (int i = 0; i < 34; ++i) sum += std::string(i ? " + " : "") + char('a' + i % 26);
+    int ran = 0;
+    whenDialogOpens(
+        [&](qEqDialog& d) {
+            // The row the caret is in, selected whole and nudged.
+            auto nudgeRow = [&d](Qt::Key direction, int steps) {
+                key(d, Qt::Key_End);
+                key(d, Qt::Key_Home, Qt::ShiftModifier);
+                for (int i = 0; i < steps; ++i) key(d, direction, Qt::ControlModifier);
+                key(d, Qt::Key_End);
+            };
+            typeChars(d, "p = q");
+            key(d, Qt::Key_Return);
+            typeChars(d, sum.c_str());
+            key(d, Qt::Key_Return);
+            typeChars(d, "z = w");
+            nudgeRow(Qt::Key_Down, 20);
+            key(d, Qt::Key_Up);
+            nudgeRow(Qt::Key_Up, 20);
+            key(d, Qt::Key_Up);
+            nudgeRow(Qt::Key_Right, 30);
+            QTest::mouseClick(d.controlWidget(zIDOK), Qt::LeftButton);
+        },
+        ran);
+    f.type(f.report, Qt::Key_Q, Qt::ControlModifier);
+    qEquation* e = nullptr;
+    zRect r{};
+    ASSERT_NO_FATAL_FAILURE(equationAfterLet(f, ran, e, r));
+    SessionFrame::caretAt(f.report, 0, 0);
+    SessionFrame::runIdle(f.report);
+    tavSettle();
+    qDocPane* report = f.report;
+    // The whole paper's width in the pane.
+    const int paperLeft = report->pixelColumn(0), paperRight = report->pixelColumn(report->docInfo.pageWidth);
+    const int columnLeft = report->pixelColumn(report->docInfo.pageMargins[0]);
+    const int columnRight = report->pixelColumn(report->docInfo.pageWidth - report->docInfo.pageMargins[2]);
+    const zBitmap screen = report->grab();
+    saveGrab(screen, "eqwide-screen.png");
+    ASSERT_GE(paperLeft, 0);
+    ASSERT_LE(paperRight, screen.width());
+    // Only the equation inks the paper beside the text column: "Let" and
+    // the number stand inside it.
+    const zBitmap alone = drawnAlone(*e, report->docInfo);
+    saveGrab(alone, "eqwide-alone.png");
+    const zRect aloneInk = inkBox(alone, zRect{0, 0, alone.width(), alone.height()});
+    ASSERT_GT(aloneInk.right - aloneInk.left, columnRight - columnLeft);
+    const zRect leftStrip = inkBox(screen, zRect{paperLeft + 1, r.top, columnLeft - 1, r.bottom});
+    const zRect rightStrip = inkBox(screen, zRect{columnRight + 1, r.top, paperRight - 1, r.bottom});
+    ASSERT_GT(leftStrip.right, leftStrip.left) << "nothing of the equation left of the column";
+    ASSERT_GT(rightStrip.right, rightStrip.left) << "nothing of the equation right of the column";
+    // The equation's place on the screen, from its left end and the rows
+    // that stand beside the column on the left (the first row's top, the
+    // last row's bottom).
+    const int dx = leftStrip.left - aloneInk.left;
+    const zRect aloneStrip = inkBox(alone, zRect{0, 0, columnLeft - 1 - dx, alone.height()});
+    const int dy = leftStrip.top - aloneStrip.top;
+    EXPECT_EQ(leftStrip.bottom - dy, aloneStrip.bottom);
+    EXPECT_EQ(rightStrip.right - dx, aloneInk.right);
+    // The screen holds the equation drawn alone, pixel for pixel: every row
+    // whole, past both margins.
+    int differ = 0, inked = 0;
+    for (int y = aloneInk.top; y < aloneInk.bottom; ++y)
+        for (int x = aloneInk.left; x < aloneInk.right; ++x) {
+            const uint32_t a = alone.pixel(x, y) & 0xFFFFFF;
+            inked += a != 0xFFFFFF;
+            differ += a != (screen.pixel(x + dx, y + dy) & 0xFFFFFF);
+        }
+    EXPECT_GT(inked, 500);
+    EXPECT_EQ(differ, 0);
+
+    // On paper: the Report printed into a PDF file, its page read at 96 dpi.
+    qPrintManager manager(std::make_unique<qPrinterDisplay>(tavTmpPath("eqwide.pdf")));
+    qPrintManager* before = setPrintManager(&manager);
+    report->setPrintRange(1, 0, 0, 0);
+    const int pages = manager.createPrintJobOn(*manager.printerDisplay(), report, "Document: Equation", 0);
+    setPrintManager(before);
+    ASSERT_EQ(pages, 1);
+    const std::string png = tavTmpPath("eqwide_page");
+    ASSERT_EQ(std::system(("pdftoppm -r 96 -png -singlefile '" + tavTmpPath("eqwide.pdf") + "' '" + png + "'").c_str()), 0);
+    zBitmap paper;
+    ASSERT_TRUE(paper.load(png + ".png"));
+    const int paperColumnLeft = columnLeft - paperLeft, paperColumnRight = columnRight - paperLeft;
+    const zRect paperLeftStrip = inkBox(paper, zRect{1, 1, paperColumnLeft - 1, paper.height() - 1});
+    const zRect paperRightStrip = inkBox(paper, zRect{paperColumnRight + 1, 1, paper.width() - 1, paper.height() - 1});
+    ASSERT_GT(paperLeftStrip.right, paperLeftStrip.left);
+    ASSERT_GT(paperRightStrip.right, paperRightStrip.left);
+    // The same span of the paper as on the screen, within a millimetre
+    // (four pixels at 96 dpi) and the one per cent the screen's hinted
+    // glyphs may differ from the printer's in width.
+    const int slack = 4 + (rightStrip.right - leftStrip.left) / 100;
+    EXPECT_NEAR(paperLeftStrip.left, leftStrip.left - paperLeft, slack);
+    EXPECT_NEAR(paperRightStrip.right, rightStrip.right - paperLeft, slack);
+    // All three rows beside the column on paper (the nudges, steps of the
+    // printer's pixels, keep them apart there): three bands of ink.
+    int bands = 0;
+    bool inBand = false;
+    for (int y = paperLeftStrip.top; y < paperLeftStrip.bottom; ++y) {
+        const bool ink = inkBox(paper, zRect{paperLeftStrip.left, y, paperLeftStrip.right, y + 1}).right > 0;
+        bands += ink && !inBand;
+        inBand = ink;
+    }
+    EXPECT_EQ(bands, 3);
 }
 
 }  // namespace

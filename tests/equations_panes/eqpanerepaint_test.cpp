@@ -11,6 +11,7 @@
 #include <memory>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "equations/display/qeqeditor.h"
 #include "equations/panes/qeqdialog.h"
@@ -140,6 +141,80 @@ TEST_F(EqPaneRepaint, ALetterTypedInTheLastOfFiveRowsLeavesTheFirstRowUnpainted)
         // The first row stays as it was shown: the paint starts below it.
         EXPECT_GE(painted.top, first->bottom - o.y);
         EXPECT_TRUE(showsWhatAFullRepaintShows(d, "after q"));
+    });
+}
+
+// Rows a + b = c and x = y, the second selected whole and nudged: left 30
+// steps (past the pane's left edge: the view then starts further left, so
+// every row stands elsewhere in the window) and then down 20 steps (its
+// characters drawn below its box). After every step the window shows what
+// a repaint of the whole pane shows: the first row whole, nothing left
+// where a row was. The selection and the slot's frame move with the row:
+// its inverted pixels and the frame's grey stand on the row where it is
+// now, none where it was before the nudge.
+TEST_F(EqPaneRepaint, ANudgedRowRepaintsEveryRowItMovesAndItsSelectionFollowsIt) {
+    auto w = writerOn();
+    run(*w, [&](qEqDialog& d) {
+        typeText(d, "a + b = c");
+        key(d, Qt::Key_Return);
+        typeText(d, "x = y");
+        key(d, Qt::Key_End);
+        key(d, Qt::Key_Home, Qt::ShiftModifier);
+        ASSERT_NE(w->selAnchor, w->selEnd);
+        ASSERT_TRUE(showsWhatAFullRepaintShows(d, "selected"));
+        for (int i = 1; i <= 30; ++i) {
+            key(d, Qt::Key_Left, Qt::ControlModifier);
+            ASSERT_TRUE(showsWhatAFullRepaintShows(d, "left " + std::to_string(i)));
+        }
+        qEqGroup* row = w->tree->root->firstChild ? w->tree->root->firstChild->next : nullptr;
+        ASSERT_NE(row, nullptr);
+        const int rowTop = row->top;
+        for (int i = 1; i <= 20; ++i) {
+            key(d, Qt::Key_Down, Qt::ControlModifier);
+            ASSERT_TRUE(showsWhatAFullRepaintShows(d, "down " + std::to_string(i)));
+        }
+        ASSERT_NE(w->selAnchor, w->selEnd);
+        row = w->tree->root->firstChild->next;
+        ASSERT_TRUE(row->nudged);
+        // The row's box stays; its characters stand 20 pixels lower.
+        EXPECT_EQ(row->top, rowTop);
+        EXPECT_EQ(row->nudgedTop - row->top, 20);
+        // The pane's pixels of the row where it is now, and of the band
+        // above it where it was: the selection inverts the first, not the
+        // second.
+        const zPoint o = d.pane()->origin();
+        const zBitmap shown = d.pane()->shownPixels();
+        auto darkShare = [&](int top, int bottom) {
+            int dark = 0, all = 0;
+            for (int y = top - o.y; y < bottom - o.y; ++y)
+                for (int x = row->nudgedLeft - o.x; x < row->nudgedRight - o.x; ++x) {
+                    if (x < 0 || y < 0 || x >= shown.width() || y >= shown.height()) continue;
+                    ++all;
+                    const zColor c = shown.pixel(x, y);
+                    dark += zRed(c) + zGreen(c) + zBlue(c) < 3 * 128;
+                }
+            return all ? double(dark) / all : -1.0;
+        };
+        EXPECT_GT(darkShare(row->nudgedTop, row->nudgedBottom), 0.5);
+        EXPECT_GE(darkShare(rowTop, rowTop + 20), 0.0);
+        EXPECT_LT(darkShare(rowTop, rowTop + 20), 0.1);
+        // The slot's grey frame goes with the row too: none of its grey in
+        // the band the row left, its top edge just above the row's new top.
+        auto greyRows = [&](int top, int bottom) {
+            std::vector<int> rows;
+            for (int y = top; y < bottom; ++y)
+                for (int x = row->nudgedLeft - 4; x < row->nudgedRight + 4; ++x) {
+                    const int px = x - o.x, py = y - o.y;
+                    if (px < 0 || py < 0 || px >= shown.width() || py >= shown.height()) continue;
+                    if ((shown.pixel(px, py) & 0xFFFFFF) == 0xC0C0C0) {
+                        rows.push_back(y);
+                        break;
+                    }
+                }
+            return rows;
+        };
+        EXPECT_TRUE(greyRows(rowTop - 4, rowTop + 18).empty());
+        EXPECT_FALSE(greyRows(row->nudgedTop - 2, row->nudgedTop + 1).empty());
     });
 }
 

@@ -37,6 +37,7 @@
 #include "program/qprogramfile.h"
 #include "program/qtextrecord.h"
 #include "shell/qmain.h"
+#include "tests/common/docbody.h"
 #include "tests/common/heldclock.h"
 #include "tests/common/progtyping.h"
 #include "tests/common/tavtest.h"
@@ -790,4 +791,127 @@ TEST(MainFrameFiles, PrintedToStaysOnTheStatusLine) {
     QTest::keyClick(page, Qt::Key_Home);
     EXPECT_TRUE(tavWaitFor([&] { return frame.statusBar().paneBuffer(4) == "Report"; }))
         << frame.statusBar().paneBuffer(4);
+}
+
+// "Printed to" follows every print that wrote its file: a Report of one
+// line, whose job ends before its progress box shows, one of many pages,
+// whose box runs until the last page and gives the focus back to the
+// Report when it closes, and a short one again while the last message is
+// still held. The line still says it once the window has settled and
+// another pane has named itself.
+TEST(MainFrameFiles, PrintedToFollowsEveryPrintThatWroteItsFile) {
+    LiveFixture f;
+    qMain& frame = f.begin();
+    qPrintManager* manager = frame.printManagerMade();
+    ASSERT_NE(manager, nullptr);
+    if (manager->printerDisplay()->deviceName() != "print.pdf")
+        GTEST_SKIP() << "the desktop has a printer: " << manager->printerDisplay()->deviceName();
+    qProgram* p = f.active();
+    ASSERT_NE(p, nullptr);
+    auto* report = dynamic_cast<qDocPane*>(p->report);
+    ASSERT_NE(report, nullptr);
+    // The hold counts on this clock: a slow machine does not end it.
+    HeldClock held;
+    struct Case {
+        const char* name;
+        int paragraphs;
+    };
+    for (const Case c : {Case{"short", 1}, Case{"long", 400}, Case{"short_again", 1}}) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::string> body;
+        for (int i = 0; i < c.paragraphs; ++i) body.push_back("Paragraph " + std::to_string(i) + " of the Report");
+        ASSERT_TRUE(tavSetBody(*report, body));
+        tavSettle(*report);
+        ASSERT_FALSE(report->isBusy());
+        if (c.paragraphs > 1) ASSERT_GT(report->pages.pageCount, 5);
+        p->focusPane(p->report);
+        tavSettle();
+        const std::string pdf = f.dir + c.name + ".pdf";
+        LiveModals modals;
+        modals.ignore("Printing");
+        modals.then(press("OK"));  // the Print dialog
+        modals.then(typeFile(pdf));
+        f.command(qCM_PRINT, modals, p);
+        ASSERT_TRUE(fs::exists(pdf));
+        const std::string said = "Printed to " + pdf;
+        auto saysIt = [&] {
+            const std::string& shown = frame.statusBar().paneBuffer(4);
+            return shown.size() >= 40 && said.compare(0, shown.size(), shown) == 0;
+        };
+        // The progress box is gone and the Report has the focus again.
+        QWidget* page = report->widget();
+        ASSERT_NE(page, nullptr);
+        ASSERT_TRUE(tavWaitFor([&] { return !manager->statusDialog() && !QApplication::activeModalWidget(); }));
+        page->window()->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(page->window(), 30000));
+        ASSERT_TRUE(tavWaitFor([&] { return report->hasFocus(); }));
+        tavSettle();
+        EXPECT_TRUE(saysIt()) << frame.statusBar().paneBuffer(4);
+        // Another pane naming itself leaves it standing too.
+        p->focusPane(p->draft);
+        tavSettle();
+        EXPECT_TRUE(saysIt()) << frame.statusBar().paneBuffer(4);
+    }
+    // Past the hold the pane's name comes back at its next word.
+    const int64_t later = zApp::instance().now() + qMain::kPrintedMessageMs;
+    zApp::instance().setClock([later] { return later; });
+    p->focusPane(p->report);
+    EXPECT_TRUE(tavWaitFor([&] { return frame.statusBar().paneBuffer(4) == "Report"; }))
+        << frame.statusBar().paneBuffer(4);
+}
+
+// Print to File offers the program's own name and folder with ".pdf"; an
+// untitled program is offered the file printed last.
+TEST(MainFrameFiles, PrintToFileOffersTheProgramsNameAndFolder) {
+    LiveFixture f;
+    qMain& frame = f.begin();
+    qPrintManager* manager = frame.printManagerMade();
+    ASSERT_NE(manager, nullptr);
+    if (manager->printerDisplay()->deviceName() != "print.pdf")
+        GTEST_SKIP() << "the desktop has a printer: " << manager->printerDisplay()->deviceName();
+    qProgram* p = f.active();
+    ASSERT_NE(p, nullptr);
+    ASSERT_NE(p->untitledNumber, 0);
+    std::string offered;
+    // Notes the file the dialog offers, then types the one to print to.
+    auto noteAndType = [&offered](const std::string& path) {
+        LiveModals::Step type = typeFile(path);
+        return [&offered, type](QWidget* w) {
+            if (auto* dialog = qobject_cast<QFileDialog*>(w)) {
+                const QStringList chosen = dialog->selectedFiles();
+                offered = chosen.isEmpty() ? std::string() : chosen.front().toStdString();
+            }
+            type(w);
+        };
+    };
+    auto printTo = [&](const std::string& pdf) {
+        offered.clear();
+        p->focusPane(p->report);
+        tavSettle();
+        LiveModals modals;
+        modals.ignore("Printing");
+        modals.then(press("OK"));  // the Print dialog
+        modals.then(noteAndType(pdf));
+        f.command(qCM_PRINT, modals, p);
+        EXPECT_TRUE(fs::exists(pdf)) << pdf;
+    };
+    // Untitled: the default first, then the file printed last.
+    printTo(f.dir + "first.pdf");
+    EXPECT_EQ(offered, tavTmpPath("mainhome/print.pdf"));
+    printTo(f.dir + "second.pdf");
+    EXPECT_EQ(offered, f.dir + "first.pdf");
+    // Saved as study.tav in a folder of its own: study.pdf there.
+    const std::string folder = f.dir + "studies/";
+    fs::create_directories(folder);
+    {
+        LiveModals modals;
+        modals.then(typeFile(folder + "study.tav"));
+        f.command(qCM_SAVE_AS, modals, p);
+    }
+    ASSERT_EQ(p->untitledNumber, 0);
+    printTo(f.dir + "elsewhere.pdf");
+    EXPECT_EQ(offered, folder + "study.pdf");
+    // Printed elsewhere last time, the program's own file is offered again.
+    printTo(folder + "study.pdf");
+    EXPECT_EQ(offered, folder + "study.pdf");
 }
