@@ -129,9 +129,10 @@ bool waitFor(const char* what, const char* file, int line, Done done, int limitM
 // Waits until the pane's guard against the click that brought the focus
 // has lapsed (a focus that came with the window's activation keeps it a
 // while for a late click); false, and a failure of the test at the
-// caller's line, when it never does.
+// caller's line, when it still has not after limitMs milliseconds.
 template <class Pane>
-bool tavWaitOutFirstClickGuard(const Pane& pane, const char* file = __builtin_FILE(), int line = __builtin_LINE()) {
-    return tavtest::waitFor("the pane's first-click guard lapsed", file, line,
-                            [&] { return !pane.firstClickGuard(); });
+bool tavWaitOutFirstClickGuard(const Pane& pane, int limitMs = kTavDeadlineMs, const char* file = __builtin_FILE(),
+                               int line = __builtin_LINE()) {
+    return tavtest::waitFor(
+        "the pane's first-click guard lapsed", file, line, [&] { return !pane.firstClickGuard(); }, limitMs);
 }
