@@ -15,18 +15,33 @@
 #include <string>
 #include <thread>
 
+#include <gtest/gtest.h>
+
 #include "tests/common/deadline.h"
 
-// Polls done() every few milliseconds until it holds; false when it still
-// does not after limitMs milliseconds.
-template <class Done> bool tavPollFor(Done done, int limitMs = kTavDeadlineMs) {
+namespace tavtest {
+
+// tavPollFor's work; what is the condition's text, as the call wrote it.
+template <class Done>
+bool pollFor(const char* what, const char* file, int line, Done done, int limitMs = kTavDeadlineMs) {
     const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(limitMs);
     while (!done()) {
-        if (std::chrono::steady_clock::now() > end) return false;
+        if (std::chrono::steady_clock::now() > end) {
+            ADD_FAILURE_AT(file, line) << "tavPollFor: the condition did not hold in " << limitMs << " ms: " << what;
+            return false;
+        }
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
     return true;
 }
+
+}  // namespace tavtest
+
+// tavPollFor(done) or tavPollFor(done, limitMs): polls done() every few
+// milliseconds until it holds; false, and a failure of the test at the
+// line of the call naming the condition, when it still does not after
+// limitMs milliseconds.
+#define tavPollFor(...) ::tavtest::pollFor(#__VA_ARGS__, __FILE__, __LINE__, __VA_ARGS__)
 
 // The processor time (user and system, of all its threads) the process has
 // used so far, in milliseconds; -1 once it has ended or cannot be read.
@@ -49,11 +64,16 @@ inline long tavProcessCpuMs(pid_t pid) {
 }
 
 // Waits until the process has run on for ms milliseconds of its own
-// processor time from now, or has ended; false when neither came after
-// limitMs milliseconds of the clock.
-inline bool tavWaitForCpu(pid_t pid, int ms, int limitMs = kTavDeadlineMs) {
+// processor time from now, or has ended; false, and a failure of the test
+// at the caller's line, when neither came after limitMs milliseconds of
+// the clock.
+inline bool tavWaitForCpu(pid_t pid, int ms, int limitMs = kTavDeadlineMs, const char* file = __builtin_FILE(),
+                          int line = __builtin_LINE()) {
     const long from = tavProcessCpuMs(pid);
-    return tavPollFor(
+    const std::string what = "the process " + std::to_string(pid) + " ran on for " + std::to_string(ms) +
+                             " ms of its own processor time, or ended";
+    return tavtest::pollFor(
+        what.c_str(), file, line,
         [&] {
             const long now = tavProcessCpuMs(pid);
             return from < 0 || now < 0 || now - from >= ms;

@@ -45,7 +45,8 @@ inline void retype(QWidget* dialog, int id, const char* text) {
 }
 
 // The modal dialog that is up or, waited for, the one that comes up next
-// (the one of that title when a title is given); null when none comes.
+// (the one of that title when a title is given); null, and a failure of
+// the test, when none comes.
 inline QWidget* modalDialog(const QString& title = QString()) {
     QWidget* w = nullptr;
     tavWaitFor([&] {

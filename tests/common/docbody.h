@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include <gtest/gtest.h>
+
 #include "doceditor/editor/qdoceditor.h"
 #include "tests/common/settle.h"
 
@@ -34,7 +36,12 @@ inline int tavIdleSteps(qDocEditor& ed, int limit = 100000) {
 }
 
 // Runs the editor's idle steps until its idle work (the layout pass, the
-// numbering, the spelling) is done, at most `steps` of them.
-inline void tavSettle(qDocEditor& ed, int steps = 200000) {
+// numbering, the spelling) is done, at most `steps` of them; false, and a
+// failure of the test at the caller's line, when work is left after them.
+inline bool tavSettle(qDocEditor& ed, int steps = 200000, const char* file = __builtin_FILE(),
+                      int line = __builtin_LINE()) {
     for (int i = 0; i < steps && ed.idleTaskActive; ++i) ed.idleStep();
+    if (!ed.idleTaskActive) return true;
+    ADD_FAILURE_AT(file, line) << "tavSettle: the editor's idle work was not done after " << steps << " steps";
+    return false;
 }

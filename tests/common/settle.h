@@ -9,13 +9,18 @@
 // timed wait of a program, a blink) is not waited for: a test that needs
 // it waits for that state with tavWaitFor, or holds the clock
 // (heldclock.h).
+// A wait whose state never comes fails the test itself, at the line of
+// the call and with the state it waited for, so that no caller can forget
+// to look and a test never goes on as if the state had come. The result is
+// there for a caller that cannot go on without the state (ASSERT_TRUE).
 // Only Qt's core headers here: its gui headers would hide the documents'
 // colour type from the files that include this one first.
 #pragma once
 
 #include <chrono>
-#include <cstdio>
 #include <thread>
+
+#include <gtest/gtest.h>
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -64,51 +69,70 @@ inline bool turnLoop(EventCount& events) {
 
 }  // namespace tavtest
 
-// False, said on stderr, when there was still work after limitMs
-// milliseconds (a program that runs on, a task that works every round).
-inline bool tavSettle(int limitMs = kTavDeadlineMs) {
-    zApp::instance();
+// False, and a failure of the test at the caller's line, when there was
+// still work after limitMs milliseconds (a program that runs on, a task
+// that works every round).
+inline bool tavSettle(int limitMs = kTavDeadlineMs, const char* file = __builtin_FILE(), int line = __builtin_LINE()) {
+    zApp& app = zApp::instance();
     tavtest::EventCount events;
     QElapsedTimer clock;
     clock.start();
+    bool delivered = false;
+    int worked = 0;
     for (int quiet = 0; quiet < 2;) {
         if (clock.elapsed() > limitMs) {
-            std::fprintf(stderr, "tavSettle: work still going on after %d ms\n", limitMs);
+            ADD_FAILURE_AT(file, line) << "tavSettle: the application did not come to rest in " << limitMs
+                                       << " ms: its last pass " << (delivered ? "delivered events" : "delivered none")
+                                       << ", and " << worked << " of its " << app.idleTaskCount()
+                                       << " idle tasks were at work";
             return false;
         }
         // A round run here, not only when the idle timer comes round, so
         // that a round with nothing to do shows that the list is done.
-        const bool delivered = tavtest::turnLoop(events);
-        const int worked = zApp::instance().runIdleRound();
+        delivered = tavtest::turnLoop(events);
+        worked = app.runIdleRound();
         quiet = delivered || worked ? 0 : quiet + 1;
     }
     return true;
 }
 
-// Turns the application's loop until done() holds, as the application's
-// own loop turns (its idle rounds come from the idle timer, so a program's
-// run goes on slice by slice as it does for a user); false, said on
-// stderr, when done() still does not hold after limitMs milliseconds.
-// While nothing comes it sleeps a moment at a time, so that a wait for a
-// clock does not spin.
-template <class Done> bool tavWaitFor(Done done, int limitMs = kTavDeadlineMs) {
+namespace tavtest {
+
+// tavWaitFor's work; what is the state's text, as the call wrote it.
+template <class Done>
+bool waitFor(const char* what, const char* file, int line, Done done, int limitMs = kTavDeadlineMs) {
     zApp::instance();
-    tavtest::EventCount events;
+    EventCount events;
     QElapsedTimer clock;
     clock.start();
     while (!done()) {
         if (clock.elapsed() > limitMs) {
-            std::fprintf(stderr, "tavWaitFor: the state did not come in %d ms\n", limitMs);
+            ADD_FAILURE_AT(file, line) << "tavWaitFor: the state did not come in " << limitMs << " ms: " << what;
             return false;
         }
-        if (!tavtest::turnLoop(events)) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        if (!turnLoop(events)) std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     return true;
 }
 
+}  // namespace tavtest
+
+// tavWaitFor(done) or tavWaitFor(done, limitMs): turns the application's
+// loop until done() holds, as the application's own loop turns (its idle
+// rounds come from the idle timer, so a program's run goes on slice by
+// slice as it does for a user); false, and a failure of the test at the
+// line of the call naming the state (the call's own text), when done()
+// still does not hold after limitMs milliseconds. While nothing comes it
+// sleeps a moment at a time, so that a wait for a clock does not spin.
+#define tavWaitFor(...) ::tavtest::waitFor(#__VA_ARGS__, __FILE__, __LINE__, __VA_ARGS__)
+
 // Waits until the pane's guard against the click that brought the focus
 // has lapsed (a focus that came with the window's activation keeps it a
-// while for a late click); false when it never does.
-template <class Pane> bool tavWaitOutFirstClickGuard(const Pane& pane) {
-    return tavWaitFor([&] { return !pane.firstClickGuard(); });
+// while for a late click); false, and a failure of the test at the
+// caller's line, when it still has not after limitMs milliseconds.
+template <class Pane>
+bool tavWaitOutFirstClickGuard(const Pane& pane, int limitMs = kTavDeadlineMs, const char* file = __builtin_FILE(),
+                               int line = __builtin_LINE()) {
+    return tavtest::waitFor(
+        "the pane's first-click guard lapsed", file, line, [&] { return !pane.firstClickGuard(); }, limitMs);
 }

@@ -40,7 +40,8 @@ inline void showReportAlone(qProgram* p) {
 }
 
 // Turns the loop until the program's run has ended and neither of its
-// documents has work left; false when that never comes.
+// documents has work left; false, and a failure of the test, when that
+// never comes.
 inline bool runToRest(qProgram* p) {
     return tavWaitFor([p] {
         return !p->running && !p->requestPending && !static_cast<qDocPane*>(p->draft)->isBusy() &&

@@ -41,6 +41,7 @@
 #include "tests/common/heldclock.h"
 #include "tests/common/progtyping.h"
 #include "tests/common/tavtest.h"
+#include "tests/common/unprivileged.h"
 #include "ui/qprintmanager.h"
 #include "ui/qprinterdisplay.h"
 #include "ui/qstatusbar.h"
@@ -208,40 +209,6 @@ std::vector<std::string> textOf(qProgram& p, qModuleEditor* editor) {
     return out;
 }
 
-// Runs as the unprivileged user "nobody" for its scope when the test runs
-// as root, whom file permissions do not stop: a file without read
-// permission and a folder without write permission then really refuse.
-// works() is false when the test runs as root and cannot give that up.
-class AsUnprivileged {
-public:
-    AsUnprivileged() {
-        if (::geteuid() != 0) return;
-        if (::setegid(65534) != 0) {
-            works_ = false;
-            return;
-        }
-        if (::seteuid(65534) != 0) {
-            (void)::setegid(0);
-            works_ = false;
-            return;
-        }
-        dropped_ = true;
-    }
-    ~AsUnprivileged() {
-        if (!dropped_) return;
-        if (::seteuid(0) != 0 || ::setegid(0) != 0) ADD_FAILURE() << "the root privileges did not come back";
-    }
-    bool works() const { return works_; }
-
-private:
-    bool dropped_ = false;
-    bool works_ = true;
-};
-
-const std::string kSkipUnprivileged =
-    "running as root, and the user id cannot be changed to nobody's: root reads and writes whatever the "
-    "permissions say, so the failure cannot be made real";
-
 }  // namespace
 
 // ---------------------------------------------------------------- opening
@@ -388,11 +355,12 @@ TEST(MainFrameFiles, OpenSaysWhyAFileCannotBeOpened) {
     }
 
     // Without read permission.
-    const std::string locked = f.dir + "locked.tav";
-    tavWriteFile(locked, std::string("not read"));
+    tavOpenScratch scratch;
+    const std::string locked = scratch.path() + "locked.tav";
+    ASSERT_TRUE(tavWriteFile(locked, std::string("not read")));
     ASSERT_EQ(::chmod(locked.c_str(), 0), 0);
-    AsUnprivileged unprivileged;
-    if (!unprivileged.works()) GTEST_SKIP() << kSkipUnprivileged;
+    tavAsUnprivileged unprivileged(scratch.path());
+    if (!unprivileged.works()) GTEST_SKIP() << unprivileged.whyNot();
     EXPECT_EQ(openRefused(f, {locked}), (std::vector<std::string>{
                                             "file: Open",
                                             "Tavoret: Unable to open locked.tav: Permission denied.\n[4000]   ",
@@ -526,11 +494,12 @@ TEST(MainFrameFiles, ASaveIntoAFolderThatCannotBeWrittenSaysSo) {
         f.command(qCM_NEW_INPUT, none, p);
     }
     ASSERT_NE(p->inputEditor, nullptr);
-    const std::string folder = f.dir + "readonly/";
-    fs::create_directories(folder);
+    tavOpenScratch scratch;
+    const std::string folder = scratch.path() + "readonly/";
+    ASSERT_TRUE(fs::create_directories(folder));
     ASSERT_EQ(::chmod(folder.c_str(), 0555), 0);
-    AsUnprivileged unprivileged;
-    if (!unprivileged.works()) GTEST_SKIP() << kSkipUnprivileged;
+    tavAsUnprivileged unprivileged(folder);
+    if (!unprivileged.works()) GTEST_SKIP() << unprivileged.whyNot();
     const struct {
         int command;
         const char* name;
