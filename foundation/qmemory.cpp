@@ -50,16 +50,74 @@ std::atomic<std::uint64_t> gHeld{0};
 std::atomic<std::uint64_t> gBudget{0};
 // Bytes held by blocks of the global operator new, counted from the first
 // one on: a block made in a run and freed after it (or made before and freed
-// in it) keeps the figure right. Each thread adds up its own changes and
-// hands them on once they pass kNewFlush either way: an atomic addition
-// for every block and every free was a tenth of a small string's life.
-// (Another thread's figure is late by less than kNewFlush; a thread that
-// ends takes its last change with it.)
+// in it) keeps the figure right. A block of kNewDirect bytes or more is
+// counted into gNewHeld at once; smaller ones are summed per thread and
+// handed on once the sum passes kNewFlush either way (an atomic addition
+// for every small block and every free was a tenth of a short string's
+// life), and what is left when the thread ends. So another live thread's
+// figure is late by at most kNewFlush, and none is lost.
 std::atomic<std::int64_t> gNewHeld{0};
-thread_local std::int64_t tNewChange = 0;
-constexpr std::int64_t kNewFlush = std::int64_t{64} << 10;
-// Whether the calling thread is in a run scope (qMemRunScope).
-thread_local bool tInRun = false;
+constexpr std::int64_t kNewDirect = std::int64_t{4} << 10;
+constexpr std::int64_t kNewFlush = std::int64_t{32} << 10;
+
+// What a thread counts of operator new: one record, so that a block reaches
+// one thread-local address. Trivial, so that no access needs a guard.
+enum : unsigned char {
+    kThreadFresh,     // no block counted yet: the hand-on at its end is not arranged
+    kThreadCounting,  // small blocks summed in `change`
+    kThreadEnded,     // past its hand-on (a later destructor of the thread): counted at once
+};
+struct NewThread {
+    std::int64_t change;  // bytes not yet handed on to gNewHeld
+    bool inRun;           // in a run scope (qMemRunScope)
+    unsigned char state;
+};
+thread_local NewThread tNew{0, false, kThreadFresh};
+
+// Hands the thread's sum on when the thread ends (its destructor runs with
+// the thread's other thread-local destructors, or at exit for the first
+// thread).
+struct NewHandOn {
+    ~NewHandOn() {
+        gNewHeld.fetch_add(tNew.change, std::memory_order_relaxed);
+        tNew.change = 0;
+        tNew.state = kThreadEnded;
+    }
+};
+
+// The thread's first counted block arranges the hand-on. (The C library
+// records the destructor with calloc, not operator new.)
+[[gnu::noinline]] void startCounting(NewThread& t) noexcept {
+    static thread_local NewHandOn handOn;
+    (void)&handOn;
+    t.state = kThreadCounting;
+}
+
+[[gnu::noinline]] void countNewSlow(NewThread& t, std::int64_t bytes) noexcept {
+    if (t.state == kThreadFresh) startCounting(t);
+    if (t.state != kThreadCounting || bytes >= kNewDirect || bytes <= -kNewDirect) {
+        gNewHeld.fetch_add(bytes, std::memory_order_relaxed);
+        return;
+    }
+    t.change += bytes;
+    if (t.change > kNewFlush || t.change < -kNewFlush) {
+        gNewHeld.fetch_add(t.change, std::memory_order_relaxed);
+        t.change = 0;
+    }
+}
+
+inline void countNew(std::int64_t bytes) noexcept {
+    NewThread& t = tNew;
+    if (t.state != kThreadCounting || bytes >= kNewDirect || bytes <= -kNewDirect) [[unlikely]] {
+        countNewSlow(t, bytes);
+        return;
+    }
+    t.change += bytes;
+    if (t.change > kNewFlush || t.change < -kNewFlush) [[unlikely]] {
+        gNewHeld.fetch_add(t.change, std::memory_order_relaxed);
+        t.change = 0;
+    }
+}
 
 // The bytes a block of the C library's heap holds, as malloc_usable_size
 // answers: read from the size word the library keeps just before the block
@@ -77,18 +135,8 @@ inline std::size_t blockBytes(void* block) noexcept {
 #endif
 }
 
-inline void countNew(std::int64_t bytes) noexcept {
-    const std::int64_t change = tNewChange + bytes;
-    if (change > kNewFlush || change < -kNewFlush) {
-        gNewHeld.fetch_add(change, std::memory_order_relaxed);
-        tNewChange = 0;
-    } else {
-        tNewChange = change;
-    }
-}
-
 std::uint64_t heldNow() noexcept {
-    const std::int64_t byNew = gNewHeld.load(std::memory_order_relaxed) + tNewChange;
+    const std::int64_t byNew = gNewHeld.load(std::memory_order_relaxed) + tNew.change;
     return gHeld.load(std::memory_order_relaxed) + static_cast<std::uint64_t>(byNew > 0 ? byNew : 0);
 }
 
@@ -356,9 +404,9 @@ std::uint64_t qMemBudget() noexcept { return gBudget.load(std::memory_order_rela
 
 std::uint64_t qMemHeldBytes() noexcept { return heldNow(); }
 
-bool qMemInRun() noexcept { return tInRun; }
+bool qMemInRun() noexcept { return tNew.inRun; }
 
-void qMemSetInRun(bool on) noexcept { tInRun = on; }
+void qMemSetInRun(bool on) noexcept { tNew.inRun = on; }
 
 bool qMemFits(std::uint64_t bytes) noexcept {
     const std::uint64_t budget = gBudget.load(std::memory_order_relaxed);
@@ -510,7 +558,7 @@ namespace {
 // refused (null) when the failure plan or the budget says so.
 void* newBlock(std::size_t bytes, std::size_t align) noexcept {
     if (bytes == 0) bytes = 1;
-    if (tInRun) [[unlikely]] {
+    if (tNew.inRun) [[unlikely]] {
         if (injectFailure() || !withinBudget(bytes)) return nullptr;
     }
     void* block = nullptr;
@@ -541,7 +589,7 @@ void freeBlock(void* block) noexcept {
 void* newOrThrow(std::size_t bytes, std::size_t align) {
     for (;;) {
         if (void* block = newBlock(bytes, align)) return block;
-        std::new_handler handler = tInRun ? nullptr : std::get_new_handler();
+        std::new_handler handler = tNew.inRun ? nullptr : std::get_new_handler();
         if (!handler) throw std::bad_alloc();
         handler();
     }
@@ -549,7 +597,7 @@ void* newOrThrow(std::size_t bytes, std::size_t align) {
 
 void* newOrNull(std::size_t bytes, std::size_t align) noexcept {
     if (void* block = newBlock(bytes, align)) return block;
-    if (tInRun || !std::get_new_handler()) return nullptr;
+    if (tNew.inRun || !std::get_new_handler()) return nullptr;
     try {
         return newOrThrow(bytes, align);
     } catch (...) {

@@ -64,7 +64,10 @@ public:
 void qMemSetBudget(std::uint64_t bytes) noexcept;
 std::uint64_t qMemBudget() noexcept;
 // Bytes the blocks of qAlloc and of the global operator new hold now: what
-// the budget counts.
+// the budget counts. Exact for the calling thread's own blocks and for
+// every thread that has ended. Another thread that is still running may
+// have up to 32 KiB of blocks under 4 KiB each not yet handed on (made or
+// freed since its last hand-on); its larger blocks are counted at once.
 std::uint64_t qMemHeldBytes() noexcept;
 // Whether `bytes` more would fit the budget now (kept blocks are given back
 // when that makes room); true without a budget. A value built of many

@@ -12,9 +12,11 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <latch>
 #include <new>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <malloc.h>
@@ -420,4 +422,79 @@ TEST(Memory, OperatorNewMeetsTheBudgetAndTheFailurePlanOnlyInARun) {
         EXPECT_NE(fits, nullptr);
         qFree(fits);
     }
+}
+
+// Threads that come and go leave the count of operator new where it was:
+// each one frees blocks the first thread made, large ones (counted at once)
+// or small ones (summed on the thread and handed on when it ends), and the
+// std::thread's own record, made here and freed there. A budget with room
+// then still gives what it should.
+TEST(Memory, ThreadsThatComeAndGoLeaveTheCountWhereItWas) {
+    struct Case {
+        std::size_t bytes;
+        int perThread;
+    };
+    const Case cases[] = {{40000, 1}, {1000, 40}, {24, 500}};
+    constexpr int kThreads = 600;
+    for (const Case& c : cases) {
+        std::vector<std::vector<void*>> blocks(kThreads);
+        std::vector<std::thread> threads;
+        threads.reserve(kThreads);
+        const std::uint64_t before = qMemHeldBytes();
+        for (auto& mine : blocks) {
+            mine.reserve(c.perThread);
+            for (int i = 0; i < c.perThread; ++i) mine.push_back(::operator new(c.bytes));
+        }
+        EXPECT_GE(qMemHeldBytes(), before + kThreads * c.perThread * c.bytes) << c.bytes;
+        for (auto& mine : blocks)
+            threads.emplace_back([&mine] {
+                for (void* p : mine) ::operator delete(p);
+                mine.clear();
+            });
+        for (auto& t : threads) t.join();
+        threads.clear();
+        for (auto& mine : blocks) mine.shrink_to_fit();
+        EXPECT_EQ(qMemHeldBytes(), before) << c.bytes;
+        qMemBudgetScope budget(before + 16 * kMiB);
+        void* fits = qAlloc(256 << 10);
+        EXPECT_NE(fits, nullptr) << c.bytes;
+        qFree(fits);
+    }
+}
+
+// Blocks that live threads made are counted, large ones at once: 1000
+// blocks of 32 KiB on eight threads count as 32 MB while the threads wait,
+// and after they end; freed, they leave the count where it was.
+TEST(Memory, BlocksThatThreadsMakeAreCountedWhileTheyRun) {
+    constexpr int kThreads = 8;
+    constexpr int kPerThread = 125;
+    constexpr std::size_t kBytes = 32 << 10;
+    constexpr std::uint64_t kMade = std::uint64_t{kThreads} * kPerThread * kBytes;
+    // Each block's own records, and what each running thread may not have
+    // handed on yet.
+    constexpr std::uint64_t kSlack = std::uint64_t{kThreads} * kPerThread * 64 + kThreads * (32 << 10);
+    std::vector<std::vector<void*>> blocks(kThreads, std::vector<void*>(kPerThread));
+    std::vector<std::thread> threads;
+    threads.reserve(kThreads);
+    const std::uint64_t before = qMemHeldBytes();
+    std::latch made(kThreads), done(1);
+    for (auto& mine : blocks)
+        threads.emplace_back([&mine, &made, &done] {
+            for (void*& p : mine) p = ::operator new(kBytes);
+            made.count_down();
+            done.wait();
+        });
+    made.wait();
+    const std::uint64_t running = qMemHeldBytes() - before;
+    EXPECT_GE(running + kThreads * (32 << 10), kMade);
+    EXPECT_LE(running, kMade + kSlack);
+    done.count_down();
+    for (auto& t : threads) t.join();
+    threads.clear();
+    const std::uint64_t ended = qMemHeldBytes() - before;
+    EXPECT_GE(ended, kMade);
+    EXPECT_LE(ended, kMade + kSlack);
+    for (auto& mine : blocks)
+        for (void* p : mine) ::operator delete(p);
+    EXPECT_EQ(qMemHeldBytes(), before);
 }
