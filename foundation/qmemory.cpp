@@ -30,6 +30,7 @@
 #include <mutex>
 #include <new>
 
+#include <dlfcn.h>
 #include <malloc.h>
 #include <sys/mman.h>
 #include <sys/resource.h>
@@ -119,20 +120,72 @@ inline void countNew(std::int64_t bytes) noexcept {
     }
 }
 
-// The bytes a block of the C library's heap holds, as malloc_usable_size
-// answers: read from the size word the library keeps just before the block
-// (its low three bits are flags; a block in a mapping of its own has a word
-// more of header). malloc_usable_size looks at the next block's header as
-// well, which took as long as the allocation itself. The sanitizers'
-// allocator keeps its own records.
-inline std::size_t blockBytes(void* block) noexcept {
-#if defined(__GLIBC__) && !TAV_SANITIZED
+// The bytes a block of operator new holds, as malloc_usable_size answers.
+// Under the GNU C library they can be read from the size word it keeps just
+// before the block (its low three bits are flags; a block in a mapping of
+// its own has a word more of header): malloc_usable_size looks at the next
+// block's header as well, which took as long as the allocation itself. But
+// the malloc in use may be another (an allocator loaded with LD_PRELOAD, a
+// sanitizer's), whose blocks have no such word: so the word is read only
+// once the first block has shown that the malloc bound in the process is
+// the C library's own and that the word tells what malloc_usable_size does
+// for blocks of every kind.
+enum : unsigned char { kSizeUndecided, kSizeFromWord, kSizeAsked };
+std::atomic<unsigned char> gSizeWay{kSizeUndecided};
+
+inline std::size_t wordBytes(const void* block) noexcept {
     const std::size_t word = static_cast<const std::size_t*>(block)[-1];
     const std::size_t header = (word & 2) ? 2 * sizeof(std::size_t) : sizeof(std::size_t);
     return (word & ~std::size_t{7}) - header;
+}
+
+// Whether `malloc` as the process resolves it lies in the C library itself.
+bool libraryMallocBound() noexcept {
+#if defined(__GLIBC__)
+    void* bound = dlsym(RTLD_DEFAULT, "malloc");
+    void* library = dlsym(RTLD_DEFAULT, "gnu_get_libc_version");
+    Dl_info boundInfo, libraryInfo;
+    if (!bound || !library || !dladdr(bound, &boundInfo) || !dladdr(library, &libraryInfo)) return false;
+    return boundInfo.dli_fbase == libraryInfo.dli_fbase;
 #else
-    return malloc_usable_size(block);
+    return false;
 #endif
+}
+
+// Whether the word reads right for a small, a medium and a mapped block and
+// for aligned ones. (malloc and free themselves: nothing here may come back
+// to operator new.)
+bool wordReadsRight() noexcept {
+    struct Probe {
+        std::size_t bytes, align;
+    };
+    const Probe probes[] = {{24, 0}, {1000, 0}, {200000, 0}, {std::size_t{3} << 20, 0}, {1000, 64}, {std::size_t{3} << 20, 4096}};
+    for (const Probe& p : probes) {
+        void* block = nullptr;
+        if (p.align == 0) {
+            block = std::malloc(p.bytes);
+        } else if (posix_memalign(&block, p.align, p.bytes) != 0) {
+            block = nullptr;
+        }
+        if (!block) return false;
+        const bool right = wordBytes(block) == malloc_usable_size(block);
+        std::free(block);
+        if (!right) return false;
+    }
+    return true;
+}
+
+[[gnu::noinline]] unsigned char decideSizeWay() noexcept {
+    const unsigned char way = libraryMallocBound() && wordReadsRight() ? kSizeFromWord : kSizeAsked;
+    gSizeWay.store(way, std::memory_order_relaxed);
+    return way;
+}
+
+inline std::size_t blockBytes(void* block) noexcept {
+    unsigned char way = gSizeWay.load(std::memory_order_relaxed);
+    if (way == kSizeUndecided) [[unlikely]] way = decideSizeWay();
+    if (way == kSizeFromWord) [[likely]] return wordBytes(block);
+    return malloc_usable_size(block);
 }
 
 std::uint64_t heldNow() noexcept {
@@ -403,6 +456,12 @@ void qMemSetBudget(std::uint64_t bytes) noexcept { gBudget.store(bytes, std::mem
 std::uint64_t qMemBudget() noexcept { return gBudget.load(std::memory_order_relaxed); }
 
 std::uint64_t qMemHeldBytes() noexcept { return heldNow(); }
+
+bool qMemNewSizesFromHeapWord() noexcept {
+    unsigned char way = gSizeWay.load(std::memory_order_relaxed);
+    if (way == kSizeUndecided) way = decideSizeWay();
+    return way == kSizeFromWord;
+}
 
 bool qMemInRun() noexcept { return tNew.inRun; }
 

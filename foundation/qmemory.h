@@ -107,6 +107,12 @@ private:
     std::uint64_t previous_;
 };
 
+// Whether the sizes of operator new's blocks are read from the C library's
+// own word before each block (the malloc in use is the GNU C library's and
+// the word was found to tell what malloc_usable_size does); otherwise each
+// is asked of malloc_usable_size. For tests and benchmarks.
+bool qMemNewSizesFromHeapWord() noexcept;
+
 // Whether a run scope is active on the calling thread.
 bool qMemInRun() noexcept;
 void qMemSetInRun(bool on) noexcept;

@@ -346,7 +346,12 @@ TEST(Memory, BlocksOfOperatorNewAreCountedInEveryForm) {
         EXPECT_EQ(qMemHeldBytes(), before) << f.name;
     }
     // What a block counts is what the C library holds for it: a block of
-    // its heap, one of a mapping of its own and one on huge pages.
+    // its heap, one of a mapping of its own and one on huge pages. (Under
+    // the C library's own malloc that is read from the word it keeps before
+    // each block; under another, asked: foreign/foreign_malloc_check.cpp.)
+#if defined(__GLIBC__)
+    EXPECT_EQ(qMemNewSizesFromHeapWord(), !kOwnAllocator);
+#endif
     for (std::size_t bytes : {std::size_t{100}, std::size_t{100000}, 3 * kMiB / 2, 5 * kMiB}) {
         const std::uint64_t before = qMemHeldBytes();
         char* p = new char[bytes];
