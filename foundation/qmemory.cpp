@@ -32,6 +32,11 @@
 
 #include <dlfcn.h>
 #include <malloc.h>
+#if TAV_SANITIZED
+#include <sanitizer/allocator_interface.h>
+#include <sanitizer/asan_interface.h>
+#include <sanitizer/common_interface_defs.h>
+#endif
 #include <sys/mman.h>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -181,7 +186,7 @@ bool wordReadsRight() noexcept {
     return way;
 }
 
-inline std::size_t blockBytes(void* block) noexcept {
+[[maybe_unused]] inline std::size_t blockBytes(void* block) noexcept {
     unsigned char way = gSizeWay.load(std::memory_order_relaxed);
     if (way == kSizeUndecided) [[unlikely]] way = decideSizeWay();
     if (way == kSizeFromWord) [[likely]] return wordBytes(block);
@@ -613,13 +618,130 @@ bool qParseMemorySize(const std::string& text, std::uint64_t* bytes) noexcept {
 // ------------------------------------------------ the global operator new
 namespace {
 
+// The form of new a block was made by, which its delete must match.
+enum NewForm : unsigned char { kFormSingle = 1, kFormArray = 2 };
+
+#if TAV_SANITIZED
+// Under AddressSanitizer each block carries a header of its own, as the
+// sanitizer's own operator new keeps the form of each block: 16 bytes just
+// before the block, poisoned, saying by which form of new (single or array,
+// which alignment) it was made and how many bytes were asked. The block
+// itself comes from malloc, so the sanitizer still sees every overflow, use
+// after free and leak; delete checks the header and reports a mismatch the
+// sanitizer no longer can: new[] freed by delete or the reverse, a block of
+// malloc freed by delete (it starts a chunk of malloc, which no block of
+// new does), a sized delete of the wrong size or an aligned delete of the
+// wrong alignment. A block of new given to free is caught by the sanitizer
+// itself (no chunk of malloc starts there).
+struct NewHead {
+    std::uint64_t bytes;
+    std::uint32_t magic;
+    unsigned char form;
+    unsigned char alignCode;  // 0: made without an alignment; else its log2 + 1
+    std::uint16_t unused;
+};
+static_assert(sizeof(NewHead) == 16);
+constexpr std::uint32_t kNewMagic = 0x54764e77;
+// The largest alignment whose blocks delete finds without being told it.
+constexpr std::size_t kMaxFoundAlign = std::size_t{1} << 24;
+
+// The header read where the sanitizer must not look (it is poisoned, or a
+// block of malloc's own bytes when the pointer is no block of new).
+[[gnu::no_sanitize_address]] NewHead readHead(const void* block) noexcept {
+    const volatile NewHead* at = static_cast<const volatile NewHead*>(block) - 1;
+    NewHead head;
+    head.bytes = at->bytes;
+    head.magic = at->magic;
+    head.form = at->form;
+    head.alignCode = at->alignCode;
+    head.unused = 0;
+    return head;
+}
+
+const char* formName(unsigned char form, bool aligned) noexcept {
+    if (form == kFormArray) return aligned ? "operator new[] (aligned)" : "operator new[]";
+    return aligned ? "operator new (aligned)" : "operator new";
+}
+
+[[noreturn]] void reportMismatch(void* block, const char* what) noexcept {
+    std::fprintf(stderr, "==%d==ERROR: operator new/delete mismatch on %p: %s\n", static_cast<int>(getpid()),
+                 block, what);
+    __sanitizer_print_stack_trace();
+    __asan_describe_address(block);
+    std::fflush(stderr);
+    std::abort();
+}
+
+void* mallocForNew(std::size_t bytes, std::size_t align, unsigned char form) noexcept {
+    const std::size_t offset = align > sizeof(NewHead) ? align : sizeof(NewHead);
+    if (bytes > SIZE_MAX - offset) return nullptr;
+    void* base = nullptr;
+    if (align > alignof(std::max_align_t)) {
+        if (posix_memalign(&base, align, bytes + offset) != 0) base = nullptr;
+    } else {
+        base = std::malloc(bytes + offset);
+    }
+    if (!base) return nullptr;
+    countNew(static_cast<std::int64_t>(malloc_usable_size(base)));
+    void* block = static_cast<char*>(base) + offset;
+    NewHead* head = static_cast<NewHead*>(block) - 1;
+    unsigned char alignCode = 0;
+    if (align != 0)
+        while ((std::size_t{1} << alignCode) < align) ++alignCode;
+    *head = NewHead{bytes, kNewMagic, form, static_cast<unsigned char>(align != 0 ? alignCode + 1 : 0), 0};
+    ASAN_POISON_MEMORY_REGION(head, sizeof(NewHead));
+    return block;
+}
+
+// size: what a sized delete says the block holds (0: not said); align: the
+// alignment an aligned delete names (0: none).
+void freeForNew(void* block, unsigned char form, std::size_t size, std::size_t align) noexcept {
+    if (__sanitizer_get_ownership(block)) reportMismatch(block, "a block of malloc given to operator delete");
+    // The chunk of malloc the block lies in starts a header's length or
+    // its alignment before it.
+    std::size_t offset = 0;
+    for (std::size_t o = sizeof(NewHead); o <= kMaxFoundAlign && offset == 0; o *= 2)
+        if (__sanitizer_get_ownership(static_cast<char*>(block) - o)) offset = o;
+    const NewHead head = offset ? readHead(block) : NewHead{};
+    const std::size_t madeAlign = head.alignCode ? std::size_t{1} << (head.alignCode - 1) : 0;
+    if (head.magic != kNewMagic || offset != (madeAlign > sizeof(NewHead) ? madeAlign : sizeof(NewHead))) {
+        // No block of new: the sanitizer reports the free of what malloc
+        // never gave (or gave and took back).
+        std::free(block);
+        return;
+    }
+    char what[200];
+    if (head.form != form) {
+        std::snprintf(what, sizeof what, "a block of %s given to %s", formName(head.form, madeAlign != 0),
+                      form == kFormArray ? "operator delete[]" : "operator delete");
+        reportMismatch(block, what);
+    }
+    if (align != madeAlign) {
+        std::snprintf(what, sizeof what, "a block made with alignment %zu freed with alignment %zu", madeAlign, align);
+        reportMismatch(block, what);
+    }
+    if (size != 0 && size != head.bytes) {
+        std::snprintf(what, sizeof what, "a sized delete of %zu bytes for a block of %llu", size,
+                      static_cast<unsigned long long>(head.bytes));
+        reportMismatch(block, what);
+    }
+    void* base = static_cast<char*>(block) - offset;
+    countNew(-static_cast<std::int64_t>(malloc_usable_size(base)));
+    std::free(base);
+}
+#endif
+
 // A block of the C library for operator new, counted; inside a run scope
 // refused (null) when the failure plan or the budget says so.
-void* newBlock(std::size_t bytes, std::size_t align) noexcept {
+void* newBlock(std::size_t bytes, std::size_t align, unsigned char form) noexcept {
     if (bytes == 0) bytes = 1;
     if (tNew.inRun) [[unlikely]] {
         if (injectFailure() || !withinBudget(bytes)) return nullptr;
     }
+#if TAV_SANITIZED
+    return mallocForNew(bytes, align, form);
+#else
+    (void)form;
     void* block = nullptr;
     if (align > alignof(std::max_align_t)) {
         if (posix_memalign(&block, align, bytes) != 0) block = nullptr;
@@ -634,60 +756,74 @@ void* newBlock(std::size_t bytes, std::size_t align) noexcept {
     }
     if (block) countNew(static_cast<std::int64_t>(blockBytes(block)));
     return block;
+#endif
 }
 
-void freeBlock(void* block) noexcept {
+void freeBlock(void* block, unsigned char form, std::size_t size = 0, std::size_t align = 0) noexcept {
     if (!block) return;
+#if TAV_SANITIZED
+    freeForNew(block, form, size, align);
+#else
+    (void)form;
+    (void)size;
+    (void)align;
     countNew(-static_cast<std::int64_t>(blockBytes(block)));
     std::free(block);
+#endif
 }
 
 // The throwing forms. A request a run cannot have throws at once; outside a
 // run the new-handler, when one is set, may make room before a retry, as
 // the standard forms do.
-void* newOrThrow(std::size_t bytes, std::size_t align) {
+void* newOrThrow(std::size_t bytes, std::size_t align, unsigned char form) {
     for (;;) {
-        if (void* block = newBlock(bytes, align)) return block;
+        if (void* block = newBlock(bytes, align, form)) return block;
         std::new_handler handler = tNew.inRun ? nullptr : std::get_new_handler();
         if (!handler) throw std::bad_alloc();
         handler();
     }
 }
 
-void* newOrNull(std::size_t bytes, std::size_t align) noexcept {
-    if (void* block = newBlock(bytes, align)) return block;
+void* newOrNull(std::size_t bytes, std::size_t align, unsigned char form) noexcept {
+    if (void* block = newBlock(bytes, align, form)) return block;
     if (tNew.inRun || !std::get_new_handler()) return nullptr;
     try {
-        return newOrThrow(bytes, align);
+        return newOrThrow(bytes, align, form);
     } catch (...) {
         return nullptr;
     }
 }
 
+std::size_t alignOf(std::align_val_t a) noexcept { return static_cast<std::size_t>(a); }
+
 }  // namespace
 
-void* operator new(std::size_t n) { return newOrThrow(n, 0); }
-void* operator new[](std::size_t n) { return newOrThrow(n, 0); }
-void* operator new(std::size_t n, const std::nothrow_t&) noexcept { return newOrNull(n, 0); }
-void* operator new[](std::size_t n, const std::nothrow_t&) noexcept { return newOrNull(n, 0); }
-void* operator new(std::size_t n, std::align_val_t a) { return newOrThrow(n, static_cast<std::size_t>(a)); }
-void* operator new[](std::size_t n, std::align_val_t a) { return newOrThrow(n, static_cast<std::size_t>(a)); }
+void* operator new(std::size_t n) { return newOrThrow(n, 0, kFormSingle); }
+void* operator new[](std::size_t n) { return newOrThrow(n, 0, kFormArray); }
+void* operator new(std::size_t n, const std::nothrow_t&) noexcept { return newOrNull(n, 0, kFormSingle); }
+void* operator new[](std::size_t n, const std::nothrow_t&) noexcept { return newOrNull(n, 0, kFormArray); }
+void* operator new(std::size_t n, std::align_val_t a) { return newOrThrow(n, alignOf(a), kFormSingle); }
+void* operator new[](std::size_t n, std::align_val_t a) { return newOrThrow(n, alignOf(a), kFormArray); }
 void* operator new(std::size_t n, std::align_val_t a, const std::nothrow_t&) noexcept {
-    return newOrNull(n, static_cast<std::size_t>(a));
+    return newOrNull(n, alignOf(a), kFormSingle);
 }
 void* operator new[](std::size_t n, std::align_val_t a, const std::nothrow_t&) noexcept {
-    return newOrNull(n, static_cast<std::size_t>(a));
+    return newOrNull(n, alignOf(a), kFormArray);
 }
 
-void operator delete(void* p) noexcept { freeBlock(p); }
-void operator delete[](void* p) noexcept { freeBlock(p); }
-void operator delete(void* p, const std::nothrow_t&) noexcept { freeBlock(p); }
-void operator delete[](void* p, const std::nothrow_t&) noexcept { freeBlock(p); }
-void operator delete(void* p, std::size_t) noexcept { freeBlock(p); }
-void operator delete[](void* p, std::size_t) noexcept { freeBlock(p); }
-void operator delete(void* p, std::align_val_t) noexcept { freeBlock(p); }
-void operator delete[](void* p, std::align_val_t) noexcept { freeBlock(p); }
-void operator delete(void* p, std::align_val_t, const std::nothrow_t&) noexcept { freeBlock(p); }
-void operator delete[](void* p, std::align_val_t, const std::nothrow_t&) noexcept { freeBlock(p); }
-void operator delete(void* p, std::size_t, std::align_val_t) noexcept { freeBlock(p); }
-void operator delete[](void* p, std::size_t, std::align_val_t) noexcept { freeBlock(p); }
+void operator delete(void* p) noexcept { freeBlock(p, kFormSingle); }
+void operator delete[](void* p) noexcept { freeBlock(p, kFormArray); }
+void operator delete(void* p, const std::nothrow_t&) noexcept { freeBlock(p, kFormSingle); }
+void operator delete[](void* p, const std::nothrow_t&) noexcept { freeBlock(p, kFormArray); }
+void operator delete(void* p, std::size_t n) noexcept { freeBlock(p, kFormSingle, n); }
+void operator delete[](void* p, std::size_t n) noexcept { freeBlock(p, kFormArray, n); }
+void operator delete(void* p, std::align_val_t a) noexcept { freeBlock(p, kFormSingle, 0, alignOf(a)); }
+void operator delete[](void* p, std::align_val_t a) noexcept { freeBlock(p, kFormArray, 0, alignOf(a)); }
+void operator delete(void* p, std::align_val_t a, const std::nothrow_t&) noexcept {
+    freeBlock(p, kFormSingle, 0, alignOf(a));
+}
+void operator delete[](void* p, std::align_val_t a, const std::nothrow_t&) noexcept {
+    freeBlock(p, kFormArray, 0, alignOf(a));
+}
+void operator delete(void* p, std::size_t n, std::align_val_t a) noexcept { freeBlock(p, kFormSingle, n, alignOf(a)); }
+void operator delete[](void* p, std::size_t n, std::align_val_t a) noexcept { freeBlock(p, kFormArray, n, alignOf(a)); }

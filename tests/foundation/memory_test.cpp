@@ -355,7 +355,14 @@ TEST(Memory, BlocksOfOperatorNewAreCountedInEveryForm) {
     for (std::size_t bytes : {std::size_t{100}, std::size_t{100000}, 3 * kMiB / 2, 5 * kMiB}) {
         const std::uint64_t before = qMemHeldBytes();
         char* p = new char[bytes];
-        EXPECT_EQ(qMemHeldBytes() - before, malloc_usable_size(p)) << bytes;
+        if (TAV_SANITIZED) {
+            // Under AddressSanitizer a block of new has a header of its own
+            // in front, which the count includes.
+            EXPECT_GE(qMemHeldBytes() - before, bytes + 16) << bytes;
+            EXPECT_LE(qMemHeldBytes() - before, bytes + 64) << bytes;
+        } else {
+            EXPECT_EQ(qMemHeldBytes() - before, malloc_usable_size(p)) << bytes;
+        }
         delete[] p;
         EXPECT_EQ(qMemHeldBytes(), before) << bytes;
     }
@@ -502,4 +509,73 @@ TEST(Memory, BlocksThatThreadsMakeAreCountedWhileTheyRun) {
     for (auto& mine : blocks)
         for (void* p : mine) ::operator delete(p);
     EXPECT_EQ(qMemHeldBytes(), before);
+}
+
+// The sized forms, which clang declares only with -fsized-deallocation.
+void operator delete(void*, std::size_t) noexcept;
+void operator delete[](void*, std::size_t) noexcept;
+void operator delete(void*, std::size_t, std::align_val_t) noexcept;
+
+// The AddressSanitizer build reports a block freed by a form that does not
+// match the one that made it, as the sanitizer's own operator new does:
+// each case ends the process with a report that names the fault. (Only
+// there: elsewhere the C library frees such a block without a word.)
+TEST(MemoryDeathTest, MismatchedNewAndDeleteAreReportedInTheSanitizerBuild) {
+    if (!TAV_SANITIZED) GTEST_SKIP() << "only the AddressSanitizer build checks how a block is freed";
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    // Through a volatile pointer, so that no pair is folded away.
+    static void* volatile block;
+    struct Case {
+        const char* name;
+        void (*run)();
+        const char* report;
+    };
+    const Case cases[] = {
+        {"new[] freed by delete",
+         [] {
+             block = ::operator new[](100);
+             ::operator delete(block);
+         },
+         "mismatch.*operator new\\[\\] given to operator delete"},
+        {"new freed by delete[]",
+         [] {
+             block = ::operator new(100);
+             ::operator delete[](block);
+         },
+         "mismatch.*operator new given to operator delete\\[\\]"},
+        {"malloc freed by delete",
+         [] {
+             block = std::malloc(100);
+             ::operator delete(block);
+         },
+         "mismatch.*a block of malloc given to operator delete"},
+        {"new freed by free",
+         [] {
+             block = ::operator new(100);
+             std::free(block);
+         },
+         "AddressSanitizer: attempting free on address which was not malloc"},
+        {"sized delete of the wrong size",
+         [] {
+             block = ::operator new(100);
+             ::operator delete(block, std::size_t{99});
+         },
+         "mismatch.*sized delete of 99 bytes for a block of 100"},
+        {"aligned new freed without its alignment",
+         [] {
+             block = ::operator new(100, std::align_val_t{64});
+             ::operator delete(block);
+         },
+         "mismatch.*alignment 64 freed with alignment 0"},
+    };
+    for (const Case& c : cases) EXPECT_DEATH(c.run(), c.report) << c.name;
+    // Matching pairs pass, sized and aligned ones included.
+    block = ::operator new[](100);
+    ::operator delete[](block, std::size_t{100});
+    block = ::operator new(100, std::align_val_t{64});
+    ::operator delete(block, std::size_t{100}, std::align_val_t{64});
+    block = ::operator new(100, std::align_val_t{8});
+    ::operator delete(block, std::align_val_t{8});
+    block = std::malloc(100);
+    std::free(block);
 }
