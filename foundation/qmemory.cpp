@@ -41,6 +41,21 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#if TAV_THREAD_SANITIZED && defined(__clang__)
+// Under ThreadSanitizer the sanitizer's runtime serves malloc and this
+// file's operator new stays (its blocks' sizes are then asked, see
+// blockBytes). clang's static runtime brings an operator new of its own,
+// which clashes with this one, so that build links clang's shared runtime
+// (CMakeLists.txt); but nothing starts that runtime before the C++
+// library's own start-up calls through it. An entry in the executable's
+// pre-initialisation array starts it first, as the static runtime does for
+// itself.
+extern "C" void __tsan_init();
+namespace {
+[[gnu::section(".preinit_array"), gnu::used]] void (*const gStartThreadSanitizer)() = __tsan_init;
+}  // namespace
+#endif
+
 namespace {
 // Everything runs on the user-interface thread, so plain globals suffice.
 long gSkip = 0;

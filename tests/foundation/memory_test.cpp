@@ -133,8 +133,8 @@ TEST(Memory, SizesAsTheSettingAndTheCommandLineGiveThem) {
 
 namespace {
 
-// Under AddressSanitizer the sanitizer's own allocator serves the heap.
-constexpr bool kOwnAllocator = TAV_TEST_SANITIZED != 0;
+// Under a sanitizer its own allocator serves the heap.
+constexpr bool kOwnAllocator = TAV_SANITIZER_MALLOC != 0;
 
 // The mapping of this process that holds `address`: its end and whether it
 // is advised for huge pages ("hg" among its flags).
