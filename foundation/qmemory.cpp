@@ -69,77 +69,6 @@ std::atomic<unsigned long long> gZeroedBytes{0};
 // worker may free a result.
 std::atomic<std::uint64_t> gHeld{0};
 std::atomic<std::uint64_t> gBudget{0};
-// Bytes held by blocks of the global operator new, counted from the first
-// one on: a block made in a run and freed after it (or made before and freed
-// in it) keeps the figure right. A block of kNewDirect bytes or more is
-// counted into gNewHeld at once; smaller ones are summed per thread and
-// handed on once the sum passes kNewFlush either way (an atomic addition
-// for every small block and every free was a tenth of a short string's
-// life), and what is left when the thread ends. So another live thread's
-// figure is late by at most kNewFlush, and none is lost.
-std::atomic<std::int64_t> gNewHeld{0};
-constexpr std::int64_t kNewDirect = std::int64_t{4} << 10;
-constexpr std::int64_t kNewFlush = std::int64_t{32} << 10;
-
-// What a thread counts of operator new: one record, so that a block reaches
-// one thread-local address. Trivial, so that no access needs a guard.
-enum : unsigned char {
-    kThreadFresh,     // no block counted yet: the hand-on at its end is not arranged
-    kThreadCounting,  // small blocks summed in `change`
-    kThreadEnded,     // past its hand-on (a later destructor of the thread): counted at once
-};
-struct NewThread {
-    std::int64_t change;  // bytes not yet handed on to gNewHeld
-    bool inRun;           // in a run scope (qMemRunScope)
-    unsigned char state;
-};
-thread_local NewThread tNew{0, false, kThreadFresh};
-
-// Hands the thread's sum on when the thread ends (its destructor runs with
-// the thread's other thread-local destructors, or at exit for the first
-// thread).
-struct NewHandOn {
-    ~NewHandOn() {
-        gNewHeld.fetch_add(tNew.change, std::memory_order_relaxed);
-        tNew.change = 0;
-        tNew.state = kThreadEnded;
-    }
-};
-
-// The thread's first counted block arranges the hand-on. (The C library
-// records the destructor with calloc, not operator new.)
-[[gnu::noinline]] void startCounting(NewThread& t) noexcept {
-    static thread_local NewHandOn handOn;
-    (void)&handOn;
-    t.state = kThreadCounting;
-}
-
-[[gnu::noinline]] void countNewSlow(NewThread& t, std::int64_t bytes) noexcept {
-    if (t.state == kThreadFresh) startCounting(t);
-    if (t.state != kThreadCounting || bytes >= kNewDirect || bytes <= -kNewDirect) {
-        gNewHeld.fetch_add(bytes, std::memory_order_relaxed);
-        return;
-    }
-    t.change += bytes;
-    if (t.change > kNewFlush || t.change < -kNewFlush) {
-        gNewHeld.fetch_add(t.change, std::memory_order_relaxed);
-        t.change = 0;
-    }
-}
-
-inline void countNew(std::int64_t bytes) noexcept {
-    NewThread& t = tNew;
-    if (t.state != kThreadCounting || bytes >= kNewDirect || bytes <= -kNewDirect) [[unlikely]] {
-        countNewSlow(t, bytes);
-        return;
-    }
-    t.change += bytes;
-    if (t.change > kNewFlush || t.change < -kNewFlush) [[unlikely]] {
-        gNewHeld.fetch_add(t.change, std::memory_order_relaxed);
-        t.change = 0;
-    }
-}
-
 // The bytes a block of operator new holds, as malloc_usable_size answers.
 // Under the GNU C library they can be read from the size word it keeps just
 // before the block (its low three bits are flags; a block in a mapping of
@@ -154,7 +83,11 @@ enum : unsigned char { kSizeUndecided, kSizeFromWord, kSizeAsked };
 std::atomic<unsigned char> gSizeWay{kSizeUndecided};
 
 inline std::size_t wordBytes(const void* block) noexcept {
-    const std::size_t word = static_cast<const std::size_t*>(block)[-1];
+    // The word lies outside the block malloc gave; the compiler is not told
+    // where the address came from, so that it neither warns nor assumes.
+    auto at = reinterpret_cast<std::uintptr_t>(block) - sizeof(std::size_t);
+    asm("" : "+r"(at));
+    const std::size_t word = *reinterpret_cast<const std::size_t*>(at);
     const std::size_t header = (word & 2) ? 2 * sizeof(std::size_t) : sizeof(std::size_t);
     return (word & ~std::size_t{7}) - header;
 }
@@ -201,10 +134,91 @@ bool wordReadsRight() noexcept {
     return way;
 }
 
+inline unsigned char sizeWay() noexcept {
+    const unsigned char way = gSizeWay.load(std::memory_order_relaxed);
+    return way == kSizeUndecided ? decideSizeWay() : way;
+}
+
+// Bytes held by blocks of the global operator new, counted from the first
+// one on: a block made in a run and freed after it (or made before and freed
+// in it) keeps the figure right. Each thread sums its changes and hands
+// the sum on as soon as it passes kNewFlush either way (an atomic addition
+// for every small block and every free was a tenth of a short string's
+// life), and what is left when the thread ends; a block made from
+// kNewDirect bytes on is counted into gNewHeld at once. So another live
+// thread's figure is late by at most kNewFlush, and none is lost.
+std::atomic<std::int64_t> gNewHeld{0};
+constexpr std::int64_t kNewDirect = std::int64_t{4} << 10;
+constexpr std::int64_t kNewFlush = std::int64_t{32} << 10;
+
+// What a thread counts of operator new: one record, so that a block reaches
+// one thread-local address, and trivial, so that no access needs a guard.
+// Its mode is all that the common block asks: whether the thread counts,
+// and how it learns a block's size.
+enum : unsigned char {
+    kThreadFresh,  // no block counted yet: the hand-on at its end is not arranged
+    kThreadWord,   // small blocks summed in `change`; sizes read from the heap's word
+    kThreadAsked,  // small blocks summed in `change`; sizes asked of malloc_usable_size
+    kThreadEnded,  // past its hand-on (a later destructor of the thread): counted at once
+};
+struct NewThread {
+    std::int64_t change;  // bytes not yet handed on to gNewHeld
+    bool inRun;           // in a run scope (qMemRunScope)
+    unsigned char mode;
+    bool quickOut;        // mode kThreadWord and not in a run: the one test of the common new
+};
+thread_local NewThread tNew{0, false, kThreadFresh, false};
+
+// Hands the thread's sum on when the thread ends (its destructor runs with
+// the thread's other thread-local destructors, or at exit for the first
+// thread).
+struct NewHandOn {
+    ~NewHandOn() {
+        gNewHeld.fetch_add(tNew.change, std::memory_order_relaxed);
+        tNew.change = 0;
+        tNew.mode = kThreadEnded;
+        tNew.quickOut = false;
+    }
+};
+
+// The thread's first counted block arranges the hand-on. (The C library
+// records the destructor with calloc, not operator new.)
+[[gnu::noinline]] void startCounting(NewThread& t) noexcept {
+    static thread_local NewHandOn handOn;
+    (void)&handOn;
+    t.mode = sizeWay() == kSizeFromWord ? kThreadWord : kThreadAsked;
+    t.quickOut = t.mode == kThreadWord && !t.inRun;
+}
+
+[[gnu::noinline]] void handOn(NewThread& t) noexcept {
+    gNewHeld.fetch_add(t.change, std::memory_order_relaxed);
+    t.change = 0;
+}
+
+[[gnu::noinline]] void countNewSlow(NewThread& t, std::int64_t bytes) noexcept {
+    if (t.mode == kThreadFresh) startCounting(t);
+    if (t.mode == kThreadEnded || bytes >= kNewDirect || bytes <= -kNewDirect) {
+        gNewHeld.fetch_add(bytes, std::memory_order_relaxed);
+        return;
+    }
+    t.change += bytes;
+    if (t.change > kNewFlush || t.change < -kNewFlush) handOn(t);
+}
+
+inline void countNew(std::int64_t bytes) noexcept {
+    NewThread& t = tNew;
+    if (t.mode == kThreadWord && bytes < kNewDirect && bytes > -kNewDirect) [[likely]] {
+        t.change += bytes;
+        if (t.change > kNewFlush || t.change < -kNewFlush) [[unlikely]] handOn(t);
+        return;
+    }
+    countNewSlow(t, bytes);
+}
+
+// The bytes of a block of operator new: read from the heap's word once the
+// thread knows it may.
 [[maybe_unused]] inline std::size_t blockBytes(void* block) noexcept {
-    unsigned char way = gSizeWay.load(std::memory_order_relaxed);
-    if (way == kSizeUndecided) [[unlikely]] way = decideSizeWay();
-    if (way == kSizeFromWord) [[likely]] return wordBytes(block);
+    if (tNew.mode == kThreadWord) [[likely]] return wordBytes(block);
     return malloc_usable_size(block);
 }
 
@@ -477,15 +491,15 @@ std::uint64_t qMemBudget() noexcept { return gBudget.load(std::memory_order_rela
 
 std::uint64_t qMemHeldBytes() noexcept { return heldNow(); }
 
-bool qMemNewSizesFromHeapWord() noexcept {
-    unsigned char way = gSizeWay.load(std::memory_order_relaxed);
-    if (way == kSizeUndecided) way = decideSizeWay();
-    return way == kSizeFromWord;
-}
+bool qMemNewSizesFromHeapWord() noexcept { return sizeWay() == kSizeFromWord; }
 
 bool qMemInRun() noexcept { return tNew.inRun; }
 
-void qMemSetInRun(bool on) noexcept { tNew.inRun = on; }
+void qMemSetInRun(bool on) noexcept {
+    NewThread& t = tNew;
+    t.inRun = on;
+    t.quickOut = t.mode == kThreadWord && !on;
+}
 
 bool qMemFits(std::uint64_t bytes) noexcept {
     const std::uint64_t budget = gBudget.load(std::memory_order_relaxed);
@@ -774,7 +788,7 @@ void* newBlock(std::size_t bytes, std::size_t align, unsigned char form) noexcep
 #endif
 }
 
-void freeBlock(void* block, unsigned char form, std::size_t size = 0, std::size_t align = 0) noexcept {
+[[gnu::noinline]] void freeBlock(void* block, unsigned char form, std::size_t size = 0, std::size_t align = 0) noexcept {
     if (!block) return;
 #if TAV_SANITIZED
     freeForNew(block, form, size, align);
@@ -790,7 +804,7 @@ void freeBlock(void* block, unsigned char form, std::size_t size = 0, std::size_
 // The throwing forms. A request a run cannot have throws at once; outside a
 // run the new-handler, when one is set, may make room before a retry, as
 // the standard forms do.
-void* newOrThrow(std::size_t bytes, std::size_t align, unsigned char form) {
+[[gnu::noinline]] void* newOrThrow(std::size_t bytes, std::size_t align, unsigned char form) {
     for (;;) {
         if (void* block = newBlock(bytes, align, form)) return block;
         std::new_handler handler = tNew.inRun ? nullptr : std::get_new_handler();
@@ -811,10 +825,82 @@ void* newOrNull(std::size_t bytes, std::size_t align, unsigned char form) noexce
 
 std::size_t alignOf(std::align_val_t a) noexcept { return static_cast<std::size_t>(a); }
 
+// Whether a run has room for `bytes` more and no failure planned.
+inline bool runAllows(std::size_t bytes) noexcept {
+    if (gPlanned) return false;
+    const std::uint64_t budget = gBudget.load(std::memory_order_relaxed);
+    return budget == 0 || heldNow() + bytes <= budget;
+}
+
+// The common block, inlined into the operators: a small one on a thread
+// that reads sizes from the heap's word, with no failure due. A string's
+// text is made and freed by the million, so this is the path that
+// measures: one thread-local record, no atomic, the size word read where
+// malloc has just written it. A block this small never has a mapping of its
+// own, so its word's size less one word is what it holds. Everything else
+// takes the general path.
+constexpr std::size_t kWordFlags = 7;
+constexpr std::size_t kWordMapped = 2;
+
+[[gnu::always_inline]] inline std::int64_t smallWordBytes(std::size_t word) noexcept {
+    return static_cast<std::int64_t>((word & ~kWordFlags) - sizeof(std::size_t));
+}
+
+[[gnu::always_inline]] inline std::size_t wordOf(const void* block) noexcept {
+    auto at = reinterpret_cast<std::uintptr_t>(block) - sizeof(std::size_t);
+    asm("" : "+r"(at));
+    return *reinterpret_cast<const std::size_t*>(at);
+}
+
+// The hand-on out of the common path, called last so that the path keeps
+// nothing across it.
+[[gnu::noinline]] void* handOnAndGive(NewThread& t, void* block) noexcept {
+    handOn(t);
+    return block;
+}
+[[gnu::noinline]] void handOnAndFree(NewThread& t, void* block) noexcept {
+    handOn(t);
+    std::free(block);
+}
+
+[[gnu::always_inline]] inline void* newQuick(std::size_t bytes, unsigned char form) {
+#if !TAV_SANITIZED
+    NewThread& t = tNew;
+    if (bytes < static_cast<std::size_t>(kNewDirect) && (t.quickOut || (t.mode == kThreadWord && runAllows(bytes))))
+        [[likely]] {
+        if (void* block = std::malloc(bytes)) [[likely]] {
+            t.change += smallWordBytes(wordOf(block));
+            if (t.change > kNewFlush) [[unlikely]] return handOnAndGive(t, block);
+            return block;
+        }
+    }
+#endif
+    return newOrThrow(bytes, 0, form);
+}
+
+[[gnu::always_inline]] inline void deleteQuick(void* block, unsigned char form, std::size_t size = 0,
+                                               std::size_t align = 0) noexcept {
+#if !TAV_SANITIZED
+    NewThread& t = tNew;
+    if (t.mode == kThreadWord && block) [[likely]] {
+        const std::size_t word = wordOf(block);
+        // (A large block passes the hand-on's bound at once, so that it is
+        // counted into the shared figure straight away here too.)
+        if ((word & kWordMapped) == 0) [[likely]] {
+            t.change -= smallWordBytes(word);
+            if (t.change < -kNewFlush) [[unlikely]] return handOnAndFree(t, block);
+            std::free(block);
+            return;
+        }
+    }
+#endif
+    freeBlock(block, form, size, align);
+}
+
 }  // namespace
 
-void* operator new(std::size_t n) { return newOrThrow(n, 0, kFormSingle); }
-void* operator new[](std::size_t n) { return newOrThrow(n, 0, kFormArray); }
+void* operator new(std::size_t n) { return newQuick(n, kFormSingle); }
+void* operator new[](std::size_t n) { return newQuick(n, kFormArray); }
 void* operator new(std::size_t n, const std::nothrow_t&) noexcept { return newOrNull(n, 0, kFormSingle); }
 void* operator new[](std::size_t n, const std::nothrow_t&) noexcept { return newOrNull(n, 0, kFormArray); }
 void* operator new(std::size_t n, std::align_val_t a) { return newOrThrow(n, alignOf(a), kFormSingle); }
@@ -826,19 +912,23 @@ void* operator new[](std::size_t n, std::align_val_t a, const std::nothrow_t&) n
     return newOrNull(n, alignOf(a), kFormArray);
 }
 
-void operator delete(void* p) noexcept { freeBlock(p, kFormSingle); }
-void operator delete[](void* p) noexcept { freeBlock(p, kFormArray); }
-void operator delete(void* p, const std::nothrow_t&) noexcept { freeBlock(p, kFormSingle); }
-void operator delete[](void* p, const std::nothrow_t&) noexcept { freeBlock(p, kFormArray); }
-void operator delete(void* p, std::size_t n) noexcept { freeBlock(p, kFormSingle, n); }
-void operator delete[](void* p, std::size_t n) noexcept { freeBlock(p, kFormArray, n); }
-void operator delete(void* p, std::align_val_t a) noexcept { freeBlock(p, kFormSingle, 0, alignOf(a)); }
-void operator delete[](void* p, std::align_val_t a) noexcept { freeBlock(p, kFormArray, 0, alignOf(a)); }
+void operator delete(void* p) noexcept { deleteQuick(p, kFormSingle); }
+void operator delete[](void* p) noexcept { deleteQuick(p, kFormArray); }
+void operator delete(void* p, const std::nothrow_t&) noexcept { deleteQuick(p, kFormSingle); }
+void operator delete[](void* p, const std::nothrow_t&) noexcept { deleteQuick(p, kFormArray); }
+void operator delete(void* p, std::size_t n) noexcept { deleteQuick(p, kFormSingle, n); }
+void operator delete[](void* p, std::size_t n) noexcept { deleteQuick(p, kFormArray, n); }
+void operator delete(void* p, std::align_val_t a) noexcept { deleteQuick(p, kFormSingle, 0, alignOf(a)); }
+void operator delete[](void* p, std::align_val_t a) noexcept { deleteQuick(p, kFormArray, 0, alignOf(a)); }
 void operator delete(void* p, std::align_val_t a, const std::nothrow_t&) noexcept {
-    freeBlock(p, kFormSingle, 0, alignOf(a));
+    deleteQuick(p, kFormSingle, 0, alignOf(a));
 }
 void operator delete[](void* p, std::align_val_t a, const std::nothrow_t&) noexcept {
-    freeBlock(p, kFormArray, 0, alignOf(a));
+    deleteQuick(p, kFormArray, 0, alignOf(a));
 }
-void operator delete(void* p, std::size_t n, std::align_val_t a) noexcept { freeBlock(p, kFormSingle, n, alignOf(a)); }
-void operator delete[](void* p, std::size_t n, std::align_val_t a) noexcept { freeBlock(p, kFormArray, n, alignOf(a)); }
+void operator delete(void* p, std::size_t n, std::align_val_t a) noexcept {
+    deleteQuick(p, kFormSingle, n, alignOf(a));
+}
+void operator delete[](void* p, std::size_t n, std::align_val_t a) noexcept {
+    deleteQuick(p, kFormArray, n, alignOf(a));
+}

@@ -66,8 +66,9 @@ std::uint64_t qMemBudget() noexcept;
 // Bytes the blocks of qAlloc and of the global operator new hold now: what
 // the budget counts. Exact for the calling thread's own blocks and for
 // every thread that has ended. Another thread that is still running may
-// have up to 32 KiB of blocks under 4 KiB each not yet handed on (made or
-// freed since its last hand-on); its larger blocks are counted at once.
+// have up to 32 KiB not yet handed on (its blocks made or freed since its
+// last hand-on, which comes as soon as that sum passes 32 KiB either way;
+// a block made of 4 KiB or more is counted at once).
 std::uint64_t qMemHeldBytes() noexcept;
 // Whether `bytes` more would fit the budget now (kept blocks are given back
 // when that makes room); true without a budget. A value built of many
