@@ -30,10 +30,31 @@
 #include <mutex>
 #include <new>
 
+#include <dlfcn.h>
 #include <malloc.h>
+#if TAV_SANITIZED
+#include <sanitizer/allocator_interface.h>
+#include <sanitizer/asan_interface.h>
+#include <sanitizer/common_interface_defs.h>
+#endif
 #include <sys/mman.h>
 #include <sys/resource.h>
 #include <unistd.h>
+
+#if TAV_THREAD_SANITIZED && defined(__clang__)
+// Under ThreadSanitizer the sanitizer's runtime serves malloc and this
+// file's operator new stays (its blocks' sizes are then asked, see
+// blockBytes). clang's static runtime brings an operator new of its own,
+// which clashes with this one, so that build links clang's shared runtime
+// (CMakeLists.txt); but nothing starts that runtime before the C++
+// library's own start-up calls through it. An entry in the executable's
+// pre-initialisation array starts it first, as the static runtime does for
+// itself.
+extern "C" void __tsan_init();
+namespace {
+[[gnu::section(".preinit_array"), gnu::used]] void (*const gStartThreadSanitizer)() = __tsan_init;
+}  // namespace
+#endif
 
 namespace {
 // Everything runs on the user-interface thread, so plain globals suffice.
@@ -48,47 +69,161 @@ std::atomic<unsigned long long> gZeroedBytes{0};
 // worker may free a result.
 std::atomic<std::uint64_t> gHeld{0};
 std::atomic<std::uint64_t> gBudget{0};
-// Bytes held by blocks of the global operator new, counted from the first
-// one on: a block made in a run and freed after it (or made before and freed
-// in it) keeps the figure right. Each thread adds up its own changes and
-// hands them on once they pass kNewFlush either way: an atomic addition
-// for every block and every free was a tenth of a small string's life.
-// (Another thread's figure is late by less than kNewFlush; a thread that
-// ends takes its last change with it.)
-std::atomic<std::int64_t> gNewHeld{0};
-thread_local std::int64_t tNewChange = 0;
-constexpr std::int64_t kNewFlush = std::int64_t{64} << 10;
-// Whether the calling thread is in a run scope (qMemRunScope).
-thread_local bool tInRun = false;
+// The bytes a block of operator new holds, as malloc_usable_size answers.
+// Under the GNU C library they can be read from the size word it keeps just
+// before the block (its low three bits are flags; a block in a mapping of
+// its own has a word more of header): malloc_usable_size looks at the next
+// block's header as well, which took as long as the allocation itself. But
+// the malloc in use may be another (an allocator loaded with LD_PRELOAD, a
+// sanitizer's), whose blocks have no such word: so the word is read only
+// once the first block has shown that the malloc bound in the process is
+// the C library's own and that the word tells what malloc_usable_size does
+// for blocks of every kind.
+enum : unsigned char { kSizeUndecided, kSizeFromWord, kSizeAsked };
+std::atomic<unsigned char> gSizeWay{kSizeUndecided};
 
-// The bytes a block of the C library's heap holds, as malloc_usable_size
-// answers: read from the size word the library keeps just before the block
-// (its low three bits are flags; a block in a mapping of its own has a word
-// more of header). malloc_usable_size looks at the next block's header as
-// well, which took as long as the allocation itself. The sanitizers'
-// allocator keeps its own records.
-inline std::size_t blockBytes(void* block) noexcept {
-#if defined(__GLIBC__) && !TAV_SANITIZED
-    const std::size_t word = static_cast<const std::size_t*>(block)[-1];
+inline std::size_t wordBytes(const void* block) noexcept {
+    // The word lies outside the block malloc gave; the compiler is not told
+    // where the address came from, so that it neither warns nor assumes.
+    auto at = reinterpret_cast<std::uintptr_t>(block) - sizeof(std::size_t);
+    asm("" : "+r"(at));
+    const std::size_t word = *reinterpret_cast<const std::size_t*>(at);
     const std::size_t header = (word & 2) ? 2 * sizeof(std::size_t) : sizeof(std::size_t);
     return (word & ~std::size_t{7}) - header;
+}
+
+// Whether `malloc` as the process resolves it lies in the C library itself.
+bool libraryMallocBound() noexcept {
+#if defined(__GLIBC__)
+    void* bound = dlsym(RTLD_DEFAULT, "malloc");
+    void* library = dlsym(RTLD_DEFAULT, "gnu_get_libc_version");
+    Dl_info boundInfo, libraryInfo;
+    if (!bound || !library || !dladdr(bound, &boundInfo) || !dladdr(library, &libraryInfo)) return false;
+    return boundInfo.dli_fbase == libraryInfo.dli_fbase;
 #else
-    return malloc_usable_size(block);
+    return false;
 #endif
 }
 
-inline void countNew(std::int64_t bytes) noexcept {
-    const std::int64_t change = tNewChange + bytes;
-    if (change > kNewFlush || change < -kNewFlush) {
-        gNewHeld.fetch_add(change, std::memory_order_relaxed);
-        tNewChange = 0;
-    } else {
-        tNewChange = change;
+// Whether the word reads right for a small, a medium and a mapped block and
+// for aligned ones. (malloc and free themselves: nothing here may come back
+// to operator new.)
+bool wordReadsRight() noexcept {
+    struct Probe {
+        std::size_t bytes, align;
+    };
+    const Probe probes[] = {{24, 0}, {1000, 0}, {200000, 0}, {std::size_t{3} << 20, 0}, {1000, 64}, {std::size_t{3} << 20, 4096}};
+    for (const Probe& p : probes) {
+        void* block = nullptr;
+        if (p.align == 0) {
+            block = std::malloc(p.bytes);
+        } else if (posix_memalign(&block, p.align, p.bytes) != 0) {
+            block = nullptr;
+        }
+        if (!block) return false;
+        const bool right = wordBytes(block) == malloc_usable_size(block);
+        std::free(block);
+        if (!right) return false;
     }
+    return true;
+}
+
+[[gnu::noinline]] unsigned char decideSizeWay() noexcept {
+    const unsigned char way = libraryMallocBound() && wordReadsRight() ? kSizeFromWord : kSizeAsked;
+    gSizeWay.store(way, std::memory_order_relaxed);
+    return way;
+}
+
+inline unsigned char sizeWay() noexcept {
+    const unsigned char way = gSizeWay.load(std::memory_order_relaxed);
+    return way == kSizeUndecided ? decideSizeWay() : way;
+}
+
+// Bytes held by blocks of the global operator new, counted from the first
+// one on: a block made in a run and freed after it (or made before and freed
+// in it) keeps the figure right. Each thread sums its changes and hands
+// the sum on as soon as it passes kNewFlush either way (an atomic addition
+// for every small block and every free was a tenth of a short string's
+// life), and what is left when the thread ends; a block made from
+// kNewDirect bytes on is counted into gNewHeld at once. So another live
+// thread's figure is late by at most kNewFlush, and none is lost.
+std::atomic<std::int64_t> gNewHeld{0};
+constexpr std::int64_t kNewDirect = std::int64_t{4} << 10;
+constexpr std::int64_t kNewFlush = std::int64_t{32} << 10;
+
+// What a thread counts of operator new: one record, so that a block reaches
+// one thread-local address, and trivial, so that no access needs a guard.
+// Its mode is all that the common block asks: whether the thread counts,
+// and how it learns a block's size.
+enum : unsigned char {
+    kThreadFresh,  // no block counted yet: the hand-on at its end is not arranged
+    kThreadWord,   // small blocks summed in `change`; sizes read from the heap's word
+    kThreadAsked,  // small blocks summed in `change`; sizes asked of malloc_usable_size
+    kThreadEnded,  // past its hand-on (a later destructor of the thread): counted at once
+};
+struct NewThread {
+    std::int64_t change;  // bytes not yet handed on to gNewHeld
+    bool inRun;           // in a run scope (qMemRunScope)
+    unsigned char mode;
+    bool quickOut;        // mode kThreadWord and not in a run: the one test of the common new
+};
+thread_local NewThread tNew{0, false, kThreadFresh, false};
+
+// Hands the thread's sum on when the thread ends (its destructor runs with
+// the thread's other thread-local destructors, or at exit for the first
+// thread).
+struct NewHandOn {
+    ~NewHandOn() {
+        gNewHeld.fetch_add(tNew.change, std::memory_order_relaxed);
+        tNew.change = 0;
+        tNew.mode = kThreadEnded;
+        tNew.quickOut = false;
+    }
+};
+
+// The thread's first counted block arranges the hand-on. (The C library
+// records the destructor with calloc, not operator new.)
+[[gnu::noinline]] void startCounting(NewThread& t) noexcept {
+    static thread_local NewHandOn handOn;
+    (void)&handOn;
+    t.mode = sizeWay() == kSizeFromWord ? kThreadWord : kThreadAsked;
+    t.quickOut = t.mode == kThreadWord && !t.inRun;
+}
+
+[[gnu::noinline]] void handOn(NewThread& t) noexcept {
+    gNewHeld.fetch_add(t.change, std::memory_order_relaxed);
+    t.change = 0;
+}
+
+[[gnu::noinline]] void countNewSlow(NewThread& t, std::int64_t bytes) noexcept {
+    if (t.mode == kThreadFresh) startCounting(t);
+    if (t.mode == kThreadEnded || bytes >= kNewDirect || bytes <= -kNewDirect) {
+        gNewHeld.fetch_add(bytes, std::memory_order_relaxed);
+        return;
+    }
+    t.change += bytes;
+    if (t.change > kNewFlush || t.change < -kNewFlush) handOn(t);
+}
+
+inline void countNew(std::int64_t bytes) noexcept {
+    NewThread& t = tNew;
+    if (t.mode == kThreadWord && bytes < kNewDirect && bytes > -kNewDirect) [[likely]] {
+        t.change += bytes;
+        if (t.change > kNewFlush || t.change < -kNewFlush) [[unlikely]] handOn(t);
+        return;
+    }
+    countNewSlow(t, bytes);
+}
+
+// The bytes of a block of operator new: read from the heap's word once the
+// thread knows it may.
+[[maybe_unused]] inline std::size_t blockBytes(void* block) noexcept {
+    if (tNew.mode == kThreadWord) [[likely]] return wordBytes(block);
+    return malloc_usable_size(block);
 }
 
 std::uint64_t heldNow() noexcept {
-    const std::int64_t byNew = gNewHeld.load(std::memory_order_relaxed) + tNewChange;
+    const std::int64_t byNew = gNewHeld.load(std::memory_order_relaxed) + tNew.change;
     return gHeld.load(std::memory_order_relaxed) + static_cast<std::uint64_t>(byNew > 0 ? byNew : 0);
 }
 
@@ -356,9 +491,15 @@ std::uint64_t qMemBudget() noexcept { return gBudget.load(std::memory_order_rela
 
 std::uint64_t qMemHeldBytes() noexcept { return heldNow(); }
 
-bool qMemInRun() noexcept { return tInRun; }
+bool qMemNewSizesFromHeapWord() noexcept { return sizeWay() == kSizeFromWord; }
 
-void qMemSetInRun(bool on) noexcept { tInRun = on; }
+bool qMemInRun() noexcept { return tNew.inRun; }
+
+void qMemSetInRun(bool on) noexcept {
+    NewThread& t = tNew;
+    t.inRun = on;
+    t.quickOut = t.mode == kThreadWord && !on;
+}
 
 bool qMemFits(std::uint64_t bytes) noexcept {
     const std::uint64_t budget = gBudget.load(std::memory_order_relaxed);
@@ -506,13 +647,130 @@ bool qParseMemorySize(const std::string& text, std::uint64_t* bytes) noexcept {
 // ------------------------------------------------ the global operator new
 namespace {
 
+// The form of new a block was made by, which its delete must match.
+enum NewForm : unsigned char { kFormSingle = 1, kFormArray = 2 };
+
+#if TAV_SANITIZED
+// Under AddressSanitizer each block carries a header of its own, as the
+// sanitizer's own operator new keeps the form of each block: 16 bytes just
+// before the block, poisoned, saying by which form of new (single or array,
+// which alignment) it was made and how many bytes were asked. The block
+// itself comes from malloc, so the sanitizer still sees every overflow, use
+// after free and leak; delete checks the header and reports a mismatch the
+// sanitizer no longer can: new[] freed by delete or the reverse, a block of
+// malloc freed by delete (it starts a chunk of malloc, which no block of
+// new does), a sized delete of the wrong size or an aligned delete of the
+// wrong alignment. A block of new given to free is caught by the sanitizer
+// itself (no chunk of malloc starts there).
+struct NewHead {
+    std::uint64_t bytes;
+    std::uint32_t magic;
+    unsigned char form;
+    unsigned char alignCode;  // 0: made without an alignment; else its log2 + 1
+    std::uint16_t unused;
+};
+static_assert(sizeof(NewHead) == 16);
+constexpr std::uint32_t kNewMagic = 0x54764e77;
+// The largest alignment whose blocks delete finds without being told it.
+constexpr std::size_t kMaxFoundAlign = std::size_t{1} << 24;
+
+// The header read where the sanitizer must not look (it is poisoned, or a
+// block of malloc's own bytes when the pointer is no block of new).
+[[gnu::no_sanitize_address]] NewHead readHead(const void* block) noexcept {
+    const volatile NewHead* at = static_cast<const volatile NewHead*>(block) - 1;
+    NewHead head;
+    head.bytes = at->bytes;
+    head.magic = at->magic;
+    head.form = at->form;
+    head.alignCode = at->alignCode;
+    head.unused = 0;
+    return head;
+}
+
+const char* formName(unsigned char form, bool aligned) noexcept {
+    if (form == kFormArray) return aligned ? "operator new[] (aligned)" : "operator new[]";
+    return aligned ? "operator new (aligned)" : "operator new";
+}
+
+[[noreturn]] void reportMismatch(void* block, const char* what) noexcept {
+    std::fprintf(stderr, "==%d==ERROR: operator new/delete mismatch on %p: %s\n", static_cast<int>(getpid()),
+                 block, what);
+    __sanitizer_print_stack_trace();
+    __asan_describe_address(block);
+    std::fflush(stderr);
+    std::abort();
+}
+
+void* mallocForNew(std::size_t bytes, std::size_t align, unsigned char form) noexcept {
+    const std::size_t offset = align > sizeof(NewHead) ? align : sizeof(NewHead);
+    if (bytes > SIZE_MAX - offset) return nullptr;
+    void* base = nullptr;
+    if (align > alignof(std::max_align_t)) {
+        if (posix_memalign(&base, align, bytes + offset) != 0) base = nullptr;
+    } else {
+        base = std::malloc(bytes + offset);
+    }
+    if (!base) return nullptr;
+    countNew(static_cast<std::int64_t>(malloc_usable_size(base)));
+    void* block = static_cast<char*>(base) + offset;
+    NewHead* head = static_cast<NewHead*>(block) - 1;
+    unsigned char alignCode = 0;
+    if (align != 0)
+        while ((std::size_t{1} << alignCode) < align) ++alignCode;
+    *head = NewHead{bytes, kNewMagic, form, static_cast<unsigned char>(align != 0 ? alignCode + 1 : 0), 0};
+    ASAN_POISON_MEMORY_REGION(head, sizeof(NewHead));
+    return block;
+}
+
+// size: what a sized delete says the block holds (0: not said); align: the
+// alignment an aligned delete names (0: none).
+void freeForNew(void* block, unsigned char form, std::size_t size, std::size_t align) noexcept {
+    if (__sanitizer_get_ownership(block)) reportMismatch(block, "a block of malloc given to operator delete");
+    // The chunk of malloc the block lies in starts a header's length or
+    // its alignment before it.
+    std::size_t offset = 0;
+    for (std::size_t o = sizeof(NewHead); o <= kMaxFoundAlign && offset == 0; o *= 2)
+        if (__sanitizer_get_ownership(static_cast<char*>(block) - o)) offset = o;
+    const NewHead head = offset ? readHead(block) : NewHead{};
+    const std::size_t madeAlign = head.alignCode ? std::size_t{1} << (head.alignCode - 1) : 0;
+    if (head.magic != kNewMagic || offset != (madeAlign > sizeof(NewHead) ? madeAlign : sizeof(NewHead))) {
+        // No block of new: the sanitizer reports the free of what malloc
+        // never gave (or gave and took back).
+        std::free(block);
+        return;
+    }
+    char what[200];
+    if (head.form != form) {
+        std::snprintf(what, sizeof what, "a block of %s given to %s", formName(head.form, madeAlign != 0),
+                      form == kFormArray ? "operator delete[]" : "operator delete");
+        reportMismatch(block, what);
+    }
+    if (align != madeAlign) {
+        std::snprintf(what, sizeof what, "a block made with alignment %zu freed with alignment %zu", madeAlign, align);
+        reportMismatch(block, what);
+    }
+    if (size != 0 && size != head.bytes) {
+        std::snprintf(what, sizeof what, "a sized delete of %zu bytes for a block of %llu", size,
+                      static_cast<unsigned long long>(head.bytes));
+        reportMismatch(block, what);
+    }
+    void* base = static_cast<char*>(block) - offset;
+    countNew(-static_cast<std::int64_t>(malloc_usable_size(base)));
+    std::free(base);
+}
+#endif
+
 // A block of the C library for operator new, counted; inside a run scope
 // refused (null) when the failure plan or the budget says so.
-void* newBlock(std::size_t bytes, std::size_t align) noexcept {
+void* newBlock(std::size_t bytes, std::size_t align, unsigned char form) noexcept {
     if (bytes == 0) bytes = 1;
-    if (tInRun) [[unlikely]] {
+    if (tNew.inRun) [[unlikely]] {
         if (injectFailure() || !withinBudget(bytes)) return nullptr;
     }
+#if TAV_SANITIZED
+    return mallocForNew(bytes, align, form);
+#else
+    (void)form;
     void* block = nullptr;
     if (align > alignof(std::max_align_t)) {
         if (posix_memalign(&block, align, bytes) != 0) block = nullptr;
@@ -527,60 +785,150 @@ void* newBlock(std::size_t bytes, std::size_t align) noexcept {
     }
     if (block) countNew(static_cast<std::int64_t>(blockBytes(block)));
     return block;
+#endif
 }
 
-void freeBlock(void* block) noexcept {
+[[gnu::noinline]] void freeBlock(void* block, unsigned char form, std::size_t size = 0, std::size_t align = 0) noexcept {
     if (!block) return;
+#if TAV_SANITIZED
+    freeForNew(block, form, size, align);
+#else
+    (void)form;
+    (void)size;
+    (void)align;
     countNew(-static_cast<std::int64_t>(blockBytes(block)));
     std::free(block);
+#endif
 }
 
 // The throwing forms. A request a run cannot have throws at once; outside a
 // run the new-handler, when one is set, may make room before a retry, as
 // the standard forms do.
-void* newOrThrow(std::size_t bytes, std::size_t align) {
+[[gnu::noinline]] void* newOrThrow(std::size_t bytes, std::size_t align, unsigned char form) {
     for (;;) {
-        if (void* block = newBlock(bytes, align)) return block;
-        std::new_handler handler = tInRun ? nullptr : std::get_new_handler();
+        if (void* block = newBlock(bytes, align, form)) return block;
+        std::new_handler handler = tNew.inRun ? nullptr : std::get_new_handler();
         if (!handler) throw std::bad_alloc();
         handler();
     }
 }
 
-void* newOrNull(std::size_t bytes, std::size_t align) noexcept {
-    if (void* block = newBlock(bytes, align)) return block;
-    if (tInRun || !std::get_new_handler()) return nullptr;
+void* newOrNull(std::size_t bytes, std::size_t align, unsigned char form) noexcept {
+    if (void* block = newBlock(bytes, align, form)) return block;
+    if (tNew.inRun || !std::get_new_handler()) return nullptr;
     try {
-        return newOrThrow(bytes, align);
+        return newOrThrow(bytes, align, form);
     } catch (...) {
         return nullptr;
     }
 }
 
+std::size_t alignOf(std::align_val_t a) noexcept { return static_cast<std::size_t>(a); }
+
+// Whether a run has room for `bytes` more and no failure planned.
+inline bool runAllows(std::size_t bytes) noexcept {
+    if (gPlanned) return false;
+    const std::uint64_t budget = gBudget.load(std::memory_order_relaxed);
+    return budget == 0 || heldNow() + bytes <= budget;
+}
+
+// The common block, inlined into the operators: a small one on a thread
+// that reads sizes from the heap's word, with no failure due. A string's
+// text is made and freed by the million, so this is the path that
+// measures: one thread-local record, no atomic, the size word read where
+// malloc has just written it. A block this small never has a mapping of its
+// own, so its word's size less one word is what it holds. Everything else
+// takes the general path.
+constexpr std::size_t kWordFlags = 7;
+constexpr std::size_t kWordMapped = 2;
+
+[[gnu::always_inline]] inline std::int64_t smallWordBytes(std::size_t word) noexcept {
+    return static_cast<std::int64_t>((word & ~kWordFlags) - sizeof(std::size_t));
+}
+
+[[gnu::always_inline]] inline std::size_t wordOf(const void* block) noexcept {
+    auto at = reinterpret_cast<std::uintptr_t>(block) - sizeof(std::size_t);
+    asm("" : "+r"(at));
+    return *reinterpret_cast<const std::size_t*>(at);
+}
+
+// The hand-on out of the common path, called last so that the path keeps
+// nothing across it.
+[[gnu::noinline]] void* handOnAndGive(NewThread& t, void* block) noexcept {
+    handOn(t);
+    return block;
+}
+[[gnu::noinline]] void handOnAndFree(NewThread& t, void* block) noexcept {
+    handOn(t);
+    std::free(block);
+}
+
+[[gnu::always_inline]] inline void* newQuick(std::size_t bytes, unsigned char form) {
+#if !TAV_SANITIZED
+    NewThread& t = tNew;
+    if (bytes < static_cast<std::size_t>(kNewDirect) && (t.quickOut || (t.mode == kThreadWord && runAllows(bytes))))
+        [[likely]] {
+        if (void* block = std::malloc(bytes)) [[likely]] {
+            t.change += smallWordBytes(wordOf(block));
+            if (t.change > kNewFlush) [[unlikely]] return handOnAndGive(t, block);
+            return block;
+        }
+    }
+#endif
+    return newOrThrow(bytes, 0, form);
+}
+
+[[gnu::always_inline]] inline void deleteQuick(void* block, unsigned char form, std::size_t size = 0,
+                                               std::size_t align = 0) noexcept {
+#if !TAV_SANITIZED
+    NewThread& t = tNew;
+    if (t.mode == kThreadWord && block) [[likely]] {
+        const std::size_t word = wordOf(block);
+        // (A large block passes the hand-on's bound at once, so that it is
+        // counted into the shared figure straight away here too.)
+        if ((word & kWordMapped) == 0) [[likely]] {
+            t.change -= smallWordBytes(word);
+            if (t.change < -kNewFlush) [[unlikely]] return handOnAndFree(t, block);
+            std::free(block);
+            return;
+        }
+    }
+#endif
+    freeBlock(block, form, size, align);
+}
+
 }  // namespace
 
-void* operator new(std::size_t n) { return newOrThrow(n, 0); }
-void* operator new[](std::size_t n) { return newOrThrow(n, 0); }
-void* operator new(std::size_t n, const std::nothrow_t&) noexcept { return newOrNull(n, 0); }
-void* operator new[](std::size_t n, const std::nothrow_t&) noexcept { return newOrNull(n, 0); }
-void* operator new(std::size_t n, std::align_val_t a) { return newOrThrow(n, static_cast<std::size_t>(a)); }
-void* operator new[](std::size_t n, std::align_val_t a) { return newOrThrow(n, static_cast<std::size_t>(a)); }
+void* operator new(std::size_t n) { return newQuick(n, kFormSingle); }
+void* operator new[](std::size_t n) { return newQuick(n, kFormArray); }
+void* operator new(std::size_t n, const std::nothrow_t&) noexcept { return newOrNull(n, 0, kFormSingle); }
+void* operator new[](std::size_t n, const std::nothrow_t&) noexcept { return newOrNull(n, 0, kFormArray); }
+void* operator new(std::size_t n, std::align_val_t a) { return newOrThrow(n, alignOf(a), kFormSingle); }
+void* operator new[](std::size_t n, std::align_val_t a) { return newOrThrow(n, alignOf(a), kFormArray); }
 void* operator new(std::size_t n, std::align_val_t a, const std::nothrow_t&) noexcept {
-    return newOrNull(n, static_cast<std::size_t>(a));
+    return newOrNull(n, alignOf(a), kFormSingle);
 }
 void* operator new[](std::size_t n, std::align_val_t a, const std::nothrow_t&) noexcept {
-    return newOrNull(n, static_cast<std::size_t>(a));
+    return newOrNull(n, alignOf(a), kFormArray);
 }
 
-void operator delete(void* p) noexcept { freeBlock(p); }
-void operator delete[](void* p) noexcept { freeBlock(p); }
-void operator delete(void* p, const std::nothrow_t&) noexcept { freeBlock(p); }
-void operator delete[](void* p, const std::nothrow_t&) noexcept { freeBlock(p); }
-void operator delete(void* p, std::size_t) noexcept { freeBlock(p); }
-void operator delete[](void* p, std::size_t) noexcept { freeBlock(p); }
-void operator delete(void* p, std::align_val_t) noexcept { freeBlock(p); }
-void operator delete[](void* p, std::align_val_t) noexcept { freeBlock(p); }
-void operator delete(void* p, std::align_val_t, const std::nothrow_t&) noexcept { freeBlock(p); }
-void operator delete[](void* p, std::align_val_t, const std::nothrow_t&) noexcept { freeBlock(p); }
-void operator delete(void* p, std::size_t, std::align_val_t) noexcept { freeBlock(p); }
-void operator delete[](void* p, std::size_t, std::align_val_t) noexcept { freeBlock(p); }
+void operator delete(void* p) noexcept { deleteQuick(p, kFormSingle); }
+void operator delete[](void* p) noexcept { deleteQuick(p, kFormArray); }
+void operator delete(void* p, const std::nothrow_t&) noexcept { deleteQuick(p, kFormSingle); }
+void operator delete[](void* p, const std::nothrow_t&) noexcept { deleteQuick(p, kFormArray); }
+void operator delete(void* p, std::size_t n) noexcept { deleteQuick(p, kFormSingle, n); }
+void operator delete[](void* p, std::size_t n) noexcept { deleteQuick(p, kFormArray, n); }
+void operator delete(void* p, std::align_val_t a) noexcept { deleteQuick(p, kFormSingle, 0, alignOf(a)); }
+void operator delete[](void* p, std::align_val_t a) noexcept { deleteQuick(p, kFormArray, 0, alignOf(a)); }
+void operator delete(void* p, std::align_val_t a, const std::nothrow_t&) noexcept {
+    deleteQuick(p, kFormSingle, 0, alignOf(a));
+}
+void operator delete[](void* p, std::align_val_t a, const std::nothrow_t&) noexcept {
+    deleteQuick(p, kFormArray, 0, alignOf(a));
+}
+void operator delete(void* p, std::size_t n, std::align_val_t a) noexcept {
+    deleteQuick(p, kFormSingle, n, alignOf(a));
+}
+void operator delete[](void* p, std::size_t n, std::align_val_t a) noexcept {
+    deleteQuick(p, kFormArray, n, alignOf(a));
+}

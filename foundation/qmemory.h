@@ -64,7 +64,11 @@ public:
 void qMemSetBudget(std::uint64_t bytes) noexcept;
 std::uint64_t qMemBudget() noexcept;
 // Bytes the blocks of qAlloc and of the global operator new hold now: what
-// the budget counts.
+// the budget counts. Exact for the calling thread's own blocks and for
+// every thread that has ended. Another thread that is still running may
+// have up to 32 KiB not yet handed on (its blocks made or freed since its
+// last hand-on, which comes as soon as that sum passes 32 KiB either way;
+// a block made of 4 KiB or more is counted at once).
 std::uint64_t qMemHeldBytes() noexcept;
 // Whether `bytes` more would fit the budget now (kept blocks are given back
 // when that makes room); true without a budget. A value built of many
@@ -103,6 +107,12 @@ public:
 private:
     std::uint64_t previous_;
 };
+
+// Whether the sizes of operator new's blocks are read from the C library's
+// own word before each block (the malloc in use is the GNU C library's and
+// the word was found to tell what malloc_usable_size does); otherwise each
+// is asked of malloc_usable_size. For tests and benchmarks.
+bool qMemNewSizesFromHeapWord() noexcept;
 
 // Whether a run scope is active on the calling thread.
 bool qMemInRun() noexcept;

@@ -12,9 +12,11 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <latch>
 #include <new>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <malloc.h>
@@ -131,8 +133,8 @@ TEST(Memory, SizesAsTheSettingAndTheCommandLineGiveThem) {
 
 namespace {
 
-// Under AddressSanitizer the sanitizer's own allocator serves the heap.
-constexpr bool kOwnAllocator = TAV_TEST_SANITIZED != 0;
+// Under a sanitizer its own allocator serves the heap.
+constexpr bool kOwnAllocator = TAV_SANITIZER_MALLOC != 0;
 
 // The mapping of this process that holds `address`: its end and whether it
 // is advised for huge pages ("hg" among its flags).
@@ -344,11 +346,23 @@ TEST(Memory, BlocksOfOperatorNewAreCountedInEveryForm) {
         EXPECT_EQ(qMemHeldBytes(), before) << f.name;
     }
     // What a block counts is what the C library holds for it: a block of
-    // its heap, one of a mapping of its own and one on huge pages.
+    // its heap, one of a mapping of its own and one on huge pages. (Under
+    // the C library's own malloc that is read from the word it keeps before
+    // each block; under another, asked: foreign/foreign_malloc_check.cpp.)
+#if defined(__GLIBC__)
+    EXPECT_EQ(qMemNewSizesFromHeapWord(), !kOwnAllocator);
+#endif
     for (std::size_t bytes : {std::size_t{100}, std::size_t{100000}, 3 * kMiB / 2, 5 * kMiB}) {
         const std::uint64_t before = qMemHeldBytes();
         char* p = new char[bytes];
-        EXPECT_EQ(qMemHeldBytes() - before, malloc_usable_size(p)) << bytes;
+        if (TAV_SANITIZED) {
+            // Under AddressSanitizer a block of new has a header of its own
+            // in front, which the count includes.
+            EXPECT_GE(qMemHeldBytes() - before, bytes + 16) << bytes;
+            EXPECT_LE(qMemHeldBytes() - before, bytes + 64) << bytes;
+        } else {
+            EXPECT_EQ(qMemHeldBytes() - before, malloc_usable_size(p)) << bytes;
+        }
         delete[] p;
         EXPECT_EQ(qMemHeldBytes(), before) << bytes;
     }
@@ -420,4 +434,148 @@ TEST(Memory, OperatorNewMeetsTheBudgetAndTheFailurePlanOnlyInARun) {
         EXPECT_NE(fits, nullptr);
         qFree(fits);
     }
+}
+
+// Threads that come and go leave the count of operator new where it was:
+// each one frees blocks the first thread made, large ones (counted at once)
+// or small ones (summed on the thread and handed on when it ends), and the
+// std::thread's own record, made here and freed there. A budget with room
+// then still gives what it should.
+TEST(Memory, ThreadsThatComeAndGoLeaveTheCountWhereItWas) {
+    struct Case {
+        std::size_t bytes;
+        int perThread;
+    };
+    const Case cases[] = {{40000, 1}, {1000, 40}, {24, 500}};
+    constexpr int kThreads = 600;
+    for (const Case& c : cases) {
+        std::vector<std::vector<void*>> blocks(kThreads);
+        std::vector<std::thread> threads;
+        threads.reserve(kThreads);
+        const std::uint64_t before = qMemHeldBytes();
+        for (auto& mine : blocks) {
+            mine.reserve(c.perThread);
+            for (int i = 0; i < c.perThread; ++i) mine.push_back(::operator new(c.bytes));
+        }
+        EXPECT_GE(qMemHeldBytes(), before + kThreads * c.perThread * c.bytes) << c.bytes;
+        for (auto& mine : blocks)
+            threads.emplace_back([&mine] {
+                for (void* p : mine) ::operator delete(p);
+                mine.clear();
+            });
+        for (auto& t : threads) t.join();
+        threads.clear();
+        for (auto& mine : blocks) mine.shrink_to_fit();
+        EXPECT_EQ(qMemHeldBytes(), before) << c.bytes;
+        qMemBudgetScope budget(before + 16 * kMiB);
+        void* fits = qAlloc(256 << 10);
+        EXPECT_NE(fits, nullptr) << c.bytes;
+        qFree(fits);
+    }
+}
+
+// Blocks that live threads made are counted, large ones at once: 1000
+// blocks of 32 KiB on eight threads count as 32 MB while the threads wait,
+// and after they end; freed, they leave the count where it was.
+TEST(Memory, BlocksThatThreadsMakeAreCountedWhileTheyRun) {
+    constexpr int kThreads = 8;
+    constexpr int kPerThread = 125;
+    constexpr std::size_t kBytes = 32 << 10;
+    constexpr std::uint64_t kMade = std::uint64_t{kThreads} * kPerThread * kBytes;
+    // Each block's own records, and what each running thread may not have
+    // handed on yet.
+    constexpr std::uint64_t kSlack = std::uint64_t{kThreads} * kPerThread * 64 + kThreads * (32 << 10);
+    std::vector<std::vector<void*>> blocks(kThreads, std::vector<void*>(kPerThread));
+    std::vector<std::thread> threads;
+    threads.reserve(kThreads);
+    const std::uint64_t before = qMemHeldBytes();
+    std::latch made(kThreads), done(1);
+    for (auto& mine : blocks)
+        threads.emplace_back([&mine, &made, &done] {
+            for (void*& p : mine) p = ::operator new(kBytes);
+            made.count_down();
+            done.wait();
+        });
+    made.wait();
+    const std::uint64_t running = qMemHeldBytes() - before;
+    EXPECT_GE(running + kThreads * (32 << 10), kMade);
+    EXPECT_LE(running, kMade + kSlack);
+    done.count_down();
+    for (auto& t : threads) t.join();
+    threads.clear();
+    const std::uint64_t ended = qMemHeldBytes() - before;
+    EXPECT_GE(ended, kMade);
+    EXPECT_LE(ended, kMade + kSlack);
+    for (auto& mine : blocks)
+        for (void* p : mine) ::operator delete(p);
+    EXPECT_EQ(qMemHeldBytes(), before);
+}
+
+// The sized forms, which clang declares only with -fsized-deallocation.
+void operator delete(void*, std::size_t) noexcept;
+void operator delete[](void*, std::size_t) noexcept;
+void operator delete(void*, std::size_t, std::align_val_t) noexcept;
+
+// The AddressSanitizer build reports a block freed by a form that does not
+// match the one that made it, as the sanitizer's own operator new does:
+// each case ends the process with a report that names the fault. (Only
+// there: elsewhere the C library frees such a block without a word.)
+TEST(MemoryDeathTest, MismatchedNewAndDeleteAreReportedInTheSanitizerBuild) {
+    if (!TAV_SANITIZED) GTEST_SKIP() << "only the AddressSanitizer build checks how a block is freed";
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    // Through a volatile pointer, so that no pair is folded away.
+    static void* volatile block;
+    struct Case {
+        const char* name;
+        void (*run)();
+        const char* report;
+    };
+    const Case cases[] = {
+        {"new[] freed by delete",
+         [] {
+             block = ::operator new[](100);
+             ::operator delete(block);
+         },
+         "mismatch.*operator new\\[\\] given to operator delete"},
+        {"new freed by delete[]",
+         [] {
+             block = ::operator new(100);
+             ::operator delete[](block);
+         },
+         "mismatch.*operator new given to operator delete\\[\\]"},
+        {"malloc freed by delete",
+         [] {
+             block = std::malloc(100);
+             ::operator delete(block);
+         },
+         "mismatch.*a block of malloc given to operator delete"},
+        {"new freed by free",
+         [] {
+             block = ::operator new(100);
+             std::free(block);
+         },
+         "AddressSanitizer: attempting free on address which was not malloc"},
+        {"sized delete of the wrong size",
+         [] {
+             block = ::operator new(100);
+             ::operator delete(block, std::size_t{99});
+         },
+         "mismatch.*sized delete of 99 bytes for a block of 100"},
+        {"aligned new freed without its alignment",
+         [] {
+             block = ::operator new(100, std::align_val_t{64});
+             ::operator delete(block);
+         },
+         "mismatch.*alignment 64 freed with alignment 0"},
+    };
+    for (const Case& c : cases) EXPECT_DEATH(c.run(), c.report) << c.name;
+    // Matching pairs pass, sized and aligned ones included.
+    block = ::operator new[](100);
+    ::operator delete[](block, std::size_t{100});
+    block = ::operator new(100, std::align_val_t{64});
+    ::operator delete(block, std::size_t{100}, std::align_val_t{64});
+    block = ::operator new(100, std::align_val_t{8});
+    ::operator delete(block, std::align_val_t{8});
+    block = std::malloc(100);
+    std::free(block);
 }
