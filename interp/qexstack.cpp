@@ -5,6 +5,7 @@
 #include "values/qruntimeerror.h"
 
 #include <cstring>
+#include <exception>
 
 namespace {
 
@@ -55,6 +56,25 @@ bool qScalarReserve::keep(qVar* v) {
 }
 
 void qScalarReserve::clear() { reserve().clear(); }
+
+qResultOwner::qResultOwner(qExStack* stack) noexcept : stack_(stack), uncaught_(std::uncaught_exceptions()) {
+    if (!stack_) return;
+    outer_ = stack_->owner;
+    stack_->owner = this;
+}
+
+qResultOwner::~qResultOwner() {
+    if (!stack_) return;
+    stack_->owner = outer_;
+    // On the normal way out every result was placed, handed on or given
+    // back (a stale entry would be harmless: nothing reads it now). Only an
+    // exception leaves results that nothing else will free.
+    if (count_ == 0 || std::uncaught_exceptions() <= uncaught_) return;
+    while (count_ > 0) {
+        qVar* v = made_[--count_];
+        stack_->releaseUnlessHeld(v);
+    }
+}
 
 qExStack::qExStack(int n) {
     if (n < 1) return;
