@@ -150,11 +150,13 @@ INSTANTIATE_TEST_SUITE_P(BuiltinsAndOperators, RunFailure, ::testing::ValuesIn(k
 // Every allocation of a run fails in turn: each run ends (with error 35 or
 // without an error, where the failing block was one the run could do
 // without), and gives back what it made. Small operands, so that the sweep
-// meets every allocation of each built-in's and operator's work.
+// meets every allocation of each built-in's and operator's work; texts
+// longer than the C++ library keeps inside a string, so that copying one
+// allocates (and may throw) in the middle of a built-in's work.
 TEST(RunFailureSweep, EveryAllocationOfBuiltInsAndOperatorsFailsInTurn) {
     const std::vector<std::string> lines = {
-        "s[5] : \"kiwi\"",
-        "s[2] = \"apple\"",
+        "s[5] : \"kiwis longer than a short text\"",
+        "s[2] = \"apples longer than a short text\"",
         "y = SORT(s)",
         "t = s & y",
         "x = 1..8",
