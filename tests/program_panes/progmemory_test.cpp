@@ -80,3 +80,31 @@ TEST(ProgramMemory, ABuiltInPastTheBudgetIsARunErrorAndF9AgainEndsAtTheSameLine)
         EXPECT_EQ(main->errorLine, 2);
     }
 }
+
+// A program whose own values fill the budget to the brim (one small text
+// after the other) leaves no room for anything when it fails: the report
+// still reaches the message pane and its box, and the program runs again.
+TEST(ProgramMemory, ARunThatFillsTheBudgetToTheBrimIsReportedAsARunError) {
+    MemoryFrameFixture f;
+    qProgram* p = f.frame->newProgram();
+    ASSERT_NE(p, nullptr);
+    qEditor* main = p->editorPane(p->mainEditor);
+    ASSERT_NE(main, nullptr);
+    setEditorText(*main, "s[200000] : \"\"\nFOR i = 1 TO 200000 DO s[i] = \"abcdefghijklmnopqrstuvwxyz\"\n"
+                         "PRINTLN s[1]");
+    p->focusPane(main);
+    tavSettle();
+    const std::string line = "Main - Execution Error (line 2): Memory allocation failed";
+    const std::string box = "Fatal Error at line 2: Memory allocation failed   ";
+    qMemBudgetScope budget(tavRoomFor(std::uint64_t{8} << 20));
+    for (int run = 1; run <= 2; ++run) {
+        SCOPED_TRACE(run);
+        f.ui.clearRequests();
+        f.key(Qt::Key_F9);
+        ASSERT_TRUE(tavWaitFor([&] { return !p->running && !p->requestPending && !tavBoxTexts(f.ui).empty(); }));
+        const auto boxes = tavBoxTexts(f.ui);
+        EXPECT_EQ(boxes.back(), box) << ::testing::PrintToString(boxes);
+        EXPECT_EQ(std::count(boxes.begin(), boxes.end(), "Insufficient memory"), 0);
+        EXPECT_TRUE(contains(f.messageLines(p), line)) << ::testing::PrintToString(f.messageLines(p));
+    }
+}
