@@ -205,7 +205,10 @@ struct Loop {
 
     void push(qVar* v) {
         if (!ex.operandStack->push(v)) {
-            if (v && v->isTemporary()) qVar::destroy(v);
+            if (v && v->isTemporary()) {
+                st().forgetMade(v);
+                qVar::destroy(v);
+            }
             ex.errorCode = RTE_STACK;
         }
     }
@@ -215,7 +218,10 @@ struct Loop {
         qExStack& s = st();
         int i = s.top - k;
         if (i < 0) {
-            if (v && v->isTemporary()) qVar::destroy(v);
+            if (v && v->isTemporary()) {
+                s.forgetMade(v);
+                qVar::destroy(v);
+            }
             return;
         }
         qVar* old = s.items[i];

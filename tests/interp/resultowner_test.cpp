@@ -75,8 +75,12 @@ TEST_P(ResultOwnerFate, AnExceptionGivesBackOnlyWhatNobodyHolds) {
     }
     EXPECT_EQ(s.owner, nullptr);
     EXPECT_EQ(s.depth(), c.stackDepthAfter);
-    if (c.stackDepthAfter == 0) EXPECT_EQ(qMemHeldBytes(), before);
-    if (c.fate == Fate::TakenFromAPool) EXPECT_EQ(s.realTop, realsPooled);
+    if (c.stackDepthAfter == 0) {
+        EXPECT_EQ(qMemHeldBytes(), before);
+    }
+    if (c.fate == Fate::TakenFromAPool) {
+        EXPECT_EQ(s.realTop, realsPooled);
+    }
     qVar::destroy(kept);
 }
 
