@@ -147,33 +147,78 @@ TEST_P(RunFailure, TheBudgetEndsTheRunAndEveryByteComesBack) {
 INSTANTIATE_TEST_SUITE_P(BuiltinsAndOperators, RunFailure, ::testing::ValuesIn(kBudgetCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
+namespace {
+
 // Every allocation of a run fails in turn: each run ends (with error 35 or
 // without an error, where the failing block was one the run could do
 // without), and gives back what it made. Small operands, so that the sweep
 // meets every allocation of each built-in's and operator's work; texts
 // longer than the C++ library keeps inside a string, so that copying one
 // allocates (and may throw) in the middle of a built-in's work.
-TEST(RunFailureSweep, EveryAllocationOfBuiltInsAndOperatorsFailsInTurn) {
-    const std::vector<std::string> lines = {
-        "s[5] : \"kiwis longer than a short text\"",
-        "s[2] = \"apples longer than a short text\"",
-        "y = SORT(s)",
-        "t = s & y",
-        "x = 1..8",
-        "r = SORT(-x) + SIN(x) * 2",
-        "z = x * 1i + 1",
-        "w = CONJ(z) - z",
-        "matrix m[3, 3] : 1",
-        "m = m + IDENT(3)",
-        "q = INV(m) * m",
-        "u = SUM(m, 1) + MEAN(m, 2)",
-        "b = (x > 2) AND (x < 5)",
-        "k = STRUPPER(s) & y",
-        "p = STRSUB(y[2], 1, 2) & STRUPPER(s[1])",
-        "c[8] : 1 + 2i",
-        "f = FFT(c) + c",
-        "v = VAR(x) + STDEV(m, 1)",
-    };
+struct SweepCase {
+    const char* name;
+    std::vector<std::string> lines;
+};
+
+const SweepCase kSweeps[] = {
+    {"ArraysStringsAndOperators",
+     {
+         "s[5] : \"kiwis longer than a short text\"",
+         "s[2] = \"apples longer than a short text\"",
+         "y = SORT(s)",
+         "t = s & y",
+         "x = 1..8",
+         "r = SORT(-x) + SIN(x) * 2",
+         "z = x * 1i + 1",
+         "w = CONJ(z) - z",
+         "matrix m[3, 3] : 1",
+         "m = m + IDENT(3)",
+         "q = INV(m) * m",
+         "u = SUM(m, 1) + MEAN(m, 2)",
+         "b = (x > 2) AND (x < 5)",
+         "k = STRUPPER(s) & y",
+         "p = STRSUB(y[2], 1, 2) & STRUPPER(s[1])",
+         "c[8] : 1 + 2i",
+         "f = FFT(c) + c",
+         "v = VAR(x) + STDEV(m, 1)",
+     }},
+    {"FitsCalculusLinearAlgebraAndTexts",
+     {
+         "x = 1..8",
+         "y = x * x + 1",
+         "a = FITLINE(x, y)",
+         "p = FITPOLY(x, y, 2)",
+         "q = POLY(p, x)",
+         "l = LINTERP(x, y, 2.5)",
+         "r = ROOT($ * $ - 2, 1)",
+         "i = INTEG($ * 2, x)",
+         "d = DEFINT($ * $, 0, 1)",
+         "v = DERIV(SIN($) * 2, x)",
+         "matrix m[3, 3] : 1",
+         "m = m + IDENT(3)",
+         "s = SVD(m)",
+         "ARRAY b = 1, 2, 3",
+         "t = LINSOL(m, b)",
+         "de = DET(m) + TRACE(m)",
+         "k = TRANSPOSE(m) * m",
+         "j = BESSJ(1, x)",
+         "c = LOC(x > 3)",
+         "n = INDEX(5, x)",
+         "u = STRUPPER(\"a text longer than a short one\") & NUMTOSTR(de)",
+         "h = STRPOS(u, \"TEXT\") + STRTONUM(\"3.5\") + STRLEN(u)",
+         "z[8] : 1 + 2i",
+         "FFT(z)",
+         "w = IFFT(z)",
+         "g = SORT(ABS(w)) + PRODUCT(x) + MAX(y)",
+     }},
+};
+
+class RunFailureSweep : public ::testing::TestWithParam<SweepCase> {};
+
+}  // namespace
+
+TEST_P(RunFailureSweep, EveryAllocationFailsInTurnAndTheRunGivesBackWhatItMade) {
+    const std::vector<std::string>& lines = GetParam().lines;
     const std::string text = textOf(lines);
     {
         CompiledProgram program(text);
@@ -197,3 +242,6 @@ TEST(RunFailureSweep, EveryAllocationOfBuiltInsAndOperatorsFailsInTurn) {
     }
     EXPECT_GT(k, 100);  // the sweep met the run's allocations
 }
+
+INSTANTIATE_TEST_SUITE_P(Programs, RunFailureSweep, ::testing::ValuesIn(kSweeps),
+                         [](const auto& info) { return std::string(info.param.name); });
