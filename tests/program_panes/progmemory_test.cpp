@@ -62,7 +62,7 @@ TEST(ProgramMemory, ABuiltInPastTheBudgetIsARunErrorAndF9AgainEndsAtTheSameLine)
     qEditor* main = p->editorPane(p->mainEditor);
     ASSERT_NE(main, nullptr);
     // About 25 MB of texts, then SORT asks for as much again.
-    setEditorText(*main, "n = 1\ns[400000] : \"abcdefghijklmnopqrstuvwxyz\"\ny = SORT(s)\nPRINTLN n");
+    setEditorText(*main, "n = 1\ns[400000] : \"abcdefghijklmnopqrstuvwxyz\"\ny = SORT(s)\nPRINTLN n, y[1]");
     p->focusPane(main);
     tavSettle();
     const std::string line = "Main - Execution Error (line 3): Memory allocation failed";
