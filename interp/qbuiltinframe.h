@@ -2,6 +2,9 @@
 // handler's arguments in place on the operand stack, makes the common checks
 // in their fixed order, makes result temporaries, puts the result where the
 // first argument was and folds floating-point faults into the error code.
+// It is the result owner (qexstack.h) of the handler: every result made
+// while it is open, by its makers or the executor's, is given back when an
+// exception leaves the handler before the result was placed or discarded.
 // Leans on qExecutor (error registers, result makers), qExStack and qVar.
 //
 // Adding a handler:
