@@ -258,7 +258,12 @@ template <class Routine>
 void withResult(Loop& L, Routine&& routine) {
     qResultOwner owner(&L.st());
     qVar* r = nullptr;
-    routine(r);
+    try {
+        routine(r);
+    } catch (...) {
+        owner.giveBack();
+        throw;
+    }
 }
 
 }  // namespace

@@ -57,7 +57,7 @@ bool qScalarReserve::keep(qVar* v) {
 
 void qScalarReserve::clear() { reserve().clear(); }
 
-qResultOwner::qResultOwner(qExStack* stack) noexcept : stack_(stack), uncaught_(std::uncaught_exceptions()) {
+qResultOwner::qResultOwner(qExStack* stack) noexcept : stack_(stack) {
     if (!stack_) return;
     outer_ = stack_->owner;
     stack_->owner = this;
@@ -67,12 +67,17 @@ qResultOwner::~qResultOwner() {
     if (!stack_) return;
     stack_->owner = outer_;
     // On the normal way out every result was placed, handed on or given
-    // back (a stale entry would be harmless: nothing reads it now). Only an
-    // exception leaves results that nothing else will free.
-    if (count_ == 0 || std::uncaught_exceptions() <= uncaught_) return;
+    // back, or sits on the stack (a stale entry would be harmless: nothing
+    // reads it now). Only an exception leaves results that nothing else
+    // will free; the interpreter runs no program code while one unwinds, so
+    // one in flight is the one leaving this owner.
+    if (count_ > 0 && std::uncaught_exceptions() > 0) giveBack();
+}
+
+void qResultOwner::giveBack() {
     while (count_ > 0) {
         qVar* v = made_[--count_];
-        stack_->releaseUnlessHeld(v);
+        if (stack_) stack_->releaseUnlessHeld(v);
     }
 }
 

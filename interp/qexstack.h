@@ -60,11 +60,14 @@ public:
     }
     int held() const { return count_; }
     qResultOwner* outer() const { return outer_; }
+    // Gives back every result held here that the stack does not hold (an
+    // exception is leaving: an instruction's catch calls it, a frame's
+    // destructor when it finds one in flight).
+    void giveBack();
 
 private:
     qExStack* stack_;
     qResultOwner* outer_ = nullptr;
-    int uncaught_;
     int count_ = 0;
     qVar* made_[kCapacity];
 };
