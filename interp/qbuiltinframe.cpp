@@ -7,10 +7,9 @@
 #include "values/qruntimeerror.h"
 
 #include <cmath>
-#include <exception>
 
 qBuiltinFrame::qBuiltinFrame(qExecutor& e, int argc)
-    : ex(e), stack(*e.operandStack), argc_(argc), base_(e.operandStack->top - (argc - 1)) {}
+    : ex(e), stack(*e.operandStack), owner_(e.operandStack), argc_(argc), base_(e.operandStack->top - (argc - 1)) {}
 
 bool qBuiltinFrame::check(int i, unsigned checks) {
     const qVar* v = arg(i);
@@ -41,57 +40,54 @@ bool qBuiltinFrame::wholeNumber(int i, bool allowNegative, int32_t* value) {
     return true;
 }
 
-qVar* qBuiltinFrame::newTemp(int type, int rank, const uint32_t* dims, int kind) {
+// A record held by the frame before its value is made: making the value
+// may throw. Null with error 35 when it cannot be allocated.
+qVar* qBuiltinFrame::newRecord() {
     qVar* v = qVar::allocate();
     if (!v) {
         error(RTE_OUT_OF_MEMORY);
         return nullptr;
     }
+    stack.hold(v);
+    return v;
+}
+
+qVar* qBuiltinFrame::newTemp(int type, int rank, const uint32_t* dims, int kind) {
+    qVar* v = newRecord();
+    if (!v) return nullptr;
     int err = 0;
     v->initShaped(kind, type, rank, dims, &err);
     if (err) {
-        qVar::destroy(v);
+        discard(v);
         error(err > RTE_LAST_WARNING ? err : RTE_OUT_OF_MEMORY);
         return nullptr;
     }
-    track(v);
     return v;
 }
 
 qVar* qBuiltinFrame::newScalar(int type) {
     if (qVar* p = stack.takeTemp(type)) {
-        track(p);
+        stack.hold(p);
         return p;
     }
     return newTemp(type, 0, nullptr);
 }
 
 qVar* qBuiltinFrame::newLike(const qVar* like, int type) {
-    qVar* v = qVar::allocate();
-    if (!v) {
-        error(RTE_OUT_OF_MEMORY);
-        return nullptr;
-    }
+    qVar* v = newRecord();
+    if (!v) return nullptr;
     int err = 0;
     v->initLike(like, type, &err);
     if (err) {
-        qVar::destroy(v);
+        discard(v);
         error(err > RTE_LAST_WARNING ? err : RTE_OUT_OF_MEMORY);
         return nullptr;
     }
-    track(v);
     return v;
 }
 
-void qBuiltinFrame::releaseUnplaced() {
-    // On the normal way out every result was placed or discarded, or the
-    // handler handed it on itself: only an exception leaves any to free.
-    if (std::uncaught_exceptions() == 0) return;
-    for (qVar*& v : made_) stack.releaseUnlessHeld(v);
-}
-
 void qBuiltinFrame::place(qVar* r) {
-    untrack(r);
+    handOn(r);
     // With fewer items than arguments the first argument's place is the
     // bottom of the stack.
     const int at = base_ < 0 ? 0 : base_;
@@ -132,8 +128,10 @@ void qBuiltinFrame::fold() {
 }
 
 bool qBuiltinFrame::pushTemp(qVar* v) {
-    untrack(v);
-    if (stack.push(v)) return true;
-    if (v && v->isTemporary()) qVar::destroy(v);
+    if (stack.push(v)) {
+        handOn(v);
+        return true;
+    }
+    discard(v);
     return error(RTE_STACK);
 }

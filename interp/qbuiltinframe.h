@@ -2,6 +2,9 @@
 // handler's arguments in place on the operand stack, makes the common checks
 // in their fixed order, makes result temporaries, puts the result where the
 // first argument was and folds floating-point faults into the error code.
+// It is the result owner (qexstack.h) of the handler: every result made
+// while it is open, by its makers or the executor's, is given back when an
+// exception leaves the handler before the result was placed or discarded.
 // Leans on qExecutor (error registers, result makers), qExStack and qVar.
 //
 // Adding a handler:
@@ -51,16 +54,20 @@ public:
     };
 
     qBuiltinFrame(qExecutor& ex, int argc);
-    // When an exception (memory the run cannot have) leaves the handler,
-    // the results it made and did not place go back.
-    ~qBuiltinFrame() {
-        if (made_[0] || made_[1] || made_[2] || made_[3]) releaseUnplaced();
-    }
     qBuiltinFrame(const qBuiltinFrame&) = delete;
     qBuiltinFrame& operator=(const qBuiltinFrame&) = delete;
 
     qExecutor& ex;
     qExStack& stack;
+
+private:
+    // Every result the handler makes while the frame is open (with the
+    // frame's makers or the executor's result routines) is held here until
+    // it is placed, discarded or handed on; when an exception (memory the
+    // run cannot have) leaves the handler, the ones still held go back.
+    qResultOwner owner_;
+
+public:
 
     // An error of 5 or more is pending: the handler does no work.
     bool pending() const { return ex.errorCode > RTE_LAST_WARNING; }
@@ -98,10 +105,12 @@ public:
     qVar* newLike(const qVar* like, int type);
     // A result temporary that will not be used: back to its pool or freed.
     void discard(qVar*& r) {
-        untrack(r);
         if (r) stack.release(r);
         r = nullptr;
     }
+    // r handed on by the handler's own code (taken over by a variable,
+    // left on the stack by hand): the frame no longer gives it back.
+    void handOn(const qVar* r) { stack.forgetMade(r); }
 
     // Puts r where the first argument was (a temporary there is released,
     // a program variable just dropped) and pops every item above it. With r
@@ -133,22 +142,8 @@ public:
     bool pushTemp(qVar* v);
 
 private:
-    void track(qVar* v) {
-        for (qVar*& slot : made_)
-            if (!slot) {
-                slot = v;
-                return;
-            }
-    }
-    void untrack(const qVar* v) {
-        for (qVar*& slot : made_)
-            if (slot == v) slot = nullptr;
-    }
-    void releaseUnplaced();
+    qVar* newRecord();
 
     int argc_;
     int base_;  // stack index of the first argument (below 0 when missing)
-    // Results made by newTemp, newScalar and newLike, not yet placed or
-    // discarded (a handler makes at most a few).
-    qVar* made_[4] = {};
 };

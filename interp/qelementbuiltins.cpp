@@ -68,6 +68,7 @@ void elementFunction(qExecutor& ex, InPlaceOp inPlace, CopyOp copy, DomainTest d
             // Into the block the assignment would release; a temporary
             // takes it over as a fresh result would be.
             if (qVar* r = qVar::allocate()) {
+                f.stack.hold(r);  // the copy below may throw
                 ex.errorVarName = nullptr;
                 (target->data->*copy)(*x->data, x->dims);
                 qAdoptResultBlocks(r, target, x);

@@ -205,7 +205,10 @@ struct Loop {
 
     void push(qVar* v) {
         if (!ex.operandStack->push(v)) {
-            if (v && v->isTemporary()) qVar::destroy(v);
+            if (v && v->isTemporary()) {
+                st().forgetMade(v);
+                qVar::destroy(v);
+            }
             ex.errorCode = RTE_STACK;
         }
     }
@@ -215,7 +218,10 @@ struct Loop {
         qExStack& s = st();
         int i = s.top - k;
         if (i < 0) {
-            if (v && v->isTemporary()) qVar::destroy(v);
+            if (v && v->isTemporary()) {
+                s.forgetMade(v);
+                qVar::destroy(v);
+            }
             return;
         }
         qVar* old = s.items[i];
@@ -230,22 +236,32 @@ struct Loop {
         if (!ex.locals || i < 0 || i >= ex.localCount) return nullptr;
         return ex.locals[i];
     }
+    // A record for a result, held by the instruction's owner (withResult).
     qVar* newTemp() {
         qVar* v = qVar::allocate();
         if (!v) ex.errorCode = RTE_OUT_OF_MEMORY;
+        else st().hold(v);
+        return v;
+    }
+    // A pooled scalar for a result, held as newTemp's records are.
+    qVar* takeTemp(int type) {
+        qVar* v = st().takeTemp(type);
+        if (v) st().hold(v);
         return v;
     }
 };
 
-// Runs one instruction's routine with the result temporary it makes; an
-// exception that leaves the routine gives the temporary back.
+// Runs one instruction's routine in a result owner: whatever the routine's
+// makers make (its result temporary `r` and any other) and neither the stack
+// holds nor the routine gave back goes back when an exception leaves it.
 template <class Routine>
 void withResult(Loop& L, Routine&& routine) {
+    qResultOwner owner(&L.st());
     qVar* r = nullptr;
     try {
         routine(r);
     } catch (...) {
-        L.st().releaseUnlessHeld(r);
+        owner.giveBack();
         throw;
     }
 }
@@ -486,13 +502,11 @@ static void compoundAssignInto(qExecutor& ex, Loop& L, int op, qVar* target, qVa
                 }
             }
         }
-        qVar::destroy(r);
-        r = nullptr;
+        L.dropTemp(r);
     } else {
         r = op == OP_CONCAT_ASSIGN ? ex.stringCompoundTemp(target, x) : ex.compoundResultTemp(target, x);
         if (ex.errorCode > RTE_LAST_WARNING) {
-            qVar::destroy(r);
-            r = nullptr;
+            L.dropTemp(r);
         } else if (!r) {
             qData& t = *target->data;
             const qData& y = *x->data;
@@ -516,8 +530,7 @@ static void compoundAssignInto(qExecutor& ex, Loop& L, int op, qVar* target, qVa
             uint8_t kind = target->kind;
             target->moveFrom(*r);
             if (kind == VK_MATRIX || kind == VK_CONSTANT) target->kind = kind;
-            qVar::destroy(r);
-            r = nullptr;
+            L.dropTemp(r);
         }
     }
     L.st().pop();
@@ -595,8 +608,7 @@ static void indexedCompoundAssignInto(qExecutor& ex, Loop& L, int op, qVar* targ
             target->markChanged();
         }
     }
-    if (part) qVar::destroy(part);
-    part = nullptr;
+    L.dropTemp(part);
     ex.indexStack->dropTop(*ex.operandStack);
     L.st().pop();
     if (op != OP_INDEXED_CONCAT_ASSIGN) ex.takeFpuStatus();
@@ -2070,7 +2082,7 @@ int qExecutor::generalStep(int n, int* runState, int* out) {
         qVar* src = L.local(n);
         withResult(L, [&](qVar*& r) {
             if (entry->allScalar && src && src->data) {
-                r = operandStack->takeTemp(src->type);
+                r = L.takeTemp(src->type);
                 if (r) r->elementAt(*src, *entry, firstIndex, &errorCode, &errorVarName);
             }
             if (!r) {
@@ -2128,8 +2140,7 @@ int qExecutor::generalStep(int n, int* runState, int* out) {
                 else target->kind = VK_VARIABLE;
                 target->markChanged();
             }
-            qVar::destroy(list);
-            list = nullptr;
+            L.dropTemp(list);
         });
         break;
     }

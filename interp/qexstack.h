@@ -22,6 +22,56 @@ public:
     static void clear();
 };
 
+class qExStack;
+
+// The temporaries an instruction or a built-in has made and not yet handed
+// on. Every maker of results (the executor's result routines, the built-in
+// frame's, the loop's) registers what it makes with the innermost owner open
+// on the operand stack it works on; a temporary leaves its owner when the
+// stack takes it back (recycle, release, pop) or when the maker's code hands
+// it on (a frame's place). Memory the run cannot have throws std::bad_alloc
+// from anywhere inside the value work; the owners the exception leaves then
+// give back what they still hold and the stack does not, so that nothing a
+// failed built-in or operator made outlives the run, and the budget sees
+// its bytes again.
+class qResultOwner {
+public:
+    // Opens on `stack` (null: an owner that holds nothing).
+    explicit qResultOwner(qExStack* stack) noexcept;
+    ~qResultOwner();
+    qResultOwner(const qResultOwner&) = delete;
+    qResultOwner& operator=(const qResultOwner&) = delete;
+
+    // Results an owner holds at once. A built-in keeps a handful; one more
+    // than this is not held (and would leak only if an exception left).
+    static constexpr int kCapacity = 16;
+
+    void hold(qVar* v) noexcept {
+        if (v && count_ < kCapacity) made_[count_++] = v;
+    }
+    // True when v was held here (it is then no longer).
+    bool forget(const qVar* v) noexcept {
+        for (int i = count_ - 1; i >= 0; --i)
+            if (made_[i] == v) {
+                made_[i] = made_[--count_];
+                return true;
+            }
+        return false;
+    }
+    int held() const { return count_; }
+    qResultOwner* outer() const { return outer_; }
+    // Gives back every result held here that the stack does not hold (an
+    // exception is leaving: an instruction's catch calls it, a frame's
+    // destructor when it finds one in flight).
+    void giveBack();
+
+private:
+    qExStack* stack_;
+    qResultOwner* outer_ = nullptr;
+    int count_ = 0;
+    qVar* made_[kCapacity];
+};
+
 class qExStack {
 public:
     qVar** items = nullptr;
@@ -35,6 +85,8 @@ public:
     int32_t boolTop = -1;
     int32_t realTop = -1;
     int32_t complexTop = -1;
+    // The innermost result owner open on this stack (null: none).
+    qResultOwner* owner = nullptr;
     // Set by a reset of the run state: the pools are filled when the stack's
     // function is next entered (fillPools), so that loading a module of
     // thousands of functions, most of them never called in a run, makes no
@@ -68,6 +120,8 @@ public:
     }
     void recycle(qVar* v) {
         if (!v || !v->isTemporary()) return;
+        if (owner) [[unlikely]]
+            forgetMade(v);
         if (v->rank != 0 || !v->data) {
             qVar::destroy(v);
             return;
@@ -97,6 +151,16 @@ public:
     // A temporary that is not on the stack goes back to a pool or is
     // destroyed; program variables are left alone.
     void release(qVar* v) { recycle(v); }
+    // A result a maker has just made: held by the innermost owner open on
+    // this stack (if any) until the stack takes it or its maker hands it on.
+    void hold(qVar* v) noexcept {
+        if (owner) owner->hold(v);
+    }
+    // v handed on by its maker (placed, taken over): no owner holds it.
+    void forgetMade(const qVar* v) noexcept {
+        for (qResultOwner* o = owner; o; o = o->outer())
+            if (o->forget(v)) return;
+    }
     // A temporary an instruction made, when an exception (memory the run
     // cannot have) leaves the instruction: released unless the stack holds
     // it by then. `v` is cleared either way.

@@ -179,8 +179,10 @@ void builtinFitBasis(qExecutor& ex) {
     // The solver overwrites the rows it is given: a program variable's
     // value must come through unchanged.
     qVar* work = B;
+    qVarHolder copy;
     if (!B->isTemporary()) {
-        work = B->clone(&ex.errorCode);
+        copy.reset(B->clone(&ex.errorCode));
+        work = copy.get();
         if (!work) {
             if (ex.errorCode <= RTE_LAST_WARNING) f.error(RTE_OUT_OF_MEMORY);
             return f.fail();
@@ -190,7 +192,6 @@ void builtinFitBasis(qExecutor& ex) {
         r->data->fitBasis(*work->data, y->data->realData(), s ? s->data->realData() : nullptr, work->dims,
                           &ex.errorCode);
     });
-    if (work != B) qVar::destroy(work);
 }
 
 void builtinPoly(qExecutor& ex) {

@@ -20,12 +20,20 @@ bool isPowerOfTwo(uint32_t n) { return n >= 2 && (n & (n - 1)) == 0; }
 
 namespace {
 
+// Makes the result records. Each is held by the innermost result owner open
+// on the operand stack (the built-in's frame, the instruction's owner) from
+// the moment it exists: making its value may throw, and so may the work
+// that fills it.
 struct Maker {
     qExecutor& ex;
 
+    void hold(qVar* v) {
+        if (v && ex.operandStack) ex.operandStack->hold(v);
+    }
     qVar* record() {
         qVar* v = qVar::allocate();
         if (!v) ex.errorCode = RTE_OUT_OF_MEMORY;
+        hold(v);
         return v;
     }
     qVar* like(const qVar* other, int t) {
@@ -50,7 +58,11 @@ struct Maker {
         if (v) v->initShaped(kind, t, rank, dims, &ex.errorCode);
         return v;
     }
-    qVar* pooled(int t) { return ex.operandStack ? ex.operandStack->takeTemp(t) : nullptr; }
+    qVar* pooled(int t) {
+        qVar* v = ex.operandStack ? ex.operandStack->takeTemp(t) : nullptr;
+        hold(v);
+        return v;
+    }
     qVar* pooledOrNewScalar(int t) {
         if (qVar* p = pooled(t)) return p;
         return shaped(VK_VARIABLE, t, 0, nullptr);
@@ -217,6 +229,7 @@ qVar* fftResult(qExecutor& ex, qVar* a, int inPlace) {
     if (!a->isTemporary() && inPlace == 0) {
         qVar* copy = a->clone(&ex.errorCode);
         if (!copy) return nullptr;
+        if (ex.operandStack) ex.operandStack->hold(copy);
         copy->promoteToComplex(&ex.errorCode);
         return copy;
     }

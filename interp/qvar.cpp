@@ -149,13 +149,14 @@ void qVar::initLikeToOverwrite(const qVar* other, int t, int* err) {
     qData* v = nullptr;
     if (rank == 1) {
         v = new qRealArray(dims[0], qUnfilled{});
+        data = v;
     } else {
-        // The rows of a matrix alike: every one is written in full too.
+        // The rows of a matrix alike: every one is written in full too. The
+        // variable owns the table before the rows are built (that may throw).
         qDataArray* table = new qDataArray(dims[0]);
+        data = v = table;
         if (table && table->isValid()) table->buildShapeToOverwrite(dims, rank, err);
-        v = table;
     }
-    data = v;
     if (!v || !v->isValid()) *err = RTE_OUT_OF_MEMORY;
     if (*err > RTE_LAST_WARNING) releaseData();
 }
@@ -222,8 +223,10 @@ void qVar::createData(int* err) {
             if (dims[i] == 0) { *err = RTE_DIMENSION; return; }
     }
     qData* v = qMakeZeroValue(type, rank, dims, err);
-    if (v && rank >= 2 && v->isValid()) v->buildShape(dims, rank, type, err);
+    // The variable owns the table before its rows are built: building them
+    // may throw, and the rows built so far go with the table.
     data = v;
+    if (v && rank >= 2 && v->isValid()) v->buildShape(dims, rank, type, err);
     if (!v || !v->isValid()) *err = RTE_OUT_OF_MEMORY;
     if (*err > RTE_LAST_WARNING) releaseData();
 }
@@ -270,19 +273,16 @@ void qVar::copyFrom(const qVar& source, int* err) {
 }
 
 qVar* qVar::clone(int* err) const {
-    qVar* c = allocate();
+    qVarHolder c(allocate());
     if (!c) { *err = RTE_OUT_OF_MEMORY; return nullptr; }
     if (data && data->isValid()) {
         c->copyFrom(*this, err);
     } else {
         c->initEmpty(type);
     }
-    if (*err == RTE_OUT_OF_MEMORY) {
-        destroy(c);
-        return nullptr;
-    }
+    if (*err == RTE_OUT_OF_MEMORY) return nullptr;
     c->flags = 0;
-    return c;
+    return c.release();
 }
 
 qVar* qVar::takeOver(qVar& source) {

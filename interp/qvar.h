@@ -8,6 +8,7 @@
 #include "values/qtypes.h"
 
 #include <cstdint>
+#include <memory>
 #include <ostream>
 #include <string>
 
@@ -236,6 +237,15 @@ struct qVar {
         makeRangeLen(stack, err, errName);
     }
 };
+
+// A record of the interpreter's own work (not a result on the operand
+// stack), freed when its scope ends unless handed on with release(): an
+// exception (memory the run cannot have) may leave the work at any
+// allocation.
+struct qVarDestroy {
+    void operator()(qVar* v) const noexcept { qVar::destroy(v); }
+};
+using qVarHolder = std::unique_ptr<qVar, qVarDestroy>;
 
 // Type compatibility of an assignment: target type t accepts value type s.
 bool qTypesCompatible(int t, int s);

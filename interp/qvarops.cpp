@@ -135,7 +135,7 @@ void qVar::buildList(qExStack& stack, int n, int* err, const char** errName) {
 }
 
 void qVar::maskedAssignList(qExStack& stack, int n, int* err, const char** errName, int flag) {
-    qVar* temp = allocate();
+    qVarHolder temp(allocate());
     if (!temp) {
         *err = RTE_OUT_OF_MEMORY;
         stack.popN(n);
@@ -143,11 +143,11 @@ void qVar::maskedAssignList(qExStack& stack, int n, int* err, const char** errNa
         return;
     }
     temp->buildList(stack, n, err, errName);
-    if (!stack.push(temp)) {
-        qVar::destroy(temp);
+    if (!stack.push(temp.get())) {
         if (*err <= RTE_LAST_WARNING) qSetError(err, errName, RTE_STACK, nullptr);
         return;
     }
+    temp.release();  // the stack's now
     maskedAssign(stack, err, errName, flag);
 }
 
@@ -245,42 +245,42 @@ void qVar::maskedAssignSubArray(qExStack& stack, qIndexEntry* entry, int firstIn
                                 const char** errName, int flag) {
     if (*err > RTE_LAST_WARNING) { stack.pop(); return; }
     if (!entry || entry->count < 1) { qSetError(err, errName, RTE_INDEX, this); stack.pop(); return; }
-    qVar* part = allocate();
+    qVarHolder part(allocate());
     if (!part) { *err = RTE_OUT_OF_MEMORY; stack.pop(); return; }
     if (data) part->initSubArray(*this, *entry, firstIndex, err, errName);
     else part->initEmpty(0);
     part->maskedAssign(stack, err, errName, flag);
-    if (!stack.push(part)) {
-        qVar::destroy(part);
+    if (!stack.push(part.get())) {
         if (*err <= RTE_LAST_WARNING) qSetError(err, errName, RTE_STACK, nullptr);
         return;
     }
+    part.release();  // the stack's now
     assignSubArray(stack, entry, firstIndex, err, errName);
 }
 
 void qVar::assignSubArrayList(qExStack& stack, int n, qIndexEntry* entry, int firstIndex, int* err,
                               const char** errName) {
-    qVar* list = allocate();
+    qVarHolder list(allocate());
     if (!list) { *err = RTE_OUT_OF_MEMORY; stack.popN(n); return; }
     list->buildList(stack, n, err, errName);
-    if (!stack.push(list)) {
-        qVar::destroy(list);
+    if (!stack.push(list.get())) {
         if (*err <= RTE_LAST_WARNING) qSetError(err, errName, RTE_STACK, nullptr);
         return;
     }
+    list.release();  // the stack's now
     assignSubArray(stack, entry, firstIndex, err, errName);
 }
 
 void qVar::maskedAssignSubArrayList(qExStack& stack, int n, qIndexEntry* entry, int firstIndex,
                                     int* err, const char** errName, int flag) {
-    qVar* list = allocate();
+    qVarHolder list(allocate());
     if (!list) { *err = RTE_OUT_OF_MEMORY; stack.popN(n); return; }
     list->buildList(stack, n, err, errName);
-    if (!stack.push(list)) {
-        qVar::destroy(list);
+    if (!stack.push(list.get())) {
         if (*err <= RTE_LAST_WARNING) qSetError(err, errName, RTE_STACK, nullptr);
         return;
     }
+    list.release();  // the stack's now
     maskedAssignSubArray(stack, entry, firstIndex, err, errName, flag);
 }
 

@@ -9,6 +9,7 @@
 #include <cstdio>
 
 #include "compiler/qcompile.h"
+#include "foundation/qmemory.h"
 #include "interp/qexecutor.h"
 #include "interp/qexfunction.h"
 #include "interp/qexmodule.h"
@@ -74,6 +75,11 @@ void qProgram::reportDocumentUnreadable() {
 
 void qProgram::writeRunErrorLine(int32_t code) {
     if (!messagePane || !currentExecutor) return;
+    // The report is the window's, not the program's: a run that ended for
+    // want of memory has often left its values filling the budget to the
+    // brim, and the budget must not refuse the line that says so (the text
+    // pane would answer with its "Insufficient memory" instead).
+    qMemBudgetScope reportOutsideTheBudget(0);
     const int shown = viewRowOf(errorLine) + 1;
     qModule* module = currentExecutor->errorModule ? currentExecutor->errorModule : currentExecutor->currentOwner();
     messagePane->messages().addRunError(errorLine, shown, code,

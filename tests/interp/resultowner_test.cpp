@@ -1,0 +1,127 @@
+// The result owners of an operand stack: what a maker registered and nobody
+// took is given back when an exception leaves the owner, and only then;
+// what the stack holds or has taken back is left alone (a second release
+// would free it twice, which the sanitizer build reports).
+#include "interp/qexstack.h"
+
+#include "interp/qvar.h"
+#include "test_helpers.h"
+
+#include <gtest/gtest.h>
+
+#include <new>
+
+namespace {
+
+// An array temporary (a scalar would go back to a pool, not to the
+// allocator): 1000 reals.
+qVar* arrayTemp() {
+    qVar* v = qVar::allocate();
+    int err = 0;
+    const uint32_t n = 1000;
+    v->initShaped(VK_VARIABLE, VT_REAL, 1, &n, &err);
+    return v;
+}
+
+// What happens to a registered result before the exception.
+enum class Fate { Kept, OnTheStack, Released, PoppedFromTheStack, TakenFromAPool };
+
+struct FateCase {
+    const char* name;
+    Fate fate;
+    bool thrown;
+    int stackDepthAfter;  // items on the stack once the owner is gone
+};
+
+const FateCase kFates[] = {
+    {"KeptAndThrown", Fate::Kept, true, 0},
+    {"OnTheStackAndThrown", Fate::OnTheStack, true, 1},
+    {"ReleasedAndThrown", Fate::Released, true, 0},
+    {"PoppedAndThrown", Fate::PoppedFromTheStack, true, 0},
+    {"PooledScalarAndThrown", Fate::TakenFromAPool, true, 0},
+    {"OnTheStackNoThrow", Fate::OnTheStack, false, 1},
+    {"ReleasedNoThrow", Fate::Released, false, 0},
+};
+
+class ResultOwnerFate : public ::testing::TestWithParam<FateCase> {};
+
+}  // namespace
+
+TEST_P(ResultOwnerFate, AnExceptionGivesBackOnlyWhatNobodyHolds) {
+    const FateCase& c = GetParam();
+    qExStack s(4);
+    s.fillPools();
+    const int realsPooled = s.realTop;
+    const std::uint64_t before = qMemHeldBytes();
+    qVar* kept = nullptr;
+    try {
+        qResultOwner owner(&s);
+        qVar* r = c.fate == Fate::TakenFromAPool ? s.takeTemp(VT_REAL) : arrayTemp();
+        ASSERT_NE(r, nullptr);
+        s.hold(r);
+        EXPECT_EQ(owner.held(), 1);
+        switch (c.fate) {
+        case Fate::Kept: case Fate::TakenFromAPool: break;
+        case Fate::OnTheStack: ASSERT_TRUE(s.push(r)); break;
+        case Fate::Released: s.release(r); break;
+        case Fate::PoppedFromTheStack:
+            ASSERT_TRUE(s.push(r));
+            s.pop();
+            break;
+        }
+        if (c.fate == Fate::Kept && !c.thrown) kept = r;
+        if (c.thrown) throw std::bad_alloc();
+    } catch (const std::bad_alloc&) {
+    }
+    EXPECT_EQ(s.owner, nullptr);
+    EXPECT_EQ(s.depth(), c.stackDepthAfter);
+    if (c.stackDepthAfter == 0) {
+        EXPECT_EQ(qMemHeldBytes(), before);
+    }
+    if (c.fate == Fate::TakenFromAPool) {
+        EXPECT_EQ(s.realTop, realsPooled);
+    }
+    qVar::destroy(kept);
+}
+
+INSTANTIATE_TEST_SUITE_P(Fates, ResultOwnerFate, ::testing::ValuesIn(kFates),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Owners nest: a result the outer owner made and the inner one's work gave
+// back is forgotten by the outer one too (else it would be freed twice);
+// an exception through both gives back what each holds, and the stack's
+// owner is the outer one again between them.
+TEST(ResultOwner, NestedOwnersEachGiveBackTheirOwn) {
+    qExStack s(4);
+    const std::uint64_t before = qMemHeldBytes();
+    qResultOwner* innerSeen = nullptr;
+    qVar* innerMade = nullptr;
+    try {
+        qResultOwner outer(&s);
+        qVar* a = arrayTemp();
+        qVar* given = arrayTemp();
+        s.hold(a);
+        s.hold(given);
+        {
+            qResultOwner inner(&s);
+            innerSeen = s.owner;
+            s.release(given);  // given back inside the inner owner
+            innerMade = arrayTemp();
+            s.hold(innerMade);
+            EXPECT_EQ(inner.held(), 1);
+            EXPECT_EQ(outer.held(), 1);
+        }
+        EXPECT_EQ(s.owner, &outer);
+        qResultOwner inner(&s);
+        s.hold(arrayTemp());
+        throw std::bad_alloc();
+    } catch (const std::bad_alloc&) {
+    }
+    EXPECT_NE(innerSeen, nullptr);
+    EXPECT_EQ(s.owner, nullptr);
+    // The first inner owner's result was not given back: no exception left
+    // it (the owners free only on unwinding); the test frees it by hand.
+    EXPECT_GT(qMemHeldBytes(), before);
+    qVar::destroy(innerMade);
+    EXPECT_EQ(qMemHeldBytes(), before);
+}
