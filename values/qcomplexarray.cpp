@@ -67,8 +67,8 @@ void loop(double* rr, double* ri, const Opnd& a, const Opnd& b, uint32_t from, u
 }
 
 template <class Op>
-void dispatch(double* rr, double* ri, const Opnd& a, int ka, const Opnd& b, int kb, uint32_t from,
-              uint32_t to, Op op) {
+void dispatchRange(double* rr, double* ri, const Opnd& a, int ka, const Opnd& b, int kb, uint32_t from,
+                   uint32_t to, Op op) {
     switch (ka * 3 + kb) {
     case 0: loop<0, 0>(rr, ri, a, b, from, to, op); break;
     case 1: loop<0, 1>(rr, ri, a, b, from, to, op); break;
@@ -80,6 +80,15 @@ void dispatch(double* rr, double* ri, const Opnd& a, int ka, const Opnd& b, int 
     case 7: loop<2, 1>(rr, ri, a, b, from, to, op); break;
     default: loop<2, 2>(rr, ri, a, b, from, to, op); break;
     }
+}
+
+// The same in paced blocks that ask for Stop (values/qworkpoll.h).
+template <class Op>
+void dispatch(double* rr, double* ri, const Opnd& a, int ka, const Opnd& b, int kb, uint32_t from,
+              uint32_t to, Op op) {
+    qWorkPollPaced(to - from, [&](uint32_t b0, uint32_t e0) {
+        dispatchRange(rr, ri, a, ka, b, kb, from + b0, from + e0, op);
+    });
 }
 
 // The element formulas. kb tells a real array divisor / addend (kind 1)
@@ -188,12 +197,16 @@ void broadcastRow(double* rr, double* ri, const qData& a, uint32_t ia, const qDa
 
 // ------------------------------------------------------- element functions
 
+// Over many elements the functions go in paced blocks that ask for Stop
+// (values/qworkpoll.h): a stopped one leaves the elements after its block.
 template <class F> void mapInPlace(double* re, double* im, qDims dims, F f) {
-    for (uint32_t i = 0, n = qCount(dims); i < n; ++i) {
-        qCplx r = f(re[i], im[i]);
-        re[i] = r.re;
-        im[i] = r.im;
-    }
+    qWorkPollPaced(qCount(dims), [&](uint32_t from, uint32_t to) {
+        for (uint32_t i = from; i < to; ++i) {
+            qCplx r = f(re[i], im[i]);
+            re[i] = r.re;
+            im[i] = r.im;
+        }
+    });
 }
 // A source without an imaginary block (a real array) has imaginary parts 0.
 template <class F> void mapFrom(double* re, double* im, const qData& s, qDims dims, F f) {
@@ -208,11 +221,13 @@ template <class F> void mapFrom(double* re, double* im, const qData& s, qDims di
         }
         return;
     }
-    for (uint32_t i = 0; i < n; ++i) {
-        qCplx r = f(sr[i], si ? si[i] : 0.0);
-        re[i] = r.re;
-        im[i] = r.im;
-    }
+    qWorkPollPaced(n, [&](uint32_t from, uint32_t to) {
+        for (uint32_t i = from; i < to; ++i) {
+            qCplx r = f(sr[i], si ? si[i] : 0.0);
+            re[i] = r.re;
+            im[i] = r.im;
+        }
+    });
 }
 
 // The rounding of the complex kind multiplies by the reciprocal of the
@@ -234,10 +249,12 @@ double ceilPart(double x, double s) {
 }
 
 template <class F> void roundEach(double* re, double* im, const double* sr, const double* si, uint32_t n, F f) {
-    for (uint32_t i = 0; i < n; ++i) {
-        re[i] = f(sr[i]);
-        im[i] = si ? f(si[i]) : 0.0;
-    }
+    qWorkPollPaced(n, [&](uint32_t from, uint32_t to) {
+        for (uint32_t i = from; i < to; ++i) {
+            re[i] = f(sr[i]);
+            im[i] = si ? f(si[i]) : 0.0;
+        }
+    });
 }
 
 // Exchanges the first floor(n/2) elements with the last floor(n/2); an odd
@@ -1004,9 +1021,15 @@ int qComplexArray::writeFile(qDims dims, qFileStream& file) const {
 
 // ------------------------------------------------ numerical library entries
 
-void qComplexArray::gammaInPlace(qDims d) { gammaComplexArray(this, re_, im_, re_, im_, static_cast<long>(qCount(d))); }
+void qComplexArray::gammaInPlace(qDims d) {
+    qWorkPollPaced(qCount(d), [this](uint32_t b, uint32_t e) {
+        gammaComplexArray(this, re_ + b, im_ + b, re_ + b, im_ + b, static_cast<long>(e - b));
+    });
+}
 void qComplexArray::gammaLnInPlace(qDims d) {
-    gammaLnComplexArray(this, re_, im_, re_, im_, static_cast<long>(qCount(d)));
+    qWorkPollPaced(qCount(d), [this](uint32_t b, uint32_t e) {
+        gammaLnComplexArray(this, re_ + b, im_ + b, re_ + b, im_ + b, static_cast<long>(e - b));
+    });
 }
 
 namespace {
@@ -1015,8 +1038,14 @@ namespace {
 template <class F> void overParts(double* re, double* im, const qData& s, uint32_t n, F f) {
     const double* sr = s.realData();
     const double* si = s.imagData();
+    // Over many elements in paced blocks that ask for Stop (qworkpoll.h).
+    auto paced = [&](const double* xr, const double* xi) {
+        qWorkPollPaced(n, [&](uint32_t from, uint32_t to) {
+            f(xr + from, xi + from, re + from, im + from, static_cast<long>(to - from));
+        });
+    };
     if (sr && si) {
-        f(sr, si, re, im, static_cast<long>(n));
+        paced(sr, si);
         return;
     }
     double x = sr ? 0.0 : s.realValue(), y = sr ? 0.0 : s.imagValue(), rx, ry;
@@ -1024,7 +1053,7 @@ template <class F> void overParts(double* re, double* im, const qData& s, uint32
         // real array: imaginary parts 0
         double* zeros = qBlockNew<double>(n, nullptr);
         if (zeros) {
-            f(sr, zeros, re, im, static_cast<long>(n));
+            paced(sr, zeros);
             qFree(zeros);
             return;
         }

@@ -11,6 +11,11 @@ thread_local long long lastPoll = 0;  // steady-clock milliseconds
 thread_local int interval = qWorkPollMillis;
 thread_local unsigned unitsSinceAsked = 0;
 
+long long nowNanos() {
+    using namespace std::chrono;
+    return duration_cast<nanoseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
 long long nowMillis() {
     using namespace std::chrono;
     return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
@@ -61,4 +66,31 @@ bool qWorkPollAfter(unsigned units) {
     if (unitsSinceAsked < qWorkPollUnits) return false;
     unitsSinceAsked = 0;
     return qWorkPollStop();
+}
+
+bool qWorkPollActive() { return currentPoll != nullptr || stopped; }
+
+namespace {
+// A block shorter than this grows, one longer than the second shrinks.
+constexpr long long kPaceGrowNanos = 250'000;
+constexpr long long kPaceShrinkNanos = 4'000'000;
+constexpr std::uint32_t kPaceLargest = 1u << 16;
+}  // namespace
+
+qWorkPollPace::qWorkPollPace() : block_(qWorkPollPaceGrain), start_(nowNanos()) {}
+
+bool qWorkPollPace::afterBlock() {
+    const long long now = nowNanos();
+    const long long spent = now - start_;
+    if (spent < kPaceGrowNanos && block_ < kPaceLargest) block_ *= 2;
+    else if (spent > kPaceShrinkNanos && block_ > qWorkPollPaceGrain) block_ /= 2;
+    if (stopped) return true;
+    if (now / 1'000'000 - lastPoll < interval) {
+        start_ = now;
+        return false;
+    }
+    // The host's handlers take their own time: the next block starts after them.
+    const bool stop = qWorkPollStop();
+    start_ = nowNanos();
+    return stop;
 }

@@ -8,6 +8,9 @@
 // keeps the cost of asking to a clock reading between two real polls.
 #pragma once
 
+#include <algorithm>
+#include <cstdint>
+
 class qWorkPoll {
 public:
     virtual ~qWorkPoll() = default;
@@ -69,4 +72,83 @@ template <class Fill> void qWorkPollFill(unsigned n, Fill fill) {
         if (qWorkPollAfter(to - from)) return;
         from = to;
     }
+}
+
+// True when a poll is installed on this thread or its work was stopped:
+// without one, work runs in one pass and pays nothing for pacing.
+bool qWorkPollActive();
+
+// The pace of work over many elements whose cost each is not known: a sum
+// takes a nanosecond an element, a Bessel function of order 500 several
+// microseconds. Blocks start small and double while one takes less than a
+// fraction of a millisecond (halve when one takes several), so that the
+// clock is read a few thousand times a second at most and a Stop is asked
+// between blocks of a few milliseconds, whatever an element costs.
+class qWorkPollPace {
+public:
+    qWorkPollPace();
+    // The elements the next block holds: a multiple of qWorkPollPaceGrain.
+    std::uint32_t block() const { return block_; }
+    // After a block: adapts the next block to the time this one took and
+    // asks the poll when its interval has passed. True when the work must stop.
+    bool afterBlock();
+
+private:
+    std::uint32_t block_;
+    long long start_;  // steady-clock nanoseconds at the block's start
+};
+
+// Blocks keep this many elements together (and the elements' places modulo
+// it): the vector kernels see the same alignment and the same tails of
+// their lanes as in one pass, so the results are the same bits.
+inline constexpr std::uint32_t qWorkPollPaceGrain = 64;
+
+// Runs piece(from, to) over [0, n) in paced blocks on the thread that
+// installed the poll (one piece of the whole when none is). A stop ends it
+// after the block it came in; the elements after it are left as they were.
+// False when the work was stopped.
+template <class Piece> bool qWorkPollPaced(std::uint32_t n, Piece piece) {
+    if (!qWorkPollActive()) {
+        piece(std::uint32_t(0), n);
+        return true;
+    }
+    if (qWorkPollAfter(0)) return false;
+    qWorkPollPace pace;
+    for (std::uint32_t from = 0; from < n;) {
+        const std::uint32_t to = n - from > pace.block() ? from + pace.block() : n;
+        piece(from, to);
+        if (pace.afterBlock()) return false;
+        from = to;
+    }
+    return true;
+}
+
+// std::sort(first, last, less) that asks for Stop every qWorkPollCompares
+// comparisons (a clock reading among thousands of comparisons). A stop
+// ends the sort at once with the elements in some order, every one still
+// a valid element; the caller's result is dropped. The same comparisons in
+// the same order as a plain std::sort when nothing stops it, so the same
+// order of equal elements.
+inline constexpr unsigned qWorkPollCompares = 1u << 12;
+template <class It, class Less> bool qWorkPollSort(It first, It last, Less less) {
+    if (!qWorkPollActive()) {
+        std::sort(first, last, less);
+        return true;
+    }
+    if (qWorkPollAfter(0)) return false;
+    struct Stopped {};
+    unsigned count = 0;
+    auto counted = [&](const auto& a, const auto& b) {
+        if (++count == qWorkPollCompares) {
+            count = 0;
+            if (qWorkPollStop()) throw Stopped{};
+        }
+        return less(a, b);
+    };
+    try {
+        std::sort(first, last, counted);
+    } catch (const Stopped&) {
+        return false;
+    }
+    return true;
 }

@@ -1384,6 +1384,11 @@ void invertMatrixComplex(const qData*, const double* const* aRe, const double* c
     luDecomposeComplex(aRe, aIm, lr.rows, li.rows, pivot.p, n, &sign, err);
     if (*err > RTE_LAST_WARNING) return;
     for (int j = 0; j < n; ++j) {
+        // A column costs n^2: the poll is asked between two (qworkpoll.h).
+        if (qWorkPollStop()) {
+            stoppedBy(err);
+            return;
+        }
         std::fill(colRe.p, colRe.p + n, 0.0);
         std::fill(colIm.p, colIm.p + n, 0.0);
         colRe[j] = 1.0;
@@ -1493,8 +1498,16 @@ void svdDecompose(const qData*, double* const* a, double* const* v, double* w, i
     double* rv1 = rv1b.p;
     double g = 0.0, scale = 0.0, anorm = 0.0, s, f, h, c, x, y, z;
     int l = 0;
+    // Each step of the four passes below costs of the order of m * n:
+    // between two of them the poll is asked whether to stop (qworkpoll.h).
+    auto stopped = [err] {
+        if (!qWorkPollStop()) return false;
+        stoppedBy(err);
+        return true;
+    };
     // Householder reduction to bidiagonal form.
     for (int i = 0; i < n; ++i) {
+        if (stopped()) return;
         l = i + 1;
         rv1[i] = scale * g;
         g = s = scale = 0.0;
@@ -1544,6 +1557,7 @@ void svdDecompose(const qData*, double* const* a, double* const* v, double* w, i
     }
     // Right-hand transformations.
     for (int i = n - 1; i >= 0; --i) {
+        if (stopped()) return;
         if (i < n - 1) {
             if (g != 0.0) {
                 for (int j = l; j < n; ++j) v[j][i] = (a[i][j] / a[i][l]) / g;
@@ -1561,6 +1575,7 @@ void svdDecompose(const qData*, double* const* a, double* const* v, double* w, i
     }
     // Left-hand transformations, over min(m, n) columns.
     for (int i = std::min(m, n) - 1; i >= 0; --i) {
+        if (stopped()) return;
         l = i + 1;
         g = w[i];
         for (int j = l; j < n; ++j) a[i][j] = 0.0;
@@ -1581,6 +1596,7 @@ void svdDecompose(const qData*, double* const* a, double* const* v, double* w, i
     // Diagonalisation of the bidiagonal form by implicit-shift QR.
     for (int k = n - 1; k >= 0; --k) {
         for (int its = 1;; ++its) {
+            if (stopped()) return;
             bool flag = true;
             int nm = 0;
             for (l = k; l >= 0; --l) {
