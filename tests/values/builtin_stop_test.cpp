@@ -48,6 +48,9 @@ struct Case {
     const char* what;
     // Runs the operation and gives its result as bytes.
     std::function<Bytes()> run;
+    // Questions a poll that never stops gets at least: the workers' pieces
+    // ask before each task the calling thread takes, which may be one only.
+    int asks = 2;
 };
 
 std::vector<Case> cases() {
@@ -84,7 +87,8 @@ std::vector<Case> cases() {
                          qRealArray a = realArray(x), r(n);
                          r.sin(a, d);
                          return bytesOf(r.elements(), n);
-                     }});
+                     },
+                     n < 1000000 ? 2 : 1});
     }
     c.push_back({"EXP(x) in place", [] {
                      const auto x = samples(400007, -700, 700, 5);
@@ -216,7 +220,7 @@ TEST(BuiltinStop, APollThatNeverStopsChangesNoBitOfAnyResult) {
             polled = c.run();
             EXPECT_FALSE(qWorkPollTakeStop());
         }
-        EXPECT_GE(go.asked, 2) << "asked as the work went";
+        EXPECT_GE(go.asked, c.asks) << "asked as the work went";
         EXPECT_TRUE(polled == plain);
     }
 }

@@ -1498,8 +1498,9 @@ void svdDecompose(const qData*, double* const* a, double* const* v, double* w, i
     double* rv1 = rv1b.p;
     double g = 0.0, scale = 0.0, anorm = 0.0, s, f, h, c, x, y, z;
     int l = 0;
-    // Each step of the four passes below costs of the order of m * n:
-    // between two of them the poll is asked whether to stop (qworkpoll.h).
+    // A step of the four passes below costs up to m * n (a pass down a
+    // column of a tall matrix misses the cache at every row): the poll is
+    // asked between two of them (qworkpoll.h), a clock reading each.
     auto stopped = [err] {
         if (!qWorkPollStop()) return false;
         stoppedBy(err);
@@ -1523,6 +1524,7 @@ void svdDecompose(const qData*, double* const* a, double* const* v, double* w, i
                 h = f * g - s;
                 a[i][i] = f - g;
                 for (int j = l; j < n; ++j) {
+                    if (stopped()) return;
                     s = 0.0;
                     for (int k = i; k < m; ++k) s += a[k][i] * a[k][j];
                     f = s / h;
@@ -1546,6 +1548,7 @@ void svdDecompose(const qData*, double* const* a, double* const* v, double* w, i
                 a[i][l] = f - g;
                 for (int k = l; k < n; ++k) rv1[k] = a[i][k] / h;
                 for (int j = l; j < m; ++j) {
+                    if ((j & 1023) == 0 && stopped()) return;
                     s = 0.0;
                     for (int k = l; k < n; ++k) s += a[j][k] * a[i][k];
                     for (int k = l; k < n; ++k) a[j][k] += s * rv1[k];
@@ -1582,6 +1585,7 @@ void svdDecompose(const qData*, double* const* a, double* const* v, double* w, i
         if (g != 0.0) {
             g = 1.0 / g;
             for (int j = l; j < n; ++j) {
+                if (stopped()) return;
                 s = 0.0;
                 for (int k = l; k < m; ++k) s += a[k][i] * a[k][j];
                 f = (s / a[i][i]) * g;
@@ -1651,6 +1655,7 @@ void svdDecompose(const qData*, double* const* a, double* const* v, double* w, i
             f = ((x - z) * (x + z) + h * ((y / (f + signOf(g, f))) - h)) / x;
             c = s = 1.0;
             for (int j = l; j <= nm; ++j) {
+                if (stopped()) return;
                 const int i = j + 1;
                 g = rv1[i];
                 y = w[i];

@@ -1,0 +1,60 @@
+// Stop in the program window during one long call of each family of
+// built-ins whose work grows with its operands (tests/common/longbuiltins.h):
+// the call lets the window's events through as it goes, so the Stop
+// question comes while it runs, and the answer ends the call as a user
+// break at its line, long before the call would have ended.
+#include <QTimer>
+
+#include <chrono>
+#include <cstdio>
+
+#include "runfixture.h"
+#include "tests/common/longbuiltins.h"
+
+namespace {
+
+TEST(ProgramBuiltinStop, StopDuringALongCallOfEveryFamilyEndsItAsAUserBreakAtItsLine) {
+    for (const TavLongBuiltin& c : tavLongBuiltins()) {
+        SCOPED_TRACE(c.family);
+        RunFixture f;
+        const auto lines = tavLongBuiltinProgram(c);
+        std::string text;
+        for (const std::string& l : lines) text += l + "\n";
+        f.setMain(text);
+        // The timer fires only when events are let through: while the slice
+        // is on the stack and "started" is out, that is from inside the
+        // call (the operands' lines come before "started").
+        bool stoppedInside = false;
+        std::chrono::steady_clock::time_point pressed;
+        QTimer press;
+        press.setInterval(5);
+        QObject::connect(&press, &QTimer::timeout, [&] {
+            if (!f.p->executeOnStack() || f.draftText().empty()) return;
+            stoppedInside = true;
+            press.stop();
+            f.ui.answerButton(qIDYES);
+            pressed = std::chrono::steady_clock::now();
+            f.p->onCommand(qCM_STOP, 0);
+        });
+        press.start();
+        f.p->runProgram();
+        EXPECT_TRUE(tavWaitFor([&] { return !f.p->running && !f.p->requestPending && !f.p->paused; }));
+        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - pressed).count();
+        press.stop();
+        ASSERT_TRUE(stoppedInside);
+        // Far below what the longer calls take to their end, far above what
+        // a stop takes on a loaded machine.
+        EXPECT_LT(seconds, 5.0);
+        const std::string at = "At line " + std::to_string(lines.size() - 1) + ": User Break   ";
+        EXPECT_EQ(f.boxes(), (std::vector<std::string>{"Stop Program<1>?   ", at}));
+        const auto messages = f.messageLines();
+        const std::string line = "Main - (line " + std::to_string(lines.size() - 1) + "): User Break";
+        EXPECT_NE(std::find(messages.begin(), messages.end(), line), messages.end())
+            << ::testing::PrintToString(messages);
+        EXPECT_EQ(f.draftText(), "started \n");
+        std::printf("[ stopped  ] %-26s %.3f s after Stop (the whole call: about %.0f s)\n", c.family, seconds,
+                    c.fullSeconds);
+    }
+}
+
+}  // namespace
