@@ -457,12 +457,17 @@ int qRealArray::locate(qDims dims, const qData& v) const {
             if (qIsZeroHigh(elems_[i])) return static_cast<int>(i);
         return static_cast<int>(n);
     }
+    // A search of many elements goes in paced blocks that ask for Stop
+    // (values/qworkpoll.h); the first match ends it.
     const long double lx = x;
-    for (uint32_t i = 0; i < n; ++i) {
-        long double q = (elems_[i] - lx) / lx;
-        if (std::fabs(q) < kEpsilon) return static_cast<int>(i);
-    }
-    return static_cast<int>(n);
+    uint32_t found = n;
+    qWorkPollPaced(n, [&](uint32_t from, uint32_t to) {
+        for (uint32_t i = from; i < to && found == n; ++i) {
+            long double q = (elems_[i] - lx) / lx;
+            if (std::fabs(q) < kEpsilon) found = i;
+        }
+    });
+    return static_cast<int>(found);
 }
 
 // An empty array has no element to point at: 0, reading nothing.

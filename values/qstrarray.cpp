@@ -148,35 +148,48 @@ void qStrArray::add(const qData& a, const qData& b, qDims dA, qDims dB) {
     afterChange(n);
 }
 
+// The reductions and searches go in paced blocks that ask for Stop
+// (values/qworkpoll.h): long strings make each comparison dear.
 void qStrArray::max(qDims dims, qData& r) const {
-    for (uint32_t i = 0, n = qCount(dims); i < n; ++i)
-        if (elems_[i].compare(r.stringValue()) > 0) r.setString(elems_[i]);
+    qWorkPollPaced(qCount(dims), [&](uint32_t from, uint32_t to) {
+        for (uint32_t i = from; i < to; ++i)
+            if (elems_[i].compare(r.stringValue()) > 0) r.setString(elems_[i]);
+    });
 }
 
 void qStrArray::min(qDims dims, qData& r) const {
-    for (uint32_t i = 0, n = qCount(dims); i < n; ++i)
-        if (elems_[i].compare(r.stringValue()) < 0) r.setString(elems_[i]);
+    qWorkPollPaced(qCount(dims), [&](uint32_t from, uint32_t to) {
+        for (uint32_t i = from; i < to; ++i)
+            if (elems_[i].compare(r.stringValue()) < 0) r.setString(elems_[i]);
+    });
 }
 
 int qStrArray::locate(qDims dims, const qData& v) const {
     const std::string& x = v.stringValue();
-    uint32_t n = qCount(dims);
-    for (uint32_t i = 0; i < n; ++i)
-        if (elems_[i] == x) return static_cast<int>(i);
-    return static_cast<int>(n);
+    const uint32_t n = qCount(dims);
+    uint32_t found = n;
+    qWorkPollPaced(n, [&](uint32_t from, uint32_t to) {
+        for (uint32_t i = from; i < to && found == n; ++i)
+            if (elems_[i] == x) found = i;
+    });
+    return static_cast<int>(found);
 }
 
 int qStrArray::locMax(qDims dims) const {
     uint32_t n = qCount(dims), best = 0;
-    for (uint32_t i = 1; i < n; ++i)
-        if (elems_[i].compare(elems_[best]) > 0) best = i;
+    qWorkPollPaced(n, [&](uint32_t from, uint32_t to) {
+        for (uint32_t i = from > 1 ? from : 1; i < to; ++i)
+            if (elems_[i].compare(elems_[best]) > 0) best = i;
+    });
     return static_cast<int>(best);
 }
 
 int qStrArray::locMin(qDims dims) const {
     uint32_t n = qCount(dims), best = 0;
-    for (uint32_t i = 1; i < n; ++i)
-        if (elems_[i].compare(elems_[best]) < 0) best = i;
+    qWorkPollPaced(n, [&](uint32_t from, uint32_t to) {
+        for (uint32_t i = from > 1 ? from : 1; i < to; ++i)
+            if (elems_[i].compare(elems_[best]) < 0) best = i;
+    });
     return static_cast<int>(best);
 }
 

@@ -168,6 +168,27 @@ std::vector<Case> cases() {
                      for (uint32_t i = 0; i < 300001; ++i) out += r.stringAt(i) + '\n';
                      return out;
                  }});
+    // The searches and reductions of many elements: the match near the end.
+    c.push_back({"LOC(x, v)", [] {
+                     auto x = samples(2000003, 1, 2, 21);
+                     x[1999990] = 5.0;
+                     const uint32_t d[] = {2000003};
+                     qRealArray a = realArray(x);
+                     const int at = a.locate(d, qReal(5.0));
+                     return Bytes(reinterpret_cast<const char*>(&at), sizeof at);
+                 }});
+    c.push_back({"LOC, LOCMAX, MAX of strings", [] {
+                     const auto x = samples(300001, 0, 1e6, 22);
+                     std::vector<std::string> s(x.size());
+                     for (std::size_t i = 0; i < x.size(); ++i) s[i] = "item " + std::to_string(x[i]);
+                     s[299990] = "wanted";
+                     const uint32_t d[] = {300001};
+                     qStrArray a(300001, s.data());
+                     qStr top("");
+                     a.max(d, top);
+                     const int at[] = {a.locate(d, qStr("wanted")), a.locMax(d), a.locMin(d)};
+                     return Bytes(reinterpret_cast<const char*>(at), sizeof at) + top.stringValue();
+                 }});
     c.push_back({"INTERP(y, x, X)", [] {
                      std::vector<double> x(5001), y(5001);
                      for (uint32_t i = 0; i < x.size(); ++i) {
