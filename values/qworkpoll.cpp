@@ -10,6 +10,11 @@ thread_local bool stopped = false;
 thread_local long long lastPoll = 0;  // steady-clock milliseconds
 thread_local int interval = qWorkPollMillis;
 thread_local unsigned unitsSinceAsked = 0;
+// The pace of the paced loops (qWorkPollPaceTake): the budget's size, what
+// is left of it, and the clock at its start (steady-clock nanoseconds).
+thread_local std::uint32_t paceBlock = qWorkPollPaceGrain;
+thread_local std::uint32_t paceLeft = qWorkPollPaceGrain;
+thread_local long long paceStart = 0;
 
 long long nowNanos() {
     using namespace std::chrono;
@@ -25,12 +30,15 @@ long long nowMillis() {
 
 qWorkPollScope::qWorkPollScope(qWorkPoll* poll, int millis)
     : previous_(currentPoll), previousStopped_(stopped), previousLast_(lastPoll), previousMillis_(interval),
-      previousUnits_(unitsSinceAsked) {
+      previousUnits_(unitsSinceAsked), previousPaceBlock_(paceBlock), previousPaceLeft_(paceLeft),
+      previousPaceStart_(paceStart) {
     currentPoll = poll;
     interval = millis;
     stopped = false;
     lastPoll = nowMillis();
     unitsSinceAsked = 0;
+    paceBlock = paceLeft = qWorkPollPaceGrain;
+    paceStart = nowNanos();
 }
 
 qWorkPollScope::~qWorkPollScope() {
@@ -39,6 +47,9 @@ qWorkPollScope::~qWorkPollScope() {
     lastPoll = previousLast_;
     interval = previousMillis_;
     unitsSinceAsked = previousUnits_;
+    paceBlock = previousPaceBlock_;
+    paceLeft = previousPaceLeft_;
+    paceStart = previousPaceStart_;
 }
 
 bool qWorkPollStop() {
@@ -71,26 +82,54 @@ bool qWorkPollAfter(unsigned units) {
 bool qWorkPollActive() { return currentPoll != nullptr || stopped; }
 
 namespace {
-// A block shorter than this grows, one longer than the second shrinks.
-constexpr long long kPaceGrowNanos = 250'000;
-constexpr long long kPaceShrinkNanos = 4'000'000;
-constexpr std::uint32_t kPaceLargest = 1u << 16;
+// The time a budget aims at between two clock readings, and the elements a
+// budget holds at most (a loop as cheap as a nanosecond an element reads
+// the clock every 16 microseconds or so, for a few percent of its time; a
+// budget left by a cheap loop to a dear one's short rows lasts a tenth of
+// a second at a Bessel function of order 500).
+constexpr long long kPaceAimNanos = 1'000'000;
+constexpr std::uint32_t kPaceLargest = 1u << 14;
+// A loop of at least this many elements starts a fresh budget: what a
+// loop before it of other elements spent tells nothing of its own.
+constexpr std::uint32_t kPaceFresh = 4096;
 }  // namespace
 
-qWorkPollPace::qWorkPollPace() : block_(qWorkPollPaceGrain), start_(nowNanos()) {}
+void qWorkPollPaceBegin(std::uint32_t n) {
+    if (n < kPaceFresh) return;
+    paceBlock = paceLeft = qWorkPollPaceGrain;
+    paceStart = nowNanos();
+}
 
-bool qWorkPollPace::afterBlock() {
-    const long long now = nowNanos();
-    const long long spent = now - start_;
-    if (spent < kPaceGrowNanos && block_ < kPaceLargest) block_ *= 2;
-    else if (spent > kPaceShrinkNanos && block_ > qWorkPollPaceGrain) block_ /= 2;
+std::uint32_t qWorkPollPaceTake(std::uint32_t rest) {
+    // Whole grains, at least one, even past the budget's end.
+    std::uint32_t take = paceLeft & ~(qWorkPollPaceGrain - 1);
+    if (take == 0) take = qWorkPollPaceGrain;
+    return rest < take ? rest : take;
+}
+
+bool qWorkPollPaceSpent(std::uint32_t done) {
     if (stopped) return true;
-    if (now / 1'000'000 - lastPoll < interval) {
-        start_ = now;
+    if (done < paceLeft) {
+        paceLeft -= done;
         return false;
     }
-    // The host's handlers take their own time: the next block starts after them.
+    // The budget is spent: the next one holds what the aim's time would
+    // have done at this one's rate, at most twice this one.
+    const long long now = nowNanos();
+    const long long spent = now - paceStart > 0 ? now - paceStart : 1;
+    const long long used = static_cast<long long>(paceBlock - paceLeft) + done;
+    long long next = used * kPaceAimNanos / spent;
+    if (next > 2 * used) next = 2 * used;
+    if (next > kPaceLargest) next = kPaceLargest;
+    next &= ~static_cast<long long>(qWorkPollPaceGrain - 1);
+    if (next < qWorkPollPaceGrain) next = qWorkPollPaceGrain;
+    paceBlock = paceLeft = static_cast<std::uint32_t>(next);
+    if (now / 1'000'000 - lastPoll < interval) {
+        paceStart = now;
+        return false;
+    }
+    // The host's handlers take their own time: the next budget starts after them.
     const bool stop = qWorkPollStop();
-    start_ = nowNanos();
+    paceStart = nowNanos();
     return stop;
 }

@@ -40,6 +40,8 @@ private:
     long long previousLast_;
     int previousMillis_;
     unsigned previousUnits_;
+    std::uint32_t previousPaceBlock_, previousPaceLeft_;
+    long long previousPaceStart_;
 };
 
 // Asked between units of a long kernel's work on the thread that installed
@@ -80,23 +82,22 @@ bool qWorkPollActive();
 
 // The pace of work over many elements whose cost each is not known: a sum
 // takes a nanosecond an element, a Bessel function of order 500 several
-// microseconds. Blocks start small and double while one takes less than a
-// fraction of a millisecond (halve when one takes several), so that the
-// clock is read a few thousand times a second at most and a Stop is asked
-// between blocks of a few milliseconds, whatever an element costs.
-class qWorkPollPace {
-public:
-    qWorkPollPace();
-    // The elements the next block holds: a multiple of qWorkPollPaceGrain.
-    std::uint32_t block() const { return block_; }
-    // After a block: adapts the next block to the time this one took and
-    // asks the poll when its interval has passed. True when the work must stop.
-    bool afterBlock();
-
-private:
-    std::uint32_t block_;
-    long long start_;  // steady-clock nanoseconds at the block's start
-};
+// microseconds. The thread keeps a budget of elements until its next clock
+// reading, shared by the paced loops that follow each other (a matrix's
+// many short rows count together; a long loop starts a fresh one): each
+// budget holds what the last one's rate does in about a millisecond, so
+// that the clock is read about a thousand times a second and the poll is
+// asked between blocks of a millisecond or so, whatever an element costs.
+//
+// A loop of n elements begins (a fresh budget when n is large).
+void qWorkPollPaceBegin(std::uint32_t n);
+// The elements the next block of a loop with `rest` elements left holds: a
+// multiple of qWorkPollPaceGrain unless it is the loop's last.
+std::uint32_t qWorkPollPaceTake(std::uint32_t rest);
+// After a block of `done` elements: spends them from the budget and, when
+// it runs out, reads the clock, sizes the next budget and asks the poll
+// when its interval has passed. True when the work must stop.
+bool qWorkPollPaceSpent(std::uint32_t done);
 
 // Blocks keep this many elements together (and the elements' places modulo
 // it): the vector kernels see the same alignment and the same tails of
@@ -113,11 +114,11 @@ template <class Piece> bool qWorkPollPaced(std::uint32_t n, Piece piece) {
         return true;
     }
     if (qWorkPollAfter(0)) return false;
-    qWorkPollPace pace;
+    qWorkPollPaceBegin(n);
     for (std::uint32_t from = 0; from < n;) {
-        const std::uint32_t to = n - from > pace.block() ? from + pace.block() : n;
+        const std::uint32_t to = from + qWorkPollPaceTake(n - from);
         piece(from, to);
-        if (pace.afterBlock()) return false;
+        if (qWorkPollPaceSpent(to - from)) return false;
         from = to;
     }
     return true;

@@ -265,7 +265,8 @@ TEST(BuiltinStop, AStopEndsEachOperationAtTheFirstQuestion) {
 }
 
 // The pace grows its blocks for cheap elements (a few hundred questions
-// for a million square roots at most) and keeps them short for dear ones.
+// for four million empty ones) and keeps them short for dear ones, after a
+// cheap loop too; many short loops (a matrix's rows) share one budget.
 TEST(BuiltinStop, ThePaceAsksRarelyForCheapElementsAndOftenForDearOnes) {
     TavAnsweringPoll go(false);
     qWorkPollScope scope(&go, 0);
@@ -278,17 +279,26 @@ TEST(BuiltinStop, ThePaceAsksRarelyForCheapElementsAndOftenForDearOnes) {
         EXPECT_EQ(blocks[i].first % qWorkPollPaceGrain, 0u) << i;
         if (i > 0) EXPECT_EQ(blocks[i].first, blocks[i - 1].second) << i;
     }
-    // Empty blocks take no time: they double up to their largest size.
+    // Far fewer than blocks of the smallest size (62500).
     EXPECT_LT(blocks.size(), 2000u);
-    // An element of a millisecond keeps the blocks at their smallest: no
-    // block of that work lasts a tenth of a second.
+    // Elements of 20 microseconds each: no block after the first holds
+    // more than a millisecond's worth rounded up to whole grains, though
+    // the cheap loop before left a large budget.
     std::vector<std::pair<uint32_t, uint32_t>> dear;
-    qWorkPollPaced(1000, [&](uint32_t from, uint32_t to) {
+    qWorkPollPaced(5000, [&](uint32_t from, uint32_t to) {
         dear.emplace_back(from, to);
-        const auto end = std::chrono::steady_clock::now() + std::chrono::microseconds(100) * (to - from);
+        const auto end = std::chrono::steady_clock::now() + std::chrono::microseconds(20) * (to - from);
         while (std::chrono::steady_clock::now() < end) {
         }
     });
     for (const auto& b : dear) EXPECT_LE(b.second - b.first, 2 * qWorkPollPaceGrain);
+    // A hundred thousand loops of three elements: a question per budget of
+    // at least a grain, not one per loop.
+    const int before = go.asked;
+    uint32_t elements = 0;
+    for (int k = 0; k < 100000; ++k) qWorkPollPaced(3, [&](uint32_t from, uint32_t to) { elements += to - from; });
+    EXPECT_EQ(elements, 300000u);
+    EXPECT_GE(go.asked - before, 1);
+    EXPECT_LE(go.asked - before, int(300000 / qWorkPollPaceGrain) + 1);
     EXPECT_FALSE(qWorkPollTakeStop());
 }
