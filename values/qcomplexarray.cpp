@@ -634,29 +634,37 @@ bool partMatches(double e, double x) {
 
 int qComplexArray::locate(qDims dims, const qData& v) const {
     const double x = v.realValue(), y = v.imagValue();
-    uint32_t n = qCount(dims);
-    for (uint32_t i = 0; i < n; ++i)
-        if (partMatches(re_[i], x) && partMatches(im_[i], y)) return static_cast<int>(i);
-    return static_cast<int>(n);
+    // In paced blocks that ask for Stop (qworkpoll.h); the first match ends it.
+    const uint32_t n = qCount(dims);
+    uint32_t found = n;
+    qWorkPollPaced(n, [&](uint32_t from, uint32_t to) {
+        for (uint32_t i = from; i < to && found == n; ++i)
+            if (partMatches(re_[i], x) && partMatches(im_[i], y)) found = i;
+    });
+    return static_cast<int>(found);
 }
 
 void qComplexArray::sum(qDims dims, qData& r) const {
     long double sr = r.realValue(), si = r.imagValue();
-    for (uint32_t i = 0, n = qCount(dims); i < n; ++i) {
-        sr += re_[i];
-        si += im_[i];
-    }
+    qWorkPollPaced(qCount(dims), [&](uint32_t from, uint32_t to) {
+        for (uint32_t i = from; i < to; ++i) {
+            sr += re_[i];
+            si += im_[i];
+        }
+    });
     r.setReal(static_cast<double>(sr));
     r.setImag(static_cast<double>(si));
 }
 
 void qComplexArray::product(qDims dims, qData& r) const {
     long double pr = r.realValue(), pi = r.imagValue();
-    for (uint32_t i = 0, n = qCount(dims); i < n; ++i) {
-        long double x = pr * re_[i] - pi * im_[i];
-        pi = pr * im_[i] + pi * re_[i];
-        pr = x;
-    }
+    qWorkPollPaced(qCount(dims), [&](uint32_t from, uint32_t to) {
+        for (uint32_t i = from; i < to; ++i) {
+            long double x = pr * re_[i] - pi * im_[i];
+            pi = pr * im_[i] + pi * re_[i];
+            pr = x;
+        }
+    });
     r.setReal(static_cast<double>(pr));
     r.setImag(static_cast<double>(pi));
 }
@@ -777,7 +785,9 @@ QCA_PAIR(acoth, qcAcoth)
 void qComplexArray::atan2InPlace(const qData& x, qDims dims) {
     const double* xr = x.realData();
     const double xs = x.realValue();
-    for (uint32_t i = 0, n = qCount(dims); i < n; ++i) re_[i] = qTrigAtan2(re_[i], xr ? xr[i] : xs);
+    qWorkPollPaced(qCount(dims), [&](uint32_t from, uint32_t to) {
+        for (uint32_t i = from; i < to; ++i) re_[i] = qTrigAtan2(re_[i], xr ? xr[i] : xs);
+    });
 }
 
 // The real parts of y and x as the real arrays take them: for two arrays
@@ -787,16 +797,18 @@ void qComplexArray::atan2(const qData& y, const qData& x, qDims dY, qDims dX) {
     const double* xr = dX ? x.realData() : nullptr;
     uint32_t n = dY && dX ? std::max(dY[0], dX[0]) : (dY ? dY[0] : (dX ? dX[0] : 1u));
     uint32_t nY = dY ? dY[0] : n, nX = dX ? dX[0] : n;
-    for (uint32_t i = 0; i < n; ++i) {
-        im_[i] = 0.0;
-        if (i >= nY) {
-            re_[i] = 0.0;
-            continue;
+    qWorkPollPaced(n, [&](uint32_t from, uint32_t to) {
+        for (uint32_t i = from; i < to; ++i) {
+            im_[i] = 0.0;
+            if (i >= nY) {
+                re_[i] = 0.0;
+                continue;
+            }
+            double yi = yr ? yr[i] : y.realValue();
+            double xi = i < nX ? (xr ? xr[i] : x.realValue()) : 0.0;
+            re_[i] = qTrigAtan2(yi, xi);
         }
-        double yi = yr ? yr[i] : y.realValue();
-        double xi = i < nX ? (xr ? xr[i] : x.realValue()) : 0.0;
-        re_[i] = qTrigAtan2(yi, xi);
-    }
+    });
 }
 
 void qComplexArray::randInPlace(qDims dims) {

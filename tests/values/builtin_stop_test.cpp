@@ -6,6 +6,7 @@
 // stops changes no bit of any result, even asked between every two blocks,
 // and a stop ends the operation with the stop left for its caller to take.
 #include "values/numlib/qlinalg.h"
+#include "values/qcomplex.h"
 #include "values/qcomplexarray.h"
 #include "values/qrealarray.h"
 #include "values/qreal.h"
@@ -176,6 +177,19 @@ std::vector<Case> cases() {
                      qRealArray a = realArray(x);
                      const int at = a.locate(d, qReal(5.0));
                      return Bytes(reinterpret_cast<const char*>(&at), sizeof at);
+                 }});
+    c.push_back({"complex SUM, PROD, LOC", [] {
+                     auto re = samples(1000003, -1, 1, 23), im = samples(1000003, -1, 1, 24);
+                     re[999990] = 7.0;
+                     im[999990] = -3.0;
+                     const uint32_t d[] = {1000003};
+                     qComplexArray z(1000003, re.data(), im.data());
+                     qComplex s(0.0, 0.0), p(1.0, 0.0);
+                     z.sum(d, s);
+                     z.product(d, p);
+                     const double parts[] = {s.realValue(), s.imagValue(), p.realValue(), p.imagValue(),
+                                             static_cast<double>(z.locate(d, qComplex(7.0, -3.0)))};
+                     return bytesOf(parts, 5);
                  }});
     c.push_back({"LOC, LOCMAX, MAX of strings", [] {
                      const auto x = samples(300001, 0, 1e6, 22);
