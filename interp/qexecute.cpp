@@ -2517,19 +2517,19 @@ int qExecutor::generalStep(int n, int* runState, int* out) {
         }
         if (qBuiltinHandler h = gBuiltinHandlers.at[opcode]) {
             h(*this);
-            // A built-in over large operands asks for Stop as it goes
-            // (values/qworkpoll.h); a stopped one is a user break at its
-            // statement, whatever its unfinished result held or raised, and
-            // the statement's assignment does not happen.
-            if (qWorkPollTakeStop()) {
-                errorVarName = nullptr;
-                errorCode = RTE_USER_BREAK;
-            }
         } else {
             // A built-in whose handler is not installed in this build.
             errorCode = RTE_INTERNAL;
         }
         break;
+    }
+    // Work over large operands - a built-in, an operator, an assignment -
+    // asks for Stop as it goes (values/qworkpoll.h); one that was stopped
+    // is a user break at its statement, whatever its unfinished result held
+    // or raised, and the statement's assignment does not happen.
+    if (qWorkPollTakeStop()) {
+        errorVarName = nullptr;
+        errorCode = RTE_USER_BREAK;
     }
     return clockRead ? kStepClockRead : 0;
 }

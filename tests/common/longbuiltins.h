@@ -1,5 +1,5 @@
 // One long call of each family of built-ins whose work grows with its
-// operands, for the tests that stop a run inside it (the program window's
+// operands (and an operator over large operands), for the tests that stop a run inside it (the program window's
 // Stop, tavrun's SIGINT). Each program makes its operands, gives y a value,
 // prints "started", then runs the long call into y (its last line but one)
 // and prints "done": a stop that reaches the call ends the run at the
@@ -36,6 +36,8 @@ inline const std::vector<TavLongBuiltin>& tavLongBuiltins() {
         {"transform", {"u = 1 .. 1 LEN 16777216", "x = RAND(u)"}, "y = FFT(x)", 1},
         {"linear algebra", {"a = IDENT(1500) + 1"}, "y = SVD(a)", 20},
         {"complex linear algebra", {"a = IDENT(1400) * (1 + 1i) + 1"}, "y = INV(a)", 20},
+        // Not a built-in: an operator over large operands asks as they do.
+        {"complex operator", {"x = (1 .. 2 LEN 6000000) * (1 + 1i)"}, "y = x ^ (0.5 + 0.25i)", 1.5},
         {"string function", {"u = 1 .. 1 LEN 8000000", "x = RAND(u)"}, "y = NUMTOSTR(x)", 2, "\"seven\""},
     };
     return calls;
