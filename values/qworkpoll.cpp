@@ -10,6 +10,8 @@ thread_local bool stopped = false;
 thread_local long long lastPoll = 0;  // steady-clock milliseconds
 thread_local int interval = qWorkPollMillis;
 thread_local unsigned unitsSinceAsked = 0;
+// True while the poll is asked: work the host does then is not paced.
+thread_local bool asking = false;
 // The pace of the paced loops (qWorkPollPaceTake): the budget's size, what
 // is left of it, and the clock at its start (steady-clock nanoseconds).
 thread_local std::uint32_t paceBlock = qWorkPollPaceGrain;
@@ -31,8 +33,9 @@ long long nowMillis() {
 qWorkPollScope::qWorkPollScope(qWorkPoll* poll, int millis)
     : previous_(currentPoll), previousStopped_(stopped), previousLast_(lastPoll), previousMillis_(interval),
       previousUnits_(unitsSinceAsked), previousPaceBlock_(paceBlock), previousPaceLeft_(paceLeft),
-      previousPaceStart_(paceStart) {
+      previousPaceStart_(paceStart), previousAsking_(asking) {
     currentPoll = poll;
+    asking = false;
     interval = millis;
     stopped = false;
     lastPoll = nowMillis();
@@ -50,15 +53,27 @@ qWorkPollScope::~qWorkPollScope() {
     paceBlock = previousPaceBlock_;
     paceLeft = previousPaceLeft_;
     paceStart = previousPaceStart_;
+    asking = previousAsking_;
 }
 
 bool qWorkPollStop() {
     if (stopped) return true;
-    if (!currentPoll) return false;
+    if (!currentPoll || asking) return false;
     const long long now = nowMillis();
     if (now - lastPoll < interval) return false;
     lastPoll = now;
-    if (currentPoll->stopRequested()) stopped = true;
+    // What the host does meanwhile (a view's repaint) may run value
+    // operations of its own: they run whole, and ask nothing.
+    struct Asking {
+        Asking() { asking = true; }
+        ~Asking() { asking = false; }
+    };
+    bool stop;
+    {
+        Asking during;
+        stop = currentPoll->stopRequested();
+    }
+    if (stop) stopped = true;
     // The host's handlers may take long (a repaint): the next interval
     // starts after them.
     lastPoll = nowMillis();
@@ -79,7 +94,7 @@ bool qWorkPollAfter(unsigned units) {
     return qWorkPollStop();
 }
 
-bool qWorkPollActive() { return currentPoll != nullptr || stopped; }
+bool qWorkPollActive() { return (currentPoll != nullptr && !asking) || stopped; }
 
 namespace {
 // The time a budget aims at between two clock readings, and the elements a

@@ -42,6 +42,7 @@ private:
     unsigned previousUnits_;
     std::uint32_t previousPaceBlock_, previousPaceLeft_;
     long long previousPaceStart_;
+    bool previousAsking_;
 };
 
 // Asked between units of a long kernel's work on the thread that installed

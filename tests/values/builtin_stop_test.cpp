@@ -316,3 +316,28 @@ TEST(BuiltinStop, ThePaceAsksRarelyForCheapElementsAndOftenForDearOnes) {
     EXPECT_LE(go.asked - before, int(300000 / qWorkPollPaceGrain) + 1);
     EXPECT_FALSE(qWorkPollTakeStop());
 }
+
+// What the host does while it is asked (a view's repaint in the window)
+// may run paced work of its own: that work runs whole and asks nothing, so
+// the host's handlers are not entered again from inside themselves.
+TEST(BuiltinStop, WorkTheHostDoesWhileAskedRunsWholeAndAsksNothing) {
+    struct Host : qWorkPoll {
+        int asked = 0, nestedBlocks = 0;
+        bool nestedAsked = false;
+        bool stopRequested() override {
+            ++asked;
+            qWorkPollPaced(1000000, [&](uint32_t, uint32_t) { ++nestedBlocks; });
+            nestedAsked = nestedAsked || qWorkPollStop();
+            return false;
+        }
+    } host;
+    qWorkPollScope scope(&host, 0);
+    std::vector<double> x(200000, 1.5);
+    const uint32_t d[] = {200000};
+    qRealArray a(200000, x.data()), r(200000);
+    r.besselJ(3, a, d);
+    EXPECT_GE(host.asked, 2);
+    EXPECT_EQ(host.nestedBlocks, host.asked) << "one block each time";
+    EXPECT_FALSE(host.nestedAsked);
+    EXPECT_FALSE(qWorkPollTakeStop());
+}
