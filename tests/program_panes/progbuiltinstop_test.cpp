@@ -8,10 +8,22 @@
 #include <chrono>
 #include <cstdio>
 
+#include "interp/qexmodule.h"
+#include "program/qmoduleentry.h"
 #include "runfixture.h"
 #include "tests/common/longbuiltins.h"
 
 namespace {
+
+// The main module's variable of that name as the run left it; null when
+// there is none.
+const qVar* mainVariable(RunFixture& f, const char* name) {
+    qExModule* m = f.p->mainModule ? f.p->mainModule->exModule() : nullptr;
+    qExFunction* main = m ? m->main() : nullptr;
+    for (int i = 0; main && i < main->varCount; ++i)
+        if (main->vars[i] && main->vars[i]->name && std::string(main->vars[i]->name) == name) return main->vars[i];
+    return nullptr;
+}
 
 TEST(ProgramBuiltinStop, StopDuringALongCallOfEveryFamilyEndsItAsAUserBreakAtItsLine) {
     for (const TavLongBuiltin& c : tavLongBuiltins()) {
@@ -52,6 +64,14 @@ TEST(ProgramBuiltinStop, StopDuringALongCallOfEveryFamilyEndsItAsAUserBreakAtIts
         EXPECT_NE(std::find(messages.begin(), messages.end(), line), messages.end())
             << ::testing::PrintToString(messages);
         EXPECT_EQ(f.draftText(), "started \n");
+        // The assignment of the stopped call did not happen: y keeps the
+        // value it had before.
+        const qVar* y = mainVariable(f, "y");
+        ASSERT_NE(y, nullptr);
+        ASSERT_NE(y->data, nullptr);
+        EXPECT_EQ(y->rank, 0);
+        if (y->type == VT_STRING) EXPECT_EQ("\"" + y->data->stringValue() + "\"", c.before);
+        else EXPECT_EQ(y->data->realValue(), std::stod(c.before));
         std::printf("[ stopped  ] %-26s %.3f s after Stop (the whole call: about %.0f s)\n", c.family, seconds,
                     c.fullSeconds);
     }
