@@ -78,3 +78,40 @@ TEST(ProgramBuiltinStop, StopDuringALongCallOfEveryFamilyEndsItAsAUserBreakAtIts
 }
 
 }  // namespace
+
+namespace {
+
+// FFT as a statement transforms its variable: stopped half way, the
+// variable is still the real vector it was, not a half-transformed
+// complex one.
+TEST(ProgramBuiltinStop, AStoppedFftStatementLeavesItsVariableAsItWas) {
+    RunFixture f;
+    f.setMain("x = 1 .. 2 LEN 16777216\nPRINTLN \"started\"\nFFT(x)\nPRINTLN \"done \", x[1]\n");
+    bool stoppedInside = false;
+    QTimer press;
+    press.setInterval(5);
+    QObject::connect(&press, &QTimer::timeout, [&] {
+        if (!f.p->executeOnStack() || f.draftText().empty()) return;
+        stoppedInside = true;
+        press.stop();
+        f.ui.answerButton(qIDYES);
+        f.p->onCommand(qCM_STOP, 0);
+    });
+    press.start();
+    f.p->runProgram();
+    EXPECT_TRUE(tavWaitFor([&] { return !f.p->running && !f.p->requestPending && !f.p->paused; }));
+    press.stop();
+    ASSERT_TRUE(stoppedInside);
+    EXPECT_EQ(f.lastBox(), "At line 3: User Break   ");
+    EXPECT_EQ(f.draftText(), "started \n");
+    const qVar* x = mainVariable(f, "x");
+    ASSERT_NE(x, nullptr);
+    ASSERT_NE(x->data, nullptr);
+    EXPECT_EQ(x->type, VT_REAL);
+    ASSERT_EQ(x->rank, 1);
+    EXPECT_EQ(x->dims[0], 16777216u);
+    EXPECT_EQ(x->data->realAt(0), 1.0);
+    EXPECT_EQ(x->data->realAt(16777215), 2.0);
+}
+
+}  // namespace
