@@ -3,9 +3,12 @@
 // implements this over its run host, the tests with a scripted one.
 //
 // The diffraction integral is handed its poll; the long numerical kernels
-// (the matrix product, the LU and what is built on it) ask the poll
-// installed for the current thread instead, through qWorkPollStop, which
-// keeps the cost of asking to a clock reading between two real polls.
+// (the matrix product, the LU and what is built on it, the SVD, the FFT)
+// ask the poll installed for the current thread instead, through
+// qWorkPollStop, which keeps the cost of asking to a clock reading between
+// two real polls; the element-wise work of the arrays (element functions,
+// operators, reductions, searches, string functions) goes in paced blocks
+// (qWorkPollPaced) and sorts count their comparisons (qWorkPollSort).
 #pragma once
 
 #include <algorithm>
@@ -86,9 +89,10 @@ bool qWorkPollActive();
 // microseconds. The thread keeps a budget of elements until its next clock
 // reading, shared by the paced loops that follow each other (a matrix's
 // many short rows count together; a long loop starts a fresh one): each
-// budget holds what the last one's rate does in about a millisecond, so
-// that the clock is read about a thousand times a second and the poll is
-// asked between blocks of a millisecond or so, whatever an element costs.
+// budget holds what the last one's rate does in about a millisecond, up to
+// some thousands of elements, so that a clock reading costs a cheap loop a
+// few percent at most and the poll is asked between blocks of a
+// millisecond or less, whatever an element costs.
 //
 // A loop of n elements begins (a fresh budget when n is large).
 void qWorkPollPaceBegin(std::uint32_t n);
