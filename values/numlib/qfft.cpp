@@ -97,6 +97,9 @@ void bitReversePermute(long n, double* re, double* im) {
     double bufR[2][1L << (2 * q)], bufI[2][1L << (2 * q)];
     const int topShift = bits - q;
     for (long m = 0; m < (1L << midBits); ++m) {
+        // Sixty-four tiles are a few hundred thousand elements moved: the
+        // poll is asked between such runs (qworkpoll.h).
+        if ((m & 63) == 0 && qWorkPollStop()) return;
         const long mr = rev(m, midBits);
         if (mr < m) continue;
         const long mids[2] = {m, mr};
