@@ -357,12 +357,6 @@ void besselFunction(qExecutor& ex, BesselInPlace inPlace, BesselCopy copy, bool 
         f.place(r);
     }
     f.fold();
-    // A large order polls for Stop as it goes: a stopped call is a user
-    // break at its statement, whatever the unfinished values raised.
-    if (qWorkPollTakeStop()) {
-        ex.errorVarName = nullptr;
-        ex.errorCode = RTE_USER_BREAK;
-    }
 }
 
 }  // namespace

@@ -2534,5 +2534,13 @@ int qExecutor::generalStep(int n, int* runState, int* out) {
         }
         break;
     }
+    // Work over large operands - a built-in, an operator, an assignment -
+    // asks for Stop as it goes (values/qworkpoll.h); one that was stopped
+    // is a user break at its statement, whatever its unfinished result held
+    // or raised, and the statement's assignment does not happen.
+    if (qWorkPollTakeStop()) {
+        errorVarName = nullptr;
+        errorCode = RTE_USER_BREAK;
+    }
     return clockRead ? kStepClockRead : 0;
 }

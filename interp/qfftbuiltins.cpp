@@ -1,11 +1,13 @@
 // Handlers of FFT, IFFT, FFTS, IFFTS and SHIFFT, as functions (a new value)
-// and as statements (the named variable transformed in place and marked
-// changed), over all dimensions or along one. The transforms are the value
+// and as statements (the named variable transformed - through a copy that
+// takes its place, so that a stopped transform leaves it as it was - and
+// marked changed), over all dimensions or along one. The transforms are the value
 // operations; the executor's fftPrepare routines check, copy and promote.
 #include "interp/qnumericbuiltins.h"
 
 #include "values/qdataarray.h"
 #include "values/qruntimeerror.h"
+#include "values/qworkpoll.h"
 
 #include <cmath>
 
@@ -33,6 +35,29 @@ void leave(F& f, qVar* copy, bool statement) {
     }
 }
 
+// The value a transform works on: a function's copy (none for a temporary,
+// transformed in place), prepare(0); a statement's too, so that a long
+// transform stopped half way (values/qworkpoll.h) leaves the variable as it
+// was - the copy takes the variable's place at the end. Only when memory
+// has no room for the copy does a statement work on the variable itself,
+// prepare(1).
+template <class Prepare> qVar* transformedCopy(F& f, bool statement, Prepare prepare) {
+    qVar* copy = prepare(0);
+    if (!statement || f.ex.errorCode != RTE_OUT_OF_MEMORY) return copy;
+    f.discard(copy);
+    f.ex.errorCode = 0;
+    f.ex.errorVarName = nullptr;
+    return prepare(1);
+}
+
+// A statement's transformed copy takes the variable's place unless the
+// transform failed or was stopped.
+void settle(F& f, qVar* x, qVar* copy, bool statement) {
+    if (!statement) return;
+    if (copy && f.ex.errorCode <= RTE_LAST_WARNING && !qWorkPollAfter(0)) x->takeOver(*copy);
+    x->markChanged();
+}
+
 // FFT, IFFT, FFTS, IFFTS over every dimension; the operand tells the shifted
 // forms.
 void transformAll(qExecutor& ex, int direction, bool statement) {
@@ -41,7 +66,7 @@ void transformAll(qExecutor& ex, int direction, bool statement) {
     const bool shifted = ex.operand != 0;
     F::clearMathError();
     qVar* x = f.arg(0);
-    qVar* copy = ex.fftPrepare(x, statement ? 1 : 0);
+    qVar* copy = transformedCopy(f, statement, [&](int inPlace) { return ex.fftPrepare(x, inPlace); });
     if (ex.errorCode <= RTE_LAST_WARNING) {
         qVar* v = copy ? copy : x;
         if (shifted && direction < 0) {
@@ -53,7 +78,7 @@ void transformAll(qExecutor& ex, int direction, bool statement) {
             v->data->fftShiftInPlace(v->dims);
             collectRows(v);
         }
-        if (statement) x->markChanged();
+        settle(f, x, copy, statement);
     }
     leave(f, copy, statement);
     f.fold();
@@ -67,7 +92,8 @@ void transformAlong(qExecutor& ex, int direction, bool statement) {
     F::clearMathError();
     qVar* x = f.arg(0);
     int k = 0;
-    qVar* copy = ex.fftPrepareAlong(x, f.arg(1), &k, statement ? 1 : 0);
+    qVar* copy = transformedCopy(f, statement,
+                                 [&](int inPlace) { return ex.fftPrepareAlong(x, f.arg(1), &k, inPlace); });
     if (ex.errorCode <= RTE_LAST_WARNING) {
         qVar* v = copy ? copy : x;
         const int rank = v->rank;
@@ -76,7 +102,7 @@ void transformAlong(qExecutor& ex, int direction, bool statement) {
         if (shifted && direction > 0 && ex.errorCode <= RTE_LAST_WARNING)
             v->data->fftShiftDimInPlace(rank - k + 1, rank, v->dims);
         if (k < rank) collectRows(v);
-        if (statement) x->markChanged();
+        settle(f, x, copy, statement);
     }
     leave(f, copy, statement);
     f.fold();

@@ -67,8 +67,8 @@ void loop(double* rr, double* ri, const Opnd& a, const Opnd& b, uint32_t from, u
 }
 
 template <class Op>
-void dispatch(double* rr, double* ri, const Opnd& a, int ka, const Opnd& b, int kb, uint32_t from,
-              uint32_t to, Op op) {
+void dispatchRange(double* rr, double* ri, const Opnd& a, int ka, const Opnd& b, int kb, uint32_t from,
+                   uint32_t to, Op op) {
     switch (ka * 3 + kb) {
     case 0: loop<0, 0>(rr, ri, a, b, from, to, op); break;
     case 1: loop<0, 1>(rr, ri, a, b, from, to, op); break;
@@ -80,6 +80,15 @@ void dispatch(double* rr, double* ri, const Opnd& a, int ka, const Opnd& b, int 
     case 7: loop<2, 1>(rr, ri, a, b, from, to, op); break;
     default: loop<2, 2>(rr, ri, a, b, from, to, op); break;
     }
+}
+
+// The same in paced blocks that ask for Stop (values/qworkpoll.h).
+template <class Op>
+void dispatch(double* rr, double* ri, const Opnd& a, int ka, const Opnd& b, int kb, uint32_t from,
+              uint32_t to, Op op) {
+    qWorkPollPaced(to - from, [&](uint32_t b0, uint32_t e0) {
+        dispatchRange(rr, ri, a, ka, b, kb, from + b0, from + e0, op);
+    });
 }
 
 // The element formulas. kb tells a real array divisor / addend (kind 1)
@@ -188,12 +197,16 @@ void broadcastRow(double* rr, double* ri, const qData& a, uint32_t ia, const qDa
 
 // ------------------------------------------------------- element functions
 
+// Over many elements the functions go in paced blocks that ask for Stop
+// (values/qworkpoll.h): a stopped one leaves the elements after its block.
 template <class F> void mapInPlace(double* re, double* im, qDims dims, F f) {
-    for (uint32_t i = 0, n = qCount(dims); i < n; ++i) {
-        qCplx r = f(re[i], im[i]);
-        re[i] = r.re;
-        im[i] = r.im;
-    }
+    qWorkPollPaced(qCount(dims), [&](uint32_t from, uint32_t to) {
+        for (uint32_t i = from; i < to; ++i) {
+            qCplx r = f(re[i], im[i]);
+            re[i] = r.re;
+            im[i] = r.im;
+        }
+    });
 }
 // A source without an imaginary block (a real array) has imaginary parts 0.
 template <class F> void mapFrom(double* re, double* im, const qData& s, qDims dims, F f) {
@@ -208,11 +221,13 @@ template <class F> void mapFrom(double* re, double* im, const qData& s, qDims di
         }
         return;
     }
-    for (uint32_t i = 0; i < n; ++i) {
-        qCplx r = f(sr[i], si ? si[i] : 0.0);
-        re[i] = r.re;
-        im[i] = r.im;
-    }
+    qWorkPollPaced(n, [&](uint32_t from, uint32_t to) {
+        for (uint32_t i = from; i < to; ++i) {
+            qCplx r = f(sr[i], si ? si[i] : 0.0);
+            re[i] = r.re;
+            im[i] = r.im;
+        }
+    });
 }
 
 // The rounding of the complex kind multiplies by the reciprocal of the
@@ -234,10 +249,12 @@ double ceilPart(double x, double s) {
 }
 
 template <class F> void roundEach(double* re, double* im, const double* sr, const double* si, uint32_t n, F f) {
-    for (uint32_t i = 0; i < n; ++i) {
-        re[i] = f(sr[i]);
-        im[i] = si ? f(si[i]) : 0.0;
-    }
+    qWorkPollPaced(n, [&](uint32_t from, uint32_t to) {
+        for (uint32_t i = from; i < to; ++i) {
+            re[i] = f(sr[i]);
+            im[i] = si ? f(si[i]) : 0.0;
+        }
+    });
 }
 
 // Exchanges the first floor(n/2) elements with the last floor(n/2); an odd
@@ -617,29 +634,37 @@ bool partMatches(double e, double x) {
 
 int qComplexArray::locate(qDims dims, const qData& v) const {
     const double x = v.realValue(), y = v.imagValue();
-    uint32_t n = qCount(dims);
-    for (uint32_t i = 0; i < n; ++i)
-        if (partMatches(re_[i], x) && partMatches(im_[i], y)) return static_cast<int>(i);
-    return static_cast<int>(n);
+    // In paced blocks that ask for Stop (qworkpoll.h); the first match ends it.
+    const uint32_t n = qCount(dims);
+    uint32_t found = n;
+    qWorkPollPaced(n, [&](uint32_t from, uint32_t to) {
+        for (uint32_t i = from; i < to && found == n; ++i)
+            if (partMatches(re_[i], x) && partMatches(im_[i], y)) found = i;
+    });
+    return static_cast<int>(found);
 }
 
 void qComplexArray::sum(qDims dims, qData& r) const {
     long double sr = r.realValue(), si = r.imagValue();
-    for (uint32_t i = 0, n = qCount(dims); i < n; ++i) {
-        sr += re_[i];
-        si += im_[i];
-    }
+    qWorkPollPaced(qCount(dims), [&](uint32_t from, uint32_t to) {
+        for (uint32_t i = from; i < to; ++i) {
+            sr += re_[i];
+            si += im_[i];
+        }
+    });
     r.setReal(static_cast<double>(sr));
     r.setImag(static_cast<double>(si));
 }
 
 void qComplexArray::product(qDims dims, qData& r) const {
     long double pr = r.realValue(), pi = r.imagValue();
-    for (uint32_t i = 0, n = qCount(dims); i < n; ++i) {
-        long double x = pr * re_[i] - pi * im_[i];
-        pi = pr * im_[i] + pi * re_[i];
-        pr = x;
-    }
+    qWorkPollPaced(qCount(dims), [&](uint32_t from, uint32_t to) {
+        for (uint32_t i = from; i < to; ++i) {
+            long double x = pr * re_[i] - pi * im_[i];
+            pi = pr * im_[i] + pi * re_[i];
+            pr = x;
+        }
+    });
     r.setReal(static_cast<double>(pr));
     r.setImag(static_cast<double>(pi));
 }
@@ -760,7 +785,9 @@ QCA_PAIR(acoth, qcAcoth)
 void qComplexArray::atan2InPlace(const qData& x, qDims dims) {
     const double* xr = x.realData();
     const double xs = x.realValue();
-    for (uint32_t i = 0, n = qCount(dims); i < n; ++i) re_[i] = qTrigAtan2(re_[i], xr ? xr[i] : xs);
+    qWorkPollPaced(qCount(dims), [&](uint32_t from, uint32_t to) {
+        for (uint32_t i = from; i < to; ++i) re_[i] = qTrigAtan2(re_[i], xr ? xr[i] : xs);
+    });
 }
 
 // The real parts of y and x as the real arrays take them: for two arrays
@@ -770,16 +797,18 @@ void qComplexArray::atan2(const qData& y, const qData& x, qDims dY, qDims dX) {
     const double* xr = dX ? x.realData() : nullptr;
     uint32_t n = dY && dX ? std::max(dY[0], dX[0]) : (dY ? dY[0] : (dX ? dX[0] : 1u));
     uint32_t nY = dY ? dY[0] : n, nX = dX ? dX[0] : n;
-    for (uint32_t i = 0; i < n; ++i) {
-        im_[i] = 0.0;
-        if (i >= nY) {
-            re_[i] = 0.0;
-            continue;
+    qWorkPollPaced(n, [&](uint32_t from, uint32_t to) {
+        for (uint32_t i = from; i < to; ++i) {
+            im_[i] = 0.0;
+            if (i >= nY) {
+                re_[i] = 0.0;
+                continue;
+            }
+            double yi = yr ? yr[i] : y.realValue();
+            double xi = i < nX ? (xr ? xr[i] : x.realValue()) : 0.0;
+            re_[i] = qTrigAtan2(yi, xi);
         }
-        double yi = yr ? yr[i] : y.realValue();
-        double xi = i < nX ? (xr ? xr[i] : x.realValue()) : 0.0;
-        re_[i] = qTrigAtan2(yi, xi);
-    }
+    });
 }
 
 void qComplexArray::randInPlace(qDims dims) {
@@ -1004,9 +1033,15 @@ int qComplexArray::writeFile(qDims dims, qFileStream& file) const {
 
 // ------------------------------------------------ numerical library entries
 
-void qComplexArray::gammaInPlace(qDims d) { gammaComplexArray(this, re_, im_, re_, im_, static_cast<long>(qCount(d))); }
+void qComplexArray::gammaInPlace(qDims d) {
+    qWorkPollPaced(qCount(d), [this](uint32_t b, uint32_t e) {
+        gammaComplexArray(this, re_ + b, im_ + b, re_ + b, im_ + b, static_cast<long>(e - b));
+    });
+}
 void qComplexArray::gammaLnInPlace(qDims d) {
-    gammaLnComplexArray(this, re_, im_, re_, im_, static_cast<long>(qCount(d)));
+    qWorkPollPaced(qCount(d), [this](uint32_t b, uint32_t e) {
+        gammaLnComplexArray(this, re_ + b, im_ + b, re_ + b, im_ + b, static_cast<long>(e - b));
+    });
 }
 
 namespace {
@@ -1015,8 +1050,14 @@ namespace {
 template <class F> void overParts(double* re, double* im, const qData& s, uint32_t n, F f) {
     const double* sr = s.realData();
     const double* si = s.imagData();
+    // Over many elements in paced blocks that ask for Stop (qworkpoll.h).
+    auto paced = [&](const double* xr, const double* xi) {
+        qWorkPollPaced(n, [&](uint32_t from, uint32_t to) {
+            f(xr + from, xi + from, re + from, im + from, static_cast<long>(to - from));
+        });
+    };
     if (sr && si) {
-        f(sr, si, re, im, static_cast<long>(n));
+        paced(sr, si);
         return;
     }
     double x = sr ? 0.0 : s.realValue(), y = sr ? 0.0 : s.imagValue(), rx, ry;
@@ -1024,7 +1065,7 @@ template <class F> void overParts(double* re, double* im, const qData& s, uint32
         // real array: imaginary parts 0
         double* zeros = qBlockNew<double>(n, nullptr);
         if (zeros) {
-            f(sr, zeros, re, im, static_cast<long>(n));
+            paced(sr, zeros);
             qFree(zeros);
             return;
         }

@@ -25,6 +25,7 @@
 #include "values/qstr.h"
 #include "values/qtextsource.h"
 #include "values/qvalueio.h"
+#include "values/qworkpoll.h"
 
 namespace {
 constexpr double kEpsilon = 2.220446049250313e-16;
@@ -51,18 +52,26 @@ void fillRange(double* r, uint32_t i, uint32_t n, bool streaming, F& value) {
 constexpr uint32_t kThreadedCount = 1000000;
 constexpr uint32_t kPiece = 1u << 16;  // elements a task, even
 
-// Runs piece(begin, end) over [0, n), on the workers when n is large.
+// Runs piece(begin, end) over [0, n), on the workers when n is large. Either
+// way the work asks for Stop as it goes (values/qworkpoll.h): on one thread
+// between paced blocks, on the workers before each task the calling thread
+// takes. A stopped run leaves the elements it did not reach as they were.
 template <class Piece>
 void overPieces(uint32_t n, Piece piece) {
     if (n < kThreadedCount || qWorkThreads() <= 1) {
-        piece(0u, n);
+        qWorkPollPaced(n, piece);
         return;
     }
     auto task = [&](int t, int) {
         const uint32_t b = static_cast<uint32_t>(t) * kPiece;
         piece(b, std::min(n, b + kPiece));
     };
-    qRunTasks(static_cast<int>((n + kPiece - 1) / kPiece), task);
+    if (!qWorkPollActive()) {
+        qRunTasks(static_cast<int>((n + kPiece - 1) / kPiece), task);
+        return;
+    }
+    auto stop = [] { return qWorkPollStop(); };
+    qRunTasks(static_cast<int>((n + kPiece - 1) / kPiece), task, stop);
 }
 
 // r[i] = value(i) for i < n. value must be safe to call from several
@@ -74,7 +83,7 @@ void fill(double* r, uint32_t n, F value) {
     if constexpr (threaded) {
         overPieces(n, [&](uint32_t b, uint32_t e) { fillRange(r, b, e, streaming, value); });
     } else {
-        fillRange(r, 0, n, streaming, value);
+        qWorkPollPaced(n, [&](uint32_t b, uint32_t e) { fillRange(r, b, e, streaming, value); });
     }
 }
 
@@ -406,13 +415,17 @@ void qRealArray::min(qDims dims, qData& r) const { r.setReal(extremeOf<false>(r.
 // to 0 exactly as the additions written out would.
 void qRealArray::sum(qDims dims, qData& r) const {
     long double s = r.realValue();
-    for (uint32_t i = 0, n = qCount(dims); i < n; ++i) s += elems_[i];
+    qWorkPollPaced(qCount(dims), [&](uint32_t b, uint32_t e) {
+        for (uint32_t i = b; i < e; ++i) s += elems_[i];
+    });
     r.setReal(static_cast<double>(s));
 }
 
 void qRealArray::product(qDims dims, qData& r) const {
     long double s = r.realValue();
-    for (uint32_t i = 0, n = qCount(dims); i < n; ++i) s *= elems_[i];
+    qWorkPollPaced(qCount(dims), [&](uint32_t b, uint32_t e) {
+        for (uint32_t i = b; i < e; ++i) s *= elems_[i];
+    });
     r.setReal(static_cast<double>(s));
 }
 
@@ -444,12 +457,17 @@ int qRealArray::locate(qDims dims, const qData& v) const {
             if (qIsZeroHigh(elems_[i])) return static_cast<int>(i);
         return static_cast<int>(n);
     }
+    // A search of many elements goes in paced blocks that ask for Stop
+    // (values/qworkpoll.h); the first match ends it.
     const long double lx = x;
-    for (uint32_t i = 0; i < n; ++i) {
-        long double q = (elems_[i] - lx) / lx;
-        if (std::fabs(q) < kEpsilon) return static_cast<int>(i);
-    }
-    return static_cast<int>(n);
+    uint32_t found = n;
+    qWorkPollPaced(n, [&](uint32_t from, uint32_t to) {
+        for (uint32_t i = from; i < to && found == n; ++i) {
+            long double q = (elems_[i] - lx) / lx;
+            if (std::fabs(q) < kEpsilon) found = i;
+        }
+    });
+    return static_cast<int>(found);
 }
 
 // An empty array has no element to point at: 0, reading nothing.
@@ -477,13 +495,13 @@ int qRealArray::locMin(qDims dims) const {
     return static_cast<int>(best);
 }
 
-void qRealArray::sortInPlace(qDims dims) { std::sort(elems_, elems_ + qCount(dims), sortsBefore); }
+void qRealArray::sortInPlace(qDims dims) { qWorkPollSort(elems_, elems_ + qCount(dims), sortsBefore); }
 
 void qRealArray::sortedCopy(const qData& source, qDims dims) {
     uint32_t n = qCount(dims);
     const double* s = source.realData();
     if (s && s != elems_) std::memcpy(elems_, s, n * sizeof(double));
-    std::sort(elems_, elems_ + n, sortsBefore);
+    qWorkPollSort(elems_, elems_ + n, sortsBefore);
 }
 
 // An empty array has no extent: lo above hi, which merging never takes.
@@ -537,7 +555,9 @@ template <bool threaded = true, class F> void mapInPlace(double* e, qDims dims, 
             for (uint32_t i = b; i < end; ++i) e[i] = f(e[i]);
         });
     } else {
-        for (uint32_t i = 0; i < n; ++i) e[i] = f(e[i]);
+        qWorkPollPaced(n, [&](uint32_t b, uint32_t end) {
+            for (uint32_t i = b; i < end; ++i) e[i] = f(e[i]);
+        });
     }
 }
 // From a real source array (or a scalar standing for every element).
@@ -798,8 +818,9 @@ void qRealArray::unpackComplex(const qData& target, qDims dims) {
 // --------------------------------------------------------- string numbers
 
 void qRealArray::strLen(const qData& source, qDims dims) {
-    for (uint32_t i = 0, n = qCount(dims); i < n; ++i)
-        elems_[i] = static_cast<double>(source.stringAt(i).size());
+    qWorkPollPaced(qCount(dims), [&](uint32_t from, uint32_t to) {
+        for (uint32_t i = from; i < to; ++i) elems_[i] = static_cast<double>(source.stringAt(i).size());
+    });
 }
 
 void qRealArray::strPos(const qData& text, const qData& sub, qDims dimsText, qDims dimsSub) {
@@ -813,23 +834,33 @@ void qRealArray::strPos(const qData& text, const qData& sub, qDims dimsText, qDi
     if (texts && !dimsSub) {
         // The common case, one needle for every string: no call per element.
         const std::string& needle = sub.stringValue();
-        for (uint32_t i = 0; i < n; ++i) elems_[i] = position(texts[i], needle);
+        qWorkPollPaced(n, [&](uint32_t from, uint32_t to) {
+            for (uint32_t i = from; i < to; ++i) elems_[i] = position(texts[i], needle);
+        });
         return;
     }
-    for (uint32_t i = 0; i < n; ++i) elems_[i] = position(text.stringAt(i), dimsSub ? sub.stringAt(i) : sub.stringValue());
+    qWorkPollPaced(n, [&](uint32_t from, uint32_t to) {
+        for (uint32_t i = from; i < to; ++i) elems_[i] = position(text.stringAt(i), dimsSub ? sub.stringAt(i) : sub.stringValue());
+    });
 }
 
 void qRealArray::strToNum(const qData& source, qDims dims) {
     const uint32_t n = qCount(dims);
     if (const std::string* texts = source.stringData()) {
-        for (uint32_t i = 0; i < n; ++i) qStrToNumber(texts[i], elems_[i]);
+        qWorkPollPaced(n, [&](uint32_t from, uint32_t to) {
+            for (uint32_t i = from; i < to; ++i) qStrToNumber(texts[i], elems_[i]);
+        });
         return;
     }
-    for (uint32_t i = 0; i < n; ++i) qStrToNumber(source.stringAt(i), elems_[i]);
+    qWorkPollPaced(n, [&](uint32_t from, uint32_t to) {
+        for (uint32_t i = from; i < to; ++i) qStrToNumber(source.stringAt(i), elems_[i]);
+    });
 }
 
 void qRealArray::numToStr(qData& result, qDims dims) const {
-    for (uint32_t i = 0, n = qCount(dims); i < n; ++i) result.setStringAt(i, qFormatG(elems_[i]));
+    qWorkPollPaced(qCount(dims), [&](uint32_t from, uint32_t to) {
+        for (uint32_t i = from; i < to; ++i) result.setStringAt(i, qFormatG(elems_[i]));
+    });
 }
 
 // ------------------------------------------------------- input and output
@@ -962,7 +993,7 @@ const double* sourceBlock(const qData& s, double& one) {
 // and copied to every element.
 template <class F> void fromSource(double* e, const qData& s, uint32_t n, F f) {
     if (const double* p = s.realData()) {
-        f(p, e, static_cast<long>(n));
+        qWorkPollPaced(n, [&](uint32_t b, uint32_t end) { f(p + b, e + b, static_cast<long>(end - b)); });
         return;
     }
     double one = s.realValue(), r = 0.0;
@@ -976,7 +1007,11 @@ double valueAt(const qData& v, uint32_t i) {
 }  // namespace
 
 #define QRA_BLOCK(Name, Routine)                                                                  \
-    void qRealArray::Name##InPlace(qDims d) { Routine(this, elems_, elems_, static_cast<long>(qCount(d))); } \
+    void qRealArray::Name##InPlace(qDims d) {                                                     \
+        qWorkPollPaced(qCount(d), [this](uint32_t b, uint32_t end) {                              \
+            Routine(this, elems_ + b, elems_ + b, static_cast<long>(end - b));                    \
+        });                                                                                       \
+    }                                                                                             \
     void qRealArray::Name(const qData& s, qDims d) {                                              \
         fromSource(elems_, s, qCount(d), [this](const double* in, double* out, long n) { Routine(this, in, out, n); }); \
     }
@@ -987,7 +1022,9 @@ QRA_BLOCK(gammaLn, gammaLnArray)
 
 #define QRA_ORDER(Name, Routine)                                                                  \
     void qRealArray::Name##InPlace(int order, qDims d) {                                          \
-        Routine(this, static_cast<unsigned>(order), elems_, elems_, static_cast<long>(qCount(d))); \
+        qWorkPollPaced(qCount(d), [this, order](uint32_t b, uint32_t end) {                       \
+            Routine(this, static_cast<unsigned>(order), elems_ + b, elems_ + b, static_cast<long>(end - b)); \
+        });                                                                                       \
     }                                                                                             \
     void qRealArray::Name(int order, const qData& s, qDims d) {                                   \
         fromSource(elems_, s, qCount(d), [this, order](const double* in, double* out, long n) {   \

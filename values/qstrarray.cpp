@@ -1,4 +1,5 @@
 #include "values/qstrarray.h"
+#include "values/qworkpoll.h"
 
 #include <algorithm>
 #include <cstring>
@@ -112,7 +113,9 @@ int qStrArray::contains(const qData& v, qDims dims) const {
 void qStrArray::addInPlace(const qData& b, qDims dims) {
     uint32_t n = qCount(dims);
     try {
-        for (uint32_t i = 0; i < n; ++i) qStrAppend(elems_[i], b.stringAt(i));
+        qWorkPollPaced(n, [&](uint32_t from, uint32_t to) {
+            for (uint32_t i = from; i < to; ++i) qStrAppend(elems_[i], b.stringAt(i));
+        });
     } catch (...) {
         // The elements already grown have moved: a library's pointers
         // follow them before the failure goes on.
@@ -138,46 +141,61 @@ void qStrArray::add(const qData& a, const qData& b, qDims dA, qDims dB) {
         n = std::max(nA, nB);
     } else {
         n = dA ? dA[0] : (dB ? dB[0] : 1u);
-        for (uint32_t i = 0; i < n; ++i) elems_[i] = join(a.stringAt(i), b.stringAt(i));
+        qWorkPollPaced(n, [&](uint32_t from, uint32_t to) {
+            for (uint32_t i = from; i < to; ++i) elems_[i] = join(a.stringAt(i), b.stringAt(i));
+        });
     }
     afterChange(n);
 }
 
+// The reductions and searches go in paced blocks that ask for Stop
+// (values/qworkpoll.h): long strings make each comparison dear.
 void qStrArray::max(qDims dims, qData& r) const {
-    for (uint32_t i = 0, n = qCount(dims); i < n; ++i)
-        if (elems_[i].compare(r.stringValue()) > 0) r.setString(elems_[i]);
+    qWorkPollPaced(qCount(dims), [&](uint32_t from, uint32_t to) {
+        for (uint32_t i = from; i < to; ++i)
+            if (elems_[i].compare(r.stringValue()) > 0) r.setString(elems_[i]);
+    });
 }
 
 void qStrArray::min(qDims dims, qData& r) const {
-    for (uint32_t i = 0, n = qCount(dims); i < n; ++i)
-        if (elems_[i].compare(r.stringValue()) < 0) r.setString(elems_[i]);
+    qWorkPollPaced(qCount(dims), [&](uint32_t from, uint32_t to) {
+        for (uint32_t i = from; i < to; ++i)
+            if (elems_[i].compare(r.stringValue()) < 0) r.setString(elems_[i]);
+    });
 }
 
 int qStrArray::locate(qDims dims, const qData& v) const {
     const std::string& x = v.stringValue();
-    uint32_t n = qCount(dims);
-    for (uint32_t i = 0; i < n; ++i)
-        if (elems_[i] == x) return static_cast<int>(i);
-    return static_cast<int>(n);
+    const uint32_t n = qCount(dims);
+    uint32_t found = n;
+    qWorkPollPaced(n, [&](uint32_t from, uint32_t to) {
+        for (uint32_t i = from; i < to && found == n; ++i)
+            if (elems_[i] == x) found = i;
+    });
+    return static_cast<int>(found);
 }
 
 int qStrArray::locMax(qDims dims) const {
     uint32_t n = qCount(dims), best = 0;
-    for (uint32_t i = 1; i < n; ++i)
-        if (elems_[i].compare(elems_[best]) > 0) best = i;
+    qWorkPollPaced(n, [&](uint32_t from, uint32_t to) {
+        for (uint32_t i = from > 1 ? from : 1; i < to; ++i)
+            if (elems_[i].compare(elems_[best]) > 0) best = i;
+    });
     return static_cast<int>(best);
 }
 
 int qStrArray::locMin(qDims dims) const {
     uint32_t n = qCount(dims), best = 0;
-    for (uint32_t i = 1; i < n; ++i)
-        if (elems_[i].compare(elems_[best]) < 0) best = i;
+    qWorkPollPaced(n, [&](uint32_t from, uint32_t to) {
+        for (uint32_t i = from > 1 ? from : 1; i < to; ++i)
+            if (elems_[i].compare(elems_[best]) < 0) best = i;
+    });
     return static_cast<int>(best);
 }
 
 void qStrArray::sortInPlace(qDims dims) {
     uint32_t n = qCount(dims);
-    std::sort(elems_, elems_ + n, cLess);
+    qWorkPollSort(elems_, elems_ + n, cLess);
     afterChange(n);
 }
 
@@ -190,19 +208,25 @@ void qStrArray::sortedCopy(const qData& source, qDims dims) {
 
 void qStrArray::setLength(const qData& length, qDims dims, qDims lenDims) {
     uint32_t n = reduced(qCount(dims), lenDims);
-    for (uint32_t i = 0; i < n; ++i) qStrSetLength(elems_[i], length.realAt(i));
+    qWorkPollPaced(n, [&](uint32_t from, uint32_t to) {
+        for (uint32_t i = from; i < to; ++i) qStrSetLength(elems_[i], length.realAt(i));
+    });
     afterChange(n);
 }
 
 void qStrArray::strUpper(const qData& source, qDims dims) {
     uint32_t n = qCount(dims);
-    for (uint32_t i = 0; i < n; ++i) elems_[i] = qStrUpper(source.stringAt(i));
+    qWorkPollPaced(n, [&](uint32_t from, uint32_t to) {
+        for (uint32_t i = from; i < to; ++i) elems_[i] = qStrUpper(source.stringAt(i));
+    });
     afterChange(n);
 }
 
 void qStrArray::strLower(const qData& source, qDims dims) {
     uint32_t n = qCount(dims);
-    for (uint32_t i = 0; i < n; ++i) elems_[i] = qStrLower(source.stringAt(i));
+    qWorkPollPaced(n, [&](uint32_t from, uint32_t to) {
+        for (uint32_t i = from; i < to; ++i) elems_[i] = qStrLower(source.stringAt(i));
+    });
     afterChange(n);
 }
 
@@ -216,7 +240,9 @@ void qStrArray::strSub(const qData& source, const qData& start, const qData* cou
         // each result reuses the storage of the string it replaces.
         const double st = start.realValue();
         const double c = count ? count->realValue() : 0.0;
-        for (uint32_t i = 0; i < n; ++i) qStrSubInto(elems_[i], src[i], st, count ? &c : nullptr);
+        qWorkPollPaced(n, [&](uint32_t from, uint32_t to) {
+            for (uint32_t i = from; i < to; ++i) qStrSubInto(elems_[i], src[i], st, count ? &c : nullptr);
+        });
     } else {
         for (uint32_t i = 0; i < n; ++i) {
             double c = count ? count->realAt(i) : 0.0;
@@ -229,7 +255,9 @@ void qStrArray::strSub(const qData& source, const qData& start, const qData* cou
 void qStrArray::strIns(const qData& position, const qData& text, qDims dims, qDims posDims,
                        qDims insDims) {
     uint32_t n = reduced(qCount(dims), posDims, insDims);
-    for (uint32_t i = 0; i < n; ++i) qStrInsertInto(elems_[i], position.realAt(i), text.stringAt(i));
+    qWorkPollPaced(n, [&](uint32_t from, uint32_t to) {
+        for (uint32_t i = from; i < to; ++i) qStrInsertInto(elems_[i], position.realAt(i), text.stringAt(i));
+    });
     afterChange(n);
 }
 
@@ -245,7 +273,9 @@ void qStrArray::strDel(const qData& start, const qData* count, qDims dims, qDims
 
 void qStrArray::trimToCString(qDims dims) {
     uint32_t n = qCount(dims);
-    for (uint32_t i = 0; i < n; ++i) elems_[i].resize(qCLength(elems_[i]));
+    qWorkPollPaced(n, [&](uint32_t from, uint32_t to) {
+        for (uint32_t i = from; i < to; ++i) elems_[i].resize(qCLength(elems_[i]));
+    });
     afterChange(n);
 }
 
@@ -253,7 +283,9 @@ void qStrArray::parseFrom(qDims dims, int argc, const char* const* argv) {
     uint32_t n = qCount(dims);
     std::string text = (argc >= 1 && argv && argv[0]) ? argv[0] : "";
     int pos = 0;
-    for (uint32_t i = 0; i < n; ++i) elems_[i] = qNextWord(text, &pos);
+    qWorkPollPaced(n, [&](uint32_t from, uint32_t to) {
+        for (uint32_t i = from; i < to; ++i) elems_[i] = qNextWord(text, &pos);
+    });
     afterChange(n);
 }
 
@@ -286,13 +318,17 @@ void qStrArray::readTextAt(int i, qTextSource& in) {
 
 void qStrArray::readString(qDims dims, qTextSource& in) {
     uint32_t n = qCount(dims);
-    for (uint32_t i = 0; i < n; ++i) in.readRestOfLine(elems_[i]);
+    qWorkPollPaced(n, [&](uint32_t from, uint32_t to) {
+        for (uint32_t i = from; i < to; ++i) in.readRestOfLine(elems_[i]);
+    });
     afterChange(n);
 }
 
 void qStrArray::readLine(qDims dims, qDataFile& file) {
     uint32_t n = qCount(dims);
-    for (uint32_t i = 0; i < n; ++i) elems_[i] = qReadDataLine(file.stream());
+    qWorkPollPaced(n, [&](uint32_t from, uint32_t to) {
+        for (uint32_t i = from; i < to; ++i) elems_[i] = qReadDataLine(file.stream());
+    });
     afterChange(n);
 }
 

@@ -3,10 +3,16 @@
 // implements this over its run host, the tests with a scripted one.
 //
 // The diffraction integral is handed its poll; the long numerical kernels
-// (the matrix product, the LU and what is built on it) ask the poll
-// installed for the current thread instead, through qWorkPollStop, which
-// keeps the cost of asking to a clock reading between two real polls.
+// (the matrix product, the LU and what is built on it, the SVD, the FFT)
+// ask the poll installed for the current thread instead, through
+// qWorkPollStop, which keeps the cost of asking to a clock reading between
+// two real polls; the element-wise work of the arrays (element functions,
+// operators, reductions, searches, string functions) goes in paced blocks
+// (qWorkPollPaced) and sorts count their comparisons (qWorkPollSort).
 #pragma once
+
+#include <algorithm>
+#include <cstdint>
 
 class qWorkPoll {
 public:
@@ -37,6 +43,9 @@ private:
     long long previousLast_;
     int previousMillis_;
     unsigned previousUnits_;
+    std::uint32_t previousPaceBlock_, previousPaceLeft_;
+    long long previousPaceStart_;
+    bool previousAsking_;
 };
 
 // Asked between units of a long kernel's work on the thread that installed
@@ -69,4 +78,83 @@ template <class Fill> void qWorkPollFill(unsigned n, Fill fill) {
         if (qWorkPollAfter(to - from)) return;
         from = to;
     }
+}
+
+// True when a poll is installed on this thread or its work was stopped:
+// without one, work runs in one pass and pays nothing for pacing.
+bool qWorkPollActive();
+
+// The pace of work over many elements whose cost each is not known: a sum
+// takes a nanosecond an element, a Bessel function of order 500 several
+// microseconds. The thread keeps a budget of elements until its next clock
+// reading, shared by the paced loops that follow each other (a matrix's
+// many short rows count together; a long loop starts a fresh one): each
+// budget holds what the last one's rate does in about a millisecond, up to
+// some thousands of elements, so that a clock reading costs a cheap loop a
+// few percent at most and the poll is asked between blocks of a
+// millisecond or less, whatever an element costs.
+//
+// A loop of n elements begins (a fresh budget when n is large).
+void qWorkPollPaceBegin(std::uint32_t n);
+// The elements the next block of a loop with `rest` elements left holds: a
+// multiple of qWorkPollPaceGrain unless it is the loop's last.
+std::uint32_t qWorkPollPaceTake(std::uint32_t rest);
+// After a block of `done` elements: spends them from the budget and, when
+// it runs out, reads the clock, sizes the next budget and asks the poll
+// when its interval has passed. True when the work must stop.
+bool qWorkPollPaceSpent(std::uint32_t done);
+
+// Blocks keep this many elements together (and the elements' places modulo
+// it): the vector kernels see the same alignment and the same tails of
+// their lanes as in one pass, so the results are the same bits.
+inline constexpr std::uint32_t qWorkPollPaceGrain = 64;
+
+// Runs piece(from, to) over [0, n) in paced blocks on the thread that
+// installed the poll (one piece of the whole when none is). A stop ends it
+// after the block it came in; the elements after it are left as they were.
+// False when the work was stopped.
+template <class Piece> bool qWorkPollPaced(std::uint32_t n, Piece piece) {
+    if (!qWorkPollActive()) {
+        piece(std::uint32_t(0), n);
+        return true;
+    }
+    if (qWorkPollAfter(0)) return false;
+    qWorkPollPaceBegin(n);
+    for (std::uint32_t from = 0; from < n;) {
+        const std::uint32_t to = from + qWorkPollPaceTake(n - from);
+        piece(from, to);
+        if (qWorkPollPaceSpent(to - from)) return false;
+        from = to;
+    }
+    return true;
+}
+
+// std::sort(first, last, less) that asks for Stop every qWorkPollCompares
+// comparisons (a clock reading among thousands of comparisons). A stop
+// ends the sort at once with the elements in some order, every one still
+// a valid element; the caller's result is dropped. The same comparisons in
+// the same order as a plain std::sort when nothing stops it, so the same
+// order of equal elements.
+inline constexpr unsigned qWorkPollCompares = 1u << 12;
+template <class It, class Less> bool qWorkPollSort(It first, It last, Less less) {
+    if (!qWorkPollActive()) {
+        std::sort(first, last, less);
+        return true;
+    }
+    if (qWorkPollAfter(0)) return false;
+    struct Stopped {};
+    unsigned count = 0;
+    auto counted = [&](const auto& a, const auto& b) {
+        if (++count == qWorkPollCompares) {
+            count = 0;
+            if (qWorkPollStop()) throw Stopped{};
+        }
+        return less(a, b);
+    };
+    try {
+        std::sort(first, last, counted);
+    } catch (const Stopped&) {
+        return false;
+    }
+    return true;
 }

@@ -392,8 +392,10 @@ Main - Execution Error (line 3): Index out of range (i)
         er.keyword(text, anchor)
     er.section("userbreak", "User Break (code 31)",
                "The program was stopped by the user while it was inside a numerical routine that calls its "
-               "own functions (ROOT, INTEG, DEFINT, DERIV), inside a long built-in call (LINSOL, INV or DET "
-               "of a large matrix, a matrix product, a Bessel function of a large order, a long range or "
+               "own functions (ROOT, INTEG, DEFINT, DERIV), inside a long built-in call (any built-in whose work "
+               "grows with its operands: an element function such as BESSJ or SIN of a large array, POLY, "
+               "SUM, SORT, a search, INTERP, a fit, FFT, LINSOL, INV, DET or SVD of a large matrix, a matrix "
+               "product, a string function of a large string array, a read of a data file, a long range or "
                "shape declaration) or inside a call of a user library: Stop (F5), or "
                "the question \"... Interrupt Process?\" that Pause and Close ask then, answered Yes; or "
                "Ctrl+C in tavrun. The message pane shows `Main - (line N): User Break`. A Stop at any other "

@@ -9,6 +9,7 @@
 #include "foundation/qmemory.h"
 #include "values/qextmath.h"
 #include "values/qruntimeerror.h"
+#include "values/qworkpoll.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -96,6 +97,9 @@ void bitReversePermute(long n, double* re, double* im) {
     double bufR[2][1L << (2 * q)], bufI[2][1L << (2 * q)];
     const int topShift = bits - q;
     for (long m = 0; m < (1L << midBits); ++m) {
+        // Sixty-four tiles are a few hundred thousand elements moved: the
+        // poll is asked between such runs (qworkpoll.h).
+        if ((m & 63) == 0 && qWorkPollStop()) return;
         const long mr = rev(m, midBits);
         if (mr < m) continue;
         const long mids[2] = {m, mr};
@@ -127,6 +131,7 @@ void butterfliesPlain(long n, double* re, double* im, int d) {
         const Rotation rot = stageRotation(theta);
         double wr = 1.0, wi = 0.0;
         for (long m = 0; m < half; ++m) {
+            if (qWorkPollAfter(static_cast<unsigned>(n / step))) return;
             for (long i = m; i < n; i += step) butterfly(re, im, i, i + half, wr, wi);
             advance(wr, wi, rot);
         }
@@ -164,8 +169,17 @@ void fftRadix2(long n, double* re, double* im, int d) {
         }
         theta /= 2;
     }
+    // A long transform asks whether to stop between blocks and between the
+    // chunks of its large stages (qworkpoll.h); a stopped one leaves the
+    // sequence half transformed, which its caller drops.
+    auto stopped = [tab] {
+        if (!qWorkPollStop()) return false;
+        std::free(tab);
+        return true;
+    };
     // Stages up to the block size, block by block.
     for (long b0 = 0; b0 < n; b0 += blk) {
+        if (stopped()) return;
         double* r = re + b0;
         double* q = im + b0;
         for (long half = 1, step = 2; half < blk; half = step, step *= 2) {
@@ -195,6 +209,7 @@ void fftRadix2(long n, double* re, double* im, int d) {
             double br = 1.0, bi = 0.0, cr = 1.0, ci = 0.0;
             for (long m = 0; m < half; ++m) advance(cr, ci, rot2);
             for (long m0 = 0; m0 < half; m0 += chunk) {
+                if (stopped()) return;
                 for (long k = 0; k < chunk; ++k) {
                     cw[k] = ar;
                     cw[chunk + k] = ai;
@@ -218,6 +233,7 @@ void fftRadix2(long n, double* re, double* im, int d) {
             half *= 4;
         } else {
             for (long m0 = 0; m0 < half; m0 += chunk) {
+                if (stopped()) return;
                 for (long k = 0; k < chunk; ++k) {
                     cw[k] = ar;
                     cw[chunk + k] = ai;
@@ -263,6 +279,7 @@ void fftStrided(long R, long N, long L, long S, double* const* reRows, double* c
             const Rotation rot = stageRotation(theta);
             double wr = 1.0, wi = 0.0;
             for (long m = 0; m < half; ++m) {
+                if (qWorkPollStop()) break;
                 for (long g = 0; g < G; ++g)
                     for (long s = 0; s < S; ++s)
                         for (long e = m; e < N; e += step) {
@@ -294,7 +311,7 @@ void fftAlongDimension(const qData*, int k, long R, int r, const std::uint32_t* 
     if (r <= 0 || k < 1 || k > r) return;
     const long L = dims[r - 1];
     if (k == r) {
-        for (long row = 0; row < R; ++row) fftRadix2(L, reRows[row], imRows[row], d);
+        for (long row = 0; row < R && !qWorkPollAfter(0); ++row) fftRadix2(L, reRows[row], imRows[row], d);
         return;
     }
     long S = 1;

@@ -3,6 +3,7 @@
 #include "foundation/qmemory.h"
 #include "values/numlib/qlinalg.h"
 #include "values/qruntimeerror.h"
+#include "values/qworkpoll.h"
 
 #include <cstdint>
 
@@ -132,6 +133,13 @@ void naturalSpline(const double* x, const double* y, long n, double** b, double*
         fail(RTE_OUT_OF_MEMORY);
         return;
     }
+    // Each of the four passes over a long table is counted as work done,
+    // and a stop between them ends the spline as a user break (qworkpoll.h).
+    auto stopped = [&] {
+        if (!qWorkPollAfter(static_cast<unsigned>(n < (1L << 30) ? n : (1L << 30)))) return false;
+        fail(RTE_USER_BREAK);
+        return true;
+    };
     const bool inc = x[0] < x[1];
     for (long i = 0; i + 1 < n; ++i) {
         h[i] = x[i + 1] - x[i];
@@ -140,6 +148,7 @@ void naturalSpline(const double* x, const double* y, long n, double** b, double*
             return;
         }
     }
+    if (stopped()) return;
     double* mu = bb;
     double* z = dd;
     mu[0] = 0.0;
@@ -151,8 +160,10 @@ void naturalSpline(const double* x, const double* y, long n, double** b, double*
         z[i] = l * (3.0 * (h[i - 1] * y[i + 1] + h[i] * y[i - 1] - span * y[i]) / (h[i - 1] * h[i]) -
                     h[i - 1] * z[i - 1]);
     }
+    if (stopped()) return;
     cc[n - 2] = z[n - 2];
     for (long i = n - 3; i >= 0; --i) cc[i] = z[i] - mu[i] * cc[i + 1];
+    if (stopped()) return;
     for (long i = 0; i <= n - 3; ++i) {
         bb[i] = (y[i + 1] - y[i]) / h[i] - h[i] * (2.0 * cc[i] + cc[i + 1]) * 0.3333333333333333;
         dd[i] = (cc[i + 1] - cc[i]) * 0.3333333333333333 / h[i];

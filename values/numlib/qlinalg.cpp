@@ -1384,6 +1384,11 @@ void invertMatrixComplex(const qData*, const double* const* aRe, const double* c
     luDecomposeComplex(aRe, aIm, lr.rows, li.rows, pivot.p, n, &sign, err);
     if (*err > RTE_LAST_WARNING) return;
     for (int j = 0; j < n; ++j) {
+        // A column costs n^2: the poll is asked between two (qworkpoll.h).
+        if (qWorkPollStop()) {
+            stoppedBy(err);
+            return;
+        }
         std::fill(colRe.p, colRe.p + n, 0.0);
         std::fill(colIm.p, colIm.p + n, 0.0);
         colRe[j] = 1.0;
@@ -1493,8 +1498,17 @@ void svdDecompose(const qData*, double* const* a, double* const* v, double* w, i
     double* rv1 = rv1b.p;
     double g = 0.0, scale = 0.0, anorm = 0.0, s, f, h, c, x, y, z;
     int l = 0;
+    // A step of the four passes below costs up to m * n (a pass down a
+    // column of a tall matrix misses the cache at every row): the poll is
+    // asked between two of them (qworkpoll.h), a clock reading each.
+    auto stopped = [err] {
+        if (!qWorkPollStop()) return false;
+        stoppedBy(err);
+        return true;
+    };
     // Householder reduction to bidiagonal form.
     for (int i = 0; i < n; ++i) {
+        if (stopped()) return;
         l = i + 1;
         rv1[i] = scale * g;
         g = s = scale = 0.0;
@@ -1510,6 +1524,7 @@ void svdDecompose(const qData*, double* const* a, double* const* v, double* w, i
                 h = f * g - s;
                 a[i][i] = f - g;
                 for (int j = l; j < n; ++j) {
+                    if (stopped()) return;
                     s = 0.0;
                     for (int k = i; k < m; ++k) s += a[k][i] * a[k][j];
                     f = s / h;
@@ -1533,6 +1548,7 @@ void svdDecompose(const qData*, double* const* a, double* const* v, double* w, i
                 a[i][l] = f - g;
                 for (int k = l; k < n; ++k) rv1[k] = a[i][k] / h;
                 for (int j = l; j < m; ++j) {
+                    if ((j & 1023) == 0 && stopped()) return;
                     s = 0.0;
                     for (int k = l; k < n; ++k) s += a[j][k] * a[i][k];
                     for (int k = l; k < n; ++k) a[j][k] += s * rv1[k];
@@ -1544,6 +1560,7 @@ void svdDecompose(const qData*, double* const* a, double* const* v, double* w, i
     }
     // Right-hand transformations.
     for (int i = n - 1; i >= 0; --i) {
+        if (stopped()) return;
         if (i < n - 1) {
             if (g != 0.0) {
                 for (int j = l; j < n; ++j) v[j][i] = (a[i][j] / a[i][l]) / g;
@@ -1561,12 +1578,14 @@ void svdDecompose(const qData*, double* const* a, double* const* v, double* w, i
     }
     // Left-hand transformations, over min(m, n) columns.
     for (int i = std::min(m, n) - 1; i >= 0; --i) {
+        if (stopped()) return;
         l = i + 1;
         g = w[i];
         for (int j = l; j < n; ++j) a[i][j] = 0.0;
         if (g != 0.0) {
             g = 1.0 / g;
             for (int j = l; j < n; ++j) {
+                if (stopped()) return;
                 s = 0.0;
                 for (int k = l; k < m; ++k) s += a[k][i] * a[k][j];
                 f = (s / a[i][i]) * g;
@@ -1581,6 +1600,7 @@ void svdDecompose(const qData*, double* const* a, double* const* v, double* w, i
     // Diagonalisation of the bidiagonal form by implicit-shift QR.
     for (int k = n - 1; k >= 0; --k) {
         for (int its = 1;; ++its) {
+            if (stopped()) return;
             bool flag = true;
             int nm = 0;
             for (l = k; l >= 0; --l) {
@@ -1635,6 +1655,7 @@ void svdDecompose(const qData*, double* const* a, double* const* v, double* w, i
             f = ((x - z) * (x + z) + h * ((y / (f + signOf(g, f))) - h)) / x;
             c = s = 1.0;
             for (int j = l; j <= nm; ++j) {
+                if (stopped()) return;
                 const int i = j + 1;
                 g = rv1[i];
                 y = w[i];

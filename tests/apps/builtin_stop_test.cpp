@@ -1,0 +1,91 @@
+// SIGINT while tavrun runs one long call of each family of built-ins whose
+// work grows with its operands (tests/common/longbuiltins.h), and while it
+// reads a long data file: the call asks for the break as it goes, so the
+// run ends with "User Break" at the call's line, soon after the signal,
+// and nothing after the call runs.
+#include <gtest/gtest.h>
+
+#include <signal.h>
+
+#include <chrono>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "tavrun_helpers.h"
+#include "tests/common/childproc.h"
+#include "tests/common/longbuiltins.h"
+
+namespace {
+
+using namespace tavrun_test;
+
+struct Interrupted {
+    Result result;
+    double secondsToEnd;  // from the signal to the end of the process
+};
+
+// Runs the program, waits for "started" and then for 300 ms of the
+// process's own processor time in the long call, and sends SIGINT. The
+// operands are made before "started", and PAUSE ends the slice there, so
+// that the wait counts the call's time only.
+Interrupted interruptInCall(const std::string& name, std::vector<std::string> lines) {
+    lines.insert(lines.end() - 2, "PAUSE");
+    std::vector<Line> text;
+    for (const std::string& l : lines) text.push_back({0, 0, l});
+    const std::string prog = program(name + ".tvm", text);
+    const std::string dir = scratch("builtin-stop-" + name);
+    const std::string out = dir + "/out.txt", err = dir + "/err.txt";
+    pid_t pid = start({"--threads", "2", prog}, dir, out, err);
+    EXPECT_TRUE(tavPollFor([&] { return !tavFileBytes(out).empty(); })) << name << ": never started";
+    EXPECT_TRUE(tavWaitForCpu(pid, 300)) << name;
+    kill(pid, SIGINT);
+    const auto sent = std::chrono::steady_clock::now();
+    Interrupted r;
+    // Far below what any of the calls takes to its end; far above what a
+    // stop takes on a loaded machine.
+    r.result = finishWithin(pid, 30, out, err);
+    r.secondsToEnd = std::chrono::duration<double>(std::chrono::steady_clock::now() - sent).count();
+    return r;
+}
+
+void expectBreakAt(const Interrupted& r, const std::string& name, std::size_t line) {
+    EXPECT_EQ(r.result.status, 3) << name << ": " << r.result.err;
+    EXPECT_EQ(r.result.out, "started \n") << name;
+    const std::string at = "Main - (line " + std::to_string(line) + "): User Break\n";
+    EXPECT_TRUE(has(r.result.err, at)) << name << ": " << r.result.err;
+    EXPECT_LT(r.secondsToEnd, 5.0) << name;
+}
+
+}  // namespace
+
+TEST(TavrunBuiltinStop, SigintInALongCallOfEveryFamilyIsAUserBreakAtItsLine) {
+    for (const TavLongBuiltin& c : tavLongBuiltins()) {
+        std::string name = c.family;
+        for (char& ch : name)
+            if (ch == ' ') ch = '-';
+        const auto lines = tavLongBuiltinProgram(c);
+        const Interrupted r = interruptInCall(name, lines);
+        // PAUSE came in before the call: the call is the last line but one.
+        expectBreakAt(r, c.family, lines.size());
+        std::printf("[ stopped  ] %-26s %.3f s after SIGINT (the whole call: about %.0f s)\n", c.family,
+                    r.secondsToEnd, c.fullSeconds);
+    }
+}
+
+// A long read of numbers from a data file asks for the break byte by byte.
+TEST(TavrunBuiltinStop, SigintInALongReadOfADataFileIsAUserBreakAtItsLine) {
+    const std::string file = scratch("builtin-stop-read") + "/numbers.txt";
+    {
+        std::FILE* f = std::fopen(file.c_str(), "w");
+        ASSERT_NE(f, nullptr);
+        for (int i = 0; i < 12000000; ++i) std::fprintf(f, "%d.%d\n", i, i % 97);
+        std::fclose(f);
+    }
+    const std::vector<std::string> lines = {"FILE data = \"" + file + "\"", "y = (1 .. 1 LEN 12000000) * 0",
+                                            "PRINTLN \"started\"", "READ data y", "PRINTLN \"done\""};
+    const Interrupted r = interruptInCall("read", lines);
+    expectBreakAt(r, "read", lines.size());
+    std::printf("[ stopped  ] %-26s %.3f s after SIGINT\n", "data file read", r.secondsToEnd);
+    std::remove(file.c_str());
+}
