@@ -42,28 +42,43 @@ int waitEnd(pid_t pid, int tries) {
     return -1;
 }
 
+// tavoret started offscreen with its settings in `config`, opening `file`
+// when there is one: the child's id, or -1 when there is no child.
+pid_t startTavoret(const std::string& config, const std::string& file = {}) {
+    const pid_t pid = fork();
+    if (pid == 0) {
+        setenv("QT_QPA_PLATFORM", "offscreen", 1);
+        setenv("XDG_CONFIG_HOME", config.c_str(), 1);
+        if (file.empty()) execl(TAVORET_PATH, TAVORET_PATH, static_cast<char*>(nullptr));
+        else execl(TAVORET_PATH, TAVORET_PATH, file.c_str(), static_cast<char*>(nullptr));
+        _exit(99);
+    }
+    return pid;
+}
+
+// Waits until the child catches SIGTERM; when it has not after the wait,
+// false, and the child is killed.
+bool catchesSigterm(pid_t pid) {
+    const unsigned long long term = 1ull << (SIGTERM - 1);
+    for (int i = 0; i < 6000; ++i) {
+        if ((caughtSignals(pid) & term) != 0) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    kill(pid, SIGKILL);
+    waitpid(pid, nullptr, 0);
+    return false;
+}
+
 }  // namespace
 
 TEST(TavoretProcess, SigtermEndsTheProcessWithCodeZero) {
     const std::string config = tavTestTmp() + "/tavoret-config";
     std::filesystem::create_directories(config);
-    const pid_t pid = fork();
+    const pid_t pid = startTavoret(config);
     ASSERT_GE(pid, 0);
-    if (pid == 0) {
-        setenv("QT_QPA_PLATFORM", "offscreen", 1);
-        setenv("XDG_CONFIG_HOME", config.c_str(), 1);
-        execl(TAVORET_PATH, TAVORET_PATH, static_cast<char*>(nullptr));
-        _exit(99);
-    }
     // Up and listening: the process catches SIGTERM once its frame is shown
     // and its loop is about to run.
-    const unsigned long long term = 1ull << (SIGTERM - 1);
-    bool ready = false;
-    for (int i = 0; i < 6000 && !ready; ++i) {
-        ready = (caughtSignals(pid) & term) != 0;
-        if (!ready) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    ASSERT_TRUE(ready);
+    ASSERT_TRUE(catchesSigterm(pid));
     kill(pid, SIGTERM);
     EXPECT_EQ(waitEnd(pid, 6000), 0);
 }
@@ -80,22 +95,9 @@ TEST(TavoretProcess, SigtermUnderAStartUpBoxEndsThroughTheFramesClose) {
         std::ofstream out(refused, std::ios::binary);
         out << "not a program file at all\n";
     }
-    const pid_t pid = fork();
+    const pid_t pid = startTavoret(config, refused);
     ASSERT_GE(pid, 0);
-    if (pid == 0) {
-        setenv("QT_QPA_PLATFORM", "offscreen", 1);
-        setenv("XDG_CONFIG_HOME", config.c_str(), 1);
-        execl(TAVORET_PATH, TAVORET_PATH, refused.c_str(), static_cast<char*>(nullptr));
-        _exit(99);
-    }
-    const unsigned long long term = 1ull << (SIGTERM - 1);
-    bool ready = false;
-    for (int i = 0; i < 6000 && !ready; ++i) {
-        ready = (caughtSignals(pid) & term) != 0;
-        if (!ready) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    if (!ready) kill(pid, SIGKILL), waitpid(pid, nullptr, 0);
-    ASSERT_TRUE(ready) << "SIGTERM is not caught while the start-up runs";
+    ASSERT_TRUE(catchesSigterm(pid)) << "SIGTERM is not caught while the start-up runs";
     kill(pid, SIGTERM);
     EXPECT_EQ(waitEnd(pid, 6000), 0);
     EXPECT_TRUE(std::filesystem::exists(config + "/Tavoret/Tavoret.ini"));
