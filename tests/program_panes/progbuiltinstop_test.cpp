@@ -3,8 +3,6 @@
 // the call lets the window's events through as it goes, so the Stop
 // question comes while it runs, and the answer ends the call as a user
 // break at its line, long before the call would have ended.
-#include <QTimer>
-
 #include <chrono>
 #include <cstdio>
 
@@ -33,27 +31,14 @@ TEST(ProgramBuiltinStop, StopDuringALongCallOfEveryFamilyEndsItAsAUserBreakAtIts
         std::string text;
         for (const std::string& l : lines) text += l + "\n";
         f.setMain(text);
-        // The timer fires only when events are let through: while the slice
-        // is on the stack and "started" is out, that is from inside the
-        // call (the operands' lines come before "started").
-        bool stoppedInside = false;
-        std::chrono::steady_clock::time_point pressed;
-        QTimer press;
-        press.setInterval(5);
-        QObject::connect(&press, &QTimer::timeout, [&] {
-            if (!f.p->executeOnStack() || f.draftText().empty()) return;
-            stoppedInside = true;
-            press.stop();
-            f.ui.answerButton(qIDYES);
-            pressed = std::chrono::steady_clock::now();
-            f.p->onCommand(qCM_STOP, 0);
-        });
-        press.start();
-        f.p->runProgram();
-        EXPECT_TRUE(tavWaitFor([&] { return !f.p->running && !f.p->requestPending && !f.p->paused; }));
-        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - pressed).count();
-        press.stop();
-        ASSERT_TRUE(stoppedInside);
+        // Stop comes once "started" is out and the slice is on the stack,
+        // that is from inside the call (the operands' lines come before
+        // "started").
+        const RunFixture::StopInside stop = f.runAndStopInsideACall();
+        EXPECT_TRUE(stop.ended);
+        const double seconds =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - stop.pressed).count();
+        ASSERT_TRUE(stop.stoppedInside);
         // Far below what the longer calls take to their end, far above what
         // a stop takes on a loaded machine.
         EXPECT_LT(seconds, 5.0);
@@ -87,21 +72,9 @@ namespace {
 TEST(ProgramBuiltinStop, AStoppedFftStatementLeavesItsVariableAsItWas) {
     RunFixture f;
     f.setMain("x = 1 .. 2 LEN 16777216\nPRINTLN \"started\"\nFFT(x)\nPRINTLN \"done \", x[1]\n");
-    bool stoppedInside = false;
-    QTimer press;
-    press.setInterval(5);
-    QObject::connect(&press, &QTimer::timeout, [&] {
-        if (!f.p->executeOnStack() || f.draftText().empty()) return;
-        stoppedInside = true;
-        press.stop();
-        f.ui.answerButton(qIDYES);
-        f.p->onCommand(qCM_STOP, 0);
-    });
-    press.start();
-    f.p->runProgram();
-    EXPECT_TRUE(tavWaitFor([&] { return !f.p->running && !f.p->requestPending && !f.p->paused; }));
-    press.stop();
-    ASSERT_TRUE(stoppedInside);
+    const RunFixture::StopInside stop = f.runAndStopInsideACall();
+    EXPECT_TRUE(stop.ended);
+    ASSERT_TRUE(stop.stoppedInside);
     EXPECT_EQ(f.lastBox(), "At line 3: User Break   ");
     EXPECT_EQ(f.draftText(), "started \n");
     const qVar* x = mainVariable(f, "x");

@@ -1,8 +1,6 @@
 // Stop during one long built-in call, in the program window: the call lets
 // the window's events through as it goes, so the Stop question comes while
 // it runs, and the answer ends the call as a user break at its line.
-#include <QTimer>
-
 #include "runfixture.h"
 
 namespace {
@@ -12,23 +10,10 @@ TEST(ProgramLongCall, StopDuringALongBuiltinCallEndsItAsAUserBreak) {
     // each of the three points, one instruction of many seconds.
     RunFixture f;
     f.setMain("PRINTLN \"started\"\ny = BESSJ(1e9, (1 .. 3 LEN 3))\nPRINTLN y");
-    // The timer fires only when events are let through: while the slice is
-    // on the stack, that is from inside the call.
-    bool stoppedInside = false;
-    QTimer press;
-    press.setInterval(5);
-    QObject::connect(&press, &QTimer::timeout, [&] {
-        if (!f.p->executeOnStack() || f.draftText().empty()) return;
-        stoppedInside = true;
-        press.stop();
-        f.ui.answerButton(qIDYES);
-        f.p->onCommand(qCM_STOP, 0);
-    });
-    press.start();
-    f.p->runProgram();
-    tavWaitFor([&] { return !f.p->running && !f.p->requestPending && !f.p->paused; });
-    press.stop();
-    EXPECT_TRUE(stoppedInside);
+    // Stop comes while the slice is on the stack, that is from inside the
+    // call.
+    const RunFixture::StopInside stop = f.runAndStopInsideACall();
+    EXPECT_TRUE(stop.stoppedInside);
     EXPECT_EQ(f.p->running + f.p->paused + f.p->requestPending, 0);
     EXPECT_EQ(f.boxes(), (std::vector<std::string>{"Stop Program<1>?   ", "At line 2: User Break   "}));
     EXPECT_EQ(f.lastBox(), "At line 2: User Break   ");

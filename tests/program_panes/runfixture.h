@@ -3,6 +3,9 @@
 // ways to drive the run slice and read the boxes, beeps and message lines.
 #pragma once
 
+#include <QTimer>
+
+#include <chrono>
 #include <functional>
 #include <string>
 
@@ -78,6 +81,36 @@ struct RunFixture : ProgFixture {
     // ends, with no request pending; false on running out.
     bool slicesToStopOrEnd() {
         return slicesUntil([this] { return !p->requestPending && (p->paused || !p->running); });
+    }
+
+    // How a run that was stopped from inside one call went.
+    struct StopInside {
+        bool stoppedInside = false;  // Stop came while the slice was on the stack
+        bool ended = false;          // the run came to rest before the wait ran out
+        std::chrono::steady_clock::time_point pressed;  // when Stop was answered
+    };
+    // Runs the program and presses Stop, answered Yes, once events are let
+    // through from inside a call: the timer fires only then, while the
+    // slice is on the stack and the Draft holds the program's first line
+    // (which the program prints before the call). Waits for the run to
+    // rest.
+    StopInside runAndStopInsideACall() {
+        StopInside out;
+        QTimer press;
+        press.setInterval(5);
+        QObject::connect(&press, &QTimer::timeout, [&] {
+            if (!p->executeOnStack() || draftText().empty()) return;
+            out.stoppedInside = true;
+            press.stop();
+            ui.answerButton(qIDYES);
+            out.pressed = std::chrono::steady_clock::now();
+            p->onCommand(qCM_STOP, 0);
+        });
+        press.start();
+        p->runProgram();
+        out.ended = tavWaitFor([&] { return !p->running && !p->requestPending && !p->paused; });
+        press.stop();
+        return out;
     }
 
     // A module "M" of the file `file` in the test's folder, first on the
