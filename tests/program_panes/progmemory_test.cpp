@@ -53,30 +53,46 @@ bool contains(const std::vector<std::string>& lines, const std::string& line) {
     return std::find(lines.begin(), lines.end(), line) != lines.end();
 }
 
+// The main module's pane of a new program in the frame, holding `text`
+// and focused.
+void newProgramHolding(MemoryFrameFixture& f, const std::string& text, qProgram*& p, qEditor*& main) {
+    p = f.frame->newProgram();
+    ASSERT_NE(p, nullptr);
+    main = p->editorPane(p->mainEditor);
+    ASSERT_NE(main, nullptr);
+    setEditorText(*main, text);
+    p->focusPane(main);
+    tavSettle();
+}
+
+// F9 runs the program to its end: the memory error at `line` in its box
+// and in the message pane, never the last net's "Insufficient memory".
+void f9EndsWithTheMemoryErrorAt(MemoryFrameFixture& f, qProgram* p, int line) {
+    const std::string at = std::to_string(line);
+    f.ui.clearRequests();
+    f.key(Qt::Key_F9);
+    ASSERT_TRUE(tavWaitFor([&] { return !p->running && !p->requestPending && !tavBoxTexts(f.ui).empty(); }));
+    const auto boxes = tavBoxTexts(f.ui);
+    EXPECT_EQ(boxes.back(), "Fatal Error at line " + at + ": Memory allocation failed   ")
+        << ::testing::PrintToString(boxes);
+    EXPECT_EQ(std::count(boxes.begin(), boxes.end(), "Insufficient memory"), 0);
+    EXPECT_TRUE(contains(f.messageLines(p), "Main - Execution Error (line " + at + "): Memory allocation failed"))
+        << ::testing::PrintToString(f.messageLines(p));
+}
+
 }  // namespace
 
 TEST(ProgramMemory, ABuiltInPastTheBudgetIsARunErrorAndF9AgainEndsAtTheSameLine) {
     MemoryFrameFixture f;
-    qProgram* p = f.frame->newProgram();
-    ASSERT_NE(p, nullptr);
-    qEditor* main = p->editorPane(p->mainEditor);
-    ASSERT_NE(main, nullptr);
+    qProgram* p = nullptr;
+    qEditor* main = nullptr;
     // About 25 MB of texts, then SORT asks for as much again.
-    setEditorText(*main, "n = 1\ns[400000] : \"abcdefghijklmnopqrstuvwxyz\"\ny = SORT(s)\nPRINTLN n, y[1]");
-    p->focusPane(main);
-    tavSettle();
-    const std::string line = "Main - Execution Error (line 3): Memory allocation failed";
-    const std::string box = "Fatal Error at line 3: Memory allocation failed   ";
+    ASSERT_NO_FATAL_FAILURE(newProgramHolding(
+        f, "n = 1\ns[400000] : \"abcdefghijklmnopqrstuvwxyz\"\ny = SORT(s)\nPRINTLN n, y[1]", p, main));
     qMemBudgetScope budget(tavRoomFor(std::uint64_t{40} << 20));
     for (int run = 1; run <= 2; ++run) {
         SCOPED_TRACE(run);
-        f.ui.clearRequests();
-        f.key(Qt::Key_F9);
-        ASSERT_TRUE(tavWaitFor([&] { return !p->running && !p->requestPending && !tavBoxTexts(f.ui).empty(); }));
-        const auto boxes = tavBoxTexts(f.ui);
-        EXPECT_EQ(boxes.back(), box);
-        EXPECT_EQ(std::count(boxes.begin(), boxes.end(), "Insufficient memory"), 0);
-        EXPECT_TRUE(contains(f.messageLines(p), line)) << ::testing::PrintToString(f.messageLines(p));
+        ASSERT_NO_FATAL_FAILURE(f9EndsWithTheMemoryErrorAt(f, p, 3));
         EXPECT_EQ(main->errorLine, 2);
     }
 }
@@ -86,25 +102,15 @@ TEST(ProgramMemory, ABuiltInPastTheBudgetIsARunErrorAndF9AgainEndsAtTheSameLine)
 // still reaches the message pane and its box, and the program runs again.
 TEST(ProgramMemory, ARunThatFillsTheBudgetToTheBrimIsReportedAsARunError) {
     MemoryFrameFixture f;
-    qProgram* p = f.frame->newProgram();
-    ASSERT_NE(p, nullptr);
-    qEditor* main = p->editorPane(p->mainEditor);
-    ASSERT_NE(main, nullptr);
-    setEditorText(*main, "s[200000] : \"\"\nFOR i = 1 TO 200000 DO s[i] = \"abcdefghijklmnopqrstuvwxyz\"\n"
-                         "PRINTLN s[1]");
-    p->focusPane(main);
-    tavSettle();
-    const std::string line = "Main - Execution Error (line 2): Memory allocation failed";
-    const std::string box = "Fatal Error at line 2: Memory allocation failed   ";
+    qProgram* p = nullptr;
+    qEditor* main = nullptr;
+    ASSERT_NO_FATAL_FAILURE(newProgramHolding(f,
+                                              "s[200000] : \"\"\nFOR i = 1 TO 200000 DO s[i] = "
+                                              "\"abcdefghijklmnopqrstuvwxyz\"\nPRINTLN s[1]",
+                                              p, main));
     qMemBudgetScope budget(tavRoomFor(std::uint64_t{8} << 20));
     for (int run = 1; run <= 2; ++run) {
         SCOPED_TRACE(run);
-        f.ui.clearRequests();
-        f.key(Qt::Key_F9);
-        ASSERT_TRUE(tavWaitFor([&] { return !p->running && !p->requestPending && !tavBoxTexts(f.ui).empty(); }));
-        const auto boxes = tavBoxTexts(f.ui);
-        EXPECT_EQ(boxes.back(), box) << ::testing::PrintToString(boxes);
-        EXPECT_EQ(std::count(boxes.begin(), boxes.end(), "Insufficient memory"), 0);
-        EXPECT_TRUE(contains(f.messageLines(p), line)) << ::testing::PrintToString(f.messageLines(p));
+        ASSERT_NO_FATAL_FAILURE(f9EndsWithTheMemoryErrorAt(f, p, 2));
     }
 }
