@@ -711,34 +711,65 @@ TEST(MainFrameFiles, AReopenedProgramShowsItsMainTabChosen) {
     EXPECT_EQ(back->moduleTabs->selectedKey(), 0);
 }
 
+namespace {
+
+// The frame started, its print manager made and its active program, when
+// its printer is the stand-in that prints into PDF files; the test is
+// skipped on a desktop with a printer of its own.
+void beginPrinting(LiveFixture& f, qPrintManager*& manager, qProgram*& p) {
+    qMain& frame = f.begin();
+    manager = frame.printManagerMade();
+    ASSERT_NE(manager, nullptr);
+    if (manager->printerDisplay()->deviceName() != "print.pdf")
+        GTEST_SKIP() << "the desktop has a printer: " << manager->printerDisplay()->deviceName();
+    p = f.active();
+    ASSERT_NE(p, nullptr);
+}
+
+// The program's Report printed through the Print dialog (OK) into the file
+// that `file` answers the file dialog with.
+void printReport(LiveFixture& f, qProgram* p, LiveModals::Step file) {
+    p->focusPane(p->report);
+    tavSettle();
+    LiveModals modals;
+    modals.ignore("Printing");
+    modals.then(press("OK"));  // the Print dialog
+    modals.then(std::move(file));
+    f.command(qCM_PRINT, modals, p);
+}
+
+// The status line says "Printed to" the file, as much of it as the pane
+// holds.
+bool saysPrintedTo(qMain& frame, const std::string& pdf) {
+    const std::string said = "Printed to " + pdf;
+    const std::string& shown = frame.statusBar().paneBuffer(4);
+    return shown.size() >= 40 && said.compare(0, shown.size(), shown) == 0;
+}
+
+// The application's clock set past the time a "Printed to" message is held.
+void pastThePrintedHold() {
+    const int64_t later = zApp::instance().now() + qMain::kPrintedMessageMs;
+    zApp::instance().setClock([later] { return later; });
+}
+
+}  // namespace
+
 // After a print into a PDF file the status line says where it went, and
 // keeps it when the Report takes the focus back and names itself; a few
 // seconds later the Report's name comes back.
 TEST(MainFrameFiles, PrintedToStaysOnTheStatusLine) {
     LiveFixture f;
-    qMain& frame = f.begin();
-    qPrintManager* manager = frame.printManagerMade();
-    ASSERT_NE(manager, nullptr);
-    if (manager->printerDisplay()->deviceName() != "print.pdf")
-        GTEST_SKIP() << "the desktop has a printer: " << manager->printerDisplay()->deviceName();
-    qProgram* p = f.active();
-    ASSERT_NE(p, nullptr);
-    p->focusPane(p->report);
-    tavSettle();
+    qPrintManager* manager = nullptr;
+    qProgram* p = nullptr;
+    ASSERT_NO_FATAL_FAILURE(beginPrinting(f, manager, p));
+    if (::testing::Test::IsSkipped()) return;
+    qMain& frame = *f.frame;
     const std::string pdf = f.dir + "out.pdf";
     HeldClock held;
-    LiveModals modals;
-    modals.ignore("Printing");
-    modals.then(press("OK"));  // the Print dialog
-    modals.then(typeFile(pdf));
-    f.command(qCM_PRINT, modals, p);
+    printReport(f, p, typeFile(pdf));
     ASSERT_TRUE(fs::exists(pdf));
     // The pane keeps as much of a message as it holds.
-    const std::string said = "Printed to " + pdf;
-    auto saysIt = [&] {
-        const std::string& shown = frame.statusBar().paneBuffer(4);
-        return shown.size() >= 40 && said.compare(0, shown.size(), shown) == 0;
-    };
+    auto saysIt = [&] { return saysPrintedTo(frame, pdf); };
     EXPECT_TRUE(saysIt()) << frame.statusBar().paneBuffer(4);
     // The window is active again and the Report takes the focus back, and
     // the caret moves there: the line keeps what it said.
@@ -755,8 +786,7 @@ TEST(MainFrameFiles, PrintedToStaysOnTheStatusLine) {
     ASSERT_TRUE(tavWaitFor([&] { return report->caretPlacements > placed && !report->isBusy(); }));
     EXPECT_TRUE(saysIt()) << frame.statusBar().paneBuffer(4);
     // Seconds later the pane's own name comes back at the next caret move.
-    const int64_t later = zApp::instance().now() + qMain::kPrintedMessageMs;
-    zApp::instance().setClock([later] { return later; });
+    pastThePrintedHold();
     QTest::keyClick(page, Qt::Key_Home);
     EXPECT_TRUE(tavWaitFor([&] { return frame.statusBar().paneBuffer(4) == "Report"; }))
         << frame.statusBar().paneBuffer(4);
@@ -770,13 +800,11 @@ TEST(MainFrameFiles, PrintedToStaysOnTheStatusLine) {
 // another pane has named itself.
 TEST(MainFrameFiles, PrintedToFollowsEveryPrintThatWroteItsFile) {
     LiveFixture f;
-    qMain& frame = f.begin();
-    qPrintManager* manager = frame.printManagerMade();
-    ASSERT_NE(manager, nullptr);
-    if (manager->printerDisplay()->deviceName() != "print.pdf")
-        GTEST_SKIP() << "the desktop has a printer: " << manager->printerDisplay()->deviceName();
-    qProgram* p = f.active();
-    ASSERT_NE(p, nullptr);
+    qPrintManager* manager = nullptr;
+    qProgram* p = nullptr;
+    ASSERT_NO_FATAL_FAILURE(beginPrinting(f, manager, p));
+    if (::testing::Test::IsSkipped()) return;
+    qMain& frame = *f.frame;
     auto* report = dynamic_cast<qDocPane*>(p->report);
     ASSERT_NE(report, nullptr);
     // The hold counts on this clock: a slow machine does not end it.
@@ -793,20 +821,10 @@ TEST(MainFrameFiles, PrintedToFollowsEveryPrintThatWroteItsFile) {
         tavSettle(*report);
         ASSERT_FALSE(report->isBusy());
         if (c.paragraphs > 1) ASSERT_GT(report->pages.pageCount, 5);
-        p->focusPane(p->report);
-        tavSettle();
         const std::string pdf = f.dir + c.name + ".pdf";
-        LiveModals modals;
-        modals.ignore("Printing");
-        modals.then(press("OK"));  // the Print dialog
-        modals.then(typeFile(pdf));
-        f.command(qCM_PRINT, modals, p);
+        printReport(f, p, typeFile(pdf));
         ASSERT_TRUE(fs::exists(pdf));
-        const std::string said = "Printed to " + pdf;
-        auto saysIt = [&] {
-            const std::string& shown = frame.statusBar().paneBuffer(4);
-            return shown.size() >= 40 && said.compare(0, shown.size(), shown) == 0;
-        };
+        auto saysIt = [&] { return saysPrintedTo(frame, pdf); };
         // The progress box is gone and the Report has the focus again.
         QWidget* page = report->widget();
         ASSERT_NE(page, nullptr);
@@ -822,8 +840,7 @@ TEST(MainFrameFiles, PrintedToFollowsEveryPrintThatWroteItsFile) {
         EXPECT_TRUE(saysIt()) << frame.statusBar().paneBuffer(4);
     }
     // Past the hold the pane's name comes back at its next word.
-    const int64_t later = zApp::instance().now() + qMain::kPrintedMessageMs;
-    zApp::instance().setClock([later] { return later; });
+    pastThePrintedHold();
     p->focusPane(p->report);
     EXPECT_TRUE(tavWaitFor([&] { return frame.statusBar().paneBuffer(4) == "Report"; }))
         << frame.statusBar().paneBuffer(4);
@@ -833,13 +850,10 @@ TEST(MainFrameFiles, PrintedToFollowsEveryPrintThatWroteItsFile) {
 // untitled program is offered the file printed last.
 TEST(MainFrameFiles, PrintToFileOffersTheProgramsNameAndFolder) {
     LiveFixture f;
-    qMain& frame = f.begin();
-    qPrintManager* manager = frame.printManagerMade();
-    ASSERT_NE(manager, nullptr);
-    if (manager->printerDisplay()->deviceName() != "print.pdf")
-        GTEST_SKIP() << "the desktop has a printer: " << manager->printerDisplay()->deviceName();
-    qProgram* p = f.active();
-    ASSERT_NE(p, nullptr);
+    qPrintManager* manager = nullptr;
+    qProgram* p = nullptr;
+    ASSERT_NO_FATAL_FAILURE(beginPrinting(f, manager, p));
+    if (::testing::Test::IsSkipped()) return;
     ASSERT_NE(p->untitledNumber, 0);
     std::string offered;
     // Notes the file the dialog offers, then types the one to print to.
@@ -855,13 +869,7 @@ TEST(MainFrameFiles, PrintToFileOffersTheProgramsNameAndFolder) {
     };
     auto printTo = [&](const std::string& pdf) {
         offered.clear();
-        p->focusPane(p->report);
-        tavSettle();
-        LiveModals modals;
-        modals.ignore("Printing");
-        modals.then(press("OK"));  // the Print dialog
-        modals.then(noteAndType(pdf));
-        f.command(qCM_PRINT, modals, p);
+        printReport(f, p, noteAndType(pdf));
         EXPECT_TRUE(fs::exists(pdf)) << pdf;
     };
     // Untitled: the default first, then the file printed last.
