@@ -619,10 +619,23 @@ TEST(EqDocSession, CtrlQInAReportBuildsTheEquationOfASessionAndEditsItAgain) {
     EXPECT_EQ(f.report->ops->log->size(), logSize);
 }
 
+// Ctrl+Q in the pane opens the equation dialog; `script` types the
+// equation into it and OK closes it. ran tells that the dialog opened.
+void equationByCtrlQ(SessionFrame& f, qDocPane* d, std::function<void(qEqDialog&)> script, int& ran) {
+    whenDialogOpens(
+        [script](qEqDialog& dlg) {
+            script(dlg);
+            QTest::mouseClick(dlg.controlWidget(zIDOK), Qt::LeftButton);
+        },
+        ran);
+    f.type(d, Qt::Key_Q, Qt::ControlModifier);
+}
+
 // A short equation made in the dialog that Ctrl+Q opens in the pane:
 // x squared plus the stacked fraction 1 over n.
 void insertShortEquation(SessionFrame& f, qDocPane* d, int& ran) {
-    whenDialogOpens(
+    equationByCtrlQ(
+        f, d,
         [&](qEqDialog& dlg) {
             typeChars(dlg, "x");
             key(dlg, Qt::Key_H, Qt::ControlModifier);
@@ -633,10 +646,8 @@ void insertShortEquation(SessionFrame& f, qDocPane* d, int& ran) {
             typeChars(dlg, "1");
             key(dlg, Qt::Key_Down);
             typeChars(dlg, "n");
-            QTest::mouseClick(dlg.controlWidget(zIDOK), Qt::LeftButton);
         },
         ran);
-    f.type(d, Qt::Key_Q, Qt::ControlModifier);
 }
 
 TEST(EqDocSession, AnEquationCopiedFromTheReportIntoTheDraftShowsTheSameAndEditsApart) {
@@ -746,13 +757,7 @@ TEST(EqDocSession, ARowNudgedFarLeftShowsWholeInTheReport) {
     ASSERT_NE(f.report, nullptr);
     letInTheReport(f);
     int ran = 0;
-    whenDialogOpens(
-        [&](qEqDialog& d) {
-            typeChars(d, "u = v + 1");
-            QTest::mouseClick(d.controlWidget(zIDOK), Qt::LeftButton);
-        },
-        ran);
-    f.type(f.report, Qt::Key_Q, Qt::ControlModifier);
+    equationByCtrlQ(f, f.report, [](qEqDialog& d) { typeChars(d, "u = v + 1"); }, ran);
     qEquation* e = nullptr;
     zRect r{};
     ASSERT_NO_FATAL_FAILURE(equationAfterLet(f, ran, e, r));
@@ -897,7 +902,8 @@ TEST(EqDocSession, AWideNudgedEquationShowsTheSameRowsOnTheScreenAsOnPaper) {
     std::string sum;
     for (int i = 0; i < 34; ++i) sum += std::string(i ? " + " : "") + char('a' + i % 26);
     int ran = 0;
-    whenDialogOpens(
+    equationByCtrlQ(
+        f, f.report,
         [&](qEqDialog& d) {
             // The row the caret is in, selected whole and nudged.
             auto nudgeRow = [&d](Qt::Key direction, int steps) {
@@ -916,10 +922,8 @@ TEST(EqDocSession, AWideNudgedEquationShowsTheSameRowsOnTheScreenAsOnPaper) {
             nudgeRow(Qt::Key_Up, 20);
             key(d, Qt::Key_Up);
             nudgeRow(Qt::Key_Right, 30);
-            QTest::mouseClick(d.controlWidget(zIDOK), Qt::LeftButton);
         },
         ran);
-    f.type(f.report, Qt::Key_Q, Qt::ControlModifier);
     qEquation* e = nullptr;
     zRect r{};
     ASSERT_NO_FATAL_FAILURE(equationAfterLet(f, ran, e, r));
