@@ -66,14 +66,16 @@ const char kHelp[] =
     "                   message box takes its default button and a prompt is\n"
     "                   confirmed with an empty text.\n"
     "  --memory-limit SIZE\n"
-    "                   the most memory the run may take (the program's values,\n"
-    "                   strings and frames, beyond the compiled program): a\n"
-    "                   number of MiB, or a number with K, M, G or T; an\n"
-    "                   allocation past it ends the run with \"Memory allocation\n"
-    "                   failed\" at its line (exit status 2). Default: the\n"
-    "                   [memory] line of the settings file, else three quarters\n"
-    "                   of the memory available at start (or of the process's\n"
-    "                   memory or address-space limit, if lower)\n"
+    "                   the most memory the run may take, counted from its start\n"
+    "                   (the program's values, strings and frames, beyond the\n"
+    "                   compiled program): a number of MiB, or a number with K,\n"
+    "                   M, G or T; an allocation past it ends the run with\n"
+    "                   \"Memory allocation failed\" at its line (exit status 2).\n"
+    "                   Default: the [memory] line of the settings file, else\n"
+    "                   three quarters of the memory available when the run\n"
+    "                   starts (or of the control group's limit), and under\n"
+    "                   ulimit -v no more than 7/8 of what the limit leaves\n"
+    "                   beyond what is mapped then, less 192 MiB\n"
     "  --threads N      run the long numerical kernels (matrix products, LINSOL,\n"
     "                   INV, DET, arithmetic on large arrays) on N threads; 0 for\n"
     "                   one per core. Without it the settings file's [threads]\n"
@@ -134,6 +136,8 @@ bool optionValue(const std::string& a, int& i, int argc, char** argv, std::strin
 }  // namespace
 
 int main(int argc, char** argv) {
+    // Before the numerical kernels start their threads.
+    qMemFitAddressLimit();
     qRunRequest request;
     std::string memoryLimit;
     bool optionsEnd = false;
@@ -184,8 +188,9 @@ int main(int argc, char** argv) {
     const qTavInfo settings;
     qSetWorkThreads(threads >= 0 ? threads : settings.workThreads);
 
-    // The limit holds while the program runs (runner.cpp sets it when the
-    // run starts, above what reading and compiling left held).
+    // The limit holds while the program runs (the run's start sets the
+    // budget above what reading and compiling left held; 0, no [memory]
+    // setting either: the default, worked out then).
     if (!qParseMemorySize(memoryLimit, &request.memoryLimit)) request.memoryLimit = settings.memoryBudget();
 
     struct sigaction sa;

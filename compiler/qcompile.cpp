@@ -10,6 +10,9 @@
 #include "interp/qexbuild.h"
 #include "interp/qexmodule.h"
 
+#include <new>
+#include <stdexcept>
+
 // ---- passes -----------------------------------------------------------------------
 
 void parsePass(qParser& p)
@@ -155,6 +158,24 @@ qProc::~qProc()
     qDelete(exModule);
 }
 
+namespace {
+
+// A compile that runs out of memory says so at the line it reached, as
+// the compiler's own tables do (reportOutOfMemory). False when not even
+// the message can be had.
+bool reportCompileOutOfMemory(qParser& parser) noexcept
+{
+    try {
+        reportOutOfMemory(parser);
+        return true;
+    } catch (const std::bad_alloc&) {
+    } catch (const std::length_error&) {
+    }
+    return false;
+}
+
+}  // namespace
+
 int qProc::compile(qCharSource* editor, qCompileMessageSink* messages, const qObjectList* documentA,
                    const qObjectList* documentB)
 {
@@ -164,31 +185,47 @@ int qProc::compile(qCharSource* editor, qCompileMessageSink* messages, const qOb
     exModule = nullptr;
     hasErrors = hasWarnings = hasNotices = 0;
 
+    // Without a parser the compile has reached no line: the caller says
+    // that the module cannot be compiled (the program window's fatal box,
+    // tavrun's memory message).
     parser = qNew<qParser>(editor, messages, documentA, documentB, module, isSubModule);
     if (!parser)
         return -1;
     if (!sharedMainNames.empty())
         parser->sharedMainNames = &sharedMainNames;
-    compileModule(*parser);
+    // The compiler's containers throw when the memory runs out (and, in a
+    // run's callback or a test's failure plan, when the budget says so):
+    // the compile stops at the line it reached with the memory message.
+    qExModule* built = nullptr;
+    bool outOfMemory = false;
+    try {
+        compileModule(*parser);
+        if (parser->errorCount == 0 && parser->isPrepared()) {
+            built = qNew<qExModule>(module);
+            outOfMemory = !built || !buildExModuleFromParser(*built, module, *parser, true);
+        }
+    } catch (const std::bad_alloc&) {
+        outOfMemory = true;
+    } catch (const std::length_error&) {
+        outOfMemory = true;
+    }
+    if (outOfMemory && !reportCompileOutOfMemory(*parser)) {
+        qDelete(built);
+        qDelete(parser);
+        parser = nullptr;
+        return -1;
+    }
     hasErrors = parser->errorCount > 0;
     hasWarnings = parser->warningCount > 0;
     hasNotices = parser->noticeCount > 0;
-    if (hasErrors || !parser->isPrepared()) {
-        qDelete(parser);
-        parser = nullptr;
-        return hasErrors ? 1 : -1;
-    }
-    qExModule* built = qNew<qExModule>(module);
-    if (built)
-        buildExModuleFromParser(*built, module, *parser, true);
     qDelete(parser);
     parser = nullptr;
-    if (built && built->status != 0) {
-        exModule = built;
-        return hasWarnings || hasNotices ? 1 : 0;
+    if (hasErrors || !built) {
+        qDelete(built);
+        return hasErrors ? 1 : -1;
     }
-    qDelete(built);
-    return -1;
+    exModule = built;
+    return hasWarnings || hasNotices ? 1 : 0;
 }
 
 int qProc::read(qFileStream& stream, int executable)

@@ -29,8 +29,11 @@ public:
     qProc(const qProc&) = delete;
     qProc& operator=(const qProc&) = delete;
 
-    // -1 out of memory (no parser or module could be made), 1 errors (no
-    // code kept) or compiled with warnings or notices, 0 compiled cleanly.
+    // 1 errors (no code kept) or compiled with warnings or notices, 0
+    // compiled cleanly. Running out of memory once the parser is made is
+    // an error at the line the compile reached ("Insufficient memory to
+    // complete compilation"); -1 when no parser could be made, or not even
+    // that message could be had.
     int compile(qCharSource* editor, qCompileMessageSink* messages, const qObjectList* documentA,
                 const qObjectList* documentB);
     // The compiled-code section: tag 11, presence 0xFF or 0, then the

@@ -370,11 +370,22 @@ inline void afterHeapBlock(void* block) {
     if (block && currentBreak() != gAdvisedBreak.load(std::memory_order_relaxed)) adviseHeapGrowth();
 }
 
+// Room beyond the budget for blocks of qAlloc asked outside a run scope
+// while a run limit is set (qMemStartRun): the window's own (the message
+// pane's line that reports the run's error, the Draft's paragraphs of its
+// output) are not the run's, and a run that filled its budget must not
+// refuse them. Tests that set a budget of their own have none.
+std::atomic<std::uint64_t> gWindowRoom{0};
+
 // Whether `bytes` more fit the budget; the kept blocks are given back first
 // when that makes room.
 bool withinBudget(std::size_t bytes) noexcept {
-    const std::uint64_t budget = gBudget.load(std::memory_order_relaxed);
+    std::uint64_t budget = gBudget.load(std::memory_order_relaxed);
     if (budget == 0) return true;
+    if (!tInRun) [[unlikely]] {
+        const std::uint64_t room = gWindowRoom.load(std::memory_order_relaxed);
+        budget = budget > UINT64_MAX - room ? UINT64_MAX : budget + room;
+    }
     if (heldNow() + bytes <= budget) return true;
     releaseKept();
     return heldNow() + bytes <= budget;
@@ -501,6 +512,50 @@ void qMemSetInRun(bool on) noexcept {
     t.quickOut = t.mode == kThreadWord && !on;
 }
 
+namespace {
+// The run limit (qMemSetRunLimit): whether one is set, and its bytes (0:
+// the default, worked out at each start).
+std::atomic<bool> gRunLimitSet{false};
+std::atomic<std::uint64_t> gRunLimit{0};
+// What was held at the last start, kept blocks aside.
+std::atomic<std::uint64_t> gRunBase{0};
+}  // namespace
+
+void qMemSetRunLimit(std::uint64_t bytes) noexcept {
+    gRunLimit.store(bytes, std::memory_order_relaxed);
+    gRunLimitSet.store(true, std::memory_order_relaxed);
+}
+
+void qMemClearRunLimit() noexcept {
+    gRunLimitSet.store(false, std::memory_order_relaxed);
+    gWindowRoom.store(0, std::memory_order_relaxed);
+}
+
+void qMemStartRun() noexcept {
+    // The kept blocks are room for the run (a request past the budget
+    // gives them back), not part of what it found held.
+    std::uint64_t kept = 0;
+    {
+        std::lock_guard<std::mutex> lock(gKeptLock);
+        kept = gKeptTotal;
+    }
+    const std::uint64_t held = heldNow();
+    const std::uint64_t base = held > kept ? held - kept : 0;
+    gRunBase.store(base, std::memory_order_relaxed);
+    if (!gRunLimitSet.load(std::memory_order_relaxed)) return;
+    std::uint64_t limit = gRunLimit.load(std::memory_order_relaxed);
+    if (limit == 0) limit = qMemDefaultBudget();
+    gWindowRoom.store(kMemWindowReserve, std::memory_order_relaxed);
+    // No figure for the machine's memory at all: no budget, as before.
+    gBudget.store(limit == 0 ? 0 : (base > UINT64_MAX - limit ? UINT64_MAX : base + limit), std::memory_order_relaxed);
+}
+
+std::uint64_t qMemRunHeldBytes() noexcept {
+    const std::uint64_t held = heldNow();
+    const std::uint64_t base = gRunBase.load(std::memory_order_relaxed);
+    return held > base ? held - base : 0;
+}
+
 bool qMemFits(std::uint64_t bytes) noexcept {
     const std::uint64_t budget = gBudget.load(std::memory_order_relaxed);
     if (budget == 0) return true;
@@ -588,34 +643,52 @@ std::uint64_t qMemAvailableFrom(const std::string& meminfo, const std::string& p
     return available;
 }
 
+std::uint64_t qMemRunRoomFrom(std::uint64_t available, std::uint64_t addressLimit, std::uint64_t addressInUse,
+                              std::uint64_t reserve) noexcept {
+    std::uint64_t room = available / 4 * 3;
+    if (addressLimit > 0) {
+        const std::uint64_t taken = addressInUse > UINT64_MAX - reserve ? UINT64_MAX : addressInUse + reserve;
+        const std::uint64_t free = addressLimit > taken ? addressLimit - taken : 0;
+        const std::uint64_t fits = free - free / 8;
+        if (available == 0 || fits < room) room = fits;
+        // A limit that the window fills already leaves a page: the run's
+        // first value fails at its line.
+        if (room < 4096) room = 4096;
+    }
+    return room;
+}
+
+void qMemFitAddressLimit() noexcept {
+    struct rlimit limit;
+    if (getrlimit(RLIMIT_AS, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY)
+        mallopt(M_ARENA_MAX, kMemArenasUnderLimit);
+}
+
 std::uint64_t qMemDefaultBudget() noexcept {
-    // Read once: what was available when the process started, not what is
-    // left after its own values have taken some.
-    static const std::uint64_t budget = [] {
-        std::uint64_t addressLimit = 0;
-        std::uint64_t addressInUse = 0;
-        struct rlimit limit;
-        if (getrlimit(RLIMIT_AS, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY) {
-            addressLimit = static_cast<std::uint64_t>(limit.rlim_cur);
-            // The first figure of statm: the pages the process maps now.
-            if (std::FILE* f = std::fopen("/proc/self/statm", "r")) {
-                unsigned long long pages = 0;
-                if (std::fscanf(f, "%llu", &pages) == 1)
-                    addressInUse = static_cast<std::uint64_t>(pages) * static_cast<std::uint64_t>(sysconf(_SC_PAGESIZE));
-                std::fclose(f);
-            }
+    // Worked out now, at the start of a run: what the window and earlier
+    // runs took since the process started is no longer there for this one,
+    // and what they gave back is.
+    std::uint64_t addressLimit = 0;
+    std::uint64_t addressInUse = 0;
+    struct rlimit limit;
+    if (getrlimit(RLIMIT_AS, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY) {
+        addressLimit = static_cast<std::uint64_t>(limit.rlim_cur);
+        // The first figure of statm: the pages the process maps now.
+        if (std::FILE* f = std::fopen("/proc/self/statm", "r")) {
+            unsigned long long pages = 0;
+            if (std::fscanf(f, "%llu", &pages) == 1)
+                addressInUse = static_cast<std::uint64_t>(pages) * static_cast<std::uint64_t>(sysconf(_SC_PAGESIZE));
+            std::fclose(f);
         }
-        std::uint64_t available = qMemAvailableFrom("/proc/meminfo", "/proc/self/cgroup", "/sys/fs/cgroup",
-                                                    addressLimit, addressInUse);
-        if (available == 0) {
-            const long pages = sysconf(_SC_AVPHYS_PAGES);
-            const long pageSize = sysconf(_SC_PAGESIZE);
-            if (pages <= 0 || pageSize <= 0) return std::uint64_t{0};
+    }
+    std::uint64_t available = qMemAvailableFrom("/proc/meminfo", "/proc/self/cgroup", "/sys/fs/cgroup");
+    if (available == 0) {
+        const long pages = sysconf(_SC_AVPHYS_PAGES);
+        const long pageSize = sysconf(_SC_PAGESIZE);
+        if (pages > 0 && pageSize > 0)
             available = static_cast<std::uint64_t>(pages) * static_cast<std::uint64_t>(pageSize);
-        }
-        return available / 4 * 3;
-    }();
-    return budget;
+    }
+    return qMemRunRoomFrom(available, addressLimit, addressInUse, kMemWindowReserve);
 }
 
 bool qParseMemorySize(const std::string& text, std::uint64_t* bytes) noexcept {

@@ -56,11 +56,13 @@ public:
     qMemFailureScope& operator=(const qMemFailureScope&) = delete;
 };
 
-// The memory budget of a run: the most bytes that blocks of qAlloc may hold
-// together (blocks kept for reuse included). A request that would pass it
+// The memory budget: the most bytes that blocks of qAlloc and of the
+// global operator new may hold together (blocks kept for reuse included),
+// counted from the process's first block. A request that would pass it
 // fails like any allocation the system refuses, so that a program asking
 // for more than the machine has ends with "Memory allocation failed" at its
 // line instead of being killed by the kernel with no word. 0: no budget.
+// A run's budget is set at its start from the run limit (qMemSetRunLimit).
 void qMemSetBudget(std::uint64_t bytes) noexcept;
 std::uint64_t qMemBudget() noexcept;
 // Bytes the blocks of qAlloc and of the global operator new hold now: what
@@ -75,10 +77,62 @@ std::uint64_t qMemHeldBytes() noexcept;
 // blocks (the rows of a matrix) asks for its whole size first, so that one
 // far past the budget fails at once instead of after filling the memory.
 bool qMemFits(std::uint64_t bytes) noexcept;
-// The budget when none is set: three quarters of the memory available when
-// the process started (qMemAvailableFrom on the running system, read once;
-// the rest is for the system, the window and what is not counted here).
+// The limit of the runs to come: at each start (qMemStartRun) the budget
+// becomes what is held then plus `bytes`, so that a run is held to what it
+// takes itself, whatever the window, the compiled program or a fuzzing
+// engine held before it. 0: the default limit (qMemDefaultBudget), worked
+// out afresh at each start. Blocks of qAlloc asked outside a run scope
+// (the window's: the message that reports the run's error, the Draft's
+// lines) may pass that budget by kMemWindowReserve, so that a run that
+// filled its budget leaves the window room to report it. Until a limit is
+// set, a start leaves the budget as it is (tests set a budget of their own
+// with qMemBudgetScope, and have no such room).
+void qMemSetRunLimit(std::uint64_t bytes) noexcept;
+// No run limit: starts leave the budget alone again.
+void qMemClearRunLimit() noexcept;
+// The start of a run, or of the make before it: with a run limit set, the
+// budget becomes what is held now (blocks kept for reuse aside, they are
+// the run's room) plus the limit.
+void qMemStartRun() noexcept;
+// Bytes held beyond what was held at the last start (0 before any, or
+// when fewer are held now): what a run limit counts.
+std::uint64_t qMemRunHeldBytes() noexcept;
+// The default limit of a run, worked out now (qMemRunRoomFrom on the
+// running system: MemAvailable, the control group's limit, the address-
+// space limit and what the process maps now).
 std::uint64_t qMemDefaultBudget() noexcept;
+// The address space the window keeps for itself beyond a run's limit
+// under an address-space limit: what its images, fonts, layout, the
+// toolkit's own memory, thread stacks and the C library's arenas grow by
+// while a program runs and shows its results. Measured under Xvfb (with
+// the arenas kept to kMemArenasUnderLimit): a session that opens a program,
+// fills a 1600 x 1000 screen, runs it (24 graphs and their lines in the
+// Draft), scrolls through them and runs it again maps 38 MB more than at
+// its start (257 -> 295 MB), 8 MB of it after the first run's start, the
+// threads' stacks being there by then. On top of that: the C library
+// grows each of its two heaps 32 MiB at a time (the top pad the
+// allocation point sets), 64 MiB, and a window on a 3840 x 2160 screen
+// has a backing store of 32 MiB that a resize holds twice; 38 + 64 + 64
+// rounded up.
+inline constexpr std::uint64_t kMemWindowReserve = std::uint64_t{192} << 20;
+// Called first thing by the programs (before any thread): under an
+// address-space limit the C library keeps at most kMemArenasUnderLimit
+// heaps for its threads instead of one per thread that allocates (up to
+// eight per core), each of which reserves 64 MiB of address space: the
+// window's threads took half a gigabyte of a 1 GB limit before a program
+// ran. Without a limit it changes nothing.
+void qMemFitAddressLimit() noexcept;
+inline constexpr int kMemArenasUnderLimit = 2;
+// The default limit of a run from the figures of a system: three quarters
+// of `available` (what qMemAvailableFrom answers; 0: unknown, no bound
+// from it), lowered to what an address-space limit `addressLimit` (0:
+// none) leaves beyond the `addressInUse` bytes mapped now, less `reserve`
+// for the window and an eighth of the rest for what the C library maps
+// beyond the bytes a run holds (block headers, freed blocks not handed
+// back). At least a page (a limit of 0 would mean the default again); 0
+// only when neither figure is known.
+std::uint64_t qMemRunRoomFrom(std::uint64_t available, std::uint64_t addressLimit, std::uint64_t addressInUse,
+                              std::uint64_t reserve) noexcept;
 // The memory a process may count on, from the files of a system: the
 // MemAvailable line of `meminfo`, lowered to the memory limit of the
 // control group that `procCgroup` (a /proc/<pid>/cgroup file) names under

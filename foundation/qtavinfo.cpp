@@ -226,7 +226,7 @@ void qTavInfo::load() {
 std::uint64_t qTavInfo::memoryBudget() const {
     std::uint64_t bytes = 0;
     if (qParseMemorySize(memoryLimit, &bytes)) return bytes;
-    return qMemDefaultBudget();
+    return 0;
 }
 
 void qTavInfo::readSetting(const char* name, char* buffer, int size) const {

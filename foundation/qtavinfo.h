@@ -11,8 +11,8 @@
 // section's name in square brackets followed by its lines. [lastfiles]
 // holds up to 5 paths, most recent first, and [programs] up to 8 paths, one
 // a line; [memory] holds the memory budget of a program's run (a number of
-// MiB, or a number with K, M, G or T; without it a run may use three
-// quarters of the memory available at start, qMemDefaultBudget); [threads] holds the number of threads
+// MiB, or a number with K, M, G or T; without it the default limit of
+// qMemDefaultBudget, worked out at each run's start); [threads] holds the number of threads
 // the numerical kernels may use (0 or missing: one per core); every other
 // section (editor, document, desktop, dictionary, eqeditor) holds one line
 // of values owned by an option object.
@@ -132,8 +132,9 @@ public:
     // cannot be opened or the name or value would break the file's lines.
     bool appendSetting(const char* name, const char* value) const;
 
-    // The memory budget of a run: the [memory] setting when it reads as a
-    // size, else the default (qMemDefaultBudget).
+    // The memory limit of a run: the [memory] setting when it reads as a
+    // size, else 0 for the default limit, which each run's start works out
+    // afresh (qMemSetRunLimit).
     std::uint64_t memoryBudget() const;
 
     // Rewrites the file with [lastfiles], [programs], [memory] when it was

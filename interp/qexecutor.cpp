@@ -1,5 +1,6 @@
 #include "interp/qexecutor.h"
 
+#include "foundation/qmemory.h"
 #include "foundation/qnumtext.h"
 #include "interp/qalloc.h"
 #include "interp/qdllerror.h"
@@ -109,6 +110,9 @@ qModule* qExecutor::currentOwner() const { return currentModule ? currentModule-
 
 void qExecutor::startRun(qExModule* module, const std::string& folder) {
     reset();
+    // The run's memory is counted from here: what the window, the compiled
+    // code and earlier runs hold is not the run's.
+    qMemStartRun();
     qClearPendingErrors();
     runModule = currentModule = module;
     currentInstance = inspectedInstance = module ? module->main() : nullptr;

@@ -24,13 +24,17 @@ int appMain(int argc, char** argv) {
     // Floating-point faults are flags the numerical code reads, never traps.
     std::fenv_t saved;
     std::feholdexcept(&saved);
+    // Before the toolkit starts its threads.
+    qMemFitAddressLimit();
     zApp& app = zApp::instance();
     zQtUI ui;
     qUIScope uiScope(ui);
     qTavInfo info;
     // A program that asks for more memory than the machine has ends with
-    // "Memory allocation failed" instead of taking the session down.
-    qMemSetBudget(info.memoryBudget());
+    // "Memory allocation failed" instead of taking the session down: each
+    // run's start sets the budget from this limit (or the default, worked
+    // out then) above what the window holds.
+    qMemSetRunLimit(info.memoryBudget());
     // The numerical kernels use as many threads as the settings say.
     qSetWorkThreads(info.workThreads);
     // Program windows get document editors as their Report and Draft, and

@@ -322,10 +322,16 @@ int runLinked(qExModule* mainModule, qModule* owner, const std::string& folder, 
             writeRunError(messages, ex, RTE_OUT_OF_MEMORY, 0, owner, nullptr);
             return RUN_EXIT_RUNTIME_ERROR;
         }
-        ex.startRun(mainModule, folder);
         // The limit is what the run may take: reading and compiling the
         // program came before it, and what they hold is not the program's.
-        qMemBudgetScope budget(memoryLimit ? qMemHeldBytes() + memoryLimit : 0);
+        // The run's start sets the budget from the limit, as the window's
+        // runs do; the budget before it comes back with the run's end.
+        qMemBudgetScope budget(qMemBudget());
+        struct RunLimit {
+            explicit RunLimit(std::uint64_t bytes) { qMemSetRunLimit(bytes); }
+            ~RunLimit() { qMemClearRunLimit(); }
+        } runLimit(memoryLimit);
+        ex.startRun(mainModule, folder);
         int runState = 0;
         for (;;) {
             if (qRunInterrupted) {

@@ -31,7 +31,8 @@ struct qRunRequest {
     std::string inputFile;             // empty: the program has no Input text
     std::string answersFile;           // empty: every answer is the default
     // The most bytes the run may hold beyond what is held when it starts
-    // (the compiled program, tavrun's own); 0: no limit.
+    // (the compiled program, tavrun's own); 0: the default limit, worked
+    // out at the run's start (qMemDefaultBudget).
     std::uint64_t memoryLimit = 0;
     // The process ends right after the run: the compiled modules and the
     // module texts are left to the exit instead of being taken apart block

@@ -18,6 +18,7 @@
 #include "compiler/qcompile.h"
 #include "editors/panes/qeditor.h"
 #include "editors/qprogtextinput.h"
+#include "foundation/qmemory.h"
 #include "interp/qexecutor.h"
 #include "interp/qexfunction.h"
 #include "interp/qexmodule.h"
@@ -278,6 +279,9 @@ int qProgram::makeProgram(int tolerate) {
         return 0;
     }
     making = 1;
+    // The compile meets the budget from here, with the default limit
+    // worked out now; the run counts again from its own start.
+    qMemStartRun();
     int warnings = 0, notices = 0;
     const bool ask = !ignoreCompilerWarnings;
     int ok = 1;

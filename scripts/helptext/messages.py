@@ -157,8 +157,9 @@ COMPILE = {
            "wrong kind at the end of the line gives it too: `b AND 1` with b Boolean (see "
            "[[#kinds|Kinds of values]])."),
     1008: ("Insufficient memory", "Insufficient memory to complete compilation",
-           "Memory ran out while compiling or linking. Close other programs or windows and make the "
-           "program again."),
+           "Memory ran out while compiling or linking. The message stands at the line the compile had "
+           "reached (the line after the last once the whole text was read); no code is kept. Close other "
+           "programs or windows and make the program again."),
     1009: ("Loc argument", "Loc - Argument must be Boolean",
            "LOC with one argument needs a Boolean vector (a comparison); with two, a value and an array of "
            "the same type."),

@@ -262,6 +262,37 @@ TEST(TavrunCalculus, AnIntegralShortOfItsAccuracyKeepsItsEstimate) {
     }
 }
 
+#if !TAV_TEST_SANITIZED
+// Without a limit given, the default is worked out when the run starts:
+// under an address-space limit (ulimit -v, here 1 to 4 GiB) a program that
+// doubles a string array ends at its line with the memory error, not with
+// the C library's abort or the kernel's kill, whatever it had printed.
+// (The sanitizers reserve terabytes of address space: no limit fits them.)
+TEST(TavrunMemoryBudget, TheDefaultLimitHoldsUnderAnAddressSpaceLimit) {
+    const std::string prog = program("grow.tvm", {{0, 0, "x = \"0123456789\""},
+                                                  {0, 0, "FOR k = 1 TO 5 DO x = x & x & x & x"},
+                                                  {0, 0, "x = STRSUB(x, 0, 400)"},
+                                                  {0, 0, "n = 1000"},
+                                                  {0, 0, "FOR i = 1 TO 30"},
+                                                  {1, 20, "big[n] : x"},
+                                                  {1, 18, "n = n * 2"},
+                                                  {1, 21, "PRINTLN n"}});
+    for (int gib = 1; gib <= 4; ++gib) {
+        const std::string dir = scratch("ulimit");
+        const std::string out = dir + "/out.txt", err = dir + "/err.txt";
+        const rlim_t bytes = static_cast<rlim_t>(gib) << 30;
+        const pid_t pid = start({prog}, "", out, err, [bytes] {
+            struct rlimit limit = {bytes, bytes};
+            if (setrlimit(RLIMIT_AS, &limit) != 0) _exit(124);
+        });
+        Result r = finishWithin(pid, 300, out, err);
+        expectCleanEnd(r, "Main - Execution Error (line 6): Memory allocation failed", std::to_string(gib) + " GiB");
+        // The run got most of the space: the larger the limit, the further.
+        EXPECT_TRUE(has(r.out, "1.024e+06")) << gib << " GiB: " << r.out;
+    }
+}
+#endif
+
 TEST(TavrunMemoryBudget, TheOptionTakesASizeAndIsInTheHelp) {
     const std::string prog = program("p.tvm", {{0, 0, "PRINTLN 1"}});
     for (const char* bad : {"0", "-5", "12Q", "", "99999999999999999999"}) {

@@ -264,11 +264,13 @@ TEST(ModuleCompilation, ReroutingsOfUnknownFunctionsGoToTheLinker)
     EXPECT_EQ(proc.exModule->routes->line[0], 0);
 }
 
-TEST(ModuleCompilation, OutOfMemoryWhileBuildingIsMinusOne)
+TEST(ModuleCompilation, OutOfMemoryWhileBuildingIsReported)
 {
     // Somewhere among the allocations after the passes the module build
-    // fails; compile then reports -1 and keeps no code, never crashing.
-    int minusOne = 0;
+    // fails; compile then reports the memory error where it stands (the end
+    // of the text), keeps no code and never crashes. (Before, it answered
+    // -1 with no message; that is left for a parser that cannot be made.)
+    int reported = 0;
     for (long skip = 0; skip < 400; skip += 7) {
         qProc proc(nullptr);
         qMessageLog log;
@@ -278,14 +280,19 @@ TEST(ModuleCompilation, OutOfMemoryWhileBuildingIsMinusOne)
             qMemFailureScope fail(skip);
             r = proc.compile(&source, &log, nullptr, nullptr);
         }
-        if (r == -1) {
-            ++minusOne;
-            EXPECT_EQ(proc.exModule, nullptr);
+        // The first block is the parser's: without it no line was reached.
+        EXPECT_EQ(r == -1, skip == 0) << skip;
+        const bool memory = !log.entries().empty() && log.entries().back().code == CM_OUT_OF_MEMORY;
+        if (memory) {
+            ++reported;
+            EXPECT_EQ(r, 1) << skip;
+            EXPECT_TRUE(proc.hasErrors) << skip;
+            EXPECT_EQ(proc.exModule, nullptr) << skip;
         }
         if (r == 0)
             EXPECT_NE(proc.exModule, nullptr);
     }
-    EXPECT_GT(minusOne, 0);
+    EXPECT_GT(reported, 0);
 }
 
 TEST(ModuleCompilation, UnpreparedParserRunsNoPass)

@@ -398,13 +398,14 @@ TEST_F(Settings, TheMemoryBudgetLineIsReadAndKeptWhenTheFileIsRewritten) {
         EXPECT_TRUE(info.writeIniFile());
     }
     EXPECT_EQ(readIni(), "[lastfiles]\n/a.tav\n[programs]\n[memory]\n2G\n");
-    // A line that is no size, or none at all: the default.
+    // A line that is no size, or none at all: the default, which each
+    // run's start works out (0).
     writeIni("[memory]\nlots\n");
-    EXPECT_EQ(qTavInfo(dir, ini).memoryBudget(), qMemDefaultBudget());
+    EXPECT_EQ(qTavInfo(dir, ini).memoryBudget(), 0u);
     writeIni("[lastfiles]\n");
     qTavInfo none(dir, ini);
     EXPECT_EQ(none.memoryLimit, "");
-    EXPECT_EQ(none.memoryBudget(), qMemDefaultBudget());
+    EXPECT_EQ(none.memoryBudget(), 0u);
 }
 
 }  // namespace

@@ -13,7 +13,27 @@
 // of the C++ library, whose failure throws), so that every place that
 // allocates meets a failure: the run ends with "Memory allocation failed"
 // or goes on, and gives everything back either way.
-// TAV_FUZZ_SWEEP=1 runs each input with every allocation failing in turn.
+//
+// The budget is a run limit of 48 MiB, set at each run's start above what
+// is held then (and at the start of the compile before it, as the program
+// window does): the fuzzing engine's own memory, which grows through a long
+// session (26 MB and more), is not the run's. When a counted budget took
+// it in, the compiler's first allocation was refused after some minutes,
+// every program after it counted as refused and the coverage stood still
+// with no word. At exit the target prints how many programs were compiled
+// and run, and how many the compiler refused (type errors, which the
+// generator makes on purpose, and for want of memory, which must stay 0),
+// so that such a stall shows; every 20,000 inputs as well.
+//
+// TAV_FUZZ_SWEEP=1 runs each input with every allocation failing in turn:
+// one run per allocation the run makes. It suits inputs whose program grows
+// no value (TAV_FUZZ_SHOW=1 shows a "FOR k = 1 TO 40" loop where one does):
+// a minimised crash, or a seed chosen to reach one built-in. Under the
+// sanitizer the committed seeds without a growth loop (16 to 120 bytes)
+// sweep in 1 to 3 seconds, 270 to 1,000 runs; one with a growth loop (one
+// input in three) makes thousands of allocations per run, and seed02,
+// seed14 and seed21 take 24 to 57 seconds each. Run it on one input at a
+// time (`program_run_fuzz input`), not in a fuzzing session.
 #include "compiler/qcharsource.h"
 #include "compiler/qcompile.h"
 #include "compiler/qcompilemessages.h"
@@ -220,25 +240,86 @@ private:
     char cls_[kVars] = {};
 };
 
+// Time in a run is counted, not read: each reading of the run's clock is a
+// millisecond, so that slices, WAIT and the polls of nested evaluations
+// come after a fixed amount of work whatever the machine's speed. And the
+// host stops a run (User Break) once its nested evaluations and long
+// operations have polled kMaxPolls times: ROOT over an array a growth loop
+// filled to the budget (millions of elements, one nested run each) held a
+// session for minutes, and an input that long stalls the count as surely
+// as a refused compile did.
+class CountedClock : public qRunClock {
+public:
+    int64_t now() override { return ++ticks_; }
+
+private:
+    int64_t ticks_ = 0;
+};
+
+class BoundedHost : public qRunHost {
+public:
+    static constexpr int kMaxPolls = 400;
+    explicit BoundedHost(qExecutor& ex) : ex_(ex) {}
+    void pumpOneMessage() override {
+        if (++polls_ > kMaxPolls) ex_.stopRequest = 1;
+    }
+
+private:
+    qExecutor& ex_;
+    int polls_ = 0;
+};
+
+// What became of the programs, printed at exit.
+struct Counts {
+    unsigned long ran = 0;           // compiled, linked and run
+    unsigned long typeErrors = 0;    // refused by the compiler for their text
+    unsigned long noMemory = 0;      // refused for want of memory (compile, link, constants)
+};
+Counts gCounts;
+
+void printCounts() {
+    std::fprintf(stderr,
+                 "program_run_fuzz: %lu programs compiled and run, %lu refused by the compiler "
+                 "(type errors), %lu refused for want of memory\n",
+                 gCounts.ran, gCounts.typeErrors, gCounts.noMemory);
+}
+
 // failAt >= 0: that allocation of the run fails. failureMet: whether it came.
 int runText(const std::string& text, bool show, long failAt = -1, bool* failureMet = nullptr) {
     if (failureMet) *failureMet = false;
+    // The compile counts from here, the run again from its own start.
+    qMemStartRun();
     qProc proc(nullptr);
     qStringCharSource source(text);
     qMessageLog log;
     // A program the compiler refuses (a type it knows to be wrong) is no
-    // finding.
-    if (proc.compile(&source, &log, nullptr, nullptr) < 0 || proc.hasErrors || !proc.exModule) {
+    // finding; one refused for want of memory is counted apart.
+    const int compiled = proc.compile(&source, &log, nullptr, nullptr);
+    if (compiled < 0 || proc.hasErrors || !proc.exModule) {
+        bool memory = compiled < 0;
+        for (const auto& e : log.entries()) memory = memory || e.code == CM_OUT_OF_MEMORY;
+        ++(memory ? gCounts.noMemory : gCounts.typeErrors);
         if (show)
             for (const auto& e : log.entries()) std::fprintf(stderr, "%s\n", e.text.c_str());
         return 0;
     }
-    if (!qLinker::linkModule(*proc.exModule, nullptr, true)) return 0;
+    if (!qLinker::linkModule(*proc.exModule, nullptr, true)) {
+        ++gCounts.noMemory;
+        return 0;
+    }
     qPlainDraft draft;
     int error = 0;
     {
         qExecutor ex(&draft, nullptr, nullptr);
-        if (!ex.constantsBuilt) return 0;
+        if (!ex.constantsBuilt) {
+            ++gCounts.noMemory;
+            return 0;
+        }
+        ++gCounts.ran;
+        CountedClock clock;
+        BoundedHost host(ex);
+        ex.clock = &clock;
+        ex.host = &host;
         ex.recursionBudget = int64_t{4} << 20;
         qLinker::resetRunState(*proc.exModule, true);
         ex.startRun(proc.exModule, "/nonexistent/");
@@ -256,6 +337,8 @@ int runText(const std::string& text, bool show, long failAt = -1, bool* failureM
             if (failureMet) *failureMet = failAt >= 0 && !qMemFailurePending();
         }
         ex.unwind();
+        ex.host = nullptr;
+        ex.clock = &qSteadyClock();
     }
     if (show) std::fprintf(stderr, "ran: error %d\n", error);
     return error;
@@ -265,8 +348,16 @@ int runText(const std::string& text, bool show, long failAt = -1, bool* failureM
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // Small enough that a huge result fails quickly, large enough for every
-    // value the generator makes.
-    static qMemBudgetScope budget(std::uint64_t{48} << 20);
+    // value the generator makes; counted from each run's start.
+    static const bool setUp = [] {
+        qMemSetRunLimit(std::uint64_t{48} << 20);
+        std::atexit(printCounts);
+        return true;
+    }();
+    (void)setUp;
+    // Now and then during a session too, so that a stall shows as it comes.
+    static unsigned long inputs = 0;
+    if (++inputs % 20000 == 0) printCounts();
     Choices c(data, size);
     const uint64_t hash = hashOf(data, size);
     const std::string text = Generator(c, hash).program();

@@ -7,6 +7,8 @@
 // executor switch.
 #include <algorithm>
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include <QApplication>
 #include <QDeadlineTimer>
@@ -310,6 +312,41 @@ TEST(ProgramRun, AStringPastTheBudgetEndsTheRunAtItsLine) {
     }
     EXPECT_EQ(f.draftText(), "1.678e+07 \n");
     EXPECT_EQ(f.p->running, 0);
+}
+
+// The run limit of the [memory] setting counts what the run holds from its
+// start: a window that holds four times the limit already still runs a
+// program within it, and one past it ends at its line with the message in
+// the pane (the window's own line of it fits beside the full run), run
+// after run. (Before, the budget counted every block of the process: the
+// window's own memory ate the run's, and a run that filled the budget left
+// no room for the message that reported it.)
+TEST(ProgramRun, TheRunLimitCountsFromTheRunsStart) {
+    RunFixture f;
+    constexpr std::uint64_t kMiB = std::uint64_t{1} << 20;
+    struct RunLimit {
+        explicit RunLimit(std::uint64_t bytes) { qMemSetRunLimit(bytes); }
+        ~RunLimit() { qMemClearRunLimit(); }
+        qMemBudgetScope before{qMemBudget()};
+    } limit(8 * kMiB);
+    const std::vector<char> window(32 * kMiB, 'w');
+    f.setMain("s = \"abcdefgh\"\nFOR i = 1 TO 18\n" + kFirst + "s = s & s\n" + kLast + "n = STRLEN(s)\nPRINTLN n");
+    f.p->runProgram();
+    ASSERT_TRUE(f.runToRest());
+    EXPECT_EQ(f.draftText(), "2.097e+06 \n");
+    EXPECT_TRUE(f.messageLines().empty()) << f.messageLines().front();
+    f.setMain("s = \"abcdefgh\"\nFOR i = 1 TO 21\n" + kFirst + "s = s & s\n" + kLast + "n = STRLEN(s)\nPRINTLN n");
+    for (int round = 0; round < 2; ++round) {
+        f.p->runProgram();
+        ASSERT_TRUE(f.runToRest());
+        const auto lines = f.messageLines();
+        EXPECT_NE(std::find(lines.begin(), lines.end(), "Main - Execution Error (line 3): Memory allocation failed"),
+                  lines.end())
+            << round << ": " << lines.size();
+        EXPECT_EQ(f.lastBox(), "Fatal Error at line 3: Memory allocation failed   ") << round;
+        EXPECT_EQ(f.p->running, 0);
+    }
+    EXPECT_EQ(window[32 * kMiB - 1], 'w');
 }
 
 // Following a run-time error's message shows its line under the marker

@@ -1,0 +1,220 @@
+// The budget of a run: set at the run's start from the run limit above what
+// is held then (the window's, the compiled program's, a fuzzing engine's),
+// the default limit worked out at each start from the memory and the
+// address space left, and the window's own blocks given room beyond it.
+#include "foundation/qmemory.h"
+#include "tests/common/tavtest.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <new>
+#include <string>
+#include <vector>
+
+#include <sys/mman.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr std::uint64_t kMiB = std::uint64_t{1} << 20;
+constexpr std::uint64_t kGiB = std::uint64_t{1} << 30;
+
+// The run limit and the budget as the test found them come back with it.
+class RunLimitScope {
+public:
+    explicit RunLimitScope(std::uint64_t bytes) : budget_(qMemBudget()) { qMemSetRunLimit(bytes); }
+    ~RunLimitScope() { qMemClearRunLimit(); }
+
+private:
+    qMemBudgetScope budget_;
+};
+
+// What is held now with the kept blocks given back (a budget of one byte
+// refuses a request, which drains them first; asked in a run scope, which
+// has no window's room).
+std::uint64_t heldInUse() {
+    {
+        qMemBudgetScope drain(1);
+        qMemRunScope run;
+        EXPECT_EQ(qAlloc(16), nullptr);
+    }
+    return qMemHeldBytes();
+}
+
+}  // namespace
+
+// The default limit from the figures of a system: three quarters of the
+// memory, lowered under an address-space limit to what the limit leaves
+// beyond the process's mappings and the window's reserve, less an eighth
+// for what the C library maps beyond the bytes held.
+TEST(RunBudget, TheDefaultRoomComesFromTheMemoryAndTheAddressSpaceLeft) {
+    constexpr std::uint64_t kReserve = 192 * kMiB;
+    constexpr std::uint64_t kWindow = 288 * kMiB;  // what the window maps at a run's start
+    auto fits = [](std::uint64_t freeBytes) { return freeBytes - freeBytes / 8; };
+    struct Case {
+        const char* name;
+        std::uint64_t available, addressLimit, addressInUse, reserve, expected;
+    };
+    const Case cases[] = {
+        {"no address limit", 8 * kGiB, 0, kWindow, kReserve, 6 * kGiB},
+        {"nothing known", 0, 0, kWindow, kReserve, 0},
+        {"ulimit -v 1G", 8 * kGiB, kGiB, kWindow, kReserve, fits(kGiB - kWindow - kReserve)},
+        {"ulimit -v 2G", 8 * kGiB, 2 * kGiB, kWindow, kReserve, fits(2 * kGiB - kWindow - kReserve)},
+        {"ulimit -v 3G", 8 * kGiB, 3 * kGiB, kWindow, kReserve, fits(3 * kGiB - kWindow - kReserve)},
+        {"ulimit -v 4G", 8 * kGiB, 4 * kGiB, kWindow, kReserve, fits(4 * kGiB - kWindow - kReserve)},
+        {"address limit above the memory", 2 * kGiB, 64 * kGiB, kWindow, kReserve, 3 * kGiB / 2},
+        {"memory below the address room", kGiB, 4 * kGiB, kWindow, kReserve, 3 * kGiB / 4},
+        {"address limit, memory unknown", 0, 2 * kGiB, kGiB, 0, fits(kGiB)},
+        {"address space the window fills", 8 * kGiB, kGiB, 900 * kMiB, kReserve, 4096},
+        {"reserve alone fills it", 8 * kGiB, kGiB, 0, 2 * kGiB, 4096},
+        {"a mapping past any sum", 8 * kGiB, kGiB, UINT64_MAX - 10, kReserve, 4096},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(qMemRunRoomFrom(c.available, c.addressLimit, c.addressInUse, c.reserve), c.expected) << c.name;
+}
+
+// Under a real address-space limit the default is what the limit leaves
+// now: worked out again at each call, it shrinks by what the process maps
+// in between (a child process, whose limit ends with it).
+TEST(RunBudget, TheDefaultIsWorkedOutAfreshUnderTheAddressLimit) {
+    const pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        auto mapped = [] {
+            unsigned long long pages = 0;
+            std::FILE* f = std::fopen("/proc/self/statm", "r");
+            if (!f || std::fscanf(f, "%llu", &pages) != 1) _exit(10);
+            std::fclose(f);
+            return static_cast<std::uint64_t>(pages) * static_cast<std::uint64_t>(sysconf(_SC_PAGESIZE));
+        };
+        // Room for the reserve and 64 MiB beyond what is mapped now.
+        const std::uint64_t limit = mapped() + kMemWindowReserve + 64 * kMiB;
+        struct rlimit rl = {static_cast<rlim_t>(limit), static_cast<rlim_t>(limit)};
+        if (setrlimit(RLIMIT_AS, &rl) != 0) _exit(11);
+        // Once before, so that the blocks the reading takes are the C
+        // library's already when the figures are compared.
+        (void)qMemDefaultBudget();
+        const std::uint64_t first = qMemDefaultBudget();
+        const std::uint64_t expectFirst = qMemRunRoomFrom(0, limit, mapped(), kMemWindowReserve);
+        // 56 MiB, give or take the pages the calls themselves map.
+        if (first > expectFirst + kMiB || first + kMiB < expectFirst) _exit(12);
+        void* more = mmap(nullptr, 32 * kMiB, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (more == MAP_FAILED) _exit(13);
+        const std::uint64_t second = qMemDefaultBudget();
+        // 32 MiB fewer free, of which seven eighths was room.
+        if (second + 27 * kMiB > first || second + 29 * kMiB < first) _exit(14);
+        _exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "10-11: set-up, 12: the first figure, 13: the mapping, 14: the second";
+}
+
+// A run may take its limit whatever was held when it started: what the
+// window (or a fuzzing engine) took before the start is not counted, and
+// what it gives back is not the run's either.
+TEST(RunBudget, ARunsLimitCountsFromItsStart) {
+    RunLimitScope limit(8 * kMiB);
+    std::vector<char>* window = new std::vector<char>(24 * kMiB, 'w');  // held before the run
+    const std::uint64_t before = heldInUse();
+    qMemStartRun();
+    EXPECT_EQ(qMemBudget(), before + 8 * kMiB);
+    EXPECT_EQ(qMemRunHeldBytes(), 0u);
+    {
+        qMemRunScope run;
+        std::string fits(6 * kMiB, 'a');
+        EXPECT_GE(qMemRunHeldBytes(), 6 * kMiB);
+        EXPECT_THROW(std::string(3 * kMiB, 'b'), std::bad_alloc);
+    }
+    // The window grows by another 24 MiB between runs: the next run still
+    // has its 8 MiB.
+    std::vector<char>* more = new std::vector<char>(24 * kMiB, 'm');
+    qMemStartRun();
+    {
+        qMemRunScope run;
+        std::string fits(7 * kMiB, 'c');
+        EXPECT_EQ(fits.size(), 7 * kMiB);
+    }
+    // Nor does the window giving back its blocks hand the run more room:
+    // the next start counts from what is held then.
+    delete window;
+    delete more;
+    const std::uint64_t after = heldInUse();
+    qMemStartRun();
+    EXPECT_EQ(qMemBudget(), after + 8 * kMiB);
+    {
+        qMemRunScope run;
+        EXPECT_THROW(std::string(9 * kMiB, 'd'), std::bad_alloc);
+    }
+}
+
+// The blocks kept for reuse are the run's room, not what it found held:
+// the budget at a start leaves them out.
+TEST(RunBudget, KeptBlocksAreNotPartOfTheStart) {
+    RunLimitScope limit(16 * kMiB);
+    const std::uint64_t before = heldInUse();
+    void* big = qAlloc(8 * kMiB);
+    ASSERT_NE(big, nullptr);
+    qFree(big);  // kept
+    ASSERT_GE(qMemHeldBytes(), before + 8 * kMiB);
+    qMemStartRun();
+    EXPECT_EQ(qMemBudget(), before + 16 * kMiB);
+    // A request that needs the kept block's room gives it back and fits.
+    void* wide = qAlloc(15 * kMiB);
+    EXPECT_NE(wide, nullptr);
+    qFree(wide);
+}
+
+// Without a run limit a start leaves the budget alone (a test's own);
+// with the default limit the budget is what is held plus the default.
+TEST(RunBudget, AStartSetsTheBudgetOnlyUnderARunLimit) {
+    {
+        qMemBudgetScope own(heldInUse() + 5 * kMiB);
+        const std::uint64_t budget = qMemBudget();
+        qMemStartRun();
+        EXPECT_EQ(qMemBudget(), budget);
+    }
+    RunLimitScope limit(0);
+    const std::uint64_t before = heldInUse();
+    qMemStartRun();
+    const std::uint64_t room = qMemBudget() - before;
+    // The figures of meminfo move between two reads; the two agree to a
+    // sixteenth.
+    const std::uint64_t fresh = qMemDefaultBudget();
+    EXPECT_GT(room, 0u);
+    EXPECT_LE(room, fresh + fresh / 16);
+    EXPECT_GE(room + fresh / 16, fresh);
+}
+
+// A run that filled its budget leaves the window room for its own blocks
+// of qAlloc (the message that reports the error, the Draft's lines): they
+// may pass the budget by the window's reserve, the run's may not. A test's
+// own budget has no such room.
+TEST(RunBudget, TheWindowHasRoomBeyondAFullRun) {
+    {
+        RunLimitScope limit(4 * kMiB);
+        qMemStartRun();
+        {
+            qMemRunScope run;
+            std::string filled(3 * kMiB, 'r');
+            EXPECT_EQ(qAlloc(2 * kMiB), nullptr);
+            EXPECT_THROW(std::string(2 * kMiB, 's'), std::bad_alloc);
+            {
+                qMemWindowScope window;
+                void* line = qAlloc(2 * kMiB);
+                EXPECT_NE(line, nullptr);
+                qFree(line);
+            }
+            // Past the reserve even the window is refused.
+            qMemWindowScope window;
+            EXPECT_EQ(qAlloc(static_cast<std::size_t>(kMemWindowReserve + 2 * kMiB)), nullptr);
+        }
+    }
+    qMemBudgetScope own(heldInUse() + 4 * kMiB);
+    EXPECT_EQ(qAlloc(5 * kMiB), nullptr);
+}
