@@ -382,7 +382,7 @@ std::atomic<std::uint64_t> gWindowRoom{0};
 bool withinBudget(std::size_t bytes) noexcept {
     std::uint64_t budget = gBudget.load(std::memory_order_relaxed);
     if (budget == 0) return true;
-    if (!tInRun) [[unlikely]] {
+    if (!tNew.inRun) [[unlikely]] {
         const std::uint64_t room = gWindowRoom.load(std::memory_order_relaxed);
         budget = budget > UINT64_MAX - room ? UINT64_MAX : budget + room;
     }
