@@ -1,8 +1,8 @@
 // Fuzz target: the settings file (Tavoret.ini) from outside bytes, as
 // tavoret reads it at start. Whatever the bytes: the lists of recent files
 // and programs read within their bounds, every section's line reads, the
-// memory budget is a size, and the file written back from what was read
-// reads back to the same lists.
+// file written back from what was read reads back to the same lists and
+// the same memory limit (a size, or 0 for the default).
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -31,12 +31,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         std::string value;
         info.readSetting(section, value);
     }
-    if (info.memoryBudget() == 0) std::abort();
     if (info.lastFiles.count < 0 || info.programs.count < 0 || info.programs.count > qLastPrograms::maxPrograms)
         std::abort();
     if (!info.writeIniFile()) return 0;
     qTavInfo back(folder, path);
     if (back.lastFiles.count != info.lastFiles.count || back.programs.count != info.programs.count) std::abort();
+    if (back.memoryBudget() != info.memoryBudget()) std::abort();
     for (int32_t i = 0; i < info.lastFiles.count; ++i)
         if (back.lastFiles.at(i) != info.lastFiles.at(i)) std::abort();
     for (int32_t i = 0; i < info.programs.count; ++i)
