@@ -1,7 +1,12 @@
 // The table-driven LR(1) parse driver: one pass over the module's tokens,
 // running the rule actions on every reduction, with yacc-style error
-// recovery. The stacks belong to the parser object; nothing is allocated
-// here.
+// recovery. While it recovers, a look-ahead is tried on a copy of the stack
+// before any reduction (so a default reduction cannot lead the parse into a
+// state that takes none of the tokens still to come), and a line end or ';'
+// that the innermost error state cannot take falls back to an outer one:
+// an error inside brackets ends with its line, and the next line's errors
+// are reported. The stacks belong to the parser object; nothing is
+// allocated here.
 #include "compiler/qparser.h"
 #include "compiler/qparsetables.h"
 #include "compiler/qsemantics.h"
@@ -163,6 +168,54 @@ struct FoldedTables {
     static bool shifts(int state) { return foldedShiftBase[state] > noShifts; }
 };
 
+// Whether the parse, from the states stack[0..base] with `extra` on top
+// (none when -1), shifts or accepts the token after reductions alone: the
+// reductions are tried on a small stack of their own, as LR look-ahead
+// correction does, and no rule action runs. A trial that would need a
+// deeper stack of its own than it has says yes and lets the parse find out.
+bool tokenFits(const std::int16_t* stack, int base, int extra, int token)
+{
+    constexpr int room = 64;
+    std::int16_t pushed[room];
+    int depth = 0;
+    if (extra >= 0)
+        pushed[depth++] = static_cast<std::int16_t>(extra);
+    const RuleShape* const rules = ruleShapes();
+    // A reduction either pops below what it pushes or grows the stack of its
+    // own, which the room bounds; the count only guards against a cycle.
+    for (int steps = 0; steps < 100000; ++steps) {
+        const int state = depth > 0 ? pushed[depth - 1] : stack[base];
+        if (PlainTables::shifts(state) && PlainTables::shift(state, token) >= 0)
+            return true;
+        int d = defaultAction[state];
+        if (d == -2) {
+            d = lookUpException(exceptionIndex(), state, token);
+            if (d < 0)
+                return true;
+        }
+        if (d == 0)
+            return false;
+        const RuleShape& rule = rules[d];
+        if (rule.length <= depth) {
+            depth -= rule.length;
+        } else {
+            base -= rule.length - depth;
+            depth = 0;
+            if (base < 0)
+                return false;
+        }
+        const int below = depth > 0 ? pushed[depth - 1] : stack[base];
+        if (depth == room)
+            return true;
+        pushed[depth++] = static_cast<std::int16_t>(PlainTables::go(rule, below));
+    }
+    return true;
+}
+
+// A token that ends a statement: an error before it belongs to its
+// statement alone.
+bool endsStatement(int token) { return token == TOK_NEWLINE || token == ';'; }
+
 template <class Tables>
 int parseWith(qParser& p)
 {
@@ -174,6 +227,7 @@ int parseWith(qParser& p)
     int state = 0;
     p.lookahead = -1;
     p.recoveryLevel = 0;
+    int errorTop = -1;  // where the last error token was pushed
 
     for (;;) {
         // Push the state and the value built for it.
@@ -215,6 +269,14 @@ int parseWith(qParser& p)
                 d = lookUpException(exceptions, state, p.lookahead);
                 if (d < 0)
                     return 0;
+            }
+            if (d > 0 && p.recoveryLevel == 3) {
+                // Nothing shifted since the error: reduce only towards a
+                // state that takes the look-ahead.
+                if (p.lookahead < 0)
+                    p.lookahead = readToken(p);
+                if (!tokenFits(states, top, -1, p.lookahead))
+                    d = 0;
             }
 
             if (d > 0) {
@@ -261,11 +323,36 @@ int parseWith(qParser& p)
                 }
                 if (top < 0)
                     return 1;
+                errorTop = top + 1;
                 break;  // push the error state
             }
-            // Nothing shifted since the last error: drop the look-ahead.
+            // Nothing shifted since the last error.
             if (p.lookahead == 0)
                 return 1;
+            if (endsStatement(p.lookahead)) {
+                // The statement ends here, inside brackets the error left
+                // open: go on from an outer state that takes the error token
+                // and then the line end, below the one that took the last
+                // error. None: the line end is dropped like any token.
+                int below = (top < errorTop ? top : errorTop) - 2;
+                int target = -1;
+                for (; below >= 0; --below) {
+                    const int s = states[below];
+                    if (!PlainTables::shifts(s))
+                        continue;
+                    target = PlainTables::shift(s, errorToken);
+                    if (target >= 0 && tokenFits(states, below, target, p.lookahead))
+                        break;
+                    target = -1;
+                }
+                if (target >= 0) {
+                    top = below;
+                    state = target;
+                    p.ruleValue = qParseValue{};
+                    errorTop = top + 1;
+                    break;  // push the error state
+                }
+            }
             p.lookahead = -1;
         }
     }

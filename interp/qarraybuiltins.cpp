@@ -254,7 +254,11 @@ void varianceWhole(F& f) {
     qVar* m = wholeMean(f, a);
     qVar* dev = nullptr;
     qVar* sq = nullptr;
-    if (m) {
+    // Without elements there are no deviations to hold (an array of no
+    // elements cannot be made): the variance is 0 / 0, nan, and the invalid
+    // operation stops the program with "Numeric error" as MEAN's does.
+    const bool empty = a->elementCount() == 0;
+    if (m && !empty) {
         // A temporary argument is replaced by the result: its elements may
         // hold the deviations.
         if (a->isTemporary()) {
@@ -263,7 +267,7 @@ void varianceWhole(F& f) {
             dev->data->subtract(*a->data, *m->data, a->dims, nullptr);
         }
     }
-    qVar* d = a->isTemporary() ? a : dev;
+    qVar* d = empty ? nullptr : a->isTemporary() ? a : dev;
     if (!f.pending() && d) {
         if (d->type == VT_COMPLEX) {
             sq = f.newLike(d, VT_REAL);
@@ -273,8 +277,10 @@ void varianceWhole(F& f) {
         }
     }
     const qVar* squares = sq ? sq : d;
-    if (!f.pending() && squares) {
-        squares->data->sum(squares->dims, *v->data);
+    if (!f.pending() && (squares || empty)) {
+        v->data->setReal(0.0);
+        if (squares)
+            squares->data->sum(squares->dims, *v->data);
         v->data->setReal(v->data->realValue() / static_cast<double>(a->elementCount()));
     }
     f.discard(m);

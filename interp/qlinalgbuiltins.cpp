@@ -196,7 +196,11 @@ void builtinLinSol(qExecutor& ex) {
     qVar* r = f.newLike(b, a->type > b->type ? a->type : b->type);
     if (!r) return f.fail();
     r->data->linSol(*a->data, *b->data, a->dims, &ex.errorCode);
-    qPlaceOrDrop(f, r);
+    // The solution takes the matrix's place whatever the solve reported: a
+    // singular matrix (24) leaves it holding b's values, in b's shape, for
+    // a program that hides the error.
+    f.place(r);
+    f.fold();
 }
 
 void builtinLinSolSvd(qExecutor& ex) {

@@ -115,7 +115,9 @@ def documents():
                                                                            "RTF", ".rep", ".drf"))
     d.text(
         "The Report is saved in the program file with the program; of the Draft only its page setup and "
-        "styles are saved there, not its text: the program writes it again when it runs. File > Save "
+        "styles are saved there, not its text. A run does not empty the Draft: what it writes follows "
+        "what earlier runs wrote, until the program empties it with [[CLEAR]] (or you choose Edit > "
+        "Clear Draft). File > Save "
         "Report As... and Save "
         "Draft As... write the document to a file of its own, in the form of the type chosen in the "
         "dialog: \"Report (*.rep)\" and \"Draft (*.drf)\" (and \"All (*.*)\") give a Report file (`.rep`) or a "

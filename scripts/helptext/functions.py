@@ -177,19 +177,27 @@ PRINTLN BESSY(1, 2)
     pg.section("random", "Random numbers and parity")
     pg.entries([
         E("RAND RANDOMIZE", ["RAND(x)", "RANDOMIZE seed", "RANDOMIZE"],
-          "RAND(x) is a random number from 0 up to x (x excluded), a new one for each element of an array "
-          "argument. RANDOMIZE with a seed starts the sequence anew, so that the same seed gives the same "
-          "numbers; without a seed it starts from the clock.",
+          "RAND(x) is a random number from 0 to x, both included, a new one for each element of an array "
+          "argument: x times k / 32767 for a whole k from 0 to 32767, each k as likely, so RAND(x) is x "
+          "itself about once in 32768 draws. Whole numbers from 1 to 6 with even chances (as near as "
+          "32768 values allow) come from `FLOOR(RAND(5.9999)) + 1`; `FLOOR(RAND(6)) + 1` gives 7 when "
+          "RAND(6) is 6. RANDOMIZE with a seed starts the sequence anew, so that the same seed gives the "
+          "same numbers; without a seed it starts from the clock.",
           ex=EX(r'''
 RANDOMIZE 7
 a = RAND(1)
 RANDOMIZE 7
-PRINTLN a = RAND(1), a >= 0 AND a < 1
-dice = FLOOR(RAND(6 + 0 * (1 TO 10))) + 1
-PRINTLN LENGTH(dice), MIN(dice) >= 1 AND MAX(dice) <= 6
+PRINTLN a = RAND(1), a >= 0 AND a <= 1
+r = RAND(1 + 0 * (1 TO 200000))
+PRINTLN MIN(r) = 0, MAX(r) = 1
+dice = FLOOR(RAND(5.9999 + 0 * (1 TO 100000))) + 1
+PRINTLN MIN(dice), MAX(dice)
+PRINTLN MAX(FLOOR(RAND(6 + 0 * (1 TO 100000))) + 1)
 --- output
 T T
-10 T
+T T
+1 6
+7
 ''')),
         E("ODD EVEN", ["ODD(n)", "EVEN(n)"],
           "TRUE for odd, or even, whole numbers; FALSE for numbers that are not whole. The result is "
@@ -345,8 +353,10 @@ Main - Execution Error (line 4): Dimension error (m)
           "number of dimensions as 1, without an error: `MEAN(m, 5)` of a matrix averages its columns. A "
           "scalar or a vector ignores k.",
           errors="A vector without elements has no mean: MEAN and VAR of it give nan and stop the program "
-          "with \"Numeric error\" (`PRINTLN MEAN(v)` writes the nan before it stops), STDEV stops it with "
-          "\"Dimension error\"; SUM and PROD say \"Array is empty\".",
+          "with \"Numeric error\" (`PRINTLN MEAN(v)` writes the nan before it stops); STDEV gives the "
+          "complex nan+nani (the square root takes that nan for a negative number, as [[SQRT]] does) and "
+          "stops it the same way. After [[HIDEERROR]] the program goes on with the nan. SUM and PROD say "
+          "\"Array is empty\".",
           ex=[EX(r'''
 ARRAY v = 1, 2, 3, 4
 PRINTLN MEAN(v), VAR(v), STDEV(v), MEAN(v, 2)
@@ -367,6 +377,17 @@ PRINTLN MEAN(v)
 --- output
 0
 nan
+--- messages
+Main - Execution Error (line 4): Numeric error
+'''), EX(r'''
+ARRAY b = FALSE, FALSE
+v = LOC(b)
+HIDEERROR
+x = VAR(v)
+s = STDEV(v)
+PRINTLN x, " ", DIM(x), " ", s
+--- output
+nan   0   nan+nani
 --- messages
 Main - Execution Error (line 4): Numeric error
 ''')]),
@@ -606,8 +627,9 @@ PRINTLN IDENT(3)
           "The solution x of the linear system A x = b, for a square matrix A (real or complex) and a "
           "vector b of its size.",
           errors="\"Singular matrix\" when the system has no single solution; \"Matrix must be square\"; "
-          "\"Length mismatch\".",
-          ex=EX(r'''
+          "\"Length mismatch\". After [[HIDEERROR]] a singular system gives b: the result is a vector of "
+          "b's length either way.",
+          ex=[EX(r'''
 MATRIX A =
  ┌2, 1
  └1, 3
@@ -615,7 +637,19 @@ ARRAY b = 3, 5
 PRINTLN LINSOL(A, b)
 --- output
 0.8 1.4
-''')),
+'''), EX(r'''
+MATRIX Z =
+ ┌1, 2
+ └2, 4
+ARRAY u = 5, 6
+HIDEERROR
+x = LINSOL(Z, u)
+PRINTLN DIM(x), " ", x, " error", ERRVAL
+--- output
+1   5 6  error 24
+--- messages
+Main - Execution Error (line 6): Singular matrix
+''')]),
         E("LINSOLSVD SVD", ["LINSOLSVD(A, b)", "SVD(A)"],
           "SVD(A) is the singular value decomposition of a real m by n matrix, as one matrix of m + n + 1 "
           "rows: the m rows of U, the n rows of V, and one row of the n singular values (A = U diag(w) "

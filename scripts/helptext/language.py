@@ -80,7 +80,9 @@ x = 1; y = 2; PRINTLN x + y
                                                          "global variable"))
     pg.text(
         "A name begins with a letter or `_` and goes on with letters, digits and `_`; it may be up to 63 "
-        "characters long (\"Name too long\" beyond). A variable comes into being when a statement gives it "
+        "characters long (\"Name too long\" beyond). The letters are those of ASCII, A to Z and a to z: "
+        "a letter such as \u00e9 or \u00fc cannot stand in a name (nor anywhere else outside strings and "
+        "comments); the compiler reads it as a blank and answers \"Unexpected ' '\". A variable comes into being when a statement gives it "
         "a value: an assignment, a declaration, a READ or INPUT, a FOR loop. Its type (real, complex, "
         "Boolean, string or file) and its shape (scalar, or an array of up to 8 dimensions) are those of "
         "the values it holds; assigning a value of another shape or type replaces them.\n\n"
@@ -92,6 +94,13 @@ x = 1; y = 2; PRINTLN x + y
         "(\"It looks like 'x' is used before it is defined\", \"Dimension mismatch ...\"); a warning does "
         "not stop the program, but the run stops with a run-time error where the values really do not "
         "fit.")
+    pg.example(EX(r'''
+café = 1
+PRINTLN "café"
+--- output
+--- messages
+Main - Error (line 1): Unexpected ' '
+'''), "Example: a name holds ASCII letters only; a string holds any of the 1252 characters:")
 
     # ------------------------------------------------------------ values
     pg.section("values", "Values", keywords=("number", "string", "Boolean", "complex number", "type",
@@ -441,9 +450,13 @@ Main - Execution Error (line 2): Kind error (v)
         E([".."], "first .. last   first .. last BY step   first .. last LEN count",
           "A range: a vector of evenly spaced values from first to last. Without BY or LEN it has 101 "
           "values (100 equal steps); BY gives the step, LEN the number of values. TO may stand for .. "
-          "with BY or LEN; without them TO counts in steps of 1, as a FOR loop does: `0 TO 1` has "
-          "the two values 0 and 1, `0 .. 1` has 101. See [[TO]] and [[LEN]]. A range is written on the right of an assignment or, anywhere else, in "
-          "parentheses.",
+          "with BY or LEN; without them TO counts in steps of 1: `0 TO 1` has the two values 0 and 1, "
+          "`0 .. 1` has 101. A range with a step (TO, or BY) counts down when last is below first, "
+          "whatever the step's sign: `3 TO 0` is 3 2 1 0. Its number of steps is (last - first) / step "
+          "plus 0.05, rounded down, so it may end a little past last: `1 TO 2.96` is 1 2 3, where a FOR "
+          "loop from 1 TO 2.96 stops at 2, and `0 TO 1 BY 0.3` is 0 0.3 0.6 0.9. A negative step with last "
+          "above first gives first alone. See [[TO]] and [[LEN]]. A range is written on the right of an "
+          "assignment or, anywhere else, in parentheses.",
           ex=EX(r'''
 a = 0 .. 1
 PRINTLN LENGTH(a), a[2]
@@ -451,11 +464,16 @@ PRINTLN (0 .. 1 BY 0.25)
 PRINTLN (0 .. 1 LEN 3)
 b = 0 TO 1
 PRINTLN LENGTH(b), " ", (1 TO 4)
+PRINTLN (3 TO 0), " | ", (1 TO 2.96), " | ", (5 TO 1 BY 2), " | ", (1 TO 5 BY -1)
+FOR i = 1 TO 2.96 DO PRINT i
+PRINTLN
 --- output
 101 0.01
 0 0.25 0.5 0.75 1
 0 0.5 1
 2   1 2 3 4
+3 2 1 0  |  1 2 3  |  5 3 1  |  1
+1 2
 '''), anchors=["op-range"], title=".. (range)"),
         E([":"], "label:   name[n, m] : value   CASE values: statement   GRAPH y : x",
           "The colon ends a label (a name or a number that [[GOTO]] jumps to), gives the initial value of "

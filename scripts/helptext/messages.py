@@ -419,10 +419,13 @@ def messages_page():
         "the values really do not fit, the run stops with a run-time error); and **notices**, about "
         "variables and parameters that are not used. A module stops being compiled after ten errors. After "
         "a syntax error (the line cannot be read) the compiler skips ahead to a place where it can go on: "
-        "to the next comma of a list, the end of a parenthesis or the end of the line. It reports the next "
-        "syntax error only when it has read on without one: a second error within a few words of the "
-        "first is not shown, and an error after which it finds no place to go on (`x = = 1`) ends the "
-        "module's compilation there, without more messages. Correct the first error and make again. The "
+        "to the next comma of a list, the end of a parenthesis or the end of the statement (the line's end "
+        "or a `;`). A parenthesis or bracket that the error leaves open ends with its statement, so the "
+        "next lines are read and their errors reported too. It reports the next syntax error only when it "
+        "has read on without one: a second error within a few words of the first is not shown, unless a "
+        "closing bracket, a `;` or a line end comes between them. An error can still mislead the compiler "
+        "about what follows (a line after an IF whose condition is broken may be taken for its body), so "
+        "correct the first error first and make again. The "
         "window asks \"Compilation Warnings. Ignore?\" (or Notices) before running a program that has "
         "them, unless Options > Ignore Compiler Warnings is checked. The linker then joins the modules and "
         "loads the user libraries; its **link errors** stop the run too.\n\n"
@@ -490,7 +493,21 @@ PRINTLN x
 --- output
 --- messages
 Main - Error (line 2): Unexpected '='
-'''), "Example: after the first error the compiler finds no place to go on, and says no more:")
+Main - Error (line 4): Unexpected '='
+'''), "Example: each statement's syntax error is reported at its line:")
+    ms.example(EX(r'''
+t = 1 TO 10
+a = t[1 TO 3]
+b = (2
+c = 3 +
+d = )
+--- output
+--- messages
+Main - Error (line 2): Unexpected 'TO'
+Main - Error (line 3): Incomplete instruction
+Main - Error (line 4): Incomplete instruction
+Main - Error (line 5): Unexpected ')'
+'''), "Example: an error inside brackets ends with its line; the later lines are still read:")
     codes = [c for c, _ in compile_codes()] + [c for c, _ in link_codes()]
     missing = sorted(set(c for c in codes if c not in COMPILE))
     if missing:

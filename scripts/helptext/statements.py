@@ -141,7 +141,8 @@ other  (large)
           "variable (count down with DOWNTO, not with a negative step); first and last may be any "
           "expressions, real numbers too. DO may be left out. After the loop "
           "the variable holds the first value past the end. TO and BY also make ranges: `0 TO 1 BY 0.25` "
-          "is a vector (see [[..]]).",
+          "is a vector (see [[..]]); a range counts down by itself when last is below first and may end a "
+          "little past last (`1 TO 2.96` is 1 2 3), while the loop stops at last.",
           errors="The compiler warns \"Dimension mismatch in for-loop\" when first, last or the step is "
           "an array.",
           ex=EX(r'''
@@ -561,15 +562,22 @@ PRINTLN x
 ''')),
         E("OUTZERO OUTZ", "OUTZERO n",
           "Numbers smaller in magnitude than 10 to the power -n are written as 0 (n is 15 at the start). "
-          "This hides the tiny remainders of rounding.",
+          "This hides the tiny remainders of rounding. OUTZERO 0 turns the rule off: "
+          "every number is written as it is. An n above 307 counts as 307.",
           ex=EX(r'''
 x = 1e-12
 PRINTLN x, 0.1 + 0.2 - 0.3
 OUTZERO 10
 PRINTLN x
+OUTZERO 0
+PRINTLN x, 0.1 + 0.2 - 0.3
+OUTZERO 400
+PRINTLN 1e-300, 1e-308
 --- output
 1e-12 0
 0
+1e-12 5.551e-17
+1e-300 0
 ''')),
         E("REPORT DRAFT", ["REPORT", "DRAFT"],
           "Bring the Report or the Draft to the front of the program window while the program runs, for "

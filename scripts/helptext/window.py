@@ -102,6 +102,9 @@ def window():
         "- Edit > Undo (Ctrl+Z) and Redo (Ctrl+Shift+Z), Cut, Copy, Paste, Delete Line (Ctrl+Y), Select "
         "All (Ctrl+A); Search > Find (Ctrl+F), Find Again (F3), Replace (Ctrl+H), Replace Again (F2), "
         "Go to Line.\n\n"
+        "A click into a pane that does not have the focus only gives it the focus: the caret and the "
+        "selection stay where they were, so F4 or F12 right after it acts on the caret's old line. Click "
+        "again to move the caret. This holds for every pane, the documents included.\n\n"
         "Options > Editor sets the font, the colours and the number of undo levels.")
     w.section("modules", "Modules", keywords=("module", "modules", "Modules dialog", "sub-module"))
     w.text(
@@ -332,7 +335,9 @@ def running():
         "the Kind (scalar, array, ...), Type, Dim (the number of dimensions) and Length, and the values "
         "in a list beside their indexes; for an array of more dimensions the Index boxes choose the part "
         "shown. With Watch checked it follows the running program and shows the values of each pause; "
-        "Update reads them again. The lines below name the function whose variable is shown and the one "
+        "Update reads them again. While Watch is checked the program runs one statement at a time, with "
+        "the window's work between statements, so a run takes many times as long (25 to 500 times for "
+        "programs of many short statements); uncheck Watch for a run at full speed. The lines below name the function whose variable is shown and the one "
         "where the program stands; Calling Function and Called Function move between the active calls.")
     r.section("messages", "The message pane", keywords=("message pane", "messages", "Next Error", "F1 on a "
                                                          "message"))

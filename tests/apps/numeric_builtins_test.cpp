@@ -288,7 +288,8 @@ namespace {
 
 // Under HIDEERROR a failed matrix built-in leaves what its error path
 // promises, whatever the operand's shape: DET and TRACE a scalar (0 after an
-// error), the others their first argument.
+// error), the others their first argument, except LINSOL on a singular
+// matrix, whose solution (b's values, in b's shape) takes the matrix's place.
 TEST(TavrunNumeric, AFailedMatrixBuiltInLeavesItsPromisedResult) {
     const std::vector<std::string> setup = {
         "s = 3", "ARRAY v = 1, 2", "MATRIX m =", "\x10\x14" "1, 2, 3", "\x10\x15" "4, 5, 6",
@@ -314,7 +315,7 @@ TEST(TavrunNumeric, AFailedMatrixBuiltInLeavesItsPromisedResult) {
         {"INV(q)", "1 2 \n2 4 \n24 \n"},
         {"LINSOL(m, v)", "1 2 3 \n4 5 6 \n19 \n"},
         {"LINSOL(v, v)", "1 2 \n8 \n"},
-        {"LINSOL(q, v)", "1 2 \n2 4 \n24 \n"},
+        {"LINSOL(q, v)", "1 2 \n24 \n"},
         {"LINSOLSVD(v, v)", "1 2 \n8 \n"},
         {"LINSOLSVD(c, v)", "0+1i 2+0i 0+0i \n3+0i 4+0i 0+0i \n6 \n"},
         {"SVD(v)", "1 2 \n8 \n"},

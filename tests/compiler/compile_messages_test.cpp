@@ -245,6 +245,59 @@ TEST(CompileMessageRules, ASyntaxErrorRunsOnlyTheFirstPass)
     EXPECT_EQ(h.parser.lastPass, 0);
 }
 
+// A syntax error inside brackets ends with its statement: the line end, or
+// a ';', closes it, and every later error is reported at its own line.
+struct RecoveryCase {
+    const char* source;
+    std::vector<std::string> messages;
+};
+
+const RecoveryCase recoveryCases[] = {
+    {"t = 1 TO 10\na = t[1 TO 3]\nb = 2\nc = 3 +\nd = )\n",
+     {"Main - Error (line 2): Unexpected 'TO'", "Main - Error (line 4): Incomplete instruction",
+      "Main - Error (line 5): Unexpected ')'"}},
+    {"a = (1\nb = 2\nc = 3 +\nd = )\n",
+     {"Main - Error (line 1): Incomplete instruction", "Main - Error (line 3): Incomplete instruction",
+      "Main - Error (line 4): Unexpected ')'"}},
+    {"b = 1\na = b[1\nc = 3 +\nd = )\n",
+     {"Main - Error (line 2): Incomplete instruction", "Main - Error (line 3): Incomplete instruction",
+      "Main - Error (line 4): Unexpected ')'"}},
+    // The same without brackets, as it always was.
+    {"t = 1\na = 1 +\nb = 2\nc = 3 +\nd = )\n",
+     {"Main - Error (line 2): Incomplete instruction", "Main - Error (line 4): Incomplete instruction",
+      "Main - Error (line 5): Unexpected ')'"}},
+    // Brackets inside brackets, in an argument list, in an output list.
+    {"a = 1\nx = SIN(a[(1 +\ny = 3 *\n", {"Main - Error (line 2): Incomplete instruction",
+                                           "Main - Error (line 3): Incomplete instruction"}},
+    {"function f(a, b) = a + b\ny = f(1, (2\nz = 2 +\nw = )\n",
+     {"Main - Error (line 2): Incomplete instruction", "Main - Error (line 3): Incomplete instruction",
+      "Main - Error (line 4): Unexpected ')'"}},
+    {"a = 1\nPRINTLN (a, 2 +\nz = 2 +\n",
+     {"Main - Error (line 2): Unexpected ','", "Main - Error (line 3): Incomplete instruction"}},
+    // Later statements of the same line, after ';'.
+    {"x = (1; y = )\nz = 2 +\n",
+     {"Main - Error (line 1): Incomplete instruction", "Main - Error (line 1): Unexpected ')'",
+      "Main - Error (line 2): Incomplete instruction"}},
+    // After the closing bracket the same line goes on.
+    {"t = 1 TO 10\na = t[1 TO 3] + (4 +\nb = )\n",
+     {"Main - Error (line 2): Unexpected 'TO'", "Main - Error (line 2): Incomplete instruction",
+      "Main - Error (line 3): Unexpected ')'"}},
+    // Inside a block, and after it.
+    {"a = 1 TO 3\nfor i = 1 to 3\n  x = a[(i\n  y = 2 *\nz = )\n",
+     {"Main - Error (line 3): Incomplete instruction", "Main - Error (line 4): Incomplete instruction",
+      "Main - Error (line 5): Unexpected ')'"}},
+    {"function g(v)\n  w = (v +\n  return w\nz = 1 +\n",
+     {"Main - Error (line 2): Incomplete instruction", "Main - Error (line 4): Incomplete instruction"}},
+};
+
+TEST(CompileMessageRules, AnErrorInsideBracketsLeavesLaterErrorsReported)
+{
+    for (const RecoveryCase& c : recoveryCases) {
+        CompileHarness h(c.source);
+        EXPECT_EQ(h.messages(), c.messages) << "source:\n" << c.source;
+    }
+}
+
 TEST(CompileMessageRules, ChecksReportOnceInTheLastPass)
 {
     // A forward call needs an inference pass; the warning still comes once.

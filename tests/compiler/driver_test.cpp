@@ -156,11 +156,47 @@ TEST(ParseDriver, ErrorsInContinuedStatementsShowTheFirstLine)
 
 TEST(ParseDriver, EndOfModuleDuringRecoveryAbandonsTheParse)
 {
-    ParseRun r = parse("x = (\n");
+    // '2' is dropped, and nothing has been shifted since the error when the
+    // module ends.
+    ParseRun r = parse("x = (1 2");
     EXPECT_EQ(r.result, 1);
-    EXPECT_EQ(r.messages, (std::vector<std::string>{"Main - Error (line 1): Incomplete instruction"}));
+    EXPECT_EQ(r.messages, (std::vector<std::string>{"Main - Error (line 1): Unexpected '2'"}));
     ParseRun end = parse("x = 1 +");
     EXPECT_EQ(end.messages, (std::vector<std::string>{"Main - Error (line 1): Unexpected end of program"}));
+}
+
+TEST(ParseDriver, AnErrorInsideBracketsEndsWithItsLine)
+{
+    // The innermost state that takes the error token is the parenthesis's,
+    // which cannot take the line end: the error falls back to the
+    // assignment, and the next line parses on its own.
+    ParseRun open = parse("x = (\ny = 2\n");
+    EXPECT_EQ(open.result, 0);
+    EXPECT_EQ(open.messages, (std::vector<std::string>{"Main - Error (line 1): Incomplete instruction"}));
+    EXPECT_EQ(count(open.rules, 215), 1);  // faultyAssignment : plainTarget '=' error
+    EXPECT_EQ(count(open.rules, 209), 1);  // the next line's assignment
+
+    // An index list's error state reduces by default to an operand, which
+    // takes none of the tokens after it: the look-ahead is tried first, so
+    // the tokens up to ']' are dropped and the list closes there.
+    ParseRun index = parse("a = t[1 TO 3]\nb = 2 +\n");
+    EXPECT_EQ(index.result, 0);
+    EXPECT_EQ(index.messages, (std::vector<std::string>{"Main - Error (line 1): Unexpected 'TO'",
+                                                        "Main - Error (line 2): Incomplete instruction"}));
+    EXPECT_EQ(count(index.rules, 402), 1);  // indexList : error
+    EXPECT_EQ(count(index.rules, 399), 1);  // indexSuffix : '[' indexList closeBracket
+
+    // ';' ends the statement as the line end does.
+    ParseRun semicolon = parse("x = (1; y = )\n");
+    EXPECT_EQ(semicolon.result, 0);
+    EXPECT_EQ(semicolon.messages, (std::vector<std::string>{"Main - Error (line 1): Incomplete instruction",
+                                                            "Main - Error (line 1): Unexpected ')'"}));
+
+    // A ';' that no state below can take after an error is dropped as before.
+    ParseRun stray = parse(") ; x = 1\ny = 2 +\n");
+    EXPECT_EQ(stray.result, 0);
+    EXPECT_EQ(stray.messages, (std::vector<std::string>{"Main - Error (line 1): Unexpected ')'",
+                                                        "Main - Error (line 2): Incomplete instruction"}));
 }
 
 TEST(ParseDriver, TenErrorsStopTheModule)

@@ -1,8 +1,9 @@
 // Programs compiled and run by the interpreter whose results were wrong:
 // formal built-ins in an ordinary argument of another formal built-in, the
 // determinant of a nearly singular matrix (and under HIDEERROR), the gamma
-// function beside its poles, a binary READ from a file that ends early, and
-// a WAIT longer than the tick counter reaches.
+// function beside its poles, a binary READ from a file that ends early, a
+// WAIT longer than the tick counter reaches, the variance of an empty vector
+// and a singular LINSOL under HIDEERROR.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -85,6 +86,75 @@ TEST(EngineResults, DeterminantOfANearlySingularMatrixIsZeroWithoutAnError)
     // matrix: a singular complex matrix gives 0 + 0i.
     o = runProgram("HIDEERROR\nMATRIX c =\n  1i, 2i\n  2i, 4i\nd = DET(c)\nPRINT DIM(d), ERRVAL");
     EXPECT_EQ(printedNumbers(o.draft), (std::vector<double>{0, RTE_SINGULAR_MATRIX})) << o.draft;
+}
+
+// A vector without elements has no mean: MEAN, VAR and STDEV give nan and
+// the run stops with "Numeric error"; under HIDEERROR the program goes on
+// with the nan (a scalar), whether the argument is a variable or a
+// temporary, with or without a dimension.
+struct EmptyVectorCase {
+    const char* expression;
+    const char* printed;  // the value, then its number of dimensions
+};
+
+const EmptyVectorCase kEmptyVectorCases[] = {
+    {"VAR(v)", "nan 0 "},
+    {"VAR(LOC(b))", "nan 0 "},
+    {"VAR(v, 1)", "nan 0 "},
+    {"MEAN(v)", "nan 0 "},
+    // The square root takes the nan, whose sign bit is set, for a negative
+    // number and goes complex, as SQRT does.
+    {"STDEV(v)", "nan+nani 0 "},
+    {"STDEV(LOC(b))", "nan+nani 0 "},
+};
+
+TEST(EngineResults, VarianceOfAnEmptyVectorIsNanWithANumericError)
+{
+    const std::string empty = "ARRAY b = FALSE, FALSE\nv = LOC(b)\n";
+    for (const EmptyVectorCase& c : kEmptyVectorCases) {
+        Outcome o = runProgram(empty + "HIDEERROR\nx = " + c.expression + "\nPRINT x, DIM(x), ERRVAL");
+        EXPECT_EQ(o.draft, std::string(c.printed) + std::to_string(RTE_NUMERIC_ERROR) + " ") << c.expression;
+        o = runProgram(empty + "x = " + c.expression + "\nPRINT 1");
+        EXPECT_EQ(o.error, RTE_NUMERIC_ERROR) << c.expression;
+        EXPECT_EQ(o.errorLine, 2) << c.expression;
+        EXPECT_EQ(o.draft, "") << c.expression;
+    }
+    // One element has no spread.
+    const Outcome o = runProgram("ARRAY v = 3\nPRINT VAR(v), STDEV(v)");
+    EXPECT_EQ(o.error, 0);
+    EXPECT_EQ(o.draft, "0 0 ");
+}
+
+// LINSOL's solution takes the matrix's place even when the matrix is
+// singular: under HIDEERROR x is a vector of b's length holding b's values.
+struct SingularSystemCase {
+    const char* system;  // defines Z and u
+    const char* printed; // DIM(x), LENGTH(x), x, ERRVAL
+};
+
+const SingularSystemCase kSingularSystemCases[] = {
+    {"MATRIX Z =\n  1, 2\n  2, 4\nARRAY u = 5, 6\n", "1 2 5 6 24 "},
+    {"MATRIX Z =\n  1, 1, 1\n  1, 1, 1\n  0, 0, 1\nARRAY u = 7, 8, 9\n", "1 3 7 8 9 24 "},
+    // A complex matrix, and a real one with a complex right-hand side.
+    // The result has the larger of the two types.
+    {"MATRIX Z =\n  1i, 2i\n  2i, 4i\nARRAY u = 5, 6\n", "1 2 5+0i 6+0i 24 "},
+    {"MATRIX Z =\n  1, 2\n  2, 4\nARRAY u = 5i, 6\n", "1 2 0+5i 6+0i 24 "},
+};
+
+TEST(EngineResults, SingularLinSolUnderHideErrorGivesBsShape)
+{
+    for (const SingularSystemCase& c : kSingularSystemCases) {
+        Outcome o = runProgram(std::string(c.system) +
+                               "HIDEERROR\nx = LINSOL(Z, u)\nPRINT DIM(x), LENGTH(x), x, ERRVAL");
+        EXPECT_EQ(o.draft, c.printed) << c.system;
+        o = runProgram(std::string(c.system) + "x = LINSOL(Z, u)\nPRINT 1");
+        EXPECT_EQ(o.error, RTE_SINGULAR_MATRIX) << c.system;
+        EXPECT_EQ(o.draft, "") << c.system;
+    }
+    // A regular system is solved as before.
+    const Outcome o = runProgram("MATRIX Z =\n  2, 1\n  1, 3\nARRAY u = 3, 5\nPRINT LINSOL(Z, u)");
+    EXPECT_EQ(o.error, 0);
+    EXPECT_EQ(o.draft, "0.8 1.4 ");
 }
 
 struct GammaCase {
