@@ -238,7 +238,7 @@ void qEqWriter::selectionRect(int32_t rect[4]) {
     for (int p = std::max(from, 0); p < to; ++p) {
         if (kindAt(p) < EQK_OPERATOR) continue;
         // A positive offset moves up.
-        const int dy = -(offsetY.valueAt(p) * zoom / 4);
+        const int dy = -nudgePixelsY(offsetY.valueAt(p));
         minDy = any ? std::min(minDy, dy) : dy;
         maxDy = any ? std::max(maxDy, dy) : dy;
         any = true;

@@ -75,9 +75,8 @@ int qEqGroup::level() const {
 }
 
 void qEqGroup::offset(qEqWriter& w, int& dx, int& dy) const {
-    const int zoom = w.zoom;
-    dx = w.offsetX.valueAt(position) * zoom / 4;
-    dy = -(w.offsetY.valueAt(position) * zoom / 4);
+    dx = w.nudgePixelsX(w.offsetX.valueAt(position));
+    dy = -w.nudgePixelsY(w.offsetY.valueAt(position));
 }
 
 void qEqGroup::inheritedOffset(qEqWriter& w, int& dx, int& dy) const {

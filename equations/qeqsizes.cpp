@@ -47,6 +47,31 @@ int qEqWriter::unscaledSize(int percent) const {
     return toInt((roundedPixels(product, yPixelsPerMm) + 50) / 100);
 }
 
+namespace {
+
+// The pixels per millimetre a nudge's quarter pixels count in.
+constexpr double kNudgePixelsPerMm = 96.0 / 25.4;
+
+// The screen's whole pixels first, as the screen places a nudged row, then
+// the same length on the display, to the nearest pixel (a half away from
+// zero, a hair below the half counting as the half: 600 / 25.4 over
+// 96 / 25.4 is not 6.25 in binary); a display of the nudges' own
+// resolution, up to the rounding of its pixels per millimetre, keeps them.
+int nudgePixels(int value, int zoom, double pixelsPerMm) {
+    const int screen = value * zoom / 4;
+    const double ratio = pixelsPerMm / kNudgePixelsPerMm;
+    if (!(ratio > 0) || std::fabs(ratio - 1.0) < 1e-9) return screen;
+    const double v = std::floor(std::fabs(screen * ratio) + 0.5 + 1e-9);
+    const int n = v > 1e9 ? 1000000000 : int(v);
+    return screen < 0 ? -n : n;
+}
+
+}  // namespace
+
+int qEqWriter::nudgePixelsX(int value) const { return nudgePixels(value, zoom, xPixelsPerMm); }
+
+int qEqWriter::nudgePixelsY(int value) const { return nudgePixels(value, zoom, yPixelsPerMm); }
+
 int qEqWriter::operatorGapAt(int level) const {
     const int gap = spacing[2];
     return scaledSize(level, level <= 0 ? gap : gap / 2);

@@ -183,6 +183,13 @@ public:
     // The same without the level factor:
     // (floor(percent x baseSize x zoom x 0.3527... x yPixelsPerMm + 0.5) + 50) / 100
     int unscaledSize(int percent) const;
+    // A nudge, an offsetX or offsetY value (quarter pixels at zoom 1 of a
+    // 96-dpi screen), in pixels of the display laid out on (xPixelsPerMm,
+    // yPixelsPerMm) at the zoom: value x zoom / 4 on such a screen, and the
+    // same millimetres on any other display, so that a nudged row prints
+    // where the screen shows it (a printer's pixels are six times smaller).
+    int nudgePixelsX(int value) const;
+    int nudgePixelsY(int value) const;
     // The gap around operators: spacing[2] per cent at level 0 and below,
     // half of it deeper.
     int operatorGapAt(int level) const;

@@ -167,6 +167,14 @@ struct qGraphScale {
     // Parses the typed step into `by` and corrects it against the typed
     // limits (from..to) and the axis length in millimetres.
     void parseStep(long double length);
+
+    // The decade at or below v and the one at or above it (v above 0): the
+    // floor and the ceiling of log10(v), where a v within a hair of a power
+    // of ten counts as that power. A typed 1000 or 0.001 is its own decade:
+    // log10l(1000) is 3.0000000000000000002 and 0.001 is no binary fraction,
+    // so the bare floor and ceiling would widen such a limit by a decade.
+    static long double decadeBelow(long double v);
+    static long double decadeAbove(long double v);
 };
 
 // One direction of a graph or an image: grid switches, scale, two lines.

@@ -91,3 +91,24 @@ void qGraphScale::parseStep(long double length) {
     // More than one major tick per millimetre: let the renderer choose.
     if (by < range / n) by = 0.0L;
 }
+
+namespace {
+
+// How far, in decades, a logarithm may stand from a whole number and still
+// be taken for it: far above the error of log10l and of reading a decimal
+// text (some 1e-18 of a decade). A limit that close to a power of ten (a
+// relative 2.3e-12) is the power on any axis: no pixel tells them apart.
+constexpr long double kDecadeTolerance = 1e-12L;
+
+// log10(v) as the whole number it nearly is, or itself.
+long double snappedLog(long double v) {
+    const long double l = std::log10(v);
+    const long double whole = std::nearbyint(l);
+    return std::fabs(l - whole) <= kDecadeTolerance ? whole : l;
+}
+
+}  // namespace
+
+long double qGraphScale::decadeBelow(long double v) { return std::floor(snappedLog(v)); }
+
+long double qGraphScale::decadeAbove(long double v) { return std::ceil(snappedLog(v)); }

@@ -276,7 +276,7 @@ bool qEqWriter::showsSpaceMarks() {
 void qEqWriter::paintString(int level, int baselineY, int32_t& x, int length, qEqCharInfo& info) {
     selectFontFor(level, info);
     x += italicCorrectionAt(level, info);
-    const int dx = info.offsetX * zoom / 4, dy = info.offsetY * zoom / 4;
+    const int dx = nudgePixelsX(info.offsetX), dy = nudgePixelsY(info.offsetY);
     const int top = baselineY - measureDisplay->textMetrics().ascent;
     const std::string_view text(reinterpret_cast<const char*>(layer(0)) + info.position, size_t(length));
     paintDisplay->textOut(x + dx, top - dy, text);
@@ -290,7 +290,7 @@ void qEqWriter::paintLetter(int level, int baselineY, int32_t& x, qEqCharInfo& i
         return;
     }
     selectFontFor(level, info);
-    const int dx = info.offsetX * zoom / 4, dy = info.offsetY * zoom / 4;
+    const int dx = nudgePixelsX(info.offsetX), dy = nudgePixelsY(info.offsetY);
     const int top = baselineY - measureDisplay->textMetrics().ascent;
     int w = 0, step = 0;
     const int advance = primeAdvance(level, info, w, step);
@@ -308,7 +308,7 @@ void qEqWriter::paintOperator(int level, int baselineY, int32_t& x, qEqCharInfo&
 void qEqWriter::paintGlyphOrSpecial(int level, int baselineY, int32_t& x, qEqCharInfo& info, bool letter) {
     selectFontFor(level, info);
     const zTextMetrics& m = measureDisplay->textMetrics();
-    const int dx = info.offsetX * zoom / 4, dy = info.offsetY * zoom / 4;
+    const int dx = nudgePixelsX(info.offsetX), dy = nudgePixelsY(info.offsetY);
     const int top = baselineY - m.ascent;
     const unsigned char c = info.character;
     if (letter && c >= 32) x += italicCorrectionAt(level, info);

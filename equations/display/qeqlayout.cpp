@@ -117,7 +117,7 @@ void applyOffsets(qEqWriter& w, qEqGroup* g, int accX, int accY) {
 // character's offsets (right, and up for a positive vertical offset), as
 // the painting functions move its glyph.
 void noteNudged(qEqWriter& w, qEqGroup& g, const qEqCharInfo& info, const int32_t box[4]) {
-    const int dx = info.offsetX * w.zoom / 4, dy = info.offsetY * w.zoom / 4;
+    const int dx = w.nudgePixelsX(info.offsetX), dy = w.nudgePixelsY(info.offsetY);
     if (!dx && !dy) return;
     const int32_t l = box[0] + dx, t = box[1] - dy, r = box[2] + dx, b = box[3] - dy;
     if (!g.nudged) {
@@ -540,9 +540,9 @@ int qEqGroup::xOfPosition(qEqWriter& w, int pos, bool atOperator) {
     const int n = w.textLength();
     const unsigned kindAtPos = pos < n ? w.kindAt(pos) : 0;
     if (eqIsLetterKind(kindAtPos)) {
-        x += w.offsetX.valueAt(pos) * w.zoom / 4;
+        x += w.nudgePixelsX(w.offsetX.valueAt(pos));
     } else if (pos > 0 && w.kindAt(pos - 1) >= EQK_OPERATOR) {
-        x += w.offsetX.valueAt(pos - 1) * w.zoom / 4;
+        x += w.nudgePixelsX(w.offsetX.valueAt(pos - 1));
     }
     if (kindAtPos != EQK_CLOSE) {
         if (sp.pOp && kindAtPos != EQK_SPACE && kindAtPos != EQK_TAB) x += sp.opGap - 1;

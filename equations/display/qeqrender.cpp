@@ -100,7 +100,7 @@ void qEqWriter::slotFrameBox(const qEqGroup* g, int32_t& left, int32_t& top, int
         }
         if (depth || k < EQK_OPERATOR) continue;
         // A positive vertical offset moves up.
-        const int dx = offsetX.valueAt(p) * zoom / 4, dy = -(offsetY.valueAt(p) * zoom / 4);
+        const int dx = nudgePixelsX(offsetX.valueAt(p)), dy = -nudgePixelsY(offsetY.valueAt(p));
         minDx = any ? std::min(minDx, dx) : dx;
         maxDx = any ? std::max(maxDx, dx) : dx;
         minDy = any ? std::min(minDy, dy) : dy;

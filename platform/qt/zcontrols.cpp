@@ -4,12 +4,14 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QCloseEvent>
 #include <QContextMenuEvent>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFocusEvent>
 #include <QFontMetrics>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -98,17 +100,43 @@ protected:
         }
         QLineEdit::dropEvent(e);
     }
-    // The context menu offers what the keys do.
+    // The context menu offers what the keys do. It is built here rather
+    // than taken from QLineEdit: Qt 6.4 names none of its standard actions,
+    // so a refused Paste could not be told from the others, and the standard
+    // menu's Unicode control characters would type what the filter refuses.
+    // A refused action shows disabled and, triggered anyway, does nothing.
     void contextMenuEvent(QContextMenuEvent* e) override {
-        std::unique_ptr<QMenu> menu(createStandardContextMenu());
-        for (QAction* a : menu->actions()) {
-            const QString name = a->objectName();
-            if ((name == QLatin1String("edit-paste") && refuses(kPaste)) ||
-                (name == QLatin1String("edit-cut") && refuses(kCut)) ||
-                (name == QLatin1String("edit-copy") && refuses(kCopy)))
-                a->setEnabled(false);
-        }
-        menu->exec(e->globalPos());
+        QMenu menu(this);
+        const bool editable = !isReadOnly();
+        const bool shown = echoMode() == QLineEdit::Normal;
+        const bool selected = hasSelectedText();
+        auto add = [&](const char* name, const char* text, QKeySequence::StandardKey key, bool enabled,
+                       uint8_t refusedBy, auto run) {
+            QString label = QCoreApplication::translate("QLineEdit", text);
+            const QString keys = QKeySequence(key).toString(QKeySequence::NativeText);
+            if (!keys.isEmpty()) label += QLatin1Char('\t') + keys;
+            QAction* a = menu.addAction(label);
+            a->setObjectName(QLatin1String(name));
+            const bool refused = refusedBy && refuses(refusedBy);
+            a->setEnabled(enabled && !refused);
+            QObject::connect(a, &QAction::triggered, this, [this, refusedBy, run] {
+                if (refusedBy && refuses(refusedBy)) return;
+                run();
+            });
+        };
+        add("edit-undo", "&Undo", QKeySequence::Undo, editable && isUndoAvailable(), 0, [this] { undo(); });
+        add("edit-redo", "&Redo", QKeySequence::Redo, editable && isRedoAvailable(), 0, [this] { redo(); });
+        menu.addSeparator();
+        add("edit-cut", "Cu&t", QKeySequence::Cut, editable && selected && shown, kCut, [this] { cut(); });
+        add("edit-copy", "&Copy", QKeySequence::Copy, selected && shown, kCopy, [this] { copy(); });
+        const QClipboard* clip = QGuiApplication::clipboard();
+        add("edit-paste", "&Paste", QKeySequence::Paste, editable && clip && !clip->text().isEmpty(), kPaste,
+            [this] { paste(); });
+        add("edit-delete", "Delete", QKeySequence::UnknownKey, editable && selected, 0, [this] { del(); });
+        menu.addSeparator();
+        add("select-all", "Select All", QKeySequence::SelectAll, !text().isEmpty() && selectedText() != text(), 0,
+            [this] { selectAll(); });
+        menu.exec(e->globalPos());
     }
 
 private:

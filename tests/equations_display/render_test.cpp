@@ -8,6 +8,8 @@
 // Greek whose ink stays inside the boxes of what was drawn.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -72,7 +74,8 @@ TEST(EqRender, TheMarginIsOnePixelAt600DpiNoneAt96AndCountsTwiceInTheWidth) {
 // Wxyz on the screen (96 dpi) and on the printer (600 dpi), nudged left 12
 // steps and to the counter's end at -99: its height and the places its
 // letters are painted at stay those of the equation without the nudge; its
-// measured width stays too, or with `widthGrows` grows by the nudge. The
+// measured width stays too, or with `widthGrows` grows by the nudge (on the
+// printer by the same millimetres as on the screen). The
 // nudge is set at `at` characters past the position of the group `target`
 // picks, over `count` characters.
 void expectWxyzNudgedLeftWhole(const qEqGroup* (*target)(const qEqWriter&), int at, int count, bool widthGrows) {
@@ -102,7 +105,10 @@ void expectWxyzNudgedLeftWhole(const qEqGroup* (*target)(const qEqWriter&), int 
             int width = 0, height = 0;
             std::vector<int> xs;
             shown(nudge, width, height, xs);
-            EXPECT_EQ(width, widthGrows ? width0 - nudge : width0);
+            // A nudge counts in quarter pixels of a 96-dpi screen: the same
+            // millimetres on the printer, to its nearest pixel.
+            const int grown = int(std::floor(-nudge * dpi / 96.0 + 0.5));
+            EXPECT_EQ(width, widthGrows ? width0 + grown : width0);
             EXPECT_EQ(height, height0);
             EXPECT_EQ(xs, xs0);
         }

@@ -887,13 +887,25 @@ zRect inkBox(const zBitmap& b, const zRect& r) {
     return box;
 }
 
+// The bands of rows of a grab's rectangle that hold ink: first and last
+// row of each, from the top.
+std::vector<std::pair<int, int>> inkBands(const zBitmap& b, const zRect& r) {
+    std::vector<std::pair<int, int>> bands;
+    for (int y = std::max(0, r.top); y < std::min(b.height(), r.bottom); ++y) {
+        if (inkBox(b, zRect{r.left, y, r.right, y + 1}).right <= 0) continue;
+        if (!bands.empty() && bands.back().second == y - 1) bands.back().second = y;
+        else bands.emplace_back(y, y);
+    }
+    return bands;
+}
+
 // Three rows wider than the text column and nudged, as a user left them:
 // "p = q" nudged right 30 steps, a sum of 34 terms (wider than the column)
 // nudged up 20 and "z = w" nudged down 20. The Report shows the equation
 // whole: in its painted box the screen holds exactly the equation drawn
 // alone, all three rows, past both text margins; the printed page shows
 // it whole too, its ink spanning the same millimetres of the paper as on
-// the screen.
+// the screen, and its rows at the same heights.
 TEST(EqDocSession, AWideNudgedEquationShowsTheSameRowsOnTheScreenAsOnPaper) {
     if (!tavHavePoppler()) GTEST_SKIP() << "poppler-utils missing";
     SessionFrame f;
@@ -991,16 +1003,29 @@ TEST(EqDocSession, AWideNudgedEquationShowsTheSameRowsOnTheScreenAsOnPaper) {
     const int slack = 4 + (rightStrip.right - leftStrip.left) / 100;
     EXPECT_NEAR(paperLeftStrip.left, leftStrip.left - paperLeft, slack);
     EXPECT_NEAR(paperRightStrip.right, rightStrip.right - paperLeft, slack);
-    // All three rows beside the column on paper (the nudges, steps of the
-    // printer's pixels, keep them apart there): three bands of ink.
-    int bands = 0;
-    bool inBand = false;
-    for (int y = paperLeftStrip.top; y < paperLeftStrip.bottom; ++y) {
-        const bool ink = inkBox(paper, zRect{paperLeftStrip.left, y, paperLeftStrip.right, y + 1}).right > 0;
-        bands += ink && !inBand;
-        inBand = ink;
+    // The rows stand at the same places on paper as on the screen: a nudge
+    // is the same length on both, so "p = q" stands over the sum on paper
+    // as the dialog and the Report show it. Beside the column (where only
+    // the equation inks) the bands of ink are the screen's, measured from
+    // the top of the equation's number, within a pixel of the paper read at
+    // the screen's resolution.
+    const auto numberTop = [](const zBitmap& b, const zRect& r) {
+        const std::vector<std::pair<int, int>> numberColumns = inkBands(b, r);
+        return numberColumns.empty() ? -1 : numberColumns.back().first;
+    };
+    const int screenNumber = numberTop(screen, zRect{columnRight - 40, r.top, columnRight, r.bottom});
+    const int paperNumber = numberTop(paper, zRect{paperColumnRight - 40, 1, paperColumnRight, paper.height() - 1});
+    ASSERT_GE(screenNumber, 0);
+    ASSERT_GE(paperNumber, 0);
+    const std::vector<std::pair<int, int>> screenRows = inkBands(screen, leftStrip);
+    const std::vector<std::pair<int, int>> paperRows = inkBands(paper, paperLeftStrip);
+    ASSERT_EQ(screenRows.size(), 2u) << "p = q drawn over the sum, and z = w";
+    ASSERT_EQ(paperRows.size(), screenRows.size());
+    for (std::size_t i = 0; i < screenRows.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_NEAR(paperRows[i].first - paperNumber, screenRows[i].first - screenNumber, 1);
+        EXPECT_NEAR(paperRows[i].second - paperNumber, screenRows[i].second - screenNumber, 1);
     }
-    EXPECT_EQ(bands, 3);
 }
 
 }  // namespace

@@ -14,6 +14,10 @@
 #include <QMimeData>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMenu>
+#include <QTest>
+#include <QTimer>
+#include <QWindow>
 
 #include <algorithm>
 #include <filesystem>
@@ -259,6 +263,86 @@ TEST(ModuleDialog, NoOtherPasteAndNoAltLetterReachesTheFields) {
         // Plain letters still type.
         QTest::keyClick(edit, Qt::Key_C);
         EXPECT_EQ(field->getText(), "abc");
+    }
+}
+
+// The context menu of an edit line opened by a right click, and
+// the action of that name chosen with a click on its entry; a refused
+// entry, which a click leaves the menu open over, is triggered anyway and
+// the menu closed. Whether the menu offered the action, and enabled it.
+struct MenuChoice {
+    bool offered = false, enabled = false;
+};
+MenuChoice chooseFromContextMenu(QLineEdit* edit, const char* name) {
+    MenuChoice c;
+    bool opened = false;
+    QTimer::singleShot(0, [&] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (!menu) return;
+        opened = true;
+        QAction* chosen = nullptr;
+        for (QAction* a : menu->actions())
+            if (a->objectName() == QLatin1String(name)) chosen = a;
+        if (chosen) {
+            c.offered = true;
+            c.enabled = chosen->isEnabled();
+            QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(chosen).center());
+            if (menu->isVisible()) chosen->trigger();
+        }
+        if (menu->isVisible()) menu->close();
+    });
+    // Through the window, as the window system delivers the click: Qt makes
+    // the context menu's event from the window's right button.
+    QWindow* window = edit->window()->windowHandle();
+    EXPECT_NE(window, nullptr);
+    if (window)
+        QTest::mouseClick(window, Qt::RightButton, {}, edit->mapTo(edit->window(), QPoint(4, edit->height() / 2)));
+    EXPECT_TRUE(opened) << "no context menu opened";
+    return c;
+}
+
+// The context menu pastes, cuts and copies no more than the keys do: its
+// Paste, Cut and Copy are offered grayed, and chosen (and triggered anyway)
+// they leave the field and the clipboard as they were. The same menu on a
+// plain edit line pastes, and its Select All selects in the fields.
+TEST(ModuleDialog, TheContextMenuNeitherPastesNorCutsNorCopies) {
+    DialogFixture f;
+    qModuleDlg& d = *f.dlg;
+    zEditField plain(d.nameEdit->parent(), 999);
+    plain.widget()->show();
+    auto* plainLine = static_cast<QLineEdit*>(w(&plain));
+    plainLine->setFocus();
+    plain.setText("ab");
+    plainLine->end(false);
+    ASSERT_TRUE(zClipboard::setText("pasted"));
+    const MenuChoice pasted = chooseFromContextMenu(plainLine, "edit-paste");
+    EXPECT_TRUE(pasted.offered);
+    EXPECT_TRUE(pasted.enabled);
+    EXPECT_EQ(plain.getText(), "abpasted");
+    for (qModEditLine* field : {d.nameEdit, d.fileEdit}) {
+        SCOPED_TRACE(field == d.nameEdit ? "Name" : "File");
+        field->setFocus();
+        tavSettle();
+        field->setText("ab");
+        auto* edit = static_cast<QLineEdit*>(w(field));
+        edit->end(false);
+        ASSERT_TRUE(zClipboard::setText("pasted"));
+        const MenuChoice paste = chooseFromContextMenu(edit, "edit-paste");
+        EXPECT_TRUE(paste.offered);
+        EXPECT_FALSE(paste.enabled);
+        EXPECT_EQ(field->getText(), "ab");
+        const MenuChoice all = chooseFromContextMenu(edit, "select-all");
+        EXPECT_TRUE(all.enabled);
+        EXPECT_EQ(edit->selectedText(), "ab");
+        for (const char* name : {"edit-cut", "edit-copy"}) {
+            SCOPED_TRACE(name);
+            const MenuChoice c = chooseFromContextMenu(edit, name);
+            EXPECT_TRUE(c.offered);
+            EXPECT_FALSE(c.enabled);
+            EXPECT_EQ(field->getText(), "ab");
+            EXPECT_EQ(zClipboard::text(), "pasted");
+        }
+        EXPECT_EQ(field->typed, 0);
     }
 }
 

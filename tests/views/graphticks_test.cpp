@@ -85,3 +85,35 @@ TEST(GraphTicks, TypedSteps) {
 }
 
 }  // namespace
+
+// The decades around a limit, the limit read from its text as a typed one
+// is: a power of ten in any form is its own decade both ways (the bare
+// floor and ceiling of log10l would put 1000 in the decade above and
+// 0.001 in the one below); anything else lies between two decades, however
+// near a power it is typed.
+TEST(GraphTicks, DecadesAroundATypedLimit) {
+    struct Case {
+        const char* text;
+        long double below, above;
+    } cases[] = {
+        {"1", 0, 0},           {"10", 1, 1},          {"100", 2, 2},          {"1000", 3, 3},
+        {"1e6", 6, 6},         {"1000000", 6, 6},     {"0.1", -1, -1},        {"0.01", -2, -2},
+        {"0.001", -3, -3},     {"1E-3", -3, -3},      {"1e-300", -300, -300}, {"1e300", 300, 300},
+        {"2", 0, 1},           {"999", 2, 3},         {"1001", 3, 4},         {"0.002", -3, -2},
+        {"0.00099", -4, -3},   {"1000.001", 3, 4},    {"999.999", 2, 3},      {"0.0010001", -3, -2},
+        {"1.000000001", 0, 1}, {"0.999999999", -1, 0},
+    };
+    for (const Case& c : cases) {
+        const long double v = std::strtold(c.text, nullptr);
+        EXPECT_EQ(qGraphScale::decadeBelow(v), c.below) << c.text;
+        EXPECT_EQ(qGraphScale::decadeAbove(v), c.above) << c.text;
+    }
+    // Every power of ten a long double reads, from its text.
+    for (int n = -4000; n <= 4000; ++n) {
+        const std::string text = "1e" + std::to_string(n);
+        const long double v = std::strtold(text.c_str(), nullptr);
+        if (!(v > 0) || std::isinf(v)) continue;
+        ASSERT_EQ(qGraphScale::decadeBelow(v), n) << text;
+        ASSERT_EQ(qGraphScale::decadeAbove(v), n) << text;
+    }
+}

@@ -419,6 +419,58 @@ TEST_F(GraphDialog, LogarithmicScaleStoresExponentsAndShowsValuesAgain) {
     EXPECT_EQ(lineOf(again.edit(0, 2))->text(), "10");
 }
 
+// Limits typed on a logarithmic scale are kept as typed when they are
+// powers of ten, whatever form they are typed in: stored as their own
+// exponents, shown again as the same numbers. Limits between powers still
+// widen to the decades around them.
+TEST_F(GraphDialog, TypedLogarithmicLimitsReadBackUnchanged) {
+    struct Case {
+        const char *from, *to;              // as typed
+        const char *storedFrom, *storedTo;  // the exponents kept
+        const char *shownFrom, *shownTo;    // the dialog opened again
+    } cases[] = {
+        {"0.001", "100", "-3", "2", "0.001", "100"},
+        {"0.01", "1000", "-2", "3", "0.01", "1000"},
+        {"0.1", "1e6", "-1", "6", "0.1", "1e+06"},
+        {"1", "10", "0", "1", "1", "10"},
+        {"10", "1e+06", "1", "6", "10", "1e+06"},
+        {"100", "1000000", "2", "6", "100", "1e+06"},
+        {"1E-3", "1000.000", "-3", "3", "0.001", "1000"},
+        {".0001", "1e+300", "-4", "300", "0.0001", "1e+300"},
+        {"1e-300", "1e-299", "-300", "-299", "1e-300", "1e-299"},
+        {"0.002", "999", "-3", "3", "0.001", "1000"},
+        {"0.0099", "1001", "-3", "4", "0.001", "10000"},
+    };
+    qGraph g(&info, 1);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.from) + " to " + c.to);
+        for (int side : {0, 1}) {
+            SCOPED_TRACE(side == 0 ? "Y" : "X");
+            qGraphScale y = manualScale(), x = manualScale();
+            qGraphScale& s = side == 0 ? y : x;
+            int all = 0;
+            {
+                qGraphScalesDlg dlg(nullptr, g, y, x, all, false);
+                ASSERT_TRUE(dlg.built());
+                const int code = dialogtest::runWith(dlg, [&] {
+                    clickBox(dlg.box(side == 0 ? qGraphScalesDlg::kLog : qGraphScalesDlg::kLog + 10)->widget());
+                    typeInto(dlg.edit(side, 0), c.from);
+                    typeInto(dlg.edit(side, 1), c.to);
+                    clickOK(dlg);
+                });
+                ASSERT_EQ(code, zIDOK);
+            }
+            EXPECT_EQ(s.fromText, c.storedFrom);
+            EXPECT_EQ(s.toText, c.storedTo);
+            EXPECT_EQ(s.from, std::strtold(c.storedFrom, nullptr));
+            EXPECT_EQ(s.to, std::strtold(c.storedTo, nullptr));
+            qGraphScalesDlg again(nullptr, g, y, x, all, false);
+            EXPECT_EQ(lineOf(again.edit(side, 0))->text().toStdString(), c.shownFrom);
+            EXPECT_EQ(lineOf(again.edit(side, 1))->text().toStdString(), c.shownTo);
+        }
+    }
+}
+
 TEST_F(GraphDialog, LogarithmicStepsRoundToDecades) {
     struct Case {
         const char* by;

@@ -298,6 +298,41 @@ TEST(GraphLayout, LabelMeasurementEdges) {
     EXPECT_EQ(g.maxYLabelWidth(label), measureNumber(d.info, font, "1E+309"));
 }
 
+// Automatic logarithmic limits from data that end on powers of ten: the
+// decades of the data's ends themselves, not the decades beyond them.
+TEST(GraphLayout, AutomaticLogarithmicLimitsOnPowersOfTen) {
+    struct Case {
+        std::vector<double> data;
+        long double wantFrom, wantTo;
+    } cases[] = {
+        {{0.001, 7, 1000}, -3, 3},
+        {{0.01, 100}, -2, 2},
+        {{1, 1e6}, 0, 6},
+        {{0.002, 999}, -3, 3},
+        {{0.0009, 1001}, -4, 4},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.data.front()) + ".." + std::to_string(c.data.back()));
+        LayoutDoc d;
+        qGraph g(&d.info, 1);
+        fixture(g);
+        qGraphScale& s = g.yAxes.scale;
+        typedScale(s, "", "", "", 0, 0);
+        s.flags |= qGraphScale::AUTOMATIC | qGraphScale::LOGARITHMIC;
+        qVar* y = vectorOf(c.data);
+        g.traces = new qGraphTrace[1];
+        g.traceCount = 1;
+        g.traces[0].current[0] = y;
+        layOut(g, {0, 0, 284, 189});
+        EXPECT_EQ(s.from, c.wantFrom);
+        EXPECT_EQ(s.to, c.wantTo);
+        g.traceCount = 0;
+        delete[] g.traces;
+        g.traces = nullptr;
+        qVar::destroy(y);
+    }
+}
+
 TEST(GraphLayout, LeftLineAtAValueInsideTheRange) {
     LayoutDoc d;
     qGraph g(&d.info, 1);

@@ -445,6 +445,45 @@ TEST_F(ScalesDialog, RgbShowsTheFixedRangeAndKeepsTheValueScale) {
     EXPECT_EQ(result, 0);
 }
 
+// Limits typed into the image's scales are kept as typed: after OK the
+// records hold the texts and their values, and the dialog opened again
+// shows the same texts, for the X, Y and value scales alike.
+TEST_F(ScalesDialog, TypedLimitsReadBackUnchanged) {
+    const char* const typed[][2] = {{"0.001", "100"}, {"0.01", "1000"},  {"0.1", "1e6"},
+                                    {"1", "10"},      {"10", "1e+06"},  {"1E-3", "1000.000"},
+                                    {"0.002", "999"}, {"-1000", "0.01"}, {"1e-300", "1e300"}};
+    for (const auto& t : typed) {
+        SCOPED_TRACE(std::string(t[0]) + " to " + t[1]);
+        qImage im(&d.info, 1);
+        im.binding.bound[qImageTrace::IMAGE] = v.shaped(10, 20);
+        im.adoptDataExtent();
+        int result = 0;
+        {
+            qImageScalesDlg dlg(nullptr, im, im.xAxes.scale, im.yAxes.scale, im.valueScale, result, false);
+            dialogtest::whenModal([&](QWidget* w) {
+                for (int side = 0; side < 3; ++side) {
+                    typeText(dlg.edit(side, 0)->widget(), t[0]);
+                    typeText(dlg.edit(side, 1)->widget(), t[1]);
+                }
+                QTest::mouseClick(dialogtest::control(w, zIDOK), Qt::LeftButton);
+            });
+            ASSERT_EQ(dlg.run(), zIDOK);
+        }
+        for (const qGraphScale* s : {&im.xAxes.scale, &im.yAxes.scale, &im.valueScale}) {
+            EXPECT_EQ(s->flags & qGraphScale::AUTOMATIC, 0);
+            EXPECT_EQ(s->fromText, t[0]);
+            EXPECT_EQ(s->toText, t[1]);
+            EXPECT_EQ(s->from, std::strtold(t[0], nullptr));
+            EXPECT_EQ(s->to, std::strtold(t[1], nullptr));
+        }
+        qImageScalesDlg again(nullptr, im, im.xAxes.scale, im.yAxes.scale, im.valueScale, result, false);
+        for (int side = 0; side < 3; ++side) {
+            EXPECT_EQ(again.edit(side, 0)->getText(), t[0]);
+            EXPECT_EQ(again.edit(side, 1)->getText(), t[1]);
+        }
+    }
+}
+
 TEST_F(ScalesDialog, AllButtonsGiveTheirResults) {
     for (int all : {1, -1}) {
         qImage im(&d.info, 1);

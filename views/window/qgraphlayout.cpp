@@ -197,8 +197,8 @@ void rangeOf(qGraphScale& s, int traceCount, Merge merge, Step tickStep, long do
         if (s.flags & qGraphScale::LOGARITHMIC) {
             if (!(low > 0)) low = 1.0L;
             if (!(high > 0)) high = 1.0L;
-            low = std::floor(std::log10(low));
-            high = std::ceil(std::log10(high));
+            low = qGraphScale::decadeBelow(low);
+            high = qGraphScale::decadeAbove(high);
         }
         return;
     }

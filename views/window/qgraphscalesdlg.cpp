@@ -197,8 +197,8 @@ void qGraphScalesDlg::onAutoBy(int side) {
     if (log) {
         if (from <= 0) from = 1;
         if (to <= 0) to = 1;
-        from = std::floor(std::log10(from));
-        to = std::ceil(std::log10(to));
+        from = qGraphScale::decadeBelow(from);
+        to = qGraphScale::decadeAbove(to);
     }
     long double step = side == 0 ? graph_.yTickStep(from, to) : graph_.xTickStep(from, to);
     if (log) step = decade(step);
@@ -236,9 +236,9 @@ void qGraphScalesDlg::storeSide(int side) {
     qGraphScale& r = d.record;
     if (d.log) {
         long double v = parseLongDouble(d.texts[0].c_str());
-        d.texts[0] = printed(std::min(std::floor(std::log10(v > 0 ? v : 1.0L)), 309.0L), 0);
+        d.texts[0] = printed(std::min(qGraphScale::decadeBelow(v > 0 ? v : 1.0L), 309.0L), 0);
         v = parseLongDouble(d.texts[1].c_str());
-        d.texts[1] = printed(std::min(std::ceil(std::log10(v > 0 ? v : 1.0L)), 309.0L), 0);
+        d.texts[1] = printed(std::min(qGraphScale::decadeAbove(v > 0 ? v : 1.0L), 309.0L), 0);
         v = parseLongDouble(d.texts[2].c_str());
         const long double e = v > 0 ? std::min(std::floor(std::log10(std::max(v, 10.0L)) + 0.5L), 309.0L) : 0.0L;
         d.texts[2] = printed(e, 0);

@@ -142,6 +142,18 @@ class Layout:
         import math
         return (math.floor(product * 0.35277777777777775 * (self.dpi / 25.4) + 0.5) + 5000) // 10000
 
+    def nudge(self, value):
+        """A stored offset (quarter pixels at zoom 1 of a 96-dpi screen) in
+        this layout's pixels: the screen's whole pixels, then the same
+        length at this resolution, to the nearest pixel, a half away from
+        zero."""
+        import math
+        screen = tdiv(value * self.zoom, 4)
+        if self.dpi == 96:
+            return screen
+        n = math.floor(abs(screen) * self.dpi / 96 + 0.5)
+        return -n if screen < 0 else n
+
     def font(self, p):
         """(face, metrics) of a position at level 0, size 100."""
         if p.kind in (OPERATOR, 124) or p.kind == GREEK:
@@ -222,8 +234,8 @@ class Layout:
                 face, (asc, desc, lead, adv) = self.font(ps[0])
                 width = sum(adv[p.ch] for p in ps)
                 if paint:
-                    dx = tdiv(ps[0].ox * self.zoom, 4)
-                    dy = tdiv(ps[0].oy * self.zoom, 4)
+                    dx = self.nudge(ps[0].ox)
+                    dy = self.nudge(ps[0].oy)
                     self.texts.append((x + dx, g.base - asc - dy, bytes(p.ch for p in ps)))
                 else:
                     g.unite((x, lead - asc, x + width, desc))
@@ -236,7 +248,7 @@ class Layout:
                 face, (asc, desc, lead, adv) = self.font(p)
                 width = adv[p.ch]
                 if paint:
-                    self.texts.append((x + tdiv(p.ox * self.zoom, 4), g.base - asc - tdiv(p.oy * self.zoom, 4),
+                    self.texts.append((x + self.nudge(p.ox), g.base - asc - self.nudge(p.oy),
                                        bytes([p.ch])))
                 else:
                     g.unite((x, lead - asc, x + width, desc))
@@ -331,7 +343,7 @@ class Layout:
 
     def offsets(self, g, ax, ay):
         p = self.text[g.pos]
-        dx, dy = tdiv(p.ox * self.zoom, 4), -tdiv(p.oy * self.zoom, 4)
+        dx, dy = self.nudge(p.ox), -self.nudge(p.oy)
         ax, ay = ax + dx, ay + dy
         if ax or ay:
             g.l += ax
