@@ -88,10 +88,12 @@ inline bool tavWaitForCpu(pid_t pid, int ms, int limitMs = kTavDeadlineMs, const
         limitMs);
 }
 
-// How long a test waits for a child process to end: a run of tavrun under
-// the sanitizers on a loaded machine takes a minute at worst; a child that
-// is still there after five has hung. Below CTest's limit for a test (ten
-// minutes), so that the test, not CTest, reports it.
+// How long a test waits for a child process to end: the longest runs the
+// tests start (a memory limit filled under the sanitizers) take well under
+// a minute on a quiet machine, and five leave room for one loaded several
+// times over; a child still there after them has hung. Below CTest's limit
+// for a test (ten minutes), so that the test, not CTest, reports it, at
+// the line that waits.
 constexpr int kTavChildDeadlineMs = 300000;
 
 // Waits for the child process `pid` to end and reaps it: its end as a shell
