@@ -18,6 +18,7 @@
 #include <thread>
 #include <vector>
 
+#include "tests/common/childproc.h"
 #include "tests/common/tavtest.h"
 
 namespace tavrun_test {
@@ -81,44 +82,37 @@ inline pid_t start(const std::vector<std::string>& args, const std::string& cwd,
     _exit(126);
 }
 
-inline Result finish(pid_t pid, const std::string& outPath, const std::string& errPath) {
+// Waits for the child (at most `seconds`) and reads what it wrote. A
+// child still running after them is killed, the test fails at the
+// caller's line, and the status is -1: a test of a run that should end
+// fails instead of hanging.
+inline Result finishWithin(pid_t pid, int seconds, const std::string& outPath, const std::string& errPath,
+                           const char* file = __builtin_FILE(), int line = __builtin_LINE()) {
     Result r;
-    int status = 0;
-    waitpid(pid, &status, 0);
-    r.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    r.status = tavWaitChild(pid, seconds * 1000, file, line);
     r.out = tavFileBytes(outPath);
     r.err = tavFileBytes(errPath);
     return r;
 }
 
-// finish, but a child still running after `seconds` is killed (status
-// 137): a test of a run that should end fails instead of hanging.
-inline Result finishWithin(pid_t pid, int seconds, const std::string& outPath, const std::string& errPath) {
-    for (int i = 0; i < seconds * 50; ++i) {
-        int status = 0;
-        if (waitpid(pid, &status, WNOHANG) == pid) {
-            Result r;
-            r.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-            r.out = tavFileBytes(outPath);
-            r.err = tavFileBytes(errPath);
-            return r;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    kill(pid, SIGKILL);
-    return finish(pid, outPath, errPath);
+// finishWithin, the limit a child has (kTavChildDeadlineMs).
+inline Result finish(pid_t pid, const std::string& outPath, const std::string& errPath,
+                     const char* file = __builtin_FILE(), int line = __builtin_LINE()) {
+    return finishWithin(pid, kTavChildDeadlineMs / 1000, outPath, errPath, file, line);
 }
 
-inline Result run(const std::vector<std::string>& args, const std::string& cwd = std::string()) {
+inline Result run(const std::vector<std::string>& args, const std::string& cwd = std::string(),
+                  const char* file = __builtin_FILE(), int line = __builtin_LINE()) {
     const std::string dir = scratch("runs");
     const std::string out = dir + "/out.txt", err = dir + "/err.txt";
-    return finish(start(args, cwd, out, err), out, err);
+    return finish(start(args, cwd, out, err), out, err, file, line);
 }
 
 // tavrun with `text` waiting on its standard input, a pipe that its writer
 // has closed.
 inline Result runWithStdin(const std::vector<std::string>& args, const std::string& text,
-                           const std::string& cwd = std::string()) {
+                           const std::string& cwd = std::string(), const char* file = __builtin_FILE(),
+                           int line = __builtin_LINE()) {
     const std::string dir = scratch("stdin");
     const std::string out = dir + "/out.txt", err = dir + "/err.txt";
     int fds[2];
@@ -138,7 +132,7 @@ inline Result runWithStdin(const std::vector<std::string>& args, const std::stri
     });
     ::close(fds[0]);
     ::close(fds[1]);
-    return finishWithin(pid, 60, out, err);
+    return finishWithin(pid, 60, out, err, file, line);
 }
 
 // tavrun with one more descriptor open as it starts (0 for standard input):
@@ -146,7 +140,8 @@ inline Result runWithStdin(const std::vector<std::string>& args, const std::stri
 // `asPipe`, a pipe that holds the file's bytes and whose writer has closed,
 // as a shell's <(...) gives one.
 inline Result runWithDescriptor(const std::vector<std::string>& args, int fd, const std::string& path, bool asPipe,
-                                const std::string& cwd = std::string()) {
+                                const std::string& cwd = std::string(), const char* file = __builtin_FILE(),
+                                int line = __builtin_LINE()) {
     const std::string dir = scratch("descriptor");
     const std::string out = dir + "/out.txt", err = dir + "/err.txt";
     int fds[2] = {-1, -1};
@@ -169,7 +164,7 @@ inline Result runWithDescriptor(const std::vector<std::string>& args, int fd, co
         }
     });
     if (asPipe) ::close(fds[0]);
-    return finishWithin(pid, 60, out, err);
+    return finishWithin(pid, 60, out, err, file, line);
 }
 
 // A module file from lines; a line given as {depth, mark, text} gets its

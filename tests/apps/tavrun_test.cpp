@@ -431,13 +431,12 @@ std::function<void()> diskFullAfter(rlim_t bytes) {
 // Runs tavrun with standard output at outPath (empty: closed); the output
 // itself is not read back (a device gives nothing to read).
 Result runTo(const std::vector<std::string>& args, const std::string& cwd, const std::string& outPath,
-             const std::function<void()>& inChild = nullptr) {
+             const std::function<void()>& inChild = nullptr, const char* file = __builtin_FILE(),
+             int line = __builtin_LINE()) {
     const std::string err = scratch("runs") + "/err.txt";
     pid_t pid = start(args, cwd, outPath, err, inChild);
-    int status = 0;
-    waitpid(pid, &status, 0);
     Result r;
-    r.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    r.status = tavWaitChild(pid, kTavChildDeadlineMs, file, line);
     r.err = tavFileBytes(err);
     return r;
 }
@@ -625,8 +624,9 @@ TEST(TavrunModuleText, AModuleOnStandardInputOrAPipeIsReadOnce) {
     });
     const std::string dir = scratch("fifo-run");
     r = finishWithin(start({fifo}, "", dir + "/out.txt", dir + "/err.txt"), 30, dir + "/out.txt", dir + "/err.txt");
-    if (r.status == 137) {
-        // Still waiting for a writer: give it one that ends the wait.
+    if (r.status < 0) {
+        // Still waiting for a writer (killed, and the test failed): give it
+        // one that ends the wait.
         const int fd = open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
         if (fd >= 0) ::close(fd);
     }

@@ -2,11 +2,18 @@
 // condition polled (its output file holding text), and the processor time
 // of its own it has had. A loaded machine gives a child less of the clock,
 // not less of its own time: a child that has run on for 300 ms of processor
-// time has got as far as on a quiet machine.
+// time has got as far as on a quiet machine. And its end, within a limit of
+// its own: a child that hangs fails the test that started it, at the line
+// that waits, instead of holding the test until CTest's limit ends it with
+// no word of where.
 #pragma once
 
 #include <sys/types.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
 
 #include <chrono>
 #include <fstream>
@@ -79,4 +86,45 @@ inline bool tavWaitForCpu(pid_t pid, int ms, int limitMs = kTavDeadlineMs, const
             return from < 0 || now < 0 || now - from >= ms;
         },
         limitMs);
+}
+
+// How long a test waits for a child process to end: the longest runs the
+// tests start (a memory limit filled under the sanitizers) take well under
+// a minute on a quiet machine, and five leave room for one loaded several
+// times over; a child still there after them has hung. Below CTest's limit
+// for a test (ten minutes), so that the test, not CTest, reports it, at
+// the line that waits.
+constexpr int kTavChildDeadlineMs = 300000;
+
+// Waits for the child process `pid` to end and reaps it: its end as a shell
+// reports it, the exit status or 128 + the signal that ended it. When it
+// has not ended after limitMs milliseconds it is killed and reaped, and the
+// test fails at the caller's line naming it; -1 then, and when it cannot be
+// waited for (not a child of this process), with a failure too.
+inline int tavWaitChild(pid_t pid, int limitMs = kTavChildDeadlineMs, const char* file = __builtin_FILE(),
+                        int line = __builtin_LINE()) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(limitMs);
+    // The first looks come quickly (most children end at once), later ones
+    // less often.
+    int pauseMs = 1;
+    for (;;) {
+        int status = 0;
+        const pid_t got = waitpid(pid, &status, WNOHANG);
+        if (got == pid) return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+        if (got < 0 && errno != EINTR) {
+            ADD_FAILURE_AT(file, line) << "tavWaitChild: the process " << pid << " cannot be waited for (errno "
+                                       << errno << ")";
+            return -1;
+        }
+        if (std::chrono::steady_clock::now() > end) {
+            ::kill(pid, SIGKILL);
+            while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+            }
+            ADD_FAILURE_AT(file, line) << "tavWaitChild: the process " << pid << " did not end in " << limitMs
+                                       << " ms (killed)";
+            return -1;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(pauseMs));
+        pauseMs = pauseMs < 20 ? pauseMs * 2 : 20;
+    }
 }

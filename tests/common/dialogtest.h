@@ -57,7 +57,8 @@ inline QWidget* modalDialog(const QString& title = QString()) {
 }
 
 // Runs act on the modal dialog that opens next; one left open is
-// cancelled so that a failing test ends.
+// cancelled so that a failing test ends (after the deadline of the waits,
+// which a loaded machine's slow loop never reaches).
 inline void whenModal(std::function<void(QWidget*)> act) {
     QTimer::singleShot(0, [act] {
         QWidget* w = QApplication::activeModalWidget();
@@ -67,7 +68,7 @@ inline void whenModal(std::function<void(QWidget*)> act) {
         }
         EXPECT_TRUE(QTest::qWaitForWindowExposed(w));
         act(w);
-        QTimer::singleShot(3000, [w] {
+        QTimer::singleShot(kTavDeadlineMs, [w] {
             if (QApplication::activeModalWidget() == w) {
                 ADD_FAILURE() << "the dialog was left open";
                 QTest::keyClick(w, Qt::Key_Escape);
@@ -78,8 +79,8 @@ inline void whenModal(std::function<void(QWidget*)> act) {
 
 // Runs one of our modal dialogs (run(), widget(), onCancel()) and, once it
 // shows, act on it; act takes the dialog or nothing. A dialog left open,
-// and a modal box it opened, are cancelled after ten seconds so that a
-// failing test ends. The dialog's result.
+// and a modal box it opened, are cancelled after the deadline of the waits
+// so that a failing test ends. The dialog's result.
 template <class Dlg, class Act> int runWith(Dlg& dlg, Act act) {
     auto running = std::make_shared<bool>(true);
     QTimer::singleShot(0, [&dlg, act]() mutable {
@@ -87,7 +88,7 @@ template <class Dlg, class Act> int runWith(Dlg& dlg, Act act) {
         if constexpr (std::is_invocable_v<Act&, Dlg&>) act(dlg);
         else act();
     });
-    QTimer::singleShot(10000, [&dlg, running] {
+    QTimer::singleShot(kTavDeadlineMs, [&dlg, running] {
         if (!*running) return;
         ADD_FAILURE() << "the dialog was left open";
         if (QWidget* inner = QApplication::activeModalWidget(); inner && inner != dlg.widget()) inner->close();

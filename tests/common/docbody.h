@@ -27,11 +27,18 @@ inline bool tavSetBody(qDocEditor& ed, const std::vector<std::string>& paras) {
 }
 
 // Runs the editor's idle steps until a step finds nothing to do, at most
-// `limit` of them; the count run.
-inline int tavIdleSteps(qDocEditor& ed, int limit = 100000) {
+// `limit` of them; the count of steps that found work. When every one of
+// them found work, a failure of the test at the caller's line: the idle
+// work did not end within them (a layout pass that starts itself again).
+inline int tavIdleSteps(qDocEditor& ed, int limit = 100000, const char* file = __builtin_FILE(),
+                        int line = __builtin_LINE()) {
     int n = 0;
-    while (ed.idleStep() && ++n < limit) {
+    while (n < limit) {
+        if (!ed.idleStep()) return n;
+        ++n;
     }
+    ADD_FAILURE_AT(file, line) << "tavIdleSteps: the editor's idle work was not done after " << limit
+                               << " steps";
     return n;
 }
 

@@ -126,6 +126,34 @@ bool waitFor(const char* what, const char* file, int line, Done done, int limitM
 // sleeps a moment at a time, so that a wait for a clock does not spin.
 #define tavWaitFor(...) ::tavtest::waitFor(#__VA_ARGS__, __FILE__, __LINE__, __VA_ARGS__)
 
+namespace tavtest {
+
+// tavIdleRoundsUntil's work; what is the state's text, as the call wrote it.
+template <class Done>
+bool idleRoundsUntil(const char* what, const char* file, int line, Done done, int limitMs = kTavDeadlineMs) {
+    zApp& app = zApp::instance();
+    QElapsedTimer clock;
+    clock.start();
+    while (!done()) {
+        if (clock.elapsed() > limitMs) {
+            ADD_FAILURE_AT(file, line) << "tavIdleRoundsUntil: the state did not come in " << limitMs << " ms: " << what;
+            return false;
+        }
+        app.runIdleRound();
+    }
+    return true;
+}
+
+}  // namespace tavtest
+
+// tavIdleRoundsUntil(done) or tavIdleRoundsUntil(done, limitMs): runs
+// rounds of the application's idle list, and nothing else (no events, no
+// timers), until done() holds: the idle task's work alone, step by step (a
+// Replace All going through the text a piece at a time). False, and a
+// failure of the test at the line of the call naming the state, when done()
+// still does not hold after limitMs milliseconds.
+#define tavIdleRoundsUntil(...) ::tavtest::idleRoundsUntil(#__VA_ARGS__, __FILE__, __LINE__, __VA_ARGS__)
+
 // Waits until the pane's guard against the click that brought the focus
 // has lapsed (a focus that came with the window's activation keeps it a
 // while for a late click); false, and a failure of the test at the

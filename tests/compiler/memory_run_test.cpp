@@ -12,11 +12,8 @@
 
 #include "compile_test_util.h"
 #include "foundation/qmemory.h"
-#include "interp/qexecutor.h"
-#include "interp/qexmodule.h"
-#include "interp/qlinker.h"
-#include "output/qplaindraft.h"
 #include "tests/common/membudget.h"
+#include "tests/common/programrun_check.h"
 #include "tests/common/tavtest.h"
 #include "values/qruntimeerror.h"
 
@@ -43,55 +40,19 @@ const Growth kGrowths[] = {
      1, "8.389e+06 \n"},
 };
 
-struct Compiled {
-    qProc proc{nullptr};
-    bool ok = false;
-
-    explicit Compiled(const std::string& text) {
-        qMessageLog log;
-        qStringCharSource source(blockText(text));
-        ok = proc.compile(&source, &log, nullptr, nullptr) >= 0 && proc.exModule && !proc.hasErrors &&
-             qLinker::linkModule(*proc.exModule, nullptr, true);
-    }
-};
-
-struct Ran {
-    int error = 0;
-    int line = -1;
-    std::string draft;
-    bool failureMet = false;  // the planned failure came within the run
-};
-
 // One run of the compiled program to its end; `failure` >= 0 makes that
 // allocation of the run fail (every later one succeeds), `budget` > 0
 // allows that many bytes more than are held at the start.
-Ran runOnce(Compiled& c, long failure, std::uint64_t budget) {
-    Ran r;
-    qPlainDraft draft;
-    qExecutor ex(&draft, nullptr, nullptr);
-    qLinker::resetRunState(*c.proc.exModule, true);
-    ex.startRun(c.proc.exModule, tavTestTmp());
-    {
-        // The kept blocks go back whether or not there is a budget, so that
-        // every run starts from the same allocator state.
-        const std::uint64_t limit = tavRoomFor(budget);
-        qMemBudgetScope room(budget ? limit : 0);
-        qMemFailureScope fail(failure < 0 ? 0 : failure, failure < 0 ? 0 : 1);
-        for (int slice = 0; slice < 100000; ++slice) {
-            int state = 0;
-            const int result = ex.execute(0, &state);
-            if (result < 0) {
-                r.error = -result;
-                r.line = ex.errorLine + 1;  // as the messages show it
-                break;
-            }
-            if (result == 0 && state == 3) break;
-        }
-        r.failureMet = failure >= 0 && !qMemFailurePending();
-    }
-    ex.unwind();
-    r.draft = draft.text();
-    return r;
+tavRunEnd runOnce(tavCompiledProgram& c, long failure, std::uint64_t budget, const char* file = __builtin_FILE(),
+                  int line = __builtin_LINE()) {
+    // The kept blocks go back whether or not there is a budget, so that
+    // every run starts from the same allocator state.
+    const std::uint64_t limit = tavRoomFor(budget);
+    qMemBudgetScope room(budget ? limit : 0);
+    tavRunOptions options;
+    options.failAt = failure;
+    options.folder = tavTestTmp();
+    return tavRunToEnd(c, options, file, line);
 }
 
 }  // namespace
@@ -99,14 +60,14 @@ Ran runOnce(Compiled& c, long failure, std::uint64_t budget) {
 TEST(MemoryRun, AValuePastTheBudgetEndsWithError35AtItsLine) {
     for (const Growth& g : kGrowths) {
         SCOPED_TRACE(g.name);
-        Compiled c(g.source);
-        ASSERT_TRUE(c.ok);
-        const Ran shortOf = runOnce(c, -1, 4 * kMiB);
+        tavCompiledProgram c(blockText(g.source));
+        ASSERT_TRUE(c.ok()) << c.messages();
+        const tavRunEnd shortOf = runOnce(c, -1, 4 * kMiB);
         EXPECT_EQ(shortOf.error, RTE_OUT_OF_MEMORY);
         EXPECT_EQ(shortOf.line, g.line);
         // The same program again, with room: the failed run left nothing
         // in its way.
-        const Ran roomy = runOnce(c, -1, 256 * kMiB);
+        const tavRunEnd roomy = runOnce(c, -1, 256 * kMiB);
         EXPECT_EQ(roomy.error, 0);
         EXPECT_EQ(roomy.draft, g.draft);
     }
@@ -117,12 +78,12 @@ TEST(MemoryRun, AValuePastTheBudgetEndsWithError35AtItsLine) {
 TEST(MemoryRun, EachAllocationOfTheRunFailingEndsWithError35) {
     for (const Growth& g : kGrowths) {
         SCOPED_TRACE(g.name);
-        Compiled c(g.source);
-        ASSERT_TRUE(c.ok);
+        tavCompiledProgram c(blockText(g.source));
+        ASSERT_TRUE(c.ok()) << c.messages();
         int failed = 0;
         for (long k = 0;; ++k) {
             SCOPED_TRACE(k);
-            const Ran r = runOnce(c, k, 0);
+            const tavRunEnd r = runOnce(c, k, 0);
             if (!r.failureMet) break;  // past the run's last allocation
             if (r.error == 0) {
                 // A cache the run could do without.
@@ -133,7 +94,7 @@ TEST(MemoryRun, EachAllocationOfTheRunFailingEndsWithError35) {
             }
         }
         EXPECT_GT(failed, 10);
-        const Ran again = runOnce(c, -1, 0);
+        const tavRunEnd again = runOnce(c, -1, 0);
         EXPECT_EQ(again.error, 0);
         EXPECT_EQ(again.draft, g.draft);
     }

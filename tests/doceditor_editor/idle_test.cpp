@@ -2,6 +2,7 @@
 // an unfinished layout, the order the queue keeps, renumbering at the head,
 // dropped codes, operations that survive an exhausted heap, the flush of a
 // read-only editor, and the editor leaving and rejoining the idle list.
+#include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -10,6 +11,7 @@
 #include "doceditor/editor/qdocopcodes.h"
 #include "editor_fixture.h"
 #include "foundation/qmemory.h"
+#include "tests/common/docbody.h"
 #include "tests/docmodel_objects/boxobject.h"
 
 namespace {
@@ -125,6 +127,34 @@ TEST_F(IdleTest, OperationsWaitForLayoutUnlessTheyMayOvertake) {
     EXPECT_EQ(ed.idleStep(), 0);
     EXPECT_EQ(ed.idleTaskActive, 0);
     EXPECT_FALSE(zApp::instance().hasIdleTask(&ed.idleTaskActive));
+}
+
+// The tests' run of the idle steps (tests/common/docbody.h): work that ends
+// within the steps allowed gives the count of steps that worked, work that
+// does not fails the test at the line of the call.
+TEST_F(IdleTest, TheTestsIdleStepsFailWhenTheWorkDoesNotEnd) {
+    StepEditor ed;
+    ed.layoutPending = 1;
+    ed.stepsLeft = 5;
+    EXPECT_EQ(tavIdleSteps(ed), 5);
+    EXPECT_EQ(ed.layoutSteps, 5);
+    ed.layoutPending = 1;
+    ed.stepsLeft = 1000;
+    int run = 0;
+    EXPECT_NONFATAL_FAILURE(run = tavIdleSteps(ed, 20), "tavIdleSteps: the editor's idle work was not done after 20 steps");
+    EXPECT_EQ(run, 20);
+    ::testing::TestPartResultArray failures;
+    int line = 0;
+    {
+        ::testing::ScopedFakeTestPartResultReporter reporter(
+            ::testing::ScopedFakeTestPartResultReporter::INTERCEPT_ONLY_CURRENT_THREAD, &failures);
+        line = __LINE__ + 1;
+        tavIdleSteps(ed, 3);
+    }
+    ASSERT_EQ(failures.size(), 1);
+    EXPECT_STREQ(failures.GetTestPartResult(0).file_name(), __FILE__);
+    EXPECT_EQ(failures.GetTestPartResult(0).line_number(), line);
+    EXPECT_EQ(ed.layoutSteps, 28);
 }
 
 TEST_F(IdleTest, RenumberingHoldsThePlaceCaretBack) {

@@ -84,7 +84,9 @@ protected:
             ASSERT_EQ(paraLineCount(*ed->lineAt(body + int(i))), lines[i]) << i;
     }
     // Idle calls until the editor leaves the idle list.
-    int runIdle(int limit = 100000) { return tavIdleSteps(*ed, limit); }
+    int runIdle(int limit = 100000, const char* file = __builtin_FILE(), int line = __builtin_LINE()) {
+        return tavIdleSteps(*ed, limit, file, line);
+    }
     struct Page {
         int para, line;
         bool operator==(const Page&) const = default;

@@ -85,7 +85,9 @@ protected:
         for (int i = 0; i < n; ++i) v.push_back("line " + std::to_string(i));
         return v;
     }
-    int runIdle(int limit = 100000) { return tavIdleSteps(*ed, limit); }
+    int runIdle(int limit = 100000, const char* file = __builtin_FILE(), int line = __builtin_LINE()) {
+        return tavIdleSteps(*ed, limit, file, line);
+    }
     void key(TestKey k, int mods = 0) {
         testKey(*ed, k, mods);
         runIdle();

@@ -46,7 +46,9 @@ protected:
         return ed->sectionRecord(section)->firstPara;
     }
     int body(int i) { return ed->bodyStart() + i; }
-    int runIdle(int limit = 100000) { return tavIdleSteps(*ed, limit); }
+    int runIdle(int limit = 100000, const char* file = __builtin_FILE(), int line = __builtin_LINE()) {
+        return tavIdleSteps(*ed, limit, file, line);
+    }
     // Undo and Redo as the commands run them, then the idle steps.
     int undo() {
         const int r = ed->undoCommand(0);

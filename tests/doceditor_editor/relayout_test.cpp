@@ -32,9 +32,8 @@ protected:
         ed->clear();
         runIdle();
     }
-    void runIdle() {
-        for (int n = 0; n < 100000 && ed->idleStep(); ++n) {
-        }
+    void runIdle(const char* file = __builtin_FILE(), int line = __builtin_LINE()) {
+        tavIdleSteps(*ed, 100000, file, line);
     }
     void setBody(const std::vector<std::string>& texts) {
         ASSERT_TRUE(tavSetBody(*ed, texts));

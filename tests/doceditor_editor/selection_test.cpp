@@ -55,7 +55,9 @@ protected:
         ed->relayoutSection(DOC_SECTION_BODY);
         runIdle();
     }
-    int runIdle(int limit = 100000) { return tavIdleSteps(*ed, limit); }
+    int runIdle(int limit = 100000, const char* file = __builtin_FILE(), int line = __builtin_LINE()) {
+        return tavIdleSteps(*ed, limit, file, line);
+    }
     int para(int i) const { return ed->bodyStart() + i; }
     // A selection made as a Shift move makes it: anchored at one place,
     // extended to another.

@@ -35,9 +35,8 @@ protected:
         ed->clear();
         runIdle();
     }
-    void runIdle() {
-        for (int i = 0; i < 100000 && ed->idleStep(); ++i) {
-        }
+    void runIdle(const char* file = __builtin_FILE(), int line = __builtin_LINE()) {
+        tavIdleSteps(*ed, 100000, file, line);
     }
     // The body made of these paragraphs, laid out whole.
     void setBody(const std::vector<std::string>& paras) {

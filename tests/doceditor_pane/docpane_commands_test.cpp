@@ -77,11 +77,14 @@ struct DocFrame : DocPanesInstalled, FrameFixture {
         runIdle();
     }
     // The editor's idle steps until it has no work left.
-    void runIdle() { tavIdleSteps(*report, 200000); }
+    void runIdle(const char* file = __builtin_FILE(), int line = __builtin_LINE()) {
+        tavIdleSteps(*report, 200000, file, line);
+    }
     // Replaces the body by these paragraphs (no undo step) and lays it out.
-    void setBody(const std::vector<std::string>& paras) {
-        tavSetBody(*report, paras);
-        runIdle();
+    void setBody(const std::vector<std::string>& paras, const char* file = __builtin_FILE(),
+                 int line = __builtin_LINE()) {
+        if (!tavSetBody(*report, paras)) ADD_FAILURE_AT(file, line) << "the editor refused the body";
+        runIdle(file, line);
     }
     std::string para(int i) { return DocPaneText::para(report, i); }
     void caretAt(int para, int chr) {

@@ -10,10 +10,13 @@
 #include "tests/common/docbody.h"
 
 struct DocPaneText {
-    static void runIdle(qDocPane* d) { tavIdleSteps(*d, 200000); }
-    static void setBody(qDocPane* d, const std::vector<std::string>& paras) {
-        tavSetBody(*d, paras);
-        runIdle(d);
+    static void runIdle(qDocPane* d, const char* file = __builtin_FILE(), int line = __builtin_LINE()) {
+        tavIdleSteps(*d, 200000, file, line);
+    }
+    static void setBody(qDocPane* d, const std::vector<std::string>& paras, const char* file = __builtin_FILE(),
+                        int line = __builtin_LINE()) {
+        if (!tavSetBody(*d, paras)) ADD_FAILURE_AT(file, line) << "the editor refused the body";
+        runIdle(d, file, line);
     }
     static std::string para(qDocPane* d, int i) {
         const int at = d->bodyStart() + i;

@@ -57,10 +57,13 @@ struct FormatFrame : DocPanesInstalled, FrameFixture {
         tavSettle();
         runIdle();
     }
-    void runIdle() { tavIdleSteps(*report, 200000); }
-    void setBody(const std::vector<std::string>& paras) {
-        tavSetBody(*report, paras);
-        runIdle();
+    void runIdle(const char* file = __builtin_FILE(), int line = __builtin_LINE()) {
+        tavIdleSteps(*report, 200000, file, line);
+    }
+    void setBody(const std::vector<std::string>& paras, const char* file = __builtin_FILE(),
+                 int line = __builtin_LINE()) {
+        if (!tavSetBody(*report, paras)) ADD_FAILURE_AT(file, line) << "the editor refused the body";
+        runIdle(file, line);
     }
     void caretAt(int para, int chr) {
         report->clearSelection();
@@ -98,16 +101,21 @@ struct FormatFrame : DocPanesInstalled, FrameFixture {
         }
         return b;
     }
-    // Chooses the Format menu's item; act runs on the dialog it opens.
-    void choose(int command, std::function<void(QWidget*)> act) {
-        QTimer::singleShot(0, [act] {
+    // Chooses the Format menu's item; act runs on the dialog it opens, once
+    // it shows (a dialog that never shows fails the test at the caller's
+    // line, and act gets it all the same, or null when none came up).
+    void choose(int command, std::function<void(QWidget*)> act, const char* file = __builtin_FILE(),
+                int line = __builtin_LINE()) {
+        QTimer::singleShot(0, [act, command, file, line] {
             QWidget* w = dialogtest::modalDialog();
-            if (w) QTest::qWaitForWindowExposed(w);
+            if (!w) ADD_FAILURE_AT(file, line) << "no dialog came up for the command " << command;
+            else if (!QTest::qWaitForWindowExposed(w))
+                ADD_FAILURE_AT(file, line) << "the dialog of the command " << command << " never showed";
             act(w);
         });
         EXPECT_TRUE(frame->menu(qMenuId::Format).trigger(command)) << command;
-        tavSettle();
-        runIdle();
+        tavSettle(kTavDeadlineMs, file, line);
+        runIdle(file, line);
     }
     int undo() {
         const int r = report->undoCommand(0);

@@ -18,8 +18,10 @@ protected:
         ed->doEditCommand(qCmdFold);
         ASSERT_NE(ed->foldList.foldLengthAt(line), 0) << line;
     }
-    void runReplaceAll() {
-        for (int i = 0; i < 100000 && ed->replaceAllActive; ++i) zApp::instance().runIdleRound();
+    // Idle rounds until Replace All has gone through the text; false, and a
+    // failure at the caller's line, when it never ends.
+    bool runReplaceAll(const char* file = __builtin_FILE(), int line = __builtin_LINE()) {
+        return tavtest::idleRoundsUntil("Replace All ended", file, line, [this] { return !ed->replaceAllActive; });
     }
 };
 

@@ -11,8 +11,10 @@ namespace {
 
 class EditTest : public EditorFixture, public ::testing::Test {
 protected:
-    void runIdleUntilDone() {
-        for (int i = 0; i < 100000 && ed->replaceAllActive; ++i) zApp::instance().runIdleRound();
+    // Idle rounds until Replace All has gone through the text; false, and a
+    // failure at the caller's line, when it never ends.
+    bool runIdleUntilDone(const char* file = __builtin_FILE(), int line = __builtin_LINE()) {
+        return tavtest::idleRoundsUntil("Replace All ended", file, line, [this] { return !ed->replaceAllActive; });
     }
 };
 

@@ -31,6 +31,7 @@
 #include "foundation/qstream.h"
 #include "platform/qkeycodes.h"
 #include "platform/qt/zapp.h"
+#include "tests/common/docbody.h"
 #include "tests/common/layoutshot.h"
 
 namespace {
@@ -63,9 +64,8 @@ protected:
         service.reset();
         unregisterObjectKind('E');
     }
-    void runIdle() {
-        for (int n = 0; ed->idleStep() && n < 100000; ++n) {
-        }
+    void runIdle(const char* file = __builtin_FILE(), int line = __builtin_LINE()) {
+        tavIdleSteps(*ed, 100000, file, line);
     }
 
     // A record of about `positions` positions, inheriting its base size.

@@ -67,19 +67,20 @@ pid_t start(const std::string& text, const std::string& dir, const char* memoryL
     _exit(126);
 }
 
-Result finish(pid_t pid, const std::string& dir) {
-    int status = 0;
-    waitpid(pid, &status, 0);
+// Waits for the child (a limit of its own: a hung one fails the test at
+// the caller's line, status -1) and reads what it wrote.
+Result finish(pid_t pid, const std::string& dir, const char* file = __builtin_FILE(), int line = __builtin_LINE()) {
     Result r;
-    r.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    r.status = tavWaitChild(pid, kTavChildDeadlineMs, file, line);
     r.out = tavFileBytes(dir + "/out.txt");
     r.err = tavFileBytes(dir + "/err.txt");
     return r;
 }
 
-Result run(const std::string& text, const char* memoryLimit = nullptr) {
+Result run(const std::string& text, const char* memoryLimit = nullptr, const char* file = __builtin_FILE(),
+           int line = __builtin_LINE()) {
     const std::string dir = scratch();
-    return finish(start(text, dir, memoryLimit), dir);
+    return finish(start(text, dir, memoryLimit), dir, file, line);
 }
 
 // The program's output lines with the blanks at their ends dropped.

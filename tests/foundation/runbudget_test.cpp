@@ -3,6 +3,7 @@
 // the default limit worked out at each start from the memory and the
 // address space left, and the window's own blocks given room beyond it.
 #include "foundation/qmemory.h"
+#include "tests/common/childproc.h"
 #include "tests/common/tavtest.h"
 
 #include <gtest/gtest.h>
@@ -45,30 +46,90 @@ std::uint64_t heldInUse() {
     return qMemHeldBytes();
 }
 
+// The bytes this process maps now (the first figure of statm); 0 when it
+// cannot be read.
+std::uint64_t mappedNow() {
+    unsigned long long pages = 0;
+    std::FILE* f = std::fopen("/proc/self/statm", "r");
+    if (!f) return 0;
+    const bool read = std::fscanf(f, "%llu", &pages) == 1;
+    std::fclose(f);
+    return read ? static_cast<std::uint64_t>(pages) * static_cast<std::uint64_t>(sysconf(_SC_PAGESIZE)) : 0;
+}
+
+// What the process maps beyond `atStart` bytes (0 when it maps fewer).
+std::uint64_t grownSince(std::uint64_t atStart) {
+    const std::uint64_t now = mappedNow();
+    return now > atStart ? now - atStart : 0;
+}
+
+// The exit code of a child that found the machine's memory, not its
+// address-space limit, the bound of its room.
+constexpr int kMemoryTooLow = 77;
+
+// Runs `body` in a child process under an address-space limit that leaves
+// the window's reserve and 64 MiB beyond what the child maps as it starts:
+// a default room of 56 MiB (64 less an eighth), whatever the machine's load
+// or its other processes do, for the limit counts this process's mappings
+// alone. The machine's free memory bounds the room as well, at three
+// quarters of it: on a machine with under 96 MiB free (read before and
+// after the body) the test is skipped rather than failed. Body gets what
+// the child mapped as it started and returns the child's exit code: 0 when
+// all held, 12 and up for what did not; the codes' meanings go with a
+// failure.
+template <class Body> void underAddressLimit(const char* codes, Body body) {
+    const pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        const std::uint64_t mapped = mappedNow();
+        if (mapped == 0) _exit(10);
+        const std::uint64_t limit = mapped + kMemWindowReserve + 64 * kMiB;
+        struct rlimit rl = {static_cast<rlim_t>(limit), static_cast<rlim_t>(limit)};
+        if (setrlimit(RLIMIT_AS, &rl) != 0) _exit(11);
+        auto memoryLow = [] {
+            const std::uint64_t available = qMemAvailableFrom("/proc/meminfo", "/proc/self/cgroup", "/sys/fs/cgroup");
+            return available != 0 && available < 96 * kMiB;
+        };
+        if (memoryLow()) _exit(kMemoryTooLow);
+        const int code = body(mapped);
+        if (code != 0 && memoryLow()) _exit(kMemoryTooLow);
+        _exit(code);
+    }
+    const int code = tavWaitChild(pid);
+    if (code == kMemoryTooLow) GTEST_SKIP() << "under 96 MiB of memory free: the memory, not the limit, bounds the room";
+    EXPECT_EQ(code, 0) << "10-11: set-up, " << codes;
+}
+
 }  // namespace
 
 // The default limit from the figures of a system: three quarters of the
 // memory, lowered under an address-space limit to what the limit leaves
 // beyond the process's mappings and the window's reserve, less an eighth
 // for what the C library maps beyond the bytes held.
+//
+// The expected rooms are figures worked out by hand, in MiB: under a limit
+// of L MiB with the window's 288 and the reserve's 192 taken, L - 480 are
+// free, and an eighth of that goes (1024: 544 free, 476 room; 2048: 1568,
+// 1372; 3072: 2592, 2268; 4096: 3616, 3164); three quarters of 8192 MiB of
+// memory is 6144, of 2048 is 1536, of 1024 is 768; 2048 with 1024 in use
+// and no reserve leaves 1024, 896 of it room.
 TEST(RunBudget, TheDefaultRoomComesFromTheMemoryAndTheAddressSpaceLeft) {
     constexpr std::uint64_t kReserve = 192 * kMiB;
     constexpr std::uint64_t kWindow = 288 * kMiB;  // what the window maps at a run's start
-    auto fits = [](std::uint64_t freeBytes) { return freeBytes - freeBytes / 8; };
     struct Case {
         const char* name;
         std::uint64_t available, addressLimit, addressInUse, reserve, expected;
     };
     const Case cases[] = {
-        {"no address limit", 8 * kGiB, 0, kWindow, kReserve, 6 * kGiB},
+        {"no address limit", 8 * kGiB, 0, kWindow, kReserve, 6144 * kMiB},
         {"nothing known", 0, 0, kWindow, kReserve, 0},
-        {"ulimit -v 1G", 8 * kGiB, kGiB, kWindow, kReserve, fits(kGiB - kWindow - kReserve)},
-        {"ulimit -v 2G", 8 * kGiB, 2 * kGiB, kWindow, kReserve, fits(2 * kGiB - kWindow - kReserve)},
-        {"ulimit -v 3G", 8 * kGiB, 3 * kGiB, kWindow, kReserve, fits(3 * kGiB - kWindow - kReserve)},
-        {"ulimit -v 4G", 8 * kGiB, 4 * kGiB, kWindow, kReserve, fits(4 * kGiB - kWindow - kReserve)},
-        {"address limit above the memory", 2 * kGiB, 64 * kGiB, kWindow, kReserve, 3 * kGiB / 2},
-        {"memory below the address room", kGiB, 4 * kGiB, kWindow, kReserve, 3 * kGiB / 4},
-        {"address limit, memory unknown", 0, 2 * kGiB, kGiB, 0, fits(kGiB)},
+        {"ulimit -v 1G", 8 * kGiB, kGiB, kWindow, kReserve, 476 * kMiB},
+        {"ulimit -v 2G", 8 * kGiB, 2 * kGiB, kWindow, kReserve, 1372 * kMiB},
+        {"ulimit -v 3G", 8 * kGiB, 3 * kGiB, kWindow, kReserve, 2268 * kMiB},
+        {"ulimit -v 4G", 8 * kGiB, 4 * kGiB, kWindow, kReserve, 3164 * kMiB},
+        {"address limit above the memory", 2 * kGiB, 64 * kGiB, kWindow, kReserve, 1536 * kMiB},
+        {"memory below the address room", kGiB, 4 * kGiB, kWindow, kReserve, 768 * kMiB},
+        {"address limit, memory unknown", 0, 2 * kGiB, kGiB, 0, 896 * kMiB},
         {"address space the window fills", 8 * kGiB, kGiB, 900 * kMiB, kReserve, 4096},
         {"reserve alone fills it", 8 * kGiB, kGiB, 0, 2 * kGiB, 4096},
         {"a mapping past any sum", 8 * kGiB, kGiB, UINT64_MAX - 10, kReserve, 4096},
@@ -81,38 +142,23 @@ TEST(RunBudget, TheDefaultRoomComesFromTheMemoryAndTheAddressSpaceLeft) {
 // now: worked out again at each call, it shrinks by what the process maps
 // in between (a child process, whose limit ends with it).
 TEST(RunBudget, TheDefaultIsWorkedOutAfreshUnderTheAddressLimit) {
-    const pid_t pid = fork();
-    ASSERT_GE(pid, 0);
-    if (pid == 0) {
-        auto mapped = [] {
-            unsigned long long pages = 0;
-            std::FILE* f = std::fopen("/proc/self/statm", "r");
-            if (!f || std::fscanf(f, "%llu", &pages) != 1) _exit(10);
-            std::fclose(f);
-            return static_cast<std::uint64_t>(pages) * static_cast<std::uint64_t>(sysconf(_SC_PAGESIZE));
-        };
-        // Room for the reserve and 64 MiB beyond what is mapped now.
-        const std::uint64_t limit = mapped() + kMemWindowReserve + 64 * kMiB;
-        struct rlimit rl = {static_cast<rlim_t>(limit), static_cast<rlim_t>(limit)};
-        if (setrlimit(RLIMIT_AS, &rl) != 0) _exit(11);
+    underAddressLimit("12: the first figure, 13: the mapping, 14: the second", [](std::uint64_t atStart) {
         // Once before, so that the blocks the reading takes are the C
         // library's already when the figures are compared.
         (void)qMemDefaultBudget();
+        // 56 MiB, less seven eighths of what the child mapped since its
+        // start (the reading's own pages), give or take a page or two.
+        const std::uint64_t grown = grownSince(atStart);
         const std::uint64_t first = qMemDefaultBudget();
-        const std::uint64_t expectFirst = qMemRunRoomFrom(0, limit, mapped(), kMemWindowReserve);
-        // 56 MiB, give or take the pages the calls themselves map.
-        if (first > expectFirst + kMiB || first + kMiB < expectFirst) _exit(12);
+        const std::uint64_t expectFirst = (64 * kMiB - grown) / 8 * 7;
+        if (first > expectFirst + kMiB || first + kMiB < expectFirst) return 12;
         void* more = mmap(nullptr, 32 * kMiB, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-        if (more == MAP_FAILED) _exit(13);
+        if (more == MAP_FAILED) return 13;
         const std::uint64_t second = qMemDefaultBudget();
         // 32 MiB fewer free, of which seven eighths was room.
-        if (second + 27 * kMiB > first || second + 29 * kMiB < first) _exit(14);
-        _exit(0);
-    }
-    int status = 0;
-    ASSERT_EQ(waitpid(pid, &status, 0), pid);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0) << "10-11: set-up, 12: the first figure, 13: the mapping, 14: the second";
+        if (second + 27 * kMiB > first || second + 29 * kMiB < first) return 14;
+        return 0;
+    });
 }
 
 // A run may take its limit whatever was held when it started: what the
@@ -179,16 +225,21 @@ TEST(RunBudget, AStartSetsTheBudgetOnlyUnderARunLimit) {
         qMemStartRun();
         EXPECT_EQ(qMemBudget(), budget);
     }
-    RunLimitScope limit(0);
-    const std::uint64_t before = heldInUse();
-    qMemStartRun();
-    const std::uint64_t room = qMemBudget() - before;
-    // The figures of meminfo move between two reads; the two agree to a
-    // sixteenth.
-    const std::uint64_t fresh = qMemDefaultBudget();
-    EXPECT_GT(room, 0u);
-    EXPECT_LE(room, fresh + fresh / 16);
-    EXPECT_GE(room + fresh / 16, fresh);
+    // The default, in a child under an address-space limit: the limit's
+    // room, which nothing outside the child moves (the machine's free
+    // memory, which other processes move between two reads, is far above
+    // it).
+    underAddressLimit("12: the start's room", [](std::uint64_t atStart) {
+        qMemSetRunLimit(0);
+        const std::uint64_t before = heldInUse();
+        const std::uint64_t grown = grownSince(atStart);
+        qMemStartRun();
+        const std::uint64_t room = qMemBudget() - before;
+        // 56 MiB less seven eighths of what the child mapped since its
+        // start, give or take a page or two.
+        const std::uint64_t expected = (64 * kMiB - grown) / 8 * 7;
+        return room > expected + kMiB || room + kMiB < expected ? 12 : 0;
+    });
 }
 
 // A run that filled its budget leaves the window room for its own blocks

@@ -34,14 +34,9 @@
 // input in three) makes thousands of allocations per run, and seed02,
 // seed14 and seed21 take 24 to 57 seconds each. Run it on one input at a
 // time (`program_run_fuzz input`), not in a fuzzing session.
-#include "compiler/qcharsource.h"
-#include "compiler/qcompile.h"
-#include "compiler/qcompilemessages.h"
-#include "output/qplaindraft.h"
 #include "foundation/qmemory.h"
 #include "interp/qexecutor.h"
-#include "interp/qexmodule.h"
-#include "interp/qlinker.h"
+#include "tests/common/programrun.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -259,13 +254,14 @@ private:
 class BoundedHost : public qRunHost {
 public:
     static constexpr int kMaxPolls = 400;
-    explicit BoundedHost(qExecutor& ex) : ex_(ex) {}
+    // The executor whose run it stops.
+    void stops(qExecutor& ex) { ex_ = &ex; }
     void pumpOneMessage() override {
-        if (++polls_ > kMaxPolls) ex_.stopRequest = 1;
+        if (++polls_ > kMaxPolls && ex_) ex_->stopRequest = 1;
     }
 
 private:
-    qExecutor& ex_;
+    qExecutor* ex_ = nullptr;
     int polls_ = 0;
 };
 
@@ -289,59 +285,36 @@ int runText(const std::string& text, bool show, long failAt = -1, bool* failureM
     if (failureMet) *failureMet = false;
     // The compile counts from here, the run again from its own start.
     qMemStartRun();
-    qProc proc(nullptr);
-    qStringCharSource source(text);
-    qMessageLog log;
+    tavCompiledProgram program(text);
     // A program the compiler refuses (a type it knows to be wrong) is no
     // finding; one refused for want of memory is counted apart.
-    const int compiled = proc.compile(&source, &log, nullptr, nullptr);
-    if (compiled < 0 || proc.hasErrors || !proc.exModule) {
-        bool memory = compiled < 0;
-        for (const auto& e : log.entries()) memory = memory || e.code == CM_OUT_OF_MEMORY;
-        ++(memory ? gCounts.noMemory : gCounts.typeErrors);
-        if (show)
-            for (const auto& e : log.entries()) std::fprintf(stderr, "%s\n", e.text.c_str());
+    if (!program.ok()) {
+        ++(program.refusedForMemory() ? gCounts.noMemory : gCounts.typeErrors);
+        if (show) std::fprintf(stderr, "%s", program.messages().c_str());
         return 0;
     }
-    if (!qLinker::linkModule(*proc.exModule, nullptr, true)) {
+    CountedClock clock;
+    BoundedHost host;
+    tavRunOptions options;
+    options.failAt = failAt;
+    // A run that has not ended by then is left: the work an input may
+    // take is bounded.
+    options.maxSlices = 2000;
+    options.prepare = [&](qExecutor& ex) {
+        ex.clock = &clock;
+        host.stops(ex);
+        ex.host = &host;
+        ex.recursionBudget = int64_t{4} << 20;
+    };
+    const tavRunEnd end = tavRunProgram(program, options);
+    if (!end.started) {
         ++gCounts.noMemory;
         return 0;
     }
-    qPlainDraft draft;
-    int error = 0;
-    {
-        qExecutor ex(&draft, nullptr, nullptr);
-        if (!ex.constantsBuilt) {
-            ++gCounts.noMemory;
-            return 0;
-        }
-        ++gCounts.ran;
-        CountedClock clock;
-        BoundedHost host(ex);
-        ex.clock = &clock;
-        ex.host = &host;
-        ex.recursionBudget = int64_t{4} << 20;
-        qLinker::resetRunState(*proc.exModule, true);
-        ex.startRun(proc.exModule, "/nonexistent/");
-        {
-            qMemFailureScope fail(failAt < 0 ? 0 : failAt, failAt < 0 ? 0 : 1);
-            for (int slice = 0; slice < 2000; ++slice) {
-                int state = 0;
-                const int r = ex.execute(0, &state);
-                if (r < 0) {
-                    error = -r;
-                    break;
-                }
-                if (r == 0 && state == 3) break;
-            }
-            if (failureMet) *failureMet = failAt >= 0 && !qMemFailurePending();
-        }
-        ex.unwind();
-        ex.host = nullptr;
-        ex.clock = &qSteadyClock();
-    }
-    if (show) std::fprintf(stderr, "ran: error %d\n", error);
-    return error;
+    ++gCounts.ran;
+    if (failureMet) *failureMet = end.failureMet;
+    if (show) std::fprintf(stderr, "ran: error %d\n", end.error);
+    return end.error;
 }
 
 }  // namespace

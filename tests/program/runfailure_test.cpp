@@ -11,76 +11,12 @@
 #include <string>
 #include <vector>
 
-#include "../common/membudget.h"
-#include "compiler/qcharsource.h"
-#include "compiler/qcompile.h"
-#include "compiler/qcompilemessages.h"
 #include "foundation/qmemory.h"
-#include "interp/qexecutor.h"
-#include "interp/qexmodule.h"
-#include "interp/qexstack.h"
-#include "interp/qlinker.h"
-#include "output/qplaindraft.h"
+#include "tests/common/membudget.h"
+#include "tests/common/programrun_check.h"
 #include "values/qruntimeerror.h"
 
 namespace {
-
-struct RunEnd {
-    int error = 0;  // the run-time error that ended the run (0: it finished)
-    int line = 0;   // the line it was reported at (from 1)
-};
-
-// A program compiled and linked once, to be run again and again.
-class CompiledProgram {
-public:
-    explicit CompiledProgram(const std::string& text) : source_(text) {
-        ok_ = proc_.compile(&source_, &log_, nullptr, nullptr) >= 0 && !proc_.hasErrors && proc_.exModule &&
-              qLinker::linkModule(*proc_.exModule, nullptr, true);
-        for (const auto& e : log_.entries()) messages_ += e.text + "\n";
-    }
-    bool ok() const { return ok_; }
-    const std::string& messages() const { return messages_; }
-
-    // One run to its end; `failAt` >= 0 makes that allocation of the run
-    // fail (`met` tells whether it came).
-    RunEnd run(long failAt = -1, bool* met = nullptr) {
-        RunEnd end;
-        qPlainDraft draft;
-        qExecutor ex(&draft, nullptr, nullptr);
-        EXPECT_TRUE(ex.constantsBuilt);
-        qLinker::resetRunState(*proc_.exModule, true);
-        ex.startRun(proc_.exModule, "/nonexistent/");
-        {
-            qMemFailureScope fail(failAt < 0 ? 0 : failAt, failAt < 0 ? 0 : 1);
-            for (int slice = 0; slice < 100000; ++slice) {
-                int state = 0;
-                const int r = ex.execute(0, &state);
-                if (r < 0) {
-                    end.error = -r;
-                    end.line = ex.errorLine + 1;
-                    break;
-                }
-                if (r == 0 && state == 3) break;
-            }
-            if (met) *met = failAt >= 0 && !qMemFailurePending();
-        }
-        ex.unwind();
-        // What the run state holds between runs (variables' values) is let
-        // go, as a new run would; the pools of scalars are the module's.
-        qLinker::resetRunState(*proc_.exModule, true);
-        // The scalars kept for every stack's reuse are not the run's: how
-        // many a run leaves there depends on where it stopped.
-        qScalarReserve::clear();
-        return end;
-    }
-
-private:
-    qStringCharSource source_;
-    qMessageLog log_;
-    qProc proc_{nullptr};
-    bool ok_ = false;
-    std::string messages_;
-};
 
 // The program's lines joined.
 std::string textOf(const std::vector<std::string>& lines) {
@@ -123,19 +59,19 @@ TEST_P(RunFailure, TheBudgetEndsTheRunAndEveryByteComesBack) {
     {
         // Without a budget the program runs to its end (and whatever the
         // compiler and the run keep from their first use is made).
-        CompiledProgram program(text);
+        tavCompiledProgram program(text);
         ASSERT_TRUE(program.ok()) << program.messages();
-        const RunEnd unlimited = program.run();
+        const tavRunEnd unlimited = tavRunToEnd(program);
         ASSERT_EQ(unlimited.error, 0) << "line " << unlimited.line;
     }
     const std::uint64_t before = tavHeldBytes();
-    RunEnd first, second;
+    tavRunEnd first, second;
     {
-        CompiledProgram program(text);
+        tavCompiledProgram program(text);
         ASSERT_TRUE(program.ok());
         qMemBudgetScope budget(tavHeldBytes() + c.room);
-        first = program.run();
-        second = program.run();
+        first = tavRunToEnd(program);
+        second = tavRunToEnd(program);
     }
     EXPECT_EQ(tavHeldBytes(), before);
     EXPECT_EQ(first.error, RTE_OUT_OF_MEMORY);
@@ -221,9 +157,9 @@ TEST_P(RunFailureSweep, EveryAllocationFailsInTurnAndTheRunGivesBackWhatItMade) 
     const std::vector<std::string>& lines = GetParam().lines;
     const std::string text = textOf(lines);
     {
-        CompiledProgram program(text);
+        tavCompiledProgram program(text);
         ASSERT_TRUE(program.ok()) << program.messages();
-        const RunEnd clean = program.run();
+        const tavRunEnd clean = tavRunToEnd(program);
         ASSERT_EQ(clean.error, 0) << "line " << clean.line;
     }
     // Each run with a program of its own: how many scalars a run leaves in
@@ -232,10 +168,13 @@ TEST_P(RunFailureSweep, EveryAllocationFailsInTurnAndTheRunGivesBackWhatItMade) 
     bool met = true;
     long k = 0;
     for (; met && k < 100000; ++k) {
-        RunEnd end;
+        tavRunEnd end;
         {
-            CompiledProgram program(text);
-            end = program.run(k, &met);
+            tavCompiledProgram program(text);
+            tavRunOptions failing;
+            failing.failAt = k;
+            end = tavRunToEnd(program, failing);
+            met = end.failureMet;
         }
         EXPECT_TRUE(end.error == 0 || end.error == RTE_OUT_OF_MEMORY) << "allocation " << k << ": " << end.error;
         ASSERT_EQ(tavHeldBytes(), before) << "allocation " << k << " failed, the run ended at line " << end.line;

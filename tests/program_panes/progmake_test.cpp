@@ -426,7 +426,7 @@ TEST(ProgramCompile, MessagesBelowAFoldedBlockNameTheRowOnView) {
             EXPECT_EQ(f.p->compileModule(), -1);
         } else {
             f.p->runProgram();
-            f.runToRest();
+            ASSERT_TRUE(f.runToRest());
         }
         const std::vector<std::string> lines = f.messageLines();
         EXPECT_NE(std::find(lines.begin(), lines.end(), c.message), lines.end())

@@ -65,22 +65,40 @@ struct RunFixture : ProgFixture {
     }
     std::string draftText() const { return standIn(p->draft)->draftOutput.text(); }
 
-    // Runs slices (the idle task's calls) until the run neither runs nor
-    // waits for a request, or the predicate holds; false on running out.
-    bool slicesUntil(const std::function<bool()>& done, int maxCalls = 200000) {
+    // Runs slices (the idle task's calls) until the predicate holds, at
+    // most maxCalls of them; false, and a failure of the test at the
+    // caller's line, when it still does not hold after them.
+    bool slicesUntil(const std::function<bool()>& done, int maxCalls = 200000, const char* file = __builtin_FILE(),
+                     int line = __builtin_LINE()) {
+        return slicesUntilState("the predicate held", done, maxCalls, file, line);
+    }
+    // Runs slices until the run neither runs nor waits for a request; false,
+    // and a failure at the caller's line, on running out.
+    bool runToRest(int maxCalls = 200000, const char* file = __builtin_FILE(), int line = __builtin_LINE()) {
+        return slicesUntilState(
+            "the run ended, no request pending", [this] { return !p->running && !p->requestPending; }, maxCalls,
+            file, line);
+    }
+    // Runs slices until the run stops (at a breakpoint, after a step) or
+    // ends, with no request pending; false, and a failure at the caller's
+    // line, on running out.
+    bool slicesToStopOrEnd(const char* file = __builtin_FILE(), int line = __builtin_LINE()) {
+        return slicesUntilState(
+            "the run stopped or ended, no request pending",
+            [this] { return !p->requestPending && (p->paused || !p->running); }, 200000, file, line);
+    }
+    // The three above: `what` names the state in the failure.
+    bool slicesUntilState(const char* what, const std::function<bool()>& done, int maxCalls, const char* file,
+                          int line) {
         for (int i = 0; i < maxCalls; ++i) {
             if (done()) return true;
             p->runSlice();
         }
-        return done();
-    }
-    bool runToRest(int maxCalls = 200000) {
-        return slicesUntil([this] { return !p->running && !p->requestPending; }, maxCalls);
-    }
-    // Runs slices until the run stops (at a breakpoint, after a step) or
-    // ends, with no request pending; false on running out.
-    bool slicesToStopOrEnd() {
-        return slicesUntil([this] { return !p->requestPending && (p->paused || !p->running); });
+        if (done()) return true;
+        ADD_FAILURE_AT(file, line) << "slicesUntil: " << what << " not after " << maxCalls
+                                   << " slices (running " << p->running << ", paused " << p->paused
+                                   << ", request pending " << p->requestPending << ")";
+        return false;
     }
 
     // How a run that was stopped from inside one call went.

@@ -12,6 +12,7 @@
 #include <sstream>
 #include <string>
 
+#include "tests/common/childproc.h"
 #include "tests/common/tavtest.h"
 #include "values/qdatafile.h"
 #include "values/qreadpoll.h"
@@ -75,10 +76,7 @@ TEST(DataFile, CloseReportsBytesThatCouldNotBeWritten) {
         const bool closed = f.close();
         _exit(closed ? 1 : 0);
     }
-    int status = 0;
-    waitpid(pid, &status, 0);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0) << "close did not report the lost bytes";
+    EXPECT_EQ(tavWaitChild(pid), 0) << "1: close did not report the lost bytes";
     // And a close that writes everything says so.
     qDataFile ok(path, 0);
     ok.zeroElements(nullptr);
