@@ -218,6 +218,13 @@ void qDataArray::buildRowsOf(qDims dims, int rank, int type, void** list, void**
             }
             rows_[i] = row;
             row->appendRowPointers(dims + 1, list, imagList, counter);
+            // A large shape takes seconds to make (its rows are cleared
+            // block by block): a stop ends it, and the half-made value
+            // goes with the statement.
+            if (qWorkPollAfter(dims[1])) {
+                *err = RTE_USER_BREAK;
+                return;
+            }
         }
     }
 }
