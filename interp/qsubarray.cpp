@@ -12,6 +12,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <utility>
 
 namespace {
 
@@ -326,11 +327,14 @@ void qVar::storeSubArray(const qVar& value, const qIndexEntry& entry, int firstI
         markChanged();
         return;
     }
-    // Writes every element of `from` (or its one value) at the positions;
-    // with `pace`, a stop ends the walk and the answer is false.
-    auto walk = [&](const qVar& from, qWorkPollStepper* pace) {
+    // Writes the elements of `from` (or its one value) at the positions,
+    // the first `limit` of the walk at most; with `pace`, a stop ends the
+    // walk. The elements written.
+    auto walk = [&](const qVar& from, qWorkPollStepper* pace, uint64_t limit) {
         uint32_t c[qMaxRank] = {};
+        uint64_t done = 0;
         do {
+            if (done == limit) break;
             for (int i = 0; i < n; ++i) p[i] = plan.position(i, c);
             if (qData* row = qRowAt(data, p, n - 1)) {
                 if (from.rank == 0) {
@@ -339,30 +343,46 @@ void qVar::storeSubArray(const qVar& value, const qIndexEntry& entry, int firstI
                     row->copyElement(p[n - 1], *src, c[free - 1]);
                 }
             }
-            if (pace && pace->step()) return false;
+            ++done;
+            if (pace && pace->step()) break;
         } while (nextCombination(c, bounds, free));
-        return true;
+        return done;
     };
     const uint64_t count = combinations(bounds, free);
     if (grow || count < kPacedWrite || !qWorkPollActive()) {
         // A short write runs whole; so does one into a variable that has
         // just grown, whose old shape is gone (the stop, when one came, is
         // taken after the statement).
-        walk(value, nullptr);
+        walk(value, nullptr, count);
         markChanged();
         return;
     }
-    // A long write keeps the elements it overwrites, read at the same
-    // positions first: a stop inside it writes them back, and the variable
-    // is what it was before the statement. A stop while they are read
-    // ends the statement before anything is written.
+    // A long write must not leave its variable half written when it is
+    // stopped. One that covers a good part of a variable of numbers writes
+    // a copy of it, which takes the variable's place at the end: the copy
+    // of numbers is a block copy, a fraction of the walk's time, and a stop
+    // drops it at once.
+    if (type != VT_STRING && count * 4 >= elementCount()) {
+        qVarHolder copy(clone(err));
+        if (!copy || *err > RTE_LAST_WARNING || !copy->data || qWorkPollAfter(0)) return;
+        std::swap(data, copy->data);
+        qWorkPollStepper pace(count);
+        if (walk(value, &pace, count) < count || qWorkPollAfter(0)) std::swap(data, copy->data);
+        markChanged();
+        return;
+    }
+    // Otherwise it keeps the elements it overwrites, read at the same
+    // positions first (before anything is written, so each is the
+    // variable's own): a stop writes back those of the part it reached.
+    // A stop while they are read ends the statement before anything is
+    // written.
     qVarHolder old(allocate());
     if (!old) { *err = RTE_OUT_OF_MEMORY; return; }
     old->initSubArray(*this, entry, firstIndex, err, errName);
     if (*err > RTE_LAST_WARNING || !old->data || qWorkPollAfter(0)) return;
     qWorkPollStepper pace(count);
-    const bool whole = walk(value, &pace);
-    if (!whole) walk(*old, nullptr);
+    const uint64_t done = walk(value, &pace, count);
+    if (done < count || qWorkPollAfter(0)) walk(*old, nullptr, done);
     markChanged();
 }
 
