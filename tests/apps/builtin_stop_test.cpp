@@ -76,8 +76,8 @@ TEST(TavrunBuiltinStop, SigintInALongCallOfEveryFamilyIsAUserBreakAtItsLine) {
 
 // Every loop that grows with its operands asks for the break by work done:
 // one long statement of each (tests/common/longbuiltins.h) ends soon after
-// SIGINT, at its line, with exit 3. Half of the table a test, so that the
-// two halves run side by side.
+// SIGINT, at its line, with exit 3. Half of the table a test suite, so
+// that the two halves run side by side.
 void sigintInEachPacedStatement(std::size_t from, std::size_t to) {
     const auto& calls = tavPacedBuiltins();
     for (std::size_t i = from; i < to && i < calls.size(); ++i) {
@@ -97,11 +97,11 @@ void sigintInEachPacedStatement(std::size_t from, std::size_t to) {
     }
 }
 
-TEST(TavrunBuiltinStop, SigintInEveryLoopThatGrowsWithItsOperandsFirstHalf) {
+TEST(TavrunGrowingLoopStopFirstHalf, SigintInEachIsAUserBreakAtItsLine) {
     sigintInEachPacedStatement(0, tavPacedBuiltins().size() / 2);
 }
 
-TEST(TavrunBuiltinStop, SigintInEveryLoopThatGrowsWithItsOperandsSecondHalf) {
+TEST(TavrunGrowingLoopStopSecondHalf, SigintInEachIsAUserBreakAtItsLine) {
     sigintInEachPacedStatement(tavPacedBuiltins().size() / 2, tavPacedBuiltins().size());
 }
 

@@ -77,7 +77,7 @@ inline const std::vector<TavLongBuiltin>& tavPacedBuiltins() {
          "y = PACKCOMPLEX(x) + PACKCOMPLEX(UNPACKCOMPLEX(r)) + PACKCOMPLEX(x)",
          2.1},
         {"identity", {}, "y = " + tavRepeated("IDENT(8000)", 3), 1},
-        {"comparison", {"x = 1 .. 100 LEN 100000000"}, "b = x > 50", 0.9},
+        {"comparison", {"x = 1 .. 100 LEN 80000000"}, "b = (x > 50) OR (x < 20) OR (x >= 70) OR (x <= 10)", 2},
         {"parity", {"x = 1 .. 100 LEN 100000000"}, "b = ODD(x) OR EVEN(x) OR ODD(x)", 1},
         {"boolean operators",
          {"x = 1 .. 100 LEN 100000000", "b = x > 50", "c = x < 70"},

@@ -79,7 +79,7 @@ TEST(ProgramBuiltinStop, StopDuringALongCallOfEveryFamilyEndsItAsAUserBreakAtIts
 
 // Every other loop that grows with its operands lets the window's events
 // through and takes the Stop as it goes: one long statement of each. Half
-// of the table a test, so that the halves run side by side.
+// of the table a test suite, so that the halves run side by side.
 void stopInEachPacedStatement(std::size_t from, std::size_t to) {
     const auto& calls = tavPacedBuiltins();
     for (std::size_t i = from; i < to && i < calls.size(); ++i) {
@@ -93,11 +93,11 @@ void stopInEachPacedStatement(std::size_t from, std::size_t to) {
     }
 }
 
-TEST(ProgramBuiltinStop, StopInEveryLoopThatGrowsWithItsOperandsFirstHalf) {
+TEST(ProgramGrowingLoopStopFirstHalf, StopInEachEndsItAsAUserBreakAtItsLine) {
     stopInEachPacedStatement(0, tavPacedBuiltins().size() / 2);
 }
 
-TEST(ProgramBuiltinStop, StopInEveryLoopThatGrowsWithItsOperandsSecondHalf) {
+TEST(ProgramGrowingLoopStopSecondHalf, StopInEachEndsItAsAUserBreakAtItsLine) {
     stopInEachPacedStatement(tavPacedBuiltins().size() / 2, tavPacedBuiltins().size());
 }
 
