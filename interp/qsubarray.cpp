@@ -362,9 +362,18 @@ void qVar::storeSubArray(const qVar& value, const qIndexEntry& entry, int firstI
     // a copy of it, which takes the variable's place at the end: the copy
     // of numbers is a block copy, a fraction of the walk's time, and a stop
     // drops it at once.
+    // Only when memory has no room for the copy (or for the kept elements
+    // below) does the write go into the variable itself, whole.
+    const int before = *err;
+    auto whole = [&] {
+        *err = before;
+        walk(value, nullptr, count);
+        markChanged();
+    };
     if (type != VT_STRING && count * 4 >= elementCount()) {
         qVarHolder copy(clone(err));
-        if (!copy || *err > RTE_LAST_WARNING || !copy->data || qWorkPollAfter(0)) return;
+        if (*err == RTE_OUT_OF_MEMORY || (copy && !copy->data)) return whole();
+        if (!copy || *err > RTE_LAST_WARNING || qWorkPollAfter(0)) return;
         std::swap(data, copy->data);
         qWorkPollStepper pace(count);
         if (walk(value, &pace, count) < count || qWorkPollAfter(0)) std::swap(data, copy->data);
@@ -377,9 +386,10 @@ void qVar::storeSubArray(const qVar& value, const qIndexEntry& entry, int firstI
     // A stop while they are read ends the statement before anything is
     // written.
     qVarHolder old(allocate());
-    if (!old) { *err = RTE_OUT_OF_MEMORY; return; }
+    if (!old) return whole();
     old->initSubArray(*this, entry, firstIndex, err, errName);
-    if (*err > RTE_LAST_WARNING || !old->data || qWorkPollAfter(0)) return;
+    if (*err == RTE_OUT_OF_MEMORY || (*err <= RTE_LAST_WARNING && !old->data)) return whole();
+    if (*err > RTE_LAST_WARNING || qWorkPollAfter(0)) return;
     qWorkPollStepper pace(count);
     const uint64_t done = walk(value, &pace, count);
     if (done < count || qWorkPollAfter(0)) walk(*old, nullptr, done);
