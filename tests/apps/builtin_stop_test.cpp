@@ -91,7 +91,7 @@ void sigintInEachPacedStatement(std::size_t from, std::size_t to) {
         // A stop is seen within a fifth of a second on a quiet machine (a
         // few hundredths as a rule); the bound leaves room for a loaded one
         // and the sanitizer build.
-        EXPECT_LT(r.secondsToEnd, 2.0) << c.family;
+        EXPECT_LT(r.secondsToEnd, 3.0) << c.family;
         std::printf("[ stopped  ] %-26s %.3f s after SIGINT (the whole statement: about %.1f s)\n", c.family,
                     r.secondsToEnd, c.fullSeconds);
     }

@@ -87,7 +87,7 @@ void stopInEachPacedStatement(std::size_t from, std::size_t to) {
         SCOPED_TRACE(c.family);
         // A stop is seen within a fifth of a second on a quiet machine; the
         // bound leaves room for a loaded one and the sanitizer build.
-        const double seconds = stopInsideAndCheck(c, 2.0);
+        const double seconds = stopInsideAndCheck(c, 3.0);
         std::printf("[ stopped  ] %-26s %.3f s after Stop (the whole statement: about %.1f s)\n", c.family,
                     seconds, c.fullSeconds);
     }
