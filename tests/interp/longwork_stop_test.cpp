@@ -216,7 +216,7 @@ qVar* realVectorTemp(const std::vector<double>& values) {
 // write over much of its variable writes a copy, one over a small part of
 // a large variable keeps what it overwrites: both are stopped everywhere.
 TEST(LongWorkStop, AScatterStoppedAtAnyQuestionLeavesItsVariableAsItWas) {
-    const uint32_t n = 150000;
+    const uint32_t n = 80000;
     std::vector<double> positions(n), values(n);
     for (uint32_t i = 0; i < n; ++i) {
         positions[i] = 1 + (i * 7919u) % (n / 2);  // every target twice

@@ -106,7 +106,8 @@ TEST(ProgramGrowingLoopStopSecondHalf, StopInEachEndsItAsAUserBreakAtItsLine) {
 // was before the statement.
 TEST(ProgramBuiltinStop, AStoppedScatterLeavesItsVariableAsItWas) {
     RunFixture f;
-    f.setMain("w = 1 .. 2 LEN 30000000\nv = w * 1\nk = 30000000 .. 1 LEN 30000000\nx = w * 2 + 5\n"
+    const std::string n = tavCount(30000000);
+    f.setMain("w = 1 .. 2 LEN " + n + "\nv = w * 1\nk = " + n + " .. 1 LEN " + n + "\nx = w * 2 + 5\n" +
               "PRINTLN \"started\"\nw[k] = x\nPRINTLN \"done \", w[1]\n");
     const RunFixture::StopInside stop = f.runAndStopInsideACall();
     EXPECT_TRUE(stop.ended);
@@ -117,12 +118,12 @@ TEST(ProgramBuiltinStop, AStoppedScatterLeavesItsVariableAsItWas) {
     const qVar* v = mainVariable(f, "v");
     ASSERT_TRUE(w && v && w->data && v->data);
     ASSERT_EQ(w->rank, 1);
-    ASSERT_EQ(w->dims[0], 30000000u);
+    ASSERT_EQ(w->dims[0], std::stoul(n));
     // Every element as it was (v is a copy made before).
     const double* now = w->data->realData();
     const double* before = v->data->realData();
     ASSERT_TRUE(now && before);
-    EXPECT_EQ(std::memcmp(now, before, 30000000u * sizeof(double)), 0);
+    EXPECT_EQ(std::memcmp(now, before, std::stoul(n) * sizeof(double)), 0);
 }
 
 }  // namespace
