@@ -7,6 +7,7 @@
 #include "interp/qbuiltinframe.h"
 #include "interp/qelementbuiltins.h"
 #include "values/qruntimeerror.h"
+#include "values/qworkpoll.h"
 
 #include <cfenv>
 #include <cmath>
@@ -304,6 +305,9 @@ void varianceAlong(F& f, qVar* a, qVar* k) {
         const bool complex = a->type == VT_COMPLEX;
         uint32_t x[qMaxRank] = {};
         uint32_t y[qMaxRank] = {};
+        // Element after element in paced blocks: a stop ends the pass, and
+        // the unfinished result is dropped with the statement.
+        qWorkPollStepper pace(a->elementCount());
         for (;;) {
             for (int i = 0, j = 0; i < r; ++i)
                 if (i != d - 1) y[j++] = x[i];
@@ -318,7 +322,7 @@ void varianceAlong(F& f, qVar* a, qVar* k) {
             }
             int i = r - 1;
             while (i >= 0 && ++x[i] == a->dims[i]) x[i--] = 0;
-            if (i < 0) break;
+            if (i < 0 || pace.step()) break;
         }
         divideBy(f, s, a->dims[d - 1]);
     }

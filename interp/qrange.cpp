@@ -330,6 +330,11 @@ void qVar::transposeFrom(const qVar& source, int* err) {
         if (source.dims[i] == 0) return;
     uint32_t x[qMaxRank] = {};
     uint32_t y[qMaxRank];
+    // Element after element in paced blocks: a stop ends the walk, and the
+    // unfinished result is dropped with the statement.
+    uint64_t total = 1;
+    for (int i = 0; i < r; ++i) total *= source.dims[i];
+    qWorkPollStepper pace(total);
     for (;;) {
         y[0] = x[r - 1];
         for (int i = 1; i < r; ++i) y[i] = x[i - 1];
@@ -338,7 +343,7 @@ void qVar::transposeFrom(const qVar& source, int* err) {
         if (to && from) to->copyElement(y[r - 1], *from, x[r - 1]);
         int k = r - 1;
         while (k >= 0 && ++x[k] == source.dims[k]) x[k--] = 0;
-        if (k < 0) break;
+        if (k < 0 || pace.step()) break;
     }
     markChanged();
 }

@@ -8,9 +8,11 @@
 #include "interp/qalloc.h"
 #include "interp/qexstack.h"
 #include "interp/qvar.h"
+#include "values/qworkpoll.h"
 
 #include <cmath>
 #include <cstring>
+#include <utility>
 
 namespace {
 
@@ -89,13 +91,27 @@ int vectorPositions(const qVar& v, int firstIndex, uint32_t bound, bool forWrite
     s.table = s.length ? static_cast<uint32_t*>(qAlloc(sizeof(uint32_t) * s.length)) : nullptr;
     if (s.length && !s.table) return RTE_OUT_OF_MEMORY;
     s.greatest = 0;
+    qWorkPollStepper pace(s.length);
     for (uint32_t e = 0; e < s.length; ++e) {
         int code = positionOf(v.data->realAt(e), firstIndex, bound, forWrite, s.table[e]);
         if (code) return code;
         if (s.table[e] > s.greatest) s.greatest = s.table[e];
+        // A stopped statement ends before any element moves.
+        if (pace.step()) return RTE_USER_BREAK;
     }
     return 0;
 }
+
+// The elements a walk over these bounds visits.
+uint64_t combinations(const uint32_t* bounds, int k) {
+    uint64_t n = 1;
+    for (int i = 0; i < k; ++i) n *= bounds[i];
+    return n;
+}
+
+// A write of fewer elements than this runs whole without asking for Stop:
+// it takes well under a millisecond.
+constexpr uint64_t kPacedWrite = 1u << 16;
 
 }  // namespace
 
@@ -167,7 +183,7 @@ qVar* qVar::initSubArray(const qVar& source, const qIndexEntry& entry, int first
             s.kind = VECTOR;
             s.counter = k;
             int code = vectorPositions(*x, firstIndex, source.dims[i], false, s);
-            if (code == RTE_OUT_OF_MEMORY) { *err = code; return this; }
+            if (code == RTE_OUT_OF_MEMORY || code == RTE_USER_BREAK) { *err = code; return this; }
             if (code) { qSetError(err, errName, code, x); return this; }
             dims[k++] = s.length;
         } else {
@@ -182,12 +198,15 @@ qVar* qVar::initSubArray(const qVar& source, const qIndexEntry& entry, int first
     if (*err > RTE_LAST_WARNING || !data) return this;
     uint32_t c[qMaxRank] = {};
     uint32_t p[qMaxRank];
+    // Paced: a stop ends the walk, and the unfinished part is dropped with
+    // the statement.
+    qWorkPollStepper pace(combinations(dims, r));
     do {
         for (int i = 0; i < n; ++i) p[i] = plan.position(i, c);
         qData* from = qRowAt(source.data, p, n - 1);
         qData* to = qRowAt(data, c, r - 1);
         if (from && to) to->copyElement(c[r - 1], *from, p[n - 1]);
-    } while (nextCombination(c, dims, r));
+    } while (nextCombination(c, dims, r) && !pace.step());
     return this;
 }
 
@@ -251,7 +270,7 @@ void qVar::storeSubArray(const qVar& value, const qIndexEntry& entry, int firstI
             s.kind = VECTOR;
             s.counter = free;
             int code = vectorPositions(*x, firstIndex, 0, true, s);
-            if (code == RTE_OUT_OF_MEMORY) { *err = code; return; }
+            if (code == RTE_OUT_OF_MEMORY || code == RTE_USER_BREAK) { *err = code; return; }
             if (code) { qSetError(err, errName, code, x); return; }
             bounds[free++] = s.length;
         } else {
@@ -304,19 +323,76 @@ void qVar::storeSubArray(const qVar& value, const qIndexEntry& entry, int firstI
     }
     for (int i = 0; i < n; ++i)
         if (plan.d[i].kind == WHOLE) bounds[plan.d[i].counter] = dims[i];
-    if (!anyEmpty(bounds, free)) {
-        uint32_t c[qMaxRank] = {};
-        do {
-            for (int i = 0; i < n; ++i) p[i] = plan.position(i, c);
-            qData* row = qRowAt(data, p, n - 1);
-            if (!row) continue;
-            if (!arrayValue) {
-                row->copyElement(p[n - 1], *value.data, 0);
-            } else if (const qData* from = qRowAt(value.data, c, free - 1)) {
-                row->copyElement(p[n - 1], *from, c[free - 1]);
-            }
-        } while (nextCombination(c, bounds, free));
+    if (anyEmpty(bounds, free)) {
+        markChanged();
+        return;
     }
+    // Writes the elements of `from` (or its one value) at the positions,
+    // the first `limit` of the walk at most; with `pace`, a stop ends the
+    // walk. The elements written.
+    auto walk = [&](const qVar& from, qWorkPollStepper* pace, uint64_t limit) {
+        uint32_t c[qMaxRank] = {};
+        uint64_t done = 0;
+        do {
+            if (done == limit) break;
+            for (int i = 0; i < n; ++i) p[i] = plan.position(i, c);
+            if (qData* row = qRowAt(data, p, n - 1)) {
+                if (from.rank == 0) {
+                    row->copyElement(p[n - 1], *from.data, 0);
+                } else if (const qData* src = qRowAt(from.data, c, free - 1)) {
+                    row->copyElement(p[n - 1], *src, c[free - 1]);
+                }
+            }
+            ++done;
+            if (pace && pace->step()) break;
+        } while (nextCombination(c, bounds, free));
+        return done;
+    };
+    const uint64_t count = combinations(bounds, free);
+    if (grow || count < kPacedWrite || !qWorkPollActive()) {
+        // A short write runs whole; so does one into a variable that has
+        // just grown, whose old shape is gone (the stop, when one came, is
+        // taken after the statement).
+        walk(value, nullptr, count);
+        markChanged();
+        return;
+    }
+    // A long write must not leave its variable half written when it is
+    // stopped. One that covers a good part of a variable of numbers writes
+    // a copy of it, which takes the variable's place at the end: the copy
+    // of numbers is a block copy, a fraction of the walk's time, and a stop
+    // drops it at once.
+    // Only when memory has no room for the copy (or for the kept elements
+    // below) does the write go into the variable itself, whole.
+    const int before = *err;
+    auto whole = [&] {
+        *err = before;
+        walk(value, nullptr, count);
+        markChanged();
+    };
+    if (type != VT_STRING && count * 4 >= elementCount()) {
+        qVarHolder copy(clone(err));
+        if (*err == RTE_OUT_OF_MEMORY || (copy && !copy->data)) return whole();
+        if (!copy || *err > RTE_LAST_WARNING || qWorkPollAfter(0)) return;
+        std::swap(data, copy->data);
+        qWorkPollStepper pace(count);
+        if (walk(value, &pace, count) < count || qWorkPollAfter(0)) std::swap(data, copy->data);
+        markChanged();
+        return;
+    }
+    // Otherwise it keeps the elements it overwrites, read at the same
+    // positions first (before anything is written, so each is the
+    // variable's own): a stop writes back those of the part it reached.
+    // A stop while they are read ends the statement before anything is
+    // written.
+    qVarHolder old(allocate());
+    if (!old) return whole();
+    old->initSubArray(*this, entry, firstIndex, err, errName);
+    if (*err == RTE_OUT_OF_MEMORY || (*err <= RTE_LAST_WARNING && !old->data)) return whole();
+    if (*err > RTE_LAST_WARNING || qWorkPollAfter(0)) return;
+    qWorkPollStepper pace(count);
+    const uint64_t done = walk(value, &pace, count);
+    if (done < count || qWorkPollAfter(0)) walk(*old, nullptr, done);
     markChanged();
 }
 

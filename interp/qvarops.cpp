@@ -358,6 +358,9 @@ void qVar::declareShape(qExStack& stack, qIndexEntry* entry, int required, int* 
     }
     if (!data) {
         createData(err);
+        // A shape of many rows asks for Stop as they are made: a stopped
+        // one is gone again, and the declaration takes its stop.
+        if (qWorkPollTakeStop()) qSetError(err, errName, RTE_USER_BREAK, nullptr);
         if (*err > RTE_LAST_WARNING || !data) { stack.pop(); return; }
         if (!zero) data->fillFrom(dims, iv);
     } else if (zero) {

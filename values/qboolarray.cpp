@@ -7,8 +7,29 @@
 #include "values/qdatafile.h"
 #include "values/qtextsource.h"
 #include "values/qvalueio.h"
+#include "values/qworkpoll.h"
 
 namespace {
+// f(i) for i in [from, to), in paced blocks (values/qworkpoll.h): a stopped
+// loop leaves the elements after its block as they were.
+template <class F> void each(uint32_t from, uint32_t to, F f) {
+    if (to <= from) return;
+    qWorkPollPaced(to - from, [&](uint32_t b, uint32_t e) {
+        for (uint32_t i = from + b; i < from + e; ++i) f(i);
+    });
+}
+template <class F> void each(uint32_t n, F f) { each(0u, n, f); }
+
+// The first i in [0, n) for which hit(i), else n, in paced blocks.
+template <class Hit> uint32_t firstWhere(uint32_t n, Hit hit) {
+    uint32_t found = n;
+    qWorkPollPaced(n, [&](uint32_t b, uint32_t e) {
+        for (uint32_t i = b; i < e && found == n; ++i)
+            if (hit(i)) found = i;
+    });
+    return found;
+}
+
 using AtTest = int (qData::*)(uint32_t) const;
 using AtRel = int (qData::*)(const qData&, uint32_t) const;
 
@@ -18,26 +39,28 @@ void compareInto(char* r, const qData& a, const qData& b, qDims dA, qDims dB, At
                  AtTest tailA, AtTest tailB) {
     if (dA && dB) {
         uint32_t nA = dA[0], nB = dB[0], m = nA < nB ? nA : nB;
-        for (uint32_t i = 0; i < m; ++i) r[i] = (a.*rel)(b, i) != 0;
-        for (uint32_t i = m; i < nA; ++i) r[i] = (a.*tailA)(i) != 0;
-        for (uint32_t i = m; i < nB; ++i) r[i] = (b.*tailB)(i) != 0;
+        each(m, [&](uint32_t i) { r[i] = (a.*rel)(b, i) != 0; });
+        each(m, nA, [&](uint32_t i) { r[i] = (a.*tailA)(i) != 0; });
+        each(m, nB, [&](uint32_t i) { r[i] = (b.*tailB)(i) != 0; });
     } else {
         uint32_t n = dA ? dA[0] : (dB ? dB[0] : 1u);
-        for (uint32_t i = 0; i < n; ++i) r[i] = (a.*rel)(b, i) != 0;
+        each(n, [&](uint32_t i) { r[i] = (a.*rel)(b, i) != 0; });
     }
 }
 
 void testInto(char* r, const qData& s, qDims dims, AtTest test) {
-    for (uint32_t i = 0, n = qCount(dims); i < n; ++i) r[i] = (s.*test)(i) != 0;
+    each(qCount(dims), [&](uint32_t i) { r[i] = (s.*test)(i) != 0; });
 }
 }  // namespace
 
 void qBoolArray::setTrue(qDims dims) {
-    if (elems_) std::memset(elems_, 1, qCount(dims));
+    if (elems_)
+        qWorkPollPaced(qCount(dims), [&](uint32_t b, uint32_t e) { std::memset(elems_ + b, 1, e - b); });
 }
 
 void qBoolArray::zeroElements(qDims dims) {
-    if (elems_) std::memset(elems_, 0, qCount(dims));
+    if (elems_)
+        qWorkPollPaced(qCount(dims), [&](uint32_t b, uint32_t e) { std::memset(elems_ + b, 0, e - b); });
 }
 
 void qBoolArray::appendRowPointers(qDims, void** realList, void**, int* counter) {
@@ -77,19 +100,19 @@ void qBoolArray::notEqual(const qData& a, const qData& b, qDims dA, qDims dB) {
 }
 
 void qBoolArray::logicalAndInPlace(const qData& b, qDims d) {
-    for (uint32_t i = 0, n = qCount(d); i < n; ++i) elems_[i] = elems_[i] & b.boolAt(i);
+    each(qCount(d), [&](uint32_t i) { elems_[i] = elems_[i] & b.boolAt(i); });
 }
 void qBoolArray::logicalOrInPlace(const qData& b, qDims d) {
-    for (uint32_t i = 0, n = qCount(d); i < n; ++i) elems_[i] = elems_[i] | b.boolAt(i);
+    each(qCount(d), [&](uint32_t i) { elems_[i] = elems_[i] | b.boolAt(i); });
 }
 void qBoolArray::logicalXorInPlace(const qData& b, qDims d) {
-    for (uint32_t i = 0, n = qCount(d); i < n; ++i) elems_[i] = elems_[i] ^ b.boolAt(i);
+    each(qCount(d), [&](uint32_t i) { elems_[i] = elems_[i] ^ b.boolAt(i); });
 }
 void qBoolArray::logicalNotInPlace(qDims d) {
-    for (uint32_t i = 0, n = qCount(d); i < n; ++i) elems_[i] = elems_[i] == 0;
+    each(qCount(d), [&](uint32_t i) { elems_[i] = elems_[i] == 0; });
 }
 void qBoolArray::logicalNot(const qData& s, qDims d) {
-    for (uint32_t i = 0, n = qCount(d); i < n; ++i) elems_[i] = s.boolAt(i) == 0;
+    each(qCount(d), [&](uint32_t i) { elems_[i] = s.boolAt(i) == 0; });
 }
 
 namespace {
@@ -100,13 +123,14 @@ void logicInto(char* r, const qData& a, const qData& b, qDims dA, qDims dB, Logi
         uint32_t nA = dA[0], nB = dB[0], m = nA < nB ? nA : nB;
         const char* pa = a.boolData();
         const char* pb = b.boolData();
-        for (uint32_t i = 0; i < m; ++i)
+        each(m, [&](uint32_t i) {
             r[i] = op == Logic::And ? (pa[i] & pb[i]) : op == Logic::Or ? (pa[i] | pb[i]) : (pa[i] ^ pb[i]);
+        });
         // the missing elements are false: AND clears the tail, OR and XOR
         // keep the longer operand's
         bool keepTail = op != Logic::And;
-        for (uint32_t i = m; i < nA; ++i) r[i] = keepTail ? pa[i] : 0;
-        for (uint32_t i = m; i < nB; ++i) r[i] = keepTail ? pb[i] : 0;
+        each(m, nA, [&](uint32_t i) { r[i] = keepTail ? pa[i] : 0; });
+        each(m, nB, [&](uint32_t i) { r[i] = keepTail ? pb[i] : 0; });
         return;
     }
     // one operand a scalar: it decides for the whole array
@@ -114,14 +138,14 @@ void logicInto(char* r, const qData& a, const qData& b, qDims dA, qDims dB, Logi
     const qData& arr = dA ? a : b;
     uint32_t n = dA ? dA[0] : (dB ? dB[0] : 1u);
     bool t = s.boolValue() != 0;
-    for (uint32_t i = 0; i < n; ++i) {
+    each(n, [&](uint32_t i) {
         char x = arr.boolAt(i);
         switch (op) {
             case Logic::And: r[i] = t ? x : 0; break;
             case Logic::Or: r[i] = t ? 1 : x; break;
             case Logic::Xor: r[i] = t ? (x == 0) : x; break;
         }
-    }
+    });
 }
 }  // namespace
 
@@ -139,58 +163,46 @@ int qBoolArray::contains(const qData& v, qDims dims) const { return locate(dims,
 
 void qBoolArray::max(qDims dims, qData& r) const {
     if (r.boolValue()) return;
-    for (uint32_t i = 0, n = qCount(dims); i < n; ++i)
-        if (elems_[i]) {
-            r.setTrue(nullptr);
-            return;
-        }
+    const uint32_t n = qCount(dims);
+    if (firstWhere(n, [&](uint32_t i) { return elems_[i] != 0; }) < n) r.setTrue(nullptr);
 }
 
 void qBoolArray::min(qDims dims, qData& r) const {
     if (!r.boolValue()) return;
-    for (uint32_t i = 0, n = qCount(dims); i < n; ++i)
-        if (!elems_[i]) {
-            r.logicalNotInPlace(nullptr);
-            return;
-        }
+    const uint32_t n = qCount(dims);
+    if (firstWhere(n, [&](uint32_t i) { return elems_[i] == 0; }) < n) r.logicalNotInPlace(nullptr);
 }
 
 int qBoolArray::locate(qDims dims, const qData& v) const {
     char x = v.boolValue();
-    uint32_t n = qCount(dims);
-    for (uint32_t i = 0; i < n; ++i)
-        if (elems_[i] == x) return static_cast<int>(i);
-    return static_cast<int>(n);
+    return static_cast<int>(firstWhere(qCount(dims), [&](uint32_t i) { return elems_[i] == x; }));
 }
 
 int qBoolArray::locMax(qDims dims) const {
-    for (uint32_t i = 0, n = qCount(dims); i < n; ++i)
-        if (elems_[i]) return static_cast<int>(i);
-    return 0;
+    const uint32_t n = qCount(dims), at = firstWhere(n, [&](uint32_t i) { return elems_[i] != 0; });
+    return at < n ? static_cast<int>(at) : 0;
 }
 
 int qBoolArray::locMin(qDims dims) const {
-    for (uint32_t i = 0, n = qCount(dims); i < n; ++i)
-        if (!elems_[i]) return static_cast<int>(i);
-    return 0;
+    const uint32_t n = qCount(dims), at = firstWhere(n, [&](uint32_t i) { return elems_[i] == 0; });
+    return at < n ? static_cast<int>(at) : 0;
 }
 
 void qBoolArray::sortInPlace(qDims dims) { sortedCopy(*this, dims); }
 
 void qBoolArray::sortedCopy(const qData& source, qDims dims) {
     uint32_t n = qCount(dims), falses = 0;
-    for (uint32_t i = 0; i < n; ++i)
-        if (!source.boolAt(i)) ++falses;
-    for (uint32_t i = 0; i < n; ++i) elems_[i] = i < falses ? 0 : 1;
+    each(n, [&](uint32_t i) { falses += source.boolAt(i) ? 0 : 1; });
+    each(n, [&](uint32_t i) { elems_[i] = i < falses ? 0 : 1; });
 }
 
 // The parity of the whole integral value, whatever its size (3000000001 is
 // odd); NaN and infinities are neither odd nor even.
 void qBoolArray::isOdd(const qData& source, qDims dims) {
-    for (uint32_t i = 0, n = qCount(dims); i < n; ++i) elems_[i] = qParity(source.realAt(i)) == 1;
+    each(qCount(dims), [&](uint32_t i) { elems_[i] = qParity(source.realAt(i)) == 1; });
 }
 void qBoolArray::isEven(const qData& source, qDims dims) {
-    for (uint32_t i = 0, n = qCount(dims); i < n; ++i) elems_[i] = qParity(source.realAt(i)) == 0;
+    each(qCount(dims), [&](uint32_t i) { elems_[i] = qParity(source.realAt(i)) == 0; });
 }
 
 void qBoolArray::parseFrom(qDims dims, int argc, const char* const* argv) {

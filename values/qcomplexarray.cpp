@@ -215,10 +215,10 @@ template <class F> void mapFrom(double* re, double* im, const qData& s, qDims di
     uint32_t n = qCount(dims);
     if (!sr) {
         qCplx r = f(s.realValue(), s.imagValue());
-        for (uint32_t i = 0; i < n; ++i) {
-            re[i] = r.re;
-            im[i] = r.im;
-        }
+        qWorkPollPaced(n, [&](uint32_t from, uint32_t to) {
+            std::fill(re + from, re + to, r.re);
+            std::fill(im + from, im + to, r.im);
+        });
         return;
     }
     qWorkPollPaced(n, [&](uint32_t from, uint32_t to) {
@@ -261,7 +261,7 @@ template <class F> void roundEach(double* re, double* im, const double* sr, cons
 // count keeps its middle element in place (e0..e4 -> e3 e4 e2 e0 e1).
 template <class T> void halfSwap(T* p, uint32_t n) {
     uint32_t h = n / 2;
-    std::swap_ranges(p, p + h, p + (n - h));
+    qWorkPollPaced(h, [&](uint32_t from, uint32_t to) { std::swap_ranges(p + from, p + to, p + (n - h) + from); });
 }
 // Where element i of the source goes in a half swap.
 inline uint32_t halfPartner(uint32_t i, uint32_t n) {
@@ -303,7 +303,9 @@ void qComplexArray::freeElements(qDims) {
 }
 
 void qComplexArray::fillReal(qDims dims, const double* x) {
-    if (re_) std::fill(re_, re_ + qCount(dims), *x);
+    if (!re_) return;
+    const double v = *x;
+    qWorkPollPaced(qCount(dims), [&](uint32_t from, uint32_t to) { std::fill(re_ + from, re_ + to, v); });
 }
 
 // In blocks, as the element arrays fill (qelemarray.h): a stopped run
@@ -324,8 +326,10 @@ void qComplexArray::copyElement(uint32_t i, const qData& source, uint32_t j) {
 
 void qComplexArray::zeroElements(qDims dims) {
     if (!isValid()) return;
-    std::memset(re_, 0, qCount(dims) * sizeof(double));
-    std::memset(im_, 0, qCount(dims) * sizeof(double));
+    qWorkPollPaced(qCount(dims), [&](uint32_t from, uint32_t to) {
+        std::memset(re_ + from, 0, (to - from) * sizeof(double));
+        std::memset(im_ + from, 0, (to - from) * sizeof(double));
+    });
 }
 
 void qComplexArray::appendRowPointers(qDims, void** realList, void** imagList, int* counter) {
@@ -431,7 +435,9 @@ void qComplexArray::maskedCopyRange(uint32_t start, const qData& source, uint32_
 
 void qComplexArray::divideByZero(const qData& source, qDims dims) {
     volatile double zero = 0.0;
-    for (uint32_t i = 0, n = qCount(dims); i < n; ++i) re_[i] = im_[i] = source.realAt(i) / zero;
+    qWorkPollPaced(qCount(dims), [&](uint32_t from, uint32_t to) {
+        for (uint32_t i = from; i < to; ++i) re_[i] = im_[i] = source.realAt(i) / zero;
+    });
 }
 
 // --------------------------------------------------------------- arithmetic
@@ -493,16 +499,19 @@ void qComplexArray::linearProduct(const qData& a, const qData& b, qDims dimsA, q
         uint32_t nA = dimsA[0], columns = dimsB[1];
         std::fill(re_, re_ + columns, 0.0);
         std::fill(im_, im_ + columns, 0.0);
-        for (uint32_t j = 0; j < nA; ++j) {
-            double x = ar[j], y = ai ? ai[j] : 0.0;
-            const double* ur = rows[j]->realData();
-            const double* ui = rows[j]->imagData();
-            for (uint32_t i = 0; i < columns; ++i) {
-                double u = ur ? ur[i] : rows[j]->realAt(i), v = ui ? ui[i] : 0.0;
-                re_[i] += x * u - y * v;
-                im_[i] += x * v + y * u;
+        // The rows are the paced units: the pace measures what one costs.
+        qWorkPollPaced(nA, [&](uint32_t from, uint32_t to) {
+            for (uint32_t j = from; j < to; ++j) {
+                double x = ar[j], y = ai ? ai[j] : 0.0;
+                const double* ur = rows[j]->realData();
+                const double* ui = rows[j]->imagData();
+                for (uint32_t i = 0; i < columns; ++i) {
+                    double u = ur ? ur[i] : rows[j]->realAt(i), v = ui ? ui[i] : 0.0;
+                    re_[i] += x * u - y * v;
+                    im_[i] += x * v + y * u;
+                }
             }
-        }
+        });
     } else {
         // matrix a times vector b
         qData** rows = a.rowTable();
@@ -510,18 +519,20 @@ void qComplexArray::linearProduct(const qData& a, const qData& b, qDims dimsA, q
         const double* bi = b.imagData();
         if (!rows || !br) return;
         uint32_t rowsA = dimsA[0], nB = dimsB[0];
-        for (uint32_t i = 0; i < rowsA; ++i) {
-            re_[i] = 0.0;
-            im_[i] = 0.0;
-            const double* rr = rows[i]->realData();
-            const double* ri = rows[i]->imagData();
-            for (uint32_t j = 0; j < nB; ++j) {
-                double x = rr ? rr[j] : 0.0, y = ri ? ri[j] : 0.0;
-                double u = br[j], v = bi ? bi[j] : 0.0;
-                re_[i] += x * u - y * v;
-                im_[i] += x * v + y * u;
+        qWorkPollPaced(rowsA, [&](uint32_t from, uint32_t to) {
+            for (uint32_t i = from; i < to; ++i) {
+                re_[i] = 0.0;
+                im_[i] = 0.0;
+                const double* rr = rows[i]->realData();
+                const double* ri = rows[i]->imagData();
+                for (uint32_t j = 0; j < nB; ++j) {
+                    double x = rr ? rr[j] : 0.0, y = ri ? ri[j] : 0.0;
+                    double u = br[j], v = bi ? bi[j] : 0.0;
+                    re_[i] += x * u - y * v;
+                    im_[i] += x * v + y * u;
+                }
             }
-        }
+        });
     }
 }
 
@@ -541,14 +552,16 @@ double complexFactorial(double x, double y, int* err, bool& written) {
 }  // namespace
 
 void qComplexArray::factorialInPlace(qDims dims, int* err) {
-    for (uint32_t i = 0, n = qCount(dims); i < n; ++i) {
-        bool written;
-        double r = complexFactorial(re_[i], im_[i], err, written);
-        if (written) {
-            re_[i] = r;
-            im_[i] = 0.0;
+    qWorkPollPaced(qCount(dims), [&](uint32_t from, uint32_t to) {
+        for (uint32_t i = from; i < to; ++i) {
+            bool written;
+            double r = complexFactorial(re_[i], im_[i], err, written);
+            if (written) {
+                re_[i] = r;
+                im_[i] = 0.0;
+            }
         }
-    }
+    });
 }
 
 // Elements the in-place form leaves alone (non-real or non-integral) are
@@ -557,21 +570,25 @@ void qComplexArray::factorialInPlace(qDims dims, int* err) {
 void qComplexArray::factorial(const qData& source, qDims dims, int* err) {
     const double* sr = source.realData();
     const double* si = source.imagData();
-    for (uint32_t i = 0, n = qCount(dims); i < n; ++i) {
-        double x = sr ? sr[i] : source.realValue();
-        double y = sr ? (si ? si[i] : 0.0) : source.imagValue();
-        bool written;
-        double r = complexFactorial(x, y, err, written);
-        re_[i] = written ? r : x;
-        im_[i] = written ? 0.0 : y;
-    }
+    qWorkPollPaced(qCount(dims), [&](uint32_t from, uint32_t to) {
+        for (uint32_t i = from; i < to; ++i) {
+            double x = sr ? sr[i] : source.realValue();
+            double y = sr ? (si ? si[i] : 0.0) : source.imagValue();
+            bool written;
+            double r = complexFactorial(x, y, err, written);
+            re_[i] = written ? r : x;
+            im_[i] = written ? 0.0 : y;
+        }
+    });
 }
 
 void qComplexArray::negateInPlace(qDims dims) {
-    for (uint32_t i = 0, n = qCount(dims); i < n; ++i) {
-        re_[i] = -re_[i];
-        im_[i] = -im_[i];
-    }
+    qWorkPollPaced(qCount(dims), [&](uint32_t from, uint32_t to) {
+        for (uint32_t i = from; i < to; ++i) {
+            re_[i] = -re_[i];
+            im_[i] = -im_[i];
+        }
+    });
 }
 
 void qComplexArray::negate(const qData& s, qDims dims) {
@@ -579,7 +596,9 @@ void qComplexArray::negate(const qData& s, qDims dims) {
 }
 
 void qComplexArray::conjugateInPlace(qDims dims) {
-    for (uint32_t i = 0, n = qCount(dims); i < n; ++i) im_[i] = -im_[i];
+    qWorkPollPaced(qCount(dims), [&](uint32_t from, uint32_t to) {
+        for (uint32_t i = from; i < to; ++i) im_[i] = -im_[i];
+    });
 }
 
 void qComplexArray::conjugate(const qData& s, qDims dims) {
@@ -588,16 +607,19 @@ void qComplexArray::conjugate(const qData& s, qDims dims) {
 
 // ------------------------------------------------------------------- tests
 
-int qComplexArray::allImagZero(qDims dims) const {
-    for (uint32_t i = 0, n = qCount(dims); i < n; ++i)
-        if (!qcm::zero(im_[i])) return 0;
-    return 1;
+namespace {
+// True when every part of p is zero, looked at block after block.
+bool allZero(const double* p, uint32_t n) {
+    bool all = true;
+    qWorkPollPaced(n, [&](uint32_t from, uint32_t to) {
+        for (uint32_t i = from; i < to && all; ++i) all = qcm::zero(p[i]);
+    });
+    return all;
 }
-int qComplexArray::allRealZero(qDims dims) const {
-    for (uint32_t i = 0, n = qCount(dims); i < n; ++i)
-        if (!qcm::zero(re_[i])) return 0;
-    return 1;
-}
+}  // namespace
+
+int qComplexArray::allImagZero(qDims dims) const { return allZero(im_, qCount(dims)) ? 1 : 0; }
+int qComplexArray::allRealZero(qDims dims) const { return allZero(re_, qCount(dims)) ? 1 : 0; }
 // The domain tests look at the real parts only, as the real array does.
 int qComplexArray::anyNegative(qDims dims) const { return qDomain::anyNegative(re_, qCount(dims)); }
 int qComplexArray::anyNonPositive(qDims dims) const { return qDomain::anyNonPositive(re_, qCount(dims)); }
@@ -618,9 +640,11 @@ int qComplexArray::isNonZeroAt(uint32_t i) const { return !qcm::zero(re_[i]) || 
 // IEEE equality: an array that holds a NaN does not thereby contain x.
 int qComplexArray::contains(const qData& v, qDims dims) const {
     const double x = v.realValue(), y = v.imagValue();
-    for (uint32_t i = 0, n = qCount(dims); i < n; ++i)
-        if (re_[i] == x && im_[i] == y) return 1;
-    return 0;
+    bool found = false;
+    qWorkPollPaced(qCount(dims), [&](uint32_t from, uint32_t to) {
+        for (uint32_t i = from; i < to && !found; ++i) found = re_[i] == x && im_[i] == y;
+    });
+    return found ? 1 : 0;
 }
 
 namespace {
@@ -681,10 +705,12 @@ void qComplexArray::minMax(qDims dims, double* lo, double* hi) const {
         return;
     }
     *lo = *hi = re_[0];
-    for (uint32_t i = 1; i < n; ++i) {
-        if (*lo > re_[i]) *lo = re_[i];
-        if (!(*hi >= re_[i])) *hi = re_[i];
-    }
+    qWorkPollPaced(n - 1, [&](uint32_t from, uint32_t to) {
+        for (uint32_t i = from + 1; i < to + 1; ++i) {
+            if (*lo > re_[i]) *lo = re_[i];
+            if (!(*hi >= re_[i])) *hi = re_[i];
+        }
+    });
 }
 
 void qComplexArray::extentWithWidth(qDims dims, const qData& w, qDims wDims, double* lo, double* hi) const {
@@ -697,23 +723,27 @@ void qComplexArray::extentWithWidth(qDims dims, const qData& w, qDims wDims, dou
     double w0 = w.realValue();
     *lo = re_[0] - 0.5 * w0;
     *hi = *lo + w0;
-    for (uint32_t i = 1; i < n; ++i) {
-        double wi = wDims ? (i < wDims[0] ? w.realAt(i) : 0.0) : w0;
-        double li = re_[i] - 0.5 * wi;
-        if (*lo > li) *lo = li;
-        if (!(*hi >= li + wi)) *hi = li + wi;
-    }
+    qWorkPollPaced(n - 1, [&](uint32_t from, uint32_t to) {
+        for (uint32_t i = from + 1; i < to + 1; ++i) {
+            double wi = wDims ? (i < wDims[0] ? w.realAt(i) : 0.0) : w0;
+            double li = re_[i] - 0.5 * wi;
+            if (*lo > li) *lo = li;
+            if (!(*hi >= li + wi)) *hi = li + wi;
+        }
+    });
 }
 
 // ---------------------------------------------------------- sign, rounding
 
 void qComplexArray::signInPlace(qDims dims) {
-    for (uint32_t i = 0, n = qCount(dims); i < n; ++i) {
-        int w;
-        qCplx s = qcSign(re_[i], im_[i], w);
-        re_[i] = s.re;
-        im_[i] = s.im;
-    }
+    qWorkPollPaced(qCount(dims), [&](uint32_t from, uint32_t to) {
+        for (uint32_t i = from; i < to; ++i) {
+            int w;
+            qCplx s = qcSign(re_[i], im_[i], w);
+            re_[i] = s.re;
+            im_[i] = s.im;
+        }
+    });
 }
 
 // Parts that the in-place form leaves alone are handed on from the source,
@@ -812,20 +842,25 @@ void qComplexArray::atan2(const qData& y, const qData& x, qDims dY, qDims dX) {
 }
 
 void qComplexArray::randInPlace(qDims dims) {
-    for (uint32_t i = 0, n = qCount(dims); i < n; ++i) {
-        re_[i] = qRand() * (1.0 / 32767.0) * re_[i];
-        im_[i] = qRand() * (1.0 / 32767.0) * im_[i];
-    }
+    // One stream of draws, in the elements' order, block after block.
+    qWorkPollPaced(qCount(dims), [&](uint32_t from, uint32_t to) {
+        for (uint32_t i = from; i < to; ++i) {
+            re_[i] = qRand() * (1.0 / 32767.0) * re_[i];
+            im_[i] = qRand() * (1.0 / 32767.0) * im_[i];
+        }
+    });
 }
 
 void qComplexArray::rand(const qData& s, qDims dims) {
     const double* sr = s.realData();
     const double* si = s.imagData();
-    for (uint32_t i = 0, n = qCount(dims); i < n; ++i) {
-        double x = sr ? sr[i] : s.realValue(), y = sr ? (si ? si[i] : 0.0) : s.imagValue();
-        re_[i] = qRand() * (1.0 / 32767.0) * x;
-        im_[i] = qRand() * (1.0 / 32767.0) * y;
-    }
+    qWorkPollPaced(qCount(dims), [&](uint32_t from, uint32_t to) {
+        for (uint32_t i = from; i < to; ++i) {
+            double x = sr ? sr[i] : s.realValue(), y = sr ? (si ? si[i] : 0.0) : s.imagValue();
+            re_[i] = qRand() * (1.0 / 32767.0) * x;
+            im_[i] = qRand() * (1.0 / 32767.0) * y;
+        }
+    });
 }
 
 // ------------------------------------------------------- numerical kernels
@@ -867,21 +902,26 @@ void qComplexArray::fftShift(const qData& source, qDims dims) {
     const double* sr = source.realData();
     const double* si = source.imagData();
     if (!sr || !isValid()) return;
-    for (uint32_t i = 0, n = qCount(dims); i < n; ++i) {
-        uint32_t k = halfPartner(i, n);
-        re_[k] = sr[i];
-        im_[k] = si ? si[i] : 0.0;
-    }
+    const uint32_t n = qCount(dims);
+    qWorkPollPaced(n, [&](uint32_t from, uint32_t to) {
+        for (uint32_t i = from; i < to; ++i) {
+            uint32_t k = halfPartner(i, n);
+            re_[k] = sr[i];
+            im_[k] = si ? si[i] : 0.0;
+        }
+    });
 }
 
 // --------------------------------------------------------- input and output
 
 void qComplexArray::numToStr(qData& result, qDims dims) const {
-    char buf[128];
-    for (uint32_t i = 0, n = qCount(dims); i < n; ++i) {
-        int k = std::snprintf(buf, sizeof buf, "%G + %Gi", qUnsignedNan(re_[i]), qUnsignedNan(im_[i]));
-        result.setStringAt(i, std::string(buf, k > 0 ? static_cast<std::size_t>(k) : 0));
-    }
+    qWorkPollPaced(qCount(dims), [&](uint32_t from, uint32_t to) {
+        char buf[128];
+        for (uint32_t i = from; i < to; ++i) {
+            int k = std::snprintf(buf, sizeof buf, "%G + %Gi", qUnsignedNan(re_[i]), qUnsignedNan(im_[i]));
+            result.setStringAt(i, std::string(buf, k > 0 ? static_cast<std::size_t>(k) : 0));
+        }
+    });
 }
 
 // An element whose imaginary part is missing is cleared with all that follow.
@@ -1069,17 +1109,19 @@ template <class F> void overParts(double* re, double* im, const qData& s, uint32
             qFree(zeros);
             return;
         }
-        for (uint32_t i = 0; i < n; ++i) {
-            double xi = sr[i], zero = 0.0;
-            f(&xi, &zero, &re[i], &im[i], 1L);
-        }
+        qWorkPollPaced(n, [&](uint32_t from, uint32_t to) {
+            for (uint32_t i = from; i < to; ++i) {
+                double xi = sr[i], zero = 0.0;
+                f(&xi, &zero, &re[i], &im[i], 1L);
+            }
+        });
         return;
     }
     f(&x, &y, &rx, &ry, 1L);
-    for (uint32_t i = 0; i < n; ++i) {
-        re[i] = rx;
-        im[i] = ry;
-    }
+    qWorkPollPaced(n, [&](uint32_t from, uint32_t to) {
+        std::fill(re + from, re + to, rx);
+        std::fill(im + from, im + to, ry);
+    });
 }
 }  // namespace
 

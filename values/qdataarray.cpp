@@ -218,6 +218,13 @@ void qDataArray::buildRowsOf(qDims dims, int rank, int type, void** list, void**
             }
             rows_[i] = row;
             row->appendRowPointers(dims + 1, list, imagList, counter);
+            // A large shape takes seconds to make (its rows are cleared
+            // block by block): a stop ends it, and the half-made value
+            // goes with the statement.
+            if (qWorkPollAfter(dims[1])) {
+                *err = RTE_USER_BREAK;
+                return;
+            }
         }
     }
 }
@@ -802,6 +809,9 @@ void qDataArray::reduceAlong(int rank, qDims dims, qData& result, qDims resultDi
         for (uint32_t r = 0; r < resRows; ++r) {
             double* out = resRe[r];
             double* outIm = complex ? resIm[r] : nullptr;
+            // Each source row is counted as work done: a stop ends the
+            // reduction, whose result is dropped.
+            if (qWorkPollAfter(static_cast<unsigned>(std::min<uint64_t>(uint64_t(m) * L, 1u << 30)))) return;
             for (uint32_t j = 0; j < m && s < leafCount_; ++j, ++s) {
                 const double* p = srcRe[s];
                 if (!Product) {
@@ -840,6 +850,7 @@ void qDataArray::reduceAlong(int rank, qDims dims, qData& result, qDims resultDi
         std::fill(out, out + m, Product ? 1.0 : 0.0);
         if (complex) std::fill(outIm, outIm + m, 0.0);
         for (uint32_t s = e; s < limit && s < leafCount_; s += b) {
+            if (qWorkPollAfter(m)) return;
             const double* p = srcRe[s];
             const double* pi = complex ? srcIm[s] : nullptr;
             if (!Product) {

@@ -5,8 +5,10 @@
 // blocks and on qWorkPoll to stay stoppable: a large grid runs for minutes.
 #include "values/qdataarray.h"
 
+#include <chrono>
 #include <cmath>
 #include <cstddef>
+#include <cstdint>
 
 #include "foundation/qmemory.h"
 #include "values/qworkpoll.h"
@@ -146,11 +148,34 @@ void qDataArray::hfdi(qDims d, const qData& A, qDims dimsA, const qData& s, cons
         }
     }
 
+    // The poll is asked after every output row; a row of many elements
+    // of nR * nC terms each asks between its elements too, once
+    // qWorkPollMillis have passed (the clock read once some hundred
+    // thousand terms are done), so that a stop is seen soon however the
+    // grid is shaped.
+    constexpr std::uint64_t kTermsBetweenClocks = 1u << 17;
+    const std::uint64_t termsPerElement = std::uint64_t(nR) * nC;
+    std::uint64_t terms = 0;
+    auto lastAsked = std::chrono::steady_clock::now();
+    auto stopAsked = [&] {
+        terms += termsPerElement;
+        if (!poll || terms < kTermsBetweenClocks) return false;
+        terms = 0;
+        const auto now = std::chrono::steady_clock::now();
+        if (now - lastAsked < std::chrono::milliseconds(qWorkPollMillis)) return false;
+        const bool stop = poll->stopRequested();
+        lastAsked = std::chrono::steady_clock::now();
+        return stop;
+    };
     for (uint32_t q = 0; q < mR; ++q) {
         double* outRe = rRe[q];
         double* outIm = rIm[q];
         const double* Pq = P + std::size_t(q) * nR;
         for (uint32_t dd = 0; dd < mC; ++dd) {
+            if (stopAsked()) {
+                *err = RTE_USER_BREAK;
+                return;
+            }
             const double* Qd = Q + std::size_t(dd) * nC;
             double re = 0.0, im = 0.0;
             for (uint32_t p = 0; p < nR; ++p) {
@@ -184,5 +209,6 @@ void qDataArray::hfdi(qDims d, const qData& A, qDims dimsA, const qData& s, cons
             *err = RTE_USER_BREAK;
             return;
         }
+        lastAsked = std::chrono::steady_clock::now();
     }
 }

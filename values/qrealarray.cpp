@@ -87,6 +87,11 @@ void fill(double* r, uint32_t n, F value) {
     }
 }
 
+// r[i] = x for i < n, in paced blocks.
+void fillWith(double* r, uint32_t n, double x) {
+    qWorkPollPaced(n, [&](uint32_t b, uint32_t e) { std::fill(r + b, r + e, x); });
+}
+
 // The operations of plain arithmetic, which may run on the workers.
 template <class Op>
 constexpr bool kPureOp = false;
@@ -103,10 +108,14 @@ void combine(double* r, const qData& a, const qData& b, qDims dA, qDims dB, Op o
         uint32_t nA = dA[0], nB = dB[0], m = nA < nB ? nA : nB;
         fill<kPureOp<Op>>(r, m, [&](uint32_t i) { return op(pa[i], pb[i]); });
         if constexpr (!std::is_same_v<TailA, Skip>) {
-            for (uint32_t i = m; i < nA; ++i) r[i] = tailA(pa[i]);
+            if (nA > m) qWorkPollPaced(nA - m, [&](uint32_t b, uint32_t e) {
+                for (uint32_t i = m + b; i < m + e; ++i) r[i] = tailA(pa[i]);
+            });
         }
         if constexpr (!std::is_same_v<TailB, Skip>) {
-            for (uint32_t i = m; i < nB; ++i) r[i] = tailB(pb[i]);
+            if (nB > m) qWorkPollPaced(nB - m, [&](uint32_t b, uint32_t e) {
+                for (uint32_t i = m + b; i < m + e; ++i) r[i] = tailB(pb[i]);
+            });
         }
     } else if (pa) {
         const double y = b.realValue();
@@ -132,10 +141,12 @@ void inPlace(double* r, const qData& b, qDims dims, Op op) {
             for (uint32_t i = begin; i < end; ++i) r[i] = op(r[i], y);
         }
     };
+    // The dear operations (a power, a remainder) stay on this thread, in
+    // paced blocks as the cheap ones.
     if constexpr (kPureOp<Op>) {
         overPieces(n, piece);
     } else {
-        piece(0u, n);
+        qWorkPollPaced(n, piece);
     }
 }
 
@@ -143,11 +154,13 @@ template <class Op>
 void broadcast(double* r, const qData& a, uint32_t ia, const qData& b, uint32_t count, Op op) {
     const double x = a.realAt(ia);
     const double* pb = b.realData();
-    if (pb) {
-        for (uint32_t k = 0; k < count; ++k) r[k] = op(x, pb[k]);
-    } else {
-        for (uint32_t k = 0; k < count; ++k) r[k] = op(x, b.realAt(k));
-    }
+    qWorkPollPaced(count, [&](uint32_t from, uint32_t to) {
+        if (pb) {
+            for (uint32_t k = from; k < to; ++k) r[k] = op(x, pb[k]);
+        } else {
+            for (uint32_t k = from; k < to; ++k) r[k] = op(x, b.realAt(k));
+        }
+    });
 }
 
 const auto opAdd = [](double x, double y) { return x + y; };
@@ -176,11 +189,13 @@ bool sortsBefore(double p, double q) {
 
 void qRealArray::fillReal(qDims dims, const double* x) {
     if (!elems_) return;
-    std::fill(elems_, elems_ + qCount(dims), *x);
+    const double v = *x;
+    qWorkPollPaced(qCount(dims), [&](uint32_t b, uint32_t e) { std::fill(elems_ + b, elems_ + e, v); });
 }
 
 void qRealArray::zeroElements(qDims dims) {
-    if (elems_) std::memset(elems_, 0, qCount(dims) * sizeof(double));
+    if (!elems_) return;
+    qWorkPollPaced(qCount(dims), [&](uint32_t b, uint32_t e) { std::memset(elems_ + b, 0, (e - b) * sizeof(double)); });
 }
 
 void qRealArray::appendRowPointers(qDims, void** realList, void**, int* counter) {
@@ -189,12 +204,15 @@ void qRealArray::appendRowPointers(qDims, void** realList, void**, int* counter)
 
 void qRealArray::assignImagPart(const qData& source, qDims dims) {
     const double* im = source.imagData();
-    if (im && elems_) std::memcpy(elems_, im, qCount(dims) * sizeof(double));
+    if (!im || !elems_) return;
+    qWorkPollPaced(qCount(dims), [&](uint32_t b, uint32_t e) { std::memcpy(elems_ + b, im + b, (e - b) * sizeof(double)); });
 }
 
 void qRealArray::divideByZero(const qData& source, qDims dims) {
     volatile double zero = 0.0;  // a real division, so the zero-divide status is raised
-    for (uint32_t i = 0, n = qCount(dims); i < n; ++i) elems_[i] = source.realAt(i) / zero;
+    qWorkPollPaced(qCount(dims), [&](uint32_t b, uint32_t e) {
+        for (uint32_t i = b; i < e; ++i) elems_[i] = source.realAt(i) / zero;
+    });
 }
 
 // ------------------------------------------------------------- domain tests
@@ -279,48 +297,61 @@ void qRealArray::linearProduct(const qData& a, const qData& b, qDims dimsA, qDim
         // column by column, without a call per element.
         uint32_t nA = dimsA[0], columns = dimsB[1];
         std::fill(elems_, elems_ + columns, 0.0);
-        for (uint32_t j = 0; j < nA; ++j) {
-            const double x = va[j];
-            if (const double* row = rows[j]->realData()) {
-                for (uint32_t i = 0; i < columns; ++i) elems_[i] += x * row[i];
-            } else {
-                for (uint32_t i = 0; i < columns; ++i) elems_[i] += x * rows[j]->realAt(i);
+        // The rows are the paced units: the pace measures what one costs.
+        qWorkPollPaced(nA, [&](uint32_t from, uint32_t to) {
+            for (uint32_t j = from; j < to; ++j) {
+                const double x = va[j];
+                if (const double* row = rows[j]->realData()) {
+                    for (uint32_t i = 0; i < columns; ++i) elems_[i] += x * row[i];
+                } else {
+                    for (uint32_t i = 0; i < columns; ++i) elems_[i] += x * rows[j]->realAt(i);
+                }
             }
-        }
+        });
     } else {
         // matrix a times vector b
         qData** rows = a.rowTable();
         const double* vb = b.realData();
         if (!rows || !vb) return;
         uint32_t rowsA = dimsA[0], nB = dimsB[0];
-        for (uint32_t i = 0; i < rowsA; ++i) {
-            elems_[i] = 0.0;
-            const double* row = rows[i]->realData();
-            for (uint32_t j = 0; j < nB; ++j) elems_[i] += vb[j] * row[j];
-        }
+        qWorkPollPaced(rowsA, [&](uint32_t from, uint32_t to) {
+            for (uint32_t i = from; i < to; ++i) {
+                elems_[i] = 0.0;
+                const double* row = rows[i]->realData();
+                for (uint32_t j = 0; j < nB; ++j) elems_[i] += vb[j] * row[j];
+            }
+        });
     }
 }
 
 void qRealArray::factorialInPlace(qDims dims, int* err) {
-    for (uint32_t i = 0, n = qCount(dims); i < n; ++i) elems_[i] = qFactorial(elems_[i], err);
+    qWorkPollPaced(qCount(dims), [&](uint32_t b, uint32_t e) {
+        for (uint32_t i = b; i < e; ++i) elems_[i] = qFactorial(elems_[i], err);
+    });
 }
 
 void qRealArray::factorial(const qData& source, qDims dims, int* err) {
-    for (uint32_t i = 0, n = qCount(dims); i < n; ++i) elems_[i] = qFactorial(source.realAt(i), err);
+    qWorkPollPaced(qCount(dims), [&](uint32_t b, uint32_t e) {
+        for (uint32_t i = b; i < e; ++i) elems_[i] = qFactorial(source.realAt(i), err);
+    });
 }
 
 void qRealArray::negateInPlace(qDims dims) {
-    for (uint32_t i = 0, n = qCount(dims); i < n; ++i) elems_[i] = -elems_[i];
+    qWorkPollPaced(qCount(dims), [&](uint32_t b, uint32_t e) {
+        for (uint32_t i = b; i < e; ++i) elems_[i] = -elems_[i];
+    });
 }
 
 void qRealArray::negate(const qData& source, qDims dims) {
     const double* s = source.realData();
-    uint32_t n = qCount(dims);
-    if (s) {
-        for (uint32_t i = 0; i < n; ++i) elems_[i] = -s[i];
-    } else {
-        for (uint32_t i = 0; i < n; ++i) elems_[i] = -source.realValue();
-    }
+    const double one = s ? 0.0 : -source.realValue();
+    qWorkPollPaced(qCount(dims), [&](uint32_t b, uint32_t e) {
+        if (s) {
+            for (uint32_t i = b; i < e; ++i) elems_[i] = -s[i];
+        } else {
+            std::fill(elems_ + b, elems_ + e, one);
+        }
+    });
 }
 
 // ------------------------------------------------------ sign tests, search
@@ -334,9 +365,13 @@ int qRealArray::isNonZeroAt(uint32_t i) const { return qHighWord(elems_[i]) != 0
 
 int qRealArray::contains(const qData& v, qDims dims) const {
     const double x = v.realValue();
-    for (uint32_t i = 0, n = qCount(dims); i < n; ++i)
-        if (elems_[i] == x) return 1;
-    return 0;
+    const uint32_t n = qCount(dims);
+    uint32_t found = n;
+    qWorkPollPaced(n, [&](uint32_t b, uint32_t e) {
+        for (uint32_t i = b; i < e && found == n; ++i)
+            if (elems_[i] == x) found = i;
+    });
+    return found < n ? 1 : 0;
 }
 
 namespace {
@@ -384,9 +419,11 @@ constexpr uint32_t kExtremePieces = 256;
 // m0 stays in every piece and so in the whole; a NaN element is never
 // taken in any; otherwise the result is the extreme number either way.
 template <bool Max> double extremeOf(double m0, const double* e, uint32_t n) {
-    double m;
+    double m = m0;
     if (n < kThreadedCount || qWorkThreads() <= 1) {
-        m = extremeOfRange<Max>(m0, e, n);
+        // Block after block from the running value: the rule gives the same
+        // number as in one pass (a zero is found again in order below).
+        qWorkPollPaced(n, [&](uint32_t b, uint32_t end) { m = extremeOfRange<Max>(m, e + b, end - b); });
     } else {
         const uint32_t piece = std::max(kPiece, (n + kExtremePieces - 1) / kExtremePieces);
         const uint32_t count = (n + piece - 1) / piece;
@@ -395,10 +432,21 @@ template <bool Max> double extremeOf(double m0, const double* e, uint32_t n) {
             const uint32_t b = static_cast<uint32_t>(t) * piece;
             found[t] = extremeOfRange<Max>(m0, e + b, std::min(n - b, piece));
         };
-        qRunTasks(static_cast<int>(count), task);
+        // A stopped run leaves the pieces it did not reach unwritten: the
+        // result is dropped, but reads only what was written.
+        std::fill(found, found + count, m0);
+        if (qWorkPollActive()) {
+            auto stop = [] { return qWorkPollStop(); };
+            qRunTasks(static_cast<int>(count), task, stop);
+        } else {
+            qRunTasks(static_cast<int>(count), task);
+        }
         m = extremeInOrder<Max>(m0, found, 0, count);
     }
-    if (m == 0.0) return extremeInOrder<Max>(m0, e, 0, n);
+    if (m == 0.0) {
+        m = m0;
+        qWorkPollPaced(n, [&](uint32_t b, uint32_t end) { m = extremeInOrder<Max>(m, e, b, end); });
+    }
     return m;
 }
 }  // namespace
@@ -433,8 +481,10 @@ void qRealArray::indexTrue(uint32_t* dims, const qData& mask) {
     const char* m = mask.boolData();
     if (!m || !elems_) return;
     uint32_t n = dims[0], k = 0;
-    for (uint32_t j = 0; j < n; ++j)
-        if (m[j]) elems_[k++] = static_cast<double>(j);
+    qWorkPollPaced(n, [&](uint32_t b, uint32_t e) {
+        for (uint32_t j = b; j < e; ++j)
+            if (m[j]) elems_[k++] = static_cast<double>(j);
+    });
     void* shrunk = qRealloc(elems_, roomFor(k));
     if (shrunk) {
         elems_ = static_cast<double*>(shrunk);
@@ -453,9 +503,12 @@ int qRealArray::locate(qDims dims, const qData& v) const {
     const double x = v.realValue();
     uint32_t n = qCount(dims);
     if (x == 0.0) {
-        for (uint32_t i = 0; i < n; ++i)
-            if (qIsZeroHigh(elems_[i])) return static_cast<int>(i);
-        return static_cast<int>(n);
+        uint32_t found = n;
+        qWorkPollPaced(n, [&](uint32_t from, uint32_t to) {
+            for (uint32_t i = from; i < to && found == n; ++i)
+                if (qIsZeroHigh(elems_[i])) found = i;
+        });
+        return static_cast<int>(found);
     }
     // A search of many elements goes in paced blocks that ask for Stop
     // (values/qworkpoll.h); the first match ends it.
@@ -474,26 +527,30 @@ int qRealArray::locate(qDims dims, const qData& v) const {
 // A NaN is never the extreme: the search starts at the first element that
 // is not one (the first element when all are).
 static uint32_t firstNumber(const double* e, uint32_t n) {
-    for (uint32_t i = 0; i < n; ++i)
-        if (!std::isnan(e[i])) return i;
-    return 0;
+    uint32_t found = n;
+    qWorkPollPaced(n, [&](uint32_t from, uint32_t to) {
+        for (uint32_t i = from; i < to && found == n; ++i)
+            if (!std::isnan(e[i])) found = i;
+    });
+    return found < n ? found : 0;
 }
 
-int qRealArray::locMax(qDims dims) const {
-    const uint32_t n = qCount(dims);
-    uint32_t best = firstNumber(elems_, n);
-    for (uint32_t i = best + 1; i < n; ++i)
-        if (std::isless(elems_[best], elems_[i])) best = i;
-    return static_cast<int>(best);
+// The place of the first greatest (least) element, block after block.
+template <bool Max> static uint32_t placeOfExtreme(const double* e, uint32_t n) {
+    uint32_t best = firstNumber(e, n);
+    if (n == 0) return 0;
+    const uint32_t from = best + 1;
+    if (from >= n) return best;
+    qWorkPollPaced(n - from, [&](uint32_t b, uint32_t end) {
+        for (uint32_t i = from + b; i < from + end; ++i)
+            if (Max ? std::isless(e[best], e[i]) : std::isless(e[i], e[best])) best = i;
+    });
+    return best;
 }
 
-int qRealArray::locMin(qDims dims) const {
-    const uint32_t n = qCount(dims);
-    uint32_t best = firstNumber(elems_, n);
-    for (uint32_t i = best + 1; i < n; ++i)
-        if (std::isless(elems_[i], elems_[best])) best = i;
-    return static_cast<int>(best);
-}
+int qRealArray::locMax(qDims dims) const { return static_cast<int>(placeOfExtreme<true>(elems_, qCount(dims))); }
+
+int qRealArray::locMin(qDims dims) const { return static_cast<int>(placeOfExtreme<false>(elems_, qCount(dims))); }
 
 void qRealArray::sortInPlace(qDims dims) { qWorkPollSort(elems_, elems_ + qCount(dims), sortsBefore); }
 
@@ -515,10 +572,12 @@ void qRealArray::minMax(qDims dims, double* lo, double* hi) const {
         return;
     }
     *lo = *hi = elems_[0];
-    for (uint32_t i = 1, n = qCount(dims); i < n; ++i) {
-        if (std::isgreater(*lo, elems_[i])) *lo = elems_[i];
-        if (!std::isgreaterequal(*hi, elems_[i])) *hi = elems_[i];
-    }
+    qWorkPollPaced(qCount(dims) - 1, [&](uint32_t b, uint32_t e) {
+        for (uint32_t i = b + 1; i < e + 1; ++i) {
+            if (std::isgreater(*lo, elems_[i])) *lo = elems_[i];
+            if (!std::isgreaterequal(*hi, elems_[i])) *hi = elems_[i];
+        }
+    });
 }
 
 void qRealArray::extentWithWidth(qDims dims, const qData& w, qDims wDims, double* lo, double* hi) const {
@@ -530,12 +589,14 @@ void qRealArray::extentWithWidth(qDims dims, const qData& w, qDims wDims, double
     double w0 = w.realValue();
     *lo = elems_[0] - 0.5 * w0;
     *hi = *lo + w0;
-    for (uint32_t i = 1, n = qCount(dims); i < n; ++i) {
-        double wi = wDims ? (i < wDims[0] ? w.realAt(i) : 0.0) : w0;
-        double li = elems_[i] - 0.5 * wi;
-        if (*lo > li) *lo = li;
-        if (!(*hi >= li + wi)) *hi = li + wi;
-    }
+    qWorkPollPaced(qCount(dims) - 1, [&](uint32_t b, uint32_t e) {
+        for (uint32_t i = b + 1; i < e + 1; ++i) {
+            double wi = wDims ? (i < wDims[0] ? w.realAt(i) : 0.0) : w0;
+            double li = elems_[i] - 0.5 * wi;
+            if (*lo > li) *lo = li;
+            if (!(*hi >= li + wi)) *hi = li + wi;
+        }
+    });
 }
 
 // -------------------------------------------------------- element functions
@@ -568,7 +629,7 @@ template <bool threaded = true, class F> void mapFrom(double* e, const qData& s,
         fill<threaded>(e, n, [&](uint32_t i) { return f(p[i]); });
     } else {
         const double x = f(s.realValue());
-        for (uint32_t i = 0; i < n; ++i) e[i] = x;
+        fillWith(e, n, x);
     }
 }
 // From a source that may be complex: f(re, im), a missing imaginary block
@@ -579,7 +640,7 @@ template <class F> void mapFromParts(double* e, const qData& s, qDims dims, F f)
     const double* im = s.imagData();
     if (!re) {
         const double x = f(s.realValue(), s.imagValue());
-        for (uint32_t i = 0; i < n; ++i) e[i] = x;
+        fillWith(e, n, x);
         return;
     }
     fill<true>(e, n, [&](uint32_t i) { return f(re[i], im ? im[i] : 0.0); });
@@ -601,7 +662,7 @@ void mapBlocksFrom(double* e, const qData& s, qDims dims, BlockFn f) {
     const double one = s.realValue();
     double x = 0.0;
     f(&one, &x, 1);
-    for (uint32_t i = 0; i < n; ++i) e[i] = x;
+    fillWith(e, n, x);
 }
 
 // Square roots two at a time: the vector instruction rounds each exactly as
@@ -689,8 +750,7 @@ void qRealArray::sqrt(const qData& s, qDims d) {
         sqrtOver(p, elems_, n);
         return;
     }
-    const double x = std::sqrt(s.realValue());
-    for (uint32_t i = 0; i < n; ++i) elems_[i] = x;
+    fillWith(elems_, n, std::sqrt(s.realValue()));
 }
 
 #define QRA_BLOCKS(Name, Fn)                                                                      \
@@ -725,7 +785,9 @@ void qRealArray::randInPlace(qDims d) { mapInPlace<false>(elems_, d, random01); 
 // One draw per element, also for a scalar source.
 void qRealArray::rand(const qData& s, qDims d) {
     const double* p = s.realData();
-    for (uint32_t i = 0, n = qCount(d); i < n; ++i) elems_[i] = random01(p ? p[i] : s.realValue());
+    qWorkPollPaced(qCount(d), [&](uint32_t b, uint32_t e) {
+        for (uint32_t i = b; i < e; ++i) elems_[i] = random01(p ? p[i] : s.realValue());
+    });
 }
 
 namespace {
@@ -782,16 +844,19 @@ void qRealArray::poly(const qData& c, qDims coefDims, const qData& s, qDims d) {
 // exchange needs no scratch block.
 void qRealArray::fftShiftInPlace(qDims dims) {
     uint32_t n = qCount(dims), h = n / 2;
-    if (elems_) std::swap_ranges(elems_, elems_ + h, elems_ + (n - h));
+    if (!elems_) return;
+    qWorkPollPaced(h, [&](uint32_t b, uint32_t e) { std::swap_ranges(elems_ + b, elems_ + e, elems_ + (n - h) + b); });
 }
 
 void qRealArray::fftShift(const qData& source, qDims dims) {
     const double* s = source.realData();
     if (!s || !elems_) return;
     uint32_t n = qCount(dims), h = n / 2;
-    std::memcpy(elems_ + (n - h), s, h * sizeof(double));
-    std::memcpy(elems_, s + (n - h), h * sizeof(double));
     if (n % 2) elems_[h] = s[h];
+    qWorkPollPaced(h, [&](uint32_t b, uint32_t e) {
+        std::memcpy(elems_ + (n - h) + b, s + b, (e - b) * sizeof(double));
+        std::memcpy(elems_ + b, s + (n - h) + b, (e - b) * sizeof(double));
+    });
 }
 
 // self holds n = dims[0] / 2 pairs (real part, imaginary part).
@@ -799,20 +864,24 @@ void qRealArray::packComplex(const qData& source, qDims dims) {
     const double* re = source.realData();
     const double* im = source.imagData();
     if (!re) return;
-    for (uint32_t i = 0, n = qCount(dims) / 2; i < n; ++i) {
-        elems_[2 * i] = re[i];
-        elems_[2 * i + 1] = im ? im[i] : 0.0;
-    }
+    qWorkPollPaced(qCount(dims) / 2, [&](uint32_t b, uint32_t e) {
+        for (uint32_t i = b; i < e; ++i) {
+            elems_[2 * i] = re[i];
+            elems_[2 * i + 1] = im ? im[i] : 0.0;
+        }
+    });
 }
 
 void qRealArray::unpackComplex(const qData& target, qDims dims) {
     double* re = target.realData();
     double* im = target.imagData();
     if (!re || !im) return;
-    for (uint32_t i = 0, n = qCount(dims) / 2; i < n; ++i) {
-        re[i] = elems_[2 * i];
-        im[i] = elems_[2 * i + 1];
-    }
+    qWorkPollPaced(qCount(dims) / 2, [&](uint32_t b, uint32_t e) {
+        for (uint32_t i = b; i < e; ++i) {
+            re[i] = elems_[2 * i];
+            im[i] = elems_[2 * i + 1];
+        }
+    });
 }
 
 // --------------------------------------------------------- string numbers
@@ -998,7 +1067,7 @@ template <class F> void fromSource(double* e, const qData& s, uint32_t n, F f) {
     }
     double one = s.realValue(), r = 0.0;
     f(&one, &r, 1L);
-    for (uint32_t i = 0; i < n; ++i) e[i] = r;
+    fillWith(e, n, r);
 }
 double valueAt(const qData& v, uint32_t i) {
     const double* p = v.realData();
@@ -1112,7 +1181,7 @@ void qRealArray::rootOfFunction(const qFuncRef& f, const qData& s, qDims d, doub
     double one;
     const double* x0 = sourceBlock(s, one);
     if (x0 == &one) {
-        for (uint32_t i = 0, n = qCount(d); i < n; ++i) elems_[i] = one;
+        fillWith(elems_, qCount(d), one);
         findFunctionRoots(this, *f.evaluator, elems_, elems_, static_cast<long>(qCount(d)), tol, err);
         return;
     }
@@ -1168,7 +1237,9 @@ void qRealArray::integFunction(const qFuncRef& f, const qData& s, qDims d, doubl
     long double total = 0.0L;
     elems_[0] = 0.0;
     bool notConverging = false;
-    for (uint32_t i = 1; i < n; ++i) {
+    // Every element runs the user's function many times: the poll is
+    // asked between elements (a clock reading until its interval passed).
+    for (uint32_t i = 1; i < n && !qWorkPollStop(); ++i) {
         double xi = valueAt(s, i);
         total += integrateFunction(this, *f.evaluator, prev, xi, &fa, eps, err);
         if (*err > RTE_LAST_WARNING) return;
@@ -1196,7 +1267,7 @@ void qRealArray::defIntFunction(const qFuncRef& f, const qData& low, const qData
     int* err = ctx->err;
     const int entry = *err;
     bool notConverging = false;
-    for (uint32_t i = 0, n = qCount(d); i < n; ++i) {
+    for (uint32_t i = 0, n = qCount(d); i < n && !qWorkPollStop(); ++i) {
         double a = valueAt(low, i), b = valueAt(high, i);
         double fa = evaluateAt(*f.evaluator, a, err);
         if (*err != entry) return;
@@ -1220,7 +1291,7 @@ void qRealArray::defIntFunctionInPlace(const qFuncRef& f, const qData& high, qDi
 // stops, as every element loop, at an error of 5 or more).
 void qRealArray::derivFunction(const qFuncRef& f, const qData& s, qDims d, int* err) {
     if (!f.evaluator) return;
-    for (uint32_t i = 0, n = qCount(d); i < n && *err <= RTE_LAST_WARNING; ++i)
+    for (uint32_t i = 0, n = qCount(d); i < n && *err <= RTE_LAST_WARNING && !qWorkPollStop(); ++i)
         elems_[i] = differentiateFunction(this, *f.evaluator, valueAt(s, i), err);
 }
 void qRealArray::derivFunctionInPlace(const qFuncRef& f, qDims d, int* err) { derivFunction(f, *this, d, err); }

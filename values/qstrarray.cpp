@@ -79,7 +79,9 @@ void qStrArray::freeElements(qDims) {
 void qStrArray::zeroElements(qDims dims) {
     if (!elems_) return;
     uint32_t n = qCount(dims);
-    for (uint32_t i = 0; i < n; ++i) elems_[i] = "0";
+    qWorkPollPaced(n, [&](uint32_t from, uint32_t to) {
+        for (uint32_t i = from; i < to; ++i) elems_[i] = "0";
+    });
     afterChange(n);
 }
 
@@ -135,10 +137,12 @@ void qStrArray::add(const qData& a, const qData& b, qDims dA, qDims dB) {
     uint32_t n;
     if (dA && dB) {
         uint32_t nA = dA[0], nB = dB[0], m = std::min(nA, nB);
-        for (uint32_t i = 0; i < m; ++i) elems_[i] = join(a.stringAt(i), b.stringAt(i));
-        for (uint32_t i = m; i < nA; ++i) elems_[i] = a.stringAt(i);
-        for (uint32_t i = m; i < nB; ++i) elems_[i] = b.stringAt(i);
         n = std::max(nA, nB);
+        // The pairs, then the longer operand's own strings, in paced blocks.
+        qWorkPollPaced(n, [&](uint32_t from, uint32_t to) {
+            for (uint32_t i = from; i < to; ++i)
+                elems_[i] = i < m ? join(a.stringAt(i), b.stringAt(i)) : i < nA ? a.stringAt(i) : b.stringAt(i);
+        });
     } else {
         n = dA ? dA[0] : (dB ? dB[0] : 1u);
         qWorkPollPaced(n, [&](uint32_t from, uint32_t to) {
@@ -202,7 +206,9 @@ void qStrArray::sortInPlace(qDims dims) {
 void qStrArray::sortedCopy(const qData& source, qDims dims) {
     uint32_t n = qCount(dims);
     if (source.stringData() != elems_)
-        for (uint32_t i = 0; i < n; ++i) elems_[i] = source.stringAt(i);
+        qWorkPollPaced(n, [&](uint32_t from, uint32_t to) {
+            for (uint32_t i = from; i < to; ++i) elems_[i] = source.stringAt(i);
+        });
     sortInPlace(dims);
 }
 
@@ -244,10 +250,12 @@ void qStrArray::strSub(const qData& source, const qData& start, const qData* cou
             for (uint32_t i = from; i < to; ++i) qStrSubInto(elems_[i], src[i], st, count ? &c : nullptr);
         });
     } else {
-        for (uint32_t i = 0; i < n; ++i) {
-            double c = count ? count->realAt(i) : 0.0;
-            elems_[i] = qStrSubOf(source.stringAt(i), start.realAt(i), count ? &c : nullptr);
-        }
+        qWorkPollPaced(n, [&](uint32_t from, uint32_t to) {
+            for (uint32_t i = from; i < to; ++i) {
+                double c = count ? count->realAt(i) : 0.0;
+                elems_[i] = qStrSubOf(source.stringAt(i), start.realAt(i), count ? &c : nullptr);
+            }
+        });
     }
     afterChange(n);
 }
@@ -264,10 +272,12 @@ void qStrArray::strIns(const qData& position, const qData& text, qDims dims, qDi
 void qStrArray::strDel(const qData& start, const qData* count, qDims dims, qDims startDims,
                        qDims countDims) {
     uint32_t n = reduced(qCount(dims), startDims, count ? countDims : nullptr);
-    for (uint32_t i = 0; i < n; ++i) {
-        double c = count ? count->realAt(i) : 0.0;
-        qStrDeleteFrom(elems_[i], start.realAt(i), count ? &c : nullptr);
-    }
+    qWorkPollPaced(n, [&](uint32_t from, uint32_t to) {
+        for (uint32_t i = from; i < to; ++i) {
+            double c = count ? count->realAt(i) : 0.0;
+            qStrDeleteFrom(elems_[i], start.realAt(i), count ? &c : nullptr);
+        }
+    });
     afterChange(n);
 }
 

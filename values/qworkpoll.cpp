@@ -148,3 +148,28 @@ bool qWorkPollPaceSpent(std::uint32_t done) {
     paceStart = nowNanos();
     return stop;
 }
+
+qWorkPollStepper::qWorkPollStepper(std::uint64_t n) {
+    if (!qWorkPollActive()) {
+        left_ = UINT32_MAX;
+        return;
+    }
+    if (qWorkPollAfter(0)) {
+        // Stopped already: the first element's step says so.
+        left_ = 1;
+        return;
+    }
+    qWorkPollPaceBegin(n < UINT32_MAX ? static_cast<std::uint32_t>(n) : UINT32_MAX);
+    left_ = block_ = qWorkPollPaceTake(UINT32_MAX);
+}
+
+bool qWorkPollStepper::refill() {
+    if (block_ == 0) {
+        // Without a poll, or stopped before the loop began.
+        left_ = UINT32_MAX;
+        return qWorkPollAfter(0);
+    }
+    const bool stop = qWorkPollPaceSpent(block_);
+    left_ = block_ = qWorkPollPaceTake(UINT32_MAX);
+    return stop;
+}

@@ -129,6 +129,23 @@ template <class Piece> bool qWorkPollPaced(std::uint32_t n, Piece piece) {
     return true;
 }
 
+// The pace of a loop that walks its elements one at a time and cannot be
+// cut into ranges (an odometer over several dimensions, a walk of rows):
+// step() after each element, a count down and a branch; every paced block
+// of elements (qWorkPollPaceTake) spends it as qWorkPollPaced does. True
+// from the element a stop came after; the loop then ends and its result is
+// dropped. Without a poll the count runs for billions of elements between
+// two looks.
+class qWorkPollStepper {
+public:
+    explicit qWorkPollStepper(std::uint64_t n);
+    bool step() { return --left_ == 0 && refill(); }
+
+private:
+    bool refill();
+    std::uint32_t left_, block_ = 0;
+};
+
 // std::sort(first, last, less) that asks for Stop every qWorkPollCompares
 // comparisons (a clock reading among thousands of comparisons). A stop
 // ends the sort at once with the elements in some order, every one still

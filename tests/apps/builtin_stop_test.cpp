@@ -1,5 +1,6 @@
 // SIGINT while tavrun runs one long call of each family of built-ins whose
-// work grows with its operands (tests/common/longbuiltins.h), and while it
+// work grows with its operands (tests/common/longbuiltins.h), one long
+// statement of each other loop that grows with its operands, and while it
 // reads a long data file: the call asks for the break as it goes, so the
 // run ends with "User Break" at the call's line, soon after the signal,
 // and nothing after the call runs.
@@ -71,6 +72,37 @@ TEST(TavrunBuiltinStop, SigintInALongCallOfEveryFamilyIsAUserBreakAtItsLine) {
         std::printf("[ stopped  ] %-26s %.3f s after SIGINT (the whole call: about %.0f s)\n", c.family,
                     r.secondsToEnd, c.fullSeconds);
     }
+}
+
+// Every loop that grows with its operands asks for the break by work done:
+// one long statement of each (tests/common/longbuiltins.h) ends soon after
+// SIGINT, at its line, with exit 3. Half of the table a test suite, so
+// that the two halves run side by side.
+void sigintInEachPacedStatement(std::size_t from, std::size_t to) {
+    const auto& calls = tavPacedBuiltins();
+    for (std::size_t i = from; i < to && i < calls.size(); ++i) {
+        const TavLongBuiltin& c = calls[i];
+        std::string name = std::string("paced-") + c.family;
+        for (char& ch : name)
+            if (ch == ' ') ch = '-';
+        const auto lines = tavLongBuiltinProgram(c);
+        const Interrupted r = interruptInCall(name, lines);
+        expectBreakAt(r, c.family, lines.size());
+        // A stop is seen within a fifth of a second on a quiet machine (a
+        // few hundredths as a rule); the bound leaves room for a loaded one
+        // and the sanitizer build.
+        EXPECT_LT(r.secondsToEnd, 3.0) << c.family;
+        std::printf("[ stopped  ] %-26s %.3f s after SIGINT (the whole statement: about %.1f s)\n", c.family,
+                    r.secondsToEnd, c.fullSeconds);
+    }
+}
+
+TEST(TavrunGrowingLoopStopFirstHalf, SigintInEachIsAUserBreakAtItsLine) {
+    sigintInEachPacedStatement(0, tavPacedBuiltins().size() / 2);
+}
+
+TEST(TavrunGrowingLoopStopSecondHalf, SigintInEachIsAUserBreakAtItsLine) {
+    sigintInEachPacedStatement(tavPacedBuiltins().size() / 2, tavPacedBuiltins().size());
 }
 
 // A long read of numbers from a data file asks for the break byte by byte.

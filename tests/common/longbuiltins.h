@@ -43,6 +43,127 @@ inline const std::vector<TavLongBuiltin>& tavLongBuiltins() {
     return calls;
 }
 
+// `term` n times over, joined by `join`: one statement that runs a short
+// call many times, so that it lasts long enough to be stopped inside
+// without operands larger than a gigabyte or so.
+inline std::string tavRepeated(const std::string& term, int n, const std::string& join = " + ") {
+    std::string s = term;
+    for (int i = 1; i < n; ++i) s += join + term;
+    return s;
+}
+
+// One long statement of each loop that grows with its operands and used
+// to run to its end before a stop was seen: element loops of the values
+// (places of extremes, comparisons, the dear operators, factorials,
+// random draws, packing, half shifts, the boolean and string loops),
+// gathers, scatters and transposes of the interpreter, shapes made or
+// declared, the fits, the spline passes, the strided FFT of a matrix and
+// the calculus built-ins. A statement that writes another variable than y
+// leaves y as it was whether it is stopped or not.
+// The sanitizer build runs every element several times slower and holds
+// more memory per element: its operands are a quarter of the size (the
+// statements still last seconds there).
+#if defined(__SANITIZE_ADDRESS__)
+inline constexpr bool kTavSanitized = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+inline constexpr bool kTavSanitized = true;
+#else
+inline constexpr bool kTavSanitized = false;
+#endif
+#else
+inline constexpr bool kTavSanitized = false;
+#endif
+
+// A count of elements of the table's operands, as program text.
+inline std::string tavCount(long n) { return std::to_string(kTavSanitized ? n / 4 : n); }
+// The side of a square matrix of the table's operands (half as long in the
+// sanitizer build, a quarter of the elements), as program text.
+inline std::string tavSide(long n) { return std::to_string(kTavSanitized ? n / 2 : n); }
+
+inline const std::vector<TavLongBuiltin>& tavPacedBuiltins() {
+    const auto N = tavCount;
+    const auto S = tavSide;
+    static const std::vector<TavLongBuiltin> calls = {
+        {"transpose", {"a = IDENT(" + S(7000) + ") + 1"}, "y = TRANSPOSE(a)", 2.4},
+        {"gather", {"x = 1 .. 2 LEN " + N(40000000), "k = " + N(40000000) + " .. 1 LEN " + N(40000000)}, "y = x[k]", 2},
+        {"whole index", {"x = 1 .. 2 LEN " + N(30000000)}, "y = " + tavRepeated("x[*]", 4), 1},
+        {"random array", {"u = 1 .. 1 LEN " + N(30000000)}, "y = " + tavRepeated("RAND(u)", 10), 0.7},
+        {"place of extreme",
+         {"x = 1 .. 2 LEN " + N(50000000)},
+         "y = " + tavRepeated("LOCMAX(x) + LOCMIN(x)", 4),
+         1.9},
+        {"extreme", {"x = 1 .. 2 LEN " + N(50000000)}, "y = " + tavRepeated("MAX(x) + MIN(x)", 20), 0.5},
+        {"half shift", {"x = 1 .. 2 LEN " + N(33554432)}, "y = " + tavRepeated("SHIFFT(x)", 8), 1.2},
+        {"complex packing",
+         {"x = (1 .. 2 LEN " + N(20000000) + ") * (1 + 1i)", "r = PACKCOMPLEX(x)"},
+         "y = PACKCOMPLEX(x) + PACKCOMPLEX(UNPACKCOMPLEX(r)) + PACKCOMPLEX(x)",
+         2.1},
+        {"identity", {}, "y = " + tavRepeated("IDENT(" + S(8000) + ")", 3), 1},
+        {"comparison", {"x = 1 .. 100 LEN " + N(80000000)}, "b = (x > 50) OR (x < 20) OR (x >= 70) OR (x <= 10)", 2},
+        {"parity", {"x = 1 .. 100 LEN " + N(100000000)}, "b = ODD(x) OR EVEN(x) OR ODD(x)", 1},
+        {"boolean operators",
+         {"x = 1 .. 100 LEN " + N(100000000), "b = x > 50", "c = x < 70"},
+         "d = (b AND c) OR NOT (b XOR c) OR (NOT b AND NOT c) OR (b XOR NOT c)",
+         0.6},
+        {"straight line fit",
+         {"x = 1 .. 100 LEN " + N(40000000), "s = x * 2 + 1"},
+         "y = " + tavRepeated("FITLINE(x, s) + FITLINE(s, x)", 2),
+         0.7},
+        {"power", {"x = 1 .. 2 LEN " + N(10000000)}, "y = (x + 1) ^ 2.5", 3.9},
+        {"remainder", {"x = 1 .. 2 LEN " + N(30000000)}, "y = " + tavRepeated("(x + 1) MOD 0.37", 4), 1.5},
+        {"factorial", {"x = 1 .. 170 LEN " + N(5000000)}, "y = x!", 1.4},
+        {"complex factorial",
+         {"x = (1 .. 170 LEN " + N(20000000) + ") * (1 + 0i)"},
+         "y = " + tavRepeated("x!", 6),
+         0.6},
+        {"complex sign and draws",
+         {"z = (1 .. 2 LEN " + N(30000000) + ") * (1 + 2i)"},
+         "y = SUM(-z) + SUM(CONJ(z)) + SUM(SIGN(z)) + SUM(RAND(z))",
+         0.8},
+        {"string join",
+         {"u = 1 .. 1 LEN " + N(4000000), "s = NUMTOSTR(RAND(u))", "t = NUMTOSTR(RAND(u))"},
+         "y = s & t",
+         1,
+         "\"seven\""},
+        {"substrings",
+         {"u = 1 .. 1 LEN " + N(4000000), "s = NUMTOSTR(RAND(u))", "k = u * 2"},
+         "y = " + tavRepeated("STRSUB(s, k, 3) & STRSUB(s, 2, 4)", 3, " & "),
+         1,
+         "\"seven\""},
+        // A power of 2 on each side.
+        {"matrix transform",
+         {std::string("m = IDENT(") + (kTavSanitized ? "2048" : "4096") + ") * (1 + 1i) + 1"},
+         "y = FFT(m)",
+         1.5},
+        {"shape declaration", {}, "w[" + S(10000) + ", " + S(10000) + "] : 1.5", 1.9},
+        {"scatter",
+         {"w = 1 .. 2 LEN " + N(30000000), "k = " + N(30000000) + " .. 1 LEN " + N(30000000), "x = w * 2"},
+         "w[k] = x",
+         3},
+        {"basis fit",
+         {"b[" + N(300000) + ", 30] : 1", "b = RAND(b)", "t = 1 .. 2 LEN " + N(300000), "s = SIN(t)"},
+         "y = FITBASIS(b, s)",
+         3},
+        {"spline passes",
+         {"x = 1 .. " + N(20000000) + " LEN " + N(20000000), "s = SIN(x)"},
+         "y = INTERP(s, x, 1.5) + INTERP(s, x, 2.5) + INTERP(s, x, 3.5)",
+         1.4},
+        {"operand line", {"m = IDENT(" + S(8000) + ")"}, "y = RAND(m) + IDENT(" + S(8000) + ")", 0.6},
+        {"sampled derivative",
+         {"x = 1 .. " + N(20000000) + " LEN " + N(20000000), "s = SIN(x)"},
+         "y = ADERIV(s, x)",
+         1.6},
+        {"derivative of a function", {"x = 1 .. 2 LEN " + N(200000)}, "y = DERIV(SIN($) * 2, x)", 1.3},
+        {"integral of a function", {"x = 1 .. 2 LEN " + N(1000000)}, "y = INTEG(SIN($) * 2, x)", 1.5},
+        {"diffraction integral",
+         {"a = IDENT(100) * (1 + 0.5i) + 1", "u = (1 .. 2 LEN 100) * 0.001"},
+         "y = __HFDI(a, 1, 0.5, u, u, u, u)",
+         3},
+    };
+    return calls;
+}
+
 // The program's lines: the operands, y's value, "started", the call, "done".
 // The call is on line lines.size() - 1 (from 1).
 inline std::vector<std::string> tavLongBuiltinProgram(const TavLongBuiltin& c) {

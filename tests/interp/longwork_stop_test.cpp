@@ -182,3 +182,86 @@ TEST(LongWorkStop, BesselFunctionsOfALargeOrderStopAndAPollChangesNoBit) {
         EXPECT_EQ(stopped, std::vector<double>(c.x.size(), -9.0)) << c.what << ": nothing written";
     }
 }
+
+namespace {
+
+// A poll that stops at its k-th question (from 1) and counts them.
+class StopAtQuestion : public qWorkPoll {
+public:
+    explicit StopAtQuestion(int k) : k_(k) {}
+    bool stopRequested() override { return ++asked == k_; }
+    int asked = 0;
+
+private:
+    int k_;
+};
+
+// A temporary real vector of these values.
+qVar* realVectorTemp(const std::vector<double>& values) {
+    qVar* v = qVar::allocate();
+    int err = 0;
+    const uint32_t dims[] = {static_cast<uint32_t>(values.size())};
+    v->initShaped(VK_VARIABLE, VT_REAL, 1, dims, &err);
+    EXPECT_EQ(err, 0);
+    for (uint32_t i = 0; i < dims[0]; ++i) v->data->setRealAt(i, &values[i]);
+    return v;
+}
+
+}  // namespace
+
+// A scatter by an index vector writes into its variable's own elements: a
+// stop at any question of its walk leaves the variable byte for byte what
+// it was; unstopped, every element lands. The index holds repeats, so that
+// an element written twice must come back from before the first write. A
+// write over much of its variable writes a copy, one over a small part of
+// a large variable keeps what it overwrites: both are stopped everywhere.
+TEST(LongWorkStop, AScatterStoppedAtAnyQuestionLeavesItsVariableAsItWas) {
+    const uint32_t n = 80000;
+    std::vector<double> positions(n), values(n);
+    for (uint32_t i = 0; i < n; ++i) {
+        positions[i] = 1 + (i * 7919u) % (n / 2);  // every target twice
+        values[i] = -1.0 - i;
+    }
+    for (uint32_t size : {n, 10 * n}) {
+        std::vector<double> start(size);
+        for (uint32_t i = 0; i < size; ++i) start[i] = 0.5 + i;
+        std::vector<double> scattered = start;
+        for (uint32_t i = 0; i < n; ++i) scattered[static_cast<uint32_t>(positions[i]) - 1] = values[i];
+        int stops = 0;
+        for (int k = 1;; ++k) {
+            SCOPED_TRACE("variable of " + std::to_string(size) + ", stopped at question " + std::to_string(k));
+            qVar* x = realVectorTemp(start);
+            x->flags = VF_PROGRAM;
+            qVar* value = realVectorTemp(values);
+            qExStack stack{8};
+            qIndexStack idx(2);
+            int err = 0;
+            const char* name = nullptr;
+            stack.push(realVectorTemp(positions));
+            ASSERT_EQ(idx.pushEntry(stack, 1, &err), 0);
+            StopAtQuestion poll(k);
+            bool stopped;
+            {
+                qWorkPollScope scope(&poll, 0);
+                x->storeSubArray(*value, *idx.topEntry(), 1, &err, &name);
+                stopped = qWorkPollTakeStop();
+            }
+            idx.dropTop(stack);
+            const std::vector<double> now = realElements(*x);
+            qVar::destroy(x);
+            qVar::destroy(value);
+            if (!stopped) {
+                EXPECT_EQ(err, 0);
+                EXPECT_TRUE(sameBits(now, scattered));
+                // The walk asked along the way: it was stopped at every
+                // question before this one.
+                EXPECT_EQ(stops, k - 1);
+                EXPECT_GE(stops, 4);
+                break;
+            }
+            ++stops;
+            EXPECT_TRUE(sameBits(now, start));
+            ASSERT_LT(k, 100000) << "the scatter never ended";
+        }
+    }
+}

@@ -4,6 +4,7 @@
 // question comes while it runs, and the answer ends the call as a user
 // break at its line, long before the call would have ended.
 #include <chrono>
+#include <cstring>
 #include <cstdio>
 
 #include "interp/qexmodule.h"
@@ -23,43 +24,106 @@ const qVar* mainVariable(RunFixture& f, const char* name) {
     return nullptr;
 }
 
+// Runs the program of a long call, presses Stop inside it and checks the
+// break at the call's line, y's value from before, and that the stop came
+// within `bound` seconds of the answer; the seconds it took.
+double stopInsideAndCheck(const TavLongBuiltin& c, double bound) {
+    RunFixture f;
+    const auto lines = tavLongBuiltinProgram(c);
+    std::string text;
+    for (const std::string& l : lines) text += l + "\n";
+    f.setMain(text);
+    // Stop comes once "started" is out and the slice is on the stack,
+    // that is from inside the call (the operands' lines come before
+    // "started").
+    const RunFixture::StopInside stop = f.runAndStopInsideACall();
+    EXPECT_TRUE(stop.ended);
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - stop.pressed).count();
+    EXPECT_TRUE(stop.stoppedInside);
+    if (!stop.stoppedInside) return seconds;
+    EXPECT_LT(seconds, bound);
+    const std::string at = "At line " + std::to_string(lines.size() - 1) + ": User Break   ";
+    // A statement whose result nothing reads (b = x > 50) is noted by the
+    // compiler first, and the run goes on when the note is taken.
+    std::vector<std::string> boxes = f.boxes();
+    if (!boxes.empty() && boxes.front() == "Compilation Notices. Ignore?   ") boxes.erase(boxes.begin());
+    EXPECT_EQ(boxes, (std::vector<std::string>{"Stop Program<1>?   ", at}));
+    const auto messages = f.messageLines();
+    const std::string line = "Main - (line " + std::to_string(lines.size() - 1) + "): User Break";
+    EXPECT_NE(std::find(messages.begin(), messages.end(), line), messages.end()) << ::testing::PrintToString(messages);
+    EXPECT_EQ(f.draftText(), "started \n");
+    // The assignment of the stopped call did not happen: y keeps the
+    // value it had before.
+    const qVar* y = mainVariable(f, "y");
+    EXPECT_NE(y, nullptr);
+    if (!y || !y->data) {
+        ADD_FAILURE() << "y has no value";
+        return seconds;
+    }
+    EXPECT_EQ(y->rank, 0);
+    if (y->type == VT_STRING) EXPECT_EQ("\"" + y->data->stringValue() + "\"", c.before);
+    else EXPECT_EQ(y->data->realValue(), std::stod(c.before));
+    return seconds;
+}
+
 TEST(ProgramBuiltinStop, StopDuringALongCallOfEveryFamilyEndsItAsAUserBreakAtItsLine) {
     for (const TavLongBuiltin& c : tavLongBuiltins()) {
         SCOPED_TRACE(c.family);
-        RunFixture f;
-        const auto lines = tavLongBuiltinProgram(c);
-        std::string text;
-        for (const std::string& l : lines) text += l + "\n";
-        f.setMain(text);
-        // Stop comes once "started" is out and the slice is on the stack,
-        // that is from inside the call (the operands' lines come before
-        // "started").
-        const RunFixture::StopInside stop = f.runAndStopInsideACall();
-        EXPECT_TRUE(stop.ended);
-        const double seconds =
-            std::chrono::duration<double>(std::chrono::steady_clock::now() - stop.pressed).count();
-        ASSERT_TRUE(stop.stoppedInside);
         // Far below what the longer calls take to their end, far above what
         // a stop takes on a loaded machine.
-        EXPECT_LT(seconds, 5.0);
-        const std::string at = "At line " + std::to_string(lines.size() - 1) + ": User Break   ";
-        EXPECT_EQ(f.boxes(), (std::vector<std::string>{"Stop Program<1>?   ", at}));
-        const auto messages = f.messageLines();
-        const std::string line = "Main - (line " + std::to_string(lines.size() - 1) + "): User Break";
-        EXPECT_NE(std::find(messages.begin(), messages.end(), line), messages.end())
-            << ::testing::PrintToString(messages);
-        EXPECT_EQ(f.draftText(), "started \n");
-        // The assignment of the stopped call did not happen: y keeps the
-        // value it had before.
-        const qVar* y = mainVariable(f, "y");
-        ASSERT_NE(y, nullptr);
-        ASSERT_NE(y->data, nullptr);
-        EXPECT_EQ(y->rank, 0);
-        if (y->type == VT_STRING) EXPECT_EQ("\"" + y->data->stringValue() + "\"", c.before);
-        else EXPECT_EQ(y->data->realValue(), std::stod(c.before));
+        const double seconds = stopInsideAndCheck(c, 5.0);
         std::printf("[ stopped  ] %-26s %.3f s after Stop (the whole call: about %.0f s)\n", c.family, seconds,
                     c.fullSeconds);
     }
+}
+
+// Every other loop that grows with its operands lets the window's events
+// through and takes the Stop as it goes: one long statement of each. Half
+// of the table a test suite, so that the halves run side by side.
+void stopInEachPacedStatement(std::size_t from, std::size_t to) {
+    const auto& calls = tavPacedBuiltins();
+    for (std::size_t i = from; i < to && i < calls.size(); ++i) {
+        const TavLongBuiltin& c = calls[i];
+        SCOPED_TRACE(c.family);
+        // A stop is seen within a fifth of a second on a quiet machine; the
+        // bound leaves room for a loaded one and the sanitizer build.
+        const double seconds = stopInsideAndCheck(c, 3.0);
+        std::printf("[ stopped  ] %-26s %.3f s after Stop (the whole statement: about %.1f s)\n", c.family,
+                    seconds, c.fullSeconds);
+    }
+}
+
+TEST(ProgramGrowingLoopStopFirstHalf, StopInEachEndsItAsAUserBreakAtItsLine) {
+    stopInEachPacedStatement(0, tavPacedBuiltins().size() / 2);
+}
+
+TEST(ProgramGrowingLoopStopSecondHalf, StopInEachEndsItAsAUserBreakAtItsLine) {
+    stopInEachPacedStatement(tavPacedBuiltins().size() / 2, tavPacedBuiltins().size());
+}
+
+// A scatter by index writes into its variable's own elements: stopped half
+// way, it puts back what it overwrote, and the variable is whole and as it
+// was before the statement.
+TEST(ProgramBuiltinStop, AStoppedScatterLeavesItsVariableAsItWas) {
+    RunFixture f;
+    const std::string n = tavCount(30000000);
+    f.setMain("w = 1 .. 2 LEN " + n + "\nv = w * 1\nk = " + n + " .. 1 LEN " + n + "\nx = w * 2 + 5\n" +
+              "PRINTLN \"started\"\nw[k] = x\nPRINTLN \"done \", w[1]\n");
+    const RunFixture::StopInside stop = f.runAndStopInsideACall();
+    EXPECT_TRUE(stop.ended);
+    ASSERT_TRUE(stop.stoppedInside);
+    EXPECT_EQ(f.lastBox(), "At line 6: User Break   ");
+    EXPECT_EQ(f.draftText(), "started \n");
+    const qVar* w = mainVariable(f, "w");
+    const qVar* v = mainVariable(f, "v");
+    ASSERT_TRUE(w && v && w->data && v->data);
+    ASSERT_EQ(w->rank, 1);
+    ASSERT_EQ(w->dims[0], std::stoul(n));
+    // Every element as it was (v is a copy made before).
+    const double* now = w->data->realData();
+    const double* before = v->data->realData();
+    ASSERT_TRUE(now && before);
+    EXPECT_EQ(std::memcmp(now, before, std::stoul(n) * sizeof(double)), 0);
 }
 
 }  // namespace

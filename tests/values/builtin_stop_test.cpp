@@ -5,7 +5,12 @@
 // ask the installed poll (values/qworkpoll.h) as they go: a poll that never
 // stops changes no bit of any result, even asked between every two blocks,
 // and a stop ends the operation with the stop left for its caller to take.
+#include "values/numlib/qfft.h"
+#include "values/numlib/qinterp.h"
 #include "values/numlib/qlinalg.h"
+#include "values/qbool.h"
+#include "values/qboolarray.h"
+#include "values/qrandom.h"
 #include "values/qcomplex.h"
 #include "values/qcomplexarray.h"
 #include "values/qrealarray.h"
@@ -31,6 +36,17 @@ namespace {
 using Bytes = std::string;
 
 Bytes bytesOf(const double* p, std::size_t n) { return Bytes(reinterpret_cast<const char*>(p), n * sizeof(double)); }
+
+Bytes bytesOf(const char* p, std::size_t n) { return Bytes(p, n); }
+
+template <class T> Bytes bytesOfValue(const T& v) { return Bytes(reinterpret_cast<const char*>(&v), sizeof v); }
+
+// The strings of a string array, one a line.
+Bytes linesOf(const qStrArray& a, uint32_t n) {
+    Bytes out;
+    for (uint32_t i = 0; i < n; ++i) out += a.stringAt(i) + '\n';
+    return out;
+}
 
 // Reproducible arguments in [lo, hi): a linear congruential sequence.
 std::vector<double> samples(uint32_t n, double lo, double hi, uint32_t seed) {
@@ -236,6 +252,180 @@ std::vector<Case> cases() {
                      int err = 0;
                      svdDecompose(nullptr, rows.data(), v.data(), w.data(), m, n, &err);
                      return bytesOf(w.data(), n) + bytesOf(vdata.data(), n * n) + bytesOf(data.data(), m * n);
+                 }});
+    // The element loops paced since: the dear operators in place, the
+    // factorials, the random draws (one stream, so the same numbers in the
+    // same places), the searches of extremes, the half shift, the packing
+    // of complex parts.
+    c.push_back({"x ^ y and x MOD y in place", [] {
+                     const auto x = samples(200003, 0.5, 40, 30), y = samples(200003, -3, 3, 31);
+                     const uint32_t d[] = {200003};
+                     qRealArray a = realArray(x), b = realArray(y), m = realArray(x);
+                     a.powerInPlace(b, d);
+                     m.moduloInPlace(qReal(0.37), d);
+                     return bytesOf(a.elements(), 200003) + bytesOf(m.elements(), 200003);
+                 }});
+    c.push_back({"x! of reals and of complex numbers", [] {
+                     auto x = samples(100001, -3, 170, 32);
+                     for (std::size_t i = 0; i < x.size(); i += 3) x[i] = std::floor(x[i]);
+                     const auto im = samples(100001, -1, 1, 33);
+                     const uint32_t d[] = {100001};
+                     qRealArray a = realArray(x), r(100001);
+                     int err = 0;
+                     r.factorial(a, d, &err);
+                     a.factorialInPlace(d, &err);
+                     std::vector<double> zi(im);
+                     for (std::size_t i = 0; i < zi.size(); i += 2) zi[i] = 0.0;
+                     qComplexArray z(100001, x.data(), zi.data()), zr(100001);
+                     zr.factorial(z, d, &err);
+                     z.factorialInPlace(d, &err);
+                     return bytesOf(r.elements(), 100001) + bytesOf(a.elements(), 100001) +
+                            bytesOf(zr.realData(), 100001) + bytesOf(z.imagData(), 100001) + bytesOfValue(err);
+                 }});
+    c.push_back({"RAND(x) of reals and of complex numbers", [] {
+                     const auto x = samples(300001, -5, 5, 34);
+                     const uint32_t d[] = {300001};
+                     qSrand(12345);
+                     qRealArray a = realArray(x), r(300001);
+                     r.rand(a, d);
+                     a.randInPlace(d);
+                     qComplexArray z(300001, x.data(), x.data()), zr(300001);
+                     zr.rand(z, d);
+                     z.randInPlace(d);
+                     return bytesOf(r.elements(), 300001) + bytesOf(a.elements(), 300001) +
+                            bytesOf(zr.imagData(), 300001) + bytesOf(z.realData(), 300001);
+                 }});
+    // Signed zeros and NaNs, so that the order of the blocks could show.
+    c.push_back({"LOCMAX, LOCMIN, MAX, MIN, extent of reals", [] {
+                     auto x = samples(2000003, -1, 1, 35);
+                     x[0] = NAN;
+                     x[1500000] = 7.0;
+                     x[1700000] = 7.0;
+                     x[900000] = -9.0;
+                     auto z = samples(300001, -1, 0, 36);
+                     for (std::size_t i = 0; i < z.size(); i += 5) z[i] = i % 2 ? 0.0 : -0.0;
+                     const uint32_t d[] = {2000003}, dz[] = {300001};
+                     qRealArray a = realArray(x), b = realArray(z);
+                     qReal top(-HUGE_VAL), low(HUGE_VAL), ztop(-HUGE_VAL);
+                     a.max(d, top);
+                     a.min(d, low);
+                     b.max(dz, ztop);
+                     double lo = 0, hi = 0;
+                     a.minMax(d, &lo, &hi);
+                     const double parts[] = {top.realValue(), low.realValue(), ztop.realValue(), lo, hi,
+                                             double(a.locMax(d)), double(a.locMin(d)), double(b.locMax(dz)),
+                                             double(a.contains(qReal(-9.0), d)), double(b.locate(dz, qReal(0.0)))};
+                     return bytesOf(parts, 10);
+                 }});
+    c.push_back({"SHIFFT, PACKCOMPLEX, UNPACKCOMPLEX", [] {
+                     const auto x = samples(400001, -1, 1, 37), y = samples(400001, -1, 1, 38);
+                     const uint32_t d[] = {400001}, twice[] = {800002};
+                     qRealArray a = realArray(x), r(400001);
+                     r.fftShift(a, d);
+                     a.fftShiftInPlace(d);
+                     qComplexArray z(400001, x.data(), y.data()), zs(400001);
+                     zs.fftShift(z, d);
+                     z.fftShiftInPlace(d);
+                     qRealArray packed(800002);
+                     packed.packComplex(z, twice);
+                     qComplexArray back(400001);
+                     packed.unpackComplex(back, twice);
+                     return bytesOf(r.elements(), 400001) + bytesOf(a.elements(), 400001) +
+                            bytesOf(zs.imagData(), 400001) + bytesOf(packed.elements(), 800002) +
+                            bytesOf(back.realData(), 400001) + bytesOf(back.imagData(), 400001);
+                 }});
+    // Comparisons and tests of arrays of two lengths (the longer one's tail
+    // is tested against zero), ODD and EVEN, the boolean operators and
+    // searches.
+    c.push_back({"comparisons, ODD, boolean operators", [] {
+                     const auto x = samples(300007, -100, 100, 39), y = samples(200003, -100, 100, 40);
+                     auto whole = x;
+                     for (double& v : whole) v = std::floor(v);
+                     const uint32_t dx[] = {300007}, dy[] = {200003};
+                     qRealArray a = realArray(x), b = realArray(y), w = realArray(whole);
+                     qBoolArray gt(300007), le(300007), odd(300007), even(300007), both(300007), notted(300007);
+                     gt.greater(a, b, dx, dy);
+                     le.lessEqual(b, a, dy, dx);
+                     odd.isOdd(w, dx);
+                     even.isEven(w, dx);
+                     both.logicalOr(gt, odd, dx, dx);
+                     both.logicalXorInPlace(le, dx);
+                     notted.logicalNot(both, dx);
+                     notted.logicalAndInPlace(even, dx);
+                     const int at[] = {notted.locate(dx, qBool(true)), gt.locMax(dx), odd.locMin(dx)};
+                     return bytesOf(gt.boolData(), 300007) + bytesOf(le.boolData(), 300007) +
+                            bytesOf(odd.boolData(), 300007) + bytesOf(both.boolData(), 300007) +
+                            bytesOf(notted.boolData(), 300007) + Bytes(reinterpret_cast<const char*>(at), sizeof at);
+                 }});
+    c.push_back({"FITLINE with and without weights", [] {
+                     const auto x = samples(1000003, -5, 5, 41), y = samples(1000003, -1, 1, 42),
+                                s = samples(1000003, 0.5, 2, 43);
+                     double plain[2] = {0, 0}, weighted[2] = {0, 0};
+                     fitStraightLine(nullptr, x.data(), y.data(), nullptr, 1000003, plain);
+                     fitStraightLine(nullptr, x.data(), y.data(), s.data(), 1000003, weighted);
+                     return bytesOf(plain, 2) + bytesOf(weighted, 2);
+                 }});
+    c.push_back({"complex negate, CONJ, SIGN", [] {
+                     const auto re = samples(300001, -1, 1, 44), im = samples(300001, -1, 1, 45);
+                     const uint32_t d[] = {300001};
+                     qComplexArray z(300001, re.data(), im.data()), n(300001), c(300001), sg(300001);
+                     n.negate(z, d);
+                     c.conjugate(z, d);
+                     sg.sign(z, d);
+                     z.negateInPlace(d);
+                     z.conjugateInPlace(d);
+                     z.signInPlace(d);
+                     return bytesOf(n.realData(), 300001) + bytesOf(c.imagData(), 300001) +
+                            bytesOf(sg.realData(), 300001) + bytesOf(z.realData(), 300001) +
+                            bytesOf(z.imagData(), 300001);
+                 }});
+    c.push_back({"string & and STRSUB over string arrays", [] {
+                     const auto x = samples(200003, 0, 1e6, 46), k = samples(150001, 0, 6, 47);
+                     std::vector<std::string> a(200003), b(150001);
+                     for (std::size_t i = 0; i < a.size(); ++i) a[i] = "a" + std::to_string(x[i]);
+                     for (std::size_t i = 0; i < b.size(); ++i) b[i] = std::to_string(i) + "b";
+                     std::vector<double> starts(150001);
+                     for (std::size_t i = 0; i < starts.size(); ++i) starts[i] = std::floor(k[i]);
+                     const uint32_t da[] = {200003}, db[] = {150001};
+                     qStrArray sa(200003, a.data()), sb(150001, b.data()), joined(200003), cut(150001);
+                     joined.add(sa, sb, da, db);
+                     qRealArray st = realArray(starts);
+                     const qReal three(3.0);
+                     cut.strSub(sa, st, &three, da, db, nullptr);
+                     return linesOf(joined, 200003) + linesOf(cut, 150001);
+                 }});
+    // The four passes of a long table's spline, the running integral and
+    // the derivative of samples.
+    c.push_back({"spline of a long table, AINTEG, ADERIV", [] {
+                     const uint32_t n = 400001;
+                     std::vector<double> x(n), y(n);
+                     for (uint32_t i = 0; i < n; ++i) {
+                         x[i] = i * 0.001 + 1e-7 * (i % 7);
+                         y[i] = std::sin(i * 0.0003);
+                     }
+                     const auto X = samples(5, 1, 390, 48);
+                     const uint32_t d[] = {5}, dn[] = {n};
+                     qRealArray a = realArray(X), r(5), integ(n), deriv(n);
+                     int err = 0;
+                     r.splineInterp(y.data(), x.data(), n, a, d, &err);
+                     integ.integSamples(y.data(), x.data(), dn, &err);
+                     deriv.derivSamples(y.data(), x.data(), dn, &err);
+                     return bytesOf(r.elements(), 5) + bytesOf(integ.elements(), n) + bytesOf(deriv.elements(), n) +
+                            bytesOfValue(err);
+                 }});
+    // A 2-D transform along its first dimension: whole rows exchanged and
+    // combined.
+    c.push_back({"FFT along the rows of a matrix", [] {
+                     const long R = 1024, L = 1024;
+                     auto re = samples(R * L, -1, 1, 49), im = samples(R * L, -1, 1, 50);
+                     std::vector<double*> reRows(R), imRows(R);
+                     for (long i = 0; i < R; ++i) {
+                         reRows[i] = re.data() + i * L;
+                         imRows[i] = im.data() + i * L;
+                     }
+                     int err = 0;
+                     fftStrided(R, R, L, 1, reRows.data(), imRows.data(), 1, &err);
+                     return bytesOf(re.data(), R * L) + bytesOf(im.data(), R * L);
                  }});
     return c;
 }

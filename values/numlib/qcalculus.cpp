@@ -3,9 +3,12 @@
 #include "foundation/qmemory.h"
 #include "values/numlib/qinterp.h"
 #include "values/qruntimeerror.h"
+#include "values/qworkpoll.h"
 
 #include <cfloat>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <limits>
 
 namespace {
@@ -149,7 +152,9 @@ void splineRunningIntegral(const qData*, const double* y, const double* x, doubl
     Spline sp(y, x, n, err);
     if (*err > RTE_LAST_WARNING || !sp.ok()) return;
     out[0] = 0.0;
-    for (long i = 1; i < n; ++i) out[i] = out[i - 1] + sp.F(y, i - 1, x[i] - x[i - 1]);
+    qWorkPollPaced(static_cast<std::uint32_t>(n - 1), [&](std::uint32_t from, std::uint32_t to) {
+        for (long i = long(from) + 1; i <= long(to); ++i) out[i] = out[i - 1] + sp.F(y, i - 1, x[i] - x[i - 1]);
+    });
 }
 
 double splineIntegral(const qData*, const double* y, const double* x, long n, int* err) {
@@ -157,7 +162,9 @@ double splineIntegral(const qData*, const double* y, const double* x, long n, in
     Spline sp(y, x, n, err);
     if (*err > RTE_LAST_WARNING || !sp.ok()) return 0.0;
     double s = 0.0;
-    for (long i = 1; i < n; ++i) s += sp.F(y, i - 1, x[i] - x[i - 1]);
+    qWorkPollPaced(static_cast<std::uint32_t>(n - 1), [&](std::uint32_t from, std::uint32_t to) {
+        for (long i = long(from) + 1; i <= long(to); ++i) s += sp.F(y, i - 1, x[i] - x[i - 1]);
+    });
     return s;
 }
 
@@ -184,7 +191,10 @@ double splineIntegralBetween(const qData*, const double* y, const double* x, lon
         r = sp.F(y, i1, e - x[i1]) - sp.F(y, i1, s - x[i1]);
     } else {
         r = sp.F(y, i1, x[i1 + 1] - x[i1]) - sp.F(y, i1, s - x[i1]);
-        for (long k = i1 + 1; k <= i2 - 1; ++k) r += sp.F(y, k, x[k + 1] - x[k]);
+        if (i2 - 1 > i1)
+            qWorkPollPaced(static_cast<std::uint32_t>(i2 - 1 - i1), [&](std::uint32_t from, std::uint32_t to) {
+                for (long k = i1 + 1 + long(from); k < i1 + 1 + long(to); ++k) r += sp.F(y, k, x[k + 1] - x[k]);
+            });
         r += sp.F(y, i2, e - x[i2]);
     }
     return sign * r;
@@ -198,7 +208,9 @@ void splineDerivative(const qData*, const double* y, const double* x, double* ou
     }
     Spline sp(y, x, n, err);
     if (*err > RTE_LAST_WARNING || !sp.ok()) return;
-    for (long i = 0; i < n - 1; ++i) out[i] = sp.b[i];
+    qWorkPollPaced(static_cast<std::uint32_t>(n - 1), [&](std::uint32_t from, std::uint32_t to) {
+        std::memcpy(out + from, sp.b + from, (to - from) * sizeof(double));
+    });
     const double h = x[n - 1] - x[n - 2];
     out[n - 1] = sp.b[n - 2] + h * (2.0 * sp.c[n - 2] + 3.0 * sp.d[n - 2] * h);
 }
@@ -353,7 +365,9 @@ void findFunctionRoots(const qData* owner, qFunctionEvaluator& f, const double* 
     const int entry = *err;
     if (entry >= 5) return;
     bool notConverging = false;
-    for (long k = 0; k < n; ++k) {
+    // Each root runs the user's function many times: the poll is asked
+    // between them (qworkpoll.h).
+    for (long k = 0; k < n && !qWorkPollStop(); ++k) {
         *err = entry;
         out[k] = findFunctionRoot(owner, f, x0[k], tol, err);
         if (*err > RTE_LAST_WARNING) return; // interruption or lack of memory: kept, and the work ends

@@ -270,19 +270,25 @@ void fftStrided(long R, long N, long L, long S, double* const* reRows, double* c
             for (long s = 0; s < S; ++s) {
                 const long base = g * blockRows + s;
                 bitReverse(N, [&](long i, long j) {
+                    // Two rows change places: counted as work done, and
+                    // skipped once the transform was stopped.
+                    if (qWorkPollAfter(static_cast<unsigned>(L < (1L << 28) ? 2 * L : (1L << 29)))) return;
                     exchange(reRows[base + i * S], reRows[base + j * S]);
                     exchange(imRows[base + i * S], imRows[base + j * S]);
                 });
             }
         double theta = d * kPi;
-        for (long half = 1, step = 2; half < N; half = step, step *= 2) {
+        for (long half = 1, step = 2; half < N && !qWorkPollAfter(0); half = step, step *= 2) {
             const Rotation rot = stageRotation(theta);
             double wr = 1.0, wi = 0.0;
-            for (long m = 0; m < half; ++m) {
-                if (qWorkPollStop()) break;
-                for (long g = 0; g < G; ++g)
-                    for (long s = 0; s < S; ++s)
-                        for (long e = m; e < N; e += step) {
+            // Each pair of rows is counted as work done (qworkpoll.h): the
+            // first stages have one twiddle for all the rows.
+            bool stop = false;
+            for (long m = 0; m < half && !stop; ++m) {
+                for (long g = 0; g < G && !stop; ++g)
+                    for (long s = 0; s < S && !stop; ++s)
+                        for (long e = m; e < N && !stop; e += step) {
+                            stop = qWorkPollAfter(static_cast<unsigned>(L < (1L << 30) ? L : (1L << 30)));
                             const long ri = g * blockRows + e * S + s;
                             const long rj = ri + half * S;
                             double* ar = reRows[ri];

@@ -133,41 +133,55 @@ void naturalSpline(const double* x, const double* y, long n, double** b, double*
         fail(RTE_OUT_OF_MEMORY);
         return;
     }
-    // Each of the four passes over a long table is counted as work done,
-    // and a stop between them ends the spline as a user break (qworkpoll.h).
+    // Each of the four passes over a long table goes in paced blocks, and
+    // a stop inside one ends the spline as a user break (qworkpoll.h). The
+    // passes run in the same order of elements as in one go.
     auto stopped = [&] {
-        if (!qWorkPollAfter(static_cast<unsigned>(n < (1L << 30) ? n : (1L << 30)))) return false;
         fail(RTE_USER_BREAK);
         return true;
     };
+    const auto count = static_cast<std::uint32_t>(n);
     const bool inc = x[0] < x[1];
-    for (long i = 0; i + 1 < n; ++i) {
-        h[i] = x[i + 1] - x[i];
-        if (!stepOk(h[i], inc)) {
-            fail(RTE_NOT_MONOTONIC);
-            return;
-        }
+    bool monotonic = true;
+    if (!qWorkPollPaced(count - 1, [&](std::uint32_t from, std::uint32_t to) {
+            for (long i = from; i < long(to) && monotonic; ++i) {
+                h[i] = x[i + 1] - x[i];
+                monotonic = stepOk(h[i], inc);
+            }
+        }) && monotonic)
+        return (void)stopped();
+    if (!monotonic) {
+        fail(RTE_NOT_MONOTONIC);
+        return;
     }
-    if (stopped()) return;
     double* mu = bb;
     double* z = dd;
     mu[0] = 0.0;
     z[0] = 0.0;
-    for (long i = 1; i <= n - 2; ++i) {
-        const double span = x[i + 1] - x[i - 1];
-        const double l = 1.0 / (2.0 * span - h[i - 1] * mu[i - 1]);
-        mu[i] = l * h[i];
-        z[i] = l * (3.0 * (h[i - 1] * y[i + 1] + h[i] * y[i - 1] - span * y[i]) / (h[i - 1] * h[i]) -
-                    h[i - 1] * z[i - 1]);
-    }
-    if (stopped()) return;
+    if (n >= 3 && !qWorkPollPaced(count - 2, [&](std::uint32_t from, std::uint32_t to) {
+            for (long i = long(from) + 1; i <= long(to); ++i) {
+                const double span = x[i + 1] - x[i - 1];
+                const double l = 1.0 / (2.0 * span - h[i - 1] * mu[i - 1]);
+                mu[i] = l * h[i];
+                z[i] = l * (3.0 * (h[i - 1] * y[i + 1] + h[i] * y[i - 1] - span * y[i]) / (h[i - 1] * h[i]) -
+                            h[i - 1] * z[i - 1]);
+            }
+        }))
+        return (void)stopped();
     cc[n - 2] = z[n - 2];
-    for (long i = n - 3; i >= 0; --i) cc[i] = z[i] - mu[i] * cc[i + 1];
-    if (stopped()) return;
-    for (long i = 0; i <= n - 3; ++i) {
-        bb[i] = (y[i + 1] - y[i]) / h[i] - h[i] * (2.0 * cc[i] + cc[i + 1]) * 0.3333333333333333;
-        dd[i] = (cc[i + 1] - cc[i]) * 0.3333333333333333 / h[i];
-    }
+    // Backwards: block k of the paced loop covers the elements from the
+    // top down.
+    if (n >= 3 && !qWorkPollPaced(count - 2, [&](std::uint32_t from, std::uint32_t to) {
+            for (long i = n - 3 - long(from); i > n - 3 - long(to); --i) cc[i] = z[i] - mu[i] * cc[i + 1];
+        }))
+        return (void)stopped();
+    if (n >= 3 && !qWorkPollPaced(count - 2, [&](std::uint32_t from, std::uint32_t to) {
+            for (long i = from; i < long(to); ++i) {
+                bb[i] = (y[i + 1] - y[i]) / h[i] - h[i] * (2.0 * cc[i] + cc[i + 1]) * 0.3333333333333333;
+                dd[i] = (cc[i + 1] - cc[i]) * 0.3333333333333333 / h[i];
+            }
+        }))
+        return (void)stopped();
     bb[n - 2] = (y[n - 1] - y[n - 2]) / h[n - 2] - h[n - 2] * cc[n - 2] * 0.6666666666666666;
     dd[n - 2] = -cc[n - 2] * 0.3333333333333333 / h[n - 2];
     qFree(h);
@@ -197,34 +211,46 @@ void splineEvaluate(const qData*, const double* y, const double* x, long n, cons
 }
 
 void fitStraightLine(const qData*, const double* x, const double* y, const double* sigma, long n, double* out) {
+    // Both passes go in paced blocks, the sums in the same order; a stopped
+    // fit leaves out as it was (its caller drops the result).
     long double S = 0, Sx = 0, Sy = 0;
+    const auto count = static_cast<std::uint32_t>(n);
     if (sigma) {
-        for (long i = 0; i < n; ++i) {
-            const long double w = 1.0L / (static_cast<long double>(sigma[i]) * sigma[i]);
-            S += w;
-            Sx += w * x[i];
-            Sy += w * y[i];
-        }
+        if (!qWorkPollPaced(count, [&](std::uint32_t from, std::uint32_t to) {
+                for (long i = from; i < long(to); ++i) {
+                    const long double w = 1.0L / (static_cast<long double>(sigma[i]) * sigma[i]);
+                    S += w;
+                    Sx += w * x[i];
+                    Sy += w * y[i];
+                }
+            }))
+            return;
     } else {
         S = n;
-        for (long i = 0; i < n; ++i) {
-            Sx += x[i];
-            Sy += y[i];
-        }
+        if (!qWorkPollPaced(count, [&](std::uint32_t from, std::uint32_t to) {
+                for (long i = from; i < long(to); ++i) {
+                    Sx += x[i];
+                    Sy += y[i];
+                }
+            }))
+            return;
     }
     const long double xm = Sx / S;
     long double St2 = 0, B = 0;
-    for (long i = 0; i < n; ++i) {
-        if (sigma) {
-            const long double t = (x[i] - xm) / sigma[i];
-            St2 += t * t;
-            B += t * y[i] / sigma[i];
-        } else {
-            const long double t = x[i] - xm;
-            St2 += t * t;
-            B += t * y[i];
-        }
-    }
+    if (!qWorkPollPaced(count, [&](std::uint32_t from, std::uint32_t to) {
+            for (long i = from; i < long(to); ++i) {
+                if (sigma) {
+                    const long double t = (x[i] - xm) / sigma[i];
+                    St2 += t * t;
+                    B += t * y[i] / sigma[i];
+                } else {
+                    const long double t = x[i] - xm;
+                    St2 += t * t;
+                    B += t * y[i];
+                }
+            }
+        }))
+        return;
     const long double slope = B / St2;
     out[0] = static_cast<double>((Sy - Sx * slope) / S);
     out[1] = static_cast<double>(slope);
@@ -248,26 +274,35 @@ void fitChebyshev(const qData* owner, bool toPowers, const double* x, const doub
         return;
     }
     double lo = x[0], hi = x[0];
-    for (long i = 1; i < n; ++i) {
-        if (x[i] < lo) lo = x[i];
-        if (x[i] > hi) hi = x[i];
-    }
+    const auto count = static_cast<std::uint32_t>(n);
+    bool whole = qWorkPollPaced(count - 1, [&](std::uint32_t from, std::uint32_t to) {
+        for (long i = long(from) + 1; i <= long(to); ++i) {
+            if (x[i] < lo) lo = x[i];
+            if (x[i] > hi) hi = x[i];
+        }
+    });
     const double scale = 2.0 / (hi - lo);
     const double centre = (lo + hi) * 0.5;
     const double shift = scale * centre;
-    for (long i = 0; i < n; ++i) {
-        u[i] = scale * x[i] - shift;
-        double* row = rows[i] = data + i * m;
-        row[0] = 1.0;
-        if (m >= 2) row[1] = u[i];
-        for (int j = 2; j < m; ++j) row[j] = 2.0 * u[i] * row[j - 1] - row[j - 2];
-        if (sigma) {
-            const double f = 1.0 / sigma[i];
-            for (int j = 0; j < m; ++j) row[j] *= f;
-            rhs[i] = f * y[i];
+    // The design's rows: a paced unit is a row of m terms.
+    whole = whole && qWorkPollPaced(count, [&](std::uint32_t from, std::uint32_t to) {
+        for (long i = from; i < long(to); ++i) {
+            u[i] = scale * x[i] - shift;
+            double* row = rows[i] = data + i * m;
+            row[0] = 1.0;
+            if (m >= 2) row[1] = u[i];
+            for (int j = 2; j < m; ++j) row[j] = 2.0 * u[i] * row[j - 1] - row[j - 2];
+            if (sigma) {
+                const double f = 1.0 / sigma[i];
+                for (int j = 0; j < m; ++j) row[j] *= f;
+                rhs[i] = f * y[i];
+            }
         }
-    }
-    solveLeastSquaresSvd(owner, rows, sigma ? rhs : y, out, static_cast<int>(n), m, err);
+    });
+    if (!whole)
+        *err = RTE_USER_BREAK;
+    else
+        solveLeastSquaresSvd(owner, rows, sigma ? rhs : y, out, static_cast<int>(n), m, err);
     if (toPowers && *err <= RTE_LAST_WARNING) chebyshevToPower(out, m, err, scale, centre);
     qFree(rhs);
     qFree(data);
@@ -320,10 +355,17 @@ void fitBasisFunctions(const qData* owner, double* const* rows, int m, const dou
             *err = RTE_OUT_OF_MEMORY;
             return;
         }
-        for (long i = 0; i < n; ++i) {
-            const double f = 1.0 / sigma[i];
-            for (int j = 0; j < m; ++j) rows[i][j] *= f;
-            rhs[i] = y[i] / sigma[i];
+        const bool whole = qWorkPollPaced(static_cast<std::uint32_t>(n), [&](std::uint32_t from, std::uint32_t to) {
+            for (long i = from; i < long(to); ++i) {
+                const double f = 1.0 / sigma[i];
+                for (int j = 0; j < m; ++j) rows[i][j] *= f;
+                rhs[i] = y[i] / sigma[i];
+            }
+        });
+        if (!whole) {
+            qFree(rhs);
+            *err = RTE_USER_BREAK;
+            return;
         }
     }
     solveLeastSquaresSvd(owner, rows, sigma ? rhs : y, out, static_cast<int>(n), m, err);
