@@ -189,7 +189,59 @@ qBuiltinHandler qExecutor::builtinHandler(int opcode) {
 void qExecutor::setDllCaller(qDllCaller caller) { gDllCaller = caller; }
 qDllCaller qExecutor::dllCaller() { return gDllCaller; }
 
+const volatile std::sig_atomic_t qExecutor::kNeverInterrupted = 0;
+
 bool qExecutor::inNestedRun() const { return currentInstance && currentInstance->nested != 0; }
+
+namespace {
+
+// A stop that came while the statement before a line mark (or the run's
+// last statement, at its end) ran, outside a nested run: the interrupt
+// flag, or what the host holds when the statement ran a poll interval or
+// more without asking it (a library call, work that does not pace itself;
+// Stop pressed meanwhile waits in the window's queue). Such a stop is a
+// user break at that statement, so that no statement after it runs, and
+// the last one's is not lost when the run ends. The clock reading is the
+// mark's own.
+//
+// The test every mark makes: false (and the statement after the mark timed
+// from now) when the interrupt flag is down and the statement was short.
+inline bool stopMayHaveCome(qExecutor& ex, int64_t now) {
+    // (kNoMark lies after every reading: no statement is timed.)
+    if (!*ex.interruptFlag && now - ex.markTicks < qWorkPollMillis) [[likely]] {
+        ex.markTicks = now;
+        return false;
+    }
+    return true;
+}
+
+// Then, outside a nested run and with no error that ends the run anyway:
+// whether a stop came.
+[[gnu::noinline]] bool stopCame(qExecutor& ex, int64_t now, bool atEnd) {
+    // At a function's opening mark the parameters have no values yet: the
+    // question waits for the function's next mark.
+    if (!atEnd && ex.opcode != OP_SLICE_POINT && ex.parametersBindNext()) return false;
+    ex.markTicks = now;
+    if (*ex.interruptFlag) return true;
+    const bool stop = qWorkPollAskNow() && qWorkPollTakeStop();
+    ex.workStopped = 0;
+    return stop;
+}
+
+// The user break of such a stop, at the statement it came in (the current
+// instance's line, not yet moved on); the result execute returns.
+int32_t userBreakAtStatement(qExecutor& ex) {
+    ex.latchedCode = 0;
+    ex.errorCode = 0;
+    qClearPendingErrors();
+    ex.latchedVarName = nullptr;
+    ex.errorVarName = nullptr;
+    ex.errorModule = ex.currentOwner();
+    ex.errorLine = ex.currentInstance ? ex.currentInstance->line : -1;
+    return -RTE_USER_BREAK;
+}
+
+}  // namespace
 
 // ------------------------------------------------------------------ helpers
 namespace {
@@ -1087,6 +1139,9 @@ int qExecutor::executeSlice(int stepModeIn, int* runState) {
     // So does a long numerical kernel (a product, an LU, an inverse).
     qRunPoll workPoll(*this);
     qWorkPollScope workPollScope(&workPoll);
+    // A statement is timed from a line mark of this slice (a nested run
+    // leaves the timing of the statement that called it alone).
+    if (!inNestedRun()) markTicks = kNoMark;
     // Flags raised by other code since the last slice are not the program's.
     std::feclearexcept(FE_ALL_EXCEPT);
     if (!currentInstance || !opReader || !operandStack) {
@@ -1908,6 +1963,15 @@ int qExecutor::generalStep(int n, int* runState, int* out) {
         *runState = SLICE_END;
         const int32_t endLine = currentInstance ? currentInstance->line : -1;
         qModule* endOwner = currentOwner();
+        // A stop that came in the last statement ends the run as a user
+        // break there, unless that statement's own error does.
+        const int64_t now = clock->now();
+        if ((latchedCode == 0 || stopOnError == 0) && stopMayHaveCome(*this, now) && stopCame(*this, now, true)) {
+            latchedCode = RTE_USER_BREAK;
+            latchedVarName = nullptr;
+            errorLine = endLine;
+            errorModule = endOwner;
+        }
         // The implicit close of the data files: bytes that cannot reach
         // their file fail the run like a failed write.
         if (!unwind() && latchedCode == 0) {
@@ -1949,10 +2013,22 @@ int qExecutor::generalStep(int n, int* runState, int* out) {
         return leave(out, 0);
     case OP_LINE_ALT:
     case OP_LINE:
-        currentInstance->line = n;
-        *runState = currentInstance->stepFlag;
-        [[fallthrough]];
     case OP_SLICE_POINT: {
+        const int64_t now = clock->now();
+        clockRead = true;
+        if (stopMayHaveCome(*this, now)) [[unlikely]] {
+            const bool latchedEnds = (latchedCode != 0 && stopOnError == 1) || latchedCode == RTE_USER_BREAK;
+            if (latchedEnds || inNestedRun()) {
+                markTicks = now;
+            } else if (stopCame(*this, now, false)) {
+                *runState = currentInstance->stepFlag;
+                return leave(out, userBreakAtStatement(*this));
+            }
+        }
+        if (opcode != OP_SLICE_POINT) {
+            currentInstance->line = n;
+            *runState = currentInstance->stepFlag;
+        }
         if ((latchedCode != 0 && stopOnError == 1) || latchedCode == RTE_USER_BREAK) {
             int32_t code = latchedCode;
             latchedCode = 0;
@@ -1983,8 +2059,6 @@ int qExecutor::generalStep(int n, int* runState, int* out) {
             }
             if (pollRequest) return leave(out, 0);
         }
-        const int64_t now = clock->now();
-        clockRead = true;
         if (sliceDeadline == 0) {
             sliceDeadline = static_cast<int64_t>(static_cast<double>(now) + kSliceTicks);
         } else if (now >= sliceDeadline) {
@@ -2538,9 +2612,14 @@ int qExecutor::generalStep(int n, int* runState, int* out) {
     // asks for Stop as it goes (values/qworkpoll.h); one that was stopped
     // is a user break at its statement, whatever its unfinished result held
     // or raised, and the statement's assignment does not happen.
-    if (qWorkPollTakeStop()) {
-        errorVarName = nullptr;
-        errorCode = RTE_USER_BREAK;
+    // (The executor's poll notes each stop it gives: most instructions
+    // find no note and call nothing.)
+    if (workStopped) [[unlikely]] {
+        workStopped = 0;
+        if (qWorkPollTakeStop()) {
+            errorVarName = nullptr;
+            errorCode = RTE_USER_BREAK;
+        }
     }
     return clockRead ? kStepClockRead : 0;
 }

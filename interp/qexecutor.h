@@ -6,6 +6,7 @@
 #include "interp/qvar.h"
 #include "values/numlib/qcalculus.h"
 
+#include <csignal>
 #include <cstdint>
 #include <ctime>
 #include <string>
@@ -89,6 +90,23 @@ public:
     int32_t pollRequest = 0;
     int32_t stopOnError = 1;
     int32_t stopRequest = 0;
+    // Set when the executor's poll told long work to stop (qRunPoll): the
+    // instruction then takes the stop from the work poll. Every general
+    // instruction looks at this rather than calling into the poll.
+    int32_t workStopped = 0;
+    // A flag that an interrupt raises from outside the run's code (tavrun's
+    // SIGINT; one that stays down in the window): read at every statement's line mark, so
+    // that the statement it came in is the last that runs and the break is
+    // reported there.
+    const volatile std::sig_atomic_t* interruptFlag = &kNeverInterrupted;
+    static const volatile std::sig_atomic_t kNeverInterrupted;
+    // The run clock at the last line mark of the slice (kNoMark before the
+    // first, after every reading of a clock that counts from 0 or later): a
+    // statement that ran a poll interval or more without letting the host
+    // in is followed by a question to the host (Stop pressed while it ran
+    // is a user break at that statement).
+    static constexpr int64_t kNoMark = INT64_MAX;
+    int64_t markTicks = kNoMark;
     const char* errorVarName = nullptr;
     const char* latchedVarName = nullptr;
     std::string customErrorText;  // copied from the library's report

@@ -57,21 +57,13 @@ bool qScalarReserve::keep(qVar* v) {
 
 void qScalarReserve::clear() { reserve().clear(); }
 
-qResultOwner::qResultOwner(qExStack* stack) noexcept : stack_(stack) {
-    if (!stack_) return;
-    outer_ = stack_->owner;
-    stack_->owner = this;
-}
-
-qResultOwner::~qResultOwner() {
-    if (!stack_) return;
-    stack_->owner = outer_;
+void qResultOwner::leaveHolding() {
     // On the normal way out every result was placed, handed on or given
     // back, or sits on the stack (a stale entry would be harmless: nothing
     // reads it now). Only an exception leaves results that nothing else
     // will free; the interpreter runs no program code while one unwinds, so
     // one in flight is the one leaving this owner.
-    if (count_ > 0 && std::uncaught_exceptions() > 0) giveBack();
+    if (std::uncaught_exceptions() > 0) giveBack();
 }
 
 void qResultOwner::giveBack() {

@@ -36,7 +36,8 @@ class qExStack;
 // its bytes again.
 class qResultOwner {
 public:
-    // Opens on `stack` (null: an owner that holds nothing).
+    // Opens on `stack` (null: an owner that holds nothing). Inline, with
+    // the common way out: every built-in and operator opens one.
     explicit qResultOwner(qExStack* stack) noexcept;
     ~qResultOwner();
     qResultOwner(const qResultOwner&) = delete;
@@ -66,6 +67,10 @@ public:
     void giveBack();
 
 private:
+    // The way out with results still held: given back when an exception
+    // is leaving.
+    void leaveHolding();
+
     qExStack* stack_;
     qResultOwner* outer_ = nullptr;
     int count_ = 0;
@@ -181,6 +186,18 @@ private:
         }
     }
 };
+
+inline qResultOwner::qResultOwner(qExStack* stack) noexcept : stack_(stack) {
+    if (!stack_) return;
+    outer_ = stack_->owner;
+    stack_->owner = this;
+}
+
+inline qResultOwner::~qResultOwner() {
+    if (!stack_) return;
+    stack_->owner = outer_;
+    if (count_ > 0) leaveHolding();
+}
 
 struct qIndexEntry {
     int8_t count = 0;

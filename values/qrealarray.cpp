@@ -181,10 +181,13 @@ constexpr bool kPureOp<std::decay_t<decltype(opDiv)>> = true;
 
 // Ascending order with NaN last, a strict weak order (a comparison that
 // answers "less" whenever a NaN is involved would break the sort).
-bool sortsBefore(double p, double q) {
-    if (std::isnan(q)) return !std::isnan(p);
-    return std::isless(p, q);
-}
+// (A type of its own, so that the sort inlines it.)
+struct SortsBefore {
+    bool operator()(double p, double q) const {
+        if (std::isnan(q)) return !std::isnan(p);
+        return std::isless(p, q);
+    }
+};
 }  // namespace
 
 void qRealArray::fillReal(qDims dims, const double* x) {
@@ -552,13 +555,13 @@ int qRealArray::locMax(qDims dims) const { return static_cast<int>(placeOfExtrem
 
 int qRealArray::locMin(qDims dims) const { return static_cast<int>(placeOfExtreme<false>(elems_, qCount(dims))); }
 
-void qRealArray::sortInPlace(qDims dims) { qWorkPollSort(elems_, elems_ + qCount(dims), sortsBefore); }
+void qRealArray::sortInPlace(qDims dims) { qWorkPollSort(elems_, elems_ + qCount(dims), SortsBefore{}); }
 
 void qRealArray::sortedCopy(const qData& source, qDims dims) {
     uint32_t n = qCount(dims);
     const double* s = source.realData();
     if (s && s != elems_) std::memcpy(elems_, s, n * sizeof(double));
-    qWorkPollSort(elems_, elems_ + n, sortsBefore);
+    qWorkPollSort(elems_, elems_ + n, SortsBefore{});
 }
 
 // An empty array has no extent: lo above hi, which merging never takes.

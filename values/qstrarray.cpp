@@ -22,7 +22,13 @@ uint32_t reduced(uint32_t n, qDims a, qDims b = nullptr) {
     return n;
 }
 
-bool cLess(const std::string& p, const std::string& q) { return std::strcmp(p.c_str(), q.c_str()) < 0; }
+// Byte order up to the first NUL (a type of its own, so that the sort
+// inlines it).
+struct CLess {
+    bool operator()(const std::string& p, const std::string& q) const {
+        return std::strcmp(p.c_str(), q.c_str()) < 0;
+    }
+};
 }  // namespace
 
 qStrArray::qStrArray(uint32_t n, bool withList) : Base(n) {
@@ -199,7 +205,7 @@ int qStrArray::locMin(qDims dims) const {
 
 void qStrArray::sortInPlace(qDims dims) {
     uint32_t n = qCount(dims);
-    qWorkPollSort(elems_, elems_ + n, cLess);
+    qWorkPollSort(elems_, elems_ + n, CLess{});
     afterChange(n);
 }
 

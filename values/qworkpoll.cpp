@@ -56,12 +56,10 @@ qWorkPollScope::~qWorkPollScope() {
     asking = previousAsking_;
 }
 
-bool qWorkPollStop() {
-    if (stopped) return true;
-    if (!currentPoll || asking) return false;
-    const long long now = nowMillis();
-    if (now - lastPoll < interval) return false;
-    lastPoll = now;
+namespace {
+
+// Asks the installed poll (there is one, and it is not being asked).
+bool askPoll() {
     // What the host does meanwhile (a view's repaint) may run value
     // operations of its own: they run whole, and ask nothing.
     struct Asking {
@@ -78,6 +76,21 @@ bool qWorkPollStop() {
     // starts after them.
     lastPoll = nowMillis();
     return stopped;
+}
+
+}  // namespace
+
+bool qWorkPollStop() {
+    if (stopped) return true;
+    if (!currentPoll || asking) return false;
+    if (nowMillis() - lastPoll < interval) return false;
+    return askPoll();
+}
+
+bool qWorkPollAskNow() {
+    if (stopped) return true;
+    if (!currentPoll || asking) return false;
+    return askPoll();
 }
 
 bool qWorkPollTakeStop() {

@@ -12,7 +12,10 @@
 #pragma once
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
+#include <iterator>
+#include <utility>
 
 class qWorkPoll {
 public:
@@ -55,6 +58,12 @@ private:
 bool qWorkPollStop();
 // True once when a kernel was stopped since the last call; clears the mark.
 bool qWorkPollTakeStop();
+// Asks the poll now, whatever the time since it was last asked (the
+// interpreter after a statement that ran long without asking: what the
+// host holds for it came while that statement ran). True when the work
+// must stop, as qWorkPollStop answers; false without a poll or while the
+// poll is being asked.
+bool qWorkPollAskNow();
 
 // For work done in many small steps (the elements of a fill, row after
 // row): counts `units` more units done and asks qWorkPollStop() once
@@ -146,19 +155,35 @@ private:
     std::uint32_t left_, block_ = 0;
 };
 
-// std::sort(first, last, less) that asks for Stop every qWorkPollCompares
-// comparisons (a clock reading among thousands of comparisons). A stop
-// ends the sort at once with the elements in some order, every one still
-// a valid element; the caller's result is dropped. The same comparisons in
-// the same order as a plain std::sort when nothing stops it, so the same
-// order of equal elements.
+// std::sort(first, last, less) that asks for Stop as it goes. A stop ends
+// the sort soon after with the elements in some order, every one still a
+// valid element; the caller's result is dropped. Without a stop it makes the
+// same comparisons in the same order as std::sort, so that equal elements
+// end in the same order and results are the same bits with or without a
+// poll. Less is best a type of its own (a lambda): a plain function pointer
+// may not be inlined.
+//
+// With the GNU C++ library the sort is that library's introspective sort
+// (median of three, a partition whose scans stop at equal elements, a heap
+// sort below twice the log of the length, one insertion pass over runs of
+// 16) driven step by step here, with its own partition and insertion steps:
+// the questions come between the steps, never inside the comparison, which
+// stays inlined as in std::sort - after each partition (counted by its
+// length), within a partition of more than qWorkPollSortInside elements
+// (one that alone takes milliseconds; its scans count their steps), and
+// between chunks of the insertion pass. With another library the
+// comparison counts itself and asks every qWorkPollCompares comparisons.
 inline constexpr unsigned qWorkPollCompares = 1u << 12;
-template <class It, class Less> bool qWorkPollSort(It first, It last, Less less) {
-    if (!qWorkPollActive()) {
-        std::sort(first, last, less);
-        return true;
-    }
-    if (qWorkPollAfter(0)) return false;
+inline constexpr std::ptrdiff_t qWorkPollSortInside = std::ptrdiff_t(1) << 20;
+
+namespace qWorkPollSorting {
+
+// Elements of the insertion pass between two counts of work.
+inline constexpr std::ptrdiff_t kInsertChunk = std::ptrdiff_t(1) << 16;
+
+// std::sort through a comparison that counts itself: false when a stop
+// ended it (the elements are left as they stand).
+template <class It, class Less> [[gnu::noinline]] bool countedSort(It first, It last, Less& less, bool whole) {
     struct Stopped {};
     unsigned count = 0;
     auto counted = [&](const auto& a, const auto& b) {
@@ -169,9 +194,125 @@ template <class It, class Less> bool qWorkPollSort(It first, It last, Less less)
         return less(a, b);
     };
     try {
-        std::sort(first, last, counted);
+        if (whole) std::sort(first, last, counted);
+        else std::partial_sort(first, last, last, counted);
     } catch (const Stopped&) {
         return false;
     }
     return true;
+}
+
+#if defined(__GLIBCXX__)
+// The runs the insertion pass finishes (the library's threshold).
+inline constexpr std::ptrdiff_t kRun = 16;
+
+// The library's median of three and partition, with the scans asking
+// qWorkPollStop every qWorkPollCompares steps: *stopped is then set and
+// the elements are left as they stand.
+// (Kept out of the loop: the loop stays as lean as the library's.)
+template <class It, class Less> [[gnu::noinline]] It askingPartition(It first, It last, Less& less, bool* stopped) {
+    const It pivot = first;
+    const It mid = first + (last - first) / 2;
+    It a = first + 1, b = mid, c = last - 1;
+    if (less(*a, *b)) {
+        if (less(*b, *c)) std::iter_swap(pivot, b);
+        else if (less(*a, *c)) std::iter_swap(pivot, c);
+        else std::iter_swap(pivot, a);
+    } else if (less(*a, *c)) {
+        std::iter_swap(pivot, a);
+    } else if (less(*b, *c)) {
+        std::iter_swap(pivot, c);
+    } else {
+        std::iter_swap(pivot, b);
+    }
+    ++first;
+    unsigned left = qWorkPollCompares;
+    auto ask = [&] {
+        if (--left != 0) return false;
+        left = qWorkPollCompares;
+        return qWorkPollStop();
+    };
+    for (;;) {
+        while (less(*first, *pivot)) {
+            ++first;
+            if (ask()) return *stopped = true, first;
+        }
+        --last;
+        while (less(*pivot, *last)) {
+            --last;
+            if (ask()) return *stopped = true, first;
+        }
+        if (!(first < last)) return first;
+        std::iter_swap(first, last);
+        ++first;
+        if (ask()) return *stopped = true, first;
+    }
+}
+
+// The partitions down to runs of kRun, which the insertion pass finishes
+// (the library's introsort loop); work counts the elements partitioned
+// since the last question. False when the work was stopped.
+template <class It, class Less> bool introsortLoop(It first, It last, int depth, Less& less, unsigned& work) {
+    while (last - first > kRun) {
+        // Below the depth limit: the heap sort (an input that drives the
+        // sort there is rare, and its pace matters less than its end).
+        if (depth == 0) return countedSort(first, last, less, false);
+        --depth;
+        const std::ptrdiff_t n = last - first;
+        It cut;
+        if (n > qWorkPollSortInside) {
+            bool stopped = false;
+            cut = askingPartition(first, last, less, &stopped);
+            if (stopped) return false;
+            work = qWorkPollUnits;
+        } else {
+            cut = std::__unguarded_partition_pivot(first, last, __gnu_cxx::__ops::__iter_comp_iter(less));
+            work += static_cast<unsigned>(n);
+        }
+        if (work >= qWorkPollUnits) {
+            work = 0;
+            if (qWorkPollStop()) return false;
+        }
+        if (!introsortLoop(cut, last, depth, less, work)) return false;
+        last = cut;
+    }
+    return true;
+}
+#endif
+
+}  // namespace qWorkPollSorting
+
+template <class It, class Less> bool qWorkPollSort(It first, It last, Less less) {
+    if (!qWorkPollActive()) {
+        std::sort(first, last, less);
+        return true;
+    }
+    if (qWorkPollAfter(0)) return false;
+    using namespace qWorkPollSorting;
+#if defined(__GLIBCXX__)
+    const std::ptrdiff_t n = last - first;
+    if (n < 2) return true;
+    int lg = 0;
+    while ((std::ptrdiff_t(1) << (lg + 1)) <= n) ++lg;
+    unsigned work = 0;
+    if (!introsortLoop(first, last, 2 * lg, less, work)) return false;
+    const auto iterLess = __gnu_cxx::__ops::__iter_comp_iter(less);
+    if (n <= kRun) {
+        std::__insertion_sort(first, last, iterLess);
+        return true;
+    }
+    std::__insertion_sort(first, first + kRun, iterLess);
+    // The rest one element after the other, each stopped by the smallest
+    // element, which the partitions left in the first run.
+    const auto valueLess = __gnu_cxx::__ops::__val_comp_iter(less);
+    for (It from = first + kRun; from != last;) {
+        const It to = last - from > kInsertChunk ? from + kInsertChunk : last;
+        for (It i = from; i != to; ++i) std::__unguarded_linear_insert(i, valueLess);
+        if (qWorkPollAfter(static_cast<unsigned>(to - from))) return false;
+        from = to;
+    }
+    return true;
+#else
+    return countedSort(first, last, less, true);
+#endif
 }

@@ -318,6 +318,9 @@ int runLinked(qExModule* mainModule, qModule* owner, const std::string& folder, 
         qExecutor ex(&draft, &report, &inputCursor);
         RunHost host(ex, draft);
         ex.host = &host;
+        // An interrupt is seen at the next statement, not only between
+        // slices: the statement it came in is the last that runs.
+        ex.interruptFlag = &qRunInterrupted;
         if (!ex.constantsBuilt) {
             writeRunError(messages, ex, RTE_OUT_OF_MEMORY, 0, owner, nullptr);
             return RUN_EXIT_RUNTIME_ERROR;

@@ -121,3 +121,40 @@ TEST(TavrunBuiltinStop, SigintInALongReadOfADataFileIsAUserBreakAtItsLine) {
     std::printf("[ stopped  ] %-26s %.3f s after SIGINT\n", "data file read", r.secondsToEnd);
     std::remove(file.c_str());
 }
+
+// SIGINT while the last statements of a program run (a library call that
+// lets nothing in, the interrupt raised at its start): the run ends with
+// "User Break" at the call's line, exit 3, and nothing after the call runs,
+// whether the call is the program's last statement, is followed by others
+// in the same slice, runs in a loop or under HIDEERROR.
+TEST(TavrunBuiltinStop, SigintDuringTheLastStatementsIsAUserBreakAtTheirLine) {
+    const std::string lib = kLibs + "/libtavstall.so";
+    struct Case {
+        const char* what;
+        std::vector<std::string> after;  // lines after the call
+        std::vector<std::string> before = {};  // lines before "started"
+        std::string call = "interrupt_then_stall(300)";
+    };
+    const Case cases[] = {
+        {"the call is the last statement", {}},
+        {"done follows", {"PRINTLN \"done\""}},
+        {"quick statements follow", {"x = 1", "y = x + 1", "PRINTLN \"done \", y"}},
+        {"in a loop", {"PRINTLN \"done\""}, {}, "FOR k = 1 TO 3 DO interrupt_then_stall(100)"},
+        {"errors hidden", {"PRINTLN \"done\""}, {"HIDEERROR"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<Line> text = {{0, 0, "DLL \"" + lib + "\""}, {0, 0, "DFUNC VOID interrupt_then_stall(INT ms)"}};
+        for (const std::string& l : c.before) text.push_back({0, 0, l});
+        text.push_back({0, 0, "PRINTLN \"started\""});
+        text.push_back({0, 0, c.call});
+        const std::size_t callLine = text.size();
+        for (const std::string& l : c.after) text.push_back({0, 0, l});
+        const std::string dir = scratch("last-statement");
+        const std::string out = dir + "/out.txt", err = dir + "/err.txt";
+        const Result r = finishWithin(start({program("last.tvm", text)}, dir, out, err), 60, out, err);
+        EXPECT_EQ(r.status, 3) << r.err;
+        EXPECT_EQ(r.out, "started \n");
+        EXPECT_EQ(r.err, "Main - (line " + std::to_string(callLine) + "): User Break\n");
+    }
+}

@@ -235,3 +235,17 @@ int32_t crash_overflow(int32_t n) {
     if (n < 0) return 0; /* never: n only grows */
     return crash_overflow(n + 1) + pad[0] + pad[4095];
 }
+
+/* ---- a long call that lets nothing in: stays in native code for ms
+   milliseconds (a signal does not cut the sleep short); tav_stalling is 1
+   while it does, for a test that acts during the call */
+#include <errno.h>
+#include <time.h>
+int tav_stalling = 0;
+void stall_ms(int32_t ms) {
+    __atomic_store_n(&tav_stalling, 1, __ATOMIC_SEQ_CST);
+    struct timespec t = {ms / 1000, (long)(ms % 1000) * 1000000L};
+    while (nanosleep(&t, &t) != 0 && errno == EINTR) {
+    }
+    __atomic_store_n(&tav_stalling, 0, __ATOMIC_SEQ_CST);
+}
