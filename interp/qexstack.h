@@ -42,12 +42,17 @@ public:
     qResultOwner(const qResultOwner&) = delete;
     qResultOwner& operator=(const qResultOwner&) = delete;
 
-    // Results an owner holds at once. A built-in keeps a handful; one more
-    // than this is not held (and would leak only if an exception left).
+    // Results an owner holds in place. A built-in keeps a handful; one
+    // that makes more grows the owner into a block of its own.
     static constexpr int kCapacity = 16;
 
-    void hold(qVar* v) noexcept {
-        if (v && count_ < kCapacity) made_[count_++] = v;
+    // Holds v. When the owner cannot grow for want of memory, v is given
+    // back and std::bad_alloc thrown (the run's memory error at its line),
+    // so that no result is ever left unheld.
+    void hold(qVar* v) {
+        if (!v) return;
+        if (count_ == capacity_) [[unlikely]] grow(v);
+        made_[count_++] = v;
     }
     // True when v was held here (it is then no longer).
     bool forget(const qVar* v) noexcept {
@@ -66,10 +71,14 @@ public:
     void giveBack();
 
 private:
+    void grow(qVar* v);
+
     qExStack* stack_;
     qResultOwner* outer_ = nullptr;
     int count_ = 0;
-    qVar* made_[kCapacity];
+    int capacity_ = kCapacity;
+    qVar** made_ = inPlace_;  // inPlace_, or a block of qAlloc once grown
+    qVar* inPlace_[kCapacity];
 };
 
 class qExStack {
@@ -153,7 +162,7 @@ public:
     void release(qVar* v) { recycle(v); }
     // A result a maker has just made: held by the innermost owner open on
     // this stack (if any) until the stack takes it or its maker hands it on.
-    void hold(qVar* v) noexcept {
+    void hold(qVar* v) {
         if (owner) owner->hold(v);
     }
     // v handed on by its maker (placed, taken over): no owner holds it.

@@ -12,75 +12,11 @@
 #include <vector>
 
 #include "../common/membudget.h"
-#include "compiler/qcharsource.h"
-#include "compiler/qcompile.h"
-#include "compiler/qcompilemessages.h"
+#include "compiledprogram.h"
 #include "foundation/qmemory.h"
-#include "interp/qexecutor.h"
-#include "interp/qexmodule.h"
-#include "interp/qexstack.h"
-#include "interp/qlinker.h"
-#include "output/qplaindraft.h"
 #include "values/qruntimeerror.h"
 
 namespace {
-
-struct RunEnd {
-    int error = 0;  // the run-time error that ended the run (0: it finished)
-    int line = 0;   // the line it was reported at (from 1)
-};
-
-// A program compiled and linked once, to be run again and again.
-class CompiledProgram {
-public:
-    explicit CompiledProgram(const std::string& text) : source_(text) {
-        ok_ = proc_.compile(&source_, &log_, nullptr, nullptr) >= 0 && !proc_.hasErrors && proc_.exModule &&
-              qLinker::linkModule(*proc_.exModule, nullptr, true);
-        for (const auto& e : log_.entries()) messages_ += e.text + "\n";
-    }
-    bool ok() const { return ok_; }
-    const std::string& messages() const { return messages_; }
-
-    // One run to its end; `failAt` >= 0 makes that allocation of the run
-    // fail (`met` tells whether it came).
-    RunEnd run(long failAt = -1, bool* met = nullptr) {
-        RunEnd end;
-        qPlainDraft draft;
-        qExecutor ex(&draft, nullptr, nullptr);
-        EXPECT_TRUE(ex.constantsBuilt);
-        qLinker::resetRunState(*proc_.exModule, true);
-        ex.startRun(proc_.exModule, "/nonexistent/");
-        {
-            qMemFailureScope fail(failAt < 0 ? 0 : failAt, failAt < 0 ? 0 : 1);
-            for (int slice = 0; slice < 100000; ++slice) {
-                int state = 0;
-                const int r = ex.execute(0, &state);
-                if (r < 0) {
-                    end.error = -r;
-                    end.line = ex.errorLine + 1;
-                    break;
-                }
-                if (r == 0 && state == 3) break;
-            }
-            if (met) *met = failAt >= 0 && !qMemFailurePending();
-        }
-        ex.unwind();
-        // What the run state holds between runs (variables' values) is let
-        // go, as a new run would; the pools of scalars are the module's.
-        qLinker::resetRunState(*proc_.exModule, true);
-        // The scalars kept for every stack's reuse are not the run's: how
-        // many a run leaves there depends on where it stopped.
-        qScalarReserve::clear();
-        return end;
-    }
-
-private:
-    qStringCharSource source_;
-    qMessageLog log_;
-    qProc proc_{nullptr};
-    bool ok_ = false;
-    std::string messages_;
-};
 
 // The program's lines joined.
 std::string textOf(const std::vector<std::string>& lines) {
