@@ -8,6 +8,7 @@
 // (scripts/install-deps.sh); a machine without one skips its cases.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -91,32 +92,32 @@ TEST_P(TavrunAllocators, AProgramPastTheMemoryLimitFailsAtItsLine) {
         const char* name;
         std::vector<Line> lines;
         const char* err;
-        const char* lastPrinted;
     };
-    // 64 MiB: the string's text (through operator new) reaches 32 MiB and
-    // fails at 64; the array's elements (through qAlloc) reach 4e6 reals.
+    // Doubled until 64 MiB do not hold it: a string's text (through
+    // operator new) and an array's elements (through qAlloc).
     const std::vector<Case> cases = {
         {"string",
          {{0, 0, "s = \"a\""}, {0, 0, "FOR i = 1 TO 40"}, {1, 20, "s = s & s"}, {1, 21, "PRINTLN STRLEN(s)"}},
-         "Main - Execution Error (line 3): Memory allocation failed", "3.35544e+07 \n"},
+         "Main - Execution Error (line 3): Memory allocation failed"},
         {"array",
          {{0, 0, "n = 1000"}, {0, 0, "FOR i = 1 TO 40"}, {1, 20, "a[n] : 1.5"}, {1, 18, "n = n * 2"},
           {1, 21, "PRINTLN n"}},
-         "Main - Execution Error (line 3): Memory allocation failed", "8.192e+06 \n"},
+         "Main - Execution Error (line 3): Memory allocation failed"},
     };
+    auto lines = [](const std::string& text) { return std::count(text.begin(), text.end(), '\n'); };
     for (const Case& c : cases) {
         const std::string prog = program(std::string(c.name) + ".tvm", c.lines);
         Result r = runPreloaded(library_, {"--memory-limit", "64M", prog}, "");
         EXPECT_EQ(r.status, 2) << c.name << ": " << r.err;
         EXPECT_TRUE(has(r.err, c.err)) << c.name << ": " << r.err;
-        // Where it stopped: as far as under the C library's malloc.
+        // As far as under the C library's malloc, or one doubling further:
+        // there a block of huge pages counts the whole pages it spans, here
+        // a block counts what was asked and its header.
         Result plain = run({"--memory-limit", "64M", prog});
         EXPECT_EQ(plain.status, 2) << c.name << ": " << plain.err;
-        EXPECT_EQ(r.out, plain.out) << c.name;
-        EXPECT_TRUE(r.out.size() >= std::string(c.lastPrinted).size() &&
-                    r.out.compare(r.out.size() - std::string(c.lastPrinted).size(), std::string::npos,
-                                  c.lastPrinted) == 0)
-            << c.name << ": " << r.out;
+        EXPECT_GE(lines(plain.out), 10) << c.name << ": " << plain.out;
+        EXPECT_EQ(r.out.compare(0, plain.out.size(), plain.out), 0) << c.name << ": " << r.out;
+        EXPECT_LE(lines(r.out), lines(plain.out) + 1) << c.name << ": " << r.out;
     }
 }
 
