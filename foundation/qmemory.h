@@ -10,6 +10,11 @@
 // failure plan of the tests: a refused request throws std::bad_alloc, which
 // the interpreter turns into "Memory allocation failed" at the statement.
 // Outside a run scope (the window's own work) only a real failure throws.
+// Whatever malloc the process runs on (the C library's, one a user
+// preloads, a sanitizer's), operator new asks it nothing but blocks: their
+// sizes come from the C library's own size word where that malloc is the
+// C library's, else from a header each block carries (qnewblocks.h).
+// The files behind this header, one job each, are listed in qmemshared.h.
 #pragma once
 
 #include <cstddef>
