@@ -1,5 +1,5 @@
 // A pair of the global operator new and delete (replaced in
-// foundation/qmemory.cpp, which counts every block for the budget) beside
+// foundation/qmemnew.cpp, which counts every block for the budget) beside
 // the C library's malloc and free of the same sizes, the cost the standard
 // operators add next to nothing to: a short string's text, a list node, a
 // medium work vector; outside a run, and in a run under a budget with room.

@@ -10,6 +10,11 @@
 // failure plan of the tests: a refused request throws std::bad_alloc, which
 // the interpreter turns into "Memory allocation failed" at the statement.
 // Outside a run scope (the window's own work) only a real failure throws.
+// Whatever malloc the process runs on (the C library's, one a user
+// preloads, a sanitizer's), operator new asks it nothing but blocks: their
+// sizes come from the C library's own size word where that malloc is the
+// C library's, else from a header each block carries (qnewblocks.h).
+// The files behind this header, one job each, are listed in qmemshared.h.
 #pragma once
 
 #include <cstddef>
@@ -91,8 +96,9 @@ void qMemSetRunLimit(std::uint64_t bytes) noexcept;
 // No run limit: starts leave the budget alone again.
 void qMemClearRunLimit() noexcept;
 // The start of a run, or of the make before it: with a run limit set, the
-// budget becomes what is held now (blocks kept for reuse aside, they are
-// the run's room) plus the limit.
+// blocks kept for reuse are given back and the C library's heaps trimmed
+// (so that every run of a program starts from the same room), and the
+// budget becomes what is held now plus the limit.
 void qMemStartRun() noexcept;
 // Bytes held beyond what was held at the last start (0 before any, or
 // when fewer are held now): what a run limit counts.
@@ -165,7 +171,8 @@ private:
 // Whether the sizes of operator new's blocks are read from the C library's
 // own word before each block (the malloc in use is the GNU C library's and
 // the word was found to tell what malloc_usable_size does); otherwise each
-// is asked of malloc_usable_size. For tests and benchmarks.
+// block carries its size in a header of its own (another malloc, preloaded
+// or a sanitizer's). For tests and benchmarks.
 bool qMemNewSizesFromHeapWord() noexcept;
 
 // Whether a run scope is active on the calling thread.

@@ -2,10 +2,12 @@
 
 #include "interp/qalloc.h"
 #include "interp/qvar.h"
+#include "foundation/qmemory.h"
 #include "values/qruntimeerror.h"
 
 #include <cstring>
 #include <exception>
+#include <new>
 
 namespace {
 
@@ -63,7 +65,23 @@ void qResultOwner::leaveHolding() {
     // reads it now). Only an exception leaves results that nothing else
     // will free; the interpreter runs no program code while one unwinds, so
     // one in flight is the one leaving this owner.
-    if (std::uncaught_exceptions() > 0) giveBack();
+    if (count_ > 0 && std::uncaught_exceptions() > 0) giveBack();
+    if (made_ != inPlace_) qFree(made_);
+}
+
+void qResultOwner::grow(qVar* v) {
+    // Twice the room, counted by the budget as the run's; a run that has no
+    // room for it fails here as at any other block.
+    const int capacity = capacity_ * 2;
+    auto** grown = static_cast<qVar**>(qAlloc(sizeof(qVar*) * static_cast<std::size_t>(capacity)));
+    if (!grown) {
+        if (stack_) stack_->releaseUnlessHeld(v);
+        throw std::bad_alloc();
+    }
+    for (int i = 0; i < count_; ++i) grown[i] = made_[i];
+    if (made_ != inPlace_) qFree(made_);
+    made_ = grown;
+    capacity_ = capacity;
 }
 
 void qResultOwner::giveBack() {

@@ -43,12 +43,17 @@ public:
     qResultOwner(const qResultOwner&) = delete;
     qResultOwner& operator=(const qResultOwner&) = delete;
 
-    // Results an owner holds at once. A built-in keeps a handful; one more
-    // than this is not held (and would leak only if an exception left).
+    // Results an owner holds in place. A built-in keeps a handful; one
+    // that makes more grows the owner into a block of its own.
     static constexpr int kCapacity = 16;
 
-    void hold(qVar* v) noexcept {
-        if (v && count_ < kCapacity) made_[count_++] = v;
+    // Holds v. When the owner cannot grow for want of memory, v is given
+    // back and std::bad_alloc thrown (the run's memory error at its line),
+    // so that no result is ever left unheld.
+    void hold(qVar* v) {
+        if (!v) return;
+        if (count_ == capacity_) [[unlikely]] grow(v);
+        made_[count_++] = v;
     }
     // True when v was held here (it is then no longer).
     bool forget(const qVar* v) noexcept {
@@ -67,14 +72,17 @@ public:
     void giveBack();
 
 private:
-    // The way out with results still held: given back when an exception
-    // is leaving.
+    // The way out with results still held or a grown block: results given
+    // back when an exception is leaving, the block freed.
     void leaveHolding();
+    void grow(qVar* v);
 
     qExStack* stack_;
     qResultOwner* outer_ = nullptr;
     int count_ = 0;
-    qVar* made_[kCapacity];
+    int capacity_ = kCapacity;
+    qVar** made_ = inPlace_;  // inPlace_, or a block of qAlloc once grown
+    qVar* inPlace_[kCapacity];
 };
 
 class qExStack {
@@ -158,7 +166,7 @@ public:
     void release(qVar* v) { recycle(v); }
     // A result a maker has just made: held by the innermost owner open on
     // this stack (if any) until the stack takes it or its maker hands it on.
-    void hold(qVar* v) noexcept {
+    void hold(qVar* v) {
         if (owner) owner->hold(v);
     }
     // v handed on by its maker (placed, taken over): no owner holds it.
@@ -196,7 +204,7 @@ inline qResultOwner::qResultOwner(qExStack* stack) noexcept : stack_(stack) {
 inline qResultOwner::~qResultOwner() {
     if (!stack_) return;
     stack_->owner = outer_;
-    if (count_ > 0) leaveHolding();
+    if (count_ > 0 || made_ != inPlace_) [[unlikely]] leaveHolding();
 }
 
 struct qIndexEntry {

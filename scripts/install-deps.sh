@@ -23,6 +23,7 @@ packages=(
   xvfb xclip                          # a real X clipboard for the document editor's Copy and Paste test
   xdotool imagemagick                 # driving tavoret under Xvfb and grabbing its screen (a new user's session)
   openbox                             # a window manager for that session's start under one
+  libtcmalloc-minimal4 libjemalloc2   # allocators users preload: tavrun's tests run under each
 )
 
 missing=()

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <new>
+#include <vector>
 
 namespace {
 
@@ -123,5 +124,58 @@ TEST(ResultOwner, NestedOwnersEachGiveBackTheirOwn) {
     // it (the owners free only on unwinding); the test frees it by hand.
     EXPECT_GT(qMemHeldBytes(), before);
     qVar::destroy(innerMade);
+    EXPECT_EQ(qMemHeldBytes(), before);
+}
+
+// An owner holds more than its 16 places: it grows, every result it holds is
+// given back when an exception leaves it, and forgetting works beyond the
+// first places. When it cannot grow (the failure plan refuses its block),
+// the result it was handed goes back at once and the memory error is
+// thrown: nothing is left unheld.
+TEST(ResultOwner, MoreThanItsPlacesAreHeldAndGivenBack) {
+    struct Case {
+        const char* name;
+        int results;
+    };
+    const Case cases[] = {{"AllInPlace", qResultOwner::kCapacity},
+                          {"OneBeyond", qResultOwner::kCapacity + 1},
+                          {"GrownTwice", 4 * qResultOwner::kCapacity + 3}};
+    for (const Case& c : cases) {
+        qExStack s(4);
+        const std::uint64_t before = qMemHeldBytes();
+        try {
+            qResultOwner owner(&s);
+            std::vector<qVar*> made;
+            for (int i = 0; i < c.results; ++i) {
+                made.push_back(arrayTemp());
+                s.hold(made.back());
+            }
+            EXPECT_EQ(owner.held(), c.results) << c.name;
+            // The last one made is handed on: forgotten, then freed here.
+            EXPECT_TRUE(owner.forget(made.back())) << c.name;
+            qVar::destroy(made.back());
+            EXPECT_EQ(owner.held(), c.results - 1) << c.name;
+            throw std::bad_alloc();
+        } catch (const std::bad_alloc&) {
+        }
+        EXPECT_EQ(qMemHeldBytes(), before) << c.name;
+    }
+}
+
+TEST(ResultOwner, AnOwnerThatCannotGrowGivesTheResultBackAndThrows) {
+    qExStack s(4);
+    const std::uint64_t before = qMemHeldBytes();
+    bool thrown = false;
+    try {
+        qResultOwner owner(&s);
+        for (int i = 0; i < qResultOwner::kCapacity; ++i) s.hold(arrayTemp());
+        qVar* beyond = arrayTemp();
+        qMemFailureScope refuse(0);  // the owner's block is the next one asked
+        s.hold(beyond);
+        ADD_FAILURE() << "the owner grew without a block";
+    } catch (const std::bad_alloc&) {
+        thrown = true;
+    }
+    EXPECT_TRUE(thrown);
     EXPECT_EQ(qMemHeldBytes(), before);
 }
