@@ -70,6 +70,9 @@ void elementFunction(qExecutor& ex, InPlaceOp inPlace, CopyOp copy, DomainTest d
             if (qVar* r = qVar::allocate()) {
                 f.stack.hold(r);  // the copy below may throw
                 ex.errorVarName = nullptr;
+                // The variable's memory holds the work up to the statement's
+                // assignment: a Stop waits for it.
+                ex.holdStopToAssign();
                 (target->data->*copy)(*x->data, x->dims);
                 qAdoptResultBlocks(r, target, x);
                 f.place(r);

@@ -16,6 +16,12 @@
 // warnings), or a negation. Everything else keeps the fresh block. The
 // operator's own operands may be y: each element is read before its place
 // is written.
+//
+// A Stop must not leave y half written either: from the first operator to
+// the assignment the Stop is held (qExecutor::holdStopToAssign) and taken
+// once y is whole. So y's block is taken only when that whole work is
+// small enough to run held (qExecutor::heldWorkFits); larger statements
+// write into a fresh block, which a Stop simply drops.
 #pragma once
 
 class qExecutor;
