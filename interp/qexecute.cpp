@@ -488,10 +488,23 @@ static void containsOperator(qExecutor& ex, Loop& L) {
     withResult(L, [&](qVar*& r) { containsOperatorInto(ex, L, r); });
 }
 
-// The units (qexecutor.h) of writing the elements of a value like v.
+// The units (qexecutor.h) of writing the elements of a value like v: a
+// string's cost grows with its text, which may move as it is written.
 static uint64_t heldUnits(const qVar& v) {
-    const uint64_t each = v.type == VT_STRING ? qHeldUnitsString : v.type == VT_COMPLEX ? qHeldUnitsDear : qHeldUnitsCheap;
-    return each * v.elementCount();
+    if (v.type == VT_STRING && v.data) {
+        uint64_t units = 0;
+        auto strings = [&](const qData& d, uint32_t n) {
+            for (uint32_t i = 0; i < n; ++i) units += qHeldUnitsString + d.stringAt(i).size() / 4;
+        };
+        if (v.rank == 2) {
+            for (uint32_t r = 0; r < v.dims[0]; ++r)
+                if (const qData* row = v.data->elementAt(r)) strings(*row, v.dims[1]);
+        } else {
+            strings(*v.data, v.elementCount());
+        }
+        return units;
+    }
+    return (v.type == VT_COMPLEX ? qHeldUnitsDear : qHeldUnitsCheap) * v.elementCount();
 }
 
 // Runs write(into), a statement that writes the variable `target` element
@@ -563,8 +576,9 @@ static void compoundAssignInto(qExecutor& ex, Loop& L, int op, qVar* target, qVa
         bool inPlace = false, fresh = false;
         if (target->data && target->rank >= 1 && x && x->data && (x->rank == 0 || !qVar::dimsDiffer(*target, *x))) {
             const bool dear = target->type == VT_COMPLEX || x->type == VT_COMPLEX;
-            const uint64_t each = strings ? qHeldUnitsString : dear ? qHeldUnitsDear : qHeldUnitsCheap;
-            fresh = !ex.heldWorkFits(each * target->elementCount());
+            const uint64_t units = strings ? heldUnits(*target) + heldUnits(*x)
+                                           : (dear ? qHeldUnitsDear : qHeldUnitsCheap) * target->elementCount();
+            fresh = !ex.heldWorkFits(units);
             inPlace = !fresh;
         }
         qWorkPollHoldScope held(inPlace);
@@ -2269,22 +2283,39 @@ int qExecutor::generalStep(int n, int* runState, int* out) {
             break;
         }
         qVar* t = L.local(n);
-        switch (opcode) {
-        case OP_ASSIGN_INDEXED:
-            t->assignIndexed(*operandStack, entry, firstIndex, &errorCode, &errorVarName);
-            break;
-        case OP_ASSIGN_INDEXED_WHERE:
-        case OP_ASSIGN_INDEXED_ELSEWHERE:
-            t->assignIndexedMasked(*operandStack, entry, firstIndex, &errorCode, &errorVarName,
-                                   opcode == OP_ASSIGN_INDEXED_WHERE ? 1 : 0);
-            break;
-        case OP_ASSIGN_INDEXED_LIST:
-            t->assignIndexedList(*operandStack, countRegister, entry, firstIndex, &errorCode, &errorVarName);
-            break;
-        default:
-            t->assignIndexedListMasked(*operandStack, countRegister, entry, firstIndex, &errorCode,
-                                       &errorVarName, opcode == OP_ASSIGN_INDEXED_LIST_WHERE ? 1 : 0);
-            break;
+        auto store = [&](qVar* into) {
+            switch (opcode) {
+            case OP_ASSIGN_INDEXED:
+                into->assignIndexed(*operandStack, entry, firstIndex, &errorCode, &errorVarName);
+                break;
+            case OP_ASSIGN_INDEXED_WHERE:
+            case OP_ASSIGN_INDEXED_ELSEWHERE:
+                into->assignIndexedMasked(*operandStack, entry, firstIndex, &errorCode, &errorVarName,
+                                          opcode == OP_ASSIGN_INDEXED_WHERE ? 1 : 0);
+                break;
+            case OP_ASSIGN_INDEXED_LIST:
+                into->assignIndexedList(*operandStack, countRegister, entry, firstIndex, &errorCode,
+                                        &errorVarName);
+                break;
+            default:
+                into->assignIndexedListMasked(*operandStack, countRegister, entry, firstIndex, &errorCode,
+                                              &errorVarName, opcode == OP_ASSIGN_INDEXED_LIST_WHERE ? 1 : 0);
+                break;
+            }
+        };
+        if (errorCode <= RTE_LAST_WARNING && t && t->data && t->rank >= 1) {
+            // The elements the indexes select, each written in the array's
+            // own memory: a Stop among them must not leave some written.
+            double count = 1;
+            for (int i = 0; i < entry->count; ++i) {
+                const qVar* e = entry->indexes[i];
+                count *= e && e->data ? static_cast<double>(e->elementCount()) : static_cast<double>(t->extent(i));
+            }
+            const double each = t->type == VT_STRING ? qHeldUnitsString : t->type == VT_COMPLEX ? 2 : 1;
+            const double units = count * each;
+            writeWhole(*this, L, t, units < 1e18 ? static_cast<uint64_t>(units) : UINT64_MAX, true, store);
+        } else if (t) {
+            store(t);
         }
         indexStack->dropTop(*operandStack);
         break;
@@ -2346,7 +2377,9 @@ int qExecutor::generalStep(int n, int* runState, int* out) {
                 const qVar* e = entry->indexes[i];
                 count *= e && e->data && e->type == VT_REAL && e->rank == 0 ? std::fabs(e->data->realValue()) : 0.0;
             }
-            const uint64_t each = v->type == VT_STRING ? qHeldUnitsString : v->type == VT_COMPLEX ? 2 : 1;
+            const uint64_t each = v->type == VT_STRING   ? qHeldUnitsString + v->data->stringValue().size() / 4
+                                  : v->type == VT_COMPLEX ? 2
+                                                          : 1;
             const double units = count * static_cast<double>(each);
             writeWhole(*this, L, t, units < 1e18 ? static_cast<uint64_t>(units) : UINT64_MAX, false, declare);
         } else if (t) {

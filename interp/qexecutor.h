@@ -76,16 +76,17 @@ using qBuiltinHandler = void (*)(qExecutor& ex);
 using qDllCaller = void (*)(qExecutor& ex, qExFunction& function);
 
 // What work done with a Stop held costs an element, in units of an element
-// of plain real arithmetic (+ - * / of reals, a negation, a copy), and the
-// units that may run held. A unit takes about a nanosecond, and the
-// dearest held element (a Gamma function) some tens: a held Stop comes
-// within a few tens of milliseconds, whatever the operands (the held work
-// itself still lets the window breathe).
+// of plain real arithmetic (+ - * / of reals, a negation, a copy: about a
+// nanosecond), and the units that may run held. Measured on a loaded
+// machine, a unit of each kind below took at most about 1.3 ns, so held
+// work ends within some 45 ms of the Stop (about half that on a quiet
+// machine), whatever the operands; meanwhile the window still breathes.
 inline constexpr uint64_t qHeldUnitsCheap = 1;
-inline constexpr uint64_t qHeldUnitsDear = 8;       // MOD; complex arithmetic
-inline constexpr uint64_t qHeldUnitsFunction = 32;  // an element function
-inline constexpr uint64_t qHeldUnitsString = 64;    // a string element
-inline constexpr int64_t qHeldWorkLimit = int64_t{1} << 22;
+inline constexpr uint64_t qHeldUnitsDear = 8;        // MOD; complex arithmetic
+inline constexpr uint64_t qHeldUnitsFunction = 32;   // an element function (SIN, EXP, LN ...)
+inline constexpr uint64_t qHeldUnitsSpecial = 512;   // GAMMA, GAMMALN, ERF
+inline constexpr uint64_t qHeldUnitsString = 64;     // a string element, and 1 a 4 bytes of its text
+inline constexpr int64_t qHeldWorkLimit = int64_t{1} << 25;
 
 class qExecutor {
 public:

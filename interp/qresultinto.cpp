@@ -146,12 +146,12 @@ qVar* qResultTargetFor(const qExecutor& ex, int op, const qVar* a, const qVar* b
     return targetAhead(ex, shape, op == OP_MOD ? qHeldUnitsDear : qHeldUnitsCheap);
 }
 
-qVar* qElementResultTargetFor(const qExecutor& ex, const qVar* x) {
+qVar* qElementResultTargetFor(const qExecutor& ex, const qVar* x, uint64_t units) {
     if (!ex.resultsIntoTargets || ex.errorCode > RTE_LAST_WARNING || !ex.opReader || !x || !x->data) return nullptr;
     // A temporary operand is computed in place; a program array would take
     // a fresh block of its own shape.
     if (x->type != VT_REAL || x->rank < 1 || x->isTemporary()) return nullptr;
-    return targetAhead(ex, x, qHeldUnitsFunction);
+    return targetAhead(ex, x, units);
 }
 
 void qAdoptResultBlocks(qVar* r, qVar* target, const qVar* shape) {

@@ -24,6 +24,8 @@
 // write into a fresh block, which a Stop simply drops.
 #pragma once
 
+#include <cstdint>
+
 class qExecutor;
 struct qVar;
 
@@ -38,7 +40,8 @@ qVar* qResultTargetFor(const qExecutor& ex, int op, const qVar* a, const qVar* b
 // array `x` whose result stays real: the variable it may write f(x) into,
 // or null for a fresh block. The function writes every element, each from
 // the element of x at its place, so x itself may be the target.
-qVar* qElementResultTargetFor(const qExecutor& ex, const qVar* x);
+// `units` is what the function costs an element (qHeldUnits*, qexecutor.h).
+qVar* qElementResultTargetFor(const qExecutor& ex, const qVar* x, uint64_t units);
 
 // Hands the target's blocks, just written with the result, over to the
 // empty record `r`: r becomes the temporary a fresh result would have been,

@@ -42,9 +42,10 @@ const char* const kSetup =
     "w = 1 .. 2 LEN 65536\n"
     "FILE f = \"numbers.txt\"\n"
     "BINFILE g = \"numbers.bin\"\n"
-    "m = x > 1.5\n";
+    "m = x > 1.5\n"
+    "k = 5000 .. 1 BY -1\n";
 // The statement's line (0-based), after the setup's.
-constexpr int kStatementLine = 11;
+constexpr int kStatementLine = 12;
 
 struct Case {
     const char* about;
@@ -78,6 +79,8 @@ const Case kCases[] = {
     {"masked assignment of an array", "WHERE m y = x", false},
     {"masked assignment of a scalar", "WHERE m y = 0.5", false},
     {"masked assignment of a complex array into a real one", "WHERE m y = c", false},
+    {"indexed assignment of an array", "y[k] = x", false},
+    {"indexed assignment of a scalar", "s[k] = \"e\"", false},
     {"shape declaration refilling y", "y[5000] : 2.5", false},
     {"shape declaration reshaping y", "y[2500, 2] : 1", false},
     {"shape declaration refilling s", "s[5000] : \"cd\"", false},
@@ -270,7 +273,9 @@ TEST(StatementStop, AStopAtEveryPollLeavesEveryVariableAsItWasOrWhole) {
         ASSERT_EQ(asked.error, 0);
         EXPECT_EQ(differing(asked.after, plain.after), "");
         EXPECT_NE(differing(asked.before, asked.after), "") << "the statement changes something";
-        if (c.asks) EXPECT_GE(asked.polls, 3) << "the statement asks several times";
+        if (c.asks) {
+            EXPECT_GE(asked.polls, 3) << "the statement asks several times";
+        }
 
         // Held work allowed (the default), and none: every stop after the
         // statement began ends the run at its line, with the variables as
@@ -299,8 +304,12 @@ TEST(StatementStop, AStopAtEveryPollLeavesEveryVariableAsItWasOrWhole) {
                     break;
                 }
             }
-            if (c.asks) EXPECT_GE(stops, 2);
-            if (limit == 0) EXPECT_EQ(whole, 0) << "nothing may finish held";
+            if (c.asks) {
+                EXPECT_GE(stops, 2);
+            }
+            if (limit == 0) {
+                EXPECT_EQ(whole, 0) << "nothing may finish held";
+            }
         }
     }
 }
