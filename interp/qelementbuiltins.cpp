@@ -55,7 +55,7 @@ void foldCell(qExecutor& ex) {
 // the element at its place: that result then needs no zeroed block, and
 // may be the block of the variable the statement assigns it to.
 void elementFunction(qExecutor& ex, InPlaceOp inPlace, CopyOp copy, DomainTest domain, Fold fold,
-                     bool writesAll = true) {
+                     bool writesAll = true, uint64_t units = qHeldUnitsFunction) {
     qBuiltinFrame f(ex, 1);
     if (fold != kFoldNone) qBuiltinFrame::clearMathError();
     qVar* x = f.arg(0);
@@ -64,12 +64,15 @@ void elementFunction(qExecutor& ex, InPlaceOp inPlace, CopyOp copy, DomainTest d
     const bool checkable = !f.pending() && x && x->data && x->type == VT_REAL;
     const bool promotes = checkable && domain && domain(*x->data, x->dims);
     if (writesAll && checkable && !promotes) {
-        if (qVar* target = qElementResultTargetFor(ex, x)) {
+        if (qVar* target = qElementResultTargetFor(ex, x, units)) {
             // Into the block the assignment would release; a temporary
             // takes it over as a fresh result would be.
             if (qVar* r = qVar::allocate()) {
                 f.stack.hold(r);  // the copy below may throw
                 ex.errorVarName = nullptr;
+                // The variable's memory holds the work up to the statement's
+                // assignment: a Stop waits for it.
+                ex.holdStopToAssign();
                 (target->data->*copy)(*x->data, x->dims);
                 qAdoptResultBlocks(r, target, x);
                 f.place(r);
@@ -253,9 +256,14 @@ TAV_ELEMENT(builtinAcosh, acosh, belowOne)
 TAV_ELEMENT(builtinAtanh, atanh, outsideUnit)
 TAV_ELEMENT(builtinAcoth, acoth, insideUnit)
 TAV_ELEMENT(builtinExp, exp, nullptr)
-TAV_ELEMENT(builtinGamma, gamma, nullptr)
-TAV_ELEMENT(builtinGammaLn, gammaLn, nullptr)
 #undef TAV_ELEMENT
+// Tens of times dearer an element than the others.
+void builtinGamma(qExecutor& ex) {
+    elementFunction(ex, &qData::gammaInPlace, &qData::gamma, nullptr, kFoldAll, true, qHeldUnitsSpecial);
+}
+void builtinGammaLn(qExecutor& ex) {
+    elementFunction(ex, &qData::gammaLnInPlace, &qData::gammaLn, nullptr, kFoldAll, true, qHeldUnitsSpecial);
+}
 
 const qScalarElementOps* qScalarElementOpsOf(int opcode) {
 #define TAV_SCALAR_OPS(code, handler, op) {code, {&handler, &qData::op##InPlace, &qData::op}}
@@ -294,7 +302,7 @@ void builtinErf(qExecutor& ex) {
         f.fold();
         return;
     }
-    elementFunction(ex, &qData::erfInPlace, &qData::erf, nullptr, kFoldAll);
+    elementFunction(ex, &qData::erfInPlace, &qData::erf, nullptr, kFoldAll, true, qHeldUnitsSpecial);
 }
 
 void builtinRand(qExecutor& ex) { elementFunction(ex, &qData::randInPlace, &qData::rand, nullptr, kFoldNone); }

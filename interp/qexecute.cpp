@@ -345,6 +345,9 @@ static void binaryOperatorInto(qExecutor& ex, Loop& L, int op, qVar*& r) {
         const int before = ex.errorCode;
         if ((r = L.newTemp())) {
             ex.errorVarName = nullptr;
+            // From here to the assignment the variable's own memory holds
+            // the work: a Stop waits for the assignment.
+            ex.holdStopToAssign();
             qData& z = *target->data;
             switch (op) {
             case OP_ADD: z.add(*a->data, *b->data, a->dims, b->dims); break;
@@ -537,6 +540,67 @@ static void containsOperator(qExecutor& ex, Loop& L) {
     withResult(L, [&](qVar*& r) { containsOperatorInto(ex, L, r); });
 }
 
+// The units (qexecutor.h) of writing the elements of a value like v: a
+// string's cost grows with its text, which may move as it is written.
+static uint64_t heldUnits(const qVar& v) {
+    if (v.type == VT_STRING && v.data) {
+        uint64_t units = 0;
+        auto strings = [&](const qData& d, uint32_t n) {
+            for (uint32_t i = 0; i < n; ++i) units += qHeldUnitsString + d.stringAt(i).size() / 4;
+        };
+        if (v.rank == 2) {
+            for (uint32_t r = 0; r < v.dims[0]; ++r)
+                if (const qData* row = v.data->elementAt(r)) strings(*row, v.dims[1]);
+        } else {
+            strings(*v.data, v.elementCount());
+        }
+        return units;
+    }
+    return (v.type == VT_COMPLEX ? qHeldUnitsDear : qHeldUnitsCheap) * v.elementCount();
+}
+
+// Runs write(into), a statement that writes the variable `target` element
+// by element (an array copied into a variable of its shape, a masked
+// assignment), so that a Stop in the middle leaves the target as it was:
+// in the target's own memory with the Stop held when `units` of work may
+// run held (qExecutor::heldWorkFits), else into a record of its own that
+// takes the target's place once whole - a copy of the target's value
+// (keepOld: the elements the statement does not write stay) or an empty
+// record of its type. write pops what the statement takes, as on the
+// target itself; a copy that memory has no room for leaves the work to
+// the target, held.
+template <class Write>
+static void writeWhole(qExecutor& ex, Loop& L, qVar* target, uint64_t units, bool keepOld, Write write) {
+    if (target->data && ex.heldWorkFits(units)) {
+        qWorkPollHoldScope held;
+        write(target);
+        return;
+    }
+    withResult(L, [&](qVar*& into) {
+        if (keepOld && target->data) {
+            int err = 0;
+            into = target->clone(&err);
+            if (into) L.st().hold(into);
+        } else if ((into = qVar::allocate())) {
+            L.st().hold(into);
+            into->initEmpty(target->type);
+        }
+        if (!into) {
+            qWorkPollHoldScope held;
+            write(target);
+            return;
+        }
+        into->kind = target->kind;
+        into->displayName = target->reportName();  // an error names the target
+        write(into);
+        if (ex.errorCode <= RTE_LAST_WARNING && !qWorkPollStopped()) {
+            target->takeOver(*into);
+            target->markChanged();
+        }
+        L.dropTemp(into);
+    });
+}
+
 static void compoundAssignInto(qExecutor& ex, Loop& L, int op, qVar* target, qVar*& r) {
     qVar* x = L.top(0);
     if (op == OP_MUL_ASSIGN && target->kind == VK_MATRIX && x && x->kind == VK_MATRIX) {
@@ -556,7 +620,21 @@ static void compoundAssignInto(qExecutor& ex, Loop& L, int op, qVar* target, qVa
         }
         L.dropTemp(r);
     } else {
-        r = op == OP_CONCAT_ASSIGN ? ex.stringCompoundTemp(target, x) : ex.compoundResultTemp(target, x);
+        // An array target that the value fits is computed in place, in the
+        // target's own memory: with the Stop held when the work is small
+        // enough (it is then taken after the statement), else into a fresh
+        // result that takes the target's place only when it is whole.
+        const bool strings = op == OP_CONCAT_ASSIGN;
+        bool inPlace = false, fresh = false;
+        if (target->data && target->rank >= 1 && x && x->data && (x->rank == 0 || !qVar::dimsDiffer(*target, *x))) {
+            const bool dear = target->type == VT_COMPLEX || x->type == VT_COMPLEX;
+            const uint64_t units = strings ? heldUnits(*target) + heldUnits(*x)
+                                           : (dear ? qHeldUnitsDear : qHeldUnitsCheap) * target->elementCount();
+            fresh = !ex.heldWorkFits(units);
+            inPlace = !fresh;
+        }
+        qWorkPollHoldScope held(inPlace);
+        r = strings ? ex.stringCompoundTemp(target, x, fresh) : ex.compoundResultTemp(target, x, fresh);
         if (ex.errorCode > RTE_LAST_WARNING) {
             L.dropTemp(r);
         } else if (!r) {
@@ -578,10 +656,13 @@ static void compoundAssignInto(qExecutor& ex, Loop& L, int op, qVar* target, qVa
             case OP_MUL_ASSIGN: z.multiply(t, y, target->dims, x->dims); break;
             default: z.divide(t, y, target->dims, x->dims); break;
             }
-            // The target keeps its name, flags and declared kind.
-            uint8_t kind = target->kind;
-            target->moveFrom(*r);
-            if (kind == VK_MATRIX || kind == VK_CONSTANT) target->kind = kind;
+            // The target keeps its name, flags and declared kind; a result
+            // that a Stop left unfinished is dropped.
+            if (!qWorkPollStopped()) {
+                uint8_t kind = target->kind;
+                target->moveFrom(*r);
+                if (kind == VK_MATRIX || kind == VK_CONSTANT) target->kind = kind;
+            }
             L.dropTemp(r);
         }
     }
@@ -1138,10 +1219,23 @@ int qExecutor::executeSlice(int stepModeIn, int* runState) {
     qReadPollScope readPollScope(&readPoll);
     // So does a long numerical kernel (a product, an LU, an inverse).
     qRunPoll workPoll(*this);
-    qWorkPollScope workPollScope(&workPoll);
+    qWorkPollScope workPollScope(&workPoll, workPollMillis);
     // A statement is timed from a line mark of this slice (a nested run
     // leaves the timing of the statement that called it alone).
     if (!inNestedRun()) markTicks = kNoMark;
+    // A hold that a statement left when the slice ended (the loop releases
+    // it at the statement's assignment; this is the net under that): its
+    // kept Stop goes back to the window's request for the next poll.
+    struct HoldNet {
+        qExecutor& ex;
+        ~HoldNet() {
+            if (!ex.stopHeldToAssign) return;
+            if (qWorkPollHeld()) ex.stopRequest = 1;
+            ex.releaseStopHeldToAssign();
+            qWorkPollTakeStop();
+            ex.workStopped = 0;
+        }
+    } holdNet{*this};
     // Flags raised by other code since the last slice are not the program's.
     std::feclearexcept(FE_ALL_EXCEPT);
     if (!currentInstance || !opReader || !operandStack) {
@@ -2193,11 +2287,38 @@ int qExecutor::generalStep(int n, int* runState, int* out) {
         break;
     }
     case OP_PUSH_NULL: L.push(nullptr); break;
-    case OP_ASSIGN: L.local(n)->assign(*operandStack, &errorCode, &errorVarName); break;
-    case OP_ASSIGN_WHERE:
-    case OP_ASSIGN_ELSEWHERE:
-        L.local(n)->assignMasked(*operandStack, &errorCode, &errorVarName, opcode == OP_ASSIGN_WHERE ? 1 : 0);
+    case OP_ASSIGN: {
+        qVar* t = L.local(n);
+        qVar* v = L.top(0);
+        // A program array is copied element by element (a temporary is
+        // taken over whole, and a scalar is one element).
+        if (errorCode <= RTE_LAST_WARNING && t && v && v != t && v->data && v->rank >= 1 &&
+            (v->flags & VF_PROGRAM_OWNED)) {
+            writeWhole(*this, L, t, heldUnits(*v), false,
+                       [&](qVar* into) { into->assign(*operandStack, &errorCode, &errorVarName); });
+        } else if (t) {
+            t->assign(*operandStack, &errorCode, &errorVarName);
+        } else {
+            L.st().pop();
+        }
         break;
+    }
+    case OP_ASSIGN_WHERE:
+    case OP_ASSIGN_ELSEWHERE: {
+        qVar* t = L.local(n);
+        qVar* mask = L.top(1);
+        const int selectWhen = opcode == OP_ASSIGN_WHERE ? 1 : 0;
+        if (errorCode <= RTE_LAST_WARNING && t && mask && mask->rank >= 1) {
+            writeWhole(*this, L, t, heldUnits(*t) + mask->elementCount(), true, [&](qVar* into) {
+                into->assignMasked(*operandStack, &errorCode, &errorVarName, selectWhen);
+            });
+        } else if (t) {
+            t->assignMasked(*operandStack, &errorCode, &errorVarName, selectWhen);
+        } else {
+            L.st().pop();
+        }
+        break;
+    }
     case OP_ASSIGN_LIST: {
         qVar* target = L.local(n);
         withResult(L, [&](qVar*& list) {
@@ -2237,22 +2358,39 @@ int qExecutor::generalStep(int n, int* runState, int* out) {
             break;
         }
         qVar* t = L.local(n);
-        switch (opcode) {
-        case OP_ASSIGN_INDEXED:
-            t->assignIndexed(*operandStack, entry, firstIndex, &errorCode, &errorVarName);
-            break;
-        case OP_ASSIGN_INDEXED_WHERE:
-        case OP_ASSIGN_INDEXED_ELSEWHERE:
-            t->assignIndexedMasked(*operandStack, entry, firstIndex, &errorCode, &errorVarName,
-                                   opcode == OP_ASSIGN_INDEXED_WHERE ? 1 : 0);
-            break;
-        case OP_ASSIGN_INDEXED_LIST:
-            t->assignIndexedList(*operandStack, countRegister, entry, firstIndex, &errorCode, &errorVarName);
-            break;
-        default:
-            t->assignIndexedListMasked(*operandStack, countRegister, entry, firstIndex, &errorCode,
-                                       &errorVarName, opcode == OP_ASSIGN_INDEXED_LIST_WHERE ? 1 : 0);
-            break;
+        auto store = [&](qVar* into) {
+            switch (opcode) {
+            case OP_ASSIGN_INDEXED:
+                into->assignIndexed(*operandStack, entry, firstIndex, &errorCode, &errorVarName);
+                break;
+            case OP_ASSIGN_INDEXED_WHERE:
+            case OP_ASSIGN_INDEXED_ELSEWHERE:
+                into->assignIndexedMasked(*operandStack, entry, firstIndex, &errorCode, &errorVarName,
+                                          opcode == OP_ASSIGN_INDEXED_WHERE ? 1 : 0);
+                break;
+            case OP_ASSIGN_INDEXED_LIST:
+                into->assignIndexedList(*operandStack, countRegister, entry, firstIndex, &errorCode,
+                                        &errorVarName);
+                break;
+            default:
+                into->assignIndexedListMasked(*operandStack, countRegister, entry, firstIndex, &errorCode,
+                                              &errorVarName, opcode == OP_ASSIGN_INDEXED_LIST_WHERE ? 1 : 0);
+                break;
+            }
+        };
+        if (errorCode <= RTE_LAST_WARNING && t && t->data && t->rank >= 1) {
+            // The elements the indexes select, each written in the array's
+            // own memory: a Stop among them must not leave some written.
+            double count = 1;
+            for (int i = 0; i < entry->count; ++i) {
+                const qVar* e = entry->indexes[i];
+                count *= e && e->data ? static_cast<double>(e->elementCount()) : static_cast<double>(t->extent(i));
+            }
+            const double each = t->type == VT_STRING ? qHeldUnitsString : t->type == VT_COMPLEX ? 2 : 1;
+            const double units = count * each;
+            writeWhole(*this, L, t, units < 1e18 ? static_cast<uint64_t>(units) : UINT64_MAX, true, store);
+        } else if (t) {
+            store(t);
         }
         indexStack->dropTop(*operandStack);
         break;
@@ -2302,7 +2440,26 @@ int qExecutor::generalStep(int n, int* runState, int* out) {
     case OP_DIM_VECTOR:
     case OP_DIM_MATRIX: {
         qIndexEntry* entry = indexStack->topEntry();
-        L.local(n)->dimension(*operandStack, entry, &errorCode, &errorVarName, opcode - OP_DIM);
+        qVar* t = L.local(n);
+        qVar* v = L.top(0);
+        auto declare = [&](qVar* into) {
+            into->dimension(*operandStack, entry, &errorCode, &errorVarName, opcode - OP_DIM);
+        };
+        if (errorCode <= RTE_LAST_WARNING && t && t->data && entry && v && v->data) {
+            // A variable that has a value keeps it when a Stop ends the fill.
+            double count = 1;
+            for (int i = 0; i < entry->count; ++i) {
+                const qVar* e = entry->indexes[i];
+                count *= e && e->data && e->type == VT_REAL && e->rank == 0 ? std::fabs(e->data->realValue()) : 0.0;
+            }
+            const uint64_t each = v->type == VT_STRING   ? qHeldUnitsString + v->data->stringValue().size() / 4
+                                  : v->type == VT_COMPLEX ? 2
+                                                          : 1;
+            const double units = count * static_cast<double>(each);
+            writeWhole(*this, L, t, units < 1e18 ? static_cast<uint64_t>(units) : UINT64_MAX, false, declare);
+        } else if (t) {
+            declare(t);
+        }
         if (entry) indexStack->dropTop(*operandStack);
         break;
     }
@@ -2608,6 +2765,10 @@ int qExecutor::generalStep(int n, int* runState, int* out) {
         }
         break;
     }
+    // A Stop held while a result was written into the assigned variable's
+    // memory is taken once the assignment has made the variable whole (or
+    // the statement ended otherwise).
+    if (stopHeldToAssign && (opcode == OP_ASSIGN || errorCode > RTE_LAST_WARNING)) releaseStopHeldToAssign();
     // Work over large operands - a built-in, an operator, an assignment -
     // asks for Stop as it goes (values/qworkpoll.h); one that was stopped
     // is a user break at its statement, whatever its unfinished result held

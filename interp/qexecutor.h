@@ -5,6 +5,7 @@
 
 #include "interp/qvar.h"
 #include "values/numlib/qcalculus.h"
+#include "values/qworkpoll.h"
 
 #include <csignal>
 #include <cstdint>
@@ -74,6 +75,19 @@ using qBuiltinHandler = void (*)(qExecutor& ex);
 // A call of a user-library function (the foreign-library bridge installs
 // it): takes the arguments from the operand stack, leaves the result there.
 using qDllCaller = void (*)(qExecutor& ex, qExFunction& function);
+
+// What work done with a Stop held costs an element, in units of an element
+// of plain real arithmetic (+ - * / of reals, a negation, a copy: about a
+// nanosecond), and the units that may run held. Measured on a loaded
+// machine, a unit of each kind below took at most about 1.3 ns, so held
+// work ends within some 45 ms of the Stop (about half that on a quiet
+// machine), whatever the operands; meanwhile the window still breathes.
+inline constexpr uint64_t qHeldUnitsCheap = 1;
+inline constexpr uint64_t qHeldUnitsDear = 8;        // MOD; complex arithmetic
+inline constexpr uint64_t qHeldUnitsFunction = 32;   // an element function (SIN, EXP, LN ...)
+inline constexpr uint64_t qHeldUnitsSpecial = 512;   // GAMMA, GAMMALN, ERF
+inline constexpr uint64_t qHeldUnitsString = 64;     // a string element, and 1 a 4 bytes of its text
+inline constexpr int64_t qHeldWorkLimit = int64_t{1} << 25;
 
 class qExecutor {
 public:
@@ -169,6 +183,43 @@ public:
     // it assigns them to (interp/qresultinto.h); off, every result takes a
     // fresh block (the tests compare the two).
     bool resultsIntoTargets = true;
+    // A statement that a Stop ends part way leaves every variable as it
+    // was. Work that writes into a variable's own memory (a result written
+    // into the assigned variable, a compound assignment or a masked one in
+    // place) therefore runs with the Stop held (values/qworkpoll.h) and
+    // takes it at its end - no second block, no copy - but only while the
+    // work is small enough that the held Stop still comes quickly: at most
+    // heldWorkLimit units (qHeldUnits*, an element of plain arithmetic
+    // costing one). Larger work writes into fresh memory that takes the
+    // variable's place at the end, and a Stop in the middle drops it.
+    // Without a poll installed nothing can stop, and everything fits.
+    int64_t heldWorkLimit = qHeldWorkLimit;
+    bool heldWorkFits(uint64_t units) const {
+        return !qWorkPollActive() || units <= static_cast<uint64_t>(heldWorkLimit);
+    }
+    // Set while the Stop is held from a statement's first operator that
+    // writes into the assigned variable's memory up to that assignment
+    // (interp/qresultinto.h): the loop releases it after the assignment,
+    // or when the statement ends otherwise.
+    bool stopHeldToAssign = false;
+    void holdStopToAssign() {
+        if (stopHeldToAssign) return;
+        qWorkPollHold();
+        stopHeldToAssign = true;
+    }
+    void releaseStopHeldToAssign() {
+        if (!stopHeldToAssign) return;
+        stopHeldToAssign = false;
+        qWorkPollRelease();
+        // A stop kept meanwhile is the thread's stop mark now: noted, so
+        // that the check after this instruction takes it at this statement
+        // (the note of the poll's answer was cleared by the instruction
+        // that asked).
+        if (qWorkPollStopped()) workStopped = 1;
+    }
+    // The least milliseconds between two questions to the window while
+    // long work runs (qWorkPollScope); the tests ask at every chance (0).
+    int workPollMillis = qWorkPollMillis;
     // Calls of leaf functions computed on the quick path without entering
     // them (interp/qleafcall.h); off, they are entered as any other call
     // (the tests compare the two).
@@ -247,7 +298,10 @@ public:
     // anything can read it (the operators), so its block need not be zeroed.
     qVar* prepareArithResult(qVar* a, qVar* b, bool overwritten = false);
     qVar* prepareUnaryResult(qVar* a, int t, bool overwritten = false);
-    qVar* prepareArithAssign(qVar* target, qVar* value);
+    // fresh: the result a compound assignment would compute in place into
+    // its target is made in a new temporary instead (a target of the wider
+    // type, not the target promoted).
+    qVar* prepareArithAssign(qVar* target, qVar* value, bool fresh = false);
     void checkArithAssignPart(qVar* target, qVar* value);
     qVar* prepareOuterResult(qVar* a, qVar* b);
     qVar* prepareMatrixProduct(qVar* a, qVar* b);
@@ -256,7 +310,7 @@ public:
     qVar* prepareReduction(qVar** outA, qVar** outDimension, int* outIndex, int* hasDimension);
     qVar* prepareConcatResult(qVar* a, qVar* b);
     qVar* prepareStringUnaryResult(qVar* a);
-    qVar* prepareConcatAssign(qVar* target, qVar* value);
+    qVar* prepareConcatAssign(qVar* target, qVar* value, bool fresh = false);
     void checkConcatAssignPart(qVar* target, qVar* value);
     qVar* prepareCompareResult(qVar* a, qVar* b, int ordered);
     qVar* prepareInResult(qVar* value, qVar* set);
@@ -273,9 +327,13 @@ public:
     }
     qVar* binaryResultTemp(qVar* a, qVar* b) { return prepareArithResult(a, b); }
     qVar* linearProductTemp(qVar* a, qVar* b) { return prepareMatrixProduct(a, b); }
-    qVar* compoundResultTemp(qVar* target, qVar* value) { return prepareArithAssign(target, value); }
+    qVar* compoundResultTemp(qVar* target, qVar* value, bool fresh = false) {
+        return prepareArithAssign(target, value, fresh);
+    }
     qVar* stringResultTemp(qVar* a, qVar* b) { return prepareConcatResult(a, b); }
-    qVar* stringCompoundTemp(qVar* target, qVar* value) { return prepareConcatAssign(target, value); }
+    qVar* stringCompoundTemp(qVar* target, qVar* value, bool fresh = false) {
+        return prepareConcatAssign(target, value, fresh);
+    }
     qVar* compareResultTemp(qVar* a, qVar* b, int ordering) { return prepareCompareResult(a, b, ordering); }
     qVar* containsResultTemp(qVar* element, qVar* set) { return prepareInResult(element, set); }
     qVar* logicalResultTemp(qVar* a, qVar* b) { return prepareLogicResult(a, b); }

@@ -67,6 +67,9 @@ void transformAll(qExecutor& ex, int direction, bool statement) {
     F::clearMathError();
     qVar* x = f.arg(0);
     qVar* copy = transformedCopy(f, statement, [&](int inPlace) { return ex.fftPrepare(x, inPlace); });
+    // A statement that works on the variable itself (memory had no room
+    // for the copy) can only finish: a Stop meanwhile waits for its end.
+    qWorkPollHoldScope held(statement && !copy);
     if (ex.errorCode <= RTE_LAST_WARNING) {
         qVar* v = copy ? copy : x;
         if (shifted && direction < 0) {
@@ -94,6 +97,7 @@ void transformAlong(qExecutor& ex, int direction, bool statement) {
     int k = 0;
     qVar* copy = transformedCopy(f, statement,
                                  [&](int inPlace) { return ex.fftPrepareAlong(x, f.arg(1), &k, inPlace); });
+    qWorkPollHoldScope held(statement && !copy);  // as in transformAll
     if (ex.errorCode <= RTE_LAST_WARNING) {
         qVar* v = copy ? copy : x;
         const int rank = v->rank;
@@ -108,16 +112,46 @@ void transformAlong(qExecutor& ex, int direction, bool statement) {
     f.fold();
 }
 
+// The SHIFFT statement on x: shift(into, from) moves the elements of
+// `from` shifted into `into`, or those of `into` itself when from is null.
+// A Stop must not leave x half shifted: small work is done in place with
+// the Stop held, larger work into a new value that takes x's place once
+// whole (values/qworkpoll.h, qExecutor::heldWorkFits).
+template <class Shift> void shiftStatement(F& f, qVar* x, Shift shift) {
+    const uint64_t units = (x->type == VT_COMPLEX ? 2 : 1) * uint64_t{x->elementCount()};
+    if (x->rank >= 1 && !f.ex.heldWorkFits(units)) {
+        const int before = f.ex.errorCode;
+        if (qVar* r = f.newLike(x, x->type)) {
+            shift(*r->data, x->data);
+            collectRows(r);
+            if (f.ex.errorCode <= RTE_LAST_WARNING && !qWorkPollStopped()) {
+                const uint8_t kind = x->kind;
+                x->takeOver(*r);
+                x->kind = kind;
+                x->markChanged();
+            }
+            f.discard(r);
+            return;
+        }
+        // No room for the new value: in place, held.
+        f.ex.errorCode = before;
+        f.ex.errorVarName = nullptr;
+    }
+    qWorkPollHoldScope held;
+    shift(*x->data, nullptr);
+    collectRows(x);
+    x->markChanged();
+}
+
 void shiftAll(qExecutor& ex, bool statement) {
     F f(ex, 1);
     if (f.pending()) return statement ? f.dropAll() : f.finish();
     qVar* x = f.arg(0);
     if (statement) {
-        if (f.check(0, F::Defined | F::Numeric)) {
-            x->data->fftShiftInPlace(x->dims);
-            collectRows(x);
-            x->markChanged();
-        }
+        if (f.check(0, F::Defined | F::Numeric)) shiftStatement(f, x, [&](qData& into, const qData* from) {
+                if (from) into.fftShift(*from, x->dims);
+                else into.fftShiftInPlace(x->dims);
+            });
         return f.dropAll();
     }
     qVar* r = ex.unaryResultTemp(x, 0);
@@ -164,8 +198,10 @@ void shiftAlong(qExecutor& ex, bool statement) {
     }
     const int dim = static_cast<int>(kv), rank = x->rank;
     if (statement) {
-        x->data->fftShiftDimInPlace(rank - dim + 1, rank, x->dims);
-        x->markChanged();
+        shiftStatement(f, x, [&](qData& into, const qData* from) {
+            if (from) into.fftShiftDim(*from, rank - dim + 1, rank, x->dims);
+            else into.fftShiftDimInPlace(rank - dim + 1, rank, x->dims);
+        });
         return f.dropAll();
     }
     qVar* r = f.newLike(x, x->type);

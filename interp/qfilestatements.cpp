@@ -10,9 +10,11 @@
 #include "values/qreadpoll.h"
 #include "values/qruntimeerror.h"
 #include "values/qvalueio.h"
+#include "values/qworkpoll.h"
 
 #include <cctype>
 #include <cmath>
+#include <vector>
 
 namespace {
 
@@ -98,6 +100,44 @@ bool defineForReading(qVar& v, int fallbackType, int* err) {
     v.takeOver(fresh);
     if (kind != VK_NONE) v.kind = kind;
     return true;
+}
+
+// The copies a READ from a file reads into (see readValues); null for a
+// variable read in place. They go when the statement ends.
+struct ReadCopy {
+    qVar* variable;
+    qVar* copy;
+};
+struct ReadCopies {
+    std::vector<ReadCopy> items;
+    ReadCopies() = default;
+    ReadCopies(const ReadCopies&) = delete;
+    ReadCopies& operator=(const ReadCopies&) = delete;
+    ~ReadCopies() {
+        for (ReadCopy& c : items)
+            if (c.copy) qVar::destroy(c.copy);
+    }
+};
+
+// A record to read v's value into: its value, or none with its type, and
+// its kind. Null when memory has no room.
+qVar* readCopyOf(const qVar& v) {
+    qVar* copy = nullptr;
+    if (v.data) {
+        int err = 0;
+        copy = v.clone(&err);
+        if (!copy || err > RTE_LAST_WARNING) {
+            if (copy) qVar::destroy(copy);
+            return nullptr;
+        }
+    } else {
+        copy = qVar::allocate();
+        if (!copy) return nullptr;
+        copy->initEmpty(v.type);
+    }
+    copy->kind = v.kind;
+    copy->displayName = v.reportName();
+    return copy;
 }
 
 // The columns of a table statement: the n operands on top of the stack, each
@@ -256,11 +296,31 @@ void qVar::readValues(qExStack& stack, int n, int* err, const char** errName) {
         }
     }
     int position = 0;
+    // A READ from a file that a Stop ends leaves every variable as it was,
+    // and the file where it was: the values are read into copies that take
+    // the variables' places when the READ ends otherwise (also after an
+    // error, which keeps what was read before it). A read has no bound on
+    // its time (a slow device), so it cannot hold the Stop; the copies cost
+    // the old values once more while the READ lasts. A copy memory has no
+    // room for leaves that variable to be read in place.
+    ReadCopies copies;
+    std::streampos start = -1;
+    std::ios_base::iostate startState{};
+    if (f) {
+        copies.items.reserve(static_cast<std::size_t>(n));
+        start = f->stream().rdbuf()->pubseekoff(0, std::ios_base::cur, std::ios_base::in);
+        startState = f->stream().rdstate();
+    }
     for (int i = 0; i < n; ++i) {
         qVar* v = stack.peek(n - 1 - i);
         if (stack.top - (n - 1 - i) < 0 || !v) {
             qSetError(err, errName, RTE_STACK, nullptr);
             break;
+        }
+        if (f) {
+            qVar* copy = readCopyOf(*v);
+            copies.items.push_back({v, copy});
+            if (copy) v = copy;
         }
         if (!defineForReading(*v, VT_REAL, err)) break;
         if (f) {
@@ -305,6 +365,22 @@ void qVar::readValues(qExStack& stack, int n, int* err, const char** errName) {
         if (qReadPollTakeStop()) qSetError(err, errName, RTE_USER_BREAK, nullptr);
         else if (f->bad()) qSetError(err, errName, RTE_FILE_READ, this);
         else noteEndOfText(*f);
+    }
+    if (f) {
+        if (*err == RTE_USER_BREAK || qWorkPollStopped()) {
+            // Stopped: the variables keep their values, the file its place.
+            if (start >= 0) {
+                f->stream().clear();
+                f->stream().rdbuf()->pubseekpos(start, std::ios_base::in);
+                f->stream().clear(startState);
+            }
+        } else {
+            for (ReadCopy& c : copies.items) {
+                if (!c.copy) continue;
+                c.variable->takeOver(*c.copy);
+                c.variable->markChanged();
+            }
+        }
     }
     stack.popN(n);
 }

@@ -126,7 +126,7 @@ bool assignChecks(qExecutor& ex, qVar* target, qVar* value, bool strings) {
     return true;
 }
 
-qVar* compoundResult(qExecutor& ex, qVar* target, qVar* value, bool strings) {
+qVar* compoundResult(qExecutor& ex, qVar* target, qVar* value, bool strings, bool fresh) {
     if (ex.errorCode > RTE_LAST_WARNING) return nullptr;
     ex.errorVarName = nullptr;
     if (!assignChecks(ex, target, value, strings)) return nullptr;
@@ -134,6 +134,7 @@ qVar* compoundResult(qExecutor& ex, qVar* target, qVar* value, bool strings) {
     Maker make{ex};
     if (target->rank == 0 && value->rank >= 1) return make.like(value, m);
     if (value->rank >= 1 && qVar::dimsDiffer(*target, *value)) return make.likeAtLeast(target, m, value->dims);
+    if (fresh) return make.like(target, m);
     if (!strings && target->type < m) target->promoteToComplex(&ex.errorCode);
     return nullptr;
 }
@@ -151,9 +152,13 @@ void compoundPartCheck(qExecutor& ex, qVar* target, qVar* value, bool strings) {
 
 }  // namespace
 
-qVar* qExecutor::prepareArithAssign(qVar* target, qVar* value) { return compoundResult(*this, target, value, false); }
+qVar* qExecutor::prepareArithAssign(qVar* target, qVar* value, bool fresh) {
+    return compoundResult(*this, target, value, false, fresh);
+}
 void qExecutor::checkArithAssignPart(qVar* target, qVar* value) { compoundPartCheck(*this, target, value, false); }
-qVar* qExecutor::prepareConcatAssign(qVar* target, qVar* value) { return compoundResult(*this, target, value, true); }
+qVar* qExecutor::prepareConcatAssign(qVar* target, qVar* value, bool fresh) {
+    return compoundResult(*this, target, value, true, fresh);
+}
 void qExecutor::checkConcatAssignPart(qVar* target, qVar* value) { compoundPartCheck(*this, target, value, true); }
 
 qVar* qExecutor::prepareOuterResult(qVar* a, qVar* b) {

@@ -16,7 +16,15 @@
 // warnings), or a negation. Everything else keeps the fresh block. The
 // operator's own operands may be y: each element is read before its place
 // is written.
+//
+// A Stop must not leave y half written either: from the first operator to
+// the assignment the Stop is held (qExecutor::holdStopToAssign) and taken
+// once y is whole. So y's block is taken only when that whole work is
+// small enough to run held (qExecutor::heldWorkFits); larger statements
+// write into a fresh block, which a Stop simply drops.
 #pragma once
+
+#include <cstdint>
 
 class qExecutor;
 struct qVar;
@@ -32,7 +40,8 @@ qVar* qResultTargetFor(const qExecutor& ex, int op, const qVar* a, const qVar* b
 // array `x` whose result stays real: the variable it may write f(x) into,
 // or null for a fresh block. The function writes every element, each from
 // the element of x at its place, so x itself may be the target.
-qVar* qElementResultTargetFor(const qExecutor& ex, const qVar* x);
+// `units` is what the function costs an element (qHeldUnits*, qexecutor.h).
+qVar* qElementResultTargetFor(const qExecutor& ex, const qVar* x, uint64_t units);
 
 // Hands the target's blocks, just written with the result, over to the
 // empty record `r`: r becomes the temporary a fresh result would have been,

@@ -370,6 +370,9 @@ void qVar::declareShape(qExStack& stack, qIndexEntry* entry, int required, int* 
     }
     // A large fill polls for Stop as it goes: a stopped one leaves the
     // variable without a value, and the statement ends as a user break.
+    // (The interpreter declares a variable that has a value on a record of
+    // its own that takes the variable's place once filled, so that a Stop
+    // leaves the variable as it was.)
     if (qWorkPollTakeStop()) {
         releaseData();
         qSetError(err, errName, RTE_USER_BREAK, nullptr);

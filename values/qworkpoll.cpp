@@ -17,6 +17,9 @@ thread_local bool asking = false;
 thread_local std::uint32_t paceBlock = qWorkPollPaceGrain;
 thread_local std::uint32_t paceLeft = qWorkPollPaceGrain;
 thread_local long long paceStart = 0;
+// Holds in force (qWorkPollHold) and whether one kept a stop.
+thread_local int holds = 0;
+thread_local bool held = false;
 
 long long nowNanos() {
     using namespace std::chrono;
@@ -33,7 +36,7 @@ long long nowMillis() {
 qWorkPollScope::qWorkPollScope(qWorkPoll* poll, int millis)
     : previous_(currentPoll), previousStopped_(stopped), previousLast_(lastPoll), previousMillis_(interval),
       previousUnits_(unitsSinceAsked), previousPaceBlock_(paceBlock), previousPaceLeft_(paceLeft),
-      previousPaceStart_(paceStart), previousAsking_(asking) {
+      previousPaceStart_(paceStart), previousAsking_(asking), previousHolds_(holds), previousHeld_(held) {
     currentPoll = poll;
     asking = false;
     interval = millis;
@@ -42,6 +45,8 @@ qWorkPollScope::qWorkPollScope(qWorkPoll* poll, int millis)
     unitsSinceAsked = 0;
     paceBlock = paceLeft = qWorkPollPaceGrain;
     paceStart = nowNanos();
+    holds = 0;
+    held = false;
 }
 
 qWorkPollScope::~qWorkPollScope() {
@@ -54,6 +59,8 @@ qWorkPollScope::~qWorkPollScope() {
     paceLeft = previousPaceLeft_;
     paceStart = previousPaceStart_;
     asking = previousAsking_;
+    holds = previousHolds_;
+    held = previousHeld_;
 }
 
 namespace {
@@ -71,7 +78,10 @@ bool askPoll() {
         Asking during;
         stop = currentPoll->stopRequested();
     }
-    if (stop) stopped = true;
+    if (stop) {
+        if (holds > 0) held = true;
+        else stopped = true;
+    }
     // The host's handlers may take long (a repaint): the next interval
     // starts after them.
     lastPoll = nowMillis();
@@ -98,6 +108,19 @@ bool qWorkPollTakeStop() {
     stopped = false;
     return was;
 }
+
+bool qWorkPollStopped() { return stopped; }
+
+void qWorkPollHold() { ++holds; }
+
+void qWorkPollRelease() {
+    if (holds > 0 && --holds == 0 && held) {
+        held = false;
+        stopped = true;
+    }
+}
+
+bool qWorkPollHeld() { return held; }
 
 bool qWorkPollAfter(unsigned units) {
     if (stopped) return true;

@@ -49,6 +49,8 @@ private:
     std::uint32_t previousPaceBlock_, previousPaceLeft_;
     long long previousPaceStart_;
     bool previousAsking_;
+    int previousHolds_;
+    bool previousHeld_;
 };
 
 // Asked between units of a long kernel's work on the thread that installed
@@ -64,6 +66,36 @@ bool qWorkPollTakeStop();
 // must stop, as qWorkPollStop answers; false without a poll or while the
 // poll is being asked.
 bool qWorkPollAskNow();
+
+// True when work was stopped and the stop is not taken yet (asks nothing).
+bool qWorkPollStopped();
+
+// Work that writes into a variable's own memory cannot end half way without
+// losing the variable's old value. While a hold lives, a stop the poll
+// answers is kept instead of ending the work: the work goes on to its end,
+// the poll is still asked as often (the window keeps breathing), and when
+// the last hold ends the kept stop becomes the thread's stop mark, taken
+// at the statement's end as any other. Holds nest.
+void qWorkPollHold();
+void qWorkPollRelease();
+// True while a stop is kept by a hold.
+bool qWorkPollHeld();
+
+// A hold for the scope's life (none when `hold` is false).
+class qWorkPollHoldScope {
+public:
+    explicit qWorkPollHoldScope(bool hold = true) : hold_(hold) {
+        if (hold_) qWorkPollHold();
+    }
+    ~qWorkPollHoldScope() {
+        if (hold_) qWorkPollRelease();
+    }
+    qWorkPollHoldScope(const qWorkPollHoldScope&) = delete;
+    qWorkPollHoldScope& operator=(const qWorkPollHoldScope&) = delete;
+
+private:
+    bool hold_;
+};
 
 // For work done in many small steps (the elements of a fill, row after
 // row): counts `units` more units done and asks qWorkPollStop() once
