@@ -33,6 +33,7 @@ struct Result {
     int status = -1;  // exit status, or 128 + signal
     std::string out;
     std::string err;
+    long cpuMs = -1;  // the processor time the process used in all (-1: not known)
 };
 
 inline void writeFile(const std::string& path, const std::string& text) {
@@ -89,7 +90,7 @@ inline pid_t start(const std::vector<std::string>& args, const std::string& cwd,
 inline Result finishWithin(pid_t pid, int seconds, const std::string& outPath, const std::string& errPath,
                            const char* file = __builtin_FILE(), int line = __builtin_LINE()) {
     Result r;
-    r.status = tavWaitChild(pid, seconds * 1000, file, line);
+    r.status = tavWaitChildUsage(pid, seconds * 1000, &r.cpuMs, file, line);
     r.out = tavFileBytes(outPath);
     r.err = tavFileBytes(errPath);
     return r;

@@ -585,16 +585,19 @@ TEST(TavrunInterrupt, SigintEndsAnEndlessRead) {
         pid_t pid = start({prog}, "", out, err);
         tavPollFor([&] { return !tavFileBytes(out).empty(); });
         tavWaitForCpu(pid, 200);
-        const auto sent = std::chrono::steady_clock::now();
+        const long cpuAtSignal = tavProcessCpuMs(pid);
         kill(pid, SIGINT);
         Result r = finishWithin(pid, 20, out, err);
-        const auto took = std::chrono::steady_clock::now() - sent;
         EXPECT_EQ(r.status, 3) << read << ": " << r.err;
         EXPECT_EQ(r.out, "started \n") << read;
         EXPECT_TRUE(has(r.err, "Main - (line 4): User Break")) << read << ": " << r.err;
         // The read polls every 20 ms; the rest is the process ending (the
-        // sanitizers' exit checks included).
-        EXPECT_LT(took, std::chrono::seconds(3)) << read;
+        // sanitizers' exit checks included), counted in the processor time
+        // it used, which a loaded machine does not stretch as it does the
+        // clock's.
+        EXPECT_GE(cpuAtSignal, 0) << read;
+        EXPECT_GE(r.cpuMs, 0) << read;
+        EXPECT_LT(r.cpuMs - cpuAtSignal, 1500) << read;
     }
 }
 

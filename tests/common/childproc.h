@@ -8,6 +8,7 @@
 // no word of where.
 #pragma once
 
+#include <sys/resource.h>
 #include <sys/types.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -100,17 +101,26 @@ constexpr int kTavChildDeadlineMs = 300000;
 // reports it, the exit status or 128 + the signal that ended it. When it
 // has not ended after limitMs milliseconds it is killed and reaped, and the
 // test fails at the caller's line naming it; -1 then, and when it cannot be
-// waited for (not a child of this process), with a failure too.
-inline int tavWaitChild(pid_t pid, int limitMs = kTavChildDeadlineMs, const char* file = __builtin_FILE(),
-                        int line = __builtin_LINE()) {
+// waited for (not a child of this process), with a failure too. cpuMs, when
+// given, receives the processor time the child used in all (its threads',
+// user and system), or -1 when it was not reaped at its own end.
+inline int tavWaitChildUsage(pid_t pid, int limitMs, long* cpuMs, const char* file = __builtin_FILE(),
+                             int line = __builtin_LINE()) {
+    if (cpuMs) *cpuMs = -1;
     const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(limitMs);
     // The first looks come quickly (most children end at once), later ones
     // less often.
     int pauseMs = 1;
     for (;;) {
         int status = 0;
-        const pid_t got = waitpid(pid, &status, WNOHANG);
-        if (got == pid) return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+        struct rusage usage = {};
+        const pid_t got = wait4(pid, &status, WNOHANG, &usage);
+        if (got == pid) {
+            if (cpuMs)
+                *cpuMs = (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1000L +
+                         (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1000L;
+            return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+        }
         if (got < 0 && errno != EINTR) {
             ADD_FAILURE_AT(file, line) << "tavWaitChild: the process " << pid << " cannot be waited for (errno "
                                        << errno << ")";
@@ -127,4 +137,10 @@ inline int tavWaitChild(pid_t pid, int limitMs = kTavChildDeadlineMs, const char
         std::this_thread::sleep_for(std::chrono::milliseconds(pauseMs));
         pauseMs = pauseMs < 20 ? pauseMs * 2 : 20;
     }
+}
+
+// tavWaitChildUsage without the processor time.
+inline int tavWaitChild(pid_t pid, int limitMs = kTavChildDeadlineMs, const char* file = __builtin_FILE(),
+                        int line = __builtin_LINE()) {
+    return tavWaitChildUsage(pid, limitMs, nullptr, file, line);
 }

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include <malloc.h>
 #include <sys/mman.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -57,10 +58,29 @@ std::uint64_t mappedNow() {
     return read ? static_cast<std::uint64_t>(pages) * static_cast<std::uint64_t>(sysconf(_SC_PAGESIZE)) : 0;
 }
 
-// What the process maps beyond `atStart` bytes (0 when it maps fewer).
-std::uint64_t grownSince(std::uint64_t atStart) {
-    const std::uint64_t now = mappedNow();
-    return now > atStart ? now - atStart : 0;
+// The free bytes of the C library's heaps, as it reports them: mapped, but
+// room for a run's blocks (0 where the library tells nothing).
+std::uint64_t heapFree() {
+#if defined(__GLIBC__) && (__GLIBC__ > 2 || (__GLIBC__ == 2 && __GLIBC_MINOR__ >= 33))
+    return static_cast<std::uint64_t>(mallinfo2().fordblks);
+#else
+    return 0;
+#endif
+}
+
+// What the process maps beyond the `atStart` bytes it mapped at its start,
+// its heaps' free bytes not counted (below 0 when those outweigh what it
+// mapped since).
+std::int64_t grownSince(std::uint64_t atStart) {
+    return static_cast<std::int64_t>(mappedNow()) - static_cast<std::int64_t>(heapFree()) -
+           static_cast<std::int64_t>(atStart);
+}
+
+// Seven eighths of 64 MiB less `grown`: the default room the child of
+// underAddressLimit has after growing by that much.
+std::uint64_t roomAfter(std::int64_t grown) {
+    const std::int64_t left = static_cast<std::int64_t>(64 * kMiB) - grown;
+    return left > 0 ? static_cast<std::uint64_t>(left) / 8 * 7 : 0;
 }
 
 // The exit code of a child that found the machine's memory, not its
@@ -147,10 +167,11 @@ TEST(RunBudget, TheDefaultIsWorkedOutAfreshUnderTheAddressLimit) {
         // library's already when the figures are compared.
         (void)qMemDefaultBudget();
         // 56 MiB, less seven eighths of what the child mapped since its
-        // start (the reading's own pages), give or take a page or two.
-        const std::uint64_t grown = grownSince(atStart);
+        // start (the reading's own pages; the heaps' free bytes are room),
+        // give or take a page or two.
+        const std::int64_t grown = grownSince(atStart);
         const std::uint64_t first = qMemDefaultBudget();
-        const std::uint64_t expectFirst = (64 * kMiB - grown) / 8 * 7;
+        const std::uint64_t expectFirst = roomAfter(grown);
         if (first > expectFirst + kMiB || first + kMiB < expectFirst) return 12;
         void* more = mmap(nullptr, 32 * kMiB, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
         if (more == MAP_FAILED) return 13;
@@ -232,12 +253,13 @@ TEST(RunBudget, AStartSetsTheBudgetOnlyUnderARunLimit) {
     underAddressLimit("12: the start's room", [](std::uint64_t atStart) {
         qMemSetRunLimit(0);
         const std::uint64_t before = heldInUse();
-        const std::uint64_t grown = grownSince(atStart);
         qMemStartRun();
+        // After the start (which gives the heaps' free ends back): 56 MiB
+        // less seven eighths of what the child maps beyond its start, the
+        // heaps' free bytes not counted, give or take a page or two.
+        const std::int64_t grown = grownSince(atStart);
         const std::uint64_t room = qMemBudget() - before;
-        // 56 MiB less seven eighths of what the child mapped since its
-        // start, give or take a page or two.
-        const std::uint64_t expected = (64 * kMiB - grown) / 8 * 7;
+        const std::uint64_t expected = roomAfter(grown);
         return room > expected + kMiB || room + kMiB < expected ? 12 : 0;
     });
 }

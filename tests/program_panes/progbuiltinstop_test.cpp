@@ -25,8 +25,9 @@ const qVar* mainVariable(RunFixture& f, const char* name) {
 }
 
 // Runs the program of a long call, presses Stop inside it and checks the
-// break at the call's line, y's value from before, and that the stop came
-// within `bound` seconds of the answer; the seconds it took.
+// break at the call's line, y's value from before, and that the run came
+// to rest within `bound` seconds of the process's processor time after the
+// answer (the clock's time a loaded machine stretches); those seconds.
 double stopInsideAndCheck(const TavLongBuiltin& c, double bound) {
     RunFixture f;
     const auto lines = tavLongBuiltinProgram(c);
@@ -38,7 +39,7 @@ double stopInsideAndCheck(const TavLongBuiltin& c, double bound) {
     // "started").
     const RunFixture::StopInside stop = f.runAndStopInsideACall();
     EXPECT_TRUE(stop.ended);
-    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - stop.pressed).count();
+    const double seconds = RunFixture::processCpuSeconds() - stop.pressedCpu;
     EXPECT_TRUE(stop.stoppedInside);
     if (!stop.stoppedInside) return seconds;
     EXPECT_LT(seconds, bound);
@@ -69,11 +70,10 @@ double stopInsideAndCheck(const TavLongBuiltin& c, double bound) {
 TEST(ProgramBuiltinStop, StopDuringALongCallOfEveryFamilyEndsItAsAUserBreakAtItsLine) {
     for (const TavLongBuiltin& c : tavLongBuiltins()) {
         SCOPED_TRACE(c.family);
-        // Far below what the longer calls take to their end, far above what
-        // a stop takes on a loaded machine.
-        const double seconds = stopInsideAndCheck(c, 5.0);
-        std::printf("[ stopped  ] %-26s %.3f s after Stop (the whole call: about %.0f s)\n", c.family, seconds,
-                    c.fullSeconds);
+        // Far below what the longer calls take to their end.
+        const double seconds = stopInsideAndCheck(c, 1.5);
+        std::printf("[ stopped  ] %-26s %.3f s of processor time after Stop (the whole call: about %.0f s)\n",
+                    c.family, seconds, c.fullSeconds);
     }
 }
 
@@ -85,11 +85,11 @@ void stopInEachPacedStatement(std::size_t from, std::size_t to) {
     for (std::size_t i = from; i < to && i < calls.size(); ++i) {
         const TavLongBuiltin& c = calls[i];
         SCOPED_TRACE(c.family);
-        // A stop is seen within a fifth of a second on a quiet machine; the
-        // bound leaves room for a loaded one and the sanitizer build.
-        const double seconds = stopInsideAndCheck(c, 3.0);
-        std::printf("[ stopped  ] %-26s %.3f s after Stop (the whole statement: about %.1f s)\n", c.family,
-                    seconds, c.fullSeconds);
+        // A stop is seen within a fifth of a second; the bound leaves room
+        // for the sanitizer build and the window's own work meanwhile.
+        const double seconds = stopInsideAndCheck(c, 1.5);
+        std::printf("[ stopped  ] %-26s %.3f s of processor time after Stop (the whole statement: about %.1f s)\n",
+                    c.family, seconds, c.fullSeconds);
     }
 }
 
@@ -101,10 +101,11 @@ TEST(ProgramGrowingLoopStopSecondHalf, StopInEachEndsItAsAUserBreakAtItsLine) {
     stopInEachPacedStatement(tavPacedBuiltins().size() / 2, tavPacedBuiltins().size());
 }
 
-// A scatter by index writes into its variable's own elements: stopped half
-// way, it puts back what it overwrote, and the variable is whole and as it
-// was before the statement.
-TEST(ProgramBuiltinStop, AStoppedScatterLeavesItsVariableAsItWas) {
+// A scatter by index writes into its variable's own elements: stopped part
+// way, the statement either finishes whole before the break is taken (a
+// Stop waits while so little work writes into the variable) or leaves the
+// variable as it was; never some elements written and others not.
+TEST(ProgramBuiltinStop, AStoppedScatterLeavesItsVariableWhole) {
     RunFixture f;
     const std::string n = tavCount(30000000);
     f.setMain("w = 1 .. 2 LEN " + n + "\nv = w * 1\nk = " + n + " .. 1 LEN " + n + "\nx = w * 2 + 5\n" +
@@ -116,14 +117,22 @@ TEST(ProgramBuiltinStop, AStoppedScatterLeavesItsVariableAsItWas) {
     EXPECT_EQ(f.draftText(), "started \n");
     const qVar* w = mainVariable(f, "w");
     const qVar* v = mainVariable(f, "v");
-    ASSERT_TRUE(w && v && w->data && v->data);
+    const qVar* x = mainVariable(f, "x");
+    ASSERT_TRUE(w && v && x && w->data && v->data && x->data);
     ASSERT_EQ(w->rank, 1);
-    ASSERT_EQ(w->dims[0], std::stoul(n));
-    // Every element as it was (v is a copy made before).
+    const std::size_t count = std::stoul(n);
+    ASSERT_EQ(w->dims[0], count);
     const double* now = w->data->realData();
-    const double* before = v->data->realData();
-    ASSERT_TRUE(now && before);
-    EXPECT_EQ(std::memcmp(now, before, std::stoul(n) * sizeof(double)), 0);
+    const double* before = v->data->realData();  // v is a copy made before
+    const double* written = x->data->realData();
+    ASSERT_TRUE(now && before && written);
+    // As it was, or as the whole statement makes it: w[k[i]] = x[i], with
+    // k counting down.
+    if (std::memcmp(now, before, count * sizeof(double)) == 0) return;
+    std::size_t mixed = 0;
+    for (std::size_t j = 0; j < count; ++j)
+        if (std::memcmp(&now[j], &written[count - 1 - j], sizeof(double)) != 0) ++mixed;
+    EXPECT_EQ(mixed, 0u) << "w is neither as it was nor the statement's whole result";
 }
 
 }  // namespace

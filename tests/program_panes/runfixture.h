@@ -6,6 +6,7 @@
 #include <QTimer>
 
 #include <chrono>
+#include <ctime>
 #include <functional>
 #include <string>
 
@@ -106,7 +107,16 @@ struct RunFixture : ProgFixture {
         bool stoppedInside = false;  // Stop came while the slice was on the stack
         bool ended = false;          // the run came to rest before the wait ran out
         std::chrono::steady_clock::time_point pressed;  // when Stop was answered
+        double pressedCpu = 0;  // the process's processor time then (processCpuSeconds)
     };
+    // The processor time this process has used, its threads' together: how
+    // much work a stop let happen, which a loaded machine does not stretch
+    // as it stretches the clock's time.
+    static double processCpuSeconds() {
+        timespec t{};
+        clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+        return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+    }
     // Runs the program and presses Stop, answered Yes, once events are let
     // through from inside a call: the timer fires only then, while the
     // slice is on the stack and the Draft holds the program's first line
@@ -122,6 +132,7 @@ struct RunFixture : ProgFixture {
             press.stop();
             ui.answerButton(qIDYES);
             out.pressed = std::chrono::steady_clock::now();
+            out.pressedCpu = processCpuSeconds();
             p->onCommand(qCM_STOP, 0);
         });
         press.start();
