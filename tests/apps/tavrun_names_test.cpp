@@ -209,7 +209,7 @@ TEST(TavrunAnswers, AByteOrderMarkBeforeTheFirstAnswerIsSkipped) {
         std::string answers;
         std::string out;
     } cases[] = {
-        {"\xEF\xBB\xBFinput caf\xC3\xA9\nbutton No\n", "caf\xC3\xA9 \n0 \n"},
+        {"\xEF\xBB\xBFinput caf\xC3\xA9\nbutton No\n", "caf\xC3\xA9 \n-1 \n"},
         {"\xEF\xBB\xBF# a comment first\r\ninput x\r\nbutton Yes\r\n", "x \n1 \n"},
         {"\xEF\xBB\xBF", " \n1 \n"},
     };
