@@ -7,6 +7,7 @@
 #include "foundation/qsanitized.h"
 #include "foundation/qtavinfo.h"
 #include "foundation/qworkers.h"
+#include "platform/qwin1252.h"
 
 #include <csignal>
 #include <cstdint>
@@ -38,7 +39,11 @@ const char kHelp[] =
     "or as Windows-1252 when it is not valid UTF-8: a character 1252 holds\n"
     "(such as e acute or the euro sign) is one character, any other becomes ~.\n"
     "The Input text is taken the same way when it is UTF-8, else byte for byte;\n"
-    "data files that READ and READLN take are read byte for byte. A sub-module\n"
+    "data files that READ and READLN take are read byte for byte. The names a\n"
+    "program gives the system (FILE, EXISTS, DIRECTORY, BITMAP, SYSTEM's command,\n"
+    "a DLL) go to it in UTF-8, and a path a file dialog answers (open PATH, save\n"
+    "PATH, in UTF-8) comes back in 1252: a path holding a character 1252 lacks\n"
+    "gives FOPENDLG or FSAVEDLG \"File Open error\" and an empty name. A sub-module\n"
     "may also be a library (.qlb) or a module file (.tav), as a program's module\n"
     "list names them: it brings its own module list, whose modules serve it\n"
     "alone. A MODULE named - is standard input, which one name at most may\n"
@@ -62,7 +67,8 @@ const char kHelp[] =
     "                     menu N        item N of a popup menu (from 1; 0 for none)\n"
     "                     open PATH     the Open dialog's choice (no PATH: cancel)\n"
     "                     save PATH     the Save As dialog's choice (no PATH: cancel)\n"
-    "                   lines starting with # are comments. Without an answer a\n"
+    "                   lines starting with # are comments, and a byte-order\n"
+    "                   mark at the start is skipped. Without an answer a\n"
     "                   message box takes its default button and a prompt is\n"
     "                   confirmed with an empty text.\n"
     "  --memory-limit SIZE\n"
@@ -101,17 +107,21 @@ const char kHelp[] =
     "  3   a User Break (STOP in a program ends it normally, with 0)\n"
     "  64  bad usage, or a file that cannot be read, is too large or (the main\n"
     "      module) holds nothing\n"
-    "  71  not enough memory to go on outside the run (reading or\n"
-    "      compiling the program when the system has no more)\n"
+    "  71  not enough memory to go on outside the run (reading, compiling or\n"
+    "      linking the program when the system has no more)\n"
     "\n"
-    "Limits: a module, Input text or answers file holds at most 64 MiB, and a\n"
-    "module line at most 500 characters. Output that cannot be written (a full\n"
-    "disk, a closed standard output) ends the run with \"Output error\".\n";
+    "Limits: a module, Input text or answers file holds at most 64 MiB (a larger\n"
+    "file is refused from its size, unread); a module holds at most 32,767\n"
+    "lines (more is a compile error) and a module line at most 500 characters.\n"
+    "Output that cannot be written (a full disk, a closed standard output) ends\n"
+    "the run with \"Output error\". Words of the command line or of an answers\n"
+    "file that messages repeat show a control byte or a byte that is not UTF-8\n"
+    "as \\xHH.\n";
 
 void onInterrupt(int) { qRunInterrupted = 1; }
 
 int usage(const char* what) {
-    std::fprintf(stderr, "tavrun: %s\nTry 'tavrun --help' for more information.\n", what);
+    std::fprintf(stderr, "tavrun: %s\nTry 'tavrun --help' for more information.\n", qEscapedForMessage(what).c_str());
     return RUN_EXIT_USAGE;
 }
 

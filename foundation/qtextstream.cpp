@@ -661,6 +661,8 @@ int qTextStream::readTextFile(qFileStream& stream) {
         return 0;
     }
     if (utf8) {
+        fileEncoding = std::string_view(file, fileSize).substr(0, 3) == "\xEF\xBB\xBF" ? qTextEncoding::Utf8WithMark
+                                                                                     : qTextEncoding::Utf8;
         qFree(file);
         file = nullptr;
     }
@@ -732,6 +734,7 @@ int qTextStream::readTextFile(qFileStream& stream) {
 }
 
 void qTextStream::clear() {
+    fileEncoding = qTextEncoding::Cp1252;
     if (ops) ops->clear();
     if (lines) lines->clear();
 }

@@ -22,6 +22,11 @@ class qFileStream;
 
 inline constexpr int32_t qMaxLineCount = 2147483547;  // 0x7FFFFF9B
 
+// How a text file's bytes spelled its characters, so that the text can be
+// written back the same way: 1252 (the system's own, and a file of ASCII
+// alone, which is both), UTF-8, or UTF-8 after a byte-order mark.
+enum class qTextEncoding : uint8_t { Cp1252, Utf8, Utf8WithMark };
+
 class qTextStream {
 public:
     int32_t statusFlags = 0;
@@ -29,6 +34,9 @@ public:
     int32_t newlineEndsLine = 0;   // a byte 10 in inserted text ends a line
     int32_t maxLineLength = qMaxLineLength;
     int32_t maxLineCount = qMaxLineCount;
+    // How the last text file read spelled its characters (readTextFile);
+    // 1252 for a text that was never read or has been cleared.
+    qTextEncoding fileEncoding = qTextEncoding::Cp1252;
     qIndexList* lines = nullptr;
     qOpManager* ops = nullptr;
 
@@ -88,6 +96,7 @@ public:
     // valid UTF-8, else 1252; a line feed (or byte 0) ends a line, a tab is
     // a blank, a character 1252 lacks and a control character become ~, a
     // line longer than the limit breaks after its last blank. 1 on success.
+    // fileEncoding tells which of the two the file was.
     virtual int readTextFile(qFileStream& stream);
     // Every line's bytes followed by a line feed, as the store holds them.
     virtual int writeTextFile(qFileStream& stream);

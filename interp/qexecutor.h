@@ -135,6 +135,9 @@ public:
     double outZero = 1e-15;
     int32_t countRegister = 0;
     int32_t firstIndex = 1;
+    // The working directory: the program's folder at the run's start,
+    // DIRECTORY changes it. Held as the system names it (UTF-8 bytes), so
+    // that the names the program joins to it are converted alone.
     std::string runName;
     qExModule* runModule = nullptr;
     qProgramOutput* outputDocument = nullptr;

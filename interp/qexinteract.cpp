@@ -12,6 +12,7 @@
 #include "interp/qexstack.h"
 #include "interp/qinputcursor.h"
 #include "platform/qui.h"
+#include "platform/qwin1252.h"
 #include "values/qruntimeerror.h"
 #include "values/qvalueio.h"
 
@@ -464,6 +465,13 @@ void qExecutor::menuHandler() {
     operandStack->popN(3);
 }
 
+namespace {
+
+// What error 10 of FOPENDLG and FSAVEDLG names in place of a variable.
+const char kUnnamableChoice[] = "the chosen name holds a character Windows-1252 lacks";
+
+}  // namespace
+
 void qExecutor::fileDialogHandler(bool save) {
     std::string path;
     if (errorCode <= RTE_LAST_WARNING) {
@@ -487,11 +495,24 @@ void qExecutor::fileDialogHandler(bool save) {
                 if (!row) continue;
                 list.push_back(qFileFilter{row->stringAt(0), row->stringAt(1)});
             }
-            std::string chosen;
-            qMemWindowScope window;
-            if (qUI().fileDialog(save ? qFileDialogKind::Save : qFileDialogKind::Open,
-                                 title->data->stringValue(), name->data->stringValue(), list, chosen, nullptr))
-                path = chosen;
+            // The dialog takes and gives names as the system spells them;
+            // the program holds 1252.
+            std::string proposed, chosen;
+            if (!qNameToSystem(name->data->stringValue(), proposed)) proposed.clear();
+            bool accepted = false;
+            {
+                qMemWindowScope window;
+                accepted = qUI().fileDialog(save ? qFileDialogKind::Save : qFileDialogKind::Open,
+                                            title->data->stringValue(), proposed, list, chosen, nullptr);
+            }
+            // A choice no 1252 text can name is refused with its reason,
+            // the result empty as for a cancel: a replacement character
+            // would make the program open another file.
+            if (accepted && !qNameFromSystem(chosen, path)) {
+                path.clear();
+                errorCode = RTE_FILE_OPEN;
+                errorVarName = kUnnamableChoice;
+            }
         }
     }
     operandStack->popN(3);

@@ -9,6 +9,7 @@
 #include "interp/qexstack.h"
 #include "interp/qmodule.h"
 #include "interp/qvar.h"
+#include "platform/qwin1252.h"
 #include "values/qruntimeerror.h"
 
 #include <dlfcn.h>
@@ -72,9 +73,12 @@ bool typesCompatible(int a, int b) {
 // The path handed to the loader. A name with a directory part is resolved
 // against the folder of the module that declares it (unless it is
 // absolute); a bare name is given as written so that the loader's own
-// search applies. The process's current directory is never changed.
+// search applies. The process's current directory is never changed. The
+// name is the module text's (1252) and is spelled as the system spells it
+// (UTF-8); the folder is the system's already.
 std::string libraryPath(const char* name, const std::string& folder) {
-    std::string n = name;
+    std::string n;
+    if (!qNameToSystem(name, n)) return std::string();
     if (n.find('/') == std::string::npos || n[0] == '/' || folder.empty()) return n;
     std::string path = folder;
     if (path.back() != '/') path += '/';
@@ -377,7 +381,7 @@ bool loadModuleDlls(qExModule& m, qLinkMessageSink* pane, bool tolerant) {
             if (name && *name) {
                 std::string path = libraryPath(name, folder);
                 dlerror();
-                h = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+                if (!path.empty()) h = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
             }
             if (!h) {
                 failed[j] = true;

@@ -3,12 +3,15 @@
 // executor (runName, which the file statements use), SYSTEM's child enters
 // it by itself, BITMAP names its file from it. Pictures are decoded by the
 // image service of platform/qimage.h. None folds floating-point status.
+// The folder is kept as the system names it (UTF-8); the program's names
+// and commands (1252) are converted as they leave (qNameToSystem).
 #include "interp/qsystembuiltins.h"
 
 #include "foundation/qmemory.h"
 #include "output/qprogramoutput.h"
 #include "interp/qbuiltinframe.h"
 #include "platform/qimage.h"
+#include "platform/qwin1252.h"
 #include "values/qruntimeerror.h"
 
 #include <cerrno>
@@ -107,7 +110,10 @@ void builtinSystem(qExecutor& ex) {
             qMemWindowScope window;
             ex.outputDocument->updateNow();
         }
-        status = static_cast<double>(qRunCommand(f.arg(0)->data->stringValue(), ex.runName));
+        // A command holding a byte 0 would run only the part before it.
+        std::string command;
+        if (qNameToSystem(f.arg(0)->data->stringValue(), command))
+            status = static_cast<double>(qRunCommand(command, ex.runName));
     }
     if (f.pending()) {
         f.discard(r);
@@ -122,8 +128,8 @@ void builtinDirectory(qExecutor& ex) {
     if (!f.pending()) {
         ex.errorVarName = nullptr;
         if (stringScalar(f)) {
-            const std::string& path = f.arg(0)->data->stringValue();
-            if (path.empty()) {
+            std::string path;
+            if (!qNameToSystem(f.arg(0)->data->stringValue(), path) || path.empty()) {
                 f.error(RTE_PATH_NOT_FOUND);
             } else {
                 std::string folder = inFolder(ex.runName, path);
@@ -147,11 +153,11 @@ void builtinBitmap(qExecutor& ex) {
     ex.errorVarName = nullptr;
     if (!stringScalar(f)) return f.finish();
     const qVar* name = f.arg(0);
-    const std::string& file = name->data->stringValue();
+    std::string file;
     qPixelImage image;
     qImageService* images = qImages();
-    if (file.empty() || !images || !images->load(inFolder(ex.runName, file), image) || image.width <= 0 ||
-        image.height <= 0) {
+    if (!qNameToSystem(name->data->stringValue(), file) || file.empty() || !images ||
+        !images->load(inFolder(ex.runName, file), image) || image.width <= 0 || image.height <= 0) {
         f.error(RTE_FILE_OPEN, name);
         return f.finish();
     }

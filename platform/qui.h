@@ -99,7 +99,9 @@ public:
     // The Open or Save As dialog with the title, the initial file name and
     // the file-type list. True with the chosen path; false (path empty) when
     // cancelled. An initial name ending in '/' names the folder the dialog
-    // starts in (the process's current directory never changes).
+    // starts in (the process's current directory never changes). Both
+    // names are the system's (UTF-8 bytes, as open() takes them); a program
+    // converts its own at the call (qNameToSystem, qNameFromSystem).
     virtual bool fileDialog(qFileDialogKind kind, const std::string& title, const std::string& initialName,
                             const std::vector<qFileFilter>& filters, std::string& path, qWindow* owner) = 0;
     // The same dialog showing the file type at filterIndex (from 1) first;

@@ -141,3 +141,49 @@ bool qTextFileToCp1252(std::string_view text, std::string& converted, char repla
 std::string qDisplayTextToUtf8(std::string_view text) {
     return qIsValidUtf8(text) ? std::string(text) : qCp1252ToUtf8(text);
 }
+
+bool qNameToSystem(std::string_view name, std::string& system) {
+    if (name.find('\0') != std::string_view::npos) return false;
+    system = qCp1252ToUtf8(name);
+    return true;
+}
+
+bool qNameFromSystem(std::string_view system, std::string& name) {
+    std::string out;
+    out.reserve(system.size());
+    for (std::size_t i = 0; i < system.size();) {
+        char32_t code;
+        const std::size_t len = decodeUtf8(system, i, code);
+        uint8_t byte;
+        if (len == 0 || !qUnicodeToCp1252(code, byte)) return false;
+        out += static_cast<char>(byte);
+        i += len;
+    }
+    name.swap(out);
+    return true;
+}
+
+std::string qEscapedForMessage(std::string_view bytes) {
+    static const char hex[] = "0123456789ABCDEF";
+    std::string out;
+    out.reserve(bytes.size());
+    for (std::size_t i = 0; i < bytes.size();) {
+        char32_t code;
+        const std::size_t len = decodeUtf8(bytes, i, code);
+        if (len > 0 && code >= 0x20 && code != 0x7F && !(code >= 0x80 && code < 0xA0)) {
+            out.append(bytes.substr(i, len));
+            i += len;
+            continue;
+        }
+        // A control character (C0, DEL, C1) or a byte of no character.
+        const std::size_t n = len > 0 ? len : 1;
+        for (std::size_t k = 0; k < n; ++k) {
+            const auto b = static_cast<uint8_t>(bytes[i + k]);
+            out += "\\x";
+            out += hex[b >> 4];
+            out += hex[b & 15];
+        }
+        i += n;
+    }
+    return out;
+}

@@ -1,8 +1,9 @@
 // Windows-1252, the character set of every text the system keeps: editor
 // lines and document paragraphs hold one 1252 byte a character. These
 // tables convert where text crosses into or out of the system: at the
-// toolkit's boundary (keyboard input, clipboard, captions) and where a text
-// file is read or tavrun writes its output.
+// toolkit's boundary (keyboard input, clipboard, captions), where a text
+// file is read or tavrun writes its output, and where a name leaves for
+// the file system or comes back from it (qNameToSystem, qNameFromSystem).
 #pragma once
 
 #include <cstdint>
@@ -40,3 +41,27 @@ bool qTextFileToCp1252(std::string_view text, std::string& converted, char repla
 // multi-byte UTF-8 stays UTF-8, anything else is taken as 1252. Plain
 // ASCII is the same either way.
 std::string qDisplayTextToUtf8(std::string_view text);
+
+// Names between the program and the system. A program holds its file
+// names, folders, commands and library names in 1252; Linux takes them as
+// UTF-8 bytes. Every name that leaves for the system (FILE, EXISTS,
+// DIRECTORY, BITMAP, SYSTEM, a DLL's name, a file dialog's proposed name)
+// goes through qNameToSystem, and every name that comes back for the
+// program (a file dialog's choice) through qNameFromSystem, so that the
+// two directions stay each other's inverse.
+//
+// The system's bytes for a name the program holds. Every 1252 byte has its
+// character, so only a name holding a byte 0 is refused (false): the
+// system would read the part before it and name another file.
+bool qNameToSystem(std::string_view name, std::string& system);
+// The program's 1252 for a name the system gave. False, `name` untouched,
+// when the bytes are not UTF-8 or hold a character 1252 lacks: no 1252
+// text names that file, and a replacement character would name another.
+// (The five bytes 1252 leaves undefined stand for the C1 controls of the
+// same value, both ways, so such a name too comes back to its file.)
+bool qNameFromSystem(std::string_view system, std::string& name);
+// Outside bytes as a message may show them (UTF-8): valid UTF-8 stays, a
+// control character (below blank, 127, C1) and each byte of a malformed
+// sequence become \xHH, so that a word from a file cannot write control
+// sequences to a terminal.
+std::string qEscapedForMessage(std::string_view bytes);

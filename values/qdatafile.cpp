@@ -1,5 +1,7 @@
 #include "values/qdatafile.h"
 
+#include "platform/qwin1252.h"
+
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -24,10 +26,12 @@ bool qDataFile::folderReachable() const {
 }
 
 std::string qDataFile::path() const {
-    if (folder_.empty() || (!fileName_.empty() && fileName_[0] == '/')) return fileName_;
+    std::string name;
+    if (!qNameToSystem(fileName_, name)) return std::string();
+    if (folder_.empty() || (!name.empty() && name[0] == '/')) return name;
     std::string p = folder_;
     if (p.back() != '/') p.push_back('/');
-    return p + fileName_;
+    return p + name;
 }
 
 bool qDataFile::bad() const { return !stream_.is_open() || stream_.bad(); }

@@ -8,6 +8,11 @@
 // is set but is not a reachable directory, every operation by name fails
 // (a bad stream, "does not exist") instead of touching a file elsewhere.
 //
+// The name is the program's (1252), the folder the system's (UTF-8, as
+// DIRECTORY and the program's file give it): the path joins the folder to
+// the name as the system spells it, so that "café.txt" opens the file a
+// file manager shows under that name.
+//
 // Text files are written with '\n' line ends; the readers accept "\r\n".
 #pragma once
 
@@ -56,6 +61,8 @@ public:
     void setFolder(const std::string& folder) { folder_ = folder; }
     const std::string& folder() const { return folder_; }
     const std::string& fileName() const { return fileName_; }
+    // The file's path as the system names it; empty for a name the system
+    // cannot take (one holding a byte 0), which no operation then finds.
     std::string path() const;
     bool isBinary() const { return (mode_ & BINARY) != 0; }
     bool isOpen() const { return (mode_ & OPEN) != 0; }

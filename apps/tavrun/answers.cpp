@@ -38,7 +38,9 @@ bool buttonNamed(const std::string& name, int32_t& button) {
 }  // namespace
 
 bool qLoadAnswerScript(const std::string& script, qHeadlessUI& ui, std::string& error) {
-    std::size_t pos = 0;
+    // An editor's byte-order mark is no part of the first answer, as it is
+    // none of a module text or an Input text.
+    std::size_t pos = script.rfind("\xEF\xBB\xBF", 0) == 0 ? 3 : 0;
     int lineNo = 0;
     while (pos <= script.size()) {
         std::size_t end = script.find('\n', pos);
@@ -66,7 +68,8 @@ bool qLoadAnswerScript(const std::string& script, qHeadlessUI& ui, std::string& 
         if (word == "BUTTON") {
             int32_t button = 0;
             if (!buttonNamed(trimmed, button))
-                return fail("unknown button \"" + trimmed + "\" (OK, Cancel, Abort, Retry, Ignore, Yes, No)");
+                return fail("unknown button \"" + qEscapedForMessage(trimmed) +
+                            "\" (OK, Cancel, Abort, Retry, Ignore, Yes, No)");
             ui.answerButton(button);
         } else if (word == "INPUT") {
             // The text a user would type, in UTF-8 as the file holds it.
@@ -86,7 +89,8 @@ bool qLoadAnswerScript(const std::string& script, qHeadlessUI& ui, std::string& 
         } else if (word == "SAVE") {
             ui.answerSaveFile(trimmed);
         } else {
-            return fail("unknown answer \"" + line.substr(0, space) + "\" (button, input, cancel, menu, open, save)");
+            return fail("unknown answer \"" + qEscapedForMessage(line.substr(0, space)) +
+                        "\" (button, input, cancel, menu, open, save)");
         }
         if (end == script.size()) break;
     }

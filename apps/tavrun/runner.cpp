@@ -34,6 +34,8 @@
 #include <cstring>
 #include <filesystem>
 #include <memory>
+#include <new>
+#include <stdexcept>
 #include <thread>
 
 volatile std::sig_atomic_t qRunInterrupted = 0;
@@ -51,10 +53,19 @@ bool readRest(std::FILE* f, const std::string& path, std::string& bytes, std::st
     // text as it came took every size up to twice the file's (copying it
     // each time), and a module of some 600 KB ended in a 1 MB block of
     // fresh pages of its own.
+    // A file whose size says it is too large is refused before a byte of
+    // it is read.
     struct stat st;
-    if (fstat(fileno(f), &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0 &&
-        static_cast<std::uint64_t>(st.st_size) <= qRunFileLimit)
-        bytes.reserve(static_cast<std::size_t>(st.st_size) + 1);
+    if (fstat(fileno(f), &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0) {
+        const auto size = static_cast<std::uint64_t>(st.st_size);
+        if (size > qRunFileLimit) {
+            bytes.clear();
+            error = path + ": file too large (" + std::to_string(size) + " bytes, more than " +
+                    std::to_string(qRunFileLimit) + ")";
+            return false;
+        }
+        bytes.reserve(static_cast<std::size_t>(size) + 1);
+    }
     char chunk[16384];
     std::size_t got = 0;
     bool tooLarge = false;
@@ -210,14 +221,18 @@ std::string fileBehind(const std::string& path) {
 
 // The name a module is known by (B in a call written B.f): its file name
 // without the extension, in the system's 1252 as the program's text that
-// names it (a name in UTF-8 is converted). A module read through a
-// descriptor takes the name of the file behind it, "Main" when none is.
+// names it (qNameFromSystem). A UTF-8 name with a character 1252 lacks is
+// a label only, with ~ for that character (no call can name the module,
+// and no file is opened by its name); a name that is not UTF-8 was written
+// in 1252 and stands as it is. A module read through a descriptor takes
+// the name of the file behind it, "Main" when none is.
 std::string moduleNameOf(const std::string& path) {
     const std::string file = fileBehind(path);
     if (file.empty()) return "Main";
     const std::string stem = fs::path(file).stem().string();
     std::string name;
-    return qTextFileToCp1252(stem, name) ? name : stem;
+    if (qNameFromSystem(stem, name)) return name;
+    return qIsValidUtf8(stem) ? qUtf8ToCp1252(stem, '~') : stem;
 }
 
 // The folder of a module's file, where its relative names are looked for:
@@ -394,19 +409,43 @@ void printCompileMessages(const qMessageLog& log, std::FILE* messages) {
     for (const auto& e : log.entries()) writeMessage(messages, e.text);
 }
 
+// What compiling the modules came to: errors in some, or memory that ran
+// out (which ends tavrun with RUN_EXIT_NO_MEMORY, not as a fault of the
+// program's text).
+struct CompileOutcome {
+    bool failed = false;
+    bool outOfMemory = false;
+    int exitStatus() const {
+        return outOfMemory ? RUN_EXIT_NO_MEMORY : failed ? RUN_EXIT_COMPILE_OR_LINK : RUN_EXIT_OK;
+    }
+};
+
+// Writes a compile's messages and notes how it ended: the compiler reports
+// memory that ran out as its error 1008, or, when not even that message
+// could be made, gives no module and no error.
+void noteCompile(const qProc& proc, int result, const qMessageLog& log, const qModule* module, std::FILE* messages,
+                 CompileOutcome& outcome) {
+    printCompileMessages(log, messages);
+    bool outOfMemory = result < 0 || (!proc.hasErrors && !proc.exModule);
+    for (const auto& e : log.entries())
+        if (e.code == CM_OUT_OF_MEMORY) outOfMemory = true;
+    if (outOfMemory && !proc.hasErrors) writeMessage(messages, moduleLabel(module) + " - Error: " + cmTextOutOfMemory);
+    if (outOfMemory) outcome.outOfMemory = true;
+    if (outOfMemory || proc.hasErrors) outcome.failed = true;
+}
+
 // Compiles the entry's text into a new holder; false with the messages
-// written when it has errors.
-bool compileEntry(qModuleEntry& e, qTextRecord& text, bool isMain, std::FILE* messages) {
+// written when it has errors or the memory ran out.
+bool compileEntry(qModuleEntry& e, qTextRecord& text, bool isMain, std::FILE* messages, CompileOutcome& outcome) {
     e.proc.reset();
     auto proc = std::make_unique<qProc>(&e, isMain ? 0 : 1);
     qMessageLog log(isMain ? std::string() : e.name);
     const int r = proc->compile(&text.text, &log, nullptr, nullptr);
-    printCompileMessages(log, messages);
-    if (proc->hasErrors) return false;
-    if (r < 0 || !proc->exModule) {
-        writeMessage(messages, moduleLabel(&e) + " - Error: " + cmTextOutOfMemory);
-        return false;
-    }
+    CompileOutcome mine;
+    noteCompile(*proc, r, log, &e, messages, mine);
+    outcome.failed |= mine.failed;
+    outcome.outOfMemory |= mine.outOfMemory;
+    if (mine.failed) return false;
     proc->exModule->status = 1;
     text.notCompiled = false;
     e.proc = std::move(proc);
@@ -416,7 +455,7 @@ bool compileEntry(qModuleEntry& e, qTextRecord& text, bool isMain, std::FILE* me
 // Every module of the tree whose file is a program or module file is
 // compiled from its text; a library brings its code. False when a module
 // cannot be read or has errors (the messages are written).
-bool compileTree(qModuleList& list, std::FILE* messages, bool& failed, int depth) {
+bool compileTree(qModuleList& list, std::FILE* messages, CompileOutcome& outcome, int depth) {
     if (depth > 256) return false;
     for (int i = 0; i < list.count(); ++i) {
         qModuleEntry* e = list.entries[std::size_t(i)];
@@ -428,30 +467,33 @@ bool compileTree(qModuleList& list, std::FILE* messages, bool& failed, int depth
                 std::fprintf(messages, "tavrun: cannot read module %s\n", path.c_str());
                 return false;
             }
-            if (!compileEntry(*e, *text, false, messages)) failed = true;
+            compileEntry(*e, *text, false, messages, outcome);
             e->editor = std::move(text);
         } else if (!e->proc || !e->proc->exModule) {
             std::fprintf(messages, "tavrun: cannot read library %s\n", path.c_str());
             return false;
         }
-        if (e->subModules && !compileTree(*e->subModules, messages, failed, depth + 1)) return false;
+        if (e->subModules && !compileTree(*e->subModules, messages, outcome, depth + 1)) return false;
     }
     return true;
 }
 
+// Link tables that could not be made: memory ran out before the run.
+int linkOutOfMemory(std::FILE* messages) {
+    std::fprintf(messages, "Main - Link Error: %s\n", lmTextOutOfMemory);
+    return RUN_EXIT_NO_MEMORY;
+}
+
 // Resets every module, fills the link tables of the tree and links the
-// main module with its libraries.
-bool linkTree(qModuleEntry& main, std::FILE* messages) {
+// main module with its libraries; the exit status when that fails.
+int linkTree(qModuleEntry& main, std::FILE* messages) {
     qExModule* mainModule = main.exModule();
-    if (!mainModule || !main.prepareLinkTables(1)) {
-        std::fprintf(messages, "Main - Link Error: %s\n", lmTextOutOfMemory);
-        return false;
-    }
+    if (!mainModule || !main.prepareLinkTables(1)) return linkOutOfMemory(messages);
     if (mainModule->main() && mainModule->main()->useMark != 0) mainModule->main()->useMark = -1;
     qLinker::installFreeDllHandler();
     qNativeBridge::install();
     StreamLinkSink linkSink(messages);
-    return qLinker::linkModule(*mainModule, &linkSink, false);
+    return qLinker::linkModule(*mainModule, &linkSink, false) ? RUN_EXIT_OK : RUN_EXIT_COMPILE_OR_LINK;
 }
 
 // The Input text: its bytes as they are, but a text in UTF-8 is taken as
@@ -500,9 +542,9 @@ bool checkModuleFile(NamedFile& file, std::FILE* messages) {
 }
 
 // Adds the slot's library or module file to the list of those (made at the
-// first).
-bool addFileEntry(ModuleSlot& s, std::unique_ptr<qModuleEntry>& files, qHeadlessModuleHost& host,
-                  std::FILE* messages) {
+// first). Memory that runs out throws, for qRunProgram's one message and
+// status.
+void addFileEntry(ModuleSlot& s, std::unique_ptr<qModuleEntry>& files, qHeadlessModuleHost& host) {
     if (!files) {
         files = std::make_unique<qModuleEntry>(nullptr, nullptr, nullptr, uint32_t(qCurrentFileVersion), &host);
         files->subModules = std::make_unique<qModuleList>(&host, files.get(), 0, uint32_t(qCurrentFileVersion));
@@ -511,12 +553,9 @@ bool addFileEntry(ModuleSlot& s, std::unique_ptr<qModuleEntry>& files, qHeadless
     std::error_code ec;
     fs::path abs = fs::absolute(fs::path(s.path), ec);
     if (ec) abs = fs::path(s.path);
-    if (!list.insertEntry(list.count(), moduleNameOf(s.path).c_str(), abs.lexically_normal().c_str())) {
-        std::fprintf(messages, "tavrun: %s: not enough memory\n", s.path.c_str());
-        return false;
-    }
+    if (!list.insertEntry(list.count(), moduleNameOf(s.path).c_str(), abs.lexically_normal().c_str()))
+        throw std::bad_alloc();
     s.fileEntry = list.entries.back();
-    return true;
 }
 
 // The first entry of the tree whose file could not be read, or null; a
@@ -616,10 +655,11 @@ int runProgramFile(const qRunRequest& request, NamedFile& file, std::FILE* out, 
             return RUN_EXIT_USAGE;
         }
         if (!(header.flags & FH_INPUT_OPEN)) storedInput.clear();
-        bool failed = false;
-        if (!compileEntry(*main, *mainText, true, messages)) failed = true;
-        if (!compileTree(*main->subModules, messages, failed, 0)) return RUN_EXIT_USAGE;
-        if (failed) return RUN_EXIT_COMPILE_OR_LINK;
+        CompileOutcome outcome;
+        compileEntry(*main, *mainText, true, messages, outcome);
+        if (!compileTree(*main->subModules, messages, outcome, 0))
+            return outcome.outOfMemory ? RUN_EXIT_NO_MEMORY : RUN_EXIT_USAGE;
+        if (outcome.failed) return outcome.exitStatus();
     }
     in.close();
 
@@ -628,7 +668,7 @@ int runProgramFile(const qRunRequest& request, NamedFile& file, std::FILE* out, 
     } else if (!storedInput.empty()) {
         if (!loadInput(qResolveStoredPath(folder, storedInput), input, messages)) return RUN_EXIT_USAGE;
     }
-    if (!linkTree(*main, messages)) return RUN_EXIT_COMPILE_OR_LINK;
+    if (const int linked = linkTree(*main, messages); linked != RUN_EXIT_OK) return linked;
     return runLinked(main->exModule(), main.get(), folderOf(path), input.get(), request.memoryLimit, out, messages);
 }
 
@@ -638,13 +678,16 @@ bool qIsStandardInput(const std::string& path) {
     return path == "-" || path == "/dev/stdin" || path == "/dev/fd/0" || path == "/proc/self/fd/0";
 }
 
-bool qLoadModuleText(const std::string& path, qProgText& text, std::string& error) {
+bool qLoadModuleText(const std::string& path, qProgText& text, std::string& error, bool* outOfMemory) {
     std::string bytes;
+    if (outOfMemory) *outOfMemory = false;
     if (!readWholeFile(path, bytes, error)) return false;
-    return qLoadModuleBytes(bytes, path, text, error);
+    return qLoadModuleBytes(bytes, path, text, error, outOfMemory);
 }
 
-bool qLoadModuleBytes(const std::string& fileBytes, const std::string& path, qProgText& text, std::string& error) {
+bool qLoadModuleBytes(const std::string& fileBytes, const std::string& path, qProgText& text, std::string& error,
+                      bool* outOfMemory) {
+    if (outOfMemory) *outOfMemory = false;
     // Editors here write UTF-8; a file that is not valid UTF-8 was written
     // in 1252, as the system keeps its texts, and is read byte for byte.
     std::string decoded;
@@ -692,6 +735,7 @@ bool qLoadModuleBytes(const std::string& fileBytes, const std::string& path, qPr
             ok = false;
         } else if (!text.insertLine(text.lineCount(), data, static_cast<int>(size))) {
             error = path + ": not enough memory for line " + std::to_string(lineNo);
+            if (outOfMemory) *outOfMemory = true;
             ok = false;
         } else if (checkMarks && badMarks < 0) {
             // Marks stand only in the line's prefix (any other became '~'),
@@ -715,7 +759,9 @@ bool qLoadModuleBytes(const std::string& fileBytes, const std::string& path, qPr
     return true;
 }
 
-int qRunProgram(const qRunRequest& request, std::FILE* out, std::FILE* messages) {
+namespace {
+
+int runProgram(const qRunRequest& request, std::FILE* out, std::FILE* messages) {
     if (request.modules.empty()) return RUN_EXIT_USAGE;
 
     // ---- the program's texts, answers and Input text
@@ -791,7 +837,7 @@ int qRunProgram(const qRunRequest& request, std::FILE* out, std::FILE* messages)
         identities.push_back(id);
         if (same < i && slots[same].fileEntry) {
             // The same library or module file again: the list chains it.
-            if (!addFileEntry(s, files, fileHost, messages)) return RUN_EXIT_USAGE;
+            addFileEntry(s, files, fileHost);
             continue;
         }
         s.entry = std::make_unique<qRunModule>(moduleNameOf(s.path), i == 0 ? nullptr : slots[0].entry.get());
@@ -812,14 +858,15 @@ int qRunProgram(const qRunRequest& request, std::FILE* out, std::FILE* messages)
         }
         if (file.programFile) {
             s.entry.reset();
-            if (!checkModuleFile(file, messages) || !addFileEntry(s, files, fileHost, messages))
-                return RUN_EXIT_USAGE;
+            if (!checkModuleFile(file, messages)) return RUN_EXIT_USAGE;
+            addFileEntry(s, files, fileHost);
             continue;
         }
         s.text = std::make_unique<qProgText>(500);
-        if (!qLoadModuleBytes(file.bytes, s.path, *s.text, error)) {
+        bool outOfMemory = false;
+        if (!qLoadModuleBytes(file.bytes, s.path, *s.text, error, &outOfMemory)) {
             std::fprintf(messages, "tavrun: %s\n", error.c_str());
-            return RUN_EXIT_USAGE;
+            return outOfMemory ? RUN_EXIT_NO_MEMORY : RUN_EXIT_USAGE;
         }
         std::string().swap(file.bytes);
     }
@@ -827,7 +874,7 @@ int qRunProgram(const qRunRequest& request, std::FILE* out, std::FILE* messages)
     if (files && !loadFileEntries(*files->subModules, messages)) return RUN_EXIT_USAGE;
 
     // ---- compile
-    bool compileFailed = false;
+    CompileOutcome outcome;
     for (std::size_t i = 0; i < slots.size(); ++i) {
         ModuleSlot& s = slots[i];
         if (!s.text) continue;
@@ -838,17 +885,12 @@ int qRunProgram(const qRunRequest& request, std::FILE* out, std::FILE* messages)
         // the modules compiled after it (their symbols, instructions and
         // built functions) instead of fresh pages.
         s.text.reset();
-        for (const auto& e : log.entries()) writeMessage(messages, e.text);
-        if (s.proc->hasErrors) {
-            compileFailed = true;
-        } else if (r < 0 || !s.proc->exModule) {
-            writeMessage(messages, moduleLabel(s.entry.get()) + " - Error: " + cmTextOutOfMemory);
-            compileFailed = true;
-        }
+        noteCompile(*s.proc, r, log, s.entry.get(), messages, outcome);
         s.entry->compiled = s.proc->exModule;
     }
-    if (files && !compileTree(*files->subModules, messages, compileFailed, 0)) return RUN_EXIT_USAGE;
-    if (compileFailed) return RUN_EXIT_COMPILE_OR_LINK;
+    if (files && !compileTree(*files->subModules, messages, outcome, 0))
+        return outcome.outOfMemory ? RUN_EXIT_NO_MEMORY : RUN_EXIT_USAGE;
+    if (outcome.failed) return outcome.exitStatus();
 
     // ---- link: every compiled module reset; the main module links its
     // sub-modules in the order they were given
@@ -856,21 +898,13 @@ int qRunProgram(const qRunRequest& request, std::FILE* out, std::FILE* messages)
     for (ModuleSlot& s : slots) {
         if (!s.entry || !s.entry->compiled) continue;
         qLinker::resetRunState(*s.entry->compiled, true);
-        if (!qLinker::allocLinkedModules(*s.entry->compiled, 0)) {
-            std::fprintf(messages, "Main - Link Error: %s\n", lmTextOutOfMemory);
-            return RUN_EXIT_COMPILE_OR_LINK;
-        }
+        if (!qLinker::allocLinkedModules(*s.entry->compiled, 0)) return linkOutOfMemory(messages);
     }
     // A library or module file links the modules of its own list.
     for (qModuleEntry* e : files ? files->subModules->entries : std::vector<qModuleEntry*>{})
-        if (!e->prevInstance && !e->prepareLinkTables(1)) {
-            std::fprintf(messages, "Main - Link Error: %s\n", lmTextOutOfMemory);
-            return RUN_EXIT_COMPILE_OR_LINK;
-        }
-    if (!qLinker::allocLinkedModules(*mainModule, static_cast<int>(slots.size() - 1))) {
-        std::fprintf(messages, "Main - Link Error: %s\n", lmTextOutOfMemory);
-        return RUN_EXIT_COMPILE_OR_LINK;
-    }
+        if (!e->prevInstance && !e->prepareLinkTables(1)) return linkOutOfMemory(messages);
+    if (!qLinker::allocLinkedModules(*mainModule, static_cast<int>(slots.size() - 1)))
+        return linkOutOfMemory(messages);
     for (std::size_t i = 1; i < slots.size(); ++i) mainModule->linked[i - 1] = slots[i].module();
     if (mainModule->main() && mainModule->main()->useMark != 0) mainModule->main()->useMark = -1;
     qLinker::installFreeDllHandler();
@@ -888,4 +922,19 @@ int qRunProgram(const qRunRequest& request, std::FILE* out, std::FILE* messages)
         (void)files.release();
     }
     return status;
+}
+
+}  // namespace
+
+int qRunProgram(const qRunRequest& request, std::FILE* out, std::FILE* messages) {
+    // The containers of the readers and the module lists throw when the
+    // memory runs out before the run; the run's own allocations end the
+    // run at their statement instead and never reach here.
+    try {
+        return runProgram(request, out, messages);
+    } catch (const std::bad_alloc&) {
+    } catch (const std::length_error&) {
+    }
+    std::fputs("tavrun: not enough memory to go on\n", messages);
+    return RUN_EXIT_NO_MEMORY;
 }

@@ -52,11 +52,15 @@ bool qIsStandardInput(const std::string& path);
 // with block-mark columns (bytes 16 to 21). The text is UTF-8 when its bytes
 // are valid UTF-8, else 1252 (qTextFileToCp1252); what the editor does not
 // keep is read as it reads a text file (a tab as a blank, a character 1252
-// lacks and a control byte as ~). False with the reason in error.
-bool qLoadModuleText(const std::string& path, qProgText& text, std::string& error);
+// lacks and a control byte as ~). False with the reason in error; then
+// *outOfMemory, when given, tells whether memory ran out (a line the text
+// could not take), as against a file that cannot be read or a text that
+// breaks the rules.
+bool qLoadModuleText(const std::string& path, qProgText& text, std::string& error, bool* outOfMemory = nullptr);
 // The same for the bytes of a module file already read; path names the
 // file in the messages.
-bool qLoadModuleBytes(const std::string& bytes, const std::string& path, qProgText& text, std::string& error);
+bool qLoadModuleBytes(const std::string& bytes, const std::string& path, qProgText& text, std::string& error,
+                      bool* outOfMemory = nullptr);
 
 // Runs the program; the result is the exit status. A first module that is
 // a program file (.tav) or an executable (.qex) is the whole program: its
@@ -67,5 +71,8 @@ bool qLoadModuleBytes(const std::string& bytes, const std::string& path, qProgTe
 // (.qlb) and module files (.tav), each as a module list would name it.
 // A module text or a program file is opened and read once, so that
 // standard input ("-") and pipes serve; a library or module file is read
-// again by the module list, from its name.
+// again by the module list, from its name. Memory that runs out before the
+// run (reading, compiling or linking the program) ends it with
+// RUN_EXIT_NO_MEMORY and one message; the run's own ends the run with
+// "Memory allocation failed" at its line.
 int qRunProgram(const qRunRequest& request, std::FILE* out, std::FILE* messages);

@@ -18,6 +18,7 @@
 #include "foundation/qtavinfo.h"
 #include "interp/qexmodule.h"
 #include "platform/qui.h"
+#include "platform/qwin1252.h"
 #include "program/panes/qdocumentpane.h"
 #include "program/panes/qinspdlg.h"
 #include "program/panes/qeditormodule.h"
@@ -438,6 +439,10 @@ int qProgram::saveInputFile() {
         WaitCursor wait(*this);
         std::string text;
         for (int i = 0; i < pane->lineCount(); ++i) text += pane->lineText(i) + '\n';
+        // Written back as it was read: a user's UTF-8 file stays UTF-8
+        // (with its byte-order mark, when it had one).
+        if (pane->fileEncoding != qTextEncoding::Cp1252)
+            text = (pane->fileEncoding == qTextEncoding::Utf8WithMark ? "\xEF\xBB\xBF" : "") + qCp1252ToUtf8(text);
         qSaveFailure failure;
         r = qSaveTextFile(inputFile.fullPath, text, retryBox("Unable to Save   ", inputFile.fullPath, "Input File", this),
                           &failure);

@@ -890,8 +890,11 @@ chosen:  2
         E("FOPENDLG FSAVEDLG", ["FOPENDLG(title, name, filters)", "FSAVEDLG(title, name, filters)"],
           "The Open and Save As dialogs: the title, the file name proposed, and a matrix of strings with "
           "one row per file type: its description and its pattern. The result is the chosen path, or an "
-          "empty string when the user cancels.",
-          errors="\"Dimension error\" when filters is not a matrix.",
+          "empty string when the user cancels. The path holds one character for each the file system "
+          "shows (\u00e9 is one character); a path with a character that the program's strings cannot "
+          "hold (such as \u015d) gives an empty string and \"File Open error\".",
+          errors="\"Dimension error\" when filters is not a matrix; \"File Open error (the chosen name "
+                 "holds a character Windows-1252 lacks)\" for a path no string of the program can hold.",
           ex=EX(r'''
 MATRIX types =
  ┌"Text files", "*.txt"

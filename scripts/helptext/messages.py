@@ -38,7 +38,10 @@ RUNTIME = {
         "read."),
     10: ("File Open error", "A file could not be opened: it does not exist (for reading), its folder cannot "
          "be written, or the program has no Input text (the message then names Input). Check the name, "
-         "the folder (DIRECTORY) and the access rights."),
+         "the folder (DIRECTORY) and the access rights. After FOPENDLG or FSAVEDLG the message may say "
+         "\"the chosen name holds a character Windows-1252 lacks\": the path chosen has a character "
+         "(such as \u03b1 or \u015d) that the program's strings cannot hold, so no string could name that "
+         "file; rename it, or choose another."),
     11: ("File Position error", "The position given to POS is not a whole number, or lies outside the "
          "file."),
     12: ("File Read error", "Reading a file failed (the disk or the device), or the Input text ran out "

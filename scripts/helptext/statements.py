@@ -697,7 +697,22 @@ def files():
         "A program reads and writes its own data files through file variables, and reads the program's "
         "**Input text**, the text of the program window's Input pane (File > New Input File, Open Input "
         "File; with `tavrun`, the option `--input`). File names without a folder are found in the program's "
-        "folder, or in the folder that [[DIRECTORY]] set.")
+        "folder, or in the folder that [[DIRECTORY]] set.\n\n"
+        "A file or folder name may hold any character of the program's strings, such as \u00e9, \u00fc "
+        "or \u20ac: the name goes to the system as the system spells it (UTF-8 on Linux), so "
+        "`FILE f = \"caf\u00e9.txt\"` opens the file that a file manager shows as caf\u00e9.txt. The "
+        "same holds for [[DIRECTORY]], [[BITMAP]], the commands of [[SYSTEM]] and the names of DLLs, and "
+        "a path that [[FOPENDLG]] or [[FSAVEDLG]] gives back holds one character for each the file "
+        "system shows. The contents of a data file are read and written byte for byte, as the program "
+        "holds its characters.")
+    pg.example(EX(r'''
+FILE f = "café.txt"
+WRITELN f 42
+CLOSE f
+PRINTLN EXISTS(f), SYSTEM("test -f café.txt"), STRLEN("café.txt")
+--- output
+T 0 8
+'''), "Example: the file that FILE names is the one the shell finds under the same name (status 0):")
     pg.section("declare", "File variables")
     pg.entries([
         E("FILE BINFILE", ["FILE f = \"name\"", "BINFILE f = \"name\"", "FILE f \"name\""],

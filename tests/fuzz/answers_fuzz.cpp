@@ -1,6 +1,8 @@
 // tavrun's answers script over any bytes: the parser refuses or queues the
 // answers, and a program that asks for them (prompts, popup menus, message
-// boxes) takes them in order. Neither may crash or read out of bounds.
+// boxes, an Open dialog whose path comes back through the name conversion
+// and is looked for) takes them in order. Neither may crash or read out of
+// bounds.
 #include "apps/tavrun/answers.h"
 #include "fuzz_program.h"
 #include "platform/qui.h"
@@ -17,7 +19,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         "PRINTLN MENU(1, 1, items)\n"
         "PRINTLN YNMESSAGE(\"t\", \"yes or no\"), YNCMESSAGE(\"t\", \"or cancel\"), OCMESSAGE(\"t\", \"ok\")\n"
         "INPUT \"Again?\" name\n"
-        "PRINTLN MENU(2, 2, items)\n");
+        "PRINTLN MENU(2, 2, items)\n"
+        "MATRIX types =\n\x14" "\"All\", \"*\"\n\"Text\", \"*.txt\"\x15\n"
+        "HIDEERROR\n"
+        "p = FOPENDLG(\"Open\", \"caf\xE9.txt\", types)\n"
+        "FILE h = p\n"
+        "PRINTLN STRLEN(p), EXISTS(h)\n");
     const std::string script(reinterpret_cast<const char*>(data), size);
     qAnswerUI ui(nullptr);
     std::string error;

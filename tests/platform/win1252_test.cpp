@@ -83,4 +83,76 @@ TEST(Win1252, DisplayTextKeepsValidUtf8) {
     EXPECT_EQ(qDisplayTextToUtf8("plain"), "plain");
 }
 
+// Names leave for the system as UTF-8 and come back as 1252: every name
+// the program can hold comes back to itself, and a name no 1252 text can
+// spell is refused rather than replaced.
+TEST(Win1252, NamesToTheSystemAndBack) {
+    struct Case {
+        const char* what;
+        std::string program;  // 1252
+        std::string system;   // UTF-8
+    };
+    const Case cases[] = {
+        {"e acute", "caf\xE9.txt", "caf\xC3\xA9.txt"},
+        {"u diaeresis and sharp s", "Gr\xFC\xDF" "e", "Gr\xC3\xBC\xC3\x9F" "e"},
+        {"euro sign", "3\x80.dat", "3\xE2\x82\xAC.dat"},
+        {"a folder and a command", "ls /tmp/d\xE9 > \xA7", "ls /tmp/d\xC3\xA9 > \xC2\xA7"},
+        {"an undefined byte", "x\x81", "x\xC2\x81"},
+        {"ASCII", "plain/name.txt", "plain/name.txt"},
+        {"empty", "", ""},
+    };
+    for (const Case& c : cases) {
+        std::string system = "untouched", back = "untouched";
+        EXPECT_TRUE(qNameToSystem(c.program, system)) << c.what;
+        EXPECT_EQ(system, c.system) << c.what;
+        EXPECT_TRUE(qNameFromSystem(c.system, back)) << c.what;
+        EXPECT_EQ(back, c.program) << c.what;
+    }
+    // Every byte but 0 goes there and back alone.
+    for (int b = 1; b < 256; ++b) {
+        const std::string name(1, static_cast<char>(b));
+        std::string system, back;
+        ASSERT_TRUE(qNameToSystem(name, system)) << b;
+        ASSERT_TRUE(qNameFromSystem(system, back)) << b;
+        EXPECT_EQ(back, name) << b;
+    }
+
+    const std::string withZero("a\0b", 3);
+    std::string system = "untouched";
+    EXPECT_FALSE(qNameToSystem(withZero, system));
+    EXPECT_EQ(system, "untouched");
+
+    // Names the system may give that no 1252 text can spell.
+    const char* const refused[] = {
+        "\xC5\x9D.txt",                  // s circumflex: no 1252 byte
+        "caf\xC3\xA9-\xCE\xB1.txt",     // an alpha beside an e acute
+        "\xF0\x9F\x98\x80",             // an emoji
+        "caf\xE9.txt",                    // a 1252 byte: not UTF-8
+        "\xC3",                           // a truncated sequence
+        "\xC0\xAF",                       // an overlong slash
+    };
+    for (const char* name : refused) {
+        std::string back = "untouched";
+        EXPECT_FALSE(qNameFromSystem(name, back)) << name;
+        EXPECT_EQ(back, "untouched") << name;
+    }
+}
+
+TEST(Win1252, MessagesEscapeBytesThatAreNotText) {
+    const struct {
+        std::string bytes, shown;
+    } cases[] = {
+        {"plain", "plain"},
+        {"caf\xC3\xA9 \xE2\x82\xAC", "caf\xC3\xA9 \xE2\x82\xAC"},
+        {"\x1B[31mred\x07", "\\x1B[31mred\\x07"},
+        {"tab\there\r", "tab\\x09here\\x0D"},
+        {"del\x7F", "del\\x7F"},
+        {"c1\xC2\x9B", "c1\\xC2\\x9B"},
+        {"1252 \xE9", "1252 \\xE9"},
+        {"cut \xE2\x82", "cut \\xE2\\x82"},
+        {std::string("nul\0", 4), "nul\\x00"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(qEscapedForMessage(c.bytes), c.shown) << c.shown;
+}
+
 }  // namespace

@@ -4,19 +4,24 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QFileDialog>
 #include <QInputDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTest>
 #include <QTimer>
 #include <cstdint>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <string>
 
 #include "platform/qt/zclipboard.h"
 #include "platform/qt/zqtui.h"
+#include "platform/qwin1252.h"
 #include "qt_test_util.h"
 #include "tests/common/settle.h"
+#include "tests/common/tavtest.h"
 
 namespace {
 
@@ -126,6 +131,53 @@ TEST(QtInput, EditedTextComesBackAs1252WithinTheLimit) {
     whenModal([](QWidget* w) { QTest::keyClick(w, Qt::Key_Escape); });
     EXPECT_FALSE(ui.inputText("Input", "Value:", text, 6, nullptr));
     EXPECT_EQ(text, "\xE9t\xE9!");
+}
+
+// The file dialog takes and gives names as the system spells them (UTF-8):
+// a proposed name with e acute, u diaeresis or the euro sign shows as that
+// character, and the chosen file comes back as its UTF-8 bytes, which the
+// program's conversion makes one 1252 character each. A name with a
+// character 1252 lacks comes back as well; only the program refuses it.
+TEST(QtFileDialog, NamesGoInAndComeBackAsTheSystemSpellsThem) {
+    testApp();
+    zQtUI ui;
+    const std::string dir = tavTmpPath("dialog names");
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    struct Case {
+        std::string name;     // UTF-8
+        bool held;            // the program can hold it
+        std::string program;  // its 1252, when it can
+    };
+    const Case cases[] = {
+        {"caf\xC3\xA9.txt", true, "caf\xE9.txt"},
+        {"Gr\xC3\xBC\xC3\x9F" "e.dat", true, "Gr\xFC\xDF" "e.dat"},
+        {"3\xE2\x82\xAC.txt", true, "3\x80.txt"},
+        {"\xC5\x9D.txt", false, ""},
+    };
+    for (const Case& c : cases) {
+        std::ofstream(dir + "/" + c.name) << "5\n";
+        QString shown;
+        bool sawDialog = false;
+        whenModal([&](QWidget* w) {
+            auto* dialog = qobject_cast<QFileDialog*>(w);
+            ASSERT_NE(dialog, nullptr);
+            sawDialog = true;
+            auto* edit = dialog->findChild<QLineEdit*>("fileNameEdit");
+            ASSERT_NE(edit, nullptr);
+            shown = edit->text();
+            QTest::keyClick(edit, Qt::Key_Return);
+        });
+        std::string path;
+        EXPECT_TRUE(ui.fileDialog(qFileDialogKind::Open, "Pick", dir + "/" + c.name, {{"All", "*"}}, path, nullptr))
+            << c.name;
+        EXPECT_TRUE(sawDialog) << c.name;
+        EXPECT_EQ(shown, QString::fromUtf8(c.name.c_str())) << c.name;
+        EXPECT_EQ(path, dir + "/" + c.name);
+        std::string held = "untouched";
+        EXPECT_EQ(qNameFromSystem(path, held), c.held) << c.name;
+        EXPECT_EQ(held, c.held ? dir + "/" + c.program : "untouched") << c.name;
+    }
 }
 
 TEST(Clipboard, PrivateBytesRoundTrip) {

@@ -446,28 +446,60 @@ TEST(ProgramFiles, InputFileOpenedSavedAndReopened) {
 }
 
 // An Input file written by an editor here is UTF-8: its characters come into
-// the pane as the system's 1252 (one each, ~ for one 1252 lacks), and a file
-// in 1252, as the Input pane saves it, comes back as it was.
-TEST(ProgramFiles, AnInputFileInUtf8Or1252) {
+// the pane as the system's 1252 (one each, ~ for one 1252 lacks), and the
+// file is saved in the encoding it was read in: UTF-8 stays UTF-8 (with its
+// byte-order mark when it had one), 1252 stays 1252, and a file of ASCII
+// alone, which is both, takes the system's 1252. What is read back from the
+// saved file is what the pane held.
+TEST(ProgramFiles, AnInputFileIsSavedInTheEncodingItWasReadIn) {
+    struct Case {
+        const char* what;
+        std::string file;                // its bytes
+        std::vector<std::string> lines;  // the pane's, in 1252
+        std::string saved;               // after an e acute typed at the start
+    };
+    const std::vector<Case> cases = {
+        {"UTF-8", "caf\xC3\xA9 \xCE\xB1\n\xE2\x82\xAC 3\tx\n", {"caf\xE9 ~", "\x80 3 x"},
+         "\xC3\xA9" "caf\xC3\xA9 ~\n\xE2\x82\xAC 3 x\n"},
+        {"UTF-8 with a mark", "\xEF\xBB\xBF" "Gr\xC3\xBC\xC3\x9F" "e\r\n", {"Gr\xFC\xDF" "e"},
+         "\xEF\xBB\xBF\xC3\xA9" "Gr\xC3\xBC\xC3\x9F" "e\n"},
+        {"1252", "caf\xE9\n\x80 3\n", {"caf\xE9", "\x80 3"}, "\xE9" "caf\xE9\n\x80 3\n"},
+        {"ASCII", "plain\n", {"plain"}, "\xE9plain\n"},
+    };
     FilesFixture f;
-    {
-        std::ofstream in(f.dir + "utf8.txt", std::ios::binary);
-        in << "caf\xC3\xA9 \xCE\xB1\n\xE2\x82\xAC 3\tx\n";
-    }
     qProgram& p = f.fresh();
     ASSERT_EQ(p.loadInputFile(), 1);
-    f.ui.answerOpenFile(f.dir + "utf8.txt");
-    ASSERT_EQ(p.openInputFile(), 1);
-    EXPECT_EQ(p.editorPane(p.inputEditor)->lineText(0), "caf\xE9 ~");
-    EXPECT_EQ(p.editorPane(p.inputEditor)->lineText(1), "\x80 3 x");
+    int n = 0;
+    for (const Case& c : cases) {
+        const std::string name = "in" + std::to_string(++n) + ".txt";
+        {
+            std::ofstream in(f.dir + name, std::ios::binary);
+            in << c.file;
+        }
+        f.ui.answerOpenFile(f.dir + name);
+        ASSERT_EQ(p.openInputFile(), 1) << c.what;
+        qEditor* pane = p.editorPane(p.inputEditor);
+        for (std::size_t i = 0; i < c.lines.size(); ++i) EXPECT_EQ(pane->lineText(int(i)), c.lines[i]) << c.what;
+        pane->placeCaret(0, 0);
+        pane->onChar(0xE9);
+        ASSERT_EQ(p.saveInputFile(), 1) << c.what;
+        EXPECT_EQ(tavFileBytes(f.dir + name), c.saved) << c.what;
 
-    f.ui.answerSaveFile(f.dir + "out", 1);
+        // Saved under another name, the encoding goes with the text.
+        f.ui.answerSaveFile(f.dir + "copy" + std::to_string(n), 1);
+        ASSERT_EQ(p.saveAs(SAVEAS_INPUT), 1) << c.what;
+        EXPECT_EQ(tavFileBytes(f.dir + "copy" + std::to_string(n) + ".txt"), c.saved) << c.what;
+
+        f.ui.answerOpenFile(f.dir + name);
+        ASSERT_EQ(p.openInputFile(), 1) << c.what;
+        EXPECT_EQ(pane->lineText(0), "\xE9" + c.lines[0]) << c.what;
+    }
+    // A new Input text was read from nothing: saved in 1252.
+    ASSERT_EQ(p.onCommand(qCM_NEW_INPUT, 0), 1);
+    tavTypeModuleText(p, p.inputEditor, {"\xE9t\xE9"});
+    f.ui.answerSaveFile(f.dir + "new", 1);
     ASSERT_EQ(p.saveAs(SAVEAS_INPUT), 1);
-    EXPECT_EQ(tavFileBytes(f.dir + "out.txt"), "caf\xE9 ~\n\x80 3 x\n");
-    f.ui.answerOpenFile(f.dir + "out.txt");
-    ASSERT_EQ(p.openInputFile(), 1);
-    EXPECT_EQ(p.editorPane(p.inputEditor)->lineText(0), "caf\xE9 ~");
-    EXPECT_EQ(p.editorPane(p.inputEditor)->lineText(1), "\x80 3 x");
+    EXPECT_EQ(tavFileBytes(f.dir + "new.txt"), "\xE9t\xE9\n");
 }
 
 // ---------------------------------------------------------------- Save As
